@@ -5,12 +5,16 @@
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrMarshal.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperMergeVertex.h"
+#include "VyrQelTopOperStream.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
@@ -19,6 +23,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -92,6 +97,26 @@ std::vector<VyrQelTopVertex*> VerticesAround(VyrQelTopManager& manager, double x
       found.push_back(vertex);
   }
   return found;
+}
+
+// The use of a contour of the domain that arrives at the vertex.
+VyrQelTopEdgeUse* ArrivingUse(VyrQelTopDomain* domain, VyrQelTopVertex* vertex)
+{
+  for (int c = 0; c < domain->GetNumberOfContour(); ++c)
+  {
+    VyrQelTopDomainContour* contour = domain->GetDomainContour(c);
+    for (int i = 0; contour && i < contour->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      if (use)
+        use->GetCurrentVertices(start, end);
+      if (end == vertex)
+        return use;
+    }
+  }
+  return nullptr;
 }
 
 // The x of the first point of each hole of the domain (its contours after the outer one).
@@ -208,34 +233,91 @@ TEST(MergeVertexDistribution, AnInactiveEdgeAlongThePinchGoesWithTheSecondNewDom
 
 // A vertex of a square hole merged with a corner of the plate: the hole's contour and the outer one
 // become one contour of the same domain, which is the operator's first new domain, and there is no
-// second.
+// second. The merge is asked with the vertices alone, and with the uses that arrive at them, which
+// the record then names by their edges and orientations.
 TEST(MergeVertexJoin, AHoleCornerMergedWithAPlateCornerJoinsTheirContours)
 {
-  VyrTestBuiltTopology plate(
-      VyrBodyBuilder::RectangleWithPolygonHole(40.0, 40.0, {{15.0, 15.0}, {25.0, 15.0}, {25.0, 25.0}, {15.0, 25.0}}),
-      5.0);
-  ASSERT_EQ(plate.built, S_OK);
-  plate.base.topology.SetAlgorithms(&plate.algorithms);
-  VyrQelTopManager& manager = plate.Manager();
-  VyrQelTopDomain* domain = OnlyActiveDomain(manager);
-  ASSERT_NE(domain, nullptr);
-  ASSERT_EQ(domain->GetNumberOfActiveContour(), 2);
-  VyrQelTopVertex* hole = VertexAt(manager, 15.0, 15.0);
-  VyrQelTopVertex* corner = VertexAt(manager, 0.0, 0.0);
-  ASSERT_TRUE(hole && corner);
+  for (bool withUses : {false, true})
+  {
+    SCOPED_TRACE(withUses ? "with the uses" : "with the vertices alone");
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithPolygonHole(
+                                   40.0, 40.0, {{15.0, 15.0}, {25.0, 15.0}, {25.0, 25.0}, {15.0, 25.0}}),
+                               5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelTopDomain* domain = OnlyActiveDomain(manager);
+    ASSERT_NE(domain, nullptr);
+    ASSERT_EQ(domain->GetNumberOfActiveContour(), 2);
+    VyrQelTopVertex* hole = VertexAt(manager, 15.0, 15.0);
+    VyrQelTopVertex* corner = VertexAt(manager, 0.0, 0.0);
+    ASSERT_TRUE(hole && corner);
+    VyrQelTopEdgeUse* holeUse = withUses ? ArrivingUse(domain, hole) : nullptr;
+    VyrQelTopEdgeUse* cornerUse = withUses ? ArrivingUse(domain, corner) : nullptr;
+    ASSERT_EQ(holeUse != nullptr, withUses);
+    ASSERT_EQ(cornerUse != nullptr, withUses);
+    const int components = domain->GetDomainContour(0)->GetNumberOfComponents() +
+                           domain->GetDomainContour(1)->GetNumberOfComponents();
 
-  VyrHandle<VyrQelTopOperMergeVertex> merge;
-  merge.Attach(new VyrQelTopOperMergeVertex());
-  merge->SetTopology(&plate.topology);
-  merge->SetOperands(hole, corner, domain, nullptr, nullptr, VyrQelTopOperMergeVertex::Equal, 0);
-  ASSERT_EQ(merge->Execute(), S_OK);
-  ASSERT_NE(merge->GetMergeVertex(), nullptr);
-  EXPECT_EQ(merge->GetFirstNewDomain(), domain);
-  EXPECT_EQ(merge->GetSecondNewDomain(), nullptr);
-  EXPECT_TRUE(domain->IsActive());
-  EXPECT_EQ(OnlyActiveDomain(manager), domain);
-  EXPECT_EQ(domain->GetNumberOfActiveContour(), 1);
-  ExpectTopologySound(manager);
+    VyrHandle<VyrQelTopOperMergeVertex> merge;
+    merge.Attach(new VyrQelTopOperMergeVertex());
+    merge->SetTopology(&plate.topology);
+    merge->SetOperands(hole, corner, domain, holeUse, cornerUse, VyrQelTopOperMergeVertex::Equal, 0);
+    ASSERT_EQ(merge->Execute(), S_OK);
+    ASSERT_NE(merge->GetMergeVertex(), nullptr);
+    EXPECT_EQ(merge->GetFirstNewDomain(), domain);
+    EXPECT_EQ(merge->GetSecondNewDomain(), nullptr);
+    EXPECT_TRUE(domain->IsActive());
+    EXPECT_EQ(OnlyActiveDomain(manager), domain);
+    ASSERT_EQ(domain->GetNumberOfActiveContour(), 1);
+    VyrQelListOfTopologicalObject contours;
+    ASSERT_EQ(domain->GetActiveContours(contours), S_OK);
+    ASSERT_EQ(contours.Size(), 1);
+    EXPECT_EQ(static_cast<VyrQelTopDomainContour*>(contours.GetAt(0))->GetNumberOfComponents(), components);
+    ExpectTopologySound(manager);
+
+    // After the operator, its version and the two vertices and the domain: the mode, the two
+    // orientations, the two edges when the uses were given, and the undo flag.
+    const VyrQelTopOperStream* record = manager.GetOperatorManager()->GetLastRecord();
+    ASSERT_NE(record, nullptr);
+    VyrMarshal reader(VyrMarshalMode::Read);
+    ASSERT_EQ(reader.OpenMemoryBuffer(record->GetBytes(), record->GetLength()), S_OK);
+    std::int32_t integer = 0;
+    std::uint32_t tag = 0;
+    std::int16_t value = 0;
+    ASSERT_TRUE(reader.ReadInt32(integer));
+    EXPECT_EQ(integer, 51);
+    ASSERT_TRUE(reader.ReadInt32(integer));
+    EXPECT_EQ(integer, 0) << "record version";
+    ASSERT_TRUE(reader.ReadUInt32(tag));
+    EXPECT_EQ(tag, hole->GetTag());
+    ASSERT_TRUE(reader.ReadUInt32(tag));
+    EXPECT_EQ(tag, corner->GetTag());
+    ASSERT_TRUE(reader.ReadUInt32(tag)) << "domain number";
+    ASSERT_TRUE(reader.ReadInt16(value));
+    EXPECT_EQ(value, VyrQelTopOperMergeVertex::Equal);
+    std::int16_t orientations[2] = {0, 0};
+    ASSERT_TRUE(reader.ReadInt16(orientations[0]) && reader.ReadInt16(orientations[1]));
+    if (withUses)
+    {
+      const VyrQelTopEdgeUse* uses[2] = {holeUse, cornerUse};
+      for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(orientations[k], uses[k]->IsPositive() ? 1 : -1);
+      for (int k = 0; k < 2; ++k)
+      {
+        ASSERT_TRUE(reader.ReadUInt32(tag));
+        EXPECT_EQ(tag, uses[k]->GetEdge()->GetTag());
+      }
+    }
+    else
+    {
+      EXPECT_EQ(orientations[0], 0);
+      EXPECT_EQ(orientations[1], 0);
+    }
+    ASSERT_TRUE(reader.ReadInt32(integer));
+    EXPECT_EQ(integer, 0) << "undo flag";
+    EXPECT_EQ(reader.ReadNextLength(), -1) << "the record ends there";
+  }
 }
 
 // With the mode left to the check, the vertex of higher priority dominates: a vertex on free edges

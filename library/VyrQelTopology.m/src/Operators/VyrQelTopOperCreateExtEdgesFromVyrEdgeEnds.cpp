@@ -220,7 +220,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::LocateExtremities(
 }
 
 HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::UpdateTessCurve(VyrQelTopVertex* start, VyrQelTopVertex* end,
-                                                                double scale, VyrQelTessCurve* curve,
+                                                                double scale, VyrQelTessCurve*& curve,
                                                                 int recordVersion, int& status, bool* changed)
 {
   if (changed)
@@ -323,9 +323,16 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::UpdateTessCurve(VyrQelTopVertex*
     work = joined;
     modified = true;
   }
+  // The fitted curve takes the place of the one given. A curve's assignment copies its arrays'
+  // addresses without owning them, so copying the fit into the given curve and then releasing the
+  // fit would leave the given curve on freed points.
   if (modified)
-    *curve = *work;
-  work->Release();
+  {
+    curve->Release();
+    curve = work;
+  }
+  else
+    work->Release();
   if (changed)
     *changed = modified;
   return S_OK;

@@ -66,10 +66,11 @@ public:
                                    VyrQelTopVertexExternal*& startVertex,
                                    VyrQelTopVertexExternal*& endVertex);
   // Fits curve between the two vertices (closest points, split); status 0 and 3 keep the adjusted
-  // curve, 1 and 2 say that the cut at the start or the end left no curve.
+  // curve, 1 and 2 say that the cut at the start or the end left no curve. An adjusted curve is a
+  // new one: the reference to the given curve is released and curve names the new one.
   // changed, when given, tells whether the curve was adjusted.
   static HRESULT UpdateTessCurve(VyrQelTopVertex* start, VyrQelTopVertex* end, double scale,
-                                 VyrQelTessCurve* curve, int recordVersion, int& status, bool* changed = nullptr);
+                                 VyrQelTessCurve*& curve, int recordVersion, int& status, bool* changed = nullptr);
 
 protected:
   // For operator 066.

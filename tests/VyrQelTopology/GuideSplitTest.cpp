@@ -97,7 +97,7 @@ struct GuideInsideAPlate
     construct.supportCount = 2;
     construct.supportPaths[0] = sheetPath.path;
     construct.supportShapeTags[0] = 7;
-    construct.supportPaths[1] = platePath;
+    construct.supportPaths[1] = secondSupport ? secondSupport : platePath;
     construct.supportShapeTags[1] = 3;
     VyrQelTopWireData wire;
     oper->SetInputs(guide, platePath, 1e20, 1, 3, 1, construct, wire);
@@ -131,6 +131,7 @@ struct GuideInsideAPlate
   OwnedPath sheetPath;
   VyrEdge* guide = nullptr;
   VyrQelPath* platePath = nullptr;
+  VyrQelPath* secondSupport = nullptr;  // in the plate's place when set
   VyrHandle<Guide> oper;
 };
 }  // namespace
@@ -192,3 +193,38 @@ TEST(GuideSplit, AGroupLeftWithoutACurveIsReported)
   ExpectTopologySound(setup.plate.Manager());
 }
 
+
+// A second sheet below the guide, its upper side at the given height, as the second support in the
+// plate's place: of two boundaries that follow the guide the nearer is laid (on a tie the first
+// support's), offset away from its own sheet; both are tried as projections first.
+TEST(GuideSplit, OfTwoNeighbouringBoundariesTheNearerIsLaid)
+{
+  const struct
+  {
+    double lowerTop;  // the upper side of the sheet below the guide
+    double line;      // where the boundary laid on the plate lies
+  } cases[] = {
+      {10.0, kSheetY - 2.0},  // 5 below as the first sheet is 5 above: the first support's
+      {12.0, 12.0 + 2.0},     // 3 below: the second sheet's, moved up away from it
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.lowerTop);
+    GuideInsideAPlate setup;
+    ASSERT_EQ(setup.plate.built, S_OK);
+    ASSERT_NE(setup.guide, nullptr);
+    const VyrBody_var below =
+        VyrBodyBuilder::PolygonSheet({{0.0, 2.0, 0.0}, {60.0, 2.0, 0.0}, {60.0, c.lowerTop, 0.0}, {0.0, c.lowerTop, 0.0}});
+    const OwnedPath belowPath(below);
+    setup.secondSupport = belowPath.path;
+    VyrQelErrorServices::ClearReportedErrors();
+    ASSERT_EQ(setup.Run(2, 1, 1, 2.0), S_OK);
+    EXPECT_EQ(ReportedKeys(), "");
+    ExpectTopologySound(setup.plate.Manager());
+    double length = 0.0;
+    const std::vector<double> lines = setup.LinesLaid(length);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(lines[0], c.line, 1e-3);
+    EXPECT_NEAR(length, 60.0, 0.1);
+  }
+}

@@ -168,67 +168,45 @@ TEST(MergeVertexDistribution, EachHalfOfAPinchedPlateTakesTheHolesBesideIt)
   }
 }
 
-// A sheet of three faces whose two inner edges are made inactive, pinched across its middle face:
-// each inactive edge, a contour of its own whose two ends lie on one half's outer contour, goes
-// with that half.
-TEST(MergeVertexDistribution, AnInactiveEdgeGoesWithTheHalfThatHoldsBothItsEnds)
+// A sheet of three faces whose two inner edges, at x = 20 and x = 40, are made inactive: each is a
+// contour of its own. Pinched across its middle face, each inactive edge has both ends on one
+// half's outer contour and goes with that half. Pinched along the edge at x = 20 itself, that edge's
+// ends lie on both halves' outer contours, and its middle lies as far from a corner of the one as
+// from a corner of the other: on that tie the second new domain takes it; the edge at x = 40 still
+// goes with the half that holds both its ends.
+TEST(MergeVertexDistribution, AnInactiveEdgeGoesWithTheHalfThatHoldsBothItsEndsOrTheSecondOnATie)
 {
-  VyrTestBuiltTopology sheet(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 3, 1), 5.0);
-  ASSERT_EQ(sheet.built, S_OK);
-  sheet.base.topology.SetAlgorithms(&sheet.algorithms);
-  VyrQelTopManager& manager = sheet.Manager();
-  std::array<VyrQelTopEdge*, 2> inner = {ActiveEdgeBetween(manager, 20.0, 0.0, 20.0, 30.0),
-                                         ActiveEdgeBetween(manager, 40.0, 0.0, 40.0, 30.0)};
-  for (VyrQelTopEdge* edge : inner)
+  for (bool alongTheEdge : {false, true})
   {
-    ASSERT_NE(edge, nullptr);
-    VyrQelTopDomain* merged = nullptr;
-    ASSERT_EQ(sheet.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
-    ASSERT_NE(edge->IsMonoContour(), nullptr);
-  }
-  ASSERT_NE(OnlyActiveDomain(manager), nullptr);
-  VyrQelTopVertex* bottom = CutInTheMiddle(sheet, 20.0, 0.0, 40.0, 0.0);
-  VyrQelTopVertex* top = CutInTheMiddle(sheet, 20.0, 30.0, 40.0, 30.0);
+    SCOPED_TRACE(alongTheEdge ? "pinched along the edge at x = 20" : "pinched across the middle face");
+    VyrTestBuiltTopology sheet(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 3, 1), 5.0);
+    ASSERT_EQ(sheet.built, S_OK);
+    sheet.base.topology.SetAlgorithms(&sheet.algorithms);
+    VyrQelTopManager& manager = sheet.Manager();
+    std::array<VyrQelTopEdge*, 2> inner = {ActiveEdgeBetween(manager, 20.0, 0.0, 20.0, 30.0),
+                                           ActiveEdgeBetween(manager, 40.0, 0.0, 40.0, 30.0)};
+    for (VyrQelTopEdge* edge : inner)
+    {
+      ASSERT_NE(edge, nullptr);
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(sheet.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
+      ASSERT_NE(edge->IsMonoContour(), nullptr);
+    }
+    ASSERT_NE(OnlyActiveDomain(manager), nullptr);
+    VyrQelTopVertex* bottom = alongTheEdge ? VertexAt(manager, 20.0, 0.0) : CutInTheMiddle(sheet, 20.0, 0.0, 40.0, 0.0);
+    VyrQelTopVertex* top = alongTheEdge ? VertexAt(manager, 20.0, 30.0) : CutInTheMiddle(sheet, 20.0, 30.0, 40.0, 30.0);
 
-  std::array<VyrQelTopDomain*, 2> halves{};
-  ASSERT_TRUE(Pinch(sheet, bottom, top, VertexAt(manager, 0.0, 0.0), halves));
-  ExpectTopologySound(manager);
-  for (int k = 0; k < 2; ++k)
-  {
-    SCOPED_TRACE(k == 0 ? "left half" : "right half");
-    VyrQelTopDomainContour* own = inner[k]->IsMonoContour();
-    ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->GetDomain(), halves[k]);
-    EXPECT_EQ(halves[k]->GetFaces().Size(), 3);
+    std::array<VyrQelTopDomain*, 2> halves{};
+    bool leftIsFirst = false;
+    ASSERT_TRUE(Pinch(sheet, bottom, top, VertexAt(manager, 0.0, 0.0), halves, &leftIsFirst));
+    ExpectTopologySound(manager);
+    ASSERT_TRUE(inner[0]->IsMonoContour() && inner[1]->IsMonoContour());
+    VyrQelTopDomain* second = leftIsFirst ? halves[1] : halves[0];
+    EXPECT_EQ(inner[0]->IsMonoContour()->GetDomain(), alongTheEdge ? second : halves[0]);
+    EXPECT_EQ(inner[1]->IsMonoContour()->GetDomain(), halves[1]);
+    for (VyrQelTopDomain* half : halves)
+      EXPECT_EQ(half->GetFaces().Size(), 3);
   }
-}
-
-
-// Pinched along an inactive edge itself, the edge's ends lie on both halves' outer contours, and its
-// middle lies as far from a corner of the one as from a corner of the other: on that tie the second
-// new domain takes it. The other inactive edge goes with the half that holds both its ends.
-TEST(MergeVertexDistribution, AnInactiveEdgeAlongThePinchGoesWithTheSecondNewDomainOnATie)
-{
-  VyrTestBuiltTopology sheet(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 3, 1), 5.0);
-  ASSERT_EQ(sheet.built, S_OK);
-  sheet.base.topology.SetAlgorithms(&sheet.algorithms);
-  VyrQelTopManager& manager = sheet.Manager();
-  std::array<VyrQelTopEdge*, 2> inner = {ActiveEdgeBetween(manager, 20.0, 0.0, 20.0, 30.0),
-                                         ActiveEdgeBetween(manager, 40.0, 0.0, 40.0, 30.0)};
-  for (VyrQelTopEdge* edge : inner)
-  {
-    ASSERT_NE(edge, nullptr);
-    VyrQelTopDomain* merged = nullptr;
-    ASSERT_EQ(sheet.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
-  }
-  std::array<VyrQelTopDomain*, 2> halves{};
-  bool leftIsFirst = false;
-  ASSERT_TRUE(Pinch(sheet, VertexAt(manager, 20.0, 0.0), VertexAt(manager, 20.0, 30.0), VertexAt(manager, 0.0, 0.0),
-                    halves, &leftIsFirst));
-  ExpectTopologySound(manager);
-  ASSERT_TRUE(inner[0]->IsMonoContour() && inner[1]->IsMonoContour());
-  EXPECT_EQ(inner[0]->IsMonoContour()->GetDomain(), leftIsFirst ? halves[1] : halves[0]);
-  EXPECT_EQ(inner[1]->IsMonoContour()->GetDomain(), halves[1]);
 }
 
 // A vertex of a square hole merged with a corner of the plate: the hole's contour and the outer one

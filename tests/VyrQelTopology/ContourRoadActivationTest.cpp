@@ -12,11 +12,10 @@
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,7 +29,8 @@ VyrQelTopEdge* EdgeOf(VyrQelTopManager& manager, const Segment& ends)
 {
   if (ends[0] == ends[2] && ends[1] == ends[3])
   {
-    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge;
+         edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
     {
       VyrQelTopVertex* first = nullptr;
       VyrQelTopVertex* second = nullptr;
@@ -106,24 +106,28 @@ TEST(ContourRoadActivation, TheContoursAloneCutMergeAndSeparateAsTheAlgorithmsDo
 {
   const std::vector<Case> cases = {
       // Two faces of a strip of three made one domain: the edge joins two points of one contour.
-      {"edge across a domain", [] { return VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1); },
+      {"edge across a domain",
+       [] { return VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1); },
        {{30.0, 0.0, 30.0, 30.0}},
        {30.0, 0.0, 30.0, 30.0},
        {{1, 1}, {1, 1}, {1, 1}}},
       // The same across two squares, the right one holed: the hole stays with its face.
-      {"edge beside a hole", [] { return VyrBodyBuilder::RectangleGridWithHole(60.0, 30.0, 2, 1, 5.0); },
+      {"edge beside a hole",
+       [] { return VyrBodyBuilder::RectangleGridWithHole(60.0, 30.0, 2, 1, 5.0); },
        {{30.0, 0.0, 30.0, 30.0}},
        {30.0, 0.0, 30.0, 30.0},
        {{1, 1}, {1, 2}}},
       // Four squares made one domain through the four edges of their cross; one arm switched on
       // again hangs from the outer contour into the domain: the contours are merged, the domain stays.
-      {"slit from the border", [] { return VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 2); },
+      {"slit from the border",
+       [] { return VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 2); },
        {{30.0, 0.0, 30.0, 15.0}, {30.0, 15.0, 30.0, 30.0}, {0.0, 15.0, 30.0, 15.0}, {30.0, 15.0, 60.0, 15.0}},
        {30.0, 0.0, 30.0, 15.0},
        {{4, 1}}},
       // A holed plate in two halves whose two cuts from the hole to the sides are switched off: one
       // cut switched on again bridges the outer contour and the hole into one contour.
-      {"bridge to a hole", [] { return VyrBodyBuilder::HalvedRectangleWithHole(60.0, 30.0, 5.0); },
+      {"bridge to a hole",
+       [] { return VyrBodyBuilder::HalvedRectangleWithHole(60.0, 30.0, 5.0); },
        {{0.0, 15.0, 25.0, 15.0}, {35.0, 15.0, 60.0, 15.0}},
        {0.0, 15.0, 25.0, 15.0},
        {{2, 1}}},

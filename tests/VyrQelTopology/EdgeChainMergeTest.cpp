@@ -5,18 +5,17 @@
 // already link through a middle vertex.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
-#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopSimplificationOperator.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -37,7 +36,6 @@ void BorderAndMiddle(VyrQelTopManager& manager, VyrQelTopEdge*& border, VyrQelTo
     (edge->GetNumberOfEdgeUse() == 2 ? middle : border) = edge;
   }
 }
-
 
 // A 60 by 30 plate of two squares whose shared side runs through vertices at the given heights.
 VyrBody_var TwoSquares(const std::vector<double>& heights)
@@ -76,7 +74,8 @@ TEST(EdgeChainMerge, InnerVerticesOfTheTwoChainsPairUpOrCutTheOtherChain)
   };
   for (const auto& c : cases)
   {
-    SCOPED_TRACE(testing::Message() << c.heights.size() << " inner vertices, the first at " << c.heights.front());
+    SCOPED_TRACE(testing::Message() << c.heights.size() << " inner vertices, the first at "
+                                    << c.heights.front());
     VyrTestBuiltTopology plate(TwoSquares(c.heights), 5.0);
     ASSERT_EQ(plate.built, S_OK);
     plate.base.topology.SetAlgorithms(&plate.algorithms);
@@ -147,7 +146,9 @@ TEST(SimplificationJoin, TwoStraightPiecesThroughAMiddleVertexStandForTheJoin)
 
   VyrQelListOfTopologicalObject created(1);
   VyrQelListOfTopologicalObject impacted(1);
-  ASSERT_EQ(VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(ends, nullptr, 0.1, created, &impacted), S_OK);
+  ASSERT_EQ(
+      VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(ends, nullptr, 0.1, created, &impacted),
+      S_OK);
   ExpectTopologySound(manager);
   for (VyrQelTopEdge* piece : pieces)
   {

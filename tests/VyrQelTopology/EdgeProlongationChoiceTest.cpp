@@ -7,10 +7,9 @@
 #include "VyrQelTopMath.h"
 #include "VyrQelTopVertex.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <vector>
 

@@ -14,10 +14,9 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWireData.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
@@ -105,8 +104,8 @@ TEST(ExternalEdgeEnds, ACurveIsJoinedToAVertexOffItsEndAndCutAtAVertexItRunsPast
     VyrQelTessCurve* curve = CurveThrough({c.from, c.to});
     int status = -1;
     bool changed = !c.changed;
-    ASSERT_EQ(VyrQelTopOperCreateExtEdgesFromVyrEdge::UpdateTessCurve(start, end, scale, curve, c.recordVersion,
-                                                                      status, &changed),
+    ASSERT_EQ(VyrQelTopOperCreateExtEdgesFromVyrEdge::UpdateTessCurve(start, end, scale, curve,
+                                                                      c.recordVersion, status, &changed),
               S_OK);
     EXPECT_EQ(changed, c.changed);
     EXPECT_EQ(status, c.status);

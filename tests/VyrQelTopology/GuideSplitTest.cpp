@@ -19,11 +19,10 @@
 #include "VyrTopologyValidator.h"
 #include "VyrVertex.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -60,10 +59,10 @@ struct OwnedPath
 struct GuideInsideAPlate
 {
   explicit GuideInsideAPlate(double rise = 0.0)
-    : plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 1, 2), 5.0),
-      sheet(VyrBodyBuilder::PolygonSheet({{0.0, kSheetY, 0.0}, {60.0, kSheetY, 0.0}, {60.0, 28.0, rise},
-                                          {0.0, 28.0, rise}})),
-      sheetPath(sheet)
+      : plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 1, 2), 5.0),
+        sheet(VyrBodyBuilder::PolygonSheet(
+            {{0.0, kSheetY, 0.0}, {60.0, kSheetY, 0.0}, {60.0, 28.0, rise}, {0.0, 28.0, rise}})),
+        sheetPath(sheet)
   {
     if (FAILED(plate.built))
       return;
@@ -161,7 +160,8 @@ TEST(GuideSplit, TheBoundaryOfASecondSupportIsLaidOrOffsetAsTheModeAsks)
   };
   for (const auto& c : cases)
   {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", placement " << c.placement << ", rise " << c.rise);
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", placement " << c.placement << ", rise "
+                                    << c.rise);
     GuideInsideAPlate setup(c.rise);
     ASSERT_EQ(setup.plate.built, S_OK);
     ASSERT_NE(setup.guide, nullptr);
@@ -193,7 +193,6 @@ TEST(GuideSplit, AGroupLeftWithoutACurveIsReported)
   ExpectTopologySound(setup.plate.Manager());
 }
 
-
 // A second sheet below the guide, its upper side at the given height, as the second support in the
 // plate's place: of two boundaries that follow the guide the nearer is laid (on a tie the first
 // support's), offset away from its own sheet; both are tried as projections first.
@@ -213,8 +212,8 @@ TEST(GuideSplit, OfTwoNeighbouringBoundariesTheNearerIsLaid)
     GuideInsideAPlate setup;
     ASSERT_EQ(setup.plate.built, S_OK);
     ASSERT_NE(setup.guide, nullptr);
-    const VyrBody_var below =
-        VyrBodyBuilder::PolygonSheet({{0.0, 2.0, 0.0}, {60.0, 2.0, 0.0}, {60.0, c.lowerTop, 0.0}, {0.0, c.lowerTop, 0.0}});
+    const VyrBody_var below = VyrBodyBuilder::PolygonSheet(
+        {{0.0, 2.0, 0.0}, {60.0, 2.0, 0.0}, {60.0, c.lowerTop, 0.0}, {0.0, c.lowerTop, 0.0}});
     const OwnedPath belowPath(below);
     setup.secondSupport = belowPath.path;
     VyrQelErrorServices::ClearReportedErrors();

@@ -4,8 +4,8 @@
 // lets through, by the priorities of the two vertices.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
-#include "VyrQelListOfTopologicalObject.h"
 #include "VyrMarshal.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -19,11 +19,10 @@
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -59,8 +58,8 @@ VyrQelTopVertex* CutInTheMiddle(VyrTestBuiltTopology& built, double ax, double a
 
 // The merge of the two vertices through the operator, in the only active domain; the two new
 // domains, the one holding `side` first; `first` tells whether that one is the operator's first.
-bool Pinch(VyrTestBuiltTopology& built, VyrQelTopVertex* mother, VyrQelTopVertex* father, VyrQelTopVertex* side,
-           std::array<VyrQelTopDomain*, 2>& halves, bool* first = nullptr)
+bool Pinch(VyrTestBuiltTopology& built, VyrQelTopVertex* mother, VyrQelTopVertex* father,
+           VyrQelTopVertex* side, std::array<VyrQelTopDomain*, 2>& halves, bool* first = nullptr)
 {
   VyrQelTopDomain* domain = OnlyActiveDomain(built.Manager());
   if (!domain || !mother || !father || !side)
@@ -193,8 +192,10 @@ TEST(MergeVertexDistribution, AnInactiveEdgeGoesWithTheHalfThatHoldsBothItsEndsO
       ASSERT_NE(edge->IsMonoContour(), nullptr);
     }
     ASSERT_NE(OnlyActiveDomain(manager), nullptr);
-    VyrQelTopVertex* bottom = alongTheEdge ? VertexAt(manager, 20.0, 0.0) : CutInTheMiddle(sheet, 20.0, 0.0, 40.0, 0.0);
-    VyrQelTopVertex* top = alongTheEdge ? VertexAt(manager, 20.0, 30.0) : CutInTheMiddle(sheet, 20.0, 30.0, 40.0, 30.0);
+    VyrQelTopVertex* bottom =
+        alongTheEdge ? VertexAt(manager, 20.0, 0.0) : CutInTheMiddle(sheet, 20.0, 0.0, 40.0, 0.0);
+    VyrQelTopVertex* top =
+        alongTheEdge ? VertexAt(manager, 20.0, 30.0) : CutInTheMiddle(sheet, 20.0, 30.0, 40.0, 30.0);
 
     std::array<VyrQelTopDomain*, 2> halves{};
     bool leftIsFirst = false;
@@ -321,21 +322,25 @@ TEST(MergeVertexChoice, ThePrioritiesOfTheTwoVerticesChooseTheModeOrRefuse)
   EXPECT_EQ(VyrQelTopOperMergeVertex::GetMergePriority(corner), VyrQelTopOperMergeVertex::MediumPriority);
 
   std::int16_t mode = VyrQelTopOperMergeVertex::Choose;
-  EXPECT_TRUE(VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(corner, inner, lowerLeft, mode, nullptr, nullptr));
+  EXPECT_TRUE(
+      VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(corner, inner, lowerLeft, mode, nullptr, nullptr));
   EXPECT_EQ(mode, VyrQelTopOperMergeVertex::MotherDominates);
   mode = VyrQelTopOperMergeVertex::Choose;
-  EXPECT_TRUE(VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(inner, corner, lowerLeft, mode, nullptr, nullptr));
+  EXPECT_TRUE(
+      VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(inner, corner, lowerLeft, mode, nullptr, nullptr));
   EXPECT_EQ(mode, VyrQelTopOperMergeVertex::FatherDominates);
 
   corner->SetFlag(VyrQelTopStatus::Constraint);
   side->SetFlag(VyrQelTopStatus::Constraint);
   EXPECT_EQ(VyrQelTopOperMergeVertex::GetMergePriority(corner), VyrQelTopOperMergeVertex::ConstraintPriority);
   mode = VyrQelTopOperMergeVertex::Choose;
-  EXPECT_FALSE(VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(corner, side, lowerLeft, mode, nullptr, nullptr));
+  EXPECT_FALSE(
+      VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(corner, side, lowerLeft, mode, nullptr, nullptr));
   gridManager.SetStep(static_cast<VyrQelSurfaceMeshStep>(40));
   EXPECT_EQ(VyrQelTopOperMergeVertex::GetMergePriority(corner), VyrQelTopOperMergeVertex::MediumPriority);
   mode = VyrQelTopOperMergeVertex::Choose;
-  EXPECT_TRUE(VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(corner, side, lowerLeft, mode, nullptr, nullptr));
+  EXPECT_TRUE(
+      VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(corner, side, lowerLeft, mode, nullptr, nullptr));
   EXPECT_EQ(mode, VyrQelTopOperMergeVertex::Equal);
 
   // A square plate with four holes, their contours made.
@@ -371,8 +376,8 @@ TEST(MergeVertexChoice, ThePrioritiesOfTheTwoVerticesChooseTheModeOrRefuse)
     mode = VyrQelTopOperMergeVertex::Choose;
     bool possible = !c.possible;
     const std::string printed = VyrTestPrinted([&] {
-      possible = VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(c.mother, c.father, domain, mode, nullptr,
-                                                                      nullptr);
+      possible = VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(c.mother, c.father, domain, mode,
+                                                                     nullptr, nullptr);
     });
     EXPECT_EQ(possible, c.possible);
     if (c.possible)
@@ -389,4 +394,3 @@ TEST(MergeVertexChoice, ThePrioritiesOfTheTwoVerticesChooseTheModeOrRefuse)
     }
   }
 }
-

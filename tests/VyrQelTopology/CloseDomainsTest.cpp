@@ -378,6 +378,15 @@ TEST(CloseDomains, AShortStraightDanglingEdgeFacingTheBoundaryIsSuppressed)
     VyrQelListOfTopologicalObject output;
     VyrQelListOfTopologicalObject candidates;
     ASSERT_EQ(oper.Reset(dangling, &output, &candidates), S_OK);
+    // Through the operators' common interface: the vertex's metric is the length of its edge, an
+    // object that is not a vertex has none, and a reset keeps the candidates bound before.
+    double metric = 0.0;
+    EXPECT_EQ(oper.GetMetric(dangling, metric), S_OK);
+    EXPECT_NEAR(metric, edge->GetLengthOnTess(), 1e-12);
+    EXPECT_EQ(oper.GetMetric(edge, metric), S_OK);
+    EXPECT_EQ(metric, -1.0);
+    ASSERT_EQ(oper.Reset(dangling, &output), S_OK);
+    EXPECT_EQ(oper.GetCurrentObject(), dangling);
     EXPECT_EQ(oper.Execute(0), S_OK);
     ExpectTopologySound(manager);
     if (c.kind == 0)

@@ -339,6 +339,23 @@ TEST(TopologySpecificationsRequest, ASpecificationThatCannotApplyGivesItsErrorAn
   EXPECT_EQ(plate.Nodes().size(), reference.Nodes().size());
 }
 
+// A side of the plate's border cannot be freed: the unconstraint fails on it, reports the user error
+// with the side's own error at its middle, and the plate is meshed as without it.
+TEST(TopologySpecificationsRequest, FreeingASideOfTheBorderFailsWithItsErrorAndThePlateIsMeshedAsBefore)
+{
+  SpecifiedPlate reference(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  ASSERT_TRUE(SUCCEEDED(reference.Mesh()));
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrIQelLocalSpecification* unconstrain =
+      plate.Add("VyrQelUnconstrainEdgeLocalSpec", {plate.CellNear(1, {20.0, 0.0, 0.0})});
+  ASSERT_NE(unconstrain, nullptr);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_NE(plate.ReportedKeys().find("TopologyERR_0006"), std::string::npos) << plate.ReportedKeys();
+  EXPECT_NE(plate.ReportedKeys().find("TopologyERR_0008"), std::string::npos) << plate.ReportedKeys();
+  EXPECT_EQ(plate.Elements(), reference.Elements());
+  EXPECT_EQ(plate.Nodes().size(), reference.Nodes().size());
+}
+
 TEST(TopologySpecificationsRequest, AConstrainedEdgeSurvivesTheGroupingAndAFreedOneDoesNot)
 {
   // Grouping joins the two faces of the split plate into one domain: its mesh leaves the shared

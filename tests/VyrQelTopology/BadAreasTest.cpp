@@ -99,3 +99,37 @@ TEST(BadAreas, APointFacingAShortSideIsBadWhenTheSideRunsAcrossThePointsEdge)
     ExpectTopologySound(sheet.built.Manager());
   }
 }
+
+// An open area between the strip's bottom and top, closed at the strip's square right end: bad when
+// it is shorter than a quarter of the width limit; kept when it is longer, its sides running on
+// parallel; kept at once when it is longer than the topology size.
+TEST(BadAreas, AnOpenAreaClosedAtTheEndOfTheStripIsBadOnlyWhenVeryShort)
+{
+  const struct
+  {
+    double length;  // of the area, up to the right end
+    unsigned char bad;
+  } cases[] = {{0.1, 1}, {0.6, 0}, {10.0, 0}};
+  for (const auto& row : cases)
+  {
+    SCOPED_TRACE(row.length);
+    LeaningEnd sheet(90.0);
+    ASSERT_TRUE(sheet.ready);
+    VyrQelTopEdgeUse* bottom = ThinSheet::UseIn(sheet.Domain(), {0, 0, 0}, {100, 0, 0});
+    VyrQelTopEdgeUse* top = ThinSheet::UseIn(sheet.Domain(), {0, 0.4, 0}, {100 + sheet.lean, 0.4, 0});
+    ASSERT_TRUE(bottom && top);
+    const double x = 100.0 - row.length;
+    VyrQelTopPositionOnArea p1 = ThinSheet::At(bottom, {x, 0, 0});
+    VyrQelTopPositionOnArea p2 = ThinSheet::At(bottom, {100, 0, 0});
+    VyrQelTopPositionOnArea p3 = ThinSheet::At(top, {x, 0.4, 0});
+    VyrQelTopPositionOnArea p4 = ThinSheet::At(top, {100 + sheet.lean, 0.4, 0});
+    VyrQelTopArea* area = sheet.areas.CreateArea(&p1, &p2, &p3, &p4, 0);
+    ASSERT_TRUE(area);
+    ASSERT_TRUE(area->Is(VyrQelTopAreaIsOpen));
+    ASSERT_EQ(area->IsClosedArea(2, 1.5, 0, 1e-6), 1);
+    ASSERT_LT(0.1, 0.25 * sheet.areas.GetWidthLimit());
+    ASSERT_GT(10.0, sheet.built.Manager().GetMeshSpecs()->GetMaxSize());
+    EXPECT_EQ(sheet.areas.IsAreaBadOpen(area), row.bad);
+    EXPECT_TRUE(AreasAreSound(sheet.areas));
+  }
+}

@@ -300,8 +300,10 @@ TEST(CloseDomains, AVertexBesideAShortFreeEdgeIsMergedAway)
 
 // A short straight edge sticking into a narrow strip is dropped without a closing: from the bottom
 // side towards the top side, which it faces end on (the first kind), or lying alone along the
-// strip with each end square over its own piece of the bottom side (the second kind). Neither
-// counts as an executed closing. An edge whose other end has one more edge is never suppressed.
+// strip with each end square over its own piece of the bottom side (the second kind); from the tip
+// of a spike sharper than the tangency angle the first kind holds too, unless a side of the spike
+// is a square fold. Neither counts as an executed closing. An edge whose other end has one more
+// edge is never suppressed.
 TEST(CloseDomains, AShortStraightDanglingEdgeFacingTheBoundaryIsSuppressed)
 {
   struct Case
@@ -325,6 +327,18 @@ TEST(CloseDomains, AShortStraightDanglingEdgeFacingTheBoundaryIsSuppressed)
        {{0, 0.3, 19.5, 0.3}, {20.5, 0.3, 40, 0.3}},
        {19.5, 0.3, 20.5, 0.3},
        2},
+      {"from the tip of a sharp spike, along its middle",
+       {{{0, 0, 0}, {20, -2, 0}, {20, 0, 0}, {0.5, 0, 0}}, {{0, 0, 0}, {0.5, 0, 0}, {20, 0, 0}, {20, 2, 0}}},
+       {{0.5, 0, 20, 0}},
+       {0, 0, 0.5, 0},
+       1},
+      {"from the tip of a sharp spike whose side is a square fold",
+       {{{0, 0, 0}, {20, -2, 0}, {20, 0, 0}, {0.5, 0, 0}},
+        {{0, 0, 0}, {0.5, 0, 0}, {20, 0, 0}, {20, 2, 0}},
+        {{0, 0, 0}, {0, 0, 5}, {20, -2, 5}, {20, -2, 0}}},
+       {{0.5, 0, 20, 0}},
+       {0, 0, 0.5, 0},
+       0},
       {"the end piece of a cut side, leaving a vertex of two edges",
        {{{0, 0, 0}, {20, 0, 0}, {20, 0.5, 0}, {20, 1, 0}, {20, 1.2, 0}, {0, 1.2, 0}},
         {{20, 0, 0}, {40, 0, 0}, {40, 1.2, 0}, {20, 1.2, 0}, {20, 1, 0}, {20, 0.5, 0}}},
@@ -364,6 +378,15 @@ TEST(CloseDomains, AShortStraightDanglingEdgeFacingTheBoundaryIsSuppressed)
     VyrQelListOfTopologicalObject output;
     VyrQelListOfTopologicalObject candidates;
     ASSERT_EQ(oper.Reset(dangling, &output, &candidates), S_OK);
+    // Through the operators' common interface: the vertex's metric is the length of its edge, an
+    // object that is not a vertex has none, and a reset keeps the candidates bound before.
+    double metric = 0.0;
+    EXPECT_EQ(oper.GetMetric(dangling, metric), S_OK);
+    EXPECT_NEAR(metric, edge->GetLengthOnTess(), 1e-12);
+    EXPECT_EQ(oper.GetMetric(edge, metric), S_OK);
+    EXPECT_EQ(metric, -1.0);
+    ASSERT_EQ(oper.Reset(dangling, &output), S_OK);
+    EXPECT_EQ(oper.GetCurrentObject(), dangling);
     EXPECT_EQ(oper.Execute(0), S_OK);
     ExpectTopologySound(manager);
     if (c.kind == 0)

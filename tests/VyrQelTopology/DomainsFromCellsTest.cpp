@@ -1,6 +1,6 @@
 // Domains made again over a set of CAD faces by the algorithm layer: the two squares of a 60 by 30
-// plate become one domain with their common edge switched off and free, or keep a domain each with
-// it held, and edges alone make no domain.
+// plate become one domain with their common edge switched off and free, keep a domain each with it
+// held, or keep it as it was; edges alone make no domain.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelPath.h"
@@ -55,7 +55,15 @@ TEST(DomainsFromCells, TwoAdjacentFacesMergeIntoOneDomainOrKeepOneEachByTheMode)
     int mode;
     int domains;
     bool commonActive;
-  } cases[] = {{1, 1, false}, {0, 2, true}};
+    bool commonHeld;
+  } cases[] = {
+      {1, 1, false, false},
+      {0, 2, true, true},
+      // Fillets grouped, with or without their suitcase ends: there is no fillet, each face stays.
+      {2, 2, true, true},
+      {4, 2, true, true},
+      {3, 2, true, false},  // the internal edges are left as they were
+  };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.mode);
@@ -75,7 +83,7 @@ TEST(DomainsFromCells, TwoAdjacentFacesMergeIntoOneDomainOrKeepOneEachByTheMode)
     EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), c.domains);
     EXPECT_NEAR(ActiveDomainArea(manager), 1800.0, 1e-3);
     EXPECT_EQ(common->IsActive() != 0, c.commonActive);
-    EXPECT_EQ(common->IsConstraint() != 0, c.commonActive);
+    EXPECT_EQ(common->IsConstraint() != 0, c.commonHeld);
     // The plate's border stays, held.
     for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
       if (edge->GetNumberOfEdgeUse() == 1 && edge->IsActive())

@@ -8,7 +8,10 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopMath.h"
+#include "VyrMathBox.h"
+#include "VyrQelTopVertex.h"
 #include "VyrTestBodies.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,84 @@ TEST(GroupingLocks, DomainsWithoutCandidatesAreLockedAndNeverTreated)
     most = std::max(most, candidates.Size());
   }
   EXPECT_EQ(most, 2);
+}
+
+// Objects handed to the grouping to exclude are locked and counted by kind; a strip whose whole
+// boundary is excluded is locked with them and left out of the domains to treat. An object of any
+// other kind stops the exclusion there, and then no domain is treated at all.
+TEST(GroupingLocks, ExcludedObjectsAreLockedAndADomainEnclosedByThemIsNotTreated)
+{
+  for (const bool withFace : {false, true})
+  {
+    SCOPED_TRACE(withFace ? "a face among them" : "edges and a vertex");
+    VyrTestDomainsOf strips(VyrBodyBuilder::RectangleGrid(60.0, 20.0, 3, 1), 5.0);
+    ASSERT_TRUE(strips.built);
+    strips.manager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    strips.manager()->GetMeshSpecs()->SetCurvatureRatio(0.5);
+    // The left strip, x in [0, 20]: its four sides and its corner at the origin.
+    VyrQelTopDomain* left = nullptr;
+    VyrQelListOfTopologicalObject exclusions;
+    for (VyrQelTopDomain* domain : strips.ActiveDomains())
+    {
+      VyrMathBox box;
+      ASSERT_EQ(domain->Get3DBoundingBox(box, 0.0), S_OK);
+      if (box.GetHigh()[0] < 20.0 + 1e-6)
+        left = domain;
+    }
+    ASSERT_NE(left, nullptr);
+    VyrQelTopVertex* corner = nullptr;
+    for (VyrQelTopEdge* edge = strips.manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      double a[3];
+      double b[3];
+      start->GetCurrentCoor(a);
+      end->GetCurrentCoor(b);
+      if (edge->IsActive() && a[0] < 20.0 + 1e-6 && b[0] < 20.0 + 1e-6)
+        exclusions.Append(edge);
+      for (VyrQelTopVertex* vertex : {start, end})
+      {
+        double at[3];
+        vertex->GetCurrentCoor(at);
+        if (std::hypot(at[0], at[1]) < 1e-6)
+          corner = vertex;
+      }
+    }
+    ASSERT_EQ(exclusions.Size(), 4);
+    ASSERT_NE(corner, nullptr);
+    exclusions.Append(corner);
+    if (withFace)
+    {
+      exclusions.Append(strips.manager()->GetFirstFace());
+      exclusions.Append(left);  // beyond the face: never reached
+    }
+
+    VyrQelTopGrouping grouping(&strips.algorithms);
+    HRESULT initialized = E_FAIL;
+    const std::string printed = VyrTestPrinted(
+        [&] { initialized = grouping.Initialize(VyrQelTopGrouping::kStandardOptions, &exclusions); });
+    ASSERT_EQ(initialized, S_OK);
+    EXPECT_NE(printed.find("Number of initially locked edges       : 4/10\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Number of initially locked vertices    : 1/8\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Number of initially locked domains     : 0/3\n"), std::string::npos) << printed;
+    for (VyrQelTopologicalObject* object : exclusions)
+    {
+      if (object->GetDimension() != VyrQelTopologicalDimension::Face && object != left)
+      {
+        EXPECT_NE(object->HasStatus(static_cast<int>(VyrQelTopStatus::PermanentlyLocked)), 0);
+      }
+    }
+    EXPECT_EQ(left->HasStatus(static_cast<int>(VyrQelTopStatus::PermanentlyLocked)) != 0, !withFace);
+    EXPECT_NE(printed.find(withFace ? "Number of active domains for treatment : 0/3\n"
+                                    : "Number of active domains for treatment : 2/3\n"),
+              std::string::npos)
+        << printed;
+    int locked = 0;
+    EXPECT_EQ(grouping.IsValidDomain(left, locked), withFace);
+    EXPECT_EQ(locked, withFace ? 0 : 1);
+  }
 }
 
 TEST(GroupingLocks, MarksSetDuringGroupingAreToldApartFromTheInitialOnes)

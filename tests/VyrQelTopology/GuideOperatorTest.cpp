@@ -415,6 +415,28 @@ TEST(GuideOperator, TheModifierLaysTheGuidesEdgesOnceAndRefusesAMissingGuide)
             S_FALSE);
   EXPECT_EQ(again, nullptr);
   EXPECT_EQ(manager.GetNumberOfEdge(), laid);
+
+  // The algorithm layer hands out the edges of the projection it lays, and nothing for a guide
+  // already laid.
+  GuideBesideASheet other;
+  ASSERT_EQ(other.plate.built, S_OK);
+  construct.supportPaths[0] = other.sheetPath.path;
+  VyrQelTopWireData noWire;
+  VyrQelListOfTopologicalObject edgesLaid;
+  ASSERT_EQ(other.plate.algorithms.CreateExternalEdgesForGuide(1, 3, other.guide, other.guidePath, 1e20, 1,
+                                                               construct, noWire, edgesLaid),
+            S_OK);
+  VyrQelTopProjectCurve* made =
+      VyrQelTopOperCreateExtEdgesFromVyrEdge::GetProjectCurve(&other.plate.Manager(), other.guide, other.guidePath);
+  ASSERT_NE(made, nullptr);
+  VyrQelListOfTopologicalObject expected;
+  made->GetEdges(expected);
+  EXPECT_GT(edgesLaid.Size(), 0);
+  EXPECT_EQ(edgesLaid.Size(), expected.Size());
+  EXPECT_EQ(other.plate.algorithms.CreateExternalEdgesForGuide(1, 3, other.guide, other.guidePath, 1e20, 1,
+                                                               construct, noWire, edgesLaid),
+            S_FALSE);
+  EXPECT_EQ(edgesLaid.Size(), 0);
 }
 
 namespace
@@ -650,4 +672,28 @@ TEST(BoundariesOperator, EachBoundaryEdgeOfAWireIsLaidWithItsOwnProjection)
   ASSERT_EQ(handed.Size(), 2);
   for (int k = 0; k < 2; ++k)
     EXPECT_EQ(static_cast<VyrQelTopProjectCurve*>(handed[k + 1])->GetVyrEdge(), cells[k]) << k;
+
+  // Through the algorithm layer on a third topology: one list of edges a boundary edge, in the same
+  // order, each the edges of that edge's projection; the lists are the caller's.
+  VyrTestBuiltTopology third(plate.base.body, 5.0);
+  ASSERT_EQ(third.built, S_OK);
+  VyrQelArrayOfPtr lists;
+  ASSERT_EQ(third.algorithms.CreateExternalEdgesForBoundaries(1, 1e20, 1, construct, wire, lists), S_OK);
+  ExpectTopologySound(third.Manager());
+  ASSERT_EQ(lists.Size(), 2);
+  for (int k = 0; k < 2; ++k)
+  {
+    auto* edges = static_cast<VyrQelListOfTopologicalObject*>(lists[k + 1]);
+    ASSERT_NE(edges, nullptr) << k;
+    VyrQelTopProjectCurve* projection =
+        VyrQelTopOperCreateExtEdgesFromVyrEdge::GetProjectCurve(&third.Manager(), cells[k], platePath);
+    ASSERT_NE(projection, nullptr) << k;
+    VyrQelListOfTopologicalObject expected;
+    projection->GetEdges(expected);
+    EXPECT_GT(edges->Size(), 0) << k;
+    EXPECT_EQ(edges->Size(), expected.Size()) << k;
+    for (VyrQelTopologicalObject* edge : *edges)
+      EXPECT_GT(expected.Locate(edge), 0) << k;
+    delete edges;
+  }
 }

@@ -426,9 +426,15 @@ TEST(HoleShapes, MeasuresAnswerTheirCachesAndRatios)
   EXPECT_EQ(properties->GetDimensions(length, width, height), S_OK);
   EXPECT_NEAR(length, 40.0, 1e-3);
   EXPECT_NEAR(width, 20.0, 1e-3);
-  // Side statuses of a null record.
+  // Side statuses of a null record, then of a record: a bit taken off leaves the others.
   properties->AddSideStatus(nullptr, properties->SideStatusFlat);
   EXPECT_EQ(properties->HasSideStatus(nullptr, properties->SideStatusFlat), 0);
+  properties->RemoveSideStatus(nullptr, properties->SideStatusFlat);
+  Properties::SideAttribute record;
+  properties->AddSideStatus(&record, properties->SideStatusFlat | properties->SideStatusTurning);
+  properties->RemoveSideStatus(&record, properties->SideStatusTurning);
+  EXPECT_NE(properties->HasSideStatus(&record, properties->SideStatusFlat), 0);
+  EXPECT_EQ(properties->HasSideStatus(&record, properties->SideStatusTurning), 0);
 }
 
 TEST(HoleWashers, AHoleThatARingOfFacesSurroundsTakesAWasher)

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -447,4 +449,80 @@ TEST(MicroEdgePasses, AMicroEdgeWhoseDomainsAreAllLeftOutIsNoCandidate)
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
     ExpectTopologySound(manager);
   }
+}
+
+// A micro edge on the side of a hole between two junctions: the square hole of a 40 x 40 plate has a
+// piece 0.1 long on its left side, where the edges from (0, 20) and from (0, 40) meet it, so that a
+// face of three stands between them. Of the two edges beside it in that face, both flat and free to
+// go, the shorter is taken out: the face joins the one below, the piece becomes part of the hole's
+// side, no micro edge is left and the surface is the same.
+TEST(MicroEdgePasses, AMicroEdgeOfAHoleBetweenTwoJunctionsTakesOutTheShorterEdgeBesideIt)
+{
+  const std::vector<Polygon> faces = {
+      {{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {25, 20, 0}, {25, 15, 0}, {15, 15, 0}, {15, 20, 0}, {0, 20, 0}},
+      {{0, 20, 0}, {15, 20, 0}, {15, 20.1, 0}, {0, 40, 0}},
+      {{0, 40, 0}, {15, 20.1, 0}, {15, 25, 0}, {25, 25, 0}, {25, 20, 0}, {40, 20, 0}, {40, 40, 0}}};
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(faces), 5.0, nullptr, /*holeContours=*/true);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+  VyrQelTopEdge* micro = ActiveEdgeBetween(manager, 15, 20, 15, 20.1);
+  ASSERT_NE(micro, nullptr);
+  ASSERT_TRUE(micro->IsFree());
+  ASSERT_TRUE(micro->IsInHoleContour(0));
+  for (VyrQelTopVertex* end : {VertexAt(manager, 15, 20), VertexAt(manager, 15, 20.1)})
+  {
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(end->GetDegree(0), 3);
+  }
+  ASSERT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 1);
+  ASSERT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 3);
+  const double area = ActiveDomainsArea(manager);
+  EXPECT_NEAR(area, 1500.0, 1e-6 * 1500.0);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  EXPECT_EQ(areas.SuppressMicroEdgeStep(1, nullptr, 30.0, 1, 0), S_OK);
+  EXPECT_EQ(ActiveEdgeBetween(manager, 0, 20, 15, 20), nullptr);
+  EXPECT_NE(ActiveEdgeBetween(manager, 0, 40, 15, 20.1), nullptr);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 2);
+  EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 0);
+  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  ExpectTopologySound(manager);
+}
+
+// A micro edge 0.005 long from a corner of 20 degrees to a junction, along the free bottom of a
+// triangle split by the edge from the junction to the corner's other side: the corner cannot go and
+// the edge is too short to collapse there, so the chain at the corner is searched; the corner's
+// other edge is free and so is the junction's edge along the bottom, which gives no edge to cut
+// across, and the pass leaves the topology as it was.
+TEST(MicroEdgePasses, AMicroEdgeFromASharpCornerToAJunctionOnTheFreeBoundaryIsLeft)
+{
+  const double degrees = 20.0 * std::numbers::pi / 180.0;
+  const std::array<double, 3> split{10.0 * std::cos(degrees), 10.0 * std::sin(degrees), 0.0};
+  const std::array<double, 3> apex{40.0 * std::cos(degrees), 40.0 * std::sin(degrees), 0.0};
+  const std::vector<Polygon> faces = {{{0, 0, 0}, {0.005, 0, 0}, split}, {{0.005, 0, 0}, {40, 0, 0}, apex, split}};
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(faces), 5.0, nullptr, /*holeContours=*/true);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+  VyrQelTopEdge* micro = ActiveEdgeBetween(manager, 0, 0, 0.005, 0);
+  ASSERT_NE(micro, nullptr);
+  ASSERT_EQ(VertexAt(manager, 0, 0)->GetDegree(0), 2);
+  ASSERT_EQ(VertexAt(manager, 0.005, 0)->GetDegree(0), 3);
+  ASSERT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 1);
+  const int edges = built.Active(VyrQelTopologicalDimension::Edge);
+  const double area = ActiveDomainsArea(manager);
+  EXPECT_NEAR(area, 800.0 * std::sin(degrees), 1e-6 * area);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  EXPECT_EQ(areas.SuppressMicroEdgeStep(1, nullptr, 30.0, 1, 0), S_OK);
+  EXPECT_TRUE(micro->IsActive());
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Edge), edges);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 2);
+  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  ExpectTopologySound(manager);
 }

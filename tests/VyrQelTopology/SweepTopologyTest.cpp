@@ -36,10 +36,11 @@
 namespace
 {
 // A body's topology on a host object of the sweep topology's late type, initialised without a mesh
-// part and built (which stops at the regrouping: there is no source to regroup around).
+// part and, unless asked not to, built (which stops at the regrouping: there is no source to
+// regroup around).
 struct SweepTopology
 {
-  explicit SweepTopology(VyrBody_var of) : body(of)
+  explicit SweepTopology(VyrBody_var of, bool build = true) : body(of)
   {
     support = std::make_unique<VyrQelTessSupport>();
     VyrQelPath* path = nullptr;
@@ -55,7 +56,8 @@ struct SweepTopology
     if (FAILED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology ||
         FAILED(topology->Initialize(nullptr, support.get())))
       return;
-    built = topology->Build();
+    if (build)
+      built = topology->Build();
   }
   ~SweepTopology()
   {
@@ -213,6 +215,10 @@ TEST(SweepTopology, TheEditInterfaceOffersOnlyTheInactivationsAndTheEdgeActivati
   vertex = start;
   EXPECT_EQ(edit->CreateOrthogonalSplit(edge, start, point, vertex), E_NOTIMPL);
   EXPECT_EQ(vertex, nullptr);
+  // Making every tessellation face current again is left to the domains: nothing changes.
+  const int domains = manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
+  edit->ActivateAllTessFace();
+  EXPECT_EQ(manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), domains);
 
   VyrQelTopDomain* domain = nullptr;
   VyrQelTopEdgeWire* wire = nullptr;
@@ -291,6 +297,21 @@ TEST(SweepTopology, WithoutSourceEveryActiveDomainIsSimplified)
   ASSERT_EQ(box.Sweep()->PreProcessSimplification(again), S_OK);
   EXPECT_EQ(again.Size(), objects.Size());
   EXPECT_EQ(box.Manager()->IsKeyReserved(VyrQelTopologicalDimension::Domain), 0);
+}
+
+// The first load of a sweep topology loads the body and builds nothing more: the box's corners,
+// edges and faces stand, and no domain is made yet.
+TEST(SweepTopology, TheFirstLoadLoadsTheBodyAndBuildsNoDomain)
+{
+  SweepTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0), /*build=*/false);
+  ASSERT_NE(box.Manager(), nullptr);
+  ASSERT_EQ(box.topology->LoadInitTopology(), S_OK);
+  VyrQelTopManager& manager = *box.Manager();
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex), 8);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge), 12);
+  EXPECT_EQ(Faces(manager).size(), 6u);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 0);
+  ExpectTopologySound(manager);
 }
 
 TEST(SweepTopology, ABuildWithoutMeshPartFailsAtTheRegrouping)

@@ -185,6 +185,19 @@ TEST(ThinAreaRecord, WalksRefuseWhatTheyCannotWalk)
   EXPECT_EQ(area->Check(0), E_FAIL);
 }
 
+// Two lengths are equal when either lies within the tolerance of the other, the bound included.
+TEST(ThinAreaManager, LengthsAreEqualWithinTheToleranceEitherWay)
+{
+  const struct
+  {
+    double a, b, tolerance;
+    short equal;
+  } cases[] = {{10.0, 10.0, 0.0, 1}, {10.0, 10.25, 0.25, 1}, {10.25, 10.0, 0.25, 1},
+               {10.0, 10.5, 0.25, 0}, {10.5, 10.0, 0.25, 0}, {-1.0, 1.0, 1.5, 0}};
+  for (const auto& [a, b, tolerance, equal] : cases)
+    EXPECT_EQ(VyrQelTopAreaManager::AreEqual(a, b, tolerance), equal) << a << " " << b << " " << tolerance;
+}
+
 TEST(ThinAreaManager, TablesFollowCreationAndDeletion)
 {
   Strip strip;
@@ -452,6 +465,25 @@ TEST(FacingPositions, CouplesMoveWithoutPassingTheWidthLimit)
   EXPECT_LE(Width(&b1, &b2), 6.0 + 1e-9);
   EXPECT_GT(Width(&b1, &b2), 5.5);
   EXPECT_GT(X(&b1), 25.0);
+
+  // The prolongation limit is the same push made on a copy of the couple, forward for a positive
+  // direction: the couple it starts from stays where it is.
+  VyrQelTopPositionOnArea start1(*a1);
+  VyrQelTopPositionOnArea start2(*a2);
+  VyrQelTopPositionOnArea limit1(*c1);
+  VyrQelTopPositionOnArea limit2(*c2);
+  int status = 0;
+  EXPECT_EQ(trapezoid.areas.ComputeProlongationLimit(*a1, start1, *c1, *a2, start2, *c2, limit1, limit2, status, 0,
+                                                     1, 1e-6),
+            property);
+  EXPECT_NEAR(X(&limit1), X(&b1), 1e-9);
+  EXPECT_NEAR(X(&limit2), X(&b2), 1e-9);
+  EXPECT_NEAR(X(&start1), 0.0, 1e-9);
+  // Backward from the wide end, already wider than the limit, the limit stays at that end.
+  VyrQelTopPositionOnArea end1(*c1);
+  VyrQelTopPositionOnArea end2(*c2);
+  trapezoid.areas.ComputeProlongationLimit(*a1, end1, *c1, *a2, end2, *c2, limit1, limit2, status, 0, -1, 1e-6);
+  EXPECT_NEAR(X(&limit1), 60.0, 1e-9);
 
   // A couple already wider than the limit only reports.
   VyrQelTopPositionOnArea wide1(*c1);

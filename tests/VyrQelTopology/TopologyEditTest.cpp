@@ -22,6 +22,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -242,6 +243,37 @@ TEST(TopologyEdit, TheSewnEdgeOfTwoSquaresGoesAndComesBackWithTheirDomains)
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 2);
   EXPECT_EQ(ReportedKeys(), "");
   ExpectTopologySound(*sheet.Manager());
+}
+
+// The edit tells which vertices could go and which edges could collapse: on three strips side by
+// side, a corner between two sides may be inactivated and a vertex where a strip meets the boundary
+// may not; a side of the boundary may collapse, the sides the strips share, which join two such
+// vertices, may not. An inactivated corner may be activated again.
+TEST(TopologyEdit, TheEditTellsWhichVerticesMayGoAndWhichEdgesMayCollapse)
+{
+  EditedTopology strips(VyrBodyBuilder::RectangleGrid(60.0, 20.0, 3, 1));
+  ASSERT_TRUE(SUCCEEDED(strips.built));
+  ASSERT_NE(strips.edit, nullptr);
+  VyrIQelTopologyEdit& edit = *strips.edit;
+  for (const double x : {0.0, 20.0, 40.0, 60.0})
+    for (const double y : {0.0, 20.0})
+    {
+      VyrQelTopVertex* vertex = strips.VertexAt(x, y);
+      ASSERT_NE(vertex, nullptr);
+      const bool corner = x == 0.0 || x == 60.0;
+      EXPECT_EQ(edit.IsVertexTopologicallyInactivable(vertex), corner ? 1 : 0) << x << " " << y;
+    }
+  for (const double x : {20.0, 40.0})
+    EXPECT_EQ(edit.IsEdgeCollapsable(strips.EdgeAt(x, 10.0)), 0) << x;
+  for (const auto& [x, y] : {std::pair{10.0, 0.0}, {30.0, 20.0}, {0.0, 10.0}, {60.0, 10.0}})
+    EXPECT_EQ(edit.IsEdgeCollapsable(strips.EdgeAt(x, y)), 1) << x << " " << y;
+
+  VyrQelTopVertex* corner = strips.VertexAt(0.0, 0.0);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(edit.InactivateVertex(corner, 0, wire), S_OK);
+  EXPECT_FALSE(corner->IsActive());
+  EXPECT_EQ(edit.IsVertexTopologicallyActivable(corner), 1);
+  ExpectTopologySound(*strips.Manager());
 }
 
 TEST(TopologyEdit, AnEdgeIsCutMergedBackAndSplitAcrossItsDomain)

@@ -1,0 +1,76 @@
+// A CAD vertex handed to the algorithm layer as an isolated point when the topology already holds
+// it: nothing new is made, and a corner that was inactivated comes back unless one of its edges is
+// too short to keep apart from it.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelPath.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTopologyValidator.h"
+#include "VyrVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+namespace
+{
+// The body's CAD vertex at (x, y) in the plane z = 0, or null.
+VyrVertex* CadVertexAt(VyrBody* body, double x, double y)
+{
+  for (int i = 1; i <= body->GetNumberOfCells(0); ++i)
+  {
+    auto* vertex = static_cast<VyrVertex*>(body->GetCell(0, i));
+    std::array<double, 3> at{};
+    vertex->GetPoint(at.data());
+    if (std::hypot(at[0] - x, at[1] - y) < 1e-9)
+      return vertex;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// A square whose right side is cut 0.05 above its lower corner (the limit is a hundredth of the
+// topology size, 0.1 here): the cut vertex and the upper right corner are inactivated, then handed
+// again. The corner comes back as a constrained vertex; the cut vertex, whose lower edge is shorter
+// than the limit, stays out. Neither makes a new vertex.
+TEST(IsolatedVertices, AnInactivatedCornerHandedAgainComesBackUnlessAnEdgeOfItIsTooShort)
+{
+  VyrTestBuiltTopology square(
+      VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {30, 0, 0}, {30, 0.05, 0}, {30, 30, 0}, {0, 30, 0}}), 5.0);
+  ASSERT_EQ(square.built, S_OK);
+  VyrQelTopManager& manager = square.Manager();
+  manager.GetMeshSpecs()->SetDebugTopologySize(10.0);
+  VyrQelPath* path = manager.GetSupportDefinition()->GetSupport();
+  const struct
+  {
+    double x, y;
+    bool back;
+  } cases[] = {{30, 30, true}, {30, 0.05, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.y);
+    VyrQelTopVertex* vertex = VertexAt(manager, c.x, c.y);
+    ASSERT_NE(vertex, nullptr);
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(square.modifier->InactivateVertex(vertex, wire, 1, nullptr), S_OK);
+    ASSERT_FALSE(vertex->IsActive());
+    const int vertices = manager.GetNumberOfVertex();
+
+    VyrVertex* cad = CadVertexAt(square.base.body.operator->(), c.x, c.y);
+    ASSERT_NE(cad, nullptr);
+    VyrQelTopVertex* made = reinterpret_cast<VyrQelTopVertex*>(1);
+    EXPECT_EQ(square.algorithms.CreateIsolatedVertex(1, cad->GetTag(), 0, 0, 0.01, path, cad, made), S_FALSE);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(manager.GetNumberOfVertex(), vertices);
+    EXPECT_EQ(vertex->IsActive() != 0, c.back);
+    EXPECT_EQ(vertex->IsConstraint() != 0, c.back);
+    ExpectTopologySound(manager);
+  }
+  VyrQelTopVertex* none = nullptr;
+  EXPECT_EQ(square.algorithms.CreateIsolatedVertex(1, 0, 0, 0, 0.01, nullptr, nullptr, none), E_INVALIDARG);
+}

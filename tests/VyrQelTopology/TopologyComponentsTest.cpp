@@ -1,0 +1,320 @@
+// The topology's components as the host makes them: each late type of a topology rule, a local
+// topology specification or a topology gives the class written for it, and what those classes
+// answer before any topology is there.
+#include "VyrEQelFeatureRecognitionServices.h"
+#include "VyrEQelOptimizeConstraints.h"
+#include "VyrEQelTopology.h"
+#include "VyrEQelTopologyPartitionHex.h"
+#include "VyrEQelTopologyRule.h"
+#include "VyrEQelTopologySpecCaptureFaces.h"
+#include "VyrEQelTopologySpecCollapseEdge.h"
+#include "VyrEQelTopologySpecConstrainEdge.h"
+#include "VyrEQelTopologySpecConstrainVertex.h"
+#include "VyrEQelTopologySpecCreateFlange.h"
+#include "VyrEQelTopologySpecCutEdge.h"
+#include "VyrEQelTopologySpecFillet.h"
+#include "VyrEQelTopologySpecGrouping.h"
+#include "VyrEQelTopologySpecMergeEdges.h"
+#include "VyrEQelTopologySpecMoveVertex.h"
+#include "VyrEQelTopologySpecPreserveGeometries.h"
+#include "VyrEQelTopologySpecProjectCurve.h"
+#include "VyrEQelTopologySpecProjectPoint.h"
+#include "VyrEQelTopologySpecSplitDomain.h"
+#include "VyrEQelTopologySpecSuppressHole.h"
+#include "VyrEQelTopologySpecificationServicesMemory.h"
+#include "VyrEQelTopologySweep3D.h"
+#include "VyrEQelTopRuleRecognize3DHole.h"
+#include "VyrEQelTopRuleRecognizeBead.h"
+#include "VyrEQelTopRuleRecognizeDart.h"
+#include "VyrEQelTopRuleRecognizeDisc.h"
+#include "VyrEQelTopRuleRecognizeFillet.h"
+#include "VyrEQelTopRuleRecognizeFilletRib.h"
+#include "VyrEQelTopRuleRecognizeFlange.h"
+#include "VyrEQelTopRuleRecognizeFlangeHole.h"
+#include "VyrEQelTopRuleRecognizeHole.h"
+#include "VyrEQelTopRuleRecognizeOblongHole.h"
+#include "VyrEQelTopRuleRecognizeRectangle.h"
+#include "VyrEQelTopRuleRemoveFillet.h"
+#include "VyrEQelTopRuleSuppress3DHole.h"
+#include "VyrEQelTopRuleSuppressFlange.h"
+#include "VyrEQelTopRuleSuppressFlangeHole.h"
+#include "VyrEQelTopRuleSuppressHole.h"
+#include "VyrEQelTopRuleSuppressLogo.h"
+#include "VyrEQelTopRuleSuppressOblongHole.h"
+#include "VyrEQelTopSuppressBeadRule.h"
+#include "VyrIQelFeatureRecognitionServices.h"
+#include "VyrIQelOptimizeConstraints.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelTopology.h"
+#include "VyrIQelTopologySpecification.h"
+#include "VyrIQelTopologySpecificationServices.h"
+#include "VyrListPtrVyrCell.h"
+#include "VyrObject.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelList.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelExtITopology.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrUnicodeString.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+// The implementation behind the interface `iid` of a new host object of `lateType`, with the
+// interface's reference; null when the late type does not answer it.
+template <class Interface>
+Interface* Make(const char* lateType, const IID& iid, VyrBaseUnknown_var& host)
+{
+  host.Attach(new VyrObject(lateType));
+  void* found = nullptr;
+  if (FAILED(host->QueryInterface(iid, &found)))
+    return nullptr;
+  return static_cast<Interface*>(found);
+}
+
+struct Made
+{
+  const char* lateType;
+  const char* className;
+};
+}  // namespace
+
+// A rule set names each topology rule by a late type; each makes its own rule class, whatever
+// variant of the late type (the default and volatile forms) is named.
+TEST(TopologyComponents, EachTopologyRuleIsMadeFromItsLateTypes)
+{
+  const Made rules[] = {
+      {"VyrQelTopRuleRecognizeHole", VyrEQelTopRuleRecognizeHole::ClassName()},
+      {"VyrQelTopRuleRecognizeOblongHole", VyrEQelTopRuleRecognizeOblongHole::ClassName()},
+      {"VyrQelTopRuleRecognizeRectangle", VyrEQelTopRuleRecognizeRectangle::ClassName()},
+      {"VyrQelTopRuleRecognize3DHole", VyrEQelTopRuleRecognize3DHole::ClassName()},
+      {"VyrQelTopRuleRecognize3DHole_Volatile", VyrEQelTopRuleRecognize3DHole::ClassName()},
+      {"VyrQelTopRuleRecognizeFlangeHole", VyrEQelTopRuleRecognizeFlangeHole::ClassName()},
+      {"VyrQelTopRuleRecognizeBead", VyrEQelTopRuleRecognizeBead::ClassName()},
+      {"VyrQelTopRuleRecognizeBead_Default", VyrEQelTopRuleRecognizeBead::ClassName()},
+      {"VyrQelTopRuleRecognizeDart", VyrEQelTopRuleRecognizeDart::ClassName()},
+      {"VyrQelTopRuleRecognizeDisc", VyrEQelTopRuleRecognizeDisc::ClassName()},
+      {"VyrQelTopRuleRecognizeFillet", VyrEQelTopRuleRecognizeFillet::ClassName()},
+      {"VyrQelTopRuleRecognizeFilletRib", VyrEQelTopRuleRecognizeFilletRib::ClassName()},
+      {"VyrQelTopRuleRecognizeFlanges", VyrEQelTopRuleRecognizeFlange::ClassName()},
+      {"VyrQelTopRuleRecognizeFlanges_Default", VyrEQelTopRuleRecognizeFlange::ClassName()},
+      {"VyrQelTopSuppressFilletRule", VyrEQelTopRuleRemoveFillet::ClassName()},
+      {"VyrQelTopRuleSuppressHole", VyrEQelTopRuleSuppressHole::ClassName()},
+      {"VyrQelTopRuleSuppressOblongHole", VyrEQelTopRuleSuppressOblongHole::ClassName()},
+      {"VyrQelTopRuleSuppress3DHole", VyrEQelTopRuleSuppress3DHole::ClassName()},
+      {"VyrQelTopRuleSuppressFlangeHole", VyrEQelTopRuleSuppressFlangeHole::ClassName()},
+      {"VyrQelTopSuppressBeadRule", VyrEQelTopSuppressBeadRule::ClassName()},
+      {"VyrQelTopRuleSuppressLogo", VyrEQelTopRuleSuppressLogo::ClassName()},
+      {"VyrQelTopRuleSuppressFlanges", VyrEQelTopRuleSuppressFlange::ClassName()},
+      {"VyrQelSurfaceTopologyRule", VyrEQelTopologyRule::ClassName()},
+  };
+  for (const Made& made : rules)
+  {
+    SCOPED_TRACE(made.lateType);
+    VyrIQelRule* created = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(made.lateType, created), S_OK);
+    VyrIQelRule_var rule;
+    rule.Attach(created);
+    ASSERT_NE(rule.operator->(), nullptr);
+    VyrBaseUnknown* implementation = rule->GetImplementation();
+    ASSERT_NE(implementation, nullptr);
+    EXPECT_STREQ(implementation->IsA(), made.className);
+    EXPECT_TRUE(implementation->IsAKindOf(made.className));
+  }
+}
+
+// The flange suppression rule is kept so that rule sets naming it still read, but it does nothing:
+// every call is accepted, nothing it is given is changed, and no definition is refused.
+TEST(TopologyComponents, TheFlangeSuppressionRuleAcceptsEverythingAndChangesNothing)
+{
+  VyrIQelRule* created = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleSuppressFlanges", created), S_OK);
+  VyrIQelRule_var rule;
+  rule.Attach(created);
+  ASSERT_NE(rule.operator->(), nullptr);
+
+  VyrUnicodeString name("Mesh");
+  EXPECT_EQ(rule->GetComponent(name), S_OK);
+  EXPECT_EQ(std::string(name.ConvertToChar()), "Mesh");
+  for (const VyrQelRuleProcessPhase phase :
+       {VyrQelRulePhaseBeforeMesh, VyrQelRulePhaseAfterMeshUpdate, VyrQelRulePhaseOnRequest})
+    EXPECT_EQ(rule->Execute(nullptr, phase), S_OK);
+
+  VyrQelError* error = reinterpret_cast<VyrQelError*>(&name);  // any value: it must be cleared
+  EXPECT_EQ(rule->CheckDefinition(nullptr, error, nullptr), S_OK);
+  EXPECT_EQ(error, nullptr);
+  VyrUnicodeString text("kept");
+  EXPECT_EQ(rule->DisplayText(text, nullptr), S_OK);
+  EXPECT_EQ(rule->BuildShortHelp(text, nullptr), S_OK);
+  EXPECT_EQ(std::string(text.ConvertToChar()), "kept");
+  EXPECT_EQ(rule->InitializeFromSetting(nullptr), S_OK);
+}
+
+// Each local topology specification's late types make its own class. Before it meets a topology, a
+// specification tells from the selection alone whether it can take it: some take any selection,
+// some any selection that is not empty; those that look at what is selected take nothing empty.
+// The kinds that name no topological objects of their own and recognise no features leave the
+// caller's lists as they were.
+TEST(TopologyComponents, EachTopologySpecificationIsMadeFromItsLateTypesAndJudgesASelection)
+{
+  enum class Selection
+  {
+    Any,       // true even for an empty selection
+    NotEmpty,  // true exactly for a count of one or more with objects
+    Looked,    // looks at the objects: an empty selection is refused
+  };
+  const struct
+  {
+    Made made;
+    Selection selection;
+    bool ownObjects;   // names topological objects of its own
+    bool ownFeatures;  // recognises features of its own
+  } specifications[] = {
+      {{"VyrQelCollapseEdgeLocalSpec", VyrEQelTopologySpecCollapseEdge::ClassName()}, Selection::Any, true, false},
+      {{"VyrQelCutEdgeLocalSpec", VyrEQelTopologySpecCutEdge::ClassName()}, Selection::Any, true, false},
+      {{"VyrQelMergeEdgeLocalSpec", VyrEQelTopologySpecMergeEdges::ClassName()}, Selection::Any, true, false},
+      {{"VyrQelMoveVertexLocalSpec", VyrEQelTopologySpecMoveVertex::ClassName()}, Selection::Any, true, false},
+      {{"VyrQelSplitDomainLocalSpec", VyrEQelTopologySpecSplitDomain::ClassName()}, Selection::Any, true, false},
+      {{"VyrQelExternalCurveLocalSpec", VyrEQelTopologySpecProjectCurve::ClassName()}, Selection::Any, true, false},
+      {{"VyrQelExternalCurveLocalSpec_Memory", VyrEQelTopologySpecProjectCurve::ClassName()}, Selection::Any, true,
+       false},
+      {{"VyrQelExternalCurveWeldLocalSpec", VyrEQelTopologySpecProjectCurve::ClassName()}, Selection::Any, true,
+       false},
+      {{"VyrQelExternalPointLocalSpec", VyrEQelTopologySpecProjectPoint::ClassName()}, Selection::Any, true, false},
+      {{"VyrQelExternalPointLocalSpec_Memory", VyrEQelTopologySpecProjectPoint::ClassName()}, Selection::Any, true,
+       false},
+      {{"VyrQelFlangeLocalSpec", VyrEQelTopologySpecCreateFlange::ClassName()}, Selection::NotEmpty, false, false},
+      {{"VyrQelFlangeLocalSpecObj", VyrEQelTopologySpecCreateFlange::ClassName()}, Selection::NotEmpty, false, false},
+      {{"VyrQelFlangeLocalSpec_Memory", VyrEQelTopologySpecCreateFlange::ClassName()}, Selection::NotEmpty, false,
+       false},
+      {{"VyrQelStudioFilletSpec", VyrEQelTopologySpecFillet::ClassName()}, Selection::NotEmpty, false, true},
+      {{"VyrQelGroupingLocalSpec", VyrEQelTopologySpecGrouping::ClassName()}, Selection::NotEmpty, false, false},
+      {{"VyrQelPreserveGeometries", VyrEQelTopologySpecPreserveGeometries::ClassName()}, Selection::NotEmpty, false,
+       false},
+      {{"VyrQelPreserveGeometries_Memory", VyrEQelTopologySpecPreserveGeometries::ClassName()}, Selection::NotEmpty,
+       false, false},
+      {{"VyrQelConstrainEdgeLocalSpec", VyrEQelTopologySpecConstrainEdge::ClassName()}, Selection::Looked, true,
+       false},
+      {{"VyrQelUnconstrainEdgeLocalSpec", VyrEQelTopologySpecConstrainEdge::ClassName()}, Selection::Looked, true,
+       false},
+      {{"VyrQelConstrainVertexLocalSpec", VyrEQelTopologySpecConstrainVertex::ClassName()}, Selection::Looked, true,
+       false},
+      {{"VyrQelUnconstrainVertexLocalSpec", VyrEQelTopologySpecConstrainVertex::ClassName()}, Selection::Looked,
+       true, false},
+      {{"VyrQelConstrainHoleLocalSpec", VyrEQelTopologySpecSuppressHole::ClassName()}, Selection::Looked, true,
+       false},
+      {{"VyrQelUnconstrainHoleLocalSpec", VyrEQelTopologySpecSuppressHole::ClassName()}, Selection::Looked, true,
+       false},
+      {{"VyrQelStudioFaceCaptureSpec", VyrEQelTopologySpecCaptureFaces::ClassName()}, Selection::Looked, false,
+       false},
+      {{"VyrQelStudioFaceCaptureSpec_Memory", VyrEQelTopologySpecCaptureFaces::ClassName()}, Selection::Looked,
+       false, false},
+  };
+  for (const auto& [made, selection, ownObjects, ownFeatures] : specifications)
+  {
+    SCOPED_TRACE(made.lateType);
+    VyrBaseUnknown_var host;
+    VyrIQelTopologySpecification_var spec;
+    spec.Attach(Make<VyrIQelTopologySpecification>(made.lateType, IID_VyrIQelTopologySpecification, host));
+    ASSERT_NE(spec.operator->(), nullptr);
+    EXPECT_STREQ(spec->GetImpl()->IsA(), made.className);
+    EXPECT_TRUE(spec->GetImpl()->IsAKindOf(VyrQelExtITopologySpecification::ClassName()));
+
+    // A selection that is not a topological object: only the kinds that look at it refuse it.
+    VyrBaseUnknown* objects[1] = {host.operator->()};
+    EXPECT_EQ(spec->IsValidSelection(0, nullptr), selection == Selection::Any);
+    EXPECT_EQ(spec->IsValidSelection(1, nullptr), selection == Selection::Any);
+    EXPECT_EQ(spec->IsValidSelection(0, objects), selection == Selection::Any);
+    EXPECT_EQ(spec->IsValidSelection(1, objects), selection != Selection::Looked);
+
+    if (!ownObjects)
+    {
+      VyrQelListOfTopologicalObject listed;
+      listed.Append(nullptr);
+      EXPECT_EQ(spec->GetTopologicalObjects(listed), S_OK);
+      EXPECT_EQ(listed.Size(), 1);
+    }
+    if (!ownFeatures)
+    {
+      VyrQelList<VyrQelGeometricFeature> features;
+      EXPECT_EQ(spec->RecognizeFeatures(features), S_OK);
+      EXPECT_EQ(features.Size(), 0);
+    }
+  }
+}
+
+// A topology host object answers the topology, its constraint optimiser and its feature
+// recognition services, each with its own class; the sweep and partition-hex topologies are
+// topologies of their own late types, the partition-hex one a kind of the surface topology.
+TEST(TopologyComponents, EachTopologyLateTypeMakesItsTopologyAndServices)
+{
+  const struct
+  {
+    Made made;
+    bool withServices;  // the surface topology's late types also answer its services
+  } topologies[] = {
+      {{"VyrQelTopology", VyrEQelTopology::ClassName()}, true},
+      {{"VyrQelTopologyObj", VyrEQelTopology::ClassName()}, true},
+      {{"VyrQelTopology_Memory", VyrEQelTopology::ClassName()}, true},
+      {{"VyrQelSweep3DTopology", VyrEQelTopologySweep3D::ClassName()}, false},
+      {{"VyrQelSweepRulesTopology", VyrEQelTopologySweep3D::ClassName()}, false},
+      {{"VyrQelPartitionHexTopology", VyrEQelTopologyPartitionHex::ClassName()}, false},
+      {{"VyrQelPartitionHexTopologyObj", VyrEQelTopologyPartitionHex::ClassName()}, false},
+  };
+  for (const auto& [made, withServices] : topologies)
+  {
+    SCOPED_TRACE(made.lateType);
+    VyrBaseUnknown_var host;
+    VyrIQelTopology_var topology;
+    topology.Attach(Make<VyrIQelTopology>(made.lateType, IID_VyrIQelTopology, host));
+    ASSERT_NE(topology.operator->(), nullptr);
+    VyrBaseUnknown* implementation = topology->GetImpl();
+    EXPECT_STREQ(implementation->IsA(), made.className);
+    EXPECT_TRUE(implementation->IsAKindOf(VyrQelExtITopology::ClassName()));
+    const bool sweep = std::string(made.className) == VyrEQelTopologySweep3D::ClassName();
+    const bool hex = std::string(made.className) == VyrEQelTopologyPartitionHex::ClassName();
+    EXPECT_EQ(implementation->IsAKindOf(VyrEQelTopology::ClassName()), !sweep);
+
+    // Nothing is initialised yet: no step, no support, no domain, no preserved geometries; the
+    // surface topology offers no load of a first topology, the partition-hex one has no manager to
+    // load into.
+    EXPECT_EQ(static_cast<int>(topology->GetCurrentStep()), 0);
+    EXPECT_EQ(topology->GetTessSupport(), nullptr);
+    const double origin[3] = {0.0, 0.0, 0.0};
+    EXPECT_EQ(topology->GetDomain(origin, nullptr), nullptr);
+    auto* base = dynamic_cast<VyrQelExtITopology*>(implementation);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->PreserveGeometries(VyrListPtrVyrCell()), E_NOTIMPL);
+    if (!sweep)
+    {
+      EXPECT_EQ(topology->LoadInitTopology(), hex ? E_UNEXPECTED : E_NOTIMPL);
+    }
+
+    void* found = nullptr;
+    const HRESULT constraints = host->QueryInterface(IID_VyrIQelOptimizeConstraints, &found);
+    VyrIQelOptimizeConstraints_var optimiser;
+    optimiser.Attach(static_cast<VyrIQelOptimizeConstraints*>(found));
+    found = nullptr;
+    const HRESULT recognition = host->QueryInterface(IID_VyrIQelFeatureRecognitionServices, &found);
+    VyrIQelFeatureRecognitionServices_var features;
+    features.Attach(static_cast<VyrIQelFeatureRecognitionServices*>(found));
+    EXPECT_EQ(SUCCEEDED(constraints), withServices);
+    EXPECT_EQ(SUCCEEDED(recognition), withServices);
+    if (!withServices)
+      continue;
+    ASSERT_NE(optimiser.operator->(), nullptr);
+    ASSERT_NE(features.operator->(), nullptr);
+    EXPECT_STREQ(optimiser->GetImpl()->IsA(), VyrEQelOptimizeConstraints::ClassName());
+    EXPECT_STREQ(features->GetImpl()->IsA(), VyrEQelFeatureRecognitionServices::ClassName());
+  }
+
+  VyrBaseUnknown_var host;
+  VyrIQelTopologySpecificationServices_var services;
+  services.Attach(Make<VyrIQelTopologySpecificationServices>(
+      "VyrQelTopologySpecificationServices_Memory", IID_VyrIQelTopologySpecificationServices, host));
+  ASSERT_NE(services.operator->(), nullptr);
+  EXPECT_STREQ(services->GetImpl()->IsA(), VyrEQelTopologySpecificationServicesMemory::ClassName());
+}

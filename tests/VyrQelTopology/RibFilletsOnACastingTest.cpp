@@ -3,7 +3,17 @@
 #include "MadePart.h"
 #include "VyrFace.h"
 #include "VyrIPvqFilletRibbonAroundRibFinder.h"
+#include "VyrMathPoint.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfObject.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFeatureServices.h"
+#include "VyrQelTopFilletRibRuleManager.h"
+#include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
@@ -12,9 +22,12 @@
 #include "VyrTestCorpus.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTyped.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,6 +38,20 @@
 namespace
 {
 constexpr double kSize = 3.0;  // the housing's size in the corpus
+
+VyrBody_var CastHousing()
+{
+  const std::string path = VyrTestSharedFolder() + "/corpus/real/cast-housing.step";
+  VyrBody_var body;
+  std::string message;
+  if (FAILED(VyrStepReader::Read(path.c_str(), body, &message)))
+    return VyrBody_var();
+  return body;
+}
+
+constexpr auto kRibRequest = static_cast<VyrQelTopFeatureRequest>(
+    static_cast<std::uint32_t>(VyrQelTopFeatureRequest::RibFilletTriTangent) |
+    static_cast<std::uint32_t>(VyrQelTopFeatureRequest::RibFilletBiTangent));
 
 std::vector<VyrQelTopFeature*> FeaturesOf(VyrQelTopFeatureManager& features, VyrQelTopFeatureType type)
 {
@@ -51,16 +78,11 @@ std::set<VyrQelTopologicalObject*> BoundaryOf(VyrQelTopFeature* feature)
 // stays only where it meets a tri-tangent one.
 TEST(RibFilletsOnACasting, TriTangentBlendsMakeTheFeaturesAndBiTangentOnesJoinThem)
 {
-  const std::string path = VyrTestSharedFolder() + "/corpus/real/cast-housing.step";
-  VyrBody_var body;
-  std::string message;
-  if (FAILED(VyrStepReader::Read(path.c_str(), body, &message)) || !body)
-    GTEST_SKIP() << "no " << path;
+  VyrBody_var body = CastHousing();
+  if (!body)
+    GTEST_SKIP() << "no cast housing in the corpus";
   VyrTestMeshPart mesh("housing");
-  PartWithFeatures housing([&] { return BuiltPart::FromBody(body, kSize, mesh.part); }, kSize,
-                           static_cast<VyrQelTopFeatureRequest>(
-                               static_cast<std::uint32_t>(VyrQelTopFeatureRequest::RibFilletTriTangent) |
-                               static_cast<std::uint32_t>(VyrQelTopFeatureRequest::RibFilletBiTangent)));
+  PartWithFeatures housing([&] { return BuiltPart::FromBody(body, kSize, mesh.part); }, kSize, kRibRequest);
   ASSERT_EQ(housing.recognised, S_OK);
   BuiltPart& part = housing.part;
   ExpectTopologySound(*part.Manager());
@@ -115,4 +137,88 @@ TEST(RibFilletsOnACasting, TriTangentBlendsMakeTheFeaturesAndBiTangentOnesJoinTh
       meets = meets || triBoundary.count(edge) > 0;
     EXPECT_TRUE(meets) << "a bi-tangent feature that meets no tri-tangent one";
   }
+}
+
+// The rib domains made of those features: the corners that their characteristic points add lie
+// inside curved edges of the domain, away from every vertex corner (nearer ones merge into it), and
+// the corners stay sorted by angle.
+TEST(RibFilletsOnACasting, CharacteristicPointsAddSortedCornersAwayFromTheVertexCorners)
+{
+  VyrBody_var body = CastHousing();
+  if (!body)
+    GTEST_SKIP() << "no cast housing in the corpus";
+  VyrTestMeshPart mesh("housing");
+  PartWithFeatures housing([&] { return BuiltPart::FromBody(body, kSize, mesh.part); }, kSize, kRibRequest);
+  ASSERT_EQ(housing.recognised, S_OK);
+  BuiltPart& part = housing.part;
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  part.topology->SetRulesSet(rules.Get());
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessFilletsForRibs(part.Algorithms()), S_OK);
+  ExpectTopologySound(*part.Manager());
+
+  std::vector<VyrQelTopDomain*> domains;
+  for (VyrQelTopFeatureType type : {VyrQelTopFeatureTypeFilletTriTgt, VyrQelTopFeatureTypeFilletBiTgt})
+    for (VyrQelTopFeature* feature : FeaturesOf(*housing.features, type))
+      for (int i = 0; feature->GetBaseSkin() && i < feature->GetBaseSkin()->GetNbFaces(); ++i)
+        for (VyrQelTopologicalObject* object : feature->GetBaseSkin()->GetFace(i)->Domains())
+          if (auto* domain = static_cast<VyrQelTopDomain*>(object);
+              domain->IsActive() && std::find(domains.begin(), domains.end(), domain) == domains.end())
+            domains.push_back(domain);
+  ASSERT_FALSE(domains.empty());
+
+  double meshSize = 0.0;
+  double minSize = 0.0;
+  double maxSize = 0.0;
+  part.Manager()->GetMeshSpecs()->GetMeshSizes(meshSize, minSize, maxSize);
+  const double mergeDistance = 0.1 * meshSize;
+  int added = 0;
+  for (VyrQelTopDomain* domain : domains)
+  {
+    VyrQelTopDomainContour* contour = domain->HasMonoContourActive();
+    if (!contour)
+      continue;
+    SCOPED_TRACE(domain->GetTag());
+    VyrQelMapOfObject corners;
+    ASSERT_EQ(VyrQelTopFilletRibRuleManager::ComputeAngles(contour, meshSize, corners), S_OK);
+    std::vector<std::array<double, 3>> vertexCorners;
+    for (int i = 0; i < corners.GetCount(); ++i)
+    {
+      const void* key = nullptr;
+      double angle = 0.0;
+      ASSERT_TRUE(corners.GetElement(i, key, angle));
+      std::array<double, 3> at{};
+      static_cast<const VyrQelTopPositionOnEdge*>(key)->GetCoord(at.data());
+      vertexCorners.push_back(at);
+    }
+    VyrQelArrayOfPtr positions;
+    EXPECT_TRUE(VyrQelTopFilletRibRuleManager::ComputeAngleForCharacteristicPoints(
+        part.Algorithms(), domain, meshSize, minSize, positions, corners, mergeDistance));
+    EXPECT_EQ(corners.GetCount(), static_cast<int>(vertexCorners.size()) + positions.Size());
+    double previous = 0.0;
+    for (int i = 0; i < corners.GetCount(); ++i)
+    {
+      const void* key = nullptr;
+      double angle = -1.0;
+      ASSERT_TRUE(corners.GetElement(i, key, angle));
+      EXPECT_GE(angle, previous);
+      previous = angle;
+    }
+    for (const VyrQelTopPositionOnEdge* position : VyrTyped<const VyrQelTopPositionOnEdge>(positions))
+    {
+      EXPECT_EQ(position->GetVertex(), nullptr);
+      bool onDomain = false;
+      for (VyrQelTopEdgeUse* use = position->GetEdge()->GetFirstUse(); use; use = use->GetNextRadial())
+        onDomain = onDomain || use->GetDomain() == domain;
+      EXPECT_TRUE(onDomain) << "a corner on an edge of another domain";
+      std::array<double, 3> at{};
+      position->GetCoord(at.data());
+      for (const std::array<double, 3>& corner : vertexCorners)
+        EXPECT_GE((VyrMathPoint(at.data()) - VyrMathPoint(corner.data())).Norm(), mergeDistance);
+    }
+    added += positions.Size();
+    VyrQelTopFilletRibRuleManager::ReleaseCorners(corners);
+  }
+  EXPECT_GT(added, 0) << "no characteristic point on the housing's rib domains";
+  part.topology->SetRulesSet(nullptr);
 }

@@ -2,11 +2,18 @@
 // and more, and whose rounded edges are blends tangent to two: the features made of them.
 #include "MadePart.h"
 #include "VyrFace.h"
+#include "VyrIQelRule.h"
 #include "VyrIPvqFilletRibbonAroundRibFinder.h"
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfObject.h"
+#include "VyrQelRuleProcessPhase.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
@@ -21,7 +28,9 @@
 #include "VyrQelTopSkin.h"
 #include "VyrTestCorpus.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
+#include "VyrRawColl.h"
 #include "VyrTyped.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +38,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -71,6 +81,42 @@ std::set<VyrQelTopologicalObject*> BoundaryOf(VyrQelTopFeature* feature)
       edges.insert(edge);
   return edges;
 }
+// The housing with its rib features, their domains made by the rib fillets' processing under a
+// rule set of its own, and those domains.
+struct HousingRibDomains
+{
+  explicit HousingRibDomains(VyrBody_var body)
+      : housing([&] { return BuiltPart::FromBody(body, kSize, mesh.part); }, kSize, kRibRequest)
+  {
+    if (housing.recognised != S_OK)
+      return;
+    rules.Attach(new VyrQelRulesSet());
+    part().topology->SetRulesSet(rules.Get());
+    processed = VyrQelTopFeatureServices::ProcessFilletsForRibs(part().Algorithms());
+    for (VyrQelTopFeatureType type : {VyrQelTopFeatureTypeFilletTriTgt, VyrQelTopFeatureTypeFilletBiTgt})
+      for (VyrQelTopFeature* feature : FeaturesOf(*housing.features, type))
+        for (int i = 0; feature->GetBaseSkin() && i < feature->GetBaseSkin()->GetNbFaces(); ++i)
+          for (VyrQelTopologicalObject* object : feature->GetBaseSkin()->GetFace(i)->Domains())
+            if (auto* domain = static_cast<VyrQelTopDomain*>(object);
+                domain->IsActive() && std::find(domains.begin(), domains.end(), domain) == domains.end())
+              domains.push_back(domain);
+  }
+  ~HousingRibDomains()
+  {
+    if (part().topology)
+      part().topology->SetRulesSet(nullptr);
+  }
+  HousingRibDomains(const HousingRibDomains&) = delete;
+  HousingRibDomains& operator=(const HousingRibDomains&) = delete;
+
+  BuiltPart& part() { return housing.part; }
+
+  VyrTestMeshPart mesh{"housing"};
+  PartWithFeatures housing;
+  VyrQelRulesSet_var rules;
+  HRESULT processed = E_FAIL;
+  std::vector<VyrQelTopDomain*> domains;
+};
 }  // namespace
 
 // Every tri-tangent blend that the modeller finds is in one tri-tangent feature, but for those
@@ -147,25 +193,12 @@ TEST(RibFilletsOnACasting, CharacteristicPointsAddSortedCornersAwayFromTheVertex
   VyrBody_var body = CastHousing();
   if (!body)
     GTEST_SKIP() << "no cast housing in the corpus";
-  VyrTestMeshPart mesh("housing");
-  PartWithFeatures housing([&] { return BuiltPart::FromBody(body, kSize, mesh.part); }, kSize, kRibRequest);
-  ASSERT_EQ(housing.recognised, S_OK);
-  BuiltPart& part = housing.part;
-  VyrQelRulesSet_var rules;
-  rules.Attach(new VyrQelRulesSet());
-  part.topology->SetRulesSet(rules.Get());
-  ASSERT_EQ(VyrQelTopFeatureServices::ProcessFilletsForRibs(part.Algorithms()), S_OK);
+  HousingRibDomains ribs(body);
+  ASSERT_EQ(ribs.housing.recognised, S_OK);
+  ASSERT_EQ(ribs.processed, S_OK);
+  BuiltPart& part = ribs.part();
   ExpectTopologySound(*part.Manager());
-
-  std::vector<VyrQelTopDomain*> domains;
-  for (VyrQelTopFeatureType type : {VyrQelTopFeatureTypeFilletTriTgt, VyrQelTopFeatureTypeFilletBiTgt})
-    for (VyrQelTopFeature* feature : FeaturesOf(*housing.features, type))
-      for (int i = 0; feature->GetBaseSkin() && i < feature->GetBaseSkin()->GetNbFaces(); ++i)
-        for (VyrQelTopologicalObject* object : feature->GetBaseSkin()->GetFace(i)->Domains())
-          if (auto* domain = static_cast<VyrQelTopDomain*>(object);
-              domain->IsActive() && std::find(domains.begin(), domains.end(), domain) == domains.end())
-            domains.push_back(domain);
-  ASSERT_FALSE(domains.empty());
+  ASSERT_FALSE(ribs.domains.empty());
 
   double meshSize = 0.0;
   double minSize = 0.0;
@@ -173,7 +206,7 @@ TEST(RibFilletsOnACasting, CharacteristicPointsAddSortedCornersAwayFromTheVertex
   part.Manager()->GetMeshSpecs()->GetMeshSizes(meshSize, minSize, maxSize);
   const double mergeDistance = 0.1 * meshSize;
   int added = 0;
-  for (VyrQelTopDomain* domain : domains)
+  for (VyrQelTopDomain* domain : ribs.domains)
   {
     VyrQelTopDomainContour* contour = domain->HasMonoContourActive();
     if (!contour)
@@ -220,5 +253,59 @@ TEST(RibFilletsOnACasting, CharacteristicPointsAddSortedCornersAwayFromTheVertex
     VyrQelTopFilletRibRuleManager::ReleaseCorners(corners);
   }
   EXPECT_GT(added, 0) << "no characteristic point on the housing's rib domains";
-  part.topology->SetRulesSet(nullptr);
+}
+
+// The fillet-rib rule sorts those domains by shape: every one is counted once under a shape, and
+// each gets one geometric feature of the rule set, supported by it. The housing has rectangles,
+// triangles split near their tip and suitcase corners.
+TEST(RibFilletsOnACasting, TheRuleGivesEachRibDomainOneFeatureOfItsShape)
+{
+  VyrBody_var body = CastHousing();
+  if (!body)
+    GTEST_SKIP() << "no cast housing in the corpus";
+  HousingRibDomains ribs(body);
+  ASSERT_EQ(ribs.housing.recognised, S_OK);
+  ASSERT_EQ(ribs.processed, S_OK);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFilletRib", rule), S_OK);
+  HRESULT result = E_FAIL;
+  const std::string printed =
+      VyrTestPrinted([&] { result = rule->Execute(ribs.part().topology, static_cast<VyrQelRuleProcessPhase>(3)); });
+  rule->Release();
+  EXPECT_EQ(result, S_OK);
+  ExpectTopologySound(*ribs.part().Manager());
+
+  const auto count = [&printed](const std::string& label) {
+    const std::size_t at = printed.find(label);
+    return at == std::string::npos ? -1 : std::atoi(printed.c_str() + at + label.size());
+  };
+  const int domains = count("NbDomains In fillet Ribs          : ");
+  int byShape = 0;
+  for (const char* label : {"NbRectangularDomains              : ", "NbTriangularDomains               : ",
+                            "NbLensDomains                     : ", "NbAnnulusDomains                  : ",
+                            "NbSuitcaseCorners                 : ", "NbUndefinedDomains                : "})
+  {
+    const int shapes = count(label);
+    ASSERT_GE(shapes, 0) << label << printed;
+    byShape += shapes;
+  }
+  EXPECT_EQ(byShape, domains);
+  EXPECT_GT(count("NbTriangularDomains               : "), 0);
+  EXPECT_GT(count("NbSuitcaseCorners                 : "), 0);
+
+  VyrQelList<VyrQelGeometricFeature> found;
+  ribs.rules->GetGeometricFeatures(found, VyrQelShapeFilletRib);
+  EXPECT_EQ(found.Size(), count("NbGeomFeat created                : "));
+  EXPECT_EQ(found.Size(), domains);
+  std::set<int> supported;
+  for (int i = 0; i < found.Size(); ++i)
+  {
+    VyrRawColl<int> first;
+    VyrRawColl<int> second;
+    ASSERT_EQ(found[i]->GetSupports(first, second, nullptr, 0), S_OK);
+    EXPECT_TRUE(supported.insert(first[1]).second) << "two features on domain " << first[1];
+    EXPECT_TRUE(std::any_of(ribs.domains.begin(), ribs.domains.end(),
+                            [&](const VyrQelTopDomain* domain) { return static_cast<int>(domain->GetTag()) == first[1]; }))
+        << "a feature on domain " << first[1] << ", not a rib domain";
+  }
 }

@@ -1,0 +1,311 @@
+// Rib fillets on a cast housing, whose ribs meet its walls through blends tangent to three faces
+// and more, and whose rounded edges are blends tangent to two: the features made of them.
+#include "MadePart.h"
+#include "VyrFace.h"
+#include "VyrIQelRule.h"
+#include "VyrIPvqFilletRibbonAroundRibFinder.h"
+#include "VyrMathPoint.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelList.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfObject.h"
+#include "VyrQelRuleProcessPhase.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFeatureServices.h"
+#include "VyrQelTopFilletRibRuleManager.h"
+#include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFeature.h"
+#include "VyrQelTopFeatureAlgorithms.h"
+#include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopSkin.h"
+#include "VyrTestCorpus.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTestPrinted.h"
+#include "VyrTopologyValidator.h"
+#include "VyrRawColl.h"
+#include "VyrTyped.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kSize = 3.0;  // the housing's size in the corpus
+
+VyrBody_var CastHousing()
+{
+  const std::string path = VyrTestSharedFolder() + "/corpus/real/cast-housing.step";
+  VyrBody_var body;
+  std::string message;
+  if (FAILED(VyrStepReader::Read(path.c_str(), body, &message)))
+    return VyrBody_var();
+  return body;
+}
+
+constexpr auto kRibRequest = static_cast<VyrQelTopFeatureRequest>(
+    static_cast<std::uint32_t>(VyrQelTopFeatureRequest::RibFilletTriTangent) |
+    static_cast<std::uint32_t>(VyrQelTopFeatureRequest::RibFilletBiTangent));
+
+std::vector<VyrQelTopFeature*> FeaturesOf(VyrQelTopFeatureManager& features, VyrQelTopFeatureType type)
+{
+  std::vector<VyrQelTopFeature*> found;
+  for (VyrQelTopFeature* feature = features.GetFirstFeature(type); feature; feature = feature->GetNext())
+    found.push_back(feature);
+  return found;
+}
+
+std::set<VyrQelTopologicalObject*> BoundaryOf(VyrQelTopFeature* feature)
+{
+  std::set<VyrQelTopologicalObject*> edges;
+  VyrQelListOfTopologicalObject internal;
+  VyrQelListOfTopologicalObject boundary;
+  if (feature->GetBaseSkin() && SUCCEEDED(feature->GetBaseSkin()->GetAllEdges(internal, boundary, 1)))
+    for (VyrQelTopologicalObject* edge : boundary)
+      edges.insert(edge);
+  return edges;
+}
+// The housing with its rib features, their domains made by the rib fillets' processing under a
+// rule set of its own, and those domains.
+struct HousingRibDomains
+{
+  explicit HousingRibDomains(VyrBody_var body)
+      : housing([&] { return BuiltPart::FromBody(body, kSize, mesh.part); }, kSize, kRibRequest)
+  {
+    if (housing.recognised != S_OK)
+      return;
+    rules.Attach(new VyrQelRulesSet());
+    part().topology->SetRulesSet(rules.Get());
+    processed = VyrQelTopFeatureServices::ProcessFilletsForRibs(part().Algorithms());
+    for (VyrQelTopFeatureType type : {VyrQelTopFeatureTypeFilletTriTgt, VyrQelTopFeatureTypeFilletBiTgt})
+      for (VyrQelTopFeature* feature : FeaturesOf(*housing.features, type))
+        for (int i = 0; feature->GetBaseSkin() && i < feature->GetBaseSkin()->GetNbFaces(); ++i)
+          for (VyrQelTopologicalObject* object : feature->GetBaseSkin()->GetFace(i)->Domains())
+            if (auto* domain = static_cast<VyrQelTopDomain*>(object);
+                domain->IsActive() && std::find(domains.begin(), domains.end(), domain) == domains.end())
+              domains.push_back(domain);
+  }
+  ~HousingRibDomains()
+  {
+    if (part().topology)
+      part().topology->SetRulesSet(nullptr);
+  }
+  HousingRibDomains(const HousingRibDomains&) = delete;
+  HousingRibDomains& operator=(const HousingRibDomains&) = delete;
+
+  BuiltPart& part() { return housing.part; }
+
+  VyrTestMeshPart mesh{"housing"};
+  PartWithFeatures housing;
+  VyrQelRulesSet_var rules;
+  HRESULT processed = E_FAIL;
+  std::vector<VyrQelTopDomain*> domains;
+};
+}  // namespace
+
+// Every tri-tangent blend that the modeller finds is in one tri-tangent feature, but for those
+// smaller than the size (a lone small blend, or the tip of a ribbon, goes); a bi-tangent feature
+// stays only where it meets a tri-tangent one.
+TEST(RibFilletsOnACasting, TriTangentBlendsMakeTheFeaturesAndBiTangentOnesJoinThem)
+{
+  VyrBody_var body = CastHousing();
+  if (!body)
+    GTEST_SKIP() << "no cast housing in the corpus";
+  VyrTestMeshPart mesh("housing");
+  PartWithFeatures housing([&] { return BuiltPart::FromBody(body, kSize, mesh.part); }, kSize, kRibRequest);
+  ASSERT_EQ(housing.recognised, S_OK);
+  BuiltPart& part = housing.part;
+  ExpectTopologySound(*part.Manager());
+
+  std::unique_ptr<VyrIPvqFilletRibbonAroundRibFinder> finder(
+      VyrPvqCreateFilletRibbonAroundRibFinder(body->GetFactory(), nullptr, body.operator->()));
+  ASSERT_TRUE(finder);
+  finder->Run();
+  VyrListPtrVyrCell tri;
+  VyrListPtrVyrCell further;
+  finder->GetTriTangentFaces(tri);
+  finder->GetOtherFaces(further);
+  tri.Append(further);
+  VyrQelPath* support = part.Manager()->GetTessSupport()->GetSupportDefinition()->GetSupport();
+
+  const std::vector<VyrQelTopFeature*> triFeatures = FeaturesOf(*housing.features, VyrQelTopFeatureTypeFilletTriTgt);
+  const std::vector<VyrQelTopFeature*> biFeatures = FeaturesOf(*housing.features, VyrQelTopFeatureTypeFilletBiTgt);
+  ASSERT_GT(triFeatures.size(), 1u);
+  ASSERT_GT(biFeatures.size(), 1u);
+
+  std::map<VyrQelTopFace*, int> featuresOfFace;
+  for (VyrQelTopFeature* feature : triFeatures)
+  {
+    const VyrQelTopSkin* skin = feature->GetBaseSkin();
+    ASSERT_NE(skin, nullptr);
+    for (int i = 0; i < skin->GetNbFaces(); ++i)
+      ++featuresOfFace[skin->GetFace(i)];
+  }
+  int kept = 0;
+  for (VyrCell* cell : tri)
+  {
+    VyrQelTopFace* face = part.Manager()->GetTopFaceFromVyrFace(static_cast<VyrFace*>(cell), support);
+    ASSERT_NE(face, nullptr);
+    const int count = featuresOfFace.count(face) ? featuresOfFace[face] : 0;
+    EXPECT_LE(count, 1) << "face " << face->GetTag() << " in two features";
+    if (count == 0)
+    {
+      EXPECT_LT(face->GetArea(), kSize) << "face " << face->GetTag() << " left out";
+    }
+    kept += count;
+  }
+  EXPECT_GT(kept, static_cast<int>(triFeatures.size())) << "no tri-tangent feature of several faces";
+
+  std::set<VyrQelTopologicalObject*> triBoundary;
+  for (VyrQelTopFeature* feature : triFeatures)
+    for (VyrQelTopologicalObject* edge : BoundaryOf(feature))
+      triBoundary.insert(edge);
+  for (VyrQelTopFeature* feature : biFeatures)
+  {
+    bool meets = false;
+    for (VyrQelTopologicalObject* edge : BoundaryOf(feature))
+      meets = meets || triBoundary.count(edge) > 0;
+    EXPECT_TRUE(meets) << "a bi-tangent feature that meets no tri-tangent one";
+  }
+}
+
+// The rib domains made of those features: the corners that their characteristic points add lie
+// inside curved edges of the domain, away from every vertex corner (nearer ones merge into it), and
+// the corners stay sorted by angle.
+TEST(RibFilletsOnACasting, CharacteristicPointsAddSortedCornersAwayFromTheVertexCorners)
+{
+  VyrBody_var body = CastHousing();
+  if (!body)
+    GTEST_SKIP() << "no cast housing in the corpus";
+  HousingRibDomains ribs(body);
+  ASSERT_EQ(ribs.housing.recognised, S_OK);
+  ASSERT_EQ(ribs.processed, S_OK);
+  BuiltPart& part = ribs.part();
+  ExpectTopologySound(*part.Manager());
+  ASSERT_FALSE(ribs.domains.empty());
+
+  double meshSize = 0.0;
+  double minSize = 0.0;
+  double maxSize = 0.0;
+  part.Manager()->GetMeshSpecs()->GetMeshSizes(meshSize, minSize, maxSize);
+  const double mergeDistance = 0.1 * meshSize;
+  int added = 0;
+  for (VyrQelTopDomain* domain : ribs.domains)
+  {
+    VyrQelTopDomainContour* contour = domain->HasMonoContourActive();
+    if (!contour)
+      continue;
+    SCOPED_TRACE(domain->GetTag());
+    VyrQelMapOfObject corners;
+    ASSERT_EQ(VyrQelTopFilletRibRuleManager::ComputeAngles(contour, meshSize, corners), S_OK);
+    std::vector<std::array<double, 3>> vertexCorners;
+    for (int i = 0; i < corners.GetCount(); ++i)
+    {
+      const void* key = nullptr;
+      double angle = 0.0;
+      ASSERT_TRUE(corners.GetElement(i, key, angle));
+      std::array<double, 3> at{};
+      static_cast<const VyrQelTopPositionOnEdge*>(key)->GetCoord(at.data());
+      vertexCorners.push_back(at);
+    }
+    VyrQelArrayOfPtr positions;
+    EXPECT_TRUE(VyrQelTopFilletRibRuleManager::ComputeAngleForCharacteristicPoints(
+        part.Algorithms(), domain, meshSize, minSize, positions, corners, mergeDistance));
+    EXPECT_EQ(corners.GetCount(), static_cast<int>(vertexCorners.size()) + positions.Size());
+    double previous = 0.0;
+    for (int i = 0; i < corners.GetCount(); ++i)
+    {
+      const void* key = nullptr;
+      double angle = -1.0;
+      ASSERT_TRUE(corners.GetElement(i, key, angle));
+      EXPECT_GE(angle, previous);
+      previous = angle;
+    }
+    for (const VyrQelTopPositionOnEdge* position : VyrTyped<const VyrQelTopPositionOnEdge>(positions))
+    {
+      EXPECT_EQ(position->GetVertex(), nullptr);
+      bool onDomain = false;
+      for (VyrQelTopEdgeUse* use = position->GetEdge()->GetFirstUse(); use; use = use->GetNextRadial())
+        onDomain = onDomain || use->GetDomain() == domain;
+      EXPECT_TRUE(onDomain) << "a corner on an edge of another domain";
+      std::array<double, 3> at{};
+      position->GetCoord(at.data());
+      for (const std::array<double, 3>& corner : vertexCorners)
+        EXPECT_GE((VyrMathPoint(at.data()) - VyrMathPoint(corner.data())).Norm(), mergeDistance);
+    }
+    added += positions.Size();
+    VyrQelTopFilletRibRuleManager::ReleaseCorners(corners);
+  }
+  EXPECT_GT(added, 0) << "no characteristic point on the housing's rib domains";
+}
+
+// The fillet-rib rule sorts those domains by shape: every one is counted once under a shape, and
+// each gets one geometric feature of the rule set, supported by it. The housing has rectangles,
+// triangles split near their tip and suitcase corners.
+TEST(RibFilletsOnACasting, TheRuleGivesEachRibDomainOneFeatureOfItsShape)
+{
+  VyrBody_var body = CastHousing();
+  if (!body)
+    GTEST_SKIP() << "no cast housing in the corpus";
+  HousingRibDomains ribs(body);
+  ASSERT_EQ(ribs.housing.recognised, S_OK);
+  ASSERT_EQ(ribs.processed, S_OK);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFilletRib", rule), S_OK);
+  HRESULT result = E_FAIL;
+  const std::string printed =
+      VyrTestPrinted([&] { result = rule->Execute(ribs.part().topology, static_cast<VyrQelRuleProcessPhase>(3)); });
+  rule->Release();
+  EXPECT_EQ(result, S_OK);
+  ExpectTopologySound(*ribs.part().Manager());
+
+  const auto count = [&printed](const std::string& label) {
+    const std::size_t at = printed.find(label);
+    return at == std::string::npos ? -1 : std::atoi(printed.c_str() + at + label.size());
+  };
+  const int domains = count("NbDomains In fillet Ribs          : ");
+  int byShape = 0;
+  for (const char* label : {"NbRectangularDomains              : ", "NbTriangularDomains               : ",
+                            "NbLensDomains                     : ", "NbAnnulusDomains                  : ",
+                            "NbSuitcaseCorners                 : ", "NbUndefinedDomains                : "})
+  {
+    const int shapes = count(label);
+    ASSERT_GE(shapes, 0) << label << printed;
+    byShape += shapes;
+  }
+  EXPECT_EQ(byShape, domains);
+  EXPECT_GT(count("NbTriangularDomains               : "), 0);
+  EXPECT_GT(count("NbSuitcaseCorners                 : "), 0);
+
+  VyrQelList<VyrQelGeometricFeature> found;
+  ribs.rules->GetGeometricFeatures(found, VyrQelShapeFilletRib);
+  EXPECT_EQ(found.Size(), count("NbGeomFeat created                : "));
+  EXPECT_EQ(found.Size(), domains);
+  std::set<int> supported;
+  for (int i = 0; i < found.Size(); ++i)
+  {
+    VyrRawColl<int> first;
+    VyrRawColl<int> second;
+    ASSERT_EQ(found[i]->GetSupports(first, second, nullptr, 0), S_OK);
+    EXPECT_TRUE(supported.insert(first[1]).second) << "two features on domain " << first[1];
+    EXPECT_TRUE(std::any_of(ribs.domains.begin(), ribs.domains.end(),
+                            [&](const VyrQelTopDomain* domain) { return static_cast<int>(domain->GetTag()) == first[1]; }))
+        << "a feature on domain " << first[1] << ", not a rib domain";
+  }
+}

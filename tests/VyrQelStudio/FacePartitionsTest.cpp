@@ -1,9 +1,15 @@
 // Face partitions without a support: their points are free, their box and surface need a geometry,
-// and the area of their mesh is the sum of the areas of its faces.
+// and the area of their mesh is the sum of the areas of its faces. On a meshed sheet, the corners a
+// face's angles give.
+#include "VyrBodyBuilder.h"
+#include "VyrError.h"
+#include "VyrHostOptions.h"
 #include "VyrMathBox.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelHashPTab.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfPartitions.h"
@@ -18,11 +24,16 @@
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestBoxSide.h"
+#include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 TEST(FacePartitions, TheAreaOfAMeshedGridIsTheSumOfItsSquares)
@@ -418,4 +429,108 @@ TEST(FacePartitions, OfARowOfFourSidedFacesTheOneWhoseOddSidesBothContinueComesF
 
   VyrQelStListOfPartitions none(10);
   EXPECT_EQ(VyrQelExtIStPartition2D::SortPartitions(none, VyrRawCollint(), corners, nullptr), S_OK);
+}
+
+namespace
+{
+// The vertex partitions of a list, each by the point it stands at (rounded to the millimetre).
+std::set<std::array<long, 2>> Places(VyrQelStListOfPartitions& vertices)
+{
+  std::set<std::array<long, 2>> places;
+  for (VyrIQelStPartition* vertex : vertices)
+  {
+    double centre[3] = {0.0, 0.0, 0.0};
+    vertex->EstimateCenter(centre);
+    places.insert({std::lround(centre[0]), std::lround(centre[1])});
+  }
+  return places;
+}
+
+// The keys and first two parameters of the errors reported since the last clearing.
+std::vector<std::string> Reported()
+{
+  std::vector<std::string> keys;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+  {
+    std::string key = error->GetKey();
+    for (const VyrUnicodeString& parameter : error->GetNLSDiagnosticParams())
+      key += " " + parameter.Str();
+    keys.push_back(key);
+  }
+  return keys;
+}
+}  // namespace
+
+TEST(FacePartitions, OfFiveCornersTheFourThatBalanceTheFacingSidesAreKept)
+{
+  // A pentagon of inner angles 81.6, 110.1, 119.9, 125.2 and 103.1 degrees: the largest lies within
+  // 30 degrees of the mean of the four sharpest, so it is a corner too. Of the five, the four that
+  // split the loop into the most even facing sides leave out (41, 29), one of the four sharpest.
+  VyrHostOptions options;
+  options.Size = 5.0;
+  const VyrBody_var body = VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {34, 3, 0}, {41, 29, 0}, {31, 39, 0}, {2, 34, 0}});
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+
+  VyrQelStListOfPartitions corners(10);
+  ASSERT_EQ(VyrQelExtIStPartition2D::OrderByAngle(face, 1.0, 4, corners, 0), S_OK);
+  using Place = std::array<long, 2>;
+  EXPECT_EQ(Places(corners), (std::set<Place>{{0, 0}, {34, 3}, {41, 29}, {31, 39}, {2, 34}}));
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 4, 1.0, corners, 1), S_OK);
+  ASSERT_EQ(corners.GetNumberOf(), 4);
+  EXPECT_EQ(Places(corners), (std::set<Place>{{0, 0}, {34, 3}, {31, 39}, {2, 34}}));
+  // Three corners are the three sharpest, whatever the sides.
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 3, 1.0, corners, 1), S_OK);
+  EXPECT_EQ(Places(corners), (std::set<Place>{{0, 0}, {2, 34}, {34, 3}}));
+  unsigned char isRectangle = 1;
+  EXPECT_EQ(VyrQelExtIStPartition2D::RecognizeRectangle(face, 1.0, 30.0, isRectangle, corners), S_FALSE);
+  EXPECT_EQ(isRectangle, 0);
+
+  // More corners than the face has edges: refused, and reported only when asked, with the edges
+  // found and the corners asked.
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 6, 1.0, corners, 0), E_FAIL);
+  EXPECT_TRUE(Reported().empty());
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 6, 1.0, corners, 1), E_FAIL);
+  EXPECT_EQ(Reported(), std::vector<std::string>{"DomainMesherERR_0004 5 6"});
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 0, 1.0, corners, 1), S_FALSE);
+  EXPECT_EQ(corners.GetNumberOf(), 0);
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(nullptr, 4, 1.0, corners, 1), E_INVALIDARG);
+}
+
+TEST(FacePartitions, AFaceWithAHoleHasNoCornersButTwoSides)
+{
+  VyrHostOptions options;
+  options.Size = 5.0;
+  const VyrBody_var body = VyrBodyBuilder::RectangleWithHole(60.0, 40.0, 8.0);
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelStListOfPartitions corners(10);
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 4, 1.0, corners, 1), E_FAIL);
+  EXPECT_EQ(Reported(), std::vector<std::string>{"DomainMesherERR_0002"});
+  VyrQelErrorServices::ClearReportedErrors();
+
+  // Without corners the two loops are the two sides, each edge with its orientation.
+  corners.Reset();
+  VyrQelStListOfPartitions ordered(10);
+  int nbSides = 0;
+  int* sideStart = nullptr;
+  int* orientation = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition2D::OrderLoop(face, corners, ordered, nbSides, sideStart, orientation), S_OK);
+  EXPECT_EQ(nbSides, 2);
+  ASSERT_NE(sideStart, nullptr);
+  ASSERT_NE(orientation, nullptr);
+  EXPECT_EQ(sideStart[0], 0);
+  EXPECT_GT(sideStart[1], 0);
+  EXPECT_LT(sideStart[1], ordered.GetNumberOf());
+  for (int j = 0; j < ordered.GetNumberOf(); ++j)
+    EXPECT_NE(orientation[j], 0);
+  delete[] sideStart;
+  delete[] orientation;
 }

@@ -534,3 +534,80 @@ TEST(FacePartitions, AFaceWithAHoleHasNoCornersButTwoSides)
   delete[] sideStart;
   delete[] orientation;
 }
+
+TEST(FacePartitions, ARingCutByABridgeHasTheBridgeEndsTwiceAsCornersAndFourSidesFromTheBridge)
+{
+  // An outer loop from vertex O, an inner loop from vertex I, and the bridge O-I that the face's
+  // boundary runs along twice: out, round the inner loop against its direction, and back.
+  VyrTestStudio test;
+  const auto vertex = [&](unsigned int tag) {
+    auto* made = new VyrQelExtIStPartition0D();
+    made->SetTag(tag);
+    made->Initialize(test.studio, 0, nullptr, nullptr);
+    made->Release();
+    return made;
+  };
+  const auto line = [&](unsigned int tag, VyrIQelStPartition* from, VyrIQelStPartition* to) {
+    auto* made = new VyrQelExtIStPartition1D();
+    made->SetTag(tag);
+    VyrIQelStPartition* ends[2] = {from, to};
+    int both[2] = {1, 1};
+    made->Initialize(test.studio, 2, ends, both);
+    made->Release();
+    return made;
+  };
+  VyrQelExtIStPartition0D* o = vertex(1);
+  VyrQelExtIStPartition0D* i = vertex(2);
+  VyrQelExtIStPartition1D* outer = line(3, o, o);
+  VyrQelExtIStPartition1D* bridge = line(4, o, i);
+  VyrQelExtIStPartition1D* inner = line(5, i, i);
+  VyrIQelStPartition* fathers[4] = {outer, bridge, inner, bridge};
+  int orientations[4] = {1, 1, -1, -1};
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(6);
+  face->Initialize(test.studio, 4, fathers, orientations);
+  face->Release();
+
+  int nbBridges = 0;
+  VyrQelStListOfPartitions cracks(10);
+  VyrQelStListOfPartitions bridges(10);
+  VyrQelStListOfPartitions touching(10);
+  ASSERT_EQ(VyrQelExtIStPartition2D::ComputeCracksAndBridges(face, nbBridges, cracks, bridges, touching), S_OK);
+  EXPECT_EQ(nbBridges, 1);
+  ASSERT_EQ(bridges.GetNumberOf(), 1);
+  EXPECT_EQ(bridges[0], bridge);
+  EXPECT_EQ(cracks.GetNumberOf() + touching.GetNumberOf(), 0);
+
+  // Four corners: O, I, I, O, with no angle to measure; any other number cannot be ordered.
+  VyrQelStListOfPartitions corners(10);
+  ASSERT_EQ(VyrQelExtIStPartition2D::OrderByAngle(face, 1.0, 4, corners, 0), S_OK);
+  ASSERT_EQ(corners.GetNumberOf(), 4);
+  const VyrIQelStPartition* expected[4] = {o, i, i, o};
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(corners[k], expected[k]) << k;
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelStListOfPartitions three(10);
+  EXPECT_EQ(VyrQelExtIStPartition2D::OrderByAngle(face, 1.0, 3, three, 1), E_FAIL);
+  EXPECT_EQ(Reported(), std::vector<std::string>{"DomainMesherERR_0002"});
+  VyrQelErrorServices::ClearReportedErrors();
+
+  // The sides start at the bridge: out along it, round the inner loop, back along it, round the outer.
+  VyrQelStListOfPartitions ordered(10);
+  int nbSides = 0;
+  int* sideStart = nullptr;
+  int* orientation = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition2D::OrderLoop(face, corners, ordered, nbSides, sideStart, orientation), S_OK);
+  ASSERT_EQ(nbSides, 4);
+  ASSERT_EQ(ordered.GetNumberOf(), 4);
+  const VyrIQelStPartition* sides[4] = {bridge, inner, bridge, outer};
+  const int along[4] = {1, -1, -1, 1};
+  for (int k = 0; k < 4; ++k)
+  {
+    EXPECT_EQ(sideStart[k], k);
+    EXPECT_EQ(ordered[k], sides[k]) << k;
+    EXPECT_EQ(orientation[k], along[k]) << k;
+  }
+  EXPECT_EQ(sideStart[4], 4);
+  delete[] sideStart;
+  delete[] orientation;
+}

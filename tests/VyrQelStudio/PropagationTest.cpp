@@ -17,6 +17,7 @@
 #include "VyrQelStMapping1D.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecValues.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTessCurve.h"
@@ -429,11 +430,8 @@ namespace
 // The reals of a spec value, none when it is not written.
 std::vector<double> Reals(VyrIQelStSpec* spec, const char* name)
 {
-  int count = 0;
-  if (FAILED(spec->GetNumberOfValues(VyrUnicodeString(name), count)) || count <= 0)
-    return {};
-  std::vector<double> values(static_cast<std::size_t>(count));
-  EXPECT_EQ(spec->GetLocalSpecification(VyrUnicodeString(name), count, values.data()), S_OK);
+  std::vector<double> values;
+  EXPECT_EQ(VyrQelStSpecValues::ReadDoubles(spec, name, values), S_OK);
   return values;
 }
 }  // namespace

@@ -5,8 +5,12 @@
 #include "VyrError.h"
 #include "VyrHostOptions.h"
 #include "VyrMathBox.h"
+#include "VyrMathPlane.h"
 #include "VyrQelExtIStPartition0D.h"
+#include "VyrQelGeometricFeature.h"
 #include "VyrQelHashPTab.h"
+#include "VyrQelList.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -610,4 +614,86 @@ TEST(FacePartitions, ARingCutByABridgeHasTheBridgeEndsTwiceAsCornersAndFourSides
   EXPECT_EQ(sideStart[4], 4);
   delete[] sideStart;
   delete[] orientation;
+}
+
+TEST(FacePartitions, APartitionsOwnSizesStandBeforeItsStudiosUntilResetAndItIsNoneOfTheShapes)
+{
+  VyrTestStudio test;
+  test.studio->SetMeshSizes(10.0, 2.0, 20.0);
+  const auto vertex = [&](unsigned int tag) {
+    auto* made = new VyrQelExtIStPartition0D();
+    made->SetTag(tag);
+    made->Initialize(test.studio, 0, nullptr, nullptr);
+    made->Release();
+    return made;
+  };
+  VyrQelExtIStPartition0D* corner = vertex(1);
+  const auto line = [&](unsigned int tag, VyrIQelStPartition* end) {
+    auto* made = new VyrQelExtIStPartition1D();
+    made->SetTag(tag);
+    VyrIQelStPartition* ends[2] = {corner, end};
+    int both[2] = {1, 1};
+    made->Initialize(test.studio, 2, ends, both);
+    made->Release();
+    return made;
+  };
+  VyrQelExtIStPartition1D* meshed = line(2, vertex(4));
+  VyrQelExtIStPartition1D* empty = line(3, vertex(5));
+  VyrQelStNode* a = test.AddNode(corner, 0, 0);
+  VyrQelStNode* b = test.AddNode(meshed, 1, 0);
+  test.EdgeBetween(meshed, a, b);
+
+  // Sizes: the studio's, then the partition's own whatever the studio says, then the studio's again.
+  EXPECT_DOUBLE_EQ(meshed->GetMeshSize(), 10.0);
+  EXPECT_DOUBLE_EQ(meshed->GetMinMeshSize(), 2.0);
+  meshed->SetMeshSize(4.0);
+  meshed->SetMinMeshSize(0.5);
+  test.studio->SetMeshSizes(8.0, 1.0, 20.0);
+  EXPECT_DOUBLE_EQ(meshed->GetMeshSize(), 4.0);
+  EXPECT_DOUBLE_EQ(meshed->GetMinMeshSize(), 0.5);
+  EXPECT_DOUBLE_EQ(empty->GetMeshSize(), 8.0);
+  meshed->ResetMeshSizes();
+  EXPECT_DOUBLE_EQ(meshed->GetMeshSize(), 8.0);
+  EXPECT_DOUBLE_EQ(meshed->GetMinMeshSize(), 1.0);
+
+  // Of the corner's two edges only the one with a mesh is a meshed son.
+  VyrQelStListOfPartitions sons(10);
+  ASSERT_EQ(corner->GetMeshedSons(sons), S_OK);
+  ASSERT_EQ(sons.GetNumberOf(), 1);
+  EXPECT_EQ(sons[0], meshed);
+
+  // A vertex partition answers none of the shape queries of the other kinds.
+  VyrQelListOfPath paths;
+  VyrListPtrVyrCell cells;
+  double area = -1.0;
+  int nbPoints = -1;
+  double points[4][3];
+  VyrMathPlane plane;
+  VyrRawCollint ribs;
+  VyrQelList<VyrQelGeometricFeature> features;
+  EXPECT_EQ(corner->GetGeometries(paths, cells), E_NOTIMPL);
+  EXPECT_EQ(corner->ComputeMeshArea(area), E_NOTIMPL);
+  EXPECT_EQ(corner->GetMeanPlaneAroundHoleContour(1, 1.0, 1.0, plane), E_NOTIMPL);
+  EXPECT_EQ(corner->GetFeatureRibDomains(ribs), E_NOTIMPL);
+  EXPECT_EQ(corner->GetGeometricFeatures(features), E_NOTIMPL);
+  EXPECT_FALSE(corner->IsCircularContour());
+  EXPECT_FALSE(corner->IsOblongContour(nbPoints, points));
+  EXPECT_FALSE(corner->IsTopologyHole());
+  EXPECT_EQ(corner->IsInTopologicalHole(), nullptr);
+  EXPECT_EQ(corner->IsOnPlanarSupportAroundHoleContour(1, 1.0, 1.0), 0);
+  EXPECT_EQ(corner->IsNotOnSupport(), 0);
+  EXPECT_FALSE(corner->IsADisc(0));
+  corner->SetReferencePoint(a->GetPosition());
+  EXPECT_EQ(corner->GetReferencePoint(), nullptr);
+
+  // Only a frozen object is kept from condensation.
+  EXPECT_EQ(meshed->IsCondensable(nullptr), 1);
+  EXPECT_EQ(meshed->IsCondensable(b), 1);
+  b->Freeze(0);
+  EXPECT_EQ(meshed->IsCondensable(b), 0);
+  int created = -1;
+  int existing = -1;
+  VyrQelExtIStPartition::GetCounts(created, existing);
+  EXPECT_GE(existing, 5);
+  EXPECT_GE(created, existing);
 }

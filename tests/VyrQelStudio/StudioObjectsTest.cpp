@@ -1108,3 +1108,36 @@ TEST(StudioSupport, TheCurrentPartitionIsActivatedAgainOnceItsSupportWasSwitched
     EXPECT_EQ(studio.ActivateSupport(face), 0);
   }
 }
+
+TEST(StudioObjects, AStudioWithoutAHostMeshHasNothingToExportFindOrImport)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* node = test.AddNode(face, 0, 0);
+  VyrQelStListOfPartitions partitions(10);
+  partitions.Add(face);
+  VyrIQelStudio* studio = test.studio;
+  EXPECT_EQ(studio->FindStNode(static_cast<VyrBaseUnknown*>(nullptr)), nullptr);
+  EXPECT_EQ(studio->FindStEdge(nullptr), nullptr);
+  EXPECT_EQ(studio->FindStFace(nullptr), nullptr);
+  EXPECT_EQ(studio->Export(partitions, 1), E_NOINTERFACE);
+  EXPECT_THROW(studio->Export(node), std::exception);
+  EXPECT_THROW(studio->Export(1), std::exception);
+  EXPECT_EQ(studio->DeleteExportedEntity(node), E_NOINTERFACE);
+  EXPECT_EQ(studio->ReplaceExternal(node, nullptr), E_NOINTERFACE);
+  EXPECT_EQ(studio->GetExternalTag(node), 0u);
+  EXPECT_EQ(studio->UpdateAssociativity(), S_OK);
+  EXPECT_EQ(studio->ExportAssociativity(), S_OK);
+  VyrIQelStPartition* imported = nullptr;
+  EXPECT_EQ(studio->Import(face, imported, 0, 0, nullptr), E_NOTIMPL);
+  EXPECT_EQ(studio->BuildGeomSupport(nullptr), E_NOTIMPL);
+  EXPECT_EQ(studio->OpenEdition(), S_OK);
+  EXPECT_EQ(studio->FlagExternalObjects(1), S_OK);
+  EXPECT_EQ(studio->ResetExportedEntities(1), S_OK);
+  EXPECT_EQ(studio->AddQuadraticPartition(face), E_NOTIMPL);
+  studio->ClearQuadraticPartitions();
+  EXPECT_EQ(studio->GetQuadraticPartitions(), nullptr);
+  // The studio is as it was.
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 1);
+  ExpectStudioSound(*test.studio);
+}

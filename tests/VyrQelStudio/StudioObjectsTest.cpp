@@ -1141,3 +1141,40 @@ TEST(StudioObjects, AStudioWithoutAHostMeshHasNothingToExportFindOrImport)
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 1);
   ExpectStudioSound(*test.studio);
 }
+
+TEST(StudioPartitions, TheStudioWideMarksAndResetsReachEveryPartition)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* meshed = test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* empty = test.AddFacePartition(2);
+  VyrIQelStudio* studio = test.studio;
+  meshed->SetMeshState(VyrQelStMeshMeshed);
+  for (VyrQelExtIStPartition2D* face : {meshed, empty})
+  {
+    face->Freeze();
+    face->SetExported(face);
+  }
+  ASSERT_EQ(studio->UnFreeze(), S_OK);
+  EXPECT_EQ(meshed->IsFrozen() + empty->IsFrozen(), 0);
+
+  // Only a meshed partition is marked post-processed; the studio is when all are.
+  studio->PostProcessed();
+  EXPECT_EQ(meshed->IsPostProcessed(), 1);
+  EXPECT_EQ(empty->IsPostProcessed(), 0);
+  EXPECT_EQ(studio->IsPostProcessed(), 0);
+  empty->PostProcessed();
+  EXPECT_EQ(studio->IsPostProcessed(), 1);
+  studio->UnPostProcessed();
+  EXPECT_EQ(meshed->IsPostProcessed() + empty->IsPostProcessed(), 0);
+
+  // A mesh state that no longer holds is computed again once the studio resets them.
+  empty->SetMeshState(VyrQelStMeshMeshed);
+  EXPECT_EQ(empty->GetMeshState(), VyrQelStMeshMeshed);
+  studio->ResetMeshState();
+  EXPECT_EQ(empty->GetMeshState(), VyrQelStMeshEmpty);
+
+  studio->ResetExported(empty);
+  EXPECT_EQ(meshed->GetExported(), meshed);
+  EXPECT_EQ(empty->GetExported(), nullptr);
+  meshed->SetExported(nullptr);
+}

@@ -28,6 +28,7 @@
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestBoxSide.h"
+#include "VyrTestFlatStudio.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
 
@@ -696,4 +697,39 @@ TEST(FacePartitions, APartitionsOwnSizesStandBeforeItsStudiosUntilResetAndItIsNo
   VyrQelExtIStPartition::GetCounts(created, existing);
   EXPECT_GE(existing, 5);
   EXPECT_GE(created, existing);
+}
+
+TEST(FacePartitions, NodesThatNoBoundaryReachesAreLocatedFromTheirNeighboursOrTheirOwnPlace)
+{
+  // A grid of the plate's face partition, which has no bounding edge, lifted a little off the
+  // plate: no ring starts from a boundary, so every node is located in the second pass, the first
+  // from its own place and the others from a neighbour located before them. Mode 1 puts the nodes
+  // on the plate; mode 0 takes the location only and leaves them where they stand.
+  constexpr double kLift = 1e-4;
+  for (const int mode : {0, 1})
+  {
+    SCOPED_TRACE(mode);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    const std::vector<VyrQelStNode*> nodes = flat.Grid(3, 2, 10.0, 20.0, 10.0);
+    std::vector<std::array<double, 3>> before;
+    for (VyrQelStNode* node : nodes)
+    {
+      const double* xyz = node->GetCoordinates();
+      before.push_back({xyz[0], xyz[1], xyz[2]});
+      const std::unique_ptr<VyrQelPointOnSupport> lifted(node->GetPosition()->Clone());
+      const double up[3] = {xyz[0], xyz[1], xyz[2] + kLift};
+      lifted->SetCoordinates(up);
+      node->SetPosition(lifted.get());
+    }
+    ASSERT_EQ(flat.face->LocateOnSupport(mode), S_OK);
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+    {
+      EXPECT_TRUE(nodes[i]->GetPosition()->IsLocatedOnSupport()) << i;
+      const double* xyz = nodes[i]->GetCoordinates();
+      EXPECT_NEAR(xyz[0], before[i][0], 1e-9) << i;
+      EXPECT_NEAR(xyz[1], before[i][1], 1e-9) << i;
+      EXPECT_NEAR(xyz[2], before[i][2] + (mode ? 0.0 : kLift), 1e-9) << i;
+    }
+  }
 }

@@ -32,6 +32,7 @@
 #include "VyrTestAnsweringStudio.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudioMeasures.h"
 
 #include <cmath>
@@ -537,6 +538,34 @@ TEST(SplitSurfaceLayers, ThreeAndFourLayersKeepTheStripSound)
       EXPECT_EQ(NewNodes(rib.strip, before).size(), static_cast<std::size_t>(3 * Rib::kCells));
     }
   }
+}
+
+TEST(SplitSurfaceLayers, TheToolsCountOrCutTheRibTopInTwoLayersAndSaySo)
+{
+  Rib rib;
+  const auto before = Nodes(rib.strip);
+  EXPECT_EQ(VyrQelStSplitSurfaceLayers(static_cast<VyrIQelStudio*>(nullptr), 1, 1), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStSplitSurfaceLayers(static_cast<VyrIQelStPartition*>(nullptr), 1, 1), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStSplitSurfaceLayers(static_cast<VyrQelStEdge*>(nullptr)), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStSplitSurfaceLayers(VyrTestJoining(rib.upper[0][1], rib.upper[1][1])), S_OK);  // tests only
+
+  // The analysis finds the strip and its edges across, and cuts nothing.
+  const std::string analysis = VyrTestPrinted([&] { EXPECT_EQ(VyrQelStSplitSurfaceLayers(rib.test.studio, 0, 1), S_OK); });
+  EXPECT_NE(analysis.find("*** Split Surface Layers analysis ****\nNb domains = 1\nNb edges = " +
+                          std::to_string(2 * Rib::kCells - 1) + "\n"),
+            std::string::npos)
+      << analysis;
+  EXPECT_EQ(Nodes(rib.strip), before);
+
+  // Two layers by default: one line of new nodes along the middle of the strip.
+  const std::string process = VyrTestPrinted([&] { EXPECT_EQ(VyrQelStSplitSurfaceLayers(rib.strip, 1, 1), S_OK); });
+  EXPECT_NE(process.find(" - Number of computed:        1\n - Number of executed:        1\n"), std::string::npos)
+      << process;
+  const std::vector<VyrQelStNode*> made = NewNodes(rib.strip, before);
+  EXPECT_EQ(made.size(), static_cast<std::size_t>(Rib::kCells));
+  for (VyrQelStNode* node : made)
+    EXPECT_NEAR(node->GetCoordinates()[1], 0.5, 1e-9);
+  ExpectStudioSound(*rib.test.studio);
 }
 
 TEST(SplitEdgeAroundOverconnectedNode, OneEdgeAtANodeOfSixQuadsLeavesASoundMesh)

@@ -745,3 +745,43 @@ TEST(SplitEdge, ABadlyShapedTriangleIsSplitAcrossItsLongestEdgeOnlyWhenBothHalve
     EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
   }
 }
+
+TEST(SplitEdge, ASplitThatLeavesABadTriangleIsTakenWhenSmoothingTheNewNodeMendsIt)
+{
+  // Two triangles on a 10 long edge, apexes near its left end: a node at the middle of the edge
+  // makes a corner of 153 degrees with the right apex, above the 150 the studio finds bad.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.face->SetSimplexOnly(1);
+  VyrQelStNode* a = flat.Node(20, 20);
+  VyrQelStNode* b = flat.Node(30, 20);
+  flat.Face({a, b, flat.Node(21, 22)});
+  flat.Face({b, a, flat.Node(21, 18)});
+  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
+  VyrQelStSplitEdge split(flat.test.studio, VyrQelStOperatorModeOptimization);
+  split.SetObject(VyrTestJoining(a, b), nullptr);
+  ASSERT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  EXPECT_EQ(split.GeometricalStatus(0, 1, 1, &bad, 0), VyrQelStOpGeometricallyInvalid);
+  EXPECT_EQ(split.GetInfos()._Smoothed, 0);
+  ASSERT_EQ(split.GeometricalStatus(0, 1, 1, &bad, 1), VyrQelStOpValid);
+  EXPECT_EQ(split.GetInfos()._Smoothed, 1);
+  ASSERT_EQ(split.Execute(), S_OK);
+
+  // The new node stands where the smoothing put it, off the middle towards the apexes, and no
+  // triangle is bad.
+  VyrQelStNode* made = split.GetInfos()._NewNode;
+  ASSERT_NE(made, nullptr);
+  EXPECT_LT(made->GetCoordinates()[0], 25.0 - 0.1);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 4);
+  VyrQelStQualityEvaluator evaluator(flat.test.studio);
+  for (VyrQelStObject* face = flat.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+  {
+    evaluator.Init();
+    ASSERT_EQ(evaluator.AddElement(face), S_OK);
+    evaluator.Evaluate();
+    ASSERT_NE(evaluator.GetInfos(), nullptr);
+    EXPECT_EQ(evaluator.GetInfos()->_NbBad, 0);
+  }
+  ExpectStudioSound(*flat.test.studio);
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+}

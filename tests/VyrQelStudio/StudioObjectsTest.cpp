@@ -4,9 +4,11 @@
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrError.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelEdge.h"
 #include "VyrQelElement.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelFace.h"
 #include "VyrQelMeshDomain.h"
@@ -40,6 +42,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <unordered_map>
 
 namespace
@@ -1177,4 +1180,54 @@ TEST(StudioPartitions, TheStudioWideMarksAndResetsReachEveryPartition)
   EXPECT_EQ(meshed->GetExported(), meshed);
   EXPECT_EQ(empty->GetExported(), nullptr);
   meshed->SetExported(nullptr);
+}
+
+namespace
+{
+// The key and request parameters of each error reported since the last clearing.
+std::vector<std::string> ReportedRequests()
+{
+  std::vector<std::string> reported;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+  {
+    std::string text = error->GetKey();
+    for (const VyrUnicodeString& parameter : error->GetNLSRequestParams())
+      text += "|" + parameter.Str();
+    reported.push_back(text);
+  }
+  return reported;
+}
+}  // namespace
+
+TEST(StudioObjects, AnInnerNodeRefusesASecondCarrierAndACarrierASecondInnerNode)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStEdge* bottom = test.EdgeBetween(face, nodes[0], nodes[1]);
+  VyrQelStEdge* top = test.EdgeBetween(face, nodes[2], nodes[3]);
+  const double middle[3] = {0.5, 0.0, 0.0};
+  VyrQel3DPointOnSupport point(middle);
+  VyrQelStIntNode* inner = nullptr;
+  ASSERT_EQ(face->CreateIntNode(bottom, &point, inner), S_OK);
+  const double high[3] = {0.5, 1.0, 0.0};
+  VyrQel3DPointOnSupport other(high);
+  VyrQelStIntNode* second = nullptr;
+  ASSERT_EQ(face->CreateIntNode(top, &other, second), S_OK);
+
+  // Each refusal is a user error that gives the centre of the object concerned.
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(inner->SetSupport(bottom), S_FALSE);  // its own carrier again
+  EXPECT_EQ(inner->SetSupport(top), E_UNEXPECTED);
+  EXPECT_EQ(bottom->SetSupport(top), E_UNEXPECTED);  // an edge is no inner node
+  EXPECT_EQ(bottom->SetInter(second), E_UNEXPECTED);
+  EXPECT_EQ(inner->SetSupport(nullptr), E_UNEXPECTED);
+  EXPECT_EQ(bottom->SetInter(nullptr), E_INVALIDARG);
+  EXPECT_EQ(ReportedRequests(), (std::vector<std::string>{"StudioERR_0004|   0.500|   0.000|   0.000",
+                                                         "StudioERR_0003|   0.500|   0.000|   0.000",
+                                                         "StudioERR_0001|   0.500|   1.000|   0.000"}));
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(bottom->GetInter(), inner);
+  EXPECT_EQ(top->GetInter(), second);
+  ExpectStudioSound(*test.studio);
 }

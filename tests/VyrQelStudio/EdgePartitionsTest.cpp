@@ -1,5 +1,8 @@
 // Edge partitions on straight polylines: node order along the curve, lengths, abscissas and
 // ratios of their meshes, the order of chains, and partitions rebuilt from chains of nodes.
+#include "VyrMathPlane.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -532,4 +535,47 @@ TEST(EdgePartitions, AClosedEdgeBetweenAFaceAndTheDiscInItsHoleIsAHoleOfTheFaceO
     delete[] directions;
     delete[] sizes;
   }
+}
+
+TEST(EdgePartitions, WithoutASupportPartitionAnEdgeAnswersNoShapeAndKeepsACopyOfItsReferencePoint)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrQelExtIStPartition1D* edge = flat.test.AddLinePartition(7);
+  int nbPoints = -1;
+  double points[4][3];
+  EXPECT_FALSE(edge->IsCircularContour());
+  EXPECT_FALSE(edge->IsOblongContour(nbPoints, points));
+  EXPECT_EQ(nbPoints, 0);
+  EXPECT_FALSE(edge->IsTopologyHole());
+  EXPECT_EQ(edge->IsInTopologicalHole(), nullptr);
+  EXPECT_EQ(edge->IsOnPlanarSupportAroundHoleContour(1, 1.0, 1.0), 0);
+  VyrMathPlane plane(VyrMathPoint(1.0, 2.0, 3.0), VyrMathVector(0.0, 0.0, 1.0));
+  EXPECT_EQ(edge->GetMeanPlaneAroundHoleContour(1, 1.0, 1.0, plane), S_OK);
+  EXPECT_DOUBLE_EQ(plane.GetOrigin()[2], 3.0);  // untouched
+
+  // The reference point is a copy of the point given, and goes with a null one.
+  VyrQelStNode* node = flat.Node(20.0, 30.0);
+  edge->SetReferencePoint(node->GetPosition());
+  VyrQelPointOnSupport* reference = edge->GetReferencePoint();
+  ASSERT_NE(reference, nullptr);
+  EXPECT_NE(reference, node->GetPosition());
+  EXPECT_DOUBLE_EQ(reference->GetCoordinates()[0], 20.0);
+  EXPECT_DOUBLE_EQ(reference->GetCoordinates()[1], 30.0);
+  edge->SetReferencePoint(reference);  // itself: kept
+  EXPECT_EQ(edge->GetReferencePoint(), reference);
+  edge->SetReferencePoint(nullptr);
+  EXPECT_EQ(edge->GetReferencePoint(), nullptr);
+
+  // A vertex partition has nothing to locate; the scratch fields keep what they are given.
+  auto* vertex = new VyrQelExtIStPartition0D();
+  vertex->SetTag(8);
+  vertex->Initialize(flat.test.studio, 0, nullptr, nullptr);
+  vertex->Release();
+  EXPECT_EQ(vertex->LocateOnSupport(1), S_FALSE);
+  EXPECT_EQ(*vertex->GetPTag(), 8u);
+  int scratch = 0;
+  vertex->SetWork(&scratch);
+  EXPECT_EQ(vertex->GetWork(), &scratch);
+  vertex->SetWork(nullptr);
 }

@@ -1,9 +1,19 @@
 // Face partitions without a support: their points are free, their box and surface need a geometry,
-// and the area of their mesh is the sum of the areas of its faces.
+// and the area of their mesh is the sum of the areas of its faces. On a meshed sheet, the corners a
+// face's angles give.
+#include "VyrBodyBuilder.h"
+#include "VyrError.h"
+#include "VyrHostOptions.h"
 #include "VyrMathBox.h"
+#include "VyrMathPlane.h"
 #include "VyrQelExtIStPartition0D.h"
+#include "VyrQelGeometricFeature.h"
 #include "VyrQelHashPTab.h"
+#include "VyrQelList.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfPartitions.h"
@@ -18,11 +28,17 @@
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestBoxSide.h"
+#include "VyrTestFlatStudio.h"
+#include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 TEST(FacePartitions, TheAreaOfAMeshedGridIsTheSumOfItsSquares)
@@ -418,4 +434,302 @@ TEST(FacePartitions, OfARowOfFourSidedFacesTheOneWhoseOddSidesBothContinueComesF
 
   VyrQelStListOfPartitions none(10);
   EXPECT_EQ(VyrQelExtIStPartition2D::SortPartitions(none, VyrRawCollint(), corners, nullptr), S_OK);
+}
+
+namespace
+{
+// The vertex partitions of a list, each by the point it stands at (rounded to the millimetre).
+std::set<std::array<long, 2>> Places(VyrQelStListOfPartitions& vertices)
+{
+  std::set<std::array<long, 2>> places;
+  for (VyrIQelStPartition* vertex : vertices)
+  {
+    double centre[3] = {0.0, 0.0, 0.0};
+    vertex->EstimateCenter(centre);
+    places.insert({std::lround(centre[0]), std::lround(centre[1])});
+  }
+  return places;
+}
+
+// The keys and first two parameters of the errors reported since the last clearing.
+std::vector<std::string> Reported()
+{
+  std::vector<std::string> keys;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+  {
+    std::string key = error->GetKey();
+    for (const VyrUnicodeString& parameter : error->GetNLSDiagnosticParams())
+      key += " " + parameter.Str();
+    keys.push_back(key);
+  }
+  return keys;
+}
+}  // namespace
+
+TEST(FacePartitions, OfFiveCornersTheFourThatBalanceTheFacingSidesAreKept)
+{
+  // A pentagon of inner angles 81.6, 110.1, 119.9, 125.2 and 103.1 degrees: the largest lies within
+  // 30 degrees of the mean of the four sharpest, so it is a corner too. Of the five, the four that
+  // split the loop into the most even facing sides leave out (41, 29), one of the four sharpest.
+  VyrHostOptions options;
+  options.Size = 5.0;
+  const VyrBody_var body = VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {34, 3, 0}, {41, 29, 0}, {31, 39, 0}, {2, 34, 0}});
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+
+  VyrQelStListOfPartitions corners(10);
+  ASSERT_EQ(VyrQelExtIStPartition2D::OrderByAngle(face, 1.0, 4, corners, 0), S_OK);
+  using Place = std::array<long, 2>;
+  EXPECT_EQ(Places(corners), (std::set<Place>{{0, 0}, {34, 3}, {41, 29}, {31, 39}, {2, 34}}));
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 4, 1.0, corners, 1), S_OK);
+  ASSERT_EQ(corners.GetNumberOf(), 4);
+  EXPECT_EQ(Places(corners), (std::set<Place>{{0, 0}, {34, 3}, {31, 39}, {2, 34}}));
+  // Three corners are the three sharpest, whatever the sides.
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 3, 1.0, corners, 1), S_OK);
+  EXPECT_EQ(Places(corners), (std::set<Place>{{0, 0}, {2, 34}, {34, 3}}));
+  unsigned char isRectangle = 1;
+  EXPECT_EQ(VyrQelExtIStPartition2D::RecognizeRectangle(face, 1.0, 30.0, isRectangle, corners), S_FALSE);
+  EXPECT_EQ(isRectangle, 0);
+
+  // More corners than the face has edges: refused, and reported only when asked, with the edges
+  // found and the corners asked.
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 6, 1.0, corners, 0), E_FAIL);
+  EXPECT_TRUE(Reported().empty());
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 6, 1.0, corners, 1), E_FAIL);
+  EXPECT_EQ(Reported(), std::vector<std::string>{"DomainMesherERR_0004 5 6"});
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 0, 1.0, corners, 1), S_FALSE);
+  EXPECT_EQ(corners.GetNumberOf(), 0);
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(nullptr, 4, 1.0, corners, 1), E_INVALIDARG);
+}
+
+TEST(FacePartitions, AFaceWithAHoleHasNoCornersButTwoSides)
+{
+  VyrHostOptions options;
+  options.Size = 5.0;
+  const VyrBody_var body = VyrBodyBuilder::RectangleWithHole(60.0, 40.0, 8.0);
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelStListOfPartitions corners(10);
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 4, 1.0, corners, 1), E_FAIL);
+  EXPECT_EQ(Reported(), std::vector<std::string>{"DomainMesherERR_0002"});
+  VyrQelErrorServices::ClearReportedErrors();
+
+  // Without corners the two loops are the two sides, each edge with its orientation.
+  corners.Reset();
+  VyrQelStListOfPartitions ordered(10);
+  int nbSides = 0;
+  int* sideStart = nullptr;
+  int* orientation = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition2D::OrderLoop(face, corners, ordered, nbSides, sideStart, orientation), S_OK);
+  EXPECT_EQ(nbSides, 2);
+  ASSERT_NE(sideStart, nullptr);
+  ASSERT_NE(orientation, nullptr);
+  EXPECT_EQ(sideStart[0], 0);
+  EXPECT_GT(sideStart[1], 0);
+  EXPECT_LT(sideStart[1], ordered.GetNumberOf());
+  for (int j = 0; j < ordered.GetNumberOf(); ++j)
+    EXPECT_NE(orientation[j], 0);
+  delete[] sideStart;
+  delete[] orientation;
+}
+
+TEST(FacePartitions, ARingCutByABridgeHasTheBridgeEndsTwiceAsCornersAndFourSidesFromTheBridge)
+{
+  // An outer loop from vertex O, an inner loop from vertex I, and the bridge O-I that the face's
+  // boundary runs along twice: out, round the inner loop against its direction, and back.
+  VyrTestStudio test;
+  const auto vertex = [&](unsigned int tag) {
+    auto* made = new VyrQelExtIStPartition0D();
+    made->SetTag(tag);
+    made->Initialize(test.studio, 0, nullptr, nullptr);
+    made->Release();
+    return made;
+  };
+  const auto line = [&](unsigned int tag, VyrIQelStPartition* from, VyrIQelStPartition* to) {
+    auto* made = new VyrQelExtIStPartition1D();
+    made->SetTag(tag);
+    VyrIQelStPartition* ends[2] = {from, to};
+    int both[2] = {1, 1};
+    made->Initialize(test.studio, 2, ends, both);
+    made->Release();
+    return made;
+  };
+  VyrQelExtIStPartition0D* o = vertex(1);
+  VyrQelExtIStPartition0D* i = vertex(2);
+  VyrQelExtIStPartition1D* outer = line(3, o, o);
+  VyrQelExtIStPartition1D* bridge = line(4, o, i);
+  VyrQelExtIStPartition1D* inner = line(5, i, i);
+  VyrIQelStPartition* fathers[4] = {outer, bridge, inner, bridge};
+  int orientations[4] = {1, 1, -1, -1};
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(6);
+  face->Initialize(test.studio, 4, fathers, orientations);
+  face->Release();
+
+  int nbBridges = 0;
+  VyrQelStListOfPartitions cracks(10);
+  VyrQelStListOfPartitions bridges(10);
+  VyrQelStListOfPartitions touching(10);
+  ASSERT_EQ(VyrQelExtIStPartition2D::ComputeCracksAndBridges(face, nbBridges, cracks, bridges, touching), S_OK);
+  EXPECT_EQ(nbBridges, 1);
+  ASSERT_EQ(bridges.GetNumberOf(), 1);
+  EXPECT_EQ(bridges[0], bridge);
+  EXPECT_EQ(cracks.GetNumberOf() + touching.GetNumberOf(), 0);
+
+  // Four corners: O, I, I, O, with no angle to measure; any other number cannot be ordered.
+  VyrQelStListOfPartitions corners(10);
+  ASSERT_EQ(VyrQelExtIStPartition2D::OrderByAngle(face, 1.0, 4, corners, 0), S_OK);
+  ASSERT_EQ(corners.GetNumberOf(), 4);
+  const VyrIQelStPartition* expected[4] = {o, i, i, o};
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(corners[k], expected[k]) << k;
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelStListOfPartitions three(10);
+  EXPECT_EQ(VyrQelExtIStPartition2D::OrderByAngle(face, 1.0, 3, three, 1), E_FAIL);
+  EXPECT_EQ(Reported(), std::vector<std::string>{"DomainMesherERR_0002"});
+  VyrQelErrorServices::ClearReportedErrors();
+
+  // The sides start at the bridge: out along it, round the inner loop, back along it, round the outer.
+  VyrQelStListOfPartitions ordered(10);
+  int nbSides = 0;
+  int* sideStart = nullptr;
+  int* orientation = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition2D::OrderLoop(face, corners, ordered, nbSides, sideStart, orientation), S_OK);
+  ASSERT_EQ(nbSides, 4);
+  ASSERT_EQ(ordered.GetNumberOf(), 4);
+  const VyrIQelStPartition* sides[4] = {bridge, inner, bridge, outer};
+  const int along[4] = {1, -1, -1, 1};
+  for (int k = 0; k < 4; ++k)
+  {
+    EXPECT_EQ(sideStart[k], k);
+    EXPECT_EQ(ordered[k], sides[k]) << k;
+    EXPECT_EQ(orientation[k], along[k]) << k;
+  }
+  EXPECT_EQ(sideStart[4], 4);
+  delete[] sideStart;
+  delete[] orientation;
+}
+
+TEST(FacePartitions, APartitionsOwnSizesStandBeforeItsStudiosUntilResetAndItIsNoneOfTheShapes)
+{
+  VyrTestStudio test;
+  test.studio->SetMeshSizes(10.0, 2.0, 20.0);
+  const auto vertex = [&](unsigned int tag) {
+    auto* made = new VyrQelExtIStPartition0D();
+    made->SetTag(tag);
+    made->Initialize(test.studio, 0, nullptr, nullptr);
+    made->Release();
+    return made;
+  };
+  VyrQelExtIStPartition0D* corner = vertex(1);
+  const auto line = [&](unsigned int tag, VyrIQelStPartition* end) {
+    auto* made = new VyrQelExtIStPartition1D();
+    made->SetTag(tag);
+    VyrIQelStPartition* ends[2] = {corner, end};
+    int both[2] = {1, 1};
+    made->Initialize(test.studio, 2, ends, both);
+    made->Release();
+    return made;
+  };
+  VyrQelExtIStPartition1D* meshed = line(2, vertex(4));
+  VyrQelExtIStPartition1D* empty = line(3, vertex(5));
+  VyrQelStNode* a = test.AddNode(corner, 0, 0);
+  VyrQelStNode* b = test.AddNode(meshed, 1, 0);
+  test.EdgeBetween(meshed, a, b);
+
+  // Sizes: the studio's, then the partition's own whatever the studio says, then the studio's again.
+  EXPECT_DOUBLE_EQ(meshed->GetMeshSize(), 10.0);
+  EXPECT_DOUBLE_EQ(meshed->GetMinMeshSize(), 2.0);
+  meshed->SetMeshSize(4.0);
+  meshed->SetMinMeshSize(0.5);
+  test.studio->SetMeshSizes(8.0, 1.0, 20.0);
+  EXPECT_DOUBLE_EQ(meshed->GetMeshSize(), 4.0);
+  EXPECT_DOUBLE_EQ(meshed->GetMinMeshSize(), 0.5);
+  EXPECT_DOUBLE_EQ(empty->GetMeshSize(), 8.0);
+  meshed->ResetMeshSizes();
+  EXPECT_DOUBLE_EQ(meshed->GetMeshSize(), 8.0);
+  EXPECT_DOUBLE_EQ(meshed->GetMinMeshSize(), 1.0);
+
+  // Of the corner's two edges only the one with a mesh is a meshed son.
+  VyrQelStListOfPartitions sons(10);
+  ASSERT_EQ(corner->GetMeshedSons(sons), S_OK);
+  ASSERT_EQ(sons.GetNumberOf(), 1);
+  EXPECT_EQ(sons[0], meshed);
+
+  // A vertex partition answers none of the shape queries of the other kinds.
+  VyrQelListOfPath paths;
+  VyrListPtrVyrCell cells;
+  double area = -1.0;
+  int nbPoints = -1;
+  double points[4][3];
+  VyrMathPlane plane;
+  VyrRawCollint ribs;
+  VyrQelList<VyrQelGeometricFeature> features;
+  EXPECT_EQ(corner->GetGeometries(paths, cells), E_NOTIMPL);
+  EXPECT_EQ(corner->ComputeMeshArea(area), E_NOTIMPL);
+  EXPECT_EQ(corner->GetMeanPlaneAroundHoleContour(1, 1.0, 1.0, plane), E_NOTIMPL);
+  EXPECT_EQ(corner->GetFeatureRibDomains(ribs), E_NOTIMPL);
+  EXPECT_EQ(corner->GetGeometricFeatures(features), E_NOTIMPL);
+  EXPECT_FALSE(corner->IsCircularContour());
+  EXPECT_FALSE(corner->IsOblongContour(nbPoints, points));
+  EXPECT_FALSE(corner->IsTopologyHole());
+  EXPECT_EQ(corner->IsInTopologicalHole(), nullptr);
+  EXPECT_EQ(corner->IsOnPlanarSupportAroundHoleContour(1, 1.0, 1.0), 0);
+  EXPECT_EQ(corner->IsNotOnSupport(), 0);
+  EXPECT_FALSE(corner->IsADisc(0));
+  corner->SetReferencePoint(a->GetPosition());
+  EXPECT_EQ(corner->GetReferencePoint(), nullptr);
+
+  // Only a frozen object is kept from condensation.
+  EXPECT_EQ(meshed->IsCondensable(nullptr), 1);
+  EXPECT_EQ(meshed->IsCondensable(b), 1);
+  b->Freeze(0);
+  EXPECT_EQ(meshed->IsCondensable(b), 0);
+  int created = -1;
+  int existing = -1;
+  VyrQelExtIStPartition::GetCounts(created, existing);
+  EXPECT_GE(existing, 5);
+  EXPECT_GE(created, existing);
+}
+
+TEST(FacePartitions, NodesThatNoBoundaryReachesAreLocatedFromTheirNeighboursOrTheirOwnPlace)
+{
+  // A grid of the plate's face partition, which has no bounding edge, lifted a little off the
+  // plate: no ring starts from a boundary, so every node is located in the second pass, the first
+  // from its own place and the others from a neighbour located before them. Mode 1 puts the nodes
+  // on the plate; mode 0 takes the location only and leaves them where they stand.
+  constexpr double kLift = 1e-4;
+  for (const int mode : {0, 1})
+  {
+    SCOPED_TRACE(mode);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    const std::vector<VyrQelStNode*> nodes = flat.Grid(3, 2, 10.0, 20.0, 10.0);
+    std::vector<std::array<double, 3>> before;
+    for (VyrQelStNode* node : nodes)
+    {
+      const double* xyz = node->GetCoordinates();
+      before.push_back({xyz[0], xyz[1], xyz[2]});
+      const std::unique_ptr<VyrQelPointOnSupport> lifted(node->GetPosition()->Clone());
+      const double up[3] = {xyz[0], xyz[1], xyz[2] + kLift};
+      lifted->SetCoordinates(up);
+      node->SetPosition(lifted.get());
+    }
+    ASSERT_EQ(flat.face->LocateOnSupport(mode), S_OK);
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+    {
+      EXPECT_TRUE(nodes[i]->GetPosition()->IsLocatedOnSupport()) << i;
+      const double* xyz = nodes[i]->GetCoordinates();
+      EXPECT_NEAR(xyz[0], before[i][0], 1e-9) << i;
+      EXPECT_NEAR(xyz[1], before[i][1], 1e-9) << i;
+      EXPECT_NEAR(xyz[2], before[i][2] + (mode ? 0.0 : kLift), 1e-9) << i;
+    }
+  }
 }

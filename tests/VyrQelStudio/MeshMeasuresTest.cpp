@@ -24,9 +24,11 @@
 #include "VyrStudioValidator.h"
 #include "VyrTestEdgeStudio.h"
 #include "VyrTestFlatStudio.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -800,4 +802,83 @@ TEST(MeshMeasures, TheSagBetweenTheEndsOfAHalfCircleIsItsRadius)
     EXPECT_EQ(sag, 0.0) << c.what;
     EXPECT_EQ(relative, 0.0) << c.what;
   }
+}
+
+namespace
+{
+// The lines of a report that hold the text.
+std::vector<std::string> LinesWith(const std::string& report, const std::string& text)
+{
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < report.size())
+  {
+    const std::size_t end = std::min(report.find('\n', start), report.size());
+    const std::string line = report.substr(start, end - start);
+    if (line.find(text) != std::string::npos)
+      lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+}  // namespace
+
+TEST(MeshReports, TheFreedomHistogramsCountTheNodesAndEdgesOnCurvesOfEachTriangle)
+{
+  // Two triangles on an edge partition along y = 10 (two nodes and an edge on the curve each), the
+  // first a flat cap of 157 degrees, which the studio rates bad; a third triangle inside the face.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  auto* line = new VyrQelExtIStPartition1D();
+  line->SetTag(7);
+  line->Initialize(flat.test.studio, 0, nullptr, nullptr);
+  line->Release();
+  std::vector<VyrQelStNode*> onLine;
+  for (double x : {10.0, 20.0, 30.0})
+  {
+    double xyz[3] = {x, 10.0, 0.0};
+    VyrQelStNode* node = nullptr;
+    line->CreateNode(xyz, node, 1);
+    onLine.push_back(node);
+  }
+  for (int i = 0; i < 2; ++i)
+    flat.test.EdgeBetween(line, onLine[static_cast<std::size_t>(i)], onLine[static_cast<std::size_t>(i) + 1]);
+  // The face partition of the triangles is bounded by the line.
+  auto* bounded = new VyrQelExtIStPartition2D();
+  bounded->SetTag(8);
+  VyrIQelStPartition* fathers[1] = {line};
+  int orientations[1] = {1};
+  bounded->Initialize(flat.test.studio, 1, fathers, orientations);
+  bounded->Release();
+  flat.face = bounded;
+  const auto triangle = [&](std::vector<VyrQelStNode*> nodes) {
+    std::vector<VyrQelStEdge*> edges;
+    for (std::size_t k = 0; k < 3; ++k)
+    {
+      VyrQelStObject* ends[2] = {nodes[k], nodes[(k + 1) % 3]};
+      VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
+      edges.push_back(edge ? edge : flat.test.EdgeBetween(flat.face, nodes[k], nodes[(k + 1) % 3]));
+    }
+    VyrQelStFace* made = nullptr;
+    flat.face->CreateFace(3, edges.data(), made);
+    ASSERT_NE(made, nullptr);
+  };
+  VyrQelStNode* cap = flat.Node(15, 11);
+  VyrQelStNode* top = flat.Node(25, 18);
+  triangle({onLine[0], onLine[1], cap});
+  triangle({onLine[1], onLine[2], top});
+  triangle({cap, top, flat.Node(12, 25)});
+
+  const std::string bad = VyrTestPrinted([&] { EXPECT_EQ(VyrQelStBadElementsFreedomHistogram(flat.test.studio), S_OK); });
+  EXPECT_EQ(LinesWith(bad, "nb bad's"), std::vector<std::string>{"  nb bad's =        1  (  33.33 % faces )"}) << bad;
+  EXPECT_EQ(LinesWith(bad, "constrained"),
+            std::vector<std::string>{"    2 V + 1 E constrained :        1  ( 100.00 % bad's /  33.33 % faces )"})
+      << bad;
+  const std::string trias = VyrTestPrinted([&] { EXPECT_EQ(VyrQelStTriasFreedomHistogram(flat.test.studio), S_OK); });
+  EXPECT_EQ(LinesWith(trias, "constrained"),
+            (std::vector<std::string>{"    0 V + 0 E constrained :        1  (  33.33 % trias /  33.33 % faces )",
+                                      "    2 V + 1 E constrained :        2  (  66.67 % trias /  66.67 % faces )"}))
+      << trias;
+  ASSERT_EQ(LinesWith(trias, "nb trias").size(), 1u) << trias;
+  EXPECT_EQ(LinesWith(trias, "nb trias")[0].rfind("  nb trias =        3  ( 100.00 % faces including ", 0), 0u) << trias;
 }

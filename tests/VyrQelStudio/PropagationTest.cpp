@@ -3,6 +3,9 @@
 // whose moves are undone when it leaves its done state.
 #include "VyrEQelStMapping1DSpec.h"
 #include "VyrEQelStMoveNodeSpec.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelStSpec.h"
+#include "VyrObject.h"
 #include "VyrQel0DPointOnSupport.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
@@ -14,11 +17,13 @@
 #include "VyrQelStMapping1D.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecValues.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
+#include "VyrUnicodeString.h"
 
 #include <gtest/gtest.h>
 
@@ -418,4 +423,81 @@ TEST(MoveNodeSpec, ABoxSelectionStandsOnEveryFacePartitionAndAnotherModeOnWhatTh
     EXPECT_EQ(found, expected);
     spec->Release();
   }
+}
+
+namespace
+{
+// The reals of a spec value, none when it is not written.
+std::vector<double> Reals(VyrIQelStSpec* spec, const char* name)
+{
+  std::vector<double> values;
+  EXPECT_EQ(VyrQelStSpecValues::ReadDoubles(spec, name, values), S_OK);
+  return values;
+}
+}  // namespace
+
+TEST(MoveNodeSpec, TheHostsTransformationGivesTheDistanceAndTheDirectionItsModesRead)
+{
+  // A translation by components is the vector (3, 0, 4): distance 5 along (0.6, 0, 0.8), whatever
+  // the distance given; without components or geometry it keeps its distance and has no direction.
+  // An offset reads its own distance; other modes have none.
+  struct Case
+  {
+    const char* name;
+    int transformation;
+    int selection;
+    std::vector<double> distance;
+    std::vector<double> direction;
+  };
+  for (const Case& c : {Case{"components", 1, 2, {5.0}, {0.6, 0.0, 0.8}},
+                        Case{"components too", 1, 3, {5.0}, {0.6, 0.0, 0.8}},
+                        Case{"a geometry not given", 1, 1, {4.0}, {}},
+                        Case{"no selection", 1, 0, {4.0}, {}},
+                        Case{"an unknown selection", 1, 7, {4.0}, {}},
+                        Case{"offset", 2, 2, {1.5}, {}},
+                        Case{"no transformation", 0, 2, {0.0}, {}}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrBaseUnknown_var host;
+    host.Attach(new VyrObject("VyrQelStudioNodeTransformationSpec", "VyrQelLocalSpecification_Memory"));
+    VyrIQelLocalSpecification_var local(host.Get());
+    ASSERT_TRUE(local);
+    local->SetAttribute("TransformationMode", c.transformation);
+    local->SetAttribute("SelectionMode", c.selection);
+    local->SetAttribute("Distance", 4.0);
+    local->SetAttribute("Offset", 1.5);
+    local->SetAttribute("x", 3.0);
+    local->SetAttribute("y", 0.0);
+    local->SetAttribute("z", 4.0);
+    VyrIQelStSpec_var spec(host.Get());
+    ASSERT_TRUE(spec);
+    ASSERT_EQ(spec->LoadAttributes(local.Get()), S_OK);
+    EXPECT_EQ(Reals(spec.Get(), "Distance"), c.distance);
+    const std::vector<double> direction = Reals(spec.Get(), "Direction");
+    ASSERT_EQ(direction.size(), c.direction.size());
+    for (std::size_t k = 0; k < direction.size(); ++k)
+      EXPECT_NEAR(direction[k], c.direction[k], 1e-12);
+    EXPECT_TRUE(Reals(spec.Get(), "Origin").empty());  // no box asked
+  }
+
+  // A box selection takes its origin and its three vectors from the host.
+  VyrBaseUnknown_var host;
+  host.Attach(new VyrObject("VyrQelStudioNodeTransformationSpec", "VyrQelLocalSpecification_Memory"));
+  VyrIQelLocalSpecification_var local(host.Get());
+  ASSERT_TRUE(local);
+  local->SetAttribute("Mode", 2);
+  const char* names[4][3] = {{"OriginX", "OriginY", "OriginZ"},
+                             {"Vector0X", "Vector0Y", "Vector0Z"},
+                             {"Vector1X", "Vector1Y", "Vector1Z"},
+                             {"Vector2X", "Vector2Y", "Vector2Z"}};
+  for (int p = 0; p < 4; ++p)
+    for (int k = 0; k < 3; ++k)
+      local->SetAttribute(names[p][k], 10.0 * p + k);
+  VyrIQelStSpec_var spec(host.Get());
+  ASSERT_TRUE(spec);
+  ASSERT_EQ(spec->LoadAttributes(local.Get()), S_OK);
+  const char* points[4] = {"Origin", "V0", "V1", "V2"};
+  for (int p = 0; p < 4; ++p)
+    EXPECT_EQ(Reals(spec.Get(), points[p]), (std::vector<double>{10.0 * p, 10.0 * p + 1, 10.0 * p + 2})) << points[p];
+  EXPECT_EQ(spec->LoadAttributes(nullptr), E_INVALIDARG);
 }

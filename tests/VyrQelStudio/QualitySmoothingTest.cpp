@@ -287,3 +287,63 @@ TEST(QualitySmoothing, TheLocalStudioPassBringsAPulledNodeBack)
   EXPECT_EQ(VyrQelStSmooth::Smooth(static_cast<VyrIQelStudio*>(nullptr), 1, VyrQelStQualityEvaluator::Gradient, 0, 0),
             E_INVALIDARG);
 }
+
+TEST(QualitySmoothing, TheOffsetDirectionFollowsTheSupportNormalAndShortDistancesDoNotCount)
+{
+  for (const Shaken& kind : {Shaken{"plane", false}, Shaken{"cylinder", true}})
+  {
+    SCOPED_TRACE(kind.name);
+    std::unique_ptr<VyrQelTessSupport> tube;
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelTessSupport* support = flat.support.get();
+    Place place = [](double i, double j) { return std::vector<double>{10.0 + 5.0 * i, 10.0 + 5.0 * j, 0.0}; };
+    if (kind.cylinder)
+    {
+      tube = VyrTestSupportOf(VyrTestBodies::Tube());
+      ASSERT_NE(tube, nullptr);
+      support = tube.get();
+      flat.test.studio->SetGeomSupport(support);
+      place = [](double i, double j) {
+        const double angle = (20.0 + 15.0 * i) * std::numbers::pi / 180.0;
+        return std::vector<double>{10.0 * std::cos(angle), 10.0 * std::sin(angle), 10.0 + 5.0 * j};
+      };
+    }
+    SupportGrid grid(flat, support, 2, 2, place);
+    grid.Shake(1, 1, 0.3, 0.2);
+    VyrQelStQualityEvaluator evaluator(flat.test.studio);
+    grid.Load(evaluator);
+    VyrQelStQualityEvaluator::QENode* centre = grid.QE(evaluator, 1, 1);
+    double direction[3] = {1.0, 1.0, 1.0};
+    double step = -1.0;
+    double slope = -1.0;
+    ASSERT_EQ(evaluator.ComputeOffset(centre, direction, step, slope), S_OK);
+    EXPECT_TRUE(std::isfinite(slope));
+    EXPECT_GE(slope, 0.0);
+    EXPECT_GE(step, 0.0);
+    // Along the normal of the support at the node: +-z on the plate, radial on the tube.
+    const double* at = centre->_Point->GetCoordinates();
+    const double radius = std::hypot(at[0], at[1]);
+    const double normal[3] = {kind.cylinder ? at[0] / radius : 0.0, kind.cylinder ? at[1] / radius : 0.0,
+                              kind.cylinder ? 0.0 : 1.0};
+    const double along = direction[0] * normal[0] + direction[1] * normal[1] + direction[2] * normal[2];
+    const double length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    if (length > 0.0)
+    {
+      EXPECT_NEAR(length, 1.0, 1e-9);
+      EXPECT_NEAR(std::fabs(along), 1.0, 1e-3);
+    }
+    else
+      EXPECT_EQ(step, 0.0);
+    EXPECT_EQ(evaluator.ComputeOffset(nullptr, direction, step, slope), E_INVALIDARG);
+
+    // A distance counts from 0.0005 of the node's characteristic length on.
+    double h = 0.0;
+    evaluator.GetCaracteristicLength(h, centre);
+    ASSERT_GT(h, 0.0);
+    EXPECT_EQ(evaluator.IsDistanceValid(centre, 0.0006 * h), 1);
+    EXPECT_EQ(evaluator.IsDistanceValid(centre, 0.0004 * h), 0);
+    EXPECT_EQ(evaluator.IsDistanceValid(centre, -1.0), 0);
+    EXPECT_EQ(evaluator.IsDistanceValid(nullptr, 1.0), 0);
+  }
+}

@@ -12,6 +12,7 @@
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -699,4 +700,88 @@ TEST(SplitEdge, TheLongestEdgeSplitPrefersAnEdgeThatBoundsOneFace)
   EXPECT_EQ(VyrQelStSplitEdge::SplitLongestEdge(&split, edges, 3, count), S_FALSE);
   EXPECT_EQ(triangle.EdgesBySide(), (std::vector<int>{2, 2, 2}));
   EXPECT_EQ(VyrQelStSplitEdge::SplitLongestEdge(nullptr, edges, 1, count), E_INVALIDARG);
+}
+
+TEST(SplitEdge, ABadlyShapedTriangleIsSplitAcrossItsLongestEdgeOnlyWhenBothHalvesAreWellShaped)
+{
+  // A flat cap on a 20 long edge above a large triangle: the cap's shape factor, 4 sqrt(3) area over
+  // the sum of its squared sides, is 0.092 at a height of 0.8 and its halves' 0.138; at a height of
+  // 0.3 the halves would be 0.052, not above 0.1, so nothing is split.
+  struct Case
+  {
+    double height;
+    int count;
+  };
+  for (const Case& c : {Case{0.8, 1}, Case{0.3, 0}})
+  {
+    SCOPED_TRACE(c.height);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    flat.face->SetSimplexOnly(1);
+    VyrQelStNode* left = flat.Node(20, 20);
+    VyrQelStNode* right = flat.Node(40, 20);
+    flat.Face({left, right, flat.Node(30, 20 + c.height)});
+    flat.Face({right, left, flat.Node(30, 10)});
+    int attempted = -1;
+    int count = -1;
+    ASSERT_EQ(VyrQelStSplitEdge::SplitForQuality(flat.face, attempted, count, nullptr, 0), S_OK);
+    EXPECT_EQ(attempted, 1);  // the large triangle is well shaped
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), c.count ? 4 : 2);
+    EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeNode), c.count ? 5 : 4);
+    if (c.count)
+    {
+      VyrQelStObject* ends[2] = {left, right};
+      EXPECT_EQ(VyrQelStEdge::Find(2, ends, nullptr), nullptr);
+      bool middle = false;
+      for (VyrQelStObject* node = flat.face->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+      {
+        const double* xyz = static_cast<VyrQelStNode*>(node)->GetCoordinates();
+        middle = middle || (std::fabs(xyz[0] - 30.0) < 1e-6 && std::fabs(xyz[1] - 20.0) < 1e-6);
+      }
+      EXPECT_TRUE(middle);
+    }
+    ExpectStudioSound(*flat.test.studio);
+    EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  }
+}
+
+TEST(SplitEdge, ASplitThatLeavesABadTriangleIsTakenWhenSmoothingTheNewNodeMendsIt)
+{
+  // Two triangles on a 10 long edge, apexes near its left end: a node at the middle of the edge
+  // makes a corner of 153 degrees with the right apex, above the 150 the studio finds bad.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.face->SetSimplexOnly(1);
+  VyrQelStNode* a = flat.Node(20, 20);
+  VyrQelStNode* b = flat.Node(30, 20);
+  flat.Face({a, b, flat.Node(21, 22)});
+  flat.Face({b, a, flat.Node(21, 18)});
+  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
+  VyrQelStSplitEdge split(flat.test.studio, VyrQelStOperatorModeOptimization);
+  split.SetObject(VyrTestJoining(a, b), nullptr);
+  ASSERT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  EXPECT_EQ(split.GeometricalStatus(0, 1, 1, &bad, 0), VyrQelStOpGeometricallyInvalid);
+  EXPECT_EQ(split.GetInfos()._Smoothed, 0);
+  ASSERT_EQ(split.GeometricalStatus(0, 1, 1, &bad, 1), VyrQelStOpValid);
+  EXPECT_EQ(split.GetInfos()._Smoothed, 1);
+  ASSERT_EQ(split.Execute(), S_OK);
+
+  // The new node stands where the smoothing put it, off the middle towards the apexes, and no
+  // triangle is bad.
+  VyrQelStNode* made = split.GetInfos()._NewNode;
+  ASSERT_NE(made, nullptr);
+  EXPECT_LT(made->GetCoordinates()[0], 25.0 - 0.1);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 4);
+  VyrQelStQualityEvaluator evaluator(flat.test.studio);
+  for (VyrQelStObject* face = flat.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+  {
+    evaluator.Init();
+    ASSERT_EQ(evaluator.AddElement(face), S_OK);
+    evaluator.Evaluate();
+    ASSERT_NE(evaluator.GetInfos(), nullptr);
+    EXPECT_EQ(evaluator.GetInfos()->_NbBad, 0);
+  }
+  ExpectStudioSound(*flat.test.studio);
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
 }

@@ -32,11 +32,14 @@
 #include "VyrTestAnsweringStudio.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudioMeasures.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -537,6 +540,34 @@ TEST(SplitSurfaceLayers, ThreeAndFourLayersKeepTheStripSound)
   }
 }
 
+TEST(SplitSurfaceLayers, TheToolsCountOrCutTheRibTopInTwoLayersAndSaySo)
+{
+  Rib rib;
+  const auto before = Nodes(rib.strip);
+  EXPECT_EQ(VyrQelStSplitSurfaceLayers(static_cast<VyrIQelStudio*>(nullptr), 1, 1), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStSplitSurfaceLayers(static_cast<VyrIQelStPartition*>(nullptr), 1, 1), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStSplitSurfaceLayers(static_cast<VyrQelStEdge*>(nullptr)), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStSplitSurfaceLayers(VyrTestJoining(rib.upper[0][1], rib.upper[1][1])), S_OK);  // tests only
+
+  // The analysis finds the strip and its edges across, and cuts nothing.
+  const std::string analysis = VyrTestPrinted([&] { EXPECT_EQ(VyrQelStSplitSurfaceLayers(rib.test.studio, 0, 1), S_OK); });
+  EXPECT_NE(analysis.find("*** Split Surface Layers analysis ****\nNb domains = 1\nNb edges = " +
+                          std::to_string(2 * Rib::kCells - 1) + "\n"),
+            std::string::npos)
+      << analysis;
+  EXPECT_EQ(Nodes(rib.strip), before);
+
+  // Two layers by default: one line of new nodes along the middle of the strip.
+  const std::string process = VyrTestPrinted([&] { EXPECT_EQ(VyrQelStSplitSurfaceLayers(rib.strip, 1, 1), S_OK); });
+  EXPECT_NE(process.find(" - Number of computed:        1\n - Number of executed:        1\n"), std::string::npos)
+      << process;
+  const std::vector<VyrQelStNode*> made = NewNodes(rib.strip, before);
+  EXPECT_EQ(made.size(), static_cast<std::size_t>(Rib::kCells));
+  for (VyrQelStNode* node : made)
+    EXPECT_NEAR(node->GetCoordinates()[1], 0.5, 1e-9);
+  ExpectStudioSound(*rib.test.studio);
+}
+
 TEST(SplitEdgeAroundOverconnectedNode, OneEdgeAtANodeOfSixQuadsLeavesASoundMesh)
 {
   VyrTestFlatStudio flat;
@@ -887,4 +918,132 @@ TEST(RemoveBadsAroundInsertedNode, OnlyTheOldNodeSwapsADiagonalBetweenQuadrangle
   ASSERT_EQ(swap.Execute(done, nullptr), S_OK);
   EXPECT_NE(VyrTestJoining(old, other), nullptr);
   ExpectStudioSound(*flat.test.studio);
+}
+
+namespace
+{
+// The path as text: nodes N(i,j), horizontal edges H(i,j) from (i,j) to (i+1,j), vertical edges
+// V(i,j) from (i,j) to (i,j+1).
+std::string Describe(const FlatGrid& grid, int nx, int ny, const VyrQelStListOfObjects& path)
+{
+  std::string text;
+  for (int k = 0; k < path.GetNumberOf(); ++k)
+  {
+    std::string name = "?";
+    for (int j = 0; j <= ny; ++j)
+      for (int i = 0; i <= nx; ++i)
+      {
+        if (path[k] == grid.at(i, j))
+          name = "N(" + std::to_string(i) + "," + std::to_string(j) + ")";
+        if (i < nx && path[k] == VyrTestJoining(grid.at(i, j), grid.at(i + 1, j)))
+          name = "H(" + std::to_string(i) + "," + std::to_string(j) + ")";
+        if (j < ny && path[k] == VyrTestJoining(grid.at(i, j), grid.at(i, j + 1)))
+          name = "V(" + std::to_string(i) + "," + std::to_string(j) + ")";
+      }
+    text += (k ? " " : "") + name;
+  }
+  return text;
+}
+}  // namespace
+
+TEST(SplitFacesPath, EachPickStartsMovesCutsOrExtendsThePathAlongTheCheapestRow)
+{
+  // A 5 x 4 grid: every pick sequence below starts from an empty path, and after each pick the
+  // path (with the end nodes the split adds) is as the rules of a pick make it.
+  FlatGrid grid(5, 4);
+  ASSERT_TRUE(grid.flat.IsReady());
+  VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeEdition);
+  auto* face = static_cast<VyrQelStFace*>(grid.flat.face->GetFirst(VyrQelStTypeFace));
+  const auto H = [&](int i, int j) -> VyrQelStObject* { return VyrTestJoining(grid.at(i, j), grid.at(i + 1, j)); };
+  const auto V = [&](int i, int j) -> VyrQelStObject* { return VyrTestJoining(grid.at(i, j), grid.at(i, j + 1)); };
+  const auto N = [&](int i, int j) -> VyrQelStObject* { return grid.at(i, j); };
+  struct Pick
+  {
+    VyrQelStObject* object;
+    unsigned char propagate;
+    const char* path;
+    unsigned char ready;
+  };
+  const std::vector<std::pair<const char*, std::vector<Pick>>> sequences = {
+    {"an edge two rows away is reached through the row between; a boundary edge then replaces the end node",
+     {{H(2, 1), 0, "H(2,1)", 0},
+      {H(2, 3), 0, "N(2,0) H(2,1) H(2,2) H(2,3) N(3,4)", 1},
+      {H(2, 4), 0, "N(2,0) H(2,1) H(2,2) H(2,3) H(2,4)", 1}}},
+    {"a start node goes on from the cheapest of its edges; a corner of its first face moves it",
+     {{N(2, 0), 0, "N(2,0)", 0},
+      {H(2, 3), 0, "N(2,0) H(2,1) H(2,2) H(2,3) N(3,4)", 1},
+      {N(3, 0), 0, "N(3,0) H(2,1) H(2,2) H(2,3) N(3,4)", 1},
+      {V(2, 0), 0, "N(3,0) V(2,0) N(1,0)", 1}}},
+    {"a node out of reach extends the path from the edge before its end node",
+     {{H(2, 1), 0, "H(2,1)", 0},
+      {H(2, 2), 0, "N(2,0) H(2,1) H(2,2) N(3,3)", 1},
+      {N(3, 4), 0, "N(2,0) H(2,1) H(2,2) H(2,3) N(3,4)", 1}}},
+    {"picks on the path cut it; an edge out of reach turns the row towards it",
+     {{H(2, 0), 0, "H(2,0) H(2,1) H(2,2) H(2,3) H(2,4)", 1},
+      {H(2, 2), 0, "H(2,0) H(2,1) H(2,2) N(3,3)", 1},
+      {H(2, 1), 0, "H(2,0) H(2,1) N(3,2)", 1},
+      {V(2, 2), 0, "H(2,0) H(2,1) H(2,2) V(2,2) N(1,2)", 1}}},
+    {"an edge beside two path edges cuts the path back to the first of them",
+     {{H(2, 0), 0, "H(2,0) H(2,1) H(2,2) H(2,3) H(2,4)", 1},
+      {V(3, 1), 0, "H(2,0) H(2,1) V(3,1) N(4,1)", 1},
+      {V(2, 1), 0, "H(2,0) H(2,1) V(2,1) N(1,1)", 1},
+      {H(1, 1), 0, "H(2,0) H(2,1) V(2,1) H(1,1) N(1,0)", 1}}},
+    {"a node and an edge through it replace each other; a node beside an edge joins it",
+     {{N(2, 1), 0, "N(2,1)", 0},
+      {H(2, 1), 0, "H(2,1)", 0},
+      {N(2, 1), 0, "N(2,1)", 0},
+      {H(2, 2), 0, "N(2,1) H(2,2) N(3,3)", 1},
+      {N(2, 1), 0, "", 0}}},
+    {"with propagation a reached edge runs on to the boundary",
+     {{H(2, 1), 0, "H(2,1)", 0},
+      {H(2, 3), 1, "N(2,0) H(2,1) H(2,2) H(2,3) H(2,4)", 1}}},
+  };
+  for (const auto& [name, picks] : sequences)
+  {
+    SCOPED_TRACE(name);
+    VyrQelStListOfObjects path(10);
+    unsigned char ready = 0;
+    for (const Pick& pick : picks)
+    {
+      ASSERT_EQ(cut.ComputePath(pick.object, path, face, pick.propagate, ready), S_OK);
+      EXPECT_EQ(Describe(grid, 5, 4, path), pick.path);
+      EXPECT_EQ(ready, pick.ready);
+    }
+  }
+}
+
+TEST(SplitFacesPath, AnEdgeBesideBothEndsOfAnOpenRingClosesIt)
+{
+  // Four quadrangles round a square hole: the ring cut after its third spoke, then the fourth picked.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrQelStNode* outer[4] = {flat.Node(10, 10), flat.Node(40, 10), flat.Node(40, 40), flat.Node(10, 40)};
+  VyrQelStNode* inner[4] = {flat.Node(20, 20), flat.Node(30, 20), flat.Node(30, 30), flat.Node(20, 30)};
+  for (int k = 0; k < 4; ++k)
+    flat.Face({outer[k], outer[(k + 1) % 4], inner[(k + 1) % 4], inner[k]});
+  VyrQelStEdge* spokes[4];
+  for (int k = 0; k < 4; ++k)
+    spokes[k] = VyrTestJoining(outer[k], inner[k]);
+  VyrQelStSplitFaces cut(flat.test.studio, VyrQelStOperatorModeEdition);
+  auto* face = static_cast<VyrQelStFace*>(flat.face->GetFirst(VyrQelStTypeFace));
+  VyrQelStListOfObjects path(10);
+  unsigned char ready = 0;
+  ASSERT_EQ(cut.ComputePath(spokes[0], path, face, 0, ready), S_OK);
+  ASSERT_EQ(path.GetNumberOf(), 4);
+  ASSERT_EQ(cut.ComputePath(path[2], path, face, 0, ready), S_OK);
+  // Open now: an end node on either side of the three spokes.
+  ASSERT_EQ(path.GetNumberOf(), 5);
+  EXPECT_EQ(path[0]->GetDimension(), 0);
+  EXPECT_EQ(path[4]->GetDimension(), 0);
+  VyrQelStObject* fourth = nullptr;
+  for (VyrQelStEdge* spoke : spokes)
+    if (!path.IsIn(spoke))
+      fourth = spoke;
+  ASSERT_NE(fourth, nullptr);
+  ASSERT_EQ(cut.ComputePath(fourth, path, face, 1, ready), S_OK);
+  ASSERT_EQ(path.GetNumberOf(), 4);
+  for (VyrQelStEdge* spoke : spokes)
+    EXPECT_TRUE(path.IsIn(spoke));
+  EXPECT_EQ(path[3], fourth);
+  EXPECT_EQ(ready, 1);
 }

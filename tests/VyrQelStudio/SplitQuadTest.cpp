@@ -362,3 +362,33 @@ TEST(SplitRotatingQuads, AFiveQuadNodeIsTreatedOnceAndARefusedMoveLeavesItsQuads
   EXPECT_EQ(VyrTestEuler(beside.face), 1);
   ExpectStudioSound(*beside.test.studio);
 }
+
+TEST(SplitQuad, TheQualityLevelKeepsTheDiagonalsNoWorseThanTheQuadAndOrdersThemFromLevelTwo)
+{
+  // The quad with an almost flat corner at d: split along a-c it keeps that corner in a triangle
+  // (no worse than the quad), along b-d it gives two good triangles.
+  struct Case
+  {
+    const char* name;
+    int quality;
+    const VyrQelStQualityFilter* filter;
+    int diagonal;
+  };
+  for (const Case& c : {Case{"level 1 keeps both in their order", 1, nullptr, 0},
+                        Case{"level 2 puts the better first", 2, nullptr, 1},
+                        Case{"a filter takes the first that it does not find bad", 1, &kBad, 1}})
+  {
+    SCOPED_TRACE(c.name);
+    Patch patch;
+    VyrQelStNode* a = patch.Node(0, 0);
+    VyrQelStNode* b = patch.Node(2, 0);
+    VyrQelStNode* cc = patch.Node(2, 2);
+    VyrQelStNode* d = patch.Node(1, 1.1);
+    VyrQelStFace* quad = patch.Quad({a, b, cc, d});
+    VyrQelStSplit split(patch.test.studio, VyrQelStOperatorModeOptimization);
+    split.SetObject(quad);
+    const int levels[3] = {0, 0, c.quality};
+    ASSERT_EQ(split.GeometricalStatus(levels, c.filter, 0), VyrQelStOpValid);
+    EXPECT_EQ(split.GetInfos()._Diagonal, c.diagonal);
+  }
+}

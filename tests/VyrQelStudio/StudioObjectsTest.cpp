@@ -4,9 +4,11 @@
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrError.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelEdge.h"
 #include "VyrQelElement.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelFace.h"
 #include "VyrQelMeshDomain.h"
@@ -40,6 +42,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <unordered_map>
 
 namespace
@@ -1107,4 +1110,124 @@ TEST(StudioSupport, TheCurrentPartitionIsActivatedAgainOnceItsSupportWasSwitched
     EXPECT_TRUE(surface->IsActive());
     EXPECT_EQ(studio.ActivateSupport(face), 0);
   }
+}
+
+TEST(StudioObjects, AStudioWithoutAHostMeshHasNothingToExportFindOrImport)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* node = test.AddNode(face, 0, 0);
+  VyrQelStListOfPartitions partitions(10);
+  partitions.Add(face);
+  VyrIQelStudio* studio = test.studio;
+  EXPECT_EQ(studio->FindStNode(static_cast<VyrBaseUnknown*>(nullptr)), nullptr);
+  EXPECT_EQ(studio->FindStEdge(nullptr), nullptr);
+  EXPECT_EQ(studio->FindStFace(nullptr), nullptr);
+  EXPECT_EQ(studio->Export(partitions, 1), E_NOINTERFACE);
+  EXPECT_THROW(studio->Export(node), std::exception);
+  EXPECT_THROW(studio->Export(1), std::exception);
+  EXPECT_EQ(studio->DeleteExportedEntity(node), E_NOINTERFACE);
+  EXPECT_EQ(studio->ReplaceExternal(node, nullptr), E_NOINTERFACE);
+  EXPECT_EQ(studio->GetExternalTag(node), 0u);
+  EXPECT_EQ(studio->UpdateAssociativity(), S_OK);
+  EXPECT_EQ(studio->ExportAssociativity(), S_OK);
+  VyrIQelStPartition* imported = nullptr;
+  EXPECT_EQ(studio->Import(face, imported, 0, 0, nullptr), E_NOTIMPL);
+  EXPECT_EQ(studio->BuildGeomSupport(nullptr), E_NOTIMPL);
+  EXPECT_EQ(studio->OpenEdition(), S_OK);
+  EXPECT_EQ(studio->FlagExternalObjects(1), S_OK);
+  EXPECT_EQ(studio->ResetExportedEntities(1), S_OK);
+  EXPECT_EQ(studio->AddQuadraticPartition(face), E_NOTIMPL);
+  studio->ClearQuadraticPartitions();
+  EXPECT_EQ(studio->GetQuadraticPartitions(), nullptr);
+  // The studio is as it was.
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 1);
+  ExpectStudioSound(*test.studio);
+}
+
+TEST(StudioPartitions, TheStudioWideMarksAndResetsReachEveryPartition)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* meshed = test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* empty = test.AddFacePartition(2);
+  VyrIQelStudio* studio = test.studio;
+  meshed->SetMeshState(VyrQelStMeshMeshed);
+  for (VyrQelExtIStPartition2D* face : {meshed, empty})
+  {
+    face->Freeze();
+    face->SetExported(face);
+  }
+  ASSERT_EQ(studio->UnFreeze(), S_OK);
+  EXPECT_EQ(meshed->IsFrozen() + empty->IsFrozen(), 0);
+
+  // Only a meshed partition is marked post-processed; the studio is when all are.
+  studio->PostProcessed();
+  EXPECT_EQ(meshed->IsPostProcessed(), 1);
+  EXPECT_EQ(empty->IsPostProcessed(), 0);
+  EXPECT_EQ(studio->IsPostProcessed(), 0);
+  empty->PostProcessed();
+  EXPECT_EQ(studio->IsPostProcessed(), 1);
+  studio->UnPostProcessed();
+  EXPECT_EQ(meshed->IsPostProcessed() + empty->IsPostProcessed(), 0);
+
+  // A mesh state that no longer holds is computed again once the studio resets them.
+  empty->SetMeshState(VyrQelStMeshMeshed);
+  EXPECT_EQ(empty->GetMeshState(), VyrQelStMeshMeshed);
+  studio->ResetMeshState();
+  EXPECT_EQ(empty->GetMeshState(), VyrQelStMeshEmpty);
+
+  studio->ResetExported(empty);
+  EXPECT_EQ(meshed->GetExported(), meshed);
+  EXPECT_EQ(empty->GetExported(), nullptr);
+  meshed->SetExported(nullptr);
+}
+
+namespace
+{
+// The key and request parameters of each error reported since the last clearing.
+std::vector<std::string> ReportedRequests()
+{
+  std::vector<std::string> reported;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+  {
+    std::string text = error->GetKey();
+    for (const VyrUnicodeString& parameter : error->GetNLSRequestParams())
+      text += "|" + parameter.Str();
+    reported.push_back(text);
+  }
+  return reported;
+}
+}  // namespace
+
+TEST(StudioObjects, AnInnerNodeRefusesASecondCarrierAndACarrierASecondInnerNode)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStEdge* bottom = test.EdgeBetween(face, nodes[0], nodes[1]);
+  VyrQelStEdge* top = test.EdgeBetween(face, nodes[2], nodes[3]);
+  const double middle[3] = {0.5, 0.0, 0.0};
+  VyrQel3DPointOnSupport point(middle);
+  VyrQelStIntNode* inner = nullptr;
+  ASSERT_EQ(face->CreateIntNode(bottom, &point, inner), S_OK);
+  const double high[3] = {0.5, 1.0, 0.0};
+  VyrQel3DPointOnSupport other(high);
+  VyrQelStIntNode* second = nullptr;
+  ASSERT_EQ(face->CreateIntNode(top, &other, second), S_OK);
+
+  // Each refusal is a user error that gives the centre of the object concerned.
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(inner->SetSupport(bottom), S_FALSE);  // its own carrier again
+  EXPECT_EQ(inner->SetSupport(top), E_UNEXPECTED);
+  EXPECT_EQ(bottom->SetSupport(top), E_UNEXPECTED);  // an edge is no inner node
+  EXPECT_EQ(bottom->SetInter(second), E_UNEXPECTED);
+  EXPECT_EQ(inner->SetSupport(nullptr), E_UNEXPECTED);
+  EXPECT_EQ(bottom->SetInter(nullptr), E_INVALIDARG);
+  EXPECT_EQ(ReportedRequests(), (std::vector<std::string>{"StudioERR_0004|   0.500|   0.000|   0.000",
+                                                         "StudioERR_0003|   0.500|   0.000|   0.000",
+                                                         "StudioERR_0001|   0.500|   1.000|   0.000"}));
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(bottom->GetInter(), inner);
+  EXPECT_EQ(top->GetInter(), second);
+  ExpectStudioSound(*test.studio);
 }

@@ -1,10 +1,12 @@
 // The studio that edits an existing mesh: how the host makes it, what it sets up, and the
 // association of the edited elements, sides and corner nodes with the plate's face, edges and
-// vertices once the edition is exported.
+// vertices once the edition is exported; and the support built over the mesh part that a studio's
+// nodes can go over to and come back from.
 #include "VyrBody.h"
 #include "VyrCell.h"
 #include "VyrEQelStudioOfMeshEdit.h"
 #include "VyrEQelStudioSupportManager.h"
+#include "VyrHostOptions.h"
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
@@ -19,17 +21,22 @@
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioPartitionManager.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
+#include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -156,6 +163,91 @@ TEST(StudioSupportManager, TheMesherObjectAnswersItAndAMissingSupportIsNeverActi
   EXPECT_EQ(manager->Remove(), S_OK);
   manager->Release();
   host->Release();
+}
+
+namespace
+{
+// Every node of the studio that has a point on support, with its point and its coordinates.
+struct NodePlace
+{
+  VyrQelStNode* node;
+  VyrQelPointOnSupport* position;
+  std::array<double, 3> xyz;
+};
+std::vector<NodePlace> NodePlaces(VyrIQelStudio* studio)
+{
+  std::vector<NodePlace> places;
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    for (VyrQelStObject* object = partition->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+    {
+      auto* node = static_cast<VyrQelStNode*>(object);
+      if (VyrQelPointOnSupport* position = node->GetPosition())
+      {
+        const double* xyz = node->GetCoordinates();
+        places.push_back({node, position, {xyz[0], xyz[1], xyz[2]}});
+      }
+    }
+  return places;
+}
+
+// Whether every node stands where it stood, on the given support and not on the other.
+void ExpectNodesOn(VyrIQelStudio* studio, const std::vector<NodePlace>& before, const VyrQelTessSupport* support,
+                   const VyrQelTessSupport* other)
+{
+  const std::vector<NodePlace> now = NodePlaces(studio);
+  ASSERT_EQ(now.size(), before.size());
+  for (std::size_t i = 0; i < now.size(); ++i)
+  {
+    EXPECT_EQ(now[i].node, before[i].node);
+    EXPECT_EQ(now[i].position->CheckSupport(support), 0) << i;
+    if (other)
+    {
+      EXPECT_NE(now[i].position->CheckSupport(other), 0) << i;
+    }
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(now[i].xyz[static_cast<std::size_t>(k)], before[i].xyz[static_cast<std::size_t>(k)], 1e-9) << i;
+  }
+}
+}  // namespace
+
+TEST(StudioSupportManager, TheNodesGoOverToTheSupportBuiltOnTheMeshAndBackWhereTheyStand)
+{
+  VyrHostOptions options;
+  options.Size = 10.0;
+  const VyrBody_var body = VyrTestBodies::Plate();
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStudio* studio = meshed.studio;
+  VyrQelTessSupport* own = studio->GetGeomSupport();
+  ASSERT_NE(own, nullptr);
+  const std::vector<NodePlace> before = NodePlaces(studio);
+  ASSERT_GT(before.size(), 4u);
+  ExpectNodesOn(studio, before, own, nullptr);
+
+  VyrIQelStudioSupportManager_var manager(studio);
+  ASSERT_TRUE(manager);
+  VyrHandle<VyrIQelMeshPart> part(studio->GetBase());
+  ASSERT_TRUE(part);
+  ASSERT_EQ(manager->Initialize(part), S_OK);
+  ASSERT_EQ(manager->SetActiveSupport(1), S_OK);
+  VyrQelTessSupport* built = studio->GetGeomSupport();
+  ASSERT_NE(built, nullptr);
+  EXPECT_NE(built, own);
+  ExpectNodesOn(studio, before, built, own);
+  EXPECT_EQ(manager->SetActiveSupport(1), S_FALSE);  // already there
+  EXPECT_EQ(manager->SetActiveSupport(2), S_FALSE);
+
+  ASSERT_EQ(manager->SetActiveSupport(0), S_OK);
+  EXPECT_EQ(studio->GetGeomSupport(), own);
+  ExpectNodesOn(studio, before, own, built);
+  EXPECT_TRUE(StudioIsSound(*studio));
+
+  // Removing the manager while the built support is active brings the nodes home first.
+  ASSERT_EQ(manager->SetActiveSupport(1), S_OK);
+  ASSERT_EQ(manager->Remove(), S_OK);
+  EXPECT_EQ(studio->GetGeomSupport(), own);
+  ExpectNodesOn(studio, before, own, built);
+  EXPECT_EQ(manager->SetActiveSupport(1), S_FALSE);  // nothing built any more
 }
 
 TEST(StudioOfMeshEdit, AQuadraticGridGetsItsMidNodesAtTheMiddleOfTheEdges)

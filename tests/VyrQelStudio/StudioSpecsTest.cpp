@@ -133,3 +133,46 @@ TEST(StudioSpecs, ViolatedSeedsKeepEachPartitionOnceAndAnEmptyListClearsThem)
   EXPECT_EQ(back.GetNumberOf(), 0);
   spec->Release();
 }
+
+TEST(StudioSpecs, ASpecThatGivesOnlyItsMesherAnswersWhatTheBaseSays)
+{
+  // What the specs manager and the meshers read of a spec kind that adds nothing of its own.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(41);
+  auto* spec = new TestSpec();
+  spec->SetStudio(test.studio);
+  int count = -1;
+  double* abscissas = nullptr;
+  VyrQelPointOnSupport** points = nullptr;
+  EXPECT_EQ(spec->ComputeAbscissa(face, count, abscissas), E_NOTIMPL);
+  EXPECT_EQ(spec->OffsetBoundaryMesh(nullptr), E_NOTIMPL);
+  EXPECT_EQ(spec->LoadAttributes(nullptr), E_NOTIMPL);
+  EXPECT_EQ(spec->ComputeDerivedLocalSpecs(), E_NOTIMPL);
+  for (const HRESULT result : {spec->UpdateSizeMap(nullptr, face), spec->OptimizeMesh(0), spec->MigrateData(0),
+                               spec->ComputeProximities(), spec->ComputeProximities("anything"),
+                               spec->OptimizeHoles(face), spec->DumpStatistics(), spec->AfterUpdate(),
+                               spec->ComputeDistribution(face, count, points), spec->BeforeRemove()})
+    EXPECT_EQ(result, S_FALSE);
+  EXPECT_EQ(spec->UpdateTopoVisualization(), S_OK);
+  EXPECT_EQ(spec->PostRedo(test.studio), S_OK);
+  EXPECT_EQ(spec->GetSupportDimension(), 2);
+  EXPECT_EQ(spec->IsMultiSupports(), 0);
+  EXPECT_EQ(spec->IsFreeMesh(face), 0);
+  EXPECT_EQ(spec->CheckSpecsPostProcess(), 0);
+  EXPECT_EQ(spec->RemoveMeshWithRegister(face), 1);
+  EXPECT_EQ(spec->LocalSpecModified(), 0);
+
+  // The fields keep what they are given.
+  spec->SetExternalTag(17);
+  EXPECT_EQ(spec->GetExternalTag(), 17u);
+  EXPECT_EQ(*spec->GetPExternalTag(), 17u);
+  spec->Activate();
+  EXPECT_EQ(spec->IsActive(), 1);
+  spec->Deactivate();
+  EXPECT_EQ(spec->IsActive(), 0);
+  spec->SetAttributesStamp(5);
+  spec->Remove();  // clears the tags, the stamp and the studio
+  EXPECT_EQ(spec->GetExternalTag(), 0u);
+  EXPECT_EQ(spec->GetStudio(), nullptr);
+  spec->Release();
+}

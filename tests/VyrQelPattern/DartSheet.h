@@ -71,7 +71,10 @@ inline std::vector<Xy> LowerHalfCircle()
 
 // The lens: corners (60, 30) and (40, 30), its top side peaking at `peak`, its bottom the half
 // circle (smooth: no corner is added on it). Sizes up to 12.
-inline DartShape LensShape(Xy peak = {50, 35}) { return {{{60, 30}, {40, 30}}, {{peak}, LowerHalfCircle()}, 12.0}; }
+inline DartShape LensShape(Xy peak = {50, 35})
+{
+  return {{{60, 30}, {40, 30}}, {{peak}, LowerHalfCircle()}, 12.0};
+}
 
 // The hexagon: top corners (65, 40) and (35, 40) below a peak at (50, 50), bottom corners (35, 20)
 // and (65, 20) above a peak at (50, 10); its lateral sides 20 long. Sizes up to 10.

@@ -5,7 +5,6 @@
 // or free the dart's ends and boundary. The studio meshes what no spec holds with frontal
 // quadrangles, as in a request.
 #include "DartSheet.h"
-
 #include "VyrEQelStDartSpec.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelStSpec.h"
@@ -52,9 +51,11 @@ struct Spec : VyrEQelStDartSpec
 // it whose corners are the shape's corners.
 struct DartFace
 {
-  DartFace(const DartShape& shape, double size, VyrIQelCriteriaSet_var criteriaSet = VyrTestMaxAngleCriteria(),
-           double minSize = kMinSize)
-      : support(VyrTestSupportOf(VyrTestBodies::Plate())), layout(shape, true), criteria(std::move(criteriaSet))
+  DartFace(const DartShape& shape, double size,
+           VyrIQelCriteriaSet_var criteriaSet = VyrTestMaxAngleCriteria(), double minSize = kMinSize)
+      : support(VyrTestSupportOf(VyrTestBodies::Plate())),
+        layout(shape, true),
+        criteria(std::move(criteriaSet))
   {
     studio()->SetGeomSupport(support.get());
     studio()->SetMeshSizes(size, minSize, shape.maxSize);
@@ -172,7 +173,8 @@ VyrIQelCriteriaSet_var StrictAngles()
   const double errors[] = {80.0, 100.0};
   const double warnings[] = {85.0, 95.0};
   VyrIQelCriteriaSet* set = nullptr;
-  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, names, errors, warnings, nullptr, set), S_OK);
+  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, names, errors, warnings, nullptr, set),
+            S_OK);
   VyrIQelCriteriaSet_var held;
   held.Attach(set);
   return held;
@@ -210,9 +212,28 @@ TEST(DartSpec, ALensOrAHexagonIsMeshedThroughItsWorkStudioAndKeepsItsDartInTheSt
     Xy bottom;
   } cases[] = {
       {"lens at 5", LensShape(), 5.0, 2, 1, {50, 35}, {50, 20}},
-      {"lens at 10", [] { DartShape s = LensShape(); s.maxSize = 20.0; return s; }(), 10.0, 2, 0, {50, 35}, {50, 20}},
+      {"lens at 10",
+       [] {
+         DartShape s = LensShape();
+         s.maxSize = 20.0;
+         return s;
+       }(),
+       10.0,
+       2,
+       0,
+       {50, 35},
+       {50, 20}},
       {"hexagon at 5", HexagonShape(), 5.0, 4, 1, {50, 50}, {50, 10}},
-      {"hexagon at 15", [] { DartShape s = HexagonShape(); s.maxSize = 30.0; return s; }(), 15.0, 4, 0, {50, 50},
+      {"hexagon at 15",
+       [] {
+         DartShape s = HexagonShape();
+         s.maxSize = 30.0;
+         return s;
+       }(),
+       15.0,
+       4,
+       0,
+       {50, 50},
        {50, 10}},
   };
   for (const auto& c : cases)

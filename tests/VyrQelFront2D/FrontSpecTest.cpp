@@ -9,6 +9,7 @@
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStEdge.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStIsoDistribution.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStServices.h"
@@ -19,6 +20,7 @@
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -388,4 +390,92 @@ TEST(FrontSpec, ATriangleSpecBesideABoundaryLayerCannotMeshAndSaysSoUnlessVolati
   VyrQelErrorServices::ClearReportedErrors();
   edge->RemoveSpec(layers, 0);
   layers->Release();
+}
+
+
+namespace
+{
+// A closed polyline through the points, the first taken again at the end.
+VyrQelTessCurve* ClosedCurve(const std::vector<std::array<double, 3>>& points)
+{
+  std::vector<double> xyz;
+  for (const auto& p : points)
+    xyz.insert(xyz.end(), p.begin(), p.end());
+  xyz.insert(xyz.end(), points.front().begin(), points.front().end());
+  auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
+  curve->SetClose();
+  return curve;
+}
+
+VyrQelExtIStPartition1D* ClosedEdge(VyrTestStudio& test, unsigned int tag, VyrQelTessCurve* curve)
+{
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(tag);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  edge->SetGeometry(curve);
+  curve->Release();
+  return edge;
+}
+}  // namespace
+
+// A 40 x 40 square meshed every 2.5 around a hole of radius 4 at its centre whose closed edge has n
+// nodes from the angle 0 clockwise; the studio has no feature recognition, so the hole is none it
+// knows. The nearest boundary runs along the axes, and the ring of quadrangles that the front lays
+// around the hole starts half an angular step off that direction: an even hole's nodes turn there
+// along the circle, an odd one is meshed again with one edge fewer from a node there.
+TEST(FrontSpec, AHoleTheStudioDoesNotKnowTurnsItsNodesOrIsMeshedAgainEven)
+{
+  constexpr double kPi = 3.14159265358979323846;
+  const struct
+  {
+    int given;
+    int kept;
+  } cases[] = {{12, 12}, {8, 8}, {13, 12}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.given);
+    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+    ASSERT_NE(support, nullptr);
+    VyrTestStudio test;
+    test.studio->SetGeomSupport(support.get());
+    ASSERT_EQ(test.studio->SetMeshSize(2.5), S_OK);
+    VyrQelStSpecsManager* specs = test.AddSpecsManager();
+    ASSERT_NE(specs, nullptr);
+    VyrQelExtIStPartition1D* outer =
+        ClosedEdge(test, 2, ClosedCurve({{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}}));
+    // The circle as a polyline of 96 points, a point every 3.75 degrees.
+    VyrQelExtIStPartition1D* hole = ClosedEdge(test, 3, ClosedCurve(VyrTestHole(20.0, 20.0, 4.0, 96)));
+    VyrTestBoundaryMesh* boundary = nullptr;
+    const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
+                                                        {hole, VyrTestHole(20.0, 20.0, 4.0, c.given)}};
+    VyrQelExtIStPartition2D* face = VyrTestMeshedContoursFace(test, *specs, support.get(), contours, boundary);
+    ASSERT_NE(face, nullptr);
+
+    VyrQelFrontMeshParameters parameters;
+    parameters.MeshSize = 2.5;
+    parameters.MinSize = 0.5;
+    parameters.Method = VyrQelFrontal;
+    ASSERT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, /*optimizeHoles=*/1, 0), S_OK);
+    EXPECT_GE(face->GetMeshState(), VyrQelStMeshMeshed);
+    ExpectStudioSound(*test.studio);
+
+    // The hole's nodes stand on the circle, half a step off the axes.
+    ASSERT_EQ(hole->GetNumberOf(VyrQelStTypeEdge), c.kept);
+    const double step = 360.0 / c.kept;
+    int nodes = 0;
+    for (VyrQelStObject* node = hole->GetFirst(VyrQelStTypeNode); node; node = node->GetNext(), ++nodes)
+    {
+      const double* at = static_cast<VyrQelStNode*>(node)->GetCoordinates();
+      EXPECT_NEAR(std::hypot(at[0] - 20.0, at[1] - 20.0), 4.0, 1e-5);
+      const double angle = std::atan2(at[1] - 20.0, at[0] - 20.0) * 180.0 / kPi;
+      const double off = std::fmod(angle + 720.0, step);
+      EXPECT_NEAR(off, step / 2.0, 1e-3) << angle;
+    }
+    EXPECT_EQ(nodes, c.kept);
+    // The elements cover the square but the hole's polygon, once.
+    const double area = 1600.0 - 0.5 * c.kept * 16.0 * std::sin(2.0 * kPi / c.kept);
+    EXPECT_NEAR(VyrTestArea(face), area, 1e-6 * area);
+    test.studio->Remove();
+  }
 }

@@ -69,3 +69,14 @@ VyrQelExtIStPartition2D* VyrTestMeshedContourFace(VyrTestStudio& test, VyrQelStS
                                                   VyrQelTessSupport* support, VyrQelExtIStPartition1D* edge,
                                                   const std::vector<std::array<double, 3>>& contour,
                                                   VyrTestBoundaryMesh*& boundary);
+// The same with a closed edge partition for each contour, the first the outer one and the others
+// holes walked clockwise; each edge partition is taken in its own direction.
+struct VyrTestContourOfEdge
+{
+  VyrQelExtIStPartition1D* edge = nullptr;
+  std::vector<std::array<double, 3>> contour;
+};
+VyrQelExtIStPartition2D* VyrTestMeshedContoursFace(VyrTestStudio& test, VyrQelStSpecsManager& specs,
+                                                   VyrQelTessSupport* support,
+                                                   const std::vector<VyrTestContourOfEdge>& contours,
+                                                   VyrTestBoundaryMesh*& boundary);

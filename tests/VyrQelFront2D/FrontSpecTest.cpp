@@ -393,32 +393,6 @@ TEST(FrontSpec, ATriangleSpecBesideABoundaryLayerCannotMeshAndSaysSoUnlessVolati
 }
 
 
-namespace
-{
-// A closed polyline through the points, the first taken again at the end.
-VyrQelTessCurve* ClosedCurve(const std::vector<std::array<double, 3>>& points)
-{
-  std::vector<double> xyz;
-  for (const auto& p : points)
-    xyz.insert(xyz.end(), p.begin(), p.end());
-  xyz.insert(xyz.end(), points.front().begin(), points.front().end());
-  auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
-  curve->SetClose();
-  return curve;
-}
-
-VyrQelExtIStPartition1D* ClosedEdge(VyrTestStudio& test, unsigned int tag, VyrQelTessCurve* curve)
-{
-  auto* edge = new VyrQelExtIStPartition1D();
-  edge->SetTag(tag);
-  edge->Initialize(test.studio, 0, nullptr, nullptr);
-  edge->Release();
-  edge->SetGeometry(curve);
-  curve->Release();
-  return edge;
-}
-}  // namespace
-
 // A 40 x 40 square meshed every 2.5 around a hole of radius 4 at its centre whose closed edge has n
 // nodes from the angle 0 clockwise; the studio has no feature recognition, so the hole is none it
 // knows. The nearest boundary runs along the axes, and the ring of quadrangles that the front lays
@@ -442,10 +416,9 @@ TEST(FrontSpec, AHoleTheStudioDoesNotKnowTurnsItsNodesOrIsMeshedAgainEven)
     ASSERT_EQ(test.studio->SetMeshSize(2.5), S_OK);
     VyrQelStSpecsManager* specs = test.AddSpecsManager();
     ASSERT_NE(specs, nullptr);
-    VyrQelExtIStPartition1D* outer =
-        ClosedEdge(test, 2, ClosedCurve({{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}}));
+    VyrQelExtIStPartition1D* outer = VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
     // The circle as a polyline of 96 points, a point every 3.75 degrees.
-    VyrQelExtIStPartition1D* hole = ClosedEdge(test, 3, ClosedCurve(VyrTestHole(20.0, 20.0, 4.0, 96)));
+    VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, VyrTestHole(20.0, 20.0, 4.0, 96));
     VyrTestBoundaryMesh* boundary = nullptr;
     const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
                                                         {hole, VyrTestHole(20.0, 20.0, 4.0, c.given)}};

@@ -11,6 +11,7 @@
 #include "VyrQelStMeshState.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelSupportDefinition.h"
+#include "VyrQelTessCurve.h"
 
 #include <cmath>
 
@@ -126,6 +127,24 @@ std::vector<std::array<double, 3>> VyrTestHole(double x, double y, double radius
     positions.push_back({x + radius * std::cos(angle), y + radius * std::sin(angle), 0.0});
   }
   return positions;
+}
+
+VyrQelExtIStPartition1D* VyrTestClosedEdge(VyrTestStudio& test, unsigned int tag,
+                                           const std::vector<std::array<double, 3>>& points)
+{
+  std::vector<double> xyz;
+  for (const auto& p : points)
+    xyz.insert(xyz.end(), p.begin(), p.end());
+  xyz.insert(xyz.end(), points.front().begin(), points.front().end());
+  auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
+  curve->SetClose();
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(tag);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  edge->SetGeometry(curve);
+  curve->Release();
+  return edge;
 }
 
 VyrQelExtIStPartition2D* VyrTestMeshedContourFace(VyrTestStudio& test, VyrQelStSpecsManager& specs,

@@ -1076,7 +1076,8 @@ TEST(PartitioningSpec, AHoleSpecOnABoundaryEdgeIsCopiedOntoItsWorkEdge)
     const char* name;
     int nbElements;
     int minEdges;
-  } cases[] = {{"sizes", 0, 6}, {"a count", 8, 4}};
+    bool meshed;
+  } cases[] = {{"sizes", 0, 6, true}, {"a count", 8, 4, true}, {"a hole not meshed yet", 0, 6, false}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
@@ -1084,6 +1085,8 @@ TEST(PartitioningSpec, AHoleSpecOnABoundaryEdgeIsCopiedOntoItsWorkEdge)
     ASSERT_NE(plate.face, nullptr);
     VyrIQelStudio* studio = plate.test.studio;
     VyrIQelStPartition* side = plate.hole;
+    if (!c.meshed)
+      plate.hole->SetMeshState(VyrQelStMeshIncomplete);
     auto* host = new VyrObject("VyrQelStudioHoleSpecObj");
     void* found = nullptr;
     host->QueryInterface(IID_VyrIQelStSpec, &found);
@@ -1140,7 +1143,8 @@ TEST(PartitioningSpec, AHoleSpecOnABoundaryEdgeIsCopiedOntoItsWorkEdge)
     }
     else
       EXPECT_TRUE(FAILED(copied->GetNumberOfValues(VyrUnicodeString("NbElements"), count)));
-    EXPECT_EQ(copy->IsFrozen() != 0, side->GetMeshState() >= VyrQelStMeshMeshed);
+    // A meshed hole keeps its mesh in the work studio.
+    EXPECT_EQ(copy->IsFrozen() != 0, c.meshed);
     EXPECT_EQ(spec->ReleaseWorkStudio(work), S_OK);
     spec->Release();
     edge->RemoveSpec(hole, 0);

@@ -20,6 +20,10 @@
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
+#include "VyrTestPatternFace.h"
+#include "VyrQelTessGeometryCurve.h"
+#include "VyrQelTessSizeMap.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
@@ -451,4 +455,64 @@ TEST(FrontSpec, AHoleTheStudioDoesNotKnowTurnsItsNodesOrIsMeshedAgainEven)
     EXPECT_NEAR(VyrTestArea(face), area, 1e-6 * area);
     test.studio->Remove();
   }
+}
+
+// The spec sizes its faces' boundary curves in the size map at its own mesh size and marks the map
+// imposed; away from the boundary the map keeps its own sizes. Without a mesh size it does nothing.
+TEST(FrontSpec, TheSizeMapTakesTheSpecsSizeAlongTheBoundaryOfItsFaces)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));  // 40 x 20 from (10, 10)
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrQelTessSupport* support = plate.flat.support.get();
+  for (unsigned int k = 0; k < 4; ++k)
+  {
+    unsigned int n = 0;
+    auto* edge = dynamic_cast<VyrQelExtIStPartition1D*>(plate.face->GetFathers(n)[k]->GetImpl());
+    ASSERT_NE(edge, nullptr);
+    auto* geometry = new VyrQelTessGeometryCurve(support);
+    ASSERT_EQ(geometry->SetTessCurve(edge->GetCurve()), S_OK);
+    edge->SetGeometry(geometry);
+    geometry->Release();
+  }
+  VyrIQelStSpec* handle = nullptr;
+  VyrEQelFrontStSpec* spec = MakeSpec("VyrQelStudioFrontQuadSpec", handle);
+  ASSERT_NE(spec, nullptr);
+  spec->SetStudio(plate.flat.test.studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(plate.face);
+  ASSERT_EQ(spec->SetPartitions(on), S_OK);
+
+  auto* map = new VyrQelTessSizeMap(support, 0.1, 10.0, 0.0, 0.0);
+  EXPECT_TRUE(FAILED(spec->UpdateSizeMap(map, nullptr)));  // no mesh size
+  const double zero = 0.0;
+  ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &zero), S_OK);
+  EXPECT_EQ(spec->UpdateSizeMap(map, nullptr), S_FALSE);
+  const double size = 2.0;
+  ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size), S_OK);
+  EXPECT_EQ(spec->UpdateSizeMap(nullptr, nullptr), E_UNEXPECTED);
+  const auto sizeAt = [&](double x, double y) {
+    const double xyz[3] = {x, y, 0.0};
+    VyrQel2DPointOnSupport point(support, xyz);
+    point.LocateOnSupport(nullptr, 0);
+    double found = -1.0;
+    EXPECT_EQ(map->GetSize(&point, found), S_OK);
+    return found;
+  };
+  const std::pair<double, double> boundary[] = {{30.0, 10.0}, {50.0, 20.0}, {30.0, 30.0}, {10.0, 20.0}};
+  for (const auto& [x, y] : boundary)
+    EXPECT_NEAR(sizeAt(x, y), 10.0, 1e-5);
+  ASSERT_EQ(spec->UpdateSizeMap(map, nullptr), S_OK);
+  int imposed = 0;
+  ASSERT_EQ(map->IsSizeImposed(imposed), S_OK);
+  EXPECT_EQ(imposed, 2);
+  // The map's nodes on the support's triangles that the curves cross take 2; a point between them
+  // and a node further off takes a size between the two.
+  for (const auto& [x, y] : boundary)
+  {
+    EXPECT_GE(sizeAt(x, y), 2.0 - 1e-5) << x << ", " << y;
+    EXPECT_LT(sizeAt(x, y), 3.0) << x << ", " << y;
+  }
+  EXPECT_NEAR(sizeAt(90.0, 45.0), 10.0, 1e-5);
+  map->Release();
+  handle->Release();
 }

@@ -538,3 +538,46 @@ TEST(F2DWasher, WashersSharingAContourNodeDropBothRowsAcrossAGapOfOneLayer)
   EXPECT_EQ(left->MatchNodesBetweenSides(4, right.get(), otherSide, 2.0, 0.1, 2.0), 1);
   EXPECT_EQ(left->MatchNodesBetweenSides(side, nullptr, otherSide, 2.0, 0.1, 2.0), 1);
 }
+
+// Two chains of outer points joined at a member of each become one ring: from the first point its
+// new partner, round the partner's old chain, then round the first point's old chain. The first
+// point takes the state of the member that led to it, and the member that led to the partner the
+// first point's old state. Points already in one chain, or one with a boundary node, change nothing.
+TEST(F2DWasher, LinkingPointsOfTwoChainsSplicesTheChainsIntoOne)
+{
+  VyrQelF2DHole a;
+  VyrQelF2DHole b;
+  VyrQelF2DHole c;
+  VyrQelF2DHole d;
+  for (VyrQelF2DHole* washer : {&a, &b, &c, &d})
+    washer->OuterCount = 4;
+  ASSERT_EQ(a.LinkOuterPoints(0, &b, 0), 0);
+  ASSERT_EQ(c.LinkOuterPoints(0, &d, 0), 0);
+  a.OuterRecords[0].State = VyrQelF2DOuterInsideHole;
+  b.OuterRecords[0].State = VyrQelF2DOuterCrossing;
+  ASSERT_EQ(a.LinkOuterPoints(0, &c, 0), 0);
+
+  // a0, c0, d0, b0 and back to a0.
+  const std::pair<VyrQelF2DHole*, VyrQelF2DHole*> ring[] = {{&a, &c}, {&c, &d}, {&d, &b}, {&b, &a}};
+  for (const auto& [from, to] : ring)
+  {
+    EXPECT_EQ(from->OuterRecords[0].LinkWasher, to);
+    EXPECT_EQ(from->OuterRecords[0].LinkIndex, 0);
+  }
+  for (VyrQelF2DHole* other : {&b, &c, &d})
+    EXPECT_TRUE(a.IsChainedTo(0, other));
+  EXPECT_EQ(a.OuterRecords[0].State, VyrQelF2DOuterCrossing);
+  EXPECT_EQ(d.OuterRecords[0].State, VyrQelF2DOuterInsideHole);
+
+  // Linking two members of the ring again leaves it as it is.
+  ASSERT_EQ(d.LinkOuterPoints(0, &a, 0), 0);
+  for (const auto& [from, to] : ring)
+    EXPECT_EQ(from->OuterRecords[0].LinkWasher, to);
+
+  // A point standing on a front node is linked to nothing.
+  VyrQelF2DFrontNode node(nullptr);
+  a.OuterRecords[1].BoundaryNode = &node;
+  ASSERT_EQ(a.LinkOuterPoints(1, &b, 1), 0);
+  EXPECT_EQ(a.OuterRecords[1].LinkWasher, nullptr);
+  EXPECT_EQ(b.OuterRecords[1].LinkWasher, nullptr);
+}

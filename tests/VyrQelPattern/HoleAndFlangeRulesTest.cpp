@@ -598,21 +598,50 @@ TEST(FlangeHoleRule, ChecksItsCountsAndPrefersTheMinimum)
   {
     int nbMinElements;
     int nbElements;
+    int nbLayers;  // 0: none given
+    std::vector<double> ranges;  // diameters, then heights
     const char* key;
   };
-  for (const Case& c :
-       {Case{2, 0, "RuleERR_0017"}, Case{8, 12, ""}, Case{0, 12, ""}, Case{0, 0, "RuleERR_0017"}})
+  const std::vector<double> fine = {0.0, 10.0, 0.0, 10.0};
+  const Case cases[] = {
+      {2, 0, 0, fine, "RuleERR_0017"},
+      {8, 12, 0, fine, ""},
+      {0, 12, 0, fine, ""},
+      {0, 0, 0, fine, "RuleERR_0017"},
+      {8, 0, 2, fine, ""},
+      // A layer count must be positive; its error ends the check, also after a count's.
+      {8, 0, -2, fine, "RuleERR_0001"},
+      {2, 0, -2, {-1.0, 10.0, 0.0, 10.0}, "RuleERR_0001"},
+      // A count's error gives way to the scope's.
+      {8, 0, 0, {-1.0, 10.0, 0.0, 10.0}, "RuleERR_0014"},
+      {2, 0, 0, {0.0, 10.0, 0.0, -3.0}, "RuleERR_0014"},
+      {8, 0, 0, {0.0, 10.0, 5.0, 2.0}, "RuleERR_0015"},
+  };
+  for (const Case& c : cases)
   {
-    SCOPED_TRACE(std::to_string(c.nbMinElements) + " " + std::to_string(c.nbElements));
-    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);
+    SCOPED_TRACE(std::to_string(c.nbMinElements) + " " + std::to_string(c.nbElements) + " " +
+                 std::to_string(c.nbLayers) + " " + std::to_string(c.ranges[0]) + " " +
+                 std::to_string(c.ranges[3]));
+    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape, c.ranges);
     ASSERT_NE(rule, nullptr);
     rule->SetParameter("NbMinElements", 1, &c.nbMinElements);
     rule->SetParameter("NbElements", 1, &c.nbElements);
+    if (c.nbLayers != 0)
+      rule->SetParameter("NbLayers", 1, &c.nbLayers);
     VyrQelError* error = nullptr;
     ASSERT_EQ(rule->CheckDefinition(s.rules, error, nullptr), S_OK);
     EXPECT_EQ(Key(error), c.key);
     EXPECT_EQ(IntegerParameter(rule, "NbElements"), c.nbMinElements > 0 ? 0 : c.nbElements);
   }
+  // A rule without a selection has no scope.
+  VyrIQelRule* unscoped = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMeshFlangeHoleRule", unscoped), S_OK);
+  const int eight = 8;
+  unscoped->SetParameter("NbMinElements", 1, &eight);
+  VyrQelError* error = nullptr;
+  ASSERT_EQ(unscoped->CheckDefinition(s.rules, error, nullptr), S_OK);
+  EXPECT_EQ(Key(error), "RuleERR_0007");
+  unscoped->Release();
   VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);
   rule->SetParameterUse("NbLayers", 0);
   EXPECT_TRUE(Contains(Help(rule), ", number of layers=automatic"));

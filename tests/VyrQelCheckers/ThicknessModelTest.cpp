@@ -163,6 +163,56 @@ TEST(ThicknessModel, TwoShellPartsOfOneMeshMakeOneSolidMeshOfTheirThickness)
   EXPECT_EQ(model.GetShellElements(nullptr, behind), 0);
 }
 
+// With a reference part the solids stand on the reference's shells, and their shell elements are the
+// part's own, paired with the reference's by their order; a reference with other elements than the
+// part leaves the solids mapped to the reference's shells.
+TEST(ThicknessModel, AReferencePartShapesTheSolidsAndLendsThemThePartsShells)
+{
+  for (const bool alike : {true, false})
+  {
+    SCOPED_TRACE(alike ? "a reference alike" : "a reference of more elements");
+    Sheets sheets;
+    VyrIQelMeshPart* part = sheets.AddPart("part");
+    VyrIQelMeshPart* reference = sheets.AddPart("reference");
+    sheets.AddSheet(part, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3, 2);
+    sheets.AddSheet(reference, {0, 0, 10}, {1, 0, 0}, {0, 1, 0}, alike ? 3 : 4, 2);
+    VyrIQelMesh* meshes[1] = {sheets.Mesh()};
+    VyrMathTransformation* placements[1] = {nullptr};
+    VyrQelThicknessModelManager model;
+    ASSERT_EQ(model.Initialize(1, meshes, placements), S_OK);
+    ASSERT_EQ(model.AddMeshPart(part, 2.0, 1.0, reference, 1), S_OK);
+
+    VyrIQelMeshPart* solid = model.Get3DMeshPart(part);
+    ASSERT_NE(solid, nullptr);
+    const std::vector<VyrQelElement*> own = VyrTestElementsOf(part);
+    const std::vector<VyrQelElement*> lent = VyrTestElementsOf(reference);
+    const std::vector<VyrQelElement*> layer = VyrTestElementsOf(solid);
+    ASSERT_EQ(layer.size(), lent.size());
+    for (VyrQelElement* element : layer)
+    {
+      // Each solid is centred on the reference's shell.
+      const std::array<double, 2> z = ZRange(element);
+      EXPECT_NEAR(z[1] - z[0], 2.0, 1e-9);
+      EXPECT_NEAR((z[0] + z[1]) / 2.0, 10.0, 1e-9);
+      VyrQelElement* found[1] = {nullptr};
+      VyrQelElement** behind = found;
+      ASSERT_EQ(model.GetShellElements(element, behind), 1);
+      if (!alike)
+      {
+        EXPECT_EQ(behind[0]->GetMeshPart(), reference);
+        continue;
+      }
+      // The part's element in the place of the reference's one the solid stands on.
+      EXPECT_EQ(behind[0]->GetMeshPart(), part);
+      const auto position = std::find(own.begin(), own.end(), behind[0]) - own.begin();
+      ASSERT_LT(position, static_cast<std::ptrdiff_t>(lent.size()));
+      EXPECT_NEAR(Centre(element)[0], Centre(lent[static_cast<std::size_t>(position)])[0], 1e-9);
+      EXPECT_NEAR(Centre(element)[1], Centre(lent[static_cast<std::size_t>(position)])[1], 1e-9);
+    }
+    solid->Release();
+  }
+}
+
 TEST(ThicknessModel, PartsThatCannotBeModelledAreRefusedOrPassedOver)
 {
   Sheets sheets;

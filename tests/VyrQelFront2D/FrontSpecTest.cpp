@@ -9,6 +9,7 @@
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStEdge.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStIsoDistribution.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStServices.h"
@@ -19,6 +20,11 @@
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
+#include "VyrTestPatternFace.h"
+#include "VyrQelTessGeometryCurve.h"
+#include "VyrQelTessSizeMap.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -388,4 +394,125 @@ TEST(FrontSpec, ATriangleSpecBesideABoundaryLayerCannotMeshAndSaysSoUnlessVolati
   VyrQelErrorServices::ClearReportedErrors();
   edge->RemoveSpec(layers, 0);
   layers->Release();
+}
+
+
+// A 40 x 40 square meshed every 2.5 around a hole of radius 4 at its centre whose closed edge has n
+// nodes from the angle 0 clockwise; the studio has no feature recognition, so the hole is none it
+// knows. The nearest boundary runs along the axes, and the ring of quadrangles that the front lays
+// around the hole starts half an angular step off that direction: an even hole's nodes turn there
+// along the circle, an odd one is meshed again with one edge fewer from a node there.
+TEST(FrontSpec, AHoleTheStudioDoesNotKnowTurnsItsNodesOrIsMeshedAgainEven)
+{
+  constexpr double kPi = 3.14159265358979323846;
+  const struct
+  {
+    int given;
+    int kept;
+  } cases[] = {{12, 12}, {8, 8}, {13, 12}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.given);
+    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+    ASSERT_NE(support, nullptr);
+    VyrTestStudio test;
+    test.studio->SetGeomSupport(support.get());
+    ASSERT_EQ(test.studio->SetMeshSize(2.5), S_OK);
+    VyrQelStSpecsManager* specs = test.AddSpecsManager();
+    ASSERT_NE(specs, nullptr);
+    VyrQelExtIStPartition1D* outer = VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
+    // The circle as a polyline of 96 points, a point every 3.75 degrees.
+    VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, VyrTestHole(20.0, 20.0, 4.0, 96));
+    VyrTestBoundaryMesh* boundary = nullptr;
+    const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
+                                                        {hole, VyrTestHole(20.0, 20.0, 4.0, c.given)}};
+    VyrQelExtIStPartition2D* face = VyrTestMeshedContoursFace(test, *specs, support.get(), contours, boundary);
+    ASSERT_NE(face, nullptr);
+
+    VyrQelFrontMeshParameters parameters;
+    parameters.MeshSize = 2.5;
+    parameters.MinSize = 0.5;
+    parameters.Method = VyrQelFrontal;
+    ASSERT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, /*optimizeHoles=*/1, 0), S_OK);
+    EXPECT_GE(face->GetMeshState(), VyrQelStMeshMeshed);
+    ExpectStudioSound(*test.studio);
+
+    // The hole's nodes stand on the circle, half a step off the axes.
+    ASSERT_EQ(hole->GetNumberOf(VyrQelStTypeEdge), c.kept);
+    const double step = 360.0 / c.kept;
+    int nodes = 0;
+    for (VyrQelStObject* node = hole->GetFirst(VyrQelStTypeNode); node; node = node->GetNext(), ++nodes)
+    {
+      const double* at = static_cast<VyrQelStNode*>(node)->GetCoordinates();
+      EXPECT_NEAR(std::hypot(at[0] - 20.0, at[1] - 20.0), 4.0, 1e-5);
+      const double angle = std::atan2(at[1] - 20.0, at[0] - 20.0) * 180.0 / kPi;
+      const double off = std::fmod(angle + 720.0, step);
+      EXPECT_NEAR(off, step / 2.0, 1e-3) << angle;
+    }
+    EXPECT_EQ(nodes, c.kept);
+    // The elements cover the square but the hole's polygon, once.
+    const double area = 1600.0 - 0.5 * c.kept * 16.0 * std::sin(2.0 * kPi / c.kept);
+    EXPECT_NEAR(VyrTestArea(face), area, 1e-6 * area);
+    test.studio->Remove();
+  }
+}
+
+// The spec sizes its faces' boundary curves in the size map at its own mesh size and marks the map
+// imposed; away from the boundary the map keeps its own sizes. Without a mesh size it does nothing.
+TEST(FrontSpec, TheSizeMapTakesTheSpecsSizeAlongTheBoundaryOfItsFaces)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));  // 40 x 20 from (10, 10)
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrQelTessSupport* support = plate.flat.support.get();
+  for (unsigned int k = 0; k < 4; ++k)
+  {
+    unsigned int n = 0;
+    auto* edge = dynamic_cast<VyrQelExtIStPartition1D*>(plate.face->GetFathers(n)[k]->GetImpl());
+    ASSERT_NE(edge, nullptr);
+    auto* geometry = new VyrQelTessGeometryCurve(support);
+    ASSERT_EQ(geometry->SetTessCurve(edge->GetCurve()), S_OK);
+    edge->SetGeometry(geometry);
+    geometry->Release();
+  }
+  VyrIQelStSpec* handle = nullptr;
+  VyrEQelFrontStSpec* spec = MakeSpec("VyrQelStudioFrontQuadSpec", handle);
+  ASSERT_NE(spec, nullptr);
+  spec->SetStudio(plate.flat.test.studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(plate.face);
+  ASSERT_EQ(spec->SetPartitions(on), S_OK);
+
+  auto* map = new VyrQelTessSizeMap(support, 0.1, 10.0, 0.0, 0.0);
+  EXPECT_TRUE(FAILED(spec->UpdateSizeMap(map, nullptr)));  // no mesh size
+  const double zero = 0.0;
+  ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &zero), S_OK);
+  EXPECT_EQ(spec->UpdateSizeMap(map, nullptr), S_FALSE);
+  const double size = 2.0;
+  ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size), S_OK);
+  EXPECT_EQ(spec->UpdateSizeMap(nullptr, nullptr), E_UNEXPECTED);
+  const auto sizeAt = [&](double x, double y) {
+    const double xyz[3] = {x, y, 0.0};
+    VyrQel2DPointOnSupport point(support, xyz);
+    point.LocateOnSupport(nullptr, 0);
+    double found = -1.0;
+    EXPECT_EQ(map->GetSize(&point, found), S_OK);
+    return found;
+  };
+  const std::pair<double, double> boundary[] = {{30.0, 10.0}, {50.0, 20.0}, {30.0, 30.0}, {10.0, 20.0}};
+  for (const auto& [x, y] : boundary)
+    EXPECT_NEAR(sizeAt(x, y), 10.0, 1e-5);
+  ASSERT_EQ(spec->UpdateSizeMap(map, nullptr), S_OK);
+  int imposed = 0;
+  ASSERT_EQ(map->IsSizeImposed(imposed), S_OK);
+  EXPECT_EQ(imposed, 2);
+  // The map's nodes on the support's triangles that the curves cross take 2; a point between them
+  // and a node further off takes a size between the two.
+  for (const auto& [x, y] : boundary)
+  {
+    EXPECT_GE(sizeAt(x, y), 2.0 - 1e-5) << x << ", " << y;
+    EXPECT_LT(sizeAt(x, y), 3.0) << x << ", " << y;
+  }
+  EXPECT_NEAR(sizeAt(90.0, 45.0), 10.0, 1e-5);
+  map->Release();
+  handle->Release();
 }

@@ -42,6 +42,7 @@ struct Outcome
   int euler = 0;  // nodes - sides + faces
   std::vector<double> holeDistances;  // of every node, from the hole's centre
   int unmatchedSides = 0;  // inner sides used once only, or sides used three times or more
+  std::multiset<std::vector<std::array<long long, 2>>> elements;  // each by its corners, in micrometres
 };
 
 // What the face partition holds: its elements, their areas and corners, and how their sides
@@ -65,6 +66,11 @@ void MeasureFace(VyrQelExtIStPartition2D* face, int boundaryNodes, Outcome& outc
       const double* c = static_cast<VyrQelStNode*>(nodes[k])->GetCoordinates();
       xyz.push_back({c[0], c[1], c[2]});
     }
+    std::vector<std::array<long long, 2>> corners;
+    for (const auto& p : xyz)
+      corners.push_back({std::llround(p[0] * 1e3), std::llround(p[1] * 1e3)});
+    std::sort(corners.begin(), corners.end());
+    outcome.elements.insert(corners);
     double elementArea = 0.0;
     for (int k = 0; k < n; ++k)
     {
@@ -110,7 +116,7 @@ void MeasureFace(VyrQelExtIStPartition2D* face, int boundaryNodes, Outcome& outc
 // Meshes the plate and measures what the partition holds.
 Outcome MeshPlate(VyrBody_var body, double width, double height, double step, int method, bool hole,
                   bool graded = false, int holeLayers = 0, bool zoneOnly = false,
-                  std::vector<double> holeLayerSizes = {2.0, 3.0, 0.0, 0.0})
+                  std::vector<double> holeLayerSizes = {2.0, 3.0, 0.0, 0.0}, bool ordered = false)
 {
   Outcome outcome;
   std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(body, graded ? 5.0 : 0.0);
@@ -144,6 +150,7 @@ Outcome MeshPlate(VyrBody_var body, double width, double height, double step, in
 
   {
     VyrQelF2DMesher mesher;
+    mesher.SetOrderedWrite(ordered ? 1 : 0);
     outcome.result = zoneOnly ? mesher.MeshBoundaryZone(&boundary, step, nullptr, 1, 0)
                               : mesher.Mesh(&boundary, step, method, sizeMap, 0);
   }
@@ -202,6 +209,25 @@ TEST(F2DMesher, MeshesPlatesInEveryModeWithValidElements)
       EXPECT_NEAR(outcome.smallestArea, 100.0, 1e-6);
       EXPECT_NEAR(outcome.largestArea, 100.0, 1e-6);
     }
+  }
+}
+
+// Written in the order the elements were made, the mesh holds the same elements.
+TEST(F2DMesher, TheOrderedWriteGivesTheSameElements)
+{
+  for (int method : {3, 4})
+  {
+    SCOPED_TRACE(method);
+    const auto mesh = [method](bool ordered) {
+      return MeshPlate(VyrTestBodies::PlateWithHole(), 100.0, 60.0, 10.0, method, true, false, 0, false,
+                       {2.0, 3.0, 0.0, 0.0}, ordered);
+    };
+    const Outcome plain = mesh(false);
+    const Outcome ordered = mesh(true);
+    EXPECT_EQ(ordered.result, 0);
+    EXPECT_GT(ordered.elements.size(), 0u);
+    EXPECT_EQ(ordered.elements, plain.elements);
+    EXPECT_EQ(ordered.unmatchedSides, 0);
   }
 }
 

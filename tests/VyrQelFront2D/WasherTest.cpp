@@ -41,7 +41,8 @@ std::unique_ptr<VyrQelF2DCircularHole> Ring(int n)
 
 // A washer built on the plate around a hole of 4 points on a circle of radius 0.5 about (x, y): a
 // square of half-side 1.
-std::unique_ptr<VyrQelF2DCircularHole> SquareWasher(VyrQel2DPointOnSupport& evaluator, double x, double y)
+std::unique_ptr<VyrQelF2DCircularHole> SquareWasher(VyrQel2DPointOnSupport& evaluator, double x, double y,
+                                                    VyrQelF2DFrontNode** contourNodes = nullptr)
 {
   auto made = std::make_unique<VyrQelF2DCircularHole>();
   double xyz[4][3] = {};
@@ -50,7 +51,7 @@ std::unique_ptr<VyrQelF2DCircularHole> SquareWasher(VyrQel2DPointOnSupport& eval
     xyz[i][0] = x + 0.5 * std::cos(kPi / 4.0 - kPi / 2.0 * i);
     xyz[i][1] = y + 0.5 * std::sin(kPi / 4.0 - kPi / 2.0 * i);
   }
-  EXPECT_EQ(made->Build(&evaluator, 4, nullptr, xyz, 1.0), S_OK);
+  EXPECT_EQ(made->Build(&evaluator, 4, contourNodes, xyz, 1.0), S_OK);
   return made;
 }
 
@@ -385,4 +386,198 @@ TEST(F2DWasher, SidesOneLayerFromAStraightBoundaryTakeItsNodes)
     }
   }
   EXPECT_GE(matched, 4);
+}
+
+
+// Squares of half-side 1 around holes of radius 0.5, side by side: the facing rows of outer points
+// stand dx - 2 apart, the contours' inner rows 0.65 further each way. At mesh size h a gap of about
+// one h takes one layer of elements, of about two h two layers, and more is left alone; a side whose
+// gaps are of both kinds takes two layers when every gap is wide enough for two, unless every gap is
+// also narrow against the largest size, which makes it one.
+TEST(F2DWasher, TwoWashersFacingEachOtherShareTheirOuterRowOrReachEachOthersContour)
+{
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  const double start[3] = {20.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport evaluator(support.get(), start);
+  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  enum Expected
+  {
+    Untouched,
+    OneLayer,
+    TwoLayers
+  };
+  const struct
+  {
+    const char* name;
+    double dx;
+    double size;
+    double maxSize;
+    Expected expected;
+  } cases[] = {
+      {"gaps of two sizes", 3.0, 1.0, 2.0, TwoLayers},
+      {"gaps of three sizes", 3.5, 1.0, 2.0, Untouched},
+      {"gaps of one size", 3.0, 2.0, 2.0, OneLayer},
+      // At h = 1.54 the gaps between the rows' ends (2.333) take two sizes, those between the
+      // contour points (2.293) one.
+      {"mixed gaps, wide enough for two", 3.0, 1.54, 2.0, TwoLayers},
+      {"mixed gaps, all narrow against the largest size", 3.0, 1.54, 3.0, OneLayer},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<VyrQelF2DFrontNode>> nodes;
+    VyrQelF2DFrontNode* contour[4];
+    for (VyrQelF2DFrontNode*& node : contour)
+      node = nodes.emplace_back(std::make_unique<VyrQelF2DFrontNode>(nullptr)).get();
+    std::unique_ptr<VyrQelF2DCircularHole> left = SquareWasher(evaluator, 20.0, 20.0, contour);
+    std::unique_ptr<VyrQelF2DCircularHole> right = SquareWasher(evaluator, 20.0 + c.dx, 20.0);
+    int side = -1;
+    int otherSide = -1;
+    ASSERT_EQ(left->FindFacingSides(right.get(), 2.0, side, otherSide), 0);
+    ASSERT_GE(side, 0);
+    const std::vector<int> outerA = Row(*left, side, true);
+    const std::vector<int> innerA = Row(*left, side, false);
+    const std::vector<int> outerB = Row(*right, otherSide, true);
+    const std::vector<int> innerB = Row(*right, otherSide, false);
+    ASSERT_EQ(outerA.size(), 4u);
+    ASSERT_EQ(outerB.size(), 4u);
+    // The inner point of a row: an outer point at its ends, a contour point between them.
+    const auto inner = [](VyrQelF2DHole& washer, const std::vector<int>& row, std::size_t p) {
+      const bool end = p == 0 || p + 1 == row.size();
+      const double* at = end ? washer.OuterCoordinates[row[p]] : washer.ContourCoordinates[row[p]];
+      return std::array<double, 2>{at[0], at[1]};
+    };
+    std::vector<std::array<double, 2>> before;
+    for (int i = 0; i < left->OuterCount; ++i)
+      before.push_back({left->OuterCoordinates[i][0], left->OuterCoordinates[i][1]});
+
+    ASSERT_EQ(left->MatchNodesBetweenSides(side, right.get(), otherSide, c.size, 0.1, c.maxSize), 0);
+    // Position i of the left row faces position 3 - i of the right one.
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+      SCOPED_TRACE(i);
+      const std::size_t j = 3 - i;
+      const VyrQelF2DOuterRecord& a5 = left->OuterRecords[outerA[i]];
+      const VyrQelF2DOuterRecord& b5 = right->OuterRecords[outerB[j]];
+      const bool end = i == 0 || i == 3;
+      switch (c.expected)
+      {
+      case Untouched:
+        EXPECT_EQ(a5.State, VyrQelF2DOuterFree);
+        EXPECT_EQ(a5.LinkWasher, nullptr);
+        EXPECT_EQ(left->OuterCoordinates[outerA[i]][0], before[static_cast<std::size_t>(outerA[i])][0]);
+        break;
+      case TwoLayers:
+      {
+        // One shared outer point midway between the two inner points.
+        EXPECT_TRUE(left->IsChainedTo(outerA[i], right.get()));
+        EXPECT_EQ(a5.LinkIndex, outerB[j]);
+        const auto p = inner(*left, innerA, i);
+        const auto q = inner(*right, innerB, j);
+        for (int axis = 0; axis < 2; ++axis)
+        {
+          EXPECT_NEAR(left->OuterCoordinates[outerA[i]][axis], (p[axis] + q[axis]) / 2.0, 1e-12);
+          EXPECT_NEAR(right->OuterCoordinates[outerB[j]][axis], (p[axis] + q[axis]) / 2.0, 1e-12);
+        }
+        break;
+      }
+      case OneLayer:
+        // The left row's own outer points go; the right washer's outer point reaches the left
+        // contour: at the ends through the left ring's corner point, between them onto its node.
+        EXPECT_EQ(a5.State, VyrQelF2DOuterCrossing);
+        if (end)
+          EXPECT_EQ(left->OuterRecords[innerA[i]].LinkIndex, outerB[j]);
+        else
+          EXPECT_EQ(b5.BoundaryNode, contour[innerA[i]]);
+        break;
+      }
+    }
+  }
+}
+
+// When the two washers share a contour node, a gap of one layer drops the outer points of both
+// rows and joins the rows' end points.
+TEST(F2DWasher, WashersSharingAContourNodeDropBothRowsAcrossAGapOfOneLayer)
+{
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  const double start[3] = {20.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport evaluator(support.get(), start);
+  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  std::vector<std::unique_ptr<VyrQelF2DFrontNode>> nodes;
+  VyrQelF2DFrontNode* contourA[4];
+  VyrQelF2DFrontNode* contourB[4];
+  for (int k = 0; k < 4; ++k)
+  {
+    contourA[k] = nodes.emplace_back(std::make_unique<VyrQelF2DFrontNode>(nullptr)).get();
+    contourB[k] = nodes.emplace_back(std::make_unique<VyrQelF2DFrontNode>(nullptr)).get();
+  }
+  contourB[0] = contourA[2];
+  std::unique_ptr<VyrQelF2DCircularHole> left = SquareWasher(evaluator, 20.0, 20.0, contourA);
+  std::unique_ptr<VyrQelF2DCircularHole> right = SquareWasher(evaluator, 23.0, 20.0, contourB);
+  int side = -1;
+  int otherSide = -1;
+  ASSERT_EQ(left->FindFacingSides(right.get(), 2.0, side, otherSide), 0);
+  const std::vector<int> outerA = Row(*left, side, true);
+  const std::vector<int> innerA = Row(*left, side, false);
+  const std::vector<int> outerB = Row(*right, otherSide, true);
+  const std::vector<int> innerB = Row(*right, otherSide, false);
+  ASSERT_EQ(left->MatchNodesBetweenSides(side, right.get(), otherSide, 2.0, 0.1, 2.0), 0);
+  for (std::size_t i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(left->OuterRecords[outerA[i]].State, VyrQelF2DOuterCrossing);
+    EXPECT_EQ(right->OuterRecords[outerB[3 - i]].State, VyrQelF2DOuterCrossing);
+    EXPECT_EQ(right->OuterRecords[outerB[3 - i]].BoundaryNode, nullptr);
+  }
+  EXPECT_TRUE(left->IsChainedTo(innerA[0], right.get()));
+  EXPECT_EQ(left->OuterRecords[innerA[0]].LinkIndex, innerB[3]);
+  EXPECT_EQ(left->OuterRecords[innerA[3]].LinkIndex, innerB[0]);
+  // A side beyond the fourth, or no other washer.
+  EXPECT_EQ(left->MatchNodesBetweenSides(4, right.get(), otherSide, 2.0, 0.1, 2.0), 1);
+  EXPECT_EQ(left->MatchNodesBetweenSides(side, nullptr, otherSide, 2.0, 0.1, 2.0), 1);
+}
+
+// Two chains of outer points joined at a member of each become one ring: from the first point its
+// new partner, round the partner's old chain, then round the first point's old chain. The first
+// point takes the state of the member that led to it, and the member that led to the partner the
+// first point's old state. Points already in one chain, or one with a boundary node, change nothing.
+TEST(F2DWasher, LinkingPointsOfTwoChainsSplicesTheChainsIntoOne)
+{
+  VyrQelF2DHole a;
+  VyrQelF2DHole b;
+  VyrQelF2DHole c;
+  VyrQelF2DHole d;
+  for (VyrQelF2DHole* washer : {&a, &b, &c, &d})
+    washer->OuterCount = 4;
+  ASSERT_EQ(a.LinkOuterPoints(0, &b, 0), 0);
+  ASSERT_EQ(c.LinkOuterPoints(0, &d, 0), 0);
+  a.OuterRecords[0].State = VyrQelF2DOuterInsideHole;
+  b.OuterRecords[0].State = VyrQelF2DOuterCrossing;
+  ASSERT_EQ(a.LinkOuterPoints(0, &c, 0), 0);
+
+  // a0, c0, d0, b0 and back to a0.
+  const std::pair<VyrQelF2DHole*, VyrQelF2DHole*> ring[] = {{&a, &c}, {&c, &d}, {&d, &b}, {&b, &a}};
+  for (const auto& [from, to] : ring)
+  {
+    EXPECT_EQ(from->OuterRecords[0].LinkWasher, to);
+    EXPECT_EQ(from->OuterRecords[0].LinkIndex, 0);
+  }
+  for (VyrQelF2DHole* other : {&b, &c, &d})
+    EXPECT_TRUE(a.IsChainedTo(0, other));
+  EXPECT_EQ(a.OuterRecords[0].State, VyrQelF2DOuterCrossing);
+  EXPECT_EQ(d.OuterRecords[0].State, VyrQelF2DOuterInsideHole);
+
+  // Linking two members of the ring again leaves it as it is.
+  ASSERT_EQ(d.LinkOuterPoints(0, &a, 0), 0);
+  for (const auto& [from, to] : ring)
+    EXPECT_EQ(from->OuterRecords[0].LinkWasher, to);
+
+  // A point standing on a front node is linked to nothing.
+  VyrQelF2DFrontNode node(nullptr);
+  a.OuterRecords[1].BoundaryNode = &node;
+  ASSERT_EQ(a.LinkOuterPoints(1, &b, 1), 0);
+  EXPECT_EQ(a.OuterRecords[1].LinkWasher, nullptr);
+  EXPECT_EQ(b.OuterRecords[1].LinkWasher, nullptr);
 }

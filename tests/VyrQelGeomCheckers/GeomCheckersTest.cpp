@@ -16,6 +16,7 @@
 #include "VyrQelGeomEdge.h"
 #include "VyrQelGeomFace.h"
 #include "VyrQelGeomVertex.h"
+#include "VyrQelGeomVolume.h"
 #include "VyrQelGeometryCheckers.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelPath.h"
@@ -221,6 +222,85 @@ TEST(GeomCheckerDatabase, BoxCellsCoordinatesLengthsAndAngles)
 
 // Two faces of a consistently oriented sheet that continue flat across their edge read pi; faces
 // folded back onto each other read 0.
+namespace
+{
+// How many times the text holds the piece.
+int Count(const std::string& text, const std::string& piece)
+{
+  int count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++count;
+  return count;
+}
+}  // namespace
+
+// Each cell of the box dumps its tags and its neighbours: a corner meets three edges and three faces,
+// an edge joins two corners between two faces, a face is bounded by four edges.
+TEST(GeomCheckerDatabase, EachCellDumpsItsTagsAndNeighbours)
+{
+  VyrBody_var box = VyrTestBodies::Box();  // [0, 10] × [0, 20] × [0, 30]
+  Checked checked(box);
+  ASSERT_EQ(checked.initialized, S_OK);
+  const VyrQelGeomDatabase& database = checked.Database();
+  const auto tags = [](VyrQelGeomObject* object) {
+    return "TopTag: " + std::to_string(object->GetTopTag()) + ", GeomTag: " + std::to_string(object->GetGeomTag()) +
+           "\n";
+  };
+  for (VyrQelGeomCell* cell : database.GetCells(0))
+  {
+    auto* vertex = static_cast<VyrQelGeomVertex*>(cell);
+    double xyz[3];
+    vertex->GetCoordinates(xyz);
+    PrintCapture print;
+    vertex->Dump();
+    const std::string dump = print.Text();
+    EXPECT_NE(dump.find(" \n******* Dump of GeomVertex  ***********\n" + tags(vertex)), std::string::npos) << dump;
+    char coordinates[96];
+    std::snprintf(coordinates, sizeof coordinates, "Coordinates: x=%f, y=%f, z=%f \n", xyz[0], xyz[1], xyz[2]);
+    EXPECT_NE(dump.find(coordinates), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\nConnected Edges (3): \n"), std::string::npos) << dump;
+    EXPECT_EQ(Count(dump, "Edge:"), 3);
+    EXPECT_NE(dump.find("\nSeen Faces (3):\n"), std::string::npos) << dump;
+    EXPECT_EQ(Count(dump, "Face:"), 3);
+  }
+  for (VyrQelGeomCell* cell : database.GetCells(1))
+  {
+    auto* edge = static_cast<VyrQelGeomEdge*>(cell);
+    VyrQelGeomVertex* start = nullptr;
+    VyrQelGeomVertex* end = nullptr;
+    edge->GetVertices(start, end);
+    ASSERT_TRUE(start && end);
+    PrintCapture print;
+    edge->Dump();
+    const std::string dump = print.Text();
+    char length[64];
+    std::snprintf(length, sizeof length, "Length: %f\n", edge->GetLength());
+    EXPECT_NE(dump.find(" \n******* Dump of GeomEdge  ***********\n" + tags(edge) + length), std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("edge vertices (" + std::to_string(start->GetTopTag()) + ", " +
+                        std::to_string(end->GetTopTag()) + ")\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("Seen Faces (2) :\n"), std::string::npos) << dump;
+    EXPECT_EQ(Count(dump, " face:"), 2);
+  }
+  for (VyrQelGeomCell* cell : database.GetCells(2))
+  {
+    auto* face = static_cast<VyrQelGeomFace*>(cell);
+    PrintCapture print;
+    face->Dump();
+    const std::string dump = print.Text();
+    EXPECT_NE(dump.find(" \n******* Dump of GeomFace  ***********\n" + tags(face) + "Bounding edges:\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_EQ(Count(dump, "Edge:"), 4);
+  }
+  auto* volume = static_cast<VyrQelGeomVolume*>(database.GetCells(3)[0]);
+  PrintCapture print;
+  volume->Dump();
+  EXPECT_EQ(print.Text(), " \n******* Dump of GeomVolume  ***********\n" + tags(volume));
+}
+
 TEST(GeomCheckerDatabase, FlatAndFoldedFacesAlongAnEdge)
 {
   VyrBody_var grid = VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 1);
@@ -402,6 +482,18 @@ TEST(GeometryCheckers, NonManifoldEdges)
     if (test.edges == 1)
     {
       EXPECT_EQ(static_cast<int>(FacesOf(results[0]).size()), test.faces);
+      // The dump names the edge, each face around it and where the edge is.
+      PrintCapture print;
+      results[0]->Dump();
+      const std::string dump = print.Text();
+      EXPECT_NE(dump.find(" \n******* Begin dump of VyrQelGeomChkResultNonManifold  ***********\n   Edge:" +
+                          std::to_string(EdgeOf(results[0], "NonManifoldEdge")->GetTopTag()) + "\n"),
+                std::string::npos)
+          << dump;
+      EXPECT_NE(dump.find(" Number of connected faces : 3\n"), std::string::npos) << dump;
+      EXPECT_EQ(Count(dump, "   Face:"), 3);
+      EXPECT_NE(dump.find("Location: "), std::string::npos) << dump;
+      EXPECT_NE(dump.find("End dump of VyrQelGeomChkResultNonManifold"), std::string::npos) << dump;
     }
 
     // The newest first, then none, then the newest again; backwards from the oldest.

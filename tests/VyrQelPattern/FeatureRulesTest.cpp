@@ -700,6 +700,67 @@ TEST_F(RuleStudio, TheFilletRuleChecksItsRangesAndLayers)
   EXPECT_EQ(rule->CheckWarnings(rules, error, nullptr), E_FAIL);
 }
 
+// The fillet rule warns of layers too wide for the largest size or too narrow for the smallest, at
+// sizes 5, 1 and 8: a fixed count over a width of no upper bound, or over one wider than 1.3 x 8 a
+// layer, or a count that leaves the narrowest width under 0.7 x 1 a layer.
+TEST_F(RuleStudio, TheFilletRuleWarnsOfLayersTooWideOrTooNarrowForTheSizes)
+{
+  VyrIQelRule* mesherRule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelSurfaceMesherRule", mesherRule), S_OK);
+  for (const auto& [name, value] :
+       {std::pair{"MeshSizeValue", 5.0}, std::pair{"MinMeshSizeValue", 1.0}, std::pair{"MaxMeshSizeValue", 8.0}})
+    mesherRule->SetParameter(name, 1, &value);
+  VyrQelRulesSet_var sized;
+  sized.Attach(new VyrQelRulesSet());
+  sized->AddRule(mesherRule);
+  mesherRule->Release();
+
+  struct Case
+  {
+    const char* name;
+    int nbMinLayers;
+    int nbLayers;
+    double widths[2];
+    bool upper;
+    const char* key;  // null: no warning
+  };
+  const Case cases[] = {
+      {"a minimum of layers, wide enough", 2, 0, {4.0, 20.0}, true, nullptr},
+      {"a minimum of layers over a narrow fillet", 2, 0, {1.0, 20.0}, true, "RuleERR_0027"},
+      {"a fixed count, each layer within the sizes", 0, 4, {4.0, 40.0}, true, nullptr},
+      {"a fixed count over a fillet too wide", 0, 2, {4.0, 30.0}, true, "RuleERR_0025"},
+      {"a fixed count without an upper width", 0, 2, {4.0, 30.0}, false, "RuleERR_0026"},
+      {"a fixed count over a narrow fillet", 0, 4, {2.0, 20.0}, true, "RuleERR_0027"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrIQelRule* rule = Rule("VyrQelStFilletRule", kFillet);
+    rule->SetParameter("NbMinLayers", 1, &c.nbMinLayers);
+    rule->SetParameter("NbLayers", 1, &c.nbLayers);
+    VyrQelFeatureSelection* selection = nullptr;
+    rule->GetSelection(selection);
+    const unsigned char flags[2] = {1, static_cast<unsigned char>(c.upper ? 1 : 0)};
+    selection->SetParameterRange(0, flags, c.widths);
+    VyrQelError* error = nullptr;
+    ASSERT_EQ(rule->CheckWarnings(sized, error, nullptr), S_OK);
+    if (!c.key)
+    {
+      EXPECT_EQ(error, nullptr);
+      continue;
+    }
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->GetKey(), c.key);
+    EXPECT_EQ(error->GetInformationOnErrorType(), 3);
+    error->Release();
+  }
+  // No selection, no width to judge.
+  VyrIQelRule* rule = Rule("VyrQelStFilletRule", kFillet);
+  rule->SetSelection(nullptr);
+  VyrQelError* error = nullptr;
+  EXPECT_EQ(rule->CheckWarnings(sized, error, nullptr), E_FAIL);
+}
+
 TEST_F(RuleStudio, TheRulesSayWhatTheyDo)
 {
   VyrIQelRule* fillet = Rule("VyrQelStFilletRule", kFillet);

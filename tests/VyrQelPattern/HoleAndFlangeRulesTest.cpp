@@ -598,21 +598,50 @@ TEST(FlangeHoleRule, ChecksItsCountsAndPrefersTheMinimum)
   {
     int nbMinElements;
     int nbElements;
+    int nbLayers;  // 0: none given
+    std::vector<double> ranges;  // diameters, then heights
     const char* key;
   };
-  for (const Case& c :
-       {Case{2, 0, "RuleERR_0017"}, Case{8, 12, ""}, Case{0, 12, ""}, Case{0, 0, "RuleERR_0017"}})
+  const std::vector<double> fine = {0.0, 10.0, 0.0, 10.0};
+  const Case cases[] = {
+      {2, 0, 0, fine, "RuleERR_0017"},
+      {8, 12, 0, fine, ""},
+      {0, 12, 0, fine, ""},
+      {0, 0, 0, fine, "RuleERR_0017"},
+      {8, 0, 2, fine, ""},
+      // A layer count must be positive; its error ends the check, also after a count's.
+      {8, 0, -2, fine, "RuleERR_0001"},
+      {2, 0, -2, {-1.0, 10.0, 0.0, 10.0}, "RuleERR_0001"},
+      // A count's error gives way to the scope's.
+      {8, 0, 0, {-1.0, 10.0, 0.0, 10.0}, "RuleERR_0014"},
+      {2, 0, 0, {0.0, 10.0, 0.0, -3.0}, "RuleERR_0014"},
+      {8, 0, 0, {0.0, 10.0, 5.0, 2.0}, "RuleERR_0015"},
+  };
+  for (const Case& c : cases)
   {
-    SCOPED_TRACE(std::to_string(c.nbMinElements) + " " + std::to_string(c.nbElements));
-    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);
+    SCOPED_TRACE(std::to_string(c.nbMinElements) + " " + std::to_string(c.nbElements) + " " +
+                 std::to_string(c.nbLayers) + " " + std::to_string(c.ranges[0]) + " " +
+                 std::to_string(c.ranges[3]));
+    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape, c.ranges);
     ASSERT_NE(rule, nullptr);
     rule->SetParameter("NbMinElements", 1, &c.nbMinElements);
     rule->SetParameter("NbElements", 1, &c.nbElements);
+    if (c.nbLayers != 0)
+      rule->SetParameter("NbLayers", 1, &c.nbLayers);
     VyrQelError* error = nullptr;
     ASSERT_EQ(rule->CheckDefinition(s.rules, error, nullptr), S_OK);
     EXPECT_EQ(Key(error), c.key);
     EXPECT_EQ(IntegerParameter(rule, "NbElements"), c.nbMinElements > 0 ? 0 : c.nbElements);
   }
+  // A rule without a selection has no scope.
+  VyrIQelRule* unscoped = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMeshFlangeHoleRule", unscoped), S_OK);
+  const int eight = 8;
+  unscoped->SetParameter("NbMinElements", 1, &eight);
+  VyrQelError* error = nullptr;
+  ASSERT_EQ(unscoped->CheckDefinition(s.rules, error, nullptr), S_OK);
+  EXPECT_EQ(Key(error), "RuleERR_0007");
+  unscoped->Release();
   VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);
   rule->SetParameterUse("NbLayers", 0);
   EXPECT_TRUE(Contains(Help(rule), ", number of layers=automatic"));
@@ -770,16 +799,16 @@ TEST(ThreeDHoleSpec, LoadsTheSizeOfAUsersSpecificationSavedWithAPart)
 
 namespace
 {
-// A flat ring face between two closed edges without vertex: circles about (60, 10) of radii r1 and
-// r2, the first reported first.
-struct RingFace
+// Flat ring faces between closed edges without vertex: circles about (60, 10) of the given radii, one
+// turning each way after the other, and a face between each circle and the next, the inner one
+// reported first.
+struct RingChain
 {
-  RingFace(FeatureStudio& s, double r1, double r2)
+  RingChain(FeatureStudio& s, const std::vector<double>& radii)
   {
     unsigned int tag = 600;
-    VyrIQelStPartition* fathers[2] = {};
-    const double radii[2] = {r1, r2};
-    for (int c = 0; c < 2; ++c)
+    std::vector<VyrIQelStPartition*> circles;
+    for (std::size_t c = 0; c < radii.size(); ++c)
     {
       auto* edge = new VyrQelExtIStPartition1D();
       edge->SetTag(++tag);
@@ -788,26 +817,45 @@ struct RingFace
       std::vector<double> xyz;
       for (int k = 0; k <= 64; ++k)
       {
-        const double a = (c == 0 ? 1.0 : -1.0) * 2.0 * std::numbers::pi * k / 64;
+        const double a = (c % 2 == 0 ? 1.0 : -1.0) * 2.0 * std::numbers::pi * k / 64;
         xyz.insert(xyz.end(), {60.0 + radii[c] * std::cos(a), 10.0 + radii[c] * std::sin(a), 0.0});
       }
       auto* curve = new VyrQelTessCurve(65, xyz.data(), 1, nullptr);
       curve->SetClose();
       edge->SetGeometry(curve);
       curve->Release();
-      fathers[c] = edge;
+      circles.push_back(edge);
     }
-    int orientations[2] = {1, 1};
-    face = new VyrQelExtIStPartition2D();
-    face->SetTag(++tag);
-    face->Initialize(s.Studio(), 2, fathers, orientations);
-    face->Release();
+    for (std::size_t c = 0; c + 1 < circles.size(); ++c)
+    {
+      VyrIQelStPartition* fathers[2] = {circles[c], circles[c + 1]};
+      int orientations[2] = {1, 1};
+      auto* face = new VyrQelExtIStPartition2D();
+      face->SetTag(++tag);
+      face->Initialize(s.Studio(), 2, fathers, orientations);
+      face->Release();
+      faces.push_back(face);
+    }
+    this->circles = circles;
+  }
+
+  std::vector<VyrIQelStPartition*> circles;  // from the inside out
+  std::vector<VyrQelExtIStPartition2D*> faces;
+};
+
+// One ring face between circles of radii r1 and r2.
+struct RingFace
+{
+  RingFace(FeatureStudio& s, double r1, double r2) : chain(s, {r1, r2})
+  {
+    face = chain.faces[0];
     const VyrQelStFaceContours contours(face);
     if (contours.Count() == 2)
       for (int c = 0; c < 2; ++c)
         edges[c] = contours.FirstEdge(c);
   }
 
+  RingChain chain;
   VyrQelExtIStPartition2D* face = nullptr;
   VyrIQelStPartition* edges[2] = {};  // the first edge of each contour, as the face reports them
 };
@@ -872,6 +920,27 @@ TEST(Mesh3DHoleRule, AFreeRingFaceGetsTheDistributionThatItsCountsCall)
   }
 }
 
+namespace
+{
+// An isometric distribution of `count` elements on the edge, as a hole spec puts on its contour.
+bool Constrain(VyrEQelStMesh3DHoleRule& rule, VyrIQelStPartition* edge, int count)
+{
+  VyrIQelStSpec* spec = nullptr;
+  if (FAILED(rule.CreateSpec("VyrQelStudioDistributionSpec", 0, spec)) || !spec)
+    return false;
+  const VyrUnicodeString isometric("Isometric");
+  rule.SetAttribute(spec, "DistributionType", 1, &isometric);
+  rule.SetAttribute(spec, "NbElements", 1, &count);
+  VyrQelStListOfPartitions only(1);
+  only.Add(edge);
+  rule.SetPartitions(spec, only);
+  int registered = 0;
+  rule.RegisterSpec(spec, registered);
+  spec->Release();
+  return registered == 1;
+}
+}  // namespace
+
 TEST(Mesh3DHoleRule, ARingConstrainedOnBothSidesWithSizesFarApartGetsNoSpec)
 {
   FeatureStudio s;
@@ -886,19 +955,7 @@ TEST(Mesh3DHoleRule, ARingConstrainedOnBothSidesWithSizesFarApartGetsNoSpec)
   {
     VyrIQelStPartition* edge = ring.edges[c];
     // The inner circle is the ring's edge of tag 601.
-    const int count = edge->GetTag() == 601 ? counts[0] : counts[1];
-    VyrIQelStSpec* spec = nullptr;
-    ASSERT_EQ(rule->CreateSpec("VyrQelStudioDistributionSpec", 0, spec), S_OK);
-    const VyrUnicodeString isometric("Isometric");
-    rule->SetAttribute(spec, "DistributionType", 1, &isometric);
-    rule->SetAttribute(spec, "NbElements", 1, &count);
-    VyrQelStListOfPartitions only(1);
-    only.Add(edge);
-    rule->SetPartitions(spec, only);
-    int registered = 0;
-    rule->RegisterSpec(spec, registered);
-    spec->Release();
-    ASSERT_EQ(registered, 1);
+    ASSERT_TRUE(Constrain(*rule, edge, edge->GetTag() == 601 ? counts[0] : counts[1]));
   }
   VyrEQelStMesh3DHoleRule::PropagationInputs inputs;
   inputs.nbElements = 4;
@@ -947,5 +1004,65 @@ TEST(Mesh3DHoleRule, ARingFaceKeepsItsCornersByItsOwnPointValueInEachExecution)
     EXPECT_EQ(Integer(spec, "KeepDefaultCorners"), c.keepCorners);
     s.Studio()->GetSpecManager()->UnRegisterSpec(spec, 0, 0);
     ASSERT_EQ(ring.face->GetActiveSpec(), nullptr);
+  }
+}
+
+
+// A chain of three rings constrained on its inner and outer circles by the counts their lengths
+// take at h = 5 is meshed from both ends towards a middle face, which takes a mapped-free spec. A
+// face whose contours the mesher would give counts more than one apart is a middle face; when none
+// is, the middle is the face whose contours' element sizes differ most. The other faces take mapped
+// specs from the end they are walked from: their free contour's length over the constrained count
+// stays within the sizes.
+TEST(Mesh3DHoleRule, AChainConstrainedAtBothEndsIsMeshedFromEachEndTowardsItsMiddle)
+{
+  const char* const mapped = "VyrEQelStMappedSpec";
+  const char* const free = "VyrEQelStMappedFreeSpec";
+  const struct
+  {
+    const char* name;
+    std::vector<double> radii;
+    std::vector<const char*> specs;  // of the faces from the inside out
+  } cases[] = {
+      // Counts 13, 13, 14, 14: sizes 4.83 and 5.08 on the first face, 5.08 and 4.94 on the second,
+      // 4.94 and 5.16 on the third.
+      {"the first face's sizes differ most", {10.0, 10.5, 11.0, 11.5}, {free, mapped, mapped}},
+      // Counts 13, 14, 14, 15: sizes differ by 0.14, 0.22 and 0.13.
+      {"the second face's sizes differ most", {10.5, 11.0, 11.5, 12.0}, {mapped, free, mapped}},
+      // Counts 5, 10, 15, 20: every face's contours are five elements apart.
+      {"every face is a middle one", {4.0, 8.0, 12.0, 16.0}, {free, free, free}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    FeatureStudio s;
+    RingChain chain(s, c.radii);
+    VyrEQelStMesh3DHoleRule* rule = FeatureStudio::HoleRule(s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape));
+    ASSERT_NE(rule, nullptr);
+    ASSERT_EQ(rule->SetContext(s.Studio()), S_OK);
+    const auto count = [](double radius) {
+      return static_cast<int>(std::lround(2.0 * std::numbers::pi * radius / kMeshSize));
+    };
+    ASSERT_TRUE(Constrain(*rule, chain.circles.front(), count(c.radii.front())));
+    ASSERT_TRUE(Constrain(*rule, chain.circles.back(), count(c.radii.back())));
+    VyrEQelStMesh3DHoleRule::PropagationInputs inputs;
+    inputs.nbElements = 4;
+    VyrQelStListOfPartitions faces(4);
+    for (VyrQelExtIStPartition2D* face : chain.faces)
+      faces.Add(face);
+    EXPECT_EQ(rule->PropagateOnGroup(&faces, inputs), S_OK);
+    rule->ResetContext();
+    int nbMapped = 0;
+    for (std::size_t f = 0; f < chain.faces.size(); ++f)
+    {
+      SCOPED_TRACE(f);
+      VyrIQelStSpec* spec = chain.faces[f]->GetActiveSpec();
+      ASSERT_NE(spec, nullptr);
+      EXPECT_EQ(std::string(spec->GetImpl()->IsA()), c.specs[f]);
+      nbMapped += c.specs[f] == mapped ? 1 : 0;
+    }
+    EXPECT_EQ(inputs.nbMappedSpecs, nbMapped);
+    EXPECT_EQ(inputs.nbMappedFreeSpecs, 3 - nbMapped);
+    EXPECT_EQ(inputs.nbDistributionSpecs, 0);
   }
 }

@@ -29,7 +29,11 @@
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelSt3DHoleComputation.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStSpecState.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelStPartitioningComputation.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
@@ -741,4 +745,78 @@ TEST(HoleWall, TheMainBoreOfTheCrossBoredBlockIsOneDomainAndAPlainWall)
     after += partition->GetDimension() == 2 ? 1 : 0;
   EXPECT_EQ(after, faces);
   EXPECT_TRUE(StudioIsSound(*open.studio));
+}
+
+
+// The 3D-hole spec on the wall of the tube: the wall is cut in its work studio, its bands meshed
+// mapped and its other blocks by the studio's frontal quadrangles, and the mesh comes back to the
+// wall. It covers the cylinder, less the hole through it, and every node stands on it; below and
+// above the hole's cut marks (a size off its rim) the bands hold quadrangles only.
+TEST(HoleWall, TheSpecMeshesTheWallInItsWorkStudioWithMappedBands)
+{
+  for (const bool holed : {false, true})
+  {
+    SCOPED_TRACE(holed ? "a hole at mid-height" : "a plain wall");
+    std::vector<Polyline> loops = {Rim(0.0, true), Rim(kLength, false)};
+    if (holed)
+      loops.push_back(Hole(20.0, 3.0));
+    Wall wall(loops);
+    ASSERT_NE(wall.face, nullptr);
+    VyrQelStSpecsManager* manager = wall.test.AddSpecsManager();
+    ASSERT_NE(manager, nullptr);
+    VyrIQelStSpec* fallback = nullptr;
+    ASSERT_EQ(manager->CreateSpec("VyrQelStudioFrontQuadSpecObj", fallback), S_OK);
+    const double size = kSize;
+    fallback->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+    manager->SetDefaultSpec(fallback);
+    fallback->Release();
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(manager->CreateSpec("VyrQelStudio3DHoleSpecObj", spec), S_OK);
+    spec->SetStudio(wall.test.studio);
+    VyrQelStListOfPartitions on(1);
+    on.Add(wall.face);
+    spec->SetPartitions(on);
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    VyrQelStSpecState state = VyrQelStSpecInvalid;
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecValid);
+
+    ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+    EXPECT_GE(wall.face->GetMeshState(), VyrQelStMeshMeshed);
+    EXPECT_TRUE(StudioIsSound(*wall.test.studio));
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecMeshed);
+
+    double area = 0.0;
+    int inBands = 0;
+    int outsideBands = 0;
+    for (VyrQelStObject* element = wall.face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+    {
+      VyrQelStListOfObjects nodes(4);
+      ASSERT_EQ(element->GetComposition(nodes), S_OK);
+      std::vector<VyrMathVector> corners;
+      double low = kLength;
+      double high = 0.0;
+      for (VyrQelStObject* node : nodes)
+      {
+        const double* at = static_cast<VyrQelStNode*>(node)->GetCoordinates();
+        corners.emplace_back(at[0], at[1], at[2]);
+        EXPECT_NEAR(std::hypot(at[0], at[1]), kRadius, 0.05);
+        low = std::min(low, at[2]);
+        high = std::max(high, at[2]);
+      }
+      for (std::size_t k = 1; k + 1 < corners.size(); ++k)
+        area += 0.5 * ((corners[k] - corners[0]) ^ (corners[k + 1] - corners[0])).Norm();
+      const bool inBand = high <= 20.0 - 3.0 - kSize + 1e-6 || low >= 20.0 + 3.0 + kSize - 1e-6;
+      inBands += inBand ? 1 : 0;
+      if (holed && inBand && nodes.GetNumberOf() != 4)
+        ++outsideBands;
+    }
+    EXPECT_GT(inBands, 0);
+    EXPECT_EQ(outsideBands, 0);
+    const double cylinder = 2.0 * std::numbers::pi * kRadius * kLength;
+    const double hole = holed ? std::numbers::pi * 3.0 * 3.0 : 0.0;
+    EXPECT_NEAR(area, cylinder - hole, 0.01 * cylinder);
+    spec->Release();
+  }
 }

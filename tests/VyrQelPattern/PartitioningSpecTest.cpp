@@ -17,6 +17,7 @@
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelExtIStPartition.h"
+#include "VyrQelExtIStSpec.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStPartitioningSpec.h"
@@ -32,6 +33,11 @@
 #include "VyrTestAnsweringStudio.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestBoundaryMesh.h"
+#include "VyrTestBodies.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelTessSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -1028,4 +1034,121 @@ TEST(PartitioningSpec, TheWorkStudioCopiesTheFaceAndItsBoundary)
   EXPECT_EQ(work, nullptr);
   EXPECT_EQ(spec->ReleaseWorkStudio(work), S_OK);
   spec->Release();
+}
+
+namespace
+{
+// A 40 x 40 square meshed every 2.5 with a hole of radius 4 at its centre meshed in 12, each contour
+// a closed edge on a closed polyline, in a studio with a specs manager on the plate's support.
+struct HoledSquare
+{
+  HoledSquare() : support(VyrTestSupportOf(VyrTestBodies::Plate()))
+  {
+    test.studio->SetGeomSupport(support.get());
+    test.studio->SetMeshSizes(2.5, 0.5, 5.0);
+    VyrQelStSpecsManager* specs = test.AddSpecsManager();
+    if (!support || !specs)
+      return;
+    outer = VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
+    hole = VyrTestClosedEdge(test, 3, VyrTestHole(20.0, 20.0, 4.0, 96));
+    VyrTestBoundaryMesh* boundary = nullptr;
+    const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
+                                                        {hole, VyrTestHole(20.0, 20.0, 4.0, 12)}};
+    face = VyrTestMeshedContoursFace(test, *specs, support.get(), contours, boundary);
+  }
+  ~HoledSquare() { test.studio->SetGeomSupport(nullptr); }
+
+  std::unique_ptr<VyrQelTessSupport> support;
+  VyrTestStudio test;
+  VyrQelExtIStPartition1D* outer = nullptr;
+  VyrQelExtIStPartition1D* hole = nullptr;
+  VyrQelExtIStPartition2D* face = nullptr;
+};
+}  // namespace
+
+// A hole spec on a boundary edge goes with the edge into the work studio: a copy on the work edge
+// spreads the same rows of layers isometrically, at the work studio's size or, when the hole names a
+// count, by that count with at least four edges.
+TEST(PartitioningSpec, AHoleSpecOnABoundaryEdgeIsCopiedOntoItsWorkEdge)
+{
+  const struct
+  {
+    const char* name;
+    int nbElements;
+    int minEdges;
+    bool meshed;
+  } cases[] = {{"sizes", 0, 6, true}, {"a count", 8, 4, true}, {"a hole not meshed yet", 0, 6, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    HoledSquare plate;
+    ASSERT_NE(plate.face, nullptr);
+    VyrIQelStudio* studio = plate.test.studio;
+    VyrIQelStPartition* side = plate.hole;
+    if (!c.meshed)
+      plate.hole->SetMeshState(VyrQelStMeshIncomplete);
+    auto* host = new VyrObject("VyrQelStudioHoleSpecObj");
+    void* found = nullptr;
+    host->QueryInterface(IID_VyrIQelStSpec, &found);
+    host->Release();
+    auto* hole = static_cast<VyrIQelStSpec*>(found);
+    ASSERT_NE(hole, nullptr);
+    dynamic_cast<VyrQelExtIStSpec*>(hole->GetImpl())->SetStudio(studio);
+    VyrQelStListOfPartitions on(1);
+    on.Add(side);
+    hole->SetPartitions(on);
+    const int minEdges = 6;
+    const double layers[2] = {1.0, 2.5};
+    hole->SetLocalSpecification(VyrUnicodeString("NbMinEdges"), 1, &minEdges);
+    hole->SetLocalSpecification(VyrUnicodeString("SizeLayers"), 2, layers);
+    if (c.nbElements > 0)
+      hole->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &c.nbElements);
+    auto* edge = dynamic_cast<VyrQelExtIStPartition*>(side->GetImpl());
+    ASSERT_NE(edge, nullptr);
+    edge->AddSpec(hole);
+    edge->ActiveSpec(hole);
+
+    auto* spec = new CopyingSpec();
+    spec->SetStudio(studio);
+    VyrQelStListOfPartitions onFace(1);
+    onFace.Add(plate.face);
+    spec->SetPartitions(onFace);
+    VyrIQelStudio* work = nullptr;
+    ASSERT_EQ(spec->CreateWorkStudio(plate.face, work), S_OK);
+    ASSERT_NE(work, nullptr);
+    VyrIQelStPartition* copy = work->FindStPartition(side);
+    ASSERT_NE(copy, nullptr);
+    VyrIQelStSpec* copied = copy->GetActiveSpec();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, hole);
+    EXPECT_TRUE(copied->GetImpl()->IsAKindOf("VyrQelStudioHoleSpecObj"));
+    VyrUnicodeString type;
+    ASSERT_EQ(copied->GetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &type), S_OK);
+    EXPECT_EQ(type, VyrUnicodeString("Isometric"));
+    int copiedMin = -1;
+    ASSERT_EQ(copied->GetLocalSpecification(VyrUnicodeString("NbMinEdges"), 1, &copiedMin), S_OK);
+    EXPECT_EQ(copiedMin, c.minEdges);
+    double size = -1.0;
+    ASSERT_EQ(copied->GetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size), S_OK);
+    EXPECT_EQ(size, c.nbElements > 0 ? 0.0 : work->GetMeshSize());
+    double copiedLayers[2] = {0.0, 0.0};
+    ASSERT_EQ(copied->GetLocalSpecification(VyrUnicodeString("SizeLayers"), 2, copiedLayers), S_OK);
+    EXPECT_EQ(copiedLayers[0], 1.0);
+    EXPECT_EQ(copiedLayers[1], 2.5);
+    int count = -1;
+    if (c.nbElements > 0)
+    {
+      ASSERT_EQ(copied->GetLocalSpecification(VyrUnicodeString("NbElements"), 1, &count), S_OK);
+      EXPECT_EQ(count, c.nbElements);
+    }
+    else
+      EXPECT_TRUE(FAILED(copied->GetNumberOfValues(VyrUnicodeString("NbElements"), count)));
+    // A meshed hole keeps its mesh in the work studio.
+    EXPECT_EQ(copy->IsFrozen() != 0, c.meshed);
+    EXPECT_EQ(spec->ReleaseWorkStudio(work), S_OK);
+    spec->Release();
+    edge->RemoveSpec(hole, 0);
+    hole->Release();
+    studio->Remove();
+  }
 }

@@ -6,9 +6,12 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStMeshState.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelSupportDefinition.h"
+#include "VyrQelTessCurve.h"
 
 #include <cmath>
 
@@ -126,29 +129,72 @@ std::vector<std::array<double, 3>> VyrTestHole(double x, double y, double radius
   return positions;
 }
 
+VyrQelExtIStPartition1D* VyrTestClosedEdge(VyrTestStudio& test, unsigned int tag,
+                                           const std::vector<std::array<double, 3>>& points)
+{
+  std::vector<double> xyz;
+  for (const auto& p : points)
+    xyz.insert(xyz.end(), p.begin(), p.end());
+  xyz.insert(xyz.end(), points.front().begin(), points.front().end());
+  auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
+  curve->SetClose();
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(tag);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  edge->SetGeometry(curve);
+  curve->Release();
+  return edge;
+}
+
 VyrQelExtIStPartition2D* VyrTestMeshedContourFace(VyrTestStudio& test, VyrQelStSpecsManager& specs,
                                                   VyrQelTessSupport* support, VyrQelExtIStPartition1D* edge,
                                                   const std::vector<std::array<double, 3>>& contour,
                                                   VyrTestBoundaryMesh*& boundary)
 {
+  return VyrTestMeshedContoursFace(test, specs, support, {{edge, contour}}, boundary);
+}
+
+VyrQelExtIStPartition2D* VyrTestMeshedContoursFace(VyrTestStudio& test, VyrQelStSpecsManager& specs,
+                                                   VyrQelTessSupport* support,
+                                                   const std::vector<VyrTestContourOfEdge>& contours,
+                                                   VyrTestBoundaryMesh*& boundary)
+{
   boundary = new VyrTestBoundaryMesh();
-  boundary->partition = edge;
-  bool built = boundary->AddContour(support, contour);
-  const std::size_t count = boundary->nodes.size();
-  for (std::size_t i = 0; built && i < count; ++i)
-    built = test.EdgeBetween(edge, boundary->nodes[i], boundary->nodes[(i + 1) % count]) != nullptr;
+  bool built = true;
+  std::vector<VyrIQelStPartition*> fathers;
+  for (const auto& [edge, contour] : contours)
+  {
+    boundary->partition = edge;
+    const std::size_t first = boundary->nodes.size();
+    built = built && boundary->AddContour(support, contour);
+    const std::size_t count = boundary->nodes.size() - first;
+    // On an edge with a curve the nodes stand on the curve, as the studio's edge nodes do.
+    for (std::size_t i = 0; built && edge->GetCurve() && i < count; ++i)
+    {
+      VyrQelStNode* node = boundary->nodes[first + i];
+      const std::unique_ptr<VyrQelPointOnSupport> point(edge->CreatePoint());
+      point->SetCoordinates(node->GetCoordinates());
+      built = SUCCEEDED(point->LocateOnSupport(nullptr, 0));
+      node->SetPosition(point.get());
+    }
+    for (std::size_t i = 0; built && i < count; ++i)
+      built = test.EdgeBetween(edge, boundary->nodes[first + i], boundary->nodes[first + (i + 1) % count]) != nullptr;
+    if (!built)
+      break;
+    edge->SetMeshState(VyrQelStMeshMeshed);
+    fathers.push_back(edge);
+  }
   if (!built)
   {
     boundary->Release();
     boundary = nullptr;
     return nullptr;
   }
-  edge->SetMeshState(VyrQelStMeshMeshed);
   auto* face = new VyrQelExtIStPartition2D();
   face->SetTag(1);
-  VyrIQelStPartition* fathers[1] = {edge};
-  int orientations[1] = {1};
-  face->Initialize(test.studio, 1, fathers, orientations);
+  std::vector<int> orientations(fathers.size(), 1);
+  face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
   face->Release();
   boundary->partition = face;
   const HRESULT handed = specs.SetBoundaryMesh(boundary);

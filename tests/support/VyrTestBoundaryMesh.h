@@ -61,6 +61,11 @@ std::vector<std::array<double, 3>> VyrTestRectangle(double width, double height,
 // A circle in z = 0 walked clockwise (a hole, the region on the left of its edges), `count` nodes.
 std::vector<std::array<double, 3>> VyrTestHole(double x, double y, double radius, int count);
 
+// A closed edge partition of the test studio, without vertex, over the closed polyline through the
+// points (the first taken again at the end).
+VyrQelExtIStPartition1D* VyrTestClosedEdge(VyrTestStudio& test, unsigned int tag,
+                                           const std::vector<std::array<double, 3>>& points);
+
 // A face partition (tag 1) of the test studio bounded by the closed edge partition, whose mesh is
 // the contour: its nodes joined in turn by edges of the edge partition, which is then meshed. The
 // face's boundary mesh, in `boundary`, goes to the specs manager, which keeps it. Null when a
@@ -69,3 +74,14 @@ VyrQelExtIStPartition2D* VyrTestMeshedContourFace(VyrTestStudio& test, VyrQelStS
                                                   VyrQelTessSupport* support, VyrQelExtIStPartition1D* edge,
                                                   const std::vector<std::array<double, 3>>& contour,
                                                   VyrTestBoundaryMesh*& boundary);
+// The same with a closed edge partition for each contour, the first the outer one and the others
+// holes walked clockwise; each edge partition is taken in its own direction.
+struct VyrTestContourOfEdge
+{
+  VyrQelExtIStPartition1D* edge = nullptr;
+  std::vector<std::array<double, 3>> contour;
+};
+VyrQelExtIStPartition2D* VyrTestMeshedContoursFace(VyrTestStudio& test, VyrQelStSpecsManager& specs,
+                                                   VyrQelTessSupport* support,
+                                                   const std::vector<VyrTestContourOfEdge>& contours,
+                                                   VyrTestBoundaryMesh*& boundary);

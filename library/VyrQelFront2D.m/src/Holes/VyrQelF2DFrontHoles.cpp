@@ -102,6 +102,16 @@ VyrIQelStPartition* ContourOf(const VyrQelF2DFrontComp* component)
   return node ? node->GetPartition() : nullptr;
 }
 
+// Whether the point is among the container's first points, its boundary points.
+bool IsBoundaryPoint(const VyrQelF2DMesh& mesh, const VyrQelF2DPoint* point)
+{
+  int index = 0;
+  for (const VyrQelF2DPoint* p = mesh.FirstPoint; p && index < mesh.BoundaryPointCount; p = p->NextPoint, ++index)
+    if (p == point)
+      return true;
+  return false;
+}
+
 // What the studio says of a contour.
 struct HoleContour
 {
@@ -551,6 +561,10 @@ int VyrQelF2DFront::RemeshHoleContour(VyrQelExtIStPartition* contour, int orient
       RemoveNode(gone);
       if (VyrQelF2DPoint* point = gone->Point)
       {
+        // The container's first points are its boundary points, and only those after them get
+        // new studio nodes when the mesh is written: a boundary point that goes lowers their count.
+        if (IsBoundaryPoint(*mesh, point))
+          --mesh->BoundaryPointCount;
         mesh->RemovePoint(point);
         delete point;
       }

@@ -201,3 +201,41 @@ TEST(StructuredVolAnalysis, ACreasedSixSideGroupingGivesWayToASmootherOne)
     EXPECT_NEAR(largest, std::numbers::pi, 1e-9);
   }
 }
+
+// A tetrahedron whose base is cut in two along a line from a corner to the middle of the opposite
+// edge, because two tetrahedra stand on the halves: each half is a triangle of its own neighbour,
+// so the base gives structured domains neither one for each of its domains nor one for each group
+// of its domains that face the same volume, and the block is not structured, whether its topology is
+// respected or not (when it is not, the groups are tried too). The two tetrahedra below are midpoint
+// blocks.
+TEST(StructuredVolAnalysis, ABaseSplitBetweenTwoNeighboursIsNoStructuredSide)
+{
+  using Corners = std::array<std::array<double, 3>, 4>;
+  const std::array<double, 3> a{0, 0, 0}, b{20, 0, 0}, c{10, 17, 0}, middle{5, 8.5, 0};
+  const std::array<double, 3> apex{10, 6, 16}, below{8, 7, -12};
+  const std::vector<Corners> solids{{{a, b, c, apex}}, {{a, b, middle, below}}, {{middle, b, c, below}}};
+  for (const unsigned char respect : {1, 0})
+  {
+    SCOPED_TRACE(respect ? "topology respected" : "topology free");
+    VyrTestRegionTopology body(VyrBodyBuilder::Tetrahedra(solids));
+    ASSERT_EQ(body.built, S_OK);
+    int split = 0;
+    int midpoint = 0;
+    for (VyrQelTopRegion* region = body.Region(); region; region = region->GetNext())
+    {
+      VyrQelMsbStructuredVolAnalysis analysis(&body.Manager(), region, respect);
+      const HRESULT computed = analysis.Compute();
+      if (region->GetNumberOfDomains() == 5)
+      {
+        ++split;
+        EXPECT_EQ(computed, E_FAIL);
+        EXPECT_EQ(analysis.GetResult(), Result::NotStructured);
+        continue;
+      }
+      EXPECT_EQ(computed, S_OK);
+      midpoint += analysis.GetResult() == Result::Midpoint ? 1 : 0;
+    }
+    EXPECT_EQ(split, 1);
+    EXPECT_EQ(midpoint, 2);
+  }
+}

@@ -228,6 +228,43 @@ TEST(SweepVolAnalysis, ATubeOfFourRingSidesIsSweptBetweenItsFlatAnnuli)
   EXPECT_NEAR(height, 40.0, 1e-6);
 }
 
+// A ring whose one flat side is its bottom annulus: its top is a cone ring steep enough for its normal
+// to turn by more than 78 degrees along its circles and shallow enough to stay a side of its own. The
+// pairing then is the fixed one of side 0 with the side opposite it. Neither pair is preferred: at 40
+// mm the cylinders between bottom and cone have one height (40 and 43.6 mm, within a tenth); at 30 mm
+// they do not, and then each cylinder is bounded by closed loops.
+TEST(SweepVolAnalysis, ARingWithOneFlatSideIsSweptFromItsFirstSideToTheOneOppositeIt)
+{
+  const double rise = 4.0 * std::tan(42.0 * std::numbers::pi / 180.0);
+  for (const double height : {40.0, 30.0})
+  {
+    SCOPED_TRACE(height);
+    const std::vector<std::array<double, 3>> section{{6, 0, 0}, {10, 0, 0}, {10, 0, height}, {6, 0, height + rise}};
+    VyrTestRegionTopology ring{VyrBodyBuilder::RevolvedPolygon(section, {0, 0, 0}, {0, 0, 1}, 2.0 * std::numbers::pi)};
+    ASSERT_EQ(ring.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&ring.Manager(), ring.Region(), 0);
+    ASSERT_EQ(GrowSides(ring, analysis), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 4);
+    int flat = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+      EXPECT_EQ(analysis.GetSideNeighbourCount(i), 2);
+      EXPECT_EQ(analysis.GetSideDomain(i)->GetNumberOfLoops(), 2);
+      flat += analysis.GetSideDomain(i)->IsFlatRing() ? 1 : 0;
+    }
+    EXPECT_EQ(flat, 1);
+    double lateral = 0.0;
+    EXPECT_EQ(analysis.CheckLateralHeights(0, 2, 4, lateral), height == 40.0);
+    EXPECT_FALSE(analysis.PreferSecondPair(0, 2, 1, 3));
+    EXPECT_FALSE(analysis.PreferSecondPair(1, 3, 0, 2));
+    ASSERT_EQ(analysis.IdentifyFourSides(), S_OK);
+    const int source = analysis.GetSourceIndex();
+    const int target = analysis.GetTargetIndex();
+    ASSERT_TRUE(source == 0 || target == 0);
+    EXPECT_EQ(source + target, analysis.GetOppositeSide(4, 0));  // the one side that side 0 does not touch
+  }
+}
+
 namespace
 {
 // The first side whose domains all lie at the height, or -1.

@@ -30,6 +30,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -445,6 +446,88 @@ TEST(SweepVolAnalysis, DroppingAGuideBetweenTwoOneFaceSidesMergesThem)
             analysis.GetSideOfDomain(static_cast<VyrQelTopDomain*>(beside.GetFastAt(1))));
   ASSERT_EQ(analysis.MergeSidesAcrossGuide(&guide, guides, source, target), S_OK);
   EXPECT_EQ(analysis.GetNumberOfSides(), 5);
+}
+
+// A prism over a square whose sides bow out at their middles (by 171 degrees), so that each lateral
+// side is two faces. Dropping the guide at the corner (20, 0) floods one side beside it into the other,
+// both of its faces; with the middle edges of those two sides guides too, the flood stops there and
+// the face it could not reach becomes a side of its own, the last one.
+TEST(SweepVolAnalysis, DroppingAGuideFloodsTheSideBeyondItUpToTheOtherGuides)
+{
+  const std::vector<std::array<double, 3>> base{{0, 0, 0},  {10, -0.8, 0}, {20, 0, 0},  {20.8, 10, 0},
+                                                {20, 20, 0}, {10, 20.8, 0}, {0, 20, 0}, {-0.8, 10, 0}};
+  for (const bool middleGuide : {false, true})
+  {
+    SCOPED_TRACE(middleGuide ? "the middle edges guides too" : "the corners' guides");
+    VyrTestRegionTopology prism{VyrBodyBuilder::Prism(base, 10.0)};
+    ASSERT_EQ(prism.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+    ASSERT_EQ(GrowSides(prism, analysis), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+    VyrQelMsbSideDomain* source = analysis.GetSideDomain(SideAtHeight(analysis, 0.0));
+    VyrQelMsbSideDomain* target = analysis.GetSideDomain(SideAtHeight(analysis, 10.0));
+    ASSERT_TRUE(source && target);
+
+    std::vector<std::unique_ptr<VyrQelTopWire>> wires;
+    VyrQelArrayOfPtr guides;
+    const auto addGuide = [&](double x, double y) {
+      VyrQelTopEdge* edge = EdgeBetween(prism, {x, y, 0}, {x, y, 10});
+      if (!edge)
+        return;
+      wires.push_back(std::make_unique<VyrQelTopWire>(edge, 2, 1));
+      guides.Append(wires.back().get());
+    };
+    for (const auto& corner : {std::array<double, 2>{20, 0}, {0, 0}, {20, 20}, {0, 20}})
+      addGuide(corner[0], corner[1]);
+    if (middleGuide)
+    {
+      addGuide(10, -0.8);
+      addGuide(20.8, 10);
+    }
+    ASSERT_EQ(guides.Size(), middleGuide ? 6 : 4);
+
+    // The faces beside the dropped guide, and the far faces of their sides.
+    const auto faceThrough = [&](const VyrMathPoint& point) -> VyrQelTopDomain* {
+      for (VyrQelTopDomain* domain : prism.Domains())
+      {
+        VyrMathBox bounds;
+        domain->Get3DBoundingBox(bounds, 1e-6);
+        if (bounds.GetHigh().GetZ() - bounds.GetLow().GetZ() > 1.0 && bounds.IsContaining(point))
+          return domain;
+      }
+      return nullptr;
+    };
+    VyrQelTopDomain* before = faceThrough(VyrMathPoint(15.0, -0.4, 5.0));
+    VyrQelTopDomain* beyond = faceThrough(VyrMathPoint(20.4, 5.0, 5.0));
+    VyrQelTopDomain* farBefore = faceThrough(VyrMathPoint(5.0, -0.4, 5.0));
+    VyrQelTopDomain* farBeyond = faceThrough(VyrMathPoint(20.4, 15.0, 5.0));
+    ASSERT_TRUE(before && beyond && farBefore && farBeyond);
+    ASSERT_EQ(analysis.GetSideOfDomain(before), analysis.GetSideOfDomain(farBefore));
+    ASSERT_EQ(analysis.GetSideOfDomain(beyond), analysis.GetSideOfDomain(farBeyond));
+
+    ASSERT_EQ(analysis.MergeSidesAcrossGuide(static_cast<VyrQelTopWire*>(guides[1]), guides, source, target),
+              S_OK);
+    VyrQelMsbSideDomain* merged = analysis.GetSideOfDomain(before);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(analysis.GetSideOfDomain(beyond), merged);
+    EXPECT_EQ(merged->GetNumberOfDomains(), middleGuide ? 3 : 4);
+    EXPECT_EQ(analysis.GetNumberOfSides(), middleGuide ? 6 : 5);
+    // Without the middle guides every face of both sides is in the merged side; with them, one of
+    // the far faces stays on its own in the last side.
+    const int alone = (analysis.GetSideOfDomain(farBefore) != merged ? 1 : 0) +
+                      (analysis.GetSideOfDomain(farBeyond) != merged ? 1 : 0);
+    EXPECT_EQ(alone, middleGuide ? 1 : 0);
+    if (middleGuide)
+    {
+      ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+      VyrQelMsbSideDomain* last = analysis.GetSideDomain(5);
+      EXPECT_EQ(last->GetNumberOfDomains(), 1);
+      EXPECT_TRUE(last->IsIn(farBefore) || last->IsIn(farBeyond));
+    }
+    // The ends keep their sides.
+    EXPECT_EQ(analysis.GetSideDomain(SideAtHeight(analysis, 0.0)), source);
+    EXPECT_EQ(analysis.GetSideDomain(SideAtHeight(analysis, 10.0)), target);
+  }
 }
 
 namespace

@@ -858,3 +858,57 @@ TEST(SweepVolAnalysis, TheDumpNamesTheRegionAndTheFacesOfBothEnds)
   EXPECT_EQ(off, "");
   EXPECT_EQ(on, expected);
 }
+
+// A ring turned from a section with a chamfer between its outer wall and its top, the top sloping
+// down inwards by 2 degrees: at 44 degrees the chamfer meets both the wall and the top at 134
+// degrees, within 2 degrees of the lower angle, and goes into the first of its two neighbours, the
+// wall (of as many neighbours as the top). At 42 degrees it meets the wall at 132 degrees and stays.
+TEST(SweepVolAnalysis, AChamferRingBetweenTwoSidesAtTheLowerAngleGoesIntoTheFirstOfThem)
+{
+  for (const double slope : {44.0, 42.0})
+  {
+    SCOPED_TRACE(slope);
+    const double chamfer = slope * std::numbers::pi / 180.0;
+    const double top = (46.0 - slope) * std::numbers::pi / 180.0;  // the top meets the chamfer at 134 degrees
+    const double x = 20.0 - 6.0 * std::cos(chamfer);
+    const double z = 10.0 + 6.0 * std::sin(chamfer);
+    const std::vector<std::array<double, 3>> section{
+        {10, 0, 0}, {20, 0, 0}, {20, 0, 10}, {x, 0, z}, {10, 0, z - (x - 10.0) * std::tan(top)}};
+    VyrTestRegionTopology ring{VyrBodyBuilder::RevolvedPolygon(section, {0, 0, 0}, {0, 0, 1}, 2.0 * std::numbers::pi)};
+    ASSERT_EQ(ring.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&ring.Manager(), ring.Region(), 0);
+    ASSERT_EQ(GrowSides(ring, analysis), S_OK);
+    // Bottom, wall, chamfer, top and bore, each a ring between two others.
+    ASSERT_EQ(analysis.GetNumberOfSides(), 5);
+    const auto sideBetween = [&](double low, double high) -> VyrQelMsbSideDomain* {
+      for (int i = 0; i < analysis.GetNumberOfSides(); ++i)
+      {
+        const auto [from, to] = HeightRange(analysis.GetSideDomain(i));
+        if (std::fabs(from - low) < 1e-6 && std::fabs(to - high) < 1e-6)
+          return analysis.GetSideDomain(i);
+      }
+      return nullptr;
+    };
+    VyrQelMsbSideDomain* wall = sideBetween(0.0, 10.0);
+    VyrQelMsbSideDomain* ringSide = sideBetween(10.0, z);
+    ASSERT_TRUE(wall && ringSide);
+    const int wallDomains = wall->GetNumberOfDomains();
+    const int ringDomains = ringSide->GetNumberOfDomains();
+
+    unsigned char changed = 0;
+    ASSERT_EQ(analysis.MergeRingSides(changed), S_OK);
+    const bool merges = slope == 44.0;
+    EXPECT_EQ(changed, merges ? 1 : 0);
+    EXPECT_EQ(analysis.GetNumberOfSides(), merges ? 4 : 5);
+    if (merges)
+    {
+      VyrQelMsbSideDomain* grown = sideBetween(0.0, z);
+      ASSERT_NE(grown, nullptr);
+      EXPECT_EQ(grown->GetNumberOfDomains(), wallDomains + ringDomains);
+    }
+    else
+    {
+      EXPECT_EQ(sideBetween(10.0, z), ringSide);
+    }
+  }
+}

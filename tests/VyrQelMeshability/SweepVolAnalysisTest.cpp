@@ -700,6 +700,54 @@ TEST(SweepVolAnalysis, DomainsWithSharpHolesSeedSidesOfTheirOwn)
             E_FAIL);
 }
 
+// The equal-area criterion of a block: it chooses the one pair of opposite sides whose areas lie
+// within 5 percent of each other (the caps of a prism over an uneven trapezoid, whose laterals differ
+// by 14 percent and more), and nothing where a second pair does (every pair of a box), unless only one
+// pair of the box is left as ends.
+TEST(SweepVolAnalysis, TheEqualAreaOfOnePairOfOppositeSidesChoosesIt)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    bool onlyFirstPair;  // the ends restricted to side 0 and its opposite side
+    double endArea;      // 0 when nothing is chosen
+  };
+  const std::vector<std::array<double, 3>> trapezoid{{0, 0, 0}, {20, 0, 0}, {14, 8, 0}, {3, 8, 0}};
+  for (const Case& c : {Case{"trapezoid prism", VyrBodyBuilder::Prism(trapezoid, 5.0), false, 124.0},
+                        Case{"box", VyrBodyBuilder::Box(10.0, 20.0, 30.0), false, 0.0},
+                        Case{"box with one pair of ends", VyrBodyBuilder::Box(10.0, 20.0, 30.0), true, -1.0}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid{c.body};
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    ASSERT_EQ(GrowSides(solid, analysis), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+    std::array<unsigned char, 6> ends{1, 1, 1, 1, 1, 1};
+    std::array<unsigned char, 6> targets{1, 1, 1, 1, 1, 1};
+    const int opposite = analysis.GetOppositeSide(6, 0);
+    if (c.onlyFirstPair)
+      for (int i = 0; i < 6; ++i)
+        ends[static_cast<std::size_t>(i)] = i == 0 || i == opposite ? 1 : 0;
+    analysis.SelectBoxPairByEqualArea(ends, targets, 6);
+    const int source = analysis.GetSourceIndex();
+    if (c.endArea == 0.0)
+    {
+      EXPECT_EQ(source, -1);
+      EXPECT_EQ(analysis.GetTargetIndex(), -1);
+      continue;
+    }
+    ASSERT_GE(source, 0);
+    EXPECT_EQ(analysis.GetTargetIndex(), analysis.GetOppositeSide(6, source));
+    if (c.onlyFirstPair)
+      EXPECT_EQ(source, 0);
+    else
+      for (const int end : {source, analysis.GetTargetIndex()})
+        EXPECT_NEAR(analysis.GetSideDomain(end)->GetArea(), c.endArea, 1e-3 * c.endArea);
+  }
+}
+
 // The area-ratio criterion of a block: a side whose width varies more than threefold across it is the
 // source (a trapezoid of a prism, ten times wider at its base than at its top); else, when the
 // narrowest widths of the sides lie within a factor 5 of each other, the first pair of opposite sides

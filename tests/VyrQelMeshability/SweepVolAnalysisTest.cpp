@@ -700,6 +700,50 @@ TEST(SweepVolAnalysis, DomainsWithSharpHolesSeedSidesOfTheirOwn)
             E_FAIL);
 }
 
+// The thickness criterion of a block: a square plate thinner than a tenth of its side is swept
+// through its thickness, between its two large faces; at exactly a tenth it decides nothing, nor on a
+// 20 x 60 x 1 plate, whose two long directions differ by more than a factor 2.
+TEST(SweepVolAnalysis, AThinSquarePlateIsSweptThroughItsThickness)
+{
+  struct Case
+  {
+    double dx, dy, dz;
+    bool decides;
+  };
+  for (const Case& c : {Case{60.0, 60.0, 5.0, true}, Case{60.0, 60.0, 6.0, false}, Case{20.0, 60.0, 1.0, false}})
+  {
+    SCOPED_TRACE(std::to_string(c.dx) + " x " + std::to_string(c.dy) + " x " + std::to_string(c.dz));
+    VyrTestRegionTopology plate{VyrBodyBuilder::Box(c.dx, c.dy, c.dz)};
+    ASSERT_EQ(plate.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&plate.Manager(), plate.Region(), 0);
+    ASSERT_EQ(GrowSides(plate, analysis), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+    std::array<unsigned char, 6> targets{1, 1, 1, 1, 1, 1};
+    std::array<unsigned char, 6> laterals{1, 1, 1, 1, 1, 1};
+    analysis.SelectBoxPairByThickness(targets, laterals);
+    if (!c.decides)
+    {
+      EXPECT_EQ(analysis.GetSourceIndex(), -1);
+      EXPECT_EQ(analysis.GetTargetIndex(), -1);
+      continue;
+    }
+    const int bottom = SideAtHeight(analysis, 0.0);
+    const int top = SideAtHeight(analysis, c.dz);
+    ASSERT_TRUE(bottom >= 0 && top >= 0);
+    EXPECT_TRUE((analysis.GetSourceIndex() == bottom && analysis.GetTargetIndex() == top) ||
+                (analysis.GetSourceIndex() == top && analysis.GetTargetIndex() == bottom));
+    // With the later of the two faces refused as a target, the earlier one is the target.
+    const int first = std::min(bottom, top);
+    const int second = std::max(bottom, top);
+    VyrQelMsbSweepVolAnalysis again(&plate.Manager(), plate.Region(), 0);
+    ASSERT_EQ(GrowSides(plate, again), S_OK);
+    targets[static_cast<std::size_t>(second)] = 0;
+    again.SelectBoxPairByThickness(targets, laterals);
+    EXPECT_EQ(again.GetSourceIndex(), second);
+    EXPECT_EQ(again.GetTargetIndex(), first);
+  }
+}
+
 // The equal-area criterion of a block: it chooses the one pair of opposite sides whose areas lie
 // within 5 percent of each other (the caps of a prism over an uneven trapezoid, whose laterals differ
 // by 14 percent and more), and nothing where a second pair does (every pair of a box), unless only one

@@ -1004,3 +1004,38 @@ TEST(SweepVolAnalysis, AChamferRingBetweenTwoSidesAtTheLowerAngleGoesIntoTheFirs
     }
   }
 }
+
+// A ring whose two flat sides meet: its bottom annulus and, above its outer rim, a cone rising at
+// 30 degrees (its normal turns by 60 degrees across a half turn, under the 78 of a flat ring); a
+// steep cone and the bore close it. The flat rings are tested again and are still the two, so the
+// decision is theirs: the first flat ring, the bottom, is the source and the side it does not touch,
+// the steep cone, the target, whether the topology is respected or not.
+TEST(SweepVolAnalysis, ARingWhoseTwoFlatSidesMeetIsSweptFromTheFirstOfThem)
+{
+  const double rise = 6.0 * std::tan(30.0 * std::numbers::pi / 180.0);
+  const std::vector<std::array<double, 3>> section{{10, 0, 0}, {20, 0, 0}, {14, 0, rise}, {13, 0, 12}};
+  VyrTestRegionTopology ring{VyrBodyBuilder::RevolvedPolygon(section, {0, 0, 0}, {0, 0, 1}, 2.0 * std::numbers::pi)};
+  ASSERT_EQ(ring.built, S_OK);
+  for (const unsigned char respect : {0, 1})
+  {
+    SCOPED_TRACE(respect ? "topology respected" : "topology free");
+    VyrQelMsbSweepVolAnalysis analysis(&ring.Manager(), ring.Region(), respect);
+    ASSERT_EQ(GrowSides(ring, analysis), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 4);
+    const int bottom = SideAtHeight(analysis, 0.0);
+    ASSERT_GE(bottom, 0);
+    int flat = 0;
+    for (int i = 0; i < 4; ++i)
+      flat += analysis.GetSideDomain(i)->IsFlatRing() ? 1 : 0;
+    EXPECT_EQ(flat, 2);
+    ASSERT_EQ(analysis.IdentifyFourSides(), S_OK);
+    EXPECT_EQ(analysis.GetSourceIndex(), bottom);
+    const int target = analysis.GetTargetIndex();
+    ASSERT_GE(target, 0);
+    EXPECT_EQ(target, analysis.GetOppositeSide(4, bottom));
+    EXPECT_FALSE(analysis.GetSideDomain(target)->IsFlatRing());
+    const auto [low, high] = HeightRange(analysis.GetSideDomain(target));
+    EXPECT_NEAR(low, rise, 1e-6);
+    EXPECT_NEAR(high, 12.0, 1e-6);
+  }
+}

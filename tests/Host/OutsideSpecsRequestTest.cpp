@@ -161,6 +161,7 @@ TEST(OutsideSpecs, TheKitMeshesAPlateWithAHoleAndABentPanelNodeForNodeWithTheirE
 TEST(OutsideSpecs, TheQuadRemesherMeshesAPlateWithAHoleAndABentPanelNodeForNodeWithTheirEdges)
 {
   MeshEveryFace("VyrQelStInstantMeshSpecObj", VyrHostShape::QuadDominant, true);
+  MeshEveryFace("VyrQelStInstantMeshSpecObj", VyrHostShape::Triangles, false);
 }
 
 TEST(OutsideSpecs, TheBestMeshKeepsACandidateAndSurvivesAFailingGenerator)

@@ -410,6 +410,10 @@ TEST(Body, SweptSolidsAreOneVolumeWithTheSkinOfTheirSection)
       {"revolved section", VyrBodyBuilder::RevolvedPolygon({{2, 0, 0}, {4, 0, 0}, {4, 0, 3}, {2, 0, 3}}, {0, 0, 0},
                                                            {0, 0, 1}, pi / 2),
        12.0 + 15.0 * pi},
+      // The same section a whole turn: a ring of two annuli and two cylinders.
+      {"ring",
+       VyrBodyBuilder::RevolvedPolygon({{2, 0, 0}, {4, 0, 0}, {4, 0, 3}, {2, 0, 3}}, {0, 0, 0}, {0, 0, 1}, 2 * pi),
+       60.0 * pi},
       {"cylinder", VyrBodyBuilder::Cylinder(5, 12), 170.0 * pi},
       {"hollow cylinder", VyrBodyBuilder::HollowCylinder(6, 3, 10), 234.0 * pi},
       // Two profiles of 70 + 4π, the legs' and the bend's sides; the hole takes as much from the

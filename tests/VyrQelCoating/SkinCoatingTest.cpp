@@ -204,3 +204,48 @@ TEST(SkinCoating, QuadraticTetrahedraGiveSixNodeSkinsInTheirFaceOrder)
     }
   }
 }
+
+// A specification may name CAD faces instead of groups: the free faces of the first hexahedron are
+// linked to one face of a box, and a specification names that face. Including it (type 1, no global
+// pass) skins those five faces alone; excluding it (type 2, global pass) skins the five others.
+TEST(SkinCoating, ASpecificationOnACadFaceTakesTheElementFacesLinkedToIt)
+{
+  for (const int extraction : {1, 2})
+  {
+    SCOPED_TRACE(extraction);
+    CoatingFixture fixture("3D");
+    TwoHexahedra(fixture);
+    const VyrBody_var box = VyrTestBodies::Box();
+    VyrCell* cadFace = box->GetCell(2, 1);
+    auto* body = new VyrQelPath();
+    body->SetBody(box.Get());
+    fixture.held.push_back(body);
+    VyrIQelAssociativity* associativity = fixture.support.manager->GetAssociativity();
+    int geometry = 0;
+    associativity->GetGeometryIdentifier(body, cadFace, geometry);
+    VyrQelElement* first = fixture.support.elements[0];
+    for (int f = 0; f < 6; ++f)
+      if (!((first->GetFaceMask() >> f) & 1))
+      {
+        const VyrQelFace face(first, f);
+        associativity->AssociateFaces(geometry, 1, &face);
+      }
+    auto* connector = body->Clone();
+    connector->SetCells({cadFace});
+    fixture.held.push_back(connector);
+    fixture.Specification(extraction, {connector});
+
+    VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, extraction == 1 ? 2 : 1);
+    EXPECT_EQ(skins.RunMeshMethod(), S_OK);
+    EXPECT_EQ(fixture.Coating().size(), 5u);
+    EXPECT_EQ(skins.GetNumberOfFaces(), extraction == 1 ? 5 : 10);
+    for (int f = 0; f < 6; ++f)
+      if (!((first->GetFaceMask() >> f) & 1))
+      {
+        const int rank = skins.FindFace(first, f);
+        ASSERT_GE(rank, 0);
+        EXPECT_EQ(skins.GetCreatedElement(rank) != nullptr, extraction == 1);
+      }
+    EXPECT_TRUE(fixture.ErrorKeys().empty());
+  }
+}

@@ -2,8 +2,11 @@
 // polygons of other counts are midpoint blocks, and regions that are not blocks are refused.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMsbSideDomain.h"
+#include "VyrQelMsbStructuredDomain.h"
 #include "VyrQelMsbStructuredVolAnalysis.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopRegion.h"
@@ -14,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -199,5 +203,105 @@ TEST(StructuredVolAnalysis, ACreasedSixSideGroupingGivesWayToASmootherOne)
     ASSERT_EQ(analysis.GetMinMaxMaterialAngle(smallest, largest), S_OK);
     EXPECT_NEAR(smallest * 180.0 / std::numbers::pi, c.apexDegrees, 0.01);
     EXPECT_NEAR(largest, std::numbers::pi, 1e-9);
+  }
+}
+
+// A tetrahedron whose base is cut in two along a line from a corner to the middle of the opposite
+// edge, because two tetrahedra stand on the halves: each half is a triangle of its own neighbour,
+// so the base gives structured domains neither one for each of its domains nor one for each group
+// of its domains that face the same volume, and the block is not structured, whether its topology is
+// respected or not (when it is not, the groups are tried too). The two tetrahedra below are midpoint
+// blocks.
+TEST(StructuredVolAnalysis, ABaseSplitBetweenTwoNeighboursIsNoStructuredSide)
+{
+  using Corners = std::array<std::array<double, 3>, 4>;
+  const std::array<double, 3> a{0, 0, 0}, b{20, 0, 0}, c{10, 17, 0}, middle{5, 8.5, 0};
+  const std::array<double, 3> apex{10, 6, 16}, below{8, 7, -12};
+  const std::vector<Corners> solids{{{a, b, c, apex}}, {{a, b, middle, below}}, {{middle, b, c, below}}};
+  for (const unsigned char respect : {1, 0})
+  {
+    SCOPED_TRACE(respect ? "topology respected" : "topology free");
+    VyrTestRegionTopology body(VyrBodyBuilder::Tetrahedra(solids));
+    ASSERT_EQ(body.built, S_OK);
+    int split = 0;
+    int midpoint = 0;
+    for (VyrQelTopRegion* region = body.Region(); region; region = region->GetNext())
+    {
+      VyrQelMsbStructuredVolAnalysis analysis(&body.Manager(), region, respect);
+      const HRESULT computed = analysis.Compute();
+      if (region->GetNumberOfDomains() == 5)
+      {
+        ++split;
+        EXPECT_EQ(computed, E_FAIL);
+        EXPECT_EQ(analysis.GetResult(), Result::NotStructured);
+        continue;
+      }
+      EXPECT_EQ(computed, S_OK);
+      midpoint += analysis.GetResult() == Result::Midpoint ? 1 : 0;
+    }
+    EXPECT_EQ(split, 1);
+    EXPECT_EQ(midpoint, 2);
+  }
+}
+
+// A block whose face x = 10 is cut by the blocks beside it into two or four rectangles: that side
+// gives a four-sided structured domain for each rectangle, and they fit together as the rectangles
+// do: the side's corners lie in one domain, the cuts' ends on its boundary in two, the middle of four
+// rectangles in four. A rectangle alone is a layout of a four-sided side, not of a three-sided one;
+// without knowing which face lies in which domain, the cuts' ends lie in one domain only, and that
+// layout is refused.
+TEST(StructuredVolAnalysis, TheStructuredDomainsOfACutFaceFitTogetherAsItsRectanglesDo)
+{
+  using Box = std::array<std::array<double, 3>, 2>;
+  const std::vector<Box> block{{{{0, 0, 0}, {10, 10, 10}}}};
+  const std::vector<Box> halves{{{{10, 0, 0}, {20, 5, 10}}}, {{{10, 5, 0}, {20, 10, 10}}}};
+  const std::vector<Box> quarters{{{{10, 0, 0}, {20, 5, 5}}},
+                                  {{{10, 5, 0}, {20, 10, 5}}},
+                                  {{{10, 0, 5}, {20, 5, 10}}},
+                                  {{{10, 5, 5}, {20, 10, 10}}}};
+  for (const std::vector<Box>& beside : {halves, quarters})
+  {
+    SCOPED_TRACE(beside.size());
+    std::vector<Box> boxes = block;
+    boxes.insert(boxes.end(), beside.begin(), beside.end());
+    VyrTestRegionTopology body(VyrBodyBuilder::Boxes(boxes));
+    ASSERT_EQ(body.built, S_OK);
+    VyrQelTopRegion* cut = body.Region();
+    while (cut && cut->GetNumberOfDomains() != 5 + static_cast<int>(beside.size()))
+      cut = cut->GetNext();
+    ASSERT_NE(cut, nullptr);
+    VyrQelMsbStructuredVolAnalysis analysis(&body.Manager(), cut, 0);
+    ASSERT_EQ(analysis.Compute(), S_OK);
+    EXPECT_EQ(analysis.GetResult(), Result::Mappable);
+    VyrQelMsbSideDomain* side = nullptr;
+    for (int i = 0; i < analysis.GetNumberOfSides(); ++i)
+      if (analysis.GetSideDomain(i)->GetNumberOfDomains() > 1)
+        side = analysis.GetSideDomain(i);
+    ASSERT_NE(side, nullptr);
+    ASSERT_EQ(side->GetNumberOfDomains(), static_cast<int>(beside.size()));
+
+    VyrQelArrayOfPtr domains;
+    ASSERT_EQ(analysis.BuildSideStructuredDomains(side, 4, domains), S_OK);
+    std::vector<std::unique_ptr<VyrQelMsbStructuredDomain>> owned;
+    for (void* domain : domains)
+      owned.emplace_back(static_cast<VyrQelMsbStructuredDomain*>(domain));
+    ASSERT_EQ(domains.Size(), static_cast<int>(beside.size()));
+    VyrQelMapPtrToPtr faceToDomain;
+    for (const auto& domain : owned)
+    {
+      EXPECT_EQ(domain->GetNumberOfSideWires(), 4);
+      for (VyrQelTopologicalObject* face : domain->GetFaces())
+        faceToDomain.Add(face, domain.get());
+    }
+    VyrQelListOfTopologicalObject corners(1);
+    side->GetCornerVertices(corners);
+    ASSERT_EQ(corners.Size(), 4);
+    EXPECT_TRUE(analysis.CheckSideDomainLayout(domains, side, faceToDomain, corners, 4));
+    VyrQelMapPtrToPtr unknown;
+    EXPECT_FALSE(analysis.CheckSideDomainLayout(domains, side, unknown, corners, 4));
+    VyrQelArrayOfPtr one;
+    one.Append(domains[1]);
+    EXPECT_TRUE(analysis.CheckSideDomainLayout(one, side, faceToDomain, corners, 4));
+    EXPECT_FALSE(analysis.CheckSideDomainLayout(one, side, faceToDomain, corners, 3));
   }
 }

@@ -30,6 +30,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -228,6 +229,43 @@ TEST(SweepVolAnalysis, ATubeOfFourRingSidesIsSweptBetweenItsFlatAnnuli)
   EXPECT_NEAR(height, 40.0, 1e-6);
 }
 
+// A ring whose one flat side is its bottom annulus: its top is a cone ring steep enough for its normal
+// to turn by more than 78 degrees along its circles and shallow enough to stay a side of its own. The
+// pairing then is the fixed one of side 0 with the side opposite it. Neither pair is preferred: at 40
+// mm the cylinders between bottom and cone have one height (40 and 43.6 mm, within a tenth); at 30 mm
+// they do not, and then each cylinder is bounded by closed loops.
+TEST(SweepVolAnalysis, ARingWithOneFlatSideIsSweptFromItsFirstSideToTheOneOppositeIt)
+{
+  const double rise = 4.0 * std::tan(42.0 * std::numbers::pi / 180.0);
+  for (const double height : {40.0, 30.0})
+  {
+    SCOPED_TRACE(height);
+    const std::vector<std::array<double, 3>> section{{6, 0, 0}, {10, 0, 0}, {10, 0, height}, {6, 0, height + rise}};
+    VyrTestRegionTopology ring{VyrBodyBuilder::RevolvedPolygon(section, {0, 0, 0}, {0, 0, 1}, 2.0 * std::numbers::pi)};
+    ASSERT_EQ(ring.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&ring.Manager(), ring.Region(), 0);
+    ASSERT_EQ(GrowSides(ring, analysis), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 4);
+    int flat = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+      EXPECT_EQ(analysis.GetSideNeighbourCount(i), 2);
+      EXPECT_EQ(analysis.GetSideDomain(i)->GetNumberOfLoops(), 2);
+      flat += analysis.GetSideDomain(i)->IsFlatRing() ? 1 : 0;
+    }
+    EXPECT_EQ(flat, 1);
+    double lateral = 0.0;
+    EXPECT_EQ(analysis.CheckLateralHeights(0, 2, 4, lateral), height == 40.0);
+    EXPECT_FALSE(analysis.PreferSecondPair(0, 2, 1, 3));
+    EXPECT_FALSE(analysis.PreferSecondPair(1, 3, 0, 2));
+    ASSERT_EQ(analysis.IdentifyFourSides(), S_OK);
+    const int source = analysis.GetSourceIndex();
+    const int target = analysis.GetTargetIndex();
+    ASSERT_TRUE(source == 0 || target == 0);
+    EXPECT_EQ(source + target, analysis.GetOppositeSide(4, 0));  // the one side that side 0 does not touch
+  }
+}
+
 namespace
 {
 // The first side whose domains all lie at the height, or -1.
@@ -410,6 +448,88 @@ TEST(SweepVolAnalysis, DroppingAGuideBetweenTwoOneFaceSidesMergesThem)
   EXPECT_EQ(analysis.GetNumberOfSides(), 5);
 }
 
+// A prism over a square whose sides bow out at their middles (by 171 degrees), so that each lateral
+// side is two faces. Dropping the guide at the corner (20, 0) floods one side beside it into the other,
+// both of its faces; with the middle edges of those two sides guides too, the flood stops there and
+// the face it could not reach becomes a side of its own, the last one.
+TEST(SweepVolAnalysis, DroppingAGuideFloodsTheSideBeyondItUpToTheOtherGuides)
+{
+  const std::vector<std::array<double, 3>> base{{0, 0, 0},  {10, -0.8, 0}, {20, 0, 0},  {20.8, 10, 0},
+                                                {20, 20, 0}, {10, 20.8, 0}, {0, 20, 0}, {-0.8, 10, 0}};
+  for (const bool middleGuide : {false, true})
+  {
+    SCOPED_TRACE(middleGuide ? "the middle edges guides too" : "the corners' guides");
+    VyrTestRegionTopology prism{VyrBodyBuilder::Prism(base, 10.0)};
+    ASSERT_EQ(prism.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+    ASSERT_EQ(GrowSides(prism, analysis), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+    VyrQelMsbSideDomain* source = analysis.GetSideDomain(SideAtHeight(analysis, 0.0));
+    VyrQelMsbSideDomain* target = analysis.GetSideDomain(SideAtHeight(analysis, 10.0));
+    ASSERT_TRUE(source && target);
+
+    std::vector<std::unique_ptr<VyrQelTopWire>> wires;
+    VyrQelArrayOfPtr guides;
+    const auto addGuide = [&](double x, double y) {
+      VyrQelTopEdge* edge = EdgeBetween(prism, {x, y, 0}, {x, y, 10});
+      if (!edge)
+        return;
+      wires.push_back(std::make_unique<VyrQelTopWire>(edge, 2, 1));
+      guides.Append(wires.back().get());
+    };
+    for (const auto& corner : {std::array<double, 2>{20, 0}, {0, 0}, {20, 20}, {0, 20}})
+      addGuide(corner[0], corner[1]);
+    if (middleGuide)
+    {
+      addGuide(10, -0.8);
+      addGuide(20.8, 10);
+    }
+    ASSERT_EQ(guides.Size(), middleGuide ? 6 : 4);
+
+    // The faces beside the dropped guide, and the far faces of their sides.
+    const auto faceThrough = [&](const VyrMathPoint& point) -> VyrQelTopDomain* {
+      for (VyrQelTopDomain* domain : prism.Domains())
+      {
+        VyrMathBox bounds;
+        domain->Get3DBoundingBox(bounds, 1e-6);
+        if (bounds.GetHigh().GetZ() - bounds.GetLow().GetZ() > 1.0 && bounds.IsContaining(point))
+          return domain;
+      }
+      return nullptr;
+    };
+    VyrQelTopDomain* before = faceThrough(VyrMathPoint(15.0, -0.4, 5.0));
+    VyrQelTopDomain* beyond = faceThrough(VyrMathPoint(20.4, 5.0, 5.0));
+    VyrQelTopDomain* farBefore = faceThrough(VyrMathPoint(5.0, -0.4, 5.0));
+    VyrQelTopDomain* farBeyond = faceThrough(VyrMathPoint(20.4, 15.0, 5.0));
+    ASSERT_TRUE(before && beyond && farBefore && farBeyond);
+    ASSERT_EQ(analysis.GetSideOfDomain(before), analysis.GetSideOfDomain(farBefore));
+    ASSERT_EQ(analysis.GetSideOfDomain(beyond), analysis.GetSideOfDomain(farBeyond));
+
+    ASSERT_EQ(analysis.MergeSidesAcrossGuide(static_cast<VyrQelTopWire*>(guides[1]), guides, source, target),
+              S_OK);
+    VyrQelMsbSideDomain* merged = analysis.GetSideOfDomain(before);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(analysis.GetSideOfDomain(beyond), merged);
+    EXPECT_EQ(merged->GetNumberOfDomains(), middleGuide ? 3 : 4);
+    EXPECT_EQ(analysis.GetNumberOfSides(), middleGuide ? 6 : 5);
+    // Without the middle guides every face of both sides is in the merged side; with them, one of
+    // the far faces stays on its own in the last side.
+    const int alone = (analysis.GetSideOfDomain(farBefore) != merged ? 1 : 0) +
+                      (analysis.GetSideOfDomain(farBeyond) != merged ? 1 : 0);
+    EXPECT_EQ(alone, middleGuide ? 1 : 0);
+    if (middleGuide)
+    {
+      ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+      VyrQelMsbSideDomain* last = analysis.GetSideDomain(5);
+      EXPECT_EQ(last->GetNumberOfDomains(), 1);
+      EXPECT_TRUE(last->IsIn(farBefore) || last->IsIn(farBeyond));
+    }
+    // The ends keep their sides.
+    EXPECT_EQ(analysis.GetSideDomain(SideAtHeight(analysis, 0.0)), source);
+    EXPECT_EQ(analysis.GetSideDomain(SideAtHeight(analysis, 10.0)), target);
+  }
+}
+
 namespace
 {
 using Polygon = std::vector<std::array<double, 3>>;
@@ -580,6 +700,98 @@ TEST(SweepVolAnalysis, DomainsWithSharpHolesSeedSidesOfTheirOwn)
             E_FAIL);
 }
 
+// The thickness criterion of a block: a square plate thinner than a tenth of its side is swept
+// through its thickness, between its two large faces; at exactly a tenth it decides nothing, nor on a
+// 20 x 60 x 1 plate, whose two long directions differ by more than a factor 2.
+TEST(SweepVolAnalysis, AThinSquarePlateIsSweptThroughItsThickness)
+{
+  struct Case
+  {
+    double dx, dy, dz;
+    bool decides;
+  };
+  for (const Case& c : {Case{60.0, 60.0, 5.0, true}, Case{60.0, 60.0, 6.0, false}, Case{20.0, 60.0, 1.0, false}})
+  {
+    SCOPED_TRACE(std::to_string(c.dx) + " x " + std::to_string(c.dy) + " x " + std::to_string(c.dz));
+    VyrTestRegionTopology plate{VyrBodyBuilder::Box(c.dx, c.dy, c.dz)};
+    ASSERT_EQ(plate.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&plate.Manager(), plate.Region(), 0);
+    ASSERT_EQ(GrowSides(plate, analysis), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+    std::array<unsigned char, 6> targets{1, 1, 1, 1, 1, 1};
+    std::array<unsigned char, 6> laterals{1, 1, 1, 1, 1, 1};
+    analysis.SelectBoxPairByThickness(targets, laterals);
+    if (!c.decides)
+    {
+      EXPECT_EQ(analysis.GetSourceIndex(), -1);
+      EXPECT_EQ(analysis.GetTargetIndex(), -1);
+      continue;
+    }
+    const int bottom = SideAtHeight(analysis, 0.0);
+    const int top = SideAtHeight(analysis, c.dz);
+    ASSERT_TRUE(bottom >= 0 && top >= 0);
+    EXPECT_TRUE((analysis.GetSourceIndex() == bottom && analysis.GetTargetIndex() == top) ||
+                (analysis.GetSourceIndex() == top && analysis.GetTargetIndex() == bottom));
+    // With the later of the two faces refused as a target, the earlier one is the target.
+    const int first = std::min(bottom, top);
+    const int second = std::max(bottom, top);
+    VyrQelMsbSweepVolAnalysis again(&plate.Manager(), plate.Region(), 0);
+    ASSERT_EQ(GrowSides(plate, again), S_OK);
+    targets[static_cast<std::size_t>(second)] = 0;
+    again.SelectBoxPairByThickness(targets, laterals);
+    EXPECT_EQ(again.GetSourceIndex(), second);
+    EXPECT_EQ(again.GetTargetIndex(), first);
+  }
+}
+
+// The equal-area criterion of a block: it chooses the one pair of opposite sides whose areas lie
+// within 5 percent of each other (the caps of a prism over an uneven trapezoid, whose laterals differ
+// by 14 percent and more), and nothing where a second pair does (every pair of a box), unless only one
+// pair of the box is left as ends.
+TEST(SweepVolAnalysis, TheEqualAreaOfOnePairOfOppositeSidesChoosesIt)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    bool onlyFirstPair;  // the ends restricted to side 0 and its opposite side
+    double endArea;      // 0 when nothing is chosen
+  };
+  const std::vector<std::array<double, 3>> trapezoid{{0, 0, 0}, {20, 0, 0}, {14, 8, 0}, {3, 8, 0}};
+  for (const Case& c : {Case{"trapezoid prism", VyrBodyBuilder::Prism(trapezoid, 5.0), false, 124.0},
+                        Case{"box", VyrBodyBuilder::Box(10.0, 20.0, 30.0), false, 0.0},
+                        Case{"box with one pair of ends", VyrBodyBuilder::Box(10.0, 20.0, 30.0), true, -1.0}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid{c.body};
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    ASSERT_EQ(GrowSides(solid, analysis), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+    std::array<unsigned char, 6> ends{1, 1, 1, 1, 1, 1};
+    std::array<unsigned char, 6> targets{1, 1, 1, 1, 1, 1};
+    const int opposite = analysis.GetOppositeSide(6, 0);
+    if (c.onlyFirstPair)
+      for (int i = 0; i < 6; ++i)
+        ends[static_cast<std::size_t>(i)] = i == 0 || i == opposite ? 1 : 0;
+    analysis.SelectBoxPairByEqualArea(ends, targets, 6);
+    const int source = analysis.GetSourceIndex();
+    if (c.endArea == 0.0)
+    {
+      EXPECT_EQ(source, -1);
+      EXPECT_EQ(analysis.GetTargetIndex(), -1);
+      continue;
+    }
+    ASSERT_GE(source, 0);
+    EXPECT_EQ(analysis.GetTargetIndex(), analysis.GetOppositeSide(6, source));
+    if (c.onlyFirstPair)
+      EXPECT_EQ(source, 0);
+    else
+      for (const int end : {source, analysis.GetTargetIndex()})
+        EXPECT_NEAR(analysis.GetSideDomain(end)->GetArea(), c.endArea, 1e-3 * c.endArea);
+  }
+}
+
 // The area-ratio criterion of a block: a side whose width varies more than threefold across it is the
 // source (a trapezoid of a prism, ten times wider at its base than at its top); else, when the
 // narrowest widths of the sides lie within a factor 5 of each other, the first pair of opposite sides
@@ -737,4 +949,93 @@ TEST(SweepVolAnalysis, TheDumpNamesTheRegionAndTheFacesOfBothEnds)
   channel->SetActive(false);
   EXPECT_EQ(off, "");
   EXPECT_EQ(on, expected);
+}
+
+// A ring turned from a section with a chamfer between its outer wall and its top, the top sloping
+// down inwards by 2 degrees: at 44 degrees the chamfer meets both the wall and the top at 134
+// degrees, within 2 degrees of the lower angle, and goes into the first of its two neighbours, the
+// wall (of as many neighbours as the top). At 42 degrees it meets the wall at 132 degrees and stays.
+TEST(SweepVolAnalysis, AChamferRingBetweenTwoSidesAtTheLowerAngleGoesIntoTheFirstOfThem)
+{
+  for (const double slope : {44.0, 42.0})
+  {
+    SCOPED_TRACE(slope);
+    const double chamfer = slope * std::numbers::pi / 180.0;
+    const double top = (46.0 - slope) * std::numbers::pi / 180.0;  // the top meets the chamfer at 134 degrees
+    const double x = 20.0 - 6.0 * std::cos(chamfer);
+    const double z = 10.0 + 6.0 * std::sin(chamfer);
+    const std::vector<std::array<double, 3>> section{
+        {10, 0, 0}, {20, 0, 0}, {20, 0, 10}, {x, 0, z}, {10, 0, z - (x - 10.0) * std::tan(top)}};
+    VyrTestRegionTopology ring{VyrBodyBuilder::RevolvedPolygon(section, {0, 0, 0}, {0, 0, 1}, 2.0 * std::numbers::pi)};
+    ASSERT_EQ(ring.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&ring.Manager(), ring.Region(), 0);
+    ASSERT_EQ(GrowSides(ring, analysis), S_OK);
+    // Bottom, wall, chamfer, top and bore, each a ring between two others.
+    ASSERT_EQ(analysis.GetNumberOfSides(), 5);
+    const auto sideBetween = [&](double low, double high) -> VyrQelMsbSideDomain* {
+      for (int i = 0; i < analysis.GetNumberOfSides(); ++i)
+      {
+        const auto [from, to] = HeightRange(analysis.GetSideDomain(i));
+        if (std::fabs(from - low) < 1e-6 && std::fabs(to - high) < 1e-6)
+          return analysis.GetSideDomain(i);
+      }
+      return nullptr;
+    };
+    VyrQelMsbSideDomain* wall = sideBetween(0.0, 10.0);
+    VyrQelMsbSideDomain* ringSide = sideBetween(10.0, z);
+    ASSERT_TRUE(wall && ringSide);
+    const int wallDomains = wall->GetNumberOfDomains();
+    const int ringDomains = ringSide->GetNumberOfDomains();
+
+    unsigned char changed = 0;
+    ASSERT_EQ(analysis.MergeRingSides(changed), S_OK);
+    const bool merges = slope == 44.0;
+    EXPECT_EQ(changed, merges ? 1 : 0);
+    EXPECT_EQ(analysis.GetNumberOfSides(), merges ? 4 : 5);
+    if (merges)
+    {
+      VyrQelMsbSideDomain* grown = sideBetween(0.0, z);
+      ASSERT_NE(grown, nullptr);
+      EXPECT_EQ(grown->GetNumberOfDomains(), wallDomains + ringDomains);
+    }
+    else
+    {
+      EXPECT_EQ(sideBetween(10.0, z), ringSide);
+    }
+  }
+}
+
+// A ring whose two flat sides meet: its bottom annulus and, above its outer rim, a cone rising at
+// 30 degrees (its normal turns by 60 degrees across a half turn, under the 78 of a flat ring); a
+// steep cone and the bore close it. The flat rings are tested again and are still the two, so the
+// decision is theirs: the first flat ring, the bottom, is the source and the side it does not touch,
+// the steep cone, the target, whether the topology is respected or not.
+TEST(SweepVolAnalysis, ARingWhoseTwoFlatSidesMeetIsSweptFromTheFirstOfThem)
+{
+  const double rise = 6.0 * std::tan(30.0 * std::numbers::pi / 180.0);
+  const std::vector<std::array<double, 3>> section{{10, 0, 0}, {20, 0, 0}, {14, 0, rise}, {13, 0, 12}};
+  VyrTestRegionTopology ring{VyrBodyBuilder::RevolvedPolygon(section, {0, 0, 0}, {0, 0, 1}, 2.0 * std::numbers::pi)};
+  ASSERT_EQ(ring.built, S_OK);
+  for (const unsigned char respect : {0, 1})
+  {
+    SCOPED_TRACE(respect ? "topology respected" : "topology free");
+    VyrQelMsbSweepVolAnalysis analysis(&ring.Manager(), ring.Region(), respect);
+    ASSERT_EQ(GrowSides(ring, analysis), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 4);
+    const int bottom = SideAtHeight(analysis, 0.0);
+    ASSERT_GE(bottom, 0);
+    int flat = 0;
+    for (int i = 0; i < 4; ++i)
+      flat += analysis.GetSideDomain(i)->IsFlatRing() ? 1 : 0;
+    EXPECT_EQ(flat, 2);
+    ASSERT_EQ(analysis.IdentifyFourSides(), S_OK);
+    EXPECT_EQ(analysis.GetSourceIndex(), bottom);
+    const int target = analysis.GetTargetIndex();
+    ASSERT_GE(target, 0);
+    EXPECT_EQ(target, analysis.GetOppositeSide(4, bottom));
+    EXPECT_FALSE(analysis.GetSideDomain(target)->IsFlatRing());
+    const auto [low, high] = HeightRange(analysis.GetSideDomain(target));
+    EXPECT_NEAR(low, rise, 1e-6);
+    EXPECT_NEAR(high, 12.0, 1e-6);
+  }
 }

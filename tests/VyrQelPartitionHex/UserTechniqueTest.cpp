@@ -6,6 +6,7 @@
 #include "VyrCell.h"
 #include "VyrError.h"
 #include "VyrIQelConnectivity.h"
+#include "VyrIQelGeometryLink.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
@@ -15,8 +16,10 @@
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbSweepVol.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelNode.h"
+#include "VyrQelPath.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopRegion.h"
@@ -388,4 +391,98 @@ TEST(PartitionHexUserTechnique, UnmeshingASweepThatKeepsItsSourceTakesTheBlockUn
   ASSERT_EQ(meshAlone(below), S_OK) << host.ReportedKeys();
   EXPECT_EQ(VyrTestHostEdition::Volumes(below), 8);
   EXPECT_EQ(Cells(host), (std::map<std::string, int>{{"HE8", 32}}));
+}
+
+namespace
+{
+// The cells that the connectors of a specification's list name, each connector's in turn.
+std::vector<std::vector<VyrCell*>> ConnectorCells(VyrIQelLocalSpecification* spec, const char* list)
+{
+  std::vector<std::vector<VyrCell*>> named;
+  VyrQelListOfPath connectors;
+  if (FAILED(spec->GetSupports(list, connectors)))
+    return named;
+  for (VyrQelPath* connector : connectors)
+  {
+    std::vector<VyrCell*>& cells = named.emplace_back();
+    const VyrIQelGeometryLink_var link(connector ? connector->GetLastObject() : nullptr);
+    int count = 0;
+    VyrCell** linked = nullptr;
+    VyrQelPath** paths = nullptr;
+    if (!link || FAILED(link->GetLinkedCells(count, linked, paths)))
+      continue;
+    for (int i = 0; i < count; ++i)
+    {
+      cells.push_back(linked[i]);
+      if (linked[i])
+        linked[i]->Release();
+      if (paths[i])
+        paths[i]->Release();
+    }
+    delete[] linked;
+    delete[] paths;
+  }
+  return named;
+}
+}  // namespace
+
+// A structured technique on a tetrahedron whose base two tetrahedra below it cut in two, and on one
+// of those: the first cannot be structured, the second can. The request reports the region it
+// drops ("AssignStructureTechERR_002a") and meshes; when each volume has a connector of its own, the
+// dropped one's connector leaves the specification and the next request names the other alone,
+// reports nothing and meshes the same cells. One connector for both stays as the user gave it (the
+// specification cannot name one of its volumes alone), and the next request drops its region again.
+TEST(PartitionHexUserTechnique, ARegionThatCannotBeStructuredLeavesTheStructuredTechnique)
+{
+  using Corners = std::array<std::array<double, 3>, 4>;
+  const std::array<double, 3> a{0, 0, 0}, b{20, 0, 0}, c{10, 17, 0}, middle{5, 8.5, 0};
+  const std::array<double, 3> apex{10, 6, 16}, below{8, 7, -12};
+  const std::vector<Corners> solids{{{a, b, c, apex}}, {{a, b, middle, below}}, {{middle, b, c, below}}};
+  for (const bool apart : {true, false})
+  {
+    SCOPED_TRACE(apart ? "a connector each" : "one connector for both");
+    VyrTestHostPart host(VyrBodyBuilder::Tetrahedra(solids), "tetrahedra", VyrHostCommand::Hex, 5.0,
+                         VyrHostShape::Hexahedra);
+    VyrTestDeclareSavedSpecificationType(kStructure);
+    VyrIQelLocalSpecification* spec = host.Create(kStructure);
+    ASSERT_NE(spec, nullptr);
+    // The volume with the cut base is the one of five faces.
+    VyrCell* cut = nullptr;
+    VyrCell* under = nullptr;
+    for (int i = 1; i <= host.Body()->GetNumberOfCells(3); ++i)
+    {
+      VyrCell* volume = host.Body()->GetCell(3, i);
+      VyrListPtrVyrCell faces;
+      volume->GetBorderCells(2, faces);
+      (faces.Size() == 5 ? cut : under) = volume;
+    }
+    ASSERT_TRUE(cut && under);
+    if (apart)
+    {
+      host.AddSupport(spec, "ConnectorList", {cut});
+      host.AddSupport(spec, "ConnectorList", {under});
+    }
+    else
+    {
+      host.AddSupport(spec, "ConnectorList", {cut, under});
+    }
+
+    std::map<std::string, int> first;
+    for (int request = 1; request <= 2; ++request)
+    {
+      SCOPED_TRACE("request " + std::to_string(request));
+      ASSERT_EQ(host.Mesh(), S_OK) << host.ReportedKeys();
+      EXPECT_EQ(host.ReportedKeys().find("AssignStructureTechERR_002a") != std::string::npos, request == 1 || !apart)
+          << host.ReportedKeys();
+      using Named = std::vector<std::vector<VyrCell*>>;
+      const Named expected = apart ? Named{{under}} : Named{{cut, under}};
+      EXPECT_EQ(ConnectorCells(spec, "ConnectorList"), expected);
+      const std::map<std::string, int> cells = Cells(host);
+      EXPECT_GT(cells.count("HE8") ? cells.at("HE8") : 0, 0);
+      if (request == 1)
+        first = cells;
+      else
+        EXPECT_EQ(cells, first);
+    }
+  }
 }

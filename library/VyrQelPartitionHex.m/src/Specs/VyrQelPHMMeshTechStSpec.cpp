@@ -26,6 +26,30 @@ namespace
 {
 constexpr const char* kConnectors = "ConnectorList";
 constexpr int kRegionCode = static_cast<int>(VyrQelTopologicalDimension::Region);
+
+// The objects of dimension code `dimension` that one support path stands for, appended: the path
+// ends on a geometry link, which names at least one object, each of that dimension.
+HRESULT ObjectsOfPath(VyrIQelLocalSpecification* localSpecification, VyrQelPath* path,
+                      VyrQelListOfTopologicalObject& objects, int dimension)
+{
+  const VyrIQelGeometryLink_var link(path ? path->GetLastObject() : nullptr);
+  if (!link)
+    return VYR_FAIL("a support of the attribute is no geometry link");
+  int count = 0;
+  VyrQelTopologicalObject** linked = nullptr;
+  const HRESULT listed = link->GetTopologicalObjects(localSpecification, count, linked);
+  HRESULT result = (SUCCEEDED(listed) && count > 0 && linked) ? S_OK : E_FAIL;
+  for (int k = 0; SUCCEEDED(result) && k < count; ++k)
+  {
+    VyrQelTopologicalObject* object = linked[k];
+    if (!object || static_cast<int>(object->GetDimension()) != dimension)
+      result = E_FAIL;
+    else
+      objects.Append(object);
+  }
+  delete[] linked;
+  return result;
+}
 }  // namespace
 
 VyrQelPHMMeshTechStSpec::VyrQelPHMMeshTechStSpec()
@@ -114,28 +138,8 @@ HRESULT VyrQelPHMMeshTechStSpec::GetObjectsOfAttribute(VyrIQelLocalSpecification
   VYR_TRY(localSpecification->GetSupports(name.Str().c_str(), paths));
   if (paths.Size() < 1)
     return VYR_FAIL("the attribute has no supports");
-  for (int i = 1; i <= paths.Size(); ++i)
-  {
-    VyrQelPath* path = paths[i];
-    const VyrIQelGeometryLink_var link(path ? path->GetLastObject() : nullptr);
-    if (!link)
-      return VYR_FAIL("a support of the attribute is no geometry link");
-    int count = 0;
-    VyrQelTopologicalObject** linked = nullptr;
-    const HRESULT listed = link->GetTopologicalObjects(localSpecification, count, linked);
-    HRESULT result = (SUCCEEDED(listed) && count > 0 && linked) ? S_OK : E_FAIL;
-    for (int k = 0; SUCCEEDED(result) && k < count; ++k)
-    {
-      VyrQelTopologicalObject* object = linked[k];
-      if (!object || static_cast<int>(object->GetDimension()) != dimension)
-        result = E_FAIL;
-      else
-        objects.Append(object);
-    }
-    delete[] linked;
-    if (FAILED(result))
-      return result;
-  }
+  for (VyrQelPath* path : paths)
+    VYR_TRY(ObjectsOfPath(localSpecification, path, objects, dimension));
   return S_OK;
 }
 
@@ -144,27 +148,26 @@ HRESULT VyrQelPHMMeshTechStSpec::RemoveRegions(VyrQelListOfTopologicalObject& re
   const VyrIQelLocalSpecification_var local(this);
   if (!local)
     return VYR_FAIL("the specification has no local specification");
-  VyrQelListOfTopologicalObject kept;
-  GetRegions(kept);
-  for (int i = 0; i < regions.Size(); ++i)
-    kept.RemoveValue(regions.GetFastAt(i));
-
   VyrQelListOfPath old;
   local->GetSupports(kConnectors, old);
-  if (old.Size() > 0)
-    VYR_TRY(local->RemoveSupports(kConnectors, old));
-  if (kept.Size() < 1)
-    return S_OK;
-  VyrQelListOfPath paths;
-  for (int i = 0; i < kept.Size(); ++i)
+  // The user's own supports stay for every region they still name. A support is not rebuilt from
+  // the topological regions it names: those belong to this request's topology, and a path to them
+  // would name nothing in the next request. So a support that names a dropped region beside a kept
+  // one stays whole, and the dropped one is refused again.
+  VyrQelListOfPath kept;
+  for (VyrQelPath* path : old)
   {
-    VyrQelPath* path = nullptr;
-    if (FAILED(VyrQelPathFactory::BuildFromObject(kept.GetFastAt(i), path)) || !path)
-      return VYR_FAIL("no path to a kept region");
-    paths.Append(path);
-    path->Release();
+    VyrQelListOfTopologicalObject named;
+    bool dropped = SUCCEEDED(ObjectsOfPath(local, path, named, kRegionCode)) && !named.IsEmpty();
+    for (int i = 0; dropped && i < named.Size(); ++i)
+      dropped = regions.Locate(named.GetFastAt(i)) > 0;
+    if (!dropped)
+      kept.Append(path);
   }
-  return local->AddSupports(kConnectors, paths);
+  if (kept.Size() == old.Size())
+    return S_OK;
+  VYR_TRY(local->RemoveSupports(kConnectors, old));
+  return kept.IsEmpty() ? S_OK : local->AddSupports(kConnectors, kept);
 }
 
 HRESULT VyrQelPHMMeshTechStSpec::InvalidateIncompatibleEdges(VyrQelMsbMeshabilityMgr* manager)

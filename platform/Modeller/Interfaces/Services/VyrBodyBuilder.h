@@ -163,8 +163,8 @@ public:
   static VyrBody_var ExtrudedPolygon(const std::vector<std::array<double, 3>>& outer,
                                      const std::vector<std::vector<std::array<double, 3>>>& holes, double height);
   // The solid swept by the plane face bounded by the polygon `section` turning by `angle` radians
-  // (0 < angle < 2π) about the axis through `axisPoint` along `axisDirection`; the axis lies in the
-  // plane of the section and does not cross it.
+  // (0 < angle ≤ 2π; a whole turn makes a ring) about the axis through `axisPoint` along
+  // `axisDirection`; the axis lies in the plane of the section and does not cross it.
   static VyrBody_var RevolvedPolygon(const std::vector<std::array<double, 3>>& section,
                                      const std::array<double, 3>& axisPoint,
                                      const std::array<double, 3>& axisDirection, double angle);

@@ -1071,7 +1071,7 @@ VyrBody_var VyrBodyBuilder::RevolvedPolygon(const std::vector<std::array<double,
                                             const std::array<double, 3>& axisPoint,
                                             const std::array<double, 3>& axisDirection, double angle)
 {
-  if (section.size() < 3 || !(angle > 0.0 && angle < 2.0 * M_PI))
+  if (section.size() < 3 || !(angle > 0.0 && angle <= 2.0 * M_PI))
     return nullptr;
   const gp_Vec direction(axisDirection[0], axisDirection[1], axisDirection[2]);
   if (direction.Magnitude() <= 0.0)

@@ -76,6 +76,58 @@ TEST(ProximitySizeMap, StartsAtItsSizeAndOnlyLowers)
   map->Release();
 }
 
+// The proximity map takes sizes at nodes and points only: a face, a triangle, a ball, a box or an
+// update leave it as it was; it has no minimum size and no sags to give; an imposed size at a point
+// lowers the corners of its triangle as a plain one does.
+TEST(ProximitySizeMap, TakesSizesAtNodesAndPointsOnly)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.05, 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  auto* map = new VyrQelProximitySizeMap(plate.support.get(), 4.0);
+  int count = 0;
+  VyrQelTessFace* face = plate.support->GetAllFaces(count)[0];
+  VyrQelMathSphere ball;
+  ASSERT_EQ(ball.Build(VyrMathPoint(50.0, 25.0, 0.0), 15.0), S_OK);
+  VyrQelMathCuboid box;
+  ASSERT_EQ(box.Build(VyrMathPoint(-1.0, -1.0, -1.0), VyrMathVector(21.0, 0.0, 0.0), VyrMathVector(0.0, 52.0, 0.0),
+                      VyrMathVector(0.0, 0.0, 2.0)),
+            S_OK);
+  EXPECT_EQ(map->SetSizeOnFace(face, 1.0, 0.0, 0.0, 0.0), S_FALSE);
+  EXPECT_EQ(map->SetSizeOnTria(&face->GetTriangles()[0], 1.0, 0.0, 0.0, 0.0), S_FALSE);
+  EXPECT_EQ(map->SetSizeOnSphere(&ball, 1.0), S_FALSE);
+  EXPECT_EQ(map->SetSizeOnCuboid(&box, 1.0), S_FALSE);
+  EXPECT_EQ(map->UpdateMap(nullptr), S_FALSE);
+  double size = 0.0;
+  for (int node = 0; node < face->GetNumberOfNodes(); ++node)
+  {
+    ASSERT_EQ(map->GetSizeOnNode(node, size), S_OK);
+    EXPECT_NEAR(size, 4.0, 1e-6) << node;
+  }
+  double value = 0.0;
+  EXPECT_EQ(map->GetMinSize(value), E_NOTIMPL);
+  EXPECT_EQ(value, -1.0);
+  EXPECT_EQ(map->GetAbsoluteSag(value), E_NOTIMPL);
+  EXPECT_EQ(value, -1.0);
+  EXPECT_EQ(map->GetProportionalSag(value), E_NOTIMPL);
+  EXPECT_EQ(value, -1.0);
+
+  ASSERT_EQ(map->SetSizeImposed(1), S_OK);
+  const VyrQel2DPointOnSupport centre = Located(plate.support.get(), 50, 25);
+  ASSERT_EQ(map->SetSizeOnPoint(&centre, 1.5, -1.0), S_OK);
+  ASSERT_EQ(map->GetSize(&centre, size), S_OK);
+  EXPECT_NEAR(size, 1.5, 1e-6);
+  map->Release();
+
+  // The surface meshers' map gives the sags it was made with, and makes no copy of itself.
+  auto* tess = new VyrQelTessSizeMap(plate.support.get(), 0.1, 10.0, 0.25, 0.05);
+  EXPECT_EQ(tess->GetAbsoluteSag(value), S_OK);
+  EXPECT_EQ(value, 0.25);
+  EXPECT_EQ(tess->GetProportionalSag(value), S_OK);
+  EXPECT_EQ(value, 0.05);
+  EXPECT_EQ(tess->CreateItself(), nullptr);
+  tess->Release();
+}
+
 TEST(TessSizeMap, StartingSizesFollowTheCurvatureAndTheSags)
 {
   // The sphere of radius 10, tessellated with the curvature of its nodes: 0.1 at every one.

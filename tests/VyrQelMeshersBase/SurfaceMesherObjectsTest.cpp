@@ -25,7 +25,13 @@
 #include "VyrIQelMesh.h"
 #include "VyrObject.h"
 #include "VyrError.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelGeometricalEngine.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelMeshPartNodeIter.h"
+#include "VyrQelNode.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
@@ -37,6 +43,7 @@
 #include "VyrUnicodeString.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -492,4 +499,64 @@ TEST(SpecParameterAccess, ReadsTheSpecificationsValuesAndItsSwitchesAtTwo)
   access->Release();
   spec->Release();
   host->Release();
+}
+
+// Meshed whole, the box mesher writes the mesh of its six faces into the part and keeps no studio;
+// it meshes no shape and no body of the part's support.
+TEST(BoxMesher, MeshesTheSixFacesOfTheBoxIntoThePart)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("box", "2D", nullptr, part);
+  auto* box = new TestBox();
+  auto* path = new VyrQelPath(std::vector<VyrBaseUnknown*>{box});
+  part->SetSupport(path);
+  part->SetParameter("Mesh", "MeshSizeValue", 0.5);
+  auto* mesher = new VyrEQelBoxMesher();
+  unsigned char flag = 1;
+  EXPECT_EQ(mesher->IsMeshingShapes(part, flag), S_OK);
+  EXPECT_EQ(flag, 0);
+  VyrQelListOfPath* bodies = reinterpret_cast<VyrQelListOfPath*>(part);
+  EXPECT_EQ(mesher->GetMeshedBodies(part, bodies), S_OK);
+  EXPECT_EQ(bodies, nullptr);
+
+  EXPECT_EQ(mesher->Mesh(part), S_OK);
+  EXPECT_EQ(mesher->GetStudio(), nullptr);
+  // The part holds the six quadrangles on the corners that the studio took as its support, and the
+  // triangles of the faces meshed at the size: each covers the 22 mm² of the 1 x 2 x 3 box, and every
+  // node lies on a face of it.
+  double quadrangles = 0.0, triangles = 0.0;
+  int supportElements = 0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+  {
+    VyrIQelConnectivity* connectivity = element->GetConnectivity();
+    VyrQelGeometricalEngine* engine = connectivity->GetGeometricalEngine();
+    ASSERT_TRUE(engine && SUCCEEDED(engine->Init(element)));
+    const bool quadrangle = connectivity->GetName() == "QD4";
+    supportElements += quadrangle ? 1 : 0;
+    (quadrangle ? quadrangles : triangles) += engine->GetMainAreas()[0];
+  }
+  EXPECT_EQ(supportElements, 6);
+  EXPECT_NEAR(quadrangles, 22.0, 1e-9);
+  EXPECT_NEAR(triangles, 22.0, 1e-6);
+  EXPECT_GT(part->GetMesh()->GetNumberOfElements(), 6 + 6 * 2 * 2);
+  const double far[3] = {1.0, 2.0, 3.0};
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+  {
+    const double* xyz = node->GetCoordinates();
+    bool onAFace = false;
+    for (int k = 0; k < 3; ++k)
+    {
+      EXPECT_GE(xyz[k], -1e-9);
+      EXPECT_LE(xyz[k], far[k] + 1e-9);
+      onAFace = onAFace || std::fabs(xyz[k]) < 1e-9 || std::fabs(xyz[k] - far[k]) < 1e-9;
+    }
+    EXPECT_TRUE(onAFace) << xyz[0] << " " << xyz[1] << " " << xyz[2];
+  }
+  mesher->Release();
+  path->Release();
+  box->Release();
+  part->Release();
+  manager->Release();
 }

@@ -3,15 +3,22 @@
 // and the maps and supports those dumps show.
 #include "LoadedBox.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfPath.h"
-#include "VyrQelTopDomain.h"
-#include "VyrQelTopDomainContour.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeOnTess.h"
 #include "VyrQelTopEdgeUse.h"
-#include "VyrQelTopVertex.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFaceUse.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexOnTess.h"
+#include "VyrQelTopVolume.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestPrinted.h"
 #include "VyrTrace.h"
@@ -69,6 +76,55 @@ TEST(Dumps, ADomainItsFaceAndItsContourAreDumpedBetweenTheirBanners)
   EXPECT_TRUE(Framed(ofContour, " \n******* Begin DomainContour dump ***********\n", "End"));
   EXPECT_TRUE(Holds(ofContour, "Domain father of contour: " + std::to_string(domain->GetTag()) + "\n"));
   EXPECT_TRUE(Holds(ofContour, "EdgeUses of Contour: \n"));
+}
+
+// A region over the bottom domain and a volume over its face: the region lists its domain with its
+// orientation, and the domain and the face each name the use that binds them to the region or the
+// volume; the kinds made on the tessellation stand between banners of their own.
+TEST(Dumps, RegionsVolumesAndTheKindsOnTheTessellationNameWhatTheyHold)
+{
+  LoadedBox box;
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, face, contour, domain));
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopVolume* volume = manager.CreateVolume(nullptr, 1);
+  VyrQelTopFaceUse* use = VyrQelTopFaceUse::CreateFaceUse(face, volume, 1);
+  ASSERT_NE(use, nullptr);
+  ASSERT_EQ(face->AddFaceUse(use), 0);  // the builder hands the face its use
+  VyrQelTopRegion* region = manager.CreateRegion(volume, 1);
+  ASSERT_EQ(region->AddFather(domain, -1), S_OK);
+
+  const std::string ofRegion = VyrTestPrinted([&] { region->Dump(); });
+  EXPECT_TRUE(
+      Framed(ofRegion, " \n******* Begin TopRegion dump ***********\n", " ******* End   TopRegion dump ***********\n"));
+  EXPECT_TRUE(Holds(ofRegion, "Number of domains: 1\n"));
+  EXPECT_TRUE(Holds(ofRegion, " domain = " + std::to_string(domain->GetTag()) + ", orient = -1 \n"));
+  EXPECT_TRUE(Holds(VyrTestPrinted([&] { domain->Dump(); }), " DumpFaceUse : region = " +
+                                                               std::to_string(region->GetTag()) + ", domain = " +
+                                                               std::to_string(domain->GetTag()) + ", orient = -1 \n"));
+  EXPECT_TRUE(Holds(VyrTestPrinted([&] { face->Dump(); }), " DumpFaceUse : volume = " +
+                                                             std::to_string(volume->GetTag()) + ", face = " +
+                                                             std::to_string(face->GetTag()) + ", orient = 1 \n"));
+
+  const double at[3] = {2.0, 3.0, 0.0};
+  const double to[3] = {7.0, 12.0, 0.0};
+  VyrQel2DPointOnSupport start(box.support.get(), at);
+  VyrQel2DPointOnSupport end(box.support.get(), to);
+  ASSERT_EQ(start.LocateOnSupport(nullptr, 0), S_OK);
+  ASSERT_EQ(end.LocateOnSupport(nullptr, 0), S_OK);
+  VyrQelTopVertexOnTess* first = manager.CreateVertexOnTess(&start);
+  VyrQelTopVertexOnTess* second = manager.CreateVertexOnTess(&end);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const double points[6] = {at[0], at[1], at[2], to[0], to[1], to[2]};
+  VyrQelTopEdgeOnTess* edge = manager.CreateEdgeOnTess(face, 0, first, second, new VyrQelTessCurve(2, points, 1, nullptr));
+  ASSERT_NE(edge, nullptr);
+  EXPECT_TRUE(Framed(VyrTestPrinted([&] { first->Dump(); }), " \n******* Begin VertexOnTess dump ***********\n",
+                     " ******* End   VertexOnTess dump ***********\n"));
+  EXPECT_TRUE(Framed(VyrTestPrinted([&] { edge->Dump(); }), " \n******* Begin EdgeOnTess dump ***********\n",
+                     " \n******* End   EdgeOnTess dump ***********\n"));
 }
 
 // A list and a map of the domain's edges name each edge by its number, with its value in the map.

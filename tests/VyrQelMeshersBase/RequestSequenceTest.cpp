@@ -16,7 +16,11 @@
 #include "VyrQelStreamServices.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelSupportServices.h"
+#include "VyrTestBodies.h"
+#include "VyrTestHostPart.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -288,4 +292,35 @@ TEST_F(RequestSequence, AListOfSupportsAnswersItsFirstFailureOrItsLastPath)
   }
   unloaded->Release();
   resolved->Release();
+}
+
+namespace
+{
+// Under "VyrQelNOMeshResilience" (read once a process, so in a process of its own): the plate of
+// 100 x 50 at size 10 in quadrangles, meshed by a first request that builds its topology and a second
+// that replays it. 0 when both give the perfect grid of 50 squares on the same 66 nodes, the second
+// by the replay.
+int MeshByTheOlderSequence()
+{
+  ::setenv("VyrQelNOMeshResilience", "1", 1);
+  VyrTestHostPart part(VyrTestBodies::Plate(), "surface", 10.0, VyrHostShape::Quadrangles);
+  if (FAILED(part.Mesh()))
+    return 1;
+  const std::vector<VyrTestHostPart::Point> built = part.Nodes();
+  if (part.Elements() != 50 || built.size() != 66)
+    return 2;
+  for (const VyrTestHostPart::Point& p : built)
+    if (std::fabs(p[0] - 10.0 * std::round(p[0] / 10.0)) > 1e-6 || std::fabs(p[1] - 10.0 * std::round(p[1] / 10.0)) > 1e-6)
+      return 3;
+  bool replayed = false;
+  if (FAILED(part.Mesh(replayed)) || !replayed)
+    return 4;
+  return part.Elements() == 50 && part.Nodes() == built ? 0 : 5;
+}
+}  // namespace
+
+TEST(RequestSequenceDeathTest, TheOlderSequenceBuildsAndReplaysAPlateAsTheRequestsDo)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(MeshByTheOlderSequence()), testing::ExitedWithCode(0), "");
 }

@@ -14,6 +14,9 @@
 #include "VyrIQelMesher.h"
 #include "VyrIQelMesherParameterAccess.h"
 #include "VyrIQelParameterAccess.h"
+#include "VyrFillDictionary.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrIQelParameterWriteAccess.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelLocalSpecificationAccess.h"
 #include "VyrListValVyrBaseUnknown_var.h"
@@ -40,11 +43,14 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrTestBodies.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrTestStudioMeasures.h"
 #include "VyrUnicodeString.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -559,4 +565,106 @@ TEST(BoxMesher, MeshesTheSixFacesOfTheBoxIntoThePart)
   box->Release();
   part->Release();
   manager->Release();
+}
+
+namespace
+{
+// The sizes that the host keeps for its topology objects, by object.
+std::map<const VyrBaseUnknown*, double>& GeometrySizes()
+{
+  static std::map<const VyrBaseUnknown*, double> sizes;
+  return sizes;
+}
+}  // namespace
+
+// The host's parameters of its topology objects: the direct mesher writes its size there, and the
+// support of that kind of topology reads its geometry size from there.
+class VyrEQelTestTopologyObjReader : public VyrIQelParameterAccess
+{
+  VYR_DECLARE_CLASS(VyrEQelTestTopologyObjReader)
+
+public:
+  HRESULT GetParameter(const char*, VyrQelListOfPath&) override { return E_FAIL; }
+  HRESULT GetParameter(const char*, unsigned char& value) override { return (value = 0, E_FAIL); }
+  HRESULT GetParameter(const char*, VyrUnicodeString&) override { return E_FAIL; }
+  HRESULT GetParameter(const char* name, double& value) override
+  {
+    value = 0.0;
+    const auto found = GeometrySizes().find(GetExtendedObject());
+    if (std::string(name) != "GeometrySizeValue" || found == GeometrySizes().end())
+      return E_FAIL;
+    value = found->second;
+    return S_OK;
+  }
+  HRESULT GetParameter(const char*, int& value) override { return (value = 0, E_FAIL); }
+  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override { return (stamp = 0, S_OK); }
+  HRESULT GetBagStamp(unsigned int& stamp) override { return (stamp = 0, S_OK); }
+  HRESULT RemoveParameters() override { return S_OK; }
+  HRESULT UpdateBag() override { return S_OK; }
+  unsigned char IsBagUpToDate() override { return 1; }
+  HRESULT GetBagUpdateStamp(unsigned int& stamp) override { return (stamp = 0, S_OK); }
+};
+
+class VyrEQelTestTopologyObjWriter : public VyrIQelParameterWriteAccess
+{
+  VYR_DECLARE_CLASS(VyrEQelTestTopologyObjWriter)
+
+public:
+  HRESULT SetParameter(const char*, unsigned char) override { return E_FAIL; }
+  HRESULT SetParameter(const char*, const VyrUnicodeString&) override { return E_FAIL; }
+  HRESULT SetParameter(const char* name, double value) override
+  {
+    if (std::string(name) != "GeometrySizeValue")
+      return E_FAIL;
+    GeometrySizes()[GetExtendedObject()] = value;
+    return S_OK;
+  }
+  HRESULT SetParameter(const char*, int) override { return E_FAIL; }
+};
+
+VYR_DEFINE_EXTENSION(VyrEQelTestTopologyObjReader, VyrIQelParameterAccess, "VyrQelTopologyObj");
+VYR_REGISTER_BOA(VyrIQelParameterAccess, VyrEQelTestTopologyObjReader);
+VYR_DEFINE_EXTENSION(VyrEQelTestTopologyObjWriter, VyrIQelParameterWriteAccess, "VyrQelTopologyObj");
+VYR_REGISTER_BOA(VyrIQelParameterWriteAccess, VyrEQelTestTopologyObjWriter);
+
+// Driven by its caller (a support, a size, then the mesh), the direct mesher builds the topology of
+// the plate and meshes it in its studio at that size: quadrangles of the front covering the plate.
+TEST(SurfaceMesherObjects, TheDirectMesherMeshesItsSupportAtItsSize)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("surface", "2D", nullptr, part);
+  auto* host = new VyrObject("VyrQelSurfaceMesherObj");
+  auto* mesher = Query<VyrIQelMesher>(host, IID_VyrIQelMesher);
+  ASSERT_NE(mesher, nullptr);
+  auto* direct = dynamic_cast<VyrEQelSurfaceMesherObj*>(mesher->GetImplementation());
+  ASSERT_NE(direct, nullptr);
+  EXPECT_EQ(mesher->Mesh(nullptr), E_FAIL);
+
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(VyrTestBodies::Plate(), path), S_OK);
+  direct->SetSupport(path);
+  path->Release();
+  ASSERT_EQ(direct->SetMeshSize(10.0), S_OK);
+  ASSERT_EQ(mesher->Mesh(part), S_OK);
+  ASSERT_NE(direct->GetStudio(), nullptr);
+  VyrQelStListOfObjects faces;
+  ASSERT_EQ(direct->GetAllElements(faces), S_OK);
+  EXPECT_EQ(faces.GetNumberOf(), 50);  // the 10 x 5 squares of side 10
+  double area = 0.0;
+  for (VyrIQelStPartition* partition = direct->GetStudio()->GetFirstPartition(); partition;
+       partition = partition->GetNext())
+    if (partition->GetDimension() == 2)
+      area += VyrTestArea(dynamic_cast<VyrQelExtIStPartition*>(partition->GetImpl()));
+  EXPECT_NEAR(area, 5000.0, 1e-6);
+  EXPECT_EQ(direct->Close(0), S_OK);
+  EXPECT_EQ(direct->GlobalUnMesh(), S_OK);
+  mesher->Remove();
+  direct->SetSupport(nullptr);
+  mesher->Release();
+  host->Release();
+  part->Release();
+  manager->Release();
+  GeometrySizes().clear();
 }

@@ -77,8 +77,7 @@ TEST(ProximitySizeMap, StartsAtItsSizeAndOnlyLowers)
 }
 
 // The proximity map takes sizes at nodes and points only: a face, a triangle, a ball, a box or an
-// update leave it as it was; it has no minimum size and no sags to give; an imposed size at a point
-// lowers the corners of its triangle as a plain one does.
+// update leave it as it was; it has no minimum size and no sags to give.
 TEST(ProximitySizeMap, TakesSizesAtNodesAndPointsOnly)
 {
   BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.05, 5.0);
@@ -111,11 +110,18 @@ TEST(ProximitySizeMap, TakesSizesAtNodesAndPointsOnly)
   EXPECT_EQ(map->GetProportionalSag(value), E_NOTIMPL);
   EXPECT_EQ(value, -1.0);
 
-  ASSERT_EQ(map->SetSizeImposed(1), S_OK);
+  // A size along a curve is imposed at its points and midpoints: the centre of the plate, the middle
+  // of the curve, takes it; a corner of the plate away from the curve keeps the map's size.
+  const double across[6] = {20.0, 25.0, 0.0, 80.0, 25.0, 0.0};
+  auto* curve = new VyrQelTessCurve(2, across, 1, nullptr);
+  ASSERT_EQ(map->SetSizeOnCurve(curve, 1.5, 0.0, 0.0, -1.0), S_OK);
+  curve->Release();
   const VyrQel2DPointOnSupport centre = Located(plate.support.get(), 50, 25);
-  ASSERT_EQ(map->SetSizeOnPoint(&centre, 1.5, -1.0), S_OK);
   ASSERT_EQ(map->GetSize(&centre, size), S_OK);
   EXPECT_NEAR(size, 1.5, 1e-6);
+  const VyrQel2DPointOnSupport corner = Located(plate.support.get(), 1, 1);
+  ASSERT_EQ(map->GetSize(&corner, size), S_OK);
+  EXPECT_NEAR(size, 4.0, 1e-6);
   map->Release();
 
   // The surface meshers' map gives the sags it was made with, and makes no copy of itself.

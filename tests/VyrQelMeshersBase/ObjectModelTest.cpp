@@ -157,6 +157,15 @@ TEST(MeshersObjectModel, EveryExtensionIsMadeOnItsLateTypesAsAKindOfItsClasses)
           {"VyrQelTopologyMesher", "VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceMesherObj"}, kBOA),
       VyrTestRegistrationOf<VyrEQelZKTImportMesherMemory, VyrIQelMesher, VyrQelZKTImportMesherImpl,
                             VyrEQelMesherAdaptor>({"VyrQelZKTImportMesher_Memory"}, kTIE),
+
+      // The frame's own classes, which no host object is of; those that can stand alone are made.
+      VyrTestClassOf<VyrQelGenericMesher, VyrEQelMesherAdaptor>(),
+      VyrTestClassOf<VyrQelSurfaceMesherADP, VyrQelGenericMesher, VyrEQelMesherAdaptor>(),
+      VyrTestClassOf<VyrQelExtIRulesMesher, VyrQelSurfaceMesherADP, VyrQelGenericMesher>(),
+      VyrTestClassOf<VyrQelExtIRulesMesherAdapter, VyrIQelRulesMesherAdapter>(),
+      VyrTestClassOf<VyrQelQuadQualityRuleADP, VyrQelExtIRule, VyrIQelRule>(),
+      VyrTestClassOf<VyrQelTopologyRuleADP, VyrQelExtIRule, VyrIQelRule>(),
+      VyrTestClassOf<VyrQelZKTImportMesherImpl, VyrEQelMesherAdaptor>(),
   };
   for (const VyrTestRegistration& row : rows)
     VyrTestExpectRegistration(row);

@@ -24,6 +24,8 @@
 #include "VyrIQelStreamListener.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrQelTopManager.h"
+#include "VyrIQelTopology.h"
 #include "VyrIQelVirtualBox.h"
 #include "VyrIQelMesh.h"
 #include "VyrObject.h"
@@ -180,10 +182,26 @@ TEST(SurfaceMesherObjects, TheDirectMesherAnswersItsSizeAndOrder)
   EXPECT_EQ(access->GetParameter("AbsoluteSag", flag), E_NOTIMPL);
   VyrQelListOfPath paths;
   EXPECT_EQ(access->GetParameter("Support", paths), E_FAIL);
-  unsigned stamp = 7;
-  EXPECT_EQ(access->GetBagStamp(stamp), E_NOTIMPL);
-  EXPECT_EQ(stamp, 0u);
+  VyrUnicodeString text = "QuadsOnly";
+  EXPECT_EQ(access->GetParameter("ElementShape", text), E_FAIL);
+  EXPECT_EQ(text, "");
+  // No stamp is kept: each answers 0, not implemented; the bag's updates have nothing to do.
+  using Stamp = HRESULT (*)(VyrIQelParameterAccess*, unsigned&);
+  const Stamp stamps[] = {
+      [](VyrIQelParameterAccess* a, unsigned& s) { return a->GetBagStamp(s); },
+      [](VyrIQelParameterAccess* a, unsigned& s) { return a->GetBagUpdateStamp(s); },
+      [](VyrIQelParameterAccess* a, unsigned& s) { return a->GetParameterStamp("MeshSize", s); },
+  };
+  for (const Stamp stampOf : stamps)
+  {
+    unsigned stamp = 7;
+    EXPECT_EQ(stampOf(access, stamp), E_NOTIMPL);
+    EXPECT_EQ(stamp, 0u);
+  }
+  EXPECT_EQ(access->RemoveParameters(), S_OK);
+  EXPECT_EQ(access->UpdateBag(), S_OK);
   EXPECT_EQ(access->IsBagUpToDate(), 0);
+  EXPECT_EQ(direct->GetWorkshopString(), VyrString("VyrQelSurfaceWorkshop"));
   EXPECT_EQ(direct->GetDimension(), 2);
   EXPECT_EQ(direct->GetImplementation(), direct);
 
@@ -647,6 +665,15 @@ TEST(SurfaceMesherObjects, TheDirectMesherMeshesItsSupportAtItsSize)
   direct->SetSupport(path);
   path->Release();
   ASSERT_EQ(direct->SetMeshSize(10.0), S_OK);
+  // The support alone first: built, the topology holds the plate's one domain, and nothing is meshed.
+  ASSERT_EQ(direct->Init(part), S_OK);
+  ASSERT_EQ(direct->BuildSupport(0), S_OK);
+  EXPECT_EQ(direct->GetTopology()->GetTopologyManager()->GetNumberOfDomain(), 1);
+  VyrQelStListOfObjects none;
+  ASSERT_EQ(direct->GetAllElements(none), S_OK);
+  EXPECT_EQ(none.GetNumberOf(), 0);
+  direct->Remove();
+
   ASSERT_EQ(mesher->Mesh(part), S_OK);
   ASSERT_NE(direct->GetStudio(), nullptr);
   VyrQelStListOfObjects faces;

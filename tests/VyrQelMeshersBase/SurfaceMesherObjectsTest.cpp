@@ -38,6 +38,8 @@
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelListOfPath.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelGenericMesher.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
@@ -51,6 +53,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -694,4 +697,85 @@ TEST(SurfaceMesherObjects, TheDirectMesherMeshesItsSupportAtItsSize)
   part->Release();
   manager->Release();
   GeometrySizes().clear();
+}
+
+namespace
+{
+// One operation of the advanced mesher interface, asked of the tie adapter and of the mesher itself.
+struct Forwarded
+{
+  const char* operation;
+  std::function<HRESULT(VyrIQelAdvancedMesher*)> throughTie;
+  std::function<HRESULT(VyrQelGenericMesher*)> direct;
+};
+
+template <class Call>
+Forwarded Forward(const char* operation, Call call)
+{
+  return {operation, [call](VyrIQelAdvancedMesher* tie) { return call(tie); },
+          [call](VyrQelGenericMesher* mesher) { return call(mesher); }};
+}
+}  // namespace
+
+// The advanced mesher interface of each memory mesher hands every operation to the mesher's own: on
+// a mesher without a part, each answer through the tie is the mesher's answer, the remesh flags set
+// through it are the mesher's, and the two operations the meshers do not offer answer so.
+TEST(SurfaceMesherObjects, TheAdvancedInterfaceAnswersAsTheMesherItself)
+{
+  VyrQelListOfTopologicalObject objects;
+  VyrQelStListOfPartitions partitions;
+  VyrUnicodeString text;
+  unsigned char flag = 0;
+  int first = 0, second = 0;
+  const Forwarded operations[] = {
+      Forward("Init", [](auto* m) { return m->Init(nullptr); }),
+      Forward("LoadSupport", [](auto* m) { return m->LoadSupport(); }),
+      Forward("LoadInitTopology", [](auto* m) { return m->LoadInitTopology(); }),
+      Forward("LoadStreamedTopology", [](auto* m) { return m->LoadStreamedTopology(); }),
+      Forward("BuildSupport", [](auto* m) { return m->BuildSupport(1, 1); }),
+      Forward("UpdateDefaultMesh", [](auto* m) { return m->UpdateDefaultMesh(); }),
+      Forward("GlobalMesh", [](auto* m) { return m->GlobalMesh(); }),
+      Forward("LocalMesh", [&](auto* m) { return m->LocalMesh(objects); }),
+      Forward("GlobalUnMesh", [](auto* m) { return m->GlobalUnMesh(); }),
+      Forward("LocalUnMesh", [&](auto* m) { return m->LocalUnMesh(objects, 0); }),
+      Forward("OnClose", [](auto* m) { return m->OnClose(0); }),
+      Forward("Remove", [](auto* m) { return m->Remove(); }),
+      Forward("GetTopology", [](auto* m) { return m->GetTopology() ? S_OK : S_FALSE; }),
+      Forward("GetStudio", [](auto* m) { return m->GetStudio() ? S_OK : S_FALSE; }),
+      Forward("UpdateMeshCapture", [](auto* m) { return m->UpdateMeshCapture(0); }),
+      Forward("UpdateMeshability", [](auto* m) { return m->UpdateMeshability(1); }),
+      Forward("RewireMeshSpecsStudio", [](auto* m) { return m->RewireMeshSpecsStudio(); }),
+      Forward("VerifySurfMeshConsistency",
+              [&](auto* m) { return m->VerifySurfMeshConsistency(partitions, 0, flag, text); }),
+      Forward("OnEdit", [](auto* m) { return m->OnEdit(); }),
+      Forward("UpdateParameters", [](auto* m) { return m->UpdateParameters(); }),
+      Forward("GetMeshReport", [&](auto* m) { return m->GetMeshReport(text, first, second); }),
+  };
+  for (const char* lateType :
+       {"VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfQuadMesher_Memory", "VyrQelSurfTriaMesher_Memory"})
+  {
+    SCOPED_TRACE(lateType);
+    auto* host = new VyrObject(lateType);
+    auto* advanced = Query<VyrIQelAdvancedMesher>(host, IID_VyrIQelAdvancedMesher);
+    ASSERT_NE(advanced, nullptr);
+    auto* mesher = dynamic_cast<VyrQelGenericMesher*>(advanced->GetImpl(0));
+    ASSERT_NE(mesher, nullptr);
+    for (const Forwarded& f : operations)
+      EXPECT_EQ(f.throughTie(advanced), f.direct(mesher)) << f.operation;
+    EXPECT_EQ(advanced->GetImplementation(), mesher->GetImplementation());
+    EXPECT_EQ(advanced->GetWorkshopString(), mesher->GetWorkshopString());
+    for (const unsigned char value : {1, 0})
+    {
+      EXPECT_EQ(advanced->SetAutoRemesh(value), S_OK);
+      EXPECT_EQ(mesher->GetAutoRemesh(), value);
+      EXPECT_EQ(advanced->GetAutoRemesh(), value);
+      EXPECT_EQ(advanced->SetForceRemesh(value), S_OK);
+      EXPECT_EQ(mesher->GetForceRemesh(), value);
+      EXPECT_EQ(advanced->GetForceRemesh(), value);
+    }
+    EXPECT_EQ(advanced->UpdateMeshability(partitions, partitions), E_NOTIMPL);
+    EXPECT_FALSE(advanced->LocalMeshingDeactivateUndo(objects));
+    advanced->Release();
+    host->Release();
+  }
 }

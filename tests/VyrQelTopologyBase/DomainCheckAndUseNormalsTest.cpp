@@ -41,9 +41,6 @@ TEST(DomainCheck, AFaceThatDoesNotListTheDomainIsAFailureAtAnyPlace)
   }
 }
 
-// The quarter cylinder of the bracket's bend: its arc is cut in two, and a use of a piece asked at
-// a fraction of the piece answers the normal and material direction found at that length along it,
-// not at the fraction read as a length.
 // The bottom domain of the box and the domain of its side x = 0 share an edge. While every edge is
 // active the bottom domain is valid; once the corner at the origin keeps only the bottom's edge along
 // x, the edges that still reach it there bound the other domain: the domain reports them, naming
@@ -93,6 +90,9 @@ TEST(DomainCheck, AVertexOfDegreeOneWhoseOtherEdgesBoundAnotherDomainIsInvalid)
   EXPECT_TRUE(VyrTestPrinted([&] { EXPECT_EQ(domain->CheckValidity(0), 1); }).empty());
 }
 
+// The quarter cylinder of the bracket's bend: its arc is cut in two, and a use of a piece asked at
+// a fraction of the piece answers the normal and material direction found at that length along it,
+// not at the fraction read as a length.
 TEST(EdgeUseOnGeometry, ACutUseTakesTheRatioAsAFractionOfItsEdge)
 {
   LoadedBox bracket(VyrTestBodies::LBracket());

@@ -11,12 +11,18 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeOnFace.h"
 #include "VyrQelTopEdgeOnTess.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseCut.h"
+#include "VyrQelTopEdgeUseOnFace.h"
+#include "VyrQelTopEdgeUseOnTess.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceUse.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexCut.h"
 #include "VyrQelTopVertexOnTess.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTraceServices.h"
@@ -27,6 +33,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -80,7 +87,8 @@ TEST(Dumps, ADomainItsFaceAndItsContourAreDumpedBetweenTheirBanners)
 
 // A region over the bottom domain and a volume over its face: the region lists its domain with its
 // orientation, and the domain and the face each name the use that binds them to the region or the
-// volume; the kinds made on the tessellation stand between banners of their own.
+// volume; the kinds made on the tessellation, and the uses of the cut, on-face and on-tessellation
+// edges, stand between banners of their own.
 TEST(Dumps, RegionsVolumesAndTheKindsOnTheTessellationNameWhatTheyHold)
 {
   LoadedBox box;
@@ -125,6 +133,32 @@ TEST(Dumps, RegionsVolumesAndTheKindsOnTheTessellationNameWhatTheyHold)
                      " ******* End   VertexOnTess dump ***********\n"));
   EXPECT_TRUE(Framed(VyrTestPrinted([&] { edge->Dump(); }), " \n******* Begin EdgeOnTess dump ***********\n",
                      " \n******* End   EdgeOnTess dump ***********\n"));
+
+  // The uses of each kind of edge are framed by their kind's name around the use's own lines.
+  VyrQelTopEdge* onFace = manager.CreateEdgeOnFace(face, 0, first, second, new VyrQelTessCurve(2, points, 1, nullptr));
+  ASSERT_NE(onFace, nullptr);
+  VyrQelTopEdgeUse* parent = contour->GetComponentAt(0);
+  VyrQelTopVertex* from = nullptr;
+  VyrQelTopVertex* towards = nullptr;
+  parent->GetEdge()->GetVertices(from, towards);
+  VyrQelTopVertex* middle = manager.CreateVertexCut(parent->GetEdge(), 0.5, 0);
+  VyrQelTopEdge* piece = manager.CreateEdgeCut(parent->GetEdge(), 0, from, middle);
+  ASSERT_NE(piece, nullptr);
+  const std::pair<const char*, VyrQelTopEdgeUse*> uses[] = {
+      {"EdgeUseOnTess", VyrQelTopEdgeUseOnTess::Create(edge, 1, face)},
+      {"EdgeUseOnFace", VyrQelTopEdgeUseOnFace::Create(onFace, 1)},
+      {"EdgeUseCut", VyrQelTopEdgeUseCut::Create(nullptr, piece, 1, parent)},
+  };
+  for (const auto& [kind, use] : uses)
+  {
+    SCOPED_TRACE(kind);
+    ASSERT_NE(use, nullptr);
+    const std::string printed = VyrTestPrinted([&] { use->Dump(); });
+    EXPECT_TRUE(Framed(printed, std::string(" \n******* Begin ") + kind + " dump ***********\n",
+                       std::string(" ******* End   ") + kind + " dump ***********\n"));
+    EXPECT_TRUE(Holds(printed, "Edge associe = " + std::to_string(use->GetEdge()->GetTag())));
+    use->Release();
+  }
 }
 
 // A list and a map of the domain's edges name each edge by its number, with its value in the map.

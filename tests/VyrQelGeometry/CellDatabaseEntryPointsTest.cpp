@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -199,4 +200,51 @@ TEST(CellDatabaseEntryPoints, AFaceAnswersAsAPlaneRectangle)
   ocogept(&face, &onFace, &back, &status);
   ExpectAt(back, Vector(half));
   EXPECT_EQ(status, 0);
+}
+
+// The topology of the box through the entry points: an edge lies on two faces, both holding its
+// ends, and it is the boundary between them; each vertex is the end of three edges, the most links
+// upward of any record; a length of 10 takes 4 elements of 2.5.
+TEST(CellDatabaseEntryPoints, TheBoxsIncidencesAnswerThroughTheirEntryPoints)
+{
+  Loaded box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  const Current current(box.operators);
+  int edge = box.Records(VyrQelGeomEdge)[0]->number;
+  int start = 0, end = 0;
+  octpve(&edge, &start, &end);
+
+  std::vector<int> faces;
+  int mode = 1, related = 0;
+  void* iterator = nullptr;
+  do
+  {
+    octprel(&edge, &mode, &iterator, &related);
+    if (related)
+      faces.push_back(related);
+  } while (related);
+  ASSERT_EQ(faces.size(), 2u);
+  EXPECT_NE(faces[0], faces[1]);
+  for (int face : faces)
+  {
+    int what = 2, type = 0;
+    octpatt(&face, &what, &type);
+    EXPECT_EQ(type, VyrQelGeomFace);
+  }
+  int common = 0;
+  EXPECT_EQ(ocogsfc(&start, &end, &common), 0);
+  EXPECT_TRUE(common == faces[0] || common == faces[1]) << common;
+  int none = 0, position = 0;
+  EXPECT_EQ(octpfr(&edge, &none, &position), 0);
+  EXPECT_EQ(position, 2);
+
+  const int total = box.operators.GetNumberOfCell(0);
+  std::vector<int> offsets(static_cast<std::size_t>(total) + 1), links(100);
+  int maximum = 0;
+  EXPECT_EQ(ocogfle(offsets.data(), links.data(), &maximum), 0);
+  EXPECT_EQ(maximum, 3);
+
+  double length = 10.0, size = 2.5;
+  EXPECT_EQ(ocogned(&length, &size), 4);
+  EXPECT_EQ(octpdum(), 0);
 }

@@ -474,3 +474,36 @@ TEST(TessSizeMap, AnswersTheSizeMapInterfaceWithItself)
   EXPECT_EQ(asked->Release(), 1u);  // the map's own reference is left
   map->Release();
 }
+
+// The common base of the size maps has no form of its own to build its values into: alone it stays
+// empty, so every size it is given or asked for fails, and it imposes nothing on a shape.
+TEST(SizeMapAdaptor, AloneItCannotLeaveItsEmptyState)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.05, 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  auto* map = new VyrQelSizeMapAdaptor(plate.support.get(), 0.5, 4.0);
+  EXPECT_STREQ(map->IsA(), "VyrQelSizeMapAdaptor");
+  double size = -1.0;
+  EXPECT_EQ(map->SetSizeOnNode(0, 2.0), E_NOTIMPL);
+  EXPECT_EQ(map->GetSizeOnNode(0, size), E_NOTIMPL);
+  EXPECT_EQ(map->Reset(), E_NOTIMPL);
+  const VyrQel2DPointOnSupport centre = Located(plate.support.get(), 50, 25);
+  EXPECT_EQ(map->SetSizeOnPoint(&centre, 2.0, -1.0), E_FAIL);
+  EXPECT_EQ(map->GetSize(&centre, size), E_FAIL);
+
+  int count = 0;
+  VyrQelTessFace* face = plate.support->GetAllFaces(count)[0];
+  VyrQelMathSphere ball;
+  ASSERT_EQ(ball.Build(VyrMathPoint(50.0, 25.0, 0.0), 15.0), S_OK);
+  VyrQelMathCuboid box;
+  ASSERT_EQ(box.Build(VyrMathPoint(0.0, 0.0, -1.0), VyrMathVector(10.0, 0.0, 0.0), VyrMathVector(0.0, 10.0, 0.0),
+                      VyrMathVector(0.0, 0.0, 2.0)),
+            S_OK);
+  EXPECT_EQ(map->SetSizeOnFace(face, 1.0, 0.0, 0.0, 0.0), E_NOTIMPL);
+  EXPECT_EQ(map->SetSizeOnTria(&face->GetTriangles()[0], 1.0, 0.0, 0.0, 0.0), E_NOTIMPL);
+  EXPECT_EQ(map->SetSizeOnSphere(&ball, 1.0), E_NOTIMPL);
+  EXPECT_EQ(map->SetSizeOnCuboid(&box, 1.0), E_NOTIMPL);
+  EXPECT_EQ(map->UpdateMap(nullptr), E_NOTIMPL);
+  map->SetCurrent(nullptr);  // nothing is current in a map
+  map->Release();
+}

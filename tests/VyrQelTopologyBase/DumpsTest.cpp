@@ -259,6 +259,43 @@ TEST(MapsAndSupports, RealsAndPointersStayUnderTheirEdgesAndTheBoxsObjectsStandO
     EXPECT_EQ(three.Lookup(contour->GetEdgeAt(0), value), 0);
     EXPECT_EQ(value, 10.0);
   }
+  // Integers: changed by key, handed out in bulk in insertion order (only in their own type), removed
+  // by position; a map sized first takes its entries as any other.
+  {
+    VyrQelMapOfTopologicalObject counts;
+    counts.SetSize(8);
+    for (int i = 0; i < 4; ++i)
+      ASSERT_EQ(counts.Add(contour->GetEdgeAt(i), i), S_OK);
+    EXPECT_TRUE(counts.ModifyValue(contour->GetEdgeAt(2), 20));
+    EXPECT_FALSE(counts.ModifyValue(face, 1));  // not a key
+    int count = -1;
+    VyrQelTopologicalObject* const* keys = nullptr;
+    const int* values = nullptr;
+    counts.GetData(count, keys, values);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(keys[2], contour->GetEdgeAt(2));
+    EXPECT_EQ(values[2], 20);
+    const double* reals = nullptr;
+    counts.GetData(count, keys, reals);
+    EXPECT_EQ(count, 0);
+    void* const* pointers = nullptr;
+    counts.GetData(count, keys, pointers);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(counts.RemoveAt(0), 0);
+    EXPECT_EQ(counts.RemoveAt(7), 7);  // outside: nothing removed
+    counts.GetData(count, keys, values);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(keys[0], contour->GetEdgeAt(1));
+    EXPECT_EQ(values[1], 20);
+
+    VyrQelListOfTopologicalObject list(1);
+    for (int i = 0; i < 4; ++i)
+      list.Append(contour->GetEdgeAt(i));
+    int listed = 0;
+    VyrQelTopologicalObject* const* items = list.GetData(listed);
+    ASSERT_EQ(listed, 4);
+    EXPECT_EQ(items[3], contour->GetEdgeAt(3));
+  }
   char line[64];
   std::snprintf(line, sizeof line, "Element[%3d]= %9u, Value= %f\n", 0, contour->GetEdgeAt(0)->GetTag(),
                 contour->GetEdgeAt(0)->GetLengthOnTess());

@@ -8,6 +8,7 @@
 #include "VyrFace.h"
 #include "VyrFatalError.h"
 #include "VyrMathPoint.h"
+#include "CellDatabaseFixture.h"
 #include "VyrQelBDTopoAttrb.h"
 #include "VyrQelBDTopoEdgeBlock.h"
 #include "VyrQelGeomEntryPoints.h"
@@ -34,41 +35,6 @@
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
-
-// A body loaded into a fresh database.
-struct Loaded
-{
-  explicit Loaded(VyrBody_var loadedBody, double smallEdgeFactor = 100.0) : body(loadedBody)
-  {
-    VyrQelPath* path = nullptr;
-    if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
-      return;
-    definition = new VyrQelSupportDefinition(path, 0, nullptr);
-    path->Release();
-    operators.SetSmallEdgesTolerance(smallEdgeFactor);
-    loaded = operators.AddBody(definition, nullptr);
-  }
-  ~Loaded()
-  {
-    if (definition)
-      definition->Release();
-  }
-  Loaded(const Loaded&) = delete;
-  Loaded& operator=(const Loaded&) = delete;
-
-  std::vector<Attrb*> Records(int type) const
-  {
-    std::vector<Attrb*> records;
-    for (Attrb* record = nullptr; operators.Next(type, record);)
-      records.push_back(record);
-    return records;
-  }
-
-  VyrBody_var body;
-  VyrQelSupportDefinition* definition = nullptr;
-  VyrQelGeomOperators operators;
-  HRESULT loaded = E_FAIL;
-};
 
 std::vector<const Medus*> EdgeUses(const Attrb* edge)
 {

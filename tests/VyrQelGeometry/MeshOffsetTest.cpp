@@ -8,6 +8,7 @@
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshOffset.h"
 #include "VyrQelNode.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,13 @@ TEST(MeshOffset, NodesMoveAwayFromEveryPlaneAroundThem)
   EXPECT_EQ(count, 3);
   EXPECT_EQ(offset.Compute(nullptr, 0), E_FAIL);
   EXPECT_EQ(offset.Execute(1.0), E_FAIL);  // nothing computed yet
+  EXPECT_EQ(VyrTestPrinted([&] { offset.Dump(); }), "Offset not computed \n");
 
   ASSERT_EQ(offset.Compute(corner.part, 0), S_OK);
+  // Each node of the list is dumped with its offset, here the corner node first.
+  EXPECT_NE(VyrTestPrinted([&] { offset.Dump(); })
+                .find("Node coordinates:0.000000 0.000000 0.000000 Node offset:-1.000000 -1.000000 -1.000000\n"),
+            std::string::npos);
   EXPECT_EQ(offset.GetNbFail(), 0);
   struct Expected
   {

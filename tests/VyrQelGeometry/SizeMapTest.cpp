@@ -76,6 +76,64 @@ TEST(ProximitySizeMap, StartsAtItsSizeAndOnlyLowers)
   map->Release();
 }
 
+// The proximity map takes sizes at nodes and points only: a face, a triangle, a ball, a box or an
+// update leave it as it was; it has no minimum size and no sags to give.
+TEST(ProximitySizeMap, TakesSizesAtNodesAndPointsOnly)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.05, 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  auto* map = new VyrQelProximitySizeMap(plate.support.get(), 4.0);
+  int count = 0;
+  VyrQelTessFace* face = plate.support->GetAllFaces(count)[0];
+  VyrQelMathSphere ball;
+  ASSERT_EQ(ball.Build(VyrMathPoint(50.0, 25.0, 0.0), 15.0), S_OK);
+  VyrQelMathCuboid box;
+  ASSERT_EQ(box.Build(VyrMathPoint(-1.0, -1.0, -1.0), VyrMathVector(21.0, 0.0, 0.0), VyrMathVector(0.0, 52.0, 0.0),
+                      VyrMathVector(0.0, 0.0, 2.0)),
+            S_OK);
+  EXPECT_EQ(map->SetSizeOnFace(face, 1.0, 0.0, 0.0, 0.0), S_FALSE);
+  EXPECT_EQ(map->SetSizeOnTria(&face->GetTriangles()[0], 1.0, 0.0, 0.0, 0.0), S_FALSE);
+  EXPECT_EQ(map->SetSizeOnSphere(&ball, 1.0), S_FALSE);
+  EXPECT_EQ(map->SetSizeOnCuboid(&box, 1.0), S_FALSE);
+  EXPECT_EQ(map->UpdateMap(nullptr), S_FALSE);
+  double size = 0.0;
+  for (int node = 0; node < face->GetNumberOfNodes(); ++node)
+  {
+    ASSERT_EQ(map->GetSizeOnNode(node, size), S_OK);
+    EXPECT_NEAR(size, 4.0, 1e-6) << node;
+  }
+  double value = 0.0;
+  EXPECT_EQ(map->GetMinSize(value), E_NOTIMPL);
+  EXPECT_EQ(value, -1.0);
+  EXPECT_EQ(map->GetAbsoluteSag(value), E_NOTIMPL);
+  EXPECT_EQ(value, -1.0);
+  EXPECT_EQ(map->GetProportionalSag(value), E_NOTIMPL);
+  EXPECT_EQ(value, -1.0);
+
+  // A size along a curve is imposed at its points and midpoints: the centre of the plate, the middle
+  // of the curve, takes it; a corner of the plate away from the curve keeps the map's size.
+  const double across[6] = {20.0, 25.0, 0.0, 80.0, 25.0, 0.0};
+  auto* curve = new VyrQelTessCurve(2, across, 1, nullptr);
+  ASSERT_EQ(map->SetSizeOnCurve(curve, 1.5, 0.0, 0.0, -1.0), S_OK);
+  curve->Release();
+  const VyrQel2DPointOnSupport centre = Located(plate.support.get(), 50, 25);
+  ASSERT_EQ(map->GetSize(&centre, size), S_OK);
+  EXPECT_NEAR(size, 1.5, 1e-6);
+  const VyrQel2DPointOnSupport corner = Located(plate.support.get(), 1, 1);
+  ASSERT_EQ(map->GetSize(&corner, size), S_OK);
+  EXPECT_NEAR(size, 4.0, 1e-6);
+  map->Release();
+
+  // The surface meshers' map gives the sags it was made with, and makes no copy of itself.
+  auto* tess = new VyrQelTessSizeMap(plate.support.get(), 0.1, 10.0, 0.25, 0.05);
+  EXPECT_EQ(tess->GetAbsoluteSag(value), S_OK);
+  EXPECT_EQ(value, 0.25);
+  EXPECT_EQ(tess->GetProportionalSag(value), S_OK);
+  EXPECT_EQ(value, 0.05);
+  EXPECT_EQ(tess->CreateItself(), nullptr);
+  tess->Release();
+}
+
 TEST(TessSizeMap, StartingSizesFollowTheCurvatureAndTheSags)
 {
   // The sphere of radius 10, tessellated with the curvature of its nodes: 0.1 at every one.
@@ -414,5 +472,38 @@ TEST(TessSizeMap, AnswersTheSizeMapInterfaceWithItself)
   EXPECT_EQ(size, own);
   EXPECT_NEAR(size, 1.0, 1e-6);
   EXPECT_EQ(asked->Release(), 1u);  // the map's own reference is left
+  map->Release();
+}
+
+// The common base of the size maps has no form of its own to build its values into: alone it stays
+// empty, so every size it is given or asked for fails, and it imposes nothing on a shape.
+TEST(SizeMapAdaptor, AloneItCannotLeaveItsEmptyState)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.05, 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  auto* map = new VyrQelSizeMapAdaptor(plate.support.get(), 0.5, 4.0);
+  EXPECT_STREQ(map->IsA(), "VyrQelSizeMapAdaptor");
+  double size = -1.0;
+  EXPECT_EQ(map->SetSizeOnNode(0, 2.0), E_NOTIMPL);
+  EXPECT_EQ(map->GetSizeOnNode(0, size), E_NOTIMPL);
+  EXPECT_EQ(map->Reset(), E_NOTIMPL);
+  const VyrQel2DPointOnSupport centre = Located(plate.support.get(), 50, 25);
+  EXPECT_EQ(map->SetSizeOnPoint(&centre, 2.0, -1.0), E_FAIL);
+  EXPECT_EQ(map->GetSize(&centre, size), E_FAIL);
+
+  int count = 0;
+  VyrQelTessFace* face = plate.support->GetAllFaces(count)[0];
+  VyrQelMathSphere ball;
+  ASSERT_EQ(ball.Build(VyrMathPoint(50.0, 25.0, 0.0), 15.0), S_OK);
+  VyrQelMathCuboid box;
+  ASSERT_EQ(box.Build(VyrMathPoint(0.0, 0.0, -1.0), VyrMathVector(10.0, 0.0, 0.0), VyrMathVector(0.0, 10.0, 0.0),
+                      VyrMathVector(0.0, 0.0, 2.0)),
+            S_OK);
+  EXPECT_EQ(map->SetSizeOnFace(face, 1.0, 0.0, 0.0, 0.0), E_NOTIMPL);
+  EXPECT_EQ(map->SetSizeOnTria(&face->GetTriangles()[0], 1.0, 0.0, 0.0, 0.0), E_NOTIMPL);
+  EXPECT_EQ(map->SetSizeOnSphere(&ball, 1.0), E_NOTIMPL);
+  EXPECT_EQ(map->SetSizeOnCuboid(&box, 1.0), E_NOTIMPL);
+  EXPECT_EQ(map->UpdateMap(nullptr), E_NOTIMPL);
+  map->SetCurrent(nullptr);  // nothing is current in a map
   map->Release();
 }

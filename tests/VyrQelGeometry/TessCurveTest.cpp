@@ -2,6 +2,7 @@
 // angles, concatenation.
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveInt.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace
@@ -70,6 +72,18 @@ TEST(TessCurve, LengthAbscissaAndPointOfALineAndACircle)
       EXPECT_NEAR(hinted[k], fresh[k], 1e-9);
     EXPECT_NEAR(std::hypot(fresh[0], fresh[1]), 5.0, 5.0 * (1.0 - std::cos(kPi / n)) + 1e-6);
   }
+}
+
+// A dump gives the length of the polyline and its points in order.
+TEST(TessCurve, ADumpGivesTheLengthAndThePoints)
+{
+  const double points[9] = {0, 0, 0, 3, 0, 0, 3, 4, 0};
+  auto* curve = new VyrQelTessCurve(3, points, 1, nullptr);
+  const std::string printed = VyrTestPrinted([&] { curve->Dump(); });
+  EXPECT_EQ(printed, "Dump of TessCurve\nLength of Curve : 7.000000\nNumber of points : 3\n"
+                     "Point 0, 0.000000, 0.000000, 0.000000\nPoint 1, 3.000000, 0.000000, 0.000000\n"
+                     "Point 2, 3.000000, 4.000000, 0.000000\n");
+  curve->Release();
 }
 
 TEST(TessCurve, ClosestPointAndTangent)

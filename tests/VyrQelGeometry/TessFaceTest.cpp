@@ -4,11 +4,14 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelTessSurface.h"
+#include "VyrFace.h"
+#include "VyrTestPrinted.h"
 #include "VyrQelTessTriangleEdge.h"
 #include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 #include <cmath>
 
@@ -416,6 +419,22 @@ TEST(TessFace, ASurfaceTakesItsToleranceFromItsSupportAndAsksForNoSizeMap)
   VyrListPtrVyrCell cells;
   EXPECT_EQ(surface->GetGeometries(nullptr, paths, cells), E_NOTIMPL);
   EXPECT_FALSE(surface->IsSizeMapApplicable(nullptr, 1.0, 0.0));
+  // Over the six faces of the 10 x 20 x 30 box its dump gives their count, their area and the CAD
+  // face under each.
+  int count = 0;
+  VyrQelTessFace** all = box.support->GetAllFaces(count);
+  ASSERT_EQ(count, 6);
+  ASSERT_EQ(surface->SetTessFaces(count, all), S_OK);
+  const std::string printed = VyrTestPrinted([&] { surface->Dump(); });
+  EXPECT_NE(printed.find(" Number of TessFaces:6 Area:2200.0"), std::string::npos) << printed;
+  for (int i = 0; i < count; ++i)
+  {
+    VyrFace* cadFace = all[i]->GetFace(false);
+    ASSERT_NE(cadFace, nullptr);
+    const std::string line = "TessFaces " + std::to_string(i) + ": " + std::to_string(cadFace->GetTag()) + " " +
+                             cadFace->IsA() + "\n";
+    EXPECT_NE(printed.find(line), std::string::npos) << line << printed;
+  }
   surface->Release();
 
   auto* loose = new VyrQelTessSurface(nullptr);

@@ -214,3 +214,89 @@ TEST(TessSupportParameters, VersionsBeyondAKindsRangeAreRefusedAndStampsFollowTh
   ASSERT_NE(hex.extension, nullptr);
   EXPECT_EQ(hex.extension->GetSagStamp(hex.mesher, 5), 0u);
 }
+
+// The stamp a kind answers is that of the parameter its sag came from, so that a replay can tell
+// whether the support would be tessellated alike; the kinds whose sag no stamp follows answer the
+// adaptor's "always different".
+TEST(TessSupportParameters, EachKindsStampIsThatOfTheParameterItsSagCameFrom)
+{
+  Topology surface("VyrQelTestTopologySurface", "VyrQelSurfaceTopology", VyrTestBodies::Box());
+  ASSERT_NE(surface.extension, nullptr);
+  surface.Own().doubles = {{"GeometrySizeValue", 20.0}};
+  surface.Own().stamps = {{"GeometrySizeValue", 21}};
+  surface.Mesher().doubles = {{"MinSizeForSagsValue", 0.4}};
+  surface.Mesher().stamps = {{"MinSizeForSagsValue", 22}};
+  ASSERT_EQ(surface.extension->SetTessellationParameters(surface.mesher, 0, std::atan(1.0)), S_OK);
+  EXPECT_EQ(surface.extension->GetSagStamp(surface.mesher, 0), 21u);  // the recorded version, 1
+  EXPECT_EQ(surface.extension->GetSagStamp(surface.mesher, 2), 0xFFFFFFFFu);
+  EXPECT_EQ(surface.extension->GetSagStamp(nullptr, 1), static_cast<std::uint32_t>(E_FAIL));
+  surface.Mesher().ints["ElementShape"] = 1;
+  surface.Mesher().switches["ProportionalSag"] = 1;
+  EXPECT_EQ(surface.extension->GetSagStamp(surface.mesher, 1), 22u);
+
+  Topology rules3D("VyrQelTestTopology3DRules", "VyrQel3DRulesTopology", VyrTestBodies::Box());
+  ASSERT_NE(rules3D.extension, nullptr);
+  rules3D.Mesher().stamps = {{"MeshRule", 31}};
+  EXPECT_EQ(rules3D.extension->GetSagStamp(rules3D.mesher, 1), 31u);
+  EXPECT_EQ(rules3D.extension->GetSagStamp(rules3D.mesher, 2), 0u);
+  EXPECT_EQ(rules3D.extension->GetSagStamp(nullptr, 1), static_cast<std::uint32_t>(E_FAIL));
+
+  for (const auto& [test, kind] : {std::pair{"VyrQelTestTopologyObj", "VyrQelTopologyObj"},
+                                   std::pair{"VyrQelTestTopologySweep", "VyrQelSweep3DTopology"}})
+  {
+    SCOPED_TRACE(kind);
+    Topology topology(test, kind, VyrTestBodies::Box());
+    ASSERT_NE(topology.extension, nullptr);
+    topology.Mesher().stamps = {{"MeshSizeValue", 41}, {"GeometrySizeValue", 42}};
+    EXPECT_EQ(topology.extension->GetSagStamp(topology.mesher, 1), 0xFFFFFFFFu);
+  }
+}
+
+// Reset, the version is open again and the parameters are asked of the support once more, which
+// refuses them once it is tessellated; the version recorded stands whatever the support answers.
+TEST(TessSupportParameters, AResetVersionLetsTheParametersBeSetAgain)
+{
+  Topology obj("VyrQelTestTopologyObj", "VyrQelTopologyObj", VyrTestBodies::Box());
+  ASSERT_NE(obj.extension, nullptr);
+  obj.Own().doubles = {{"GeometrySizeValue", 10.0}};
+  ASSERT_EQ(obj.extension->SetTessellationParameters(obj.mesher, 0, std::atan(1.0)), S_OK);
+  EXPECT_EQ(obj.extension->SetTessellationParameters(obj.mesher, 0, std::atan(1.0)), E_FAIL);
+  obj.extension->ResetSagVersion();
+  EXPECT_EQ(obj.extension->GetSagVersion(), -1);
+  EXPECT_NE(obj.extension->GetSupport(), nullptr);
+  const double sag = obj.Sag();
+  EXPECT_EQ(obj.extension->SetTessellationParameters(obj.mesher, 0, std::atan(1.0)), E_FAIL);
+  EXPECT_EQ(obj.extension->GetSagVersion(), 1);
+  EXPECT_EQ(obj.Sag(), sag);
+}
+
+// With layers asked ("LayerControl" 3) the 3D rules' step is 200 times the sag and at most the size
+// that the body's proportions advise, a fifth of the box's smallest side; without, it is 1000 times
+// the sag and no triangle side of the box comes near the advised size.
+TEST(TessSupportParameters, LayersCapTheStepAtTheSizeTheBodyAdvises)
+{
+  double longest[2] = {0.0, 0.0};
+  for (const int layers : {3, 0})
+  {
+    SCOPED_TRACE(layers);
+    Topology rules3D("VyrQelTestTopology3DRules", "VyrQel3DRulesTopology", VyrTestBodies::Box());
+    ASSERT_NE(rules3D.extension, nullptr);
+    rules3D.Own().doubles = {{"GeometrySizeValue", 10.0}};
+    rules3D.Mesher().ints = {{"LayerControl", layers}};
+    ASSERT_EQ(rules3D.extension->SetTessellationParameters(rules3D.mesher, 0, std::atan(1.0)), S_OK);
+    VyrQelTessSupport& support = *rules3D.extension->GetSupport();
+    int count = 0;
+    VyrQelTessFace** faces = support.GetAllFaces(count);
+    double& side = longest[layers == 3 ? 0 : 1];
+    for (int f = 0; f < count; ++f)
+      for (int t = 0; faces[f] && t < faces[f]->GetNumberOfTriangles(); ++t)
+      {
+        const VyrQelTessTriangle& triangle = faces[f]->GetTriangles()[t];
+        for (int k = 0; k < 3; ++k)
+          side = std::max(side, (triangle.nodes[k]->Position() - triangle.nodes[(k + 1) % 3]->Position()).Norm());
+      }
+  }
+  EXPECT_GT(longest[0], 0.0);
+  EXPECT_LE(longest[0], 2.0 + 1e-5);
+  EXPECT_GT(longest[1], 5.0);
+}

@@ -11,12 +11,21 @@
 #include "VyrObject.h"
 #include "VyrQelGenericMesher.h"
 #include "VyrQelListOfPath.h"
+#include "VyrUnicodeString.h"
+#include "VyrString.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
 #include "VyrQelStreamServices.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelSupportServices.h"
+#include "VyrTestBodies.h"
+#include "VyrTestHostPart.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -103,6 +112,61 @@ TEST_F(RequestSequence, ResultIsTheFirstFailureThatMatters)
     EXPECT_EQ(mesher->IsInitialized(), 0);
     mesher->Release();
   }
+}
+
+// A frame of no kind answers the host's questions as the host's mesher base and adaptor do, has
+// nothing of its own to load, mesh or report (what each kind of mesher fills in), and accepts what
+// needs no work.
+TEST_F(RequestSequence, AFrameOfNoKindLeavesToTheKindsWhatTheyFillIn)
+{
+  auto* frame = new VyrQelGenericMesher();
+  unsigned char flag = 7;
+  VyrQelListOfPath* paths = nullptr;
+  VyrQelListOfTopologicalObject objects;
+  VyrQelStListOfPartitions partitions;
+  VyrUnicodeString text;
+  int first = 0, second = 0;
+  struct Case
+  {
+    const char* operation;
+    std::function<HRESULT()> call;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"IsConnecting", [&] { return frame->IsConnecting(_part, nullptr); }, S_FALSE},
+      {"IsConnecting without part", [&] { return frame->IsConnecting(nullptr, nullptr); }, E_INVALIDARG},
+      {"BeforeUpdating", [&] { return frame->BeforeUpdating(_part); }, S_OK},
+      {"AfterUpdating", [&] { return frame->AfterUpdating(_part); }, S_OK},
+      {"GetParentMeshParts", [&] { return frame->GetParentMeshParts(_part, paths); }, S_FALSE},
+      {"OnMeshPartRemove", [&] { return frame->OnMeshPartRemove(_part); }, S_OK},
+      {"IsMeshingShapes", [&] { return frame->IsMeshingShapes(_part, flag); }, S_OK},
+      {"IsMeshingBodies without part", [&] { return frame->IsMeshingBodies(nullptr, flag); }, E_INVALIDARG},
+      {"GetMeshedBodies without part", [&] { return frame->GetMeshedBodies(nullptr, paths); }, E_INVALIDARG},
+      {"Check without part", [&] { return frame->Check(nullptr); }, E_INVALIDARG},
+      {"LoadInitTopology", [&] { return frame->LoadInitTopology(); }, E_NOTIMPL},
+      {"LoadStreamedTopology", [&] { return frame->LoadStreamedTopology(); }, E_NOTIMPL},
+      {"UpdateDefaultMesh", [&] { return frame->UpdateDefaultMesh(); }, E_NOTIMPL},
+      {"OnEdit", [&] { return frame->OnEdit(); }, S_OK},
+      {"GlobalMesh", [&] { return frame->GlobalMesh(); }, E_NOTIMPL},
+      {"LocalMesh", [&] { return frame->LocalMesh(objects); }, E_NOTIMPL},
+      {"GlobalUnMesh", [&] { return frame->GlobalUnMesh(); }, E_NOTIMPL},
+      {"LocalUnMesh", [&] { return frame->LocalUnMesh(objects, 0); }, E_NOTIMPL},
+      {"UpdateParameters", [&] { return frame->UpdateParameters(); }, S_OK},
+      {"UpdateMeshability", [&] { return frame->UpdateMeshability(1); }, E_NOTIMPL},
+      {"RewireMeshSpecsStudio", [&] { return frame->RewireMeshSpecsStudio(); }, E_NOTIMPL},
+      {"VerifySurfMeshConsistency", [&] { return frame->VerifySurfMeshConsistency(partitions, 0, flag, text); }, S_OK},
+      {"GetMeshReport", [&] { return frame->GetMeshReport(text, first, second); }, E_NOTIMPL},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.call(), c.expected) << c.operation;
+  EXPECT_EQ(frame->IsMeshingShapes(_part, flag), S_OK);
+  EXPECT_EQ(flag, 1);  // the host base meshes the shapes of a part
+  EXPECT_EQ(paths, nullptr);
+  EXPECT_EQ(frame->GetImplementation(), nullptr);
+  EXPECT_TRUE(frame->GetWorkshopString() == VyrString());
+  EXPECT_EQ(frame->GetContextDimension(), 12);
+  EXPECT_EQ(frame->RemoveMeshGuides(), 0);
+  frame->Release();
 }
 
 TEST_F(RequestSequence, ANullPartRunsNothing)
@@ -288,4 +352,35 @@ TEST_F(RequestSequence, AListOfSupportsAnswersItsFirstFailureOrItsLastPath)
   }
   unloaded->Release();
   resolved->Release();
+}
+
+namespace
+{
+// Under "VyrQelNOMeshResilience" (read once a process, so in a process of its own): the plate of
+// 100 x 50 at size 10 in quadrangles, meshed by a first request that builds its topology and a second
+// that replays it. 0 when both give the perfect grid of 50 squares on the same 66 nodes, the second
+// by the replay.
+int MeshByTheOlderSequence()
+{
+  ::setenv("VyrQelNOMeshResilience", "1", 1);
+  VyrTestHostPart part(VyrTestBodies::Plate(), "surface", 10.0, VyrHostShape::Quadrangles);
+  if (FAILED(part.Mesh()))
+    return 1;
+  const std::vector<VyrTestHostPart::Point> built = part.Nodes();
+  if (part.Elements() != 50 || built.size() != 66)
+    return 2;
+  for (const VyrTestHostPart::Point& p : built)
+    if (std::fabs(p[0] - 10.0 * std::round(p[0] / 10.0)) > 1e-6 || std::fabs(p[1] - 10.0 * std::round(p[1] / 10.0)) > 1e-6)
+      return 3;
+  bool replayed = false;
+  if (FAILED(part.Mesh(replayed)) || !replayed)
+    return 4;
+  return part.Elements() == 50 && part.Nodes() == built ? 0 : 5;
+}
+}  // namespace
+
+TEST(RequestSequenceDeathTest, TheOlderSequenceBuildsAndReplaysAPlateAsTheRequestsDo)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(MeshByTheOlderSequence()), testing::ExitedWithCode(0), "");
 }

@@ -14,6 +14,9 @@
 #include "VyrIQelMesher.h"
 #include "VyrIQelMesherParameterAccess.h"
 #include "VyrIQelParameterAccess.h"
+#include "VyrFillDictionary.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrIQelParameterWriteAccess.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelLocalSpecificationAccess.h"
 #include "VyrListValVyrBaseUnknown_var.h"
@@ -21,12 +24,22 @@
 #include "VyrIQelStreamListener.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrQelTopManager.h"
+#include "VyrIQelTopology.h"
 #include "VyrIQelVirtualBox.h"
 #include "VyrIQelMesh.h"
 #include "VyrObject.h"
 #include "VyrError.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelGeometricalEngine.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelMeshPartNodeIter.h"
+#include "VyrQelNode.h"
 #include "VyrQelListOfPath.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelGenericMesher.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
@@ -34,10 +47,15 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrTestBodies.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrTestStudioMeasures.h"
 #include "VyrUnicodeString.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -167,10 +185,26 @@ TEST(SurfaceMesherObjects, TheDirectMesherAnswersItsSizeAndOrder)
   EXPECT_EQ(access->GetParameter("AbsoluteSag", flag), E_NOTIMPL);
   VyrQelListOfPath paths;
   EXPECT_EQ(access->GetParameter("Support", paths), E_FAIL);
-  unsigned stamp = 7;
-  EXPECT_EQ(access->GetBagStamp(stamp), E_NOTIMPL);
-  EXPECT_EQ(stamp, 0u);
+  VyrUnicodeString text = "QuadsOnly";
+  EXPECT_EQ(access->GetParameter("ElementShape", text), E_FAIL);
+  EXPECT_EQ(text, "");
+  // No stamp is kept: each answers 0, not implemented; the bag's updates have nothing to do.
+  using Stamp = HRESULT (*)(VyrIQelParameterAccess*, unsigned&);
+  const Stamp stamps[] = {
+      [](VyrIQelParameterAccess* a, unsigned& s) { return a->GetBagStamp(s); },
+      [](VyrIQelParameterAccess* a, unsigned& s) { return a->GetBagUpdateStamp(s); },
+      [](VyrIQelParameterAccess* a, unsigned& s) { return a->GetParameterStamp("MeshSize", s); },
+  };
+  for (const Stamp stampOf : stamps)
+  {
+    unsigned stamp = 7;
+    EXPECT_EQ(stampOf(access, stamp), E_NOTIMPL);
+    EXPECT_EQ(stamp, 0u);
+  }
+  EXPECT_EQ(access->RemoveParameters(), S_OK);
+  EXPECT_EQ(access->UpdateBag(), S_OK);
   EXPECT_EQ(access->IsBagUpToDate(), 0);
+  EXPECT_EQ(direct->GetWorkshopString(), VyrString("VyrQelSurfaceWorkshop"));
   EXPECT_EQ(direct->GetDimension(), 2);
   EXPECT_EQ(direct->GetImplementation(), direct);
 
@@ -492,4 +526,256 @@ TEST(SpecParameterAccess, ReadsTheSpecificationsValuesAndItsSwitchesAtTwo)
   access->Release();
   spec->Release();
   host->Release();
+}
+
+// Meshed whole, the box mesher writes the mesh of its six faces into the part and keeps no studio;
+// it meshes no shape and no body of the part's support.
+TEST(BoxMesher, MeshesTheSixFacesOfTheBoxIntoThePart)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("box", "2D", nullptr, part);
+  auto* box = new TestBox();
+  auto* path = new VyrQelPath(std::vector<VyrBaseUnknown*>{box});
+  part->SetSupport(path);
+  part->SetParameter("Mesh", "MeshSizeValue", 0.5);
+  auto* mesher = new VyrEQelBoxMesher();
+  unsigned char flag = 1;
+  EXPECT_EQ(mesher->IsMeshingShapes(part, flag), S_OK);
+  EXPECT_EQ(flag, 0);
+  VyrQelListOfPath* bodies = reinterpret_cast<VyrQelListOfPath*>(part);
+  EXPECT_EQ(mesher->GetMeshedBodies(part, bodies), S_OK);
+  EXPECT_EQ(bodies, nullptr);
+
+  EXPECT_EQ(mesher->Mesh(part), S_OK);
+  EXPECT_EQ(mesher->GetStudio(), nullptr);
+  // The part holds the six quadrangles on the corners that the studio took as its support, and the
+  // triangles of the faces meshed at the size: each covers the 22 mm² of the 1 x 2 x 3 box, and every
+  // node lies on a face of it.
+  double quadrangles = 0.0, triangles = 0.0;
+  int supportElements = 0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+  {
+    VyrIQelConnectivity* connectivity = element->GetConnectivity();
+    VyrQelGeometricalEngine* engine = connectivity->GetGeometricalEngine();
+    ASSERT_TRUE(engine && SUCCEEDED(engine->Init(element)));
+    const bool quadrangle = connectivity->GetName() == "QD4";
+    supportElements += quadrangle ? 1 : 0;
+    (quadrangle ? quadrangles : triangles) += engine->GetMainAreas()[0];
+  }
+  EXPECT_EQ(supportElements, 6);
+  EXPECT_NEAR(quadrangles, 22.0, 1e-9);
+  EXPECT_NEAR(triangles, 22.0, 1e-6);
+  EXPECT_GT(part->GetMesh()->GetNumberOfElements(), 6 + 6 * 2 * 2);
+  const double far[3] = {1.0, 2.0, 3.0};
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+  {
+    const double* xyz = node->GetCoordinates();
+    bool onAFace = false;
+    for (int k = 0; k < 3; ++k)
+    {
+      EXPECT_GE(xyz[k], -1e-9);
+      EXPECT_LE(xyz[k], far[k] + 1e-9);
+      onAFace = onAFace || std::fabs(xyz[k]) < 1e-9 || std::fabs(xyz[k] - far[k]) < 1e-9;
+    }
+    EXPECT_TRUE(onAFace) << xyz[0] << " " << xyz[1] << " " << xyz[2];
+  }
+  mesher->Release();
+  path->Release();
+  box->Release();
+  part->Release();
+  manager->Release();
+}
+
+namespace
+{
+// The sizes that the host keeps for its topology objects, by object.
+std::map<const VyrBaseUnknown*, double>& GeometrySizes()
+{
+  static std::map<const VyrBaseUnknown*, double> sizes;
+  return sizes;
+}
+}  // namespace
+
+// The host's parameters of its topology objects: the direct mesher writes its size there, and the
+// support of that kind of topology reads its geometry size from there.
+class VyrEQelTestTopologyObjReader : public VyrIQelParameterAccess
+{
+  VYR_DECLARE_CLASS(VyrEQelTestTopologyObjReader)
+
+public:
+  HRESULT GetParameter(const char*, VyrQelListOfPath&) override { return E_FAIL; }
+  HRESULT GetParameter(const char*, unsigned char& value) override { return (value = 0, E_FAIL); }
+  HRESULT GetParameter(const char*, VyrUnicodeString&) override { return E_FAIL; }
+  HRESULT GetParameter(const char* name, double& value) override
+  {
+    value = 0.0;
+    const auto found = GeometrySizes().find(GetExtendedObject());
+    if (std::string(name) != "GeometrySizeValue" || found == GeometrySizes().end())
+      return E_FAIL;
+    value = found->second;
+    return S_OK;
+  }
+  HRESULT GetParameter(const char*, int& value) override { return (value = 0, E_FAIL); }
+  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override { return (stamp = 0, S_OK); }
+  HRESULT GetBagStamp(unsigned int& stamp) override { return (stamp = 0, S_OK); }
+  HRESULT RemoveParameters() override { return S_OK; }
+  HRESULT UpdateBag() override { return S_OK; }
+  unsigned char IsBagUpToDate() override { return 1; }
+  HRESULT GetBagUpdateStamp(unsigned int& stamp) override { return (stamp = 0, S_OK); }
+};
+
+class VyrEQelTestTopologyObjWriter : public VyrIQelParameterWriteAccess
+{
+  VYR_DECLARE_CLASS(VyrEQelTestTopologyObjWriter)
+
+public:
+  HRESULT SetParameter(const char*, unsigned char) override { return E_FAIL; }
+  HRESULT SetParameter(const char*, const VyrUnicodeString&) override { return E_FAIL; }
+  HRESULT SetParameter(const char* name, double value) override
+  {
+    if (std::string(name) != "GeometrySizeValue")
+      return E_FAIL;
+    GeometrySizes()[GetExtendedObject()] = value;
+    return S_OK;
+  }
+  HRESULT SetParameter(const char*, int) override { return E_FAIL; }
+};
+
+VYR_DEFINE_EXTENSION(VyrEQelTestTopologyObjReader, VyrIQelParameterAccess, "VyrQelTopologyObj");
+VYR_REGISTER_BOA(VyrIQelParameterAccess, VyrEQelTestTopologyObjReader);
+VYR_DEFINE_EXTENSION(VyrEQelTestTopologyObjWriter, VyrIQelParameterWriteAccess, "VyrQelTopologyObj");
+VYR_REGISTER_BOA(VyrIQelParameterWriteAccess, VyrEQelTestTopologyObjWriter);
+
+// Driven by its caller (a support, a size, then the mesh), the direct mesher builds the topology of
+// the plate and meshes it in its studio at that size: quadrangles of the front covering the plate.
+TEST(SurfaceMesherObjects, TheDirectMesherMeshesItsSupportAtItsSize)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("surface", "2D", nullptr, part);
+  auto* host = new VyrObject("VyrQelSurfaceMesherObj");
+  auto* mesher = Query<VyrIQelMesher>(host, IID_VyrIQelMesher);
+  ASSERT_NE(mesher, nullptr);
+  auto* direct = dynamic_cast<VyrEQelSurfaceMesherObj*>(mesher->GetImplementation());
+  ASSERT_NE(direct, nullptr);
+  EXPECT_EQ(mesher->Mesh(nullptr), E_FAIL);
+
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(VyrTestBodies::Plate(), path), S_OK);
+  direct->SetSupport(path);
+  path->Release();
+  ASSERT_EQ(direct->SetMeshSize(10.0), S_OK);
+  // The support alone first: built, the topology holds the plate's one domain, and nothing is meshed.
+  ASSERT_EQ(direct->Init(part), S_OK);
+  ASSERT_EQ(direct->BuildSupport(0), S_OK);
+  EXPECT_EQ(direct->GetTopology()->GetTopologyManager()->GetNumberOfDomain(), 1);
+  VyrQelStListOfObjects none;
+  ASSERT_EQ(direct->GetAllElements(none), S_OK);
+  EXPECT_EQ(none.GetNumberOf(), 0);
+  direct->Remove();
+
+  ASSERT_EQ(mesher->Mesh(part), S_OK);
+  ASSERT_NE(direct->GetStudio(), nullptr);
+  VyrQelStListOfObjects faces;
+  ASSERT_EQ(direct->GetAllElements(faces), S_OK);
+  EXPECT_EQ(faces.GetNumberOf(), 50);  // the 10 x 5 squares of side 10
+  double area = 0.0;
+  for (VyrIQelStPartition* partition = direct->GetStudio()->GetFirstPartition(); partition;
+       partition = partition->GetNext())
+    if (partition->GetDimension() == 2)
+      area += VyrTestArea(dynamic_cast<VyrQelExtIStPartition*>(partition->GetImpl()));
+  EXPECT_NEAR(area, 5000.0, 1e-6);
+  EXPECT_EQ(direct->Close(0), S_OK);
+  EXPECT_EQ(direct->GlobalUnMesh(), S_OK);
+  mesher->Remove();
+  direct->SetSupport(nullptr);
+  mesher->Release();
+  host->Release();
+  part->Release();
+  manager->Release();
+  GeometrySizes().clear();
+}
+
+namespace
+{
+// One operation of the advanced mesher interface, asked of the tie adapter and of the mesher itself.
+struct Forwarded
+{
+  const char* operation;
+  std::function<HRESULT(VyrIQelAdvancedMesher*)> throughTie;
+  std::function<HRESULT(VyrQelGenericMesher*)> direct;
+};
+
+template <class Call>
+Forwarded Forward(const char* operation, Call call)
+{
+  return {operation, [call](VyrIQelAdvancedMesher* tie) { return call(tie); },
+          [call](VyrQelGenericMesher* mesher) { return call(mesher); }};
+}
+}  // namespace
+
+// The advanced mesher interface of each memory mesher hands every operation to the mesher's own: on
+// a mesher without a part, each answer through the tie is the mesher's answer, the remesh flags set
+// through it are the mesher's, and the two operations the meshers do not offer answer so.
+TEST(SurfaceMesherObjects, TheAdvancedInterfaceAnswersAsTheMesherItself)
+{
+  VyrQelListOfTopologicalObject objects;
+  VyrQelStListOfPartitions partitions;
+  VyrUnicodeString text;
+  unsigned char flag = 0;
+  int first = 0, second = 0;
+  const Forwarded operations[] = {
+      Forward("Init", [](auto* m) { return m->Init(nullptr); }),
+      Forward("LoadSupport", [](auto* m) { return m->LoadSupport(); }),
+      Forward("LoadInitTopology", [](auto* m) { return m->LoadInitTopology(); }),
+      Forward("LoadStreamedTopology", [](auto* m) { return m->LoadStreamedTopology(); }),
+      Forward("BuildSupport", [](auto* m) { return m->BuildSupport(1, 1); }),
+      Forward("UpdateDefaultMesh", [](auto* m) { return m->UpdateDefaultMesh(); }),
+      Forward("GlobalMesh", [](auto* m) { return m->GlobalMesh(); }),
+      Forward("LocalMesh", [&](auto* m) { return m->LocalMesh(objects); }),
+      Forward("GlobalUnMesh", [](auto* m) { return m->GlobalUnMesh(); }),
+      Forward("LocalUnMesh", [&](auto* m) { return m->LocalUnMesh(objects, 0); }),
+      Forward("OnClose", [](auto* m) { return m->OnClose(0); }),
+      Forward("Remove", [](auto* m) { return m->Remove(); }),
+      Forward("GetTopology", [](auto* m) { return m->GetTopology() ? S_OK : S_FALSE; }),
+      Forward("GetStudio", [](auto* m) { return m->GetStudio() ? S_OK : S_FALSE; }),
+      Forward("UpdateMeshCapture", [](auto* m) { return m->UpdateMeshCapture(0); }),
+      Forward("UpdateMeshability", [](auto* m) { return m->UpdateMeshability(1); }),
+      Forward("RewireMeshSpecsStudio", [](auto* m) { return m->RewireMeshSpecsStudio(); }),
+      Forward("VerifySurfMeshConsistency",
+              [&](auto* m) { return m->VerifySurfMeshConsistency(partitions, 0, flag, text); }),
+      Forward("OnEdit", [](auto* m) { return m->OnEdit(); }),
+      Forward("UpdateParameters", [](auto* m) { return m->UpdateParameters(); }),
+      Forward("GetMeshReport", [&](auto* m) { return m->GetMeshReport(text, first, second); }),
+  };
+  for (const char* lateType :
+       {"VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfQuadMesher_Memory", "VyrQelSurfTriaMesher_Memory"})
+  {
+    SCOPED_TRACE(lateType);
+    auto* host = new VyrObject(lateType);
+    auto* advanced = Query<VyrIQelAdvancedMesher>(host, IID_VyrIQelAdvancedMesher);
+    ASSERT_NE(advanced, nullptr);
+    auto* mesher = dynamic_cast<VyrQelGenericMesher*>(advanced->GetImpl(0));
+    ASSERT_NE(mesher, nullptr);
+    for (const Forwarded& f : operations)
+      EXPECT_EQ(f.throughTie(advanced), f.direct(mesher)) << f.operation;
+    EXPECT_EQ(advanced->GetImplementation(), mesher->GetImplementation());
+    EXPECT_EQ(advanced->GetWorkshopString(), mesher->GetWorkshopString());
+    for (const unsigned char value : {1, 0})
+    {
+      EXPECT_EQ(advanced->SetAutoRemesh(value), S_OK);
+      EXPECT_EQ(mesher->GetAutoRemesh(), value);
+      EXPECT_EQ(advanced->GetAutoRemesh(), value);
+      EXPECT_EQ(advanced->SetForceRemesh(value), S_OK);
+      EXPECT_EQ(mesher->GetForceRemesh(), value);
+      EXPECT_EQ(advanced->GetForceRemesh(), value);
+    }
+    EXPECT_EQ(advanced->UpdateMeshability(partitions, partitions), E_NOTIMPL);
+    EXPECT_FALSE(advanced->LocalMeshingDeactivateUndo(objects));
+    advanced->Release();
+    host->Release();
+  }
 }

@@ -16,6 +16,7 @@
 #include "VyrIQelRulesMesherAdapter.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
+#include "VyrInstantiate.h"
 #include "VyrMathConstants.h"
 #include "VyrObject.h"
 #include "VyrQelConnectivityServices.h"
@@ -34,6 +35,7 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioBase.h"
+#include "VyrSysPreferenceRepository.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -1011,4 +1013,33 @@ TEST(SurfaceRulesAdapters, TheSurfaceStudioOfEachShapeHoldsOnlyItsElements)
     adapter->Release();
   }
   EXPECT_EQ(VyrQelStudioBase::GetNumberOfStudios(), studios);
+}
+
+// Each surface rule names the component of the mesher whose parameters it holds, and starts from
+// the host's settings only when it is given a repository.
+TEST(SurfaceRules, EachRuleNamesItsComponentAndNeedsARepositoryForItsSettings)
+{
+  struct Case
+  {
+    const char* lateType;
+    const char* component;
+  };
+  const Case cases[] = {
+      {"VyrQelSurfaceQuadMeshRule", "Mesh"},          {"VyrQelSurfaceQuadQualityRule", "Quality"},
+      {"VyrQelSurfaceTriaMeshRule", "Mesh"},          {"VyrQelSurfaceTriaQualityRule", "Quality"},
+      {"VyrQelSurfaceTriaTopologyRule", "Topology"},  {"VyrQelSurfaceQuadTopologyRule", "Topology"},
+  };
+  VyrSysPreferenceRepository* settings = VyrSysPreferenceRepository::Create("VyrQelSurfaceRulesTestSettings");
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrInstantiate(c.lateType, rule), S_OK);
+    VyrUnicodeString component;
+    EXPECT_EQ(rule->GetComponent(component), S_OK);
+    EXPECT_EQ(component, c.component);
+    EXPECT_EQ(rule->InitializeFromSetting(nullptr), E_INVALIDARG);
+    EXPECT_EQ(rule->InitializeFromSetting(settings), S_OK);
+    rule->Release();
+  }
 }

@@ -1,7 +1,9 @@
 // The boundary of a domain (its contours ahead of its isolated vertices), the uses that tie domains
 // to regions and faces to volumes, and the iterators that walk the box's incidences both ways.
 #include "LoadedBox.h"
+#include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopBoundaryIterator.h"
 #include "VyrQelTopBoundedIterator.h"
 #include "VyrQelTopFaceUse.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -239,6 +242,68 @@ TEST(TopologyIterators, TheBoxIsWalkedDownAndUpItsIncidences)
   EXPECT_TRUE(face->IsShared());
   VyrQelListOfTopologicalObject none;
   EXPECT_EQ(volume->GetConnected(VyrQelTopologicalDimension::Face, none, 0, 0), E_NOTIMPL);
+}
+
+// Every iterator stands on the object it was made for, whichever way it walks; a kind that has no
+// such neighbours gives none.
+TEST(TopologyIterators, EachIteratorStandsOnTheObjectItWasMadeFor)
+{
+  LoadedBox box;
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, face, contour, domain));
+  VyrQelTopEdge* edge = contour->GetEdgeAt(0);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  VyrQelTopVolume* volume = box.manager->CreateVolume(nullptr, 1);
+  VyrQelTopRegion* region = box.manager->CreateRegion(volume, 1);
+  ASSERT_NE(region, nullptr);
+
+  using Dimension = VyrQelTopologicalDimension;
+  const std::pair<VyrQelTopologicalObject*, VyrQelTopBoundaryIterator*> boundaries[] = {
+      {start, start->CreateTopBoundaryIterator(0)},   {edge, edge->CreateTopBoundaryIterator(0)},
+      {face, face->CreateTopBoundaryIterator(0)},     {domain, domain->CreateTopBoundaryIterator(0)},
+      {volume, volume->CreateTopBoundaryIterator(0)}, {region, region->CreateTopBoundaryIterator(0)},
+  };
+  for (const auto& [object, created] : boundaries)
+  {
+    SCOPED_TRACE(object->IsA());
+    const std::unique_ptr<VyrQelTopBoundaryIterator> iterator(created);
+    ASSERT_NE(iterator, nullptr);
+    EXPECT_EQ(iterator->GetTopObject(), object);
+  }
+  const std::pair<VyrQelTopologicalObject*, VyrQelTopBoundedIterator*> bounded[] = {
+      {start, start->CreateTopBoundedIterator(Dimension::Edge, nullptr)},
+      {edge, edge->CreateTopBoundedIterator(Dimension::Domain, nullptr)},
+      {edge, edge->CreateTopBoundedIterator(Dimension::Face, nullptr)},
+      {face, face->CreateTopBoundedIterator(Dimension::Volume, nullptr)},
+      {domain, domain->CreateTopBoundedIterator(Dimension::Region, nullptr)},
+  };
+  for (const auto& [object, created] : bounded)
+  {
+    SCOPED_TRACE(object->IsA());
+    const std::unique_ptr<VyrQelTopBoundedIterator> iterator(created);
+    ASSERT_NE(iterator, nullptr);
+    EXPECT_EQ(iterator->GetTopObject(), object);
+  }
+  EXPECT_EQ(start->CreateTopBoundedIterator(Dimension::Face, nullptr), nullptr);
+  EXPECT_EQ(edge->CreateTopBoundedIterator(Dimension::Region, nullptr), nullptr);
+  EXPECT_EQ(domain->CreateTopBoundedIterator(Dimension::Edge, nullptr), nullptr);
+
+  // A volume and a region answer no connection and no box of their own, and check sound.
+  for (VyrQelTopologicalObject* solid : {static_cast<VyrQelTopologicalObject*>(volume),
+                                         static_cast<VyrQelTopologicalObject*>(region)})
+  {
+    SCOPED_TRACE(solid->IsA());
+    VyrQelListOfTopologicalObject none;
+    EXPECT_EQ(solid->GetConnected(Dimension::Domain, none, 0, 0), E_NOTIMPL);
+    EXPECT_EQ(none.Size(), 0);
+    VyrMathBox box3D;
+    EXPECT_EQ(solid->Get3DBoundingBox(box3D, 0.0), E_FAIL);
+    EXPECT_EQ(solid->Check(), 0);
+  }
 }
 
 // Two domains on neighbouring faces of the box share the one edge between the faces; each keeps the

@@ -8,11 +8,14 @@
 #include "VyrQelTopEdgeUseCut.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexCut.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 // Every face of a domain must list the domain: the first face as much as the others.
 TEST(DomainCheck, AFaceThatDoesNotListTheDomainIsAFailureAtAnyPlace)
@@ -36,6 +39,55 @@ TEST(DomainCheck, AFaceThatDoesNotListTheDomainIsAFailureAtAnyPlace)
     face->AddDomain(domain);
     EXPECT_EQ(domain->Check(), 0);
   }
+}
+
+// The bottom domain of the box and the domain of its side x = 0 share an edge. While every edge is
+// active the bottom domain is valid; once the corner at the origin keeps only the bottom's edge along
+// x, the edges that still reach it there bound the other domain: the domain reports them, naming
+// each edge, with code 1.
+TEST(DomainCheck, AVertexOfDegreeOneWhoseOtherEdgesBoundAnotherDomainIsInvalid)
+{
+  LoadedBox box;
+  VyrQelTopFace* bottom = nullptr;
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, bottom, contour, domain));
+  double onSide[3] = {0.0, 10.0, 15.0};
+  VyrQelTopFace* side = box.manager->RecoverTopFaceFromCoordinates(onSide);
+  ASSERT_NE(side, nullptr);
+  VyrQelTopDomainContour* sideContour = nullptr;
+  VyrQelTopDomain* other = box.DomainOn(side, sideContour);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(domain->CheckValidity(1), 0);
+  EXPECT_EQ(other->CheckValidity(1), 0);
+
+  // At the origin the edges along y and z go; the one along x stays.
+  std::vector<unsigned> gone;
+  for (const auto& [cadEdge, edge] : box.edges)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetVertices(start, end);
+    double a[3], b[3];
+    start->GetCoor(a);
+    end->GetCoor(b);
+    const bool atOrigin = std::hypot(a[0], a[1], a[2]) < 1e-9 || std::hypot(b[0], b[1], b[2]) < 1e-9;
+    if (atOrigin && std::fabs(a[0] - b[0]) < 1e-9)
+    {
+      edge->SetNotActive();
+      gone.push_back(edge->GetTag());
+    }
+  }
+  ASSERT_EQ(gone.size(), 2u);
+  const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(domain->CheckValidity(1), 1); });
+  for (const unsigned tag : gone)
+  {
+    const std::string line = "VyrQelTopDomain::CheckValidity: edge non connecte au domaine par les vertex de degre <= 1: "
+                             "edge = " + std::to_string(tag) + " ,domain = " + std::to_string(domain->GetTag()) + " \n";
+    EXPECT_NE(printed.find(line), std::string::npos) << printed;
+  }
+  // Without the trace the answer is the same and nothing is printed.
+  EXPECT_TRUE(VyrTestPrinted([&] { EXPECT_EQ(domain->CheckValidity(0), 1); }).empty());
 }
 
 // The quarter cylinder of the bracket's bend: its arc is cut in two, and a use of a piece asked at

@@ -3,15 +3,28 @@
 // and the maps and supports those dumps show.
 #include "LoadedBox.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfPath.h"
-#include "VyrQelTopDomain.h"
-#include "VyrQelTopDomainContour.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeOnFace.h"
+#include "VyrQelTopEdgeOnTess.h"
 #include "VyrQelTopEdgeUse.h"
-#include "VyrQelTopVertex.h"
+#include "VyrQelTopEdgeUseCut.h"
+#include "VyrQelTopEdgeUseOnFace.h"
+#include "VyrQelTopEdgeUseOnTess.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFaceUse.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexCut.h"
+#include "VyrQelTopVertexOnTess.h"
+#include "VyrQelTopVolume.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestPrinted.h"
 #include "VyrTrace.h"
@@ -20,6 +33,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -69,6 +83,82 @@ TEST(Dumps, ADomainItsFaceAndItsContourAreDumpedBetweenTheirBanners)
   EXPECT_TRUE(Framed(ofContour, " \n******* Begin DomainContour dump ***********\n", "End"));
   EXPECT_TRUE(Holds(ofContour, "Domain father of contour: " + std::to_string(domain->GetTag()) + "\n"));
   EXPECT_TRUE(Holds(ofContour, "EdgeUses of Contour: \n"));
+}
+
+// A region over the bottom domain and a volume over its face: the region lists its domain with its
+// orientation, and the domain and the face each name the use that binds them to the region or the
+// volume; the kinds made on the tessellation, and the uses of the cut, on-face and on-tessellation
+// edges, stand between banners of their own.
+TEST(Dumps, RegionsVolumesAndTheKindsOnTheTessellationNameWhatTheyHold)
+{
+  LoadedBox box;
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, face, contour, domain));
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopVolume* volume = manager.CreateVolume(nullptr, 1);
+  VyrQelTopFaceUse* use = VyrQelTopFaceUse::CreateFaceUse(face, volume, 1);
+  ASSERT_NE(use, nullptr);
+  ASSERT_EQ(face->AddFaceUse(use), 0);  // the builder hands the face its use
+  VyrQelTopRegion* region = manager.CreateRegion(volume, 1);
+  ASSERT_EQ(region->AddFather(domain, -1), S_OK);
+
+  const std::string ofRegion = VyrTestPrinted([&] { region->Dump(); });
+  EXPECT_TRUE(
+      Framed(ofRegion, " \n******* Begin TopRegion dump ***********\n", " ******* End   TopRegion dump ***********\n"));
+  EXPECT_TRUE(Holds(ofRegion, "Number of domains: 1\n"));
+  EXPECT_TRUE(Holds(ofRegion, " domain = " + std::to_string(domain->GetTag()) + ", orient = -1 \n"));
+  EXPECT_TRUE(Holds(VyrTestPrinted([&] { domain->Dump(); }), " DumpFaceUse : region = " +
+                                                               std::to_string(region->GetTag()) + ", domain = " +
+                                                               std::to_string(domain->GetTag()) + ", orient = -1 \n"));
+  EXPECT_TRUE(Holds(VyrTestPrinted([&] { face->Dump(); }), " DumpFaceUse : volume = " +
+                                                             std::to_string(volume->GetTag()) + ", face = " +
+                                                             std::to_string(face->GetTag()) + ", orient = 1 \n"));
+
+  const double at[3] = {2.0, 3.0, 0.0};
+  const double to[3] = {7.0, 12.0, 0.0};
+  VyrQel2DPointOnSupport start(box.support.get(), at);
+  VyrQel2DPointOnSupport end(box.support.get(), to);
+  ASSERT_EQ(start.LocateOnSupport(nullptr, 0), S_OK);
+  ASSERT_EQ(end.LocateOnSupport(nullptr, 0), S_OK);
+  VyrQelTopVertexOnTess* first = manager.CreateVertexOnTess(&start);
+  VyrQelTopVertexOnTess* second = manager.CreateVertexOnTess(&end);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const double points[6] = {at[0], at[1], at[2], to[0], to[1], to[2]};
+  VyrQelTopEdgeOnTess* edge = manager.CreateEdgeOnTess(face, 0, first, second, new VyrQelTessCurve(2, points, 1, nullptr));
+  ASSERT_NE(edge, nullptr);
+  EXPECT_TRUE(Framed(VyrTestPrinted([&] { first->Dump(); }), " \n******* Begin VertexOnTess dump ***********\n",
+                     " ******* End   VertexOnTess dump ***********\n"));
+  EXPECT_TRUE(Framed(VyrTestPrinted([&] { edge->Dump(); }), " \n******* Begin EdgeOnTess dump ***********\n",
+                     " \n******* End   EdgeOnTess dump ***********\n"));
+
+  // The uses of each kind of edge are framed by their kind's name around the use's own lines.
+  VyrQelTopEdge* onFace = manager.CreateEdgeOnFace(face, 0, first, second, new VyrQelTessCurve(2, points, 1, nullptr));
+  ASSERT_NE(onFace, nullptr);
+  VyrQelTopEdgeUse* parent = contour->GetComponentAt(0);
+  VyrQelTopVertex* from = nullptr;
+  VyrQelTopVertex* towards = nullptr;
+  parent->GetEdge()->GetVertices(from, towards);
+  VyrQelTopVertex* middle = manager.CreateVertexCut(parent->GetEdge(), 0.5, 0);
+  VyrQelTopEdge* piece = manager.CreateEdgeCut(parent->GetEdge(), 0, from, middle);
+  ASSERT_NE(piece, nullptr);
+  const std::pair<const char*, VyrQelTopEdgeUse*> uses[] = {
+      {"EdgeUseOnTess", VyrQelTopEdgeUseOnTess::Create(edge, 1, face)},
+      {"EdgeUseOnFace", VyrQelTopEdgeUseOnFace::Create(onFace, 1)},
+      {"EdgeUseCut", VyrQelTopEdgeUseCut::Create(nullptr, piece, 1, parent)},
+  };
+  for (const auto& [kind, use] : uses)
+  {
+    SCOPED_TRACE(kind);
+    ASSERT_NE(use, nullptr);
+    const std::string printed = VyrTestPrinted([&] { use->Dump(); });
+    EXPECT_TRUE(Framed(printed, std::string(" \n******* Begin ") + kind + " dump ***********\n",
+                       std::string(" ******* End   ") + kind + " dump ***********\n"));
+    EXPECT_TRUE(Holds(printed, "Edge associe = " + std::to_string(use->GetEdge()->GetTag())));
+    use->Release();
+  }
 }
 
 // A list and a map of the domain's edges name each edge by its number, with its value in the map.
@@ -168,6 +258,43 @@ TEST(MapsAndSupports, RealsAndPointersStayUnderTheirEdgesAndTheBoxsObjectsStandO
     EXPECT_EQ(value, 12.0);
     EXPECT_EQ(three.Lookup(contour->GetEdgeAt(0), value), 0);
     EXPECT_EQ(value, 10.0);
+  }
+  // Integers: changed by key, handed out in bulk in insertion order (only in their own type), removed
+  // by position; a map sized first takes its entries as any other.
+  {
+    VyrQelMapOfTopologicalObject counts;
+    counts.SetSize(8);
+    for (int i = 0; i < 4; ++i)
+      ASSERT_EQ(counts.Add(contour->GetEdgeAt(i), i), S_OK);
+    EXPECT_TRUE(counts.ModifyValue(contour->GetEdgeAt(2), 20));
+    EXPECT_FALSE(counts.ModifyValue(face, 1));  // not a key
+    int count = -1;
+    VyrQelTopologicalObject* const* keys = nullptr;
+    const int* values = nullptr;
+    counts.GetData(count, keys, values);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(keys[2], contour->GetEdgeAt(2));
+    EXPECT_EQ(values[2], 20);
+    const double* reals = nullptr;
+    counts.GetData(count, keys, reals);
+    EXPECT_EQ(count, 0);
+    void* const* pointers = nullptr;
+    counts.GetData(count, keys, pointers);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(counts.RemoveAt(0), 0);
+    EXPECT_EQ(counts.RemoveAt(7), 7);  // outside: nothing removed
+    counts.GetData(count, keys, values);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(keys[0], contour->GetEdgeAt(1));
+    EXPECT_EQ(values[1], 20);
+
+    VyrQelListOfTopologicalObject list(1);
+    for (int i = 0; i < 4; ++i)
+      list.Append(contour->GetEdgeAt(i));
+    int listed = 0;
+    VyrQelTopologicalObject* const* items = list.GetData(listed);
+    ASSERT_EQ(listed, 4);
+    EXPECT_EQ(items[3], contour->GetEdgeAt(3));
   }
   char line[64];
   std::snprintf(line, sizeof line, "Element[%3d]= %9u, Value= %f\n", 0, contour->GetEdgeAt(0)->GetTag(),

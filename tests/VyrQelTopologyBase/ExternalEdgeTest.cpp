@@ -13,11 +13,13 @@
 #include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopProjectCurve.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -181,6 +183,16 @@ TEST(ExternalEdge, AnswersThroughItsProjectionAndItsExplicitation)
   EXPECT_EQ(external->GetCurrentEdges(0, current, &others), S_OK);
   EXPECT_GE(VyrQelTopLists::Find(&current, onPlate), 0);
   EXPECT_LT(VyrQelTopLists::Find(&others, onPlate), 0);  // it is external: not among the others
+  // Its dump names its CAD edge and the edges its explicitation made.
+  const std::string printed = VyrTestPrinted([&] { external->Dump(); });
+  EXPECT_NE(printed.find(" \n******* Begin EdgeExternal dump ***********\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("EdgeExternal VyrCell " + std::to_string(cadEdge->GetPersistentTag()) + ", Support "),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("Edges issues de l'explicitation:1\nedge[0]=" + std::to_string(onPlate->GetTag()) +
+                         "\n******* End   EdgeExternal dump ***********\n"),
+            std::string::npos)
+      << printed;
 
   // Undo marks the projection, redo clears the mark.
   EXPECT_EQ(external->Suppress(), S_OK);

@@ -19,6 +19,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 TEST(ObjectBase, ObjectsAreNumberedInCreationOrderAndChainedNewestFirst)
 {
   LoadedBox box;
@@ -325,4 +328,41 @@ TEST(SubGeometry, ItsBoxHoldsThePointsItsIndicesName)
   EXPECT_EQ(box.GetHigh().GetX(), 1.0);
   EXPECT_EQ(box.GetHigh().GetY(), 2.0);
   EXPECT_EQ(box.GetHigh().GetZ(), 3.0);
+}
+
+// Each step of the topology's processing answers its own predicates: the running ones at their step
+// only, the computed ones from their step on; a removed manager is marked deleted.
+TEST(ObjectBase, EachProcessingStepAnswersItsPredicates)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  struct Case
+  {
+    VyrQelSurfaceMeshStep step;
+    const char* holding;  // D definition, C computed, R simplification running, S simplified,
+                          // P post-mesh running, Q post-mesh done, G guides going
+  };
+  const Case cases[] = {
+      {VyrQelStepInitialized, ""},       {VyrQelStepTopologyDefinition, "D"}, {VyrQelStepClusteringDone, "C"},
+      {VyrQelStepAutoSimplifRunning, "CR"}, {VyrQelStepAutoSimplifDone, "CS"}, {VyrQelStepPostMeshSimplifRunning, "CSP"},
+      {VyrQelStepPostMeshSimplifDone, "CSQ"}, {VyrQelStepRemoveGuidesRunning, "CSQG"}, {VyrQelStepRemoved, "CSQ"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    manager.SetStep(c.step);
+    std::string holding;
+    const std::pair<char, unsigned char> predicates[] = {
+        {'D', manager.IsOnTopologyDefinition()},          {'C', manager.IsTopologyComputed()},
+        {'R', manager.IsSimplificationRunning()},         {'S', manager.IsSimplificationComputed()},
+        {'P', manager.IsPostMeshSimplificationRunning()}, {'Q', manager.IsPostMeshSimplificationComputed()},
+        {'G', manager.IsStepRemoveGuidesRunning()},
+    };
+    for (const auto& [letter, answer] : predicates)
+      if (answer)
+        holding += letter;
+    EXPECT_EQ(holding, c.holding);
+  }
+  EXPECT_FALSE(manager.IsDeleted());
 }

@@ -49,11 +49,13 @@ VYR_DEFINE_POOL(VyrQelTopEdgeUseTopo);
 
 namespace
 {
-void Framed(const VyrQelTopEdgeUse& use, const char* kind, void (VyrQelTopEdgeUse::*dump)() const)
+// The use's own lines between its kind's banners. The base dump is called as such: through a
+// pointer to the virtual member it would be the kind's dump again, without end.
+void Framed(const VyrQelTopEdgeUse& use, const char* kind)
 {
   VyrTrace& print = *VyrQelTraceServices::_Print;
   print.TraPrint(" \n******* Begin %s dump ***********\n", kind);
-  (use.*dump)();
+  use.VyrQelTopEdgeUse::Dump();
   print.TraPrint(" ******* End   %s dump ***********\n", kind);
 }
 
@@ -119,7 +121,7 @@ VyrQelTopEdgeUseCut::VyrQelTopEdgeUseCut(VyrQelTopEdgeUse* parent, VyrQelTopEdge
 
 VyrQelTopEdgeUseCut::~VyrQelTopEdgeUseCut() = default;
 
-void VyrQelTopEdgeUseCut::Dump() const { Framed(*this, "EdgeUseCut", &VyrQelTopEdgeUse::Dump); }
+void VyrQelTopEdgeUseCut::Dump() const { Framed(*this, "EdgeUseCut"); }
 
 VyrQelTopFace* VyrQelTopEdgeUseCut::GetFace(const VyrQelTopVertex* vertex) const
 {
@@ -195,7 +197,7 @@ VyrQelTopEdgeUseMerge::VyrQelTopEdgeUseMerge(VyrQelTopEdgeUse* parent, VyrQelTop
 
 VyrQelTopEdgeUseMerge::~VyrQelTopEdgeUseMerge() = default;
 
-void VyrQelTopEdgeUseMerge::Dump() const { Framed(*this, "EdgeUseMerge", &VyrQelTopEdgeUse::Dump); }
+void VyrQelTopEdgeUseMerge::Dump() const { Framed(*this, "EdgeUseMerge"); }
 
 VyrQelTopFace* VyrQelTopEdgeUseMerge::GetFace(const VyrQelTopVertex* vertex) const
 {
@@ -264,7 +266,7 @@ VyrQelTopEdgeUseOnFace::VyrQelTopEdgeUseOnFace(VyrQelTopEdge* edge, short orient
 
 VyrQelTopEdgeUseOnFace::~VyrQelTopEdgeUseOnFace() = default;
 
-void VyrQelTopEdgeUseOnFace::Dump() const { Framed(*this, "EdgeUseOnFace", &VyrQelTopEdgeUse::Dump); }
+void VyrQelTopEdgeUseOnFace::Dump() const { Framed(*this, "EdgeUseOnFace"); }
 
 VyrQelTopFace* VyrQelTopEdgeUseOnFace::GetFace(double abscissa, VyrQelTopEdgeUse*& localUse,
                                                double& localAbscissa) const
@@ -334,7 +336,7 @@ VyrQelTopEdgeUseOnTess::~VyrQelTopEdgeUseOnTess()
   _Face = nullptr;
 }
 
-void VyrQelTopEdgeUseOnTess::Dump() const { Framed(*this, "EdgeUseOnTess", &VyrQelTopEdgeUse::Dump); }
+void VyrQelTopEdgeUseOnTess::Dump() const { Framed(*this, "EdgeUseOnTess"); }
 VyrQelTopFace* VyrQelTopEdgeUseOnTess::GetFace(const VyrQelTopVertex*) const { return _Face; }
 VyrQelTopFace* VyrQelTopEdgeUseOnTess::GetFace() const { return _Face; }
 

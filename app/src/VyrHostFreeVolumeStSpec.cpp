@@ -2,6 +2,7 @@
 
 #include "VyrFillDictionary.h"
 #include "VyrHostHybridMesherStSpec.h"
+#include "VyrHostPartitionHexMesher.h"
 #include "VyrHostTetMesherStSpec.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
@@ -10,6 +11,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelTessGeometry.h"
 #include "VyrSwitch.h"
 
 #include <algorithm>
@@ -35,8 +37,19 @@ struct Boundary
   std::vector<std::vector<int>> faces;
 };
 
+// Notes the CAD faces that a face partition found without a mesh lies on, for the run to name.
+void NoteUnmeshed(VyrIQelStPartition* face)
+{
+  VyrListPtrVyrCell cells;
+  if (VyrQelTessGeometry* geometry = face->GetGeometry(); geometry && SUCCEEDED(geometry->GetLinkedCells(cells)))
+    for (int i = 1; i <= cells.Size(); ++i)
+      VyrHostPartitionHexMesher::NoteUnmeshedFace(cells[i]);
+}
+
+// Fails when a face of the volume is not meshed, after noting every such face.
 HRESULT CollectBoundary(VyrIQelStPartition* volume, Boundary& boundary)
 {
+  bool unmeshed = false;
   VyrQelStListOfPartitions fathers(10);
   VYR_TRY(volume->GetAllFathers(fathers));
   // Looked up by address, numbered in the order met, so the numbering follows the mesh, not memory.
@@ -48,7 +61,11 @@ HRESULT CollectBoundary(VyrIQelStPartition* volume, Boundary& boundary)
     // Every face element counts, exported or not: a mesher that fills the volume in the same request
     // keeps the faces inside a solid out of the export.
     if (!face->GetFirst(VyrQelStTypeFace))
-      return VYR_FAIL("a face of the volume is not meshed");
+    {
+      NoteUnmeshed(face);
+      unmeshed = true;
+      continue;
+    }
     for (VyrQelStObject* element = face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
     {
       if (element->GetDimension() != 2)
@@ -73,7 +90,7 @@ HRESULT CollectBoundary(VyrIQelStPartition* volume, Boundary& boundary)
       boundary.faces.push_back(std::move(indices));
     }
   }
-  return S_OK;
+  return unmeshed ? VYR_FAIL("a face of the volume is not meshed") : S_OK;
 }
 
 // Puts the nodes of the volume's bounding faces, edges and vertices where the export will put them:

@@ -6,6 +6,10 @@
 #include "VyrIQelParameterAccess.h"
 #include "VyrMetaClass.h"
 
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
 VYR_DEFINE_EXTENSION(VyrHostPartitionHexMesher, VyrQelPartitionHexMesherADP, "VyrQelPartitionHexMesher_Memory");
 VYR_REGISTER_TIE(VyrIQelMesher, VyrHostPartitionHexMesher);
 VYR_REGISTER_TIE(VyrIQelMeshPartFactory, VyrHostPartitionHexMesher);
@@ -38,4 +42,34 @@ void VyrHostPartitionHexMesher::DeclareLateTypes()
   VyrMetaClass::LateType("VyrQelPartitionHexMesher", "VyrQelTopologyMesher");
   VyrMetaClass::LateType(kLateType, "VyrQelPartitionHexMesher");
   VyrMetaClass::LateType(kTopologyLateType, "VyrQelTopology_Memory");
+}
+
+namespace
+{
+struct UnmeshedFaces
+{
+  std::mutex guard;
+  std::vector<const VyrCell*> faces;
+};
+
+UnmeshedFaces& Unmeshed()
+{
+  static UnmeshedFaces unmeshed;
+  return unmeshed;
+}
+}  // namespace
+
+void VyrHostPartitionHexMesher::NoteUnmeshedFace(const VyrCell* face)
+{
+  UnmeshedFaces& unmeshed = Unmeshed();
+  const std::lock_guard lock(unmeshed.guard);
+  if (face && std::find(unmeshed.faces.begin(), unmeshed.faces.end(), face) == unmeshed.faces.end())
+    unmeshed.faces.push_back(face);
+}
+
+std::vector<const VyrCell*> VyrHostPartitionHexMesher::TakeUnmeshedFaces()
+{
+  UnmeshedFaces& unmeshed = Unmeshed();
+  const std::lock_guard lock(unmeshed.guard);
+  return std::exchange(unmeshed.faces, {});
 }

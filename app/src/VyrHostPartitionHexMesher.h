@@ -15,6 +15,10 @@
 #include "VyrQelPartitionHexMesherADP.h"
 #include "VyrString.h"
 
+#include <vector>
+
+class VyrCell;
+
 class VyrHostPartitionHexMesher : public VyrHostTopologyMesherFeature<VyrQelPartitionHexMesherADP>
 {
   VYR_DECLARE_CLASS(VyrHostPartitionHexMesher)
@@ -34,4 +38,10 @@ public:
 
   // The feature itself, through which its parameter access finds the part being meshed.
   VyrBaseUnknown* GetImplementation() override { return this; }
+
+  // The CAD faces that the host's free volume specifications found without a mesh on the boundary
+  // of a volume they were asked to fill: noted there, taken (and forgotten) by the run, which names
+  // them when the request fails.
+  static void NoteUnmeshedFace(const VyrCell* face);
+  static std::vector<const VyrCell*> TakeUnmeshedFaces();
 };

@@ -236,6 +236,17 @@ std::vector<int> UnmeshedCells(VyrIQelMeshPart* part, const VyrBody* body, int d
   return faces;
 }
 
+// The numbers of the given cells of a dimension among the body's, in increasing order; cells that are
+// not the body's are left out.
+std::vector<int> CellNumbers(const VyrBody* body, int dimension, const std::vector<const VyrCell*>& cells)
+{
+  std::vector<int> numbers;
+  for (int i = 1; i <= body->GetNumberOfCells(dimension); ++i)
+    if (std::find(cells.begin(), cells.end(), body->GetCell(dimension, i)) != cells.end())
+      numbers.push_back(i);
+  return numbers;
+}
+
 // "faces 3, 17 and 40" (or "volumes ..."), at most kNamed of them and then how many more.
 std::string NameFaces(const std::vector<int>& faces, const char* kind = "face")
 {
@@ -607,6 +618,7 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
     sigaction(SIGINT, &action, &previous);
     {
       ProgressBar bar(isatty(STDERR_FILENO) && !options.Verbose);
+      (void)VyrHostPartitionHexMesher::TakeUnmeshedFaces();  // what an earlier request left
       hr = VyrHostGuarded([&] { return mesher->Mesh(part); }, fatal);
     }
     mesher->Release();
@@ -651,6 +663,17 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
       if (const std::vector<int> faces = UnmeshedCells(part, body.Get(), 2); !faces.empty())
         err << "vyrqel: " << NameFaces(faces) << " of " << options.Input << (faces.size() == 1 ? " is" : " are")
             << " not meshed\n";
+    // A volume whose faces are not all meshed cannot be filled: the faces are named, as the surface
+    // command names those it leaves.
+    if (hex)
+      if (const std::vector<int> faces = CellNumbers(body.Get(), 2, VyrHostPartitionHexMesher::TakeUnmeshedFaces());
+          !faces.empty())
+      {
+        err << "vyrqel: " << NameFaces(faces) << " of " << options.Input << (faces.size() == 1 ? " is" : " are")
+            << " not meshed, so the volume " << (faces.size() == 1 ? "it bounds" : "they bound")
+            << " cannot be filled\n";
+        failed = true;
+      }
     // Every volume of a partitioned solid must hold elements.
     if (hex)
       if (const std::vector<int> volumes = UnmeshedCells(part, body.Get(), 3); !volumes.empty())

@@ -1335,3 +1335,88 @@ TEST(HostHexDeathTest, TheBalancingDumpsItsVolumesAndVariables)
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(DumpTheBalancing()), testing::ExitedWithCode(0), "");
 }
+
+// The thread of the fitting at twice its corpus size: the triangle front cannot close one of its
+// winding faces, and the second try of the surface mesher's other generators meshes it, so that the
+// solid is filled whole.
+TEST(HostHex, AThreadFaceTheFirstFrontCannotCloseIsMeshedAgainAndTheSolidFilled)
+{
+  const std::string file = "real/threaded-fitting.step";
+  if (const std::string why = WhyNotCorpusSolid(file); !why.empty())
+    GTEST_SKIP() << why;
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  Ran ran;
+  VyrVolumeGrid grid;
+  const VyrVolumeReport report =
+      MeshAndJudge("threaded-fitting", CorpusPart(file), 1.0, VyrHostShape::HexDominant, ran, grid);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  EXPECT_TRUE(report.Valid()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                              << " faces of three cells, " << report.others << " other cells";
+  const double volume = CadVolume(CorpusPart(file));
+  EXPECT_NEAR(report.volume, volume, 0.01 * volume);
+}
+
+namespace
+{
+// The same fitting without the second try: its face stays unmeshed, the run fails with the error of
+// faces that could not be meshed (not of a volume the tetrahedra could not fill) and names the CAD
+// faces left. Exits 0 when it does so.
+int AnUnmeshedFaceIsNamed()
+{
+  setenv("VyrQelNoRemeshOnError", "1", 1);
+  std::string message;
+  if (FAILED(VyrHostLoadLibrary(message)))
+  {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 2;
+  }
+  const std::string input = CorpusPart("real/threaded-fitting.step");
+  const Ran ran = Hex(input, 1.0, (Folder() / "threaded-fitting-unmeshed.vtu").string());
+  int faults = 0;
+  if (ran.code != kExitMeshFailed || ran.err.find("[PHMERR_009a]") == std::string::npos ||
+      ran.err.find("[PHMERR_008") != std::string::npos)
+  {
+    std::fprintf(stderr, "exit %d:\n%s\n", ran.code, ran.err.c_str());
+    ++faults;
+  }
+  // "faces 7 and 11 of PATH are not meshed, so the volume they bound cannot be filled"
+  const std::string tail = " of " + input;
+  const std::size_t named = ran.err.find("vyrqel: face");
+  const std::size_t of = named == std::string::npos ? std::string::npos : ran.err.find(tail, named);
+  if (of == std::string::npos || ran.err.find(" not meshed, so the volume ", of) == std::string::npos)
+  {
+    std::fprintf(stderr, "no face is named:\n%s\n", ran.err.c_str());
+    return 5;
+  }
+  VyrBody_var body;
+  if (FAILED(VyrStepReader::Read(input.c_str(), body, &message)) || !body)
+    return 3;
+  std::istringstream numbers(ran.err.substr(named, of - named));
+  int count = 0;
+  for (std::string word; numbers >> word;)
+    if (const int face = std::atoi(word.c_str()); face != 0)
+    {
+      ++count;
+      if (face < 1 || face > body->GetNumberOfCells(2))
+      {
+        std::fprintf(stderr, "face %d is not one of the part's %d\n", face, body->GetNumberOfCells(2));
+        ++faults;
+      }
+    }
+  if (count == 0)
+  {
+    std::fprintf(stderr, "no face number in: %s\n", ran.err.substr(named, of - named).c_str());
+    ++faults;
+  }
+  return faults == 0 ? 0 : 5;
+}
+}  // namespace
+
+TEST(HostHexDeathTest, AFaceLeftUnmeshedIsNamedAndBlamedForTheUnfilledVolume)
+{
+  if (const std::string why = WhyNotCorpusSolid("real/threaded-fitting.step"); !why.empty())
+    GTEST_SKIP() << why;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(AnUnmeshedFaceIsNamed()), testing::ExitedWithCode(0), "");
+}

@@ -24,6 +24,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTraceServices.h"
+#include "VyrRawCollint.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
@@ -336,7 +337,6 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithFreeTech(VyrQelArrayOfPtr& regions)
     studio->SetDimension(2);
     const HRESULT boundary = Mesh2D(faces, nullptr, regions, 0, 0, 0, 1, 1, freeEdges);
     studio->SetDimension(3);
-    const bool boundaryOk = SUCCEEDED(boundary);
     HRESULT last = boundary;
     const int p2 = p + (100 - p) / 5;
     if (FAILED(VyrQelProgressManager::UpdateProgressBar(_meshPart, message, p2, 1)))
@@ -368,10 +368,12 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithFreeTech(VyrQelArrayOfPtr& regions)
       manager->SetLocalMeshing(1);
       manager->SetLocalMeshingPartitions(only);
 
+      // A volume whose faces are not all meshed failed in its surface stage, whatever the surface
+      // meshing answered: it is counted there, so that the report names the faces, not the volume.
       bool counted = false;
-      if (!boundaryOk && !BoundaryFullyMeshed(region))
+      if (!BoundaryFullyMeshed(region))
       {
-        ++_Counters[volumeFailures];
+        ++_Counters[surfaceFailures];
         (void)failed.Append(region);
         last = E_FAIL;
         counted = true;
@@ -542,6 +544,43 @@ public:
     return result;
   }
 
+  // The faces that the generators left unmeshed get the surface mesher's second try, on these faces
+  // alone: emptied, then meshed again with its other generators and smaller sizes, first with the
+  // specs as they are, then with the specs the mesher made on them released. S_FALSE when every
+  // face is meshed, so that the failure came from elsewhere.
+  HRESULT RemeshFailedFaces()
+  {
+    VyrRawCollint tags;
+    for (VyrIQelStPartition* face : _Faces)
+      if (face && face->GetMeshState() != VyrQelStMeshMeshed)
+        tags.Append(static_cast<int>(face->GetTag()));
+    if (tags.Size() == 0)
+      return S_FALSE;
+    if (VyrQelTraceServices::_Print)
+      VyrQelTraceServices::_Print->TraPrint("\nRemesh %d domains not meshed\n\n", tags.Size());
+
+    VyrRawCollint* selected = _Studio->GetListOfSelectedPartitions();
+    (void)_Studio->SetListOfSelectedPartitions(&tags);
+    VyrQelStListOfPartitions failed(10);
+    int count = 0;
+    HRESULT result = _Mesher.CleanInvalidMeshes(failed, count, 0);
+    if (SUCCEEDED(result) && count != 0)
+    {
+      result = _Mesher.ReMeshFailedDomains(1);
+      (void)_Mesher.CleanInvalidMeshes(failed, count, 0);
+    }
+    if (SUCCEEDED(result) && count != 0)
+    {
+      (void)_Mesher.CleanInvalidMeshes(failed, count, 1);
+      result = _Mesher.ReMeshFailedDomains(0);
+      (void)_Mesher.CleanInvalidMeshes(failed, count, 0);
+    }
+    (void)_Studio->SetListOfSelectedPartitions(selected);
+    if (FAILED(result))
+      return result;
+    return count == 0 ? S_OK : VYR_FAIL("a face stays unmeshed after the second try of its generators");
+  }
+
   HRESULT AfterMesh()
   {
     VyrQelStListOfPartitions all;
@@ -657,6 +696,9 @@ HRESULT VyrQelPartitionHexMesherADP::Mesh2D(VyrQelStListOfPartitions& given, con
     VYR_TRY(surface.FreezeOtherEdges());
     result = surface.Mesh([this, sweepMode] { return AssignSpecificAttributesToSpecs(sweepMode != 0); },
                           [this, &rules] { (void)RemoveLocalMeshingRules(rules); });
+    if (FAILED(result))
+      if (const HRESULT again = surface.RemeshFailedFaces(); again != S_FALSE)
+        result = again;
     if (SUCCEEDED(result))
     {
       result = surface.AfterMesh();

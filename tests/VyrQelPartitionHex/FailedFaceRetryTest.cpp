@@ -1,0 +1,175 @@
+// A face of a free volume that its first generator leaves unmeshed is tried again with the other
+// generators of the surface mesher's remeshing, on that face alone, before the volume is filled; and
+// a volume whose face stays unmeshed is counted as a failure of its surface, not of its volume.
+#include "HostEdition.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelExtIStSpec.h"
+#include "VyrQelPartitionHexMesherADP.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopRegion.h"
+#include "VyrTestHostPart.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+struct FreeVolumes : VyrQelPartitionHexMesherADP
+{
+  using VyrQelPartitionHexMesherADP::_Counters;
+  static HRESULT Mesh(VyrQelPartitionHexMesherADP& mesher, VyrQelArrayOfPtr& regions)
+  {
+    return (mesher.*(&FreeVolumes::MeshWithFreeTech))(regions);
+  }
+  static int Count(VyrQelPartitionHexMesherADP& mesher, Counter counter)
+  {
+    return (mesher.*(&FreeVolumes::_Counters))[counter];
+  }
+};
+
+// A generator that fails on every partition it is given, as a front that cannot close does.
+class FailingFaceSpec : public VyrQelExtIStSpec
+{
+public:
+  explicit FailingFaceSpec(int& attempts) : _attempts(attempts) {}
+  HRESULT UpdateMesh(VyrIQelStPartition*) override
+  {
+    ++_attempts;
+    return E_FAIL;
+  }
+  // It alone meshes its face, as a generator does.
+  int IsExclusivePartition(VyrIQelStPartition*) override { return 1; }
+
+private:
+  int& _attempts;  // the specs manager may drop the spec once it failed
+};
+
+// The face partitions of the region's active domains.
+std::vector<VyrIQelStPartition*> FacesOf(const VyrQelTopRegion* region)
+{
+  std::vector<VyrIQelStPartition*> faces;
+  for (int d = 0; d < region->GetNumberOfDomains(); ++d)
+  {
+    short orientation = 0;
+    const VyrQelTopDomain* domain = region->GetDomain(d, orientation);
+    if (domain && domain->IsActive())
+      if (VyrIQelStPartition* face = domain->GetStudioPartition())
+        faces.push_back(face);
+  }
+  return faces;
+}
+
+// A box meshed by a request, then unmeshed, whose first face carries a generator that fails: the
+// free technique meshes the box again in tetrahedra.
+struct UnmeshedBoxWithAFailingFace
+{
+  VyrTestHostPart host{VyrBodyBuilder::Box(20.0, 10.0, 10.0), "box", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::Hexahedra};
+  VyrTestHostEdition edition{host};
+  VyrQelTopRegion* region = nullptr;
+  VyrIQelStPartition* failingFace = nullptr;
+  FailingFaceSpec* spec = nullptr;
+  int attempts = 0;
+
+  HRESULT Prepare()
+  {
+    VYR_TRY(edition.Open());
+    VYR_TRY(edition.Mesher().GlobalUnMesh());
+    const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+    if (regions.size() != 1)
+      return E_UNEXPECTED;
+    region = regions[0];
+    const std::vector<VyrIQelStPartition*> faces = FacesOf(region);
+    if (faces.size() != 6)
+      return E_UNEXPECTED;
+    failingFace = faces[0];
+    VyrQelStSpecsManager* specs = edition.Mesher().GetStudio()->GetSpecManager();
+    spec = new FailingFaceSpec(attempts);
+    spec->SetStudio(edition.Mesher().GetStudio());
+    VyrQelStListOfPartitions support(1);
+    support.Add(failingFace);
+    VYR_TRY(spec->SetPartitions(support));
+    const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
+    VYR_TRY(spec->SetCompatibility(alone));
+    const HRESULT registered = specs->RegisterSpec(spec);
+    spec->Release();  // the specs manager keeps it
+    return registered;
+  }
+};
+}  // namespace
+
+TEST(PartitionHexFailedFace, AFaceItsGeneratorCannotMeshIsTriedAgainBeforeTheVolumeIsFilled)
+{
+  UnmeshedBoxWithAFailingFace box;
+  ASSERT_EQ(box.Prepare(), S_OK) << box.host.ReportedKeys();
+  ASSERT_EQ(box.failingFace->GetActiveSpec(), box.spec);
+
+  VyrQelArrayOfPtr regions;
+  regions.Append(box.region);
+  using M = VyrQelPartitionHexMesherADP;
+  M& mesher = box.edition.Mesher();
+  const int meshedBefore = FreeVolumes::Count(mesher, M::VolumesMeshed);
+  EXPECT_EQ(FreeVolumes::Mesh(mesher, regions), S_OK);
+  EXPECT_GE(box.attempts, 1);
+  EXPECT_EQ(box.failingFace->GetMeshState(), VyrQelStMeshMeshed);
+  for (VyrIQelStPartition* face : FacesOf(box.region))
+    EXPECT_NE(face->GetFirst(VyrQelStTypeFace), nullptr);
+  EXPECT_GT(VyrTestHostEdition::Volumes(box.region), 0);
+  EXPECT_EQ(FreeVolumes::Count(mesher, M::VolumesMeshed), meshedBefore + 1);
+  EXPECT_EQ(FreeVolumes::Count(mesher, M::TetFreeSurfaceFailures), 0);
+  EXPECT_EQ(FreeVolumes::Count(mesher, M::TetFreeVolumesFailed), 0);
+}
+
+namespace
+{
+// Without the second try the face stays unmeshed: the free technique fails, and counts the volume
+// once, as a failure of its surface (its faces), not of its volume. Exits 0 when it does so.
+int AFaceLeftUnmeshedFailsTheSurface()
+{
+  setenv("VyrQelNoRemeshOnError", "1", 1);
+  UnmeshedBoxWithAFailingFace box;
+  if (FAILED(box.Prepare()))
+  {
+    std::fprintf(stderr, "the box could not be prepared: %s\n", box.host.ReportedKeys().c_str());
+    return 2;
+  }
+  VyrQelArrayOfPtr regions;
+  regions.Append(box.region);
+  using M = VyrQelPartitionHexMesherADP;
+  M& mesher = box.edition.Mesher();
+  const int surfaces = FreeVolumes::Count(mesher, M::TetFreeSurfaceFailures);
+  const int volumes = FreeVolumes::Count(mesher, M::TetFreeVolumesFailed);
+  int faults = 0;
+  if (SUCCEEDED(FreeVolumes::Mesh(mesher, regions)))
+  {
+    std::fprintf(stderr, "the free technique succeeded on a face left unmeshed\n");
+    ++faults;
+  }
+  if (box.failingFace->GetMeshState() == VyrQelStMeshMeshed || VyrTestHostEdition::Volumes(box.region) != 0)
+  {
+    std::fprintf(stderr, "the face or the volume holds a mesh\n");
+    ++faults;
+  }
+  if (FreeVolumes::Count(mesher, M::TetFreeSurfaceFailures) != surfaces + 1 ||
+      FreeVolumes::Count(mesher, M::TetFreeVolumesFailed) != volumes)
+  {
+    std::fprintf(stderr, "surface failures %d -> %d, volume failures %d -> %d\n", surfaces,
+                 FreeVolumes::Count(mesher, M::TetFreeSurfaceFailures), volumes,
+                 FreeVolumes::Count(mesher, M::TetFreeVolumesFailed));
+    ++faults;
+  }
+  return faults == 0 ? 0 : 5;
+}
+}  // namespace
+
+TEST(PartitionHexFailedFaceDeathTest, AFaceLeftUnmeshedIsAFailureOfTheVolumesSurface)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(AFaceLeftUnmeshedFailsTheSurface()), testing::ExitedWithCode(0), "");
+}

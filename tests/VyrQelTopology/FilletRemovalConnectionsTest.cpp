@@ -10,7 +10,6 @@
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopFilletRemoval.h"
-#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopShape.h"
 #include "VyrQelTopSkin.h"
@@ -22,9 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace

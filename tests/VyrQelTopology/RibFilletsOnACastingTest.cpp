@@ -2,8 +2,8 @@
 // and more, and whose rounded edges are blends tangent to two: the features made of them.
 #include "MadePart.h"
 #include "VyrFace.h"
-#include "VyrIQelRule.h"
 #include "VyrIPvqFilletRibbonAroundRibFinder.h"
+#include "VyrIQelRule.h"
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelGeometricFeature.h"
@@ -18,19 +18,19 @@
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
-#include "VyrQelTopFeatureServices.h"
-#include "VyrQelTopFilletRibRuleManager.h"
-#include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopFeatureServices.h"
+#include "VyrQelTopFilletRibRuleManager.h"
+#include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopSkin.h"
+#include "VyrRawColl.h"
 #include "VyrTestCorpus.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
-#include "VyrRawColl.h"
 #include "VyrTyped.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +69,29 @@ std::vector<VyrQelTopFeature*> FeaturesOf(VyrQelTopFeatureManager& features, Vyr
   for (VyrQelTopFeature* feature = features.GetFirstFeature(type); feature; feature = feature->GetNext())
     found.push_back(feature);
   return found;
+}
+
+// The count the fillet-rib rule printed after the label, or -1.
+int PrintedCount(const std::string& printed, const std::string& label)
+{
+  const std::size_t at = printed.find(label);
+  return at == std::string::npos ? -1 : std::atoi(printed.c_str() + at + label.size());
+}
+
+constexpr const char* kDomainsLabel = "NbDomains In fillet Ribs          : ";
+constexpr const char* kFeaturesLabel = "NbGeomFeat created                : ";
+
+// The fillet-rib rule run on the rib domains, with what it printed.
+std::string RunTheRibRule(BuiltPart& part, HRESULT& result)
+{
+  result = E_FAIL;
+  VyrIQelRule* rule = nullptr;
+  if (VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFilletRib", rule) != S_OK || !rule)
+    return std::string();
+  const std::string printed =
+      VyrTestPrinted([&] { result = rule->Execute(part.topology, static_cast<VyrQelRuleProcessPhase>(3)); });
+  rule->Release();
+  return printed;
 }
 
 std::set<VyrQelTopologicalObject*> BoundaryOf(VyrQelTopFeature* feature)
@@ -266,20 +289,13 @@ TEST(RibFilletsOnACasting, TheRuleGivesEachRibDomainOneFeatureOfItsShape)
   HousingRibDomains ribs(body);
   ASSERT_EQ(ribs.housing.recognised, S_OK);
   ASSERT_EQ(ribs.processed, S_OK);
-  VyrIQelRule* rule = nullptr;
-  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFilletRib", rule), S_OK);
   HRESULT result = E_FAIL;
-  const std::string printed =
-      VyrTestPrinted([&] { result = rule->Execute(ribs.part().topology, static_cast<VyrQelRuleProcessPhase>(3)); });
-  rule->Release();
+  const std::string printed = RunTheRibRule(ribs.part(), result);
   EXPECT_EQ(result, S_OK);
   ExpectTopologySound(*ribs.part().Manager());
 
-  const auto count = [&printed](const std::string& label) {
-    const std::size_t at = printed.find(label);
-    return at == std::string::npos ? -1 : std::atoi(printed.c_str() + at + label.size());
-  };
-  const int domains = count("NbDomains In fillet Ribs          : ");
+  const auto count = [&printed](const std::string& label) { return PrintedCount(printed, label); };
+  const int domains = count(kDomainsLabel);
   int byShape = 0;
   for (const char* label : {"NbRectangularDomains              : ", "NbTriangularDomains               : ",
                             "NbLensDomains                     : ", "NbAnnulusDomains                  : ",
@@ -295,7 +311,7 @@ TEST(RibFilletsOnACasting, TheRuleGivesEachRibDomainOneFeatureOfItsShape)
 
   VyrQelList<VyrQelGeometricFeature> found;
   ribs.rules->GetGeometricFeatures(found, VyrQelShapeFilletRib);
-  EXPECT_EQ(found.Size(), count("NbGeomFeat created                : "));
+  EXPECT_EQ(found.Size(), count(kFeaturesLabel));
   EXPECT_EQ(found.Size(), domains);
   std::set<int> supported;
   for (int i = 0; i < found.Size(); ++i)
@@ -308,4 +324,48 @@ TEST(RibFilletsOnACasting, TheRuleGivesEachRibDomainOneFeatureOfItsShape)
                             [&](const VyrQelTopDomain* domain) { return static_cast<int>(domain->GetTag()) == first[1]; }))
         << "a feature on domain " << first[1] << ", not a rib domain";
   }
+}
+
+// With "VyrQelFilletRibMeshing" the rule also gives the tri-tangent domains that no shape fits a
+// feature of their own, beside the one of their shape; the count printed holds every feature the
+// domains added (so that the partitions are rebuilt for them too). The switch is read once a
+// process: the run goes in a process of its own, whose exit code says what was wrong, its objects
+// gone before the exit.
+namespace
+{
+int CountTheHousingFeaturesUnderRibMeshing()
+{
+  setenv("VyrQelFilletRibMeshing", "1", 1);
+  VyrBody_var body = CastHousing();
+  if (!body)
+    return 0;  // nothing to count: the caller skips
+  int code = 0;
+  {
+    HousingRibDomains ribs(body);
+    if (ribs.housing.recognised != S_OK || ribs.processed != S_OK)
+      return 2;
+    HRESULT result = E_FAIL;
+    const std::string printed = RunTheRibRule(ribs.part(), result);
+    VyrQelList<VyrQelGeometricFeature> found;
+    ribs.rules->GetGeometricFeatures(found, VyrQelShapeFilletRib);
+    const int domains = PrintedCount(printed, kDomainsLabel);
+    if (result != S_OK || domains <= 0)
+      code = 3;
+    else if (printed.find("detected as Tri Tangent Undefined") == std::string::npos)
+      code = 4;
+    else if (found.Size() != PrintedCount(printed, kFeaturesLabel))
+      code = 5;
+    else if (found.Size() <= domains)
+      code = 6;
+  }
+  return code;
+}
+}  // namespace
+
+TEST(RibFilletsOnACasting, UnderRibMeshingATriTangentDomainOfNoShapeGetsAFeatureOfItsOwnAndItCounts)
+{
+  if (!CastHousing())
+    GTEST_SKIP() << "no cast housing in the corpus";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(CountTheHousingFeaturesUnderRibMeshing()), testing::ExitedWithCode(0), "");
 }

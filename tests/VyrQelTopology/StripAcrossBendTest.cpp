@@ -78,3 +78,42 @@ TEST(StripAcrossBend, TheRadiiAcrossTheStripTellTheBendFromTheLegs)
       EXPECT_GT(minRadii[i], 1e6);
   }
 }
+
+// Along the side chain of the same sheet: it turns by a right angle through the bend and not at all
+// on a leg, and the bend's points give its radius; a leg's points, in a line, give none; a window
+// past the chain's end or turned round is refused.
+TEST(StripAcrossBend, AlongTheSideTheBendTurnsARightAngleOfItsRadius)
+{
+  constexpr double kRadius = 5.0;
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::BentSheet(20.0, 20.0, 10.0, kRadius), 2.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  const std::unique_ptr<VyrQelTopWire> side = SideAt(sheet.Manager(), 0.0);
+  ASSERT_TRUE(side);
+  const double length = side->GetLength();
+  const double tolerance = 0.001;
+  EXPECT_NEAR(side->GetTurningAngle(0.0, length, -1.0, tolerance), 0.5 * std::acos(-1.0), 0.02);
+  EXPECT_NEAR(side->GetTurningAngle(0.0, 20.0, -1.0, tolerance), 0.0, 1e-9);
+  EXPECT_EQ(side->GetTurningAngle(0.0, length + 1.0, -1.0, tolerance), -1.0);
+  EXPECT_EQ(side->GetTurningAngle(5.0, 2.0, -1.0, tolerance), -1.0);
+
+  double minRadius = 0.0;
+  double maxRadius = 0.0;
+  double meanRadius = 0.0;
+  double deviation = -1.0;
+  // The bend lies between 20 and 20 + 7.85 along the chain, whichever way it runs.
+  const double bendEnd = 20.0 + 0.5 * std::acos(-1.0) * kRadius;
+  ASSERT_EQ(
+      side->GetCrvRadiusOnTess(20.0, bendEnd, -1.0, tolerance, minRadius, maxRadius, meanRadius, &deviation),
+      S_OK);
+  EXPECT_NEAR(minRadius, kRadius, 0.05 * kRadius);
+  EXPECT_NEAR(meanRadius, kRadius, 0.05 * kRadius);
+  EXPECT_GE(deviation, 0.0);
+  // A leg's own points, in a line, give no radius at all.
+  EXPECT_EQ(side->GetCrvRadiusOnTess(0.0, 20.0, -1.0, tolerance, minRadius, maxRadius, meanRadius, nullptr),
+            E_FAIL);
+  EXPECT_EQ(
+      side->GetCrvRadiusOnTess(0.0, length + 1.0, -1.0, tolerance, minRadius, maxRadius, meanRadius, nullptr),
+      E_FAIL);
+  EXPECT_EQ(side->GetCrvRadiusOnTess(5.0, 2.0, -1.0, tolerance, minRadius, maxRadius, meanRadius, nullptr),
+            E_INVALIDARG);
+}

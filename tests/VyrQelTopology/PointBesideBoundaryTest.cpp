@@ -1,8 +1,11 @@
-// The domain found next to a vertex towards a point: the walk round the vertex, from the point's
-// face across the edges that meet there, ends at the first active contour on either side.
+// Where a point lies seen from the boundary of a domain: the domain found next to a vertex towards
+// the point, by a walk round the vertex from the point's face across the edges that meet there to
+// the first active contour on either side; and the side of a domain's edge the point lies on, with
+// the check that the path to it stays in the domain.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
@@ -10,6 +13,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopologyServices.h"
 #include "VyrTopologyValidator.h"
 
 #include <array>
@@ -79,5 +83,52 @@ TEST(LocalDomainAtVertex, TheDomainNextToAVertexIsTheOneOfThePointsSquare)
       EXPECT_EQ(local, expected);
     }
     ExpectTopologySound(manager);
+  }
+}
+
+// Two squares of 30 side by side; from the middle of the left square's use of the edge they share,
+// a point of the left square and one of the right square, with and without the check.
+TEST(PointOutsideCheck, APathThroughTheNextDomainIsRefusedWithTheCheckAndOutsideWithoutIt)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* shared = ActiveEdgeBetween(manager, 30.0, 0.0, 30.0, 30.0);
+  ASSERT_NE(shared, nullptr);
+  const VyrQel2DPointOnSupport left = Located(manager, 15.0, 15.0);
+  const VyrQel2DPointOnSupport right = Located(manager, 45.0, 15.0);
+  ASSERT_TRUE(left.IsLocatedOnSupport() && right.IsLocatedOnSupport());
+  // The use of the shared edge in the left square's domain.
+  const VyrQelTopEdgeUse* use = nullptr;
+  for (VyrQelTopEdgeUse* each = shared->GetFirstUse(); each && !use; each = each->GetNextRadial())
+  {
+    VyrQelTopDomain* domain = each->GetContour() ? each->GetContour()->GetDomain() : nullptr;
+    VyrQelListOfTopologicalObject vertices;
+    if (domain)
+      domain->GetVertices(vertices);
+    if (domain && vertices.Locate(VertexAt(manager, 0.0, 0.0)) >= 1)
+      use = each;
+  }
+  ASSERT_NE(use, nullptr);
+  const VyrQelTopDomain* domain = use->GetContour()->GetDomain();
+  const double half = 0.5 * shared->GetLengthOnTess();
+
+  const struct
+  {
+    const VyrQel2DPointOnSupport* point;
+    unsigned char check;
+    short answer;
+  } cases[] = {
+      {&left, 0, -1},
+      {&left, 1, -1},
+      {&right, 0, 1},
+      {&right, 1, -37},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << (c.point == &left ? "left point" : "right point") << ", check "
+                                    << int{c.check});
+    EXPECT_EQ(VyrQelTopologyServices::IsPointOutside(domain, c.point, use, half, c.check), c.answer);
+    EXPECT_EQ(VyrQelTopologyServices::IsPointOutsideNew(domain, c.point, use, half, c.check), c.answer);
   }
 }

@@ -136,3 +136,38 @@ TEST(DomainUpdate, AMergedSharedSideIsActivatedAgain)
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
   ExpectTopologySound(manager);
 }
+
+// Both halves of a shared side switched off, and a zone only about the lower half: the lower half is
+// activated for the zone, ends inside the domain, and the update goes on along the upper half, the
+// straightest inactive edge there, so that the side is whole again.
+TEST(DomainUpdate, AnEdgeActivatedForAZoneIsProlongedAlongTheStraightestInactiveEdge)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                                            {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}}),
+                             5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* lower = ActiveEdgeBetween(manager, 20, 0, 20, 10);
+  VyrQelTopEdge* upper = ActiveEdgeBetween(manager, 20, 10, 20, 20);
+  ASSERT_TRUE(lower && upper);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(lower, merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(plate.modifier->InactivateEdge(upper, merged, 0, 1, nullptr), S_OK);
+  ASSERT_NE(merged, nullptr);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+
+  VyrTestStudio studio;
+  const VyrMathBox zone(19.0, 21.0, -1.0, 4.0, -1.0, 1.0);
+  VyrQelArrayOfPtr boxes;
+  boxes.Append(const_cast<VyrMathBox*>(&zone));
+  VyrQelMapPtrToPtr zones;
+  zones.Add(studio.AddFacePartition(merged->GetTag()), &boxes);
+  VyrQelListOfTopologicalObject activated;
+  int count = 0;
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(&plate.topology, zones, count, activated), S_OK);
+  EXPECT_TRUE(lower->IsActive());
+  EXPECT_TRUE(upper->IsActive());
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  ExpectTopologySound(manager);
+}

@@ -106,9 +106,7 @@ TEST(DomainUpdate, AnInactiveEdgeOfAZoneIsActivatedAgain)
 // again, which splits the domain back in two.
 TEST(DomainUpdate, AMergedSharedSideIsActivatedAgain)
 {
-  VyrTestBuiltTopology plate(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
-                                                            {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}}),
-                             5.0);
+  VyrTestBuiltTopology plate(SquaresWithCutSharedSide(), 5.0);
   ASSERT_EQ(plate.built, S_OK);
   VyrQelTopManager& manager = plate.Manager();
   VyrQelTopVertex* middle = VertexAt(manager, 20, 10);
@@ -142,9 +140,7 @@ TEST(DomainUpdate, AMergedSharedSideIsActivatedAgain)
 // straightest inactive edge there, so that the side is whole again.
 TEST(DomainUpdate, AnEdgeActivatedForAZoneIsProlongedAlongTheStraightestInactiveEdge)
 {
-  VyrTestBuiltTopology plate(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
-                                                            {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}}),
-                             5.0);
+  VyrTestBuiltTopology plate(SquaresWithCutSharedSide(), 5.0);
   ASSERT_EQ(plate.built, S_OK);
   VyrQelTopManager& manager = plate.Manager();
   VyrQelTopEdge* lower = ActiveEdgeBetween(manager, 20, 0, 20, 10);

@@ -121,9 +121,7 @@ TEST(DomainsFromCells, EdgesAloneMakeNoDomainAndNothingIsRefusedWithoutCells)
 // vertex, once however often it is named; no cells or no paths are refused.
 TEST(DomainsFromCells, AVertexCellBringsItsVertexBackConstrained)
 {
-  VyrTestBuiltTopology plate(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
-                                                            {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}}),
-                             5.0);
+  VyrTestBuiltTopology plate(SquaresWithCutSharedSide(), 5.0);
   ASSERT_EQ(plate.built, S_OK);
   VyrQelTopManager& manager = plate.Manager();
   VyrQelTopVertex* middle = VertexAt(manager, 20, 10);

@@ -91,6 +91,13 @@ inline VyrBody_var NotchedSquare()
       {{0.0, 0.0, 0.0}, {30.0, 0.0, 0.0}, {30.0, 1.0, 0.0}, {30.0, 30.0, 0.0}, {0.0, 30.0, 0.0}});
 }
 
+// Two 20 x 20 squares side by side whose shared side is cut in two at (20, 10).
+inline VyrBody_var SquaresWithCutSharedSide()
+{
+  return VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                        {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}});
+}
+
 inline VyrQelTopEdge* ActiveEdgeOfLength(VyrQelTopManager& manager, double length)
 {
   VyrQelTopEdge* found = nullptr;

@@ -406,37 +406,52 @@ TEST(CloseDomains, AShortStraightDanglingEdgeFacingTheBoundaryIsSuppressed)
 
 // A dangling edge a little longer than the minimum size, square under the top side nearer than its
 // own length and a minimum size and a half from the end of its facing edge, is not suppressed: its
-// cut treatment drops it, and records that.
+// cut treatment drops it, and records that. So it is too when the facing edge is a short piece of
+// the top side with both its ends that near, the side going on straight beyond them.
 TEST(CloseDomains, AShortDanglingEdgeSquareNearTheEndOfItsFacingEdgeIsDropped)
 {
-  VyrTestBuiltTopology built(
-      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 0.85, 0}, {20, 1, 0}, {19.85, 1.1, 0}, {0, 1.1, 0}},
-                                     {{20, 0, 0}, {40, 0, 0}, {40, 1.1, 0}, {19.85, 1.1, 0}, {20, 1, 0}, {20, 0.85, 0}}}),
-      5.0);
-  ASSERT_EQ(built.built, S_OK);
-  built.base.topology.SetAlgorithms(&built.algorithms);
-  VyrQelTopManager& manager = built.Manager();
-  manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
-  manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
-  VyrQelTopDomain* merged = nullptr;
-  ASSERT_EQ(built.modifier->InactivateEdge(ActiveEdgeBetween(manager, 20, 1, 19.85, 1.1), merged, 0, 0, nullptr), S_OK);
-  VyrQelTopEdge* edge = ActiveEdgeBetween(manager, 20, 0.85, 20, 1);
-  ASSERT_NE(edge, nullptr);
-  VyrQelTopVertex* dangling = VertexAt(manager, 20, 1);
-  ASSERT_NE(dangling, nullptr);
-  ASSERT_EQ(dangling->GetDegree(0), 1);
-  const double area = ActiveDomainsArea(manager);
+  const struct
+  {
+    const char* name;
+    std::vector<Polygon> faces;
+  } cases[] = {
+      {"one end of the facing edge near",
+       {{{0, 0, 0}, {20, 0, 0}, {20, 0.85, 0}, {20, 1, 0}, {19.85, 1.1, 0}, {0, 1.1, 0}},
+        {{20, 0, 0}, {40, 0, 0}, {40, 1.1, 0}, {19.85, 1.1, 0}, {20, 1, 0}, {20, 0.85, 0}}}},
+      {"both ends of a short facing edge near",
+       {{{0, 0, 0}, {20, 0, 0}, {20, 0.85, 0}, {20, 1, 0}, {19.85, 1.1, 0}, {0, 1.1, 0}},
+        {{20, 0, 0}, {40, 0, 0}, {40, 1.1, 0}, {20.15, 1.1, 0}, {19.85, 1.1, 0}, {20, 1, 0}, {20, 0.85, 0}}}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(c.faces), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(ActiveEdgeBetween(manager, 20, 1, 19.85, 1.1), merged, 0, 0, nullptr),
+              S_OK);
+    VyrQelTopEdge* edge = ActiveEdgeBetween(manager, 20, 0.85, 20, 1);
+    ASSERT_NE(edge, nullptr);
+    VyrQelTopVertex* dangling = VertexAt(manager, 20, 1);
+    ASSERT_NE(dangling, nullptr);
+    ASSERT_EQ(dangling->GetDegree(0), 1);
+    const double area = ActiveDomainsArea(manager);
 
-  VyrQelTopAreaOperCloseDomain oper;
-  ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
-  VyrQelListOfTopologicalObject output;
-  VyrQelListOfTopologicalObject candidates;
-  ASSERT_EQ(oper.Reset(dangling, &output, &candidates), S_OK);
-  EXPECT_EQ(oper.Execute(0), S_OK);
-  EXPECT_FALSE(edge->IsActive());
-  EXPECT_EQ(oper.GetSuppressedCount(1) + oper.GetSuppressedCount(2), 0);
-  EXPECT_GT(output.Size(), 0);  // recorded, unlike a suppression
-  ExpectTopologySound(manager);
-  EXPECT_EQ(DanglingInside(manager), 1);  // the side's lower piece now dangles at (20, 0.85)
-  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(dangling, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    EXPECT_FALSE(edge->IsActive());
+    EXPECT_EQ(oper.GetSuppressedCount(1) + oper.GetSuppressedCount(2), 0);
+    EXPECT_GT(output.Size(), 0);  // recorded, unlike a suppression
+    ExpectTopologySound(manager);
+    EXPECT_EQ(DanglingInside(manager), 1);  // the side's lower piece now dangles at (20, 0.85)
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  }
 }

@@ -100,3 +100,70 @@ TEST(DomainUpdate, AnInactiveEdgeOfAZoneIsActivatedAgain)
     ExpectTopologySound(box.Manager());
   }
 }
+
+// A shared side merged from two edges into one, then switched off to join the two faces: the update
+// takes the merged side for an edge of the body, not one drawn on a face alone, and switches it on
+// again, which splits the domain back in two.
+TEST(DomainUpdate, AMergedSharedSideIsActivatedAgain)
+{
+  VyrTestBuiltTopology plate(SquaresWithCutSharedSide(), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* middle = VertexAt(manager, 20, 10);
+  ASSERT_NE(middle, nullptr);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateVertex(middle, wire, 1, nullptr), S_OK);
+  VyrQelTopEdge* side = ActiveEdgeBetween(manager, 20, 0, 20, 20);
+  ASSERT_NE(side, nullptr);
+  ASSERT_EQ(side->GetEdgeTopo(), nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(side, merged, 0, 1, nullptr), S_OK);
+  ASSERT_NE(merged, nullptr);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+
+  VyrTestStudio studio;
+  VyrQelMapPtrToPtr zones;
+  zones.Add(studio.AddFacePartition(merged->GetTag()), nullptr);
+  VyrQelListOfTopologicalObject activated;
+  int count = 0;
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(&plate.topology, zones, count, activated), S_OK);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(activated.Size(), 1);
+  EXPECT_EQ(activated.GetFastAt(0), side);
+  EXPECT_TRUE(side->IsActive());
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  ExpectTopologySound(manager);
+}
+
+// Both halves of a shared side switched off, and a zone only about the lower half: the lower half is
+// activated for the zone, ends inside the domain, and the update goes on along the upper half, the
+// straightest inactive edge there, so that the side is whole again.
+TEST(DomainUpdate, AnEdgeActivatedForAZoneIsProlongedAlongTheStraightestInactiveEdge)
+{
+  VyrTestBuiltTopology plate(SquaresWithCutSharedSide(), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* lower = ActiveEdgeBetween(manager, 20, 0, 20, 10);
+  VyrQelTopEdge* upper = ActiveEdgeBetween(manager, 20, 10, 20, 20);
+  ASSERT_TRUE(lower && upper);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(lower, merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(plate.modifier->InactivateEdge(upper, merged, 0, 1, nullptr), S_OK);
+  ASSERT_NE(merged, nullptr);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+
+  VyrTestStudio studio;
+  const VyrMathBox zone(19.0, 21.0, -1.0, 4.0, -1.0, 1.0);
+  VyrQelArrayOfPtr boxes;
+  boxes.Append(const_cast<VyrMathBox*>(&zone));
+  VyrQelMapPtrToPtr zones;
+  zones.Add(studio.AddFacePartition(merged->GetTag()), &boxes);
+  VyrQelListOfTopologicalObject activated;
+  int count = 0;
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(&plate.topology, zones, count, activated), S_OK);
+  EXPECT_TRUE(lower->IsActive());
+  EXPECT_TRUE(upper->IsActive());
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  ExpectTopologySound(manager);
+}

@@ -1,6 +1,6 @@
 // Domains made again over a set of CAD faces by the algorithm layer: the two squares of a 60 by 30
 // plate become one domain with their common edge switched off and free, keep a domain each with it
-// held, or keep it as it was; edges alone make no domain.
+// held, or keep it as it was; edges alone make no domain, and a vertex cell brings its vertex back.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelPath.h"
@@ -8,10 +8,14 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
+#include "VyrVertex.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -110,4 +114,47 @@ TEST(DomainsFromCells, EdgesAloneMakeNoDomainAndNothingIsRefusedWithoutCells)
   EXPECT_EQ(plate.algorithms.ComputeDomains(0, cells.data(), paths.data(), 1), E_UNEXPECTED);
   EXPECT_EQ(plate.algorithms.ComputeDomains(1, nullptr, paths.data(), 1), E_UNEXPECTED);
   ExpectTopologySound(manager);
+}
+
+// A CAD vertex handed to the algorithm layer makes its topological vertex current and held: the
+// vertex splitting the shared side of two squares, merged away before, comes back as a constrained
+// vertex, once however often it is named; no cells or no paths are refused.
+TEST(DomainsFromCells, AVertexCellBringsItsVertexBackConstrained)
+{
+  VyrTestBuiltTopology plate(SquaresWithCutSharedSide(), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* middle = VertexAt(manager, 20, 10);
+  ASSERT_NE(middle, nullptr);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateVertex(middle, wire, 1, nullptr), S_OK);
+  ASSERT_FALSE(middle->IsActive());
+  const int edges = plate.Active(VyrQelTopologicalDimension::Edge);
+
+  std::vector<VyrCell*> cells;
+  std::vector<VyrQelPath*> paths;
+  CellsOnSupport(plate, 0, cells, paths);
+  std::vector<VyrCell*> named;
+  std::vector<VyrQelPath*> namedPaths;
+  for (std::size_t i = 0; i < cells.size(); ++i)
+  {
+    double at[3];
+    static_cast<VyrVertex*>(cells[i])->GetPoint(at);
+    if (std::hypot(at[0] - 20.0, at[1] - 10.0) < 1e-9)
+      for (int twice = 0; twice < 2; ++twice)
+      {
+        named.push_back(cells[i]);
+        namedPaths.push_back(paths[i]);
+      }
+  }
+  ASSERT_EQ(named.size(), 2u);
+  EXPECT_EQ(plate.algorithms.ComputeVertices(2, named.data(), namedPaths.data()), S_OK);
+  EXPECT_TRUE(middle->IsActive());
+  EXPECT_TRUE(middle->IsConstraint());
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), edges + 1);  // the side is split again
+  ExpectTopologySound(manager);
+
+  EXPECT_EQ(plate.algorithms.ComputeVertices(0, named.data(), namedPaths.data()), E_UNEXPECTED);
+  EXPECT_EQ(plate.algorithms.ComputeVertices(2, nullptr, namedPaths.data()), E_UNEXPECTED);
+  EXPECT_EQ(plate.algorithms.ComputeVertices(2, named.data(), nullptr), E_UNEXPECTED);
 }

@@ -162,6 +162,30 @@ TEST(EmptyLaminateCells, ACellOnOneDomainSwitchesItOffWithoutTouchingEdges)
   cell.Release();
 }
 
+// A cell that also names a CAD edge of another body, which no topological edge stands for and no
+// projected curve lies along: that edge is passed over, and the cell's other edges still bound the
+// domain that is switched off.
+TEST(EmptyLaminateCells, AnEdgeTheTopologyDoesNotHoldIsPassedOver)
+{
+  ThreeFacePlate plate;
+  ASSERT_TRUE(plate.domains.built);
+  std::vector<VyrEdge*> boundary = plate.BoundaryOf(0.0, 30.0);
+  ASSERT_EQ(boundary.size(), 4u);
+  const VyrBody_var elsewhere = VyrBodyBuilder::Polyline({{0.0, 40.0, 0.0}, {30.0, 40.0, 0.0}});
+  auto* foreign = static_cast<VyrEdge*>(elsewhere->GetCell(1, 1));
+  ASSERT_NE(foreign, nullptr);
+  boundary.push_back(foreign);
+  const int edgesBefore = plate.ActiveEdges();
+
+  TestCompositeData data;
+  TestCell cell(boundary, true);
+  data.cells = {&cell};
+  EXPECT_EQ(plate.Treat(data), S_OK);
+  EXPECT_EQ(plate.ActiveEdges(), edgesBefore);
+  EXPECT_EQ(plate.domains.ActiveDomains().size(), 2u);
+  ExpectTopologySound(*plate.domains.manager());
+}
+
 TEST(EmptyLaminateCells, ACellAcrossTwoDomainsMergesThemAndSwitchesTheResultOff)
 {
   ThreeFacePlate plate;

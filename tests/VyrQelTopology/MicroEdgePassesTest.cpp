@@ -526,3 +526,40 @@ TEST(MicroEdgePasses, AMicroEdgeFromASharpCornerToAJunctionOnTheFreeBoundaryIsLe
   EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
   ExpectTopologySound(manager);
 }
+
+// A disc 0.3 across in a plate 20 x 20, whose circle, split in two halves by the modeller, is made
+// one closed edge again by merging away one of its two vertices: a domain whose contour is that one
+// edge. Its two halves do not lie on each other, so it is joined to the plate across the circle.
+TEST(MicroEdgePasses, ASmallDiscBoundedByOneEdgeJoinsThePlateAroundIt)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::RectangleWithDiscGrid(1, 20.0, 0.3), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  ASSERT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 2);
+  VyrQelTopVertex* onCircle = nullptr;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (vertex->IsActive() && std::hypot(xyz[0] - 10.0, xyz[1] - 10.0) < 0.2)
+      onCircle = vertex;
+  }
+  ASSERT_NE(onCircle, nullptr);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(built.modifier->InactivateVertex(onCircle, wire, 1, nullptr), S_OK);
+  const double area = ActiveDomainsArea(manager);
+  EXPECT_NEAR(area, 400.0, 1e-3);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(areas.GetNextSmallDomain(contour), nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 1);
+  EXPECT_EQ(areas.CleanSmallDomains(), 0);  // the count of merges: the disc went by an inactivation
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 1);
+  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  EXPECT_EQ(areas.GetNextSmallDomain(contour), nullptr);
+  ExpectTopologySound(manager);
+}

@@ -750,10 +750,12 @@ TEST(SimplificationCriteria, EachCriterionOnAStraightStrip)
   const Row rows[] = {
       {1, kBothSides, 0, 0},    // degree 2
       {2, kBothSides, -1, 0},   // locks and specs of the fixture
+      {3, kBothSides, 0, 0},    // no fillet, sharpenable or not, beside either side
       {4, kBothSides, 0, 0},    // flat
       {5, kBothSides, 0, 0},    // straight: no inversion
       {6, kAllCorners, 0, 0},   // no dangling corner vertex
       {7, kBothSides, 0, 0},    // no other area borders the sides
+      {8, kBothSides, 0, 0},
       {9, kBothSides, 3, 0},    // a radius is always measured
       {10, kBothSides, 0, 0},   // partners do not curve against each other
       {11, kBothSides, 0, 0},   // no hole edge
@@ -765,6 +767,7 @@ TEST(SimplificationCriteria, EachCriterionOnAStraightStrip)
       {17, kBothSides, 0, 0},   // covered, but not ending at degree-1 vertices
       {18, kBothSides, 0, 0},   // faces of a sheet are not sampled across
       {19, kBothSides, 0, 0},
+      {20, kBothSides, 0, 0},   // no fillet at all
       {21, kBothSides, -1, 0},
       {22, 0, 0, 0},  // no such criterion: nothing evaluated
   };

@@ -4,6 +4,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrQelDebugger.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrTestPrinted.h"
 
 #include <cfloat>
 #include <cmath>
@@ -591,4 +592,27 @@ TEST(ThinAreaShape, PlaceOnEdgesVerticesAndOtherAreas)
   VyrQelTopPositionOnArea beyond = ThinSheet::At(strip.bottom, Pt(95, 0));
   first->GetPtOnArea(1, 1)->Move(&beyond);
   EXPECT_EQ(first->Check(0), E_FAIL);
+}
+
+// An area whose two sides lie in different domains, the bottom of one strip and the top of the
+// other, is no strip of either: its check fails on that, and says so.
+TEST(ThinAreaRecord, AnAreaAcrossTwoDomainsFailsItsCheck)
+{
+  ThinSheet strips(VyrBodyBuilder::RectangleGrid(40.0, 2.0, 1, 2), kReference, 6.0);
+  ASSERT_TRUE(strips.ready);
+  VyrQelTopEdgeUse* bottom = ThinSheet::UseIn(strips.Domain(0), kOrigin, Pt(40, 0));
+  VyrQelTopEdgeUse* top = ThinSheet::UseIn(strips.Domain(1), Pt(0, 2), Pt(40, 2));
+  if (!bottom || !top)
+  {
+    bottom = ThinSheet::UseIn(strips.Domain(1), kOrigin, Pt(40, 0));
+    top = ThinSheet::UseIn(strips.Domain(0), Pt(0, 2), Pt(40, 2));
+  }
+  ASSERT_TRUE(bottom && top);
+  ASSERT_NE(bottom->GetDomain(), top->GetDomain());
+  VyrQelTopArea* area = strips.Area(bottom, Pt(10, 0), Pt(20, 0), top, Pt(10, 2), Pt(20, 2));
+  ASSERT_NE(area, nullptr);
+  HRESULT checked = S_OK;
+  const std::string printed = VyrTestPrinted([&] { checked = area->Check(0); });
+  EXPECT_EQ(checked, E_FAIL);
+  EXPECT_NE(printed.find("domaines differents"), std::string::npos) << printed;
 }

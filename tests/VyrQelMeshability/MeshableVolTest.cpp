@@ -553,3 +553,93 @@ TEST(MeshableVolGuides, AGuideRunsUpAVerticalEdgeOfABoxFromTheBottomToTheTop)
   EXPECT_EQ(marked, 0);
   delete guide;
 }
+
+// A block whose face x = 10 is cut into four squares by the four blocks beside it: the face is one
+// lateral side with a cross of inner edges through its middle. A new guide may replace the guides
+// it touches when it is not much longer than them and turns no more than they do: the straight cut
+// from bottom to top replaces the one across, or one that turns at the middle, but a guide that
+// turns there does not replace the straight cut, nor does a guide of one edge or one twice as long.
+// Guides on the side's boundary are never replaced, and a guide of boundary edges always may.
+TEST(MeshableVolGuides, ANewGuideReplacesTheGuidesItTouchesWhenItIsNoLongerAndTurnsNoMore)
+{
+  using Box = std::array<std::array<double, 3>, 2>;
+  const std::vector<Box> boxes{{{{0, 0, 0}, {10, 10, 10}}}, {{{10, 0, 0}, {20, 5, 5}}}, {{{10, 5, 0}, {20, 10, 5}}},
+                               {{{10, 0, 5}, {20, 5, 10}}}, {{{10, 5, 5}, {20, 10, 10}}}};
+  VyrTestRegionTopology body{VyrBodyBuilder::Boxes(boxes)};
+  ASSERT_EQ(body.built, S_OK);
+  VyrQelTopRegion* block = body.Region();
+  while (block && block->GetNumberOfDomains() != 9)
+    block = block->GetNext();
+  ASSERT_NE(block, nullptr);
+  Technique technique(&body.Manager(), block, 5.0);
+  VyrQelMsbSweepVolAnalysis analysis(&body.Manager(), block, 0);
+  VyrQelMsbSideDomain lateral(block);
+  for (VyrQelTopDomain* domain : body.Domains())
+  {
+    VyrMathBox bounds;
+    domain->Get3DBoundingBox(bounds, 0.0);
+    if (std::fabs(bounds.GetLow().GetX() - 10.0) < 1e-6 && std::fabs(bounds.GetHigh().GetX() - 10.0) < 1e-6 &&
+        bounds.GetHigh().GetY() < 10.0 + 1e-6 && bounds.GetHigh().GetZ() < 10.0 + 1e-6)
+    {
+      ASSERT_EQ(lateral.AddFace(domain), S_OK);
+    }
+  }
+  ASSERT_EQ(lateral.GetNumberOfDomains(), 4);
+  ASSERT_EQ(lateral.BuildLoops(), S_OK);
+  ASSERT_TRUE(lateral.GetExteriorEdges());
+  EXPECT_EQ(lateral.GetExteriorEdges()->Size(), 8);  // each side of the face cut in two
+
+  const auto edge = [&](const VyrMathPoint& a, const VyrMathPoint& b) {
+    return EdgeBetween(body, VertexAt(body, a), VertexAt(body, b));
+  };
+  const VyrMathPoint middle(10, 5, 5);
+  VyrQelTopEdge* down = edge({10, 5, 0}, middle);
+  VyrQelTopEdge* up = edge(middle, {10, 5, 10});
+  VyrQelTopEdge* left = edge({10, 0, 5}, middle);
+  VyrQelTopEdge* right = edge(middle, {10, 10, 5});
+  VyrQelTopEdge* cornerLow = edge({10, 0, 0}, {10, 0, 5});
+  VyrQelTopEdge* cornerHigh = edge({10, 0, 5}, {10, 0, 10});
+  ASSERT_TRUE(down && up && left && right && cornerLow && cornerHigh);
+  std::vector<std::unique_ptr<VyrQelTopWire>> wires;
+  const auto wire = [&](std::initializer_list<VyrQelTopEdge*> edges) {
+    auto made = std::make_unique<VyrQelTopWire>(*edges.begin(), 2, 1);
+    for (auto it = edges.begin() + 1; it != edges.end(); ++it)
+      EXPECT_EQ(made->AddEdge(*it, 0), VyrQelTopWire::Added);
+    wires.push_back(std::move(made));
+    return wires.back().get();
+  };
+  VyrQelTopWire* vertical = wire({down, up});
+  VyrQelTopWire* across = wire({left, right});
+  VyrQelTopWire* turning = wire({down, right});
+  VyrQelTopWire* lowerHalf = wire({down});
+  VyrQelTopWire* leftHalf = wire({left});
+  VyrQelTopWire* boundary = wire({cornerLow, cornerHigh});
+
+  struct Case
+  {
+    const char* name;
+    VyrQelTopWire* guide;
+    std::vector<VyrQelTopWire*> touched;
+    bool replaces;
+  };
+  const Case cases[] = {
+      {"nothing touched", turning, {}, true},
+      {"boundary edges", boundary, {vertical}, true},
+      {"a boundary guide touched", vertical, {boundary}, false},
+      {"straight for across", vertical, {across}, true},
+      {"straight for turning", vertical, {turning}, true},
+      {"turning for straight", turning, {vertical}, false},
+      {"twice as long", vertical, {leftHalf}, false},
+      {"one edge", lowerHalf, {leftHalf}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelArrayOfPtr touched;
+    for (VyrQelTopWire* guide : c.touched)
+      touched.Append(guide);
+    EXPECT_EQ(technique.CheckGuideJoints(&analysis, &lateral, c.guide, touched), c.replaces);
+  }
+  VyrQelArrayOfPtr none;
+  EXPECT_FALSE(technique.CheckGuideJoints(&analysis, nullptr, vertical, none));
+}

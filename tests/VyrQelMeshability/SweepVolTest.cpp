@@ -702,3 +702,64 @@ TEST(SweepVolDeathTest, TheAggressiveGuideRemovalKeepsTheGuidesAndLateralsOfBoxe
       },
       ::testing::ExitedWithCode(0), "");
 }
+
+// A chain of marked edges grows from its far end edge by edge: from the corner (0, 0, 0) of a box along
+// its bottom, marked on three sides, it takes the three (40 mm) and ends at (0, 20, 0); marked all
+// round, it closes at its start after four (60 mm); a fourth marked edge at a vertex of the chain
+// (the box's edge rising from (10, 0, 0)) is a branch, which fails the chain.
+TEST(SweepVol, AChainOfMarkedEdgesGrowsToItsEndClosesAtItsStartAndRefusesABranch)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVol sweep(&box.Manager(), box.Region(), 0, 0, 0, 5.0);
+  const auto edgeBetween = [&](const VyrMathPoint& a, const VyrMathPoint& b) -> VyrQelTopEdge* {
+    for (VyrQelTopEdge* edge : box.Edges())
+    {
+      VyrQelTopVertex* first = nullptr;
+      VyrQelTopVertex* second = nullptr;
+      edge->GetVertices(first, second);
+      const VyrMathPoint p = PositionOf(first);
+      const VyrMathPoint q = PositionOf(second);
+      if ((p.DistanceTo(a) < 1e-6 && q.DistanceTo(b) < 1e-6) || (p.DistanceTo(b) < 1e-6 && q.DistanceTo(a) < 1e-6))
+        return edge;
+    }
+    return nullptr;
+  };
+  const VyrMathPoint o(0, 0, 0), x(10, 0, 0), xy(10, 20, 0), y(0, 20, 0), up(10, 0, 30);
+  VyrQelTopEdge* bottom[4] = {edgeBetween(o, x), edgeBetween(x, xy), edgeBetween(xy, y), edgeBetween(y, o)};
+  VyrQelTopEdge* rising = edgeBetween(x, up);
+  for (VyrQelTopEdge* edge : bottom)
+    ASSERT_NE(edge, nullptr);
+  ASSERT_NE(rising, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* other = nullptr;
+  bottom[0]->GetVertices(start, other);
+  if (PositionOf(start).DistanceTo(o) > 1e-6)
+    std::swap(start, other);
+
+  struct Case
+  {
+    const char* name;
+    std::vector<VyrQelTopEdge*> marked;
+    HRESULT result;
+    int edges;
+    double length;
+  };
+  const Case cases[] = {{"three sides", {bottom[0], bottom[1], bottom[2]}, S_OK, 3, 40.0},
+                        {"all round", {bottom[0], bottom[1], bottom[2], bottom[3]}, S_OK, 4, 60.0},
+                        {"a branch", {bottom[0], bottom[1], bottom[2], rising}, E_FAIL, 0, 0.0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    for (VyrQelTopEdge* edge : box.Edges())
+      edge->SetWorkAsInt(0);
+    for (VyrQelTopEdge* edge : c.marked)
+      edge->SetWorkAsInt(static_cast<std::int64_t>(VyrQelMsbWorkMark::LateralBoundary));
+    VyrQelTopWire chain(bottom[0], 4, 1);
+    ASSERT_EQ(sweep.ChainEdgesByWork(&chain, start, VyrQelMsbWorkMark::LateralBoundary), c.result);
+    if (FAILED(c.result))
+      continue;
+    EXPECT_EQ(chain.GetNbEdge(), c.edges);
+    EXPECT_NEAR(chain.GetLength(), c.length, 1e-6);
+  }
+}

@@ -347,7 +347,7 @@ HRESULT VyrQelMsbSweepVol::ChainEdgesByWork(VyrQelTopWire* chain, VyrQelTopVerte
         return VYR_FAIL("a chain of marked edges branches");
       next = edge;
     }
-    if (!next || chain->IsIn(next))
+    if (!next || chain->IsIn(next) >= 0)
       break;
     chain->AddEdge(next, 0);
     far = OtherEnd(next, far);

@@ -118,7 +118,7 @@ void ForgetGuide(VyrQelTopWire* guide, VyrQelMapPtrToPtr& vertexMap)
 bool BelongsToOneGuide(const VyrQelArrayOfPtr& guides, const VyrQelTopEdge* first, const VyrQelTopEdge* second)
 {
   for (const VyrQelTopWire* guide : VyrTyped<VyrQelTopWire>(guides))
-    if (guide && guide->IsIn(first) && guide->IsIn(second))
+    if (guide && guide->IsIn(first) >= 0 && guide->IsIn(second) >= 0)
       return true;
   return false;
 }

@@ -269,7 +269,23 @@ TEST(EdgeOnFace, AnswersOnItsOwnCurve)
     VyrQelPath* path = nullptr;
     EXPECT_EQ(drawn->GetLinkedCell(0.5 * length, cell, path), S_OK);
     EXPECT_EQ(cell, plate.CadFace(1));
+    // Its geometry is its own curve: a point 10 above the middle of the plate is 10 from it.
+    ASSERT_NE(drawn->GetGeomTessellation(), nullptr);
+    const double above[3] = {50.0, 25.0, 10.0};
+    double distance = -1.0;
+    EXPECT_EQ(drawn->GetDistanceUseGeometry(above, distance), S_OK);
+    EXPECT_NEAR(distance, 10.0, 1e-6);
   }
+  // At its start the edge on the tessellation runs along the diagonal; it leaves the topology and
+  // comes back as any edge does.
+  double along[3];
+  ASSERT_EQ(onTess->GetTangent(diagonal.start, along, 1), S_OK);
+  EXPECT_NEAR(std::fabs(along[0] * 100.0 + along[1] * 50.0), length, 1e-6 * length);
+  const int edges = plate.manager->GetNumberOfEdge();
+  EXPECT_EQ(onTess->Suppress(), S_OK);
+  EXPECT_EQ(plate.manager->GetNumberOfEdge(), edges - 1);
+  EXPECT_EQ(onTess->Restore(), S_OK);
+  EXPECT_EQ(plate.manager->GetNumberOfEdge(), edges);
   EXPECT_TRUE(edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnFace)));
   EXPECT_TRUE(onTess->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnTess)));
   EXPECT_EQ(edge->GetVyrCell(-1.0), nullptr);

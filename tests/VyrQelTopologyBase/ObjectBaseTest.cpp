@@ -12,6 +12,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSubGeometry.h"
 #include "VyrQelTopProjectCurve.h"
+#include "VyrQelTopRegion.h"
 #include "VyrQelTopVolume.h"
 #include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
@@ -89,6 +90,22 @@ TEST(ObjectBase, ASuppressedObjectIsKeptOnceAndComesBackAtTheHead)
   EXPECT_EQ(unchained.Size(), 0);
   EXPECT_EQ(manager.GetNumberOfVolume(), 1);
   EXPECT_EQ(manager.GetFirstVolume(), older);
+  ExpectTopologySound(manager);
+
+  // A region leaves its chain and comes back at its head the same way.
+  VyrQelTopRegion* first = manager.CreateRegion(older, 1);
+  VyrQelTopRegion* second = manager.CreateRegion(older, 1);
+  ASSERT_NE(second, nullptr);
+  first->AddRef();
+  ASSERT_EQ(manager.UnChainObject(first, 1), S_OK);
+  EXPECT_EQ(manager.GetNumberOfRegion(), 1);
+  EXPECT_EQ(manager.GetFirstRegion(), second);
+  EXPECT_EQ(manager.GetLastRegion(), second);
+  EXPECT_EQ(manager.ChainObject(first), S_OK);
+  EXPECT_EQ(manager.GetNumberOfRegion(), 2);
+  EXPECT_EQ(manager.GetFirstRegion(), first);
+  EXPECT_EQ(first->GetNext(), second);
+  first->Release();
   ExpectTopologySound(manager);
 
   // Contours have no chain.

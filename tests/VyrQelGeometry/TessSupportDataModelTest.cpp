@@ -207,3 +207,20 @@ TEST(TessSupportCells, ACellLeadsToItsPositionAndTheOwnerOfItsFaceOrCurve)
   EXPECT_EQ(support.GetPosition(other->GetCell(2, 1)), -2);
   EXPECT_EQ(support.GetOwner(other->GetCell(2, 1)), nullptr);
 }
+
+// A support built from CAD geometry knows no entity of an outside mesh: every handle is unknown to it.
+TEST(TessSupportCells, ASupportOfCadGeometryKnowsNoOutsideMeshEntity)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.5);
+  ASSERT_EQ(plate.built, S_OK);
+  int anything = 0;
+  void* handle = &anything;
+  VyrQel2DPointOnSupport* point = nullptr;
+  EXPECT_EQ(plate.support->LocateOnSupport(handle, point), E_NOTIMPL);
+  int index = 7;
+  EXPECT_EQ(plate.support->LocateTessNode(handle, index), E_NOTIMPL);
+  EXPECT_EQ(plate.support->GetTessNode(handle), nullptr);
+  EXPECT_EQ(plate.support->GetTessTri(handle, index), nullptr);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(plate.support->IsOutsideGeometry(), 0);
+}

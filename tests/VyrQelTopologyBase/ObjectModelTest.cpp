@@ -33,6 +33,7 @@
 #include "VyrTestObjectModel.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 TEST(TopologyObjectModel, EveryKindIsAKindOfItsClasses)
 {
@@ -128,6 +129,16 @@ TEST(TopologyObjectModel, TheObjectsTheManagerMakesAreOfTheirKindAndDimension)
     EXPECT_TRUE(c.object->IsAKindOf(VyrQelTopologicalObject::ClassName()));
     EXPECT_EQ(c.object->GetDimension(), c.dimension);
   }
+  // The vertices answer the kind they were made as, and no other.
+  using Kind = VyrQelTopVertexKind;
+  const std::pair<VyrQelTopVertex*, Kind> vertices[] = {{plate.vertices.begin()->second, Kind::Topo},
+                                                        {onFace, Kind::OnFace},
+                                                        {onTess, Kind::OnTess},
+                                                        {cut, Kind::Cut}};
+  for (const auto& [vertex, kind] : vertices)
+    for (const Kind other : {Kind::Topo, Kind::Cut, Kind::Merge, Kind::OnFace, Kind::External, Kind::OnTess})
+      EXPECT_EQ(vertex->IsVertexType(static_cast<int>(other)) != 0, other == kind)
+          << vertex->IsA() << " " << static_cast<int>(other);
 }
 
 TEST(TopologyObjectModel, TheTopologysInterfacesHaveTheirIdentifiers)

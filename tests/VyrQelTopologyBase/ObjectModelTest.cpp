@@ -129,6 +129,12 @@ TEST(TopologyObjectModel, TheObjectsTheManagerMakesAreOfTheirKindAndDimension)
     EXPECT_TRUE(c.object->IsAKindOf(VyrQelTopologicalObject::ClassName()));
     EXPECT_EQ(c.object->GetDimension(), c.dimension);
   }
+  // Only vertices and edges are drawn: the other kinds never ask to be.
+  for (VyrQelTopologicalObject* object :
+       {static_cast<VyrQelTopologicalObject*>(face),
+        static_cast<VyrQelTopologicalObject*>(face->GetFirstContour()),
+        static_cast<VyrQelTopologicalObject*>(volume), static_cast<VyrQelTopologicalObject*>(region)})
+    EXPECT_FALSE(object->IsToVisualize()) << object->IsA();
   // The vertices answer the kind they were made as, and no other.
   using Kind = VyrQelTopVertexKind;
   const std::pair<VyrQelTopVertex*, Kind> vertices[] = {{plate.vertices.begin()->second, Kind::Topo},

@@ -11,6 +11,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSubGeometry.h"
+#include "VyrQelTopFaceUse.h"
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVolume.h"
@@ -382,4 +383,30 @@ TEST(ObjectBase, EachProcessingStepAnswersItsPredicates)
     EXPECT_EQ(holding, c.holding);
   }
   EXPECT_FALSE(manager.IsDeleted());
+}
+
+// A vertex taken into a wire leaves the outside geometry and the active ones, and leaves the wire on
+// its own word; a face use counts its references.
+TEST(ObjectBase, AVertexGoesIntoAWireAndOutAgainAndAFaceUseCountsItsHolders)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopVertex* vertex = box.vertices.begin()->second;
+  EXPECT_FALSE(vertex->IsNotProjected());
+  vertex->SetExternal();
+  ASSERT_TRUE(vertex->IsExternal());
+  vertex->SetInWire();
+  EXPECT_TRUE(vertex->IsInWire());
+  EXPECT_FALSE(vertex->IsExternal());
+  EXPECT_FALSE(vertex->IsActive() > 0);
+  vertex->SetNotInWire();
+  EXPECT_FALSE(vertex->IsInWire());
+
+  VyrQelTopVolume* volume = box.manager->CreateVolume(nullptr, 1);
+  VyrQelTopFaceUse* use = VyrQelTopFaceUse::CreateFaceUse(box.faces.begin()->second, volume, 1);
+  ASSERT_NE(use, nullptr);
+  EXPECT_EQ(use->AddRef(), 2u);
+  EXPECT_EQ(use->Release(), 1u);
+  use->Remove();  // out of the volume before it goes
+  EXPECT_EQ(use->Release(), 0u);
 }

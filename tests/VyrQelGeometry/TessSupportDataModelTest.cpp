@@ -172,6 +172,13 @@ TEST(TessSupportCurrentFaces, StampsSwitchFacesOnAndOff)
   support.SetCurrentFaces(1, both + 1);
   EXPECT_FALSE(a.face->IsActive());
   EXPECT_TRUE(b.face->IsActive());
+  // A face made current on its own joins the current ones; a face of no support stays as it is.
+  a.face->SetActive();
+  EXPECT_TRUE(a.face->IsActive());
+  EXPECT_TRUE(b.face->IsActive());
+  HandFace loose = Fan(nullptr, 3, false);
+  loose.face->SetActive();
+  EXPECT_FALSE(loose.face->IsActive());
 }
 
 // The CAD cells of the plate lead to their tess faces and curves: by position, and to the owners set

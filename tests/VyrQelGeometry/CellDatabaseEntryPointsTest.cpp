@@ -245,6 +245,17 @@ TEST(CellDatabaseEntryPoints, TheBoxsIncidencesAnswerThroughTheirEntryPoints)
   EXPECT_EQ(ocogfle(offsets.data(), links.data(), &maximum), 0);
   EXPECT_EQ(maximum, 3);
 
+  // The host cells of the faces, walked in the records' order.
+  std::vector<VyrCell*> cells;
+  Attrb* cursor = nullptr;
+  while (VyrCell* cell = box.operators.NextCell(VyrQelGeomFace, cursor))
+    cells.push_back(cell);
+  const std::vector<Attrb*> records = box.Records(VyrQelGeomFace);
+  ASSERT_EQ(cells.size(), 6u);
+  ASSERT_EQ(records.size(), 6u);
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    EXPECT_EQ(cells[i], records[i]->cell);
+
   double length = 10.0, size = 2.5;
   EXPECT_EQ(ocogned(&length, &size), 4);
   EXPECT_EQ(octpdum(), 0);

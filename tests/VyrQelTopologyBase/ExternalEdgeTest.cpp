@@ -1,13 +1,16 @@
 // Outside curves projected on the topology, and the external edges kept for them.
 #include "LoadedBox.h"
 #include "SupportRecords.h"
+#include "VyrListPtrVyrCell.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopEdgeOnFace.h"
 #include "VyrQelTopEdgeOnTess.h"
+#include "VyrQelTopEdgeTopo.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
@@ -286,6 +289,22 @@ TEST(EdgeOnFace, AnswersOnItsOwnCurve)
   EXPECT_EQ(plate.manager->GetNumberOfEdge(), edges - 1);
   EXPECT_EQ(onTess->Restore(), S_OK);
   EXPECT_EQ(plate.manager->GetNumberOfEdge(), edges);
+  // It stands on no CAD edge: no topological edge, no brother, no support of its own, and its curve
+  // keeps its owner; a topological edge hands its owner to its CAD curve.
+  EXPECT_EQ(onTess->GetEdgeTopo(), nullptr);
+  EXPECT_EQ(onTess->GetBrother(), nullptr);
+  VyrQelListOfPath paths;
+  VyrListPtrVyrCell cells;
+  EXPECT_EQ(onTess->GetSupports(paths, cells), S_OK);
+  EXPECT_EQ(cells.Size(), 0);
+  void* const owner = onTess->GetGeomTessellation()->GetOwner();
+  onTess->SetOwner(&paths);
+  EXPECT_EQ(onTess->GetGeomTessellation()->GetOwner(), owner);
+  VyrQelTopEdgeTopo* topological = plate.edges.begin()->second;
+  ASSERT_NE(topological->GetGeomTessellation(), nullptr);
+  topological->SetOwner(&cells);
+  EXPECT_EQ(topological->GetGeomTessellation()->GetOwner(), &cells);
+  topological->SetOwner(topological);
   EXPECT_TRUE(edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnFace)));
   EXPECT_TRUE(onTess->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnTess)));
   EXPECT_EQ(edge->GetVyrCell(-1.0), nullptr);

@@ -17,8 +17,8 @@
 TEST(BeamObjectModel, TheRulesTheAccessAndTheMesherAreKindsOfTheirClasses)
 {
   const VyrTestRegistration rows[] = {
-      VyrTestRegistrationOf<VyrEQelBeamMeshRule, VyrIQelRule, VyrQelExtIRule, VyrIQelRule>({"VyrQelBeamMeshRule"},
-                                                                                          VyrCreatorKind::BOA),
+      VyrTestRegistrationOf<VyrEQelBeamMeshRule, VyrIQelRule, VyrQelExtIRule, VyrIQelRule>(
+          {"VyrQelBeamMeshRule"}, VyrCreatorKind::BOA),
       VyrTestRegistrationOf<VyrEQelBeamTopologyRule, VyrIQelRule, VyrQelExtIRule, VyrIQelRule>(
           {"VyrQelBeamTopologyRule"}, VyrCreatorKind::BOA),
       VyrTestRegistrationOf<VyrEQelBeamRulesMesherParameterAccess, VyrIQelMesherParameterAccess,

@@ -6,9 +6,8 @@
 #include "VyrQelGeomType.h"
 #include "VyrTestBodies.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -21,8 +20,8 @@ constexpr double kClose = 1e-6;
 void ExpectAt(const VyrQelXYZ& point, const VyrMathVector& expected)
 {
   EXPECT_LT((Vector(point) - expected).Norm(), kClose)
-      << point.x << " " << point.y << " " << point.z << " against " << expected[0] << " " << expected[1] << " "
-      << expected[2];
+      << point.x << " " << point.y << " " << point.z << " against " << expected[0] << " " << expected[1]
+      << " " << expected[2];
 }
 
 // Makes the database current for one test and forgets it on the way out.
@@ -86,7 +85,8 @@ TEST(CellDatabaseEntryPoints, AnEdgeAnswersAsAStraightSegment)
   ExpectAt(untouched[0], {7.0, 7.0, 7.0});
 
   // A point 3 away from the middle, square to the edge; an edge query has no position.
-  const VyrMathVector across = (std::fabs(along[0]) > 0.5 * length ? VyrMathVector(0, 1, 0) : VyrMathVector(1, 0, 0));
+  const VyrMathVector across =
+      (std::fabs(along[0]) > 0.5 * length ? VyrMathVector(0, 1, 0) : VyrMathVector(1, 0, 0));
   const VyrMathVector middle = start + 0.5 * along;
   VyrQelXYZ beside = Point(middle + 3.0 * across), closest{};
   int position = 7;
@@ -106,7 +106,8 @@ TEST(CellDatabaseEntryPoints, AnEdgeAnswersAsAStraightSegment)
   VyrQelUV t1{0.0, 0.0}, t2{1.0, 0.0};
   double tolerance = 1e-6, t = -1.0;
   int found = 0;
-  EXPECT_EQ(ocogepl(&edge, &t1, &t2, nullptr, &p1, &p2, &origin, directions, &tolerance, &crossing, &t, &found), 0);
+  EXPECT_EQ(
+      ocogepl(&edge, &t1, &t2, nullptr, &p1, &p2, &origin, directions, &tolerance, &crossing, &t, &found), 0);
   EXPECT_EQ(found, 1);
   EXPECT_NEAR(t, 0.4, kClose);
   ExpectAt(crossing, start + 0.4 * along);
@@ -243,6 +244,17 @@ TEST(CellDatabaseEntryPoints, TheBoxsIncidencesAnswerThroughTheirEntryPoints)
   int maximum = 0;
   EXPECT_EQ(ocogfle(offsets.data(), links.data(), &maximum), 0);
   EXPECT_EQ(maximum, 3);
+
+  // The host cells of the faces, walked in the records' order.
+  std::vector<VyrCell*> cells;
+  Attrb* cursor = nullptr;
+  while (VyrCell* cell = box.operators.NextCell(VyrQelGeomFace, cursor))
+    cells.push_back(cell);
+  const std::vector<Attrb*> records = box.Records(VyrQelGeomFace);
+  ASSERT_EQ(cells.size(), 6u);
+  ASSERT_EQ(records.size(), 6u);
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    EXPECT_EQ(cells[i], records[i]->cell);
 
   double length = 10.0, size = 2.5;
   EXPECT_EQ(ocogned(&length, &size), 4);

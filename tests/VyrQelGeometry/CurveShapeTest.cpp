@@ -3,6 +3,7 @@
 #include "GeometryFixtures.h"
 #include "VyrEdge.h"
 #include "VyrMathBox.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveServices.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -284,6 +286,32 @@ TEST(GeometryCurve, LendsItsFacesAndLinksTheCadEdgeOfItsCurve)
   ASSERT_EQ(geometry->GetLinkedCells(cells), S_OK);
   ASSERT_EQ(cells.Size(), 1);
   EXPECT_EQ(cells[1], edge);
+  // A curve has no area, direction or flatness, names no geometry under a point and is no cylinder;
+  // its dump gives its points, its length and its CAD edge.
+  EXPECT_EQ(geometry->GetDimension(), 1);
+  double area = 0.0;
+  double direction[3];
+  int flat = 0;
+  EXPECT_EQ(geometry->EstimateSurface(area), E_NOTIMPL);
+  EXPECT_EQ(geometry->EstimateDirection(direction), E_NOTIMPL);
+  EXPECT_EQ(geometry->EstimateFlatness(flat, nullptr, nullptr), E_NOTIMPL);
+  VyrQelListOfPath paths;
+  EXPECT_EQ(geometry->GetGeometries(nullptr, paths, cells), E_NOTIMPL);
+  EXPECT_FALSE(geometry->IsACylinder());
+  double length = 0.0;
+  ASSERT_EQ(geometry->EstimateLength(length), S_OK);
+  char counts[96];
+  std::snprintf(counts, sizeof counts, " NbPoints:%d Length:%f\n", onEdge->GetNumberOfPoints(), length);
+  const std::string printed = VyrTestPrinted([&] { geometry->Dump(); });
+  const std::string named = "Dump VyrQelTessGeometryCurve:";
+  ASSERT_EQ(printed.rfind(named, 0), 0u) << printed;
+  // The object is named in plain hexadecimal digits, as every dump of the support names its objects.
+  EXPECT_EQ(printed.find_first_not_of("0123456789abcdef", named.size()), printed.find(' ', named.size()))
+      << printed;
+  EXPECT_NE(printed.find(counts), std::string::npos) << printed;
+  EXPECT_NE(printed.find("TessCurve: " + std::to_string(edge->GetTag()) + " " + edge->IsA() + "\n"),
+            std::string::npos)
+      << printed;
   geometry->Release();
 
   const double points[6] = {0, 0, 0, 10, 0, 0};

@@ -41,7 +41,8 @@ TEST(GeometryObjectModel, EveryExtensionIsMadeOnItsLateTypesAsAKindOfItsClasses)
       SupportOf<VyrEQelTessSupportObj>({"VyrQelTopologyObj", "VyrQelPartitionHexTopologyObj"}),
       SupportOf<VyrEQelTessSupportPartitionHex>({"VyrQelPartitionHexTopology"}),
       SupportOf<VyrEQelTessSupportSurface>({"VyrQelSurfaceTopology"}),
-      SupportOf<VyrEQelTessSupportSurfaceRules>({"VyrQelSurfaceRulesTopology", "VyrQelSurfaceRulesTopology_Memory"}),
+      SupportOf<VyrEQelTessSupportSurfaceRules>(
+          {"VyrQelSurfaceRulesTopology", "VyrQelSurfaceRulesTopology_Memory"}),
       SupportOf<VyrEQelTessSupportSweep>({"VyrQelSweep3DTopology", "VyrQelSweepRulesTopology"}),
       VyrTestRegistrationOf<VyrEQelTessProviderPoly, VyrIQelTessProvider, VyrIQelTessProvider>(
           {"VyrQelTessProviderPoly"}, VyrCreatorKind::BOA),
@@ -74,10 +75,13 @@ TEST(GeometryObjectModel, EveryExtensionIsMadeOnItsLateTypesAsAKindOfItsClasses)
 TEST(GeometryObjectModel, TheSupportsInterfacesHaveTheirIdentifiers)
 {
   for (const VyrTestInterface& row : {
-           VyrTestInterfaceOf<VyrIQelParametricData>("VyrIQelParametricData", "{3EFCBF16-68C1-45D1-85A5-787DFC36CD35}"),
+           VyrTestInterfaceOf<VyrIQelParametricData>("VyrIQelParametricData",
+                                                     "{3EFCBF16-68C1-45D1-85A5-787DFC36CD35}"),
            VyrTestInterfaceOf<VyrIQelSizeMap>("VyrIQelSizeMap", "{CB29DD12-D23E-464C-993E-F1DA32458865}"),
-           VyrTestInterfaceOf<VyrIQelTessProvider>("VyrIQelTessProvider", "{E4E20C1D-FED2-444C-9D8C-429815C70A27}"),
-           VyrTestInterfaceOf<VyrIQelTessSupport>("VyrIQelTessSupport", "{33ED5449-FAB8-4541-B2D4-2B887CF31C29}"),
+           VyrTestInterfaceOf<VyrIQelTessProvider>("VyrIQelTessProvider",
+                                                   "{E4E20C1D-FED2-444C-9D8C-429815C70A27}"),
+           VyrTestInterfaceOf<VyrIQelTessSupport>("VyrIQelTessSupport",
+                                                  "{33ED5449-FAB8-4541-B2D4-2B887CF31C29}"),
        })
     VyrTestExpectInterface(row);
 }

@@ -1,8 +1,11 @@
 // Points on a tessellated curve: placing between two points, moving along the curve, distances.
 #include "VyrBody.h"
+#include "VyrListPtrVyrCell.h"
+#include "VyrMathPoint.h"
 #include "VyrQel0DPointOnSupport.h"
 #include "VyrQel1DPointOnSupport.h"
 #include "VyrQel3DPointOnSupport.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrTestBodies.h"
 #include "VyrVertex.h"
@@ -79,5 +82,51 @@ TEST(PointOnCurve, ALocationIsCopiedFromAPointOfTheSameKindOnly)
   EXPECT_EQ(copy.CopyLocation(nullptr), E_INVALIDARG);
   EXPECT_EQ(to.CopyLocation(&atVertex, 0), S_OK);
   EXPECT_EQ(to.GetCurve(), nullptr);
+  curve->Release();
+}
+
+// What each kind of point answers on its own: a vertex point and a free point have no direction, a
+// vertex point cannot be placed between others while a free point is placed on the segment; a curve
+// point forgets its place but keeps its curve; a free point names no geometry and copies its
+// coordinates only.
+TEST(PointOnCurve, EachKindAnswersForItsOwnDimension)
+{
+  const double xyz[6] = {0, 0, 0, 10, 0, 0};
+  auto* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+  VyrQel1DPointOnSupport onCurve(curve, 4.0);
+  const double a[3] = {0, 0, 0};
+  const double b[3] = {4, 8, 0};
+  VyrQel3DPointOnSupport from(a);
+  VyrQel3DPointOnSupport to(b);
+  VyrMathPoint corner(1.0, 2.0, 3.0);
+  VyrQel0DPointOnSupport atVertex(&corner, nullptr);
+
+  double direction[3] = {7, 7, 7};
+  EXPECT_EQ(atVertex.EvalDirection(direction), S_OK);
+  EXPECT_EQ(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2], 0.0);
+  EXPECT_EQ(atVertex.PositionBetween(&from, &to, 0.5, 0), 0);
+
+  VyrQel3DPointOnSupport free(a);
+  EXPECT_EQ(free.PositionBetween(&from, &to, 0.25, 0), 1);
+  EXPECT_DOUBLE_EQ(free.GetCoordinates()[1], 2.0);
+  EXPECT_EQ(free.PositionBetween(nullptr, &to, 0.25, 0), 0);
+  VyrQelListOfPath paths;
+  VyrListPtrVyrCell cells;
+  EXPECT_EQ(free.GetGeometries(paths, cells), S_FALSE);
+  EXPECT_EQ(cells.Size(), 0);
+  VyrQelPath* path = reinterpret_cast<VyrQelPath*>(&free);
+  VyrCell* cell = reinterpret_cast<VyrCell*>(&free);
+  free.GetGeometry(path, cell);  // leaves both as they were
+  EXPECT_EQ(path, reinterpret_cast<VyrQelPath*>(&free));
+  EXPECT_EQ(cell, reinterpret_cast<VyrCell*>(&free));
+  VyrQel3DPointOnSupport copy(b);
+  copy = free;
+  EXPECT_DOUBLE_EQ(copy.GetCoordinates()[1], 2.0);
+
+  EXPECT_TRUE(onCurve.IsLocatedOnSupport());
+  EXPECT_EQ(onCurve.GetSupport(), nullptr);  // a curve point lies on no tessellated support
+  onCurve.ResetLocation();
+  EXPECT_FALSE(onCurve.IsLocatedOnSupport());
+  EXPECT_EQ(onCurve.GetCurve(), curve);
   curve->Release();
 }

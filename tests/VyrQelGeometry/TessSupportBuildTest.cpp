@@ -466,3 +466,40 @@ TEST(TessSupportBuild, TheKeptGenusFollowsTheFacesTheirNumbersAndWhichAreCurrent
   }
   EXPECT_EQ(VyrQelTessSupport::GetKeptAnswerMismatches(), mismatches);
 }
+
+// A copied definition holds the same path, cells and mode with a reference of its own; one assigned
+// gives up the path it held for the other's.
+TEST(TessSupportBuild, ACopiedDefinitionHoldsItsOwnReferenceOnThePath)
+{
+  const auto references = [](VyrQelPath* path) {
+    const unsigned count = path->AddRef();
+    path->Release();
+    return count - 1;
+  };
+  VyrQelPath* plate = nullptr;
+  VyrQelPath* box = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(VyrTestBodies::Plate(), plate), S_OK);
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(VyrTestBodies::Box(), box), S_OK);
+  const unsigned plateHeld = references(plate);
+  const unsigned boxHeld = references(box);
+  auto* first = new VyrQelSupportDefinition(plate, 0, nullptr);
+  auto* second = new VyrQelSupportDefinition(box, 0, nullptr);
+  EXPECT_EQ(references(plate), plateHeld + 1);
+
+  auto* copy = new VyrQelSupportDefinition(*first);
+  EXPECT_EQ(copy->GetSupport(), plate);
+  EXPECT_EQ(copy->GetMode(), first->GetMode());
+  EXPECT_EQ(references(plate), plateHeld + 2);
+  *second = *first;
+  EXPECT_EQ(second->GetSupport(), plate);
+  EXPECT_EQ(references(plate), plateHeld + 3);
+  EXPECT_EQ(references(box), boxHeld);
+  *second = *second;  // itself: nothing changes
+  EXPECT_EQ(references(plate), plateHeld + 3);
+
+  for (VyrQelSupportDefinition* definition : {first, second, copy})
+    definition->Release();
+  EXPECT_EQ(references(plate), plateHeld);
+  plate->Release();
+  box->Release();
+}

@@ -172,6 +172,13 @@ TEST(TessSupportCurrentFaces, StampsSwitchFacesOnAndOff)
   support.SetCurrentFaces(1, both + 1);
   EXPECT_FALSE(a.face->IsActive());
   EXPECT_TRUE(b.face->IsActive());
+  // A face made current on its own joins the current ones; a face of no support stays as it is.
+  a.face->SetActive();
+  EXPECT_TRUE(a.face->IsActive());
+  EXPECT_TRUE(b.face->IsActive());
+  HandFace loose = Fan(nullptr, 3, false);
+  loose.face->SetActive();
+  EXPECT_FALSE(loose.face->IsActive());
 }
 
 // The CAD cells of the plate lead to their tess faces and curves: by position, and to the owners set
@@ -206,4 +213,21 @@ TEST(TessSupportCells, ACellLeadsToItsPositionAndTheOwnerOfItsFaceOrCurve)
   VyrBody_var other = VyrTestBodies::Box();
   EXPECT_EQ(support.GetPosition(other->GetCell(2, 1)), -2);
   EXPECT_EQ(support.GetOwner(other->GetCell(2, 1)), nullptr);
+}
+
+// A support built from CAD geometry knows no entity of an outside mesh: every handle is unknown to it.
+TEST(TessSupportCells, ASupportOfCadGeometryKnowsNoOutsideMeshEntity)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.5);
+  ASSERT_EQ(plate.built, S_OK);
+  int anything = 0;
+  void* handle = &anything;
+  VyrQel2DPointOnSupport* point = nullptr;
+  EXPECT_EQ(plate.support->LocateOnSupport(handle, point), E_NOTIMPL);
+  int index = 7;
+  EXPECT_EQ(plate.support->LocateTessNode(handle, index), E_NOTIMPL);
+  EXPECT_EQ(plate.support->GetTessNode(handle), nullptr);
+  EXPECT_EQ(plate.support->GetTessTri(handle, index), nullptr);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(plate.support->IsOutsideGeometry(), 0);
 }

@@ -5,8 +5,8 @@
 #include "VyrEQelCloneMesherMemory.h"
 #include "VyrEQelExternalGeometrySpecificationMemory.h"
 #include "VyrEQelGeometryLinkMemory.h"
-#include "VyrEQelLocalSpecificationAccessMemory.h"
 #include "VyrEQelLocalSpecificationADP.h"
+#include "VyrEQelLocalSpecificationAccessMemory.h"
 #include "VyrEQelMesherAdaptor.h"
 #include "VyrEQelOrphanMesherMemory.h"
 #include "VyrEQelPartitionHexRulesMesherAdapter.h"
@@ -66,7 +66,8 @@ constexpr VyrCreatorKind kBOA = VyrCreatorKind::BOA;
 constexpr VyrCreatorKind kTIE = VyrCreatorKind::TIE;
 
 // The frame's mesher classes, each a kind of the next.
-#define VYR_RULES_MESHER VyrQelExtIRulesMesher, VyrQelSurfaceMesherADP, VyrQelGenericMesher, VyrEQelMesherAdaptor
+#define VYR_RULES_MESHER \
+  VyrQelExtIRulesMesher, VyrQelSurfaceMesherADP, VyrQelGenericMesher, VyrEQelMesherAdaptor
 }  // namespace
 
 TEST(MeshersObjectModel, EveryExtensionIsMadeOnItsLateTypesAsAKindOfItsClasses)
@@ -79,8 +80,8 @@ TEST(MeshersObjectModel, EveryExtensionIsMadeOnItsLateTypesAsAKindOfItsClasses)
       VyrTestRegistrationOf<VyrEQelBoxMesher, VyrIQelMesher, VYR_RULES_MESHER>({"VyrQelBoxMesher"}, kTIE),
       VyrTestRegistrationOf<VyrEQelPoly_RulesMesher, VyrIQelMesher, VYR_RULES_MESHER>(
           {"VyrQelPoly_RulesMesher_Memory"}, kTIE),
-      VyrTestRegistrationOf<VyrEQelCloneMesherMemory, VyrIQelMesher, VyrQelExtIMesher>({"VyrQelCloneMesher_Memory"},
-                                                                                      kTIE),
+      VyrTestRegistrationOf<VyrEQelCloneMesherMemory, VyrIQelMesher, VyrQelExtIMesher>(
+          {"VyrQelCloneMesher_Memory"}, kTIE),
       VyrTestRegistrationOf<VyrEQelExternalGeometrySpecificationMemory, VyrIQelLocalSpecificationPrivate,
                             VyrEQelLocalSpecificationADP, VyrIQelLocalSpecificationPrivate>(
           {"VyrQelExternalCurveLocalSpec_Memory", "VyrQelExternalPointLocalSpec_Memory",
@@ -104,12 +105,13 @@ TEST(MeshersObjectModel, EveryExtensionIsMadeOnItsLateTypesAsAKindOfItsClasses)
       VyrTestRegistrationOf<VyrEQelLocalSpecificationAccessMemory, VyrIQelLocalSpecificationAccess,
                             VyrIQelLocalSpecificationAccess>({"VyrQelTopology_Memory", "VyrQelMesher_Memory"},
                                                              kBOA),
-      VyrTestRegistrationOf<VyrEQelRepManagerServicesMemory, VyrIQelRepManagerServices, VyrIQelRepManagerServices>(
-          {"VyrQelRepManagerServicesMemoryImpl"}, kBOA),
-      VyrTestRegistrationOf<VyrEQelRulesParameterAccessMemory, VyrIQelParameterAccess, VyrIQelParameterAccess>(
-          {"VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesTopology_Memory", "VyrQelSurfTriaMesher_Memory",
-           "VyrQelSurfQuadMesher_Memory", "VyrQel3DRulesMesher_Memory", "VyrQel3DRulesTopology_Memory",
-           "VyrQelTetRulesMesher_Memory", "VyrQelTetRulesTopology_Memory"},
+      VyrTestRegistrationOf<VyrEQelRepManagerServicesMemory, VyrIQelRepManagerServices,
+                            VyrIQelRepManagerServices>({"VyrQelRepManagerServicesMemoryImpl"}, kBOA),
+      VyrTestRegistrationOf<VyrEQelRulesParameterAccessMemory, VyrIQelParameterAccess,
+                            VyrIQelParameterAccess>(
+          {"VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesTopology_Memory",
+           "VyrQelSurfTriaMesher_Memory", "VyrQelSurfQuadMesher_Memory", "VyrQel3DRulesMesher_Memory",
+           "VyrQel3DRulesTopology_Memory", "VyrQelTetRulesMesher_Memory", "VyrQelTetRulesTopology_Memory"},
           kBOA),
       VyrTestRegistrationOf<VyrEQelOrphanMesherMemory, VyrIQelMesher, VYR_RULES_MESHER>(
           {"VyrQelOrphanRulesMesher_Memory"}, kTIE),
@@ -137,10 +139,10 @@ TEST(MeshersObjectModel, EveryExtensionIsMadeOnItsLateTypesAsAKindOfItsClasses)
           {"VyrQelLocalSpecification", "VyrQelLocalSpecification_Memory"}, kBOA),
       VyrTestRegistrationOf<VyrEQelSurfaceQuadMeshRule, VyrIQelRule, VyrQelExtIRule, VyrIQelRule>(
           {"VyrQelSurfaceQuadMeshRule"}, kBOA),
-      VyrTestRegistrationOf<VyrEQelSurfaceQuadQualityRule, VyrIQelRule, VyrQelQuadQualityRuleADP, VyrQelExtIRule>(
-          {"VyrQelSurfaceQuadQualityRule"}, kBOA),
-      VyrTestRegistrationOf<VyrEQelSurfaceTriaMeshRule, VyrIQelRule, VyrQelExtIRule>({"VyrQelSurfaceTriaMeshRule"},
-                                                                                   kBOA),
+      VyrTestRegistrationOf<VyrEQelSurfaceQuadQualityRule, VyrIQelRule, VyrQelQuadQualityRuleADP,
+                            VyrQelExtIRule>({"VyrQelSurfaceQuadQualityRule"}, kBOA),
+      VyrTestRegistrationOf<VyrEQelSurfaceTriaMeshRule, VyrIQelRule, VyrQelExtIRule>(
+          {"VyrQelSurfaceTriaMeshRule"}, kBOA),
       VyrTestRegistrationOf<VyrEQelSurfaceTriaQualityRule, VyrIQelRule, VyrQelExtIRule>(
           {"VyrQelSurfaceTriaQualityRule"}, kBOA),
       VyrTestRegistrationOf<VyrEQelSurfaceTopologyRule, VyrIQelRule, VyrQelTopologyRuleADP, VyrQelExtIRule>(
@@ -151,8 +153,8 @@ TEST(MeshersObjectModel, EveryExtensionIsMadeOnItsLateTypesAsAKindOfItsClasses)
                             VYR_RULES_MESHER>({"VyrQelSurfQuadMesher_Memory"}, kTIE),
       VyrTestRegistrationOf<VyrEQelSurfaceTriaRulesMesherMemory, VyrIQelMesher, VyrEQelSurfaceMesherMemory,
                             VYR_RULES_MESHER>({"VyrQelSurfTriaMesher_Memory"}, kTIE),
-      VyrTestRegistrationOf<VyrEQelSurfaceMesherObj, VyrIQelMesher, VyrQelGenericMesher, VyrEQelMesherAdaptor>(
-          {"VyrQelSurfaceMesherObj"}, kTIE),
+      VyrTestRegistrationOf<VyrEQelSurfaceMesherObj, VyrIQelMesher, VyrQelGenericMesher,
+                            VyrEQelMesherAdaptor>({"VyrQelSurfaceMesherObj"}, kTIE),
       VyrTestRegistrationOf<VyrEQelStudioOfTopMesher, VyrIQelStudio, VyrQelStudioOfMesh>(
           {"VyrQelTopologyMesher", "VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceMesherObj"}, kBOA),
       VyrTestRegistrationOf<VyrEQelZKTImportMesherMemory, VyrIQelMesher, VyrQelZKTImportMesherImpl,

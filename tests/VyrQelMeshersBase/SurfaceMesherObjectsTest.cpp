@@ -1,6 +1,7 @@
 // The surface mesher objects as a host reaches them: by late type and interface, with the components
 // they make for their parts, the parameters of the directly driven mesher and its support check.
 #include "VyrEQelBoxMesher.h"
+#include "VyrEQelCloneMesherMemory.h"
 #include "VyrEQelStudioOfTopMesher.h"
 #include "VyrEQelSurfaceMesherMemory.h"
 #include "VyrEQelSurfaceMesherObj.h"
@@ -27,6 +28,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrIQelTopology.h"
 #include "VyrIQelVirtualBox.h"
+#include "VyrInstantiate.h"
 #include "VyrIQelMesh.h"
 #include "VyrObject.h"
 #include "VyrError.h"
@@ -548,6 +550,15 @@ TEST(BoxMesher, MeshesTheSixFacesOfTheBoxIntoThePart)
   EXPECT_EQ(mesher->GetMeshedBodies(part, bodies), S_OK);
   EXPECT_EQ(bodies, nullptr);
 
+  // Before an update it asks what the host's mesher base asks, a part; the other rules meshers ask
+  // nothing.
+  EXPECT_EQ(mesher->BeforeUpdating(nullptr), E_INVALIDARG);
+  EXPECT_EQ(mesher->BeforeUpdating(part), S_OK);
+  VyrIQelMesher* orphan = nullptr;
+  ASSERT_EQ(VyrInstantiate("VyrQelOrphanRulesMesher_Memory", orphan), S_OK);
+  EXPECT_EQ(orphan->BeforeUpdating(nullptr), S_OK);
+  orphan->Release();
+
   EXPECT_EQ(mesher->Mesh(part), S_OK);
   EXPECT_EQ(mesher->GetStudio(), nullptr);
   // The part holds the six quadrangles on the corners that the studio took as its support, and the
@@ -778,4 +789,27 @@ TEST(SurfaceMesherObjects, TheAdvancedInterfaceAnswersAsTheMesherItself)
     advanced->Release();
     host->Release();
   }
+}
+
+// The mesher of a copied part meshes no body and lists none, and closes with nothing to write.
+TEST(CloneMesher, MeshesNoBodyOfItsOwn)
+{
+  VyrIQelMesher* mesher = nullptr;
+  ASSERT_EQ(VyrInstantiate("VyrQelCloneMesher_Memory", mesher), S_OK);
+  auto* clone = dynamic_cast<VyrEQelCloneMesherMemory*>(mesher->GetImpl(0));
+  ASSERT_NE(clone, nullptr);
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("clone", "2D", nullptr, part);
+  unsigned char bodies = 1;
+  EXPECT_EQ(clone->IsMeshingBodies(part, bodies), S_OK);
+  EXPECT_EQ(bodies, 0);
+  VyrQelListOfPath* meshed = reinterpret_cast<VyrQelListOfPath*>(part);
+  EXPECT_EQ(clone->GetMeshedBodies(part, meshed), S_FALSE);
+  EXPECT_EQ(meshed, nullptr);
+  EXPECT_EQ(mesher->CloseEdition(), S_OK);
+  part->Release();
+  manager->Release();
+  mesher->Release();
 }

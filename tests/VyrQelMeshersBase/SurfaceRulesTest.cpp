@@ -278,6 +278,9 @@ TEST(SurfaceRules, ParameterAccessesTranslateNamesAndSwitches)
   EXPECT_EQ(quad->GetGlobalSpecification(rules, "LogosMaxHeigth", size), S_OK);
   EXPECT_EQ(size, 3.0);
   EXPECT_TRUE(FAILED(quad->GetGlobalSpecification(rules, "LogosMaxHeight", size)));
+  VyrUnicodeString quadType;
+  EXPECT_EQ(quad->GetRulesSetType(quadType), S_OK);
+  EXPECT_EQ(quadType, "VyrQelSurfQuadRule");
   quad->Release();
 
   const VyrQelRulesSet_var triaRules =

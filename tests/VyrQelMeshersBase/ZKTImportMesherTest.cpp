@@ -75,6 +75,9 @@ TEST(ZKTImportMesher, MeshesNothingAndChecksThePartOnly)
   EXPECT_EQ(model.mesher->Check(nullptr), E_INVALIDARG);
   EXPECT_EQ(model.mesher->BeforeUpdating(model.part), S_OK);
   EXPECT_EQ(model.mesher->BeforeUpdating(nullptr), E_INVALIDARG);
+  // Closing and removing have nothing to give back.
+  EXPECT_EQ(model.mesher->CloseEdition(), S_OK);
+  EXPECT_EQ(model.mesher->Remove(), S_OK);
   EXPECT_EQ(model.part->GetMesh()->GetNumberOfElements(), 0);
 }
 

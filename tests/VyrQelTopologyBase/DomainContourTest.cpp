@@ -454,3 +454,27 @@ TEST(DomainContour, AFaceContourCountsItsEdgesAndTheirPiecesAndIsFrozenThroughTh
   EXPECT_FALSE(contour->IsFrozen());
   box.manager->SetStep(static_cast<VyrQelSurfaceMeshStep>(0));
 }
+
+// The iterator over an edge's uses gives nothing until it is set on an edge, refuses no edge, and
+// from a use it was started at gives the uses after it round the chain, the start last of all never.
+TEST(DomainContour, TheUsesOfAnEdgeAreWalkedFromTheUseAfterTheStart)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeUseIterator iterator;
+  EXPECT_EQ(iterator.Next(), nullptr);
+  EXPECT_EQ(iterator.Reset(nullptr, 0, nullptr), E_INVALIDARG);
+  VyrQelTopEdge* edge = box.edges.begin()->second;
+  VyrQelTopEdgeUse* first = edge->GetFirstUse();
+  ASSERT_NE(first, nullptr);
+  VyrQelTopEdgeUse* second = first->GetNextRadial();
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(second->GetNextRadial(), nullptr);  // an edge of the box bounds two faces
+  ASSERT_EQ(iterator.Reset(edge, 0, nullptr), S_OK);
+  EXPECT_EQ(iterator.Next(), first);
+  EXPECT_EQ(iterator.Next(), second);
+  EXPECT_EQ(iterator.Next(), nullptr);
+  ASSERT_EQ(iterator.Reset(edge, 0, second), S_OK);
+  EXPECT_EQ(iterator.Next(), first);
+  EXPECT_EQ(iterator.Next(), nullptr);
+}

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -157,6 +158,26 @@ TEST(Dumps, RegionsVolumesAndTheKindsOnTheTessellationNameWhatTheyHold)
     EXPECT_TRUE(Framed(printed, std::string(" \n******* Begin ") + kind + " dump ***********\n",
                        std::string(" ******* End   ") + kind + " dump ***********\n"));
     EXPECT_TRUE(Holds(printed, "Edge associe = " + std::to_string(use->GetEdge()->GetTag())));
+    // On the geometry the uses drawn on the bottom answer what the tessellation gives: the normal at
+    // that fraction of their length, the material direction at the position as given (a cut use's
+    // are its parent's, read elsewhere).
+    if (use == uses[2].second)
+    {
+      use->Release();
+      continue;
+    }
+    const double length = use->GetEdge()->GetLength(1);
+    double onGeometry[3], onTessellation[3];
+    ASSERT_EQ(use->GetNormalOnGeom(0.5, onGeometry, nullptr), S_OK);
+    ASSERT_EQ(use->GetNormalOnTess(0.5 * length, onTessellation, nullptr), S_OK);
+    EXPECT_NEAR(std::fabs(onGeometry[2]), 1.0, 1e-9);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(onGeometry[k], onTessellation[k], 1e-9);
+    ASSERT_EQ(use->GetMatDirOnGeom(0.5, onGeometry, nullptr), S_OK);
+    ASSERT_EQ(use->GetMatDirOnTess(0.5, use->GetEdge()->GetLengthOnTess() / 100.0, onTessellation, nullptr), S_OK);
+    EXPECT_NEAR(onGeometry[2], 0.0, 1e-9);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(onGeometry[k], onTessellation[k], 1e-9);
     use->Release();
   }
 }

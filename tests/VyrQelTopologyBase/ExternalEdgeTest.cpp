@@ -1,13 +1,16 @@
 // Outside curves projected on the topology, and the external edges kept for them.
 #include "LoadedBox.h"
 #include "SupportRecords.h"
+#include "VyrListPtrVyrCell.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopEdgeOnFace.h"
 #include "VyrQelTopEdgeOnTess.h"
+#include "VyrQelTopEdgeTopo.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
@@ -269,7 +272,39 @@ TEST(EdgeOnFace, AnswersOnItsOwnCurve)
     VyrQelPath* path = nullptr;
     EXPECT_EQ(drawn->GetLinkedCell(0.5 * length, cell, path), S_OK);
     EXPECT_EQ(cell, plate.CadFace(1));
+    // Its geometry is its own curve: a point 10 above the middle of the plate is 10 from it.
+    ASSERT_NE(drawn->GetGeomTessellation(), nullptr);
+    const double above[3] = {50.0, 25.0, 10.0};
+    double distance = -1.0;
+    EXPECT_EQ(drawn->GetDistanceUseGeometry(above, distance), S_OK);
+    EXPECT_NEAR(distance, 10.0, 1e-6);
   }
+  // At its start the edge on the tessellation runs along the diagonal; it leaves the topology and
+  // comes back as any edge does.
+  double along[3];
+  ASSERT_EQ(onTess->GetTangent(diagonal.start, along, 1), S_OK);
+  EXPECT_NEAR(std::fabs(along[0] * 100.0 + along[1] * 50.0), length, 1e-6 * length);
+  const int edges = plate.manager->GetNumberOfEdge();
+  EXPECT_EQ(onTess->Suppress(), S_OK);
+  EXPECT_EQ(plate.manager->GetNumberOfEdge(), edges - 1);
+  EXPECT_EQ(onTess->Restore(), S_OK);
+  EXPECT_EQ(plate.manager->GetNumberOfEdge(), edges);
+  // It stands on no CAD edge: no topological edge, no brother, no support of its own, and its curve
+  // keeps its owner; a topological edge hands its owner to its CAD curve.
+  EXPECT_EQ(onTess->GetEdgeTopo(), nullptr);
+  EXPECT_EQ(onTess->GetBrother(), nullptr);
+  VyrQelListOfPath paths;
+  VyrListPtrVyrCell cells;
+  EXPECT_EQ(onTess->GetSupports(paths, cells), S_OK);
+  EXPECT_EQ(cells.Size(), 0);
+  void* const owner = onTess->GetGeomTessellation()->GetOwner();
+  onTess->SetOwner(&paths);
+  EXPECT_EQ(onTess->GetGeomTessellation()->GetOwner(), owner);
+  VyrQelTopEdgeTopo* topological = plate.edges.begin()->second;
+  ASSERT_NE(topological->GetGeomTessellation(), nullptr);
+  topological->SetOwner(&cells);
+  EXPECT_EQ(topological->GetGeomTessellation()->GetOwner(), &cells);
+  topological->SetOwner(topological);
   EXPECT_TRUE(edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnFace)));
   EXPECT_TRUE(onTess->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnTess)));
   EXPECT_EQ(edge->GetVyrCell(-1.0), nullptr);

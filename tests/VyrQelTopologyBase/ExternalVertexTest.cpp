@@ -63,6 +63,7 @@ TEST(ExternalVertex, IsLocatedOnTheNearestEdgeOrOnTheVertexAtItsEnd)
   EXPECT_EQ(onEdge->GetVyrVertex(), scene.onSegment);
   EXPECT_EQ(onEdge->GetSupport(), scene.boxPath);
   EXPECT_EQ(onEdge->IsExplicit(), 0);
+  EXPECT_EQ(onEdge->GetExplicitationVertex(), nullptr);  // never its own, as a plain vertex may be
   double xyz[3];
   VyrQelTopVertex* vertex = nullptr;
   VyrQelTopEdge* edge = nullptr;

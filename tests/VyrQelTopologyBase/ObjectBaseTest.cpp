@@ -11,7 +11,9 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSubGeometry.h"
+#include "VyrQelTopFaceUse.h"
 #include "VyrQelTopProjectCurve.h"
+#include "VyrQelTopRegion.h"
 #include "VyrQelTopVolume.h"
 #include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
@@ -89,6 +91,22 @@ TEST(ObjectBase, ASuppressedObjectIsKeptOnceAndComesBackAtTheHead)
   EXPECT_EQ(unchained.Size(), 0);
   EXPECT_EQ(manager.GetNumberOfVolume(), 1);
   EXPECT_EQ(manager.GetFirstVolume(), older);
+  ExpectTopologySound(manager);
+
+  // A region leaves its chain and comes back at its head the same way.
+  VyrQelTopRegion* first = manager.CreateRegion(older, 1);
+  VyrQelTopRegion* second = manager.CreateRegion(older, 1);
+  ASSERT_NE(second, nullptr);
+  first->AddRef();
+  ASSERT_EQ(manager.UnChainObject(first, 1), S_OK);
+  EXPECT_EQ(manager.GetNumberOfRegion(), 1);
+  EXPECT_EQ(manager.GetFirstRegion(), second);
+  EXPECT_EQ(manager.GetLastRegion(), second);
+  EXPECT_EQ(manager.ChainObject(first), S_OK);
+  EXPECT_EQ(manager.GetNumberOfRegion(), 2);
+  EXPECT_EQ(manager.GetFirstRegion(), first);
+  EXPECT_EQ(first->GetNext(), second);
+  first->Release();
   ExpectTopologySound(manager);
 
   // Contours have no chain.
@@ -365,4 +383,30 @@ TEST(ObjectBase, EachProcessingStepAnswersItsPredicates)
     EXPECT_EQ(holding, c.holding);
   }
   EXPECT_FALSE(manager.IsDeleted());
+}
+
+// A vertex taken into a wire leaves the outside geometry and the active ones, and leaves the wire on
+// its own word; a face use counts its references.
+TEST(ObjectBase, AVertexGoesIntoAWireAndOutAgainAndAFaceUseCountsItsHolders)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopVertex* vertex = box.vertices.begin()->second;
+  EXPECT_FALSE(vertex->IsNotProjected());
+  vertex->SetExternal();
+  ASSERT_TRUE(vertex->IsExternal());
+  vertex->SetInWire();
+  EXPECT_TRUE(vertex->IsInWire());
+  EXPECT_FALSE(vertex->IsExternal());
+  EXPECT_FALSE(vertex->IsActive() > 0);
+  vertex->SetNotInWire();
+  EXPECT_FALSE(vertex->IsInWire());
+
+  VyrQelTopVolume* volume = box.manager->CreateVolume(nullptr, 1);
+  VyrQelTopFaceUse* use = VyrQelTopFaceUse::CreateFaceUse(box.faces.begin()->second, volume, 1);
+  ASSERT_NE(use, nullptr);
+  EXPECT_EQ(use->AddRef(), 2u);
+  EXPECT_EQ(use->Release(), 1u);
+  use->Remove();  // out of the volume before it goes
+  EXPECT_EQ(use->Release(), 0u);
 }

@@ -33,6 +33,7 @@
 #include "VyrTestObjectModel.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 TEST(TopologyObjectModel, EveryKindIsAKindOfItsClasses)
 {
@@ -87,7 +88,8 @@ TEST(TopologyObjectModel, TheObjectsTheManagerMakesAreOfTheirKindAndDimension)
   ASSERT_EQ(end.LocateOnSupport(nullptr, 0), S_OK);
   VyrQelTopVertex* farEnd = manager.CreateVertexOnTess(&end);
   const double curve[6] = {at[0], at[1], at[2], to[0], to[1], to[2]};
-  VyrQelTopEdge* edgeOnTess = manager.CreateEdgeOnTess(face, 0, onTess, farEnd, new VyrQelTessCurve(2, curve, 1, nullptr));
+  VyrQelTopEdge* edgeOnTess =
+      manager.CreateEdgeOnTess(face, 0, onTess, farEnd, new VyrQelTessCurve(2, curve, 1, nullptr));
   VyrQelTopVertex* cut = manager.CreateVertexCut(edge, 0.5, 0);
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* stop = nullptr;
@@ -127,6 +129,22 @@ TEST(TopologyObjectModel, TheObjectsTheManagerMakesAreOfTheirKindAndDimension)
     EXPECT_TRUE(c.object->IsAKindOf(VyrQelTopologicalObject::ClassName()));
     EXPECT_EQ(c.object->GetDimension(), c.dimension);
   }
+  // Only vertices and edges are drawn: the other kinds never ask to be.
+  for (VyrQelTopologicalObject* object :
+       {static_cast<VyrQelTopologicalObject*>(face),
+        static_cast<VyrQelTopologicalObject*>(face->GetFirstContour()),
+        static_cast<VyrQelTopologicalObject*>(volume), static_cast<VyrQelTopologicalObject*>(region)})
+    EXPECT_FALSE(object->IsToVisualize()) << object->IsA();
+  // The vertices answer the kind they were made as, and no other.
+  using Kind = VyrQelTopVertexKind;
+  const std::pair<VyrQelTopVertex*, Kind> vertices[] = {{plate.vertices.begin()->second, Kind::Topo},
+                                                        {onFace, Kind::OnFace},
+                                                        {onTess, Kind::OnTess},
+                                                        {cut, Kind::Cut}};
+  for (const auto& [vertex, kind] : vertices)
+    for (const Kind other : {Kind::Topo, Kind::Cut, Kind::Merge, Kind::OnFace, Kind::External, Kind::OnTess})
+      EXPECT_EQ(vertex->IsVertexType(static_cast<int>(other)) != 0, other == kind)
+          << vertex->IsA() << " " << static_cast<int>(other);
 }
 
 TEST(TopologyObjectModel, TheTopologysInterfacesHaveTheirIdentifiers)
@@ -135,9 +153,11 @@ TEST(TopologyObjectModel, TheTopologysInterfacesHaveTheirIdentifiers)
            VyrTestInterfaceOf<VyrIQelTopology>("VyrIQelTopology", "{3B41EA0D-EBFA-49AA-A385-CBAE96F4C286}"),
            VyrTestInterfaceOf<VyrIQelTopologyVisuDebug>("VyrIQelTopologyVisuDebug",
                                                         "{F400086B-D69A-41E0-B404-B0318B467AFD}"),
-           VyrTestInterfaceOf<VyrIQelAdvancedMesher>("VyrIQelAdvancedMesher", "{7DBF721F-3289-41F5-9D18-D0BB90B89C08}"),
+           VyrTestInterfaceOf<VyrIQelAdvancedMesher>("VyrIQelAdvancedMesher",
+                                                     "{7DBF721F-3289-41F5-9D18-D0BB90B89C08}"),
            VyrTestInterfaceOf<VyrIQelStudio>("VyrIQelStudio", "{C5E7573E-4E38-4597-BCB0-3DB848994425}"),
-           VyrTestInterfaceOf<VyrIQelStPartition>("VyrIQelStPartition", "{1189A2EC-1BA6-4C3D-9F75-E3DB3248A9FF}"),
+           VyrTestInterfaceOf<VyrIQelStPartition>("VyrIQelStPartition",
+                                                  "{1189A2EC-1BA6-4C3D-9F75-E3DB3248A9FF}"),
            VyrTestInterfaceOf<VyrIQelStSpec>("VyrIQelStSpec", "{047F1302-66A4-4C59-B361-FBEED57FAE91}"),
            VyrTestInterfaceOf<VyrIQelStPartitionManager>("VyrIQelStPartitionManager",
                                                          "{C98107EB-E2CE-43F9-91EF-14A7C0DF5719}"),

@@ -129,6 +129,10 @@ TEST(WireEdge, AChainAnswersAsItsComponents)
     EXPECT_NEAR(length, 50.0 + 10.0 * kPi, 0.01 * length);
     const double firstLength = first->GetLengthOnTess();
     EXPECT_NEAR(length, firstLength + second->GetLengthOnTess(), 1e-6 * length);
+    // On its geometry a fraction of the wire is that fraction of its length on the tessellation.
+    double onGeometry[3];
+    ASSERT_EQ(wire->GetTangentOnGeom(0.25, onGeometry), S_OK);
+    ExpectSameTriple(onGeometry, At(wire, 0.25 * length).tangent, 1e-9);
 
     // Radii of curvature along the wire: the arc's part has its radius 20, the segment's none (the
     // largest double), positions run along the wire in order and name the points given back.

@@ -21,8 +21,9 @@ void VyrTestExpectRegistration(const VyrTestRegistration& row)
   EXPECT_EQ(VyrMetaClass::Find(row.chain.front().c_str()), row.meta);
   const std::vector<std::string> chain = VyrTestMetaChain(row.meta);
   ASSERT_GE(chain.size(), row.chain.size());
-  EXPECT_EQ(std::vector<std::string>(chain.begin(), chain.begin() + static_cast<std::ptrdiff_t>(row.chain.size())),
-            row.chain);
+  EXPECT_EQ(
+      std::vector<std::string>(chain.begin(), chain.begin() + static_cast<std::ptrdiff_t>(row.chain.size())),
+      row.chain);
   EXPECT_EQ(chain.back(), VyrBaseUnknown::ClassName());
 
   std::vector<std::string> extended;

@@ -38,8 +38,12 @@ template <class Class, class Interface, class... Bases>
 VyrTestRegistration VyrTestRegistrationOf(std::vector<const char*> lateTypes, VyrCreatorKind creator)
 {
   static_assert((std::is_base_of_v<Bases, Class> && ...), "the chain names the C++ bases of the class");
-  return {std::move(lateTypes),      &Interface::ClassId(), creator, Class::MetaObject(),
-          {Class::ClassName(), Bases::ClassName()...}, &VyrTestInstantiateAs<Interface>};
+  return {std::move(lateTypes),
+          &Interface::ClassId(),
+          creator,
+          Class::MetaObject(),
+          {Class::ClassName(), Bases::ClassName()...},
+          &VyrTestInstantiateAs<Interface>};
 }
 
 // A plain class that no dictionary entry names: only its meta-object and, when it has a factory, the
@@ -48,7 +52,9 @@ template <class Class, class... Bases>
 VyrTestRegistration VyrTestClassOf()
 {
   static_assert((std::is_base_of_v<Bases, Class> && ...), "the chain names the C++ bases of the class");
-  return {{}, nullptr, VyrCreatorKind::BOA, Class::MetaObject(), {Class::ClassName(), Bases::ClassName()...}, nullptr};
+  return {
+      {},     nullptr, VyrCreatorKind::BOA, Class::MetaObject(), {Class::ClassName(), Bases::ClassName()...},
+      nullptr};
 }
 
 // The names along a meta-object's chain of bases, itself first.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
@@ -226,8 +227,10 @@ void VyrQelTessGeometryCurve::Dump()
     return;
   double length = 0.0;
   EstimateLength(length);
-  print->TraPrint("Dump VyrQelTessGeometryCurve:%p NbPoints:%d Length:%f\n", static_cast<void*>(this),
-                  _curve->GetNumberOfPoints(), length);
+  // The object is named by the low bits of its address, in hexadecimal.
+  const auto name = static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(this));
+  print->TraPrint("Dump VyrQelTessGeometryCurve:%x NbPoints:%d Length:%f\n", name, _curve->GetNumberOfPoints(),
+                  length);
   if (VyrEdge* edge = _curve->GetEdge())
     print->TraPrint("TessCurve: %d %s\n", static_cast<int>(edge->GetTag()), edge->IsA());
 }

@@ -4,7 +4,6 @@
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
-#include "VyrError.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelEdge.h"
 #include "VyrQelElement.h"
@@ -31,6 +30,7 @@
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestBoxSide.h"
+#include "VyrTestReportedErrors.h"
 #include "VyrTestStudio.h"
 #include "VyrTestViewer.h"
 
@@ -1182,23 +1182,6 @@ TEST(StudioPartitions, TheStudioWideMarksAndResetsReachEveryPartition)
   meshed->SetExported(nullptr);
 }
 
-namespace
-{
-// The key and request parameters of each error reported since the last clearing.
-std::vector<std::string> ReportedRequests()
-{
-  std::vector<std::string> reported;
-  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
-  {
-    std::string text = error->GetKey();
-    for (const VyrUnicodeString& parameter : error->GetNLSRequestParams())
-      text += "|" + parameter.Str();
-    reported.push_back(text);
-  }
-  return reported;
-}
-}  // namespace
-
 TEST(StudioObjects, AnInnerNodeRefusesASecondCarrierAndACarrierASecondInnerNode)
 {
   VyrTestStudio test;
@@ -1223,7 +1206,7 @@ TEST(StudioObjects, AnInnerNodeRefusesASecondCarrierAndACarrierASecondInnerNode)
   EXPECT_EQ(bottom->SetInter(second), E_UNEXPECTED);
   EXPECT_EQ(inner->SetSupport(nullptr), E_UNEXPECTED);
   EXPECT_EQ(bottom->SetInter(nullptr), E_INVALIDARG);
-  EXPECT_EQ(ReportedRequests(), (std::vector<std::string>{"StudioERR_0004|   0.500|   0.000|   0.000",
+  EXPECT_EQ(VyrTestReportedErrors("|", true), (std::vector<std::string>{"StudioERR_0004|   0.500|   0.000|   0.000",
                                                          "StudioERR_0003|   0.500|   0.000|   0.000",
                                                          "StudioERR_0001|   0.500|   1.000|   0.000"}));
   VyrQelErrorServices::ClearReportedErrors();

@@ -1214,3 +1214,24 @@ TEST(StudioObjects, AnInnerNodeRefusesASecondCarrierAndACarrierASecondInnerNode)
   EXPECT_EQ(top->GetInter(), second);
   ExpectStudioSound(*test.studio);
 }
+
+TEST(StudioPartitions, StudiosTakeTheNextSerialTagAndTheHighestPartitionTagOnlyRises)
+{
+  VyrTestStudio first;
+  VyrTestStudio second;
+  EXPECT_GT(second.studio->GetTag(), first.studio->GetTag());
+  const unsigned int before = VyrQelStudioBase::GetHighestPartitionTag();
+  first.AddFacePartition(before + 50);
+  EXPECT_EQ(VyrQelStudioBase::GetHighestPartitionTag(), before + 50);
+  second.AddFacePartition(before + 10);
+  EXPECT_EQ(VyrQelStudioBase::GetHighestPartitionTag(), before + 50);
+
+  // The geometric resolution is the support's, 0 without one.
+  EXPECT_EQ(first.studio->GetGeometricResolution(), 0.0);
+  const VyrTestBoxSide side;
+  ASSERT_TRUE(side.IsReady());
+  second.studio->SetGeomSupport(side.support.get());
+  EXPECT_DOUBLE_EQ(second.studio->GetGeometricResolution(), side.support->GetGeometricResolution());
+  EXPECT_GT(second.studio->GetGeometricResolution(), 0.0);
+  second.studio->SetGeomSupport(nullptr);
+}

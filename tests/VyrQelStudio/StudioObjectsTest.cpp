@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -1234,4 +1235,27 @@ TEST(StudioPartitions, StudiosTakeTheNextSerialTagAndTheHighestPartitionTagOnlyR
   EXPECT_DOUBLE_EQ(second.studio->GetGeometricResolution(), side.support->GetGeometricResolution());
   EXPECT_GT(second.studio->GetGeometricResolution(), 0.0);
   second.studio->SetGeomSupport(nullptr);
+}
+
+TEST(StudioObjects, ANodeHasNoEdgeSagQualityOrOrientationOfItsOwnAndAnEdgeIsItsOwnEdge)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStNode* node = nodes[0];
+  VyrQelStListOfObjects edges(4);
+  EXPECT_EQ(node->GetEdges(edges), S_OK);
+  EXPECT_EQ(edges.GetNumberOf(), 0);
+  double sag = -1.0;
+  EXPECT_EQ(node->ComputeSag(sag, nullptr), E_NOTIMPL);
+  EXPECT_EQ(sag, 0.0);
+  std::uint32_t status = 7;
+  node->GetQuality(status);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(node->GetOrientation(nullptr), 0);
+  VyrQelStEdge* edge = test.EdgeBetween(face, nodes[0], nodes[1]);
+  EXPECT_THROW(node->GetOrientation(edge), std::exception);  // a node has no father
+  ASSERT_EQ(edge->GetEdges(edges), S_OK);
+  ASSERT_EQ(edges.GetNumberOf(), 1);
+  EXPECT_EQ(edges[0], edge);
 }

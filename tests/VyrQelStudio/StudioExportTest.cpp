@@ -12,6 +12,7 @@
 #include "VyrIQelMeshPartPrivate.h"
 #include "VyrIQelSelectedEdge.h"
 #include "VyrIQelSelectedFace.h"
+#include "VyrIQelSelectedNode.h"
 #include "VyrMathBox.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelElement.h"
@@ -376,6 +377,13 @@ public:
   explicit PickedFace(VyrQelFace face) : Pick(IID_VyrIQelSelectedFace, face) {}
   VyrQelFace GetFace() override { return _entity; }
 };
+
+class PickedNode : public Pick<VyrIQelSelectedNode, VyrQelNode*>
+{
+public:
+  explicit PickedNode(VyrQelNode* node) : Pick(IID_VyrIQelSelectedNode, node) {}
+  VyrQelNode* GetNode() override { return _entity; }
+};
 }  // namespace
 
 TEST(StudioExport, StudioDimensionAndLookUpsFollowTheHost)
@@ -412,6 +420,11 @@ TEST(StudioExport, StudioDimensionAndLookUpsFollowTheHost)
     EXPECT_EQ(studio.FindStFace(edge.Get()), nullptr);
     EXPECT_EQ(studio.FindStEdge(static_cast<VyrBaseUnknown*>(nullptr)), nullptr);
     EXPECT_EQ(studio.FindStFace(static_cast<VyrBaseUnknown*>(nullptr)), nullptr);
+    VyrHandle<VyrIQelSelectedNode> node(new PickedNode(static_cast<VyrQelNode*>(nodes[2]->GetExported())));
+    node->Release();
+    EXPECT_EQ(studio.FindStNode(static_cast<VyrBaseUnknown*>(node.Get())), nodes[2]);
+    EXPECT_EQ(studio.FindStNode(static_cast<VyrBaseUnknown*>(edge.Get())), nullptr);
+    EXPECT_EQ(studio.FindStNode(static_cast<VyrBaseUnknown*>(nullptr)), nullptr);
   }
   EXPECT_EQ(studio.GetExternalTag(quad), static_cast<unsigned int>(element->GetTag()));
   EXPECT_EQ(studio.FindStPartition(face->GetExported()), face);

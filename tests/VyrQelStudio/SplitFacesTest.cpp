@@ -29,6 +29,7 @@
 #include "VyrQelStTools.h"
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrStudioValidator.h"
+#include "VyrSysPreferenceRepository.h"
 #include "VyrTestAnsweringStudio.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestMeshPart.h"
@@ -727,6 +728,14 @@ TEST(SplitRule, MovedNodesStayAndAreThawedAfterTheSplit)
     EXPECT_EQ(moved->GetCoordinates()[0], x);
     EXPECT_EQ(moved->GetCoordinates()[2], z);
     ExpectStudioSound(*rib.test.studio);
+    // Nothing to check in its definition, nothing to take from the preferences.
+    const VyrQelRulesSet_var rules = LayersRules(nullptr);
+    VyrQelError* error = nullptr;
+    EXPECT_EQ(rule->CheckDefinition(rules, error, nullptr), S_OK);
+    EXPECT_EQ(error, nullptr);
+    EXPECT_EQ(rule->CheckDefinition(nullptr, error, nullptr), E_INVALIDARG);
+    EXPECT_EQ(rule->InitializeFromSetting(nullptr), E_INVALIDARG);
+    EXPECT_EQ(rule->InitializeFromSetting(VyrSysPreferenceRepository::Create("SplitRuleTest")), S_OK);
     rule->Release();
   }
 }

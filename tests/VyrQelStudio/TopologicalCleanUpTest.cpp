@@ -349,8 +349,12 @@ TEST(TopologicalCleanUp, RefusalsAndPassesLeaveTheMeshAsItIs)
 
 TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
 {
+  // With the regularity optimisation on, the irregular nodes left after the patches are swept too.
+  for (const int regularity : {0, 1})
   {
+    SCOPED_TRACE(regularity);
     TurnedGrid grid;
+    grid.flat.test.studio->SetOptimizeRegularity(regularity);
     ASSERT_TRUE(grid.flat.IsReady());
     if (!HasWorkStudio(grid.flat))
       GTEST_SKIP() << "no work studio can be built in this studio";

@@ -1259,3 +1259,26 @@ TEST(StudioObjects, ANodeHasNoEdgeSagQualityOrOrientationOfItsOwnAndAnEdgeIsItsO
   ASSERT_EQ(edges.GetNumberOf(), 1);
   EXPECT_EQ(edges[0], edge);
 }
+
+TEST(StudioPartitions, TheStudioListsTheTagsOfThePartitionsMadeAndRemovedWhileItsListsAreSet)
+{
+  VyrTestStudio test;
+  test.AddFacePartition(1);  // before the lists: in neither
+  ASSERT_EQ(test.studio->CreateListOfCreatedPartitions(), S_OK);
+  VyrRawCollint deleted;
+  ASSERT_EQ(test.studio->SetListOfDeletedPartitions(&deleted), S_OK);
+  VyrQelExtIStPartition2D* second = test.AddFacePartition(2);
+  test.AddFacePartition(3);
+  second->AddRef();
+  second->Remove();
+  second->Release();
+  const VyrRawCollint* created = test.studio->GetListOfCreatedPartitions();
+  ASSERT_NE(created, nullptr);
+  ASSERT_EQ(created->Size(), 2);
+  EXPECT_EQ((*created)[1], 2);
+  EXPECT_EQ((*created)[2], 3);
+  ASSERT_EQ(deleted.Size(), 1);
+  EXPECT_EQ(deleted[1], 2);
+  EXPECT_EQ(test.studio->GetPartition(2), nullptr);
+  test.studio->SetListOfDeletedPartitions(nullptr);
+}

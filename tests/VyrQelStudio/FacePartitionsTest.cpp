@@ -2,7 +2,6 @@
 // and the area of their mesh is the sum of the areas of its faces. On a meshed sheet, the corners a
 // face's angles give.
 #include "VyrBodyBuilder.h"
-#include "VyrError.h"
 #include "VyrHostOptions.h"
 #include "VyrMathBox.h"
 #include "VyrMathPlane.h"
@@ -30,6 +29,7 @@
 #include "VyrTestBoxSide.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestOpenStudio.h"
+#include "VyrTestReportedErrors.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -450,20 +450,6 @@ std::set<std::array<long, 2>> Places(VyrQelStListOfPartitions& vertices)
   }
   return places;
 }
-
-// The keys and first two parameters of the errors reported since the last clearing.
-std::vector<std::string> Reported()
-{
-  std::vector<std::string> keys;
-  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
-  {
-    std::string key = error->GetKey();
-    for (const VyrUnicodeString& parameter : error->GetNLSDiagnosticParams())
-      key += " " + parameter.Str();
-    keys.push_back(key);
-  }
-  return keys;
-}
 }  // namespace
 
 TEST(FacePartitions, OfFiveCornersTheFourThatBalanceTheFacingSidesAreKept)
@@ -497,9 +483,9 @@ TEST(FacePartitions, OfFiveCornersTheFourThatBalanceTheFacingSidesAreKept)
   // found and the corners asked.
   VyrQelErrorServices::ClearReportedErrors();
   EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 6, 1.0, corners, 0), E_FAIL);
-  EXPECT_TRUE(Reported().empty());
+  EXPECT_TRUE(VyrTestReportedErrors().empty());
   EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 6, 1.0, corners, 1), E_FAIL);
-  EXPECT_EQ(Reported(), std::vector<std::string>{"DomainMesherERR_0004 5 6"});
+  EXPECT_EQ(VyrTestReportedErrors(), std::vector<std::string>{"DomainMesherERR_0004 5 6"});
   VyrQelErrorServices::ClearReportedErrors();
   EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 0, 1.0, corners, 1), S_FALSE);
   EXPECT_EQ(corners.GetNumberOf(), 0);
@@ -518,7 +504,7 @@ TEST(FacePartitions, AFaceWithAHoleHasNoCornersButTwoSides)
   VyrQelErrorServices::ClearReportedErrors();
   VyrQelStListOfPartitions corners(10);
   EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(face, 4, 1.0, corners, 1), E_FAIL);
-  EXPECT_EQ(Reported(), std::vector<std::string>{"DomainMesherERR_0002"});
+  EXPECT_EQ(VyrTestReportedErrors(), std::vector<std::string>{"DomainMesherERR_0002"});
   VyrQelErrorServices::ClearReportedErrors();
 
   // Without corners the two loops are the two sides, each edge with its orientation.
@@ -593,7 +579,7 @@ TEST(FacePartitions, ARingCutByABridgeHasTheBridgeEndsTwiceAsCornersAndFourSides
   VyrQelErrorServices::ClearReportedErrors();
   VyrQelStListOfPartitions three(10);
   EXPECT_EQ(VyrQelExtIStPartition2D::OrderByAngle(face, 1.0, 3, three, 1), E_FAIL);
-  EXPECT_EQ(Reported(), std::vector<std::string>{"DomainMesherERR_0002"});
+  EXPECT_EQ(VyrTestReportedErrors(), std::vector<std::string>{"DomainMesherERR_0002"});
   VyrQelErrorServices::ClearReportedErrors();
 
   // The sides start at the bridge: out along it, round the inner loop, back along it, round the outer.

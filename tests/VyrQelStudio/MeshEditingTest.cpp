@@ -892,10 +892,19 @@ TEST(MeshEditing, CleaningFreeContoursRemovesDanglingEdgesAndKeepsTheNodesElemen
   EXPECT_NEAR(HostArea(grid.part), 2.0, 1e-9);
   EXPECT_EQ(Services::CleanFreeContours(nullptr), E_INVALIDARG);
 
-  // A shell: nothing bounds a volume element.
+  // A shell: nothing bounds a volume element, neither a node nor the side or face of an element.
   EXPECT_EQ(Services::BoundElement3D(studio, grid.Node(1, 0)), 0);
   EXPECT_EQ(Services::BoundElement3D(studio, static_cast<VyrQelNode*>(nullptr)), 0);
   EXPECT_EQ(Services::BoundElement3D(static_cast<VyrQelStEdge*>(nullptr)), 0);
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(grid.part))
+  {
+    VyrQelEdge side(element, 0);
+    VyrQelFace whole(element, 0);
+    EXPECT_EQ(Services::BoundElement3D(studio, &side), 0);
+    EXPECT_EQ(Services::BoundElement3D(studio, &whole), 0);
+    EXPECT_EQ(Services::BoundElement3D(static_cast<VyrIQelStudio*>(nullptr), &side), 0);
+    EXPECT_EQ(Services::BoundElement3D(static_cast<VyrIQelStudio*>(nullptr), &whole), 0);
+  }
 }
 
 TEST(MeshEditing, AStudioOfPickedElementsHoldsThemAndRefusesThoseOfAnotherPart)

@@ -833,14 +833,9 @@ TEST(MeshReports, TheFreedomHistogramsCountTheNodesAndEdgesOnCurvesOfEachTriangl
   line->SetTag(7);
   line->Initialize(flat.test.studio, 0, nullptr, nullptr);
   line->Release();
-  std::vector<VyrQelStNode*> onLine;
-  for (double x : {10.0, 20.0, 30.0})
-  {
-    double xyz[3] = {x, 10.0, 0.0};
-    VyrQelStNode* node = nullptr;
-    line->CreateNode(xyz, node, 1);
-    onLine.push_back(node);
-  }
+  const std::vector<VyrQelStNode*> onLine = {VyrTestFlatStudio::NodeOnLine(line, 10.0, 10.0),
+                                             VyrTestFlatStudio::NodeOnLine(line, 20.0, 10.0),
+                                             VyrTestFlatStudio::NodeOnLine(line, 30.0, 10.0)};
   for (int i = 0; i < 2; ++i)
     flat.test.EdgeBetween(line, onLine[static_cast<std::size_t>(i)], onLine[static_cast<std::size_t>(i) + 1]);
   // The face partition of the triangles is bounded by the line.

@@ -20,11 +20,14 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStSubGeometry.h"
+#include "VyrQelStTools.h"
 #include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestEdgeStudio.h"
+#include "VyrTestFlatStudio.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -989,4 +992,24 @@ TEST_F(Mesher1D, TheLimitNodesAreTheVerticesNodesOrTheLoopsOwnAndAVertexWithoutN
   ASSERT_EQ(bareLoop.MeshExtremities(nodes, closure), S_OK);
   EXPECT_EQ(nodes[0], own);
   EXPECT_EQ(nodes[1], own);
+}
+
+TEST(EdgeLengthReport, TheTargetOfAnEdgeIsTheStudiosSizeMapAtItsEndsWhenThereIsOne)
+{
+  // Ten edges 2 long on the plate: against a mesh size of 4 they are half the target; against a
+  // size map of 2 they are the target.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.Grid(3, 1, 2.0, 20.0, 20.0);
+  const auto report = [&] {
+    return VyrTestPrinted([&] { EXPECT_EQ(VyrQelStEdgesLengthHistogram(flat.test.studio, 4.0, 1.0), S_OK); });
+  };
+  const std::string plain = report();
+  EXPECT_NE(plain.find("    0.0 < L <= 0.5 :       10  ( 100.00 % )\n"), std::string::npos) << plain;
+  auto* map = new UniformSizeMap(2.0, 0);
+  flat.test.studio->SetSizeMap(map);
+  const std::string mapped = report();
+  EXPECT_NE(mapped.find("    0.9 < L <= 1.0 :       10  ( 100.00 % )\n"), std::string::npos) << mapped;
+  flat.test.studio->SetSizeMap(nullptr);
+  map->Release();
 }

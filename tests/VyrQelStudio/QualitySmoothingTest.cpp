@@ -119,6 +119,36 @@ struct Shaken
   const char* name;
   bool cylinder;
 };
+
+// The support of a grid of the kind, and where its grid coordinates lie: the flat plate from
+// (10, 10) with cells of 5, or the tube of radius 10 about z with columns at 15 degrees from 20
+// degrees and rows 5 apart. Made before the studio, since the studio's nodes stand on the tube;
+// `On` puts the studio on it and gives the support of the grid.
+struct KindSupport
+{
+  explicit KindSupport(bool cylinder)
+      : place([](double i, double j) { return std::vector<double>{10.0 + 5.0 * i, 10.0 + 5.0 * j, 0.0}; })
+  {
+    if (!cylinder)
+      return;
+    tube = VyrTestSupportOf(VyrTestBodies::Tube());
+    place = [](double i, double j) {
+      const double angle = (20.0 + 15.0 * i) * std::numbers::pi / 180.0;
+      return std::vector<double>{10.0 * std::cos(angle), 10.0 * std::sin(angle), 10.0 + 5.0 * j};
+    };
+  }
+
+  VyrQelTessSupport* On(VyrTestFlatStudio& flat) const
+  {
+    if (!tube)
+      return flat.support.get();
+    flat.test.studio->SetGeomSupport(tube.get());
+    return tube.get();
+  }
+
+  std::unique_ptr<VyrQelTessSupport> tube;
+  Place place;
+};
 }  // namespace
 
 TEST(QualitySmoothing, AShakenGridComesBackToTheGridOnAPlaneAndOnACylinder)
@@ -126,25 +156,12 @@ TEST(QualitySmoothing, AShakenGridComesBackToTheGridOnAPlaneAndOnACylinder)
   for (const Shaken& kind : {Shaken{"plane", false}, Shaken{"cylinder", true}})
   {
     SCOPED_TRACE(kind.name);
-    // Declared first: the studio's nodes stand on it.
-    std::unique_ptr<VyrQelTessSupport> tube;
+    const KindSupport kindSupport(kind.cylinder);
     VyrTestFlatStudio flat;
     ASSERT_TRUE(flat.IsReady());
-    VyrQelTessSupport* support = flat.support.get();
-    Place place = [](double i, double j) { return std::vector<double>{10.0 + 5.0 * i, 10.0 + 5.0 * j, 0.0}; };
-    if (kind.cylinder)
-    {
-      // The tube of radius 10 about z: columns at 15 degrees from 20 degrees, rows 5 apart.
-      tube = VyrTestSupportOf(VyrTestBodies::Tube());
-      ASSERT_NE(tube, nullptr);
-      support = tube.get();
-      flat.test.studio->SetGeomSupport(support);
-      place = [](double i, double j) {
-        const double angle = (20.0 + 15.0 * i) * std::numbers::pi / 180.0;
-        return std::vector<double>{10.0 * std::cos(angle), 10.0 * std::sin(angle), 10.0 + 5.0 * j};
-      };
-    }
-    SupportGrid grid(flat, support, 4, 4, place);
+    VyrQelTessSupport* support = kindSupport.On(flat);
+    ASSERT_NE(support, nullptr);
+    SupportGrid grid(flat, support, 4, 4, kindSupport.place);
     VyrQelStQualityEvaluator evaluator(flat.test.studio);
     grid.Load(evaluator);
     const double regular = grid.LargestOffset(evaluator);
@@ -293,23 +310,12 @@ TEST(QualitySmoothing, TheOffsetDirectionFollowsTheSupportNormalAndShortDistance
   for (const Shaken& kind : {Shaken{"plane", false}, Shaken{"cylinder", true}})
   {
     SCOPED_TRACE(kind.name);
-    std::unique_ptr<VyrQelTessSupport> tube;
+    const KindSupport kindSupport(kind.cylinder);
     VyrTestFlatStudio flat;
     ASSERT_TRUE(flat.IsReady());
-    VyrQelTessSupport* support = flat.support.get();
-    Place place = [](double i, double j) { return std::vector<double>{10.0 + 5.0 * i, 10.0 + 5.0 * j, 0.0}; };
-    if (kind.cylinder)
-    {
-      tube = VyrTestSupportOf(VyrTestBodies::Tube());
-      ASSERT_NE(tube, nullptr);
-      support = tube.get();
-      flat.test.studio->SetGeomSupport(support);
-      place = [](double i, double j) {
-        const double angle = (20.0 + 15.0 * i) * std::numbers::pi / 180.0;
-        return std::vector<double>{10.0 * std::cos(angle), 10.0 * std::sin(angle), 10.0 + 5.0 * j};
-      };
-    }
-    SupportGrid grid(flat, support, 2, 2, place);
+    VyrQelTessSupport* support = kindSupport.On(flat);
+    ASSERT_NE(support, nullptr);
+    SupportGrid grid(flat, support, 2, 2, kindSupport.place);
     grid.Shake(1, 1, 0.3, 0.2);
     VyrQelStQualityEvaluator evaluator(flat.test.studio);
     grid.Load(evaluator);

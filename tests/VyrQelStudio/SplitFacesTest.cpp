@@ -29,6 +29,7 @@
 #include "VyrQelStTools.h"
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrStudioValidator.h"
+#include "VyrSysPreferenceRepository.h"
 #include "VyrTestAnsweringStudio.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestMeshPart.h"
@@ -727,6 +728,14 @@ TEST(SplitRule, MovedNodesStayAndAreThawedAfterTheSplit)
     EXPECT_EQ(moved->GetCoordinates()[0], x);
     EXPECT_EQ(moved->GetCoordinates()[2], z);
     ExpectStudioSound(*rib.test.studio);
+    // Nothing to check in its definition, nothing to take from the preferences.
+    const VyrQelRulesSet_var rules = LayersRules(nullptr);
+    VyrQelError* error = nullptr;
+    EXPECT_EQ(rule->CheckDefinition(rules, error, nullptr), S_OK);
+    EXPECT_EQ(error, nullptr);
+    EXPECT_EQ(rule->CheckDefinition(nullptr, error, nullptr), E_INVALIDARG);
+    EXPECT_EQ(rule->InitializeFromSetting(nullptr), E_INVALIDARG);
+    EXPECT_EQ(rule->InitializeFromSetting(VyrSysPreferenceRepository::Create("SplitRuleTest")), S_OK);
     rule->Release();
   }
 }
@@ -1046,4 +1055,51 @@ TEST(SplitFacesPath, AnEdgeBesideBothEndsOfAnOpenRingClosesIt)
     EXPECT_TRUE(path.IsIn(spoke));
   EXPECT_EQ(path[3], fourth);
   EXPECT_EQ(ready, 1);
+}
+
+TEST(SplitFacesPath, ARowGoesOnThroughATriangleOnlyAcrossAnEdgeStraightAheadElseEndsAtItsThirdNode)
+{
+  // A column of two squares capped either by a triangle whose apex stands over the middle (both far
+  // edges 26.6 degrees off the row's direction: the row ends at the apex) or by a square cut along
+  // a diagonal (the diagonal's centre lies straight ahead: the row crosses it and the next
+  // triangle up to the top side).
+  for (const bool apexCap : {true, false})
+  {
+    SCOPED_TRACE(apexCap ? "apex" : "diagonal");
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelStNode* column[4][2];
+    for (int j = 0; j < (apexCap ? 3 : 4); ++j)
+      for (int i = 0; i < 2; ++i)
+        column[j][i] = flat.Node(10.0 + 10.0 * i, 10.0 * j);
+    for (int j = 0; j < 2; ++j)
+      flat.Face({column[j][0], column[j][1], column[j + 1][1], column[j + 1][0]});
+    VyrQelStNode* apex = apexCap ? flat.Node(15.0, 30.0) : nullptr;
+    if (apexCap)
+      flat.Face({column[2][0], column[2][1], apex});
+    else
+    {
+      flat.Face({column[2][0], column[2][1], column[3][0]});
+      flat.Face({column[2][1], column[3][1], column[3][0]});
+    }
+
+    VyrQelStSplitFaces cut(flat.test.studio, VyrQelStOperatorModeEdition);
+    auto* face = static_cast<VyrQelStFace*>(flat.face->GetFirst(VyrQelStTypeFace));
+    VyrQelStListOfObjects path(10);
+    unsigned char ready = 0;
+    ASSERT_EQ(cut.ComputePath(VyrTestJoining(column[0][0], column[0][1]), path, face, 1, ready), S_OK);
+    std::vector<VyrQelStObject*> expected;
+    for (int j = 0; j < 3; ++j)
+      expected.push_back(VyrTestJoining(column[j][0], column[j][1]));
+    if (apexCap)
+      expected.push_back(apex);
+    else
+    {
+      expected.push_back(VyrTestJoining(column[2][1], column[3][0]));
+      expected.push_back(VyrTestJoining(column[3][0], column[3][1]));
+    }
+    ASSERT_EQ(path.GetNumberOf(), static_cast<int>(expected.size()));
+    for (std::size_t k = 0; k < expected.size(); ++k)
+      EXPECT_EQ(path[static_cast<int>(k)], expected[k]) << k;
+  }
 }

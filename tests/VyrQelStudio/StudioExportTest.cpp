@@ -10,8 +10,10 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartPrivate.h"
+#include "VyrIQelParametricData.h"
 #include "VyrIQelSelectedEdge.h"
 #include "VyrIQelSelectedFace.h"
+#include "VyrIQelSelectedNode.h"
 #include "VyrMathBox.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelElement.h"
@@ -376,6 +378,13 @@ public:
   explicit PickedFace(VyrQelFace face) : Pick(IID_VyrIQelSelectedFace, face) {}
   VyrQelFace GetFace() override { return _entity; }
 };
+
+class PickedNode : public Pick<VyrIQelSelectedNode, VyrQelNode*>
+{
+public:
+  explicit PickedNode(VyrQelNode* node) : Pick(IID_VyrIQelSelectedNode, node) {}
+  VyrQelNode* GetNode() override { return _entity; }
+};
 }  // namespace
 
 TEST(StudioExport, StudioDimensionAndLookUpsFollowTheHost)
@@ -412,6 +421,11 @@ TEST(StudioExport, StudioDimensionAndLookUpsFollowTheHost)
     EXPECT_EQ(studio.FindStFace(edge.Get()), nullptr);
     EXPECT_EQ(studio.FindStEdge(static_cast<VyrBaseUnknown*>(nullptr)), nullptr);
     EXPECT_EQ(studio.FindStFace(static_cast<VyrBaseUnknown*>(nullptr)), nullptr);
+    VyrHandle<VyrIQelSelectedNode> node(new PickedNode(static_cast<VyrQelNode*>(nodes[2]->GetExported())));
+    node->Release();
+    EXPECT_EQ(studio.FindStNode(static_cast<VyrBaseUnknown*>(node.Get())), nodes[2]);
+    EXPECT_EQ(studio.FindStNode(static_cast<VyrBaseUnknown*>(edge.Get())), nullptr);
+    EXPECT_EQ(studio.FindStNode(static_cast<VyrBaseUnknown*>(nullptr)), nullptr);
   }
   EXPECT_EQ(studio.GetExternalTag(quad), static_cast<unsigned int>(element->GetTag()));
   EXPECT_EQ(studio.FindStPartition(face->GetExported()), face);
@@ -1024,4 +1038,83 @@ TEST(StudioAssociativityDeathTest, AFullRecordNamesTheCellsOfItsGeometriesWithTh
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(ExportQuadranglesWithFullRecords()), testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// Parametric data that records what the export tells it.
+class RecordedParameters : public VyrIQelParametricData
+{
+public:
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelParametricData)
+    {
+      AddRef();
+      *out = this;
+      return S_OK;
+    }
+    return VyrBaseUnknown::QueryInterface(iid, out);
+  }
+  HRESULT Initialize(int size) override
+  {
+    sizes.push_back(size);
+    return S_OK;
+  }
+  HRESULT AddPoint(unsigned int tag, VyrQelPointOnSupport*, double) override
+  {
+    added.insert(tag);
+    return S_OK;
+  }
+  HRESULT RemovePoint(unsigned int tag) override
+  {
+    removed.insert(tag);
+    return S_OK;
+  }
+  HRESULT GetParameters(int& count, VyrQelCUV*& records) override
+  {
+    count = 0;
+    records = nullptr;
+    return S_OK;
+  }
+
+  std::vector<int> sizes;
+  std::set<unsigned int> added;
+  std::set<unsigned int> removed;
+};
+}  // namespace
+
+TEST(StudioExport, TheParametricDataHearsOfEveryExportedNodeAndOfEveryHostNodeDeleted)
+{
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  auto* recorded = new RecordedParameters();
+  studio.SetParametricData(recorded);
+  EXPECT_EQ(studio.GetParametricData(), recorded);
+  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  std::vector<VyrQelStNode*> nodes = mesh.test.MakeQuadGrid(face, 2, 1);
+  MarkExportable(face);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  // Told the number of nodes first, then the tag of each exported node.
+  EXPECT_EQ(recorded->sizes, std::vector<int>{6});
+  std::set<unsigned int> tags;
+  for (VyrQelStNode* node : nodes)
+    tags.insert(static_cast<unsigned int>(static_cast<VyrQelNode*>(node->GetExported())->GetTag()));
+  EXPECT_EQ(recorded->added, tags);
+
+  // A host node that no element uses any more goes, and the data forgets it.
+  VyrQelStNode* lone = mesh.test.AddNode(face, 5, 5);
+  lone->Exportable(1);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  auto* hostNode = static_cast<VyrQelNode*>(lone->GetExported());
+  ASSERT_NE(hostNode, nullptr);
+  const auto tag = static_cast<unsigned int>(hostNode->GetTag());
+  EXPECT_EQ(studio.DeleteExportedEntity(lone), S_OK);
+  EXPECT_EQ(recorded->removed, std::set<unsigned int>{tag});
+
+  // The studio holds its own reference, and lets it go for another or none.
+  studio.SetParametricData(nullptr);
+  EXPECT_EQ(studio.GetParametricData(), nullptr);
+  recorded->Release();
 }

@@ -4,7 +4,6 @@
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
-#include "VyrError.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelEdge.h"
 #include "VyrQelElement.h"
@@ -31,6 +30,7 @@
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestBoxSide.h"
+#include "VyrTestReportedErrors.h"
 #include "VyrTestStudio.h"
 #include "VyrTestViewer.h"
 
@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -1182,23 +1183,6 @@ TEST(StudioPartitions, TheStudioWideMarksAndResetsReachEveryPartition)
   meshed->SetExported(nullptr);
 }
 
-namespace
-{
-// The key and request parameters of each error reported since the last clearing.
-std::vector<std::string> ReportedRequests()
-{
-  std::vector<std::string> reported;
-  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
-  {
-    std::string text = error->GetKey();
-    for (const VyrUnicodeString& parameter : error->GetNLSRequestParams())
-      text += "|" + parameter.Str();
-    reported.push_back(text);
-  }
-  return reported;
-}
-}  // namespace
-
 TEST(StudioObjects, AnInnerNodeRefusesASecondCarrierAndACarrierASecondInnerNode)
 {
   VyrTestStudio test;
@@ -1223,11 +1207,78 @@ TEST(StudioObjects, AnInnerNodeRefusesASecondCarrierAndACarrierASecondInnerNode)
   EXPECT_EQ(bottom->SetInter(second), E_UNEXPECTED);
   EXPECT_EQ(inner->SetSupport(nullptr), E_UNEXPECTED);
   EXPECT_EQ(bottom->SetInter(nullptr), E_INVALIDARG);
-  EXPECT_EQ(ReportedRequests(), (std::vector<std::string>{"StudioERR_0004|   0.500|   0.000|   0.000",
+  EXPECT_EQ(VyrTestReportedErrors("|", true), (std::vector<std::string>{"StudioERR_0004|   0.500|   0.000|   0.000",
                                                          "StudioERR_0003|   0.500|   0.000|   0.000",
                                                          "StudioERR_0001|   0.500|   1.000|   0.000"}));
   VyrQelErrorServices::ClearReportedErrors();
   EXPECT_EQ(bottom->GetInter(), inner);
   EXPECT_EQ(top->GetInter(), second);
   ExpectStudioSound(*test.studio);
+}
+
+TEST(StudioPartitions, StudiosTakeTheNextSerialTagAndTheHighestPartitionTagOnlyRises)
+{
+  VyrTestStudio first;
+  VyrTestStudio second;
+  EXPECT_GT(second.studio->GetTag(), first.studio->GetTag());
+  const unsigned int before = VyrQelStudioBase::GetHighestPartitionTag();
+  first.AddFacePartition(before + 50);
+  EXPECT_EQ(VyrQelStudioBase::GetHighestPartitionTag(), before + 50);
+  second.AddFacePartition(before + 10);
+  EXPECT_EQ(VyrQelStudioBase::GetHighestPartitionTag(), before + 50);
+
+  // The geometric resolution is the support's, 0 without one.
+  EXPECT_EQ(first.studio->GetGeometricResolution(), 0.0);
+  const VyrTestBoxSide side;
+  ASSERT_TRUE(side.IsReady());
+  second.studio->SetGeomSupport(side.support.get());
+  EXPECT_DOUBLE_EQ(second.studio->GetGeometricResolution(), side.support->GetGeometricResolution());
+  EXPECT_GT(second.studio->GetGeometricResolution(), 0.0);
+  second.studio->SetGeomSupport(nullptr);
+}
+
+TEST(StudioObjects, ANodeHasNoEdgeSagQualityOrOrientationOfItsOwnAndAnEdgeIsItsOwnEdge)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStNode* node = nodes[0];
+  VyrQelStListOfObjects edges(4);
+  EXPECT_EQ(node->GetEdges(edges), S_OK);
+  EXPECT_EQ(edges.GetNumberOf(), 0);
+  double sag = -1.0;
+  EXPECT_EQ(node->ComputeSag(sag, nullptr), E_NOTIMPL);
+  EXPECT_EQ(sag, 0.0);
+  std::uint32_t status = 7;
+  node->GetQuality(status);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(node->GetOrientation(nullptr), 0);
+  VyrQelStEdge* edge = test.EdgeBetween(face, nodes[0], nodes[1]);
+  EXPECT_THROW(node->GetOrientation(edge), std::exception);  // a node has no father
+  ASSERT_EQ(edge->GetEdges(edges), S_OK);
+  ASSERT_EQ(edges.GetNumberOf(), 1);
+  EXPECT_EQ(edges[0], edge);
+}
+
+TEST(StudioPartitions, TheStudioListsTheTagsOfThePartitionsMadeAndRemovedWhileItsListsAreSet)
+{
+  VyrTestStudio test;
+  test.AddFacePartition(1);  // before the lists: in neither
+  ASSERT_EQ(test.studio->CreateListOfCreatedPartitions(), S_OK);
+  VyrRawCollint deleted;
+  ASSERT_EQ(test.studio->SetListOfDeletedPartitions(&deleted), S_OK);
+  VyrQelExtIStPartition2D* second = test.AddFacePartition(2);
+  test.AddFacePartition(3);
+  second->AddRef();
+  second->Remove();
+  second->Release();
+  const VyrRawCollint* created = test.studio->GetListOfCreatedPartitions();
+  ASSERT_NE(created, nullptr);
+  ASSERT_EQ(created->Size(), 2);
+  EXPECT_EQ((*created)[1], 2);
+  EXPECT_EQ((*created)[2], 3);
+  ASSERT_EQ(deleted.Size(), 1);
+  EXPECT_EQ(deleted[1], 2);
+  EXPECT_EQ(test.studio->GetPartition(2), nullptr);
+  test.studio->SetListOfDeletedPartitions(nullptr);
 }

@@ -22,6 +22,7 @@
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelStMeshEditingServices.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStSpecsManager.h"
@@ -248,6 +249,17 @@ TEST(StudioSupportManager, TheNodesGoOverToTheSupportBuiltOnTheMeshAndBackWhereT
   EXPECT_EQ(studio->GetGeomSupport(), own);
   ExpectNodesOn(studio, before, own, built);
   EXPECT_EQ(manager->SetActiveSupport(1), S_FALSE);  // nothing built any more
+
+  // The editing services do the same around an edit: built when forced, taken back after.
+  unsigned char made = 0;
+  ASSERT_EQ(VyrQelStMeshEditingServices::BuildMeshSupport(studio, 1, made), S_OK);
+  EXPECT_EQ(made, 1);
+  EXPECT_NE(studio->GetGeomSupport(), own);
+  ASSERT_EQ(VyrQelStMeshEditingServices::RemovedMeshSupport(studio), S_OK);
+  EXPECT_EQ(studio->GetGeomSupport(), own);
+  ExpectNodesOn(studio, before, own, nullptr);
+  EXPECT_EQ(VyrQelStMeshEditingServices::BuildMeshSupport(nullptr, 1, made), E_INVALIDARG);
+  EXPECT_EQ(made, 0);
 }
 
 TEST(StudioOfMeshEdit, AQuadraticGridGetsItsMidNodesAtTheMiddleOfTheEdges)

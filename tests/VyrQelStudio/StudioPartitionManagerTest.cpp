@@ -78,17 +78,21 @@ TEST(StudioPartitionManager, AGridBecomesOneFaceInsideOneClosedEdge)
   EXPECT_EQ(CountObjects(studio, 2, VyrQelStTypeFace), 9);
   EXPECT_EQ(CountObjects(studio, 1, VyrQelStTypeEdge), 12);  // the grid's boundary
   for (VyrIQelStPartition* p = studio.GetFirstPartition(); p; p = p->GetNext())
+  {
+    EXPECT_EQ(manager->GetPartition(p->GetTag()), p);  // each found by its tag
     if (p->GetDimension() == 1)
     {
       unsigned int n = 7;
       p->GetFathers(n);
       EXPECT_EQ(n, 0u);  // a closed loop without corner
     }
+  }
   // The rebuilt partitions stand on the same host mesh.
   EXPECT_EQ(mesh.manager->GetMesh()->GetNumberOfElements(), elements);
   EXPECT_EQ(manager->GetNewTag(1), 0u);
   ExpectStudioSound(studio);
   manager->Remove();
+  EXPECT_EQ(manager->GetPartition(studio.GetFirstPartition()->GetTag()), nullptr);  // no studio any more
   manager->Release();
 }
 

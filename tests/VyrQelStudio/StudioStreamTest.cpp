@@ -380,6 +380,10 @@ TEST(StudioStream, TheComponentTellsWhetherTheStoredStudioCanBeReplayed)
   EXPECT_EQ(component->CheckStream(stream, status), S_OK);
   EXPECT_EQ(status, VyrQelStreamUnusable);
 
+  // The other two operations of the protocol are not the studio's, and it has no topology version.
+  EXPECT_EQ(component->UnStreamSoftwareConfiguration(stream), E_NOTIMPL);
+  EXPECT_EQ(component->UnStreamResult(stream, status), E_NOTIMPL);
+  EXPECT_EQ(component->GetStreamTopologyVersion(stream), 0u);
   EXPECT_EQ(component->Reset(), S_OK);
   component->Release();
   stream->Release();

@@ -349,8 +349,12 @@ TEST(TopologicalCleanUp, RefusalsAndPassesLeaveTheMeshAsItIs)
 
 TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
 {
+  // With the regularity optimisation on, the irregular nodes left after the patches are swept too.
+  for (const int regularity : {0, 1})
   {
+    SCOPED_TRACE(regularity);
     TurnedGrid grid;
+    grid.flat.test.studio->SetOptimizeRegularity(regularity);
     ASSERT_TRUE(grid.flat.IsReady());
     if (!HasWorkStudio(grid.flat))
       GTEST_SKIP() << "no work studio can be built in this studio";
@@ -632,4 +636,47 @@ TEST(TopologicalCleanUp, TheStructuredOptimisationOfAPartitionOrAStudioRebuildsT
     ASSERT_EQ(VyrQelStOptimizeStructuredIrregularities(grid.flat.face, computed, executed, 0), S_OK);
     EXPECT_EQ(executed, 0);
   }
+}
+
+TEST(TopologicalCleanUp, TheAnalysisCountsTheTurnedPatchAndTheFaceOptimisationRebuildsIt)
+{
+  TurnedGrid grid;
+  ASSERT_TRUE(grid.flat.IsReady());
+  ASSERT_EQ(grid.turned, 1);
+  if (!HasWorkStudio(grid.flat))
+    GTEST_SKIP() << "no work studio can be built in this studio";
+
+  // The patch round the turned edge is a domain that can be cleaned; the summary says so.
+  int counts[5] = {-1, -1, -1, -1, -1};
+  const std::string summary = VyrTestPrinted([&] {
+    EXPECT_EQ(VyrQelStAnalyseStructuredIrregularities(grid.flat.test.studio, counts[0], counts[1], counts[2],
+                                                      counts[3], counts[4], 0, 1),
+              S_OK);
+  });
+  EXPECT_GE(counts[0], 1);
+  EXPECT_GT(counts[4], 0);
+  EXPECT_GT(counts[1] + counts[2] + counts[3], 0);
+  EXPECT_NE(summary.find("***Irregular domain****\nNb Domaines = " + std::to_string(counts[0]) + "\n"),
+            std::string::npos)
+      << summary;
+
+  // Optimising from a face of the patch rebuilds it as the grid.
+  VyrQelStListOfObjects around(8);
+  grid.nodes[2 * 6 + 2]->GetLinkedFaces(around, nullptr);
+  ASSERT_GT(around.GetNumberOf(), 0);
+  VyrQelStTopologicalCleanUp* kept = nullptr;
+  EXPECT_EQ(VyrQelStOptimizeStructuredIrregularities(static_cast<VyrQelStFace*>(around[0]), kept), S_OK);
+  EXPECT_NE(kept, nullptr);
+  EXPECT_EQ(VyrQelStDeleteStructuredIrregularities(kept), S_OK);
+  EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), 25);
+  grid.ExpectInnerNodesRegular();
+  ExpectStudioSound(*grid.flat.test.studio);
+  EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
+
+  // Nothing is left to clean.
+  int after[5] = {-1, -1, -1, -1, -1};
+  ASSERT_EQ(VyrQelStTopologicalCleanUp::AnalysePartition(grid.flat.face, after[0], after[1], after[2], after[3],
+                                                         after[4], 0, 0),
+            S_OK);
+  EXPECT_EQ(after[4], 0);
 }

@@ -115,6 +115,12 @@ TEST(PartitioningSpec, EachBoundaryEdgeIsOfferedTheCountItsCopyCarries)
   ASSERT_EQ(spec->ComputeMeshCondition(Father(plate.face, 1), again), S_OK);
   EXPECT_EQ(again.NbElements, 2);
   EXPECT_EQ(spec->calls, 2);
+  // Invalidated, the spec is no longer applicable and counts again when asked.
+  ASSERT_EQ(spec->InvalidComputation(), S_OK);
+  EXPECT_EQ(spec->GetState(), VyrQelStSpecInvalid);
+  ASSERT_EQ(spec->ComputeMeshCondition(Father(plate.face, 2), again), S_OK);
+  EXPECT_EQ(again.NbElements, 4);
+  EXPECT_EQ(spec->calls, 3);
   EXPECT_EQ(spec->ComputeMeshCondition(nullptr, again), E_INVALIDARG);
   spec->Release();
 }

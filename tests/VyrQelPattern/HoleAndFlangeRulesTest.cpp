@@ -1155,3 +1155,56 @@ TEST(Mesh3DHoleRule, ARingFaceOnAHoleWithAShortEdgeTakesLayersAlongTheAxis)
   EXPECT_EQ(rule->ComputeNbLayers(nullptr, layers), E_INVALIDARG);
   made->Release();
 }
+
+// The hole rules warn, at a minimum size of 1, of holes too small for the least count around them
+// (a diameter of 2 is 6.28 round, under 8 elements of 1) and, for the rows of the 3D-hole rule, of
+// rows together higher than half the largest diameter or a row thinner than the minimum size.
+TEST(Mesh3DHoleRule, TheHoleRulesWarnOfHolesTooSmallAndRowsTooHighOrTooThin)
+{
+  FeatureStudio s;
+  VyrIQelRule* mesherRule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelSurfaceMesherRule", mesherRule), S_OK);
+  const double minimum = 1.0;
+  mesherRule->SetParameter("MinMeshSizeValue", 1, &minimum);
+  VyrQelRulesSet_var sized;
+  sized.Attach(new VyrQelRulesSet());
+  sized->AddRule(mesherRule);
+  mesherRule->Release();
+  const struct
+  {
+    const char* name;
+    double smallest;
+    int nbRows;
+    std::vector<double> heights;
+    const char* key;
+  } cases[] = {
+      {"holes from 3", 3.0, 0, {}, ""},
+      {"holes from 2", 2.0, 0, {}, "RuleERR_0003"},
+      {"two rows of 2.5 beside holes up to 10", 3.0, 2, {2.5, 2.5}, ""},
+      {"rows of 3 and 2.5 beside holes up to 10", 3.0, 2, {3.0, 2.5}, "RuleERR_0004"},
+      {"a row of 0.5", 3.0, 2, {2.0, 0.5}, "RuleERR_0006"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {c.smallest, 10.0});
+    ASSERT_NE(rule, nullptr);
+    const int eight = 8;
+    rule->SetParameter("NbMinElements", 1, &eight);
+    rule->SetParameter("NbRows", 1, &c.nbRows);
+    const char* names[] = {"Heigth1", "Heigth2", "Heigth3"};
+    for (std::size_t k = 0; k < c.heights.size(); ++k)
+      rule->SetParameter(names[k], 1, &c.heights[k]);
+    VyrQelError* error = nullptr;
+    ASSERT_EQ(rule->CheckWarnings(sized, error, nullptr), S_OK);
+    EXPECT_EQ(Key(error), c.key);
+  }
+  // The flange-hole rule has only the count to warn of.
+  VyrIQelRule* flange = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape, {2.0, 10.0, 0.0, 10.0});
+  ASSERT_NE(flange, nullptr);
+  const int eight = 8;
+  flange->SetParameter("NbMinElements", 1, &eight);
+  VyrQelError* error = nullptr;
+  ASSERT_EQ(flange->CheckWarnings(sized, error, nullptr), S_OK);
+  EXPECT_EQ(Key(error), "RuleERR_0003");
+}

@@ -91,7 +91,7 @@ std::multiset<int> All(int count, int state)
 // the counts and the zones found.
 struct ShellsRun
 {
-  ShellsRun(const Plates& plates, double thickness)
+  ShellsRun(const Plates& plates, double thickness, int verbose = 0)
   {
     for (int i = 1; i <= 2; ++i)
     {
@@ -101,7 +101,7 @@ struct ShellsRun
     }
     VyrQelPenetrationZone* found = nullptr;
     hr = VyrQelPenetrationChecker::Compute(parts, placements, 0.0, thickness, 0.5, 0, interferences, penetrations,
-                                           intersections, nbZones, found, &shells, nullptr, 0, nullptr);
+                                           intersections, nbZones, found, &shells, nullptr, verbose, nullptr);
     zones.reset(found);
   }
 
@@ -265,6 +265,24 @@ TEST(PenetrationChecker, ZonesOfPenetratingPlatesHoldBothParts)
   for (void* body : bodies)
     static_cast<VyrPolyBody*>(body)->Release();
   EXPECT_EQ(VyrQelPenetrationChecker::GetThickShell(&run.parts, &run.placements, &run.zones[0], 0.0, 0.5, &bodies), E_INVALIDARG);
+
+  // At the second verbose level each part's data is described as it goes into the tree: 4 x 2
+  // quadrangles on 15 nodes, 16 triangles.
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  const ShellsRun described(plates, 2.0, 2);
+  const std::string trace = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  ASSERT_EQ(described.hr, S_OK);
+  EXPECT_EQ(described.penetrations, run.penetrations);
+  for (const char* line : {"\nData : 1 \n", "Data : 2 \n",
+                           "    MeshPart : 2D    NbNodes : 15    NbElems : 8     Name : ",
+                           "    PolyMesh : 2D    NbNodes : 15    NbTrias : 16   \n"})
+    EXPECT_NE(trace.find(line), std::string::npos) << line << trace;
 }
 
 // A shell given its thickness reaches into the top layer of a solid block: the block is cloned, its

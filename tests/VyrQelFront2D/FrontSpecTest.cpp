@@ -20,6 +20,10 @@
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
+#include "VyrTestConnector.h"
+#include "VyrTestHostPart.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelMeshPart.h"
 #include "VyrTestPatternFace.h"
 #include "VyrQelTessGeometryCurve.h"
 #include "VyrQelTessSizeMap.h"
@@ -514,5 +518,35 @@ TEST(FrontSpec, TheSizeMapTakesTheSpecsSizeAlongTheBoundaryOfItsFaces)
   }
   EXPECT_NEAR(sizeAt(90.0, 45.0), 10.0, 1e-5);
   map->Release();
+  handle->Release();
+}
+
+// A user's front specification saved with a part gives its size, no sag and the minimum a tenth of
+// the size; the part's quadrangle shape makes it mesh in quadrangles only.
+TEST(FrontSpec, AUsersSpecificationGivesItsSizeAndThePartsShapeItsMethod)
+{
+  VyrTestHostPart part(VyrTestBodies::Plate(), "front");
+  VyrTestDeclareSavedSpecificationType("VyrQelStudioFrontQuadSpec");
+  VyrIQelLocalSpecification* local = part.Create("VyrQelStudioFrontQuadSpec");
+  ASSERT_NE(local, nullptr);
+  VyrTestStudio test;
+  VyrIQelStSpec* handle = nullptr;
+  VyrEQelFrontStSpec* spec = MakeSpec("VyrQelStudioFrontQuadSpec", handle);
+  ASSERT_NE(spec, nullptr);
+  spec->SetStudio(test.studio);
+  EXPECT_TRUE(FAILED(spec->LoadAttributes(local)));  // no size saved
+  local->SetAttribute("SizeValue", 4.0);
+  ASSERT_EQ(spec->LoadAttributes(local), S_OK);
+  VyrQelFrontMeshParameters parameters;
+  ASSERT_EQ(spec->GetMeshParameters(parameters), S_OK);
+  EXPECT_DOUBLE_EQ(parameters.MeshSize, 4.0);
+  EXPECT_DOUBLE_EQ(parameters.MinSize, 0.4);
+  EXPECT_DOUBLE_EQ(parameters.AbsoluteSag, 0.0);
+  EXPECT_EQ(parameters.Method, VyrQelFrontal);
+
+  part.Part()->SetParameter("Mesh", "ElementShape", 2);  // quadrangles
+  ASSERT_EQ(spec->LoadAttributes(local), S_OK);
+  ASSERT_EQ(spec->GetMeshParameters(parameters), S_OK);
+  EXPECT_EQ(parameters.Method, VyrQelFrontQuadOnly);
   handle->Release();
 }

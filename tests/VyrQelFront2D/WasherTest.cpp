@@ -10,6 +10,7 @@
 #include "VyrQelF2DGrid.h"
 #include "VyrQelF2DHole.h"
 #include "VyrQelF2DOblongHole.h"
+#include "VyrQelF2DPoint.h"
 
 #include <gtest/gtest.h>
 
@@ -580,4 +581,89 @@ TEST(F2DWasher, LinkingPointsOfTwoChainsSplicesTheChainsIntoOne)
   ASSERT_EQ(a.LinkOuterPoints(1, &b, 1), 0);
   EXPECT_EQ(a.OuterRecords[1].LinkWasher, nullptr);
   EXPECT_EQ(b.OuterRecords[1].LinkWasher, nullptr);
+}
+
+// Chained outer points meet at their mean, on the plate; a point standing on a front node takes the
+// node's place.
+TEST(F2DWasher, ChainedOuterPointsMeetAtTheirMeanAndAPointOnANodeTakesItsPlace)
+{
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  const double start[3] = {20.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport position(support.get(), start);
+  ASSERT_EQ(position.LocateOnSupport(nullptr, 0), S_OK);
+  VyrQelF2DHole a;
+  VyrQelF2DHole b;
+  VyrQelF2DHole c;
+  const double at[3][2] = {{20.0, 20.0}, {23.0, 20.0}, {20.0, 26.0}};
+  VyrQelF2DHole* washers[3] = {&a, &b, &c};
+  for (int w = 0; w < 3; ++w)
+  {
+    washers[w]->OuterCount = 2;
+    for (int i = 0; i < 2; ++i)
+    {
+      washers[w]->OuterCoordinates[i][0] = at[w][0] + 10.0 * i;
+      washers[w]->OuterCoordinates[i][1] = at[w][1];
+    }
+  }
+  ASSERT_EQ(a.LinkOuterPoints(0, &b, 0), 0);
+  ASSERT_EQ(c.LinkOuterPoints(0, &a, 0), 0);
+  VyrQelF2DPoint nodePoint;
+  const double nodeAt[3] = {35.0, 24.0, 0.0};
+  nodePoint.SetCoordinates(nodeAt);
+  VyrQelF2DFrontNode node(&nodePoint);
+  a.OuterRecords[1].BoundaryNode = &node;
+
+  ASSERT_EQ(a.MergeLinkedOuterPoints(&position), 0);
+  for (VyrQelF2DHole* washer : washers)
+  {
+    EXPECT_NEAR(washer->OuterCoordinates[0][0], 21.0, 1e-9);
+    EXPECT_NEAR(washer->OuterCoordinates[0][1], 22.0, 1e-9);
+    EXPECT_NEAR(washer->OuterCoordinates[0][2], 0.0, 1e-9);
+  }
+  EXPECT_NEAR(a.OuterCoordinates[1][0], 35.0, 1e-9);
+  EXPECT_NEAR(a.OuterCoordinates[1][1], 24.0, 1e-9);
+  EXPECT_NEAR(b.OuterCoordinates[1][0], 33.0, 1e-9);  // unlinked: left where it was
+  EXPECT_EQ(a.MergeLinkedOuterPoints(nullptr), 1);
+  node.Point = nullptr;
+}
+
+// The outer rings of two washers that overlap cross: the ends of the crossing sides are dropped,
+// the far sides kept. Rings already chained to each other, or far apart, are left alone.
+TEST(F2DWasher, OuterRingsThatCrossDropTheEndsOfTheCrossingSides)
+{
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  const double start[3] = {20.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport evaluator(support.get(), start);
+  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  const auto states = [](const VyrQelF2DHole& washer, double x, bool below) {
+    int crossing = 0;
+    for (int i = 0; i < washer.OuterCount; ++i)
+      if ((below ? washer.OuterCoordinates[i][0] < x : washer.OuterCoordinates[i][0] > x) &&
+          washer.OuterRecords[i].State == VyrQelF2DOuterCrossing)
+        ++crossing;
+    return crossing;
+  };
+  {
+    std::unique_ptr<VyrQelF2DCircularHole> left = SquareWasher(evaluator, 20.0, 20.0);
+    std::unique_ptr<VyrQelF2DCircularHole> right = SquareWasher(evaluator, 21.5, 20.0);
+    ASSERT_EQ(left->MarkCrossingHoles(right.get(), 0.01, 1.0), 0);
+    // The left ring's right side (x = 21) crosses the right ring's top and bottom.
+    EXPECT_GT(states(*left, 20.5, false), 0);
+    EXPECT_EQ(states(*left, 19.5, true), 0);
+    EXPECT_GT(states(*right, 20.5, false), 0);
+    EXPECT_EQ(left->MarkCrossingHoles(nullptr, 0.01, 1.0), 1);
+    EXPECT_EQ(left->MarkCrossingHoles(left.get(), 0.01, 1.0), 0);
+  }
+  {
+    std::unique_ptr<VyrQelF2DCircularHole> left = SquareWasher(evaluator, 20.0, 20.0);
+    std::unique_ptr<VyrQelF2DCircularHole> right = SquareWasher(evaluator, 21.5, 20.0);
+    ASSERT_EQ(left->LinkOuterPoints(3, right.get(), 9), 0);
+    ASSERT_EQ(left->MarkCrossingHoles(right.get(), 0.01, 1.0), 0);
+    EXPECT_EQ(states(*left, 0.0, false), 0);
+    std::unique_ptr<VyrQelF2DCircularHole> far = SquareWasher(evaluator, 40.0, 20.0);
+    ASSERT_EQ(far->MarkCrossingHoles(left.get(), 0.01, 1.0), 0);
+    EXPECT_EQ(states(*far, 0.0, false), 0);
+  }
 }

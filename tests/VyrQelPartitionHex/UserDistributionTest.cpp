@@ -9,7 +9,6 @@
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
-#include "VyrListPtr.h"
 #include "VyrMathBox.h"
 #include "VyrMsgCatalog.h"
 #include "VyrQelElement.h"
@@ -17,8 +16,6 @@
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStTypeOfObject.h"
-#include "VyrTestConnector.h"
-#include "VyrTestDistribution.h"
 #include "VyrTestHostPart.h"
 #include "VyrUnicodeString.h"
 
@@ -31,7 +28,6 @@
 
 namespace
 {
-constexpr const char* kDistribution = "VyrQelStudioDistributionSpec";
 constexpr unsigned char kMark = 7;  // put by the test on studio objects, to tell old ones from new
 constexpr double kNear = 1e-6;
 
@@ -69,20 +65,6 @@ std::vector<VyrCell*> EdgesAlongY(VyrBody* body, double x)
   });
 }
 
-// A distribution of `elements` on the edge, as the host saves it on the part.
-void Distribute(VyrTestHostPart& host, VyrCell* edge, int elements)
-{
-  VyrTestDeclareSavedSpecificationType(kDistribution);
-  VyrIQelLocalSpecification* spec = host.Create(kDistribution);
-  ASSERT_NE(spec, nullptr);
-  host.AddSupport(spec, "ConnectorList", {edge});
-  auto* distribution = new VyrTestDistribution();
-  distribution->elements = elements;
-  VyrListPtr<VyrBaseUnknown> references;
-  references.Append(distribution);
-  ASSERT_EQ(spec->SetExternalReferences("VyrQelStudioDistribution", references), S_OK);
-  distribution->Release();
-}
 
 // The nodes of the part on the segment along x from x0 to x1 at (y, z), ends included.
 int NodesAlongX(const VyrTestHostPart& host, double x0, double x1, double y, double z)
@@ -106,7 +88,7 @@ TEST(PartitionHexUserDistribution, AnEdgeKeepsItsCountAndItsBlockFollows)
                        VyrHostShape::Hexahedra);
   const std::vector<VyrCell*> firstEdges = EdgesAlongX(host.Body(), 0.0, 10.0);
   ASSERT_EQ(firstEdges.size(), 4u);
-  Distribute(host, firstEdges.front(), 3);
+  ASSERT_TRUE(host.Distribute(firstEdges.front(), 3));
 
   const auto expectDistributed = [&host]
   {
@@ -159,8 +141,8 @@ TEST(PartitionHexUserDistribution, ABlockBetweenUnlikeMeshedNeighboursIsMeshedFr
   const std::vector<VyrCell*> last = EdgesAlongY(host.Body(), 30.0);
   ASSERT_EQ(first.size(), 2u);
   ASSERT_EQ(last.size(), 2u);
-  Distribute(host, first.front(), 3);
-  Distribute(host, last.front(), 5);
+  ASSERT_TRUE(host.Distribute(first.front(), 3));
+  ASSERT_TRUE(host.Distribute(last.front(), 5));
 
   VyrTestHostEdition edition(host);
   ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();

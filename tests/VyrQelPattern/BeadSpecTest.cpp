@@ -306,6 +306,47 @@ TEST(HalfBeadSpec, PutsTheLayersOnTheOpenEndAndOneTargetOnTheLongSides)
   half.Int("NbLayers", 3);
   EXPECT_EQ(half.Counts(), (std::vector<int>{6, 3, 6}));
   EXPECT_EQ(half.spec->UpdateMesh(half.polygon.face), E_FAIL);  // only its own face
+
+}
+
+namespace
+{
+// The value a column of the bead statistics takes from the spec's dump.
+double BeadStatistic(VyrIQelStSpec* spec, int column)
+{
+  VyrQelStatsTraces stats;
+  stats.SetState(1);
+  VyrQelStatsTraces* saved = VyrQelTraceServices::_Stats;
+  VyrQelTraceServices::_Stats = &stats;
+  EXPECT_EQ(spec->DumpStatistics(), S_OK);
+  VyrQelTraceServices::_Stats = saved;
+  double value = -1.0;
+  EXPECT_EQ(stats.GetColumnValue("RECOGNIZE_BEAD", column, value), S_OK) << column;
+  return value;
+}
+}  // namespace
+
+// The same strip with its sides meshed already in those counts: the half-bead pattern fills it,
+// closed on its 15 boundary segments, without a bad element.
+TEST(HalfBeadSpec, MeshesAStripWhoseSidesAreMeshedWhole)
+{
+  Points strip;
+  for (int k = 0; k < 6; ++k)
+    strip.push_back({5.0 * k, -2.0 * k / 6.0});
+  for (int k = 0; k < 3; ++k)
+    strip.push_back({30.0, -2.0 + 4.0 * k / 3.0});
+  for (int k = 6; k > 0; --k)
+    strip.push_back({5.0 * k, 2.0 * k / 6.0});
+  SpecOnPolygon half("VyrQelStudioHalfBeadSpecObj", strip, {0, 6, 9}, {0, 1, 2});
+  ASSERT_NE(half.spec, nullptr);
+  half.Int("NbLayers", 3);
+  ASSERT_EQ(half.spec->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(half.polygon.face->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_TRUE(VyrTestCloses(half.polygon.face, 6 + 3 + 6));
+  const VyrTestCensus census = VyrTestTakeCensus(half.polygon.face, half.polygon.flat.NormalIsUp());
+  EXPECT_NEAR(census.area, 60.0, 1e-6);
+  EXPECT_GT(census.smallest, 0.0);
+  EXPECT_EQ(BeadStatistic(half.spec, 5), 0.0);  // NbBads
 }
 
 TEST(HalfBeadSpec, RefusesAnOpenEndOfMoreEdgesThanLayers)
@@ -388,6 +429,7 @@ TEST(BeadAdvSpec, CutsALensIntoBlocksAndMeshesItWhole)
   EXPECT_TRUE(VyrTestCloses(bead.polygon.face, boundary));
   EXPECT_EQ(bead.spec->ComputeState(state), S_OK);
   EXPECT_EQ(state, VyrQelStSpecMeshed);
+  EXPECT_EQ(BeadStatistic(bead.spec, 6), 0.0);  // just after its update nothing of the pattern is lost
 
   // Two faces are not one bead.
   VyrQelStListOfPartitions two;

@@ -28,6 +28,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMeshState.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
@@ -245,17 +246,30 @@ TEST(FlangeSpecRequest, TheFlangeRuleMeshesARecognisedFlangeInItsRows)
   const bool wasActive = reference->IsActive();
   reference->SetActive(true);
   reference->StartCapture();
+  VyrQelTraceServices::SetStatisticsActive(true);
+  VyrQelTraceServices::_Stats->Reset();
   const HRESULT result = part.Mesh();
   const std::string traced = reference->GetCapture();
   reference->ClearCapture();
   reference->WriteToStandardOutput();
   reference->SetActive(wasActive);
+  double areas[3] = {-1.0, -1.0, -1.0};
+  const char* columns[3] = {"FlangeMeshArea", "UFlangeMeshArea", "FlangeSpecArea"};
+  for (int k = 0; k < 3; ++k)
+    VyrQelTraceServices::_Stats->GetColumnValue("RECOGNIZE_FLANGE", columns[k], areas[k]);
+  VyrQelTraceServices::_Stats->Reset();
+  VyrQelTraceServices::SetStatisticsActive(false);
 
   ASSERT_TRUE(SUCCEEDED(result)) << part.ReportedKeys();
   EXPECT_NE(traced.find("VyrEQelTopRuleRecognizeFlange nbFlanges = 2\n"), std::string::npos) << traced;
   EXPECT_NE(traced.find("Rule:VyrQelStMeshFlangesRule NbFeature:2 NbInScope:2 NbRegister:2\n"),
             std::string::npos)
       << traced;
+  // The statistics add up the flange's mesh, 100 x 10, all of it under the specs of its blocks; it is
+  // no U-shaped flange.
+  EXPECT_NEAR(areas[0], 1000.0, 1e-6 * 1000.0);
+  EXPECT_EQ(areas[1], 0.0);
+  EXPECT_NEAR(areas[2], 1000.0, 1e-6 * 1000.0);
   const FlangeMesh mesh = MeshOfTheFlange(part);
   EXPECT_EQ(mesh.others, 0);
   EXPECT_EQ(mesh.quadrangles, 60);

@@ -1066,3 +1066,145 @@ TEST(Mesh3DHoleRule, AChainConstrainedAtBothEndsIsMeshedFromEachEndTowardsItsMid
     EXPECT_EQ(inputs.nbDistributionSpecs, 0);
   }
 }
+
+// A ring face on the tube between its rims at z = 0 and 40 (radius 10), its lower rim cut into an
+// arc of 0.3 and the rest: with the size 2 more than four times that arc, the face takes as many
+// layers as the axial extent holds of four times the arc, round(40 / 1.2) = 33; without the cut, or
+// at a size under four times the shortest edge, none.
+TEST(Mesh3DHoleRule, ARingFaceOnAHoleWithAShortEdgeTakesLayersAlongTheAxis)
+{
+  VyrIQelRule* made = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMesh3DHoleRule", made), S_OK);
+  VyrEQelStMesh3DHoleRule* rule = FeatureStudio::HoleRule(made);
+  ASSERT_NE(rule, nullptr);
+  constexpr double kRadius = 10.0;
+  constexpr double kArc = 0.3;
+  const auto circle = [](double from, double to, double z, int n) {
+    std::vector<double> xyz;
+    for (int k = 0; k <= n; ++k)
+    {
+      const double a = from + (to - from) * k / n;
+      xyz.insert(xyz.end(), {kRadius * std::cos(a), kRadius * std::sin(a), z});
+    }
+    return xyz;
+  };
+  const struct
+  {
+    const char* name;
+    bool cut;
+    double size;
+    int layers;
+  } cases[] = {
+      {"a short edge", true, 2.0, 33}, {"two closed rims", false, 2.0, 0}, {"a short edge, small size", true, 1.0, 0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    BodyFace tube(VyrTestBodies::Tube());
+    ASSERT_TRUE(tube.support);
+    VyrIQelStudio* studio = tube.test.studio;
+    studio->SetMeshSizes(c.size, 0.1, 8.0);
+    std::vector<VyrIQelStPartition*> fathers;
+    unsigned int tag = 20;
+    const auto edge = [&](std::vector<double> xyz, VyrIQelStPartition* a, VyrIQelStPartition* b, bool closed) {
+      auto* line = new VyrQelExtIStPartition1D();
+      line->SetTag(++tag);
+      VyrIQelStPartition* ends[2] = {a, b};
+      int orientations[2] = {1, 1};
+      line->Initialize(studio, a ? 2 : 0, a ? ends : nullptr, a ? orientations : nullptr);
+      line->Release();
+      auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
+      if (closed)
+        curve->SetClose();
+      line->SetGeometry(curve);
+      curve->Release();
+      fathers.push_back(line);
+    };
+    if (c.cut)
+    {
+      VyrIQelStPartition* vertices[2] = {};
+      for (int v = 0; v < 2; ++v)
+      {
+        auto* vertex = new VyrQelExtIStPartition0D();
+        vertex->SetTag(++tag);
+        const double a = v == 0 ? 0.0 : kArc / kRadius;
+        const double xyz[3] = {kRadius * std::cos(a), kRadius * std::sin(a), 0.0};
+        vertex->SetGeometry(xyz, nullptr);
+        vertex->Initialize(studio, 0, nullptr, nullptr);
+        vertex->Release();
+        vertices[v] = vertex;
+      }
+      edge(circle(0.0, kArc / kRadius, 0.0, 3), vertices[0], vertices[1], false);
+      edge(circle(kArc / kRadius, 2.0 * std::numbers::pi, 0.0, 64), vertices[1], vertices[0], false);
+    }
+    else
+      edge(circle(0.0, 2.0 * std::numbers::pi, 0.0, 64), nullptr, nullptr, true);
+    edge(circle(0.0, -2.0 * std::numbers::pi, 40.0, 64), nullptr, nullptr, true);
+    auto* ring = new VyrQelExtIStPartition2D();
+    ring->SetTag(++tag);
+    std::vector<int> orientations(fathers.size(), 1);
+    ring->Initialize(studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
+    ring->Release();
+    ring->SetGeometry(tube.face->GetGeometry());
+    ASSERT_EQ(rule->SetContext(studio), S_OK);
+    int layers = -1;
+    EXPECT_EQ(rule->ComputeNbLayers(ring, layers), S_OK);
+    EXPECT_EQ(layers, c.layers);
+    rule->ResetContext();
+  }
+  int layers = -1;
+  EXPECT_EQ(rule->ComputeNbLayers(nullptr, layers), E_INVALIDARG);
+  made->Release();
+}
+
+// The hole rules warn, at a minimum size of 1, of holes too small for the least count around them
+// (a diameter of 2 is 6.28 round, under 8 elements of 1) and, for the rows of the 3D-hole rule, of
+// rows together higher than half the largest diameter or a row thinner than the minimum size.
+TEST(Mesh3DHoleRule, TheHoleRulesWarnOfHolesTooSmallAndRowsTooHighOrTooThin)
+{
+  FeatureStudio s;
+  VyrIQelRule* mesherRule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelSurfaceMesherRule", mesherRule), S_OK);
+  const double minimum = 1.0;
+  mesherRule->SetParameter("MinMeshSizeValue", 1, &minimum);
+  VyrQelRulesSet_var sized;
+  sized.Attach(new VyrQelRulesSet());
+  sized->AddRule(mesherRule);
+  mesherRule->Release();
+  const struct
+  {
+    const char* name;
+    double smallest;
+    int nbRows;
+    std::vector<double> heights;
+    const char* key;
+  } cases[] = {
+      {"holes from 3", 3.0, 0, {}, ""},
+      {"holes from 2", 2.0, 0, {}, "RuleERR_0003"},
+      {"two rows of 2.5 beside holes up to 10", 3.0, 2, {2.5, 2.5}, ""},
+      {"rows of 3 and 2.5 beside holes up to 10", 3.0, 2, {3.0, 2.5}, "RuleERR_0004"},
+      {"a row of 0.5", 3.0, 2, {2.0, 0.5}, "RuleERR_0006"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {c.smallest, 10.0});
+    ASSERT_NE(rule, nullptr);
+    const int eight = 8;
+    rule->SetParameter("NbMinElements", 1, &eight);
+    rule->SetParameter("NbRows", 1, &c.nbRows);
+    const char* names[] = {"Heigth1", "Heigth2", "Heigth3"};
+    for (std::size_t k = 0; k < c.heights.size(); ++k)
+      rule->SetParameter(names[k], 1, &c.heights[k]);
+    VyrQelError* error = nullptr;
+    ASSERT_EQ(rule->CheckWarnings(sized, error, nullptr), S_OK);
+    EXPECT_EQ(Key(error), c.key);
+  }
+  // The flange-hole rule has only the count to warn of.
+  VyrIQelRule* flange = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape, {2.0, 10.0, 0.0, 10.0});
+  ASSERT_NE(flange, nullptr);
+  const int eight = 8;
+  flange->SetParameter("NbMinElements", 1, &eight);
+  VyrQelError* error = nullptr;
+  ASSERT_EQ(flange->CheckWarnings(sized, error, nullptr), S_OK);
+  EXPECT_EQ(Key(error), "RuleERR_0003");
+}

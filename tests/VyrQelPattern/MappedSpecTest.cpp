@@ -482,6 +482,36 @@ TEST(MappedSpec, ABracketAsAWholeHasTheBendOfItsFilletGridded)
   EXPECT_NEAR(mesh.area, area, 0.005 * area);
 }
 
+// A distribution asked for on the far edge of the first leg goes with the bracket's faces into the
+// mapped specification's work studio: the edge keeps its 7 segments where the size would give 10,
+// and the bracket is still covered in quadrangles.
+TEST(MappedSpec, AnEdgeDistributionAskedForOnTheBracketHoldsInTheWorkStudio)
+{
+  constexpr double kLeg = 40.0, kWidth = 20.0, kRadius = 5.0;
+  MappedPart part(VyrBodyBuilder::BentSheet(kLeg, kLeg, kWidth, kRadius), 2.0);
+  VyrIQelLocalSpecification* spec = part.AddMapped(part.Cells(2), 2.0);
+  ASSERT_NE(spec, nullptr);
+  VyrCell* far = nullptr;  // the edge along y at x = 0
+  for (int i = 1; i <= part.Body()->GetNumberOfCells(1); ++i)
+  {
+    VyrMathBox box;
+    part.Body()->GetCell(1, i)->GetBoundingBox(box);
+    if (std::fabs(box.GetLow()[0]) < kNear && std::fabs(box.GetHigh()[0]) < kNear)
+      far = part.Body()->GetCell(1, i);
+  }
+  ASSERT_NE(far, nullptr);
+  ASSERT_TRUE(part.Distribute(far, 7));
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  int onFar = 0;
+  for (const VyrTestHostPart::Point& node : part.Nodes())
+    onFar += std::fabs(node[0]) < kNear ? 1 : 0;
+  EXPECT_EQ(onFar, 8);
+  const Mesh mesh = Read(part.Part());
+  EXPECT_EQ(mesh.triangles, 0);
+  const double area = 2.0 * kLeg * kWidth + kWidth * kRadius * std::numbers::pi / 2.0;
+  EXPECT_NEAR(mesh.area, area, 0.005 * area);
+}
+
 TEST(MappedSpec, AnElongatedPlateKeepsEvenDistributionsOnItsLongSides)
 {
   // 100 by 10 at 2.5: long sides ten times the short ones, whose distributions may be evened out
@@ -903,3 +933,4 @@ TEST(MappedSpec, ThinLayersOfItsGridAreCondensedNearTheEndsOfThePasses)
     spec->Remove();
   }
 }
+

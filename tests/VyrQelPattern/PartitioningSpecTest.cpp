@@ -115,6 +115,12 @@ TEST(PartitioningSpec, EachBoundaryEdgeIsOfferedTheCountItsCopyCarries)
   ASSERT_EQ(spec->ComputeMeshCondition(Father(plate.face, 1), again), S_OK);
   EXPECT_EQ(again.NbElements, 2);
   EXPECT_EQ(spec->calls, 2);
+  // Invalidated, the spec is no longer applicable and counts again when asked.
+  ASSERT_EQ(spec->InvalidComputation(), S_OK);
+  EXPECT_EQ(spec->GetState(), VyrQelStSpecInvalid);
+  ASSERT_EQ(spec->ComputeMeshCondition(Father(plate.face, 2), again), S_OK);
+  EXPECT_EQ(again.NbElements, 4);
+  EXPECT_EQ(spec->calls, 3);
   EXPECT_EQ(spec->ComputeMeshCondition(nullptr, again), E_INVALIDARG);
   spec->Release();
 }
@@ -1151,4 +1157,62 @@ TEST(PartitioningSpec, AHoleSpecOnABoundaryEdgeIsCopiedOntoItsWorkEdge)
     hole->Release();
     studio->Remove();
   }
+}
+
+
+// A dart face left without a configuration is made smoothable and topologically optimisable while it
+// has bad elements; at the last special pass its two elements, a quadrangle 1 wide along a boundary
+// edge of 1 and a wide one, are taken for the two-element condensation, which collapses a short
+// boundary edge only when its checks allow it and nothing gets worse: here they refuse, both
+// quadrangles and every node stay, and since bad elements remain the elements are left free.
+TEST(DartSpecEnds, WithoutAConfigurationTheFaceIsFreedAndItsShortBoundaryEdgesAreTried)
+{
+  VyrTestPatternFace::Layout layout = VyrTestPatternFace::Even(1, 1);
+  layout.abscissas[0] = {0.0, 1.0, 40.0};
+  layout.abscissas[2] = {0.0, 39.0, 40.0};
+  VyrTestPatternFace plate(layout);
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrIQelStudio* studio = plate.flat.test.studio;
+  studio->SetMeshSizes(5.0, 2.0, 40.0);  // the length threshold: 2
+  const char* names[] = {"MinHeight"};
+  const double errors[] = {2.0};
+  const double warnings[] = {3.0};
+  VyrIQelCriteriaSet* set = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set), S_OK);
+  VyrIQelCriteriaSet_var heights;
+  heights.Attach(set);
+  studio->SetCriteriaSet(heights);
+  VyrQelStListOfObjects loop(8);
+  int nbLoops = 0;
+  int* starts = nullptr;
+  ASSERT_EQ(plate.face->ComputeBoundaryComposition(VyrQelStTypeNode, loop, nbLoops, starts), S_OK);
+  delete[] starts;
+  ASSERT_EQ(loop.GetNumberOf(), 6);  // (10, 10), (11, 10), (50, 10), (50, 30), (11, 30), (10, 30)
+  const auto node = [&loop](int k) { return static_cast<VyrQelStNode*>(loop[k]); };
+  ASSERT_NE(plate.flat.test.AddFace(plate.face, {node(0), node(1), node(4), node(5)}), nullptr);
+  ASSERT_NE(plate.flat.test.AddFace(plate.face, {node(1), node(2), node(3), node(4)}), nullptr);
+  std::vector<double> xs;
+  for (int k = 0; k < 6; ++k)
+    xs.push_back(node(k)->GetCoordinates()[0]);
+
+  DartChain::Spec spec;
+  spec.SetStudio(studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(plate.face);
+  spec.SetPartitions(on);
+  ASSERT_EQ(spec._Configuration, VyrEQelStDartSpec::kNoConfiguration);
+  for (int pass = 0; pass <= 3; ++pass)
+    ASSERT_EQ(spec.OptimizeMeshConfiguration(plate.face, studio, pass), S_OK) << pass;
+  EXPECT_NE(plate.face->IsSmoothable(), 0);
+  int quads = 0;
+  for (VyrQelStObject* element = plate.face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+  {
+    VyrQelStListOfObjects corners(4);
+    element->GetComposition(corners);
+    quads += corners.GetNumberOf() == 4 ? 1 : 0;
+    EXPECT_FALSE(element->IsFrozen());
+  }
+  EXPECT_EQ(quads, 2);
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(node(k)->GetCoordinates()[0], xs[static_cast<std::size_t>(k)]) << k;
 }

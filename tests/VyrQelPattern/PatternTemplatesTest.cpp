@@ -10,7 +10,9 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
+#include "VyrTrace.h"
 #include "VyrTestPolygonFace.h"
 
 #include <array>
@@ -149,22 +151,36 @@ TEST(PatternTemplates, RowsThatCannotBeBuiltMakeNothing)
     const char* name;
     Points points;
     std::vector<int> corners;
+    const char* trace;  // null: none checked
   };
   const Row rows[] = {
-      {"333", Regular(9), {0, 3, 6}},
-      {"511", Regular(7), {0, 5, 6}},
-      {"against the loop", Regular(6), {0, 5, 3}},
-      {"one corner", Regular(6), {0}},
+      {"333", Regular(9), {0, 3, 6}, "VyrQelPart::Mesh: Pattern 333 failed\n"},
+      {"511", Regular(7), {0, 5, 6}, "VyrQelPart::Mesh: Pattern not supported =5, 1, 1\n"},
+      {"against the loop", Regular(6), {0, 5, 3}, nullptr},
+      {"one corner", Regular(6), {0}, nullptr},
+      // Two corners a segment apart each way: too few nodes for the template of equal sides.
+      {"NN of two segments", {{40.0, 25.0}, {60.0, 25.0}}, {0, 1}, "VyrQelPart::Mesh: Pattern NN failed\n"},
   };
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
   for (const Row& row : rows)
   {
     SCOPED_TRACE(row.name);
     PolygonFace polygon(row.points, row.corners);
     ASSERT_TRUE(polygon.flat.IsReady());
+    print->ClearCapture();
     VyrQelPart part;
     EXPECT_EQ(part.Mesh(polygon.face, polygon.corners), -1);
     EXPECT_EQ(polygon.face->GetFirst(VyrQelStTypeFace), nullptr);
+    if (row.trace)
+    {
+      EXPECT_NE(print->GetCapture().find(row.trace), std::string::npos) << print->GetCapture();
+    }
   }
+  print->ClearCapture();
+  print->SetActive(wasActive);
   VyrQelStListOfPartitions none(10);
   VyrQelPart part;
   EXPECT_EQ(part.Mesh(nullptr, none), -1);

@@ -5,6 +5,7 @@
 #include "VyrHostRules.h"
 #include "VyrHostRun.h"
 #include "VyrTestConnector.h"
+#include "VyrTestDistribution.h"
 #include "VyrTestCorpus.h"
 #include "VyrTestReplay.h"
 
@@ -17,6 +18,7 @@
 #include "VyrIQelMesher.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelStreamAccess.h"
+#include "VyrListPtr.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelElement.h"
@@ -337,4 +339,21 @@ void VyrTestHostPart::AddSupport(VyrIQelLocalSpecification* spec, const char* li
   paths.Append(path);
   path->Release();
   EXPECT_EQ(spec->AddSupports(list, paths), S_OK);
+}
+
+bool VyrTestHostPart::Distribute(VyrCell* edge, int elements)
+{
+  constexpr const char* kDistribution = "VyrQelStudioDistributionSpec";
+  VyrTestDeclareSavedSpecificationType(kDistribution);
+  VyrIQelLocalSpecification* spec = Create(kDistribution);
+  if (!spec)
+    return false;
+  AddSupport(spec, "ConnectorList", {edge});
+  auto* distribution = new VyrTestDistribution();
+  distribution->elements = elements;
+  VyrListPtr<VyrBaseUnknown> references;
+  references.Append(distribution);
+  const HRESULT set = spec->SetExternalReferences("VyrQelStudioDistribution", references);
+  distribution->Release();
+  return SUCCEEDED(set);
 }

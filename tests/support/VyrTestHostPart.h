@@ -88,6 +88,9 @@ public:
   // path whose leaf carries no link.
   void AddSupport(VyrIQelLocalSpecification* spec, const char* list, VyrBody* other,
                   const std::vector<VyrCell*>& cells);
+  // A distribution of `elements` on the edge, as the host saves it on the part; false when the
+  // specification cannot be made.
+  bool Distribute(VyrCell* edge, int elements);
 
 private:
   VyrBody_var _body;

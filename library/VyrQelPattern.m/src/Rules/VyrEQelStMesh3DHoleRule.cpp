@@ -285,7 +285,15 @@ HRESULT VyrEQelStMesh3DHoleRule::CheckWarnings(VyrQelRulesSet* rules, VyrQelErro
                                                VyrBaseUnknown* units)
 {
   VYR_TRY(VyrQelRulesSetServicesPrivate::CheckHolePerimeterWarnings(this, rules, error, units));
-  return VyrQelRulesSetServicesPrivate::CheckHoleLayersWarnings(this, rules, error, units);
+  // The layers' check starts from no warning: the perimeter's stays the output unless the layers
+  // give one of their own (both are registered as they are made).
+  VyrQelError* perimeter = error;
+  const HRESULT layers = VyrQelRulesSetServicesPrivate::CheckHoleLayersWarnings(this, rules, error, units);
+  if (!error)
+    error = perimeter;
+  else if (perimeter)
+    perimeter->Release();
+  return layers;
 }
 
 HRESULT VyrEQelStMesh3DHoleRule::DisplayText(VyrUnicodeString& text, VyrBaseUnknown* units) const

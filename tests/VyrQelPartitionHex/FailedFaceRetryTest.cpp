@@ -104,6 +104,59 @@ struct UnmeshedBoxWithAFailingFace
 };
 }  // namespace
 
+// The failing face's first edge carries a distribution made by the mesher, not by the user: the
+// second try releases the specs the mesher made on the failed face, but this edge also bounds a face
+// meshed the first time, whose nodes on it must stay where they are.
+TEST(PartitionHexFailedFace, TheSecondTryKeepsTheEdgeMeshOfAMeshedNeighbour)
+{
+  UnmeshedBoxWithAFailingFace box;
+  ASSERT_EQ(box.Prepare(), S_OK) << box.host.ReportedKeys();
+  VyrQelStListOfPartitions fathers;
+  (void)box.failingFace->GetFathers(fathers);
+  VyrIQelStPartition* edge = nullptr;
+  for (VyrIQelStPartition* father : fathers)
+    if (!edge && father && father->GetDimension() == 1)
+      edge = father;
+  ASSERT_NE(edge, nullptr);
+  VyrIQelStPartition* neighbour = nullptr;
+  unsigned int n = 0;
+  VyrIQelStPartition** sons = edge->GetSons(n);
+  for (unsigned int s = 0; s < n; ++s)
+    if (sons[s] && sons[s] != box.failingFace && sons[s]->GetDimension() == 2)
+      neighbour = sons[s];
+  ASSERT_NE(neighbour, nullptr);
+
+  VyrQelStSpecsManager* specs = box.edition.Mesher().GetStudio()->GetSpecManager();
+  VyrIQelStSpec* distribution = nullptr;
+  ASSERT_EQ(specs->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
+  VyrQelStListOfPartitions on(1);
+  on.Add(edge);
+  ASSERT_EQ(distribution->SetPartitions(on), S_OK);
+  const VyrUnicodeString isometric("Isometric");
+  const int count = 3;
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric), S_OK);
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &count), S_OK);
+  const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
+  ASSERT_EQ(distribution->SetCompatibility(alone), S_OK);
+  ASSERT_EQ(specs->RegisterSpec(distribution), S_OK);
+  distribution->Release();  // the specs manager keeps it
+  ASSERT_EQ(edge->GetActiveSpec(), distribution);
+
+  VyrQelArrayOfPtr regions;
+  regions.Append(box.region);
+  using M = VyrQelPartitionHexMesherADP;
+  M& mesher = box.edition.Mesher();
+  EXPECT_EQ(FreeVolumes::Mesh(mesher, regions), S_OK);
+  EXPECT_GE(box.attempts, 1);
+  EXPECT_EQ(box.failingFace->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(neighbour->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), count);
+  for (VyrIQelStPartition* face : FacesOf(box.region))
+    EXPECT_NE(face->GetFirst(VyrQelStTypeFace), nullptr);
+  EXPECT_GT(VyrTestHostEdition::Volumes(box.region), 0);
+  EXPECT_EQ(FreeVolumes::Count(mesher, M::TetFreeSurfaceFailures), 0);
+}
+
 TEST(PartitionHexFailedFace, AFaceItsGeneratorCannotMeshIsTriedAgainBeforeTheVolumeIsFilled)
 {
   UnmeshedBoxWithAFailingFace box;

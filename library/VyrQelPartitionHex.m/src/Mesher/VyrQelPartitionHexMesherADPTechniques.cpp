@@ -2,6 +2,8 @@
 // free volumes together. A volume whose hexahedral technique fails joins the free volumes.
 #include "VyrQelPartitionHexMesherADP.h"
 
+#include "VyrHandle.h"
+#include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
@@ -571,7 +573,8 @@ public:
     }
     if (SUCCEEDED(result) && count != 0)
     {
-      (void)_Mesher.CleanInvalidMeshes(failed, count, 1);
+      ReleaseMesherSpecs(failed);
+      (void)_Mesher.CleanInvalidMeshes(failed, count, 0);
       result = _Mesher.ReMeshFailedDomains(0);
       (void)_Mesher.CleanInvalidMeshes(failed, count, 0);
     }
@@ -579,6 +582,55 @@ public:
     if (FAILED(result))
       return result;
     return count == 0 ? S_OK : VYR_FAIL("a face stays unmeshed after the second try of its generators");
+  }
+
+  // The specs the mesher made on the failed faces and on their edges go, as the surface mesher's own
+  // second try lets them go, but not a spec whose release would empty what is meshed already: a
+  // released spec empties its partitions and everything they bound, and an edge shared with a face
+  // meshed the first time, or with a volume, must keep its nodes for these to stay conforming.
+  void ReleaseMesherSpecs(const VyrQelStListOfPartitions& failed)
+  {
+    VyrQelStListOfPartitions candidates(10);
+    for (VyrIQelStPartition* face : failed)
+    {
+      if (!face)
+        continue;
+      (void)candidates.FindOrAdd(face);
+      VyrQelStListOfPartitions fathers(10);
+      (void)face->GetFathers(fathers);
+      for (VyrIQelStPartition* father : fathers)
+        if (father)
+          (void)candidates.FindOrAdd(father);
+    }
+    for (VyrIQelStPartition* partition : candidates)
+    {
+      VyrIQelStSpec* spec = partition->GetActiveSpec();
+      if (!spec || VyrHandle<VyrIQelLocalSpecification>(static_cast<VyrBaseUnknown*>(spec)) || HoldsAMesh(spec))
+        continue;
+      (void)_Manager->UnRegisterSpec(spec, 1, 1);
+    }
+  }
+
+  // Whether a partition of the spec, or a face or volume that one of them bounds, has a mesh.
+  static bool HoldsAMesh(VyrIQelStSpec* spec)
+  {
+    VyrQelStListOfPartitions partitions(10);
+    if (FAILED(spec->GetPartitions(partitions)))
+      return true;
+    for (int i = 0; i < partitions.GetNumberOf(); ++i)  // the list grows with the partitions bounded
+    {
+      VyrIQelStPartition* partition = partitions[i];
+      if (!partition)
+        continue;
+      if (partition->GetDimension() >= 2 && !partition->IsEmpty())
+        return true;
+      unsigned int n = 0;
+      VyrIQelStPartition** sons = partition->GetSons(n);
+      for (unsigned int s = 0; s < n; ++s)
+        if (sons[s] && !partitions.IsIn(sons[s]))
+          (void)partitions.Add(sons[s]);
+    }
+    return false;
   }
 
   HRESULT AfterMesh()

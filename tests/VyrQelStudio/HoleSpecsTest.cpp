@@ -832,6 +832,41 @@ TEST_F(Plate, TheWasherRuleChecksItsCountsRangesAndRowDiameters)
   EXPECT_EQ(CheckKey(rule, test.studio), "RuleERR_0015");
 }
 
+TEST_F(Plate, ARowGivenByItsDiameterIsAsHighAsTheRingBeyondTheHoleAndTheRowsBeforeIt)
+{
+  // The hole is 20 across. A row diameter inside it leaves the hole without a spec.
+  WasherRun run(*this, test.studio, holes, 2, 1.5);
+  const double inside = 16.0;
+  run.rule->SetParameter("Diameter1", 1, &inside);
+  run.rule->SetSwitchPosition("Diameter1", 1);
+  ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(holes[0]->GetActiveSpec(), nullptr);
+
+  // Rows out to 26 and 30: 3 mm, then the 2 mm left to 30. A mesh of triangles keeps the heights;
+  // any other is measured between the sides of the ring of 12 nodes, cos(pi / 12) of the corners.
+  const double diameters[2] = {26.0, 30.0};
+  run.rule->SetParameter("Diameter1", 1, &diameters[0]);
+  run.rule->SetParameter("Diameter2", 1, &diameters[1]);
+  run.rule->SetSwitchPosition("Diameter2", 1);
+  const int count = 12;
+  run.rule->SetParameter("NbElements", 1, &count);
+  for (const int simplexOnly : {1, 0})
+  {
+    SCOPED_TRACE(simplexOnly);
+    test.studio->SetSimplexOnly(simplexOnly);
+    ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+    VyrIQelStSpec* spec = holes[0]->GetActiveSpec();
+    ASSERT_NE(spec, nullptr);
+    const double ratio = simplexOnly ? 1.0 : std::cos(kPi / count);
+    const std::vector<double> heights = Heights(spec);
+    ASSERT_EQ(heights.size(), 2u);
+    EXPECT_NEAR(heights[0], 3.0 / ratio, 1e-9);
+    EXPECT_NEAR(heights[1], 2.0 / ratio, 1e-9);
+    ASSERT_EQ(manager->DeleteSpec(spec, 0, 1), S_OK);
+    ASSERT_EQ(holes[0]->GetActiveSpec(), nullptr);
+  }
+}
+
 TEST_F(Plate, TheWasherRuleTakesItsDefaultsFromThePreferencesAndSaysWhatItDoes)
 {
   VyrIQelRule* rule = nullptr;

@@ -76,11 +76,15 @@ constexpr double kMinSize = 1.0;
 
 using AnsweringStudio = VyrTestAnsweringStudio<VyrQelStudioBase>;
 
-// What the recognition answers of the plate's holes: round, of the given diameter, planar, no flange.
+// What the recognition answers of the plate's holes: round, of the given diameter, planar, no flange,
+// the washer's rows kept; `round`, `fit` and `layers` (when positive) change the answers.
 class RoundHoles : public VyrIQelFeatureRecognitionServices
 {
 public:
   explicit RoundHoles(double diameter) : _diameter(diameter) {}
+  bool round = true;
+  bool fit = true;
+  int layers = 0;
   HRESULT QueryInterface(const IID& iid, void** out) override
   {
     if (out && iid == IID_VyrIQelFeatureRecognitionServices)
@@ -97,7 +101,7 @@ public:
   HRESULT IsPlanarContour(const VyrRawCollint&, double, bool& planar) override { return planar = true, S_OK; }
   HRESULT IsCircularHole(const VyrRawCollint&, bool& circular, double& perimeter, double& diameter) override
   {
-    circular = true;
+    circular = round;
     diameter = _diameter;
     perimeter = kPi * _diameter;
     return S_OK;
@@ -105,9 +109,11 @@ public:
   HRESULT IsOblongHole(const VyrRawCollint&, bool& oblong) override { return oblong = false, S_OK; }
   HRESULT IsRectangularHole(const VyrRawCollint&, bool& rectangular) override { return rectangular = false, S_OK; }
   HRESULT IsConvexHole(const VyrRawCollint&, bool& convex) override { return convex = true, S_OK; }
-  HRESULT CheckFlangeHole(const VyrRawCollint&, bool& fit) override { return fit = true, S_OK; }
-  HRESULT UpdateNbWasherLayersOnNonPlanSupport(const VyrRawCollint&, int&, std::span<const double>) override
+  HRESULT CheckFlangeHole(const VyrRawCollint&, bool& answer) override { return answer = fit, S_OK; }
+  HRESULT UpdateNbWasherLayersOnNonPlanSupport(const VyrRawCollint&, int& count, std::span<const double>) override
   {
+    if (layers > 0)
+      count = layers;
     return S_OK;
   }
   HRESULT CreateFilletRibFeatures(const VyrRawCollint&, VyrQelList<VyrQelGeometricFeature>&, int, int) override
@@ -830,6 +836,72 @@ TEST_F(Plate, TheWasherRuleChecksItsCountsRangesAndRowDiameters)
   const double crossed[2] = {30.0, 10.0};
   selection->SetParameterRange(0, flags, crossed);
   EXPECT_EQ(CheckKey(rule, test.studio), "RuleERR_0015");
+}
+
+TEST_F(Plate, ARowGivenByItsDiameterIsAsHighAsTheRingBeyondTheHoleAndTheRowsBeforeIt)
+{
+  // The hole is 20 across. A row diameter inside it leaves the hole without a spec.
+  WasherRun run(*this, test.studio, holes, 2, 1.5);
+  const double inside = 16.0;
+  run.rule->SetParameter("Diameter1", 1, &inside);
+  run.rule->SetSwitchPosition("Diameter1", 1);
+  ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(holes[0]->GetActiveSpec(), nullptr);
+
+  // Rows out to 26 and 30: 3 mm, then the 2 mm left to 30. A mesh of triangles keeps the heights;
+  // any other is measured between the sides of the ring of 12 nodes, cos(pi / 12) of the corners.
+  const double diameters[2] = {26.0, 30.0};
+  run.rule->SetParameter("Diameter1", 1, &diameters[0]);
+  run.rule->SetParameter("Diameter2", 1, &diameters[1]);
+  run.rule->SetSwitchPosition("Diameter2", 1);
+  const int count = 12;
+  run.rule->SetParameter("NbElements", 1, &count);
+  for (const int simplexOnly : {1, 0})
+  {
+    SCOPED_TRACE(simplexOnly);
+    test.studio->SetSimplexOnly(simplexOnly);
+    ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+    VyrIQelStSpec* spec = holes[0]->GetActiveSpec();
+    ASSERT_NE(spec, nullptr);
+    const double ratio = simplexOnly ? 1.0 : std::cos(kPi / count);
+    const std::vector<double> heights = Heights(spec);
+    ASSERT_EQ(heights.size(), 2u);
+    EXPECT_NEAR(heights[0], 3.0 / ratio, 1e-9);
+    EXPECT_NEAR(heights[1], 2.0 / ratio, 1e-9);
+    ASSERT_EQ(manager->DeleteSpec(spec, 0, 1), S_OK);
+    ASSERT_EQ(holes[0]->GetActiveSpec(), nullptr);
+  }
+}
+
+TEST_F(Plate, OnAFaceContourTheRecognitionSaysHowManyRowsAWasherKeepsAndAFlangeHoleGetsNone)
+{
+  WasherRun run(*this, test.studio, holes, 3, 1.5);
+  struct Case
+  {
+    bool round;
+    bool fit;
+    int layers;
+    std::size_t rows;  // 0: no spec
+  };
+  // A round hole keeps the count the support allows, three at most; any other keeps one row.
+  for (const Case& c : {Case{true, true, 0, 3}, Case{true, true, 2, 2}, Case{true, true, 5, 3},
+                        Case{false, true, 0, 1}, Case{true, false, 0, 0}})
+  {
+    SCOPED_TRACE(testing::Message() << c.round << c.fit << c.layers);
+    services->round = c.round;
+    services->fit = c.fit;
+    services->layers = c.layers;
+    ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+    VyrIQelStSpec* spec = holes[0]->GetActiveSpec();
+    if (c.rows == 0)
+    {
+      EXPECT_EQ(spec, nullptr);
+      continue;
+    }
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(Heights(spec).size(), c.rows);
+    ASSERT_EQ(manager->DeleteSpec(spec, 0, 1), S_OK);
+  }
 }
 
 TEST_F(Plate, TheWasherRuleTakesItsDefaultsFromThePreferencesAndSaysWhatItDoes)

@@ -5,6 +5,7 @@
 #include "VyrIQelRule.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelMeshManagerServices.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelError.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -216,4 +218,67 @@ TEST(OptimizationRules, TheFreeOptimisationTakesThePreferencesGivenAndKeepsItsDe
   EXPECT_EQ(deviation->InitializeFromSetting(nullptr), E_INVALIDARG);
   EXPECT_EQ(deviation->InitializeFromSetting(preferences), S_OK);
   deviation->Release();
+}
+
+TEST(OptimizationRules, TheDebuggerStopsTheRulesAtOnceOrHearsOfTheNodalDeviationStepAndMayStopAfterIt)
+{
+  PartStudio host;
+  VyrIQelStudio* studio = host.test->studio;
+  const std::vector<VyrQelStNode*> grid = host.test->MakeQuadGrid(host.test->AddFacePartition(1), 3, 3);
+  const double* middle = grid[5]->GetCoordinates();
+  const double moved[3] = {middle[0] + 0.3, middle[1] + 0.2, middle[2]};
+  VyrQel3DPointOnSupport point(moved);
+  grid[5]->SetPosition(&point);
+
+  struct Case
+  {
+    const char* name;
+    std::int16_t optimizationStop;
+    std::int32_t mode;
+    std::int16_t stopRequested;
+    HRESULT result;
+    std::int32_t step;  // the step the debugger holds after the nodal deviation
+  };
+  const Case cases[] = {
+    {"optimisation stop", 1, 0, 0, S_FALSE, 0},
+    {"stop mode", 0, 1, 0, S_FALSE, 1},
+    {"reported", 0, 0, 0, S_OK, 5},
+    {"stop asked after the step", 0, 0, 1, S_FALSE, 5},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelDebugger debugger;
+    VyrQelDebugOptions options;
+    options.OptimizationStop = c.optimizationStop;
+    options.Mode = c.mode;
+    options.StopRequested = c.stopRequested;
+    debugger.SetOptions(options);
+    studio->SetDebugger(&debugger);
+    studio->ExitRequested(0);
+    VyrIQelRule* deviation = Created(kRules[1]);
+    EXPECT_EQ(deviation->Execute(studio, VyrQelRulePhaseAfterMeshUpdate), c.result);
+    deviation->Release();
+    debugger.GetOptions(options);
+    EXPECT_EQ(options.Mode, c.step);
+    EXPECT_EQ(options.StepName.Str(), c.step == 5 ? "Optim_Free_Smooth" : "");
+    EXPECT_EQ(studio->IsExitRequested() != 0, c.stopRequested != 0);
+    // With no limit switched on the deviation rule moves no node.
+    EXPECT_EQ(grid[5]->GetCoordinates()[0], moved[0]);
+    EXPECT_EQ(grid[5]->GetCoordinates()[1], moved[1]);
+
+    // The follow-up split stops at once as well.
+    if (c.optimizationStop || c.mode == 1)
+    {
+      VyrIQelRule* followUp = Created(kRules[2]);
+      EXPECT_EQ(followUp->Execute(studio, VyrQelRulePhaseAfterMeshUpdate), S_FALSE);
+      followUp->Release();
+    }
+    studio->SetDebugger(nullptr);
+  }
+  studio->ExitRequested(0);
+  VyrIQelRule* followUp = Created(kRules[2]);
+  EXPECT_EQ(followUp->Execute(studio, VyrQelRulePhaseAfterMeshUpdate), S_OK);
+  followUp->Release();
+  ExpectStudioSound(*studio);
 }

@@ -2,16 +2,17 @@
 // vertex, the senses of the two loops against the merged edge come from their tangents at half
 // their lengths.
 #include "../VyrQelTopologyBase/LoadedBox.h"
+#include "MergedEdges.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeMerge.h"
-#include "VyrQelTopEdgeUseMerge.h"
 #include "VyrQelTopEdgeUseTopo.h"
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <numbers>
 #include <vector>
 
@@ -67,17 +68,12 @@ TEST(ClosedEdgeMergePosition, TheSensesOfTwoLoopsComeFromTheirTangentsAtHalfLeng
     VyrQelTopEdgeTopo* first = plate.manager->CreateEdgeTopo(curves[0], vertex, vertex);
     VyrQelTopEdgeTopo* second = plate.manager->CreateEdgeTopo(curves[1], vertex, vertex);
     ASSERT_TRUE(first && second);
-    VyrQelTopEdgeUse* firstUse = VyrQelTopEdgeUseTopo::Create(nullptr, first, 1, nullptr);
-    VyrQelTopEdgeUse* secondUse = VyrQelTopEdgeUseTopo::Create(nullptr, second, 0, nullptr);
-    VyrQelTopEdgeMerge* merged = plate.manager->CreateEdgeMerge(
-        first, second, static_cast<int>(VyrQelTopEdgeMergeStatus::FirstCarriesGeometry), 0, vertex, vertex);
+    VyrTestMergedEdges merge(*plate.manager, VyrQelTopEdgeUseTopo::Create(nullptr, first, 1, nullptr), second,
+                             0, vertex, vertex);
+    VyrQelTopEdgeMerge* merged = merge.merged;
     ASSERT_NE(merged, nullptr);
-    merged->StoreTessellation(0);
-    VyrQelTopEdgeUse* mergedUses[2] = {VyrQelTopEdgeUseMerge::Create(firstUse, merged, 1),
-                                       VyrQelTopEdgeUseMerge::Create(secondUse, merged, 0)};
-    first->SetNotExternal();
-    second->SetNotExternal();
-    merged->SetExternal();
+    VyrQelTopEdgeUse* firstUse = merge.firstUse;
+    VyrQelTopEdgeUse* secondUse = merge.secondUse;
 
     const double ls = second->GetLengthOnTess();
     const double lf = first->GetLengthOnTess();
@@ -105,10 +101,6 @@ TEST(ClosedEdgeMergePosition, TheSensesOfTwoLoopsComeFromTheirTangentsAtHalfLeng
         EXPECT_EQ(position->UpdatePositionOnEdgeMerge(first, second, merged, 1e-6), E_FAIL);
         EXPECT_EQ(position->GetEdge(), before);
       }
-    for (VyrQelTopEdgeUse* use : mergedUses)
-      use->Release();
-    secondUse->Release();
-    firstUse->Release();
     for (VyrQelTessCurve* curve : curves)
       curve->Release();
   }

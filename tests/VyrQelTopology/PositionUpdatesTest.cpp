@@ -2,13 +2,13 @@
 // inactivations, collapses and vertex merges.
 #include "../VyrQelTopologyBase/LoadedBox.h"
 #include "BuiltTopology.h"
+#include "MergedEdges.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeCut.h"
 #include "VyrQelTopEdgeMerge.h"
 #include "VyrQelTopEdgeUseCut.h"
-#include "VyrQelTopEdgeUseMerge.h"
 #include "VyrQelTopEdgeUseTopo.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopPositionOnArea.h"
@@ -172,16 +172,10 @@ TEST(PositionUpdates, AMergeRescalesThePositionOntoTheMergedEdge)
       new VyrQelTessCurve(static_cast<int>(points.size() / 3), points.data(), 1, nullptr);
   VyrQelTopEdgeTopo* twin = plate.manager->CreateEdgeTopo(twinCurve, end, start);
   ASSERT_NE(twin, nullptr);
-  VyrQelTopEdgeUse* twinUse = VyrQelTopEdgeUseTopo::Create(nullptr, twin, firstUse->IsPositive() ? 0 : 1, nullptr);
-  VyrQelTopEdgeMerge* merged = plate.manager->CreateEdgeMerge(
-      first, twin, static_cast<int>(VyrQelTopEdgeMergeStatus::FirstCarriesGeometry), 0, start, end);
+  VyrTestMergedEdges merge(*plate.manager, firstUse, twin, firstUse->IsPositive() ? 0 : 1, start, end);
+  VyrQelTopEdgeMerge* merged = merge.merged;
   ASSERT_NE(merged, nullptr);
-  merged->StoreTessellation(0);
-  VyrQelTopEdgeUse* mergedUses[2] = {VyrQelTopEdgeUseMerge::Create(firstUse, merged, 1),
-                                     VyrQelTopEdgeUseMerge::Create(twinUse, merged, 0)};
-  first->SetNotExternal();
-  twin->SetNotExternal();
-  merged->SetExternal();
+  VyrQelTopEdgeUse* twinUse = merge.secondUse;
 
   const double lk = twin->GetLengthOnTess();
   const double lm = merged->GetLengthOnTess();
@@ -201,10 +195,6 @@ TEST(PositionUpdates, AMergeRescalesThePositionOntoTheMergedEdge)
   // The merged edge must be the external one.
   VyrQelTopPositionOnArea refused(firstUse, 1.0, nullptr, 0);
   EXPECT_EQ(refused.UpdatePositionOnEdgeMerge(first, twin, first, 1e-6), E_UNEXPECTED);
-  for (VyrQelTopEdgeUse* use : mergedUses)
-    use->Release();
-  twinUse->Release();
-  firstUse->Release();
   twinCurve->Release();
 }
 

@@ -57,6 +57,41 @@ VyrCell* TopCap(VyrBody* body)
   }
   return nullptr;
 }
+
+// The part's elements on the cap: quadrangles, others, the nodes on the rim and the area covered.
+struct CapMesh
+{
+  int quadrangles = 0;
+  int others = 0;
+  std::set<VyrQelNode*> rim;
+  double area = 0.0;
+};
+
+CapMesh MeshOnCap(const VyrTestHostPart& part)
+{
+  CapMesh cap;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part.Part()))
+  {
+    const int count = element->GetNumberOfNodes();
+    bool onCap = true;
+    for (int k = 0; k < count; ++k)
+      onCap = onCap && std::fabs(element->GetNode(k)->GetCoordinates()[2] - kHeight) < kNear;
+    if (!onCap)
+      continue;
+    (count == 4 ? cap.quadrangles : cap.others) += 1;
+    double area = 0.0;
+    for (int k = 0; k < count; ++k)
+    {
+      const double* p = element->GetNode(k)->GetCoordinates();
+      const double* q = element->GetNode((k + 1) % count)->GetCoordinates();
+      area += 0.5 * (p[0] * q[1] - q[0] * p[1]);
+      if (std::fabs(std::hypot(p[0], p[1]) - kRadius) < kNear)
+        cap.rim.insert(element->GetNode(k));
+    }
+    cap.area += std::fabs(area);
+  }
+  return cap;
+}
 }  // namespace
 
 TEST(DiscSpecRequest, AUsersDiscIsMeshedInQuadranglesOnAMultipleOfFour)
@@ -83,28 +118,10 @@ TEST(DiscSpecRequest, AUsersDiscIsMeshedInQuadranglesOnAMultipleOfFour)
     bool replayed = false;
     ASSERT_TRUE(SUCCEEDED(part.Mesh(replayed))) << part.ReportedKeys();
     EXPECT_EQ(replayed, request != std::string("first request"));
-    int quadrangles = 0;
-    int others = 0;
-    std::set<VyrQelNode*> rim;
-    for (VyrQelElement* element : VyrQelMeshPartElementIter(part.Part()))
-    {
-      const int count = element->GetNumberOfNodes();
-      bool onCap = true;
-      for (int k = 0; k < count; ++k)
-        onCap = onCap && std::fabs(element->GetNode(k)->GetCoordinates()[2] - kHeight) < kNear;
-      if (!onCap)
-        continue;
-      (count == 4 ? quadrangles : others) += 1;
-      for (int k = 0; k < count; ++k)
-      {
-        const double* p = element->GetNode(k)->GetCoordinates();
-        if (std::fabs(std::hypot(p[0], p[1]) - kRadius) < kNear)
-          rim.insert(element->GetNode(k));
-      }
-    }
-    EXPECT_EQ(rim.size(), 28u);
-    EXPECT_GT(quadrangles, 0);
-    EXPECT_EQ(others, 0);
+    const CapMesh cap = MeshOnCap(part);
+    EXPECT_EQ(cap.rim.size(), 28u);
+    EXPECT_GT(cap.quadrangles, 0);
+    EXPECT_EQ(cap.others, 0);
     EXPECT_EQ(shown->IsMeshed(), 1);
   }
 }
@@ -128,31 +145,11 @@ TEST(DiscSpecRequest, ACapOfEightEdgesKeepsOneOfItsTwoPatterns)
     spec->SetAttribute("MeshSize", kCoarse);
     spec->SetAttribute("Allow4Elem8PtPattern", allow);
     ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
-    int others = 0;
-    double area = 0.0;
-    std::set<VyrQelNode*> rim;
-    for (VyrQelElement* element : VyrQelMeshPartElementIter(part.Part()))
-    {
-      const int count = element->GetNumberOfNodes();
-      bool onCap = true;
-      for (int k = 0; k < count; ++k)
-        onCap = onCap && std::fabs(element->GetNode(k)->GetCoordinates()[2] - kHeight) < kNear;
-      if (!onCap)
-        continue;
-      others += count == 4 ? 0 : 1;
-      for (int k = 0; k < count; ++k)
-      {
-        const double* p = element->GetNode(k)->GetCoordinates();
-        const double* q = element->GetNode((k + 1) % count)->GetCoordinates();
-        area += 0.5 * (p[0] * q[1] - q[0] * p[1]);
-        if (std::fabs(std::hypot(p[0], p[1]) - kRadius) < kNear)
-          rim.insert(element->GetNode(k));
-      }
-    }
-    EXPECT_EQ(rim.size(), 8u);
-    EXPECT_EQ(others, 0);
+    const CapMesh cap = MeshOnCap(part);
+    EXPECT_EQ(cap.rim.size(), 8u);
+    EXPECT_EQ(cap.others, 0);
     const double octagon = 0.5 * 8 * kRadius * kRadius * std::sin(std::numbers::pi / 4.0);
-    EXPECT_NEAR(std::fabs(area), octagon, 1e-6 * octagon);
+    EXPECT_NEAR(cap.area, octagon, 1e-6 * octagon);
   }
 }
 

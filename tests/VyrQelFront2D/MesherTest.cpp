@@ -299,7 +299,7 @@ TEST(F2DMesher, FollowsASizeMap)
 
 TEST(F2DMesher, GrowsRowsOfBoundaryLayersAroundAHole)
 {
-  for (int method : {3, 4, 5})
+  for (int method : {3, 4, 5, 7})
   {
     SCOPED_TRACE(method);
     const Outcome outcome = MeshPlate(VyrTestBodies::PlateWithHole(), 100.0, 60.0, 10.0, method, true, false, 2);

@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +56,41 @@ VyrCell* TopCap(VyrBody* body)
       return body->GetCell(2, i);
   }
   return nullptr;
+}
+
+// The part's elements on the cap: quadrangles, others, the nodes on the rim and the area covered.
+struct CapMesh
+{
+  int quadrangles = 0;
+  int others = 0;
+  std::set<VyrQelNode*> rim;
+  double area = 0.0;
+};
+
+CapMesh MeshOnCap(const VyrTestHostPart& part)
+{
+  CapMesh cap;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part.Part()))
+  {
+    const int count = element->GetNumberOfNodes();
+    bool onCap = true;
+    for (int k = 0; k < count; ++k)
+      onCap = onCap && std::fabs(element->GetNode(k)->GetCoordinates()[2] - kHeight) < kNear;
+    if (!onCap)
+      continue;
+    (count == 4 ? cap.quadrangles : cap.others) += 1;
+    double area = 0.0;
+    for (int k = 0; k < count; ++k)
+    {
+      const double* p = element->GetNode(k)->GetCoordinates();
+      const double* q = element->GetNode((k + 1) % count)->GetCoordinates();
+      area += 0.5 * (p[0] * q[1] - q[0] * p[1]);
+      if (std::fabs(std::hypot(p[0], p[1]) - kRadius) < kNear)
+        cap.rim.insert(element->GetNode(k));
+    }
+    cap.area += std::fabs(area);
+  }
+  return cap;
 }
 }  // namespace
 
@@ -82,29 +118,38 @@ TEST(DiscSpecRequest, AUsersDiscIsMeshedInQuadranglesOnAMultipleOfFour)
     bool replayed = false;
     ASSERT_TRUE(SUCCEEDED(part.Mesh(replayed))) << part.ReportedKeys();
     EXPECT_EQ(replayed, request != std::string("first request"));
-    int quadrangles = 0;
-    int others = 0;
-    std::set<VyrQelNode*> rim;
-    for (VyrQelElement* element : VyrQelMeshPartElementIter(part.Part()))
-    {
-      const int count = element->GetNumberOfNodes();
-      bool onCap = true;
-      for (int k = 0; k < count; ++k)
-        onCap = onCap && std::fabs(element->GetNode(k)->GetCoordinates()[2] - kHeight) < kNear;
-      if (!onCap)
-        continue;
-      (count == 4 ? quadrangles : others) += 1;
-      for (int k = 0; k < count; ++k)
-      {
-        const double* p = element->GetNode(k)->GetCoordinates();
-        if (std::fabs(std::hypot(p[0], p[1]) - kRadius) < kNear)
-          rim.insert(element->GetNode(k));
-      }
-    }
-    EXPECT_EQ(rim.size(), 28u);
-    EXPECT_GT(quadrangles, 0);
-    EXPECT_EQ(others, 0);
+    const CapMesh cap = MeshOnCap(part);
+    EXPECT_EQ(cap.rim.size(), 28u);
+    EXPECT_GT(cap.quadrangles, 0);
+    EXPECT_EQ(cap.others, 0);
     EXPECT_EQ(shown->IsMeshed(), 1);
+  }
+}
+
+// At a size of 8 the cap's circle of 20 pi takes 8 elements, already a multiple of four. With the
+// pattern of four elements on eight points allowed, the disc is meshed both ways and one mesh kept;
+// either way the cap is quadrangles only on its 8 rim nodes, covering the octagon they make.
+TEST(DiscSpecRequest, ACapOfEightEdgesKeepsOneOfItsTwoPatterns)
+{
+  for (const int allow : {0, 1})
+  {
+    SCOPED_TRACE(allow);
+    constexpr double kCoarse = 8.0;
+    VyrTestHostPart part(VyrBodyBuilder::Cylinder(kRadius, kHeight), "disc", kCoarse);
+    VyrCell* disc = TopCap(part.Body());
+    ASSERT_NE(disc, nullptr);
+    VyrTestDeclareSavedSpecificationType(VyrEQelStDiscSpec::kLateType);
+    VyrIQelLocalSpecification* spec = part.Create(VyrEQelStDiscSpec::kLateType);
+    ASSERT_NE(spec, nullptr);
+    part.AddSupport(spec, "ConnectorList", {disc});
+    spec->SetAttribute("MeshSize", kCoarse);
+    spec->SetAttribute("Allow4Elem8PtPattern", allow);
+    ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+    const CapMesh cap = MeshOnCap(part);
+    EXPECT_EQ(cap.rim.size(), 8u);
+    EXPECT_EQ(cap.others, 0);
+    const double octagon = 0.5 * 8 * kRadius * kRadius * std::sin(std::numbers::pi / 4.0);
+    EXPECT_NEAR(cap.area, octagon, 1e-6 * octagon);
   }
 }
 

@@ -1322,3 +1322,56 @@ TEST(EdgeCaptureRequest, ACaptureThatCannotApplyLeavesThePartMeshedAsWithoutIt)
     plate->Release();
   }
 }
+
+// Two faces of the part lie 0.3 apart along the neighbour's common edge, both within the capture
+// tolerance of its mesh edges: each mesh edge goes to the curve that passes closer to its middle,
+// whichever face's chain claims it first, and no other curve keeps it.
+TEST(CaptureRequest, AMeshEdgeThatTwoChainsClaimGoesToTheCloserCurve)
+{
+  for (double shift : {0.0, -0.3})
+  {
+    SCOPED_TRACE(shift);
+    Model model;
+    VyrBody_var right = Neighbour(kCommonX);
+    VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
+    // The plate's side and the strip's side: one of them lies on the common edge.
+    const double side = kCommonX + shift;
+    const double strip = side + 0.3;
+    VyrBody_var faces = VyrBodyBuilder::PolygonSheets(
+        {{{0.0, 0.0, 0.0}, {side, 0.0, 0.0}, {side, kHeight, 0.0}, {0.0, kHeight, 0.0}},
+         {{strip, -5.0, 0.0},
+          {strip + 5.0, -5.0, 0.0},
+          {strip + 5.0, kHeight + 5.0, 0.0},
+          {strip, kHeight + 5.0, 0.0}}});
+    VyrIQelMeshPart* part = model.AddPart("part", faces.Get(), 7.0);
+    AskCapture(part, neighbour, 0.5, 3);
+    VyrIQelMesher* mesher = model.MesherOf(part);
+    auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Init(part), S_OK);
+    ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+    VyrIQelStudio* studio = frame->GetStudio();
+    VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
+    ASSERT_NE(specs, nullptr);
+
+    VyrQelCaptureMeshTools tools(studio);
+    ASSERT_EQ(tools.Initialize(), S_OK);
+    ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 1, 3, 0), S_OK);
+    VyrQelList<VyrIQelStSpec> captures;
+    specs->GetSpecs(captures, "VyrQelStudioCaptureSpecObj");
+    ASSERT_EQ(captures.Size(), 1);
+    VyrQelStCaptureSpecParms parms;
+    ASSERT_EQ(VyrEQelStCaptureSpec::GetParameters(captures[0], parms), S_OK);
+    EXPECT_EQ(parms.NbMeshEdges, 5);  // the neighbour's 5 edges along x = 100
+    VyrQelStListOfPartitions on;
+    captures[0]->GetPartitions(on);
+    ASSERT_GT(on.GetNumberOf(), 0);
+    ASSERT_EQ(on[0]->GetDimension(), 1);
+    double centre[3] = {0.0, 0.0, 0.0};
+    on[0]->EstimateCenter(centre);
+    EXPECT_NEAR(centre[0], kCommonX, 1e-9);
+    frame->Remove();
+    mesher->Release();
+  }
+}

@@ -5,6 +5,7 @@
 #include "VyrQelIMMesher.h"
 #include "VyrQelIMMesherPure.h"
 #include "VyrQelPlanyxMesher.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestBodies.h"
 #include "VyrVantric.h"
 
@@ -228,7 +229,20 @@ TEST(IMMesher, RemeshesTrianglesIntoQuadranglesAndTriangles)
                            vertices, faces),
             E_FAIL);
 
-  VyrQelIMMesher copy(mesher);  // the settings come along
+  // A mesher that takes these settings by assignment runs where it failed before; each copy is
+  // an object of its own in the census.
+  const int census = VyrQelTraceServices::GetCensusCount("VyrQelIMMesher");
+  VyrQelIMMesher copy;
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelIMMesher"), census + 1);
+  EXPECT_EQ(copy.Execute(41, 40, square.vertices.data(), square.triangles.data(), nullptr, nbVertices, nbFaces,
+                         vertices, faces),
+            E_FAIL);  // no mesh size
+  copy = mesher;
+  {
+    const VyrQelIMMesher copied(mesher);
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelIMMesher"), census + 2);
+  }
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelIMMesher"), census + 1);
   ASSERT_EQ(copy.Execute(41, 40, square.vertices.data(), square.triangles.data(), nullptr, nbVertices, nbFaces,
                          vertices, faces),
             S_OK);

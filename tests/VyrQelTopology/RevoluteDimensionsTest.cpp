@@ -13,11 +13,10 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 
-#include <gtest/gtest.h>
-
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -49,7 +48,8 @@ VyrBody_var TwoHoleBlock()
 }
 
 // The faces all of whose tessellation nodes pass the test.
-std::vector<VyrQelTopFace*> FacesWhere(VyrQelTopManager* manager, const std::function<bool(const VyrMathPoint&)>& test)
+std::vector<VyrQelTopFace*> FacesWhere(VyrQelTopManager* manager,
+                                       const std::function<bool(const VyrMathPoint&)>& test)
 {
   std::vector<VyrQelTopFace*> faces;
   for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = face->GetNext())
@@ -106,7 +106,8 @@ TEST(RevoluteDimensions, ConesRingsAndSpheresGiveTheirDiametersWithoutACylinder)
   const double ledge = kTop - kCounterDepth;
   const std::vector<VyrQelTopFace*> rings = FacesWhere(block.Manager(), [&](const VyrMathPoint& p) {
     const double r = FromAxis(p, kBoreX);
-    return std::fabs(p[2] - ledge) < 1e-4 && r > 0.5 * kBoreDiameter - 1e-4 && r < 0.5 * kCounterDiameter + 1e-4;
+    return std::fabs(p[2] - ledge) < 1e-4 && r > 0.5 * kBoreDiameter - 1e-4 &&
+           r < 0.5 * kCounterDiameter + 1e-4;
   });
   ASSERT_FALSE(rings.empty());
   const Dimensions ring = Measure(block, rings);
@@ -116,7 +117,8 @@ TEST(RevoluteDimensions, ConesRingsAndSpheresGiveTheirDiametersWithoutACylinder)
 
   BuiltPart ball = BuiltPart::FromBody(VyrBodyBuilder::Sphere(4.0), 1.0);
   ASSERT_TRUE(SUCCEEDED(ball.built));
-  const std::vector<VyrQelTopFace*> all = FacesWhere(ball.Manager(), [](const VyrMathPoint&) { return true; });
+  const std::vector<VyrQelTopFace*> all =
+      FacesWhere(ball.Manager(), [](const VyrMathPoint&) { return true; });
   ASSERT_FALSE(all.empty());
   const Dimensions sphere = Measure(ball, all);
   EXPECT_EQ(sphere.result, S_OK);
@@ -162,4 +164,59 @@ TEST(RevoluteDimensions, ASingleRimIsMeasuredAboutTheAxis)
   VyrQelTopWire* three[3] = {wires[0], wires[1], wires[0]};
   EXPECT_EQ(Revolute::ComputeRevoluteWidths(three, 3, axis, minimum, maximum), E_INVALIDARG);
   EXPECT_EQ(minimum, DBL_MAX);
+}
+
+// A 20 x 20 sheet about the z axis whose top side has a hook cut into it: along the hook's inner
+// leg (from (-2, 3) to (2, 3)) the outline turns the other way round the axis. Its one boundary wire
+// (about 105 long) encloses the axis, so it is a main boundary; once it is at least one and a half
+// circumferences of the largest diameter long, its winding back is measured against 0.3 of that
+// circumference: about 3.5 of strong backward turn is too much for a diameter of 1, within bounds
+// for a diameter of 5, and not looked at for 30. Only cones and cylinders are tested, and a call
+// without wires answers S_FALSE.
+TEST(RevoluteDimensions, ABoundaryThatWindsBackRoundTheAxisIsNoValidRim)
+{
+  BuiltPart sheet = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheet({{10, -10, 0},
+                                                                      {10, 10, 0},
+                                                                      {-2, 10, 0},
+                                                                      {-2, 3, 0},
+                                                                      {2, 3, 0},
+                                                                      {2, 2, 0},
+                                                                      {-3, 2, 0},
+                                                                      {-3, 10, 0},
+                                                                      {-10, 10, 0},
+                                                                      {-10, -10, 0}}),
+                                        1.0);
+  ASSERT_TRUE(SUCCEEDED(sheet.built));
+  VyrQelTopSkin skin(sheet.Algorithms(), 1);
+  for (VyrQelTopFace* face : FacesWhere(sheet.Manager(), [](const VyrMathPoint&) { return true; }))
+    skin.AddFace(face);
+  VyrQelTopWire** wires = nullptr;
+  int count = 0;
+  skin.GetBoundaryWires(wires, count);
+  const std::unique_ptr<VyrQelTopWire*[]> owned(wires);
+  ASSERT_EQ(count, 1);
+
+  const double point[3] = {0.0, 0.0, 0.0};
+  const double direction[3] = {0.0, 0.0, 1.0};
+  struct Case
+  {
+    Revolute::RevoluteType type;
+    double maxDiameter;
+    int wireCount;
+    HRESULT result;
+    unsigned char valid;
+  };
+  for (const Case& c :
+       {Case{Revolute::RevoluteCylinder, 1.0, 1, S_OK, 0}, Case{Revolute::RevoluteCone, 1.0, 1, S_OK, 0},
+        Case{Revolute::RevoluteCylinder, 5.0, 1, S_OK, 1}, Case{Revolute::RevoluteCylinder, 30.0, 1, S_OK, 1},
+        Case{Revolute::RevoluteSphere, 1.0, 1, S_OK, 1},
+        Case{Revolute::RevoluteCylinder, 1.0, 0, S_FALSE, 1}})
+  {
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.maxDiameter << " " << c.wireCount);
+    unsigned char valid = 7;
+    EXPECT_EQ(Revolute::CheckRevoluteGeometryValidity(c.type, point, direction, 0.5 * c.maxDiameter,
+                                                      c.maxDiameter, wires, c.wireCount, valid),
+              c.result);
+    EXPECT_EQ(valid, c.valid);
+  }
 }

@@ -1,5 +1,6 @@
 // The measures of a revolute skin that the rules ask for: its two diameters from the faces alone,
 // whatever kind of face gives the axis, and the widths of a single rim about an axis.
+#include "FacesWhere.h"
 #include "MadePart.h"
 #include "VyrBodyBuilder.h"
 #include "VyrMathLine.h"
@@ -45,25 +46,6 @@ VyrBody_var TwoHoleBlock()
   bore.counterboreDiameter = kCounterDiameter;
   bore.counterboreDepth = kCounterDepth;
   return VyrBodyBuilder::DrilledBlock(44.0, 24.0, kTop, {blind, bore});
-}
-
-// The faces all of whose tessellation nodes pass the test.
-std::vector<VyrQelTopFace*> FacesWhere(VyrQelTopManager* manager,
-                                       const std::function<bool(const VyrMathPoint&)>& test)
-{
-  std::vector<VyrQelTopFace*> faces;
-  for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = face->GetNext())
-  {
-    VyrQelTessFace* tess = face->GetTessFace();
-    if (!tess || tess->GetNumberOfNodes() < 3)
-      continue;
-    bool all = true;
-    for (int k = 0; k < tess->GetNumberOfNodes() && all; ++k)
-      all = test(VyrMathPoint(tess->GetNodes()[k].Position()));
-    if (all)
-      faces.push_back(face);
-  }
-  return faces;
 }
 
 double FromAxis(const VyrMathPoint& p, double x) { return std::hypot(p[0] - x, p[1] - kY); }

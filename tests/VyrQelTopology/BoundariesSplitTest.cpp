@@ -210,3 +210,28 @@ TEST(BoundariesSplit, OfTwoSupportsWithinReachTheNearerIsLaid)
       EXPECT_NEAR(p[1], 5.0, 1e-3) << p[0];
   }
 }
+
+// A nearer sheet lifted 1 off the plate does not project within a tolerance of 0.5, where the farther
+// sheet in the plate's plane does: the two candidates change places and the farther one is laid.
+TEST(BoundariesSplit, ANearerSupportThatDoesNotProjectGivesWayToTheOther)
+{
+  VyrBody_var lifted =
+      VyrBodyBuilder::PolygonSheet({{0.0, 5.0, 1.0}, {55.0, 5.0, 1.0}, {55.0, 25.0, 1.0}, {0.0, 25.0, 1.0}});
+  VyrBody_var far =
+      VyrBodyBuilder::PolygonSheet({{0.0, 7.0, 0.0}, {53.0, 7.0, 0.0}, {53.0, 26.0, 0.0}, {0.0, 26.0, 0.0}});
+  BodyPath liftedPath(lifted), farPath(far);
+  ASSERT_TRUE(liftedPath.path && farPath.path);
+  PlateWire plate;
+  ASSERT_EQ(plate.plate.built, S_OK);
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromBoundaries> create;
+  create.Attach(new VyrQelTopOperCreateExtEdgesFromBoundaries());
+  create->SetTopology(&plate.plate.topology);
+  create->SetOperands(0.5, 1, 1, Supports({liftedPath.path, farPath.path}, 1), plate.wire);
+  ASSERT_EQ(create->Execute(), S_OK);
+  ExpectTopologySound(plate.plate.Manager());
+  const std::vector<std::vector<Xyz>> laid = LaidPoints(*create);
+  ASSERT_EQ(laid.size(), 2u);
+  EXPECT_FALSE(laid[0].empty());
+  for (const Xyz& p : laid[0])
+    EXPECT_NEAR(p[1], 7.0, 1e-3) << p[0];
+}

@@ -1,6 +1,7 @@
 // Revolved faces read from their tessellation: the centre of a spherical face, where the normal
 // lines of its first two nodes with different normals meet, and which way the normals of a group
 // of faces point from their axis.
+#include "FacesWhere.h"
 #include "MadePart.h"
 #include "VyrBodyBuilder.h"
 #include "VyrFace.h"
@@ -34,24 +35,6 @@ HRESULT Centre(VyrQelTopManager* manager, VyrQelTopFace* face, const VyrQelTessN
       shortcut, centre);
 }
 
-// The faces with a tessellation all of whose nodes pass the test.
-std::vector<VyrQelTopFace*> FacesWhere(VyrQelTopManager* manager,
-                                       const std::function<bool(const VyrMathPoint&)>& in)
-{
-  std::vector<VyrQelTopFace*> faces;
-  for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = face->GetNext())
-  {
-    VyrQelTessFace* tess = face->GetTessFace();
-    if (!tess || tess->GetNumberOfNodes() < 3)
-      continue;
-    bool all = true;
-    for (int k = 0; k < tess->GetNumberOfNodes() && all; ++k)
-      all = in(VyrMathPoint(tess->GetNodes()[k].Position()));
-    if (all)
-      faces.push_back(face);
-  }
-  return faces;
-}
 }  // namespace
 
 // Every face of a ball gives its centre: from the modeller's sphere with the shortcut, from two node

@@ -1,0 +1,204 @@
+// The measures of a revolute skin that the rules ask for: its two diameters from the faces alone,
+// whatever kind of face gives the axis, and the widths of a single rim about an axis.
+#include "FacesWhere.h"
+#include "MadePart.h"
+#include "VyrBodyBuilder.h"
+#include "VyrMathLine.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessNode.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFeatureRevolute.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopSkin.h"
+#include "VyrQelTopWire.h"
+
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using Revolute = VyrQelTopFeatureRevolute;
+
+constexpr double kTop = 16.0, kY = 12.0;
+constexpr double kBlindX = 10.0, kBlindDiameter = 5.0, kBlindDepth = 6.0;
+constexpr double kBoreX = 30.0, kBoreDiameter = 6.0, kCounterDiameter = 12.0, kCounterDepth = 3.0;
+
+// A 44 x 24 x 16 block with a blind Ø5 hole ending in a 120° drill point and a Ø12 x 3 counterbore
+// over a Ø6 through hole, both drilled from the top face.
+VyrBody_var TwoHoleBlock()
+{
+  VyrBodyBuilder::Hole blind;
+  blind.x = kBlindX;
+  blind.y = kY;
+  blind.diameter = kBlindDiameter;
+  blind.depth = kBlindDepth;
+  blind.pointAngle = 120.0;
+  VyrBodyBuilder::Hole bore;
+  bore.x = kBoreX;
+  bore.y = kY;
+  bore.diameter = kBoreDiameter;
+  bore.counterboreDiameter = kCounterDiameter;
+  bore.counterboreDepth = kCounterDepth;
+  return VyrBodyBuilder::DrilledBlock(44.0, 24.0, kTop, {blind, bore});
+}
+
+double FromAxis(const VyrMathPoint& p, double x) { return std::hypot(p[0] - x, p[1] - kY); }
+
+struct Dimensions
+{
+  HRESULT result = E_FAIL;
+  double minimum = 0.0, maximum = 0.0;
+};
+
+Dimensions Measure(const BuiltPart& part, const std::vector<VyrQelTopFace*>& faces)
+{
+  VyrQelTopSkin skin(part.Algorithms(), 1);
+  for (VyrQelTopFace* face : faces)
+    skin.AddFace(face);
+  Dimensions d;
+  d.result = Revolute::ComputeRevoluteDimensions(part.Algorithms(), &skin, d.minimum, d.maximum);
+  return d;
+}
+}  // namespace
+
+// A skin of the drill point's cone faces alone takes its axis from the cones: the apex lies on it,
+// so the smallest diameter falls to nothing and is raised to the rim's. The counterbore's flat ring
+// alone is measured by its two rims. A sphere's diameter is twice its first node's distance from
+// the centre.
+TEST(RevoluteDimensions, ConesRingsAndSpheresGiveTheirDiametersWithoutACylinder)
+{
+  BuiltPart block = BuiltPart::FromBody(TwoHoleBlock(), 1.5);
+  ASSERT_TRUE(SUCCEEDED(block.built));
+  const double bottom = kTop - kBlindDepth;
+  const std::vector<VyrQelTopFace*> cones = FacesWhere(block.Manager(), [&](const VyrMathPoint& p) {
+    return p[2] < bottom + 1e-6 && FromAxis(p, kBlindX) < 0.5 * kBlindDiameter + 1e-6;
+  });
+  ASSERT_FALSE(cones.empty());
+  const Dimensions cone = Measure(block, cones);
+  EXPECT_EQ(cone.result, S_OK);
+  EXPECT_NEAR(cone.maximum, kBlindDiameter, 0.05);
+  EXPECT_EQ(cone.minimum, cone.maximum);
+
+  const double ledge = kTop - kCounterDepth;
+  const std::vector<VyrQelTopFace*> rings = FacesWhere(block.Manager(), [&](const VyrMathPoint& p) {
+    const double r = FromAxis(p, kBoreX);
+    return std::fabs(p[2] - ledge) < 1e-4 && r > 0.5 * kBoreDiameter - 1e-4 &&
+           r < 0.5 * kCounterDiameter + 1e-4;
+  });
+  ASSERT_FALSE(rings.empty());
+  const Dimensions ring = Measure(block, rings);
+  EXPECT_EQ(ring.result, S_OK);
+  EXPECT_NEAR(ring.minimum, kBoreDiameter, 0.1);
+  EXPECT_NEAR(ring.maximum, kCounterDiameter, 0.1);
+
+  BuiltPart ball = BuiltPart::FromBody(VyrBodyBuilder::Sphere(4.0), 1.0);
+  ASSERT_TRUE(SUCCEEDED(ball.built));
+  const std::vector<VyrQelTopFace*> all =
+      FacesWhere(ball.Manager(), [](const VyrMathPoint&) { return true; });
+  ASSERT_FALSE(all.empty());
+  const Dimensions sphere = Measure(ball, all);
+  EXPECT_EQ(sphere.result, S_OK);
+  EXPECT_NEAR(sphere.minimum, 8.0, 0.01);
+  EXPECT_EQ(sphere.minimum, sphere.maximum);
+
+  // A skin without faces has nothing to type: no axis, and the outputs keep their start values.
+  const Dimensions none = Measure(block, {});
+  EXPECT_NE(none.result, S_OK);
+}
+
+// One rim alone is measured by each of its points' distance from the axis; a rim around the axis at
+// the hole's radius gives that radius both ways, and one off the axis gives a spread.
+TEST(RevoluteDimensions, ASingleRimIsMeasuredAboutTheAxis)
+{
+  BuiltPart block = BuiltPart::FromBody(TwoHoleBlock(), 1.5);
+  ASSERT_TRUE(SUCCEEDED(block.built));
+  const std::vector<VyrQelTopFace*> walls = FacesWhere(block.Manager(), [&](const VyrMathPoint& p) {
+    return std::fabs(FromAxis(p, kBoreX) - 0.5 * kBoreDiameter) < 1e-3;
+  });
+  ASSERT_FALSE(walls.empty());
+  VyrQelTopSkin skin(block.Algorithms(), 1);
+  for (VyrQelTopFace* face : walls)
+    skin.AddFace(face);
+  VyrQelTopWire** wires = nullptr;
+  int count = 0;
+  skin.GetBoundaryWires(wires, count);
+  const std::unique_ptr<VyrQelTopWire*[]> owned(wires);
+  ASSERT_EQ(count, 2);
+
+  const VyrMathLine axis{VyrMathPoint(kBoreX, kY, 0.0), VyrMathVector(0.0, 0.0, 1.0)};
+  double minimum = 0.0, maximum = 0.0;
+  EXPECT_EQ(Revolute::ComputeRevoluteWidths(wires, 1, axis, minimum, maximum), S_OK);
+  EXPECT_NEAR(minimum, 0.5 * kBoreDiameter, 1e-3);
+  EXPECT_NEAR(maximum, 0.5 * kBoreDiameter, 1e-3);
+
+  const VyrMathLine aside{VyrMathPoint(kBoreX + 1.0, kY, 0.0), VyrMathVector(0.0, 0.0, 1.0)};
+  EXPECT_EQ(Revolute::ComputeRevoluteWidths(wires, 1, aside, minimum, maximum), S_OK);
+  EXPECT_NEAR(minimum, 0.5 * kBoreDiameter - 1.0, 0.05);
+  EXPECT_NEAR(maximum, 0.5 * kBoreDiameter + 1.0, 0.05);
+
+  // Three wires are refused and leave the outputs at their start values.
+  VyrQelTopWire* three[3] = {wires[0], wires[1], wires[0]};
+  EXPECT_EQ(Revolute::ComputeRevoluteWidths(three, 3, axis, minimum, maximum), E_INVALIDARG);
+  EXPECT_EQ(minimum, DBL_MAX);
+}
+
+// A 20 x 20 sheet about the z axis whose top side has a hook cut into it: along the hook's inner
+// leg (from (-2, 3) to (2, 3)) the outline turns the other way round the axis. Its one boundary wire
+// (about 105 long) encloses the axis, so it is a main boundary; once it is at least one and a half
+// circumferences of the largest diameter long, its winding back is measured against 0.3 of that
+// circumference: about 3.5 of strong backward turn is too much for a diameter of 1, within bounds
+// for a diameter of 5, and not looked at for 30. Only cones and cylinders are tested, and a call
+// without wires answers S_FALSE.
+TEST(RevoluteDimensions, ABoundaryThatWindsBackRoundTheAxisIsNoValidRim)
+{
+  BuiltPart sheet = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheet({{10, -10, 0},
+                                                                      {10, 10, 0},
+                                                                      {-2, 10, 0},
+                                                                      {-2, 3, 0},
+                                                                      {2, 3, 0},
+                                                                      {2, 2, 0},
+                                                                      {-3, 2, 0},
+                                                                      {-3, 10, 0},
+                                                                      {-10, 10, 0},
+                                                                      {-10, -10, 0}}),
+                                        1.0);
+  ASSERT_TRUE(SUCCEEDED(sheet.built));
+  VyrQelTopSkin skin(sheet.Algorithms(), 1);
+  for (VyrQelTopFace* face : FacesWhere(sheet.Manager(), [](const VyrMathPoint&) { return true; }))
+    skin.AddFace(face);
+  VyrQelTopWire** wires = nullptr;
+  int count = 0;
+  skin.GetBoundaryWires(wires, count);
+  const std::unique_ptr<VyrQelTopWire*[]> owned(wires);
+  ASSERT_EQ(count, 1);
+
+  const double point[3] = {0.0, 0.0, 0.0};
+  const double direction[3] = {0.0, 0.0, 1.0};
+  struct Case
+  {
+    Revolute::RevoluteType type;
+    double maxDiameter;
+    int wireCount;
+    HRESULT result;
+    unsigned char valid;
+  };
+  for (const Case& c :
+       {Case{Revolute::RevoluteCylinder, 1.0, 1, S_OK, 0}, Case{Revolute::RevoluteCone, 1.0, 1, S_OK, 0},
+        Case{Revolute::RevoluteCylinder, 5.0, 1, S_OK, 1}, Case{Revolute::RevoluteCylinder, 30.0, 1, S_OK, 1},
+        Case{Revolute::RevoluteSphere, 1.0, 1, S_OK, 1},
+        Case{Revolute::RevoluteCylinder, 1.0, 0, S_FALSE, 1}})
+  {
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.maxDiameter << " " << c.wireCount);
+    unsigned char valid = 7;
+    EXPECT_EQ(Revolute::CheckRevoluteGeometryValidity(c.type, point, direction, 0.5 * c.maxDiameter,
+                                                      c.maxDiameter, wires, c.wireCount, valid),
+              c.result);
+    EXPECT_EQ(valid, c.valid);
+  }
+}

@@ -33,6 +33,8 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrIQelStSpec.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStObject.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelTopAccess.h"
 #include "VyrQelStSpecCondition.h"
@@ -1374,4 +1376,87 @@ TEST(CaptureRequest, AMeshEdgeThatTwoChainsClaimGoesToTheCloserCurve)
     frame->Remove();
     mesher->Release();
   }
+}
+
+// A part whose side runs diagonally across the neighbour's grid of quadrangles meets its nodes but
+// none of its edges: the capture spec of that side holds the four nodes it passes through, from
+// (110, 10) to (140, 40), and no mesh edge; the two sides along the neighbour's boundary take its
+// edges.
+TEST(CaptureRequest, ASideAcrossTheNeighboursGridCapturesTheNodesItPassesThrough)
+{
+  Model model;
+  VyrBody_var right = Neighbour(kCommonX);
+  VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
+  ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
+  VyrBody_var triangle = VyrBodyBuilder::PolygonSheet(
+      {{kCommonX, 0.0, 0.0}, {kCommonX + kHeight, kHeight, 0.0}, {kCommonX, kHeight, 0.0}});
+  VyrIQelMeshPart* part = model.AddPart("part", triangle.Get(), 7.0);
+  AskCapture(part, neighbour, 0.5, 3);
+  VyrIQelMesher* mesher = model.MesherOf(part);
+  auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Init(part), S_OK);
+  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+  VyrIQelStudio* studio = frame->GetStudio();
+  VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
+  ASSERT_NE(specs, nullptr);
+
+  VyrQelCaptureMeshTools tools(studio);
+  ASSERT_EQ(tools.Initialize(), S_OK);
+  ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 1, 3, 0), S_OK);
+  VyrQelList<VyrIQelStSpec> captures;
+  specs->GetSpecs(captures, "VyrQelStudioCaptureSpecObj");
+  ASSERT_EQ(captures.Size(), 3);
+  int alongBoundary = 0;
+  int across = 0;
+  VyrIQelMesh* mesh = model.Manager()->GetMesh();
+  for (int i = 0; i < captures.Size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    VyrQelStCaptureSpecParms parms;
+    ASSERT_EQ(VyrEQelStCaptureSpec::GetParameters(captures[i], parms), S_OK);
+    VyrQelStListOfPartitions on;
+    captures[i]->GetPartitions(on);
+    ASSERT_GT(on.GetNumberOf(), 0);
+    ASSERT_EQ(on[0]->GetDimension(), 1);
+    double centre[3] = {0.0, 0.0, 0.0};
+    on[0]->EstimateCenter(centre);
+    if (std::fabs(centre[1] - 0.5 * kHeight) > 1e-6 || std::fabs(centre[0] - kCommonX) < 1e-6)
+    {
+      ++alongBoundary;  // the side on x = 100 or on y = 50
+      EXPECT_EQ(parms.NbMeshEdges, 5);
+      EXPECT_EQ(parms.NbInternalNodes, 0);
+      continue;
+    }
+    ++across;
+    EXPECT_EQ(parms.NbMeshEdges, 0);
+    ASSERT_EQ(parms.NbInternalNodes, 4);
+    EXPECT_EQ(on.GetNumberOf(), 1);  // its ends are held by the vertices of the other two sides
+    int tags[4] = {0, 0, 0, 0};
+    ASSERT_EQ(captures[i]->GetLocalSpecification(VyrUnicodeString("InternalNodes"), 4, tags), S_OK);
+    for (int n = 0; n < 4; ++n)
+    {
+      const VyrQelNode* node = mesh->FindNode(tags[n]);
+      ASSERT_NE(node, nullptr) << n;
+      EXPECT_NEAR(node->GetCoordinates()[0], kCommonX + 10.0 * (n + 1), 1e-9) << n;
+      EXPECT_NEAR(node->GetCoordinates()[1], 10.0 * (n + 1), 1e-9) << n;
+    }
+    // Meshing the spec puts nodes at those four places on the side, and between them.
+    ASSERT_EQ(captures[i]->UpdateMesh(nullptr), S_OK);
+    std::set<std::pair<double, double>> placed;
+    for (VyrQelStObject* object = on[0]->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+    {
+      const double* at = static_cast<VyrQelStNode*>(object)->GetCoordinates();
+      placed.emplace(std::round(at[0] * 1e6) / 1e6, std::round(at[1] * 1e6) / 1e6);
+    }
+    // The four captured nodes, and one node in each 14.1 long piece the part's size 7 halves.
+    std::set<std::pair<double, double>> expected;
+    for (int m = 1; m <= 9; ++m)
+      expected.emplace(kCommonX + 5.0 * m, 5.0 * m);
+    EXPECT_EQ(placed, expected);
+  }
+  EXPECT_EQ(alongBoundary, 2);
+  EXPECT_EQ(across, 1);
+  frame->Remove();
+  mesher->Release();
 }

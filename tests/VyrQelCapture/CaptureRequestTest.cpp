@@ -1325,6 +1325,52 @@ TEST(EdgeCaptureRequest, ACaptureThatCannotApplyLeavesThePartMeshedAsWithoutIt)
   }
 }
 
+namespace
+{
+// A part of the body beside the meshed neighbour of Neighbour(kCommonX), its request started up to
+// its support and its studio's automatic capture of the neighbour run (tolerance 0.5, mode 3);
+// the request is taken down at the end.
+struct AutoCapture
+{
+  AutoCapture() = default;
+  AutoCapture(const AutoCapture&) = delete;
+  AutoCapture& operator=(const AutoCapture&) = delete;
+  ~AutoCapture()
+  {
+    if (frame)
+      frame->Remove();
+    if (mesher)
+      mesher->Release();
+  }
+
+  void Run(Model& model, VyrBody* body)
+  {
+    VyrBody_var right = Neighbour(kCommonX);
+    VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
+    VyrIQelMeshPart* part = model.AddPart("part", body, 7.0);
+    AskCapture(part, neighbour, 0.5, 3);
+    mesher = model.MesherOf(part);
+    frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Init(part), S_OK);
+    ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+    studio = frame->GetStudio();
+    VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
+    ASSERT_NE(specs, nullptr);
+    VyrQelCaptureMeshTools tools(studio);
+    ASSERT_EQ(tools.Initialize(), S_OK);
+    ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 1, 3, 0), S_OK);
+    specs->GetSpecs(captures, "VyrQelStudioCaptureSpecObj");
+  }
+
+  VyrIQelMesher* mesher = nullptr;
+  VyrQelGenericMesher* frame = nullptr;
+  VyrIQelStudio* studio = nullptr;
+  VyrQelList<VyrIQelStSpec> captures;
+};
+}  // namespace
+
 // Two faces of the part lie 0.3 apart along the neighbour's common edge, both within the capture
 // tolerance of its mesh edges: each mesh edge goes to the curve that passes closer to its middle,
 // whichever face's chain claims it first, and no other curve keeps it.
@@ -1333,10 +1379,6 @@ TEST(CaptureRequest, AMeshEdgeThatTwoChainsClaimGoesToTheCloserCurve)
   for (double shift : {0.0, -0.3})
   {
     SCOPED_TRACE(shift);
-    Model model;
-    VyrBody_var right = Neighbour(kCommonX);
-    VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
-    ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
     // The plate's side and the strip's side: one of them lies on the common edge.
     const double side = kCommonX + shift;
     const double strip = side + 0.3;
@@ -1346,22 +1388,10 @@ TEST(CaptureRequest, AMeshEdgeThatTwoChainsClaimGoesToTheCloserCurve)
           {strip + 5.0, -5.0, 0.0},
           {strip + 5.0, kHeight + 5.0, 0.0},
           {strip, kHeight + 5.0, 0.0}}});
-    VyrIQelMeshPart* part = model.AddPart("part", faces.Get(), 7.0);
-    AskCapture(part, neighbour, 0.5, 3);
-    VyrIQelMesher* mesher = model.MesherOf(part);
-    auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
-    ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(frame->Init(part), S_OK);
-    ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
-    VyrIQelStudio* studio = frame->GetStudio();
-    VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
-    ASSERT_NE(specs, nullptr);
-
-    VyrQelCaptureMeshTools tools(studio);
-    ASSERT_EQ(tools.Initialize(), S_OK);
-    ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 1, 3, 0), S_OK);
-    VyrQelList<VyrIQelStSpec> captures;
-    specs->GetSpecs(captures, "VyrQelStudioCaptureSpecObj");
+    Model model;
+    AutoCapture capture;
+    ASSERT_NO_FATAL_FAILURE(capture.Run(model, faces.Get()));
+    VyrQelList<VyrIQelStSpec>& captures = capture.captures;
     ASSERT_EQ(captures.Size(), 1);
     VyrQelStCaptureSpecParms parms;
     ASSERT_EQ(VyrEQelStCaptureSpec::GetParameters(captures[0], parms), S_OK);
@@ -1373,8 +1403,6 @@ TEST(CaptureRequest, AMeshEdgeThatTwoChainsClaimGoesToTheCloserCurve)
     double centre[3] = {0.0, 0.0, 0.0};
     on[0]->EstimateCenter(centre);
     EXPECT_NEAR(centre[0], kCommonX, 1e-9);
-    frame->Remove();
-    mesher->Release();
   }
 }
 
@@ -1384,28 +1412,12 @@ TEST(CaptureRequest, AMeshEdgeThatTwoChainsClaimGoesToTheCloserCurve)
 // edges.
 TEST(CaptureRequest, ASideAcrossTheNeighboursGridCapturesTheNodesItPassesThrough)
 {
-  Model model;
-  VyrBody_var right = Neighbour(kCommonX);
-  VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
-  ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
   VyrBody_var triangle = VyrBodyBuilder::PolygonSheet(
       {{kCommonX, 0.0, 0.0}, {kCommonX + kHeight, kHeight, 0.0}, {kCommonX, kHeight, 0.0}});
-  VyrIQelMeshPart* part = model.AddPart("part", triangle.Get(), 7.0);
-  AskCapture(part, neighbour, 0.5, 3);
-  VyrIQelMesher* mesher = model.MesherOf(part);
-  auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
-  ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(frame->Init(part), S_OK);
-  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
-  VyrIQelStudio* studio = frame->GetStudio();
-  VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
-  ASSERT_NE(specs, nullptr);
-
-  VyrQelCaptureMeshTools tools(studio);
-  ASSERT_EQ(tools.Initialize(), S_OK);
-  ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 1, 3, 0), S_OK);
-  VyrQelList<VyrIQelStSpec> captures;
-  specs->GetSpecs(captures, "VyrQelStudioCaptureSpecObj");
+  Model model;
+  AutoCapture capture;
+  ASSERT_NO_FATAL_FAILURE(capture.Run(model, triangle.Get()));
+  VyrQelList<VyrIQelStSpec>& captures = capture.captures;
   ASSERT_EQ(captures.Size(), 3);
   int alongBoundary = 0;
   int across = 0;
@@ -1457,6 +1469,4 @@ TEST(CaptureRequest, ASideAcrossTheNeighboursGridCapturesTheNodesItPassesThrough
   }
   EXPECT_EQ(alongBoundary, 2);
   EXPECT_EQ(across, 1);
-  frame->Remove();
-  mesher->Release();
 }

@@ -84,20 +84,20 @@ std::pair<VyrQelNode*, VyrQelNode*> Along(const VyrQelEdge& edge, int orientatio
   VyrQelMeshModelServices::GetNodes(edge, ends);
   return orientation == 1 ? std::make_pair(ends.front(), ends.back()) : std::make_pair(ends.back(), ends.front());
 }
-// Vertex partitions 1, 2 and 3 and, between them, the edge partitions 7 and 8 of a chain of two
-// curves.
-void AddChainOfTwoEdges(VyrTestStudio& studio)
+// Vertex partitions 1 to n + 1 and, between them, the edge partitions 7 to 6 + n of a chain of n
+// curves (two by default).
+void AddChain(VyrTestStudio& studio, int curves = 2)
 {
-  VyrIQelStPartition* vertices[3] = {};
-  for (int i = 0; i < 3; ++i)
+  std::vector<VyrIQelStPartition*> vertices;
+  for (int i = 0; i <= curves; ++i)
   {
     auto* vertex = new VyrQelExtIStPartition0D();
     vertex->SetTag(1 + i);
     vertex->Initialize(studio.studio, 0, nullptr, nullptr);
     vertex->Release();
-    vertices[i] = vertex;
+    vertices.push_back(vertex);
   }
-  for (int k = 0; k < 2; ++k)
+  for (int k = 0; k < curves; ++k)
   {
     VyrIQelStPartition* fathers[2] = {vertices[k], vertices[k + 1]};
     int orientations[2] = {1, 1};
@@ -487,7 +487,7 @@ TEST(CaptureData, AChainOfTwoCurvesSharesTheNodeAtItsMiddleVertex)
   VyrQelTessCurve* curves[2] = {new VyrQelTessCurve(2, left, 1, nullptr), new VyrQelTessCurve(2, right, 1, nullptr)};
 
   VyrTestStudio studio;
-  AddChainOfTwoEdges(studio);
+  AddChain(studio);
 
   const unsigned int tags[2] = {7, 8};
   const int chain[2] = {1, 1};
@@ -601,7 +601,7 @@ TEST(CaptureData, TheNodeNearestToAVertexBeforeAGapHoldsIt)
   const double right[6] = {20.0, 0.0, 0.0, 40.0, 0.0, 0.0};
   VyrQelTessCurve* curves[2] = {new VyrQelTessCurve(2, left, 1, nullptr), new VyrQelTessCurve(2, right, 1, nullptr)};
   VyrTestStudio studio;
-  AddChainOfTwoEdges(studio);
+  AddChain(studio);
 
   {
     const unsigned int tags[2] = {7, 8};
@@ -638,4 +638,85 @@ TEST(CaptureData, TheNodeNearestToAVertexBeforeAGapHoldsIt)
   strip->Release();
   capturing->Release();
   manager->Release();
+}
+
+// A 10-long mesh edge across the vertices of short curves, on a chain of three curves along the
+// bottom row: the ends of the edge take the vertices by where they lie on their curves, and a
+// curve gets the edges between the vertices its ends hold.
+TEST(CaptureData, AMeshEdgeAcrossShortCurvesGoesToTheCurveBetweenTheVerticesItsEndsTake)
+{
+  using Edges = std::vector<std::pair<double, double>>;  // the x of each edge's ends, along the curve
+  struct Case
+  {
+    const char* name;
+    double vertices[4];  // the x of the chain's vertices
+    Edges captured[3];
+  };
+  const Case cases[] = {
+      // Node 10 takes the end of the first curve from the edge before; node 20 then the start of the
+      // third: the 4-long middle curve gets the edge.
+      {"a short curve inside the edge, its start held",
+       {0.0, 12.0, 16.0, 40.0},
+       {{{0, 10}}, {{10, 20}}, {{20, 30}, {30, 40}}}},
+      // Node 10 lies 6 from the first curve's end, beyond half the edges beside it: both ends are
+      // still free and take the vertices on either side of the middle curve.
+      {"a short curve inside the edge, both ends free",
+       {0.0, 16.0, 18.0, 40.0},
+       {{{0, 10}}, {{10, 20}}, {{20, 30}, {30, 40}}}},
+      // Node 10 starts the chain and node 20 lies nearer the second curve's end than its start:
+      // node 10 keeps the chain's start, the vertex at 14 goes to nobody, and the two short curves
+      // get nothing.
+      {"the ends nearer the far vertices", {10.0, 14.0, 22.0, 40.0}, {{}, {}, {{20, 30}, {30, 40}}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Grid grid;
+    VyrQelTessCurve* curves[3] = {};
+    for (int k = 0; k < 3; ++k)
+    {
+      const double points[6] = {c.vertices[k], 0.0, 0.0, c.vertices[k + 1], 0.0, 0.0};
+      curves[k] = new VyrQelTessCurve(2, points, 1, nullptr);
+    }
+    VyrTestStudio studio;
+    AddChain(studio, 3);
+    const unsigned int tags[3] = {7, 8, 9};
+    const int chain[3] = {1, 1, 1};
+    VyrQelCaptureData data(curves, tags, 3, chain, 0);
+    data.SetMeshSize(kSpacing);
+    ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
+    ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+    for (int k = 0; k < 3; ++k)
+    {
+      SCOPED_TRACE(k);
+      int nbEdges = 0;
+      VyrQelEdge* edges = nullptr;
+      int* along = nullptr;
+      int nbNodes = 0;
+      VyrQelNode** nodes = nullptr;
+      VyrQelNode* ends[2] = {nullptr, nullptr};
+      double distances[2] = {0.0, 0.0};
+      ASSERT_EQ(
+          data.GetCapturedMesh(k, studio.studio, nbEdges, edges, along, nbNodes, nodes, ends, distances),
+          S_OK);
+      Edges captured;
+      for (int e = 0; e < nbEdges; ++e)
+      {
+        const auto [from, to] = Along(edges[e], along[e]);
+        captured.emplace_back(from->GetCoordinates()[0], to->GetCoordinates()[0]);
+      }
+      EXPECT_EQ(captured, c.captured[k]);
+      EXPECT_EQ(nbNodes, 0);
+      if (!captured.empty())
+      {
+        EXPECT_EQ(ends[0], grid.At(static_cast<int>(captured.front().first / kSpacing), 0));
+        EXPECT_EQ(ends[1], grid.At(static_cast<int>(captured.back().second / kSpacing), 0));
+      }
+      std::free(edges);
+      std::free(along);
+      std::free(nodes);
+    }
+    for (VyrQelTessCurve* curve : curves)
+      curve->Release();
+  }
 }

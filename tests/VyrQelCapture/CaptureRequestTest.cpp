@@ -33,6 +33,8 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrIQelStSpec.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStObject.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelTopAccess.h"
 #include "VyrQelStSpecCondition.h"
@@ -1323,6 +1325,52 @@ TEST(EdgeCaptureRequest, ACaptureThatCannotApplyLeavesThePartMeshedAsWithoutIt)
   }
 }
 
+namespace
+{
+// A part of the body beside the meshed neighbour of Neighbour(kCommonX), its request started up to
+// its support and its studio's automatic capture of the neighbour run (tolerance 0.5, mode 3);
+// the request is taken down at the end.
+struct AutoCapture
+{
+  AutoCapture() = default;
+  AutoCapture(const AutoCapture&) = delete;
+  AutoCapture& operator=(const AutoCapture&) = delete;
+  ~AutoCapture()
+  {
+    if (frame)
+      frame->Remove();
+    if (mesher)
+      mesher->Release();
+  }
+
+  void Run(Model& model, VyrBody* body)
+  {
+    VyrBody_var right = Neighbour(kCommonX);
+    VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
+    VyrIQelMeshPart* part = model.AddPart("part", body, 7.0);
+    AskCapture(part, neighbour, 0.5, 3);
+    mesher = model.MesherOf(part);
+    frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Init(part), S_OK);
+    ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+    studio = frame->GetStudio();
+    VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
+    ASSERT_NE(specs, nullptr);
+    VyrQelCaptureMeshTools tools(studio);
+    ASSERT_EQ(tools.Initialize(), S_OK);
+    ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 1, 3, 0), S_OK);
+    specs->GetSpecs(captures, "VyrQelStudioCaptureSpecObj");
+  }
+
+  VyrIQelMesher* mesher = nullptr;
+  VyrQelGenericMesher* frame = nullptr;
+  VyrIQelStudio* studio = nullptr;
+  VyrQelList<VyrIQelStSpec> captures;
+};
+}  // namespace
+
 // Two faces of the part lie 0.3 apart along the neighbour's common edge, both within the capture
 // tolerance of its mesh edges: each mesh edge goes to the curve that passes closer to its middle,
 // whichever face's chain claims it first, and no other curve keeps it.
@@ -1331,10 +1379,6 @@ TEST(CaptureRequest, AMeshEdgeThatTwoChainsClaimGoesToTheCloserCurve)
   for (double shift : {0.0, -0.3})
   {
     SCOPED_TRACE(shift);
-    Model model;
-    VyrBody_var right = Neighbour(kCommonX);
-    VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
-    ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
     // The plate's side and the strip's side: one of them lies on the common edge.
     const double side = kCommonX + shift;
     const double strip = side + 0.3;
@@ -1344,22 +1388,10 @@ TEST(CaptureRequest, AMeshEdgeThatTwoChainsClaimGoesToTheCloserCurve)
           {strip + 5.0, -5.0, 0.0},
           {strip + 5.0, kHeight + 5.0, 0.0},
           {strip, kHeight + 5.0, 0.0}}});
-    VyrIQelMeshPart* part = model.AddPart("part", faces.Get(), 7.0);
-    AskCapture(part, neighbour, 0.5, 3);
-    VyrIQelMesher* mesher = model.MesherOf(part);
-    auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
-    ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(frame->Init(part), S_OK);
-    ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
-    VyrIQelStudio* studio = frame->GetStudio();
-    VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
-    ASSERT_NE(specs, nullptr);
-
-    VyrQelCaptureMeshTools tools(studio);
-    ASSERT_EQ(tools.Initialize(), S_OK);
-    ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 1, 3, 0), S_OK);
-    VyrQelList<VyrIQelStSpec> captures;
-    specs->GetSpecs(captures, "VyrQelStudioCaptureSpecObj");
+    Model model;
+    AutoCapture capture;
+    ASSERT_NO_FATAL_FAILURE(capture.Run(model, faces.Get()));
+    VyrQelList<VyrIQelStSpec>& captures = capture.captures;
     ASSERT_EQ(captures.Size(), 1);
     VyrQelStCaptureSpecParms parms;
     ASSERT_EQ(VyrEQelStCaptureSpec::GetParameters(captures[0], parms), S_OK);
@@ -1371,7 +1403,70 @@ TEST(CaptureRequest, AMeshEdgeThatTwoChainsClaimGoesToTheCloserCurve)
     double centre[3] = {0.0, 0.0, 0.0};
     on[0]->EstimateCenter(centre);
     EXPECT_NEAR(centre[0], kCommonX, 1e-9);
-    frame->Remove();
-    mesher->Release();
   }
+}
+
+// A part whose side runs diagonally across the neighbour's grid of quadrangles meets its nodes but
+// none of its edges: the capture spec of that side holds the four nodes it passes through, from
+// (110, 10) to (140, 40), and no mesh edge; the two sides along the neighbour's boundary take its
+// edges.
+TEST(CaptureRequest, ASideAcrossTheNeighboursGridCapturesTheNodesItPassesThrough)
+{
+  VyrBody_var triangle = VyrBodyBuilder::PolygonSheet(
+      {{kCommonX, 0.0, 0.0}, {kCommonX + kHeight, kHeight, 0.0}, {kCommonX, kHeight, 0.0}});
+  Model model;
+  AutoCapture capture;
+  ASSERT_NO_FATAL_FAILURE(capture.Run(model, triangle.Get()));
+  VyrQelList<VyrIQelStSpec>& captures = capture.captures;
+  ASSERT_EQ(captures.Size(), 3);
+  int alongBoundary = 0;
+  int across = 0;
+  VyrIQelMesh* mesh = model.Manager()->GetMesh();
+  for (int i = 0; i < captures.Size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    VyrQelStCaptureSpecParms parms;
+    ASSERT_EQ(VyrEQelStCaptureSpec::GetParameters(captures[i], parms), S_OK);
+    VyrQelStListOfPartitions on;
+    captures[i]->GetPartitions(on);
+    ASSERT_GT(on.GetNumberOf(), 0);
+    ASSERT_EQ(on[0]->GetDimension(), 1);
+    double centre[3] = {0.0, 0.0, 0.0};
+    on[0]->EstimateCenter(centre);
+    if (std::fabs(centre[1] - 0.5 * kHeight) > 1e-6 || std::fabs(centre[0] - kCommonX) < 1e-6)
+    {
+      ++alongBoundary;  // the side on x = 100 or on y = 50
+      EXPECT_EQ(parms.NbMeshEdges, 5);
+      EXPECT_EQ(parms.NbInternalNodes, 0);
+      continue;
+    }
+    ++across;
+    EXPECT_EQ(parms.NbMeshEdges, 0);
+    ASSERT_EQ(parms.NbInternalNodes, 4);
+    EXPECT_EQ(on.GetNumberOf(), 1);  // its ends are held by the vertices of the other two sides
+    int tags[4] = {0, 0, 0, 0};
+    ASSERT_EQ(captures[i]->GetLocalSpecification(VyrUnicodeString("InternalNodes"), 4, tags), S_OK);
+    for (int n = 0; n < 4; ++n)
+    {
+      const VyrQelNode* node = mesh->FindNode(tags[n]);
+      ASSERT_NE(node, nullptr) << n;
+      EXPECT_NEAR(node->GetCoordinates()[0], kCommonX + 10.0 * (n + 1), 1e-9) << n;
+      EXPECT_NEAR(node->GetCoordinates()[1], 10.0 * (n + 1), 1e-9) << n;
+    }
+    // Meshing the spec puts nodes at those four places on the side, and between them.
+    ASSERT_EQ(captures[i]->UpdateMesh(nullptr), S_OK);
+    std::set<std::pair<double, double>> placed;
+    for (VyrQelStObject* object = on[0]->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+    {
+      const double* at = static_cast<VyrQelStNode*>(object)->GetCoordinates();
+      placed.emplace(std::round(at[0] * 1e6) / 1e6, std::round(at[1] * 1e6) / 1e6);
+    }
+    // The four captured nodes, and one node in each 14.1 long piece the part's size 7 halves.
+    std::set<std::pair<double, double>> expected;
+    for (int m = 1; m <= 9; ++m)
+      expected.emplace(kCommonX + 5.0 * m, 5.0 * m);
+    EXPECT_EQ(placed, expected);
+  }
+  EXPECT_EQ(alongBoundary, 2);
+  EXPECT_EQ(across, 1);
 }

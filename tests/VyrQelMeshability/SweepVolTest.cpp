@@ -543,13 +543,14 @@ VyrQelListOfTopologicalObject DomainsWhere(VyrTestRegionTopology& solid, Test te
 }  // namespace
 
 // A block with a second, shorter block glued on the left half of its top, swept along its length: the
-// glue splits its top at half length, and the band that floods from a guide of a long side holds the
-// top's face shared with the upper block beside free ones, so it is cut per face. Each face becomes a
-// four-sided domain of its own, once (the top, which the guide search leaves whole, is not given its
-// domains again), at a fine size and whenever the topology is respected. At a coarse size (sides under
-// half the mesh size) a short face is merged with its neighbour across a flat edge between them; here
-// the only such merge, of the top's free half with its shared half, is refused, which refuses the
-// whole sweep.
+// glue splits its top at half length, so the two guides along the top's long edges run over two edges
+// each, through the vertices of the split, and every source corner has its guide. The band between
+// those two guides holds the top's face shared with the upper block beside its free half, so it is cut
+// per face. Each face becomes a four-sided domain of its own, once, at a fine size and whenever the
+// topology is respected. At a coarse size (sides under half the mesh size) a short face is merged with
+// its neighbour across a flat edge between them; here the only such merge, of the top's free half with
+// its shared half, is refused, which refuses the whole sweep and leaves only the domain of the band
+// built before it.
 TEST(SweepVol, ALateralBandWithASharedFaceIsCutPerFaceAndShortFacesMergeOnlyWithinTheirRegion)
 {
   struct Case
@@ -559,7 +560,7 @@ TEST(SweepVol, ALateralBandWithASharedFaceIsCutPerFaceAndShortFacesMergeOnlyWith
     HRESULT result;
     int laterals;
   };
-  for (const Case& c : {Case{1.0, 0, S_OK, 5}, Case{1.0, 1, S_OK, 5}, Case{20.0, 1, S_OK, 5}, Case{20.0, 0, E_FAIL, 0}})
+  for (const Case& c : {Case{1.0, 0, S_OK, 5}, Case{1.0, 1, S_OK, 5}, Case{20.0, 1, S_OK, 5}, Case{20.0, 0, E_FAIL, 1}})
   {
     SCOPED_TRACE(std::to_string(c.meshSize) + (c.respectTopology ? " respecting the topology" : ""));
     VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(
@@ -580,7 +581,7 @@ TEST(SweepVol, ALateralBandWithASharedFaceIsCutPerFaceAndShortFacesMergeOnlyWith
     if (FAILED(c.result))
       continue;
     EXPECT_EQ(swapped, 0);
-    EXPECT_EQ(sweep.GetGuides().Size(), 2);
+    EXPECT_EQ(sweep.GetGuides().Size(), 4);
     // The five lateral faces of the lower block, each in one domain of four sides.
     VyrQelHashPTab faces;
     for (const VyrQelMsbMappedDomain* domain : VyrTyped<VyrQelMsbMappedDomain>(sweep.GetLateralDomains()))
@@ -643,8 +644,10 @@ TEST(SweepVol, CachedMaterialAnglesAreCopiedOutAndMergedInWithoutReplacingKnownO
 // groups that mix faces shared with different regions, trying groups of consistent faces first; on
 // these solids it keeps what the normal removal keeps: the four corner guides of a box and its four
 // lateral domains, the two straight guides of a cylinder wall (a band as high as the guides, beside
-// guides of one length), and the lateral band of a block under a half-length block cut per face at
-// a fine size and refused at a coarse one.
+// guides of one length). The lateral band of a block under a half-length block is cut per face at a
+// fine size and at a coarse one alike: the band between the two guides along its top mixes a face
+// shared with the upper block and a free one, and the groups of consistent faces split it with no
+// merge of short sides, where the normal removal merges them and refuses the sweep.
 TEST(SweepVolDeathTest, TheAggressiveGuideRemovalKeepsTheGuidesAndLateralsOfBoxesAndCylinders)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -688,15 +691,10 @@ TEST(SweepVolDeathTest, TheAggressiveGuideRemovalKeepsTheGuidesAndLateralsOfBoxe
           VyrQelMsbSweepVol sweep(&solid.Manager(), solid.Region(), 0, 0, 0, meshSize);
           unsigned char swapped = 1;
           const HRESULT result = sweep.ComputeWithSourceTarget(source, target, nullptr, swapped);
-          if (meshSize < 2.0)
-          {
-            bool perFace = result == S_OK && sweep.GetLateralDomains().Size() == 5;
-            for (int i = 1; perFace && i <= sweep.GetLateralDomains().Size(); ++i)
-              perFace = static_cast<const VyrQelMsbMappedDomain*>(sweep.GetLateralDomains()[i])->GetFaces().Size() == 1;
-            expect(perFace, "at a fine size the band is cut into its five faces");
-          }
-          else
-            expect(FAILED(result) && sweep.GetLateralDomains().Size() == 0, "at a coarse size the sweep is refused");
+          bool perFace = result == S_OK && sweep.GetLateralDomains().Size() == 5;
+          for (int i = 1; perFace && i <= sweep.GetLateralDomains().Size(); ++i)
+            perFace = static_cast<const VyrQelMsbMappedDomain*>(sweep.GetLateralDomains()[i])->GetFaces().Size() == 1;
+          expect(perFace, "the band is cut into its five faces at a fine and at a coarse size");
         }
         std::exit(faults);
       },

@@ -162,7 +162,7 @@ VyrQelTopWire* VyrQelMsbSweepVol::BuildGuideFromVertex(VyrQelTopVertex* vertex)
       return nullptr;
     bool holds = false;
     for (int k = 0; k < side->GetNumberOf1DSides() && !holds; ++k)
-      holds = side->Get1DSide(k) && side->Get1DSide(k)->IsIn(vertex, 0);
+      holds = side->Get1DSide(k) && side->Get1DSide(k)->IsIn(vertex, 0) >= 0;
     if (holds && holding.size() < 2)
       holding.push_back(side);
   }

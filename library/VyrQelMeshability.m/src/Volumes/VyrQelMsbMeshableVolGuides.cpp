@@ -314,7 +314,7 @@ private:
       const HRESULT chosen = ChooseContinuation(next);
       if (FAILED(chosen))
         return Failing("the continuation of a guide cannot be measured");
-      if (!next || _Wire->IsIn(next))
+      if (!next || _Wire->IsIn(next) >= 0)
       {
         delete _Wire;
         _Wire = nullptr;

@@ -28,6 +28,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTyped.h"
 
 #include <gtest/gtest.h>
 
@@ -1293,6 +1294,47 @@ TEST(TopologySpecificationsRequest, EachEditNamesTheObjectsItMade)
   }
 }
 
+// The merge of the sliver's lower sides with the side it shares with the plate, applied after the
+// simplification: in the topology stored with the merge, the part has joined the edges it made to the
+// plate's bottom, and the link of the connectors no longer names two edges. The merge still names what
+// it made: the bottom edge, whose pieces under the plate are merge edges along the sliver.
+TEST(TopologySpecificationsRequest, AMergeStillNamesWhatItMadeOnceThePartHasJoinedItsEdges)
+{
+  const std::vector<std::vector<std::array<double, 3>>> faces = {
+      {{0, 0, 0}, {10, 0, 0}, {30, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}},
+      {{10, 0, 0}, {20, -0.8, 0}, {30, 0, 0}}};
+  SpecifiedPlate plate(VyrBodyBuilder::PolygonSheets(faces));
+  VyrIQelLocalSpecification* merge = plate.Add(
+      "VyrQelMergeEdgeLocalSpec",
+      {plate.CellNear(1, {20, 0, 0}), plate.CellNear(1, {15, -0.4, 0}), plate.CellNear(1, {25, -0.4, 0})});
+  ASSERT_NE(merge, nullptr);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_EQ(plate.ReportedKeys(), "");
+  const VyrIQelTopologySpecification_var topological(merge);
+  ASSERT_TRUE(topological);
+  bool asked = false;
+  plate.WithTopology(1, [&](VyrQelTopManager*) {
+    VyrQelListOfTopologicalObject objects;
+    ASSERT_EQ(topological->GetTopologicalObjects(objects), S_OK);
+    asked = true;
+    ASSERT_GT(objects.Size(), 0);
+    EXPECT_NEAR(LengthOf(objects), 20.0 + 2.0 * std::hypot(10.0, 0.8), 1e-4);
+    int merged = 0;
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(objects))
+      for (int i = 0; i < edge->GetNumberOfComponents(); ++i)
+      {
+        VyrQelTopEdge* component = nullptr;
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        int orientation = 1;
+        edge->GetComponentAt(i, component, start, end, orientation);
+        merged += component && component->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::Merge)) ? 1 : 0;
+      }
+    EXPECT_EQ(merged, 2);
+  });
+  EXPECT_TRUE(asked);
+}
+
 // A constrained edge must lie between two faces and a constrained vertex must be a vertex: the side
 // the two faces of the split plate share is a fit selection, their free sides and their corners are
 // not, nor is an edge given to the vertex's kind.
@@ -1433,3 +1475,4 @@ TEST(TopologySpecificationsRequest, AGroupingJoinsItsFacesUnlessItKeepsItsConstr
     EXPECT_GT(plate.Elements(), 0);
   }
 }
+

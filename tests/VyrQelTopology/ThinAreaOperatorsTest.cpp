@@ -657,6 +657,63 @@ TEST(PropagationOperators, FullPropagationLeavesAStripThatNothingDecides)
   ExpectTopologySound(sheet.Manager());
 }
 
+// The sliver's strip cut in two areas, with the walk stopped at the second (closed, so not walked),
+// where it keeps what the first area decided. Flat, nothing decides. With the wide face beyond the
+// side along y = 0.4 turned up square, that side is a fold and the other side runs on flat (its faces
+// meet at 180 degrees, no sharp angle), so the flat side goes. Walked to its end, a chain with a side
+// chosen is left alone.
+TEST(PropagationOperators, FullPropagationTakesTheFlatSideOfAStripBesideAFold)
+{
+  const auto folded = [] {
+    return VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                          {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                          {{0, 0.4, 0}, {40, 0.4, 0}, {40, 0.4, 10}, {0, 0.4, 10}}});
+  };
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*body)();
+    bool stopped;
+    int expected;
+  };
+  const Case cases[] = {
+      {"flat, stopped", Sliver, true, VyrQelTopAreaOperSimplifyFullPropagation::kUndecided},
+      {"folded, stopped", folded, true, 2},
+      {"folded, walked to its end", folded, false, VyrQelTopAreaOperSimplifyFullPropagation::kLeave},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Sheet sheet(c.body(), 5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_EQ(sheet.Compute(), 1);
+    VyrQelTopArea* whole = LiveAreas(*sheet.manager).front();
+    VyrQelTopPositionOnArea opposite(*whole->GetPtOnArea(2, 1));
+    ASSERT_EQ(opposite.MoveAbsc(20.0, 1e-9), S_OK);
+    VyrQelTopArea* first = nullptr;
+    VyrQelTopArea* second = nullptr;
+    ASSERT_EQ(whole->Split(20.0, 1, &opposite, first, second, 1), S_OK);
+    ASSERT_TRUE(first && second);
+    VyrQelTopAreaPropagation* chain = sheet.manager->CreatePropagation(first, 1, 0.0);
+    ASSERT_TRUE(chain);
+    ASSERT_EQ(chain->GetNumberOfAreas(), 2);
+    VyrQelTopArea* last = nullptr;
+    chain->GetAreaAt(1, last, nullptr, nullptr);
+    ASSERT_TRUE(last);
+    if (c.stopped)
+      last->Set(VyrQelTopAreaIsClosed);
+    VyrQelTopAreaOperSimplifyFullPropagation oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    int configuration = -2;
+    EXPECT_TRUE(SUCCEEDED(oper.ComputeConfiguration(chain, configuration)));
+    EXPECT_EQ(configuration, c.expected);
+    if (c.stopped)
+      last->Unset(VyrQelTopAreaIsClosed);
+    sheet.manager->DeletePropagation(chain, nullptr);
+    ExpectTopologySound(sheet.Manager());
+  }
+}
+
 // Full propagation carried out on a strip of the sliver, side 1 (along y = 0) or side 2 (along
 // y = 0.4): the side is cut where the strip ends and that stretch goes, so the strip joins the wide
 // face beyond it. A strip that runs the whole length needs no cut.

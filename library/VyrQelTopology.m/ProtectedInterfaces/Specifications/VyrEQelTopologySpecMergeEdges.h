@@ -23,4 +23,7 @@ public:
 private:
   // E_FAIL unless the link is on the connector and designates exactly two edges.
   HRESULT GetEdgesToMerge(VyrQelTopEdge*& first, VyrQelTopEdge*& second);
+  // The edge the merge of the two edges made, found among the edges between the first one's current
+  // vertices; its current edges (or itself when external) are appended to objects.
+  HRESULT FindMergedEdge(VyrQelListOfTopologicalObject& objects);
 };

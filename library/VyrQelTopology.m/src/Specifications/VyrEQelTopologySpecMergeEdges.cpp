@@ -27,6 +27,17 @@ VyrQelTopEdge* ComponentOf(const VyrQelTopEdge* edge, int i)
   edge->GetComponentAt(i, component, first, second, orientation);
   return component;
 }
+
+// A merge edge, or an edge made of pieces among which a merge edge lies: what a merge leaves.
+bool IsMergeProduct(const VyrQelTopEdge* edge)
+{
+  if (IsMergeEdge(edge))
+    return true;
+  for (int i = 0; i < edge->GetNumberOfComponents(); ++i)
+    if (const VyrQelTopEdge* component = ComponentOf(edge, i); component && IsMergeEdge(component))
+      return true;
+  return false;
+}
 }  // namespace
 
 VyrEQelTopologySpecMergeEdges::VyrEQelTopologySpecMergeEdges()
@@ -91,6 +102,36 @@ HRESULT VyrEQelTopologySpecMergeEdges::Apply()
 bool VyrEQelTopologySpecMergeEdges::IsValidSelection(int, VyrBaseUnknown**) { return true; }
 
 HRESULT VyrEQelTopologySpecMergeEdges::GetTopologicalObjects(VyrQelListOfTopologicalObject& objects)
+{
+  const HRESULT found = FindMergedEdge(objects);
+  if (SUCCEEDED(found))
+    return found;
+  // The link names the current objects on its CAD edges: once the merge has replaced the two edges
+  // (and the part has joined what it made to its neighbours), it names the current edges that hold
+  // the merge edges, which are what the merge made as they stand now.
+  VyrIQelLocalSpecification* local = GetLocalSpecification();
+  VyrIQelGeometryLink* link = nullptr;
+  unsigned char onSpecification = 1;
+  const HRESULT linked = GetGeometryLink(link, onSpecification);
+  VyrIQelGeometryLink_var held;
+  held.Attach(link);
+  VyrQelListOfTopologicalObject current;
+  if (!local || onSpecification || FAILED(linked) || !link ||
+      FAILED(VyrQelTopSpecificationTools::GetLinkedObjects(link, local, current)) || current.Size() == 0)
+    return found;
+  for (int i = 0; i < current.Size(); ++i)
+  {
+    VyrQelTopologicalObject* object = current.GetAt(i);
+    if (!object || object->GetDimension() != VyrQelTopologicalDimension::Edge ||
+        !IsMergeProduct(static_cast<VyrQelTopEdge*>(object)))
+      return found;
+  }
+  objects.RemoveAll();
+  objects.Append(current);
+  return S_OK;
+}
+
+HRESULT VyrEQelTopologySpecMergeEdges::FindMergedEdge(VyrQelListOfTopologicalObject& objects)
 {
   objects.RemoveAll();
   VyrQelTopEdge* first = nullptr;

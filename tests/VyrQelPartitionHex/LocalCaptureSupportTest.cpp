@@ -15,8 +15,10 @@
 #include "VyrTestHostPart.h"
 #include "VyrUnicodeString.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -32,6 +34,15 @@ VyrIQelStPartition* OuterFace(const VyrQelTopRegion* region)
       return domain->GetStudioPartition();
   }
   return nullptr;
+}
+
+// A block of 10 mm in the middle of a box of 30 mm, whose volume is the box less the block.
+VyrBody_var BlockInBox()
+{
+  std::vector<std::array<std::array<double, 3>, 2>> boxes;
+  boxes.push_back({std::array<double, 3>{0.0, 0.0, 0.0}, std::array<double, 3>{30.0, 30.0, 30.0}});
+  boxes.push_back({std::array<double, 3>{10.0, 10.0, 10.0}, std::array<double, 3>{20.0, 20.0, 20.0}});
+  return VyrBodyBuilder::Boxes(boxes);
 }
 
 std::string Message(const char* key)
@@ -54,8 +65,8 @@ std::string ReportText(VyrQelPartitionHexMesherADP& mesher, HRESULT& result, int
 // the wrong support. Both blocks together hold the capture whole: they are meshed and unmeshed.
 TEST(PartitionHexLocalCapture, ASelectionThatHoldsHalfAFaceCaptureIsRefused)
 {
-  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "captured", VyrHostCommand::Hex, 5.0,
-                       VyrHostShape::Hexahedra);
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "captured", VyrHostCommand::Hex,
+                       5.0, VyrHostShape::Hexahedra);
   VyrTestHostEdition edition(host);
   ASSERT_EQ(edition.Open(), S_OK);
   const std::vector<VyrQelTopRegion*> regions = edition.Regions();
@@ -120,4 +131,69 @@ TEST(PartitionHexLocalCapture, ASelectionThatHoldsHalfAFaceCaptureIsRefused)
   EXPECT_EQ(mesher.LocalUnMesh(both, 0), S_OK);
   EXPECT_EQ(VyrTestHostEdition::Volumes(regions[0]), 0);
   EXPECT_EQ(VyrTestHostEdition::Volumes(regions[1]), 0);
+}
+
+namespace
+{
+// A face capture on the outer face of the given region, registered as merged with what the face
+// holds so that the mesh already made stays.
+void CaptureOuterFace(VyrQelPartitionHexMesherADP& mesher, const VyrQelTopRegion* region)
+{
+  VyrQelStSpecsManager* specs = mesher.GetStudio()->GetSpecManager();
+  ASSERT_NE(specs, nullptr);
+  VyrIQelStSpec* capture = nullptr;
+  ASSERT_EQ(specs->CreateSpec("VyrQelStudioFaceCaptureSpec", capture), S_OK);
+  ASSERT_NE(capture, nullptr);
+  VyrQelStListOfPartitions faces(1);
+  faces.Add(OuterFace(region));
+  const VyrQelStSpecCompatibility codes[] = {VyrQelStSpecMerged};
+  const bool listed =
+      faces[0] && SUCCEEDED(capture->SetPartitions(faces)) && SUCCEEDED(capture->SetCompatibility(codes));
+  const HRESULT registered = listed ? specs->RegisterSpec(capture) : E_FAIL;
+  capture->Release();  // the specs manager keeps it
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(registered, S_OK);
+}
+}  // namespace
+
+// A local mesh must run without undo when a face capture lies on a region it remeshes with
+// tetrahedra: the free box around a mapped block, whether the box is selected or only the block
+// beside it. Blocks of hexahedra alone need no such care, nor does any selection without a capture.
+TEST(PartitionHexLocalCapture, ACaptureOnATetrahedralRegionTurnsTheUndoOff)
+{
+  struct Case
+  {
+    const char* name;
+    bool nested;
+    bool selectBox;
+    bool expected;
+  };
+  for (const Case& c :
+       {Case{"blocks of hexahedra", false, false, false}, Case{"block beside a free box", true, false, true},
+        Case{"the free box", true, true, true}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestHostPart host(c.nested ? BlockInBox() : VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1),
+                         "captured", VyrHostCommand::Hex, 5.0,
+                         c.nested ? VyrHostShape::HexDominant : VyrHostShape::Hexahedra);
+    VyrTestHostEdition edition(host);
+    ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+    std::vector<VyrQelTopRegion*> regions = edition.Regions();
+    ASSERT_EQ(regions.size(), 2u);
+    if (regions[0]->GetNumberOfDomains() > regions[1]->GetNumberOfDomains())
+      std::swap(regions[0], regions[1]);
+    VyrQelTopRegion* selected = regions[c.selectBox ? 1 : 0];
+    VyrQelTopRegion* outer = regions[c.nested ? 1 : 0];
+    ASSERT_GT(VyrTestHostEdition::Volumes(regions[0]), 0);
+    ASSERT_GT(VyrTestHostEdition::Volumes(regions[1]), 0);
+
+    VyrQelPartitionHexMesherADP& mesher = edition.Mesher();
+    VyrQelListOfTopologicalObject selection;
+    EXPECT_FALSE(mesher.LocalMeshingDeactivateUndo(selection));
+    selection.Append(selected);
+    EXPECT_FALSE(mesher.LocalMeshingDeactivateUndo(selection));  // no capture yet
+    CaptureOuterFace(mesher, outer);
+    EXPECT_EQ(mesher.LocalMeshingDeactivateUndo(selection), c.expected);
+    EXPECT_GT(VyrTestHostEdition::Volumes(outer), 0);
+  }
 }

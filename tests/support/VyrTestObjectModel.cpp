@@ -42,7 +42,7 @@ void VyrTestExpectRegistration(const VyrTestRegistration& row)
   const auto expectKinds = [&row](VyrBaseUnknown* implementation) {
     ASSERT_NE(implementation, nullptr);
     EXPECT_EQ(implementation->GetMetaObject(), row.meta);
-    EXPECT_STREQ(implementation->IsA(), row.chain.front().c_str());
+    EXPECT_STREQ(implementation->IsA(), row.isA ? row.isA : row.chain.front().c_str());
     for (const std::string& kind : row.chain)
       EXPECT_TRUE(implementation->IsAKindOf(kind.c_str())) << kind;
   };

@@ -23,6 +23,7 @@ struct VyrTestRegistration
   VyrMetaClass* meta = nullptr;
   std::vector<std::string> chain;
   VyrBaseUnknown* (*instantiate)(const char* lateType) = nullptr;  // asks a host object for `iid`
+  const char* isA = nullptr;  // what the objects answer to `IsA` where a base names them all alike
 };
 
 template <class Interface>
@@ -43,7 +44,8 @@ VyrTestRegistration VyrTestRegistrationOf(std::vector<const char*> lateTypes, Vy
           creator,
           Class::MetaObject(),
           {Class::ClassName(), Bases::ClassName()...},
-          &VyrTestInstantiateAs<Interface>};
+          &VyrTestInstantiateAs<Interface>,
+          nullptr};
 }
 
 // A plain class that no dictionary entry names: only its meta-object and, when it has a factory, the
@@ -53,8 +55,8 @@ VyrTestRegistration VyrTestClassOf()
 {
   static_assert((std::is_base_of_v<Bases, Class> && ...), "the chain names the C++ bases of the class");
   return {
-      {},     nullptr, VyrCreatorKind::BOA, Class::MetaObject(), {Class::ClassName(), Bases::ClassName()...},
-      nullptr};
+      {},      nullptr, VyrCreatorKind::BOA, Class::MetaObject(), {Class::ClassName(), Bases::ClassName()...},
+      nullptr, nullptr};
 }
 
 // The names along a meta-object's chain of bases, itself first.

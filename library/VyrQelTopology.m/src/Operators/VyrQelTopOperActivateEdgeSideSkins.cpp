@@ -336,7 +336,7 @@ HRESULT VyrQelTopOperActivateEdge::BuildSideSkins(VyrQelTopManagerAlgorithms* al
           VyrQelTopManagerServices::SetNotFlag(kSkinBoundaryUpToDate, skin->GetFlags());
         }
         GrowAcrossFaces(domainFaces, iterations, edgeKey.Key(), faceKey.Key(), frontier, [&](VyrQelTopFace* reached) {
-          if (!skin->IsIn(reached))
+          if (skin->IsIn(reached) < 0)
             skin->AddFace(reached);
           VyrQelTopManagerServices::SetNotFlag(kSkinBoundaryUpToDate, skin->GetFlags());
           return true;

@@ -136,7 +136,7 @@ std::vector<VyrMathVector> NormalsAt(VyrQelTopVertex* vertex, const VyrQelListOf
   {
     VyrQel2DPointOnSupport point;
     double xyz[3] = {0.0, 0.0, 0.0};
-    if (face && face->IsIn(domain) && SUCCEEDED(vertex->GetPointOnSupport(face, point, 0)) &&
+    if (face && face->IsIn(domain) >= 0 && SUCCEEDED(vertex->GetPointOnSupport(face, point, 0)) &&
         SUCCEEDED(point.EvalDirection(xyz)))
       normals.emplace_back(xyz);
   }

@@ -361,9 +361,9 @@ HRESULT VyrQelTopAreaOperCloseDomain::Execute(int)
       int counted = 0;
       for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
       {
-        if (contour->IsVertexIn(snap))
+        if (contour->IsVertexIn(snap) >= 0)
           counted += ContourMadeOfEdgesOf(contour, snap) ? 1 : 0;
-        else if (contour->IsVertexIn(vertex))
+        else if (contour->IsVertexIn(vertex) >= 0)
           counted += ContourMadeOfEdgesOf(contour, vertex) ? 1 : 0;
       }
       if (counted == 2)
@@ -688,7 +688,7 @@ double VyrQelTopAreaOperCloseDomain::AngleBetweenFacesOfVertex(VyrQelTopVertex* 
   vertex->GetConnected(VyrQelTopologicalDimension::Face, around, 0, 0);
   VyrQelListOfTopologicalObject faces(1);
   for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(around))
-    if (face && face->IsActive() && (!domain || domain->IsIn(face)))
+    if (face && face->IsActive() && (!domain || domain->IsIn(face) >= 0))
       faces.Append(face);
   if (faces.Size() == 1)
     return 0.0;

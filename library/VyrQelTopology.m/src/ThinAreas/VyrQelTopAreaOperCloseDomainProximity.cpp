@@ -306,7 +306,7 @@ bool VyrQelTopAreaOperCloseDomain::IsValidProximity(VyrQelTopVertex* vertex, Vyr
         if (SUCCEEDED(sample.LocateOnSupport(nullptr, 0)) && sample.IsLocatedOnSupport())
         {
           VyrQelTessFace* tessFace = sample.GetTessFace();
-          if (!tessFace || !domain->IsIn(tessFace))
+          if (!tessFace || domain->IsIn(tessFace) < 0)
           {
             inside = false;
             break;

@@ -158,7 +158,15 @@ HRESULT VyrEQelStMeshAroundHoleRule::CheckDefinition(VyrQelRulesSet*, VyrQelErro
 HRESULT VyrEQelStMeshAroundHoleRule::CheckWarnings(VyrQelRulesSet* rules, VyrQelError*& error, VyrBaseUnknown* units)
 {
   VYR_TRY(VyrQelRulesSetServicesPrivate::CheckHolePerimeterWarnings(this, rules, error, units));
-  return VyrQelRulesSetServicesPrivate::CheckHoleLayersWarnings(this, rules, error, units);
+  // The rows' check starts from no warning: the perimeter's stays the output unless the rows give
+  // one of their own.
+  VyrQelError* perimeter = error;
+  const HRESULT rows = VyrQelRulesSetServicesPrivate::CheckHoleLayersWarnings(this, rules, error, units);
+  if (!error)
+    error = perimeter;
+  else if (perimeter)
+    perimeter->Release();
+  return rows;
 }
 
 HRESULT VyrEQelStMeshAroundHoleRule::DisplayText(VyrUnicodeString& text, VyrBaseUnknown* units) const

@@ -102,7 +102,15 @@ HRESULT VyrEQelStMeshAroundOblongHoleRule::CheckWarnings(VyrQelRulesSet* rules, 
                                                          VyrBaseUnknown* units)
 {
   VYR_TRY(VyrQelRulesSetServicesPrivate::CheckHolePerimeterWarnings(this, rules, error, units));
-  return VyrQelRulesSetServicesPrivate::CheckHoleLayersWarnings(this, rules, error, units);
+  // The rows' check starts from no warning: the perimeter's stays the output unless the rows give
+  // one of their own.
+  VyrQelError* perimeter = error;
+  const HRESULT rows = VyrQelRulesSetServicesPrivate::CheckHoleLayersWarnings(this, rules, error, units);
+  if (!error)
+    error = perimeter;
+  else if (perimeter)
+    perimeter->Release();
+  return rows;
 }
 
 HRESULT VyrEQelStMeshAroundOblongHoleRule::DisplayText(VyrUnicodeString& text, VyrBaseUnknown* units) const

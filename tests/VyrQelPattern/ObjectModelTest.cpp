@@ -26,7 +26,6 @@
 #include "VyrEQelStRule.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelStSpec.h"
-#include "VyrQelExtIRule.h"
 #include "VyrQelExtIStSpec.h"
 #include "VyrQelStMappedCircularSpec.h"
 #include "VyrQelStMappedSpec.h"
@@ -40,8 +39,8 @@ namespace
 {
 constexpr VyrCreatorKind kBOA = VyrCreatorKind::BOA;
 
-// The studio rule base and the host's rule base under it.
-#define VYR_STUDIO_RULE VyrEQelStRule, VyrQelExtIRule, VyrIQelRule
+// The studio rule base, a kind of the rule interface alone.
+#define VYR_STUDIO_RULE VyrEQelStRule, VyrIQelRule
 // The pattern, partitioning and mapped specification bases, each down to the studio's spec interface.
 #define VYR_PATTERN_SPEC VyrQelStPatternSpec, VyrQelExtIStSpec, VyrIQelStSpec
 #define VYR_PARTITIONING_SPEC VyrQelStPartitioningSpec, VyrQelExtIStSpec, VyrIQelStSpec

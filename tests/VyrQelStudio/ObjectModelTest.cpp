@@ -96,23 +96,23 @@ TEST(StudioObjectModel, EveryExtensionIsMadeOnItsLateTypesAsAKindOfItsClasses)
                                                         "VyrQelTopology_Memory", "VyrQelPartitionHexTopology",
                                                         "VyrQelPartitionHexTopologyObj"},
                                                        kBOA),
-      // The specifications.
-      VyrTestRegistrationOf<VyrEQelStDistributionSpec, VyrIQelStSpec, VyrQelExtIStSpec, VyrIQelStSpec>(
+      // The specifications; the first five are kinds of the spec interface alone.
+      VyrTestRegistrationOf<VyrEQelStDistributionSpec, VyrIQelStSpec, VyrIQelStSpec>(
           {"VyrQelStudioDistributionSpec", "VyrQelStudioDistributionSpecObj",
            "VyrQelStudioDistributionSpecMinimalObj", "VyrQelStudioDistributionSpec_Memory"},
           kBOA),
-      VyrTestRegistrationOf<VyrEQelStMoveNodeSpec, VyrIQelStSpec, VyrQelExtIStSpec, VyrIQelStSpec>(
+      VyrTestRegistrationOf<VyrEQelStMoveNodeSpec, VyrIQelStSpec, VyrIQelStSpec>(
           {"VyrQelStudioNodeTransformationSpec", "VyrQelStudioNodeTransformationSpecObj",
            "VyrQelStudioNodeTransformationSpec_Memory"},
           kBOA),
-      VyrTestRegistrationOf<VyrEQelStMapping1DSpec, VyrIQelStSpec, VyrQelExtIStSpec, VyrIQelStSpec>(
+      VyrTestRegistrationOf<VyrEQelStMapping1DSpec, VyrIQelStSpec, VyrIQelStSpec>(
           {"VyrQelStudioPropagationSpec", "VyrQelStudioPropagationSpec_Memory"}, kBOA),
-      VyrTestRegistrationOf<VyrEQelStBoundaryLayerSpec, VyrIQelStSpec, VyrQelExtIStSpec, VyrIQelStSpec>(
+      VyrTestRegistrationOf<VyrEQelStBoundaryLayerSpec, VyrIQelStSpec, VyrIQelStSpec>(
           {"VyrQelStudioBoundaryLayerSpec", "VyrQelStudioBoundaryLayerSpecObj",
            "VyrQelStudioBoundaryLayerSpec_Memory"},
           kBOA),
-      VyrTestRegistrationOf<VyrEQelStSeamWeldSpec, VyrIQelStSpec, VyrEQelStBoundaryLayerSpec,
-                            VyrQelExtIStSpec, VyrIQelStSpec>({"VyrQelExternalCurveWeldLocalSpec"}, kBOA),
+      VyrTestRegistrationOf<VyrEQelStSeamWeldSpec, VyrIQelStSpec, VyrIQelStSpec>(
+          {"VyrQelExternalCurveWeldLocalSpec"}, kBOA),
       VyrTestRegistrationOf<VyrEQelStSeamWeldSpecServices, VyrIQelStSeamWeldSpecServices,
                             VyrIQelStSeamWeldSpecServices>({"VyrQelExternalCurveWeldLocalSpec"}, kBOA),
       VyrTestRegistrationOf<VyrEQelStMeshAroundHoleSpec, VyrIQelStSpec, VyrQelExtIStSpec, VyrIQelStSpec>(
@@ -127,23 +127,25 @@ TEST(StudioObjectModel, EveryExtensionIsMadeOnItsLateTypesAsAKindOfItsClasses)
                             VyrIQelStudioSupportManager>({"VyrQelTopologyMesher"}, kBOA),
       VyrTestRegistrationOf<VyrEQelStudioOfMeshStream, VyrIQelStreamComponent, VyrIQelStreamComponent>(
           {"VyrQelTopologyMesher", "VyrQelSurfaceRulesMesher_Memory"}, kBOA),
-      // The rules: most on the studio rule base, two straight on the host's rule base.
-      VyrTestRegistrationOf<VyrEQelStSplitRule, VyrIQelRule, VyrEQelStRule, VyrQelExtIRule, VyrIQelRule>(
+      // The rules. The studio rule base and the surface mesher's rule are kinds of the rule interface
+      // alone, not of the host's rule base their code derives from; the follow-up rule is a kind of that
+      // base too.
+      VyrTestRegistrationOf<VyrEQelStSplitRule, VyrIQelRule, VyrEQelStRule, VyrIQelRule>(
           {"VyrQelStSplitRule", "VyrQelStSplitInvalidRule"}, kBOA),
-      VyrTestRegistrationOf<VyrEQelStSplitSurfaceLayersRule, VyrIQelRule, VyrEQelStRule, VyrQelExtIRule,
-                            VyrIQelRule>({"VyrQelStSplitSurfaceLayersRule"}, kBOA),
-      VyrTestRegistrationOf<VyrEQelStFreeOptimizationRule, VyrIQelRule, VyrEQelStRule, VyrQelExtIRule,
-                            VyrIQelRule>({"VyrQelStFreeOptimizationRule"}, kBOA),
-      VyrTestRegistrationOf<VyrEQelStNodalDeviationRule, VyrIQelRule, VyrEQelStRule, VyrQelExtIRule,
-                            VyrIQelRule>({"VyrQelStNodalDeviationRule"}, kBOA),
+      VyrTestRegistrationOf<VyrEQelStSplitSurfaceLayersRule, VyrIQelRule, VyrEQelStRule, VyrIQelRule>(
+          {"VyrQelStSplitSurfaceLayersRule"}, kBOA),
+      VyrTestRegistrationOf<VyrEQelStFreeOptimizationRule, VyrIQelRule, VyrEQelStRule, VyrIQelRule>(
+          {"VyrQelStFreeOptimizationRule"}, kBOA),
+      VyrTestRegistrationOf<VyrEQelStNodalDeviationRule, VyrIQelRule, VyrEQelStRule, VyrIQelRule>(
+          {"VyrQelStNodalDeviationRule"}, kBOA),
       VyrTestRegistrationOf<VyrEQelStOpimizeFollowUpBySplitRule, VyrIQelRule, VyrQelExtIRule, VyrIQelRule>(
           {"VyrQelStOpimizeFollowUpBySplitRule"}, kBOA),
-      VyrTestRegistrationOf<VyrEQelStMeshAroundHoleRule, VyrIQelRule, VyrEQelStRule, VyrQelExtIRule,
-                            VyrIQelRule>({"VyrQelStMeshAroundHoleRule"}, kBOA),
-      VyrTestRegistrationOf<VyrEQelStMeshAroundOblongHoleRule, VyrIQelRule, VyrEQelStRule, VyrQelExtIRule,
-                            VyrIQelRule>({"VyrQelStMeshAroundOblongHoleRule"}, kBOA),
-      VyrTestRegistrationOf<VyrEQelSurfaceStRule, VyrIQelRule, VyrQelExtIRule, VyrIQelRule>(
-          {"VyrQelSurfaceMesherRule"}, kBOA),
+      VyrTestRegistrationOf<VyrEQelStMeshAroundHoleRule, VyrIQelRule, VyrEQelStRule, VyrIQelRule>(
+          {"VyrQelStMeshAroundHoleRule"}, kBOA),
+      VyrTestRegistrationOf<VyrEQelStMeshAroundOblongHoleRule, VyrIQelRule, VyrEQelStRule, VyrIQelRule>(
+          {"VyrQelStMeshAroundOblongHoleRule"}, kBOA),
+      VyrTestRegistrationOf<VyrEQelSurfaceStRule, VyrIQelRule, VyrIQelRule>({"VyrQelSurfaceMesherRule"},
+                                                                            kBOA),
       // Plain classes the studio makes itself.
       VyrTestClassOf<VyrQelStudioOfMesh, VyrQelStudioBase, VyrIQelStudio>(),
       VyrTestClassOf<VyrQelStudioPartitionManager, VyrIQelStPartitionManager>(),

@@ -48,7 +48,7 @@
 #include <new>
 #include <vector>
 
-VYR_DEFINE_EXTENSION(VyrEQelStFaceCaptureSpec, VyrQelExtIStSpec, "VyrQelStudioFaceCaptureSpec");
+VYR_DEFINE_EXTENSION(VyrEQelStFaceCaptureSpec, VyrIQelStSpec, "VyrQelStudioFaceCaptureSpec");
 VYR_REGISTER_BOA(VyrIQelStSpec, VyrEQelStFaceCaptureSpec);
 
 namespace

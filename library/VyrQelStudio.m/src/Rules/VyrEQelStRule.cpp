@@ -11,7 +11,7 @@
 
 #include <string>
 
-VYR_DEFINE_EXTENSION(VyrEQelStRule, VyrQelExtIRule, "VyrQelStRule");
+VYR_DEFINE_EXTENSION(VyrEQelStRule, VyrIQelRule, "VyrQelStRule");
 
 namespace
 {

@@ -12,7 +12,7 @@
 
 #include <new>
 
-VYR_DEFINE_EXTENSION(VyrEQelSurfaceStRule, VyrQelExtIRule, "VyrQelSurfaceMesherRule");
+VYR_DEFINE_EXTENSION(VyrEQelSurfaceStRule, VyrIQelRule, "VyrQelSurfaceMesherRule");
 VYR_REGISTER_BOA(VyrIQelRule, VyrEQelSurfaceStRule);
 
 namespace

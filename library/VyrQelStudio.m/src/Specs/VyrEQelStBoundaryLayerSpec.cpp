@@ -31,7 +31,7 @@
 #include <numeric>
 #include <vector>
 
-VYR_DEFINE_EXTENSION(VyrEQelStBoundaryLayerSpec, VyrQelExtIStSpec, "VyrQelStudioBoundaryLayerSpec",
+VYR_DEFINE_EXTENSION(VyrEQelStBoundaryLayerSpec, VyrIQelStSpec, "VyrQelStudioBoundaryLayerSpec",
                      "VyrQelStudioBoundaryLayerSpecObj", "VyrQelStudioBoundaryLayerSpec_Memory");
 VYR_REGISTER_BOA(VyrIQelStSpec, VyrEQelStBoundaryLayerSpec);
 

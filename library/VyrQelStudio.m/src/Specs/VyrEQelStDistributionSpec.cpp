@@ -32,7 +32,7 @@
 #include <new>
 #include <vector>
 
-VYR_DEFINE_EXTENSION(VyrEQelStDistributionSpec, VyrQelExtIStSpec, "VyrQelStudioDistributionSpec",
+VYR_DEFINE_EXTENSION(VyrEQelStDistributionSpec, VyrIQelStSpec, "VyrQelStudioDistributionSpec",
                      "VyrQelStudioDistributionSpecObj", "VyrQelStudioDistributionSpecMinimalObj",
                      "VyrQelStudioDistributionSpec_Memory");
 VYR_REGISTER_BOA(VyrIQelStSpec, VyrEQelStDistributionSpec);

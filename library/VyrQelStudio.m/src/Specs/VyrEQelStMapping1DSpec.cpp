@@ -33,7 +33,7 @@
 #include <new>
 #include <numeric>
 
-VYR_DEFINE_EXTENSION(VyrEQelStMapping1DSpec, VyrQelExtIStSpec, "VyrQelStudioPropagationSpec",
+VYR_DEFINE_EXTENSION(VyrEQelStMapping1DSpec, VyrIQelStSpec, "VyrQelStudioPropagationSpec",
                      "VyrQelStudioPropagationSpec_Memory");
 VYR_REGISTER_BOA(VyrIQelStSpec, VyrEQelStMapping1DSpec);
 

@@ -31,7 +31,7 @@
 
 #include <memory>
 
-VYR_DEFINE_EXTENSION(VyrEQelStMoveNodeSpec, VyrQelExtIStSpec, "VyrQelStudioNodeTransformationSpec",
+VYR_DEFINE_EXTENSION(VyrEQelStMoveNodeSpec, VyrIQelStSpec, "VyrQelStudioNodeTransformationSpec",
                      "VyrQelStudioNodeTransformationSpecObj", "VyrQelStudioNodeTransformationSpec_Memory");
 VYR_REGISTER_BOA(VyrIQelStSpec, VyrEQelStMoveNodeSpec);
 

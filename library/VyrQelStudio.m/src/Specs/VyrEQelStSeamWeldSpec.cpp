@@ -23,7 +23,7 @@
 #include <new>
 #include <vector>
 
-VYR_DEFINE_EXTENSION(VyrEQelStSeamWeldSpec, VyrEQelStBoundaryLayerSpec, "VyrQelExternalCurveWeldLocalSpec");
+VYR_DEFINE_EXTENSION(VyrEQelStSeamWeldSpec, VyrIQelStSpec, "VyrQelExternalCurveWeldLocalSpec");
 VYR_REGISTER_BOA(VyrIQelStSpec, VyrEQelStSeamWeldSpec);
 
 namespace

@@ -26,6 +26,8 @@
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelSweep3DMesherADP.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopologicalObject.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestHostPart.h"
 #include "VyrTestOpenStudio.h"
@@ -37,6 +39,7 @@
 
 #include <array>
 #include <map>
+#include <numbers>
 #include <string>
 #include <memory>
 #include <vector>
@@ -91,10 +94,13 @@ struct VyrTestSweepCaptureAccess
     mesher->_StatusOnly = statusOnly ? 1 : 0;
     return mesher->AddConstraints(tags);
   }
-  HRESULT Remove(VyrRawCollint tags)
+  HRESULT Remove(VyrRawCollint tags, int* removedCount = nullptr)
   {
     VyrRawCollint removed;
-    return mesher->RemoveConstraints(tags, removed);
+    const HRESULT result = mesher->RemoveConstraints(tags, removed);
+    if (removedCount)
+      *removedCount = removed.Size();
+    return result;
   }
   // The failure byte after posting a code.
   bool Post(int code)
@@ -369,6 +375,56 @@ TEST(SweepMesherVolume, AVolumeLeftPartlyMeshedFailsWithOneErrorNamingItsCause)
     EXPECT_EQ(errors[0]->GetKey(), withTopology ? "ERR_0003" : "Sweep3DERR_0037");
   }
   VyrQelErrorServices::ClearReportedErrors();
+  topology->Remove();
+  topology->Release();
+  object->Release();
+}
+
+// On a box's sweep topology, a constraint edge is taken out by its tag, and restoring it is accepted;
+// a tag that names no edge is passed over by both.
+TEST(SweepCaptures, AConstraintEdgeIsTakenOutByItsTagAndHandedBack)
+{
+  VyrTestHostPart host(VyrBodyBuilder::Box(10.0, 20.0, 30.0), "box");
+  VyrQelTessSupport support;
+  auto* definition = new VyrQelSupportDefinition(host.Support(), 0, nullptr);
+  support.SetSupport(definition);
+  definition->Release();
+  ASSERT_EQ(support.SetParameters(0.0, 0.05, 0.5, 0, 5.0, std::numbers::pi / 4.0), S_OK);
+  auto* object = new VyrObject("VyrTestSweepVolumeTopologyObj", "VyrQelSweep3DTopology");
+  VyrIQelTopology* topology = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology)), S_OK);
+  ASSERT_EQ(topology->Initialize(host.Part(), &support), S_OK);
+  // The build stops at the regrouping, as nothing tells the source, with the box's faces and edges made.
+  topology->Build();
+  {
+    VyrQelTopManager* manager = topology->GetTopologyManager();
+    ASSERT_NE(manager, nullptr);
+    VyrQelTopologicalObject* edge = nullptr;
+    VyrQelTopologicalObject* vertex = nullptr;
+    for (unsigned tag = 1; tag < 1000 && (!edge || !vertex); ++tag)
+      if (VyrQelTopologicalObject* found = manager->GetObjectFromStreamNumber(tag))
+      {
+        if (!edge && found->GetDimension() == VyrQelTopologicalDimension::Edge && found->IsActive())
+          edge = found;
+        else if (!vertex && found->GetDimension() == VyrQelTopologicalDimension::Vertex)
+          vertex = found;
+      }
+    ASSERT_NE(edge, nullptr);
+    ASSERT_NE(vertex, nullptr);
+    const int tag = static_cast<int>(*edge->GetStreamNumber());
+    const int notAnEdge = static_cast<int>(*vertex->GetStreamNumber());
+
+    VyrTestPartStudio studio("sweep");
+    VyrTestSweepCaptureAccess access(host.Part(), studio.test->studio, {}, {});
+    access.SetTopology(topology);
+    int removed = -1;
+    EXPECT_EQ(access.Remove({notAnEdge, tag}, &removed), S_OK);
+    EXPECT_EQ(removed, 1);
+    EXPECT_FALSE(edge->IsActive());
+    // The restore hands the edge back to the topology (no completely meshed face lies around it);
+    // whether it comes back is the topology's answer.
+    EXPECT_EQ(access.Restore({notAnEdge, tag, tag}, false), S_OK);
+  }
   topology->Remove();
   topology->Release();
   object->Release();

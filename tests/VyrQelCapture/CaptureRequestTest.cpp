@@ -865,7 +865,8 @@ constexpr int kAlongY = 5;           // kHeight / kLayerSide
 class CubeLayer
 {
 public:
-  CubeLayer(Model& model, VyrQelPath* plate, VyrCell* face)
+  // `columns` of cubes from x = 0, all of them by default.
+  CubeLayer(Model& model, VyrQelPath* plate, VyrCell* face, int columns = kAlongX)
   {
     model.Manager()->CreateMeshPart("cubes", "3D", nullptr, _part);
     VyrIQelMesh* mesh = _part->GetMesh();
@@ -880,12 +881,14 @@ public:
     std::vector<VyrQelNode*> grid;
     for (int k = 0; k <= 1; ++k)
       for (int j = 0; j <= kAlongY; ++j)
-        for (int i = 0; i <= kAlongX; ++i)
+        for (int i = 0; i <= columns; ++i)
           grid.push_back(nodeAt(i, j, k));
-    auto at = [&grid](int i, int j, int k) { return grid[(k * (kAlongY + 1) + j) * (kAlongX + 1) + i]; };
+    auto at = [&grid, columns](int i, int j, int k) {
+      return grid[(k * (kAlongY + 1) + j) * (columns + 1) + i];
+    };
     VyrIQelConnectivity* hexahedron = VyrQelConnectivityServices::GetConnectivity("HE8");
     for (int j = 0; j < kAlongY; ++j)
-      for (int i = 0; i < kAlongX; ++i)
+      for (int i = 0; i < columns; ++i)
       {
         VyrQelNode* corners[8] = {at(i, j, 1),     at(i + 1, j, 1),     at(i + 1, j + 1, 1), at(i, j + 1, 1),
                                   at(i, j, 0),     at(i + 1, j, 0),     at(i + 1, j + 1, 0), at(i, j + 1, 0)};
@@ -1136,6 +1139,28 @@ TEST(FaceCaptureRequest, ACaptureThatCannotApplyGivesItsErrorAndLeavesThePlateMe
     EXPECT_EQ(ElementCorners(part), unchanged);
     plate->Release();
   }
+}
+
+// A source whose cubes cover only the plate's left half cannot give the face all its elements: the
+// capture reports the face it left incomplete, the spec is not meshed, and the request still meshes
+// the plate.
+TEST(FaceCaptureRequest, ASourceOnHalfTheFaceReportsTheIncompleteCapture)
+{
+  Model model;
+  VyrBody_var body = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* part = model.AddPart("part", body.Get(), 7.0);
+  VyrQelPath* plate = part->GetSupport(1);
+  ASSERT_NE(plate, nullptr);
+  CubeLayer source(model, plate, body->GetCell(2, 1), kAlongX / 2);
+  ASSERT_EQ(source.UpperFaces().size(), 25u);
+  VyrIQelLocalSpecification* spec = AskFaceCapture(model, part, plate, body.Get(), source.Part(), 0.5, 1);
+  ASSERT_NE(spec, nullptr);
+  EXPECT_TRUE(SUCCEEDED(model.Mesh(part))) << ReportedKeys();
+  EXPECT_NE(ReportedKeys().find("FaceCaptureERR_0003"), std::string::npos) << ReportedKeys();
+  const VyrIQelLocalSpecificationPrivate_var state(spec);
+  EXPECT_TRUE(state && !state->IsMeshed());
+  EXPECT_FALSE(ElementsOf(part).empty());
+  plate->Release();
 }
 
 TEST(FaceCaptureSpec, RefusesFaceListsThatDoNotMatchAndCapturesOnlyAsAWhole)

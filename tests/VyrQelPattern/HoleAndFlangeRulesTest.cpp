@@ -38,6 +38,7 @@
 #include "VyrTestAnsweringStudio.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestHoleRuleWarnings.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
 #include "VyrTestMeshPart.h"
@@ -1162,22 +1163,8 @@ TEST(Mesh3DHoleRule, ARingFaceOnAHoleWithAShortEdgeTakesLayersAlongTheAxis)
 TEST(Mesh3DHoleRule, TheHoleRulesWarnOfHolesTooSmallAndRowsTooHighOrTooThin)
 {
   FeatureStudio s;
-  VyrIQelRule* mesherRule = nullptr;
-  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelSurfaceMesherRule", mesherRule), S_OK);
-  const double minimum = 1.0;
-  mesherRule->SetParameter("MinMeshSizeValue", 1, &minimum);
-  VyrQelRulesSet_var sized;
-  sized.Attach(new VyrQelRulesSet());
-  sized->AddRule(mesherRule);
-  mesherRule->Release();
-  const struct
-  {
-    const char* name;
-    double smallest;
-    int nbRows;
-    std::vector<double> heights;
-    const char* key;
-  } cases[] = {
+  VyrQelRulesSet_var sized = VyrTestLeastSizeRules(1.0);
+  const VyrTestHoleRuleCase cases[] = {
       {"holes from 3", 3.0, 0, {}, ""},
       {"holes from 2", 2.0, 0, {}, "RuleERR_0003"},
       {"two rows of 2.5 beside holes up to 10", 3.0, 2, {2.5, 2.5}, ""},
@@ -1189,12 +1176,7 @@ TEST(Mesh3DHoleRule, TheHoleRulesWarnOfHolesTooSmallAndRowsTooHighOrTooThin)
     SCOPED_TRACE(c.name);
     VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {c.smallest, 10.0});
     ASSERT_NE(rule, nullptr);
-    const int eight = 8;
-    rule->SetParameter("NbMinElements", 1, &eight);
-    rule->SetParameter("NbRows", 1, &c.nbRows);
-    const char* names[] = {"Heigth1", "Heigth2", "Heigth3"};
-    for (std::size_t k = 0; k < c.heights.size(); ++k)
-      rule->SetParameter(names[k], 1, &c.heights[k]);
+    VyrTestSetHoleRows(rule, c);
     VyrQelError* error = nullptr;
     ASSERT_EQ(rule->CheckWarnings(sized, error, nullptr), S_OK);
     EXPECT_EQ(Key(error), c.key);

@@ -5,6 +5,7 @@
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrTestHoleRuleWarnings.h"
 
 #include <gtest/gtest.h>
 
@@ -25,24 +26,8 @@ std::string Key(VyrQelError* error)
 
 TEST(HoleRuleWarnings, TheWasherRulesWarnOfHolesTooSmallAndRowsTooHighOrTooThin)
 {
-  // Rules whose least mesh size is 1.
-  VyrIQelRule* mesherRule = nullptr;
-  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelSurfaceMesherRule", mesherRule), S_OK);
-  const double minimum = 1.0;
-  mesherRule->SetParameter("MinMeshSizeValue", 1, &minimum);
-  VyrQelRulesSet_var sized;
-  sized.Attach(new VyrQelRulesSet());
-  sized->AddRule(mesherRule);
-  mesherRule->Release();
-
-  const struct
-  {
-    const char* name;
-    double smallest;
-    int nbRows;
-    std::vector<double> heights;
-    const char* key;
-  } cases[] = {
+  VyrQelRulesSet_var sized = VyrTestLeastSizeRules(1.0);
+  const VyrTestHoleRuleCase cases[] = {
       {"holes from 3", 3.0, 0, {}, ""},
       {"holes from 2", 2.0, 0, {}, "RuleERR_0003"},
       {"holes from 2 with sound rows", 2.0, 2, {2.5, 2.5}, "RuleERR_0003"},
@@ -64,12 +49,7 @@ TEST(HoleRuleWarnings, TheWasherRulesWarnOfHolesTooSmallAndRowsTooHighOrTooThin)
       selection->SetParameterRange(1, flags, range);
       rule->SetSelection(selection);
       selection->Release();
-      const int eight = 8;
-      rule->SetParameter("NbMinElements", 1, &eight);
-      rule->SetParameter("NbRows", 1, &c.nbRows);
-      const char* names[] = {"Heigth1", "Heigth2", "Heigth3"};
-      for (std::size_t k = 0; k < c.heights.size(); ++k)
-        rule->SetParameter(names[k], 1, &c.heights[k]);
+      VyrTestSetHoleRows(rule, c);
       VyrQelError* error = nullptr;
       EXPECT_EQ(rule->CheckWarnings(sized, error, nullptr), S_OK);
       EXPECT_EQ(Key(error), c.key);

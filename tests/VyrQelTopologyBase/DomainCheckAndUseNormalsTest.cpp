@@ -48,16 +48,11 @@ TEST(DomainCheck, AFaceThatDoesNotListTheDomainIsAFailureAtAnyPlace)
 TEST(DomainCheck, AVertexOfDegreeOneWhoseOtherEdgesBoundAnotherDomainIsInvalid)
 {
   LoadedBox box;
-  VyrQelTopFace* bottom = nullptr;
-  VyrQelTopDomainContour* contour = nullptr;
-  VyrQelTopDomain* domain = nullptr;
-  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, bottom, contour, domain));
-  double onSide[3] = {0.0, 10.0, 15.0};
-  VyrQelTopFace* side = box.manager->RecoverTopFaceFromCoordinates(onSide);
-  ASSERT_NE(side, nullptr);
-  VyrQelTopDomainContour* sideContour = nullptr;
-  VyrQelTopDomain* other = box.DomainOn(side, sideContour);
-  ASSERT_NE(other, nullptr);
+  BoxDomain bottom;
+  BoxDomain side;
+  ASSERT_NO_FATAL_FAILURE(BottomAndSideDomains(box, bottom, side));
+  VyrQelTopDomain* domain = bottom.domain;
+  VyrQelTopDomain* other = side.domain;
   EXPECT_EQ(domain->CheckValidity(1), 0);
   EXPECT_EQ(other->CheckValidity(1), 0);
 

@@ -360,15 +360,12 @@ TEST(DomainContour, RemovingUsesByIndexReleasesEachOnceAndKeepsTheOrder)
 TEST(DomainContour, JoiningTwoContoursMakesANewContourOfBothInCyclicOrder)
 {
   LoadedBox box;
-  VyrQelTopFace* face = nullptr;
-  VyrQelTopDomainContour* contour = nullptr;
-  VyrQelTopDomain* domain = nullptr;
-  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, face, contour, domain));
-  double side[3] = {0.0, 10.0, 15.0};
-  VyrQelTopFace* sideFace = box.manager->RecoverTopFaceFromCoordinates(side);
-  ASSERT_NE(sideFace, nullptr);
-  VyrQelTopDomainContour* other = nullptr;
-  ASSERT_NE(box.DomainOn(sideFace, other), nullptr);
+  BoxDomain bottom;
+  BoxDomain side;
+  ASSERT_NO_FATAL_FAILURE(BottomAndSideDomains(box, bottom, side));
+  VyrQelTopDomainContour* contour = bottom.contour;
+  VyrQelTopDomainContour* other = side.contour;
+  VyrQelTopDomain* domain = bottom.domain;
   ASSERT_EQ(contour->GetNumberOfComponents(), 4);
   ASSERT_EQ(other->GetNumberOfComponents(), 4);
   std::vector<VyrQelTopEdgeUse*> mine;

@@ -249,3 +249,23 @@ inline void DomainOnBottom(LoadedBox& box, VyrQelTopFace*& face, VyrQelTopDomain
   domain = box.DomainOn(face, contour);
   ASSERT_NE(domain, nullptr);
 }
+
+// A domain of the box, with its face and contour.
+struct BoxDomain
+{
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = nullptr;
+};
+
+// The bottom domain and the domain on the box's face x = 0 beside it (they share the edge along y
+// at the origin), the second found from a point of its face. Call it under ASSERT_NO_FATAL_FAILURE.
+inline void BottomAndSideDomains(LoadedBox& box, BoxDomain& bottom, BoxDomain& side)
+{
+  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, bottom.face, bottom.contour, bottom.domain));
+  double onSide[3] = {0.0, 10.0, 15.0};
+  side.face = box.manager->RecoverTopFaceFromCoordinates(onSide);
+  ASSERT_NE(side.face, nullptr);
+  side.domain = box.DomainOn(side.face, side.contour);
+  ASSERT_NE(side.domain, nullptr);
+}

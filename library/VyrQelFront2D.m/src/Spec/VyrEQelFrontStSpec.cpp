@@ -24,7 +24,7 @@
 #include <cstring>
 #include <string>
 
-VYR_DEFINE_EXTENSION(VyrEQelFrontStSpec, VyrQelExtIStSpec, "VyrQelStudioFrontQuadSpec", "VyrQelStudioFrontTriaSpec",
+VYR_DEFINE_EXTENSION(VyrEQelFrontStSpec, VyrIQelStSpec, "VyrQelStudioFrontQuadSpec", "VyrQelStudioFrontTriaSpec",
                      "VyrQelStudioFrontQuadOnlySpec", "VyrQelStudioFrontQuadSpecObj", "VyrQelStudioFrontQuadNewSpec",
                      "VyrQelStudioFrontQuadNewSpecObj", "VyrQelStudioFrontTriaSpecObj",
                      "VyrQelStudioFrontQuadOnlySpecObj", "VyrQelStudioFrontQuadSplitSpecObj",

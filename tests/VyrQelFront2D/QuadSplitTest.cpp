@@ -12,6 +12,8 @@
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
+#include "VyrScopeExit.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -227,4 +230,74 @@ TEST(QuadSplit, MeshedAgainAPointOfAnEdgeFindsItsPlaceAlongTheEdgeFromTheKeptCoo
     EXPECT_EQ(point->GetTessTriangle(), kept.GetTessTriangle());
   }
   EXPECT_GE(checked, count / 2);
+}
+
+TEST(QuadSplit, TheRowsOfLayersRoundAHoleAreMeshedFirstAndTheRestIsSplit)
+{
+  // The 100 x 60 plate meshed every 10 with a hole of 16 nodes that asks for two rows of layers, 2
+  // and 3 deep: the rows are meshed first and kept as they are, and the rest of the face, inside the
+  // plate's boundary and the second row, is meshed coarse and split, all in quadrangles.
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::PlateWithHole());
+  ASSERT_NE(support, nullptr);
+  VyrTestStudio test;
+  const VyrScopeExit remove([&test] { test.studio->Remove(); });
+  test.studio->SetGeomSupport(support.get());
+  ASSERT_EQ(test.studio->SetMeshSize(10.0), S_OK);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::SetCriteria(test.studio, 0), S_OK);
+  VyrQelStSpecsManager* specs = test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
+  const std::vector<std::array<double, 3>> outer = VyrTestRectangle(100.0, 60.0, 10.0);
+  const std::vector<std::array<double, 3>> hole = VyrTestHole(50.0, 30.0, 10.0, 16);
+  VyrTestBoundaryMesh* boundary = nullptr;
+  VyrQelExtIStPartition2D* face = VyrTestMeshedContoursFace(
+      test, *specs, support.get(), {{VyrTestClosedEdge(test, 2, outer), outer}, {VyrTestClosedEdge(test, 3, hole), hole}},
+      boundary);
+  ASSERT_NE(face, nullptr);
+  boundary->contourLayers = {0, 2};
+  boundary->contourLayerSizes = {0.0, 0.0, 0.0, 0.0, 2.0, 3.0, 0.0, 0.0};
+
+  VyrQelF2DMesher mesher;
+  int status = -1;
+  ASSERT_EQ(VyrEQelFrontStSpec::MeshDomainQuadOnlySplit(boundary, &mesher, 10.0, nullptr, status), S_OK);
+  EXPECT_EQ(status, 0);
+  int triangles = 0;
+  int quadrangles = 0;
+  CountElements(face, triangles, quadrangles);
+  EXPECT_EQ(triangles, 0);
+  // Each row holds one quadrangle a hole segment, its nodes at 10, 12 and 15 from the centre.
+  int inRows = 0;
+  double area = 0.0;
+  VyrQelStListOfObjects nodes(10);
+  for (VyrQelStObject* element = face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+  {
+    EXPECT_EQ(element->Check(), 0);
+    nodes.Reset();
+    element->GetComposition(nodes);
+    double farthest = 0.0;
+    std::vector<const double*> corners;
+    for (int k = 0; k < nodes.GetNumberOf(); ++k)
+    {
+      const double* p = static_cast<VyrQelStNode*>(nodes[k])->GetCoordinates();
+      corners.push_back(p);
+      farthest = std::max(farthest, std::hypot(p[0] - 50.0, p[1] - 30.0));
+    }
+    inRows += farthest < 15.0 + 1e-6 ? 1 : 0;
+    for (std::size_t k = 1; k + 1 < corners.size(); ++k)
+    {
+      const double* a = corners[0];
+      const double* b = corners[k];
+      const double* c = corners[k + 1];
+      const double turned = 0.5 * ((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]));
+      EXPECT_GT(turned, 0.0);
+      area += turned;
+    }
+  }
+  EXPECT_EQ(inRows, 32);
+  // The plate less the hole's polygon of 16 sides (its nodes lie on the support within 1e-3), covered
+  // once: an annulus, V - E + F = 0.
+  EXPECT_NEAR(area, 6000.0 - 8.0 * 100.0 * std::sin(2.0 * std::acos(-1.0) / 16.0), 1e-3);
+  const int studioNodes = static_cast<int>(test.studio->GetNumberOf(VyrQelStTypeNode));
+  const int studioEdges = static_cast<int>(test.studio->GetNumberOf(VyrQelStTypeEdge));
+  EXPECT_EQ(studioNodes - studioEdges + triangles + quadrangles, 0);
+  ExpectStudioSound(*test.studio);
 }

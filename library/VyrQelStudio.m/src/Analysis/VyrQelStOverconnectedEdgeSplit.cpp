@@ -87,29 +87,22 @@ void TurnQuadsAtInsertedNode(VyrQelStNode* node, VyrQelStNode* inserted, VyrQelS
   }
 }
 
-double Regularity(VyrIQelStudio* studio, VyrQelStNode* node, VyrQelStNode* inserted)
+// The node and the nodes that share a face with it.
+void Neighbourhood(VyrQelStNode* node, VyrQelStListOfObjects& nodes)
 {
-  VyrQelStListOfObjects nodes(10);
+  nodes.Reset();
   nodes.Add(node);
   VyrQelStListOfObjects linked(10);
   node->GetLinkedNodesByFaces(linked, static_cast<const VyrIQelStPartition*>(nullptr));
   for (VyrQelStObject* other : linked)
     nodes.FindOrAdd(other);
-  if (inserted)
-    nodes.FindOrAdd(inserted);
+}
+
+double Regularity(VyrIQelStudio* studio, VyrQelStListOfObjects& nodes)
+{
   double regularity = -1.0;
   VyrQelStSplitEdge::RegularityAroundNode(studio, nodes, regularity);
   return regularity;
-}
-
-int NodeCount(VyrQelStNode* node, VyrQelStNode* inserted)
-{
-  VyrQelStListOfObjects nodes(10);
-  node->GetLinkedNodesByFaces(nodes, static_cast<const VyrIQelStPartition*>(nullptr));
-  nodes.FindOrAdd(node);
-  if (inserted)
-    nodes.FindOrAdd(inserted);
-  return nodes.GetNumberOf();
 }
 }  // namespace
 
@@ -168,7 +161,12 @@ HRESULT SplitEdgeAroundOverconnectedNode(VyrIQelStPartition* partition, int& att
     int formerBad = -1;
     double worst = -1.0;
     VYR_TRY(VyrQelStSplitEdge::CountBadElementsAroundNode(studio, node, evaluator.get(), formerBad, worst));
-    const double before = Regularity(studio, node, nullptr);
+    // The trial is rated on the nodes around the node before the split, the new node added: the
+    // split takes the far ends of its quadrangles out of the node's faces, and leaving them out
+    // would rate each trial on other nodes.
+    VyrQelStListOfObjects neighbourhood(10);
+    Neighbourhood(node, neighbourhood);
+    const double before = Regularity(studio, neighbourhood);
     if (before < 0.0)
       continue;
     ++attempted;
@@ -200,8 +198,9 @@ HRESULT SplitEdgeAroundOverconnectedNode(VyrIQelStPartition* partition, int& att
     const bool removed = SUCCEEDED(VyrQelStSplitEdge::RemoveBadsAroundInsertedNode(
         studio, inserted, node, evaluator.get(), splitQuad.get(), &swap, smooth.get(), merge.get(), before, formerBad,
         work, measure, isLast ? 0 : 1));
-    const double after = Regularity(studio, node, inserted);
-    const int score = after < 0.0 ? -1 : static_cast<int>(NodeCount(node, inserted) * after * after);
+    neighbourhood.FindOrAdd(inserted);
+    const double after = Regularity(studio, neighbourhood);
+    const int score = after < 0.0 ? -1 : static_cast<int>(neighbourhood.GetNumberOf() * after * after);
     if (isLast && removed)
     {
       ++executed;

@@ -8,14 +8,33 @@
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperSimplifyPropagation.h"
 #include "VyrQelTopAreaPropagation.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelTopAreaOperCloseDomain.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopOperActivateEdge.h"
+#include "VyrQelTopSkin.h"
+#include "VyrMathBox.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTyped.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+
+struct VyrTestActivateEdgeAccess
+{
+  static HRESULT BuildSideSkins(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopDomain* old,
+                                VyrQelMapPtrToPtr& faceToSkin, VyrQelListOfTopologicalObject& skins)
+  {
+    return VyrQelTopOperActivateEdge::BuildSideSkins(algorithms, old, faceToSkin, skins);
+  }
+};
 
 namespace
 {
@@ -62,6 +81,69 @@ struct Wedge : SimplificationSheet
   VyrQelTopArea* tip = nullptr;
   int domains = 0;
 };
+
+struct Extent
+{
+  double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0, zmin = 0.0, zmax = 0.0;
+};
+
+Extent ExtentOf(const VyrQelTopFace* face)
+{
+  VyrMathBox box;
+  Extent extent;
+  if (SUCCEEDED(face->Get3DBoundingBox(box, 0.0)))
+    box.GetLimits(extent.xmin, extent.xmax, extent.ymin, extent.ymax, extent.zmin, extent.zmax);
+  return extent;
+}
+
+std::vector<VyrQelTopFace*> FacesWhere(VyrQelTopManager& manager, const std::function<bool(const Extent&)>& keep)
+{
+  std::vector<VyrQelTopFace*> faces;
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+    if (face->IsActive() && keep(ExtentOf(face)))
+      faces.push_back(face);
+  return faces;
+}
+
+bool Holds(const std::vector<VyrQelTopFace*>& faces, const VyrQelTopFace* face)
+{
+  return std::find(faces.begin(), faces.end(), face) != faces.end();
+}
+
+// Every active edge between two of the faces inactivated, so that they make one domain.
+HRESULT MergeFaces(VyrTestBuiltTopology& built, const std::vector<VyrQelTopFace*>& faces)
+{
+  std::vector<VyrQelTopEdge*> between;
+  for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    if (!edge->IsActive() || edge->GetNumberOfEdgeUse() != 2)
+      continue;
+    bool inside = true;
+    for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use && inside; use = use->GetNextRadial())
+      inside = Holds(faces, use->GetFace());
+    if (inside)
+      between.push_back(edge);
+  }
+  for (VyrQelTopEdge* edge : between)
+  {
+    VyrQelTopDomain* merged = nullptr;
+    if (edge->IsActive() && FAILED(built.modifier->InactivateEdge(edge, merged, 0, 1, nullptr)))
+      return E_FAIL;
+  }
+  return S_OK;
+}
+
+VyrQelTopVertex* VertexAt(VyrQelTopManager& manager, const std::array<double, 3>& at)
+{
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double xyz[3] = {0.0, 0.0, 0.0};
+    vertex->GetCoor(xyz);
+    if (std::hypot(xyz[0] - at[0], xyz[1] - at[1], xyz[2] - at[2]) < 1e-6)
+      return vertex;
+  }
+  return nullptr;
+}
 }  // namespace
 
 // At the far end (20, 0) of the wedge's lower side the fold test weighs the wedge's own face
@@ -80,4 +162,83 @@ TEST(FirstPositionMembership, TheFoldTestAtTheFarEndWeighsOnlyTheTwoDomainsFaces
   EXPECT_EQ(sheet.Treat(oper), S_OK);
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), sheet.domains - 1);
   ExpectTopologySound(sheet.Manager());
+}
+
+// A blind hole drilled into a block's top face, its wall and flat bottom merged with the top into
+// one domain: the hole's mouth, an inner contour of the top, seeds a side skin with the two halves of
+// the wall, and the skin grows across them to the bottom, which the mouth does not touch.
+TEST(FirstPositionMembership, ASideSkinGrowsFromTheFacesOnItsSeedContourToTheFacesBeyond)
+{
+  VyrBodyBuilder::Hole blind;
+  blind.x = 15.0;
+  blind.y = 10.0;
+  blind.diameter = 6.0;
+  blind.depth = 6.0;
+  VyrTestBuiltTopology block(VyrBodyBuilder::DrilledBlock(30.0, 20.0, 12.0, {blind}), 5.0);
+  ASSERT_EQ(block.built, S_OK);
+  const auto inHole = [](const Extent& e) { return e.xmin > 11.9 && e.xmax < 18.1 && e.zmin > 5.9; };
+  const std::vector<VyrQelTopFace*> hole = FacesWhere(block.Manager(), inHole);
+  const std::vector<VyrQelTopFace*> bottom =
+      FacesWhere(block.Manager(), [&](const Extent& e) { return inHole(e) && e.zmax < 6.1; });
+  const std::vector<VyrQelTopFace*> top =
+      FacesWhere(block.Manager(), [](const Extent& e) { return e.zmin > 11.9 && e.xmax - e.xmin > 29.0; });
+  ASSERT_EQ(bottom.size(), 1u);
+  ASSERT_EQ(top.size(), 1u);
+  ASSERT_GE(hole.size(), 3u);  // the wall in halves, and the bottom
+
+  std::vector<VyrQelTopFace*> merged = hole;
+  merged.push_back(top[0]);
+  ASSERT_EQ(MergeFaces(block, merged), S_OK);
+  ASSERT_EQ(top[0]->GetNumberOfDomain(), 1);
+  VyrQelTopDomain* domain = top[0]->GetIemeDomain(0);
+  ASSERT_EQ(domain->GetNumberOfFaces(1), static_cast<int>(merged.size()));
+  ExpectTopologySound(block.Manager());
+
+  VyrQelMapPtrToPtr faceToSkin;
+  VyrQelListOfTopologicalObject skins(1);
+  ASSERT_EQ(VyrTestActivateEdgeAccess::BuildSideSkins(&block.algorithms, domain, faceToSkin, skins), S_OK);
+  ASSERT_EQ(skins.Size(), 1);
+  auto& skinArray = static_cast<VyrQelArrayOfPtr&>(skins);
+  auto* skin = static_cast<VyrQelTopSkin*>(skinArray.GetFirst());
+  EXPECT_EQ(skin->GetNbFaces(), static_cast<int>(hole.size()));
+  for (VyrQelTopFace* face : hole)
+  {
+    void* mapped = nullptr;
+    EXPECT_GE(faceToSkin.Lookup(face, mapped), 0);
+    EXPECT_EQ(mapped, skin);
+  }
+  EXPECT_FALSE(faceToSkin.IsIn(top[0]));
+  for (VyrQelTopSkin* built : VyrTyped<VyrQelTopSkin>(skinArray))
+    delete built;
+}
+
+// At a vertex of a plate's lower side, where two coplanar squares merged into one domain meet a wall
+// of another domain standing on that side, the angle between the domain's faces is that of the two
+// squares alone; the wall counts only when no domain is given.
+TEST(FirstPositionMembership, TheAngleBetweenFacesAtAVertexWeighsOnlyTheDomainsFaces)
+{
+  SimplificationSheet sheet(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
+                                                           {{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}},
+                                                           {{0, 0, 0}, {0, 0, 10}, {20, 0, 10}, {20, 0, 0}, {10, 0, 0}}}),
+                            5.0, kMinSize, true);
+  ASSERT_TRUE(sheet.ready);
+  VyrQelTopEdge* between = sheet.EdgeBetween({10, 0, 0}, {10, 10, 0});
+  ASSERT_NE(between, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(sheet.built.modifier->InactivateEdge(between, merged, 0, 1, nullptr), S_OK);
+  const std::vector<VyrQelTopFace*> plate =
+      FacesWhere(sheet.Manager(), [](const Extent& e) { return e.zmax < 1e-6; });
+  const std::vector<VyrQelTopFace*> wall =
+      FacesWhere(sheet.Manager(), [](const Extent& e) { return e.zmax > 9.9; });
+  ASSERT_EQ(plate.size(), 2u);
+  ASSERT_EQ(wall.size(), 1u);
+  VyrQelTopDomain* domain = plate[0]->GetIemeDomain(0);
+  ASSERT_EQ(domain, plate[1]->GetIemeDomain(0));
+  VyrQelTopVertex* vertex = VertexAt(sheet.Manager(), {10, 0, 0});
+  ASSERT_NE(vertex, nullptr);
+
+  VyrQelTopAreaOperCloseDomain oper;
+  EXPECT_NEAR(oper.AngleBetweenFacesOfVertex(vertex, domain), 0.0, 1e-6);
+  EXPECT_EQ(oper.AngleBetweenFacesOfVertex(vertex, wall[0]->GetIemeDomain(0)), 0.0);  // one face
+  EXPECT_NEAR(oper.AngleBetweenFacesOfVertex(vertex, nullptr), 90.0, 1e-6);
 }

@@ -10,12 +10,14 @@
 #include "VyrQelTopAreaPropagation.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelTopAreaOperCloseDomain.h"
+#include "VyrQelTopCloseDomainProximity.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopSkin.h"
 #include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTyped.h"
 
@@ -25,6 +27,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct VyrTestActivateEdgeAccess
@@ -241,4 +244,47 @@ TEST(FirstPositionMembership, TheAngleBetweenFacesAtAVertexWeighsOnlyTheDomainsF
   EXPECT_NEAR(oper.AngleBetweenFacesOfVertex(vertex, domain), 0.0, 1e-6);
   EXPECT_EQ(oper.AngleBetweenFacesOfVertex(vertex, wall[0]->GetIemeDomain(0)), 0.0);  // one face
   EXPECT_NEAR(oper.AngleBetweenFacesOfVertex(vertex, nullptr), 90.0, 1e-6);
+}
+
+// A sheet folded back by 160 degrees along x = 10: its lower layer z = 0 cut along y = 5, that cut
+// inactivated beyond (4, 5), so that (4, 5) dangles into the layer, and the first 5 of the upper
+// layer merged with it into one domain; the rest of the upper layer is another domain. Facing the
+// vertex across the fold, the edge between the two parts of the upper layer lies about 2.2 away;
+// the way there on the support runs round the fold, more than three times as long, and its samples
+// all lie on the domain's faces, one of them on its first: the proximity holds.
+TEST(FirstPositionMembership, AProximityAcrossAFoldHoldsWhenTheWayRoundStaysOnTheDomainsFaces)
+{
+  SimplificationSheet sheet(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {4, 5, 0}, {0, 5, 0}},
+                                     {{0, 5, 0}, {4, 5, 0}, {10, 5, 0}, {10, 10, 0}, {0, 10, 0}},
+                                     {{10, 0, 0}, {5.301537, 0, 1.710101}, {5.301537, 10, 1.710101}, {10, 10, 0}, {10, 5, 0}},
+                                     {{5.301537, 0, 1.710101}, {0.603074, 0, 3.420201}, {0.603074, 10, 3.420201}, {5.301537, 10, 1.710101}}}),
+      5.0, kMinSize, true);
+  ASSERT_TRUE(sheet.ready);
+  const std::vector<std::pair<SimplificationSheet::Point, SimplificationSheet::Point>> joined = {
+      {{4, 5, 0}, {10, 5, 0}}, {{10, 0, 0}, {10, 5, 0}}, {{10, 5, 0}, {10, 10, 0}}};
+  for (const auto& [from, to] : joined)
+  {
+    VyrQelTopEdge* edge = sheet.EdgeBetween(from, to);
+    ASSERT_NE(edge, nullptr);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(sheet.built.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
+  }
+  ASSERT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 2);
+  VyrQelTopVertex* vertex = VertexAt(sheet.Manager(), {4, 5, 0});
+  VyrQelTopEdge* dangling = sheet.EdgeBetween({0, 5, 0}, {4, 5, 0});
+  VyrQelTopEdge* facing = sheet.EdgeBetween({5.301537, 0, 1.710101}, {5.301537, 10, 1.710101});
+  ASSERT_TRUE(vertex && dangling && facing);
+  ExpectTopologySound(sheet.Manager());
+
+  VyrQelListOfTopologicalObject edges(1);
+  edges.Append(dangling);
+  VyrQelTopCloseDomainProximity record;
+  record.edge = facing;
+  record.abscissa = 5.0;
+  const VyrMathPoint facingPoint(5.301537, 5.0, 1.710101);
+  record.distance = (facingPoint - VyrMathPoint(4.0, 5.0, 0.0)).Norm();
+  record.domain = dangling->GetFirstUse()->GetDomain();
+  ASSERT_NE(record.domain, nullptr);
+  EXPECT_TRUE(VyrQelTopAreaOperCloseDomain::IsValidProximity(vertex, edges, &record));
 }

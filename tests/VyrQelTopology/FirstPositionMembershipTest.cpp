@@ -288,3 +288,53 @@ TEST(FirstPositionMembership, AProximityAcrossAFoldHoldsWhenTheWayRoundStaysOnTh
   ASSERT_NE(record.domain, nullptr);
   EXPECT_TRUE(VyrQelTopAreaOperCloseDomain::IsValidProximity(vertex, edges, &record));
 }
+
+// Two stars of three edges inside one domain, a plate of six faces merged into one, 0.3 apart along
+// y = 5: the junction (9.85, 5) faces the other star's centre (10.15, 5), an external vertex of
+// degree 3 within the minimum size. Each star is a contour of the domain made of its centre's edges
+// alone, so the two contours close the junction already and no edge joins the centres.
+TEST(FirstPositionMembership, AJunctionBesideAnotherStarsCentreIsLeftWhenBothContoursAreTheirs)
+{
+  constexpr double kLeft = 9.85;
+  constexpr double kRight = 10.15;
+  SimplificationSheet sheet(
+      VyrBodyBuilder::PolygonSheets(
+          {{{0, 0, 0}, {kLeft, 0, 0}, {kLeft, 2, 0}, {kLeft, 5, 0}, {5, 5, 0}, {0, 5, 0}},
+           {{0, 5, 0}, {5, 5, 0}, {kLeft, 5, 0}, {kLeft, 8, 0}, {kLeft, 10, 0}, {0, 10, 0}},
+           {{kLeft, 0, 0}, {kRight, 0, 0}, {kRight, 2, 0}, {kRight, 5, 0}, {kLeft, 5, 0}, {kLeft, 2, 0}},
+           {{kLeft, 5, 0}, {kRight, 5, 0}, {kRight, 8, 0}, {kRight, 10, 0}, {kLeft, 10, 0}, {kLeft, 8, 0}},
+           {{kRight, 0, 0}, {20, 0, 0}, {20, 5, 0}, {15, 5, 0}, {kRight, 5, 0}, {kRight, 2, 0}},
+           {{kRight, 5, 0}, {15, 5, 0}, {20, 5, 0}, {20, 10, 0}, {kRight, 10, 0}, {kRight, 8, 0}}}),
+      5.0, kMinSize, true);
+  ASSERT_TRUE(sheet.ready);
+  using Point = SimplificationSheet::Point;
+  const std::vector<std::pair<Point, Point>> inactivated = {
+      {{0, 5, 0}, {5, 5, 0}},           {{kLeft, 0, 0}, {kLeft, 2, 0}},   {{kLeft, 8, 0}, {kLeft, 10, 0}},
+      {{kLeft, 5, 0}, {kRight, 5, 0}},  {{kRight, 0, 0}, {kRight, 2, 0}}, {{kRight, 8, 0}, {kRight, 10, 0}},
+      {{15, 5, 0}, {20, 5, 0}}};
+  for (const auto& [from, to] : inactivated)
+  {
+    VyrQelTopEdge* edge = sheet.EdgeBetween(from, to);
+    ASSERT_NE(edge, nullptr);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(sheet.built.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
+  }
+  ASSERT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 1);
+  VyrQelTopVertex* junction = VertexAt(sheet.Manager(), {kLeft, 5, 0});
+  VyrQelTopVertex* centre = VertexAt(sheet.Manager(), {kRight, 5, 0});
+  ASSERT_TRUE(junction && centre);
+  ASSERT_EQ(junction->GetDegree(0), 3);
+  ASSERT_EQ(centre->GetDegree(0), 3);
+  ExpectTopologySound(sheet.Manager());
+
+  VyrQelTopAreaOperCloseDomain oper;
+  ASSERT_EQ(oper.Init(&sheet.built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+  VyrQelListOfTopologicalObject output;
+  VyrQelListOfTopologicalObject candidates;
+  ASSERT_EQ(oper.Reset(junction, &output, &candidates), S_OK);
+  const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+  EXPECT_EQ(oper.Execute(0), S_OK);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges);
+  EXPECT_EQ(sheet.EdgeBetween({kLeft, 5, 0}, {kRight, 5, 0}), nullptr);
+  ExpectTopologySound(sheet.Manager());
+}

@@ -17,7 +17,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <set>
 #include <sstream>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -77,6 +79,15 @@ std::filesystem::path HostRun::_folder;
 
 TEST_F(HostRun, RefusesBeforeAnyWorkWithOneLineThatNamesTheProblem)
 {
+  // The folder's files, to tell that a refused run leaves none of its own (the other tests of the
+  // suite may have left their outputs).
+  const auto files = [] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(_folder))
+      names.insert(entry.path().filename().string());
+    return names;
+  };
+  const std::set<std::string> before = files();
   const std::string output = Path("out.vtu");
   struct Case
   {
@@ -113,8 +124,7 @@ TEST_F(HostRun, RefusesBeforeAnyWorkWithOneLineThatNamesTheProblem)
     EXPECT_NE(ran.err.find(c.named), std::string::npos) << ran.err;
     EXPECT_FALSE(std::filesystem::exists(output));
   }
-  // Nothing but the inputs is left in the folder.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(_folder), {}), 4);
+  EXPECT_EQ(files(), before);
 }
 
 TEST(HostMemoryCheck, CountsTheElementsOfTheShapeAsked)

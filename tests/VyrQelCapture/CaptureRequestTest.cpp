@@ -1176,6 +1176,9 @@ TEST(FaceCaptureSpec, RefusesFaceListsThatDoNotMatchAndCapturesOnlyAsAWhole)
   VyrIQelStudio* studio = frame->GetStudio();
   VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
   ASSERT_NE(specs, nullptr);
+  // The late type is the host's saved specification, as the host declares it before any spec of it
+  // is made; a spec made first would fix it as the studio's own.
+  VyrTestDeclareSavedSpecificationType("VyrQelStudioFaceCaptureSpec");
   VyrIQelStSpec* spec = nullptr;
   ASSERT_EQ(specs->CreateSpec("VyrQelStudioFaceCaptureSpec", spec), S_OK);
   ASSERT_NE(spec, nullptr);

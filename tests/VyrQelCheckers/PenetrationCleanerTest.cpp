@@ -24,9 +24,40 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <vector>
+
+namespace
+{
+// While a test sets it, the count of nothrow array allocations still granted: the next one after
+// them fails, and every block granted meanwhile is filled with a pattern, so that an entry its
+// receiver leaves unset shows. Negative: every allocation is plain.
+int nothrowArraysGranted = -1;
+constexpr unsigned char kUnsetPattern = 0xA5;
+}  // namespace
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+  if (nothrowArraysGranted == 0)
+    return nullptr;
+  try
+  {
+    void* block = ::operator new[](size);
+    if (nothrowArraysGranted > 0)
+    {
+      --nothrowArraysGranted;
+      std::memset(block, kUnsetPattern, size);
+    }
+    return block;
+  }
+  catch (const std::bad_alloc&)
+  {
+    return nullptr;
+  }
+}
 
 namespace
 {
@@ -412,4 +443,73 @@ TEST(PenetrationCleaner, MovingBothSidesWithoutZonesFallsBackToOneSide)
     EXPECT_EQ(cleaner.GetMoveSide(), 1);
   else
     EXPECT_EQ(cleaner.GetMoveSide(), 0);
+}
+
+// Three penetrating pairs far apart give three zones. Whichever allocation of the zone arrays fails,
+// the answer is E_OUTOFMEMORY with every array it did not fill empty, so that the caller's usual
+// clean-up frees only what was made; the zone moves built on it fail cleanly, with nothing to free.
+TEST(PenetrationZones, AFailedAllocationLeavesTheZoneArraysItDidNotFillEmpty)
+{
+  Plates plates;
+  for (const double x : {0.0, 100.0, 200.0})
+  {
+    plates.Add("lower", {x, 0, 0}, 4, 3);
+    plates.Add("upper", {x, 0, 1.5}, 4, 3);
+  }
+  const std::unique_ptr<VyrQelInterferenceChecker> checker = CheckThickness(plates);
+  ASSERT_EQ(ZonesOf(*checker).nodes.size(), 3u);
+  constexpr int kZones = 3;
+  constexpr int kAllocations = 3 + 2 * kZones;  // the three outer arrays, then two a zone
+  for (int granted = 0; granted < kAllocations; ++granted)
+  {
+    SCOPED_TRACE(granted);
+    int reported = 0;
+    int nbZones = 0;
+    int* counts = nullptr;
+    VyrQelElement*** elements = nullptr;
+    unsigned int** numbers = nullptr;
+    nothrowArraysGranted = granted;
+    const HRESULT listed = checker->GetIntersectionElements(reported, nbZones, counts, elements, numbers);
+    nothrowArraysGranted = -1;
+    EXPECT_EQ(listed, E_OUTOFMEMORY);
+    ASSERT_EQ(nbZones, kZones);
+    // The zones whose two arrays were made, and whether the next one got its elements' array only.
+    const int filled = granted < 3 ? 0 : (granted - 3) / 2;
+    const bool halfMade = granted > 3 && (granted - 3) % 2 == 1;
+    for (int z = 0; z < nbZones; ++z)
+    {
+      if (counts)
+      {
+        EXPECT_EQ(counts[z] > 0, z < filled) << z;
+      }
+      // An entry is freed only where it was made: one left unset holds the pattern.
+      const bool elementsMade = z < filled || (z == filled && halfMade);
+      if (elements)
+      {
+        EXPECT_EQ(elements[z] != nullptr, elementsMade) << z;
+      }
+      if (numbers)
+      {
+        EXPECT_EQ(numbers[z] != nullptr, z < filled) << z;
+      }
+      if (elements && elementsMade)
+        delete[] elements[z];
+      if (numbers && z < filled)
+        delete[] numbers[z];
+    }
+    delete[] counts;
+    delete[] elements;
+    delete[] numbers;
+
+    int* elementCounts = nullptr;
+    VyrQelNode*** nodes = nullptr;
+    int* nodeCounts = nullptr;
+    double** vectors = nullptr;
+    nothrowArraysGranted = granted;
+    const HRESULT moves = checker->GetInterferenceVectors(nbZones, elementCounts, elements, nodeCounts, nodes, vectors, 0);
+    nothrowArraysGranted = -1;
+    EXPECT_EQ(moves, E_OUTOFMEMORY);
+    EXPECT_EQ(nbZones, 0);
+    EXPECT_TRUE(!elementCounts && !elements && !nodeCounts && !nodes && !vectors);
+  }
 }

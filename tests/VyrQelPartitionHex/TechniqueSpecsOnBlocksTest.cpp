@@ -27,6 +27,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTestConnector.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
@@ -105,8 +106,10 @@ struct PickedBlocks
       if (region->IsActive())
         regions.push_back(region);
     VyrIQelLocalSpecification* made = nullptr;
-    if (FAILED(VyrQelLocalSpecificationServices::Create(lateType, "VyrQelLocalSpecification_Memory", "Mesh",
-                                                        "technique", host.part, made)))
+    // Saved, as a user's technique is, and as every test of this program declares the late types.
+    VyrTestDeclareSavedSpecificationType(lateType);
+    if (FAILED(VyrQelLocalSpecificationServices::Create(lateType, "VyrQelLocalSpecification", "Mesh", "technique",
+                                                        host.part, made)))
       return;
     local.Attach(made);
     VyrIQelStSpec_var found;

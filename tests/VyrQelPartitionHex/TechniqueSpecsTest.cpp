@@ -13,6 +13,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStudioBase.h"
+#include "VyrTestConnector.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
@@ -35,8 +36,10 @@ struct TechSpec
   explicit TechSpec(const char* lateType) : host("techniques")
   {
     VyrIQelLocalSpecification* made = nullptr;
-    if (FAILED(VyrQelLocalSpecificationServices::Create(lateType, "VyrQelLocalSpecification_Memory", "Mesh",
-                                                        "technique", host.part, made)))
+    // Saved, as a user's technique is, and as every test of this program declares the late types.
+    VyrTestDeclareSavedSpecificationType(lateType);
+    if (FAILED(VyrQelLocalSpecificationServices::Create(lateType, "VyrQelLocalSpecification", "Mesh", "technique",
+                                                        host.part, made)))
       return;
     local.Attach(made);
     VyrIQelStSpec_var found;

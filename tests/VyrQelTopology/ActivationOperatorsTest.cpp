@@ -897,3 +897,27 @@ TEST(ExternalEdgeExplicitation, TheCleanUpCarriesAnEndJustShortOfAnEdgeOnToItAnd
     EXPECT_NEAR(length, c.reach - 10.0, 1e-6);
   }
 }
+
+// An edge taken out with its two ends, as a sweep lifts a constraint (its ends, now of degree 2 on
+// the plate's straight sides, merge their side edges), comes back active with them and cuts the
+// domain in two again.
+TEST(ActivateEdge, AnEdgeInactivatedWithItsEndsComesBackWithThem)
+{
+  PlateWithInactiveEdge live;
+  ASSERT_TRUE(live.ready);
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  live.edge->GetCurrentVertices(ends[0], ends[1]);
+  for (VyrQelTopVertex* vertex : ends)
+  {
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(live.plate.modifier->InactivateVertex(vertex, wire, 1, nullptr), S_OK);
+    EXPECT_FALSE(vertex->IsActive());
+  }
+  ExpectTopologySound(live.plate.Manager());
+
+  EXPECT_EQ(live.plate.modifier->ActivateEdge(live.edge, 1), S_OK);
+  EXPECT_TRUE(live.edge->IsActive());
+  EXPECT_TRUE(ends[0]->IsActive() && ends[1]->IsActive());
+  EXPECT_EQ(live.plate.Active(VyrQelTopologicalDimension::Domain), 3);
+  ExpectTopologySound(live.plate.Manager());
+}

@@ -294,19 +294,22 @@ HRESULT VyrQelInterferenceChecker::GetIntersectionElements(int& nbReported, int&
   nbZones = static_cast<int>(byZone.size());
   if (nbZones < 1)
     return S_OK;
-  counts = new (std::nothrow) int[byZone.size()];
-  elements = new (std::nothrow) VyrQelElement**[byZone.size()];
-  numbers = new (std::nothrow) unsigned int*[byZone.size()];
+  // Zeroed, so that after a failed allocation the caller frees what was made and finds the rest
+  // empty.
+  const auto zones = static_cast<std::size_t>(nbZones);
+  counts = new (std::nothrow) int[zones]();
+  elements = new (std::nothrow) VyrQelElement**[zones]();
+  numbers = new (std::nothrow) unsigned int*[zones]();
   if (!counts || !elements || !numbers)
     return E_OUTOFMEMORY;
   for (std::size_t z = 0; z < byZone.size(); ++z)
   {
     const std::vector<VyrQelElement*>& listed = byZone[z];
-    counts[z] = static_cast<int>(listed.size());
     elements[z] = new (std::nothrow) VyrQelElement*[listed.size() + 1];
     numbers[z] = new (std::nothrow) unsigned int[listed.size() + 1];
     if (!elements[z] || !numbers[z])
       return E_OUTOFMEMORY;
+    counts[z] = static_cast<int>(listed.size());
     for (std::size_t e = 0; e < listed.size(); ++e)
     {
       elements[z][e] = listed[e];

@@ -84,6 +84,8 @@ public:
                                 double pointAbscissa, VyrQelTopDomain*& domain);
 
 private:
+  friend struct VyrTestActivateEdgeAccess;  // the tests of the side skins on hand-merged domains
+
   // The candidate pairs of the geometric rule of CutUpdate, by increasing distance.
   struct ClosestPairs
   {

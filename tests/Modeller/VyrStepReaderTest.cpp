@@ -321,3 +321,49 @@ TEST(StepReader, TouchingSolidsShareTheirCommonFaces)
   // One solid, or solids apart, stay as they are.
   EXPECT_EQ(VyrBodyBuilder::TwoBoxes(1, 2, 3, 1)->GetNumberOfCells(2), 12);
 }
+
+// A chain of references that comes back to where it started (a damaged number, a careless writer)
+// would have the kernel follow it without end: such a file is refused with the entity named. The
+// same numbers inside a name or a comment are no references, and the file reads.
+TEST(StepReader, RefusesReferencesThatComeBackToWhereTheyStarted)
+{
+  const std::string plate = Read(Data("flat-plate.step"));
+  const std::string edge = "#20 = ORIENTED_EDGE('',*,*,#19,.T.);";
+  const std::string other = "#27 = ORIENTED_EDGE('',*,*,#26,.T.);";
+  const std::string line = "#18 = LINE('',#9,#17);";
+  const std::string plane = "#44 = PLANE('',#43);";
+  struct Case
+  {
+    const char* name;
+    std::string text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"an oriented edge of itself", Replaced(plate, edge, "#20 = ORIENTED_EDGE('',*,*,#20,.T.);"),
+       "is garbled: entity #20 refers back to itself."},
+      {"two oriented edges of each other",
+       Replaced(Replaced(plate, edge, "#20 = ORIENTED_EDGE('',*,*,#27,.T.);"), other,
+                "#27 = ORIENTED_EDGE('',*,*,#20,.T.);"),
+       "is garbled: entity #20 refers back to itself through entity #27."},
+      {"a curve trimmed from itself",
+       Replaced(plate, line, "#18 = TRIMMED_CURVE('',#18,(PARAMETER_VALUE(0.)),(PARAMETER_VALUE(200.)),.T.,.PARAMETER.);"),
+       "is garbled: entity #18 refers back to itself."},
+      {"a surface offset from itself", Replaced(plate, plane, "#44 = OFFSET_SURFACE('',#44,1.,.F.);"),
+       "is garbled: entity #44 refers back to itself."},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrBody_var body;
+    std::string message;
+    EXPECT_EQ(VyrStepReader::Read(Write("cycle.step", c.text).c_str(), body, &message), E_FAIL);
+    EXPECT_FALSE(body);
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+  }
+
+  const std::string named = Replaced(plate, plane, "#44 = PLANE('#44 /* it''s #44',#43) /* #44 ' */;");
+  VyrBody_var body;
+  std::string message;
+  ASSERT_EQ(VyrStepReader::Read(Write("named.step", named).c_str(), body, &message), S_OK) << message;
+  EXPECT_EQ(body->GetNumberOfCells(2), 1);
+}

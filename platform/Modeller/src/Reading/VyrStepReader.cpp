@@ -2,6 +2,7 @@
 
 #include "VyrCellShape.h"
 #include "VyrSilenceKernel.h"
+#include "VyrStepReferences.h"
 
 #include <BRepBndLib.hxx>
 #include <BRep_Builder.hxx>
@@ -40,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -56,8 +58,9 @@ HRESULT Fail(std::string* message, std::string text)
   return E_FAIL;
 }
 
-// Checks what the kernel would read badly or not at all: existence, emptiness, the STEP header and
-// the end marker.
+// Checks what the kernel would read badly or not at all: existence, emptiness, the STEP header, the
+// end marker, and references that come back to where they started, on which the kernel would recurse
+// without end.
 HRESULT CheckFile(const std::string& path, std::string* message)
 {
   std::error_code error;
@@ -87,6 +90,13 @@ HRESULT CheckFile(const std::string& path, std::string* message)
   if (end.find(kStepEnd) == std::string::npos)
     return Fail(message,
                 "The STEP file \"" + path + "\" is truncated: it does not end with \"END-ISO-10303-21;\".");
+  file.clear();
+  file.seekg(0);
+  if (const std::optional<VyrStepCycle> cycle = VyrFindStepCycle(file))
+    return Fail(message, "The STEP file \"" + path + "\" is garbled: entity #" + std::to_string(cycle->entity) +
+                             " refers back to itself" +
+                             (cycle->through == cycle->entity ? "" : " through entity #" + std::to_string(cycle->through)) +
+                             ".");
   return S_OK;
 }
 

@@ -36,15 +36,20 @@ constexpr double kLayerFactor = 4.0;
 constexpr double kSqrt1p5 = 1.2247449;   // factor of the triangle mode's element distances
 constexpr double kTwoOverSqrt3 = 1.1547005;
 constexpr double kMinimumFit = 0.0001;
+// A cosine this small between a triangle's normal and the support's is a right angle but for the
+// rounding of corners that lie within the CAD's tolerance of one plane across the face.
+constexpr double kRightAngleCosine = 1e-6;
 
-// Whether the triangle turns its back on the support: its normal makes more than 90 degrees with
-// the support normal at every corner. Such a triangle lies over the mesh or outside the face, so
-// the floor of the normal quality must not keep it as a last choice.
+// Whether the triangle turns its back on the support or stands across it: its normal makes 90
+// degrees or more with the support normal at every corner. Such a triangle lies over the mesh,
+// outside the face, or in a plane across the face through three nodes of one curve of it (the arc
+// at a narrow bend's end), covering nothing of the face; the normal quality, which rates one across
+// at 0.25 and one turned over at its floor, must not keep it as a last choice.
 bool IsTurnedOver(const VyrQelF2DTriangle& triangle)
 {
   const VyrMathVector normal(triangle.Normal[0], triangle.Normal[1], triangle.Normal[2]);
   for (const VyrQelF2DPoint* corner : triangle.P)
-    if (normal * VyrMathVector(corner->Normal[0], corner->Normal[1], corner->Normal[2]) >= 0.0)
+    if (normal * VyrMathVector(corner->Normal[0], corner->Normal[1], corner->Normal[2]) >= kRightAngleCosine)
       return false;
   return true;
 }

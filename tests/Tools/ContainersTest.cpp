@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -379,6 +381,50 @@ TEST(HashTables, ResetForgetsEveryPointer)
   }
   EXPECT_EQ(table.FindOrAdd(&cells[4]), 1);
   EXPECT_EQ(table.Find(&cells[4]), 0);
+}
+
+// Long runs of adds, removals and resets over more pointers than the table first holds: the
+// table answers as a plain list in insertion order does, whatever the removed places left behind.
+TEST(HashTables, AnswerAsAnOrderedListThroughAddsRemovalsAndResets)
+{
+  std::vector<int> cells(3000);
+  std::mt19937 random(11);
+  std::uniform_int_distribution<std::size_t> cell(0, cells.size() - 1);
+  std::uniform_int_distribution<int> action(0, 99);
+  VyrQelHashPTab table(4, 0);
+  std::vector<const void*> expected;
+  const auto position = [&expected](const void* pointer) {
+    const auto where = std::find(expected.begin(), expected.end(), pointer);
+    return where == expected.end() ? -1 : static_cast<int>(where - expected.begin());
+  };
+  for (int step = 0; step < 60000; ++step)
+  {
+    const void* pointer = &cells[cell(random)];
+    const int what = action(random);
+    if (what < 55)
+      ASSERT_EQ(table.FindOrAdd(pointer), position(pointer) < 0 ? 1 : 0) << "step " << step;
+    else if (what < 95)
+      ASSERT_EQ(table.Remove(pointer), position(pointer) < 0 ? S_FALSE : S_OK) << "step " << step;
+    else if (what == 99 && step % 7 == 0)
+    {
+      table.Reset();
+      expected.clear();
+      continue;
+    }
+    if (what < 55 && position(pointer) < 0)
+      expected.push_back(pointer);
+    else if (what >= 55 && what < 95 && position(pointer) >= 0)
+      expected.erase(expected.begin() + position(pointer));
+    if (what >= 95)
+    {
+      ASSERT_EQ(table.Find(pointer), position(pointer)) << "step " << step;
+      ASSERT_EQ(table.IsIn(pointer), position(pointer) >= 0) << "step " << step;
+    }
+  }
+  EXPECT_EQ(table.Size(), static_cast<int>(expected.size()));
+  EXPECT_EQ(std::vector<const void*>(table.begin(), table.end()), expected);
+  for (int& each : cells)
+    ASSERT_EQ(table.Find(&each), position(&each));
 }
 
 TEST(Sort, StableOrderOfIndices)

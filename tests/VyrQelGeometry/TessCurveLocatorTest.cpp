@@ -1,6 +1,6 @@
 // The curve locator answers every closest-point query exactly as the curve's own scan does, ties
 // included, on curves that fold back on themselves, repeat points and pass several times near one
-// place.
+// place; so does the curve's whole-curve query, which keeps a locator of its own.
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveLocator.h"
 
@@ -67,14 +67,20 @@ void ExpectSameAnswers(const VyrQelTessCurve& curve, const std::vector<double>& 
   for (std::size_t i = 0; i + 2 < probes.size(); i += 3)
   {
     const double* p = &probes[i];
-    double expected[3] = {0, 0, 0}, found[3] = {0, 0, 0};
-    double expectedS = -1.0, foundS = -2.0, expectedD = -1.0, foundD = -2.0;
-    curve.ClosestPoint(p, expected, expectedS, expectedD);
-    locator.ClosestPoint(p, found, foundS, foundD);
-    ASSERT_EQ(foundS, expectedS) << "probe " << i / 3;
-    ASSERT_EQ(foundD, expectedD) << "probe " << i / 3;
-    for (int c = 0; c < 3; ++c)
-      ASSERT_EQ(found[c], expected[c]) << "probe " << i / 3;
+    double expected[3] = {0, 0, 0};
+    double expectedS = -1.0, expectedD = -1.0;
+    curve.ScanClosestPoint(p, expected, expectedS, expectedD);
+    const auto query = [&](const char* by, auto closestPoint) {
+      double found[3] = {0, 0, 0};
+      double foundS = -2.0, foundD = -2.0;
+      closestPoint(found, foundS, foundD);
+      ASSERT_EQ(foundS, expectedS) << by << ", probe " << i / 3;
+      ASSERT_EQ(foundD, expectedD) << by << ", probe " << i / 3;
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(found[c], expected[c]) << by << ", probe " << i / 3;
+    };
+    query("locator", [&](double* found, double& s, double& d) { locator.ClosestPoint(p, found, s, d); });
+    query("curve", [&](double* found, double& s, double& d) { curve.ClosestPoint(p, found, s, d); });
   }
 }
 }  // namespace

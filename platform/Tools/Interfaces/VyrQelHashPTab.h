@@ -6,7 +6,7 @@
 
 #include "VyrResult.h"
 
-#include <unordered_map>
+#include <cstddef>
 #include <vector>
 
 class VyrQelHashPTab
@@ -24,7 +24,7 @@ public:
   int FindOrAdd(const void* pointer);
   int Insert(const void* pointer) { return FindOrAdd(pointer); }
   // Whether the pointer is in the table.
-  bool Locate(const void* pointer) const { return _index.count(pointer) != 0; }
+  bool Locate(const void* pointer) const { return pointer && Slot(pointer) >= 0; }
   bool IsIn(const void* pointer) const { return Locate(pointer); }
   // Removes a pointer; S_FALSE when it is not there.
   HRESULT Remove(const void* pointer);
@@ -41,9 +41,24 @@ public:
   const void* const* end() const;
 
 private:
-  void Pack() const;
+  // The index is an open-addressed table of (pointer, position in _items) with linear probing, so
+  // that adding a pointer allocates nothing until the table grows.
+  struct Entry
+  {
+    const void* pointer;  // null: free; kGone: a removed pointer's place, which probes pass over
+    int item;
+  };
 
-  mutable std::vector<const void*> _items;              // null where a pointer was removed
-  mutable std::unordered_map<const void*, int> _index;  // pointer to its slot in _items
+  void Pack() const;
+  // The entry holding the pointer, or -1.
+  std::ptrdiff_t Slot(const void* pointer) const;
+  std::size_t Home(const void* pointer) const;
+  void Grow(std::size_t capacity);
+  void ClearIndex();
+
+  mutable std::vector<const void*> _items;  // null where a pointer was removed
+  mutable std::vector<Entry> _index;        // a power of two long, or empty
+  std::size_t _used = 0;                    // entries that are not free: pointers and removed places
+  std::size_t _present = 0;                 // entries holding a pointer
   mutable int _removed = 0;
 };

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "VyrQelTessCurveLocator.h"
 #include "VyrResult.h"
 
 class VyrEdge;
@@ -90,7 +92,11 @@ public:
   void GetCoorOnTess(double s, int& segment, double* xyz) const;
   // Puts a 2D point at abscissa s and locates it on the support.
   void LocatePoint(VyrQel2DPointOnSupport* point, double s, VyrQelTessFace* face) const;
+  // The closest point over the whole curve. A long curve answers from boxes over its segments, made
+  // on its first query and dropped when its points change; the answer is the scan's, to the bit.
   void ClosestPoint(const double* p, double* closest, double& s, double& d) const;
+  // The same answer by a walk over every segment.
+  void ScanClosestPoint(const double* p, double* closest, double& s, double& d) const;
   void ClosestPoint(const double* p, double s0, double s1, double* closest, double& s, double& d) const;
   // The orthogonal foot of p nearest to a reference point; returns a count > 0 when one is found.
   int OrthogonalProjection(const double* p, const double* reference, double minDistance, double* foot,
@@ -160,8 +166,10 @@ private:
   int SuppressFace(VyrQelTessFace* face);
   VyrQelTessTriangle** UpdateInternal();
   VyrQelTessSupport* GetSupport() const;
-  // Abscissas from the points (double sums stored as floats).
+  // Abscissas from the points (double sums stored as floats); drops the boxes of the old points.
   void ComputeLengths();
+  // The points changed: the boxes of the closest-point queries no longer hold.
+  void PointsChanged() const;
   int GetSegment(double s) const;
   void ClosestPoint(const double* p, int first, int last, double* closest, double& s, double& d) const;
   HRESULT GetCircularData(double* p1, double* p2, double* p3, double* center, double* axis,
@@ -178,4 +186,5 @@ private:
   std::uint32_t _references = 1;
   std::int16_t _kind = FreeCoordinates;
   std::int16_t _closed = 0;
+  mutable std::unique_ptr<VyrQelTessCurveLocator> _locator;
 };

@@ -1,6 +1,7 @@
 // The closest point on one tessellated curve for many points in turn: boxes over runs of its
 // segments let a query skip the runs that cannot hold the answer. The answers are those of
-// VyrQelTessCurve::ClosestPoint over the whole curve, to the bit, ties included.
+// VyrQelTessCurve::ScanClosestPoint over the whole curve, to the bit, ties included. A curve keeps
+// one for its own whole-curve queries.
 //
 // The locator reads the curve's points as they are when it is made: it must not outlive a change of
 // the curve's points, so make it for one series of queries over a tessellation that stays put.
@@ -16,6 +17,8 @@ public:
   explicit VyrQelTessCurveLocator(const VyrQelTessCurve* curve);
 
   const VyrQelTessCurve* GetCurve() const { return _curve; }
+  // Whether the curve is long enough to have boxes; a shorter one is scanned whole.
+  bool HasBoxes() const { return !_levels.empty(); }
   // As curve->ClosestPoint(p, closest, s, d); does nothing without a curve.
   void ClosestPoint(const double* p, double* closest, double& s, double& d) const;
   // The squared distance from p to the box of the whole curve, and to its farthest corner; false

@@ -182,6 +182,7 @@ unsigned int VyrQelTessCurve::Release()
 
 VyrQelTessCurve& VyrQelTessCurve::operator=(const VyrQelTessCurve& other)
 {
+  PointsChanged();
   _edge = other._edge;
   _owner = other._owner;
   _supportData = other._supportData;
@@ -254,8 +255,14 @@ void VyrQelTessCurve::Dump() const
                     _coordinates[3 * i + 2]);
 }
 
+void VyrQelTessCurve::PointsChanged() const
+{
+  _locator.reset();
+}
+
 void VyrQelTessCurve::ComputeLengths()
 {
+  PointsChanged();
   if (_numberOfPoints <= 0 || !_coordinates)
     return;
   _abscissa = _coordinates + 3 * _numberOfPoints;

@@ -102,7 +102,10 @@ HRESULT VyrQelTessCurve::AddFaceDefinition(VyrQelTessCurveByFaceNodesData* data)
   if (!list || !data)
     return E_FAIL;
   if (list->GetCount() == 0)
+  {
     _numberOfPoints = data->count;
+    PointsChanged();
+  }
   list->Add(data);
   return S_OK;
 }
@@ -123,6 +126,7 @@ void VyrQelTessCurve::ComputeCoordinates()
 {
   if (_kind == FreeCoordinates)
     return;
+  PointsChanged();
   delete[] _coordinates;
   _coordinates = nullptr;
   _abscissa = nullptr;

@@ -321,6 +321,16 @@ void VyrQelTessCurve::ClosestPoint(const double* p, int first, int last, double*
 
 void VyrQelTessCurve::ClosestPoint(const double* p, double* closest, double& s, double& d) const
 {
+  if (!_locator)
+    _locator = std::make_unique<VyrQelTessCurveLocator>(this);
+  if (_locator->HasBoxes())
+    _locator->ClosestPoint(p, closest, s, d);
+  else
+    ScanClosestPoint(p, closest, s, d);
+}
+
+void VyrQelTessCurve::ScanClosestPoint(const double* p, double* closest, double& s, double& d) const
+{
   ClosestPoint(p, 0, std::max(_numberOfPoints - 2, 0), closest, s, d);
 }
 

@@ -160,7 +160,7 @@ void VyrQelTessCurveLocator::ClosestPoint(const double* p, double* closest, doub
     return;
   if (_levels.empty())
   {
-    _curve->ClosestPoint(p, closest, s, d);
+    _curve->ScanClosestPoint(p, closest, s, d);
     return;
   }
   if (!p)

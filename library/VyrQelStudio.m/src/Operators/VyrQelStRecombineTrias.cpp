@@ -7,6 +7,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelConnectivityServices.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStCondensation.h"
 #include "VyrQelStEdge.h"
@@ -561,7 +562,9 @@ HRESULT VyrQelStRecombineTrias::Execute(int& executed)
   if (!_Studio || !_WorkStudio)
     return VYR_FAIL("the recombination has no studio or no work studio");
 
-  // What the work copy keeps stays in the studio.
+  // What the work copy keeps stays in the studio. The list to delete holds each object once, and
+  // keeps its order: the kept objects are gathered first and leave it in one pass.
+  VyrQelHashPTab kept;
   for (VyrIQelStPartition* part = _WorkStudio->GetFirstPartition(); part; part = part->GetNext())
   {
     auto* mainPartition = static_cast<VyrIQelStPartition*>(part->GetExported());
@@ -570,7 +573,7 @@ HRESULT VyrQelStRecombineTrias::Execute(int& executed)
       {
         if (auto* main = static_cast<VyrQelStObject*>(object->GetExported()))
         {
-          _ToDelete->Remove(main);
+          kept.FindOrAdd(main);
           continue;
         }
         if (type != VyrQelStTypeEdge)
@@ -582,11 +585,20 @@ HRESULT VyrQelStRecombineTrias::Execute(int& executed)
           continue;
         VyrQelStEdge* mainEdge = Joining(start, end);
         if (mainEdge && mainEdge->GetPartition() == mainPartition)
-          _ToDelete->Remove(mainEdge);
+          kept.FindOrAdd(mainEdge);
       }
   }
-  for (VyrQelStObject* kept : *_Protected)
-    if (_ToDelete->IsIn(kept))
+  if (!kept.IsEmpty())
+  {
+    VyrQelStListOfObjects left(std::max(10, _ToDelete->GetNumberOf()));
+    for (VyrQelStObject* object : *_ToDelete)
+      if (!kept.IsIn(object))
+        left.Add(object);
+    _ToDelete->Reset();
+    _ToDelete->Add(left);
+  }
+  for (VyrQelStObject* protectedObject : *_Protected)
+    if (_ToDelete->IsInFast(protectedObject))
       return VYR_FAIL("the recombination would delete a protected object");
 
   // A studio object that a work object keeps can still go as the son of a deleted father (a face

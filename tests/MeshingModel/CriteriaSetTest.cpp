@@ -514,3 +514,37 @@ TEST(CriteriaSet, AQuadrangleFoldedFurtherRatesWorse)
     }
   }
 }
+
+TEST(CriteriaSet, AQuadrangleWithTwoCornersTogetherRatesAsFlat)
+{
+  // A corner slid along a curve onto its neighbour leaves a triangle with four nodes. The side of
+  // almost no length between them takes its direction from rounding, so the corners at its ends
+  // look as open as any: the angles and the determinants alone rated this one 2.67, better than
+  // many sound elements in error, and a smoothing traded those for it.
+  const VyrIQelCriteriaSet_var set = Read(R"(<CriteriaSet name="Shape">
+  <Criterion name="MinAngle"><Limits element="QD4" error="45" warning="55" ideal="85"/></Criterion>
+  <Criterion name="MaxAngle"><Limits element="QD4" error="135" warning="125" ideal="95"/></Criterion>
+  <Criterion name="Taper"><Limits element="QD4" error="0.8" warning="0.5" ideal="0"/></Criterion>
+  <Criterion name="AspectRatio"><Limits element="QD4" error="10" warning="5" ideal="1"/></Criterion>
+  <Criterion name="Jacobian"><Limits element="QD4" error="0" warning="0.5" ideal="1"/></Criterion>
+</CriteriaSet>)");
+  ASSERT_TRUE(set);
+  const std::array<double, 3> a = {-16.1714566, -22.1357784, 0}, b = {-16.2363101, -22.5552998, 0};
+  const std::array<double, 3> c = {-17.575, -23.15, 0};
+  // The same corners a thousandth of the longest side apart still make a quadrangle.
+  const VyrQelCriteriaEvaluation apart = Rate(*set, {a, b, c, {-17.5758, -23.1496, 0}});
+  EXPECT_LT(apart.Quality, VyrQelCriteriaEvaluation::kFoldedQuality);
+  for (const double gap : {8e-7, 1e-9, 0.0})
+  {
+    SCOPED_TRACE(gap);
+    const VyrQelCriteriaEvaluation together = Rate(*set, {a, b, c, {-17.575 - gap, -23.15 + gap / 2, 0}});
+    EXPECT_GE(together.NumberInError, 1);
+    EXPECT_GE(together.Quality, VyrQelCriteriaEvaluation::kFoldedQuality);
+    // Scaled down, it rates the same: the test holds for small parts as for large ones.
+    Corners small = {a, b, c, {-17.575 - gap, -23.15 + gap / 2, 0}};
+    for (auto& corner : small)
+      for (double& x : corner)
+        x *= 1e-3;
+    EXPECT_GE(Rate(*set, small).Quality, VyrQelCriteriaEvaluation::kFoldedQuality);
+  }
+}

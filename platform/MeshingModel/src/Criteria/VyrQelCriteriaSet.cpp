@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,18 +35,34 @@ constexpr double kAtIdeal = 1e-9;  // of the ideal's scale: a value this close t
 // A folded element rates above this: a quadrangle that turns back on itself at a corner has no
 // valid map.
 constexpr double kFolded = VyrQelCriteriaEvaluation::kFoldedQuality;
-// A corner whose determinant is below this share of the largest one is flat.
+// A corner whose determinant is below this share of the largest one is flat; so is a quadrangle
+// with a side below this share of its longest one.
 constexpr double kFlatCorner = 1.0e-6;
 
 // How far the engine's element is folded: below 0 for an element that is not a quadrangle concave,
 // flat or folded at a corner; otherwise how far its most reflex corner turns past a straight angle,
-// in straight angles (0 for a flat corner, 1 for a quadrangle without area). A folded element's
-// rating grows with it, so that a node move that opens the corner reads as a gain and one that folds
-// it further as a loss.
+// in straight angles (0 for a flat corner or two corners together, 1 for a quadrangle without area).
+// A folded element's rating grows with it, so that a node move that opens the corner reads as a
+// gain and one that folds it further as a loss.
 double FoldDepth(VyrQelElementShape& shape, VyrQelGeometricalEngine& engine)
 {
   if (!shape.Load(engine) || !shape.IsQuadrangle())
     return -1.0;
+  // Two corners together leave a triangle with four nodes. The corner determinants cannot tell: a
+  // side of almost no length takes a direction from rounding, and the corners at its ends look
+  // sharp or open whatever the element's shape.
+  const std::vector<int>& nodes = shape.Face(0);
+  double shortest = std::numeric_limits<double>::infinity(), longest = 0.0;
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+  {
+    const double side = (shape.Corner(nodes[(i + 1) % nodes.size()]) - shape.Corner(nodes[i])).SquareNorm();
+    shortest = std::min(shortest, side);
+    longest = std::max(longest, side);
+  }
+  if (!(longest > 0.0))
+    return 1.0;
+  if (shortest < kFlatCorner * kFlatCorner * longest)  // the squares of the sides
+    return 0.0;
   const std::vector<double>& determinants = shape.CornerDeterminants(0);
   const double largest = *std::max_element(determinants.begin(), determinants.end());
   const double smallest = *std::min_element(determinants.begin(), determinants.end());

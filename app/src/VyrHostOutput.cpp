@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 #include <unordered_map>
@@ -46,13 +47,71 @@ int VtkType(const VyrIQelConnectivity* connectivity)
   return type ? type->vtk : 0;
 }
 
-// The element's node at VTK position i.
-const VyrQelNode* VtkNode(const VyrQelElement* element, int i)
+// The element's node at VTK position i, the element's cell type being `type`.
+const VyrQelNode* VtkNode(const VyrQelElement* element, const VyrHostVtkCell* type, int i)
 {
-  const VyrHostVtkCell* type = FindCellType(element->GetConnectivity());
   const bool reordered = type && static_cast<int>(type->order.size()) == element->GetNumberOfNodes();
   return element->GetNode(reordered ? type->order[static_cast<std::size_t>(i)] : i);
 }
+
+// The text of the grid, handed to the stream in large pieces: a call to the stream for each number
+// costs more than the number's digits. Numbers are written as the stream writes them by default.
+class GridText
+{
+public:
+  explicit GridText(std::ostream& out) : _out(out) { _text.reserve(kPiece + kLongestLine); }
+  ~GridText() { Flush(); }
+  GridText(const GridText&) = delete;
+  GridText& operator=(const GridText&) = delete;
+
+  GridText& Text(std::string_view text)
+  {
+    _text.append(text);
+    return *this;
+  }
+
+  GridText& Char(char c)
+  {
+    _text.push_back(c);
+    return *this;
+  }
+
+  GridText& Integer(long value)
+  {
+    char digits[24];
+    _text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    return *this;
+  }
+
+  // Each coordinate as "%.17g" writes it, by the same rule, without the format's parsing.
+  GridText& Real(double value)
+  {
+    char digits[32];
+    _text.append(digits, std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 17).ptr);
+    return *this;
+  }
+
+  // Ends a line, and passes the text on once it has grown to a piece.
+  void EndLine()
+  {
+    _text.push_back('\n');
+    if (_text.size() >= kPiece)
+      Flush();
+  }
+
+  void Flush()
+  {
+    _out.write(_text.data(), static_cast<std::streamsize>(_text.size()));
+    _text.clear();
+  }
+
+private:
+  static constexpr std::size_t kPiece = 1 << 16;
+  static constexpr std::size_t kLongestLine = 1024;  // twenty nodes of twenty digits each, and more
+
+  std::ostream& _out;
+  std::string _text;
+};
 
 // The path of the output being written, for the signal handler (a fixed buffer it may read).
 char gPending[4096] = {};
@@ -133,61 +192,70 @@ HRESULT VyrHostWriteVtu(std::span<const VyrHostPlacedPart> parts, std::ostream& 
     }
   }
 
-  char number[96];
-  out << "<?xml version=\"1.0\"?>\n"
-         "<VTKFile type=\"UnstructuredGrid\" version=\"1.0\" byte_order=\"LittleEndian\" header_type=\"UInt64\">\n"
-         "  <UnstructuredGrid>\n"
-      << "    <Piece NumberOfPoints=\"" << nodes.size() << "\" NumberOfCells=\"" << elements.size() << "\">\n"
-      << "      <Points>\n        <DataArray type=\"Float64\" NumberOfComponents=\"3\" format=\"ascii\">\n";
-  for (std::size_t n = 0; n < nodes.size(); ++n)
+  // The text is handed on whole before the stream's state is read.
   {
-    double xyz[3];
-    nodes[n]->GetCoordinates(xyz);
-    if (placements[n])
-      placements[n]->ApplyToPoint(xyz, xyz);
-    // Each coordinate as "%.17g" writes it, by the same rule, without the format's parsing.
-    char* end = number;
-    for (int k = 0; k < 3; ++k)
+    GridText text(out);
+    text.Text("<?xml version=\"1.0\"?>\n"
+              "<VTKFile type=\"UnstructuredGrid\" version=\"1.0\" byte_order=\"LittleEndian\" header_type=\"UInt64\">\n"
+              "  <UnstructuredGrid>\n"
+              "    <Piece NumberOfPoints=\"")
+        .Integer(static_cast<long>(nodes.size()))
+        .Text("\" NumberOfCells=\"")
+        .Integer(static_cast<long>(elements.size()))
+        .Text("\">\n      <Points>\n        <DataArray type=\"Float64\" NumberOfComponents=\"3\" format=\"ascii\">");
+    text.EndLine();
+    for (std::size_t n = 0; n < nodes.size(); ++n)
     {
-      end = std::to_chars(end, number + sizeof number, xyz[k], std::chars_format::general, 17).ptr;
-      *end++ = k < 2 ? ' ' : '\n';
+      double xyz[3];
+      nodes[n]->GetCoordinates(xyz);
+      if (placements[n])
+        placements[n]->ApplyToPoint(xyz, xyz);
+      text.Text("          ").Real(xyz[0]).Char(' ').Real(xyz[1]).Char(' ').Real(xyz[2]).EndLine();
     }
-    out << "          ";
-    out.write(number, end - number);
-  }
-  out << "        </DataArray>\n      </Points>\n      <Cells>\n"
-         "        <DataArray type=\"Int64\" Name=\"connectivity\" format=\"ascii\">\n";
-  for (const VyrQelElement* element : elements)
-  {
-    out << "         ";
-    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
-      out << ' ' << numbers[VtkNode(element, i)];
-    out << '\n';
-  }
-  out << "        </DataArray>\n        <DataArray type=\"Int64\" Name=\"offsets\" format=\"ascii\">\n";
-  long offset = 0;
-  for (const VyrQelElement* element : elements)
-    out << "          " << (offset += element->GetNumberOfNodes()) << '\n';
-  out << "        </DataArray>\n        <DataArray type=\"UInt8\" Name=\"types\" format=\"ascii\">\n";
-  for (const VyrQelElement* element : elements)
-    out << "          " << VtkType(element->GetConnectivity()) << '\n';
-  out << "        </DataArray>\n      </Cells>\n      <CellData>\n"
-         "        <DataArray type=\"Int32\" Name=\"domain\" format=\"ascii\">\n";
-  for (const VyrQelElement* element : elements)
-    out << "          " << (element->GetMeshDomain() ? element->GetMeshDomain()->GetTag() : 0) << '\n';
-  out << "        </DataArray>\n        <DataArray type=\"Int32\" Name=\"quality\" format=\"ascii\">\n";
-  for (const VyrQelElement* element : elements)
-    out << "          " << element->GetQuality() << '\n';
-  for (const VyrHostCellArray& array : arrays)
-  {
-    out << "        </DataArray>\n        <DataArray type=\"Int32\" Name=\"" << array.name << "\" format=\"ascii\">\n";
+    text.Text("        </DataArray>\n      </Points>\n      <Cells>\n"
+              "        <DataArray type=\"Int64\" Name=\"connectivity\" format=\"ascii\">");
+    text.EndLine();
     for (const VyrQelElement* element : elements)
     {
-      const auto found = array.values.find(element);
-      out << "          " << (found == array.values.end() ? array.fallback : found->second) << '\n';
+      const VyrHostVtkCell* type = FindCellType(element->GetConnectivity());
+      text.Text("         ");
+      for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+        text.Char(' ').Integer(numbers[VtkNode(element, type, i)]);
+      text.EndLine();
     }
+    text.Text("        </DataArray>\n        <DataArray type=\"Int64\" Name=\"offsets\" format=\"ascii\">");
+    text.EndLine();
+    long offset = 0;
+    for (const VyrQelElement* element : elements)
+      text.Text("          ").Integer(offset += element->GetNumberOfNodes()).EndLine();
+    text.Text("        </DataArray>\n        <DataArray type=\"UInt8\" Name=\"types\" format=\"ascii\">");
+    text.EndLine();
+    for (const VyrQelElement* element : elements)
+      text.Text("          ").Integer(VtkType(element->GetConnectivity())).EndLine();
+    text.Text("        </DataArray>\n      </Cells>\n      <CellData>\n"
+              "        <DataArray type=\"Int32\" Name=\"domain\" format=\"ascii\">");
+    text.EndLine();
+    for (const VyrQelElement* element : elements)
+      text.Text("          ").Integer(element->GetMeshDomain() ? element->GetMeshDomain()->GetTag() : 0).EndLine();
+    text.Text("        </DataArray>\n        <DataArray type=\"Int32\" Name=\"quality\" format=\"ascii\">");
+    text.EndLine();
+    for (const VyrQelElement* element : elements)
+      text.Text("          ").Integer(element->GetQuality()).EndLine();
+    for (const VyrHostCellArray& array : arrays)
+    {
+      text.Text("        </DataArray>\n        <DataArray type=\"Int32\" Name=\"")
+          .Text(array.name)
+          .Text("\" format=\"ascii\">");
+      text.EndLine();
+      for (const VyrQelElement* element : elements)
+      {
+        const auto found = array.values.find(element);
+        text.Text("          ").Integer(found == array.values.end() ? array.fallback : found->second).EndLine();
+      }
+    }
+    text.Text("        </DataArray>\n      </CellData>\n    </Piece>\n  </UnstructuredGrid>\n</VTKFile>");
+    text.EndLine();
   }
-  out << "        </DataArray>\n      </CellData>\n    </Piece>\n  </UnstructuredGrid>\n</VTKFile>\n";
   return out ? S_OK : E_FAIL;
 }
 

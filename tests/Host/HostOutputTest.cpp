@@ -88,6 +88,22 @@ std::vector<double> Array(const std::string& grid, const std::string& name)
   return values;
 }
 
+// The numbers of the data array whose opening tag holds `attribute`, found without a regular
+// expression (whose matching recursion a long grid overflows).
+std::vector<double> LongArray(const std::string& grid, const std::string& attribute)
+{
+  std::vector<double> values;
+  const std::size_t at = grid.find(attribute);
+  const std::size_t open = at == std::string::npos ? at : grid.find('>', at);
+  const std::size_t close = open == std::string::npos ? open : grid.find('<', open);
+  if (close == std::string::npos)
+    return values;
+  std::istringstream numbers(grid.substr(open + 1, close - open - 1));
+  for (double value = 0; numbers >> value;)
+    values.push_back(value);
+  return values;
+}
+
 std::string Read(const std::filesystem::path& path)
 {
   std::ifstream file(path, std::ios::binary);
@@ -125,6 +141,74 @@ TEST_F(SmallPart, TheGridHoldsEveryElementWithItsDomainAndQuality)
             (std::vector<double>{double(_domains[0]), double(_domains[0]), double(_domains[1])}));
   EXPECT_EQ(Array(grid, "quality"), (std::vector<double>{0, 1, 2}));
   EXPECT_EQ(VyrHostWriteVtu(nullptr, out, message), E_INVALIDARG);
+}
+
+// A strip of quadrangles whose grid is many times longer than the pieces the writer hands to its
+// stream: every coordinate comes back exactly and every cell whole, in order, across the pieces.
+TEST(HostOutput, ALongGridComesBackNumberForNumber)
+{
+  constexpr int kCells = 6000;
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  manager->CreateMeshPart("strip", "2D", nullptr, part);
+  VyrIQelMesh* mesh = part->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(part, domain);
+  std::vector<double> coordinates;
+  std::vector<VyrQelNode*> nodes;
+  for (int i = 0; i <= kCells; ++i)
+    for (int side = 0; side < 2; ++side)
+    {
+      // Thirds and sevenths need all seventeen digits to come back.
+      const double xyz[3] = {i / 3.0, side + i / 7.0, -i / 11.0};
+      VyrQelNode* node = nullptr;
+      mesh->CreateNode(part, xyz, node);
+      nodes.push_back(node);
+      coordinates.insert(coordinates.end(), xyz, xyz + 3);
+    }
+  // The grid numbers the nodes in the order the cells first use them: the first cell takes the
+  // strip's nodes 0, 2, 3, 1, and each further cell two new ones in the strip's order.
+  const int firstFour[4] = {0, 2, 3, 1};
+  auto numberOf = [](int node) { return node < 4 ? std::array<int, 4>{0, 3, 1, 2}[static_cast<std::size_t>(node)] : node; };
+  auto nodeOf = [&firstFour](int number) { return number < 4 ? firstFour[number] : number; };
+  std::vector<double> expectedConnectivity;
+  std::vector<double> expectedOffsets;
+  for (int i = 0; i < kCells; ++i)
+  {
+    const int corners[4] = {2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1};
+    VyrQelNode* used[4] = {};
+    for (int k = 0; k < 4; ++k)
+    {
+      used[k] = nodes[static_cast<std::size_t>(corners[k])];
+      expectedConnectivity.push_back(numberOf(corners[k]));
+    }
+    VyrQelElement* element = nullptr;
+    ASSERT_EQ(mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, used, element), S_OK);
+    expectedOffsets.push_back(4.0 * (i + 1));
+  }
+  domain->Release();
+
+  std::ostringstream out;
+  std::string message;
+  ASSERT_EQ(VyrHostWriteVtu(part, out, message), S_OK) << message;
+  const std::string grid = out.str();
+  EXPECT_NE(grid.find("NumberOfPoints=\"" + std::to_string(nodes.size()) + "\" NumberOfCells=\"" +
+                      std::to_string(kCells) + "\""),
+            std::string::npos);
+  EXPECT_EQ(LongArray(grid, "Name=\"connectivity\""), expectedConnectivity);
+  EXPECT_EQ(LongArray(grid, "Name=\"offsets\""), expectedOffsets);
+  EXPECT_EQ(LongArray(grid, "Name=\"types\""), std::vector<double>(kCells, 9.0));
+  const std::vector<double> points = LongArray(grid, "NumberOfComponents=\"3\"");
+  ASSERT_EQ(points.size(), coordinates.size());
+  for (int number = 0; number < static_cast<int>(nodes.size()); ++number)
+    for (int k = 0; k < 3; ++k)
+      ASSERT_EQ(points[static_cast<std::size_t>(3 * number + k)],
+                coordinates[static_cast<std::size_t>(3 * nodeOf(number) + k)])
+          << number;
+  EXPECT_EQ(grid.substr(grid.size() - 11), "</VTKFile>\n");
+  part->Release();
+  manager->Release();
 }
 
 TEST_F(SmallPart, AnExistingOutputIsReplacedOnlyByACompleteGrid)

@@ -19,16 +19,18 @@
 #include <numbers>
 #include <vector>
 
+namespace
+{
 // A narrow bend of radius 1 meshed at 4, its ends arcs of two sides each, as a sheet's bend ending
 // at a wall gives: closing the end on the arc's three nodes would make a triangle in the end's plane,
 // at right angles to the bend at every corner, which covers nothing of the face. Every triangle must
-// lie along the bend instead.
-TEST(F2DMesher, NoTriangleStandsAcrossANarrowBendAtItsEnds)
+// lie along the bend instead. The lengths are those times the scale.
+void MeshNarrowBend(double scale)
 {
-  constexpr double kLeg = 10.0;
-  constexpr double kWidth = 16.5;
-  constexpr double kRadius = 1.0;
-  constexpr double kSize = 4.0;
+  const double kLeg = 10.0 * scale;
+  const double kWidth = 16.5 * scale;
+  const double kRadius = 1.0 * scale;
+  const double kSize = 4.0 * scale;
   // The bend turns about the axis x = kLeg, z = kRadius, from the floor (angle 0) to the wall (90°).
   auto onBend = [&](double degrees, double y) {
     const double a = degrees * std::numbers::pi / 180.0;
@@ -78,4 +80,17 @@ TEST(F2DMesher, NoTriangleStandsAcrossANarrowBendAtItsEnds)
   EXPECT_GT(leastAlong, 0.5);
   ExpectStudioSound(*studio.studio);
   studio.studio->SetGeomSupport(nullptr);
+}
+}  // namespace
+
+// At every scale alike: a triangle across the bend is told from one along it by the angle of their
+// normals, whatever the triangles' size (a bend a ten-thousandth of the size, whose triangles are a
+// few millionths of a square unit, was all rated as turned over).
+TEST(F2DMesher, NoTriangleStandsAcrossANarrowBendAtItsEnds)
+{
+  for (const double scale : {1.0, 0.0001})
+  {
+    SCOPED_TRACE(scale);
+    MeshNarrowBend(scale);
+  }
 }

@@ -44,13 +44,19 @@ constexpr double kRightAngleCosine = 1e-6;
 // degrees or more with the support normal at every corner. Such a triangle lies over the mesh,
 // outside the face, or in a plane across the face through three nodes of one curve of it (the arc
 // at a narrow bend's end), covering nothing of the face; the normal quality, which rates one across
-// at 0.25 and one turned over at its floor, must not keep it as a last choice.
+// at 0.25 and one turned over at its floor, must not keep it as a last choice. The triangle's normal
+// is its sides' cross product, as long as twice its area: the test is on the cosine, so that it
+// holds alike for a part of any size.
 bool IsTurnedOver(const VyrQelF2DTriangle& triangle)
 {
   const VyrMathVector normal(triangle.Normal[0], triangle.Normal[1], triangle.Normal[2]);
+  const double length = normal.Norm();
   for (const VyrQelF2DPoint* corner : triangle.P)
-    if (normal * VyrMathVector(corner->Normal[0], corner->Normal[1], corner->Normal[2]) >= kRightAngleCosine)
+  {
+    const VyrMathVector support(corner->Normal[0], corner->Normal[1], corner->Normal[2]);
+    if (normal * support >= kRightAngleCosine * length * support.Norm())
       return false;
+  }
   return true;
 }
 

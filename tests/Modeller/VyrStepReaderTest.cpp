@@ -361,9 +361,19 @@ TEST(StepReader, RefusesReferencesThatComeBackToWhereTheyStarted)
     EXPECT_NE(message.find(c.expected), std::string::npos) << message;
   }
 
-  const std::string named = Replaced(plate, plane, "#44 = PLANE('#44 /* it''s #44',#43) /* #44 ' */;");
-  VyrBody_var body;
-  std::string message;
-  ASSERT_EQ(VyrStepReader::Read(Write("named.step", named).c_str(), body, &message), S_OK) << message;
-  EXPECT_EQ(body->GetNumberOfCells(2), 1);
+  // Nor do chains among stray entities that nothing the shape is read from leads to: the kernel
+  // reads past them and the plate transfers.
+  const std::string last = "#54 = SHAPE_DEFINITION_REPRESENTATION(#8,#53);";
+  const std::string passing[] = {
+      Replaced(plate, plane, "#44 = PLANE('#44 /* it''s #44',#43) /* #44 ' */;"),
+      Replaced(plate, last, last + "\n#60 = ORIENTED_EDGE('',*,*,#60,.T.);"),
+      Replaced(plate, last, last + "\n#60 = STYLED_ITEM('',(#61),#45);\n#61 = PRESENTATION_STYLE_ASSIGNMENT((#60));"),
+  };
+  for (const std::string& text : passing)
+  {
+    VyrBody_var body;
+    std::string message;
+    ASSERT_EQ(VyrStepReader::Read(Write("passing.step", text).c_str(), body, &message), S_OK) << message;
+    EXPECT_EQ(body->GetNumberOfCells(2), 1);
+  }
 }

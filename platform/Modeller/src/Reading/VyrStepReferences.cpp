@@ -154,8 +154,10 @@ void ReferenceGraph::Link()
   }
 }
 
-// A depth-first walk from each entity in turn, on an explicit stack: a reference to an entity that
-// is still on the stack closes a chain.
+// A depth-first walk from each root in turn, on an explicit stack: a reference to an entity that is
+// still on the stack closes a chain. The roots are the entities that no other names: a reading
+// starts from them, so a chain among entities that none of them reaches is never followed (a stray
+// entity of a damaged file, which the kernel reads and leaves out).
 std::optional<VyrStepCycle> ReferenceGraph::FirstCycle() const
 {
   enum class Seen : char
@@ -164,11 +166,15 @@ std::optional<VyrStepCycle> ReferenceGraph::FirstCycle() const
     OnStack,
     Done,
   };
+  std::vector<bool> named(_numbers.size(), false);
+  for (const int target : _targets)
+    if (target >= 0)
+      named[static_cast<std::size_t>(target)] = true;
   std::vector<Seen> seen(_numbers.size(), Seen::Not);
   std::vector<std::pair<int, std::size_t>> stack;  // an entity and its next reference to follow
   for (std::size_t root = 0; root < _numbers.size(); ++root)
   {
-    if (seen[root] != Seen::Not)
+    if (named[root] || seen[root] != Seen::Not)
       continue;
     seen[root] = Seen::OnStack;
     stack.emplace_back(static_cast<int>(root), _starts[root]);

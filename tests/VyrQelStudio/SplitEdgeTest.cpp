@@ -294,11 +294,13 @@ TEST(SplitEdge, AChordOfAHalfCircleIsSplitForSagAtTheTopOfTheArc)
 
 TEST(SplitEdge, MeasuringAnEdgeOfAFaceLeavesItsNodesOnTheBoundaryCurveWhereTheyAre)
 {
-  // The top of the arc is a node on the curve; a face edge runs from it to the arc's right end. The
-  // sag of that edge is asked for, as the geometry splits ask it of every edge of a face: the node on
-  // the curve keeps its place (it was once moved to the start of its curve) and so does the vertex.
+  // The top of the arc is a node on the curve; face edges run from it to the arc's right end and
+  // from the left end to it. The sag of each is asked for, as the geometry splits ask it of every
+  // edge of a face: the node on the curve keeps its place (it was once moved to the start or the end
+  // of its curve) and so do the vertices.
   VyrTestStudio test;
   const auto [arc, start, end] = MakeHalfCircle(test);
+  ASSERT_NE(start, nullptr);
   ASSERT_NE(end, nullptr);
   int count = -1;
   ASSERT_EQ(VyrQelStSplitEdge::SplitForSag(arc, 0.5, 0.0, 0.0, count), S_OK);
@@ -306,9 +308,7 @@ TEST(SplitEdge, MeasuringAnEdgeOfAFaceLeavesItsNodesOnTheBoundaryCurveWhereTheyA
   auto* top = static_cast<VyrQelStNode*>(arc->GetFirst(VyrQelStTypeNode));
   ASSERT_NE(top, nullptr);
   VyrQelExtIStPartition2D* face = test.AddFacePartition(4);
-  VyrQelStEdge* inner = test.EdgeBetween(face, top, end);
-  ASSERT_NE(inner, nullptr);
-  for (VyrQelStEdge* edge : {inner, test.EdgeBetween(face, end, top)})
+  for (VyrQelStEdge* edge : {test.EdgeBetween(face, top, end), test.EdgeBetween(face, start, top)})
   {
     ASSERT_NE(edge, nullptr);
     double sag = -1.0;
@@ -317,6 +317,7 @@ TEST(SplitEdge, MeasuringAnEdgeOfAFaceLeavesItsNodesOnTheBoundaryCurveWhereTheyA
     const double* at = top->GetCoordinates();
     EXPECT_NEAR(at[0], 0.0, 1e-6);
     EXPECT_NEAR(at[1], 1.0, 1e-3);
+    EXPECT_NEAR(start->GetCoordinates()[0], -1.0, 1e-12);
     EXPECT_NEAR(end->GetCoordinates()[0], 1.0, 1e-12);
   }
   // The chord's halves on the arc itself are still measured along the curve, a quarter circle each.

@@ -410,3 +410,28 @@ TEST(StepReader, APartDrawnSmallerIsTessellatedAsThePartInProportion)
   EXPECT_NEAR(smaller.report.area, large.report.area / 64.0, 0.005 * large.report.area / 64.0);
   EXPECT_NEAR(smaller.report.triangles, large.report.triangles, 0.1 * large.report.triangles);
 }
+
+// A unit whose conversion factor is written as an integer is read by the kernel as converting by 0:
+// every length vanishes. The file is refused with that unit named, not only as holding no geometry.
+TEST(StepReader, AUnitThatConvertsByZeroIsNamedWhenNoGeometryIsLeft)
+{
+  const std::string millimetre = "#48 = ( LENGTH_UNIT() NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.) );";
+  const auto inches = [&](const char* factor) {
+    return Replaced(Read(Data("flat-plate.step")), millimetre,
+                    "#48 = ( CONVERSION_BASED_UNIT('INCH',#9101) LENGTH_UNIT() NAMED_UNIT(#9102) );\n"
+                    "#9101 = LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(" + std::string(factor) + "),#9103);\n"
+                    "#9102 = DIMENSIONAL_EXPONENTS(1.,0.,0.,0.,0.,0.,0.);\n"
+                    "#9103 = ( LENGTH_UNIT() NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.) );");
+  };
+  VyrBody_var body;
+  std::string message;
+  EXPECT_EQ(VyrStepReader::Read(Write("integer-inch.step", inches("25")).c_str(), body, &message), E_FAIL);
+  EXPECT_FALSE(body);
+  EXPECT_NE(message.find("holds no geometry: entity #48 gives its unit a conversion factor of 0."), std::string::npos)
+      << message;
+
+  // Written as a real, the same unit reads the plate 25.4 times as large.
+  ASSERT_EQ(VyrStepReader::Read(Write("real-inch.step", inches("25.4")).c_str(), body, &message), S_OK) << message;
+  EXPECT_NEAR(VyrQelWdnServices::GetWetArea(static_cast<VyrFace*>(body->GetCell(2, 1)), nullptr),
+              20000.0 * 25.4 * 25.4, 1e-6 * 20000.0 * 25.4 * 25.4);
+}

@@ -22,6 +22,7 @@
 #include <StepBasic_ApplicationContext.hxx>
 #include <StepBasic_ApplicationContextElement.hxx>
 #include <StepBasic_ApplicationProtocolDefinition.hxx>
+#include <StepBasic_ConversionBasedUnit.hxx>
 #include <StepBasic_DimensionalExponents.hxx>
 #include <StepBasic_MeasureWithUnit.hxx>
 #include <StepBasic_NamedUnit.hxx>
@@ -277,6 +278,24 @@ double WidestTolerance(const TopoDS_Shape& shape)
   return widest;
 }
 
+// The first unit of the file that converts by a factor of 0, or an empty text: the kernel reads a
+// conversion factor written as an integer (LENGTH_MEASURE(25) for LENGTH_MEASURE(25.)) as 0, and
+// every length in that unit comes out as 0.
+std::string ZeroFactorUnit(const Handle(Interface_InterfaceModel)& model)
+{
+  if (model.IsNull())
+    return {};
+  for (int number = 1; number <= model->NbEntities(); ++number)
+  {
+    const Handle(StepBasic_ConversionBasedUnit) unit = Handle(StepBasic_ConversionBasedUnit)::DownCast(model->Value(number));
+    if (unit.IsNull() || unit->ConversionFactor().IsNull())
+      continue;
+    if (unit->ConversionFactor()->ValueComponent() == 0.0)
+      return "entity " + Label(model, number) + " gives its unit a conversion factor of 0";
+  }
+  return {};
+}
+
 // Holds the kernel's healing to tolerances of at most `widest` for the life of the guard, when
 // `widest` is positive; the kernel's own setting comes back afterwards.
 class HeldHealing
@@ -319,9 +338,10 @@ void Warn(std::vector<std::string>* warnings, std::size_t& count, std::string te
 
 // Reads the file and transfers its roots into `shape`, with the kernel's healing held to `widest`
 // when it is positive. Each root is transferred unless its shape needs an entity that could not be
-// read; what is left out is a warning. Fails with the message when no shape is left.
-HRESULT Transfer(const std::string& file, double widest, TopoDS_Shape& shape, std::string* message,
-                 std::vector<std::string>* warnings)
+// read; what is left out is a warning. Fails with the message when no shape is left. `zeroUnit`
+// names a unit that converts by 0, if any.
+HRESULT Transfer(const std::string& file, double widest, TopoDS_Shape& shape, std::string& zeroUnit,
+                 std::string* message, std::vector<std::string>* warnings)
 {
   if (warnings)
     warnings->clear();
@@ -333,6 +353,7 @@ HRESULT Transfer(const std::string& file, double widest, TopoDS_Shape& shape, st
     return Fail(message, "The STEP file \"" + file + "\" holds no entity.");
   if (status != IFSelect_RetDone)
     return Fail(message, "The STEP file \"" + file + "\" is garbled: its entities cannot be read.");
+  zeroUnit = ZeroFactorUnit(reader.Model());
 
   std::vector<FailedEntity> failed = FailedEntities(reader);
   const int roots = reader.NbRootsForTransfer();
@@ -404,10 +425,11 @@ HRESULT VyrStepReader::Read(const char* path, VyrBody_var& body, std::string* me
   try
   {
     VyrCellShape shape;
-    VYR_TRY(Transfer(file, /*widest=*/0.0, shape.shape, message, warnings));
+    std::string zeroUnit;
+    VYR_TRY(Transfer(file, /*widest=*/0.0, shape.shape, zeroUnit, message, warnings));
     const double widest = kWidestTolerance * Diagonal(shape.shape);
     if (widest > 0.0 && WidestTolerance(shape.shape) > widest)
-      VYR_TRY(Transfer(file, widest, shape.shape, message, warnings));
+      VYR_TRY(Transfer(file, widest, shape.shape, zeroUnit, message, warnings));
     shape.shape = WithoutLooseWires(shape.shape);
     body = VyrBody::Create(shape, ScaleCategoryOf(shape.shape));
     if (!body || (body->GetNumberOfCells(1) == 0 && body->GetNumberOfCells(0) == 0))
@@ -415,7 +437,8 @@ HRESULT VyrStepReader::Read(const char* path, VyrBody_var& body, std::string* me
       body = nullptr;
       if (warnings)
         warnings->clear();
-      return Fail(message, "The STEP file \"" + file + "\" holds no geometry.");
+      return Fail(message, "The STEP file \"" + file + "\" holds no geometry" +
+                               (zeroUnit.empty() ? "" : ": " + zeroUnit) + ".");
     }
   }
   catch (const Standard_Failure& failure)

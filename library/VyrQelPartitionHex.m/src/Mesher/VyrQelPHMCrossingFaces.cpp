@@ -244,7 +244,12 @@ public:
       sum += Size(t);
     _cell = triangles.empty() ? 1.0 : std::max(sum / static_cast<double>(triangles.size()), 1e-12);
     for (std::size_t i = 0; i < triangles.size(); ++i)
-      ForCells(triangles[i], [&](std::int64_t key) { _cells[key].push_back(static_cast<int>(i)); });
+    {
+      if (CellCount(triangles[i]) > kMaxCells)
+        _large.push_back(static_cast<int>(i));
+      else
+        ForCells(triangles[i], [&](std::uint64_t key) { _cells[key].push_back(static_cast<int>(i)); });
+    }
   }
 
   // Each pair of triangles whose boxes overlap, once, the smaller index first.
@@ -260,6 +265,10 @@ public:
           if (BoxesOverlap(_triangles[a], _triangles[b]))
             pairs.emplace_back(a, b);
         }
+    for (const int large : _large)
+      for (std::size_t other = 0; other < _triangles.size(); ++other)
+        if (static_cast<int>(other) != large && BoxesOverlap(_triangles[large], _triangles[other]))
+          pairs.emplace_back(std::min(large, static_cast<int>(other)), std::max(large, static_cast<int>(other)));
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     return pairs;
@@ -278,26 +287,45 @@ private:
     return true;
   }
 
-  template <typename F>
-  void ForCells(const Triangle& t, F&& visit) const
+  // The range of cells the triangle's box covers along each axis.
+  std::array<std::array<double, 2>, 3> Range(const Triangle& t) const
   {
-    std::array<std::int64_t, 3> low{};
-    std::array<std::int64_t, 3> high{};
+    std::array<std::array<double, 2>, 3> range{};
     for (int axis = 0; axis < 3; ++axis)
     {
       const auto [lo, hi] = std::minmax({t.points[0][axis], t.points[1][axis], t.points[2][axis]});
-      low[axis] = static_cast<std::int64_t>(std::floor(lo / _cell));
-      high[axis] = static_cast<std::int64_t>(std::floor(hi / _cell));
+      range[axis] = {std::floor(lo / _cell), std::floor(hi / _cell)};
     }
-    for (std::int64_t x = low[0]; x <= high[0]; ++x)
-      for (std::int64_t y = low[1]; y <= high[1]; ++y)
-        for (std::int64_t z = low[2]; z <= high[2]; ++z)
-          visit(((x * 73856093) ^ (y * 19349663) ^ (z * 83492791)));
+    return range;
   }
+
+  double CellCount(const Triangle& t) const
+  {
+    double count = 1.0;
+    for (const auto& [low, high] : Range(t))
+      count *= high - low + 1.0;
+    return count;
+  }
+
+  template <typename F>
+  void ForCells(const Triangle& t, F&& visit) const
+  {
+    const std::array<std::array<double, 2>, 3> range = Range(t);
+    // Cells keyed by a hash of their indices; two cells on one key only add candidates.
+    for (double x = range[0][0]; x <= range[0][1]; ++x)
+      for (double y = range[1][0]; y <= range[1][1]; ++y)
+        for (double z = range[2][0]; z <= range[2][1]; ++z)
+          visit((static_cast<std::uint64_t>(static_cast<std::int64_t>(x)) * 73856093u) ^
+                (static_cast<std::uint64_t>(static_cast<std::int64_t>(y)) * 19349663u) ^
+                (static_cast<std::uint64_t>(static_cast<std::int64_t>(z)) * 83492791u));
+  }
+
+  static constexpr double kMaxCells = 512.0;  // a triangle over more cells is set against all the others
 
   const std::vector<Triangle>& _triangles;
   double _cell = 1.0;
-  std::unordered_map<std::int64_t, std::vector<int>> _cells;
+  std::unordered_map<std::uint64_t, std::vector<int>> _cells;
+  std::vector<int> _large;  // triangles far larger than the cells
 };
 }  // namespace
 

@@ -11,15 +11,24 @@
 // callgrind (instructions, which the load of a shared machine leaves alone):
 //
 //   part (size)                  million instructions   largest share
-//   motor-bracket (1.5)          10,327                 element normals 5.0 %
-//   plate-with-holes (2.5)        5,884                 element normals 4.6 %
-//   servo-case (0.8)             33,883                 element normals 3.8 %
-//   cast-housing (3)             40,546                 B-spline evaluation 4.7 %
+//   motor-bracket (1.5)          10,214                 element normals 5.0 %
+//   plate-with-holes (2.5)        5,779                 element normals 4.7 %
+//   flanged-elbow (3)            15,606                 element normals 4.6 %
+//   fan-rotor (0.8)              19,948                 element normals 5.0 %
+//   threaded-fitting (0.5)       29,016                 element normals 4.3 %
+//   servo-case (0.8)             33,590                 element normals 3.8 %
+//   propeller (2)                37,404                 B-spline evaluation 7.0 %
+//   cast-housing (3)             40,245                 B-spline evaluation 4.7 %
 //
-// The rest is spread thin: the arc tangent 2 to 3 %, the allocator 4 to 6 %, the rating's plan and
-// the evaluator 1.3 to 2.2 % each; the best-mesh choice takes 27 % of motor-bracket. Beside
-// Gmsh 4.8 (the judge's geometric mean over the 46 shells, two parts at a time at a load of 22 to
-// 40): 1.62 times its time and 1.01 times its memory.
+// The rest is spread thin: the arc tangent 2 to 3 %, the allocator 5 to 8 %, the rating's plan and
+// the evaluator 1.2 to 2.2 % each; the best-mesh choice takes 27 % of motor-bracket. Threaded-fitting,
+// fan-rotor and propeller take the most for each element (4.1, 3.5 and 3.7 million instructions,
+// against 2.2 on motor-bracket): the clean-up of triangles by recombination (a third of
+// threaded-fitting, a fifth of fan-rotor), the location of points on one face, which tours the
+// face's boundary (12 % of threaded-fitting), the remeshing of irregular patches (a third of
+// propeller) and the kernel's tessellation of its twisted blades (12 %). Beside Gmsh 4.8 (the
+// judge's geometric mean over the 46 shells, two parts at a time at a load of 36 to 42): 1.51
+// times its time and 1.03 times its memory.
 #include "BenchHostRoad.h"
 #include "BenchScratch.h"
 #include "VyrBodyBuilder.h"

@@ -1,7 +1,9 @@
-# What `cmake --install` gives: the shared libraries in lib/ (the platform, the host's free volume
-# meshers and the module of their tetrahedral mesher, the library), every header of the platform's
-# Interfaces and the library's ProtectedInterfaces flattened into include/vyrqel, the resources in
-# share/vyrqel/resources, and a package for find_package(VyrQel) with the target VyrQel::VyrQel.
+# What `cmake --install` gives: the shared libraries in lib/ (the platform with the module of its
+# general fuse and its body builder, the host's free volume meshers and the module of their
+# tetrahedral mesher, the library and the module of its integer program solver), every header of
+# the platform's Interfaces and the library's ProtectedInterfaces flattened into include/vyrqel, the
+# resources in share/vyrqel/resources, and a package for find_package(VyrQel) with the targets
+# VyrQel::VyrQel and VyrQel::BodyBuilder.
 #
 # The libraries find the resources at <libdir>/../share/vyrqel/resources, so the library folder is
 # lib/ and never a multiarch one.
@@ -19,10 +21,10 @@ if(NGLIB_LIBRARY)
   get_filename_component(vyr_nglib_dir ${NGLIB_LIBRARY} DIRECTORY)
   list(APPEND vyr_install_rpath ${vyr_nglib_dir})
 endif()
-set_target_properties(VyrPlatform VyrQelAlgorithmsServant VyrFreeVolume VyrFreeVolumeTetrahedra PROPERTIES
-  INSTALL_RPATH "${vyr_install_rpath}")
-install(TARGETS VyrPlatform VyrQelAlgorithmsServant VyrFreeVolume VyrFreeVolumeTetrahedra
-  LIBRARY DESTINATION ${VYR_INSTALL_LIBDIR})
+set(vyr_installed_libraries VyrPlatform VyrSolidGlue VyrBodyBuilder VyrQelAlgorithmsServant VyrQelIntproCoin
+  VyrFreeVolume VyrFreeVolumeTetrahedra)
+set_target_properties(${vyr_installed_libraries} PROPERTIES INSTALL_RPATH "${vyr_install_rpath}")
+install(TARGETS ${vyr_installed_libraries} LIBRARY DESTINATION ${VYR_INSTALL_LIBDIR})
 if(TARGET vyrqel)
   set_target_properties(vyrqel PROPERTIES INSTALL_RPATH "$ORIGIN/../${VYR_INSTALL_LIBDIR}")
   install(TARGETS vyrqel RUNTIME DESTINATION bin)

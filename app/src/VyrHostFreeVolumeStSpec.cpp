@@ -7,6 +7,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelConnectivityServices.h"
+#include "VyrQelPHMCrossingFaces.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
@@ -44,6 +45,30 @@ void NoteUnmeshed(VyrIQelStPartition* face)
   if (VyrQelTessGeometry* geometry = face->GetGeometry(); geometry && SUCCEEDED(geometry->GetLinkedCells(cells)))
     for (int i = 1; i <= cells.Size(); ++i)
       VyrHostPartitionHexMesher::NoteUnmeshedFace(cells[i]);
+}
+
+// Notes the CAD faces of the volume's boundary whose elements cross one another, for the run to name
+// when the volume cannot be filled; answers the failure.
+HRESULT NoteCrossings(VyrIQelStPartition* volume, HRESULT failure)
+{
+  VyrQelStListOfPartitions fathers(10);
+  if (FAILED(volume->GetAllFathers(fathers)))
+    return failure;
+  std::vector<VyrIQelStPartition*> faces;
+  for (VyrIQelStPartition* face : fathers)
+    if (face && face->GetDimension() == 2)
+      faces.push_back(face);
+  for (const auto& [first, second] : VyrQelPHMCrossingFaces::Find(faces))
+    for (const VyrQelStObject* element : {first, second})
+    {
+      VyrIQelStPartition* face = element->GetPartition();
+      VyrQelTessGeometry* geometry = face ? face->GetGeometry() : nullptr;
+      VyrListPtrVyrCell cells;
+      if (geometry && SUCCEEDED(geometry->GetLinkedCells(cells)))
+        for (int i = 1; i <= cells.Size(); ++i)
+          VyrHostPartitionHexMesher::NoteCrossingFace(cells[i]);
+    }
+  return failure;
 }
 
 // Fails when a face of the volume is not meshed, after noting every such face.
@@ -267,7 +292,10 @@ HRESULT VyrHostFreeVolumeStSpec::MeshVolume(VyrIQelStPartition* volume, VyrFreeV
   const HRESULT projected = ProjectBoundary(volume);
   VYR_TRY(projected);
   if (projected != S_OK)
-    VYR_TRY(filled);
+  {
+    if (FAILED(filled))
+      return NoteCrossings(volume, filled);
+  }
   else
   {
     for (std::size_t i = 0; i < boundary.nodes.size(); ++i)
@@ -280,7 +308,9 @@ HRESULT VyrHostFreeVolumeStSpec::MeshVolume(VyrIQelStPartition* volume, VyrFreeV
         mesh.points[i] = boundary.points[i];
     }
     if (FAILED(filled) || !CellsArePositive(mesh))
-      VYR_TRY(VyrFreeVolumeMesher::Mesh(boundary.points, boundary.faces, kind, meshSize, mesh));
+      if (const HRESULT again = VyrFreeVolumeMesher::Mesh(boundary.points, boundary.faces, kind, meshSize, mesh);
+          FAILED(again))
+        return NoteCrossings(volume, again);
   }
 
   VyrQelPointOnSupport* work = volume->GetWorkPoint();

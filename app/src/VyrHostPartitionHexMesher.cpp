@@ -46,30 +46,53 @@ void VyrHostPartitionHexMesher::DeclareLateTypes()
 
 namespace
 {
-struct UnmeshedFaces
+struct NotedFaces
 {
   std::mutex guard;
   std::vector<const VyrCell*> faces;
+
+  void Note(const VyrCell* face)
+  {
+    const std::lock_guard lock(guard);
+    if (face && std::find(faces.begin(), faces.end(), face) == faces.end())
+      faces.push_back(face);
+  }
+  std::vector<const VyrCell*> Take()
+  {
+    const std::lock_guard lock(guard);
+    return std::exchange(faces, {});
+  }
 };
 
-UnmeshedFaces& Unmeshed()
+NotedFaces& Unmeshed()
 {
-  static UnmeshedFaces unmeshed;
+  static NotedFaces unmeshed;
   return unmeshed;
+}
+
+NotedFaces& Crossing()
+{
+  static NotedFaces crossing;
+  return crossing;
 }
 }  // namespace
 
 void VyrHostPartitionHexMesher::NoteUnmeshedFace(const VyrCell* face)
 {
-  UnmeshedFaces& unmeshed = Unmeshed();
-  const std::lock_guard lock(unmeshed.guard);
-  if (face && std::find(unmeshed.faces.begin(), unmeshed.faces.end(), face) == unmeshed.faces.end())
-    unmeshed.faces.push_back(face);
+  Unmeshed().Note(face);
 }
 
 std::vector<const VyrCell*> VyrHostPartitionHexMesher::TakeUnmeshedFaces()
 {
-  UnmeshedFaces& unmeshed = Unmeshed();
-  const std::lock_guard lock(unmeshed.guard);
-  return std::exchange(unmeshed.faces, {});
+  return Unmeshed().Take();
+}
+
+void VyrHostPartitionHexMesher::NoteCrossingFace(const VyrCell* face)
+{
+  Crossing().Note(face);
+}
+
+std::vector<const VyrCell*> VyrHostPartitionHexMesher::TakeCrossingFaces()
+{
+  return Crossing().Take();
 }

@@ -44,4 +44,8 @@ public:
   // them when the request fails.
   static void NoteUnmeshedFace(const VyrCell* face);
   static std::vector<const VyrCell*> TakeUnmeshedFaces();
+  // The same for the CAD faces whose meshes cross one another on the boundary of a volume that the
+  // free volume specifications could not fill.
+  static void NoteCrossingFace(const VyrCell* face);
+  static std::vector<const VyrCell*> TakeCrossingFaces();
 };

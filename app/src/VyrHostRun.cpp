@@ -619,6 +619,7 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
     {
       ProgressBar bar(isatty(STDERR_FILENO) && !options.Verbose);
       (void)VyrHostPartitionHexMesher::TakeUnmeshedFaces();  // what an earlier request left
+      (void)VyrHostPartitionHexMesher::TakeCrossingFaces();
       hr = VyrHostGuarded([&] { return mesher->Mesh(part); }, fatal);
     }
     mesher->Release();
@@ -671,6 +672,17 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
       {
         err << "vyrqel: " << NameFaces(faces) << " of " << options.Input << (faces.size() == 1 ? " is" : " are")
             << " not meshed, so the volume " << (faces.size() == 1 ? "it bounds" : "they bound")
+            << " cannot be filled\n";
+        failed = true;
+      }
+    // A volume whose faces cross one another cannot be filled either: the faces are named.
+    if (hex)
+      if (const std::vector<int> faces = CellNumbers(body.Get(), 2, VyrHostPartitionHexMesher::TakeCrossingFaces());
+          !faces.empty())
+      {
+        const bool one = faces.size() == 1;
+        err << "vyrqel: the mesh" << (one ? " of " : "es of ") << NameFaces(faces) << " of " << options.Input
+            << (one ? " crosses itself, so the volume it bounds" : " cross one another, so the volume they bound")
             << " cannot be filled\n";
         failed = true;
       }

@@ -1420,3 +1420,62 @@ TEST(HostHexDeathTest, AFaceLeftUnmeshedIsNamedAndBlamedForTheUnfilledVolume)
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(AnUnmeshedFaceIsNamed()), testing::ExitedWithCode(0), "");
 }
+
+// The servo case at twice its corpus size: its screw bosses are tubes of radius 1 mm with walls of
+// 0.2 mm, each face one closed domain meshed with four elements a turn, so that the outer and inner
+// faces pass through each other where their rings do not turn together. They are meshed again finer
+// where they cross, and the solid is filled.
+TEST(HostHex, TheThinWalledBossesOfTheServoCaseAreMeshedApartAndTheSolidFilled)
+{
+  const std::string file = "real/servo-case.step";
+  if (const std::string why = WhyNotCorpusSolid(file); !why.empty())
+    GTEST_SKIP() << why;
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  Ran ran;
+  VyrVolumeGrid grid;
+  const VyrVolumeReport report =
+      MeshAndJudge("servo-case", CorpusPart(file), 1.6, VyrHostShape::HexDominant, ran, grid);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  EXPECT_TRUE(report.Valid()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                              << " faces of three cells, " << report.others << " other cells";
+  const double volume = CadVolume(CorpusPart(file));
+  EXPECT_NEAR(report.volume, volume, 0.02 * volume);
+}
+
+namespace
+{
+// The same case without the remesh of crossing faces: the volume cannot be filled, and the run names
+// the CAD faces whose meshes cross. Exits 0 when it does so.
+int CrossingFacesAreNamed()
+{
+  setenv("VyrQelNoCleanInterferences", "1", 1);
+  std::string message;
+  if (FAILED(VyrHostLoadLibrary(message)))
+  {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 2;
+  }
+  const std::string input = CorpusPart("real/servo-case.step");
+  const Ran ran = Hex(input, 1.6, (Folder() / "servo-case-crossing.vtu").string());
+  // "the meshes of faces 184, 255 and 377 of PATH cross one another, so the volume they bound ..."
+  const std::string named = "vyrqel: the meshes of faces ";
+  const std::size_t at = ran.err.find(named);
+  if (ran.code != kExitMeshFailed || at == std::string::npos ||
+      ran.err.find(" of " + input + " cross one another, so the volume they bound cannot be filled", at) ==
+          std::string::npos)
+  {
+    std::fprintf(stderr, "exit %d:\n%s\n", ran.code, ran.err.c_str());
+    return 5;
+  }
+  return std::atoi(ran.err.c_str() + at + named.size()) > 0 ? 0 : 6;
+}
+}  // namespace
+
+TEST(HostHexDeathTest, FacesWhoseMeshesCrossAreNamedWhenTheVolumeCannotBeFilled)
+{
+  if (const std::string why = WhyNotCorpusSolid("real/servo-case.step"); !why.empty())
+    GTEST_SKIP() << why;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(CrossingFacesAreNamed()), testing::ExitedWithCode(0), "");
+}

@@ -5,6 +5,7 @@
 #include "VyrGeoFactory.h"
 #include "VyrQelWdnServices.h"
 #include "VyrStepWriter.h"
+#include "VyrTessellationCheck.h"
 #include "VyrTestCorpus.h"
 #include "VyrVolume.h"
 
@@ -376,4 +377,71 @@ TEST(StepReader, RefusesReferencesThatComeBackToWhereTheyStarted)
     ASSERT_EQ(VyrStepReader::Read(Write("passing.step", text).c_str(), body, &message), S_OK) << message;
     EXPECT_EQ(body->GetNumberOfCells(2), 1);
   }
+}
+
+// A part drawn eight times smaller (its length unit an eighth of a millimetre) is read and
+// tessellated as the part itself, in proportion: the kernel's healing used to close the smaller
+// one's gaps with vertex tolerances of a twentieth of its size, and its tessellation grew ten times
+// the triangles.
+TEST(StepReader, APartDrawnSmallerIsTessellatedAsThePartInProportion)
+{
+  const std::string step = VyrTestSharedFolder() + "/corpus/real/gear-pump-body.step";
+  if (!std::filesystem::exists(step))
+    GTEST_SKIP() << "no corpus part " << step;
+  const std::string millimetre = "( LENGTH_UNIT() NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.) );";
+  const std::string eighth =
+      "( CONVERSION_BASED_UNIT('EIGHTH',#99901) LENGTH_UNIT() NAMED_UNIT(#99902) );\n"
+      "#99901 = LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(0.125),#99903);\n"
+      "#99902 = DIMENSIONAL_EXPONENTS(1.,0.,0.,0.,0.,0.,0.);\n"
+      "#99903 = " + millimetre;
+  const std::string small = Replaced(Read(step), millimetre, eighth);
+
+  struct Tessellated
+  {
+    VyrBody_var body;
+    VyrTessellationReport report;
+  };
+  constexpr double kSag = 0.02, kStep = 20.0, kAngle = 0.7853981633974483;  // as the surface mesher asks at size 2
+  const auto tessellate = [&](const std::string& path, double scale) {
+    Tessellated made;
+    std::string message;
+    EXPECT_EQ(VyrStepReader::Read(path.c_str(), made.body, &message), S_OK) << message;
+    if (made.body)
+      made.report = VyrCheckTessellation(*made.body, scale * kSag, scale * kStep, kAngle);
+    return made;
+  };
+  const Tessellated large = tessellate(step, 1.0);
+  const Tessellated smaller = tessellate(Write("eighth.step", small), 0.125);
+  ASSERT_TRUE(large.body && smaller.body);
+  for (int dimension = 0; dimension <= 3; ++dimension)
+    EXPECT_EQ(smaller.body->GetNumberOfCells(dimension), large.body->GetNumberOfCells(dimension)) << dimension;
+  EXPECT_TRUE(smaller.report.tessellated);
+  EXPECT_EQ(smaller.report.emptyFaces, 0);
+  EXPECT_NEAR(smaller.report.area, large.report.area / 64.0, 0.005 * large.report.area / 64.0);
+  EXPECT_NEAR(smaller.report.triangles, large.report.triangles, 0.1 * large.report.triangles);
+}
+
+// A unit whose conversion factor is written as an integer is read by the kernel as converting by 0:
+// every length vanishes. The file is refused with that unit named, not only as holding no geometry.
+TEST(StepReader, AUnitThatConvertsByZeroIsNamedWhenNoGeometryIsLeft)
+{
+  const std::string millimetre = "#48 = ( LENGTH_UNIT() NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.) );";
+  const auto inches = [&](const char* factor) {
+    return Replaced(Read(Data("flat-plate.step")), millimetre,
+                    "#48 = ( CONVERSION_BASED_UNIT('INCH',#9101) LENGTH_UNIT() NAMED_UNIT(#9102) );\n"
+                    "#9101 = LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(" + std::string(factor) + "),#9103);\n"
+                    "#9102 = DIMENSIONAL_EXPONENTS(1.,0.,0.,0.,0.,0.,0.);\n"
+                    "#9103 = ( LENGTH_UNIT() NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.) );");
+  };
+  VyrBody_var body;
+  std::string message;
+  EXPECT_EQ(VyrStepReader::Read(Write("integer-inch.step", inches("25")).c_str(), body, &message), E_FAIL);
+  EXPECT_FALSE(body);
+  EXPECT_NE(message.find("holds no geometry: entity #48 gives its unit a conversion factor of 0."), std::string::npos)
+      << message;
+
+  // Written as a real, the same unit reads the plate 25.4 times as large.
+  ASSERT_EQ(VyrStepReader::Read(Write("real-inch.step", inches("25.4")).c_str(), body, &message), S_OK) << message;
+  EXPECT_NEAR(VyrQelWdnServices::GetWetArea(static_cast<VyrFace*>(body->GetCell(2, 1)), nullptr),
+              20000.0 * 25.4 * 25.4, 1e-6 * 20000.0 * 25.4 * 25.4);
 }

@@ -213,11 +213,19 @@ TEST(SplitEdge, SagSplitsNeedALimitAndLeaveMeshedEdgesAlone)
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 4);
 }
 
-TEST(SplitEdge, AChordOfAHalfCircleIsSplitForSagAtTheTopOfTheArc)
+namespace
 {
-  // An edge partition on a half circle of radius 1 from (-1, 0) over (0, 1) to (1, 0), bounded by
-  // two vertex partitions, with one studio edge, the chord, between its ends.
-  VyrTestStudio test;
+// An edge partition on a half circle of radius 1 from (-1, 0) over (0, 1) to (1, 0), bounded by two
+// vertex partitions, with one studio edge, the chord, between its ends.
+struct HalfCircle
+{
+  VyrQelExtIStPartition1D* arc = nullptr;
+  VyrQelStNode* start = nullptr;
+  VyrQelStNode* end = nullptr;
+};
+
+HalfCircle MakeHalfCircle(VyrTestStudio& test)
+{
   const auto vertex = [&](unsigned int tag, double x) {
     auto* made = new VyrQelExtIStPartition0D();
     made->SetTag(tag);
@@ -232,8 +240,6 @@ TEST(SplitEdge, AChordOfAHalfCircleIsSplitForSagAtTheTopOfTheArc)
   };
   auto [left, start] = vertex(1, -1.0);
   auto [right, end] = vertex(2, 1.0);
-  ASSERT_NE(start, nullptr);
-  ASSERT_NE(end, nullptr);
   std::vector<double> xyz;
   const int nbPoints = 65;
   for (int i = 0; i < nbPoints; ++i)
@@ -251,7 +257,19 @@ TEST(SplitEdge, AChordOfAHalfCircleIsSplitForSagAtTheTopOfTheArc)
   curve->Release();
   arc->Release();
   arc->SetTopoOptimizable(1, 0);
-  ASSERT_NE(test.EdgeBetween(arc, start, end), nullptr);
+  if (start && end)
+    test.EdgeBetween(arc, start, end);
+  return {arc, start, end};
+}
+}  // namespace
+
+TEST(SplitEdge, AChordOfAHalfCircleIsSplitForSagAtTheTopOfTheArc)
+{
+  VyrTestStudio test;
+  const auto [arc, start, end] = MakeHalfCircle(test);
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(end, nullptr);
+  ASSERT_EQ(arc->GetNumberOf(VyrQelStTypeEdge), 1);
 
   int count = -1;
   // The sag of the chord is the radius, 1; a limit of 1.5 keeps it, as does a minimum size of half
@@ -272,6 +290,44 @@ TEST(SplitEdge, AChordOfAHalfCircleIsSplitForSagAtTheTopOfTheArc)
   EXPECT_EQ(count, 2);
   EXPECT_EQ(arc->GetNumberOf(VyrQelStTypeEdge), 4);
   ExpectStudioSound(*test.studio);
+}
+
+TEST(SplitEdge, MeasuringAnEdgeOfAFaceLeavesItsNodesOnTheBoundaryCurveWhereTheyAre)
+{
+  // The top of the arc is a node on the curve; face edges run from it to the arc's right end and
+  // from the left end to it. The sag of each is asked for, as the geometry splits ask it of every
+  // edge of a face: the node on the curve keeps its place (it was once moved to the start or the end
+  // of its curve) and so do the vertices.
+  VyrTestStudio test;
+  const auto [arc, start, end] = MakeHalfCircle(test);
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(end, nullptr);
+  int count = -1;
+  ASSERT_EQ(VyrQelStSplitEdge::SplitForSag(arc, 0.5, 0.0, 0.0, count), S_OK);
+  ASSERT_EQ(count, 1);
+  auto* top = static_cast<VyrQelStNode*>(arc->GetFirst(VyrQelStTypeNode));
+  ASSERT_NE(top, nullptr);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(4);
+  for (VyrQelStEdge* edge : {test.EdgeBetween(face, top, end), test.EdgeBetween(face, start, top)})
+  {
+    ASSERT_NE(edge, nullptr);
+    double sag = -1.0;
+    double along = -1.0;
+    edge->ComputeSag(sag, &along);
+    const double* at = top->GetCoordinates();
+    EXPECT_NEAR(at[0], 0.0, 1e-6);
+    EXPECT_NEAR(at[1], 1.0, 1e-3);
+    EXPECT_NEAR(start->GetCoordinates()[0], -1.0, 1e-12);
+    EXPECT_NEAR(end->GetCoordinates()[0], 1.0, 1e-12);
+  }
+  // The chord's halves on the arc itself are still measured along the curve, a quarter circle each.
+  for (VyrQelStObject* object = arc->GetFirst(VyrQelStTypeEdge); object; object = object->GetNext())
+  {
+    double sag = -1.0;
+    double along = -1.0;
+    ASSERT_EQ(static_cast<VyrQelStEdge*>(object)->ComputeSag(sag, &along), S_OK);
+    EXPECT_NEAR(along, 0.25 * 2.0 * M_PI, 1e-2);
+  }
 }
 
 TEST(SplitEdge, TheQualityAndBoundaryBatchesLeaveWhatTheyMayNotTouch)

@@ -15,8 +15,10 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStRuleServices.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStEdge.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStServices.h"
+#include "VyrQelTessCurve.h"
 #include "VyrError.h"
 #include "VyrQelErrorServices.h"
 #include "VyrStudioValidator.h"
@@ -394,6 +396,72 @@ TEST(StudioServices, TheCopyOfAMeshedDomainSharesTheNodesOfTheBoundaryThatStays)
   EXPECT_EQ(target->GetNumberOf(2), 4);
   for (const std::string& fault : VyrValidateStudio(*test.studio))
     ADD_FAILURE() << fault;
+}
+
+TEST(StudioServices, TheCopyOfAClosedEdgeEndsItsClosingEdgeAtTheVertex)
+{
+  // Two edge partitions on one circle of radius 1, both closed on the vertex at (1, 0); the first is
+  // meshed with the vertex node and two nodes at a third and two thirds of the way round.
+  VyrTestStudio test;
+  auto* vertex = new VyrQelExtIStPartition0D();
+  vertex->SetTag(1);
+  vertex->Initialize(test.studio, 0, nullptr, nullptr);
+  vertex->Release();
+  VyrQelStNode* start = test.AddNode(vertex, 1.0, 0.0);
+  ASSERT_NE(start, nullptr);
+  std::vector<double> xyz;
+  const int nbPoints = 61;
+  for (int i = 0; i < nbPoints; ++i)
+  {
+    const double angle = 2.0 * std::numbers::pi * static_cast<double>(i % (nbPoints - 1)) / (nbPoints - 1);
+    xyz.insert(xyz.end(), {std::cos(angle), std::sin(angle), 0.0});
+  }
+  auto* curve = new VyrQelTessCurve(nbPoints, xyz.data(), 1, nullptr);
+  const auto closed = [&](unsigned int tag) {
+    auto* made = new VyrQelExtIStPartition1D();
+    made->SetTag(tag);
+    VyrIQelStPartition* ends[2] = {vertex, vertex};
+    int orientations[2] = {1, 1};
+    made->Initialize(test.studio, 2, ends, orientations);
+    made->SetGeometry(curve);
+    made->Release();
+    return made;
+  };
+  VyrQelExtIStPartition1D* source = closed(2);
+  VyrQelExtIStPartition1D* target = closed(3);
+  curve->Release();
+  const double third = 2.0 * std::numbers::pi / 3.0;
+  VyrQelStNode* a = test.AddNode(source, std::cos(third), std::sin(third));
+  VyrQelStNode* b = test.AddNode(source, std::cos(2.0 * third), std::sin(2.0 * third));
+  test.EdgeBetween(source, start, a);
+  test.EdgeBetween(source, a, b);
+  test.EdgeBetween(source, b, start);
+  ASSERT_EQ(source->GetNumberOf(1), 3);
+
+  VyrQelStListOfPartitions sources;
+  sources.Add(source);
+  VyrQelStListOfPartitions targets;
+  targets.Add(target);
+  ASSERT_EQ(VyrQelStServices::CopyPartitions(sources, targets, 1), S_OK);
+  ASSERT_EQ(target->GetNumberOf(1), 3);
+  // The copied edges run round the circle as the curve does: one leaves the vertex, one comes back
+  // to it (the closing edge once started there, and was measured along the whole circle but itself).
+  int leaving = 0;
+  int arriving = 0;
+  for (VyrQelStObject* object = target->GetFirst(1); object; object = object->GetNext())
+  {
+    auto* edge = static_cast<VyrQelStEdge*>(object);
+    leaving += edge->GetStartNode() == start ? 1 : 0;
+    arriving += edge->GetEndNode() == start ? 1 : 0;
+    if (edge->GetEndNode() == start)
+    {
+      const double* from = edge->GetStartNode()->GetCoordinates();
+      EXPECT_NEAR(from[0], std::cos(2.0 * third), 1e-2);
+      EXPECT_NEAR(from[1], std::sin(2.0 * third), 1e-2);
+    }
+  }
+  EXPECT_EQ(leaving, 1);
+  EXPECT_EQ(arriving, 1);
 }
 
 TEST(StudioServices, AWorkStudioTakesThePartitionsLowestDimensionFirst)

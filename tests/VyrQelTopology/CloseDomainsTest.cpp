@@ -455,3 +455,50 @@ TEST(CloseDomains, AShortDanglingEdgeSquareNearTheEndOfItsFacingEdgeIsDropped)
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
   }
 }
+
+// A split whose way to an end of the facing edge runs straight along that edge arrives at it
+// flat: the closing is taken, as at an exact zero angle, whatever rounding the two directions leave
+// in the arc cosine between them. The facing edge runs from the target B to A, and the vertex V
+// stands beyond A on the same line (whole coordinates, so that the three stay exactly in line),
+// apart from it by a notch of the boundary.
+TEST(CloseDomains, AStraightWayAlongTheFacingEdgeArrivesFlat)
+{
+  const std::array<double, 2> ways[] = {{3, 1}, {1, 2}, {2, 5}, {5, 3}, {4, 7}, {7, 2}, {-3, 5}, {1, -3}, {-5, -4}};
+  for (const auto& [p, q] : ways)
+  {
+    SCOPED_TRACE(testing::Message() << p << ", " << q);
+    const auto at = [p, q](double along, double across) {
+      return std::array<double, 3>{3.0 + p * along - q * across, 2.0 + q * along + p * across, 0.0};
+    };
+    const std::array<double, 3> b = at(0, 0);
+    const std::array<double, 3> a = at(1, 0);
+    const std::array<double, 3> v = at(2, 0);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheet({b, a, at(1.5, 0.5), v, at(0.7, -1.5)}), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopEdge* facing = ActiveEdgeBetween(manager, b[0], b[1], a[0], a[1]);
+    VyrQelTopVertex* vertex = VertexAt(manager, v[0], v[1]);
+    VyrQelTopVertex* target = VertexAt(manager, b[0], b[1]);
+    ASSERT_NE(facing, nullptr);
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_NE(target, nullptr);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+    EXPECT_LT(oper.GetSplitAngle(vertex, target, facing, nullptr), 1e-5);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    facing->GetCurrentVertices(start, end);
+    const double near = 0.2 * kMinimumSize;
+    double abscissa = start == target ? near : facing->GetLengthOnTess() - near;
+    double distance = near;
+    bool changed = true;
+    EXPECT_EQ(oper.FindSplitTarget(facing, abscissa, distance, -1.0, changed, true), target);
+    EXPECT_FALSE(changed);
+  }
+}

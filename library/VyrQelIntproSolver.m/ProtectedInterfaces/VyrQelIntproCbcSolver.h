@@ -1,14 +1,12 @@
 // A small integer program for the seed balancing, solved by COIN-OR's branch and cut: columns with
 // an objective and bounds, rows that are equations over the columns with row bounds. Columns and rows
-// are counted from 0. No COIN-OR header is seen outside this module.
+// are counted from 0. The solver itself lies in a module that is loaded on the first solve; no COIN-OR
+// header is seen outside it.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "VyrResult.h"
-
-class CoinPackedMatrix;
 
 class VyrQelIntproCbcSolver
 {
@@ -38,7 +36,12 @@ public:
   int GetNumberOfRows() const { return _Rows; }
 
 private:
-  std::unique_ptr<CoinPackedMatrix> _Matrix;  // row-ordered
+  // The rows given so far, row by row: row r's columns and coefficients at _RowStarts[r] to
+  // _RowStarts[r + 1]. Empty when the program was never sized.
+  std::vector<int> _RowStarts;
+  std::vector<int> _RowColumns;
+  std::vector<double> _RowCoefficients;
+  int _HeldRows = 0;  // the rows given, or every row once a solve has filled in the empty ones
   int _Columns = 0;
   int _Rows = 0;
   std::vector<double> _Objective;

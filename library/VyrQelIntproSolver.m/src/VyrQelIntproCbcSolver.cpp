@@ -1,16 +1,14 @@
 #include "VyrQelIntproCbcSolver.h"
 
+#include "VyrQelIntproCoinModule.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
-#include <CbcModel.hpp>
-#include <CoinPackedMatrix.hpp>
-#include <CoinPackedVector.hpp>
-#include <OsiCbcSolverInterface.hpp>
-
 #include <cmath>
+#include <memory>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -25,12 +23,6 @@ VyrTrace& Print()
   return *VyrQelTraceServices::_Print;
 }
 
-// Keeps the solver's own log off the standard output, which carries the host's results.
-void SilenceSolver(OsiSolverInterface& solver)
-{
-  solver.setHintParam(OsiDoReducePrint, true, OsiHintTry);
-  solver.messageHandler()->setLogLevel(0);
-}
 // Writes a bound or a weight; an index outside the program (or a program never sized) is ignored
 // rather than written past the array.
 void SetIfInside(std::vector<double>& values, int index, double value)
@@ -44,10 +36,9 @@ VyrQelIntproCbcSolver::VyrQelIntproCbcSolver(int columns, int rows) : _Columns(c
 {
   if (columns < 1 || rows < 1)
     return;
-  _Matrix = std::make_unique<CoinPackedMatrix>(false, 0.0, 0.0);
-  // The dimensions are fixed before any row arrives, so that a column that no row names still
-  // has its place in the program and in the solution.
-  _Matrix->setDimensions(0, columns);
+  // Every column has its place in the program and in the solution from the start, whether a row
+  // names it or not.
+  _RowStarts.assign(1, 0);
   _Objective.assign(columns, 0.0);
   _ColumnLower.assign(columns, 0.0);
   _ColumnUpper.assign(columns, kNoUpperBound);
@@ -101,11 +92,11 @@ HRESULT VyrQelIntproCbcSolver::AddConstraintEqn(int count, const int* columns, c
     Print().TraPrint("\n");
   }
 
-  if (!_Matrix)
+  if (_RowStarts.empty())
     return E_UNEXPECTED;
-  // The solver reads the bounds of every row and column the matrix holds: a row past the count, a
+  // The solver reads the bounds of every row and column the program holds: a row past the count, a
   // column outside the program or a column named twice would have it read past the arrays.
-  if (_Matrix->getNumRows() >= _Rows)
+  if (_HeldRows >= _Rows)
     return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "more rows than the program was sized for", E_INVALIDARG);
   std::set<int> seen;
   for (int i = 0; i < count; i++)
@@ -116,8 +107,10 @@ HRESULT VyrQelIntproCbcSolver::AddConstraintEqn(int count, const int* columns, c
       return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "a row names a column twice", E_INVALIDARG);
   }
 
-  const CoinPackedVector row(count, columns, coefficients, false);
-  _Matrix->appendRow(row);
+  _RowColumns.insert(_RowColumns.end(), columns, columns + count);
+  _RowCoefficients.insert(_RowCoefficients.end(), coefficients, coefficients + count);
+  _RowStarts.push_back(static_cast<int>(_RowColumns.size()));
+  _HeldRows++;
   return S_OK;
 }
 
@@ -148,33 +141,41 @@ bool ReadIntegralSolution(const double* values, std::vector<int>& solution)
 
 HRESULT VyrQelIntproCbcSolver::Solve()
 {
-  if (_Columns < 1 || _Rows < 1 || !_Matrix)
+  if (_Columns < 1 || _Rows < 1 || _RowStarts.empty())
     return E_UNEXPECTED;
 
-  OsiCbcSolverInterface solver;
-  if (!solver.getModelPtr())
-    return VYR_FAIL("the solver has no model");
-  if (!intproDebug.IsOn())
+  const VyrQelIntproCoinEntries* coin = VyrQelIntproCoin();
+  if (!coin)
   {
-    SilenceSolver(solver);
-    solver.getModelPtr()->setLogLevel(0);
-    if (solver.getRealSolverPtr())
-      SilenceSolver(*solver.getRealSolverPtr());
+    const std::string why =
+        "the integer program solver could not be loaded from " + std::string(VyrQelIntproCoinPath());
+    return VYR_FAIL(why.c_str());
   }
+  const std::unique_ptr<VyrQelIntproCoinSolve> solve(coin->MakeSolve());
+  const bool quiet = !intproDebug.IsOn();
 
+  VyrQelIntproCoinProgram program;
+  program.columns = _Columns;
+  program.rows = _Rows;
+  program.givenRows = static_cast<int>(_RowStarts.size()) - 1;
+  program.objective = _Objective.data();
+  program.columnLower = _ColumnLower.data();
+  program.columnUpper = _ColumnUpper.data();
+  program.rowLower = _RowLower.data();
+  program.rowUpper = _RowUpper.data();
+  program.rowStarts = _RowStarts.data();
+  program.rowColumns = _RowColumns.data();
+  program.rowCoefficients = _RowCoefficients.data();
+  const double* values = nullptr;
+  const VyrQelIntproCoinOutcome relaxed = solve->Relax(program, quiet, values);
+  if (relaxed == VyrQelIntproCoinOutcome::NoModel)
+    return VYR_FAIL("the solver has no model");
   // Rows that were sized for but never added stay empty, within their bounds.
-  if (_Matrix->getNumRows() < _Rows)
-    _Matrix->setDimensions(_Rows, _Columns);
-  solver.loadProblem(*_Matrix, _ColumnLower.data(), _ColumnUpper.data(), _Objective.data(), _RowLower.data(),
-                     _RowUpper.data());
-  for (int i = 0; i < _Columns; i++)
-    solver.setInteger(i);
-  solver.initialSolve();
+  _HeldRows = _Rows;
 
-  if (!solver.getModelPtr()->isProvenInfeasible() && solver.isProvenOptimal())
+  if (relaxed == VyrQelIntproCoinOutcome::Optimal)
   {
     Print().TraPrint("Intpro solution is found via LP relaxation\n");
-    const double* values = solver.getColSolution();
     if (!values)
       return E_UNEXPECTED;
     if (ReadIntegralSolution(values, _Solution))
@@ -182,23 +183,12 @@ HRESULT VyrQelIntproCbcSolver::Solve()
   }
   Print().TraPrint("Intpro Warning: Cannot find optimal solution via LP relaxation.\n\n");
 
-  CbcModel model(solver);
-  if (!intproDebug.IsOn())
-  {
-    model.setLogLevel(0);
-    if (!model.solver())
-      return E_UNEXPECTED;
-    SilenceSolver(*model.solver());
-  }
-  model.setDblParam(CbcModel::CbcMaximumSeconds, kBranchAndBoundSeconds);
-  model.branchAndBound(0);
-
-  if (!model.isProvenInfeasible() && model.isProvenOptimal())
+  const VyrQelIntproCoinOutcome bounded = solve->BranchAndBound(kBranchAndBoundSeconds, quiet, values);
+  if (bounded == VyrQelIntproCoinOutcome::NoSolver)
+    return E_UNEXPECTED;
+  if (bounded == VyrQelIntproCoinOutcome::Optimal)
   {
     Print().TraPrint("Intpro solution is found via branch and bound\n");
-    if (!model.solver())
-      return E_UNEXPECTED;
-    const double* values = model.solver()->getColSolution();
     if (!values)
       return E_UNEXPECTED;
     if (ReadIntegralSolution(values, _Solution))
@@ -216,7 +206,7 @@ const int* VyrQelIntproCbcSolver::GetSolution() const
 HRESULT VyrQelIntproCbcSolver::Statistics() const
 {
   if (_Objective.empty() || _ColumnLower.empty() || _ColumnUpper.empty() || _RowLower.empty() || _RowUpper.empty() ||
-      !_Matrix)
+      _RowStarts.empty())
     return VYR_FAIL("the problem is not loaded");
 
   VyrTrace& print = Print();
@@ -243,7 +233,8 @@ HRESULT VyrQelIntproCbcSolver::Statistics() const
     print.TraPrint("%4.1f", value);
   print.TraPrint("\n\n");
 
-  if (_Matrix->getMajorDim() != _Rows || _Matrix->getMinorDim() != _Columns)
+  // Every column a row names lies inside the program, so only the rows can fall short.
+  if (_HeldRows != _Rows)
   {
     print.TraPrint("Intpro ERROR: Unexpected mismatch in number of rows/columns.\n");
     return E_UNEXPECTED;
@@ -252,14 +243,16 @@ HRESULT VyrQelIntproCbcSolver::Statistics() const
   print.TraPrint("Sparse Matrix:\n");
   for (int r = 0; r < _Rows; r++)
   {
-    const CoinShallowPackedVector row = _Matrix->getVector(r);
+    // The rows that a solve filled in are empty.
+    const int start = r + 1 < static_cast<int>(_RowStarts.size()) ? _RowStarts[r] : 0;
+    const int end = r + 1 < static_cast<int>(_RowStarts.size()) ? _RowStarts[r + 1] : 0;
     print.TraPrint("Row %d Indices: ", r);
-    for (int i = 0; i < row.getNumElements(); i++)
-      print.TraPrint("%5d", row.getIndices()[i]);
+    for (int i = start; i < end; i++)
+      print.TraPrint("%5d", _RowColumns[i]);
     print.TraPrint("\n");
     print.TraPrint("Row %d Elements:", r);
-    for (int i = 0; i < row.getNumElements(); i++)
-      print.TraPrint("%5.1f", row.getElements()[i]);
+    for (int i = start; i < end; i++)
+      print.TraPrint("%5.1f", _RowCoefficients[i]);
     print.TraPrint("\n");
   }
   return S_OK;

@@ -136,7 +136,8 @@ bool VyrRemeshWork::IsCorner(int v) const
   // Where a line of features turns by more than the ridge angle, the vertex stays: sliding it
   // would cut the corner.
   std::vector<int> ends;
-  for (int n : Neighbours(v))
+  Neighbours(v, _ring);
+  for (int n : _ring)
     if (_features.count(Key(v, n)))
       ends.push_back(n);
   if (ends.size() != 2)
@@ -152,7 +153,8 @@ bool VyrRemeshWork::IsCorner(int v) const
 int VyrRemeshWork::FeatureDegree(int v) const
 {
   int degree = 0;
-  for (int n : Neighbours(v))
+  Neighbours(v, _ring);
+  for (int n : _ring)
     if (_features.count(Key(v, n)))
       ++degree;
   return degree;
@@ -275,12 +277,16 @@ void VyrRemeshWork::Place(int v, const VyrMathPoint& p)
 
 std::vector<Edge> VyrRemeshWork::Edges() const
 {
-  std::set<Edge> edges;
+  // Every side once, in the order of their keys.
+  std::vector<Edge> edges;
+  edges.reserve(3 * _triangles.size());
   for (int t = 0; t < static_cast<int>(_triangles.size()); ++t)
     if (_alive[t])
       for (int k = 0; k < 3; ++k)
-        edges.insert(Key(_triangles[t][static_cast<std::size_t>(k)], _triangles[t][static_cast<std::size_t>((k + 1) % 3)]));
-  return {edges.begin(), edges.end()};
+        edges.push_back(Key(_triangles[t][static_cast<std::size_t>(k)], _triangles[t][static_cast<std::size_t>((k + 1) % 3)]));
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  return edges;
 }
 
 std::vector<std::array<int, 3>> VyrRemeshWork::Triangles() const
@@ -456,12 +462,12 @@ void VyrRemeshWork::Relax(int v)
 {
   if (_dead[v] || _kinds[v] == Kind::Locked)
     return;
-  const std::vector<int> ring = Neighbours(v);
-  if (ring.empty())
+  Neighbours(v, _ring);
+  if (_ring.empty())
     return;
   VyrMathVector centre(0.0, 0.0, 0.0);
   int count = 0;
-  for (int w : ring)
+  for (int w : _ring)
     if (_kinds[v] == Kind::Free || _features.count(Key(v, w)))
       centre += _positions[w].AsVector(), ++count;
   if (count == 0)

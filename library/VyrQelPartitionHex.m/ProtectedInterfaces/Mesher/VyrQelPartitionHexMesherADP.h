@@ -168,6 +168,12 @@ protected:
   HRESULT Mesh2D(VyrQelStListOfPartitions& faces, const VyrQelPHMIntproSweepVol* sweep, VyrQelArrayOfPtr& regions,
                  unsigned char sweepMode, unsigned char sourceSizeMap, unsigned char adjustSourceSize,
                  unsigned char freeBoundary, unsigned char optimizeSingleSonFaces, VyrQelHashPTab& freeBoundaryEdges);
+  // Meshes again, finer around them, the faces among `faces` whose elements cross an element of the
+  // regions' surface, with the free edges between them, halving the size up to four times but not
+  // below the minimum size. S_FALSE when nothing crosses, the size cannot be halved or the switch
+  // "VyrQelNoCleanInterferences" is set; E_FAIL when elements still cross at the end.
+  HRESULT RemeshCrossingFaces(VyrQelStListOfPartitions& faces, VyrQelArrayOfPtr& regions,
+                              VyrQelHashPTab& freeBoundaryEdges);
   HRESULT ReleaseMeshAtIncompatibilities(const VyrQelTopRegion* region);
   HRESULT IdentityPartition1DBndrFreeRegions(VyrQelArrayOfPtr& regions, VyrQelHashPTab& edges);
 

@@ -757,6 +757,10 @@ HRESULT VyrQelPartitionHexMesherADP::Mesh2D(VyrQelStListOfPartitions& given, con
       if (surface.FoundTriangle())
         _UnwantedWedges = 1;
     }
+    // The boundary of free volumes must not cross itself where its faces come closer than the size;
+    // a face that the finer remesh leaves open gets the generators' second try.
+    if (SUCCEEDED(result) && freeBoundary && SUCCEEDED(RemeshCrossingFaces(faces, regions, freeEdges)))
+      (void)surface.RemeshFailedFaces();
     surface.Close();
   }
   if (skipVolume.IsOn())

@@ -1,6 +1,6 @@
 // A growable list of studio objects in insertion order (duplicates allowed except through
-// `FindOrAdd`). Appending one object grows a full list by its growth step; appending a list or a
-// range grows it to the size needed. A failed growth leaves the list unchanged. `IsInFast` builds
+// `FindOrAdd`). Appending one object grows a full list by its growth step, or by half of what it
+// holds once that is more; appending a list or a range grows it to the size needed. A failed growth leaves the list unchanged. `IsInFast` builds
 // a hash index of the items on first need and keeps it in step with later changes, for lists that
 // are searched often. The list never owns the objects.
 #pragma once
@@ -87,6 +87,8 @@ public:
 
 private:
   bool Grow(int capacity);
+  // The capacity after the list grows to take one more object.
+  int GrownCapacity() const;
   HRESULT AddGrowing(VyrQelStObject* object);
   HRESULT FindOrAddIndexed(VyrQelStObject* object);
   void DropIndex();

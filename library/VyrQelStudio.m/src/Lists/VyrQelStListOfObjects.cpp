@@ -9,6 +9,7 @@
 #include "VyrQelStStack.h"
 #include "VyrQelTraceServices.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -65,6 +66,13 @@ void VyrQelStListOfObjects::DropIndex()
 {
   if (_Lookup)
     _Lookup->Reset();
+}
+
+int VyrQelStListOfObjects::GrownCapacity() const
+{
+  // By the step while the list is short, then by half of what it holds, so that a long list
+  // filled one object at a time is not copied over and over.
+  return std::max(_Capacity + _Step, _Capacity + _Capacity / 2);
 }
 
 int VyrQelStListOfObjects::Extend(int n)
@@ -198,7 +206,7 @@ HRESULT VyrQelStListOfObjects::AddGrowing(VyrQelStObject* object)
   const bool inStep = _Lookup && _Lookup->Size() == _Count;
   if (!inStep)
     DropIndex();
-  if (_Count >= _Capacity && !Grow(_Capacity + _Step))
+  if (_Count >= _Capacity && !Grow(GrownCapacity()))
   {
     DropIndex();
     return E_OUTOFMEMORY;
@@ -227,7 +235,7 @@ HRESULT VyrQelStListOfObjects::FindOrAddIndexed(VyrQelStObject* object)
       if (_Items[i] == object)
         return S_OK;
   }
-  if (_Count >= _Capacity && Extend(_Capacity + _Step) == 0)
+  if (_Count >= _Capacity && Extend(GrownCapacity()) == 0)
     return VYR_FAIL("the list cannot grow");
   _Items[_Count++] = object;
   if (_Lookup && _Lookup->Size() == _Count - 1)

@@ -215,6 +215,15 @@ int VyrQelStEdge::ComputePosition(VyrQelPointOnSupport* point, int mode) const
 
 namespace
 {
+// Whether a node of another partition may be given a boundary place on the edge's support: a point
+// on a vertex only takes the abscissa of the curve's end and keeps its coordinates, while a point on
+// a curve would be moved to an end of its own curve, which would displace a node of the mesh (an
+// inner edge of a face whose ends lie on a boundary curve).
+bool TakesBoundaryPosition(const VyrQelPointOnSupport* position)
+{
+  return !position->Is1DPointOnSupport() || position->Is0DPointOnSupport();
+}
+
 // The node positions of an edge, made boundaries of the work point when the nodes lie in another
 // partition.
 HRESULT PrepareEnds(const VyrQelStEdge* edge, VyrQelPointOnSupport*& start, VyrQelPointOnSupport*& end)
@@ -228,9 +237,9 @@ HRESULT PrepareEnds(const VyrQelStEdge* edge, VyrQelPointOnSupport*& start, VyrQ
   end = last->GetPosition();
   if (!start || !end)
     return VYR_FAIL("an end node of the edge has no position");
-  if (first->GetExtPartition() != partition)
+  if (first->GetExtPartition() != partition && TakesBoundaryPosition(start))
     start->SetBoundaryPosition(partition->GetWorkPoint(), -1);
-  if (last->GetExtPartition() != partition)
+  if (last->GetExtPartition() != partition && TakesBoundaryPosition(end))
     end->SetBoundaryPosition(partition->GetWorkPoint(), 1);
   return S_OK;
 }

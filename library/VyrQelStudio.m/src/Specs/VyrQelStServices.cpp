@@ -253,6 +253,22 @@ HRESULT VyrQelStServices::ComputeLength(const VyrIQelStPartition* edge, double& 
   return S_OK;
 }
 
+namespace
+{
+// The place of a node in the node chain of an edge partition. On a closed chain the vertex node
+// stands both first and last: the edge that closes the chain ends there, so the place nearer to the
+// edge's other node is taken; elsewhere it is the node's first place.
+int PlaceInChain(const VyrQelStListOfObjects& chain, VyrQelStObject* node, VyrQelStObject* other)
+{
+  const int place = chain.Find(node);
+  const int last = chain.GetNumberOf() - 1;
+  if (place != 0 || last < 1 || chain[last] != node)
+    return place;
+  const int near = chain.Find(other);
+  return near >= 0 && last - near < near ? last : place;
+}
+}  // namespace
+
 HRESULT VyrQelStServices::CopyPartitions(VyrQelStListOfPartitions& sources, VyrQelStListOfPartitions& targets,
                                          unsigned char withMesh)
 {
@@ -359,7 +375,8 @@ HRESULT VyrQelStServices::CopyPartitions(VyrQelStListOfPartitions& sources, VyrQ
       std::vector<VyrQelStNode*> nodes;
       for (short k = 0; k < n; ++k)
         nodes.push_back(dimension == 1 ? copied(fathers[k]) : translate(fathers[k]));
-      if (dimension == 1 && nodes.size() == 2 && order.Find(nodes[1]) < order.Find(nodes[0]))
+      if (dimension == 1 && nodes.size() == 2 &&
+          PlaceInChain(order, nodes[1], nodes[0]) < PlaceInChain(order, nodes[0], nodes[1]))
         std::swap(nodes[0], nodes[1]);
       VyrQelStEdge* copy = nullptr;
       VYR_TRY(target->CreateEdge(static_cast<int>(nodes.size()), nodes.data(), copy));

@@ -42,6 +42,10 @@ constexpr int kMaxDerivation = 4;
 constexpr double kInactiveOnPathAngle = 20.0;  // degrees
 constexpr double kOnPathRatio = 0.001;         // of the scale factor
 constexpr double kPathStartRatio = 0.01;       // of the path's length
+// An arrival along the facing edge itself is flat, not sharp. Two unit directions that are the same
+// keep a cosine a few roundings below 1, and the arc cosine turns that into some 1e-6 degrees: an
+// angle whose cosine lies within 4 epsilon of 1 counts as zero.
+constexpr double kFlatCosine = 4.0 * std::numeric_limits<double>::epsilon();
 
 // The parameter 5 % of the edge's length from its end at corner (95 % from the other), -1 when
 // corner is neither end.
@@ -552,7 +556,8 @@ VyrQelTopVertex* VyrQelTopAreaOperCloseDomain::FindSplitTarget(VyrQelTopEdge*& e
   const double arrival = GetSplitAngle(vertex, target, edge, used);
   if (ownPath)
     path->Release();
-  if (arrival > std::numeric_limits<double>::epsilon() && arrival < _MinSplitAngle)
+  static const double flat = Services::Degrees(std::acos(1.0 - kFlatCosine));
+  if (arrival > flat && arrival < _MinSplitAngle)
   {
     Services::Trace(" Angle d'arrivee %f/%f du split trop faible au vertex : %u\n", arrival, _MinSplitAngle, target->GetTag());
     return nullptr;

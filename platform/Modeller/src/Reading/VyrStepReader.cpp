@@ -6,6 +6,7 @@
 
 #include <BRepBndLib.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_Check.hxx>
@@ -21,6 +22,7 @@
 #include <StepBasic_ApplicationContext.hxx>
 #include <StepBasic_ApplicationContextElement.hxx>
 #include <StepBasic_ApplicationProtocolDefinition.hxx>
+#include <StepBasic_ConversionBasedUnit.hxx>
 #include <StepBasic_DimensionalExponents.hxx>
 #include <StepBasic_MeasureWithUnit.hxx>
 #include <StepBasic_NamedUnit.hxx>
@@ -34,6 +36,7 @@
 #include <StepRepr_RepresentationRelationship.hxx>
 #include <StepShape_ContextDependentShapeRepresentation.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Shape.hxx>
 #include <algorithm>
@@ -239,20 +242,90 @@ TopoDS_Shape WithoutLooseWires(const TopoDS_Shape& shape)
 
 constexpr double kSmallestNormalPart = 10.0;  // mm: the box diagonal of the smallest part at the normal scale
 
+double Diagonal(const TopoDS_Shape& shape)
+{
+  Bnd_Box box;
+  BRepBndLib::Add(shape, box, /*useTriangulation=*/false);
+  return box.IsVoid() ? 0.0 : std::sqrt(box.SquareExtent());
+}
+
 // The scale category of a part from its size: the normal scale down to parts of 10 mm across, then
 // one category smaller for each factor 10, so that the body's resolution (the coincidence of its
 // tidying too) and every tolerance that scales with the category keep their ratio to the part.
 VyrWdnScaleCategory ScaleCategoryOf(const TopoDS_Shape& shape)
 {
-  Bnd_Box box;
-  BRepBndLib::Add(shape, box, /*useTriangulation=*/false);
-  if (box.IsVoid())
-    return VyrWdnNormalScale;
-  const double diagonal = std::sqrt(box.SquareExtent());
-  if (diagonal >= kSmallestNormalPart)
+  const double diagonal = Diagonal(shape);
+  if (diagonal == 0.0 || diagonal >= kSmallestNormalPart)
     return VyrWdnNormalScale;
   return diagonal >= 0.1 * kSmallestNormalPart ? VyrWdnSmallScale : VyrWdnExtraSmallScale;
 }
+
+// The kernel heals what a file leaves open up to a largest tolerance that is a length of its own
+// (1 mm), whatever the part's size: gaps that a part keeps open, the same part drawn eight times
+// smaller has closed with vertex tolerances of a twentieth of its size, which the tessellation then
+// follows into hundreds of thousands of triangles. A tolerance past this share of the part's box
+// diagonal has the file transferred again with the healing held to it; read parts stay far below
+// (4e-5 of the diagonal at most in the corpus).
+constexpr double kWidestTolerance = 1e-3;
+
+double WidestTolerance(const TopoDS_Shape& shape)
+{
+  double widest = 0.0;
+  for (TopExp_Explorer vertex(shape, TopAbs_VERTEX); vertex.More(); vertex.Next())
+    widest = std::max(widest, BRep_Tool::Tolerance(TopoDS::Vertex(vertex.Current())));
+  for (TopExp_Explorer edge(shape, TopAbs_EDGE); edge.More(); edge.Next())
+    widest = std::max(widest, BRep_Tool::Tolerance(TopoDS::Edge(edge.Current())));
+  return widest;
+}
+
+// The first unit of the file that converts by a factor of 0, or an empty text: the kernel reads a
+// conversion factor written as an integer (LENGTH_MEASURE(25) for LENGTH_MEASURE(25.)) as 0, and
+// every length in that unit comes out as 0.
+std::string ZeroFactorUnit(const Handle(Interface_InterfaceModel)& model)
+{
+  if (model.IsNull())
+    return {};
+  for (int number = 1; number <= model->NbEntities(); ++number)
+  {
+    const Handle(StepBasic_ConversionBasedUnit) unit = Handle(StepBasic_ConversionBasedUnit)::DownCast(model->Value(number));
+    if (unit.IsNull() || unit->ConversionFactor().IsNull())
+      continue;
+    if (unit->ConversionFactor()->ValueComponent() == 0.0)
+      return "entity " + Label(model, number) + " gives its unit a conversion factor of 0";
+  }
+  return {};
+}
+
+// Holds the kernel's healing to tolerances of at most `widest` for the life of the guard, when
+// `widest` is positive; the kernel's own setting comes back afterwards.
+class HeldHealing
+{
+public:
+  explicit HeldHealing(double widest)
+      : _mode(Interface_Static::IVal("read.maxprecision.mode")),
+        _value(Interface_Static::RVal("read.maxprecision.val")),
+        _held(widest > 0.0)
+  {
+    if (!_held)
+      return;
+    Interface_Static::SetIVal("read.maxprecision.mode", 1);  // forced: never past the value
+    Interface_Static::SetRVal("read.maxprecision.val", widest);
+  }
+  ~HeldHealing()
+  {
+    if (!_held)
+      return;
+    Interface_Static::SetIVal("read.maxprecision.mode", _mode);
+    Interface_Static::SetRVal("read.maxprecision.val", _value);
+  }
+  HeldHealing(const HeldHealing&) = delete;
+  HeldHealing& operator=(const HeldHealing&) = delete;
+
+private:
+  int _mode;
+  double _value;
+  bool _held;
+};
 
 constexpr std::size_t kWarningsShown = 20;  // a damaged file may fail in thousands of entities
 
@@ -261,6 +334,75 @@ void Warn(std::vector<std::string>* warnings, std::size_t& count, std::string te
   ++count;
   if (warnings && count <= kWarningsShown)
     warnings->push_back(std::move(text));
+}
+
+// Reads the file and transfers its roots into `shape`, with the kernel's healing held to `widest`
+// when it is positive. Each root is transferred unless its shape needs an entity that could not be
+// read; what is left out is a warning. Fails with the message when no shape is left. `zeroUnit`
+// names a unit that converts by 0, if any.
+HRESULT Transfer(const std::string& file, double widest, TopoDS_Shape& shape, std::string& zeroUnit,
+                 std::string* message, std::vector<std::string>* warnings)
+{
+  if (warnings)
+    warnings->clear();
+  const HeldHealing healing(widest);
+  STEPControl_Reader reader;
+  Interface_Static::SetCVal("xstep.cascade.unit", "MM");
+  const IFSelect_ReturnStatus status = reader.ReadFile(file.c_str());
+  if (status == IFSelect_RetVoid)
+    return Fail(message, "The STEP file \"" + file + "\" holds no entity.");
+  if (status != IFSelect_RetDone)
+    return Fail(message, "The STEP file \"" + file + "\" is garbled: its entities cannot be read.");
+  zeroUnit = ZeroFactorUnit(reader.Model());
+
+  std::vector<FailedEntity> failed = FailedEntities(reader);
+  const int roots = reader.NbRootsForTransfer();
+  std::vector<FailedEntity*> blocking(static_cast<std::size_t>(std::max(roots, 0)) + 1, nullptr);
+  bool anyBlocked = false;
+  if (!failed.empty())
+    for (int root = 1; root <= roots; ++root)
+    {
+      blocking[static_cast<std::size_t>(root)] = FirstNeededFailure(reader, reader.RootForTransfer(root), failed);
+      anyBlocked = anyBlocked || blocking[static_cast<std::size_t>(root)];
+    }
+  std::size_t warned = 0;
+  const FailedEntity* firstBlocking = nullptr;
+  if (!anyBlocked)
+    reader.TransferRoots();
+  else
+    for (int root = 1; root <= roots; ++root)
+    {
+      const FailedEntity* needed = blocking[static_cast<std::size_t>(root)];
+      if (!needed)
+      {
+        reader.TransferRoot(root);
+        continue;
+      }
+      firstBlocking = firstBlocking ? firstBlocking : needed;
+      Warn(warnings, warned,
+           "the shape of entity " + Label(reader.Model(), reader.Model()->Number(reader.RootForTransfer(root))) +
+               " is left out: " + Describe(*needed) + " and the shape needs it");
+    }
+  for (int root = 1; root <= roots; ++root)
+    if (FailedEntity* needed = blocking[static_cast<std::size_t>(root)])
+      needed->needed = true;
+  for (const FailedEntity& entity : failed)
+    if (!entity.needed)
+      Warn(warnings, warned, Describe(entity) + "; it is left out");
+  if (warnings && warned > kWarningsShown)
+    warnings->push_back("and " + std::to_string(warned - kWarningsShown) + " more entities left out");
+
+  shape.Nullify();
+  if (reader.NbShapes() > 0)
+    shape = reader.OneShape();
+  if (!shape.IsNull())
+    return S_OK;
+  if (warnings)
+    warnings->clear();
+  if (firstBlocking)
+    return Fail(message, "The STEP file \"" + file + "\" is garbled: " + Describe(*firstBlocking) +
+                             " and its shape needs it.");
+  return Fail(message, "The STEP file \"" + file + "\" holds no shape.");
 }
 }  // namespace
 
@@ -280,66 +422,14 @@ HRESULT VyrStepReader::Read(const char* path, VyrBody_var& body, std::string* me
   const std::string file(path);
   VYR_TRY(CheckFile(file, message));
   VyrSilenceKernel();
-  std::size_t warned = 0;
   try
   {
-    STEPControl_Reader reader;
-    Interface_Static::SetCVal("xstep.cascade.unit", "MM");
-    const IFSelect_ReturnStatus status = reader.ReadFile(path);
-    if (status == IFSelect_RetVoid)
-      return Fail(message, "The STEP file \"" + file + "\" holds no entity.");
-    if (status != IFSelect_RetDone)
-      return Fail(message, "The STEP file \"" + file + "\" is garbled: its entities cannot be read.");
-
-    // Each root is translated unless its shape needs an entity that could not be read.
-    std::vector<FailedEntity> failed = FailedEntities(reader);
-    const int roots = reader.NbRootsForTransfer();
-    std::vector<FailedEntity*> blocking(static_cast<std::size_t>(std::max(roots, 0)) + 1, nullptr);
-    bool anyBlocked = false;
-    if (!failed.empty())
-      for (int root = 1; root <= roots; ++root)
-      {
-        blocking[static_cast<std::size_t>(root)] = FirstNeededFailure(reader, reader.RootForTransfer(root), failed);
-        anyBlocked = anyBlocked || blocking[static_cast<std::size_t>(root)];
-      }
-    const FailedEntity* firstBlocking = nullptr;
-    if (!anyBlocked)
-      reader.TransferRoots();
-    else
-      for (int root = 1; root <= roots; ++root)
-      {
-        const FailedEntity* needed = blocking[static_cast<std::size_t>(root)];
-        if (!needed)
-        {
-          reader.TransferRoot(root);
-          continue;
-        }
-        firstBlocking = firstBlocking ? firstBlocking : needed;
-        Warn(warnings, warned,
-             "the shape of entity " + Label(reader.Model(), reader.Model()->Number(reader.RootForTransfer(root))) +
-                 " is left out: " + Describe(*needed) + " and the shape needs it");
-      }
-    for (int root = 1; root <= roots; ++root)
-      if (FailedEntity* needed = blocking[static_cast<std::size_t>(root)])
-        needed->needed = true;
-    for (const FailedEntity& entity : failed)
-      if (!entity.needed)
-        Warn(warnings, warned, Describe(entity) + "; it is left out");
-    if (warnings && warned > kWarningsShown)
-      warnings->push_back("and " + std::to_string(warned - kWarningsShown) + " more entities left out");
-
     VyrCellShape shape;
-    if (reader.NbShapes() > 0)
-      shape.shape = reader.OneShape();
-    if (shape.shape.IsNull())
-    {
-      if (warnings)
-        warnings->clear();
-      if (firstBlocking)
-        return Fail(message, "The STEP file \"" + file + "\" is garbled: " + Describe(*firstBlocking) +
-                                 " and its shape needs it.");
-      return Fail(message, "The STEP file \"" + file + "\" holds no shape.");
-    }
+    std::string zeroUnit;
+    VYR_TRY(Transfer(file, /*widest=*/0.0, shape.shape, zeroUnit, message, warnings));
+    const double widest = kWidestTolerance * Diagonal(shape.shape);
+    if (widest > 0.0 && WidestTolerance(shape.shape) > widest)
+      VYR_TRY(Transfer(file, widest, shape.shape, zeroUnit, message, warnings));
     shape.shape = WithoutLooseWires(shape.shape);
     body = VyrBody::Create(shape, ScaleCategoryOf(shape.shape));
     if (!body || (body->GetNumberOfCells(1) == 0 && body->GetNumberOfCells(0) == 0))
@@ -347,7 +437,8 @@ HRESULT VyrStepReader::Read(const char* path, VyrBody_var& body, std::string* me
       body = nullptr;
       if (warnings)
         warnings->clear();
-      return Fail(message, "The STEP file \"" + file + "\" holds no geometry.");
+      return Fail(message, "The STEP file \"" + file + "\" holds no geometry" +
+                               (zeroUnit.empty() ? "" : ": " + zeroUnit) + ".");
     }
   }
   catch (const Standard_Failure& failure)

@@ -1,12 +1,13 @@
 #include "VyrStepReferences.h"
 
-#include <iterator>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace
 {
+constexpr std::streamsize kChunk = 1 << 16;  // bytes read at a time
 constexpr std::int64_t kLargestNumber = std::int64_t{1} << 53;  // past it, digits are no entity number
 
 // The entities of the text, each with the entities it names, in the order they are written.
@@ -23,6 +24,7 @@ public:
 
 private:
   void Scan(std::istream& text);
+  void Take(char c);
   void EndNumber();
   void EndRecord();
   void Link();
@@ -36,6 +38,7 @@ private:
     Comment,
   };
   Mode _mode = Mode::Plain;
+  char _previous = '\0';  // the character before, outside strings
   bool _inNumber = false;
   std::int64_t _value = 0;
   std::int64_t _number = 0;  // the record's own, 0 before "#N" is read
@@ -50,70 +53,73 @@ private:
 
 void ReferenceGraph::Scan(std::istream& text)
 {
-  char previous = '\0';
-  for (std::istreambuf_iterator<char> at(text), end; at != end; ++at)
+  std::vector<char> buffer(static_cast<std::size_t>(kChunk));
+  for (std::streamsize count; (count = text.read(buffer.data(), kChunk).gcount()) > 0;)
+    for (const char c : std::span(buffer.data(), static_cast<std::size_t>(count)))
+      Take(c);
+  if (_inNumber)
+    EndNumber();
+}
+
+void ReferenceGraph::Take(const char c)
+{
+  if (_mode == Mode::StringQuote)
   {
-    const char c = *at;
-    if (_mode == Mode::StringQuote)
+    if (c == '\'')
     {
-      if (c == '\'')
-      {
-        _mode = Mode::String;
-        continue;
-      }
-      _mode = Mode::Plain;
+      _mode = Mode::String;
+      return;
     }
-    if (_mode == Mode::String)
-    {
-      if (c == '\'')
-        _mode = Mode::StringQuote;
-      continue;
-    }
-    if (_mode == Mode::Comment)
-    {
-      const bool closes = c == '/' && previous == '*';
-      _mode = closes ? Mode::Plain : Mode::Comment;
-      previous = closes ? '\0' : c;
-      continue;
-    }
-    if (_inNumber && c >= '0' && c <= '9')
-    {
-      _value = _value < kLargestNumber ? 10 * _value + (c - '0') : kLargestNumber;
-      previous = c;
-      continue;
-    }
-    if (_inNumber)
-      EndNumber();
-    switch (c)
-    {
-      case '\'':
-        _mode = Mode::String;
-        break;
-      case '*':
-        if (previous == '/')
-        {
-          _mode = Mode::Comment;
-          previous = '\0';  // the star that opens is not one that closes
-          continue;
-        }
-        break;
-      case '#':
-        _inNumber = true;
-        _value = 0;
-        break;
-      case '=':
-        _named = _named || _number > 0;
-        break;
-      case ';':
-        EndRecord();
-        break;
-      default:
-        break;
-    }
-    previous = c;
+    _mode = Mode::Plain;
+  }
+  if (_mode == Mode::String)
+  {
+    if (c == '\'')
+      _mode = Mode::StringQuote;
+    return;
+  }
+  if (_mode == Mode::Comment)
+  {
+    const bool closes = c == '/' && _previous == '*';
+    _mode = closes ? Mode::Plain : Mode::Comment;
+    _previous = closes ? '\0' : c;
+    return;
+  }
+  if (_inNumber && c >= '0' && c <= '9')
+  {
+    _value = _value < kLargestNumber ? 10 * _value + (c - '0') : kLargestNumber;
+    _previous = c;
+    return;
   }
   if (_inNumber)
     EndNumber();
+  switch (c)
+  {
+    case '\'':
+      _mode = Mode::String;
+      break;
+    case '*':
+      if (_previous == '/')
+      {
+        _mode = Mode::Comment;
+        _previous = '\0';  // the star that opens is not one that closes
+        return;
+      }
+      break;
+    case '#':
+      _inNumber = true;
+      _value = 0;
+      break;
+    case '=':
+      _named = _named || _number > 0;
+      break;
+    case ';':
+      EndRecord();
+      break;
+    default:
+      break;
+  }
+  _previous = c;
 }
 
 void ReferenceGraph::EndNumber()

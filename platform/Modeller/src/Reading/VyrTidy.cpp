@@ -1,6 +1,7 @@
 #include "VyrTidy.h"
 
-#include <BRepAlgoAPI_BuilderAlgo.hxx>
+#include "VyrSolidGlue.h"
+
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
@@ -10,6 +11,7 @@
 #include <ShapeFix_Edge.hxx>
 #include <ShapeUpgrade_ShapeDivideClosed.hxx>
 #include <ShapeUpgrade_ShapeDivideClosedEdges.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -18,6 +20,9 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <algorithm>
+#include <dlfcn.h>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace
@@ -42,6 +47,31 @@ bool HasLooseFaces(const TopoDS_Shape& shape)
   return false;
 }
 
+// The module of the general fuse, beside the library that holds this function.
+const std::string& SolidGlueModulePath()
+{
+  static const std::string path = [] {
+    Dl_info info{};
+    if (!::dladdr(reinterpret_cast<void*>(&SolidGlueModulePath), &info) || !info.dli_fname)
+      return std::string(kVyrSolidGlueModule);
+    return (std::filesystem::path(info.dli_fname).parent_path() / kVyrSolidGlueModule).string();
+  }();
+  return path;
+}
+
+// The general fuse, loaded on the first call and kept for the life of the process. A module that
+// cannot be loaded fails the reading as the kernel's own failures do: the solids would stay apart.
+VyrGlueSolidsEntry SolidGlue()
+{
+  static const VyrGlueSolidsEntry entry = [] {
+    void* module = ::dlopen(SolidGlueModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    return reinterpret_cast<VyrGlueSolidsEntry>(module ? ::dlsym(module, kVyrSolidGlueEntry) : nullptr);
+  }();
+  if (!entry)
+    throw Standard_Failure(("the general fuse could not be loaded from " + SolidGlueModulePath()).c_str());
+  return entry;
+}
+
 // Glues solids that touch, as CAD systems export a partitioned part: the general fuse splits the
 // faces where they overlap and gives the pieces that two solids have in common to both, so that
 // the solids of a partition share their common faces, edges and vertices. What lies outside the
@@ -54,18 +84,14 @@ TopoDS_Shape GlueSolids(const TopoDS_Shape& shape)
     solids.Append(solid.Current());
   if (solids.Extent() < 2)
     return shape;
-  BRepAlgoAPI_BuilderAlgo glue;
-  glue.SetArguments(solids);
-  glue.SetRunParallel(false);  // the same input gives the same shape
-  glue.SetNonDestructive(true);
-  glue.Build();
-  if (!glue.IsDone() || glue.HasErrors() || !glue.HasModified())
+  TopoDS_Shape fused;
+  if (!SolidGlue()(solids, fused))
     return shape;
 
   TopoDS_Compound glued;
   BRep_Builder builder;
   builder.MakeCompound(glued);
-  for (TopExp_Explorer solid(glue.Shape(), TopAbs_SOLID); solid.More(); solid.Next())
+  for (TopExp_Explorer solid(fused, TopAbs_SOLID); solid.More(); solid.Next())
     builder.Add(glued, solid.Current());
   for (TopExp_Explorer face(shape, TopAbs_FACE, TopAbs_SOLID); face.More(); face.Next())
     builder.Add(glued, face.Current());

@@ -80,3 +80,20 @@ TEST(CrossingFaces, AreElementsThatPierceOrOverlapNotThoseThatOnlyTouch)
   for (const Case& c : cases)
     EXPECT_EQ(Crosses(c), c.crossing) << c.name;
 }
+
+// Elements whose corners all coincide, far from the origin, have no size to set the grid's cells by;
+// the search over them still ends, and finds nothing to cross.
+TEST(CrossingFaces, ASearchOverElementsOfNoSizeFarFromTheOriginEnds)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* a = test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* b = test.AddFacePartition(2);
+  for (VyrQelExtIStPartition2D* partition : {a, b})
+  {
+    std::vector<VyrQelStNode*> nodes;
+    for (int corner = 0; corner < 3; ++corner)
+      nodes.push_back(test.AddNode(partition, 20000.0, 20000.0, 20000.0));
+    test.AddFace(partition, nodes);
+  }
+  EXPECT_TRUE(VyrQelPHMCrossingFaces::Find({a, b}).empty());
+}

@@ -240,9 +240,18 @@ public:
   explicit Grid(const std::vector<Triangle>& triangles) : _triangles(triangles)
   {
     double sum = 0.0;
+    double farthest = 0.0;
     for (const Triangle& t : triangles)
+    {
       sum += Size(t);
-    _cell = triangles.empty() ? 1.0 : std::max(sum / static_cast<double>(triangles.size()), 1e-12);
+      for (const VyrMathPoint& p : t.points)
+        for (int axis = 0; axis < 3; ++axis)
+          farthest = std::max(farthest, std::abs(p[axis]));
+    }
+    // A cell no smaller than a billionth of the coordinates keeps every cell index exact and small,
+    // so that the walk over a triangle's cells always ends, even on a mesh of points that coincide.
+    _cell = triangles.empty() ? 1.0
+                              : std::max({sum / static_cast<double>(triangles.size()), 1e-9 * farthest, 1e-12});
     for (std::size_t i = 0; i < triangles.size(); ++i)
     {
       if (CellCount(triangles[i]) > kMaxCells)

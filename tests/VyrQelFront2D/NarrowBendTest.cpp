@@ -46,7 +46,7 @@ void MeshNarrowBend(double scale)
     outline.push_back(onBend(0.0, k * kWidth / 4.0));
 
   std::unique_ptr<VyrQelTessSupport> support =
-      VyrTestSupportOf(VyrBodyBuilder::BentSheet(kLeg, kLeg, kWidth, kRadius));
+      VyrTestSupportOf(VyrBodyBuilder::BentSheet(kLeg, kLeg, kWidth, kRadius), 0.0, scale);
   ASSERT_TRUE(support);
   VyrTestStudio studio;
   studio.studio->SetGeomSupport(support.get());
@@ -85,10 +85,11 @@ void MeshNarrowBend(double scale)
 
 // At every scale alike: a triangle across the bend is told from one along it by the angle of their
 // normals, whatever the triangles' size (a bend a ten-thousandth of the size, whose triangles are a
-// few millionths of a square unit, was all rated as turned over).
+// few millionths of a square unit, was all rated as turned over). The support's sag goes with the
+// scale, so that every scale meshes the same shapes.
 TEST(F2DMesher, NoTriangleStandsAcrossANarrowBendAtItsEnds)
 {
-  for (const double scale : {1.0, 0.0001})
+  for (const double scale : {1.0, 0.0001, 10000.0})
   {
     SCOPED_TRACE(scale);
     MeshNarrowBend(scale);

@@ -20,7 +20,7 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
-std::unique_ptr<VyrQelTessSupport> VyrTestSupportOf(VyrBody_var body, double step)
+std::unique_ptr<VyrQelTessSupport> VyrTestSupportOf(VyrBody_var body, double step, double scale)
 {
   auto support = std::make_unique<VyrQelTessSupport>();
   VyrQelPath* path = nullptr;
@@ -30,7 +30,7 @@ std::unique_ptr<VyrQelTessSupport> VyrTestSupportOf(VyrBody_var body, double ste
   path->Release();
   support->SetSupport(definition);
   definition->Release();
-  if (FAILED(support->SetParameters(0.0, 0.05, 0.5, 0, step, kPi / 4.0)))
+  if (FAILED(support->SetParameters(0.0, 0.05 * scale, 0.5 * scale, 0, step, kPi / 4.0)))
     return nullptr;
   support->UpdateEdges();
   return support;

@@ -19,8 +19,9 @@ class VyrQelExtIStPartition2D;
 class VyrQelStSpecsManager;
 
 // The tessellated support of a body at a fine sag, with triangles no longer than `step` when it is
-// positive; null when it cannot be built.
-std::unique_ptr<VyrQelTessSupport> VyrTestSupportOf(VyrBody_var body, double step = 0.0);
+// positive; null when it cannot be built. The sag and the repair tolerance are those of a part of a
+// few units, times `scale`.
+std::unique_ptr<VyrQelTessSupport> VyrTestSupportOf(VyrBody_var body, double step = 0.0, double scale = 1.0);
 
 class VyrTestBoundaryMesh : public VyrIQelBoundaryMesh
 {

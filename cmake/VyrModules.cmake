@@ -1,8 +1,9 @@
 # Helpers that declare a module as an object library.
 #
-#   vyr_module(NAME <name> ROOT <dir> [USES <module>...] [LIBS <target>...])
+#   vyr_module(NAME <name> ROOT <dir> [USES <module>...] [LIBS <target>...] [EXCLUDE <folder>...])
 #
-# Sources are every .cpp under ROOT/src. Headers are found by their plain file name: every folder
+# Sources are every .cpp under ROOT/src, but for those under ROOT/src/<folder> of EXCLUDE, which
+# another target of the same folder builds. Headers are found by their plain file name: every folder
 # under ROOT/Interfaces, ROOT/ProtectedInterfaces (public) and ROOT/LocalInterfaces (private) that
 # holds a header is put on the include path, so a header folder can split by topic without any
 # include changing.
@@ -22,8 +23,11 @@ function(vyr_header_dirs out root)
 endfunction()
 
 function(vyr_module)
-  cmake_parse_arguments(M "" "NAME;ROOT" "USES;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "NAME;ROOT" "USES;LIBS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${M_ROOT}/src/*.cpp)
+  foreach(folder IN LISTS M_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${M_ROOT}/src/${folder}/")
+  endforeach()
   if(NOT sources)
     set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()

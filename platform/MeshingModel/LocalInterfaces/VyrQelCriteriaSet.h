@@ -5,6 +5,8 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrQelCriterionRecord.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -90,6 +92,10 @@ private:
   std::vector<Entry> _entries;
   mutable std::mutex _plansLock;
   mutable std::vector<std::unique_ptr<Plan>> _plans;
+  // The first plans made, read without the lock: an element's plan is found here almost always
+  // (a mesh has one or two connectivities), and a plan stays where it is until the set changes.
+  static constexpr std::size_t kQuickPlans = 4;
+  mutable std::array<std::atomic<const Plan*>, kQuickPlans> _quickPlans{};
   // Unique to this state of the set among all sets of the process.
   std::uint64_t _version;
 };

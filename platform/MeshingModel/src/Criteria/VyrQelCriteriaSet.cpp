@@ -185,6 +185,29 @@ double Beyond(bool largerWorse, double value, double bound)
 {
   return largerWorse ? value - bound : bound - value;
 }
+
+// The rating of a value against a record, as VyrQelCriteriaSet::Rate gives it: inline in the loop
+// that rates each criterion of each element.
+inline double RateValue(bool largerWorse, const VyrQelCriterionRecord& record, double ideal, double value)
+{
+  const double error = record.FirstLimit;
+  const double warning = record.SecondLimit;
+  // An ideal on the bad side of the warning limit would make the scale run backwards.
+  if (Beyond(largerWorse, ideal, warning) > 0.0)
+    ideal = warning;
+
+  const double pastIdeal = Beyond(largerWorse, value, ideal);
+  if (pastIdeal <= kAtIdeal * std::max(1.0, std::abs(ideal)))
+    return 0.0;
+  const double toWarning = Beyond(largerWorse, warning, ideal);
+  const double pastWarning = Beyond(largerWorse, value, warning);
+  if (pastWarning <= 0.0)
+    return toWarning > 0.0 ? pastIdeal / toWarning : 1.0;
+  const double toError = Beyond(largerWorse, error, warning);
+  if (toError <= 0.0)
+    return 2.0 + (toWarning > 0.0 ? pastWarning / toWarning : 0.0);
+  return 1.0 + pastWarning / toError;
+}
 }  // namespace
 
 VyrQelCriteriaSet::Entry* VyrQelCriteriaSet::Find(const VyrIQelCriterion* criterion)
@@ -205,12 +228,22 @@ VyrQelCriteriaSet::VyrQelCriteriaSet() : _version(NextVersion()) {}
 void VyrQelCriteriaSet::Forget()
 {
   const std::lock_guard guard(_plansLock);
+  for (std::atomic<const Plan*>& quick : _quickPlans)
+    quick.store(nullptr, std::memory_order_release);
   _plans.clear();
   _version = NextVersion();
 }
 
 const VyrQelCriteriaSet::Plan& VyrQelCriteriaSet::PlanFor(const VyrIQelConnectivity* connectivity) const
 {
+  for (const std::atomic<const Plan*>& quick : _quickPlans)
+  {
+    const Plan* plan = quick.load(std::memory_order_acquire);
+    if (!plan)
+      break;
+    if (plan->Connectivity == connectivity)
+      return *plan;
+  }
   const std::lock_guard guard(_plansLock);
   for (const std::unique_ptr<Plan>& plan : _plans)
     if (plan->Connectivity == connectivity)
@@ -237,6 +270,8 @@ const VyrQelCriteriaSet::Plan& VyrQelCriteriaSet::PlanFor(const VyrIQelConnectiv
     plan->NodesAlone = plan->NodesAlone && step.Own && !step.NeedsGeometry;
   }
   _plans.push_back(std::move(plan));
+  if (_plans.size() <= kQuickPlans)
+    _quickPlans[_plans.size() - 1].store(_plans.back().get(), std::memory_order_release);
   return *_plans.back();
 }
 
@@ -373,23 +408,7 @@ double VyrQelCriteriaSet::Rate(const VyrIQelCriterion& criterion, const VyrQelCr
 
 double VyrQelCriteriaSet::Rate(bool largerWorse, const VyrQelCriterionRecord& record, double ideal, double value)
 {
-  const double error = record.FirstLimit;
-  const double warning = record.SecondLimit;
-  // An ideal on the bad side of the warning limit would make the scale run backwards.
-  if (Beyond(largerWorse, ideal, warning) > 0.0)
-    ideal = warning;
-
-  const double pastIdeal = Beyond(largerWorse, value, ideal);
-  if (pastIdeal <= kAtIdeal * std::max(1.0, std::abs(ideal)))
-    return 0.0;
-  const double toWarning = Beyond(largerWorse, warning, ideal);
-  const double pastWarning = Beyond(largerWorse, value, warning);
-  if (pastWarning <= 0.0)
-    return toWarning > 0.0 ? pastIdeal / toWarning : 1.0;
-  const double toError = Beyond(largerWorse, error, warning);
-  if (toError <= 0.0)
-    return 2.0 + (toWarning > 0.0 ? pastWarning / toWarning : 0.0);
-  return 1.0 + pastWarning / toError;
+  return RateValue(largerWorse, record, ideal, value);
 }
 
 HRESULT VyrQelCriteriaSet::Evaluate(VyrQelGeometricalEngine& engine, VyrQelCriteriaEvaluation& record) const
@@ -485,7 +504,7 @@ HRESULT VyrQelCriteriaSet::RateByPlan(VyrQelGeometricalEngine& engine, const Pla
     if (Beyond(largerWorse, value, ideal) <= kAtIdeal * std::max(1.0, std::abs(ideal)))
       ++record.NumberAtIdeal;
 
-    const double rating = Rate(largerWorse, *limits, ideal, value);
+    const double rating = RateValue(largerWorse, *limits, ideal, value);
     sum += rating;
     if (rating >= record.Quality)
     {

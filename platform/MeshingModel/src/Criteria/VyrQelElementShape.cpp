@@ -37,6 +37,105 @@ constexpr double kSmallestSum = 1e-250;
 constexpr double kLargestSum = 1e250;
 constexpr int kRangeCorners = 8;
 
+// The loops over a face's corners below take the count from `Count` when it is above 0, known when
+// compiling (the triangles and quadrangles that most ratings measure), and from `count` otherwise;
+// both run the same expressions in the same order. `at` gives the corner at a position along the face.
+
+template <int Count, class CornerAt>
+bool RangeOfAngles(const CornerAt& at, int count, const VyrMathVector& normal, double& smallest, double& largest)
+{
+  if constexpr (Count > 0)
+    count = Count;
+  double crossNorms[kRangeCorners], dots[kRangeCorners], orderings[kRangeCorners];
+  bool reflexes[kRangeCorners];
+  double lowest = 0.0, highest = 0.0;
+  for (int i = 0; i < count; ++i)
+  {
+    // The terms of FaceAngles, in the same expressions.
+    const VyrMathVector& here = at(i);
+    const VyrMathVector previous = at((i + count - 1) % count) - here;
+    const VyrMathVector next = at((i + 1) % count) - here;
+    const VyrMathVector cross = previous ^ next;
+    crossNorms[i] = cross.Norm();
+    dots[i] = previous * next;
+    reflexes[i] = (cross * normal) > 0.0;
+    const double sum = crossNorms[i] + std::abs(dots[i]);
+    // NaN fails both tests.
+    if (!(sum == 0.0 || (sum >= kSmallestSum && sum <= kLargestSum)))
+      return false;
+    orderings[i] = Ordering(crossNorms[i], dots[i], reflexes[i]);
+    lowest = i == 0 ? orderings[i] : std::min(lowest, orderings[i]);
+    highest = i == 0 ? orderings[i] : std::max(highest, orderings[i]);
+  }
+  bool firstLow = true, firstHigh = true;
+  for (int i = 0; i < count; ++i)
+  {
+    const bool low = orderings[i] <= lowest + kOrderingTie;
+    const bool high = orderings[i] >= highest - kOrderingTie;
+    if (!low && !high)
+      continue;
+    const double angle = CornerAngle(crossNorms[i], dots[i], reflexes[i]);
+    if (low)
+      smallest = firstLow ? angle : std::min(smallest, angle);
+    if (high)
+      largest = firstHigh ? angle : std::max(largest, angle);
+    firstLow = firstLow && !low;
+    firstHigh = firstHigh && !high;
+  }
+  return true;
+}
+
+// At each corner of a face, next ^ previous along `unit`, into `determinants`.
+template <int Count, class CornerAt>
+void FillCornerDeterminants(const CornerAt& at, int count, const VyrMathVector& unit, std::vector<double>& determinants)
+{
+  if constexpr (Count > 0)
+    count = Count;
+  determinants.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+  {
+    const VyrMathVector& here = at(i);
+    const VyrMathVector previous = at((i + count - 1) % count) - here;
+    const VyrMathVector next = at((i + 1) % count) - here;
+    determinants[static_cast<std::size_t>(i)] = (next ^ previous) * unit;
+  }
+}
+
+// For each side of a surface element, the largest squared distance of the other corners from its
+// line; the smallest of these. The sides' lengths come from `sideLengths` when it is given.
+template <int Count>
+double SmallestSquaredHeight(const VyrMathVector* corners, int count, const double* sideLengths)
+{
+  if constexpr (Count > 0)
+    count = Count;
+  double smallest = -1.0;
+  for (int side = 0; side < count; ++side)
+  {
+    const VyrMathVector& origin = corners[side];
+    const VyrMathVector toNext = corners[(side + 1) % count] - origin;
+    // As VyrMathVector::Normalized does it: a zero side stays as it is.
+    const double length = sideLengths ? sideLengths[side] : toNext.Norm();
+    const VyrMathVector along = length == 0.0 ? toNext : toNext / length;
+    double height = 0.0;
+    for (int other = 0; other < count; ++other)
+    {
+      if (other == side || other == (side + 1) % count)
+        continue;
+      const VyrMathVector offset = corners[other] - origin;
+      height = std::max(height, (offset - along * (offset * along)).SquareNorm());
+    }
+    smallest = smallest < 0.0 ? height : std::min(smallest, height);
+  }
+  return smallest;
+}
+
+// The corners of a surface element's one face, which lists them in order: read in place.
+struct InOrder
+{
+  const VyrMathVector* corners;
+  const VyrMathVector& operator()(int i) const { return corners[i]; }
+};
+
 int FaceCornerCount(const VyrIQelConnectivity& connectivity, int face)
 {
   const VyrIQelConnectivity* faceShape = connectivity.GetFaceConnectivity(face);
@@ -182,43 +281,12 @@ bool VyrQelElementShape::TakeFaceAngleRange(int face) const
   if (count == 0 || count > kRangeCorners)
     return false;
   const VyrMathVector normal = FaceNormal(face);
-  double crossNorms[kRangeCorners], dots[kRangeCorners], orderings[kRangeCorners];
-  bool reflexes[kRangeCorners];
-  double lowest = 0.0, highest = 0.0;
-  for (int i = 0; i < count; ++i)
-  {
-    // The terms of FaceAngles, in the same expressions.
-    const VyrMathVector& here = Corner(nodes[static_cast<std::size_t>(i)]);
-    const VyrMathVector previous = Corner(nodes[static_cast<std::size_t>((i + count - 1) % count)]) - here;
-    const VyrMathVector next = Corner(nodes[static_cast<std::size_t>((i + 1) % count)]) - here;
-    const VyrMathVector cross = previous ^ next;
-    crossNorms[i] = cross.Norm();
-    dots[i] = previous * next;
-    reflexes[i] = (cross * normal) > 0.0;
-    const double sum = crossNorms[i] + std::abs(dots[i]);
-    // NaN fails both tests.
-    if (!(sum == 0.0 || (sum >= kSmallestSum && sum <= kLargestSum)))
-      return false;
-    orderings[i] = Ordering(crossNorms[i], dots[i], reflexes[i]);
-    lowest = i == 0 ? orderings[i] : std::min(lowest, orderings[i]);
-    highest = i == 0 ? orderings[i] : std::max(highest, orderings[i]);
-  }
-  bool firstLow = true, firstHigh = true;
-  for (int i = 0; i < count; ++i)
-  {
-    const bool low = orderings[i] <= lowest + kOrderingTie;
-    const bool high = orderings[i] >= highest - kOrderingTie;
-    if (!low && !high)
-      continue;
-    const double angle = CornerAngle(crossNorms[i], dots[i], reflexes[i]);
-    if (low)
-      _rangeSmallest = firstLow ? angle : std::min(_rangeSmallest, angle);
-    if (high)
-      _rangeLargest = firstHigh ? angle : std::max(_rangeLargest, angle);
-    firstLow = firstLow && !low;
-    firstHigh = firstHigh && !high;
-  }
-  return true;
+  if (_dimension == 2 && count == 4)
+    return RangeOfAngles<4>(InOrder{_corners.data()}, count, normal, _rangeSmallest, _rangeLargest);
+  if (_dimension == 2 && count == 3)
+    return RangeOfAngles<3>(InOrder{_corners.data()}, count, normal, _rangeSmallest, _rangeLargest);
+  const auto at = [&](int i) -> const VyrMathVector& { return Corner(nodes[static_cast<std::size_t>(i)]); };
+  return RangeOfAngles<0>(at, count, normal, _rangeSmallest, _rangeLargest);
 }
 
 const std::vector<double>& VyrQelElementShape::CornerDeterminants(int face) const
@@ -228,17 +296,17 @@ const std::vector<double>& VyrQelElementShape::CornerDeterminants(int face) cons
   const std::vector<int>& nodes = _faces[static_cast<std::size_t>(face)];
   const VyrMathVector& unit = UnitFaceNormal(face);
   const int count = static_cast<int>(nodes.size());
-  std::vector<double>& determinants = _determinants;
   _determinantsFace = face;
-  determinants.clear();
-  for (int i = 0; i < count; ++i)
+  if (_dimension == 2 && count == 4)
+    FillCornerDeterminants<4>(InOrder{_corners.data()}, count, unit, _determinants);
+  else if (_dimension == 2 && count == 3)
+    FillCornerDeterminants<3>(InOrder{_corners.data()}, count, unit, _determinants);
+  else
   {
-    const VyrMathVector& here = Corner(nodes[static_cast<std::size_t>(i)]);
-    const VyrMathVector previous = Corner(nodes[static_cast<std::size_t>((i + count - 1) % count)]) - here;
-    const VyrMathVector next = Corner(nodes[static_cast<std::size_t>((i + 1) % count)]) - here;
-    determinants.push_back((next ^ previous) * unit);
+    const auto at = [&](int i) -> const VyrMathVector& { return Corner(nodes[static_cast<std::size_t>(i)]); };
+    FillCornerDeterminants<0>(at, count, unit, _determinants);
   }
-  return determinants;
+  return _determinants;
 }
 
 const std::vector<VyrMathVector>& VyrQelElementShape::CornerNormals(int face) const
@@ -266,9 +334,18 @@ const std::vector<double>& VyrQelElementShape::EdgeLengths() const
   if (_lengthsTaken)
     return lengths;
   _lengthsTaken = true;
+  const int count = CornerCount();
+  if (_sidesAreEdges && (count == 3 || count == 4))
+  {
+    // Edge i runs from corner i to the next: the loop below with its ends known.
+    lengths.resize(static_cast<std::size_t>(count));
+    for (int side = 0; side < count; ++side)
+      lengths[static_cast<std::size_t>(side)] = (Corner(side + 1 == count ? 0 : side + 1) - Corner(side)).Norm();
+    return lengths;
+  }
   lengths.clear();
   for (const auto& [first, last] : _edges)
-    if (first < CornerCount() && last < CornerCount())
+    if (first < count && last < count)
       lengths.push_back((Corner(last) - Corner(first)).Norm());
   return lengths;
 }
@@ -285,24 +362,9 @@ double VyrQelElementShape::SmallestHeight() const
   // Heights are compared squared, and the root taken of the smallest alone: the root is rounded
   // correctly, so it keeps the order of its arguments and the root of the extreme is the extreme
   // of the roots, to the bit.
-  double smallest = -1.0;
-  for (int side = 0; side < count; ++side)
-  {
-    const VyrMathVector& origin = Corner(side);
-    const VyrMathVector toNext = Corner((side + 1) % count) - origin;
-    // As VyrMathVector::Normalized does it: a zero side stays as it is.
-    const double length = sideLengths ? sideLengths[side] : toNext.Norm();
-    const VyrMathVector along = length == 0.0 ? toNext : toNext / length;
-    double height = 0.0;
-    for (int other = 0; other < count; ++other)
-    {
-      if (other == side || other == (side + 1) % count)
-        continue;
-      const VyrMathVector offset = Corner(other) - origin;
-      height = std::max(height, (offset - along * (offset * along)).SquareNorm());
-    }
-    smallest = smallest < 0.0 ? height : std::min(smallest, height);
-  }
+  const double smallest = count == 4   ? SmallestSquaredHeight<4>(_corners.data(), count, sideLengths)
+                          : count == 3 ? SmallestSquaredHeight<3>(_corners.data(), count, sideLengths)
+                                       : SmallestSquaredHeight<0>(_corners.data(), count, sideLengths);
   _height = std::max(std::sqrt(smallest), 0.0);
   _heightTaken = true;
   return _height;

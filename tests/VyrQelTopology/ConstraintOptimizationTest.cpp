@@ -1,7 +1,8 @@
 // The topology's work after a mesh, on a plate of two faces: the internal edge that the studio names
 // goes and the two domains merge; a guide edge is removed; the manager's step tells how far the work
 // went, and the remesh request is left as it was found. An edge on the side of a fillet in a rule's
-// range stays until a step that no longer tests the fillet sides.
+// range, or at a crease sharper than the angle between faces, stays until a step that no longer
+// tests it.
 #include "MadePart.h"
 #include "StudioOnTopology.h"
 #include "VyrBodyBuilder.h"
@@ -48,7 +49,9 @@ std::vector<int> StreamedSteps(VyrQelTopManager& manager)
 // A 60 × 30 plate of two faces, each its own domain, with the algorithm layer on its topology.
 struct SplitPlate
 {
-  SplitPlate() : fixture(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1))
+  SplitPlate() : SplitPlate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1)) {}
+  // Two faces of one sheet that share one edge.
+  explicit SplitPlate(VyrBody_var body) : fixture(body)
   {
     if (!fixture.ready)
       return;
@@ -114,6 +117,41 @@ TEST(ConstraintOptimization, TheNamedEdgeGoesAndTheRemeshRequestStaysAsItWas)
     EXPECT_FALSE(plate.internal->IsActive());
     EXPECT_EQ(plate.Manager().GetStep(), VyrQelStepPostMeshSimplifDone);
     EXPECT_EQ(plate.Manager().IsRemeshRequested() != 0, requested);
+    ExpectTopologySound(plate.Manager());
+  }
+}
+
+// Two 30 × 30 faces sharing the edge x = 0: flat, or the second folded up square. Step 0 checks each
+// edge's faces' angle in all its passes, so the crease stays and the domains with it; step 1 checks
+// no geometry and merges across it.
+TEST(ConstraintOptimization, AnEdgeAtASquareCreaseStaysWhileTheStepChecksTheGeometry)
+{
+  struct Case
+  {
+    const char* name;
+    double foldHeight;  // z of the second face's far side: 0 flat, 30 square
+    int step;
+    bool goes;
+  };
+  for (const Case& c : {Case{"flat, step 0", 0.0, 0, true}, Case{"square, step 0", 30.0, 0, false},
+                        Case{"square, step 1", 30.0, 1, true}})
+  {
+    SCOPED_TRACE(c.name);
+    const double far = c.foldHeight > 0.0 ? 0.0 : 30.0;
+    SplitPlate plate(VyrBodyBuilder::PolygonSheets({{{-30, 0, 0}, {0, 0, 0}, {0, 30, 0}, {-30, 30, 0}},
+                                                    {{0, 0, 0}, {far, 0, c.foldHeight}, {far, 30, c.foldHeight},
+                                                     {0, 30, 0}}}));
+    ASSERT_TRUE(plate.fixture.ready);
+    ASSERT_TRUE(plate.constraints);
+    ASSERT_NE(plate.internal, nullptr);
+    ASSERT_EQ(plate.Domains(), 2);
+
+    int count = -1;
+    VyrRawCollint tags = plate.Internal();
+    EXPECT_EQ(plate.constraints->OptimizeConstraints(c.step, tags, count), S_OK);
+    EXPECT_EQ(count, c.goes ? 1 : 0);
+    EXPECT_EQ(plate.internal->IsActive(), !c.goes);
+    EXPECT_EQ(plate.Domains(), c.goes ? 1 : 2);
     ExpectTopologySound(plate.Manager());
   }
 }

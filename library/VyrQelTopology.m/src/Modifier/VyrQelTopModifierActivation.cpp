@@ -680,7 +680,10 @@ int VyrQelTopModifier::CheckEdgeForInactivation(VyrQelTopEdge* edge, std::uint8_
     return Inactivable;
   if (!VyrQelTopOperInactivateEdge::IsInactivable(edge))
     return NotChecked;
-  if (manager->GetStep() < VyrQelStepRemoveGuidesRunning)
+  // The faces' angle holds whenever the edge is a CAD edge: merging across a crease sharper than
+  // the angle between faces leaves the mesh off the CAD. Only the guides, removed at their own
+  // step, skip it, as the vertices do there.
+  if (manager->GetStep() == VyrQelStepRemoveGuidesRunning)
     return Inactivable;
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)

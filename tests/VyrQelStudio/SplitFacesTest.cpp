@@ -20,6 +20,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStMerge.h"
 #include "VyrQelStQualityEvaluator.h"
+#include "VyrQelStQualityFilter.h"
 #include "VyrQelStSmooth.h"
 #include "VyrQelStSplit.h"
 #include "VyrQelStSplitEdge.h"
@@ -36,8 +37,10 @@
 #include "VyrTestPrinted.h"
 #include "VyrTestStudioMeasures.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -926,6 +929,66 @@ TEST(RemoveBadsAroundInsertedNode, OnlyTheOldNodeSwapsADiagonalBetweenQuadrangle
   EXPECT_TRUE(restores(old));
   ASSERT_EQ(swap.Execute(done, nullptr), S_OK);
   EXPECT_NE(VyrTestJoining(old, other), nullptr);
+  ExpectStudioSound(*flat.test.studio);
+}
+
+// A trial of the clean-up around an inserted node takes all its changes back, and the merges it
+// tries smooth the nodes of the quadrangle they make: those nodes go back where they were too, or
+// every trial of a batch would leave its smoothing behind and walk nodes along their curves.
+TEST(RemoveBadsAroundInsertedNode, ATrialLeavesEveryNodeWhereItWas)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  // The new node W between the old node O and X; the triangle pair on W-X merges into a quadrangle
+  // whose corner at B is 157 degrees, bad until the merge's smoothing opens it.
+  VyrQelStNode* old = flat.Node(20, 10);
+  VyrQelStNode* made = flat.Node(20, 20);
+  VyrQelStNode* x = flat.Node(20, 30);
+  VyrQelStNode* a = flat.Node(10, 25);
+  VyrQelStNode* b = flat.Node(21, 25);
+  flat.Face({old, made, a})->Freeze(0);
+  flat.Face({made, x, a});
+  flat.Face({x, made, b});
+  const std::vector<VyrQelStNode*> nodes = {old, made, x, a, b};
+  std::vector<std::array<double, 3>> before;
+  for (const VyrQelStNode* node : nodes)
+  {
+    const double* xyz = node->GetCoordinates();
+    before.push_back({xyz[0], xyz[1], xyz[2]});
+  }
+
+  // The merge alone, simulated: its smoothing moves nodes to clear the bad corner.
+  VyrIQelStudio* studio = flat.test.studio;
+  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
+  {
+    VyrQelStMerge probe(studio, VyrQelStOperatorModeOptimization);
+    probe.SetObject(VyrTestJoining(made, x));
+    ASSERT_EQ(probe.GeometricalStatus(0, 1, 1, &bad, 1), VyrQelStOpValid);
+    ASSERT_EQ(probe.GetInfos()._Smoothed, 1);
+  }
+
+  VyrQelStQualityEvaluator evaluator(studio);
+  VyrQelStSplit split(studio, VyrQelStOperatorModeOptimization);
+  VyrQelStSwap swap(studio, VyrQelStOperatorModeOptimization);
+  VyrQelStSmooth smooth(studio);
+  VyrQelStMerge merge(studio, VyrQelStOperatorModeOptimization);
+  VyrQelStStack* stack = nullptr;
+  ASSERT_EQ(studio->CreateStack(stack), S_OK);
+  const std::unique_ptr<VyrQelStStack> owned(stack);
+  int measure = -1;
+  VyrQelStSplitEdge::RemoveBadsAroundInsertedNode(studio, made, old, &evaluator, &split, &swap, &smooth, &merge,
+                                                  /*formerRegularity=*/10.0, /*formerBad=*/1, stack, measure,
+                                                  /*trial=*/1);
+  EXPECT_GE(measure, 0);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 3);
+  EXPECT_NE(VyrTestJoining(made, x), nullptr);
+  for (std::size_t k = 0; k < nodes.size(); ++k)
+  {
+    SCOPED_TRACE(k);
+    const double* xyz = nodes[k]->GetCoordinates();
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(xyz[i], before[k][static_cast<std::size_t>(i)]);
+  }
   ExpectStudioSound(*flat.test.studio);
 }
 

@@ -4,6 +4,7 @@
 #include "VyrIQelStudio.h"
 #include "VyrQelDebugEvent.h"
 #include "VyrQelDebugger.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelStCondensation.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStEngineNodeAngle.h"
@@ -23,6 +24,7 @@
 #include "VyrTyped.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -48,6 +50,41 @@ void AddLinkedNodesByFaces(VyrQelStNode* node, VyrQelStListOfObjects& nodes)
 }
 
 using NodePair = std::pair<VyrQelStNode*, VyrQelStNode*>;
+
+// The positions of the nodes a clean-up may move: the merges and quadrangle splits it tries smooth
+// the nodes of their new elements, and taking the changes back has to put those nodes back too.
+class KeptPositions
+{
+public:
+  void Keep(VyrQelStNode* node)
+  {
+    if (!node || !node->GetPosition())
+      return;
+    for (const auto& [kept, position] : _Kept)
+      if (kept == node)
+        return;
+    if (VyrQelPointOnSupport* position = node->GetPosition()->Clone())
+      _Kept.emplace_back(node, std::unique_ptr<VyrQelPointOnSupport>(position));
+  }
+  void Keep(const VyrQelStListOfObjects& nodes)
+  {
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
+      Keep(node);
+  }
+  // Every kept node that has moved goes back where it was.
+  void Restore() const
+  {
+    for (const auto& [node, position] : _Kept)
+    {
+      const double* now = node->GetCoordinates();
+      if (now && std::memcmp(now, position->GetCoordinates(), 3 * sizeof(double)) != 0)
+        node->SetPosition(position.get());
+    }
+  }
+
+private:
+  std::vector<std::pair<VyrQelStNode*, std::unique_ptr<VyrQelPointOnSupport>>> _Kept;
+};
 
 // Takes an edge off the work stack, remembering its ends so that it can go back on.
 void TakeOff(VyrQelStStack& stack, VyrQelStEdge* edge, std::vector<NodePair>& removed)
@@ -75,6 +112,10 @@ HRESULT VyrQelStSplitEdge::RemoveBadsAroundInsertedNode(VyrIQelStudio* studio, V
   VyrQelStListOfObjects around(10);
   AddLinkedNodesByFaces(newNode, around);
   AddLinkedNodesByFaces(oldNode, around);
+  KeptPositions positions;
+  positions.Keep(oldNode);
+  positions.Keep(newNode);
+  positions.Keep(around);
 
   // Quadrangle splits at the new node.
   std::vector<NodePair> splitDiagonals;
@@ -245,6 +286,7 @@ HRESULT VyrQelStSplitEdge::RemoveBadsAroundInsertedNode(VyrIQelStudio* studio, V
     int done = 0;
     merge->Execute(done, nullptr);
   }
+  positions.Restore();
   for (const NodePair& ends : offStack)
     if (VyrQelStEdge* edge = Joining(ends.first, ends.second))
       stack->PushTop(edge);

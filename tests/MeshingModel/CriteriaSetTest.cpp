@@ -548,3 +548,78 @@ TEST(CriteriaSet, AQuadrangleWithTwoCornersTogetherRatesAsFlat)
     EXPECT_GE(Rate(*set, small).Quality, VyrQelCriteriaEvaluation::kFoldedQuality);
   }
 }
+
+TEST(CriteriaSet, AQuadrangleCollapsingToATriangleRatesWorseThanASoundElementInError)
+{
+  // One side of a quadrangle shrinks while the others stay: a corner slid along its side onto the
+  // next one, a trapezoid whose top closes, a corner slid off the side towards its neighbour. Each
+  // tends to a triangle with four nodes. Its angles stay those of a triangle, its taper and corner
+  // Jacobian stop at their bounds, and its heights still span the element, so the shrinking side
+  // must show in the aspect ratio: a smoothing that slides nodes together would otherwise take
+  // the collapse for a gain over an element with one sharp corner.
+  VyrIQelCriteriaSet* loaded = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServices::LoadSet(VyrResources::FindReferenceFile("FEM/VyrQelStMeshQuadFree_Optim.xml"),
+                                               loaded, 0),
+            S_OK);
+  VyrIQelCriteriaSet_var quad;
+  quad.Attach(loaded);
+  const VyrIQelCriterion* ratio = VyrQelCriterionServices::GetCriterion("AspectRatio");
+  // A sound element in error: a rhombus of 30 degrees.
+  const double sharp = Rate(*quad, {{0, 0, 0}, {1, 0, 0}, {1.8660254, 0.5, 0}, {0.8660254, 0.5, 0}}).Quality;
+  struct Collapse
+  {
+    const char* Name;
+    std::function<Corners(double)> Shape;
+  };
+  const Collapse collapses[] = {
+    {"a corner slid along its side", [](double e) { return Corners{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1 - e, 1, 0}}; }},
+    {"a trapezoid closing", [](double e) { return Corners{{0, 0, 0}, {1, 0, 0}, {0.5 + e / 2, 1, 0}, {0.5 - e / 2, 1, 0}}; }},
+    {"a corner slid off its side", [](double e) { return Corners{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1 - 0.8 * e, 1 + 0.6 * e, 0}}; }},
+    {"a leaning trapezoid closing", [](double e) { return Corners{{0, 0, 0}, {1, 0, 0}, {0.3 + e, 0.9, 0}, {0.3, 0.9, 0}}; }},
+  };
+  for (const Collapse& collapse : collapses)
+  {
+    SCOPED_TRACE(collapse.Name);
+    double previous = 0.0;
+    for (const double e : {1e-1, 1e-2, 1e-3})
+    {
+      SCOPED_TRACE(e);
+      const Corners corners = collapse.Shape(e);
+      Element element(corners);
+      double value = 0.0;
+      ASSERT_EQ(ratio->Evaluate(*element.engine, value), S_OK);
+      EXPECT_GT(value, 1.0 / e);
+      const VyrQelCriteriaEvaluation rated = Rate(*quad, corners);
+      EXPECT_GE(rated.NumberInError, 2);
+      EXPECT_GT(rated.Quality, previous);
+      if (e < 0.05)
+      {
+        EXPECT_GT(rated.Quality, sharp);
+      }
+      EXPECT_LT(rated.Quality, VyrQelCriteriaEvaluation::kFoldedQuality);
+      previous = rated.Quality;
+    }
+  }
+  // Elements whose sides are no shorter than their heights keep the longest side over the smallest
+  // height; a triangle's smallest height is never longer than its shortest side.
+  const struct
+  {
+    Corners Shape;
+    double Ratio;
+  } sound[] = {
+    {kSquare, 1.0},
+    {{{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {0, 1, 0}}, 4.0},
+    {kRhombus60, 2.0 / std::sqrt(3.0)},
+    {{{0, 0, 0}, {2, 0, 0}, {2.5, 1, 0}, {0.5, 1, 0}}, 2.0},
+    {{{0, 0, 0}, {1, 0, 0}, {0.75, 1, 0}, {0.25, 1, 0}}, std::hypot(0.25, 1.0) / 0.5},
+    {kEquilateral, 1.0},
+    {{{0, 0, 0}, {1, 0, 0}, {0.5, 0.01, 0}}, std::sqrt(3.0) / 2.0 / 0.01},
+  };
+  for (const auto& [shape, expected] : sound)
+  {
+    Element element(shape);
+    double value = 0.0;
+    ASSERT_EQ(ratio->Evaluate(*element.engine, value), S_OK);
+    EXPECT_NEAR(value, expected, 1e-9 * expected);
+  }
+}

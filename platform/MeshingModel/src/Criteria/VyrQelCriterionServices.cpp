@@ -218,14 +218,24 @@ HRESULT WarpAngle(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, dou
 }
 
 // The longest side over the smallest height, scaled so that the equilateral triangle and the square
-// rate 1.
+// rate 1; for a quadrangle, over its shortest side where that is shorter. A quadrangle's heights
+// span it from side to side whatever the length of each side: by them alone, a quadrangle with one
+// side of almost no length, a triangle with four nodes, rates as a sound element. A triangle's
+// smallest height is never longer than its shortest side, so triangles rate by their heights.
 HRESULT AspectRatio(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& value)
 {
-  const double height = shape.SmallestHeight();
+  double across = shape.SmallestHeight();
   const std::vector<double>& lengths = shape.EdgeLengths();
-  if (height < kDegenerate || lengths.empty())
+  if (across < kDegenerate || lengths.empty())
     return E_FAIL;
-  value = Largest(lengths) / height * (shape.IsTriangle() ? std::sqrt(3.0) / 2.0 : 1.0);
+  if (shape.IsQuadrangle())
+  {
+    for (int side = 0; side < 4; ++side)
+      across = std::min(across, (shape.Corner((side + 1) % 4) - shape.Corner(side)).Norm());
+    if (across < kDegenerate)
+      return E_FAIL;
+  }
+  value = Largest(lengths) / across * (shape.IsTriangle() ? std::sqrt(3.0) / 2.0 : 1.0);
   return S_OK;
 }
 

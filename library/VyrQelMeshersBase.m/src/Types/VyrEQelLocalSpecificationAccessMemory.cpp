@@ -15,6 +15,11 @@ VYR_DEFINE_EXTENSION(VyrEQelLocalSpecificationAccessMemory, VyrIQelLocalSpecific
                      "VyrQelMesher_Memory");
 VYR_REGISTER_BOA(VyrIQelLocalSpecificationAccess, VyrEQelLocalSpecificationAccessMemory);
 
+namespace
+{
+constexpr const char* kMemorySuffix = "_Memory";  // of the late type of a specification made here
+}  // namespace
+
 VyrEQelLocalSpecificationAccessMemory::VyrEQelLocalSpecificationAccessMemory() = default;
 
 VyrEQelLocalSpecificationAccessMemory::~VyrEQelLocalSpecificationAccessMemory() = default;
@@ -25,7 +30,7 @@ HRESULT VyrEQelLocalSpecificationAccessMemory::CreateSpecification(VyrBaseUnknow
   spec = nullptr;
   if (!owner)
     return VYR_FAIL("no owner");
-  const std::string lateType = std::string(type ? type : "") + "_Memory";
+  const std::string lateType = std::string(type ? type : "") + kMemorySuffix;
   auto* object = new VyrObject(lateType.c_str(), "VyrQelLocalSpecification_Memory");
   VyrIQelLocalSpecification* created = nullptr;
   if (FAILED(object->QueryInterface(IID_VyrIQelLocalSpecification, reinterpret_cast<void**>(&created))))
@@ -58,6 +63,9 @@ HRESULT VyrEQelLocalSpecificationAccessMemory::GetSpecifications(const char* typ
 {
   specs.RemoveAll();
   const std::string wanted = type ? type : "";
+  // What this access creates for a type has the type's memory late type (see CreateSpecification):
+  // a query by the type itself finds those too.
+  const std::string wantedMemory = wanted + kMemorySuffix;
   for (const VyrBaseUnknown_var& held : _specifications)
   {
     VyrIQelLocalSpecification* spec = nullptr;
@@ -67,7 +75,7 @@ HRESULT VyrEQelLocalSpecificationAccessMemory::GetSpecifications(const char* typ
     const VyrBaseUnknown* implementation = spec->GetImpl(0);
     const VyrBaseUnknown* host = implementation ? implementation->GetExtendedObject() : nullptr;
     const char* lateType = host ? host->IsA() : (implementation ? implementation->IsA() : "");
-    if (wanted.empty() || wanted == lateType)
+    if (wanted.empty() || wanted == lateType || wantedMemory == lateType)
       specs.Append(held);
     spec->Release();
   }

@@ -114,9 +114,13 @@ private:
   void ComputeSurfaceMeasures();
   void ComputeVolumeMeasures();
   void ComputeLineMeasures();
-  // The measures in stages: nodes, box and edges first (the whole measure of lines and volumes);
-  // then a surface element's area and main normal; then its corners.
+  // The measures in stages: the state of the nodes first, with the edges and the whole measure of
+  // lines and volumes; a surface element's edges when they are read; then its area and main
+  // normal; then its corners.
   void ComputeMeasures();
+  // The edge vectors and the smallest and largest edge lengths, then the other measures of lines
+  // and volumes.
+  void MeasureEdges();
   void ComputeSurface();
   void ComputeCorners();
   // The centre and the box of the nodes, taken only when asked for.
@@ -144,6 +148,7 @@ private:
   int _dimension;
   bool _loaded = false;
   bool _measured = false;
+  bool _edgesMeasured = false;
   bool _boxMeasured = false;
   bool _hasNormal = false;
   bool _surfaceMeasured = false;

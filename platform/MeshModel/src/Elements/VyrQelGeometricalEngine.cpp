@@ -677,7 +677,15 @@ void VyrQelGeometricalEngine::ComputeMeasures()
   _cornersMeasured = _dimension != 2;
   _anglesMeasured = _dimension != 2;
   _heightMeasured = _dimension != 2;
+  // A surface element's normal found again in the memo needs no edge: they wait too.
+  _edgesMeasured = false;
+  if (_dimension != 2)
+    MeasureEdges();
+}
 
+void VyrQelGeometricalEngine::MeasureEdges()
+{
+  _edgesMeasured = true;
   // Edge vectors and lengths along the nodes; the centre and the box wait until they are asked for.
   _smallest = std::numeric_limits<double>::max();
   _largest = 0.0;
@@ -793,6 +801,8 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
       return;
     }
 
+  if (!_edgesMeasured)
+    MeasureEdges();
   const Shape shape = ShapeOf(2, _cornerCount);
   const double scale = std::max(_largest, std::numeric_limits<double>::min());
 
@@ -1047,6 +1057,8 @@ HRESULT VyrQelGeometricalEngine::GetMainNormal(double normal[3])
 const double* VyrQelGeometricalEngine::GetEdges()
 {
   ComputeMeasures();
+  if (_loaded && !_edgesMeasured)
+    MeasureEdges();
   return _loaded && !_edges.empty() ? _edges.data() : nullptr;
 }
 
@@ -1123,12 +1135,16 @@ double VyrQelGeometricalEngine::GetHeight()
 double VyrQelGeometricalEngine::GetSmallestSize()
 {
   ComputeMeasures();
+  if (_loaded && !_edgesMeasured)
+    MeasureEdges();
   return _loaded ? _smallest : 0.0;
 }
 
 double VyrQelGeometricalEngine::GetLargestSize()
 {
   ComputeMeasures();
+  if (_loaded && !_edgesMeasured)
+    MeasureEdges();
   return _loaded ? _largest : 0.0;
 }
 

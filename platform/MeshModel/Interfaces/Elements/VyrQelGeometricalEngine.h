@@ -81,6 +81,9 @@ public:
   // The interior angle at each corner, in degrees. `mode` is reserved and must be 0. S_FALSE and no
   // angles for a line element.
   HRESULT GetNodesInteriorAngles(int mode, int& count, const double*& angles);
+  // The one of those angles at `index`, the same value, measuring that corner alone when the others
+  // are not measured yet. S_FALSE for a line element, E_INVALIDARG for an index outside the angles.
+  HRESULT GetNodeInteriorAngle(int index, double& angle);
 
   // The axis-aligned box of the nodes: minimum x, y, z then maximum x, y, z.
   const double* GetBoxCoordinates();
@@ -128,6 +131,7 @@ private:
   void ComputeCornerMeasures();
   // The corner angles of a surface element and the smallest height, taken only when asked for.
   void ComputeSurfaceAngles();
+  double SurfaceAngleAt(int corner) const;
   void ComputeHeight();
   // The point and the derivatives along the parameters at a parameter.
   void Map(double u, double v, double w, double point[3], double tangents[9]) const;

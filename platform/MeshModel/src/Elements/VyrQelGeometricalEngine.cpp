@@ -949,13 +949,16 @@ void VyrQelGeometricalEngine::ComputeSurfaceAngles()
 {
   _anglesMeasured = true;
   for (int c = 0; c < _cornerCount; ++c)
-  {
-    const double* terms = _angleTerms.data() + 3 * c;
-    double angle = std::atan2(terms[0], terms[1]) * kDegrees;
-    if (terms[2] < 0.0)
-      angle = 360.0 - angle;
-    _angles[static_cast<std::size_t>(c)] = angle;
-  }
+    _angles[static_cast<std::size_t>(c)] = SurfaceAngleAt(c);
+}
+
+double VyrQelGeometricalEngine::SurfaceAngleAt(int corner) const
+{
+  const double* terms = _angleTerms.data() + 3 * corner;
+  double angle = std::atan2(terms[0], terms[1]) * kDegrees;
+  if (terms[2] < 0.0)
+    angle = 360.0 - angle;
+  return angle;
 }
 
 void VyrQelGeometricalEngine::ComputeHeight()
@@ -1094,6 +1097,21 @@ HRESULT VyrQelGeometricalEngine::GetNodesInteriorAngles(int mode, int& count, co
     ComputeSurfaceAngles();
   count = static_cast<int>(_angles.size());
   angles = _angles.data();
+  return S_OK;
+}
+
+HRESULT VyrQelGeometricalEngine::GetNodeInteriorAngle(int index, double& angle)
+{
+  angle = 0.0;
+  if (!_loaded)
+    return E_FAIL;
+  if (_angles.empty())
+    return S_FALSE;
+  if (index < 0 || index >= static_cast<int>(_angles.size()))
+    return E_INVALIDARG;
+  ComputeCorners();
+  // A surface element's angles are measured corner by corner, from terms its corners keep.
+  angle = _anglesMeasured ? _angles[static_cast<std::size_t>(index)] : SurfaceAngleAt(index);
   return S_OK;
 }
 

@@ -477,7 +477,7 @@ HRESULT VyrQelCriteriaSet::RateByPlan(VyrQelGeometricalEngine& engine, const Pla
       if (!shapeHolds)
         shapeHolds = shape.Load(engine);
       if (shapeHolds)
-        measured = VyrQelCriterionServices::EvaluateLoaded(*step.Criterion, shape, engine, value);
+        measured = VyrQelCriterionServices::EvaluateApplicable(*step.Criterion, shape, engine, value);
     }
     else
     {

@@ -645,6 +645,12 @@ public:
   {
     if (!IsAvailable(shape.Dimension(), shape.CornerCount()))
       return E_NOTIMPL;
+    return MeasureApplicable(shape, engine, value);
+  }
+
+  // The same of a shape whose element the criterion applies to.
+  HRESULT MeasureApplicable(const VyrQelElementShape& shape, VyrQelGeometricalEngine& engine, double& value) const
+  {
     double measured = 0.0;
     const HRESULT result = _row.Compute(shape, engine, measured);
     if (SUCCEEDED(result))
@@ -738,4 +744,10 @@ HRESULT VyrQelCriterionServices::EvaluateLoaded(const VyrIQelCriterion& criterio
                                                 VyrQelGeometricalEngine& engine, double& value)
 {
   return static_cast<const VyrQelCriterion&>(criterion).Measure(shape, engine, value);
+}
+
+HRESULT VyrQelCriterionServices::EvaluateApplicable(const VyrIQelCriterion& criterion, const VyrQelElementShape& shape,
+                                                    VyrQelGeometricalEngine& engine, double& value)
+{
+  return static_cast<const VyrQelCriterion&>(criterion).MeasureApplicable(shape, engine, value);
 }

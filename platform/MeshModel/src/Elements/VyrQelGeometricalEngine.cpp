@@ -200,12 +200,13 @@ inline Vector SumTangent(const double* derivatives, int p, const double* xyz, in
   return {x, y, z};
 }
 
-// The same sum for a count of nodes known when compiling (linear triangles and quadrangles), in the
-// same order, so that it gives the same value to the bit.
+// The same sum for a count of nodes known when compiling (linear triangles and quadrangles),
+// unrolled, in the same order, so that it gives the same value to the bit.
 template <int Nodes>
 inline Vector SumTangentOf(const double* derivatives, int p, const double* xyz)
 {
   double x = 0.0, y = 0.0, z = 0.0;
+#pragma GCC unroll 12
   for (int i = 0; i < Nodes; ++i)
   {
     const double* at = xyz + 3 * i;
@@ -278,6 +279,7 @@ int StraightSidesOf(const VyrIQelConnectivity& connectivity)
 template <int Sides>
 void MeasureStraightSides(const double* xyz, double* edges, double& smallestSquare, double& largestSquare)
 {
+#pragma GCC unroll 12
   for (int e = 0; e < Sides; ++e)
   {
     const int next = e + 1 == Sides ? 0 : e + 1;
@@ -325,6 +327,7 @@ void SumPlanTangents(const QuadratureTable& table, const double* xyz, Vector* ta
 {
   const SurfacePlan& plan = table.surface;
   const double* all = table.derivatives.data();
+#pragma GCC unroll 6
   for (std::size_t t = 0; t < plan.tangentCount; ++t)
     tangents[t] = SumTangentOf<Nodes>(all + 3 * plan.tangentPoint[t] * Nodes, plan.tangentParameter[t], xyz);
 }
@@ -456,6 +459,7 @@ public:
   template <int Count>
   static std::uint64_t Mix(std::uint64_t hash, const double* coordinates)
   {
+#pragma GCC unroll 12
     for (int i = 0; i < Count; ++i)
       hash = (hash ^ std::bit_cast<std::uint64_t>(coordinates[i])) * kMix;
     return Finish(hash);
@@ -823,6 +827,7 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
     SumPlanTangents<4>(table, _xyz.data(), tangents);
   else
     SumPlanTangents(table, _xyz.data(), _nodeCount, tangents);
+#pragma GCC unroll 9
   for (std::size_t index = 0; index < plan.sampleCount; ++index)
   {
     const std::size_t same = table.sameSurfacePoint[index];

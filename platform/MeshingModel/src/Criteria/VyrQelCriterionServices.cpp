@@ -201,6 +201,7 @@ HRESULT WarpAngle(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, dou
     return S_OK;
   }
   value = 0.0;
+#pragma GCC unroll 4
   for (int start = 0; start < 2; ++start)
   {
     const VyrMathVector& a = shape.Corner(start);
@@ -265,6 +266,7 @@ HRESULT Skew(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& 
   if (shape.IsQuadrangle())
   {
     std::array<VyrMathVector, 4> middles;
+#pragma GCC unroll 4
     for (int side = 0; side < 4; ++side)
       middles[static_cast<std::size_t>(side)] = (shape.Corner(side) + shape.Corner((side + 1) % 4)) * 0.5;
     const VyrMathVector first = middles[1] - middles[3];
@@ -277,6 +279,7 @@ HRESULT Skew(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& 
   if (shape.Area() < kDegenerate)
     return E_FAIL;
   double smallest = 90.0;
+#pragma GCC unroll 4
   for (int corner = 0; corner < 3; ++corner)
   {
     const VyrMathVector& here = shape.Corner(corner);

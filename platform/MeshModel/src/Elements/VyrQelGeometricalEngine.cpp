@@ -291,6 +291,63 @@ void MeasureStraightSides(const double* xyz, double* edges, double& smallestSqua
   }
 }
 
+// Where a surface element keeps what it measures at its corners.
+struct CornerTerms
+{
+  double* angleTerms;   // three a corner
+  double* areas;        // the corner's after the element's own
+  double* normals;      // three a corner, after the element's own
+  double* unitNormals;  // likewise
+};
+
+// The terms of corner c from the tangents of its two sides: the cross product, its length, its
+// component along the element's unit normal and the dot product.
+inline void MeasureCorner(int c, const Vector& toNext, const Vector& toPrevious, const Vector& unit, const CornerTerms& out)
+{
+  const Vector cross = Cross(toNext, toPrevious);
+  const double crossLength = Norm(cross);
+  const double along = Dot(cross, unit);
+  out.angleTerms[3 * c] = crossLength;
+  out.angleTerms[3 * c + 1] = Dot(toNext, toPrevious);
+  out.angleTerms[3 * c + 2] = along;
+  out.areas[1 + c] = 0.5 * along;
+  for (int k = 0; k < 3; ++k)
+  {
+    out.normals[3 * (1 + c) + k] = cross[static_cast<std::size_t>(k)];
+    out.unitNormals[3 * (1 + c) + k] = crossLength > 0.0 ? cross[static_cast<std::size_t>(k)] / crossLength : 0.0;
+  }
+}
+
+// The corners of a surface element of straight sides, side e from node e to the next: the loop of
+// the edge table with its ends known, unrolled.
+template <int Sides>
+void MeasureStraightCorners(const double* xyz, const Vector& unit, const CornerTerms& out)
+{
+#pragma GCC unroll 4
+  for (int c = 0; c < Sides; ++c)
+  {
+    const int before = (c + Sides - 1) % Sides;
+    const int after = c + 1 == Sides ? 0 : c + 1;
+    const double* corner = xyz + 3 * c;
+    MeasureCorner(c, Sub(xyz + 3 * after, corner), Sub(xyz + 3 * before, corner), unit, out);
+  }
+}
+
+// The centre and the box of a count of nodes known when compiling, in the order of the general loop.
+template <int Nodes>
+void MeasureBoxOf(const double* xyz, double* center, double* box)
+{
+#pragma GCC unroll 4
+  for (int i = 0; i < Nodes; ++i)
+    for (int k = 0; k < 3; ++k)
+    {
+      const double x = xyz[3 * i + k];
+      center[k] += x / Nodes;
+      box[k] = std::min(box[k], x);
+      box[3 + k] = std::max(box[3 + k], x);
+    }
+}
+
 // The plan of a surface rule from the points' sources: a point takes its tangent along a parameter
 // from the point it names as source there, which computes it itself.
 void MakeSurfacePlan(QuadratureTable& table)
@@ -745,14 +802,19 @@ void VyrQelGeometricalEngine::ComputeBox()
     _box[k] = std::numeric_limits<double>::max();
     _box[3 + k] = std::numeric_limits<double>::lowest();
   }
-  for (int i = 0; i < _nodeCount; ++i)
-    for (int k = 0; k < 3; ++k)
-    {
-      const double x = GetCoordinates(i)[k];
-      _center[k] += x / _nodeCount;
-      _box[k] = std::min(_box[k], x);
-      _box[3 + k] = std::max(_box[3 + k], x);
-    }
+  if (_nodeCount == 4)
+    MeasureBoxOf<4>(_xyz.data(), _center, _box);
+  else if (_nodeCount == 3)
+    MeasureBoxOf<3>(_xyz.data(), _center, _box);
+  else
+    for (int i = 0; i < _nodeCount; ++i)
+      for (int k = 0; k < 3; ++k)
+      {
+        const double x = GetCoordinates(i)[k];
+        _center[k] += x / _nodeCount;
+        _box[k] = std::min(_box[k], x);
+        _box[3 + k] = std::max(_box[3 + k], x);
+      }
 }
 
 void VyrQelGeometricalEngine::ComputeSurface()
@@ -921,6 +983,18 @@ void VyrQelGeometricalEngine::ComputeCornerMeasures()
 {
   _cornersMeasured = true;
   const Vector unit = {_unitNormals[0], _unitNormals[1], _unitNormals[2]};
+  const CornerTerms out{_angleTerms.data(), _areas.data(), _normals.data(), _unitNormals.data()};
+  const int straightSides = _quadrature ? _quadrature->table->straightSides : 0;
+  if (straightSides == 4)
+  {
+    MeasureStraightCorners<4>(_xyz.data(), unit, out);
+    return;
+  }
+  if (straightSides == 3)
+  {
+    MeasureStraightCorners<3>(_xyz.data(), unit, out);
+    return;
+  }
   // Corners: the tangents of the two sides that meet there.
   for (int c = 0; c < _cornerCount; ++c)
   {
@@ -934,19 +1008,7 @@ void VyrQelGeometricalEngine::ComputeCornerMeasures()
                                       GetCoordinates(next[nextCount - 1]));
     const Vector toPrevious = EdgeTangent(corner, previousCount == 3 ? GetCoordinates(previous[1]) : nullptr,
                                           GetCoordinates(previous[0]));
-    const Vector cross = Cross(toNext, toPrevious);
-    const double crossLength = Norm(cross);
-    const double along = Dot(cross, unit);
-    _angleTerms[static_cast<std::size_t>(3 * c)] = crossLength;
-    _angleTerms[static_cast<std::size_t>(3 * c + 1)] = Dot(toNext, toPrevious);
-    _angleTerms[static_cast<std::size_t>(3 * c + 2)] = along;
-    _areas[static_cast<std::size_t>(1 + c)] = 0.5 * along;
-    for (int k = 0; k < 3; ++k)
-    {
-      _normals[static_cast<std::size_t>(3 * (1 + c) + k)] = cross[static_cast<std::size_t>(k)];
-      _unitNormals[static_cast<std::size_t>(3 * (1 + c) + k)] =
-          crossLength > 0.0 ? cross[static_cast<std::size_t>(k)] / crossLength : 0.0;
-    }
+    MeasureCorner(c, toNext, toPrevious, unit, out);
   }
 }
 

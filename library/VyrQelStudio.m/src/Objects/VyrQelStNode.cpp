@@ -244,6 +244,7 @@ double VyrQelStNode::ComputeNodeAngle(const VyrIQelStPartition* partition, const
   CollectFaces(this, faces);
   double sum = 0.0;
   VyrQelStListOfObjects nodes(10);
+  std::vector<const double*> coordinates;  // of one face's nodes, its storage kept from face to face
   for (VyrQelStObject* face : faces)
   {
     VyrIQelConnectivity* connectivity = face->GetConnectivity();
@@ -255,7 +256,7 @@ double VyrQelStNode::ComputeNodeAngle(const VyrIQelStPartition* partition, const
       continue;
     nodes.Reset();
     face->GetComposition(nodes);
-    std::vector<const double*> coordinates;
+    coordinates.clear();
     int place = -1;
     for (int i = 0; i < nodes.GetNumberOf(); ++i)
     {
@@ -267,12 +268,12 @@ double VyrQelStNode::ComputeNodeAngle(const VyrIQelStPartition* partition, const
     VyrQelGeometricalEngine* engine = connectivity->GetGeometricalEngine();
     if (!engine || place < 0 || FAILED(engine->Init(coordinates.data())))
       continue;
-    int count = 0;
-    const double* angles = nullptr;
-    if (FAILED(engine->GetNodesInteriorAngles(0, count, angles)))
+    double angle = 0.0;
+    const HRESULT measured = engine->GetNodeInteriorAngle(place, angle);
+    if (FAILED(measured) && measured != E_INVALIDARG)
       break;
-    if (angles && place < count)
-      sum += angles[place];
+    if (measured == S_OK)
+      sum += angle;
   }
   return sum;
 }

@@ -244,17 +244,16 @@ HRESULT VyrQelStQualityEvaluator::ComputeAngle(const QENode* node, double& angle
     const int e = node->_Elements[k];
     if (e < 0 || !_Elements[e]._Engine)
       continue;
-    int count = 0;
-    const double* angles = nullptr;
-    const HRESULT hr = _Elements[e]._Engine->GetNodesInteriorAngles(0, count, angles);
+    // The node's own corner alone.
+    double at = 0.0;
+    const HRESULT hr = _Elements[e]._Engine->GetNodeInteriorAngle(node->_LocalIndices[k], at);
+    if (hr == E_INVALIDARG)
+      return E_UNEXPECTED;
     if (FAILED(hr))
       return hr;
-    if (!angles || count == 0)
+    if (hr == S_FALSE)
       continue;
-    const int local = node->_LocalIndices[k];
-    if (local < 0 || local >= count)
-      return E_UNEXPECTED;
-    angle += angles[local];
+    angle += at;
   }
   return S_OK;
 }

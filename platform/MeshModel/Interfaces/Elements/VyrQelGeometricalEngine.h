@@ -81,6 +81,9 @@ public:
   // The interior angle at each corner, in degrees. `mode` is reserved and must be 0. S_FALSE and no
   // angles for a line element.
   HRESULT GetNodesInteriorAngles(int mode, int& count, const double*& angles);
+  // The one of those angles at `index`, the same value, measuring that corner alone when the others
+  // are not measured yet. S_FALSE for a line element, E_INVALIDARG for an index outside the angles.
+  HRESULT GetNodeInteriorAngle(int index, double& angle);
 
   // The axis-aligned box of the nodes: minimum x, y, z then maximum x, y, z.
   const double* GetBoxCoordinates();
@@ -114,9 +117,13 @@ private:
   void ComputeSurfaceMeasures();
   void ComputeVolumeMeasures();
   void ComputeLineMeasures();
-  // The measures in stages: nodes, box and edges first (the whole measure of lines and volumes);
-  // then a surface element's area and main normal; then its corners.
+  // The measures in stages: the state of the nodes first, with the edges and the whole measure of
+  // lines and volumes; a surface element's edges when they are read; then its area and main
+  // normal; then its corners.
   void ComputeMeasures();
+  // The edge vectors and the smallest and largest edge lengths, then the other measures of lines
+  // and volumes.
+  void MeasureEdges();
   void ComputeSurface();
   void ComputeCorners();
   // The centre and the box of the nodes, taken only when asked for.
@@ -124,6 +131,7 @@ private:
   void ComputeCornerMeasures();
   // The corner angles of a surface element and the smallest height, taken only when asked for.
   void ComputeSurfaceAngles();
+  double SurfaceAngleAt(int corner) const;
   void ComputeHeight();
   // The point and the derivatives along the parameters at a parameter.
   void Map(double u, double v, double w, double point[3], double tangents[9]) const;
@@ -144,6 +152,7 @@ private:
   int _dimension;
   bool _loaded = false;
   bool _measured = false;
+  bool _edgesMeasured = false;
   bool _boxMeasured = false;
   bool _hasNormal = false;
   bool _surfaceMeasured = false;

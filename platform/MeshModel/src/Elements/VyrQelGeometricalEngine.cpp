@@ -200,12 +200,13 @@ inline Vector SumTangent(const double* derivatives, int p, const double* xyz, in
   return {x, y, z};
 }
 
-// The same sum for a count of nodes known when compiling (linear triangles and quadrangles), in the
-// same order, so that it gives the same value to the bit.
+// The same sum for a count of nodes known when compiling (linear triangles and quadrangles),
+// unrolled, in the same order, so that it gives the same value to the bit.
 template <int Nodes>
 inline Vector SumTangentOf(const double* derivatives, int p, const double* xyz)
 {
   double x = 0.0, y = 0.0, z = 0.0;
+#pragma GCC unroll 12
   for (int i = 0; i < Nodes; ++i)
   {
     const double* at = xyz + 3 * i;
@@ -278,6 +279,7 @@ int StraightSidesOf(const VyrIQelConnectivity& connectivity)
 template <int Sides>
 void MeasureStraightSides(const double* xyz, double* edges, double& smallestSquare, double& largestSquare)
 {
+#pragma GCC unroll 12
   for (int e = 0; e < Sides; ++e)
   {
     const int next = e + 1 == Sides ? 0 : e + 1;
@@ -287,6 +289,63 @@ void MeasureStraightSides(const double* xyz, double* edges, double& smallestSqua
     smallestSquare = std::min(smallestSquare, square);
     largestSquare = std::max(largestSquare, square);
   }
+}
+
+// Where a surface element keeps what it measures at its corners.
+struct CornerTerms
+{
+  double* angleTerms;   // three a corner
+  double* areas;        // the corner's after the element's own
+  double* normals;      // three a corner, after the element's own
+  double* unitNormals;  // likewise
+};
+
+// The terms of corner c from the tangents of its two sides: the cross product, its length, its
+// component along the element's unit normal and the dot product.
+inline void MeasureCorner(int c, const Vector& toNext, const Vector& toPrevious, const Vector& unit, const CornerTerms& out)
+{
+  const Vector cross = Cross(toNext, toPrevious);
+  const double crossLength = Norm(cross);
+  const double along = Dot(cross, unit);
+  out.angleTerms[3 * c] = crossLength;
+  out.angleTerms[3 * c + 1] = Dot(toNext, toPrevious);
+  out.angleTerms[3 * c + 2] = along;
+  out.areas[1 + c] = 0.5 * along;
+  for (int k = 0; k < 3; ++k)
+  {
+    out.normals[3 * (1 + c) + k] = cross[static_cast<std::size_t>(k)];
+    out.unitNormals[3 * (1 + c) + k] = crossLength > 0.0 ? cross[static_cast<std::size_t>(k)] / crossLength : 0.0;
+  }
+}
+
+// The corners of a surface element of straight sides, side e from node e to the next: the loop of
+// the edge table with its ends known, unrolled.
+template <int Sides>
+void MeasureStraightCorners(const double* xyz, const Vector& unit, const CornerTerms& out)
+{
+#pragma GCC unroll 4
+  for (int c = 0; c < Sides; ++c)
+  {
+    const int before = (c + Sides - 1) % Sides;
+    const int after = c + 1 == Sides ? 0 : c + 1;
+    const double* corner = xyz + 3 * c;
+    MeasureCorner(c, Sub(xyz + 3 * after, corner), Sub(xyz + 3 * before, corner), unit, out);
+  }
+}
+
+// The centre and the box of a count of nodes known when compiling, in the order of the general loop.
+template <int Nodes>
+void MeasureBoxOf(const double* xyz, double* center, double* box)
+{
+#pragma GCC unroll 4
+  for (int i = 0; i < Nodes; ++i)
+    for (int k = 0; k < 3; ++k)
+    {
+      const double x = xyz[3 * i + k];
+      center[k] += x / Nodes;
+      box[k] = std::min(box[k], x);
+      box[3 + k] = std::max(box[3 + k], x);
+    }
 }
 
 // The plan of a surface rule from the points' sources: a point takes its tangent along a parameter
@@ -325,6 +384,7 @@ void SumPlanTangents(const QuadratureTable& table, const double* xyz, Vector* ta
 {
   const SurfacePlan& plan = table.surface;
   const double* all = table.derivatives.data();
+#pragma GCC unroll 6
   for (std::size_t t = 0; t < plan.tangentCount; ++t)
     tangents[t] = SumTangentOf<Nodes>(all + 3 * plan.tangentPoint[t] * Nodes, plan.tangentParameter[t], xyz);
 }
@@ -456,6 +516,7 @@ public:
   template <int Count>
   static std::uint64_t Mix(std::uint64_t hash, const double* coordinates)
   {
+#pragma GCC unroll 12
     for (int i = 0; i < Count; ++i)
       hash = (hash ^ std::bit_cast<std::uint64_t>(coordinates[i])) * kMix;
     return Finish(hash);
@@ -677,7 +738,15 @@ void VyrQelGeometricalEngine::ComputeMeasures()
   _cornersMeasured = _dimension != 2;
   _anglesMeasured = _dimension != 2;
   _heightMeasured = _dimension != 2;
+  // A surface element's normal found again in the memo needs no edge: they wait too.
+  _edgesMeasured = false;
+  if (_dimension != 2)
+    MeasureEdges();
+}
 
+void VyrQelGeometricalEngine::MeasureEdges()
+{
+  _edgesMeasured = true;
   // Edge vectors and lengths along the nodes; the centre and the box wait until they are asked for.
   _smallest = std::numeric_limits<double>::max();
   _largest = 0.0;
@@ -733,14 +802,19 @@ void VyrQelGeometricalEngine::ComputeBox()
     _box[k] = std::numeric_limits<double>::max();
     _box[3 + k] = std::numeric_limits<double>::lowest();
   }
-  for (int i = 0; i < _nodeCount; ++i)
-    for (int k = 0; k < 3; ++k)
-    {
-      const double x = GetCoordinates(i)[k];
-      _center[k] += x / _nodeCount;
-      _box[k] = std::min(_box[k], x);
-      _box[3 + k] = std::max(_box[3 + k], x);
-    }
+  if (_nodeCount == 4)
+    MeasureBoxOf<4>(_xyz.data(), _center, _box);
+  else if (_nodeCount == 3)
+    MeasureBoxOf<3>(_xyz.data(), _center, _box);
+  else
+    for (int i = 0; i < _nodeCount; ++i)
+      for (int k = 0; k < 3; ++k)
+      {
+        const double x = GetCoordinates(i)[k];
+        _center[k] += x / _nodeCount;
+        _box[k] = std::min(_box[k], x);
+        _box[3 + k] = std::max(_box[3 + k], x);
+      }
 }
 
 void VyrQelGeometricalEngine::ComputeSurface()
@@ -793,6 +867,8 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
       return;
     }
 
+  if (!_edgesMeasured)
+    MeasureEdges();
   const Shape shape = ShapeOf(2, _cornerCount);
   const double scale = std::max(_largest, std::numeric_limits<double>::min());
 
@@ -813,6 +889,7 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
     SumPlanTangents<4>(table, _xyz.data(), tangents);
   else
     SumPlanTangents(table, _xyz.data(), _nodeCount, tangents);
+#pragma GCC unroll 9
   for (std::size_t index = 0; index < plan.sampleCount; ++index)
   {
     const std::size_t same = table.sameSurfacePoint[index];
@@ -906,6 +983,18 @@ void VyrQelGeometricalEngine::ComputeCornerMeasures()
 {
   _cornersMeasured = true;
   const Vector unit = {_unitNormals[0], _unitNormals[1], _unitNormals[2]};
+  const CornerTerms out{_angleTerms.data(), _areas.data(), _normals.data(), _unitNormals.data()};
+  const int straightSides = _quadrature ? _quadrature->table->straightSides : 0;
+  if (straightSides == 4)
+  {
+    MeasureStraightCorners<4>(_xyz.data(), unit, out);
+    return;
+  }
+  if (straightSides == 3)
+  {
+    MeasureStraightCorners<3>(_xyz.data(), unit, out);
+    return;
+  }
   // Corners: the tangents of the two sides that meet there.
   for (int c = 0; c < _cornerCount; ++c)
   {
@@ -919,19 +1008,7 @@ void VyrQelGeometricalEngine::ComputeCornerMeasures()
                                       GetCoordinates(next[nextCount - 1]));
     const Vector toPrevious = EdgeTangent(corner, previousCount == 3 ? GetCoordinates(previous[1]) : nullptr,
                                           GetCoordinates(previous[0]));
-    const Vector cross = Cross(toNext, toPrevious);
-    const double crossLength = Norm(cross);
-    const double along = Dot(cross, unit);
-    _angleTerms[static_cast<std::size_t>(3 * c)] = crossLength;
-    _angleTerms[static_cast<std::size_t>(3 * c + 1)] = Dot(toNext, toPrevious);
-    _angleTerms[static_cast<std::size_t>(3 * c + 2)] = along;
-    _areas[static_cast<std::size_t>(1 + c)] = 0.5 * along;
-    for (int k = 0; k < 3; ++k)
-    {
-      _normals[static_cast<std::size_t>(3 * (1 + c) + k)] = cross[static_cast<std::size_t>(k)];
-      _unitNormals[static_cast<std::size_t>(3 * (1 + c) + k)] =
-          crossLength > 0.0 ? cross[static_cast<std::size_t>(k)] / crossLength : 0.0;
-    }
+    MeasureCorner(c, toNext, toPrevious, unit, out);
   }
 }
 
@@ -939,13 +1016,16 @@ void VyrQelGeometricalEngine::ComputeSurfaceAngles()
 {
   _anglesMeasured = true;
   for (int c = 0; c < _cornerCount; ++c)
-  {
-    const double* terms = _angleTerms.data() + 3 * c;
-    double angle = std::atan2(terms[0], terms[1]) * kDegrees;
-    if (terms[2] < 0.0)
-      angle = 360.0 - angle;
-    _angles[static_cast<std::size_t>(c)] = angle;
-  }
+    _angles[static_cast<std::size_t>(c)] = SurfaceAngleAt(c);
+}
+
+double VyrQelGeometricalEngine::SurfaceAngleAt(int corner) const
+{
+  const double* terms = _angleTerms.data() + 3 * corner;
+  double angle = std::atan2(terms[0], terms[1]) * kDegrees;
+  if (terms[2] < 0.0)
+    angle = 360.0 - angle;
+  return angle;
 }
 
 void VyrQelGeometricalEngine::ComputeHeight()
@@ -1047,6 +1127,8 @@ HRESULT VyrQelGeometricalEngine::GetMainNormal(double normal[3])
 const double* VyrQelGeometricalEngine::GetEdges()
 {
   ComputeMeasures();
+  if (_loaded && !_edgesMeasured)
+    MeasureEdges();
   return _loaded && !_edges.empty() ? _edges.data() : nullptr;
 }
 
@@ -1082,6 +1164,21 @@ HRESULT VyrQelGeometricalEngine::GetNodesInteriorAngles(int mode, int& count, co
     ComputeSurfaceAngles();
   count = static_cast<int>(_angles.size());
   angles = _angles.data();
+  return S_OK;
+}
+
+HRESULT VyrQelGeometricalEngine::GetNodeInteriorAngle(int index, double& angle)
+{
+  angle = 0.0;
+  if (!_loaded)
+    return E_FAIL;
+  if (_angles.empty())
+    return S_FALSE;
+  if (index < 0 || index >= static_cast<int>(_angles.size()))
+    return E_INVALIDARG;
+  ComputeCorners();
+  // A surface element's angles are measured corner by corner, from terms its corners keep.
+  angle = _anglesMeasured ? _angles[static_cast<std::size_t>(index)] : SurfaceAngleAt(index);
   return S_OK;
 }
 
@@ -1123,12 +1220,16 @@ double VyrQelGeometricalEngine::GetHeight()
 double VyrQelGeometricalEngine::GetSmallestSize()
 {
   ComputeMeasures();
+  if (_loaded && !_edgesMeasured)
+    MeasureEdges();
   return _loaded ? _smallest : 0.0;
 }
 
 double VyrQelGeometricalEngine::GetLargestSize()
 {
   ComputeMeasures();
+  if (_loaded && !_edgesMeasured)
+    MeasureEdges();
   return _loaded ? _largest : 0.0;
 }
 

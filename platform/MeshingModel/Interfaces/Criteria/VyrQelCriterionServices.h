@@ -31,4 +31,8 @@ public:
   // criteria of a set rate an element from one load.
   static HRESULT EvaluateLoaded(const VyrIQelCriterion& criterion, const VyrQelElementShape& shape,
                                 VyrQelGeometricalEngine& engine, double& value);
+  // The same for a criterion known to apply to the loaded element (a criteria set's plan for the
+  // element's connectivity holds only those): the measure alone.
+  static HRESULT EvaluateApplicable(const VyrIQelCriterion& criterion, const VyrQelElementShape& shape,
+                                    VyrQelGeometricalEngine& engine, double& value);
 };

@@ -143,6 +143,7 @@ public:
   template <int Count>
   static std::uint64_t Mix(std::uint64_t hash, const double* coordinates)
   {
+#pragma GCC unroll 12
     for (int i = 0; i < Count; ++i)
       hash = (hash ^ std::bit_cast<std::uint64_t>(coordinates[i])) * kMix;
     return Finish(hash);
@@ -477,7 +478,7 @@ HRESULT VyrQelCriteriaSet::RateByPlan(VyrQelGeometricalEngine& engine, const Pla
       if (!shapeHolds)
         shapeHolds = shape.Load(engine);
       if (shapeHolds)
-        measured = VyrQelCriterionServices::EvaluateLoaded(*step.Criterion, shape, engine, value);
+        measured = VyrQelCriterionServices::EvaluateApplicable(*step.Criterion, shape, engine, value);
     }
     else
     {

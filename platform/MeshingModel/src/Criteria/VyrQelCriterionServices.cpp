@@ -201,6 +201,7 @@ HRESULT WarpAngle(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, dou
     return S_OK;
   }
   value = 0.0;
+#pragma GCC unroll 4
   for (int start = 0; start < 2; ++start)
   {
     const VyrMathVector& a = shape.Corner(start);
@@ -275,6 +276,7 @@ HRESULT Skew(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& 
   if (shape.IsQuadrangle())
   {
     std::array<VyrMathVector, 4> middles;
+#pragma GCC unroll 4
     for (int side = 0; side < 4; ++side)
       middles[static_cast<std::size_t>(side)] = (shape.Corner(side) + shape.Corner((side + 1) % 4)) * 0.5;
     const VyrMathVector first = middles[1] - middles[3];
@@ -287,6 +289,7 @@ HRESULT Skew(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& 
   if (shape.Area() < kDegenerate)
     return E_FAIL;
   double smallest = 90.0;
+#pragma GCC unroll 4
   for (int corner = 0; corner < 3; ++corner)
   {
     const VyrMathVector& here = shape.Corner(corner);
@@ -655,6 +658,12 @@ public:
   {
     if (!IsAvailable(shape.Dimension(), shape.CornerCount()))
       return E_NOTIMPL;
+    return MeasureApplicable(shape, engine, value);
+  }
+
+  // The same of a shape whose element the criterion applies to.
+  HRESULT MeasureApplicable(const VyrQelElementShape& shape, VyrQelGeometricalEngine& engine, double& value) const
+  {
     double measured = 0.0;
     const HRESULT result = _row.Compute(shape, engine, measured);
     if (SUCCEEDED(result))
@@ -748,4 +757,10 @@ HRESULT VyrQelCriterionServices::EvaluateLoaded(const VyrIQelCriterion& criterio
                                                 VyrQelGeometricalEngine& engine, double& value)
 {
   return static_cast<const VyrQelCriterion&>(criterion).Measure(shape, engine, value);
+}
+
+HRESULT VyrQelCriterionServices::EvaluateApplicable(const VyrIQelCriterion& criterion, const VyrQelElementShape& shape,
+                                                    VyrQelGeometricalEngine& engine, double& value)
+{
+  return static_cast<const VyrQelCriterion&>(criterion).MeasureApplicable(shape, engine, value);
 }

@@ -39,7 +39,8 @@ constexpr int kRangeCorners = 8;
 
 // The loops over a face's corners below take the count from `Count` when it is above 0, known when
 // compiling (the triangles and quadrangles that most ratings measure), and from `count` otherwise;
-// both run the same expressions in the same order. `at` gives the corner at a position along the face.
+// both run the same expressions in the same order, the first unrolled. `at` gives the corner at a
+// position along the face.
 
 template <int Count, class CornerAt>
 bool RangeOfAngles(const CornerAt& at, int count, const VyrMathVector& normal, double& smallest, double& largest)
@@ -49,6 +50,7 @@ bool RangeOfAngles(const CornerAt& at, int count, const VyrMathVector& normal, d
   double crossNorms[kRangeCorners], dots[kRangeCorners], orderings[kRangeCorners];
   bool reflexes[kRangeCorners];
   double lowest = 0.0, highest = 0.0;
+#pragma GCC unroll 4
   for (int i = 0; i < count; ++i)
   {
     // The terms of FaceAngles, in the same expressions.
@@ -68,6 +70,7 @@ bool RangeOfAngles(const CornerAt& at, int count, const VyrMathVector& normal, d
     highest = i == 0 ? orderings[i] : std::max(highest, orderings[i]);
   }
   bool firstLow = true, firstHigh = true;
+#pragma GCC unroll 4
   for (int i = 0; i < count; ++i)
   {
     const bool low = orderings[i] <= lowest + kOrderingTie;
@@ -92,6 +95,7 @@ void FillCornerDeterminants(const CornerAt& at, int count, const VyrMathVector& 
   if constexpr (Count > 0)
     count = Count;
   determinants.resize(static_cast<std::size_t>(count));
+#pragma GCC unroll 4
   for (int i = 0; i < count; ++i)
   {
     const VyrMathVector& here = at(i);
@@ -109,6 +113,7 @@ double SmallestSquaredHeight(const VyrMathVector* corners, int count, const doub
   if constexpr (Count > 0)
     count = Count;
   double smallest = -1.0;
+#pragma GCC unroll 4
   for (int side = 0; side < count; ++side)
   {
     const VyrMathVector& origin = corners[side];
@@ -117,6 +122,7 @@ double SmallestSquaredHeight(const VyrMathVector* corners, int count, const doub
     const double length = sideLengths ? sideLengths[side] : toNext.Norm();
     const VyrMathVector along = length == 0.0 ? toNext : toNext / length;
     double height = 0.0;
+#pragma GCC unroll 4
     for (int other = 0; other < count; ++other)
     {
       if (other == side || other == (side + 1) % count)

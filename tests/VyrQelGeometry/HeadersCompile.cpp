@@ -61,6 +61,7 @@
 #include "VyrQelTessCurveSol.h"
 #include "VyrQelTessEdgeTriangleIterator.h"
 #include "VyrQelTessFace.h"
+#include "VyrQelTessFaceGrids.h"
 #include "VyrQelTessGeometryCurve.h"
 #include "VyrQelTessKeptTours.h"
 #include "VyrQelTessMPSupport.h"

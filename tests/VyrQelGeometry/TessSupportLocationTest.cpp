@@ -1131,6 +1131,64 @@ TEST(TessSupportLocation, KeptToursLastUntilTheRingsTheRevisionOrTheCurrentFaces
   EXPECT_EQ(stepsWalked(), 0);
 }
 
+TEST(TessSupportLocation, KeptFaceGridsFindWhatTryingEveryTriangleFinds)
+{
+  // Full searches of points off the support, each from the location of another, take their
+  // candidates from grids of the faces kept while the support does not change; in the checking mode
+  // each face is also tried whole, from the same best so far, and must end the same. The nodes then
+  // move by 3 along x, the change noted, and the points with them: the grids follow.
+  for (VyrBody_var (*body)() : {FineSphere, FinePlateWithHole})
+  {
+    BuiltSupport built = Build(body(), 0.1 * kSag);
+    ASSERT_EQ(built.built, S_OK);
+    VyrQelTessSupport* support = built.support.get();
+    int count = 0;
+    VyrQelTessFace** faces = support->GetAllFaces(count);
+    std::vector<VyrMathVector> corners;
+    for (int f = 0; f < count; ++f)
+      for (int n = 0; n < faces[f]->GetNumberOfNodes(); n += 1 + faces[f]->GetNumberOfNodes() / 20)
+        corners.push_back(faces[f]->GetNodes()[n].Position());
+    const VyrMathVector offsets[] = {{0.3, -0.2, 0.4}, {-1.5, 0.7, 0.1}, {0.0, 0.0, 0.06}};
+    VyrQelTessSupport::SetKeptAnswersChecked(true);
+    for (const double shift : {0.0, 3.0})
+    {
+      SCOPED_TRACE(shift);
+      const VyrMathVector move(shift, 0, 0);
+      if (shift != 0.0)
+        for (int f = 0; f < count; ++f)
+        {
+          for (int n = 0; n < faces[f]->GetNumberOfNodes(); ++n)
+          {
+            VyrQelTessNode& node = faces[f]->GetNodes()[n];
+            node.SetPosition(node.Position() + move);
+          }
+          faces[f]->NoteChange();
+        }
+      const long checks = VyrQelTessSupport::GetKeptAnswersChecked();
+      const long mismatches = VyrQelTessSupport::GetKeptAnswerMismatches();
+      for (std::size_t i = 0; i + 1 < corners.size(); ++i)
+        for (const VyrMathVector& offset : offsets)
+        {
+          double start[3];
+          double target[3];
+          (corners[i] + move).GetCoord(start);
+          (corners[i + 1] + move + offset).GetCoord(target);
+          VyrQel2DPointOnSupport point(support, start);
+          ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+          point.SetCoordinates(target);
+          double distance = -1.0;
+          ASSERT_EQ(point.LocateOnSupport(static_cast<VyrQelTessFace*>(nullptr),
+                                          static_cast<int>(VyrQelTessSearchMode::Full), 1, &distance),
+                    S_OK);
+          EXPECT_LE(distance, offset.Norm() + 1e-9);
+        }
+      EXPECT_GT(VyrQelTessSupport::GetKeptAnswersChecked(), checks);
+      EXPECT_EQ(VyrQelTessSupport::GetKeptAnswerMismatches(), mismatches);
+    }
+    VyrQelTessSupport::SetKeptAnswersChecked(false);
+  }
+}
+
 // A located point checked against its own triangle: within the tolerance while its coordinates stay
 // near it, not once they move off; a point without a triangle never passes.
 TEST(TessSupportLocation, APointPassesTheCheckOfItsPositionWithinTheTolerance)

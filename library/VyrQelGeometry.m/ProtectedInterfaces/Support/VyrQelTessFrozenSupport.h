@@ -8,13 +8,9 @@
 #pragma once
 
 #include "VyrQelTessContourTours.h"
+#include "VyrQelTessFaceGrids.h"
 
 #include <array>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 class VyrQelTessFace;
@@ -26,7 +22,7 @@ class VyrQelTessFrozenSupport
 public:
   // The full search passes over a triangle only when its box is farther than the reach by this
   // much, relative to the coordinates, on some axis.
-  static constexpr double kReachMargin = 1e-9;
+  static constexpr double kReachMargin = VyrQelTessFaceGrids::kReachMargin;
 
   static constexpr bool kFacesMayChange = false;
 
@@ -65,11 +61,9 @@ public:
   }
 
 private:
-  class Grid;
-
   const VyrQelTessSupport* _support = nullptr;
   bool _facesStay = true;
   VyrQelTessFrozenSupport* _outer = nullptr;
-  std::unordered_map<const VyrQelTessFace*, std::unique_ptr<Grid>> _grids;  // looked up, never walked
+  VyrQelTessFaceGrids _grids;
   VyrQelTessContourTours _tours;
 };

@@ -40,6 +40,7 @@ class VyrQel2DPointOnSupport;
 class VyrQelGrid;
 class VyrQelPath;
 class VyrQelTessContourTours;
+class VyrQelTessFaceGrids;
 class VyrQelTessKeptTours;
 class VyrQelSupportDefinition;
 class VyrQelTessBoundaryEdge;
@@ -335,6 +336,8 @@ protected:
   // The contours toured on the faces current now, kept until the support, its rings or which of its
   // faces are current change.
   VyrQelTessContourTours& ToursOfCurrentFaces();
+  // The grids of the faces' triangles for the full search, kept until the support changes.
+  VyrQelTessFaceGrids& GridsOfFaces();
   // The first free side of the start's contour after the free side, nearer to p than the bound (a
   // squared distance), walked side after side; null when none is.
   VyrQelTessTriangle* WalkTourForNearerSide(const double p[3], VyrQelTessTriangle* start, int freeSide,
@@ -469,6 +472,8 @@ protected:
   mutable std::uint64_t _generaRevision = 0;
   mutable std::vector<KeptGenus> _genera;
   std::unique_ptr<VyrQelTessKeptTours> _keptTours;
+  std::unique_ptr<VyrQelTessFaceGrids> _keptGrids;
+  std::uint64_t _keptGridsRevision = 0;
   // Checking mode (SetKeptAnswersChecked): whether it is on, and the count of one kept answer
   // checked against a fresh one; true when they differ.
   static bool KeptAnswersAreChecked();

@@ -8,6 +8,7 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelTessContourTours.h"
 #include "VyrQelTessFace.h"
+#include "VyrQelTessFaceGrids.h"
 #include "VyrQelTessFrozenSupport.h"
 #include "VyrQelTessKeptTours.h"
 #include "VyrQelTessNode.h"
@@ -31,7 +32,7 @@ constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr double kInside = 1e-10;
 constexpr double kAlmostOne = 0.9999999999;
 constexpr double kGridFactors[] = {10, 20, 30, 40, 50, 75, 100, 125, 150, 200};
-constexpr double kReachMargin = VyrQelTessFrozenSupport::kReachMargin;
+constexpr double kReachMargin = VyrQelTessFaceGrids::kReachMargin;
 
 using Frame = VyrQelTessTriangleFrame;
 using Tours = VyrQelTessContourTours;
@@ -487,15 +488,53 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
     if (TakeNearerOnTriangle(p, triangle, best, location, projection))
       reach = std::sqrt(best);
   };
-  // On a frozen support a face's grid leaves out, before the loop, triangles the loop would pass over.
+  // A face's grid (the frozen support's, or the one kept while the support does not change) leaves
+  // out, before the loop, triangles the loop would pass over.
   std::vector<int> near;
+  auto tryEvery = [&](VyrQelTessFace* searched) {
+    for (int t = 0; t < searched->GetNumberOfTriangles(); ++t)
+      tryTriangle(&searched->GetTriangles()[t]);
+  };
+  auto tryNear = [&](VyrQelTessFace* searched) {
+    for (const int t : near)
+      tryTriangle(&searched->GetTriangles()[t]);
+  };
   auto tryFace = [&](VyrQelTessFace* searched) {
-    if (frozen && frozen->Candidates(searched, p, reach, near))
-      for (const int t : near)
-        tryTriangle(&searched->GetTriangles()[t]);
-    else
-      for (int t = 0; t < searched->GetNumberOfTriangles(); ++t)
-        tryTriangle(&searched->GetTriangles()[t]);
+    if (frozen)
+    {
+      if (frozen->Candidates(searched, p, reach, near))
+        tryNear(searched);
+      else
+        tryEvery(searched);
+      return;
+    }
+    if (!GridsOfFaces().Candidates(searched, p, reach, near))
+    {
+      tryEvery(searched);
+      return;
+    }
+    if (!KeptAnswersAreChecked())
+    {
+      tryNear(searched);
+      return;
+    }
+    // Checking mode: the face tried from its grid, then again whole from the same state.
+    const double bestBefore = best;
+    const double reachBefore = reach;
+    const VyrQelTessCoordinates locationBefore = *location;
+    const VyrMathVector projectionBefore = ToVector(projection);
+    tryNear(searched);
+    const double keptBest = best;
+    const VyrQelTessCoordinates keptLocation = *location;
+    const VyrMathVector keptProjection = ToVector(projection);
+    best = bestBefore;
+    reach = reachBefore;
+    *location = locationBefore;
+    projectionBefore.GetCoord(projection);
+    tryEvery(searched);
+    KeptAnswerDiffers(keptBest != best || keptLocation.triangle != location->triangle ||
+                      keptLocation.u != location->u || keptLocation.v != location->v ||
+                      !(keptProjection == ToVector(projection)));
   };
   if (face)
     tryFace(face);
@@ -557,6 +596,18 @@ VyrQelTessTriangle* VyrQelTessSupport::WalkTourForNearerSide(const double p[3], 
     if (steps > _numberOfNodes)
       return nullptr;
   }
+}
+
+VyrQelTessFaceGrids& VyrQelTessSupport::GridsOfFaces()
+{
+  if (!_keptGrids || _keptGridsRevision != _revision)
+  {
+    if (!_keptGrids)
+      _keptGrids = std::make_unique<VyrQelTessFaceGrids>();
+    _keptGrids->Clear();
+    _keptGridsRevision = _revision;
+  }
+  return *_keptGrids;
 }
 
 VyrQelTessContourTours& VyrQelTessSupport::ToursOfCurrentFaces()

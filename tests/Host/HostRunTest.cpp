@@ -346,13 +346,15 @@ TEST_F(HostRun, CorpusPartsThatOnceCrashedEndWithAMeshOrAFailure)
   }
 }
 
-// The support keeps its box and the genera of face sets between the changes of its faces: through
-// whole runs, every kept answer is the one a fresh walk of the faces gives.
-TEST_F(HostRun, TheSupportsKeptBoxesAndGeneraAreThoseAFreshWalkGives)
+// The support keeps its box, the genera of face sets and the tours of its contours between the
+// changes of its faces: through whole runs, every kept answer is the one a fresh walk gives (the
+// thread's long winding faces make long tours).
+TEST_F(HostRun, TheSupportsKeptBoxesGeneraAndToursAreThoseAFreshWalkGives)
 {
   const std::string corpus = VyrTestSharedFolder() + "/corpus/";
   const std::pair<const char*, double> parts[] = {{"made/plate-with-holes.step", 2.5},
-                                                  {"real/motor-bracket.step", 3.0}};
+                                                  {"real/motor-bracket.step", 3.0},
+                                                  {"real/threaded-fitting.step", 1.0}};
   for (const auto& [part, size] : parts)
     if (!std::filesystem::exists(corpus + part))
       GTEST_SKIP() << "no corpus in " << corpus;

@@ -5,6 +5,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessFrozenSupport.h"
+#include "VyrQelTessKeptTours.h"
 #include "VyrQelTessNode.h"
 #include "VyrQelTessTriangle.h"
 #include "VyrSupportValidator.h"
@@ -985,6 +986,206 @@ TEST(TessSupportLocation, AScopeWhoseCurrentFacesChangeAnswersAsTheSupportItself
     ASSERT_EQ(plain.size(), frozen.size());
     for (std::size_t i = 0; i < plain.size(); ++i)
       EXPECT_EQ(plain[i], frozen[i]) << "search " << i;
+  }
+}
+
+TEST(TessSupportLocation, KeptContourToursFindTheSideTheWalkAlongTheContourFinds)
+{
+  // The contours toured are kept for each set of current faces until the rings change. Searches run
+  // on all faces, on the first face made current, on each face made the only active one, across a
+  // ring cut and after it is mended: once with every kept tour also walked afresh, once without.
+  // Every kept tour finds the side the walk finds, and both runs answer the same, to the last bit.
+  for (VyrBody_var (*body)() : {VyrTestBodies::TJunction, FinePlateWithHole, VyrTestBodies::LBracket})
+  {
+    BuiltSupport built = Build(body(), body == FinePlateWithHole ? 0.1 * kSag : kSag);
+    ASSERT_EQ(built.built, S_OK);
+    VyrQelTessSupport* support = built.support.get();
+    int count = 0;
+    VyrQelTessFace** faces = support->GetAllFaces(count);
+    ASSERT_GT(count, 0);
+    std::vector<std::array<double, 3>> targets;
+    for (int f = 0; f < count; ++f)
+      for (int n = 0; faces[f] && n < faces[f]->GetNumberOfNodes(); n += 1 + faces[f]->GetNumberOfNodes() / 12)
+      {
+        const float* xyz = faces[f]->GetNodes()[n].xyz;
+        targets.push_back({xyz[0] + 0.3, xyz[1] - 0.4, xyz[2] + 0.5});
+      }
+    // The ring cut: a side inside the first face from a triangle on its border, so that the contour
+    // through the triangle's corner turns into the cut.
+    VyrQelTessTriangle* cut = nullptr;
+    int cutSide = -1;
+    for (int t = 0; t < faces[0]->GetNumberOfTriangles() && !cut; ++t)
+    {
+      VyrQelTessTriangle* triangle = &faces[0]->GetTriangles()[t];
+      for (int i = 0; i < 3 && !cut; ++i)
+        if (!triangle->neighbours[i] && triangle->neighbours[(i + 1) % 3] &&
+            triangle->neighbours[(i + 1) % 3]->face == faces[0])
+        {
+          cut = triangle;
+          cutSide = (i + 1) % 3;
+        }
+    }
+    ASSERT_NE(cut, nullptr);
+    VyrQelTessTriangle* across = cut->neighbours[cutSide];
+    const int acrossSide = cut->GetEdge(cutSide);
+    const float* corner = cut->nodes[cutSide]->xyz;
+    for (const double offset : {0.05, 0.2, 1.0})
+      targets.push_back({corner[0] + offset, corner[1] - offset, corner[2] + offset});
+
+    auto run = [&](bool checked) {
+      VyrQelTessSupport::SetKeptAnswersChecked(checked);
+      std::vector<std::array<double, 4>> answers;
+      for (const int round : {0, 1, 2, 3, 4})
+      {
+        if (round == 1)
+          support->SetCurrentFaces(1, faces);
+        else
+          support->SetAllCurrentFaces();
+        if (round == 3)
+          cut->RemoveFromAdjacency(cutSide);
+        if (round == 4)
+          cut->AddInAdjacency(cutSide, across, acrossSide);
+        for (std::size_t t = 0; t < targets.size(); ++t)
+          for (const VyrQelTessSearchMode mode : {VyrQelTessSearchMode::Full, VyrQelTessSearchMode::FullOnInternal})
+          {
+            VyrQelTessFace* alone = round == 2 ? faces[t % static_cast<std::size_t>(count)] : nullptr;
+            VyrQel2DPointOnSupport point(support, targets[t].data());
+            double distance = -1.0;
+            EXPECT_TRUE(SUCCEEDED(point.LocateOnSupport(alone, static_cast<int>(mode), 1, &distance)));
+            const double* at = point.GetCoordinates();
+            answers.push_back({at[0], at[1], at[2], distance});
+          }
+      }
+      VyrQelTessSupport::SetKeptAnswersChecked(false);
+      return answers;
+    };
+    const std::vector<std::array<double, 4>> kept = run(false);
+    const long checks = VyrQelTessSupport::GetKeptAnswersChecked();
+    const long mismatches = VyrQelTessSupport::GetKeptAnswerMismatches();
+    const std::vector<std::array<double, 4>> walked = run(true);
+    EXPECT_GT(VyrQelTessSupport::GetKeptAnswersChecked(), checks);
+    EXPECT_EQ(VyrQelTessSupport::GetKeptAnswerMismatches(), mismatches);
+    ASSERT_EQ(kept.size(), walked.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      EXPECT_EQ(kept[i], walked[i]) << "search " << i;
+  }
+}
+
+TEST(TessSupportLocation, KeptToursLastUntilTheRingsTheRevisionOrTheCurrentFacesChange)
+{
+  BuiltSupport built = Build(VyrTestBodies::TJunction(), kSag);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTessSupport* support = built.support.get();
+  int count = 0;
+  VyrQelTessFace** faces = support->GetAllFaces(count);
+  ASSERT_GT(count, 1);
+  // A tour round the three sides of one triangle, counting the steps walked.
+  VyrQelTessTriangle* triangle = faces[0]->GetTriangles();
+  int steps = 0;
+  const VyrQelTessContourTours::NextSide next = [&steps](VyrQelTessTriangle* at, int side, int& following) {
+    ++steps;
+    following = side % 3 + 1;
+    return at;
+  };
+  VyrQelTessKeptTours kept;
+  auto stepsWalked = [&]() {
+    const int before = steps;
+    int place = -1;
+    const VyrQelTessContourTours::Tour* tour =
+        kept.For(faces, count, support->GetRevision()).TourOf({triangle, 2}, 100, next, place);
+    EXPECT_NE(tour, nullptr);
+    EXPECT_EQ(tour ? tour->sides.size() : 0u, 3u);
+    EXPECT_EQ(place, 0);
+    return steps - before;
+  };
+  support->SetAllCurrentFaces();
+  EXPECT_EQ(stepsWalked(), 3);
+  EXPECT_EQ(stepsWalked(), 0);
+  // Another set of current faces has tours of its own; the first set's stay.
+  support->SetCurrentFaces(1, faces);
+  EXPECT_EQ(stepsWalked(), 3);
+  support->SetAllCurrentFaces();
+  EXPECT_EQ(stepsWalked(), 0);
+  // A ring cut and mended, the support's revision unchanged: every tour is walked anew.
+  VyrQelTessTriangle* linked = nullptr;
+  int side = -1;
+  for (int t = 0; t < faces[0]->GetNumberOfTriangles() && !linked; ++t)
+    for (int i = 0; i < 3 && !linked; ++i)
+      if (faces[0]->GetTriangles()[t].neighbours[i])
+      {
+        linked = &faces[0]->GetTriangles()[t];
+        side = i;
+      }
+  ASSERT_NE(linked, nullptr);
+  VyrQelTessTriangle* across = linked->neighbours[side];
+  const int acrossSide = linked->GetEdge(side);
+  const std::uint64_t revision = support->GetRevision();
+  linked->RemoveFromAdjacency(side);
+  linked->AddInAdjacency(side, across, acrossSide);
+  ASSERT_EQ(support->GetRevision(), revision);
+  EXPECT_EQ(stepsWalked(), 3);
+  EXPECT_EQ(stepsWalked(), 0);
+  // A change of what the support holds likewise.
+  support->NoteChange();
+  EXPECT_EQ(stepsWalked(), 3);
+  EXPECT_EQ(stepsWalked(), 0);
+}
+
+TEST(TessSupportLocation, KeptFaceGridsFindWhatTryingEveryTriangleFinds)
+{
+  // Full searches of points off the support, each from the location of another, take their
+  // candidates from grids of the faces kept while the support does not change; in the checking mode
+  // each face is also tried whole, from the same best so far, and must end the same. The nodes then
+  // move by 3 along x, the change noted, and the points with them: the grids follow.
+  for (VyrBody_var (*body)() : {FineSphere, FinePlateWithHole})
+  {
+    BuiltSupport built = Build(body(), 0.1 * kSag);
+    ASSERT_EQ(built.built, S_OK);
+    VyrQelTessSupport* support = built.support.get();
+    int count = 0;
+    VyrQelTessFace** faces = support->GetAllFaces(count);
+    std::vector<VyrMathVector> corners;
+    for (int f = 0; f < count; ++f)
+      for (int n = 0; n < faces[f]->GetNumberOfNodes(); n += 1 + faces[f]->GetNumberOfNodes() / 20)
+        corners.push_back(faces[f]->GetNodes()[n].Position());
+    const VyrMathVector offsets[] = {{0.3, -0.2, 0.4}, {-1.5, 0.7, 0.1}, {0.0, 0.0, 0.06}};
+    VyrQelTessSupport::SetKeptAnswersChecked(true);
+    for (const double shift : {0.0, 3.0})
+    {
+      SCOPED_TRACE(shift);
+      const VyrMathVector move(shift, 0, 0);
+      if (shift != 0.0)
+        for (int f = 0; f < count; ++f)
+        {
+          for (int n = 0; n < faces[f]->GetNumberOfNodes(); ++n)
+          {
+            VyrQelTessNode& node = faces[f]->GetNodes()[n];
+            node.SetPosition(node.Position() + move);
+          }
+          faces[f]->NoteChange();
+        }
+      const long checks = VyrQelTessSupport::GetKeptAnswersChecked();
+      const long mismatches = VyrQelTessSupport::GetKeptAnswerMismatches();
+      for (std::size_t i = 0; i + 1 < corners.size(); ++i)
+        for (const VyrMathVector& offset : offsets)
+        {
+          double start[3];
+          double target[3];
+          (corners[i] + move).GetCoord(start);
+          (corners[i + 1] + move + offset).GetCoord(target);
+          VyrQel2DPointOnSupport point(support, start);
+          ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+          point.SetCoordinates(target);
+          double distance = -1.0;
+          ASSERT_EQ(point.LocateOnSupport(static_cast<VyrQelTessFace*>(nullptr),
+                                          static_cast<int>(VyrQelTessSearchMode::Full), 1, &distance),
+                    S_OK);
+          EXPECT_LE(distance, offset.Norm() + 1e-9);
+        }
+      EXPECT_GT(VyrQelTessSupport::GetKeptAnswersChecked(), checks);
+      EXPECT_EQ(VyrQelTessSupport::GetKeptAnswerMismatches(), mismatches);
+    }
+    VyrQelTessSupport::SetKeptAnswersChecked(false);
   }
 }
 

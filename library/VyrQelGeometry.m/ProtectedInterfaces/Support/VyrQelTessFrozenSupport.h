@@ -7,12 +7,10 @@
 // tours follow the current faces, so such a scope keeps none and the searches tour by themselves.
 #pragma once
 
+#include "VyrQelTessContourTours.h"
+#include "VyrQelTessFaceGrids.h"
+
 #include <array>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 class VyrQelTessFace;
@@ -24,7 +22,7 @@ class VyrQelTessFrozenSupport
 public:
   // The full search passes over a triangle only when its box is farther than the reach by this
   // much, relative to the coordinates, on some axis.
-  static constexpr double kReachMargin = 1e-9;
+  static constexpr double kReachMargin = VyrQelTessFaceGrids::kReachMargin;
 
   static constexpr bool kFacesMayChange = false;
 
@@ -35,6 +33,8 @@ public:
 
   // The innermost scope that freezes the support on this thread, null when none does.
   static VyrQelTessFrozenSupport* Of(const VyrQelTessSupport* support);
+  // Whether the scope also promises that the current faces stay.
+  bool FacesStay() const { return _facesStay; }
 
   // The positions in the face's triangle array, ascending, of every triangle whose corners' box may
   // come within `reach` of p (a superset of those the full search does not pass over at that reach).
@@ -43,17 +43,11 @@ public:
   bool Candidates(const VyrQelTessFace* face, const double p[3], double reach, std::vector<int>& positions);
 
   // The free sides round one contour of the support, in the order the boundary tour meets them, and
-  // the boxes of the ends of each run of kTourRun sides, so that a tour passes over a run that cannot
-  // hold a side near enough.
-  static constexpr int kTourRun = 16;
-  using Side = std::pair<VyrQelTessTriangle*, int>;  // a triangle and its side number, 1 to 3
-  struct Tour
-  {
-    std::vector<Side> sides;
-    std::vector<std::array<double, 6>> runs;  // low then high
-  };
-  // The side after a side on the tour, null when the tour cannot go on.
-  using NextSide = std::function<VyrQelTessTriangle*(VyrQelTessTriangle*, int, int&)>;
+  // the boxes of the ends of each run of kTourRun sides (see VyrQelTessContourTours).
+  static constexpr int kTourRun = VyrQelTessContourTours::kTourRun;
+  using Side = VyrQelTessContourTours::Side;
+  using Tour = VyrQelTessContourTours::Tour;
+  using NextSide = VyrQelTessContourTours::NextSide;
 
   // The contour through the side and the side's place on it, when the tour from the side comes back
   // to it within `limit` steps; null when it ends or loops elsewhere, or when the current faces may
@@ -61,15 +55,15 @@ public:
   const Tour* TourOf(const Side& from, int limit, const NextSide& next, int& place);
 
   // Whether no side of the run can be nearer to p than `bound` (a squared distance).
-  static bool RunIsFarther(const std::array<double, 6>& run, const double p[3], double bound);
+  static bool RunIsFarther(const std::array<double, 6>& run, const double p[3], double bound)
+  {
+    return VyrQelTessContourTours::RunIsFarther(run, p, bound);
+  }
 
 private:
-  class Grid;
-
   const VyrQelTessSupport* _support = nullptr;
   bool _facesStay = true;
   VyrQelTessFrozenSupport* _outer = nullptr;
-  std::unordered_map<const VyrQelTessFace*, std::unique_ptr<Grid>> _grids;  // looked up, never walked
-  std::vector<std::unique_ptr<Tour>> _tours;
-  std::unordered_map<std::uintptr_t, std::pair<int, int>> _places;  // a side to its tour and place, or -1
+  VyrQelTessFaceGrids _grids;
+  VyrQelTessContourTours _tours;
 };

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "VyrQelTessCoordinates.h"
@@ -38,6 +39,9 @@ class VyrMathTransformation;
 class VyrQel2DPointOnSupport;
 class VyrQelGrid;
 class VyrQelPath;
+class VyrQelTessContourTours;
+class VyrQelTessFaceGrids;
+class VyrQelTessKeptTours;
 class VyrQelSupportDefinition;
 class VyrQelTessBoundaryEdge;
 class VyrQelTessCurve;
@@ -243,8 +247,8 @@ public:
   // NoteChange or ReleaseSideLookup).
   std::uint64_t GetRevision() const { return _revision; }
   void NoteChange() { ++_revision; }
-  // Checking mode: every kept box or genus answered is also computed afresh, and the answers checked
-  // and those that differ are counted (the fresh one is then returned).
+  // Checking mode: every kept box, genus or contour tour answered is also computed afresh, and the
+  // answers checked and those that differ are counted (the fresh one is then returned).
   static void SetKeptAnswersChecked(bool checked);
   static long GetKeptAnswersChecked();
   static long GetKeptAnswerMismatches();
@@ -329,6 +333,15 @@ protected:
                                             int& sideNumber) const;
   HRESULT FindCloserPositionOnFace(double p[3], VyrQelTessFace* face, double acceptance,
                                    double& best, VyrQelTessCoordinates& location);
+  // The contours toured on the faces current now, kept until the support, its rings or which of its
+  // faces are current change.
+  VyrQelTessContourTours& ToursOfCurrentFaces();
+  // The grids of the faces' triangles for the full search, kept until the support changes.
+  VyrQelTessFaceGrids& GridsOfFaces();
+  // The first free side of the start's contour after the free side, nearer to p than the bound (a
+  // squared distance), walked side after side; null when none is.
+  VyrQelTessTriangle* WalkTourForNearerSide(const double p[3], VyrQelTessTriangle* start, int freeSide,
+                                            double bound) const;
 
   // -- Displacement and paths ------------------------------------------------------------------------
   double Displace(VyrQelTessCoordinates* location, const double vector[3], double distance, int mode);
@@ -458,4 +471,11 @@ protected:
   mutable double _boxExtremes[6] = {0, 0, 0, 0, 0, 0};  // minimum x, y, z, then maximum x, y, z
   mutable std::uint64_t _generaRevision = 0;
   mutable std::vector<KeptGenus> _genera;
+  std::unique_ptr<VyrQelTessKeptTours> _keptTours;
+  std::unique_ptr<VyrQelTessFaceGrids> _keptGrids;
+  std::uint64_t _keptGridsRevision = 0;
+  // Checking mode (SetKeptAnswersChecked): whether it is on, and the count of one kept answer
+  // checked against a fresh one; true when they differ.
+  static bool KeptAnswersAreChecked();
+  static bool KeptAnswerDiffers(bool differs);
 };

@@ -63,6 +63,9 @@ struct alignas(64) VyrQelTessTriangle
   void ClearAdjacencies();
   // Recomputes the type of side i and of every member of the ring behind it.
   void ComputeType(int i);
+  // Counts the writes of any triangle's edge codes or side types, on every support and thread: each
+  // change of a ring writes one, so what is kept from a walk over the rings holds while it stays.
+  static std::uint64_t GetRingChanges();
 
   // The other end of side i from node; null when node is null or i > 2.
   VyrQelTessNode* FindEdgeNode(const VyrQelTessNode* node, int i) const;

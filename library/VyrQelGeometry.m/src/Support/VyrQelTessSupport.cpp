@@ -12,6 +12,8 @@
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
+#include "VyrQelTessFaceGrids.h"
+#include "VyrQelTessKeptTours.h"
 #include "VyrQelTessTriangle.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSoftwareConfiguration.h"

@@ -335,6 +335,16 @@ void VyrQelTessSupport::SetKeptAnswersChecked(bool checked)
   keptAnswersChecked.store(checked, std::memory_order_relaxed);
 }
 
+bool VyrQelTessSupport::KeptAnswersAreChecked()
+{
+  return keptAnswersChecked.load(std::memory_order_relaxed);
+}
+
+bool VyrQelTessSupport::KeptAnswerDiffers(bool differs)
+{
+  return KeptDiffers(differs);
+}
+
 long VyrQelTessSupport::GetKeptAnswersChecked()
 {
   return keptAnswerChecks.load(std::memory_order_relaxed);

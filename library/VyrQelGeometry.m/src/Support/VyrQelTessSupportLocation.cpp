@@ -6,8 +6,11 @@
 
 #include "VyrQelGrid.h"
 #include "VyrQelHashPTab.h"
+#include "VyrQelTessContourTours.h"
 #include "VyrQelTessFace.h"
+#include "VyrQelTessFaceGrids.h"
 #include "VyrQelTessFrozenSupport.h"
+#include "VyrQelTessKeptTours.h"
 #include "VyrQelTessNode.h"
 #include "VyrQelTessTriangle.h"
 #include "VyrQelTessTriangleFrame.h"
@@ -29,9 +32,11 @@ constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr double kInside = 1e-10;
 constexpr double kAlmostOne = 0.9999999999;
 constexpr double kGridFactors[] = {10, 20, 30, 40, 50, 75, 100, 125, 150, 200};
-constexpr double kReachMargin = VyrQelTessFrozenSupport::kReachMargin;
+constexpr double kReachMargin = VyrQelTessFaceGrids::kReachMargin;
 
 using Frame = VyrQelTessTriangleFrame;
+using Tours = VyrQelTessContourTours;
+using Tour = Tours::Tour;
 
 bool IsCurrent(const VyrQelTessTriangle* triangle)
 {
@@ -374,10 +379,14 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
 
   // On a frozen support the faces' grids and the contours' tours are kept from one search to the next.
   VyrQelTessFrozenSupport* frozen = VyrQelTessFrozenSupport::Of(this);
-  const VyrQelTessFrozenSupport::NextSide tourStep = [this](VyrQelTessTriangle* triangle, int side,
-                                                            int& following) {
+  const Tours::NextSide tourStep = [this](VyrQelTessTriangle* triangle, int side, int& following) {
     return GetNextTriangleOnBoundary(triangle, side, following, 1, nullptr);
   };
+  // A frozen support keeps its contours while the current faces stay; otherwise they are kept for the
+  // faces current now (a face made the only active one for this search has its own), taken at the
+  // first tour.
+  const bool frozenTours = frozen && frozen->FacesStay() && !face;
+  Tours* tours = nullptr;
 
   bool exhaustive = mode == static_cast<int>(VyrQelTessSearchMode::Exhaustive);
   if (!exhaustive)
@@ -413,68 +422,49 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
         if (!start->GetNextActiveInAdjacency(i))
           freeSide = i;
       bool moved = false;
-      int place = -1;
-      const VyrQelTessFrozenSupport::Tour* tour =
-          freeSide >= 0 && frozen && !face
-              ? frozen->TourOf({start, freeSide + 1}, _numberOfNodes, tourStep, place)
-              : nullptr;
-      // A contour shorter than the support's nodes is toured whole without a warning: the same sides
-      // in the same order, the runs too far to hold a nearer one passed over. A face made the only
-      // active one for this search has contours of its own: it tours them by itself.
-      if (tour && static_cast<int>(tour->sides.size()) <= _numberOfNodes)
+      if (freeSide >= 0)
       {
-        const int count = static_cast<int>(tour->sides.size());
+        if (!frozenTours && !tours)
+          tours = &ToursOfCurrentFaces();
+        int place = -1;
+        const Tour* tour = frozenTours ? frozen->TourOf({start, freeSide + 1}, _numberOfNodes, tourStep, place)
+                                       : tours->TourOf({start, freeSide + 1}, _numberOfNodes, tourStep, place);
         const double bound = 0.999 * distance2;
-        for (int step = 1; step < count && !moved; ++step)
+        VyrQelTessTriangle* nearer = nullptr;
+        // A contour shorter than the support's nodes is toured whole without a warning: the same sides
+        // in the same order, the runs too far to hold a nearer one passed over.
+        if (tour && static_cast<int>(tour->sides.size()) <= _numberOfNodes)
         {
-          const int at = (place + step) % count;
-          const int run = at / VyrQelTessFrozenSupport::kTourRun;
-          if (at % VyrQelTessFrozenSupport::kTourRun == 0 &&
-              count - step >= std::min(VyrQelTessFrozenSupport::kTourRun, count - at) &&
-              VyrQelTessFrozenSupport::RunIsFarther(tour->runs[static_cast<std::size_t>(run)], p, bound))
+          const int count = static_cast<int>(tour->sides.size());
+          for (int step = 1; step < count && !nearer; ++step)
           {
-            step += std::min(VyrQelTessFrozenSupport::kTourRun, count - at) - 1;
-            continue;
+            const int at = (place + step) % count;
+            const int run = at / Tours::kTourRun;
+            if (at % Tours::kTourRun == 0 && count - step >= std::min(Tours::kTourRun, count - at) &&
+                Tours::RunIsFarther(tour->runs[static_cast<std::size_t>(run)], p, bound))
+            {
+              step += std::min(Tours::kTourRun, count - at) - 1;
+              continue;
+            }
+            const auto& [tourTriangle, tourSide] = tour->sides[static_cast<std::size_t>(at)];
+            if (ComputeEdgeDistance(p, tourTriangle, tourSide) < bound)
+              nearer = tourTriangle;
           }
-          const auto& [tourTriangle, tourSide] = tour->sides[static_cast<std::size_t>(at)];
-          if (ComputeEdgeDistance(p, tourTriangle, tourSide) < bound)
+          if (KeptAnswersAreChecked())
           {
-            location->triangle = tourTriangle;
-            ++moves;
-            previous = distance2;
-            moved = true;
+            VyrQelTessTriangle* walked = WalkTourForNearerSide(p, start, freeSide, bound);
+            if (KeptAnswerDiffers(walked != nearer))
+              nearer = walked;
           }
         }
-      }
-      else if (freeSide >= 0)
-      {
-        VyrQelTessTriangle* tourTriangle = start;
-        int tourSide = freeSide + 1;
-        for (int steps = 0;;)
+        else
+          nearer = WalkTourForNearerSide(p, start, freeSide, bound);
+        if (nearer)
         {
-          int nextSide = 0;
-          VyrQelTessTriangle* next = GetNextTriangleOnBoundary(tourTriangle, tourSide, nextSide, 1, nullptr);
-          if (!next || (next == tourTriangle && nextSide == tourSide))
-            break;
-          tourTriangle = next;
-          tourSide = nextSide;
-          // Back at the free side the tour started from: the whole contour was examined.
-          if (tourTriangle == start && tourSide == freeSide + 1)
-            break;
-          if (ComputeEdgeDistance(p, tourTriangle, tourSide) < 0.999 * distance2)
-          {
-            location->triangle = tourTriangle;
-            ++moves;
-            previous = distance2;
-            moved = true;
-            break;
-          }
-          ++steps;
-          if (steps == _numberOfNodes)
-            if (VyrTrace* print = Print())
-              print->TraPrint("*** Pb CPU Loop GetNextTriangleOnBoundary *** nNbNodes = %i\n", _numberOfNodes);
-          if (steps > _numberOfNodes)
-            break;
+          location->triangle = nearer;
+          ++moves;
+          previous = distance2;
+          moved = true;
         }
       }
       if (!moved)
@@ -498,15 +488,53 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
     if (TakeNearerOnTriangle(p, triangle, best, location, projection))
       reach = std::sqrt(best);
   };
-  // On a frozen support a face's grid leaves out, before the loop, triangles the loop would pass over.
+  // A face's grid (the frozen support's, or the one kept while the support does not change) leaves
+  // out, before the loop, triangles the loop would pass over.
   std::vector<int> near;
+  auto tryEvery = [&](VyrQelTessFace* searched) {
+    for (int t = 0; t < searched->GetNumberOfTriangles(); ++t)
+      tryTriangle(&searched->GetTriangles()[t]);
+  };
+  auto tryNear = [&](VyrQelTessFace* searched) {
+    for (const int t : near)
+      tryTriangle(&searched->GetTriangles()[t]);
+  };
   auto tryFace = [&](VyrQelTessFace* searched) {
-    if (frozen && frozen->Candidates(searched, p, reach, near))
-      for (const int t : near)
-        tryTriangle(&searched->GetTriangles()[t]);
-    else
-      for (int t = 0; t < searched->GetNumberOfTriangles(); ++t)
-        tryTriangle(&searched->GetTriangles()[t]);
+    if (frozen)
+    {
+      if (frozen->Candidates(searched, p, reach, near))
+        tryNear(searched);
+      else
+        tryEvery(searched);
+      return;
+    }
+    if (!GridsOfFaces().Candidates(searched, p, reach, near))
+    {
+      tryEvery(searched);
+      return;
+    }
+    if (!KeptAnswersAreChecked())
+    {
+      tryNear(searched);
+      return;
+    }
+    // Checking mode: the face tried from its grid, then again whole from the same state.
+    const double bestBefore = best;
+    const double reachBefore = reach;
+    const VyrQelTessCoordinates locationBefore = *location;
+    const VyrMathVector projectionBefore = ToVector(projection);
+    tryNear(searched);
+    const double keptBest = best;
+    const VyrQelTessCoordinates keptLocation = *location;
+    const VyrMathVector keptProjection = ToVector(projection);
+    best = bestBefore;
+    reach = reachBefore;
+    *location = locationBefore;
+    projectionBefore.GetCoord(projection);
+    tryEvery(searched);
+    KeptAnswerDiffers(keptBest != best || keptLocation.triangle != location->triangle ||
+                      keptLocation.u != location->u || keptLocation.v != location->v ||
+                      !(keptProjection == ToVector(projection)));
   };
   if (face)
     tryFace(face);
@@ -541,6 +569,52 @@ bool VyrQelTessSupport::TakeNearerOnTriangle(const double p[3], VyrQelTessTriang
     projection[k] = q[k];
   best = d2;
   return true;
+}
+
+VyrQelTessTriangle* VyrQelTessSupport::WalkTourForNearerSide(const double p[3], VyrQelTessTriangle* start,
+                                                             int freeSide, double bound) const
+{
+  VyrQelTessTriangle* tourTriangle = start;
+  int tourSide = freeSide + 1;
+  for (int steps = 0;;)
+  {
+    int nextSide = 0;
+    VyrQelTessTriangle* next = GetNextTriangleOnBoundary(tourTriangle, tourSide, nextSide, 1, nullptr);
+    if (!next || (next == tourTriangle && nextSide == tourSide))
+      return nullptr;
+    tourTriangle = next;
+    tourSide = nextSide;
+    // Back at the free side the tour started from: the whole contour was examined.
+    if (tourTriangle == start && tourSide == freeSide + 1)
+      return nullptr;
+    if (ComputeEdgeDistance(p, tourTriangle, tourSide) < bound)
+      return tourTriangle;
+    ++steps;
+    if (steps == _numberOfNodes)
+      if (VyrTrace* print = Print())
+        print->TraPrint("*** Pb CPU Loop GetNextTriangleOnBoundary *** nNbNodes = %i\n", _numberOfNodes);
+    if (steps > _numberOfNodes)
+      return nullptr;
+  }
+}
+
+VyrQelTessFaceGrids& VyrQelTessSupport::GridsOfFaces()
+{
+  if (!_keptGrids || _keptGridsRevision != _revision)
+  {
+    if (!_keptGrids)
+      _keptGrids = std::make_unique<VyrQelTessFaceGrids>();
+    _keptGrids->Clear();
+    _keptGridsRevision = _revision;
+  }
+  return *_keptGrids;
+}
+
+VyrQelTessContourTours& VyrQelTessSupport::ToursOfCurrentFaces()
+{
+  if (!_keptTours)
+    _keptTours = std::make_unique<VyrQelTessKeptTours>();
+  return _keptTours->For(_faces, _numberOfFaces, _revision);
 }
 
 double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessFace* face, VyrQelGrid* grid,

@@ -6,6 +6,7 @@
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -14,6 +15,8 @@ namespace
 constexpr int kSides = 3;
 constexpr std::uint32_t kCodeShift = 0;  // bits 0-5: edge codes
 constexpr std::uint32_t kTypeShift = 6;  // bits 6-11: side types
+
+std::atomic<std::uint64_t> ringChanges{0};
 
 bool IsCurrent(const VyrQelTessTriangle* triangle)
 {
@@ -58,6 +61,7 @@ void VyrQelTessTriangle::SetEdge(int i, int code)
     return;
   const std::uint32_t shift = kCodeShift + 2 * static_cast<std::uint32_t>(i);
   flags = (flags & ~(0x3u << shift)) | ((static_cast<std::uint32_t>(code) & 0x3u) << shift);
+  ringChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
 int VyrQelTessTriangle::GetType(int i) const
@@ -73,6 +77,12 @@ void VyrQelTessTriangle::SetType(int i, int type)
     return;
   const std::uint32_t shift = kTypeShift + 2 * static_cast<std::uint32_t>(i);
   flags = (flags & ~(0x3u << shift)) | ((static_cast<std::uint32_t>(type) & 0x3u) << shift);
+  ringChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t VyrQelTessTriangle::GetRingChanges()
+{
+  return ringChanges.load(std::memory_order_relaxed);
 }
 
 bool VyrQelTessTriangle::IsNonManifold(int i) const

@@ -469,6 +469,16 @@ TEST(HostCheck, TheHexMeshOfTheBlockGridIsCleanAndTouchesItsCopyAtItsFace)
   const CheckRun contact = Check({mesh.c_str(), touching.c_str(), "--clearance", "0.1"});
   EXPECT_EQ(contact.code, kExitMeshFailed) << contact.out << contact.err;
   EXPECT_GT(intersections(contact.out), 0) << contact.out;
+  // One zone, over the cells on either side of the face at x = 60 and no farther.
+  const std::size_t zone = contact.out.find("zone 1  [");
+  ASSERT_NE(zone, std::string::npos) << contact.out;
+  EXPECT_EQ(contact.out.find("zone 2"), std::string::npos) << contact.out;
+  char* end = nullptr;
+  const double low = std::strtod(contact.out.c_str() + zone + 9, &end);
+  const double high = std::strtod(end + 1, nullptr);
+  EXPECT_NEAR(low, 57.5, 1e-9) << contact.out;
+  EXPECT_GT(high, 60.0) << contact.out;
+  EXPECT_LT(high, 62.5 + 1e-9) << contact.out;
 
   const std::string apart = mesh + "@61,0,0";
   const CheckRun clear = Check({mesh.c_str(), apart.c_str(), "--clearance", "0.1"});

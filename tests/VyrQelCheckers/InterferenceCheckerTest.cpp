@@ -445,6 +445,49 @@ TEST(InterferenceChecker, PlacedInstancesOfOneMeshAreCheckedAgainstEachOther)
   delete intersections;
 }
 
+// A unit cube at the origin, and a block of 2 x 2 x 2 cubes made at (10, 10, 10) and placed back
+// onto the cube's far corner: the cube and the block's first cube, whose inner corner is the block's
+// middle node, intersect. The zone lies where the two placed cubes are, the middle node moved with
+// its block like every other node, and it holds both cubes.
+TEST(InterferenceChecker, TheZoneOfAPlacedSolidLiesWhereItsInnerNodesArePlaced)
+{
+  HostMeshes cube;
+  cube.AddCube(cube.AddPart("cube", "3D"), {0, 0, 0});
+  HostMeshes block;
+  block.AddBlock(block.AddPart("block", "3D"), {10, 10, 10}, 2, 2, 2);
+  VyrQelListOfPath placements;
+  auto* still = new VyrQelPath();
+  auto* moved = new VyrQelPath();
+  moved->SetTransformation(VyrMathTransformation(VyrMathVector(-9.5, -9.75, -9.75)));
+  placements.Append(still);
+  placements.Append(moved);
+  still->Release();
+  moved->Release();
+  VyrIQelMeshManager* managers[2] = {cube.manager, block.manager};
+  VyrQelInterferenceChecker checker(2, managers, &placements);
+  checker.SetVerboseMode(0);
+  ASSERT_EQ(checker.Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker.Check(), S_OK);
+  ASSERT_EQ(checker.GetNbIntersectionElements(), 2);
+
+  int nbZones = 0;
+  int nbBoxes = 0;
+  double* boxes = nullptr;
+  VyrMathBox** objects = nullptr;
+  checker.BuildZones(nbZones, boxes, nbBoxes, objects);
+  ASSERT_EQ(nbZones, 1);
+  const double expected[6] = {0.0, 0.0, 0.0, 1.5, 1.25, 1.25};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(boxes[k], expected[k], 1e-9) << k;
+  for (int i = 0; i < nbBoxes; ++i)
+    delete objects[i];
+  delete[] objects;
+  delete[] boxes;
+  const ZoneLists zones = Zones(checker);
+  ASSERT_EQ(zones.zones.size(), 1u);
+  EXPECT_EQ(zones.zones[0].size(), 2u);
+}
+
 TEST(InterferenceChecker, FollowsEditsAsAMeshListener)
 {
   CrossingSheets host;

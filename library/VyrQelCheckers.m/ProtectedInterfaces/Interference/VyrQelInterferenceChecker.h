@@ -188,7 +188,8 @@ private:
   HRESULT ComputeZones(const VyrQelListOfMeshPart& parts, const VyrListPtrVyrMathTransformation& placements,
                        int nbZones, const VyrQelPenetrationZone* zones);
   void BuildElementBoxes(std::vector<double>& boxes);
-  const double* NodePosition(const VyrQelNode* node) const;
+  const double* NodePosition(const VyrQelNode* node, const VyrMathTransformation* placement,
+                             double placed[3]) const;
   bool IsReported(const VyrQelElement* element) const;
 
   void UpdateElement(VyrQelElement* element, VyrQelMeshEvent event);

@@ -69,11 +69,17 @@ bool Contains(const double box[6], const double* xyz)
 }
 }  // namespace
 
-const double* VyrQelInterferenceChecker::NodePosition(const VyrQelNode* node) const
+// The node where its mesh is placed. The work pointers cannot give it here: the check keeps them for
+// one mesh at a time, and only for the nodes of the triangles it drew, so that the inner nodes of a
+// placed solid would stay where the mesh's own coordinates put them.
+const double* VyrQelInterferenceChecker::NodePosition(const VyrQelNode* node,
+                                                      const VyrMathTransformation* placement,
+                                                      double placed[3]) const
 {
-  if (void* moved = node->GetWorkPointer())
-    return static_cast<const double*>(moved);
-  return node->GetCoordinates();
+  if (!placement)
+    return node->GetCoordinates();
+  placement->ApplyToPoint(node->GetCoordinates(), placed);
+  return placed;
 }
 
 bool VyrQelInterferenceChecker::IsReported(const VyrQelElement* element) const
@@ -179,19 +185,23 @@ void VyrQelInterferenceChecker::BuildElementBoxes(std::vector<double>& boxes)
   if (_nbPenetrations + _nbInterferences + _nbIntersections < 1)
     return;
   for (VyrIQelMesh* mesh : Distinct(_meshes))
+  {
+    const VyrMathTransformation* placement = TransformationOf(mesh);
     for (VyrQelElement* element : VyrQelMeshElementIter(mesh))
     {
       if (!IsReported(element))
         continue;
       double box[6];
+      double placed[3];
       VyrQelCheckerServices::ResetBox(box);
       for (int n = 0; n < element->GetNumberOfNodes(); ++n)
-        VyrQelCheckerServices::UpdateBox(box, NodePosition(element->GetNode(n)), 0.0);
+        VyrQelCheckerServices::UpdateBox(box, NodePosition(element->GetNode(n), placement, placed), 0.0);
       if (!boxes.empty() && VyrQelCheckerServices::InterBoxes(box, &boxes[boxes.size() - 6]))
         VyrQelCheckerServices::AddBoxes(box, &boxes[boxes.size() - 6], &boxes[boxes.size() - 6]);
       else
         boxes.insert(boxes.end(), box, box + 6);
     }
+  }
   // One merge pass: boxes that only meet after it stay apart.
   const std::size_t count = boxes.size() / 6;
   auto empty = [&](std::size_t i) { return boxes[6 * i] > boxes[6 * i + 3]; };
@@ -265,14 +275,16 @@ HRESULT VyrQelInterferenceChecker::GetIntersectionElements(int& nbReported, int&
     {
       void* reference = nullptr;
       const bool instance = _referenceMap && _referenceMap->Lookup(mesh, reference) >= 0;
+      const VyrMathTransformation* placement = TransformationOf(mesh);
       for (VyrQelElement* element : VyrQelMeshElementIter(mesh))
       {
         if (!IsReported(element))
           continue;
         bool placed = false;
+        double position[3];
         for (int n = 0; n < element->GetNumberOfNodes() && !placed; ++n)
           for (std::size_t z = 0; z < byZone.size() && !placed; ++z)
-            if (Contains(&boxes[6 * z], NodePosition(element->GetNode(n))))
+            if (Contains(&boxes[6 * z], NodePosition(element->GetNode(n), placement, position)))
             {
               byZone[z].push_back(element);
               placed = true;

@@ -443,6 +443,25 @@ TEST(InterferenceChecker, PlacedInstancesOfOneMeshAreCheckedAgainstEachOther)
   delete interferences;
   delete penetrations;
   delete intersections;
+
+  // One box holds the two elements, where the check met their mesh last: the standing copy, whose
+  // elements run from x = 0.5 to 2.5 in the plane y = 1.5 and from z = -0.5 to 0.5.
+  int nbZones = 0;
+  int nbBoxes = 0;
+  double* boxes = nullptr;
+  VyrMathBox** objects = nullptr;
+  checker.BuildZones(nbZones, boxes, nbBoxes, objects);
+  ASSERT_EQ(nbZones, 1);
+  const double standing[6] = {0.5, 1.5, -0.5, 2.5, 1.5, 0.5};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(boxes[k], standing[k], 1e-9) << k;
+  for (int i = 0; i < nbBoxes; ++i)
+    delete objects[i];
+  delete[] objects;
+  delete[] boxes;
+  const ZoneLists zones = Zones(checker);
+  ASSERT_EQ(zones.zones.size(), 1u);
+  EXPECT_EQ(zones.zones[0].size(), expected.size());
 }
 
 // A unit cube at the origin, and a block of 2 x 2 x 2 cubes made at (10, 10, 10) and placed back

@@ -12,6 +12,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFillet.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopWire.h"
@@ -154,6 +155,35 @@ TEST(ConstraintOptimization, AnEdgeAtASquareCreaseStaysWhileTheStepChecksTheGeom
     EXPECT_EQ(plate.Domains(), c.goes ? 1 : 2);
     ExpectTopologySound(plate.Manager());
   }
+}
+
+// The verdict on the square crease by the manager's step: the faces' angle is not asked while the
+// topology is built, and refuses the edge from the post-mesh work on, the removal of guides included.
+TEST(ConstraintOptimization, TheFacesAngleAtACreaseIsAskedFromThePostMeshStepOn)
+{
+  SplitPlate plate(VyrBodyBuilder::PolygonSheets(
+      {{{-30, 0, 0}, {0, 0, 0}, {0, 30, 0}, {-30, 30, 0}}, {{0, 0, 0}, {0, 0, 30}, {0, 30, 30}, {0, 30, 0}}}));
+  ASSERT_TRUE(plate.fixture.ready);
+  ASSERT_NE(plate.internal, nullptr);
+  VyrQelTopModifier* modifier = plate.fixture.built.modifier;
+  ASSERT_NE(modifier, nullptr);
+  struct Case
+  {
+    VyrQelSurfaceMeshStep step;
+    int verdict;
+  };
+  for (const Case& c : {Case{VyrQelStepTopologyComputed, VyrQelTopModifier::Inactivable},
+                        Case{VyrQelStepPostMeshSimplifRunning, VyrQelTopModifier::GeometricallyRefused},
+                        Case{VyrQelStepRemoveGuidesRunning, VyrQelTopModifier::GeometricallyRefused},
+                        Case{VyrQelStepRemoved, VyrQelTopModifier::GeometricallyRefused}})
+  {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    plate.Manager().SetStep(c.step);
+    EXPECT_EQ(modifier->CheckEdgeForInactivation(plate.internal, 1, 1), c.verdict);
+    EXPECT_EQ(modifier->CheckEdgeForInactivation(plate.internal, 1, 0), VyrQelTopModifier::Inactivable);
+  }
+  plate.Manager().SetStep(VyrQelStepTopologyComputed);
+  EXPECT_TRUE(plate.internal->IsActive());
 }
 
 TEST(ConstraintOptimization, RemoveGuidesInactivatesTheGuideEdgesAndCountsThem)

@@ -48,6 +48,19 @@ std::vector<VyrIQelMesh*> Distinct(const std::vector<VyrIQelMesh*>& meshes)
   return distinct;
 }
 
+// The placement under which the check met a mesh last. A mesh listed under several placements is
+// checked once for each, in list order, and the positions its nodes keep are those of the last one.
+const VyrMathTransformation* LastPlacementOf(const std::vector<VyrIQelMesh*>& meshes,
+                                             const std::vector<VyrMathTransformation*>& placements,
+                                             const VyrIQelMesh* mesh)
+{
+  const VyrMathTransformation* placement = nullptr;
+  for (std::size_t i = 0; i < meshes.size(); ++i)
+    if (meshes[i] == mesh)
+      placement = i < placements.size() ? placements[i] : nullptr;
+  return placement;
+}
+
 // A set of elements on the part's path; null when the part gives no path.
 VyrQelFEEntities* MakeElementSet(VyrIQelMeshPart* part, const std::vector<VyrQelElement*>& elements)
 {
@@ -186,7 +199,7 @@ void VyrQelInterferenceChecker::BuildElementBoxes(std::vector<double>& boxes)
     return;
   for (VyrIQelMesh* mesh : Distinct(_meshes))
   {
-    const VyrMathTransformation* placement = TransformationOf(mesh);
+    const VyrMathTransformation* placement = LastPlacementOf(_meshes, _placements, mesh);
     for (VyrQelElement* element : VyrQelMeshElementIter(mesh))
     {
       if (!IsReported(element))
@@ -275,7 +288,7 @@ HRESULT VyrQelInterferenceChecker::GetIntersectionElements(int& nbReported, int&
     {
       void* reference = nullptr;
       const bool instance = _referenceMap && _referenceMap->Lookup(mesh, reference) >= 0;
-      const VyrMathTransformation* placement = TransformationOf(mesh);
+      const VyrMathTransformation* placement = LastPlacementOf(_meshes, _placements, mesh);
       for (VyrQelElement* element : VyrQelMeshElementIter(mesh))
       {
         if (!IsReported(element))

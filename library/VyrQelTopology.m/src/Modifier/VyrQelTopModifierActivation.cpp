@@ -680,10 +680,10 @@ int VyrQelTopModifier::CheckEdgeForInactivation(VyrQelTopEdge* edge, std::uint8_
     return Inactivable;
   if (!VyrQelTopOperInactivateEdge::IsInactivable(edge))
     return NotChecked;
-  // The faces' angle holds whenever the edge is a CAD edge: merging across a crease sharper than
-  // the angle between faces leaves the mesh off the CAD. Only the guides, removed at their own
-  // step, skip it, as the vertices do there.
-  if (manager->GetStep() == VyrQelStepRemoveGuidesRunning)
+  // While the topology is being built the faces' angle is not asked. From the post-mesh work on it
+  // holds: the constraint optimisation runs at that step, and merging across a crease sharper than
+  // the angle between faces leaves the mesh off the CAD.
+  if (manager->GetStep() < VyrQelStepPostMeshSimplifRunning)
     return Inactivable;
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)

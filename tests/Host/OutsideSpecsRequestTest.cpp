@@ -194,6 +194,30 @@ std::map<int, double> CandidateScores(const std::string& traced)
   }
   return scores;
 }
+
+// Meshes the face with the spec, the candidates' statistics traced; gives the trace.
+std::string UpdateTraced(MeshedPart& meshed, VyrIQelStSpec* spec, VyrIQelStPartition* face, HRESULT& updated)
+{
+  VyrQelDebugger debugger;
+  VyrQelDebugOptions options;
+  options.Statistics = 1;
+  debugger.SetOptions(options);
+  meshed.studio->SetDebugger(&debugger);
+  meshed.studio->SetVerboseMode(1);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  updated = spec->UpdateMesh(face);
+  const std::string traced = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  meshed.studio->SetVerboseMode(0);
+  meshed.studio->SetDebugger(nullptr);
+  return traced;
+}
 }  // namespace
 
 TEST(OutsideSpecs, TheBestMeshInstallsTheCandidateOfTheLowestScoreAndPassesOverTheOneThatFailed)
@@ -222,29 +246,13 @@ TEST(OutsideSpecs, TheBestMeshInstallsTheCandidateOfTheLowestScoreAndPassesOverT
     VyrBody_var body = c.body();
     MeshedPart meshed(body.Get(), size, c.shape);
     ASSERT_NE(meshed.studio, nullptr);
-    VyrQelDebugger debugger;
-    VyrQelDebugOptions options;
-    options.Statistics = 1;
-    debugger.SetOptions(options);
-    meshed.studio->SetDebugger(&debugger);
-    meshed.studio->SetVerboseMode(1);
     VyrIQelStPartition* face = meshed.faces.at(0);
     face->Empty(0);
     VyrIQelStSpec* spec = meshed.MakeSpec(face, size, c.lateType);
     ASSERT_NE(spec, nullptr);
 
-    VyrTrace* print = VyrQelTraceServices::_Print;
-    const bool wasActive = print->IsActive();
-    print->SetActive(true);
-    print->StartCapture();
-    print->ClearCapture();
-    const HRESULT updated = spec->UpdateMesh(face);
-    const std::string traced = print->GetCapture();
-    print->ClearCapture();
-    print->WriteToStandardOutput();
-    print->SetActive(wasActive);
-    meshed.studio->SetVerboseMode(0);
-    meshed.studio->SetDebugger(nullptr);
+    HRESULT updated = E_FAIL;
+    const std::string traced = UpdateTraced(meshed, spec, face, updated);
     ASSERT_EQ(updated, S_OK);
     EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
 
@@ -273,6 +281,39 @@ TEST(OutsideSpecs, TheBestMeshInstallsTheCandidateOfTheLowestScoreAndPassesOverT
     spec->Release();
     ExpectStudioSound(*meshed.studio);
   }
+}
+
+TEST(OutsideSpecs, AGeneratorThatFailsOnTheClearedFaceKeepsTheCandidatesBeforeIt)
+{
+  // At this size the front's mesh of the plate has enough faces and two contours, so the instant
+  // mesh clears the face before it asks for its remesher; the studio asks for the old remesher,
+  // which this process does not allow, and the attempt fails with the face empty and its edges
+  // meshed.
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStSpec* defaultSpec = meshed.studio->GetSpecManager()->GetDefaultSpec();
+  ASSERT_NE(defaultSpec, nullptr);
+  const int force = 1;
+  ASSERT_EQ(defaultSpec->SetLocalSpecification(VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &force), S_OK);
+  VyrIQelStPartition* face = meshed.faces.at(0);
+  face->Empty(0);
+  VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStBestMeshSpecObj");
+  ASSERT_NE(spec, nullptr);
+
+  HRESULT updated = E_FAIL;
+  const std::string traced = UpdateTraced(meshed, spec, face, updated);
+  EXPECT_EQ(updated, S_OK);
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+  const std::map<int, double> scores = CandidateScores(traced);
+  ASSERT_EQ(scores.size(), 4u) << traced;
+  EXPECT_EQ(scores.at(1), -1.0) << traced;
+  EXPECT_NE(traced.find("bbbb BestMeshSpec : 1 spec failed"), std::string::npos) << traced;
+  EXPECT_GE(scores.at(0), 0.0) << traced;  // the front's candidate still counts
+  EXPECT_EQ(Measure(face).contour, meshed.BoundaryNodes(face));
+  spec->Release();
+  ExpectStudioSound(*meshed.studio);
 }
 
 class VyrQelInstantMeshWriteProbe

@@ -88,12 +88,14 @@ int VyrEQelStBestMeshSpec::MeshFace(VyrIQelStPartition* partition)
       break;
     if (attempted != 0)
     {
-      // A failure that left a boundary partition empty spoils the candidates before it.
+      // A failure that left a boundary partition empty spoils the candidates before it. The list
+      // starts with the face itself, which a generator that failed after clearing it leaves empty:
+      // that spoils nothing, the candidates wait in their work studios.
       VyrQelStListOfPartitions fathers;
       partition->GetAllFathers(fathers);
       bool emptied = false;
       for (VyrIQelStPartition* father : fathers)
-        emptied = emptied || (father && father->GetMeshState() == VyrQelStMeshEmpty);
+        emptied = emptied || (father && father != partition && father->GetMeshState() == VyrQelStMeshEmpty);
       if (emptied)
         for (int j = 0; j < i; ++j)
           candidates[static_cast<std::size_t>(j)].valid = 0;

@@ -245,15 +245,17 @@ TEST(FreeSmooth, ABendNodeLeavesItsConstraintEdgeByNoMoreThanTheDeviation)
   PlateNodes plate = NodesOf(studio);
   VyrQelStNode* slid = Pull(plate, 40.0, 10.0, 0.0, 4.5);
   ASSERT_GT(BadAround(studio, slid), 0);
+  const double pulled = slid->GetCoordinates()[1];
 
   // No deviation: no phase runs and the node stays.
   EXPECT_EQ(VyrQelStFreeSmooth::FreeSmoothing(studio, 1, 0.0, nullptr), S_OK);
-  EXPECT_EQ(slid->GetCoordinates()[1], 14.5);
+  EXPECT_EQ(slid->GetCoordinates()[1], pulled);
 
+  // The node slides back along its edge, leaving it by no more than the deviation.
   EXPECT_EQ(VyrQelStFreeSmooth::FreeSmoothing(studio, 1, 1.0, nullptr), S_OK);
   ExpectStudioSound(*studio);
   const double* now = slid->GetCoordinates();
-  EXPECT_LT(now[1], 14.0);
+  EXPECT_LT(now[1], pulled - 0.1 * 4.5);
   EXPECT_LE(std::hypot(now[0] - 40.0, now[2]), 1.0 + 1e-9);
   EXPECT_EQ(BadAround(studio, slid), 0);
 }

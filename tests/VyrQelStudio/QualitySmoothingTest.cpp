@@ -2,21 +2,26 @@
 // plane and on a cylinder, and the smoothing under two margins never leaves a node at a position
 // that is not a number.
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSmooth.h"
+#include "VyrQelTessCurve.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestFlatStudio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace
@@ -303,6 +308,57 @@ TEST(QualitySmoothing, TheLocalStudioPassBringsAPulledNodeBack)
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
   EXPECT_EQ(VyrQelStSmooth::Smooth(static_cast<VyrIQelStudio*>(nullptr), 1, VyrQelStQualityEvaluator::Gradient, 0, 0),
             E_INVALIDARG);
+}
+
+TEST(QualitySmoothing, ANodeOnACurveIsSmoothedTowardsEitherEndOfIt)
+{
+  // A node of a line along y = 10 (its curve runs towards +x) at x = 34 under two quadrangles, the
+  // left one opened to 134 degrees at its top, which the node mends by going back to x = 30; and
+  // the same mirrored about x = 30, where the node goes forward. A point on a curve answers the
+  // signed distance it moved along the curve: a move towards the curve's start is a move all the same.
+  constexpr double kBest = 30.0;
+  for (const double side : {1.0, -1.0})
+    for (const auto mode : {VyrQelStQualityEvaluator::SmartLaplacian, VyrQelStQualityEvaluator::Gradient})
+    {
+      SCOPED_TRACE((side > 0.0 ? std::string("backwards") : std::string("forwards")) + " mode " +
+                   std::to_string(mode));
+      VyrTestFlatStudio flat;
+      ASSERT_TRUE(flat.IsReady());
+      VyrQelExtIStPartition1D* line = flat.test.AddLinePartition(7);
+      const double ends[6] = {10.0, 10.0, 0.0, 60.0, 10.0, 0.0};
+      auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+      line->SetGeometry(curve);
+      curve->Release();
+      VyrQelExtIStPartition2D* face = flat.test.AddFacePartition(8, line);
+      const auto x = [side](double offset) { return kBest + side * offset; };
+      const double start = x(4.0);
+      VyrQelStNode* node = VyrTestFlatStudio::NodeOnLine(line, start, 10.0);
+      ASSERT_NE(node, nullptr);
+      ASSERT_EQ(node->GetSupportDimension(), 1);
+      VyrQelStNode* near = flat.NodeOn(face, x(10.0), 10.0);
+      VyrQelStNode* far = flat.NodeOn(face, x(-10.0), 10.0);
+      VyrQelStNode* nearTop = flat.NodeOn(face, x(10.0), 20.0);
+      VyrQelStNode* top = flat.NodeOn(face, kBest, 20.0);
+      VyrQelStNode* farTop = flat.NodeOn(face, x(-10.0), 24.0);
+      // Corners counterclockwise seen from +z, whichever way the fixture is mirrored.
+      const bool up = flat.NormalIsUp() == (side > 0.0);
+      const auto add = [&](std::vector<VyrQelStNode*> corners) {
+        if (!up)
+          std::reverse(corners.begin(), corners.end());
+        flat.test.AddFace(face, corners)->Exportable(1);
+      };
+      add({node, near, nearTop, top});
+      add({far, node, top, farTop});
+
+      VyrQelStSmooth smooth(flat.test.studio);
+      smooth.SetObject(node);
+      EXPECT_EQ(smooth.GeometricalStatus(mode), VyrQelStOpValid);
+      EXPECT_EQ(smooth.Execute(0), 1);
+      const double* at = node->GetCoordinates();
+      EXPECT_LT(std::fabs(at[0] - kBest), 0.75 * std::fabs(start - kBest));
+      EXPECT_NEAR(at[1], 10.0, 1e-9);
+      EXPECT_GT(VyrTestSmallestArea(face, flat.NormalIsUp()), 0.0);
+    }
 }
 
 TEST(QualitySmoothing, TheOffsetDirectionFollowsTheSupportNormalAndShortDistancesDoNotCount)

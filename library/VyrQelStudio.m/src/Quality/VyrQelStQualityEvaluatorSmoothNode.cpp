@@ -166,7 +166,8 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double m
       MoveNode(node->_Committed, node);
       break;
     }
-    if (moved < epsMove)
+    // A point on a curve answers the signed distance it moved along the curve: backwards is a move.
+    if (std::fabs(moved) < epsMove)
       break;
     MoveNode(node->_Point, node);
 

@@ -608,6 +608,56 @@ TEST(StudioLists, ARangeOfAListAppendsToTheSameList)
     EXPECT_EQ(list[i], nodes[static_cast<std::size_t>(expected[i])]) << i;
 }
 
+// Short lists keep their items in the list itself and longer ones on the heap: copies, assignments
+// both ways, growth past the inline slots and the sort by dimension keep every item in its place.
+TEST(StudioLists, CopiesAssignmentsAndGrowthKeepTheItemsOnBothSidesOfTheInlineSlots)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 6, 6);  // 49 nodes
+  auto filled = [&](int count, int step) {
+    VyrQelStListOfObjects list(step);
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(list.Add(nodes[static_cast<std::size_t>(i)]), S_OK);
+    return list;
+  };
+  auto holds = [&](const VyrQelStListOfObjects& list, int count, int first) {
+    ASSERT_EQ(list.GetNumberOf(), count);
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(list[i], nodes[static_cast<std::size_t>(first + i)]) << i;
+  };
+  for (const int count : {0, 3, 10, 11, 40})
+    for (const int step : {1, 10, 25})
+    {
+      SCOPED_TRACE(std::to_string(count) + " by " + std::to_string(step));
+      const VyrQelStListOfObjects list = filled(count, step);
+      holds(list, count, 0);
+      const VyrQelStListOfObjects copy(list);
+      holds(copy, count, 0);
+      for (const int other : {2, 12})
+      {
+        VyrQelStListOfObjects assigned = filled(other, step);
+        assigned = list;
+        holds(assigned, count, 0);
+        VyrQelStListOfObjects back = list;
+        back = filled(other, step);
+        holds(back, other, 0);
+      }
+    }
+  // Three objects of three dimensions in the inline slots, sorted: nodes, then edges, then faces.
+  VyrQelStListOfObjects mixed(10);
+  mixed.Add(face->GetFirst(VyrQelStTypeFace));
+  mixed.Add(face->GetFirst(VyrQelStTypeEdge));
+  mixed.Add(nodes[0]);
+  mixed.Add(nodes[1]);
+  EXPECT_EQ(mixed.SortByDimension(), S_OK);
+  ASSERT_EQ(mixed.GetNumberOf(), 4);
+  EXPECT_EQ(mixed[0], nodes[0]);
+  EXPECT_EQ(mixed[1], nodes[1]);
+  EXPECT_EQ(mixed[2]->GetDimension(), 1);
+  EXPECT_EQ(mixed[3]->GetDimension(), 2);
+}
+
 // The hash index of a long list must answer as the plain scan through every change between searches:
 // appends that keep it in step, a duplicate that puts it out of step, and the changes that drop it.
 TEST(StudioLists, IndexedMembershipFollowsEveryChange)

@@ -1,8 +1,9 @@
 // A growable list of studio objects in insertion order (duplicates allowed except through
 // `FindOrAdd`). Appending one object grows a full list by its growth step, or by half of what it
-// holds once that is more; appending a list or a range grows it to the size needed. A failed growth leaves the list unchanged. `IsInFast` builds
-// a hash index of the items on first need and keeps it in step with later changes, for lists that
-// are searched often. The list never owns the objects.
+// holds once that is more; appending a list or a range grows it to the size needed. A failed growth
+// leaves the list unchanged. A list of up to kInlineCapacity slots keeps them in the list itself,
+// a longer one on the heap. `IsInFast` builds a hash index of the items on first need and keeps it
+// in step with later changes, for lists that are searched often. The list never owns the objects.
 #pragma once
 
 #include "VyrResult.h"
@@ -86,6 +87,9 @@ public:
   VyrQelStObject** end() const { return _Items + _Count; }
 
 private:
+  // Most lists the studio's queries fill hold a few objects: these need no allocation.
+  static constexpr int kInlineCapacity = 10;
+
   bool Grow(int capacity);
   // The capacity after the list grows to take one more object.
   int GrownCapacity() const;
@@ -96,6 +100,7 @@ private:
   int _Capacity = 0;
   int _Count = 0;
   int _Step;
-  VyrQelStObject** _Items = nullptr;
+  VyrQelStObject** _Items = nullptr;  // null until the first growth, then _Inline or the heap's
   std::unique_ptr<VyrQelHashPTab> _Lookup;
+  VyrQelStObject* _Inline[kInlineCapacity];
 };

@@ -28,14 +28,13 @@ VyrQelStListOfObjects::VyrQelStListOfObjects(const VyrQelStListOfObjects& other)
 {
   if (other._Count == 0)
     return;
-  _Items = static_cast<VyrQelStObject**>(std::malloc(sizeof(VyrQelStObject*) * other._Count));
-  if (!_Items)
+  if (!Grow(other._Count))
   {
     VYR_QEL_LOG_ERROR("\"Invalid list\"", E_FAIL);
     return;
   }
   std::memcpy(_Items, other._Items, sizeof(VyrQelStObject*) * other._Count);
-  _Count = _Capacity = other._Count;
+  _Count = other._Count;
 }
 
 VyrQelStListOfObjects& VyrQelStListOfObjects::operator=(const VyrQelStListOfObjects& other)
@@ -54,12 +53,28 @@ VyrQelStListOfObjects& VyrQelStListOfObjects::operator=(const VyrQelStListOfObje
 
 VyrQelStListOfObjects::~VyrQelStListOfObjects()
 {
-  std::free(_Items);
+  if (_Items != _Inline)
+    std::free(_Items);
 }
 
 bool VyrQelStListOfObjects::Grow(int capacity)
 {
-  return VyrQelStPointerListServices::Grow(_Items, _Capacity, capacity);
+  if (_Items && _Items != _Inline)
+    return VyrQelStPointerListServices::Grow(_Items, _Capacity, capacity);
+  if (capacity <= kInlineCapacity)
+  {
+    _Items = _Inline;
+    _Capacity = capacity;
+    return true;
+  }
+  auto* moved = static_cast<VyrQelStObject**>(std::malloc(sizeof(VyrQelStObject*) * capacity));
+  if (!moved)
+    return false;
+  if (_Count > 0)
+    std::memcpy(moved, _Items, sizeof(VyrQelStObject*) * _Count);
+  _Items = moved;
+  _Capacity = capacity;
+  return true;
 }
 
 void VyrQelStListOfObjects::DropIndex()
@@ -138,7 +153,18 @@ HRESULT VyrQelStListOfObjects::SortByDimension()
 {
   if (_Count == 2 && (!_Items[0] || !_Items[1]))
     return E_FAIL;
-  return VyrQelStPointerListServices::SortByDimension(_Items, _Count, _Capacity);
+  if (_Items != _Inline || _Count <= 2)
+    return VyrQelStPointerListServices::SortByDimension(_Items, _Count, _Capacity);
+  // The sort hands back a new array: the list's own slots take its items.
+  VyrQelStObject** items = nullptr;
+  int capacity = 0;
+  if (!VyrQelStPointerListServices::Grow(items, capacity, _Capacity))
+    return E_OUTOFMEMORY;
+  std::memcpy(items, _Items, sizeof(VyrQelStObject*) * _Count);
+  const HRESULT sorted = VyrQelStPointerListServices::SortByDimension(items, _Count, capacity);
+  std::memcpy(_Items, items, sizeof(VyrQelStObject*) * _Count);
+  std::free(items);
+  return sorted;
 }
 
 HRESULT VyrQelStListOfObjects::GetAllFathers(VyrQelStListOfObjects& result) const

@@ -162,6 +162,48 @@ TEST(GeometricalEngine, FlatElementsHaveTheirKnownAreasAnglesAndNormals)
   }
 }
 
+// The angle at one corner is the list's to the bit, asked on a fresh load or after the list.
+TEST(GeometricalEngine, TheAngleAtOneCornerIsTheListsAngle)
+{
+  std::vector<std::pair<std::string, std::vector<Point>>> elements;
+  std::vector<const char*> connectivities;
+  for (const SurfaceCase& c : SurfaceCases())
+  {
+    elements.emplace_back(c.name, c.nodes);
+    connectivities.push_back(c.connectivity);
+  }
+  elements.emplace_back("concave quadrangle", std::vector<Point>{{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {1, 1, 0}});
+  connectivities.push_back("QD4");
+  elements.emplace_back("warped quadrangle", std::vector<Point>{{0, 0, 0.5}, {1, 0, -0.5}, {1, 1, 0.5}, {0, 1, -0.5}});
+  connectivities.push_back("QD4");
+  elements.emplace_back("cube", std::vector<Point>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                                   {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});
+  connectivities.push_back("HE8");
+  for (std::size_t n = 0; n < elements.size(); ++n)
+  {
+    SCOPED_TRACE(elements[n].first);
+    const std::vector<double> list = Angles(*Load(connectivities[n], elements[n].second));
+    ASSERT_FALSE(list.empty());
+    auto listed = Load(connectivities[n], elements[n].second);
+    Angles(*listed);
+    const int count = static_cast<int>(list.size());
+    for (int i = 0; i < count; ++i)
+    {
+      double angle = -1.0;
+      EXPECT_EQ(Load(connectivities[n], elements[n].second)->GetNodeInteriorAngle(i, angle), S_OK);
+      EXPECT_EQ(angle, list[static_cast<std::size_t>(i)]) << "corner " << i << ", fresh";
+      EXPECT_EQ(listed->GetNodeInteriorAngle(i, angle), S_OK);
+      EXPECT_EQ(angle, list[static_cast<std::size_t>(i)]) << "corner " << i << ", after the list";
+    }
+    double angle = 0.0;
+    EXPECT_EQ(listed->GetNodeInteriorAngle(-1, angle), E_INVALIDARG);
+    EXPECT_EQ(listed->GetNodeInteriorAngle(count, angle), E_INVALIDARG);
+  }
+  // A line has no interior angle.
+  double angle = 0.0;
+  EXPECT_EQ(Load("BAR", {{0, 0, 0}, {1, 0, 0}})->GetNodeInteriorAngle(0, angle), S_FALSE);
+}
+
 TEST(GeometricalEngine, ConcaveCornerHasANegativeCornerArea)
 {
   auto engine = Load("QD4", {{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {1, 1, 0}});

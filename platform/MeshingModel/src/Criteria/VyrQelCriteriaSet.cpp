@@ -51,11 +51,12 @@ double FoldDepth(VyrQelElementShape& shape, VyrQelGeometricalEngine& engine)
   // Two corners together leave a triangle with four nodes. The corner determinants cannot tell: a
   // side of almost no length takes a direction from rounding, and the corners at its ends look
   // sharp or open whatever the element's shape.
-  const std::vector<int>& nodes = shape.Face(0);
+  // The quadrangle's one face lists its four corners in order.
   double shortest = std::numeric_limits<double>::infinity(), longest = 0.0;
-  for (std::size_t i = 0; i < nodes.size(); ++i)
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i)
   {
-    const double side = (shape.Corner(nodes[(i + 1) % nodes.size()]) - shape.Corner(nodes[i])).SquareNorm();
+    const double side = (shape.Corner(i == 3 ? 0 : i + 1) - shape.Corner(i)).SquareNorm();
     shortest = std::min(shortest, side);
     longest = std::max(longest, side);
   }

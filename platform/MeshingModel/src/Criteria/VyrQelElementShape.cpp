@@ -135,6 +135,15 @@ double SmallestSquaredHeight(const VyrMathVector* corners, int count, const doub
   return smallest;
 }
 
+// The length of each side of a surface element whose edge i runs from corner i to the next.
+template <int Count>
+void SideLengthsOf(const VyrMathVector* corners, double* lengths)
+{
+#pragma GCC unroll 4
+  for (int side = 0; side < Count; ++side)
+    lengths[side] = (corners[side + 1 == Count ? 0 : side + 1] - corners[side]).Norm();
+}
+
 // The corners of a surface element's one face, which lists them in order: read in place.
 struct InOrder
 {
@@ -345,8 +354,10 @@ const std::vector<double>& VyrQelElementShape::EdgeLengths() const
   {
     // Edge i runs from corner i to the next: the loop below with its ends known.
     lengths.resize(static_cast<std::size_t>(count));
-    for (int side = 0; side < count; ++side)
-      lengths[static_cast<std::size_t>(side)] = (Corner(side + 1 == count ? 0 : side + 1) - Corner(side)).Norm();
+    if (count == 4)
+      SideLengthsOf<4>(_corners.data(), lengths.data());
+    else
+      SideLengthsOf<3>(_corners.data(), lengths.data());
     return lengths;
   }
   lengths.clear();

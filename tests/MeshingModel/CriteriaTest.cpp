@@ -56,6 +56,9 @@ const Corners kSkewed = {{0, 0, 0}, {1, 0, 0}, {1.5, kHalfSqrt3, 0}, {0.5, kHalf
 const Corners kWarped = {{0, 0, 0}, {1, 0, 0}, {1, 1, kLift}, {0, 1, 0}};
 // An arrowhead, re-entrant at (1, 1).
 const Corners kConcave = {{0, 0, 0}, {3, 0, 0}, {1, 1, 0}, {0, 3, 0}};
+// A unit square whose fourth corner slid onto the third, a thousandth away: a triangle with four
+// nodes, whose heights still span it from side to side.
+const Corners kCollapsing = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0.999, 1, 0}};
 
 struct Expected
 {
@@ -97,6 +100,8 @@ const std::vector<Shape> kShapes = {
    &kConcave,
    {{"MinAngle", kNarrow}, {"MaxAngle", kReflex}, {"Distorsion", kReflex - 90}, {"WarpAngle", 0},
     {"ElementValidity", 2}, {"MaxLength", 3}}},
+  // Its longest side over its shortest, far above its longest side over its smallest height (2).
+  {"collapsing quadrangle", &kCollapsing, {{"AspectRatio", std::hypot(0.999, 1.0) / (1.0 - 0.999)}}},
 };
 
 TEST(Criteria, GiveTheValuesThatGeometryTells)

@@ -563,3 +563,47 @@ TEST(MicroEdgePasses, ASmallDiscBoundedByOneEdgeJoinsThePlateAroundIt)
   EXPECT_EQ(areas.GetNextSmallDomain(contour), nullptr);
   ExpectTopologySound(manager);
 }
+
+// The top of a sliver between two plates, under a plate across them all: a micro edge between two
+// junctions that two faces share. It collapses, but not beside an edge that holds a lock of either
+// kind, permanent or temporary, while it holds none itself.
+TEST(MicroEdgePasses, AMicroEdgeBesideALockedEdgeOfEitherKindDoesNotCollapse)
+{
+  const double x = 20.0 + 0.5 * kSmallSize;
+  const std::vector<Polygon> faces = {{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+                                      {{20, 0, 0}, {x, 0, 0}, {x, 10, 0}, {20, 10, 0}},
+                                      {{x, 0, 0}, {40, 0, 0}, {40, 10, 0}, {x, 10, 0}},
+                                      {{0, 10, 0}, {20, 10, 0}, {x, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}};
+  const struct
+  {
+    const char* name;
+    int lock;
+  } cases[] = {{"no lock", 0},
+               {"permanent lock", static_cast<int>(VyrQelTopStatus::PermanentlyLocked)},
+               {"temporary lock", static_cast<int>(VyrQelTopStatus::TemporarilyLocked)}};
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(faces), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    VyrQelTopEdge* beside = ActiveEdgeBetween(manager, x, 10, 40, 10);
+    ASSERT_NE(beside, nullptr);
+    if (test.lock)
+      beside->SetFlag(test.lock);
+    const double area = ActiveDomainsArea(manager);
+    // The sliver's top and its bottom on the free boundary.
+    ASSERT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 2);
+
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    EXPECT_EQ(areas.SuppressMicroEdgeStep(1, nullptr, 30.0, 1, 0), S_OK);
+    const bool kept = test.lock != 0;
+    EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), kept ? 1 : 0);
+    EXPECT_EQ(ActiveEdgeBetween(manager, 20, 10, x, 10) != nullptr, kept);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    ExpectTopologySound(manager);
+  }
+}

@@ -110,7 +110,8 @@ bool VyrQelTopAreaOperMicroEdge::IsCollapseCandidate(VyrQelTopEdge* edge, double
     }
   }
 
-  const auto locked = [](VyrQelTopEdge* e) { return e->HasStatus(kLockBits) != 0; };
+  // Either lock, permanent or temporary, counts.
+  const auto locked = [](VyrQelTopEdge* e) { return e->IsFlagged(kLockBits) > 0; };
   bool reversal = false;
   for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use && !reversal; use = use->GetNextRadial())
   {

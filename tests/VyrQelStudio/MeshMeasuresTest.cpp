@@ -4,6 +4,7 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelCriterion.h"
 #include "VyrMathVector.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelCriterionRecord.h"
@@ -21,6 +22,7 @@
 #include "VyrQelStSmooth.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStTopologicalCleanUp.h"
+#include "VyrQelTessFace.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestEdgeStudio.h"
 #include "VyrTestFlatStudio.h"
@@ -876,4 +878,38 @@ TEST(MeshReports, TheFreedomHistogramsCountTheNodesAndEdgesOnCurvesOfEachTriangl
       << trias;
   ASSERT_EQ(LinesWith(trias, "nb trias").size(), 1u) << trias;
   EXPECT_EQ(LinesWith(trias, "nb trias")[0].rfind("  nb trias =        3  ( 100.00 % faces including ", 0), 0u) << trias;
+}
+
+TEST(PointPlacement, ACentroidOffThePlateIsPlacedOnItUnlessItsFaceIsNoLongerCurrent)
+{
+  // Two points of the plate lifted by 1 above it, keeping their location: their centroid lies off
+  // the plate, so the placement goes through the best candidate of the search.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const double a[3] = {10.0, 10.0, 0.0};
+  const double b[3] = {20.0, 10.0, 0.0};
+  VyrQel2DPointOnSupport first(flat.support.get(), a);
+  VyrQel2DPointOnSupport second(flat.support.get(), b);
+  ASSERT_EQ(first.LocateOnSupport(nullptr, 0), S_OK);
+  ASSERT_EQ(second.LocateOnSupport(nullptr, 0), S_OK);
+  const double liftedA[3] = {10.0, 10.0, 1.0};
+  const double liftedB[3] = {20.0, 10.0, 1.0};
+  first.SetCoordinates(liftedA);
+  second.SetCoordinates(liftedB);
+  VyrQelPointOnSupport* points[2] = {&first, &second};
+
+  VyrQel2DPointOnSupport result(flat.support.get(), a);
+  ASSERT_EQ(result.LocateOnSupport(nullptr, 0), S_OK);
+  ASSERT_TRUE(VyrQelStComputePosition(flat.test.studio, 2, points, &result, nullptr, false, false));
+  EXPECT_NEAR(result.GetCoordinates()[0], 15.0, 1e-9);
+  EXPECT_NEAR(result.GetCoordinates()[1], 10.0, 1e-9);
+  EXPECT_NEAR(result.GetCoordinates()[2], 0.0, 1e-9);
+
+  VyrQelTessFace* face = result.GetTessFace();
+  ASSERT_NE(face, nullptr);
+  flat.support->SetFaceActivity(face, 0);
+  // The walk from the candidates still ends on the switched-off face: that placement is refused.
+  EXPECT_FALSE(VyrQelStComputePosition(flat.test.studio, 2, points, &result, nullptr, false, false));
+  EXPECT_EQ(result.GetTessFace(), face);
+  flat.support->SetAllCurrentFaces();
 }

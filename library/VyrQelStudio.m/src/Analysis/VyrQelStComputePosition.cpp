@@ -4,6 +4,7 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStTools.h"
+#include "VyrQelTessFace.h"
 
 #include <cmath>
 #include <limits>
@@ -15,12 +16,14 @@ constexpr double kDirectionAccepted = 0.99;  // |u . direction| that ends the se
 constexpr double kDirectionPoor = 0.5;  // below it the best-ratio point is dropped for the best direction
 constexpr double kTinySquare = 2.220446049250313e-16;
 
-// A surface point must still lie on a face of the tessellation.
+// A surface point must still lie on a face of the tessellation, and that face must still be one of
+// the current faces: a walk from a candidate's triangle can end on a face switched off since.
 bool StillOnItsFace(const VyrQelPointOnSupport* point)
 {
   if (!point->Is2DPointOnSupport())
     return true;
-  return static_cast<const VyrQel2DPointOnSupport*>(point)->GetTessFace() != nullptr;
+  const VyrQelTessFace* face = static_cast<const VyrQel2DPointOnSupport*>(point)->GetTessFace();
+  return face != nullptr && face->IsActive();
 }
 }  // namespace
 

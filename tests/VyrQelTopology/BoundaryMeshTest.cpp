@@ -15,6 +15,8 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTessFace.h"
+#include "VyrQelTessNode.h"
+#include "VyrQelTessTriangle.h"
 #include "VyrQelTop1DPointOnSupport.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -227,6 +229,49 @@ TEST(BoundaryMesh, EveryNodeOfAJunctionStandsOnTheFaceOfItsOwnDomain)
           << "domain " << domain->GetTag() << " node " << i;
   }
   EXPECT_EQ(domains, 3);
+}
+
+TEST(BoundaryMesh, ANodeThatItsOwnFaceDoesNotReachIsLocatedWhereTheSupportHoldsIt)
+{
+  // One sheet of the junction has a tessellation shrunk to one of its points, every triangle flat
+  // there, as a sliver face's: its domain's nodes located on it alone would all stand at that point.
+  // The nodes of the edge it shares with the other sheets are found on them instead.
+  MeshedBoundary fixture(VyrTestBodies::TJunction());
+  ASSERT_TRUE(fixture.ready);
+  VyrQelTopDomain* domain = fixture.built.Manager().GetFirstDomain();
+  while (domain && !domain->IsActive())
+    domain = static_cast<VyrQelTopDomain*>(domain->GetNext());
+  ASSERT_NE(domain, nullptr);
+  ASSERT_EQ(domain->GetFaces().Size(), 1);
+  VyrQelTessFace* sheet = static_cast<VyrQelTopFace*>(domain->GetFaces().GetAt(0))->GetTessFace();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_GT(sheet->GetNumberOfTriangles(), 0);
+  const VyrQelTessNode* first = sheet->GetTriangles()[0].nodes[0];
+  const float point[3] = {first->xyz[0], first->xyz[1], first->xyz[2]};
+  for (int t = 0; t < sheet->GetNumberOfTriangles(); ++t)
+    for (VyrQelTessNode* node : sheet->GetTriangles()[t].nodes)
+      std::copy(point, point + 3, node->xyz);
+  sheet->NoteChange();
+
+  int status = -1;
+  ASSERT_EQ(fixture.boundary->Compute(domain->GetTag(), status), S_OK);
+  ASSERT_EQ(status, 0);
+  int nodeCount = 0;
+  VyrQelStNode** nodes = nullptr;
+  VyrQel2DPointOnSupport* points = nullptr;
+  fixture.boundary->GetNodes(nodeCount, nodes, points);
+  ASSERT_GT(nodeCount, 0);
+  int held = 0;
+  for (int i = 0; i < nodeCount; ++i)
+  {
+    ASSERT_TRUE(points[i].IsLocatedOnSupport()) << "node " << i;
+    double located[3];
+    points[i].GetGlobalCoordinates(located);
+    if (Distance(located, points[i].GetCoordinates()) < 1e-4)
+      ++held;
+  }
+  // The shared edge's two vertices and its own node, at least.
+  EXPECT_GE(held, 3);
 }
 
 TEST(BoundaryMesh, RefusesATagWithoutDomainOrFacePartition)

@@ -30,6 +30,7 @@
 #include <unordered_set>
 
 #include <cmath>
+#include <limits>
 
 using namespace VyrEQelTopologyBoundaryMeshLocal;
 
@@ -49,6 +50,20 @@ VyrIQelStSpec* BoundaryLayerSpec(const VyrQelStEdge* edge)
                           "VyrQelStudioBoundaryLayerSpec_Memory", "VyrQelExternalCurveWeldLocalSpec"}))
     return nullptr;
   return NumberOfLayerSizes(spec) >= 1 ? spec : nullptr;
+}
+
+// How far the support location of a point lies from the coordinates xyz; the largest double when the
+// point is not located.
+double LocationGap(const VyrQel2DPointOnSupport& point, const double xyz[3])
+{
+  if (!point.IsLocatedOnSupport())
+    return std::numeric_limits<double>::max();
+  double located[3] = {xyz[0], xyz[1], xyz[2]};
+  point.GetGlobalCoordinates(located);
+  const double dx = located[0] - xyz[0];
+  const double dy = located[1] - xyz[1];
+  const double dz = located[2] - xyz[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 }  // namespace
@@ -286,6 +301,17 @@ void VyrEQelTopologyBoundaryMesh::PlaceOnUseFace(VyrQelTopEdgeUse* use, VyrQelSt
     auto* vertex = dynamic_cast<VyrQelTopVertex*>(_TopManager->GetObjectFromStreamNumber(partition->GetTag()));
     if (vertex && vertex->HasStatus(VyrQelTopStatus::External))
       placed = SUCCEEDED(vertex->GetPointOnSupport(use->GetFace(vertex), found, 0));
+  }
+  // A face whose tessellation does not reach the node (a sliver face left as one flat triangle) gives
+  // a location far from it; the node is then searched for on the current faces from its own location,
+  // and the nearer of the two locations is kept.
+  const double gap = placed ? LocationGap(found, position.GetCoordinates()) : 0.0;
+  if (gap > tolerance)
+  {
+    VyrQel2DPointOnSupport nearer(position);
+    if (SUCCEEDED(nearer.LocateOnSupport(static_cast<VyrQelTessFace*>(nullptr), 0, 0, nullptr)) &&
+        LocationGap(nearer, position.GetCoordinates()) < gap)
+      found.CopyLocation(&nearer, 1);
   }
   if (placed)
     position.CopyLocation(&found, notProjected);

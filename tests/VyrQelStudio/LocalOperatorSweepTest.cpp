@@ -660,3 +660,63 @@ TEST(LocalOperatorSweep, CondenseTrianglesFERefusesACollapseThatSpoilsTheRegular
     ExpectStudioSound(*flat.test.studio);
   }
 }
+
+TEST(LocalOperatorSweep, CondenseTrianglesFEKeepsTheSmoothedNodeUnderTheRegularityTest)
+{
+  // A free edge l2-l3 of a line along y = 10 under one triangle of a fan round p, low over the line.
+  // Moving l2 onto l3 leaves a flat triangle, so l3 is smoothed along the line; p keeps a better
+  // count of faces, so the regularity test takes the collapse too. The collapse must move l3 where
+  // the smoothing put it whether the regularity is checked or not.
+  double keptX[2] = {0.0, 0.0};
+  for (unsigned char regularity : {0, 1})
+  {
+    SCOPED_TRACE(static_cast<int>(regularity));
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    LineBoundFace bound(flat);
+    VyrQelExtIStPartition1D* line = bound.line;
+    std::vector<VyrQelStNode*> l;
+    for (double x : {12.0, 20.0, 26.0, 34.0, 40.0, 48.0})
+      l.push_back(VyrTestFlatStudio::NodeOnLine(line, x, 10.0));
+    for (std::size_t k = 0; k + 1 < l.size(); ++k)
+      flat.test.EdgeBetween(line, l[k], l[k + 1]);
+    VyrQelExtIStPartition2D* face = bound.face;
+    VyrQelStNode* p = flat.NodeOn(face, 30.0, 12.0);
+    VyrQelStNode* a = flat.NodeOn(face, 14.0, 22.0);
+    VyrQelStNode* c = flat.NodeOn(face, 22.0, 28.0);
+    VyrQelStNode* m = flat.NodeOn(face, 30.0, 30.0);
+    VyrQelStNode* d = flat.NodeOn(face, 38.0, 28.0);
+    VyrQelStNode* b = flat.NodeOn(face, 46.0, 22.0);
+    for (const auto& corners : std::vector<std::vector<VyrQelStNode*>>{{l[1], l[2], p},
+                                                                       {l[2], l[3], p},
+                                                                       {l[3], l[4], p},
+                                                                       {l[4], b, p},
+                                                                       {b, d, p},
+                                                                       {d, m, p},
+                                                                       {m, c, p},
+                                                                       {c, a, p},
+                                                                       {a, l[1], p}})
+      bound.Add(corners);
+    ExpectStudioSound(*flat.test.studio);
+
+    VyrQelStObject* ends[2] = {l[2], l[3]};
+    auto* edge = static_cast<VyrQelStEdge*>(VyrQelStEdge::Find(2, ends, nullptr));
+    ASSERT_NE(edge, nullptr);
+    VyrQelStCondensation condensation(flat.test.studio, VyrQelStOperatorModeOptimization);
+    VyrQelStObject* next = nullptr;
+    int attempted = 0;
+    int executed = 0;
+    ASSERT_EQ(VyrQelStCondensation::CondenseTrianglesFE(edge, next, &condensation, attempted, executed, &kBad, 1,
+                                                        nullptr, regularity),
+              S_OK);
+    EXPECT_EQ(executed, 1);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 8);
+    double xyz[3];
+    l[3]->GetCoordinates(xyz);
+    keptX[regularity] = xyz[0];
+    EXPECT_LT(xyz[0], 33.0);  // smoothed towards the middle of its two triangles on the line
+    EXPECT_GT(VyrTestSmallestArea(face, flat.NormalIsUp()), 0.0);
+    ExpectStudioSound(*flat.test.studio);
+  }
+  EXPECT_DOUBLE_EQ(keptX[1], keptX[0]);
+}

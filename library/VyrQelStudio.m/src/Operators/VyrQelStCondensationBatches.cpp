@@ -255,8 +255,10 @@ HRESULT VyrQelStCondensation::CondenseTrianglesFE(VyrQelStEdge* edge, VyrQelStOb
     bool execute = !condensation->RebuildsAFace();
     if (!execute)
     {
-      if (!condensation->PassesQuality(filter, smoothing, smoothing) ||
-          (regularity && !condensation->PassesRegularity()))
+      // The regularity was judged above, on the nodes where they stand, and would be judged the same
+      // again here; doing it again would clear the simulated faces and the kept node's smoothed point
+      // with them, and the collapse would then leave the node where it is.
+      if (!condensation->PassesQuality(filter, smoothing, smoothing))
         continue;
       const VyrQelStQEInfo* simulated = condensation->_SimulatedEvaluator->GetInfos();
       if (!simulated)

@@ -218,6 +218,21 @@ std::string UpdateTraced(MeshedPart& meshed, VyrIQelStSpec* spec, VyrIQelStParti
   meshed.studio->SetDebugger(nullptr);
   return traced;
 }
+// The studio of a meshed part asks for the instant mesh's old remesher, and its first face is
+// emptied again for a generator to mesh it; false when the studio or its default spec is missing.
+bool AskForTheOldInstantMeshOnTheFirstFaceEmptied(MeshedPart& meshed, VyrIQelStPartition*& face)
+{
+  if (!meshed.studio)
+    return false;
+  VyrIQelStSpec* defaultSpec = meshed.studio->GetSpecManager()->GetDefaultSpec();
+  const int force = 1;
+  if (!defaultSpec ||
+      defaultSpec->SetLocalSpecification(VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &force) != S_OK)
+    return false;
+  face = meshed.faces.at(0);
+  face->Empty(0);
+  return true;
+}
 }  // namespace
 
 TEST(OutsideSpecs, TheBestMeshInstallsTheCandidateOfTheLowestScoreAndPassesOverTheOneThatFailed)
@@ -292,13 +307,8 @@ TEST(OutsideSpecs, AGeneratorThatFailsOnTheClearedFaceKeepsTheCandidatesBeforeIt
   const double size = 5.0;
   VyrBody_var body = VyrTestBodies::PlateWithHole();
   MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
-  ASSERT_NE(meshed.studio, nullptr);
-  VyrIQelStSpec* defaultSpec = meshed.studio->GetSpecManager()->GetDefaultSpec();
-  ASSERT_NE(defaultSpec, nullptr);
-  const int force = 1;
-  ASSERT_EQ(defaultSpec->SetLocalSpecification(VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &force), S_OK);
-  VyrIQelStPartition* face = meshed.faces.at(0);
-  face->Empty(0);
+  VyrIQelStPartition* face = nullptr;
+  ASSERT_TRUE(AskForTheOldInstantMeshOnTheFirstFaceEmptied(meshed, face));
   VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStBestMeshSpecObj");
   ASSERT_NE(spec, nullptr);
 
@@ -429,13 +439,8 @@ void MeshWithTheQuadRemesherOnArrays()
   const double size = 5.0;
   VyrBody_var body = VyrTestBodies::PlateWithHole();
   MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
-  ASSERT_NE(meshed.studio, nullptr);
-  VyrIQelStSpec* defaultSpec = meshed.studio->GetSpecManager()->GetDefaultSpec();
-  ASSERT_NE(defaultSpec, nullptr);
-  const int force = 1;
-  ASSERT_EQ(defaultSpec->SetLocalSpecification(VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &force), S_OK);
-  VyrIQelStPartition* face = meshed.faces.at(0);
-  face->Empty(0);
+  VyrIQelStPartition* face = nullptr;
+  ASSERT_TRUE(AskForTheOldInstantMeshOnTheFirstFaceEmptied(meshed, face));
   VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStInstantMeshSpecObj");
   ASSERT_NE(spec, nullptr);
   EXPECT_EQ(spec->UpdateMesh(face), S_OK);
@@ -446,7 +451,8 @@ void MeshWithTheQuadRemesherOnArrays()
   EXPECT_EQ(mesh.contour, meshed.BoundaryNodes(face));
   EXPECT_NEAR(mesh.area, 6000.0 - 100.0 * M_PI, 60.0);
   const int off = 0;
-  defaultSpec->SetLocalSpecification(VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &off);
+  meshed.studio->GetSpecManager()->GetDefaultSpec()->SetLocalSpecification(
+      VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &off);
   ExpectStudioSound(*meshed.studio);
 }
 

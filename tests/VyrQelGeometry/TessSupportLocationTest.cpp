@@ -56,6 +56,19 @@ Hinge MakeHinge(VyrQelTessSupport* support, const VyrMathVector& apex, bool same
   hinge.first.face->GetTriangles()->AddInAdjacency(1, hinge.second.face->GetTriangles(), 0);
   return hinge;
 }
+// Points a little off the support: every twelfth node of each face (at least one a face), moved by
+// (0.3, -0.4, 0.5), so that a search has to come back to the surface.
+std::vector<std::array<double, 3>> TargetsOffTheNodes(VyrQelTessFace** faces, int count)
+{
+  std::vector<std::array<double, 3>> targets;
+  for (int f = 0; f < count; ++f)
+    for (int n = 0; faces[f] && n < faces[f]->GetNumberOfNodes(); n += 1 + faces[f]->GetNumberOfNodes() / 12)
+    {
+      const float* xyz = faces[f]->GetNodes()[n].xyz;
+      targets.push_back({xyz[0] + 0.3, xyz[1] - 0.4, xyz[2] + 0.5});
+    }
+  return targets;
+}
 }  // namespace
 
 TEST(TessSupportLocation, LocatedPointIsTheNearestWithinTheSag)
@@ -941,13 +954,7 @@ TEST(TessSupportLocation, AScopeWhoseCurrentFacesChangeAnswersAsTheSupportItself
     int count = 0;
     VyrQelTessFace** faces = support->GetAllFaces(count);
     ASSERT_GT(count, 0);
-    std::vector<std::array<double, 3>> targets;
-    for (int f = 0; f < count; ++f)
-      for (int n = 0; faces[f] && n < faces[f]->GetNumberOfNodes(); n += 1 + faces[f]->GetNumberOfNodes() / 12)
-      {
-        const float* xyz = faces[f]->GetNodes()[n].xyz;
-        targets.push_back({xyz[0] + 0.3, xyz[1] - 0.4, xyz[2] + 0.5});
-      }
+    const std::vector<std::array<double, 3>> targets = TargetsOffTheNodes(faces, count);
     // Every search starts from no location: all faces current, then the first face alone, then all.
     auto run = [&](bool freeze) {
       const std::unique_ptr<VyrQelTessFrozenSupport> frozen(
@@ -1003,13 +1010,7 @@ TEST(TessSupportLocation, KeptContourToursFindTheSideTheWalkAlongTheContourFinds
     int count = 0;
     VyrQelTessFace** faces = support->GetAllFaces(count);
     ASSERT_GT(count, 0);
-    std::vector<std::array<double, 3>> targets;
-    for (int f = 0; f < count; ++f)
-      for (int n = 0; faces[f] && n < faces[f]->GetNumberOfNodes(); n += 1 + faces[f]->GetNumberOfNodes() / 12)
-      {
-        const float* xyz = faces[f]->GetNodes()[n].xyz;
-        targets.push_back({xyz[0] + 0.3, xyz[1] - 0.4, xyz[2] + 0.5});
-      }
+    std::vector<std::array<double, 3>> targets = TargetsOffTheNodes(faces, count);
     // The ring cut: a side inside the first face from a triangle on its border, so that the contour
     // through the triangle's corner turns into the cut.
     VyrQelTessTriangle* cut = nullptr;

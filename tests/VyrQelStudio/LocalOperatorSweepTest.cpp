@@ -35,6 +35,21 @@ namespace
 {
 const VyrQelStQualityFilter kBad{VyrQelStQualityFilter::Bad, 1.0};
 
+// Collapses the free edge between two line nodes under its triangle, with the one-edge form of the
+// free-edge condensation on bad elements, smoothing or not, the regularity checked or not.
+HRESULT CollapseFreeEdge(VyrTestFlatStudio& flat, VyrQelStNode* from, VyrQelStNode* to, int smoothing,
+                         unsigned char regularity, int& attempted, int& executed)
+{
+  VyrQelStObject* ends[2] = {from, to};
+  auto* edge = static_cast<VyrQelStEdge*>(VyrQelStEdge::Find(2, ends, nullptr));
+  if (!edge)
+    return E_FAIL;
+  VyrQelStCondensation condensation(flat.test.studio, VyrQelStOperatorModeOptimization);
+  VyrQelStObject* next = nullptr;
+  return VyrQelStCondensation::CondenseTrianglesFE(edge, next, &condensation, attempted, executed, &kBad, smoothing,
+                                                   nullptr, regularity);
+}
+
 std::array<double, 3> At(VyrQelStNode* node)
 {
   std::array<double, 3> xyz{};
@@ -644,16 +659,9 @@ TEST(LocalOperatorSweep, CondenseTrianglesFERefusesACollapseThatSpoilsTheRegular
     bound.Add({p, b, t, a});
     ExpectStudioSound(*flat.test.studio);
 
-    VyrQelStObject* ends2[2] = {l[2], l[3]};
-    auto* edge = static_cast<VyrQelStEdge*>(VyrQelStEdge::Find(2, ends2, nullptr));
-    ASSERT_NE(edge, nullptr);
-    VyrQelStCondensation condensation(flat.test.studio, VyrQelStOperatorModeOptimization);
-    VyrQelStObject* next = nullptr;
     int attempted = 0;
     int executed = 0;
-    ASSERT_EQ(VyrQelStCondensation::CondenseTrianglesFE(edge, next, &condensation, attempted, executed, &kBad, 0,
-                                                        nullptr, regularity),
-              S_OK);
+    ASSERT_EQ(CollapseFreeEdge(flat, l[2], l[3], 0, regularity, attempted, executed), S_OK);
     EXPECT_EQ(attempted, 1);
     EXPECT_EQ(executed, regularity ? 0 : 1);
     EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), regularity ? 4 : 3);
@@ -699,16 +707,9 @@ TEST(LocalOperatorSweep, CondenseTrianglesFEKeepsTheSmoothedNodeUnderTheRegulari
       bound.Add(corners);
     ExpectStudioSound(*flat.test.studio);
 
-    VyrQelStObject* ends[2] = {l[2], l[3]};
-    auto* edge = static_cast<VyrQelStEdge*>(VyrQelStEdge::Find(2, ends, nullptr));
-    ASSERT_NE(edge, nullptr);
-    VyrQelStCondensation condensation(flat.test.studio, VyrQelStOperatorModeOptimization);
-    VyrQelStObject* next = nullptr;
     int attempted = 0;
     int executed = 0;
-    ASSERT_EQ(VyrQelStCondensation::CondenseTrianglesFE(edge, next, &condensation, attempted, executed, &kBad, 1,
-                                                        nullptr, regularity),
-              S_OK);
+    ASSERT_EQ(CollapseFreeEdge(flat, l[2], l[3], 1, regularity, attempted, executed), S_OK);
     EXPECT_EQ(executed, 1);
     EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 8);
     double xyz[3];

@@ -1336,6 +1336,25 @@ TEST(HostHexDeathTest, TheBalancingDumpsItsVolumesAndVariables)
   EXPECT_EXIT(std::exit(DumpTheBalancing()), testing::ExitedWithCode(0), "");
 }
 
+namespace
+{
+// Meshes a corpus solid hex-dominant at `size`: the run succeeds, the volume mesh is valid and fills
+// the CAD's volume within `tolerance` of it.
+void ExpectMeshedWholeAndFilled(const std::string& file, const std::string& name, double size, double tolerance)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  Ran ran;
+  VyrVolumeGrid grid;
+  const VyrVolumeReport report = MeshAndJudge(name, CorpusPart(file), size, VyrHostShape::HexDominant, ran, grid);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  EXPECT_TRUE(report.Valid()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                              << " faces of three cells, " << report.others << " other cells";
+  const double volume = CadVolume(CorpusPart(file));
+  EXPECT_NEAR(report.volume, volume, tolerance * volume);
+}
+}  // namespace
+
 // The thread of the fitting at twice its corpus size: the triangle front cannot close one of its
 // winding faces, and the second try of the surface mesher's other generators meshes it, so that the
 // solid is filled whole.
@@ -1344,17 +1363,7 @@ TEST(HostHex, AThreadFaceTheFirstFrontCannotCloseIsMeshedAgainAndTheSolidFilled)
   const std::string file = "real/threaded-fitting.step";
   if (const std::string why = WhyNotCorpusSolid(file); !why.empty())
     GTEST_SKIP() << why;
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  Ran ran;
-  VyrVolumeGrid grid;
-  const VyrVolumeReport report =
-      MeshAndJudge("threaded-fitting", CorpusPart(file), 1.0, VyrHostShape::HexDominant, ran, grid);
-  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
-  EXPECT_TRUE(report.Valid()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
-                              << " faces of three cells, " << report.others << " other cells";
-  const double volume = CadVolume(CorpusPart(file));
-  EXPECT_NEAR(report.volume, volume, 0.01 * volume);
+  ExpectMeshedWholeAndFilled(file, "threaded-fitting", 1.0, 0.01);
 }
 
 namespace
@@ -1430,17 +1439,7 @@ TEST(HostHex, TheThinWalledBossesOfTheServoCaseAreMeshedApartAndTheSolidFilled)
   const std::string file = "real/servo-case.step";
   if (const std::string why = WhyNotCorpusSolid(file); !why.empty())
     GTEST_SKIP() << why;
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  Ran ran;
-  VyrVolumeGrid grid;
-  const VyrVolumeReport report =
-      MeshAndJudge("servo-case", CorpusPart(file), 1.6, VyrHostShape::HexDominant, ran, grid);
-  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
-  EXPECT_TRUE(report.Valid()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
-                              << " faces of three cells, " << report.others << " other cells";
-  const double volume = CadVolume(CorpusPart(file));
-  EXPECT_NEAR(report.volume, volume, 0.02 * volume);
+  ExpectMeshedWholeAndFilled(file, "servo-case", 1.6, 0.02);
 }
 
 namespace

@@ -31,6 +31,18 @@ namespace
 {
 // A record of all the partition's faces with their one contour, analysed by a clean-up that was
 // pointed at the partition.
+// Six nodes of the plane and two quadrangles on them, each given by four of the nodes' places.
+std::array<VyrQelStNode*, 6> TwoQuadrangles(VyrTestFlatStudio& flat, const std::array<std::array<double, 2>, 6>& points,
+                                            const std::array<int, 4>& first, const std::array<int, 4>& second)
+{
+  std::array<VyrQelStNode*, 6> nodes{};
+  for (std::size_t k = 0; k < points.size(); ++k)
+    nodes[k] = flat.Node(points[k][0], points[k][1]);
+  flat.Face({nodes[first[0]], nodes[first[1]], nodes[first[2]], nodes[first[3]]});
+  flat.Face({nodes[second[0]], nodes[second[1]], nodes[second[2]], nodes[second[3]]});
+  return nodes;
+}
+
 std::unique_ptr<VyrQelStCleanUpDomain> Analysed(VyrTestFlatStudio& flat, VyrQelStTopologicalCleanUp& cleanUp,
                                                 int strict)
 {
@@ -215,14 +227,7 @@ TEST(TopologicalCleanUp, AnAngleOf225DegreesIsForbiddenOnlyWhenNotStrict)
   // A hexagon with four right corners, one of 135 and one of 225 degrees, in two quadrangles.
   VyrTestFlatStudio flat;
   ASSERT_TRUE(flat.IsReady());
-  VyrQelStNode* a = flat.Node(10, 10);
-  VyrQelStNode* b = flat.Node(16, 10);
-  VyrQelStNode* c = flat.Node(16, 14);
-  VyrQelStNode* d = flat.Node(13, 14);
-  VyrQelStNode* e = flat.Node(12, 13);
-  VyrQelStNode* f = flat.Node(10, 13);
-  flat.Face({a, b, c, d});
-  flat.Face({a, d, e, f});
+  TwoQuadrangles(flat, {{{10, 10}, {16, 10}, {16, 14}, {13, 14}, {12, 13}, {10, 13}}}, {0, 1, 2, 3}, {0, 3, 4, 5});
   for (int strict : {0, 1})
   {
     SCOPED_TRACE(strict);
@@ -689,14 +694,11 @@ TEST(CleanUpCorners, OfFiveConvexCornersTheStrictAnalysisDropsTheLargest)
   // the middle of its side p4-p0, in two quadrangles.
   VyrTestFlatStudio flat;
   ASSERT_TRUE(flat.IsReady());
-  VyrQelStNode* p0 = flat.Node(20.0, 10.0);
-  VyrQelStNode* p1 = flat.Node(30.0, 10.0);
-  VyrQelStNode* p2 = flat.Node(31.736482, 19.848078);
-  VyrQelStNode* p3 = flat.Node(22.673404, 24.074260);
-  VyrQelStNode* p4 = flat.Node(18.291055, 19.691911);
-  VyrQelStNode* middle = flat.Node(19.145527, 14.845955);
-  flat.Face({p0, p1, p2, middle});
-  flat.Face({middle, p2, p3, p4});
+  // p0 to p4, then the middle node.
+  const std::array<VyrQelStNode*, 6> nodes = TwoQuadrangles(flat,
+                 {{{20.0, 10.0}, {30.0, 10.0}, {31.736482, 19.848078}, {22.673404, 24.074260}, {18.291055, 19.691911},
+                   {19.145527, 14.845955}}},
+                 {0, 1, 2, 5}, {5, 2, 3, 4});
 
   for (int strict : {0, 1})
   {
@@ -713,7 +715,7 @@ TEST(CleanUpCorners, OfFiveConvexCornersTheStrictAnalysisDropsTheLargest)
       EXPECT_EQ(record->_NbCorners, 4);
       EXPECT_NEAR(largest, 110.0, 1e-4);
       for (int k = 0; k < record->_NbCorners; ++k)
-        EXPECT_NE((*record->_Contour)[record->_CornerPositions[k]], p4);
+        EXPECT_NE((*record->_Contour)[record->_CornerPositions[k]], nodes[4]);
       EXPECT_GE(record->_Kind, 1);
     }
     else

@@ -8,6 +8,8 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelStSpec.h"
+#include "VyrQelDebugOptions.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelFeatureSelection.h"
@@ -18,6 +20,7 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
 #include "VyrTestAnsweringStudio.h"
@@ -191,6 +194,44 @@ TEST(DiscRule, AStudioWithoutRuleSetFails)
   ASSERT_NE(rule, nullptr);
   s.Studio()->SetRulesSet(nullptr);
   EXPECT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), E_FAIL);
+}
+
+TEST(DiscRule, TracesItsProcessorTimeInTheTimersOwnUnit)
+{
+  FeatureStudio s;
+  // Enough discs that the rule's own work outweighs the call around it.
+  for (int k = 0; k < 200; ++k)
+    s.Feature(kDiscShape, {s.FaceTag()});
+  VyrIQelRule* rule = s.Rule("VyrQelStDiscRule", kDiscShape);
+  ASSERT_NE(rule, nullptr);
+  VyrQelDebugger debugger;
+  VyrQelDebugOptions options;
+  options.Trace = 1;
+  debugger.SetOptions(options);
+  s.Studio()->SetDebugger(&debugger);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  const double before = VyrQelTimer(0);
+  rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh);
+  const double spent = VyrQelTimer(0) - before;
+  const std::string traced = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  s.Studio()->SetDebugger(nullptr);
+
+  const std::size_t line = traced.find("VyrEQelStDiscRule::Execute HRESULT:");
+  ASSERT_NE(line, std::string::npos) << traced;
+  const std::size_t cpu = traced.find("Cpu: ", line);
+  ASSERT_NE(cpu, std::string::npos) << traced;
+  const double reported = std::stod(traced.substr(cpu + 5));
+  ASSERT_GT(spent, 0.0);
+  // The difference of two timer readings, as the other rules trace it: no change of unit.
+  EXPECT_LE(reported, spent + 1e-6);  // printed to six decimals
+  EXPECT_GT(reported, spent / 10.0) << "reported " << reported << " of " << spent;
 }
 
 TEST(BeadRule, ChecksItsLayersAndItsWidthAndHeightRanges)

@@ -86,8 +86,8 @@ HRESULT VyrEQelStDiscRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPha
     Print(VyrQelTraceServices::_Print,
           "VyrEQelStDiscRule::Execute nbFeaures:%d, NbFilletsInScope:%d, NbSpecs:%d HR:%d \n", nbFeatures,
           nbInScope, nbSpecs, static_cast<int>(result));
-    Print(VyrQelTraceServices::_Print, "VyrEQelStDiscRule::Execute HRESULT:%d Cpu: %f\n", static_cast<int>(result),
-          (VyrQelTimer(0) - start) / 1000.0);
+    Print(VyrQelTraceServices::_Print, "VyrEQelStDiscRule::Execute HRESULT:%d Cpu: %f\n",
+          static_cast<int>(result), VyrQelTimer(0) - start);
   }
   const std::string lateType = GetLateType().ConvertToChar();
   Print(VyrQelTraceServices::_MshRef, "Rule:%s NbFeature:%d NbInScope:%d NbRegister:%d\n", lateType.c_str(),

@@ -1061,3 +1061,29 @@ TEST(SweepVolAnalysis, ARingWhoseTwoFlatSidesMeetIsSweptFromTheFirstOfThem)
     EXPECT_NEAR(high, 12.0, 1e-6);
   }
 }
+
+// The sides made on the domains that no side holds yet: a plate face of three loops raises the
+// longest length to the length of all its loops, 120 around the block and 4π round each hole; the
+// hole walls, rings of even width (the block's thickness), are too thin once that width exceeds
+// 3 % of it (4.35).
+TEST(SweepVolAnalysis, UnplacedHoleWallsAreJudgedAgainstTheWholeBoundaryOfThePlateFaces)
+{
+  VyrBodyBuilder::Hole left;
+  left.x = 10.0;
+  left.y = 10.0;
+  left.diameter = 4.0;
+  VyrBodyBuilder::Hole right = left;
+  right.x = 30.0;
+  for (const auto& [thickness, expected] : {std::pair{4.0, S_OK}, std::pair{4.5, E_FAIL}})
+  {
+    SCOPED_TRACE(thickness);
+    VyrTestRegionTopology block{VyrBodyBuilder::DrilledBlock(40.0, 20.0, thickness, {left, right})};
+    ASSERT_EQ(block.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&block.Manager(), block.Region(), 0);
+    const VyrQelListOfTopologicalObject none;
+    VyrQelHashPTab placed(8);
+    double longest = 0.0;
+    EXPECT_EQ(analysis.CreateUnplacedSideDomains(none, placed, longest), expected);
+    EXPECT_NEAR(longest, 120.0 + 8.0 * std::numbers::pi, 1e-6);
+  }
+}

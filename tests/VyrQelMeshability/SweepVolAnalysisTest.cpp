@@ -369,6 +369,28 @@ TEST(SweepVolAnalysis, EndClassificationByShape)
   marks.assign(4, 0);
   ASSERT_EQ(rings.ClassifyEndSides(marks, 3.0, 100.0, 50.0), S_OK);
   EXPECT_EQ(marks, std::vector<int>(4, 2));
+
+  // A prism over a long heptagon (a 1 x 10 plate with two small chamfers and a low gable): the
+  // four 1D sides of each cap are laid out with the ratio limit 3, which joins the gable's right
+  // slope to the long right edge; across neither pair of opposite 1D sides of that layout is the
+  // cap's width even within a factor 3, so each cap is an end candidate. Laid out without the
+  // limit, the whole gable and the right edge made one 1D side, the width from the bottom to it
+  // looked even and the caps stayed undecided.
+  const std::vector<std::array<double, 3>> heptagon = {{0.05, 0.0, 0.0}, {0.95, 0.0, 0.0}, {1.0, 0.05, 0.0},
+                                                       {1.0, 10.0, 0.0},  {0.5, 10.1, 0.0}, {0.0, 10.0, 0.0},
+                                                       {0.0, 0.05, 0.0}};
+  VyrTestRegionTopology prism{VyrBodyBuilder::Prism(heptagon, 3.0)};
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbSweepVolAnalysis plates(&prism.Manager(), prism.Region(), 0);
+  ASSERT_EQ(GrowSides(prism, plates), S_OK);
+  marks.assign(static_cast<std::size_t>(plates.GetNumberOfSides()), 0);
+  ASSERT_EQ(plates.ClassifyEndSides(marks, 3.0, DBL_MAX, -1.0), S_OK);
+  for (int i = 0; i < plates.GetNumberOfSides(); ++i)
+  {
+    SCOPED_TRACE(i);
+    const auto [low, high] = HeightRange(plates.GetSideDomain(i));
+    EXPECT_EQ(marks[static_cast<std::size_t>(i)], high - low < 1e-9 ? 1 : 0);
+  }
 }
 
 TEST(SweepVolAnalysis, TheCylindersOfATubeHaveOneHeightBetweenItsAnnuli)
@@ -1037,5 +1059,31 @@ TEST(SweepVolAnalysis, ARingWhoseTwoFlatSidesMeetIsSweptFromTheFirstOfThem)
     const auto [low, high] = HeightRange(analysis.GetSideDomain(target));
     EXPECT_NEAR(low, rise, 1e-6);
     EXPECT_NEAR(high, 12.0, 1e-6);
+  }
+}
+
+// The sides made on the domains that no side holds yet: a plate face of three loops raises the
+// longest length to the length of all its loops, 120 around the block and 4π round each hole; the
+// hole walls, rings of even width (the block's thickness), are too thin once that width exceeds
+// 3 % of it (4.35).
+TEST(SweepVolAnalysis, UnplacedHoleWallsAreJudgedAgainstTheWholeBoundaryOfThePlateFaces)
+{
+  VyrBodyBuilder::Hole left;
+  left.x = 10.0;
+  left.y = 10.0;
+  left.diameter = 4.0;
+  VyrBodyBuilder::Hole right = left;
+  right.x = 30.0;
+  for (const auto& [thickness, expected] : {std::pair{4.0, S_OK}, std::pair{4.5, E_FAIL}})
+  {
+    SCOPED_TRACE(thickness);
+    VyrTestRegionTopology block{VyrBodyBuilder::DrilledBlock(40.0, 20.0, thickness, {left, right})};
+    ASSERT_EQ(block.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&block.Manager(), block.Region(), 0);
+    const VyrQelListOfTopologicalObject none;
+    VyrQelHashPTab placed(8);
+    double longest = 0.0;
+    EXPECT_EQ(analysis.CreateUnplacedSideDomains(none, placed, longest), expected);
+    EXPECT_NEAR(longest, 120.0 + 8.0 * std::numbers::pi, 1e-6);
   }
 }

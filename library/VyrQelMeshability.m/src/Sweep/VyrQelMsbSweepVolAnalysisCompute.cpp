@@ -597,7 +597,7 @@ HRESULT VyrQelMsbSweepVolAnalysis::CreateUnplacedSideDomains(const VyrQelListOfT
       }
     if (side->GetNumberOfLoops() > 2)
     {
-      longestLength = std::max(longestLength, side->GetLongestExteriorLoop());
+      longestLength = std::max(longestLength, side->GetLengthExteriorEdges());
       continue;
     }
     if (side->GetNumberOfLoops() != 2 || side->IsFlatRingCached())

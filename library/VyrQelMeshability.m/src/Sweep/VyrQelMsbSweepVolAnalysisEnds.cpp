@@ -41,15 +41,6 @@ bool LoopsWithin(double first, double second, double fraction)
   return std::fabs(first - second) <= fraction * std::max(first, second);
 }
 
-// The width range across a side. Without neighbouring sides the measure does not build the 1D sides
-// of a one-loop side, so they are built first, all four of them.
-HRESULT WidthAcross(VyrQelMsbSideDomain* side, double& shortest, double& longest)
-{
-  if (side->GetNumberOfLoops() == 1)
-    VYR_TRY(side->Build1DSides(1, 0, nullptr));
-  return side->GetSideThickness(shortest, longest, nullptr, nullptr, DBL_MAX, DBL_MAX);
-}
-
 }  // namespace
 
 HRESULT VyrQelMsbSweepVolAnalysis::CollectFlatDomainSides(const VyrQelListOfTopologicalObject& domains,
@@ -153,9 +144,10 @@ HRESULT VyrQelMsbSweepVolAnalysis::ClassifyEndSides(std::vector<int>& marks, dou
       marks[static_cast<std::size_t>(i)] = ratio > kRingDistanceThreshold ? End : Lateral;
       continue;
     }
+    // The four 1D sides of a side of many corners are laid out with the fraction as their ratio limit.
     double shortest = 0.0;
     double longest = 0.0;
-    if (SUCCEEDED(WidthAcross(side, shortest, longest)))
+    if (SUCCEEDED(side->GetThinSideThickness(shortest, longest, fraction, DBL_MAX)))
     {
       if (side->Is1DSideConvex(_AngleCache, 1) && side->Is1DSideConvex(_AngleCache, 3) &&
           shortest * fraction >= longest)

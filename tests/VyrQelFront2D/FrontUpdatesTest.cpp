@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -488,6 +489,41 @@ TEST(F2DFrontPriorities, LongStraightSidesComeFirstAndShortOnesFollowTheirCorner
       EXPECT_EQ(groups.size(), 4u);  // one group a side, from corner to corner
     }
   }
+}
+
+TEST(F2DFrontPriorities, ALoopThatClosesOnAStraightRunKeepsItsLastSideApartFromItsFirst)
+{
+  // The loop starts on a flat node just after a long straight run along x: its first side rises at
+  // 5 degrees, and the last side between corners is D2 (two collinear halves, 24 edges), then the
+  // straight runs down and along x close the loop. D2 does not meet the first side, so the two keep
+  // their own groups, and D2, the longest side between corners, comes right after the straight runs.
+  const double rise = 5.0 * 3.14159265358979323846 / 180.0;
+  const std::array<double, 2> start = {2.0, 0.0};
+  const std::array<double, 2> end = {start[0] + 2.0 * std::cos(rise), 2.0 * std::sin(rise)};
+  const std::vector<std::array<double, 2>> corners = {start,      end,        {end[0], 2.5}, {2.5, 3.5},
+                                                      {1.25, 3.25}, {0.0, 3.0}, {0.0, 0.0}};
+  Boundary boundary;
+  boundary.AddLoop(corners, 12);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  front.InitCoveredAngles();
+  front.ComputePriorities(1);
+
+  // The groups of the sides, from the loop's first edge: 12 edges a side.
+  std::vector<std::set<int>> sides(corners.size());
+  const VyrQelF2DFrontEdge* edge = front.FirstComp->FirstEdge;
+  for (int i = 0; i < front.FirstComp->EdgeCount; ++i, edge = edge->Next)
+    sides[static_cast<std::size_t>(i / 12)].insert(edge->PriorityGroup);
+  for (std::size_t straight : {1u, 5u, 6u})
+    EXPECT_EQ(sides[straight], std::set<int>{1}) << straight;
+  EXPECT_EQ(sides[3], std::set<int>{2});
+  EXPECT_EQ(sides[4], std::set<int>{2});
+  ASSERT_EQ(sides[0].size(), 1u);
+  ASSERT_EQ(sides[2].size(), 1u);
+  EXPECT_NE(*sides[0].begin(), *sides[2].begin());
+  EXPECT_EQ(std::set<int>({*sides[0].begin(), *sides[2].begin()}), std::set<int>({3, 4}));
+  EXPECT_EQ(front.PriorityGroupCount, 4);
 }
 
 TEST(F2DFrontSelection, RowsOfBoundaryLayersComeFirstLevelByLevel)

@@ -173,12 +173,13 @@ void VyrQelF2DFront::ComputePriorities(int mode)
       ++records[count].count;
       records[count].number = count;
     });
-    // A loop that starts on a flat node joins its last side to its first.
+    // A loop that starts on a flat node joins its last side to its first. The last side is the
+    // group of the edges just before the first one: a straight run there keeps the two apart.
     VyrQelF2DFrontEdge* first = component->FirstEdge;
     if (firstFlat && first && first->Previous)
     {
       const int firstGroup = first->PriorityGroup;
-      const int lastGroup = count;
+      const int lastGroup = first->Previous->PriorityGroup;
       if (firstGroup != lastGroup && firstGroup != kStraightGroup && lastGroup != kStraightGroup)
       {
         for (VyrQelF2DFrontEdge* walk = first->Previous; walk != first && walk->PriorityGroup == lastGroup;

@@ -25,6 +25,7 @@
 #include "VyrIQelMesher.h"
 #include "VyrIQelRepManagerServices.h"
 #include "VyrIQelRule.h"
+#include "VyrMathVector.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelEQCManager.h"
@@ -41,6 +42,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
 #include "VyrStepReader.h"
+#include "VyrSurface.h"
 #include "VyrTrace.h"
 #include "VyrVolume.h"
 
@@ -68,6 +70,10 @@ constexpr double kBytesPerSolidElement = 1024.0;
 // Elements per S² of area: a quadrangle covers S², a triangle of side S about 0.43 S².
 constexpr double kQuadrangleArea = 1.0;
 constexpr double kTriangleArea = 0.4330127018922193;
+// The room that a quick over-estimate of the faces' area must leave in memory for the exact area
+// not to be integrated: far more than the estimate errs by on a smooth surface.
+constexpr double kQuickAreaMargin = 4.0;
+constexpr int kQuickAreaSamples = 8;  // a direction, over a face's parameter box
 
 // Ctrl-C asks the library to stop through its progress manager; a second one ends at once.
 volatile std::sig_atomic_t gInterruptions = 0;
@@ -150,6 +156,42 @@ double Measure(const VyrBody* body, VyrHostCommand command)
   else
     for (int i = 1; i <= body->GetNumberOfCells(1); ++i)
       measure += VyrQelWdnServices::GetLength(static_cast<const VyrEdge*>(body->GetCell(1, i)), nullptr);
+  return measure;
+}
+
+// An over-estimate of a face's area, quick beside the exact integral (which costs as much as a good
+// part of the meshing on faces of B-splines): the area of the face's surface over its parameter box,
+// which holds the face, by the midpoint rule. The exact area where the surface tells nothing.
+double QuickArea(const VyrFace* face)
+{
+  const VyrSurface* surface = face ? face->GetSurface() : nullptr;
+  VyrSurLimits limits;
+  if (surface)
+    surface->GetLimits(limits);
+  if (!surface || limits.IsEmpty())
+    return VyrQelWdnServices::GetWetArea(face, nullptr);
+  double uLow = 0.0, vLow = 0.0, uHigh = 0.0, vHigh = 0.0;
+  limits.GetExtremities(uLow, vLow, uHigh, vHigh);
+  const double uStep = (uHigh - uLow) / kQuickAreaSamples;
+  const double vStep = (vHigh - vLow) / kQuickAreaSamples;
+  double sum = 0.0;
+  for (int i = 0; i < kQuickAreaSamples; ++i)
+    for (int j = 0; j < kQuickAreaSamples; ++j)
+    {
+      VyrSurEvalLocal local;
+      surface->Eval(VyrSurParam(uLow + (i + 0.5) * uStep, vLow + (j + 0.5) * vStep),
+                    VyrSurEvalCommand::EvalFirstDerivative, local);
+      sum += (VyrMathVector(local.du) ^ VyrMathVector(local.dv)).Norm();
+    }
+  const double area = sum * uStep * vStep;
+  return std::isfinite(area) && area > 0.0 ? area : VyrQelWdnServices::GetWetArea(face, nullptr);
+}
+
+double QuickSurfaceMeasure(const VyrBody* body)
+{
+  double measure = 0.0;
+  for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
+    measure += QuickArea(static_cast<const VyrFace*>(body->GetCell(2, i)));
   return measure;
 }
 
@@ -513,15 +555,24 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
 
   const bool sweep = options.Command == VyrHostCommand::Sweep;
   const bool hex = options.Command == VyrHostCommand::Hex;
-  const double elements = sweep ? SweepElements(body.Get(), options)
-                          : hex ? HexElements(body.Get(), options.Size)
-                                : VyrHostEstimateElements(options.Command, Measure(body.Get(), options.Command),
-                                                          options.Size, options.Shape);
   const double bytes = sweep || hex ? kBytesPerSolidElement
                        : fromShell     ? kBytesPerElement + stacked * kBytesPerInflatedElement
                                        : kBytesPerElement;
   double available = 0.0;
-  if (!VyrHostFitsInMemory(elements * bytes / kBytesPerElement, available))
+  // The faces' exact area is integrated only when the quick over-estimate leaves little room.
+  const bool roomy =
+      options.Command == VyrHostCommand::Surface &&
+      VyrHostFitsInMemory(kQuickAreaMargin *
+                              VyrHostEstimateElements(options.Command, QuickSurfaceMeasure(body.Get()),
+                                                      options.Size, options.Shape) *
+                              bytes / kBytesPerElement,
+                          available);
+  const double elements = roomy  ? 0.0
+                          : sweep ? SweepElements(body.Get(), options)
+                          : hex   ? HexElements(body.Get(), options.Size)
+                                  : VyrHostEstimateElements(options.Command, Measure(body.Get(), options.Command),
+                                                            options.Size, options.Shape);
+  if (!roomy && !VyrHostFitsInMemory(elements * bytes / kBytesPerElement, available))
   {
     char line[320];
     const bool byLayers = (sweep && options.Layers > 0) || (fromShell && stacked > 1);

@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "VyrQelTessSupport.h"
 #include "VyrResult.h"
 
 class VyrFace;
 class VyrMathBox;
 class VyrMathOBB;
-class VyrQelTessSupport;
 class VyrQelTessBoundaryEdge;
 struct VyrQelTessNode;
 struct VyrQelTessTriangle;
@@ -82,8 +82,9 @@ public:
 
   std::uint32_t GetState() const { return _state; }
   void SetState(std::uint32_t state) { _state = state; }
-  // Current: the face has a support and its stamp equals the support's stamp.
-  bool IsActive() const;
+  // Current: the face has a support and its stamp equals the support's stamp. Inline: the searches
+  // ask it of every face of the support at each step.
+  bool IsActive() const { return _support && _state == _support->GetState(); }
   // Takes the support's current stamp (nothing without support).
   void SetActive();
 

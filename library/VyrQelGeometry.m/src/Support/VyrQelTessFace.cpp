@@ -172,11 +172,6 @@ VyrQelTessTriangle* VyrQelTessFace::AddTriangle()
   return &_triangles[_numberOfTriangles++];
 }
 
-bool VyrQelTessFace::IsActive() const
-{
-  return _support && _state == _support->GetState();
-}
-
 void VyrQelTessFace::SetActive()
 {
   if (_support)

@@ -506,10 +506,15 @@ VyrRawCollint* VyrQelStudioBase::GetListOfSelectedPartitions() { return _Selecte
 
 HRESULT VyrQelStudioBase::SortPartitions(VyrRawCollint& tags)
 {
+  // Each partition once, in the order of the tags: a studio holds thousands of partitions, which a
+  // search of the list for each would compare pairwise.
   VyrQelStListOfPartitions sorted(10);
+  sorted.Extend(tags.Size());
+  VyrQelHashPTab seen(tags.Size());
   for (int i = 1; i <= tags.Size(); ++i)
     if (VyrIQelStPartition* partition = GetPartition(static_cast<unsigned int>(tags[i])))
-      sorted.FindOrAdd(partition);
+      if (seen.FindOrAdd(partition) == 1)
+        sorted.Add(partition);
   if (static_cast<std::uint32_t>(sorted.GetNumberOf()) != _NbPartitions)
     return S_FALSE;
   VyrQelExtIStPartition* previous = nullptr;

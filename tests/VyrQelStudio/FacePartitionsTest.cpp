@@ -338,6 +338,29 @@ TEST(FacePartitions, AnAnnulusHasItsInnerLoopAsHoleAndItsNodesInLayersFromTheOut
   }
 }
 
+TEST(FacePartitions, AFaceOfOneElementHasItsOuterLoopAndNoHole)
+{
+  // Its boundary edges belong to its edge partitions: the face owns no edge, yet has a loop.
+  VyrTestStudio test;
+  const MappedFace single(test, 1, 1);
+  ASSERT_EQ(single.face->GetNumberOf(VyrQelStTypeEdge), 0);
+  for (const auto& [includeAll, expected] : {std::pair{0, std::vector<int>{0}}, std::pair{1, std::vector<int>{0, 4}}})
+  {
+    SCOPED_TRACE(includeAll);
+    VyrQelStListOfObjects contours(10);
+    int nbContours = -1;
+    int* starts = nullptr;
+    ASSERT_EQ(VyrQelExtIStPartition2D::ComputeHoleContours(single.face, contours, nbContours, starts,
+                                                           static_cast<unsigned char>(includeAll)),
+              S_OK);
+    ASSERT_EQ(nbContours + 1, static_cast<int>(expected.size()));
+    for (int k = 0; k <= nbContours; ++k)
+      EXPECT_EQ(starts[k], expected[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(contours.GetNumberOf(), expected.back());
+    delete[] starts;
+  }
+}
+
 TEST(FacePartitions, AFaceWithoutPerimeterHasAShapeFactorOfZero)
 {
   // A face over one side of a box, bounded by no edge: it has an area but nothing to divide it by.

@@ -396,9 +396,10 @@ HRESULT VyrQelExtIStPartition2D::ComputeHoleContours(VyrIQelStPartition* partiti
   const std::unique_ptr<int[]> domains(domainStarts);
   if (nbDomains <= 0 || !domainStarts)
     return S_FALSE;
-  contourStart = NewStarts(static_cast<std::size_t>(partition->GetNumberOf(VyrQelStTypeEdge)) + 1);
-  if (!contourStart)
-    return E_OUTOFMEMORY;
+  // The start of every contour added. The face's own edges do not bound their number (a face of one
+  // element has no edge inside it, yet a loop around it), so they are gathered before the array is
+  // made.
+  std::vector<int> starts;
 
   for (int d = 0; d < nbDomains; ++d)
   {
@@ -411,7 +412,7 @@ HRESULT VyrQelExtIStPartition2D::ComputeHoleContours(VyrIQelStPartition* partiti
     int nbLoops = 0;
     int* loopStarts = nullptr;
     const HRESULT computed = ComputeContours(partition, domain, loops, nbLoops, loopStarts);
-    const std::unique_ptr<int[]> starts(loopStarts);
+    const std::unique_ptr<int[]> owned(loopStarts);
     if (FAILED(computed))
       return computed;
     if (nbLoops == 0 || loops.GetNumberOf() == 0)
@@ -432,12 +433,17 @@ HRESULT VyrQelExtIStPartition2D::ComputeHoleContours(VyrIQelStPartition* partiti
         if (repeated)
           continue;
       }
-      contourStart[nbContours++] = nodes.GetNumberOf();
+      starts.push_back(nodes.GetNumberOf());
       for (int i = loopStarts[k]; i < loopStarts[k + 1]; ++i)
         nodes.Add(loops[i]);
     }
-    contourStart[nbContours] = nodes.GetNumberOf();
   }
+  contourStart = NewStarts(starts.size() + 1);
+  if (!contourStart)
+    return E_OUTOFMEMORY;
+  for (const int start : starts)
+    contourStart[nbContours++] = start;
+  contourStart[nbContours] = nodes.GetNumberOf();
   return S_OK;
 }
 

@@ -4,6 +4,7 @@
 #include "BuiltTopology.h"
 #include "MadePart.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include "VyrMathBox.h"
@@ -30,6 +31,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -476,5 +479,53 @@ TEST(SimplificationFeatures, StepsLockAndReleaseTheSidesOfFilletPropagations)
   for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
     EXPECT_FALSE(edge->GetStatus() & kLocked) << "edge " << edge->GetTag();
   EXPECT_EQ(part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge), edges);
+  ExpectTopologySound(*part.Manager());
+}
+
+// The preparation and the step locks report on the print channel as soon as it is on, in the order
+// the actions run: 9 locks the fillet propagations' sides before it constrains the feature
+// boundaries, 48 resets the sides' locks before it unconstrains their vertices.
+TEST(SimplificationFeatures, ThePreparationAndTheStepLocksReportInTheOrderTheyRun)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  part.Manager()->GetMeshSpecs()->SetSimplificationSize(12.0);
+  ASSERT_TRUE(part.Algorithms()->GetFeatureManager());
+  VyrQelTopAreaManagerSimplification areas(part.Algorithms());
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  ASSERT_EQ(part.Algorithms()->GetFilletPropagationManager()->Compute(part.Algorithms()), S_OK);
+  VyrQelTopAreaOperSimplifyFilletProp oper;
+  ASSERT_EQ(oper.Init(&areas), S_OK);
+  auto step = [&](unsigned locks) {
+    auto made = std::make_unique<VyrQelTopAreaSimplificationStep>("locks", &areas, nullptr);
+    made->AddOperator(&oper);
+    made->SetSortOption(2);
+    made->SetParameters(16, 2, 1, 4, locks);
+    return made;
+  };
+
+  const std::string prepared = VyrTestPrinted([&] { EXPECT_EQ(areas.PrepareFeatures(nullptr), S_OK); });
+  EXPECT_NE(prepared.find("\n****** Begin to suppress inactive feature\nNo feature detected or Commputed\n"),
+            std::string::npos)
+      << prepared;
+  EXPECT_NE(prepared.find("\n****** Begin to activate feature boundaries\n"), std::string::npos) << prepared;
+
+  const auto locking = step(9);
+  const std::string locked = VyrTestPrinted([&] { EXPECT_EQ(areas.ExecuteStep(locking.get()), S_OK); });
+  const std::size_t lock = locked.find("\n****** Begin to Lock fillet propagation boundaries\n");
+  const std::size_t constrain = locked.find("\n****** Begin to constrain feature boundaries\n");
+  ASSERT_NE(lock, std::string::npos) << locked;
+  ASSERT_NE(constrain, std::string::npos) << locked;
+  EXPECT_LT(lock, constrain);
+
+  const auto releasing = step(48);
+  const std::string released =
+      VyrTestPrinted([&] { EXPECT_EQ(areas.ExecuteStep(releasing.get()), S_OK); });
+  const std::size_t reset = released.find("\n****** Begin to reset Lock flag in fillet propagation boundaries\n"
+                                          "\n****** Begin to unlock fillet propagation boundaries\n");
+  const std::size_t vertices = released.find("\n****** Begin to unconstrain filletprop vertices\n");
+  ASSERT_NE(reset, std::string::npos) << released;
+  ASSERT_NE(vertices, std::string::npos) << released;
+  EXPECT_LT(reset, vertices);
   ExpectTopologySound(*part.Manager());
 }

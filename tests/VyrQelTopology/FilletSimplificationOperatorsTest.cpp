@@ -3,6 +3,7 @@
 // the pressed panel closes on itself. With a minimum size above their widths the bends are thin
 // strips, and each operator takes one main side of the fillet out.
 #include "MadePart.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopArea.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -180,5 +182,63 @@ TEST(FilletLoopOperator, TheCollarBendGoesByOneOfItsCircles)
   EXPECT_TRUE((first.allInactive && second.allActive) || (second.allInactive && first.allActive));
   EXPECT_GE(oper.GetNumberOfSidesToInactivate(), 1);
   EXPECT_EQ(oper.GetNumberOfSidesFailedToInactivate(), 0);
+  ExpectTopologySound(*part.Manager());
+}
+
+// With the new grouping, the sides of two loop fillets are gathered only until two are held: when
+// the first loop has one side left (the other already gone) and the second has both, the first
+// side of the second loop completes the pair and its other side is not looked at, so nothing is
+// reported as a third side.
+TEST(FilletLoopOperator, TheNewGroupingStopsGatheringAtTheSecondSide)
+{
+  BuiltPart part("pressed-panel.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  Simplification run(part);
+  ASSERT_TRUE(run.ready);
+  std::vector<const VyrQelTopFillet*> loops;
+  std::unique_ptr<VyrQelTopWire> gone;
+  for (const VyrQelTopFillet* fillet : part.AllFillets())
+  {
+    if (fillet->IsLoop(1) != 1)
+      continue;
+    VyrQelTopWire* found[2] = {nullptr, nullptr};
+    int orientations[2] = {0, 0};
+    const bool both = SUCCEEDED(fillet->GetMainSides(found, orientations)) && found[0] && found[1];
+    if (both && loops.size() < 2)
+    {
+      loops.push_back(fillet);
+      if (!gone)
+        gone.reset(found[0]), found[0] = nullptr;
+    }
+    delete found[0];
+    delete found[1];
+  }
+  ASSERT_EQ(loops.size(), 2u);
+
+  // The first loop's first side is taken out of the topology's current edges.
+  VyrQelListOfTopologicalObject taken;
+  gone->GetCurrentEdges(3, &taken);
+  ASSERT_FALSE(taken.IsEmpty());
+  for (VyrQelTopologicalObject* edge : taken)
+    edge->SetNotFlag(0x1);
+
+  VyrQelTopAreaOperSimplifyFilletLoop oper;
+  ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+  const auto step = run.Step(oper, 1);  // binds the step and builds no chain
+  VyrQelMapPtrToPtr none;
+  oper.InitListToSimplify(step.get(), none);
+  VyrQelArrayOfPtr fillets;
+  for (const VyrQelTopFillet* fillet : loops)
+    fillets.Append(const_cast<VyrQelTopFillet*>(fillet));
+  VyrQelTopWire* chosen = nullptr;
+  const VyrTestDevLogCapture log;
+  const HRESULT chose = oper.ChooseSideToInactivateNewGrouping(2, fillets, chosen);
+  const std::string logged = log.Text();
+  delete chosen;
+  for (VyrQelTopologicalObject* edge : taken)
+    edge->SetFlag(0x1);
+
+  EXPECT_TRUE(SUCCEEDED(chose));
+  EXPECT_EQ(logged.find("More than 2 sides "), std::string::npos) << logged;
   ExpectTopologySound(*part.Manager());
 }

@@ -253,9 +253,10 @@ public:
         Side& side = sides[held++];
         side.wire = std::move(wire);
         Measure(_Areas, _Manager, *fillet, _NewGrouping, _MinSize, _MeshSize, side);
+        // Halfway through a fillet too: its other side is not a third one.
+        if (stopAtTwo && held == 2 && count == 2)
+          return;
       }
-      if (stopAtTwo && held == 2 && count == 2)
-        return;
     }
   }
 

@@ -16,7 +16,6 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
-#include "VyrQelTopPrint.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -42,7 +41,9 @@ enum class StepLockAction : unsigned
 
 bool Has(unsigned parameter, StepLockAction action) { return (parameter & static_cast<unsigned>(action)) != 0; }
 
-VyrTrace* Print() { return VyrQelTopPrint::Get() ? VyrQelTraceServices::_Print : nullptr; }
+// The reports of the preparation and of the step locks go to the print channel whenever it is on;
+// none of them waits for the topology print switch.
+VyrTrace* Print() { return VyrQelTraceServices::_Print; }
 
 template <typename... Args>
 void Trace(const char* format, Args... args)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <link.h>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,70 @@ Surface LPrism()
     prism.faces.push_back({6 + t[0], 6 + t[1], 6 + t[2]});
   }
   return prism;
+}
+
+// A tube of thin wall (radius 10, wall 0.3, height 10), each ring of 48 points turned by half a
+// step from the one below, its sides and ends in triangles. Given to the tetrahedral mesher as it
+// stands, its advancing front leaves faces open, and the mesh after the mesher's repair is mostly
+// slivers.
+Surface TwistedTube()
+{
+  constexpr int kAround = 48;
+  constexpr int kRings = 4;
+  constexpr double kRadius = 10.0;
+  constexpr double kWall = 0.3;
+  constexpr double kHeight = 10.0;
+  Surface tube{"twisted tube", {}, {}};
+  auto at = [](int wall, int ring, int step) { return (wall * kRings + ring) * kAround + step % kAround; };
+  for (const double radius : {kRadius, kRadius - kWall})
+    for (int ring = 0; ring < kRings; ++ring)
+      for (int step = 0; step < kAround; ++step)
+      {
+        const double angle = 2.0 * std::numbers::pi * (step + 0.5 * ring) / kAround;
+        tube.points.emplace_back(radius * std::cos(angle), radius * std::sin(angle), kHeight * ring / (kRings - 1));
+      }
+  for (int ring = 0; ring + 1 < kRings; ++ring)
+    for (int step = 0; step < kAround; ++step)
+    {
+      const int o[4] = {at(0, ring, step), at(0, ring, step + 1), at(0, ring + 1, step + 1), at(0, ring + 1, step)};
+      tube.faces.push_back({o[0], o[1], o[2]});
+      tube.faces.push_back({o[0], o[2], o[3]});
+      const int i[4] = {at(1, ring, step), at(1, ring, step + 1), at(1, ring + 1, step + 1), at(1, ring + 1, step)};
+      tube.faces.push_back({i[0], i[2], i[1]});
+      tube.faces.push_back({i[0], i[3], i[2]});
+    }
+  for (const int ring : {0, kRings - 1})
+    for (int step = 0; step < kAround; ++step)
+    {
+      const int q[4] = {at(0, ring, step), at(0, ring, step + 1), at(1, ring, step + 1), at(1, ring, step)};
+      if (ring == 0)
+      {
+        tube.faces.push_back({q[0], q[3], q[2]});
+        tube.faces.push_back({q[0], q[2], q[1]});
+      }
+      else
+      {
+        tube.faces.push_back({q[0], q[1], q[2]});
+        tube.faces.push_back({q[0], q[2], q[3]});
+      }
+    }
+  return tube;
+}
+
+// The smallest scaled Jacobian of a tetrahedron over its corners: 1 when regular, 0 when flat.
+double SmallestScaledJacobian(const VyrFreeVolumeMesh& mesh, const std::array<int, 4>& t)
+{
+  double smallest = 1.0;
+  for (int k = 0; k < 4; ++k)
+  {
+    const VyrMathPoint& corner = mesh.points[t[k]];
+    double lengths = 1.0;
+    for (int j = 1; j < 4; ++j)
+      lengths *= (mesh.points[t[(k + j) % 4]] - corner).Norm();
+    const double volume = Volume(mesh.points[t[0]], mesh.points[t[1]], mesh.points[t[2]], mesh.points[t[3]]);
+    smallest = std::min(smallest, 6.0 * volume * std::numbers::sqrt2 / lengths);
+  }
+  return smallest;
 }
 
 using FaceKey = std::vector<int>;
@@ -253,6 +318,27 @@ TEST(FreeVolumeMesher, TetrahedraFillATriangulatedBoxTheSameWayEachTime)
   ASSERT_EQ(
       VyrFreeVolumeMesher::Mesh(box.points, box.faces, VyrFreeVolumeMesher::Kind::Tetrahedra, 2.5, second),
       S_OK);
+  EXPECT_EQ(first.points, second.points);
+  EXPECT_EQ(first.tetrahedra, second.tetrahedra);
+}
+
+TEST(FreeVolumeMesher, ABoundaryWhoseFrontStaysOpenIsFilledAgainInAnotherOrder)
+{
+  const Surface tube = TwistedTube();
+  VyrFreeVolumeMesh first;
+  ASSERT_EQ(VyrFreeVolumeMesher::Mesh(tube.points, tube.faces, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, first),
+            S_OK);
+  ExpectFilled(tube, first);
+  // After the mesher's repair, some 7 % of the cells have a corner below a hundredth and the mesh has
+  // some 2,500 cells; a front that closes gives about 1,500 and none so flat.
+  const auto slivers = std::count_if(first.tetrahedra.begin(), first.tetrahedra.end(),
+                                     [&first](const auto& t) { return SmallestScaledJacobian(first, t) < 0.01; });
+  EXPECT_EQ(slivers, 0);
+  EXPECT_LT(first.tetrahedra.size(), 2000u);
+
+  VyrFreeVolumeMesh second;
+  ASSERT_EQ(VyrFreeVolumeMesher::Mesh(tube.points, tube.faces, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, second),
+            S_OK);
   EXPECT_EQ(first.points, second.points);
   EXPECT_EQ(first.tetrahedra, second.tetrahedra);
 }

@@ -390,13 +390,15 @@ std::string TetrahedraModulePath()
 
 // Loads the tetrahedral mesher's module and runs it; in the mesher's own process, which it ends.
 [[noreturn]] void RunTetrahedralMesher(int descriptor, const std::vector<VyrMathPoint>& points,
-                                       const std::vector<std::array<int, 3>>& boundary, double meshSize)
+                                       const std::vector<std::array<int, 3>>& boundary, double meshSize,
+                                       int order, bool stopWhenFrontLeftOpen)
 {
   void* module = ::dlopen(TetrahedraModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
   void* entry = module ? ::dlsym(module, kVyrFreeVolumeTetrahedraEntry) : nullptr;
   if (!entry)
     ::_exit(kModuleNotLoaded);
-  reinterpret_cast<VyrFreeVolumeRunTetrahedraEntry>(entry)(descriptor, points, boundary, meshSize);
+  reinterpret_cast<VyrFreeVolumeRunTetrahedraEntry>(entry)(descriptor, points, boundary, meshSize, order,
+                                                           stopWhenFrontLeftOpen);
   ::_exit(0);
 }
 
@@ -446,10 +448,12 @@ private:
 };
 
 // Reads the mesher's verdict, its points and its tetrahedra (in its own corner order) into the
-// result; false when the stream ends early or holds what a boundary of this size cannot give.
+// result; a failure when the stream ends early or holds what a boundary of this size cannot give.
+// A run stopped where its front left faces open reads nothing more and sets `frontLeftOpen`.
 HRESULT ReadMesherResult(MesherReader& reader, VyrFreeVolumeMesh& result,
-                         std::vector<std::array<int, 4>>& tetrahedra)
+                         std::vector<std::array<int, 4>>& tetrahedra, bool& frontLeftOpen)
 {
+  frontLeftOpen = false;
   VyrFreeVolumeVerdict verdict = VyrFreeVolumeVerdict::Failed;
   if (!reader.Read(verdict))
     return VYR_FAIL("the tetrahedral mesher stopped before it could answer");
@@ -457,6 +461,9 @@ HRESULT ReadMesherResult(MesherReader& reader, VyrFreeVolumeMesh& result,
   {
     case VyrFreeVolumeVerdict::Filled:
       break;
+    case VyrFreeVolumeVerdict::FrontLeftOpen:
+      frontLeftOpen = true;
+      return S_OK;
     case VyrFreeVolumeVerdict::ChangedBoundary:
       return VYR_FAIL("the tetrahedral mesher changed the boundary");
     case VyrFreeVolumeVerdict::MovedBoundaryPoint:
@@ -493,12 +500,24 @@ HRESULT ReadMesherResult(MesherReader& reader, VyrFreeVolumeMesh& result,
   return S_OK;
 }
 
-// Hands a closed surface of outward triangles to the tetrahedral mesher, in a process of its own,
-// and appends its tetrahedra, with the inner points it adds, to the result.
-HRESULT FillWithTetrahedra(const std::vector<std::array<int, 3>>& boundary, double meshSize,
-                           VyrFreeVolumeMesh& result)
+// How many orders of the points and triangles the tetrahedral mesher is given at most. Where its
+// advancing front leaves faces open, the mesher repairs the region around them and hands back a
+// mesh whose optimisation has stalled: a tenth to a half more cells, a share of good ones far lower,
+// slivers, and often more time than a whole fill that closes. Whether the front closes turns on the
+// order and the last bits of the points, not on the shape, so such a run is stopped at the open
+// front, about half a fill in, and the boundary given again in another order. Some solids leave it
+// open on most orders (nine in ten for a bladed impeller), hence several. The last order runs to its
+// end whatever its front does: the repaired mesh is still a sound fill.
+constexpr int kMesherOrders = 8;
+
+// Runs the tetrahedral mesher on the boundary in one order, in a process of its own, and appends
+// the inner points it adds to the result and its tetrahedra, in its own corner order, to
+// `tetrahedra`; `frontLeftOpen` when it was stopped at an open front, with nothing appended.
+HRESULT RunMesherProcess(const std::vector<std::array<int, 3>>& boundary, double meshSize, int order,
+                         bool stopWhenFrontLeftOpen, VyrFreeVolumeMesh& result,
+                         std::vector<std::array<int, 4>>& tetrahedra, bool& frontLeftOpen)
 {
-  const std::lock_guard<std::mutex> locked(MesherLock());
+  frontLeftOpen = false;
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0)
     return VYR_FAIL("no pipe to the tetrahedral mesher");
@@ -522,13 +541,12 @@ HRESULT FillWithTetrahedra(const std::vector<std::array<int, 3>>& boundary, doub
       ::dup2(nowhere, STDOUT_FILENO);
       ::dup2(nowhere, STDERR_FILENO);
     }
-    RunTetrahedralMesher(pipeEnds[1], result.points, boundary, meshSize);
+    RunTetrahedralMesher(pipeEnds[1], result.points, boundary, meshSize, order, stopWhenFrontLeftOpen);
   }
   ::close(pipeEnds[1]);
   MesherReader reader(pipeEnds[0]);
   const std::size_t boundaryPoints = result.points.size();
-  std::vector<std::array<int, 4>> tetrahedra;
-  HRESULT hr = ReadMesherResult(reader, result, tetrahedra);
+  HRESULT hr = ReadMesherResult(reader, result, tetrahedra, frontLeftOpen);
   reader.Drain();
   ::close(pipeEnds[0]);
   int status = 0;
@@ -545,8 +563,23 @@ HRESULT FillWithTetrahedra(const std::vector<std::array<int, 3>>& boundary, doub
   if (FAILED(hr))
   {
     result.points.resize(boundaryPoints);
-    return hr;
+    tetrahedra.clear();
+    frontLeftOpen = false;
   }
+  return hr;
+}
+
+// Hands a closed surface of outward triangles to the tetrahedral mesher, in a process of its own
+// for each order tried, and appends its tetrahedra, with the inner points it adds, to the result.
+HRESULT FillWithTetrahedra(const std::vector<std::array<int, 3>>& boundary, double meshSize,
+                           VyrFreeVolumeMesh& result)
+{
+  const std::lock_guard<std::mutex> locked(MesherLock());
+  std::vector<std::array<int, 4>> tetrahedra;
+  bool frontLeftOpen = true;
+  for (int order = 0; frontLeftOpen && order < kMesherOrders; ++order)
+    VYR_TRY(RunMesherProcess(boundary, meshSize, order, /*stopWhenFrontLeftOpen=*/order + 1 < kMesherOrders,
+                             result, tetrahedra, frontLeftOpen));
 
   // The mesher turns every tetrahedron of a boundary with outward faces one way: corner 3 on the
   // side of (0, 1, 2) that the left-hand rule points to. One turned the other way, or flat, is a

@@ -43,9 +43,10 @@ constexpr int kN = 6;
 bool InHole(int i, int j) { return i >= 2 && i < 4 && j >= 2 && j < 4; }
 
 // A grid of n x n unit squares without those that `hole` names; only the nodes of squares exist.
+// The squares that `first` names, if any, are made before the others.
 struct GridWithHole
 {
-  explicit GridWithHole(int size = kN, bool (*hole)(int, int) = InHole) : n(size)
+  explicit GridWithHole(int size = kN, bool (*hole)(int, int) = InHole, bool (*first)(int, int) = nullptr) : n(size)
   {
     VyrQelMeshManagerServices::CreateManager(manager);
     manager->CreateMeshPart("grid", "2D", nullptr, part);
@@ -67,17 +68,18 @@ struct GridWithHole
           const double xyz[3] = {double(i), double(j), 0.0};
           mesh->CreateNode(part, xyz, hosts[Index(i, j)]);
         }
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i)
-      {
-        if (hole(i, j))
-          continue;
-        VyrQelNode* corners[4] = {hosts[Index(i, j)], hosts[Index(i + 1, j)], hosts[Index(i + 1, j + 1)],
-                                  hosts[Index(i, j + 1)]};
-        VyrQelElement* element = nullptr;
-        mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners, element);
-        elements.push_back(element);
-      }
+    for (int pass = first ? 0 : 1; pass < 2; ++pass)
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+        {
+          if (hole(i, j) || (first && first(i, j) != (pass == 0)))
+            continue;
+          VyrQelNode* corners[4] = {hosts[Index(i, j)], hosts[Index(i + 1, j)], hosts[Index(i + 1, j + 1)],
+                                    hosts[Index(i, j + 1)]};
+          VyrQelElement* element = nullptr;
+          mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners, element);
+          elements.push_back(element);
+        }
     domain->Release();
     VyrQelStudioOfMeshServices::GetStudioFromMP(part, studio);
   }
@@ -248,6 +250,43 @@ TEST(StudioOfMeshScan, AHoleComesWithItsIslandAndAnIslandWithTheHoleAroundIt)
   ASSERT_NE(contour, nullptr);
   EXPECT_EQ(grid.Positions(*contour), expected);
   delete contour;
+}
+
+namespace
+{
+// A 20 x 20 grid with an 18 x 18 hole holding a 14 x 14 island, which has two holes of its own,
+// each holding a 2 x 2 island.
+bool In(int i, int j, int a, int b) { return i >= a && i < b && j >= a && j < b; }
+bool InSmallIsland(int i, int j) { return In(i, j, 6, 8) || In(i - 6, j - 6, 6, 8); }
+bool InNestedHoles(int i, int j)
+{
+  if (!In(i, j, 1, 19))
+    return false;
+  if (!In(i, j, 3, 17))
+    return true;
+  const bool innerHole = In(i, j, 5, 9) || In(i - 6, j - 6, 5, 9);
+  return innerHole && !InSmallIsland(i, j);
+}
+}  // namespace
+
+// Only the outermost curves inside the hole are its islands, whatever order the curves come in:
+// with the small islands' squares made first their curves are met before the large island's,
+// which encloses both of them.
+TEST(StudioOfMeshScan, AnIslandEnclosingEarlierIslandsTakesThePlaceOfAllOfThem)
+{
+  GridWithHole grid(20, InNestedHoles, InSmallIsland);
+  ASSERT_NE(grid.studio, nullptr);
+  auto expected = SquareEdges(1, 19);
+  const auto island = SquareEdges(3, 17);
+  expected.insert(island.begin(), island.end());
+
+  VyrQelFEEntities* picked = grid.EdgeSet(grid.Edge(1, 1, 2, 1));
+  VyrQelListOfFEEntities* contour = nullptr;
+  EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, picked, contour, 1.0), S_OK);
+  ASSERT_NE(contour, nullptr);
+  EXPECT_EQ(grid.Positions(*contour), expected);
+  delete contour;
+  picked->Release();
 }
 
 TEST(StudioOfMeshScan, TheShortestPathGoesRoundTheHole)

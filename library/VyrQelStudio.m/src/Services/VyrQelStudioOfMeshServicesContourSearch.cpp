@@ -412,19 +412,27 @@ HRESULT VyrQelStudioOfMeshServices::AddEdgesOfContour(VyrQelStListOfObjects& con
   std::vector<int> inner;
   std::vector<int> outer;
   std::vector<VyrMathBox> boxes(static_cast<std::size_t>(count));
-  // Curve c joins the kept ones unless its box and a kept one's nest; where it wins over that one
-  // (`wins(its box, the kept box)`), it takes its place.
+  // Curve c is not kept when a kept one wins over it (`wins(the kept box, its box)`); otherwise it
+  // takes the place of every kept one it wins over (at the first one's rank), or joins them when
+  // it wins over none.
   const auto keep = [&boxes](std::vector<int>& kept, int c, auto wins) {
     const VyrMathBox& box = boxes[static_cast<std::size_t>(c)];
-    for (int& k : kept)
-    {
-      const VyrMathBox& known = boxes[static_cast<std::size_t>(k)];
-      if (wins(box, known))
-        k = c;
-      if (wins(box, known) || wins(known, box))
+    for (int k : kept)
+      if (!wins(box, boxes[static_cast<std::size_t>(k)]) && wins(boxes[static_cast<std::size_t>(k)], box))
         return;
-    }
-    kept.push_back(c);
+    std::vector<int> left;
+    bool placed = false;
+    for (int k : kept)
+      if (!wins(box, boxes[static_cast<std::size_t>(k)]))
+        left.push_back(k);
+      else if (!placed)
+      {
+        left.push_back(c);
+        placed = true;
+      }
+    if (!placed)
+      left.push_back(c);
+    kept.swap(left);
   };
   const auto encloses = [](const VyrMathBox& a, const VyrMathBox& b) { return a.IsContaining(b); };
   const auto inside = [](const VyrMathBox& a, const VyrMathBox& b) { return b.IsContaining(a); };

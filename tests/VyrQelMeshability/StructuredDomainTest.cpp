@@ -189,6 +189,38 @@ TEST(StructuredDomain, CornersComeFromAnglesCandidatesAndTheWantedCount)
   EXPECT_EQ(domain.GetNumberOfSideWires(), 4);
 }
 
+TEST(StructuredDomain, CandidatesThatCompleteTheCountFollowTheSharpCorners)
+{
+  // A rhombus: sharp corners of 60 degrees alternate with candidates of 120 degrees round the loop,
+  // so in whatever vertex the loop starts a candidate comes before a sharp corner.
+  const double height = 10.0 * std::sqrt(3.0) / 2.0;
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism({{0, 0, 0}, {10, 0, 0}, {15, height, 0}, {5, height, 0}}, 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelTopDomain* cap = prism.CapAt(0.0);
+  ASSERT_NE(cap, nullptr);
+  const auto angleAt = [&](VyrQelMsbStructuredDomain& domain, const VyrQelTopologicalObject* vertex) {
+    double angle = 0.0;
+    EXPECT_EQ(domain.GetCornerAngle(static_cast<VyrQelTopVertex*>(const_cast<VyrQelTopologicalObject*>(vertex)),
+                                    prism.Region(), angle),
+              S_OK);
+    return angle;
+  };
+
+  // The sharp corners found on the walk come first, the candidates that complete the count after.
+  VyrQelMsbStructuredDomain recognised(cap, prism.Region(), 4);
+  VyrQelListOfTopologicalObject corners;
+  ASSERT_EQ(recognised.ComputeCorners(kNone, kNone, corners, 4, 0, 0), S_OK);
+  ASSERT_EQ(corners.Size(), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(angleAt(recognised, corners.GetAt(i)), i < 2 ? M_PI / 3.0 : 2.0 * M_PI / 3.0, 1e-9) << "corner " << i;
+
+  // So the first side starts at a sharp corner.
+  VyrQelMsbStructuredDomain sided(cap, prism.Region(), 4);
+  ASSERT_EQ(sided.ComputeSides(kNone, kNone, 4, 0, 0), S_OK);
+  ExpectSidesChainTheCorners(sided, 4);
+  EXPECT_NEAR(angleAt(sided, sided.GetCorners().GetAt(0)), M_PI / 3.0, 1e-9);
+}
+
 TEST(StructuredDomain, ExactCornersAreTakenAsGivenAndSmoothOnesSkipped)
 {
   VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(5, 10.0), 5.0));

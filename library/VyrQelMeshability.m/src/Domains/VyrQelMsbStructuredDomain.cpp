@@ -486,19 +486,7 @@ HRESULT VyrQelMsbStructuredDomain::ComputeCorners(const VyrQelListOfTopologicalO
   {
     const int all = corners.Size() + _CandidateCorners.Size();
     if (all == count)
-    {
-      // All candidates, in loop order among the corners found.
-      VyrQelListOfTopologicalObject ordered;
-      for (int i = 0; i < edgeCount; ++i)
-      {
-        VyrQelTopVertex* vertex = SharedVertex(edges[static_cast<std::size_t>((i + edgeCount - 1) % edgeCount)],
-                                               edges[static_cast<std::size_t>(i)]);
-        if (Holds(corners, vertex) || Holds(_CandidateCorners, vertex))
-          ordered.Append(vertex);
-      }
-      corners.RemoveAll();
-      corners.Append(ordered);
-    }
+      corners.Append(_CandidateCorners);  // after the corners found, in their loop order
     else if (all < count)
       return VYR_FAIL("too few corners and candidates for the wanted count");
   }

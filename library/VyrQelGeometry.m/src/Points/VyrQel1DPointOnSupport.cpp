@@ -39,10 +39,13 @@ VyrTrace* Print()
   return print && print->IsActive() ? print : nullptr;
 }
 
+// Each kind of point is made and freed by the hundred thousand: its pool is found in the registry
+// (a search by name under a lock) once.
 template <class Point>
 VyrMemoryPool& PoolOf(const char* name)
 {
-  return VyrMemoryPool::Named(name, sizeof(Point));
+  static VyrMemoryPool& pool = VyrMemoryPool::Named(name, sizeof(Point));
+  return pool;
 }
 }  // namespace
 

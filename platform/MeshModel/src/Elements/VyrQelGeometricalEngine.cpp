@@ -3,6 +3,7 @@
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelShapeFunction.h"
 #include "VyrMathBox.h"
+#include "VyrOfThread.h"
 #include "VyrQelElement.h"
 #include "VyrQelNode.h"
 
@@ -490,13 +491,10 @@ public:
 
   static Table& Mine()
   {
-    thread_local Table table;
-    if (table.slots.empty())
-    {
+    return VyrOfThread<Table>([](Table& table) {
       table.keys.assign(kSlots, 0);
       table.slots.resize(kSlots);
-    }
-    return table;
+    });
   }
 
   static std::uint64_t Key(const VyrIQelConnectivity* connectivity, const double* coordinates, int nodeCount)

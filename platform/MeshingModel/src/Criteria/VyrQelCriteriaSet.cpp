@@ -3,6 +3,7 @@
 #include "VyrFillDictionary.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelCriterion.h"
+#include "VyrOfThread.h"
 #include "VyrQelCriteriaEvaluation.h"
 #include "VyrQelCriterionServices.h"
 #include "VyrQelElementShape.h"
@@ -114,14 +115,11 @@ public:
 
   static Table& Mine()
   {
-    thread_local Table table;
-    if (table.Slots.empty())
-    {
+    return VyrOfThread<Table>([](Table& table) {
       table.Keys.assign(kSlots, 0);
       table.Slots.resize(kSlots);
       table.Recent.assign(kSlots / kWays, 0);
-    }
-    return table;
+    });
   }
 
   // The key of an element rated by a state of a set, from the coordinates alone; its slot is

@@ -1,6 +1,7 @@
 #include "VyrQelElementShape.h"
 
 #include "VyrIQelConnectivity.h"
+#include "VyrOfThread.h"
 #include "VyrQelGeometricalEngine.h"
 
 #include <algorithm>
@@ -166,8 +167,7 @@ void VyrQelElementShape::Forget() const
 
 VyrQelElementShape& VyrQelElementShape::Shared()
 {
-  thread_local VyrQelElementShape shape;
-  return shape;
+  return VyrOfThread<VyrQelElementShape>([](VyrQelElementShape&) {});
 }
 
 bool VyrQelElementShape::Load(VyrQelGeometricalEngine& engine)

@@ -13,6 +13,8 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopOperActivateVertex.h"
+#include "VyrQelTopActivateEdgeAlgorithms.h"
+#include "VyrQelTopEdgeUseWire.h"
 #include "VyrQelTopOperCollapseEdge.h"
 #include "VyrQelTopOperCreateEdgeBetween.h"
 #include "VyrQelTopOperCreateEdgeCoor.h"
@@ -918,6 +920,54 @@ TEST(ActivateEdge, AnEdgeInactivatedWithItsEndsComesBackWithThem)
   EXPECT_EQ(live.plate.modifier->ActivateEdge(live.edge, 1), S_OK);
   EXPECT_TRUE(live.edge->IsActive());
   EXPECT_TRUE(ends[0]->IsActive() && ends[1]->IsActive());
+  EXPECT_EQ(live.plate.Active(VyrQelTopologicalDimension::Domain), 3);
+  ExpectTopologySound(live.plate.Manager());
+}
+
+// Activating the ends of that edge splits the side wires they joined. The uses of the pieces take
+// the old wire's place in the contours as current uses, and the uses of the components lead to
+// them, so the activation of the edge rebuilds the domain from its faces and is not switched off.
+TEST(ActivateEdge, AfterItsEndsSplitTheSideWiresThePiecesAreCurrentAndTheRebuildSucceeds)
+{
+  PlateWithInactiveEdge live;
+  ASSERT_TRUE(live.ready);
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  live.edge->GetCurrentVertices(ends[0], ends[1]);
+  for (VyrQelTopVertex* vertex : ends)
+  {
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(live.plate.modifier->InactivateVertex(vertex, wire, 1, nullptr), S_OK);
+  }
+  VyrQelTopActivateEdgeAlgorithms* activation = live.plate.algorithms.GetActivateEdgeAlgorithms();
+  ASSERT_TRUE(activation && activation->IsEnabled());
+
+  ASSERT_EQ(live.plate.modifier->ActivateEdge(live.edge, 1), S_OK);
+  EXPECT_TRUE(activation->IsEnabled());
+  int uses = 0;
+  for (VyrQelTopDomain* domain = live.plate.Manager().GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+  {
+    if (!domain->IsActive())
+      continue;
+    for (int i = 0; i < domain->GetNumberOfParents(); ++i)
+    {
+      VyrQelTopDomainContour* contour = domain->GetDomainContour(i);
+      for (int j = 0; contour && j < contour->GetNumberOfComponents(); ++j)
+      {
+        VyrQelTopEdgeUse* use = contour->GetComponentAt(j);
+        ASSERT_NE(use, nullptr);
+        EXPECT_EQ(use->GetCurrentEdgeUse(), use) << "edge " << use->GetEdge()->GetTag();
+        if (use->GetEdge()->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::Wire)))
+        {
+          const auto* wireUse = static_cast<const VyrQelTopEdgeUseWire*>(use);
+          for (int k = 0; k < wireUse->GetNumberOfComponentUses(); ++k)
+            EXPECT_EQ(wireUse->GetParentAt(k)->GetCurrentEdgeUse(), use);
+        }
+        ++uses;
+      }
+    }
+  }
+  EXPECT_GT(uses, 0);
   EXPECT_EQ(live.plate.Active(VyrQelTopologicalDimension::Domain), 3);
   ExpectTopologySound(live.plate.Manager());
 }

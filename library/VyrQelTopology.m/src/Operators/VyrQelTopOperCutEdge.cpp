@@ -536,6 +536,11 @@ HRESULT VyrQelTopOperCutEdge::UpdateContourOnCutOrVertexActivation(
     VyrQelTopEdgeUse* secondUse = piece.secondUse;
     if (monoContour && use->GetContour() == monoContour)
       monoLeaving = secondUse;
+    // The piece of a split wire found by its link to the old use takes the old use's place: the
+    // link is cleared, so that the piece is current and does not lead back to the use it replaces.
+    for (VyrQelTopEdgeUse* pieceUse : {firstUse, secondUse})
+      if (pieceUse->GetChild() == use)
+        pieceUse->SetChild(nullptr);
 
     if (VyrQelTopDomainContour* contour = use->GetContour())
     {

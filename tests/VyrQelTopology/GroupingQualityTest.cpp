@@ -5,6 +5,8 @@
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfTopologicalObject.h"
+#include "VyrQelMath.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopGroupingContour.h"
@@ -325,4 +327,80 @@ TEST(GroupingQuality, HalfCylinderSamplesCarryTheWallNormalWhereTheyLie)
     EXPECT_GT(quality, 0.1);
     EXPECT_EQ(corners, 4);
   }
+}
+
+// Two square faces folded along their shared side, merged in simulation with no smooth vertex:
+// every use is a curve of its own. The first sample of a curve lies on the vertex it starts from
+// and is held by the first use whose cumulated length reaches that abscissa, the use that ends
+// there; so at each end of the fold its normal is that of the face the contour arrives from.
+TEST(GroupingQuality, CurveStartSamplesTakeTheNormalOfTheUseEndingThere)
+{
+  constexpr double meshSize = 4.0;
+  VyrTestDomainsOf sheet(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
+                                                        {{0, 0, 0}, {0, 10, 0}, {0, 10, 10}, {0, 0, 10}}}),
+                         meshSize);
+  ASSERT_TRUE(sheet.built);
+  ASSERT_EQ(sheet.ActiveDomains().size(), 2u);
+  ASSERT_EQ(sheet.InnerEdges().size(), 1u);
+  VyrQelTopEdge* fold = sheet.InnerEdges().front();
+  VyrQelTopDomain* domains[2] = {sheet.ActiveDomains()[0], sheet.ActiveDomains()[1]};
+  VyrQelListOfTopologicalObject removed;
+  removed.Append(fold);
+  const VyrQelListOfTopologicalObject smooth;
+  VyrQelListOfTopologicalObject touched;
+  unsigned char planar = 1;
+  std::unique_ptr<VyrQelTopGroupingDomain> simulated(VyrQelTopGrouping::ComputeSimulatedConfiguration(
+      domains, VyrQelTopGroupingDomain::UnionOfDomains, meshSize, 1.5 * meshSize, 30.0, removed, smooth, touched,
+      planar));
+  ASSERT_NE(simulated, nullptr);
+  ASSERT_EQ(simulated->GetContours().Size(), 1);
+  auto* contour = static_cast<VyrQelTopGroupingContour*>(simulated->GetContours()[1]);
+  const VyrQelTopKeyReservation key(sheet.manager(), VyrQelTopologicalDimension::Vertex);
+  ASSERT_EQ(contour->BuildCurves(key.Key()), S_OK);
+  VyrQelArrayOfPtr& uses = contour->GetEdgeUses();
+  const int n = uses.Size();
+  ASSERT_EQ(n, 6);
+  ASSERT_EQ(contour->GetNumberOfCurves(), 6);
+
+  int capacity = 0;
+  int nbPoints = 0;
+  double* points = nullptr;
+  double* normals = nullptr;
+  VyrQelMapOfTopologicalObject angles(1);
+  ASSERT_EQ(contour->ComputeSampling(meshSize, 1.5 * meshSize, capacity, nbPoints, points, normals, angles, -1.0, 0),
+            S_OK);
+  const auto useAt = [&](int i) { return static_cast<VyrQelTopEdgeUse*>(uses[(i + n) % n + 1]); };
+  const auto normalOf = [](VyrQelTopEdgeUse* use, double normal[3]) {
+    return use->GetNormalOnTess(0.5 * use->GetEdge()->GetLengthOnTess(), normal, nullptr);
+  };
+  // Samples come curve by curve; each curve starts with the sample on its start vertex.
+  int sample = 0;
+  int foldStarts = 0;
+  for (int c = 0; c < n; ++c)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    useAt(c)->GetCurrentVertices(start, end);
+    double xyz[3];
+    start->GetCurrentCoor(xyz);
+    const double* p = points + 3 * sample;
+    ASSERT_NEAR(std::hypot(p[0] - xyz[0], p[1] - xyz[1], p[2] - xyz[2]), 0.0, 1e-9) << "curve " << c;
+    double arriving[3];
+    double leaving[3];
+    ASSERT_EQ(normalOf(useAt(c - 1), arriving), S_OK);
+    ASSERT_EQ(normalOf(useAt(c), leaving), S_OK);
+    const double* expected = c == 0 ? leaving : arriving;
+    const double* normal = normals + 3 * sample;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(normal[i], expected[i], 1e-9) << "curve " << c << " coordinate " << i;
+    if (std::abs(arriving[0] * leaving[0] + arriving[1] * leaving[1] + arriving[2] * leaving[2]) < 0.5 && c > 0)
+      ++foldStarts;
+    const double length = useAt(c)->GetEdge()->GetLengthOnTess();
+    sample += VyrQelMath::ComputeNumberOfNode(length, meshSize) + 1;
+  }
+  EXPECT_EQ(sample, nbPoints);
+  // At least one end of the fold starts a curve past the first: there the two readings differ.
+  EXPECT_GE(foldStarts, 1);
+  std::free(points);
+  std::free(normals);
 }

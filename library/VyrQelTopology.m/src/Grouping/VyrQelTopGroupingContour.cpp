@@ -170,6 +170,10 @@ HRESULT VyrQelTopGroupingContour::ComputeSampling(double meshSize, double maxMes
     cumulated[static_cast<std::size_t>(i) + 1] = cumulated[static_cast<std::size_t>(i)] + LengthOf(UseAt(_EdgeUses, i));
   const double contourLength = cumulated[static_cast<std::size_t>(n)];
 
+  // The use that holds a sample is the first whose cumulated length reaches its abscissa, over the
+  // whole contour: the first sample of a curve lies on the vertex it starts from, at the end of the
+  // use before it. The abscissas only grow, so the search goes on from where the last one stopped.
+  int holder = 0;
   for (int c = 0; c < _NumberOfCurves; ++c)
   {
     const int first = _CurveStarts[c];
@@ -200,7 +204,6 @@ HRESULT VyrQelTopGroupingContour::ComputeSampling(double meshSize, double maxMes
       continue;
     VYR_TRY(VyrQelTopGroupingSamples::Reserve(samples, capacity, nbPoints, points, normals));
 
-    int holder = first;
     for (int k = 0; k < samples; ++k)
     {
       const double s = start + std::min(length, std::max(0.0, k * length / samples));

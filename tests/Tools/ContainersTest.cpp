@@ -292,6 +292,70 @@ TEST(OrderedMaps, InsertionOrderIndicesAndRemoval)
   EXPECT_EQ(regions.Lookup(7, found), 3);
 }
 
+// A long seeded run of adds (a key again now and then), removals, look-ups and resets, checked
+// against a plain list of the live entries: keys that crowd into a few runs of the index (multiples
+// of a power of two, and neighbouring addresses) make the removals move the runs' later keys back.
+TEST(OrderedMaps, AnswerAsAListOfTheirLiveEntriesThroughAddsRemovalsAndResets)
+{
+  std::vector<int> storage(64);
+  std::mt19937 random(20270102);
+  for (const bool pointers : {false, true})
+  {
+    SCOPED_TRACE(pointers ? "pointer keys" : "integer keys");
+    VyrQelMapUIntToPtr byNumber;
+    VyrQelMapPtrToInt byAddress(4);
+    std::vector<std::pair<int, int>> live;  // (key number, index), in index order
+    int size = 0;
+    const auto add = [&](int key) {
+      const int index = pointers ? byAddress.Add(&storage[static_cast<std::size_t>(key)], key)
+                                 : byNumber.Add(static_cast<unsigned>(key) << 10, &storage[0]);
+      EXPECT_EQ(index, size++);
+      live.emplace_back(key, index);
+    };
+    const auto firstOf = [&](int key) {
+      for (const auto& [number, index] : live)
+        if (number == key)
+          return index;
+      return -1;
+    };
+    const auto lookup = [&](int key) {
+      int value = 0;
+      void* found = nullptr;
+      return pointers ? byAddress.Lookup(&storage[static_cast<std::size_t>(key)], value)
+                      : byNumber.Lookup(static_cast<unsigned>(key) << 10, found);
+    };
+    const auto remove = [&](int key) {
+      return pointers ? byAddress.Remove(&storage[static_cast<std::size_t>(key)])
+                      : byNumber.Remove(static_cast<unsigned>(key) << 10);
+    };
+    for (int step = 0; step < 20000; ++step)
+    {
+      const int key = static_cast<int>(random() % 64);
+      const unsigned what = random() % 100;
+      if (what < 50)
+        add(key);
+      else if (what < 85)
+      {
+        const int first = firstOf(key);
+        ASSERT_EQ(remove(key), first < 0 ? S_FALSE : S_OK);
+        if (first >= 0)
+          live.erase(std::find(live.begin(), live.end(), std::pair<int, int>(key, first)));
+      }
+      else if (what < 99)
+        ASSERT_EQ(lookup(key), firstOf(key)) << "step " << step;
+      else
+      {
+        pointers ? byAddress.Reset() : byNumber.Reset();
+        live.clear();
+        size = 0;
+      }
+      ASSERT_EQ(pointers ? byAddress.Count() : byNumber.Count(), static_cast<int>(live.size()));
+    }
+    for (int key = 0; key < 64; ++key)
+      EXPECT_EQ(lookup(key), firstOf(key));
+  }
+}
+
 TEST(HashTables, InsertionOrderAndIndices)
 {
   Items items;

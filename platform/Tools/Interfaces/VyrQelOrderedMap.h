@@ -9,8 +9,10 @@
 
 #include "VyrResult.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <unordered_map>
+#include <cstdint>
+#include <type_traits>
 #include <vector>
 
 template <class Key, class Value>
@@ -34,7 +36,8 @@ public:
     if (size < 0 || growth < 0)
       return E_INVALIDARG;
     _entries.reserve(static_cast<std::size_t>(size));
-    _index.reserve(static_cast<std::size_t>(size));
+    if (size > 0)
+      Rehash(SlotsFor(static_cast<std::size_t>(size)));
     return S_OK;
   }
 
@@ -49,9 +52,23 @@ public:
   {
     const int index = Size();
     _entries.push_back(Entry{key, value, true});
-    const auto slot = _index.try_emplace(key, Slot{index, {}});
-    if (!slot.second)
-      slot.first->second.more.push_back(index);
+    if (2 * (_used + 1) > _slots.size())
+      Rehash(SlotsFor(_used + 1));
+    Slot& slot = _slots[Probe(key)];
+    if (slot.first < 0)
+    {
+      slot = Slot{key, index, -1};
+      ++_used;
+    }
+    else
+    {
+      if (slot.more < 0)
+      {
+        slot.more = static_cast<int>(_more.size());
+        _more.emplace_back();
+      }
+      _more[static_cast<std::size_t>(slot.more)].push_back(index);
+    }
     ++_count;
     return index;
   }
@@ -77,8 +94,9 @@ public:
   }
   int Find(const Key& key) const
   {
-    const auto found = _index.find(key);
-    return found == _index.end() ? -1 : found->second.first;
+    if (_used == 0)
+      return -1;
+    return _slots[Probe(key)].first;
   }
   bool IsIn(const Key& key) const { return Find(key) >= 0; }
 
@@ -113,17 +131,20 @@ public:
   // Empties the key's first entry; S_FALSE when the key is absent.
   HRESULT Remove(const Key& key)
   {
-    const auto found = _index.find(key);
-    if (found == _index.end())
+    if (_used == 0)
       return S_FALSE;
-    Slot& slot = found->second;
+    const std::size_t at = Probe(key);
+    Slot& slot = _slots[at];
+    if (slot.first < 0)
+      return S_FALSE;
     _entries[static_cast<std::size_t>(slot.first)] = Entry{};
-    if (slot.more.empty())
-      _index.erase(found);
+    std::vector<int>* more = slot.more < 0 ? nullptr : &_more[static_cast<std::size_t>(slot.more)];
+    if (!more || more->empty())
+      Erase(at);
     else
     {
-      slot.first = slot.more.front();
-      slot.more.erase(slot.more.begin());
+      slot.first = more->front();
+      more->erase(more->begin());
     }
     --_count;
     return S_OK;
@@ -133,7 +154,10 @@ public:
   void Reset()
   {
     _entries.clear();
-    _index.clear();
+    if (_used > 0)
+      std::fill(_slots.begin(), _slots.end(), Slot{});
+    _more.clear();
+    _used = 0;
     _count = 0;
   }
 
@@ -169,13 +193,75 @@ public:
   Iterator end() const { return Iterator(&_entries, _entries.size()); }
 
 private:
-  std::vector<Entry> _entries;
-  // The live indices of a key, ascending: the first apart, so that a key added once costs no list.
+  // The index of the keys with a live entry: open addressing with linear probing over a table of
+  // a power of two slots kept at most half full, so that adding a key allocates nothing until the
+  // table grows. A slot holds the key's first live index; the later live indices of a key added
+  // again, ascending, lie in a list of their own.
   struct Slot
   {
-    int first;
-    std::vector<int> more;
+    Key key{};
+    int first = -1;  // -1: a free slot
+    int more = -1;   // the list in _more, or -1
   };
-  std::unordered_map<Key, Slot> _index;  // only keys with a live entry
+
+  static constexpr std::size_t kLeastSlots = 16;
+
+  static std::size_t SlotsFor(std::size_t keys)
+  {
+    std::size_t size = kLeastSlots;
+    while (size < 2 * keys)
+      size *= 2;
+    return size;
+  }
+  std::size_t Home(const Key& key) const
+  {
+    std::uint64_t bits = 0;
+    if constexpr (std::is_pointer_v<Key>)
+      bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key) >> 3);
+    else
+      bits = static_cast<std::uint64_t>(key);
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (_slots.size() - 1);
+  }
+  // The slot of the key, or the free slot that ends its probe.
+  std::size_t Probe(const Key& key) const
+  {
+    const std::size_t mask = _slots.size() - 1;
+    std::size_t at = Home(key);
+    while (_slots[at].first >= 0 && !(_slots[at].key == key))
+      at = (at + 1) & mask;
+    return at;
+  }
+  void Rehash(std::size_t size)
+  {
+    if (size <= _slots.size())
+      return;
+    std::vector<Slot> old(size);
+    old.swap(_slots);
+    for (const Slot& slot : old)
+      if (slot.first >= 0)
+        _slots[Probe(slot.key)] = slot;
+  }
+  // Frees a slot, moving back the later slots of its run that may take its place, so that every
+  // probe still meets its key before a free slot.
+  void Erase(std::size_t hole)
+  {
+    const std::size_t mask = _slots.size() - 1;
+    for (std::size_t next = (hole + 1) & mask; _slots[next].first >= 0; next = (next + 1) & mask)
+    {
+      const std::size_t home = Home(_slots[next].key);
+      const bool stays = hole <= next ? hole < home && home <= next : hole < home || home <= next;
+      if (stays)
+        continue;
+      _slots[hole] = _slots[next];
+      hole = next;
+    }
+    _slots[hole] = Slot{};
+    --_used;
+  }
+
+  std::vector<Entry> _entries;
+  std::vector<Slot> _slots;              // empty until the first key
+  std::vector<std::vector<int>> _more;  // lists of later live indices
+  std::size_t _used = 0;                 // slots holding a key
   int _count = 0;
 };

@@ -11,6 +11,7 @@
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
+#include "VyrQelTopFeatureHalfBead.h"
 #include "VyrQelTopFeatureInternalContour.h"
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFeatureServices.h"
@@ -565,6 +566,23 @@ TEST(FeatureDimensions, RefusesWhatItCannotMeasure)
                                                                  static_cast<VyrQelGeometricFeatureShape>(c.shape),
                                                                  c.withSkin ? &skin : nullptr, points, a, b, h),
               c.expected);
+    EXPECT_TRUE(unbounded(a) && unbounded(b) && unbounded(h));
+  }
+  // The half-bead's own measure needs its three points: it never falls back to the outline.
+  for (int count : {0, 2})
+  {
+    SCOPED_TRACE(count);
+    VyrQelList<VyrQelPointOnSupport> points;
+    std::vector<std::unique_ptr<VyrQelPointOnSupport>> owned;
+    for (int i = 0; i < count; ++i)
+    {
+      owned.push_back(std::make_unique<VyrQelPointOnSupport>());
+      points.Append(owned.back().get());
+    }
+    double a[2] = {0, 0};
+    double b[2] = {0, 0};
+    double h[2] = {0, 0};
+    EXPECT_EQ(VyrQelTopFeatureHalfBead::ComputeDimensions(part.Algorithms(), &skin, points, a, b, h), E_INVALIDARG);
     EXPECT_TRUE(unbounded(a) && unbounded(b) && unbounded(h));
   }
 }

@@ -445,6 +445,18 @@ HRESULT VyrQelTopFeatureHalfBead::ComputeDimensions(VyrQelTopManagerAlgorithms* 
                                                     VyrQelList<VyrQelPointOnSupport> points, double length[2],
                                                     double width[2], double height[2])
 {
+  // Without its start, end and summit a half-bead has no sections to walk: the bead entry would
+  // measure the outline instead.
+  if (points.Size() != 3)
+  {
+    for (double* pair : {length, width, height})
+      if (pair)
+      {
+        pair[0] = -DBL_MAX;
+        pair[1] = DBL_MAX;
+      }
+    return E_INVALIDARG;
+  }
   return VyrQelTopFeature::ComputeDimensions(algorithms, VyrQelShapeBead, skin, points, length, width, height);
 }
 

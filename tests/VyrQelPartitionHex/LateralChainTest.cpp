@@ -3,12 +3,17 @@
 // would come back to it for ever; it is refused instead.
 #include "HostEdition.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMappedDomain.h"
 #include "VyrQelMsbMeshabilityMgr.h"
+#include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVol.h"
 #include "VyrQelPHMIntproSweepLoop.h"
 #include "VyrQelPHMIntproSweepVol.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopRegion.h"
 #include "VyrRawCollint.h"
 #include "VyrTestDevLog.h"
@@ -16,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace
@@ -47,12 +53,38 @@ HRESULT WithoutGuides(const VyrRawCollint& tags, int copies, VyrRawCollint& writ
   written.Append(0);
   return S_OK;
 }
+
+// Whether the partition meshes an edge of a contour of the side's domains.
+bool OnSideContours(const VyrQelMsbSideDomain* side, const VyrIQelStPartition* partition)
+{
+  const VyrQelListOfTopologicalObject* domains = side ? side->GetDomains() : nullptr;
+  for (int d = 0; domains && d < domains->Size(); ++d)
+  {
+    auto* domain = static_cast<VyrQelTopDomain*>(domains->GetAt(d));
+    for (int c = 0; domain && c < domain->GetNumberOfContour(); ++c)
+    {
+      VyrQelTopDomainContour* contour = domain->GetDomainContour(c);
+      for (int i = 0; contour && i < contour->GetNumberOfComponents(); ++i)
+        if (contour->GetEdgeAt(i) && contour->GetEdgeAt(i)->GetStudioPartition() == partition)
+          return true;
+    }
+  }
+  return false;
+}
 }  // namespace
 
-TEST(PartitionHexLateralChain, ALateralDomainNamedTwiceIsRefusedAndNamedOnceIsCrossed)
+// A cylinder, whose one lateral domain is a two-sided ring, and an L-shaped prism, whose first lateral
+// domain is a four-sided face entered from its side on the target loop.
+class PartitionHexLateralChain : public ::testing::TestWithParam<int>
+{};
+
+TEST_P(PartitionHexLateralChain, ALateralDomainNamedTwiceIsRefusedAndNamedOnceIsCrossed)
 {
-  VyrTestHostPart host(VyrBodyBuilder::Cylinder(10.0, 30.0), "cylinder", VyrHostCommand::Hex, 5.0,
-                       VyrHostShape::Hexahedra);
+  const std::vector<std::array<double, 3>> ell = {{0, 0, 0},   {20, 0, 0},  {20, 10, 0},
+                                                  {10, 10, 0}, {10, 20, 0}, {0, 20, 0}};
+  VyrTestHostPart host(
+      GetParam() == 0 ? VyrBodyBuilder::Cylinder(10.0, 30.0) : VyrBodyBuilder::Prism(ell, 30.0),
+      GetParam() == 0 ? "cylinder" : "l-prism", VyrHostCommand::Hex, 5.0, VyrHostShape::Hexahedra);
   VyrTestHostEdition edition(host);
   ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
   const std::vector<VyrQelTopRegion*> regions = edition.Regions();
@@ -92,9 +124,14 @@ TEST(PartitionHexLateralChain, ALateralDomainNamedTwiceIsRefusedAndNamedOnceIsCr
     if (c.valid)
     {
       // The one lateral domain is crossed once, from the target loop to the source: the edge along
-      // it is the loop's one partition.
+      // it is the loop's one partition, on neither the target's loop nor the source's.
       ASSERT_EQ(loops.GetNumberOfLoops(), 1);
-      EXPECT_EQ(loops.GetLoop(0)->GetPartitions().GetNumberOf(), 1);
+      const VyrQelStListOfPartitions& partitions = loops.GetLoop(0)->GetPartitions();
+      ASSERT_EQ(partitions.GetNumberOf(), 1);
+      EXPECT_FALSE(OnSideContours(read.GetTargetSide(), partitions[0]));
+      EXPECT_FALSE(OnSideContours(read.GetSourceSide(), partitions[0]));
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Bodies, PartitionHexLateralChain, ::testing::Values(0, 1));

@@ -46,7 +46,7 @@ std::vector<VyrQelTopDomain*> SideDomains(const VyrQelMsbSideDomain* side)
 
 bool ContourHasEdge(VyrQelTopDomainContour* contour, const VyrQelTopEdge* edge)
 {
-  return edge && contour->IsEdgeIn(edge, 0) != 0;
+  return edge && contour->IsEdgeIn(edge, 0) >= 0;
 }
 
 bool ContourHasVertex(VyrQelTopDomainContour* contour, const VyrQelTopVertex* vertex)

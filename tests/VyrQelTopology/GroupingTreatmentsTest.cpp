@@ -282,3 +282,27 @@ TEST(GroupingTreatments, TheFacesOfTheListedActiveDomainsAloneAreMadeCurrent)
   VyrQelTopGrouping unset(&sheet.algorithms);
   EXPECT_EQ(unset.ActivateTessFaces(nullptr), E_FAIL);
 }
+
+TEST(GroupingTreatments, ASlantedEdgeIsJudgedOnTheWireThatHoldsIt)
+{
+  // A square ring around a square hole, cut in two faces along two sides that are single-edge
+  // wires of their own: the left cut square to the sides, the right one slanted.
+  VyrTestBuiltTopology ring(VyrBodyBuilder::PolygonSheets(
+                                {{{0, 15, 0}, {10, 15, 0}, {10, 20, 0}, {20, 20, 0}, {20, 15, 0}, {30, 10, 0},
+                                  {30, 30, 0}, {0, 30, 0}},
+                                 {{0, 15, 0}, {0, 0, 0}, {30, 0, 0}, {30, 10, 0}, {20, 15, 0}, {20, 10, 0},
+                                  {10, 10, 0}, {10, 15, 0}}}),
+                            5.0);
+  ASSERT_EQ(ring.built, S_OK);
+  ring.Manager().GetMeshSpecs()->SetDebugAngleBetweenFaces(20.0);
+  ASSERT_EQ(ring.Active(VyrQelTopologicalDimension::Domain), 2);
+  VyrQelTopEdge* square = ActiveEdgeBetween(ring.Manager(), 0, 15, 10, 15);
+  VyrQelTopEdge* slanted = ActiveEdgeBetween(ring.Manager(), 20, 15, 30, 10);
+  ASSERT_TRUE(square && slanted);
+
+  VyrQelTopGrouping grouping(&ring.algorithms);
+  ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+  // Each cut is measured at its own ends, whichever of the two wires comes first.
+  EXPECT_EQ(grouping.SlantedEdges(slanted), 1);
+  EXPECT_EQ(grouping.SlantedEdges(square), -1);
+}

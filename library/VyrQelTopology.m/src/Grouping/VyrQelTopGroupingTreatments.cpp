@@ -555,7 +555,7 @@ int VyrQelTopGrouping::SlantedEdges(VyrQelTopEdge* edge)
   }
   VyrQelTopWire* wire = static_cast<VyrQelTopWire*>(wires.list[1]);
   for (int i = 1; i <= wires.list.Size(); ++i)
-    if (auto* candidate = static_cast<VyrQelTopWire*>(wires.list[i]); candidate && candidate->IsIn(edge) > 0)
+    if (auto* candidate = static_cast<VyrQelTopWire*>(wires.list[i]); candidate && candidate->IsIn(edge) >= 0)
     {
       wire = candidate;
       break;

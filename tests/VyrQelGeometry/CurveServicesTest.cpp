@@ -518,6 +518,46 @@ TEST_F(CurveServices, DetoursAroundTheEndAndSquareToALine)
             E_INVALIDARG);
 }
 
+// On a sphere the end carried beyond the curve leaves the support: the detour is built about where
+// that end lands on the sphere, so its two points rise by |B| over the sphere's radius from there,
+// B being the offset square to the curve at the landed end.
+TEST(CurveDetour, BeyondTheEndOfAnArcOnASphere)
+{
+  BuiltSupport sphere = Build(VyrTestBodies::Sphere(), 0.005);
+  ASSERT_EQ(sphere.built, S_OK);
+  const double r = 10.0;
+  const double offset = 3.0;
+  std::vector<double> xyz;
+  for (int i = 0; i <= 60; ++i)  // the equator from 0 to 60 degrees
+  {
+    const double angle = kPi * i / 180.0;
+    xyz.insert(xyz.end(), {r * std::cos(angle), r * std::sin(angle), 0.0});
+  }
+  Curve arc = Polyline(xyz);
+  auto onSphere = [&](double degrees, double z) {
+    const double angle = kPi * degrees / 180.0;
+    const double rho = std::sqrt(r * r - z * z);
+    const double p[3] = {rho * std::cos(angle), rho * std::sin(angle), z};
+    VyrQel2DPointOnSupport point(sphere.support.get(), p);
+    point.LocateOnSupport(nullptr, 0);
+    return point;
+  };
+  VyrQel2DPointOnSupport below = onSphere(70.0, -2.0);
+  VyrQel2DPointOnSupport above = onSphere(70.0, 2.0);
+  VyrRawColldouble out;
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetDeviationFromCurve(sphere.support.get(), &below, &above, arc.get(),
+                                                                      offset, 2, out),
+            S_OK);
+  const std::vector<VyrMathVector> path = Points(out);
+  ASSERT_EQ(path.size(), 4u);
+  // The end carried along its tangent lies at sqrt(r² + offset²) from the centre; B is square to
+  // the radius there and to the tangent, of length offset · r / sqrt(r² + offset²).
+  const double b = offset * r / std::sqrt(r * r + offset * offset);
+  const double rise = r * std::sin(std::atan(b / r));
+  EXPECT_NEAR(path[1][2], -rise, 0.02);
+  EXPECT_NEAR(path[2][2], rise, 0.02);
+}
+
 TEST_F(CurveServices, CrossingsWithTheOffsetOfALine)
 {
   Curve c1 = Polyline({0, 25, 0, 100, 25, 0});

@@ -284,8 +284,9 @@ HRESULT VyrQelTessCurveServices::ComputeOffsetDeviationFromCurve(VyrQelTessSuppo
     tangent = -tangent;  // pointing out of the curve at both ends
   if (mode == 2)
     e = e + offset * tangent;
+  // The end carried beyond the curve may leave the support: the detour is built about where it lands.
   VyrQel2DPointOnSupport work(support, nullptr);
-  Locate(work, e);
+  e = Locate(work, e);
   const VyrMathVector across = DirectionOf(work) ^ tangent;
   const VyrMathVector b = offset * across;
   const bool minusFirst = (end - start) * across < 0.0;

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace
 {
@@ -184,16 +187,28 @@ TEST(SimplificationOperator, OppositeCornersOfARectangleAreJoinedByAnEdgeThrough
 
 // Two faces share a border bent up through (10, 12) between (0, 10) and (20, 10); the straight way
 // between those two vertices runs through the lower face, whose domain is the one to split, from
-// either end.
-TEST(SimplificationOperator, OfTwoDomainsAtBothVerticesTheOneTheStraightWayCrossesIsFound)
+// either end, wherever the two outlines start. A third face, a sliver beside the upper one, has a
+// side at (0, 10) that stands more across the way than any side of the two faces; it bounds neither
+// of them, so the two domains are not probed along it.
+namespace
 {
-  VyrTestBuiltTopology plate(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 12, 0}, {0, 10, 0}},
-                                                            {{0, 10, 0}, {10, 12, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}}}),
-                             5.0);
+using Outline = std::vector<std::array<double, 3>>;
+
+Outline StartingAt(const Outline& outline, std::size_t start)
+{
+  Outline turned(outline.begin() + static_cast<std::ptrdiff_t>(start), outline.end());
+  turned.insert(turned.end(), outline.begin(), outline.begin() + static_cast<std::ptrdiff_t>(start));
+  return turned;
+}
+
+void ExpectTheLowerDomainIsFound(const Outline& lower, const Outline& upper)
+{
+  const Outline sliver{{0, 10, 0}, {2, 20, 0}, {-1, 20, 0}};
+  VyrTestBuiltTopology plate(VyrBodyBuilder::PolygonSheets({lower, upper, sliver}), 5.0);
   ASSERT_EQ(plate.built, S_OK);
   VyrQelTopVertex* left = VertexAt(plate.Manager(), 0.0, 10.0);
   VyrQelTopVertex* right = VertexAt(plate.Manager(), 20.0, 10.0);
-  VyrQelTopVertex* lowCorner = VertexAt(plate.Manager(), 0.0, 0.0);
+  VyrQelTopVertex* lowCorner = VertexAt(plate.Manager(), 2.0, 0.0);
   ASSERT_TRUE(left && right && lowCorner);
   VyrQelTopDomain* found = VyrQelTopSimplificationOperator::SearchDomain(left, right);
   ASSERT_NE(found, nullptr);
@@ -202,4 +217,17 @@ TEST(SimplificationOperator, OfTwoDomainsAtBothVerticesTheOneTheStraightWayCross
   EXPECT_TRUE(lowDomains.Contains(found));
   EXPECT_EQ(VyrQelTopSimplificationOperator::SearchDomain(right, left), found);
   ExpectTopologySound(plate.Manager());
+}
+}  // namespace
+
+TEST(SimplificationOperator, OfTwoDomainsAtBothVerticesTheOneTheStraightWayCrossesIsFound)
+{
+  const Outline lower{{2, 0, 0}, {18, 0, 0}, {20, 10, 0}, {10, 12, 0}, {0, 10, 0}};
+  const Outline upper{{0, 10, 0}, {10, 12, 0}, {20, 10, 0}, {18, 20, 0}, {2, 20, 0}};
+  for (std::size_t lowerStart = 0; lowerStart < lower.size(); ++lowerStart)
+    for (std::size_t upperStart = 0; upperStart < upper.size(); ++upperStart)
+    {
+      SCOPED_TRACE(testing::Message() << "lower from " << lowerStart << ", upper from " << upperStart);
+      ExpectTheLowerDomainIsFound(StartingAt(lower, lowerStart), StartingAt(upper, upperStart));
+    }
 }

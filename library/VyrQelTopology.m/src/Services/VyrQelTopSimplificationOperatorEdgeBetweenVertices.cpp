@@ -189,7 +189,7 @@ VyrQelTopEdge* ReferenceEdge(VyrQelTopVertex* vertex, const VyrQelListOfTopologi
     double bestCosine = 2.0;
     for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edgesAt))
     {
-      if (!edge || edge->GetLengthOnTess() <= kReferenceEdgeMinLength || !contour->IsEdgeIn(edge, 0))
+      if (!edge || edge->GetLengthOnTess() <= kReferenceEdgeMinLength || contour->IsEdgeIn(edge, 0) < 0)
         continue;
       double direction[3];
       if (FAILED(edge->GetTangentOnTess(vertex, direction, -1.0, 0)))

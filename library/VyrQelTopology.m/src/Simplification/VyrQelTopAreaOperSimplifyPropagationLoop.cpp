@@ -352,7 +352,7 @@ void VyrQelTopAreaOperSimplifyPropagationLoop::ReplaceWiresByHoleContours(Ring& 
       continue;
     bool holdsHole = false;
     for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(hole->GetEdges()))
-      holdsHole = holdsHole || contour->IsEdgeIn(edge, 1);
+      holdsHole = holdsHole || contour->IsEdgeIn(edge, 1) >= 0;
     if (!holdsHole)
       outer = contour;
   }

@@ -505,10 +505,12 @@ HRESULT ReadMesherResult(MesherReader& reader, VyrFreeVolumeMesh& result,
 // mesh whose optimisation has stalled: a tenth to a half more cells, a share of good ones far lower,
 // slivers, and often more time than a whole fill that closes. Whether the front closes turns on the
 // order and the last bits of the points, not on the shape, so such a run is stopped at the open
-// front, about half a fill in, and the boundary given again in another order. Some solids leave it
-// open on most orders (nine in ten for a bladed impeller), hence several. The last order runs to its
-// end whatever its front does: the repaired mesh is still a sound fill.
-constexpr int kMesherOrders = 8;
+// front, about half a fill in, and the boundary given again in another order. Most boundaries that
+// leave it open close it in the second or third order; a few leave it open in nearly every order (a
+// bladed impeller in seven of eight), and for them each order given up is time lost, several times a
+// fill on a fine mesh, so the tries stop at three. The last order runs to its end whatever its front
+// does: the repaired mesh is still a sound fill.
+constexpr int kMesherOrders = 3;
 
 // Runs the tetrahedral mesher on the boundary in one order, in a process of its own, and appends
 // the inner points it adds to the result and its tetrahedra, in its own corner order, to

@@ -1,5 +1,5 @@
-// Operations of the studio that are not built yet: each logs once and answers "not implemented"
-// (E_NOTIMPL, null, 0 or false). `git grep VYR_NOT_YET` lists them.
+// The place for operations of the studio that are not built yet, each logging once and answering
+// "not implemented" (E_NOTIMPL, null, 0 or false); every one is built now, so it holds none.
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"

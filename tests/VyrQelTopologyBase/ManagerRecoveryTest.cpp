@@ -139,6 +139,19 @@ TEST(ManagerRecovery, TwoVertexRecordsReferToTheEdgeBetweenThem)
   ASSERT_EQ(found.Size(), 1);
   EXPECT_EQ(found.GetAt(0), box.edges[cadEdge]);
 
+  // An array without references is still walked once: a record that neither refers nor is referred
+  // to fails it, and base records alone resolve to nothing to hand out.
+  Records plain;
+  plain.Add(new VyrQelTopGeometryData(cadEdge, box.path, 1, 0u, -1.0));
+  EXPECT_EQ(manager.RecoverTopObjectFromReference(plain.array, found), E_FAIL);
+  EXPECT_EQ(found.Size(), 0);
+  Records basesOnly;
+  basesOnly.Add(new VyrQelTopGeometryData(cadEdge->GetVertex(0), box.path, 0, 0u, -1.0))->SetReferenced(true);
+  EXPECT_EQ(manager.RecoverTopObjectFromReference(basesOnly.array, found), S_OK);
+  EXPECT_EQ(found.Size(), 0);
+  basesOnly.Add(new VyrQelTopGeometryData(box.CadFace(1), box.path, 0, 0u, -1.0))->SetReferenced(true);
+  EXPECT_EQ(manager.RecoverTopObjectFromReference(basesOnly.array, found), E_FAIL);
+
   // The single form wants a reference record and a first object.
   VyrQelTopologicalObject* result = nullptr;
   VyrQelTopologicalObject* pair[2] = {nullptr, nullptr};

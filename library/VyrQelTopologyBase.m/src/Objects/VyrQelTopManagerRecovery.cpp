@@ -293,8 +293,10 @@ HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelArrayOfPtr& record
     return true;
   };
 
+  // Every pass checks and resolves what it can; the walk ends after the pass that leaves no reference
+  // unresolved, so an array without references is still walked once.
   int resolvedReferences = 0;
-  for (int pass = 0; pass < records.Size() && resolvedReferences < references; ++pass)
+  for (int pass = 0; pass < records.Size(); ++pass)
   {
     for (Record* record : VyrTyped<Record>(records))
     {
@@ -324,6 +326,8 @@ HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelArrayOfPtr& record
       else
         return VYR_FAIL("a record neither refers to others nor is referred to");
     }
+    if (resolvedReferences >= references)
+      break;
   }
   for (Record* record : VyrTyped<Record>(records))
   {

@@ -273,8 +273,8 @@ HRESULT VyrEQelStBeadRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPha
   {
     Print(VyrQelTraceServices::_Print, "VyrEQelStBeadRule::Execute NbBead:%d NbSpec:%d HR:%d \n", pass.nbInScope,
           pass.nbSpecs, static_cast<int>(result));
-    Print(VyrQelTraceServices::_Perfo, "VyrEQelStBeadRule::Execute HRESULT:%d Cpu: %f\n", static_cast<int>(result),
-          (VyrQelTimer(0) - start) / 1000.0);
+    Print(VyrQelTraceServices::_Perfo, "VyrEQelStBeadRule::Execute HRESULT:%d Cpu: %f\n",
+          static_cast<int>(result), VyrQelTimer(0) - start);
   }
   const std::string lateType = GetLateType().ConvertToChar();
   Print(VyrQelTraceServices::_MshRef, "Rule:%s NbFeature:%d NbInScope:%d NbRegister:%d\n", lateType.c_str(),

@@ -279,7 +279,7 @@ HRESULT VyrEQelStMesh3DHoleRule::Execute(VyrBaseUnknown* context, VyrQelRuleProc
         nb3DHoles, nbWashers, inputs.nbDistributionSpecs, inputs.nbMappedSpecs, inputs.nbMappedFreeSpecs,
         static_cast<int>(result));
     Print(VyrQelTraceServices::_Perfo, "VyrEQelStMesh3DHoleRule::Execute HRESULT:%d Cpu: %f\n",
-          static_cast<int>(result), (VyrQelTimer(0) - start) / 1000.0);
+          static_cast<int>(result), VyrQelTimer(0) - start);
   }
   const std::string lateType = GetLateType().ConvertToChar();
   Print(VyrQelTraceServices::_MshRef,

@@ -329,9 +329,6 @@ TEST(BeadRule, PutsTheSpecOfEachBeadByItsVariantAndCornerPoints)
       std::vector<unsigned int> points;
       for (int k : c.points)
         points.push_back(s.CornerTag(k));
-      // A bead of four points has no spec of its own, and the beads after it still get theirs.
-      s.Feature(kBeadShape, {s.FaceTag()}, {s.CornerTag(0), s.CornerTag(1), s.CornerTag(2), s.CornerTag(3)}, 0,
-                {2.0, 2.0, 1.0, 1.0});
       s.Feature(kBeadShape, {s.FaceTag()}, points, c.variant, {2.0, 2.0, 1.0, 1.0});
       VyrIQelRule* rule = s.Rule(lateType, kBeadShape);
       ASSERT_NE(rule, nullptr);
@@ -353,6 +350,19 @@ TEST(BeadRule, PutsTheSpecOfEachBeadByItsVariantAndCornerPoints)
       spec->GetLocalSpecification(VyrUnicodeString("Corners"), corners);
       EXPECT_EQ(corners.GetNumberOf(), static_cast<int>(c.points.size()));
     }
+}
+
+TEST(BeadRule, ABeadThatFitsNoSpecTypeEndsThePassWithSuccess)
+{
+  FeatureStudio s;
+  // Four corner points fit no spec type: neither it nor the bead after it gets a spec.
+  s.Feature(kBeadShape, {s.FaceTag()}, {s.CornerTag(0), s.CornerTag(1), s.CornerTag(2), s.CornerTag(3)}, 0,
+            {2.0, 2.0, 1.0, 1.0});
+  s.Feature(kBeadShape, {s.FaceTag()}, {s.CornerTag(0), s.CornerTag(2)}, 0, {2.0, 2.0, 1.0, 1.0});
+  VyrIQelRule* rule = s.Rule("VyrQelStBeadRule", kBeadShape);
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(s.face.face->GetActiveSpec(), nullptr);
 }
 
 TEST(BeadRule, ABeadWithoutSupportEndsThePassAndTheEndRecordCountsTheWholeList)

@@ -3,13 +3,12 @@
 // texts.
 #include "PatternSpecFace.h"
 
+#include "RuleCpuTrace.h"
 #include "ScopedRule.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelStSpec.h"
-#include "VyrQelDebugOptions.h"
-#include "VyrQelDebugger.h"
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelFeatureSelection.h"
@@ -20,7 +19,6 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioOfMesh.h"
-#include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
 #include "VyrTestAnsweringStudio.h"
@@ -204,34 +202,19 @@ TEST(DiscRule, TracesItsProcessorTimeInTheTimersOwnUnit)
     s.Feature(kDiscShape, {s.FaceTag()});
   VyrIQelRule* rule = s.Rule("VyrQelStDiscRule", kDiscShape);
   ASSERT_NE(rule, nullptr);
-  VyrQelDebugger debugger;
-  VyrQelDebugOptions options;
-  options.Trace = 1;
-  debugger.SetOptions(options);
-  s.Studio()->SetDebugger(&debugger);
-  VyrTrace* print = VyrQelTraceServices::_Print;
-  const bool wasActive = print->IsActive();
-  print->SetActive(true);
-  print->StartCapture();
-  print->ClearCapture();
-  const double before = VyrQelTimer(0);
-  rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh);
-  const double spent = VyrQelTimer(0) - before;
-  const std::string traced = print->GetCapture();
-  print->ClearCapture();
-  print->WriteToStandardOutput();
-  print->SetActive(wasActive);
-  s.Studio()->SetDebugger(nullptr);
+  VyrTestExpectCpuInTimerUnit(rule, s.Studio(), VyrQelTraceServices::_Print,
+                              "VyrEQelStDiscRule::Execute HRESULT:");
+}
 
-  const std::size_t line = traced.find("VyrEQelStDiscRule::Execute HRESULT:");
-  ASSERT_NE(line, std::string::npos) << traced;
-  const std::size_t cpu = traced.find("Cpu: ", line);
-  ASSERT_NE(cpu, std::string::npos) << traced;
-  const double reported = std::stod(traced.substr(cpu + 5));
-  ASSERT_GT(spent, 0.0);
-  // The difference of two timer readings, as the other rules trace it: no change of unit.
-  EXPECT_LE(reported, spent + 1e-6);  // printed to six decimals
-  EXPECT_GT(reported, spent / 10.0) << "reported " << reported << " of " << spent;
+TEST(BeadRule, TracesItsProcessorTimeInTheTimersOwnUnit)
+{
+  FeatureStudio s;
+  for (int k = 0; k < 200; ++k)
+    s.Feature(kBeadShape, {s.FaceTag()}, {s.CornerTag(0), s.CornerTag(2)}, 0, {2.0, 2.0, 1.0, 1.0});
+  VyrIQelRule* rule = s.Rule("VyrQelStBeadRule", kBeadShape);
+  ASSERT_NE(rule, nullptr);
+  VyrTestExpectCpuInTimerUnit(rule, s.Studio(), VyrQelTraceServices::_Perfo,
+                              "VyrEQelStBeadRule::Execute HRESULT:");
 }
 
 TEST(BeadRule, ChecksItsLayersAndItsWidthAndHeightRanges)
@@ -346,9 +329,6 @@ TEST(BeadRule, PutsTheSpecOfEachBeadByItsVariantAndCornerPoints)
       std::vector<unsigned int> points;
       for (int k : c.points)
         points.push_back(s.CornerTag(k));
-      // A bead of four points has no spec of its own, and the beads after it still get theirs.
-      s.Feature(kBeadShape, {s.FaceTag()}, {s.CornerTag(0), s.CornerTag(1), s.CornerTag(2), s.CornerTag(3)}, 0,
-                {2.0, 2.0, 1.0, 1.0});
       s.Feature(kBeadShape, {s.FaceTag()}, points, c.variant, {2.0, 2.0, 1.0, 1.0});
       VyrIQelRule* rule = s.Rule(lateType, kBeadShape);
       ASSERT_NE(rule, nullptr);
@@ -370,6 +350,19 @@ TEST(BeadRule, PutsTheSpecOfEachBeadByItsVariantAndCornerPoints)
       spec->GetLocalSpecification(VyrUnicodeString("Corners"), corners);
       EXPECT_EQ(corners.GetNumberOf(), static_cast<int>(c.points.size()));
     }
+}
+
+TEST(BeadRule, ABeadThatFitsNoSpecTypeEndsThePassWithSuccess)
+{
+  FeatureStudio s;
+  // Four corner points fit no spec type: neither it nor the bead after it gets a spec.
+  s.Feature(kBeadShape, {s.FaceTag()}, {s.CornerTag(0), s.CornerTag(1), s.CornerTag(2), s.CornerTag(3)}, 0,
+            {2.0, 2.0, 1.0, 1.0});
+  s.Feature(kBeadShape, {s.FaceTag()}, {s.CornerTag(0), s.CornerTag(2)}, 0, {2.0, 2.0, 1.0, 1.0});
+  VyrIQelRule* rule = s.Rule("VyrQelStBeadRule", kBeadShape);
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(s.face.face->GetActiveSpec(), nullptr);
 }
 
 TEST(BeadRule, ABeadWithoutSupportEndsThePassAndTheEndRecordCountsTheWholeList)

@@ -2,6 +2,7 @@
 // partition gets which specification with which attributes, what their checks and warnings say, and
 // their preference defaults and texts; the 3D-hole rule's measures of ring faces; and the 3D-hole
 // and flange specifications where their block computations refuse a face.
+#include "RuleCpuTrace.h"
 #include "ScopedRule.h"
 #include "VyrEQelSt3DHoleSpec.h"
 #include "VyrEQelStBeadSpec.h"
@@ -34,6 +35,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessSurface.h"
+#include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
 #include "VyrTestAnsweringStudio.h"
 #include "VyrTestBodies.h"
@@ -590,6 +592,27 @@ TEST(FlangeRule, RunsOverEveryFlangeAndDescribesItsRows)
   EXPECT_EQ(help.find("N-Layers: width=["), 0u) << help;
   EXPECT_EQ(help.substr(help.size() - std::string(", number of layers=1").size()), ", number of layers=1")
       << help;
+}
+
+TEST(FlangeAndHoleRules, TraceTheirProcessorTimeInTheTimersOwnUnit)
+{
+  {
+    FeatureStudio s;
+    // Enough flanges that the rule's own work outweighs the call around it.
+    for (int k = 0; k < 200; ++k)
+      s.Feature(kFlangeShape, {s.face->GetTag()}, {50.0, 50.0});
+    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangesRule", kFlangeShape);
+    ASSERT_NE(rule, nullptr);
+    VyrTestExpectCpuInTimerUnit(rule, s.Studio(), VyrQelTraceServices::_Perfo,
+                                "VyrEQelStMeshFlangeRule::Execute HRESULT:");
+  }
+  FeatureStudio s;
+  for (int k = 0; k < 200; ++k)
+    s.Feature(k3DHoleShape, {s.circle->GetTag(), s.face->GetTag()}, {8.0, 8.0});
+  VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {0.0, 10.0});
+  ASSERT_NE(rule, nullptr);
+  VyrTestExpectCpuInTimerUnit(rule, s.Studio(), VyrQelTraceServices::_Perfo,
+                              "VyrEQelStMesh3DHoleRule::Execute HRESULT:");
 }
 
 TEST(FlangeHoleRule, ChecksItsCountsAndPrefersTheMinimum)

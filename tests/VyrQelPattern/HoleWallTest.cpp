@@ -4,6 +4,7 @@
 // from the heights of what it holds, and cut by closed curves around the axis into bands and
 // blocks typed in height order. The main bore of a corpus part, given its own domain by a hole rule,
 // is such a wall.
+#include "ScopedRule.h"
 #include "VyrBodyBuilder.h"
 #include "VyrEQelSt3DHoleSpec.h"
 #include "VyrEQelStMappedSpec.h"
@@ -24,13 +25,16 @@
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelMath.h"
+#include "VyrQelRuleProcessPhase.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelSt3DHoleComputation.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecState.h"
 #include "VyrQelStSpecsManager.h"
@@ -42,9 +46,11 @@
 #include "VyrStepReader.h"
 #include "VyrStudioValidator.h"
 #include "VyrSurface.h"
+#include "VyrTestAnsweringStudio.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestCorpus.h"
+#include "VyrTestMeshPart.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
@@ -97,11 +103,15 @@ Polyline Hole(double z, double r, double at = 0.0)
 }
 
 // A wall face partition over both halves of the tube, bounded by closed edge partitions whose
-// curves are the loops given; it stands for a face of a source studio, as a work face does.
+// curves are the loops given; it stands for a face of a source studio, as a work face does. On a
+// host mesh part, the studio is one that rules take as their context.
 struct Wall
 {
-  explicit Wall(const std::vector<Polyline>& loops, VyrBody_var body = VyrTestBodies::Tube())
-      : support(VyrTestSupportOf(body))
+  explicit Wall(const std::vector<Polyline>& loops, VyrBody_var body = VyrTestBodies::Tube(),
+                VyrTestMeshPart* host = nullptr)
+      : support(VyrTestSupportOf(body)),
+        test(host ? new VyrTestAnsweringStudio<VyrQelStudioBase>() : new VyrQelStudioBase(),
+             host ? VyrTestHeld(host->part) : static_cast<VyrBaseUnknown*>(new VyrQelStModifNotification()))
   {
     if (!support)
       return;
@@ -401,6 +411,52 @@ TEST(HoleWall, AHoleThroughTheWallIsFencedByTwoMarks)
   const Marks classified = ComputeMarks(wall.face, 1);
   EXPECT_EQ(classified.status, VyrQelSt3DHoleComputation::NotPlainRims);
   EXPECT_TRUE(classified.marks.empty());
+}
+
+TEST(HoleWall, TheMeshAroundHoleRuleGivesTheWallsNoSpecWhenItsWalkEndsEarly)
+{
+  for (const bool endsEarly : {false, true})
+  {
+    SCOPED_TRACE(endsEarly);
+    VyrTestMeshPart host("wall");
+    Wall wall({Rim(0.0, true), Rim(kLength, false), Hole(20.0, 3.0)}, VyrTestBodies::Tube(), &host);
+    ASSERT_NE(wall.face, nullptr);
+    VyrQelStudioBase* studio = wall.test.studio;
+    ASSERT_NE(wall.test.AddSpecsManager(), nullptr);
+    VyrQelRulesSet* made = nullptr;
+    ASSERT_EQ(
+        VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made),
+        S_OK);
+    VyrQelRulesSet_var rules;
+    rules.Attach(made);
+    studio->SetRulesSet(rules);
+    // A hole on the wall, then, when the walk is to end early, one on a cell without partition.
+    for (const unsigned int tag : endsEarly ? std::vector<unsigned int>{wall.face->GetTag(), 9999}
+                                            : std::vector<unsigned int>{wall.face->GetTag()})
+    {
+      auto* feature = new VyrQelGeometricFeature();
+      feature->SetShape(VyrQelShape3DHole);
+      const double diameter[2] = {6.0, 6.0};
+      feature->SetGeometricParameters(1, diameter);
+      VyrRawCollint tags;
+      tags.Append(static_cast<int>(tag));
+      feature->SetSupports(tags, VyrRawCollint(), nullptr, 1);
+      rules->AddGeometricFeature(feature);
+      feature->Release();
+    }
+    VyrIQelRule* rule = VyrTestScopedRule("VyrQelStMesh3DHoleRule", VyrQelShape3DHole, {0.0, 10.0});
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), S_OK);
+    // The walls get their spec after the last hole, and only when the walk reached it.
+    VyrIQelStSpec* spec = wall.face->GetActiveSpec();
+    EXPECT_EQ(spec != nullptr, !endsEarly);
+    if (spec)
+    {
+      EXPECT_TRUE(spec->GetImpl()->IsAKindOf("VyrQelStudio3DHoleSpec"));
+    }
+    rule->Release();
+    studio->SetRulesSet(nullptr);
+  }
 }
 
 TEST(HoleWall, TwoHolesAtNearlyOneHeightMakeOneGroup)

@@ -133,9 +133,11 @@ struct Pass
 };
 
 // The spec of one bead in scope: S_OK when the pass goes on (with or without a spec), a failure
-// when it ends there.
-HRESULT PutSpecOn(VyrEQelStRule& rule, const VyrQelGeometricFeature& feature, Pass& pass)
+// when it ends there. A bead whose variant and point count fit no spec type ends the pass with
+// S_OK, which `endPass` tells.
+HRESULT PutSpecOn(VyrEQelStRule& rule, const VyrQelGeometricFeature& feature, Pass& pass, bool& endPass)
 {
+  endPass = false;
   VyrRawCollint tags;
   VyrRawCollint second;
   VYR_TRY(feature.GetSupports(tags, second, nullptr, 0));
@@ -146,10 +148,12 @@ HRESULT PutSpecOn(VyrEQelStRule& rule, const VyrQelGeometricFeature& feature, Pa
   VyrListPtr<VyrQelPointOnSupport> points;
   VYR_TRY(feature.GetPoints(points, tags, 0));
   const int nbPoints = tags.Size();
-  // A bead of another variant or point count gets no spec; the beads after it still do.
   const char* type = SpecType(feature.GetVariant(), nbPoints);
   if (!type)
+  {
+    endPass = true;
     return S_OK;
+  }
   VyrIQelStSpec* spec = nullptr;
   if (FAILED(rule.CreateSpec(type, rule.GetSpecMode(), spec)) || !spec)
   {
@@ -261,7 +265,10 @@ HRESULT VyrEQelStBeadRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPha
         if (!feature->IsInScope(selection))
           continue;
         ++pass.nbInScope;
-        VYR_TRY(PutSpecOn(*this, *feature, pass));
+        bool endPass = false;
+        VYR_TRY(PutSpecOn(*this, *feature, pass, endPass));
+        if (endPass)
+          break;
       }
       return S_OK;
     };
@@ -273,8 +280,8 @@ HRESULT VyrEQelStBeadRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPha
   {
     Print(VyrQelTraceServices::_Print, "VyrEQelStBeadRule::Execute NbBead:%d NbSpec:%d HR:%d \n", pass.nbInScope,
           pass.nbSpecs, static_cast<int>(result));
-    Print(VyrQelTraceServices::_Perfo, "VyrEQelStBeadRule::Execute HRESULT:%d Cpu: %f\n", static_cast<int>(result),
-          (VyrQelTimer(0) - start) / 1000.0);
+    Print(VyrQelTraceServices::_Perfo, "VyrEQelStBeadRule::Execute HRESULT:%d Cpu: %f\n",
+          static_cast<int>(result), VyrQelTimer(0) - start);
   }
   const std::string lateType = GetLateType().ConvertToChar();
   Print(VyrQelTraceServices::_MshRef, "Rule:%s NbFeature:%d NbInScope:%d NbRegister:%d\n", lateType.c_str(),

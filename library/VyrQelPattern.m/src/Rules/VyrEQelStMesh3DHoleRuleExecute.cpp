@@ -146,6 +146,7 @@ HRESULT VyrEQelStMesh3DHoleRule::Execute(VyrBaseUnknown* context, VyrQelRuleProc
   };
 
   VyrQelStListOfPartitions holeWalls(10);
+  bool walkedAll = false;
   const auto walk = [&]() -> HRESULT {
     VyrQelList<VyrQelGeometricFeature> features;
     rules->GetGeometricFeatures(features, kFeatureShape);
@@ -167,7 +168,7 @@ HRESULT VyrEQelStMesh3DHoleRule::Execute(VyrBaseUnknown* context, VyrQelRuleProc
       {
         VyrIQelStPartition* partition = studio->GetPartition(static_cast<unsigned int>(tags[t]));
         if (!partition)
-          return S_OK;
+          return S_OK;  // the walk ends with the result it has
         hole.Add(partition);
       }
       if (!IsRuleValidWithSizeMap(hole))
@@ -244,6 +245,7 @@ HRESULT VyrEQelStMesh3DHoleRule::Execute(VyrBaseUnknown* context, VyrQelRuleProc
       freeAll(groups);
       VYR_TRY(propagated);
     }
+    walkedAll = true;
     return S_OK;
   };
 
@@ -253,7 +255,10 @@ HRESULT VyrEQelStMesh3DHoleRule::Execute(VyrBaseUnknown* context, VyrQelRuleProc
     if (SUCCEEDED(result))
     {
       result = walk();
-      // The walls of the holes handled before a walk that ended early still get their spec.
+      // A walk that stopped before the last hole leaves every hole wall of the execution without
+      // its spec, those of the holes it handled included.
+      if (!walkedAll)
+        holeWalls.Reset();
       for (VyrIQelStPartition* wall : holeWalls)
       {
         VyrIQelStSpec* spec = nullptr;
@@ -279,7 +284,7 @@ HRESULT VyrEQelStMesh3DHoleRule::Execute(VyrBaseUnknown* context, VyrQelRuleProc
         nb3DHoles, nbWashers, inputs.nbDistributionSpecs, inputs.nbMappedSpecs, inputs.nbMappedFreeSpecs,
         static_cast<int>(result));
     Print(VyrQelTraceServices::_Perfo, "VyrEQelStMesh3DHoleRule::Execute HRESULT:%d Cpu: %f\n",
-          static_cast<int>(result), (VyrQelTimer(0) - start) / 1000.0);
+          static_cast<int>(result), VyrQelTimer(0) - start);
   }
   const std::string lateType = GetLateType().ConvertToChar();
   Print(VyrQelTraceServices::_MshRef,

@@ -357,7 +357,7 @@ HRESULT VyrEQelStMeshFlangeRule::Execute(VyrBaseUnknown* context, VyrQelRuleProc
     Print(VyrQelTraceServices::_Print, "VyrEQelStMeshFlangeRule::Execute NbFlanges:%d NbSpec:%d HR:%d \n",
           nbLooked, nbSpecs, static_cast<int>(result));
     Print(VyrQelTraceServices::_Perfo, "VyrEQelStMeshFlangeRule::Execute HRESULT:%d Cpu: %f\n",
-          static_cast<int>(result), (VyrQelTimer(0) - start) / 1000.0);
+          static_cast<int>(result), VyrQelTimer(0) - start);
   }
   const std::string lateType = GetLateType().ConvertToChar();
   Print(VyrQelTraceServices::_MshRef, "Rule:%s NbFeature:%d NbInScope:%d NbRegister:%d\n", lateType.c_str(),

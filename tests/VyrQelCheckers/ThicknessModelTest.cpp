@@ -7,6 +7,7 @@
 #include "VyrIQelRepManagerServices.h"
 #include "VyrMapOfIntToInt.h"
 #include "VyrMathTransformation.h"
+#include "VyrMathVector.h"
 #include "VyrPolyBody.h"
 #include "VyrPolyMeshImpl.h"
 #include "VyrPolyVertexLayer.h"
@@ -15,12 +16,14 @@
 #include "VyrQelElementServices.h"
 #include "VyrQelInterferenceChecker.h"
 #include "VyrQelListOfMeshPart.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshElementIter.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
+#include "VyrQelPath.h"
 #include "VyrQelSharedNodesManager.h"
 #include "VyrQelThicknessModelManager.h"
 #include "VyrTestMeshParts.h"
@@ -401,6 +404,43 @@ TEST(ThicknessModel, WithoutThePenetrationCheckerTheSolidsAreMappedToTheirShells
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(CheckOnTheMappedThicknessMesh(), testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// Likewise in a process of its own: one sheet checked at two placements far apart, with its
+// thickness. Each instance is no nearer the other than 100, so no shell penetrates.
+[[noreturn]] void CheckOneShellMeshAtTwoPlacements()
+{
+  setenv("VyrQelNewPenetrationCheckOFF", "1", 1);
+  int penetrations = -1;
+  {
+    Sheets sheets;
+    sheets.AddSheet(sheets.AddPart("plate"), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3, 2);
+    VyrQelListOfPath placements;
+    auto* still = new VyrQelPath();
+    auto* raised = new VyrQelPath();
+    raised->SetTransformation(VyrMathTransformation(VyrMathVector(0, 0, 100)));
+    placements.Append(still);
+    placements.Append(raised);
+    still->Release();
+    raised->Release();
+    VyrIQelMeshManager* managers[2] = {sheets.manager, sheets.manager};
+    VyrQelInterferenceChecker checker(2, managers, &placements);
+    checker.SetVerboseMode(0);
+    checker.SetThicknessCheck(1);
+    checker.SetThicknessValue(2.0);
+    if (checker.Initialize(0, nullptr) == 0 && checker.Check() == S_OK)
+      penetrations = checker.GetNbPenetrationElements() + checker.GetNbIntersectionElements();
+  }
+  std::exit(penetrations == 0 ? 0 : 1);
+}
+}  // namespace
+
+TEST(ThicknessModel, AShellMeshAtTwoPlacementsIsThickenedOnce)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CheckOneShellMeshAtTwoPlacements(), testing::ExitedWithCode(0), "");
 }
 
 TEST(SharedNodes, PartsUsingOneNodeObjectMakeOneGroupPerPair)

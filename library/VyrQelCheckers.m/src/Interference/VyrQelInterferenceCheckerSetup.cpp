@@ -31,6 +31,7 @@
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
+#include <algorithm>
 #include <new>
 
 VYR_DEFINE_CLASS(VyrQelInterferenceChecker, VyrIQelMeshListener);
@@ -447,6 +448,11 @@ HRESULT VyrQelInterferenceChecker::CreateThicknessMesh(int buildMapping)
     VyrIQelMeshManager* manager = i < _nbManagers ? _managers[static_cast<std::size_t>(i)] : nullptr;
     VyrQelWorkAccess* access = PartAccess(mesh);
     if (!mesh || !manager || !access)
+      continue;
+    // A mesh listed under several placements has one thickness model: a second solid of the same
+    // shells would lie on the first and be taken for their penetration.
+    const auto earlier = _meshes.begin() + i;
+    if (std::find(_meshes.begin(), earlier, mesh) != earlier)
       continue;
     VyrQelListOfMeshPart parts;
     manager->GetMeshParts(parts);

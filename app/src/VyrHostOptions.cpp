@@ -465,6 +465,9 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   {
     options.Shape = inflateShape;
     options.Layers = inflateLayers;
+    // The shell is meshed as the surface command meshes it: quadrangles only by the quadrangle mesher.
+    if (options.Shape == VyrHostShape::Quadrangles)
+      options.Mesher = VyrHostMesher::Quad;
   }
   if (options.Command == VyrHostCommand::Inflate || options.Command == VyrHostCommand::Layers)
   {

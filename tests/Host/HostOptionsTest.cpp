@@ -63,6 +63,21 @@ TEST(HostOptions, TakesTheCommandsAsDocumented)
     ASSERT_EQ(parsed.result, VyrHostParsed::Run) << parsed.message;
     EXPECT_EQ(parsed.options.Mesher, row.mesher) << (row.words.empty() ? "" : row.words.back());
   }
+  // An inflation meshes its shell as the surface command does: quadrangles only by the quadrangle
+  // mesher.
+  const struct
+  {
+    const char* shape;
+    VyrHostMesher mesher;
+  } shells[] = {
+      {"quad", VyrHostMesher::Quad}, {"quad-dominant", VyrHostMesher::Rules}, {"tria", VyrHostMesher::Rules}};
+  for (const auto& row : shells)
+  {
+    const Parsed inflated = Parse(
+        {"inflate", "p.step", "--size", "1", "--thickness", "0.5", "--shape", row.shape, "-o", "o.vtu"});
+    ASSERT_EQ(inflated.result, VyrHostParsed::Run) << inflated.message;
+    EXPECT_EQ(inflated.options.Mesher, row.mesher) << row.shape;
+  }
 
   // The CAD checks: those named, or all three at their defaults.
   const Parsed named = Parse({"check-geometry", "p.step", "--angle", "5"});

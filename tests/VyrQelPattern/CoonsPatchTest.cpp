@@ -126,6 +126,25 @@ TEST(CoonsPatch, AFlatPolygonStopsTheInversionWithFiniteParameters)
     EXPECT_TRUE(std::isfinite(s[0]) && std::isfinite(s[1]) && std::isfinite(s[2]));
 }
 
+TEST(CoonsPatch, ASmallPatchAcrossTheYZPlaneStillInvertsOnItsLastPairOfComponents)
+{
+  // A square of 5e-6 in the plane x = 0: the x-y and x-z systems vanish and the y-z one has a
+  // determinant far below the singular limit, but it is the last pair and is solved.
+  int corners[4];
+  const Polygon flat = Rectangle(5e-6, 5e-6, 2, 2, corners);
+  Polygon square;
+  for (std::size_t k = 0; k < flat.size(); k += 3)
+    square.insert(square.end(), {0.0, flat[k], flat[k + 1]});
+  VyrQelPatCoonsPatch patch(square.data(), Count(square), corners);
+  double point[3];
+  patch.Evaluate(0.25, 0.75, point);
+  double ksi = -1.0;
+  double eta = -1.0;
+  patch.EvalKsiEta(point, ksi, eta);
+  EXPECT_NEAR(ksi, 0.25, 1e-3);
+  EXPECT_NEAR(eta, 0.75, 1e-3);
+}
+
 TEST(SweepInterpolator, TheLateralSidesAreCarriedAlongSideZeroAndBlendedByColumn)
 {
   // A 10 x 2 strip, 5 segments along, 2 across; side 3 bulges out by 0.2 at its middle, side 1 is

@@ -189,7 +189,8 @@ void VyrQelPatCoonsPatch::EvalKsiEta(const double point[3], double& ksi, double&
     const VyrMathVector r = target - p;
     distance = r.Norm();
 
-    // The 2 x 2 system on the first pair of components that is not singular.
+    // The 2 x 2 system on x and y, else on x and z, when theirs is not singular, else on y and z
+    // whatever its size: only a determinant of exactly zero leaves it unsolved.
     const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
     bool solved = false;
     double dk = 0.0;
@@ -199,7 +200,8 @@ void VyrQelPatCoonsPatch::EvalKsiEta(const double point[3], double& ksi, double&
       const int a = pair[0];
       const int b = pair[1];
       const double det = pk[a] * pe[b] - pk[b] * pe[a];
-      if (std::fabs(det) > kSingular)
+      const bool last = &pair == &pairs[2];
+      if (std::fabs(det) > kSingular || (last && det != 0.0))
       {
         dk = (r[a] * pe[b] - r[b] * pe[a]) / det;
         de = (pk[a] * r[b] - pk[b] * r[a]) / det;
@@ -207,7 +209,7 @@ void VyrQelPatCoonsPatch::EvalKsiEta(const double point[3], double& ksi, double&
         break;
       }
     }
-    // A patch flat in every pair of directions here gives no step: the iterate stays as it is.
+    // Without a system to solve the iterate stays as it is.
     if (!solved)
       break;
     ksi = std::clamp(ksi + dk, 0.0, 1.0);

@@ -55,6 +55,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelExtITopology.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTraceServices.h"
 #include "VyrUnicodeString.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,8 @@ struct Made
 }  // namespace
 
 // A rule set names each topology rule by a late type; each makes its own rule class, whatever
-// variant of the late type (the default and volatile forms) is named.
+// variant of the late type (the default and volatile forms) is named, and each but the flange
+// suppression is counted in the object census while it lives.
 TEST(TopologyComponents, EachTopologyRuleIsMadeFromItsLateTypes)
 {
   const Made rules[] = {
@@ -114,15 +116,21 @@ TEST(TopologyComponents, EachTopologyRuleIsMadeFromItsLateTypes)
   for (const Made& made : rules)
   {
     SCOPED_TRACE(made.lateType);
-    VyrIQelRule* created = nullptr;
-    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(made.lateType, created), S_OK);
-    VyrIQelRule_var rule;
-    rule.Attach(created);
-    ASSERT_NE(rule.operator->(), nullptr);
-    VyrBaseUnknown* implementation = rule->GetImplementation();
-    ASSERT_NE(implementation, nullptr);
-    EXPECT_STREQ(implementation->IsA(), made.className);
-    EXPECT_TRUE(implementation->IsAKindOf(made.className));
+    const int census = VyrQelTraceServices::GetCensusCount(made.className);
+    const bool counted = std::string(made.lateType) != "VyrQelTopRuleSuppressFlanges";
+    {
+      VyrIQelRule* created = nullptr;
+      ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(made.lateType, created), S_OK);
+      VyrIQelRule_var rule;
+      rule.Attach(created);
+      ASSERT_NE(rule.operator->(), nullptr);
+      VyrBaseUnknown* implementation = rule->GetImplementation();
+      ASSERT_NE(implementation, nullptr);
+      EXPECT_STREQ(implementation->IsA(), made.className);
+      EXPECT_TRUE(implementation->IsAKindOf(made.className));
+      EXPECT_EQ(VyrQelTraceServices::GetCensusCount(made.className), census + (counted ? 1 : 0));
+    }
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount(made.className), census);
   }
 }
 

@@ -348,6 +348,34 @@ TEST(HoleCornerFilters, ACornerNearAVertexGoesWhereAnotherEdgeOfTheDomainRunsClo
   }
 }
 
+// Only an edge of the corner edge's own domain can take a corner near a vertex away. Three faces,
+// each its own domain, meet at the origin: A in z = 0 with its free bottom side along x, B folded
+// up from A along the y axis into the plane z = 0.3 x, and C going on in that plane below y = 0.
+// The edge that B and C share leaves the origin 16.7 degrees above A's bottom side and passes 0.86
+// from (3, 0, 0); it bounds no face of A's domain, so the corner there stays.
+TEST(HoleCornerFilters, ACornerNearAVertexStaysBesideAnEdgeOfAnotherDomain)
+{
+  const Point corner = {3, 0, 0};
+  const Point far = {30, 15, 0};
+  BuiltPlate sheet(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {30, 0, 0}, {30, 30, 0}, {0, 30, 0}},
+                                                  {{0, 0, 0}, {0, 30, 0}, {30, 30, 9}, {30, 0, 9}},
+                                                  {{0, 0, 0}, {30, 0, 9}, {30, -30, 9}, {0, -30, 0}}}));
+  ASSERT_EQ(sheet.built.built, S_OK);
+  ASSERT_TRUE(sheet.analysed);
+  EXPECT_EQ(sheet.built.Active(VyrQelTopologicalDimension::Domain), 3);
+  const VyrQelListOfTopologicalObject* outer = sheet.built.Manager().GetExternalContours();
+  ASSERT_TRUE(outer && outer->Size() == 1);
+  auto* boundary = static_cast<VyrQelTopFaceContour*>(outer->GetFastAt(0));
+  Properties* properties = boundary->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  CornerMap corners(boundary);
+  corners.Extremity(corner);
+  corners.Extremity(far);
+  ASSERT_TRUE(corners.placed);
+  EXPECT_EQ(properties->ComputeCornersHeuristic(corners.map, 1.0, 10.0, 0), S_OK);
+  EXPECT_TRUE(SamePoints(corners.Left(), {corner, far}, 1e-9));
+}
+
 TEST(HoleCornerFilters, ACurvedCornerCloseToAnEdgeOfAnotherContourOfItsDomainGoes)
 {
   // Two square faces side by side, a round hole of radius 9 at (30, 10) in the second: the hole

@@ -1,7 +1,7 @@
-// The frame that every topology rule of the hole family, and the fillet and rectangle recognition,
-// shares (the phases it acts on, what it answers for a missing or wrong topology, its component) and
-// the range checks of the suppression rules, and the first phase of the 3D-hole and bead
-// suppressions on a made part. Their other work on real holes is tested through host requests
+// The frame that every topology rule of the hole family, and the fillet, rectangle, disc, bead and
+// dart recognition, shares (the phases it acts on, what it answers for a missing or wrong topology,
+// its component) and the range checks of the suppression rules, and the first phase of the 3D-hole
+// and bead suppressions on a made part. Their other work on real holes is tested through host requests
 // (tests/Host).
 #include "MadePart.h"
 #include "VyrIQelRule.h"
@@ -100,6 +100,11 @@ TEST(HoleRules, EveryRuleFiltersItsPhasesAndArguments)
       {"VyrQelTopRuleRecognizeOblongHole", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
       {"VyrQelTopRuleRecognizeFillet", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
       {"VyrQelTopRuleRecognizeRectangle", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
+      {"VyrQelTopRuleRecognize3DHole", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
+      {"VyrQelTopRuleRecognizeFlangeHole", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
+      {"VyrQelTopRuleRecognizeDisc", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
+      {"VyrQelTopRuleRecognizeBead", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
+      {"VyrQelTopRuleRecognizeDart", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
       {"VyrQelTopRuleSuppressHole", E_INVALIDARG, E_FAIL, S_FALSE, S_FALSE},
       {"VyrQelTopRuleSuppressOblongHole", E_INVALIDARG, E_FAIL, S_FALSE, S_FALSE},
       {"VyrQelTopRuleSuppress3DHole", E_INVALIDARG, E_FAIL, S_FALSE, S_FALSE},

@@ -54,12 +54,16 @@
 #include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelExtITopology.h"
+#include "VyrQelRuleParameterInfos.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTraceServices.h"
 #include "VyrUnicodeString.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -83,7 +87,8 @@ struct Made
 }  // namespace
 
 // A rule set names each topology rule by a late type; each makes its own rule class, whatever
-// variant of the late type (the default and volatile forms) is named.
+// variant of the late type (the default and volatile forms) is named, and each but the flange
+// suppression is counted in the object census while it lives.
 TEST(TopologyComponents, EachTopologyRuleIsMadeFromItsLateTypes)
 {
   const Made rules[] = {
@@ -114,15 +119,63 @@ TEST(TopologyComponents, EachTopologyRuleIsMadeFromItsLateTypes)
   for (const Made& made : rules)
   {
     SCOPED_TRACE(made.lateType);
+    const int census = VyrQelTraceServices::GetCensusCount(made.className);
+    const bool counted = std::string(made.lateType) != "VyrQelTopRuleSuppressFlanges";
+    {
+      VyrIQelRule* created = nullptr;
+      ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(made.lateType, created), S_OK);
+      VyrIQelRule_var rule;
+      rule.Attach(created);
+      ASSERT_NE(rule.operator->(), nullptr);
+      VyrBaseUnknown* implementation = rule->GetImplementation();
+      ASSERT_NE(implementation, nullptr);
+      EXPECT_STREQ(implementation->IsA(), made.className);
+      EXPECT_TRUE(implementation->IsAKindOf(made.className));
+      EXPECT_EQ(VyrQelTraceServices::GetCensusCount(made.className), census + (counted ? 1 : 0));
+    }
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount(made.className), census);
+  }
+}
+
+// The recognition rules declare the parameters of their family, in this order: none for the hole,
+// disc, flange and fillet-rib rules, a width for beads and darts, and a distortion, a width and a
+// deviation for fillets and rectangles.
+TEST(TopologyComponents, EachRecognitionRuleDeclaresItsParameters)
+{
+  using Type = VyrQelRuleParameterType;
+  struct Declared
+  {
+    const char* lateType;
+    std::vector<std::pair<std::string, Type>> parameters;
+  };
+  const std::vector<std::pair<std::string, Type>> none;
+  const std::vector<std::pair<std::string, Type>> width = {{"MaxWidth", Type::Length}};
+  const std::vector<std::pair<std::string, Type>> shape = {
+      {"MaxDistortion", Type::Angle}, {"MaxWidth", Type::Length}, {"MaxDeviation", Type::Angle}};
+  const Declared rules[] = {
+      {"VyrQelTopRuleRecognizeHole", none},       {"VyrQelTopRuleRecognizeOblongHole", none},
+      {"VyrQelTopRuleRecognize3DHole", none},     {"VyrQelTopRuleRecognizeFlangeHole", none},
+      {"VyrQelTopRuleRecognizeDisc", none},       {"VyrQelTopRuleRecognizeFilletRib", none},
+      {"VyrQelTopRuleRecognizeFlanges", none},    {"VyrQelTopRuleRecognizeBead", width},
+      {"VyrQelTopRuleRecognizeDart", width},      {"VyrQelTopRuleRecognizeFillet", shape},
+      {"VyrQelTopRuleRecognizeRectangle", shape},
+  };
+  for (const Declared& declared : rules)
+  {
+    SCOPED_TRACE(declared.lateType);
     VyrIQelRule* created = nullptr;
-    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(made.lateType, created), S_OK);
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(declared.lateType, created), S_OK);
     VyrIQelRule_var rule;
     rule.Attach(created);
-    ASSERT_NE(rule.operator->(), nullptr);
-    VyrBaseUnknown* implementation = rule->GetImplementation();
-    ASSERT_NE(implementation, nullptr);
-    EXPECT_STREQ(implementation->IsA(), made.className);
-    EXPECT_TRUE(implementation->IsAKindOf(made.className));
+    ASSERT_EQ(rule->GetNumberOfParameters(), static_cast<int>(declared.parameters.size()));
+    for (int i = 0; i < rule->GetNumberOfParameters(); ++i)
+    {
+      const VyrQelRuleParameterInfos* infos = nullptr;
+      ASSERT_EQ(rule->GetParameterInfos(i, infos), S_OK);
+      const auto& [name, type] = declared.parameters[static_cast<std::size_t>(i)];
+      EXPECT_EQ(std::string(infos->GetName().c_str()), name);
+      EXPECT_EQ(infos->GetType(), type);
+    }
   }
 }
 

@@ -206,9 +206,10 @@ unsigned char VyrQelTop2DHoleProperties::CheckAngleNearVertex(VyrQelTopVertex* v
 {
   if (!vertex || !edge || !edge->IsFree())
     return 0;
+  // A face keeps the domains that hold it apart from its parents: the first of them is the domain.
+  const auto domainOf = [](const VyrQelTopFace* face) { return face ? face->GetIemeDomain(0) : nullptr; };
   const VyrQelTopEdgeUse* firstUse = edge->GetFirstUse();
-  const VyrQelTopFace* face = firstUse ? firstUse->GetFace() : nullptr;
-  const VyrQelTopologicalObject* domain = face ? face->GetParentAt(0) : nullptr;
+  const VyrQelTopDomain* domain = domainOf(firstUse ? firstUse->GetFace() : nullptr);
   VyrQelListOfTopologicalObject connected;
   vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected,
                        Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), 0);
@@ -218,7 +219,7 @@ unsigned char VyrQelTop2DHoleProperties::CheckAngleNearVertex(VyrQelTopVertex* v
       continue;
     bool inDomain = false;
     for (const VyrQelTopEdgeUse* use = other->GetFirstUse(); use && !inDomain; use = use->GetNextRadial())
-      inDomain = use->GetFace() && use->GetFace()->GetParentAt(0) == domain;
+      inDomain = use->GetFace() && domainOf(use->GetFace()) == domain;
     const VyrQelTessCurve* curve = other->GetCurveOnSupport();
     if (!inDomain || !curve)
       continue;

@@ -95,7 +95,7 @@ HRESULT VyrEQelTopRuleRecognizeBead::Execute(VyrBaseUnknown* argument, VyrQelRul
   if (!argument)
     return E_UNEXPECTED;
   if (!VyrQelTopRuleFrame::ActsOn(phase, {2, 3}))
-    return S_OK;
+    return S_FALSE;
   VyrIQelTopology* topology = nullptr;
   VYR_TRY(VyrQelTopRuleFrame::QueryTopology(argument, topology));
   const VyrQelTopRuleComponents c = VyrQelTopRuleFrame::Components(topology);

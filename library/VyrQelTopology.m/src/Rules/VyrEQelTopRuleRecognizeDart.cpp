@@ -49,7 +49,7 @@ HRESULT VyrEQelTopRuleRecognizeDart::Execute(VyrBaseUnknown* argument, VyrQelRul
   if (!argument)
     return E_UNEXPECTED;
   if (!VyrQelTopRuleFrame::ActsOn(phase, {2}))
-    return S_OK;
+    return S_FALSE;
   VyrIQelTopology* topology = nullptr;
   VYR_TRY(VyrQelTopRuleFrame::QueryTopology(argument, topology));
   const VyrQelTopRuleComponents c = VyrQelTopRuleFrame::Components(topology);

@@ -42,16 +42,6 @@ HRESULT QuadFlag(VyrIQelMeshPart* part, int& quad)
   quad = shape == kTriangleShape ? 0 : 1;
   return S_OK;
 }
-
-// Whether one of the domain's children is an isolated vertex.
-bool HoldsAVertex(const VyrQelTopDomain& domain)
-{
-  for (int i = 0; i < domain.GetNumberOfChildren(); ++i)
-    if (const VyrQelTopologicalObject* child = domain.GetChildrenAt(i);
-        child && child->GetDimension() == VyrQelTopologicalDimension::Vertex)
-      return true;
-  return false;
-}
 }  // namespace
 
 VyrEQelTopRuleRecognizeDisc::VyrEQelTopRuleRecognizeDisc() { VyrQelTraceServices::RegisterObject(1, this, kClassName); }
@@ -88,7 +78,8 @@ HRESULT VyrEQelTopRuleRecognizeDisc::Execute(VyrBaseUnknown* argument, VyrQelRul
   for (VyrQelTopDomain* domain = c.manager->GetFirstDomain(); domain;
        domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
   {
-    if (!domain->IsActive() || domain->IsFlagged(kLockedDomain) || HoldsAVertex(*domain))
+    // A vertex lying alone inside the domain is held among its parents, beside its contours.
+    if (!domain->IsActive() || domain->IsFlagged(kLockedDomain) || domain->ContainsIsolatedVertices(0))
       continue;
     VyrRawCollint tags;
     tags.Append(static_cast<int>(domain->GetTag()));

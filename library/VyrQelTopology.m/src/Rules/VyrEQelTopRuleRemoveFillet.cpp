@@ -20,6 +20,7 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopSkin.h"
+#include "VyrQelTraceServices.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -30,6 +31,7 @@ VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTopRuleRemoveFillet);
 
 namespace
 {
+constexpr const char* kClassName = "VyrEQelTopRuleRemoveFillet";
 constexpr const char* kLateType = "VyrQelTopSuppressFilletRule";
 constexpr int kPairs = 2;
 
@@ -43,9 +45,15 @@ double Middle(const unsigned char flags[2], const double range[2])
 }
 }  // namespace
 
-VyrEQelTopRuleRemoveFillet::VyrEQelTopRuleRemoveFillet() = default;
+VyrEQelTopRuleRemoveFillet::VyrEQelTopRuleRemoveFillet()
+{
+  VyrQelTraceServices::RegisterObject(1, this, kClassName);
+}
 
-VyrEQelTopRuleRemoveFillet::~VyrEQelTopRuleRemoveFillet() = default;
+VyrEQelTopRuleRemoveFillet::~VyrEQelTopRuleRemoveFillet()
+{
+  VyrQelTraceServices::RegisterObject(2, this, kClassName);
+}
 
 HRESULT VyrEQelTopRuleRemoveFillet::Execute(VyrBaseUnknown* argument, VyrQelRuleProcessPhase phase)
 {

@@ -1,0 +1,66 @@
+// The disc recognition rule on a plate with a disc set into it: the disc is a domain of one circular
+// contour, the plate around it has two contours and is no disc.
+#include "MadePart.h"
+#include "VyrBodyBuilder.h"
+#include "VyrIQelRule.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelList.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopVertex.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+int DiscFeaturesOn(VyrQelRulesSet& rules, const VyrQelTopDomain& domain)
+{
+  VyrQelList<VyrQelGeometricFeature> features;
+  rules.GetGeometricFeatures(features, VyrQelShapeDisc);
+  int found = 0;
+  for (VyrQelGeometricFeature* feature : features)
+  {
+    VyrRawCollint tags;
+    VyrRawCollint second;
+    if (feature && SUCCEEDED(feature->GetSupports(tags, second, nullptr, 0)) && tags.Size() == 1 &&
+        tags[1] == static_cast<int>(domain.GetTag()))
+      ++found;
+  }
+  return found;
+}
+}  // namespace
+
+// A vertex lying alone inside the disc (one of the domain's parents) keeps it from being a disc.
+TEST(DiscRule, ADiscIsRegisteredUnlessAnIsolatedVertexLiesInIt)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RectangleWithDiscGrid(1, 40.0, 20.0), 5.0);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* disc = nullptr;
+  for (VyrQelTopDomain* domain = part.Manager()->GetFirstDomain(); domain; domain = domain->GetNext())
+    if (domain->IsActive() && domain->HasMonoContourActive())
+      disc = domain;
+  ASSERT_NE(disc, nullptr);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeDisc", rule), S_OK);
+
+  EXPECT_EQ(rule->Execute(part.topology, VyrQelRulePhaseAfterMeshUpdate), S_OK);
+  EXPECT_EQ(DiscFeaturesOn(*rules, *disc), 1);
+  EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 1);
+
+  VyrQelTopVertex* vertex = part.Manager()->GetFirstVertex();
+  ASSERT_NE(vertex, nullptr);
+  disc->AddIsolatedVertex(vertex);
+  ASSERT_EQ(disc->ContainsIsolatedVertices(0), 1);
+  rules->ResetGeometricFeatures();
+  EXPECT_EQ(rule->Execute(part.topology, VyrQelRulePhaseAfterMeshUpdate), S_OK);
+  EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 0);
+
+  disc->RemoveIsolatedVertex(vertex);
+  part.topology->SetRulesSet(nullptr);
+  rule->Release();
+}

@@ -565,6 +565,46 @@ TEST(CapturePartition, PathsOverlapWithinAThousandthOfTheShortestEdge)
   }
 }
 
+// On a closed chain the kept path that comes last is bridged to the first one, also when they are
+// one path: its end and its start are joined by the edge across the closing point whose direction
+// test failed, which is then kept as a connection.
+TEST(CapturePartition, OnAClosedChainASingleKeptPathIsBridgedToItself)
+{
+  std::max_align_t marks[2] = {};  // distinct nodes; the filter only compares them
+  auto node = [&marks](int i) { return reinterpret_cast<VyrQelCaptureNode*>(&marks[i]); };
+  VyrQelCapturePartition::Path paths[2];
+  paths[0].Criterion = 1.0;
+  paths[0].StartAbscissa = 0.0;
+  paths[0].EndAbscissa = 9.0;
+  paths[0].Length = 9.0;
+  paths[0].ShortestEdge = 1.0;
+  paths[0].NbEdges = 9;
+  paths[0].FirstNode = node(0);
+  paths[0].LastNode = node(1);
+  paths[0].Quality = 1;
+  paths[0].DominatedBy = 0;
+  // The edge across the closing point, from the path's end back to its start.
+  paths[1].Criterion = 3.0;
+  paths[1].StartAbscissa = 9.0;
+  paths[1].EndAbscissa = 0.0;
+  paths[1].Length = 1.0;
+  paths[1].ShortestEdge = 1.0;
+  paths[1].NbEdges = 1;
+  paths[1].FirstNode = node(1);
+  paths[1].LastNode = node(0);
+  paths[1].Crossing = 1;
+  paths[1].Quality = 0;
+  paths[1].DominatedBy = 1;
+  auto* partition = new VyrQelCapturePartition();
+  int count = 2;
+  EXPECT_EQ(partition->FilterAllPath(count, paths, 1), S_OK);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(paths[1].DominatedBy, 1);  // the bridge, by its own index
+  EXPECT_EQ(paths[1].Quality, 2);
+  EXPECT_EQ(paths[1].Reversed, 0);
+  partition->Release();
+}
+
 // A chain of two curves, x = 0 to 20 and 20 to 40, along one row of quadrangles with a gap between
 // x = 19 and 28: the node at 19 is the one nearest to the vertex between the curves (at 20), the
 // next captured edge starting 8 beyond it, so it holds that vertex and ends the first curve's capture.

@@ -225,6 +225,7 @@ TEST(PenetrationCleaner, ZonesThatCannotBeCleanedStayWhereTheyAre)
       {"both sides asked with side 1", 1, 1, false, false},
       {"one side asked with side 0", 0, 0, false, false},
       {"side above 2", 0, 3, false, false},
+      {"side below 0", 0, -1, false, false},
       {"a zone of one part", 0, 1, true, false},
       {"a null element", 0, 1, false, true},
   };

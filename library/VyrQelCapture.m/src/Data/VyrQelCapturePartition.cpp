@@ -411,7 +411,8 @@ HRESULT VyrQelCapturePartition::FilterAllPath(int& count, Path* paths, int close
       bridge(sorted[previous], sorted[i], sorted[i].StartAbscissa - sorted[previous].EndAbscissa);
     previous = i;
   }
-  if (closed && firstKept >= 0 && previous > firstKept && sorted[firstKept].FirstNode != sorted[previous].LastNode)
+  // Round the closing point, from the last kept path to the first: one path alone is bridged to itself.
+  if (closed && firstKept >= 0 && sorted[firstKept].FirstNode != sorted[previous].LastNode)
     bridge(sorted[previous], sorted[firstKept], sorted[firstKept].StartAbscissa - sorted[previous].EndAbscissa);
 
   count = 0;

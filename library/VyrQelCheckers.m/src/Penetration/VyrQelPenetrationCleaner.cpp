@@ -388,7 +388,8 @@ HRESULT VyrQelPenetrationCleaner::CleanZone(VyrQelInterferenceChecker* checker, 
   if (!sides[1])
     return VYR_FAIL("the elements of the zone belong to fewer than two parts");
 
-  if (_moveSide > 2)
+  // A negative side names no part either: it fails like a side above 2.
+  if (_moveSide > 2 || _moveSide < 0)
     return VYR_FAIL("the side to move is neither 0, 1 nor 2");
   _movingPart = imposed ? imposed : (_moveSide == 0 ? nullptr : sides[_moveSide - 1]);
   if (_moveType == 0 && _moveSide == 0)

@@ -762,3 +762,51 @@ TEST(SkeletonSplitLines, AnAngleThatCannotBeMeasuredEndsTheSidesSearch)
     DeleteAll(B);
   }
 }
+
+TEST(SkeletonSplitLines, AStepThatEndsNearBothEndsOfAShortEdgeGoesOntoTheNearerOne)
+{
+  // The strip's bottom is cut at x = 29.6 and 30.1: an edge of 0.5, shorter than twice the minimum
+  // size (0.5). The run closes two medial points past its last facing pair at x = 20, so the search
+  // along the bottom reaches 10 in ten steps of 1; the tenth lands at x = 30, within the minimum
+  // size of both ends of the short edge and nearer its end, where the line starts.
+  Sheet sheet(Layout::CutBottomShape{{29.6, 30.1}});
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  auto* skeleton = new VyrQelMedialSkeleton();
+  VyrQelMedialSkeleton::Edge edge;
+  const auto add = [&](double x, int reached) {
+    VyrQelMedialBoundaryPoint point;
+    point.AxisPoint[0] = x;
+    point.AxisPoint[1] = 5.0;
+    point.Sides[0].Point[0] = x;
+    point.Sides[0].Curve = sheet.edge(0);
+    point.Sides[0].Parameter = x;
+    point.Sides[1].Point[0] = x;
+    point.Sides[1].Point[1] = 10.0;
+    point.Sides[1].Curve = sheet.edge(4);
+    point.Sides[1].Parameter = 40.0 - x;
+    edge.coordinates.insert(edge.coordinates.end(), {x, 5.0, 0.0});
+    edge.points.push_back(point);
+    edge.reached.push_back(reached);
+  };
+  for (double x = 5.0; x <= 20.0; x += 1.0)
+    add(x, 2);
+  add(21.0, 1);  // one boundary point only: passed over
+  add(22.0, 2);
+  skeleton->AddEdge(edge);
+  computation.Skeleton = skeleton;
+
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), 1, A, B), S_OK);
+  ASSERT_EQ(NbLines(A, B), 1);
+  const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+  const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+  EXPECT_NEAR(start->Point[0], 30.1, 1e-4);
+  EXPECT_NEAR(start->Point[1], 0.0, 1e-4);
+  EXPECT_NEAR(end->Point[0], 30.1, 1e-4);
+  EXPECT_NEAR(end->Point[1], 10.0, 1e-4);
+  DeleteAll(A);
+  DeleteAll(B);
+}

@@ -329,10 +329,10 @@ private:
       if (!Step(side, P, step, reached))
         return Refused(VYR_FAIL("no line from this side here"));
       const double length = Curves::Length(Curves::Curve(reached.edge));
-      if (reached.abscissa < _self.MinMeshSize)
-        reached.abscissa = 0.0;
-      else if (reached.abscissa > length - _self.MinMeshSize)
-        reached.abscissa = length;
+      // Within the minimum size of an end the step goes onto the nearer end; on an edge shorter
+      // than twice that size both ends may be within reach.
+      if (reached.abscissa < _self.MinMeshSize || reached.abscissa > length - _self.MinMeshSize)
+        reached.abscissa = reached.abscissa < length - reached.abscissa ? 0.0 : length;
       if (!SnapIfMeshed(reached))
         return Refused(VYR_FAIL("no line from this side here"));
       P = reached;

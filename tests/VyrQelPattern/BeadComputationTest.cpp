@@ -5,6 +5,8 @@
 // where its ends lie, the blocks a cap must fall into, and cuts that agree across the bead.
 #include "VyrIQelCriteriaSet.h"
 #include "VyrMathPoint.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -12,6 +14,7 @@
 #include "VyrQelStBeadComputation.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSplitPoint.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
 #include "VyrStudioValidator.h"
@@ -29,6 +32,7 @@
 #include <memory>
 #include <numbers>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -356,4 +360,44 @@ TEST(BeadComputation, TheCapsTakeTheirLayersFromTheirArcsAndAreMatched)
       EXPECT_EQ(bead.NbEdges[Bead::CutMiddle0 + offset], odd ? n - 2 : -1);
     }
   }
+}
+
+// A peak within the hook tolerance of the vertex its hook stands on is put back where it was found:
+// it gets a vertex of its own there, not the hook's, so that the line from the cut's middle to the
+// peak is a line across the cap.
+TEST(BeadComputation, APeakKeptOffItsHooksVertexGetsAVertexOfItsOwn)
+{
+  VyrTestStadium stadium(false);
+  ASSERT_TRUE(stadium.support);
+  VyrQelStBeadComputation bead;
+  VyrQelStListOfPartitions none(10);
+  ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+  const double middle = (kLeft + kRight) / 2.0;
+  const double hook[3] = {middle, kMiddleY - kRadius, 0.0};
+  const double peak[3] = {middle + 0.4 * kSize, kMiddleY - kRadius, 0.0};
+  for (const auto& [type, at] : {std::pair{VyrQelStBeadComputation::TopHook0, hook},
+                                 std::pair{VyrQelStBeadComputation::Peak0, peak}})
+  {
+    auto* point = new VyrQel2DPointOnSupport(stadium.support.get(), at);
+    point->LocateOnSupport(nullptr, 0);
+    bead.Points.Add(type, point);
+  }
+  VyrQelStListOfPartitions edges(10);
+  for (VyrIQelStPartition* edge : stadium.work.edges)
+    edges.Add(edge);
+  VyrQelStSplitPoint* record = nullptr;
+  ASSERT_EQ(bead.CreateSplitPoint(VyrQelStBeadComputation::Peak0, edges, 0.5 * kSize, 0, record), S_OK);
+  std::unique_ptr<VyrQelStSplitPoint> held(record);
+  EXPECT_NEAR(VyrMathPoint(record->Point).DistanceTo(VyrMathPoint(peak)), 0.0, 1e-9);
+
+  VyrQelArrayOfPtr points;
+  points.Append(record);
+  VyrQelMapPtrToPtr vertices(8, 10);
+  ASSERT_EQ(bead.CreatePartitionsFromSplitPoints(stadium.studio(), points, vertices), S_OK);
+  void* vertex = nullptr;
+  ASSERT_GE(vertices.Lookup(record, vertex), 0);
+  ASSERT_NE(vertex, nullptr);
+  double center[3] = {};
+  static_cast<VyrIQelStPartition*>(vertex)->EstimateCenter(center);
+  EXPECT_NEAR(VyrMathPoint(center).DistanceTo(VyrMathPoint(peak)), 0.0, 1e-6);
 }

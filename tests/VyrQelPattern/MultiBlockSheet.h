@@ -249,6 +249,25 @@ struct Layout : VyrTestPartitionLayout
     Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(5, 1));
   }
 
+  // The 40 x 10 rectangle with its bottom cut at the given abscissas into straight edges, then the
+  // right side, the top from (40, 10) to (0, 10) and the left side, all along the loop.
+  struct CutBottomShape
+  {
+    std::vector<double> cuts;
+  };
+  Layout(const CutBottomShape& shape, bool withNodes)
+  {
+    Vertex({0, 0}, withNodes);
+    for (const double x : shape.cuts)
+      Vertex({x, 0}, withNodes);
+    for (const Xy p : {Xy{40, 0}, Xy{40, 10}, Xy{0, 10}})
+      Vertex(p, withNodes);
+    const int n = static_cast<int>(vertices.size());
+    for (int k = 0; k < n; ++k)
+      Edge(k, (k + 1) % n);
+    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(edges.size(), 1));
+  }
+
   // An L: (0, 0) (40, 0) (40, 10) (20, 10) (20, 30) (0, 30), concave at (20, 10).
   struct LShape
   {};
@@ -287,6 +306,13 @@ struct Sheet
     Connect();
   }
   explicit Sheet(Layout::TipShape shape)
+      : support(VyrTestSupportOf(VyrTestBodies::Plate())),
+        source(shape, true),
+        work(shape, false)
+  {
+    Connect();
+  }
+  explicit Sheet(const Layout::CutBottomShape& shape)
       : support(VyrTestSupportOf(VyrTestBodies::Plate())),
         source(shape, true),
         work(shape, false)

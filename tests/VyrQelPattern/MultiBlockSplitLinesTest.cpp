@@ -683,3 +683,130 @@ TEST(SplitLines, AnArchIsCutFromItsTopStraightAcrossToASharedEdge)
     DeleteAll(B);
   }
 }
+
+TEST(SkeletonSplitLines, AnAngleThatCannotBeMeasuredEndsTheSidesSearch)
+{
+  // The dip sheet walked along a medial edge at y = 10 whose pairs face each other straight across
+  // up to x = 15, where the bottom turns down into the dip: the run closes there, and the search
+  // along the bottom forms its first candidate a few tenths into the dip, cast straight up to the
+  // top. With the top meshed so that the candidate's far end snaps to a lone node at x = 15.5, the
+  // walks around that node come back onto it and the line's angles there cannot be measured: the
+  // bottom's search ends without a line, even though farther down the dip the cast would reach the
+  // top's denser nodes. With the top left unmeshed the first candidate is the line.
+  for (const bool meshedTop : {false, true})
+  {
+    SCOPED_TRACE(meshedTop);
+    Sheet sheet(Layout::DipShape{});
+    ASSERT_TRUE(sheet.support);
+    if (meshedTop)
+    {
+      // The top runs from (40, 20) to (0, 20): nodes every half millimetre down to x = 17.4, then
+      // one alone at 15.5.
+      std::vector<Xy> inner;
+      for (double x = 39.9; x > 17.3; x -= 0.5)
+        inner.push_back({x, 20.0});
+      inner.push_back({15.5, 20.0});
+      sheet.Mesh(2, inner);
+    }
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    auto* skeleton = new VyrQelMedialSkeleton();
+    VyrQelMedialSkeleton::Edge edge;
+    const auto add = [&](double x, Xy bottom, double bottomAt) {
+      VyrQelMedialBoundaryPoint point;
+      point.AxisPoint[0] = x;
+      point.AxisPoint[1] = 10.0;
+      point.Sides[0].Point[0] = bottom[0];
+      point.Sides[0].Point[1] = bottom[1];
+      point.Sides[0].Curve = sheet.edge(0);
+      point.Sides[0].Parameter = bottomAt;
+      point.Sides[1].Point[0] = x;
+      point.Sides[1].Point[1] = 20.0;
+      point.Sides[1].Curve = sheet.edge(2);
+      point.Sides[1].Parameter = 40.0 - x;
+      edge.coordinates.insert(edge.coordinates.end(), {x, 10.0, 0.0});
+      edge.points.push_back(point);
+      edge.reached.push_back(2);
+    };
+    for (double x = 5.0; x <= 15.0; x += 1.0)
+      add(x, {x, 0.0}, x);
+    // Past the dip's start the medial points see the bottom at x = 19: no longer straight across.
+    const VyrQelTessCurve* bottom =
+        dynamic_cast<VyrQelExtIStPartition1D*>(sheet.edge(0)->GetImpl())->GetCurve();
+    double foot[3] = {};
+    double at = 0.0;
+    double gap = 0.0;
+    const double below[3] = {19.0, -2.0, 0.0};
+    bottom->ClosestPoint(below, foot, at, gap);
+    for (const double x : {16.0, 17.0})
+      add(x, {foot[0], foot[1]}, at);
+    skeleton->AddEdge(edge);
+    computation.Skeleton = skeleton;
+
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), 1, A, B), S_OK);
+    if (meshedTop)
+      EXPECT_EQ(A.Size() + B.Size(), 0);
+    else
+    {
+      ASSERT_EQ(NbLines(A, B), 1);
+      const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+      const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+      EXPECT_EQ(start->Partition, sheet.edge(0));
+      EXPECT_EQ(end->Partition, sheet.edge(2));
+      EXPECT_GT(start->Point[0], 15.0);
+      EXPECT_LT(start->Point[0], 16.0);
+    }
+    DeleteAll(A);
+    DeleteAll(B);
+  }
+}
+
+TEST(SkeletonSplitLines, AStepThatEndsNearBothEndsOfAShortEdgeGoesOntoTheNearerOne)
+{
+  // The strip's bottom is cut at x = 29.6 and 30.1: an edge of 0.5, shorter than twice the minimum
+  // size (0.5). The run closes two medial points past its last facing pair at x = 20, so the search
+  // along the bottom reaches 10 in ten steps of 1; the tenth lands at x = 30, within the minimum
+  // size of both ends of the short edge and nearer its end, where the line starts.
+  Sheet sheet(Layout::CutBottomShape{{29.6, 30.1}});
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  auto* skeleton = new VyrQelMedialSkeleton();
+  VyrQelMedialSkeleton::Edge edge;
+  const auto add = [&](double x, int reached) {
+    VyrQelMedialBoundaryPoint point;
+    point.AxisPoint[0] = x;
+    point.AxisPoint[1] = 5.0;
+    point.Sides[0].Point[0] = x;
+    point.Sides[0].Curve = sheet.edge(0);
+    point.Sides[0].Parameter = x;
+    point.Sides[1].Point[0] = x;
+    point.Sides[1].Point[1] = 10.0;
+    point.Sides[1].Curve = sheet.edge(4);
+    point.Sides[1].Parameter = 40.0 - x;
+    edge.coordinates.insert(edge.coordinates.end(), {x, 5.0, 0.0});
+    edge.points.push_back(point);
+    edge.reached.push_back(reached);
+  };
+  for (double x = 5.0; x <= 20.0; x += 1.0)
+    add(x, 2);
+  add(21.0, 1);  // one boundary point only: passed over
+  add(22.0, 2);
+  skeleton->AddEdge(edge);
+  computation.Skeleton = skeleton;
+
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), 1, A, B), S_OK);
+  ASSERT_EQ(NbLines(A, B), 1);
+  const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+  const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+  EXPECT_NEAR(start->Point[0], 30.1, 1e-4);
+  EXPECT_NEAR(start->Point[1], 0.0, 1e-4);
+  EXPECT_NEAR(end->Point[0], 30.1, 1e-4);
+  EXPECT_NEAR(end->Point[1], 10.0, 1e-4);
+  DeleteAll(A);
+  DeleteAll(B);
+}

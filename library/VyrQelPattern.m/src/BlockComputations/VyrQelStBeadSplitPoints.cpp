@@ -343,7 +343,9 @@ HRESULT VyrQelStBeadComputation::CreateSplitPoint(int type, VyrQelStListOfPartit
 
   if (!node && (type == Peak0 || type == Peak1))
   {
-    // A peak snapped onto a hook keeps the place it was located at.
+    // A peak snapped onto a hook keeps the place it was located at. The snap is undone whole: with
+    // the end vertex's node the peak would still be placed on the hook's vertex, and the line from
+    // the cut's middle to the peak would run along the cut.
     const int top = type == Peak0 ? TopHook0 : TopHook1;
     for (const int hook : {top, top + 1})
     {
@@ -351,6 +353,7 @@ HRESULT VyrQelStBeadComputation::CreateSplitPoint(int type, VyrQelStListOfPartit
       if (gap >= 0.0 && gap < kCoincident)
       {
         record->Abscissa = locatedAbscissa;
+        record->Node = nullptr;
         point->GetCoordinates(record->Point);
         break;
       }

@@ -75,6 +75,18 @@ VyrMathVector LoopTangent(const Side& side, const Position& p)
 // A search that ends without a line; the reason goes to the developer log.
 bool Refused(HRESULT) { return false; }
 
+// What the examination of a candidate line comes to: a line built; a candidate refused on its
+// angles or its neighbours, after which the search goes on with the next step; or a walk, a ray or
+// an angle measure that failed, which ends the search for this side without a line.
+enum class Outcome
+{
+  Built,
+  NextStep,
+  EndSide,
+};
+Outcome NextStep(HRESULT) { return Outcome::NextStep; }
+Outcome EndSide(HRESULT) { return Outcome::EndSide; }
+
 bool Shared(VyrIQelStPartition* edge)
 {
   unsigned char flag = 1;
@@ -317,10 +329,10 @@ private:
       if (!Step(side, P, step, reached))
         return Refused(VYR_FAIL("no line from this side here"));
       const double length = Curves::Length(Curves::Curve(reached.edge));
-      if (reached.abscissa < _self.MinMeshSize)
-        reached.abscissa = 0.0;
-      else if (reached.abscissa > length - _self.MinMeshSize)
-        reached.abscissa = length;
+      // Within the minimum size of an end the step goes onto the nearer end; on an edge shorter
+      // than twice that size both ends may be within reach.
+      if (reached.abscissa < _self.MinMeshSize || reached.abscissa > length - _self.MinMeshSize)
+        reached.abscissa = reached.abscissa < length - reached.abscissa ? 0.0 : length;
       if (!SnapIfMeshed(reached))
         return Refused(VYR_FAIL("no line from this side here"));
       P = reached;
@@ -339,14 +351,15 @@ private:
       const bool across10 = _reference.point[i].DistanceTo(VyrMathPoint(foot)) > kAcross * _h;
       if (!(across10 || hitDot < kCos10 || bent || s == kSteps))
         continue;
-      if (Finish(i, P, Q, before, bent, D))
-        return true;
+      const Outcome outcome = Finish(i, P, Q, before, bent, D);
+      if (outcome != Outcome::NextStep)
+        return outcome == Outcome::Built;
     }
     return Refused(VYR_FAIL("no line from this side here"));
   }
 
   // Examines the candidate P-Q, moves its ends off neighbours and corners, and builds the line.
-  bool Finish(int i, Position P, Position Q, const Position& before, bool bent, const VyrMathVector& D)
+  Outcome Finish(int i, Position P, Position Q, const Position& before, bool bent, const VyrMathVector& D)
   {
     const int k = 1 - i;
     Side& side = _sides[i];
@@ -359,14 +372,14 @@ private:
       // Back to where the side was straight, at least a size inside its curve.
       P = before;
       if (!SnapIfMeshed(P))
-        return Refused(VYR_FAIL("no line from this side here"));
+        return EndSide(VYR_FAIL("no line from this side here"));
       const double length = Curves::Length(Curves::Curve(P.edge));
       if (P.abscissa < _h)
         P.abscissa = std::min(_h, length);
       else if (P.abscissa > length - _h)
         P.abscissa = std::max(length - _h, 0.0);
       if (!Cast(across, PointOf(P), D, Q))
-        return Refused(VYR_FAIL("no line from this side here"));
+        return EndSide(VYR_FAIL("no line from this side here"));
       seen = Examine(P, Q, _A, _B);
     }
     if (seen.neighbour[0] != seen.neighbour[1] && (seen.neighbour[0] != 0 || seen.neighbour[1] != 0))
@@ -386,12 +399,12 @@ private:
         int position = -1;
         if (FAILED(Computation::GetLoopOfCurve(R->Partition, _face, position, loopOfR.loopIndex,
                                                &loopOfR.loop, &loopOfR.orientations)))
-          return Refused(VYR_FAIL("no line from this side here"));
+          return EndSide(VYR_FAIL("no line from this side here"));
         Position at{R->Partition, position, R->Abscissa, R->Node};
         Position back;
         Position ahead;
         if (!Walk(loopOfR, at, _h, /*snap=*/true, back, ahead))
-          return Refused(VYR_FAIL("no line from this side here"));
+          return EndSide(VYR_FAIL("no line from this side here"));
         R->Abscissa = at.abscissa;
         R->Node = at.node;
         Position chosen = sides[end]->sense == 1 ? back : ahead;
@@ -399,7 +412,7 @@ private:
         // The moved end stays on its own side's loop.
         const int onSide = sides[end]->loop.Find(chosen.edge);
         if (onSide < 0)
-          return Refused(VYR_FAIL("no line from this side here"));
+          return NextStep(VYR_FAIL("no line from this side here"));
         chosen.position = onSide;
         *ends[end] = chosen;
         movedEnd[end] = true;
@@ -408,9 +421,9 @@ private:
       if (movedEnd[0] != movedEnd[1])
       {
         if (movedEnd[0] && !Cast(across, PointOf(P), D, Q))
-          return Refused(VYR_FAIL("no line from this side here"));
+          return EndSide(VYR_FAIL("no line from this side here"));
         if (movedEnd[1] && !Cast(side, PointOf(Q), -D, P))
-          return Refused(VYR_FAIL("no line from this side here"));
+          return EndSide(VYR_FAIL("no line from this side here"));
       }
       seen = Examine(P, Q, _A, _B);
     }
@@ -428,11 +441,11 @@ private:
         Position back;
         Position ahead;
         if (!Walk(side, P, d >= _h ? _tol : _h - d, /*snap=*/true, back, ahead))
-          return Refused(VYR_FAIL("the start cannot leave the corner"));
+          return EndSide(VYR_FAIL("the start cannot leave the corner"));
         P = side.sense == 1 ? back : ahead;
         startMoved = true;
         if (!Cast(across, PointOf(P), D, Q))
-          return Refused(VYR_FAIL("no line from this side here"));
+          return EndSide(VYR_FAIL("no line from this side here"));
         seen = Examine(P, Q, _A, _B);
         break;
       }
@@ -440,7 +453,7 @@ private:
     const bool startUsable = seen.neighbour[0] == 0;
     const bool farUsable = seen.neighbour[1] == 0;
     if (!startUsable)
-      return Refused(VYR_FAIL("no line from this side here"));
+      return NextStep(VYR_FAIL("no line from this side here"));
     if (farUsable)
     {
       double angles[4] = {-1.0, -1.0, -1.0, -1.0};
@@ -448,10 +461,10 @@ private:
                                      Q.abscissa, _h / 2.0, angles[0], angles[1])) ||
           FAILED(Curves::SplitAngles(across.loop, across.orientations, _support, Q.position, Q.abscissa,
                                      P.edge, P.abscissa, _h / 2.0, angles[2], angles[3])))
-        return Refused(VYR_FAIL("no line from this side here"));
+        return EndSide(VYR_FAIL("no line from this side here"));
       for (const double angle : angles)
         if (angle < 0.0 || angle < kMinLineAngle)
-          return Refused(VYR_FAIL("no line from this side here"));
+          return NextStep(VYR_FAIL("no line from this side here"));
     }
     return Build(i, P, farUsable ? &Q : nullptr, startMoved, bent);
   }
@@ -511,15 +524,18 @@ private:
     return record;
   }
 
-  bool Build(int i, Position P, Position* far, bool startMoved, bool bent)
+  Outcome Build(int i, Position P, Position* far, bool startMoved, bool bent)
   {
     const int k = 1 - i;
     Side& side = _sides[i];
     Side& across = _sides[k];
     const VyrMathPoint farPoint = far ? PointOf(*far) : VyrMathPoint();
-    if (PlaceEnd(side, P, _reference.at[i], startMoved && far ? &farPoint : nullptr, startMoved, bent) !=
-        Placement::Placed)
-      return Refused(VYR_FAIL("no line from this side here"));
+    const Placement start =
+        PlaceEnd(side, P, _reference.at[i], startMoved && far ? &farPoint : nullptr, startMoved, bent);
+    if (start == Placement::Refused)
+      return EndSide(VYR_FAIL("no line from this side here"));
+    if (start == Placement::Dropped)
+      return NextStep(VYR_FAIL("no line from this side here"));
     Position Q;
     if (far)
     {
@@ -528,23 +544,23 @@ private:
       const Placement placed =
           PlaceEnd(across, Q, _reference.at[k], startMoved ? &startPoint : nullptr, startMoved, bent);
       if (placed == Placement::Refused)
-        return Refused(VYR_FAIL("no line from this side here"));
+        return EndSide(VYR_FAIL("no line from this side here"));
       if (placed == Placement::Dropped)
         far = nullptr;
     }
     if (!Curves::Curve(P.edge))
-      return Refused(VYR_FAIL("no line from this side here"));
-    VyrQelStSplitPoint* start = Record(P, VyrQelStSplitPoint::SkeletonStart);
-    _A.Append(start);
+      return NextStep(VYR_FAIL("no line from this side here"));
+    VyrQelStSplitPoint* record = Record(P, VyrQelStSplitPoint::SkeletonStart);
+    _A.Append(record);
     if (!far)
     {
       _B.Append(nullptr);
-      return true;
+      return Outcome::Built;
     }
     VyrQelStSplitPoint* end = Record(Q, VyrQelStSplitPoint::SkeletonEnd);
     _B.Append(end);
-    Improve(i, start, end);
-    return true;
+    Improve(i, record, end);
+    return Outcome::Built;
   }
 
   void Improve(int i, VyrQelStSplitPoint* start, VyrQelStSplitPoint* end)

@@ -426,7 +426,7 @@ TEST(SeamWeldRequest, APartitionThatTwoWeldsRunOverTakesOneNumberOfEdges)
   EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
 }
 
-TEST(SeamWeldRequest, AsharedPartitionGivesItsSurplusEdgesToANeighbourWithFewerOfItsOwn)
+TEST(SeamWeldRequest, ASharedPartitionGivesItsSurplusEdgesToANeighbourWithFewerOfItsOwn)
 {
   // On the 20 by 60 plate in four faces: one weld up the whole line x = 10 at 15 (2 edges on each
   // half), another along y = 30 from x = 0 (5 edges) and down the lower half of x = 10 at 2 (15

@@ -426,6 +426,25 @@ TEST(SeamWeldRequest, APartitionThatTwoWeldsRunOverTakesOneNumberOfEdges)
   EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
 }
 
+TEST(SeamWeldRequest, ASharedPartitionGivesItsSurplusEdgesToANeighbourWithFewerOfItsOwn)
+{
+  // On the 20 by 60 plate in four faces: one weld up the whole line x = 10 at 15 (2 edges on each
+  // half), another along y = 30 from x = 0 (5 edges) and down the lower half of x = 10 at 2 (15
+  // edges there). The lower half takes (2 + 15) / 2 rounded, 9 edges: the second weld passes its 6
+  // surplus edges to its neighbour across their common vertex, though the neighbour has only 5.
+  WeldedPart part(VyrBodyBuilder::RectangleGrid(20.0, 60.0, 2, 2));
+  ASSERT_NE(part.Weld({10, 0, 0}, {10, 60, 0}, 15.0, 1, "Topology"), nullptr);
+  std::vector<VyrCell*> bent = part.EdgesOn({0, 30, 0}, {10, 30, 0});
+  for (VyrCell* edge : part.EdgesOn({10, 0, 0}, {10, 30, 0}))
+    bent.push_back(edge);
+  ASSERT_NE(part.Weld(bent, 2.0, 1, "Topology"), nullptr);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  EXPECT_EQ(part.NodesAlong({10, 0, 0}, {10, 30, 0}).size(), 8u);
+  EXPECT_EQ(part.NodesAlong({0, 30, 0}, {10, 30, 0}).size(), 10u);
+  EXPECT_EQ(part.NodesAlong({10, 30, 0}, {10, 60, 0}).size(), 1u);
+  EXPECT_TRUE(part.BothSidesShare({10, 0, 0}, {10, 60, 0}));
+}
+
 TEST(SeamWeldRequest, AWeldRoundAHoleClosesOnItsStartNode)
 {
   // The hole of radius 10 at (50, 30) in a 100 by 60 plate, its circle in two edges, welded at 2: the

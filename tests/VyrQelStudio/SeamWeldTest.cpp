@@ -186,6 +186,34 @@ TEST(SeamWeldNodes, ProximityNodesReplaceTheNodesCrowdingThemAndTheArrayGrowsFor
   }
 }
 
+TEST(SeamWeldNodes, CrowdedCandidatesMergeAndTheCurveKeepsItsEnds)
+{
+  struct Case
+  {
+    std::vector<double> candidates;
+    std::vector<double> merged;
+  };
+  const Case cases[] = {
+      // Two inner candidates closer than the limit meet at their middle.
+      {{0, 3, 3.2, 10}, {0, 3.1, 10}},
+      // A candidate crowding the start goes.
+      {{0, 0.2, 5, 10}, {0, 5, 10}},
+      // Two candidates in turn crowding the end go, and the end stays where it is.
+      {{0, 1, 5, 9.6, 9.8, 10}, {0, 1, 5, 10}},
+      // A list of two loses its first.
+      {{9.8, 10}, {10}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.candidates.size());
+    std::vector<double> candidates(c.candidates);
+    Nodes::MergeCandidates(candidates, 0.5);
+    ASSERT_EQ(candidates.size(), c.merged.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+      EXPECT_NEAR(candidates[i], c.merged[i], 1e-12) << i;
+  }
+}
+
 TEST(SeamWeldSeed, TheSpecificationGivesTheDivisionAndItsImposedSupports)
 {
   struct Case

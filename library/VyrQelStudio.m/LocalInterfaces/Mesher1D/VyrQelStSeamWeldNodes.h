@@ -32,6 +32,10 @@ void SpreadEvenly(double* abscissas, int a, int b);
 // The index of the node nearest to x within the interval of nodes holding it (the first interval
 // starting at 0, the last ending at length); ties go to the lower node.
 int NearestNode(const double* abscissas, int n, double x, double length);
+// Candidates that crowd each other (closer than `limit`) merge, walking from the end of the list:
+// the curve's end (the last entry) and its start keep their places and the candidate beside them
+// goes, two inner candidates merge at their middle; a list of two loses its first.
+void MergeCandidates(std::vector<double>& candidates, double limit);
 // The wire's nodes with the proximity nodes taken in: the computed nodes crowding them removed (fixed
 // nodes stay), the proximity nodes added and the gaps refilled at the mesh size. `candidates` runs
 // from 0 to the length of the wire's curve, the proximity nodes strictly between. The node array

@@ -102,6 +102,31 @@ int NearestNode(const double* abscissas, int n, double x, double length)
   return x < abscissas[0] ? 0 : n - 1;
 }
 
+void MergeCandidates(std::vector<double>& candidates, double limit)
+{
+  std::vector<double>& P = candidates;
+  for (std::size_t i = P.size() - 1; i >= 1 && i < P.size(); --i)
+  {
+    if (P[i] - P[i - 1] >= limit)
+      continue;
+    if (P.size() == 2)
+    {
+      P.erase(P.begin());
+      break;
+    }
+    // The curve's end stays the last entry however many candidates crowd it in turn.
+    if (i == P.size() - 1)
+      P.erase(P.begin() + static_cast<std::ptrdiff_t>(i - 1));
+    else if (i - 1 == 0)
+      P.erase(P.begin() + static_cast<std::ptrdiff_t>(i));
+    else
+    {
+      P[i - 1] = 0.5 * (P[i - 1] + P[i]);
+      P.erase(P.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+}
+
 void TakeProximityNodes(const std::vector<double>& candidates, const VyrRawCollint& fixed, double size, int& n,
                         std::vector<double>& abscissas, VyrRawCollint& proximity)
 {

@@ -130,27 +130,7 @@ HRESULT VyrQelStSeamWeld::UpdateWithImposedProximityNodes(const VyrQelStListOfPa
   if (P.size() < 3)
     return S_OK;
 
-  // Merge candidates that crowd each other.
-  const std::size_t lastBefore = P.size() - 1;
-  for (std::size_t i = P.size() - 1; i >= 1 && i < P.size(); --i)
-  {
-    if (P[i] - P[i - 1] >= 0.5 * meanShort)
-      continue;
-    if (P.size() == 2)
-    {
-      P.erase(P.begin());
-      break;
-    }
-    if (i == lastBefore && i == P.size() - 1)
-      P.erase(P.begin() + static_cast<std::ptrdiff_t>(i - 1));
-    else if (i - 1 == 0)
-      P.erase(P.begin() + static_cast<std::ptrdiff_t>(i));
-    else
-    {
-      P[i - 1] = 0.5 * (P[i - 1] + P[i]);
-      P.erase(P.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-  }
+  VyrQelStSeamWeldNodes::MergeCandidates(P, 0.5 * meanShort);
   if (P.size() < 3)
     return S_OK;
   if (VyrTrace* print = VyrQelTraceServices::_Print)

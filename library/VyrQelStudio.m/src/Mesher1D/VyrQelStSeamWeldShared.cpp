@@ -408,7 +408,7 @@ HRESULT VyrQelStSeamWeld::UpdateWithImposedNumberOfEdges(const VyrQelStListOfPar
         moveLocation(l + 1);
         perPartition(f, l);
       }
-      else if (std::abs(diff) <= available)
+      else if (diff <= available)
       {
         for (int pass = std::abs(diff); pass > 0 && diff != 0; --pass)
         {

@@ -12,6 +12,7 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestHandPart.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,18 @@ TEST(StackingManager, DerivesActivePliesDependenciesAndSides)
     EXPECT_TRUE(laminate.stacking.GetPly(0)->IsActive());
     EXPECT_FALSE(laminate.stacking.GetPly(1)->IsActive());
     EXPECT_FALSE(laminate.stacking.GetPly(2)->IsActive());
+  }
+  {
+    // The walk stops at the index that activates the last ply: the bad index before it is reported,
+    // the one after it, in the same stack, is never read.
+    Laminate laminate;
+    laminate.Stack({7, 0});
+    laminate.Stack({1, 2, 9});
+    const VyrTestDevLogCapture log;
+    laminate.stacking.SetActivePlies();
+    EXPECT_EQ(log.Count("Invalid argument"), 1) << log.Text();
+    for (int i = 0; i < 3; ++i)
+      EXPECT_TRUE(laminate.stacking.GetPly(i)->IsActive());
   }
 }
 

@@ -164,11 +164,11 @@ void VyrQelCHMStackingMgr::SetActivePlies()
   const int plies = GetNumOfPlies();
   int activated = 0;
   for (const auto& stack : _stacks)
-  {
-    if (activated >= plies)
-      break;
     for (const int index : stack->GetPlyIndices())
     {
+      // Every ply is active: the rest of the stacks is not read, bad indices included.
+      if (activated >= plies)
+        return;
       if (index < 0 || index >= plies)
       {
         ReportInvalidIndex();
@@ -181,7 +181,6 @@ void VyrQelCHMStackingMgr::SetActivePlies()
         ++activated;
       }
     }
-  }
 }
 
 void VyrQelCHMStackingMgr::BuildPlyDependencies()

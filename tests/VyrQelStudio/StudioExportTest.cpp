@@ -565,7 +565,9 @@ TEST(StudioImport, AWholeHostMeshGoesToOneVolumePartitionAndAHexahedronGivesItsV
   VyrQelStudioOfMesh& studio = read.Studio();
   EXPECT_EQ(VyrQelStudioOfMesh::ImportMesh(nullptr, mesh), E_INVALIDARG);
   EXPECT_EQ(VyrQelStudioOfMesh::ImportMesh(&studio, nullptr), E_INVALIDARG);
-  ASSERT_EQ(VyrQelStudioOfMesh::ImportMesh(&studio, mesh), S_OK);
+  // The import traces the processor time it took as the timer gives it.
+  VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Perfo, 0, " Mesh Import in QelStudio : ", ": ",
+                               [&] { EXPECT_EQ(VyrQelStudioOfMesh::ImportMesh(&studio, mesh), S_OK); });
   EXPECT_EQ(studio.GetNumberOfPartitions(3), 1u);
   EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeNode), 12u);
   EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeRegion), 2u);

@@ -164,6 +164,13 @@ TEST(StudioOptimization, TracesItsProcessorTimeAsTheTimerGivesIt)
   flat.test.studio->SetVerboseMode(1);
   VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Perfo, 0, "Studio Update Cpu:", "Cpu:",
                                [&] { EXPECT_TRUE(SUCCEEDED(flat.test.studio->Optimize(1, nullptr, 0))); });
+  // The mesh check, which runs only under the first trace type (what it counts is not looked at
+  // here).
+  const bool checking = VyrQelTraceServices::IsTraceActive(1);
+  VyrQelTraceServices::SetTraceActive(1, true);
+  VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Perfo, 0, "CheckMesh of Studio Cpu:", "Cpu:",
+                               [&] { flat.test.studio->CheckMesh(2, 0); });
+  VyrQelTraceServices::SetTraceActive(1, checking);
   flat.test.studio->SetVerboseMode(0);
 }
 

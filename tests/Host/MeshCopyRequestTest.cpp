@@ -14,7 +14,9 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplit.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestOpenStudio.h"
+#include "VyrTestTimedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,21 @@ TEST(MeshCopyAnalysis, EveryCandidateOfTwoSquaresPairsTheirNodesByASymmetry)
   EXPECT_EQ(analysis.GetMatchingLists(7, source, target), S_OK);
   EXPECT_EQ(analysis.Reset(), S_OK);
   EXPECT_EQ(analysis.GetNumberOfShifts(), 0);
+}
+
+TEST(MeshCopyAnalysis, TracesTheProcessorTimeOfItsShiftSearchAsTheTimerGivesIt)
+{
+  VyrBody_var body = VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}},
+                                                    {{60, 0, 0}, {110, 0, 0}, {110, 50, 0}, {60, 50, 0}}});
+  MeshedStudio meshed(body.Get(), 1.0);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 2u);
+  VyrQelStCopyAnalysis analysis;
+  ASSERT_EQ(analysis.InitializeAnalysis(meshed.studio), S_OK);
+  analysis.SetDumpLevel(1);
+  VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Print, 0, "Get shifts         : cumulative CPU: ", "CPU: ", [&] {
+    EXPECT_EQ(analysis.GetMatchPossibilities(meshed.faces[0], meshed.faces[1]), S_OK);
+  });
 }
 
 TEST(MeshCopyAnalysis, ALoopOfEqualValuesKeepsEveryShiftOfBothSenses)

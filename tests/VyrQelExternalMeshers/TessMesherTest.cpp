@@ -10,10 +10,12 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessSurface.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
+#include "VyrTestTimedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -188,5 +190,7 @@ TEST(TessMesher, AJoinThatCanPeelNothingFailsInsteadOfLooping)
   ASSERT_TRUE(boundary.AddContour(support.get(), equator));
 
   VyrQelStTessMesher mesher;
-  EXPECT_EQ(mesher.Mesh(&boundary, 3.0), 1);
+  // The failure's trace gives the processor time of the meshing as the timer gives it.
+  VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Print, 0, "VyrQelTessMesher failed for Partition=", "CPU=",
+                               [&] { EXPECT_EQ(mesher.Mesh(&boundary, 3.0), 1); });
 }

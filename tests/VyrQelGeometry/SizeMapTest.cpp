@@ -7,8 +7,10 @@
 #include "VyrQelMathSphere.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSizeMap.h"
+#include "VyrQelTraceServices.h"
 #include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
+#include "VyrTestTimedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,20 @@ TEST(TessSizeMap, KeepsToItsTransitionSpeed)
   map->GetState(state);
   EXPECT_EQ(state, 2);
   EXPECT_EQ(map->SetTransitionSpeed(0.5), E_INVALIDARG);
+  map->Release();
+}
+
+// Both passes trace the time they took as the elapsed timer gives it.
+TEST(TessSizeMap, TracesItsTwoPassesInTheTimersOwnUnit)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.05, 0.5);
+  ASSERT_EQ(plate.built, S_OK);
+  auto* map = new VyrQelTessSizeMap(plate.support.get(), 0.1, 10.0, 0.0, 0.0);
+  const VyrQel2DPointOnSupport centre = Located(plate.support.get(), 50, 25);
+  VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Perfo, 1, "Temps de GlobalInitialize de la map: ", ": ",
+                               [&] { EXPECT_EQ(map->SetSizeOnPoint(&centre, 1.0, -1.0), S_OK); });
+  VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Perfo, 1, "Temps de GlobalSmooth de la map: ", ": ",
+                               [&] { EXPECT_EQ(map->UpdateMap(nullptr), S_OK); });
   map->Release();
 }
 

@@ -606,6 +606,15 @@ TEST(FlangeAndHoleRules, TraceTheirProcessorTimeInTheTimersOwnUnit)
     VyrTestExpectCpuInTimerUnit(rule, s.Studio(), VyrQelTraceServices::_Perfo,
                                 "VyrEQelStMeshFlangeRule::Execute HRESULT:");
   }
+  {
+    FeatureStudio s;
+    for (int k = 0; k < 200; ++k)
+      s.Feature(kFlangeHoleShape, {s.circle->GetTag()}, {8.0, 8.0, 2.0, 2.0});
+    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);
+    ASSERT_NE(rule, nullptr);
+    VyrTestExpectCpuInTimerUnit(rule, s.Studio(), VyrQelTraceServices::_Perfo,
+                                "VyrEQelStMeshFlangeHoleRule::Execute HRESULT:");
+  }
   FeatureStudio s;
   for (int k = 0; k < 200; ++k)
     s.Feature(k3DHoleShape, {s.circle->GetTag(), s.face->GetTag()}, {8.0, 8.0});

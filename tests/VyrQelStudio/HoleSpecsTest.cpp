@@ -12,6 +12,8 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelDebugOptions.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition.h"
@@ -47,6 +49,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopologyServices.h"
+#include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestAnsweringStudio.h"
@@ -56,6 +59,7 @@
 #include "VyrTestFlatStudio.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
+#include "VyrTestTimedTrace.h"
 #include "VyrTestViewer.h"
 
 #include <algorithm>
@@ -693,6 +697,20 @@ TEST_F(Plate, TheWasherRulePutsAHoleSpecWithItsRowsOnARoundHole)
   // A hole that has its spec gets no second one.
   ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
   EXPECT_EQ(holes[0]->GetActiveSpec(), spec);
+}
+
+TEST_F(Plate, TheWasherRuleTracesItsProcessorTimeAsTheTimerGivesIt)
+{
+  WasherRun run(*this, test.studio, holes, 2, 1.5);
+  VyrQelDebugger debugger;
+  VyrQelDebugOptions options;
+  options.Trace = 1;
+  debugger.SetOptions(options);
+  test.studio->SetDebugger(&debugger);
+  VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Print, 0, "::Execute: holes in scope", "Cpu ", [&] {
+    EXPECT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  });
+  test.studio->SetDebugger(nullptr);
 }
 
 TEST_F(Plate, AWasherAsksForAtMostThreeRowsAndNothingOnASmallHole)

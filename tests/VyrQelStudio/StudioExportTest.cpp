@@ -42,11 +42,13 @@
 #include "VyrQelTessSurface.h"
 #include "VyrQelTessSizeMap.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrEdge.h"
 #include "VyrVertex.h"
 #include "VyrTestStudio.h"
+#include "VyrTestTimedTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -563,7 +565,9 @@ TEST(StudioImport, AWholeHostMeshGoesToOneVolumePartitionAndAHexahedronGivesItsV
   VyrQelStudioOfMesh& studio = read.Studio();
   EXPECT_EQ(VyrQelStudioOfMesh::ImportMesh(nullptr, mesh), E_INVALIDARG);
   EXPECT_EQ(VyrQelStudioOfMesh::ImportMesh(&studio, nullptr), E_INVALIDARG);
-  ASSERT_EQ(VyrQelStudioOfMesh::ImportMesh(&studio, mesh), S_OK);
+  // The import traces the processor time it took as the timer gives it.
+  VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Perfo, 0, " Mesh Import in QelStudio : ", ": ",
+                               [&] { EXPECT_EQ(VyrQelStudioOfMesh::ImportMesh(&studio, mesh), S_OK); });
   EXPECT_EQ(studio.GetNumberOfPartitions(3), 1u);
   EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeNode), 12u);
   EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeRegion), 2u);
@@ -769,7 +773,9 @@ TEST(StudioAssociativity, TheBarsOfAnEdgePartitionGoToTheirCadEdge)
       mesh.test.EdgeBetween(edge, nodes[i], nodes[i + 1])->Exportable(1);
     ASSERT_EQ(studio.Export(0), S_OK);
     ASSERT_EQ(host.Mesh()->GetNumberOfElements(), 2);
-    ASSERT_EQ(studio.ExportAssociativity(), S_OK);
+    // The export traces the processor time it took as the timer gives it.
+    VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Perfo, 0, "ExportAssociativity HRESULT:", "Cpu: ",
+                                 [&] { EXPECT_EQ(studio.ExportAssociativity(), S_OK); });
 
     VyrQelListOfFEEntities entities;
     ASSERT_EQ(host.manager->GetAssociativity()->GetAssociatedEntities(path, curve->GetEdge(), entities), S_OK);

@@ -7,6 +7,7 @@
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
+#include "VyrTestTimedTrace.h"
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,25 @@ Report Analyse(int squares, int triangles)
   return report;
 }
 }  // namespace
+
+TEST(StudioOptimization, TracesItsProcessorTimeAsTheTimerGivesIt)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.Grid(20, 10, 5.0);
+  flat.face->SetMeshState(VyrQelStMeshMeshed);
+  flat.test.studio->SetVerboseMode(1);
+  VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Perfo, 0, "Studio Update Cpu:", "Cpu:",
+                               [&] { EXPECT_TRUE(SUCCEEDED(flat.test.studio->Optimize(1, nullptr, 0))); });
+  // The mesh check, which runs only under the first trace type (what it counts is not looked at
+  // here).
+  const bool checking = VyrQelTraceServices::IsTraceActive(1);
+  VyrQelTraceServices::SetTraceActive(1, true);
+  VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Perfo, 0, "CheckMesh of Studio Cpu:", "Cpu:",
+                               [&] { flat.test.studio->CheckMesh(2, 0); });
+  VyrQelTraceServices::SetTraceActive(1, checking);
+  flat.test.studio->SetVerboseMode(0);
+}
 
 TEST(StudioOptimization, TheQualityReportAveragesTheWeightedQualityOverEveryElement)
 {

@@ -154,7 +154,7 @@ private:
   // The faces of the partition that are not offset faces.
   void GetOwnFaces(VyrQelStListOfObjects& faces);
   // The trace "... failed"/"... succeeded" of `Mesh`.
-  void TraceEnd(int result, double seconds);
+  void TraceEnd(int result, double cpu);
 
   VyrQelTessSupport* _support = nullptr;
   VyrIQelStPartition* _partition = nullptr;

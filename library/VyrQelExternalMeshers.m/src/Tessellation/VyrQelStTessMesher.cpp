@@ -182,18 +182,18 @@ int VyrQelStTessMesher::Mesh(VyrIQelBoundaryMesh* boundary, double size)
   }
   if (result != 0 && _keepOnFailure == 0)
     _partition->Empty(0);
-  TraceEnd(result, (VyrQelTimer(0) - start) / 1000.0);
+  TraceEnd(result, VyrQelTimer(0) - start);
   return result;
 }
 
-void VyrQelStTessMesher::TraceEnd(int result, double seconds)
+void VyrQelStTessMesher::TraceEnd(int result, double cpu)
 {
   const int state = static_cast<int>(_partition->GetMeshState());
   if (result == 0 && state >= VyrQelStMeshMeshed)
-    Print("VyrQelTessMesher succeeded for Partition=%d, CPU=%f\n", _partition->GetTag(), seconds);
+    Print("VyrQelTessMesher succeeded for Partition=%d, CPU=%f\n", _partition->GetTag(), cpu);
   else
     Print("VyrQelTessMesher failed for Partition=%d rc=%d MestState=%d, CPU=%f\n", _partition->GetTag(), result,
-          state, seconds);
+          state, cpu);
 }
 
 int VyrQelStTessMesher::GetAndCheckOffsetFaces()

@@ -181,7 +181,7 @@ HRESULT VyrQelTessSizeMap::GlobalInitialize()
     return VYR_FAIL("the values could not be set from the sag");
   _state = 1;
   if (VyrTrace* perfo = Perfo())
-    perfo->TraPrint("Temps de GlobalInitialize de la map: %f\n", (VyrQelTimer(1) - start) / 1000.0);
+    perfo->TraPrint("Temps de GlobalInitialize de la map: %f\n", VyrQelTimer(1) - start);
   return S_OK;
 }
 
@@ -631,7 +631,7 @@ HRESULT VyrQelTessSizeMap::GlobalSmooth()
   delete[] _splitTable;
   _splitTable = nullptr;
   if (VyrTrace* perfo = Perfo())
-    perfo->TraPrint("Temps de GlobalSmooth de la map: %f\n", (VyrQelTimer(1) - start) / 1000.0);
+    perfo->TraPrint("Temps de GlobalSmooth de la map: %f\n", VyrQelTimer(1) - start);
   _state = 2;
   return S_OK;
 }

@@ -363,7 +363,7 @@ HRESULT VyrEQelStMeshFlangeHoleRule::Execute(VyrBaseUnknown* context, VyrQelRule
           "VyrEQelStMeshFlangeHoleRule::Execute NbFlangeHoles:%d NbSpec:%d HR:%d \n", nbHoles, nbMapped,
           static_cast<int>(result));
     Print(VyrQelTraceServices::_Perfo, "VyrEQelStMeshFlangeHoleRule::Execute HRESULT:%d Cpu: %f\n",
-          static_cast<int>(result), (VyrQelTimer(0) - start) / 1000.0);
+          static_cast<int>(result), VyrQelTimer(0) - start);
   }
   const std::string lateType = GetLateType().ConvertToChar();
   Print(VyrQelTraceServices::_MshRef, "Rule:%s NbFeature:%d NbInScope:%d NbRegister:%d\n", lateType.c_str(),

@@ -379,7 +379,7 @@ HRESULT VyrQelStCopyAnalysis::SetListOfShifts(Contour& source, Contour& target)
       Print().TraPrint("Number of shifts found = %d\n", _NbShifts - before);
       Print().TraPrint(sense ? "Get Delta Min - Increasing sense : CPU: %f \n\n"
                              : "Get Delta Min - Decreasing sense : CPU: %f \n\n",
-                       (VyrQelTimer(0) - start) / 1000.0);
+                       VyrQelTimer(0) - start);
     }
     return S_OK;
   };
@@ -408,7 +408,7 @@ HRESULT VyrQelStCopyAnalysis::GetMatchPossibilities(VyrIQelStPartition*& source,
 
   if (_DumpLevel != 0)
   {
-    Print().TraPrint("\nGet shifts         : cumulative CPU: %f \n", (VyrQelTimer(0) - start) / 1000.0);
+    Print().TraPrint("\nGet shifts         : cumulative CPU: %f \n", VyrQelTimer(0) - start);
     Print().TraPrint("Total number of addition / substraction : %d\n\n", _NbOperations);
     Print().TraPut("----------------------------\n");
     Print().TraPut("Summary of possible shifts :\n\n");

@@ -32,12 +32,12 @@
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -207,7 +207,7 @@ HRESULT VyrQelStudioOfMesh::ExportAssociativity()
   if (!associativity)
     return S_OK;
 
-  const auto start = std::chrono::steady_clock::now();
+  const double start = VyrQelTimer(0);
   VyrQelHashBPTab cellPairs(kCellPairBuckets, 0);
   VyrQelMapPtrToPtr records(kRecordMapSize, kRecordMapGrowth);
   static const VyrSwitch fullSwitch("VyrQelFullAssociativity");
@@ -334,7 +334,7 @@ HRESULT VyrQelStudioOfMesh::ExportAssociativity()
     }
   }
 
-  const double cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu = VyrQelTimer(0) - start;
   Print()->TraPrint("Node    Associativity :%d \n", totals[0]);
   Print()->TraPrint("Edge    Associativity :%d \n", totals[1]);
   Print()->TraPrint("Face    Associativity :%d \n", totals[2]);
@@ -349,7 +349,7 @@ HRESULT VyrQelStudioOfMesh::ExportAssociativity()
                     "Ratio 2D: %f, NbGeomFaces: %d\n",
                     totals[0], totals[1], totals[2], totals[3], cpu, static_cast<int>(result), ratio1D, ratio2D,
                     nbGeomFaces);
-  TraceBucket("ExportAssociativity %f<Cpu=%f<%f\n", cpu * 1000.0, 0.0, kTimeBucketMs);
+  TraceBucket("ExportAssociativity %f<Cpu=%f<%f\n", cpu, 0.0, kTimeBucketMs);
   TraceBucket("ExportAssociativity %f<Ratio 1D=%f<%f\n", ratio1D, 1.0, kRatioBucket);
   if (nbGeomFaces > 0)
     TraceBucket("ExportAssociativity %f<Ratio 2D=%f<%f\n", ratio2D, 1.0, kRatioBucket);

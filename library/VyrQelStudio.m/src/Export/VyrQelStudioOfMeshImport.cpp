@@ -21,11 +21,11 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStIntNode.h"
 #include "VyrQelStNode.h"
+#include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 #include "VyrTyped.h"
 
-#include <chrono>
 #include <vector>
 
 namespace
@@ -362,7 +362,7 @@ HRESULT VyrQelStudioOfMesh::ImportMesh(VyrQelStudioOfMesh* studio, VyrIQelMesh* 
 {
   if (!studio || !mesh)
     return E_INVALIDARG;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = VyrQelTimer(0);
   VyrIQelStPartition* partition = nullptr;
   VYR_TRY(studio->CreateWorkPartition(3, partition));
   for (VyrQelMeshDomain* domain = mesh->GetFirstDomain(); domain; domain = domain->GetNext())
@@ -376,8 +376,7 @@ HRESULT VyrQelStudioOfMesh::ImportMesh(VyrQelStudioOfMesh* studio, VyrIQelMesh* 
       return result;
     }
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  VyrQelTraceServices::_Perfo->TraPrint(" Mesh Import in QelStudio : %f\n", seconds);
+  VyrQelTraceServices::_Perfo->TraPrint(" Mesh Import in QelStudio : %f\n", VyrQelTimer(0) - start);
   return S_OK;
 }
 

@@ -19,6 +19,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStServices.h"
 #include "VyrQelStudioSubsetManager.h"
+#include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelUnitsServices.h"
 #include "VyrSwitch.h"
@@ -26,7 +27,6 @@
 #include "VyrTrace.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -345,7 +345,7 @@ HRESULT VyrQelStHoleRuleSteps::Execute(VyrEQelStRule& rule, const Kind& kind, Vy
     return E_UNEXPECTED;
   if (phase != VyrQelRulePhaseBeforeMesh)
     return S_FALSE;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = VyrQelTimer(0);
   VYR_TRY(rule.SetContext(context));
   struct Reset
   {
@@ -424,7 +424,7 @@ HRESULT VyrQelStHoleRuleSteps::Execute(VyrEQelStRule& rule, const Kind& kind, Vy
 
   if (trace)
   {
-    const double cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = VyrQelTimer(0) - start;
     VyrQelTraceServices::_Print->TraPrint("%s::Execute: holes in scope %d, specs registered %d, HR %d, Cpu %f\n",
                                           kind.name, inScope, nbRegistered, static_cast<int>(result), cpu);
   }

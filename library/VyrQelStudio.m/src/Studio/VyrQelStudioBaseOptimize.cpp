@@ -23,13 +23,13 @@
 #include "VyrQelStSmooth.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStSplit.h"
+#include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -48,11 +48,10 @@ constexpr int kOblongHoleEdges = 7;
 constexpr int kRectangularHoleEdges = 11;  // below: tested as rectangular
 constexpr int kUserFlagFrozen = 0;
 
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point start)
+// The processor time since a reading of the timer, in the timer's milliseconds.
+double Since(double start)
 {
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return VyrQelTimer(0) - start;
 }
 
 VyrTrace* Print()
@@ -167,7 +166,7 @@ HRESULT VyrQelStudioBase::OptimizeInternal(int mode, VyrBaseUnknown* progress, i
   if (!_CriteriaSet)
     return S_FALSE;
   ResetActivePartition(0);
-  const Clock::time_point start = Clock::now();
+  const double start = VyrQelTimer(0);
 
   int wasOptimized = IsOptimized();
   bool checkErrors = false;
@@ -214,7 +213,7 @@ HRESULT VyrQelStudioBase::OptimizeInternal(int mode, VyrBaseUnknown* progress, i
     int attempted = 0;
     int executed = 0;
     ResetCountMeshOperators();
-    const Clock::time_point passStart = Clock::now();
+    const double passStart = VyrQelTimer(0);
     for (VyrIQelStPartition* item : toOptimize)
     {
       auto& partition = *static_cast<VyrQelExtIStPartition*>(item->GetImpl());

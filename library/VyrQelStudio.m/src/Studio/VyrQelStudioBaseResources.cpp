@@ -37,12 +37,12 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -187,7 +187,7 @@ int VyrQelStudioBase::CheckMesh(int dimension, int mode)
 {
   if (!VyrQelTraceServices::IsTraceActive(1))
     return 0;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = VyrQelTimer(0);
   int errors = 0;
   for (VyrQelExtIStPartition* partition = _FirstPartition; partition; partition = partition->GetNextImpl())
     if (partition->GetDimension() <= dimension)
@@ -195,9 +195,7 @@ int VyrQelStudioBase::CheckMesh(int dimension, int mode)
   if (errors > 0)
     VyrQelTraceServices::_Print->TraPrint("CheckMesh of Studio NumberOfErrors:%d", errors);
   if (_VerboseMode)
-    VyrQelTraceServices::_Perfo->TraPrint(
-        "CheckMesh of Studio Cpu:%f \n",
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    VyrQelTraceServices::_Perfo->TraPrint("CheckMesh of Studio Cpu:%f \n", VyrQelTimer(0) - start);
   return errors;
 }
 

@@ -841,11 +841,10 @@ int NodesOnSegment(const VyrVolumeGrid& grid, const std::array<double, 3>& a, co
 namespace
 {
 // The balanced box of four blocks meshed with the seeds balanced by the integer program alone: the
-// switch is read once per process, so the request runs in a child that says what went wrong on
-// standard error and exits 0 when nothing did.
+// switch is read when the library loads, so the request runs in a child started with it set, which
+// says what went wrong on standard error and exits 0 when nothing did.
 int BalanceByTheProgramAlone()
 {
-  setenv("VyrQelSkipPreSolve", "1", 1);
   std::string message;
   if (FAILED(VyrHostLoadLibrary(message)))
   {
@@ -912,7 +911,9 @@ int BalanceByTheProgramAlone()
 TEST(HostHexDeathTest, TheProgramAloneBalancesTheBlocks)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("VyrQelSkipPreSolve", "1", 1);  // read when the child loads the library
   EXPECT_EXIT(std::exit(BalanceByTheProgramAlone()), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelSkipPreSolve");
 }
 
 namespace
@@ -922,7 +923,6 @@ namespace
 // write what was meshed. Exits 0 when it does so.
 int VolumesLeftEmpty()
 {
-  setenv("VyrQelSkip3DMesh", "1", 1);
   std::string message;
   if (FAILED(VyrHostLoadLibrary(message)))
   {
@@ -956,7 +956,9 @@ int VolumesLeftEmpty()
 TEST(HostHexDeathTest, AVolumeWithoutCellsFailsTheRun)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("VyrQelSkip3DMesh", "1", 1);  // read when the child loads the library
   EXPECT_EXIT(std::exit(VolumesLeftEmpty()), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelSkip3DMesh");
 }
 
 // A tetrahedron is cut at its midpoints into one hexahedral block per corner. The edge from corner i
@@ -1132,11 +1134,10 @@ TEST(HostHex, ALongEdgeOppositeShortOnesCarriesTheirSum)
 namespace
 {
 // The tetrahedra balanced by the midpoint heuristics in place of the integer program: the switch is
-// read once per process, so the requests run in a child that says what went wrong on standard error
-// and exits 0 when nothing did.
+// read when the library loads, so the requests run in a child started with it set, which says what
+// went wrong on standard error and exits 0 when nothing did.
 int BalanceTetrahedraByTheHeuristics()
 {
-  setenv("VyrQelPHMMidpointWithoutIntpro", "1", 1);
   std::string message;
   if (FAILED(VyrHostLoadLibrary(message)))
   {
@@ -1203,7 +1204,9 @@ int BalanceTetrahedraByTheHeuristics()
 TEST(HostHexDeathTest, TheMidpointHeuristicsGiveEveryEdgeOneEvenCount)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("VyrQelPHMMidpointWithoutIntpro", "1", 1);  // read when the child loads the library
   EXPECT_EXIT(std::exit(BalanceTetrahedraByTheHeuristics()), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelPHMMidpointWithoutIntpro");
 }
 
 namespace
@@ -1232,11 +1235,10 @@ std::string DebugDump(const std::string& name, const VyrBody_var& body)
 // hole is one sweep of 8 lateral faces along 8 guides. A tetrahedron is a midpoint volume, which
 // always goes to the integer program: one count a logical edge and one face offset a side, 10
 // variables, and an equation a logical edge, each of the edge and the offsets of the two sides along
-// it. The switch is read once per process, so the requests run in a child that says what went wrong
-// on standard error and exits 0 when nothing did.
+// it. The switch is read when the library loads, so the requests run in a child started with it set,
+// which says what went wrong on standard error and exits 0 when nothing did.
 int DumpTheBalancing()
 {
-  setenv("VyrQelIntproDebug", "1", 1);
   std::string message;
   if (FAILED(VyrHostLoadLibrary(message)))
   {
@@ -1333,7 +1335,9 @@ int DumpTheBalancing()
 TEST(HostHexDeathTest, TheBalancingDumpsItsVolumesAndVariables)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("VyrQelIntproDebug", "1", 1);  // read when the child loads the library
   EXPECT_EXIT(std::exit(DumpTheBalancing()), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelIntproDebug");
 }
 
 namespace

@@ -1,6 +1,7 @@
 // The developer switches that stop a partition hex request part way: each leaves on the part the mesh
 // of the steps before it, which for two blocks of 2 × 2 × 2 hexahedra is a known part of their lattice.
-// A switch is read once per process, so each runs in a child of its own.
+// A switch is read when the library loads, so each runs in a child started with it set; set after the
+// library loaded, none changes anything.
 #include "VyrBodyBuilder.h"
 #include "VyrQelElement.h"
 #include "VyrIQelConnectivity.h"
@@ -66,11 +67,10 @@ Outcome MeshBlocks()
   return outcome;
 }
 
-// Whether a request under one switch succeeds with those elements and, as its nodes, exactly the
-// lattice nodes on at least `planes` face planes. The exit code names the first fault.
-int MeshUnder(const char* name, int planes, const std::map<std::string, int>& elements)
+// Whether a request succeeds with those elements and, as its nodes, exactly the lattice nodes on at
+// least `planes` face planes. The exit code names the first fault.
+int MeshAs(const char* name, int planes, const std::map<std::string, int>& elements)
 {
-  setenv(name, "1", 1);
   const Outcome outcome = MeshBlocks();
   std::string kinds;
   for (const auto& [kind, count] : outcome.elements)
@@ -85,18 +85,40 @@ int MeshUnder(const char* name, int planes, const std::map<std::string, int>& el
     return 3;
   return outcome.elements == elements ? 0 : 4;
 }
+
+// The same, in a child started with the switch set.
+void ExpectUnder(const char* name, int planes, const std::map<std::string, int>& elements)
+{
+  setenv(name, "1", 1);
+  EXPECT_EXIT(std::exit(MeshAs(name, planes, elements)), testing::ExitedWithCode(0), "") << name;
+  unsetenv(name);
+}
 }  // namespace
 
 TEST(PartitionHexSwitchesDeathTest, EachStopLeavesTheMeshOfTheStepsBeforeIt)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // Meshed by specifications only: the part has none, so nothing is meshed and the request succeeds.
-  EXPECT_EXIT(std::exit(MeshUnder("VyrQelMesh1DSpecs", 4, {})), testing::ExitedWithCode(0), "");
+  ExpectUnder("VyrQelMesh1DSpecs", 4, {});
   // Balanced and meshed in 1D, and the whole studio exported: the nodes of the block edges alone.
-  EXPECT_EXIT(std::exit(MeshUnder("VyrQelBalanced1DMesh", 2, {})), testing::ExitedWithCode(0), "");
+  ExpectUnder("VyrQelBalanced1DMesh", 2, {});
   // The surfaces of both blocks, the shared face once, and no hexahedron: 11 faces of 4 quadrangles.
-  EXPECT_EXIT(std::exit(MeshUnder("VyrQelSkip3DMesh", 1, {{"QD4", 44}})), testing::ExitedWithCode(0), "");
+  ExpectUnder("VyrQelSkip3DMesh", 1, {{"QD4", 44}});
   // The clean-up switch and the optimiser switch change nothing on blocks that mesh whole.
   for (const char* name : {"VyrQelDebugPHM", "VyrQelSkip2DMeshOptimizer"})
-    EXPECT_EXIT(std::exit(MeshUnder(name, 0, {{"HE8", 16}})), testing::ExitedWithCode(0), "") << name;
+    ExpectUnder(name, 0, {{"HE8", 16}});
+}
+
+TEST(PartitionHexSwitchesDeathTest, SwitchesSetAfterTheLibraryLoadedChangeNothing)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto run = []
+  {
+    for (const char* name : {"VyrQelMesh1DSpecs", "VyrQelBalanced1DMesh", "VyrQelSkip3DMesh", "VyrQelDebugPHM",
+                             "VyrQelSkip2DMeshOptimizer", "VyrQelSkipPreSolve", "VyrQelSweepSourceSkipMapped",
+                             "VyrQelPHMMidpointWithoutIntpro", "VyrQelIntproDebug"})
+      setenv(name, "1", 1);
+    return MeshAs("every switch set after loading", 0, {{"HE8", 16}});
+  };
+  EXPECT_EXIT(std::exit(run()), testing::ExitedWithCode(0), "");
 }

@@ -183,18 +183,19 @@ TEST(PartitionHexMidpointPrism, APrismMadeStructuredIsCornerBlocksAroundItsAxis)
   }
 }
 
-// The switch is read once per process: the requests run in a child, which exits 0 when nothing went
-// wrong.
+// The switch is read when the library loads: the requests run in a child started with it set, which
+// exits 0 when nothing went wrong.
 TEST(PartitionHexMidpointPrismDeathTest, TheHeuristicsGiveEveryCapEdgeOneEvenCount)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto run = []
   {
-    setenv("VyrQelPHMMidpointWithoutIntpro", "1", 1);
     int faults = 0;
     for (const Prism& prism : kPrisms)
       faults += Faults(prism, MeshStructured(prism.section), true);
     return faults == 0 ? 0 : 5;
   };
+  setenv("VyrQelPHMMidpointWithoutIntpro", "1", 1);
   EXPECT_EXIT(std::exit(run()), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelPHMMidpointWithoutIntpro");
 }

@@ -19,11 +19,10 @@ namespace
 {
 using Corners = std::array<std::array<double, 3>, 2>;
 
-// The switch is read once per process, so the request runs in a child that says what went wrong on
-// standard error and exits 0 when nothing did.
+// The switch is read when the library loads, so the request runs in a child started with it set, which
+// says what went wrong on standard error and exits 0 when nothing did.
 int MeshStepByTheProgramAlone()
 {
-  setenv("VyrQelSkipPreSolve", "1", 1);
   // At 3 the low block's 7 asks 2 elements and the 13 above it 4, the whole 20 beside them 7: the
   // sizes alone do not balance the split side.
   const std::vector<Corners> blocks = {Corners{{{0.0, 0.0, 0.0}, {10.0, 10.0, 20.0}}},
@@ -62,5 +61,7 @@ int MeshStepByTheProgramAlone()
 TEST(PartitionHexProgramDeathTest, TheSplitSideOfAStepIsBalancedByTheProgramAlone)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("VyrQelSkipPreSolve", "1", 1);
   EXPECT_EXIT(std::exit(MeshStepByTheProgramAlone()), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelSkipPreSolve");
 }

@@ -1,16 +1,20 @@
 // Steps of the partition hex mesher on two blocks side by side: the faces between a free volume and
-// a hexahedral one, and the recognition mask that leaves every face flagged as it was.
+// a hexahedral one, the recognition mask that leaves every face flagged as it was, and the rules
+// made for a step under switches set after the library loaded.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelPartitionHexMesherADP.h"
+#include "VyrQelRuleFilter.h"
+#include "VyrQelRulesSet.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopRegion.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -21,6 +25,8 @@ constexpr int kRecognitionMask = 0x80;
 class BlocksMesher : public VyrQelPartitionHexMesherADP
 {
 public:
+  using VyrQelPartitionHexMesherADP::ExecuteTopRecognitionRulesForFreeTech;
+  using VyrQelPartitionHexMesherADP::ExecuteTopRecognitionRulesForSweepTech;
   using VyrQelPartitionHexMesherADP::GetIncompatibleInterfaces;
   using VyrQelPartitionHexMesherADP::SetMeshingRulesForFreeTech;
   using VyrQelPartitionHexMesherADP::SetMeshingRulesForSweepTech;
@@ -33,6 +39,12 @@ public:
   }
 
   void Borrow(VyrQelMsbMeshabilityMgr* manager) { _MeshabilityMgr = manager; }
+  // A rule set of the mesher's own, released with it.
+  VyrQelRulesSet* MakeRules()
+  {
+    _rulesSet = new VyrQelRulesSet();
+    return _rulesSet;
+  }
   void SetOrders(int elementOrder, int nonHex)
   {
     _ElementOrder = elementOrder;
@@ -142,4 +154,37 @@ TEST(PartitionHexTwoBlocks, RecognitionLeavesEveryFaceFlaggedAsItWas)
   expectAsBefore();
   // No rule set: nothing was created for the caller to remove.
   EXPECT_EQ(rules.Size(), 0);
+}
+
+TEST(PartitionHexTwoBlocks, SwitchesSetAfterTheLibraryLoadedChangeNoRuleOfAStep)
+{
+  VyrTestRegionTopology grid{VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)};
+  ASSERT_EQ(grid.built, S_OK);
+  BlocksMesher mesher(grid);
+  const VyrQelRulesSet* rules = mesher.MakeRules();
+  auto inSet = [&](const char* lateType) {
+    VyrQelArrayOfPtr found;
+    VyrQelRuleFilter filter;
+    filter.Type = lateType;
+    return rules->GetRules(found, filter) == S_OK;
+  };
+
+  setenv("VyrQelNoMeshDisc", "1", 1);
+  setenv("VyrQelAutoMapSkipRectangle", "1", 1);
+  // The recognitions themselves need a topology with a mesh part and rules: only what each step made
+  // counts here.
+  VyrQelArrayOfPtr sweepRules;
+  mesher.ExecuteTopRecognitionRulesForSweepTech(sweepRules);
+  VyrQelArrayOfPtr freeRules;
+  mesher.ExecuteTopRecognitionRulesForFreeTech(freeRules);
+  unsetenv("VyrQelNoMeshDisc");
+  unsetenv("VyrQelAutoMapSkipRectangle");
+
+  // The disc recognition and the disc meshing rule are made and kept in the set.
+  EXPECT_EQ(sweepRules.Size(), 2);
+  EXPECT_TRUE(inSet("VyrQelTopRuleRecognizeDisc"));
+  EXPECT_TRUE(inSet("VyrQelStDiscRule_Volatile"));
+  // The 3D holes, their meshing, the rectangles and the automatic mapping, all four in the set.
+  EXPECT_EQ(freeRules.Size(), 4);
+  EXPECT_TRUE(inSet("VyrQelStAutoMapRule"));
 }

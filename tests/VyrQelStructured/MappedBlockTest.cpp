@@ -427,14 +427,14 @@ TEST(MappedBlock, GridsRefuseAFilledInnerSlotAndEmptyCellCorners)
   EXPECT_TRUE(box.Hexahedra().empty());
 }
 
-// The switch is read once per process, so the run goes in a process of its own. The box goes before
-// the child exits, so that the leak check at exit sees only what was lost.
+// The switch is read when the library loads, so the run goes in a process started with it set. The box
+// goes before the child exits, so that the leak check at exit sees only what was lost.
 TEST(MappedBlockDeathTest, SkippingTheVolumeLeavesNoHexahedraAndExportsTheSides)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ::setenv("VyrQelSkip3DMesh", "1", 1);
   EXPECT_EXIT(
       {
-        ::setenv("VyrQelSkip3DMesh", "1", 1);
         const bool ok = [] {
           MappedBox box(10.0, 20.0, 30.0, 5.0, {0, 1, 2});
           box.Prepare();
@@ -454,4 +454,5 @@ TEST(MappedBlockDeathTest, SkippingTheVolumeLeavesNoHexahedraAndExportsTheSides)
         std::exit(ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+  ::unsetenv("VyrQelSkip3DMesh");
 }

@@ -411,16 +411,16 @@ TEST(MidpointVolume, OffsetsThatDisagreeWithTheEdgesMeshNoVolume)
 
 // Without the integer program the offsets come from the meshed edges: every side gets half the mean
 // count of the edges of the first polygonal side, 4 / 2 here, whatever the attribute said. The switch
-// is read once per process, so the run goes in a process of its own.
+// is read when the library loads, so the run goes in a process started with it set.
 TEST(MidpointVolumeDeathTest, WithoutTheIntegerProgramTheOffsetsComeFromTheMeshedEdges)
 {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the child process of a death test fails under the address sanitizer";
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ::setenv("VyrQelPHMMidpointWithoutIntpro", "1", 1);
   EXPECT_EXIT(
       {
-        ::setenv("VyrQelPHMMidpointWithoutIntpro", "1", 1);
         MidpointSolid tetrahedron;
         tetrahedron.Prepare({7, 7, 7, 7});
         const bool meshed = tetrahedron.spec->UpdateMesh(tetrahedron.volume) == S_OK;
@@ -430,6 +430,7 @@ TEST(MidpointVolumeDeathTest, WithoutTheIntegerProgramTheOffsetsComeFromTheMeshe
         std::exit(meshed && positive && tetrahedron.Hexahedra().size() == 32u ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+  ::unsetenv("VyrQelPHMMidpointWithoutIntpro");
 }
 
 // A logical side whose quadrangular domains close into a ring: the pentagonal prism's lateral side 0

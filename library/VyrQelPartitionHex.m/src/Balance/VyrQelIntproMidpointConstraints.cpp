@@ -27,11 +27,13 @@
 
 namespace
 {
+// Read when the library loads: setting one afterwards changes nothing in the process.
+const VyrSwitch debug("VyrQelIntproDebug");
+
 constexpr int kQuadrilateral = 4;  // side wires of a quadrilateral side, sides of a mapped domain
 
 const VyrSwitch& Debug()
 {
-  static const VyrSwitch debug("VyrQelIntproDebug");
   return debug;
 }
 

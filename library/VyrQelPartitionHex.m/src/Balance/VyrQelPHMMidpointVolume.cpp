@@ -14,6 +14,9 @@
 
 namespace
 {
+// Read when the library loads: setting one afterwards changes nothing in the process.
+const VyrSwitch debug("VyrQelIntproDebug");
+
 constexpr int kQuadrilateralWires = 4;  // side wires of a quadrilateral side
 
 bool IsQuadrilateral(const VyrQelMsbStructuredSide* side)
@@ -79,7 +82,6 @@ HRESULT VyrQelPHMMidpointVolume::Init()
       return E_UNEXPECTED;
   }
 
-  static const VyrSwitch debug("VyrQelIntproDebug");
   if (debug.IsOn())
   {
     VyrTrace& print = *VyrQelTraceServices::_Print;

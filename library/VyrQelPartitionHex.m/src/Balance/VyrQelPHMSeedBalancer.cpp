@@ -3,6 +3,14 @@
 #include "VyrQelPHMSeedBalancerTools.h"
 #include "VyrTyped.h"
 
+namespace
+{
+// Read when the library loads: setting one afterwards changes nothing in the process.
+const VyrSwitch midpointWithoutProgram("VyrQelPHMMidpointWithoutIntpro");
+const VyrSwitch skipPreSolve("VyrQelSkipPreSolve");
+const VyrSwitch skipSourceMapped("VyrQelSweepSourceSkipMapped");
+}  // namespace
+
 using namespace VyrQelPHMSeedBalancerTools;
 
 
@@ -65,8 +73,6 @@ HRESULT VyrQelPHMSeedBalancer::Balance()
   if (_SweepCount > 0)
     VYR_TRY(RelaxSweepEndLoops());
 
-  static const VyrSwitch midpointWithoutProgram("VyrQelPHMMidpointWithoutIntpro");
-  static const VyrSwitch skipPreSolve("VyrQelSkipPreSolve");
   if (_MidpointCount > 0 && midpointWithoutProgram.IsOn())
   {
     const HRESULT heuristics = BalanceMidpointHeuristics();
@@ -175,7 +181,6 @@ HRESULT VyrQelPHMSeedBalancer::AddMappedDomain(VyrQelIntproMappedDomain* entry)
 
 HRESULT VyrQelPHMSeedBalancer::CollectMappedDomains()
 {
-  static const VyrSwitch skipSourceMapped("VyrQelSweepSourceSkipMapped");
   const std::vector<VyrQelPHMIntproSweepVol*> sweeps = CollectSweeps();
   int reserve = 0;
   int sourceRecords = 0;

@@ -52,11 +52,10 @@ inline constexpr double kCurvedChordDot = -0.26;     // chords from the midpoint
 inline constexpr double kRelaxRatio = 1.5;           // two edges this uneven: only the longer one is raised
 inline constexpr double kShortChord = 1e-10;
 
-inline const VyrSwitch& DebugSwitch()
-{
-  static const VyrSwitch debug("VyrQelIntproDebug");
-  return debug;
-}
+// Read when the library loads: setting it afterwards changes nothing in the process.
+inline const VyrSwitch kIntproDebug("VyrQelIntproDebug");
+
+inline const VyrSwitch& DebugSwitch() { return kIntproDebug; }
 
 inline int CountOf(double length, double size) { return VyrQelMath::ComputeNumberOfNode(length, size) + 1; }
 

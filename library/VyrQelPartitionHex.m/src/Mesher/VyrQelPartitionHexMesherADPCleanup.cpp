@@ -27,12 +27,14 @@
 #include "VyrResult.h"
 #include "VyrSwitch.h"
 
-namespace {
+namespace
+{
+// Read when the library loads: setting one afterwards changes nothing in the process.
+const VyrSwitch debug("VyrQelDebugPHM");
 
 // Keeps the meshes of failed volumes and the isolated nodes in sight, for debugging.
 bool DebugKeepsMeshes()
 {
-  static const VyrSwitch debug("VyrQelDebugPHM");
   return debug.IsOn();
 }
 

@@ -33,6 +33,9 @@
 
 namespace
 {
+// Read when the library loads: setting one afterwards changes nothing in the process.
+const VyrSwitch skipOptimizer("VyrQelSkip2DMeshOptimizer");
+
 constexpr int kMaxIterations = 4;             // halvings of the size around the crossing, as the remesh does
 constexpr double kDefaultRemeshSpeed = 1.2;   // growth of the sizes away from the crossing
 
@@ -104,7 +107,6 @@ HRESULT VyrQelPartitionHexMesherADP::RemeshCrossingFaces(VyrQelStListOfPartition
                                                                                    : kDefaultRemeshSpeed);
   (void)studio->SetSizeMap(map.Get());
 
-  static const VyrSwitch skipOptimizer("VyrQelSkip2DMeshOptimizer");
   HRESULT result = S_OK;
   for (int it = 0; it < kMaxIterations && !crossing.empty() && SUCCEEDED(result); ++it)
   {

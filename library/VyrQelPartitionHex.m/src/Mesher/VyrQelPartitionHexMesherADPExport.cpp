@@ -19,6 +19,12 @@
 #include "VyrResult.h"
 #include "VyrSwitch.h"
 
+namespace
+{
+// Read when the library loads: setting one afterwards changes nothing in the process.
+const VyrSwitch balanced1D("VyrQelBalanced1DMesh");
+}  // namespace
+
 namespace {
 
 bool IsFullMeshed(VyrIQelStPartition* partition)
@@ -162,7 +168,6 @@ HRESULT VyrQelPartitionHexMesherADP::Export()
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
     return E_UNEXPECTED;
-  static const VyrSwitch balanced1D("VyrQelBalanced1DMesh");
   if (balanced1D.IsOn())
     return studio->Export(1);
 

@@ -3,7 +3,6 @@
 // global unmesh with its undo record.
 #include "VyrQelPartitionHexMesherADP.h"
 
-#include <cstdlib>
 #include <new>
 #include <string_view>
 
@@ -28,18 +27,18 @@
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopologyMemento.h"
 #include "VyrQelTraceServices.h"
+#include "VyrSwitch.h"
 #include "VyrTrace.h"
 
 namespace
 {
 constexpr int kVolumeObjects = 3;
 
-// Only vertices, edges and faces are meshed, no volume: a switch of the developers' runs.
-bool MeshOneAndTwoDimensionsOnly()
-{
-  static const bool only = std::getenv("VyrQelMesh1DSpecs") != nullptr;
-  return only;
-}
+// Only vertices, edges and faces are meshed, no volume: a switch of the developers' runs, read when
+// the library loads.
+const VyrSwitch oneAndTwoDimensionsOnly("VyrQelMesh1DSpecs");
+
+bool MeshOneAndTwoDimensionsOnly() { return oneAndTwoDimensionsOnly.IsOn(); }
 
 void Print(const char* text)
 {

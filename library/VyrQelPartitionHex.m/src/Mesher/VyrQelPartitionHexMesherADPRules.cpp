@@ -3,7 +3,6 @@
 // was recognised. Recognition is kept to those faces by masking the others with a domain flag.
 #include "VyrQelPartitionHexMesherADP.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "VyrIQelRule.h"
@@ -20,13 +19,16 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrSwitch.h"
 
 namespace
 {
 constexpr int kRecognitionMask = 0x80;
 constexpr double kUnbounded = 1e20;
 
-bool IsSet(const char* variable) { return std::getenv(variable) != nullptr; }
+// Read when the library loads: setting either afterwards changes nothing in the process.
+const VyrSwitch skipRectangleMapping("VyrQelAutoMapSkipRectangle");
+const VyrSwitch noDiscMeshing("VyrQelNoMeshDisc");
 
 // The first rule of the set of that late type, whatever its activity.
 VyrIQelRule* FindRule(const VyrQelRulesSet* rules, const char* lateType)
@@ -231,7 +233,7 @@ HRESULT VyrQelPartitionHexMesherADP::ExecuteTopRecognitionRulesForFreeTech(VyrQe
   if (isNew)
   {
     ConfigureStudioRule(autoMap, 4, "NbMinLayers", 1);
-    if (!IsSet("VyrQelAutoMapSkipRectangle"))
+    if (!skipRectangleMapping.IsOn())
       rules->AddRule(autoMap);
   }
   autoMap->Release();
@@ -251,7 +253,7 @@ HRESULT VyrQelPartitionHexMesherADP::ExecuteTopRecognitionRulesForSweepTech(VyrQ
   VyrQelRulesSet* rules = GetRulesSet();
   if (!rules)
     return S_FALSE;
-  if (IsSet("VyrQelNoMeshDisc"))
+  if (noDiscMeshing.IsOn())
     return S_OK;
   VyrIQelRule* discs = nullptr;
   bool isNew = false;

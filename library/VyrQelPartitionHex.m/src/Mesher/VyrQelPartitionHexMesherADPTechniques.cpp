@@ -35,6 +35,11 @@
 
 namespace
 {
+// Read when the library loads: setting one afterwards changes nothing in the process.
+const VyrSwitch skipVolume("VyrQelSkip3DMesh");
+const VyrSwitch skipOptimizer("VyrQelSkip2DMeshOptimizer");
+const VyrSwitch skipMappedSources("VyrQelSweepSourceSkipMapped");
+
 struct SpecRelease
 {
   void operator()(VyrIQelStSpec* spec) const
@@ -206,7 +211,6 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithSweepTech(VyrQelMsbSweepVol* techni
     const HRESULT surface = Mesh2D(sources, sweep, regions, 1, 1, 1, 0, 0, noEdges);
     studio->SetDimension(3);
 
-    static const VyrSwitch skipVolume("VyrQelSkip3DMesh");
     if (skipVolume.IsOn())
       result = surface;
     else if (FAILED(surface))
@@ -651,7 +655,6 @@ public:
         if (sons[s])
           sons[s]->SetTopoOptimizable(1, 0);
     }
-    static const VyrSwitch skipOptimizer("VyrQelSkip2DMeshOptimizer");
     if (!skipOptimizer.IsOn())
       (void)_Studio->Optimize(0, nullptr, 1);
     if (_Mesher.IsAllHex() && !_Mesher.HasUnwantedWedges() && _SweepMode && HasTriangle())
@@ -715,8 +718,6 @@ HRESULT VyrQelPartitionHexMesherADP::Mesh2D(VyrQelStListOfPartitions& given, con
     return E_UNEXPECTED;
   (void)studio->SetElementOrder(1);
 
-  static const VyrSwitch skipVolume("VyrQelSkip3DMesh");
-  static const VyrSwitch skipMappedSources("VyrQelSweepSourceSkipMapped");
   HRESULT result = S_OK;
   bool meshFaces = true;
   if (sweepMode)

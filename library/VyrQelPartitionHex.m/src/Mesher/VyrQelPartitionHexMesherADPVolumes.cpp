@@ -36,6 +36,9 @@
 
 namespace
 {
+// Read when the library loads: setting one afterwards changes nothing in the process.
+const VyrSwitch balancedOnly("VyrQelBalanced1DMesh");
+
 constexpr int kAllHexShape = 2;  // the part's "HexShape" of a hexahedra-only request
 constexpr int kEdgeElement = 1;  // the studio objects that are edge elements
 constexpr int kEmptyWithFathers = 1;
@@ -276,7 +279,6 @@ HRESULT VyrQelPartitionHexMesherADP::Mesh3D()
   if (!sweeps.IsValid())
     return VYR_FAIL("a sweep volume record could not be built");
   VYR_TRY(BalanceSeeds(volumes, &sweeps, size, 1));
-  static const VyrSwitch balancedOnly("VyrQelBalanced1DMesh");
   if (balancedOnly.IsOn())
     return S_OK;
 
@@ -331,7 +333,6 @@ HRESULT VyrQelPartitionHexMesherADP::Mesh3D(VyrQelListOfTopologicalObject& regio
   if (!sweeps.IsValid())
     return VYR_FAIL("a sweep volume record could not be built");
   VYR_TRY(BalanceSeeds(volumes, &sweeps, size, 0));
-  static const VyrSwitch balancedOnly("VyrQelBalanced1DMesh");
   if (balancedOnly.IsOn())
     return S_OK;
 

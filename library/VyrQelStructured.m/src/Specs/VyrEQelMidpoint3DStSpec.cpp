@@ -16,6 +16,12 @@
 #include <memory>
 #include <new>
 
+namespace
+{
+// Read when the library loads: setting one afterwards changes nothing in the process.
+const VyrSwitch withoutIntpro("VyrQelPHMMidpointWithoutIntpro");
+}  // namespace
+
 VYR_DEFINE_EXTENSION(VyrEQelMidpoint3DStSpec, VyrQelStructured3DStSpec, "VyrQelMidpoint3DSpecObj");
 VYR_REGISTER_BOA(VyrIQelStSpec, VyrEQelMidpoint3DStSpec);
 
@@ -136,7 +142,6 @@ HRESULT VyrEQelMidpoint3DStSpec::MeshSides()
       _DomainSide[d] = s;
     }
 
-  static const VyrSwitch withoutIntpro("VyrQelPHMMidpointWithoutIntpro");
   if (withoutIntpro.IsOn())
     VYR_TRY(ComputeDefaultSideOffsets());
 

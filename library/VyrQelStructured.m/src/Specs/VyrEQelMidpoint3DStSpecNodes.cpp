@@ -19,6 +19,9 @@
 
 namespace
 {
+// Read when the library loads: setting one afterwards changes nothing in the process.
+const VyrSwitch withoutIntpro("VyrQelPHMMidpointWithoutIntpro");
+
 using Index = VyrQelStStructuredGrid3D::Index;
 
 constexpr int kFirstCorners = 3;   // the fewest corners of a logical side
@@ -62,7 +65,6 @@ std::array<int, 3> Largest(const VyrQelStStructuredGrid3D& block)
 HRESULT VyrEQelMidpoint3DStSpec::BuildVolumeNodes()
 {
   VYR_TRY(BuildTopologyTables());
-  static const VyrSwitch withoutIntpro("VyrQelPHMMidpointWithoutIntpro");
   if (withoutIntpro.IsOn())
     VYR_TRY(AdjustPrismOffsets());
   VYR_TRY(CollectEdgeNodes());

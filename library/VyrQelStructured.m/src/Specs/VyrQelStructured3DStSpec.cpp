@@ -13,6 +13,12 @@
 
 #include <new>
 
+namespace
+{
+// Read when the library loads: setting one afterwards changes nothing in the process.
+const VyrSwitch skipVolume("VyrQelSkip3DMesh");
+}  // namespace
+
 VYR_DEFINE_CLASS(VyrQelStructured3DStSpec, VyrQelExtIStSpec);
 
 namespace
@@ -145,7 +151,6 @@ HRESULT VyrQelStructured3DStSpec::UpdateMesh(VyrIQelStPartition* partition)
   if (FAILED(built))
     return built;
 
-  static const VyrSwitch skipVolume("VyrQelSkip3DMesh");
   if (skipVolume.IsOn())
   {
     for (VyrIQelStPartition* side : _SidePartitions)

@@ -732,6 +732,32 @@ TEST(TopologySpecificationsRequest, AProjectedPointBecomesANode)
       [](const SpecifiedPlate& plate) { EXPECT_TRUE(plate.HasNodeAt({12.0, 7.0, 0.0})) << plate.ReportedKeys(); });
 }
 
+// A projected point that names an edge projects the edge's two ends, and no other vertex of its body.
+TEST(TopologySpecificationsRequest, AProjectedPointOnAnEdgeProjectsItsEnds)
+{
+  VyrBody_var wire = VyrBodyBuilder::Polyline({{12.0, 7.0, 0.0}, {28.0, 13.0, 0.0}, {21.5, 16.5, 0.0}});
+  VyrCell* edge = nullptr;
+  for (int i = 1; i <= wire->GetNumberOfCells(1); ++i)
+  {
+    VyrMathBox bounds;
+    wire->GetCell(1, i)->GetBoundingBox(bounds);
+    if (std::fabs(bounds.GetLow()[0] - 12.0) < 1e-6 && std::fabs(bounds.GetHigh()[0] - 28.0) < 1e-6)
+      edge = wire->GetCell(1, i);
+  }
+  ASSERT_NE(edge, nullptr);
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrIQelLocalSpecification* point = plate.Add("VyrQelExternalPointLocalSpec", {});
+  ASSERT_NE(point, nullptr);
+  plate.AddSupport(point, "ConnectorList", wire.Get(), {edge});
+  EXPECT_EQ(point->SetAttribute("ToleranceValue", 0.5), S_OK);
+  EXPECT_EQ(point->SetAttribute("ProjectOnGeometry", 0), S_OK);
+  EXPECT_EQ(point->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_TRUE(plate.HasNodeAt({12.0, 7.0, 0.0})) << plate.ReportedKeys();
+  EXPECT_TRUE(plate.HasNodeAt({28.0, 13.0, 0.0})) << plate.ReportedKeys();
+  EXPECT_FALSE(plate.HasNodeAt({21.5, 16.5, 0.0}));
+}
+
 TEST(TopologySpecificationsRequest, AProjectedCurveBecomesALineOfElementEdges)
 {
   VyrBody_var wire = VyrBodyBuilder::Polyline({{5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}});

@@ -101,6 +101,90 @@ TEST(PathsOnBodies, CellsSupportsAndDimension)
   path->Release();
 }
 
+TEST(PathsOnBodies, CellsOfSupportDescendToTheBoundaryOnlyWhenAsked)
+{
+  VyrBody_var box = VyrTestBodies::Box();
+  VyrBody_var plate = VyrTestBodies::Plate();
+  VyrCell* face = box->GetCell(2, 1);
+  VyrListPtrVyrCell faceEdges, faceVertices;
+  face->GetBorderCells(1, faceEdges);
+  face->GetBorderCells(0, faceVertices);
+  ASSERT_EQ(faceEdges.Size(), 4);
+  VyrCell* edge = faceEdges[1];
+  // A second face that shares the first face's first edge.
+  VyrListPtrVyrCell besides;
+  edge->GetIncidentCells(2, besides);
+  ASSERT_EQ(besides.Size(), 2);
+  VyrCell* neighbour = besides[1] == face ? besides[2] : besides[1];
+
+  VyrQelPath* bodyPath = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(box, bodyPath), S_OK);
+  VyrQelPath* facePath = VyrQelPathServices::BuildSubPath(bodyPath, face);
+  VyrQelPath* edgePath = VyrQelPathServices::BuildSubPath(bodyPath, edge);
+  VyrQelPath* twoFaces = VyrQelPathServices::BuildSubPath(bodyPath, face);
+  twoFaces->SetCells({face, neighbour});
+  VyrQelPath* ownScope = VyrQelPathServices::GetScope(facePath, 0);
+  VyrQelPath* otherScope = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(plate, otherScope), S_OK);
+
+  struct Case
+  {
+    const char* what;
+    VyrQelPath* path;
+    VyrQelPath* scope;
+    int dimension;
+    int boundary;
+    int count;
+  };
+  const Case cases[] = {
+      {"a face's edges", facePath, nullptr, 1, 1, 4},
+      {"a face's vertices", facePath, nullptr, 0, 1, 4},
+      {"a face's faces", facePath, nullptr, 2, 1, 1},
+      {"a face and all that bounds it", facePath, nullptr, -1, 1, 1 + 4 + 4},
+      {"a face's own edges", facePath, nullptr, 1, 0, 0},
+      {"a face's edges in its body", facePath, ownScope, 1, 1, 4},
+      {"a face's edges in another body", facePath, otherScope, 1, 1, 0},
+      {"an edge's vertices", edgePath, nullptr, 0, 1, 2},
+      {"an edge's edges", edgePath, nullptr, 1, 1, 1},
+      {"an edge's own vertices", edgePath, nullptr, 0, 0, 0},
+      {"two faces' edges, the shared one once", twoFaces, nullptr, 1, 1, 7},
+      {"two faces' vertices", twoFaces, nullptr, 0, 1, 6},
+      {"a body's edges", bodyPath, nullptr, 1, 1, 12},
+      {"a body's edges without the boundary", bodyPath, nullptr, 1, 0, 12},
+      {"a body's vertices in its scope", bodyPath, ownScope, 0, 1, 8},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    VyrListPtrVyrCell cells;
+    ASSERT_EQ(VyrQelPathServices::GetCellsOfSupport(c.path, cells, c.scope, c.dimension, c.boundary, 0, 0), S_OK);
+    EXPECT_EQ(cells.Size(), c.count);
+    for (VyrCell* cell : cells)
+    {
+      EXPECT_EQ(cell->GetBody(), static_cast<VyrBody*>(box));
+      EXPECT_TRUE(c.dimension < 0 || cell->GetDimension() == c.dimension);
+    }
+  }
+
+  // The face comes first, then its edges and its vertices in boundary order.
+  VyrListPtrVyrCell all;
+  ASSERT_EQ(VyrQelPathServices::GetCellsOfSupport(facePath, all, nullptr, -1, 1, 0, 0), S_OK);
+  ASSERT_EQ(all.Size(), 9);
+  EXPECT_EQ(all[1], face);
+  for (int i = 1; i <= 4; ++i)
+  {
+    EXPECT_EQ(all[1 + i], faceEdges[i]);
+    EXPECT_EQ(all[5 + i], faceVertices[i]);
+  }
+
+  otherScope->Release();
+  ownScope->Release();
+  twoFaces->Release();
+  edgePath->Release();
+  facePath->Release();
+  bodyPath->Release();
+}
+
 #include "VyrQelGeomCell.h"
 #include "VyrQelGeomDatabase.h"
 #include "VyrQelGeomDatabaseCellFactory.h"

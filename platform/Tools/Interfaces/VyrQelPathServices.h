@@ -21,12 +21,14 @@ public:
   // The designated body (not referenced); E_FAIL when the path designates none.
   static HRESULT GetBody(VyrQelPath* path, VyrBody*& body);
   // Appends the designated cells of a dimension (-1: all) to `cells`: the path's own cells, or every
-  // cell of that dimension of its body. `scope`, when given, keeps only the cells of the scope's
-  // path. `bodyCells` non-zero lists the body's cells even when the path has cells of its own; the
-  // last two arguments are kept for the callers' sake. E_INVALIDARG for a null path, E_FAIL when the
-  // path designates neither body nor cells.
+  // cell of that dimension of its body when the path designates the whole body. `boundaryCells`
+  // non-zero also descends from the path's own cells to the cells of that dimension that bound them
+  // (an edge's vertices, a face's edges and vertices), each listed once, in the order of the path's
+  // cells and of their boundaries. `scope`, when given, keeps only the cells of the scope's path.
+  // The last two arguments are kept for the callers' sake. E_INVALIDARG for a null path, E_FAIL when
+  // the path designates neither body nor cells.
   static HRESULT GetCellsOfSupport(VyrQelPath* path, VyrListPtrVyrCell& cells, VyrQelPath* scope, int dimension,
-                                   int bodyCells, int unused1, int unused2);
+                                   int boundaryCells, int unused1, int unused2);
   // The supports of a path: the paths of its own cells, one a cell, or the path itself when it
   // designates a whole body. Each is appended to `supports`.
   static HRESULT GetAllSupports(VyrQelPath* path, VyrQelListOfPath& supports);

@@ -66,10 +66,8 @@ HRESULT VyrQelCompatibleWeldChecker::GetCellsAndSupports(VyrQelListOfPath& paths
     if (!path)
       continue;
     VyrQelPathServices::SetContext(path, 0, 2);
-    // The edges that the path itself designates: asking for its body's edges as well would draw every
-    // edge of the part into the connector's wire.
     VyrListPtrVyrCell found;
-    VyrQelPathServices::GetCellsOfSupport(path, found, nullptr, 1, 0, 0, 0);
+    VyrQelPathServices::GetCellsOfSupport(path, found, nullptr, 1, 1, 0, 0);
     for (int c = 1; c <= found.Size(); ++c)
       if (VyrCell* cell = found[c]; cell && cell->GetDimension() == 1)
       {

@@ -117,7 +117,7 @@ int VyrQelCoatingMeshMethods::GetGeometryFromSpec(VyrIQelLocalSpecification* spe
     for (VyrQelPath* support : supports)
     {
       VyrListPtrVyrCell found;
-      if (!support || FAILED(VyrQelPathServices::GetCellsOfSupport(support, found, nullptr, dimension, 0, 0, 0)))
+      if (!support || FAILED(VyrQelPathServices::GetCellsOfSupport(support, found, nullptr, dimension, 1, 0, 0)))
         continue;
       for (VyrCell* cell : found)
         if (cell)

@@ -202,10 +202,9 @@ HRESULT VyrQelSweep3DServices::ReadCells(VyrIQelMeshPart* part, VyrQelListOfPath
     VyrQelPathServices::SetContext(path, 0, kFaceContext);
     VyrQelListOfPath supports;
     VyrQelPathServices::GetAllSupports(path, supports);
-    // Each support's own faces: the body's other faces are not part of the choice.
     for (VyrQelPath* face : supports)
       if (face)
-        VyrQelPathServices::GetCellsOfSupport(face, cells, scope, kFaceDimension, 0, 0, 0);
+        VyrQelPathServices::GetCellsOfSupport(face, cells, scope, kFaceDimension, 1, 0, 0);
   }
   scope->Release();
   return S_OK;

@@ -91,7 +91,7 @@ HRESULT VyrQelTopExternalFacesCapture::ComputeGroupOfFaces(VyrQelListOfPath* pat
       if (!support || FAILED(VyrQelPathServices::GetBody(support, body)) || !body)
         continue;
       VyrListPtrVyrCell cells;
-      VyrQelPathServices::GetCellsOfSupport(support, cells, nullptr, 2, 0, 0, 0);
+      VyrQelPathServices::GetCellsOfSupport(support, cells, nullptr, 2, 1, 0, 0);
       void* held = nullptr;
       if (bodyFaces.Lookup(body, held) < 0)
       {

@@ -555,7 +555,7 @@ HRESULT VyrEQelTopologySpecProjectCurve::GetCurveEdges(VyrQelPath* connector, Vy
         tag = supportTag;
       const unsigned char body = IsOnBody(support);
       VyrListPtrVyrCell cells;
-      VyrQelPathServices::GetCellsOfSupport(support, cells, nullptr, 1, 0, 0, 0);
+      VyrQelPathServices::GetCellsOfSupport(support, cells, nullptr, 1, 1, 0, 0);
       for (int i = 1; i <= cells.Size(); ++i)
         if (cells[i] && cells[i]->GetDimension() == 1)
         {

@@ -88,7 +88,7 @@ HRESULT VyrEQelTopologySpecProjectPoint::Apply()
     {
       VyrQelPath* support = supports[k];
       VyrListPtrVyrCell cells;
-      if (!support || FAILED(VyrQelPathServices::GetCellsOfSupport(support, cells, nullptr, 0, 0, 0, 0)))
+      if (!support || FAILED(VyrQelPathServices::GetCellsOfSupport(support, cells, nullptr, 0, 1, 0, 0)))
         continue;
       for (int c = 1; c <= cells.Size(); ++c)
       {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 
 HRESULT VyrQelPathServices::SetContext(VyrQelPath* path, int loading, int dimension)
 {
@@ -34,7 +35,7 @@ HRESULT VyrQelPathServices::GetBody(VyrQelPath* path, VyrBody*& body)
 }
 
 HRESULT VyrQelPathServices::GetCellsOfSupport(VyrQelPath* path, VyrListPtrVyrCell& cells, VyrQelPath* scope,
-                                              int dimension, int bodyCells, int /*unused1*/, int /*unused2*/)
+                                              int dimension, int boundaryCells, int /*unused1*/, int /*unused2*/)
 {
   if (!path)
     return E_INVALIDARG;
@@ -50,11 +51,37 @@ HRESULT VyrQelPathServices::GetCellsOfSupport(VyrQelPath* path, VyrListPtrVyrCel
       return false;
     return !within || std::find(within->begin(), within->end(), cell) != within->end();
   };
-  if (!path->GetCells().empty() && !bodyCells)
+  if (!path->GetCells().empty() && !boundaryCells)
   {
     for (VyrCell* cell : path->GetCells())
       if (keep(cell))
         cells.Append(cell);
+    return S_OK;
+  }
+  if (!path->GetCells().empty())
+  {
+    // The path's cells and, down to the dimension asked (every lower one for -1), the cells that
+    // bound them; a cell that bounds several of them, or is one of them, is listed once.
+    std::unordered_set<VyrCell*> listed;
+    const auto append = [&](VyrCell* cell) {
+      if (keep(cell) && listed.insert(cell).second)
+        cells.Append(cell);
+    };
+    for (VyrCell* cell : path->GetCells())
+    {
+      if (!cell)
+        continue;
+      append(cell);
+      for (int d = cell->GetDimension() - 1; d >= 0; --d)
+      {
+        if (dimension >= 0 && d != dimension)
+          continue;
+        VyrListPtrVyrCell border;
+        cell->GetBorderCells(d, border);
+        for (VyrCell* bounding : border)
+          append(bounding);
+      }
+    }
     return S_OK;
   }
   if (!body)

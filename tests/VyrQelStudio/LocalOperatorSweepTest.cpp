@@ -1,6 +1,7 @@
 // The local operators applied at every place of small meshes on the flat plate: after each change
 // the studio is sound, the nodes stay on the plate, no element is folded and the frozen boundary
 // has not moved; undoing the whole sweep gives the mesh back.
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelStAnalyseElements.h"
 #include "VyrQelStCombine.h"
@@ -414,6 +415,12 @@ TEST(LocalOperatorSweep, CondenseLayerMeasuresAndCondensesTheRungsOfAStrip)
   EXPECT_EQ(VyrQelStCondensation::CondenseLayer(nullptr, flat.face, nullptr, 1, &shortest, nullptr, nullptr, 0),
             E_INVALIDARG);
   EXPECT_EQ(shortest, DBL_MAX);
+  // A face partition that lies in no studio can be measured but not condensed.
+  auto* loose = new VyrQelExtIStPartition2D();
+  EXPECT_EQ(VyrQelStCondensation::CondenseLayer(start, loose, nullptr, 1, &shortest, nullptr, nullptr, 0), S_OK);
+  EXPECT_EQ(VyrQelStCondensation::CondenseLayer(start, loose, nullptr, 0, nullptr, nullptr, nullptr, 0),
+            E_UNEXPECTED);
+  loose->Release();
 }
 
 TEST(LocalOperatorSweep, CondenseTrianglesTakesADirectionThatRebuildsNothingAtOnce)

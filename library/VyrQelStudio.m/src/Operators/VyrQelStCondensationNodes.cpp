@@ -241,7 +241,7 @@ HRESULT VyrQelStCondensation::CondenseLayer(VyrQelStObject* start, VyrIQelStPart
 
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return VYR_FAIL("the partition has no studio");
+    return E_UNEXPECTED;
   // The kept nodes run along one side of the strip; the pairs end at the first rung that cannot be
   // oriented.
   std::vector<Pair> pairs;  // removed, kept

@@ -53,6 +53,25 @@ TEST_F(BeamRules, DefaultsAreAcceptedAndAMinimumAboveTheSizeIsNot)
   EXPECT_EQ(_mesh->CheckDefinition(nullptr, error, nullptr), E_INVALIDARG);
 }
 
+TEST_F(BeamRules, InitializingAgainRestoresEveryDefaultUse)
+{
+  const struct
+  {
+    const char* name;
+    int changed;
+    int initial;
+  } uses[] = {{"AbsoluteSag", 1, 0}, {"ProportionalSag", 1, 0}, {"MinMeshSize", 2, 1}, {"MinimalMesh", 1, 0}};
+  for (const auto& use : uses)
+    ASSERT_EQ(_mesh->SetParameterUse(use.name, use.changed), S_OK) << use.name;
+  ASSERT_EQ(_mesh->Initialize(), S_OK);
+  for (const auto& use : uses)
+  {
+    int current = -1;
+    ASSERT_EQ(_mesh->GetParameterUse(use.name, current), S_OK) << use.name;
+    EXPECT_EQ(current, use.initial) << use.name;
+  }
+}
+
 TEST_F(BeamRules, TheTopologyRuleKeepsTenDegreesInRadians)
 {
   auto* topology = new VyrEQelBeamTopologyRule();

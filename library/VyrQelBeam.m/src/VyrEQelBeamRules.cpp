@@ -69,6 +69,7 @@ HRESULT VyrEQelBeamMeshRule::Initialize()
   SetParameter("MinMeshSize", 1, &minimumSize);
   SetParameterUse("MinMeshSize", 1);
   SetParameter("MinimalMesh", 1, &minimal);
+  SetParameterUse("MinimalMesh", 0);
   return S_OK;
 }
 

@@ -255,6 +255,25 @@ void ExpectFilledSolid(const Case& c, double thickness, double feet = -1.0, Infl
     EXPECT_NEAR(volume, slabs - feet * thickness * thickness / 2, 0.01 * slabs);
   }
 }
+
+// The solid of the shell in `layers` layers is the one-layer solid cut through its thickness: sound,
+// of the same volume, with at least `layers` times its cells and more nodes on its skin.
+void ExpectSameSolidInLayers(const Case& c, double thickness, int layers)
+{
+  SCOPED_TRACE(c.name);
+  Shell one;
+  c.build(one);
+  const Inflated single = Inflate(one, thickness);
+  Shell several;
+  c.build(several);
+  const Inflated layered = InflateInLayers(several, thickness, layers);
+  ASSERT_EQ(layered.result, S_OK);
+  EXPECT_TRUE(layered.report.Sound()) << layered.report.invertedCorners << " inverted corners, "
+                                      << layered.report.overusedFaces << " overused faces";
+  EXPECT_GE(static_cast<int>(layered.grid.cells.size()), layers * static_cast<int>(single.grid.cells.size()));
+  EXPECT_NEAR(layered.report.volume, single.report.volume, 1e-9 * single.report.volume);
+  EXPECT_GT(layered.report.skinNodes.size(), single.report.skinNodes.size());
+}
 }  // namespace
 
 // Three to five sheets on one line: a fork (no two sheets flat, the angles above pi in all), a fan
@@ -270,6 +289,11 @@ TEST(InflateShellFill, SheetsOnOneLineAreJoinedIntoOneSolid)
   };
   for (const Case& c : cases)
     ExpectFilledSolid(c, 0.5);
+
+  // In three layers the core of a line is divided as the sheets around it are: each of its sides,
+  // across a sheet's thickness, in three, with the inner nodes where the lines between them cross.
+  for (const Case& c : cases)
+    ExpectSameSolidInLayers(c, 0.5, 3);
 }
 
 // Where lines end inside the shell: a fork standing on a plate, whose foot is a corner of the fork
@@ -337,21 +361,7 @@ TEST(InflateShellFill, WallsWhoseLinesCrossOnAPlateAreClosed)
   // In three layers the junction and corner fills are divided where the layers meet them: the same
   // solid, conforming.
   for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.name);
-    Shell one;
-    c.build(one);
-    const Inflated single = Inflate(one, 0.5);
-    Shell three;
-    c.build(three);
-    const Inflated layered = InflateInLayers(three, 0.5, 3);
-    ASSERT_EQ(layered.result, S_OK);
-    EXPECT_TRUE(layered.report.Sound()) << layered.report.invertedCorners << " inverted corners, "
-                                        << layered.report.overusedFaces << " overused faces";
-    EXPECT_GE(static_cast<int>(layered.grid.cells.size()), 3 * static_cast<int>(single.grid.cells.size()));
-    EXPECT_NEAR(layered.report.volume, single.report.volume, 1e-9 * single.report.volume);
-    EXPECT_GT(layered.report.skinNodes.size(), single.report.skinNodes.size());
-  }
+    ExpectSameSolidInLayers(c, 0.5, 3);
 }
 
 // A tee at a mesh size of 3 whose through sheet is 2 thick and whose stem is 4, scaled to a mesh

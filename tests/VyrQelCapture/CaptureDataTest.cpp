@@ -519,6 +519,28 @@ TEST(CaptureData, AChainOfTwoCurvesSharesTheNodeAtItsMiddleVertex)
   curves[1]->Release();
 }
 
+namespace
+{
+// A path of the capture filter between two nodes, kept (quality 1) and dominated by itself, the
+// path at `index` of the list.
+VyrQelCapturePartition::Path KeptPath(double criterion, double start, double end, double length, double shortest,
+                                      int nbEdges, VyrQelCaptureNode* first, VyrQelCaptureNode* last, int index)
+{
+  VyrQelCapturePartition::Path path;
+  path.Criterion = criterion;
+  path.StartAbscissa = start;
+  path.EndAbscissa = end;
+  path.Length = length;
+  path.ShortestEdge = shortest;
+  path.NbEdges = nbEdges;
+  path.FirstNode = first;
+  path.LastNode = last;
+  path.Quality = 1;
+  path.DominatedBy = index;
+  return path;
+}
+}  // namespace
+
 // Two paths overlap when the second starts within a thousandth of the shortest edge of all the
 // paths after the first ends: the nearer one stays. The first path has five edges, the shortest
 // 1 long, so its mean edge (2) would widen the margin and make a gap of 0.0015 an overlap.
@@ -536,26 +558,9 @@ TEST(CapturePartition, PathsOverlapWithinAThousandthOfTheShortestEdge)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    VyrQelCapturePartition::Path paths[2];
-    paths[0].Criterion = 1.0;
-    paths[0].StartAbscissa = 0.0;
-    paths[0].EndAbscissa = 10.0;
-    paths[0].Length = 10.0;
-    paths[0].ShortestEdge = 1.0;
-    paths[0].NbEdges = 5;
-    paths[0].FirstNode = node(0);
-    paths[0].LastNode = node(1);
-    paths[0].Quality = 1;
-    paths[0].DominatedBy = 0;
-    paths[1] = paths[0];
-    paths[1].Criterion = 2.0;
-    paths[1].StartAbscissa = 10.0 + c.gap;
-    paths[1].EndAbscissa = 20.0;
-    paths[1].ShortestEdge = 10.0;
-    paths[1].NbEdges = 1;
-    paths[1].FirstNode = node(2);
-    paths[1].LastNode = node(3);
-    paths[1].DominatedBy = 1;
+    VyrQelCapturePartition::Path paths[2] = {
+        KeptPath(1.0, 0.0, 10.0, 10.0, 1.0, 5, node(0), node(1), 0),
+        KeptPath(2.0, 10.0 + c.gap, 20.0, 10.0, 10.0, 1, node(2), node(3), 1)};
     auto* partition = new VyrQelCapturePartition();
     int count = 2;
     EXPECT_EQ(partition->FilterAllPath(count, paths, 0), S_OK);
@@ -572,29 +577,12 @@ TEST(CapturePartition, OnAClosedChainASingleKeptPathIsBridgedToItself)
 {
   std::max_align_t marks[2] = {};  // distinct nodes; the filter only compares them
   auto node = [&marks](int i) { return reinterpret_cast<VyrQelCaptureNode*>(&marks[i]); };
-  VyrQelCapturePartition::Path paths[2];
-  paths[0].Criterion = 1.0;
-  paths[0].StartAbscissa = 0.0;
-  paths[0].EndAbscissa = 9.0;
-  paths[0].Length = 9.0;
-  paths[0].ShortestEdge = 1.0;
-  paths[0].NbEdges = 9;
-  paths[0].FirstNode = node(0);
-  paths[0].LastNode = node(1);
-  paths[0].Quality = 1;
-  paths[0].DominatedBy = 0;
-  // The edge across the closing point, from the path's end back to its start.
-  paths[1].Criterion = 3.0;
-  paths[1].StartAbscissa = 9.0;
-  paths[1].EndAbscissa = 0.0;
-  paths[1].Length = 1.0;
-  paths[1].ShortestEdge = 1.0;
-  paths[1].NbEdges = 1;
-  paths[1].FirstNode = node(1);
-  paths[1].LastNode = node(0);
+  VyrQelCapturePartition::Path paths[2] = {KeptPath(1.0, 0.0, 9.0, 9.0, 1.0, 9, node(0), node(1), 0),
+                                           // The edge across the closing point, from the path's end
+                                           // back to its start: its direction test failed.
+                                           KeptPath(3.0, 9.0, 0.0, 1.0, 1.0, 1, node(1), node(0), 1)};
   paths[1].Crossing = 1;
   paths[1].Quality = 0;
-  paths[1].DominatedBy = 1;
   auto* partition = new VyrQelCapturePartition();
   int count = 2;
   EXPECT_EQ(partition->FilterAllPath(count, paths, 1), S_OK);

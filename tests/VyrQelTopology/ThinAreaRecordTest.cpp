@@ -156,6 +156,16 @@ TEST(ThinAreaRecord, TargetWidthIsFoundWhereTheStripWidens)
   EXPECT_LT(Width(&at1, &at2), 6.2);
   // Without outputs it refuses.
   EXPECT_EQ(area->GetTargetWidth(1, 6.0, nullptr, &at2, 1e-6), -1.0);
+
+  // A stretch shorter than two steps is still walked with half the reference size: side 2, the
+  // longer, steps 1.25 and side 1 its share of that, so the first sample already passes 3.1.
+  VyrQelTopArea* shortArea = trapezoid.Area(bottom, kOrigin, Pt(2, 0), top, Pt(0, 3), Pt(2, 3.2));
+  ASSERT_NE(shortArea, nullptr);
+  StartAtOrigin(shortArea);
+  VyrQelTopPositionOnArea near1(*shortArea->GetPtOnArea(1, 1));
+  VyrQelTopPositionOnArea near2(*shortArea->GetPtOnArea(2, 1));
+  EXPECT_NEAR(shortArea->GetTargetWidth(1, 3.1, &near1, &near2, 1e-6), -3.1, 1e-12);
+  EXPECT_NEAR(X(&near1), 0.5 * kReference * 2.0 / std::hypot(2.0, 0.2), 1e-6);
 }
 
 TEST(ThinAreaRecord, WalksRefuseWhatTheyCannotWalk)

@@ -35,15 +35,7 @@ VyrMathPoint Coordinates(VyrQelTopPositionOnArea& position)
   return VyrMathPoint(xyz);
 }
 
-// The sampling step along a side of length `length`: half the reference size, or a third of the
-// side when that gives fewer than three samples; 0 when no step can be taken.
-double SamplingStep(double referenceSize, double length)
-{
-  double step = 0.5 * referenceSize;
-  if (step < DBL_EPSILON || std::floor(length / step) + 1.0 < 3.0)
-    step = length / 3.0;
-  return step > 0.0 && std::isfinite(step) ? step : 0.0;
-}
+constexpr double kTargetStepRatio = 0.5;  // of the reference size: the step of the target-width walk
 }  // namespace
 
 double VyrQelTopArea::GetDistToVertex(int side, int debFin, VyrQelTopVertex*& vertex) const
@@ -153,11 +145,13 @@ double VyrQelTopArea::GetTargetWidth(int debFin, double target, VyrQelTopPositio
   const double length2 = GetLength(side2);
   if (length1 <= minLength && length2 <= minLength)
     return target > h ? -h : h;
-  // A side spanning two edge uses cannot be walked, nor can a strip without a step.
+  // A side spanning two edge uses cannot be walked, nor can sides without length (the share of the
+  // step the other side takes is a ratio of their lengths) or a strip without a step. The step is
+  // half the reference size however short the sides are: a side shorter than it ends the walk at its
+  // first sample.
   const double length = std::max(length1, length2);
-  const double step =
-      length1 == kLargest || length2 == kLargest ? 0.0 : SamplingStep(_Manager->GetReferenceSize(), length);
-  if (step <= 0.0)
+  const double step = kTargetStepRatio * _Manager->GetReferenceSize();
+  if (length1 == kLargest || length2 == kLargest || !(length > 0.0) || !(step > 0.0) || !std::isfinite(step))
     return -1.0;
 
   int end = debFin;

@@ -41,6 +41,8 @@ public:
   // False when the grid cannot narrow the search (small face, reach over the whole face, a point not
   // finite): the caller then tries every triangle.
   bool Candidates(const VyrQelTessFace* face, const double p[3], double reach, std::vector<int>& positions);
+  // A few triangles of the face near p, ascending (see VyrQelTessFaceGrids::Near).
+  bool Near(const VyrQelTessFace* face, const double p[3], std::vector<int>& positions);
 
   // The free sides round one contour of the support, in the order the boundary tour meets them, and
   // the boxes of the ends of each run of kTourRun sides (see VyrQelTessContourTours).

@@ -83,6 +83,16 @@ public:
     return true;
   }
 
+  // The triangles of the cell that holds p, clamped into the grid, in the order of the array.
+  bool Near(const double p[3], std::vector<int>& positions) const
+  {
+    if (!_usable || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+      return false;
+    const std::size_t cell = Index(Cell(0, p[0]), Cell(1, p[1]), Cell(2, p[2]));
+    positions.assign(_items.begin() + _starts[cell], _items.begin() + _starts[cell + 1]);
+    return true;
+  }
+
 private:
   using Box = std::array<double, 6>;  // low then high
 
@@ -243,10 +253,22 @@ bool VyrQelTessFaceGrids::Candidates(const VyrQelTessFace* face, const double p[
 {
   if (!face || !p)
     return false;
-  std::unique_ptr<Grid>& grid = _grids[face];
-  if (!grid || !grid->Fits(*face))
-    grid = std::make_unique<Grid>(*face);
-  return grid->Candidates(p, reach, positions);
+  return GridOf(*face).Candidates(p, reach, positions);
+}
+
+bool VyrQelTessFaceGrids::Near(const VyrQelTessFace* face, const double p[3], std::vector<int>& positions)
+{
+  if (!face || !p)
+    return false;
+  return GridOf(*face).Near(p, positions);
+}
+
+VyrQelTessFaceGrids::Grid& VyrQelTessFaceGrids::GridOf(const VyrQelTessFace& face)
+{
+  std::unique_ptr<Grid>& grid = _grids[&face];
+  if (!grid || !grid->Fits(face))
+    grid = std::make_unique<Grid>(face);
+  return *grid;
 }
 
 void VyrQelTessFaceGrids::Clear()

@@ -922,16 +922,17 @@ TEST(TessSupportLocation, FrozenFaceGridKeepsEveryTriangleWithinReachInOrder)
     for (int t = 0; t < largest->GetNumberOfTriangles(); ++t)
     {
       const VyrQelTessTriangle& triangle = largest->GetTriangles()[t];
-      bool near = true;
+      double gaps = 0.0;
       for (int k = 0; k < 3; ++k)
       {
         const double low =
             std::min({triangle.nodes[0]->xyz[k], triangle.nodes[1]->xyz[k], triangle.nodes[2]->xyz[k]});
         const double high =
             std::max({triangle.nodes[0]->xyz[k], triangle.nodes[1]->xyz[k], triangle.nodes[2]->xyz[k]});
-        near = near && low <= p[k] + reach && high >= p[k] - reach;
+        const double gap = std::max({low - p[k], p[k] - high, 0.0});
+        gaps += gap * gap;
       }
-      if (near)
+      if (gaps <= reach * reach)
       {
         EXPECT_TRUE(std::binary_search(positions.begin(), positions.end(), t)) << "triangle " << t;
       }
@@ -940,6 +941,27 @@ TEST(TessSupportLocation, FrozenFaceGridKeepsEveryTriangleWithinReachInOrder)
   // A reach over the whole face narrows nothing: the search tries every triangle.
   std::vector<int> positions;
   EXPECT_FALSE(frozen.Candidates(largest, p, 100.0, positions));
+
+  // Off the corner of a plate by d along x and y, at a reach of 1.2 d: the corner's triangles are
+  // within reach on each axis alone, not on the two together, so no triangle is a candidate.
+  BuiltSupport plate = Build(FinePlateWithHole(), 0.1 * kSag);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTessFace** plateFaces = plate.support->GetAllFaces(count);
+  VyrQelTessFace* sheet = nullptr;
+  for (int f = 0; f < count; ++f)
+    if (plateFaces[f] && (!sheet || plateFaces[f]->GetNumberOfTriangles() > sheet->GetNumberOfTriangles()))
+      sheet = plateFaces[f];
+  ASSERT_NE(sheet, nullptr);
+  std::array<double, 3> high{-DBL_MAX, -DBL_MAX, -DBL_MAX};
+  for (int t = 0; t < sheet->GetNumberOfTriangles(); ++t)
+    for (const VyrQelTessNode* corner : sheet->GetTriangles()[t].nodes)
+      for (int k = 0; k < 3; ++k)
+        high[static_cast<std::size_t>(k)] = std::max(high[static_cast<std::size_t>(k)], double{corner->xyz[k]});
+  constexpr double kOff = 1.0;
+  const double off[3] = {high[0] + kOff, high[1] + kOff, high[2]};
+  VyrQelTessFrozenSupport frozenPlate(plate.support.get());
+  ASSERT_TRUE(frozenPlate.Candidates(sheet, off, 1.2 * kOff, positions));
+  EXPECT_TRUE(positions.empty());
 }
 
 TEST(TessSupportLocation, AFullSearchBoundedByTheTrianglesNearThePointAnswersAsTheWholeSearch)

@@ -37,7 +37,8 @@ public:
   bool FacesStay() const { return _facesStay; }
 
   // The positions in the face's triangle array, ascending, of every triangle whose corners' box may
-  // come within `reach` of p (a superset of those the full search does not pass over at that reach).
+  // come within `reach` of p, by the box's distance (a superset of those the full search does not pass
+  // over at that reach).
   // False when the grid cannot narrow the search (small face, reach over the whole face, a point not
   // finite): the caller then tries every triangle.
   bool Candidates(const VyrQelTessFace* face, const double p[3], double reach, std::vector<int>& positions);

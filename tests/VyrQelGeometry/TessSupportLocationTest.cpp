@@ -4,6 +4,7 @@
 #include "VyrQelGrid.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
+#include "VyrQelTessFaceGrids.h"
 #include "VyrQelTessFrozenSupport.h"
 #include "VyrQelTessKeptTours.h"
 #include "VyrQelTessNode.h"
@@ -921,16 +922,17 @@ TEST(TessSupportLocation, FrozenFaceGridKeepsEveryTriangleWithinReachInOrder)
     for (int t = 0; t < largest->GetNumberOfTriangles(); ++t)
     {
       const VyrQelTessTriangle& triangle = largest->GetTriangles()[t];
-      bool near = true;
+      double gaps = 0.0;
       for (int k = 0; k < 3; ++k)
       {
         const double low =
             std::min({triangle.nodes[0]->xyz[k], triangle.nodes[1]->xyz[k], triangle.nodes[2]->xyz[k]});
         const double high =
             std::max({triangle.nodes[0]->xyz[k], triangle.nodes[1]->xyz[k], triangle.nodes[2]->xyz[k]});
-        near = near && low <= p[k] + reach && high >= p[k] - reach;
+        const double gap = std::max({low - p[k], p[k] - high, 0.0});
+        gaps += gap * gap;
       }
-      if (near)
+      if (gaps <= reach * reach)
       {
         EXPECT_TRUE(std::binary_search(positions.begin(), positions.end(), t)) << "triangle " << t;
       }
@@ -939,6 +941,107 @@ TEST(TessSupportLocation, FrozenFaceGridKeepsEveryTriangleWithinReachInOrder)
   // A reach over the whole face narrows nothing: the search tries every triangle.
   std::vector<int> positions;
   EXPECT_FALSE(frozen.Candidates(largest, p, 100.0, positions));
+
+  // Off the corner of a plate by d along x and y, at a reach of 1.2 d: the corner's triangles are
+  // within reach on each axis alone, not on the two together, so no triangle is a candidate.
+  BuiltSupport plate = Build(FinePlateWithHole(), 0.1 * kSag);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTessFace** plateFaces = plate.support->GetAllFaces(count);
+  VyrQelTessFace* sheet = nullptr;
+  for (int f = 0; f < count; ++f)
+    if (plateFaces[f] && (!sheet || plateFaces[f]->GetNumberOfTriangles() > sheet->GetNumberOfTriangles()))
+      sheet = plateFaces[f];
+  ASSERT_NE(sheet, nullptr);
+  std::array<double, 3> high{-DBL_MAX, -DBL_MAX, -DBL_MAX};
+  for (int t = 0; t < sheet->GetNumberOfTriangles(); ++t)
+    for (const VyrQelTessNode* corner : sheet->GetTriangles()[t].nodes)
+      for (int k = 0; k < 3; ++k)
+        high[static_cast<std::size_t>(k)] = std::max(high[static_cast<std::size_t>(k)], double{corner->xyz[k]});
+  constexpr double kOff = 1.0;
+  const double off[3] = {high[0] + kOff, high[1] + kOff, high[2]};
+  VyrQelTessFrozenSupport frozenPlate(plate.support.get());
+  ASSERT_TRUE(frozenPlate.Candidates(sheet, off, 1.2 * kOff, positions));
+  EXPECT_TRUE(positions.empty());
+}
+
+TEST(TessSupportLocation, AFullSearchBoundedByTheTrianglesNearThePointAnswersAsTheWholeSearch)
+{
+  // The full search bounds each face's reach by the nearest of the triangles in the face's grid cell
+  // at the point, and passes over a triangle whose box is out of reach on the three axes together.
+  // With the kept answers checked, each face is also searched whole, unbounded and on each axis alone
+  // from the same state: points on the support, just off it and far from it, from a start across the
+  // part, with the support frozen or not, give the same location to the last bit either way.
+  for (VyrBody_var (*body)() : {FineSphere, FinePlateWithHole})
+  {
+    BuiltSupport built = Build(body(), 0.1 * kSag);
+    ASSERT_EQ(built.built, S_OK);
+    VyrQelTessSupport* support = built.support.get();
+    int count = 0;
+    VyrQelTessFace** faces = support->GetAllFaces(count);
+    std::vector<std::array<double, 3>> targets;
+    for (int f = 0; f < count; ++f)
+      for (int t = 0; faces[f] && t < faces[f]->GetNumberOfTriangles(); t += 1 + faces[f]->GetNumberOfTriangles() / 15)
+      {
+        const VyrQelTessTriangle& triangle = faces[f]->GetTriangles()[t];
+        std::array<double, 3> middle{};
+        for (const VyrQelTessNode* corner : triangle.nodes)
+          for (int k = 0; k < 3; ++k)
+            middle[static_cast<std::size_t>(k)] += corner->xyz[k] / 3.0;
+        for (const double offset : {0.0, 0.02, 3.0})
+          targets.push_back({middle[0] + offset, middle[1] - offset, middle[2] + 0.5 * offset});
+      }
+    ASSERT_GT(targets.size(), 20u);
+    const float* far = faces[count - 1]->GetNodes()[0].xyz;
+    const double start[3] = {far[0], far[1], far[2]};
+
+    // The triangle under a point of a face with a grid is among those listed near it, ascending.
+    VyrQelTessFaceGrids grids;
+    for (int f = 0; f < count; ++f)
+    {
+      const VyrQelTessTriangle& some = faces[f]->GetTriangles()[faces[f]->GetNumberOfTriangles() / 2];
+      double on[3] = {0.0, 0.0, 0.0};
+      for (const VyrQelTessNode* corner : some.nodes)
+        for (int k = 0; k < 3; ++k)
+          on[k] += corner->xyz[k] / 3.0;
+      std::vector<int> near;
+      if (!grids.Near(faces[f], on, near))
+        continue;
+      EXPECT_TRUE(std::is_sorted(near.begin(), near.end()));
+      EXPECT_TRUE(std::binary_search(near.begin(), near.end(), faces[f]->GetNumberOfTriangles() / 2));
+    }
+
+    auto run = [&](bool checked, bool freeze) {
+      VyrQelTessSupport::SetKeptAnswersChecked(checked);
+      const std::unique_ptr<VyrQelTessFrozenSupport> frozen(freeze ? new VyrQelTessFrozenSupport(support) : nullptr);
+      std::vector<std::array<double, 4>> answers;
+      for (const auto& target : targets)
+      {
+        VyrQel2DPointOnSupport point(support, start);
+        EXPECT_TRUE(SUCCEEDED(point.LocateOnSupport(nullptr, 0)));
+        point.SetCoordinates(target.data());
+        double distance = -1.0;
+        EXPECT_TRUE(SUCCEEDED(point.LocateOnSupport(static_cast<VyrQelTessFace*>(nullptr),
+                                                    static_cast<int>(VyrQelTessSearchMode::Full), 1, &distance)));
+        const double* at = point.GetCoordinates();
+        answers.push_back({at[0], at[1], at[2], distance});
+      }
+      VyrQelTessSupport::SetKeptAnswersChecked(false);
+      return answers;
+    };
+    for (const bool freeze : {false, true})
+    {
+      SCOPED_TRACE(freeze ? "frozen" : "plain");
+      const std::vector<std::array<double, 4>> bounded = run(false, freeze);
+      const long checks = VyrQelTessSupport::GetKeptAnswersChecked();
+      const long mismatches = VyrQelTessSupport::GetKeptAnswerMismatches();
+      const std::vector<std::array<double, 4>> whole = run(true, freeze);
+      EXPECT_GT(VyrQelTessSupport::GetKeptAnswersChecked(), checks);
+      EXPECT_EQ(VyrQelTessSupport::GetKeptAnswerMismatches(), mismatches);
+      ASSERT_EQ(bounded.size(), whole.size());
+      for (std::size_t i = 0; i < bounded.size(); ++i)
+        EXPECT_EQ(bounded[i], whole[i]) << "target " << i;
+    }
+  }
 }
 
 TEST(TessSupportLocation, AScopeWhoseCurrentFacesChangeAnswersAsTheSupportItself)

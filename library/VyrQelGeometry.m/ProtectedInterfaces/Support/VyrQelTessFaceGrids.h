@@ -24,16 +24,25 @@ public:
   VyrQelTessFaceGrids& operator=(const VyrQelTessFaceGrids&) = delete;
 
   // The positions in the face's triangle array, ascending, of every triangle whose corners' box may
-  // come within `reach` of p (a superset of those the full search does not pass over at that reach).
+  // come within `reach` of p, by the box's distance (a superset of those the full search does not pass
+  // over at that reach).
   // False when the grid cannot narrow the search (small face, reach over the whole face, a point not
   // finite): the caller then tries every triangle.
   bool Candidates(const VyrQelTessFace* face, const double p[3], double reach, std::vector<int>& positions);
+
+  // The positions, ascending, of the triangles listed in the cell of the face's grid that holds p
+  // (the nearest cell for a point outside the grid): a few triangles near p, the nearest of which
+  // bounds the distance of the face's nearest triangle. False when the face has no grid.
+  bool Near(const VyrQelTessFace* face, const double p[3], std::vector<int>& positions);
 
   // Forgets every grid.
   void Clear();
 
 private:
   class Grid;
+
+  // The face's grid, built anew when the face's triangle array is not the one it was built on.
+  Grid& GridOf(const VyrQelTessFace& face);
 
   std::unordered_map<const VyrQelTessFace*, std::unique_ptr<Grid>> _grids;  // looked up, never walked
 };

@@ -37,10 +37,13 @@ public:
   bool FacesStay() const { return _facesStay; }
 
   // The positions in the face's triangle array, ascending, of every triangle whose corners' box may
-  // come within `reach` of p (a superset of those the full search does not pass over at that reach).
+  // come within `reach` of p, by the box's distance (a superset of those the full search does not pass
+  // over at that reach).
   // False when the grid cannot narrow the search (small face, reach over the whole face, a point not
   // finite): the caller then tries every triangle.
   bool Candidates(const VyrQelTessFace* face, const double p[3], double reach, std::vector<int>& positions);
+  // A few triangles of the face near p, ascending (see VyrQelTessFaceGrids::Near).
+  bool Near(const VyrQelTessFace* face, const double p[3], std::vector<int>& positions);
 
   // The free sides round one contour of the support, in the order the boundary tour meets them, and
   // the boxes of the ends of each run of kTourRun sides (see VyrQelTessContourTours).

@@ -316,6 +316,10 @@ protected:
   // when its squared distance is below `best`, which it then becomes; true when it was taken.
   bool TakeNearerOnTriangle(const double p[3], VyrQelTessTriangle* triangle, double& best,
                             VyrQelTessCoordinates* location, double projection[3]) const;
+  // The squared distance from p to the point of the triangle nearest it, that point at `at` with its
+  // coordinates in `q`.
+  double NearestOnTriangle(const double p[3], VyrQelTessTriangle* triangle, VyrQelTessCoordinates& at,
+                           double q[3]) const;
   // Squared distance from p to side number 1 to 3 of the triangle.
   double ComputeEdgeDistance(const double p[3], VyrQelTessTriangle* triangle, int sideNumber) const;
   void ComputeLocalCoordinates(const double p[3], VyrQelTessCoordinates* location) const;

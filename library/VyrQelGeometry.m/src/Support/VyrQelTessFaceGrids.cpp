@@ -44,6 +44,8 @@ public:
     std::array<int, 3> from{};
     std::array<int, 3> to{};
     long long cells = 1;
+    double gaps = 0.0;  // the squared distance from p to the box of all the boxed triangles
+    double widest = 0.0;
     for (int k = 0; k < 3; ++k)
     {
       if (!std::isfinite(p[k]))
@@ -53,6 +55,17 @@ public:
       from[k] = Cell(k, p[k] - reach - margin);
       to[k] = Cell(k, p[k] + reach + margin);
       cells *= to[k] - from[k] + 1;
+      const double gap = std::max({_low[k] - p[k], p[k] - _high[k], 0.0});
+      gaps += gap * gap;
+      widest = std::max(widest, margin);
+    }
+    // Out of reach of the whole box, seen on the three axes together: no boxed triangle can come
+    // within the reach, only those without a box are candidates.
+    const double limit = reach + 3.0 * widest;
+    if (gaps > limit * limit)
+    {
+      positions.assign(_always.begin(), _always.end());
+      return true;
     }
     // Over half the grid: trying every triangle costs less than gathering them.
     if (2 * cells > static_cast<long long>(_starts.size()) - 1)
@@ -80,6 +93,16 @@ public:
           }
         }
     std::sort(positions.begin(), positions.end());
+    return true;
+  }
+
+  // The triangles of the cell that holds p, clamped into the grid, in the order of the array.
+  bool Near(const double p[3], std::vector<int>& positions) const
+  {
+    if (!_usable || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+      return false;
+    const std::size_t cell = Index(Cell(0, p[0]), Cell(1, p[1]), Cell(2, p[2]));
+    positions.assign(_items.begin() + _starts[cell], _items.begin() + _starts[cell + 1]);
     return true;
   }
 
@@ -173,6 +196,7 @@ private:
     for (int k = 0; k < 3; ++k)
     {
       _low[k] = whole[static_cast<std::size_t>(k)];
+      _high[k] = whole[static_cast<std::size_t>(k) + 3];
       _bound[k] = std::max(std::fabs(whole[static_cast<std::size_t>(k)]),
                            std::fabs(whole[static_cast<std::size_t>(k) + 3]));
       extent[k] = whole[static_cast<std::size_t>(k) + 3] - whole[static_cast<std::size_t>(k)];
@@ -223,7 +247,8 @@ private:
   bool _usable = false;
   const VyrQelTessTriangle* _triangles = nullptr;  // the array the grid was built on, and its size
   int _count = 0;
-  std::array<double, 3> _low{};
+  std::array<double, 3> _low{};  // the box of the boxed triangles' corners
+  std::array<double, 3> _high{};
   std::array<double, 3> _bound{};  // the largest magnitude of a coordinate on each axis
   std::array<int, 3> _dims{1, 1, 1};
   double _side = 1.0;
@@ -243,10 +268,22 @@ bool VyrQelTessFaceGrids::Candidates(const VyrQelTessFace* face, const double p[
 {
   if (!face || !p)
     return false;
-  std::unique_ptr<Grid>& grid = _grids[face];
-  if (!grid || !grid->Fits(*face))
-    grid = std::make_unique<Grid>(*face);
-  return grid->Candidates(p, reach, positions);
+  return GridOf(*face).Candidates(p, reach, positions);
+}
+
+bool VyrQelTessFaceGrids::Near(const VyrQelTessFace* face, const double p[3], std::vector<int>& positions)
+{
+  if (!face || !p)
+    return false;
+  return GridOf(*face).Near(p, positions);
+}
+
+VyrQelTessFaceGrids::Grid& VyrQelTessFaceGrids::GridOf(const VyrQelTessFace& face)
+{
+  std::unique_ptr<Grid>& grid = _grids[&face];
+  if (!grid || !grid->Fits(face))
+    grid = std::make_unique<Grid>(face);
+  return *grid;
 }
 
 void VyrQelTessFaceGrids::Clear()

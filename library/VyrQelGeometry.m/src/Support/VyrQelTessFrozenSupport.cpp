@@ -30,6 +30,11 @@ bool VyrQelTessFrozenSupport::Candidates(const VyrQelTessFace* face, const doubl
   return _grids.Candidates(face, p, reach, positions);
 }
 
+bool VyrQelTessFrozenSupport::Near(const VyrQelTessFace* face, const double p[3], std::vector<int>& positions)
+{
+  return _grids.Near(face, p, positions);
+}
+
 const VyrQelTessFrozenSupport::Tour* VyrQelTessFrozenSupport::TourOf(const Side& from, int limit,
                                                                      const NextSide& next, int& place)
 {

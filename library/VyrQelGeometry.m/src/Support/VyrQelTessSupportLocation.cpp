@@ -70,13 +70,16 @@ bool BoxNear(const Value* box, const double p[3], double reach)
 }
 
 // Whether every point of the triangle is farther than `reach` from p, seen on one axis of the box of
-// its corners. The margin, far above the rounding of a point computed on the triangle, makes sure that
-// a triangle left out for it could not have come nearer than `reach`.
-bool OutOfReach(const VyrQelTessTriangle* triangle, const double p[3], double reach)
+// its corners or, `together`, also on the three at once (the box's distance). The margin, far above
+// the rounding of a point computed on the triangle, makes sure that a triangle left out for it could
+// not have come nearer than `reach`.
+bool OutOfReach(const VyrQelTessTriangle* triangle, const double p[3], double reach, bool together = true)
 {
   const VyrQelTessNode* const* corners = triangle->nodes;
   if (!corners[0] || !corners[1] || !corners[2])
     return false;
+  double gaps = 0.0;  // the squared distance from p to the box
+  double widest = 0.0;
   for (int k = 0; k < 3; ++k)
   {
     const double low = std::min({corners[0]->xyz[k], corners[1]->xyz[k], corners[2]->xyz[k]});
@@ -84,8 +87,13 @@ bool OutOfReach(const VyrQelTessTriangle* triangle, const double p[3], double re
     const double margin = kReachMargin * (1.0 + std::fabs(p[k]) + std::max(std::fabs(low), std::fabs(high)));
     if (low - p[k] > reach + margin || p[k] - high > reach + margin)
       return true;
+    const double gap = std::max({low - p[k], p[k] - high, 0.0});
+    gaps += gap * gap;
+    widest = std::max(widest, margin);
   }
-  return false;
+  // Three margins: one for each axis's gap.
+  const double limit = reach + 3.0 * widest;
+  return together && gaps > limit * limit;
 }
 }  // namespace
 
@@ -479,17 +487,22 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
   }
 
   // Exhaustive search, improving on the best found so far. A triangle whose box is out of reach of the
-  // best distance cannot improve on it, and is passed over before its position is computed.
+  // best distance cannot improve on it, and is passed over before its position is computed. Within a
+  // face the reach is also bounded by the nearest of a few of the face's triangles near p: a triangle
+  // farther than that one is not the face's nearest, so the face still gives its nearest triangle (the
+  // first in the face's order of those as near) and leaves the search at the best it would have left.
   double best = distance2;
   double reach = std::sqrt(best);
+  double faceReach = kLargest;
+  bool boxDistance = true;  // off only to check the answers kept with it against those without
   auto tryTriangle = [&](VyrQelTessTriangle* triangle) {
-    if (OutOfReach(triangle, p, reach))
+    if (OutOfReach(triangle, p, std::min(reach, faceReach), boxDistance))
       return;
     if (TakeNearerOnTriangle(p, triangle, best, location, projection))
       reach = std::sqrt(best);
   };
   // A face's grid (the frozen support's, or the one kept while the support does not change) leaves
-  // out, before the loop, triangles the loop would pass over.
+  // out, before the loop, triangles the loop would pass over, and gives the few near p that bound it.
   std::vector<int> near;
   auto tryEvery = [&](VyrQelTessFace* searched) {
     for (int t = 0; t < searched->GetNumberOfTriangles(); ++t)
@@ -499,39 +512,56 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
     for (const int t : near)
       tryTriangle(&searched->GetTriangles()[t]);
   };
-  auto tryFace = [&](VyrQelTessFace* searched) {
-    if (frozen)
+  auto boundFace = [&](VyrQelTessFace* searched) {
+    faceReach = kLargest;
+    if (!(frozen ? frozen->Near(searched, p, near) : GridsOfFaces().Near(searched, p, near)))
+      return;
+    double bound = kLargest;
+    for (const int t : near)
     {
-      if (frozen->Candidates(searched, p, reach, near))
+      VyrQelTessCoordinates at{};
+      double q[3];
+      const double d2 = NearestOnTriangle(p, &searched->GetTriangles()[t], at, q);
+      if (d2 < bound)
+        bound = d2;
+    }
+    faceReach = std::sqrt(bound);
+  };
+  auto tryFace = [&](VyrQelTessFace* searched) {
+    boundFace(searched);
+    const double narrowed = std::min(reach, faceReach);
+    const bool gridded = frozen ? frozen->Candidates(searched, p, narrowed, near)
+                                : GridsOfFaces().Candidates(searched, p, narrowed, near);
+    const auto tryNarrowed = [&] {
+      if (gridded)
         tryNear(searched);
       else
         tryEvery(searched);
-      return;
-    }
-    if (!GridsOfFaces().Candidates(searched, p, reach, near))
-    {
-      tryEvery(searched);
-      return;
-    }
+    };
     if (!KeptAnswersAreChecked())
     {
-      tryNear(searched);
+      tryNarrowed();
+      faceReach = kLargest;
       return;
     }
-    // Checking mode: the face tried from its grid, then again whole from the same state.
+    // Checking mode: the face tried from its grid, its bound and the box distance, then again whole,
+    // unbounded and on each axis alone from the same state.
     const double bestBefore = best;
     const double reachBefore = reach;
     const VyrQelTessCoordinates locationBefore = *location;
     const VyrMathVector projectionBefore = ToVector(projection);
-    tryNear(searched);
+    tryNarrowed();
     const double keptBest = best;
     const VyrQelTessCoordinates keptLocation = *location;
     const VyrMathVector keptProjection = ToVector(projection);
     best = bestBefore;
     reach = reachBefore;
+    faceReach = kLargest;
     *location = locationBefore;
     projectionBefore.GetCoord(projection);
+    boxDistance = false;
     tryEvery(searched);
+    boxDistance = true;
     KeptAnswerDiffers(keptBest != best || keptLocation.triangle != location->triangle ||
                       keptLocation.u != location->u || keptLocation.v != location->v ||
                       !(keptProjection == ToVector(projection)));
@@ -553,15 +583,23 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
   return std::sqrt(best);
 }
 
-bool VyrQelTessSupport::TakeNearerOnTriangle(const double p[3], VyrQelTessTriangle* triangle, double& best,
-                                             VyrQelTessCoordinates* location, double projection[3]) const
+double VyrQelTessSupport::NearestOnTriangle(const double p[3], VyrQelTessTriangle* triangle,
+                                            VyrQelTessCoordinates& at, double q[3]) const
 {
   double weights[3];
   ComputePositionOnTriangle(p, triangle, weights);
-  const VyrQelTessCoordinates candidate{weights[0], weights[1], triangle};
-  double q[3] = {0.0, 0.0, 0.0};
-  GetGlobalCoordinates(&candidate, q);
-  const double d2 = (ToVector(p) - ToVector(q)).SquareNorm();
+  at = {weights[0], weights[1], triangle};
+  q[0] = q[1] = q[2] = 0.0;
+  GetGlobalCoordinates(&at, q);
+  return (ToVector(p) - ToVector(q)).SquareNorm();
+}
+
+bool VyrQelTessSupport::TakeNearerOnTriangle(const double p[3], VyrQelTessTriangle* triangle, double& best,
+                                             VyrQelTessCoordinates* location, double projection[3]) const
+{
+  VyrQelTessCoordinates candidate{};
+  double q[3];
+  const double d2 = NearestOnTriangle(p, triangle, candidate, q);
   if (!(d2 < best))
     return false;
   *location = candidate;

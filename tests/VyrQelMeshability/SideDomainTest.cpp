@@ -8,6 +8,7 @@
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 
@@ -86,6 +87,46 @@ TEST(SideDomain, ASideGrownFromOneBoxFaceStaysThatFace)
   EXPECT_EQ(all.GetNumberOfDomains(), 6);
   EXPECT_EQ(all.NumExteriorEdges(), 0);
   EXPECT_EQ(all.GetNumberEdges(), 12);
+}
+
+TEST(SideDomain, OnlyActiveExternalEdgesContinueALoop)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  VyrQelMsbSideDomain side(box.Region());
+  ASSERT_EQ(side.Init(box.Domains().front(), nullptr, cache), S_OK);
+  ASSERT_EQ(side.NumExteriorEdges(), 4);
+  auto* first = static_cast<VyrQelTopEdge*>(side.GetExteriorEdges()->GetAt(0));
+  auto* last = static_cast<VyrQelTopEdge*>(side.GetExteriorEdges()->GetAt(3));
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  VyrQelTopVertex* lastEnds[2] = {nullptr, nullptr};
+  first->GetCurrentVertices(ends[0], ends[1]);
+  last->GetCurrentVertices(lastEnds[0], lastEnds[1]);
+  VyrQelTopVertex* corner = ends[0] == lastEnds[0] || ends[0] == lastEnds[1] ? ends[0] : ends[1];
+  const int firstStatus = first->GetStatus();
+  const int lastStatus = last->GetStatus();
+
+  // The modified mark says nothing about the loop: active external edges continue it without it.
+  constexpr int kModified = 0x4;
+  first->SetStatus(firstStatus & ~kModified);
+  last->SetStatus(lastStatus & ~kModified);
+  // A fresh edge key, as the loop walks take one.
+  const auto nextAtCorner = [&]() {
+    VyrQelTopManager* manager = first->GetTopManager();
+    manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
+    VyrQelTopEdge* next = side.GetNextExteriorEdge(corner);
+    manager->SetKeyReleased(VyrQelTopologicalDimension::Edge);
+    return next;
+  };
+  EXPECT_NE(nextAtCorner(), nullptr);
+
+  // Inactive edges do not, external as they still are.
+  first->SetStatus(firstStatus & ~0x1);
+  last->SetStatus(lastStatus & ~0x1);
+  EXPECT_EQ(nextAtCorner(), nullptr);
+  first->SetStatus(firstStatus);
+  last->SetStatus(lastStatus);
 }
 
 TEST(SideDomain, GivenDomainsMustBeConnected)

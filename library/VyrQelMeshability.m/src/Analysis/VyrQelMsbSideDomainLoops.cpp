@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kExteriorStatus = 0x6;  // status bits 1 and 2: active and external
+constexpr int kExteriorStatus = 0x3;  // active and external
 constexpr int kLoopReserve = 16;
 constexpr int kWireCapacity = 5;
 

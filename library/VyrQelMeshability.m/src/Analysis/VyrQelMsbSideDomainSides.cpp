@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kExteriorStatus = 0x6;                          // status bits 1 and 2: active and external
+constexpr int kExteriorStatus = 0x3;                          // active and external
 constexpr double kConvexLimit = 150.0 * std::numbers::pi / 180.0;  // a corner of a one-loop side
 constexpr double kSharpLimit = 135.0 * std::numbers::pi / 180.0;
 constexpr double kSharperLimit = 120.0 * std::numbers::pi / 180.0;

@@ -427,11 +427,18 @@ TEST(EdgeKinds, MergeEdgeAnswersAsItsParents)
           EXPECT_NEAR(radii[k], 10.0, 0.2) << k;
         std::free(radii);
         std::free(points);
+        // Two positions keep their place, and the points are those at them.
         count = 2;
+        asked[0] = 0.25;
+        asked[1] = 0.6;
         ASSERT_EQ(merge->ComputeRadiiFromAbs(count, positions, radii, points, 0), S_OK);
         ASSERT_EQ(count, 2);
         EXPECT_EQ(radii[0], DBL_MAX);
         EXPECT_EQ(radii[1], DBL_MAX);
+        EXPECT_EQ(asked[0], 0.25);
+        EXPECT_EQ(asked[1], 0.6);
+        ExpectSameTriple(points, At(merge, 0.25 * merge->GetLengthOnTess()).xyz, 1e-6);
+        ExpectSameTriple(points + 3, At(merge, 0.6 * merge->GetLengthOnTess()).xyz, 1e-6);
         std::free(radii);
         std::free(points);
         count = 1;

@@ -96,7 +96,10 @@ HRESULT VyrQelTopEdge::ComputeRadiiFromAbs(int& count, double*& ratios, double*&
     radii = points = nullptr;
     return E_OUTOFMEMORY;
   }
-  std::copy(kept.ratios.begin(), kept.ratios.end(), ratios);  // the ratios of the kept points, from the start
+  // The ratios of the kept points go back from the start; two positions are both ends of a straight
+  // piece and stay as they were asked, like the points measured at them.
+  if (count > 2)
+    std::copy(kept.ratios.begin(), kept.ratios.end(), ratios);
   count = kept.Count();
   return S_OK;
 }

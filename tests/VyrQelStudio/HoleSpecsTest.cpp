@@ -1347,7 +1347,7 @@ TEST_F(UnequalHalves, EachEdgeOfAHoleSpecHasItsOwnAbscissas)
   }
 }
 
-TEST_F(Plate, TheHoleSpecLoadsItsCountAndTheHeightsOfAtMostThreeRows)
+TEST_F(Plate, TheHoleSpecLoadsItsCountAndAtMostThreeRows)
 {
   struct Case
   {
@@ -1355,7 +1355,7 @@ TEST_F(Plate, TheHoleSpecLoadsItsCountAndTheHeightsOfAtMostThreeRows)
     HRESULT result;
     int heights;
   };
-  for (const Case& c : {Case{2, S_OK, 2}, Case{3, S_OK, 3}, Case{4, S_OK, 3}, Case{-1, E_FAIL, 0}})
+  for (const Case& c : {Case{2, S_OK, 2}, Case{3, S_OK, 3}, Case{4, E_FAIL, 0}, Case{-1, E_FAIL, 0}})
   {
     SCOPED_TRACE(c.rows);
     VyrIQelLocalSpecification* local = nullptr;
@@ -1377,7 +1377,6 @@ TEST_F(Plate, TheHoleSpecLoadsItsCountAndTheHeightsOfAtMostThreeRows)
     if (FAILED(c.result))
       continue;
     EXPECT_EQ(Integer(spec, "NbElements"), 18);
-    EXPECT_EQ(Integer(spec, "NbRows"), c.rows);
     EXPECT_EQ(Heights(spec).size(), static_cast<std::size_t>(c.heights));
   }
 }

@@ -637,16 +637,15 @@ HRESULT VyrEQelStMeshAroundHoleSpec::LoadAttributes(VyrIQelLocalSpecification* l
 
   int rows = 0;
   VYR_TRY(localSpecification->GetAttribute("NbRows", rows));
-  if (rows < 0)
-    return VYR_FAIL("the washer asks for a negative number of rows");
+  // A washer has at most three rows (a fourth comes only from the extra layer).
+  if (rows < 0 || rows > kMaxRows)
+    return VYR_FAIL("the washer asks for more rows than it can hold");
   VYR_TRY(Values::WriteInt(this, "NbRows", rows));
   if (rows >= 1)
   {
-    // The host gives the heights of three rows at most: a washer asking for more gets those three
-    // (a fourth comes only from the extra layer).
     static const char* const names[kMaxRows] = {"Heigth1", "Heigth2", "Heigth3"};
     std::vector<double> heights;
-    for (int i = 0; i < std::min(rows, kMaxRows); ++i)
+    for (int i = 0; i < rows; ++i)
     {
       double height = 0.0;
       VYR_TRY(localSpecification->GetAttribute(names[i], height));

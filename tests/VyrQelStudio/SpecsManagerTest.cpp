@@ -572,6 +572,44 @@ TEST(SpecsManager, AClonedSpecKeepsTheLateTypeItWasMadeFor)
   }
 }
 
+// A copy into another studio maps every partition an attribute names; one that is gone cannot be
+// mapped, and the copy is refused rather than made without it.
+TEST(SpecsManager, ACopyIntoAnotherStudioIsRefusedWhenAnAttributeNamesAGonePartition)
+{
+  ManagedStudio studio;
+  VyrIQelStPartition* support = studio.test.AddFacePartition(1);
+  VyrIQelStPartition* named = studio.test.AddFacePartition(2);
+  VyrTestStudio work;
+  VyrIQelStPartition* workSupport = work.AddFacePartition(11);
+  VyrIQelStPartition* workNamed = work.AddFacePartition(12);
+  workSupport->SetExported(support);
+  workNamed->SetExported(named);
+
+  VyrIQelStSpec* spec = nullptr;
+  ASSERT_EQ(studio.manager->CreateSpec("VyrQelStudioFrontQuadSpecObj", spec), S_OK);
+  ASSERT_NE(spec, nullptr);
+  VyrQelStListOfPartitions own(1);
+  own.Add(support);
+  ASSERT_EQ(spec->SetPartitions(own), S_OK);
+  VyrQelStListOfPartitions both(2);
+  both.Add(support);
+  both.Add(named);
+  ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("Supports"), both), S_OK);
+
+  VyrIQelStSpec* copy = spec->Clone(work.studio);
+  ASSERT_NE(copy, nullptr);
+  VyrQelStListOfPartitions mapped(2);
+  ASSERT_EQ(copy->GetLocalSpecification(VyrUnicodeString("Supports"), mapped), S_OK);
+  ASSERT_EQ(mapped.GetNumberOf(), 2);
+  EXPECT_EQ(mapped[0], workSupport);
+  EXPECT_EQ(mapped[1], workNamed);
+  copy->Release();
+
+  named->Remove();
+  EXPECT_EQ(spec->Clone(work.studio), nullptr);
+  spec->Release();
+}
+
 TEST(SpecAttribute, ATagAttributeGivesBackThePartitionsTheStudioStillHas)
 {
   VyrTestStudio test;

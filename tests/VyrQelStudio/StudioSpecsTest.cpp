@@ -4,8 +4,11 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrTestStudio.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -174,5 +177,28 @@ TEST(StudioSpecs, ASpecThatGivesOnlyItsMesherAnswersWhatTheBaseSays)
   spec->Remove();  // clears the tags, the stamp and the studio
   EXPECT_EQ(spec->GetExternalTag(), 0u);
   EXPECT_EQ(spec->GetStudio(), nullptr);
+  spec->Release();
+}
+
+TEST(StudioSpecs, AFullDumpWritesTheValuesOnTheTraceItIsGiven)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(11);
+  auto* spec = new TestSpec();
+  spec->SetStudio(test.studio);
+  VyrQelStListOfPartitions support(10);
+  support.Add(face);
+  ASSERT_EQ(spec->SetPartitions(support), S_OK);
+  const double size = 2.5;
+  ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size), S_OK);
+
+  VyrTrace trace("SpecDump");
+  trace.SetActive(true);
+  trace.StartCapture();
+  spec->Dump(1, &trace);
+  const std::string dumped = trace.GetCapture();
+  EXPECT_NE(dumped.find("NbPartitions: 1"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("Tag:11"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("MeshSize"), std::string::npos) << dumped;
   spec->Release();
 }

@@ -244,5 +244,5 @@ void VyrQelExtIStSpec::Dump(int full, VyrTrace* trace) const
   if (full)
     for (std::uint16_t i = 0; i < _NbAttributes; ++i)
       if (_Attributes[i])
-        _Attributes[i]->Dump();
+        _Attributes[i]->Dump(out, "");
 }

@@ -200,6 +200,12 @@ VyrIQelStSpec* VyrQelExtIStSpec::Clone(VyrIQelStudio* studio)
     {
       VyrQelStListOfPartitions partitions(10);
       _Attributes[i]->GetPartitions(_Studio, partitions);
+      // A tag whose partition is gone names nothing to map: the copy would lose that partition.
+      if (partitions.GetNumberOf() != copy->GetNumberOfValues())
+      {
+        copy->Release();
+        return drop();
+      }
       VyrQelStListOfPartitions targets(10);
       for (VyrIQelStPartition* partition : partitions)
       {

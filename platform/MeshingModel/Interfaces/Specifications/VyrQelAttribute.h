@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+class VyrTrace;
+
 class VyrQelAttribute : public VyrBaseUnknown
 {
   VYR_DECLARE_CLASS(VyrQelAttribute)
@@ -51,6 +53,8 @@ public:
 
   // The attribute on the print trace, after `indent`.
   virtual void Dump(const char* indent = "") const;
+  // The attribute on `trace` (the print trace when null), after `indent`.
+  virtual void Dump(VyrTrace* trace, const char* indent) const;
 
 private:
   VyrUnicodeString _name;

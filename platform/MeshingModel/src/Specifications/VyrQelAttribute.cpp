@@ -133,7 +133,13 @@ bool VyrQelAttribute::IsEqual(const VyrQelAttribute& other) const
 
 void VyrQelAttribute::Dump(const char* indent) const
 {
-  VyrTrace* trace = VyrQelTraceServices::_Print;
+  Dump(VyrQelTraceServices::_Print, indent);
+}
+
+void VyrQelAttribute::Dump(VyrTrace* trace, const char* indent) const
+{
+  if (!trace)
+    trace = VyrQelTraceServices::_Print;
   if (!trace || !trace->IsActive())
     return;
   trace->TraPrint("%s%s (type %d, %d values):", indent ? indent : "", _name.c_str(), static_cast<int>(_type), _count);

@@ -406,6 +406,18 @@ TEST(FilletPropagation, EachBendOfTheHatRailRunsItsWholeLength)
   EXPECT_EQ(walked, 4);
 }
 
+// The algorithm layer's propagation manager is made knowing its layer: asked without one, it
+// finds the same four bends of the hat-rail.
+TEST(FilletPropagation, TheLayersManagerComputesWithoutBeingGivenTheLayer)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  part.Manager()->GetMeshSpecs()->SetDebugSimplificationSize(4.0);
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  ASSERT_EQ(propagations.Compute(), S_OK);
+  EXPECT_EQ(propagations.GetNumberOfFilletPropagation(), 4);
+}
+
 // The propagations of the hat-rail list themselves by rising tag, whatever their order in the
 // list, one fillet each, after their count and the mesh part's name; each prints its fillet, and a
 // fillet prints what was measured of its bend: radius 6 through the profile's angle, one face of

@@ -125,7 +125,7 @@ HRESULT VyrQelTopManagerAlgorithms::Initialize(VyrIQelTopology* topology)
   _Modifier = new VyrQelTopModifier(this);
   _FilletManager = new VyrQelTopFilletManager(this);
   _FeatureManager = new VyrQelTopFeatureManager(this);
-  _FilletPropagationManager = new VyrQelTopFilletPropagationManager;
+  _FilletPropagationManager = new VyrQelTopFilletPropagationManager(this);
 
   VyrQelTopManager* manager = GetTopManager();
   VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;

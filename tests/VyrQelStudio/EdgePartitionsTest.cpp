@@ -537,6 +537,82 @@ TEST(EdgePartitions, AClosedEdgeBetweenAFaceAndTheDiscInItsHoleIsAHoleOfTheFaceO
   }
 }
 
+// A loop closing on one vertex and used twice by its face (the seam of a periodic face): every
+// entry comes again turned the other way, and so do the layers at its ends.
+TEST(EdgePartitions, ALoopOnOneVertexUsedTwiceByItsFaceOffsetsBothWaysWithEveryLayer)
+{
+  VyrTestFlatStudio flat;
+  if (!flat.IsReady())
+    GTEST_SKIP() << "the plate could not be tessellated";
+  VyrIQelStudio* studio = flat.test.studio;
+  auto* vertex = new VyrQelExtIStPartition0D();
+  const double at[3] = {40.0, 20.0, 0.0};
+  vertex->SetGeometry(at, nullptr);
+  vertex->SetTag(30);
+  vertex->Initialize(studio, 0, nullptr, nullptr);
+  vertex->Release();
+  std::unique_ptr<VyrQelPointOnSupport> located(vertex->CreatePoint());
+  located->LocateOnSupport(nullptr, 1);
+  VyrQelStNode* start = nullptr;
+  vertex->CreateNode(located.get(), start);
+
+  const std::vector<Point> loop{{40, 20, 0}, {50, 20, 0}, {60, 20, 0}, {60, 25, 0}, {60, 30, 0},
+                                {50, 30, 0}, {40, 30, 0}, {40, 25, 0}, {40, 20, 0}};
+  std::vector<double> xyz;
+  for (const Point& p : loop)
+    xyz.insert(xyz.end(), {p.x, p.y, p.z});
+  auto* curve = new VyrQelTessCurve(static_cast<int>(loop.size()), xyz.data(), 1, nullptr);
+  auto* seam = new VyrQelExtIStPartition1D();
+  seam->SetTag(31);
+  VyrIQelStPartition* ends[2] = {vertex, vertex};
+  int orientations[2] = {-1, 1};
+  seam->Initialize(studio, 2, ends, orientations);
+  seam->Release();
+  seam->SetGeometry(curve);
+  curve->Release();
+  std::vector<VyrQelStNode*> chain{start};
+  for (std::size_t i = 1; i + 1 < loop.size(); ++i)
+  {
+    double inner[3] = {loop[i].x, loop[i].y, 0.0};
+    VyrQelStNode* node = nullptr;
+    seam->CreateNode(inner, node, 1);
+    chain.push_back(node);
+  }
+  chain.push_back(start);
+  for (std::size_t i = 1; i < chain.size(); ++i)
+    flat.test.EdgeBetween(seam, chain[i - 1], chain[i]);
+  ASSERT_EQ(seam->GetMeshState(), VyrQelStMeshMeshed);
+
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(32);
+  VyrIQelStPartition* bound[2] = {seam, seam};
+  int uses[2] = {1, -1};
+  face->Initialize(studio, 2, bound, uses);
+  face->Release();
+
+  const double thickness[3] = {1.0, 1.0, 1.0};
+  int count = 0;
+  int base = 0;
+  double* points = nullptr;
+  double* directions = nullptr;
+  double* sizes = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition1D::ComputeOffset(seam, face, count, points, directions, sizes, base, 3, thickness),
+            S_OK);
+  const int nodes = static_cast<int>(loop.size()) - 1;
+  EXPECT_EQ(base, 2 * nodes);
+  const int free = vertex->GetNumberOfSons() <= 1 ? 2 : 0;
+  EXPECT_EQ(count, 2 * nodes + free + 2 * 3 * (2 + free));
+  for (int i = 0; i < nodes; ++i)
+    for (int k = 0; k < 3; ++k)
+    {
+      EXPECT_EQ(points[3 * (nodes + i) + k], points[3 * i + k]);
+      EXPECT_EQ(directions[3 * (nodes + i) + k], -directions[3 * i + k]);
+    }
+  delete[] points;
+  delete[] directions;
+  delete[] sizes;
+}
+
 TEST(EdgePartitions, WithoutASupportPartitionAnEdgeAnswersNoShapeAndKeepsACopyOfItsReferencePoint)
 {
   VyrTestFlatStudio flat;

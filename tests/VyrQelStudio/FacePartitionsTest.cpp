@@ -626,6 +626,67 @@ TEST(FacePartitions, ARingCutByABridgeHasTheBridgeEndsTwiceAsCornersAndFourSides
   delete[] orientation;
 }
 
+TEST(FacePartitions, SidesFromABridgeThatAThirdTurnWouldStillOpenAreNotOrdered)
+{
+  // The ring cut by a bridge, its outer loop split at P. Walked from the bridge, the edges start
+  // at O, I, I, O, P and again: the corners P, I, P, O meet their last corner only when the third
+  // turn begins, after every edge is placed.
+  VyrTestStudio test;
+  const auto vertex = [&](unsigned int tag) {
+    auto* made = new VyrQelExtIStPartition0D();
+    made->SetTag(tag);
+    made->Initialize(test.studio, 0, nullptr, nullptr);
+    made->Release();
+    return made;
+  };
+  const auto line = [&](unsigned int tag, VyrIQelStPartition* from, VyrIQelStPartition* to) {
+    auto* made = new VyrQelExtIStPartition1D();
+    made->SetTag(tag);
+    VyrIQelStPartition* ends[2] = {from, to};
+    int both[2] = {1, 1};
+    made->Initialize(test.studio, 2, ends, both);
+    made->Release();
+    return made;
+  };
+  VyrQelExtIStPartition0D* o = vertex(1);
+  VyrQelExtIStPartition0D* i = vertex(2);
+  VyrQelExtIStPartition0D* p = vertex(3);
+  VyrQelExtIStPartition1D* toP = line(4, o, p);
+  VyrQelExtIStPartition1D* fromP = line(5, p, o);
+  VyrQelExtIStPartition1D* bridge = line(6, o, i);
+  VyrQelExtIStPartition1D* inner = line(7, i, i);
+  VyrIQelStPartition* fathers[5] = {toP, fromP, bridge, inner, bridge};
+  int orientations[5] = {1, 1, 1, -1, -1};
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(8);
+  face->Initialize(test.studio, 5, fathers, orientations);
+  face->Release();
+
+  VyrQelStListOfPartitions corners(10);
+  for (VyrIQelStPartition* corner : {static_cast<VyrIQelStPartition*>(p), static_cast<VyrIQelStPartition*>(i),
+                                     static_cast<VyrIQelStPartition*>(p), static_cast<VyrIQelStPartition*>(o)})
+    corners.Add(corner);
+  VyrQelStListOfPartitions ordered(10);
+  int nbSides = 0;
+  int* sideStart = nullptr;
+  int* orientation = nullptr;
+  EXPECT_EQ(VyrQelExtIStPartition2D::OrderLoop(face, corners, ordered, nbSides, sideStart, orientation), E_FAIL);
+  delete[] sideStart;
+  delete[] orientation;
+
+  // Met within two turns, the same corners in the bridge's order are ordered.
+  corners.Reset();
+  for (VyrIQelStPartition* corner : {static_cast<VyrIQelStPartition*>(o), static_cast<VyrIQelStPartition*>(i),
+                                     static_cast<VyrIQelStPartition*>(i), static_cast<VyrIQelStPartition*>(o)})
+    corners.Add(corner);
+  ASSERT_EQ(VyrQelExtIStPartition2D::OrderLoop(face, corners, ordered, nbSides, sideStart, orientation), S_OK);
+  const int starts[5] = {0, 1, 2, 3, 5};
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(sideStart[k], starts[k]) << k;
+  delete[] sideStart;
+  delete[] orientation;
+}
+
 TEST(FacePartitions, APartitionsOwnSizesStandBeforeItsStudiosUntilResetAndItIsNoneOfTheShapes)
 {
   VyrTestStudio test;

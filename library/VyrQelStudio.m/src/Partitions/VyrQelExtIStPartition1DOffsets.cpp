@@ -192,8 +192,10 @@ HRESULT VyrQelExtIStPartition1D::ComputeOffset(VyrIQelStPartition* edgePartition
     return E_FAIL;
 
   const int base = static_cast<int>(unique.size());
+  // A face using an edge with vertices twice gets every entry again, turned, and the layers twice:
+  // a loop closing on one vertex as much as an open edge.
   int room = base + 4 * (std::max(nbLayers, 0) + 1);
-  if (open && frame.uses == 2)
+  if (hasFathers && frame.uses == 2)
     room *= 2;
   points = new double[static_cast<std::size_t>(3 * room)];
   directions = new double[static_cast<std::size_t>(3 * room)];

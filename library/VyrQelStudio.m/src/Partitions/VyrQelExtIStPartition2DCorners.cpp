@@ -468,7 +468,7 @@ HRESULT VyrQelExtIStPartition2D::OrderLoop(VyrIQelStPartition* partition, VyrQel
   int opened = 0;
   for (int step = 0; orderedEdges.GetNumberOf() < nEdges || opened < nbCorners; ++step)
   {
-    if (step > 2 * nEdges)
+    if (step >= 2 * nEdges)
       return VYR_FAIL("the face's edges do not close a loop");
     const int k = (begin + step) % nEdges;
     if (opened < nbCorners && startOf(k) == corners[opened])

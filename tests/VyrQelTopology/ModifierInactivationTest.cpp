@@ -3,9 +3,16 @@
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfTopologicalObject.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexExternal.h"
+#include "VyrVertex.h"
 #include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
@@ -91,4 +98,57 @@ TEST(ModifierInactivation, AnEdgeLeftHangingIsCountedAsIsolated)
   VyrTestDevLogCapture log;
   EXPECT_EQ(plate.algorithms.CheckForIsolatedEdges(1), 1);
   EXPECT_TRUE(log.Holds("Isolated edge(s) found"));
+}
+
+// A vertex inside a rectangle that stands for a user point (an external vertex not created from an
+// external edge), joined to a corner by an edge that hangs from it: once that edge goes, the vertex
+// stays in the domain as an isolated vertex. One that stands for the end of an external edge does
+// not.
+TEST(ModifierInactivation, AUserPointLeftByItsOnlyEdgeStaysAnIsolatedVertexOfTheDomain)
+{
+  for (const bool userPoint : {true, false})
+  {
+    SCOPED_TRACE(userPoint);
+    VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+    ASSERT_EQ(rectangle.built, S_OK);
+    rectangle.base.topology.SetAlgorithms(&rectangle.algorithms);
+    VyrQelTopManager& manager = rectangle.Manager();
+    VyrBody_var cad = VyrBodyBuilder::Polyline({{30.0, 15.0, 0.0}, {40.0, 15.0, 0.0}});
+    auto* cadVertex = static_cast<VyrVertex*>(cad->GetCell(0, 1));
+    ASSERT_NE(cadVertex, nullptr);
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(cad.operator->(), path), S_OK);
+    VyrQelTopVertexExternal* external = manager.CreateVertexExternal(0, cadVertex, path, 0.01, 0, 0, 1);
+    path->Release();
+    ASSERT_NE(external, nullptr);
+    if (userPoint)
+      external->SetFlag(VyrQelTopVertexStatus::NotCreatedFromEdge);
+    // The vertex that stands for it inside the rectangle.
+    const double inside[3] = {30.0, 15.0, 0.0};
+    VyrQelTopVertex* inner = nullptr;
+    VyrQelTopDomain* domain = nullptr;
+    ASSERT_EQ(rectangle.modifier->CreateVertexOnFace(manager.GetFirstDomain(), inside, inner, domain), S_OK);
+    ASSERT_NE(inner, nullptr);
+    inner->AddExternalLink(external);
+    inner->SetFlag(VyrQelTopVertexStatus::FromSpecExternal);
+    ASSERT_EQ(manager.GetVertexExternal(inner), external);
+
+    VyrQelListOfTopologicalObject created(1);
+    VyrQelMapOfTopologicalObject map;
+    VyrQelTessCurve* curve = nullptr;
+    ASSERT_EQ(rectangle.modifier->CreateEdgeBetweenVertices(nullptr, VertexAt(manager, 0.0, 0.0), inner, 0, nullptr,
+                                                            nullptr, nullptr, 1, created, map, curve, -1.0, 1),
+              S_OK);
+    if (curve)
+      curve->Release();
+    ASSERT_EQ(created.Size(), 1);
+    auto* hanging = static_cast<VyrQelTopEdge*>(created.GetAt(0));
+    ASSERT_EQ(inner->GetDegree(0), 1);
+
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(rectangle.modifier->InactivateEdge(hanging, merged, 0, 0, nullptr), S_OK);
+    EXPECT_FALSE(hanging->IsActive());
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->IsAnIsolatedVertex(inner) != 0, userPoint);
+  }
 }

@@ -212,7 +212,7 @@ HRESULT VyrQelTopOperInactivateEdge::Inactivate()
     if (degree != 1 && !(degree == 2 && _Edge->IsLoop()))
       continue;
     VyrQelTopVertexExternal* external = manager->GetVertexExternal(vertex);
-    if ((external && !external->HasStatus(kExternalVertexNotFromEdge)) || vertex->IsSharpTip())
+    if ((external && external->HasStatus(kExternalVertexNotFromEdge)) || vertex->IsSharpTip())
     {
       VyrQelTopEdgeUse* use = FirstActiveUse(_Edge);
       if (VyrQelTopDomain* domain = use ? DomainOf(use->GetContour()) : nullptr)

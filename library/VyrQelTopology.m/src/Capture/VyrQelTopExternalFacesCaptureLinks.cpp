@@ -14,10 +14,12 @@
 #include "VyrQelFace.h"
 #include "VyrQelHashBPTab.h"
 #include "VyrQelListOfFEEntities.h"
+#include "VyrQelListOfMeshPart.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelNode.h"
+#include "VyrQelNodeProtected.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathServices.h"
 #include "VyrQelTessCurve.h"
@@ -34,6 +36,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace
@@ -90,6 +93,14 @@ bool IsBeyondEnd(const VyrQelTessCurve* curve, const double* xyz, double toleran
                         std::sqrt(nodeLength * edgeLength);
   return cosine < kBeyondCosine;
 }
+bool IsInMeshPart(const VyrQelNode* node, VyrIQelMeshPart* meshPart)
+{
+  const std::unique_ptr<VyrQelListOfMeshPart> parts = VyrQelNodeProtected::GetMeshPartsOfNode(node);
+  for (int i = 1; parts && i <= parts->Size(); ++i)
+    if (VyrIQelMeshPart* part = (*parts)[i]; part && part->IsEqual(meshPart))
+      return true;
+  return false;
+}
 }  // namespace
 
 HRESULT VyrQelTopExternalFacesCapture::BuildAssociativityLinks(VyrIQelAssociativity* associativity,
@@ -134,7 +145,8 @@ HRESULT VyrQelTopExternalFacesCapture::BuildAssociativityLinks(VyrIQelAssociativ
           VyrQelNode* node = set->GetNodes()[n];
           if (!node || (curve && IsBeyondEnd(curve, node->GetCoordinates(), tolerance)))
             continue;
-          if (!node->GetMeshPart() || !node->GetMeshPart()->IsEqual(meshPart))
+          // A node that two mesh parts share counts for each of them, not only the one it was made in.
+          if (!IsInMeshPart(node, meshPart))
             continue;
           VyrQelArrayOfPtr* nodes = NodesOf(objectNodes, object);
           if (!nodes)

@@ -1,0 +1,99 @@
+// The source-mesh nodes that a capture links to the topology's vertices: a node counts for every
+// mesh part that holds it, the one it was made in and those whose elements use it.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrCell.h"
+#include "VyrIQelAssociativity.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrListPtrVyrCell.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathServices.h"
+#include "VyrQelTopExternalFacesCapture.h"
+#include "VyrQelTopVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+TEST(ExternalFacesLinks, ANodeSharedWithTheCapturedPartIsLinkedAndOneOfAnotherPartOnlyIsNot)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}}}), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopVertex* vertex = built.Manager().GetFirstVertex();
+  ASSERT_NE(vertex, nullptr);
+  VyrQelListOfPath paths;
+  VyrListPtrVyrCell cells;
+  vertex->GetGeometries(paths, cells);
+  ASSERT_GE(paths.Size(), 1);
+  ASSERT_GE(cells.Size(), 1);
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* captured = nullptr;
+  VyrIQelMeshPart* other = nullptr;
+  manager->CreateMeshPart("captured", "2D", nullptr, captured);
+  manager->CreateMeshPart("other", "2D", nullptr, other);
+  VyrIQelMesh* mesh = captured->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(captured, domain);
+
+  // The corner node of the captured part's quadrangle was made in the other part; a second node of
+  // the other part is used by no element of the captured part.
+  const double xyz[5][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
+  VyrQelNode* nodes[4] = {};
+  mesh->CreateNode(other, xyz[0], nodes[0]);
+  for (int i = 1; i < 4; ++i)
+    mesh->CreateNode(captured, xyz[i], nodes[i]);
+  VyrQelNode* foreign = nullptr;
+  mesh->CreateNode(other, xyz[4], foreign);
+  VyrQelElement* quad = nullptr;
+  mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, nodes, quad);
+
+  VyrIQelAssociativity* associativity = manager->GetAssociativity();
+  VyrQelPath* complete = VyrQelPathServices::BuildSubPath(paths[1], cells[1]);
+  ASSERT_NE(complete, nullptr);
+  int identifier = 0;
+  ASSERT_EQ(associativity->GetGeometryIdentifier(complete, cells[1], identifier), S_OK);
+  VyrQelNode* const linked[3] = {nodes[0], nodes[1], foreign};
+  ASSERT_EQ(associativity->AssociateNodes(identifier, 3, linked), S_OK);
+
+  VyrQelListOfTopologicalObject objects;
+  objects.Append(vertex);
+  VyrQelMapPtrToPtr objectNodes;
+  objectNodes.Initialize(104, 100);
+  VyrQelMapPtrToPtr nodeObjects;
+  nodeObjects.Initialize(80, 100);
+  EXPECT_EQ(VyrQelTopExternalFacesCapture::BuildAssociativityLinks(associativity, captured, objects, 20.0, objectNodes,
+                                                                   nodeObjects),
+            S_OK);
+
+  std::set<const void*> found;
+  void* held = nullptr;
+  if (objectNodes.Lookup(vertex, held) >= 0 && held)
+    for (int i = 1; i <= static_cast<VyrQelArrayOfPtr*>(held)->Size(); ++i)
+      found.insert((*static_cast<VyrQelArrayOfPtr*>(held))[i]);
+  EXPECT_EQ(found, (std::set<const void*>{nodes[0], nodes[1]}));
+
+  for (VyrQelMapPtrToPtr* map : {&objectNodes, &nodeObjects})
+    for (int i = 0; i < map->Size(); ++i)
+    {
+      void* key = nullptr;
+      void* value = nullptr;
+      if (map->GetElement(i, key, value) && value)
+        delete static_cast<VyrQelArrayOfPtr*>(value);
+    }
+  complete->Release();
+  domain->Release();
+  other->Release();
+  captured->Release();
+  manager->Release();
+}

@@ -401,6 +401,49 @@ TEST(WireEdge, UsesTakeThePlaceOfTheComponentUsesInTheContour)
   ExpectTopologySound(*box.manager);
 }
 
+// Over a CAD edge the wire measures the opening of the material on the geometry first, as a cut edge
+// does: with the domain on one side switched off, the tessellation would refuse for want of two
+// active uses, while the geometry still gives the quarter turn of the box edge at every sample.
+TEST(WireEdge, MeasuresTheMaterialAngleOnTheGeometryFirst)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* face = box.faces[box.CadFace(1)];
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(box.DomainOn(face, contour), nullptr);
+  int count = 0;
+  VyrQelTopEdge* edge = contour->GetComponents(count)[0]->GetEdge();
+  // Both uses of the edge lie in domain contours, as after the building of the domains.
+  for (VyrQelTopEdgeUse* other = edge->GetFirstUse(); other; other = other->GetNextRadial())
+    if (!other->GetContour())
+    {
+      VyrQelTopDomainContour* otherContour = nullptr;
+      ASSERT_NE(box.DomainOn(other->GetFace(), otherContour), nullptr);
+    }
+  VyrQelTopEdgeWire* wire = box.manager->CreateEdgeWire(0, edge, 1);
+  ASSERT_NE(wire, nullptr);
+  ASSERT_EQ(wire->CreateEdgeUses(), 0);
+  wire->StoreTessellation(0);
+  ASSERT_GT(wire->GetLengthOnTess(), 0.0);
+  double minimum = -1.0;
+  double maximum = -1.0;
+  double mean = -1.0;
+  ASSERT_EQ(wire->GetMaterialAngle(4, minimum, maximum, mean, 0, nullptr), S_OK);
+  EXPECT_NEAR(mean, kPi / 2.0, 1e-6);
+
+  VyrQelTopDomainContour* sideContour = wire->GetFirstUse()->GetContour();
+  VyrQelTopDomain* side = sideContour ? sideContour->GetDomain() : nullptr;
+  ASSERT_NE(side, nullptr);
+  side->SetNotActive();
+  minimum = maximum = mean = -1.0;
+  EXPECT_EQ(wire->GetMaterialAngle(4, minimum, maximum, mean, 0, nullptr), S_OK);
+  EXPECT_NEAR(minimum, kPi / 2.0, 1e-6);
+  EXPECT_NEAR(maximum, kPi / 2.0, 1e-6);
+  EXPECT_NEAR(mean, kPi / 2.0, 1e-6);
+  side->SetActive();
+  ExpectTopologySound(*box.manager);
+}
+
 namespace
 {
 // Three sides of the plate chained from the corner where the first side starts; the fourth is left.

@@ -339,6 +339,10 @@ protected:
   HRESULT GetMaterialAngleOnGeom(double ratio, double& angle, VyrQelTopologicalObject* object) const;
   HRESULT GetMaterialAngleOnGeom(double ratio, VyrQelTopEdgeUse* first, VyrQelTopEdgeUse* second, short orientation,
                                  VyrQelTopologicalObject* object, double& angle) const;
+  // The material angle sampled on the geometry where a CAD edge lies under every sample, else on the
+  // tessellation: the answer of the edges that lie over other edges.
+  HRESULT GetMaterialAngleGeometryFirst(int samples, double& minimum, double& maximum, double& mean,
+                                        VyrQelTopologicalObject* object) const;
 
 private:
   HRESULT GetProjectedDirOnTess(double ratio, double step, double* direction, VyrQelTessFace* tessFace,

@@ -1,6 +1,7 @@
 // The angles of an edge: between its faces and across its material.
 #include "VyrQelTopEdge.h"
 
+#include "VyrCell.h"
 #include "VyrIQelTopology.h"
 #include "VyrIQelTopologyVisuDebug.h"
 #include "VyrMathVector.h"
@@ -281,6 +282,37 @@ HRESULT VyrQelTopEdge::GetMaterialAngleOnGeom(int samples, double& minimum, doub
   if (measured == 0)
     return VYR_FAIL("no sample along the edge gave a material angle");
   mean = sum / measured;
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdge::GetMaterialAngleGeometryFirst(int samples, double& minimum, double& maximum, double& mean,
+                                                     VyrQelTopologicalObject* object) const
+{
+  minimum = kTwoPi;
+  maximum = 0.0;
+  mean = 0.0;
+  if (samples < 1)
+    return VYR_FAIL("no samples");
+  const double length = GetLengthOnTess();
+  double sum = 0.0;
+  int successes = 0;
+  for (int i = 1; i <= samples; ++i)
+  {
+    const double position = static_cast<double>(i) / (samples + 1);
+    const VyrCell* cell = GetVyrCell(position * length);
+    if (!cell || cell->GetDimension() != 1)
+      return GetMaterialAngleOnTess(samples, minimum, maximum, mean, object);
+    double angle = 0.0;
+    if (FAILED(GetMaterialAngleOnGeom(position, angle, object)))
+      continue;
+    minimum = std::min(minimum, angle);
+    maximum = std::max(maximum, angle);
+    sum += angle;
+    ++successes;
+  }
+  if (successes == 0)
+    return VYR_FAIL("no sample along the edge gave a material angle on the geometry");
+  mean = sum / successes;
   return S_OK;
 }
 

@@ -338,32 +338,7 @@ HRESULT VyrQelTopEdgeCut::GetGeomTangent(const VyrQelTopVertex* vertex, double* 
 HRESULT VyrQelTopEdgeCut::GetMaterialAngle(int samples, double& minimum, double& maximum, double& mean,
                                            unsigned char, VyrQelTopologicalObject* object) const
 {
-  minimum = 2.0 * std::numbers::pi;
-  maximum = 0.0;
-  mean = 0.0;
-  if (samples < 1)
-    return VYR_FAIL("no samples");
-  const double length = GetLengthOnTess();
-  double sum = 0.0;
-  int successes = 0;
-  for (int i = 1; i <= samples; ++i)
-  {
-    const double position = static_cast<double>(i) / (samples + 1);
-    const VyrCell* cell = GetVyrCell(position * length);
-    if (!cell || cell->GetDimension() != 1)
-      return GetMaterialAngleOnTess(samples, minimum, maximum, mean, object);
-    double angle = 0.0;
-    if (FAILED(GetMaterialAngleOnGeom(position, angle, object)))
-      continue;
-    minimum = std::min(minimum, angle);
-    maximum = std::max(maximum, angle);
-    sum += angle;
-    ++successes;
-  }
-  if (successes == 0)
-    return VYR_FAIL("no sample along the cut edge gave a material angle");
-  mean = sum / successes;
-  return S_OK;
+  return GetMaterialAngleGeometryFirst(samples, minimum, maximum, mean, object);
 }
 
 HRESULT VyrQelTopEdgeCut::GetSupports(int mode, VyrQelArrayOfPtr& records, VyrQelTopGeometryLimitStatus& status,

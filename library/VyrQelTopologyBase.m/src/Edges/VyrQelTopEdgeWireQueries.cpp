@@ -68,7 +68,7 @@ void PushBetween(std::vector<double>& points, const double* a, const double* b)
 }
 }  // namespace
 
-// -- Tessellation-based answers, as the cut edge's ---------------------------------------------------------------
+// -- Answers as the cut edge's ----------------------------------------------------------------------------------
 
 void VyrQelTopEdgeWire::SizeOf(unsigned& allocated, unsigned& used) const { VyrQelTopEdge::SizeOf(allocated, used); }
 
@@ -92,7 +92,7 @@ HRESULT VyrQelTopEdgeWire::GetDistanceUseGeometry(const double* point, double& d
 HRESULT VyrQelTopEdgeWire::GetMaterialAngle(int samples, double& minimum, double& maximum, double& mean,
                                             unsigned char, VyrQelTopologicalObject* object) const
 {
-  return GetMaterialAngleOnTess(samples, minimum, maximum, mean, object);
+  return GetMaterialAngleGeometryFirst(samples, minimum, maximum, mean, object);
 }
 
 HRESULT VyrQelTopEdgeWire::LocatePointUseGeometry(double ratio, double* xyz) const

@@ -5,6 +5,9 @@
 #include "BuiltTopology.h"
 #include "MadePart.h"
 #include "VyrQelExtITopology.h"
+#include "VyrIQelTopologyCheckQuality.h"
+#include "VyrQelTopPrint.h"
+#include "VyrFillDictionary.h"
 #include "VyrBodyBuilder.h"
 #include "VyrDevLog.h"
 #include "VyrQelArrayOfPtr.h"
@@ -1448,4 +1451,66 @@ TEST(ThinDomainsDeathTest, ThePointBasedThinAreasAreTriedAndNothingOfThemIsKept)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(TryThePointBasedThinAreas()), ::testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+std::vector<std::string> gChecksRun;  // the quality checks asked of the test topology, in order
+}  // namespace
+
+// The host's quality checks of a topology, on a late type of the test's own: each records its call.
+class VyrTestTopologyChecks : public VyrIQelTopologyCheckQuality
+{
+  VYR_DECLARE_CLASS(VyrTestTopologyChecks)
+
+public:
+  HRESULT CheckContours() override { return Run("contours"); }
+  HRESULT CheckEdges() override { return Run("edges"); }
+  HRESULT CheckSmallEdges() override { return Run("small edges"); }
+  HRESULT CheckVertices() override { return Run("vertices"); }
+  HRESULT CheckDomains() override { return Run("domains"); }
+  HRESULT CheckAngles() override { return Run("angles"); }
+  HRESULT CheckKind(int kind) override { return Run("kind " + std::to_string(kind)); }
+  HRESULT Report() override { return Run("report"); }
+  HRESULT CheckThinAreas() override { return Run("thin areas"); }
+
+private:
+  static HRESULT Run(std::string check)
+  {
+    gChecksRun.push_back(std::move(check));
+    return S_OK;
+  }
+};
+
+VYR_DEFINE_EXTENSION(VyrTestTopologyChecks, VyrIQelTopologyCheckQuality, "VyrTestCheckedTopologyObj");
+VYR_REGISTER_BOA(VyrIQelTopologyCheckQuality, VyrTestTopologyChecks);
+
+namespace
+{
+// With topology printing on, the post-processing of a simplification runs the host's six plain
+// checks, the check of each kind and the report, once each and in that order.
+int RunTheQualityChecksAfterTheSimplification()
+{
+  static VyrQelTopPrint* print = new VyrQelTopPrint();
+  if (VyrQelTopPrint::Get() != print)
+    return 2;
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {0, 10, 0}}}),
+                                       2.0, nullptr, "VyrTestCheckedTopologyObj");
+  auto* topology = dynamic_cast<VyrQelExtITopology*>(part.topology);
+  if (FAILED(part.built) || !topology)
+    return 3;
+  gChecksRun.clear();
+  if (topology->PostProcessSimplification() != S_OK)
+    return 4;
+  const std::vector<std::string> expected = {"contours", "edges",  "small edges", "vertices", "domains",
+                                             "angles",   "kind 2", "kind 4",      "kind 8",   "kind 16",
+                                             "kind 8192", "report"};
+  return gChecksRun == expected ? 0 : 5;
+}
+}  // namespace
+
+TEST(SimplificationPostProcessDeathTest, RunsTheHostsQualityChecksWhenTopologyPrintingIsOn)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(RunTheQualityChecksAfterTheSimplification()), ::testing::ExitedWithCode(0), "");
 }

@@ -2,6 +2,7 @@
 
 #include "VyrBaseUnknown.h"
 #include "VyrIQelStPartitionManager.h"
+#include "VyrIQelTopologyCheckQuality.h"
 #include "VyrQelExtITopology.h"
 
 #include "VyrIQelCompositeDataInfo.h"
@@ -28,6 +29,7 @@
 #include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopPoint.h"
 #include "VyrQelTopPointServices.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
@@ -346,6 +348,21 @@ HRESULT VyrQelExtITopology::PostProcessSimplification()
                           0, 0, 1, nullptr);
   }
   VyrQelTopAreaManagerSimplification::ReactivateVertexForMeshQuality(algorithms);
+
+  // A debugging aid: with topology printing on, the host's quality checks report on the result.
+  if (VyrQelTopPrint::Get())
+    if (const VyrIQelTopologyCheckQuality_var checks(static_cast<VyrBaseUnknown*>(manager->GetTopology())); checks)
+    {
+      checks->CheckContours();
+      checks->CheckEdges();
+      checks->CheckSmallEdges();
+      checks->CheckVertices();
+      checks->CheckDomains();
+      checks->CheckAngles();
+      for (const int kind : {2, 4, 8, 16, 8192})
+        checks->CheckKind(kind);
+      checks->Report();
+    }
   return S_OK;
 }
 

@@ -790,6 +790,37 @@ TEST_F(Plate, ABoxAroundTheHoleFollowsTheStraightEdgesNearItAndSnapsToTheirCorne
   EXPECT_EQ(VyrQelStBoxAroundHoleManager::GetHoleCenter(nullptr, center), E_INVALIDARG);
 }
 
+TEST_F(Plate, ABoxAskedForOneContourHighlightsTheEdgeThatTurnsIt)
+{
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  test.studio->SetMeshSizes(25.0, 1.0, 50.0);
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(test.studio->SetVisu(viewer), S_OK);
+  viewer->Release();  // the handle and the studio hold it
+  {
+    // Asked for the contour alone, the manager traces what it does and keeps doing so for the
+    // whole studio, where the hole is known round from its recognised feature.
+    VyrQelStBoxAroundHoleManager manager(test.studio);
+    ASSERT_EQ(manager.Initialize(1), S_OK);
+    ASSERT_EQ(manager.Compute(face, holes[0]), S_OK);
+    seen->partitions.clear();
+    seen->coloured.clear();
+    ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+    ASSERT_EQ(manager.GetNumberOfBoxes(), 1);
+    EXPECT_EQ(manager.GetBox(0)->Circular, 1);
+    EXPECT_EQ(manager.GetBox(0)->State, VyrQelStHoleBoxValid);
+  }
+  // The straight edge that gave the box its direction is shown as a partition, in its own colour.
+  ASSERT_EQ(seen->partitions.size(), 1U);
+  EXPECT_EQ(seen->partitions[0].second, 247);
+  EXPECT_EQ(seen->partitions[0].first->GetDimension(), 1);
+  EXPECT_NE(seen->partitions[0].first, holes[0]);
+  for (const auto& [entity, colour] : seen->coloured)
+    EXPECT_NE(entity, static_cast<void*>(seen->partitions[0].first));
+  test.studio->SetVisu(nullptr);
+}
+
 namespace
 {
 // The key and type of the error that the rule's definition check gives, "" without one.

@@ -352,7 +352,7 @@ HRESULT VyrQelStBoxAroundHoleManager::Compute(VyrIQelStPartition* face, VyrIQelS
         if (_Mode == 1)
         {
           if (VyrQelStVisu* visu = _Studio->GetVisu())
-            visu->ShowEntityColoured(constraint, 247);
+            visu->ShowPartition(constraint, 247, 1);
           VyrQelTraceServices::_Print->TraPrint(
               "\n               ---> Directions : Constraint direction ( %f %f %f ) \n", direction[0], direction[1],
               direction[2]);

@@ -5,6 +5,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrMathPlane.h"
 #include "VyrMathVector.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
@@ -206,6 +207,25 @@ TEST(ContourGeometry, TheContourAnglesOfARectangleAreItsCornersAndItsStraightSid
   const double fromStart = along->IsPositive() ? 2.0 : 58.0;
   EXPECT_NEAR(along->GetOriented3DAngle(fromStart, 5.0, 0), 180.0 - std::atan2(3.0, 2.0) * 180.0 / M_PI, 1e-3);
   EXPECT_EQ(contour->GetComponentAt(0)->GetOriented3DAngle(nullptr, 0, 1.0, 0), -1.0);
+}
+
+// Inside an arc of the hole through a plate, the chords to the points a step back and a step on
+// meet at the inscribed angle: 180 degrees less the arc's turn over one step, whichever side it
+// opens to. Both points lie on the arc, however far from the measured point they are.
+TEST(ContourGeometry, TheAngleInsideAnArcIsMeasuredBetweenPointsOnTheArc)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHole(100.0, 60.0, 10.0), 0.0, nullptr, true);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopFaceContour* hole = FindCircle(plate.Manager(), 50.0, 30.0, 0.0, 10.0, false);
+  ASSERT_NE(hole, nullptr);
+  VyrQelTopEdgeUse* use = hole->GetComponentAt(0);
+  const double length = use->GetEdge()->GetLengthOnTess();
+  ASSERT_GT(length, 10.0);
+  ASSERT_GT(use->GetEdge()->GetCurveOnSupport()->GetNumberOfPoints(), 6);
+  const double step = 0.3 * length;
+  const double angle = use->GetOriented3DAngle(0.5 * length, step, 0);
+  ASSERT_GE(angle, 0.0);
+  EXPECT_NEAR(std::fabs(angle - 180.0), step / 10.0 * 180.0 / M_PI, 0.5);
 }
 
 // At a corner of the rectangle only the use's own predecessor ends there: the choice by faces finds

@@ -632,8 +632,12 @@ double VyrQelTopEdgeUse::GetOriented3DAngle(double abscissa, double step, unsign
     const VyrQelTessCurve* afterCurve = after->_Edge ? after->_Edge->GetCurveOnSupport() : nullptr;
     if (!beforeCurve || !afterCurve)
       return -1.0;
-    beforeCurve->GetCoorOnTess(beforeAbscissa, segment, pointBefore);
-    afterCurve->GetCoorOnTess(afterAbscissa, segment, pointAfter);
+    // Each point is sought from the start of its own curve: the segment found for the point at the
+    // abscissa may lie beyond either of them, and a search only moves forward from its hint.
+    int beforeSegment = 0;
+    int afterSegment = 0;
+    beforeCurve->GetCoorOnTess(beforeAbscissa, beforeSegment, pointBefore);
+    afterCurve->GetCoorOnTess(afterAbscissa, afterSegment, pointAfter);
   }
   double back[3] = {pointBefore[0] - point[0], pointBefore[1] - point[1], pointBefore[2] - point[2]};
   double towards[3] = {pointAfter[0] - point[0], pointAfter[1] - point[1], pointAfter[2] - point[2]};

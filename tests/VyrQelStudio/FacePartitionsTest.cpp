@@ -549,26 +549,40 @@ TEST(FacePartitions, AFaceWithAHoleHasNoCornersButTwoSides)
   delete[] orientation;
 }
 
+namespace
+{
+// A vertex partition of the studio, held by the studio alone.
+VyrQelExtIStPartition0D* StudioVertex(VyrTestStudio& test, unsigned int tag)
+{
+  auto* made = new VyrQelExtIStPartition0D();
+  made->SetTag(tag);
+  made->Initialize(test.studio, 0, nullptr, nullptr);
+  made->Release();
+  return made;
+}
+
+// An edge partition of the studio from one vertex partition to another, used forwards at both.
+VyrQelExtIStPartition1D* StudioLine(VyrTestStudio& test, unsigned int tag, VyrIQelStPartition* from,
+                                    VyrIQelStPartition* to)
+{
+  auto* made = new VyrQelExtIStPartition1D();
+  made->SetTag(tag);
+  VyrIQelStPartition* ends[2] = {from, to};
+  int both[2] = {1, 1};
+  made->Initialize(test.studio, 2, ends, both);
+  made->Release();
+  return made;
+}
+}  // namespace
+
 TEST(FacePartitions, ARingCutByABridgeHasTheBridgeEndsTwiceAsCornersAndFourSidesFromTheBridge)
 {
   // An outer loop from vertex O, an inner loop from vertex I, and the bridge O-I that the face's
   // boundary runs along twice: out, round the inner loop against its direction, and back.
   VyrTestStudio test;
-  const auto vertex = [&](unsigned int tag) {
-    auto* made = new VyrQelExtIStPartition0D();
-    made->SetTag(tag);
-    made->Initialize(test.studio, 0, nullptr, nullptr);
-    made->Release();
-    return made;
-  };
+  const auto vertex = [&](unsigned int tag) { return StudioVertex(test, tag); };
   const auto line = [&](unsigned int tag, VyrIQelStPartition* from, VyrIQelStPartition* to) {
-    auto* made = new VyrQelExtIStPartition1D();
-    made->SetTag(tag);
-    VyrIQelStPartition* ends[2] = {from, to};
-    int both[2] = {1, 1};
-    made->Initialize(test.studio, 2, ends, both);
-    made->Release();
-    return made;
+    return StudioLine(test, tag, from, to);
   };
   VyrQelExtIStPartition0D* o = vertex(1);
   VyrQelExtIStPartition0D* i = vertex(2);
@@ -632,21 +646,9 @@ TEST(FacePartitions, SidesFromABridgeThatAThirdTurnWouldStillOpenAreNotOrdered)
   // at O, I, I, O, P and again: the corners P, I, P, O meet their last corner only when the third
   // turn begins, after every edge is placed.
   VyrTestStudio test;
-  const auto vertex = [&](unsigned int tag) {
-    auto* made = new VyrQelExtIStPartition0D();
-    made->SetTag(tag);
-    made->Initialize(test.studio, 0, nullptr, nullptr);
-    made->Release();
-    return made;
-  };
+  const auto vertex = [&](unsigned int tag) { return StudioVertex(test, tag); };
   const auto line = [&](unsigned int tag, VyrIQelStPartition* from, VyrIQelStPartition* to) {
-    auto* made = new VyrQelExtIStPartition1D();
-    made->SetTag(tag);
-    VyrIQelStPartition* ends[2] = {from, to};
-    int both[2] = {1, 1};
-    made->Initialize(test.studio, 2, ends, both);
-    made->Release();
-    return made;
+    return StudioLine(test, tag, from, to);
   };
   VyrQelExtIStPartition0D* o = vertex(1);
   VyrQelExtIStPartition0D* i = vertex(2);

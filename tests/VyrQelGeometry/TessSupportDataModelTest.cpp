@@ -138,6 +138,27 @@ TEST(TessNodeTriangleIterator, ReturnsEveryTriangleOfAFanOnceAndTheStartAgainWhe
   }
 }
 
+// Three sheets on the edge from node 0 to node 1, each of two triangles around node 0: the turn around
+// node 0 goes one way from the start to the free side, back the other way to the non-manifold edge,
+// and then through every other sheet from that edge, each triangle of it once.
+TEST(TessNodeTriangleIterator, TurnsThroughEverySheetOfANonManifoldEdge)
+{
+  VyrQelTessSupport support;
+  HandFace book = MakeFace(&support,
+                           {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 1, 0}, {0, -1, 0}, {-1, -1, 0}, {0, 0, 1}, {-1, 0, 1}},
+                           {{0, 1, 2}, {0, 2, 3}, {1, 0, 4}, {4, 0, 5}, {0, 1, 6}, {0, 6, 7}}, false);
+  VyrQelTessTriangle* t = book.face->GetTriangles();
+  t[0].AddInAdjacency(2, &t[1], 0);
+  t[2].AddInAdjacency(1, &t[3], 0);
+  t[4].AddInAdjacency(2, &t[5], 0);
+  t[0].AddInAdjacency(0, &t[2], 0);
+  t[4].AddInAdjacency(0, &t[0], 0);
+  ASSERT_TRUE(t[0].IsNonManifold(0));
+  // The branches are taken back from the last one pushed: the ring runs t0, t2, t4.
+  const std::vector<VyrQelTessTriangle*> expected{&t[0], &t[1], &t[0], &t[4], &t[5], &t[2], &t[3]};
+  EXPECT_EQ(AroundNode(&t[0], 0), expected);
+}
+
 TEST(TessEdgeTriangleIterator, WalksTheRingOfCurrentFaces)
 {
   VyrQelTessSupport support;

@@ -1352,3 +1352,65 @@ TEST(TessSupportLocation, PointsAreEqualOnlyAtTheSameLocationOfTheSameTriangle)
   EXPECT_FALSE(one.GetParamOnCurve(t));
   EXPECT_EQ(t, 0.0);
 }
+
+// A located point lies on its tess face's boundary when it sits on a side (or at a node of a side)
+// whose ring leaves the face: a free side, or one shared with another face. Inside its triangle, or
+// on a side shared within the face, it does not.
+TEST(TessSupportLocation, APointIsOnItsFaceBoundaryWhereASideOfItsTriangleLeavesTheFace)
+{
+  struct Case
+  {
+    double x;
+    double y;
+    unsigned char onBoundary;
+  };
+  // The square (0, 0)-(1, 1) in two triangles across its diagonal; below its side from (0, 0) to
+  // (1, 0), a triangle of another face shares that side.
+  VyrQelTessSupport support;
+  HandFace square = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+  HandFace below = MakeFace(&support, {{1, 0, 0}, {0, 0, 0}, {0.5, -1, 0}}, {{0, 1, 2}});
+  VyrQelTessTriangle* first = square.face->GetTriangles();
+  below.face->GetTriangles()[0].AddInAdjacency(0, first, 0);
+  ExpectSupportSound(support, {square.face.get(), below.face.get()});
+  const Case cases[] = {
+    {0.6, 0.3, 0},  // inside the triangle
+    {0.5, 0.5, 0},  // on the diagonal, shared with the other triangle of the square
+    {1.0, 0.5, 1},  // on the free right side
+    {0.5, 0.0, 1},  // on the side shared with the other face
+    {1.0, 1.0, 1},  // at the corner where the diagonal meets the free right side
+    {0.0, 0.0, 1},  // at the corner on the side shared with the other face
+  };
+  for (const Case& c : cases)
+  {
+    const double at[3] = {c.x, c.y, 0.0};
+    VyrQel2DPointOnSupport point(&support, at);
+    double distance = -1.0;
+    ASSERT_EQ(point.LocateOnSupport(first, &distance, 1), S_OK);
+    unsigned char onBoundary = 7;
+    EXPECT_EQ(point.IsOnTessFaceBoundary(onBoundary), S_OK);
+    EXPECT_EQ(onBoundary, c.onBoundary) << c.x << " " << c.y;
+  }
+
+  // At the centre of a closed fan: both sides of the triangle through that node stay in the face,
+  // whatever the rim does.
+  std::vector<VyrMathVector> hexagon{{0, 0, 0}};
+  std::vector<std::array<int, 3>> fan;
+  for (int i = 0; i < 6; ++i)
+  {
+    hexagon.emplace_back(std::cos(kPi * i / 3.0), std::sin(kPi * i / 3.0), 0.0);
+    fan.push_back({0, 1 + i, 1 + (i + 1) % 6});
+  }
+  HandFace closed = MakeFace(&support, hexagon, fan);
+  const double centre[3] = {0.0, 0.0, 0.0};
+  VyrQel2DPointOnSupport atCentre(&support, centre);
+  double distance = -1.0;
+  ASSERT_EQ(atCentre.LocateOnSupport(&closed.face->GetTriangles()[2], &distance, 1), S_OK);
+  unsigned char onBoundary = 7;
+  EXPECT_EQ(atCentre.IsOnTessFaceBoundary(onBoundary), S_OK);
+  EXPECT_EQ(onBoundary, 0);
+
+  VyrQel2DPointOnSupport unlocated(&support, nullptr);
+  onBoundary = 7;
+  EXPECT_EQ(unlocated.IsOnTessFaceBoundary(onBoundary), E_FAIL);
+  EXPECT_EQ(onBoundary, 0);
+}

@@ -4,9 +4,13 @@
 
 #include "LoadedBox.h"
 #include "VyrIAlias.h"
+#include "VyrIQelStSpec.h"
 #include "VyrMathBox.h"
 #include "VyrMsgCatalog.h"
+#include "VyrObject.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStSpec.h"
 #include "VyrQelGrid.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelStListOfPartitions.h"
@@ -16,6 +20,8 @@
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVolume.h"
 #include "VyrTestDevLog.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
 
 #include <cstdlib>
@@ -260,6 +266,62 @@ TEST(ObjectBase, TheHostSeesTheNameOfTheObjectsKind)
     alias->SetAlias(VyrUnicodeString("renamed"));  // refused: the kind's name stays
     EXPECT_TRUE(alias->GetAlias() == expected);
     alias->Release();
+  }
+}
+
+// The kind of the spec that meshes an edge, by the late type of the spec: a capture laid by a user
+// (persistent) or held by the studio (memory) is a capture, only the object form is the capture of an
+// existing mesh object; mode 1 drops the specs that the edge's own meshing replaces.
+TEST(ObjectBase, TheSpecOfAnObjectIsOfTheKindOfItsLateType)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdge* edge = box.manager->GetFirstEdge();
+  ASSERT_NE(edge, nullptr);
+  struct Case
+  {
+    const char* lateType;
+    VyrQelSpecOfType kind;
+    VyrQelSpecOfType inMode1;  // None: dropped
+  } cases[] = {
+      {"VyrQelStudioCaptureSpec", VyrQelSpecOfType::Capture, VyrQelSpecOfType::Capture},
+      {"VyrQelStudioCaptureSpecObj", VyrQelSpecOfType::CaptureObject, VyrQelSpecOfType::CaptureObject},
+      {"VyrQelStudioCaptureSpec_Memory", VyrQelSpecOfType::Capture, VyrQelSpecOfType::Capture},
+      {"VyrQelStudioDistributionSpecObj", VyrQelSpecOfType::Distribution, VyrQelSpecOfType::None},
+      {"VyrQelStudioBoundaryLayerSpec", VyrQelSpecOfType::BoundaryLayer, VyrQelSpecOfType::BoundaryLayer},
+      {"VyrQelStudioFrontTriaSpecObj", VyrQelSpecOfType::Surface, VyrQelSpecOfType::None},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.lateType);
+    VyrTestStudio studio;
+    VyrQelExtIStPartition1D* partition = studio.AddLinePartition(edge->GetTag());
+    auto* partitions = new VyrTestPartitionsByTag();
+    partitions->partitions[edge->GetTag()] = partition;
+    box.manager->SetPartitionManager(partitions);
+    partitions->Release();
+    auto* host = new VyrObject(test.lateType);
+    void* found = nullptr;
+    host->QueryInterface(IID_VyrIQelStSpec, &found);
+    host->Release();
+    auto* spec = static_cast<VyrIQelStSpec*>(found);
+    ASSERT_NE(spec, nullptr);
+    auto* implementation = dynamic_cast<VyrQelExtIStSpec*>(spec->GetImpl());
+    ASSERT_NE(implementation, nullptr);
+    implementation->SetStudio(studio.studio);
+    VyrQelStListOfPartitions on(1);
+    on.Add(partition);
+    EXPECT_EQ(spec->SetPartitions(on), S_OK);
+    EXPECT_EQ(partition->AddSpec(spec), S_OK);
+    partition->ActiveSpec(spec);
+
+    VyrIQelStSpec* meshing = nullptr;
+    EXPECT_EQ(edge->HasASpec(meshing, 0), test.kind);
+    EXPECT_EQ(meshing, spec);
+    EXPECT_EQ(edge->HasASpec(meshing, 1), test.inMode1);
+    EXPECT_EQ(meshing, test.inMode1 == VyrQelSpecOfType::None ? nullptr : spec);
+    box.manager->SetPartitionManager(nullptr);
+    spec->Release();
   }
 }
 

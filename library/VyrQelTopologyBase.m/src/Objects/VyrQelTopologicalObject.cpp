@@ -39,12 +39,13 @@ namespace
 constexpr int kLastChainedDimension = 2;  // vertices, edges and domains invalidate the partitions
 
 // The specification kinds by the late types of their implementations, tested in this order. A spec of one of
-// the replaceable types is dropped in mode 1.
+// the replaceable types is dropped in mode 1. A row of the object form alone asks the spec's own late type.
 struct SpecKindRow
 {
   std::initializer_list<const char*> lateTypes;
   VyrQelSpecOfType kind;
   std::initializer_list<const char*> replaceable;
+  bool objectFormOnly = false;
 };
 
 const SpecKindRow kSpecKinds[] = {
@@ -54,7 +55,7 @@ const SpecKindRow kSpecKinds[] = {
   {{"VyrQelStudioPropagationSpec", "VyrQelStudioPropagationSpec_Memory"},
    VyrQelSpecOfType::Propagation,
    {"VyrQelStudioPropagationSpec"}},
-  {{"VyrQelStudioCaptureSpecObj"}, VyrQelSpecOfType::CaptureObject, {}},
+  {{"VyrQelStudioCaptureSpecObj"}, VyrQelSpecOfType::CaptureObject, {}, true},
   {{"VyrQelStudioCaptureSpec", "VyrQelStudioCaptureSpec_Memory"}, VyrQelSpecOfType::Capture, {}},
   {{"VyrQelStudioHoleSpec", "VyrQelStudioHoleSpecObj", "VyrQelStudioHoleSpec_Memory"},
    VyrQelSpecOfType::Hole,
@@ -98,6 +99,18 @@ bool IsAKindOfAny(VyrBaseUnknown* implementation, std::initializer_list<const ch
 {
   for (const char* lateType : lateTypes)
     if (implementation->IsAKindOf(lateType))
+      return true;
+  return false;
+}
+
+// The object model counts the persistent, object and memory forms of a late type as one kind, so a
+// capture spec that a user laid (persistent) or the studio holds (memory) would pass for the object form
+// of a capture from an existing mesh. The object form is told by the late type of the spec's own host.
+bool IsOfOwnLateType(VyrBaseUnknown* implementation, std::initializer_list<const char*> lateTypes)
+{
+  const VyrBaseUnknown* host = implementation->GetExtendedObject();
+  for (const char* lateType : lateTypes)
+    if ((host ? host : implementation)->IsAKindOf(lateType))
       return true;
   return false;
 }
@@ -263,7 +276,8 @@ VyrQelSpecOfType VyrQelTopologicalObject::HasASpec(VyrIQelStSpec*& spec, int mod
     return VyrQelSpecOfType::None;
   for (const SpecKindRow& row : kSpecKinds)
   {
-    if (!IsAKindOfAny(implementation, row.lateTypes))
+    if (!(row.objectFormOnly ? IsOfOwnLateType(implementation, row.lateTypes)
+                             : IsAKindOfAny(implementation, row.lateTypes)))
       continue;
     if (mode == 1 && IsAKindOfAny(implementation, row.replaceable))
     {

@@ -2,6 +2,7 @@
 // l-bracket's one bend of radius 6 through a right angle, the hat-rail's four bends of radius 6
 // through atan(55 / 8), the pressed panel's collar bend of radius 5 closing on itself.
 #include "MadePart.h"
+#include "VyrBodyBuilder.h"
 #include "VyrFace.h"
 #include "VyrIQelTopology.h"
 #include "VyrObject.h"
@@ -29,6 +30,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopShape.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrStepReader.h"
 #include "VyrSurface.h"
@@ -642,4 +644,67 @@ TEST(FilletQueries, TheEdgesWhereTwoFilletsMeetAreGroupedIntoWires)
     }
     ExpectTopologySound(*part.Manager());
   }
+}
+
+// The neighbour by shared length counts an edge's length once for each shape around it, however
+// many of its faces lie there. A bend cut across into two pieces is one shape; a side made of the
+// arc between its pieces and of the cut across a leg shares only the arc with the bend, less than
+// the side's length minus 0.08 mesh sizes, so the bend is no neighbour across it. Across the arc
+// alone it is.
+TEST(FilletRecognition, TheNeighbourBySharedLengthCountsAnEdgeOnceForEachShape)
+{
+  constexpr double kLeg = 10.0;
+  constexpr double kRadius = 8.0;  // the arc, a quarter turn, is longer than a leg
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::BentSheetCutAcross(kLeg, kLeg, 200.0, kRadius, 2), 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  VyrQelTopFilletManager& fillets = *part.Fillets();
+  const auto shapeOf = [&fillets](const VyrQelTopologicalObject* face) {
+    VyrQelTopShape* shape = nullptr;
+    fillets.GetShapeFromFace(static_cast<const VyrQelTopFace*>(face), shape);
+    return shape;
+  };
+  const auto facesOf = [](const VyrQelTopologicalObject* edge) {
+    VyrQelListOfTopologicalObject faces;
+    edge->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 0);
+    faces.RemoveDuplicate();
+    return faces;
+  };
+
+  // The arc where the two pieces of the bend meet, both in one shape.
+  VyrQelTopEdge* arc = nullptr;
+  VyrQelTopShape* bend = nullptr;
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    if (const VyrQelListOfTopologicalObject faces = facesOf(edge);
+        faces.Size() == 2 && shapeOf(faces.GetAt(0)) && shapeOf(faces.GetAt(0)) == shapeOf(faces.GetAt(1)))
+    {
+      arc = edge;
+      bend = shapeOf(faces.GetAt(0));
+    }
+  ASSERT_NE(arc, nullptr);
+  EXPECT_NEAR(arc->GetLengthOnTess(), 0.5 * kPi * kRadius, 0.01 * kRadius);
+
+  // The cut across a leg, at one end of the arc, between two faces of no shape.
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  arc->GetCurrentVertices(ends[0], ends[1]);
+  VyrQelTopEdge* cut = nullptr;
+  VyrQelListOfTopologicalObject atEnd;
+  ends[0]->GetConnected(VyrQelTopologicalDimension::Edge, atEnd, 0, 0);
+  for (VyrQelTopologicalObject* object : atEnd)
+    if (const VyrQelListOfTopologicalObject faces = facesOf(object);
+        object != arc && faces.Size() == 2 && !shapeOf(faces.GetAt(0)) && !shapeOf(faces.GetAt(1)))
+      cut = static_cast<VyrQelTopEdge*>(object);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_NEAR(cut->GetLengthOnTess(), kLeg, 0.01 * kLeg);
+
+  VyrQelTopShape seeker(part.Algorithms());
+  VyrQelTopShape* neighbour = nullptr;
+  VyrQelTopWire alone(arc, 5, 1);
+  EXPECT_EQ(fillets.GetNeighborShape(&seeker, &alone, neighbour), S_OK);
+  EXPECT_EQ(neighbour, bend);
+
+  VyrQelTopWire side(arc, 5, 1);
+  ASSERT_EQ(side.AddEdge(cut, 0), VyrQelTopWire::Added);
+  neighbour = bend;
+  EXPECT_EQ(fillets.GetNeighborShape(&seeker, &side, neighbour), S_OK);
+  EXPECT_EQ(neighbour, nullptr);
 }

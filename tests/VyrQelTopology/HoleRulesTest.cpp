@@ -169,3 +169,43 @@ TEST(HoleRules, PhaseOneCleansTheHoleOfEveryMarkedFace)
     EXPECT_EQ(cleaned(), 9);
   }
 }
+
+// A marked hole that cannot be cleaned ends the walk: the holes after it stay. The 3D-hole rule
+// answers that failure, the bead rule S_OK.
+TEST(HoleRules, PhaseOneStopsAtTheFirstMarkedHoleThatCannotBeCleaned)
+{
+  constexpr int kFeatureMarkedFace = 0x20000;
+  struct Case
+  {
+    const char* lateType;
+    bool failureAnswered;
+  };
+  for (const Case& c : {Case{"VyrQelTopRuleSuppress3DHole", true}, Case{"VyrQelTopSuppressBeadRule", false}})
+  {
+    SCOPED_TRACE(c.lateType);
+    BuiltPart part("plate-with-holes.step", 2.5);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    std::vector<VyrQelTopFace*> marked;
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+      if (!face->IsActive() && face->GetFirstContour())
+      {
+        face->SetFlag(kFeatureMarkedFace);
+        marked.push_back(face);
+      }
+    ASSERT_EQ(marked.size(), 9u);
+    // The first marked face, without its tessellation, cannot be given back to the domain.
+    VyrQelTessFace* tessellation = marked.front()->GetTessFace();
+    marked.front()->SetTessFace(nullptr);
+
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(c.lateType, rule), S_OK);
+    const HRESULT result = rule->Execute(part.topology, static_cast<VyrQelRuleProcessPhase>(1));
+    rule->Release();
+    marked.front()->SetTessFace(tessellation);
+    EXPECT_EQ(FAILED(result), c.failureAnswered) << std::hex << result;
+    int cleaned = 0;
+    for (const VyrQelTopFace* face : marked)
+      cleaned += face->GetFirstContour()->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned) ? 1 : 0;
+    EXPECT_EQ(cleaned, 0);
+  }
+}

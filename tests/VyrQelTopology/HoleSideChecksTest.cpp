@@ -3,7 +3,9 @@
 // of what it finds.
 #include "LoadedTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTop2DHoleProperties.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopOperCreateHoleContours.h"
@@ -12,6 +14,7 @@
 #include "VyrTrace.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
@@ -103,5 +106,45 @@ TEST(HoleSideChecks, TheDebugModeChecksTheEdgesAndSidesOfAnOuterBoundaryAndChang
   EXPECT_EQ(checked.curvedSides, plain.curvedSides);
   EXPECT_EQ(checked.lineSides, plain.lineSides);
   EXPECT_DOUBLE_EQ(checked.curvedLength, plain.curvedLength);
+  ExpectTopologySound(*loaded.Manager());
+}
+
+// Arcs whose tessellation has under five nodes are measured at fixed fractions of their length: a
+// lens of two flat arcs keeps both as curved sides, with the radius of the arcs.
+TEST(HoleSideChecks, AnArcWithFewNodesIsMeasuredAtFractionsOfItsLength)
+{
+  constexpr double kChord = 4.0;
+  constexpr double kGap = 0.4;
+  constexpr double kRadius = (kChord * kChord / 4.0 + kGap * kGap / 4.0) / kGap;  // sagitta gap / 2
+  VyrLoadedTopology loaded(VyrBodyBuilder::Lens(kChord, kGap));
+  ASSERT_EQ(loaded.loaded, S_OK);
+  VyrQelTopFace* face = loaded.Manager()->GetFirstFace();
+  ASSERT_NE(face, nullptr);
+  VyrQelTopFaceContour* contour = face->GetFirstContour();
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 2);
+  for (int i = 0; i < 2; ++i)
+  {
+    VyrQelTopEdge* arc = contour->GetEdgeAt(i);
+    ASSERT_NE(arc, nullptr);
+    ASSERT_NE(arc->GetCurveOnSupport(), nullptr);
+    ASSERT_LT(arc->GetCurveOnSupport()->GetNumberOfPoints(), 5);
+    unsigned char hybrid = 1;
+    int count = 0;
+    double* radii = nullptr;
+    double smallest = 0.0;
+    double largest = 0.0;
+    double point[3];
+    ASSERT_EQ(Properties::ComputeRadii(arc, hybrid, count, radii, smallest, largest, point), S_OK);
+    std::free(radii);
+    EXPECT_EQ(count, 5);
+    EXPECT_NEAR(smallest, kRadius, 1e-6 * kRadius);
+    EXPECT_NEAR(largest, kRadius, 1e-6 * kRadius);
+    EXPECT_EQ(hybrid, 0);
+  }
+  const Analysis sides(contour, 0);
+  ASSERT_EQ(sides.result, S_OK);
+  EXPECT_EQ(sides.curvedSides, 2);
+  EXPECT_EQ(sides.lineSides, 0);
   ExpectTopologySound(*loaded.Manager());
 }

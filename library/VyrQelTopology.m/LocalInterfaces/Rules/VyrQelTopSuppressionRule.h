@@ -46,9 +46,9 @@ protected:
   int NumberOfRanges() const { return _kind.parameters[1] ? 2 : 1; }
 
   // Phase 1 of the 3D-hole and bead rules: the hole contour of every face marked by the feature
-  // engine (status bit 17) is inactivated. E_FAIL without topology manager or modifier. Every face
-  // is walked; walked receives the first failure, else the result of the last inactivation (S_OK
-  // when no face is marked).
+  // engine (status bit 17) is inactivated. E_FAIL without topology manager or modifier. The faces
+  // are walked in chain order up to the first inactivation that fails; walked receives that failure,
+  // else the result of the last inactivation (S_OK when no face is marked).
   static HRESULT InactivateMarkedFaceHoles(VyrBaseUnknown* argument, HRESULT& walked);
   // What phase 1 of the hole and oblong-hole rules needs before it suppresses: S_FALSE in another
   // phase; E_INVALIDARG without argument; E_FAIL without topology manager, algorithms, modifier or

@@ -540,12 +540,17 @@ HRESULT VyrQelTopFilletManager::GetNeighborShape(VyrQelTopShape* shape, VyrQelTo
     VyrQelListOfTopologicalObject faces;
     single.GetConnectedFaces(faces);
     faces.RemoveDuplicate();
+    // Each shape around the edge shares its length once, however many of its faces meet there.
+    std::vector<VyrQelTopShape*> around;
     for (VyrQelTopFace* faceObject : VyrTyped<VyrQelTopFace>(faces))
     {
       VyrQelTopShape* other = nullptr;
       GetShapeFromFace(faceObject, other);
-      if (!other || other == shape)
-        continue;
+      if (other && other != shape && std::find(around.begin(), around.end(), other) == around.end())
+        around.push_back(other);
+    }
+    for (VyrQelTopShape* other : around)
+    {
       auto account = std::find_if(accounts.begin(), accounts.end(), [other](const auto& a) { return a.first == other; });
       if (account == accounts.end())
         accounts.emplace_back(other, length);

@@ -46,31 +46,6 @@ Record* RecordOf(const VyrQelMapOfTopologicalObject& edges, const VyrQelTopEdge*
   return edges.Lookup(edge, value) >= 0 ? static_cast<Record*>(value) : nullptr;
 }
 
-// The radius of the edge's polyline at a fraction of its length, measured over the points a tenth
-// of the length before and after; false when there it runs straight.
-bool RadiusAtRatio(const VyrQelTopEdge* edge, double ratio, double& radius, double& keptRatio, double point[3])
-{
-  const double half = std::min({0.1, ratio, 1.0 - ratio});
-  if (half <= 0.0)
-    return false;
-  double ratios[3] = {ratio - half, ratio, ratio + half};
-  int count = 3;
-  double* radii = nullptr;
-  double* points = nullptr;
-  double* ratioArray = ratios;
-  const HRESULT computed = edge->ComputeRadiiFromAbs(count, ratioArray, radii, points, 0);
-  const VyrMallocPtr<double[]> ownedRadii(radii);
-  const VyrMallocPtr<double[]> ownedPoints(points);
-  const bool found = SUCCEEDED(computed) && count == 1 && radii && points;
-  if (found)
-  {
-    radius = radii[0];
-    keptRatio = ratio;
-    std::copy(points, points + 3, point);
-  }
-  return found;
-}
-
 struct Samples
 {
   std::vector<double> radii;
@@ -100,6 +75,24 @@ void Extremes(const Samples& samples, double& minimum, double& maximum, double p
     }
     maximum = std::max(maximum, samples.radii[k]);
   }
+}
+
+// The radii of the edge at fractions of its length, with the fractions the edge kept and the points
+// it measured them at; false when the edge gives none.
+bool RadiiAtRatios(const VyrQelTopEdge* edge, std::vector<double> ratios, Samples& samples)
+{
+  int count = static_cast<int>(ratios.size());
+  double* radii = nullptr;
+  double* points = nullptr;
+  double* kept = ratios.data();
+  const HRESULT computed = edge->ComputeRadiiFromAbs(count, kept, radii, points, 0);
+  const VyrMallocPtr<double[]> ownedRadii(radii);
+  const VyrMallocPtr<double[]> ownedPoints(points);
+  if (FAILED(computed) || count < 1 || !radii || !points)
+    return false;
+  for (int k = 0; k < count; ++k)
+    samples.Add(radii[k], kept[k], points + 3 * k);
+  return true;
 }
 }  // namespace
 
@@ -142,14 +135,7 @@ HRESULT VyrQelTop2DHoleProperties::ComputeRadii(VyrQelTopEdge* edge, unsigned ch
     for (int k = 0; k < n; ++k)
       samples.Add(sampleRadii[k], sampleRatios[k], samplePoints + 3 * k);
   if (!ownSampling)
-    for (const double ratio : {0.1, 0.25, 0.5, 0.75, 0.9})
-    {
-      double radius = 0.0;
-      double kept = 0.0;
-      double at[3];
-      if (RadiusAtRatio(edge, ratio, radius, kept, at))
-        samples.Add(radius, kept, at);
-    }
+    RadiiAtRatios(edge, {0.1, 0.25, 0.5, 0.75, 0.9}, samples);
 
   std::size_t smallest = 0;
   if (samples.Size() > 0)
@@ -159,19 +145,21 @@ HRESULT VyrQelTop2DHoleProperties::ComputeRadii(VyrQelTopEdge* edge, unsigned ch
   if (ownSampling && ((maximum > kHybridRatio * minimum && minimum < kHybridRatio) ||
                       (atAnEnd && minimum < 10000.0 && maximum > 100.0)))
   {
-    double ends[2][5];  // radius, ratio, point
-    for (int e = 0; e < 2; ++e)
-      if (!RadiusAtRatio(edge, e == 0 ? 0.1 : 0.9, ends[e][0], ends[e][1], &ends[e][2]))
-      {
-        Print().TraPrint("ComputeRadiiFromAbs failed: nbAbs=%d, radius = %p\n", 0, static_cast<void*>(nullptr));
-        return VYR_QEL_LOG_ERROR("ComputeRadiiFromAbs failed", E_FAIL);
-      }
+    // The radii at a tenth and nine tenths of the length, with the samples between them.
+    Samples ends;
+    if (!RadiiAtRatios(edge, {0.1, 0.9}, ends))
+    {
+      Print().TraPrint("ComputeRadiiFromAbs failed: nbAbs=%d, radius = %p\n", 0, static_cast<void*>(nullptr));
+      return VYR_QEL_LOG_ERROR("ComputeRadiiFromAbs failed", E_FAIL);
+    }
+    const std::size_t last = ends.Size() - 1;
     Samples refined;
-    refined.Add(ends[0][0], ends[0][1], &ends[0][2]);
+    refined.Add(ends.radii[0], ends.ratios[0], &ends.points[0]);
     for (std::size_t k = 0; k < samples.Size(); ++k)
-      if (samples.ratios[k] >= ends[0][1] && samples.ratios[k] <= ends[1][1])
+      if (samples.ratios[k] >= ends.ratios[0] && samples.ratios[k] <= ends.ratios[last])
         refined.Add(samples.radii[k], samples.ratios[k], &samples.points[3 * k]);
-    refined.Add(ends[1][0], ends[1][1], &ends[1][2]);
+    if (last > 0)
+      refined.Add(ends.radii[last], ends.ratios[last], &ends.points[3 * last]);
     samples = refined;
     Extremes(samples, minimum, maximum, point, smallest);
   }

@@ -219,17 +219,13 @@ HRESULT VyrQelTopSuppressionRule::InactivateMarkedFaceHoles(VyrBaseUnknown* argu
   topology->Release();
   if (!components.manager || !components.modifier)
     return E_FAIL;
-  HRESULT first = S_OK;
-  HRESULT last = S_OK;
-  for (auto* face = components.manager->GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+  // The first hole that cannot be cleaned ends the walk.
+  for (auto* face = components.manager->GetFirstFace(); face && SUCCEEDED(walked);
+       face = static_cast<VyrQelTopFace*>(face->GetNext()))
   {
     VyrQelTopFaceContour* contour = face->GetFirstContour();
-    if (!(face->GetStatus() & kFeatureMarkedFace) || !contour)
-      continue;
-    last = components.modifier->InactivateHole(contour);
-    if (FAILED(last) && SUCCEEDED(first))
-      first = last;
+    if ((face->GetStatus() & kFeatureMarkedFace) && contour)
+      walked = components.modifier->InactivateHole(contour);
   }
-  walked = FAILED(first) ? first : last;
   return S_OK;
 }

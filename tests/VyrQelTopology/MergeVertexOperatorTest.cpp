@@ -11,6 +11,7 @@
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperMergeVertex.h"
 #include "VyrQelTopOperStream.h"
@@ -18,7 +19,9 @@
 #include "VyrQelTopVertex.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTyped.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -207,6 +210,54 @@ TEST(MergeVertexDistribution, AnInactiveEdgeGoesWithTheHalfThatHoldsBothItsEndsO
     EXPECT_EQ(inner[1]->IsMonoContour()->GetDomain(), halves[1]);
     for (VyrQelTopDomain* half : halves)
       EXPECT_EQ(half->GetFaces().Size(), 3);
+  }
+}
+
+// Two faces between notched sides share a bent edge from the tip of the lower notch, M, to the tip
+// of the upper one, F, made one inactive edge and pinched at its ends. Every sample point of the
+// edge, at its third, middle and two thirds, lies nearer to M or F than to anything else of either
+// half: nothing places the edge and the first new domain takes it. The edge's long first stretch
+// from M holds its third; sought from the short stretch of the middle, that point would come out
+// off the edge, beyond the right notch, and put the edge in the second new domain. The sheet is
+// also built upside down, so that whichever end the edge's curve starts from, one of the two has
+// its third before the middle's stretch.
+TEST(MergeVertexDistribution, AnEdgeAlongThePinchIsSampledOnItsOwnStretches)
+{
+  for (bool upsideDown : {false, true})
+  {
+    SCOPED_TRACE(upsideDown ? "upside down" : "upright");
+    auto at = [&](double x, double y) { return std::array<double, 3>{x, upsideDown ? 30.0 - y : y, 0.0}; };
+    const std::array<double, 3> m = at(20.0, 5.0);
+    const std::array<double, 3> k1 = at(27.0, 13.0);
+    const std::array<double, 3> k2 = at(24.0, 13.5);
+    const std::array<double, 3> f = at(20.0, 25.0);
+    std::vector<std::vector<std::array<double, 3>>> faces = {
+        {at(0, 0), at(15, 0), m, k1, k2, f, at(15, 30), at(0, 30)},
+        {m, at(25, 0), at(40, 0), at(40, 30), at(25, 30), f, k2, k1}};
+    if (upsideDown)
+      for (std::vector<std::array<double, 3>>& face : faces)
+        std::reverse(face.begin(), face.end());
+    VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheets(faces), 5.0);
+    ASSERT_EQ(sheet.built, S_OK);
+    sheet.base.topology.SetAlgorithms(&sheet.algorithms);
+    VyrQelTopManager& manager = sheet.Manager();
+    VyrQelTopEdgeWire* bent = nullptr;
+    for (const std::array<double, 3>& bend : {k1, k2})
+      ASSERT_EQ(sheet.modifier->InactivateVertex(VertexAt(manager, bend[0], bend[1]), bent, 1, nullptr), S_OK);
+    ASSERT_NE(bent, nullptr);
+    ASSERT_NEAR(bent->GetLengthOnTess(), std::hypot(7.0, 8.0) + std::hypot(3.0, 0.5) + std::hypot(4.0, 11.5),
+                1e-4);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(sheet.modifier->InactivateEdge(bent, merged, 0, 1, nullptr), S_OK);
+    ASSERT_NE(bent->IsMonoContour(), nullptr);
+
+    std::array<VyrQelTopDomain*, 2> halves{};
+    bool leftIsFirst = false;
+    ASSERT_TRUE(Pinch(sheet, VertexAt(manager, m[0], m[1]), VertexAt(manager, f[0], f[1]),
+                      VertexAt(manager, 0.0, 0.0), halves, &leftIsFirst));
+    ExpectTopologySound(manager);
+    ASSERT_NE(bent->IsMonoContour(), nullptr);
+    EXPECT_EQ(bent->IsMonoContour()->GetDomain(), leftIsFirst ? halves[0] : halves[1]);
   }
 }
 

@@ -297,8 +297,10 @@ HRESULT VyrQelTopManagerAlgorithms::ActivateUShapeBoundaryEdges()
       {
         if (!v)
           continue;
+        // Only the external edges at the corner: a side replaced by a cut or a merge still ends
+        // there, and is no edge to bring back.
         VyrQelListOfTopologicalObject around;
-        v->GetConnected(VyrQelTopologicalDimension::Edge, around, 0, 2);
+        v->GetConnected(VyrQelTopologicalDimension::Edge, around, static_cast<int>(VyrQelTopStatus::External), 0);
         around.RemoveDuplicate();
         std::vector<VyrQelTopEdge*> biActive;
         int inBiInternal = 0;

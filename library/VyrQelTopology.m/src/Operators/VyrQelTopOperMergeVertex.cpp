@@ -416,6 +416,9 @@ HRESULT VyrQelTopOperMergeVertex::DistributeDomainContents()
       }
       if (curve && (i == 0 || everyComponent))
       {
+        // Sought again from the start of the curve: the middle may have left the hint past the
+        // third, and a search only moves forward from its hint.
+        segment = 0;
         curve->GetCoorOnTess(0.333333 * length, segment, point.data());
         points.push_back(point);
         curve->GetCoorOnTess(0.666666 * length, segment, point.data());

@@ -297,10 +297,8 @@ HRESULT VyrQelTopManagerAlgorithms::ActivateUShapeBoundaryEdges()
       {
         if (!v)
           continue;
-        // Only the external edges at the corner: a side replaced by a cut or a merge still ends
-        // there, and is no edge to bring back.
         VyrQelListOfTopologicalObject around;
-        v->GetConnected(VyrQelTopologicalDimension::Edge, around, static_cast<int>(VyrQelTopStatus::External), 0);
+        v->GetConnected(VyrQelTopologicalDimension::Edge, around, 0, 2);
         around.RemoveDuplicate();
         std::vector<VyrQelTopEdge*> biActive;
         int inBiInternal = 0;

@@ -10,6 +10,7 @@
 #include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -170,4 +171,25 @@ TEST(Skin, TheWholeBoxHasNoBoundaryAndThePlateFourCorners)
   EXPECT_EQ(sheet.ComputeNumberOfCorners(std::numbers::pi / 4.0), 4);
   ASSERT_NE(sheet.GetExternalContour(), nullptr);
   EXPECT_NEAR(sheet.GetExternalContour()->GetLength(), 300.0, 0.5);
+}
+
+// A skin's faces given back to it are refused by the face array, whose own entry in the developer log
+// says why; the boundary is out of date all the same.
+TEST(Skin, ItsOwnFacesAddedAgainAreRefusedByTheArray)
+{
+  Loaded box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  VyrQelTopSkin skin(&box.algorithms, 1);
+  skin.AddFace(box.Faces().front());
+  VyrQelTopWire* before = skin.GetExternalContour();
+  ASSERT_NE(before, nullptr);
+  ASSERT_TRUE(skin.IsBoundary(before->GetEdge(0, nullptr)));
+
+  VyrTestDevLogCapture log;
+  skin.AddFaces(*skin.GetListOfTopFaces());
+  EXPECT_EQ(skin.GetNbFaces(), 1);
+  EXPECT_TRUE(log.Holds("VyrQelArrayOfPtr.cpp("));
+  EXPECT_EQ(log.Count("\"Cannot Append itself\""), 1);
+  EXPECT_EQ(skin.GetNbBoundaryWires(), 1);  // computed again
+  EXPECT_EQ(skin.GetNbBoundaryEdges(), 4);
 }

@@ -12,12 +12,16 @@
 #include "VyrQelTopObjectStreamtData.h"
 #include "VyrQelTopOperCreateRegion.h"
 #include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyStreamResult.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -220,4 +224,46 @@ TEST(StreamResult, TheRegionOfABoxComesBackFromAllItsDomains)
   EXPECT_EQ(result.GetNewTag(region->GetTag()), region->GetTag());
   for (const std::uint32_t tag : {7001u, 7002u, 7003u, 7004u})
     EXPECT_EQ(result.GetNewTag(tag), 0u) << "region " << tag;
+}
+
+namespace
+{
+// A vertex recorded far from the plate is not restored: what the matching says of it is written only
+// once the topology prints. Runs in a process of its own, where no print switch exists before.
+int TellsWhatIsNotRestoredOnlyWhileTheTopologyPrints()
+{
+  int failed = 0;
+  {
+    VyrTestTopologyOf base(VyrTestBodies::Plate());
+    VyrHandle<VyrQelTopOperatorLoad> load;
+    load.Attach(new VyrQelTopOperatorLoad());
+    load->SetTopology(&base.topology);
+    if (VyrQelTopPrint::Get() || FAILED(load->Execute()))
+      return 2;
+    VyrQelTopologyStreamResult result(base.manager.get());
+    result.Add(Record(VyrQelTopObjectStreamtData::Vertex, 777, {}, {5000.0, 5000.0, 5000.0}));
+    const auto map = [&result] {
+      return VyrTestPrinted([&result] { result.UpdateMap(); });
+    };
+    const std::string silent = map();
+    if (!silent.empty() || result.GetNewTag(777) != 0)
+      failed |= 4;
+    static VyrQelTopPrint* print = new VyrQelTopPrint();
+    const std::string told = map();
+    for (const char* line : {"VyrQelTopologyStreamResult::GetVertex: Vertex Not restored oldTag=777, dist=",
+                             "VyrQelTopologyStreamResult::UpdateMap: Not restored oldTag=777, dim=0\n",
+                             "VyrQelTopologyStreamResult::UpdateMap:  nbNotRestored=1/nbTotal=1, dim=0 \n"})
+      if (told.find(line) == std::string::npos)
+        failed |= 8;
+    if (VyrQelTopPrint::Get() != print)
+      failed |= 16;
+  }
+  return failed;
+}
+}  // namespace
+
+TEST(StreamResultDeathTest, TellsWhatIsNotRestoredOnlyWhileTheTopologyPrints)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(TellsWhatIsNotRestoredOnlyWhileTheTopologyPrints()), ::testing::ExitedWithCode(0), "");
 }

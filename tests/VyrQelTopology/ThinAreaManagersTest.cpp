@@ -23,6 +23,7 @@
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopPositionOnArea.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyServices.h"
 #include "VyrThinAreaValidator.h"
@@ -32,6 +33,7 @@
 #include "VyrTestCorpus.h"
 #include "VyrTestDevLog.h"
 #include "VyrTestHostPart.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
@@ -671,4 +673,52 @@ TEST(BadHeightElements, LowElementsAreClassifiedByTheThinAreasOfTheirDomain)
   VyrQelStListOfObjects found;
   EXPECT_EQ(areas.GetListOfBadHeightElements(low.partition, none, found), E_FAIL);
   EXPECT_EQ(found.GetNumberOf(), 0);
+}
+
+namespace
+{
+// The low elements of the sliver are listed against its thin areas on the print channel only once
+// the topology prints (what the studio and the thin areas write there is theirs). Runs in a process of its own, where no print switch exists before.
+int ListsTheLowElementsOnlyWhileTheTopologyPrints()
+{
+  int failed = 0;
+  {
+    StudioOnTopology fixture(Sliver(), SliverSizes);
+    if (!fixture.ready || VyrQelTopPrint::Get())
+      return 2;
+    static_cast<VyrTestTopology*>(fixture.topology)->SetAlgorithms(&fixture.built.algorithms);
+    fixture.studio.studio->SetMinMeshSize(0.5);
+    const LowElements low(fixture);
+    if (low.elements.size() != 3u)
+      return 3;
+    VyrQelStListOfObjects work;
+    VyrQelStListOfObjects bad;
+    HRESULT listed = E_FAIL;
+    const auto list = [&] {
+      return VyrTestPrinted(
+          [&] { listed = VyrQelTopologyServices::GetListOfBadHeightElements(fixture.topology, 0, work, bad); });
+    };
+    const std::string silent = list();  // the studio and the thin areas say what they measure
+    if (silent.find("Bad Elements") != std::string::npos || silent.find(" |---") != std::string::npos ||
+        listed != S_OK)
+      failed |= 4;
+    static VyrQelTopPrint* print = new VyrQelTopPrint();
+    const std::string told = list();
+    const std::string count =
+        " | 3 Bad Elements found in partition: " + std::to_string(low.partition->GetTag()) + "    \n";
+    for (const std::string& line : {std::string(" |    Dump Bad Elements in ThinArea         \n"), count,
+                                    std::string(" |------------------------------------------ \n")})
+      if (told.find(line) == std::string::npos)
+        failed |= 8;
+    if (listed != S_OK || VyrQelTopPrint::Get() != print)
+      failed |= 16;
+  }
+  return failed;
+}
+}  // namespace
+
+TEST(BadHeightElementsDeathTest, ListsTheLowElementsOnlyWhileTheTopologyPrints)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ListsTheLowElementsOnlyWhileTheTopologyPrints()), ::testing::ExitedWithCode(0), "");
 }

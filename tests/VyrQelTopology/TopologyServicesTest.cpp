@@ -5,6 +5,8 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelGeometricFeature.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -12,13 +14,17 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopMath.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopologyServices.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 TEST(TopologyServices, CountsAndHolesOfTheBox)
 {
@@ -193,4 +199,53 @@ TEST(TopologyServices, SkinsFromDomainsAndTheObjectsToVisualise)
   VyrQelTopologyServices::GetListToVisualize(nullptr, shown);
   EXPECT_EQ(shown.Size(), 14);
   ExpectTopologySound(manager);
+}
+
+namespace
+{
+// An edge partition that lies in the given hole.
+class PartitionInHole : public VyrQelExtIStPartition1D
+{
+public:
+  explicit PartitionInHole(VyrBaseUnknown* hole) : _Hole(hole) {}
+  VyrBaseUnknown* IsInTopologicalHole() const override { return _Hole; }
+
+private:
+  VyrBaseUnknown* _Hole;
+};
+
+// A contour of the box is folded at a right angle along each of its edges, so a hole on it takes no
+// washer; why is written only once the topology prints. Runs in a process of its own, where no print
+// switch exists before.
+int SaysWhyAFoldedHoleTakesNoWasherOnlyWhileTheTopologyPrints()
+{
+  int failed = 0;
+  {
+    LoadedBox box;
+    if (!box.Built() || VyrQelTopPrint::Get())
+      return 2;
+    auto* partition = new PartitionInHole(box.faces[box.CadFace(1)]->GetFirstContour());
+    VyrQelGeometricFeature feature;
+    bool eligible = true;
+    const auto ask = [&] {
+      return VyrTestPrinted([&] { eligible = VyrQelTopologyServices::IsEligibleForWasher(&feature, partition, 1); });
+    };
+    if (!ask().empty() || eligible)
+      failed |= 4;
+    static VyrQelTopPrint* print = new VyrQelTopPrint();
+    if (ask() != "\nVyrQelTopologyServices::IsEligibleForWasher: support 0 invalid for washer \n" || eligible)
+      failed |= 8;
+    if (VyrQelTopPrint::Get() != print)
+      failed |= 16;
+    partition->Release();
+  }
+  return failed;
+}
+}  // namespace
+
+TEST(TopologyServicesDeathTest, SaysWhyAFoldedHoleTakesNoWasherOnlyWhileTheTopologyPrints)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(SaysWhyAFoldedHoleTakesNoWasherOnlyWhileTheTopologyPrints()), ::testing::ExitedWithCode(0),
+              "");
 }

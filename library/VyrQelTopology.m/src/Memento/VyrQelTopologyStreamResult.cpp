@@ -18,6 +18,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopObjectStreamtData.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
@@ -41,7 +42,13 @@ constexpr int kActiveExternal = 3;
 constexpr int kBoundaryEdgesAndLoneVertices = 3;
 constexpr int kKinds = 4;
 
-VyrTrace& Print() { return *VyrQelTraceServices::_Print; }
+// What the matching finds, written only while the topology prints.
+template <class... Values>
+void Print(const char* format, Values... values)
+{
+  if (VyrQelTopPrint::Get() && VyrQelTraceServices::_Print)
+    VyrQelTraceServices::_Print->TraPrint(format, values...);
+}
 
 bool ActiveAndExternal(const VyrQelTopologicalObject* object)
 {
@@ -167,14 +174,14 @@ HRESULT VyrQelTopologyStreamResult::UpdateMap()
     {
       _TagMap->Add(record->oldTag, _Manager->GetObjectFromStreamNumber(tag));
       if (tag != record->oldTag)
-        Print().TraPrint("VyrQelTopologyStreamResult::UpdateMap: Restored oldTag=%u, tag=%u, dim=%u\n", record->oldTag,
-                         tag, dimension);
+        Print("VyrQelTopologyStreamResult::UpdateMap: Restored oldTag=%u, tag=%u, dim=%u\n", record->oldTag,
+              tag, dimension);
     }
     else
     {
       _TagMap->Add(record->oldTag, nullptr);
-      Print().TraPrint("VyrQelTopologyStreamResult::UpdateMap: Not restored oldTag=%u, dim=%u\n", record->oldTag,
-                       dimension);
+      Print("VyrQelTopologyStreamResult::UpdateMap: Not restored oldTag=%u, dim=%u\n", record->oldTag,
+            dimension);
       if (record->kind >= 0 && record->kind < kKinds)
         ++notRestored[record->kind];
     }
@@ -183,8 +190,8 @@ HRESULT VyrQelTopologyStreamResult::UpdateMap()
   }
   for (int kind = 0; kind < kKinds; ++kind)
     if (notRestored[kind] > 0)
-      Print().TraPrint("VyrQelTopologyStreamResult::UpdateMap:  nbNotRestored=%u/nbTotal=%u, dim=%i \n",
-                       notRestored[kind], total[kind], kind);
+      Print("VyrQelTopologyStreamResult::UpdateMap:  nbNotRestored=%u/nbTotal=%u, dim=%i \n",
+            notRestored[kind], total[kind], kind);
   if (ownGrid)
     _Manager->ReleaseGrid();
   _Mapped = 1;
@@ -234,8 +241,8 @@ std::uint32_t VyrQelTopologyStreamResult::GetVertex(const VyrQelTopObjectStreamt
   std::free(objects);
   if (best)
     return best->GetTag();
-  Print().TraPrint("VyrQelTopologyStreamResult::GetVertex: Vertex Not restored oldTag=%u, dist=%f, closest=%u\n",
-                   record->oldTag, closest ? closestDistance : -1.0, closest ? closest->GetTag() : 0u);
+  Print("VyrQelTopologyStreamResult::GetVertex: Vertex Not restored oldTag=%u, dist=%f, closest=%u\n",
+        record->oldTag, closest ? closestDistance : -1.0, closest ? closest->GetTag() : 0u);
   return 0;
 }
 

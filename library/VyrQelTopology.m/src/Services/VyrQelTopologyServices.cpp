@@ -20,6 +20,7 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopStudioServices.h"
 #include "VyrQelTopologyStreamResult.h"
@@ -34,10 +35,13 @@
 
 namespace
 {
+// The print channel while the topology prints, else null.
+VyrTrace* TopologyPrint() { return VyrQelTopPrint::Get() ? VyrQelTraceServices::_Print : nullptr; }
+
 // The count of the elements found in a partition, and the line under it.
 void PrintCount(int count, const VyrIQelStPartition* partition)
 {
-  if (VyrTrace* print = VyrQelTraceServices::_Print)
+  if (VyrTrace* print = TopologyPrint())
   {
     print->TraPrint(" | %d Bad Elements found in partition: %d    \n", count,
                     static_cast<int>(partition->GetTag()));
@@ -98,7 +102,7 @@ HRESULT VyrQelTopologyServices::GetListOfBadHeightElements(VyrIQelTopology* topo
   VYR_TRY(areas.Initialize());
   VYR_TRY(areas.Simplify(&excluded, 1));
 
-  if (VyrTrace* print = VyrQelTraceServices::_Print)
+  if (VyrTrace* print = TopologyPrint())
   {
     print->TraPrint("\n |---------------------------------------- \n");
     print->TraPrint(" |    Dump Bad Elements in ThinArea         \n");
@@ -147,7 +151,8 @@ bool VyrQelTopologyServices::IsEligibleForWasher(const VyrQelGeometricFeature* f
     if (edge && edge->GetAngleBetweenFaces() * kRadianToDegree <= kFoldLimit)
       return true;
   }
-  VyrQelTraceServices::_Print->TraPrint("\nVyrQelTopologyServices::IsEligibleForWasher: support %u invalid for washer \n",
-                                        partition->GetTag());
+  if (VyrTrace* print = TopologyPrint())
+    print->TraPrint("\nVyrQelTopologyServices::IsEligibleForWasher: support %u invalid for washer \n",
+                    partition->GetTag());
   return false;
 }

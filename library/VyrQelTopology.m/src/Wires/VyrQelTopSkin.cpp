@@ -19,7 +19,6 @@
 #include "VyrTrace.h"
 #include "VyrTyped.h"
 
-#include <climits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -76,18 +75,9 @@ void VyrQelTopSkin::AddFace(const VyrQelTopFace* face)
 void VyrQelTopSkin::AddFaces(const VyrQelListOfTopologicalObject& faces)
 {
   _Flags &= ~kBoundaryUpToDate;
-  if (&faces == _Faces.get())
-  {
-    VYR_QEL_LOG_ERROR("\"Cannot Append itself\"", E_FAIL);
+  // The array itself refuses its own entries and a count beyond INT_MAX, and logs why.
+  if (FAILED(_Faces->VyrQelArrayOfPtr::Append(faces)))
     return;
-  }
-  if (static_cast<long long>(_Faces->Size()) + faces.Size() > INT_MAX)
-  {
-    VYR_QEL_LOG_ERROR("\"Cannot allocate more than INT_MAX elements\"", E_FAIL);
-    return;
-  }
-  for (VyrQelTopologicalObject* face : faces)
-    _Faces->VyrQelArrayOfPtr::Append(face);
   if (_Faces->IsUnique())
     _Faces->RemoveDuplicate();
 }

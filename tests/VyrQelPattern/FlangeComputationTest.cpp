@@ -733,8 +733,8 @@ struct Transition
   std::vector<std::unique_ptr<VyrQelStSplitPoint>> ends;
 };
 
-// One run of the transition in a mode over the block's sides, with the single width limit 20.2.
-Transition RunTransition(Flange& block, double h, int mode, bool probe)
+// One run of the transition in a mode over the block's sides, with a single width limit.
+Transition RunTransition(Flange& block, double h, int mode, bool probe, double limit = 20.2)
 {
   VyrQelStFlangeComputation flange;
   Transition run;
@@ -746,7 +746,7 @@ Transition RunTransition(Flange& block, double h, int mode, bool probe)
   EXPECT_TRUE(found);
   flange.ComputeCurveShapes(block.face(), h);
   VyrRawColldouble limits;
-  limits.Append(20.2);
+  limits.Append(limit);
   VyrQelArrayOfPtr A;
   VyrQelArrayOfPtr B;
   run.result = flange.ComputeWidthTransition(block.face(), block.support.get(), limits, sides, A, B, probe, mode,
@@ -864,6 +864,36 @@ TEST(FlangeComputation, TheTransitionProbeScoresHowItsLinesTurnFromTheCutsBeside
     EXPECT_TRUE(probe.starts.empty());
     EXPECT_TRUE(probe.ends.empty());
   }
+}
+
+TEST(FlangeComputation, ASquaredTransitionWhoseFootLandsOnTheNextEdgeIsStillMade)
+{
+  // The free top at y = 25 is two straight edges meeting at x = 57.6 above a shared bottom rising
+  // from (0, 0) to (100, 10): the width, 25 - x / 10, grows as the top is walked from the right, cut
+  // at its left end. The first step of the top's left edge (width 19.24) passes the limit 19.26;
+  // the hit is snapped to the bottom's distribution at x = 60, and squaring the line from there puts
+  // its top end back on the right edge, at its end. The line is made there, and its probe scores
+  // its turn from the cut beside it.
+  constexpr double h = 5.0;
+  const std::vector<Xy> corners{{0, 0}, {100, 10}, {100, 25}, {57.6, 25}, {0, 25}};
+  const std::vector<Layout::EdgeShape> sides{{0, 1, {}}, {1, 2, {}}, {2, 3, {}}, {3, 4, {}}, {4, 0, {}}};
+  Flange block(corners, sides, {0}, h);
+  Cut(block, {4});
+  const Transition cast = RunTransition(block, h, 2, false, 19.26);
+  EXPECT_EQ(cast.result, S_OK);
+  ASSERT_EQ(cast.starts.size(), 1U);
+  ASSERT_EQ(cast.ends.size(), 1U);
+  EXPECT_EQ(cast.starts[0]->Partition, block.edge(2));
+  EXPECT_EQ(cast.ends[0]->Partition, block.edge(0));
+  EXPECT_LT(PointOf(cast.starts[0].get()).DistanceTo(VyrMathPoint(57.6, 25.0, 0.0)), 1e-5);
+  EXPECT_LT(PointOf(cast.ends[0].get()).DistanceTo(VyrMathPoint(60.0, 6.0, 0.0)), 1e-5);
+
+  Flange probed(corners, sides, {0}, h);
+  Cut(probed, {4});
+  const Transition probe = RunTransition(probed, h, 2, true, 19.26);
+  EXPECT_EQ(probe.result, S_OK);
+  EXPECT_NEAR(probe.value, DegreesFromVertical(cast.starts[0].get(), cast.ends[0].get()), 1e-6);
+  EXPECT_TRUE(probe.starts.empty());
 }
 
 TEST(FlangeComputation, OnAThreeSidedBlockTheLoneSideIsPairedWithTheOtherOfTheClosestLength)

@@ -284,8 +284,6 @@ private:
         endOfStep = false;
         return S_OK;
       }
-      if (walked.edge == nullptr)
-        return VYR_FAIL("the squared line left the walked edge");
       if (!StrictlyBetween(b, _previousWidth, W))
         return S_OK;
     }
@@ -386,11 +384,15 @@ private:
     if (!P || !Q)
       return false;
     _flange.SquareSplitLine(Q.get(), P.get(), _block, _support);
-    // The walk follows one edge: a foot on another edge ends it.
+    // A foot on another edge of the loop takes the walk there: the later steps go on along that edge
+    // from the foot, in the sense of the edge they started on.
     if (P->Partition != walked.edge)
     {
-      walked.edge = nullptr;
-      return true;
+      const int position = _loop.Find(P->Partition);
+      if (position < 0)
+        return false;
+      walked.edge = P->Partition;
+      walked.position = position;
     }
     walked.abscissa = P->Abscissa;
     const VyrQelTessCurve* walkedCurve = Curves::Curve(walked.edge);

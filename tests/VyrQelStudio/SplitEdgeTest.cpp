@@ -1,6 +1,8 @@
 // The split-edge operator on small patches: a node at the middle of an edge, the faces rebuilt on it
 // from triangles or as a quadrangle and a triangle, and what it refuses.
+#include "VyrIQelCriteriaSet.h"
 #include "VyrQel0DPointOnSupport.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStEdge.h"
@@ -840,4 +842,36 @@ TEST(SplitEdge, ASplitThatLeavesABadTriangleIsTakenWhenSmoothingTheNewNodeMendsI
   }
   ExpectStudioSound(*flat.test.studio);
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+}
+
+// Every face is bad for the geometry set and every split of a longest edge shortens the longest
+// edge, so the faces around each new node keep the work stack full: only the iteration limit of
+// four times the starting faces stops the splits, one face short of it.
+TEST(SplitEdge, TheGeometrySplitsExamineOneFaceFewerThanFourTimesTheStartingFaces)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.Face({flat.Node(10, 10), flat.Node(30, 10), flat.Node(20, 20)});
+  const char* names[] = {"MaxLength"};
+  const double tiny[] = {1e-6};
+  const double unit[] = {1.0};
+  VyrIQelCriteriaSet* made = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, tiny, tiny, nullptr, made), S_OK);
+  VyrIQelCriteriaSet_var everyFaceBad;
+  everyFaceBad.Attach(made);
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, unit, unit, nullptr, made), S_OK);
+  VyrIQelCriteriaSet_var lengths;
+  lengths.Attach(made);
+  VyrQelStQualityEvaluator evaluator(flat.test.studio);
+  evaluator.SetCriteriaSet(everyFaceBad);
+  VyrQelStSplitEdge split(flat.test.studio, VyrQelStOperatorModeOptimization);
+  ASSERT_EQ(split.SetCriteriaSet(lengths), S_OK);
+
+  int examined = -1;
+  int count = -1;
+  ASSERT_EQ(VyrQelStSplitEdge::SplitForGeometry(flat.face, examined, count, &evaluator, &split), S_OK);
+  EXPECT_EQ(examined, 9);  // three triangles of three edges
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 3);
+  ExpectStudioSound(*flat.test.studio);
 }

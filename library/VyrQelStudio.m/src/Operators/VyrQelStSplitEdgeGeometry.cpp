@@ -149,7 +149,9 @@ HRESULT VyrQelStSplitEdge::SplitForGeometry(VyrIQelStPartition* partition, int& 
   const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
   const VyrQelStQualityFilter warning{VyrQelStQualityFilter::Warning, 1.0};
 
-  for (int iteration = 0; stack->GetNumberOfObjects() > 0 && iteration < limit; ++iteration)
+  // Iterations count from 1; the one that reaches the limit examines nothing, so that at most
+  // limit - 1 faces are examined.
+  for (int iteration = 1; stack->GetNumberOfObjects() > 0 && iteration < limit; ++iteration)
   {
     if (iteration == n)
     {

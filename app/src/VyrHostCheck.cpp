@@ -39,6 +39,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -241,13 +242,18 @@ private:
 
   void Counters(const VyrQelDuplicateChecker& checker)
   {
-    char line[128];
-    std::snprintf(line, sizeof line, "  %-26s %d\n  %-26s %d\n  %-26s %d\n  %-26s %d\n",
-                  "NbDuplicateObjectsGlobal", checker.GetNbDuplicateObjectsGlobal(),
-                  "NbDuplicateObjectsInShow", checker.GetNbDuplicateObjectsInShow(),
-                  "NbDuplicateSubsetsGlobal", checker.GetNbDuplicateSubsetsGlobal(),
-                  "NbDuplicateSubsetsInShow", checker.GetNbDuplicateSubsetsInShow());
-    _out << line;
+    const std::pair<const char*, int> counters[] = {
+        {"NbDuplicateObjectsGlobal", checker.GetNbDuplicateObjectsGlobal()},
+        {"NbDuplicateObjectsInShow", checker.GetNbDuplicateObjectsInShow()},
+        {"NbDuplicateSubsetsGlobal", checker.GetNbDuplicateSubsetsGlobal()},
+        {"NbDuplicateSubsetsInShow", checker.GetNbDuplicateSubsetsInShow()}};
+    // A line at a time, each in a buffer that holds the name and any count.
+    for (const auto& [name, count] : counters)
+    {
+      char line[64];
+      std::snprintf(line, sizeof line, "  %-26s %d\n", name, count);
+      _out << line;
+    }
   }
 
   // The zones of a duplicate checker with their summaries, rows of three strings as they come.

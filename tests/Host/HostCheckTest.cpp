@@ -466,6 +466,13 @@ TEST(HostCheck, TheHexMeshOfTheBlockGridIsCleanAndTouchesItsCopyAtItsFace)
     return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + name.size());
   };
   const std::string touching = mesh + "@60,0,0";
+  // The copy shares the 153 nodes of the face where they touch: every counter line is whole.
+  const CheckRun shared = Check({mesh.c_str(), touching.c_str(), "--nodes", "0"});
+  EXPECT_EQ(shared.code, kExitMeshFailed) << shared.out << shared.err;
+  for (const char* line : {"NbDuplicateObjectsGlobal   306\n", "NbDuplicateObjectsInShow   306\n",
+                           "NbDuplicateSubsetsGlobal   153\n", "NbDuplicateSubsetsInShow   153\n"})
+    EXPECT_NE(shared.out.find(line), std::string::npos) << line << shared.out.substr(0, 400);
+
   const CheckRun contact = Check({mesh.c_str(), touching.c_str(), "--clearance", "0.1"});
   EXPECT_EQ(contact.code, kExitMeshFailed) << contact.out << contact.err;
   EXPECT_GT(intersections(contact.out), 0) << contact.out;

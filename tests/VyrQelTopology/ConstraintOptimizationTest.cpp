@@ -11,18 +11,23 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFillet.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopWire.h"
 #include "VyrScopeExit.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTestNoParameters.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -52,7 +57,7 @@ struct SplitPlate
 {
   SplitPlate() : SplitPlate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1)) {}
   // Two faces of one sheet that share one edge.
-  explicit SplitPlate(VyrBody_var body) : fixture(body)
+  explicit SplitPlate(VyrBody_var body, VyrIQelMeshPart* meshPart = nullptr) : fixture(body, nullptr, meshPart)
   {
     if (!fixture.ready)
       return;
@@ -249,4 +254,52 @@ TEST(ConstraintOptimization, AnEdgeOnAFilletSideGoesOnlyAtALaterStep)
   EXPECT_EQ(count, 1);
   EXPECT_FALSE(edge->IsActive());
   ExpectTopologySound(*part.Manager());
+}
+
+// The concatenation after the inactivation measures short edges by the topology size, whatever the
+// studio's mesh size. A vertex at (50, 0) turns 60 degrees, more than the 30 the host allows
+// between curves, onto an edge of 0.05 whose far end turns 90 degrees: it may go only where that
+// edge counts as short, below 0.005 topology sizes.
+TEST(ConstraintOptimization, TheConcatenationMeasuresShortEdgesByTheTopologySize)
+{
+  struct Case
+  {
+    double topologySize;
+    double meshSize;  // of the studio
+    bool goes;
+  };
+  const double shortEdge = 0.05;
+  const double turnX = 50.0 + shortEdge * 0.5;
+  const double turnY = shortEdge * std::sqrt(3.0) / 2.0;
+  for (const Case& c : {Case{20.0, 1.0, true}, Case{5.0, 100.0, false}})
+  {
+    SCOPED_TRACE(c.topologySize);
+    VyrTestMeshPart part("plate");
+    SplitPlate plate(VyrBodyBuilder::PolygonSheets(
+                         {{{-30, 0, 0}, {0, 0, 0}, {0, 30, 0}, {-30, 30, 0}},
+                          {{0, 0, 0}, {50, 0, 0}, {turnX, turnY, 0}, {turnX - 5.0 * std::sqrt(3.0), turnY + 5.0, 0},
+                           {turnX - 5.0 * std::sqrt(3.0), 30, 0}, {0, 30, 0}}}),
+                     part.part);
+    ASSERT_TRUE(plate.fixture.ready);
+    ASSERT_TRUE(plate.constraints);
+    ASSERT_NE(plate.internal, nullptr);
+    VyrHandle<VyrTestCurveAngle> angle;
+    angle.Attach(new VyrTestCurveAngle(30.0 * std::numbers::pi / 180.0));
+    plate.fixture.built.base.topology.parameters = angle.Get();
+    const VyrScopeExit detach([&plate] { plate.fixture.built.base.topology.parameters = nullptr; });
+    VyrQelTopGlobalSpecifications* specifications = plate.Manager().GetMeshSpecs();
+    ASSERT_NE(specifications, nullptr);
+    specifications->LoadParameters();
+    specifications->SetDebugTopologySize(c.topologySize);
+    specifications->SetMeshSizes(c.meshSize, 0.1 * c.meshSize, 1.5 * c.meshSize);
+    ASSERT_NE(VertexAt(plate.Manager(), 50.0, 0.0), nullptr);
+
+    int count = -1;
+    VyrRawCollint tags = plate.Internal();
+    EXPECT_EQ(plate.constraints->OptimizeConstraints(2, tags, count), S_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(VertexAt(plate.Manager(), 50.0, 0.0) == nullptr, c.goes);
+    EXPECT_NE(VertexAt(plate.Manager(), turnX, turnY), nullptr);
+    ExpectTopologySound(plate.Manager());
+  }
 }

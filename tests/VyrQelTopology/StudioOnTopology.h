@@ -12,8 +12,9 @@
 
 struct StudioOnTopology
 {
-  explicit StudioOnTopology(VyrBody_var body, bool (*edit)(VyrTestBuiltTopology&) = nullptr)
-      : built(body, 5.0)
+  explicit StudioOnTopology(VyrBody_var body, bool (*edit)(VyrTestBuiltTopology&) = nullptr,
+                            VyrIQelMeshPart* meshPart = nullptr)
+      : built(body, 5.0, meshPart)
   {
     if (FAILED(built.built) || (edit && !edit(built)))
       return;

@@ -42,7 +42,7 @@ constexpr int kCurrentEdge = 0x1003;  // active, external, and bit 12
 constexpr int kGuideEdge = 0x200;     // bit 9: added for meshing
 constexpr int kPairedEdge = 0x800;    // bit 11
 constexpr int kConnectedEdges = 3;    // the filter of GetConnected: active edges
-constexpr double kConcatenationRatio = 0.005;  // of the mesh size: the shortest edge concatenation leaves
+constexpr double kConcatenationRatio = 0.005;  // of the topology size: the shortest edge concatenation leaves
 
 const char* const kStatusNames[] = {"Ignored",           "InvalidTopo",  "InvalidGeom",     "InvalidFillet",
                                     "InvalidFreeVertex", "ForTreatment", "TreatmentFailed", "Inactivated"};
@@ -99,13 +99,13 @@ VyrQelTopPartitionUpdates* PartitionsOf(VyrQelTopManager* manager)
   return manager ? dynamic_cast<VyrQelTopPartitionUpdates*>(manager->GetPartitionManager()) : nullptr;
 }
 
-double MeshSize(const VyrQelTopGlobalSpecifications& specifications, bool minimum)
+double MinimumSize(const VyrQelTopGlobalSpecifications& specifications)
 {
   double meshSize = 1.0;
   double minSize = -1.0;
   double maxSize = -1.0;
   specifications.GetMeshSizes(meshSize, minSize, maxSize);
-  return minimum ? minSize : meshSize;
+  return minSize;
 }
 }  // namespace
 
@@ -191,8 +191,7 @@ HRESULT VyrEQelOptimizeConstraints::OptimizeConstraints(int step, VyrRawCollint&
   int concatenated = 0;
   if (count > 0)
     c.modifier->ConcateEdge(specifications->GetMaxVertexTangencyAngle(), specifications->GetGroupingSize(),
-                            concatenated, kConcatenationRatio * MeshSize(*specifications, false), 0, 0, 0,
-                            nullptr);
+                            concatenated, kConcatenationRatio * specifications->GetMaxSize(), 0, 0, 0, nullptr);
   Say("Vertices inactivated by final concatenation: %d\n", concatenated);
 
   restoreRemesh();
@@ -225,7 +224,7 @@ HRESULT VyrEQelOptimizeConstraints::InactivateInputEntities(int step, VyrQelList
   if (specifications->GetMaxVertexTangencyAngle() < 0.0)
     return E_UNEXPECTED;
   const double angle = specifications->GetMaxVertexTangencyAngle() * VyrRadianToDegree;
-  const double minSize = MeshSize(*specifications, true);
+  const double minSize = MinimumSize(*specifications);
   if (verbose)
   {
     Say("\nStep number                      : %d\n", step);

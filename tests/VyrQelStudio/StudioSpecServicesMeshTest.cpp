@@ -149,12 +149,13 @@ TEST(StudioSpecServicesMesh, ANewLocalSpecificationWaitsOnStandbyUntilItHasASupp
   ASSERT_NE(meshed.studio, nullptr);
   VyrIQelStudio* studio = meshed.studio;
   VyrIQelStPartition* face = meshed.faces[0];
-  const auto listed = [studio, type] {
+  const auto listedOf = [studio](const char* name) {
     VyrListValVyrBaseUnknown_var specifications;
-    return SUCCEEDED(VyrQelStudioSpecServices::GetSpecifications(studio, type, specifications))
+    return SUCCEEDED(VyrQelStudioSpecServices::GetSpecifications(studio, name, specifications))
                ? specifications.Size()
                : -1;
   };
+  const auto listed = [&listedOf, type] { return listedOf(type); };
   const int before = listed();
 
   VyrBaseUnknown* made = nullptr;
@@ -165,6 +166,8 @@ TEST(StudioSpecServicesMesh, ANewLocalSpecificationWaitsOnStandbyUntilItHasASupp
   EXPECT_EQ(spec->GetStudio(), studio);
   EXPECT_EQ(spec->GetInternalTag(), 0u);
   EXPECT_EQ(listed(), before + 1);
+  // No type name lists the specifications of every type, this one among them.
+  EXPECT_GE(listedOf(""), listed());
 
   // Without a support it is no valid spec: its compatibility cannot be computed.
   VyrListValVyrBaseUnknown_var conflicting;

@@ -257,8 +257,9 @@ HRESULT VyrQelStudioSpecServices::GetSpecifications(VyrIQelStudio* studio, const
   VyrQelStSpecsManager* manager = studio->GetSpecManager();
   if (!manager)
     return VYR_FAIL("the studio has no spec manager");
+  // No type name asks for the specifications of every type.
   VyrQelList<VyrIQelStSpec> specs;
-  VYR_TRY(manager->GetSpecs(specs, type.ConvertToChar()));
+  VYR_TRY(manager->GetSpecs(specs, type.IsEmpty() ? nullptr : type.ConvertToChar()));
   for (int i = 0; i < specs.Size(); ++i)
   {
     VyrIQelStSpec* spec = specs[i];

@@ -12,13 +12,17 @@
 #include "VyrQelTessCurveInt.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTopologyServices.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -305,6 +309,59 @@ TEST(PointOutside, TheCentreIsInsideAndASideFaceOutsideFromEverySide)
   EXPECT_EQ(VyrQelTopologyServices::IsPointOutside(domain, &there, use, half, 0), -36);
   EXPECT_EQ(VyrQelTopologyServices::IsPointOutsideNew(domain, &there, use, half, 0), -9);  // no start decides
   ExpectTopologySound(*box.loaded.Manager());
+}
+
+namespace
+{
+// The paths from the sides of the bottom of the box to a point low on a side face cross the edge
+// between the faces uncleanly from some sides: the test of a point outside tells of that only once
+// the topology prints. Runs in a process of its own, where no print switch exists before.
+int TellsOfAnUncleanCrossingOnlyWhileTheTopologyPrints()
+{
+  if (VyrQelTopPrint::Get())
+    return 2;
+  BoxWithDomains box;
+  const double centre[3] = {5.0, 10.0, 0.0};
+  const double up[3] = {0.0, 10.0, 3.0};
+  const double sideMiddle[3] = {0.0, 10.0, 15.0};
+  VyrQelTopFace* bottom = nullptr;
+  const VyrQelTopDomain* domain = box.loaded.loaded == S_OK ? box.DomainAt(centre, bottom) : nullptr;
+  const VyrQelTopDomainContour* contour = domain ? domain->GetDomainContour(0) : nullptr;
+  if (!contour)
+    return 3;
+  const VyrQel2DPointOnSupport outside = box.PointAt(up, sideMiddle);
+  const std::string unclean = "IsPointOutside : Intersections non franches pour l'edge ";
+  int failed = 0;
+  int seen = 0;
+  const auto test = [&](int flag, bool printing) {
+    for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+    {
+      const VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+      const double half = 0.5 * use->GetEdge()->GetLengthOnTess();
+      short answer = 0;
+      const std::string text = VyrTestPrinted(
+          [&] { answer = VyrQelTopologyServices::IsPointOutside(domain, &outside, use, half, 0); });
+      if (answer == -42)
+        ++seen;
+      if ((text.find(unclean) != std::string::npos) != (printing && answer == -42))
+        failed |= flag;
+    }
+  };
+  test(4, false);
+  if (seen == 0)
+    return 3;
+  static VyrQelTopPrint* print = new VyrQelTopPrint();
+  test(8, true);
+  if (VyrQelTopPrint::Get() != print)
+    failed |= 16;
+  return failed;
+}
+}  // namespace
+
+TEST(PointOutsideDeathTest, TellsOfAnUncleanCrossingOnlyWhileTheTopologyPrints)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(TellsOfAnUncleanCrossingOnlyWhileTheTopologyPrints()), ::testing::ExitedWithCode(0), "");
 }
 
 // The bottom and the top of the box are 30 apart everywhere; each pair of sides has its own

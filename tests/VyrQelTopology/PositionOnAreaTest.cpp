@@ -10,12 +10,17 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopPrint.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 TEST(PositionOnEdge, ChecksItsAbscissaAndFindsTheNearEnd)
@@ -41,6 +46,67 @@ TEST(PositionOnEdge, ChecksItsAbscissaAndFindsTheNearEnd)
   double corner[3];
   end->GetCoor(corner);
   EXPECT_NEAR(std::hypot(xyz[0] - corner[0], xyz[1] - corner[1], xyz[2] - corner[2]), 0.0, 1e-9);
+}
+
+namespace
+{
+// A position that fails its check, or has no edge, says so on the print channel only once the
+// topology prints; its dump is written whatever the switch. Runs in a process of its own, where no
+// print switch exists before.
+int TellsOfAFailedCheckOnlyWhileTheTopologyPrints()
+{
+  if (VyrQelTopPrint::Get())
+    return 2;
+  const std::string dump = " \n******* Begin TopPositionOnEdge dump ***********\n";
+  struct Case
+  {
+    std::function<void()> act;
+    std::string told;
+    bool dumps;
+  };
+  const Case cases[] = {
+      {[] { const VyrQelTopPositionOnEdge outside(nullptr, 1.5, nullptr); },
+       "Check KO dans le constructeur de VyrQelTopPositionOnEdge : chk=" +
+           std::to_string(VyrQelTopPositionOnEdge::AbscissaOutOfUnit) + "\n",
+       true},
+      {[] {
+         double xyz[3];
+         VyrQelTopPositionOnEdge().GetCoord(xyz);
+       },
+       " VyrQelTopPositionOnEdge::GetCoord  : no Edge !\n", false},
+      {[] {
+         VyrQelTopPositionOnEdge position;
+         position.Reset(nullptr, 1.5, nullptr);
+         position.SetVertex(nullptr);
+       },
+       "VyrQelTopPositionOnEdge:: SetVertex : rc = " + std::to_string(VyrQelTopPositionOnEdge::AbscissaOutOfUnit) +
+           "\n",
+       false},
+  };
+  int failed = 0;
+  for (const Case& each : cases)
+  {
+    const std::string silent = VyrTestPrinted(each.act);
+    if (silent.find(each.told) != std::string::npos || (silent.find(dump) != std::string::npos) != each.dumps)
+      failed |= 4;
+  }
+  static VyrQelTopPrint* print = new VyrQelTopPrint();
+  for (const Case& each : cases)
+  {
+    const std::string told = VyrTestPrinted(each.act);
+    if (told.find(each.told) == std::string::npos || (told.find(dump) != std::string::npos) != each.dumps)
+      failed |= 8;
+  }
+  if (VyrQelTopPrint::Get() != print)
+    failed |= 16;
+  return failed;
+}
+}  // namespace
+
+TEST(PositionOnEdgeDeathTest, TellsOfAFailedCheckOnlyWhileTheTopologyPrints)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(TellsOfAFailedCheckOnlyWhileTheTopologyPrints()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PositionOnArea, MovesAlongItsUseAndStepsOntoTheNext)

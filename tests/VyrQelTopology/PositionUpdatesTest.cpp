@@ -12,13 +12,18 @@
 #include "VyrQelTopEdgeUseTopo.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopPositionOnArea.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopVertexCut.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 TEST(PositionUpdates, ACollapseOrMergeThatDoesNotFitLeavesThePositionAlone)
@@ -377,4 +382,100 @@ TEST(PositionUpdates, ACollapseRescalesThePositionsOfAnEdgeAtTheMergedVertex)
   EXPECT_EQ(away.GetAbscissa(), 10.0);
   EXPECT_EQ(away.GetParamKind(), VyrQelTopPositionOnArea::DoubleParam);
   ExpectTopologySound(manager);
+}
+
+namespace
+{
+// Updates that cannot be made: a position away from the cut on a piece that ends there, pieces that
+// do not run from the old ends, and a position on a joined edge whose use has no parent. Each says
+// so on the print channel only once the topology prints. Runs in a process of its own, where no
+// print switch exists before.
+int TellsOfAnUpdateNotMadeOnlyWhileTheTopologyPrints()
+{
+  if (VyrQelTopPrint::Get())
+    return 2;
+  LoadedBox box;
+  LoadedBox body(VyrTestBodies::Wire());
+  if (!box.Built() || !body.Built())
+    return 3;
+  VyrQelTopEdgeTopo* edge = nullptr;
+  for (const auto& [cadEdge, each] : box.edges)
+    if (std::fabs(each->GetLengthOnTess() - 10.0) < 1e-9)
+      edge = each;
+  VyrQelTopEdgeUse* use = edge ? UseOf(box, edge) : nullptr;
+  if (!use)
+    return 3;
+  CutEdge cut(*box.manager, use, 0.4);
+  if (!cut.uses[1])
+    return 3;
+  const double l1 = cut.first->GetLengthOnTess();
+
+  // Two edge wires over the segment and the arc of the wire body: the first carries a use of its
+  // own, with no parent.
+  VyrQelTopEdgeTopo* segment = nullptr;
+  VyrQelTopEdgeTopo* arc = nullptr;
+  for (const auto& [cadEdge, each] : body.edges)
+    (std::fabs(each->GetLengthOnTess() - 50.0) < 0.5 ? segment : arc) = each;
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  segment->GetVertices(a, b);
+  VyrQelTopEdgeWire* wires[2] = {nullptr, nullptr};
+  for (VyrQelTopEdgeWire*& wire : wires)
+  {
+    wire = body.manager->CreateEdgeWire(0, segment, 1);
+    if (!wire || wire->AddEdge(arc, nullptr) != 0)
+      return 3;
+    wire->StoreTessellation(0);
+  }
+  VyrQelTopEdgeUse* wireUse = VyrQelTopEdgeUseTopo::Create(nullptr, wires[0], 1, nullptr);
+
+  struct Case
+  {
+    std::function<HRESULT()> update;
+    HRESULT result;
+    const char* told;
+  };
+  const Case cases[] = {
+      {[&] {
+         VyrQelTopPositionOnArea away(cut.uses[0], 1.0, nullptr, 0);
+         return away.UpdatePositionOnEdgeCut(l1, nullptr, nullptr, cut.vertex, 1.0, 1e-6);
+       },
+       S_OK, "**** Error in UpdatePositionOnCut : pas de mise \xe0 jour ****\n"},
+      {[&] {
+         VyrQelTopPositionOnArea refused(use, 5.0, nullptr, 0);
+         return refused.UpdatePositionOnEdgeCut(l1, cut.second, cut.first, cut.vertex, 7.0, 1e-6);
+       },
+       E_UNEXPECTED, "\n**** Error in UpdatePositionOnCut : Orientations not found ****\n"},
+      {[&] {
+         VyrQelTopPositionOnArea onWire(wireUse, 10.0, nullptr, 0);
+         const HRESULT before = onWire.UpdatePositionBeforeVertexInactivation(wires[0], arc, b);
+         return FAILED(before) ? before
+                                : onWire.UpdatePositionOnVertexInactivation(wires[0], arc, b, wires[1], 1e-6);
+       },
+       E_FAIL, "\n**** Error in UpdatePositionOnVertexInactivation : InternalEdgeUse not found ****\n"},
+  };
+  int failed = 0;
+  const auto run = [&](int flag, bool printing) {
+    for (const Case& each : cases)
+    {
+      HRESULT result = S_OK;
+      const std::string text = VyrTestPrinted([&] { result = each.update(); });
+      if (result != each.result || (text.find(each.told) != std::string::npos) != printing)
+        failed |= flag;
+    }
+  };
+  run(4, false);
+  static VyrQelTopPrint* print = new VyrQelTopPrint();
+  run(8, true);
+  if (VyrQelTopPrint::Get() != print)
+    failed |= 16;
+  wireUse->Release();
+  return failed;
+}
+}  // namespace
+
+TEST(PositionUpdatesDeathTest, TellsOfAnUpdateNotMadeOnlyWhileTheTopologyPrints)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(TellsOfAnUpdateNotMadeOnlyWhileTheTopologyPrints()), ::testing::ExitedWithCode(0), "");
 }

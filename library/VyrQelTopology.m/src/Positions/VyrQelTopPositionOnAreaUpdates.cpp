@@ -24,9 +24,10 @@ constexpr double kSenseEpsilon = 1e-10;     // dot product of tangents below whi
 constexpr double kTangentWindow = 0.1;      // of the edge length: the window of a tangent at mid-edge
 constexpr double kInsideOldEdge = 0.1;      // of the edge length: a point kept inside the old edge
 
+// What an update that cannot be made says, written only while the topology prints.
 void Print(const char* text)
 {
-  if (VyrQelTraceServices::_Print)
+  if (VyrQelTopPrint::Get() && VyrQelTraceServices::_Print)
     VyrQelTraceServices::_Print->TraPrint(text);
 }
 
@@ -95,7 +96,7 @@ HRESULT VyrQelTopPositionOnArea::UpdatePositionOnEdgeCut(double cutAbscissa, Vyr
     {
       if (!closed && !_Vertex)
         Print("**** Error in UpdatePositionOnCut : pas de mise \xe0 jour ****\n");
-      else if (!closed && VyrQelTopPrint::Get())
+      else if (!closed)
         Print("**** Warning in UpdatePositionOnCut : pas de mise \xe0 jour ****\n");
       return S_OK;
     }

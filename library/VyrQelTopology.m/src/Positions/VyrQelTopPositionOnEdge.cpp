@@ -9,6 +9,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
@@ -20,10 +21,18 @@ namespace
 {
 constexpr double kRelativeLengthTolerance = 1e-10;  // of the topology's scale factor
 
-void Print(const char* format, auto... values)
+// What a dump writes, whatever the trace settings.
+void PrintAlways(const char* format, auto... values)
 {
   if (VyrQelTraceServices::_Print)
     VyrQelTraceServices::_Print->TraPrint(format, values...);
+}
+
+// What a failed check or a missing edge says, written only while the topology prints.
+void Print(const char* format, auto... values)
+{
+  if (VyrQelTopPrint::Get())
+    PrintAlways(format, values...);
 }
 
 // The scale factor of the topology that owns the vertex, else the edge; 1 without one.
@@ -208,13 +217,13 @@ VyrQelPointOnSupport* VyrQelTopPositionOnEdge::CreatePointOnSupport() const
 
 void VyrQelTopPositionOnEdge::Dump() const
 {
-  Print(" \n******* Begin TopPositionOnEdge dump ***********\n");
-  Print("Parameter on parent edge (%u) p = %f (l %f)\n", _Edge ? _Edge->GetTag() : 0u, _Abscissa,
-        _Edge ? _Edge->GetLengthOnTess() : 0.0);
+  PrintAlways(" \n******* Begin TopPositionOnEdge dump ***********\n");
+  PrintAlways("Parameter on parent edge (%u) p = %f (l %f)\n", _Edge ? _Edge->GetTag() : 0u, _Abscissa,
+              _Edge ? _Edge->GetLengthOnTess() : 0.0);
   double xyz[3] = {0.0, 0.0, 0.0};
   GetCoord(xyz);
-  Print("Coordinates at position : x=%f, y=%f, z=%f\n", xyz[0], xyz[1], xyz[2]);
-  Print(" ******* End   TopPositionOnEdge dump ***********\n");
+  PrintAlways("Coordinates at position : x=%f, y=%f, z=%f\n", xyz[0], xyz[1], xyz[2]);
+  PrintAlways(" ******* End   TopPositionOnEdge dump ***********\n");
 }
 
 VyrQelTopPositionOnEdge::~VyrQelTopPositionOnEdge()

@@ -166,7 +166,7 @@ short CheckStart(const double tangent[3], const VyrQelTopEdgeUse* use, double ab
   double material[3];
   if (FAILED(use->GetMatDirOnTess(abscissa, edge->GetLengthOnTess() / 100.0, material, nullptr)))
   {
-    Print(!newForm || VyrQelTopPrint::Get(),
+    Print(VyrQelTopPrint::Get() != nullptr,
           newForm ? "Domain %u :IsPointOutsideNew : GetMatDir %p KO \n" : "Domain %u :IsPointOutside : GetMatDir %p KO \n",
           domain.GetTag(), static_cast<const void*>(use));
     return kNoMaterial;
@@ -192,7 +192,10 @@ short CheckStart(const double tangent[3], const VyrQelTopEdgeUse* use, double ab
 short CountCrossings(const VyrQelTopDomain& domain, VyrQelTessCurve& path, const VyrQelTopEdge* startEdge,
                      double tolerance, short r, bool newForm)
 {
-  const bool trace = !newForm || VyrQelTopPrint::Get();
+  // An unclean crossing is told only while the topology prints; the old form tells of a crossing
+  // near the start whatever the switch.
+  const bool printing = VyrQelTopPrint::Get() != nullptr;
+  const bool trace = !newForm || printing;
   VyrQelListOfTopologicalObject edges;
   domain.GetEdges(edges, 1, 2);
   edges.RemoveDuplicate();
@@ -218,12 +221,12 @@ short CountCrossings(const VyrQelTopDomain& domain, VyrQelTessCurve& path, const
     VyrQelTessCurveInt crossings;
     if (FAILED(path.GetIntersections(curve, from, pathLength, 0.0, LengthOf(*curve), tolerance, &crossings)))
     {
-      Print(trace,
+      Print(printing,
             newForm ? "IsPointOutsideNew : Intersections non franches pour l'edge %u ds Domain %u \n"
                     : "IsPointOutside : Intersections non franches pour l'edge %u ds Domain %u \n",
             edge->GetTag(), domain.GetTag());
       if (edge == startEdge)
-        Print(trace,
+        Print(printing,
               newForm ? "IsPointOutsideNew : Intersections non franches pour edge %u ds Domain %u \n"
                       : "IsPointOutside : Intersections non franches pour edge %u ds Domain %u \n",
               edge->GetTag(), domain.GetTag());

@@ -137,6 +137,33 @@ TEST(PointOnTopologicalEdge, MovesAlongItsEdgeAndStopsAtTheEnd)
   EXPECT_NEAR(still.GetAbscissa(), 0.5 * length, 1e-9 * length);
 }
 
+// Whether a point may go round its edge is the curve's own closed mark, not the edge's ends: a loop
+// edge whose vertex keeps a node has an open curve, and an edge whose curve is marked closed wraps.
+TEST(PointOnTopologicalEdge, GoesRoundTheStartOfACurveMarkedClosed)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  const double length = plate.length;
+  plate.edge->GetCurveOnSupport()->SetClose();
+  VyrQelTop1DPointOnSupport first = plate.At(0.2 * length);
+  VyrQelTop1DPointOnSupport second = plate.At(0.8 * length);
+
+  double distance = -1.0;
+  EXPECT_EQ(second.ComputeDistance(&first, distance, nullptr), S_OK);
+  EXPECT_NEAR(distance, 0.4 * length, 1e-9 * length);
+
+  VyrQelTop1DPointOnSupport between(plate.edge, plate.built.base.support.get());
+  EXPECT_EQ(between.PositionBetween(&second, &first, 0.75, 0), 1);
+  EXPECT_NEAR(between.GetAbscissa(), 0.1 * length, 1e-9 * length);
+
+  VyrQelTop1DPointOnSupport moving = plate.At(0.9 * length);
+  double tangent[3];
+  moving.EvalDirection(tangent);
+  EXPECT_NEAR(moving.Displace(tangent, 0.3 * length, nullptr, VyrQelPointOnSupport::Geodesic), 0.3 * length,
+              1e-9 * length);
+  EXPECT_NEAR(moving.GetAbscissa(), 0.2 * length, 1e-9 * length);
+}
+
 TEST(PointOnTopologicalEdge, ProjectsOnceOntoTheCadEdge)
 {
   PlateEdge plate;

@@ -142,14 +142,6 @@ double CurveLength(const VyrQelTessCurve& curve)
   return curve.GetNumberOfPoints() > 0 ? curve.GetLength(curve.GetNumberOfPoints() - 1) : 0.0;
 }
 
-bool IsClosedEdge(const VyrQelTopEdge& edge)
-{
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge.GetCurrentVertices(start, end);
-  return start && start == end;
-}
-
 // A wire topology has no faces, hence no triangles to locate on.
 bool HasFaces(const VyrQelTopManager& manager) { return manager.GetFirstFace() != nullptr; }
 
@@ -195,10 +187,12 @@ HRESULT VyrQelTop1DPointOnSupport::ComputeDistance(const VyrQelPointOnSupport* o
     return E_UNEXPECTED;
   const double from = _Abscissa;
   double to = point->_Abscissa;
+  // Distances, interpolation and motion go round the start of the curve only when the curve is marked
+  // closed: a loop edge whose vertex holds a node of the mesh keeps an open curve, and stops there.
   if (to < from)
   {
-    if (!IsClosedEdge(*_Edge))
-      return VYR_FAIL("the second point lies before the first on an edge that is not closed");
+    if (!curve->IsClose())
+      return VYR_FAIL("the second point lies before the first on a curve that is not closed");
     to += CurveLength(*curve);
   }
   distance = to - from;
@@ -331,7 +325,7 @@ int VyrQelTop1DPointOnSupport::PositionBetween(const VyrQelPointOnSupport* p1, c
   const double a1 = first->_Abscissa;
   const double a2 = second->_Abscissa;
   const double length = CurveLength(*curve);
-  const bool closed = IsClosedEdge(*_Edge);
+  const bool closed = curve->IsClose() != 0;
   double step = (a2 - a1) * coef;
   // The position reached the other way round the curve, offered to the check below.
   double alternative = (length - a1 + a2) * coef;
@@ -425,7 +419,7 @@ double VyrQelTop1DPointOnSupport::Displace(const double direction[3], double dis
   _Abscissa += moved;
 
   const double length = CurveLength(*curve);
-  const bool closed = IsClosedEdge(*_Edge);
+  const bool closed = curve->IsClose() != 0;
   if (moved > 0.0 && _Abscissa > length)
   {
     if (closed)

@@ -7,17 +7,21 @@
 #include "VyrMathVector.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopFeatureHalfBead.h"
 #include "VyrQelTopFeatureServices.h"
+#include "VyrQelTopFillet.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
@@ -246,5 +250,70 @@ TEST(HalfBeads, TheHalfBeadPrintsItsMeasuresAndOnlyAHalfBeadSelectionHoldsIt)
     EXPECT_EQ(rules.Size(), 1);
     EXPECT_EQ(halfBead->IsInScope(rules), shape == VyrQelShapeHalfBead ? 1 : 0);
     panel.part.topology->SetRulesSet(nullptr);
+  }
+}
+
+// The base of a half-bead is closed by its start side, the path across its mouth and its end side,
+// each edge once: a side that shares an edge with the path (or with the other side) refuses the
+// candidate and lists nothing, whichever side it is. Built on the panel's own fillet and path.
+TEST(HalfBeads, TheBaseListsTheSidesAroundThePathAndRefusesASideEdgeOnThePath)
+{
+  PanelWithHalfBead panel(60.0, 5.0);
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.recognised, S_OK);
+  const std::vector<VyrQelTopFillet*> fillets = panel.part.AllFillets();
+  const std::vector<VyrQelTopFeature*> work = Chain(*panel.features, VyrQelTopFeatureTypeWork);
+  ASSERT_EQ(fillets.size(), 1u);
+  ASSERT_EQ(work.size(), 1u);
+  const VyrQelTopWire* startSide = fillets[0]->GetStartSide();
+  const VyrQelTopWire* endSide = fillets[0]->GetEndSide();
+  ASSERT_NE(startSide, nullptr);
+  ASSERT_NE(endSide, nullptr);
+  const VyrQelListOfTopologicalObject& found = *work[0]->GetListOfBoundingEdges();
+  const int startEdges = startSide->GetNbEdge();
+  const int endEdges = endSide->GetNbEdge();
+  ASSERT_GT(found.Size(), startEdges + endEdges);  // the path holds an edge
+  VyrQelTopVertex* startFirst = nullptr;
+  VyrQelTopVertex* startLast = nullptr;
+  startSide->GetCurrentVertices(startFirst, startLast);
+  VyrQelTopVertex* endFirst = nullptr;
+  VyrQelTopVertex* endLast = nullptr;
+  endSide->GetCurrentVertices(endFirst, endLast);
+
+  struct Case
+  {
+    const char* name;
+    VyrQelTopologicalObject* extra;  // appended to the path
+    bool joined;
+  };
+  const Case cases[] = {
+      {"the path between the sides", nullptr, true},
+      {"a path along the start side", startSide->GetEdges().GetAt(0), false},
+      {"a path along the end side", endSide->GetEdges().GetAt(0), false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelListOfTopologicalObject path(1);
+    for (int k = startEdges; k < found.Size() - endEdges; ++k)
+      path.Append(found.GetAt(k));
+    if (c.extra)
+      path.Append(c.extra);
+    VyrQelListOfTopologicalObject bounding(1);
+    EXPECT_EQ(VyrQelTopFeatureHalfBead::JoinBoundingEdges(startSide, startFirst, path, endSide, endLast, bounding),
+              c.joined);
+    if (!c.joined)
+    {
+      EXPECT_EQ(bounding.Size(), 0);
+      continue;
+    }
+    // Each side in wire order from the outer side's ends given, around the path.
+    ASSERT_EQ(bounding.Size(), found.Size());
+    for (int k = 0; k < startEdges; ++k)
+      EXPECT_EQ(bounding.GetAt(k), startSide->GetEdges().GetAt(k)) << k;
+    for (int k = startEdges; k < found.Size() - endEdges; ++k)
+      EXPECT_EQ(bounding.GetAt(k), found.GetAt(k)) << k;
+    for (int k = 0; k < endEdges; ++k)
+      EXPECT_EQ(bounding.GetAt(found.Size() - endEdges + k), endSide->GetEdges().GetAt(k)) << k;
   }
 }

@@ -4,6 +4,8 @@
 
 #include "VyrQelTopFeature.h"
 
+class VyrQelTopVertex;
+
 class VyrQelTopFeatureHalfBead : public VyrQelTopFeature
 {
 public:
@@ -23,6 +25,13 @@ public:
   // half-bead no wider than maximalWidth; sets its three points when it is.
   static HRESULT CheckHalfBeadValidity(VyrQelTopFeature* feature, double maximalWidth, double, double,
                                        unsigned char& valid);
+  // The edges that close a half-bead along its base, in order: the start side's edges from the outer
+  // side's first vertex, the path across the mouth, then the end side's edges towards the outer
+  // side's last vertex (either side may be null). False, with bounding left as it was, when an edge
+  // of a side is already listed: the path or the other side holds it.
+  static bool JoinBoundingEdges(const VyrQelTopWire* startSide, const VyrQelTopVertex* outerStart,
+                                const VyrQelListOfTopologicalObject& path, const VyrQelTopWire* endSide,
+                                const VyrQelTopVertex* outerEnd, VyrQelListOfTopologicalObject& bounding);
   // The length, width and height ranges of a half-bead from its three points.
   static HRESULT ComputeDimensions(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopSkin* skin,
                                    VyrQelList<VyrQelPointOnSupport> points, double length[2], double width[2],

@@ -299,38 +299,13 @@ private:
     return false;
   }
 
-  // The start side, the path and the end side, in order along the half-bead's base; false when a
-  // side repeats an edge already listed.
   bool BoundingEdges(const VyrQelTopFillet* fillet, Candidate& candidate) const
   {
-    std::vector<VyrQelTopologicalObject*> edges;
-    auto addSide = [&edges](const std::vector<VyrQelTopologicalObject*>& side) {
-      for (VyrQelTopologicalObject* edge : side)
-      {
-        if (std::find(edges.begin(), edges.end(), edge) != edges.end())
-          return false;
-        edges.push_back(edge);
-      }
-      return true;
-    };
-    VyrQelTopVertex* first = nullptr;
-    VyrQelTopVertex* last = nullptr;
-    if (const VyrQelTopWire* start = fillet->GetStartSide())
-    {
-      start->GetCurrentVertices(first, last);
-      if (!addSide(SideEdges(start, first != candidate.outerA)))
-        return false;
-    }
-    edges.insert(edges.end(), candidate.path.begin(), candidate.path.end());
-    if (const VyrQelTopWire* end = fillet->GetEndSide())
-    {
-      end->GetCurrentVertices(first, last);
-      if (!addSide(SideEdges(end, first == candidate.outerB)))
-        return false;
-    }
-    for (VyrQelTopologicalObject* edge : edges)
-      candidate.bounding.Append(edge);
-    return true;
+    VyrQelListOfTopologicalObject path(1);
+    for (VyrQelTopologicalObject* edge : candidate.path)
+      path.Append(edge);
+    return VyrQelTopFeatureHalfBead::JoinBoundingEdges(fillet->GetStartSide(), candidate.outerA, path,
+                                                       fillet->GetEndSide(), candidate.outerB, candidate.bounding);
   }
 
   void Create(VyrQelTopFillet* fillet, Candidate& candidate)
@@ -389,6 +364,47 @@ VyrQelTopFeatureHalfBead::VyrQelTopFeatureHalfBead(VyrQelTopFeatureManager* mana
 }
 
 VyrQelTopFeatureHalfBead::~VyrQelTopFeatureHalfBead() { Remove(); }
+
+bool VyrQelTopFeatureHalfBead::JoinBoundingEdges(const VyrQelTopWire* startSide, const VyrQelTopVertex* outerStart,
+                                                 const VyrQelListOfTopologicalObject& path,
+                                                 const VyrQelTopWire* endSide, const VyrQelTopVertex* outerEnd,
+                                                 VyrQelListOfTopologicalObject& bounding)
+{
+  std::vector<VyrQelTopologicalObject*> edges;
+  for (VyrQelTopologicalObject* edge : path)
+    edges.push_back(edge);
+  // A side edge already listed, by the path or by the side itself, would close the base twice.
+  auto listed = [&edges](const VyrQelTopologicalObject* edge) {
+    return std::find(edges.begin(), edges.end(), edge) != edges.end();
+  };
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* last = nullptr;
+  if (startSide)
+  {
+    startSide->GetCurrentVertices(first, last);
+    std::vector<VyrQelTopologicalObject*> front;
+    for (VyrQelTopologicalObject* edge : SideEdges(startSide, first != outerStart))
+    {
+      if (listed(edge) || std::find(front.begin(), front.end(), edge) != front.end())
+        return false;
+      front.push_back(edge);
+    }
+    edges.insert(edges.begin(), front.begin(), front.end());
+  }
+  if (endSide)
+  {
+    endSide->GetCurrentVertices(first, last);
+    for (VyrQelTopologicalObject* edge : SideEdges(endSide, first == outerEnd))
+    {
+      if (listed(edge))
+        return false;
+      edges.push_back(edge);
+    }
+  }
+  for (VyrQelTopologicalObject* edge : edges)
+    bounding.Append(edge);
+  return true;
+}
 
 void VyrQelTopFeatureHalfBead::Dump() const
 {

@@ -8,6 +8,7 @@
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStPartition3D.h"
 #include "VyrQelDebugger.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
@@ -379,6 +380,43 @@ TEST(OutsideSpecs, EachSpecAnswersForWhatItDoesNotMesh)
     }
     spec->Release();
   }
+}
+
+namespace
+{
+// A volume of the studio that reports the mesh state it is given.
+class VolumeInState : public VyrQelExtIStPartition3D
+{
+public:
+  VolumeInState(VyrIQelStudio* studio, VyrQelStMeshState state) : _studio(studio), _state(state) {}
+  VyrIQelStudio* GetStudio() const override { return _studio; }
+  VyrQelStMeshState GetMeshState() override { return _state; }
+
+private:
+  VyrIQelStudio* _studio;
+  VyrQelStMeshState _state;
+};
+}  // namespace
+
+TEST(OutsideSpecs, TheQuadRemesherLeavesACompleteVolumeAndRefusesAnyOther)
+{
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_FALSE(meshed.faces.empty());
+  VyrIQelStSpec* spec = meshed.MakeSpec(meshed.faces[0], size, "VyrQelStInstantMeshSpecObj");
+  ASSERT_NE(spec, nullptr);
+  const std::pair<VyrQelStMeshState, HRESULT> cases[] = {{VyrQelStMeshMeshed, S_FALSE},
+                                                          {VyrQelStMeshEmpty, E_FAIL}};
+  for (const auto& [state, expected] : cases)
+  {
+    SCOPED_TRACE(static_cast<int>(state));
+    auto* volume = new VolumeInState(meshed.studio, state);
+    EXPECT_EQ(spec->UpdateMesh(volume), expected);
+    volume->Release();
+  }
+  spec->Release();
 }
 
 TEST(OutsideSpecs, TheBestMeshNamesTheGeneratorItInstalled)

@@ -105,8 +105,14 @@ HRESULT VyrEQelStInstantMeshSpec::UpdateMesh(VyrIQelStPartition* partition)
   if (!studio)
     return VYR_FAIL("the partition has no studio");
 
+  // A face is remeshed whatever its state; a vertex, an edge or anything else that is complete
+  // already is left as it is.
+  const int dimension = partition->GetDimension();
+  if (dimension != 2 && partition->GetMeshState() == VyrQelStMeshMeshed)
+    return S_FALSE;
+
   int result = 1;
-  switch (partition->GetDimension())
+  switch (dimension)
   {
   case 2:
   {
@@ -122,14 +128,10 @@ HRESULT VyrEQelStInstantMeshSpec::UpdateMesh(VyrIQelStPartition* partition)
     break;
   }
   case 0:
-    if (partition->GetMeshState() == VyrQelStMeshMeshed)
-      return S_FALSE;
     result = VyrQelStTessMesher::MeshVertexPartition(partition, 1);
     break;
   case 1:
   {
-    if (partition->GetMeshState() == VyrQelStMeshMeshed)
-      return S_FALSE;
     double size = 0.0;
     if (!VyrQelOutsideSpecServices::ReadDouble(this, "MeshSize", size))
       return VYR_FAIL("the specification has no mesh size");

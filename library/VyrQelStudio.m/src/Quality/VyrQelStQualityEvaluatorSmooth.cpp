@@ -542,12 +542,12 @@ HRESULT VyrQelStQualityEvaluator::Smooth(const VyrQelStQualityFilter* filter, in
   // A node whose smoothing moved nothing is refused again, in a later pass of the same mode, as
   // long as no node has moved since: its elements and their neighbours are where they were, and a
   // refused trial leaves the evaluator as it found it. It is not tried again; only the support its
-  // trial left active is made active again.
+  // trial made active is made active again.
   struct Refusal
   {
     int moves = -1;  // the moves made before the refusal; -1: none refused
     SmoothMode mode = Laplacian;
-    VyrIQelStPartition* active = nullptr;  // the studio's current partition after the refused trial
+    VyrIQelStPartition* active = nullptr;  // the partition the refused trial made active, if any
   };
   std::vector<Refusal> refusals(static_cast<std::size_t>(_NbNodes));
   int moves = 0;
@@ -568,7 +568,7 @@ HRESULT VyrQelStQualityEvaluator::Smooth(const VyrQelStQualityFilter* filter, in
         _SmoothInfo._Moved = 0;
         _SmoothInfo._Before = _Infos;
         _SmoothInfo._After = _Infos;
-        if (_Studio && refusal.active && _Studio->GetCurrentPartition() != refusal.active)
+        if (_Studio && refusal.active)
           _Studio->ActivateSupport(refusal.active);
       }
       else
@@ -577,7 +577,7 @@ HRESULT VyrQelStQualityEvaluator::Smooth(const VyrQelStQualityFilter* filter, in
         if (_SmoothInfo._Moved)
           ++moves;
         else
-          refusal = {moves, mode, _Studio ? _Studio->GetCurrentPartition() : nullptr};
+          refusal = {moves, mode, _SmoothActivated};
       }
       // A node whose last trial was refused is left with its engines at that trial; the nodes
       // smoothed after it, and the verdict on the whole set, must see it where it stays: at its

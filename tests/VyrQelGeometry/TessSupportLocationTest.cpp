@@ -1235,6 +1235,49 @@ TEST(TessSupportLocation, KeptToursLastUntilTheRingsTheRevisionOrTheCurrentFaces
   EXPECT_EQ(stepsWalked(), 0);
 }
 
+TEST(TessSupportLocation, KeptToursAskedWithTheCurrentFaceChangesSeeEveryStampWritten)
+{
+  // Asked with the support's count of current-face changes, the tours are those of the faces
+  // current now, without the faces being read while no stamp has been written: each way of writing
+  // one is followed by a set never toured, which a stale answer would have walked already.
+  BuiltSupport built = Build(VyrTestBodies::TJunction(), kSag);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTessSupport* support = built.support.get();
+  int count = 0;
+  VyrQelTessFace** faces = support->GetAllFaces(count);
+  ASSERT_GT(count, 2);
+  VyrQelTessTriangle* triangle = faces[0]->GetTriangles();
+  int steps = 0;
+  const VyrQelTessContourTours::NextSide next = [&steps](VyrQelTessTriangle* at, int side, int& following) {
+    ++steps;
+    following = side % 3 + 1;
+    return at;
+  };
+  VyrQelTessKeptTours kept;
+  auto stepsWalked = [&]() {
+    const int before = steps;
+    int place = -1;
+    VyrQelTessContourTours& tours =
+        kept.For(faces, count, support->GetRevision(), support->GetCurrentFacesChanges());
+    // The faces read give the same set.
+    EXPECT_EQ(&tours, &kept.For(faces, count, support->GetRevision()));
+    EXPECT_NE(tours.TourOf({triangle, 2}, 100, next, place), nullptr);
+    return steps - before;
+  };
+  support->SetAllCurrentFaces();
+  EXPECT_EQ(stepsWalked(), 3);
+  EXPECT_EQ(stepsWalked(), 0);
+  support->SetFaceActivity(faces[0], 0);
+  EXPECT_EQ(stepsWalked(), 3);
+  support->SetCurrentFaces(1, &faces[2]);
+  EXPECT_EQ(stepsWalked(), 3);
+  faces[0]->SetActive();
+  EXPECT_EQ(stepsWalked(), 3);
+  faces[2]->SetState(0);
+  EXPECT_EQ(stepsWalked(), 3);
+  EXPECT_EQ(stepsWalked(), 0);
+}
+
 TEST(TessSupportLocation, KeptFaceGridsFindWhatTryingEveryTriangleFinds)
 {
   // Full searches of points off the support, each from the location of another, take their

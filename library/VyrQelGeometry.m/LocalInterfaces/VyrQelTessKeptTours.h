@@ -19,6 +19,10 @@ class VyrQelTessKeptTours
 public:
   // The tours kept for the faces current now among the `count` faces of a support at `revision`.
   VyrQelTessContourTours& For(VyrQelTessFace* const* faces, int count, std::uint64_t revision);
+  // The same, the support's count of current-face changes being `currentChanges`: asked again with
+  // the same faces and nothing changed, the set found last is answered without reading the faces.
+  VyrQelTessContourTours& For(VyrQelTessFace* const* faces, int count, std::uint64_t revision,
+                              std::uint64_t currentChanges);
 
 private:
   static constexpr std::size_t kKeptSets = 64;
@@ -34,4 +38,8 @@ private:
   std::uint64_t _ringChanges = 0;
   std::vector<std::unique_ptr<Kept>> _kept;  // the one used last at the back
   std::vector<std::uint64_t> _current;
+  // What the last answer of the second form was asked with; the set answered last is at the back.
+  VyrQelTessFace* const* _lastFaces = nullptr;
+  int _lastCount = -1;
+  std::uint64_t _lastChanges = 0;
 };

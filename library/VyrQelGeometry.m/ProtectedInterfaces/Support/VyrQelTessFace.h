@@ -81,7 +81,12 @@ public:
   bool HasCadFace() const;
 
   std::uint32_t GetState() const { return _state; }
-  void SetState(std::uint32_t state) { _state = state; }
+  void SetState(std::uint32_t state)
+  {
+    _state = state;
+    if (_support)
+      _support->NoteCurrentFacesChange();
+  }
   // Current: the face has a support and its stamp equals the support's stamp. Inline: the searches
   // ask it of every face of the support at each step.
   bool IsActive() const { return _support && _state == _support->GetState(); }

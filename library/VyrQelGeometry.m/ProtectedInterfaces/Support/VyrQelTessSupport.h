@@ -210,6 +210,10 @@ public:
   void SetCurrentFaces(int count, VyrQelTessFace* const* faces);
   // Off switches the face off (stamp 0); on gives it the current stamp. A null face is fatal.
   void SetFaceActivity(VyrQelTessFace* face, int on);
+  // Counts the changes of the stamp and of the faces' stamps: while it stays, the same faces are
+  // current. Every write of a stamp notes one.
+  std::uint64_t GetCurrentFacesChanges() const { return _currentFacesChanges; }
+  void NoteCurrentFacesChange() { ++_currentFacesChanges; }
 
   // -- Distances to CAD cells, box and genus ------------------------------------------------------------
   // On entry the closest point is (0, 0, 0) and the distance the largest double, which a failed query
@@ -470,6 +474,7 @@ protected:
   VyrMathBox ComputeBoundingBox(short onlyCurrent, bool& anyFace) const;
   int ComputeGenus(int count, VyrQelTessFace** faces) const;
   std::uint64_t _revision = 0;
+  std::uint64_t _currentFacesChanges = 0;
   mutable bool _boxKept = false;
   mutable std::uint64_t _boxRevision = 0;
   mutable double _boxExtremes[6] = {0, 0, 0, 0, 0, 0};  // minimum x, y, z, then maximum x, y, z

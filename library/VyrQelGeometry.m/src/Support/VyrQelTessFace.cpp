@@ -175,7 +175,7 @@ VyrQelTessTriangle* VyrQelTessFace::AddTriangle()
 void VyrQelTessFace::SetActive()
 {
   if (_support)
-    _state = _support->GetState();
+    SetState(_support->GetState());
 }
 
 // -- Adjacency ---------------------------------------------------------------------------------------

@@ -6,6 +6,18 @@
 
 #include <algorithm>
 
+VyrQelTessContourTours& VyrQelTessKeptTours::For(VyrQelTessFace* const* faces, int count, std::uint64_t revision,
+                                                  std::uint64_t currentChanges)
+{
+  if (_valid && revision == _revision && VyrQelTessTriangle::GetRingChanges() == _ringChanges &&
+      faces == _lastFaces && count == _lastCount && currentChanges == _lastChanges && !_kept.empty())
+    return _kept.back()->tours;
+  _lastFaces = faces;
+  _lastCount = count;
+  _lastChanges = currentChanges;
+  return For(faces, count, revision);
+}
+
 VyrQelTessContourTours& VyrQelTessKeptTours::For(VyrQelTessFace* const* faces, int count, std::uint64_t revision)
 {
   const std::uint64_t ringChanges = VyrQelTessTriangle::GetRingChanges();

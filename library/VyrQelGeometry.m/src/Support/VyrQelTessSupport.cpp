@@ -100,6 +100,7 @@ void VyrQelTessSupport::Reset()
   _buildState = VyrQelTessBuildState::Empty;
   _stamp = 2;
   _savedStamp = 0;
+  NoteCurrentFacesChange();
   _attributeKey = 0;
   _numberOfFaces = 0;
   _numberOfCurves = 0;
@@ -318,6 +319,7 @@ double VyrQelTessSupport::GetScaleFactor() const
 
 void VyrQelTessSupport::SetAllCurrentFaces()
 {
+  NoteCurrentFacesChange();
   ++_stamp;
   for (int i = 0; i < _numberOfFaces; ++i)
     if (_faces[i] && _faces[i]->GetState() != 0)
@@ -326,6 +328,7 @@ void VyrQelTessSupport::SetAllCurrentFaces()
 
 void VyrQelTessSupport::SetCurrentFaces(int count, VyrQelTessFace* const* faces)
 {
+  NoteCurrentFacesChange();
   ++_stamp;
   for (int i = 0; i < count && faces; ++i)
     if (faces[i])
@@ -345,6 +348,7 @@ void VyrQelTessSupport::SetActiveFace(VyrQelTessFace* face)
   if (!face)
     return;
   _savedStamp = face->GetState();
+  NoteCurrentFacesChange();
   ++_stamp;
   face->SetState(_stamp);
 }
@@ -354,6 +358,7 @@ void VyrQelTessSupport::ResetActiveFace()
   if (!_activeFace)
     return;
   _activeFace->SetState(_savedStamp);
+  NoteCurrentFacesChange();
   --_stamp;
   _activeFace = nullptr;
 }

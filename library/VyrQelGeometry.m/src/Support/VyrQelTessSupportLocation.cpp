@@ -652,7 +652,12 @@ VyrQelTessContourTours& VyrQelTessSupport::ToursOfCurrentFaces()
 {
   if (!_keptTours)
     _keptTours = std::make_unique<VyrQelTessKeptTours>();
-  return _keptTours->For(_faces, _numberOfFaces, _revision);
+  VyrQelTessContourTours& kept = _keptTours->For(_faces, _numberOfFaces, _revision, _currentFacesChanges);
+  if (!KeptAnswersAreChecked())
+    return kept;
+  VyrQelTessContourTours& read = _keptTours->For(_faces, _numberOfFaces, _revision);
+  KeptAnswerDiffers(&read != &kept);
+  return read;
 }
 
 double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessFace* face, VyrQelGrid* grid,

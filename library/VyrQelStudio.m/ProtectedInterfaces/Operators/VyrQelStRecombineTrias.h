@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class VyrIQelStPartition;
@@ -64,8 +65,14 @@ public:
     std::vector<VyrQelStNode*> _Nodes;
     int _Starts[5] = {0, 0, 0, 0, 0};
   };
-  // Counters: how often each work node was smoothed; -1 marks one the smoothing refused.
-  using SmoothingCounters = std::map<const VyrQelStNode*, int>;
+  // How the path smoothing went for each work node. _Counts: how often it was smoothed; -1 marks
+  // one the smoothing refused. _Unmoved: the nodes whose last smoothing found no better place and
+  // around which no node has moved since: the same smoothing would find none again.
+  struct SmoothingCounters
+  {
+    std::map<const VyrQelStNode*, int> _Counts;
+    std::unordered_set<const VyrQelStNode*> _Unmoved;
+  };
   // Mode 0: the move-node repair around the path nodes (a smoothing layers, b passes); mode 1:
   // layers 0 to a - 1 of the tables (one per path position, empty when the position has none).
   HRESULT SmoothPath(int mode, int countA, int countB, const std::vector<LayerTable>* tables,

@@ -293,4 +293,7 @@ private:
   std::int32_t _OrientationCheck = -1;
   std::int32_t _SupportMode = NoSupport;
   bool _KeepPushVerdicts = false;
+  // The partition whose support the last smoothing of one node under one margin made active, null
+  // when it made none active.
+  VyrIQelStPartition* _SmoothActivated = nullptr;
 };

@@ -290,20 +290,29 @@ HRESULT VyrQelStRecombineTrias::SmoothPath(int mode, int countA, int countB, con
         const VyrIQelStPartition* partition = node ? node->GetPartition() : nullptr;
         if (!node || node->IsFrozen() || !partition || partition->IsFrozen() || !partition->IsSmoothable())
           continue;
-        const auto counter = counters.find(node);
-        if (counter != counters.end() && (counter->second < 0 || counter->second > kMaxSmoothingsOfANode))
+        const auto counter = counters._Counts.find(node);
+        if (counter != counters._Counts.end() && (counter->second < 0 || counter->second > kMaxSmoothingsOfANode))
+          continue;
+        if (counters._Unmoved.count(node))
           continue;
         _Smooth->SetObject(node);
         if (_Smooth->TopologicalStatus() != VyrQelStOpTopologicallyValid)
         {
-          counters[node] = -1;
+          counters._Counts[node] = -1;
           continue;
         }
-        if (_Smooth->GeometricalStatus(VyrQelStQualityEvaluator::SmartLaplacian) == VyrQelStOpValid)
+        if (_Smooth->GeometricalStatus(VyrQelStQualityEvaluator::SmartLaplacian) != VyrQelStOpValid)
         {
-          _Smooth->Execute(0);
-          ++counters[node];
+          counters._Unmoved.insert(node);
+          continue;
         }
+        _Smooth->Execute(0);
+        ++counters._Counts[node];
+        // The node's move changes the elements of every node it shares one with.
+        int count = 0;
+        const VyrQelStQualityEvaluator::QENode* around = _Smooth->GetQualityEvaluator()->GetQENodes(count);
+        for (int k = 0; around && k < count; ++k)
+          counters._Unmoved.erase(around[k]._Node);
       }
     }
   return S_OK;

@@ -539,6 +539,18 @@ HRESULT VyrQelStQualityEvaluator::Smooth(const VyrQelStQualityFilter* filter, in
       !IsSelected(&_Infos, filter))
     return S_OK;
 
+  // A node whose smoothing moved nothing is refused again, in a later pass of the same mode, as
+  // long as no node has moved since: its elements and their neighbours are where they were, and a
+  // refused trial leaves the evaluator as it found it. It is not tried again; only the support its
+  // trial made active is made active again.
+  struct Refusal
+  {
+    int moves = -1;  // the moves made before the refusal; -1: none refused
+    SmoothMode mode = Laplacian;
+    VyrIQelStPartition* active = nullptr;  // the partition the refused trial made active, if any
+  };
+  std::vector<Refusal> refusals(static_cast<std::size_t>(_NbNodes));
+  int moves = 0;
   int remaining = nbPasses;
   while (remaining > 0 && IsSelected(&_Infos, filter))
   {
@@ -549,7 +561,24 @@ HRESULT VyrQelStQualityEvaluator::Smooth(const VyrQelStQualityFilter* filter, in
       QENode& node = _Nodes[i];
       if (!node._Point)
         continue;
-      const HRESULT smoothed = Smooth(&node, mode, 0.0);
+      Refusal& refusal = refusals[static_cast<std::size_t>(i)];
+      HRESULT smoothed = E_FAIL;
+      if (!node._Fixed && refusal.moves == moves && refusal.mode == mode)
+      {
+        _SmoothInfo._Moved = 0;
+        _SmoothInfo._Before = _Infos;
+        _SmoothInfo._After = _Infos;
+        if (_Studio && refusal.active)
+          _Studio->ActivateSupport(refusal.active);
+      }
+      else
+      {
+        smoothed = Smooth(&node, mode, 0.0);
+        if (_SmoothInfo._Moved)
+          ++moves;
+        else
+          refusal = {moves, mode, _SmoothActivated};
+      }
       // A node whose last trial was refused is left with its engines at that trial; the nodes
       // smoothed after it, and the verdict on the whole set, must see it where it stays: at its
       // committed point. Otherwise a later move is judged against a configuration that is never

@@ -90,6 +90,7 @@ MoveStart StartMove(VyrQelStQualityEvaluator& evaluator, VyrQelStQualityEvaluato
 
 HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double margin)
 {
+  _SmoothActivated = nullptr;
   if (!node)
     return E_INVALIDARG;
   _SmoothInfo._Moved = 0;
@@ -137,7 +138,10 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double m
     return VYR_FAIL("the normals of the node's elements cannot be computed");
   if (node->_Node)
     if (VyrIQelStPartition* partition = node->_Node->GetPartition())
+    {
       _Studio->ActivateSupport(partition);
+      _SmoothActivated = partition;
+    }
 
   const bool withMargin = margin > 0.0;
   int trials = withMargin ? 4 : 2;

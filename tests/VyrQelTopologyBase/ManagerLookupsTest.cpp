@@ -183,8 +183,8 @@ TEST(ManagerLookups, ADomainIsFoundFromOneContourOfEachGroup)
        {first[0], second[0], first[1], second[1], first[2], second[2]},
        {0, 2, 4, 6},
        nullptr},
-      // Every group must name the domain: the third one here names another.
-      {"dropped by a later group", {first[0], first[1], second[2]}, {0, 1, 2, 3}, nullptr},
+      // The candidates of later groups add up: the third group need not name the domain again.
+      {"kept by an earlier group", {first[0], first[1], second[2]}, {0, 1, 2, 3}, a},
       {"too few contours", {small[0], small[1], first[0]}, {0, 1, 2, 3}, nullptr},
       {"a group without the domain", {first[0], second[1]}, {0, 1, 2}, nullptr},
       {"two groups of the small domain", {small[0], small[1]}, {0, 1, 2}, c},

@@ -489,14 +489,14 @@ VyrQelTopDomain* VyrQelTopManager::GetDomainFromContours(int numberOfContours,
     }
     return true;
   };
-  // Each later group keeps the domains that it names too: its own candidates, not those of all the
-  // groups read so far.
+  // The candidates of the later groups add up in one set, never emptied between groups: a domain
+  // of the first group stays while any later group read so far names it.
   VyrQelListOfTopologicalObject kept(1);
+  VyrQelListOfTopologicalObject seen(1);
   if (!candidates(0, kept))
     return nullptr;
   for (int group = 1; group < numberOfContours && !kept.IsEmpty(); ++group)
   {
-    VyrQelListOfTopologicalObject seen(1);
     if (!candidates(group, seen))
       return nullptr;
     for (int i = kept.Size() - 1; i >= 0; --i)

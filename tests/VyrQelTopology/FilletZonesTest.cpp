@@ -7,6 +7,7 @@
 #include "RecordingVisu.h"
 #include "VyrEQelTopRuleRecognizeFillet.h"
 #include "VyrEQelTopRuleRecognizeRectangle.h"
+#include "VyrBodyBuilder.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelArrayOfPtr.h"
@@ -1092,4 +1093,47 @@ TEST(FilletZones, AnInternalZonePrintsAndDrawsItsRangesAndBoundary)
   EXPECT_NEAR(std::min(lengths[0], lengths[1]), 8.0, 0.05);
   EXPECT_NEAR(std::max(lengths[0], lengths[1]), 12.0, 0.05);
   trapezoid.manager.reset();
+}
+
+// A zone's end record moves onto side vertices only where it finds one on both sides: the narrow
+// end's record of the middle zone has a vertex of the bottom side within reach and none of the top
+// side, so it keeps its place, its points and its width.
+TEST(FilletZones, AnEndRecordNearAVertexOfOneSideOnlyKeepsItsPlace)
+{
+  BuiltPart part = BuiltPart::FromBody(
+      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {25.5, 0.0, 0.0}, {100.0, 0.0, 0.0}, {100.0, 14.0, 0.0},
+                                    {0.0, 6.0, 0.0}}),
+      kTrapezoidSize);
+  SampledTrapezoid trapezoid({{0.0, 8.0}, {8.0, 12.0}, {12.0, 20.0}});
+  ASSERT_TRUE(trapezoid.Sample(part));
+  Manager& manager = *trapezoid.manager;
+  ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+  ASSERT_EQ(ZoneWidths(manager).size(), 3u);
+  auto* middle = const_cast<Zone*>(manager.GetFirstFilletRulesZone()->GetNext());
+  ASSERT_NE(middle, nullptr);
+  const VyrQelArrayOfPtr& records = middle->GetArrayOfFilletRulesData();
+  ASSERT_GE(records.Size(), 2);
+  Data* narrow = static_cast<Data*>(records[1]);
+  if (static_cast<Data*>(records[records.Size()])->GetWidth() < narrow->GetWidth())
+    narrow = static_cast<Data*>(records[records.Size()]);
+  VyrQelTopVertex* near[2] = {nullptr, nullptr};
+  double abscissas[2] = {-1.0, -1.0};
+  ASSERT_EQ(narrow->GetNearVertices(1.0, near[0], abscissas[0], near[1], abscissas[1]), S_OK);
+  ASSERT_EQ((near[0] != nullptr) + (near[1] != nullptr), 1);  // the bottom side's vertex only
+  const auto pointsOf = [](const Data* record) {
+    double a[3];
+    double b[3];
+    record->GetStartPoint()->GetGlobalCoordinates(a);
+    record->GetEndPoint()->GetGlobalCoordinates(b);
+    return std::array<VyrMathPoint, 2>{VyrMathPoint(a), VyrMathPoint(b)};
+  };
+  const std::array<VyrMathPoint, 2> before = pointsOf(narrow);
+  const double startAbscissa = narrow->GetStartSideAbscissa();
+  const double endAbscissa = narrow->GetEndSideAbscissa();
+  ASSERT_EQ(middle->UpdateBoundaries(1.0), S_OK);
+  const std::array<VyrMathPoint, 2> after = pointsOf(narrow);
+  EXPECT_LT(before[0].DistanceTo(after[0]), 1e-9);
+  EXPECT_LT(before[1].DistanceTo(after[1]), 1e-9);
+  EXPECT_EQ(narrow->GetStartSideAbscissa(), startAbscissa);
+  EXPECT_EQ(narrow->GetEndSideAbscissa(), endAbscissa);
 }

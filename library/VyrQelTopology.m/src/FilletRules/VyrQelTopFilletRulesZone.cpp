@@ -486,10 +486,10 @@ HRESULT VyrQelTopFilletRulesZone::UpdateBoundaries(double tolerance)
         record->GetStartPoint() ? static_cast<VyrQel2DPointOnSupport*>(record->GetStartPoint()->Clone()) : nullptr);
     std::unique_ptr<VyrQel2DPointOnSupport> endWork(
         record->GetEndPoint() ? static_cast<VyrQel2DPointOnSupport*>(record->GetEndPoint()->Clone()) : nullptr);
-    const double newStart = startVertex ? startAbscissa : record->GetStartSideAbscissa();
-    const double newEnd = endVertex ? endAbscissa : record->GetEndSideAbscissa();
-    std::unique_ptr<Data> moved(_Manager->EvaluateInternalPath(newStart, newEnd, false, startWork.get(), endWork.get(),
-                                                               Data::FilletRulesDataInternalEval, false));
+    // The path runs between the two vertices found: where one side has none near the record, its
+    // abscissa is -1 and no path is made, so the record keeps its place.
+    std::unique_ptr<Data> moved(_Manager->EvaluateInternalPath(startAbscissa, endAbscissa, false, startWork.get(),
+                                                               endWork.get(), Data::FilletRulesDataInternalEval, false));
     if (!moved)
     {
       Trace("VyrQelTopFilletRulesZone::UpdateBoundaries: failed to build new tessCurve in domain: %u, "

@@ -476,3 +476,21 @@ TEST(SideDomain, TheMeasuresAndChecksOfARectangleSide)
   }
   EXPECT_NEAR(total, 2.0 * (10.0 * 20.0 + 20.0 * 30.0 + 10.0 * 30.0), 1e-3);
 }
+
+TEST(SideDomain, AVertexIsolatedInOneOfItsDomainsIsSeen)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  VyrQelTopDomain* seed = box.Domains().front();
+  VyrQelMsbSideDomain side(box.Region());
+  ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
+  EXPECT_FALSE(side.HasIsolatedVertex());
+
+  VyrQelTopVertex* vertex = box.Manager().GetFirstVertex();
+  ASSERT_NE(vertex, nullptr);
+  seed->AddIsolatedVertex(vertex);
+  EXPECT_TRUE(side.HasIsolatedVertex());
+  seed->RemoveIsolatedVertex(vertex);
+  EXPECT_FALSE(side.HasIsolatedVertex());
+}

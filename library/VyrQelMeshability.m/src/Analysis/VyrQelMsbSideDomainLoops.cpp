@@ -499,14 +499,10 @@ bool VyrQelMsbSideDomain::HasIsolatedVertex() const
 {
   if (!_Domains)
     return false;
+  // A domain keeps its isolated vertices in its contour list, which the active contours leave out.
   for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*_Domains))
-  {
-    VyrQelListOfTopologicalObject contours;
-    domain->GetActiveContours(contours);
-    for (VyrQelTopologicalObject* contour : contours)
-      if (contour && contour->GetDimension() == VyrQelTopologicalDimension::Vertex)
-        return true;
-  }
+    if (domain && domain->ContainsIsolatedVertices(0))
+      return true;
   return false;
 }
 

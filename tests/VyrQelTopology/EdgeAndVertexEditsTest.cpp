@@ -1,8 +1,10 @@
 // Operators 060, 045, 050 and 051: cutting an edge at an abscissa into two cut edges around a cut
 // vertex, deleting an inactive edge from its contours, and the rules that let two edges or two
 // vertices merge. Each edit is checked with the validator.
+#include "BuiltTopology.h"
 #include "TopologyFixture.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopOperCutEdge.h"
 #include "VyrQelTopOperDeleteEdge.h"
@@ -10,9 +12,13 @@
 #include "VyrQelTopOperMergeVertex.h"
 #include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -142,6 +148,46 @@ TEST(DeleteEdge, RefusesAnActiveEdge)
   remove->SetOperands(nullptr);
   EXPECT_EQ(remove->InternalCheck(), E_UNEXPECTED);
   ExpectTopologySound(manager);
+}
+
+// Each use of the edge leaves the contour of the face that holds it, and every face the edges touch
+// is walked for both uses: the contours of the other face refuse each use once.
+TEST(DeleteEdge, WalksEveryFaceTheEdgeTouchesForEachUse)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1));
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopManager& manager = built.Manager();
+  VyrQelTopEdge* shared = ActiveEdgeBetween(manager, 30.0, 0.0, 30.0, 30.0);
+  ASSERT_NE(shared, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(built.modifier->InactivateEdge(shared, merged, 0, 1, nullptr), S_OK);
+  ASSERT_FALSE(shared->IsActive());
+
+  VyrHandle<VyrQelTopOperDeleteEdge> remove;
+  remove.Attach(new VyrQelTopOperDeleteEdge());
+  remove->SetTopology(&built.topology);
+  remove->SetOperands(shared);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  const HRESULT removed = remove->Execute();
+  const std::string printed = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+
+  ASSERT_EQ(removed, S_OK);
+  int refusals = 0;
+  for (std::size_t at = printed.find(" FaceContour "); at != std::string::npos;
+       at = printed.find(" FaceContour ", at + 1))
+    ++refusals;
+  EXPECT_EQ(refusals, 2) << printed;
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+    for (auto* contour = face->GetFirstContour(); contour;
+         contour = static_cast<VyrQelTopFaceContour*>(contour->GetNext()))
+      for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+        EXPECT_NE(contour->GetEdgeAt(i), shared);
 }
 
 TEST(MergeEdge, RefusesWhatIsNoLensWithItsCode)

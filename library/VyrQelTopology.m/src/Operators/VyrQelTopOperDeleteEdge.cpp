@@ -20,7 +20,8 @@ VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperDeleteEdge);
 
 namespace
 {
-// Takes use out of the first contour of the faces that lets it go; a contour left empty goes too.
+// Takes use out of the first contour of each face that lets it go; a contour left empty goes too.
+// Every face is walked, whichever of them held the use.
 void RemoveUseFromFaceContours(VyrQelTopEdgeUse* use, const VyrQelListOfTopologicalObject& faces)
 {
   for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
@@ -39,7 +40,7 @@ void RemoveUseFromFaceContours(VyrQelTopEdgeUse* use, const VyrQelListOfTopologi
           contour->Remove(1);
           contour->Release();
         }
-        return;
+        break;
       }
       VyrQelTraceServices::_Print->TraPrint(" FaceContour %u ->Remove () renvoie %i\n", contour->GetTag(), removed);
       contour = next;

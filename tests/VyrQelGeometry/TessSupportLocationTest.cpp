@@ -1175,22 +1175,31 @@ TEST(TessSupportLocation, KeptContourToursFindTheSideTheWalkAlongTheContourFinds
   }
 }
 
-TEST(TessSupportLocation, KeptToursLastUntilTheRingsTheRevisionOrTheCurrentFacesChange)
+namespace
 {
+// The support of a T-junction and a tour round the three sides of the first triangle of its first
+// face, counting the steps walked.
+class TessKeptTours : public ::testing::Test
+{
+protected:
   BuiltSupport built = Build(VyrTestBodies::TJunction(), kSag);
-  ASSERT_EQ(built.built, S_OK);
   VyrQelTessSupport* support = built.support.get();
   int count = 0;
-  VyrQelTessFace** faces = support->GetAllFaces(count);
-  ASSERT_GT(count, 1);
-  // A tour round the three sides of one triangle, counting the steps walked.
-  VyrQelTessTriangle* triangle = faces[0]->GetTriangles();
+  VyrQelTessFace** faces = support ? support->GetAllFaces(count) : nullptr;
+  VyrQelTessTriangle* triangle = count > 0 ? faces[0]->GetTriangles() : nullptr;
   int steps = 0;
-  const VyrQelTessContourTours::NextSide next = [&steps](VyrQelTessTriangle* at, int side, int& following) {
+  VyrQelTessContourTours::NextSide next = [this](VyrQelTessTriangle* at, int side, int& following) {
     ++steps;
     following = side % 3 + 1;
     return at;
   };
+};
+}  // namespace
+
+TEST_F(TessKeptTours, LastUntilTheRingsTheRevisionOrTheCurrentFacesChange)
+{
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_GT(count, 1);
   VyrQelTessKeptTours kept;
   auto stepsWalked = [&]() {
     const int before = steps;
@@ -1235,24 +1244,13 @@ TEST(TessSupportLocation, KeptToursLastUntilTheRingsTheRevisionOrTheCurrentFaces
   EXPECT_EQ(stepsWalked(), 0);
 }
 
-TEST(TessSupportLocation, KeptToursAskedWithTheCurrentFaceChangesSeeEveryStampWritten)
+TEST_F(TessKeptTours, AskedWithTheCurrentFaceChangesSeeEveryStampWritten)
 {
   // Asked with the support's count of current-face changes, the tours are those of the faces
   // current now, without the faces being read while no stamp has been written: each way of writing
   // one is followed by a set never toured, which a stale answer would have walked already.
-  BuiltSupport built = Build(VyrTestBodies::TJunction(), kSag);
   ASSERT_EQ(built.built, S_OK);
-  VyrQelTessSupport* support = built.support.get();
-  int count = 0;
-  VyrQelTessFace** faces = support->GetAllFaces(count);
   ASSERT_GT(count, 2);
-  VyrQelTessTriangle* triangle = faces[0]->GetTriangles();
-  int steps = 0;
-  const VyrQelTessContourTours::NextSide next = [&steps](VyrQelTessTriangle* at, int side, int& following) {
-    ++steps;
-    following = side % 3 + 1;
-    return at;
-  };
   VyrQelTessKeptTours kept;
   auto stepsWalked = [&]() {
     const int before = steps;

@@ -54,7 +54,7 @@ VyrQelListOfTopologicalObject CurrentEdges(const VyrQelTopContour* contour)
 // simplification size long.
 bool PassesRadialTest(VyrQelTopEdge* radial, VyrQelTopVertex* vertex, VyrQelTopEdge* holeEdge, double size)
 {
-  const double angle = Degrees(vertex->GetAngle(holeEdge, radial, -1.0, 0, 1, 0));
+  const double angle = Degrees(vertex->GetAngle(holeEdge, radial, -1.0, 0, 0, 0));
   if (angle < 80.0 || angle > 100.0)
     return false;
   const double length = radial->GetLengthOnTess();

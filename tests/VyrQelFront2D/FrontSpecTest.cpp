@@ -346,20 +346,8 @@ TEST(FrontSpec, ATriangleSpecBesideABoundaryLayerCannotMeshAndSaysSoUnlessVolati
   int orientations[1] = {1};
   face->Initialize(test.studio, 1, fathers, orientations);
   face->Release();
-  auto* host = new VyrObject("VyrQelStudioBoundaryLayerSpecObj");
-  void* found = nullptr;
-  host->QueryInterface(IID_VyrIQelStSpec, &found);
-  host->Release();
-  auto* layers = static_cast<VyrIQelStSpec*>(found);
+  VyrIQelStSpec* layers = VyrTestActiveSpecOn(test.studio, edge, "VyrQelStudioBoundaryLayerSpecObj");
   ASSERT_NE(layers, nullptr);
-  auto* layersImpl = dynamic_cast<VyrQelExtIStSpec*>(layers->GetImpl());
-  ASSERT_NE(layersImpl, nullptr);
-  layersImpl->SetStudio(test.studio);
-  VyrQelStListOfPartitions around(10);
-  around.Add(edge);
-  ASSERT_EQ(layers->SetPartitions(around), S_OK);
-  ASSERT_EQ(edge->AddSpec(layers), S_OK);
-  edge->ActiveSpec(layers);
   ASSERT_EQ(edge->GetActiveSpec(), layers);
 
   for (const auto& [lateType, reported] :

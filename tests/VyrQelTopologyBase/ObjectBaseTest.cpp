@@ -300,20 +300,8 @@ TEST(ObjectBase, TheSpecOfAnObjectIsOfTheKindOfItsLateType)
     partitions->partitions[edge->GetTag()] = partition;
     box.manager->SetPartitionManager(partitions);
     partitions->Release();
-    auto* host = new VyrObject(test.lateType);
-    void* found = nullptr;
-    host->QueryInterface(IID_VyrIQelStSpec, &found);
-    host->Release();
-    auto* spec = static_cast<VyrIQelStSpec*>(found);
+    VyrIQelStSpec* spec = VyrTestActiveSpecOn(studio.studio, partition, test.lateType);
     ASSERT_NE(spec, nullptr);
-    auto* implementation = dynamic_cast<VyrQelExtIStSpec*>(spec->GetImpl());
-    ASSERT_NE(implementation, nullptr);
-    implementation->SetStudio(studio.studio);
-    VyrQelStListOfPartitions on(1);
-    on.Add(partition);
-    EXPECT_EQ(spec->SetPartitions(on), S_OK);
-    EXPECT_EQ(partition->AddSpec(spec), S_OK);
-    partition->ActiveSpec(spec);
 
     VyrIQelStSpec* meshing = nullptr;
     EXPECT_EQ(edge->HasASpec(meshing, 0), test.kind);

@@ -1,5 +1,10 @@
 #include "VyrTestStudio.h"
 
+#include "VyrIQelStSpec.h"
+#include "VyrObject.h"
+#include "VyrQelExtIStSpec.h"
+#include "VyrQelStListOfPartitions.h"
+
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
@@ -184,4 +189,29 @@ std::vector<std::string> VyrValidateStudio(VyrQelStudioBase& studio)
       faults.push_back("the studio counts " + std::to_string(studio.GetNumberOf(type)) + " objects of kind " +
                        std::to_string(type) + " but its partitions hold " + std::to_string(totals[type]));
   return faults;
+}
+
+VyrIQelStSpec* VyrTestActiveSpecOn(VyrQelStudioBase* studio, VyrQelExtIStPartition* partition, const char* lateType)
+{
+  auto* host = new VyrObject(lateType);
+  void* found = nullptr;
+  host->QueryInterface(IID_VyrIQelStSpec, &found);
+  host->Release();
+  auto* spec = static_cast<VyrIQelStSpec*>(found);
+  auto* implementation = spec ? dynamic_cast<VyrQelExtIStSpec*>(spec->GetImpl()) : nullptr;
+  if (!implementation || !partition)
+  {
+    if (spec)
+      spec->Release();
+    return nullptr;
+  }
+  implementation->SetStudio(studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(partition);
+  if (FAILED(spec->SetPartitions(on)) || FAILED(partition->AddSpec(spec)) || FAILED(partition->ActiveSpec(spec)))
+  {
+    spec->Release();
+    return nullptr;
+  }
+  return spec;
 }

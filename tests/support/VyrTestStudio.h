@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class VyrIQelStSpec;
 class VyrQelStEdge;
 class VyrQelStFace;
 class VyrQelStNode;
@@ -47,6 +48,10 @@ struct VyrTestStudio
   // The host object the studio stands for; undo steps are recorded on it.
   VyrBaseUnknown* base = nullptr;
 };
+
+// A spec of the late type, made through the object factory, bound to the studio and laid on the
+// partition as its active spec: one reference for the caller, null when any step fails.
+VyrIQelStSpec* VyrTestActiveSpecOn(VyrQelStudioBase* studio, VyrQelExtIStPartition* partition, const char* lateType);
 
 // Every fault of a studio: objects whose fathers and sons disagree, faces that do not close,
 // neighbouring faces of a partition that disagree on orientation, partition and studio counts

@@ -652,6 +652,73 @@ TEST(FilletZones, TheRectangleRuleOrdersTheTrapezoidSides)
   EXPECT_EQ(curves[1], nullptr);
 }
 
+// The fillet data's main sides of a trapezoid whose ends, 4 and 14 wide, differ by more than three
+// times: the fillet and automap rules refuse them as main sides, the rib rules take them, with the
+// long sides as laterals whose curves run from the wider end to the narrower. A long side and the
+// end it meets are no pair: a lateral then joins neither, and no curve is handed out.
+TEST(FilletZones, MainSidesFarApartInLengthSuitOnlyTheRibRules)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 4.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid;
+  ASSERT_TRUE(trapezoid.Sample(part));
+  const Manager::Sides& sides = trapezoid.sides;
+  int ends[2] = {-1, -1};
+  int count = 0;
+  for (int i = 0; i < 4; ++i)
+    if (sides[static_cast<std::size_t>(i)] && sides[static_cast<std::size_t>(i)]->GetLength() < 50.0 && count < 2)
+      ends[count++] = i;
+  ASSERT_EQ(count, 2);
+
+  struct Outputs
+  {
+    VyrQelTopWire* longer = nullptr;
+    VyrQelTopWire* shorter = nullptr;
+    int laterals = -1;
+    Manager::LateralSides lateralSides{};
+    VyrQelTessCurve* curves[2] = {nullptr, nullptr};
+    int orientation = 0;
+    HRESULT Run(Manager::RuleType type, const Manager::Sides& sides, int first, int second)
+    {
+      return Manager::ComputeMainSideInfosOnRectangle(type, sides, first, second, longer, shorter, laterals,
+                                                      lateralSides, curves[0], curves[1], orientation);
+    }
+  };
+  for (const Manager::RuleType type : {Manager::RuleType::FilletRules, Manager::RuleType::AutoMapRules})
+  {
+    Outputs refused;
+    EXPECT_EQ(refused.Run(type, sides, ends[0], ends[1]), E_FAIL) << static_cast<int>(type);
+    EXPECT_EQ(refused.curves[0], nullptr);
+    EXPECT_EQ(refused.curves[1], nullptr);
+  }
+
+  Outputs rib;
+  ASSERT_EQ(rib.Run(Manager::RuleType::FilletRibRules, sides, ends[0], ends[1]), S_OK);
+  ASSERT_NE(rib.longer, nullptr);
+  ASSERT_NE(rib.shorter, nullptr);
+  EXPECT_NEAR(rib.longer->GetLength(), 14.0, 1e-6);
+  EXPECT_NEAR(rib.shorter->GetLength(), 4.0, 1e-6);
+  EXPECT_EQ(rib.laterals, 2);
+  for (VyrQelTessCurve* curve : rib.curves)
+  {
+    ASSERT_NE(curve, nullptr);
+    ASSERT_GT(curve->GetNumberOfPoints(), 1);
+    double start[3] = {0.0, 0.0, 0.0};
+    double end[3] = {0.0, 0.0, 0.0};
+    curve->GetCoordinatesAt(0, start);
+    curve->GetCoordinatesAt(curve->GetNumberOfPoints() - 1, end);
+    EXPECT_NEAR(start[0], 100.0, 1e-6);  // the wide end
+    EXPECT_NEAR(end[0], 0.0, 1e-6);
+    curve->Release();
+  }
+
+  const int next = (ends[0] + 1) % 4 == ends[1] ? (ends[0] + 3) % 4 : (ends[0] + 1) % 4;
+  Outputs adjacent;
+  EXPECT_EQ(adjacent.Run(Manager::RuleType::FilletRibRules, sides, ends[0], next), E_FAIL);
+  EXPECT_EQ(adjacent.curves[0], nullptr);
+  EXPECT_EQ(adjacent.curves[1], nullptr);
+  EXPECT_EQ(adjacent.longer, nullptr);
+}
+
 // An extremity zone is closed by both corners of its lateral side. A corner missing from the corner
 // map fails the zone, and so the zones, rather than leaving the zone a boundary point short.
 TEST(FilletZones, AnEndZoneWithoutBothCornersOfItsEndFails)

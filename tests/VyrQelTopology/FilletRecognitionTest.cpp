@@ -155,6 +155,28 @@ TEST(FilletRecognition, TheLBracketHasOneRightAngledBendWithItsArcsAsEnds)
   ExpectTopologySound(*part.Manager());
 }
 
+// The L-bracket's right-angled bend of radius 6 may be sharpened once 0.707 times the minimum mesh
+// size exceeds its radius, that is for a minimum size above 8.49, and not below.
+TEST(FilletRecognition, TheBendCanBeSharpenedOnlyWhenItsRadiusIsWellBelowTheMinimumSize)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+  ASSERT_EQ(fillets.size(), 1u);
+  VyrQelTopGlobalSpecifications* specifications = part.Manager()->GetMeshSpecs();
+  ASSERT_NE(specifications, nullptr);
+  const struct
+  {
+    double minSize;
+    bool sharpened;
+  } cases[] = {{2.0, false}, {8.0, false}, {9.0, true}, {12.0, true}};
+  for (const auto& c : cases)
+  {
+    specifications->SetMeshSizes(20.0, c.minSize, 40.0);
+    EXPECT_EQ(fillets.front()->CanBeSharpened(), c.sharpened) << c.minSize;
+  }
+}
+
 TEST(FilletRecognition, TheHatRailHasFourBendsOfItsProfileAngle)
 {
   BuiltPart part("hat-rail.step", 4.0);

@@ -905,3 +905,45 @@ TEST(FilletRulesData, ARecordMovedAfterAnotherKeepsTheChainWhole)
   EXPECT_EQ(manager.MoveAfter(chain[2], nullptr), E_FAIL);
   EXPECT_EQ(order(), expected);
 }
+
+// On the trapezoid's straight main sides the distance between the points of two records is the
+// difference of their abscissas, side by side; a record has no distance to itself or to nothing.
+TEST(FilletRulesData, TheChordBetweenTwoRecordsOnStraightSidesIsTheirAbscissaGap)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  Manager manager(&built.topology);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+  BoundDomain bound(manager, built.Manager().GetFirstDomain());
+  ASSERT_EQ(bound.bound, S_OK);
+  int records = 0;
+  ASSERT_EQ(Sample(manager, records), S_OK);
+  Data* first = manager.GetFirstFilletRulesData();
+  ASSERT_NE(first, nullptr);
+  int pairs = 0;
+  for (Data* record = first->GetNext(); record; record = record->GetNext())
+  {
+    double alongStart = -1.0;
+    double alongEnd = -1.0;
+    double chordStart = -1.0;
+    double chordEnd = -1.0;
+    record->GetDistances(first, alongStart, alongEnd, true);
+    record->GetDistances(first, chordStart, chordEnd, false);
+    EXPECT_GT(alongStart, 0.0);
+    EXPECT_NEAR(chordStart, alongStart, 1e-6 * (1.0 + alongStart)) << record->GetTag();
+    EXPECT_NEAR(chordEnd, alongEnd, 1e-6 * (1.0 + alongEnd)) << record->GetTag();
+    ++pairs;
+  }
+  EXPECT_GE(pairs, 2);
+  for (const bool byAbscissa : {true, false})
+  {
+    double start = 0.0;
+    double end = 0.0;
+    first->GetDistances(first, start, end, byAbscissa);
+    EXPECT_EQ(start, -1.0);
+    EXPECT_EQ(end, -1.0);
+    first->GetDistances(nullptr, start, end, byAbscissa);
+    EXPECT_EQ(start, -1.0);
+    EXPECT_EQ(end, -1.0);
+  }
+}

@@ -121,6 +121,13 @@ public:
   // `width` about (0, width / 2), and runs back along y = width to (length, width). The U is a
   // single smooth edge, so the strip's two long sides face each other on it.
   static VyrBody_var FoldedStrip(double length, double width);
+  // A rectangle [0, width] × [0, height] with a teardrop-shaped hole: the circle of `radius` about the
+  // rectangle's centre drawn out towards +x into a right-angled tip, one closed edge that starts and
+  // ends at the tip. A slit, one straight edge that the face holds on both of its sides, runs from
+  // the tip at `slitAngle` radians from the x axis to the rectangle's side. The closed edge leaves
+  // the tip along its lower stretch and comes back along the upper one. Null when the teardrop does
+  // not fit, or the slit points into it (|slitAngle| ≥ 3π/4) or ends at a corner.
+  static VyrBody_var RectangleWithSlitTeardrop(double width, double height, double radius, double slitAngle);
 
   // RectangleWithHole with the hole filled by a ring face: the ring lies between the hole's circle,
   // which the rectangle and the ring share, and a circle of innerRadius about the same centre, the

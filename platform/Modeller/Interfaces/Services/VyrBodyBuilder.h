@@ -102,6 +102,10 @@ public:
   static VyrBody_var Tube(double radius, double length);
   // The same face with its surface turned into a B-spline surface.
   static VyrBody_var NurbsTube(double radius, double length);
+  // The lateral face of an elliptic cylinder along the z axis, from z = 0 to z = length: the ellipse
+  // about the origin with semi-axes `a` along x and `b` along y, extruded. Its surface is a swept
+  // one, not a cylinder, even when a and b are equal.
+  static VyrBody_var EllipticTube(double a, double b, double length);
   // Three rectangles that share one edge, the segment x = 0, z = 0, y in [0, width]: two in z = 0
   // (x in [-length, 0] and [0, length]) and one in x = 0 (z in [0, height]).
   static VyrBody_var TJunction(double length, double height, double width);

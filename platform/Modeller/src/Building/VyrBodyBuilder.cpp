@@ -32,6 +32,9 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <gp_Elips.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -828,6 +831,20 @@ VyrBody_var VyrBodyBuilder::NurbsTube(double radius, double length)
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(cylinder, 0.0, 2.0 * M_PI, 0.0, length).Face();
     BRepBuilderAPI_NurbsConvert convert(face, /*copy=*/true);
     return convert.Shape();
+  });
+}
+
+VyrBody_var VyrBodyBuilder::EllipticTube(double a, double b, double length)
+{
+  if (!(a > 0.0 && b > 0.0 && length > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    // An ellipse keeps its major radius along its x direction: the larger semi-axis takes it.
+    const gp_Dir across = a >= b ? gp_Dir(1, 0, 0) : gp_Dir(0, 1, 0);
+    const gp_Elips ellipse(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), across), std::max(a, b), std::min(a, b));
+    const Handle(Geom_Surface) swept =
+        new Geom_SurfaceOfLinearExtrusion(new Geom_Ellipse(ellipse), gp_Dir(0, 0, 1));
+    return BRepBuilderAPI_MakeFace(swept, 0.0, 2.0 * M_PI, 0.0, length, 1e-7).Face();
   });
 }
 

@@ -495,6 +495,54 @@ TEST(Revolutes, ABSplineTubeIsACylinderToTheCanonicSearchAndToItsTessellation)
   EXPECT_GT(faces, 0);
 }
 
+// Tubes on extruded ellipses have no canonical form, yet the tessellation of each half tells a
+// cylinder and gives it an axis through the centre of curvature of its first node. A hair from round
+// (semi-axes 0.01 apart) the two halves make one cylinder
+// about the z axis, as wide as the ellipse; visibly elliptic, the halves' axes lie apart by twice the
+// spread of the centres of curvature (about 1.2) and the halves make no revolute.
+TEST(Revolutes, TheHalvesOfATubeWithoutCanonicalFormAreOneCylinderOnlyWhenTheirAxesMeet)
+{
+  constexpr double kMinor = 30.0;
+  const struct
+  {
+    double major;
+    bool cylinder;
+  } cases[] = {{30.01, true}, {30.3, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.major);
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::EllipticTube(c.major, kMinor, 100.0), 10.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    VyrQelTopManager* manager = part.Manager();
+    VyrQelTopSkin skin(part.Algorithms(), 1);
+    for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = face->GetNext())
+    {
+      if (!face->GetVyrFace())
+        continue;
+      const VyrSurface* surface = face->GetVyrFace()->GetSurface();
+      EXPECT_FALSE(surface->IsAKindOf("VyrElementarySurface"));
+      EXPECT_FALSE(Revolute::SearchCanonic(surface, manager->GetSoftwareConfig()));
+      skin.AddFace(face);
+    }
+    ASSERT_EQ(skin.GetNbFaces(), 2);
+
+    Revolute::RevoluteType type = Revolute::RevoluteNone;
+    unsigned char valid = 0;
+    double point[3], direction[3], minimum = 0.0, maximum = 0.0;
+    ASSERT_EQ(Revolute::CheckRevoluteValidity(part.Algorithms(), 0x10, 1, &skin, type, valid, point, direction,
+                                              minimum, maximum, 0),
+              S_OK);
+    EXPECT_EQ(valid, c.cylinder ? 1 : 0);
+    if (!c.cylinder)
+      continue;
+    EXPECT_EQ(type, Revolute::RevoluteCylinder);
+    EXPECT_NEAR(std::fabs(direction[2]), 1.0, 1e-6);
+    EXPECT_NEAR(std::hypot(point[0], point[1]), 0.0, 0.05);
+    EXPECT_GE(minimum, 2.0 * kMinor - 0.05);
+    EXPECT_LE(maximum, 2.0 * c.major + 0.05);
+  }
+}
+
 // A mesh rule that takes every hole makes the Ø10 through hole one domain between its two rims,
 // with a seam of two constrained vertices, one on each rim, on one meridian of the axis (a topology
 // of the first version constrains its seams).

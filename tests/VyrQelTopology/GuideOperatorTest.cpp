@@ -577,6 +577,51 @@ TEST(GuideServices, OffsetsOfABoundaryOnAFlatSupportGoTowardsTheCurve)
   boundary->Release();
 }
 
+// With one support the curve and the boundary lie on one sheet, so that the offset curve's first
+// projection there is itself and the boundary it is held against comes second. A sheet of its own
+// in that place, tilted by 10 degrees over the floor, gives only one projection: the offset stops
+// there, and the boundary stays as it is given.
+TEST(GuideServices, WithOneSupportAnOffsetThatMeetsNoSecondProjectionKeepsTheBoundary)
+{
+  const double slope = std::tan(10.0 * std::acos(-1.0) / 180.0);
+  const auto height = [slope](double y) { return 8.0 + (y + 10.0) * slope; };
+  VyrTestTopologyOf floor(VyrBodyBuilder::Rectangle(60.0, 60.0));
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheet(
+      {{0.0, -10.0, height(-10.0)}, {60.0, -10.0, height(-10.0)}, {60.0, 70.0, height(70.0)}, {0.0, 70.0, height(70.0)}}), 5.0);
+  ASSERT_EQ(floor.initialized, S_OK);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTessCurve* curve = CurveThrough({{5.0, 30.0, 0.0}, {30.0, 30.0, 0.0}, {55.0, 30.0, 0.0}});
+  VyrQelTessCurve* boundary =
+      CurveThrough({{5.0, 30.0, height(30.0)}, {30.0, 30.0, height(30.0)}, {55.0, 30.0, height(30.0)}});
+
+  VyrQelTessCurve* moved = nullptr;
+  VyrQelTessCurve* projected = nullptr;
+  ASSERT_EQ(Guide::ComputeBoundaryOffsetCurve(floor.manager->GetTessSupport(), curve, sheet.Manager().GetTessSupport(),
+                                              boundary, 1, true, 0.01, 1, 1.0, height(30.0) + 1.0, moved, projected),
+            S_OK);
+  // The offset reached on the floor is kept; the boundary is the one given, on the sheet.
+  ASSERT_NE(moved, nullptr);
+  ASSERT_NE(projected, nullptr);
+  for (int i = 0; i < moved->GetNumberOfPoints(); ++i)
+  {
+    Point p{};
+    moved->GetCoordinatesAt(i, p.data());
+    EXPECT_NEAR(p[2], 0.0, 1e-6);
+  }
+  EXPECT_NEAR(projected->GetLength(-1), 50.0, 1e-6);
+  for (int i = 0; i < projected->GetNumberOfPoints(); ++i)
+  {
+    Point p{};
+    projected->GetCoordinatesAt(i, p.data());
+    EXPECT_NEAR(p[1], 30.0, 1e-4);
+    EXPECT_NEAR(p[2], height(30.0), 1e-4);
+  }
+  moved->Release();
+  projected->Release();
+  curve->Release();
+  boundary->Release();
+}
+
 TEST(BoundariesOperator, EachBoundaryEdgeOfAWireIsLaidWithItsOwnProjection)
 {
   // The plate's lower and right sides make one wire; a sheet's sides run beside them at 5.

@@ -365,9 +365,9 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::ComputeBoundaryOffsetCurve(
         VyrQelTopProjectCurve::Project(otherSupport, nullptr, nullptr, moved,
                                        projectionTolerance + (supportCount == 1 ? offset : 0.0), 0, solutions,
                                        supportCount == 1 ? 2 : 1, 0);
-        projected = supportCount == 1 ? SingleCurve(solutions, 2) : nullptr;
-        if (!projected)
-          projected = SingleCurve(solutions, 1);
+        // With one support the first projection is the offset curve itself, on its own sheet: the
+        // boundary it is held against is the second, or there is none.
+        projected = SingleCurve(solutions, supportCount == 1 ? 2 : 1);
         ReleaseSolutions(solutions);
       }
       if (!moved || !projected)

@@ -102,6 +102,10 @@ public:
   static VyrBody_var Tube(double radius, double length);
   // The same face with its surface turned into a B-spline surface.
   static VyrBody_var NurbsTube(double radius, double length);
+  // The lateral face of an elliptic cylinder along the z axis, from z = 0 to z = length: the ellipse
+  // about the origin with semi-axes `a` along x and `b` along y, extruded. Its surface is a swept
+  // one, not a cylinder, even when a and b are equal.
+  static VyrBody_var EllipticTube(double a, double b, double length);
   // Three rectangles that share one edge, the segment x = 0, z = 0, y in [0, width]: two in z = 0
   // (x in [-length, 0] and [0, length]) and one in x = 0 (z in [0, height]).
   static VyrBody_var TJunction(double length, double height, double width);
@@ -121,6 +125,13 @@ public:
   // `width` about (0, width / 2), and runs back along y = width to (length, width). The U is a
   // single smooth edge, so the strip's two long sides face each other on it.
   static VyrBody_var FoldedStrip(double length, double width);
+  // A rectangle [0, width] × [0, height] with a teardrop-shaped hole: the circle of `radius` about the
+  // rectangle's centre drawn out towards +x into a right-angled tip, one closed edge that starts and
+  // ends at the tip. A slit, one straight edge that the face holds on both of its sides, runs from
+  // the tip at `slitAngle` radians from the x axis to the rectangle's side. The closed edge leaves
+  // the tip along its lower stretch and comes back along the upper one. Null when the teardrop does
+  // not fit, or the slit points into it (|slitAngle| ≥ 3π/4) or ends at a corner.
+  static VyrBody_var RectangleWithSlitTeardrop(double width, double height, double radius, double slitAngle);
 
   // RectangleWithHole with the hole filled by a ring face: the ring lies between the hole's circle,
   // which the rectangle and the ring share, and a circle of innerRadius about the same centre, the

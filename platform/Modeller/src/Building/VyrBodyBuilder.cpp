@@ -4,6 +4,7 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
@@ -28,12 +29,17 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepPrimAPI_MakeHalfSpace.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <gp_Elips.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <gp_Circ.hxx>
 #include <gp_Cylinder.hxx>
@@ -338,6 +344,74 @@ VyrBody_var VyrBodyBuilder::FoldedStrip(double length, double width)
     const TopoDS_Edge across = BRepBuilderAPI_MakeEdge(end, start).Edge();
     const TopoDS_Wire wire = BRepBuilderAPI_MakeWire(folded, across).Wire();
     return BRepBuilderAPI_MakeFace(wire, /*onlyPlane=*/true).Face();
+  });
+}
+
+VyrBody_var VyrBodyBuilder::RectangleWithSlitTeardrop(double width, double height, double radius,
+                                                      double slitAngle)
+{
+  // A right-angled tip lies radius × √2 from the circle's centre; its two stretches touch the circle
+  // 45 degrees to either side of the x axis.
+  const double cx = 0.5 * width;
+  const double cy = 0.5 * height;
+  const double reach = radius * M_SQRT2;
+  if (!(width > 0.0 && height > 0.0 && radius > 0.0 && cx - radius > 0.0 && cx + reach < width &&
+        cy - radius > 0.0 && cy + radius < height && std::fabs(slitAngle) < 0.75 * M_PI))
+    return nullptr;
+  const gp_Pnt tip(cx + reach, cy, 0);
+  // Where the slit leaves the rectangle, and the side it ends on (0 bottom, 1 right, 2 top, 3 left).
+  const double dx = std::cos(slitAngle);
+  const double dy = std::sin(slitAngle);
+  double along = 1e300;
+  int side = -1;
+  const auto reachSide = [&](int which, double distance, double direction) {
+    if (std::fabs(direction) > 1e-12 && distance / direction > 0.0 && distance / direction < along)
+    {
+      along = distance / direction;
+      side = which;
+    }
+  };
+  reachSide(0, -tip.Y(), dy);
+  reachSide(1, width - tip.X(), dx);
+  reachSide(2, height - tip.Y(), dy);
+  reachSide(3, -tip.X(), dx);
+  const gp_Pnt end(tip.X() + along * dx, tip.Y() + along * dy, 0);
+  const double atCorner = 1e-6 * std::max(width, height);
+  if (side < 0 || (std::min(end.X(), width - end.X()) < atCorner && std::min(end.Y(), height - end.Y()) < atCorner))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const gp_Pnt lower(cx + radius * M_SQRT1_2, cy - radius * M_SQRT1_2, 0);
+    const gp_Pnt upper(cx + radius * M_SQRT1_2, cy + radius * M_SQRT1_2, 0);
+    // Each piece goes after the last, so that the curve starts and ends at the tip.
+    GeomConvert_CompCurveToBSplineCurve drop(GC_MakeSegment(tip, lower).Value());
+    const double tolerance = 1e-7;
+    if (!drop.Add(GC_MakeArcOfCircle(lower, gp_Pnt(cx - radius, cy, 0), upper).Value(), tolerance, /*After=*/true) ||
+        !drop.Add(GC_MakeSegment(upper, tip).Value(), tolerance, /*After=*/true))
+      return TopoDS_Shape();
+    // A closed curve makes its edge with one vertex of its own, which the slit then shares.
+    const TopoDS_Edge teardrop = BRepBuilderAPI_MakeEdge(drop.BSplineCurve()).Edge();
+    const TopoDS_Vertex atTip = TopExp::FirstVertex(teardrop);
+    const TopoDS_Vertex atEnd = BRepBuilderAPI_MakeVertex(end).Vertex();
+    const TopoDS_Edge slit = BRepBuilderAPI_MakeEdge(atEnd, atTip).Edge();
+
+    // One wire: the rectangle's sides counter-clockwise from the slit's end back to it, down the slit,
+    // round the hole against the sides' turn, and up the slit again.
+    const std::array<gp_Pnt, 4> corners{gp_Pnt(0, 0, 0), gp_Pnt(width, 0, 0), gp_Pnt(width, height, 0),
+                                        gp_Pnt(0, height, 0)};
+    std::vector<TopoDS_Vertex> around{atEnd};
+    for (int k = 1; k <= 4; ++k)
+      around.push_back(BRepBuilderAPI_MakeVertex(corners[static_cast<std::size_t>((side + k) % 4)]).Vertex());
+    around.push_back(atEnd);
+    BRep_Builder builder;
+    TopoDS_Wire wire;
+    builder.MakeWire(wire);
+    for (std::size_t k = 0; k + 1 < around.size(); ++k)
+      builder.Add(wire, BRepBuilderAPI_MakeEdge(around[k], around[k + 1]).Edge());
+    builder.Add(wire, slit);
+    builder.Add(wire, teardrop);
+    builder.Add(wire, slit.Reversed());
+    wire.Closed(true);
+    return BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), wire, /*inside=*/true).Face();
   });
 }
 
@@ -757,6 +831,20 @@ VyrBody_var VyrBodyBuilder::NurbsTube(double radius, double length)
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(cylinder, 0.0, 2.0 * M_PI, 0.0, length).Face();
     BRepBuilderAPI_NurbsConvert convert(face, /*copy=*/true);
     return convert.Shape();
+  });
+}
+
+VyrBody_var VyrBodyBuilder::EllipticTube(double a, double b, double length)
+{
+  if (!(a > 0.0 && b > 0.0 && length > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    // An ellipse keeps its major radius along its x direction: the larger semi-axis takes it.
+    const gp_Dir across = a >= b ? gp_Dir(1, 0, 0) : gp_Dir(0, 1, 0);
+    const gp_Elips ellipse(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), across), std::max(a, b), std::min(a, b));
+    const Handle(Geom_Surface) swept =
+        new Geom_SurfaceOfLinearExtrusion(new Geom_Ellipse(ellipse), gp_Dir(0, 0, 1));
+    return BRepBuilderAPI_MakeFace(swept, 0.0, 2.0 * M_PI, 0.0, length, 1e-7).Face();
   });
 }
 

@@ -446,6 +446,54 @@ TEST(F2DMesher, AFailedMeshIsWrittenOnlyWhenAskedFor)
   EXPECT_EQ(MeshContour(pair, 5, 0), std::make_pair(6, 0));
 }
 
+// A point made ahead of the front starts with the use count of the point it was copied from, so
+// the counts grow row after row: in a plate of ten rows of quadrangles they pass 20 although no
+// node has more than a few elements. Sized by a map at 5 with the mesher's size 2, the mean side
+// is above twice that size, and the mesh reads as too coarse.
+TEST(F2DMesher, UseCountsCarriedFromRowToRowMakeAFineGridTooCoarseForASmallerSize)
+{
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  VyrQelTessSizeMap* sizeMap = new VyrQelTessSizeMap(support.get(), 0.1, 5.0, 0.0, 0.0);
+  VyrTestStudio studio;
+  studio.studio->SetGeomSupport(support.get());
+  VyrQelExtIStPartition2D* face = studio.AddFacePartition(1);
+  VyrTestBoundaryMesh boundary;
+  boundary.partition = face;
+  ASSERT_TRUE(boundary.AddContour(support.get(), VyrTestRectangle(100.0, 50.0, 5.0)));
+  int result = 0;
+  {
+    VyrQelF2DMesher mesher;
+    result = mesher.Mesh(&boundary, 2.0, 5, sizeMap, 0);
+  }
+  sizeMap->Release();
+  EXPECT_EQ(result, 5);
+
+  // Written all the same (the mesher keeps a failed mesh by default): quadrangles of about 5, no
+  // node in more than 6 of them, so two uses an element would have stayed below 20.
+  Outcome outcome;
+  MeasureFace(face, static_cast<int>(boundary.nodes.size()), outcome);
+  EXPECT_EQ(outcome.triangles, 0);
+  EXPECT_NEAR(outcome.area, 5000.0, 1e-6 * 5000.0);
+  EXPECT_EQ(outcome.unmatchedSides, 0);
+  std::map<const void*, int> elementsAt;
+  VyrQelStListOfObjects faces;
+  face->GetComposition(VyrQelStTypeFace, faces);
+  for (int i = 0; i < faces.GetNumberOf(); ++i)
+  {
+    VyrQelStListOfObjects nodes;
+    VyrQelStListOfObjects edges;
+    static_cast<VyrQelStFace*>(faces[i])->GetNodesAndEdges(nodes, edges);
+    for (int k = 0; k < nodes.GetNumberOf(); ++k)
+      ++elementsAt[nodes[k]];
+  }
+  int most = 0;
+  for (const auto& [node, count] : elementsAt)
+    most = std::max(most, count);
+  EXPECT_LE(most, 6);
+  ExpectStudioSound(*studio.studio);
+  studio.studio->SetGeomSupport(nullptr);
+}
+
 TEST(F2DMesher, MeshesAHalfTubeOnItsCurvedSupport)
 {
   std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Tube());

@@ -507,8 +507,11 @@ namespace
 // The support with its fraction of a path at hand.
 struct PathSupport : VyrQelTessSupport
 {
+  using VyrQelTessSupport::ComputePathInternal;
   using VyrQelTessSupport::GetGlobalCoordinates;
   using VyrQelTessSupport::PositionBetween;
+  using VyrQelTessSupport::_numberOfPathPoints;
+  using VyrQelTessSupport::_pathLocations;
 };
 }  // namespace
 
@@ -545,6 +548,40 @@ TEST(TessSupportLocation, AFractionOfTheWayOverABoxEdgeIsMeasuredAlongTheUnfolde
   VyrQelTessCoordinates found{};
   EXPECT_EQ(support.PositionBetween(&start, nullptr, 0.5, &found), 0);
   EXPECT_EQ(support.PositionBetween(&start, &end, 0.5, nullptr), 0);
+}
+
+TEST(TessSupportLocation, AWayThatMeetsTheNormalThroughItsEndGoesOnAtTheSpeedItCrossedWith)
+{
+  // Four flat triangles around F = (0, 0, 0): T1 (F, N2, M), T2 (F, N1, N2), T3 (F, K, N1) and,
+  // beyond the side K N1, T4 that holds the end. The end lies 5 above F, off the normal only by a
+  // shift along F N1 far below any length of the plate: in T2 and T3 the way to it has no
+  // direction in the plane worth the name. From the middle of F M the way runs square to F N2 into
+  // F, where it crosses F N1 into T3 without moving; for this shift the squared speed across F N1
+  // computes a little below 0. In T3 it must go on square to F N1 at the speed it crossed F N2
+  // with, to K and into T4: taking that speed as 0 leaves it standing at F.
+  PathSupport support;
+  const HandFace plate = MakeFace(&support, {{0, 0, 0}, {1, -3, 0}, {-3, 1, 0}, {1, 3, 0}, {3, 1, 0}, {4, -3, 0}},
+                                  {{0, 2, 3}, {0, 1, 2}, {0, 4, 1}, {1, 4, 5}});
+  EXPECT_EQ(plate.freeSides, 6);
+  VyrQelTessTriangle* triangles = plate.face->GetTriangles();
+  const VyrQelTessCoordinates start{0.0, 0.5, &triangles[0]};
+  const VyrQelTessCoordinates end{1.0 / 3.0, 1.0 / 3.0, &triangles[3]};
+  double from[3] = {0.5, 1.5, 0.0};
+  const double shift = 1.5480000000000002e-32;
+  double to[3] = {shift, -3.0 * shift, 5.0};
+  double length = 0.0;
+  ASSERT_EQ(support.ComputePathInternal(&start, from, &end, to, &length, 0, 0, 1.0), 1);
+  // The stored way: F, K, then the end.
+  ASSERT_EQ(support._numberOfPathPoints, 3);
+  const double expected[2][3] = {{0, 0, 0}, {3, 1, 0}};
+  for (int i = 0; i < 2; ++i)
+  {
+    double at[3] = {0, 0, 0};
+    support.GetGlobalCoordinates(&support._pathLocations[i], at);
+    EXPECT_LT(Distance(at, expected[i]), 1e-12) << i;
+  }
+  EXPECT_EQ(support._pathLocations[2].triangle, &triangles[3]);
+  EXPECT_NEAR(length, std::sqrt(2.5) + std::sqrt(10.0) + std::sqrt(35.0), 1e-12);
 }
 
 TEST(TessSupportLocation, PathsOverAnEdgeOfThreeSheetsTakeTheSheetOfTheirEnd)

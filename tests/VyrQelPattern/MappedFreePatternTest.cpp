@@ -12,6 +12,7 @@
 #include "VyrStudioValidator.h"
 #include "VyrTestPatternFace.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -201,6 +202,67 @@ TEST(MappedFreePattern, TheDefaultAndSizedDepthsLeaveASoundMeshWithOneTransition
     EXPECT_EQ(free.DuplicateCounts[2], 6 - shorter);
     const Elements e = Count(plate.pattern, plate.flat.NormalIsUp());
     EXPECT_EQ(e.triangles, 6 - shorter);
+    EXPECT_NEAR(e.area, 800.0, 1e-9);
+    EXPECT_GT(e.smallestArea, 0.0);
+    EXPECT_TRUE(StudioIsSound(*plate.work.studio));
+  }
+}
+
+TEST(MappedFreePattern, AMinimumSizeDrawsDownTheCollapsesThatMayNotStopBeforeALine)
+{
+  // 40 x 20, side 0 of 8 segments against side 2 of 4: four collapses on side 2, whose symmetric
+  // profile gives the depths 2, 1, 1, 2 (in the order of side 2, from x = 50). The lines parallel
+  // to side 2 are 40 long. Size 10 with the maximum 30 (target 26) wants 2 segments a line, with
+  // the maximum 20 (target 18) 3: fewer than side 2's own 4, so no collapse has to stop early and
+  // the maxima grow past the profile, but for the one that ends at line 1 when the short sides
+  // have 3 segments. The minimum 7 (target 7.6) lets a line carry at most 5 segments: on each
+  // line one collapse, the first with the lowest maximum beyond it, may stop before it and keeps
+  // its depth; every other is drawn down to the line, no further than its maximum. Without a
+  // minimum size the profile stands.
+  struct Case
+  {
+    int across;  // segments of the short sides
+    double maximum;
+    double minimum;
+    std::vector<int> depths;
+  };
+  const Case cases[] = {
+      {4, 30.0, 7.0, {2, 1, 2, 3}},  // the first stops before line 1, the second before 2, the third before 3
+      {4, 30.0, 0.0, {2, 1, 1, 2}},
+      {3, 20.0, 7.0, {2, 2, 1, 2}},  // the third may not stop before line 2, but its maximum is 1
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.across << " across, minimum " << c.minimum);
+    VyrTestPatternFace plate(Sides(Even(40, 8), Even(20, c.across), Even(40, 4), Even(20, c.across)));
+    ASSERT_TRUE(plate.flat.IsReady());
+    const Loop loop(plate);
+    ASSERT_EQ(loop.result, S_OK);
+    VyrQelPatMappedFree free(plate.pattern, 10.0, c.maximum, c.minimum);
+    const int size = loop.Size();
+    free.SetBoundary(size, loop.nodes.data(), loop.tags.data(), 1, &size);
+    ASSERT_EQ(free.Mesh(0), 0);
+    EXPECT_EQ(free.DuplicateCounts[2], 4);
+    const Elements e = Count(plate.pattern, plate.flat.NormalIsUp());
+    // Each transition's triangle stands on the first line its two columns no longer share.
+    const double spacing = 20.0 / c.across;
+    std::vector<std::pair<double, int>> found;  // the triangle's x, the depth of its collapse
+    for (const auto& triangle : e.triangleNodes)
+    {
+      double x = 0.0;
+      double lowest = 1e300;
+      for (const double* p : triangle)
+      {
+        x += p[0] / 3.0;
+        lowest = std::min(lowest, p[1]);
+      }
+      found.emplace_back(-x, static_cast<int>(std::lround((30.0 - lowest) / spacing)) - 1);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<int> depths;
+    for (const auto& [x, depth] : found)
+      depths.push_back(depth);
+    EXPECT_EQ(depths, c.depths);
     EXPECT_NEAR(e.area, 800.0, 1e-9);
     EXPECT_GT(e.smallestArea, 0.0);
     EXPECT_TRUE(StudioIsSound(*plate.work.studio));

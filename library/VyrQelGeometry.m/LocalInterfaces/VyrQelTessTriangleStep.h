@@ -59,8 +59,9 @@ struct Step
   }
 };
 
-// The tangential coefficient and squared perpendicular speed carried across the exit side.
-inline void Crossing(const Frame& frame, const Step& step, double& tau, double& pi2)
+// The tangential coefficient carried across the exit side, and the squared perpendicular speed as
+// computed: rounding makes it a little negative where the step runs along the side.
+inline double RawCrossing(const Frame& frame, const Step& step, double& tau)
 {
   double length2 = 0.0;
   switch (step.exitSide)
@@ -78,7 +79,13 @@ inline void Crossing(const Frame& frame, const Step& step, double& tau, double& 
     tau = -(step.du * frame.b + step.dv * frame.c) / frame.DivisorC();
     break;
   }
-  pi2 = std::max(0.0, step.speed2 - tau * tau * length2);
+  return step.speed2 - tau * tau * length2;
+}
+
+// The tangential coefficient and squared perpendicular speed carried across the exit side.
+inline void Crossing(const Frame& frame, const Step& step, double& tau, double& pi2)
+{
+  pi2 = std::max(0.0, RawCrossing(frame, step, tau));
 }
 
 // The direction in the triangle entered through side `entry`, making the same angle with the edge.

@@ -43,7 +43,7 @@ bool HasNodes(const VyrQelTessTriangle* triangle)
 
 using VyrQelTessStepping::Continuation;
 using VyrQelTessStepping::Corner;
-using VyrQelTessStepping::Crossing;
+using VyrQelTessStepping::RawCrossing;
 using VyrQelTessStepping::Step;
 }  // namespace
 
@@ -62,6 +62,7 @@ constexpr double kWrongTurnAfter = 11.0;
 constexpr int kFanLimit = 1000;              // triangles tried around a non-manifold side
 constexpr double kOnSideEnd = 1e-10;         // the end's projection on a free side is at its ends
 constexpr double kOnSideStart = 0.9999999999;
+constexpr double kNoDirection = 1e-30;       // the way to the end has no part in the plane of the triangle
 
 // What a step of the walk leads to: on in this turn, the next turn, the end reached (the walk
 // ends with the end's location appended), or the walk lost (it ends with 0).
@@ -146,8 +147,9 @@ private:
       return Turn::Lost;
     previous_ = d2_;
 
+    aim_ = target_ - x;
     step_ = Step();
-    step_.Direction(frame, target_ - x);
+    step_.Direction(frame, aim_);
     if (const Turn aimed = Aim(frame); aimed != Turn::On)
       return aimed;
     firstStep_ = false;
@@ -156,9 +158,13 @@ private:
     if (const Turn approached = borderFirst ? LeaveByBorder(frame) : ApproachEnd(frame); approached != Turn::On)
       return approached;
 
-    // Crossing the exit side.
+    // Crossing the exit side. Where the end lies on the normal through the point, the step has no
+    // direction of its own: a perpendicular speed that rounding makes negative keeps the one carried in.
     arrivedAtFoot_ = false;
-    Crossing(frame, step_, tau_, pi2_);
+    const double pi2 = RawCrossing(frame, step_, tau_);
+    const bool onNormal = std::fabs(aim_ * frame.e1) < kNoDirection && std::fabs(aim_ * frame.e2) < kNoDirection;
+    if (pi2 >= 0.0 || !onNormal)
+      pi2_ = std::max(0.0, pi2);
     if (EnterNeighbour())
       return Turn::Again;
     return FollowBoundary();
@@ -550,6 +556,7 @@ private:
   VyrMathVector point_;  // the point of the current location
   VyrQelTessTriangle* triangle_ = nullptr;
   double d2_ = 0.0;  // the squared distance from the current point to the end
+  VyrMathVector aim_;  // from the current point to the end
   Step step_;
   int entrySide_ = -1;
   bool boundaryFollow_ = false;

@@ -3,6 +3,7 @@
 // the box.
 #include "VyrHostFreeVolumeStSpec.h"
 #include "VyrHostOptions.h"
+#include "VyrIQelConnectivity.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
@@ -25,6 +26,30 @@ namespace
 double Tetra(const VyrMathVector& a, const VyrMathVector& b, const VyrMathVector& c, const VyrMathVector& d)
 {
   return ((b - a) ^ (c - a)) * (d - a) / 6.0;
+}
+
+// The export takes an element's edges in the order of its connectivity: edge k joins the ends of
+// the connectivity's local edge k.
+void ExpectEdgesInConnectivityOrder(const VyrQelStObject* element)
+{
+  VyrQelStListOfObjects nodes;
+  VyrQelStListOfObjects edges;
+  ASSERT_EQ(element->GetNodesAndEdges(nodes, edges), S_OK);
+  VyrIQelConnectivity* connectivity = element->GetConnectivity();
+  ASSERT_NE(connectivity, nullptr);
+  ASSERT_EQ(edges.GetNumberOf(), connectivity->GetNumberOfEdges());
+  for (int k = 0; k < edges.GetNumberOf(); ++k)
+  {
+    int count = 0;
+    const int* local = nullptr;
+    ASSERT_EQ(connectivity->GetEdgeNodes(k, count, local), S_OK);
+    short n = 0;
+    VyrQelStObject** ends = edges[k]->GetFathers(n);
+    ASSERT_EQ(n, 2);
+    const VyrQelStObject* a = nodes[local[0]];
+    const VyrQelStObject* b = nodes[local[count - 1]];
+    EXPECT_TRUE((ends[0] == a && ends[1] == b) || (ends[0] == b && ends[1] == a)) << "edge " << k;
+  }
 }
 }  // namespace
 
@@ -78,6 +103,13 @@ TEST(FreeVolumeSpec, FillsABoxOverItsFaceMeshes)
       afterElements += face->GetElements(elements);
     }
     EXPECT_EQ(afterElements, faceElements) << "the face meshes are kept";
+    for (VyrIQelStPartition* face : open.faces)
+    {
+      VyrQelStListOfObjects elements;
+      face->GetElements(elements);
+      for (int e = 0; e < elements.GetNumberOf(); ++e)
+        ExpectEdgesInConnectivityOrder(elements[e]);
+    }
 
     VyrQelStListOfObjects cells;
     ASSERT_EQ(volume->GetComposition(VyrQelStTypeRegion, cells), S_OK);
@@ -86,6 +118,7 @@ TEST(FreeVolumeSpec, FillsABoxOverItsFaceMeshes)
     int pyramids = 0;
     for (int r = 0; r < cells.GetNumberOf(); ++r)
     {
+      ExpectEdgesInConnectivityOrder(cells[r]);
       VyrQelStListOfObjects nodes;
       ASSERT_EQ(cells[r]->GetComposition(nodes), S_OK);
       auto at = [&](int i) { return VyrMathVector(static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates()); };

@@ -12,6 +12,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -35,6 +36,88 @@ VyrTrace* Print()
 {
   return VyrQelTraceServices::_Print;
 }
+
+// The edges an element is built on, with their ends: a face's own edges, or the edges of a
+// region's faces. The edge between two of the element's nodes is found among these few, at hand,
+// where the search of a node's sons walks every edge around the node through the mesh. An element
+// with more edges than the table holds, or with an edge that does not end on two nodes, is left
+// to that search.
+class OwnEdges
+{
+public:
+  // Null, or an element of another dimension, holds none.
+  explicit OwnEdges(const VyrQelStObject* element)
+  {
+    const int dimension = element ? element->GetDimension() : 0;
+    if (dimension != 2 && dimension != 3)
+      return;
+    short nbFathers = 0;
+    VyrQelStObject** fathers = element->GetFathers(nbFathers);
+    if (!fathers)
+      return;
+    for (int f = 0; f < nbFathers && _usable; ++f)
+    {
+      if (!fathers[f])
+        _usable = false;
+      else if (dimension == 2)
+        Add(fathers[f]);
+      else
+      {
+        short nbEdges = 0;
+        VyrQelStObject** edges = fathers[f]->GetFathers(nbEdges);
+        for (int e = 0; edges && e < nbEdges && _usable; ++e)
+          Add(edges[e]);
+      }
+    }
+  }
+
+  // The element's edge that joins the two nodes in a partition that fits `partition`: the edge that
+  // the search of the sons of `ends[0]` finds, since no two edges of fitting partitions join the
+  // same nodes. Null when none of the element's edges does.
+  VyrQelStObject* Between(VyrQelStObject* const (&ends)[2], VyrQelExtIStPartition* partition) const
+  {
+    for (int i = 0; _usable && i < _count; ++i)
+    {
+      const Edge& candidate = _edges[static_cast<std::size_t>(i)];
+      // Two distinct fathers that are the two ends, in either order.
+      if (!(candidate.ends[0] != candidate.ends[1] &&
+            ((candidate.ends[0] == ends[0] && candidate.ends[1] == ends[1]) ||
+             (candidate.ends[0] == ends[1] && candidate.ends[1] == ends[0]))))
+        continue;
+      VyrQelExtIStPartition* own = candidate.edge->GetExtPartition();
+      if (!partition || !own || own == partition || own->IsADescendant(partition) || own->IsAnAncestor(partition))
+        return candidate.edge;
+    }
+    return nullptr;
+  }
+
+private:
+  // A hexahedron's six faces hold 24 edges.
+  static constexpr std::size_t kMostEdges = 32;
+
+  // Left unset beyond the count: only the edges added are read.
+  struct Edge
+  {
+    VyrQelStObject* edge;
+    const VyrQelStObject* ends[2];
+  };
+
+  void Add(VyrQelStObject* edge)
+  {
+    short nbEnds = 0;
+    VyrQelStObject** ends = edge ? edge->GetFathers(nbEnds) : nullptr;
+    if (!ends || nbEnds != 2 || static_cast<std::size_t>(_count) == kMostEdges)
+    {
+      _usable = false;
+      return;
+    }
+    _edges[static_cast<std::size_t>(_count++)] = {edge, {ends[0], ends[1]}};
+  }
+
+  std::array<Edge, kMostEdges> _edges;
+  int _count = 0;
+  bool _usable = true;
+};
 }  // namespace
 
 HRESULT VyrQelStObject::GetAllFathers(VyrQelStListOfObjects& list) const
@@ -252,6 +335,10 @@ HRESULT VyrQelStObject::GetNodesAndEdges(VyrQelStListOfObjects& nodes, VyrQelStL
   VyrIQelConnectivity* connectivity = GetConnectivity();
   if (!connectivity)
     return E_FAIL;
+  // A degenerate element may join a node to itself, which only the search of its sons knows.
+  VyrQelStudioBase* studio = StudioOf(this);
+  const bool degenerate = studio && studio->AllowDegenerateElement();
+  const OwnEdges own(degenerate ? nullptr : this);
   const int nbEdges = connectivity->GetNumberOfEdges();
   for (int k = 0; k < nbEdges; ++k)
   {
@@ -260,7 +347,13 @@ HRESULT VyrQelStObject::GetNodesAndEdges(VyrQelStListOfObjects& nodes, VyrQelStL
     if (FAILED(connectivity->GetEdgeNodes(k, count, local)) || count < 2)
       continue;
     VyrQelStObject* ends[2] = {nodes[local[0]], nodes[local[count - 1]]};
-    VyrQelStObject* edge = ends[0] && ends[1] ? FindSon(2, ends, _Partition) : nullptr;
+    VyrQelStObject* edge = nullptr;
+    if (ends[0] && ends[1])
+    {
+      edge = own.Between(ends, _Partition);
+      if (!edge)
+        edge = FindSon(2, ends, _Partition);
+    }
     if (!edge)
     {
       const std::string name(connectivity->GetName());

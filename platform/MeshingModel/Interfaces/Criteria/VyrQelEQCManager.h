@@ -42,7 +42,13 @@ public:
   // The worst and the mean quality of the rated elements (0 when none was rated).
   double GetWorstQuality() const { return _worst; }
   double GetMeanQuality() const { return _rated ? _sum / _rated : 0.0; }
-  const std::vector<CriterionCounts>& GetCriterionCounts() const { return _criteria; }
+  // Counted on the first request after `Compute`, over the part's elements as they then stand: a
+  // second look at every element, which a check that asks only for the verdicts is spared.
+  const std::vector<CriterionCounts>& GetCriterionCounts() const
+  {
+    CountByCriterion();
+    return _criteria;
+  }
 
   // The elements the check rated, the statistics' way: the element count that a share of bad
   // elements is taken of.
@@ -54,6 +60,9 @@ public:
   HRESULT GetQualityDistribution(const char* criterion, int (&counts)[4]) const;
 
 private:
+  // Each active criterion's own verdict on every element that the set rated, once.
+  void CountByCriterion() const;
+
   VyrHandle<VyrIQelMeshPart> _part;
   VyrIQelCriteriaSet_var _set;
   bool _computed = false;
@@ -63,5 +72,6 @@ private:
   int _inError = 0;
   double _worst = 0.0;
   double _sum = 0.0;
-  std::vector<CriterionCounts> _criteria;
+  mutable std::vector<CriterionCounts> _criteria;
+  mutable bool _criteriaCounted = false;
 };

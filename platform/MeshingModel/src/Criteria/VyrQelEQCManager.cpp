@@ -51,8 +51,26 @@ HRESULT VyrQelEQCManager::Compute(bool markElements)
     _inWarning += verdict == 1;
     if (markElements)
       VyrQelElementServices::SetQuality(element, verdict);
+  }
+  _computed = true;
+  return S_OK;
+}
 
-    // Each criterion's own verdict on the element.
+void VyrQelEQCManager::CountByCriterion() const
+{
+  if (!_computed || _criteriaCounted)
+    return;
+  _criteriaCounted = true;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(_part))
+  {
+    VyrIQelConnectivity* connectivity = element->GetConnectivity();
+    VyrQelGeometricalEngine* engine = connectivity ? connectivity->GetGeometricalEngine() : nullptr;
+    if (!engine || FAILED(engine->Init(element)))
+      continue;
+    // The elements the set rated, as `Compute` took them.
+    VyrQelCriteriaEvaluation record;
+    if (_set->Evaluate(*engine, record) != S_OK)
+      continue;
     std::size_t slot = 0;
     for (int index = 1; index <= _set->GetNumberOfCriteria(); ++index)
     {
@@ -78,8 +96,6 @@ HRESULT VyrQelEQCManager::Compute(bool markElements)
         counts.Worst = value;
     }
   }
-  _computed = true;
-  return S_OK;
 }
 
 HRESULT VyrQelEQCManager::GetQualityDistribution(int (&counts)[4]) const
@@ -99,6 +115,7 @@ HRESULT VyrQelEQCManager::GetQualityDistribution(const char* criterion, int (&co
   counts[0] = counts[1] = counts[2] = counts[3] = 0;
   if (!_computed)
     return E_UNEXPECTED;
+  CountByCriterion();
   for (const CriterionCounts& rated : _criteria)
     if (criterion && rated.Name == std::string_view(criterion))
     {

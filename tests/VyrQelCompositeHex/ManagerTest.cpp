@@ -20,7 +20,9 @@
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,35 @@ TEST(CompositeHexManager, OneLayerIsOneSolidAShellElement)
   ASSERT_EQ(request.manager->Initialize(nullptr), S_OK);
   EXPECT_EQ(request.manager->GenerateMesh(nullptr), E_UNEXPECTED);
   EXPECT_TRUE(request.Solids().empty());
+}
+
+// Three uniform layers replace each single-layer solid by three stacked ones: the one-layer solids
+// are gone, and the nodes stand on four levels a third of the thickness apart, five on each.
+TEST(CompositeHexManager, ThreeUniformLayersStackThreeSolidsOnEachShellElement)
+{
+  VyrTestHandPart shell("2D");
+  SquareAndTriangle(shell);
+  Request request(shell, 2);
+  request.solid->SetParameter("Mesh", "NumberOfLayers", 3);
+  ASSERT_EQ(request.manager->Initialize(nullptr), S_OK);
+  const double thicknesses[] = {2.0, 2.0};
+  const double ratios[] = {0.0, 0.0};
+  ASSERT_EQ(request.manager->SetThicknessFromElements(2, shell.elements.data(), thicknesses, ratios, 0.0),
+            S_OK);
+  ASSERT_EQ(request.manager->GenerateMesh(nullptr), S_OK);
+  EXPECT_EQ(request.Solids(), (std::map<std::string, int>{{"HE8", 3}, {"WE6", 3}}));
+  std::map<long, std::set<const VyrQelNode*>> levels;  // nodes by height, in thousandths
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(request.solid))
+    for (int k = 0; k < element->GetNumberOfNodes(); ++k)
+    {
+      const VyrQelNode* node = element->GetNode(k);
+      levels[std::lround(node->GetCoordinates()[2] * 3000.0)].insert(node);
+    }
+  const std::map<long, std::size_t> expected = {{-3000, 5}, {-1000, 5}, {1000, 5}, {3000, 5}};
+  std::map<long, std::size_t> found;
+  for (const auto& [height, nodes] : levels)
+    found[height] = nodes.size();
+  EXPECT_EQ(found, expected);
 }
 
 // The generation says on the channel it is given what it made, or that it failed (the failure line

@@ -38,3 +38,18 @@ TEST(PartitionHexRingSource, ATubeSweepsFromItsRing)
   // holds nodes, by one row of nodes round the ring.
   EXPECT_LT(hexahedra / layers, perPlane);
 }
+
+// A bore much smaller than the size: each half of its circle would take one element, and a loop of
+// two elements has no area. The loop is raised, so the bore is a polygon of at least four sides.
+TEST(PartitionHexRingSource, ASmallBoreIsRaisedToAtLeastFourElements)
+{
+  const double bore = 1.0;
+  VyrTestHostPart host(VyrBodyBuilder::HollowCylinder(15.0, bore, 10.0), "tube", VyrHostCommand::Hex, 2.5,
+                       VyrHostShape::Hexahedra);
+  ASSERT_EQ(host.Mesh(), S_OK) << host.ReportedKeys();
+  int onBore = 0;
+  for (const VyrTestHostPart::Point& node : host.Nodes())
+    if (std::fabs(node[2]) < 1e-6 && std::fabs(std::hypot(node[0], node[1]) - bore) < 1e-6)
+      ++onBore;
+  EXPECT_GE(onBore, 4);
+}

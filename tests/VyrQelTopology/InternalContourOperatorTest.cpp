@@ -142,6 +142,38 @@ TEST(InternalContourOperator, ALaterPassLeavesTheContourToTheLocks)
   ExpectTopologySound(plate.built.Manager());
 }
 
+// An insert 6 x 0.3, thinner than the minimum size, is covered by a thin area behind its contour:
+// the walk from the contour finds the insert alone behind it and nothing beyond, so the contour is
+// logo-like and its edges go; the insert joins the plate, which keeps its area.
+TEST(InternalContourOperator, AThinInsertIsALogoAndGoes)
+{
+  PlateWithInsert plate(VyrBodyBuilder::RectangleWithInsert(
+      60.0, 40.0, {{20.0, 20.0}, {26.0, 20.0}, {26.0, 20.3}, {20.0, 20.3}}));
+  ASSERT_TRUE(plate.ready);
+  VyrQelListOfTopologicalObject excluded(1);
+  int live = 0;
+  plate.manager->ComputeThinAreas(&excluded, live);
+  ASSERT_GE(live, 1);
+  const int domains = plate.built.Active(VyrQelTopologicalDimension::Domain);
+  const double area = ActiveDomainsArea(plate.built.Manager());
+  plate.oper.InitListOfContours(&excluded);
+  ASSERT_EQ(plate.oper.GetNbInternalContours(), 1);
+  VyrQelListOfTopologicalObject sides = plate.InsertEdges();
+  ASSERT_EQ(sides.Size(), 4);
+
+  EXPECT_EQ(plate.oper.RecognizeSmallPattern(0), 1);
+  VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
+  ASSERT_NE(record, nullptr);
+  EXPECT_NE(record->IsFlagged(0x8), 0);    // logo-like
+  EXPECT_EQ(record->IsFlagged(0x80), 0);   // not ignored
+  EXPECT_NE(record->IsFlagged(0x100), 0);  // it sees the thin area behind it
+  for (VyrQelTopologicalObject* side : sides)
+    EXPECT_FALSE(static_cast<VyrQelTopEdge*>(side)->IsActive());
+  EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+  EXPECT_NEAR(ActiveDomainsArea(plate.built.Manager()), area, 1e-6 * area);
+  ExpectTopologySound(plate.built.Manager());
+}
+
 // The test for flat faces around a contour: true when every face that the contour's edges bound
 // is a plane (the plate and the insert), false when one is not (the wall of a hole drilled
 // through a block, beside its top and bottom faces), and false without record.

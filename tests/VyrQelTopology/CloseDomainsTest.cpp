@@ -502,3 +502,40 @@ TEST(CloseDomains, AStraightWayAlongTheFacingEdgeArrivesFlat)
     EXPECT_FALSE(changed);
   }
 }
+
+// A square corner V of two inner edges stands over the plate's bottom side: nearer than 1.1 x the
+// minimum size the corner is merged away, its two edges made one, and counted as a closing; farther
+// it has nothing to close onto and stays.
+TEST(CloseDomains, AnInnerCornerJustOverASideIsMergedAway)
+{
+  for (const double height : {1.05 * kMinimumSize, 1.2 * kMinimumSize})
+  {
+    SCOPED_TRACE(height);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0, 0, 0}, {40, 0, 0}, {40, height, 0}, {20, height, 0}, {20, 20, 0}, {0, 20, 0}},
+             {{20, height, 0}, {40, height, 0}, {40, 20, 0}, {20, 20, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopVertex* corner = VertexAt(manager, 20, height);
+    ASSERT_NE(corner, nullptr);
+    ASSERT_EQ(corner->GetDegree(0), 2);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_GT(oper.GetMetric(corner), 0.0);
+    ASSERT_EQ(oper.Reset(corner, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    const bool near = height < 1.1 * kMinimumSize;
+    EXPECT_EQ(corner->IsActive() == 0, near);
+    EXPECT_EQ(oper.GetExecutedCount(), near ? 1 : 0);
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  }
+}

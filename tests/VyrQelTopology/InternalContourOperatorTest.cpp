@@ -142,6 +142,48 @@ TEST(InternalContourOperator, ALaterPassLeavesTheContourToTheLocks)
   ExpectTopologySound(plate.built.Manager());
 }
 
+// An insert 0.3 wide, thinner than the minimum size, is covered by a thin area behind its contour:
+// the walk from the contour finds the insert alone behind it and nothing beyond, so the contour is
+// logo-like. A 6 long insert goes: its edges are inactivated and it joins the plate, which keeps its
+// area. A 55 long one, across most of the plate, is too big for a logo and goes only when it stands
+// less than the minimum size off the plate; a flat insert has nothing standing off it to measure, so
+// it stays.
+TEST(InternalContourOperator, AThinInsertIsALogoAndGoesUnlessItIsTooBig)
+{
+  for (const auto& [start, length] : {std::pair{20.0, 6.0}, std::pair{2.0, 55.0}})
+  {
+    SCOPED_TRACE(length);
+    const double end = start + length;
+    PlateWithInsert plate(VyrBodyBuilder::RectangleWithInsert(
+        60.0, 40.0, {{start, 20.0}, {end, 20.0}, {end, 20.3}, {start, 20.3}}));
+    ASSERT_TRUE(plate.ready);
+    VyrQelListOfTopologicalObject excluded(1);
+    int live = 0;
+    plate.manager->ComputeThinAreas(&excluded, live);
+    ASSERT_GE(live, 1);
+    const int domains = plate.built.Active(VyrQelTopologicalDimension::Domain);
+    const double area = ActiveDomainsArea(plate.built.Manager());
+    plate.oper.InitListOfContours(&excluded);
+    ASSERT_EQ(plate.oper.GetNbInternalContours(), 1);
+    VyrQelListOfTopologicalObject sides = plate.InsertEdges();
+    ASSERT_EQ(sides.Size(), 4);
+
+    EXPECT_EQ(plate.oper.RecognizeSmallPattern(0), 1);
+    VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
+    ASSERT_NE(record, nullptr);
+    const bool tooBig = length > 50.0;
+    EXPECT_EQ(record->IsFlagged(0x20) != 0, tooBig);
+    EXPECT_NE(record->IsFlagged(0x8), 0);    // logo-like
+    EXPECT_EQ(record->IsFlagged(0x80), 0);   // not ignored
+    EXPECT_NE(record->IsFlagged(0x100), 0);  // it sees the thin area behind it
+    for (VyrQelTopologicalObject* side : sides)
+      EXPECT_EQ(static_cast<VyrQelTopEdge*>(side)->IsActive() != 0, tooBig);
+    EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), tooBig ? domains : domains - 1);
+    EXPECT_NEAR(ActiveDomainsArea(plate.built.Manager()), area, 1e-6 * area);
+    ExpectTopologySound(plate.built.Manager());
+  }
+}
+
 // The test for flat faces around a contour: true when every face that the contour's edges bound
 // is a plane (the plate and the insert), false when one is not (the wall of a hole drilled
 // through a block, beside its top and bottom faces), and false without record.

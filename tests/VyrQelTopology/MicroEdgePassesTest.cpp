@@ -266,6 +266,29 @@ TEST(MicroEdgePasses, ALensDomainJoinsItsNeighbour)
   ExpectTopologySound(manager);
 }
 
+// A plate 0.4 x 0.4 alone is a small domain with nothing to join: its treatment fails, the domain
+// is not offered again, so the cleaning ends, merges nothing and leaves the plate as it was.
+TEST(MicroEdgePasses, ASmallDomainWithoutNeighbourIsLeftAndTheCleaningEnds)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::Rectangle(0.4, 0.4), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  const int edges = built.Active(VyrQelTopologicalDimension::Edge);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(areas.GetNextSmallDomain(contour), nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  EXPECT_EQ(areas.CleanSmallDomains(), 0);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 1);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Edge), edges);
+  EXPECT_NEAR(ActiveDomainsArea(manager), 0.16, 1e-6 * 0.16);
+  ExpectTopologySound(manager);
+}
+
 // A vertex closed onto the edge it stands on: the closing edge from it to the cut point has no
 // length, and the vertex's own edge runs along the piece of the cut edge beside it, so the three
 // make a flat triangle. Its straightest join is across the closing, but that would join it to its

@@ -10,6 +10,8 @@
 #include "VyrMathBox.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelDebugEvent.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopArea.h"
@@ -142,6 +144,60 @@ TEST(PropagationOperator, AStepOfThePropagationOperatorTakesOutOneLongSideOfTheS
   EXPECT_EQ(printed.find("Number of closed thin area: 1"), std::string::npos);
   EXPECT_EQ(VerticesMade(sheet.built.Manager()), vertices);
   ExpectTopologySound(sheet.built.Manager());
+}
+
+namespace
+{
+// Keeps every event it is told of.
+struct RecordingDebugger : VyrQelDebugger
+{
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    events.push_back(record);
+    return VyrQelDebugger::Notify(record);
+  }
+  std::vector<VyrQelDebugEvent> events;
+};
+}  // namespace
+
+// A debugger on the manager hears of the start and the end of the sliver's treatment, by the
+// area's tag and outside any step; when it asks to stop, the manager lets it go after the area.
+TEST(PropagationOperator, ADebuggerHearsOfEachAreaTreatedAndMayLeaveAfterIt)
+{
+  for (const bool stop : {false, true})
+  {
+    SCOPED_TRACE(stop ? "asking to stop" : "not asking");
+    Sheet sheet(Sliver(), 5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_EQ(sheet.Compute(), 1);
+    VyrQelTopAreaSimplificationCriteria criteria;
+    if (criteria.ComputeCriterion(sheet.LiveAreas().front(), 1) == E_NOTIMPL)
+      GTEST_SKIP() << "the criteria of the side choice are not built";
+    const unsigned tag = sheet.LiveAreas().front()->GetTag();
+    RecordingDebugger debugger;
+    debugger.RequestStop(stop);
+    ASSERT_EQ(sheet.manager->SetDebugger(&debugger), S_OK);
+
+    VyrQelTopAreaOperSimplifyPropagation oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 16, 16, 8);
+    EXPECT_EQ(sheet.manager->ExecuteStep(step.get()), S_OK);
+    EXPECT_TRUE(sheet.LiveAreas().empty());
+
+    std::vector<std::string> names;
+    for (const VyrQelDebugEvent& event : debugger.events)
+      if (event.Tag == tag && event.Flags == 256)
+      {
+        EXPECT_EQ(event.Step, -1);
+        EXPECT_EQ(event.Value, 0);
+        names.push_back(event.Name.Str());
+      }
+    const std::vector<std::string> expected = {"Start thin area simplification : " + std::to_string(tag),
+                                               "End thin area simplification   : " + std::to_string(tag)};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(sheet.manager->GetDebugger(), stop ? nullptr : &debugger);
+    sheet.manager->SetDebugger(nullptr);
+  }
 }
 
 // A step whose third parameter has bit 0x1 builds no chain; otherwise each live area becomes a

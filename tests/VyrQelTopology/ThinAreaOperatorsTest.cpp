@@ -3,6 +3,7 @@
 // wide faces, and two 0.4 wide strips on either side of one 20 long edge. Expected values come from
 // their geometry; the topology validator runs after every edit.
 #include "BuiltTopology.h"
+#include "MadePart.h"
 #include "SimplificationSheet.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
@@ -16,6 +17,7 @@
 #include "VyrQelTopAreaOperSimplifyFullPropagation.h"
 #include "VyrQelTopAreaOperSimplifyGuides.h"
 #include "VyrQelTopAreaOperSimplifyMicroEdgeGuides.h"
+#include "VyrQelTopAreaOperSimplifyPropagationLoop.h"
 #include "VyrQelTopAreaOperTools.h"
 #include "VyrQelTopAreaPropagation.h"
 #include "VyrQelTopAreaSimplificationStep.h"
@@ -1326,4 +1328,68 @@ TEST(EdgeOperators, HemmingLeavesABendThatDoesNotTurnBack)
   EXPECT_EQ(oper.GetFacingEdges().Size(), 0);
   EXPECT_EQ(oper.Execute(), S_FALSE);
   EXPECT_TRUE(bend.lower->IsActive() && bend.upper->IsActive());
+}
+
+// A strip 0.3 wide between a square hole and the bottom side of its plate is one open chain whose
+// sides are a straight piece of each contour. The ring operator takes the hole's side as the whole
+// hole and the plate's side as the plate's outer contour, and so treats the chain as a ring from
+// the hole to the outer boundary (counted as a ring that is no loop); the outer contour is covered
+// along a fifth of it only, so no loop is chosen and nothing changes.
+TEST(PropagationOperators, TheRingOperatorRunsAStripBesideAHoleFromTheHoleToTheOuterContour)
+{
+  // Built whole, so that the hole is filled and its edges make a hole contour.
+  BuiltPart part = BuiltPart::FromBody(
+      VyrBodyBuilder::RectangleWithPolygonHole(20, 20, {{2, 0.3}, {18, 0.3}, {18, 10}, {2, 10}}), 5.0);
+  ASSERT_TRUE(SUCCEEDED(part.built) && part.Manager());
+  VyrQelTopManager& topology = *part.Manager();
+  topology.GetMeshSpecs()->SetSimplificationSize(kMinSize);
+  VyrQelTopAreaManagerSimplification manager(part.Algorithms());
+  ASSERT_EQ(manager.VyrQelTopAreaManager::Initialize(nullptr), S_OK);
+  VyrQelTopEdge* side = ActiveEdgeBetween(topology, 0, 0, 20, 0);
+  VyrQelTopEdge* hole = ActiveEdgeBetween(topology, 2, 0.3, 18, 0.3);
+  ASSERT_TRUE(side && hole);
+  ASSERT_NE(hole->IsInHoleContour(0), nullptr);
+  // Each side on its use in the plate, the domain of the free side.
+  VyrQelTopDomain* plate = side->GetFirstUse()->GetContour()->GetDomain();
+  VyrQelTopEdgeUse* holeUse = nullptr;
+  for (VyrQelTopEdgeUse* use = hole->GetFirstUse(); use; use = use->GetNextRadial())
+    if (use->GetContour() && use->GetContour()->GetDomain() == plate)
+      holeUse = use;
+  ASSERT_NE(holeUse, nullptr);
+  const auto at = [](VyrQelTopEdgeUse* use, double x, double x0) {
+    return VyrQelTopPositionOnArea(use, std::fabs(x - x0), nullptr, 0);
+  };
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  hole->GetCurrentVertices(start, end);
+  const double holeStart = Coordinates(start)[0];
+  side->GetCurrentVertices(start, end);
+  const double sideStart = Coordinates(start)[0];
+  VyrQelTopPositionOnArea p1 = at(side->GetFirstUse(), 2, sideStart);
+  VyrQelTopPositionOnArea p2 = at(side->GetFirstUse(), 18, sideStart);
+  VyrQelTopPositionOnArea p3 = at(holeUse, 2, holeStart);
+  VyrQelTopPositionOnArea p4 = at(holeUse, 18, holeStart);
+  VyrQelTopArea* area = manager.CreateArea(&p1, &p2, &p3, &p4, 0);
+  ASSERT_TRUE(area);
+  const auto activeEdges = [&topology] {
+    int count = 0;
+    for (VyrQelTopEdge* edge = topology.GetFirstEdge(); edge; edge = edge->GetNext())
+      count += edge->IsActive() ? 1 : 0;
+    return count;
+  };
+  const int edges = activeEdges();
+
+  VyrQelTopAreaOperSimplifyPropagationLoop loop;
+  ASSERT_EQ(loop.Init(&manager), S_OK);
+  const auto step = StepOf(manager, loop, 2, 16, 2, 128);
+  VyrQelMapPtrToPtr candidates;
+  loop.InitListToSimplify(step.get(), candidates);
+  VyrQelTopAreaPropagation* chain = manager.GetPropagation(area);
+  ASSERT_TRUE(chain);
+  ASSERT_EQ(loop.Reset(chain), S_OK);
+  EXPECT_EQ(loop.Execute(), E_FAIL);
+  EXPECT_EQ(loop.GetCounter(VyrQelTopAreaOperSimplifyPropagationLoop::NotALoop), 1);
+  EXPECT_EQ(loop.GetLockedLoops(), 0);
+  EXPECT_EQ(activeEdges(), edges);
+  ExpectTopologySound(topology);
 }

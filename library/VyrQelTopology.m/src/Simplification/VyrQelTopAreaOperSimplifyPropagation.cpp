@@ -203,7 +203,7 @@ std::uint32_t TellDebugger(VyrQelDebugger* debugger, const char* format, int tag
   std::snprintf(text, sizeof text, format, tag);
   VyrQelDebugEvent record;
   record.Name = text;
-  record.Kind = -1;
+  record.Step = -1;  // no step: the message belongs to one area's treatment
   record.Value = 0;
   record.Flags = kDebugMessageFlag;
   record.Tag = static_cast<std::uint32_t>(tag);

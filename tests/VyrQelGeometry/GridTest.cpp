@@ -119,3 +119,30 @@ TEST(Grid, ABasicTriangleAcrossTwoCellsIsFoundOnce)
   grid.GetNeighborBasicTrias(query, count, trias);
   EXPECT_EQ(count, 0);
 }
+
+TEST(Grid, AGridOverAWholePartForgetsItsObjectsWhenEmptiedAndTakesNewOnes)
+{
+  // 127 cells along each axis, two million in all: objects in the first and the last cell.
+  double box[6] = {0, 0, 0, 128, 128, 128};
+  double sizes[3] = {1, 1, 1};
+  VyrQelGrid grid(box, sizes, 1 << 21);
+  ASSERT_EQ(grid.GetNbCells(), 127 * 127 * 127);
+  int objects[2];
+  const float boxes[2][6] = {{0.1f, 0.1f, 0.1f, 0.2f, 0.2f, 0.2f}, {127.8f, 127.8f, 127.8f, 127.9f, 127.9f, 127.9f}};
+  double everywhere[6] = {0, 0, 0, 128, 128, 128};
+  for (int round = 0; round < 2; ++round)
+  {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 2; ++i)
+      ASSERT_EQ(grid.InsertObject(&objects[i], boxes[i]), 0);
+    int count = 0;
+    void** found = nullptr;
+    grid.GetNeighborObjects(everywhere, count, found);
+    EXPECT_EQ(std::set<void*>(found, found + count), (std::set<void*>{&objects[0], &objects[1]}));
+    std::free(found);
+    grid.Empty();
+    grid.GetNeighborObjects(everywhere, count, found);
+    EXPECT_EQ(count, 0);
+    std::free(found);
+  }
+}

@@ -9,6 +9,8 @@
 #include "VyrQelManagerGridCell.h"
 #include "VyrQelManagerObjectP.h"
 
+#include <cstddef>
+
 class VyrQelBasicEdge;
 class VyrQelBasicTria;
 
@@ -58,6 +60,9 @@ private:
   VyrQelGridCell** _cells = nullptr;
   VyrQelManagerGridCell _cellManager;
   VyrQelManagerObjectP _holderManager;
+  // The range of the cells made since the grid was built or last emptied: first > last when none.
+  std::size_t _firstMade = 1;
+  std::size_t _lastMade = 0;
   void** _results = nullptr;
   int _nx = 0;
   int _ny = 0;

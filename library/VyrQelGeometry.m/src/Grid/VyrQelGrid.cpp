@@ -10,12 +10,39 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace
 {
 constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr int kFirstResults = 1024;
 constexpr int kFirstEdges = 128;
+// A cell array of at least this many bytes takes pages of its own from the system, which come
+// zeroed and cost no memory until a cell on them is first written: a grid over a whole part has
+// some two million cells, of which a surface's objects reach only a few.
+constexpr std::size_t kOwnPagesBytes = std::size_t{1} << 20;
+
+VyrQelGridCell** NewCells(std::size_t count)
+{
+  const std::size_t bytes = count * sizeof(VyrQelGridCell*);
+  if (bytes < kOwnPagesBytes)
+    return new VyrQelGridCell*[count]();
+  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED)
+    throw std::bad_alloc();
+  return static_cast<VyrQelGridCell**>(pages);
+}
+
+void DeleteCells(VyrQelGridCell** cells, std::size_t count)
+{
+  const std::size_t bytes = count * sizeof(VyrQelGridCell*);
+  if (bytes < kOwnPagesBytes)
+    delete[] cells;
+  else if (cells)
+    munmap(cells, bytes);
+}
 
 // Appends to a malloc'd array that doubles when full.
 template <class T>
@@ -82,7 +109,7 @@ VyrQelGrid::VyrQelGrid(double box[6], double sizes[3], int nbObjects)
   _dx = cellSizes[0];
   _dy = cellSizes[1];
   _dz = cellSizes[2];
-  _cells = new VyrQelGridCell*[static_cast<std::size_t>(_nx) * _ny * _nz]();
+  _cells = NewCells(static_cast<std::size_t>(_nx) * _ny * _nz);
   _results = static_cast<void**>(std::malloc(sizeof(void*) * kFirstResults));
   _resultsCapacity = _results ? kFirstResults : 0;
 }
@@ -90,13 +117,17 @@ VyrQelGrid::VyrQelGrid(double box[6], double sizes[3], int nbObjects)
 VyrQelGrid::~VyrQelGrid()
 {
   Empty();
-  delete[] _cells;
+  DeleteCells(_cells, static_cast<std::size_t>(_nx) * _ny * _nz);
   std::free(_results);
 }
 
 void VyrQelGrid::Empty()
 {
-  std::fill(_cells, _cells + static_cast<std::size_t>(_nx) * _ny * _nz, nullptr);
+  // Only the cells between the first and the last one made can be set.
+  if (_firstMade <= _lastMade)
+    std::fill(_cells + _firstMade, _cells + _lastMade + 1, nullptr);
+  _firstMade = static_cast<std::size_t>(_nx) * _ny * _nz;
+  _lastMade = 0;
   _cellManager.FreeAll();
   _holderManager.FreeAll();
 }
@@ -140,13 +171,16 @@ int VyrQelGrid::InsertObject(void* object, const float box[6])
     for (int j = j0; j <= j1; ++j)
       for (int i = i0; i <= i1; ++i)
       {
-        VyrQelGridCell*& cell = _cells[CellNumber(i, j, k)];
+        const auto index = static_cast<std::size_t>(CellNumber(i, j, k));
+        VyrQelGridCell*& cell = _cells[index];
         if (!cell)
         {
           cell = _cellManager.Allocate();
           if (!cell)
             return -1;
           cell->SetFirstObjectP(nullptr);
+          _firstMade = std::min(_firstMade, index);
+          _lastMade = std::max(_lastMade, index);
         }
         VyrQelObjectP* holder = _holderManager.Allocate();
         if (!holder)

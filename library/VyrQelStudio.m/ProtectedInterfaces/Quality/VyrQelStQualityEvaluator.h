@@ -94,8 +94,10 @@ public:
   // to the bit, takes that rating again, since a rating off the support depends on nothing else.
   // Each element has one slot, found from its address, and a newer rating takes the slot of an
   // older one. The slots double, their entries kept, while more than half are taken, up to a
-  // bound: the memory stays small and a pass over a small partition allocates little. Only
-  // elements of up to four nodes are kept.
+  // bound: the memory stays small and a pass over a small partition allocates little. They lie in
+  // blocks of a fixed size, and a block's entries all go to the same two blocks of the doubled
+  // slots, so that doubling holds one block more than it makes, not the old slots beside the new.
+  // Only elements of up to four nodes are kept.
   class RatingMemo
   {
   public:
@@ -120,10 +122,12 @@ public:
     void Clear();
 
   private:
+    static constexpr int kBlockBits = kFirstBits;  // a block holds 2 to this power slots
+    using Block = std::unique_ptr<Entry[]>;
     void Grow();
 
     const VyrIQelCriteriaSet* _CriteriaSet = nullptr;  // of the entries
-    std::vector<Entry> _Slots;                         // allocated on first use
+    std::vector<Block> _Blocks;                        // allocated on first use
     std::size_t _Taken = 0;                            // slots holding an element
     int _Bits = 0;                                     // the slots are 2 to this power
   };

@@ -119,9 +119,11 @@ VyrQelStQualityEvaluator::RatingMemo::Slot(const VyrQelStObject* object,
     Clear();
     _CriteriaSet = criteriaSet;
   }
-  if (_Slots.empty() || (2 * _Taken > _Slots.size() && _Bits < kLastBits))
+  const std::size_t slots = _Blocks.size() << kBlockBits;
+  if (_Blocks.empty() || (2 * _Taken > slots && _Bits < kLastBits))
     Grow();
-  Entry& entry = _Slots[PointerHash(object) >> (64 - _Bits)];
+  const std::size_t index = PointerHash(object) >> (64 - _Bits);
+  Entry& entry = _Blocks[index >> kBlockBits][index & ((std::size_t{1} << kBlockBits) - 1)];
   if (!entry._Object)
   {
     // Taken now: the caller rates the element into it or finds it rated.
@@ -132,30 +134,47 @@ VyrQelStQualityEvaluator::RatingMemo::Slot(const VyrQelStObject* object,
   return entry;
 }
 
-// Doubles the slots and enters the kept elements again; of two that meet in a slot, the first stays.
+// Doubles the slots and enters the kept elements again. A slot's index is the top bits of its
+// element's hash, so the entry of slot i goes to slot 2i or 2i + 1, and no two meet: the entries
+// of a block fill the two blocks that replace it, and each old block is freed once emptied.
 void VyrQelStQualityEvaluator::RatingMemo::Grow()
 {
-  std::vector<Entry> former = std::move(_Slots);
-  _Bits = former.empty() ? kFirstBits : _Bits + 1;
-  _Slots.assign(std::size_t{1} << _Bits, Entry());
-  _Taken = 0;
-  for (Entry& entry : former)
+  constexpr std::size_t kBlockSlots = std::size_t{1} << kBlockBits;
+  if (_Blocks.empty())
   {
-    if (!entry._Object)
-      continue;
-    Entry& slot = _Slots[PointerHash(entry._Object) >> (64 - _Bits)];
-    if (slot._Object)
-      continue;
-    slot = entry;
-    ++_Taken;
+    _Bits = kFirstBits;
+    _Blocks.push_back(std::make_unique<Entry[]>(kBlockSlots));
+    _Taken = 0;
+    return;
+  }
+  std::vector<Block> former = std::move(_Blocks);
+  ++_Bits;
+  _Blocks.clear();
+  _Blocks.reserve(2 * former.size());
+  for (Block& block : former)
+  {
+    Block low = std::make_unique<Entry[]>(kBlockSlots);
+    Block high = std::make_unique<Entry[]>(kBlockSlots);
+    for (std::size_t i = 0; i < kBlockSlots; ++i)
+    {
+      const Entry& entry = block[i];
+      if (!entry._Object)
+        continue;
+      const std::size_t index = (PointerHash(entry._Object) >> (64 - _Bits)) & (2 * kBlockSlots - 1);
+      (index < kBlockSlots ? low[index] : high[index - kBlockSlots]) = entry;
+    }
+    block.reset();
+    _Blocks.push_back(std::move(low));
+    _Blocks.push_back(std::move(high));
   }
 }
 
 void VyrQelStQualityEvaluator::RatingMemo::Clear()
 {
   _CriteriaSet = nullptr;
-  for (Entry& entry : _Slots)
-    entry._Object = nullptr;
+  for (Block& block : _Blocks)
+    for (std::size_t i = 0; i < (std::size_t{1} << kBlockBits); ++i)
+      block[i]._Object = nullptr;
   _Taken = 0;
 }
 

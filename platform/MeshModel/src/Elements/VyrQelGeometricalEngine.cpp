@@ -541,7 +541,9 @@ public:
   }
 
 private:
-  static constexpr std::size_t kSlots = 4096;  // a power of two
+  // A power of two: enough for the elements around the nodes of a few moves; sixteen times as many
+  // cost 1.6 MB on every thread and saved no time.
+  static constexpr std::size_t kSlots = 256;
   static constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
 };
 

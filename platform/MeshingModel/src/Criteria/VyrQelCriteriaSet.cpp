@@ -170,7 +170,10 @@ public:
   }
 
 private:
-  static constexpr std::size_t kSlots = 16384;  // a power of two
+  // A power of two. The moves tried around one node rate the same few elements again and again;
+  // sixteen times as many slots cost 3 MB on every thread, and the misses of the cache among them
+  // made meshing slower, not faster.
+  static constexpr std::size_t kSlots = 1024;
   static constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
 };
 

@@ -156,6 +156,56 @@ TEST(SimplificationOperator, AnInactiveEdgeBetweenTwoVerticesIsActivatedRatherTh
   EXPECT_FALSE(VyrQelTopSimplificationOperator::IsMonoContourLoop(inner));
 }
 
+// Activation undoes an inactivation: the inner edge splits the plate's domain again, and what it
+// touches at its two ends is handed back as impacted; a vertex inactivated on a cut boundary comes
+// back between its two halves.
+TEST(SimplificationOperator, ActivationGivesBackWhatInactivationJoined)
+{
+  Plate plate;
+  ASSERT_EQ(plate.built.built, S_OK);
+  VyrQelTopManager& manager = plate.built.Manager();
+  PlainOperator simplification;
+  ASSERT_EQ(simplification.Init(&plate.built.algorithms, nullptr), S_OK);
+  VyrQelTopEdge* inner = EdgeWithUses(manager, 2);
+  ASSERT_NE(inner, nullptr);
+  VyrQelListOfTopologicalObject impacted(1);
+  EXPECT_EQ(simplification.ActivateEdge(nullptr, &impacted, 0), E_FAIL);
+  ASSERT_EQ(simplification.InactivateEdge(inner, nullptr), S_OK);
+  ASSERT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), 1);
+
+  ASSERT_EQ(simplification.ActivateEdge(inner, &impacted, 0), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_TRUE(inner->IsActive());
+  EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), 2);
+  // The two boundary halves at each end of the inner edge, not the edge itself.
+  EXPECT_EQ(impacted.Size(), 4);
+  EXPECT_FALSE(impacted.Contains(inner));
+  impacted.RemoveAll();
+  ASSERT_EQ(simplification.ActivateEdge(inner, &impacted, 0), S_OK);  // already active: nothing
+  EXPECT_EQ(impacted.Size(), 0);
+
+  VyrQelTopEdge* boundary = EdgeWithUses(manager, 1);
+  ASSERT_NE(boundary, nullptr);
+  const double length = boundary->GetLengthOnTess();
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* parts[2] = {nullptr, nullptr};
+  ASSERT_EQ(simplification.CutEdge(boundary, 0.5 * length, vertex, parts, nullptr), S_OK);
+  ASSERT_NE(vertex, nullptr);
+  VyrQelTopEdge* wire = nullptr;
+  ASSERT_EQ(simplification.InactivateVertex(vertex, wire, nullptr), S_OK);
+  ASSERT_FALSE(vertex->IsActive());
+  VyrQelTopEdge* halves[2] = {nullptr, nullptr};
+  EXPECT_EQ(simplification.ActivateVertex(nullptr, halves, nullptr), E_FAIL);
+  ASSERT_EQ(simplification.ActivateVertex(vertex, halves, &impacted), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_TRUE(vertex->IsActive());
+  ASSERT_NE(halves[0], nullptr);
+  ASSERT_NE(halves[1], nullptr);
+  EXPECT_NEAR(halves[0]->GetLengthOnTess() + halves[1]->GetLengthOnTess(), length, 1e-6 * length);
+  EXPECT_TRUE(impacted.Contains(halves[0]));
+  EXPECT_TRUE(impacted.Contains(halves[1]));
+}
+
 TEST(SimplificationOperator, OppositeCornersOfARectangleAreJoinedByAnEdgeThroughItsDomain)
 {
   VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);

@@ -1,10 +1,13 @@
-// The base of the simplification operators: its sizes, its cut within an edge's length, and the
-// laying of an edge between two vertices through an existing inactive edge, on a plate of two faces.
+// The base of the simplification operators: its sizes, its cut within an edge's length, the
+// laying of an edge between two vertices through an existing inactive edge, and the activations that
+// give back what an inactivation joined, on a plate of two faces.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopSimplificationOperator.h"
@@ -204,6 +207,46 @@ TEST(SimplificationOperator, ActivationGivesBackWhatInactivationJoined)
   EXPECT_NEAR(halves[0]->GetLengthOnTess() + halves[1]->GetLengthOnTess(), length, 1e-6 * length);
   EXPECT_TRUE(impacted.Contains(halves[0]));
   EXPECT_TRUE(impacted.Contains(halves[1]));
+}
+
+// When the inner edge cuts the joined domain again, each isolated vertex goes to the child domain
+// whose face holds it.
+TEST(SimplificationOperator, ACutDomainHandsEachIsolatedVertexToTheSideThatHoldsIt)
+{
+  Plate plate;
+  ASSERT_EQ(plate.built.built, S_OK);
+  VyrQelTopManager& manager = plate.built.Manager();
+  VyrQelTopEdge* inner = EdgeWithUses(manager, 2);
+  ASSERT_NE(inner, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.built.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
+  ASSERT_NE(merged, nullptr);
+  const double at[2][3] = {{15.0, 15.0, 0.0}, {45.0, 15.0, 0.0}};
+  VyrQelTopVertex* isolated[2] = {nullptr, nullptr};
+  for (int k = 0; k < 2; ++k)
+  {
+    VyrQelTopDomain* holding = nullptr;
+    ASSERT_EQ(plate.built.modifier->CreateVertexOnFace(merged, at[k], isolated[k], holding), S_OK);
+    ASSERT_NE(isolated[k], nullptr);
+    merged = holding;
+    merged->AddIsolatedVertex(isolated[k]);  // as an isolated point of the face's geometry stands in it
+  }
+
+  ASSERT_EQ(plate.built.modifier->ActivateEdge(inner, 0), S_OK);
+  ExpectTopologySound(manager);
+  ASSERT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), 2);
+  for (VyrQelTopVertex* vertex : isolated)
+  {
+    int holders = 0;
+    for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+      if (domain->IsActive() && domain->IsAnIsolatedVertex(vertex))
+      {
+        ++holders;
+        ASSERT_EQ(domain->GetNumberOfFaces(1), 1);
+        EXPECT_EQ(domain->GetIemeFace(0)->GetTessFace(), vertex->GetPointOnSupport()->GetTessFace());
+      }
+    EXPECT_EQ(holders, 1);
+  }
 }
 
 TEST(SimplificationOperator, OppositeCornersOfARectangleAreJoinedByAnEdgeThroughItsDomain)

@@ -543,6 +543,39 @@ TEST(Revolutes, TheHalvesOfATubeWithoutCanonicalFormAreOneCylinderOnlyWhenTheirA
   }
 }
 
+// On a tube the planes through each node along its straight direction all hold the axis, and those
+// across it never meet: the vote of the fillet search takes the axis, with curvatures 0 and 1/30.
+// The tube's curvature is negative against its normal, which must not make the larger one 0.
+TEST(Revolutes, TheFilletAxisVoteOnATubeGivesItsAxisAndCurvatures)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::NurbsTube(30.0, 100.0), 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopManager* manager = part.Manager();
+  VyrQelTessSupport* support = manager->GetTessSupport();
+  int faces = 0;
+  for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = face->GetNext())
+  {
+    SCOPED_TRACE(face->GetTag());
+    VyrQelTessFace* tessFace = face->GetTessFace();
+    if (!face->GetVyrFace() || !tessFace)
+      continue;
+    double axis[3], point[3], minCurvature = -1.0, maxCurvature = -1.0;
+    ASSERT_EQ(Revolute::ComputeFilletAxis(support->GetTransformation(), face->GetVyrFace()->GetSurface(),
+                                          manager->GetSoftwareConfig(), support, tessFace, tessFace->GetNodes(),
+                                          tessFace->GetNumberOfNodes(), 0, axis, point, minCurvature, maxCurvature),
+              S_OK);
+    EXPECT_NEAR(minCurvature, 0.0, 1e-3);
+    EXPECT_NEAR(maxCurvature, 1.0 / 30.0, 1e-3);
+    const VyrMathVector unit = VyrMathVector(axis).Normalized();
+    EXPECT_NEAR(std::fabs(unit[2]), 1.0, 1e-3);
+    const VyrMathLine line{VyrMathPoint(point), unit};
+    for (int k = 0; k < tessFace->GetNumberOfNodes(); k += 7)
+      EXPECT_NEAR(line.DistanceTo(VyrMathPoint(tessFace->GetNodes()[k].Position())), 30.0, 0.3);
+    ++faces;
+  }
+  EXPECT_GT(faces, 0);
+}
+
 // A mesh rule that takes every hole makes the Ø10 through hole one domain between its two rims,
 // with a seam of two constrained vertices, one on each rim, on one meridian of the axis (a topology
 // of the first version constrains its seams).

@@ -18,11 +18,14 @@
 #include "VyrQelPath.h"
 #include "VyrQelPathServices.h"
 #include "VyrQelTopExternalFacesCapture.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <vector>
 
 TEST(ExternalFacesLinks, ANodeSharedWithTheCapturedPartIsLinkedAndOneOfAnotherPartOnlyIsNot)
 {
@@ -94,6 +97,97 @@ TEST(ExternalFacesLinks, ANodeSharedWithTheCapturedPartIsLinkedAndOneOfAnotherPa
   complete->Release();
   domain->Release();
   other->Release();
+  captured->Release();
+  manager->Release();
+}
+
+// A node that projects on an end of an edge from beyond that end belongs to the next edge, not to
+// this one; a node beside the end, or along the edge, is linked.
+TEST(ExternalFacesLinks, ANodeBeyondAnEndOfTheEdgeIsNotLinkedToIt)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}}}), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopEdge* edge = nullptr;
+  for (VyrQelTopEdge* candidate = built.Manager().GetFirstEdge(); candidate && !edge;
+       candidate = static_cast<VyrQelTopEdge*>(candidate->GetNext()))
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    candidate->GetCurrentVertices(start, end);
+    double a[3] = {1, 1, 1}, b[3] = {1, 1, 1};
+    if (start && end)
+    {
+      start->GetCurrentCoor(a);
+      end->GetCurrentCoor(b);
+    }
+    if (std::abs(a[1]) < 1e-9 && std::abs(b[1]) < 1e-9 && std::abs(a[2]) < 1e-9 && std::abs(b[2]) < 1e-9)
+      edge = candidate;
+  }
+  ASSERT_NE(edge, nullptr);
+  VyrQelListOfPath paths;
+  VyrListPtrVyrCell cells;
+  edge->GetSupports(paths, cells);
+  ASSERT_GE(paths.Size(), 1);
+  ASSERT_GE(cells.Size(), 1);
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* captured = nullptr;
+  manager->CreateMeshPart("captured", "2D", nullptr, captured);
+  VyrIQelMesh* mesh = captured->GetMesh();
+  struct Case
+  {
+    double xyz[3];
+    bool linked;
+  };
+  const Case cases[] = {{{10, 0, 0}, true},   // on the edge
+                        {{10, 1, 0}, true},   // beside its middle
+                        {{0, -1, 0}, true},   // beside its start, across it
+                        {{-1, 0, 0}, false},  // beyond its start
+                        {{21, 0, 0}, false}};  // beyond its end
+  std::vector<VyrQelNode*> nodes;
+  for (const Case& c : cases)
+  {
+    VyrQelNode* node = nullptr;
+    mesh->CreateNode(captured, c.xyz, node);
+    nodes.push_back(node);
+  }
+  VyrIQelAssociativity* associativity = manager->GetAssociativity();
+  VyrQelPath* complete = VyrQelPathServices::BuildSubPath(paths[1], cells[1]);
+  ASSERT_NE(complete, nullptr);
+  int identifier = 0;
+  ASSERT_EQ(associativity->GetGeometryIdentifier(complete, cells[1], identifier), S_OK);
+  ASSERT_EQ(associativity->AssociateNodes(identifier, static_cast<int>(nodes.size()), nodes.data()), S_OK);
+
+  VyrQelListOfTopologicalObject objects;
+  objects.Append(edge);
+  VyrQelMapPtrToPtr objectNodes;
+  objectNodes.Initialize(104, 100);
+  VyrQelMapPtrToPtr nodeObjects;
+  nodeObjects.Initialize(80, 100);
+  EXPECT_EQ(VyrQelTopExternalFacesCapture::BuildAssociativityLinks(associativity, captured, objects, 20.0, objectNodes,
+                                                                   nodeObjects),
+            S_OK);
+  std::set<const void*> found;
+  void* held = nullptr;
+  if (objectNodes.Lookup(edge, held) >= 0 && held)
+    for (int i = 1; i <= static_cast<VyrQelArrayOfPtr*>(held)->Size(); ++i)
+      found.insert((*static_cast<VyrQelArrayOfPtr*>(held))[i]);
+  for (std::size_t k = 0; k < nodes.size(); ++k)
+  {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(found.count(nodes[k]) == 1, cases[k].linked);
+  }
+
+  for (VyrQelMapPtrToPtr* map : {&objectNodes, &nodeObjects})
+    for (int i = 0; i < map->Size(); ++i)
+    {
+      void* key = nullptr;
+      void* value = nullptr;
+      if (map->GetElement(i, key, value) && value)
+        delete static_cast<VyrQelArrayOfPtr*>(value);
+    }
+  complete->Release();
   captured->Release();
   manager->Release();
 }

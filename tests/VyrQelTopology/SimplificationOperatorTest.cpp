@@ -1,10 +1,13 @@
-// The base of the simplification operators: its sizes, its cut within an edge's length, and the
-// laying of an edge between two vertices through an existing inactive edge, on a plate of two faces.
+// The base of the simplification operators: its sizes, its cut within an edge's length, the
+// laying of an edge between two vertices through an existing inactive edge, and the activations that
+// give back what an inactivation joined, on a plate of two faces.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopSimplificationOperator.h"
@@ -154,6 +157,96 @@ TEST(SimplificationOperator, AnInactiveEdgeBetweenTwoVerticesIsActivatedRatherTh
             E_INVALIDARG);
   EXPECT_EQ(VyrQelTopSimplificationOperator::SearchDomain(nullptr, end), nullptr);
   EXPECT_FALSE(VyrQelTopSimplificationOperator::IsMonoContourLoop(inner));
+}
+
+// Activation undoes an inactivation: the inner edge splits the plate's domain again, and what it
+// touches at its two ends is handed back as impacted; a vertex inactivated on a cut boundary comes
+// back between its two halves.
+TEST(SimplificationOperator, ActivationGivesBackWhatInactivationJoined)
+{
+  Plate plate;
+  ASSERT_EQ(plate.built.built, S_OK);
+  VyrQelTopManager& manager = plate.built.Manager();
+  PlainOperator simplification;
+  ASSERT_EQ(simplification.Init(&plate.built.algorithms, nullptr), S_OK);
+  VyrQelTopEdge* inner = EdgeWithUses(manager, 2);
+  ASSERT_NE(inner, nullptr);
+  VyrQelListOfTopologicalObject impacted(1);
+  EXPECT_EQ(simplification.ActivateEdge(nullptr, &impacted, 0), E_FAIL);
+  ASSERT_EQ(simplification.InactivateEdge(inner, nullptr), S_OK);
+  ASSERT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), 1);
+
+  ASSERT_EQ(simplification.ActivateEdge(inner, &impacted, 0), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_TRUE(inner->IsActive());
+  EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), 2);
+  // The two boundary halves at each end of the inner edge, not the edge itself.
+  EXPECT_EQ(impacted.Size(), 4);
+  EXPECT_FALSE(impacted.Contains(inner));
+  impacted.RemoveAll();
+  ASSERT_EQ(simplification.ActivateEdge(inner, &impacted, 0), S_OK);  // already active: nothing
+  EXPECT_EQ(impacted.Size(), 0);
+
+  VyrQelTopEdge* boundary = EdgeWithUses(manager, 1);
+  ASSERT_NE(boundary, nullptr);
+  const double length = boundary->GetLengthOnTess();
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* parts[2] = {nullptr, nullptr};
+  ASSERT_EQ(simplification.CutEdge(boundary, 0.5 * length, vertex, parts, nullptr), S_OK);
+  ASSERT_NE(vertex, nullptr);
+  VyrQelTopEdge* wire = nullptr;
+  ASSERT_EQ(simplification.InactivateVertex(vertex, wire, nullptr), S_OK);
+  ASSERT_FALSE(vertex->IsActive());
+  VyrQelTopEdge* halves[2] = {nullptr, nullptr};
+  EXPECT_EQ(simplification.ActivateVertex(nullptr, halves, nullptr), E_FAIL);
+  ASSERT_EQ(simplification.ActivateVertex(vertex, halves, &impacted), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_TRUE(vertex->IsActive());
+  ASSERT_NE(halves[0], nullptr);
+  ASSERT_NE(halves[1], nullptr);
+  EXPECT_NEAR(halves[0]->GetLengthOnTess() + halves[1]->GetLengthOnTess(), length, 1e-6 * length);
+  EXPECT_TRUE(impacted.Contains(halves[0]));
+  EXPECT_TRUE(impacted.Contains(halves[1]));
+}
+
+// When the inner edge cuts the joined domain again, each isolated vertex goes to the child domain
+// whose face holds it.
+TEST(SimplificationOperator, ACutDomainHandsEachIsolatedVertexToTheSideThatHoldsIt)
+{
+  Plate plate;
+  ASSERT_EQ(plate.built.built, S_OK);
+  VyrQelTopManager& manager = plate.built.Manager();
+  VyrQelTopEdge* inner = EdgeWithUses(manager, 2);
+  ASSERT_NE(inner, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.built.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
+  ASSERT_NE(merged, nullptr);
+  const double at[2][3] = {{15.0, 15.0, 0.0}, {45.0, 15.0, 0.0}};
+  VyrQelTopVertex* isolated[2] = {nullptr, nullptr};
+  for (int k = 0; k < 2; ++k)
+  {
+    VyrQelTopDomain* holding = nullptr;
+    ASSERT_EQ(plate.built.modifier->CreateVertexOnFace(merged, at[k], isolated[k], holding), S_OK);
+    ASSERT_NE(isolated[k], nullptr);
+    merged = holding;
+    merged->AddIsolatedVertex(isolated[k]);  // as an isolated point of the face's geometry stands in it
+  }
+
+  ASSERT_EQ(plate.built.modifier->ActivateEdge(inner, 0), S_OK);
+  ExpectTopologySound(manager);
+  ASSERT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), 2);
+  for (VyrQelTopVertex* vertex : isolated)
+  {
+    int holders = 0;
+    for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+      if (domain->IsActive() && domain->IsAnIsolatedVertex(vertex))
+      {
+        ++holders;
+        ASSERT_EQ(domain->GetNumberOfFaces(1), 1);
+        EXPECT_EQ(domain->GetIemeFace(0)->GetTessFace(), vertex->GetPointOnSupport()->GetTessFace());
+      }
+    EXPECT_EQ(holders, 1);
+  }
 }
 
 TEST(SimplificationOperator, OppositeCornersOfARectangleAreJoinedByAnEdgeThroughItsDomain)

@@ -458,7 +458,9 @@ HRESULT VyrQelTopFeatureRevolute::ComputeFilletAxis(const VyrMathTransformation*
     VyrMathVector d1, d2;
     unsigned char surfaceFlag = 0;
     VYR_TRY(located.EvalMainCurvatureAndDirection(k1, k2, d1, d2, surfaceFlag));
-    if (k1 > k2)
+    // The curvatures are signed against the face's normal: the smaller one is the smaller in
+    // magnitude, whichever side the normal points to, and each direction follows its curvature.
+    if (std::fabs(k1) > std::fabs(k2))
     {
       std::swap(k1, k2);
       std::swap(d1, d2);

@@ -235,6 +235,82 @@ TEST(FacePartitions, AGridWithMatchingOppositeSidesIsMappedAndItsOwnLoopsFollowT
   EXPECT_EQ(factor, 0.0);
 }
 
+// A ring meshed by 8 quadrangles around and 3 across, between two closed edge partitions (the
+// inner and the outer loop, each on one vertex partition) that hold 8 mesh edges each: a mapped
+// mesh of two loops, 8 along and 3 layers across; an unfinished mesh is not recognised.
+TEST(FacePartitions, ARingOfQuadranglesBetweenTwoLoopsOfEqualCountsIsMapped)
+{
+  constexpr int kAround = 8;
+  constexpr int kRings = 4;  // loops 0 and 3 on the edges, 1 and 2 inside the face
+  VyrTestStudio test;
+  unsigned int tag = 200;
+  std::vector<std::vector<VyrQelStNode*>> ring(kRings);
+  VyrQelExtIStPartition1D* loops[2] = {};
+  const auto place = [](int r, int k, double& x, double& y) {
+    const double angle = 2.0 * 3.14159265358979323846 * k / kAround;
+    x = (2.0 + r) * std::cos(angle);
+    y = (2.0 + r) * std::sin(angle);
+  };
+  for (int l = 0; l < 2; ++l)
+  {
+    const int r = l == 0 ? 0 : kRings - 1;
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(++tag);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    auto* line = new VyrQelExtIStPartition1D();
+    line->SetTag(++tag);
+    VyrIQelStPartition* ends[2] = {vertex, vertex};
+    int both[2] = {1, 1};
+    line->Initialize(test.studio, 2, ends, both);
+    line->Release();
+    loops[l] = line;
+    for (int k = 0; k < kAround; ++k)
+    {
+      double x = 0.0;
+      double y = 0.0;
+      place(r, k, x, y);
+      ring[static_cast<std::size_t>(r)].push_back(test.AddNode(k == 0 ? static_cast<VyrQelExtIStPartition*>(vertex) : line, x, y));
+    }
+    for (int k = 0; k < kAround; ++k)
+      test.EdgeBetween(line, ring[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)],
+                       ring[static_cast<std::size_t>(r)][static_cast<std::size_t>((k + 1) % kAround)]);
+  }
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(++tag);
+  VyrIQelStPartition* fathers[2] = {loops[0], loops[1]};
+  int orientations[2] = {-1, 1};
+  face->Initialize(test.studio, 2, fathers, orientations);
+  face->Release();
+  for (int r = 1; r < kRings - 1; ++r)
+    for (int k = 0; k < kAround; ++k)
+    {
+      double x = 0.0;
+      double y = 0.0;
+      place(r, k, x, y);
+      ring[static_cast<std::size_t>(r)].push_back(test.AddNode(face, x, y));
+    }
+  for (int r = 0; r + 1 < kRings; ++r)
+    for (int k = 0; k < kAround; ++k)
+    {
+      const std::size_t next = static_cast<std::size_t>((k + 1) % kAround);
+      const std::size_t here = static_cast<std::size_t>(k);
+      test.AddFace(face, {ring[static_cast<std::size_t>(r)][here], ring[static_cast<std::size_t>(r)][next],
+                          ring[static_cast<std::size_t>(r + 1)][next], ring[static_cast<std::size_t>(r + 1)][here]});
+    }
+  face->SetMeshState(VyrQelStMeshMeshed);
+  ExpectStudioSound(*test.studio);
+
+  int along = 0;
+  int across = 0;
+  EXPECT_TRUE(VyrQelExtIStPartition2D::IsMappedMeshTwoLoops(face, along, across));
+  EXPECT_EQ(along, kAround);
+  EXPECT_EQ(across, kRings - 1);
+  face->SetMeshState(VyrQelStMeshIncomplete);
+  EXPECT_FALSE(VyrQelExtIStPartition2D::IsMappedMeshTwoLoops(face, along, across));
+  EXPECT_EQ(along, -1);
+}
+
 TEST(FacePartitions, TheSidesOfAFourSidedFaceRunBetweenItsCornersInLoopOrder)
 {
   VyrTestStudio test;

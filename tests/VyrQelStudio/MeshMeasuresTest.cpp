@@ -554,6 +554,44 @@ TEST(FreezeByConstraints, AQuadrangleInASharpCornerIsSplitWhereTrianglesAreAllow
   }
 }
 
+// A bad triangle alone in a sharp corner of its face, whose nodes smoothing may not move, is
+// frozen; one that touches the lone node of a side is left as it is.
+TEST(FreezeByConstraints, ABadTriangleInASharpCornerIsFrozenUnlessItTouchesALoneSideNode)
+{
+  for (const bool loneSideNode : {false, true})
+  {
+    SCOPED_TRACE(loneSideNode ? "a node alone on a side" : "face nodes");
+    VyrTestStudio test;
+    test.studio->SetMeshSizes(1.0, 0.5, 2.0);
+    VyrIQelCriteriaSet_var criteria = VyrTestMaxAngleCriteria();
+    test.studio->SetCriteriaSet(criteria);
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(1);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(2);
+    VyrIQelStPartition* corners[1] = {vertex};
+    int orientation[1] = {1};
+    face->Initialize(test.studio, 1, corners, orientation);
+    face->Release();
+    auto* side = test.AddLinePartition(3);
+    // The corner at the vertex opens 5.7 degrees, the one at b 168.6: past the 150 of the criterion.
+    VyrQelStNode* corner = test.AddNode(vertex, 0.0, 0.0);
+    VyrQelStNode* a = test.AddNode(face, 4.0, 0.0);
+    VyrQelStNode* b = test.AddNode(loneSideNode ? static_cast<VyrQelExtIStPartition*>(side) : face, 2.0, 0.2);
+    VyrQelStFace* triangle = test.AddFace(face, {corner, a, b});
+    MakeElements(face);
+    for (VyrQelStNode* node : {corner, a, b})
+      node->Freeze(0);
+
+    VyrQelStListOfObjects frozen(1);
+    ASSERT_EQ(VyrQelStSmooth::FreezeNodesByConstraints(test.studio, frozen), S_OK);
+    EXPECT_EQ(triangle->IsFrozen(), !loneSideNode);
+    EXPECT_EQ(frozen.GetNumberOf(), loneSideNode ? 0 : 1);  // its nodes were frozen already
+  }
+}
+
 TEST(IrregularTriangles, TrianglesTouchingEachOtherOrTheBoundaryAreRated)
 {
   // Two triangles splitting the middle square of a 3 x 1 strip: inside the surface, they share an

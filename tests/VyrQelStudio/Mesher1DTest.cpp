@@ -475,44 +475,69 @@ TEST(SubGeometry, PointsGivenAgainReplaceTheOnesItHeld)
   EXPECT_EQ(held[1], second[1]);
 }
 
-TEST(Mesher1DManager, TheLongSidesOfANarrowStripGetFacingNodes)
+TEST(Mesher1DManager, TheLongSidesOfANarrowStripGetFacingNodesUnlessOneHoldsANodeAlready)
 {
-  ManagedEdges managed;
-  VyrTestEdgeStudio& edges = managed.edges;
-  // A band 1.5 wide whose second side is shifted by half an element.
-  const Point corners[4] = {{0, 0, 0}, {10, 0, 0}, {10.5, 1.5, 0}, {0.5, 1.5, 0}};
-  VyrIQelStPartition* vertices[4];
-  for (int k = 0; k < 4; ++k)
-    vertices[k] = edges.Vertex(static_cast<unsigned int>(11 + k), corners[k]);
-  VyrQelExtIStPartition1D* sides[4];
-  VyrQelExtIStPartition2D* face = FaceOnFourSides(edges, corners, vertices, sides);
-
-  VyrQelList<VyrQelPointOnSupport> points;
-  for (const Point& corner : corners)
+  // A band 1.5 wide whose second side is shifted by half an element; or the same band whose first
+  // side already holds a node between its corners, which the strip would overlap: the strip is left
+  // alone and each side gets its own nodes.
+  for (const bool nodeInside : {false, true})
   {
-    auto* point = new VyrQel0DPointOnSupport();
-    point->SetCoordinates(corner.data());
-    points.Append(point);
-  }
-  VyrRawCollint indices{0, 1, 2, 3};
-  VyrQelStListOfPartitions stripSides;
-  for (VyrQelExtIStPartition1D* side : sides)
-    stripSides.Add(side);
-  auto* strip = new VyrQelStSubGeometry();
-  ASSERT_EQ(strip->SetGeometries(4, indices, points, stripSides), S_OK);
-  ASSERT_EQ(strip->ConnectToPartition(face), S_OK);
-  managed.specs->SetStripOptimization(1);
+    SCOPED_TRACE(nodeInside ? "a node already on a side" : "empty sides");
+    ManagedEdges managed;
+    VyrTestEdgeStudio& edges = managed.edges;
+    const Point corners[4] = {{0, 0, 0}, {10, 0, 0}, {10.5, 1.5, 0}, {0.5, 1.5, 0}};
+    VyrIQelStPartition* vertices[4];
+    for (int k = 0; k < 4; ++k)
+      vertices[k] = edges.Vertex(static_cast<unsigned int>(11 + k), corners[k]);
+    VyrQelExtIStPartition1D* sides[4];
+    VyrQelExtIStPartition2D* face = FaceOnFourSides(edges, corners, vertices, sides);
 
-  ASSERT_EQ(managed.Mesh1D(), S_OK);
-  const std::vector<double> first = NodeX(sides[0]);
-  const std::vector<double> second = NodeX(sides[2]);
-  ASSERT_EQ(first.size(), 9u);
-  ASSERT_EQ(second.size(), first.size());
-  for (std::size_t i = 0; i < first.size(); ++i)
-    EXPECT_NEAR(second[i], first[i], 1e-9) << "node " << i;
-  for (VyrQelExtIStPartition1D* side : sides)
-    EXPECT_EQ(side->GetMeshState(), VyrQelStMeshMeshed);
-  ExpectStudioSound(*edges.test.studio);
+    VyrQelList<VyrQelPointOnSupport> points;
+    for (const Point& corner : corners)
+    {
+      auto* point = new VyrQel0DPointOnSupport();
+      point->SetCoordinates(corner.data());
+      points.Append(point);
+    }
+    VyrRawCollint indices{0, 1, 2, 3};
+    VyrQelStListOfPartitions stripSides;
+    for (VyrQelExtIStPartition1D* side : sides)
+      stripSides.Add(side);
+    auto* strip = new VyrQelStSubGeometry();
+    ASSERT_EQ(strip->SetGeometries(4, indices, points, stripSides), S_OK);
+    ASSERT_EQ(strip->ConnectToPartition(face), S_OK);
+    managed.specs->SetStripOptimization(1);
+    if (nodeInside)
+    {
+      double middle[3] = {5.25, 0.0, 0.0};
+      VyrQelStNode* node = nullptr;
+      ASSERT_EQ(sides[0]->CreateNode(middle, node, 1), S_OK);
+      ASSERT_NE(node, nullptr);
+      ASSERT_EQ(sides[0]->GetMeshState(), VyrQelStMeshEmpty);
+      ASSERT_FALSE(sides[0]->IsEmpty());
+    }
+
+    ASSERT_EQ(managed.Mesh1D(), S_OK);
+    const std::vector<double> first = NodeX(sides[0]);
+    const std::vector<double> second = NodeX(sides[2]);
+    if (nodeInside)
+    {
+      // The side is meshed through its node, with no other node crowding it.
+      EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](double x) { return std::fabs(x - 5.25) < 1e-9; }));
+      for (std::size_t i = 0; i + 1 < first.size(); ++i)
+        EXPECT_GT(first[i + 1] - first[i], 0.5) << "node " << i;
+    }
+    else
+    {
+      ASSERT_EQ(first.size(), 9u);
+      ASSERT_EQ(second.size(), first.size());
+      for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_NEAR(second[i], first[i], 1e-9) << "node " << i;
+    }
+    for (VyrQelExtIStPartition1D* side : sides)
+      EXPECT_EQ(side->GetMeshState(), VyrQelStMeshMeshed);
+    ExpectStudioSound(*edges.test.studio);
+  }
 }
 
 TEST_F(Mesher1D, TheCountCorrectionAddsAnEdgeToASaggingSingleEdgeAndKeepsAtLeastOne)

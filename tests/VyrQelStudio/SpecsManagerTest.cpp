@@ -13,6 +13,8 @@
 #include "VyrTestStudio.h"
 #include "VyrUnicodeString.h"
 
+#include "VyrQelDebugger.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -408,6 +410,42 @@ TEST(SpecsManager, TheDefaultSpecMeshesEveryPartitionWithoutSpecFromTheHighestDi
   EXPECT_EQ(fallback->meshed[0], free);  // faces before edges
   EXPECT_EQ(fallback->meshed[1], edge);
   EXPECT_EQ(owned->GetMeshState(), VyrQelStMeshMeshed);
+}
+
+// A host debugger is told the step before the meshing (1) and after it (4); a stop it asks for at
+// the first step ends the meshing before any partition is meshed.
+TEST(SpecsManager, ADebuggerSeesTheStepsAndAStopBeforeMeshingLeavesEverythingUnmeshed)
+{
+  for (const bool stop : {false, true})
+  {
+    SCOPED_TRACE(stop ? "stop asked" : "no stop");
+    ManagedStudio studio;
+    VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(1);
+    TestSpec* fallback = studio.NewSpec({});
+    ASSERT_EQ(studio.manager->SetDefaultSpec(fallback), S_OK);
+    VyrQelDebugger debugger;
+    VyrQelDebugOptions options;
+    options.StopRequested = stop ? 1 : 0;
+    debugger.SetOptions(options);
+    studio.test.studio->SetDebugger(&debugger);
+
+    EXPECT_EQ(studio.manager->UpdateMesh(nullptr, 1), stop ? S_FALSE : S_OK);
+    debugger.GetOptions(options);
+    EXPECT_EQ(options.Mode, stop ? 1 : 4);
+    EXPECT_EQ(fallback->meshed.size(), stop ? 0u : 1u);
+    EXPECT_EQ(face->GetMeshState() == VyrQelStMeshMeshed, !stop);
+
+    // One partition by the default spec, without progress: only the first step, and its stop.
+    face->SetMeshState(VyrQelStMeshEmpty);
+    fallback->meshed.clear();
+    options.Mode = 0;
+    debugger.SetOptions(options);
+    EXPECT_EQ(studio.manager->Mesh(face, 0, 0, 0), S_FALSE);  // without specs the result stays S_FALSE
+    debugger.GetOptions(options);
+    EXPECT_EQ(options.Mode, 1);
+    EXPECT_EQ(fallback->meshed.size(), stop ? 0u : 1u);
+    studio.test.studio->SetDebugger(nullptr);
+  }
 }
 
 TEST(SpecsManager, AFailedSpecIsUnregisteredUnlessItKeepsItsMeshAndVolatileSpecsRunOnce)

@@ -529,6 +529,44 @@ TEST(SubsetManager, ACornerNearAVertexThatCarriesAnotherCornerIsAnInvalidCut)
   }
 }
 
+TEST(SubsetManager, ACornerThatIsNoVertexNorEdgeOfTheFaceSwitchesTheFilletOff)
+{
+  Plate plate;
+  const double at[4][3] = {{25, 10, 0}, {25, 40, 0}, {45, 10, 0}, {45, 40, 0}};
+  const double reference[3] = {35.0, 25.0, 0.0};
+  {
+    // The first corner's tag names the face itself: the cut finds a face where it wants a vertex.
+    Subset subset(&plate.support, 10, 10, 60, 40);
+    VyrQelGeometricFeature* fillet = CrossFillet(subset, at, reference);
+    VyrListPtr<VyrQelPointOnSupport> points;
+    VyrRawCollint tags;
+    fillet->GetPoints(points, tags, 1);
+    tags.Set(1, static_cast<int>(subset.square->GetTag()));
+    fillet->SetPoints(points, tags, 1);
+    subset.manager->AddGeometricFeature(fillet);
+    EXPECT_EQ(subset.manager->Update(), S_FALSE);
+    EXPECT_EQ(fillet->GetShape(), 0);
+    EXPECT_EQ(subset.manager->GetWorkStudio()->GetNumberOfPartitions(2), 1u);
+    fillet->Release();
+    subset.test.studio->SetGeomSupport(nullptr);
+  }
+  {
+    // Given by its four corner tags alone, one of which is a side: not a corner.
+    Subset subset;
+    VyrQelGeometricFeature* fillet = subset.Fillet(0);
+    VyrListPtr<VyrQelPointOnSupport> points;
+    VyrRawCollint tags;
+    fillet->GetPoints(points, tags, 1);
+    ASSERT_EQ(tags.Size(), 4);
+    tags.Set(2, static_cast<int>(subset.side[0]->GetTag()));
+    fillet->SetPoints(points, tags, 1);
+    subset.manager->AddGeometricFeature(fillet);
+    EXPECT_EQ(subset.manager->Update(), S_FALSE);
+    EXPECT_EQ(fillet->GetShape(), 0);
+    fillet->Release();
+  }
+}
+
 TEST(SubsetManager, WithStatisticsOnTheFilletAreaIsCountedAndAMissingCriteriaSetStopsTheExport)
 {
   VyrQelTraceServices::SetStatisticsActive(true);

@@ -15,6 +15,11 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperStream.h"
+#include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrTestStudio.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopWire.h"
 #include "VyrScopeExit.h"
@@ -302,4 +307,73 @@ TEST(ConstraintOptimization, TheConcatenationMeasuresShortEdgesByTheTopologySize
     EXPECT_NE(VertexAt(plate.Manager(), turnX, turnY), nullptr);
     ExpectTopologySound(plate.Manager());
   }
+}
+
+// The update after a mesh failure gives back the inactive edges of the failed domains, on a closed
+// skin only, and only until the post-mesh work is done, or while guides are being removed.
+TEST(ConstraintOptimization, TheTopologyUpdateActsOnAClosedSkinBeforeThePostMeshWorkIsDone)
+{
+  // The failed domain of a plate or a box: the one that inactivating an edge made.
+  const auto failedDomain = [](SplitPlate& solid, VyrQelTopEdge* edge, VyrTestStudio& studio,
+                               VyrQelMapPtrToPtr& zones) {
+    VyrHandle<VyrQelTopOperInactivateEdge> inactivation;
+    inactivation.Attach(new VyrQelTopOperInactivateEdge());
+    inactivation->SetTopology(solid.fixture.topology);
+    inactivation->SetOperands(edge, 0, 1);
+    ASSERT_EQ(inactivation->Execute(), S_OK);
+    ASSERT_NE(inactivation->GetDomain(), nullptr);
+    ASSERT_FALSE(edge->IsActive());
+    zones.Reset();
+    zones.Add(studio.AddFacePartition(inactivation->GetDomain()->GetTag()), nullptr);
+  };
+
+  {
+    SplitPlate plate;
+    ASSERT_TRUE(plate.fixture.ready);
+    ASSERT_TRUE(plate.constraints);
+    ASSERT_NE(plate.internal, nullptr);
+    VyrTestStudio studio;
+    VyrQelMapPtrToPtr zones;
+    int changes = -1;
+    EXPECT_EQ(plate.constraints->UpdateTopology(zones, changes), S_OK);  // no failure
+    EXPECT_EQ(changes, 0);
+    failedDomain(plate, plate.internal, studio, zones);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    plate.Manager().SetNumberOfExternalContours(1);  // counted: an open sheet
+    ASSERT_FALSE(plate.Manager().IsClosedSurfaceTopology());
+    EXPECT_EQ(plate.constraints->UpdateTopology(zones, changes), S_OK);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(plate.internal->IsActive());
+  }
+
+  SplitPlate box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_TRUE(box.fixture.ready);
+  ASSERT_TRUE(box.constraints);
+  ASSERT_TRUE(box.Manager().IsClosedSurfaceTopology());
+  VyrQelTopEdge* edge = box.Manager().GetFirstEdge();
+  ASSERT_NE(edge, nullptr);
+  VyrTestStudio studio;
+  VyrQelMapPtrToPtr zones;
+  int changes = -1;
+  failedDomain(box, edge, studio, zones);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  EXPECT_EQ(box.constraints->UpdateTopology(zones, changes), S_OK);
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(edge->IsActive());
+  EXPECT_EQ(box.Manager().GetStep(), VyrQelStepPostMeshSimplifDone);
+  ExpectTopologySound(box.Manager());
+
+  // The post-mesh work is done: a later failure leaves the topology as it is ...
+  failedDomain(box, edge, studio, zones);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  EXPECT_EQ(box.constraints->UpdateTopology(zones, changes), S_OK);
+  EXPECT_EQ(changes, 0);
+  EXPECT_FALSE(edge->IsActive());
+  // ... unless it comes while the guides are removed.
+  EXPECT_EQ(box.constraints->RemoveGuides(), 0);
+  ASSERT_EQ(box.Manager().GetStep(), VyrQelStepRemoveGuidesRunning);
+  EXPECT_EQ(box.constraints->UpdateTopology(zones, changes), S_OK);
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(edge->IsActive());
+  ExpectTopologySound(box.Manager());
 }

@@ -288,7 +288,7 @@ HRESULT VyrQelCapturePartition::GetMeshToCapture(int& count, VyrQelEdge*& record
   AddNonInterferingEdges();
   _Chosen = nullptr;
   if (chosen.GetNumberOf() > before)
-    Trace(" GetMeshEdgeToCapture: Ajout de %d edges non interférentes \n", chosen.GetNumberOf() - before);
+    Trace(" GetMeshEdgeToCapture: Ajout de %d edges non interf\351rentes \n", chosen.GetNumberOf() - before);
 
   records = static_cast<VyrQelEdge*>(std::malloc(sizeof(VyrQelEdge) * (chosen.GetNumberOf() + 1)));
   if (!records)

@@ -126,7 +126,7 @@ HRESULT VyrQelCaptureMeshTools::BuildInvalidCaptureNode(double distance)
         again = true;
       }
       else
-        Trace("VyrQelCaptureMeshTools::BuildInvalidCaptureNode : Dégénérescence par capture de la partition = %u, "
+        Trace("VyrQelCaptureMeshTools::BuildInvalidCaptureNode : D\351g\351n\351rescence par capture de la partition = %u, "
               "dist = %f, distRef = %f \n",
               edge->GetTag(), d, reference);
     }
@@ -154,8 +154,8 @@ HRESULT VyrQelCaptureMeshTools::BuildInvalidCaptureNode(double distance)
     if (d0 < kEndRatio * distance || d1 < kEndRatio * distance)
     {
       _InvalidCaptureNodes->FindOrAdd(node);
-      Trace("VyrQelCaptureMeshTools::BuildInvalidCaptureNode : Suppression noeud capturé %u sur edge %u trop proche "
-            "d'une extrémité %u (dist = %f )\n",
+      Trace("VyrQelCaptureMeshTools::BuildInvalidCaptureNode : Suppression noeud captur\351 %u sur edge %u trop proche "
+            "d'une extr\351mit\351 %u (dist = %f )\n",
             static_cast<unsigned>(node->GetTag()), partition->GetTag(), d0 <= d1 ? v0->GetTag() : v1->GetTag(),
             std::min(d0, d1));
       partition = nullptr;
@@ -353,7 +353,7 @@ HRESULT VyrQelCaptureMeshTools::CheckConsistency(VyrIQelStPartition* edge, int c
     bool refused = !node || !partition;
     if (!refused && _InvalidCaptureNodes && _InvalidCaptureNodes->IsIn(node))
     {
-      Trace("VyrQelCaptureMeshTools::CheckConsistency : Capture refusée par dégénérescence géométrique node = %u\n",
+      Trace("VyrQelCaptureMeshTools::CheckConsistency : Capture refus\351e par d\351g\351n\351rescence g\351om\351trique node = %u\n",
             static_cast<unsigned>(node->GetTag()));
       refused = true;
     }

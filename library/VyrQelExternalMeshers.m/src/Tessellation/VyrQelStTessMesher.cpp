@@ -543,7 +543,7 @@ int VyrQelStTessMesher::RemoveNLayers(VyrIQelBoundaryMesh* boundary, int* remove
       VyrQelStObject::Remove(node);
       continue;
     }
-    Print("VyrQelStTessMesher::RemoveNLayers: Traitement suppression 1 d'un noeud frontière\n");
+    Print("VyrQelStTessMesher::RemoveNLayers: Traitement suppression 1 d'un noeud fronti\350re\n");
     std::vector<VyrQelStObject*> cut;
     short n = 0;
     VyrQelStObject** edges = node->GetSons(n);
@@ -568,7 +568,7 @@ int VyrQelStTessMesher::RemoveNLayers(VyrIQelBoundaryMesh* boundary, int* remove
     if (node->GetLinkedFaces(around, _partition) > 0)
       continue;
     if (onBoundary.count(node))
-      Print("VyrQelStTessMesher::RemoveNLayers:  Traitement suppression 2 d'un noeud frontière\n");
+      Print("VyrQelStTessMesher::RemoveNLayers:  Traitement suppression 2 d'un noeud fronti\350re\n");
     else
       VyrQelStObject::Remove(node);
   }

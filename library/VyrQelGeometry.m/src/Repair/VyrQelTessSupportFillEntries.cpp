@@ -227,14 +227,14 @@ int VyrQelTessSupport::FindHole(int nbEdges, VyrEdge** edges, short* orientation
           if (merged)
           {
             if (print)
-              print->TraPrint("Condensation réussie\n");
+              print->TraPrint("Condensation r\351ussie\n");
             edge->Init(nullptr, 0);
             previous->Init(nullptr, 0);
             joined = true;
             break;
           }
           if (print)
-            print->TraPrint("*** Pb contour échec condensation\n");
+            print->TraPrint("*** Pb contour \351chec condensation\n");
         }
         previous = new VyrQelTessBoundaryEdge(edge, next, nextSide);
         triangle = next;
@@ -243,7 +243,7 @@ int VyrQelTessSupport::FindHole(int nbEdges, VyrEdge** edges, short* orientation
       if (!joined)
       {
         if (print)
-          print->TraPrint("*** Pb contour échec raccord\n");
+          print->TraPrint("*** Pb contour \351chec raccord\n");
         return fail(kInvalidData);
       }
     }

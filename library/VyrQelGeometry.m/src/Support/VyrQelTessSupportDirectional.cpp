@@ -261,7 +261,7 @@ int VyrQelTessSupport::ComputeProjectionDirections(int n, double* points, double
     {
       VyrTrace* print = VyrQelTraceServices::_Print;
       if (print && print->IsActive())
-        print->TraPrint("VyrQelTessSupport::ComputeProjDirections: Aucune arête bord libre trouvé pour le point %d "
+        print->TraPrint("VyrQelTessSupport::ComputeProjDirections: Aucune ar\352te bord libre trouv\351 pour le point %d "
                         "(%f, %f, %f)\n",
                         i, p[0], p[1], p[2]);
     }

@@ -183,8 +183,8 @@ private:
           return Turn::Lost;
         support_.AddPoint(copy.triangle, copy.u, copy.v);
         if (VyrTrace* print = Print())
-          print->TraPrint("VyrQelTessSupport::ComputePathInternal: Rattrapage normale parallèle à la direction de "
-                          "déplacement\n");
+          print->TraPrint("VyrQelTessSupport::ComputePathInternal: Rattrapage normale parall\350le \340 la direction de "
+                          "d\351placement\n");
         current_ = copy;
         firstStep_ = true;
         return Turn::Again;
@@ -337,7 +337,7 @@ private:
     else if (mode_ == 1)
     {
       if (VyrTrace* print = Print())
-        print->TraPrint("Dépassement de la solution: _NbPoints = %i, nbTrin = %i, nbTrie: %i\n",
+        print->TraPrint("D\351passement de la solution: _NbPoints = %i, nbTrin = %i, nbTrie: %i\n",
                         support_._numberOfPathPoints, nodeReseats_, edgeReseats_);
     }
     return false;

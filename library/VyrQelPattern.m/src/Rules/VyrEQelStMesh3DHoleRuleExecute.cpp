@@ -423,7 +423,7 @@ HRESULT VyrEQelStMesh3DHoleRule::ExecuteWasher(double holeDiameter, VyrQelStList
         if (trace)
         {
           VyrQelTraceServices::_Print->TraPrint(
-              "VyrEQelStMesh3DHoleRule::ExecuteWasher: NbWashers n°%d created on Partition %u\n", nbWashers,
+              "VyrEQelStMesh3DHoleRule::ExecuteWasher: NbWashers n\260%d created on Partition %u\n", nbWashers,
               edge->GetTag());
           spec->Dump(1, VyrQelTraceServices::_Print);
         }

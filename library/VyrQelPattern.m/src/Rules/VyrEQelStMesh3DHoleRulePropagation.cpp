@@ -257,7 +257,7 @@ public:
         if (_trace)
         {
           VyrQelTraceServices::_Print->TraPrint(
-              "VyrEQelStMesh3DHoleRule::PropagateToEnd: DistributionSpec n°%d created on Partition %u\n",
+              "VyrEQelStMesh3DHoleRule::PropagateToEnd: DistributionSpec n\260%d created on Partition %u\n",
               _inputs.nbDistributionSpecs, edge->GetTag());
           spec->Dump(1, VyrQelTraceServices::_Print);
         }
@@ -302,7 +302,7 @@ private:
     ++counter;
     if (_trace)
     {
-      VyrQelTraceServices::_Print->TraPrint("VyrEQelStMesh3DHoleRule::%s: %s n°%d created on Partition %u\n",
+      VyrQelTraceServices::_Print->TraPrint("VyrEQelStMesh3DHoleRule::%s: %s n\260%d created on Partition %u\n",
                                             caller, mapped ? "MappedSpec    " : "MappedFreeSpec", counter,
                                             face->GetTag());
       spec->Dump(1, VyrQelTraceServices::_Print);

@@ -408,7 +408,7 @@ HRESULT VyrEQelStMeshFlangeHoleRule::ComputeDistributionSpecs(VyrQelStListOfPart
       if (TraceSwitch(GetStudio()))
       {
         VyrQelTraceServices::_Print->TraPrint("VyrEQelStMeshFlangeHoleRule::ComputeDistributionSpecs: "
-                                              "DistributionSpec n°%d created on Partition %u\n",
+                                              "DistributionSpec n\260%d created on Partition %u\n",
                                               counter, edge->GetTag());
         spec->Dump(1, VyrQelTraceServices::_Print);
       }
@@ -454,7 +454,7 @@ HRESULT VyrEQelStMeshFlangeHoleRule::ComputeMappedSpecs(VyrQelStListOfPartitions
         if (trace)
         {
           VyrQelTraceServices::_Print->TraPrint(
-              "VyrEQelStMeshFlangeHoleRule::ComputeMappedSpecs: MappedSpec n°%d created on Partition %u\n",
+              "VyrEQelStMeshFlangeHoleRule::ComputeMappedSpecs: MappedSpec n\260%d created on Partition %u\n",
               counter, face->GetTag());
           spec->Dump(1, VyrQelTraceServices::_Print);
         }

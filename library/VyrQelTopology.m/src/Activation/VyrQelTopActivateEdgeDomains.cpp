@@ -742,7 +742,7 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours()
         if (!connected)
           continue;
         VyrQelTraceServices::_Print->TraPrint(
-            "VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours: Repositionnement du vertex isolé connecté "
+            "VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours: Repositionnement du vertex isol\351 connect\351 "
             "= %u dans domain = %u \n",
             vertex->GetTag(), domain->GetTag());
         domain->AddIsolatedVertex(vertex);

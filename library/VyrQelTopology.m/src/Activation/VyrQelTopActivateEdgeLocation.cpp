@@ -251,7 +251,7 @@ long VyrQelTopActivateEdgeAlgorithms::LocatePoint(const VyrQel2DPointOnSupport* 
   if (side == 0 || !checkCurve || checkAbscissa < 0.0 || checkAbscissa > LengthOf(checkCurve))
   {
     side = 0;
-    Print("VyrQelTopActivateEdgeAlgorithms::LocatePoint: Détermination initiale KO \n");
+    Print("VyrQelTopActivateEdgeAlgorithms::LocatePoint: D\351termination initiale KO \n");
     return S_FALSE;
   }
   VyrQel2DPointOnSupport start;
@@ -365,8 +365,8 @@ long VyrQelTopActivateEdgeAlgorithms::LocatePoint(const VyrQel2DPointOnSupport* 
                   edgeAbscissa, crossedLength, dist, sxyz[0], sxyz[1], sxyz[2], target[0], target[1], target[2]);
         }
         else if (pathAbscissa > eps)
-          Print("VyrQelTopActivateEdgeAlgorithms::LocatePoint : Intersection proche absc = %f de la première "
-                "extrémité du path pour l'edge %u \n",
+          Print("VyrQelTopActivateEdgeAlgorithms::LocatePoint : Intersection proche absc = %f de la premi\350re "
+                "extr\351mit\351 du path pour l'edge %u \n",
                 pathAbscissa, crossed->GetTag());
       }
       intersections->Remove();

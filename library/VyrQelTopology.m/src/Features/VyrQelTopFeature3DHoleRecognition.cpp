@@ -496,7 +496,7 @@ HRESULT VyrQelTopFeature3DHole::OrganizeHole(VyrQelTopFeature* work, VyrQelTopMa
   }
   if (revolutes->Size() != formerCount && work->GetBaseSkin()->GetNbFaces() > 0)
     VyrQelTraceServices::_Print->TraPrint(
-        " VyrQelTopFeature3DHole::OrganizeHoleNew: nombre de révolutes différents pour la face = %u du hole = %u\n",
+        " VyrQelTopFeature3DHole::OrganizeHoleNew: nombre de r\351volutes diff\351rents pour la face = %u du hole = %u\n",
         work->GetBaseSkin()->GetFace(0)->GetTag(), work->GetTag());
   return S_OK;
 }

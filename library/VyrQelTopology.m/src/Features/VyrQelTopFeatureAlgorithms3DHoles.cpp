@@ -301,7 +301,7 @@ HRESULT VyrQelTopFeatureAlgorithms::Compute3DHoles() const
           (extremity && type == Revolute::RevoluteAnnulus && faces.GetNbBoundaryWires() == 1))
         continue;
       ++notMeshable;
-      VyrQelTraceServices::_Print->TraPrint("Révolute non maillable face = %u \n", faces.GetFace(0)->GetTag());
+      VyrQelTraceServices::_Print->TraPrint("R\351volute non maillable face = %u \n", faces.GetFace(0)->GetTag());
       VyrQelTraceServices::_Print->TraPrint(" --> Type de Revolute = %s \n", Revolute::TypeWord(type));
     }
   }

@@ -170,8 +170,8 @@ private:
         if (angle < kTangencyBreak)
         {
           VyrQelTraceServices::_Print->TraPrint(
-              "VyrQelTopFeatureBead::CheckBeadValidity : Discontinuité en tangence au vertex %u sur le contour du "
-              "bead Angle=%f° \n",
+              "VyrQelTopFeatureBead::CheckBeadValidity : Discontinuit\351 en tangence au vertex %u sur le contour du "
+              "bead Angle=%f\260 \n",
               vertex->GetTag(), Degrees(angle));
           return S_OK;
         }
@@ -475,7 +475,7 @@ private:
     {
       valid = 0;
       VyrQelTraceServices::_Print->TraPrint(
-          "VyrQelTopFeatureBead::CheckBeadValidity: Angle à la pointe du bead non valide angle1 = %f, angle2 = %f "
+          "VyrQelTopFeatureBead::CheckBeadValidity: Angle \340 la pointe du bead non valide angle1 = %f, angle2 = %f "
           "pour le bead (face %u) \n",
           angle1, angle2, faceTag);
     }
@@ -489,7 +489,7 @@ private:
       {
         valid = 0;
         VyrQelTraceServices::_Print->TraPrint(
-            "VyrQelTopFeatureBead::CheckBeadValidity: Détection de contour circulaire shape factor = %f,  pour le "
+            "VyrQelTopFeatureBead::CheckBeadValidity: D\351tection de contour circulaire shape factor = %f,  pour le "
             "bead (face %u) \n",
             factor, faceTag);
       }

@@ -293,7 +293,7 @@ private:
       return true;
     if (deviation <= kFarPath * ab2)
       VyrQelTraceServices::_Print->TraPrint(
-          "VyrQelTopFeatureAlgorithms::ComputeHalfBeads:Suppression half-bead, chemin trop éloigné entre les vertex "
+          "VyrQelTopFeatureAlgorithms::ComputeHalfBeads:Suppression half-bead, chemin trop \351loign\351 entre les vertex "
           "= %u et vertex = %u\n",
           candidate.innerA->GetTag(), candidate.innerB->GetTag());
     return false;

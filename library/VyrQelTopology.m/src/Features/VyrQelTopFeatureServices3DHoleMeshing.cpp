@@ -393,7 +393,7 @@ private:
             measure.meshable = 1;
             measure.high = 0.0;
             VyrQelTraceServices::_Print->TraPrint(
-                "VyrQelTopFeatureServices::Filter3DHoles : Merge d'un révolute=%u (face = %u) fond de trou trop "
+                "VyrQelTopFeatureServices::Filter3DHoles : Merge d'un r\351volute=%u (face = %u) fond de trou trop "
                 "petit\n",
                 feature->GetTag(), faces.GetFace(0) ? faces.GetFace(0)->GetTag() : 0u);
           }
@@ -599,7 +599,7 @@ private:
       return;
     if (VyrQelTopPrint::Get())
       VyrQelTraceServices::_Print->TraPrint(
-          "VyrQelTopFeatureServices::Filter3DHoles : Inactivation (constrainMode = %d) d'un révolute fond de trou = "
+          "VyrQelTopFeatureServices::Filter3DHoles : Inactivation (constrainMode = %d) d'un r\351volute fond de trou = "
           "%u (face = %u )\n",
           mode, feature->GetTag(), previousFaces.GetFace(0) ? previousFaces.GetFace(0)->GetTag() : 0u);
     VyrQelTopDomain* domain = nullptr;

@@ -393,7 +393,7 @@ HRESULT VyrQelTopFeatureServices::IsValidForWasher(const VyrQelTopWire* wire, do
     ratio = 1.0 / ratio;
   if (ratio <= 1.0 - tolerance)
   {
-    VyrQelTraceServices::_Print->TraPrint("Wire non-circulaire détecté avec le ratio edge = %u: ratio = %f \n",
+    VyrQelTraceServices::_Print->TraPrint("Wire non-circulaire d\351tect\351 avec le ratio edge = %u: ratio = %f \n",
                                           rim->GetTag(), ratio);
     return S_OK;
   }
@@ -406,7 +406,7 @@ HRESULT VyrQelTopFeatureServices::IsValidForWasher(const VyrQelTopWire* wire, do
   VyrQelMath::IsInPlane(n, samples.data(), inPlane, kWasherPlane);
   if (!inPlane)
   {
-    VyrQelTraceServices::_Print->TraPrint("Wire non-plan détecté edge = %u \n", rim->GetTag());
+    VyrQelTraceServices::_Print->TraPrint("Wire non-plan d\351tect\351 edge = %u \n", rim->GetTag());
     return S_OK;
   }
   valid = 1;

@@ -421,7 +421,7 @@ HRESULT VyrQelTopModifier::ComputePath2(VyrQelTopVertex* first, VyrQelTopVertex*
     if (!path)
     {
       if (print)
-        Print()->TraPrint("VyrQelTopSplitStep KO : Pb mémoire ? \n");
+        Print()->TraPrint("VyrQelTopSplitStep KO : Pb m\351moire ? \n");
       found->Release();
       if (!last && curve)
       {

@@ -120,7 +120,7 @@ HRESULT VyrQelTopModifier::MergeVertex(VyrQelTopVertex* first, VyrQelTopVertex* 
     if (SUCCEEDED(made_) && made.Size() > 0)
     {
       support = static_cast<VyrQelTopEdge*>(made.GetAt(0));
-      Print()->TraPrint("Edge Bidon créé %u pour le merge de Vt %u et %u\n", support->GetTag(), first->GetTag(),
+      Print()->TraPrint("Edge Bidon cr\351\351 %u pour le merge de Vt %u et %u\n", support->GetTag(), first->GetTag(),
                         second->GetTag());
     }
     else

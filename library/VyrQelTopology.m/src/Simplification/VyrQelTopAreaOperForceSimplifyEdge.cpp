@@ -508,7 +508,7 @@ HRESULT VyrQelTopAreaOperForceSimplifyEdge::Execute()
       {
         if (VyrTrace* print = AlwaysPrint())
           print->TraPrint(
-              "VyrQelTopAreaOperForceSimplifyEdge::ComputeHeuristic: rejet edge %u connecté à un bord "
+              "VyrQelTopAreaOperForceSimplifyEdge::ComputeHeuristic: rejet edge %u connect\351 \340 un bord "
               "libre \n",
               edge->GetTag());
         return S_OK;

@@ -237,7 +237,7 @@ void VyrQelTopAreaOperSimplifyInternalContours::InitListOfContours(
       if (diameter == -1.0)
       {
         if (VyrTrace* print = AlwaysPrint())
-          print->TraPrint("Calcul du diamètre a échoué");
+          print->TraPrint("Calcul du diam\350tre a \351chou\351");
         break;
       }
       contours.emplace_back(contour, diameter);
@@ -528,7 +528,7 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::LockFacesInternalContours()
         if (object && (object->GetStatus() & kActive))
           LockEdge(static_cast<VyrQelTopEdge*>(object), kLockedForGood, kLockedForRun, false);
       if (VyrTrace* print = TopologyPrint())
-        print->TraPrint("Contour numero %u locke de manière permanente \n", tag);
+        print->TraPrint("Contour numero %u locke de mani\350re permanente \n", tag);
     }
   }
   ResetMapOfEdgesInExtThinArea(externalEdges);

@@ -492,7 +492,7 @@ HRESULT VyrQelTopAreaOperTools::CreateVertexOnEdge(VyrQelTopAreaManager* manager
   const std::int16_t answer = modifier->CutEdgeOrBetter(edge, relative, tolerance, vertex, first, second, kind);
   if (answer < 0 || answer > 2)
   {
-    Print("-CreateVertexOnEdge failed après le Cut pour l'edge %u\n", tag);
+    Print("-CreateVertexOnEdge failed apr\350s le Cut pour l'edge %u\n", tag);
     RestoreAfterRefusedCut(manager, edge);
     return VYR_FAIL("the modifier could not cut the edge");
   }
@@ -507,7 +507,7 @@ HRESULT VyrQelTopAreaOperTools::CreateVertexOnEdge(VyrQelTopAreaManager* manager
                                                              cut ? modifiedAreas : nullptr);
       FAILED(carried))
   {
-    Print("-CreateVertexOnEdge: UpdateAreasOnEdgeCut failed après Cut pour l'edge %u\n", tag);
+    Print("-CreateVertexOnEdge: UpdateAreasOnEdgeCut failed apr\350s Cut pour l'edge %u\n", tag);
     return carried;
   }
   return S_OK;
@@ -719,7 +719,7 @@ HRESULT VyrQelTopAreaOperTools::InactivateVertex(VyrQelTopAreaManager* manager, 
                 modifiedAreas ? modifiedAreas : &scratchAreas);
             FAILED(carried))
         {
-          Print("-InactivateVertex: UpdateAreasOnVertexInactivation failed après Inactivation pour le Vertex %u \n",
+          Print("-InactivateVertex: UpdateAreasOnVertexInactivation failed apr\350s Inactivation pour le Vertex %u \n",
                 tag);
           result = carried;
         }

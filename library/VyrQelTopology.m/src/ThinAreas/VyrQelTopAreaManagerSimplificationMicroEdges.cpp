@@ -199,7 +199,7 @@ HRESULT VyrQelTopAreaManagerSimplification::SuppressSmallEdges()
     if (FAILED(modifier->InactivateEdge(edge, domain, 1, 1, nullptr)))
       continue;
     if (print)
-      print->TraPrint("VyrQelTopAreaManagerSimplification::SuppressSmallEdges edge:%u à été inactive, Longeur: %f \n",
+      print->TraPrint("VyrQelTopAreaManagerSimplification::SuppressSmallEdges edge:%u \340 \351t\351 inactive, Longeur: %f \n",
                       edge->GetTag(), length);
     for (VyrQelTopVertex* vertex : {start, end})
     {

@@ -143,7 +143,7 @@ int VyrQelTopAreaManagerSimplification::RemoveSelfIntersections()
           {
             pairs.Add(previousUse, use);
             if (print)
-              print->TraPrint(" RemoveSelfIntersections: Détection d'une confusion au vertex = %u ,lmin = %f, "
+              print->TraPrint(" RemoveSelfIntersections: D\351tection d'une confusion au vertex = %u ,lmin = %f, "
                               "lEdgeMin = %f ,distance = %f \n",
                               vertex->GetTag(), confusion, hmin, distance);
           }

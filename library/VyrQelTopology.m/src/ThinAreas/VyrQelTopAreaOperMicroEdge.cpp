@@ -190,7 +190,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::Execute()
     if ((length > gReversalLength * _MinSize && faces > gHConfigFaceAngle) || faces > 175.0)
     {
       if (VyrTrace* print = VyrQelTraceServices::_Print)
-        print->TraPrint("Retournement de matière pour edge : %u, angle=%f\n", edge->GetTag(), faces);
+        print->TraPrint("Retournement de mati\350re pour edge : %u, angle=%f\n", edge->GetTag(), faces);
       _EdgeOptions |= kNoEdgeInactivation | kCutAtJunctions;
     }
   }

@@ -431,8 +431,8 @@ short VyrQelTopDomainContour::ChoosePrev(const VyrQelTopVertex* vertex, const Vy
                                             vertex->GetTag(), edge->GetTag());
     else if (other != prev)
     {
-      VyrQelTraceServices::_Print->TraPrint("VyrQelTopDomainContour::ChoosePrev : Résultat de calcul de "
-                                            "l'edgeUse différent dans ChoosePrevNew au vertex "
+      VyrQelTraceServices::_Print->TraPrint("VyrQelTopDomainContour::ChoosePrev : R\351sultat de calcul de "
+                                            "l'edgeUse diff\351rent dans ChoosePrevNew au vertex "
                                             "= %u, edge = %u, edgeNew = %u \n",
                                             vertex->GetTag(),
                                             prev && prev->GetEdge() ? prev->GetEdge()->GetTag() : 0u,

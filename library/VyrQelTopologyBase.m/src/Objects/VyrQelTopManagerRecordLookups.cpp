@@ -105,7 +105,7 @@ HRESULT VyrQelTopManager::GetTopFace(VyrQelArrayOfPtr& records, int, short, int&
     }
     else if ((face = self->GetObjectFromStreamNumber(record->GetTopologyTag())))
       VyrQelTraceServices::_Print->TraPrint(
-          "VyrQelTopManager::GetTopFace: Solution rattrapée pour la face = %u \n", face->GetTag());
+          "VyrQelTopManager::GetTopFace: Solution rattrap\351e pour la face = %u \n", face->GetTag());
     if (!face)
       return VYR_FAIL("no face recovered from a record");
     faces.push_back(face);
@@ -132,7 +132,7 @@ HRESULT VyrQelTopManager::GetTopRegion(VyrQelArrayOfPtr& records, int, short, in
       volume = self->GetTopVolume(static_cast<const VyrVolume*>(record->GetCell()), record->GetSupport());
     else if (!record->GetCell() && (volume = self->GetObjectFromStreamNumber(record->GetTopologyTag())))
       VyrQelTraceServices::_Print->TraPrint(
-          "VyrQelTopManager::GetTopRegion: Solution rattrapée pour le volume = %u \n", volume->GetTag());
+          "VyrQelTopManager::GetTopRegion: Solution rattrap\351e pour le volume = %u \n", volume->GetTag());
     if (!volume || volume->GetDimension() != VyrQelTopologicalDimension::Volume)
       return VYR_FAIL("no volume recovered from a record");
     VyrQelTopologicalObject* region = nullptr;

@@ -554,6 +554,68 @@ TEST(FreezeByConstraints, AQuadrangleInASharpCornerIsSplitWhereTrianglesAreAllow
   }
 }
 
+// A triangle alone in a sharp corner of its face is frozen when smoothing it alone cannot make it
+// good: here when its three nodes are held. A free corner node lets the smoothing mend it, and it is
+// left free; so it is when the corner opens more than 15 degrees, or when one of its nodes is the
+// only node of an edge partition.
+TEST(FreezeByConstraints, ATriangleAloneInASharpCornerIsFrozenWhenSmoothingCannotMendIt)
+{
+  struct Case
+  {
+    const char* name;
+    double height;  // of the far side, 4 from the corner
+    bool cornerHeld;
+    bool loneEdgeNode;
+    bool frozen;
+  };
+  const Case cases[] = {
+      {"11.3 degrees, held", 0.8, true, false, true},
+      {"11.3 degrees, free corner", 0.8, false, false, false},
+      {"16.7 degrees, held", 1.2, true, false, false},
+      {"a node alone on an edge", 0.8, true, true, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestStudio test;
+    test.studio->SetMeshSizes(1.0, 0.5, 2.0);
+    // Triangles with an angle below 14 degrees are bad.
+    const char* names[] = {"MinAngle"};
+    const double errors[] = {14.0};
+    const double warnings[] = {30.0};
+    VyrIQelCriteriaSet* made = nullptr;
+    ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, made), S_OK);
+    VyrIQelCriteriaSet_var criteria;
+    criteria.Attach(made);
+    test.studio->SetCriteriaSet(criteria);
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(1);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(2);
+    VyrIQelStPartition* corners[1] = {vertex};
+    int orientation[1] = {1};
+    face->Initialize(test.studio, 1, corners, orientation);
+    face->Release();
+    VyrQelStNode* corner = test.AddNode(vertex, 0.0, 0.0);
+    VyrQelStNode* a = c.loneEdgeNode ? test.AddNode(test.AddLinePartition(3), 4.0, 0.0) : test.AddNode(face, 4.0, 0.0);
+    VyrQelStNode* b = test.AddNode(face, 4.0, c.height);
+    a->Freeze(0);
+    b->Freeze(0);
+    if (c.cornerHeld)
+      corner->Freeze(0);
+    VyrQelStFace* triangle = test.AddFace(face, {corner, a, b});
+    MakeElements(face);
+
+    VyrQelStListOfObjects frozen(1);
+    ASSERT_EQ(VyrQelStSmooth::FreezeNodesByConstraints(test.studio, frozen), S_OK);
+    EXPECT_EQ(triangle->IsFrozen(), c.frozen);
+    EXPECT_EQ(frozen.GetNumberOf(), c.frozen ? 1 : 0);  // the triangle; its nodes were held already
+    EXPECT_EQ(corner->IsFrozen(), c.cornerHeld);
+  }
+}
+
 TEST(IrregularTriangles, TrianglesTouchingEachOtherOrTheBoundaryAreRated)
 {
   // Two triangles splitting the middle square of a 3 x 1 strip: inside the surface, they share an

@@ -467,3 +467,31 @@ TEST(Body, ABeadAgainstAWallIsOneSheetWithTheAreaOfItsPieces)
   EXPECT_FALSE(VyrBodyBuilder::BeadAgainstWall(width, bead, wall, bead, crown, foot, a));  // the end leaves the plate
   EXPECT_FALSE(VyrBodyBuilder::BeadAgainstWall(width, length, wall, bead, crown, foot, 0.5 * pi));
 }
+
+// The profile turns left, right, right, left: up a step, along, down the step and along again, so
+// the sheet stands on z = 0 at both ends and its runs and bends join into one sheet.
+TEST(Body, ACorrugatedSheetIsOneSheetOfItsRunsAndQuarterBends)
+{
+  const double pi = std::numbers::pi;
+  const int bends = 4;
+  const double flat = 20.0, width = 10.0, radius = 3.0;
+  VyrBody_var body = VyrBodyBuilder::CorrugatedSheet(bends, flat, width, radius);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->GetNumberOfCells(2), 2 * bends + 1);
+  ASSERT_EQ(body->GetNumberOfDomains(), 1);
+  EXPECT_EQ(body->GetDomain(1)->GetDimension(), 2);
+  const double area = (bends + 1) * flat * width + bends * 0.5 * pi * radius * width;
+  EXPECT_NEAR(Sum(*body, 2), area, 1e-6 * area);
+
+  VyrMathBox box;
+  body->GetBoundingBox(box);
+  double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0, zmin = 0.0, zmax = 0.0;
+  box.GetLimits(xmin, xmax, ymin, ymax, zmin, zmax);
+  EXPECT_NEAR(xmin, 0.0, 1e-3);
+  EXPECT_NEAR(xmax, 3.0 * flat + 4.0 * radius, 1e-3);
+  EXPECT_NEAR(zmin, 0.0, 1e-3);
+  EXPECT_NEAR(zmax, flat + 2.0 * radius, 1e-3);
+
+  EXPECT_FALSE(VyrBodyBuilder::CorrugatedSheet(0, flat, width, radius));
+  EXPECT_FALSE(VyrBodyBuilder::CorrugatedSheet(bends, flat, width, 0.0));
+}

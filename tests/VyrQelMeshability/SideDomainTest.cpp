@@ -7,6 +7,8 @@
 #include "VyrQelMsbMappedDomain.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
@@ -493,4 +495,56 @@ TEST(SideDomain, AVertexIsolatedInOneOfItsDomainsIsSeen)
   EXPECT_TRUE(side.HasIsolatedVertex());
   seed->RemoveIsolatedVertex(vertex);
   EXPECT_FALSE(side.HasIsolatedVertex());
+}
+
+// The edges that a face of a block shares with each neighbour: one each on a plain block. The side
+// y = 0 is made of two faces, and the base's edge along it of two edges merged into one once the
+// faces join: that edge counts as its two components.
+TEST(SideDomain, TheEdgesBorderingANeighbourAreTheComponentsOfAMergedEdge)
+{
+  VyrTestRegionTopology block(
+      VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, 20, 0}, {0, 20, 0}}, {}, 30.0));
+  ASSERT_EQ(block.built, S_OK);
+  VyrQelTopModifier* modifier = block.algorithms.GetModifier();
+  VyrQelTopDomain* base = block.CapAt(0.0);
+  ASSERT_NE(base, nullptr);
+  const auto bordering = [&](VyrQelTopDomain* neighbour) {
+    VyrQelMsbSideDomain side(block.Region());
+    VyrQelListOfTopologicalObject edges;
+    side.GetEdgesWithNgbr(base->GetDomainContour(0), neighbour, edges);
+    return edges.Size();
+  };
+  int sum = 0;
+  for (VyrQelTopDomain* domain : block.Domains())
+    sum += domain == base ? 0 : bordering(domain);
+  EXPECT_EQ(sum, 5);
+
+  // The two faces of y = 0 join across their edge at x = 5, and the base's two edges along them merge.
+  VyrQelTopEdge* seam = nullptr;
+  for (VyrQelTopEdge* edge : block.Edges())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    double a[3], b[3];
+    start->GetCoor(a);
+    end->GetCoor(b);
+    if (std::hypot(a[0] - 5, a[1]) < 1e-9 && std::hypot(b[0] - 5, b[1]) < 1e-9)
+      seam = edge;
+  }
+  ASSERT_NE(seam, nullptr);
+  VyrQelTopDomain* joined = nullptr;
+  ASSERT_EQ(modifier->InactivateEdge(seam, joined, 0, 0, nullptr), S_OK);
+  ASSERT_NE(joined, nullptr);
+  for (VyrQelTopVertex* vertex : block.Active(block.Manager().GetFirstVertex()))
+  {
+    double xyz[3];
+    vertex->GetCoor(xyz);
+    VyrQelTopEdgeWire* wire = nullptr;
+    if (std::hypot(xyz[0] - 5, xyz[1]) < 1e-9)
+    {
+      ASSERT_EQ(modifier->InactivateVertex(vertex, wire, 0, nullptr), S_OK);
+    }
+  }
+  EXPECT_EQ(bordering(joined), 2);
 }

@@ -1087,3 +1087,49 @@ TEST(SweepVolAnalysis, UnplacedHoleWallsAreJudgedAgainstTheWholeBoundaryOfThePla
     EXPECT_NEAR(longest, 120.0 + 8.0 * std::numbers::pi, 1e-6);
   }
 }
+
+// Ends found by topology are oriented by their meshed faces first: a meshed cap becomes the source
+// whichever it is. With no meshed face, ends whose areas differ by more than a third (a frustum's
+// discs, radii 10 and 5) lower the quality of the analysis; equal ones do not.
+TEST(SweepVolAnalysis, AMeshedEndBecomesTheSourceAndUnequalEndsLowerTheQuality)
+{
+  enum Meshed { None, Bottom, Top };
+  const double pi = std::numbers::pi;
+  const struct
+  {
+    const char* name;
+    bool frustum;
+    Meshed meshed;
+    bool lowered;
+  } cases[] = {
+      {"cylinder, bottom meshed", false, Bottom, false},
+      {"cylinder, top meshed", false, Top, false},
+      {"cylinder, nothing meshed", false, None, false},
+      {"frustum, nothing meshed", true, None, true},
+      {"frustum, its wide end meshed", true, Bottom, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid(c.frustum ? VyrBodyBuilder::RevolvedPolygon({{0, 0, 0}, {10, 0, 0}, {5, 0, 20}, {0, 0, 20}},
+                                                                           {0, 0, 0}, {0, 0, 1}, 2.0 * pi)
+                                          : VyrBodyBuilder::Cylinder(10.0, 20.0));
+    ASSERT_EQ(solid.built, S_OK);
+    const VyrQelListOfTopologicalObject bottom = DomainsAt(solid, 0.0);
+    const VyrQelListOfTopologicalObject top = DomainsAt(solid, 20.0);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    if (c.meshed != None)
+    {
+      ASSERT_EQ(analysis.SetMeshedDomains(c.meshed == Bottom ? bottom : top), S_OK);
+    }
+    ASSERT_EQ(analysis.IdentifyByTopology(), S_OK);
+    ASSERT_GE(analysis.GetSourceIndex(), 0);
+    ASSERT_GE(analysis.GetTargetIndex(), 0);
+    EXPECT_EQ(analysis.HasMeshedEnd(), c.meshed != None ? 1 : 0);
+    if (c.meshed != None)
+    {
+      EXPECT_TRUE(analysis.GetSideDomain(analysis.GetSourceIndex())->SameFaces(c.meshed == Bottom ? bottom : top));
+    }
+    EXPECT_EQ(analysis.VyrQelMsbVolAnalysis::GetQualityLevel() == 0, c.lowered);
+  }
+}

@@ -152,6 +152,46 @@ TEST(VolAnalysis, QueriesCornersAndTestsOfTheSidesOfABox)
   EXPECT_EQ(empty.GetNumberOfDomains(), 0);
 }
 
+// The ends of a prism on a trapezoid are 5 and 15 apart along one pair of opposite sides: a spread
+// of 3, too much for a side whose 1D sides turn more than 60 degrees, unless the distance flag allows
+// up to 4. The prism's lateral faces are rectangles, never too spread.
+TEST(VolAnalysis, OppositeSidesTooFarApartAtOneEndRefuseAQuadSide)
+{
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism({{0, 0, 0}, {40, 0, 0}, {40, 15, 0}, {0, 5, 0}}, 10.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+  VyrQelListOfTopologicalObject taken;
+  GrowSides(analysis, prism.Domains(), 6, taken);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+  const double kLimit = std::numbers::pi / 3.0;
+  const struct
+  {
+    const char* name;
+    double turn;
+    unsigned char flag;
+    int refused;
+  } cases[] = {
+      {"turning more than 60 degrees", kLimit + 1e-3, 0, 2},
+      {"turning 60 degrees at most", kLimit - 1e-3, 0, 0},
+      {"with the distance flag", kLimit + 1e-3, 1, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const double angles[4] = {c.turn, c.turn, c.turn, c.turn};
+    int refused = 0;
+    for (int i = 0; i < analysis.GetNumberOfSides(); ++i)
+    {
+      VyrQelMsbSideDomain* side = analysis.GetSideDomain(i);
+      int level = 0;
+      analysis.IsQuadSide(side, 0, level);  // builds its 1D sides
+      ASSERT_EQ(side->GetNumberOf1DSides(), 4);
+      refused += analysis.CheckOppositeSideDistances(side, angles, c.flag) ? 0 : 1;
+    }
+    EXPECT_EQ(refused, c.refused);
+  }
+}
+
 TEST(VolAnalysis, SplittingSidesAfterTheSideCountChanged)
 {
   VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));

@@ -554,16 +554,39 @@ TEST(FreezeByConstraints, AQuadrangleInASharpCornerIsSplitWhereTrianglesAreAllow
   }
 }
 
-// A bad triangle alone in a sharp corner of its face, whose nodes smoothing may not move, is
-// frozen; one that touches the lone node of a side is left as it is.
-TEST(FreezeByConstraints, ABadTriangleInASharpCornerIsFrozenUnlessItTouchesALoneSideNode)
+// A triangle alone in a sharp corner of its face is frozen when smoothing it alone cannot make it
+// good: here when its three nodes are held. A free corner node lets the smoothing mend it, and it is
+// left free; so it is when the corner opens more than 15 degrees, or when one of its nodes is the
+// only node of an edge partition.
+TEST(FreezeByConstraints, ATriangleAloneInASharpCornerIsFrozenWhenSmoothingCannotMendIt)
 {
-  for (const bool loneSideNode : {false, true})
+  struct Case
   {
-    SCOPED_TRACE(loneSideNode ? "a node alone on a side" : "face nodes");
+    const char* name;
+    double height;  // of the far side, 4 from the corner
+    bool cornerHeld;
+    bool loneEdgeNode;
+    bool frozen;
+  };
+  const Case cases[] = {
+      {"11.3 degrees, held", 0.8, true, false, true},
+      {"11.3 degrees, free corner", 0.8, false, false, false},
+      {"16.7 degrees, held", 1.2, true, false, false},
+      {"a node alone on an edge", 0.8, true, true, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
     VyrTestStudio test;
     test.studio->SetMeshSizes(1.0, 0.5, 2.0);
-    VyrIQelCriteriaSet_var criteria = VyrTestMaxAngleCriteria();
+    // Triangles with an angle below 14 degrees are bad.
+    const char* names[] = {"MinAngle"};
+    const double errors[] = {14.0};
+    const double warnings[] = {30.0};
+    VyrIQelCriteriaSet* made = nullptr;
+    ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, made), S_OK);
+    VyrIQelCriteriaSet_var criteria;
+    criteria.Attach(made);
     test.studio->SetCriteriaSet(criteria);
     auto* vertex = new VyrQelExtIStPartition0D();
     vertex->SetTag(1);
@@ -575,20 +598,21 @@ TEST(FreezeByConstraints, ABadTriangleInASharpCornerIsFrozenUnlessItTouchesALone
     int orientation[1] = {1};
     face->Initialize(test.studio, 1, corners, orientation);
     face->Release();
-    auto* side = test.AddLinePartition(3);
-    // The corner at the vertex opens 5.7 degrees, the one at b 168.6: past the 150 of the criterion.
     VyrQelStNode* corner = test.AddNode(vertex, 0.0, 0.0);
-    VyrQelStNode* a = test.AddNode(face, 4.0, 0.0);
-    VyrQelStNode* b = test.AddNode(loneSideNode ? static_cast<VyrQelExtIStPartition*>(side) : face, 2.0, 0.2);
+    VyrQelStNode* a = c.loneEdgeNode ? test.AddNode(test.AddLinePartition(3), 4.0, 0.0) : test.AddNode(face, 4.0, 0.0);
+    VyrQelStNode* b = test.AddNode(face, 4.0, c.height);
+    a->Freeze(0);
+    b->Freeze(0);
+    if (c.cornerHeld)
+      corner->Freeze(0);
     VyrQelStFace* triangle = test.AddFace(face, {corner, a, b});
     MakeElements(face);
-    for (VyrQelStNode* node : {corner, a, b})
-      node->Freeze(0);
 
     VyrQelStListOfObjects frozen(1);
     ASSERT_EQ(VyrQelStSmooth::FreezeNodesByConstraints(test.studio, frozen), S_OK);
-    EXPECT_EQ(triangle->IsFrozen(), !loneSideNode);
-    EXPECT_EQ(frozen.GetNumberOf(), loneSideNode ? 0 : 1);  // its nodes were frozen already
+    EXPECT_EQ(triangle->IsFrozen(), c.frozen);
+    EXPECT_EQ(frozen.GetNumberOf(), c.frozen ? 1 : 0);  // the triangle; its nodes were held already
+    EXPECT_EQ(corner->IsFrozen(), c.cornerHeld);
   }
 }
 

@@ -287,8 +287,10 @@ TEST(BoundaryMesh, RefusesATagWithoutDomainOrFacePartition)
 }
 
 
-// Three corners of a plate inactivated: its contour is one closed edge through the last corner.
-bool InactivateThreeCorners(VyrTestBuiltTopology& built)
+// The first `count` corners of a plate inactivated: its contour keeps 4 - count edges, one closed
+// edge through the last corner when three go.
+template <int count>
+bool InactivateCorners(VyrTestBuiltTopology& built)
 {
   std::vector<VyrQelTopVertex*> corners;
   for (VyrQelTopVertex* vertex = built.Manager().GetFirstVertex(); vertex; vertex = vertex->GetNext())
@@ -296,11 +298,10 @@ bool InactivateThreeCorners(VyrTestBuiltTopology& built)
       corners.push_back(vertex);
   if (corners.size() != 4)
     return false;
-  for (std::size_t i = 0; i < 3; ++i)
+  for (std::size_t i = 0; i < count; ++i)
   {
     VyrQelTopEdgeWire* wire = nullptr;
-    const HRESULT hr = built.modifier->InactivateVertex(corners[i], wire, 1, nullptr);
-    if (FAILED(hr))
+    if (FAILED(built.modifier->InactivateVertex(corners[i], wire, 1, nullptr)))
       return false;
   }
   return true;
@@ -312,7 +313,7 @@ TEST(BoundaryMesh, ASingleClosedEdgeNeedsTwoOwnNodes)
   for (int own : {1, 2})
   {
     SCOPED_TRACE(own);
-    MeshedBoundary fixture(VyrTestBodies::Plate(), InactivateThreeCorners, own);
+    MeshedBoundary fixture(VyrTestBodies::Plate(), InactivateCorners<3>, own);
     ASSERT_TRUE(fixture.ready);
     VyrQelTopDomain* domain = fixture.built.Manager().GetFirstDomain();
     ASSERT_NE(domain, nullptr);
@@ -333,6 +334,36 @@ TEST(BoundaryMesh, ASingleClosedEdgeNeedsTwoOwnNodes)
     ASSERT_EQ(contourCount, 1);
     EXPECT_EQ(sizes[0], 2);
     EXPECT_EQ(fixture.boundary->GetNumberOfNodes(), 2);
+  }
+}
+
+// A contour of two edges without own node has only its two vertex nodes and cannot bound a face;
+// with a node half-way along each edge it can, and so can three edges between three vertex nodes.
+TEST(BoundaryMesh, AContourOfTwoEdgesNeedsOwnNodesAndOneOfThreeDoesNot)
+{
+  const struct
+  {
+    const char* name;
+    bool (*edit)(VyrTestBuiltTopology&);
+    int own;
+    bool refused;
+  } cases[] = {
+      {"two edges, no own node", InactivateCorners<2>, 0, true},
+      {"two edges, a node each", InactivateCorners<2>, 1, false},
+      {"three edges, no own node", InactivateCorners<1>, 0, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    MeshedBoundary fixture(VyrTestBodies::Plate(), c.edit, c.own);
+    ASSERT_TRUE(fixture.ready);
+    VyrQelTopDomain* domain = fixture.built.Manager().GetFirstDomain();
+    ASSERT_NE(domain, nullptr);
+    ASSERT_EQ(domain->GetNumberOfActiveContour(), 1);
+    int status = -1;
+    const HRESULT computed = fixture.boundary->Compute(domain->GetTag(), status);
+    EXPECT_EQ(computed, c.refused ? E_FAIL : S_OK);
+    EXPECT_EQ(status, c.refused ? 1 : 0);
   }
 }
 

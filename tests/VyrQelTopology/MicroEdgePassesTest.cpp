@@ -1,6 +1,8 @@
 // The micro-edge passes of the simplification: each configuration of a micro edge is resolved by
 // an edit that leaves no micro edge and the same surface, and each vertex pair is tried 11 times.
 #include "BuiltTopology.h"
+#include "MadePart.h"
+#include "VyrEQelTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -627,6 +629,31 @@ TEST(MicroEdgePasses, AMicroEdgeBesideALockedEdgeOfEitherKindDoesNotCollapse)
     EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), kept ? 1 : 0);
     EXPECT_EQ(ActiveEdgeBetween(manager, 20, 10, x, 10) != nullptr, kept);
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    ExpectTopologySound(manager);
+  }
+}
+
+// The small-edge suppression of the surface topology: the notch's edge of 1 is a micro edge below a
+// simplification size of 2, and goes with its end on the straight side, which is the one vertex of
+// the edge that may go (the other is the square's corner); below a size of 0.5 it stays.
+TEST(MicroEdgePasses, TheSmallEdgeSuppressionTakesTheStraightEndOfAMicroEdge)
+{
+  for (const double size : {2.0, 0.5})
+  {
+    SCOPED_TRACE(size);
+    BuiltPart part = BuiltPart::FromBody(NotchedSquare(), 5.0);
+    ASSERT_EQ(part.built, S_OK);
+    auto* topology = dynamic_cast<VyrEQelTopology*>(part.topology);
+    ASSERT_TRUE(topology);
+    VyrQelTopManager& manager = *part.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(size);
+    ASSERT_NE(VertexAt(manager, 30.0, 1.0), nullptr);
+    EXPECT_EQ(topology->SuppressSmallEdges(0), S_OK);
+    const bool suppressed = size > 1.0;
+    EXPECT_EQ(VertexAt(manager, 30.0, 1.0) == nullptr, suppressed);
+    EXPECT_NE(VertexAt(manager, 30.0, 0.0), nullptr);
+    EXPECT_EQ(ActiveEdgeBetween(manager, 30, 0, 30, 30) != nullptr, suppressed);
+    EXPECT_NEAR(ActiveDomainsArea(manager), 900.0, 1e-6 * 900.0);
     ExpectTopologySound(manager);
   }
 }

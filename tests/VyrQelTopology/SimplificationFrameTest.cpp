@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -1513,4 +1514,60 @@ TEST(SimplificationPostProcessDeathTest, RunsTheHostsQualityChecksWhenTopologyPr
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(RunTheQualityChecksAfterTheSimplification()), ::testing::ExitedWithCode(0), "");
+}
+
+// A block whose corner at (40, 10) is cut by a face `cut` wide leaning `lean` off the side x = 40.
+// Under 0.005 x the topology size (0.458 here) the cut face is a sliver between two long edges:
+// the post-processing takes out the long edge that is nearly flat (under 10 degrees) when the other
+// one is sharp (over 80), and leaves it otherwise.
+TEST(SimplificationPostProcess, ASliverFaceLosesItsFlatLongEdgeWhenTheOtherIsSharp)
+{
+  const struct
+  {
+    const char* name;
+    double cut;
+    double lean;  // degrees
+    bool removed;
+  } cases[] = {
+      {"flat against sharp", 0.001, 5.0, true},
+      {"two middling edges", 0.001, 45.0, false},
+      {"too wide for a sliver", 0.01, 5.0, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const double lean = c.lean * std::numbers::pi / 180.0;
+    const double across = c.cut * std::cos(lean);
+    BuiltPart part = BuiltPart::FromBody(
+        VyrBodyBuilder::ExtrudedPolygon(
+            {{0, 0, 0}, {40, 0, 0}, {40, 10 - across, 0}, {40 - c.cut * std::sin(lean), 10, 0}, {0, 10, 0}}, {}, 20.0),
+        10.0);
+    ASSERT_EQ(part.built, S_OK);
+    auto* topology = dynamic_cast<VyrQelExtITopology*>(part.topology);
+    ASSERT_TRUE(topology);
+    VyrQelTopManager& manager = *part.Manager();
+    ASSERT_NEAR(manager.GetMeshSpecs()->GetMaxSize(), 0.458, 1e-3);
+    // The long edge on the side x = 40, which meets the cut face at `lean`.
+    VyrQelTopEdge* flat = nullptr;
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      double a[3], b[3];
+      if (!edge->IsActive() || !start || !end)
+        continue;
+      start->GetCurrentCoor(a);
+      end->GetCurrentCoor(b);
+      if (std::hypot(a[0] - 40, a[1] - (10 - across)) < 1e-6 && std::hypot(b[0] - 40, b[1] - (10 - across)) < 1e-6)
+        flat = edge;
+    }
+    ASSERT_NE(flat, nullptr);
+    const int domains = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
+    EXPECT_EQ(topology->PostProcessSimplification(), S_OK);
+    EXPECT_EQ(flat->IsActive(), !c.removed);
+    EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain),
+              domains - (c.removed ? 1 : 0));
+    ExpectTopologySound(manager);
+  }
 }

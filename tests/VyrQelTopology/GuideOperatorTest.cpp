@@ -577,6 +577,32 @@ TEST(GuideServices, OffsetsOfABoundaryOnAFlatSupportGoTowardsTheCurve)
   boundary->Release();
 }
 
+TEST(GuideServices, TheLastPointOfACurveIsMeasuredAgainstTheWholeBoundary)
+{
+  // A boundary that runs far along the plate's lower side and comes back 10 above it, and a curve
+  // that goes up from the lower side in steps of 1. Each point is sought near where the point before
+  // it found the boundary, so that the inner points keep to the lower side; the last point, 1 below
+  // the return, is sought along the whole boundary.
+  VyrTestTopologyOf plate(VyrBodyBuilder::Rectangle(60.0, 30.0));
+  ASSERT_EQ(plate.initialized, S_OK);
+  VyrQelTessSupport* support = plate.manager->GetTessSupport();
+  std::vector<Point> points{{10.0, 1.0, 0.0}};
+  for (int y = 1; y <= 9; ++y)
+    points.push_back({11.0, static_cast<double>(y), 0.0});
+  VyrQelTessCurve* curve = CurveThrough(points);
+  VyrQelTessCurve* boundary =
+      CurveThrough({{-200.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 10.0, 0.0}, {0.0, 10.0, 0.0}});
+  double statistics[6];
+  ASSERT_EQ(Guide::ComputeOffsetStatistics(support, curve, support, boundary, statistics[0], statistics[1],
+                                           statistics[2], statistics[3], statistics[4], statistics[5]),
+            S_OK);
+  EXPECT_NEAR(statistics[0], 1.0, 1e-6);
+  EXPECT_NEAR(statistics[1], 8.0, 1e-6) << "the inner points up to 8 from the lower side, the last 1 from the return";
+  EXPECT_NEAR(statistics[2], 3.8, 1e-6);
+  curve->Release();
+  boundary->Release();
+}
+
 // With one support the curve and the boundary lie on one sheet, so that the offset curve's first
 // projection there is itself and the boundary it is held against comes second. A sheet of its own
 // in that place, tilted by 10 degrees over the floor, gives only one projection: the offset stops

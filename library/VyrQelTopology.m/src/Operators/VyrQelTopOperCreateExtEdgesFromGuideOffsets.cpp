@@ -76,8 +76,9 @@ HRESULT OffsetStatistics(VyrQelTessSupport* support, VyrQelTessCurve* curve, Vyr
   {
     const VyrMathVector p = Vec(&xyz[3 * i]);
     const VyrMathVector n1 = NormalAt(support, p);
-    // The point step of the curve here, the window around the last foot.
-    double step = i + 1 < n ? (Vec(&xyz[3 * (i + 1)]) - p).Norm() : (i > 0 ? (p - Vec(&xyz[3 * (i - 1)])).Norm() : 0.0);
+    // The point step of the curve here, the window around the last foot. The last point has no
+    // step of its own: it is sought along the whole boundary.
+    double step = i + 1 < n ? (Vec(&xyz[3 * (i + 1)]) - p).Norm() : length;
     if (step < DBL_EPSILON)
       step = length;
     double s0 = 0.0;

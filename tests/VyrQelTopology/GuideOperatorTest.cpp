@@ -138,6 +138,56 @@ TEST(GuideServices, ATailThatEndsInALoopMakesOneChainThatStopsAtAnEdgeAlreadyInI
   }
 }
 
+TEST(GuideServices, AChainFromAnotherFreeEndRunsOnThroughTheEdgesOfAnEarlierChain)
+{
+  // Two tails from free ends T1 and T2 into V and a loop from V round A and B back into V. The first
+  // tail goes on into the loop (VA lies 10 degrees off it); the second tail, 20 degrees off the
+  // first, goes on into the first tail, which the earlier chain already holds, and out at T1.
+  const double deg = 3.14159265358979323846 / 180.0;
+  const Point t1{-30.0, 0.0, 0.0};
+  const Point v{0.0, 0.0, 0.0};
+  const Point a{30.0 * std::cos(10.0 * deg), 30.0 * std::sin(10.0 * deg), 0.0};
+  const Point b{0.0, 30.0, 0.0};
+  const Point t2{30.0 * std::cos(20.0 * deg), -30.0 * std::sin(20.0 * deg), 0.0};
+  VyrBody_var wire = VyrBodyBuilder::Polyline({t1, v, a, b, v, t2});
+  // The edges in the order of the polyline: T1V, VA, AB, BV, VT2.
+  std::vector<VyrEdge*> edges;
+  const std::vector<Point> order{t1, v, a, b, v, t2};
+  for (std::size_t k = 0; k + 1 < order.size(); ++k)
+    for (VyrEdge* edge : Edges(wire))
+    {
+      Point from{};
+      Point to{};
+      edge->GetVertex(0)->GetPoint(from.data());
+      edge->GetVertex(1)->GetPoint(to.data());
+      if ((Distance(from, order[k]) < 1e-6 && Distance(to, order[k + 1]) < 1e-6) ||
+          (Distance(to, order[k]) < 1e-6 && Distance(from, order[k + 1]) < 1e-6))
+        edges.push_back(edge);
+    }
+  ASSERT_EQ(edges.size(), 5u);
+  VyrTestTopologyOf topology(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1));
+  ASSERT_EQ(topology.initialized, S_OK);
+  VyrListPtrVyrCell list;
+  for (VyrEdge* edge : edges)
+    list.Append(edge);
+  int chains = 0;
+  VyrRawCollint orientations;
+  VyrRawCollint sizes;
+  ASSERT_EQ(Guide::ChainBoundaryEdges(topology.manager.get(), list, chains, orientations, sizes), S_OK);
+  ASSERT_EQ(chains, 2);
+  ASSERT_EQ(sizes.Size(), 2);
+  EXPECT_EQ(sizes[1], 4) << "T1V, VA, AB, BV";
+  EXPECT_EQ(sizes[2], 2) << "VT2, then T1V again";
+  ASSERT_EQ(list.Size(), 6);
+  EXPECT_EQ(list[5], edges[4]);
+  EXPECT_EQ(list[6], edges[0]);
+  // Each edge of the second chain starts where the one before it ends, at V.
+  ASSERT_EQ(orientations.Size(), 6);
+  auto* second = static_cast<VyrEdge*>(list[5]);
+  auto* third = static_cast<VyrEdge*>(list[6]);
+  EXPECT_EQ(second->GetVertex(orientations[5] > 0 ? 1 : 0), third->GetVertex(orientations[6] > 0 ? 0 : 1));
+}
+
 TEST(GuideServices, ARangeOnTheChainIsWhereTheGuideLiesAndItsPortionRunsLikeIt)
 {
   // Two cells of lengths 40 and 60 along the x axis.

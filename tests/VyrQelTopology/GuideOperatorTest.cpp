@@ -698,6 +698,38 @@ TEST(GuideServices, WithOneSupportAnOffsetThatMeetsNoSecondProjectionKeepsTheBou
   boundary->Release();
 }
 
+// A floor that ends at y = 10 and a sheet above it, tilted by 10 degrees, that carries the
+// boundary. The first offset moves the curve away from the boundary but stays short of the
+// distance asked; the retry would leave the floor and makes no offset curve. The first try goes
+// with it: no offset curve, and the boundary stays as it is given.
+TEST(GuideServices, AnOffsetWhoseRetryMakesNoCurveKeepsNone)
+{
+  const double slope = std::tan(10.0 * std::acos(-1.0) / 180.0);
+  const auto height = [slope](double y) { return 3.0 + (y - 30.0) * slope; };
+  VyrTestTopologyOf floor(VyrBodyBuilder::PolygonSheet({{0.0, 10.0, 0.0}, {60.0, 10.0, 0.0}, {60.0, 60.0, 0.0}, {0.0, 60.0, 0.0}}));
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheet(
+      {{0.0, 0.0, height(0.0)}, {60.0, 0.0, height(0.0)}, {60.0, 70.0, height(70.0)}, {0.0, 70.0, height(70.0)}}), 5.0);
+  ASSERT_EQ(floor.initialized, S_OK);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTessCurve* curve = CurveThrough({{5.0, 31.0, 0.0}, {30.0, 31.0, 0.0}, {55.0, 31.0, 0.0}});
+  VyrQelTessCurve* boundary =
+      CurveThrough({{5.0, 32.0, height(32.0)}, {30.0, 32.0, height(32.0)}, {55.0, 32.0, height(32.0)}});
+
+  VyrQelTessCurve* moved = nullptr;
+  VyrQelTessCurve* projected = nullptr;
+  ASSERT_EQ(Guide::ComputeBoundaryOffsetCurve(floor.manager->GetTessSupport(), curve, sheet.Manager().GetTessSupport(),
+                                              boundary, 2, true, 0.01, 1, 10.0, 5.0, moved, projected),
+            S_OK);
+  EXPECT_EQ(moved, nullptr);
+  ASSERT_NE(projected, nullptr);
+  EXPECT_NEAR(projected->GetLength(-1), 50.0, 1e-6);
+  if (moved)
+    moved->Release();
+  projected->Release();
+  curve->Release();
+  boundary->Release();
+}
+
 TEST(BoundariesOperator, EachBoundaryEdgeOfAWireIsLaidWithItsOwnProjection)
 {
   // The plate's lower and right sides make one wire; a sheet's sides run beside them at 5.

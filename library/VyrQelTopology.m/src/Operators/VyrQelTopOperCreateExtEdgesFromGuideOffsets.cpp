@@ -373,16 +373,11 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::ComputeBoundaryOffsetCurve(
       }
       if (!moved || !projected)
       {
-        // The offset reached so far stays; the boundary is the plain copy below.
-        if (moved)
-        {
-          ReleaseCurve(previous);
-          offsetCurve = moved;
-        }
-        else
-          offsetCurve = previous;
+        // Only this try's offset curve stays, when there is one: an earlier try goes with the
+        // boundary it was held against. The boundary is the plain copy below.
+        offsetCurve = moved;
+        ReleaseCurve(previous);
         ReleaseCurve(previousProjected);
-        previous = nullptr;
         stopped = true;
         break;
       }

@@ -730,6 +730,82 @@ TEST(GuideServices, AnOffsetWhoseRetryMakesNoCurveKeepsNone)
   boundary->Release();
 }
 
+// A plate folded by 20 degrees along y = 30: the guide side lies on the flat part, the other side
+// on the raised part, both in one group with the other side first. Each keeps its place, and what
+// their offsets add comes after them in the order of the group: the other side's offsets, then
+// the guide side's.
+TEST(GuideServices, TheOffsetsOfOneGroupFollowTheOrderOfItsCurves)
+{
+  const double rise = std::tan(20.0 * std::acos(-1.0) / 180.0);
+  const auto height = [rise](double y) { return y > 30.0 ? (y - 30.0) * rise : 0.0; };
+  VyrTestTopologyOf plate(VyrBodyBuilder::PolygonSheets(
+      {{{0.0, -40.0, 0.0}, {60.0, -40.0, 0.0}, {60.0, 30.0, 0.0}, {0.0, 30.0, 0.0}},
+       {{0.0, 30.0, 0.0}, {60.0, 30.0, 0.0}, {60.0, 60.0, height(60.0)}, {0.0, 60.0, height(60.0)}}}));
+  ASSERT_EQ(plate.initialized, S_OK);
+  VyrQelTessSupport* support = plate.manager->GetTessSupport();
+  VyrBody_var wire = VyrBodyBuilder::Polyline({{5.0, 20.0, 0.0}, {55.0, 20.0, 0.0}});
+  VyrEdge* guide = Edges(wire).front();
+  OwnedPath path(wire);
+  VyrQelTessCurve* guideSide = CurveThrough({{5.0, 20.0, 0.0}, {30.0, 20.0, 0.0}, {55.0, 20.0, 0.0}});
+  VyrQelTessCurve* otherSide =
+      CurveThrough({{5.0, 35.0, height(35.0)}, {30.0, 35.0, height(35.0)}, {55.0, 35.0, height(35.0)}});
+
+  // The guide side's offset, as the split makes it.
+  VyrQelTessCurve* expected = nullptr;
+  VyrQelTessCurve* boundary = nullptr;
+  ASSERT_EQ(Guide::ComputeBoundaryOffsetCurve(support, guideSide, support, otherSide, 0, true, 0.5, 1, 1.0, 20.0,
+                                              expected, boundary),
+            S_OK);
+  ASSERT_NE(expected, nullptr);
+  boundary->Release();
+
+  VyrQelArrayOfPtr groups;
+  auto* group = new VyrQelArrayOfPtr();
+  group->Append(otherSide);
+  group->Append(guideSide);
+  groups.Append(group);
+  Guide::SplitSettings settings;
+  settings.manager = plate.manager.get();
+  settings.size = 20.0;
+  settings.support = support;
+  settings.chosen = guideSide;
+  settings.working = guideSide;
+  settings.supportPath = path.path;
+  settings.otherPath = path.path;
+  settings.ownSupport = true;
+  settings.sideDistance = 1.0;
+  settings.supportCount = 0;  // both sides given: no temporary support
+  settings.recordFlag = true;
+  settings.tolerance = 0.5;
+  settings.option1 = 1;  // offsets held against the other side
+  settings.option2 = 3;  // the boundary offset both ways
+  settings.option4 = 0;  // offsets are added, the sides stay
+  settings.projectionTolerance = 1.0;
+  settings.secondReal = 20.0;
+  settings.thirdReal = 1.0;
+  guideSide->AddRef();  // the split releases the group's reference; the settings keep this one
+  VyrQelTessSupport* temporary = nullptr;
+  EXPECT_EQ(Guide::BuildExternalCurves(guide, 0.0, 1.0, groups, 0, nullptr, nullptr, settings, temporary), S_OK);
+  delete temporary;
+
+  ASSERT_GE(group->Size(), 4) << "both sides and at least one offset of each";
+  const auto curveAt = [group](int index) { return static_cast<VyrQelTessCurve*>((*group)[index]); };
+  const auto same = [](const VyrQelTessCurve* a, const VyrQelTessCurve* b) {
+    return a && b && Distance(End(a, false), End(b, false)) < 1e-9 && Distance(End(a, true), End(b, true)) < 1e-9;
+  };
+  EXPECT_GT(End(curveAt(1), false)[2], 1.0) << "the other side keeps its place";
+  EXPECT_NEAR(End(curveAt(2), false)[1], 20.0, 1e-9) << "the guide side keeps its place";
+  for (int i = 3; i < group->Size(); ++i)
+    EXPECT_FALSE(same(curveAt(i), expected)) << "curve " << i << " is an offset of the other side";
+  EXPECT_TRUE(same(curveAt(group->Size()), expected)) << "the guide side's offset comes last";
+  for (int i = 1; i <= group->Size(); ++i)
+    if (VyrQelTessCurve* curve = curveAt(i))
+      curve->Release();
+  delete group;
+  guideSide->Release();
+  expected->Release();
+}
+
 TEST(BoundariesOperator, EachBoundaryEdgeOfAWireIsLaidWithItsOwnProjection)
 {
   // The plate's lower and right sides make one wire; a sheet's sides run beside them at 5.

@@ -138,6 +138,56 @@ TEST(GuideServices, ATailThatEndsInALoopMakesOneChainThatStopsAtAnEdgeAlreadyInI
   }
 }
 
+TEST(GuideServices, AChainFromAnotherFreeEndRunsOnThroughTheEdgesOfAnEarlierChain)
+{
+  // Two tails from free ends T1 and T2 into V and a loop from V round A and B back into V. The first
+  // tail goes on into the loop (VA lies 10 degrees off it); the second tail, 20 degrees off the
+  // first, goes on into the first tail, which the earlier chain already holds, and out at T1.
+  const double deg = 3.14159265358979323846 / 180.0;
+  const Point t1{-30.0, 0.0, 0.0};
+  const Point v{0.0, 0.0, 0.0};
+  const Point a{30.0 * std::cos(10.0 * deg), 30.0 * std::sin(10.0 * deg), 0.0};
+  const Point b{0.0, 30.0, 0.0};
+  const Point t2{30.0 * std::cos(20.0 * deg), -30.0 * std::sin(20.0 * deg), 0.0};
+  VyrBody_var wire = VyrBodyBuilder::Polyline({t1, v, a, b, v, t2});
+  // The edges in the order of the polyline: T1V, VA, AB, BV, VT2.
+  std::vector<VyrEdge*> edges;
+  const std::vector<Point> order{t1, v, a, b, v, t2};
+  for (std::size_t k = 0; k + 1 < order.size(); ++k)
+    for (VyrEdge* edge : Edges(wire))
+    {
+      Point from{};
+      Point to{};
+      edge->GetVertex(0)->GetPoint(from.data());
+      edge->GetVertex(1)->GetPoint(to.data());
+      if ((Distance(from, order[k]) < 1e-6 && Distance(to, order[k + 1]) < 1e-6) ||
+          (Distance(to, order[k]) < 1e-6 && Distance(from, order[k + 1]) < 1e-6))
+        edges.push_back(edge);
+    }
+  ASSERT_EQ(edges.size(), 5u);
+  VyrTestTopologyOf topology(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1));
+  ASSERT_EQ(topology.initialized, S_OK);
+  VyrListPtrVyrCell list;
+  for (VyrEdge* edge : edges)
+    list.Append(edge);
+  int chains = 0;
+  VyrRawCollint orientations;
+  VyrRawCollint sizes;
+  ASSERT_EQ(Guide::ChainBoundaryEdges(topology.manager.get(), list, chains, orientations, sizes), S_OK);
+  ASSERT_EQ(chains, 2);
+  ASSERT_EQ(sizes.Size(), 2);
+  EXPECT_EQ(sizes[1], 4) << "T1V, VA, AB, BV";
+  EXPECT_EQ(sizes[2], 2) << "VT2, then T1V again";
+  ASSERT_EQ(list.Size(), 6);
+  EXPECT_EQ(list[5], edges[4]);
+  EXPECT_EQ(list[6], edges[0]);
+  // Each edge of the second chain starts where the one before it ends, at V.
+  ASSERT_EQ(orientations.Size(), 6);
+  auto* second = static_cast<VyrEdge*>(list[5]);
+  auto* third = static_cast<VyrEdge*>(list[6]);
+  EXPECT_EQ(second->GetVertex(orientations[5] > 0 ? 1 : 0), third->GetVertex(orientations[6] > 0 ? 0 : 1));
+}
+
 TEST(GuideServices, ARangeOnTheChainIsWhereTheGuideLiesAndItsPortionRunsLikeIt)
 {
   // Two cells of lengths 40 and 60 along the x axis.
@@ -577,6 +627,32 @@ TEST(GuideServices, OffsetsOfABoundaryOnAFlatSupportGoTowardsTheCurve)
   boundary->Release();
 }
 
+TEST(GuideServices, TheLastPointOfACurveIsMeasuredAgainstTheWholeBoundary)
+{
+  // A boundary that runs far along the plate's lower side and comes back 10 above it, and a curve
+  // that goes up from the lower side in steps of 1. Each point is sought near where the point before
+  // it found the boundary, so that the inner points keep to the lower side; the last point, 1 below
+  // the return, is sought along the whole boundary.
+  VyrTestTopologyOf plate(VyrBodyBuilder::Rectangle(60.0, 30.0));
+  ASSERT_EQ(plate.initialized, S_OK);
+  VyrQelTessSupport* support = plate.manager->GetTessSupport();
+  std::vector<Point> points{{10.0, 1.0, 0.0}};
+  for (int y = 1; y <= 9; ++y)
+    points.push_back({11.0, static_cast<double>(y), 0.0});
+  VyrQelTessCurve* curve = CurveThrough(points);
+  VyrQelTessCurve* boundary =
+      CurveThrough({{-200.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 10.0, 0.0}, {0.0, 10.0, 0.0}});
+  double statistics[6];
+  ASSERT_EQ(Guide::ComputeOffsetStatistics(support, curve, support, boundary, statistics[0], statistics[1],
+                                           statistics[2], statistics[3], statistics[4], statistics[5]),
+            S_OK);
+  EXPECT_NEAR(statistics[0], 1.0, 1e-6);
+  EXPECT_NEAR(statistics[1], 8.0, 1e-6) << "the inner points up to 8 from the lower side, the last 1 from the return";
+  EXPECT_NEAR(statistics[2], 3.8, 1e-6);
+  curve->Release();
+  boundary->Release();
+}
+
 // With one support the curve and the boundary lie on one sheet, so that the offset curve's first
 // projection there is itself and the boundary it is held against comes second. A sheet of its own
 // in that place, tilted by 10 degrees over the floor, gives only one projection: the offset stops
@@ -620,6 +696,114 @@ TEST(GuideServices, WithOneSupportAnOffsetThatMeetsNoSecondProjectionKeepsTheBou
   projected->Release();
   curve->Release();
   boundary->Release();
+}
+
+// A floor that ends at y = 10 and a sheet above it, tilted by 10 degrees, that carries the
+// boundary. The first offset moves the curve away from the boundary but stays short of the
+// distance asked; the retry would leave the floor and makes no offset curve. The first try goes
+// with it: no offset curve, and the boundary stays as it is given.
+TEST(GuideServices, AnOffsetWhoseRetryMakesNoCurveKeepsNone)
+{
+  const double slope = std::tan(10.0 * std::acos(-1.0) / 180.0);
+  const auto height = [slope](double y) { return 3.0 + (y - 30.0) * slope; };
+  VyrTestTopologyOf floor(VyrBodyBuilder::PolygonSheet({{0.0, 10.0, 0.0}, {60.0, 10.0, 0.0}, {60.0, 60.0, 0.0}, {0.0, 60.0, 0.0}}));
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheet(
+      {{0.0, 0.0, height(0.0)}, {60.0, 0.0, height(0.0)}, {60.0, 70.0, height(70.0)}, {0.0, 70.0, height(70.0)}}), 5.0);
+  ASSERT_EQ(floor.initialized, S_OK);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTessCurve* curve = CurveThrough({{5.0, 31.0, 0.0}, {30.0, 31.0, 0.0}, {55.0, 31.0, 0.0}});
+  VyrQelTessCurve* boundary =
+      CurveThrough({{5.0, 32.0, height(32.0)}, {30.0, 32.0, height(32.0)}, {55.0, 32.0, height(32.0)}});
+
+  VyrQelTessCurve* moved = nullptr;
+  VyrQelTessCurve* projected = nullptr;
+  ASSERT_EQ(Guide::ComputeBoundaryOffsetCurve(floor.manager->GetTessSupport(), curve, sheet.Manager().GetTessSupport(),
+                                              boundary, 2, true, 0.01, 1, 10.0, 5.0, moved, projected),
+            S_OK);
+  EXPECT_EQ(moved, nullptr);
+  ASSERT_NE(projected, nullptr);
+  EXPECT_NEAR(projected->GetLength(-1), 50.0, 1e-6);
+  if (moved)
+    moved->Release();
+  projected->Release();
+  curve->Release();
+  boundary->Release();
+}
+
+// A plate folded by 20 degrees along y = 30: the guide side lies on the flat part, the other side
+// on the raised part, both in one group with the other side first. Each keeps its place, and what
+// their offsets add comes after them in the order of the group: the other side's offsets, then
+// the guide side's.
+TEST(GuideServices, TheOffsetsOfOneGroupFollowTheOrderOfItsCurves)
+{
+  const double rise = std::tan(20.0 * std::acos(-1.0) / 180.0);
+  const auto height = [rise](double y) { return y > 30.0 ? (y - 30.0) * rise : 0.0; };
+  VyrTestTopologyOf plate(VyrBodyBuilder::PolygonSheets(
+      {{{0.0, -40.0, 0.0}, {60.0, -40.0, 0.0}, {60.0, 30.0, 0.0}, {0.0, 30.0, 0.0}},
+       {{0.0, 30.0, 0.0}, {60.0, 30.0, 0.0}, {60.0, 60.0, height(60.0)}, {0.0, 60.0, height(60.0)}}}));
+  ASSERT_EQ(plate.initialized, S_OK);
+  VyrQelTessSupport* support = plate.manager->GetTessSupport();
+  VyrBody_var wire = VyrBodyBuilder::Polyline({{5.0, 20.0, 0.0}, {55.0, 20.0, 0.0}});
+  VyrEdge* guide = Edges(wire).front();
+  OwnedPath path(wire);
+  VyrQelTessCurve* guideSide = CurveThrough({{5.0, 20.0, 0.0}, {30.0, 20.0, 0.0}, {55.0, 20.0, 0.0}});
+  VyrQelTessCurve* otherSide =
+      CurveThrough({{5.0, 35.0, height(35.0)}, {30.0, 35.0, height(35.0)}, {55.0, 35.0, height(35.0)}});
+
+  // The guide side's offset, as the split makes it.
+  VyrQelTessCurve* expected = nullptr;
+  VyrQelTessCurve* boundary = nullptr;
+  ASSERT_EQ(Guide::ComputeBoundaryOffsetCurve(support, guideSide, support, otherSide, 0, true, 0.5, 1, 1.0, 20.0,
+                                              expected, boundary),
+            S_OK);
+  ASSERT_NE(expected, nullptr);
+  boundary->Release();
+
+  VyrQelArrayOfPtr groups;
+  auto* group = new VyrQelArrayOfPtr();
+  group->Append(otherSide);
+  group->Append(guideSide);
+  groups.Append(group);
+  Guide::SplitSettings settings;
+  settings.manager = plate.manager.get();
+  settings.size = 20.0;
+  settings.support = support;
+  settings.chosen = guideSide;
+  settings.working = guideSide;
+  settings.supportPath = path.path;
+  settings.otherPath = path.path;
+  settings.ownSupport = true;
+  settings.sideDistance = 1.0;
+  settings.supportCount = 0;  // both sides given: no temporary support
+  settings.recordFlag = true;
+  settings.tolerance = 0.5;
+  settings.option1 = 1;  // offsets held against the other side
+  settings.option2 = 3;  // the boundary offset both ways
+  settings.option4 = 0;  // offsets are added, the sides stay
+  settings.projectionTolerance = 1.0;
+  settings.secondReal = 20.0;
+  settings.thirdReal = 1.0;
+  guideSide->AddRef();  // the split releases the group's reference; the settings keep this one
+  VyrQelTessSupport* temporary = nullptr;
+  EXPECT_EQ(Guide::BuildExternalCurves(guide, 0.0, 1.0, groups, 0, nullptr, nullptr, settings, temporary), S_OK);
+  delete temporary;
+
+  ASSERT_GE(group->Size(), 4) << "both sides and at least one offset of each";
+  const auto curveAt = [group](int index) { return static_cast<VyrQelTessCurve*>((*group)[index]); };
+  const auto same = [](const VyrQelTessCurve* a, const VyrQelTessCurve* b) {
+    return a && b && Distance(End(a, false), End(b, false)) < 1e-9 && Distance(End(a, true), End(b, true)) < 1e-9;
+  };
+  EXPECT_GT(End(curveAt(1), false)[2], 1.0) << "the other side keeps its place";
+  EXPECT_NEAR(End(curveAt(2), false)[1], 20.0, 1e-9) << "the guide side keeps its place";
+  for (int i = 3; i < group->Size(); ++i)
+    EXPECT_FALSE(same(curveAt(i), expected)) << "curve " << i << " is an offset of the other side";
+  EXPECT_TRUE(same(curveAt(group->Size()), expected)) << "the guide side's offset comes last";
+  for (int i = 1; i <= group->Size(); ++i)
+    if (VyrQelTessCurve* curve = curveAt(i))
+      curve->Release();
+  delete group;
+  guideSide->Release();
+  expected->Release();
 }
 
 TEST(BoundariesOperator, EachBoundaryEdgeOfAWireIsLaidWithItsOwnProjection)

@@ -475,6 +475,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::ChainBoundaryEdges(VyrQelTopManage
     const bool forwards = degree(second) >= degree(first);
     VyrVertex* at = forwards ? second : first;
     visited.push_back(start);
+    std::vector<VyrEdge*> chain{start};
     ordered.Append(start);
     orientations.Append(forwards ? 1 : -1);
     int size = 1;
@@ -504,11 +505,13 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::ChainBoundaryEdges(VyrQelTopManage
         }
       }
       // A closed chain comes back to its start; a tail that ends in a loop comes back to an edge
-      // it already holds. Either way the chain ends there.
-      if (!next || isVisited(next))
+      // it already holds. Either way the chain ends there. Edges of earlier chains are walked
+      // again: only a start is taken once.
+      if (!next || std::find(chain.begin(), chain.end(), next) != chain.end())
         break;
       const bool entered = next->GetVertex(0) == at || next->GetVertex(0)->IsEqual(at);
       visited.push_back(next);
+      chain.push_back(next);
       ordered.Append(next);
       orientations.Append(entered ? 1 : -1);
       ++size;

@@ -76,8 +76,9 @@ HRESULT OffsetStatistics(VyrQelTessSupport* support, VyrQelTessCurve* curve, Vyr
   {
     const VyrMathVector p = Vec(&xyz[3 * i]);
     const VyrMathVector n1 = NormalAt(support, p);
-    // The point step of the curve here, the window around the last foot.
-    double step = i + 1 < n ? (Vec(&xyz[3 * (i + 1)]) - p).Norm() : (i > 0 ? (p - Vec(&xyz[3 * (i - 1)])).Norm() : 0.0);
+    // The point step of the curve here, the window around the last foot. The last point has no
+    // step of its own: it is sought along the whole boundary.
+    double step = i + 1 < n ? (Vec(&xyz[3 * (i + 1)]) - p).Norm() : length;
     if (step < DBL_EPSILON)
       step = length;
     double s0 = 0.0;
@@ -254,8 +255,9 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::BuildExternalCurves(VyrEdge* guide
   auto groupOf = [&groups](const Place& place) { return static_cast<VyrQelArrayOfPtr*>(groups[place.group]); };
 
   // The guide side keeps the part that the guide covers, or its offset takes its place.
-  if (guideSide.curve && !makeGuideSide)
-  {
+  auto rewriteGuideSide = [&] {
+    if (!guideSide.curve || makeGuideSide)
+      return;
     VyrQelArrayOfPtr* group = groupOf(guideSide);
     VyrQelTessCurve* portion = cut(guideSide.curve);
     guideSide.curve->Release();
@@ -271,36 +273,49 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::BuildExternalCurves(VyrEdge* guide
       else
         group->Append(moved);
     }
-  }
+  };
   // The other side likewise, with the offsets of the boundary.
-  if (otherSide.curve && offsetsBuilt)
-  {
+  auto rewriteOtherSide = [&] {
+    if (!otherSide.curve || !offsetsBuilt)
+      return;
     VyrQelArrayOfPtr* group = groupOf(otherSide);
     if (offsetCount == 0)
     {
       otherSide.curve->Release();
       (*group)[otherSide.index] = nullptr;
+      return;
     }
-    else
+    VyrQelTessCurve* portion = cut(otherSide.curve);
+    otherSide.curve->Release();
+    (*group)[otherSide.index] = portion;
+    for (int k = 0; k < offsetCount && k < 2; ++k)
     {
-      VyrQelTessCurve* portion = cut(otherSide.curve);
-      otherSide.curve->Release();
-      (*group)[otherSide.index] = portion;
-      for (int k = 0; k < offsetCount && k < 2; ++k)
+      VyrQelTessCurve* moved = offsets[k] ? cut(offsets[k]) : nullptr;
+      if (!moved)
+        continue;
+      if (k == 0 && settings.option4 == 1)
       {
-        VyrQelTessCurve* moved = offsets[k] ? cut(offsets[k]) : nullptr;
-        if (!moved)
-          continue;
-        if (k == 0 && settings.option4 == 1)
-        {
-          if (portion)
-            portion->Release();
-          (*group)[otherSide.index] = moved;
-        }
-        else
-          group->Append(moved);
+        if (portion)
+          portion->Release();
+        (*group)[otherSide.index] = moved;
       }
+      else
+        group->Append(moved);
     }
+  };
+  // The groups are rewritten curve by curve: what a side adds to its group follows the order of the
+  // sides there.
+  const bool otherFirst = otherSide.group < guideSide.group ||
+                          (otherSide.group == guideSide.group && otherSide.index < guideSide.index);
+  if (otherFirst)
+  {
+    rewriteOtherSide();
+    rewriteGuideSide();
+  }
+  else
+  {
+    rewriteGuideSide();
+    rewriteOtherSide();
   }
 
   // Places left empty go, so that the run meets no null curve; a group left with nothing fails.
@@ -372,16 +387,11 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::ComputeBoundaryOffsetCurve(
       }
       if (!moved || !projected)
       {
-        // The offset reached so far stays; the boundary is the plain copy below.
-        if (moved)
-        {
-          ReleaseCurve(previous);
-          offsetCurve = moved;
-        }
-        else
-          offsetCurve = previous;
+        // Only this try's offset curve stays, when there is one: an earlier try goes with the
+        // boundary it was held against. The boundary is the plain copy below.
+        offsetCurve = moved;
+        ReleaseCurve(previous);
         ReleaseCurve(previousProjected);
-        previous = nullptr;
         stopped = true;
         break;
       }

@@ -50,8 +50,9 @@ public:
   static HRESULT CollectSupportBoundaries(VyrQelTopManager* manager, VyrBody* body, VyrQelPath* path,
                                           const VyrMathBox& box, VyrListPtrVyrCell& edges, int& chainCount,
                                           VyrRawCollint& orientations, VyrRawCollint& chainSizes);
-  // Orders edges into chains: open ends first, then branches, then loops. A tail that ends in a loop
-  // stops at an edge already chained.
+  // Orders edges into chains: open ends first, then branches, then loops. Each edge starts at most
+  // one chain, but a chain may run on through the edges of earlier ones; it stops at an edge that it
+  // already holds (a loop, or a tail that ends in a loop).
   static HRESULT ChainBoundaryEdges(VyrQelTopManager* manager, VyrListPtrVyrCell& edges, int& chainCount,
                                     VyrRawCollint& orientations, VyrRawCollint& chainSizes);
   // 0 when the boundary follows the curve within offset; the facing portion and the mean distance.

@@ -150,6 +150,25 @@ TEST(StudioOfMeshEdit, AnEditedGridIsAssociatedWithTheFaceAndItsOuterSidesWithTh
   EXPECT_EQ(test.studio->UpdateAssociativity(), S_FALSE);
 }
 
+TEST(StudioOfMeshEdit, AnExportedElementRemovedLaterLeavesTheEditionsRecord)
+{
+  PlatePart plate;
+  plate.part->AddRef();
+  VyrTestStudio test(new VyrEQelStudioOfMeshEdit(), plate.part);
+  test.studio->SetMeshSize(1.0);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 4, 2);
+  for (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
+    quad->Exportable(1);
+  ASSERT_EQ(test.studio->Export(0), S_OK);
+
+  // Every square goes before the edition is associated: nothing of it is left to associate.
+  while (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace))
+    ASSERT_EQ(VyrQelStObject::Remove(quad), S_OK);
+  EXPECT_EQ(plate.manager->GetMesh()->GetNumberOfElements(), 0);
+  EXPECT_EQ(test.studio->UpdateAssociativity(), S_FALSE);
+}
+
 TEST(StudioSupportManager, TheMesherObjectAnswersItAndAMissingSupportIsNeverActivated)
 {
   auto* host = new VyrObject("VyrQelTopologyMesher");

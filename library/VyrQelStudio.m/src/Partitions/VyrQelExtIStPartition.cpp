@@ -557,7 +557,8 @@ void VyrQelExtIStPartition::Suppress(VyrQelStObject* object)
     _Last[type] = previous;
   // The previous link stays, so that an undo puts the object back where it was.
   object->SetNext(nullptr);
-  if (object->GetExported() && object->GetDimension() == 0)
+  // Elements too: a studio may keep them by their exported entity (the editing studio does).
+  if (object->GetExported())
     _Studio->UnRegister(object);
   object->UnActive();
   --_NbObjects[type];

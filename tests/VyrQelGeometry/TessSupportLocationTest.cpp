@@ -709,6 +709,22 @@ TEST(TessSupportLocation, ATriangleCollapsedToAPointLocatesAtThatPoint)
   EXPECT_NEAR(distance, 5.0, 1e-12);
 }
 
+TEST(TessSupportLocation, ATriangleWithoutANodeLocatesNothing)
+{
+  VyrQelTessSupport support;
+  HandFace face = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, /*adjacency=*/false);
+  VyrQelTessTriangle* triangle = face.face->GetTriangles();
+  triangle->nodes[2] = nullptr;
+  const double probe[3] = {0.25, 0.25, 1.0};
+  VyrQel2DPointOnSupport point(nullptr, probe);
+  double distance = -1.0;
+  EXPECT_EQ(point.LocateOnSupport(triangle, &distance, 1), E_FAIL);
+  EXPECT_EQ(distance, std::numeric_limits<double>::max());
+  EXPECT_FALSE(point.IsLocatedOnSupport());
+  EXPECT_EQ(point.GetTessTriangle(), nullptr);
+  EXPECT_LT(Distance(point.GetCoordinates(), probe), 1e-12);
+}
+
 TEST(TessSupportLocation, SolidAngleAtTheNodesOfTheBox)
 {
   BuiltSupport box = Build(VyrTestBodies::Box(), kSag, /*step=*/4.0);

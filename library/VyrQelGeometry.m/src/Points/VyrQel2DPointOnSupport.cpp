@@ -434,7 +434,14 @@ HRESULT VyrQel2DPointOnSupport::LocateOnSupport(VyrQelTessTriangle* triangle, do
     return E_UNEXPECTED;
   if (onTriangle)
   {
-    double weights[3];
+    // A triangle that lacks a node has no local coordinates: the point stays as it was.
+    if (!triangle->nodes[0] || !triangle->nodes[1] || !triangle->nodes[2])
+    {
+      if (distance)
+        *distance = kLargest;
+      return VYR_FAIL("the triangle lacks a node");
+    }
+    double weights[3] = {0.0, 0.0, 0.0};
     support->ComputePositionOnTriangle(GetCoordinates(), triangle, weights);
     const VyrQelTessCoordinates location{weights[0], weights[1], triangle};
     double position[3] = {0.0, 0.0, 0.0};

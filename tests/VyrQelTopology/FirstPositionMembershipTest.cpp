@@ -1,6 +1,7 @@
 // Membership answers that are a position or -1: an object at position 0 is a member, a missing one
 // is not. Each case puts the telling object first in its domain or skin, or leaves it out, so that
 // reading the position as a yes or no would change what the operator does.
+#include "ActivateEdgeAccess.h"
 #include "SimplificationSheet.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -29,15 +30,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-struct VyrTestActivateEdgeAccess
-{
-  static HRESULT BuildSideSkins(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopDomain* old,
-                                VyrQelMapPtrToPtr& faceToSkin, VyrQelListOfTopologicalObject& skins)
-  {
-    return VyrQelTopOperActivateEdge::BuildSideSkins(algorithms, old, faceToSkin, skins);
-  }
-};
 
 namespace
 {

@@ -1,7 +1,9 @@
 // Where a path crosses the topology, the distances between wires, the thickness of a lens between two
 // curves, the closest places between two contours, and whether a point of the support lies outside
 // a domain.
+#include "ActivateEdgeAccess.h"
 #include "LoadedTopology.h"
+#include "VyrMathBox.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelHashBPTab.h"
@@ -420,6 +422,63 @@ TEST(ContourDistances, TheClosestPlacesBetweenTheBottomAndTheTop)
                                                                   &boxes, found, firstUses, firstAbscissas, secondUses,
                                                                   secondAbscissas, distances),
             E_INVALIDARG);
+}
+
+// The pairs that place the old domain's contours after a cut are measured from the children's
+// contours, so an edge that a child's contour shares with the old domain's counts on the child's side
+// only: with every pair of sides asked for, the old domain's use facing that child is never on it.
+TEST(ClosestPairs, AnEdgeOfBothContoursCountsOnTheChildsSide)
+{
+  BoxWithDomains box;
+  ASSERT_EQ(box.loaded.loaded, S_OK);
+  const double low[3] = {5.0, 10.0, 0.0};    // the bottom, as the old domain
+  const double front[3] = {5.0, 0.0, 15.0};  // the side y = 0, a child beside it
+  const double high[3] = {5.0, 10.0, 30.0};  // the top, a child apart
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopDomain* old = box.DomainAt(low, face);
+  VyrQelTopDomain* child = box.DomainAt(front, face);
+  VyrQelTopDomain* apart = box.DomainAt(high, face);
+  ASSERT_TRUE(old && child && apart);
+  VyrQelTopEdge* shared = nullptr;
+  const VyrQelTopDomainContour* side = child->GetDomainContour(0);
+  const VyrQelTopDomainContour* bottom = old->GetDomainContour(0);
+  for (int i = 0; i < side->GetNumberOfComponents(); ++i)
+    for (int j = 0; j < bottom->GetNumberOfComponents(); ++j)
+      if (side->GetComponentAt(i)->GetEdge() == bottom->GetComponentAt(j)->GetEdge())
+        shared = side->GetComponentAt(i)->GetEdge();
+  ASSERT_NE(shared, nullptr);
+
+  VyrQelTopManager* manager = box.loaded.Manager();
+  VyrQelMapPtrToPtr boxes;
+  VyrTestActivateEdgeAccess::Pairs pairs;
+  pairs.edgeBoxes = &boxes;
+  manager->SetKeyReserved(VyrQelTopologicalDimension::DomainContour);
+  const HRESULT computed = VyrTestActivateEdgeAccess::ComputeClosestPairs(old, child, apart, 2, pairs);
+  manager->SetKeyReleased(VyrQelTopologicalDimension::DomainContour);
+  EXPECT_EQ(computed, S_OK);
+  EXPECT_GT(pairs.count, 0);
+  int oldElsewhere = 0;
+  int oldOnShared = 0;
+  int childOnShared = 0;
+  for (int i = 0; i < pairs.count; ++i)
+  {
+    oldElsewhere += pairs.oldUses[i]->GetContour()->GetDomain() != old ? 1 : 0;
+    const bool fromSide = pairs.childUses[i]->GetContour() == side;
+    oldOnShared += fromSide && pairs.oldUses[i]->GetEdge() == shared ? 1 : 0;
+    childOnShared += pairs.childUses[i]->GetEdge() == shared ? 1 : 0;
+  }
+  EXPECT_EQ(oldElsewhere, 0);
+  EXPECT_EQ(oldOnShared, 0);
+  EXPECT_GT(childOnShared, 0);
+
+  VyrTestActivateEdgeAccess::Free(pairs);
+  for (int i = 0; i < boxes.Size(); ++i)
+  {
+    void* key = nullptr;
+    void* edgeBox = nullptr;
+    if (boxes.GetElement(i, key, edgeBox))
+      delete static_cast<VyrMathBox*>(edgeBox);
+  }
 }
 
 // A straight path over the bottom of the box, from below its side y = 0 to beyond its side y = 20,

@@ -201,10 +201,10 @@ HRESULT VyrQelTopOperActivateEdge::ComputeClosestPairs(VyrQelTopDomain* old, Vyr
         pairs.capacity = capacity;
       }
       int found = 0;
-      // The pairs run from the old domain's contour to the child's.
+      // Measured from the child's contour: an edge that both contours hold counts on the child's side.
       VyrQelTopologyServices::GetMinDistanceBetweenContours(
-          manager, targetUses, sourceUses, wanted, mode, pairs.edgeBoxes, found, pairs.oldUses + pairs.count,
-          pairs.oldAbscissas + pairs.count, pairs.childUses + pairs.count, pairs.childAbscissas + pairs.count,
+          manager, sourceUses, targetUses, wanted, mode, pairs.edgeBoxes, found, pairs.childUses + pairs.count,
+          pairs.childAbscissas + pairs.count, pairs.oldUses + pairs.count, pairs.oldAbscissas + pairs.count,
           pairs.distances + pairs.count);
       pairs.count += std::clamp(found, 0, wanted);
     }

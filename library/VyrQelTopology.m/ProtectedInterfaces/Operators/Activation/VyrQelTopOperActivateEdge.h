@@ -84,7 +84,7 @@ public:
                                 double pointAbscissa, VyrQelTopDomain*& domain);
 
 private:
-  friend struct VyrTestActivateEdgeAccess;  // the tests of the side skins on hand-merged domains
+  friend struct VyrTestActivateEdgeAccess;  // the tests of the side skins and the closest pairs
 
   // The candidate pairs of the geometric rule of CutUpdate, by increasing distance.
   struct ClosestPairs

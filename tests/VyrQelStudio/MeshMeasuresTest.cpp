@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -66,6 +67,22 @@ VyrQelStListOfObjects AllFaces(VyrIQelStPartition* partition)
   VyrQelStListOfObjects faces(10);
   partition->GetComposition(VyrQelStTypeFace, faces);
   return faces;
+}
+
+// A face partition (tag 2) whose one corner is a vertex partition (tag 1).
+std::pair<VyrQelExtIStPartition0D*, VyrQelExtIStPartition2D*> CornerFace(VyrTestStudio& test)
+{
+  auto* vertex = new VyrQelExtIStPartition0D();
+  vertex->SetTag(1);
+  vertex->Initialize(test.studio, 0, nullptr, nullptr);
+  vertex->Release();
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(2);
+  VyrIQelStPartition* corners[1] = {vertex};
+  int orientation[1] = {1};
+  face->Initialize(test.studio, 1, corners, orientation);
+  face->Release();
+  return {vertex, face};
 }
 }  // namespace
 
@@ -522,16 +539,7 @@ TEST(FreezeByConstraints, AQuadrangleInASharpCornerIsSplitWhereTrianglesAreAllow
     VyrTestStudio test;
     test.studio->SetMeshSizes(1.0, 0.5, 2.0);
     test.studio->SetNoSimplex(c.studio ? 1 : 0);
-    auto* vertex = new VyrQelExtIStPartition0D();
-    vertex->SetTag(1);
-    vertex->Initialize(test.studio, 0, nullptr, nullptr);
-    vertex->Release();
-    auto* face = new VyrQelExtIStPartition2D();
-    face->SetTag(2);
-    VyrIQelStPartition* corners[1] = {vertex};
-    int orientation[1] = {1};
-    face->Initialize(test.studio, 1, corners, orientation);
-    face->Release();
+    auto [vertex, face] = CornerFace(test);
     face->SetNoSimplex(c.partition ? 1 : 0);
     // The corner at the vertex opens 11.3 degrees.
     VyrQelStNode* corner = test.AddNode(vertex, 0.0, 0.0);
@@ -588,16 +596,7 @@ TEST(FreezeByConstraints, ATriangleAloneInASharpCornerIsFrozenWhenSmoothingCanno
     VyrIQelCriteriaSet_var criteria;
     criteria.Attach(made);
     test.studio->SetCriteriaSet(criteria);
-    auto* vertex = new VyrQelExtIStPartition0D();
-    vertex->SetTag(1);
-    vertex->Initialize(test.studio, 0, nullptr, nullptr);
-    vertex->Release();
-    auto* face = new VyrQelExtIStPartition2D();
-    face->SetTag(2);
-    VyrIQelStPartition* corners[1] = {vertex};
-    int orientation[1] = {1};
-    face->Initialize(test.studio, 1, corners, orientation);
-    face->Release();
+    auto [vertex, face] = CornerFace(test);
     VyrQelStNode* corner = test.AddNode(vertex, 0.0, 0.0);
     VyrQelStNode* a = c.loneEdgeNode ? test.AddNode(test.AddLinePartition(3), 4.0, 0.0) : test.AddNode(face, 4.0, 0.0);
     VyrQelStNode* b = test.AddNode(face, 4.0, c.height);

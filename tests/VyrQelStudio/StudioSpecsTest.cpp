@@ -150,6 +150,8 @@ TEST(StudioSpecs, ASpecThatGivesOnlyItsMesherAnswersWhatTheBaseSays)
   EXPECT_EQ(spec->ComputeAbscissa(face, count, abscissas), E_NOTIMPL);
   EXPECT_EQ(spec->OffsetBoundaryMesh(nullptr), E_NOTIMPL);
   EXPECT_EQ(spec->LoadAttributes(nullptr), E_NOTIMPL);
+  // Without a local specification under it there is nothing to load, and the query says why.
+  EXPECT_EQ(spec->Load(), E_NOINTERFACE);
   EXPECT_EQ(spec->ComputeDerivedLocalSpecs(), E_NOTIMPL);
   for (const HRESULT result : {spec->UpdateSizeMap(nullptr, face), spec->OptimizeMesh(0), spec->MigrateData(0),
                                spec->ComputeProximities(), spec->ComputeProximities("anything"),

@@ -195,8 +195,10 @@ struct Entry
   double length = -1.0;
 };
 
-// Reads a written stream's header up to the object table and the table itself.
-bool ReadTable(const std::vector<unsigned char>& bytes, std::vector<Entry>& entries)
+// Reads a written stream's header up to the object table and the table itself; with `rulesLength`,
+// also the stamp and the length given for the rules text after it.
+bool ReadTable(const std::vector<unsigned char>& bytes, std::vector<Entry>& entries,
+               std::uint32_t* rulesLength = nullptr)
 {
   VyrMarshal archive(VyrMarshalMode::Read);
   if (FAILED(archive.OpenMemoryBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()))))
@@ -236,7 +238,8 @@ bool ReadTable(const std::vector<unsigned char>& bytes, std::vector<Entry>& entr
       entries.push_back(entry);
     }
   }
-  return true;
+  std::uint32_t stamp = 0;
+  return !rulesLength || (archive.ReadUInt32(stamp) && archive.ReadUInt32(*rulesLength));
 }
 
 // A buffer of the given items, as the stream writes them.
@@ -377,6 +380,28 @@ TEST(TopologyStream, ABufferThatCannotBeReadWhollyIsNotReused)
     EXPECT_EQ(plate.component->UnStreamResult(buffer.Get(), status), S_OK);
     EXPECT_EQ(static_cast<int>(status), 2);
     EXPECT_EQ(manager.GetTopologyStreamResult(), nullptr);
+  }
+  // The format version read before an unreadable table is the component's, by either reader.
+  auto* own = dynamic_cast<VyrEQelTopologyStream*>(plate.component->GetImpl());
+  ASSERT_NE(own, nullptr);
+  for (const std::int32_t version : {9, 8})
+  {
+    VyrHandle<VyrTestStreamBuffer> buffer;
+    buffer.Attach(new VyrTestStreamBuffer());
+    buffer->bytes = Buffer([version](VyrMarshal& a) {
+      a.WriteInt32(version);
+      if (version > 8)
+        a.WriteUInt32(7);
+      a.WriteInt32(0);
+      a.WriteUInt32(0xFFFFFFFFu);
+    });
+    VyrQelStreamStatus status = static_cast<VyrQelStreamStatus>(0);
+    if (version == 9)
+      EXPECT_EQ(plate.component->CheckStream(buffer.Get(), status), S_OK);
+    else
+      EXPECT_EQ(plate.component->UnStreamResult(buffer.Get(), status), S_OK);
+    EXPECT_EQ(static_cast<int>(status), 2);
+    EXPECT_EQ(own->GetFormatVersion(), version);
   }
 }
 
@@ -526,5 +551,18 @@ TEST(TopologyStream, AStreamIsReusedOnlyUnderTheParameterSetAndRulesItWasWritten
     EXPECT_EQ(plate.component->CheckStream(test.buffer, status), S_OK);
     EXPECT_EQ(static_cast<int>(status), test.status);
   }
+
+  // A rules text beyond ASCII: its length counts characters, and the stream is still reused.
+  gSets = ParameterSets();
+  gSets.texts[2] = "r\xC3\xA8gles";
+  VyrHandle<VyrTestStreamBuffer> accented;
+  accented.Attach(new VyrTestStreamBuffer());
+  ASSERT_EQ(plate.component->Stream(accented.Get(), status), S_OK);
+  std::vector<Entry> entries;
+  std::uint32_t rulesLength = 0;
+  ASSERT_TRUE(ReadTable(accented->bytes, entries, &rulesLength));
+  EXPECT_EQ(rulesLength, 6u);
+  EXPECT_EQ(plate.component->CheckStream(accented.Get(), status), S_OK);
+  EXPECT_EQ(static_cast<int>(status), 4);
   gSets = ParameterSets();
 }

@@ -51,10 +51,15 @@ HRESULT VyrQelExtIStSpec::GetName(VyrUnicodeString& name)
 
 HRESULT VyrQelExtIStSpec::Load()
 {
-  const VyrIQelLocalSpecification_var local(this);
-  HRESULT result = E_FAIL;
-  if (local)
+  // A spec that stands on no local specification reports why the query failed.
+  void* found = nullptr;
+  HRESULT result = QueryInterface(IID_VyrIQelLocalSpecification, &found);
+  if (SUCCEEDED(result) && !found)
+    result = E_FAIL;
+  if (SUCCEEDED(result))
   {
+    VyrIQelLocalSpecification_var local;
+    local.Attach(static_cast<VyrIQelLocalSpecification*>(found));
     ResetSupport();
     ResetComputation();
     DeleteAttributes();

@@ -306,8 +306,11 @@ HRESULT VyrEQelTopologyStream::Stream(VyrIQelStreamAccess* stream, VyrQelStreamS
   }
   const std::string text = rulesText.ConvertToChar();
   archive.WriteUInt32(stamp);
-  archive.WriteUInt32(static_cast<std::uint32_t>(text.size()));
-  if (!text.empty())
+  // The length of the rules text counts its characters, not its bytes; a reader takes the text's
+  // item only behind a length that is not 0.
+  const auto characters = static_cast<std::uint32_t>(rulesText.GetLengthInChar());
+  archive.WriteUInt32(characters);
+  if (characters != 0)
     archive.WriteText(text);
   archive.WriteInt32(parameterSet);
   status = static_cast<VyrQelStreamStatus>(3);
@@ -479,10 +482,12 @@ HRESULT VyrEQelTopologyStream::CheckStream(VyrIQelStreamAccess* stream, VyrQelSt
   const bool read =
       ReadHeader(archive, header, [&](std::int32_t version) { return ReadObjectTable(version, archive); });
   archive.CloseArchiveBuffer();
+  // The format version is the component's once read, even when the table after it is not readable.
+  if (header.hasVersion)
+    _FormatVersion = header.version;
   // A stream without its format version cannot be reused.
   if (!read || !header.hasVersion)
     return S_OK;
-  _FormatVersion = header.version;
 
   const VyrIQelStreamParameterAccess_var streamParameters(static_cast<VyrBaseUnknown*>(this));
   if (!streamParameters)
@@ -757,6 +762,8 @@ HRESULT VyrEQelTopologyStream::UnStreamResult(VyrIQelStreamAccess* stream, VyrQe
     return read;
   });
   archive.CloseArchiveBuffer();
+  if (header.hasVersion)
+    _FormatVersion = header.version;
   status = static_cast<VyrQelStreamStatus>(header.version > 7 && tableRead ? 4 : 2);
   return S_OK;
 }

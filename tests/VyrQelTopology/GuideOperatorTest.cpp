@@ -3,6 +3,7 @@
 // external edges laid along a neighbouring part's boundary beside a guide.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrCurve.h"
 #include "VyrEdge.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
@@ -22,13 +23,17 @@
 #include "VyrMarshal.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWireData.h"
+#include "VyrStepReader.h"
 #include "VyrTopologyValidator.h"
 #include "VyrVertex.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -262,6 +267,70 @@ TEST(GuideServices, ARangeOnTheChainIsWhereTheGuideLiesAndItsPortionRunsLikeIt)
     parts[k]->Release();
   delete[] parts;
   chain->Release();
+}
+
+// The longest segment of a curve's polyline.
+double LongestSegment(const VyrQelTessCurve* curve)
+{
+  double longest = 0.0;
+  Point previous{};
+  curve->GetCoordinatesAt(0, previous.data());
+  for (int i = 1; i < curve->GetNumberOfPoints(); ++i)
+  {
+    Point p{};
+    curve->GetCoordinatesAt(i, p.data());
+    longest = std::max(longest, Distance(previous, p));
+    previous = p;
+  }
+  return longest;
+}
+
+TEST(GuideServices, AnEdgeIsTessellatedNoFinerThanItsCurveIsAccurate)
+{
+  // The same plate of 200 x 100 twice: built exactly, and read from a file (accurate to 0.1 mm)
+  // whose edges lie 0.1 mm off the face's plane, so that they are granted that much. A straight
+  // edge tessellated within a deviation d has segments of at most 5 d.
+  constexpr double kStep = 0.01;
+  constexpr double kOffPlane = 0.1;
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  const std::string file =
+      std::string(source ? source : ".") + "/tests/VyrQelTopology/data/wide-tolerance-plate.step";
+  VyrBody_var loose;
+  std::string message;
+  ASSERT_EQ(VyrStepReader::Read(file.c_str(), loose, &message), S_OK) << message;
+  VyrBody_var exact = VyrBodyBuilder::Rectangle(200.0, 100.0);
+  ASSERT_NE(exact, nullptr);
+
+  for (const bool accurate : {true, false})
+  {
+    SCOPED_TRACE(accurate ? "exact" : "loose");
+    const VyrBody_var& body = accurate ? exact : loose;
+    OwnedPath path(body);
+    ASSERT_NE(path.path, nullptr);
+    const std::vector<VyrEdge*> edges = Edges(body);
+    ASSERT_EQ(edges.size(), 4u);
+    for (VyrEdge* edge : edges)
+    {
+      const double tolerance = edge->GetCurve()->GetTolerance();
+      VyrQelTessCurve* curve = Guide::TessellateVyrEdge(edge, path.path, kStep);
+      ASSERT_NE(curve, nullptr);
+      const double longest = LongestSegment(curve);
+      curve->Release();
+      if (accurate)
+      {
+        // Far below the step: the step rules.
+        EXPECT_LT(tolerance, kStep);
+        EXPECT_LE(longest, 5.0 * kStep * (1.0 + 1e-9));
+      }
+      else
+      {
+        // Wider than the step: the curve is cut within just over its tolerance, and no finer.
+        EXPECT_GE(tolerance, kOffPlane * (1.0 - 1e-9));
+        EXPECT_GT(longest, 5.0 * kStep);
+        EXPECT_LE(longest, 5.0 * 1.01 * tolerance * (1.0 + 1e-9));
+      }
+    }
+  }
 }
 
 TEST(GuideServices, ABoundaryIsInProximityOnlyWhenItFollowsTheCurveAllAlongWithinTheOffset)

@@ -1,6 +1,8 @@
 // The kernel's side of the modeller's objects. Private to the modeller's sources.
 #pragma once
 
+#include "VyrCurve.h"
+
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
@@ -13,7 +15,8 @@ struct VyrCellShape
 
 struct VyrCurveGeometry
 {
-  Handle(Geom_Curve) curve;  // carries the edge's location
+  Handle(Geom_Curve) curve;                        // carries the edge's location
+  double tolerance = VyrCurve::kDefaultTolerance;  // the edge's; a curve of no edge keeps the default
 };
 
 struct VyrSurfaceGeometry

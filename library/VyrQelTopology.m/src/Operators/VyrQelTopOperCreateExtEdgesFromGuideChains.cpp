@@ -5,6 +5,7 @@
 
 #include "VyrBody.h"
 #include "VyrBoundaryIterator.h"
+#include "VyrCurve.h"
 #include "VyrEdge.h"
 #include "VyrIQelTopology.h"
 #include "VyrMathBox.h"
@@ -54,6 +55,7 @@ using namespace VyrQelTopGuideGeometry;
 namespace
 {
 constexpr double kLongEdgeRatio = 50000.0;       // an edge longer than this many steps is cut coarser
+constexpr double kOwnToleranceMargin = 1.01;     // a deviation just above the curve's own tolerance
 constexpr double kBoxTolerance = 0.001;
 constexpr double kContinuationCosine = 0.9;
 constexpr double kJumpRatio = 1.5;
@@ -225,7 +227,8 @@ VyrQelTessCurve* VyrQelTopOperCreateExtEdgesFromGuide::TessellateVyrEdge(VyrEdge
 {
   if (!edge || !path)
     return nullptr;
-  if (!edge->GetCurve())
+  const VyrCurve* geometry = edge->GetCurve();
+  if (!geometry)
     return nullptr;
   if (!edge->GetVertex(0) || !edge->GetVertex(1))
     return nullptr;
@@ -233,7 +236,10 @@ VyrQelTessCurve* VyrQelTopOperCreateExtEdgesFromGuide::TessellateVyrEdge(VyrEdge
   const double length = VyrQelWdnServices::GetLength(edge, configuration);
   if (configuration)
     configuration->Release();
-  const double deviation = length > kLongEdgeRatio * step ? length / kLongEdgeRatio : step;
+  double deviation = length > kLongEdgeRatio * step ? length / kLongEdgeRatio : step;
+  // A finer deviation than the edge may stray from its curve would only trace that straying.
+  if (geometry->GetTolerance() > deviation)
+    deviation = geometry->GetTolerance() * kOwnToleranceMargin;
   int count = 0;
   double* points = nullptr;
   const VyrMathTransformation& transformation = path->GetTransformation();

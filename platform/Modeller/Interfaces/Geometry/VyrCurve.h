@@ -37,6 +37,13 @@ public:
   // Of a circle: its centre, the unit normal of its plane and its radius; false for any other curve.
   bool GetCircle(double center[3], double axis[3], double& radius) const;
 
+  // The tolerance the modeller grants the curve: how far the edge that carries it may stray from
+  // it, in millimetres. The curve of an edge has that edge's tolerance, which reading and sewing may
+  // have widened; a curve that no edge carries (work geometry of a factory) has the tolerance the
+  // modeller gives a new edge, kDefaultTolerance.
+  static constexpr double kDefaultTolerance = 1.0e-7;
+  double GetTolerance() const;
+
   const VyrCurveGeometry& GetGeometry() const { return *_geometry; }
 
 private:

@@ -124,6 +124,8 @@ void VyrCurve::EvalFirstDerivative(const VyrCrvParam& parameter, VyrMathVector& 
   derivative.SetCoord(d1);
 }
 
+double VyrCurve::GetTolerance() const { return _geometry->tolerance; }
+
 bool VyrCurve::GetCircle(double center[3], double axis[3], double& radius) const
 {
   GeomAdaptor_Curve adaptor(_geometry->curve);

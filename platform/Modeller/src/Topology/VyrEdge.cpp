@@ -49,6 +49,7 @@ VyrEdge::Geometry& VyrEdge::GetGeometry() const
     {
       auto geometry = std::make_unique<VyrCurveGeometry>();
       geometry->curve = curve;
+      geometry->tolerance = BRep_Tool::Tolerance(edge);
       _geometry->curve = std::make_unique<VyrCurve>(GetFactory(), std::move(geometry));
       _geometry->first = first;
       _geometry->last = last;

@@ -37,7 +37,10 @@ public:
 
   // The search of the check.
   static HRESULT PrepareGuide(VyrQelTopOperCreateExtEdgesFromGuide* oper);
-  // The tessellated curve of a CAD edge in the path's frame (one reference for the caller).
+  // The tessellated curve of a CAD edge in the path's frame (one reference for the caller). Its
+  // deviation is the step (a 50000th of the length for a longer edge), or just over the curve's own
+  // tolerance when that is wider; null without an edge, a path, a curve or either vertex, or when
+  // the tessellation fails.
   static VyrQelTessCurve* TessellateVyrEdge(VyrEdge* edge, VyrQelPath* path, double step);
   // The composite curve of a chain of CAD edges, and the curve of each (references for the caller).
   static HRESULT BuildChainCurve(int count, VyrEdge** cells, VyrQelPath** paths, const int* orientations,

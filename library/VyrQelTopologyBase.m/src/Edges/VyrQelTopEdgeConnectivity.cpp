@@ -7,6 +7,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopListAccess.h"
@@ -374,7 +375,7 @@ void VyrQelTopEdge::Remove(unsigned char fromMap)
     {
       VyrQelTopologicalObject* linked = VyrQelTopLists::At(*_ExternalLinks, i);
       if (linked && linked->GetDimension() == VyrQelTopologicalDimension::Edge)
-        static_cast<VyrQelTopEdge*>(linked)->RemoveExternalLink(this);
+        LeaveLinkedEdge(static_cast<VyrQelTopEdge*>(linked));
       VyrQelTopLists::RemoveAt(*_ExternalLinks, i);
       if (linked)
         linked->Release();
@@ -384,6 +385,23 @@ void VyrQelTopEdge::Remove(unsigned char fromMap)
   if (_ChildEdges)
     VyrQelTopLists::Clear(*_ChildEdges);
   VyrQelTopologicalObject::Remove(fromMap);
+}
+
+void VyrQelTopEdge::LeaveLinkedEdge(VyrQelTopEdge* linked)
+{
+  if (!linked->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::External)))
+  {
+    linked->RemoveExternalLink(this);
+    return;
+  }
+  // An external edge lists the edges that explicit it, each with a reference.
+  VyrQelListOfTopologicalObject& explicitation =
+    static_cast<VyrQelTopEdgeExternal*>(linked)->ExplicitationEdges();
+  const int position = VyrQelTopLists::Find(&explicitation, this);
+  if (position < 0)
+    return;
+  VyrQelTopLists::RemoveAt(explicitation, position);
+  Release();
 }
 
 HRESULT VyrQelTopEdge::Suppress()

@@ -349,8 +349,6 @@ private:
                                 double* result) const;
   unsigned char IsInCrackToVisualize() const;
   void DumpGeometricInfo() const;
-  // Takes the edge out of the list of edges that a linked edge keeps of it, with that list's reference.
-  void LeaveLinkedEdge(VyrQelTopEdge* linked);
 
   VyrQelTopEdgeUse* _FirstUse = nullptr;  // the chain holds one reference on each use
   std::unique_ptr<VyrQelListOfTopologicalObject> _ExternalLinks;  // unique; one reference on each

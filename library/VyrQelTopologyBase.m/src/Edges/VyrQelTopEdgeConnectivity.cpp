@@ -34,6 +34,24 @@ VyrQelTopologicalObject* DomainOf(const VyrQelTopEdgeUse* use)
 {
   return use->GetContour() ? use->GetContour()->GetChildrenAt(0) : nullptr;
 }
+
+// Takes an edge out of the list of edges that a linked edge keeps of it, with that list's reference.
+// An external edge lists the edges that explicit it, each with a reference.
+void LeaveLinkedEdge(VyrQelTopEdge* edge, VyrQelTopEdge* linked)
+{
+  if (!linked->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::External)))
+  {
+    linked->RemoveExternalLink(edge);
+    return;
+  }
+  VyrQelListOfTopologicalObject& explicitation =
+    static_cast<VyrQelTopEdgeExternal*>(linked)->ExplicitationEdges();
+  const int position = VyrQelTopLists::Find(&explicitation, edge);
+  if (position < 0)
+    return;
+  VyrQelTopLists::RemoveAt(explicitation, position);
+  edge->Release();
+}
 }  // namespace
 
 // -- Connectivity -----------------------------------------------------------------------------------------
@@ -375,7 +393,7 @@ void VyrQelTopEdge::Remove(unsigned char fromMap)
     {
       VyrQelTopologicalObject* linked = VyrQelTopLists::At(*_ExternalLinks, i);
       if (linked && linked->GetDimension() == VyrQelTopologicalDimension::Edge)
-        LeaveLinkedEdge(static_cast<VyrQelTopEdge*>(linked));
+        LeaveLinkedEdge(this, static_cast<VyrQelTopEdge*>(linked));
       VyrQelTopLists::RemoveAt(*_ExternalLinks, i);
       if (linked)
         linked->Release();
@@ -385,23 +403,6 @@ void VyrQelTopEdge::Remove(unsigned char fromMap)
   if (_ChildEdges)
     VyrQelTopLists::Clear(*_ChildEdges);
   VyrQelTopologicalObject::Remove(fromMap);
-}
-
-void VyrQelTopEdge::LeaveLinkedEdge(VyrQelTopEdge* linked)
-{
-  if (!linked->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::External)))
-  {
-    linked->RemoveExternalLink(this);
-    return;
-  }
-  // An external edge lists the edges that explicit it, each with a reference.
-  VyrQelListOfTopologicalObject& explicitation =
-    static_cast<VyrQelTopEdgeExternal*>(linked)->ExplicitationEdges();
-  const int position = VyrQelTopLists::Find(&explicitation, this);
-  if (position < 0)
-    return;
-  VyrQelTopLists::RemoveAt(explicitation, position);
-  Release();
 }
 
 HRESULT VyrQelTopEdge::Suppress()

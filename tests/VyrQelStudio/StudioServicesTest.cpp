@@ -9,6 +9,7 @@
 #include "VyrQelCriteriaSetServices.h"
 #include "VyrQelCriterionRecord.h"
 #include "VyrQelCriterionServices.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -517,4 +518,17 @@ TEST(StudioServices, RunningOutOfMemoryReportsOnceOnTheBaseAndIsRemembered)
   EXPECT_NE(printed.find("Studio is already out of memory !!!"), std::string::npos) << printed;
   EXPECT_EQ(reported(), 1);
   VyrQelErrorServices::ClearReportedErrors();
+}
+
+TEST(StudioServices, TheStudioKeepsItsDebuggerUntilItIsReplaced)
+{
+  VyrTestStudio test;
+  auto* debugger = new VyrQelDebugger();
+  ASSERT_EQ(test.studio->SetDebugger(debugger), S_OK);
+  // The host lets its own reference go: the studio's keeps the debugger alive.
+  ASSERT_EQ(debugger->Release(), 1u);
+  EXPECT_EQ(test.studio->GetDebugger(), debugger);
+  EXPECT_EQ(debugger->AddRef(), 2u);
+  test.studio->SetDebugger(nullptr);
+  EXPECT_EQ(debugger->Release(), 0u);
 }

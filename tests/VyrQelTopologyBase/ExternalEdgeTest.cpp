@@ -409,3 +409,33 @@ TEST(EdgeOnFace, ClimbsIntoTheExternalEdgeItExplicits)
   external->RemoveExternalEdge();
   EXPECT_EQ(VyrQelTopLists::Count(edge->GetExternalLink()), 0);
 }
+
+// An edge deleted for good leaves the explicitation of the external edge it realised, and gives back
+// the reference that the explicitation held on it.
+TEST(EdgeOnFace, LeavesTheExplicitationOfItsExternalEdgeWhenDeleted)
+{
+  LoadedBox plate(VyrTestBodies::Plate());
+  ASSERT_TRUE(plate.Built());
+  Diagonal diagonal(plate);
+  const double a[3] = {0.0, 0.0, 0.0};
+  const double b[3] = {100.0, 50.0, 0.0};
+  VyrQelTopEdgeOnFace* edge =
+    plate.manager->CreateEdgeOnFace(diagonal.face, 0, diagonal.start, diagonal.end, Segment(a, b, 11));
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopProjectCurve* projection = plate.manager->CreateCurveProjection(plate.CadEdge(1), plate.path, 0, 0.1);
+  VyrQelTopEdgeExternal* external =
+    plate.manager->CreateEdgeExternal(projection, diagonal.start, diagonal.end, Segment(a, b, 11), 0, 1);
+  ASSERT_NE(external, nullptr);
+  external->ExplicitationEdges().VyrQelArrayOfPtr::Append(static_cast<VyrQelTopologicalObject*>(edge));
+  edge->AddRef();
+  edge->AddExternalLink(external);
+
+  edge->Remove(1);
+  EXPECT_EQ(external->ExplicitationEdges().Size(), 0);
+  EXPECT_EQ(VyrQelTopLists::Count(edge->GetExternalLink()), 0);
+  // Only the chain's reference is left.
+  edge->AddRef();
+  EXPECT_EQ(edge->Release(), 1u);
+  EXPECT_EQ(plate.manager->UnChainObject(edge, 0), S_OK);
+  ExpectTopologySound(*plate.manager);
+}

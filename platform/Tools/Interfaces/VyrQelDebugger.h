@@ -5,9 +5,10 @@
 // This base keeps the options and the requests that the host sets and records nothing else; a host
 // derives from it to show or log the events.
 //
-// A debugger starts with one reference, its creator's. Whoever keeps it (a thin-area manager) takes a
-// reference with AddRef and gives it back with Release; the last Release deletes it. A debugger the
-// host keeps on the stack is never released to zero, since the host's own reference stays.
+// A debugger starts with one reference, its creator's. Whoever keeps it (a studio, a thin-area
+// manager) takes a reference with AddRef and gives it back with Release; the last Release deletes
+// it. A debugger the host keeps on the stack is never released to zero, since the host's own
+// reference stays.
 #pragma once
 
 #include "VyrQelDebugEvent.h"

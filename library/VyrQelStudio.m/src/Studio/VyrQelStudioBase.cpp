@@ -101,7 +101,7 @@ VyrQelStudioBase::~VyrQelStudioBase()
   _ExportUndo = 0;
   _CurrentTransaction = nullptr;
   Assign<VyrIQelMementoFactory>(_Undo, nullptr);
-  _Debugger = nullptr;
+  Assign<VyrQelDebugger>(_Debugger, nullptr);
   Assign<VyrQelStVisu>(_Visu, nullptr);
 }
 

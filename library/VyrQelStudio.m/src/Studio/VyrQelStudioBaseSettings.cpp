@@ -351,7 +351,7 @@ HRESULT VyrQelStudioBase::SetSizeMap(VyrIQelSizeMap* sizeMap)
 VyrIQelSizeMap* VyrQelStudioBase::GetSizeMap() { return _SizeMap; }
 HRESULT VyrQelStudioBase::SetDebugger(VyrQelDebugger* debugger)
 {
-  _Debugger = debugger;  // the host keeps it
+  Assign(_Debugger, debugger);
   return S_OK;
 }
 VyrQelDebugger* VyrQelStudioBase::GetDebugger() { return _Debugger; }

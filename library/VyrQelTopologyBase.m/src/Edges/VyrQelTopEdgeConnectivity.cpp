@@ -7,6 +7,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopListAccess.h"
@@ -32,6 +33,24 @@ void AppendOnce(VyrQelListOfTopologicalObject& list, const VyrQelTopologicalObje
 VyrQelTopologicalObject* DomainOf(const VyrQelTopEdgeUse* use)
 {
   return use->GetContour() ? use->GetContour()->GetChildrenAt(0) : nullptr;
+}
+
+// Takes an edge out of the list of edges that a linked edge keeps of it, with that list's reference.
+// An external edge lists the edges that explicit it, each with a reference.
+void LeaveLinkedEdge(VyrQelTopEdge* edge, VyrQelTopEdge* linked)
+{
+  if (!linked->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::External)))
+  {
+    linked->RemoveExternalLink(edge);
+    return;
+  }
+  VyrQelListOfTopologicalObject& explicitation =
+    static_cast<VyrQelTopEdgeExternal*>(linked)->ExplicitationEdges();
+  const int position = VyrQelTopLists::Find(&explicitation, edge);
+  if (position < 0)
+    return;
+  VyrQelTopLists::RemoveAt(explicitation, position);
+  edge->Release();
 }
 }  // namespace
 
@@ -374,7 +393,7 @@ void VyrQelTopEdge::Remove(unsigned char fromMap)
     {
       VyrQelTopologicalObject* linked = VyrQelTopLists::At(*_ExternalLinks, i);
       if (linked && linked->GetDimension() == VyrQelTopologicalDimension::Edge)
-        static_cast<VyrQelTopEdge*>(linked)->RemoveExternalLink(this);
+        LeaveLinkedEdge(this, static_cast<VyrQelTopEdge*>(linked));
       VyrQelTopLists::RemoveAt(*_ExternalLinks, i);
       if (linked)
         linked->Release();

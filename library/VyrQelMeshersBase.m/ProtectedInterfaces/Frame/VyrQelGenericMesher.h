@@ -100,7 +100,7 @@ public:
   virtual HRESULT RemoveMeshSpecs();
   // The part's support path with a reference for the caller; null without part.
   virtual VyrQelPath* GetSupport();
-  // A new support definition that the caller deletes, or null.
+  // A new support definition that the caller releases, or null.
   virtual VyrQelSupportDefinition* GetSupportDefinition();
   virtual HRESULT InitializeStudio();
   virtual HRESULT UnstreamTopology(VyrQelStreamStatus& status);
@@ -112,7 +112,7 @@ public:
   int IsInitialized() const { return _initialized; }
   // The support object of the tessellation support, or null.
   VyrQelTessSupport* GetTessSupport() const;
-  // The part's component named `name` (with a reference for the caller), or E_FAIL and null.
+  // The part's component named `name` (no reference is added), or E_FAIL and null.
   HRESULT GetFeature(const VyrString& name, VyrBaseUnknown*& out);
 
   // Support, tessellation and versions.

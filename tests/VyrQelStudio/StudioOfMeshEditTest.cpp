@@ -92,6 +92,17 @@ struct PlatePart
   VyrIQelMeshManager* manager = nullptr;
   VyrIQelMeshPart* part = nullptr;
 };
+
+// A face partition of nx × ny unit squares, every square exported into the studio's mesh part; none
+// when the export fails.
+VyrQelExtIStPartition2D* ExportedQuadGrid(VyrTestStudio& test, int nx, int ny)
+{
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, nx, ny);
+  for (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
+    quad->Exportable(1);
+  return test.studio->Export(0) == S_OK ? face : nullptr;
+}
 }  // namespace
 
 TEST(StudioOfMeshEdit, TheHostMakesItAndItSetsUpItsManagersOnce)
@@ -122,12 +133,9 @@ TEST(StudioOfMeshEdit, AnEditedGridIsAssociatedWithTheFaceAndItsOuterSidesWithTh
   plate.part->AddRef();
   VyrTestStudio test(new VyrEQelStudioOfMeshEdit(), plate.part);
   test.studio->SetMeshSize(1.0);  // the association tolerance is a tenth of it
-  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   // Unit squares over [0, 4] × [0, 2], in the plate's corner at the origin.
-  test.MakeQuadGrid(face, 4, 2);
-  for (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
-    quad->Exportable(1);
-  ASSERT_EQ(test.studio->Export(0), S_OK);
+  VyrQelExtIStPartition2D* face = ExportedQuadGrid(test, 4, 2);
+  ASSERT_NE(face, nullptr);
   ASSERT_EQ(plate.manager->GetMesh()->GetNumberOfElements(), 8);
 
   ASSERT_EQ(test.studio->UpdateAssociativity(), S_OK);
@@ -156,11 +164,8 @@ TEST(StudioOfMeshEdit, AnExportedElementRemovedLaterLeavesTheEditionsRecord)
   plate.part->AddRef();
   VyrTestStudio test(new VyrEQelStudioOfMeshEdit(), plate.part);
   test.studio->SetMeshSize(1.0);
-  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
-  test.MakeQuadGrid(face, 4, 2);
-  for (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
-    quad->Exportable(1);
-  ASSERT_EQ(test.studio->Export(0), S_OK);
+  VyrQelExtIStPartition2D* face = ExportedQuadGrid(test, 4, 2);
+  ASSERT_NE(face, nullptr);
 
   // Every square goes before the edition is associated: nothing of it is left to associate.
   while (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace))
@@ -287,11 +292,8 @@ TEST(StudioOfMeshEdit, AQuadraticGridGetsItsMidNodesAtTheMiddleOfTheEdges)
   plate.part->AddRef();
   VyrTestStudio test(new VyrEQelStudioOfMeshEdit(), plate.part);
   test.studio->SetElementOrder(2);
-  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
-  test.MakeQuadGrid(face, 2, 1);
-  for (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
-    quad->Exportable(1);
-  ASSERT_EQ(test.studio->Export(0), S_OK);
+  VyrQelExtIStPartition2D* face = ExportedQuadGrid(test, 2, 1);
+  ASSERT_NE(face, nullptr);
   VyrIQelMesh* mesh = plate.manager->GetMesh();
   EXPECT_EQ(mesh->GetNumberOfNodes(), 6 + 7);  // corners and one node an edge
   ASSERT_EQ(mesh->GetNumberOfElements(), 2);

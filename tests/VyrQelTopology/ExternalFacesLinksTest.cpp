@@ -27,6 +27,52 @@
 #include <set>
 #include <vector>
 
+namespace
+{
+// The source-mesh nodes that the capture links to `object` once `nodes` are associated with the
+// geometry of its first path and cell; the arrays the links are kept in are freed again.
+std::set<const void*> LinkedNodes(VyrIQelAssociativity* associativity, VyrIQelMeshPart* captured,
+                                  VyrQelTopologicalObject* object, VyrQelListOfPath& paths, VyrListPtrVyrCell& cells,
+                                  int count, VyrQelNode* const* nodes)
+{
+  std::set<const void*> found;
+  VyrQelPath* complete = VyrQelPathServices::BuildSubPath(paths[1], cells[1]);
+  if (!complete)
+  {
+    ADD_FAILURE() << "no path to the object's geometry";
+    return found;
+  }
+  int identifier = 0;
+  EXPECT_EQ(associativity->GetGeometryIdentifier(complete, cells[1], identifier), S_OK);
+  EXPECT_EQ(associativity->AssociateNodes(identifier, count, nodes), S_OK);
+
+  VyrQelListOfTopologicalObject objects;
+  objects.Append(object);
+  VyrQelMapPtrToPtr objectNodes;
+  objectNodes.Initialize(104, 100);
+  VyrQelMapPtrToPtr nodeObjects;
+  nodeObjects.Initialize(80, 100);
+  EXPECT_EQ(VyrQelTopExternalFacesCapture::BuildAssociativityLinks(associativity, captured, objects, 20.0, objectNodes,
+                                                                   nodeObjects),
+            S_OK);
+  void* held = nullptr;
+  if (objectNodes.Lookup(object, held) >= 0 && held)
+    for (int i = 1; i <= static_cast<VyrQelArrayOfPtr*>(held)->Size(); ++i)
+      found.insert((*static_cast<VyrQelArrayOfPtr*>(held))[i]);
+
+  for (VyrQelMapPtrToPtr* map : {&objectNodes, &nodeObjects})
+    for (int i = 0; i < map->Size(); ++i)
+    {
+      void* key = nullptr;
+      void* value = nullptr;
+      if (map->GetElement(i, key, value) && value)
+        delete static_cast<VyrQelArrayOfPtr*>(value);
+    }
+  complete->Release();
+  return found;
+}
+}  // namespace
+
 TEST(ExternalFacesLinks, ANodeSharedWithTheCapturedPartIsLinkedAndOneOfAnotherPartOnlyIsNot)
 {
   VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}}}), 5.0);
@@ -61,40 +107,10 @@ TEST(ExternalFacesLinks, ANodeSharedWithTheCapturedPartIsLinkedAndOneOfAnotherPa
   VyrQelElement* quad = nullptr;
   mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, nodes, quad);
 
-  VyrIQelAssociativity* associativity = manager->GetAssociativity();
-  VyrQelPath* complete = VyrQelPathServices::BuildSubPath(paths[1], cells[1]);
-  ASSERT_NE(complete, nullptr);
-  int identifier = 0;
-  ASSERT_EQ(associativity->GetGeometryIdentifier(complete, cells[1], identifier), S_OK);
   VyrQelNode* const linked[3] = {nodes[0], nodes[1], foreign};
-  ASSERT_EQ(associativity->AssociateNodes(identifier, 3, linked), S_OK);
+  EXPECT_EQ(LinkedNodes(manager->GetAssociativity(), captured, vertex, paths, cells, 3, linked),
+            (std::set<const void*>{nodes[0], nodes[1]}));
 
-  VyrQelListOfTopologicalObject objects;
-  objects.Append(vertex);
-  VyrQelMapPtrToPtr objectNodes;
-  objectNodes.Initialize(104, 100);
-  VyrQelMapPtrToPtr nodeObjects;
-  nodeObjects.Initialize(80, 100);
-  EXPECT_EQ(VyrQelTopExternalFacesCapture::BuildAssociativityLinks(associativity, captured, objects, 20.0, objectNodes,
-                                                                   nodeObjects),
-            S_OK);
-
-  std::set<const void*> found;
-  void* held = nullptr;
-  if (objectNodes.Lookup(vertex, held) >= 0 && held)
-    for (int i = 1; i <= static_cast<VyrQelArrayOfPtr*>(held)->Size(); ++i)
-      found.insert((*static_cast<VyrQelArrayOfPtr*>(held))[i]);
-  EXPECT_EQ(found, (std::set<const void*>{nodes[0], nodes[1]}));
-
-  for (VyrQelMapPtrToPtr* map : {&objectNodes, &nodeObjects})
-    for (int i = 0; i < map->Size(); ++i)
-    {
-      void* key = nullptr;
-      void* value = nullptr;
-      if (map->GetElement(i, key, value) && value)
-        delete static_cast<VyrQelArrayOfPtr*>(value);
-    }
-  complete->Release();
   domain->Release();
   other->Release();
   captured->Release();
@@ -152,42 +168,14 @@ TEST(ExternalFacesLinks, ANodeBeyondAnEndOfTheEdgeIsNotLinkedToIt)
     mesh->CreateNode(captured, c.xyz, node);
     nodes.push_back(node);
   }
-  VyrIQelAssociativity* associativity = manager->GetAssociativity();
-  VyrQelPath* complete = VyrQelPathServices::BuildSubPath(paths[1], cells[1]);
-  ASSERT_NE(complete, nullptr);
-  int identifier = 0;
-  ASSERT_EQ(associativity->GetGeometryIdentifier(complete, cells[1], identifier), S_OK);
-  ASSERT_EQ(associativity->AssociateNodes(identifier, static_cast<int>(nodes.size()), nodes.data()), S_OK);
-
-  VyrQelListOfTopologicalObject objects;
-  objects.Append(edge);
-  VyrQelMapPtrToPtr objectNodes;
-  objectNodes.Initialize(104, 100);
-  VyrQelMapPtrToPtr nodeObjects;
-  nodeObjects.Initialize(80, 100);
-  EXPECT_EQ(VyrQelTopExternalFacesCapture::BuildAssociativityLinks(associativity, captured, objects, 20.0, objectNodes,
-                                                                   nodeObjects),
-            S_OK);
-  std::set<const void*> found;
-  void* held = nullptr;
-  if (objectNodes.Lookup(edge, held) >= 0 && held)
-    for (int i = 1; i <= static_cast<VyrQelArrayOfPtr*>(held)->Size(); ++i)
-      found.insert((*static_cast<VyrQelArrayOfPtr*>(held))[i]);
+  const std::set<const void*> found = LinkedNodes(manager->GetAssociativity(), captured, edge, paths, cells,
+                                                   static_cast<int>(nodes.size()), nodes.data());
   for (std::size_t k = 0; k < nodes.size(); ++k)
   {
     SCOPED_TRACE(k);
     EXPECT_EQ(found.count(nodes[k]) == 1, cases[k].linked);
   }
 
-  for (VyrQelMapPtrToPtr* map : {&objectNodes, &nodeObjects})
-    for (int i = 0; i < map->Size(); ++i)
-    {
-      void* key = nullptr;
-      void* value = nullptr;
-      if (map->GetElement(i, key, value) && value)
-        delete static_cast<VyrQelArrayOfPtr*>(value);
-    }
-  complete->Release();
   captured->Release();
   manager->Release();
 }

@@ -491,11 +491,13 @@ HRESULT VyrEQelTopRuleRecognizeFillet::CreateZonesGeometricFeatures(VyrQelTopFil
     VyrQelGeometricFeature* feature = manager->CreateSubDomainGeomFeature(zone, option, switched != 0);
     if (!feature)
     {
-      // Whatever the verbose level, the zone is passed over.
+      // Above verbose level 1 a zone without its feature ends the recognition; otherwise it is passed over.
       VyrQelTopRuleFrame::Print("Fail to create Geom Feature for zone %d/%d\n", static_cast<int>(k), total);
       if (manager->GetVerboseFlag() > 1)
+      {
         manager->SetVisStatus(35);
-      VYR_QEL_LOG_ERROR("\"Failed  to create geom Feature\"", E_FAIL);
+        return VYR_QEL_LOG_ERROR("\"Failed  to create geom Feature\"", E_FAIL);
+      }
       continue;
     }
     // The feature keeps copies of the zone's points: the zone keeps and deletes its own.

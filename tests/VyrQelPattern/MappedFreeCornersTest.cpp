@@ -4,8 +4,12 @@
 // a strip, turning the rectangle's corners so that the short sides come first.
 #include "VyrEQelStMappedFreeSpec.h"
 #include "VyrBodyBuilder.h"
+#include "VyrIQelCriteriaSet.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelCriterionRecord.h"
+#include "VyrQelCriterionServices.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
@@ -231,5 +235,59 @@ TEST(MappedFreeCorners, ANarrowRectangleIsAStripForTheDedicatedSpecificationOnly
     }
     if (c.dedicated)
       specs->SetDedicatedSpec(nullptr);
+  }
+}
+
+TEST(MappedFreeCorners, TheAngleLimitsWidenTheStripTestOnlyWhenTheyAreGivenForBothElementKinds)
+{
+  // A 10 by 1 parallelogram whose corners lean 35 degrees off square: a rectangle, hence a strip,
+  // only when the criteria set's angle limits 20 and 160 widen the 30 degrees of the rectangle
+  // test. They do when the set gives each limit for triangles and for quadrangles; a limit given
+  // for quadrangles alone leaves the test as it is.
+  const double lean = 55.0 * std::numbers::pi / 180.0;
+  const double dx = std::cos(lean);
+  const double dy = std::sin(lean);
+  VyrIQelCriterion* criteria[2] = {VyrQelCriterionServices::GetCriterion("MinAngle"),
+                                   VyrQelCriterionServices::GetCriterion("MaxAngle")};
+  const double limits[2] = {20.0, 160.0};
+  VyrIQelConnectivity* triangle = VyrQelConnectivityServices::GetConnectivity("TR3");
+  VyrIQelConnectivity* quadrangle = VyrQelConnectivityServices::GetConnectivity("QD4");
+  ASSERT_TRUE(criteria[0] && criteria[1] && triangle && quadrangle);
+
+  for (const bool bothKinds : {true, false})
+  {
+    SCOPED_TRACE(bothKinds ? "triangles and quadrangles" : "quadrangles alone");
+    SpecOnSheet on(Sheet({{0.0, 0.0}, {10.0, 0.0}, {10.0 + dx, dy}, {dx, dy}}), 1.0,
+                   VyrEQelStMappedFreeSpec::kObjLateType);
+    ASSERT_NE(on.spec, nullptr);
+    VyrQelStSpecsManager* specs = on.meshed.studio->GetSpecManager();
+    VyrIQelCriteriaSet* set = on.meshed.studio->GetCriteriaSet();
+    ASSERT_TRUE(specs && set);
+    specs->SetDedicatedSpec(on.handle);
+
+    std::vector<VyrQelCriterionRecord> kept[2];
+    for (int c = 0; c < 2; ++c)
+    {
+      int count = 0;
+      const VyrQelCriterionRecord* records = nullptr;
+      if (SUCCEEDED(set->GetRecords(criteria[c], count, records)) && records)
+        kept[c].assign(records, records + count);
+      std::vector<VyrQelCriterionRecord> given(2);
+      given[0].Connectivity = quadrangle;
+      given[1].Connectivity = triangle;
+      for (VyrQelCriterionRecord& record : given)
+        record.FirstLimit = limits[c];
+      if (!bothKinds)
+        given.pop_back();
+      set->AddCriterion(criteria[c], 1);
+      ASSERT_EQ(set->SetRecords(criteria[c], static_cast<int>(given.size()), given.data()), S_OK);
+    }
+
+    VyrQelStListOfPartitions corners(10);
+    EXPECT_EQ(on.spec->IsAutoMappedEligible(on.face, corners), bothKinds);
+
+    for (int c = 0; c < 2; ++c)
+      set->SetRecords(criteria[c], static_cast<int>(kept[c].size()), kept[c].data());
+    specs->SetDedicatedSpec(nullptr);
   }
 }

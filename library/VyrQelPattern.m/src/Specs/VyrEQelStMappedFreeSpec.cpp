@@ -55,6 +55,7 @@ constexpr double kMaxReflexAngle = 240.0;
 constexpr double kLengthEpsilon = 2.220446049250313e-16;
 constexpr double kRerunSizeRatio = 0.99;  // a smaller size below this share of the size reruns the counts
 constexpr int kPropagationByRule = 2;     // the "PropagationMode" stored for a strip
+constexpr int kLimitKinds = 2;            // element kinds of an angle limit that widens the rectangle test
 constexpr int kMeshed = 4;
 
 using Values = VyrQelStMappedAttributes;
@@ -487,7 +488,8 @@ HRESULT VyrEQelStMappedFreeSpec::RecountWithSize(double size)
 namespace
 {
 // The angle tolerance of the rectangle test: widened by the criteria set's angle limits of the
-// default specification's element kind.
+// default specification's element kind. A limit counts only when the set answers for the criterion
+// with the two element kinds, one of them the default specification's.
 double RectangleTolerance(VyrIQelStudio* studio, VyrQelStSpecsManager* specs)
 {
   double tolerance = kRectangleTolerance;
@@ -501,11 +503,18 @@ double RectangleTolerance(VyrIQelStudio* studio, VyrQelStSpecsManager* specs)
   VyrIQelConnectivity* connectivity = VyrQelConnectivityServices::GetConnectivity(connectivityName);
   const auto limit = [&](const char* name, double& value) {
     VyrIQelCriterion* criterion = VyrQelCriterionServices::GetCriterion(name);
-    const VyrQelCriterionRecord* record = nullptr;
-    if (!criterion || !connectivity || FAILED(set->GetRecord(criterion, connectivity, record)) || !record)
+    int count = 0;
+    const VyrQelCriterionRecord* records = nullptr;
+    if (!criterion || !connectivity || FAILED(set->GetRecords(criterion, count, records)) ||
+        count != kLimitKinds || !records)
       return false;
-    value = record->FirstLimit;
-    return true;
+    for (int k = 0; k < kLimitKinds; ++k)
+      if (records[k].Connectivity == connectivity)
+      {
+        value = records[k].FirstLimit;
+        return true;
+      }
+    return false;
   };
   double minAngle = -1.0;
   double maxAngle = -1.0;

@@ -15,6 +15,7 @@
 #include "VyrQelTessMPSupportManager.h"
 #include "VyrQelTessNode.h"
 #include "VyrQelTessTriangle.h"
+#include "VyrQelWorkAccess.h"
 #include "VyrMathBox.h"
 #include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
@@ -116,6 +117,21 @@ void ExpectTheTwoGroups(VyrQelTessMPSupport& support, const TwoGroups& mesh)
   ExpectSupportSound(support);
   (void)mesh;
 }
+// `value` is the node's copy in the face that copied it last: the shared column (x = 2) and the
+// triangles' side in the second face, the quadrangles' side in the first.
+void ExpectLatestCopy(VyrQelTessMPSupport& support, const VyrQelNode* node, void* value)
+{
+  auto* tess = static_cast<VyrQelTessNode*>(value);
+  ASSERT_NE(tess, nullptr);
+  const double* p = node->GetCoordinates();
+  EXPECT_FLOAT_EQ(tess->xyz[0], static_cast<float>(p[0]));
+  EXPECT_FLOAT_EQ(tess->xyz[1], static_cast<float>(p[1]));
+  int faceCount = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(faceCount);
+  ASSERT_EQ(faceCount, 2);
+  const bool inSecond = tess >= faces[1]->GetNodes() && tess < faces[1]->GetNodes() + faces[1]->GetNumberOfNodes();
+  EXPECT_EQ(inSecond, p[0] >= 2.0);
+}
 }  // namespace
 
 TEST(TessMPSupport, GroupsBecomeFacesThatShareTheirNodeNumbers)
@@ -170,20 +186,37 @@ TEST(TessMPSupport, TheNodeMapNamesEachNodesLatestCopy)
   ASSERT_NE(support, nullptr);
   ExpectTheTwoGroups(*support, mesh);
   EXPECT_EQ(nodeMap.Count(), 15);
-  int faceCount = 0;
-  VyrQelTessFace** faces = support->GetAllFaces(faceCount);
   for (VyrQelNode* node : mesh.nodes)
   {
     void* value = nullptr;
     ASSERT_GE(nodeMap.Lookup(node, value), 0);
-    auto* tess = static_cast<VyrQelTessNode*>(value);
-    ASSERT_NE(tess, nullptr);
-    const double* p = node->GetCoordinates();
-    EXPECT_FLOAT_EQ(tess->xyz[0], static_cast<float>(p[0]));
-    EXPECT_FLOAT_EQ(tess->xyz[1], static_cast<float>(p[1]));
-    // The shared column was copied last into the triangles' face.
-    const bool inSecond = tess >= faces[1]->GetNodes() && tess < faces[1]->GetNodes() + faces[1]->GetNumberOfNodes();
-    EXPECT_EQ(inSecond, p[0] >= 2.0);
+    ExpectLatestCopy(*support, node, value);
+  }
+}
+
+TEST(TessMPSupport, TheCallersNodeSlotNamesEachNodesLatestCopy)
+{
+  TwoGroups mesh;
+  int stale = 0;
+  for (VyrQelNode* node : mesh.nodes)
+  {
+    node->SetWork(7);
+    node->SetWorkPointer(&stale);
+  }
+  VyrQelTessMPSupportManager manager;
+  {
+    VyrQelWorkAccess slot(mesh.mesh, VyrQelNodeWork);
+    ASSERT_TRUE(slot.IsValid());
+    ASSERT_EQ(manager.AddSupport(mesh.part, slot), S_OK);
+  }
+  VyrQelTessMPSupport* support = manager.GetTesselatedSupport();
+  ASSERT_NE(support, nullptr);
+  ExpectTheTwoGroups(*support, mesh);
+  // The pointer marks are the build's; the integer marks are left as they were.
+  for (VyrQelNode* node : mesh.nodes)
+  {
+    ExpectLatestCopy(*support, node, node->GetWorkPointer());
+    EXPECT_EQ(node->GetWork(), 7);
   }
 }
 

@@ -36,6 +36,8 @@ public:
   // Always 1: the support does not lie on CAD geometry.
   int IsOutsideGeometry() override;
 
+  // A node work access leaves in each mesh node's pointer mark its latest tess node (null for the
+  // nodes of no group).
   HRESULT BuildFromMeshPart(VyrIQelMeshPart* meshPart, VyrQelWorkAccess& workAccess,
                             int* savedFields = nullptr);
   // Fills nodeMap, when given, with every mesh node and its tess node (null for nodes not used).

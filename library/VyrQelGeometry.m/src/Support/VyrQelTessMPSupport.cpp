@@ -50,6 +50,7 @@ struct VyrQelTessMPSupport::Groups
 {
   std::vector<std::vector<VyrQelElement*>> elements;
   VyrQelMapPtrToPtr* nodeTessNode = nullptr;  // the map form keeps each node's latest copy here
+  bool linkNodes = false;                     // the work-slot form keeps it in the node's pointer mark
 };
 
 VyrQelTessMPSupport::VyrQelTessMPSupport()
@@ -228,6 +229,8 @@ HRESULT VyrQelTessMPSupport::BuildFaces(Groups& groups)
           }
           if (groups.nodeTessNode)
             groups.nodeTessNode->ModifyValue(node, tess);
+          if (groups.linkNodes)
+            node->SetWorkPointer(tess);
         }
         pointNodes[static_cast<std::size_t>(j)] = state.index;
       }
@@ -298,11 +301,11 @@ HRESULT VyrQelTessMPSupport::BuildFromMeshPart(VyrIQelMeshPart* meshPart, VyrQel
   if (!mesh)
     return VYR_FAIL("the mesh part has no mesh");
   VYR_TRY(CreateIndexMaps(mesh->GetNumberOfNodes() + 1, mesh->GetNumberOfElements() + 2));
-  // The caller's slot starts clear; the build keeps its own marks.
-  if (workAccess.IsValid())
-    workAccess.InitializeAsInt(0);
-
+  // The caller's slot links each mesh node to its latest tess node; it starts with no links. The
+  // build keeps its own marks.
   Groups groups;
+  if (workAccess.IsValid() && SUCCEEDED(workAccess.InitializeAsPointer(nullptr)))
+    groups.linkNodes = workAccess.GetType() == VyrQelNodeWork;
   for (VyrQelMeshDomain* domain : domains)
   {
     if (!domain)

@@ -479,6 +479,52 @@ TEST(CaptureData, ACurveThroughNodesOnlyCapturesThemInsideAndAtItsVertices)
   EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
 }
 
+// A candidate edge whose first end lies far from every curve is not captured, but its second end,
+// on the curve, is still a node to capture.
+TEST(CaptureData, AnEndOnTheCurveIsCapturedThoughTheOtherEndIsFarFromEveryCurve)
+{
+  Grid grid;
+  // Across the bottom row at x = 10: the node (10, 0) lies in the middle of the curve.
+  const double xyz[6] = {kSpacing, -4.0, 0.0, kSpacing, 4.0, 0.0};
+  VyrQelTessCurve* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+  VyrTestStudio studio;
+  AddChain(studio, 1);
+
+  // The one candidate: the first bottom edge, from (0, 0), outside the curve's box, to (10, 0).
+  std::vector<VyrQelMeshDomain*> domains;
+  grid.part->GetDomains(domains);
+  ASSERT_FALSE(domains.empty());
+  VyrQelElement* first = nullptr;
+  for (VyrQelElement* element : domains.front()->GetElements())
+    if (element->GetNode(0) == grid.At(0, 0))
+      first = element;
+  ASSERT_NE(first, nullptr);
+  auto** candidates = static_cast<VyrQelEdge**>(std::malloc(sizeof(VyrQelEdge*)));
+  candidates[0] = new VyrQelEdge(first, 0);
+
+  const unsigned int tags[1] = {7};
+  const int chain[1] = {1};
+  VyrQelCaptureData data(&curve, tags, 1, chain, 0);
+  data.SetMeshSize(kSpacing);
+  ASSERT_EQ(data.SetLinkMeshEdges(1, candidates), S_OK);
+  ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+  int nbEdges = -1;
+  VyrQelEdge* edges = nullptr;
+  int* along = nullptr;
+  int nbNodes = 0;
+  VyrQelNode** nodes = nullptr;
+  VyrQelNode* ends[2] = {nullptr, nullptr};
+  double distances[2] = {-1.0, -1.0};
+  ASSERT_EQ(data.GetCapturedMesh(0, studio.studio, nbEdges, edges, along, nbNodes, nodes, ends, distances), S_OK);
+  EXPECT_EQ(nbEdges, 0);
+  ASSERT_EQ(nbNodes, 1);
+  EXPECT_EQ(nodes[0], grid.At(1, 0));
+  std::free(edges);
+  std::free(along);
+  std::free(nodes);
+  curve->Release();
+}
+
 TEST(CaptureData, AChainOfTwoCurvesSharesTheNodeAtItsMiddleVertex)
 {
   Grid grid;

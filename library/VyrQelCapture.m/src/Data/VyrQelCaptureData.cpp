@@ -297,9 +297,11 @@ bool VyrQelCaptureData::IsMeshEdgeCaptured(const double* p1, const double* p2, d
 
   double abscissas[2] = {-1.0, -1.0};
   double closest[2][3] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
+  // Each end is placed on its own, so that an end near the chain keeps its distance and abscissa
+  // even when the other end found no curve.
+  int best[2] = {-1, -1};
   for (int end = 0; end < 2; ++end)
   {
-    int best = -1;
     for (int k = 0; k < _NbCurves; ++k)
     {
       if (!_Curves[k] || !_CurveBoxes[k].IsContaining(points[end], 0.0))
@@ -321,20 +323,19 @@ bool VyrQelCaptureData::IsMeshEdgeCaptured(const double* p1, const double* p2, d
       }
       if (!accepted)
         continue;
-      best = k;
+      best[end] = k;
       c.Distances[end] = d;
       std::copy(foot, foot + 3, closest[end]);
       double abscissa = _Orientations[k] == 1 ? _Lengths[k] + s : _Lengths[k + 1] - s;
       if (_Closed && std::fabs(abscissa - total) <= kEpsilon)
         abscissa = 0.0;
       abscissas[end] = abscissa;
-      (end == 0 ? c.StartAbscissa : c.EndAbscissa) = abscissa;
     }
-    if (best < 0)
-      return false;
   }
   c.StartAbscissa = abscissas[0];
   c.EndAbscissa = abscissas[1];
+  if (best[0] < 0 || best[1] < 0)
+    return false;
 
   auto inside = [&](double abscissa) { return abscissa > kEpsilon && abscissa < total - kEpsilon; };
   for (int end = 0; end < 2; ++end)

@@ -3,6 +3,8 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelCriteriaSetServices.h"
+#include "VyrQelCriterionRecord.h"
+#include "VyrQelCriterionServices.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTraceServices.h"
@@ -606,6 +608,67 @@ TEST(SubsetManager, WithStatisticsOnTheFilletAreaIsCountedAndAMissingCriteriaSet
       subset.manager->GetWorkStudio()->SetCriteriaSet(nullptr);
       set->Release();
     }
+    fillet->Release();
+  }
+  VyrQelTraceServices::SetStatisticsActive(false);
+}
+
+// A work quadrangle counts as badly warped when the set's warp angle, taking part in its rating,
+// puts it in error: past its error limit, or unmeasurable when two of its corners meet.
+TEST(SubsetManager, WithStatisticsBadWarpingIsCountedAsTheCriteriaSetRatesTheElement)
+{
+  VyrQelTraceServices::SetStatisticsActive(true);
+  ASSERT_NE(VyrQelTraceServices::_Stats, nullptr);
+  VyrIQelCriterion* warp = VyrQelCriterionServices::GetCriterion("WarpAngle");
+  ASSERT_NE(warp, nullptr);
+  struct Case
+  {
+    const char* name;
+    double limit;  // the square is flat: no warp at all
+    bool active;
+    bool degenerate;
+    double bad;
+  };
+  const Case cases[] = {{"past the limit", -1.0, true, false, 1.0},
+                        {"past the limit of an inactive criterion", -1.0, false, false, 0.0},
+                        {"within the limit", 15.0, true, false, 0.0},
+                        {"two corners met", 15.0, true, true, 1.0}};
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    VyrQelTraceServices::_Stats->Reset();
+    Subset subset;
+    VyrQelGeometricFeature* fillet = subset.Fillet(0);
+    subset.manager->AddGeometricFeature(fillet);
+    ASSERT_EQ(subset.manager->Update(), S_OK);
+    MeshTheWorkSquare(subset);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    if (row.degenerate)
+    {
+      // The main node of the third corner onto the second: the work nodes are put back onto
+      // their main nodes before the rating.
+      auto* node = static_cast<VyrQelStNode*>(subset.corner[2]->GetFirst(VyrQelStTypeNode));
+      VyrQelPointOnSupport* position = node->GetPosition();
+      ASSERT_NE(position, nullptr);
+      const double onSecond[3] = {10.0, 0.0, 0.0};
+      position->SetCoordinates(onSecond);
+      node->SetPosition(position);
+    }
+    VyrIQelCriteriaSet* set = nullptr;
+    ASSERT_EQ(VyrQelCriteriaSetServices::CreateSet(set), S_OK);
+    VyrQelCriterionRecord limits;
+    limits.Kind = VyrQelCriterionRecord::kAnyElement;
+    limits.FirstLimit = row.limit;
+    limits.SecondLimit = row.limit;
+    ASSERT_EQ(set->AddRecord(warp, limits), S_OK);
+    ASSERT_EQ(set->SetActivity(warp, row.active ? 1 : 0), S_OK);
+    subset.manager->GetWorkStudio()->SetCriteriaSet(set);
+    EXPECT_EQ(subset.manager->Mesh(nullptr), S_OK);
+    double bad = -1.0;
+    ASSERT_EQ(VyrQelTraceServices::_Stats->GetColumnValue("RECOGNIZE_FILLET", 10, bad), S_OK);
+    EXPECT_EQ(bad, row.bad);
+    subset.manager->GetWorkStudio()->SetCriteriaSet(nullptr);
+    set->Release();
     fillet->Release();
   }
   VyrQelTraceServices::SetStatisticsActive(false);

@@ -80,15 +80,20 @@ bool HasWorkPartition(VyrIQelStudio* work, VyrIQelStPartition* main)
   return work->FindStPartition(main) != nullptr;
 }
 
-// Whether a criterion puts the element loaded in the engine past its first (error) limit.
+// Whether a criterion puts the element loaded in the engine past its first (error) limit, as the
+// set rates it: only its active criteria rate an element, and one that cannot measure the element
+// (a degenerate one) puts it in error.
 bool InError(VyrIQelCriteriaSet* set, VyrIQelCriterion* criterion, VyrIQelConnectivity* connectivity,
              VyrQelGeometricalEngine& engine)
 {
+  int active = 0;
   const VyrQelCriterionRecord* record = nullptr;
-  double value = 0.0;
-  if (FAILED(set->GetRecord(criterion, connectivity, record)) || !record ||
-      FAILED(criterion->Evaluate(engine, value)))
+  if (FAILED(set->GetActivity(criterion, active)) || !active ||
+      FAILED(set->GetRecord(criterion, connectivity, record)) || !record)
     return false;
+  double value = 0.0;
+  if (FAILED(criterion->Evaluate(engine, value)))
+    return true;
   return criterion->IsLargerWorse() ? value > record->FirstLimit : value < record->FirstLimit;
 }
 }  // namespace

@@ -15,7 +15,9 @@
 #include "VyrQelInflate3DVertex.h"
 #include "VyrQelInflate3DVertexCopy.h"
 #include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
 #include "VyrQelStIntNode.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
@@ -213,6 +215,68 @@ TEST(InflateLayerPasses, ATeeIsCutIntoThreeSheetsEachWithItsOwnChain)
     SCOPED_TRACE(quadratic ? "quadratic" : "linear");
     CutTee(quadratic);
   }
+}
+
+// A copy at the start of a side that is bounded by two sides already cannot take the new side; the
+// cut goes on all the same and the side still reaches the copy at its end.
+TEST(InflateLayerPasses, ASideReachesItsEndCopyWhenItsStartCopyIsFull)
+{
+  VyrTestPartStudio part("tee");
+  VyrTestStudio& test = *part.test;
+  VyrQelStNode* line[3];
+  VyrQelStNode* left[3];
+  VyrQelStNode* right[3];
+  VyrQelStNode* top[3];
+  for (int j = 0; j < 3; ++j)
+  {
+    line[j] = test.AddNode(part.face, 0, j, 0);
+    left[j] = test.AddNode(part.face, -1, j, 0);
+    right[j] = test.AddNode(part.face, 1, j, 0);
+    top[j] = test.AddNode(part.face, 0, j, 1);
+  }
+  AddTeeFaces(test, part.face, line, left, right, top, 2);
+  auto* studio = static_cast<VyrQelStudioOfMesh*>(test.studio);
+  VyrQelHashPTab open(16, 16);
+  ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(studio, open), S_OK);
+  // Declared before the topology, so that they outlive the copy that points at them.
+  VyrQelInflate3DJunctionSide firstBound(nullptr);
+  VyrQelInflate3DJunctionSide secondBound(nullptr);
+  VyrQelInflate3DTopology topology(nullptr, studio);
+  const HRESULT built = topology.Build(open);
+  if (built == E_NOTIMPL)
+    GTEST_SKIP() << "the shell topology is not built yet";
+  ASSERT_EQ(built, S_OK);
+  ASSERT_EQ(topology.GetEdges().size(), 1u);
+  VyrQelInflate3DJunction& junction = *topology.GetEdges().front();
+  ASSERT_EQ(junction.ComputeFaces(true), S_OK);
+  ASSERT_EQ(junction.GetFirstFaces().GetNumberOf(), 3);
+
+  // At the open start of the tee each sheet's sector is its one face there.
+  VyrQelInflate3DVertex* start = junction.GetStart()->GetInflateVertex();
+  ASSERT_NE(start, nullptr);
+  auto* full = new VyrQelInflate3DVertexCopy(start->GetNode(), start);  // the vertex owns it
+  VyrQelStListOfObjects sector(1);
+  ASSERT_EQ(sector.Add(junction.GetFirstFaces()[0]), S_OK);
+  ASSERT_EQ(full->SetFaces(sector), S_OK);
+  ASSERT_EQ(full->AttachSide(&firstBound), S_OK);
+  ASSERT_EQ(full->AttachSide(&secondBound), S_OK);
+
+  VyrQelInflate3DUnzipper unzipper(part.part, &topology, 0);
+  ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
+  ASSERT_EQ(junction.GetSides().size(), 3u);
+  const VyrQelInflate3DJunctionSide* side = junction.GetSides().front().get();
+  EXPECT_EQ(full->GetFirstSide(), &firstBound);
+  EXPECT_EQ(full->GetSecondSide(), &secondBound);
+  VyrQelInflate3DVertex* end = junction.GetEnd()->GetInflateVertex();
+  ASSERT_NE(end, nullptr);
+  // The cut replaced the end face of the first sheet; the junction's list follows it.
+  auto* endFace = static_cast<VyrQelStFace*>(junction.GetLastFaces()[0]);
+  const VyrQelInflate3DVertexCopy* endCopy = nullptr;
+  for (const auto& copy : end->GetCopies())
+    if (copy->HasFace(endFace))
+      endCopy = copy.get();
+  ASSERT_NE(endCopy, nullptr);
+  EXPECT_EQ(endCopy->GetFirstSide(), side);
 }
 
 namespace

@@ -514,7 +514,9 @@ HRESULT VyrQelInflate3DUnzipper::CreateSide(VyrQelInflate3DJunction* edge,
   auto* side = new VyrQelInflate3DJunctionSide(edge);  // the edge owns it
   VYR_TRY(side->SetEdges(chain, start->GetNode(), end->GetNode()));
   side->SetRecords(start, end);
-  VYR_TRY(start->AttachSide(side));
+  // A start copy bounded by two sides already keeps them; the side still goes to its end copy, whose
+  // answer is the cut's.
+  start->AttachSide(side);
   return end->AttachSide(side);
 }
 

@@ -149,6 +149,46 @@ TEST(TessSupportProjection, ACurveOverAHoleSplitsIntoTwoSolutionsEndingOnItsRim)
 
 namespace
 {
+struct BoundarySupport : VyrQelTessSupport
+{
+  using VyrQelTessSupport::GetPositionOnBoundary;
+};
+}  // namespace
+
+// A location at a corner whose foot lies within the tolerance of the free sides: the corner counts as
+// a boundary node only where the turn around it meets the free boundary in another triangle.
+TEST(TessSupportProjection, ACornerIsOnTheBoundaryOnlyThroughAnotherTriangle)
+{
+  BoundarySupport support;
+  // One triangle alone, all its sides free; the square (0, 0)-(1, 1) in two triangles across the
+  // diagonal from (0, 0), whose corner (0, 0) has the free side of the other triangle next to it.
+  HandFace alone = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  HandFace square = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+  const struct
+  {
+    const char* what;
+    VyrQelTessTriangle* triangle;
+    double foot[2];
+    int code;
+  } cases[] = {
+    // Inside, 0.09 from both free sides and 0.127 from the corner: on free side 0, inside.
+    {"alone, near its corner", alone.face->GetTriangles(), {0.09, 0.09}, 4},
+    // 0.05 from free side 0, 0.112 from the corner that the other triangle's free side reaches.
+    {"in the square, near its corner", square.face->GetTriangles(), {0.1, 0.05}, -5},
+    {"in the square, at its corner", square.face->GetTriangles(), {0.05, 0.02}, 4},
+  };
+  const double tolerance2 = 0.01;
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    VyrQelTessCoordinates atCorner{0.0, 0.0, c.triangle};
+    const double p[3] = {c.foot[0], c.foot[1], 0.3};
+    EXPECT_EQ(support.GetPositionOnBoundary(p, nullptr, &atCorner, tolerance2), c.code);
+  }
+}
+
+namespace
+{
 // The support with its outward directions at the free boundary at hand.
 struct DirectingSupport : VyrQelTessSupport
 {

@@ -533,9 +533,9 @@ int VyrQelTessSupport::GetPositionOnBoundary(const double p[3], const double*, V
     if (weights[i] <= 0.9999)
       continue;
     int next = 0;
-    VyrQelTessTriangle* around = GetNextTriangleOnBoundary(triangle, i + 1, next, 1, nullptr);
-    const bool closes = around == triangle && next == i + 1;
-    if (closes)
+    // A turn that closes, or that ends on a free side of this triangle (which the test of the sides
+    // has just weighed), leaves the node out: only a boundary met in another triangle counts.
+    if (GetNextTriangleOnBoundary(triangle, i + 1, next, 1, nullptr) == triangle)
       continue;
     if (!triangle->nodes[i])
       return -1;

@@ -257,7 +257,8 @@ void ExpectFilledSolid(const Case& c, double thickness, double feet = -1.0, Infl
 }
 
 // The solid of the shell in `layers` layers is the one-layer solid cut through its thickness: sound,
-// of the same volume, with at least `layers` times its cells and more nodes on its skin.
+// conforming (a face divided on one side only leaves skin edges that are not on two skin faces), of
+// the same volume, with at least `layers` times its cells and more nodes on its skin.
 void ExpectSameSolidInLayers(const Case& c, double thickness, int layers)
 {
   SCOPED_TRACE(c.name);
@@ -270,6 +271,7 @@ void ExpectSameSolidInLayers(const Case& c, double thickness, int layers)
   ASSERT_EQ(layered.result, S_OK);
   EXPECT_TRUE(layered.report.Sound()) << layered.report.invertedCorners << " inverted corners, "
                                       << layered.report.overusedFaces << " overused faces";
+  EXPECT_EQ(layered.report.openSkinEdges, 0);
   EXPECT_GE(static_cast<int>(layered.grid.cells.size()), layers * static_cast<int>(single.grid.cells.size()));
   EXPECT_NEAR(layered.report.volume, single.report.volume, 1e-9 * single.report.volume);
   EXPECT_GT(layered.report.skinNodes.size(), single.report.skinNodes.size());
@@ -316,6 +318,13 @@ TEST(InflateShellFill, LinesThatMeetOrEndInsideTheShellAreClosed)
   };
   for (const Case& c : cases)
     ExpectFilledSolid(c, 0.5);
+
+  // In layers, the wedge that closes a flat line where it ends inside the plate fans out from the
+  // tee's divided end to the line's end, and the wedge under the fork's foot, whose base the fork's
+  // divided core gives, is divided every way.
+  for (const Case& c : cases)
+    for (const int layers : {2, 3})
+      ExpectSameSolidInLayers(c, 0.5, layers);
 }
 
 // Walls standing on a plate whose lines on the plate cross or meet: two crossing walls, whose tees
@@ -429,6 +438,8 @@ TEST(InflateShellFill, NamedConfigurationsOfLinesAtAPointAreClosed)
                      s.Add(sheet);
                  }};
     ExpectFilledSolid(c, 0.5, named.feet);
+    for (const int layers : {2, 3})
+      ExpectSameSolidInLayers(c, 0.5, layers);
   }
 }
 

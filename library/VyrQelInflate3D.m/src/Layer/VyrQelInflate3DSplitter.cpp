@@ -130,7 +130,10 @@ HRESULT VyrQelInflate3DSplitter::Split(VyrQelInflate3DFiller* filler, int layers
     return E_INVALIDARG;
   VYR_TRY(Initialize(layers));
   // The filler's layer and flat-junction solids continue the layers; its junction and corner solids
-  // are divided where their neighbours are.
+  // are divided where their neighbours are. A flat line's solids stand across the thickness like the
+  // layer's, and the wedge that closes a line ending inside a sheet fans out from the end that the
+  // junction fills divided, so they take the corner split, after those fills. A corner solid may be
+  // divided on every side (a fork's foot is the fork's divided core), which a fan cannot take.
   const VyrQelStListOfObjects& layer = filler->GetLayerElements();
   const VyrQelStListOfObjects& flat = filler->GetFlatJunctionElements();
   const VyrQelStListOfObjects& junction = filler->GetJunctionElements();

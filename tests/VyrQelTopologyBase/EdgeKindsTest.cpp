@@ -573,6 +573,71 @@ TEST(EdgeKinds, MergeOfClosedEdgesTakesItsSenseFromTheTangents)
   }
 }
 
+// Two coincident parents that leave the start vertex of the strip's bottom edge with a long gap and
+// a sideways turn, then run densely along a line: their average is straightened at the start only when
+// the gap is reached within the first two thirds of its points; otherwise it keeps the parents' path.
+TEST(EdgeKinds, AnAveragedMergeIsStraightenedAtItsStartOnlyWithinTwoThirdsOfItsPoints)
+{
+  for (const double spacing : {0.1, 0.2})
+  {
+    SCOPED_TRACE(spacing);
+    LoadedBox strip(VyrTestBodies::Strip(100.0, 20.0));
+    ASSERT_TRUE(strip.Built());
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    for (const auto& [cadVertex, vertex] : strip.vertices)
+    {
+      double xyz[3];
+      vertex->GetCoor(xyz);
+      if (std::fabs(xyz[1]) < 1e-9 && std::fabs(xyz[0]) < 1e-9)
+        start = vertex;
+      if (std::fabs(xyz[1]) < 1e-9 && std::fabs(xyz[0] - 100.0) < 1e-9)
+        end = vertex;
+    }
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+
+    // The curve: the two vertices at its ends, inner points from (2, 5) forty steps of the spacing
+    // along y = 5, then every 10 up to x = 90.
+    std::vector<float> points = {0.0f, 0.0f, 0.0f, 2.0f, 5.0f, 0.0f};
+    for (int k = 1; k <= 40; ++k)
+      points.insert(points.end(), {static_cast<float>(2.0 + spacing * k), 5.0f, 0.0f});
+    for (int x = 20; x <= 90; x += 10)
+      points.insert(points.end(), {static_cast<float>(x), 5.0f, 0.0f});
+    points.insert(points.end(), {100.0f, 0.0f, 0.0f});
+    const int count = static_cast<int>(points.size() / 3);
+    OwnCurve curves[2] = {OwnCurve(new VyrQelTessCurve(count, points.data(), 1, nullptr)),
+                          OwnCurve(new VyrQelTessCurve(count, points.data(), 1, nullptr))};
+    VyrQelTopEdgeTopo* first = strip.manager->CreateEdgeTopo(curves[0].get(), start, end);
+    VyrQelTopEdgeTopo* second = strip.manager->CreateEdgeTopo(curves[1].get(), start, end);
+    ASSERT_NE(second, nullptr);
+    VyrQelTopEdgeMerge* merge = strip.manager->CreateEdgeMerge(first, second, kAverage, 0, start, end);
+    ASSERT_NE(merge, nullptr);
+    merge->StoreTessellation(0);
+    ASSERT_NE(merge->GetCurveOnSupport(), nullptr);
+
+    // The gap from the start vertex to the first inner point, the length of the inner points and the
+    // gap from the last one to the end vertex.
+    const double gap = std::hypot(2.0, 5.0);
+    const double body = 88.0;
+    const double endGap = std::hypot(10.0, 5.0);
+    if (spacing == 0.1)
+    {
+      // Two thirds of the points cover 3.4 of the line, less than the gap: the path is kept.
+      EXPECT_NEAR(merge->GetLengthOnTess(), gap + body + endGap, 1e-3);
+      const Located atBody = At(merge, gap);
+      const double expected[3] = {2.0, 5.0, 0.0};
+      ExpectSameTriple(atBody.xyz, expected, 1e-3);
+    }
+    else
+    {
+      // The gap is reached at x = 2 + gap: the edge runs straight from the vertex to that point.
+      EXPECT_NEAR(merge->GetLengthOnTess(), std::hypot(2.0 + gap, 5.0) + body - gap + endGap, 1e-3);
+    }
+    ExpectTopologySound(*strip.manager);
+  }
+}
+
 // Parents of different lengths (the twin a coarser polyline of the same arc): each parent position is
 // scaled by that parent's own length. A cut in the middle is possible, one at an end takes the vertex.
 TEST(EdgeKinds, MergePositionsAreScaledByEachParentsOwnLength)

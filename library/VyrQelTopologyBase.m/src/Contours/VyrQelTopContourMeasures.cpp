@@ -267,7 +267,7 @@ double VyrQelTopContour::ComputePerimeter(unsigned char useGeometry) const
 {
   if (useGeometry && GetNumberOfComponents() > 0)
   {
-    // The CAD lengths count only when every edge is an active part of the topology.
+    // The CAD lengths count only when every edge is external and has a length.
     double sum = 0.0;
     bool usable = true;
     for (int i = 0; i < GetNumberOfComponents() && usable; ++i)

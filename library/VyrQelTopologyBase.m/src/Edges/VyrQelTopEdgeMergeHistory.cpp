@@ -169,8 +169,10 @@ void PushAveragedBody(std::vector<double>& points, const Polyline& a, const Poly
 
 // One end of the averaged points straightened towards its vertex: from body point `from`, walking by
 // `step`, at most to `limit`; vertex is point 0 or the last point, the inserted points lie between.
-void StraightenEnd(std::vector<double>& points, int vertex, int from, int step, int limit, double gap,
-                   double minimumGap, bool walkMayEnd)
+// A walk that runs out of body points (reaches `lastOfBody`) short of the gap may end there; one that
+// only meets the limit straightens nothing.
+void StraightenEnd(std::vector<double>& points, int vertex, int from, int step, int limit, int lastOfBody,
+                   double gap, double minimumGap, bool walkMayEnd)
 {
   double* p = points.data();
   const VyrQelTopPolylineGapWalk walk =
@@ -179,7 +181,7 @@ void StraightenEnd(std::vector<double>& points, int vertex, int from, int step, 
   int found = walk.found;
   double target[3];
   std::copy(walk.target, walk.target + 3, target);
-  if (found < 0 && walkMayEnd && walk.stopped != from)
+  if (found < 0 && walkMayEnd && walk.stopped == lastOfBody && walk.stopped != from)
   {
     found = walk.stopped;
     std::copy(p + 3 * found, p + 3 * found + 3, target);
@@ -482,10 +484,11 @@ VyrQelTessCurve* VyrQelTopEdgeMerge::ComputeTessellation(unsigned char)
   GetCurrentVertices(currentStart, currentEnd);
   const bool distinctEnds = currentStart != currentEnd;
   if (startGap > minimumGap)
-    StraightenEnd(points, 0, firstBody, 1, std::min(lastBody, twoThirds), startGap, minimumGap, distinctEnds);
-  if (endGap > minimumGap)
-    StraightenEnd(points, count - 1, lastBody, -1, std::max(firstBody, count - 1 - twoThirds), endGap, minimumGap,
+    StraightenEnd(points, 0, firstBody, 1, std::min(lastBody, twoThirds), lastBody, startGap, minimumGap,
                   distinctEnds);
+  if (endGap > minimumGap)
+    StraightenEnd(points, count - 1, lastBody, -1, std::max(firstBody, count - 1 - twoThirds), firstBody, endGap,
+                  minimumGap, distinctEnds);
 
   // Onto the support; a point pulled far away restarts the location from the other end.
   const double mean = 0.5 * (first->GetLengthOnTess() + second->GetLengthOnTess());

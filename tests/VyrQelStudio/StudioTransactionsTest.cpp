@@ -6,14 +6,20 @@
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -144,4 +150,34 @@ TEST(StudioTransactions, ANodeMovedThenRemovedInOneStepComesBackWhereTheStepFoun
 
   test.studio->UnActivateUndo();
   VyrQelMementoServices::ClearHistory();
+}
+
+// An undone step still holding one of its creations in the mesh has broken its own bookkeeping: the
+// record says what it held before the step stops the program.
+TEST(StudioTransactionsDeathTest, AnUndoneStepWithALiveCreationDumpsItsRecordBeforeStopping)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string tracePath = testing::TempDir() + "undone-step-record.txt";
+  std::remove(tracePath.c_str());
+  EXPECT_DEATH(
+      {
+        VyrTrace* print = VyrQelTraceServices::_Print;
+        print->SetActive(true);
+        print->WriteToFile(tracePath.c_str());
+        VyrQelMementoServices::ClearHistory();
+        VyrTestStudio test;
+        VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+        test.studio->ActivateUndo();
+        VyrQelMementoServices::OpenStep();
+        VyrQelStNode* node = test.AddNode(face, 0.0, 0.0);
+        VyrQelMementoServices::CloseStep();
+        VyrQelMementoServices::Undo();
+        face->InsertFromTransaction(node);  // back in the mesh behind the record's back
+        VyrQelMementoServices::ClearHistory();
+      },
+      "");
+  std::ifstream trace(tracePath);
+  const std::string text{std::istreambuf_iterator<char>(trace), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find("Created List Number:1"), std::string::npos) << text;
+  std::remove(tracePath.c_str());
 }

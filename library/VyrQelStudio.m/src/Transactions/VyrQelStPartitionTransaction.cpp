@@ -98,7 +98,12 @@ VyrQelStPartitionTransaction::~VyrQelStPartitionTransaction()
     if (object->IsActive())
     {
       object->Dump();
-      Fatal(_StTransaction->IsAborted() ? "! localcreated -> IsActive()" : "! localdeleted -> IsActive()");
+      if (_StTransaction->IsAborted())
+      {
+        Dump(0);
+        Fatal("! localcreated -> IsActive()");
+      }
+      Fatal("! localdeleted -> IsActive()");
     }
     if (VyrQelStObject* inter = object->GetInter())
       if (inter->GetInterSupport() == object)

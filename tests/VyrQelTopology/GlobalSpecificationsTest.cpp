@@ -15,6 +15,7 @@
 #include "VyrQelCriteriaSetServices.h"
 #include "VyrQelCriterionRecord.h"
 #include "VyrQelCriterionServices.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelStudioPartitionManager.h"
 #include "VyrTestStudio.h"
 #include "VyrTestBodies.h"
@@ -178,6 +179,43 @@ TEST(ManagerAlgorithmsRules, AnswerWithoutATopologyAsTheyDocument)
   EXPECT_EQ(algorithms.GetHoleWasherRules(nb, widths, radii, heights), E_FAIL);
   EXPECT_EQ(algorithms.GetTopManager(), nullptr);
   EXPECT_EQ(algorithms.IsThinAreaModeRequested(), 0);
+}
+
+namespace
+{
+// A debugger that tells when its last reference went.
+class WatchedDebugger : public VyrQelDebugger
+{
+public:
+  explicit WatchedDebugger(bool& gone) : _gone(gone) {}
+  ~WatchedDebugger() override { _gone = true; }
+
+private:
+  bool& _gone;
+};
+}  // namespace
+
+TEST(ManagerAlgorithmsLife, KeepTheirDebuggerUntilReplacedOrRemoved)
+{
+  bool firstGone = false;
+  bool secondGone = false;
+  VyrQelTopManagerAlgorithms algorithms;
+  auto* first = new WatchedDebugger(firstGone);
+  ASSERT_EQ(algorithms.SetDebugger(first), S_OK);
+  first->Release();  // the host lets its own reference go
+  EXPECT_FALSE(firstGone);
+  EXPECT_EQ(algorithms.GetDebugger(), first);
+
+  auto* second = new WatchedDebugger(secondGone);
+  ASSERT_EQ(algorithms.SetDebugger(second), S_OK);
+  EXPECT_TRUE(firstGone);
+  second->Release();
+  EXPECT_FALSE(secondGone);
+
+  algorithms.Remove();
+  EXPECT_TRUE(secondGone);
+  EXPECT_EQ(algorithms.GetDebugger(), nullptr);
+  algorithms.Remove();  // a second removal has nothing left to release
 }
 
 TEST(GlobalSpecifications, TheMinimumAngleIsTheStudiosTriangleLimit)

@@ -1,4 +1,5 @@
 #include "VyrIQelTopology.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelTopActivateEdgeAlgorithms.h"
 #include "VyrQelTopAreaManagerMesh.h"
 #include "VyrQelTopAreaManagerSimplification.h"
@@ -34,7 +35,7 @@ void VyrQelTopManagerAlgorithms::Remove()
   _AreaSimplification = nullptr;
   delete _AreaMesh;
   _AreaMesh = nullptr;
-  _Debugger = nullptr;
+  SetDebugger(nullptr);
   delete _FilletManager;
   _FilletManager = nullptr;
   delete _FeatureManager;
@@ -88,7 +89,11 @@ VyrQelTopAreaManager* VyrQelTopManagerAlgorithms::GetAreaManager() const { retur
 
 HRESULT VyrQelTopManagerAlgorithms::SetDebugger(VyrQelDebugger* debugger)
 {
-  // The debugger belongs to whoever sets it; it is only borrowed here.
+  // The layer keeps a reference, so the host may let its own go while the topology lives.
+  if (debugger)
+    debugger->AddRef();
+  if (_Debugger)
+    _Debugger->Release();
   _Debugger = debugger;
   return S_OK;
 }

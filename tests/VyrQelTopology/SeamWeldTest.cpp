@@ -14,12 +14,14 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopSeamWeld.h"
 #include "VyrTestBodies.h"
+#include "VyrTestPrinted.h"
 #include "VyrVertex.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace
@@ -175,6 +177,29 @@ TEST(SeamWeld, TheMiddleVertexTakesTheNearestNodeOrTheNextFreeOne)
   EXPECT_EQ(VyrQelTopSeamWeld::MatchNodesLocationWithTopology(curve, VyrQelTopSeamWeld::Open, n, N.data(), 5, crowded,
                                                               6, 1e-3, positions.data(), start),
             E_FAIL);
+  curve->Release();
+}
+
+TEST(SeamWeld, AVertexMovedOffANodeTakenOnTheOtherSideIsTracedAsTheMatchingsOwn)
+{
+  // Vertex 1 (at 4) lies halfway between the nodes at 3 and 5 and goes to the right one, whose right
+  // neighbour holds the last vertex: it moves back to the left node, which leaves the right one to
+  // vertex 2.
+  VyrQelTessCurve* curve = Line(10.0, 10);
+  std::vector<double> N = {0, 3, 5, 10};
+  double V[] = {0.0, 4.0, 8.0, 10.0};
+  std::vector<int> positions(N.size(), -1);
+  int n = 4;
+  double start = 0.0;
+  HRESULT result = E_FAIL;
+  const std::string printed = VyrTestPrinted([&] {
+    result = VyrQelTopSeamWeld::MatchNodesLocationWithTopology(curve, VyrQelTopSeamWeld::Open, n, N.data(), 3, V, 4,
+                                                               1e-3, positions.data(), start);
+  });
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(positions, (std::vector<int>{0, 1, 2, 3}));
+  const char* moved = "VyrQelTopSeamWeld::MatchNodesLocationWithTopology: Solution modification of inconsistencies\n";
+  EXPECT_NE(printed.find(moved), std::string::npos) << printed;
   curve->Release();
 }
 

@@ -49,10 +49,16 @@ void Trace(const char* text)
     print->TraPrint("%s", text);
 }
 
-HRESULT Fail(const char* text)
+// The matching's own messages all say where they come from.
+void TraceMatching(const char* text)
 {
   if (VyrTrace* print = Print())
     print->TraPrint("VyrQelTopSeamWeld::MatchNodesLocationWithTopology: %s", text);
+}
+
+HRESULT Fail(const char* text)
+{
+  TraceMatching(text);
   return E_FAIL;
 }
 }  // namespace
@@ -360,12 +366,12 @@ HRESULT VyrQelTopSeamWeld::MatchNodesLocationWithTopology(VyrQelTessCurve* curve
         if (first >= 1 && L[first - 1] >= 0 && L[first - 1] != posgd && first + 1 <= n - 1)
         {
           first = last = first + 1;
-          Trace("Solution modification of inconsistencies\n");
+          TraceMatching("Solution modification of inconsistencies\n");
         }
         else if (first < n - 1 && L[first + 1] >= 0 && L[first + 1] != posgd + 2 && first >= 1)
         {
           first = last = first - 1;
-          Trace("Solution modification of inconsistencies\n");
+          TraceMatching("Solution modification of inconsistencies\n");
         }
       }
       else if (loopKind == ClosedSeveralEdges &&
@@ -374,12 +380,12 @@ HRESULT VyrQelTopSeamWeld::MatchNodesLocationWithTopology(VyrQelTessCurve* curve
         if (first == n - 1 && L[0] >= 0 && first >= 1 && L[first - 1] < 0)
         {
           first = last = first - 1;
-          Trace("Solution modification at extremities\n");
+          TraceMatching("Solution modification at extremities\n");
         }
         if (first == 0 && L[n - 1] >= 0 && n > 1 && L[1] < 0)
         {
           first = last = 1;
-          Trace("Solution modification at extremities\n");
+          TraceMatching("Solution modification at extremities\n");
         }
       }
     }

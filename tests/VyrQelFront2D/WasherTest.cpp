@@ -132,7 +132,9 @@ TEST(F2DCircularWasher, EachEvenContourHasItsRingOfQuadranglesSpokesAndSides)
   VyrQelF2DHole plain;
   EXPECT_EQ(plain.SetContour(3, nullptr, nullptr, 1.0), E_INVALIDARG);
   EXPECT_EQ(plain.SetContour(25, nullptr, nullptr, 1.0), E_INVALIDARG);
+  EXPECT_EQ(plain.SetContour(4, nullptr, nullptr, 1.0), E_INVALIDARG);
   EXPECT_EQ(plain.ContourCount, 0);
+  EXPECT_EQ(plain.Size, -1.0);
 }
 
 TEST(F2DWasher, ChainsJoinOuterPointsOfNeighbouringWashersAndIsolatedPointsGo)

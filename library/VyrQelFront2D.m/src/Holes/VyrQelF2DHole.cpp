@@ -52,7 +52,7 @@ void VyrQelF2DHole::Clear()
 HRESULT VyrQelF2DHole::SetContour(int count, VyrQelF2DFrontNode** nodes, const double (*coordinates)[3],
                                   double size)
 {
-  if (count < kMinContour || count > kMaxContour)
+  if (count < kMinContour || count > kMaxContour || !coordinates)
     return E_INVALIDARG;
   for (int i = 0; i < count; ++i)
   {

@@ -132,7 +132,9 @@ TEST(F2DCircularWasher, EachEvenContourHasItsRingOfQuadranglesSpokesAndSides)
   VyrQelF2DHole plain;
   EXPECT_EQ(plain.SetContour(3, nullptr, nullptr, 1.0), E_INVALIDARG);
   EXPECT_EQ(plain.SetContour(25, nullptr, nullptr, 1.0), E_INVALIDARG);
+  EXPECT_EQ(plain.SetContour(4, nullptr, nullptr, 1.0), E_INVALIDARG);
   EXPECT_EQ(plain.ContourCount, 0);
+  EXPECT_EQ(plain.Size, -1.0);
 }
 
 TEST(F2DWasher, ChainsJoinOuterPointsOfNeighbouringWashersAndIsolatedPointsGo)
@@ -665,5 +667,14 @@ TEST(F2DWasher, OuterRingsThatCrossDropTheEndsOfTheCrossingSides)
     std::unique_ptr<VyrQelF2DCircularHole> far = SquareWasher(evaluator, 40.0, 20.0);
     ASSERT_EQ(far->MarkCrossingHoles(left.get(), 0.01, 1.0), 0);
     EXPECT_EQ(states(*far, 0.0, false), 0);
+  }
+  {
+    // Boxes 0.8 apart along x and along y meet within 2 x 0.5 on each axis, though their corners
+    // lie 1.13 apart: the corners, closer than the tolerance of 1.2, are dropped.
+    std::unique_ptr<VyrQelF2DCircularHole> left = SquareWasher(evaluator, 20.0, 20.0);
+    std::unique_ptr<VyrQelF2DCircularHole> corner = SquareWasher(evaluator, 22.8, 22.8);
+    ASSERT_EQ(left->MarkCrossingHoles(corner.get(), 1.2, 0.5), 0);
+    EXPECT_GT(states(*left, 20.5, false), 0);
+    EXPECT_GT(states(*corner, 22.0, true), 0);
   }
 }

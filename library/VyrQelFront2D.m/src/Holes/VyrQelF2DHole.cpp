@@ -52,7 +52,7 @@ void VyrQelF2DHole::Clear()
 HRESULT VyrQelF2DHole::SetContour(int count, VyrQelF2DFrontNode** nodes, const double (*coordinates)[3],
                                   double size)
 {
-  if (count < kMinContour || count > kMaxContour)
+  if (count < kMinContour || count > kMaxContour || !coordinates)
     return E_INVALIDARG;
   for (int i = 0; i < count; ++i)
   {
@@ -124,11 +124,6 @@ void Locate(VyrQel2DPointOnSupport* position, double xyz[3])
   position->LocateOnSupport(nullptr, 0);
   const double* located = position->GetCoordinates();
   std::copy(located, located + 3, xyz);
-}
-
-bool BoxesMeet(const VyrMathBox& a, const VyrMathBox& b, double tolerance)
-{
-  return a.SquareDistanceTo(b) <= tolerance * tolerance;
 }
 
 double Confusion(const double a1[3], const double b1[3], const double a2[3], const double b2[3], double tolerance,
@@ -207,7 +202,7 @@ int VyrQelF2DHole::MarkPointsInsideHole(VyrQelF2DHole* other, VyrQel2DPointOnSup
     return 0;
   if (!other || !position)
     return 1;
-  if (!BoxesMeet(Box, other->Box, tolerance) || other->OuterCount < 3)
+  if (!Box.IsIntersecting(other->Box, tolerance) || other->OuterCount < 3)
     return 0;
   for (int i = 0; i < OuterCount; ++i)
   {
@@ -232,7 +227,7 @@ int VyrQelF2DHole::MarkCrossingHoles(VyrQelF2DHole* other, double tolerance, dou
 {
   if (!other)
     return 1;
-  if (other == this || !BoxesMeet(Box, other->Box, 2.0 * size))
+  if (other == this || !Box.IsIntersecting(other->Box, 2.0 * size))
     return 0;
   for (int i = 0; i < OuterCount; ++i)
     if (IsChainedTo(i, other))

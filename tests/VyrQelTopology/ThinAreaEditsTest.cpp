@@ -2,12 +2,16 @@
 // scan of its areas: crops, cuts, splits, point moves, gaps and prolongation to vertices, and a
 // seeded table of random edits; and the status word that the walks along the strips keep.
 #include "ThinAreaFixture.h"
+#include "VyrQelTopPrint.h"
+#include "VyrTestPrinted.h"
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 
 namespace
@@ -248,6 +252,47 @@ TEST(ThinAreaEdits, AProlongationNeverTurnsASideBack)
     EXPECT_NEAR(std::min(x1, x2), 0.0, 1e-9) << side;
     EXPECT_NEAR(std::max(x1, x2), 50.0, 1e-9) << side;
   }
+}
+
+namespace
+{
+// An end whose move would swing across the facing position stays, and that is told only while the
+// topology prints. Runs in a process of its own, where no print switch exists before.
+int TellsOfARefusedProlongationOnlyWhileTheTopologyPrints()
+{
+  if (VyrQelTopPrint::Get())
+    return 2;
+  Strip strip;
+  if (!strip.ready)
+    return 3;
+  // Side 2 is the corner (100, 0) itself: seen from it, either end of side 1 would move along the
+  // line through it, so the orientation product is zero.
+  VyrQelTopArea* area = strip.Area(strip.bottom, Pt(10, 0), Pt(90, 0), strip.right, Pt(100, 0), Pt(100, 0));
+  if (!area)
+    return 4;
+  const std::string refused = "ProlongToVertices mauvaise qualit\xe9 apr\xe8s d\xe9placement Area ";
+  int failed = 0;
+  const auto prolong = [&] {
+    if (area->ProlongToVertices(100.0) != S_OK)
+      failed |= 32;
+  };
+  if (VyrTestPrinted(prolong).find(refused) != std::string::npos)
+    failed |= 4;
+  static VyrQelTopPrint* print = new VyrQelTopPrint();
+  if (VyrQelTopPrint::Get() != print || VyrTestPrinted(prolong).find(refused) == std::string::npos)
+    failed |= 8;
+  int side = 1;
+  if (std::fabs(area->GetLength(side) - 80.0) > 1e-9)
+    failed |= 16;
+  return failed;
+}
+}  // namespace
+
+TEST(ThinAreaEditsDeathTest, TellsOfARefusedProlongationOnlyWhileTheTopologyPrints)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(TellsOfARefusedProlongationOnlyWhileTheTopologyPrints()), ::testing::ExitedWithCode(0),
+              "");
 }
 
 TEST(ThinAreaEdits, APointMovedOntoTheNextUseIsListedThere)

@@ -9,6 +9,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopPositionOnArea.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -372,7 +373,7 @@ HRESULT VyrQelTopArea::ProlongToVertices(double maxGap)
           (VyrMathVector(tangentAt) ^ (from - other)).Dot(VyrMathVector(tangentTo) ^ (to - other));
       if (!(orientation > 0.0))
       {
-        if (VyrQelTraceServices::_Print->IsActive())
+        if (VyrQelTopPrint::Get())
           VyrQelTraceServices::_Print->TraPrint("ProlongToVertices mauvaise qualit\xe9 apr\xe8s "
                                                 "d\xe9placement Area %d - DebFin %d - Side %d \n",
                                                 _Tag, j, side);

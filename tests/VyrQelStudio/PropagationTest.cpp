@@ -236,6 +236,40 @@ TEST_F(Propagation, AChainOfTwoEdgesTakesItsVertexAtTheClosestSourceNode)
   EXPECT_EQ(none.Compute(VyrQelStMapping1D::OnRatio, nullptr), E_FAIL);
 }
 
+TEST_F(Propagation, NodesFoundBackwardsAlongAChainKeepItsVertexOutOfTheEdges)
+{
+  // The closest points of the source nodes all lie on the second edge, which runs back towards the
+  // source's start: the fractions found decrease and the interior points are stored reversed. The
+  // vertex between the two edges must still end the first edge's points, not stand among them.
+  VyrIQelStPartition* source = Source();
+  VyrIQelStPartition* middle = Vertex({12, 10, 0});
+  VyrIQelStPartition* first = Segment(Vertex({-5, 20, 0}), middle);
+  VyrIQelStPartition* second = Segment(middle, Vertex({-2, 5, 0}));
+  VyrQelStListOfPartitions transmitters;
+  transmitters.Add(source);
+  VyrQelStListOfPartitions receivers;
+  receivers.Add(first);
+  receivers.Add(second);
+  VyrQelStMapping1D mapping;
+  mapping.SetTransmitters(transmitters);
+  mapping.SetReceivers(receivers);
+  ASSERT_EQ(mapping.Compute(VyrQelStMapping1D::OnDirectionClosest, nullptr), S_OK);
+  EXPECT_EQ(mapping.GetNbEdges(first), 1);
+  EXPECT_EQ(mapping.GetNbEdges(second), 3);
+  int count = 0;
+  VyrQelPointOnSupport** points = nullptr;
+  int* offsets = nullptr;
+  ASSERT_EQ(mapping.GetComputedPoints(count, points, offsets), S_OK);
+  ASSERT_EQ(count, 1);
+  ASSERT_EQ(offsets[1], 5);
+  int vertices = 0;
+  for (int i = 1; i + 1 < offsets[1]; ++i)
+    vertices += points[i]->GetSupportDimension() == 0 ? 1 : 0;
+  EXPECT_EQ(vertices, 1);
+  delete[] points;
+  delete[] offsets;
+}
+
 TEST(MoveNodeSpec, TranslatesTheNodesOnceAndPutsThemBackWhenUndone)
 {
   VyrTestFlatStudio flat;

@@ -62,16 +62,14 @@ HRESULT VyrQelStMapping1D::BuildSetPoints(int set, const Chain& chain, const std
   const int n = static_cast<int>(fractions.size());
   const int k = chain.partitions.GetNumberOf();
 
-  // A point of the set with the fraction along the partition it belongs to; `vertex` for the
-  // points that close a range.
+  // A point of the set with the fraction along the partition it belongs to.
   struct Placed
   {
     VyrQelPointOnSupport* point;
     double fraction;
-    bool vertex;
   };
   OwnedPoints made;
-  std::vector<Placed> placed{{start, 0.0, true}};
+  std::vector<Placed> placed{{start, 0.0}};
   int next = 0;
   for (int j = 0; j < k; ++j)
   {
@@ -96,7 +94,7 @@ HRESULT VyrQelStMapping1D::BuildSetPoints(int set, const Chain& chain, const std
       point->SetCoordinates(onCurve.GetCoordinates());
       point->LocateOnSupport(nullptr, 1);
       const double along = span > 0.0 ? (orientation > 0 ? (r - base) / span : (base - r) / span) : 0.0;
-      inner.push_back({point, along, false});
+      inner.push_back({point, along});
     }
     // The fractions run along the partition itself; the points stay in chain order.
     if (orientation < 0)
@@ -118,10 +116,10 @@ HRESULT VyrQelStMapping1D::BuildSetPoints(int set, const Chain& chain, const std
     VyrQelPointOnSupport* vertex = made.Keep(VertexPoint(far));
     if (!vertex)
       return VYR_FAIL("the far vertex of a partition has no point");
-    placed.push_back({vertex, 1.0, true});
+    placed.push_back({vertex, 1.0});
     next = vertices[static_cast<std::size_t>(j)] + 1;
   }
-  placed.push_back({end, 1.0, true});
+  placed.push_back({end, 1.0});
 
   if (reversed && placed.size() > 2)
   {
@@ -144,7 +142,9 @@ HRESULT VyrQelStMapping1D::BuildSetPoints(int set, const Chain& chain, const std
       return E_OUTOFMEMORY;
     _points.push_back(clone);
     _fractions.push_back(placed[i].fraction);
-    const bool closes = placed[i].vertex || (closed && (i == 0 || i + 1 == placed.size()));
+    // A vertex point ends one partition's points and starts the next one's, wherever the reversal
+    // above has put it.
+    const bool closes = clone->GetSupportDimension() == 0 || (closed && (i == 0 || i + 1 == placed.size()));
     if (closes)
     {
       if (current >= 0)

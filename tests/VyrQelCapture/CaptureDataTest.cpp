@@ -36,6 +36,33 @@ constexpr int kRows = 2;     // along y
 constexpr double kSpacing = 10.0;
 
 // A grid of quadrangles in a mesh part of its own, and the part that captures it.
+// What the data hands back for one curve: the captured edges with their directions, the nodes to
+// capture and the curve's two end nodes with their distances; the arrays go with it.
+struct CapturedMesh
+{
+  int nbEdges = -1;
+  VyrQelEdge* edges = nullptr;
+  int* along = nullptr;
+  int nbNodes = -1;
+  VyrQelNode** nodes = nullptr;
+  VyrQelNode* ends[2] = {nullptr, nullptr};
+  double distances[2] = {-1.0, -1.0};
+
+  CapturedMesh() = default;
+  CapturedMesh(const CapturedMesh&) = delete;
+  CapturedMesh& operator=(const CapturedMesh&) = delete;
+  ~CapturedMesh()
+  {
+    std::free(edges);
+    std::free(along);
+    std::free(nodes);
+  }
+  HRESULT Read(VyrQelCaptureData& data, int curve, VyrIQelStudio* studio)
+  {
+    return data.GetCapturedMesh(curve, studio, nbEdges, edges, along, nbNodes, nodes, ends, distances);
+  }
+};
+
 struct Grid
 {
   Grid()
@@ -456,24 +483,15 @@ TEST(CaptureData, ACurveThroughNodesOnlyCapturesThemInsideAndAtItsVertices)
     data.SetMeshSize(kSpacing);
     ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
     ASSERT_EQ(data.Compute(1.0, 0), S_OK);
-    int nbEdges = -1;
-    VyrQelEdge* edges = nullptr;
-    int* along = nullptr;
-    int nbNodes = 0;
-    VyrQelNode** nodes = nullptr;
-    VyrQelNode* ends[2] = {nullptr, nullptr};
-    double distances[2] = {-1.0, -1.0};
-    ASSERT_EQ(data.GetCapturedMesh(0, studio.studio, nbEdges, edges, along, nbNodes, nodes, ends, distances), S_OK);
-    EXPECT_EQ(nbEdges, 0);
-    ASSERT_EQ(nbNodes, 1);
-    EXPECT_EQ(nodes[0], grid.At(1, 1));
-    EXPECT_EQ(ends[0], orientation == 1 ? grid.At(0, 0) : grid.At(2, 2));
-    EXPECT_EQ(ends[1], orientation == 1 ? grid.At(2, 2) : grid.At(0, 0));
-    EXPECT_DOUBLE_EQ(distances[0], 0.0);
-    EXPECT_DOUBLE_EQ(distances[1], 0.0);
-    std::free(edges);
-    std::free(along);
-    std::free(nodes);
+    CapturedMesh mesh;
+    ASSERT_EQ(mesh.Read(data, 0, studio.studio), S_OK);
+    EXPECT_EQ(mesh.nbEdges, 0);
+    ASSERT_EQ(mesh.nbNodes, 1);
+    EXPECT_EQ(mesh.nodes[0], grid.At(1, 1));
+    EXPECT_EQ(mesh.ends[0], orientation == 1 ? grid.At(0, 0) : grid.At(2, 2));
+    EXPECT_EQ(mesh.ends[1], orientation == 1 ? grid.At(2, 2) : grid.At(0, 0));
+    EXPECT_DOUBLE_EQ(mesh.distances[0], 0.0);
+    EXPECT_DOUBLE_EQ(mesh.distances[1], 0.0);
     curve->Release();
   }
   EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
@@ -508,20 +526,13 @@ TEST(CaptureData, AnEndOnTheCurveIsCapturedThoughTheOtherEndIsFarFromEveryCurve)
   data.SetMeshSize(kSpacing);
   ASSERT_EQ(data.SetLinkMeshEdges(1, candidates), S_OK);
   ASSERT_EQ(data.Compute(1.0, 0), S_OK);
-  int nbEdges = -1;
-  VyrQelEdge* edges = nullptr;
-  int* along = nullptr;
-  int nbNodes = 0;
-  VyrQelNode** nodes = nullptr;
-  VyrQelNode* ends[2] = {nullptr, nullptr};
-  double distances[2] = {-1.0, -1.0};
-  ASSERT_EQ(data.GetCapturedMesh(0, studio.studio, nbEdges, edges, along, nbNodes, nodes, ends, distances), S_OK);
-  EXPECT_EQ(nbEdges, 0);
-  ASSERT_EQ(nbNodes, 1);
-  EXPECT_EQ(nodes[0], grid.At(1, 0));
-  std::free(edges);
-  std::free(along);
-  std::free(nodes);
+  {
+    CapturedMesh mesh;
+    ASSERT_EQ(mesh.Read(data, 0, studio.studio), S_OK);
+    EXPECT_EQ(mesh.nbEdges, 0);
+    ASSERT_EQ(mesh.nbNodes, 1);
+    EXPECT_EQ(mesh.nodes[0], grid.At(1, 0));
+  }
   curve->Release();
 }
 

@@ -86,6 +86,24 @@ void AddTeeFaces(VyrTestStudio& test, VyrQelExtIStPartition2D* face, VyrQelStNod
   }
 }
 
+// A plate from x = -1 to 1 over y in [0, 2] and a wall up from the line x = z = 0, two quadrangles of
+// each sheet along the line.
+void AddTee(VyrTestStudio& test, VyrQelExtIStPartition2D* face)
+{
+  VyrQelStNode* line[3];
+  VyrQelStNode* left[3];
+  VyrQelStNode* right[3];
+  VyrQelStNode* top[3];
+  for (int j = 0; j < 3; ++j)
+  {
+    line[j] = test.AddNode(face, 0, j, 0);
+    left[j] = test.AddNode(face, -1, j, 0);
+    right[j] = test.AddNode(face, 1, j, 0);
+    top[j] = test.AddNode(face, 0, j, 1);
+  }
+  AddTeeFaces(test, face, line, left, right, top, 2);
+}
+
 // Gives every edge of `face` a mid-side node: `add` makes it on the edge at the point halfway along.
 void AddMidSideNodes(VyrQelExtIStPartition2D* face,
                      const std::function<void(VyrQelStEdge*, const double*)>& add)
@@ -104,24 +122,12 @@ void AddMidSideNodes(VyrQelExtIStPartition2D* face,
   }
 }
 
-// A plate from x = -1 to 1 over y in [0, 2] and a wall up from the line x = z = 0, two quadrangles of
-// each sheet along the line, cut along the line.
+// The tee of `AddTee`, cut along its line.
 void CutTee(std::uint8_t quadratic)
 {
   VyrTestPartStudio part("tee");
   VyrTestStudio& test = *part.test;
-  VyrQelStNode* line[3];
-  VyrQelStNode* left[3];
-  VyrQelStNode* right[3];
-  VyrQelStNode* top[3];
-  for (int j = 0; j < 3; ++j)
-  {
-    line[j] = test.AddNode(part.face, 0, j, 0);
-    left[j] = test.AddNode(part.face, -1, j, 0);
-    right[j] = test.AddNode(part.face, 1, j, 0);
-    top[j] = test.AddNode(part.face, 0, j, 1);
-  }
-  AddTeeFaces(test, part.face, line, left, right, top, 2);
+  AddTee(test, part.face);
   if (quadratic)
   {
     ASSERT_NO_FATAL_FAILURE(AddMidSideNodes(part.face, [&](VyrQelStEdge* edge, const double* middle) {
@@ -223,18 +229,7 @@ TEST(InflateLayerPasses, ASideReachesItsEndCopyWhenItsStartCopyIsFull)
 {
   VyrTestPartStudio part("tee");
   VyrTestStudio& test = *part.test;
-  VyrQelStNode* line[3];
-  VyrQelStNode* left[3];
-  VyrQelStNode* right[3];
-  VyrQelStNode* top[3];
-  for (int j = 0; j < 3; ++j)
-  {
-    line[j] = test.AddNode(part.face, 0, j, 0);
-    left[j] = test.AddNode(part.face, -1, j, 0);
-    right[j] = test.AddNode(part.face, 1, j, 0);
-    top[j] = test.AddNode(part.face, 0, j, 1);
-  }
-  AddTeeFaces(test, part.face, line, left, right, top, 2);
+  AddTee(test, part.face);
   auto* studio = static_cast<VyrQelStudioOfMesh*>(test.studio);
   VyrQelHashPTab open(16, 16);
   ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(studio, open), S_OK);

@@ -114,6 +114,19 @@ protected:
     return source;
   }
 
+  // Sets `mapping` to carry the nodes of `source` onto the chain of `first` and `second`.
+  static void MapOntoChain(VyrQelStMapping1D& mapping, VyrIQelStPartition* source, VyrIQelStPartition* first,
+                           VyrIQelStPartition* second)
+  {
+    VyrQelStListOfPartitions transmitters;
+    transmitters.Add(source);
+    VyrQelStListOfPartitions receivers;
+    receivers.Add(first);
+    receivers.Add(second);
+    mapping.SetTransmitters(transmitters);
+    mapping.SetReceivers(receivers);
+  }
+
   static std::vector<double> NodesX(VyrIQelStPartition* edge)
   {
     std::vector<double> x;
@@ -183,14 +196,8 @@ TEST_F(Propagation, AChainOfTwoEdgesTakesItsVertexAtTheClosestSourceNode)
   VyrIQelStPartition* middle = Vertex({4, 10, 0});
   VyrIQelStPartition* first = Segment(Vertex({0, 10, 0}), middle);
   VyrIQelStPartition* second = Segment(middle, Vertex({10, 10, 0}));
-  VyrQelStListOfPartitions transmitters;
-  transmitters.Add(source);
-  VyrQelStListOfPartitions receivers;
-  receivers.Add(first);
-  receivers.Add(second);
   VyrQelStMapping1D mapping;
-  mapping.SetTransmitters(transmitters);
-  mapping.SetReceivers(receivers);
+  MapOntoChain(mapping, source, first, second);
   ASSERT_EQ(mapping.Compute(VyrQelStMapping1D::OnRatio, nullptr), S_OK);
   // The vertex at 4 stands for the source node at 3: one node before it, one after.
   EXPECT_EQ(mapping.GetNbEdges(first), 2);
@@ -245,14 +252,8 @@ TEST_F(Propagation, NodesFoundBackwardsAlongAChainKeepItsVertexOutOfTheEdges)
   VyrIQelStPartition* middle = Vertex({12, 10, 0});
   VyrIQelStPartition* first = Segment(Vertex({-5, 20, 0}), middle);
   VyrIQelStPartition* second = Segment(middle, Vertex({-2, 5, 0}));
-  VyrQelStListOfPartitions transmitters;
-  transmitters.Add(source);
-  VyrQelStListOfPartitions receivers;
-  receivers.Add(first);
-  receivers.Add(second);
   VyrQelStMapping1D mapping;
-  mapping.SetTransmitters(transmitters);
-  mapping.SetReceivers(receivers);
+  MapOntoChain(mapping, source, first, second);
   ASSERT_EQ(mapping.Compute(VyrQelStMapping1D::OnDirectionClosest, nullptr), S_OK);
   EXPECT_EQ(mapping.GetNbEdges(first), 1);
   EXPECT_EQ(mapping.GetNbEdges(second), 3);

@@ -71,6 +71,32 @@ TEST(WireGeometry, ARectangleTurnsOnceAroundAndMakesRightAngles)
   ExpectTopologySound(*box.manager);
 }
 
+// Two wires whose starts stand on no vertex meet, by their missing starts, where there is nothing to
+// measure at: no angle, although they also end at one vertex.
+TEST(WireGeometry, WiresMeetingByMissingStartsMakeNoAngle)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopVertex* vertex = box.vertices.begin()->second;
+  double at[3];
+  vertex->GetCoor(at);
+  const auto towards = [&](double dx, double dy) {
+    const double xyz[6] = {at[0] + dx, at[1] + dy, at[2], at[0], at[1], at[2]};
+    return new VyrQelTessCurve(2, xyz, 1, nullptr);
+  };
+  VyrQelTopEdgeTopo* first = box.manager->CreateEdgeTopo(towards(5.0, 0.0), nullptr, vertex);
+  VyrQelTopEdgeTopo* second = box.manager->CreateEdgeTopo(towards(0.0, 5.0), nullptr, vertex);
+  ASSERT_TRUE(first && second);
+  const VyrQelTopWire one(first, 1, 1);
+  const VyrQelTopWire other(second, 1, 1);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  one.GetCurrentVertices(start, end);
+  ASSERT_EQ(start, nullptr);
+  ASSERT_EQ(end, vertex);
+  EXPECT_EQ(one.GetAngle(&other, 0.0), -1.0);
+}
+
 TEST(WireGeometry, PointsChordsDistancesAndCurvesFollowTheWire)
 {
   LoadedBox box;

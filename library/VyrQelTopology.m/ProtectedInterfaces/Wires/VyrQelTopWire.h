@@ -106,7 +106,8 @@ public:
   // The edge at index and the wire abscissas of its two ends; null out of range.
   VyrQelTopEdge* GetAbscissa(int index, double& startAbscissa, double& endAbscissa) const;
   double GetAbsc(const VyrQelTopVertex* vertex) const;
-  // Measured on the CAD geometry, with the edges before and after the vertex.
+  // The same with the edges before and after the vertex, the given vertex compared as it is (not as
+  // its current vertex), summing the edges' lengths without their CAD geometry.
   double GetAbsc(const VyrQelTopVertex* vertex, VyrQelTopEdge*& previous, VyrQelTopEdge*& next) const;
 
   // Comparisons and tests.

@@ -219,20 +219,16 @@ double VyrQelTopWire::GetAngle(const VyrQelTopWire* other, double distance) cons
   VyrQelTopVertex* otherEnd = nullptr;
   GetCurrentVertices(start, end);
   other->GetCurrentVertices(otherStart, otherEnd);
-  VyrQelTopVertex* shared = nullptr;
+  // The start is matched first, missing vertices included: a start that stands on no vertex and
+  // meets a missing extremity of the other wire leaves no vertex to measure at.
+  bool atStart = false;
+  if (start == otherStart || start == otherEnd)
+    atStart = true;
+  else if (end != otherStart && end != otherEnd)
+    return -1.0;
+  VyrQelTopVertex* shared = atStart ? start : end;
   double tangent[3];
-  HRESULT hr = E_FAIL;
-  if (start && (start == otherStart || start == otherEnd))
-  {
-    shared = start;
-    hr = GetTangent(0.0, d, tangent);
-  }
-  else if (end && (end == otherStart || end == otherEnd))
-  {
-    shared = end;
-    hr = GetTangent(_Length, -d, tangent);
-  }
-  if (!shared || FAILED(hr))
+  if (!shared || FAILED(atStart ? GetTangent(0.0, d, tangent) : GetTangent(_Length, -d, tangent)))
     return -1.0;
   double otherTangent[3];
   const HRESULT otherHr = shared == otherEnd ? other->GetTangent(other->_Length, -d, otherTangent)

@@ -205,6 +205,8 @@ TEST_F(Propagation, AChainOfTwoEdgesTakesItsVertexAtTheClosestSourceNode)
   ASSERT_EQ(mapping.Execute(0), S_OK);
   ExpectNear(NodesX(first), {1.0});
   ExpectNear(NodesX(second), {6.0});
+  VyrQelStListOfPartitions transmitters;
+  transmitters.Add(source);
 
   // Along a given direction the nodes fall where the lines across meet the receiver.
   VyrIQelStPartition* slanted = Segment(Vertex({0, 30, 0}), Vertex({10, 40, 0}));

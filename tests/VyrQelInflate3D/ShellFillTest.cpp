@@ -343,6 +343,14 @@ TEST(InflateShellFill, WallsWhoseLinesCrossOnAPlateAreClosed)
          s.Grid(VyrMathPoint(-2, 0, 0), x, z, 4, 2);
          s.Grid(VyrMathPoint(0, -2, 0), y, z, 4, 2);
        }},
+      {"open box on a plate",
+       [&](Shell& s) {
+         s.Grid(VyrMathPoint(-4, -4, 0), x, y, 8, 8);
+         s.Grid(VyrMathPoint(-2, -2, 0), x, z, 4, 2);
+         s.Grid(VyrMathPoint(2, 2, 0), -x, z, 4, 2);
+         s.Grid(VyrMathPoint(2, -2, 0), y, z, 4, 2);
+         s.Grid(VyrMathPoint(-2, 2, 0), -y, z, 4, 2);
+       }},
       {"box with a divider on a plate",
        [&](Shell& s) {
          s.Grid(VyrMathPoint(-3, -3, 0), x, y, 6, 6);

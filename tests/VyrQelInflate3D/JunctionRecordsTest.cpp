@@ -326,7 +326,8 @@ TEST(InflateJunction, AClosedChainTurningAtItsVertexEndsOnTheFacesOfItsLastEdge)
   VyrQelStFace* quads[4][4];
   for (int x = 0; x < 4; ++x)
     for (int y = 0; y < 4; ++y)
-      quads[x][y] = studio.AddFace(partition, {grid[x][y], grid[x + 1][y], grid[x + 1][y + 1], grid[x][y + 1]});
+      quads[x][y] =
+          studio.AddFace(partition, {grid[x][y], grid[x + 1][y], grid[x + 1][y + 1], grid[x][y + 1]});
   const int ring[9][2] = {{1, 1}, {2, 1}, {3, 1}, {3, 2}, {3, 3}, {2, 3}, {1, 3}, {1, 2}, {1, 1}};
   std::vector<VyrQelStEdge*> loop;
   for (int i = 0; i < 8; ++i)

@@ -312,6 +312,43 @@ TEST(InflateJunction, TheFacesAtTheLastEdgeContinueTheFirstOnes)
   EXPECT_EQ(empty.CollectFaces(), E_UNEXPECTED);
 }
 
+// A closed chain round the middle 2 x 2 quadrangles of a 4 x 4 plate, from one of its corners: the
+// inner corner quadrangle lies on both the first and the last edge, so it is its sheet's face at
+// either end, and the outer sheet reaches the quadrangle beside the last edge.
+TEST(InflateJunction, AClosedChainTurningAtItsVertexEndsOnTheFacesOfItsLastEdge)
+{
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* partition = studio.AddFacePartition(1);
+  VyrQelStNode* grid[5][5];
+  for (int x = 0; x <= 4; ++x)
+    for (int y = 0; y <= 4; ++y)
+      grid[x][y] = studio.AddNode(partition, x, y);
+  VyrQelStFace* quads[4][4];
+  for (int x = 0; x < 4; ++x)
+    for (int y = 0; y < 4; ++y)
+      quads[x][y] =
+          studio.AddFace(partition, {grid[x][y], grid[x + 1][y], grid[x + 1][y + 1], grid[x][y + 1]});
+  const int ring[9][2] = {{1, 1}, {2, 1}, {3, 1}, {3, 2}, {3, 3}, {2, 3}, {1, 3}, {1, 2}, {1, 1}};
+  std::vector<VyrQelStEdge*> loop;
+  for (int i = 0; i < 8; ++i)
+    loop.push_back(
+        studio.EdgeBetween(partition, grid[ring[i][0]][ring[i][1]], grid[ring[i + 1][0]][ring[i + 1][1]]));
+  VyrQelInflate3DVertex vertex(grid[1][1]);
+  VyrQelInflate3DJunction junction;
+  ASSERT_EQ(junction.SetEnds(loop, &vertex, &vertex), S_OK);
+  ASSERT_EQ(junction.ComputeFaces(false), S_OK);
+
+  const VyrQelStListOfObjects& first = junction.GetFirstFaces();
+  ASSERT_EQ(first.GetNumberOf(), 2);
+  ASSERT_EQ(junction.GetLastFaces().GetNumberOf(), 2);
+  for (int i = 0; i < 2; ++i)
+  {
+    const bool inner = first[i] == quads[1][1];
+    EXPECT_TRUE(inner || first[i] == quads[1][0]);
+    EXPECT_EQ(junction.GetLastFaces()[i], inner ? quads[1][1] : quads[0][1]);
+  }
+}
+
 TEST(InflateJunction, TheFacingSidesLookIntoTheAngleBetweenTwoSheets)
 {
   // A tee: sheet 0 along +x, the stem along +z, sheet 2 along -x; the stem and sheet 0 face each

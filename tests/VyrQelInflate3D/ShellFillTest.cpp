@@ -1,8 +1,9 @@
 // The inflation mesher on small hand-built shells whose junctions and corners each need a fill of
 // their own: forks, fans, double tees and five sheets on one line, a fork standing on a plate, a
-// wall that ends inside a plate, crossing walls and a divided box on a plate, the configurations of
-// lines at a point that the topology knows by name, the corners of a box of folds and of a double
-// tee. The solids are judged by their own corners, face pairing and volume, as VTK reads them.
+// wall that ends inside a plate, crossing walls, an open box and a divided box on a plate, the
+// configurations of lines at a point that the topology knows by name, the corners of a box of folds
+// and of a double tee. The solids are judged by their own corners, face pairing and volume, as VTK
+// reads them.
 #include "InflatedGrid.h"
 #include "JunctionShells.h"
 #include "VyrEQelInflate3DMesherMemory.h"
@@ -328,11 +329,11 @@ TEST(InflateShellFill, LinesThatMeetOrEndInsideTheShellAreClosed)
 }
 
 // Walls standing on a plate whose lines on the plate cross or meet: two crossing walls, whose tees
-// on the plate cross under the cross of the walls, and a box with a divider, open and closed by a
-// lid, whose corners are folds of its walls ending on the plate and whose divider meets two walls in
-// tees. The plate quadrangles
-// in the angles between two lines have three corners on those lines, where the shell's thickness is
-// not kept: they take it from the quadrangles themselves.
+// on the plate cross under the cross of the walls, an open box whose foot is one closed tee round
+// its four corners, from one of them, and a box with a divider, open and closed by a lid, whose
+// corners are folds of its walls ending on the plate and whose divider meets two walls in tees. The
+// plate quadrangles in the angles between two lines have three corners on those lines, where the
+// shell's thickness is not kept: they take it from the quadrangles themselves.
 TEST(InflateShellFill, WallsWhoseLinesCrossOnAPlateAreClosed)
 {
   const VyrMathVector x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
@@ -342,6 +343,14 @@ TEST(InflateShellFill, WallsWhoseLinesCrossOnAPlateAreClosed)
          s.Grid(VyrMathPoint(-3, -3, 0), x, y, 6, 6);
          s.Grid(VyrMathPoint(-2, 0, 0), x, z, 4, 2);
          s.Grid(VyrMathPoint(0, -2, 0), y, z, 4, 2);
+       }},
+      {"open box on a plate",
+       [&](Shell& s) {
+         s.Grid(VyrMathPoint(-4, -4, 0), x, y, 8, 8);
+         s.Grid(VyrMathPoint(-2, -2, 0), x, z, 4, 2);
+         s.Grid(VyrMathPoint(2, 2, 0), -x, z, 4, 2);
+         s.Grid(VyrMathPoint(2, -2, 0), y, z, 4, 2);
+         s.Grid(VyrMathPoint(-2, 2, 0), -y, z, 4, 2);
        }},
       {"box with a divider on a plate",
        [&](Shell& s) {

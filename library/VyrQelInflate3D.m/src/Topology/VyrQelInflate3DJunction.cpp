@@ -515,9 +515,12 @@ HRESULT VyrQelInflate3DJunction::ComputeFaces(bool order)
       if (count == 0)
         continue;
       face = FaceAt(fan, count - 1);
-      if (closed && k == edgeCount - 1)
+      // Back at the start of a closed chain, a walk that stopped short of the last edge takes the
+      // latest face that is not one the chain started from. A face on the last edge is kept even
+      // when it is a start face too: where the chain turns at its vertex, one face of a sheet can
+      // lie on both its first and its last edge.
+      if (closed && k == edgeCount - 1 && !face->IsAFather(stop[0]))
       {
-        // Back at the start: the face reached must not be one the chain started from.
         for (int back = count - 1; back >= 0; --back)
           if (!_firstFaces.IsIn(fan[back]))
           {

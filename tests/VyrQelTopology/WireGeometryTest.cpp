@@ -84,8 +84,11 @@ TEST(WireGeometry, WiresMeetingByMissingStartsMakeNoAngle)
     const double xyz[6] = {at[0] + dx, at[1] + dy, at[2], at[0], at[1], at[2]};
     return new VyrQelTessCurve(2, xyz, 1, nullptr);
   };
-  VyrQelTopEdgeTopo* first = box.manager->CreateEdgeTopo(towards(5.0, 0.0), nullptr, vertex);
-  VyrQelTopEdgeTopo* second = box.manager->CreateEdgeTopo(towards(0.0, 5.0), nullptr, vertex);
+  VyrQelTessCurve* curves[2] = {towards(5.0, 0.0), towards(0.0, 5.0)};
+  VyrQelTopEdgeTopo* first = box.manager->CreateEdgeTopo(curves[0], nullptr, vertex);
+  VyrQelTopEdgeTopo* second = box.manager->CreateEdgeTopo(curves[1], nullptr, vertex);
+  for (VyrQelTessCurve* curve : curves)
+    curve->Release();
   ASSERT_TRUE(first && second);
   const VyrQelTopWire one(first, 1, 1);
   const VyrQelTopWire other(second, 1, 1);

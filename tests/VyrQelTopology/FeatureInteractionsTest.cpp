@@ -405,7 +405,10 @@ TEST(SimplificationFeatures, ASmallStiffenerInsideAFilletLoopBecomesOneDomain)
     const int domains = part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
     const int edges = part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge);
     VyrQelListOfTopologicalObject skip;
-    ASSERT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(part.Algorithms(), &skip), S_OK);
+    // The count of edges inactivated for the ring is reported whether or not the topology prints.
+    const std::string printed = VyrTestPrinted(
+        [&] { ASSERT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(part.Algorithms(), &skip), S_OK); });
+    EXPECT_EQ(printed.find("CleanSmallStiffeners: ") != std::string::npos, treated) << printed;
     const int domainsAfter = part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
     const int edgesAfter = part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge);
     if (!treated)

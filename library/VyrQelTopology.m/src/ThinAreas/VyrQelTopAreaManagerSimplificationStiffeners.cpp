@@ -22,7 +22,6 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
-#include "VyrQelTopPrint.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
@@ -296,7 +295,7 @@ private:
         _Modifier->InactivateVertex(vertex, wire, 0, nullptr);
       }
     }
-    if (VyrQelTopPrint::Get() && VyrQelTraceServices::_Print)
+    if (VyrQelTraceServices::_Print)
       VyrQelTraceServices::_Print->TraPrint(
           "VyrQelTopAreaManagerSimplification::CleanSmallStiffeners: %d edges inactiv\xe9" "es pour le fillet %u\n",
           _ToInactivate.Size(), _Fillet->GetTag());

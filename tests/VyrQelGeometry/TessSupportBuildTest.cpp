@@ -3,15 +3,21 @@
 #include "GeometryFixtures.h"
 #include "VyrMathBox.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveByFaceNodesData.h"
+#include "VyrQelTessTriangle.h"
 #include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace GeometryFixtures;
@@ -502,4 +508,42 @@ TEST(TessSupportBuild, ACopiedDefinitionHoldsItsOwnReferenceOnThePath)
   EXPECT_EQ(references(plate), plateHeld);
   plate->Release();
   box->Release();
+}
+
+// A curve of a CAD edge whose node is missing from both faces' definitions is turned into a curve
+// on triangles all the same: the point is located on the support, and the trace names the edge
+// and each triangle found, as an address in bare hexadecimal digits.
+TEST(TessSupportBuild, ACurveWhoseNodeNoFaceHoldsIsLocatedAndTraced)
+{
+  VyrBody_var body = VyrTestBodies::Box();
+  VyrQelTessSupport support;
+  ASSERT_NO_FATAL_FAILURE(TessellateBox(support, body, 0.0));
+  int count = 0;
+  VyrQelTessCurve** curves = support.GetAllCurves(count);
+  ASSERT_GT(count, 0);
+  VyrQelTessCurve* curve = curves[0];
+  ASSERT_EQ(curve->GetKind(), VyrQelTessCurve::ByFaceNodes);
+  ASSERT_EQ(curve->GetNumberOfDefinition(), 2);
+  ASSERT_GE(curve->GetNumberOfPoints(), 3);
+  const int missing = 1;
+  for (int d = 0; d < 2; ++d)
+    curve->GetDefinition(d)->nodes[missing] = -1;
+  double expected[3];
+  curve->GetCoordinatesAt(missing, expected);
+
+  const std::string printed = VyrTestPrinted([&] { curve->Update(); });
+  ASSERT_EQ(curve->GetKind(), VyrQelTessCurve::OnTriangles);
+  VyrQelTessTriangle** triangles = curve->GetTriangles();
+  ASSERT_NE(triangles[missing], nullptr);
+  EXPECT_NE(printed.find("*** Update sur edge: "), std::string::npos) << printed;
+  char line[64];
+  std::snprintf(line, sizeof line, "*** tria: %x ***\n",
+                static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(triangles[missing])));
+  EXPECT_NE(printed.find(line), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("tria: 0x"), std::string::npos) << printed;
+  // The point keeps its place: only its triangle was looked for.
+  double point[3];
+  curve->GetCoordinatesAt(missing, point);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(point[k], expected[k]);
 }

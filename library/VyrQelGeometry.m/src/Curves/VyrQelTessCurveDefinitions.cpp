@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <cstring>
@@ -28,6 +29,12 @@ VyrTrace* Print()
 {
   VyrTrace* print = VyrQelTraceServices::_Print;
   return print && print->IsActive() ? print : nullptr;
+}
+
+// The trace shows an address as its low 32 bits in bare hexadecimal digits.
+unsigned int AddressDigits(const void* address)
+{
+  return static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(address));
 }
 }  // namespace
 
@@ -242,7 +249,7 @@ VyrQelTessTriangle** VyrQelTessCurve::UpdateInternal()
       if (location.triangle)
         start = location.triangle;
       if (VyrTrace* print = Print())
-        print->TraPrint("*** tria: %p ***\n", static_cast<void*>(location.triangle));
+        print->TraPrint("*** tria: %x ***\n", AddressDigits(location.triangle));
     }
     return triangles;
   }

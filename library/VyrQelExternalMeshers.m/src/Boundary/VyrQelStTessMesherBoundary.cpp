@@ -177,7 +177,7 @@ int VyrQelStTessMesher::MeshEdgePartition(VyrIQelStPartition* edge, double size,
   {
     VyrQelStMesher1D::SagSpec spec;
     spec.Size = size;
-    spec.MinSize = studio->GetMinMeshSize(0);
+    spec.MinSize = studio->GetMinMeshSize(1);
     spec.SizeMap = sizeMap;
     spec.MinNbEdges = minimum;
     meshed = VyrQelStMesher1D::Mesh(edge, spec);

@@ -938,8 +938,6 @@ struct DartChain
         nodes[i]->Freeze(0);
     spec._EndA = nodes.front();
     spec._EndB = nodes.back();
-    spec._NeighbourA = nodes[1];
-    spec._NeighbourB = nodes[nodes.size() - 2];
     spec._Configuration = 0;
     spec._DartCurvePoints = {xs.front(), 25.0, 0.0, xs.back(), 25.0, 0.0};
   }
@@ -950,8 +948,6 @@ struct DartChain
     using VyrEQelStDartSpec::_DartCurvePoints;
     using VyrEQelStDartSpec::_EndA;
     using VyrEQelStDartSpec::_EndB;
-    using VyrEQelStDartSpec::_NeighbourA;
-    using VyrEQelStDartSpec::_NeighbourB;
   };
   int Bad()
   {
@@ -982,6 +978,20 @@ TEST(DartSpecEnds, TheNodeNextToAShortEndMovesAlongTheDart)
   EXPECT_GT(dart.X(1), 21.0);
   EXPECT_LT(dart.X(1), 20.2 + 1.5);
   EXPECT_NEAR(dart.nodes[1]->GetCoordinates()[1], 25.0, 1e-9);
+  EXPECT_EQ(dart.Bad(), 0);
+}
+
+// Chain edges of 2, 2.5 and 0.2: only the last end edge is short, and no smoothing can mend its
+// triangles, their nodes all frozen. The smoothing moves the node next to A; when it does not help,
+// only the node that the last chain edge holds next to its end is put back, so the node next to A
+// stays where the smoothing put it, and the short end edge is collapsed.
+TEST(DartSpecEnds, OnlyTheNeighbourOnTheLastChainEdgeIsPutBack)
+{
+  DartChain dart({20.0, 22.0, 24.5, 24.7});
+  ASSERT_TRUE(dart.flat.IsReady());
+  ASSERT_GT(dart.Bad(), 0);
+  ASSERT_EQ(dart.spec.OptimizeMeshConfiguration(dart.flat.face, dart.flat.test.studio, 0), S_OK);
+  EXPECT_GT(std::abs(dart.X(1) - 22.0), 1e-3);
   EXPECT_EQ(dart.Bad(), 0);
 }
 

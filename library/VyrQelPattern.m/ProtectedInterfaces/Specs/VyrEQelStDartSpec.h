@@ -83,9 +83,6 @@ protected:
   VyrQelStListOfObjects _DartChain;  // studio edges along the dart, not owned
   VyrQelStNode* _EndA = nullptr;     // first end of the chain
   VyrQelStNode* _EndB = nullptr;     // second end
-  // Each end's neighbour along the chain, recorded from the chain edge that holds that end.
-  VyrQelStNode* _NeighbourA = nullptr;
-  VyrQelStNode* _NeighbourB = nullptr;
   std::vector<double> _DartCurvePoints;   // x, y, z a point
   VyrQelTessCurve* _DartCurve = nullptr;  // one reference, built from the points
 };

@@ -60,7 +60,7 @@ VyrEQelStDartSpec::~VyrEQelStDartSpec()
     _DartCurve->Release();
   _DartCurve = nullptr;
   _DartChain.Reset();
-  _EndA = _EndB = _NeighbourA = _NeighbourB = nullptr;
+  _EndA = _EndB = nullptr;
 }
 
 HRESULT VyrEQelStDartSpec::ComputeState(VyrQelStSpecState& state)
@@ -262,21 +262,6 @@ HRESULT VyrEQelStDartSpec::RecordDartData(VyrQelStDartComputation* computation)
       curve->GetCoordinatesAt(i, xyz);
       _DartCurvePoints.insert(_DartCurvePoints.end(), xyz, xyz + 3);
     }
-  // Each end's neighbour along the chain, from the chain edge that holds that end.
-  _NeighbourA = _NeighbourB = nullptr;
-  for (VyrQelStObject* object : _DartChain)
-  {
-    VyrQelStListOfObjects nodes(2);
-    if (!object || FAILED(object->GetComposition(nodes)) || nodes.GetNumberOf() != 2)
-      continue;
-    for (int k = 0; k < 2; ++k)
-    {
-      if (_EndA && nodes[k] == _EndA && !_NeighbourA)
-        _NeighbourA = static_cast<VyrQelStNode*>(nodes[1 - k]);
-      if (_EndB && nodes[k] == _EndB && !_NeighbourB)
-        _NeighbourB = static_cast<VyrQelStNode*>(nodes[1 - k]);
-    }
-  }
   return read;
 }
 
@@ -287,8 +272,6 @@ HRESULT VyrEQelStDartSpec::TranslateDartData()
   };
   _EndA = counterpart(_EndA);
   _EndB = counterpart(_EndB);
-  _NeighbourA = counterpart(_NeighbourA);
-  _NeighbourB = counterpart(_NeighbourB);
   VyrQelStListOfObjects chain(_DartChain.GetNumberOf() + 1);
   for (VyrQelStObject* object : _DartChain)
   {
@@ -341,7 +324,7 @@ HRESULT VyrEQelStDartSpec::ResetComputation()
     _DartCurve->Release();
   _DartCurve = nullptr;
   _DartChain.Reset();
-  _EndA = _EndB = _NeighbourA = _NeighbourB = nullptr;
+  _EndA = _EndB = nullptr;
   return VyrQelStPartitioningSpec::ResetComputation();
 }
 

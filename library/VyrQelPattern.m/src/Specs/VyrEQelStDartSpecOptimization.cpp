@@ -404,14 +404,27 @@ HRESULT VyrEQelStDartSpec::TreatEnds(VyrIQelStPartition* face, VyrIQelStudio* st
 
   // L: one value a chain edge; the first and last edges at least T long are measured by the
   // triangles on them too.
+  // The nodes next to A and B, put back when moving the ends does not help: each chain edge records
+  // its other node for each end it holds, and none for an end it does not, so that what is left is
+  // what the last chain edge records.
   std::vector<double> L;
   int firstLong = -1;
   int lastLong = -1;
+  VyrQelStNode* neighbourA = nullptr;
+  VyrQelStNode* neighbourB = nullptr;
   for (int i = 0; i < n; ++i)
   {
     VyrQelStNode* a = nullptr;
     VyrQelStNode* b = nullptr;
-    if (!NodesOf(_DartChain[i], a, b))
+    const bool linked = NodesOf(_DartChain[i], a, b);
+    const auto neighbourOf = [&](VyrQelStNode* end) -> VyrQelStNode* {
+      if (!linked || !end)
+        return nullptr;
+      return a == end ? b : b == end ? a : nullptr;
+    };
+    neighbourA = neighbourOf(_EndA);
+    neighbourB = neighbourOf(_EndB);
+    if (!linked)
     {
       L.push_back(0.0);
       continue;
@@ -478,11 +491,10 @@ HRESULT VyrEQelStDartSpec::TreatEnds(VyrIQelStPartition* face, VyrIQelStudio* st
   bool condense = shortCount == n;
   if (!condense)
   {
-    // The nodes next to the ends, to put back when moving them does not help.
     std::unique_ptr<VyrQelPointOnSupport> savedA(
-        _NeighbourA && _NeighbourA->GetPosition() ? _NeighbourA->GetPosition()->Clone() : nullptr);
+        neighbourA && neighbourA->GetPosition() ? neighbourA->GetPosition()->Clone() : nullptr);
     std::unique_ptr<VyrQelPointOnSupport> savedB(
-        _NeighbourB && _NeighbourB->GetPosition() ? _NeighbourB->GetPosition()->Clone() : nullptr);
+        neighbourB && neighbourB->GetPosition() ? neighbourB->GetPosition()->Clone() : nullptr);
     for (const auto& [index, allowed] : selected)
     {
       VyrQelStNode* end = nullptr;
@@ -508,9 +520,9 @@ HRESULT VyrEQelStDartSpec::TreatEnds(VyrIQelStPartition* face, VyrIQelStudio* st
       return S_OK;
     }
     if (savedA)
-      _NeighbourA->SetPosition(savedA.get());
+      neighbourA->SetPosition(savedA.get());
     if (savedB)
-      _NeighbourB->SetPosition(savedB.get());
+      neighbourB->SetPosition(savedB.get());
     condense = true;
   }
   if (!condense)

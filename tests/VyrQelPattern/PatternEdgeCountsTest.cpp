@@ -95,6 +95,18 @@ TEST(PatternEdgeCounts, ReservesAboveTheTargetFailAndAFrozenSideNeedsNothing)
     {
       EXPECT_EQ(Values(raw, 2), (std::vector<int>{4, 2}));
     }
+    else
+    {
+      // A failed distribution hands no counts back, with or without the sizes.
+      EXPECT_EQ(raw, nullptr);
+      const int ones[] = {1, 1};
+      int* sized = nullptr;
+      EXPECT_EQ(VyrQelStPatternSpec::DistributeEdgeCountsWithSizes(lengths, sideStart, 2, target, reserveA, reserveB,
+                                                                   fixed, ones, sized, nullptr, 1.0, 0.0, 0.0, 0.0),
+                c.result);
+      const Counts sizedCounts = Take(sized);
+      EXPECT_EQ(sized, nullptr);
+    }
   }
   const int target[] = {4, 2};
   int* raw = nullptr;

@@ -51,6 +51,13 @@ std::int32_t* NewCounts(int n)
   return static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * static_cast<std::size_t>(n > 0 ? n : 1)));
 }
 
+// A distribution that fails hands no counts back: the callers return at once and would leak them.
+void DropCounts(std::int32_t*& counts)
+{
+  std::free(counts);
+  counts = nullptr;
+}
+
 // Hands out `amount` segments on the side, one at a time, to its longest-segment edge. The scan
 // runs over two interleaved halves at once, so that the comparisons of one do not wait for the
 // other's; of two equal halves' bests the first edge wins, as in a single scan.
@@ -179,7 +186,11 @@ HRESULT VyrQelStPatternSpec::DistributeEdgeCounts(const double* lengths, const i
   if (!counts)
     return E_OUTOFMEMORY;
   std::vector<double> segment(static_cast<std::size_t>(std::max(nbEdges, 0)));
-  return Distribute(lengths, sideStart, nbSides, target, reserveA, reserveB, fixed, nullptr, counts, segment);
+  const HRESULT distributed =
+      Distribute(lengths, sideStart, nbSides, target, reserveA, reserveB, fixed, nullptr, counts, segment);
+  if (FAILED(distributed))
+    DropCounts(counts);
+  return distributed;
 }
 
 HRESULT VyrQelStPatternSpec::DistributeEdgeCountsWithSizes(const double* lengths, const int* sideStart, int nbSides,
@@ -198,7 +209,13 @@ HRESULT VyrQelStPatternSpec::DistributeEdgeCountsWithSizes(const double* lengths
   if (!counts)
     return E_OUTOFMEMORY;
   std::vector<double> segment(static_cast<std::size_t>(std::max(nbEdges, 0)));
-  VYR_TRY(Distribute(lengths, sideStart, nbSides, target, reserveA, reserveB, fixed, initial, counts, segment));
+  if (const HRESULT distributed =
+          Distribute(lengths, sideStart, nbSides, target, reserveA, reserveB, fixed, initial, counts, segment);
+      FAILED(distributed))
+  {
+    DropCounts(counts);
+    return distributed;
+  }
   if (!oppositeOf)
     return S_OK;
 

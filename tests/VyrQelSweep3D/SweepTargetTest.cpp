@@ -64,6 +64,8 @@ public:
   bool TargetGiven() const { return _TargetGiven != 0; }
   int Boundary() const { return _NbBoundaryNodes; }
   int Nodes() const { return _NbNodes; }
+  bool IsThinSweep() override { return thin || VyrEQelSweep3DStSpec::IsThinSweep(); }
+  bool thin = false;
 };
 
 // How the target face is meshed.
@@ -535,6 +537,20 @@ TEST(SweepThinTarget, AnInteriorOutOfReachOfTheBoundaryFails)
     EXPECT_EQ(parent[static_cast<std::size_t>(i)], i < B ? i : -1) << i;
   }
   EXPECT_EQ(spec.PlaceThinTarget(), E_FAIL);
+}
+
+TEST(SweepThinTarget, AFailedPlacementLeavesTheTargetToItsSmoothing)
+{
+  // The least-squares road of a thin sweep places the target before it smooths it; a placement that
+  // cannot reach the interior is no reason to give up: the smoothing places every point again.
+  Box box(Target::StarInterior);
+  OpenSweep3D& spec = *box.spec;
+  spec.thin = true;
+  box.target->Empty(0);
+  ASSERT_EQ(spec.ComputePartitionStatuses(), S_OK);
+  ASSERT_FALSE(spec.TargetGiven());
+  ASSERT_EQ(spec.SetTargetMesh(), S_OK);
+  EXPECT_EQ(box.target->GetNumberOf(VyrQelStTypeFace), box.source->GetNumberOf(VyrQelStTypeFace));
 }
 
 TEST(SweepTarget, InnerLayersFollowTheGuideDistribution)

@@ -384,14 +384,15 @@ HRESULT VyrEQelSweep3DStSpec::SetTargetMesh()
       bool refused = true;
       if (FAILED(ProjectTargetLayer(refused)))
       {
-        // A refused projection: the thin placement gives the smoothing its start.
-        VYR_TRY(PlaceThinTarget());
+        // A refused projection: the thin placement gives the smoothing its start; whatever it
+        // could not place, the smoothing places from the layer sweep's guess.
+        (void)PlaceThinTarget();
         thinPlaced = true;
       }
       smooth = refused;
     }
     if (smooth && !thinPlaced && IsThinSweep())
-      VYR_TRY(PlaceThinTarget());
+      (void)PlaceThinTarget();
     if (smooth)
       VYR_TRY(SmoothTargetWeightedDistance(quality));
     VyrQelTraceServices::_Perfo->TraPrint("VyrEQelSweep3DStSpec::SetTargetMesh Cpu: %f \n",

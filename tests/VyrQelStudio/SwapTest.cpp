@@ -3,6 +3,7 @@
 // the batch that rids a partition of a bad element.
 #include "VyrIQelCriteriaSet.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -316,6 +318,60 @@ TEST(Swap, TheGeometryBatchRidsAPartitionOfItsFlatTriangles)
   // The good pair that results is left alone by a second run.
   ASSERT_EQ(VyrQelStSwap::SwapForGeometry(kite.face, tried, swapped, &bad, kite.set), S_OK);
   EXPECT_EQ(swapped, 0);
+}
+
+namespace
+{
+// Notes, when the first swap is told, whether a given diagonal stands by then.
+struct FirstSwapWatcher : VyrQelDebugger
+{
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    if (!told)
+      watchedStoodFirst = VyrTestJoining(ends[0], ends[1]) != nullptr;
+    told = true;
+    return VyrQelDebugger::Notify(record);
+  }
+  VyrQelStNode* ends[2] = {nullptr, nullptr};
+  bool told = false;
+  bool watchedStoodFirst = false;
+};
+}  // namespace
+
+TEST(Swap, TheBadElementsBatchTurnsTheWorstPairFirst)
+{
+  // Two flat kites apart on the plate, each cut along its long diagonal: the first nearly flat
+  // (largest angle about 168.6 degrees), the second less so (about 157.4 degrees).
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  std::vector<std::vector<VyrQelStNode*>> kites;
+  for (const auto& [x, half] : {std::pair{30.0, 2.0}, std::pair{10.0, 1.0}})
+  {
+    VyrQelStNode* a = flat.Node(x, 25);
+    VyrQelStNode* b = flat.Node(x + 10, 25 - half);
+    VyrQelStNode* c = flat.Node(x + 20, 25);
+    VyrQelStNode* d = flat.Node(x + 10, 25 + half);
+    flat.Face({a, b, c});
+    flat.Face({a, c, d});
+    kites.push_back({a, b, c, d});
+  }
+  VyrIQelStudio* studio = flat.test.studio;
+  EXPECT_EQ(BadElements(studio, flat.face), 4);
+
+  FirstSwapWatcher watcher;
+  watcher.ends[0] = kites[1][1];
+  watcher.ends[1] = kites[1][3];
+  studio->SetDebugger(&watcher);
+  int tried = 0;
+  int swapped = 0;
+  const HRESULT result = VyrQelStSwap::Swaps(flat.face, tried, swapped, 0);
+  studio->SetDebugger(nullptr);
+  ASSERT_EQ(result, S_OK);
+  EXPECT_EQ(swapped, 2);
+  EXPECT_TRUE(watcher.told);
+  EXPECT_TRUE(watcher.watchedStoodFirst);
+  EXPECT_EQ(BadElements(studio, flat.face), 0);
+  ExpectStudioSound(*studio);
 }
 
 namespace

@@ -112,7 +112,7 @@ HRESULT VyrQelStSwap::Swaps(VyrIQelStPartition* partition, int& tried, int& swap
   StackOwner owner;
   if (FAILED(studio->CreateStack(owner.stack)) || !owner.stack)
     return VYR_FAIL("the studio could not make a stack of edges");
-  analyser.StackEdges(owner.stack, 0);
+  analyser.StackEdges(owner.stack, 1);  // worst element first
   if (!owner.stack)
     return VYR_FAIL("the analysis of the elements lost the stack of edges");
   VyrQelStStack* stack = owner.stack;
@@ -178,7 +178,7 @@ HRESULT VyrQelStSwap::SwapForGeometry(VyrIQelStPartition* partition, int& tried,
   if (criteriaSet)
     analyser.SetCriteriaSet(criteriaSet);
   analyser.SetElements(elements, filter);
-  analyser.StackEdges(owner.stack, 0);
+  analyser.StackEdges(owner.stack, 1);  // worst element first
   if (!owner.stack)
     return VYR_FAIL("the analysis of the elements lost the stack of edges");
   VyrQelStStack* stack = owner.stack;

@@ -19,6 +19,7 @@
 #include "VyrQelTopOperCreateEdgeBetween.h"
 #include "VyrQelTopOperCreateEdgeCoor.h"
 #include "VyrQelTopOperCreateEdgeSplit.h"
+#include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopOperCreateExtEdgesFromBoundaries.h"
@@ -119,6 +120,13 @@ class OlderExtEdgesRecord : public VyrQelTopOperCreateExtEdgesFromVyrEdge
 public:
   explicit OlderExtEdgesRecord(int version) { SetRecordVersions(version, 0); }
 };
+
+// The edge inactivation writing the record of the version before its check flag.
+class OlderInactivateEdgeRecord : public VyrQelTopOperInactivateEdge
+{
+public:
+  OlderInactivateEdgeRecord() { SetRecordVersions(0, 0); }
+};
 }  // namespace
 
 TEST(ActivateEdge, CutsTheDomainAroundItInTwoAndItsRecordReplaysTheSameCut)
@@ -212,6 +220,39 @@ TEST(ActivateEdge, CutsTheDomainAroundItInTwoAndItsRecordReplaysTheSameCut)
 
 // A hole goes with the child that holds its face, also when that face comes first in the child's
 // faces: two squares, the right one holed, merged into one domain and cut apart again.
+// The record of an edge inactivation: the edge and the undo flag, then the check flag from the
+// first version on.
+TEST(InactivateEdge, ARecordHoldsTheCheckFlagOnlyFromTheVersionThatHasIt)
+{
+  for (int version : {0, 1})
+  {
+    SCOPED_TRACE(version);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelTopEdge* edge = InnerEdge(manager);
+    ASSERT_NE(edge, nullptr);
+    VyrHandle<VyrQelTopOperInactivateEdge> inactivate;
+    if (version == 0)
+      inactivate.Attach(new OlderInactivateEdgeRecord());
+    else
+      inactivate.Attach(new VyrQelTopOperInactivateEdge());
+    inactivate->SetTopology(&plate.topology);
+    inactivate->SetOperands(edge, 0, 1);
+    ASSERT_EQ(inactivate->Execute(), S_OK);
+    EXPECT_FALSE(edge->IsActive());
+    const std::vector<unsigned char> bytes = LastRecord(manager);
+    VyrMarshal reader(VyrMarshalMode::Read);
+    ASSERT_EQ(reader.OpenMemoryBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size())), S_OK);
+    std::int32_t value = 0;
+    ASSERT_TRUE(reader.ReadInt32(value));
+    EXPECT_EQ(value, 33);
+    ASSERT_TRUE(reader.ReadInt32(value));
+    EXPECT_EQ(value, version);
+    EXPECT_EQ(ItemsLeft(reader), version == 0 ? 2 : 3);
+  }
+}
+
 TEST(ActivateEdge, AHoleGoesWithTheChildThatHoldsItsFace)
 {
   VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGridWithHole(60.0, 30.0, 2, 1, 5.0), 5.0);

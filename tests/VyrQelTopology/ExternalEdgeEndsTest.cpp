@@ -11,7 +11,9 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
+#include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexExternal.h"
 #include "VyrQelTopWireData.h"
 
 #include <array>
@@ -121,4 +123,55 @@ TEST(ExternalEdgeEnds, ACurveIsJoinedToAVertexOffItsEndAndCutAtAVertexItRunsPast
   EXPECT_EQ(VyrQelTopOperCreateExtEdgesFromVyrEdge::UpdateTessCurve(nullptr, end, scale, curve, 1, status),
             E_INVALIDARG);
   curve->Release();
+}
+
+// The second segment of a polyline (10, 10) - (30, 10) - (50, 10) over a 60 by 30 plate, after the
+// first one was projected: its start reuses the vertex that ends the earlier projection at their
+// shared CAD vertex, and no longer once that projection was undone.
+TEST(ExternalEdgeEnds, AnEndReusesTheVertexOfAnEarlierProjectionOnlyWhileThatProjectionLives)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{10.0, 10.0, 0.0}, {30.0, 10.0, 0.0}, {50.0, 10.0, 0.0}});
+  auto* first = static_cast<VyrEdge*>(outside->GetCell(1, 1));
+  auto* second = static_cast<VyrEdge*>(outside->GetCell(1, 2));
+  ASSERT_TRUE(first && second);
+  if (second->GetVertex(0) != first->GetVertex(1))
+    std::swap(first, second);
+  ASSERT_EQ(second->GetVertex(0), first->GetVertex(1));
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create;
+  create.Attach(new VyrQelTopOperCreateExtEdgesFromVyrEdge());
+  create->SetTopology(&plate.topology);
+  create->SetOperands(first, path, nullptr, 1e20, 7, 0, 0, 1, VyrQelTopConstructData(), VyrQelTopWireData());
+  ASSERT_EQ(create->Execute(), S_OK);
+  ASSERT_EQ(create->GetCreatedEdges().Size(), 1);
+  VyrQelTopProjectCurve* earlier = create->GetProjectCurve();
+  ASSERT_NE(earlier, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  static_cast<VyrQelTopEdge*>(create->GetCreatedEdges().GetAt(0))->GetVertices(start, end);
+  ASSERT_TRUE(start && end);
+  ASSERT_NEAR(EndOfVertex(end)[0], 30.0, 1e-6);
+
+  // The projection of the second segment starts half a unit off the shared vertex: within the
+  // location tolerance, outside the coincidence of a fresh search.
+  VyrQelTessCurve* curve = CurveThrough({{30.5, 10, 0}, {50, 10, 0}});
+  for (const bool dead : {false, true})
+  {
+    SCOPED_TRACE(dead);
+    earlier->SetDead(dead ? 1 : 0);
+    VyrQelTopVertexExternal* located[2] = {nullptr, nullptr};
+    EXPECT_EQ(VyrQelTopOperCreateExtEdgesFromVyrEdge::LocateExtremities(
+                  second, second->GetVertex(0), second->GetVertex(1), path, &manager, false, curve, curve, 1.0, 1,
+                  located[0], located[1]),
+              S_OK);
+    EXPECT_EQ(located[0], dead ? nullptr : end);
+    EXPECT_EQ(located[1], nullptr);
+  }
+  earlier->SetDead(0);
+  curve->Release();
+  path->Release();
 }

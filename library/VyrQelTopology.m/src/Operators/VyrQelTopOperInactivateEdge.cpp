@@ -558,7 +558,10 @@ void VyrQelTopOperInactivateEdge::Stream()
   StreamOperatorVersion();
   StreamTopObject(_Edge);
   StreamInt(&_UndoFlag);
-  StreamShort(&_CheckFlag);
+  // The check flag came with the first version of the record; a record replayed from the version
+  // before it is written again without it, as the replay reads it.
+  if (GetRecordVersion() > 0)
+    StreamShort(&_CheckFlag);
   if (_Domain)
     VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s Ed%9u Do%9u MaxOp%9u\n", IsA(), _Edge ? _Edge->GetTag() : 0u,
                                            _Domain->GetTag(), GetMaxStreamNumber());

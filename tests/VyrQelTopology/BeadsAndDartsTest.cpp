@@ -404,6 +404,45 @@ TEST(BeadRule, AStreamedBeadRecordIsHandedOutWithTheTagItWasReadWith)
   }
 }
 
+// The faces handed to the bead rule must all be faces: a list that also names the bead's domain
+// gives no feature, the faces alone give one on that domain.
+TEST(BeadRule, AFaceListNamingAnythingButFacesGivesNoFeature)
+{
+  PanelWithBeads panel;
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  VyrQelTopFeature* bead = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
+  ASSERT_NE(bead, nullptr);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddBeadRule(*rules);
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessBeads(panel.part.Algorithms()), S_OK);
+  ASSERT_NE(bead->GetTagDomain(), 0u);
+
+  VyrQelTopSkin skin(panel.part.Algorithms(), 1);
+  ASSERT_EQ(bead->GetAllFaces(&skin), S_OK);
+  VyrRawCollint faces;
+  for (int index = 0; index < skin.GetNbFaces(); ++index)
+    faces.Append(static_cast<int>(skin.GetFace(index)->GetTag()));
+  VyrRawCollint withDomain = faces;
+  withDomain.Append(static_cast<int>(bead->GetTagDomain()));
+  const std::uint32_t none[1] = {0};
+  EXPECT_EQ(VyrEQelTopRuleRecognizeBead::CreateGeometricFeature(panel.part.Algorithms(), rules.Get(), bead,
+                                                                VyrQelShapeBead, withDomain, 0, none, 1),
+            nullptr);
+  VyrQelGeometricFeature* feature = VyrEQelTopRuleRecognizeBead::CreateGeometricFeature(
+      panel.part.Algorithms(), rules.Get(), bead, VyrQelShapeBead, faces, 0, none, 1);
+  ASSERT_NE(feature, nullptr);
+  VyrRawCollint supports;
+  VyrRawCollint second;
+  ASSERT_EQ(feature->GetSupports(supports, second, nullptr, 0), S_OK);
+  EXPECT_EQ(supports.Size(), 1);
+  EXPECT_EQ(supports.Size() == 1 ? static_cast<unsigned>(supports[1]) : 0u, bead->GetTagDomain());
+  feature->Release();
+  panel.part.topology->SetRulesSet(nullptr);
+}
+
 // A 3D hole that rests on a removed bead goes with it, and so do the revolutes it is made of, even
 // one whose faces lie elsewhere.
 TEST(BeadRemoval, AHoleOnTheRemovedFacesTakesItsRevolutesWithIt)

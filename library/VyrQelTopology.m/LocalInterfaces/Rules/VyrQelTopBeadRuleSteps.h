@@ -23,7 +23,7 @@ class VyrQelTopBeadRuleSteps
 {
 public:
   // The faces named by the tags (missing ones passed over) in skin, and the one active domain with
-  // a single active contour that they make; null when they make none.
+  // a single active contour that they make; null when they make none or a tag names no face.
   static VyrQelTopDomain* DomainOfFaces(VyrQelTopManager* manager, const VyrRawCollint& faceTags, VyrQelTopSkin& skin);
   // The streamed record on the faces, each face looked up alone: false when the faces disagree or
   // the record found is of another shape.

@@ -22,9 +22,14 @@ VyrQelTopDomain* VyrQelTopBeadRuleSteps::DomainOfFaces(VyrQelTopManager* manager
 {
   for (const int tag : faceTags)
   {
+    // A tag that names nothing any more is passed over; one that names anything but a face
+    // does not describe a bead.
     VyrQelTopologicalObject* object = manager->GetObjectFromStreamNumber(static_cast<unsigned>(tag));
-    if (object && object->GetDimension() == VyrQelTopologicalDimension::Face)
-      skin.AddFace(static_cast<VyrQelTopFace*>(object));
+    if (!object)
+      continue;
+    if (object->GetDimension() != VyrQelTopologicalDimension::Face)
+      return nullptr;
+    skin.AddFace(static_cast<VyrQelTopFace*>(object));
   }
   if (skin.GetNbFaces() == 0)
     return nullptr;

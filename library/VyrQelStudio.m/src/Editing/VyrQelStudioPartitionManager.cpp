@@ -210,7 +210,7 @@ HRESULT VyrQelStudioPartitionManager::Build()
   const HRESULT queried = host->QueryInterface(IID_VyrIQelStudio, &found);
   host->Release();
   if (FAILED(queried) || !found)
-    return FAILED(queried) ? queried : E_FAIL;
+    return VYR_FAIL("the work studio's host object gives no studio");
   WorkStudio work(static_cast<VyrIQelStudio*>(found));
   VYR_TRY(work->Initialize(_Studio, nullptr));
   auto* face = new VyrQelExtIStPartition2D();

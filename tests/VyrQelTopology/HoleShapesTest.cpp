@@ -21,12 +21,14 @@
 #include "VyrTrace.h"
 #include "VyrRawColldouble.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTyped.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -603,6 +605,70 @@ TEST(HoleShapes, AConcaveHoleIsIdentifiedWithoutShape)
   double diameter = 0.0;
   EXPECT_FALSE(properties->IsCircular(diameter));
   EXPECT_FALSE(properties->IsRectangular());
+}
+
+TEST(HoleShapes, AnArcTakesTheOtherCurvatureOnlyWhereTheContourTurnsBackAcrossItsStart)
+{
+  // A round hole of radius 12 about (50, 30) in eight arcs of 45 degrees, the first and the fifth
+  // pressed in: each dent curves against the circle, and three round arcs run between the dents.
+  constexpr double radius = 12.0;
+  const double pressed = 2.0 * radius * std::cos(pi / 8.0) - radius;  // the dent's middle
+  using Arc = std::array<std::array<double, 2>, 2>;                   // from, through
+  std::vector<Arc> arcs;
+  for (int k = 0; k < 8; ++k)
+  {
+    const double from = k * pi / 4.0;
+    const double middle = from + pi / 8.0;
+    const double reach = k % 4 == 0 ? pressed : radius;
+    arcs.push_back(Arc{{{50.0 + radius * std::cos(from), 30.0 + radius * std::sin(from)},
+                        {50.0 + reach * std::cos(middle), 30.0 + reach * std::sin(middle)}}});
+  }
+  HoleTopology topology(VyrBodyBuilder::RectangleWithArcHole(100.0, 60.0, arcs));
+  ASSERT_EQ(topology.loaded.loaded, S_OK);
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  ASSERT_TRUE(properties->HasStatus(Properties::HoleStatusNotConvex));
+
+  std::map<const VyrQelTopEdge*, const Properties::SideAttribute*> records;
+  const VyrQelMapOfObject& sides = properties->GetMapOfSides();
+  for (int k = 0; k < sides.GetCount(); ++k)
+  {
+    const void* side = nullptr;
+    void* array = nullptr;
+    ASSERT_TRUE(sides.GetElement(k, side, array));
+    for (const auto* record : VyrTyped<const Properties::SideAttribute>(*static_cast<VyrQelArrayOfPtr*>(array)))
+      records[record->edge] = record;
+  }
+  ASSERT_EQ(hole->GetNumberOfComponents(), 8);
+  ASSERT_EQ(records.size(), 8u);
+  // Along the contour the sign of a radius tells whether the contour turned back across the
+  // junction with the edge before; a round arc after a round arc never did, whatever follows it.
+  const double centre[3] = {50.0, 30.0, 0.0};
+  const auto isDent = [&](const Properties::SideAttribute* record) {
+    return Distance(record->point, centre) < radius - 1.0;
+  };
+  int dents = 0;
+  for (int i = 0; i < 8; ++i)
+  {
+    const Properties::SideAttribute* record = records[hole->GetEdgeAt(i)];
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->type, Properties::CurvedSide);
+    if (i == 0)
+      continue;
+    const Properties::SideAttribute* before = records[hole->GetEdgeAt(i - 1)];
+    if (isDent(record))
+    {
+      ++dents;
+      EXPECT_LT(record->radius, 0.0) << "the dent at component " << i;
+    }
+    else if (!isDent(before))
+    {
+      EXPECT_GT(record->radius, 0.0) << "the round arc at component " << i;
+    }
+  }
+  EXPECT_GE(dents, 1);
 }
 
 namespace

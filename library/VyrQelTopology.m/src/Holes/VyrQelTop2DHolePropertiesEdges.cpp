@@ -338,12 +338,14 @@ int VyrQelTop2DHoleProperties::CheckConcavityOnContour(int first, int last)
   if (!_Contour)
     return -1;
   const int entries = _Contour->GetNumberOfComponents();
+  // The stretch holds components first to last - 1: for (i - 1, i + 1), edge i and the edge before
+  // it, so that only the turning across their junction counts.
   first = std::max(first, 0);
-  const int end = std::min(last + 1, entries);  // the stretch holds component last
+  last = std::min(last, entries);
   int count = 0;
   float* points = nullptr;
   float* abscissas = nullptr;
-  const HRESULT read = _Contour->GetCoordinates(first, end, count, points, abscissas, 0);
+  const HRESULT read = _Contour->GetCoordinates(first, last, count, points, abscissas, 0);
   const VyrMallocPtr<float[]> ownedPoints(points);
   const VyrMallocPtr<float[]> ownedAbscissas(abscissas);
   return SUCCEEDED(read) && count >= 3 ? CheckTurning(count, points, false) : -1;

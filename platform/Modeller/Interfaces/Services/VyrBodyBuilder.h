@@ -46,6 +46,11 @@ public:
   // rectangle), one straight edge a side.
   static VyrBody_var RectangleWithPolygonHole(double width, double height,
                                               const std::vector<std::array<double, 2>>& corners);
+  // The same with a hole bounded by circular arcs, one edge each, given counter-clockwise: arc k
+  // runs from arcs[k][0] through arcs[k][1] to the start of the next arc (the last back to the
+  // first). Null when a point lies outside the rectangle or an arc's three points are in a line.
+  static VyrBody_var RectangleWithArcHole(double width, double height,
+                                          const std::vector<std::array<std::array<double, 2>, 2>>& arcs);
   // The same with a second face filling the hole: an insert whose edges bound both faces.
   static VyrBody_var RectangleWithInsert(double width, double height,
                                          const std::vector<std::array<double, 2>>& corners);

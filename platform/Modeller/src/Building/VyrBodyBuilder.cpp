@@ -21,11 +21,13 @@
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <GC_MakeCircle.hxx>
 #include <GC_MakeSegment.hxx>
 #include <GeomConvert_CompCurveToBSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepPrimAPI_MakeHalfSpace.hxx>
@@ -269,6 +271,48 @@ VyrBody_var VyrBodyBuilder::RectangleWithPolygonHole(double width, double height
   if (!InsideRectangle(width, height, corners))
     return nullptr;
   return Guarded([&]() -> TopoDS_Shape { return HoledRectangle(width, height, corners); });
+}
+
+VyrBody_var VyrBodyBuilder::RectangleWithArcHole(double width, double height,
+                                                 const std::vector<std::array<std::array<double, 2>, 2>>& arcs)
+{
+  std::vector<std::array<double, 2>> points;
+  for (const auto& arc : arcs)
+    points.insert(points.end(), arc.begin(), arc.end());
+  if (arcs.size() < 2 || !InsideRectangle(width, height, points))
+    return nullptr;
+  for (std::size_t k = 0; k < arcs.size(); ++k)
+  {
+    const auto& a = arcs[k][0];
+    const auto& b = arcs[k][1];
+    const auto& c = arcs[(k + 1) % arcs.size()][0];
+    const double cross = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    if (std::fabs(cross) <= 1e-9 * std::max(width, height) * std::max(width, height))
+      return nullptr;
+  }
+  return Guarded([&]() -> TopoDS_Shape {
+    TopoDS_Face outer =
+        Polygon({gp_Pnt(0, 0, 0), gp_Pnt(width, 0, 0), gp_Pnt(width, height, 0), gp_Pnt(0, height, 0)});
+    // Each arc ends on the vertex the next one starts from, so that the edges share their vertices.
+    std::vector<TopoDS_Vertex> starts;
+    for (const auto& arc : arcs)
+      starts.push_back(BRepBuilderAPI_MakeVertex(gp_Pnt(arc[0][0], arc[0][1], 0)).Vertex());
+    BRepBuilderAPI_MakeWire wire;
+    for (std::size_t k = 0; k < arcs.size(); ++k)
+    {
+      const TopoDS_Vertex& from = starts[k];
+      const TopoDS_Vertex& to = starts[(k + 1) % arcs.size()];
+      const Handle(Geom_TrimmedCurve) curve =
+          GC_MakeArcOfCircle(BRep_Tool::Pnt(from), gp_Pnt(arcs[k][1][0], arcs[k][1][1], 0), BRep_Tool::Pnt(to))
+              .Value();
+      wire.Add(BRepBuilderAPI_MakeEdge(curve, from, to).Edge());
+    }
+    TopoDS_Wire hole = wire.Wire();
+    hole.Reverse();  // a hole turns against the outer boundary
+    BRepBuilderAPI_MakeFace face(outer);
+    face.Add(hole);
+    return face.Face();
+  });
 }
 
 VyrBody_var VyrBodyBuilder::RectangleWithInsert(double width, double height,

@@ -59,12 +59,6 @@ const VyrSwitch& ForceUpgradeSwitch()
   return forceUpgrade;
 }
 
-const VyrSwitch& TopPrintSwitch()
-{
-  static const VyrSwitch topPrint("VyrQelTopPrint");
-  return topPrint;
-}
-
 unsigned TopologyVersionFromEnvironment()
 {
   return static_cast<unsigned>(std::strtoul(TopologyVersionSwitch().Value(), nullptr, 10));
@@ -164,8 +158,7 @@ HRESULT VyrQelTopManager::Init()
   for (KeyPools& keys : _Keys)
     keys = KeyPools{};
   _ForcedUndoContext = 0;
-  if (TopPrintSwitch().IsOn())
-    new VyrQelTopPrint();  // the newest print switch is the current one; none is destroyed
+  VyrQelTopPrint::CreateFromEnvironment();  // the newest print switch is the current one
   _VisualizationFilter.word = kVyrQelTopInitialVisualizationFilter;
   _UnchainedObjects = VyrQelTopLists::Make(true);
   _OperatorManager.reset(VyrQelTopLayerServices::Get()->NewOperatorManager(this));

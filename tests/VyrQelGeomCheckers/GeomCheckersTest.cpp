@@ -435,6 +435,38 @@ TEST(GeometryCheckers, FacadeParametersAndLifecycle)
   EXPECT_EQ(outliving->Release(), 0u);
 }
 
+// A result's array attribute: replacing it gives a copy of the new array, duplicate policy
+// included; appending follows the policy the array then has.
+TEST(GeometryCheckers, AResultArrayIsReplacedByACopyOrAppendedTo)
+{
+  int a = 0, b = 0, c = 0;
+  auto* result = new VyrQelGeomChkResultInclusion(nullptr, nullptr);
+  VyrQelArrayOfPtr unique(0, 1);
+  unique.Append(&a);
+  unique.Append(&b);
+  ASSERT_EQ(result->SetArrayAttribute("ArrayOfFaces", &unique, 0), S_OK);
+  VyrQelArrayOfPtr repeated;
+  for (int* entry : {&a, &a, &c})
+    repeated.Append(entry);
+  ASSERT_EQ(result->SetArrayAttribute("ArrayOfFaces", &repeated, 1), S_OK);
+  VyrQelArrayOfPtr* held = nullptr;
+  ASSERT_EQ(result->GetArrayAttribute("ArrayOfFaces", held), S_OK);
+  ASSERT_EQ(held->Size(), 3);
+  EXPECT_FALSE(held->IsUnique());
+  EXPECT_EQ((*held)[1], &a);
+  EXPECT_EQ((*held)[2], &a);
+  EXPECT_EQ((*held)[3], &c);
+  VyrQelArrayOfPtr more;
+  more.Append(&c);
+  ASSERT_EQ(result->SetArrayAttribute("ArrayOfFaces", &more, 0), S_OK);
+  EXPECT_EQ(held->Size(), 4);
+  // Replaced by a unique array, the attribute then refuses what it holds.
+  ASSERT_EQ(result->SetArrayAttribute("ArrayOfFaces", &unique, 1), S_OK);
+  ASSERT_EQ(result->SetArrayAttribute("ArrayOfFaces", &repeated, 0), S_OK);
+  EXPECT_EQ(held->Size(), 3);
+  EXPECT_EQ(result->Release(), 0u);
+}
+
 // Edges of three faces or more, on built bodies and corpus parts; the iterator walks the results
 // both ways.
 TEST(GeometryCheckers, NonManifoldEdges)

@@ -72,12 +72,10 @@ HRESULT VyrQelGeomChkAttribute::SetArray(const VyrQelArrayOfPtr* source, int rep
     _array = std::make_unique<VyrQelArrayOfPtr>(source->Size(), source->IsUnique() ? 1 : 0);
     _array->Append(*source);
   }
+  else if (replace == 1)
+    *_array = *source;  // a copy: the source's entries and its duplicate policy
   else if (source != _array.get())
-  {
-    if (replace == 1)
-      _array->RemoveAll();
     _array->Append(*source);
-  }
   _set = true;
   return S_OK;
 }

@@ -11,6 +11,7 @@
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopGroupingServices.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,36 @@ TEST(GroupingSimulation, CommonEdgesOfTwoSquaresAndTheQualityOfTheirUnion)
 
   VyrQelTopDomain* none[2] = {domains[0], nullptr};
   EXPECT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(none, 0.5, &corners, &quality, &edges), E_FAIL);
+}
+
+TEST(GroupingSimulation, CommonEdgesOfDomainsThatShareNoneFailWithTheirLog)
+{
+  VyrTestDomainsOf apart(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
+                                                        {{20, 0, 0}, {30, 0, 0}, {30, 10, 0}, {20, 10, 0}}}),
+                         kMeshSize);
+  ASSERT_TRUE(apart.built);
+  std::vector<VyrQelTopDomain*> domains = apart.ActiveDomains();
+  ASSERT_EQ(domains.size(), 2u);
+  VyrTestDevLogCapture log;
+  int corners = 0;
+  double quality = 0.0;
+  VyrQelTopDomain* none[2] = {domains[0], nullptr};
+  EXPECT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(none, 0.5, &corners, &quality, nullptr), E_FAIL);
+  EXPECT_TRUE(log.Holds(": invalid NULL input topDomain [")) << log.Text();
+  VyrQelTopDomain* pair[2] = {domains[0], domains[1]};
+  EXPECT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(pair, 0.5, &corners, &quality, nullptr), E_FAIL);
+  EXPECT_TRUE(log.Holds(": No common edges between Domains [")) << log.Text();
+  EXPECT_EQ(corners, -1);
+  EXPECT_EQ(quality, -1.0);
+
+  // A simulation summary over domains whose quality was never cached says so in the log.
+  VyrQelTopGrouping grouping(&apart.algorithms);
+  VyrQelListOfTopologicalObject sharing;
+  sharing.Append(domains[0]);
+  sharing.Append(domains[1]);
+  const VyrQelListOfTopologicalObject nothing;
+  grouping.PrintSimulationQuality(nullptr, 2, sharing, nothing, nothing, nothing);
+  EXPECT_EQ(log.Count(": Invalid domain quality ["), 2) << log.Text();
 }
 
 TEST(GroupingSimulation, BatchInactivationKeepsTheVerticesWhereTheBoundaryTurns)

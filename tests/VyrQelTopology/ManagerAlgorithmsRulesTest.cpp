@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 VyrIQelRule* AddFilletRule(VyrQelRulesSet& rules, const char* lateType, double minWidth, double maxWidth,
@@ -81,6 +83,48 @@ TEST(ManagerAlgorithmsRules, TakeUserAndVolatileFilletRulesElseTheDefaultOnes)
   delete[] layers;
   EXPECT_EQ(algorithms.HasDefaultFilletRules(found), 1);
   EXPECT_EQ(algorithms.HasVolatileFilletRules(found), 2);
+}
+
+TEST(ManagerAlgorithmsRules, FilletRibRulesGiveTheirWidthAndRadiusRanges)
+{
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  VyrTestRulesTopology topology(rules.Get());
+  VyrQelTopManagerAlgorithms algorithms;
+  ASSERT_EQ(algorithms.Initialize(&topology), E_UNEXPECTED);  // no topology manager behind it
+
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStFilletRibRule", rule), S_OK);
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(15);
+  const unsigned char both[2] = {1, 1};
+  const double widths[2] = {2.0, 8.0};
+  const unsigned char lowerOnly[2] = {1, 0};
+  const double radii[2] = {0.5, 0.0};
+  selection->SetParameterRange(0, both, widths);
+  selection->SetParameterRange(1, lowerOnly, radii);
+  rule->SetSelection(selection.Get());
+  const int layers = 4;
+  rule->SetParameter("NbLayers", 1, &layers);
+  rules->AddRule(rule);
+  rule->Release();
+
+  int nb = 0;
+  double* width = nullptr;
+  double* radius = nullptr;
+  int* nbLayers = nullptr;
+  ASSERT_EQ(algorithms.GetFilletRibRules(nb, width, radius, nbLayers), S_OK);
+  ASSERT_EQ(nb, 1);
+  EXPECT_EQ(width[0], 2.0);
+  EXPECT_EQ(width[1], 8.0);
+  EXPECT_EQ(radius[0], 0.5);
+  EXPECT_EQ(radius[1], std::numeric_limits<double>::max());  // no upper bound
+  EXPECT_EQ(nbLayers[0], 4);
+  delete[] width;
+  delete[] radius;
+  delete[] nbLayers;
 }
 
 TEST(ManagerAlgorithmsRules, WasherRulesGiveTheirDiameterRangesAndTheHeightOfTheirRows)

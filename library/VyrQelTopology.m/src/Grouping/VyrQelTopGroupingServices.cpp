@@ -159,7 +159,7 @@ HRESULT VyrQelTopGroupingServices::GetInactivableCommonEdges(VyrQelTopDomain* do
   Set(nbCorners, -1);
   Set(quality, -1.0);
   if (!domains || !domains[0] || !domains[1])
-    return VYR_QEL_LOG_ERROR("\"invalid NULL input topDomain\"", E_FAIL);
+    return VYR_QEL_LOG_ERROR("invalid NULL input topDomain", E_FAIL);
   VyrQelTopManager* manager = domains[0]->GetTopManager() ? domains[0]->GetTopManager() : domains[1]->GetTopManager();
   VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   if (!specifications)
@@ -178,7 +178,7 @@ HRESULT VyrQelTopGroupingServices::GetInactivableCommonEdges(VyrQelTopDomain* do
   {
     VyrQelTraceServices::_Print->TraPrint("No common edges betwwen topDomain= %u and topDomain= %u\n",
                                           domains[0]->GetTag(), domains[1]->GetTag());
-    return VYR_QEL_LOG_ERROR("\"No common edges between Domains\"", E_FAIL);
+    return VYR_QEL_LOG_ERROR("No common edges between Domains", E_FAIL);
   }
 
   VyrQelListOfTopologicalObject kept;

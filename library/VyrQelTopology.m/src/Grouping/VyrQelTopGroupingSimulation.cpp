@@ -599,7 +599,7 @@ void VyrQelTopGrouping::PrintSimulationQuality(VyrQelTopEdge* edge, int nbSharin
   auto domainAt = [&](int i) { return static_cast<const VyrQelTopDomain*>(sharingDomains.GetFastAt(i)); };
   for (int i = 0; i < nbSharing && i < sharingDomains.Size(); ++i)
     if (domainAt(i)->GetDbleQuality() < 0.0)
-      VYR_QEL_LOG_ERROR("\"Invalid domain quality\"", E_FAIL);
+      VYR_QEL_LOG_ERROR("Invalid domain quality", E_FAIL);
   if (nbSharing == 2 && sharingDomains.Size() >= 2)
     print.TraPrint("Number of domain(s) sharing edge              : 2 (%u, (%u, %.5f)) (%u, (%u, %.5f))\n",
                    domainAt(0)->GetTag(), static_cast<unsigned>(domainAt(0)->GetIntQuality()),

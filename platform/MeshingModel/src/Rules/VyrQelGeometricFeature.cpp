@@ -43,7 +43,8 @@ const ShapeRow kShapes[] = {
   {VyrQelShapeDart, "Dart", 3, {{"Width", "Length"}, {"Height", "Length"}, {"Length", "Length"}}},
   {VyrQelShapeTriTangentFillet, "TriTangentFillet", 3, {{"Width", "Length"}, {"Angle", "Angle"}, {"Radius", "Length"}}},
   {VyrQelShapeBiTangentFillet, "BiTangentFillet", 3, {{"Width", "Length"}, {"Angle", "Angle"}, {"Radius", "Length"}}},
-  {VyrQelShapeFilletRib, "FilletRib", 1, {{"Width", "Length"}}},
+  // A rib fillet carries its width and its radius, and its rules select on both.
+  {VyrQelShapeFilletRib, "FilletRib", 2, {{"Width", "Length"}, {"Radius", "Length"}}},
   {VyrQelShapeFilletToRemove, "FilletToRemove", 2, {{"Width", "Length"}, {"RadiusRatio", "Dimensionless"}}},
 };
 

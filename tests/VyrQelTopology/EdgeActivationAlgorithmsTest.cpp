@@ -8,9 +8,11 @@
 #include "VyrQelTopActivateEdgeAlgorithms.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopManagerAlgorithms.h"
@@ -23,8 +25,35 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
+
+// The choice of the use after which another is placed, called on its own over contours made by hand.
+struct VyrTestActivateEdgeAlgorithmsAccess
+{
+  using Algorithms = VyrQelTopActivateEdgeAlgorithms;
+
+  // A contour of the given uses, in a sub-face of its own, with its uses mapped to it.
+  static Algorithms::SubFaceContour* Contour(Algorithms& algorithms, std::initializer_list<VyrQelTopEdgeUse*> uses)
+  {
+    Algorithms::SubFace* owner = algorithms.CreateSubFace(nullptr);
+    Algorithms::SubFaceContour* contour =
+        algorithms.CreateSubFaceContour(owner, Algorithms::SubFaceContour::ActiveBoundary);
+    for (VyrQelTopEdgeUse* use : uses)
+    {
+      contour->EdgeUses.Append(use);
+      algorithms.MapUse(use, contour);
+    }
+    return contour;
+  }
+
+  static long ChoosePrevEdgeUse(Algorithms& algorithms, Algorithms::SubFaceContour* contour,
+                                VyrQelTopVertex* vertex, VyrQelTopEdgeUse* use, VyrQelTopEdgeUse*& prev)
+  {
+    return algorithms.ChoosePrevEdgeUse(contour, vertex, use, prev);
+  }
+};
 
 namespace
 {
@@ -475,4 +504,37 @@ TEST(EdgeActivationAlgorithms, AnEdgeEndingOnACutBetweenTwoHalvesOfAFaceIsPlaced
   EXPECT_NEAR(perimeters[0], lens, 1e-6);
   EXPECT_NEAR(perimeters[1], 90.0 + diagonal, 1e-6);                           // the half above
   EXPECT_NEAR(perimeters[2], 90.0 + diagonal + lens - 2.0 * std::hypot(20.0, 10.0), 1e-6);  // the rest below
+}
+
+// Where no use of a contour arrives at the vertex that a use leaves, there is nothing to follow; the
+// use's own direction is measured all the same, so that a use whose tessellation has shrunk to a
+// point is refused rather than taken for a free end.
+TEST(EdgeActivationAlgorithms, APreviousUseIsChosenOnlyForAUseWithADirection)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopActivateEdgeAlgorithms algorithms(100);
+  ASSERT_EQ(algorithms.Initialize(&plate.Manager()), S_OK);
+  VyrQelTopEdge* edge = BorderEdge(plate.Manager());
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
+  VyrQelTopEdgeUse* use = uses.Next();
+  ASSERT_NE(use, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  use->GetCurrentVertices(start, end);
+  ASSERT_TRUE(start && end && start != end);
+
+  using Access = VyrTestActivateEdgeAlgorithmsAccess;
+  VyrQelTopActivateEdgeAlgorithms::SubFaceContour* elsewhere = Access::Contour(algorithms, {});
+  Access::Contour(algorithms, {use});
+  VyrQelTopEdgeUse* prev = use;
+  EXPECT_EQ(Access::ChoosePrevEdgeUse(algorithms, elsewhere, start, use, prev), S_OK);
+  EXPECT_EQ(prev, nullptr);
+
+  const double* at = start->GetPointOnSupport()->GetCoordinates();
+  const double point[6] = {at[0], at[1], at[2], at[0], at[1], at[2]};
+  edge->SetTessellation(new VyrQelTessCurve(2, point, 1, nullptr), 1);
+  EXPECT_EQ(Access::ChoosePrevEdgeUse(algorithms, elsewhere, start, use, prev), E_FAIL);
+  EXPECT_EQ(prev, nullptr);
 }

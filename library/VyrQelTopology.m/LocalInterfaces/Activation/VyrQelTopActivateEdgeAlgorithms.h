@@ -82,6 +82,8 @@ public:
   double GetTolerance() const { return _Tolerance; }
 
 private:
+  friend struct VyrTestActivateEdgeAlgorithmsAccess;  // the tests of the choice of the previous use
+
   // Sub-faces and domain rebuilding.
   SubFace* CreateSubFace(VyrQelTopFace* face);
   SubFaceContour* CreateSubFaceContour(SubFace* owner, std::uint32_t flags);

@@ -375,9 +375,9 @@ long VyrQelTopActivateEdgeAlgorithms::ChoosePrevEdgeUse(SubFaceContour* contour,
     prev = candidates.front();
     return S_OK;
   }
-  if (candidates.empty())
-    return S_OK;
 
+  // With no use arriving at the vertex the use's own direction and normal are still checked, so
+  // that a degenerate use fails here rather than passing as a free end.
   const double step = k * _Tolerance;
   if (LengthOf(own) < kMachineEpsilon)
     return VYR_FAIL("the use's tessellation has no length");

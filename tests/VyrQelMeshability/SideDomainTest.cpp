@@ -479,6 +479,63 @@ TEST(SideDomain, TheMeasuresAndChecksOfARectangleSide)
   EXPECT_NEAR(total, 2.0 * (10.0 * 20.0 + 20.0 * 30.0 + 10.0 * 30.0), 1e-3);
 }
 
+TEST(SideDomain, AShortRunCountsOnlyAfterTheFirstRunOfItsSide)
+{
+  // The box beside the block cuts the block's face x = 10 into a corner patch, y in [0, 2] by z in
+  // [0, 6], and the rest: along z = 0 the side runs 2 on the patch and 8 on the rest, along y = 0 it
+  // runs 6 and 4. Which run of each comes first depends on the way round the loop.
+  using Box = std::array<std::array<double, 3>, 2>;
+  VyrTestRegionTopology body(VyrBodyBuilder::Boxes({Box{{{0, 0, 0}, {10, 10, 10}}}, Box{{{10, 0, 0}, {20, 2, 6}}}}));
+  ASSERT_EQ(body.built, S_OK);
+  VyrQelTopRegion* block = body.Region();
+  while (block && block->GetNumberOfDomains() != 7)
+    block = block->GetNext();
+  ASSERT_NE(block, nullptr);
+  const auto allAt = [](const VyrQelListOfTopologicalObject& vertices, int axis, double value) {
+    bool on = !vertices.IsEmpty();
+    for (VyrQelTopologicalObject* object : vertices)
+    {
+      double xyz[3] = {0.0, 0.0, 0.0};
+      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+      on = on && std::abs(xyz[axis] - value) < 1e-9;
+    }
+    return on;
+  };
+  VyrQelListOfTopologicalObject face;
+  for (int i = 0; i < block->GetNumberOfDomains(); ++i)
+  {
+    short orientation = 0;
+    VyrQelTopDomain* domain = block->GetDomain(i, orientation);
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    if (allAt(vertices, 0, 10.0))
+      face.Append(domain);
+  }
+  ASSERT_EQ(face.Size(), 2);
+  VyrQelMsbSideDomain side(block);
+  ASSERT_EQ(side.SetFaces(face), S_OK);
+  ASSERT_EQ(side.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
+  ASSERT_EQ(side.GetNumberOf1DSides(), 4);
+  int bottom = -1;
+  bool patchFirst = false;
+  for (int i = 0; i < 4; ++i)
+  {
+    VyrQelListOfTopologicalObject vertices;
+    side.Get1DSide(i)->GetAllVertices(vertices, 0);
+    if (!allAt(vertices, 2, 0.0))
+      continue;
+    bottom = i;
+    double start[3] = {0.0, 0.0, 0.0};
+    static_cast<VyrQelTopVertex*>(vertices.GetAt(0))->GetCoor(start);
+    patchFirst = std::abs(start[1]) < 1e-9;
+  }
+  ASSERT_GE(bottom, 0);
+  // Runs of 2 and 4 come last when the loop leaves the patch's corner along y = 0, first otherwise.
+  EXPECT_EQ(side.HasShortDomainRun(5.0), !patchFirst);
+  EXPECT_FALSE(side.HasShortDomainRun(1.5));
+  EXPECT_TRUE(side.HasShortDomainRun(9.0));
+}
+
 TEST(SideDomain, AVertexIsolatedInOneOfItsDomainsIsSeen)
 {
   VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));

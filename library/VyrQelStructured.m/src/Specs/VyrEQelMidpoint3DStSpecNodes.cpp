@@ -335,7 +335,7 @@ HRESULT VyrEQelMidpoint3DStSpec::CollectEdgeNodes()
       VYR_TRY(edge->GetComposition(VyrQelStTypeNode, own));
       if (!forward)
         own.Invert();
-      if (k < 1 || own.GetNumberOf() != k - 1 || static_cast<int>(nodes.size()) - 1 + k - 1 > n)
+      if (k < 1 || own.GetNumberOf() != k - 1 || static_cast<int>(nodes.size()) + k - 1 > n)
         return E_UNEXPECTED;
       for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(own))
         nodes.push_back(node);

@@ -4,6 +4,7 @@
 #include "MadePart.h"
 #include "VyrBodyBuilder.h"
 #include "VyrFace.h"
+#include "VyrMathBox.h"
 #include "VyrIQelTopology.h"
 #include "VyrObject.h"
 #include "VyrIQelRule.h"
@@ -729,4 +730,62 @@ TEST(FilletRecognition, TheNeighbourBySharedLengthCountsAnEdgeOnceForEachShape)
   neighbour = bend;
   EXPECT_EQ(fillets.GetNeighborShape(&seeker, &side, neighbour), S_OK);
   EXPECT_EQ(neighbour, nullptr);
+}
+
+// A lone fillet shape of five sides or more on a sheet ends on its first two sides that run
+// straight through their inner vertices and meet its boundary at about right angles. A side that
+// runs from one leg over the bend onto the other is straight where the bend's arc joins the legs:
+// the CAD tangents of its edges agree there, however coarsely the arc is cut (at the part's size
+// of 10 the bend's chords turn by 45 degrees, so that they meet the legs at 168.75 degrees).
+TEST(FilletRecognition, ALoneShapeOfFiveSidesEndsOnSidesThatRunStraightOverTangentJoints)
+{
+  constexpr double kLeg = 20.0;
+  constexpr double kBand = 10.0;
+  constexpr double kBend = 1.0;
+  BuiltPart part =
+      BuiltPart::FromBody(VyrBodyBuilder::BentSheetCutAcross(kLeg, kLeg, 2.0 * kBand, kBend, 2), 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  // The first band's two legs and bend, and the second band's second leg: six sides, the first of
+  // them (with the faces taken in this order) the one along y = 0 over the bend.
+  std::vector<VyrQelTopFace*> faces;
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face;
+       face = static_cast<VyrQelTopFace*>(face->GetNext()))
+  {
+    VyrMathBox box;
+    face->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    if (y1 < kBand + 0.1 || x0 > kLeg + kBend - 0.1)
+      faces.insert(faces.begin(), face);
+  }
+  ASSERT_EQ(faces.size(), 4u);
+  VyrQelTopShape shape(part.Algorithms());
+  ASSERT_EQ(shape.Initialize(faces.data(), static_cast<int>(faces.size())), S_OK);
+  double sharp[3] = {0.8 * kPi, 0.0, 0.0};
+  ASSERT_EQ(shape.Compute(VyrQelTopShape::AngleCriterion, sharp), S_OK);
+  ASSERT_EQ(shape.GetNbSides(), 6);
+  const double overTheBend = 2.0 * kLeg + 0.5 * kPi * kBend;
+  {
+    VyrQelTopWire** sides = nullptr;
+    int count = 0;
+    shape.GetSides(sides, count, 1);
+    ASSERT_GE(count, 2);
+    const int firstEdges = sides[0]->GetNbEdge();
+    const double firstLength = sides[0]->GetLength();
+    delete[] sides;
+    ASSERT_EQ(firstEdges, 3);
+    ASSERT_NEAR(firstLength, overTheBend, 0.01 * overTheBend);
+  }
+
+  VyrQelTopFillet fillet(part.Algorithms(), 1000);
+  ASSERT_EQ(fillet.Initialize(), S_OK);
+  fillet.AddShape(&shape, 0);
+  ASSERT_EQ(fillet.ComputeExtremities(), S_OK);
+  ASSERT_NE(fillet.GetStartSide(), nullptr);
+  EXPECT_EQ(fillet.GetStartSide()->GetNbEdge(), 3);
+  EXPECT_NEAR(fillet.GetStartSide()->GetLength(), overTheBend, 0.01 * overTheBend);
+  ASSERT_NE(fillet.GetEndSide(), nullptr);  // the second side, straight along leg 2's two bands
+  EXPECT_NEAR(fillet.GetEndSide()->GetLength(), 2.0 * kBand, 1e-6);
+  EXPECT_EQ(fillet.GetStartVertex(), nullptr);
+  EXPECT_EQ(fillet.GetEndVertex(), nullptr);
 }

@@ -65,15 +65,15 @@ inline bool IsClosedBody(const VyrQelTopManager* manager)
   return manager && (manager->GetSupportDimension() == 3 || manager->GetNumberOfFreeOrNonManifoldEdges(1) == 0);
 }
 
-// The angle of a wire at one of its vertices, between its edges before and after; 2 pi when one
-// of them is missing.
+// The angle of a wire at one of its vertices, between the CAD tangents of its edges before and
+// after; 2 pi when one of them is missing.
 inline double AngleInWire(const VyrQelTopWire* wire, VyrQelTopVertex* vertex)
 {
   VyrQelTopEdge* previous = nullptr;
   VyrQelTopEdge* next = nullptr;
   if (!wire || !vertex || FAILED(wire->GetPrevNext(vertex, previous, next)) || !previous || !next)
     return 2.0 * std::numbers::pi;
-  return vertex->GetAngle(previous, next, -1.0, 0, 0, 0);
+  return vertex->GetAngle(previous, next, 0.0, 1, 0, 0);
 }
 
 inline double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }

@@ -398,6 +398,27 @@ TEST(StudioObjects, ALoopEdgeIsFoundOnlyWhileDegenerateElementsAreAllowed)
   }
 }
 
+TEST(StudioObjects, TheSonSearchCountsEachFatherPlaceAndTellsALoopApartOnlyInDegenerateMode)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 1, 0);
+  VyrQelStNode* ends[2] = {a, a};
+  VyrQelStEdge* loop = nullptr;
+  ASSERT_EQ(face->CreateEdge(2, ends, loop), S_OK);
+  VyrQelStObject* same[2] = {a, a};
+  VyrQelStObject* apart[2] = {a, b};
+  for (const int degenerate : {0, 1})
+  {
+    SCOPED_TRACE(degenerate);
+    test.studio->SetAllowDegenerateElement(static_cast<unsigned char>(degenerate));
+    EXPECT_EQ(VyrQelStObject::FindSon(2, same, nullptr), loop);
+    // Both father places of the loop are among {a, b}: only the degenerate search asks for both.
+    EXPECT_EQ(VyrQelStObject::FindSon(2, apart, nullptr), degenerate ? nullptr : loop);
+  }
+}
+
 TEST(StudioObjects, AnInnerNodeSitsBetweenFathersAndSonsAndGoesWithItsCarrier)
 {
   VyrTestStudio test;

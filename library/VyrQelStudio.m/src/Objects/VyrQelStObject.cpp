@@ -409,15 +409,12 @@ VyrQelStObject* VyrQelStObject::FindSon(int n, VyrQelStObject* const* objects, c
     }
     else if (fathers)
     {
+      // Each father place counts once, however often its object is given: an edge on the same
+      // node twice answers both {a, a} and {a, b}; only the degenerate search above tells them apart.
       int count = 0;
       for (int f = 0; f < nbFathers; ++f)
-      {
-        bool repeated = false;
-        for (int g = 0; g < f && !repeated; ++g)
-          repeated = fathers[g] == fathers[f];
-        if (!repeated && among(fathers[f]))
+        if (among(fathers[f]))
           ++count;
-      }
       match = count == n;
     }
     if (!match)

@@ -479,7 +479,7 @@ TEST(SideDomain, TheMeasuresAndChecksOfARectangleSide)
   EXPECT_NEAR(total, 2.0 * (10.0 * 20.0 + 20.0 * 30.0 + 10.0 * 30.0), 1e-3);
 }
 
-TEST(SideDomain, AShortRunCountsOnlyAfterTheFirstRunOfItsSide)
+TEST(SideDomain, TheLastRunOfEachSideIsNotJudgedShort)
 {
   // The box beside the block cuts the block's face x = 10 into a corner patch, y in [0, 2] by z in
   // [0, 6], and the rest: along z = 0 the side runs 2 on the patch and 8 on the rest, along y = 0 it
@@ -530,8 +530,9 @@ TEST(SideDomain, AShortRunCountsOnlyAfterTheFirstRunOfItsSide)
     patchFirst = std::abs(start[1]) < 1e-9;
   }
   ASSERT_GE(bottom, 0);
-  // Runs of 2 and 4 come last when the loop leaves the patch's corner along y = 0, first otherwise.
-  EXPECT_EQ(side.HasShortDomainRun(5.0), !patchFirst);
+  // Runs of 2 and 4 come last when the loop leaves the patch's corner along y = 0, first otherwise;
+  // only a run that another follows is judged.
+  EXPECT_EQ(side.HasShortDomainRun(5.0), patchFirst);
   EXPECT_FALSE(side.HasShortDomainRun(1.5));
   EXPECT_TRUE(side.HasShortDomainRun(9.0));
 }

@@ -285,8 +285,8 @@ bool VyrQelMsbSideDomain::HasShortDomainRun(double limit) const
 {
   if (_Sides1D.Size() < 3)
     return false;
-  // A run is a stretch of a 1D side along one domain of the side: every run of a 1D side but its
-  // first is judged, the last included.
+  // A run is a stretch of a 1D side along one domain of the side. A run is judged where the next
+  // one starts, so the last run of each 1D side is never judged.
   for (int i = 0; i < _Sides1D.Size(); ++i)
   {
     const VyrQelTopWire* side = Get1DSide(i);
@@ -294,7 +294,6 @@ bool VyrQelMsbSideDomain::HasShortDomainRun(double limit) const
       return false;
     const VyrQelTopDomain* runDomain = nullptr;
     double runLength = 0.0;
-    bool firstRun = true;
     for (int k = 0; k < side->GetNbEdge(); ++k)
     {
       VyrQelTopEdge* edge = side->GetEdge(k, nullptr);
@@ -303,16 +302,13 @@ bool VyrQelMsbSideDomain::HasShortDomainRun(double limit) const
         return false;
       if (runDomain && domain != runDomain)
       {
-        if (!firstRun && runLength < limit)
+        if (runLength < limit)
           return true;
-        firstRun = false;
         runLength = 0.0;
       }
       runDomain = domain;
       runLength += edge->GetLength(0);
     }
-    if (!firstRun && runLength < limit)
-      return true;
   }
   return false;
 }

@@ -277,20 +277,32 @@ TEST_F(BoxServices, GeometricCellsAreFoundInTheTopologyAndMustMakeUpWholeDomains
   VyrQelPath* path = nullptr;
   ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body, path), S_OK);
 
-  // The volume lists its twelve edges and eight corners once each, also into unique lists that
-  // hold some of them already.
+  // The volume lists its twelve edges and eight corners once each. A unique list that holds an
+  // edge the key has not marked refuses it, and the walk fails.
+  for (const bool prefilled : {false, true})
+  {
+    SCOPED_TRACE(prefilled ? "prefilled" : "empty");
+    VyrQelListOfTopologicalObject edges(1);
+    VyrQelListOfTopologicalObject vertices(1);
+    if (prefilled)
+      edges.Append(box.Edges().front());
+    manager.SetKeyReserved(VyrQelTopologicalDimension::Edge);
+    manager.SetKeyReserved(VyrQelTopologicalDimension::Vertex);
+    const HRESULT listed = VyrQelMsbServices::GetAllTopologicalObjectsFromVolume(&manager, path,
+                                                                                 body->GetCell(3, 1), edges, vertices);
+    manager.SetKeyReleased(VyrQelTopologicalDimension::Vertex);
+    manager.SetKeyReleased(VyrQelTopologicalDimension::Edge);
+    if (prefilled)
+    {
+      EXPECT_EQ(listed, E_OUTOFMEMORY);
+      continue;
+    }
+    EXPECT_EQ(listed, S_OK);
+    EXPECT_EQ(edges.Size(), 12);
+    EXPECT_EQ(vertices.Size(), 8);
+  }
   VyrQelListOfTopologicalObject edges(1);
   VyrQelListOfTopologicalObject vertices(1);
-  edges.Append(box.Edges().front());
-  manager.SetKeyReserved(VyrQelTopologicalDimension::Edge);
-  manager.SetKeyReserved(VyrQelTopologicalDimension::Vertex);
-  EXPECT_EQ(VyrQelMsbServices::GetAllTopologicalObjectsFromVolume(&manager, path, body->GetCell(3, 1), edges,
-                                                                   vertices),
-            S_OK);
-  manager.SetKeyReleased(VyrQelTopologicalDimension::Vertex);
-  manager.SetKeyReleased(VyrQelTopologicalDimension::Edge);
-  EXPECT_EQ(edges.Size(), 12);
-  EXPECT_EQ(vertices.Size(), 8);
   EXPECT_EQ(VyrQelMsbServices::GetAllTopologicalObjectsFromVolume(&manager, path, nullptr, edges, vertices),
             E_INVALIDARG);
 

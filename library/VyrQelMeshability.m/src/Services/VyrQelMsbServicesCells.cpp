@@ -304,13 +304,13 @@ HRESULT VyrQelMsbServices::GetAllTopologicalObjectsFromVolume(VyrQelTopManager* 
       region = candidate;
   if (!region)
     return E_UNEXPECTED;
-  // The caller's current key marks what is listed; an object the list holds already is skipped.
-  const auto append = [](VyrQelListOfTopologicalObject& list, VyrQelTopologicalObject* object) {
+  // The caller's current key marks what is listed. An unmarked object that a unique list holds
+  // already means the caller did not start a new key: the list refuses it and the walk stops.
+  const auto append = [](VyrQelListOfTopologicalObject& list, VyrQelTopologicalObject* object) -> HRESULT {
     if (!object || object->HasCurrentKey())
-      return;
+      return S_OK;
     object->SetCurrentKey();
-    if (!list.IsUnique() || !list.Contains(object))
-      list.Append(object);
+    return list.Append(object) == S_OK ? S_OK : E_OUTOFMEMORY;
   };
   const int count = region->GetNumberOfDomains();
   for (int i = 0; i < count; ++i)
@@ -321,12 +321,12 @@ HRESULT VyrQelMsbServices::GetAllTopologicalObjectsFromVolume(VyrQelTopManager* 
       VyrQelTopEdge* edge = use->GetEdge();
       if (!edge || edge->HasCurrentKey())
         continue;
-      append(edges, edge);
+      VYR_TRY(append(edges, edge));
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       edge->GetCurrentVertices(start, end);
-      append(vertices, start);
-      append(vertices, end);
+      VYR_TRY(append(vertices, start));
+      VYR_TRY(append(vertices, end));
     }
   }
   return S_OK;

@@ -335,6 +335,30 @@ TEST(BeadMeshing, ABeadRuleGivesTheBeadItsDomainAndAHalfBeadNeedsBothEnds)
   panel.part.topology->SetRulesSet(nullptr);
 }
 
+namespace
+{
+// The panel's beads processed under a rules set that holds the bead rule.
+void ProcessBeadsUnderTheirRule(PanelWithBeads& panel, VyrQelRulesSet_var& rules)
+{
+  rules.Attach(new VyrQelRulesSet);
+  AddBeadRule(*rules);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessBeads(panel.part.Algorithms()), S_OK);
+}
+
+// The tags of the faces a feature holds.
+VyrRawCollint FaceTagsOf(PanelWithBeads& panel, VyrQelTopFeature* feature)
+{
+  VyrQelTopSkin skin(panel.part.Algorithms(), 1);
+  VyrRawCollint tags;
+  EXPECT_EQ(feature->GetAllFaces(&skin), S_OK);
+  for (int index = 0; index < skin.GetNbFaces(); ++index)
+    tags.Append(static_cast<int>(skin.GetFace(index)->GetTag()));
+  return tags;
+}
+}  // namespace
+
 // On a replayed topology the bead rule rebuilds a bead from its streamed record: a record read
 // with two vertex numbers and no tag is handed out untagged, not as a bead of tag 1.
 TEST(BeadRule, AStreamedBeadRecordIsHandedOutWithTheTagItWasReadWith)
@@ -352,21 +376,15 @@ TEST(BeadRule, AStreamedBeadRecordIsHandedOutWithTheTagItWasReadWith)
     VyrQelTopFeature* bead = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
     ASSERT_NE(bead, nullptr);
     VyrQelRulesSet_var rules;
-    rules.Attach(new VyrQelRulesSet);
-    AddBeadRule(*rules);
+    ProcessBeadsUnderTheirRule(panel, rules);
     ASSERT_FALSE(HasFailure());
-    ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
-    ASSERT_EQ(VyrQelTopFeatureServices::ProcessBeads(panel.part.Algorithms()), S_OK);
     auto* domain =
         static_cast<VyrQelTopDomain*>(panel.part.Manager()->GetObjectFromStreamNumber(bead->GetTagDomain()));
     ASSERT_NE(domain, nullptr);
 
     // The record a replay reads back, on the bead's faces; the engine's beads are gone.
-    VyrQelTopSkin skin(panel.part.Algorithms(), 1);
-    ASSERT_EQ(bead->GetAllFaces(&skin), S_OK);
-    VyrRawCollint faces;
-    for (int index = 0; index < skin.GetNbFaces(); ++index)
-      faces.Append(static_cast<int>(skin.GetFace(index)->GetTag()));
+    const VyrRawCollint faces = FaceTagsOf(panel, bead);
+    ASSERT_FALSE(HasFailure());
     VyrQelListOfTopologicalObject corners;
     domain->GetVertices(corners);
     ASSERT_GE(corners.Size(), c.vertices);
@@ -413,18 +431,12 @@ TEST(BeadRule, AFaceListNamingAnythingButFacesGivesNoFeature)
   VyrQelTopFeature* bead = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
   ASSERT_NE(bead, nullptr);
   VyrQelRulesSet_var rules;
-  rules.Attach(new VyrQelRulesSet);
-  AddBeadRule(*rules);
+  ProcessBeadsUnderTheirRule(panel, rules);
   ASSERT_FALSE(HasFailure());
-  ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
-  ASSERT_EQ(VyrQelTopFeatureServices::ProcessBeads(panel.part.Algorithms()), S_OK);
   ASSERT_NE(bead->GetTagDomain(), 0u);
 
-  VyrQelTopSkin skin(panel.part.Algorithms(), 1);
-  ASSERT_EQ(bead->GetAllFaces(&skin), S_OK);
-  VyrRawCollint faces;
-  for (int index = 0; index < skin.GetNbFaces(); ++index)
-    faces.Append(static_cast<int>(skin.GetFace(index)->GetTag()));
+  const VyrRawCollint faces = FaceTagsOf(panel, bead);
+  ASSERT_FALSE(HasFailure());
   VyrRawCollint withDomain = faces;
   withDomain.Append(static_cast<int>(bead->GetTagDomain()));
   const std::uint32_t none[1] = {0};

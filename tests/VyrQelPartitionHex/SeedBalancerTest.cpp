@@ -1,11 +1,16 @@
 // The shape tests that decide which sweep source domains the seed balancer may treat as mapped
 // grids, on the faces of prisms and tubes: four corners with opposite sides of like lengths, three
-// corners only with relaxed sources, and rings whose loops are close enough in length.
+// corners only with relaxed sources, and rings whose loops are close enough in length. The perimeter
+// that gives a two-sided lateral face its height.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelExtIStPartition0D.h"
 #include "VyrQelPHMIntproSweepVol.h"
+#include "VyrQelPHMSeedBalancer.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
@@ -127,4 +132,59 @@ TEST(SweepSourceShapes, AnnuliAreRingsWhenTheirLoopsAreCloseInLength)
   EXPECT_EQ(MappableFaces(VyrBodyBuilder::HollowCylinder(20.0, 12.0, 30.0), false, 2), 2);
   // Radii 20 and 5: the outer loop is 4 times the inner one.
   EXPECT_EQ(MappableFaces(VyrBodyBuilder::HollowCylinder(20.0, 5.0, 30.0), false, 2), 0);
+}
+
+TEST(SeedBalancerLaterals, APointImposedInsideALateralFaceLeavesItsPerimeterAsItsEdgesMakeIt)
+{
+  // A 40 by 20 face over four straight edges, with a vertex inside it among its fathers: the
+  // perimeter is that of the rectangle, 120, with the vertex or without it.
+  VyrTestStudio test;
+  const std::array<std::array<double, 2>, 4> at = {{{0.0, 0.0}, {40.0, 0.0}, {40.0, 20.0}, {0.0, 20.0}}};
+  unsigned int tag = 100;
+  const auto vertex = [&] {
+    auto* made = new VyrQelExtIStPartition0D();
+    made->SetTag(++tag);
+    made->Initialize(test.studio, 0, nullptr, nullptr);
+    made->Release();
+    return made;
+  };
+  std::array<VyrIQelStPartition*, 4> corners{};
+  for (VyrIQelStPartition*& corner : corners)
+    corner = vertex();
+  std::vector<VyrIQelStPartition*> edges;
+  for (std::size_t s = 0; s < 4; ++s)
+  {
+    auto* line = new VyrQelExtIStPartition1D();
+    line->SetTag(++tag);
+    VyrIQelStPartition* ends[2] = {corners[s], corners[(s + 1) % 4]};
+    int both[2] = {1, 1};
+    line->Initialize(test.studio, 2, ends, both);
+    line->Release();
+    const auto& p = at[s];
+    const auto& q = at[(s + 1) % 4];
+    const double xyz[6] = {p[0], p[1], 0.0, q[0], q[1], 0.0};
+    auto* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+    line->SetGeometry(curve);
+    curve->Release();
+    edges.push_back(line);
+  }
+  const auto face = [&](bool withInnerPoint) {
+    std::vector<VyrIQelStPartition*> fathers = edges;
+    if (withInnerPoint)
+      fathers.push_back(vertex());
+    std::vector<int> orientations(fathers.size(), 1);
+    auto* made = new VyrQelExtIStPartition2D();
+    made->SetTag(++tag);
+    made->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                     orientations.data());
+    made->Release();
+    return made;
+  };
+  for (const bool withInnerPoint : {false, true})
+  {
+    SCOPED_TRACE(withInnerPoint ? "with a point inside" : "edges only");
+    double perimeter = 0.0;
+    ASSERT_EQ(VyrQelPHMSeedBalancer::ComputeLateralPerimeter(face(withInnerPoint), perimeter), S_OK);
+    EXPECT_NEAR(perimeter, 120.0, 1e-9);
+  }
 }

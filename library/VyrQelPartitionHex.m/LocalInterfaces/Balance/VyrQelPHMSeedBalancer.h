@@ -15,6 +15,7 @@
 #include "VyrQelIntproVariableSet.h"
 #include "VyrResult.h"
 
+class VyrIQelStPartition;
 class VyrQelIntproEquationSystem;
 class VyrQelIntproMappedDomain;
 class VyrQelMsbStructuredVol;
@@ -68,6 +69,11 @@ public:
 
   // The debug dump of the variables, then of the equation system when there is one.
   HRESULT PrintVariableStatistics();
+
+  // The perimeter from which a two-sided lateral face gets its height: the summed lengths of its
+  // edge fathers. A vertex father (a point imposed inside the face) adds nothing. E_UNEXPECTED when
+  // an edge father has no length.
+  static HRESULT ComputeLateralPerimeter(VyrIQelStPartition* face, double& perimeter);
 
 private:
   // The same on sides given as lists of edge or face partitions (sweep loops, wire partitions).

@@ -335,15 +335,8 @@ HRESULT VyrQelPHMSeedBalancer::InitLateralVariables()
       variable->SetBoundKind(Kind::Free);
       double area = 0.0;
       VYR_TRY(face->ComputeSurface(area));
-      VyrQelStListOfPartitions fathers;
-      VYR_TRY(partition->GetFathers(fathers));
       double perimeter = 0.0;
-      for (VyrIQelStPartition* father : fathers)
-      {
-        double length = 0.0;
-        VYR_TRY(VyrQelStServices::ComputeLength(father, length));
-        perimeter += length;
-      }
+      VYR_TRY(ComputeLateralPerimeter(partition, perimeter));
       const double h = GetVariableSize();
       if (h <= 0.0 || perimeter <= 0.0)
         return E_UNEXPECTED;
@@ -367,6 +360,24 @@ HRESULT VyrQelPHMSeedBalancer::InitLateralVariables()
       face->SetFaceSeedsInitialNumLayersFloat(across);
       variable->SetBoundValue(across);
     }
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelPHMSeedBalancer::ComputeLateralPerimeter(VyrIQelStPartition* face, double& perimeter)
+{
+  perimeter = 0.0;
+  if (!face)
+    return E_UNEXPECTED;
+  VyrQelStListOfPartitions fathers;
+  VYR_TRY(face->GetFathers(fathers));
+  for (VyrIQelStPartition* father : fathers)
+  {
+    if (!father || father->GetDimension() != 1)
+      continue;
+    double length = 0.0;
+    VYR_TRY(VyrQelStServices::ComputeLength(father, length));
+    perimeter += length;
   }
   return S_OK;
 }

@@ -155,7 +155,14 @@ HRESULT VyrEQelStFlangeSpec::UpdateMesh(VyrIQelStPartition* partition)
   _Optimize = false;
   _RecordedNodes.Reset();
   VyrIQelStudio* work = nullptr;
-  if (SUCCEEDED(UpdateMeshInWorkStudio(face, work)) && work)
+  const HRESULT updated = UpdateMeshInWorkStudio(face, work);
+  // A failed update may have recorded a transition in a work studio it has already given back.
+  if (FAILED(updated))
+  {
+    _Optimize = false;
+    _RecordedNodes.Reset();
+  }
+  if (SUCCEEDED(updated) && work)
   {
     for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
     {

@@ -181,3 +181,36 @@ TEST_F(PlateSupport, PointAboveTheFaceFindsItsFoot)
   EXPECT_NEAR(Distance(again, foot), 0.0, 1e-6);
   EXPECT_EQ(plate.support->DistancePointSurface(VyrMathPoint(0, 0, 0), nullptr, closest, distance), E_INVALIDARG);
 }
+
+TEST_F(PlateSupport, AMissingArgumentLeavesTheOutputsCleared)
+{
+  const VyrMathPoint point(10, 10, 10);
+  double closest[3];
+  double other[3];
+  double distance = 0.0;
+  auto dirty = [&] {
+    for (int k = 0; k < 3; ++k)
+      closest[k] = other[k] = 1.0 + k;
+    distance = 0.0;
+  };
+  auto expectCleared = [&](const char* name, HRESULT result) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(result, E_INVALIDARG);
+    EXPECT_EQ(distance, kLargest);
+    EXPECT_EQ(closest[0], 0.0);
+    EXPECT_EQ(closest[1], 0.0);
+    EXPECT_EQ(closest[2], 0.0);
+  };
+  dirty();
+  expectCleared("point-curve", plate.support->DistancePointCurve(point, nullptr, path, closest, distance));
+  dirty();
+  expectCleared("point-edge", plate.support->DistancePointEdge(point, nullptr, path, closest, distance));
+  dirty();
+  expectCleared("point-surface", plate.support->DistancePointSurface(point, nullptr, closest, distance));
+  dirty();
+  expectCleared("point-vertex", plate.support->DistancePointVertex(point, nullptr, path, closest, distance));
+  dirty();
+  expectCleared("curve-curve", plate.support->DistanceCurveCurve(Edge(1)->GetCurve(), nullptr, path, path, closest,
+                                                                 other, distance));
+  EXPECT_EQ(other[0], 0.0);
+}

@@ -74,3 +74,33 @@ TEST(IsolatedVertices, AnInactivatedCornerHandedAgainComesBackUnlessAnEdgeOfItIs
   VyrQelTopVertex* none = nullptr;
   EXPECT_EQ(square.algorithms.CreateIsolatedVertex(1, 0, 0, 0, 0.01, nullptr, nullptr, none), E_INVALIDARG);
 }
+
+// The same square with its lower right corner inactivated: the short lower piece of the right side
+// now lies inside a wire edge and is no longer active. The active cut vertex handed again is judged
+// by the active external edges that meet it, all long, and is constrained.
+TEST(IsolatedVertices, AnActiveVertexIsJudgedByItsActiveExternalEdges)
+{
+  VyrTestBuiltTopology square(
+      VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {30, 0, 0}, {30, 0.05, 0}, {30, 30, 0}, {0, 30, 0}}), 5.0);
+  ASSERT_EQ(square.built, S_OK);
+  VyrQelTopManager& manager = square.Manager();
+  manager.GetMeshSpecs()->SetDebugTopologySize(10.0);
+  VyrQelPath* path = manager.GetSupportDefinition()->GetSupport();
+  VyrQelTopVertex* corner = VertexAt(manager, 30, 0);
+  ASSERT_NE(corner, nullptr);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(square.modifier->InactivateVertex(corner, wire, 1, nullptr), S_OK);
+
+  VyrQelTopVertex* cut = VertexAt(manager, 30, 0.05);
+  ASSERT_NE(cut, nullptr);
+  ASSERT_TRUE(cut->IsActive());
+  ASSERT_FALSE(cut->IsConstraint());
+  VyrVertex* cad = CadVertexAt(square.base.body.operator->(), 30, 0.05);
+  ASSERT_NE(cad, nullptr);
+  VyrQelTopVertex* made = nullptr;
+  EXPECT_EQ(square.algorithms.CreateIsolatedVertex(1, cad->GetTag(), 0, 0, 0.01, path, cad, made), S_FALSE);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_TRUE(cut->IsActive());
+  EXPECT_TRUE(cut->IsConstraint());
+  ExpectTopologySound(manager);
+}

@@ -68,9 +68,12 @@ VyrTrace* Print()
   return print && print->IsActive() ? print : nullptr;
 }
 
+// The outputs as every distance sets them on entry and keeps them when it fails; a missing point
+// array is left alone.
 void ClearResult(double closest[3], double& distance)
 {
-  closest[0] = closest[1] = closest[2] = 0.0;
+  if (closest)
+    closest[0] = closest[1] = closest[2] = 0.0;
   distance = kLargest;
 }
 
@@ -127,10 +130,9 @@ bool RunOperator(VyrPvqDistanceMin& distanceOperator, VyrSoftwareConfiguration* 
 HRESULT VyrQelTessSupport::DistancePointVertex(const VyrMathPoint& point, VyrVertex* vertex, VyrQelPath* path,
                                                double closest[3], double& distance) const
 {
-  distance = kLargest;
+  ClearResult(closest, distance);
   if (!vertex || !closest)
     return E_INVALIDARG;
-  closest[0] = closest[1] = closest[2] = 0.0;
   double xyz[3];
   if (!vertex->GetPoint(xyz))
     return VYR_FAIL("the vertex has no point");
@@ -149,11 +151,8 @@ HRESULT VyrQelTessSupport::DistancePointCurve(const VyrMathPoint& point, VyrEdge
                                               double closest[3], double& distance, double* option,
                                               VyrCrvParam* initial, VyrCrvLimits* limits, double* parameter) const
 {
-  distance = kLargest;
-  if (!closest)
-    return E_INVALIDARG;
   ClearResult(closest, distance);
-  if (!edge)
+  if (!closest || !edge)
     return E_INVALIDARG;
   VyrCurve* curve = edge->GetCurve();
   if (!curve || !curve->GetFactory())
@@ -190,11 +189,8 @@ HRESULT VyrQelTessSupport::DistancePointEdge(const VyrMathPoint& point, VyrEdge*
                                              double closest[3], double& distance, double* tolerance,
                                              double* parameter) const
 {
-  distance = kLargest;
-  if (!closest)
-    return E_INVALIDARG;
   ClearResult(closest, distance);
-  if (!edge)
+  if (!closest || !edge)
     return E_INVALIDARG;
   const VyrMathPoint local = ToBodyFrame(point, path, _inverse);
   const double maximum = tolerance && *tolerance >= kEpsilon ? *tolerance : kLargest;
@@ -259,10 +255,9 @@ HRESULT VyrQelTessSupport::DistancePointSurface(const VyrMathPoint& point, VyrSu
                                                 double& distance, double* option, VyrSurParam* initial,
                                                 VyrSurLimits* limits, VyrQelUV* parameters) const
 {
-  distance = kLargest;
+  ClearResult(closest, distance);
   if (!surface || !closest)
     return E_INVALIDARG;
-  ClearResult(closest, distance);
   // This one has no path: the support's own transformations bring the point in and out.
   const VyrMathPoint local = ToBodyFrame(point, nullptr, _inverse);
   VyrPvqDistanceMinPtSur* distanceOperator = VyrPvqCreateDistanceMin(_factory, _configuration, local, surface);
@@ -300,11 +295,10 @@ HRESULT VyrQelTessSupport::DistanceCurveCurve(VyrCurve* curve1, VyrCurve* curve2
                                               double& distance, double* option, VyrCrvLimits* limits1,
                                               VyrCrvLimits* limits2) const
 {
-  distance = kLargest;
-  if (!curve1 || !curve2 || !closest1 || !closest2)
-    return E_INVALIDARG;
   ClearResult(closest1, distance);
   ClearResult(closest2, distance);
+  if (!curve1 || !curve2 || !closest1 || !closest2)
+    return E_INVALIDARG;
   VyrGeoFactory* factory = curve1->GetFactory();
   if (!factory || !factory->IsEqual(curve2->GetFactory()))
     return VYR_FAIL("the curves have no common geometry factory");

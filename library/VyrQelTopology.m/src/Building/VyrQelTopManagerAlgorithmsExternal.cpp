@@ -33,8 +33,11 @@ bool SafeToReactivate(VyrQelTopVertex* vertex, double limit)
 {
   if (vertex->IsFlagged(VyrQelTopStatus::External) > 0)
   {
+    // The edges that stand at the vertex now, active and external: the pieces inside a wire edge
+    // are judged by the wire.
     VyrQelListOfTopologicalObject edges;
-    vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 3);
+    const int activeExternal = Mask(VyrQelTopStatus::Active) | Mask(VyrQelTopStatus::External);
+    vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, activeExternal, 0);
     for (int i = 0; i < edges.Size(); ++i)
       if (static_cast<VyrQelTopEdge*>(edges.GetFastAt(i))->GetLengthOnTess() < limit)
         return false;

@@ -1840,6 +1840,105 @@ TEST(MeshEditing, GivenPairsThatChainANodeAreNotCondensed)
   ExpectStudioSound(*editing.studio);
 }
 
+namespace
+{
+// Two strips of two quadrangles, 0.2 apart (x in [0, 1] and in [1.2, 2.2]), in one part; `left`
+// and `right` are the facing sides, from y = 0 up.
+struct FacingStrips
+{
+  FacingStrips()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("strips", "2D", nullptr, part);
+    VyrIQelMesh* mesh = part->GetMesh();
+    VyrQelMeshDomain* domain = nullptr;
+    mesh->CreateDomain(part, domain);
+    VyrIQelConnectivity* quad = VyrQelConnectivityServices::GetConnectivity("QD4");
+    for (const double x0 : {0.0, 1.2})
+    {
+      VyrQelNode* nodes[3][2] = {};
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 2; ++i)
+        {
+          const double xyz[3] = {x0 + i, static_cast<double>(j), 0.0};
+          mesh->CreateNode(part, xyz, nodes[j][i]);
+        }
+      for (int j = 0; j < 2; ++j)
+      {
+        VyrQelNode* corners[4] = {nodes[j][0], nodes[j][1], nodes[j + 1][1], nodes[j + 1][0]};
+        VyrQelElement* element = nullptr;
+        mesh->CreateElement(domain, quad, 4, corners, element);
+      }
+      for (int j = 0; j < 3; ++j)
+        (x0 == 0.0 ? left : right).push_back(nodes[j][x0 == 0.0 ? 1 : 0]);
+    }
+    domain->Release();
+  }
+  ~FacingStrips()
+  {
+    part->Release();
+    manager->Release();
+  }
+  FacingStrips(const FacingStrips&) = delete;
+  FacingStrips& operator=(const FacingStrips&) = delete;
+
+  // One node entity set of the nodes, in order.
+  VyrQelListOfFEEntities Pairs(std::vector<VyrQelNode*> nodes) const
+  {
+    VyrQelPath* path = nullptr;
+    VyrQelPathFactory::BuildFromObject(manager, path);
+    auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Nodes);
+    path->Release();
+    set->AddNodes(static_cast<int>(nodes.size()), nodes.data());
+    VyrQelListOfFEEntities list;
+    list.Append(set);
+    set->Release();
+    return list;
+  }
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  std::vector<VyrQelNode*> left;
+  std::vector<VyrQelNode*> right;
+};
+
+bool IsUsed(const VyrQelNode* node) { return node->GetNumberOfLinkedElements() > 0; }
+}  // namespace
+
+TEST(MeshEditing, GivenPairsKeepTheirPartnersWhenANodeIsMissingOrAlreadyCondensed)
+{
+  FacingStrips strips;
+  VyrIQelStudio* studio = nullptr;
+  Services::GetStudioFromMP(strips.part, studio, 0);
+  ASSERT_NE(studio, nullptr);
+  // A host node made after the studio has no studio node: its pair fails, and the next pair still
+  // glues the nodes it names, not the first node of the failed pair to the removed one.
+  const double far[3] = {5.0, 5.0, 0.0};
+  VyrQelNode* stranger = nullptr;
+  strips.part->GetMesh()->CreateNode(strips.part, far, stranger);
+  VyrQelListOfFEEntities pairs = strips.Pairs({stranger, strips.left[0], strips.left[1], strips.right[1]});
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(Services::CondenseNodes(studio, nullptr, pairs, 0.0, 0, 0, nullptr), E_FAIL);
+  EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0010"});
+  EXPECT_TRUE(IsUsed(strips.left[0]));
+  EXPECT_FALSE(IsUsed(strips.left[1]));
+  EXPECT_TRUE(IsUsed(strips.right[1]));
+  ExpectStudioSound(*studio);
+
+  // A node removed by one pair cannot be removed again by a later one.
+  VyrQelListOfFEEntities twice = strips.Pairs({strips.left[2], strips.right[2], strips.left[2], strips.right[0]});
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(Services::CondenseNodes(studio, nullptr, twice, 0.0, 0, 0, nullptr), E_FAIL);
+  EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0010"});
+  EXPECT_FALSE(IsUsed(strips.left[2]));
+  EXPECT_TRUE(IsUsed(strips.right[2]));
+  EXPECT_TRUE(IsUsed(strips.right[0]));
+  ExpectStudioSound(*studio);
+  VyrQelErrorServices::ClearReportedErrors();
+  studio->Remove();
+  studio->Release();
+}
+
 TEST(MeshEditing, FlippingEveryElementTurnsEachShellOnce)
 {
   // Three separate unit squares, each counter-clockwise (a, b, c, d).

@@ -395,49 +395,53 @@ HRESULT VyrQelStMeshEditingServices::CondenseNodesInternal(VyrIQelStudio* studio
   if (pairsOnly)
     return S_OK;
 
-  // Execution.
+  // Execution. The pairs are read back pair by pair: a node without studio node leaves a gap in
+  // its pair rather than shifting every pair after it onto the wrong partner.
   studio->OpenEdition();
-  VyrQelStListOfObjects given;
-  VYR_TRY(VyrQelStudioOfMeshServices::FEEntitiesList2StObjectsList(studio, pairs, given, 1, 1));
+  std::vector<VyrQelStNode*> given;
+  for (VyrQelFEEntities* set : pairs)
+  {
+    if (!set || set->GetType() != VyrQelFEEntityType::Nodes)
+      continue;
+    for (int k = 0; k + 1 < set->GetNumberOfEntities(); k += 2)
+      for (VyrQelNode* host : {set->GetNodes()[k], set->GetNodes()[k + 1]})
+      {
+        VyrQelStNode* node = StNode(studio, host);
+        given.push_back(node && !node->IsInter() ? node : nullptr);
+      }
+  }
   int succeeded = 0;
   int failed = 0;
-  const int nbPairs = given.GetNumberOf() / 2;
-  const auto keptElsewhereAndRemoved = [&given, nbPairs](VyrQelStObject* node, int self) {
-    bool kept = false;
-    bool removed = false;
-    for (int k = 0; k < nbPairs; ++k)
-    {
-      if (k == self)
-        continue;
-      removed = removed || given[2 * k] == node;
-      kept = kept || given[2 * k + 1] == node;
-    }
-    return kept && removed;
-  };
+  const int nbPairs = static_cast<int>(given.size() / 2);
+  const auto removedIn = [&given](int pair) { return given[static_cast<std::size_t>(2 * pair)]; };
+  const auto keptIn = [&given](int pair) { return given[static_cast<std::size_t>(2 * pair + 1)]; };
+  std::vector<VyrQelStNode*> gone;
   for (int k = 0; k < nbPairs; ++k)
   {
-    auto* removed = static_cast<VyrQelStNode*>(given[2 * k]);
-    auto* kept = static_cast<VyrQelStNode*>(given[2 * k + 1]);
+    VyrQelStNode* removed = removedIn(k);
+    VyrQelStNode* kept = keptIn(k);
+    // A pair that names a node the studio does not hold cannot be condensed.
     if (!removed || !kept)
+    {
+      ++failed;
       continue;
+    }
     // Chains are not executed: a node kept in one pair and removed in another stops both.
-    const bool removedIsKept = given.IsIn(removed) && [&] {
-      for (int j = 0; j < nbPairs; ++j)
-        if (j != k && given[2 * j + 1] == removed)
-          return true;
-      return false;
-    }();
-    const bool keptIsRemoved = [&] {
-      for (int j = 0; j < nbPairs; ++j)
-        if (j != k && given[2 * j] == kept)
-          return true;
-      return false;
-    }();
-    if (removedIsKept || keptIsRemoved || keptElsewhereAndRemoved(kept, k))
+    bool chained = false;
+    for (int j = 0; j < nbPairs && !chained; ++j)
+      chained = j != k && (keptIn(j) == removed || removedIn(j) == kept);
+    if (chained)
       continue;
+    // A node that an earlier pair condensed is gone: a second pair that removes it fails.
+    if (std::find(gone.begin(), gone.end(), removed) != gone.end())
+    {
+      ++failed;
+      continue;
+    }
     const HRESULT condensed = CondenseStNodes(studio, removed, kept, 1, 1, -1.0, 0);
     if (SUCCEEDED(condensed))
     {
+      gone.push_back(removed);
       ++succeeded;
       studio->Export(1);
     }

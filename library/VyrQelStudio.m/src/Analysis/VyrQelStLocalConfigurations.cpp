@@ -224,6 +224,8 @@ HRESULT VyrQelStBuildBox(VyrIQelStudio* studio, VyrIQelStPartition* first, VyrIQ
   if (print)
     print->TraPrint(" \n nombre de trous : %d \n", manager.GetNumberOfBoxes());
 
+  // A partitioning that cuts nothing is no failure of the command.
   VyrQelStHolePartitionning partitioning(studio);
-  return partitioning.Compute(first, second);
+  VYR_TRY(partitioning.Compute(first, second));
+  return S_OK;
 }

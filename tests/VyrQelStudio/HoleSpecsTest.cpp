@@ -2025,6 +2025,9 @@ TEST_F(Plate, TheBoxCommandBuildsTheBoxesAndCutsThemOutOfTheWorkStudio)
   EXPECT_EQ(VyrQelStBuildBox(nullptr, nullptr, nullptr), E_INVALIDARG);
   WasherRun run(*this, test.studio, holes, 1, 1.5);
   test.studio->SetMeshSizes(20.0, 1.0, 50.0);
+  // Without a work studio the boxes are built and reported but nothing can be cut: the command
+  // still ends well.
+  EXPECT_EQ(VyrQelStBuildBox(test.studio, nullptr, nullptr), S_OK);
   auto* subsets = new VyrQelStudioSubsetManager();
   ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
   subsets->Release();  // the studio keeps it

@@ -308,6 +308,27 @@ TEST(LocalConfigurations, ALoneTriangleInItsPartitionGivesNoPatch)
   EXPECT_EQ(found.GetNumberOf(), 0);
 }
 
+TEST(LocalConfigurations, AClosedEvenPatchHasNoOddContourAndIsKept)
+{
+  // The four triangles of a tetrahedron's surface: every edge lies between two of them, so the
+  // patch has no contour at all.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* a = test.AddNode(face, 0, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 1, 0, 0);
+  VyrQelStNode* c = test.AddNode(face, 0, 1, 0);
+  VyrQelStNode* d = test.AddNode(face, 0, 0, 1);
+  for (const std::vector<VyrQelStNode*>& corners :
+       {std::vector<VyrQelStNode*>{a, c, b}, {a, b, d}, {b, c, d}, {c, a, d}})
+    test.AddFace(face, corners);
+  MakeElements(face);
+  VyrQelStListOfObjects faces = AllFaces(face);
+
+  VyrQelStListOfObjects found(1);
+  ASSERT_EQ(VyrQelStFindTrias(test.studio, faces, found, 1), S_OK);
+  EXPECT_EQ(found.GetNumberOf(), 4);
+}
+
 TEST(MeshReports, RefuseANullStudioAndReportOnAGrid)
 {
   VyrTestStudio test;

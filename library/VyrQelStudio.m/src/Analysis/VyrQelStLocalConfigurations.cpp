@@ -66,7 +66,8 @@ int GrowPatch(VyrQelStObject* triangle, int ring, VyrIQelStPartition* partition,
   return triangles;
 }
 
-// Whether every contour of the patch has an even number of edges.
+// Whether every contour of the patch has an even number of edges; a closed patch has no contour and
+// so none that is odd.
 bool HasEvenContours(VyrIQelStudio* studio, VyrQelStListOfObjects& patch)
 {
   VyrQelStListOfObjects edges(20);
@@ -74,7 +75,11 @@ bool HasEvenContours(VyrIQelStudio* studio, VyrQelStListOfObjects& patch)
   int* starts = nullptr;
   const HRESULT contoured = VyrQelStComputeEdgesContour(studio, patch, edges, count, starts, 0, 0);
   const std::unique_ptr<int[]> release(starts);
-  if (FAILED(contoured) || !starts)
+  if (FAILED(contoured))
+    return false;
+  if (count == 0)
+    return true;
+  if (!starts)
     return false;
   for (int c = 0; c < count; ++c)
     if ((starts[c + 1] - starts[c]) % 2 != 0)
@@ -219,6 +224,8 @@ HRESULT VyrQelStBuildBox(VyrIQelStudio* studio, VyrIQelStPartition* first, VyrIQ
   if (print)
     print->TraPrint(" \n nombre de trous : %d \n", manager.GetNumberOfBoxes());
 
+  // A partitioning that cuts nothing is no failure of the command.
   VyrQelStHolePartitionning partitioning(studio);
-  return partitioning.Compute(first, second);
+  VYR_TRY(partitioning.Compute(first, second));
+  return S_OK;
 }

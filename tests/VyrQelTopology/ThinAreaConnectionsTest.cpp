@@ -4,6 +4,8 @@
 // tells how many pairs still disagree. Along a strip: the junction of two areas that continue each
 // other at a vertex of one side moves across from it, and a triangle between them goes.
 #include "ThinAreaFixture.h"
+#include "VyrQelTopAreaManagerMesh.h"
+#include "VyrTestDevLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -205,6 +207,13 @@ TEST(ThinAreaRadial, AreasOnTheOtherUseAreFoundWhereTheyOverlapOrWhereTheyMatch)
   EXPECT_EQ(sheet.areas.GetAreasRadiallyConnected(lower, 1, sides, 0), nullptr);
   sides = nullptr;
   EXPECT_EQ(sheet.areas.GetAreasRadiallyConnected(nullptr, 1, sides, 0), nullptr);
+  // A manager without its edge table says so first, before it looks at the sides array.
+  VyrQelTopAreaManagerMesh bare(nullptr);
+  const VyrTestDevLogCapture log;
+  sides = given;
+  EXPECT_EQ(bare.GetAreasRadiallyConnected(lower, 1, sides, 0), nullptr);
+  EXPECT_TRUE(log.Holds("MISSING ATTRIBUTE")) << log.Text();
+  EXPECT_FALSE(log.Holds("Pointer should be NULL")) << log.Text();
 }
 
 namespace

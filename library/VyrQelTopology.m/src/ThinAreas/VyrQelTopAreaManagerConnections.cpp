@@ -128,14 +128,14 @@ VyrQelArrayOfPtr* VyrQelTopAreaManager::GetAreasRadiallyConnected(VyrQelTopArea*
     VYR_QEL_LOG_ERROR("\"MISSING PARAMETER\"", E_FAIL);
     return nullptr;
   }
-  if (sides)
-  {
-    VYR_QEL_LOG_ERROR("\"Pointer should be NULL\"", E_FAIL);
-    return nullptr;
-  }
   if (!_Edges)
   {
     VYR_QEL_LOG_ERROR("\"MISSING ATTRIBUTE\"", E_FAIL);
+    return nullptr;
+  }
+  if (sides)
+  {
+    VYR_QEL_LOG_ERROR("\"Pointer should be NULL\"", E_FAIL);
     return nullptr;
   }
   // A side across two uses has no edge to look up: it has no radial neighbour.

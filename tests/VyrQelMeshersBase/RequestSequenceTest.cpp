@@ -7,7 +7,10 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartPrivate.h"
+#include "VyrFillDictionary.h"
 #include "VyrIQelStreamAccess.h"
+#include "VyrIQelStreamComponent.h"
+#include "VyrIQelStudio.h"
 #include "VyrObject.h"
 #include "VyrQelGenericMesher.h"
 #include "VyrQelListOfPath.h"
@@ -61,8 +64,55 @@ public:
     calls += "R";
     return VyrQelGenericMesher::Remove();
   }
+  // Takes a reference to the studio, as a request that built one would.
+  void UseStudio(VyrIQelStudio* studio)
+  {
+    studio->AddRef();
+    _studio = studio;
+  }
 };
 
+// A stream component whose write and reset answer what the test sets.
+HRESULT gWritten = S_OK;
+HRESULT gReset = S_OK;
+}  // namespace
+
+class VyrEQelTestStreamComponent : public VyrIQelStreamComponent
+{
+  VYR_DECLARE_CLASS(VyrEQelTestStreamComponent)
+
+public:
+  HRESULT CheckStream(VyrIQelStreamAccess*, VyrQelStreamStatus& status) override
+  {
+    status = VyrQelStreamUsable;
+    return S_OK;
+  }
+  HRESULT UnStream(VyrIQelStreamAccess*, VyrQelStreamStatus& status) override
+  {
+    status = VyrQelStreamUsable;
+    return S_OK;
+  }
+  HRESULT Stream(VyrIQelStreamAccess*, VyrQelStreamStatus& status) override
+  {
+    status = VyrQelStreamUsable;
+    return gWritten;
+  }
+  HRESULT SetSourceObject(VyrBaseUnknown*, int) override { return S_OK; }
+  HRESULT ResetSource() override { return gReset; }
+  HRESULT UnStreamSoftwareConfiguration(VyrIQelStreamAccess*) override { return S_OK; }
+  HRESULT UnStreamResult(VyrIQelStreamAccess*, VyrQelStreamStatus& status) override
+  {
+    status = VyrQelStreamUsable;
+    return S_OK;
+  }
+  unsigned GetStreamTopologyVersion(VyrIQelStreamAccess*) override { return 0; }
+};
+
+VYR_DEFINE_EXTENSION(VyrEQelTestStreamComponent, VyrIQelStreamComponent, "TestStreamedMesh");
+VYR_REGISTER_BOA(VyrIQelStreamComponent, VyrEQelTestStreamComponent);
+
+namespace
+{
 class RequestSequence : public ::testing::Test
 {
 protected:
@@ -237,6 +287,45 @@ TEST_F(RequestSequence, InvalidatingDropsTheTopologyStreamOnly)
   EXPECT_FALSE(_part->IsUpToDate());
   mesh->Release();
   topology->Release();
+  mesher->Release();
+}
+
+// Writing the studio answers the first failure of its calls, else what the write answered.
+TEST_F(RequestSequence, WritingTheStudioAnswersTheWriteUnlessACallFails)
+{
+  auto* mesher = new ScriptedMesher();
+  ASSERT_EQ(mesher->Init(_part), S_OK);
+  auto* host = new VyrObject("VyrQelTopologyMesher");
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_EQ(host->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&studio)), S_OK);
+  mesher->UseStudio(studio);
+  auto* mesh = new VyrObject("TestStreamedMesh");
+  ASSERT_EQ(_part->SetComponent("Mesh", mesh), S_OK);
+
+  const struct
+  {
+    HRESULT written;
+    HRESULT reset;
+    HRESULT expected;
+  } cases[] = {
+      {S_OK, S_OK, S_OK},
+      {S_FALSE, S_OK, S_FALSE},
+      {S_OK, S_FALSE, S_OK},
+      {S_OK, E_UNEXPECTED, E_UNEXPECTED},
+      {E_OUTOFMEMORY, E_UNEXPECTED, E_OUTOFMEMORY},
+  };
+  for (const auto& c : cases)
+  {
+    gWritten = c.written;
+    gReset = c.reset;
+    VyrQelStreamStatus status = VyrQelStreamNone;
+    EXPECT_EQ(mesher->StreamStudio(status), c.expected) << c.written << " " << c.reset;
+    EXPECT_EQ(status, VyrQelStreamUsable);
+  }
+  gWritten = gReset = S_OK;
+  mesh->Release();
+  studio->Release();
+  host->Release();
   mesher->Release();
 }
 

@@ -267,8 +267,9 @@ HRESULT VyrQelGenericMesher::StreamStudio(VyrQelStreamStatus& status)
   HRESULT result = component->SetSourceObject(_studio, 0);
   if (SUCCEEDED(result))
     result = component->Stream(stream, status);
+  // The first failure, else what the write answered.
   const HRESULT reset = component->ResetSource();
-  return FAILED(result) ? result : reset;
+  return FAILED(result) || SUCCEEDED(reset) ? result : reset;
 }
 
 HRESULT VyrQelGenericMesher::UnstreamTopology(VyrQelStreamStatus& status)

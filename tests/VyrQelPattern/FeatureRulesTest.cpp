@@ -27,6 +27,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
 #include "VyrTestAnsweringStudio.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
@@ -443,8 +444,10 @@ TEST_F(RuleStudio, AQuadrangleDefaultSizesFilletsByTheMeshSizeAndChecksTheirFlow
   const int zero = 0;
   rule->SetParameter("NbLayers", 1, &zero);
   rule->SetParameter("NbMinLayers", 1, &zero);
+  VyrTestDevLogCapture log;
   EXPECT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), E_FAIL);
   EXPECT_EQ(SpecOn(third), nullptr);
+  EXPECT_TRUE(log.Holds("VyrQelPattern.m\\src\\VyrEQelStFilletRule(299): \"Invalid option\"")) << log.Text();
 }
 
 TEST_F(RuleStudio, AnUnmappableRibFilletGetsTheFrontalSpecOfTheDefaultElement)

@@ -36,6 +36,9 @@ namespace Frame = VyrQelStFeatureRuleFrame;
 using Type = VyrQelRuleParameterType;
 
 constexpr const char* kClassName = "VyrEQelStFilletRule";
+// Where the developer log places the refusal of a rule without any layer count.
+constexpr const char* kLogSource = "VyrQelPattern.m\\src\\VyrEQelStFilletRule";
+constexpr int kInvalidOptionLine = 299;
 constexpr int kFilletCorners = 4;
 constexpr double kRadianToDegree = 180.0 / 3.14159265358979323846;
 constexpr double kMinLayerAngle = 20.0;                 // degrees: flatter layers get the fixed ratio below
@@ -234,7 +237,7 @@ HRESULT VyrEQelStFilletRule::CreateFeatureSpecs(VyrQelRulesSet* rules, int globa
     }
     else
     {
-      result = VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "\"Invalid option\"", E_FAIL);
+      result = VyrQelTraceServices::QelLogError(kLogSource, kInvalidOptionLine, "\"Invalid option\"", E_FAIL);
       continue;
     }
 

@@ -26,6 +26,7 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopSweep3D.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
 #include "VyrTopologyValidator.h"
@@ -429,5 +430,59 @@ TEST(SweepTopologyBuild, AHoleThatAMeshAroundHoleRuleSelectsIsLeftOnOneEdge)
       EXPECT_NEAR(static_cast<VyrQelTopEdge*>(holes.GetAt(0))->GetLength(1), std::numbers::pi * bore.diameter,
                   1e-2 * bore.diameter);
     }
+  }
+}
+
+TEST(SweepTopologyBuild, TheSecondRegroupingTreatsTheHolesThatAMeshAroundHoleRuleSelects)
+{
+  // The bored block, built without rules, is regrouped again by the second method under a rules set.
+  // A mesh-around-hole rule taking the bore's diameter sends the bore's source circle to the hole
+  // treatment: its first flat vertex and the far end of the seam it ends are released from their
+  // constraint (the seam itself, constrained by this method, stays). A rule for other diameters
+  // leaves every guide end constrained.
+  struct Case
+  {
+    const char* name;
+    double low, high;  // the diameters the rule takes
+    int released;
+  };
+  for (const Case& c : {Case{"the bore's diameter taken", 6.0, 10.0, 2}, Case{"smaller holes only", 1.0, 3.0, 0}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrBodyBuilder::Hole bore;
+    bore.x = 20.0;
+    bore.y = 15.0;
+    bore.diameter = 8.0;
+    SweepPart block(/*nameTarget=*/true, /*build=*/true, VyrBodyBuilder::DrilledBlock(40.0, 30.0, kHeight, {bore}));
+    ASSERT_NE(block.Manager(), nullptr);
+    ASSERT_EQ(block.built, S_OK);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    const unsigned char both[2] = {1, 1};
+    const double diameters[2] = {c.low, c.high};
+    AddWasherRule(*rules.Get(), both, diameters, 1, 1.0, 1.0);
+    ASSERT_EQ(block.topology->SetRulesSet(rules.Get()), S_OK);
+    VyrQelTopManagerAlgorithms* algorithms = block.topology->GetTopologyManagerAlgorithms();
+    VyrQelTopSkin source(algorithms, 1);
+    VyrQelTopSkin target(algorithms, 1);
+    ASSERT_EQ(VyrQelTopSweep3D::ReadSourceAndTargetFaces(algorithms, source, target), S_OK);
+    VyrQelListOfTopologicalObject none;
+    VyrQelList<VyrQelTopWire> guides;
+    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(algorithms, source, target, none, none, guides), S_OK);
+    const HRESULT regrouped = block.Sweep()->GroupForSweepWithNewGrouping(source, target, guides);
+    int released = 0;
+    for (VyrQelTopWire* guide : guides)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      guide->GetCurrentVertices(start, end);
+      for (VyrQelTopVertex* vertex : {start, end})
+        if (vertex && !vertex->HasStatus(VyrQelTopStatus::Constraint))
+          ++released;
+      delete guide;
+    }
+    ASSERT_EQ(regrouped, S_OK);
+    ExpectTopologySound(*block.Manager());
+    EXPECT_EQ(released, c.released);
   }
 }

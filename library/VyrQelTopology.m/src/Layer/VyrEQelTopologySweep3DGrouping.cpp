@@ -333,7 +333,10 @@ HRESULT VyrEQelTopologySweep3D::GroupForSweepWithNewGrouping(VyrQelTopSkin& sour
     VyrQelTopDomain* domain = nullptr;
     modifier->InactivateEdge(edge, domain, 0, 0, nullptr);
   }
-  Concatenate(modifier, specifications, GetRulesSet() != nullptr, lists.sourceVertices);
+  const bool withRules = GetRulesSet() != nullptr;
+  Concatenate(modifier, specifications, withRules, lists.sourceVertices);
+  if (withRules)
+    PrepareHolesForMeshAroundHole(guides);
   return S_OK;
 }
 

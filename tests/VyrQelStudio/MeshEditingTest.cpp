@@ -1481,37 +1481,73 @@ TEST(MeshEditing, TheCriteriaCheckMatchesAMinimumLengthWithAMinimumHeight)
   VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), nullptr);  // the mesh holds the set and is held by it
 }
 
-TEST(MeshEditing, FacingFreeBoundariesArePairedByProximityAndCondensed)
+// Two strips of two quadrangles, 0.2 apart (x in [0, 1] and in [1.2, 2.2]), in one part; `left`
+// and `right` are the facing sides, from y = 0 up.
+struct FacingStrips
 {
-  // Two strips of two quadrangles, 0.2 apart: x in [0, 1] and in [1.2, 2.2].
+  FacingStrips()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("strips", "2D", nullptr, part);
+    VyrIQelMesh* mesh = part->GetMesh();
+    VyrQelMeshDomain* domain = nullptr;
+    mesh->CreateDomain(part, domain);
+    VyrIQelConnectivity* quad = VyrQelConnectivityServices::GetConnectivity("QD4");
+    for (const double x0 : {0.0, 1.2})
+    {
+      VyrQelNode* nodes[3][2] = {};
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 2; ++i)
+        {
+          const double xyz[3] = {x0 + i, static_cast<double>(j), 0.0};
+          mesh->CreateNode(part, xyz, nodes[j][i]);
+        }
+      for (int j = 0; j < 2; ++j)
+      {
+        VyrQelNode* corners[4] = {nodes[j][0], nodes[j][1], nodes[j + 1][1], nodes[j + 1][0]};
+        VyrQelElement* element = nullptr;
+        mesh->CreateElement(domain, quad, 4, corners, element);
+      }
+      for (int j = 0; j < 3; ++j)
+        (x0 == 0.0 ? left : right).push_back(nodes[j][x0 == 0.0 ? 1 : 0]);
+    }
+    domain->Release();
+  }
+  ~FacingStrips()
+  {
+    part->Release();
+    manager->Release();
+  }
+  FacingStrips(const FacingStrips&) = delete;
+  FacingStrips& operator=(const FacingStrips&) = delete;
+
+  // One node entity set of the nodes, in order.
+  VyrQelListOfFEEntities Pairs(std::vector<VyrQelNode*> nodes) const
+  {
+    VyrQelPath* path = nullptr;
+    VyrQelPathFactory::BuildFromObject(manager, path);
+    auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Nodes);
+    path->Release();
+    set->AddNodes(static_cast<int>(nodes.size()), nodes.data());
+    VyrQelListOfFEEntities list;
+    list.Append(set);
+    set->Release();
+    return list;
+  }
+
   VyrIQelMeshManager* manager = nullptr;
   VyrIQelMeshPart* part = nullptr;
-  VyrQelMeshManagerServices::CreateManager(manager);
-  manager->CreateMeshPart("strips", "2D", nullptr, part);
-  VyrIQelMesh* mesh = part->GetMesh();
-  VyrQelMeshDomain* domain = nullptr;
-  mesh->CreateDomain(part, domain);
-  VyrIQelConnectivity* quad = VyrQelConnectivityServices::GetConnectivity("QD4");
-  std::vector<VyrQelNode*> facing;
-  for (const double x0 : {0.0, 1.2})
-  {
-    VyrQelNode* nodes[3][2] = {};
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 2; ++i)
-      {
-        const double xyz[3] = {x0 + i, static_cast<double>(j), 0.0};
-        mesh->CreateNode(part, xyz, nodes[j][i]);
-      }
-    for (int j = 0; j < 2; ++j)
-    {
-      VyrQelNode* corners[4] = {nodes[j][0], nodes[j][1], nodes[j + 1][1], nodes[j + 1][0]};
-      VyrQelElement* element = nullptr;
-      mesh->CreateElement(domain, quad, 4, corners, element);
-    }
-    for (int j = 0; j < 3; ++j)
-      facing.push_back(nodes[j][x0 == 0.0 ? 1 : 0]);
-  }
-  domain->Release();
+  std::vector<VyrQelNode*> left;
+  std::vector<VyrQelNode*> right;
+};
+
+TEST(MeshEditing, FacingFreeBoundariesArePairedByProximityAndCondensed)
+{
+  FacingStrips strips;
+  std::vector<VyrQelNode*> facing = strips.left;
+  facing.insert(facing.end(), strips.right.begin(), strips.right.end());
+  VyrIQelMeshManager* manager = strips.manager;
+  VyrIQelMeshPart* part = strips.part;
   {
     VyrIQelStudio* studio = nullptr;
     Services::GetStudioFromMP(part, studio, 0);
@@ -1564,8 +1600,6 @@ TEST(MeshEditing, FacingFreeBoundariesArePairedByProximityAndCondensed)
     studio->Remove();
     studio->Release();
   }
-  part->Release();
-  manager->Release();
 }
 
 TEST(MeshEditing, OnAMeshersStudioTheCondensedNodesAreTakenOverByTheKeptOnes)
@@ -1842,66 +1876,6 @@ TEST(MeshEditing, GivenPairsThatChainANodeAreNotCondensed)
 
 namespace
 {
-// Two strips of two quadrangles, 0.2 apart (x in [0, 1] and in [1.2, 2.2]), in one part; `left`
-// and `right` are the facing sides, from y = 0 up.
-struct FacingStrips
-{
-  FacingStrips()
-  {
-    VyrQelMeshManagerServices::CreateManager(manager);
-    manager->CreateMeshPart("strips", "2D", nullptr, part);
-    VyrIQelMesh* mesh = part->GetMesh();
-    VyrQelMeshDomain* domain = nullptr;
-    mesh->CreateDomain(part, domain);
-    VyrIQelConnectivity* quad = VyrQelConnectivityServices::GetConnectivity("QD4");
-    for (const double x0 : {0.0, 1.2})
-    {
-      VyrQelNode* nodes[3][2] = {};
-      for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 2; ++i)
-        {
-          const double xyz[3] = {x0 + i, static_cast<double>(j), 0.0};
-          mesh->CreateNode(part, xyz, nodes[j][i]);
-        }
-      for (int j = 0; j < 2; ++j)
-      {
-        VyrQelNode* corners[4] = {nodes[j][0], nodes[j][1], nodes[j + 1][1], nodes[j + 1][0]};
-        VyrQelElement* element = nullptr;
-        mesh->CreateElement(domain, quad, 4, corners, element);
-      }
-      for (int j = 0; j < 3; ++j)
-        (x0 == 0.0 ? left : right).push_back(nodes[j][x0 == 0.0 ? 1 : 0]);
-    }
-    domain->Release();
-  }
-  ~FacingStrips()
-  {
-    part->Release();
-    manager->Release();
-  }
-  FacingStrips(const FacingStrips&) = delete;
-  FacingStrips& operator=(const FacingStrips&) = delete;
-
-  // One node entity set of the nodes, in order.
-  VyrQelListOfFEEntities Pairs(std::vector<VyrQelNode*> nodes) const
-  {
-    VyrQelPath* path = nullptr;
-    VyrQelPathFactory::BuildFromObject(manager, path);
-    auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Nodes);
-    path->Release();
-    set->AddNodes(static_cast<int>(nodes.size()), nodes.data());
-    VyrQelListOfFEEntities list;
-    list.Append(set);
-    set->Release();
-    return list;
-  }
-
-  VyrIQelMeshManager* manager = nullptr;
-  VyrIQelMeshPart* part = nullptr;
-  std::vector<VyrQelNode*> left;
-  std::vector<VyrQelNode*> right;
-};
-
 bool IsUsed(const VyrQelNode* node) { return node->GetNumberOfLinkedElements() > 0; }
 }  // namespace
 

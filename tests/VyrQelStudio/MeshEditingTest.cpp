@@ -1876,7 +1876,15 @@ TEST(MeshEditing, GivenPairsThatChainANodeAreNotCondensed)
 
 namespace
 {
-bool IsUsed(const VyrQelNode* node) { return node->GetNumberOfLinkedElements() > 0; }
+// Whether some element still uses the node; a condensed node is gone from the part, so the node is
+// looked for among the part's nodes before it is read.
+bool IsUsed(VyrIQelMeshPart* part, const VyrQelNode* node)
+{
+  for (VyrQelNode* held : VyrQelMeshPartNodeIter(part))
+    if (held == node)
+      return held->GetNumberOfLinkedElements() > 0;
+  return false;
+}
 }  // namespace
 
 TEST(MeshEditing, GivenPairsKeepTheirPartnersWhenANodeIsMissingOrAlreadyCondensed)
@@ -1894,9 +1902,9 @@ TEST(MeshEditing, GivenPairsKeepTheirPartnersWhenANodeIsMissingOrAlreadyCondense
   VyrQelErrorServices::ClearReportedErrors();
   EXPECT_EQ(Services::CondenseNodes(studio, nullptr, pairs, 0.0, 0, 0, nullptr), E_FAIL);
   EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0010"});
-  EXPECT_TRUE(IsUsed(strips.left[0]));
-  EXPECT_FALSE(IsUsed(strips.left[1]));
-  EXPECT_TRUE(IsUsed(strips.right[1]));
+  EXPECT_TRUE(IsUsed(strips.part, strips.left[0]));
+  EXPECT_FALSE(IsUsed(strips.part, strips.left[1]));
+  EXPECT_TRUE(IsUsed(strips.part, strips.right[1]));
   ExpectStudioSound(*studio);
 
   // A node removed by one pair cannot be removed again by a later one.
@@ -1904,9 +1912,9 @@ TEST(MeshEditing, GivenPairsKeepTheirPartnersWhenANodeIsMissingOrAlreadyCondense
   VyrQelErrorServices::ClearReportedErrors();
   EXPECT_EQ(Services::CondenseNodes(studio, nullptr, twice, 0.0, 0, 0, nullptr), E_FAIL);
   EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0010"});
-  EXPECT_FALSE(IsUsed(strips.left[2]));
-  EXPECT_TRUE(IsUsed(strips.right[2]));
-  EXPECT_TRUE(IsUsed(strips.right[0]));
+  EXPECT_FALSE(IsUsed(strips.part, strips.left[2]));
+  EXPECT_TRUE(IsUsed(strips.part, strips.right[2]));
+  EXPECT_TRUE(IsUsed(strips.part, strips.right[0]));
   ExpectStudioSound(*studio);
   VyrQelErrorServices::ClearReportedErrors();
   studio->Remove();

@@ -3,6 +3,7 @@
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrIQelTopology.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -26,6 +27,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace
@@ -161,6 +163,43 @@ TEST(ModifierEdits, ConcatenationJoinsTheCollinearBoundaryEdgesOfAPlateCutInTwo)
   // A second pass finds nothing left to do.
   ASSERT_EQ(plate.modifier->ConcateEdge(0.1, 0.0, count, -1.0, 0, 0, 0, nullptr), S_OK);
   EXPECT_EQ(count, 0);
+}
+
+// The inactivation operator gives a vertex back active, without failing, when its edges bound
+// nothing. Concatenation must not take that for progress and pass over the vertex for ever.
+TEST(ModifierEdits, ConcatenationEndsWhenAVertexIsGivenBackActive)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopEdge* inner = LastSharedEdge(plate.Manager());
+  ASSERT_NE(inner, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  inner->GetCurrentVertices(start, end);
+  ASSERT_NE(start, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
+
+  // The boundary edges at the vertex are taken out of their contour for the call.
+  std::vector<std::pair<VyrQelTopEdgeUse*, VyrQelTopDomainContour*>> detached;
+  for (int i = 0; i < start->GetNumberOfChildren(); ++i)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(start->GetChildrenAt(i));
+    VyrQelTopEdgeUse* use = edge && edge->IsActive() ? edge->GetFirstUse() : nullptr;
+    if (!use)
+      continue;
+    detached.emplace_back(use, use->GetContour());
+    use->SetContour(nullptr);
+  }
+  ASSERT_EQ(detached.size(), 2u);
+  VyrQelHashPTab only(4, 4);
+  only.Insert(start);
+  int count = -1;
+  EXPECT_EQ(plate.modifier->ConcateEdge(0.1, 0.0, count, -1.0, 1, 0, 0, &only), S_OK);
+  EXPECT_TRUE(start->IsActive());
+  for (auto& [use, contour] : detached)
+    use->SetContour(contour);
+  ExpectTopologySound(plate.Manager());
 }
 
 TEST(ModifierEdits, CollapsingNullEdgesLeavesEdgesOfALengthAlone)

@@ -760,7 +760,9 @@ HRESULT VyrQelTopModifier::ConcateEdge(double maximumAngle, double tangentDistan
       else
       {
         ++count;
-        again = true;
+        // The operator may give the vertex back active (its edges bound nothing): that is no
+        // progress, and passing over it again would never end.
+        again = again || !vertex->HasStatus(kActiveVertex);
       }
     }
   }

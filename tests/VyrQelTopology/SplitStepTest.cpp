@@ -9,6 +9,7 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopSplitStep.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,14 @@ TEST(SplitStep, ACutSplitsTheCurveAndInsertsAStepAndTheEndsGiveDegenerateParts)
   EXPECT_EQ(open->Check(), VyrQelTopSplitStep::NoEndVertex);
   EXPECT_EQ(open->GetNbSteps(), 1);
   Destroy(open);
+
+  // A chain without an end vertex ends on a step with no start, which is told once.
+  VyrTestDevLogCapture log;
+  auto* endless = new VyrQelTopSplitStep(start, nullptr, Segment(a, b));
+  EXPECT_EQ(log.Count("VyrQelTopSplitStep::VyrQelTopSplitStep ( CrossEdge = NULL et Vertex = NULL ) "), 1);
+  EXPECT_EQ(endless->GetNbSteps(), 2);
+  EXPECT_EQ(endless->Check(), VyrQelTopSplitStep::NoEndVertex);
+  Destroy(endless);
 }
 
 TEST(SplitStep, ADiagonalThroughTwoDomainsIsCutWhereItCrossesTheirCommonEdgeWhichThenGetsAVertex)

@@ -66,8 +66,7 @@ VyrQelTopSplitStep::VyrQelTopSplitStep(VyrQelTopVertex* start, VyrQelTopVertex* 
       _Curve(curve),
       _Vertex(start)
 {
-  if (!end)
-    VyrQelTraceServices::QelLogError(kSource, __LINE__, kNoStart, E_FAIL);
+  // Without an end vertex the end step has no start at all, and says so once as it is built.
   _Next = new VyrQelTopSplitStep(nullptr, end, nullptr, 1.0);
 }
 

@@ -781,3 +781,30 @@ TEST(EdgeKinds, ACutPieceLinksItsPositionsToAFaceAlongTheEdge)
       EXPECT_NE(path, nullptr);
     }
 }
+
+// A position on an edge that has lost its end vertex cannot be placed, so it links to no face (not to
+// the face at the vertex that is left); the edge's support is still given.
+TEST(EdgeKinds, AnEdgeWithoutItsEndVertexLinksToNoFace)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* parent = box.edges.begin()->second;
+  CutPieces cut = Cut(*box.manager, parent, 0.4);
+  ASSERT_NE(cut.first, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  cut.first->GetVertices(start, end);
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(end, nullptr);
+  VyrCell* cell = nullptr;
+  VyrQelPath* path = nullptr;
+  const double middle = 0.5 * cut.first->GetLengthOnTess();
+  ASSERT_EQ(cut.first->GetLinkedCell(middle, cell, path), S_OK);
+  ASSERT_NE(cell, nullptr);
+
+  cut.first->SetVertices(start, nullptr);
+  EXPECT_EQ(cut.first->GetLinkedCell(middle, cell, path), S_OK);
+  EXPECT_EQ(cell, nullptr);
+  EXPECT_EQ(path, cut.first->GetSupport());
+  cut.first->SetVertices(start, end);
+}

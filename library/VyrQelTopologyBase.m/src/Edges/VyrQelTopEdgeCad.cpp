@@ -10,11 +10,11 @@
 #include "VyrMathVector.h"
 #include "VyrPvqTopMathEvalToolKit.h"
 #include "VyrPvqTopTools.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelList.h"
 #include "VyrFace.h"
 #include "VyrQelTessCurve.h"
-#include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopGeometryData.h"
@@ -71,17 +71,12 @@ VyrCell* VyrQelTopEdge::GetVyrCell(double abscissa) const
 
 HRESULT VyrQelTopEdge::GetLinkedCell(double abscissa, VyrCell*& cell, VyrQelPath*& path) const
 {
-  cell = nullptr;
   path = GetSupport();
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  GetVertices(start, end);
-  if (!start)
-    return S_OK;
-  VyrQel2DPointOnSupport point(*start->GetPointOnSupport());
+  // A fresh point: LocatePoint places it only on an edge with both its vertices, so an edge that has
+  // lost one links to no face rather than to the face at its remaining vertex.
+  VyrQel2DPointOnSupport point;
   LocatePoint(abscissa, &point);
-  const VyrQelTessFace* tessFace = point.GetTessFace();
-  cell = tessFace ? tessFace->GetFace() : nullptr;
+  cell = point.GetFace(0);
   return S_OK;
 }
 

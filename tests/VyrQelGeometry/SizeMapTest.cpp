@@ -321,6 +321,39 @@ TEST(TessSizeMap, ASmallSizeReachesTheMidpointsLinkedToItAtTheTransitionSpeed)
   map->Release();
 }
 
+// Two triangles that run their shared side the same way (opposite orientations) still share its one
+// midpoint: a small size at the middle of another side of the first reaches the shared side's middle
+// by the same ramp, read from either triangle.
+TEST(TessSizeMap, TrianglesOfOppositeOrientationsShareTheMidpointOfTheirSide)
+{
+  HandSupport support;
+  HandFace face =
+    MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 2, 3}}, false);
+  VyrQelTessTriangle* first = &face.face->GetTriangles()[0];
+  VyrQelTessTriangle* second = &face.face->GetTriangles()[1];
+  first->AddInAdjacency(1, second, 0);
+  support.Adopt(face, 4, 2);
+  ASSERT_EQ(first->GetType(1), 1);
+  auto* map = new VyrQelTessSizeMap(&support, 0.01, 10.0, 0.0, 0.0);
+  // A ball about the middle of side 0 of the first triangle, holding no node and no other midpoint.
+  VyrQelMathSphere ball;
+  ASSERT_EQ(ball.Build(VyrMathPoint(0.5, 0.0, 0.0), 0.1), S_OK);
+  ASSERT_EQ(map->SetSizeOnSphere(&ball, 1.0), S_OK);
+  const double middle[3] = {0.5, 0.5, 0.0};
+  double sizes[2] = {0.0, 0.0};
+  VyrQelTessTriangle* holders[2] = {first, second};
+  for (int i = 0; i < 2; ++i)
+  {
+    VyrQel2DPointOnSupport point(nullptr, middle);
+    ASSERT_EQ(point.LocateOnSupport(holders[i], nullptr, 1), S_OK);
+    ASSERT_EQ(map->GetSize(&point, sizes[i]), S_OK);
+  }
+  // The two midpoints are linked across the first triangle, half a unit apart.
+  EXPECT_NEAR(sizes[0], 1.0 + 0.99 * 0.5 * (std::sqrt(2.0) - 1.0), 1e-5);
+  EXPECT_NEAR(sizes[1], sizes[0], 1e-6);
+  map->Release();
+}
+
 // A size in a ball and in a box of the plate: the nodes inside take it, the nodes far outside keep the
 // mesh size; a ball around the middle of one side only, with no node in it, still lowers that side's
 // midpoint.

@@ -204,18 +204,14 @@ HRESULT VyrQelTessSizeMap::BuildSplitEdges()
     for (int k = 0; k < 3; ++k)
     {
       int shared = -1;
-      const int number = t->nodes[k] ? t->nodes[k]->number : -1;
-      WalkRing(t, k, [&](VyrQelTessTriangle* other, int) {
+      WalkRing(t, k, [&](VyrQelTessTriangle* other, int otherSide) {
         if (other->mark < 0 || other->mark > s)
           return true;
-        // The midpoint of the lower-numbered triangle's side that ends at this node k.
-        const int so = other->mark;
-        if (other->nodes[0] && other->nodes[0]->number == number)
-          shared = _splitTable[3 * so + 2];
-        else if (other->nodes[1] && other->nodes[1]->number == number)
-          shared = _splitTable[3 * so + 0];
-        else
-          shared = _splitTable[3 * so + 1];
+        // The midpoint of the lower-numbered triangle's side on this edge. Where the two run the edge
+        // opposite ways that is its side ending at this node k; where they run it the same way (the
+        // triangles have opposite orientations) the side ending there is another edge, so the side
+        // the ring names is taken in either case.
+        shared = _splitTable[3 * other->mark + otherSide];
         return false;
       });
       _splitTable[3 * s + k] = shared >= 0 ? shared : _numberOfNodes + _numberOfMidpoints++;

@@ -220,6 +220,27 @@ TEST(UseRadii, BothUsesSampleTheEdgeFromItsFirstVertex)
   opposite->Release();
 }
 
+// On an exact face the radii are read through the use's own p-curve: a use made without one is
+// refused, gives no normals and stays without curvature data, so that it is asked again later.
+TEST(UseRadii, AUseWithoutItsCurveOnTheFaceGivesNoRadii)
+{
+  VyrLoadedTopology tube(VyrTestBodies::Tube());
+  ASSERT_EQ(tube.loaded, S_OK);
+  VyrQelTopEdge* side = EdgeAlongZ(*tube.Manager(), 2);
+  ASSERT_NE(side, nullptr);
+  auto* loaded = static_cast<VyrQelTopEdgeUseTopo*>(side->GetFirstUse());
+  ASSERT_NE(loaded->GetPCurve(), nullptr);
+  VyrQelTopEdgeUseTopo* bare = VyrQelTopEdgeUseTopo::Create(loaded->GetFace(), side, 1, nullptr);
+  ASSERT_NE(bare, nullptr);
+
+  float stale = 0.0f;
+  float* normals = &stale;  // the output is reset before the refusal
+  EXPECT_EQ(bare->ComputeCurvatureData(3, normals), E_FAIL);
+  EXPECT_EQ(normals, nullptr);
+  EXPECT_EQ(bare->IsFlagged(VyrQelTopEdgeUseFlag::CurvatureDataComputed), 0);
+  bare->Release();
+}
+
 // The shared edge of the T-junction is used by its three sheets. A walk from one use visits the two
 // others in chain order, wrapping at the end of the chain, and never the use it started from; a walk
 // over active uses only passes over the use whose sheet is inactive.

@@ -12,6 +12,7 @@
 #include "VyrEdge.h"
 #include "VyrFace.h"
 #include "VyrMathPoint.h"
+#include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
 #include "VyrPCurve.h"
 #include "VyrPvqTopTools.h"
@@ -504,9 +505,11 @@ HRESULT VyrQelTopEdgeUseTopo::ComputeCurvatureData(int samples, float*& normals)
   VyrBody* body = nullptr;
   if (path)
     VyrQelPathServices::GetBody(path, body);
-  if (!(meshSize > 0.0) || !support || !body)
-    return VYR_FAIL("the mesh size, the tessellated support or the body is missing");
-  const double* frame = support->GetTransformationCoefficients();
+  const VyrMathTransformation* placement = support ? support->GetTransformation() : nullptr;
+  if (!(meshSize > 0.0) || !placement || !body)
+    return VYR_FAIL("the mesh size, the tessellated support, its placement or the body is missing");
+  double frame[12];
+  VYR_TRY(placement->GetCoefficients(frame));
 
   normals = static_cast<float*>(std::malloc(3 * sizeof(float) * static_cast<std::size_t>(samples)));
   if (!normals)
@@ -573,12 +576,15 @@ HRESULT VyrQelTopEdgeUseTopo::ComputeCurvatureData(int samples, float*& normals)
   }
   else
   {
-    VyrPCurve* pcurve = _PCurve ? _PCurve : cadEdge->GetPCurve(cadFace);
+    VyrPCurve* pcurve = _PCurve;
     if (!pcurve)
     {
+      // A use made without its p-curve: the modeller is asked for the edge's curve on the face, but
+      // the radii are read through the use's own curve only.
+      cadEdge->GetPCurve(cadFace);
       std::free(normals);
       normals = nullptr;
-      return VYR_FAIL("the CAD edge has no curve on the face");
+      return VYR_FAIL("the use has no curve on its face");
     }
     const short orientation = faceSense;
     for (int i = 0; i < samples; ++i)
@@ -603,7 +609,7 @@ HRESULT VyrQelTopEdgeUseTopo::ComputeCurvatureData(int samples, float*& normals)
       tangent.Normalized().GetCoord(direction);
       float par = static_cast<float>(kCurvatureFlatRadius);
       float per = static_cast<float>(kCurvatureFlatRadius);
-      _Face->EvaluateCurvatures(surface, orientation, onSurface, const_cast<double*>(frame), direction,
+      _Face->EvaluateCurvatures(surface, orientation, onSurface, frame, direction,
                                 normals + 3 * i, par, per);
       parRadii[static_cast<std::size_t>(i)] = par;
       perRadii[static_cast<std::size_t>(i)] = per;

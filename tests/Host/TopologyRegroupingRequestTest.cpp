@@ -8,6 +8,10 @@
 #include "VyrIQelTopology.h"
 #include "VyrObject.h"
 #include "VyrQelExtITopology.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTop2DHoleProperties.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
@@ -21,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -66,8 +71,10 @@ std::vector<VyrQelTopEdge*> Cuts(VyrQelTopManager& manager, Along along)
 // Builds the part's topology as a request does, activates its two cuts again, constrains the first
 // one when asked, and runs the regrouping once more without any grouping of its own (a curvature
 // ratio of 1 groups nothing), so that only its passes on holes and cracks can act. active tells,
-// in the order of Cuts, which cuts are left active.
-void RegroupWithActiveCuts(VyrBody_var body, Along along, bool constrainFirst, std::vector<bool>& active)
+// in the order of Cuts, which cuts are left active. beforeRegrouping, when given, runs on the
+// manager just before that last regrouping.
+void RegroupWithActiveCuts(VyrBody_var body, Along along, bool constrainFirst, std::vector<bool>& active,
+                           const std::function<void(VyrQelTopManager&)>& beforeRegrouping = {})
 {
   active.clear();
   VyrTestHostPart part(body, "halved");
@@ -104,6 +111,8 @@ void RegroupWithActiveCuts(VyrBody_var body, Along along, bool constrainFirst, s
   ExpectTopologySound(manager);
 
   manager.GetMeshSpecs()->SetCurvatureRatio(1.0);
+  if (beforeRegrouping)
+    beforeRegrouping(manager);
   EXPECT_EQ(topology->RegroupDomains(), S_OK);
   ExpectTopologySound(manager);
   for (VyrQelTopEdge* cut : cuts)
@@ -113,15 +122,28 @@ void RegroupWithActiveCuts(VyrBody_var body, Along along, bool constrainFirst, s
 }
 
 // A 40 by 20 plate in two faces on either side of x = 20, around an octagonal hole about (20, 10);
-// the bottom side turns at (20, y) by the angle whose tangent is -y / 20 on each side.
-VyrBody_var PlateAroundAHole(double y)
+// the bottom side turns at (20, y) by the angle whose tangent is -y / 20 on each side. The right
+// face rises by `slope` along x from x = 20, so that it folds against the left one along the cuts.
+VyrBody_var PlateAroundAHole(double y, double slope = 0.0)
 {
+  const auto right = [slope](double x, double yy) { return std::array<double, 3>{x, yy, slope * (x - 20.0)}; };
   const std::vector<std::vector<std::array<double, 3>>> faces = {
       {{0, 0, 0}, {20, y, 0}, {20, 6, 0}, {17, 7, 0}, {16, 10, 0}, {17, 13, 0}, {20, 14, 0}, {20, 20, 0},
        {0, 20, 0}},
-      {{20, y, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 14, 0}, {23, 13, 0}, {24, 10, 0}, {23, 7, 0},
-       {20, 6, 0}}};
+      {right(20, y), right(40, 0), right(40, 20), right(20, 20), right(20, 14), right(23, 13), right(24, 10),
+       right(23, 7), right(20, 6)}};
   return VyrBodyBuilder::PolygonSheets(faces);
+}
+
+// Sets the support's sag (a length) and makes every hole test its flatness again.
+void SetSagAndForgetFlatness(VyrQelTopManager& manager, double sag)
+{
+  manager.GetTessSupport()->SetSag2(sag * sag);
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+    if (VyrQelTopFaceContour* contour = face->GetFirstContour())
+      if (VyrQelTop2DHoleProperties* properties = contour->Get2DHoleProperties())
+        properties->RemoveStatus(VyrQelTop2DHoleProperties::HoleStatusPlaneContour |
+                                 VyrQelTop2DHoleProperties::HoleStatusNotPlaneContour);
 }
 }  // namespace
 
@@ -151,4 +173,21 @@ TEST(TopologyRegrouping, AConstrainedCutOfAFilledHoleStays)
   RegroupWithActiveCuts(VyrBodyBuilder::HalvedRectangleWithHole(40.0, 20.0, 4.0), Along::Horizontal, true,
                         active);
   EXPECT_EQ(active, std::vector<bool>({true, false}));
+}
+
+TEST(TopologyRegrouping, AFilledHoleIsFlatWithinFiveTimesTheRootOfTheSag)
+{
+  // The fold along the cuts lifts the hole's far corner (24, 10) by 4 slope: its rim leaves its
+  // mean plane by between half the slope and four times it, about 1e-4. A sag of 8e-7 allows
+  // 5 x sqrt(8e-7) = 4.5e-3, flat enough; a sag of 1e-12 allows 5e-6, too little. (Five times the
+  // sag itself, 4e-6, would refuse both.)
+  constexpr double kSlope = 1e-4;
+  for (const auto& [sag, kept] : {std::pair{8e-7, false}, std::pair{1e-12, true}})
+  {
+    SCOPED_TRACE(sag);
+    std::vector<bool> active;
+    RegroupWithActiveCuts(PlateAroundAHole(0.0, kSlope), Along::Vertical, false, active,
+                          [sag](VyrQelTopManager& manager) { SetSagAndForgetFlatness(manager, sag); });
+    EXPECT_EQ(active, std::vector<bool>({kept, kept}));
+  }
 }

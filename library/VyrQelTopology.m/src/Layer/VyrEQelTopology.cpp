@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -237,7 +236,7 @@ HRESULT VyrEQelTopology::SuppressSmallEdges(unsigned char checkPartitions)
   VyrTrace* print = VyrQelTraceServices::_Print;
   if (print)
     print->TraPrint("\nBegin small edges suppression\n");
-  const auto started = std::chrono::steady_clock::now();
+  const double start = VyrQelTimer(0);
   VyrQelListOfTopologicalObject work;
   int count = 0;
   for (VyrQelTopologicalObject* object = manager->GetFirstEdge(); object; object = object->GetNext())
@@ -281,8 +280,7 @@ HRESULT VyrEQelTopology::SuppressSmallEdges(unsigned char checkPartitions)
     print->TraPrint("Number of inactivation : %d < %f \n", count, simplification);
   VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(algorithms, nullptr, 0);
   if (print)
-    print->TraPrint("\nEnd small edges suppression Cpu: %8.3f (ms)\n",
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    print->TraPrint("\nEnd small edges suppression Cpu: %8.3f (ms)\n", VyrQelTimer(0) - start);
   return S_OK;
 }
 

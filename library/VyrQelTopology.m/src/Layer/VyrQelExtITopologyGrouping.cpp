@@ -54,7 +54,9 @@ constexpr double kShortEdgeRatio = 0.5;  // of the topology size: an edge a sing
 constexpr double kSingularSolidAngle = std::numbers::pi / 3.0;
 constexpr double kFlatRimAngle = 5.0;  // degrees between the faces of an edge at a filled hole
 constexpr double kStraightRimEdgeRatio = 0.1;  // curvature ratio below which an edge at a hole bends
-constexpr double kPlaneToleranceFactor = 5.0;  // times the square root of the support's sag
+// Times the square root of the support's sag (a length, not its square): the flatness allowed to
+// a filled hole's rim.
+constexpr double kPlaneToleranceFactor = 5.0;
 constexpr int kContourLeftOut = 0x400000 | 0x800000;  // hole contours the hole treatment skips
 constexpr int kActiveExternalFree = 0x803;
 constexpr int kActiveExternal = 0x3;
@@ -561,7 +563,7 @@ HRESULT VyrQelExtITopology::InactivateEdgesConnectedToHoles()
     return S_OK;
 
   const double size = specifications->GetMaxSize();
-  const double planeTolerance = kPlaneToleranceFactor * std::sqrt(support->GetSag2());
+  const double planeTolerance = kPlaneToleranceFactor * std::sqrt(support->GetDiscretisationSag());
   const double vertexTangency = Degrees(specifications->GetMaxVertexTangencyAngle());
   manager->SetKeyReserved(VyrQelTopologicalDimension::FaceContour);
   const VyrScopeExit release([manager] { manager->SetKeyReleased(VyrQelTopologicalDimension::FaceContour); });

@@ -145,6 +145,23 @@ TEST(PartitionManager, SynchronisationRemovesThePartitionsOfAnInactivatedEdgeAnd
     EXPECT_NE(fathers[i]->GetTag(), tag);
 }
 
+TEST(PartitionManager, TheSubsetsFeaturesAreUpToDateOnceTheirRebuildDidNotFail)
+{
+  StudioOnTopology fixture(VyrTestBodies::Plate());
+  ASSERT_TRUE(fixture.ready);
+  // Before the partitions are synchronised there is nothing to rebuild.
+  EXPECT_EQ(fixture.partitions->UpdateGeometricFeatures(), S_FALSE);
+  EXPECT_EQ(fixture.partitions->GetFeaturesState(), VyrEQelTopologyPartitionManager::RulesToRun);
+  ASSERT_EQ(fixture.partitions->SynchronizePartitions(), S_OK);
+  // The topology has no rule set: the rebuild finds nothing and does not fail.
+  EXPECT_TRUE(SUCCEEDED(fixture.partitions->UpdateGeometricFeatures()));
+  EXPECT_EQ(fixture.partitions->GetFeaturesState(), VyrEQelTopologyPartitionManager::SubsetUpToDate);
+  EXPECT_EQ(fixture.partitions->UpdateGeometricFeatures(), S_FALSE);
+  // A change of the topology asks for it again.
+  EXPECT_EQ(fixture.partitions->Invalidate(), S_OK);
+  EXPECT_EQ(fixture.partitions->GetFeaturesState(), VyrEQelTopologyPartitionManager::FeaturesToRebuild);
+}
+
 TEST(PartitionManager, WithoutStudioNothingIsMade)
 {
   VyrEQelTopologyPartitionManager lone;

@@ -75,6 +75,7 @@ public:
   void ActivateSynchronization() { _Synchronization = 1; }
   HRESULT UpdateGeometricFeatures();
   void SetFeaturesState(int state);
+  int GetFeaturesState() const { return _FeaturesState; }
 
   // VyrQelTopPartitionUpdates.
   HRESULT Update() override;
@@ -98,6 +99,8 @@ private:
   bool IsRetained(VyrQelTopVertex* vertex);
   bool IsValid(VyrQelTopologicalObject* object, VyrIQelStPartition* partition, int filter, bool regions);
   HRESULT SetFathersSupportFaces(VyrIQelStPartition* partition);
+  // The subset's geometric features gathered from the fillet specifications and the rules.
+  HRESULT RebuildSubsetFeatures();
   void CollectTessFaces(VyrQelTopologicalObject* object, VyrQelArrayOfPtr& faces);
 
   VyrQelListOfTopologicalObject _WorkList{1};

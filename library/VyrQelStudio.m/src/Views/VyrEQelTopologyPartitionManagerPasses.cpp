@@ -343,7 +343,17 @@ HRESULT VyrEQelTopologyPartitionManager::UpdateGeometricFeatures()
     return E_UNEXPECTED;
   if (_State < Synchronized || _FeaturesState > FeaturesToRebuild)
     return S_FALSE;
-  if (!_TopManager)
+  // Up to date once the rebuild has not failed, also when there was nothing to rebuild (no subset
+  // manager, no rule set): the next call has nothing to do until the state is reset.
+  const HRESULT result = RebuildSubsetFeatures();
+  if (SUCCEEDED(result))
+    _FeaturesState = SubsetUpToDate;
+  return result;
+}
+
+HRESULT VyrEQelTopologyPartitionManager::RebuildSubsetFeatures()
+{
+  if (!_Studio || !_TopManager)
     return VYR_FAIL("the partition manager has no topology manager");
   auto* subsets = dynamic_cast<VyrQelStudioSubsetManager*>(_Studio->GetSubsetManager());
   if (!subsets)
@@ -415,8 +425,5 @@ HRESULT VyrEQelTopologyPartitionManager::UpdateGeometricFeatures()
     feature->Release();
   }
   const HRESULT updated = subsets->Update();
-  if (FAILED(updated))
-    return updated;
-  _FeaturesState = SubsetUpToDate;
-  return S_OK;
+  return FAILED(updated) ? updated : S_OK;
 }

@@ -1,6 +1,7 @@
 // What a spec checks of the mesh it made on the plate: element quality, shape, orientation and
 // flow, and the face partitions around one of its edge partitions.
 #include "VyrIAlias.h"
+#include "VyrIQelAdvancedMesherErrorsManager.h"
 #include "VyrObject.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -8,6 +9,7 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStModifNotification.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrTestFlatStudio.h"
 
@@ -187,6 +189,94 @@ TEST(SpecChecks, TheImposedSizeLowersTheStudioMinimumAndMeshSizeComesBeforeSizeV
     test.studio->GetMeshSizes(size, minimum, maximum);
     EXPECT_NEAR(minimum, c.minimum, 1e-12);
     spec->Release();
+  }
+}
+
+namespace
+{
+// The errors manager of a mesher, reduced to the records it is given.
+class RecordedErrors : public VyrIQelAdvancedMesherErrorsManager
+{
+public:
+  struct Record
+  {
+    int id;
+    int type;
+    int level;
+  };
+  HRESULT AddError(int id, int type, int level, const double[3]) override
+  {
+    records.push_back({id, type, level});
+    return S_OK;
+  }
+  HRESULT RemoveError(int) override { return S_OK; }
+  HRESULT RemoveAllErrors() override { return S_OK; }
+  bool GetError(int, int&, int&, double[3]) override { return false; }
+  HRESULT GetErrors(int, VyrQelArrayOfPtr&) override { return S_OK; }
+  std::vector<Record> records;
+};
+
+// A studio that stands for a mesher with that errors manager.
+struct StudioWithErrors : VyrQelStudioBase
+{
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelAdvancedMesherErrorsManager)
+    {
+      errors.AddRef();
+      *out = static_cast<VyrIQelAdvancedMesherErrorsManager*>(&errors);
+      return S_OK;
+    }
+    return VyrQelStudioBase::QueryInterface(iid, out);
+  }
+  RecordedErrors errors;
+};
+}  // namespace
+
+// A size below the studio's minimum or above its maximum is recorded on the mesher's errors manager
+// against the partition that asks for it, as a warning of its kind, and the studio's range widens.
+TEST(SpecChecks, ASizeOutsideTheStudioRangeIsRecordedAgainstItsPartition)
+{
+  struct Case
+  {
+    const char* name;
+    double min;
+    double max;
+    std::vector<int> types;
+    double minimum;  // of the studio afterwards
+    double maximum;
+  };
+  const Case cases[] = {
+      {"inside", 6.0, 15.0, {}, 5.0, 20.0},
+      {"below", 2.0, 15.0, {2}, 0.95 * 2.0, 20.0},
+      {"above", 6.0, 30.0, {3}, 5.0, 1.05 * 30.0},
+      {"both", 2.0, 30.0, {2, 3}, 0.95 * 2.0, 1.05 * 30.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto* studio = new StudioWithErrors();
+    VyrTestStudio test(studio, new VyrQelStModifNotification());
+    test.studio->SetMeshSizes(10.0, 5.0, 20.0);
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(7);
+    EXPECT_EQ(test.studio->CheckMeshSizes(10.0, c.min, c.max, face), S_OK);
+    ASSERT_EQ(studio->errors.records.size(), c.types.size());
+    for (std::size_t i = 0; i < c.types.size(); ++i)
+    {
+      EXPECT_EQ(studio->errors.records[i].id, 7);
+      EXPECT_EQ(studio->errors.records[i].type, c.types[i]);
+      EXPECT_EQ(studio->errors.records[i].level, 2);
+    }
+    double size = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    test.studio->GetMeshSizes(size, minimum, maximum);
+    EXPECT_NEAR(minimum, c.minimum, 1e-12);
+    EXPECT_NEAR(maximum, c.maximum, 1e-12);
+    // Without a partition the range still widens, and nothing is recorded.
+    studio->errors.records.clear();
+    EXPECT_EQ(test.studio->CheckMeshSizes(10.0, c.min, c.max, nullptr), S_OK);
+    EXPECT_TRUE(studio->errors.records.empty());
   }
 }
 

@@ -32,6 +32,7 @@
 #include "VyrQelPathFactory.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStIntNode.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelSupportDefinition.h"
@@ -253,6 +254,78 @@ TEST(StudioExport, AQuadraticGridGetsItsMidNodesAtTheEdgeCentres)
   ASSERT_EQ(studio.Export(0), S_OK);
   EXPECT_EQ(hostMesh->GetNumberOfNodes(), 13);
   ExpectStudioSound(studio);
+}
+
+// A mid node that lies more than twice its edge's length from the edge's second node is taken back
+// to the edge's centre, host node with it; the scan of a partition ends at its first edge whose mid
+// node is frozen.
+TEST(StudioExport, AMidNodeFarFromItsEdgesSecondNodeIsTakenBackToTheCentre)
+{
+  struct Case
+  {
+    const char* name;
+    double beyond;  // the mid node lies at b + beyond * (b - a)
+    bool frozenFirst;
+    bool pulled;
+  };
+  const Case cases[] = {
+      {"within twice the length of b, not of a", 1.9, false, false},
+      {"beyond twice the length", 2.1, false, true},
+      {"behind a frozen first mid node", 2.1, true, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    HostMesh host("3D");
+    MeshStudio mesh(host);
+    VyrQelStudioOfMesh& studio = mesh.Studio();
+    studio.SetElementOrder(2);
+    VyrIQelStPartition* created = nullptr;
+    ASSERT_EQ(studio.CreateWorkPartition(3, created), S_OK);
+    auto* volume = static_cast<VyrQelExtIStPartition*>(created);
+    mesh.test.MakeQuadGrid(volume, 2, 1);
+    MarkExportable(volume);
+
+    VyrQelStObject* first = volume->GetFirst(VyrQelStTypeEdge);
+    VyrQelStObject* far = first;
+    while (far->GetNext())
+      far = far->GetNext();
+    ASSERT_NE(far, first);
+    short n = 0;
+    VyrQelStObject** ends = far->GetFathers(n);
+    ASSERT_EQ(n, 2);
+    double a[3];
+    double b[3];
+    double centre[3];
+    ends[0]->GetCenter(a);
+    ends[1]->GetCenter(b);
+    far->GetCenter(centre);
+    double at[3];
+    for (int k = 0; k < 3; ++k)
+      at[k] = b[k] + c.beyond * (b[k] - a[k]);
+    VyrQel3DPointOnSupport point(at);
+    VyrQelStIntNode* inner = nullptr;
+    ASSERT_EQ(volume->CreateIntNode(far, &point, inner), S_OK);
+    if (c.frozenFirst)
+    {
+      double middle[3];
+      first->GetCenter(middle);
+      VyrQel3DPointOnSupport there(middle);
+      VyrQelStIntNode* firstInner = nullptr;
+      ASSERT_EQ(volume->CreateIntNode(first, &there, firstInner), S_OK);
+      firstInner->Freeze(0);
+    }
+
+    ASSERT_EQ(studio.Export(0), S_OK);
+    double now[3];
+    inner->GetCenter(now);
+    const double* written = static_cast<VyrQelNode*>(inner->GetExported())->GetCoordinates();
+    for (int k = 0; k < 3; ++k)
+    {
+      EXPECT_NEAR(now[k], c.pulled ? centre[k] : at[k], 1e-12) << k;
+      EXPECT_NEAR(written[k], now[k], 1e-12) << k;
+    }
+  }
 }
 
 TEST(StudioExport, AnElementWithoutHostShapeFailsTheExportAfterTheRestIsWritten)

@@ -174,6 +174,21 @@ TEST(StudioOptimization, TracesItsProcessorTimeAsTheTimerGivesIt)
   flat.test.studio->SetVerboseMode(0);
 }
 
+// In verbose mode the start and the end of an optimisation are traced one level in, each with its
+// separator one level further.
+TEST(StudioOptimization, TracesItsStartAndEndOneLevelIn)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.Grid(2, 2, 5.0);
+  flat.face->SetMeshState(VyrQelStMeshMeshed);
+  flat.test.studio->SetVerboseMode(1);
+  const std::string text = Printed([&] { EXPECT_TRUE(SUCCEEDED(flat.test.studio->Optimize(1, nullptr, 0))); });
+  flat.test.studio->SetVerboseMode(0);
+  EXPECT_EQ(text.rfind("  Studio Update Global:1  Start\n    ---", 0), 0u) << text;
+  EXPECT_NE(text.find("\n  Studio Update End\n    ---"), std::string::npos) << text;
+}
+
 TEST(StudioOptimization, TheQualityReportAveragesTheWeightedQualityOverEveryElement)
 {
   const Report squares = Analyse(2, 0);

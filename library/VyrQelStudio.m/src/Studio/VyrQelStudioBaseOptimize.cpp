@@ -30,6 +30,7 @@
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -47,6 +48,8 @@ constexpr int kCircularHoleEdges = 7;  // below: tested as circular
 constexpr int kOblongHoleEdges = 7;
 constexpr int kRectangularHoleEdges = 11;  // below: tested as rectangular
 constexpr int kUserFlagFrozen = 0;
+// The line under the start and the end of an optimisation in its trace.
+constexpr const char* kSeparator = "------------------------------------------------------------\n";
 
 // The processor time since a reading of the timer, in the timer's milliseconds.
 double Since(double start)
@@ -160,8 +163,10 @@ HRESULT VyrQelStudioBase::OptimizeInternal(int mode, VyrBaseUnknown* progress, i
   const int passes = simplexMode ? 2 : 3;
   if (_VerboseMode)
   {
-    Print()->TraPrint("Studio Update Global:%d  Start\n", mode);
-    Print()->TraPrint("------------------------------------------------------------\n");
+    char start[64];
+    std::snprintf(start, sizeof(start), "Studio Update Global:%d  Start\n", mode);
+    Print()->TraPut(1, start);
+    Print()->TraPut(2, kSeparator);
   }
   if (!_CriteriaSet)
     return S_FALSE;
@@ -333,8 +338,8 @@ HRESULT VyrQelStudioBase::OptimizeInternal(int mode, VyrBaseUnknown* progress, i
   if (_VerboseMode)
   {
     Print()->TraPrint("Number Of Partitions Updated: %d   Total: %d\n", updated, static_cast<int>(_NbPartitions));
-    Print()->TraPrint("Studio Update End\n");
-    Print()->TraPrint("------------------------------------------------------------\n");
+    Print()->TraPut(1, "Studio Update End\n");
+    Print()->TraPut(2, kSeparator);
     VyrQelTraceServices::_Perfo->TraPrint("Studio Update Cpu:%f\n", Since(start));
   }
   return S_OK;

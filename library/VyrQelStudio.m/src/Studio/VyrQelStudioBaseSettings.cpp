@@ -2,6 +2,7 @@
 // element shape and order, and the services and modes the operators read.
 #include "VyrFatalError.h"
 #include "VyrFillDictionary.h"
+#include "VyrIQelAdvancedMesherErrorsManager.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelCriterion.h"
@@ -50,6 +51,11 @@
 
 namespace
 {
+// The types of the size records on a mesher's errors manager, and their level.
+constexpr int kMinSizeWarning = 2;
+constexpr int kMaxSizeWarning = 3;
+constexpr int kSizeWarningLevel = 2;
+
 template <class T>
 void Assign(T*& field, T* value)
 {
@@ -230,15 +236,40 @@ HRESULT VyrQelStudioBase::ReSize(double factor)
   return S_OK;
 }
 
-HRESULT VyrQelStudioBase::CheckMeshSizes(double size, double min, double max, VyrIQelStPartition*)
+namespace
+{
+// The record of a size that the studio's own sizes do not cover, on the errors manager of the mesher
+// that the studio stands for (none for a studio of no mesher).
+void RecordSizeWarning(VyrQelStudioBase& studio, VyrIQelStPartition* partition, int type)
+{
+  if (!partition)
+    return;
+  const VyrHandle<VyrIQelAdvancedMesherErrorsManager> errors(static_cast<VyrBaseUnknown*>(&studio));
+  if (!errors)
+    return;
+  double centre[3] = {0.0, 0.0, 0.0};
+  if (FAILED(partition->EstimateCenter(centre)))
+    centre[0] = centre[1] = centre[2] = 0.0;
+  errors->AddError(static_cast<int>(partition->GetTag()), type, kSizeWarningLevel, centre);
+}
+}  // namespace
+
+HRESULT VyrQelStudioBase::CheckMeshSizes(double size, double min, double max, VyrIQelStPartition* partition)
 {
   if (size <= 0.0 || min <= 0.0 || max <= 0.0)
     return S_OK;
-  // The error records of the mesher frame's error manager come with that frame.
-  if (1.05 * _RequestedMinMeshSize > min && _RequestedMinMeshSize > 0.0 && 1.05 * _MinMeshSize > min)
-    SetMinMeshSizeInternal(0.95 * min);
-  if (max > 0.95 * _RequestedMaxMeshSize && _RequestedMaxMeshSize > 0.0 && max > 0.95 * _MaxMeshSize)
-    SetMaxMeshSizeInternal(1.05 * max);
+  if (1.05 * _RequestedMinMeshSize > min && _RequestedMinMeshSize > 0.0)
+  {
+    RecordSizeWarning(*this, partition, kMinSizeWarning);
+    if (1.05 * _MinMeshSize > min)
+      SetMinMeshSizeInternal(0.95 * min);
+  }
+  if (max > 0.95 * _RequestedMaxMeshSize && _RequestedMaxMeshSize > 0.0)
+  {
+    RecordSizeWarning(*this, partition, kMaxSizeWarning);
+    if (max > 0.95 * _MaxMeshSize)
+      SetMaxMeshSizeInternal(1.05 * max);
+  }
   return S_OK;
 }
 

@@ -1,5 +1,5 @@
-// The positions where a mesher failed, by partition tag: written by the mesh checks, read by the
-// remeshing of failed domains and by the report.
+// The positions where a mesher failed, by partition tag: written by the mesh checks and by the
+// studio's check of the specs' sizes, read by the remeshing of failed domains and by the report.
 //
 // Each record holds a position, a type, a level and an identifier (the tag of a studio partition,
 // 0 for none). Records are owned by the manager.

@@ -2,12 +2,14 @@
 // number, the pass a specification belongs to, its geometric errors and the geometry link of its
 // connectors.
 
+#include "VyrEQelTopologySpecProjectCurve.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelGeometryLink.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelTopologySpecification.h"
+#include "VyrObject.h"
 #include "VyrQelEnvironment.h"
 #include "VyrQelExtITopologySpecification.h"
 #include "VyrQelGeomError.h"
@@ -49,7 +51,7 @@ struct Fixture
   VyrIQelLocalSpecification_var local;
   VyrIQelTopologySpecification_var spec;
 
-  Fixture()
+  explicit Fixture(const char* lateType = "VyrQelTestTopologySpec_Memory")
   {
     VyrIQelMeshManager* madeManager = nullptr;
     VyrQelMeshManagerServices::CreateManager(madeManager);
@@ -58,8 +60,7 @@ struct Fixture
     manager->CreateMeshPart("Surface", "2D", nullptr, madePart);
     part.Attach(madePart);
     VyrIQelLocalSpecification* made = nullptr;
-    VyrQelLocalSpecificationServices::Create("VyrQelTestTopologySpec_Memory", nullptr, "Topology", "spec",
-                                             part.Get(), made);
+    VyrQelLocalSpecificationServices::Create(lateType, nullptr, "Topology", "spec", part.Get(), made);
     local.Attach(made);
     spec = VyrIQelTopologySpecification_var(local.Get());
   }
@@ -94,6 +95,25 @@ TEST(TopologySpecification, KeepsItsCreationNumberInItsMemoryServices)
   EXPECT_EQ(documents.spec->GetCreationNumber(number), E_FAIL);
   EXPECT_EQ(number, 0u);
   VyrQelEnvironment::SetEnvironment(1);
+}
+
+// Only a weld line has work to do once every specification is applied: a plain projected curve
+// passes, and a projection whose host is no specification of a mesh part cannot tell which it is.
+TEST(TopologySpecification, OnlyAProjectionOnItsSpecificationPassesItsPostApply)
+{
+  const Fixture plain("VyrQelExternalCurveLocalSpec_Memory");
+  ASSERT_TRUE(plain.spec);
+  ASSERT_TRUE(dynamic_cast<VyrEQelTopologySpecProjectCurve*>(plain.spec->GetImpl()));
+  EXPECT_EQ(plain.spec->PostApply(), S_OK);
+
+  // A host object of a projected curve's late type that answers no specification of a mesh part.
+  VyrBaseUnknown_var host;
+  host.Attach(new VyrObject("VyrQelExternalCurveLocalSpec"));
+  void* found = nullptr;
+  ASSERT_EQ(host->QueryInterface(IID_VyrIQelTopologySpecification, &found), S_OK);
+  VyrIQelTopologySpecification_var alone;
+  alone.Attach(static_cast<VyrIQelTopologySpecification*>(found));
+  EXPECT_EQ(alone->PostApply(), E_FAIL);
 }
 
 TEST(TopologySpecification, AppliesBeforeSimplificationOnlyWhenAskedWithOne)

@@ -160,6 +160,8 @@ bool VyrEQelTopologySpecProjectCurve::IsValidSelection(int, VyrBaseUnknown**) { 
 
 HRESULT VyrEQelTopologySpecProjectCurve::PostApply()
 {
+  if (!GetLocalSpecification())
+    return VYR_FAIL("the projection has no local specification");
   if (!VyrQelTopSpecificationTools::IsHostOfKind(this, kWeldLineType))
     return S_OK;
   VyrListPtrVyrCell edges;

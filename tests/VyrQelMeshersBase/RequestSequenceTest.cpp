@@ -23,6 +23,7 @@
 #include "VyrQelStreamServices.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelSupportServices.h"
+#include "VyrSysPreferenceRepository.h"
 #include "VyrTestBodies.h"
 #include "VyrTestHostPart.h"
 
@@ -252,6 +253,37 @@ TEST_F(RequestSequence, AClosedRequestWithoutStudioLeavesThePartIncomplete)
   EXPECT_EQ(mesher->GetForceRemesh(), 1);
   part->Release();
   mesher->Release();
+}
+
+// The remesh flags come from the surface mesher's settings when there are any: a key that was never
+// set keeps its preset (automatic remeshing on, forced remeshing off), a value that is no number
+// changes nothing.
+TEST_F(RequestSequence, RemeshFlagsComeFromTheSettingsWithTheirPresets)
+{
+  VyrSysPreferenceRepository* settings = VyrSysPreferenceRepository::Create("VyrQelSurfaceMesherParams");
+  ASSERT_NE(settings, nullptr);
+  struct Case
+  {
+    const char* autoRemesh;  // null: not written
+    const char* forceRemesh;
+    unsigned char expectedAuto;
+    unsigned char expectedForce;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, 1, 0}, {"0", "1", 0, 1}, {"1", "0", 1, 0}, {"on", "yes", 0, 0}, {"0", "0", 0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.autoRemesh ? c.autoRemesh : "-") + " " + (c.forceRemesh ? c.forceRemesh : "-"));
+    if (c.autoRemesh)
+      settings->WritePreference("AutoRemeshOption", c.autoRemesh);
+    if (c.forceRemesh)
+      settings->WritePreference("ForceRemeshOption", c.forceRemesh);
+    auto* mesher = new ScriptedMesher();
+    EXPECT_EQ(mesher->GetAutoRemesh(), c.expectedAuto);
+    EXPECT_EQ(mesher->GetForceRemesh(), c.expectedForce);
+    mesher->Release();
+  }
 }
 
 // Invalidating a part drops the stored stream of its topology only, and marks the part out of date.

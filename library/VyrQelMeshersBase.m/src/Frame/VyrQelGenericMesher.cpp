@@ -32,6 +32,7 @@
 #include "VyrSoftwareConfiguration.h"
 #include "VyrSwitch.h"
 #include "VyrSysPreferenceRepository.h"
+#include "VyrUnicodeString.h"
 
 VYR_DEFINE_CLASS(VyrQelGenericMesher, VyrEQelMesherAdaptor);
 
@@ -70,19 +71,29 @@ VyrQelGenericMesher::~VyrQelGenericMesher()
   VyrQelTraceServices::RegisterObject(2, this, kClassName);
 }
 
+namespace
+{
+// A remesh flag of the settings: a key the user never set keeps its preset; a value that is there
+// but is no number is a failed read, which leaves the flag as it was.
+void ReadRemeshFlag(const VyrSysPreferenceRepository& settings, const char* key, int preset, unsigned char& flag)
+{
+  VyrUnicodeString text;
+  int value = preset;
+  if (SUCCEEDED(settings.ReadPreference(key, text)) && FAILED(settings.ReadPreference(key, value)))
+    return;
+  flag = value == 1 ? 1 : 0;
+}
+}  // namespace
+
 void VyrQelGenericMesher::ReadRemeshFlagFromSettings()
 {
-  VyrSysPreferenceRepository* settings = VyrSysPreferenceRepository::Open("VyrQelSurfaceMesherParams");
+  const VyrSysPreferenceRepository* settings = VyrSysPreferenceRepository::Open("VyrQelSurfaceMesherParams");
   if (!settings)
     return;
   // The host of this platform is of the current application level, for which automatic remeshing
   // is on unless the user turned it off.
-  int autoRemesh = 1;
-  if (SUCCEEDED(settings->ReadPreference("AutoRemeshOption", autoRemesh)))
-    _autoRemesh = autoRemesh == 1 ? 1 : 0;
-  int forceRemesh = 0;
-  if (SUCCEEDED(settings->ReadPreference("ForceRemeshOption", forceRemesh)))
-    _forceRemesh = forceRemesh == 1 ? 1 : 0;
+  ReadRemeshFlag(*settings, "AutoRemeshOption", 1, _autoRemesh);
+  ReadRemeshFlag(*settings, "ForceRemeshOption", 0, _forceRemesh);
 }
 
 HRESULT VyrQelGenericMesher::Mesh(VyrIQelMeshPart* part)

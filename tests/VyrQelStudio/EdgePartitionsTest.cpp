@@ -3,6 +3,7 @@
 #include "VyrMathPlane.h"
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -12,6 +13,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessSizeMap.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
@@ -31,10 +33,15 @@ struct Point
   double x, y, z;
 };
 
-// Vertex partitions and edge partitions on straight segments, in one studio.
+// Vertex partitions and edge partitions on straight segments, in one studio: its own, or the
+// one given.
 struct Chain
 {
-  VyrTestStudio test;
+  Chain() : own(std::make_unique<VyrTestStudio>()), test(*own) {}
+  explicit Chain(VyrTestStudio& on, unsigned int firstTag) : test(on), tag(firstTag) {}
+
+  std::unique_ptr<VyrTestStudio> own;
+  VyrTestStudio& test;
   unsigned int tag = 0;
 
   VyrQelExtIStPartition0D* Vertex(Point p)
@@ -654,4 +661,47 @@ TEST(EdgePartitions, WithoutASupportPartitionAnEdgeAnswersNoShapeAndKeepsACopyOf
   vertex->SetWork(&scratch);
   EXPECT_EQ(vertex->GetWork(), &scratch);
   vertex->SetWork(nullptr);
+}
+
+// A meshed edge without spec gives each inner node half the distance between its neighbours
+// along the curve: on an evenly divided edge, the length of one element. An unmeshed edge leaves
+// the map as it is.
+TEST(EdgePartitions, AMeshedEdgeGivesTheSizeMapTheLengthOfItsElementsAtItsInnerNodes)
+{
+  VyrTestFlatStudio flat;
+  if (!flat.IsReady())
+    GTEST_SKIP() << "the plate could not be tessellated";
+  Chain chain(flat.test, 100);
+  VyrQelExtIStPartition1D* edge =
+      chain.Edge({{10, 10, 0}, {50, 10, 0}}, chain.Vertex({10, 10, 0}), chain.Vertex({50, 10, 0}));
+  chain.Mesh(edge, {{20, 10, 0}, {30, 10, 0}, {40, 10, 0}});  // four elements of 10 mm
+  VyrQelTessSupport* support = flat.support.get();
+  auto* map = new VyrQelTessSizeMap(support, 0.1, 30.0, 0.0, 0.0);
+  const auto sizeAt = [&](double x, double y) {
+    const double xyz[3] = {x, y, 0.0};
+    VyrQel2DPointOnSupport point(support, xyz);
+    point.LocateOnSupport(nullptr, 0);
+    double found = -1.0;
+    EXPECT_EQ(map->GetSize(&point, found), S_OK);
+    return found;
+  };
+  EXPECT_EQ(edge->UpdateSizeMap(nullptr), E_INVALIDARG);
+  edge->SetMeshState(VyrQelStMeshIncomplete);
+  ASSERT_EQ(edge->UpdateSizeMap(map), S_OK);
+  int imposed = -1;
+  ASSERT_EQ(map->IsSizeImposed(imposed), S_OK);
+  EXPECT_EQ(imposed, 0);
+  EXPECT_NEAR(sizeAt(30.0, 10.0), 30.0, 1e-5);
+
+  edge->SetMeshState(VyrQelStMeshMeshed);
+  ASSERT_EQ(edge->UpdateSizeMap(map), S_OK);
+  ASSERT_EQ(map->IsSizeImposed(imposed), S_OK);
+  EXPECT_EQ(imposed, 2);
+  for (const double x : {20.0, 30.0, 40.0})
+  {
+    EXPECT_GE(sizeAt(x, 10.0), 10.0 - 1e-5) << x;
+    EXPECT_LT(sizeAt(x, 10.0), 15.0) << x;
+  }
+  EXPECT_NEAR(sizeAt(90.0, 45.0), 30.0, 1e-5);  // far from the edge
+  map->Release();
 }

@@ -227,6 +227,10 @@ TEST(FacePartitions, AGridWithMatchingOppositeSidesIsMappedAndItsOwnLoopsFollowT
   EXPECT_EQ(across, 5);
   EXPECT_FALSE(VyrQelExtIStPartition2D::IsMappedMesh(grid.face, sides, 3, starts, along, across));
   EXPECT_EQ(along, -1);
+  const int empty[5] = {0, 0, 0, 0, 0};  // four sides of no edge: matching, but nothing along
+  EXPECT_FALSE(VyrQelExtIStPartition2D::IsMappedMesh(grid.face, sides, 4, empty, along, across));
+  EXPECT_EQ(along, 0);
+  EXPECT_EQ(across, -1);
 
   grid.face->SetMeshState(VyrQelStMeshIncomplete);
   EXPECT_EQ(VyrQelExtIStPartition2D::IsMappedMesh(grid.face), 0);  // only a finished mesh is recognised

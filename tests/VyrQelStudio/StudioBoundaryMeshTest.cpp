@@ -1,6 +1,7 @@
 // The studio's boundary mesh refuses what it cannot compute and holds the tables it is given.
 #include "VyrMathBox.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrTestStudio.h"
@@ -36,6 +37,8 @@ TEST(StudioBoundaryMesh, ComputesOnlyAFacePartitionOfItsStudio)
   const int sizes[1] = {4};
   const int indices[4] = {0, 1, 2, 3};
   EXPECT_EQ(boundary->SetPartition(nullptr), E_FAIL);
+  auto* loose = new VyrQelExtIStPartition2D();  // in no studio: nothing to hold
+  EXPECT_EQ(boundary->SetPartition(loose), E_INVALIDARG);
   EXPECT_EQ(boundary->SetContours(0, sizes), E_INVALIDARG);
   ASSERT_EQ(boundary->SetPartition(face), S_OK);
   ASSERT_EQ(boundary->SetContours(1, sizes), S_OK);
@@ -59,4 +62,5 @@ TEST(StudioBoundaryMesh, ComputesOnlyAFacePartitionOfItsStudio)
   EXPECT_EQ(boundary->GetNumberOfNodes(), 0);
   EXPECT_EQ(boundary->Compute(7, status), E_UNEXPECTED);
   boundary->Release();
+  loose->Release();
 }

@@ -97,9 +97,10 @@ bool VyrQelExtIStPartition2D::IsMappedMesh(VyrIQelStPartition* partition, const 
     return false;
   if (!IsRegularGrid(partition, /*ownSonsOnly=*/false))
     return false;
+  // Sides without mesh edges are refused, though the count along is given.
+  nbAlong = counts[0];
   if (counts[0] == 0)
     return false;
-  nbAlong = counts[0];
   nbAcross = nbSides == 4 ? counts[1] : partition->GetNumberOf(VyrQelStTypeFace) / counts[0];
   return true;
 }

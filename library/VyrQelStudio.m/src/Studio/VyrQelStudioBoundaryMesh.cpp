@@ -261,8 +261,7 @@ HRESULT VyrQelStudioBoundaryMesh::SetPartition(VyrIQelStPartition* partition)
   if (!partition)
     return E_FAIL;
   _Partition = partition;
-  VyrIQelStudio* studio = partition->GetStudio();
-  return studio ? SetStudio(studio) : S_OK;
+  return SetStudio(partition->GetStudio());
 }
 
 HRESULT VyrQelStudioBoundaryMesh::SetContours(int count, const int* sizes)

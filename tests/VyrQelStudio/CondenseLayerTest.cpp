@@ -160,7 +160,7 @@ TEST(CondenseLayer, TheWalkFindsTheRimTheRowBeyondAndTheOuterNodes)
 
 TEST(CondenseLayer, ExecuteLeavesTheMeshSoundAndTheLayerFrozen)
 {
-  for (int nbLayers : {0, 1})
+  for (int nbLayers : {-1, 0, 1})
   {
     SCOPED_TRACE(nbLayers);
     Band band;

@@ -587,9 +587,10 @@ HRESULT VyrQelStCondenseLayer::UnfreezeSmallEdges()
   const HRESULT walked = GetExternalLayer(_Source, _Target, _NbLayers, layerFaces, external, rim, outer, _CheckLayer);
   if (FAILED(walked))
     return walked;
+  // Without a layer (a count of 0, or below) there is no last size to halve.
   const double minSize = GetMinSize();
   const double limit =
-      _NbLayers == 0 ? minSize : std::min(minSize, 0.5 * _Sizes[static_cast<std::size_t>(_NbLayers - 1)]);
+      _NbLayers <= 0 ? minSize : std::min(minSize, 0.5 * _Sizes[static_cast<std::size_t>(_NbLayers - 1)]);
   for (VyrQelStObject* object : rim)
   {
     if (object->GetSupportDimension() < 2)

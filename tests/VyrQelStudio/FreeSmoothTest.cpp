@@ -238,26 +238,32 @@ TEST(FreeSmooth, EveryPassAndTheProgressiveStepsKeepTheMeshSound)
 
 TEST(FreeSmooth, ABendNodeLeavesItsConstraintEdgeByNoMoreThanTheDeviation)
 {
-  const ReopenedMesh mesh(VyrTestBodies::LBracket(), 5.0);
-  ASSERT_NE(mesh.meshed.studio, nullptr);
-  VyrIQelStudio* studio = mesh.meshed.studio;
-  // A node of the edge between the flat leg and the bend (x = 40, z = 0), slid along it.
-  PlateNodes plate = NodesOf(studio);
-  VyrQelStNode* slid = Pull(plate, 40.0, 10.0, 0.0, 4.5);
-  ASSERT_GT(BadAround(studio, slid), 0);
-  const double pulled = slid->GetCoordinates()[1];
+  // Unbounded, the node leaves its edge by about 0.46 on its way back: the smaller deviations bound
+  // it, measured from the edge of the given studio that the working node stands for.
+  for (const double deviation : {1.0, 0.3, 0.1})
+  {
+    SCOPED_TRACE(deviation);
+    const ReopenedMesh mesh(VyrTestBodies::LBracket(), 5.0);
+    ASSERT_NE(mesh.meshed.studio, nullptr);
+    VyrIQelStudio* studio = mesh.meshed.studio;
+    // A node of the edge between the flat leg and the bend (x = 40, z = 0), slid along it.
+    PlateNodes plate = NodesOf(studio);
+    VyrQelStNode* slid = Pull(plate, 40.0, 10.0, 0.0, 4.5);
+    ASSERT_GT(BadAround(studio, slid), 0);
+    const double pulled = slid->GetCoordinates()[1];
 
-  // No deviation: no phase runs and the node stays.
-  EXPECT_EQ(VyrQelStFreeSmooth::FreeSmoothing(studio, 1, 0.0, nullptr), S_OK);
-  EXPECT_EQ(slid->GetCoordinates()[1], pulled);
+    // No deviation: no phase runs and the node stays.
+    EXPECT_EQ(VyrQelStFreeSmooth::FreeSmoothing(studio, 1, 0.0, nullptr), S_OK);
+    EXPECT_EQ(slid->GetCoordinates()[1], pulled);
 
-  // The node slides back along its edge, leaving it by no more than the deviation.
-  EXPECT_EQ(VyrQelStFreeSmooth::FreeSmoothing(studio, 1, 1.0, nullptr), S_OK);
-  ExpectStudioSound(*studio);
-  const double* now = slid->GetCoordinates();
-  EXPECT_LT(now[1], pulled - 0.1 * 4.5);
-  EXPECT_LE(std::hypot(now[0] - 40.0, now[2]), 1.0 + 1e-9);
-  EXPECT_EQ(BadAround(studio, slid), 0);
+    // The node slides back along its edge, leaving it by no more than the deviation.
+    EXPECT_EQ(VyrQelStFreeSmooth::FreeSmoothing(studio, 1, deviation, nullptr), S_OK);
+    ExpectStudioSound(*studio);
+    const double* now = slid->GetCoordinates();
+    EXPECT_LT(now[1], pulled - 0.1 * 4.5);
+    EXPECT_LE(std::hypot(now[0] - 40.0, now[2]), deviation + 1e-9);
+    EXPECT_EQ(BadAround(studio, slid), 0);
+  }
 }
 
 TEST(FreeSmooth, NodesOfAnEdgeOfThreeFacesNeverMove)

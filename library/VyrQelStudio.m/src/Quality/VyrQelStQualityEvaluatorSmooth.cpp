@@ -474,7 +474,9 @@ HRESULT VyrQelStQualityEvaluator::ComputeMargin(QENode* node, double& tangential
     return E_UNEXPECTED;
   if (!node->_Node)
     return VYR_FAIL("the node has no studio node");
-  VyrIQelStPartition* partition = node->_Node->GetPartition();
+  // The reference geometry is the node's support: in a studio built over another one, the partition
+  // of the node it stands for there, whose own partition here is only a working one.
+  VyrIQelStPartition* partition = _Studio->GetSupport(static_cast<VyrQelStObject*>(node->_Node));
   if (!partition || !partition->GetStudio())
     return VYR_FAIL("the node has no partition or studio");
   VyrIQelStudio* reference = partition->GetStudio();

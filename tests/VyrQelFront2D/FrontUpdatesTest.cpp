@@ -491,6 +491,29 @@ TEST(F2DFrontPriorities, LongStraightSidesComeFirstAndShortOnesFollowTheirCorner
   }
 }
 
+TEST(F2DFrontPriorities, AStraightRunGoesOnThroughItsCorners)
+{
+  // Left, bottom and right sides along the axes, 7 edges each, then a slanted top: the straight
+  // edges make one run of 21 from the top round to the top again, long enough to keep group 1,
+  // though no side alone is.
+  Boundary boundary;
+  boundary.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 6.0}}, 7);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  front.InitCoveredAngles();
+  front.ComputePriorities(1);
+
+  std::vector<std::set<int>> sides(4);
+  const VyrQelF2DFrontEdge* edge = front.FirstComp->FirstEdge;
+  for (int i = 0; i < front.FirstComp->EdgeCount; ++i, edge = edge->Next)
+    sides[static_cast<std::size_t>(i / 7)].insert(edge->PriorityGroup);
+  for (std::size_t straight : {0u, 1u, 3u})
+    EXPECT_EQ(sides[straight], std::set<int>{1}) << straight;
+  ASSERT_EQ(sides[2].size(), 1u);
+  EXPECT_EQ(*sides[2].begin(), 2);  // after the straight group, the side between its corners
+}
+
 TEST(F2DFrontPriorities, ALoopThatClosesOnAStraightRunKeepsItsLastSideApartFromItsFirst)
 {
   // The loop starts on a flat node just after a long straight run along x: its first side rises at

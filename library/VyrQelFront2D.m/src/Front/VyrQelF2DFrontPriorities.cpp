@@ -118,25 +118,40 @@ void VyrQelF2DFront::ComputePriorities(int mode)
       }
     });
 
-  // Only long straight runs keep their group. A run ends where the straight edges stop or turn a
-  // corner, so that each side of a square is a run of its own.
-  auto startsRun = [](VyrQelF2DFrontEdge* edge) {
+  // Only long straight runs keep their group. A run starts where the straight edges start and goes
+  // on through any corner while they last. A loop straight all round has no such start: its runs are
+  // its sides, from corner to corner.
+  auto afterOther = [](VyrQelF2DFrontEdge* edge) {
     return edge->PriorityGroup == kStraightGroup && edge->Previous &&
-           (edge->Previous->PriorityGroup != kStraightGroup ||
-            std::fabs(RefreshedAngle(edge->Start) - 180.0) > kFlatTolerance);
+           edge->Previous->PriorityGroup != kStraightGroup;
   };
-  std::vector<VyrQelF2DFrontEdge*> starts;
+  auto afterCorner = [](VyrQelF2DFrontEdge* edge) {
+    return edge->PriorityGroup == kStraightGroup && edge->Previous &&
+           std::fabs(RefreshedAngle(edge->Start) - 180.0) > kFlatTolerance;
+  };
+  struct Start
+  {
+    VyrQelF2DFrontEdge* edge;
+    bool atCorners;  // the runs of its loop end at corners
+  };
+  std::vector<Start> starts;
   for (VyrQelF2DFrontComp* component = FirstComp; component; component = component->Next)
+  {
+    bool straightAllRound = component->EdgeCount > 0;
     ForEachEdge(component, [&](VyrQelF2DFrontEdge* edge) {
-      if (startsRun(edge))
-        starts.push_back(edge);
+      straightAllRound = straightAllRound && edge->PriorityGroup == kStraightGroup;
     });
-  for (VyrQelF2DFrontEdge* edge : starts)
+    ForEachEdge(component, [&](VyrQelF2DFrontEdge* edge) {
+      if (straightAllRound ? afterCorner(edge) : afterOther(edge))
+        starts.push_back({edge, straightAllRound});
+    });
+  }
+  for (const auto& [edge, atCorners] : starts)
   {
     {
       std::vector<VyrQelF2DFrontEdge*> run{edge};
-      for (VyrQelF2DFrontEdge* walk = edge->Next;
-           walk && walk != edge && walk->PriorityGroup == kStraightGroup && !startsRun(walk);
+      for (VyrQelF2DFrontEdge* walk = edge->Next; walk && walk != edge && walk->PriorityGroup == kStraightGroup &&
+                                                  !(atCorners && afterCorner(walk));
            walk = walk->Next)
         run.push_back(walk);
       if (static_cast<int>(run.size()) >= kShortestStraightRun)

@@ -207,6 +207,15 @@ TEST(GeometryLink, ResolvesItsPathsToTopologicalObjectsAndPartitionsOnce)
   }
   delete[] partitions;
 
+  // A "Topology" component of the part that is no topology resolves nothing: the resolution fails.
+  auto* notATopology = new VyrObject("VyrQelSomethingElse");
+  ASSERT_EQ(box.part->SetComponent("Topology", notATopology), S_OK);
+  EXPECT_EQ(memory->GetTopologicalObjects(spec, count, objects), E_FAIL);
+  EXPECT_EQ(memory->GetPartitions(spec, count, partitions), E_FAIL);
+  EXPECT_EQ(count, 0);
+  box.part->RemoveComponent("Topology");
+  notATopology->Release();
+
   // A path that ends on anything else than a topological object needs the cell query, which the
   // link does not offer.
   auto* stranger = new VyrObject("VyrQelSomethingElse");

@@ -111,13 +111,16 @@ HRESULT VyrEQelGeometryLinkMemory::GetTopologicalObjects(VyrIQelLocalSpecificati
     return E_UNEXPECTED;
   VyrBaseUnknown* component = part->GetComponent("Topology");
   part->Release();
-  VyrIQelTopology* topology = nullptr;
-  if (!component || FAILED(component->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) ||
-      !topology)
+  if (!component)
     return E_UNEXPECTED;
+  // A component that is no topology resolves nothing: the resolution fails on it.
+  VyrIQelTopology* topology = nullptr;
+  if (FAILED(component->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))))
+    topology = nullptr;
   VyrQelListOfTopologicalObject list(1);
   const HRESULT resolved = ResolvePaths(topology, _paths, list);
-  topology->Release();
+  if (topology)
+    topology->Release();
   VYR_TRY(resolved);
   if (list.Size() == 0)
     return S_FALSE;

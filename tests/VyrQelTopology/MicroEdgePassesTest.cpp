@@ -517,6 +517,49 @@ TEST(MicroEdgePasses, AMicroEdgeOfAHoleBetweenTwoJunctionsTakesOutTheShorterEdge
   ExpectTopologySound(manager);
 }
 
+// A floor with a slot 0.1 wide and 10 deep, walled on its three sides by walls that lean out at
+// half a unit per unit of height: the walls along the slot start 0.1 apart and face away from each
+// other, so the sheet turns back over the slot's bottom edge, seen from the floor. That micro edge
+// between two junctions is then no collapse candidate (it is longer than a tenth of the minimum
+// size). Seen from the end wall the slot's sides have already parted, so the floor alone decides.
+TEST(MicroEdgePasses, TheBottomOfANarrowWalledSlotIsNotCollapsed)
+{
+  const std::vector<Polygon> faces = {
+      {{20.1, 10, 0}, {20.1, 20, 0}, {22.6, 20, 5}, {22.6, 10, 5}},
+      {{20, 20, 0}, {20, 10, 0}, {17.5, 10, 5}, {17.5, 20, 5}},
+      {{20, 10, 0}, {20.1, 10, 0}, {22.6, 10, 5}, {17.5, 10, 5}},
+      {{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20.1, 20, 0}, {20.1, 10, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}}};
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(faces), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  // The slot's bottom on the floor, not the top of its end wall above it.
+  VyrQelTopEdge* bottom = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && start && end && start->GetPointOnSupport()->GetCoordinates()[2] == 0.0 &&
+        end->GetPointOnSupport()->GetCoordinates()[2] == 0.0 && std::fabs(edge->GetLengthOnTess() - 0.1) < 1e-6)
+      bottom = edge;
+  }
+  ASSERT_NE(bottom, nullptr);
+  ASSERT_EQ(bottom->GetDegree(0), 2);
+  for (VyrQelTopVertex* corner : {VertexAt(manager, 20, 10), VertexAt(manager, 20.1, 10)})
+  {
+    ASSERT_NE(corner, nullptr);
+    ASSERT_EQ(corner->GetDegree(0), 3);
+  }
+
+  VyrQelTopAreaOperMicroEdge oper;
+  ASSERT_EQ(oper.Init(&built.algorithms, nullptr, 0.5, 0), S_OK);
+  ASSERT_EQ(oper.Reset(bottom, nullptr), S_OK);
+  EXPECT_EQ(oper.DetectConfiguration(), 0u);
+  ExpectTopologySound(manager);
+}
+
 // A micro edge 0.005 long from a corner of 20 degrees to a junction, along the free bottom of a
 // triangle split by the edge from the junction to the corner's other side: the corner cannot go and
 // the edge is too short to collapse there, so the chain at the corner is searched; the corner's

@@ -8,6 +8,7 @@
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopMicroEdgeLocal.h"
@@ -163,8 +164,10 @@ bool VyrQelTopAreaOperMicroEdge::HasMatterReversal(VyrQelTopEdgeUse* previous, V
     return true;
   if (FaceAngleDegrees(before) <= kFoldAngle || FaceAngleDegrees(after) <= kFoldAngle)
     return false;
-  VyrQelTopEdgeUse* beforeUse = before->GetFirstUse();
-  VyrQelTopEdgeUse* afterUse = after->GetFirstUse();
+  // The uses that come after previous and next around their edges: the faces beyond the contour,
+  // whose normals tell whether the sheet folds back over the edge.
+  VyrQelTopEdgeUse* beforeUse = VyrQelTopEdgeUseIterator(before, 0, previous).Next();
+  VyrQelTopEdgeUse* afterUse = VyrQelTopEdgeUseIterator(after, 0, next).Next();
   VyrQelTopVertex* vertices[6] = {};
   before->GetCurrentVertices(vertices[0], vertices[1]);
   edge->GetCurrentVertices(vertices[2], vertices[3]);

@@ -14,8 +14,11 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFeatureRevolute.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopSkin.h"
 
 #include <cmath>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -35,6 +38,26 @@ HRESULT Centre(VyrQelTopManager* manager, VyrQelTopFace* face, const VyrQelTessN
       shortcut, centre);
 }
 
+// A dome of plane facets over the circle of `radius` about the origin in z = 0: `sides` facets
+// round each of `bands` bands of latitude, and a flat cap on top. Its rim is free.
+std::vector<std::vector<std::array<double, 3>>> FacetedDome(double radius, int sides, int bands)
+{
+  const auto at = [&](int band, int side) {
+    const double latitude = 0.5 * M_PI * band / (bands + 1.0);
+    const double longitude = 2.0 * M_PI * side / sides;
+    return std::array<double, 3>{radius * std::cos(latitude) * std::cos(longitude),
+                                 radius * std::cos(latitude) * std::sin(longitude), radius * std::sin(latitude)};
+  };
+  std::vector<std::vector<std::array<double, 3>>> faces;
+  for (int band = 0; band < bands; ++band)
+    for (int side = 0; side < sides; ++side)
+      faces.push_back({at(band, side), at(band, side + 1), at(band + 1, side + 1), at(band + 1, side)});
+  std::vector<std::array<double, 3>> cap;
+  for (int side = 0; side < sides; ++side)
+    cap.push_back(at(bands, side));
+  faces.push_back(cap);
+  return faces;
+}
 }  // namespace
 
 // Every face of a ball gives its centre: from the modeller's sphere with the shortcut, from two node
@@ -199,4 +222,34 @@ TEST(RevolvedFaces, TheNormalsOfABlindHolePointTowardsItsAxis)
   ASSERT_EQ(Revolute::GetNormalOnSupport(at.Data(), tess, onSupport, normal), S_OK);
   const VyrMathVector in = VyrMathVector(kHoleX - at[0], kHoleY - at[1], 0.0).Normalized();
   EXPECT_NEAR(VyrMathVector(normal).Normalized() * in, 1.0, 1e-3);
+}
+
+// A dome of plane facets is no annulus, since its facets lean apart, so the half-sphere test decides:
+// its rim, free here, has the same radii across and along every edge on the dome's side, and the
+// facets cover about half the sphere over the rim. It is a half sphere of the rim's diameter,
+// centred on the barycentre of the rim's points, in the rim's plane and near its centre (the point
+// that closes the rim's polyline counts twice).
+TEST(RevolvedFaces, AFacetedDomeWithAFreeRimIsAHalfSphere)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets(FacetedDome(kRadius, 12, 3)), 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopManager* manager = part.Manager();
+  VyrQelTopSkin skin(part.Algorithms(), 1);
+  for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = face->GetNext())
+    skin.AddFace(face);
+  ASSERT_EQ(skin.GetNbBoundaryWires(), 1);
+
+  using Revolute = VyrQelTopFeatureRevolute;
+  Revolute::RevoluteType type = Revolute::RevoluteNone;
+  unsigned char valid = 0;
+  double centre[3] = {99.0, 99.0, 99.0}, axis[3] = {0.0, 0.0, 0.0}, smallest = 0.0, largest = 0.0;
+  ASSERT_EQ(Revolute::CheckRevoluteValidity(part.Algorithms(), 0x10, 0, &skin, type, valid, centre, axis, smallest,
+                                            largest, 0),
+            S_OK);
+  EXPECT_EQ(valid, 1);
+  EXPECT_EQ(type, Revolute::RevoluteSphere);
+  EXPECT_NEAR(smallest, 2.0 * kRadius, 1e-6);
+  EXPECT_NEAR(largest, 2.0 * kRadius, 1e-6);
+  EXPECT_NEAR(centre[2], 0.0, 1e-6);
+  EXPECT_LT(VyrMathPoint(centre).DistanceTo(VyrMathPoint()), 0.05 * kRadius);
 }

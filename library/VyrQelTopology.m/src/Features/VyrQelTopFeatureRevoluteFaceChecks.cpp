@@ -418,12 +418,13 @@ HRESULT VyrQelTopFeatureRevolute::CheckHalfSphere(VyrQelTopFace* const* faces, i
   VyrQelTopWire* wire = wireCount == 1 && wires ? wires[0] : nullptr;
   if (!wire)
     return S_FALSE;
-  // Every rim edge has the same radii across and along it.
+  // Every rim edge has the same radii across and along it, read on the skin's own side of the rim:
+  // a free rim has no other.
   bool first = true;
   double reference[4] = {0.0, 0.0, 0.0, 0.0};
   for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
   {
-    VyrQelTopEdgeUse* use = skin->GetEdgeUse(object, 0, 0);
+    VyrQelTopEdgeUse* use = skin->GetEdgeUse(object, 1, 0);
     if (!use)
       return S_FALSE;
     double perMin = 0.0, perMax = 0.0, perMean = 0.0, parMin = 0.0, parMax = 0.0, parMean = 0.0;

@@ -142,6 +142,13 @@ TEST(PropagationSideChoice, EachRuleOfTheCascadeDecidesWhenTheRulesBeforeItDoNot
          a.kept[0] = 5;
        },
        5},
+      {"only side 2 has a reason, the judge of side 1 makes no choice: a later rule decides",
+       [](F&, A& a) {
+         a.criteria[1] = Sides(false, true);
+         a.kept[1] = 0;
+         a.criteria[17] = Sides(true, false);
+       },
+       4},
       {"both sides have reasons on a closed surface: conflicting",
        [](F& f, A& a) {
          f.closed = true;

@@ -90,10 +90,15 @@ private:
     _Reason[1] = a.side[1] || b.side[1];
     const bool stays1 = _Reason[0] || _In.HasFreeEdgeTangency(1);
     const bool stays2 = _Reason[1] || _In.HasFreeEdgeTangency(2);
-    if (stays2 && !stays1)
-      return decided = _In.CheckSideInactivation(2), S_OK;
-    if (stays1 && !stays2)
-      return decided = _In.CheckSideInactivation(1), S_OK;
+    // With one side to keep, the judgement of the other decides unless it makes no choice: then
+    // the rules after this one do.
+    if (stays1 != stays2)
+    {
+      const int judged = _In.CheckSideInactivation(stays1 ? 1 : 2);
+      if (judged != 0)
+        decided = judged;
+      return S_OK;
+    }
     if (!stays1)
       return S_OK;
     if (_F.closed)

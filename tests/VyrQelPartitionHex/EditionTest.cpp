@@ -155,6 +155,33 @@ TEST(PartitionHexLocalRequest, ABlockUnmeshedAndMeshedAgainGetsItsHexahedraBack)
   }
 }
 
+// An unmesh starts the counts of a meshing pass again: the eight counters of the techniques (their
+// failures and the volumes meshed) and the removed surface meshes; the seed violations and the
+// volumes the ordering reported belong to the last mesh and stay, as the mesh report keeps them.
+TEST(PartitionHexLocalRequest, AnUnmeshClearsTheCountsOfAPassAndKeepsTheOthers)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::Hexahedra);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK);
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 2u);
+  using Mesher = VyrQelPartitionHexMesherADP;
+  for (int mode : {0, 1})
+  {
+    SCOPED_TRACE(mode);
+    auto& counters = VyrTestMesherSteps::Counters(edition.Mesher());
+    counters.fill(3);
+    VyrQelListOfTopologicalObject selection = ListOf(regions[0]);
+    ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, mode), S_OK);
+    for (int c = Mesher::SweepVolumesFailed; c <= Mesher::TetFreeSurfaceFailures; ++c)
+      EXPECT_EQ(counters[static_cast<std::size_t>(c)], 0) << c;
+    EXPECT_EQ(counters[Mesher::SurfaceMeshesRemoved], 0);
+    EXPECT_EQ(counters[Mesher::VolumesReportedByOrdering], 3);
+    EXPECT_EQ(counters[Mesher::SeedViolations], 3);
+  }
+}
+
 // A tall block beside two low ones stacked to its height: the tall block's side against them is split
 // where they meet. At 3 mm the tall block alone takes 7 layers on its 20 mm, the low blocks 2 and 4
 // on their 7 and 13. With the low blocks meshed first, their edges are fixed, and the tall block

@@ -13,6 +13,7 @@
 #include "VyrTestHostPart.h"
 #include "VyrVolumeMeshCheck.h"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -37,6 +38,10 @@ struct VyrTestMesherSteps : VyrQelPartitionHexMesherADP
                             VyrQelMsbSweepVol* sweep, VyrQelListOfTopologicalObject& corners)
   {
     return (mesher.*(&VyrTestMesherSteps::ApplyMapLateral))(face, domain, sweep, corners);
+  }
+  static std::array<int, CounterCount>& Counters(VyrQelPartitionHexMesherADP& mesher)
+  {
+    return mesher.*(&VyrTestMesherSteps::_Counters);
   }
   static HRESULT CleanKind(VyrQelPartitionHexMesherADP& mesher, VyrIQelMeshPart* part, short dimension)
   {

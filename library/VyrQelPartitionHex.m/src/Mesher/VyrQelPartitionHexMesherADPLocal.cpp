@@ -163,9 +163,9 @@ HRESULT VyrQelPartitionHexMesherADP::LocalUnMesh(VyrQelListOfTopologicalObject& 
 {
   if (!_meshPart)
     return E_UNEXPECTED;
-  for (int counter = SweepVolumesFailed; counter <= SeedViolations; ++counter)
-    if (counter != VolumesMeshed && counter != VolumesReportedByOrdering)
-      _Counters[counter] = 0;
+  // The counters of a volume meshing pass go, as when a pass starts; the seed violations and the
+  // volumes the ordering reported stay with the last mesh, as the report keeps them.
+  ResetVolumeCounters();
   _Counters[SurfaceMeshesRemoved] = 0;
   _LocalMeshSupportValid = 1;
   _LocalUnMeshSupportValid = 1;

@@ -561,6 +561,21 @@ TEST(FilletZones, RadiusZonesOverAFlatDomainNeedARuleAndFindNoLimit)
   }
 }
 
+// A whole-domain zone outside its rule's radii falls back on the radius zones; when those make no
+// zone, the answer is none, even though the zones of other rules are already in the list.
+TEST(FilletZones, AWholeDomainZoneWhoseRadiusZonesMakeNoneIsNoneBesideEarlierZones)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid({{0.0, 10.0}, {10.0, 20.0}}, {{1.0, 100.0}, {1.0, 100.0}});
+  ASSERT_TRUE(trapezoid.Sample(part));
+  Manager& manager = *trapezoid.manager;
+  ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+  ASSERT_EQ(manager.GetNbFilleRulesZone(), 2);
+  // Radii across the rule's upper bound: neither held nor outside, and every flat record lies above.
+  EXPECT_EQ(manager.CreateDomainZone(0, 6.0, 14.0, 50.0, 500.0, 0.0, 0.0, 0.02), nullptr);
+  EXPECT_EQ(manager.GetNbFilleRulesZone(), 2);
+}
+
 // The whole domain goes to one rule when the rule holds its widths, a bound up to 2 % outside the
 // rule's being pulled in; a rule that also holds its radii (snapped alike) is taken at once, else the
 // last rule that holds the widths.

@@ -394,8 +394,10 @@ VyrQelTopFilletRulesZone* VyrQelTopFilletRulesDataManager::CreateDomainZone(int 
     {
       if (_Verbose >= 1)
         Trace("CreateDomainZone: not in radius scope: %8.3f < Radius < %8.3g, ", ruleMin, ruleMax);
+      // Zones of earlier rules do not count: only zones made here answer for the domain.
+      const int zonesBefore = _NbZones;
       const HRESULT split = ComputeRadiusZoneInFullDomain(ruleNumber);
-      return SUCCEEDED(split) && _NbZones > 0 ? _FirstZone : nullptr;
+      return SUCCEEDED(split) && _NbZones > zonesBefore ? _FirstZone : nullptr;
     }
   }
 

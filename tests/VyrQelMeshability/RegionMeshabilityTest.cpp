@@ -676,3 +676,52 @@ TEST(RegionMeshability, ASweepThatBeatsTheBlockIsFollowedByTheAlternativesThatAl
   EXPECT_EQ(record.GetNextTechnique(block, vertices), nullptr);
   EXPECT_EQ(record.GetActiveTechnique(), first);
 }
+
+// A request that names a candidate which is not the active one outlives the candidates that go: kept
+// to its active technique, the record takes the requested sweep over and can still apply it; bound
+// to a rebuilt topology, the record lets the request go with the other stale candidates.
+TEST(RegionMeshability, ARequestedCandidateIsKeptWithTheActiveOneAndDroppedOnRebinding)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrCell* cell = nullptr;
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(static_cast<VyrQelTopologicalObject*>(box.Domains().front()->GetFaces().GetAt(0))->GetGeometry(cell, path),
+            S_OK);
+  VyrQelHashPTab vertices;
+  for (const bool rebind : {false, true})
+  {
+    SCOPED_TRACE(rebind ? "rebound" : "kept");
+    VyrQelMsbRegionMeshability record(box.Region(), 0, 2.0, 1);
+    VyrQelMsbMeshableVol* block = record.ComputeActiveTechnique(vertices, 0, 0);
+    ASSERT_TRUE(block && block->IsMapped());
+    const auto* sweep = dynamic_cast<const VyrQelMsbSweepVol*>(record.GetNextTechnique(block, vertices));
+    ASSERT_NE(sweep, nullptr);
+    const VyrQelListOfTopologicalObject sources = *sweep->GetSourceSideFaces();
+    const VyrQelListOfTopologicalObject targets = *sweep->GetTargetSideFaces();
+    unsigned char prepared = 0, reversed = 0;
+    ASSERT_EQ(record.BuildSweepUserTechnique(sources, targets, prepared, reversed), S_OK);
+    ASSERT_EQ(record.GetUserTechnique(), sweep);
+    ASSERT_EQ(record._OwnsUserTechnique, 0);
+
+    if (rebind)
+    {
+      ASSERT_EQ(block->SetVyrEntFromTopEnt(), S_OK);
+      ASSERT_EQ(record.RebindTechnique(&box.Manager(), path), S_OK);
+      EXPECT_EQ(record.GetUserTechnique(), nullptr);
+      EXPECT_FALSE(record.HasUserTechnique());
+    }
+    else
+    {
+      record.KeepOnlyActive();
+      EXPECT_EQ(record.GetUserTechnique(), sweep);
+      EXPECT_EQ(record._OwnsUserTechnique, 1);
+      ASSERT_TRUE(record.HasUserTechnique());
+      ASSERT_EQ(record.ApplyUserTechnique(vertices), S_OK);
+      EXPECT_EQ(record.GetActiveTechnique(), sweep);
+      EXPECT_EQ(record._OwnsUserTechnique, 0);
+    }
+    ASSERT_EQ(record._Candidates.Size(), 1);
+    EXPECT_TRUE(record.GetActiveTechnique()->IsSweep() != rebind);
+  }
+}

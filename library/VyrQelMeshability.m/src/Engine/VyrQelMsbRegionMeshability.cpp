@@ -152,6 +152,13 @@ void VyrQelMsbRegionMeshability::KeepOnlyActive()
   VyrQelMsbMeshableVol* active = GetActiveTechnique();
   if (!active)
     return;
+  // A request not applied yet that names another candidate keeps its technique: the record owns it
+  // from now on, so that applying the request later does not reach a deleted object.
+  if (_UserTechnique && _UserTechnique != active && PositionOf(_Candidates, _UserTechnique) >= 0)
+  {
+    _Candidates.RemoveValue(_UserTechnique);
+    _OwnsUserTechnique = 1;
+  }
   DeleteTechniques(_Candidates, active);
   _Candidates.Append(active);
   _ActiveIndex = 0;

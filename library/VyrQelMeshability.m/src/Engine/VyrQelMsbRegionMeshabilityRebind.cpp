@@ -17,11 +17,14 @@ HRESULT VyrQelMsbRegionMeshability::RebindTechnique(VyrQelTopManager* topManager
     return bound;
   }
   _Computed = active->IsMeshable() ? 1 : 0;
-  // The other candidates name objects of the old topology: they go.
+  // The other candidates name objects of the old topology: they go, and a request that named one of
+  // them goes with it.
   for (VyrQelMsbMeshableVol* candidate : VyrTyped<VyrQelMsbMeshableVol>(_Candidates))
   {
     if (candidate == active)
       continue;
+    if (candidate == _UserTechnique)
+      _UserTechnique = nullptr;
     if (candidate->IsStructured())
       _StructuredTried = 0;
     delete candidate;

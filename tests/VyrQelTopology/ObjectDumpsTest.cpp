@@ -5,6 +5,7 @@
 #include "SolidTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopModifier.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -78,4 +80,24 @@ TEST(ObjectDumps, TheVolumeOfABoxDumpsItselfAndItsFaceUses)
   });
   EXPECT_NE(text.find(std::to_string(volume->GetTag())), std::string::npos) << text;
   ExpectEveryObjectDumped(box.Manager());
+}
+
+TEST(ObjectDumps, ADomainContourDumpsTheDiameterItHoldsWithoutComputingIt)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopDomain* domain = plate.Manager().GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopDomainContour* contour = domain->GetDomainContour(0);
+  ASSERT_NE(contour, nullptr);
+  contour->InvalidateComputedData();
+  const std::string before = VyrTestPrinted([&] { contour->Dump(); });
+  EXPECT_NE(before.find("Diameter: -1.000000 \n"), std::string::npos) << before;
+
+  const double diameter = contour->GetDiameterOnTess();
+  ASSERT_GT(diameter, 0.0);
+  char line[64];
+  std::snprintf(line, sizeof line, "Diameter: %f \n", diameter);
+  const std::string after = VyrTestPrinted([&] { contour->Dump(); });
+  EXPECT_NE(after.find(line), std::string::npos) << after;
 }

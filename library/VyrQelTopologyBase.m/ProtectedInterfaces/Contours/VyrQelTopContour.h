@@ -117,6 +117,8 @@ protected:
   ~VyrQelTopContour() override;
 
   VyrQelArrayOfPtr& Components() { return _Components; }
+  // The diameter as last computed, -1.0 when it has not been computed since the last edit.
+  double GetCachedDiameterOnTess() const { return _DiameterOnTess; }
 
 private:
   void FastAddComponent(VyrQelTopEdgeUse* use);

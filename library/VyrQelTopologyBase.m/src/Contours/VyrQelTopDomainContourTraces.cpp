@@ -166,7 +166,7 @@ void VyrQelTopDomainContour::Dump() const
   double area = 0.0;
   EstimateProperties(length, area);
   print.TraPrint("Length  : %f \n", length);
-  print.TraPrint("Diameter: %f \n", const_cast<VyrQelTopDomainContour*>(this)->GetDiameterOnTess());
+  print.TraPrint("Diameter: %f \n", GetCachedDiameterOnTess());
   print.TraPrint("Estimated area: %f \n", area);
   print.TraPrint("EdgeUses of Contour: \n");
   for (int i = 0; i < GetNumberOfComponents(); ++i)

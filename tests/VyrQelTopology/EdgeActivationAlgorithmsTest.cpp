@@ -18,6 +18,7 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -53,6 +55,11 @@ struct VyrTestActivateEdgeAlgorithmsAccess
   {
     return algorithms.ChoosePrevEdgeUse(contour, vertex, use, prev);
   }
+
+  static void ReserveOwnKey(Algorithms& algorithms) { algorithms.ReserveOwnKey(); }
+  static void ReleaseOwnKey(Algorithms& algorithms) { algorithms.ReleaseOwnKey(); }
+  static std::uint32_t& OwnKeyCounter(Algorithms& algorithms) { return algorithms._OwnKeyCounter; }
+  static bool OwnKeyReserved(const Algorithms& algorithms) { return algorithms._OwnKeyReserved != 0; }
 };
 
 namespace
@@ -123,6 +130,25 @@ TEST(EdgeActivationAlgorithms, RefusesWhatItCannotHandle)
   // A border edge has one use: there is no domain on both its sides.
   EXPECT_EQ(fresh.InitEdgeToActivate(BorderEdge(strips.plate.Manager())), E_FAIL);
   EXPECT_EQ(fresh.InitEdgeToActivate(strips.inner.front()), S_OK);
+}
+
+TEST(EdgeActivationAlgorithms, MisusesOfItsOwnKeyAreLoggedAndTheReservationGoesOn)
+{
+  using Access = VyrTestActivateEdgeAlgorithmsAccess;
+  VyrQelTopActivateEdgeAlgorithms algorithms(100);
+  VyrTestDevLogCapture log;
+  Access::ReserveOwnKey(algorithms);
+  Access::ReserveOwnKey(algorithms);
+  EXPECT_EQ(log.Count("\"Key already reserved\""), 1);
+  EXPECT_EQ(Access::OwnKeyCounter(algorithms), 2u);
+  Access::ReleaseOwnKey(algorithms);
+  Access::ReleaseOwnKey(algorithms);
+  EXPECT_EQ(log.Count("\"Freeing not reserved key\""), 1);
+  Access::OwnKeyCounter(algorithms) = 0xFFFFFFFFu;
+  Access::ReserveOwnKey(algorithms);
+  EXPECT_EQ(log.Count("\"MAX key Number reached\""), 1);
+  EXPECT_TRUE(Access::OwnKeyReserved(algorithms));
+  EXPECT_EQ(Access::OwnKeyCounter(algorithms), 0u);
 }
 
 TEST(EdgeActivationAlgorithms, AnEdgeAcrossTheDomainCutsItInTwoDomainsOfOneFaceEach)

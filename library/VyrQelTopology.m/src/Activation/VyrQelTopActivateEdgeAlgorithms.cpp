@@ -89,9 +89,9 @@ void VyrQelTopActivateEdgeAlgorithms::Reset()
 void VyrQelTopActivateEdgeAlgorithms::ReserveOwnKey()
 {
   if (_OwnKeyReserved)
-    VyrQelTraceServices::QelLogError(kSourceHeader, __LINE__, "Key already reserved", E_FAIL);
+    VyrQelTraceServices::QelLogError(kSourceHeader, __LINE__, "\"Key already reserved\"", E_FAIL);
   if (_OwnKeyCounter == 0xFFFFFFFFu)
-    VyrQelTraceServices::QelLogError(kSourceHeader, __LINE__, "MAX key Number reached", E_FAIL);
+    VyrQelTraceServices::QelLogError(kSourceHeader, __LINE__, "\"MAX key Number reached\"", E_FAIL);
   _OwnKeyReserved = 1;
   ++_OwnKeyCounter;
 }
@@ -99,7 +99,7 @@ void VyrQelTopActivateEdgeAlgorithms::ReserveOwnKey()
 void VyrQelTopActivateEdgeAlgorithms::ReleaseOwnKey()
 {
   if (!_OwnKeyReserved)
-    VyrQelTraceServices::QelLogError(kSourceHeader, __LINE__, "Freeing not reserved key", E_FAIL);
+    VyrQelTraceServices::QelLogError(kSourceHeader, __LINE__, "\"Freeing not reserved key\"", E_FAIL);
   _OwnKeyReserved = 0;
 }
 

@@ -193,9 +193,10 @@ void Flood(VyrQelTopManager* manager, VyrQelListOfTopologicalObject& domains, Vy
   reached.RemoveDuplicate();
 }
 
-// The vertices of the call that an explicit boundary reached only in part get their constraint fixed.
-void RepairPartialProjections(VyrQelTopManager* manager, VyrQelTopModifier* modifier, double tolerance,
-                              VyrQelListOfTopologicalObject& vertices)
+}  // namespace
+
+void VyrQelExternalFacesCaptureTools::RepairPartialProjections(VyrQelTopManager* manager, VyrQelTopModifier* modifier,
+                                                               double tolerance, VyrQelListOfTopologicalObject& vertices)
 {
   VyrTrace* print = VyrQelTraceServices::_Print;
   vertices.RemoveDuplicate();
@@ -221,6 +222,7 @@ void RepairPartialProjections(VyrQelTopManager* manager, VyrQelTopModifier* modi
     auto* outside = dynamic_cast<VyrQelTopVertexExternal*>(own);
     if (!outside || !outside->GetSupport())
       continue;
+    // The vertex keeps its own references on its cell and path.
     VyrCell* cell = nullptr;
     VyrQelPath* cellPath = nullptr;
     outside->GetLinkedCell(cell, cellPath);
@@ -250,13 +252,8 @@ void RepairPartialProjections(VyrQelTopManager* manager, VyrQelTopModifier* modi
           print->TraPrint("VyrQelTopExternalFacesCapture::Execute: Projection partielle au vertex = %u \n", vertex->GetTag());
       }
     }
-    if (cell)
-      cell->Release();
-    if (cellPath)
-      cellPath->Release();
   }
 }
-}  // namespace
 
 HRESULT VyrQelTopExternalFacesCapture::Execute(const VyrIQelLocalSpecification_var& specification,
                                                VyrQelTopManagerAlgorithms* algorithms, VyrIQelLinkedShapes* linkedShapes,
@@ -504,7 +501,7 @@ HRESULT VyrQelTopExternalFacesCapture::Execute(const VyrIQelLocalSpecification_v
     return result;
   }
 
-  RepairPartialProjections(manager, modifier, tolerance, work.vertices);
+  VyrQelExternalFacesCaptureTools::RepairPartialProjections(manager, modifier, tolerance, work.vertices);
   algorithms->ConcateEdge(nullptr);
 
   // The topology against the source mesh: nodes on vertices and edges, and the mesh's boundary.

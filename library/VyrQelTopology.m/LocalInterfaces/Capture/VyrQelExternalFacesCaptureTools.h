@@ -50,8 +50,8 @@ public:
   // The external vertices of degree 2 that an explicit boundary reached only in part: where the
   // boundary's constrained edge ends farther than 2 tolerance (a length) from its CAD vertex it loses
   // its constraint, and where it ends on no CAD vertex the other edge at the vertex takes it.
-  static void RepairPartialProjections(VyrQelTopManager* manager, VyrQelTopModifier* modifier, double tolerance,
-                                       VyrQelListOfTopologicalObject& vertices);
+  static void RepairPartialProjections(VyrQelTopManager* manager, VyrQelTopModifier* modifier,
+                                       double tolerance, VyrQelListOfTopologicalObject& vertices);
   // The boundary vertices of degree 3 or more that no source node matches are bypassed: the third
   // edge is rerouted to the far end of the shorter constrained edge (no longer than 0.1 of size, a
   // length) when the source mesh joins both sides. The vertices made are appended to vertices.

@@ -195,8 +195,9 @@ void Flood(VyrQelTopManager* manager, VyrQelListOfTopologicalObject& domains, Vy
 
 }  // namespace
 
-void VyrQelExternalFacesCaptureTools::RepairPartialProjections(VyrQelTopManager* manager, VyrQelTopModifier* modifier,
-                                                               double tolerance, VyrQelListOfTopologicalObject& vertices)
+void VyrQelExternalFacesCaptureTools::RepairPartialProjections(VyrQelTopManager* manager,
+                                                               VyrQelTopModifier* modifier, double tolerance,
+                                                               VyrQelListOfTopologicalObject& vertices)
 {
   VyrTrace* print = VyrQelTraceServices::_Print;
   vertices.RemoveDuplicate();

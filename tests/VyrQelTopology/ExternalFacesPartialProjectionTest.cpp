@@ -55,8 +55,8 @@ TEST(ExternalFacesPartialProjection, TheRepairLeavesTheReferencesOfTheExternalVe
   VyrQelTopConstructData construct;
   VyrQelTopWireData wire;
   VyrQelListOfTopologicalObject created;
-  ASSERT_EQ(plate.algorithms.CreateExternalEdges(-1, 0, 0, static_cast<VyrEdge*>(cell), path, 10.0, 1, construct, wire,
-                                                 created),
+  auto* side = static_cast<VyrEdge*>(cell);
+  ASSERT_EQ(plate.algorithms.CreateExternalEdges(-1, 0, 0, side, path, 10.0, 1, construct, wire, created),
             S_OK);
   ASSERT_GE(created.Size(), 1);
   VyrQelTopExternalCurveExplicitation explicitation(&manager, 1);

@@ -720,6 +720,38 @@ TEST(FacePartitions, ARingCutByABridgeHasTheBridgeEndsTwiceAsCornersAndFourSides
   delete[] orientation;
 }
 
+TEST(FacePartitions, TheTwoSidesOfARingWithAHardPointKeepTheOrientationsOfTheirEdges)
+{
+  // A ring whose fathers are its outer loop, a hard point, then its inner loop run backwards.
+  VyrTestStudio test;
+  VyrQelExtIStPartition0D* o = StudioVertex(test, 1);
+  VyrQelExtIStPartition0D* i = StudioVertex(test, 2);
+  VyrQelExtIStPartition0D* hard = StudioVertex(test, 3);
+  VyrQelExtIStPartition1D* outer = StudioLine(test, 4, o, o);
+  VyrQelExtIStPartition1D* inner = StudioLine(test, 5, i, i);
+  VyrIQelStPartition* fathers[3] = {outer, hard, inner};
+  int orientations[3] = {1, 1, -1};
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(6);
+  face->Initialize(test.studio, 3, fathers, orientations);
+  face->Release();
+
+  VyrQelStListOfPartitions corners(10);
+  VyrQelStListOfPartitions ordered(10);
+  int nbSides = 0;
+  int* sideStart = nullptr;
+  int* orientation = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition2D::OrderLoop(face, corners, ordered, nbSides, sideStart, orientation), S_OK);
+  ASSERT_EQ(nbSides, 2);
+  ASSERT_EQ(ordered.GetNumberOf(), 2);
+  EXPECT_EQ(ordered[0], outer);
+  EXPECT_EQ(ordered[1], inner);
+  EXPECT_EQ(orientation[0], 1);
+  EXPECT_EQ(orientation[1], -1);
+  delete[] sideStart;
+  delete[] orientation;
+}
+
 TEST(FacePartitions, SidesFromABridgeThatAThirdTurnWouldStillOpenAreNotOrdered)
 {
   // The ring cut by a bridge, its outer loop split at P. Walked from the bridge, the edges start

@@ -384,8 +384,14 @@ HRESULT VyrQelExtIStPartition2D::OrderLoop(VyrIQelStPartition* partition, VyrQel
     orientation = new (std::nothrow) int[static_cast<std::size_t>(std::max(1, orderedEdges.GetNumberOf()))];
     if (!orientation)
       return E_OUTOFMEMORY;
-    for (int j = 0; j < orderedEdges.GetNumberOf(); ++j)
-      orientation[j] = partition->GetFatherOrientation(static_cast<unsigned int>(j));
+    // The loops list the edge fathers in their order; a vertex father among them (a hard point)
+    // moves the father index of the edges after it.
+    unsigned int count = 0;
+    VyrIQelStPartition** fathers = partition->GetFathers(count);
+    int j = 0;
+    for (unsigned int i = 0; i < count && j < orderedEdges.GetNumberOf(); ++i)
+      if (fathers[i] && fathers[i]->GetDimension() != 0)
+        orientation[j++] = partition->GetFatherOrientation(i);
     return S_OK;
   }
 

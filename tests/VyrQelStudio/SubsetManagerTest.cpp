@@ -512,6 +512,54 @@ TEST(SubsetManager, AWorkSideThatDisagreesWithTheMainMeshTakesTheMainMeshAgain)
   fillet->Release();
 }
 
+TEST(SubsetManager, ACutThatBulgesAwayFromTheSideBetweenItsVerticesIsMade)
+{
+  Plate plate;
+  {
+    Subset subset(&plate.support, 10, 10, 60, 40);
+    subset.test.studio->SetMinMeshSize(2.0);
+    // The first cross curve runs from the bottom-left vertex to the top-left one, as the left side
+    // does, but bows 10 into the face: the straight side is no reason to leave it uncut.
+    const double at[4][3] = {{10, 10, 0}, {10, 40, 0}, {45, 10, 0}, {45, 40, 0}};
+    const double reference[3] = {30.0, 25.0, 0.0};
+    VyrQelGeometricFeature* fillet = CrossFillet(subset, at, reference);
+    VyrListPtr<VyrQelPointOnSupport> points;
+    VyrRawCollint tags;
+    fillet->GetPoints(points, tags, 1);
+    tags.Set(1, static_cast<int>(subset.corner[0]->GetTag()));
+    tags.Set(2, static_cast<int>(subset.corner[3]->GetTag()));
+    fillet->SetPoints(points, tags, 1);
+    const double bow[9] = {10, 10, 0, 20, 25, 0, 10, 40, 0};
+    auto* bent = new VyrQelTessCurve(3, bow, 1, nullptr);
+    auto* first = new VyrQelTessGeometryCurve(nullptr);
+    first->SetTessCurve(bent);
+    bent->Release();
+    VyrListPtr<VyrBaseUnknown> curves;
+    curves.Append(first);
+    curves.Append(Line(45, 10, 45, 40));
+    fillet->SetCurves(curves, VyrRawCollint{0, 0}, 1);
+    for (VyrBaseUnknown* curve : curves)
+      curve->Release();
+
+    subset.manager->AddGeometricFeature(fillet);
+    ASSERT_EQ(subset.manager->Update(), S_OK);
+    VyrIQelStudio* work = subset.manager->GetWorkStudio();
+    EXPECT_EQ(work->GetNumberOfPartitions(2), 3u);
+    VyrRawCollint support;
+    VyrRawCollint second;
+    ASSERT_EQ(fillet->GetSupports(support, second, nullptr, 1), S_OK);
+    VyrIQelStPartition* domain = work->GetPartition(static_cast<unsigned int>(support[1]));
+    ASSERT_NE(domain, nullptr);
+    unsigned int n = 0;
+    VyrIQelStPartition** fathers = domain->GetFathers(n);
+    EXPECT_EQ(n, 4u);
+    for (unsigned int j = 0; j < n; ++j)
+      EXPECT_NE(fathers[j]->GetExported(), subset.side[3]) << j;
+    fillet->Release();
+    subset.test.studio->SetGeomSupport(nullptr);
+  }
+}
+
 TEST(SubsetManager, ACornerNearAVertexThatCarriesAnotherCornerIsAnInvalidCut)
 {
   Plate plate;

@@ -479,7 +479,8 @@ HRESULT VyrQelStudioSubsetManager::CreateFilletPartitioning(VyrQelGeometricFeatu
                           domainTag);
     }
 
-    // A boundary edge between the same two vertices: cut only where the curve leaves it enough.
+    // A boundary edge between the same two vertices: cut only where the curve leaves it enough,
+    // measured from the curve's points, so that a straight side does not hide a bowed cut.
     bool refused = false;
     unsigned int n = 0;
     VyrIQelStPartition** fathers = face->GetFathers(n);
@@ -493,7 +494,7 @@ HRESULT VyrQelStudioSubsetManager::CreateFilletPartitioning(VyrQelGeometricFeatu
       double far[3];
       double s = 0.0;
       double distMax = 0.0;
-      const bool valid = along && SUCCEEDED(split->MostDistantPointOnCurve(along, far, s, distMax)) && distMax > minSize;
+      const bool valid = along && SUCCEEDED(along->MostDistantPointOnCurve(split, far, s, distMax)) && distMax > minSize;
       if (_Verbosity > 0)
       {
         if (valid)

@@ -632,3 +632,59 @@ TEST(SeamWeldRequestDeathTest, WithoutTheSolverAnEdgeCutAtTheRowsReachIsReconnec
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(WeldAcrossAFoldWithoutTheSolver()), ::testing::ExitedWithCode(0), "");
 }
+
+namespace
+{
+// A sheet bent twice across a weld line, up a 35 degree strip 0.6 wide along the weld, meshed at 5
+// with one row of height 3, the interaction solver off and the reconnection on. The weld runs along
+// y = 14; its node at 30 along it lies inside the strip, 0.31 from the strip's first crossing and
+// 0.29 from its second, so within a tenth of the mesh size of both. The rows' band, 7.5 on each
+// side, takes its pieces off the second crossing, and each piece left hanging is tried from that
+// node first: a join from the nearer end, the second crossing's foot, heads along the piece, so
+// both pieces are joined there and the crossing runs through the band again with nodes on both
+// sides of the weld. From the farther end the lower piece would find no join and hang.
+int JoinsStartFromTheNearerEndOfAShortWeldEdge()
+{
+  setenv("VyrQelNoFeatureInteraction", "1", 1);
+  setenv("VyrQelSeamWeldReconnect", "1", 1);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  print->SetActive(true);
+  print->StartCapture();
+  constexpr double kWeldY = 14.0;
+  constexpr double kSlope = 35.0 * std::numbers::pi / 180.0;
+  constexpr double kFirst = 39.69, kAlong = 0.6;  // the strip's first crossing, its width along the weld
+  const double second = kFirst + kAlong * std::cos(kSlope), rise = kAlong * std::sin(kSlope);
+  const double end = second + 60.0 - (kFirst - 10.0) - kAlong;  // 60 along the weld
+  int above = 0, below = 0;
+  bool meshed = false;
+  {
+    WeldedPart part(VyrBodyBuilder::PolygonSheets(
+        {{{0, 0, 0}, {kFirst, 0, 0}, {kFirst, 60, 0}, {0, 60, 0}},
+         {{kFirst, 0, 0}, {second, 0, rise}, {second, 60, rise}, {kFirst, 60, 0}},
+         {{second, 0, rise}, {80, 0, rise}, {80, 60, rise}, {second, 60, rise}}}));
+    part.WeldLine(VyrBodyBuilder::Polyline({{10.0, kWeldY, 0.0}, {end, kWeldY, rise}}), 2.5, {3.0});
+    meshed = SUCCEEDED(part.Mesh()) && part.Elements() > 0;
+    // Nodes on the second crossing inside the band, clear of the weld and of the band's border.
+    for (const Point& node : part.Nodes())
+      if (std::fabs(node[0] - second) < kOnLine && std::fabs(node[2] - rise) < kOnLine)
+      {
+        above += node[1] > kWeldY + 1.0 && node[1] < kWeldY + 7.0 ? 1 : 0;
+        below += node[1] < kWeldY - 1.0 && node[1] > kWeldY - 7.0 ? 1 : 0;
+      }
+  }
+  constexpr std::string_view kJoined = "VyrEQelTopologySpecProjectCurve::ReconnectedVertices: edge = ";
+  int joined = 0;
+  const std::string& capture = print->GetCapture();
+  for (std::size_t at = capture.find(kJoined); at != std::string::npos; at = capture.find(kJoined, at + 1))
+    ++joined;
+  print->SetActive(false);
+  return meshed && joined == 2 && above > 0 && below > 0 ? 0 : 1;
+}
+}  // namespace
+
+// The switches are read once per process, so the case runs in a process of its own.
+TEST(SeamWeldRequestDeathTest, WithoutTheSolverAJoinStartsFromTheNearerEndOfAShortWeldEdge)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(JoinsStartFromTheNearerEndOfAShortWeldEdge()), ::testing::ExitedWithCode(0), "");
+}

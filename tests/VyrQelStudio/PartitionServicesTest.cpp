@@ -97,6 +97,36 @@ TEST(PartitionServices, AFaceWithAHoleHasTwoContoursAndSeparateBodiesMakeSeparat
   EXPECT_EQ(VyrQelExtIStPartition::ComputeSetOfPartition(empty, count, sets), E_UNEXPECTED);
 }
 
+// An edge partition with one end vertex is no contour edge: it is counted in the contour it
+// follows, here the hole's, or opens the first contour when it comes first.
+TEST(PartitionServices, AnEdgeWithOneEndStaysInTheContourItFollows)
+{
+  VyrTestStudio test;
+  VyrIQelStPartition* v = Vertex(test, 1);
+  auto* stray = new VyrQelExtIStPartition1D();
+  stray->SetTag(2);
+  VyrIQelStPartition* end[1] = {v};
+  int orientation[1] = {1};
+  stray->Initialize(test.studio, 1, end, orientation);
+  stray->Release();
+  VyrIQelStPartition* hole = Edge(test, 3, nullptr, nullptr);
+  for (const bool strayFirst : {false, true})
+  {
+    SCOPED_TRACE(strayFirst ? "the stray edge first" : "the hole first");
+    VyrQelExtIStPartition2D* face =
+        strayFirst ? Face(test, 10, {stray, hole}) : Face(test, 11, {hole, stray});
+    VyrQelStListOfPartitions contours;
+    int* starts = nullptr;
+    const int count = face->GetContours(contours, starts, 0);
+    const std::unique_ptr<int[]> owned(starts);
+    // First the stray edge opens a contour and the hole, a closed curve, starts its own.
+    ASSERT_EQ(count, strayFirst ? 2 : 1);
+    EXPECT_EQ(starts[0], 0);
+    EXPECT_EQ(starts[count], 2);
+    EXPECT_EQ(contours.GetNumberOf(), 2);
+  }
+}
+
 TEST(PartitionServices, DomainsOrientationAndTheMeshCheckOfAFacePartition)
 {
   VyrTestStudio test;

@@ -5,9 +5,12 @@
 #include "VyrQelStEdge.h"
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStPartitionTransaction.h"
+#include "VyrQelStTransaction.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
 
@@ -19,6 +22,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <regex>
 #include <string>
 
 namespace
@@ -148,6 +152,30 @@ TEST(StudioTransactions, ANodeMovedThenRemovedInOneStepComesBackWhereTheStepFoun
   EXPECT_TRUE(Take(face) == start);
   ExpectStudioSound(*test.studio);
 
+  test.studio->UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
+}
+
+// The dumps of an open step print addresses as plain hexadecimal numbers, as every dump does.
+TEST(StudioTransactions, TheDumpsOfAnOpenStepPrintAddressesInHexadecimal)
+{
+  VyrQelMementoServices::ClearHistory();
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  ASSERT_EQ(test.studio->ActivateUndo(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  test.AddNode(face, 0.0, 0.0);
+  VyrQelStPartitionTransaction* record = face->GetCurrentTransactionRecord();
+  ASSERT_TRUE(record);
+  const std::string printed = VyrTestPrinted([record] {
+    record->Dump(1);
+    record->GetStTransaction()->Dump();
+  });
+  const std::regex object("\nNode Position:0  Object:[0-9a-f]+\n");
+  const std::regex step("\nVyrQelStTransaction Studio:[0-9a-f]+ Open:1 Impacted Partition:1\n");
+  EXPECT_TRUE(std::regex_search(printed, object)) << printed;
+  EXPECT_TRUE(std::regex_search(printed, step)) << printed;
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
   test.studio->UnActivateUndo();
   VyrQelMementoServices::ClearHistory();
 }

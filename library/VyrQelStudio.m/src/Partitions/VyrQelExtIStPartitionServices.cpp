@@ -412,8 +412,9 @@ int VyrQelExtIStPartition::GetContours(VyrQelStListOfPartitions& contours, int*&
     }
     else
     {
+      // It stays in the contour being built; only before any contour does it open one.
       VYR_QEL_LOG_ERROR("\"Invalid number of father partition\"", E_FAIL);
-      if (first)
+      if (count == 0)
       {
         starts[count++] = position;
         first = false;

@@ -10,6 +10,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace
@@ -19,6 +20,12 @@ constexpr const char* kSource = "VyrQelStudio.m/src/VyrQelStPartitionTransaction
 [[noreturn]] void Fatal(const char* text)
 {
   VyrFatalErrorSimple(text, kSource, 0);
+}
+
+// An address as the traces print it: its low 32 bits in hexadecimal.
+unsigned int Address(const void* pointer)
+{
+  return static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
 template <class T>
@@ -116,7 +123,7 @@ VyrQelStPartitionTransaction::~VyrQelStPartitionTransaction()
   std::free(_Deleted);
   if (_Partition->GetCurrentTransactionRecord() == this)
   {
-    VyrQelTraceServices::_Print->TraPrint("Destructor of a Active PartitionTransaction:%p\n", static_cast<void*>(this));
+    VyrQelTraceServices::_Print->TraPrint("Destructor of a Active PartitionTransaction:%x\n", Address(this));
     _StTransaction->Dump();
     Fatal("_Partition -> _Transaction != this");
   }
@@ -254,15 +261,15 @@ int VyrQelStPartitionTransaction::Check() const
   {
     if (_Partition->GetCurrentTransactionRecord() != this)
     {
-      VyrQelTraceServices::_Print->TraPrint("Transaction Open %p de la partition\n",
-                                            static_cast<void*>(_Partition->GetCurrentTransactionRecord()));
+      VyrQelTraceServices::_Print->TraPrint("Transaction Open %x de la partition\n",
+                                            Address(_Partition->GetCurrentTransactionRecord()));
       Dump(0);
       Fatal("GetPartition() -> _Transaction == this");
     }
   }
   else if (_Partition->GetCurrentTransactionRecord() == this)
   {
-    VyrQelTraceServices::_Print->TraPrint("Transaction Close %p de la partition\n", static_cast<const void*>(this));
+    VyrQelTraceServices::_Print->TraPrint("Transaction Close %x de la partition\n", Address(this));
     Dump(0);
     Fatal("GetPartition() -> _Transaction != this");
   }
@@ -418,14 +425,14 @@ void VyrQelStPartitionTransaction::Dump(int details) const
   {
     if (!_Created[i])
       Fatal("obj");
-    print->TraPrint("%s Position:%d  Object:%p\n", _Created[i]->IsA(), i, static_cast<void*>(_Created[i]));
+    print->TraPrint("%s Position:%d  Object:%x\n", _Created[i]->IsA(), i, Address(_Created[i]));
   }
   print->TraPrint("Deleted List Number:%d Size:%d\n", _NbDeleted, _SiDeleted);
   for (int i = 0; details && i < _NbDeleted; ++i)
   {
     if (!_Deleted[i])
       Fatal("obj");
-    print->TraPrint("%s Position:%d  Object:%p\n", _Deleted[i]->IsA(), i, static_cast<void*>(_Deleted[i]));
+    print->TraPrint("%s Position:%d  Object:%x\n", _Deleted[i]->IsA(), i, Address(_Deleted[i]));
   }
   print->TraPrint("Modified List Number:%d Size:%d\n", _NbModified, _SiModified);
 }

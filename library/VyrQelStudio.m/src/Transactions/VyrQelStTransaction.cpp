@@ -13,6 +13,8 @@
 #include "VyrQelStPartitionTransaction.h"
 #include "VyrQelTraceServices.h"
 
+#include <cstdint>
+
 namespace
 {
 constexpr const char* kSource = "VyrQelStudio.m/src/VyrQelStTransaction";
@@ -174,8 +176,8 @@ void VyrQelStTransaction::Dump() const
   }
   VyrTrace* print = VyrQelTraceServices::_Print;
   print->TraPut("\n");
-  print->TraPrint("VyrQelStTransaction Studio:%p Open:%d Impacted Partition:%d\n", static_cast<void*>(_Studio), _Open,
-                  _NbRecords);
+  print->TraPrint("VyrQelStTransaction Studio:%x Open:%d Impacted Partition:%d\n",
+                  static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(_Studio)), _Open, _NbRecords);
   print->TraPrint("Number of Objects Created:%d  Deleted: %d  Modified:%d \n", created, deleted, modified);
 }
 

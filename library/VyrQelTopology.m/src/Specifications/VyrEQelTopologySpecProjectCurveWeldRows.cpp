@@ -299,10 +299,10 @@ HRESULT VyrEQelTopologySpecProjectCurve::ReconnectedVertices(VyrQelTopWire* wire
       if (FAILED(wire->GetAbscissa(c, weldEdge, weldAbscissa)) || !weldEdge)
         continue;
       const double weldLength = weldEdge->GetLengthOnTess();
-      if (weldAbscissa < snap)
-        weldAbscissa = 0.0;
-      else if (weldLength - weldAbscissa < snap)
-        weldAbscissa = weldLength;
+      // Near an end, the nearer one: on a weld edge shorter than twice the snap both ends are near.
+      const double toEnd = weldLength - weldAbscissa;
+      if (std::min(weldAbscissa, toEnd) < snap)
+        weldAbscissa = weldAbscissa <= toEnd ? 0.0 : weldLength;
       double before[3], after[3], D[3];
       int segment = 0;
       curve->GetCoorOnTess(std::max(c - step, 0.0), segment, before);

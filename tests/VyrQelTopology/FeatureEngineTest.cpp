@@ -2,6 +2,7 @@
 // the conflicts between features, the summit search and the internal contours.
 #include "MadePart.h"
 #include "VyrTestPrinted.h"
+#include "VyrTestReplay.h"
 #include "VyrTopologyValidator.h"
 #include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -14,6 +15,7 @@
 #include "VyrQelTopFeatureHalfBead.h"
 #include "VyrQelTopFeatureInternalContour.h"
 #include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopFeatureRevolute.h"
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopFeatureWork.h"
 #include "VyrQelTopGlobalSpecifications.h"
@@ -152,6 +154,39 @@ TEST(FeatureManager, DeletingAChainDeletesAllOfIt)
   VyrQelTopFeature* none = nullptr;
   EXPECT_EQ(features.DeleteAll(none), S_OK);
   EXPECT_EQ(features.DeleteFeature(none), E_INVALIDARG);
+}
+
+// The feature list names each revolute's surface kind in its own words, not the trace words of the
+// hole recognition.
+TEST(FeatureManager, ListsEachRevoluteWithItsSurfaceKind)
+{
+  BuiltPart part("flat-plate.step", 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  features.DeleteAllFeatures();
+  using Revolute = VyrQelTopFeatureRevolute;
+  const struct
+  {
+    Revolute::RevoluteType type;
+    const char* kind;
+  } kinds[] = {
+      {Revolute::RevoluteCylinder, ", Cylindre \n"}, {Revolute::RevoluteCone, ", Cone \n"},
+      {Revolute::RevoluteFillet, ", Fillet \n"},     {Revolute::RevoluteSphere, ", Sphere \n"},
+      {Revolute::RevoluteAnnulus, ", Plan \n"},
+  };
+  std::string expected = "Number of Revolutes         : 5\n";
+  for (const auto& kind : kinds)
+  {
+    auto* revolute = static_cast<Revolute*>(features.CreateFeature(VyrQelTopFeatureTypeRevolute));
+    ASSERT_NE(revolute, nullptr);
+    revolute->SetType(kind.type);
+    expected +=
+        "Tag:" + std::to_string(revolute->GetTag()) + ", MinTagFace:4294967295, nbFaces:0" + kind.kind;
+  }
+  std::string traced;
+  EXPECT_EQ(VyrTestRunRequest([&] { return features.DumpFeature(VyrQelTopFeatureTypeRevolute); }, traced),
+            S_OK);
+  EXPECT_EQ(traced, expected);
 }
 
 // Four vertex tags at most: a larger number is refused and nothing is written.

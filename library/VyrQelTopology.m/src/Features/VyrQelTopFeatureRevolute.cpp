@@ -27,14 +27,14 @@ constexpr double kParallelTolerance = 0.001;
 // The trace words of the revolute types, indexed by type.
 constexpr const char* kTypeWords[] = {"", "Sphere", "Cone", "Cylindre", "Cylindrique (indetermine)", "Couronne",
                                       "Conge"};
-// The lines of the feature list, indexed by type.
+// The surface kinds of the feature list, indexed by type; they are not the trace words above.
 constexpr const char* kKindLines[] = {"\n",
                                       ", Sphere \n",
                                       ", Cone \n",
                                       ", Cylindre \n",
                                       ", Cylindrique (indetermine) \n",
-                                      ", Couronne \n",
-                                      ", Conge \n"};
+                                      ", Plan \n",
+                                      ", Fillet \n"};
 constexpr int kTypeCount = 7;
 }  // namespace
 

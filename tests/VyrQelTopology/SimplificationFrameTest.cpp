@@ -798,6 +798,13 @@ TEST(SimplificationCriteria, EachCriterionOnAStraightStrip)
     {
       EXPECT_EQ((side1 ? 1 : 0) | (side2 ? 2 : 0), row.sidesHold);
     }
+    // A criterion that measures nothing of its own marks a side that holds with the value 1.
+    constexpr int kUnmeasured[] = {1, 2, 3, 8, 11, 16, 17, 20, 21};
+    if (std::find(std::begin(kUnmeasured), std::end(kUnmeasured), row.criterion) != std::end(kUnmeasured))
+    {
+      EXPECT_EQ(criteria.GetValue(0), side1 ? 1.0 : 0.0);
+      EXPECT_EQ(criteria.GetValue(1), side2 ? 1.0 : 0.0);
+    }
     bool corners[4];
     criteria.GetCornerFlags(row.criterion, corners);
     EXPECT_EQ((corners[0] ? 1 : 0) | (corners[1] ? 2 : 0) | (corners[2] ? 4 : 0) | (corners[3] ? 8 : 0),

@@ -392,10 +392,9 @@ HRESULT VyrQelTopAreaSimplificationCriteria::ComputeCriterion(VyrQelTopArea* are
       sides.edge[i]->GetCurrentVertices(start, end);
       return start && end && start->GetDegree(0) == 1 && end->GetDegree(0) == 1;
     };
-    if (covered(0) && dangling(0))
-      _Flags |= kSide1Holds;
-    if (covered(1) && dangling(1))
-      _Flags |= kSide2Holds;
+    for (int k = 0; k < 2; ++k)
+      if (holdsWithOne(k, covered(k) && dangling(k)))
+        _Flags |= kSideHolds[k];
     break;
   }
   case 18:
@@ -438,10 +437,9 @@ HRESULT VyrQelTopAreaSimplificationCriteria::ComputeCriterion(VyrQelTopArea* are
         VyrQelTopGrouping::IsNeededToLock(sides.edge[0], topologySize, tangency, kLockRatio, 0),
         VyrQelTopGrouping::IsNeededToLock(sides.edge[1], topologySize, tangency, kLockRatio, 0)};
     std::memcpy(&_Values[4], reasons, sizeof reasons);
-    if (reasons[0] >= 0)
-      _Flags |= kSide1Holds;
-    if (reasons[1] >= 0)
-      _Flags |= kSide2Holds;
+    for (int k = 0; k < 2; ++k)
+      if (holdsWithOne(k, reasons[k] >= 0))
+        _Flags |= kSideHolds[k];
     break;
   }
   default:

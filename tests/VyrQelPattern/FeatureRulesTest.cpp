@@ -1,6 +1,7 @@
 // The fillet, rib-fillet and auto-map rules on features built here: the frame of their execution,
 // the specs they put on the features' faces with their layers, sizes and switches, their checks
 // and their texts.
+#include "VyrEQelStFilletRule.h"
 #include "VyrError.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
@@ -691,6 +692,18 @@ TEST_F(RuleStudio, TheFilletRuleChecksItsRangesAndLayers)
     EXPECT_EQ(error->GetKey(), c.key);
     EXPECT_EQ(error->GetCatalog(), "VyrQelRulesError");
     EXPECT_EQ(error->GetInformationOnErrorType(), 2);
+    error->Release();
+  }
+
+  // The rule is named in its errors by the catalog; a late type the catalog does not name leaves the
+  // name empty.
+  {
+    VyrEQelStFilletRule unnamed;
+    VyrQelError* error = nullptr;
+    ASSERT_EQ(unnamed.CheckDefinition(rules, error, nullptr), S_OK);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->GetKey(), "RuleERR_0007");
+    EXPECT_EQ(error->GetNLSDiagnosticParams(), std::vector<VyrUnicodeString>{VyrUnicodeString()});
     error->Release();
   }
 

@@ -613,8 +613,8 @@ VyrUnicodeString VyrQelExtIRule::DisplayName(const char* parameterName)
 
 VyrUnicodeString VyrQelExtIRule::RuleDisplayName() const
 {
-  const VyrUnicodeString lateType = GetLateType();
-  return VyrMsgCatalog::BuildMessage("VyrQelServantModel", lateType.c_str(), {}, lateType);
+  // A late type that the catalog does not name has an empty display name.
+  return VyrMsgCatalog::BuildMessage("VyrQelServantModel", GetLateType().c_str(), {}, VyrUnicodeString());
 }
 
 HRESULT VyrQelExtIRule::CheckPositiveParameter(const char* name, double& value, VyrQelError*& error, int allowZero) const

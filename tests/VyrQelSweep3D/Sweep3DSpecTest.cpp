@@ -31,11 +31,18 @@ Partition* MakePartition(VyrTestStudio& test, unsigned int tag, std::vector<VyrI
   return partition;
 }
 
+// What the source triangle of the prism holds besides its three edges.
+enum class SourceExtra {
+  None,
+  HardPoint,  // a vertex inside it
+  LooseEdge,  // an edge inside it that bounds it alone
+};
+
 // A triangular prism: source triangle at the bottom, target triangle at the top, three lateral
 // quadrangles and three guides; vertices and edges listed before faces.
 struct Prism
 {
-  Prism()
+  explicit Prism(SourceExtra extra = SourceExtra::None)
   {
     unsigned int tag = 1;
     for (int i = 0; i < 6; ++i)
@@ -47,7 +54,16 @@ struct Prism
           MakePartition<VyrQelExtIStPartition1D>(test, tag++, {vertices[3 + i], vertices[3 + (i + 1) % 3]}));
     for (int i = 0; i < 3; ++i)
       guides.push_back(MakePartition<VyrQelExtIStPartition1D>(test, tag++, {vertices[i], vertices[3 + i]}));
-    source = MakePartition<VyrQelExtIStPartition2D>(test, tag++, {sourceEdges[0], sourceEdges[1], sourceEdges[2]});
+    std::vector<VyrIQelStPartition*> sourceFathers = {sourceEdges[0], sourceEdges[1], sourceEdges[2]};
+    if (extra == SourceExtra::HardPoint)
+      sourceFathers.push_back(MakePartition<VyrQelExtIStPartition0D>(test, 100, {}));
+    else if (extra == SourceExtra::LooseEdge)
+    {
+      VyrIQelStPartition* ends[2] = {MakePartition<VyrQelExtIStPartition0D>(test, 101, {}),
+                                     MakePartition<VyrQelExtIStPartition0D>(test, 102, {})};
+      sourceFathers.push_back(MakePartition<VyrQelExtIStPartition1D>(test, 100, {ends[0], ends[1]}));
+    }
+    source = MakePartition<VyrQelExtIStPartition2D>(test, tag++, sourceFathers);
     target = MakePartition<VyrQelExtIStPartition2D>(test, tag++, {targetEdges[0], targetEdges[1], targetEdges[2]});
     for (int i = 0; i < 3; ++i)
       laterals.push_back(MakePartition<VyrQelExtIStPartition2D>(
@@ -132,6 +148,27 @@ TEST(Sweep3DSpec, RolesFollowSourceTargetAndVolume)
   EXPECT_EQ(condition.NbElements, 4);
   EXPECT_EQ(prism.spec->ComputeMeshCondition(prism.laterals[0], condition), S_OK);
   EXPECT_EQ(condition.Kind, VyrQelStConditionExclusive);
+}
+
+TEST(Sweep3DSpec, ASourceFaceIsSweptAloneWhenEveryEdgeOfItsBoundaryMeetsALateralFace)
+{
+  // A hard point inside the source is no edge of its boundary; an edge inside it that bounds no
+  // lateral face makes the source one of several faces.
+  const struct
+  {
+    SourceExtra extra;
+    bool alone;
+  } cases[] = {{SourceExtra::None, true}, {SourceExtra::HardPoint, true}, {SourceExtra::LooseEdge, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(static_cast<int>(c.extra));
+    Prism prism(c.extra);
+    ASSERT_NE(prism.spec, nullptr);
+    prism.SetInt("UseNbElements", 1);
+    prism.SetInt("NbLayers", 4);
+    ASSERT_EQ(prism.State(), VyrQelStSpecValid);
+    EXPECT_EQ(prism.spec->TouchesLateralsAtEveryEdge(prism.source), c.alone);
+  }
 }
 
 TEST(Sweep3DSpec, StateNeedsSourceTargetAndLayers)

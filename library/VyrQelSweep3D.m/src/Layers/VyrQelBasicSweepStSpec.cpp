@@ -112,12 +112,15 @@ int VyrQelBasicSweepStSpec::GetSweepRole(VyrIQelStPartition* /*partition*/) { re
 bool VyrQelBasicSweepStSpec::TouchesLateralsAtEveryEdge(VyrIQelStPartition* face)
 {
   unsigned int n = 0;
-  VyrIQelStPartition** edges = face->GetFathers(n);
+  VyrIQelStPartition** fathers = face->GetFathers(n);
   for (unsigned int i = 0; i < n; ++i)
   {
+    // A hard point among the fathers is no edge of the boundary.
+    if (fathers[i] && fathers[i]->GetDimension() != 1)
+      continue;
     bool touchesLateral = false;
     unsigned int nbSons = 0;
-    VyrIQelStPartition** sons = edges[i] ? edges[i]->GetSons(nbSons) : nullptr;
+    VyrIQelStPartition** sons = fathers[i] ? fathers[i]->GetSons(nbSons) : nullptr;
     for (unsigned int j = 0; j < nbSons && !touchesLateral; ++j)
       touchesLateral = GetSweepRole(sons[j]) == VyrQelSweepRoleLateral;
     if (!touchesLateral)

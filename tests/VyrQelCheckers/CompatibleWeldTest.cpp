@@ -217,6 +217,67 @@ TEST(CompatibleWeldReconciliator, ACloserRowOverAStretchIsKeptThereAndTheRestSta
   }
 }
 
+TEST(CompatibleWeldReconciliator, CloseStretchesOfTwoRowsThatOverlapOrMeetBecomeOne)
+{
+  // A row 10 apart along [0, 100] but 2 apart over [from, to].
+  const auto closeOver = [](double from, double to) {
+    std::vector<double> xs;
+    for (const double x : Steps(0.0, 100.0, 10.0))
+      if (x < from - 1e-9 || x > to + 1.0)
+        xs.push_back(x);
+    for (double x = from; x <= to + 1e-9; x += 2.0)
+      xs.push_back(x);
+    std::sort(xs.begin(), xs.end());
+    return RowAlongX(xs);
+  };
+  struct Case
+  {
+    const char* name;
+    double from1, to1, from2, to2;
+  };
+  // Shifted, end to start, identical and nested stretches: one close stretch over their union.
+  for (const Case& c : {Case{"shifted", 30, 50, 40, 60}, Case{"end to start", 30, 50, 50, 70},
+                        Case{"identical", 30, 50, 30, 50}, Case{"nested", 30, 60, 40, 50}})
+  {
+    SCOPED_TRACE(c.name);
+    Reconciliation weld({10.0}, {{closeOver(c.from1, c.to1), closeOver(c.from2, c.to2)}});
+    ASSERT_EQ(weld.Run(), S_OK);
+    HRESULT result = E_FAIL;
+    const std::vector<double> distribution = weld.Distribution(0, result);
+    ASSERT_EQ(result, S_OK);
+    const double low = std::min(c.from1, c.from2) / 100.0;
+    const double high = std::max(c.to1, c.to2) / 100.0;
+    std::vector<double> expected = Steps(0.0, low, 0.1);
+    for (const double u : Steps(low + 0.02, high, 0.02))
+      expected.push_back(u);
+    for (const double u : Steps(high + 0.1, 1.0, 0.1))
+      expected.push_back(u);
+    ASSERT_EQ(distribution.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+      EXPECT_NEAR(distribution[k], expected[k], 1e-9) << k;
+  }
+  {
+    // The second stretch starts just after the first ends: the two ends meet at their middle. The
+    // 0.1 step of that row joins two points into one node, so its abscissas run to 99.9.
+    std::vector<double> xs = Steps(0.0, 50.0, 10.0);
+    for (const double x : Steps(50.1, 70.1, 2.0))
+      xs.push_back(x);
+    for (const double x : Steps(80.0, 100.0, 10.0))
+      xs.push_back(x);
+    Reconciliation weld({10.0}, {{closeOver(30, 50), RowAlongX(xs)}});
+    ASSERT_EQ(weld.Run(), S_OK);
+    VyrRawColldouble seed;
+    weld.reconciliator.GetSeed(seed);
+    const double middle = (0.5 + 50.0 / 99.9) / 2.0;
+    int near = 0;
+    for (const double u : seed)
+      near += std::fabs(u - 0.5) < 0.01 ? 1 : 0;
+    EXPECT_EQ(near, 1);
+    EXPECT_NE(std::find_if(seed.begin(), seed.end(), [&](double u) { return std::fabs(u - middle) < 1e-12; }),
+              seed.end());
+  }
+}
+
 TEST(CompatibleWeldReconciliator, AWeldWithoutSizeNeitherDividesByZeroNorLosesItsNodes)
 {
   const VyrRawColldouble row = RowAlongX(Steps(0.0, 100.0, 10.0));

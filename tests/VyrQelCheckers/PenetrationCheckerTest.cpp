@@ -91,7 +91,7 @@ std::multiset<int> All(int count, int state)
 // the counts and the zones found.
 struct ShellsRun
 {
-  ShellsRun(const Plates& plates, double thickness, int verbose = 0)
+  ShellsRun(const Plates& plates, double thickness, int verbose = 0, double clearance = 0.0)
   {
     for (int i = 1; i <= 2; ++i)
     {
@@ -100,7 +100,7 @@ struct ShellsRun
       shells.Add(static_cast<unsigned>(i), plates.parts[static_cast<std::size_t>(i - 1)]);
     }
     VyrQelPenetrationZone* found = nullptr;
-    hr = VyrQelPenetrationChecker::Compute(parts, placements, 0.0, thickness, 0.5, 0, interferences, penetrations,
+    hr = VyrQelPenetrationChecker::Compute(parts, placements, clearance, thickness, 0.5, 0, interferences, penetrations,
                                            intersections, nbZones, found, &shells, nullptr, verbose, nullptr);
     zones.reset(found);
   }
@@ -720,6 +720,25 @@ TEST(PenetrationChecker, ExportedMeshFilesStayInTheTemporaryFolder)
   EXPECT_EXIT(ExportUnderAClimbingName(folder), testing::ExitedWithCode(0), "");
 }
 
+namespace
+{
+// The nodes of a plate's elements on its row y, by increasing x.
+std::vector<VyrQelNode*> NodesOfRow(VyrIQelMeshPart* plate, double y)
+{
+  std::vector<VyrQelNode*> row;
+  for (VyrQelElement* element : VyrTestElementsOf(plate))
+    for (int k = 0; k < element->GetNumberOfNodes(); ++k)
+    {
+      VyrQelNode* node = element->GetNode(k);
+      if (node->GetCoordinates()[1] == y && std::find(row.begin(), row.end(), node) == row.end())
+        row.push_back(node);
+    }
+  std::sort(row.begin(), row.end(),
+            [](const VyrQelNode* a, const VyrQelNode* b) { return a->GetCoordinates()[0] < b->GetCoordinates()[0]; });
+  return row;
+}
+}  // namespace
+
 TEST(PenetrationChecker, PlatesJoinedAtSharedNodesDoNotIntersectThere)
 {
   // A flat plate and a standing one built on its edge row y = 3: they meet only at nodes they share.
@@ -731,16 +750,7 @@ TEST(PenetrationChecker, PlatesJoinedAtSharedNodesDoNotIntersectThere)
   plates.manager->GetMesh()->CreateDomain(standing, domain);
   plates.parts.push_back(standing);
   plates.domains.push_back(domain);
-  std::vector<VyrQelNode*> edge;
-  for (VyrQelElement* element : VyrTestElementsOf(flat))
-    for (int k = 0; k < element->GetNumberOfNodes(); ++k)
-    {
-      VyrQelNode* node = element->GetNode(k);
-      if (node->GetCoordinates()[1] == 3.0 && std::find(edge.begin(), edge.end(), node) == edge.end())
-        edge.push_back(node);
-    }
-  std::sort(edge.begin(), edge.end(),
-            [](const VyrQelNode* a, const VyrQelNode* b) { return a->GetCoordinates()[0] < b->GetCoordinates()[0]; });
+  const std::vector<VyrQelNode*> edge = NodesOfRow(flat, 3.0);
   ASSERT_EQ(edge.size(), 5u);
   std::vector<VyrQelNode*> top;
   for (int i = 0; i <= 4; ++i)
@@ -764,4 +774,62 @@ TEST(PenetrationChecker, PlatesJoinedAtSharedNodesDoNotIntersectThere)
   EXPECT_EQ(run.penetrations, 0);
   EXPECT_EQ(States(flat), All(12, 0));
   EXPECT_EQ(States(standing), All(4, 0));
+}
+
+TEST(PenetrationChecker, PlatesJoinedAtSharedNodesStillShowWhereTheyComeTooClose)
+{
+  // A flat plate, and on its edge row y = 3 a low wall (up to z = 0.3) that folds back over it
+  // (y from 3 to 2): the two parts meet only at the nodes they share, and the fold comes within
+  // 0.3 of the flat plate.
+  Plates plates;
+  VyrIQelMeshPart* flat = plates.Add("flat", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 3);
+  VyrIQelMeshPart* folded = nullptr;
+  plates.manager->CreateMeshPart("folded", "2D", nullptr, folded);
+  VyrQelMeshDomain* domain = nullptr;
+  plates.manager->GetMesh()->CreateDomain(folded, domain);
+  plates.parts.push_back(folded);
+  plates.domains.push_back(domain);
+  const std::vector<VyrQelNode*> edge = NodesOfRow(flat, 3.0);
+  ASSERT_EQ(edge.size(), 5u);
+  const auto row = [&](double y, double z) {
+    std::vector<VyrQelNode*> nodes;
+    for (int i = 0; i <= 4; ++i)
+    {
+      const double xyz[3] = {static_cast<double>(i), y, z};
+      VyrQelNode* node = nullptr;
+      plates.manager->GetMesh()->CreateNode(folded, xyz, node);
+      nodes.push_back(node);
+    }
+    return nodes;
+  };
+  const std::vector<VyrQelNode*> top = row(3.0, 0.3);
+  const std::vector<VyrQelNode*> fold = row(2.0, 0.3);
+  const std::pair<const std::vector<VyrQelNode*>*, const std::vector<VyrQelNode*>*> strips[] = {{&edge, &top},
+                                                                                               {&top, &fold}};
+  for (const auto& [lower, upper] : strips)
+  {
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+      VyrQelNode* corners[4] = {(*lower)[i], (*lower)[i + 1], (*upper)[i + 1], (*upper)[i]};
+      VyrQelElement* element = nullptr;
+      plates.manager->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4,
+                                               corners, element);
+    }
+  }
+
+  // The contact at the shared nodes is no finding, and must not hide the fold coming within the
+  // clearance of 0.5 of the flat plate.
+  ShellsRun run(plates, 0.0, 0, 0.5);
+  ASSERT_EQ(run.hr, S_OK);
+  EXPECT_GT(run.interferences, 0);
+  EXPECT_EQ(run.intersections, 0);
+  for (VyrQelElement* element : VyrTestElementsOf(flat))
+  {
+    double y = 0.0;
+    for (int k = 0; k < element->GetNumberOfNodes(); ++k)
+      y += element->GetNode(k)->GetCoordinates()[1] / element->GetNumberOfNodes();
+    EXPECT_EQ(VyrQelElementServices::GetInterference(element), y < 1.0 ? 0 : 1) << "at y " << y;
+  }
+  EXPECT_EQ(States(folded).count(3), 0u);
+  EXPECT_GT(States(folded).count(1), 0u);
 }

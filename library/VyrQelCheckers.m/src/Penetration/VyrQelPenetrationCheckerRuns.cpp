@@ -149,25 +149,32 @@ VyrIPolySurface* SurfaceOf(VyrIPolyMesh* mesh)
 }
 
 // The export of one part, whole or only its selected elements, with maps from triangle to element
-// index and from node index to vertex in the part's own numbering.
+// index and from node index to vertex in the part's own numbering. Nodes are numbered among all the
+// nodes that the part's elements use, as the shared nodes are: a node that the part takes from
+// another part is one vertex, and the shared nodes find their vertices through the map.
 HRESULT ExportPart(VyrIQelMeshPart* part, const VyrQelFEEntities* selected, bool useSelection, VyrIPolyMesh*& mesh,
                    VyrMapOfIntToInt& triangles, VyrMapOfIntToInt& nodes)
 {
   mesh = nullptr;
   const int skinOnly = part->IsATypeOf("3D") ? 1 : 0;
+  std::vector<VyrQelElement*> elements;
   if (!useSelection)
-    return VyrQelPolyMeshServices::ExportMesh(part, mesh, skinOnly, &triangles, &nodes);
-  if (!selected || selected->GetNumberOfEntities() < 1 || !selected->GetElements())
+  {
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+      elements.push_back(element);
+  }
+  else if (selected && selected->GetNumberOfEntities() > 0 && selected->GetElements())
+    elements.assign(selected->GetElements(), selected->GetElements() + selected->GetNumberOfEntities());
+  if (elements.empty())
     return S_FALSE;
-  const int count = selected->GetNumberOfEntities();
-  std::vector<VyrQelElement*> elements(selected->GetElements(), selected->GetElements() + count);
+  const int count = static_cast<int>(elements.size());
   VyrMapOfIntToInt localTriangles;
   VyrMapOfIntToInt localNodes;
   VYR_TRY(VyrQelPolyMeshServices::ExportMesh(count, elements.data(), mesh, skinOnly, &localTriangles, &localNodes));
   if (!mesh)
     return S_FALSE;
 
-  // Positions in the selection and among its nodes, to indices of the part.
+  // Positions among the exported elements and their nodes, to indices of the part.
   VyrQelMapPtrToInt elementNumbers(kNumberingSize, kNumberingGrowth);
   int number = 0;
   for (VyrQelElement* element : VyrQelMeshPartElementIter(part))

@@ -25,6 +25,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseTopo.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopOperInactivateEdge.h"
@@ -471,6 +472,51 @@ TEST(AreaOperTools, EditsMergeAndSplitDomains)
   EXPECT_EQ(VyrQelTopAreaOperTools::ActivateVertex(&crack.areas, flat, first, second, nullptr, nullptr), S_FALSE);
   ExpectTopologySound(manager);
   EXPECT_EQ(crack.built.Active(VyrQelTopologicalDimension::Domain), domains);
+}
+
+// On a solid, the angle at an edge is the fold of its faces: a box edge folds by 90 degrees, so a
+// limit of 60 lets it go and one of 100 keeps it. An edge whose faces give no fold is kept under any
+// limit.
+TEST(AreaOperTools, ASolidEdgeWithoutAFoldIsKeptUnderAnyAngleLimit)
+{
+  VyrTestBuiltTopology box(VyrTestBodies::Box(), kMeshSize);
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopManager& manager = box.Manager();
+  ASSERT_EQ(manager.GetSupportDimension(), 3);
+  VyrQelTopAreaManagerSimplification areas(&box.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  std::vector<VyrQelTopEdge*> edges;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->IsActive() && edge->GetDegree(0) == 2)
+      edges.push_back(edge);
+  ASSERT_EQ(edges.size(), 12u);
+  VyrQelTopEdge* unmeasured = edges.front();
+  VyrQelTopEdge* folded = edges.back();
+
+  // A use hands its normals out once: the edge measured after it gets none from that side.
+  auto* first = static_cast<VyrQelTopEdgeUseTopo*>(unmeasured->GetFirstUse());
+  float* normals = nullptr;
+  ASSERT_EQ(first->ComputeCurvatureData(3, normals), S_OK);
+  std::free(normals);
+  ASSERT_LT(unmeasured->GetAngleBetweenFaces(), 0.0);
+  EXPECT_NEAR(folded->GetAngleBetweenFaces(), std::numbers::pi / 2.0, 1e-6);
+
+  VyrQelTopDomain* merged = nullptr;
+  const auto inactivate = [&](VyrQelTopEdge* edge, double limit) {
+    return VyrQelTopAreaOperTools::InactivateEdge(&areas, edge, merged, nullptr, nullptr, limit, 0);
+  };
+  for (const double limit : {1.0, 60.0, 100.0})
+  {
+    SCOPED_TRACE(limit);
+    EXPECT_EQ(inactivate(unmeasured, limit), E_FAIL);
+    EXPECT_TRUE(unmeasured->IsActive());
+  }
+  EXPECT_EQ(inactivate(folded, 100.0), E_FAIL);
+  EXPECT_TRUE(folded->IsActive());
+  EXPECT_EQ(inactivate(folded, 60.0), S_OK);
+  EXPECT_FALSE(folded->IsActive());
+  EXPECT_NE(merged, nullptr);
+  ExpectTopologySound(manager);
 }
 
 // The upkeep services refuse missing arguments as E_UNEXPECTED and leave a domain without areas

@@ -218,15 +218,17 @@ HRESULT ActivateEnd(VyrQelTopAreaManager* manager, VyrQelTopVertex* vertex, VyrQ
   return IsFullyActive(vertex) ? S_OK : E_FAIL;
 }
 
-// The angle between the faces at an edge, in degrees: 180 where the edge is flat.
+// The angle between the faces at an edge, in degrees: 180 where the edge is flat. On a solid, an
+// edge whose faces give no dihedral (a non-manifold edge, or faces without normals) keeps the
+// negative measure, so that any angle limit refuses it.
 double FaceAngle(VyrQelTopAreaManager* manager, VyrQelTopEdge* edge, const VyrQelTopManager* topology)
 {
   double angle = kFlatFaceAngle;
   if (topology->GetSupportDimension() == 3)
   {
-    const double between = edge->GetAngleBetweenFaces();
-    if (between >= 0.0)
-      angle = std::fabs(kFlatFaceAngle - ToDegrees(between));
+    angle = ToDegrees(edge->GetAngleBetweenFaces());
+    if (angle >= 0.0)
+      angle = std::fabs(kFlatFaceAngle - angle);
   }
   if (angle > kSharpFaceAngle)
   {

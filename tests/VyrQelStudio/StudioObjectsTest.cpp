@@ -25,6 +25,7 @@
 #include "VyrQelStObjectGrid.h"
 #include "VyrQelStStack.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTessGeometryCurve.h"
 #include "VyrQelTessSurface.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
@@ -1036,6 +1037,35 @@ TEST(StudioPartitions, EmptyingAFacePartitionTakesItsMeshAndResetsItsState)
   test.studio->ResetToRemesh();
   EXPECT_EQ(face->EmptyWithSpec(0, 0, 1), S_OK);
   EXPECT_EQ(test.studio->GetNumberToRemesh(), 1u);
+}
+
+namespace
+{
+// A curve geometry that says when it is deleted.
+class WatchedGeometry : public VyrQelTessGeometryCurve
+{
+public:
+  explicit WatchedGeometry(bool& deleted) : VyrQelTessGeometryCurve(nullptr), _Deleted(deleted) {}
+  ~WatchedGeometry() override { _Deleted = true; }
+
+private:
+  bool& _Deleted;
+};
+}  // namespace
+
+TEST(StudioPartitions, GivingAPartitionTheGeometryItAlreadyHoldsKeepsItAlive)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(7);
+  bool deleted = false;
+  auto* geometry = new WatchedGeometry(deleted);
+  EXPECT_EQ(face->SetGeometry(geometry), S_OK);
+  geometry->Release();  // the partition now holds the only reference
+  EXPECT_EQ(face->SetGeometry(geometry), S_OK);
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(face->GetGeometry(), geometry);
+  EXPECT_EQ(face->SetGeometry(nullptr), S_OK);
+  EXPECT_TRUE(deleted);
 }
 
 TEST(StudioPartitions, DroppingTheNonBoundingObjectsKeepsWhatTheSonsUseAndMidSideNodesOnlyForQuadraticUsers)

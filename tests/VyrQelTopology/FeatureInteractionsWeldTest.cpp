@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -80,12 +81,22 @@ bool OnWeldLine(const VyrMathVector& a, const VyrMathVector& b, double endX)
 }
 
 // The weld line up to endX as a wire, its edges constrained as the weld's specification leaves them.
-std::unique_ptr<VyrQelTopWire> WeldWire(VyrTestBuiltTopology& built, double endX)
+// `inOrder` takes the edges from x = 0 on, for a weld line whose edges were cut after the build.
+std::unique_ptr<VyrQelTopWire> WeldWire(VyrTestBuiltTopology& built, double endX, bool inOrder = false)
 {
   built.base.topology.SetAlgorithms(&built.algorithms);
+  std::vector<VyrQelTopEdge*> onLine =
+      EdgesWhere(built.Manager(), [endX](const VyrMathVector& a, const VyrMathVector& b) { return OnWeldLine(a, b, endX); });
+  const auto left = [](VyrQelTopEdge* edge) {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    return std::min(At(a)[0], At(b)[0]);
+  };
+  if (inOrder)
+    std::stable_sort(onLine.begin(), onLine.end(), [&left](VyrQelTopEdge* p, VyrQelTopEdge* q) { return left(p) < left(q); });
   VyrQelListOfTopologicalObject edges;
-  for (VyrQelTopEdge* edge :
-       EdgesWhere(built.Manager(), [endX](const VyrMathVector& a, const VyrMathVector& b) { return OnWeldLine(a, b, endX); }))
+  for (VyrQelTopEdge* edge : onLine)
   {
     built.modifier->StreamConstraintState(edge, 1);
     edges.Append(edge);
@@ -488,8 +499,11 @@ HRESULT WeldOnLine(VyrTestBuiltTopology& built, VyrQelTopSeamWeld& weld)
 }
 
 // The leaning edge's cut left hanging by a row of 1, with the curves' tangency angle at `degrees`:
-// what the solver's run leaves, as a list of the facts that do not hold (empty when all do).
-std::string ReconnectTheLeaningEdge(double degrees)
+// what the solver's run leaves, as a list of the facts that do not hold (empty when all do). The
+// topology's weld edges are first cut at `cuts` (x in increasing order; the weld itself, on the
+// body's edges, keeps its nodes), and the join is expected to reach the weld at x = `joinX`.
+std::string ReconnectTheLeaningEdge(double degrees, const std::vector<double>& cuts = {},
+                                    double joinX = 50.0 + kNodeStep)
 {
   std::string wrong;
   const auto check = [&wrong](bool holds, const char* what) {
@@ -509,7 +523,26 @@ std::string ReconnectTheLeaningEdge(double degrees)
   VyrQelTopSeamWeld weld;
   if (FAILED(WeldOnLine(built, weld)))
     return "no weld";
-  const std::unique_ptr<VyrQelTopWire> wire = WeldWire(built, 100.0);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  for (const double x : cuts)
+  {
+    const auto spans = [x](const VyrMathVector& a, const VyrMathVector& b) {
+      return OnWeldLine(a, b, 100.0) && std::min(a[0], b[0]) < x && x < std::max(a[0], b[0]);
+    };
+    const std::vector<VyrQelTopEdge*> across = EdgesWhere(built.Manager(), spans);
+    if (across.size() != 1)
+      return "no weld edge to cut";
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    across.front()->GetCurrentVertices(start, end);
+    VyrQelTopVertex* cut = nullptr;
+    VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
+    int kind = 0;
+    const double ratio = (x - At(start)[0]) / (At(end)[0] - At(start)[0]);
+    if (built.modifier->CutEdgeOrBetter(across.front(), ratio, 0.0, cut, pieces[0], pieces[1], kind) >= 3 || !cut)
+      return "the weld edge was not cut";
+  }
+  const std::unique_ptr<VyrQelTopWire> wire = WeldWire(built, 100.0, /*inOrder=*/!cuts.empty());
   if (!wire)
     return "no weld wire";
   VyrQelStSeedData seed;
@@ -521,8 +554,8 @@ std::string ReconnectTheLeaningEdge(double degrees)
 
   const bool joined = degrees > 0.0;
   const VyrMathVector cut(50.0 + kCut * std::tan(kLean), kWeldY + kCut, 0.0);
-  const VyrMathVector node(50.0 + kNodeStep, kWeldY, 0.0);
-  const VyrMathVector through(node[0], kWeldY + 1.1 * kRow, 0.0);
+  const VyrMathVector node(joinX, kWeldY, 0.0);
+  const VyrMathVector through(joinX, kWeldY + 1.1 * kRow, 0.0);
   const VyrMathVector top(50.0 + 40.0 * std::tan(kLean), 60.0, 0.0);
   check(Count(run.trace, "VyrQelTopFeatureInteractions::ReconnectedVertices: edge = ") == (joined ? 1 : 0),
         "not reconnected once");
@@ -581,4 +614,26 @@ TEST(FeatureInteractionsWeldDeathTest, AnEdgeLeftHangingByTheBandIsJoinedToTheNe
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(ReconnectWithAndWithoutTheAngle()), ::testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+int ReconnectOnAShortWeldEdge()
+{
+  setenv("VyrQelSeamWeldReconnect", "1", 1);
+  const std::string wrong = ReconnectTheLeaningEdge(20.0, {51.9, 52.4}, 51.9);
+  if (!wrong.empty())
+    std::fprintf(stderr, "%s\n", wrong.c_str());
+  return wrong.empty() ? 0 : 1;
+}
+}  // namespace
+
+// As above, with a tangency angle of 20, but the topology's weld edge is cut at x = 51.9 and 52.4, so
+// that the weld's node at x = 52 lies on an edge shorter than twice the snap of a tenth of the mesh
+// size, 0.1 from one end and 0.4 from the other: the node snaps to the nearer end, 51.9, which
+// takes the join, and the join passes 1.1 rows above it.
+TEST(FeatureInteractionsWeldDeathTest, AJoinOnAShortWeldEdgeStartsFromItsNearerEnd)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ReconnectOnAShortWeldEdge()), ::testing::ExitedWithCode(0), "");
 }

@@ -512,12 +512,9 @@ void VyrQelStTessMesher::RepairOrientation(const Ring& ring,
       VyrQelStNode* s = corners[static_cast<std::size_t>(longest)];
       VyrQelStNode* e = corners[static_cast<std::size_t>((longest + 1) % 3)];
       VyrQelStNode* o = corners[static_cast<std::size_t>((longest + 2) % 3)];
-      // A node of the boundary mesh belongs to the edges around: it is neither merged nor moved.
-      if (o->GetPartition() != _partition)
-      {
-        Print("VyrQelStTessMesher::Not possible to correction orientation for face = %u \n", number);
-        continue;
-      }
+      // A node of the boundary mesh belongs to the edges around: it is neither merged nor moved,
+      // but a swap of the side across it leaves it in place and may still repair the triangle.
+      const bool fixedApex = o->GetPartition() != _partition;
       if (VyrQelStVisu* visu = _studio->GetVisu())
         visu->ShowObject(o, kHighlight, 0, 0, 0);
       bool repaired = false;
@@ -528,7 +525,7 @@ void VyrQelStTessMesher::RepairOrientation(const Ring& ring,
         for (VyrQelStNode* end : {sNearer ? s : e, sNearer ? e : s})
         {
           VyrQelStNode* inner = nullptr;
-          if (repaired || !CanMergeNodes(o, end, inner))
+          if (repaired || fixedApex || !CanMergeNodes(o, end, inner))
             continue;
           if (VyrQelStEdge* edge = EdgeBetween(o, end))
           {
@@ -549,7 +546,7 @@ void VyrQelStTessMesher::RepairOrientation(const Ring& ring,
         if (swap.TopologicalStatus() > VyrQelStOpTopologicallyInvalid && SUCCEEDED(swap.Execute(done, nullptr)) && done)
           repaired = true;
       }
-      if (!repaired)
+      if (!repaired && !fixedApex)
       {
         const Point target = NeighbourCentre(o);
         const Point position = At(o);

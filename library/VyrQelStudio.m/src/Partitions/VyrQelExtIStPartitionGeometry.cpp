@@ -37,11 +37,12 @@
 
 HRESULT VyrQelExtIStPartition::SetGeometry(VyrQelTessGeometry* geometry)
 {
+  // The new reference first: given the geometry it already holds, the partition must not free it.
+  if (geometry)
+    geometry->AddRef();
   if (_Geometry)
     _Geometry->Release();
   _Geometry = geometry;
-  if (_Geometry)
-    _Geometry->AddRef();
   return S_OK;
 }
 

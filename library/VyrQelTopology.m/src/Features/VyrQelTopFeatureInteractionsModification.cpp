@@ -470,10 +470,10 @@ HRESULT VyrQelTopFeatureInteractions::ReconnectedVertices(VyrQelTopWire* wire, V
       if (FAILED(wire->GetAbscissa(x, wireEdge, wireAbscissa)) || !wireEdge)
         continue;
       const double wireEdgeLength = wireEdge->GetLengthOnTess();
-      if (wireAbscissa < snap)
-        wireAbscissa = 0.0;
-      else if (wireEdgeLength - wireAbscissa < snap)
-        wireAbscissa = wireEdgeLength;
+      // Near an end, the nearer one: on a wire edge shorter than twice the snap both ends are near.
+      const double toEnd = wireEdgeLength - wireAbscissa;
+      if (std::min(wireAbscissa, toEnd) < snap)
+        wireAbscissa = wireAbscissa <= toEnd ? 0.0 : wireEdgeLength;
       const VyrMathVector T =
           (Geometry::PointAt(curve, std::min(x + sigma, L)) - Geometry::PointAt(curve, std::max(x - sigma, 0.0)))
               .Normalized();

@@ -202,3 +202,42 @@ TEST(RevoluteDimensions, ABoundaryThatWindsBackRoundTheAxisIsNoValidRim)
     EXPECT_EQ(valid, c.valid);
   }
 }
+
+// A flat triangle with corners of 90 (at the origin), 30 and 60 degrees. At each corner the two
+// edges leave the vertex at the corner's angle, and the points of the outline a step before and
+// after it see the same angle; whichever is kept, the sharpest corner turns the outline 150
+// degrees from straight. The angles are read on one side of the outline, all below 180 or all
+// above.
+TEST(RevoluteDimensions, ARimTurnsAtEachCornerByItsAngle)
+{
+  const double height = 20.0 * std::tan(M_PI / 6.0);
+  BuiltPart sheet =
+      BuiltPart::FromBody(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {20, 0, 0}, {0, height, 0}}), 2.0);
+  ASSERT_TRUE(SUCCEEDED(sheet.built));
+  VyrQelTopSkin skin(sheet.Algorithms(), 1);
+  for (VyrQelTopFace* face : FacesWhere(sheet.Manager(), [](const VyrMathPoint&) { return true; }))
+    skin.AddFace(face);
+  VyrQelTopWire** wires = nullptr;
+  int count = 0;
+  skin.GetBoundaryWires(wires, count);
+  const std::unique_ptr<VyrQelTopWire*[]> owned(wires);
+  ASSERT_EQ(count, 1);
+
+  double minAngle = 0.0, maxAngle = 0.0, deviation = 0.0;
+  ASSERT_EQ(Revolute::HasBoundaryDiscontinuity(wires[0], &skin, 1.0, minAngle, maxAngle, deviation), S_OK);
+  constexpr double kDegree = M_PI / 180.0;
+  EXPECT_NEAR(deviation, 150.0 * kDegree, 0.5 * kDegree);
+  if (maxAngle < M_PI)
+  {
+    EXPECT_NEAR(minAngle, 30.0 * kDegree, 0.5 * kDegree);
+    EXPECT_NEAR(maxAngle, 90.0 * kDegree, 0.5 * kDegree);
+  }
+  else
+  {
+    EXPECT_NEAR(minAngle, 270.0 * kDegree, 0.5 * kDegree);
+    EXPECT_NEAR(maxAngle, 330.0 * kDegree, 0.5 * kDegree);
+  }
+
+  EXPECT_EQ(Revolute::HasBoundaryDiscontinuity(nullptr, &skin, 1.0, minAngle, maxAngle, deviation), E_INVALIDARG);
+  EXPECT_EQ(minAngle, DBL_MAX);
+}

@@ -73,6 +73,17 @@ std::vector<double> WirePoints(const VyrQelTopWire* wire, bool& built, std::vect
 }
 
 bool TraceOn() { return VyrQelTopPrint::Get() != nullptr; }
+
+// The tangent of an edge at one of its ends, pointing into the edge: the curve's own direction at
+// its start, turned round at its end. The end is told by abscissa, so that a closed edge gives
+// both of its ends.
+void TangentInto(const VyrQelTopEdge* edge, bool atStart, double step, double tangent[3])
+{
+  edge->GetTangentOnTess(atStart ? 0.0 : edge->GetLengthOnTess(), tangent, step, 0);
+  if (!atStart)
+    for (int i = 0; i < 3; ++i)
+      tangent[i] = -tangent[i];
+}
 }  // namespace
 
 HRESULT VyrQelTopFeatureRevolute::CheckRevoluteGeometryValidity(RevoluteType type, const double axisPoint[3],
@@ -392,7 +403,9 @@ HRESULT VyrQelTopFeatureRevolute::HasBoundaryDiscontinuity(VyrQelTopWire* wire, 
   };
   const int count = wire->GetNbEdge();
   double running = 0.0;
-  VyrQelTopEdge* previous = count > 0 ? wire->GetEdge(count - 1, nullptr) : nullptr;
+  // The previous edge ends at the vertex where the next one starts, in the wire's direction.
+  int previousOrientation = 1;
+  VyrQelTopEdge* previous = count > 0 ? wire->GetEdge(count - 1, &previousOrientation) : nullptr;
   for (int index = 0; index < count; ++index)
   {
     int orientation = 1;
@@ -404,14 +417,19 @@ HRESULT VyrQelTopFeatureRevolute::HasBoundaryDiscontinuity(VyrQelTopWire* wire, 
     VyrQelTopVertex* vertex = orientation >= 0 ? start : end;
     if (!edge || !start || !end || edgeLength <= 0.0 || !previous)
     {
-      previous = edge ? edge : previous;
+      if (edge)
+      {
+        previous = edge;
+        previousOrientation = orientation;
+      }
       running += edgeLength;
       continue;
     }
     double p[3];
     vertex->GetCurrentCoor(p);
     double normal[3] = {0.0, 0.0, 0.0};
-    VyrQelTopEdgeUse* use = skin->GetEdgeUse(edge, 0, 0);
+    // The use on the skin's own side: the normal is that of the skin's face at the vertex.
+    VyrQelTopEdgeUse* use = skin->GetEdgeUse(edge, 1, 0);
     if (use)
     {
       VyrQel2DPointOnSupport point;
@@ -419,8 +437,9 @@ HRESULT VyrQelTopFeatureRevolute::HasBoundaryDiscontinuity(VyrQelTopWire* wire, 
         point.EvalDirection(normal);
     }
     double tangent[3] = {0.0, 0.0, 0.0}, previousTangent[3] = {0.0, 0.0, 0.0};
-    edge->GetTangentOnTess(vertex, tangent, 0.1 * edgeLength, 0);
-    previous->GetTangentOnTess(vertex, previousTangent, 0.1 * previous->GetLengthOnTess(), 0);
+    // Both tangents leave the vertex, each into its own edge: a straight run meets at 180 degrees.
+    TangentInto(edge, orientation >= 0, 0.1 * edgeLength, tangent);
+    TangentInto(previous, previousOrientation < 0, 0.1 * previous->GetLengthOnTess(), previousTangent);
     double a[3], b[3];
     for (int i = 0; i < 3; ++i)
     {
@@ -439,6 +458,7 @@ HRESULT VyrQelTopFeatureRevolute::HasBoundaryDiscontinuity(VyrQelTopWire* wire, 
     maxDeviation = std::max(maxDeviation, std::fabs(M_PI - angle));
     running += edgeLength;
     previous = edge;
+    previousOrientation = orientation;
   }
   return S_OK;
 }

@@ -16,6 +16,7 @@
 #include "VyrQelNode.h"
 #include "VyrQelPolyMeshServices.h"
 #include "VyrTestHandPart.h"
+#include "VyrTestMeshParts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +139,51 @@ TEST(PolyMeshServices, APartGoesToATriangleMeshAndBackUnchanged)
     EXPECT_EQ(std::system(check.c_str()), 0);
   }
   std::remove(path.c_str());
+}
+
+TEST(PolyMeshServices, APartStandingOnNodesOfAnotherPartHasOneVertexPerNode)
+{
+  // A flat strip of two squares, and a wall of two squares on its edge y = 1 whose elements take
+  // their lower nodes from the strip.
+  VyrTestMeshParts parts;
+  parts.AddDomain("flat");
+  const VyrTestSheet flat = parts.AddSheet(parts.parts[0], {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 1);
+  VyrQelMeshDomain* domain = parts.AddDomain("wall");
+  VyrIQelMeshPart* wall = parts.parts[1];
+  VyrQelNode* top[3] = {nullptr, nullptr, nullptr};
+  for (int i = 0; i < 3; ++i)
+  {
+    const double xyz[3] = {static_cast<double>(i), 1, 1};
+    parts.Mesh()->CreateNode(wall, xyz, top[i]);
+  }
+  for (int i = 0; i < 2; ++i)
+  {
+    VyrQelNode* corners[4] = {flat.nodes[static_cast<std::size_t>(3 + i)],
+                              flat.nodes[static_cast<std::size_t>(4 + i)], top[i + 1], top[i]};
+    VyrQelElement* element = nullptr;
+    parts.Mesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners, element);
+  }
+
+  VyrIPolyMesh* mesh = nullptr;
+  VyrMapOfIntToInt vertexMap;
+  ASSERT_EQ(VyrQelPolyMeshServices::ExportMesh(wall, mesh, 0, nullptr, &vertexMap), S_OK);
+  ASSERT_NE(mesh, nullptr);
+  std::unique_ptr<VyrIPolyMesh> owned(mesh);
+  EXPECT_EQ(mesh->GetNbTriangles(), 4);
+  EXPECT_EQ(mesh->GetNbVertices(), 6);  // the three borrowed nodes are vertices like the wall's own
+
+  // The map is keyed by the position of each node in the walk over the nodes the wall uses, and its
+  // vertex lies at that node.
+  int position = 0;
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(wall, VyrQelMeshPartNodeIter::Scope::Used))
+  {
+    int vertex = 0;
+    double xyz[3] = {0, 0, 0};
+    EXPECT_TRUE(vertexMap.Find(position++, vertex) && mesh->GetPosition(vertex, xyz));
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(xyz[c], node->GetCoordinates()[c]);
+  }
+  EXPECT_EQ(position, 6);
 }
 
 TEST(PolyMeshServices, SkinOnlyLeavesOutTheFaceTwoHexahedraShare)

@@ -28,6 +28,8 @@ public:
   // The triangle mesh of the faces of the elements (the outer faces only when skinOnly).
   static HRESULT ExportMesh(int count, VyrQelElement** elements, VyrIPolyMesh*& mesh, int skinOnly,
                             VyrMapOfIntToInt* triangleMap, VyrMapOfIntToInt* vertexMap);
+  // The same for all the elements of a part, one vertex per node; vertexMap is keyed by the position
+  // of a node in the walk over the part's nodes and those its elements take from other parts.
   static HRESULT ExportMesh(VyrIQelMeshPart* part, VyrIPolyMesh*& mesh, int skinOnly,
                             VyrMapOfIntToInt* triangleMap, VyrMapOfIntToInt* vertexMap);
   // A polyhedral body of the elements of a part (one face per element, shared element edges shared),

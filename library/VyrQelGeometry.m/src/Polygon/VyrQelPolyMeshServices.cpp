@@ -372,7 +372,9 @@ HRESULT VyrQelPolyMeshServices::ExportMesh(VyrIQelMeshPart* part, VyrIPolyMesh*&
   {
     for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
       elements.push_back(element);
-    for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+    // The nodes that the part's elements take from other parts are walked too: every corner then
+    // finds the vertex of its node, and a node joining two parts is one vertex, not one per corner.
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(part, VyrQelMeshPartNodeIter::Scope::Used))
       nodes.push_back(node);
   }
   catch (const std::bad_alloc&)

@@ -197,31 +197,40 @@ TEST(FilletRemoval, ASecondRemovalReusesTheMiddleEdges)
   ExpectTopologySound(*part.Manager());
 }
 
-// Where a connection meets the middle curve: continuing what ends on the side, unless that runs
-// nearly along the middle, where the continuation would leave the part.
-TEST(FilletRemoval, AConnectionContinuesOnlyWhatArrivesSteeply)
+// Where a connection meets the middle curve: continuing what ends on the side. A removed fillet's
+// middle line is continued unless it runs parallel to the middle; an edge only when it arrives
+// within 60 degrees of the perpendicular, else the plain nearest point.
+TEST(FilletRemoval, AConnectionContinuesAFilletAtAnyAngleAndAnEdgeOnlyWhenItArrivesSteeply)
 {
   const double xyz[] = {0.0, 0.0, 0.0, 50.0, 0.0, 0.0, 100.0, 0.0, 0.0};
   auto* middle = new VyrQelTessCurve(3, xyz, 1, nullptr);
   struct Case
   {
     const char* name;
-    double tangent[3];
+    double degrees;  // off the perpendicular to the middle
+    double minimumCosine;
     double footX;
   };
-  const double grazing = 0.01;
+  constexpr double kFillet = 2.220446049250313e-16;
+  constexpr double kEdge = 0.5;
+  const auto along = [](double degrees) { return 50.0 + 10.0 * std::tan(degrees * std::numbers::pi / 180.0); };
   const Case cases[] = {
-      // 30 degrees off the perpendicular: the foot moves 10 tan(30) along the middle.
-      {"steep", {0.5, -std::sqrt(0.75), 0.0}, 50.0 + 10.0 * std::tan(std::numbers::pi / 6.0)},
-      // Nearly along the middle: the plain nearest point, not one 1000 away.
-      {"grazing", {std::sqrt(1.0 - grazing * grazing), -grazing, 0.0}, 50.0},
+      {"steep fillet", 30.0, kFillet, along(30.0)},
+      {"steep edge", 30.0, kEdge, along(30.0)},
+      {"oblique fillet", 70.0, kFillet, along(70.0)},
+      {"oblique edge", 70.0, kEdge, 50.0},
+      // The continuation passes the middle's end 1000 away: its nearest point is that end.
+      {"grazing fillet", 89.99, kFillet, 100.0},
+      {"grazing edge", 89.99, kEdge, 50.0},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
+    const double angle = c.degrees * std::numbers::pi / 180.0;
+    const double tangent[3] = {std::sin(angle), -std::cos(angle), 0.0};
     const double p[3] = {50.0, 10.0, 0.0};
     double foot[3] = {0.0, 0.0, 0.0};
-    ASSERT_TRUE(VyrQelTopFilletRemoval::ContinuedFoot(middle, p, c.tangent, foot));
+    ASSERT_TRUE(VyrQelTopFilletRemoval::ContinuedFoot(middle, p, tangent, c.minimumCosine, foot));
     EXPECT_NEAR(foot[0], c.footX, 1e-9);
     EXPECT_NEAR(foot[1], 0.0, 1e-9);
   }

@@ -94,9 +94,11 @@ public:
   // Where a connection starts on a middle curve: from the point p on a side, the point of middle
   // nearest to p once p has been moved along the unit direction t of what ends there, so that the
   // connection continues it. p moves by |pq| / (d . t), d the unit vector to the first foot q,
-  // only when |d . t| exceeds one half: a direction nearly along the middle would throw the point
-  // far off the part. false when no foot is found.
-  static bool ContinuedFoot(const VyrQelTessCurve* middle, const double p[3], const double t[3], double foot[3]);
+  // only when |d . t| exceeds minimumCosine: a removed fillet's middle line is continued whenever
+  // it is not parallel to the middle, an edge only when it arrives steeply, its tangent being less
+  // telling. false when no foot is found.
+  static bool ContinuedFoot(const VyrQelTessCurve* middle, const double p[3], const double t[3],
+                            double minimumCosine, double foot[3]);
 
   int GetNumberOfShapes() const { return _Shapes.Size(); }
 

@@ -25,10 +25,11 @@ using namespace VyrQelTopFilletRemovalTools;
 constexpr double kOnCurveEnd = 1e-5;          // a length: a nearest point at an end of the side's curve
 constexpr double kTangentSampling = 0.001;    // a length along the ending fillet's middle curve
 constexpr double kEdgeTangentSampling = -1.0;  // the edge's own default sampling
-// Below this cosine between the connection and what ends on the side, the connection is not bent
-// to continue it: the move |pq| / cos grows without bound and leaves the part. Edges and fillets
-// ending on a side share it.
-constexpr double kContinuationMinimumCosine = 0.5;
+// Below these cosines between the connection and what ends on the side, the connection is not bent
+// to continue it. A removed fillet's middle line is continued unless the two are parallel; an edge
+// only when it arrives steeply.
+constexpr double kFilletContinuationCosine = 2.220446049250313e-16;
+constexpr double kEdgeContinuationCosine = 0.5;
 
 enum VertexQuery : int
 {
@@ -54,7 +55,7 @@ struct Connection
 }  // namespace
 
 bool VyrQelTopFilletRemoval::ContinuedFoot(const VyrQelTessCurve* middle, const double p[3], const double t[3],
-                                           double foot[3])
+                                           double minimumCosine, double foot[3])
 {
   if (!middle || middle->GetNumberOfPoints() < 1)
     return false;
@@ -68,7 +69,7 @@ bool VyrQelTopFilletRemoval::ContinuedFoot(const VyrQelTessCurve* middle, const 
     return true;
   const VyrMathVector tangent(t);
   const double cosine = (toFoot / length) * tangent;
-  if (std::abs(cosine) > kContinuationMinimumCosine)
+  if (std::abs(cosine) > minimumCosine)
   {
     const VyrMathPoint moved = from + tangent * (length / cosine);
     middle->ClosestPoint(moved.Data(), foot, s, distance);
@@ -177,7 +178,7 @@ HRESULT VyrQelTopFilletRemoval::ComputeSecondaryCurve(VyrQelTopShape* shape, Vyr
         for (double& c : t)
           c = -c;
       double foot[3] = {0.0, 0.0, 0.0};
-      if (!ContinuedFoot(middle, p, t, foot))
+      if (!ContinuedFoot(middle, p, t, kFilletContinuationCosine, foot))
         continue;
       Connection connection;
       connect(foot, p, connection);
@@ -219,7 +220,7 @@ HRESULT VyrQelTopFilletRemoval::ComputeSecondaryCurve(VyrQelTopShape* shape, Vyr
         double p[3] = {0.0, 0.0, 0.0};
         vertex->GetCoor(p);
         double foot[3] = {0.0, 0.0, 0.0};
-        if (!ContinuedFoot(middle, p, t, foot))
+        if (!ContinuedFoot(middle, p, t, kEdgeContinuationCosine, foot))
           continue;
         Connection connection;
         connect(foot, p, connection);

@@ -5,6 +5,7 @@
 
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbSideDomain.h"
+#include "VyrQelMsbSweepAngles.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,7 @@ constexpr double kAreaRatioLimit = 1.5;
 constexpr int kPlainQuadKind = 3;
 
 using Flags = std::span<unsigned char>;
+using VyrQelMsbSweep::SideHasHole;
 
 }  // namespace
 
@@ -71,7 +73,7 @@ HRESULT VyrQelMsbSweepVolAnalysis::IdentifyBoxSides()
     VyrQelMsbSideDomain* side = GetSideDomain(i);
     if (side->IsMixedInterface())
       target[static_cast<std::size_t>(i)] = 0;
-    if (_RespectTopology && (side->GetNumberOfDomains() > 1 || side->HasInternalEdges() || side->GetNumberOfLoops() > 1))
+    if (_RespectTopology && (side->GetNumberOfDomains() > 1 || side->HasInternalEdges() || SideHasHole(side)))
       target[static_cast<std::size_t>(i)] = 0;
   }
   for (int i = 0; i < n; ++i)

@@ -159,7 +159,7 @@ TEST(IntproCbcSolver, RowsOutsideTheProgramAreRefused)
   {
     const char* name;
     std::vector<int> columns;
-  } cases[] = {{"past the last column", {0, 3}}, {"negative column", {-1, 1}}, {"same column twice", {2, 2}}};
+  } cases[] = {{"past the last column", {0, 3}}, {"negative column", {-1, 1}}};
   for (const auto& [name, columns] : cases)
   {
     SCOPED_TRACE(name);
@@ -171,6 +171,27 @@ TEST(IntproCbcSolver, RowsOutsideTheProgramAreRefused)
   ASSERT_EQ(solver.AddConstraintEqn(2, columns, coefficients), S_OK);
   EXPECT_EQ(solver.AddConstraintEqn(2, columns, coefficients), E_INVALIDARG) << "a second row in a one-row program";
   EXPECT_EQ(solver.Statistics(), S_OK);
+}
+
+TEST(IntproCbcSolver, AColumnNamedTwiceInARowIsOneTermWithTheCoefficientsSummed)
+{
+  // x0 + x1 - x0 - x2 = 0 says x1 = x2: with x1 >= 3 and x2 >= 5 the least cost is (2, 5, 5). Twice
+  // +1 on x0 against x1 says 2 x0 = x1, which from x0 >= 2 gives (2, 4, 5).
+  const struct
+  {
+    std::vector<int> columns;
+    std::vector<double> coefficients;
+    std::vector<int> solution;
+  } cases[] = {{{0, 1, 0, 2}, {1.0, 1.0, -1.0, -1.0}, {2, 5, 5}}, {{0, 0, 1}, {1.0, 1.0, -1.0}, {2, 4, 5}}};
+  for (const auto& [columns, coefficients, solution] : cases)
+  {
+    VyrQelIntproCbcSolver solver(3, 1);
+    LoadEqualities(solver, {2.0, 3.0, 5.0}, {});
+    ASSERT_EQ(solver.AddConstraintEqn(static_cast<int>(columns.size()), columns.data(), coefficients.data()), S_OK);
+    solver.SetRowUpperBound(0, 0.0);
+    ASSERT_EQ(solver.Solve(), S_OK);
+    EXPECT_EQ(Solution(solver), solution);
+  }
 }
 
 TEST(IntproCbcSolver, AnEmptyProgramIsRefused)

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace
@@ -94,18 +93,14 @@ HRESULT VyrQelIntproCbcSolver::AddConstraintEqn(int count, const int* columns, c
 
   if (_RowStarts.empty())
     return E_UNEXPECTED;
-  // The solver reads the bounds of every row and column the program holds: a row past the count, a
-  // column outside the program or a column named twice would have it read past the arrays.
+  // The solver reads the bounds of every row and column the program holds: a row past the count or a
+  // column outside the program would have it read past the arrays. A column named twice is one term
+  // with the coefficients summed, as when a variable stands on both sides of an equation.
   if (_HeldRows >= _Rows)
     return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "more rows than the program was sized for", E_INVALIDARG);
-  std::set<int> seen;
   for (int i = 0; i < count; i++)
-  {
     if (columns[i] < 0 || columns[i] >= _Columns)
       return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "a row names a column outside the program", E_INVALIDARG);
-    if (!seen.insert(columns[i]).second)
-      return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "a row names a column twice", E_INVALIDARG);
-  }
 
   _RowColumns.insert(_RowColumns.end(), columns, columns + count);
   _RowCoefficients.insert(_RowCoefficients.end(), coefficients, coefficients + count);

@@ -196,7 +196,8 @@ HRESULT TestSampleTutorial()
   solver.branchAndBound();
   if (!solver.isProvenOptimal())
   {
-    std::cout << "Didn\u2019t find optimal solution." << std::endl;
+    // The apostrophe is the single byte 0x92 of the hosts' single-byte console text, not a UTF-8 sequence.
+    std::cout << "Didn\x92t find optimal solution." << std::endl;
     return VYR_FAIL("the tutorial's solution is not proven optimal");
   }
   const double* values = solver.getColSolution();

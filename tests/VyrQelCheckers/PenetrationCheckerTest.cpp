@@ -744,12 +744,8 @@ TEST(PenetrationChecker, PlatesJoinedAtSharedNodesDoNotIntersectThere)
   // A flat plate and a standing one built on its edge row y = 3: they meet only at nodes they share.
   Plates plates;
   VyrIQelMeshPart* flat = plates.Add("flat", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 3);
-  VyrIQelMeshPart* standing = nullptr;
-  plates.manager->CreateMeshPart("standing", "2D", nullptr, standing);
-  VyrQelMeshDomain* domain = nullptr;
-  plates.manager->GetMesh()->CreateDomain(standing, domain);
-  plates.parts.push_back(standing);
-  plates.domains.push_back(domain);
+  VyrQelMeshDomain* domain = plates.AddDomain("standing");
+  VyrIQelMeshPart* standing = plates.parts.back();
   const std::vector<VyrQelNode*> edge = NodesOfRow(flat, 3.0);
   ASSERT_EQ(edge.size(), 5u);
   std::vector<VyrQelNode*> top;
@@ -783,12 +779,8 @@ TEST(PenetrationChecker, PlatesJoinedAtSharedNodesStillShowWhereTheyComeTooClose
   // 0.3 of the flat plate.
   Plates plates;
   VyrIQelMeshPart* flat = plates.Add("flat", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 3);
-  VyrIQelMeshPart* folded = nullptr;
-  plates.manager->CreateMeshPart("folded", "2D", nullptr, folded);
-  VyrQelMeshDomain* domain = nullptr;
-  plates.manager->GetMesh()->CreateDomain(folded, domain);
-  plates.parts.push_back(folded);
-  plates.domains.push_back(domain);
+  VyrQelMeshDomain* domain = plates.AddDomain("folded");
+  VyrIQelMeshPart* folded = plates.parts.back();
   const std::vector<VyrQelNode*> edge = NodesOfRow(flat, 3.0);
   ASSERT_EQ(edge.size(), 5u);
   const auto row = [&](double y, double z) {

@@ -31,6 +31,7 @@
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestBoxSide.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestReportedErrors.h"
 #include "VyrTestStudio.h"
 #include "VyrTestViewer.h"
@@ -44,6 +45,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <unordered_map>
 
@@ -770,6 +772,31 @@ TEST(StudioLists, TheNodeIndexFindsWhatAPlainMapFindsThroughEveryChange)
   index.Clear();
   EXPECT_EQ(index.Find(entities[5]), nullptr);
   EXPECT_EQ(index.Size(), 0u);
+}
+
+// The dumps of an object and of a stack print addresses as plain hexadecimal numbers.
+TEST(StudioStacks, TheDumpsOfAnObjectAndAStackPrintAddressesInHexadecimal)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStStack* made = nullptr;
+  ASSERT_EQ(test.studio->CreateStack(made), S_OK);
+  std::unique_ptr<VyrQelStStack> stack(made);
+  EXPECT_EQ(stack->PushTop(nodes[0]), 1);
+  const std::string printed = VyrTestPrinted([&] {
+    nodes[0]->Dump();
+    stack->Dump();
+  });
+  const char* const lines[] = {
+      "Dump of Node[0-9]+ Adress: [0-9a-f]+ \n",
+      "\nNext: [0-9a-f]+ Previous: [0-9a-f]+ NbOfSons: [0-9]+ NbOfFathers: [0-9]+ ExportedEntity: [0-9a-f]+\n",
+      "\n Son 0 = [^\n]*  Adress :[0-9a-f]+ ExternalTag :",
+      "Dump of StStack : [0-9a-f]+ \n",
+      "\nTopElement : 1 Bottom: 0  Stack : [0-9a-f]+ \n",
+  };
+  for (const char* line : lines)
+    EXPECT_TRUE(std::regex_search(printed, std::regex(line))) << line << "\n" << printed;
 }
 
 TEST(StudioStacks, HoldAnObjectOnceAndSkipTheHolesThatRemovalLeaves)

@@ -14,6 +14,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -401,6 +402,11 @@ TEST(CloseDomains, AShortStraightDanglingEdgeFacingTheBoundaryIsSuppressed)
     EXPECT_EQ(output.Size(), 0);  // a suppression is not recorded as a modification
     EXPECT_EQ(DanglingInside(manager), 0);
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    // The vertex has no edge left: the operator refuses it, and logs so when run on it all the same.
+    EXPECT_EQ(oper.Reset(dangling, &output), E_FAIL);
+    VyrTestDevLogCapture log;
+    EXPECT_EQ(oper.Execute(0), E_FAIL);
+    EXPECT_EQ(log.Count("\"Invalid NULL edge\""), 1);
   }
 }
 

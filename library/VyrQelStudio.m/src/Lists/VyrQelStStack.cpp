@@ -9,6 +9,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -19,6 +20,12 @@ constexpr const char* kSource = "VyrQelStudio.m/src/VyrQelStStack";
 [[noreturn]] void Fatal(const char* text)
 {
   VyrFatalErrorSimple(text, kSource, 0);
+}
+
+// An address as the traces print it: its low 32 bits in hexadecimal.
+unsigned int Address(const void* pointer)
+{
+  return static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(pointer));
 }
 }  // namespace
 
@@ -200,9 +207,9 @@ VyrQelStObject** VyrQelStStack::GetTable(int& n) const
 void VyrQelStStack::Dump() const
 {
   VyrTrace* print = VyrQelTraceServices::_Print;
-  print->TraPrint("Dump of StStack : %p \n", static_cast<const void*>(this));
+  print->TraPrint("Dump of StStack : %x \n", Address(this));
   print->TraPrint("StackNumber : %d Stack size : %d \n", _Slot, _Size);
-  print->TraPrint("TopElement : %d Bottom: %d  Stack : %p \n", _Top, _Bottom, static_cast<void*>(_Table));
+  print->TraPrint("TopElement : %d Bottom: %d  Stack : %x \n", _Top, _Bottom, Address(_Table));
   std::string name;
   for (int i = _Bottom; i < _Top; ++i)
     if (_Table[i])

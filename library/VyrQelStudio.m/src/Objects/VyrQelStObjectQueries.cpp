@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -24,6 +25,12 @@ constexpr const char* kSource = "VyrQelStudio.m/src/VyrQelStObject";
 [[noreturn]] void Fatal(const char* text)
 {
   VyrFatalErrorSimple(text, kSource, 0);
+}
+
+// An address as the traces print it: its low 32 bits in hexadecimal.
+unsigned int Address(const void* pointer)
+{
+  return static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
 VyrQelStudioBase* StudioOf(const VyrQelStObject* object)
@@ -358,7 +365,7 @@ HRESULT VyrQelStObject::GetNodesAndEdges(VyrQelStListOfObjects& nodes, VyrQelStL
     {
       const std::string name(connectivity->GetName());
       Print()->TraPrint("Connectivite :%s\n", name.c_str());
-      Print()->TraPrint("vted %d: %p %p \n", k, static_cast<void*>(ends[0]), static_cast<void*>(ends[1]));
+      Print()->TraPrint("vted %d: %x %x \n", k, Address(ends[0]), Address(ends[1]));
       Print()->TraPrint("nod: %d %d \n", local[0], local[count - 1]);
       for (VyrQelStObject* node : nodes)
         if (node)
@@ -526,14 +533,14 @@ void VyrQelStObject::Dump() const
   VyrTrace* print = Print();
   if (!_Partition)
   {
-    print->TraPrint("Dump of deletes Adress: %p \n", static_cast<const void*>(this));
+    print->TraPrint("Dump of deletes Adress: %x \n", Address(this));
     return;
   }
   std::string name;
   GetName(name);
-  print->TraPrint("Dump of %s Adress: %p \n", name.c_str(), static_cast<const void*>(this));
-  print->TraPrint("Next: %p Previous: %p NbOfSons: %d NbOfFathers: %d ExportedEntity: %p\n",
-                  static_cast<void*>(_Next), static_cast<void*>(_Previous), _NbOfSons, _NbOfFathers, _Exported);
+  print->TraPrint("Dump of %s Adress: %x \n", name.c_str(), Address(this));
+  print->TraPrint("Next: %x Previous: %x NbOfSons: %d NbOfFathers: %d ExportedEntity: %x\n", Address(_Next),
+                  Address(_Previous), _NbOfSons, _NbOfFathers, Address(_Exported));
   if (VyrIQelConnectivity* connectivity = GetConnectivity())
   {
     char text[256];
@@ -581,8 +588,8 @@ void VyrQelStObject::Dump() const
       if (!fathers[i])
         Fatal("father");
       fathers[i]->GetName(name);
-      print->TraPrint(" Father %d = %s  Adress :%p  ExternalTag :%d\n", i, name.c_str(),
-                      static_cast<void*>(fathers[i]), static_cast<int>(fathers[i]->GetExternalTag()));
+      print->TraPrint(" Father %d = %s  Adress :%x  ExternalTag :%d\n", i, name.c_str(), Address(fathers[i]),
+                      static_cast<int>(fathers[i]->GetExternalTag()));
     }
     VyrQelStObject** sons = GetSons(n);
     for (int i = 0; i < n; ++i)
@@ -590,7 +597,7 @@ void VyrQelStObject::Dump() const
       if (!sons[i])
         Fatal("son");
       sons[i]->GetName(name);
-      print->TraPrint(" Son %d = %s  Adress :%p ExternalTag :%d\n", i, name.c_str(), static_cast<void*>(sons[i]),
+      print->TraPrint(" Son %d = %s  Adress :%x ExternalTag :%d\n", i, name.c_str(), Address(sons[i]),
                       static_cast<int>(sons[i]->GetExternalTag()));
     }
   }

@@ -17,6 +17,7 @@
 #include "VyrUnicodeString.h"
 
 #include <numbers>
+#include <string>
 #include <vector>
 
 class VyrQelTopCloseDomainServices
@@ -24,10 +25,12 @@ class VyrQelTopCloseDomainServices
 public:
   static constexpr const char* kSource = "VyrQelTopAreaOperCloseDomain";
 
-  // The developer-log failure of the operator: E_FAIL.
+  // The developer-log failure of the operator: E_FAIL. The text is logged between double quotes, as
+  // every developer-log text is.
   static HRESULT LogError(int line, const char* text)
   {
-    return VyrQelTraceServices::QelLogError(kSource, line, text, E_FAIL);
+    const std::string quoted = std::string("\"") + text + "\"";
+    return VyrQelTraceServices::QelLogError(kSource, line, quoted.c_str(), E_FAIL);
   }
   // A trace when the topology print switch is on, and one whenever the print channel is.
   template <class... Values>

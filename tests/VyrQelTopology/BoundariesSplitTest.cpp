@@ -235,3 +235,24 @@ TEST(BoundariesSplit, ANearerSupportThatDoesNotProjectGivesWayToTheOther)
   for (const Xyz& p : laid[0])
     EXPECT_NEAR(p[1], 7.0, 1e-3) << p[0];
 }
+
+// A set of supports with no wire to lay passes the check and lays nothing.
+TEST(BoundariesSplit, WithoutAnyWireTheCheckPassesAndNothingIsLaid)
+{
+  VyrBody_var sheet =
+      VyrBodyBuilder::PolygonSheet({{0.0, 5.0, 0.0}, {55.0, 5.0, 0.0}, {55.0, 25.0, 0.0}, {0.0, 25.0, 0.0}});
+  BodyPath sheetPath(sheet);
+  ASSERT_NE(sheetPath.path, nullptr);
+  PlateWire plate;
+  ASSERT_EQ(plate.plate.built, S_OK);
+  const int edges = plate.plate.Manager().GetNumberOfEdge();
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromBoundaries> create;
+  create.Attach(new VyrQelTopOperCreateExtEdgesFromBoundaries());
+  create->SetTopology(&plate.plate.topology);
+  create->SetOperands(1e20, 1, 1, Supports({sheetPath.path}, 1), VyrQelTopWireData());
+  ASSERT_EQ(create->Check(), S_OK);
+  ASSERT_EQ(create->Execute(), S_OK);
+  EXPECT_EQ(create->GetCreatedEdges().Size(), 0);
+  EXPECT_EQ(create->GetProjections().Size(), 0);
+  EXPECT_EQ(plate.plate.Manager().GetNumberOfEdge(), edges);
+}

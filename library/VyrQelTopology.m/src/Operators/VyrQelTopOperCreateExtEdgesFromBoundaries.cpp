@@ -431,11 +431,13 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::PrepareGroups()
         _CellGroups.Append(nullptr);
       return S_FALSE;
     }
-  }
-  if (FAILED(status) || _CellGroups.Size() == 0)
-  {
-    VyrQelTraceServices::_Print->TraPrint("Pas de CurveOnSupport issue de la projection  \n");
-    return VYR_FAIL("no curve on the support came out of the projection");
+    // Each wire is judged as soon as it is done: a later wire does not hide the failure of an
+    // earlier one, and a set without wires has nothing to fail.
+    if (FAILED(status) || _CellGroups.Size() == 0)
+    {
+      VyrQelTraceServices::_Print->TraPrint("Pas de CurveOnSupport issue de la projection  \n");
+      return VYR_FAIL("no curve on the support came out of the projection");
+    }
   }
   return S_OK;
 }

@@ -154,6 +154,35 @@ TEST(PositionOnArea, MovesAlongItsUseAndStepsOntoTheNext)
   ExpectTopologySound(*box.manager);
 }
 
+// The next point of a side lies one step along the use from the position, the step kept within half
+// the edge and its sign kept; on a straight side the chord is the step, so nothing shortens it.
+TEST(PositionOnArea, TheNextPointLiesOneStepAlongTheUseAtMostHalfTheEdgeAway)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(box.DomainOn(box.faces[box.CadFace(1)], contour), nullptr);
+  VyrQelTopEdgeUse* use = contour->GetComponentAt(0);
+  ASSERT_NE(use, nullptr);
+  const double length = use->GetEdge()->GetLengthOnTess();
+  const bool positive = use->IsPositive() != 0;
+  const double useStart = positive ? 0.0 : length;
+
+  VyrQelTopPositionOnArea here(use, useStart, nullptr, 0);
+  VyrQelTopPositionOnArea next(use, useStart, nullptr, 0);
+  EXPECT_EQ(here.ComputeNextPoint(&next, 0.25 * length, 0.5, 0.0, 1e-6), 0);
+  EXPECT_NEAR(here.GetDistance(&next), 0.25 * length, 1e-9 * length);
+  EXPECT_EQ(here.ComputeNextPoint(&next, 10.0 * length, 2.0, 0.0, 1e-6), 0);
+  EXPECT_NEAR(here.GetDistance(&next), 0.5 * length, 1e-9 * length);
+  // Backward from the use's start: the half-edge step back stops at that start.
+  EXPECT_EQ(here.ComputeNextPoint(&next, -10.0 * length, 2.0, 0.0, 1e-6), positive ? 1 : 2);
+  EXPECT_NEAR(next.GetAbscissa(), useStart, 1e-9 * length);
+
+  VyrQelTopPositionOnArea elsewhere(contour->GetComponentAt(1), 0.0, nullptr, 0);
+  EXPECT_EQ(here.ComputeNextPoint(&elsewhere, 1.0, 2.0, 0.0, 1e-6), -999);
+  EXPECT_EQ(here.ComputeNextPoint(nullptr, 1.0, 2.0, 0.0, 1e-6), -999);
+}
+
 // One step toward a target on a straight side lands on the target's place along the side, whatever
 // way the side runs: the step follows the side's own tangent at the position.
 TEST(PositionOnArea, AStepTowardATargetFollowsTheSidesTangent)

@@ -144,6 +144,23 @@ TEST(ManagerAlgorithmsRules, WasherRulesGiveTheirDiameterRangesAndTheHeightOfThe
   AddWasherRule(*rules, upperOnly, small, 2, 0.0, 1.5);  // a height of 0 is the minimum mesh size
   AddWasherRule(*rules, none, large, 1, 1.0, 1.0);       // no range: not a washer rule
   AddWasherRule(*rules, both, large, 0, 1.0, 1.0);       // no rows: no height
+  {
+    // One row, but the heights of the other rows cannot be read: the rule is skipped.
+    VyrIQelRule* unreadable = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMeshAroundHoleRule", unreadable), S_OK);
+    unreadable->SetActivity(1);
+    VyrQelFeatureSelection_var selection;
+    selection.Attach(new VyrQelFeatureSelection);
+    selection->SetType(1);
+    selection->SetParameterRange(0, both, large);
+    unreadable->SetSelection(selection.Get());
+    const int oneRow = 1;
+    const double height = 1.0;
+    unreadable->SetParameter("NbRows", 1, &oneRow);
+    unreadable->SetParameter("Heigth1", 1, &height);
+    rules->AddRule(unreadable);
+    unreadable->Release();
+  }
 
   int nb = 0;
   double* minimum = nullptr;

@@ -1,5 +1,6 @@
 // A washer rule (declared with the rule services' tests) on holes of a diameter range: `flags` say
-// which ends of `diameters` bound the range, `rows` rows of heights `first` and `second`.
+// which ends of `diameters` bound the range, `rows` rows of heights `first` and `second` (the third
+// height, read but never used at two rows or fewer, is 0).
 #pragma once
 
 #include "VyrIQelRule.h"
@@ -23,6 +24,8 @@ inline void AddWasherRule(VyrQelRulesSet& rules, const unsigned char flags[2], c
   rule->SetParameter("NbRows", 1, &rows);
   rule->SetParameter("Heigth1", 1, &first);
   rule->SetParameter("Heigth2", 1, &second);
+  const double third = 0.0;
+  rule->SetParameter("Heigth3", 1, &third);
   rules.AddRule(rule);
   rule->Release();
 }

@@ -281,13 +281,15 @@ HRESULT VyrQelTopManagerAlgorithms::GetHoleWasherRules(int& nb, double*& minDiam
     int rows = 0;
     if (rowValues > 0 && FAILED(rule->GetParameter("NbRows", rowValues, &rows)))
       continue;
+    // With rows, all three heights must be readable, though only those of the first rows add up.
     double height = 0.0;
     bool readable = true;
-    for (int row = 0; row < rows && row < 3 && readable; ++row)
+    for (int row = 0; rows != 0 && row < 3 && readable; ++row)
     {
       double value = 0.0;
       readable = SUCCEEDED(rule->GetParameter(kHeights[row], 1, &value));
-      height += value == 0.0 ? minimumSize : value;
+      if (row < rows)
+        height += value == 0.0 ? minimumSize : value;
     }
     if (!readable)
       continue;

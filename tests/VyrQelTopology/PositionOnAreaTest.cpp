@@ -109,17 +109,37 @@ TEST(PositionOnEdgeDeathTest, TellsOfAFailedCheckOnlyWhileTheTopologyPrints)
   EXPECT_EXIT(std::exit(TellsOfAFailedCheckOnlyWhileTheTopologyPrints()), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(PositionOnArea, MovesAlongItsUseAndStepsOntoTheNext)
+namespace
+{
+// The first use of the contour of the box's first face, with its length, its way and the abscissa
+// of its start.
+struct FirstUseOfAFace
 {
   LoadedBox box;
-  ASSERT_TRUE(box.Built());
   VyrQelTopDomainContour* contour = nullptr;
-  ASSERT_NE(box.DomainOn(box.faces[box.CadFace(1)], contour), nullptr);
-  VyrQelTopEdgeUse* use = contour->GetComponentAt(0);
-  ASSERT_NE(use, nullptr);
-  const double length = use->GetEdge()->GetLengthOnTess();
-  const bool positive = use->IsPositive() != 0;
-  const double useStart = positive ? 0.0 : length;
+  VyrQelTopEdgeUse* use = nullptr;
+  double length = 0.0;
+  bool positive = true;
+  double useStart = 0.0;
+
+  bool Found()
+  {
+    if (!box.Built() || !box.DomainOn(box.faces[box.CadFace(1)], contour) || !contour ||
+        !(use = contour->GetComponentAt(0)))
+      return false;
+    length = use->GetEdge()->GetLengthOnTess();
+    positive = use->IsPositive() != 0;
+    useStart = positive ? 0.0 : length;
+    return true;
+  }
+};
+}  // namespace
+
+TEST(PositionOnArea, MovesAlongItsUseAndStepsOntoTheNext)
+{
+  FirstUseOfAFace first;
+  ASSERT_TRUE(first.Found());
+  auto& [box, contour, use, length, positive, useStart] = first;
 
   VyrQelTopPositionOnArea position(use, useStart, nullptr, 0);
   VyrQelTopPositionOnArea other(use, useStart, nullptr, 0);
@@ -158,15 +178,9 @@ TEST(PositionOnArea, MovesAlongItsUseAndStepsOntoTheNext)
 // the edge and its sign kept; on a straight side the chord is the step, so nothing shortens it.
 TEST(PositionOnArea, TheNextPointLiesOneStepAlongTheUseAtMostHalfTheEdgeAway)
 {
-  LoadedBox box;
-  ASSERT_TRUE(box.Built());
-  VyrQelTopDomainContour* contour = nullptr;
-  ASSERT_NE(box.DomainOn(box.faces[box.CadFace(1)], contour), nullptr);
-  VyrQelTopEdgeUse* use = contour->GetComponentAt(0);
-  ASSERT_NE(use, nullptr);
-  const double length = use->GetEdge()->GetLengthOnTess();
-  const bool positive = use->IsPositive() != 0;
-  const double useStart = positive ? 0.0 : length;
+  FirstUseOfAFace first;
+  ASSERT_TRUE(first.Found());
+  auto& [box, contour, use, length, positive, useStart] = first;
 
   VyrQelTopPositionOnArea here(use, useStart, nullptr, 0);
   VyrQelTopPositionOnArea next(use, useStart, nullptr, 0);

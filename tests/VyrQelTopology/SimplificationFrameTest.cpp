@@ -870,6 +870,56 @@ TEST(SimplificationCriteria, EachCriterionOnAStraightStrip)
   EXPECT_EQ(criteria.GetFlags(), flags);
 }
 
+// The dangling-edge criterion on a strip 0.4 wide between the sheet's lower side and a crack 30
+// long that ends inside the sheet at both ends: the crack's side is covered by the strip and ends at
+// two vertices of degree 1, so it holds there with the value 1; the lower side ends at vertices of
+// degree 3 and does not.
+TEST(SimplificationCriteria, TheDanglingEdgeCriterionHoldsOnACrackWithTheValueOne)
+{
+  const VyrBody_var sheet = VyrBodyBuilder::PolygonSheets(
+      {{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+       {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {35, 0.4, 0}, {5, 0.4, 0}, {0, 0.4, 0}},
+       {{0, 0.4, 0}, {5, 0.4, 0}, {35, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(sheet, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopManager& manager = built.Manager();
+  // The two ends of the line y = 0.4 go, which leaves its middle as the crack.
+  for (const auto& [x0, x1] : {std::pair{0.0, 5.0}, std::pair{35.0, 40.0}})
+  {
+    VyrQelTopEdge* edge = EdgeBetween(manager, x0, 0.4, x1, 0.4);
+    ASSERT_NE(edge, nullptr);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
+  }
+  VyrQelTopEdge* crack = EdgeBetween(manager, 5, 0.4, 35, 0.4);
+  ASSERT_NE(crack, nullptr);
+  for (const double x : {5.0, 35.0})
+    ASSERT_EQ(ActiveVertexAt(manager, x, 0.4)->GetDegree(0), 1);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  VyrQelTopArea* strip = nullptr;
+  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+    if (!area->IsDeleted())
+      strip = area;
+  ASSERT_NE(strip, nullptr);
+  const int crackSide = strip->GetPtOnArea(1, 1)->GetEdgeUse()->GetEdge() == crack ? 0 : 1;
+  ASSERT_EQ(strip->GetPtOnArea(crackSide + 1, 1)->GetEdgeUse()->GetEdge(), crack);
+
+  VyrQelTopAreaSimplificationCriteria criteria;
+  ASSERT_EQ(criteria.ComputeCriterion(strip, 17), S_OK);
+  bool holds[2] = {false, false};
+  criteria.GetSideFlags(17, holds[0], holds[1]);
+  EXPECT_TRUE(holds[crackSide]);
+  EXPECT_FALSE(holds[1 - crackSide]);
+  EXPECT_EQ(criteria.GetValue(crackSide), 1.0);
+  EXPECT_EQ(criteria.GetValue(1 - crackSide), 0.0);
+}
+
 // An area of the sliver's strip that has lost the start of its side 2: every criterion refuses it
 // before reading a position, and the results of the last evaluation stay.
 TEST(SimplificationCriteria, AnAreaMissingAPositionIsRefusedByEveryCriterion)

@@ -1,8 +1,9 @@
-// Fillet removal on a connecting rod whose every fillet is marked to remove: where a removed
-// fillet or a sharp edge ends on a main side of a removed strip, a connection carries it on to the
-// strip's middle line.
+// Fillet removal on real parts whose every fillet is marked to remove (a connecting rod, a cast
+// housing): where a removed fillet or a sharp edge ends on a main side of a removed strip, a
+// connection carries it on to the strip's middle line.
 #include "MadePart.h"
 #include "VyrMathPoint.h"
+#include "VyrMathVector.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
@@ -32,9 +34,9 @@ namespace
 {
 constexpr double kSize = 2.0;
 
-VyrBody_var ConnectingRod()
+VyrBody_var RealPart(const char* name)
 {
-  const std::string path = VyrTestSharedFolder() + "/corpus/real/connecting-rod.step";
+  const std::string path = VyrTestSharedFolder() + "/corpus/real/" + name;
   VyrBody_var body;
   std::string message;
   if (FAILED(VyrStepReader::Read(path.c_str(), body, &message)))
@@ -87,6 +89,7 @@ struct Connection
 {
   std::array<double, 3> onMiddle;  // where it leaves the middle line
   std::array<double, 3> arrival;   // the position it runs to
+  std::array<double, 3> nearest;   // the point of the middle line nearest to the arrival
   bool atVertex = false;           // an edge's end, not a removed fillet's cross side
 };
 
@@ -124,6 +127,9 @@ std::vector<Connection> Connections(BuiltPart& part, const std::vector<VyrQelTop
       connection.onMiddle = {points[3 * k + 1], points[3 * k + 2], points[3 * k + 3]};
       EXPECT_EQ(position->GetCoord(connection.arrival.data()), 0);
       connection.atVertex = position->GetVertex() != nullptr;
+      double abscissa = 0.0;
+      double distance = DBL_MAX;
+      middle->ClosestPoint(connection.arrival.data(), connection.nearest.data(), abscissa, distance);
       const double tolerance = 0.01 * kSize;
       EXPECT_LT(DistanceTo(middle, connection.onMiddle), tolerance);
       EXPECT_LT(Gap(PointOf(curve, 0), connection.onMiddle), tolerance);
@@ -171,7 +177,7 @@ std::pair<double, int> NearestActiveVertex(VyrQelTopManager& manager, const std:
 
 TEST(FilletRemovalConnections, EachRunsFromTheMiddleLineToWhatEndsOnTheSide)
 {
-  VyrBody_var body = ConnectingRod();
+  VyrBody_var body = RealPart("connecting-rod.step");
   if (!body)
     GTEST_SKIP() << "no connecting rod in the corpus";
   VyrTestMeshPart mesh("rod");
@@ -200,4 +206,74 @@ TEST(FilletRemovalConnections, EachRunsFromTheMiddleLineToWhatEndsOnTheSide)
     EXPECT_LT(arrivalGap, vertexTolerance);
     EXPECT_GE(arrivalDegree, 2);
   }
+}
+
+// A removed fillet that ends on a strip's side is carried on to the strip's middle line at any
+// angle, not only when it arrives within 60 degrees of the perpendicular as an edge must. On the cast
+// housing, with every fillet removed, one arrives some 70 degrees off: its connection leaves the
+// middle line away from the point nearest to its end, on the side where its own middle line, carried
+// on, comes to the middle line.
+TEST(FilletRemovalConnections, AFilletArrivingObliquelyIsCarriedOnToTheMiddleLine)
+{
+  constexpr double kHousingSize = 3.0;
+  VyrBody_var body = RealPart("cast-housing.step");
+  if (!body)
+    GTEST_SKIP() << "no cast housing in the corpus";
+  VyrTestMeshPart mesh("housing");
+  BuiltPart part = BuiltPart::FromBody(body, kHousingSize, mesh.part);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const std::vector<VyrQelTopShape*> shapes = MarkEveryFillet(part);
+  ASSERT_FALSE(shapes.empty());
+  const std::vector<Connection> connections = Connections(part, shapes);
+
+  // The middle lines of the strips: an ending fillet arrives along the end of its own.
+  VyrQelTopFilletRemoval removal(part.Algorithms());
+  ASSERT_EQ(removal.Prepare(), S_OK);
+  ASSERT_EQ(removal.ClassifySideEdges(), S_OK);
+  std::vector<VyrQelTessCurve*> middles;
+  for (VyrQelTopShape* shape : shapes)
+  {
+    VyrQelTessCurve* middle = nullptr;
+    VyrQelTopPositionOnEdge* ends[2] = {nullptr, nullptr};
+    int sideCount = 0;
+    VyrQelTopWire* sides[3] = {nullptr, nullptr, nullptr};
+    removal.ComputeMiddleCurve(shape, middle, ends, sideCount, sides);
+    if (middle)
+      middles.push_back(middle);
+    delete ends[0];
+    delete ends[1];
+  }
+  // The unit direction in which a middle line ends at the point, or none.
+  const auto arrivingAlong = [&middles](const std::array<double, 3>& point) {
+    for (const VyrQelTessCurve* middle : middles)
+    {
+      const int last = middle->GetNumberOfPoints() - 1;
+      for (const auto& [end, before] : {std::pair{0, 1}, std::pair{last, last - 1}})
+        if (const auto at = PointOf(middle, end); last > 0 && Gap(at, point) < 0.01 * kHousingSize)
+          return (VyrMathPoint(at.data()) - VyrMathPoint(PointOf(middle, before).data())).Normalized();
+    }
+    return VyrMathVector();
+  };
+
+  int oblique = 0;
+  for (const Connection& c : connections)
+  {
+    const VyrMathVector along = arrivingAlong(c.arrival);
+    if (c.atVertex || along.Norm() < 0.5)
+      continue;
+    const VyrMathPoint arrival(c.arrival.data());
+    const VyrMathPoint nearest(c.nearest.data());
+    const double cosine = (nearest - arrival).Normalized() * along;
+    if (std::abs(cosine) > 0.5)
+      continue;
+    ++oblique;
+    // Carried on to the middle line's level (forwards when it runs towards the middle line,
+    // backwards when it runs away), the fillet's line takes the start off the nearest point.
+    const VyrMathVector shift = VyrMathPoint(c.onMiddle.data()) - nearest;
+    EXPECT_GT(shift.Norm(), 0.1);
+    EXPECT_GT((shift * along) * cosine, 0.0);
+  }
+  EXPECT_GE(oblique, 1) << "no removed fillet arrives obliquely on another's side";
+  for (VyrQelTessCurve* middle : middles)
+    middle->Release();
 }

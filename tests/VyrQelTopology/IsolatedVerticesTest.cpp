@@ -6,6 +6,7 @@
 #include "VyrQelPath.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopVertex.h"
@@ -102,5 +103,42 @@ TEST(IsolatedVertices, AnActiveVertexIsJudgedByItsActiveExternalEdges)
   EXPECT_EQ(made, nullptr);
   EXPECT_TRUE(cut->IsActive());
   EXPECT_TRUE(cut->IsConstraint());
+  ExpectTopologySound(manager);
+}
+
+// The left square of a 60 x 30 plate loses its two corners, and the wire along its three sides then
+// merges with the shared side. A lost corner handed again still stands inside that wire, a side's
+// length from either end of it, and comes back as a constrained vertex.
+TEST(IsolatedVertices, ACornerInsideAMergedWireComesBackWhenFarFromTheWireEnds)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelPath* path = manager.GetSupportDefinition()->GetSupport();
+  VyrQelTopVertex* corner = VertexAt(manager, 0.0, 0.0);
+  ASSERT_NE(corner, nullptr);
+  for (const double y : {0.0, 30.0})
+  {
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(plate.modifier->InactivateVertex(VertexAt(manager, 0.0, y), wire, 1, nullptr), S_OK);
+  }
+  VyrQelTopEdge* wire = nullptr;
+  VyrQelTopEdge* shared = nullptr;
+  WireAndSharedSide(manager, wire, shared);
+  ASSERT_TRUE(wire && shared);
+  VyrQelTopEdge* merged = nullptr;
+  ASSERT_EQ(plate.modifier->MergeEdge(wire, shared, 0, nullptr, merged), S_OK);
+  ASSERT_EQ(corner->GetCurrentEdgeWire(), wire);
+  ASSERT_FALSE(corner->IsActive());
+  const int vertices = manager.GetNumberOfVertex();
+
+  VyrVertex* cad = CadVertexAt(plate.base.body.operator->(), 0.0, 0.0);
+  ASSERT_NE(cad, nullptr);
+  VyrQelTopVertex* made = nullptr;
+  EXPECT_EQ(plate.algorithms.CreateIsolatedVertex(1, cad->GetTag(), 0, 0, 0.01, path, cad, made), S_FALSE);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(manager.GetNumberOfVertex(), vertices);
+  EXPECT_TRUE(corner->IsActive());
+  EXPECT_TRUE(corner->IsConstraint());
   ExpectTopologySound(manager);
 }

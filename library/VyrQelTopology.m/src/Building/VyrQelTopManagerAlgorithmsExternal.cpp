@@ -47,7 +47,9 @@ bool SafeToReactivate(VyrQelTopVertex* vertex, double limit)
   const VyrQelTessCurve* curve = wire ? wire->GetCurveOnSupport() : nullptr;
   if (!curve)
     return true;
-  const double* at = vertex->GetPointOnSupport()->GetCoordinates();
+  // Where the vertex stands now: inside a wire that was merged it lies on the merged curve.
+  double at[3];
+  vertex->GetCurrentCoor(at);
   double closest[3], abscissa = 0.0, distance = 0.0;
   curve->ClosestPoint(at, closest, abscissa, distance);
   const double length = curve->GetLength(-1);

@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -151,4 +154,104 @@ TEST(ModifierInactivation, AUserPointLeftByItsOnlyEdgeStaysAnIsolatedVertexOfThe
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(merged->IsAnIsolatedVertex(inner) != 0, userPoint);
   }
+}
+
+namespace
+{
+// A torus of flat quadrangles: rings of `around` quads about the z axis, `tube` quads about the
+// tube. Vertex (i, j) sits at angle i about the axis and angle j about the tube.
+VyrBody_var PolyhedralTorus(int around, int tube, double radius, double tubeRadius)
+{
+  constexpr double kTurn = 6.283185307179586;
+  const auto at = [&](int i, int j) {
+    const double theta = kTurn * (i % around) / around;
+    const double phi = kTurn * (j % tube) / tube;
+    const double reach = radius + tubeRadius * std::cos(phi);
+    return std::array<double, 3>{reach * std::cos(theta), reach * std::sin(theta), tubeRadius * std::sin(phi)};
+  };
+  std::vector<std::vector<std::array<double, 3>>> quads;
+  for (int i = 0; i < around; ++i)
+    for (int j = 0; j < tube; ++j)
+      quads.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+  return VyrBodyBuilder::PolygonSheets(quads);
+}
+
+// Whether the vertex lies on the outer equator (z = 0, farthest from the axis) or on the meridian
+// in the half plane y = 0, x > 0.
+bool OnEquator(const VyrQelTopVertex* vertex)
+{
+  double xyz[3];
+  vertex->GetCoor(xyz);
+  return std::abs(xyz[2]) < 1e-6 && std::hypot(xyz[0], xyz[1]) > 50.0;
+}
+bool OnMeridian(const VyrQelTopVertex* vertex)
+{
+  double xyz[3];
+  vertex->GetCoor(xyz);
+  return std::abs(xyz[1]) < 1e-6 && xyz[0] > 0.0;
+}
+}  // namespace
+
+// A torus cut open along one equator and one meridian is one domain bounded by a single contour
+// that runs the equator, the meridian, the equator back and the meridian back, all from the one
+// vertex where they cross. Inactivating the equator, a loop edge whose two uses lie on that contour
+// with the meridian on either side, takes both uses out into a contour of their own and leaves the
+// domain bounded by the meridian alone. Before, that edit always failed.
+TEST(ModifierInactivation, ALoopEdgeCrossedByAnotherLoopLeavesItsContourWhole)
+{
+  VyrTestBuiltTopology torus(PolyhedralTorus(4, 4, 40.0, 15.0), 5.0);
+  ASSERT_EQ(torus.built, S_OK);
+  VyrQelTopManager& manager = torus.Manager();
+  ASSERT_EQ(torus.Active(VyrQelTopologicalDimension::Domain), 16);
+
+  // Every edge off the equator and the meridian goes, merging the sixteen quads into one domain.
+  std::vector<VyrQelTopEdge*> others;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    ASSERT_TRUE(start && end);
+    const bool kept = (OnEquator(start) && OnEquator(end)) || (OnMeridian(start) && OnMeridian(end));
+    if (edge->IsActive() && !kept)
+      others.push_back(edge);
+  }
+  ASSERT_EQ(others.size(), 24u);
+  for (VyrQelTopEdge* edge : others)
+  {
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(torus.modifier->InactivateEdge(edge, merged, 0, 0, nullptr), S_OK);
+  }
+  ASSERT_EQ(torus.Active(VyrQelTopologicalDimension::Domain), 1);
+
+  // The equator and the meridian each become one loop edge at the vertex where they cross.
+  std::vector<VyrQelTopVertex*> joints;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+    if (vertex->IsActive() && vertex->GetDegree(0) == 2)
+      joints.push_back(vertex);
+  ASSERT_EQ(joints.size(), 6u);
+  for (VyrQelTopVertex* vertex : joints)
+  {
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(torus.modifier->InactivateVertex(vertex, wire, 1, nullptr), S_OK);
+  }
+  ASSERT_EQ(torus.Active(VyrQelTopologicalDimension::Edge), 2);
+  ASSERT_EQ(torus.Active(VyrQelTopologicalDimension::Vertex), 1);
+  // The equator is the longer of the two loops.
+  VyrQelTopEdge* equator = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && edge->IsLoop() && (!equator || edge->GetLengthOnTess() > equator->GetLengthOnTess()))
+      equator = edge;
+  ExpectTopologySound(manager);
+
+  ASSERT_NE(equator, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(torus.modifier->InactivateEdge(equator, merged, 0, 0, nullptr), S_OK);
+  EXPECT_FALSE(equator->IsActive());
+  ASSERT_NE(merged, nullptr);
+  EXPECT_TRUE(merged->IsActive());
+  EXPECT_EQ(torus.Active(VyrQelTopologicalDimension::Domain), 1);
+  EXPECT_EQ(merged->GetNumberOfActiveContour(), 1);
+  ExpectTopologySound(manager);
 }

@@ -451,7 +451,9 @@ HRESULT VyrQelTopOperInactivateEdge::IsolateLoopEdgeUses(VyrQelTopEdge* edge)
     return E_OUTOFMEMORY;
   contour->SetNotActive();
   VyrQelTopEdgeUse* uses[2] = {u1, u2};
-  return contour->AddComponents(uses, 2) == 0 ? S_OK : E_FAIL;
+  // The contour answers its new number of uses, or a negative value when it refuses them.
+  const int added = contour->AddComponents(uses, 2);
+  return added < 0 ? VYR_FAIL("the loop edge's uses cannot be put in a contour of their own") : S_OK;
 }
 
 void VyrQelTopOperInactivateEdge::PreparePartitionsCopy(int& mark, VyrQelStListOfPartitions& partitions)

@@ -13,6 +13,8 @@
 #include "VyrQelTessCurveInt.h"
 #include "VyrQelTopCurveExplicitation.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopVertex.h"
@@ -29,6 +31,7 @@ class Explicitation : public VyrQelTopCurveExplicitation
 {
 public:
   using VyrQelTopCurveExplicitation::ComputeIntersections;
+  using VyrQelTopCurveExplicitation::FilterIntersections;
   using VyrQelTopCurveExplicitation::VyrQelTopCurveExplicitation;
 };
 
@@ -206,6 +209,58 @@ TEST_F(PlateMeetings, AConfusionAlongAWholeEdgeStaysAndOneInsideItGoes)
       EXPECT_NE(meeting.type, TessCurveConfusion);
   }
   ExpectTopologySound(*plate.manager);
+}
+
+
+// A vertex-to-vertex path passes its faces in turn and may come back into one; a crossing of an edge
+// of such a face stays when it lies in any of the face's passages, and goes when it lies only in
+// another face's.
+TEST_F(PlateMeetings, ACrossingStaysWhenItLiesInAnyPassageOfItsFace)
+{
+  VyrQelTopFace* face = plate.manager->GetFirstFace();
+  VyrQelTopologicalObject* other = plate.manager->GetFirstVertex();  // stands for another face
+  ASSERT_NE(face, nullptr);
+  ASSERT_NE(other, nullptr);
+  // The path from (30, 25) to (30, 70) crosses the edge y = 50 at 25 along it.
+  const struct
+  {
+    const char* name;
+    double ranges[6];
+    bool kept;
+  } cases[] = {{"in the face's second passage", {0.0, 5.0, 5.0, 20.0, 20.0, 45.0}, true},
+               {"in the other face's passage only", {0.0, 5.0, 5.0, 30.0, 30.0, 45.0}, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const double points[6] = {30.0, 25.0, 0.0, 30.0, 70.0, 0.0};
+    VyrQelTessCurve* path = new VyrQelTessCurve(2, points, 1, nullptr);
+    VyrQelTopVertex* vertex = plate.manager->GetFirstVertex();
+    Explicitation explicitation(plate.manager.get(), 0);
+    ASSERT_EQ(explicitation.SetPath(path, vertex, vertex, nullptr, 0.005 * size, 0.005 * size, 0.0, nullptr, 0, 0),
+              S_OK);
+    path->Release();
+    VyrQelArrayOfPtr found;
+    ASSERT_EQ(explicitation.ComputeIntersections(nullptr, nullptr, 0, 0, found), S_OK);
+    ASSERT_EQ(found.Size(), 1);
+    VyrQelTessCurve* first = nullptr;
+    VyrQelTessCurve* second = nullptr;
+    void* edge = nullptr;
+    TessCurveIntersectionType type = TessCurvePointIntersection;
+    static_cast<VyrQelTessCurveInt*>(found[1])->GetData(first, second, edge, type);
+
+    VyrQelListOfTopologicalObject owners;
+    for (VyrQelTopologicalObject* owner : {static_cast<VyrQelTopologicalObject*>(face), other,
+                                           static_cast<VyrQelTopologicalObject*>(face)})
+      owners.VyrQelArrayOfPtr::Append(owner);
+    VyrQelListOfTopologicalObject edgeFaceList(1);
+    edgeFaceList.VyrQelArrayOfPtr::Append(face);
+    VyrQelMapPtrToPtr edgeFaces(4, 4);
+    edgeFaces.Add(edge, &edgeFaceList);
+    EXPECT_EQ(explicitation.FilterIntersections(nullptr, nullptr, owners, c.ranges, edgeFaces, found), S_OK);
+    EXPECT_EQ(found.Size(), c.kept ? 1 : 0);
+    for (void* item : found)
+      delete static_cast<VyrQelTessCurveInt*>(item);
+  }
 }
 
 

@@ -59,6 +59,12 @@ protected:
   // confusion tolerance are 0 or less; on a failure the array is emptied.
   HRESULT ComputeIntersections(VyrQelTopVertex* start, VyrQelTopVertex* end, unsigned char externalPath,
                                unsigned char owners, VyrQelArrayOfPtr& intersections);
+  // The raw meetings cleaned in place and sorted along the path. ownerFaces are the faces the path
+  // runs through, in path order (a face once per passage), ownerRanges their path ranges in pairs;
+  // edgeFaces maps each of their edges to its list of those faces.
+  HRESULT FilterIntersections(VyrQelTopVertex* start, VyrQelTopVertex* end,
+                              VyrQelListOfTopologicalObject& ownerFaces, const double* ownerRanges,
+                              VyrQelMapPtrToPtr& edgeFaces, VyrQelArrayOfPtr& intersections);
 
   VyrQelMapOfTopologicalObject _Result;
   VyrQelListOfTopologicalObject _CandidateEdges;
@@ -102,9 +108,6 @@ private:
   // Through the thin-area edits when they must stay up to date, else through the modifier.
   HRESULT ActivateVertexOf(VyrQelTopVertex* vertex);
   HRESULT ActivateEdgeOf(VyrQelTopEdge* edge);
-  HRESULT FilterIntersections(VyrQelTopVertex* start, VyrQelTopVertex* end,
-                              VyrQelListOfTopologicalObject& ownerFaces, const double* ownerRanges,
-                              VyrQelMapPtrToPtr& edgeFaces, VyrQelArrayOfPtr& intersections);
   // Status 1: at the step start; 2: at the next step; 0: cut.
   HRESULT CutSplitStep(VyrQelTopSplitStep* step, double abscissa, VyrQelTopEdge* crossedEdge,
                        double parameter, VyrQelTopVertex* vertex, int& status);

@@ -522,15 +522,15 @@ private:
         continue;
       const double widen = kOwnerRangeWidening * owner_._IntersectionTolerance;
       bool inside = false;
-      for (VyrQelTopologicalObject* face : *static_cast<VyrQelListOfTopologicalObject*>(value))
+      // A path that comes back into a face holds it once per passage, each with its own range.
+      const auto* faces = static_cast<VyrQelListOfTopologicalObject*>(value);
+      for (int k = 0; k < ownerFaces_.Size() && !inside; ++k)
       {
-        const int position = ownerFaces_.Locate(face);
-        if (position <= 0)
+        if (faces->Locate(ownerFaces_.GetFastAt(k)) <= 0)
           continue;
-        const double low = ownerRanges_[2 * (position - 1)] - widen;
-        const double high = ownerRanges_[2 * (position - 1) + 1] + widen;
-        if (entry.a[2] >= low && entry.a[2] <= high)
-          inside = true;
+        const double low = ownerRanges_[2 * k] - widen;
+        const double high = ownerRanges_[2 * k + 1] + widen;
+        inside = entry.a[2] >= low && entry.a[2] <= high;
       }
       if (!inside)
       {

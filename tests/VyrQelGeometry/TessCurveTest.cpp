@@ -1,5 +1,6 @@
 // Tessellated curves: construction, abscissas, points and ranges, closest points, tangents, turning
-// angles, concatenation.
+// angles, concatenation, the faces under a curve.
+#include "GeometryFixtures.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveInt.h"
 #include "VyrTestPrinted.h"
@@ -306,6 +307,89 @@ TEST(TessCurve, SplitAtAnAbscissaAndBetweenTwo)
   circle->Split(0.0, first, second);
   EXPECT_EQ(first, nullptr);
   EXPECT_EQ(second, nullptr);
+}
+
+namespace
+{
+// A curve on triangles along the x axis whose points lie at the given abscissas, each on the first
+// triangle of the face given for it.
+Curve OnFaces(const std::vector<double>& xs, const std::vector<const GeometryFixtures::HandFace*>& under)
+{
+  const int n = static_cast<int>(xs.size());
+  auto* coordinates = new float[static_cast<std::size_t>(4 * n)]();
+  auto** triangles = new VyrQelTessTriangle*[static_cast<std::size_t>(n)];
+  for (int i = 0; i < n; ++i)
+  {
+    coordinates[3 * i] = static_cast<float>(xs[static_cast<std::size_t>(i)]);
+    triangles[i] = under[static_cast<std::size_t>(i)]->face->GetTriangles();
+  }
+  return Curve(new VyrQelTessCurve(n, coordinates, triangles));
+}
+}  // namespace
+
+TEST(TessCurve, OwnersAreTheRunsOfFacesUnderItsPoints)
+{
+  std::vector<GeometryFixtures::HandFace> faces;
+  int owners[3] = {0, 1, 2};
+  for (int& owner : owners)
+  {
+    faces.push_back(GeometryFixtures::MakeFace(nullptr, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+    faces.back().face->SetOwner(&owner);
+  }
+  const GeometryFixtures::HandFace* a = &faces[0];
+  const GeometryFixtures::HandFace* b = &faces[1];
+  const GeometryFixtures::HandFace* c = &faces[2];
+
+  // A, B, then A again: three runs, each ending at the abscissa of its last point.
+  Curve across = OnFaces({0, 3, 4, 6, 9}, {a, a, b, b, a});
+  for (const int tessFaces : {0, 1})
+  {
+    SCOPED_TRACE(tessFaces);
+    int count = 0;
+    void** found = nullptr;
+    double* ends = nullptr;
+    across->GetAllOwners(count, found, ends, tessFaces);
+    ASSERT_EQ(count, 3);
+    const GeometryFixtures::HandFace* expected[3] = {a, b, a};
+    const double expectedEnds[3] = {3.0, 6.0, 9.0};
+    for (int k = 0; k < 3; ++k)
+    {
+      const void* owner =
+          tessFaces ? static_cast<const void*>(expected[k]->face.get()) : expected[k]->face->GetOwner();
+      EXPECT_EQ(found[k], owner);
+      EXPECT_DOUBLE_EQ(ends[k], expectedEnds[k]);
+    }
+    delete[] found;
+    delete[] ends;
+  }
+
+  // The main owner is the face of the longest run; of runs of equal length the last one wins.
+  struct Case
+  {
+    const char* name;
+    std::vector<double> xs;
+    const GeometryFixtures::HandFace* main;
+  };
+  const Case cases[] = {
+      {"B the longest", {0, 3, 4, 7, 9}, b},
+      {"three equal runs", {0, 3, 4, 6, 9}, c},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    Curve curve = OnFaces(test.xs, {a, a, b, b, c});
+    EXPECT_EQ(curve->GetMainOwner(), test.main->face->GetOwner());
+  }
+
+  // A curve of free coordinates has no owners.
+  Curve free = Line(5.0);
+  int count = 1;
+  void** found = nullptr;
+  double* ends = nullptr;
+  free->GetAllOwners(count, found, ends, 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(free->GetMainOwner(), nullptr);
 }
 
 TEST(TessCurve, IntersectionsOfTwoCrossingLines)

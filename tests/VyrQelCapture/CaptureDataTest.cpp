@@ -450,6 +450,44 @@ TEST(CaptureData, TheRowOnTheCurveIsCapturedInCurveOrderWithItsEndNodes)
   EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
 }
 
+// The nodes at the curve's vertices that its captured edges give are handed back even when the
+// curve's edge partition cannot give vertex nodes of its own: when it has no fathers (a closed
+// edge has no vertex partitions) or when the studio has no partition with the curve's tag.
+TEST(CaptureData, TheEdgesGiveTheVertexNodesOfACurveWhosePartitionGivesNone)
+{
+  for (const bool inStudio : {true, false})
+  {
+    SCOPED_TRACE(inStudio ? "edge partition without fathers" : "no edge partition");
+    Grid grid;
+    const double xyz[6] = {0.0, 0.0, 0.0, kColumns * kSpacing, 0.0, 0.0};
+    VyrQelTessCurve* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+    VyrTestStudio studio;
+    if (inStudio)
+    {
+      auto* edge = new VyrQelExtIStPartition1D();
+      edge->SetTag(7);
+      edge->Initialize(studio.studio, 0, nullptr, nullptr);
+      edge->Release();
+    }
+    const unsigned int tags[1] = {7};
+    const int chain[1] = {1};
+    VyrQelCaptureData data(&curve, tags, 1, chain, 0);
+    data.SetMeshSize(kSpacing);
+    ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
+    ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+    CapturedMesh mesh;
+    ASSERT_EQ(mesh.Read(data, 0, studio.studio), S_OK);
+    EXPECT_EQ(mesh.nbEdges, kColumns);
+    EXPECT_EQ(mesh.nbNodes, 0);
+    EXPECT_EQ(mesh.ends[0], grid.At(0, 0));
+    EXPECT_EQ(mesh.ends[1], grid.At(kColumns, 0));
+    EXPECT_DOUBLE_EQ(mesh.distances[0], 0.0);
+    EXPECT_DOUBLE_EQ(mesh.distances[1], 0.0);
+    curve->Release();
+  }
+  EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
+}
+
 // A curve across the grid's diagonal meets no element edge along it, only nodes: the middle one is
 // captured inside the curve and the corner nodes at its vertices, in the curve's direction.
 TEST(CaptureData, ACurveThroughNodesOnlyCapturesThemInsideAndAtItsVertices)

@@ -710,25 +710,26 @@ HRESULT VyrQelCaptureData::GetCapturedMesh(int k, VyrIQelStudio* studio, int& nb
     }
   }
 
-  // Without fathers, a closed edge gets no vertex nodes.
-  VyrIQelStPartition* partition = studio->GetPartition(GetPartitionTag(k));
-  if (!partition)
-    return S_OK;
-  const bool withFathers = partition->GetNumberOfFathers() > 0;
+  // The nodes come only with the curve's partition, and their vertex nodes only when it has
+  // fathers (a closed edge has none); the vertex nodes the edges give stand in either case.
   VyrQelNode* nodeEnds[2] = {nullptr, nullptr};
   double nodeDistances[2] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
-  const HRESULT found = GetCapturedMeshNode(k, nbNodes, nodes, nodeEnds, nodeDistances);
-  if (FAILED(found))
+  if (VyrIQelStPartition* partition = studio->GetPartition(GetPartitionTag(k)))
   {
-    std::free(edges);
-    std::free(orientations);
-    edges = nullptr;
-    orientations = nullptr;
-    nbEdges = 0;
-    return found;
+    const bool withFathers = partition->GetNumberOfFathers() > 0;
+    const HRESULT found = GetCapturedMeshNode(k, nbNodes, nodes, nodeEnds, nodeDistances);
+    if (FAILED(found))
+    {
+      std::free(edges);
+      std::free(orientations);
+      edges = nullptr;
+      orientations = nullptr;
+      nbEdges = 0;
+      return found;
+    }
+    if (!withFathers)
+      nodeEnds[0] = nodeEnds[1] = nullptr;
   }
-  if (!withFathers)
-    return S_OK;
   if (edgeEnds[0] && nodeEnds[0] && edgeEnds[0] != nodeEnds[0])
     return Log("VyrQelCaptureData::GetCapturedMesh ( NdFirstVx et nd1 ) ");
   if (edgeEnds[1] && nodeEnds[1] && edgeEnds[1] != nodeEnds[1])

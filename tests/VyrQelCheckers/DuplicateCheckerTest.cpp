@@ -240,6 +240,12 @@ TEST(DuplicateElements, FindsThePlantedCopiesAndNothingElse)
   // Outside the zones: refused, not read past the table.
   EXPECT_EQ(checker.HilightZone(2, count, selections, paths), E_INVALIDARG);
   EXPECT_EQ(checker.HilightZone(-1, count, selections, paths), E_INVALIDARG);
+  // A new run forgets the groups behind the zones built before it: their zones have no group.
+  ASSERT_EQ(checker.Init(), S_OK);
+  EXPECT_EQ(checker.HilightZone(0, count, selections, paths), E_FAIL);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(checker.Check(), S_OK);
+  EXPECT_EQ(checker.HilightZone(1, count, selections, paths), E_FAIL);
 
   // The part hidden: counted globally only, no zone.
   VyrQelEventsServices::SetShowMode(part, 0);

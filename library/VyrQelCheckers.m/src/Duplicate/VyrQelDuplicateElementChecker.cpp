@@ -400,7 +400,9 @@ HRESULT VyrQelDuplicateElementChecker::HilightZone(int zone, int& count, VyrBase
     return S_FALSE;
   if (zone < 0 || zone >= _nbZones)
     return E_INVALIDARG;
-  const VyrQelDuplicateElement* record = _zoneGroups[static_cast<std::size_t>(zone)];
+  // The boxes outlive a new `Init` or `Check`, the groups behind them do not.
+  const VyrQelDuplicateElement* record =
+      static_cast<std::size_t>(zone) < _zoneGroups.size() ? _zoneGroups[static_cast<std::size_t>(zone)] : nullptr;
   if (!record)
     return VYR_FAIL("a zone without its group");
   selections = new VyrBaseUnknown*[record->count];

@@ -134,6 +134,17 @@ TEST(StackingManager, DerivesActivePliesDependenciesAndSides)
     EXPECT_TRUE(laminate.stacking.GetPly(2)->IsActive());  // the stack {7, 2} names it after the bad index
   }
   {
+    // A side flag that the host sets to any non-zero value is set: with both sides set, a ply goes
+    // to the side of its stack.
+    Laminate laminate;
+    laminate.Stack({0});
+    laminate.Stack({1}, /*top=*/1);
+    laminate.stacking.SetHasTopStacks(2);
+    EXPECT_EQ(laminate.stacking.IdentifyTopBottomPlies(), S_OK);
+    EXPECT_EQ(laminate.Names(laminate.stacking.GetTopPlies()), (Names{"B"}));
+    EXPECT_EQ(laminate.Names(laminate.stacking.GetBottomPlies()), (Names{"A"}));
+  }
+  {
     Laminate laminate;
     laminate.Stack({0});
     laminate.stacking.SetActivePlies();

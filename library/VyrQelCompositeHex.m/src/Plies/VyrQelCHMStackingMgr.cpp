@@ -215,9 +215,10 @@ HRESULT VyrQelCHMStackingMgr::AppendToSide(std::vector<VyrQelCHMPlyData*>& side,
 
 HRESULT VyrQelCHMStackingMgr::IdentifyTopBottomPlies()
 {
-  if (_hasTopStacks != _hasBottomStacks)
+  // The flags are set or clear whatever non-zero value the host gave them.
+  if (HasTopStacks() != HasBottomStacks())
   {
-    std::vector<VyrQelCHMPlyData*>& side = _hasTopStacks ? _topPlies : _bottomPlies;
+    std::vector<VyrQelCHMPlyData*>& side = HasTopStacks() ? _topPlies : _bottomPlies;
     for (const auto& ply : _plies)
       VYR_TRY(AppendToSide(side, ply.get()));
     return S_OK;

@@ -67,6 +67,7 @@ struct FilletStudio
   {
     auto* rule = new VyrQelExtIRule();
     rule->SetLateType(lateType);
+    rule->SetActivity(1);  // switched on, as the rules of a set that runs
     rules->AddRule(rule);
     rule->Release();
     return rule;
@@ -162,6 +163,21 @@ TEST(FilletSpecManager, TheSpecsWaitForTheLastFilletRuleOfTheSetAndAreRegistered
   EXPECT_EQ(fillets.RegisterSpecs(), S_FALSE);
   fillets.Reset();
   EXPECT_EQ(fillets.RegisterSpecs(), S_OK);
+}
+
+// A switched-off rule never runs, so the specs of the others must not wait for it.
+TEST(FilletSpecManager, ASwitchedOffFilletRuleIsNotAwaited)
+{
+  FilletStudio studio;
+  VyrIQelRule* running = studio.AddRule("VyrQelStFilletRule");
+  studio.AddRule("VyrQelStFilletRibRule")->SetActivity(0);
+  const std::vector<VyrIQelStPartition*> faces = studio.Faces(1);
+  ASSERT_EQ(studio.fillets->AddRule(running, studio.rules), S_OK);
+  VyrQelExtIStSpec* spec = studio.NewSpec(false, {faces[0]});
+  ASSERT_EQ(studio.fillets->AddSpec(spec), S_OK);
+  EXPECT_EQ(studio.fillets->RegisterSpecs(), S_OK);
+  EXPECT_TRUE(IsRegistered(spec));
+  EXPECT_EQ(faces[0]->GetActiveSpec(), spec);
 }
 
 TEST(FilletSpecManager, MappedSpecsComeFirstAndTakenFacesAreLeftAlone)

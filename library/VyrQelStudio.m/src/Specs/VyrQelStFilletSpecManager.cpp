@@ -96,6 +96,8 @@ HRESULT VyrQelStFilletSpecManager::AddRule(VyrIQelRule* rule, VyrQelRulesSet* ru
   {
     VyrQelRuleFilter filter;
     filter.Initialize();
+    // Only switched-on rules are executed: waiting for another would hold the specs forever.
+    filter.Active = 1;
     for (const char* type : kFilletRuleTypes)
     {
       filter.Type = type;

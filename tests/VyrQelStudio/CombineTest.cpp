@@ -7,12 +7,15 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -180,4 +183,42 @@ TEST(Combine, RegularityRefusesToSpoilTheHexagonCorners)
       EXPECT_EQ(VyrTestCountFaces(patch.face, 4), combines ? 2 : 4);
       ExpectStudioSound(*patch.test.studio);
     }
+}
+
+TEST(Combine, ACutAlongAnEdgeOfAnotherFacePartitionIsRefusedWithTheEdgeDumped)
+{
+  // Triangles on the sides q0-q1 and q1-q2 make the cut through q1 and q3, and an edge of another
+  // face partition already joins them: the combination would duplicate it.
+  Patch patch;
+  VyrQelStNode* q0 = patch.Node(0, 0);
+  VyrQelStNode* q1 = patch.Node(1, 0);
+  VyrQelStNode* q2 = patch.Node(1, 1);
+  VyrQelStNode* q3 = patch.Node(0, 1);
+  VyrQelStNode* below = patch.Node(0.5, -0.6);
+  VyrQelStNode* beside = patch.Node(1.6, 0.5);
+  VyrQelStFace* quad = patch.Face({q0, q1, q2, q3});
+  patch.Face({q1, q0, below});
+  patch.Face({q2, q1, beside});
+  VyrQelExtIStPartition2D* other = patch.test.AddFacePartition(2);
+  VyrQelStEdge* existing = patch.test.EdgeBetween(other, q1, q3);
+  ASSERT_NE(existing, nullptr);
+  ASSERT_EQ(existing->GetSupportDimension(), 2);
+
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  VyrQelStCombine combine(patch.test.studio);
+  combine.SetObject(quad);
+  const VyrQelStCombine::OpStatus status = combine.TopologicalStatus();
+  const std::string text = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+
+  EXPECT_EQ(status, VyrQelStOpTopologicallyInvalid);
+  const std::size_t warning = text.find("Invalid Combine Detected !!!\n");
+  ASSERT_NE(warning, std::string::npos) << text;
+  EXPECT_NE(text.find("Dump of ", warning), std::string::npos) << text;
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 1);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
 }

@@ -377,10 +377,8 @@ VyrQelStCombine::OpStatus VyrQelStCombine::TopologicalStatus()
         if (existing && existing->GetPartition() != _Partition && existing->GetSupportDimension() == 2)
         {
           if (VyrTrace* print = VyrQelTraceServices::_Print)
-          {
             print->TraPrint("Invalid Combine Detected !!!\n");
-            print->TraPrint("  edge %u\n", existing->GetInternalTag());
-          }
+          existing->Dump();
           return _Status;
         }
       }

@@ -545,3 +545,51 @@ TEST(CloseDomains, AnInnerCornerJustOverASideIsMergedAway)
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
   }
 }
+
+// An L-shaped plate cut in two along x = 10 below its inner corner X = (10, 10), the cut
+// inactivated so that one domain holds both halves. From the far end V = (20, 10) of the edge that
+// reaches X, the edge leaving X is visible unless the domain turns round X by more than 270
+// degrees: then V lies behind it.
+TEST(CloseDomains, AnEdgeBeyondACornerOfMoreThan270DegreesIsNotVisible)
+{
+  const struct
+  {
+    const char* name;
+    double tipX;  // the far end of the edge leaving X is (tipX, 20)
+    bool visible;
+  } cases[] = {
+      {"corner of 243 degrees", 5.0, true},
+      {"corner of 297 degrees", 15.0, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {c.tipX, 20, 0}, {0, 20, 0}},
+                                       {{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopEdge* cut = ActiveEdgeBetween(manager, 10, 0, 10, 10);
+    ASSERT_NE(cut, nullptr);
+    VyrQelTopDomain* domain = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(cut, domain, 0, 0, nullptr), S_OK);
+    ASSERT_NE(domain, nullptr);
+    VyrQelTopEdge* reaching = ActiveEdgeBetween(manager, 20, 10, 10, 10);
+    VyrQelTopEdge* leaving = ActiveEdgeBetween(manager, 10, 10, c.tipX, 20);
+    ASSERT_TRUE(reaching && leaving);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    reaching->GetCurrentVertices(start, end);
+    VyrQelTopVertex* far = std::fabs(start->GetPointOnSupport()->GetCoordinates()[0] - 20.0) < 1e-9 ? start : end;
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(far, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.CheckVisibility(domain, leaving), c.visible);
+  }
+}

@@ -8,6 +8,7 @@
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelSupportDefinition.h"
+#include "VyrQelTessSizeMap.h"
 #include "VyrQelTessSupport.h"
 #include "VyrTestBodies.h"
 
@@ -110,6 +111,46 @@ TEST(F2DIdealVertices, FarCornersStandAtTheHeightsOfTheSizes)
   VyrQelF2DPoint pointD(*edge->Start->Point);
   ASSERT_EQ(edge->ComputeIdealVertices(1, &pointC, &pointD, 10.0), 0);
   EXPECT_NEAR(Height(pointC), 10.0 * 0.5773502691896257, 1e-5);
+}
+
+// Under a size map of 10, away from the boundary rows and with both ends open, each pass sets the
+// far corners C and D apart or together at the mean of their own sizes, then pulls each towards the
+// map's distances from its neighbours. Corners whose sizes agree with the map settle; corners whose
+// sizes (40) ask them four times further apart than the map lets them be (20) cannot, and the
+// placement says so, for the mesher to place them without the map.
+TEST(F2DIdealVertices, UnderASizeMapFarCornersSettleOnlyWhereTheirSizesAgreeWithTheMap)
+{
+  std::unique_ptr<VyrQelTessSupport> support = PlateSupport();
+  ASSERT_NE(support, nullptr);
+  VyrQelTessSizeMap* sizeMap = new VyrQelTessSizeMap(support.get(), 0.1, 10.0, 0.0, 0.0);
+  for (const double cornerSize : {10.0, 40.0})
+  {
+    SCOPED_TRACE(cornerSize);
+    StraightFront front(support.get(), 10.0);
+    VyrQelF2DFrontEdge* edge = front.Middle();
+    edge->Start->Point->Level = edge->End->Point->Level = 1;
+    VyrQelF2DPoint pointC(*edge->End->Point);
+    VyrQelF2DPoint pointD(*edge->Start->Point);
+    pointC.Size = pointD.Size = static_cast<float>(cornerSize);
+    const int result = edge->ComputeIdealVerticesSizeMap(1, sizeMap, &pointC, &pointD, 10.0);
+    if (cornerSize == 10.0)
+    {
+      // A square of side 10 on the edge.
+      EXPECT_EQ(result, 0);
+      EXPECT_NEAR(Height(pointC), 10.0, 0.05);
+      EXPECT_NEAR(Height(pointD), 10.0, 0.05);
+      EXPECT_NEAR(pointC.GetCoordinates()[0] - pointD.GetCoordinates()[0], 10.0, 0.05);
+    }
+    else
+    {
+      EXPECT_EQ(result, 1);
+    }
+    // The corners end with the map's size whatever the outcome.
+    EXPECT_FLOAT_EQ(pointC.Size, 10.0f);
+    EXPECT_FLOAT_EQ(pointD.Size, 10.0f);
+    EXPECT_EQ(pointC.Level, 2);
+  }
+  sizeMap->Release();
 }
 
 TEST(F2DIdealVertices, TheApexOfATriangleStandsOverTheMiddle)

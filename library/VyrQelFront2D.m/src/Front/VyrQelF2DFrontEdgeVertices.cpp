@@ -274,10 +274,12 @@ int VyrQelF2DFrontEdge::ComputeIdealVerticesSizeMap(int kind, VyrIQelSizeMap* si
         }
         else
         {
+          // Too far apart they come together, too close they go apart: the support moves a point
+          // forward only, so the sign of the gap turns the direction.
           const double gap = Distance(c, d) - std::sqrt(static_cast<double>(c->Size) * d->Size);
-          const VyrMathVector cToD = Position(d) - Position(c);
-          Move(c, cToD, gap / 2.0);
-          Move(d, cToD * -1.0, gap / 2.0);
+          const VyrMathVector cToD = (Position(d) - Position(c)) * (gap < 0.0 ? -1.0 : 1.0);
+          Move(c, cToD, std::fabs(gap) / 2.0);
+          Move(d, cToD * -1.0, std::fabs(gap) / 2.0);
           double second = 0.0;
           AdjustToSizes(sizeMap, b, d, b->Size, d->Size, c, correction);
           AdjustToSizes(sizeMap, a, c, a->Size, c->Size, d, second);

@@ -266,21 +266,22 @@ TEST(FilletRibShapes, InitRefusesATopologyWithoutSizes)
 namespace
 {
 // A flat horseshoe band between a half circle of radius 20 and one of radius 14, bulging out to 18
-// at its top so that its two long sides come within 2 of each other there; its ends are 6 long.
-VyrBody_var PinchedHorseshoe()
+// at the pinch angle (and back to 14 thirty degrees either side of it) so that its two long sides
+// come within 2 of each other there; its ends are 6 long. Every length is multiplied by scale.
+VyrBody_var PinchedHorseshoe(double scale = 1.0, double pinchAngle = 0.5 * std::numbers::pi)
 {
   constexpr int kSegments = 24;
   std::vector<std::array<double, 3>> corners;
   for (int i = 0; i <= kSegments; ++i)
   {
     const double angle = std::numbers::pi * i / kSegments;
-    corners.push_back({20.0 * std::cos(angle), 20.0 * std::sin(angle), 0.0});
+    corners.push_back({scale * 20.0 * std::cos(angle), scale * 20.0 * std::sin(angle), 0.0});
   }
   for (int i = kSegments; i >= 0; --i)
   {
     const double angle = std::numbers::pi * i / kSegments;
-    const double bump = std::max(0.0, 1.0 - std::abs(angle - 0.5 * std::numbers::pi) / (std::numbers::pi / 6.0));
-    const double radius = 14.0 + 4.0 * bump;
+    const double bump = std::max(0.0, 1.0 - std::abs(angle - pinchAngle) / (std::numbers::pi / 6.0));
+    const double radius = scale * (14.0 + 4.0 * bump);
     corners.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
   }
   return VyrBodyBuilder::PolygonSheet(corners);
@@ -344,44 +345,61 @@ struct RibSetup
 
 TEST(FilletRibShapes, APinchedRectangleIsCutIntoTwoArms)
 {
-  VyrTestBuiltTopology part(PinchedHorseshoe(), kMeshSize);
-  ASSERT_EQ(part.built, S_OK);
-  VyrQelTopDomain* domain = RibDomain(part.Manager());
-  ASSERT_NE(domain, nullptr);
-  RibSetup setup(part, domain);
-  ASSERT_EQ(setup.initialized, S_OK);
-  unsigned char switchAllowed = 0;
-  ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kMeshSize, setup.sides, setup.main[0], setup.main[1], setup.lateral[0],
-                                          setup.lateral[1], switchAllowed, setup.count, setup.corners),
-            VyrQelFilletShapeRectangle);
-  ASSERT_EQ(setup.ribs.InitializeConfiguration(setup.sides, setup.main[0], setup.main[1]), S_OK);
-  EXPECT_FALSE(setup.ribs.IsNeedToSwitchSides(switchAllowed));  // a flat band: no fillet to run along
-
-  VyrQelHashPTab biTangent(8, 8);
-  unsigned char uShaped = 0;
-  EXPECT_EQ(setup.ribs.UShapeDetection(setup.sides, setup.main, setup.lateral, biTangent, uShaped), S_FALSE);
-  biTangent.FindOrAdd(domain);
-  ASSERT_EQ(setup.ribs.UShapeDetection(setup.sides, setup.main, setup.lateral, biTangent, uShaped), S_OK);
-  ASSERT_EQ(uShaped, 1);
-
-  double width = 0.0;
-  VyrQelGeometricFeature* feature = nullptr;
-  EXPECT_EQ(setup.ribs.CreateGeometricalFeatureForUShapedDomain(nullptr, VyrQelShapeFilletRib, setup.sides, setup.main,
-                                                                setup.lateral, setup.count, setup.corners, width,
-                                                                feature, 1),
-            S_OK);
-  EXPECT_EQ(feature, nullptr);  // the rule set holds them
-  EXPECT_GT(width, 2.0);        // the band is 6 wide but for its pinch
-  EXPECT_LT(width, 6.0);
-  // One feature an arm, each with its split curve, the cut's two ends and the arm's end vertices.
-  const std::vector<std::pair<int, int>> arms = setup.Features();
-  ASSERT_EQ(arms.size(), 2u);
-  for (const auto& [curves, tags] : arms)
+  struct Case
   {
-    EXPECT_EQ(curves, 1);
-    EXPECT_EQ(tags, 4);
+    const char* name;
+    double scale;
+    double pinchAngle;
+  };
+  const Case cases[] = {
+      {"pinched at its top", 1.0, 0.5 * std::numbers::pi},
+      // The band at 0.07 of its size, pinched 0.74 from the end of its outer side: the cut of that
+      // arm, 1.6 minimum sizes (0.8) before the pinch, starts at the end of the side.
+      {"pinched near an end", 0.07, std::numbers::pi / 6.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology part(PinchedHorseshoe(c.scale, c.pinchAngle), kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    VyrQelTopDomain* domain = RibDomain(part.Manager());
+    ASSERT_NE(domain, nullptr);
+    RibSetup setup(part, domain);
+    ASSERT_EQ(setup.initialized, S_OK);
+    unsigned char switchAllowed = 0;
+    ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kMeshSize, setup.sides, setup.main[0], setup.main[1],
+                                            setup.lateral[0], setup.lateral[1], switchAllowed, setup.count,
+                                            setup.corners),
+              VyrQelFilletShapeRectangle);
+    ASSERT_EQ(setup.ribs.InitializeConfiguration(setup.sides, setup.main[0], setup.main[1]), S_OK);
+    EXPECT_FALSE(setup.ribs.IsNeedToSwitchSides(switchAllowed));  // a flat band: no fillet to run along
+
+    VyrQelHashPTab biTangent(8, 8);
+    unsigned char uShaped = 0;
+    EXPECT_EQ(setup.ribs.UShapeDetection(setup.sides, setup.main, setup.lateral, biTangent, uShaped), S_FALSE);
+    biTangent.FindOrAdd(domain);
+    ASSERT_EQ(setup.ribs.UShapeDetection(setup.sides, setup.main, setup.lateral, biTangent, uShaped), S_OK);
+    ASSERT_EQ(uShaped, 1);
+
+    double width = 0.0;
+    VyrQelGeometricFeature* feature = nullptr;
+    EXPECT_EQ(setup.ribs.CreateGeometricalFeatureForUShapedDomain(nullptr, VyrQelShapeFilletRib, setup.sides,
+                                                                  setup.main, setup.lateral, setup.count,
+                                                                  setup.corners, width, feature, 1),
+              S_OK);
+    EXPECT_EQ(feature, nullptr);           // the rule set holds them
+    EXPECT_GT(width, 2.0 * c.scale);       // the band is 6 wide but for its pinch
+    EXPECT_LT(width, 6.0 * c.scale);
+    // One feature an arm, each with its split curve, the cut's two ends and the arm's end vertices.
+    const std::vector<std::pair<int, int>> arms = setup.Features();
+    ASSERT_EQ(arms.size(), 2u);
+    for (const auto& [curves, tags] : arms)
+    {
+      EXPECT_EQ(curves, 1);
+      EXPECT_EQ(tags, 4);
+    }
+    EXPECT_TRUE(TopologyIsSound(part.Manager()));
   }
-  EXPECT_TRUE(TopologyIsSound(part.Manager()));
 }
 
 TEST(FilletRibShapes, ATriTangentDomainTakesItsShapeFromItsCornersAndItsCutsFromItsAxis)

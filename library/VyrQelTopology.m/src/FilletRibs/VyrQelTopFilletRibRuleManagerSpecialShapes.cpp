@@ -151,11 +151,9 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUShapedDomain(
   {
     const bool onFirst = mainArm[t] == main[0];
     // The cut runs from the first main side to the second, on either side of the pinch; a cut point
-    // that would fall off its side leaves the arm without a feature.
+    // beyond the end of its side stays at that end.
     const double sFirst = onFirst ? a0 - kFirstArmShift * m : a0 + kFirstArmShift * m;
     const double sSecond = onFirst ? a1 + kSecondArmShift * m : a1 - kSecondArmShift * m;
-    if (sFirst < 0.0 || sFirst > firstLength || sSecond < 0.0 || sSecond > secondLength)
-      continue;
     double q1[3];
     double q2[3];
     PointAt(first, sFirst, q1);

@@ -116,8 +116,8 @@ TEST(F2DIdealVertices, FarCornersStandAtTheHeightsOfTheSizes)
 // Under a size map of 10, away from the boundary rows and with both ends open, each pass sets the
 // far corners C and D apart or together at the mean of their own sizes, then pulls each towards the
 // map's distances from its neighbours. Corners whose sizes agree with the map settle; corners whose
-// sizes (40) ask them four times further apart than the map lets them be (20) cannot, and the
-// placement says so, for the mesher to place them without the map.
+// own sizes (40) set them 40 apart, twice the 20 (the root of 10 times 40) that the map's pull brings
+// them back to, cannot, and the placement says so, for the mesher to place them without the map.
 TEST(F2DIdealVertices, UnderASizeMapFarCornersSettleOnlyWhereTheirSizesAgreeWithTheMap)
 {
   std::unique_ptr<VyrQelTessSupport> support = PlateSupport();

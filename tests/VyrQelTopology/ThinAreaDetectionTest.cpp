@@ -409,6 +409,80 @@ TEST(ThinAreaDetection, TwoRunsFindTheSameAreasInTheSameOrder)
   EXPECT_EQ(run(), first);
 }
 
+namespace
+{
+// A position at x on an edge along x of the strip, whichever way the edge runs.
+VyrQelTopPositionOnArea At(VyrQelTopEdgeUse* use, double x)
+{
+  VyrQelTopPositionOnArea position(use, 0.0, nullptr, 0);
+  const double start = X(&position);
+  position.MoveAbsc(start < 0.5 * kLength ? x : kLength - x, 0.0);
+  return position;
+}
+}  // namespace
+
+TEST(ThinAreaProlongation, TheContourPointAfterAnAreaAndTheCoverageOfAPoint)
+{
+  const double w = 0.5 * kWidth;
+  VyrTestBuiltTopology strip(VyrTestBodies::Strip(kLength, w), kReference);
+  ASSERT_EQ(strip.built, S_OK);
+  TestAreaManager manager(&strip.algorithms, kWidth, kReference);
+  ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+  VyrQelTopEdge* bottom = EdgeAlongX(strip.Manager(), 0.0);
+  VyrQelTopEdge* top = EdgeAlongX(strip.Manager(), w);
+  ASSERT_TRUE(bottom && top);
+  VyrQelTopEdgeUse* lower = UseOf(bottom);
+  VyrQelTopEdgeUse* upper = UseOf(top);
+  const double tol = manager.GetTolerance();
+
+  // Side 1 from x = 40 to the end of the lower use, side 2 facing it from x = 40 to x = 60.
+  VyrQelTopPositionOnArea from1 = At(lower, 40.0);
+  VyrQelTopPositionOnArea to1(lower, 0.0, nullptr, 0);
+  to1.Move(+1, tol);
+  VyrQelTopPositionOnArea from2 = At(upper, 40.0);
+  VyrQelTopPositionOnArea to2 = At(upper, 60.0);
+  VyrQelTopArea* area = manager.CreateArea(&from1, &to1, &from2, &to2, 0);
+  ASSERT_TRUE(area);
+  ASSERT_NEAR(X(area->GetPtOnArea(1, 2)), kLength, 1e-9);
+
+  // Past the end of side 1 the contour goes on at the start of the next use, at the corner.
+  const std::unique_ptr<VyrQelTopPositionOnArea> next1(manager.GetNextPtOnContourAfterArea(1, *area, 1));
+  ASSERT_TRUE(next1);
+  EXPECT_EQ(next1->GetEdgeUse(), lower->GetNextInContour());
+  ASSERT_TRUE(next1->GetVertex());
+  EXPECT_EQ(next1->GetVertex(), area->GetPtOnArea(1, 2)->GetVertex());
+  // Side 2 ends inside its use: the point after it is its own end.
+  const std::unique_ptr<VyrQelTopPositionOnArea> next2(manager.GetNextPtOnContourAfterArea(2, *area, 1));
+  ASSERT_TRUE(next2);
+  EXPECT_EQ(next2->GetEdgeUse(), upper);
+  EXPECT_NEAR(X(next2.get()), 60.0, 1e-9);
+  for (const auto& [k, s] : {std::pair{0, 1}, std::pair{3, 1}, std::pair{1, 0}, std::pair{1, 3}})
+    EXPECT_EQ(manager.GetNextPtOnContourAfterArea(k, *area, s), nullptr) << k << " " << s;
+
+  // Side 1 counts with the tolerance, side 2 up to its very ends.
+  const struct
+  {
+    VyrQelTopEdgeUse* use;
+    double x;
+    int count;
+  } points[] = {
+      {lower, 70.0, 1}, {lower, 40.0 - 0.5 * tol, 1}, {lower, 39.0, 0},
+      {upper, 60.0, 1}, {upper, 60.0 + 0.5 * tol, 0}, {upper, 50.0, 1},
+  };
+  for (const auto& point : points)
+  {
+    VyrQelTopPositionOnArea position = At(point.use, point.x);
+    EXPECT_EQ(manager.IsPtOnArea(&position), point.count) << (point.use == lower ? "lower " : "upper ") << point.x;
+  }
+
+  // Once side 1 runs on over the corner it lies on no single use, and no point follows it.
+  VyrQelTopPositionOnArea corner(lower->GetNextInContour(), 0.0, nullptr, 0);
+  corner.Move(+1, tol);
+  area->GetPtOnArea(1, 2)->Move(&corner);
+  ASSERT_EQ(area->GetEdgeUse(1), nullptr);
+  EXPECT_EQ(manager.GetNextPtOnContourAfterArea(1, *area, 1), nullptr);
+}
+
 TEST(ThinAreaClassification, AFlatStripHasItsPlaneNormalAndPlanesAcrossIt)
 {
   constexpr double w = 3.0;

@@ -592,7 +592,8 @@ VyrQelTopPositionOnArea* VyrQelTopAreaManager::GetNextPtOnContourAfterArea(int k
   const int bit = k == 1 ? 3 - s : s;
   if (!(extremity & bit))
     return new VyrQelTopPositionOnArea(base->GetEdgeUse(), base->GetAbscissa(), base->GetVertex(), 0);
-  VyrQelTopEdgeUse* use = base->GetEdgeUse();
+  // A side that runs over several uses has no use of its own, hence no neighbouring use.
+  VyrQelTopEdgeUse* use = area.GetEdgeUse(k);
   VyrQelTopEdgeUse* neighbour = use ? (k == s ? use->GetNextInContour() : use->GetPrevInContour()) : nullptr;
   VyrQelTopEdge* edge = neighbour ? neighbour->GetEdge() : nullptr;
   if (!edge)

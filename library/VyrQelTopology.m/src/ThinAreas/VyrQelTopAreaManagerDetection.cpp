@@ -199,14 +199,10 @@ void VyrQelTopAreaManager::DefineThinArea(VyrQelTopEdgeUse* eu1, VyrQelTopEdgeUs
       {
         save1->Move(end1.get());
         save2->Move(end2.get());
-        // A dropped area has nothing to collide with.
-        if (status & (0x8 | 0x20))
-        {
-          if (!(status & 0x400))
-            TreatInitializationCollisions(*start1, *end1, *start2, *end2, status, check);
-          if (!(status & (0x1 | 0x4)))
-            TreatProgressionCollisions(*start1, *end1, *start2, *end2, status, check);
-        }
+        if (!(status & 0x400))
+          TreatInitializationCollisions(*start1, *end1, *start2, *end2, status, check);
+        if (!(status & (0x1 | 0x4)))
+          TreatProgressionCollisions(*start1, *end1, *start2, *end2, status, check);
         if (status & 0x20)
           create = true;
         else

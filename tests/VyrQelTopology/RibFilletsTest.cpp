@@ -144,13 +144,14 @@ TEST(RibFillets, EachDomainFindsItsOwnStreamedRib)
 // The rounded top of a rib, marked as a streamed rib feature (as a replayed topology holds it): the
 // recognition rule takes its domain, a band around the half cylinder, as a rectangle and gives it a
 // fillet-rib feature of the rule set; the walls, not typed, are not examined. Without the streamed
-// feature no domain is.
+// feature no domain is. A topology without mesh part is refused before any domain is looked at.
 TEST(RibFillets, TheRuleGivesTheStreamedRibDomainItsFeature)
 {
   for (const bool streamed : {true, false})
   {
     SCOPED_TRACE(streamed);
-    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RoundedRib(20.0, 40.0, 5.0), 2.0);
+    VyrTestMeshPart meshPart("2D");
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RoundedRib(20.0, 40.0, 5.0), 2.0, meshPart.part);
     ASSERT_TRUE(SUCCEEDED(part.built));
     VyrQelRulesSet_var rules;
     rules.Attach(new VyrQelRulesSet());
@@ -198,6 +199,21 @@ TEST(RibFillets, TheRuleGivesTheStreamedRibDomainItsFeature)
     rule->Release();
     part.topology->SetRulesSet(nullptr);
   }
+
+  BuiltPart alone = BuiltPart::FromBody(VyrBodyBuilder::RoundedRib(20.0, 40.0, 5.0), 2.0);
+  ASSERT_TRUE(SUCCEEDED(alone.built));
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  alone.topology->SetRulesSet(rules.Get());
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFilletRib", rule), S_OK);
+  HRESULT result = S_OK;
+  const std::string printed =
+      VyrTestPrinted([&] { result = rule->Execute(alone.topology, static_cast<VyrQelRuleProcessPhase>(3)); });
+  EXPECT_EQ(result, E_FAIL);
+  EXPECT_EQ(printed.find("NbDomains In fillet Ribs"), std::string::npos) << printed;
+  rule->Release();
+  alone.topology->SetRulesSet(nullptr);
 }
 
 // A bi-tangent rib fillet over the three strips of a bend: the rib fillets' processing makes their

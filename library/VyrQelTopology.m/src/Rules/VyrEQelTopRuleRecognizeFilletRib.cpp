@@ -463,10 +463,10 @@ HRESULT VyrEQelTopRuleRecognizeFilletRib::Execute(VyrBaseUnknown* argument, VyrQ
   VyrIQelTopology* topology = nullptr;
   VYR_TRY(VyrQelTopRuleFrame::QueryTopology(argument, topology));
   const VyrQelTopRuleComponents c = VyrQelTopRuleFrame::Components(topology);
-  if (!c.manager || !c.algorithms || !c.rules)
+  if (!topology->GetMeshPart() || !c.manager || !c.algorithms || !c.rules)
   {
     topology->Release();
-    return VYR_FAIL("the topology lacks its manager, algorithms or rules set");
+    return VYR_FAIL("the topology lacks its mesh part, manager, algorithms or rules set");
   }
   if (!c.manager->GetFirstFace())
   {

@@ -395,9 +395,8 @@ TEST(DartMeshing, ARuleTakesTheDartWhenItsThreeRangesHoldTheDartsMeasures)
 }
 
 // Two darts whose corners are joined along both bend lines by edges shorter than half the topology
-// size are too close: the first of the pair loses the constraint of its contour, one trace names
-// both, and the second keeps its contour constrained.
-TEST(DartConstraints, OfTwoDartsTooCloseTheFirstIsFreed)
+// size are too close: both lose the constraint of their contours, and one trace names the pair.
+TEST(DartConstraints, OfTwoDartsTooCloseBothAreFreed)
 {
   const double first = 14.0;
   const double second = first + kDartWidth + 3.0;  // 3 between their corners
@@ -418,13 +417,13 @@ TEST(DartConstraints, OfTwoDartsTooCloseTheFirstIsFreed)
   const std::string text = Captured(
       [&] { result = VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(sheet.part.Algorithms()); });
   ASSERT_EQ(result, S_OK);
-  const int freed = ConstrainedEdges(contours[0]) == 0 ? 0 : 1;
-  const int kept = 1 - freed;
-  EXPECT_EQ(ConstrainedEdges(contours[freed]), 0);
-  EXPECT_EQ(ConstrainedEdges(contours[kept]), 4);
-  const std::string trace = "ManageDartConstraintForMeshQuality: dart " + std::to_string(darts[freed]->GetTag()) +
-                            " too close from dart " + std::to_string(darts[kept]->GetTag());
-  EXPECT_NE(text.find(trace), std::string::npos) << text;
+  for (const std::vector<VyrQelTopEdge*>& contour : contours)
+    EXPECT_EQ(ConstrainedEdges(contour), 0);
+  const auto pair = [&darts](int one, int other) {
+    return "ManageDartConstraintForMeshQuality: dart " + std::to_string(darts[one]->GetTag()) + " too close from dart " +
+           std::to_string(darts[other]->GetTag());
+  };
+  EXPECT_TRUE(text.find(pair(0, 1)) != std::string::npos || text.find(pair(1, 0)) != std::string::npos) << text;
   EXPECT_EQ(text.find("too close", text.find("too close") + 1), std::string::npos) << text;
   EXPECT_EQ(text.find("too small"), std::string::npos);
   ExpectTopologySound(*sheet.part.Manager());

@@ -164,8 +164,9 @@ HRESULT VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(V
       listOf(second)->push_back(first);
   }
 
-  // Release. Entries are cleared as the walk goes, so it walks a copy of the keys and passes over
-  // the entries already cleared.
+  // Release. Entries are cleared as the walk goes, so it walks a copy of the keys. A dart whose
+  // entry an earlier dart of the walk cleared is freed all the same: each dart of a pair too close
+  // loses its constraint, and the pair is traced once.
   std::vector<VyrQelTopFeatureDart*> keys;
   for (int index = 0; index < conflicts.Size(); ++index)
   {
@@ -177,8 +178,7 @@ HRESULT VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(V
   for (VyrQelTopFeatureDart* dart : keys)
   {
     void* value = nullptr;
-    const int at = conflicts.Lookup(dart, value);
-    if (at < 0 || !value)
+    if (conflicts.Lookup(dart, value) < 0)
       continue;
     if (VyrQelTopContour* contour = DartContour(algorithms, dart))
     {
@@ -219,8 +219,8 @@ HRESULT VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(V
       VyrQelTraceServices::_Print->TraPrint(
           "VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality: dart %u too close from dart %u \n",
           dart->GetTag(), other->GetTag());
-      // Every entry of the pair goes: darts joined by several short edges are one conflict, solved
-      // by freeing the first of them.
+      // Every entry of the pair goes: darts joined by several short edges are one conflict, traced
+      // once.
       std::erase(*otherList, dart);
       if (otherList->empty())
         conflicts.ModifyValue(other, nullptr);

@@ -148,3 +148,24 @@ TEST(EdgeUseHistory, APieceMergedIntoAPieceOfAnotherCutLeadsToThatPieceAlone)
   cut.secondUse->SetChild(nullptr);
   otherCut.secondUse->SetChild(nullptr);
 }
+
+TEST(EdgeUseHistory, AUseCountsEverySlotOfItsParentsArray)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  CutInHalves cut(box);
+  ASSERT_NE(cut.firstUse, nullptr);
+  ASSERT_EQ(cut.firstUse->GetParentAt(0), cut.parentUse);
+  // An array that has taken one entry, as the piece's use has its one parent.
+  VyrQelArrayOfPtr oneParent;
+  oneParent.Append(cut.parentUse);
+  ASSERT_GT(oneParent.Capacity(), oneParent.Size());
+
+  unsigned allocated = 0;
+  unsigned used = 0;
+  cut.firstUse->SizeOf(allocated, used);
+  const auto expected =
+      static_cast<unsigned>(sizeof(VyrQelTopEdgeUse) + oneParent.Capacity() * sizeof(void*));
+  EXPECT_EQ(allocated, expected);
+  EXPECT_EQ(used, expected);
+}

@@ -664,5 +664,7 @@ void VyrQelTopEdgeUse::Dump() const
 
 void VyrQelTopEdgeUse::SizeOf(unsigned& allocated, unsigned& used) const
 {
-  allocated = used = sizeof(VyrQelTopEdgeUse) + static_cast<unsigned>((_Parents ? _Parents->Size() : 0) * sizeof(void*));
+  // Every slot the parents array holds counts, filled or not.
+  allocated = used =
+      sizeof(VyrQelTopEdgeUse) + static_cast<unsigned>((_Parents ? _Parents->Capacity() : 0) * sizeof(void*));
 }

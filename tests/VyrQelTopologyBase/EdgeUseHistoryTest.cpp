@@ -6,8 +6,12 @@
 #include "VyrQelTopEdgeUseCut.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexCut.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
 
 namespace
 {
@@ -168,4 +172,18 @@ TEST(EdgeUseHistory, AUseCountsEverySlotOfItsParentsArray)
       static_cast<unsigned>(sizeof(VyrQelTopEdgeUse) + oneParent.Capacity() * sizeof(void*));
   EXPECT_EQ(allocated, expected);
   EXPECT_EQ(used, expected);
+}
+
+// The dump of a use prints its own address, its child's and its wire use's as plain hexadecimal.
+TEST(EdgeUseHistory, TheDumpPrintsTheAddressesInHexadecimal)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  CutInHalves cut(box);
+  ASSERT_NE(cut.parentUse, nullptr);
+  const std::string printed = VyrTestPrinted([&] { cut.parentUse->Dump(); });
+  EXPECT_TRUE(std::regex_search(printed, std::regex("Adresse de l'edgeUse : [0-9a-f]+    Edge associe")))
+      << printed;
+  EXPECT_TRUE(std::regex_search(printed, std::regex("edgeUse fils de l'edgeUse : [0-9a-f]+  \\(Wire=0\\)\n")))
+      << printed;
 }

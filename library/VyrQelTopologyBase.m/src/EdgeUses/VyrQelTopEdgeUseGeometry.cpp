@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -646,10 +647,16 @@ double VyrQelTopEdgeUse::GetOriented3DAngle(double abscissa, double step, unsign
   return AngleAbout(point, towards, back, normal);
 }
 
+namespace
+{
+// An address as the traces print it: its low 32 bits in hexadecimal.
+unsigned Address(const void* pointer) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pointer)); }
+} // namespace
+
 void VyrQelTopEdgeUse::Dump() const
 {
   VyrTrace& print = *VyrQelTraceServices::_Print;
-  print.TraPrint("Adresse de l'edgeUse : %p    ", static_cast<const void*>(this));
+  print.TraPrint("Adresse de l'edgeUse : %x    ", Address(this));
   print.TraPrint("Edge associe = %u(%c %c)", _Edge ? _Edge->GetTag() : 0u, IsPositive() ? '+' : '-',
                  IsInWire() ? 'W' : ' ');
   print.TraPrint(", next EdgeUse radiale = %p\n", static_cast<const void*>(_NextRadial));
@@ -658,8 +665,8 @@ void VyrQelTopEdgeUse::Dump() const
   GetVertices(start, end);
   print.TraPrint("Vertices de l'edgeUse : reels = %u %u ", start ? start->GetTag() : 0u, end ? end->GetTag() : 0u);
   print.TraPrint("Contour associe = %u \n", _Contour ? _Contour->GetTag() : 0u);
-  print.TraPrint("edgeUse fils de l'edgeUse : %p  (Wire=%p)\n", static_cast<const void*>(_FirstChild),
-                 static_cast<const void*>(IsInWire() ? _WireUse : nullptr));
+  print.TraPrint("edgeUse fils de l'edgeUse : %x  (Wire=%x)\n", Address(_FirstChild),
+                 Address(IsInWire() ? _WireUse : nullptr));
 }
 
 void VyrQelTopEdgeUse::SizeOf(unsigned& allocated, unsigned& used) const

@@ -109,6 +109,44 @@ TEST(DomainGeometry, PointsAreLocatedAgainstTheDomainAndPathsJoinItsCorners)
     EXPECT_TRUE(topFace->GetTessFace()->IsActive());
 }
 
+// A domain whose faces have no current tess face but are sewn on the support still seeks its path;
+// the support's faces are all current again afterwards, as after any other path.
+TEST(DomainGeometry, APathOverSewnFacesLeavesEveryFaceCurrent)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  double bottom[3] = {5.0, 10.0, 0.0};
+  double side[3] = {0.0, 10.0, 15.0};
+  VyrQelTopFace* face = manager.RecoverTopFaceFromCoordinates(bottom);
+  VyrQelTopFace* otherFace = manager.RecoverTopFaceFromCoordinates(side);
+  ASSERT_NE(face, nullptr);
+  ASSERT_NE(otherFace, nullptr);
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(face, contour);
+  ASSERT_NE(domain, nullptr);
+  domain->AddFace(otherFace);
+
+  // Two sewn faces without tess faces of their own: nothing is made current for the path.
+  VyrQelTessFace* tessFaces[2] = {face->GetTessFace(), otherFace->GetTessFace()};
+  for (VyrQelTopFace* sewn : {face, otherFace})
+  {
+    sewn->SetFlag(VyrQelTopFaceStatus::SewnOnTessSupport);
+    sewn->SetTessFace(nullptr);
+  }
+  manager.ActivateAllTessFace(1, tessFaces);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  contour->GetComponentAt(0)->GetCurrentVertices(start, end);
+  if (VyrQelTessCurve* path = domain->ComputePath(start, end, nullptr, 0, 0))
+    path->Release();
+
+  face->SetTessFace(tessFaces[0]);
+  otherFace->SetTessFace(tessFaces[1]);
+  for (const auto& [cadFace, topFace] : box.faces)
+    EXPECT_TRUE(topFace->GetTessFace()->IsActive());
+}
+
 // A near disc of radius 10 (two arcs over a chord of 20, 19.9 apart) is a disc whether its face belongs to one domain or two; with
 // two, the contour's mean plane and the tessellation inside it stand for the face's plane.
 TEST(DomainGeometry, ADiscIsADiscAlsoOnAFaceSharedWithAnotherDomain)

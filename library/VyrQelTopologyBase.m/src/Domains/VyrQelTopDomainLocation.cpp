@@ -113,6 +113,8 @@ public:
     _manager.ActivateAllTessFace(tessFaces.Size(), reinterpret_cast<VyrQelTessFace**>(tessFaces.begin()));
     _active = true;
   }
+  // The faces made current stay so, but every face is current again at the end.
+  void ResetAtEnd() { _active = true; }
 private:
   VyrQelTopManager& _manager;
   bool _active = false;
@@ -342,6 +344,7 @@ VyrQelTessCurve* VyrQelTopDomain::ComputePath(const VyrQelTopVertex* from, const
       sewn += object->IsFlagged(VyrQelTopFaceStatus::SewnOnTessSupport) > 0 ? 1 : 0;
     if (sewn == 0)
       return false;
+    activation.ResetAtEnd();
     const auto* only = static_cast<const VyrQelTopFace*>(_Faces->GetFastAt(0));
     if (_Faces->Size() == 1 && only->IsFlagged(VyrQelTopFaceStatus::SewnOnTessSupport) > 0)
     {

@@ -332,6 +332,39 @@ TEST(SweepVolAnalysis, EndCandidatesRegroupIntoTwoEndsOnlyWhenTheyFormTwoGroups)
   EXPECT_EQ(analysis.RegroupEndSides(none, source, target), E_FAIL);
 }
 
+// The two regrouped ends come out in order: of two annuli of unlike area, the smaller is the source,
+// whichever of them the regrouping met first.
+TEST(SweepVolAnalysis, RegroupedEndsComeOutWithTheSmallerAsSource)
+{
+  for (const bool largeAtBottom : {true, false})
+  {
+    SCOPED_TRACE(largeAtBottom ? "large annulus at the bottom" : "large annulus at the top");
+    const double bottomOuter = largeAtBottom ? 12.0 : 9.0;
+    const double topOuter = largeAtBottom ? 9.0 : 12.0;
+    const std::vector<std::array<double, 3>> section{
+      {6, 0, 0}, {bottomOuter, 0, 0}, {topOuter, 0, 20}, {6, 0, 20}};
+    VyrTestRegionTopology ring{VyrBodyBuilder::RevolvedPolygon(section, {0, 0, 0}, {0, 0, 1}, 2.0 * std::numbers::pi)};
+    ASSERT_EQ(ring.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&ring.Manager(), ring.Region(), 0);
+    ASSERT_EQ(GrowSides(ring, analysis), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 4);
+    const int bottom = SideAtHeight(analysis, 0.0);
+    const int top = SideAtHeight(analysis, 20.0);
+    ASSERT_GE(bottom, 0);
+    ASSERT_GE(top, 0);
+    std::vector<int> marks(4, 2);
+    marks[static_cast<std::size_t>(bottom)] = 1;
+    marks[static_cast<std::size_t>(top)] = 1;
+    VyrQelMsbSideDomain* source = nullptr;
+    VyrQelMsbSideDomain* target = nullptr;
+    ASSERT_EQ(analysis.RegroupEndSides(marks, source, target), S_OK);
+    ASSERT_TRUE(source && target);
+    EXPECT_LT(source->GetArea(), target->GetArea());
+    delete source;
+    delete target;
+  }
+}
+
 TEST(SweepVolAnalysis, EndClassificationByShape)
 {
   // A box: every side has one loop of sharp edges and one width across it, so none is an end by

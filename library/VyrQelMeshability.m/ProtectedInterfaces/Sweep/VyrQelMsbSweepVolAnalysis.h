@@ -46,6 +46,9 @@ public:
   HRESULT SplitLateralSides(double angle);
   void ComputeEndAngleFlag();
   void OrientSourceTarget();
+  // Whether two ends are the wrong way round: the smaller end is the source unless the larger one is
+  // clearly more detailed, and a mixed or composite end is the target.
+  bool EndsWantSwap(VyrQelMsbSideDomain* source, VyrQelMsbSideDomain* target);
   HRESULT IdentifyThreeSides();
   double GetGuideFaceRatio(VyrQelMsbSideDomain* side);
   HRESULT GetEndFaceNormal(VyrQelTopEdge* edge, double parameter, double normal[3]);

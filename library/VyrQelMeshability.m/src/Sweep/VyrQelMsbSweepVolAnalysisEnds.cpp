@@ -22,6 +22,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -422,7 +423,9 @@ HRESULT VyrQelMsbSweepVolAnalysis::RegroupEndSides(std::vector<int>& marks, VyrQ
   if (source && target && SplitSideAtConcaveEdges(target) &&
       source->GetNumberOfDomains() + target->GetNumberOfDomains() == endDomains)
   {
-    OrientSourceTarget();
+    // The new ends are not in the side array yet: they are put in order here, by the same rules.
+    if (EndsWantSwap(source, target))
+      std::swap(source, target);
     return S_OK;
   }
   delete source;

@@ -98,39 +98,33 @@ void VyrQelMsbSweepVolAnalysis::ComputeEndAngleFlag()
 
 void VyrQelMsbSweepVolAnalysis::OrientSourceTarget()
 {
-  VyrQelMsbSideDomain* source = Side(_SourceIndex);
-  VyrQelMsbSideDomain* target = Side(_TargetIndex);
+  if (EndsWantSwap(Side(_SourceIndex), Side(_TargetIndex)))
+    SwapEnds();
+}
+
+bool VyrQelMsbSweepVolAnalysis::EndsWantSwap(VyrQelMsbSideDomain* source, VyrQelMsbSideDomain* target)
+{
   if (!source || !target)
-    return;
+    return false;
   if (source->IsMixedInterface())
-    return;
+    return false;
   if (target->IsMixedInterface())
-  {
-    SwapEnds();
-    return;
-  }
+    return true;
   if (target->GetNumberOfDomains() > 1 && source->GetNumberOfDomains() == 1)
-  {
-    SwapEnds();
-    return;
-  }
+    return true;
   const double areaS = source->GetArea();
   const double areaT = target->GetArea();
   const int edgesS = source->GetNumberEdges();
   const int edgesT = target->GetNumberEdges();
-  bool swap = false;
   if (areaT > kAreaClearly * areaS)
-    swap = false;
-  else if (areaS > kAreaClearly * areaT)
-    swap = !(source->AllDomainsShared() && !target->AllDomainsShared());
-  else if (areaS > kAreaSomewhat * areaT)
-    swap = !(edgesS > kDetailClearly * edgesT);
-  else if (areaT > kAreaSomewhat * areaS)
-    swap = edgesT > kDetailClearly * edgesS;
-  else
-    swap = edgesS < edgesT;
-  if (swap)
-    SwapEnds();
+    return false;
+  if (areaS > kAreaClearly * areaT)
+    return !(source->AllDomainsShared() && !target->AllDomainsShared());
+  if (areaS > kAreaSomewhat * areaT)
+    return !(edgesS > kDetailClearly * edgesT);
+  if (areaT > kAreaSomewhat * areaS)
+    return edgesT > kDetailClearly * edgesS;
+  return edgesS < edgesT;
 }
 
 HRESULT VyrQelMsbSweepVolAnalysis::IdentifyThreeSides()

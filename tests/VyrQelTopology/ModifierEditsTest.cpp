@@ -18,7 +18,9 @@
 #include "VyrQelTopOperMergeVertex.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrRawColl.h"
+#include "VyrTrace.h"
 #include "VyrTestBodies.h"
 #include "VyrTopologyValidator.h"
 
@@ -27,6 +29,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -318,6 +321,64 @@ TEST(ModifierEdits, TheEndsOfAShortSideMergeByItsCollapseAndAVertexWithItselfIsR
   // Collapsed already: nothing more to do.
   VyrQelTopVertex* again = nullptr;
   EXPECT_EQ(sheet.modifier->CollapseEdge(shortEdge, again, 0), S_FALSE);
+}
+
+// Two corners of a box with no edge between them: the merge remarks on their common faces, which
+// corners across a side share one of and opposite corners none. Without a domain the geometric
+// merge is refused and the box stays as it is.
+TEST(ModifierEdits, AMergeOfCornersWithoutACommonEdgeCountsTheFacesTheyShare)
+{
+  VyrTestBuiltTopology box(VyrTestBodies::Box());
+  ASSERT_EQ(box.built, S_OK);
+  std::vector<VyrQelTopVertex*> corners;
+  for (VyrQelTopVertex* vertex = box.Manager().GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+    if (vertex->IsActive())
+      corners.push_back(vertex);
+  ASSERT_EQ(corners.size(), 8u);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  int acrossASide = 0;
+  int opposite = 0;
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    for (std::size_t j = i + 1; j < corners.size(); ++j)
+    {
+      double a[3];
+      double b[3];
+      corners[i]->GetCurrentCoor(a);
+      corners[j]->GetCurrentCoor(b);
+      int differing = 0;
+      for (int k = 0; k < 3; ++k)
+        differing += std::fabs(a[k] - b[k]) > 1e-9 ? 1 : 0;
+      if (differing < 2)
+        continue;  // the ends of an edge
+      SCOPED_TRACE(differing);
+      print->StartCapture();
+      VyrQelTopVertex* merged = nullptr;
+      const HRESULT result =
+          box.modifier->MergeVertexOrBetter(corners[i], corners[j], 0, nullptr, nullptr, nullptr, merged, 0);
+      const std::string printed = print->GetCapture();
+      print->ClearCapture();
+      EXPECT_EQ(result, E_FAIL);
+      EXPECT_EQ(merged, nullptr);
+      if (differing == 2)
+      {
+        ++acrossASide;
+        EXPECT_EQ(printed.find("Curieux"), std::string::npos) << printed;
+      }
+      else
+      {
+        ++opposite;
+        EXPECT_NE(printed.find("Et 0 face(s) communes"), std::string::npos) << printed;
+      }
+    }
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  EXPECT_EQ(acrossASide, 12);
+  EXPECT_EQ(opposite, 4);
+  EXPECT_EQ(box.Active(VyrQelTopologicalDimension::Vertex), 8);
+  ExpectTopologySound(box.Manager());
 }
 
 namespace

@@ -20,6 +20,7 @@
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopPrint.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexFacesLocal.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawColl.h"
 #include "VyrResult.h"
@@ -611,8 +612,8 @@ HRESULT VyrQelTopModifier::CreateEdgesInDomain(VyrQelTopSplitStep*& path, VyrQel
       auto* face = static_cast<VyrQelTopFace*>(stepCurve->GetMainOwner());
       if (manager->GetStep() == VyrQelStepSimplificationRunning)
       {
-        VyrQelListOfTopologicalObject faces;
-        previous->GetCommonObjects(vertex, VyrQelTopologicalDimension::Face, faces, 0, nullptr);
+        const VyrQelListOfTopologicalObject faces = VyrQelTopVertexFacesLocal::CommonFaces(
+            VyrQelTopVertexFacesLocal::FacesOf(previous), VyrQelTopVertexFacesLocal::FacesOf(vertex));
         if (faces.Size() == 1)
           face = static_cast<VyrQelTopFace*>(faces.GetAt(0));
       }

@@ -12,6 +12,7 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperMergeVertex.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexFacesLocal.h"
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
@@ -212,14 +213,11 @@ HRESULT VyrQelTopModifier::MergeVertexOrBetter(VyrQelTopVertex* first, VyrQelTop
   }
   if (!counted)
   {
-    VyrQelListOfTopologicalObject faces1;
-    VyrQelListOfTopologicalObject faces2;
-    VyrQelListOfTopologicalObject commonFaces;
-    first->GetConnected(VyrQelTopologicalDimension::Face, faces1, 0, 0);
-    second->GetConnected(VyrQelTopologicalDimension::Face, faces2, 0, 0);
+    const VyrQelListOfTopologicalObject faces1 = VyrQelTopVertexFacesLocal::FacesOf(first);
+    const VyrQelListOfTopologicalObject faces2 = VyrQelTopVertexFacesLocal::FacesOf(second);
     if (faces1.Size() > 0 && faces2.Size() > 0)
     {
-      first->GetCommonObjects(second, VyrQelTopologicalDimension::Face, commonFaces, 0, nullptr);
+      const VyrQelListOfTopologicalObject commonFaces = VyrQelTopVertexFacesLocal::CommonFaces(faces1, faces2);
       if (commonFaces.Size() != 1)
       {
         Print()->TraPrint("Merge des vertices %u et %u\n", first->GetTag(), second->GetTag());

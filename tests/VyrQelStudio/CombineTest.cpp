@@ -66,6 +66,28 @@ struct EdgePatch : Patch
   VyrQelStNode* right = nullptr;
   VyrQelStEdge* edge = nullptr;
 };
+
+// A unit quadrangle q0 q1 q2 q3 with a triangle below its side q0-q1 and another beside its side q1-q2.
+struct QuadWithTwoTriangles : Patch
+{
+  QuadWithTwoTriangles()
+  {
+    q0 = Node(0, 0);
+    q1 = Node(1, 0);
+    q2 = Node(1, 1);
+    q3 = Node(0, 1);
+    VyrQelStNode* below = Node(0.5, -0.6);
+    VyrQelStNode* beside = Node(1.6, 0.5);
+    quad = Face({q0, q1, q2, q3});
+    Face({q1, q0, below});
+    Face({q2, q1, beside});
+  }
+  VyrQelStNode* q0 = nullptr;
+  VyrQelStNode* q1 = nullptr;
+  VyrQelStNode* q2 = nullptr;
+  VyrQelStNode* q3 = nullptr;
+  VyrQelStFace* quad = nullptr;
+};
 }  // namespace
 
 TEST(Combine, FourQuadranglesAroundAnEdgeBecomeTwoOrThree)
@@ -96,23 +118,15 @@ TEST(Combine, FourQuadranglesAroundAnEdgeBecomeTwoOrThree)
 
 TEST(Combine, AQuadrangleWithTwoTrianglesOnAdjacentSidesKeepsItsLowDegreeCorners)
 {
-  Patch patch;
-  VyrQelStNode* q0 = patch.Node(0, 0);
-  VyrQelStNode* q1 = patch.Node(1, 0);
-  VyrQelStNode* q2 = patch.Node(1, 1);
-  VyrQelStNode* q3 = patch.Node(0, 1);
-  VyrQelStNode* below = patch.Node(0.5, -0.6);
-  VyrQelStNode* beside = patch.Node(1.6, 0.5);
-  VyrQelStFace* quad = patch.Face({q0, q1, q2, q3});
-  patch.Face({q1, q0, below});
-  patch.Face({q2, q1, beside});
+  QuadWithTwoTriangles patch;
 
   // The cut through q1 and q3 would leave the corners q0 and q2 with three edges only: refused.
   VyrQelStCombine combine(patch.test.studio);
   VyrQelStObject* next = nullptr;
   int attempted = -1;
   int executed = -1;
-  EXPECT_EQ(VyrQelStCombine::CombineAroundObject(quad, next, &combine, attempted, executed, &kBad, 0, nullptr, 0),
+  EXPECT_EQ(VyrQelStCombine::CombineAroundObject(patch.quad, next, &combine, attempted, executed, &kBad, 0,
+                                                 nullptr, 0),
             S_FALSE);
   EXPECT_EQ(attempted, 0);
   EXPECT_EQ(executed, 0);
@@ -189,18 +203,9 @@ TEST(Combine, ACutAlongAnEdgeOfAnotherFacePartitionIsRefusedWithTheEdgeDumped)
 {
   // Triangles on the sides q0-q1 and q1-q2 make the cut through q1 and q3, and an edge of another
   // face partition already joins them: the combination would duplicate it.
-  Patch patch;
-  VyrQelStNode* q0 = patch.Node(0, 0);
-  VyrQelStNode* q1 = patch.Node(1, 0);
-  VyrQelStNode* q2 = patch.Node(1, 1);
-  VyrQelStNode* q3 = patch.Node(0, 1);
-  VyrQelStNode* below = patch.Node(0.5, -0.6);
-  VyrQelStNode* beside = patch.Node(1.6, 0.5);
-  VyrQelStFace* quad = patch.Face({q0, q1, q2, q3});
-  patch.Face({q1, q0, below});
-  patch.Face({q2, q1, beside});
+  QuadWithTwoTriangles patch;
   VyrQelExtIStPartition2D* other = patch.test.AddFacePartition(2);
-  VyrQelStEdge* existing = patch.test.EdgeBetween(other, q1, q3);
+  VyrQelStEdge* existing = patch.test.EdgeBetween(other, patch.q1, patch.q3);
   ASSERT_NE(existing, nullptr);
   ASSERT_EQ(existing->GetSupportDimension(), 2);
 
@@ -209,7 +214,7 @@ TEST(Combine, ACutAlongAnEdgeOfAnotherFacePartitionIsRefusedWithTheEdgeDumped)
   print->SetActive(true);
   print->StartCapture();
   VyrQelStCombine combine(patch.test.studio);
-  combine.SetObject(quad);
+  combine.SetObject(patch.quad);
   const VyrQelStCombine::OpStatus status = combine.TopologicalStatus();
   const std::string text = print->GetCapture();
   print->ClearCapture();

@@ -147,6 +147,21 @@ VyrQelTopVertex* ActiveVertexAt(VyrQelTopManager& manager, double x, double y)
   return nullptr;
 }
 
+// The thin areas found on the manager's topology, and the last of them that is not deleted; null
+// when they cannot be found or all are deleted.
+VyrQelTopArea* LastLiveThinArea(VyrQelTopAreaManagerSimplification& areas)
+{
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  if (areas.Initialize() != S_OK || areas.ComputeThinAreas(&excluded, active) != S_OK)
+    return nullptr;
+  VyrQelTopArea* last = nullptr;
+  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+    if (!area->IsDeleted())
+      last = area;
+  return last;
+}
+
 // Two columns of sheets, 10 wide, in rows of heights bottom, 0.02 and 10. With the edges at the
 // top of the middle row and above it, and those at the top of the bottom row, inactivated, the
 // middle line x = 10 is a crack from the bottom side up to (10, bottom + 0.02), through a flat
@@ -776,14 +791,7 @@ TEST(SimplificationCriteria, EachCriterionOnAStraightStrip)
   ASSERT_EQ(built.built, S_OK);
   ASSERT_TRUE(SetSizes(built));
   VyrQelTopAreaManagerSimplification areas(&built.algorithms);
-  ASSERT_EQ(areas.Initialize(), S_OK);
-  VyrQelListOfTopologicalObject excluded(1);
-  int active = 0;
-  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
-  VyrQelTopArea* strip = nullptr;
-  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
-    if (!area->IsDeleted())
-      strip = area;
+  VyrQelTopArea* strip = LastLiveThinArea(areas);
   ASSERT_NE(strip, nullptr);
 
   // What each criterion says of the strip: the side and corner bits it evaluates, and those that
@@ -898,14 +906,7 @@ TEST(SimplificationCriteria, TheDanglingEdgeCriterionHoldsOnACrackWithTheValueOn
     ASSERT_EQ(ActiveVertexAt(manager, x, 0.4)->GetDegree(0), 1);
 
   VyrQelTopAreaManagerSimplification areas(&built.algorithms);
-  ASSERT_EQ(areas.Initialize(), S_OK);
-  VyrQelListOfTopologicalObject excluded(1);
-  int active = 0;
-  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
-  VyrQelTopArea* strip = nullptr;
-  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
-    if (!area->IsDeleted())
-      strip = area;
+  VyrQelTopArea* strip = LastLiveThinArea(areas);
   ASSERT_NE(strip, nullptr);
   const int crackSide = strip->GetPtOnArea(1, 1)->GetEdgeUse()->GetEdge() == crack ? 0 : 1;
   ASSERT_EQ(strip->GetPtOnArea(crackSide + 1, 1)->GetEdgeUse()->GetEdge(), crack);
@@ -932,14 +933,7 @@ TEST(SimplificationCriteria, AnAreaMissingAPositionIsRefusedByEveryCriterion)
   ASSERT_EQ(built.built, S_OK);
   ASSERT_TRUE(SetSizes(built));
   VyrQelTopAreaManagerSimplification areas(&built.algorithms);
-  ASSERT_EQ(areas.Initialize(), S_OK);
-  VyrQelListOfTopologicalObject excluded(1);
-  int active = 0;
-  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
-  VyrQelTopArea* strip = nullptr;
-  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
-    if (!area->IsDeleted())
-      strip = area;
+  VyrQelTopArea* strip = LastLiveThinArea(areas);
   ASSERT_NE(strip, nullptr);
   VyrQelTopArea partial(&areas, new VyrQelTopPositionOnArea(*strip->GetPtOnArea(1, 1)),
                         new VyrQelTopPositionOnArea(*strip->GetPtOnArea(1, 2)), nullptr,

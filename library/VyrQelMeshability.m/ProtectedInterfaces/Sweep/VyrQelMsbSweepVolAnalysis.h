@@ -47,7 +47,8 @@ public:
   void ComputeEndAngleFlag();
   void OrientSourceTarget();
   // Whether two ends are the wrong way round: the smaller end is the source unless the larger one is
-  // clearly more detailed, and a mixed or composite end is the target.
+  // clearly more detailed, and an end with mixed neighbours, or of several domains against one of a
+  // single domain, is the source.
   bool EndsWantSwap(VyrQelMsbSideDomain* source, VyrQelMsbSideDomain* target);
   HRESULT IdentifyThreeSides();
   double GetGuideFaceRatio(VyrQelMsbSideDomain* side);

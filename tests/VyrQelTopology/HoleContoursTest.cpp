@@ -22,14 +22,18 @@
 #include "VyrQelTopWire.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestNoParameters.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
@@ -403,10 +407,12 @@ public:
 
 // The slit sheet loaded as a request loads it when the host asks for every crack to be sewn: the
 // slit's hole face stays active with a domain of its own. Its straight lip is one edge from
-// (50, 10) to (50, 30); its bulging lip two edges of about 10 that meet at (50.05, 20).
+// (50, 10) to (50, 30); its bulging lip two edges of about 10 that meet at (50.05, 20). Another
+// sheet may be given whose crack lies in the same band, x from 50 to 50.05 and y from 10 to 30.
 struct SewableSlit
 {
-  SewableSlit() : base(VyrBodyBuilder::SlitSheet(100.0, 40.0, 20.0, 0.05), 0.05, 5.0, false, part.part)
+  explicit SewableSlit(VyrBody_var body = VyrBodyBuilder::SlitSheet(100.0, 40.0, 20.0, 0.05))
+      : base(std::move(body), 0.05, 5.0, false, part.part)
   {
     if (FAILED(base.initialized))
       return;
@@ -613,4 +619,31 @@ TEST(InternalCracks, StepByStepTheStraightLipIsCutUnderTheBulgeAndTheLensLeftLos
   EXPECT_LT(length, 40.05);
   EXPECT_EQ(slit.EdgesOfUses(1, length), 6);
   EXPECT_NEAR(length, 280.0, 1e-6);
+}
+
+// A slot of square ends instead of tips: sewing starts at a corner, whose short end edge is
+// collapsed, then the two long lips meet across the other end and merge, and nothing of the crack
+// is left at the vertex they share. The end trace counts the one step that the sewing went on from.
+TEST(InternalCracks, ASlotIsClosedWhenNoLipIsLeftAtTheVertex)
+{
+  // The left face runs straight along x = 50; the right one leaves the slot, 0.05 wide, open.
+  const std::vector<std::array<double, 3>> left = {{0.0, 0.0, 0.0},   {50.0, 0.0, 0.0},  {50.0, 10.0, 0.0},
+                                                   {50.0, 30.0, 0.0}, {50.0, 40.0, 0.0}, {0.0, 40.0, 0.0}};
+  const std::vector<std::array<double, 3>> right = {{50.0, 0.0, 0.0},   {100.0, 0.0, 0.0}, {100.0, 40.0, 0.0},
+                                                    {50.0, 40.0, 0.0},  {50.0, 30.0, 0.0}, {50.05, 30.0, 0.0},
+                                                    {50.05, 10.0, 0.0}, {50.0, 10.0, 0.0}};
+  SewableSlit slit(VyrBodyBuilder::PolygonSheets({left, right}));
+  ASSERT_TRUE(slit.ready);
+  VyrQelTopManager& manager = slit.Manager();
+  ASSERT_EQ(slit.SlitEdges().size(), 4u);  // the two lips and the two ends
+
+  HRESULT sewn = E_FAIL;
+  const std::string trace = VyrTestPrinted([&] { sewn = slit.modifier->SewInternalCrack(); });
+  ASSERT_EQ(sewn, S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 2);
+  const std::vector<VyrQelTopEdge*> lips = slit.SlitEdges();
+  ASSERT_EQ(lips.size(), 1u);
+  EXPECT_EQ(lips[0]->GetNumberOfEdgeUse(), 2);
+  EXPECT_NE(trace.find("(1/100)"), std::string::npos) << trace;
 }

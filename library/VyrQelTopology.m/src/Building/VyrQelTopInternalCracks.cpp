@@ -593,11 +593,9 @@ HRESULT VyrQelTopInternalCracks::SewInternalCrack(VyrQelTopModifier* modifier, V
         contours[found] = onFace->GetContour();
         ++found;
       }
+      // Nothing of the crack is left at the tip: it is closed. Only the steps the sewing went on from count.
       if (found == 0)
-      {
-        ++steps;
         break;
-      }
       if (found == 1 || !contours[0] || contours[0] != contours[1])
       {
         Print().TraPrint(">>>>>>nbCon=%d, tagdomCont=%u\n", found, contours[0] ? contours[0]->GetTag() : 0u);

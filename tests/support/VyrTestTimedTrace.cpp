@@ -27,6 +27,8 @@ void VyrTestExpectTimeInTimerUnit(VyrTrace* channel, int kind, const std::string
   ASSERT_NE(number, std::string::npos) << traced;
   const double reported = std::stod(traced.substr(number + marker.size()));
   ASSERT_GT(spent, 0.0);
+  // A figure in seconds is at most a thousandth of the call's time. The bound refuses only that: on a
+  // loaded machine the steps of the call outside the span can cost several times a short span.
   EXPECT_LE(reported, spent + 1e-6);  // printed to six decimals
-  EXPECT_GT(reported, spent / 10.0) << "reported " << reported << " of " << spent;
+  EXPECT_GT(reported, spent / 100.0) << "reported " << reported << " of " << spent;
 }

@@ -9,6 +9,7 @@ class VyrTrace;
 
 // Runs `call` with `channel` captured and expects the number that follows `marker` in the first line
 // beginning with `line` to be the difference of two readings of the timer of kind `kind`, as the
-// timer gives it (no change of unit): at most the time the call took, and more than a tenth of it.
+// timer gives it (no change of unit): at most the time the call took, and more than a hundredth of
+// it.
 void VyrTestExpectTimeInTimerUnit(VyrTrace* channel, int kind, const std::string& line, const std::string& marker,
                                   const std::function<void()>& call);

@@ -4,10 +4,14 @@
 #include "VyrMathVector.h"
 #include "VyrQel1DPointOnSupport.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelCUV.h"
+#include "VyrQelList.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTop0DPointOnSupport.h"
 #include "VyrQelTop1DPointOnSupport.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopGeometryData.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -227,6 +231,95 @@ TEST(PointOnTopologicalVertex, ProjectsOntoTheCadVertexOfItsVertex)
   ASSERT_GT((VyrMathVector(point.GetCoordinates()) - corner).Norm(), 0.01);
   EXPECT_EQ(point.ProjectOnGeometry(0.1, nullptr), S_OK);
   EXPECT_NEAR((VyrMathVector(point.GetCoordinates()) - corner).Norm(), 0.0, 1e-9);
+}
+
+// A vertex point that projects onto geometry records of its own choosing, as it does onto those of
+// its vertex.
+class VertexPointOnRecords : public VyrQelTop0DPointOnSupport
+{
+public:
+  using VyrQelTop0DPointOnSupport::VyrQelTop0DPointOnSupport;
+  HRESULT Project(VyrQelTessSupport& support, VyrQelList<VyrQelTopGeometryData>& records, VyrQelCUV& cuv)
+  {
+    return ProjectOnRecords(support, records, 0.1, &cuv, true);
+  }
+};
+
+// A vertex made where an external curve crosses a CAD edge stands on no CAD vertex: it goes to the
+// crossing. A vertex that an external curve takes while it also lies on a face of its own is put back
+// onto that face, external faces beside it or not.
+TEST(PointOnTopologicalVertex, GoesToTheCrossingOfAnExternalCurveAndBackOntoItsOwnFace)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  plate.edge->GetCurrentVertices(start, end);
+  ASSERT_NE(end, nullptr);
+  auto* face = static_cast<VyrCell*>(plate.built.base.body->GetCell(2, 1));
+  ASSERT_NE(face, nullptr);
+  const VyrMathVector corner = plate.End(true);
+  // Off the corner into the plate, nearer to both edges than the tolerance.
+  const VyrMathVector inside = corner + 0.03 * (VyrMathVector(50.0, 25.0, 0.0) - corner).Normalized();
+
+  struct Case
+  {
+    const char* name;
+    bool ownEdge;       // the corner's second CAD edge, as its own
+    bool externalFace;  // the plate's face once more, as external
+    bool atCorner;      // where the point must end
+  } cases[] = {
+      {"an external curve across an edge", true, false, true},
+      {"an external curve beside external faces", false, true, false},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    // The corner's records less its CAD vertex: its first CAD edge taken as an external curve.
+    VyrQelList<VyrQelTopGeometryData> all;
+    ASSERT_EQ(end->GetGeometries(all), S_OK);
+    VyrQelList<VyrQelTopGeometryData> records;
+    VyrQelPath* path = nullptr;
+    int curves = 0;
+    for (int i = 0; i < all.Size(); ++i)
+    {
+      VyrQelTopGeometryData* record = all[i];
+      const bool keep = record->GetDimension() == 1 && (curves == 0 || (curves == 1 && test.ownEdge));
+      if (!keep)
+      {
+        delete record;
+        continue;
+      }
+      record->SetGeometryExternal(curves == 0);
+      path = record->GetSupport();
+      ++curves;
+      records.Append(record);
+    }
+    ASSERT_EQ(curves, test.ownEdge ? 2 : 1);
+    records.Append(new VyrQelTopGeometryData(face, path, 2, 0, -1.0));
+    if (test.externalFace)
+    {
+      auto* external = new VyrQelTopGeometryData(face, path, 2, 0, -1.0);
+      external->SetGeometryExternal(true);
+      records.Append(external);
+    }
+
+    VertexPointOnRecords point(end, plate.built.base.support.get());
+    ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+    double xyz[3];
+    inside.GetCoord(xyz);
+    point.SetCoordinates(xyz);
+    VyrQelCUV cuv{};
+    EXPECT_EQ(point.Project(*plate.built.Manager().GetTessSupport(), records, cuv), S_OK);
+    EXPECT_EQ(records.Size(), 0);
+    // Back on the plate's own face: the projection names its CAD face.
+    EXPECT_EQ(cuv.cell, face);
+    const double off = (VyrMathVector(point.GetCoordinates()) - corner).Norm();
+    if (test.atCorner)
+      EXPECT_NEAR(off, 0.0, 1e-9);
+    else
+      EXPECT_GT(off, 0.005);
+  }
 }
 }  // namespace
 

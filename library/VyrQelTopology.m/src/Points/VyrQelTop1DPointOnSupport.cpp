@@ -627,12 +627,14 @@ HRESULT VyrQelTop1DPointOnSupport::ProjectOnRecords(VyrQelTessSupport& tessSuppo
   int externalFaces = 0;
   VyrQelTopGeometryData::GeometriesInfos(records, vertices, externalVertices, curves, externalCurves, faces,
                                          externalFaces);
-  const bool ownFaces = faces > externalFaces;
+  // The counts come apart by the external flag: faces counts the object's own face records only.
+  const bool ownFaces = faces > 0;
 
   double xyz[3] = {X(), Y(), Z()};
   bool found = false;
   bool reproject = false;
-  if (vertexPoint && vertices == 0 && curves >= 2 && externalCurves >= 1 &&
+  // A vertex on no CAD vertex where two curves meet, one of them at least external.
+  if (vertexPoint && vertices + externalVertices == 0 && curves + externalCurves >= 2 && externalCurves >= 1 &&
       ProjectBetweenCurves(records, *support, tolerance, xyz))
   {
     found = true;

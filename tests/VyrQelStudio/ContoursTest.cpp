@@ -245,3 +245,59 @@ TEST(Contours, BoundaryEdgesAreChainedIntoOneCurveAroundTheirFace)
   ASSERT_EQ(boundary.GetNumberOf(), 6);
   ExpectClosed(boundary, 0, 6);
 }
+
+TEST(Contours, ACurveEndingInsideTheFacesIsWalkedOutAndBack)
+{
+  // A 2 x 2 grid whose edge from the middle of the bottom side to the centre lies on a curve.
+  VyrTestStudio test;
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(2);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1, line);
+  std::vector<VyrQelStNode*> grid;
+  for (int j = 0; j <= 2; ++j)
+    for (int i = 0; i <= 2; ++i)
+      grid.push_back(test.AddNode(i == 1 && j <= 1 ? static_cast<VyrQelExtIStPartition*>(line) : face, i, j));
+  auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(j * 3 + i)]; };
+  VyrQelStEdge* curve = test.EdgeBetween(line, at(1, 0), at(1, 1));
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i)
+      test.AddFace(face, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+  ASSERT_EQ(curve->GetNbOfSons(), 2);
+  VyrQelStListOfObjects faces = Faces(face);
+
+  // The eight boundary edges and the curve, which is taken twice in a row.
+  VyrQelStListOfObjects edges(10);
+  int count = 0;
+  int* starts = nullptr;
+  ASSERT_EQ(VyrQelStComputeEdgesContour(test.studio, faces, edges, count, starts, 1, 0), S_OK);
+  std::unique_ptr<int[]> releaseEdges(starts);
+  ASSERT_EQ(count, 1);
+  ASSERT_EQ(edges.GetNumberOf(), 10);
+  int curveAt = -1;
+  for (int i = 0; i < edges.GetNumberOf() && curveAt < 0; ++i)
+    if (edges[i] == curve)
+      curveAt = i;
+  ASSERT_GE(curveAt, 0);
+  ASSERT_LT(curveAt + 1, edges.GetNumberOf());
+  EXPECT_EQ(edges[curveAt + 1], curve);
+
+  // As nodes: the curve's inner end stands twice in a row, its outer end once before and once after.
+  VyrQelStListOfObjects nodes(10);
+  int nodeCount = 0;
+  int* nodeStarts = nullptr;
+  ASSERT_EQ(VyrQelStComputeContours(test.studio, faces, nodes, nodeCount, nodeStarts, 1, 0), S_OK);
+  std::unique_ptr<int[]> releaseNodes(nodeStarts);
+  ASSERT_EQ(nodes.GetNumberOf(), 11);
+  int centreAt = -1;
+  int centres = 0;
+  for (int i = 0; i < nodes.GetNumberOf(); ++i)
+    if (nodes[i] == at(1, 1))
+    {
+      centreAt = centreAt < 0 ? i : centreAt;
+      ++centres;
+    }
+  ASSERT_EQ(centres, 2);
+  ASSERT_GT(centreAt, 0);
+  EXPECT_EQ(nodes[centreAt + 1], at(1, 1));
+  EXPECT_EQ(nodes[centreAt - 1], at(1, 0));
+  EXPECT_EQ(nodes[centreAt + 2], at(1, 0));
+}

@@ -991,6 +991,167 @@ TEST(TopologySpecificationsRequest, AReplayFindsTheBodiesThatTheExternalSpecific
   });
 }
 
+#include "VyrEQelTopologyStream.h"
+#include "VyrEdge.h"
+#include "VyrMarshal.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelTopConstructData.h"
+#include "VyrQelTopOperCreateExtEdgesFromBoundaries.h"
+#include "VyrQelTopOperCreateExtEdgesFromGuide.h"
+#include "VyrQelTopOperStream.h"
+#include "VyrQelTopWireData.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <cstdint>
+
+namespace
+{
+// What an operator that lays external edges made: its record and the number of its edges.
+struct Laid
+{
+  std::vector<unsigned char> record;
+  int edges = 0;
+};
+
+template <class Operator>
+Laid LaidBy(VyrQelTopManager* manager, Operator& oper)
+{
+  Laid laid;
+  if (const VyrQelTopOperStream* record = manager->GetOperatorManager()->GetLastRecord())
+    laid.record.assign(record->GetBytes(), record->GetBytes() + record->GetLength());
+  laid.edges = oper.GetCreatedEdges().Size();
+  return laid;
+}
+
+// A plate 60 x 30 with an external curve specification whose connectors name a wire and a sheet,
+// both 10 above the plate and so beyond the specification's own tolerance: the wire along the
+// plate's lower and right sides, the sheet with its lower side 5 from the wire's first edge and its
+// right side 5 from the second.
+struct WireBesideASheet
+{
+  VyrBody_var wire = VyrBodyBuilder::Polyline({{0.0, 0.0, 10.0}, {60.0, 0.0, 10.0}, {60.0, 30.0, 10.0}});
+  VyrBody_var sheet = VyrBodyBuilder::PolygonSheet(
+      {{0.0, 5.0, 10.0}, {55.0, 5.0, 10.0}, {55.0, 25.0, 10.0}, {0.0, 25.0, 10.0}});
+  SpecifiedPlate plate{VyrBodyBuilder::Rectangle(60.0, 30.0)};
+  int card = 0;
+
+  WireBesideASheet()
+  {
+    VyrIQelLocalSpecification* curve = plate.Add("VyrQelExternalCurveLocalSpec", {});
+    if (!curve)
+      return;
+    plate.AddSupport(curve, "ConnectorList", wire.Get(), {wire->GetCell(1, 1), wire->GetCell(1, 2)});
+    plate.AddSupport(curve, "ConnectorList", sheet.Get(), {sheet->GetCell(1, 1)});
+    EXPECT_EQ(curve->SetAttribute("ToleranceValue", 0.5), S_OK);
+    const VyrIQelTopologySpecification_var topological(curve);
+    unsigned number = 0;
+    if (topological && SUCCEEDED(topological->GetCreationNumber(number)))
+      card = -static_cast<int>(number);
+  }
+
+  // Lays the edges of an operator filled by `fill` on the part's topology, then replays its record
+  // there with the bodies that the specification names: the replay lays them again.
+  template <class Operator, class Fill>
+  void ExpectReplayedAsMade(Fill fill)
+  {
+    ASSERT_NE(card, 0);
+    Laid made;
+    plate.WithTopology(0, [&](VyrQelTopManager* manager) {
+      VyrHandle<Operator> oper;
+      oper.Attach(new Operator());
+      oper->SetTopology(manager->GetTopology());
+      VyrQelPath* sheetPath = nullptr;
+      ASSERT_EQ(VyrQelPathFactory::BuildFromObject(sheet.Get(), sheetPath), S_OK);
+      VyrQelTopConstructData construct;
+      construct.firstReal = 10.0;
+      construct.options[1] = 1;  // the projections are only cut to each edge's range
+      construct.supportCount = 1;
+      construct.supportPaths[0] = sheetPath;
+      construct.supportShapeTags[0] = static_cast<int>(sheet->GetTag());
+      VyrQelPath* wirePath = nullptr;
+      ASSERT_EQ(VyrQelPathFactory::BuildFromObject(wire.Get(), wirePath), S_OK);
+      fill(*oper, wirePath, construct);
+      EXPECT_EQ(oper->Execute(), S_OK);
+      made = LaidBy(manager, *oper);
+      sheetPath->Release();
+      wirePath->Release();
+      ASSERT_GT(made.edges, 0);
+
+      VyrQelTopOperatorManager* store = manager->GetOperatorManager();
+      ASSERT_EQ(store->CollectExternalSpecGeometries(plate.Part(), plate.Part()->GetComponent("Topology")),
+                S_OK);
+      const std::uint32_t records = store->GetRecordCount();
+      const int edges = manager->GetNumberOfEdge();
+      VyrMarshal archive(VyrMarshalMode::Read);
+      ASSERT_EQ(archive.OpenMemoryBuffer(made.record.data(), static_cast<std::int64_t>(made.record.size())),
+                S_OK);
+      VyrTrace* print = VyrQelTraceServices::_Print;
+      const bool wasActive = print->IsActive();
+      print->SetActive(true);
+      print->StartCapture();
+      VyrHandle<VyrEQelTopologyStream> stream;
+      stream.Attach(new VyrEQelTopologyStream());
+      const HRESULT replayed = stream->ReplayRecords(
+          manager->GetTopology(), archive, static_cast<std::int32_t>(VyrQelTopologyStreamVersion::Current),
+          store->GetMaxStreamNumber(), 1);
+      const std::string text = print->GetCapture();
+      print->ClearCapture();
+      print->SetActive(wasActive);
+      EXPECT_EQ(replayed, S_OK) << text;
+      EXPECT_EQ(text.find("Impossible de retrouver"), std::string::npos) << text;
+      // Laid again, as many edges, and recorded again byte for byte.
+      EXPECT_EQ(manager->GetNumberOfEdge(), edges + made.edges);
+      ASSERT_EQ(store->GetRecordCount(), records + 1);
+      const VyrQelTopOperStream* again = store->GetLastRecord();
+      ASSERT_NE(again, nullptr);
+      EXPECT_EQ(std::vector<unsigned char>(again->GetBytes(), again->GetBytes() + again->GetLength()),
+                made.record);
+    });
+  }
+};
+}  // namespace
+
+// The records of the guide and boundaries operators name their supports by the tags of the support
+// bodies, each found again as a cell of its own body: replayed with the bodies that the external
+// specification names, they lay the edges they laid when they were made.
+TEST(TopologySpecificationsRequest, TheGuideAndBoundariesRecordsFindTheirSupportBodiesAgain)
+{
+  {
+    SCOPED_TRACE("guide");
+    WireBesideASheet setup;
+    const unsigned wireTag = setup.wire->GetTag();
+    auto* guide = static_cast<VyrEdge*>(setup.wire->GetCell(1, 1));
+    setup.ExpectReplayedAsMade<VyrQelTopOperCreateExtEdgesFromGuide>(
+        [&](VyrQelTopOperCreateExtEdgesFromGuide& oper, VyrQelPath* wirePath,
+            VyrQelTopConstructData& construct) {
+          oper.SetInputs(guide, wirePath, 1e20, setup.card, wireTag, 1, construct, VyrQelTopWireData());
+        });
+  }
+  {
+    SCOPED_TRACE("boundaries");
+    WireBesideASheet setup;
+    const int wireTag = static_cast<int>(setup.wire->GetTag());
+    setup.ExpectReplayedAsMade<VyrQelTopOperCreateExtEdgesFromBoundaries>(
+        [&](VyrQelTopOperCreateExtEdgesFromBoundaries& oper, VyrQelPath* wirePath,
+            VyrQelTopConstructData& construct) {
+          VyrQelTopWireData wire;
+          wire.wireCount = 1;
+          wire.wireOffsets.Append(0);
+          wire.wireOffsets.Append(2);
+          for (int k = 1; k <= 2; ++k)
+          {
+            wire.cells.Append(setup.wire->GetCell(1, k));
+            wire.cellPaths.Append(wirePath);
+            wire.cellShapeTags.Append(wireTag);
+            wire.cellIntegers.Append(1);
+          }
+          wire.cellCount = 2;
+          oper.SetOperands(1e20, setup.card, 1, construct, wire);
+        });
+  }
+}
+
 // A cut of the side that the grouping has already removed cannot be made: the edit refuses it, and the
 // specification hands over its own error under its warning, while the part is still meshed.
 TEST(TopologySpecificationsRequest, ACutOfTheInactiveSharedSideSucceedsAndThePartIsMeshed)

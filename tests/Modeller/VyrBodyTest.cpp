@@ -216,7 +216,16 @@ TEST(Body, TagsAreTheSameFromBuildToBuildAndFindTheirCells)
     EXPECT_EQ(std::vector<double>(a, a + 3), std::vector<double>(b, b + 3));
   }
   EXPECT_EQ(first->FindCellFromTag(0), nullptr);
-  EXPECT_EQ(first->FindCellFromTag(expected), nullptr);
+  // The body is a cell of its own tag, which no cell of it has and no other body shares.
+  EXPECT_GE(first->GetTag(), expected);
+  EXPECT_NE(first->GetTag(), second->GetTag());
+  EXPECT_EQ(first->FindCellFromTag(first->GetTag()), first.Get());
+  EXPECT_EQ(first->FindCellFromTag(second->GetTag()), nullptr);
+  EXPECT_TRUE(first->IsAKindOf("VyrBody") && first->IsAKindOf("VyrCell"));
+  EXPECT_EQ(first->GetDimension(), 2);
+  EXPECT_EQ(first->GetBody(), first.Get());
+  const std::unique_ptr<VyrBoundaryIterator> boundary(first->CreateBoundaryIterator());
+  EXPECT_EQ(boundary->Next(), nullptr);
 }
 
 TEST(Cell, AttributesAreKeptByKeyAndOutliveNothing)

@@ -188,3 +188,53 @@ TEST(BodyTable, FindsCellsByCardAndBodyTagAndRemembersTheLastAnswer)
   EXPECT_EQ(cell, nullptr);
   EXPECT_EQ(path, nullptr);
 }
+
+// A body is a cell of its own container, found by its own tag, but only through a path that leads to
+// it: an entry whose container is the body while its path leads to another body does not answer.
+TEST(BodyTable, FindsABodyByItsOwnTagOnlyThroughItsOwnPath)
+{
+  const VyrBody_var plate = VyrTestBodies::Plate();
+  const VyrBody_var box = VyrTestBodies::Box();
+  const auto platePath = PathTo(plate.Get());
+  const auto boxPath = PathTo(box.Get());
+  VyrQelListOfPath paths;
+  paths.Append(platePath.Get());
+  paths.Append(boxPath.Get());
+  paths.Append(platePath.Get());
+  VyrRawCollint cards;
+  for (const int card : {1, -4, -5})
+    cards.Append(card);
+  VyrQelMapUIntToPtr tags;
+  tags.Add(box->GetTag(), box.Get());
+  VyrQelTopBodyTable table;
+  ASSERT_EQ(
+      table.Build(&tags, paths, {plate.Get(), nullptr, nullptr}, cards, {0u, box->GetTag(), box->GetTag()}),
+      0);
+
+  const struct
+  {
+    const char* name;
+    int card;
+    unsigned bodyTag;
+    unsigned cellTag;
+    VyrCell* expected;
+    VyrQelPath* expectedPath;
+  } cases[] = {
+      {"the part's body", 1, 0u, plate->GetTag(), plate.Get(), platePath.Get()},
+      {"a connector's body", -4, box->GetTag(), box->GetTag(), box.Get(), boxPath.Get()},
+      {"a body reached through another body's path", -5, box->GetTag(), box->GetTag(), nullptr, nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrCell* cell = nullptr;
+    VyrQelPath* path = nullptr;
+    EXPECT_EQ(table.FindCell(c.card, c.bodyTag, c.cellTag, cell, path), c.expected ? S_OK : E_FAIL);
+    EXPECT_EQ(cell, c.expected);
+    EXPECT_EQ(path, c.expectedPath);
+    if (cell)
+      cell->Release();
+    if (path)
+      path->Release();
+  }
+}

@@ -100,6 +100,9 @@ HRESULT VyrQelTopBodyTable::FindCell(int cardIdentifier, unsigned bodyTag, unsig
     VyrCell* found = entry.Container->FindCellFromTag(cellTag);
     if (!found || !entry.Path)
       continue;
+    // A body answers only for the path that leads to it.
+    if (found->IsAKindOf("VyrBody") && (!entry.Path->GetBody() || entry.Path->GetBody()->GetTag() != cellTag))
+      continue;
     if (fallback < 0)
     {
       fallback = i;

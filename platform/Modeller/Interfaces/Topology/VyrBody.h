@@ -7,9 +7,14 @@
 // faces that touch share their edges and wire members that meet share their vertices. Cells are
 // then numbered from 1 (vertices, edges, faces, volumes, in the order of the domains), and that
 // number is their persistent tag. Lengths are millimetres.
+//
+// A body is a cell too, of the dimension of its highest cells, and its tag is looked up with theirs:
+// it comes after its last cell's, so that no cell of the body answers it, and after every earlier
+// body's, so that no two bodies share one. As a cell a body bounds nothing and its boundary iterator
+// is empty; its border cells of a dimension are its cells of that dimension.
 #pragma once
 
-#include "VyrBaseUnknown.h"
+#include "VyrCell.h"
 #include "VyrHandle.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrWdnScaleCategory.h"
@@ -18,13 +23,11 @@
 #include <memory>
 #include <vector>
 
-class VyrCell;
 class VyrDomain;
 class VyrGeoFactory;
-class VyrMathBox;
 struct VyrCellShape;
 
-class VyrBody : public VyrBaseUnknown
+class VyrBody : public VyrCell
 {
   VYR_DECLARE_CLASS(VyrBody)
 
@@ -37,9 +40,6 @@ public:
   static VyrHandle<VyrBody> Create(const VyrCellShape& shape);
   static VyrHandle<VyrBody> Create(const VyrCellShape& shape, VyrWdnScaleCategory category);
 
-  std::uint32_t GetPersistentTag() const { return _tag; }
-  std::uint32_t GetTag() const { return _tag; }
-
   int GetNumberOfDomains() const { return static_cast<int>(_domains.size()); }
   // Domain `index` (1 to GetNumberOfDomains), borrowed; null for any other index.
   VyrDomain* GetDomain(int index) const;
@@ -48,25 +48,17 @@ public:
   int GetNumberOfCells(int dimension) const;
   VyrCell* GetCell(int dimension, int index) const;
   void GetAllCells(VyrListPtrVyrCell& cells, int dimension) const;
-  // The cell of a persistent tag, null when there is none.
+  // The cell of a persistent tag, the body itself for its own tag, null for any other.
   VyrCell* FindCellFromTag(std::uint32_t tag) const;
 
   // The geometric factory of the body (owned by the body).
   VyrGeoFactory* GetFactory() const { return _factory.get(); }
-
-  // The axis-aligned box of the body, in its own frame.
-  void GetBoundingBox(VyrMathBox& box) const;
-
-  // The modeller's own description of the whole body.
-  const VyrCellShape& GetShape() const { return *_shape; }
 
 private:
   VyrBody();
   struct Cells;
   friend struct VyrBodyAccess;
 
-  std::uint32_t _tag = 0;
-  std::unique_ptr<VyrCellShape> _shape;
   std::unique_ptr<VyrGeoFactory> _factory;
   std::vector<std::unique_ptr<VyrDomain>> _domains;
   std::unique_ptr<Cells> _cells;

@@ -1,10 +1,10 @@
 // A cell of a body's boundary representation: a vertex (dimension 0), an edge (1), a face (2) or a
-// volume (3).
+// volume (3); a body is a cell as well (VyrBody).
 //
 // Cells are components: reference counted, created by their body when it is read or built, and
-// alive as long as a reference is held. A cell belongs to one body; `GetBody` is null once that
-// body is gone, and the queries that need the body (boundary, incident cells, curves, surfaces and
-// p-curves, which belong to the body's factory) then answer nothing.
+// alive as long as a reference is held. A cell belongs to one body (a body to itself); `GetBody` is
+// null once that body is gone, and the queries that need the body (boundary, incident cells,
+// curves, surfaces and p-curves, which belong to the body's factory) then answer nothing.
 // Two cells are equal when they are the same cell. The persistent tag numbers the cells of a body
 // from 1 in a fixed order (the order of the body's domains and of their boundaries), so the same
 // file gives the same tags in every run.

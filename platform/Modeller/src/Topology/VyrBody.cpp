@@ -30,7 +30,7 @@
 #include <atomic>
 #include <numeric>
 
-VYR_DEFINE_CLASS(VyrBody, VyrBaseUnknown);
+VYR_DEFINE_CLASS(VyrBody, VyrCell);
 
 namespace
 {
@@ -92,7 +92,23 @@ struct VyrBody::Cells
   std::vector<bool> faceReversed;  // by face index - 1: the face first appears against its surface
 };
 
-VyrBody::VyrBody() : _cells(std::make_unique<Cells>()) {}
+namespace
+{
+// The tag of a new body whose last cell has `lastCellTag`: past it, and past every earlier body's.
+std::uint32_t NextBodyTag(std::uint32_t lastCellTag)
+{
+  static std::atomic<std::uint32_t> lastBodyTag{0};
+  std::uint32_t last = lastBodyTag.load();
+  std::uint32_t next = 0;
+  do
+    next = std::max(last, lastCellTag) + 1;
+  while (!lastBodyTag.compare_exchange_weak(last, next));
+  return next;
+}
+}  // namespace
+
+VyrBody::VyrBody() : VyrCell(this, 0, 0, std::make_unique<VyrCellShape>()), _cells(std::make_unique<Cells>())
+{}
 
 VyrBody::~VyrBody()
 {
@@ -113,14 +129,10 @@ VyrHandle<VyrBody> VyrBody::Create(const VyrCellShape& input)
 
 VyrHandle<VyrBody> VyrBody::Create(const VyrCellShape& input, VyrWdnScaleCategory category)
 {
-  static std::atomic<std::uint32_t> lastTag{0};
-
   VyrHandle<VyrBody> body;
   body.Attach(new VyrBody());
-  body->_tag = ++lastTag;
   const double resolution = VyrTolerance::ForScaleCategory(category).GetResolution();
   body->_factory = std::make_unique<VyrGeoFactory>(resolution, category);
-  body->_shape = std::make_unique<VyrCellShape>();
   body->_shape->shape = VyrTidyShape(input.shape, resolution);
   const TopoDS_Shape& shape = body->_shape->shape;
   Cells& cells = *body->_cells;
@@ -196,7 +208,9 @@ VyrHandle<VyrBody> VyrBody::Create(const VyrCellShape& input, VyrWdnScaleCategor
       held.Attach(cell);
       cells.cells[dimension].push_back(held);
       cells.byTag.push_back(cell);
+      body->_dimension = dimension;
     }
+  body->_tag = NextBodyTag(tag);
 
   // Domains: one lump a solid; the faces of no solid in shells and the edges of no face in wires,
   // each piece connected through shared edges or vertices.
@@ -274,12 +288,12 @@ void VyrBody::GetAllCells(VyrListPtrVyrCell& cells, int dimension) const
 
 VyrCell* VyrBody::FindCellFromTag(std::uint32_t tag) const
 {
+  if (tag != 0 && tag == GetTag())
+    return const_cast<VyrBody*>(this);
   if (tag < 1 || tag > _cells->byTag.size())
     return nullptr;
   return _cells->byTag[tag - 1];
 }
-
-void VyrBody::GetBoundingBox(VyrMathBox& box) const { VyrBodyAccess::ShapeBox(_shape->shape, box); }
 
 // What the cells ask of their body.
 
@@ -332,6 +346,8 @@ VyrCell* VyrBodyAccess::CellOf(const VyrBody& body, const TopoDS_Shape& shape)
 std::vector<VyrBoundaryIterator::Item> VyrBodyAccess::Boundary(const VyrBody& body, const VyrCell& cell)
 {
   std::vector<VyrBoundaryIterator::Item> items;
+  if (&cell == &body)  // the body as a cell bounds nothing and has no boundary
+    return items;
   const TopoDS_Shape& shape = cell.GetShape().shape;
   switch (cell.GetDimension())
   {

@@ -2044,94 +2044,122 @@ TEST_F(Plate, TheBoxCommandBuildsTheBoxesAndCutsThemOutOfTheWorkStudio)
   EXPECT_EQ(test.studio->GetNumberOfPartitions(2), 1u);
 }
 
-TEST(HoleRotation, EveryNodeOfARoundHoleSlidesAlongItByTheSameDistance)
+namespace
 {
-  // A circle of radius 10 on the flat plate as a closed edge partition without vertex, twelve nodes
-  // on it, a ring of quadrangles out to radius 16; the recognition says the contour is a round hole.
-  VyrTestFlatStudio flat;
-  ASSERT_TRUE(flat.IsReady() && flat.NormalIsUp());
-  VyrTestStudio& test = flat.test;
-  VyrQelTessSupport* support = flat.support.get();
-  test.studio->SetMeshSizes(5.0, 1.0, 20.0);
-  auto* services = new RoundHoles(20.0);
-  test.studio->SetFeatureRecognitionServices(services);
-  constexpr int kPoints = 96;
-  constexpr int kNodes = 12;
-  std::vector<double> circle;
-  for (int i = 0; i <= kPoints; ++i)
-  {
-    const double angle = 2.0 * kPi * i / kPoints;
-    circle.insert(circle.end(), {kCentre[0] + 10.0 * std::cos(angle), kCentre[1] + 10.0 * std::sin(angle), 0.0});
-  }
-  auto* curve = new VyrQelTessCurve(kPoints + 1, circle.data(), 1, nullptr);
-  curve->SetClose();
-  auto* hole = new VyrQelExtIStPartition1D();
-  hole->SetTag(1);
-  hole->Initialize(test.studio, 0, nullptr, nullptr);
-  hole->Release();
-  hole->SetGeometry(curve);
-  curve->Release();
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(2);
-  VyrIQelStPartition* fathers[1] = {hole};
-  int orientations[1] = {1};
-  face->Initialize(test.studio, 1, fathers, orientations);
-  face->Release();
+// A circle of radius 10 on the flat plate as a closed edge partition without vertex, twelve nodes on
+// it, a ring of quadrangles out to radius 16; the recognition says the contour is a round hole.
+class HoleRing : public ::testing::Test
+{
+protected:
+  static constexpr int kNodes = 12;
 
-  const auto at = [](double radius, int k) {
+  static std::array<double, 3> At(double radius, int k)
+  {
     const double angle = 2.0 * kPi * k / kNodes;
     return std::array<double, 3>{kCentre[0] + radius * std::cos(angle), kCentre[1] + radius * std::sin(angle), 0.0};
-  };
+  }
+
+  static double AngleOf(const VyrQelStNode* node)
+  {
+    const double* xyz = node->GetCoordinates();
+    return std::atan2(xyz[1] - kCentre[1], xyz[0] - kCentre[0]);
+  }
+
+  void SetUp() override
+  {
+    ASSERT_TRUE(flat.IsReady() && flat.NormalIsUp());
+    VyrTestStudio& test = flat.test;
+    VyrQelTessSupport* support = flat.support.get();
+    test.studio->SetMeshSizes(5.0, 1.0, 20.0);
+    services = new RoundHoles(20.0);
+    test.studio->SetFeatureRecognitionServices(services);
+    constexpr int kPoints = 96;
+    std::vector<double> circle;
+    for (int i = 0; i <= kPoints; ++i)
+    {
+      const double angle = 2.0 * kPi * i / kPoints;
+      circle.insert(circle.end(), {kCentre[0] + 10.0 * std::cos(angle), kCentre[1] + 10.0 * std::sin(angle), 0.0});
+    }
+    auto* curve = new VyrQelTessCurve(kPoints + 1, circle.data(), 1, nullptr);
+    curve->SetClose();
+    auto* hole = new VyrQelExtIStPartition1D();
+    hole->SetTag(1);
+    hole->Initialize(test.studio, 0, nullptr, nullptr);
+    hole->Release();
+    hole->SetGeometry(curve);
+    curve->Release();
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(2);
+    VyrIQelStPartition* fathers[1] = {hole};
+    int orientations[1] = {1};
+    face->Initialize(test.studio, 1, fathers, orientations);
+    face->Release();
+
+    for (int k = 0; k < kNodes; ++k)
+    {
+      std::array<double, 3> xyz = At(10.0, k);
+      VyrQelStNode* node = nullptr;
+      hole->CreateNode(xyz.data(), node, 1);
+      ASSERT_NE(node, nullptr);
+      inner.push_back(node);
+      xyz = At(16.0, k);
+      VyrQel2DPointOnSupport point(support, xyz.data());
+      ASSERT_TRUE(SUCCEEDED(point.LocateOnSupport(nullptr, 0)));
+      VyrQelStNode* around = nullptr;
+      face->CreateNode(&point, around);
+      ASSERT_NE(around, nullptr);
+      outer.push_back(around);
+    }
+    for (int k = 0; k < kNodes; ++k)
+      test.EdgeBetween(hole, inner[static_cast<std::size_t>(k)], inner[static_cast<std::size_t>((k + 1) % kNodes)]);
+    for (int k = 0; k < kNodes; ++k)
+    {
+      const auto a = static_cast<std::size_t>(k);
+      const auto b = static_cast<std::size_t>((k + 1) % kNodes);
+      // The face on the left of the hole.
+      std::vector<VyrQelStNode*> corners = {inner[a], outer[a], outer[b], inner[b]};
+      std::vector<VyrQelStEdge*> edges;
+      for (std::size_t e = 0; e < 4; ++e)
+      {
+        VyrQelStObject* ends[2] = {corners[e], corners[(e + 1) % 4]};
+        VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
+        edges.push_back(edge ? edge : test.EdgeBetween(face, corners[e], corners[(e + 1) % 4]));
+      }
+      VyrQelStFace* quad = nullptr;
+      ASSERT_EQ(face->CreateFace(4, edges.data(), quad), S_OK);
+      quad->Exportable(1);
+    }
+  }
+
+  void TearDown() override
+  {
+    if (!services)
+      return;
+    flat.test.studio->SetFeatureRecognitionServices(nullptr);
+    services->Release();
+  }
+
+  VyrTestFlatStudio flat;
+  RoundHoles* services = nullptr;
   std::vector<VyrQelStNode*> inner;
   std::vector<VyrQelStNode*> outer;
-  for (int k = 0; k < kNodes; ++k)
-  {
-    std::array<double, 3> xyz = at(10.0, k);
-    VyrQelStNode* node = nullptr;
-    hole->CreateNode(xyz.data(), node, 1);
-    ASSERT_NE(node, nullptr);
-    inner.push_back(node);
-    xyz = at(16.0, k);
-    VyrQel2DPointOnSupport point(support, xyz.data());
-    ASSERT_TRUE(SUCCEEDED(point.LocateOnSupport(nullptr, 0)));
-    VyrQelStNode* around = nullptr;
-    face->CreateNode(&point, around);
-    ASSERT_NE(around, nullptr);
-    outer.push_back(around);
-  }
-  for (int k = 0; k < kNodes; ++k)
-    test.EdgeBetween(hole, inner[static_cast<std::size_t>(k)], inner[static_cast<std::size_t>((k + 1) % kNodes)]);
-  for (int k = 0; k < kNodes; ++k)
-  {
-    const auto a = static_cast<std::size_t>(k);
-    const auto b = static_cast<std::size_t>((k + 1) % kNodes);
-    std::vector<VyrQelStNode*> corners = {inner[a], outer[a], outer[b], inner[b]};  // the face on the left of the hole
-    std::vector<VyrQelStEdge*> edges;
-    for (std::size_t e = 0; e < 4; ++e)
-    {
-      VyrQelStObject* ends[2] = {corners[e], corners[(e + 1) % 4]};
-      VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
-      edges.push_back(edge ? edge : test.EdgeBetween(face, corners[e], corners[(e + 1) % 4]));
-    }
-    VyrQelStFace* quad = nullptr;
-    ASSERT_EQ(face->CreateFace(4, edges.data(), quad), S_OK);
-    quad->Exportable(1);
-  }
+};
+}  // namespace
+
+TEST_F(HoleRing, EveryNodeOfARoundHoleSlidesAlongItByTheSameDistance)
+{
   ASSERT_EQ(VyrQelStMoveNode::IsRotateMeshAroundHole(inner[0]), 1);
   EXPECT_EQ(VyrQelStMoveNode::IsRotateMeshAroundHole(outer[0]), 0);  // a face node
 
   // A pull at node 0 whose part along the contour (+y there) is 2 turns every hole node by 2 along
   // it; the ring's outer nodes stay.
-  const auto angleOf = [](const VyrQelStNode* node) {
-    const double* xyz = node->GetCoordinates();
-    return std::atan2(xyz[1] - kCentre[1], xyz[0] - kCentre[0]);
-  };
   std::vector<double> before;
   for (VyrQelStNode* node : inner)
-    before.push_back(angleOf(node));
+    before.push_back(AngleOf(node));
   const double pull[3] = {0.5, 2.0, 0.0};
   VyrQelStListOfObjects moved(kNodes);
-  ASSERT_EQ(VyrQelStMoveNode::RotateMeshAroundHole(inner[0], pull, moved), S_OK);
+  VyrQelStMoveNode move(flat.test.studio);
+  ASSERT_EQ(move.RotateMeshAroundHole(inner[0], pull, moved), S_OK);
   EXPECT_EQ(moved.GetNumberOf(), kNodes);
   for (int k = 0; k < kNodes; ++k)
   {
@@ -2139,18 +2167,41 @@ TEST(HoleRotation, EveryNodeOfARoundHoleSlidesAlongItByTheSameDistance)
     const VyrQelStNode* node = inner[static_cast<std::size_t>(k)];
     const double* xyz = node->GetCoordinates();
     EXPECT_NEAR(std::hypot(xyz[0] - kCentre[0], xyz[1] - kCentre[1]), 10.0, 0.01);
-    double turned = angleOf(node) - before[static_cast<std::size_t>(k)];
+    double turned = AngleOf(node) - before[static_cast<std::size_t>(k)];
     turned = std::remainder(turned, 2.0 * kPi);
     EXPECT_NEAR(10.0 * std::fabs(turned), 2.0, 0.02);
     EXPECT_GT(turned, 0.0);  // all the way the pull goes at node 0: anticlockwise
   }
   for (int k = 0; k < kNodes; ++k)
   {
-    const std::array<double, 3> xyz = at(16.0, k);
+    const std::array<double, 3> xyz = At(16.0, k);
     EXPECT_NEAR(outer[static_cast<std::size_t>(k)]->GetCoordinates()[0], xyz[0], 1e-9);
     EXPECT_NEAR(outer[static_cast<std::size_t>(k)]->GetCoordinates()[1], xyz[1], 1e-9);
   }
-  ExpectStudioSound(*test.studio);
-  test.studio->SetFeatureRecognitionServices(nullptr);
-  services->Release();
+  ExpectStudioSound(*flat.test.studio);
+}
+
+TEST_F(HoleRing, TheOperatorsUpdateModeRepairsTheRingAfterEachStepOfTheTurn)
+{
+  // The same turn with smoothing in the operator's update mode: each contour node's steps are
+  // followed by the repair, which moves the ring's outer nodes after the sheared quadrangles.
+  VyrQelStMoveNode move(flat.test.studio);
+  VyrQelStMoveNode::Mode mode;
+  mode._Passes = 5;
+  mode._Freeze = 1;
+  mode._SmoothingLayers = 5;
+  move.SetMode(mode);
+  const double pull[3] = {0.5, 2.0, 0.0};
+  VyrQelStListOfObjects moved(kNodes);
+  ASSERT_EQ(move.RotateMeshAroundHole(inner[0], pull, moved), S_OK);
+  EXPECT_EQ(moved.GetNumberOf(), kNodes);
+  double largest = 0.0;
+  for (int k = 0; k < kNodes; ++k)
+  {
+    const std::array<double, 3> xyz = At(16.0, k);
+    const double* now = outer[static_cast<std::size_t>(k)]->GetCoordinates();
+    largest = std::max(largest, std::hypot(now[0] - xyz[0], now[1] - xyz[1]));
+  }
+  EXPECT_GT(largest, 0.01);
+  ExpectStudioSound(*flat.test.studio);
 }

@@ -227,8 +227,9 @@ TEST(MoveNode, RepairWithoutPassesChangesNothingAndRestoresTheMarks)
   EXPECT_EQ(VyrQelStMoveNode::IsRotateMeshAroundHole(grid.Node(2, 2)), 0);
   VyrQelStListOfObjects moved(1);
   const double displacement[3] = {1.0, 0.0, 0.0};
-  EXPECT_EQ(VyrQelStMoveNode::RotateMeshAroundHole(nullptr, displacement, moved), E_INVALIDARG);
-  EXPECT_EQ(VyrQelStMoveNode::RotateMeshAroundHole(grid.Node(2, 2), displacement, moved), E_UNEXPECTED);
+  VyrQelStMoveNode move(grid.flat.test.studio);
+  EXPECT_EQ(move.RotateMeshAroundHole(nullptr, displacement, moved), E_INVALIDARG);
+  EXPECT_EQ(move.RotateMeshAroundHole(grid.Node(2, 2), displacement, moved), E_UNEXPECTED);
 }
 
 TEST(MoveNode, TheBestDirectionLeadsAnOffCentreNodeBack)

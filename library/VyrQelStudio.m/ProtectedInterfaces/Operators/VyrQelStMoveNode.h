@@ -51,8 +51,10 @@ public:
   static int UpdateMesh(VyrIQelStudio* studio, VyrQelStListOfObjects& objects, Mode mode);
   static int UpdateMesh(VyrIQelStudio* studio, VyrQelStObject* object, Mode mode);
   static unsigned char IsRotateMeshAroundHole(VyrQelStNode* node);
-  static HRESULT RotateMeshAroundHole(VyrQelStNode* node, const double displacement[3],
-                                      VyrQelStListOfObjects& movedNodes);
+  // Slides every node of the hole's contour along it by the displacement's share along the contour
+  // at `node`. This operator moves each of them, so its update mode repairs the mesh after each step.
+  HRESULT RotateMeshAroundHole(VyrQelStNode* node, const double displacement[3],
+                               VyrQelStListOfObjects& movedNodes);
 
 protected:
   void ComputeMargin();

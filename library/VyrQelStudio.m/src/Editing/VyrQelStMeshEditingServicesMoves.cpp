@@ -145,7 +145,7 @@ HRESULT VyrQelStMeshEditingServices::MoveNodeInternal(VyrIQelStudio* studio, Vyr
           VyrQelStMoveNode::IsRotateMeshAroundHole(node))
       {
         VyrQelStListOfObjects rotated;
-        if (SUCCEEDED(VyrQelStMoveNode::RotateMeshAroundHole(node, vector, rotated)))
+        if (SUCCEEDED(mover.RotateMeshAroundHole(node, vector, rotated)))
         {
           moved = rotated;
           if (smooth || swap || merge)

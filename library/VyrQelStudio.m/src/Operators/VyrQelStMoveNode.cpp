@@ -510,7 +510,6 @@ HRESULT VyrQelStMoveNode::RotateMeshAroundHole(VyrQelStNode* node, const double 
   for (int k = 0; k < 3; ++k)
     signedLength += displacement[k] * along[k] / norm;
 
-  VyrQelStMoveNode move(partition->GetStudio());
   // The nodes that can slide, each with its own move along its tangent.
   std::vector<std::pair<VyrQelStNode*, std::array<double, 3>>> moves;
   for (VyrQelStNode* contourNode : VyrTyped<VyrQelStNode>(nodes))
@@ -527,16 +526,16 @@ HRESULT VyrQelStMoveNode::RotateMeshAroundHole(VyrQelStNode* node, const double 
   }
   for (auto& [contourNode, vector] : moves)
   {
-    move.SetObject(contourNode);
-    move.SetDisplacement(vector.data());
-    if (move.GeometricalStatus() != VyrQelStOpValid)
+    SetObject(contourNode);
+    SetDisplacement(vector.data());
+    if (GeometricalStatus() != VyrQelStOpValid)
       return VYR_FAIL("moving a contour node would make the faces invalid");
   }
   for (auto& [contourNode, vector] : moves)
   {
-    move.SetObject(contourNode);
-    move.SetDisplacement(vector.data());
-    move.Execute();
+    SetObject(contourNode);
+    SetDisplacement(vector.data());
+    Execute();
     movedNodes.Add(contourNode);
   }
   return S_OK;

@@ -498,6 +498,58 @@ struct SewableSlit
   VyrQelTopFace* hole = nullptr;  // the slit's face
   bool ready = false;
 };
+
+// The slit's straight lip, the lower half of its bulge and the lower tip they share; null where
+// the slit does not hold them.
+struct LowerTip
+{
+  VyrQelTopEdge* straight = nullptr;
+  VyrQelTopEdge* bulge = nullptr;
+  VyrQelTopVertex* tip = nullptr;
+};
+
+LowerTip FindLowerTip(SewableSlit& slit)
+{
+  LowerTip lower;
+  for (VyrQelTopEdge* edge : slit.SlitEdges())
+  {
+    double low = 0.0;
+    double high = 0.0;
+    SewableSlit::Span(edge, low, high);
+    if (std::abs(edge->GetLengthOnTess() - 20.0) < 1e-6)
+      lower.straight = edge;
+    else if (low < 10.0 + 1e-9)
+      lower.bulge = edge;
+  }
+  if (lower.straight && lower.bulge)
+  {
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    lower.straight->GetCurrentVertices(ends[0], ends[1]);
+    double low = 0.0;
+    double high = 0.0;
+    SewableSlit::Span(lower.straight, low, high);
+    double xyz[3];
+    ends[0]->GetCurrentCoor(xyz);
+    lower.tip = xyz[1] == low ? ends[0] : ends[1];
+  }
+  return lower;
+}
+
+// The slit's edges above its middle: once the lower half is sewn, the lens left between the middle
+// and the upper tip.
+std::vector<VyrQelTopEdge*> UpperLips(SewableSlit& slit)
+{
+  std::vector<VyrQelTopEdge*> upper;
+  for (VyrQelTopEdge* edge : slit.SlitEdges())
+  {
+    double low = 0.0;
+    double high = 0.0;
+    SewableSlit::Span(edge, low, high);
+    if (low > 20.0 - 1e-6)
+      upper.push_back(edge);
+  }
+  return upper;
+}
 }  // namespace
 
 // Sewing starts at a tip of the slit, its lips taken in the order the contour gives (the bulge
@@ -541,31 +593,7 @@ TEST(InternalCracks, StepByStepTheStraightLipIsCutUnderTheBulgeAndTheLensLeftLos
   SewableSlit slit;
   ASSERT_TRUE(slit.ready);
   VyrQelTopManager& manager = slit.Manager();
-  VyrQelTopEdge* straight = nullptr;
-  VyrQelTopEdge* bulge = nullptr;
-  VyrQelTopVertex* tip = nullptr;
-  for (VyrQelTopEdge* edge : slit.SlitEdges())
-  {
-    double low = 0.0;
-    double high = 0.0;
-    SewableSlit::Span(edge, low, high);
-    if (std::abs(edge->GetLengthOnTess() - 20.0) < 1e-6)
-      straight = edge;
-    else if (low < 10.0 + 1e-9)
-      bulge = edge;
-  }
-  // The tip is the lower end the two lips share.
-  if (straight && bulge)
-  {
-    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
-    straight->GetCurrentVertices(ends[0], ends[1]);
-    double low = 0.0;
-    double high = 0.0;
-    SewableSlit::Span(straight, low, high);
-    double xyz[3];
-    ends[0]->GetCurrentCoor(xyz);
-    tip = xyz[1] == low ? ends[0] : ends[1];
-  }
+  const auto [straight, bulge, tip] = FindLowerTip(slit);
   ASSERT_TRUE(straight && bulge && tip);
 
   VyrQelTopVertex* vertex = tip;
@@ -598,15 +626,7 @@ TEST(InternalCracks, StepByStepTheStraightLipIsCutUnderTheBulgeAndTheLensLeftLos
   EXPECT_EQ(unchanged, vertex);
 
   // The upper half, taken as a first step, is a lens of two lips within 5 % of each other.
-  std::vector<VyrQelTopEdge*> upper;
-  for (VyrQelTopEdge* edge : slit.SlitEdges())
-  {
-    double low = 0.0;
-    double high = 0.0;
-    SewableSlit::Span(edge, low, high);
-    if (low > 20.0 - 1e-6)
-      upper.push_back(edge);
-  }
+  const std::vector<VyrQelTopEdge*> upper = UpperLips(slit);
   ASSERT_EQ(upper.size(), 2u);
   EXPECT_EQ(VyrQelTopInternalCracks::SewButtonOneStep(slit.modifier, vertex, slit.hole, upper[0], upper[1], 0), 3);
   ExpectTopologySound(manager);
@@ -619,6 +639,37 @@ TEST(InternalCracks, StepByStepTheStraightLipIsCutUnderTheBulgeAndTheLensLeftLos
   EXPECT_LT(length, 40.05);
   EXPECT_EQ(slit.EdgesOfUses(1, length), 6);
   EXPECT_NEAR(length, 280.0, 1e-6);
+}
+
+// The same lens whose lips may not go (constrained, as a user's edges are): the inactivation of
+// the longer lip is refused, so the far ends are merged as in a merging step, which for a lens
+// leaves the step at the other tip; the step keeps its code, and both lips stay for the steps after.
+TEST(InternalCracks, ALensWhoseLongerLipMayNotGoKeepsBothLipsAndItsCode)
+{
+  SewableSlit slit;
+  ASSERT_TRUE(slit.ready);
+  VyrQelTopManager& manager = slit.Manager();
+  const auto [straight, bulge, tip] = FindLowerTip(slit);
+  ASSERT_TRUE(straight && bulge && tip);
+  VyrQelTopVertex* vertex = tip;
+  ASSERT_EQ(VyrQelTopInternalCracks::SewButtonOneStep(slit.modifier, vertex, slit.hole, straight, bulge, 0), 1);
+  const std::vector<VyrQelTopEdge*> upper = UpperLips(slit);
+  ASSERT_EQ(upper.size(), 2u);
+  for (VyrQelTopEdge* lip : upper)
+    lip->SetFlag(VyrQelTopStatus::Constraint);
+
+  // 6 asks for the first lip to go, 7 for the second: the longer one.
+  const short asked = upper[0]->GetLengthOnTess() < upper[1]->GetLengthOnTess() ? 7 : 6;
+  EXPECT_EQ(VyrQelTopInternalCracks::SewButtonOneStep(slit.modifier, vertex, slit.hole, upper[0], upper[1], 0),
+            asked);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(UpperLips(slit).size(), 2u);
+  for (VyrQelTopEdge* lip : upper)
+    EXPECT_TRUE(lip->IsActive());
+  ASSERT_NE(vertex, nullptr);
+  double at[3];
+  vertex->GetCurrentCoor(at);
+  EXPECT_NEAR(at[1], 30.0, 1e-6);
 }
 
 // A slot of square ends instead of tips: sewing starts at a corner, whose short end edge is

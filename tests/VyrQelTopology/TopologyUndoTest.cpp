@@ -4,6 +4,7 @@
 #include "BuiltTopology.h"
 #include "MadePart.h"
 #include "PlateWithRegistry.h"
+#include "SolidTopology.h"
 #include "UndoScope.h"
 #include "VyrTestBodies.h"
 #include "VyrBodyBuilder.h"
@@ -21,6 +22,7 @@
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopOperCreateRegion.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyMemento.h"
@@ -227,6 +229,31 @@ TEST(TopologyUndo, WithoutOpenStepTheManagerRecordsNothing)
   EXPECT_EQ(VyrQelMementoServices::GetNumberOfUndoSteps(), 0);
   EXPECT_EQ(VyrQelMementoServices::Undo(), S_FALSE);
   ExpectTopologySound(manager);
+}
+
+// The region made of a volume while a step is open goes with the step's undo and comes back with
+// its redo.
+TEST(TopologyUndo, ARegionMadeInAStepGoesWithUndoAndComesBackWithRedo)
+{
+  VyrTestSolidTopology box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  VyrQelTopManager& manager = box.Manager();
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+    ASSERT_NE(manager.CreateDomain(face, 1), nullptr);
+  VyrHandle<VyrQelTopOperCreateRegion> create;
+  create.Attach(new VyrQelTopOperCreateRegion());
+  create->SetTopology(&box.base.topology);
+  create->SetOperands(box.Volume());
+
+  const VyrTestUndoScope undo(manager, &box.base.topology);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  ASSERT_EQ(create->Execute(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ASSERT_EQ(manager.GetNumberOfRegion(), 1);
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(manager.GetNumberOfRegion(), 0);
+  ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+  EXPECT_EQ(manager.GetNumberOfRegion(), 1);
 }
 
 // While undo is active, a vertex placed on a domain goes on a new domain made from it, so that the

@@ -158,6 +158,21 @@ short MergeAcross(VyrQelTopModifier* modifier, VyrQelTopFace* holeFace, VyrQelTo
   domain = CrackDomain(edge1, holeFace);
   return domain ? 0 : -1;
 }
+
+// Merges the far ends of the two lips, far2 with far1; the shorter lip (the second when they are
+// of one length) must run from the tip.
+short MergeFarEndsAt(VyrQelTopModifier* modifier, VyrQelTopFace* holeFace, VyrQelTopVertex* far1,
+                     VyrQelTopVertex* far2, VyrQelTopEdge* edge1, VyrQelTopEdge* edge2, VyrQelTopDomain*& domain,
+                     VyrQelTopVertex*& tip)
+{
+  const bool secondShorter = edge2->GetLengthOnTess() <= edge1->GetLengthOnTess();
+  if (!EndsAt(secondShorter ? edge2 : edge1, tip))
+  {
+    VYR_QEL_LOG_ERROR("\"Vertex not found\"", E_FAIL);
+    return -1;
+  }
+  return MergeAcross(modifier, holeFace, far2, far1, edge1, domain, tip);
+}
 }  // namespace
 
 bool VyrQelTopInternalCracks::IsApplicable(VyrQelTopManager* manager)
@@ -510,22 +525,17 @@ short VyrQelTopInternalCracks::SewButtonOneStep(VyrQelTopModifier* modifier, Vyr
     VyrQelTopDomain* remaining = nullptr;
     if (SUCCEEDED(modifier->InactivateEdge(code == InactivateFirst ? edge1 : edge2, remaining, 1, 1, nullptr)))
       return Closed;
-    code = MergeFarEnds;
-    [[fallthrough]];
+    // The lip may not go: the far ends are merged as a merging step merges them, and the step keeps
+    // its code, so that the two lips are merged by a later step, not by this one.
+    if (MergeFarEndsAt(modifier, holeFace, far1, far2, edge1, edge2, domain, tip) < 0)
+      return -1;
+    return code;
   }
   case MergeFarEnds:
   case Closed:
-  {
-    const bool secondShorter = edge2->GetLengthOnTess() <= edge1->GetLengthOnTess();
-    if (!EndsAt(secondShorter ? edge2 : edge1, tip))
-    {
-      VYR_QEL_LOG_ERROR("\"Vertex not found\"", E_FAIL);
-      return -1;
-    }
-    if (MergeAcross(modifier, holeFace, far2, far1, edge1, domain, tip) < 0)
+    if (MergeFarEndsAt(modifier, holeFace, far1, far2, edge1, edge2, domain, tip) < 0)
       return -1;
     break;
-  }
   default: return code;
   }
 

@@ -45,6 +45,9 @@ HRESULT VyrQelTopOperCreateRegion::Run()
   _Region = manager->CreateRegion(_Volume, 1);
   if (!_Region)
     return VYR_FAIL("the region could not be created");
+  // Announced before its fathers are added, so that an open step takes it back even when a later
+  // face of the boundary fails.
+  manager->RegisterObjectCreation(_Region, -1);
   std::unique_ptr<VyrQelTopBoundaryIterator> boundary(_Volume->CreateTopBoundaryIterator(0));
   if (!boundary)
     return VYR_FAIL("the volume gives no boundary iterator");

@@ -2,6 +2,7 @@
 // conditions and abscissas it reports, reversal, the loop rule, its state and its meshing.
 #include "VyrEQelLocalSpecificationADP.h"
 #include "VyrEQelStDistributionSpec.h"
+#include "VyrIQelSizeMap.h"
 #include "VyrQel0DPointOnSupport.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
@@ -357,4 +358,114 @@ TEST_F(DistributionSpec, TheEdgesOfTheDistributionWidenTheStudiosSizeRangeToThei
     EXPECT_EQ(test.studio->GetMinMeshSize(0), 2.0);
     EXPECT_EQ(test.studio->GetMaxMeshSize(0), 5.0);
   }
+}
+
+namespace
+{
+// A size map that only keeps the sizes put on it and whether they were imposed.
+class RecordingSizeMap : public VyrIQelSizeMap
+{
+public:
+  double GetTransitionSpeed() const override { return 1.05; }
+  void SetCurrent(void*) override {}
+  HRESULT SetTransitionSpeed(double) override { return S_OK; }
+  HRESULT SetFactor(double) override { return S_OK; }
+  HRESULT GetSize(const VyrQel2DPointOnSupport*, double& size) override
+  {
+    size = 0.0;
+    return S_OK;
+  }
+  HRESULT GetSizeOnNode(int, double& size) override
+  {
+    size = 0.0;
+    return S_OK;
+  }
+  HRESULT GetState(int& state) override
+  {
+    state = 1;
+    return S_OK;
+  }
+  HRESULT SetSizeOnPoint(const VyrQel2DPointOnSupport*, double size, double) override
+  {
+    sizes.push_back(size);
+    return S_OK;
+  }
+  HRESULT SetSizeOnCurve(const VyrQelTessCurve*, double, double, double, double) override { return S_OK; }
+  HRESULT SetSizeOnFace(const VyrQelTessFace*, double, double, double, double) override { return S_OK; }
+  HRESULT SetSizeOnTria(const VyrQelTessTriangle*, double, double, double, double) override { return S_OK; }
+  HRESULT SetSizeOnSphere(const VyrQelMathSphere*, double) override { return S_OK; }
+  HRESULT SetSizeOnCuboid(const VyrQelMathCuboid*, double) override { return S_OK; }
+  HRESULT SetSizeOnNode(int, double) override { return S_OK; }
+  HRESULT UpdateMap(VyrBaseUnknown*) override { return S_OK; }
+  HRESULT Reset() override { return S_OK; }
+  HRESULT GetImposedSizeOnNode(int, int& flag) override
+  {
+    flag = imposed;
+    return S_OK;
+  }
+  HRESULT GetImposedSizeOnPoint(const VyrQel2DPointOnSupport*, int& flag) override
+  {
+    flag = imposed;
+    return S_OK;
+  }
+  HRESULT GetMinSize(double& size) override
+  {
+    size = 0.0;
+    return S_OK;
+  }
+  HRESULT GetAbsoluteSag(double& sag) override
+  {
+    sag = 0.0;
+    return S_OK;
+  }
+  HRESULT GetProportionalSag(double& sag) override
+  {
+    sag = 0.0;
+    return S_OK;
+  }
+  HRESULT IsSizeImposed(int& flag) override
+  {
+    flag = imposed;
+    return S_OK;
+  }
+  HRESULT SetSizeImposed(int flag) override
+  {
+    imposed = flag;
+    return S_OK;
+  }
+  void LockSize(double) override {}
+  void UnlockSize() override {}
+
+  std::vector<double> sizes;
+  int imposed = 0;
+};
+}  // namespace
+
+TEST_F(DistributionSpec, TheSizeMapTakesTheEdgeLengthsOfADistributionThatIsComputed)
+{
+  // Four edges of 2.5 on a 10 long partition: every node, the ends included, gets 2.5.
+  VyrQelExtIStPartition1D* edge = Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrIQelStSpec* iso = Spec("VyrQelStudioDistributionSpecObj", {edge});
+  ASSERT_NE(iso, nullptr);
+  Set(iso, "DistributionType", std::string("Isometric"));
+  Set(iso, "NbElements", 4);
+  auto* map = new RecordingSizeMap();
+  ASSERT_EQ(iso->UpdateSizeMap(map, nullptr), S_OK);
+  ASSERT_EQ(map->sizes.size(), 5u);
+  for (double size : map->sizes)
+    EXPECT_NEAR(size, 2.5, 1e-9);
+  EXPECT_EQ(map->imposed, 2);
+  map->Release();
+
+  // A distribution that cannot be computed puts no size on the map, not even the partition's
+  // length, and says so.
+  VyrQelExtIStPartition1D* other = Segment(2, {0, 0, 0}, {10, 0, 0});
+  VyrIQelStSpec* unknown = Spec("VyrQelStudioDistributionSpecObj", {other});
+  ASSERT_NE(unknown, nullptr);
+  Set(unknown, "DistributionType", std::string("Spiral"));
+  map = new RecordingSizeMap();
+  EXPECT_EQ(unknown->UpdateSizeMap(map, nullptr), E_FAIL);
+  EXPECT_TRUE(map->sizes.empty());
+  EXPECT_EQ(map->imposed, 0);
+  map->Release();
 }

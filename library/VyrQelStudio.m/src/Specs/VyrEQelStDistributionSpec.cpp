@@ -198,15 +198,15 @@ HRESULT VyrEQelStDistributionSpec::UpdateSizeMap(VyrIQelSizeMap* sizeMap, VyrIQe
   {
     if (!edge || edge->GetDimension() != 1)
       continue;
+    // A distribution that cannot be computed fails the update: it gives the map no size.
+    VyrQelStMesher1D mesher;
+    VYR_TRY(mesher.SetSupport(edge));
+    VYR_TRY(ComputeDistribution(this, mesher, nullptr));
     int n = 0;
     VyrQelPointOnSupport** points = nullptr;
-    VYR_TRY(ComputeDistribution(edge, n, points));
-    const auto freePoints = [&points, &n] {
-      for (int i = 0; i < n; ++i)
-        delete points[i];
-      delete[] points;
-      points = nullptr;
-    };
+    if (FAILED(mesher.GetComputedPoints(n, points)))
+      n = 0;
+    const std::unique_ptr<VyrQelPointOnSupport*[]> held(points);  // the points stay the mesher's
     if (n > 2)
     {
       std::vector<double> sizes(static_cast<std::size_t>(n), 0.0);
@@ -238,7 +238,6 @@ HRESULT VyrEQelStDistributionSpec::UpdateSizeMap(VyrIQelSizeMap* sizeMap, VyrIQe
           result = setSize(points[1], d);
       }
     }
-    freePoints();
     if (FAILED(result))
       return result;
   }

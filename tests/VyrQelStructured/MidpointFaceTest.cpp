@@ -56,11 +56,11 @@ double Area(const Points& points)
 }
 
 // A midpoint face specification on the polygon, its attributes written as the midpoint volume writes
-// them: the corners, the loop from corner 0, where each side starts, all edges along the loop.
+// them: the corners, the loop from corner 0, where each side starts, and which edges run against it.
 struct MidpointFace
 {
-  MidpointFace(const Outline& outline, const std::vector<int>& offsets)
-      : outline(outline), polygon(outline.points, outline.corners)
+  MidpointFace(const Outline& outline, const std::vector<int>& offsets, const std::vector<int>& against = {})
+      : outline(outline), polygon(outline.points, outline.corners, against)
   {
     if (!polygon.face)
       return;
@@ -80,6 +80,8 @@ struct MidpointFace
     std::vector<int> starts, orientations(static_cast<std::size_t>(loop.GetNumberOf()), 1);
     for (int k = 0; k <= c; ++k)
       starts.push_back(k);
+    for (const int k : against)
+      orientations[static_cast<std::size_t>(k)] = -1;
     EXPECT_EQ(spec->SetLocalSpecification("Corners", polygon.corners), S_OK);
     EXPECT_EQ(spec->SetLocalSpecification("LoopPartition1D", loop), S_OK);
     EXPECT_EQ(spec->SetLocalSpecification("CornerEdgePosInLoop", c + 1, starts.data()), S_OK);
@@ -111,13 +113,16 @@ TEST(MidpointFace, CornerRegionsOfQuadrangles)
     std::vector<int> offsets;
     int quadrangles;
     int innerNodes;  // the centre, the radial lines' nodes and the regions' inner nodes
+    std::vector<int> against = {};  // the sides whose edge runs against the loop
   };
   for (const Case& c : {Case{"triangle of offsets 2", 3, {4, 4, 4}, {2, 2, 2}, 12, 1 + 3 + 3},
                         Case{"pentagon of offsets 1", 5, {2, 2, 2, 2, 2}, {1, 1, 1, 1, 1}, 5, 1},
-                        Case{"uneven triangle", 3, {5, 4, 3}, {1, 2, 3}, 2 * 3 + 3 * 1 + 1 * 2, 1 + 0 + 1 + 2 + 2}})
+                        Case{"uneven triangle", 3, {5, 4, 3}, {1, 2, 3}, 2 * 3 + 3 * 1 + 1 * 2, 1 + 0 + 1 + 2 + 2},
+                        Case{"uneven triangle with edges against the loop", 3, {5, 4, 3}, {1, 2, 3},
+                             2 * 3 + 3 * 1 + 1 * 2, 1 + 0 + 1 + 2 + 2, {0, 2}}})
   {
     SCOPED_TRACE(c.name);
-    MidpointFace face(Regular(c.corners, c.elements), c.offsets);
+    MidpointFace face(Regular(c.corners, c.elements), c.offsets, c.against);
     ASSERT_NE(face.spec, nullptr);
     ASSERT_EQ(face.spec->UpdateMesh(nullptr), S_OK);
     VyrIQelStPartition* partition = face.polygon.face;

@@ -18,21 +18,27 @@ namespace
 using Points = VyrTestPolygonFace::Points;
 
 // The regular polygon of `corners` corners and radius 10 about (25, 25), inside the plate, each side
-// cut into `elements` equal segments: the points in turn, and which of them are corners.
+// cut into `elements` equal segments: the points in turn, the points that are vertices of the loop,
+// and which of the vertices are corners. A side k with joints[k] > 0 is made of two edge partitions,
+// the first of joints[k] segments.
 struct Outline
 {
   Points points;
+  std::vector<int> vertices;
   std::vector<int> corners;
 };
 
-Outline Regular(int corners, const std::vector<int>& elements)
+Outline Regular(int corners, const std::vector<int>& elements, const std::vector<int>& joints = {})
 {
   Outline outline;
   for (int k = 0; k < corners; ++k)
   {
     const double a = 2.0 * M_PI * k / corners;
     const double b = 2.0 * M_PI * (k + 1) / corners;
-    outline.corners.push_back(static_cast<int>(outline.points.size()));
+    outline.corners.push_back(static_cast<int>(outline.vertices.size()));
+    outline.vertices.push_back(static_cast<int>(outline.points.size()));
+    if (k < static_cast<int>(joints.size()) && joints[k] > 0)
+      outline.vertices.push_back(static_cast<int>(outline.points.size()) + joints[k]);
     for (int t = 0; t < elements[k]; ++t)
     {
       const double s = static_cast<double>(t) / elements[k];
@@ -56,11 +62,12 @@ double Area(const Points& points)
 }
 
 // A midpoint face specification on the polygon, its attributes written as the midpoint volume writes
-// them: the corners, the loop from corner 0, where each side starts, all edges along the loop.
+// them: the corners, the loop from corner 0, where each side starts, and which edge partitions of the
+// loop run against it.
 struct MidpointFace
 {
-  MidpointFace(const Outline& outline, const std::vector<int>& offsets)
-      : outline(outline), polygon(outline.points, outline.corners)
+  MidpointFace(const Outline& outline, const std::vector<int>& offsets, const std::vector<int>& against = {})
+      : outline(outline), polygon(outline.points, outline.vertices, against)
   {
     if (!polygon.face)
       return;
@@ -78,9 +85,16 @@ struct MidpointFace
     (void)polygon.face->GetFathers(loop);
     const int c = static_cast<int>(outline.corners.size());
     std::vector<int> starts, orientations(static_cast<std::size_t>(loop.GetNumberOf()), 1);
-    for (int k = 0; k <= c; ++k)
+    VyrQelStListOfPartitions corners(10);
+    for (const int k : outline.corners)
+    {
       starts.push_back(k);
-    EXPECT_EQ(spec->SetLocalSpecification("Corners", polygon.corners), S_OK);
+      corners.Add(polygon.corners[k]);
+    }
+    starts.push_back(loop.GetNumberOf());
+    for (const int e : against)
+      orientations[static_cast<std::size_t>(e)] = -1;
+    EXPECT_EQ(spec->SetLocalSpecification("Corners", corners), S_OK);
     EXPECT_EQ(spec->SetLocalSpecification("LoopPartition1D", loop), S_OK);
     EXPECT_EQ(spec->SetLocalSpecification("CornerEdgePosInLoop", c + 1, starts.data()), S_OK);
     EXPECT_EQ(spec->SetLocalSpecification("OrientEdgeInLoop", loop.GetNumberOf(), orientations.data()), S_OK);
@@ -111,13 +125,19 @@ TEST(MidpointFace, CornerRegionsOfQuadrangles)
     std::vector<int> offsets;
     int quadrangles;
     int innerNodes;  // the centre, the radial lines' nodes and the regions' inner nodes
+    std::vector<int> joints = {};
+    std::vector<int> against = {};  // the edge partitions of the loop that run against it
   };
   for (const Case& c : {Case{"triangle of offsets 2", 3, {4, 4, 4}, {2, 2, 2}, 12, 1 + 3 + 3},
                         Case{"pentagon of offsets 1", 5, {2, 2, 2, 2, 2}, {1, 1, 1, 1, 1}, 5, 1},
-                        Case{"uneven triangle", 3, {5, 4, 3}, {1, 2, 3}, 2 * 3 + 3 * 1 + 1 * 2, 1 + 0 + 1 + 2 + 2}})
+                        Case{"uneven triangle", 3, {5, 4, 3}, {1, 2, 3}, 2 * 3 + 3 * 1 + 1 * 2, 1 + 0 + 1 + 2 + 2},
+                        // Sides 0 and 2 of two edge partitions each, the loop's edges 0 and 3 (each
+                        // ending at the joint of its side) and 2 laid against it.
+                        Case{"uneven triangle of edges either way", 3, {5, 4, 3}, {1, 2, 3},
+                             2 * 3 + 3 * 1 + 1 * 2, 1 + 0 + 1 + 2 + 2, {2, 0, 1}, {0, 2, 3}}})
   {
     SCOPED_TRACE(c.name);
-    MidpointFace face(Regular(c.corners, c.elements), c.offsets);
+    MidpointFace face(Regular(c.corners, c.elements, c.joints), c.offsets, c.against);
     ASSERT_NE(face.spec, nullptr);
     ASSERT_EQ(face.spec->UpdateMesh(nullptr), S_OK);
     VyrIQelStPartition* partition = face.polygon.face;

@@ -85,12 +85,24 @@ Solid PentagonalPrism()
   return prism;
 }
 
+// The prism over the equilateral triangle, one and a half times as high as its sides are long: six
+// elements on each lateral edge, four on the caps' edges.
+Solid TallPrism()
+{
+  Solid prism = kPrism;
+  for (std::size_t c = 3; c < 6; ++c)
+    prism.corners[c][2] = 1.5 * kEdge;
+  prism.volume *= 1.5;
+  return prism;
+}
+
 VyrBody_var Build(const Solid& solid)
 {
   if (solid.corners.size() == 4)
     return VyrBodyBuilder::Tetrahedron({{solid.corners[0], solid.corners[1], solid.corners[2], solid.corners[3]}});
-  const std::vector<Point> base(solid.corners.begin(), solid.corners.begin() + solid.corners.size() / 2);
-  return VyrBodyBuilder::Prism(base, kEdge);
+  const std::size_t half = solid.corners.size() / 2;
+  const std::vector<Point> base(solid.corners.begin(), solid.corners.begin() + half);
+  return VyrBodyBuilder::Prism(base, solid.corners[half][2] - solid.corners[0][2]);
 }
 
 VyrHostOptions Quadrangles(double size)
@@ -428,6 +440,43 @@ TEST(MidpointVolumeDeathTest, WithoutTheIntegerProgramTheOffsetsComeFromTheMeshe
         for (const auto& cell : tetrahedron.Hexahedra())
           positive = positive && SmallestCornerVolume(cell) > 0.0;
         std::exit(meshed && positive && tetrahedron.Hexahedra().size() == 32u ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  ::unsetenv("VyrQelPHMMidpointWithoutIntpro");
+}
+
+// Without the integer program a prism whose lateral edges do not match the offsets taken from its
+// caps is rebalanced: the first lateral edge, 6 elements where the caps' offsets 2 and 2 give 4, sets
+// the caps' offsets to 3 and 3, which fits every lateral edge. Each of the six corner blocks then has
+// 3 x 2 x 2 cells; without the rebalancing the lateral edges would refuse the volume.
+TEST(MidpointVolumeDeathTest, WithoutTheIntegerProgramAPrismIsRebalancedByItsFirstMismatchingEdge)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the child process of a death test fails under the address sanitizer";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ::setenv("VyrQelPHMMidpointWithoutIntpro", "1", 1);
+  EXPECT_EXIT(
+      {
+        MidpointSolid prism(TallPrism());
+        prism.Prepare({2, 2, 2, 2, 2});
+        bool counts = true;
+        for (std::size_t e = 0; e < prism.edges.size(); ++e)
+          counts = counts && prism.edges[e]->GetNumberOf(VyrQelStTypeEdge) == (e < 6 ? 4 : 6);
+        const bool meshed = prism.spec->UpdateMesh(prism.volume) == S_OK;
+        const auto cells = prism.Hexahedra();
+        bool positive = true;
+        double filled = 0.0;
+        for (const auto& cell : cells)
+        {
+          positive = positive && SmallestCornerVolume(cell) > 0.0;
+          filled += CellVolume(cell);
+        }
+        const double volume = TallPrism().volume;
+        std::exit(counts && meshed && positive && cells.size() == 6u * 12u &&
+                          std::fabs(filled - volume) < 1e-6 * volume
+                      ? 0
+                      : 1);
       },
       testing::ExitedWithCode(0), "");
   ::unsetenv("VyrQelPHMMidpointWithoutIntpro");

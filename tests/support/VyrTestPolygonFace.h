@@ -22,12 +22,13 @@
 #include <memory>
 #include <vector>
 
-// `cornerAt` lists the indices of the points that are corners, in polygon order.
+// `cornerAt` lists the indices of the points that are corners, in polygon order; the edge partition
+// from corner k runs against the polygon (from corner k + 1 to corner k) when `against` holds k.
 struct VyrTestPolygonFace
 {
   using Points = std::vector<std::array<double, 2>>;
 
-  VyrTestPolygonFace(const Points& points, const std::vector<int>& cornerAt)
+  VyrTestPolygonFace(const Points& points, const std::vector<int>& cornerAt, const std::vector<int>& against = {})
   {
     if (!flat.IsReady())
       return;
@@ -58,33 +59,40 @@ struct VyrTestPolygonFace
       int to = cornerAt[static_cast<std::size_t>((k + 1) % nbCorners)];
       if (to <= from)
         to += n;
+      const bool back = std::find(against.begin(), against.end(), k) != against.end();
       auto* line = new VyrQelExtIStPartition1D();
       line->SetTag(++tag);
       VyrIQelStPartition* ends[2] = {vertices[static_cast<std::size_t>(k)],
                                      vertices[static_cast<std::size_t>((k + 1) % nbCorners)]};
+      if (back)
+        std::swap(ends[0], ends[1]);
       int both[2] = {1, 1};
       line->Initialize(test.studio, 2, ends, both);
       line->Release();
       std::vector<double> xyz;
       for (int p = from; p <= to; ++p)
       {
-        const auto& q = points[static_cast<std::size_t>(p % n)];
+        const auto& q = points[static_cast<std::size_t>((back ? from + to - p : p) % n)];
         xyz.insert(xyz.end(), {q[0], q[1], 0.0});
       }
       auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
       line->SetGeometry(curve);
       curve->Release();
-      std::vector<VyrQelStNode*> chain = {nodes[static_cast<std::size_t>(from)]};
-      for (int p = from + 1; p < to; ++p)
+      // The line's nodes are made in its own direction, as its mesher leaves them.
+      const int start = back ? to % n : from;
+      const int end = back ? from : to % n;
+      std::vector<VyrQelStNode*> chain = {nodes[static_cast<std::size_t>(start)]};
+      for (int step = 1; step < to - from; ++step)
       {
-        nodes[static_cast<std::size_t>(p % n)] = OnLine(line, points[static_cast<std::size_t>(p % n)]);
-        chain.push_back(nodes[static_cast<std::size_t>(p % n)]);
+        const int p = (back ? to - step : from + step) % n;
+        nodes[static_cast<std::size_t>(p)] = OnLine(line, points[static_cast<std::size_t>(p)]);
+        chain.push_back(nodes[static_cast<std::size_t>(p)]);
       }
-      chain.push_back(nodes[static_cast<std::size_t>(to % n)]);
+      chain.push_back(nodes[static_cast<std::size_t>(end)]);
       for (std::size_t e = 0; e + 1 < chain.size(); ++e)
         test.EdgeBetween(line, chain[e], chain[e + 1]);
       fathers.push_back(line);
-      orientations.push_back(1);
+      orientations.push_back(back ? -1 : 1);
     }
     face = new VyrQelExtIStPartition2D();
     face->SetTag(++tag);

@@ -384,10 +384,12 @@ TEST_F(RuleStudio, TheFilletSizeFollowsTheLayerHeightAndStaysDefinedForAnyRatio)
     double size;
   };
   // h = 1 at size 10: the ratio 5 gives sqrt(24), the layers lie at 11.5 degrees, so 2.925, raised
-  // to half the mesh size. A ratio limit below 1 or a fillet of no width leaves the mesh size.
+  // to half the mesh size. A ratio limit of exactly 1 leaves the elements no length, so half the mesh
+  // size. A ratio limit below 1 sizes as if there were none; a fillet of no width keeps the mesh size.
   const Case cases[] = {{2.0, 10.0, 5.0, 5.0},
                         {4.0, 8.0, 5.0, std::sqrt(8.554083177024001) * 2.0},
                         {40.0, 8.0, 5.0, 8.0},
+                        {4.0, 8.0, 1.0, 4.0},
                         {4.0, 8.0, 0.5, std::sqrt(8.554083177024001) * 2.0},
                         {0.0, 8.0, 5.0, 8.0}};
   TriangleDefault(true);

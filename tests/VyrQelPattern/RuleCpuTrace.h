@@ -22,7 +22,7 @@ inline void VyrTestExpectCpuInTimerUnit(VyrIQelRule* rule, VyrIQelStudio* studio
 {
   VyrQelDebugger debugger;
   VyrQelDebugOptions options;
-  options.Trace = 1;
+  options.FrontMesherDebug = 1;  // the rules' trace switch, the third of the record
   debugger.SetOptions(options);
   studio->SetDebugger(&debugger);
   const bool wasActive = channel->IsActive();

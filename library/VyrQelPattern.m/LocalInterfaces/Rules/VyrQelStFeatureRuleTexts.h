@@ -29,12 +29,13 @@ void Print(VyrTrace* channel, const char* format, Args... args)
     channel->TraPrint(format, args...);
 }
 
-// The debugger's rule-trace switch; off without a debugger.
+// The debugger's rule-trace switch, the third of its record (the one that also turns on the front
+// mesher's debugging); off without a debugger.
 inline int TraceSwitch(VyrIQelStudio* studio)
 {
   VyrQelDebugger* debugger = studio ? studio->GetDebugger() : nullptr;
   VyrQelDebugOptions options;
-  return debugger && SUCCEEDED(debugger->GetOptions(options)) ? options.Trace : 0;
+  return debugger && SUCCEEDED(debugger->GetOptions(options)) ? options.FrontMesherDebug : 0;
 }
 
 // Whether the specs manager's default spec meshes with triangles.

@@ -29,12 +29,12 @@ namespace
 constexpr const char* kCensusName = "VyrEQelStDartRule";
 constexpr int kNbCorners = 4;
 
-// The rule-trace switch of the studio's debugger; off without debugger.
+// The rule-trace switch of the studio's debugger (the third of its record); off without debugger.
 bool TraceSwitch(VyrIQelStudio* studio)
 {
   VyrQelDebugger* debugger = studio->GetDebugger();
   VyrQelDebugOptions options;
-  return debugger && SUCCEEDED(debugger->GetOptions(options)) && options.Trace != 0;
+  return debugger && SUCCEEDED(debugger->GetOptions(options)) && options.FrontMesherDebug != 0;
 }
 }  // namespace
 

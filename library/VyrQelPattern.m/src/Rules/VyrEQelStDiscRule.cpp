@@ -34,12 +34,12 @@ void Print(VyrTrace* channel, const char* format, Args... args)
     channel->TraPrint(format, args...);
 }
 
-// The studio debugger's rule-trace switch; off without a debugger.
+// The studio debugger's rule-trace switch (the third of its record); off without a debugger.
 int TraceSwitch(VyrIQelStudio* studio)
 {
   VyrQelDebugger* debugger = studio ? studio->GetDebugger() : nullptr;
   VyrQelDebugOptions options;
-  return debugger && SUCCEEDED(debugger->GetOptions(options)) ? options.Trace : 0;
+  return debugger && SUCCEEDED(debugger->GetOptions(options)) ? options.FrontMesherDebug : 0;
 }
 }  // namespace
 

@@ -49,8 +49,8 @@ constexpr double kMaxWidthRatio = 1.3;                  // of the maximum size: 
 constexpr double kMinWidthRatio = 0.7;  // of the minimum size: narrowest layer without warning
 
 // The element size across a fillet of mean width (w0 + w1) / 2 in n layers at mesh size s, with the
-// largest aspect ratio A. A layer of no height, or a ratio limit of 1 or below, gives no reduction by
-// the ratio.
+// largest aspect ratio A. A layer of no height, or a ratio limit below 1 (for which no element fits),
+// gives no reduction by the ratio.
 double FilletSize(double w0, double w1, int n, double s, double A)
 {
   const double h = (w0 + w1) * 0.5 / n;
@@ -58,7 +58,7 @@ double FilletSize(double w0, double w1, int n, double s, double A)
   if (h > 0.0)
   {
     double ratio = std::sqrt(h * h + s * s) / h;
-    if (ratio > A && A > 1.0)
+    if (ratio > A && A >= 1.0)
     {
       size = std::sqrt(A * A - 1.0) * h;
       ratio = A;

@@ -15,9 +15,9 @@ struct VyrQelDebugOptions
   // Fourteen switches; those without a name are the host's own.
   std::int16_t OptimizationStop = 0;          // 1st: the optimisation rules stop at once
   std::int16_t KeepFailedMeshes = 0;          // 2nd
-  std::int16_t FrontMesherDebug = 0;          // 3rd
+  std::int16_t FrontMesherDebug = 0;          // 3rd: also the trace lines of the pattern rules
   std::int16_t KeepInvalidMeshes = 0;         // 4th
-  std::int16_t Trace = 0;                     // 5th: trace lines of the rules and the partitioning
+  std::int16_t Trace = 0;                     // 5th: traces of the studio's rules, partitioning, smoothing
   std::int16_t Switch6 = 0;
   std::int16_t Switch7 = 0;
   std::int16_t SkipInterferenceCleaning = 0;  // 8th

@@ -612,6 +612,24 @@ TEST(DartComputation, TwoOppositeCornersAreCompletedOnlyOnABoundaryOfTwoFreeEdge
     ExpectAt(dart, Dart::BottomEnd, {50.0 + 10.0 * std::cos(back), 30.0 - 10.0 * std::sin(back)}, 0.05);
     EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   }
+  // Given as TopEnd (60, 30) and BottomEnd (40, 30), the rays do not mirror each other either:
+  // BottomStart goes one minimum size down the top side from (60, 30), TopStart round the half
+  // circle from (40, 30). The new corners are made in the order of their types, TopStart first.
+  {
+    Sheet sheet = Lens();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({-1, 0, -1, 1})), S_OK);
+    ASSERT_EQ(dart.ComputeCorners(), S_OK);
+    EXPECT_EQ(dart.NbCorners, 4);
+    const double along = kMinSize / std::hypot(10.0, 5.0);
+    ExpectAt(dart, Dart::BottomStart, {60.0 - 10.0 * along, 30.0 + 5.0 * along}, 0.05);
+    const double round = kMinSize / 10.0;
+    ExpectAt(dart, Dart::TopStart, {50.0 - 10.0 * std::cos(round), 30.0 - 10.0 * std::sin(round)}, 0.05);
+    ASSERT_NE(VertexOf(dart, Dart::TopStart), nullptr);
+    ASSERT_NE(VertexOf(dart, Dart::BottomStart), nullptr);
+    EXPECT_LT(VertexOf(dart, Dart::TopStart)->GetTag(), VertexOf(dart, Dart::BottomStart)->GetTag());
+    EXPECT_TRUE(StudioIsSound(*sheet.studio()));
+  }
   // On the hexagon, whose four edges are free, nothing is added: the pair becomes TopStart and
   // TopEnd of a two-corner dart.
   {

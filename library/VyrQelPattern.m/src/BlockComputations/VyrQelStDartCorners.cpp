@@ -442,11 +442,12 @@ private:
     }
     else
       return false;
+    // Listed, like every placement, in the order of the types: their vertices are made in this order.
     if (startAndBottomStart)
       corners = {{Dart::TopEnd, _sides[0].At(_sides.Length(0) - _minSize)},
                  {Dart::BottomEnd, _sides[1].At(_sides.Length(1) - _minSize)}};
     else
-      corners = {{Dart::BottomStart, _sides[0].At(_minSize)}, {Dart::TopStart, _sides[1].At(_minSize)}};
+      corners = {{Dart::TopStart, _sides[1].At(_minSize)}, {Dart::BottomStart, _sides[0].At(_minSize)}};
     return true;
   }
 

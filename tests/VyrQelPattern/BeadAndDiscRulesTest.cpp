@@ -217,6 +217,47 @@ TEST(BeadRule, TracesItsProcessorTimeInTheTimersOwnUnit)
                               "VyrEQelStBeadRule::Execute HRESULT:");
 }
 
+// The pattern rules trace on the debugger's third switch; the fifth, which the studio's own rules
+// trace on, leaves them silent.
+TEST(PatternRules, TraceOnTheThirdSwitchOfTheDebuggerAlone)
+{
+  struct Case
+  {
+    const char* lateType;
+    int shape;
+    const char* line;
+  };
+  const Case rules[] = {{"VyrQelStDartRule", 12, "VyrEQelStDartRule::Execute"},
+                        {"VyrQelStDiscRule", kDiscShape, "VyrEQelStDiscRule::Execute"},
+                        {"VyrQelStBeadRule", kBeadShape, "VyrEQelStBeadRule::Execute"}};
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  for (const Case& c : rules)
+    for (const bool third : {true, false})
+    {
+      SCOPED_TRACE(c.lateType);
+      SCOPED_TRACE(third ? "third switch" : "fifth switch");
+      FeatureStudio s;
+      VyrIQelRule* rule = s.Rule(c.lateType, c.shape);
+      ASSERT_NE(rule, nullptr);
+      VyrQelDebugger debugger;
+      VyrQelDebugOptions options;
+      (third ? options.FrontMesherDebug : options.Trace) = 1;
+      debugger.SetOptions(options);
+      s.Studio()->SetDebugger(&debugger);
+      print->ClearCapture();
+      rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh);
+      const std::string traced = print->GetCapture();
+      s.Studio()->SetDebugger(nullptr);
+      EXPECT_EQ(traced.find(c.line) != std::string::npos, third) << traced;
+    }
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+}
+
 TEST(BeadRule, ChecksItsLayersAndItsWidthAndHeightRanges)
 {
   FeatureStudio s;

@@ -458,14 +458,25 @@ TEST_F(DistributionSpec, TheSizeMapTakesTheEdgeLengthsOfADistributionThatIsCompu
   map->Release();
 
   // A distribution that cannot be computed puts no size on the map, not even the partition's
-  // length, and says so.
-  VyrQelExtIStPartition1D* other = Segment(2, {0, 0, 0}, {10, 0, 0});
-  VyrIQelStSpec* unknown = Spec("VyrQelStudioDistributionSpecObj", {other});
-  ASSERT_NE(unknown, nullptr);
-  Set(unknown, "DistributionType", std::string("Spiral"));
-  map = new RecordingSizeMap();
-  EXPECT_EQ(unknown->UpdateSizeMap(map, nullptr), E_FAIL);
-  EXPECT_TRUE(map->sizes.empty());
-  EXPECT_EQ(map->imposed, 0);
-  map->Release();
+  // length, and its failure is the update's: an unknown type, and an isometric law with neither
+  // a size nor a number of elements, which the 1D mesher refuses once it has found the ends.
+  struct Failing
+  {
+    const char* type;
+    HRESULT expected;
+  };
+  unsigned int tag = 2;
+  for (const Failing& failing : {Failing{"Spiral", E_FAIL}, Failing{"Isometric", E_UNEXPECTED}})
+  {
+    SCOPED_TRACE(failing.type);
+    VyrQelExtIStPartition1D* other = Segment(tag++, {0, 0, 0}, {10, 0, 0});
+    VyrIQelStSpec* spec = Spec("VyrQelStudioDistributionSpecObj", {other});
+    ASSERT_NE(spec, nullptr);
+    Set(spec, "DistributionType", std::string(failing.type));
+    map = new RecordingSizeMap();
+    EXPECT_EQ(spec->UpdateSizeMap(map, nullptr), failing.expected);
+    EXPECT_TRUE(map->sizes.empty());
+    EXPECT_EQ(map->imposed, 0);
+    map->Release();
+  }
 }

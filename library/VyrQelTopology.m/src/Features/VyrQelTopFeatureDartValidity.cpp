@@ -261,10 +261,12 @@ private:
   // edge after a cut; false without the five changes that bound four wires.
   bool Segment(const std::vector<bool>& plain)
   {
+    // Twice around from the first edge, so that a change between the last edge and the first is
+    // seen at both ends of the walk.
     const int n = static_cast<int>(plain.size());
-    for (int step = 1; step < 2 * n && static_cast<int>(_Changes.size()) < kChanges; ++step)
+    for (int step = 0; step < 2 * n && static_cast<int>(_Changes.size()) < kChanges; ++step)
     {
-      const bool before = plain[static_cast<std::size_t>((step - 1) % n)];
+      const bool before = plain[static_cast<std::size_t>((step + n - 1) % n)];
       const bool here = plain[static_cast<std::size_t>(step % n)];
       if (before == here || (_Changes.empty() && !(here && !before)))
         continue;

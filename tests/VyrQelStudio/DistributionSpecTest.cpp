@@ -15,6 +15,7 @@
 #include "VyrStudioValidator.h"
 #include "VyrTestDistribution.h"
 #include "VyrTestEdgeStudio.h"
+#include "VyrTestSizeMap.h"
 
 #include <gtest/gtest.h>
 
@@ -363,81 +364,16 @@ TEST_F(DistributionSpec, TheEdgesOfTheDistributionWidenTheStudiosSizeRangeToThei
 namespace
 {
 // A size map that only keeps the sizes put on it and whether they were imposed.
-class RecordingSizeMap : public VyrIQelSizeMap
+class RecordingSizeMap : public VyrTestSizeMap
 {
 public:
-  double GetTransitionSpeed() const override { return 1.05; }
-  void SetCurrent(void*) override {}
-  HRESULT SetTransitionSpeed(double) override { return S_OK; }
-  HRESULT SetFactor(double) override { return S_OK; }
-  HRESULT GetSize(const VyrQel2DPointOnSupport*, double& size) override
+  HRESULT SetSizeOnPoint(const VyrQel2DPointOnSupport*, double value, double) override
   {
-    size = 0.0;
+    sizes.push_back(value);
     return S_OK;
   }
-  HRESULT GetSizeOnNode(int, double& size) override
-  {
-    size = 0.0;
-    return S_OK;
-  }
-  HRESULT GetState(int& state) override
-  {
-    state = 1;
-    return S_OK;
-  }
-  HRESULT SetSizeOnPoint(const VyrQel2DPointOnSupport*, double size, double) override
-  {
-    sizes.push_back(size);
-    return S_OK;
-  }
-  HRESULT SetSizeOnCurve(const VyrQelTessCurve*, double, double, double, double) override { return S_OK; }
-  HRESULT SetSizeOnFace(const VyrQelTessFace*, double, double, double, double) override { return S_OK; }
-  HRESULT SetSizeOnTria(const VyrQelTessTriangle*, double, double, double, double) override { return S_OK; }
-  HRESULT SetSizeOnSphere(const VyrQelMathSphere*, double) override { return S_OK; }
-  HRESULT SetSizeOnCuboid(const VyrQelMathCuboid*, double) override { return S_OK; }
-  HRESULT SetSizeOnNode(int, double) override { return S_OK; }
-  HRESULT UpdateMap(VyrBaseUnknown*) override { return S_OK; }
-  HRESULT Reset() override { return S_OK; }
-  HRESULT GetImposedSizeOnNode(int, int& flag) override
-  {
-    flag = imposed;
-    return S_OK;
-  }
-  HRESULT GetImposedSizeOnPoint(const VyrQel2DPointOnSupport*, int& flag) override
-  {
-    flag = imposed;
-    return S_OK;
-  }
-  HRESULT GetMinSize(double& size) override
-  {
-    size = 0.0;
-    return S_OK;
-  }
-  HRESULT GetAbsoluteSag(double& sag) override
-  {
-    sag = 0.0;
-    return S_OK;
-  }
-  HRESULT GetProportionalSag(double& sag) override
-  {
-    sag = 0.0;
-    return S_OK;
-  }
-  HRESULT IsSizeImposed(int& flag) override
-  {
-    flag = imposed;
-    return S_OK;
-  }
-  HRESULT SetSizeImposed(int flag) override
-  {
-    imposed = flag;
-    return S_OK;
-  }
-  void LockSize(double) override {}
-  void UnlockSize() override {}
 
   std::vector<double> sizes;
-  int imposed = 0;
 };
 }  // namespace
 

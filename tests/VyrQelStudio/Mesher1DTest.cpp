@@ -28,6 +28,7 @@
 #include "VyrTestEdgeStudio.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestPrinted.h"
+#include "VyrTestSizeMap.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -583,83 +584,24 @@ namespace
 {
 // A size map with one size everywhere, imposed or not; or, with a slope, a size that grows along x
 // from `size` at x = `origin`.
-class UniformSizeMap : public VyrIQelSizeMap
+class UniformSizeMap : public VyrTestSizeMap
 {
 public:
-  UniformSizeMap(double size, int imposed, double slope = 0.0, double origin = 0.0)
-      : _size(size), _imposed(imposed), _slope(slope), _origin(origin)
+  UniformSizeMap(double value, int flag, double slope = 0.0, double origin = 0.0)
+      : _slope(slope), _origin(origin)
   {
+    size = value;
+    imposed = flag;
+    state = static_cast<int>(VyrQelSizeMapState::Smoothed);
   }
 
-  double GetTransitionSpeed() const override { return 1.05; }
-  void SetCurrent(void*) override {}
-  HRESULT SetTransitionSpeed(double) override { return S_OK; }
-  HRESULT SetFactor(double) override { return S_OK; }
-  HRESULT GetSize(const VyrQel2DPointOnSupport* point, double& size) override
+  HRESULT GetSize(const VyrQel2DPointOnSupport* point, double& value) override
   {
-    size = _size + (point ? _slope * (point->GetCoordinates()[0] - _origin) : 0.0);
+    value = size + (point ? _slope * (point->GetCoordinates()[0] - _origin) : 0.0);
     return S_OK;
   }
-  HRESULT GetSizeOnNode(int, double& size) override
-  {
-    size = _size;
-    return S_OK;
-  }
-  HRESULT GetState(int& state) override
-  {
-    state = 2;
-    return S_OK;
-  }
-  HRESULT SetSizeOnPoint(const VyrQel2DPointOnSupport*, double, double) override { return S_OK; }
-  HRESULT SetSizeOnCurve(const VyrQelTessCurve*, double, double, double, double) override { return S_OK; }
-  HRESULT SetSizeOnFace(const VyrQelTessFace*, double, double, double, double) override { return S_OK; }
-  HRESULT SetSizeOnTria(const VyrQelTessTriangle*, double, double, double, double) override { return S_OK; }
-  HRESULT SetSizeOnSphere(const VyrQelMathSphere*, double) override { return S_OK; }
-  HRESULT SetSizeOnCuboid(const VyrQelMathCuboid*, double) override { return S_OK; }
-  HRESULT SetSizeOnNode(int, double) override { return S_OK; }
-  HRESULT UpdateMap(VyrBaseUnknown*) override { return S_OK; }
-  HRESULT Reset() override { return S_OK; }
-  HRESULT GetImposedSizeOnNode(int, int& flag) override
-  {
-    flag = _imposed;
-    return S_OK;
-  }
-  HRESULT GetImposedSizeOnPoint(const VyrQel2DPointOnSupport*, int& flag) override
-  {
-    flag = _imposed;
-    return S_OK;
-  }
-  HRESULT GetMinSize(double& size) override
-  {
-    size = _size;
-    return S_OK;
-  }
-  HRESULT GetAbsoluteSag(double& sag) override
-  {
-    sag = 0.0;
-    return S_OK;
-  }
-  HRESULT GetProportionalSag(double& sag) override
-  {
-    sag = 0.0;
-    return S_OK;
-  }
-  HRESULT IsSizeImposed(int& imposed) override
-  {
-    imposed = _imposed;
-    return S_OK;
-  }
-  HRESULT SetSizeImposed(int imposed) override
-  {
-    _imposed = imposed;
-    return S_OK;
-  }
-  void LockSize(double) override {}
-  void UnlockSize() override {}
 
 private:
-  double _size;
-  int _imposed;
   double _slope;
   double _origin;
 };

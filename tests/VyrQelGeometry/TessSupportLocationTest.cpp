@@ -864,6 +864,41 @@ TEST(TessSupportLocation, RefinedLocationFollowsTheInterpolatedNormal)
   EXPECT_EQ(projection[0], -1.0);
 }
 
+// The flat hinge with node normals leaning by 30 degrees towards -x: a point at height 0.5 above
+// (0.9, 0.5) in the first triangle has its normal foot at x = 0.9 + 0.5 tan 30, in the second. The
+// refinement crosses the shared side at the point where it leaves the first triangle, whichever way
+// the second runs along that side, and lands on the foot there.
+TEST(TessSupportLocation, RefinedLocationCrossesIntoANeighbourOfEitherOrientation)
+{
+  for (const bool sameWay : {false, true})
+  {
+    SCOPED_TRACE(sameWay ? "opposite orientations" : "consistent");
+    NormalSupport support;
+    support.SetSag2(1e-6);
+    const Hinge hinge = MakeHinge(&support, {2, 0.5, 0}, sameWay);
+    ExpectSupportSound(support, {hinge.first.face.get(), hinge.second.face.get()});
+    const VyrMathVector lean(-std::sin(kPi / 6.0), 0.0, std::cos(kPi / 6.0));
+    for (const HandFace* side : {&hinge.first, &hinge.second})
+      for (int k = 0; k < 3; ++k)
+        side->face->GetNodes()[k].SetNormal(lean);
+    VyrQelTessTriangle* a = hinge.first.face->GetTriangles();
+    VyrQelTessTriangle* b = hinge.second.face->GetTriangles();
+    ASSERT_EQ(a->GetType(1), sameWay ? 1 : 0);
+
+    const double p[3] = {0.9, 0.5, 0.5};
+    VyrQelTessCoordinates location{0.4, 0.5, a};  // (0.9, 0.5, 0)
+    double projection[3] = {-1.0, -1.0, -1.0};
+    support.AdjustLocalCoordinates(p, &location, projection);
+    EXPECT_NEAR(projection[0], 0.9 + 0.5 * std::tan(kPi / 6.0), 1e-3);
+    EXPECT_NEAR(projection[1], 0.5, 1e-3);
+    EXPECT_NEAR(projection[2], 0.0, 1e-12);
+    EXPECT_EQ(location.triangle, b);
+    double at[3];
+    support.GetGlobalCoordinates(&location, at);
+    EXPECT_LT(Distance(at, projection), 1e-12);
+  }
+}
+
 TEST(TessSupportLocation, FrozenSupportFindsTheSameLocationsFromItsFaceGrids)
 {
   // At a tenth of the sag the sphere has faces of thousands of triangles, and grids of many cells,

@@ -22,6 +22,7 @@
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopSkin.h"
 #include "VyrRawColl.h"
 #include "VyrSurface.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,45 @@ TEST(RibFillets, ALoneBiTangentRibbonIsNoFeatureAndTheServicesCheckTheirArgument
   EXPECT_EQ(VyrQelTopFeatureServices::ProcessFilletsForRibs(part.Algorithms()), E_FAIL);  // no rule set
   EXPECT_EQ(made->IsInScope(rules), 0);
   EXPECT_EQ(made->GetRules(rules), E_FAIL);
+}
+
+namespace
+{
+// The two quarter turns of a hem are one bi-tangent candidate of two faces: its faces but the last
+// are listed while a topology print object is current, and only then.
+int ListsTheFacesOfACandidateOnlyWhileTheTopologyPrints()
+{
+  VyrTestMeshPart meshPart("2D");
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::HemmedSheet(20.0, 10.0, 2.0), 2.0, meshPart.part);
+  if (FAILED(part.built))
+    return 2;
+  VyrQelTopFeatureManager* features = part.Algorithms()->GetFeatureManager();
+  VyrQelTopFeatureAlgorithms driver;
+  if (!features || driver.Initialize(features, 0xC00) != S_OK)
+    return 3;
+  const auto run = [&] {
+    features->DeleteAllFeatures();
+    driver.ComputeRibsFillets();
+  };
+  const std::string candidate = "CreateRibFeatures: Bi-tangent fillet 1 \n";
+  int failed = 0;
+  const std::string quiet = VyrTestPrinted(run);
+  if (quiet.find(candidate) == std::string::npos || quiet.find("Face=") != std::string::npos)
+    failed |= 4;
+  static VyrQelTopPrint* print = new VyrQelTopPrint();
+  const std::string printed = VyrTestPrinted(run);
+  if (VyrQelTopPrint::Get() != print || printed.find(candidate + "Face=") == std::string::npos ||
+      printed.find("Face=", printed.find("Face=") + 1) != std::string::npos)
+    failed |= 8;
+  return failed;
+}
+}  // namespace
+
+TEST(RibFilletsDeathTest, ListsTheFacesOfACandidateOnlyWhileTheTopologyPrints)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ListsTheFacesOfACandidateOnlyWhileTheTopologyPrints()), ::testing::ExitedWithCode(0),
+              "");
 }
 
 // With two streamed rib features (a replayed topology has no rib feature), each domain finds its

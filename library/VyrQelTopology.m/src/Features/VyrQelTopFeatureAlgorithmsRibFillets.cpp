@@ -32,6 +32,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopManagerServices.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopRibFilletRules.h"
 #include "VyrQelTopShape.h"
 #include "VyrQelTopSkin.h"
@@ -41,7 +42,6 @@
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
 #include "VyrSoftwareConfiguration.h"
-#include "VyrSwitch.h"
 #include "VyrTrace.h"
 #include "WdnTkCompatCtx.h"
 
@@ -255,8 +255,7 @@ private:
 
   static void PrintFaces(const std::vector<VyrQelTopFace*>& faces)
   {
-    static const VyrSwitch print("VyrQelTopPrint");
-    if (!print.IsOn())
+    if (!VyrQelTopPrint::Get())
       return;
     for (std::size_t index = 0; index + 1 < faces.size(); ++index)
       VyrQelTraceServices::_Print->TraPrint("Face=%u,", faces[index]->GetTag());

@@ -502,6 +502,78 @@ Curve Segment(double x0, double y0, double x1, double y1)
 }
 }  // namespace
 
+// The clean-up of point intersections keeps one record per crossing: the best of near duplicates, the
+// crossings that are exact or clear, and a held record only as the default when nothing else stands.
+TEST(TessCurveInt, PointCleanUpKeepsOneRecordPerCrossing)
+{
+  Curve first = Line(10.0);
+  Curve second = Line(10.0);
+  int support = 0;
+  struct Input
+  {
+    double start1, end1, min1, distance;
+    int kind1, kind2;
+  };
+  struct Case
+  {
+    const char* name;
+    double tolerance;
+    std::vector<Input> records;
+    std::vector<double> keptMin1;  // in order
+    std::vector<int> keptKind2;
+  };
+  const Case cases[] = {
+    {"a single record stays as it is", 0.1, {{4.9, 5.1, 5.0, 0.5, 7, 0}}, {5.0}, {0}},
+    {"two exact crossings half a tolerance apart both stay", 0.1,
+     {{4.9, 5.1, 5.0, 0.0, 0, 2}, {4.95, 5.15, 5.05, 0.0, 0, 2}}, {5.0, 5.05}, {2, 2}},
+    {"a twentieth of a tolerance apart they are one", 0.1,
+     {{4.9, 5.1, 5.0, 0.0, 0, 2}, {4.9, 5.1, 5.005, 0.0, 0, 2}}, {5.0}, {2}},
+    {"of equal distances the larger second kind stays", 0.1,
+     {{4.9, 5.1, 5.0, 0.0, 0, 1}, {4.9, 5.1, 5.0, 0.0, 0, 3}}, {5.0}, {3}},
+    {"with all held the closest interior one stays", 0.1,
+     {{0.0, 0.2, 0.1, 0.001, 0, 0}, {1.9, 2.1, 2.0, 0.02, 0, 0}, {5.9, 6.1, 6.0, 0.01, 0, 0}}, {6.0}, {0}},
+    {"with all held and none interior the closest stays", 0.1,
+     {{0.0, 0.2, 0.1, 0.001, 0, 0}, {9.8, 10.0, 9.9, 0.0005, 0, 0}}, {9.9}, {0}},
+    {"a close interior record far from the crossings comes last", 0.001,
+     {{7.9, 8.1, 8.0, 0.0002, 0, 0}, {1.9, 2.1, 2.0, 0.0, 0, 1}}, {2.0, 8.0}, {1, 0}},
+    {"near a crossing it does not", 0.001,
+     {{2.4, 2.6, 2.5, 0.0002, 0, 0}, {1.9, 2.1, 2.0, 0.0, 0, 1}}, {2.0}, {1}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTessCurveInt crossings;
+    ASSERT_EQ(crossings.Initialize(first.get(), second.get(), &support, TessCurvePointIntersection), S_OK);
+    for (const Input& r : c.records)
+      ASSERT_EQ(crossings.Append(r.start1, r.end1, r.min1, r.start1, r.end1, r.min1, r.distance, r.kind1, r.kind2),
+                S_OK);
+    ASSERT_EQ(crossings.Compute(c.tolerance), S_OK);
+    const std::vector<Contact> kept = Contacts(crossings);
+    ASSERT_EQ(kept.size(), c.keptMin1.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+    {
+      EXPECT_DOUBLE_EQ(kept[i].on1[2], c.keptMin1[i]) << i;
+      EXPECT_EQ(kept[i].kind2, c.keptKind2[i]) << i;
+      EXPECT_EQ(kept[i].kind1, c.records.size() == 1 ? c.records[0].kind1 : 0) << i;
+    }
+  }
+
+  // Without a support there is nothing to clean; a point object has no contact zones to merge.
+  VyrQelTessCurveInt bare;
+  ASSERT_EQ(bare.Initialize(first.get(), second.get(), nullptr, TessCurvePointIntersection), S_OK);
+  ASSERT_EQ(bare.Append(1, 3, 2, 1, 3, 2, 0.0, 0, 2), S_OK);
+  ASSERT_EQ(bare.Append(1.5, 3.5, 2.5, 1.5, 3.5, 2.5, 0.0, 0, 2), S_OK);
+  EXPECT_EQ(bare.Compute(1.0), E_FAIL);
+  EXPECT_EQ(bare.ComputeConfusions(1.0), S_OK);
+  EXPECT_EQ(bare.GetNbInt(), 2);
+  // Abscissas beyond a curve are stored at its end; a zone of no length is not straight.
+  ASSERT_EQ(bare.Append(12, 12, 12, 4, 4, 4, 0.0, 0, 0), S_OK);
+  const std::vector<Contact> all = Contacts(bare);
+  EXPECT_EQ(all[2].on1[0], 10.0);
+  EXPECT_EQ(all[2].on1[2], 10.0);
+  EXPECT_FALSE(bare.IsStraight(3));
+}
+
 TEST(TessCurve, ContactsOfALineThroughAClosedCircle)
 {
   // The diameter along x meets the circle at its vertices (5, 0) and (-5, 0): abscissas 15 and 5 on

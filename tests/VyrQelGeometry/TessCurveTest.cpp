@@ -3,6 +3,7 @@
 #include "GeometryFixtures.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveInt.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,41 @@ TEST(TessCurve, LengthAbscissaAndPointOfALineAndACircle)
 }
 
 // A dump gives the length of the polyline and its points in order.
+TEST(TessCurve, ErrorsAreLoggedUnderTheCurvesSourceUnit)
+{
+  // Each error names the curve's own unit, whichever operation finds it.
+  Curve line = Line(10.0);
+  const struct
+  {
+    const char* message;
+    void (*trigger)(VyrQelTessCurve& line);
+  } cases[] = {
+      {"\"Invalid Number of points\"",
+       [](VyrQelTessCurve&) {
+         (new VyrQelTessCurve(0, static_cast<const double*>(nullptr), 1, nullptr))->Release();
+       }},
+      {"\"Invalid input Range\"",
+       [](VyrQelTessCurve& curve) {
+         double* xyz = nullptr;
+         curve.GetCoordinates(7.0, 2.0, xyz, 1.0, 0.0);
+         delete[] xyz;
+       }},
+      {"\"Invalid argument\"", [](VyrQelTessCurve& curve) { curve.Merge(nullptr, nullptr, nullptr, 1); }},
+      {"\"Invalid TessCurve type\"", [](VyrQelTessCurve& curve) { curve.GetMainOwner(); }},
+      {"\"Invalid Curve\"",
+       [](VyrQelTessCurve&) {
+         (new VyrQelTessCurve(static_cast<VyrQel2DPointOnSupport*>(nullptr), nullptr))->Release();
+       }},
+  };
+  for (const auto& test : cases)
+  {
+    VyrTestDevLogCapture log;
+    test.trigger(*line);
+    EXPECT_TRUE(log.Holds("VyrQelGeometry.m\\src\\VyrQelTessCurve(")) << log.Text();
+    EXPECT_TRUE(log.Holds((std::string("): ") + test.message).c_str())) << log.Text();
+  }
+}
+
 TEST(TessCurve, ADumpGivesTheLengthAndThePoints)
 {
   const double points[9] = {0, 0, 0, 3, 0, 0, 3, 4, 0};

@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelTessCurve";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelTessCurve";
 
 HRESULT LogError(int line, const char* text)
 {

@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelTessCurve";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelTessCurve";
 constexpr double kSmall = 1e-12;
 
 VyrMathVector ToVector(const double* p)

@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelTessCurve";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelTessCurve";
 constexpr double kEpsilon = 2.220446049250313e-16;
 
 VyrMathVector ToVector(const double* p)

@@ -23,7 +23,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelTessCurve";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelTessCurve";
 
 VyrTrace* Print()
 {

@@ -20,7 +20,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelTessCurve";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelTessCurve";
 constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr double kTiny = 4.930380657631324e-32;
 constexpr double kRightAngleCosine = 0.0174524;  // within one degree of a right angle

@@ -16,6 +16,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureDart.h"
@@ -26,6 +27,7 @@
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
@@ -241,6 +243,83 @@ TEST(Darts, HalfADartTouchesOneFilletAndIsNoDart)
   EXPECT_EQ(valid, 0);
   EXPECT_EQ(close | narrow, 0);
   EXPECT_EQ(tags[0] | tags[1] | tags[2] | tags[3], 0u);
+}
+
+namespace
+{
+VyrQelTopVertex* SharedVertex(const VyrQelTopEdge* a, const VyrQelTopEdge* b)
+{
+  VyrQelTopVertex* ends[2][2] = {};
+  a->GetCurrentVertices(ends[0][0], ends[0][1]);
+  b->GetCurrentVertices(ends[1][0], ends[1][1]);
+  for (VyrQelTopVertex* vertex : ends[0])
+    if (vertex && (vertex == ends[1][0] || vertex == ends[1][1]))
+      return vertex;
+  return nullptr;
+}
+
+// Both ends on the bend's cylinder: the cut end of a bend piece.
+bool OnTheBend(const VyrQelTopEdge* edge)
+{
+  VyrQelTopVertex* ends[2] = {};
+  edge->GetCurrentVertices(ends[0], ends[1]);
+  for (const VyrQelTopVertex* vertex : ends)
+  {
+    const VyrMathVector at = Coordinates(vertex);
+    if (std::fabs(std::hypot(at[0] - kLeg1, at[2] - kRadius) - kRadius) > 1e-6)
+      return false;
+  }
+  return true;
+}
+}  // namespace
+
+// The dart's outline may start on a leg just after a cut and end on that cut: the first leg is
+// then the one the outline starts with, its corner where the last cut meets the first leg, and its
+// tip the first point.
+TEST(Darts, AnOutlineStartingOnALegAfterACutHasThatLegFirst)
+{
+  const double centre = 0.5 * kWidth;
+  DartedSheet sheet({centre});
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  std::vector<VyrQelTopFace*> faces = sheet.DartFaces(centre);
+  ASSERT_EQ(faces.size(), 2u);
+  // This face order and this start of the first face's contour give such an outline.
+  std::swap(faces[0], faces[1]);
+  ASSERT_EQ(faces[0]->GetFirstContour()->ShiftComponents(1), 0);
+  VyrQelTopFeature* work = sheet.WorkFeature(faces);
+  VyrQelTopSkin skin(sheet.part.Algorithms(), 1);
+  ASSERT_EQ(work->GetAllFaces(&skin), S_OK);
+  const VyrQelTopWire* outline = skin.GetExternalContour();
+  ASSERT_NE(outline, nullptr);
+  const int n = outline->GetNbEdge();
+  ASSERT_EQ(n, 6);
+  std::vector<VyrQelTopEdge*> edges;
+  for (int k = 0; k < n; ++k)
+    edges.push_back(outline->GetEdge(k, nullptr));
+  ASSERT_FALSE(OnTheBend(edges[0]));
+  ASSERT_TRUE(OnTheBend(edges[n - 1]));
+
+  work->AddContext(0x200);
+  unsigned char valid = 0, close = 0, narrow = 0;
+  std::uint32_t tags[4] = {};
+  ASSERT_EQ(VyrQelTopFeatureDart::CheckDartValidity(work, 0.0, 0.0, 0.0, valid, close, narrow, tags), S_OK);
+  ASSERT_EQ(valid, 1);
+  // Legs of two edges: edges 0 and 1, then the cut 2, then the legs 3 and 4 and the cut 5. The
+  // corners start the wires; the tips join the two edges of a leg.
+  const std::array<std::array<int, 2>, 6> joints = {{{5, 0}, {1, 2}, {2, 3}, {4, 5}, {0, 1}, {3, 4}}};
+  std::vector<VyrQelTopVertex*> at;
+  for (const auto& [before, after] : joints)
+  {
+    at.push_back(SharedVertex(edges[before], edges[after]));
+    ASSERT_NE(at.back(), nullptr);
+  }
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(tags[k], at[k]->GetTag()) << "corner " << k;
+  VyrQelList<VyrQelPointOnSupport> points;
+  work->GetPoints(points);
+  ASSERT_EQ(points.Size(), 4);
+  EXPECT_LT((Coordinates(points[0]) - Coordinates(at[4])).Norm(), 0.05);
+  EXPECT_LT((Coordinates(points[2]) - Coordinates(at[5])).Norm(), 0.05);
 }
 
 namespace

@@ -24,16 +24,26 @@
 
 namespace
 {
+// The quadratic wedge and hexahedron of VTK list the mid-side nodes of the first face's edges, then
+// of the opposite face's, then of the edges across; the mesh model lists those across before the
+// opposite face's. The model's node at each VTK position:
+constexpr int kQuadraticWedgeOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 9, 10, 11};
+constexpr int kQuadraticHexahedronOrder[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
+                                             10, 11, 16, 17, 18, 19, 12, 13, 14, 15};
+
 // The VTK cell type of each connectivity, and where VTK's node order differs from the mesh model's,
-// the model's node at each VTK position. Today none differs: both order the corners and then the
-// mid-side nodes in the order of the edges, and in both a positive element has its first face
-// turned towards the rest. For the wedge that is the order of VTK's own parametric corners (first
-// triangle towards the second), which readers that take VTK wedges into the common prism order
-// expect.
+// the model's node at each VTK position. Elsewhere both order the corners and then the mid-side
+// nodes in the order of the edges, and in both a positive element has its first face turned
+// towards the rest. For the wedge that is the order of VTK's own parametric corners (first triangle
+// towards the second), which readers that take VTK wedges into the common prism order expect.
 constexpr VyrHostVtkCell kCellTypes[] = {
-    {"BAR", 3, {}},   {"BAR3", 21, {}}, {"TR3", 5, {}},   {"TR6", 22, {}},  {"QD4", 9, {}},
-    {"QD8", 23, {}},  {"TE4", 10, {}},  {"TE10", 24, {}}, {"PY5", 14, {}},  {"PY13", 27, {}},
-    {"WE6", 13, {}},  {"WE15", 26, {}}, {"HE8", 12, {}}, {"HE20", 25, {}},
+    {"BAR", 3, {}},  {"BAR3", 21, {}},
+    {"TR3", 5, {}},  {"TR6", 22, {}},
+    {"QD4", 9, {}},  {"QD8", 23, {}},
+    {"TE4", 10, {}}, {"TE10", 24, {}},
+    {"PY5", 14, {}}, {"PY13", 27, {}},
+    {"WE6", 13, {}}, {"WE15", 26, kQuadraticWedgeOrder},
+    {"HE8", 12, {}}, {"HE20", 25, kQuadraticHexahedronOrder},
 };
 
 const VyrHostVtkCell* FindCellType(const VyrIQelConnectivity* connectivity)
@@ -163,7 +173,7 @@ HRESULT VyrHostWriteVtu(std::span<const VyrHostPlacedPart> parts, std::ostream& 
     if (!placed.part)
       return E_INVALIDARG;
 
-  // Nodes are numbered in the order in which the elements first use them.
+  // Nodes are numbered in the order in which the cells first list them, in VTK's order.
   std::unordered_map<const VyrQelNode*, long> numbers;
   std::vector<const VyrQelNode*> nodes;
   std::vector<const VyrMathTransformation*> placements;  // of each node
@@ -183,12 +193,16 @@ HRESULT VyrHostWriteVtu(std::span<const VyrHostPlacedPart> parts, std::ostream& 
         return E_FAIL;
       }
       elements.push_back(element);
+      const VyrHostVtkCell* type = FindCellType(element->GetConnectivity());
       for (int i = 0; i < element->GetNumberOfNodes(); ++i)
-        if (numbers.emplace(element->GetNode(i), static_cast<long>(nodes.size())).second)
+      {
+        const VyrQelNode* node = VtkNode(element, type, i);
+        if (numbers.emplace(node, static_cast<long>(nodes.size())).second)
         {
-          nodes.push_back(element->GetNode(i));
+          nodes.push_back(node);
           placements.push_back(placed.placement);
         }
+      }
     }
   }
 

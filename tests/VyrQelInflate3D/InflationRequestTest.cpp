@@ -1,7 +1,8 @@
-// Requests of the inflation mesher that are refused before anything is made: the shell's own faults
-// name themselves on the part, a part without one shell fails, and no element reaches the mesh.
+// Requests of the inflation mesher: the shell's own faults name themselves on the part and nothing
+// reaches the mesh, a part without one shell fails, and what the requests that succeed make.
 #include "VyrError.h"
 #include "VyrHandle.h"
+#include "VyrIQelConnectivity.h"
 #include "VyrIQelInflate3DElementMap.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -330,5 +332,61 @@ TEST(InflationRequest, SeveralLayersBuildNoMapAndTheTraceSaysSo)
       EXPECT_EQ(trace.GetCapture(), made + "Failed to build mapping \n");
       EXPECT_EQ(mapping.GetNbOfEntities(), 0);
     }
+  }
+}
+
+// The quadratic solids reach the mesh with their corners first, bottom then top, and then the mid
+// nodes of the bottom edges, of the vertical edges and of the top edges, each at its edge's middle;
+// in one layer as the offset makes them and in two as the splitter does.
+TEST(InflationRequest, QuadraticSolidsListBottomThenVerticalThenTopMidNodes)
+{
+  using Edges = std::vector<std::array<int, 2>>;
+  const Edges hexahedron = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},
+                            {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
+  const Edges wedge = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 4}, {2, 5}, {3, 4}, {4, 5}, {5, 3}};
+  for (const int layers : {1, 2})
+  {
+    SCOPED_TRACE(layers);
+    // A square and a triangle beside it, with their mid-side nodes.
+    VyrTestHandPart shell("2D");
+    shell.Nodes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}});
+    shell.Nodes({{0.5, 0, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0, 0.5, 0}, {1.5, 0, 0}, {1.5, 0.5, 0}});
+    shell.Element("QD8", {0, 1, 2, 3, 5, 6, 7, 8});
+    shell.Element("TR6", {1, 4, 2, 9, 10, 6});
+    InflatedPart solid(shell.manager);
+    solid.part->SetParameter("Mesh", "ElementOrder", 2);
+    ASSERT_EQ(solid.part->AddFatherMeshPart(shell.part), S_OK);
+    VyrQelListOfMeshPart* found = nullptr;
+    ASSERT_EQ(VyrQelMeshPartServicesPrivate::GetAllSupportMeshParts(solid.part, found), S_OK);
+    const std::unique_ptr<VyrQelListOfMeshPart> supports(found);
+    VyrQelInflate3DManager manager(solid.part, supports.get());
+    ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+    ASSERT_EQ(manager.SetUniformThickness(2.0, 0.0), S_OK);
+    manager.SetNumberLayers(layers);
+    ASSERT_EQ(manager.InflateMesh(nullptr, nullptr), S_OK);
+
+    int hexahedra = 0;
+    int wedges = 0;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(solid.part))
+    {
+      const std::string name(element->GetConnectivity()->GetName());
+      ASSERT_TRUE(name == "HE20" || name == "WE15") << name;
+      const bool hexahedral = name == "HE20";
+      (hexahedral ? hexahedra : wedges) += 1;
+      const Edges& edges = hexahedral ? hexahedron : wedge;
+      const int corners = hexahedral ? 8 : 6;
+      ASSERT_EQ(element->GetNumberOfNodes(), corners + static_cast<int>(edges.size()));
+      for (std::size_t e = 0; e < edges.size(); ++e)
+      {
+        const double* a = element->GetNode(edges[e][0])->GetCoordinates();
+        const double* b = element->GetNode(edges[e][1])->GetCoordinates();
+        const double* m = element->GetNode(corners + static_cast<int>(e))->GetCoordinates();
+        const double off =
+            std::hypot(m[0] - 0.5 * (a[0] + b[0]), m[1] - 0.5 * (a[1] + b[1]), m[2] - 0.5 * (a[2] + b[2]));
+        EXPECT_LT(off, 1e-9) << name << " mid node " << corners + static_cast<int>(e);
+      }
+    }
+    EXPECT_EQ(hexahedra, layers);
+    EXPECT_EQ(wedges, layers);
   }
 }

@@ -58,10 +58,13 @@ const std::vector<std::vector<int>> kQuadEdges = {{0, 1}, {1, 2}, {2, 3}, {3, 0}
 const std::vector<std::vector<int>> kTetraEdges = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
 const std::vector<std::vector<int>> kPyramidEdges = {{0, 1}, {1, 2}, {2, 3}, {3, 0},
                                                      {0, 4}, {1, 4}, {2, 4}, {3, 4}};
-const std::vector<std::vector<int>> kWedgeEdges = {{0, 1}, {1, 2}, {2, 0}, {3, 4}, {4, 5},
-                                                   {5, 3}, {0, 3}, {1, 4}, {2, 5}};
-const std::vector<std::vector<int>> kHexaEdges = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
-                                                  {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+// A wedge's or hexahedron's edges: those of its first face, then the edges across from each of its
+// corners to the opposite face, then those of the opposite face. The mid-side nodes, and the edges
+// that a studio region lists, keep that order.
+const std::vector<std::vector<int>> kWedgeEdges = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 4},
+                                                   {2, 5}, {3, 4}, {4, 5}, {5, 3}};
+const std::vector<std::vector<int>> kHexaEdges = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},
+                                                  {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
 
 const std::vector<std::vector<int>> kTetraFaces = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
 const std::vector<std::vector<int>> kPyramidFaces = {

@@ -94,6 +94,25 @@ TEST(PointOnTopologicalEdge, MeasuresAndInterpolatesForwardAlongAnOpenEdge)
   EXPECT_NE(text.find("Invalid Points"), std::string::npos) << text;
 }
 
+// Callers that hold a node's position as a point on the support relocate it through that interface;
+// a point of an edge then takes the abscissa it is given.
+TEST(PointOnTopologicalEdge, TakesItsAbscissaWhenLocatedAsAPointOnTheSupport)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  const double abscissa = 0.3 * plate.length;
+  double xyz[3];
+  int segment = 0;
+  plate.edge->GetCurveOnSupport()->GetCoorOnTess(abscissa, segment, xyz);
+  VyrQelTop1DPointOnSupport point(plate.edge, plate.built.base.support.get());
+  VyrQel2DPointOnSupport& onSupport = point;
+  EXPECT_EQ(onSupport.LocateOn2DSupport(xyz, abscissa, 0), S_OK);
+  double t = -1.0;
+  EXPECT_TRUE(onSupport.GetParamOnCurve(t));
+  EXPECT_NEAR(t, abscissa, 1e-12 * plate.length);
+  EXPECT_NEAR((VyrMathVector(point.GetCoordinates()) - VyrMathVector(xyz)).Norm(), 0.0, 1e-12 * plate.length);
+}
+
 TEST(PointOnTopologicalEdge, RefusesPointsOfAnotherEdgeAndOfTheBareSupport)
 {
   PlateEdge plate;

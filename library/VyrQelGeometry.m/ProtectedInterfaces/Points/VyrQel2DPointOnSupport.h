@@ -78,7 +78,9 @@ public:
   int CheckPosition(double tolerance, double* distance) override;
   void GetGlobalCoordinates(double xyz[3]) const override;
   VyrQelTessSupport* GetSupport() const override;
-  HRESULT LocateOn2DSupport(double* xyz, double ignored, int mode);
+  // Locates xyz and keeps it as the coordinates; a point bound to a curve takes the double as its
+  // abscissa.
+  virtual HRESULT LocateOn2DSupport(double* xyz, double ignored, int mode);
   virtual bool GetParamOnCurve(double& t) const;
 
   // -- Location ------------------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 #include "VyrQelStNode.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessGeometryCurve.h"
-#include "VyrQelTop1DPointOnSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -667,10 +666,7 @@ HRESULT VyrQelSweep3DGuideDistribution::Apply(VyrQelStListOfPartitions& guides, 
       auto* point2D = static_cast<VyrQel2DPointOnSupport*>(point);
       const double shortest = point2D->GetTessTriMinEdgeLengthSqr();
       const int near = shortest >= 0.0 && shortest >= d / 3.0 ? 1 : 0;
-      if (auto* onEdge = dynamic_cast<VyrQelTop1DPointOnSupport*>(point2D))
-        (void)onEdge->LocateOn2DSupport(X, t, near);
-      else
-        (void)point2D->LocateOn2DSupport(X, t, near);
+      (void)point2D->LocateOn2DSupport(X, t, near);
     }
   }
   return S_OK;

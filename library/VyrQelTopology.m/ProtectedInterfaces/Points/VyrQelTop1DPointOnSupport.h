@@ -55,7 +55,7 @@ public:
   unsigned char Is1DPointOnSupport() const override { return 1; }
   unsigned char Is0DPointOnSupport() const override { return 0; }
   void GetGlobalCoordinates(double xyz[3]) const override;
-  HRESULT LocateOn2DSupport(double* xyz, double abscissa, int mode);
+  HRESULT LocateOn2DSupport(double* xyz, double abscissa, int mode) override;
   bool GetParamOnCurve(double& t) const override;
 
   double GetAbscissa() const { return _Abscissa; }

@@ -7,14 +7,18 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopSplitStep.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestDevLog.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -154,6 +158,67 @@ TEST(SplitStep, ADiagonalThroughTwoDomainsIsCutWhereItCrossesTheirCommonEdgeWhic
   EXPECT_EQ(step->CreateStartVertex(plate.built.modifier, tolerance, inner, 15.0, made, start, end), -57);
   EXPECT_EQ(step->CreateStartVertex(nullptr, tolerance, inner, 15.0, made, start, end), -54);
   Destroy(path);
+}
+
+namespace
+{
+// A step cut on an edge other than the one it crosses: the edge is dumped even while topology
+// printing is off, and the cut is made all the same. Runs in a process of its own, where no print
+// switch exists before. 0 when all holds, else a code that tells what did not.
+int DumpsAnEdgeThatNoLongerStandsForTheCrossedEdgeWhileTheTopologyIsSilent()
+{
+  if (VyrQelTopPrint::Get())
+    return 2;
+  Plate plate;
+  if (plate.built.built != S_OK)
+    return 3;
+  VyrQelTopManager& manager = plate.built.Manager();
+  VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* corner = VertexAt(manager, 30.0, 0.0);
+  VyrQelTopVertex* end = VertexAt(manager, 60.0, 30.0);
+  if (!start || !corner || !end)
+    return 4;
+  VyrQelListOfTopologicalObject bottom;
+  start->GetCommonObjects(corner, VyrQelTopologicalDimension::Edge, bottom, 0, nullptr);
+  if (bottom.Size() != 1)
+    return 5;
+  auto* other = static_cast<VyrQelTopEdge*>(bottom.GetAt(0));
+  const double a[3] = {0.0, 0.0, 0.0};
+  const double b[3] = {60.0, 30.0, 0.0};
+  const double tolerance = 0.5;
+  auto* path = new VyrQelTopSplitStep(start, end, Segment(a, b));
+  if (path->ValidatePathInDomains(tolerance, 1) != 0)
+    return 6;
+  VyrQelTopSplitStep* step = path->GetNext();
+  if (step->GetCrossedEdge() != LastSharedEdge(manager))
+    return 7;
+
+  VyrQelTopVertex* made = nullptr;
+  short result = -1;
+  const std::string printed = VyrTestPrinted([&] {
+    result = step->CreateStartVertex(plate.built.modifier, tolerance, other, 15.0, made, start, end);
+  });
+  int failed = 0;
+  if (printed.find("TopTag " + std::to_string(other->GetTag()) + " ") == std::string::npos)
+    failed |= 8;
+  if (printed.find("pas en phase") != std::string::npos)  // the trace itself stays silent
+    failed |= 16;
+  double xyz[3] = {-1.0, -1.0, -1.0};
+  if (made)
+    made->GetCurrentCoor(xyz);
+  const bool onTheBottom = std::abs(xyz[0] - 15.0) < 1e-6 && std::abs(xyz[1]) < 1e-6;
+  if (result != 0 || !made || step->GetVertex() != made || !onTheBottom)
+    failed |= 32;
+  Destroy(path);
+  return failed;
+}
+}  // namespace
+
+TEST(SplitStepDeathTest, CreateStartVertexDumpsAnEdgeThatNoLongerStandsForTheCrossedEdge)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(DumpsAnEdgeThatNoLongerStandsForTheCrossedEdgeWhileTheTopologyIsSilent()),
+              ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SplitStep, AStraightPathInsideOneDomainStaysAsItIs)

@@ -15,7 +15,6 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperInactivateVertex.h"
 #include "VyrQelTopPositionOnEdge.h"
-#include "VyrQelTopPrint.h"
 #include "VyrQelTopSplitStepLocal.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyServices.h"
@@ -364,8 +363,7 @@ short VyrQelTopSplitStep::CreateStartVertex(VyrQelTopModifier* modifier, double 
   {
     Print("VyrQelTopSplitStep::CreateStartVertex edge a splitter %u pas en phase avec argument %u\n",
           _CrossedEdge->GetTag(), edge->GetTag());
-    if (VyrQelTopPrint::Get())
-      edge->Dump();
+    edge->Dump();
   }
   Print("SplitStep: en interne edge %u en abs %f\n", edge->GetTag(), edgeAbscissa);
   Print("SplitStep:Cut de edge %u en abs %f (abs rel %f)\n", edge->GetTag(), edgeAbscissa, ratio);

@@ -15,6 +15,7 @@
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopOperMergeEdge.h"
 #include "VyrQelTopOperMergeVertex.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopVertex.h"
@@ -523,12 +524,20 @@ TEST(ModifierEdits, OrderingStartsEveryContourAtItsVertexNearestTheOrigin)
   ExpectTopologySound(manager);
 }
 
-// The two corners of the left square go; its two remaining edges, the wire along three sides and the
-// shared side, make a lens that merges into one edge. The lens domain goes and its face is handed to
-// the domain beyond the shared side.
-TEST(ModifierEdits, ALensMergesIntoOneEdgeAndHandsItsFaceOn)
+namespace
 {
-  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+// The left square of a plate of two once its two corners on x = 0 went: the wire along its three
+// outer sides and the side it shares with the right square bound its domain, a lens.
+struct LeftSquareLens
+{
+  VyrQelTopEdge* wire = nullptr;
+  VyrQelTopEdge* shared = nullptr;
+  VyrQelTopDomain* lens = nullptr;
+  VyrQelTopDomain* beyond = nullptr;  // the right square's domain
+};
+
+void MakeLeftSquareLens(VyrTestBuiltTopology& plate, LeftSquareLens& made)
+{
   ASSERT_EQ(plate.built, S_OK);
   VyrQelTopManager& manager = plate.Manager();
   const std::vector<VyrQelTopVertex*> corners = VerticesAtLeftSide(manager);
@@ -540,32 +549,69 @@ TEST(ModifierEdits, ALensMergesIntoOneEdgeAndHandsItsFaceOn)
   }
   ExpectTopologySound(manager);
 
-  VyrQelTopEdge* wire = nullptr;
-  VyrQelTopEdge* shared = nullptr;
-  WireAndSharedSide(manager, wire, shared);
-  ASSERT_NE(wire, nullptr);
-  ASSERT_NE(shared, nullptr);
-  VyrQelTopDomain* lens = nullptr;
-  VyrQelTopDomain* beyond = nullptr;
-  for (VyrQelTopEdgeUse* use = shared->GetFirstUse(); use; use = use->GetNextRadial())
+  WireAndSharedSide(manager, made.wire, made.shared);
+  ASSERT_NE(made.wire, nullptr);
+  ASSERT_NE(made.shared, nullptr);
+  for (VyrQelTopEdgeUse* use = made.shared->GetFirstUse(); use; use = use->GetNextRadial())
     if (VyrQelTopDomain* domain = use->GetDomain())
-      (domain->GetNumberOfContour() == 1 && ContoursOf(domain)[0]->GetNumberOfComponents() == 2 ? lens : beyond) =
-          domain;
-  ASSERT_NE(lens, nullptr);
-  ASSERT_NE(beyond, nullptr);
-  ASSERT_EQ(lens->GetFaces().Size(), 1);
-  VyrQelTopologicalObject* face = lens->GetFaces().GetAt(0);
+      (domain->GetNumberOfContour() == 1 && ContoursOf(domain)[0]->GetNumberOfComponents() == 2
+           ? made.lens
+           : made.beyond) = domain;
+  ASSERT_NE(made.lens, nullptr);
+  ASSERT_NE(made.beyond, nullptr);
+}
+}  // namespace
+
+// The two corners of the left square go; its two remaining edges, the wire along three sides and the
+// shared side, make a lens that merges into one edge. The lens domain goes and its face is handed to
+// the domain beyond the shared side.
+TEST(ModifierEdits, ALensMergesIntoOneEdgeAndHandsItsFaceOn)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  LeftSquareLens made;
+  ASSERT_NO_FATAL_FAILURE(MakeLeftSquareLens(plate, made));
+  VyrQelTopManager& manager = plate.Manager();
+  ASSERT_EQ(made.lens->GetFaces().Size(), 1);
+  VyrQelTopologicalObject* face = made.lens->GetFaces().GetAt(0);
 
   VyrQelTopEdge* merged = nullptr;
-  ASSERT_EQ(plate.modifier->MergeEdge(wire, shared, 0, nullptr, merged), S_OK);
+  ASSERT_EQ(plate.modifier->MergeEdge(made.wire, made.shared, 0, nullptr, merged), S_OK);
   ASSERT_NE(merged, nullptr);
   EXPECT_TRUE(merged->IsActive());
-  EXPECT_FALSE(lens->IsActive());
-  EXPECT_EQ(lens->GetNumberOfActiveContour(), 0);
+  EXPECT_FALSE(made.lens->IsActive());
+  EXPECT_EQ(made.lens->GetNumberOfActiveContour(), 0);
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
   EXPECT_TRUE(face->HasStatus(VyrQelTopFaceStatus::Collapsed));
-  EXPECT_GE(beyond->GetFaces().Locate(face), 1) << "the lens's face goes to the domain beyond the shared side";
+  EXPECT_GE(made.beyond->GetFaces().Locate(face), 1)
+      << "the lens's face goes to the domain beyond the shared side";
   ExpectTopologySound(manager);
+}
+
+// Which edge of a lens stays is told by the faces each edge bounds. With the right square's domain
+// off, the shared side is used by one active domain only, yet it still bounds two faces, while the
+// wire along the plate's border bounds one: the wire is the edge that stays.
+TEST(ModifierEdits, TheEdgeOfALensThatStaysIsTheOneThatDoesNotBoundTwoFaces)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  LeftSquareLens made;
+  ASSERT_NO_FATAL_FAILURE(MakeLeftSquareLens(plate, made));
+  ASSERT_FALSE(made.wire->IsConstraint());
+  ASSERT_FALSE(made.shared->IsConstraint());
+  ASSERT_EQ(plate.modifier->ModifyDomainActivity(made.beyond, 0), S_OK);
+  ASSERT_TRUE(made.shared->IsExternal());
+
+  for (const bool wireFirst : {true, false})
+  {
+    SCOPED_TRACE(wireFirst ? "the wire as mother" : "the shared side as mother");
+    std::int16_t mode = VyrQelTopOperMergeEdge::Choose;
+    VyrQelTopDomain* domain = nullptr;
+    VyrQelTopEdge* mother = wireFirst ? made.wire : made.shared;
+    VyrQelTopEdge* father = wireFirst ? made.shared : made.wire;
+    EXPECT_EQ(VyrQelTopOperMergeEdge::IsMergeEdgePossibleWith(mother, father, mode, domain), 1);
+    EXPECT_EQ(domain, made.lens);
+    EXPECT_EQ(mode,
+              wireFirst ? VyrQelTopOperMergeEdge::MotherDominates : VyrQelTopOperMergeEdge::FatherDominates);
+  }
 }
 
 // Two opposite corners of the left square, merged by the operator itself, pinch its contour in two: the square's domain gives way to

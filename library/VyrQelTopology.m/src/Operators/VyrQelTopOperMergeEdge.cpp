@@ -27,6 +27,8 @@ namespace
 {
 // From this step on the user mesh specifications no longer hold a merge back.
 constexpr int kUserMeshStep = 40;
+// The mode of VyrQelTopEdge::GetDegree that counts the faces of an edge rather than its uses in domains.
+constexpr short kFaceDegree = 1;
 
 VyrTrace& Print() { return *VyrQelTraceServices::_Print; }
 
@@ -178,8 +180,9 @@ std::int16_t VyrQelTopOperMergeEdge::IsMergeEdgePossibleWith(VyrQelTopEdge* moth
     }
   }
 
-  const short motherDegree = mother->GetDegree(0);
-  const short fatherDegree = father->GetDegree(0);
+  // Faces per edge: an edge beside a domain that is off still has its two faces.
+  const short motherDegree = mother->GetDegree(kFaceDegree);
+  const short fatherDegree = father->GetDegree(kFaceDegree);
   if ((motherDegree > 2 && fatherDegree <= 2) || (fatherDegree > 2 && motherDegree <= 2))
     return -61;
   if (motherDegree >= 3 && fatherDegree >= 3)
@@ -342,7 +345,7 @@ HRESULT VyrQelTopOperMergeEdge::MergeEdgeWith()
   merge->SetActive();
   merge->SetTopologicalState();
   merge->StoreTessellation(1);
-  if (merge->GetDegree(0) > 2)
+  if (merge->GetDegree(kFaceDegree) > 2)
     Print().TraPrint(" VyrQelTopOperMergeEdge::MergeEdgeWith: Edge merge %u non manifold\n", merge->GetTag());
 
   // The domain lists its contours among its parents, ahead of its isolated vertices.

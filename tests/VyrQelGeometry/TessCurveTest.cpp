@@ -76,10 +76,9 @@ TEST(TessCurve, LengthAbscissaAndPointOfALineAndACircle)
   }
 }
 
-// A dump gives the length of the polyline and its points in order.
+// Each error names the curve's own unit, whichever operation finds it.
 TEST(TessCurve, ErrorsAreLoggedUnderTheCurvesSourceUnit)
 {
-  // Each error names the curve's own unit, whichever operation finds it.
   Curve line = Line(10.0);
   const struct
   {
@@ -112,6 +111,7 @@ TEST(TessCurve, ErrorsAreLoggedUnderTheCurvesSourceUnit)
   }
 }
 
+// A dump gives the length of the polyline and its points in order.
 TEST(TessCurve, ADumpGivesTheLengthAndThePoints)
 {
   const double points[9] = {0, 0, 0, 3, 0, 0, 3, 4, 0};

@@ -11,6 +11,7 @@
 #include "VyrQelTessTriangle.h"
 #include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
+#include "VyrTestDevLog.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace GeometryFixtures;
@@ -1542,4 +1544,43 @@ TEST(TessSupportLocation, APointIsOnItsFaceBoundaryWhereASideOfItsTriangleLeaves
   onBoundary = 7;
   EXPECT_EQ(unlocated.IsOnTessFaceBoundary(onBoundary), E_FAIL);
   EXPECT_EQ(onBoundary, 0);
+}
+
+// A bad argument is logged under the support's own source unit, in the module's backslash form.
+TEST(TessSupportErrors, AreLoggedUnderTheSupportsSourceUnit)
+{
+  struct Reach : VyrQelTessSupport
+  {
+    using VyrQelTessSupport::ComputePositionOnTriangle;
+    using VyrQelTessSupport::Displace;
+  };
+  const struct
+  {
+    const char* unit;
+    const char* message;
+    void (*trigger)(Reach& support);
+  } cases[] = {
+      {"VyrQelGeometry.m\\src\\VyrQelGeomSupportLocation(", "\"Invalid NULL Triangle\"",
+       [](Reach& support) {
+         const double p[3] = {0, 0, 0};
+         double weights[3] = {};
+         EXPECT_EQ(support.ComputePositionOnTriangle(p, nullptr, weights), 0);
+       }},
+      {"VyrQelGeometry.m\\src\\VyrQelGeomSupportPath(", "\"Invalid arguments\"",
+       [](Reach& support) {
+         const double vector[3] = {1, 0, 0};
+         EXPECT_EQ(support.Displace(nullptr, vector, 1.0, 0), 0.0);
+       }},
+      {"VyrQelGeometry.m\\src\\VyrQelGeomSupportProject(", "\"Invalid arguments\"",
+       [](Reach& support) { EXPECT_EQ(support.Project(nullptr, 1.0, 0.1, 0, 0), nullptr); }},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.unit);
+    Reach support;
+    VyrTestDevLogCapture log;
+    test.trigger(support);
+    EXPECT_TRUE(log.Holds(test.unit)) << log.Text();
+    EXPECT_TRUE(log.Holds((std::string("): ") + test.message).c_str())) << log.Text();
+  }
 }

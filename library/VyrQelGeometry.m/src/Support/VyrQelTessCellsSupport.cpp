@@ -21,7 +21,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelTessCellsSupport";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelTessCellsSupport";
 constexpr double kQuarterTurn = 3.14159265358979323846 / 4.0;  // the angle the edges are cut to
 
 VyrEdge* EdgeOf(VyrCell* cell)

@@ -22,7 +22,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelTessFace";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelTessFace";
 
 // Faces of fewer triangles answer FindEdgeFromNodes by walking them.
 constexpr int kSideLookupMinimum = 32;

@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelTessFace";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelTessFace";
 
 int FaceTag(const VyrQelTessFace* face)
 {

@@ -26,7 +26,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelGeomSupportGeneral";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelGeomSupportGeneral";
 }  // namespace
 
 VyrQelTessSupport::VyrQelTessSupport() : _scaleCategory(VyrWdnNormalScale)

@@ -20,7 +20,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelGeomSupportLocation";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelGeomSupportLocation";
 constexpr double kLargest = std::numeric_limits<double>::max();
 
 bool IsCurrent(const VyrQelTessTriangle* triangle)

@@ -44,7 +44,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelGeomSupportGeneral";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelGeomSupportGeneral";
 constexpr double kGridMarginInSags = 2.0 * 100.0;  // the grid's box holds every triangle with this margin
 constexpr double kGridCellRatio = 0.0078125;       // 1/128 of the box along each axis
 constexpr int kGridMaximumCells = 2097152;         // 2^21

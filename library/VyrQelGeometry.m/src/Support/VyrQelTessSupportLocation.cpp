@@ -26,7 +26,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelGeomSupportLocation";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelGeomSupportLocation";
 constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr double kInside = 1e-10;

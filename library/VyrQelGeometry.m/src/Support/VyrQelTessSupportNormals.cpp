@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelGeomSupportNormal";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelGeomSupportNormal";
 constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kGolden = 0.61803;

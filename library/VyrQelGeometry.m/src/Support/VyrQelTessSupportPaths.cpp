@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelGeomSupportPath";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelGeomSupportPath";
 constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr int kTinyStepLimit = 500000;
 

@@ -28,7 +28,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelGeomSupportProject";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelGeomSupportProject";
 constexpr double kEpsilon = 2.220446049250313e-16;
 
 using Frame = VyrQelTessTriangleFrame;

@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelGeomSupportLocation";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelGeomSupportLocation";
 constexpr float kStrongWeight = 0.8f;  // compared in single precision, as stored
 constexpr float kWeakWeight = 0.1f;
 

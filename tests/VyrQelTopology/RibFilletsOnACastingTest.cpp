@@ -327,8 +327,8 @@ TEST(RibFilletsOnACasting, TheRuleGivesEachRibDomainOneFeatureOfItsShape)
 }
 
 // With "VyrQelFilletRibMeshing" the rule also gives the tri-tangent domains that no shape fits a
-// feature of their own, beside the one of their shape; the count printed holds every feature the
-// domains added (so that the partitions are rebuilt for them too). The switch is read once a
+// feature of their own, beside the one of their shape; the count printed holds only the features of
+// the domains' shapes, so it stays below the number of features in the rule set. The switch is read once a
 // process: the run goes in a process of its own, whose exit code says what was wrong, its objects
 // gone before the exit.
 namespace
@@ -353,7 +353,7 @@ int CountTheHousingFeaturesUnderRibMeshing()
       code = 3;
     else if (printed.find("detected as Tri Tangent Undefined") == std::string::npos)
       code = 4;
-    else if (found.Size() != PrintedCount(printed, kFeaturesLabel))
+    else if (found.Size() <= PrintedCount(printed, kFeaturesLabel))
       code = 5;
     else if (found.Size() <= domains)
       code = 6;
@@ -362,7 +362,7 @@ int CountTheHousingFeaturesUnderRibMeshing()
 }
 }  // namespace
 
-TEST(RibFilletsOnACasting, UnderRibMeshingATriTangentDomainOfNoShapeGetsAFeatureOfItsOwnAndItCounts)
+TEST(RibFilletsOnACasting, UnderRibMeshingATriTangentDomainOfNoShapeGetsAFeatureOfItsOwnThatIsNotCounted)
 {
   if (!CastHousing())
     GTEST_SKIP() << "no cast housing in the corpus";

@@ -2,6 +2,7 @@
 #include "LoadedBox.h"
 #include "SupportRecords.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -16,6 +17,7 @@
 #include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopProjectCurve.h"
+#include "VyrQelTopVertexOnFace.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
@@ -357,6 +359,36 @@ TEST(EdgeOnFace, AnswersOnItsOwnCurve)
     DeleteRecords({&own});
   }
   ExpectTopologySound(*plate.manager);
+}
+
+// An edge drawn between two points of the plate has no CAD vertex at either end: each end vertex gives
+// only its point, so the edge answers its vertices' limit status, supports incomplete, beside their
+// records and the pair of them.
+TEST(EdgeOnFace, AnswersTheLimitStatusOfItsEndVertices)
+{
+  LoadedBox plate(VyrTestBodies::Plate());
+  ASSERT_TRUE(plate.Built());
+  const double a[3] = {20.0, 10.0, 0.0};
+  const double b[3] = {80.0, 40.0, 0.0};
+  VyrQel2DPointOnSupport atA(plate.support.get(), a);
+  VyrQel2DPointOnSupport atB(plate.support.get(), b);
+  ASSERT_EQ(atA.LocateOnSupport(nullptr, 0), S_OK);
+  ASSERT_EQ(atB.LocateOnSupport(nullptr, 0), S_OK);
+  VyrQelTopVertexOnFace* start = plate.manager->CreateVertexOnFace(&atA);
+  VyrQelTopVertexOnFace* end = plate.manager->CreateVertexOnFace(&atB);
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(end, nullptr);
+  VyrQelTopEdgeOnFace* edge =
+    plate.manager->CreateEdgeOnFace(plate.faces.begin()->second, 0, start, end, Segment(a, b, 11));
+  ASSERT_NE(edge, nullptr);
+  edge->StoreTessellation(0);
+  VyrQelArrayOfPtr records;
+  VyrQelTopGeometryLimitStatus status = VyrQelTopNoEndLimited;
+  EXPECT_EQ(edge->GetSupports(3, records, status, 0), S_OK);
+  EXPECT_EQ(records.Size(), 3);  // the two points and their pair
+  EXPECT_EQ(status, VyrQelTopLimitSupportsIncomplete);
+  for (void* record : records)
+    delete static_cast<VyrQelTopGeometryData*>(record);
 }
 
 // An edge on the plate third in its external edge's explicitation, after edges of lengths 100 and 50:

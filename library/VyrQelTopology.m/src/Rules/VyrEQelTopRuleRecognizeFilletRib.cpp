@@ -56,7 +56,8 @@ struct Counts
   int annuli = 0;
   int suitcases = 0;
   int undefined = 0;  // suitcase corners included
-  int features = 0;
+  int features = 0;   // reported: those the domain feature creation made
+  int added = 0;      // every feature the run added to the rule set, the extra ones of rib meshing too
 };
 
 // What one kept domain carries through the manager's steps; the sides and corners are destroyed
@@ -326,13 +327,15 @@ private:
                                  configuration.suitcase ? "SuitcaseCorner" : _Ribs.GetShapeName());
 
     int created = 0;
-    const HRESULT result = CreateFeatures(streamed, configuration, created);
+    int added = 0;
+    const HRESULT result = CreateFeatures(streamed, configuration, created, added);
     if (FAILED(result))
       configuration.Destroy();
     // The debug domain ends the walk before its counts are added.
     if (debug != 0 && tag == debug)
       return true;
     _Counts.features += created;
+    _Counts.added += added;
     switch (configuration.shape)
     {
     case VyrQelFilletShapeRectangle:
@@ -392,8 +395,10 @@ private:
     return true;
   }
 
-  // created: the features the domain added to the rule set.
-  HRESULT CreateFeatures(VyrQelGeometricFeature* streamed, DomainConfiguration& configuration, int& created)
+  // created: the features that the domain feature creation reports; added: every feature the domain
+  // added to the rule set, the ones of the tri-tangent and U-shape creators of rib meshing included.
+  HRESULT CreateFeatures(VyrQelGeometricFeature* streamed, DomainConfiguration& configuration, int& created,
+                         int& added)
   {
     if (_RibMeshing)
     {
@@ -413,7 +418,7 @@ private:
         _Ribs.CreateGeometricalFeatureForUnrecognizedTriTangentDomain(
             streamed, VyrQelShapeFilletRib, configuration.sides, configuration.main, configuration.lateral,
             configuration.count, configuration.corners, width, feature, shape, 1);
-        created += NumberOfFeatures(_C.rules) - before;
+        added += NumberOfFeatures(_C.rules) - before;
       }
       unsigned char uShaped = 0;
       _Ribs.UShapeDetection(configuration.sides, configuration.main, configuration.lateral, _BiTangentDomains, uShaped);
@@ -425,8 +430,7 @@ private:
         const HRESULT result = _Ribs.CreateGeometricalFeatureForUShapedDomain(
             streamed, VyrQelShapeFilletRib, configuration.sides, configuration.main, configuration.lateral,
             configuration.count, configuration.corners, width, feature, 1);
-        // Every arm's feature counts, so that the partition manager rebuilds its subsets for them.
-        created += NumberOfFeatures(_C.rules) - before;
+        added += NumberOfFeatures(_C.rules) - before;
         return result;
       }
     }
@@ -435,6 +439,7 @@ private:
                                                           configuration.lateral, configuration.count,
                                                           configuration.corners, made);
     created += made;
+    added += made;
     return result;
   }
 
@@ -515,7 +520,9 @@ HRESULT VyrEQelTopRuleRecognizeFilletRib::Execute(VyrBaseUnknown* argument, VyrQ
     VyrQelTopRuleFrame::AddStatistic(kTable, 7, "NbUndefinedDomains", counts.undefined - counts.suitcases);
     VyrQelTopRuleFrame::AddStatistic(kTable, 8, "NbGeomFeatures", counts.features);
   }
-  if (counts.features > 0)
+  // The extra features of rib meshing are not reported, but the subsets are rebuilt for them as well:
+  // subsets built before the run would otherwise lack them.
+  if (counts.added > 0)
     if (VyrIQelStPartitionManager* partitions = c.manager->GetPartitionManager())
       partitions->ResetSubsets(1);
   VyrQelTopRuleFrame::Print("\nEnd fillets rib recognition rules CPU: %f (ms)\n\n", VyrQelTimer(0) - start);

@@ -341,10 +341,10 @@ HRESULT VyrQelTopEdgeOnFace::GetSupports(int mode, VyrQelArrayOfPtr& records, Vy
       const VyrQelTopVertex* ends[2] = {start, end};
       for (int v = 0; v < 2; ++v)
       {
+        // The edge answers the limits its end vertices give, the last one asked.
         VyrQelArrayOfPtr found;
-        VyrQelTopGeometryLimitStatus vertexStatus{};
         short vertexFlag = 0;
-        ends[v]->GetSupports(mode, found, vertexStatus, vertexFlag, 1);
+        ends[v]->GetSupports(mode, found, status, vertexFlag, 1);
         for (int i = 1; i <= found.Size(); ++i)
           records.Append(found[i]);
         lasts[v] = found.Size() > 0 ? static_cast<VyrQelTopGeometryData*>(found.GetLast()) : nullptr;

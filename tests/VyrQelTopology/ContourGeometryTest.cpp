@@ -179,6 +179,19 @@ TEST(ContourGeometry, TheOffsetLengthOfARectangleRunsInsideItsSidesAndAlongTheCo
   EXPECT_NEAR(contour->GetOffsetLength(-1.0, 3), contour->GetOffsetLength(1.8, 3), 1e-6);
 }
 
+// A face of a cube shares each side with a face at a right angle to it: the contour still moves
+// inwards on its own face, as the rectangle's does, never down the faces beside it.
+TEST(ContourGeometry, TheOffsetLengthOfACubeFaceStaysOnThatFace)
+{
+  VyrTestBuiltTopology cube(VyrBodyBuilder::Box(40.0, 40.0, 40.0), 5.0);
+  const VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NO_FATAL_FAILURE(FirstContour(cube, contour));
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  const double c = 2.0 / std::sqrt(2.0);
+  const double expected = 8 * 10.0 + 8 * std::hypot(10.0 - c, 2.0 - c);
+  EXPECT_NEAR(contour->GetOffsetLength(2.0, 3), expected, 1e-2);
+}
+
 // The angle of the rectangle's contour, in degrees on the side of the domain: 90 at each corner
 // from one side into the next, 180 inside a side, and between a chord back round a corner and one
 // along the side, the angle those chords make inside.

@@ -11,6 +11,7 @@
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
@@ -537,7 +538,15 @@ double VyrQelTopContour::GetOffsetLength(double offset, int pointsPerEdge) const
       const double abscissa = std::clamp(ratio * length, 0.0, length);
       VyrQel2DPointOnSupport point(*start->GetPointOnSupport());
       curve->LocatePoint(&point, abscissa, nullptr);
-      point.LocateOnSupport(nullptr, 0);
+      // On the use's own face: a point of an edge between two faces may otherwise be found on the
+      // other one, and the move would then run down that face instead of inside the contour.
+      VyrQelTopEdgeUse* local = nullptr;
+      double localAbscissa = 0.0;
+      const VyrQelTopFace* face = use->GetFace(abscissa, local, localAbscissa);
+      if (VyrQelTessFace* tessFace = face ? face->GetTessFace() : nullptr)
+        point.LocateOnSupport(tessFace, 0, 0, nullptr);
+      else
+        point.LocateOnSupport(nullptr, 0);
       VyrMathVector direction;
       use->GetMatDirOnTess(abscissa, step, direction.Data(), nullptr);
       double distance = offset;

@@ -467,6 +467,51 @@ TEST(LocalOperatorSweep, CondenseTrianglesTakesADirectionThatRebuildsNothingAtOn
   ExpectStudioSound(*flat.test.studio);
 }
 
+TEST(LocalOperatorSweep, OneObjectCondensationsStartTheirCountsAtZero)
+{
+  // A lone quadrangle: none of the one-object forms applies to it, and each must hand back counts
+  // of its own, not add to what the caller's counters held.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrQelStNode* a = flat.Node(20.0, 20.0);
+  VyrQelStNode* b = flat.Node(30.0, 20.0);
+  VyrQelStNode* c = flat.Node(30.0, 30.0);
+  VyrQelStNode* d = flat.Node(20.0, 30.0);
+  VyrQelStFace* quad = flat.Face({a, b, c, d});
+  ASSERT_NE(quad, nullptr);
+  VyrQelStEdge* edge = flat.test.EdgeBetween(flat.face, a, b);
+  ASSERT_NE(edge, nullptr);
+  VyrQelStCondensation condensation(flat.test.studio, VyrQelStOperatorModeOptimization);
+  VyrQelStStack* stack = nullptr;
+  const std::function<HRESULT(int&, int&)> forms[] = {
+      [&](int& attempted, int& executed) {
+        VyrQelStObject* next = nullptr;
+        return VyrQelStCondensation::CondenseTriangles(edge, next, &condensation, attempted, executed, &kBad, 0,
+                                                       nullptr);
+      },
+      [&](int& attempted, int& executed) {
+        VyrQelStObject* next = nullptr;
+        return VyrQelStCondensation::CondenseTrianglesFE(edge, next, &condensation, attempted, executed, &kBad, 0,
+                                                         nullptr, 0);
+      },
+      [&](int& attempted, int& executed) {
+        VyrQelStObject* next = nullptr;
+        return VyrQelStCondensation::MoveTriangles(quad, next, &condensation, stack, attempted, executed, &kBad, 0,
+                                                   0);
+      },
+  };
+  for (std::size_t i = 0; i < std::size(forms); ++i)
+  {
+    SCOPED_TRACE(i);
+    int attempted = 7;
+    int executed = 7;
+    EXPECT_EQ(forms[i](attempted, executed), S_FALSE);
+    EXPECT_EQ(attempted, 0);
+    EXPECT_EQ(executed, 0);
+  }
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 1);
+}
+
 TEST(LocalOperatorSweep, MoveTriangleSpreadsTwoTrianglesApartAndRefusesAQuadrangle)
 {
   VyrTestFlatStudio flat;

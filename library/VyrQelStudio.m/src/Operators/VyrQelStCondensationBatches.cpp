@@ -134,6 +134,8 @@ HRESULT VyrQelStCondensation::CondenseTriangles(VyrQelStEdge* edge, VyrQelStObje
                                                 int& executed, const VyrQelStQualityFilter* filter,
                                                 int smoothing, VyrQelStStack* stack)
 {
+  attempted = 0;
+  executed = 0;
   if (!edge || !condensation)
     return E_INVALIDARG;
   VyrIQelStPartition* partition = edge->GetPartition();
@@ -202,8 +204,11 @@ HRESULT VyrQelStCondensation::CondenseTriangles(VyrIQelStPartition* partition, i
   while (edge)
   {
     VyrQelStObject* next = edge->GetNext();
-    CondenseTriangles(static_cast<VyrQelStEdge*>(edge), next, &condensation, attempted, executed, filter,
-                      smoothing, stack);
+    int tried = 0;
+    int done = 0;
+    CondenseTriangles(static_cast<VyrQelStEdge*>(edge), next, &condensation, tried, done, filter, smoothing, stack);
+    attempted += tried;
+    executed += done;
     edge = next;
   }
   return S_OK;
@@ -215,6 +220,8 @@ HRESULT VyrQelStCondensation::CondenseTrianglesFE(VyrQelStEdge* edge, VyrQelStOb
                                                   int smoothing, VyrQelStStack* stack,
                                                   unsigned char regularity)
 {
+  attempted = 0;
+  executed = 0;
   if (!edge || !condensation)
     return E_INVALIDARG;
   VyrIQelStPartition* partition = edge->GetPartition();
@@ -309,8 +316,12 @@ HRESULT VyrQelStCondensation::CondenseTrianglesFE(VyrIQelStPartition* partition,
   while (edge)
   {
     VyrQelStObject* next = edge->GetNext();
-    CondenseTrianglesFE(static_cast<VyrQelStEdge*>(edge), next, &condensation, attempted, executed, filter,
-                        smoothing, stack, regularity);
+    int tried = 0;
+    int done = 0;
+    CondenseTrianglesFE(static_cast<VyrQelStEdge*>(edge), next, &condensation, tried, done, filter, smoothing, stack,
+                        regularity);
+    attempted += tried;
+    executed += done;
     edge = next;
   }
   return S_OK;

@@ -329,10 +329,12 @@ HRESULT VyrQelStCondensation::CondenseTriVertex(VyrIQelStPartition* partition, i
 }
 
 HRESULT VyrQelStCondensation::MoveTriangles(VyrQelStFace* face, VyrQelStObject*& next,
-                                            VyrQelStCondensation* condensation, VyrQelStStack*& stack, int&,
-                                            int& executed, const VyrQelStQualityFilter* filter, int smoothing,
-                                            unsigned char regularity)
+                                            VyrQelStCondensation* condensation, VyrQelStStack*& stack,
+                                            int& attempted, int& executed, const VyrQelStQualityFilter* filter,
+                                            int smoothing, unsigned char regularity)
 {
+  attempted = 0;  // the pairs tried here are not counted
+  executed = 0;
   if (!face || !condensation)
     return E_INVALIDARG;
   VyrQelStListOfObjects nodes(10);
@@ -399,8 +401,12 @@ HRESULT VyrQelStCondensation::MoveTriangles(VyrIQelStPartition* partition, VyrQe
   while (face)
   {
     VyrQelStObject* next = face->GetNext();
-    MoveTriangles(static_cast<VyrQelStFace*>(face), next, &condensation, stack, attempted, executed, filter,
-                  smoothing, regularity);
+    int tried = 0;
+    int done = 0;
+    MoveTriangles(static_cast<VyrQelStFace*>(face), next, &condensation, stack, tried, done, filter, smoothing,
+                  regularity);
+    attempted += tried;
+    executed += done;
     face = next;
   }
   return S_OK;

@@ -17,6 +17,7 @@
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopSplitStep.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
@@ -347,6 +348,68 @@ TEST(CurveExplicitation, ATopologyWithoutExternalEdgesHasNothingToExplicitOrClea
   // Without the algorithm layer nothing can be recorded.
   VyrQelTopExternalCurveExplicitation orphan(nullptr, 0);
   EXPECT_EQ(orphan.ExplicitExternalEdges(nullptr), E_UNEXPECTED);
+}
+
+namespace
+{
+// Opens the making of the chain's vertices to the test.
+class ChainExplicitation : public VyrQelTopCurveExplicitation
+{
+public:
+  using VyrQelTopCurveExplicitation::CreateAllVertices;
+  using VyrQelTopCurveExplicitation::CutSplitStep;
+  using VyrQelTopCurveExplicitation::VyrQelTopCurveExplicitation;
+  void UseModifier(VyrQelTopModifier* modifier) { _Modifier = modifier; }
+};
+}  // namespace
+
+// A path from corner (0, 0) to corner (100, 50) of the plate by way of corner (100, 0) crosses the
+// side x = 100 right at its end vertex: that vertex is taken and nothing is cut.
+TEST(CurveExplicitation, ACrossingAtAnEndOfTheEdgeTakesThatVertex)
+{
+  VyrTestBuiltTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0, 0.0);
+  VyrQelTopVertex* corner = VertexAt(manager, 100.0, 0.0, 0.0);
+  VyrQelTopVertex* end = VertexAt(manager, 100.0, 50.0, 0.0);
+  ASSERT_TRUE(start && corner && end);
+  VyrQelTopEdge* side = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    edge->GetCurrentVertices(first, second);
+    if ((first == corner && second == end) || (first == end && second == corner))
+      side = edge;
+  }
+  ASSERT_NE(side, nullptr);
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* second = nullptr;
+  side->GetCurrentVertices(first, second);
+  const double atCorner = first == corner ? 0.0 : side->GetLengthOnTess();
+  const int edges = manager.GetNumberOfEdge();
+  const int vertices = manager.GetNumberOfVertex();
+
+  const double points[9] = {0.0, 0.0, 0.0, 100.0, 0.0, 0.0, 100.0, 50.0, 0.0};
+  ChainExplicitation explicitation(&manager, 0);
+  explicitation.UseModifier(plate.modifier);
+  const double size = manager.GetMeshSpecs()->GetMaxSize();
+  auto* chain = new VyrQelTopSplitStep(start, end, new VyrQelTessCurve(3, points, 1, nullptr));
+  int status = -1;
+  ASSERT_EQ(explicitation.CutSplitStep(chain, 100.0, side, atCorner, nullptr, status), S_OK);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(explicitation.CreateAllVertices(&manager, chain, 0.005 * size, 0.05 * size), S_OK);
+  ASSERT_NE(chain->GetNext(), nullptr);
+  EXPECT_EQ(chain->GetNext()->GetVertex(), corner);
+  EXPECT_EQ(chain->GetNext()->GetCrossedEdge(), nullptr);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+  EXPECT_EQ(manager.GetNumberOfVertex(), vertices);
+  ExpectTopologySound(manager);
+  chain->RemoveSteps();
+  chain->GetCurve()->Release();
+  delete chain;
 }
 
 TEST(CurveExplicitation, TheIntersectionToleranceFollowsTheTopologySize)

@@ -1,5 +1,6 @@
 // The source-mesh nodes that a capture links to the topology's vertices: a node counts for every
-// mesh part that holds it, the one it was made in and those whose elements use it.
+// mesh part that holds it, the one it was made in and those whose elements use it. And the rerouting
+// of the edges at a vertex that no source node matches.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
@@ -10,6 +11,8 @@
 #include "VyrListPtrVyrCell.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelConnectivityServices.h"
+#include "VyrQelExternalFacesCaptureTools.h"
+#include "VyrQelHashBPTab.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -20,6 +23,7 @@
 #include "VyrQelTopExternalFacesCapture.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
@@ -178,4 +182,76 @@ TEST(ExternalFacesLinks, ANodeBeyondAnEndOfTheEdgeIsNotLinkedToIt)
 
   captured->Release();
   manager->Release();
+}
+
+namespace
+{
+VyrQelTopVertex* VertexNear(VyrQelTopManager& manager, double x, double y, double z)
+{
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (std::hypot(xyz[0] - x, xyz[1] - y, xyz[2] - z) < 1e-3)
+      return vertex;
+  }
+  return nullptr;
+}
+
+VyrQelTopEdge* EdgeBetween(VyrQelTopManager& manager, const VyrQelTopVertex* first, const VyrQelTopVertex* second)
+{
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && ((start == first && end == second) || (start == second && end == first)))
+      return edge;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// The L-bracket's vertex (40, 0, 0) joins the flat leg's side (40 long), the bend line (20 long) and
+// the bend's arc (about 7.9 long). With the first two constrained and no source node on the vertex,
+// the arc is cut twice the bend line's length from the vertex: beyond its far end, so the cut lands
+// on that end and makes no vertex for the list.
+TEST(ExternalFacesLinks, AReconnectionCutAtAnEndOfTheEdgeMakesNoVertex)
+{
+  VyrTestBuiltTopology bracket(VyrTestBodies::LBracket());
+  ASSERT_EQ(bracket.built, S_OK);
+  bracket.base.topology.SetAlgorithms(&bracket.algorithms);
+  VyrQelTopManager& manager = bracket.Manager();
+  VyrQelTopVertex* vertex = VertexNear(manager, 40.0, 0.0, 0.0);
+  VyrQelTopVertex* flatEnd = VertexNear(manager, 0.0, 0.0, 0.0);
+  VyrQelTopVertex* bendEnd = VertexNear(manager, 40.0, 20.0, 0.0);
+  VyrQelTopVertex* arcEnd = VertexNear(manager, 45.0, 0.0, 5.0);
+  ASSERT_TRUE(vertex && flatEnd && bendEnd && arcEnd);
+  ASSERT_EQ(vertex->GetDegree(0), 3);
+  VyrQelTopEdge* flatSide = EdgeBetween(manager, vertex, flatEnd);
+  VyrQelTopEdge* bendLine = EdgeBetween(manager, vertex, bendEnd);
+  ASSERT_TRUE(flatSide && bendLine && EdgeBetween(manager, vertex, arcEnd));
+  for (VyrQelTopEdge* edge : {flatSide, bendLine})
+    ASSERT_EQ(bracket.modifier->StreamTopologicalFlag(edge, 16, 0), S_OK);
+
+  // The source mesh joins the far ends of both constrained edges by one of its boundary edges.
+  int nodes[2] = {1, 2};
+  VyrQelArrayOfPtr atFlatEnd;
+  atFlatEnd.Append(&nodes[0]);
+  VyrQelArrayOfPtr atBendEnd;
+  atBendEnd.Append(&nodes[1]);
+  VyrQelMapPtrToPtr objectNodes;
+  objectNodes.Initialize(104, 100);
+  objectNodes.Add(flatEnd, &atFlatEnd);
+  objectNodes.Add(bendEnd, &atBendEnd);
+  VyrQelHashBPTab boundary(80, 80);
+  ASSERT_EQ(boundary.FindOrAdd(&nodes[0], &nodes[1]), 1);
+
+  VyrQelListOfTopologicalObject vertices;
+  vertices.Append(vertex);
+  const double size = 400.0;  // the bend line is within a tenth of it
+  VyrQelExternalFacesCaptureTools::ReconnectVertices(&bracket.algorithms, size, vertices, objectNodes, boundary);
+  EXPECT_EQ(vertices.Size(), 1);
+  EXPECT_FALSE(vertices.Contains(arcEnd));
+  ExpectTopologySound(manager);
 }

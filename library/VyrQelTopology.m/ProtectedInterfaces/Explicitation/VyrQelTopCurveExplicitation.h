@@ -65,6 +65,12 @@ protected:
   HRESULT FilterIntersections(VyrQelTopVertex* start, VyrQelTopVertex* end,
                               VyrQelListOfTopologicalObject& ownerFaces, const double* ownerRanges,
                               VyrQelMapPtrToPtr& edgeFaces, VyrQelArrayOfPtr& intersections);
+  // Status 1: at the step start; 2: at the next step; 0: cut.
+  HRESULT CutSplitStep(VyrQelTopSplitStep* step, double abscissa, VyrQelTopEdge* crossedEdge,
+                       double parameter, VyrQelTopVertex* vertex, int& status);
+  // A vertex at every cut of the chain: one nearby reused, or the crossed edge cut.
+  HRESULT CreateAllVertices(VyrQelTopManager* manager, VyrQelTopSplitStep* chain, double vertexTolerance,
+                            double confusionTolerance);
 
   VyrQelMapOfTopologicalObject _Result;
   VyrQelListOfTopologicalObject _CandidateEdges;
@@ -108,11 +114,6 @@ private:
   // Through the thin-area edits when they must stay up to date, else through the modifier.
   HRESULT ActivateVertexOf(VyrQelTopVertex* vertex);
   HRESULT ActivateEdgeOf(VyrQelTopEdge* edge);
-  // Status 1: at the step start; 2: at the next step; 0: cut.
-  HRESULT CutSplitStep(VyrQelTopSplitStep* step, double abscissa, VyrQelTopEdge* crossedEdge,
-                       double parameter, VyrQelTopVertex* vertex, int& status);
-  HRESULT CreateAllVertices(VyrQelTopManager* manager, VyrQelTopSplitStep* chain, double vertexTolerance,
-                            double confusionTolerance);
   HRESULT CheckUpdatePathTopology(VyrQelTopSplitStep* chain);
   HRESULT UpdatePathVertices(VyrQelTopManager* manager, VyrQelTopSplitStep* chain,
                              VyrQelTopVertexExternal* first, VyrQelTopVertexExternal* second,

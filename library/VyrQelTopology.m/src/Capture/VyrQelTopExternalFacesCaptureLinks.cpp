@@ -349,7 +349,8 @@ void VyrQelExternalFacesCaptureTools::ReconnectVertices(VyrQelTopManagerAlgorith
       for (int k = 0; print && k < made.Size(); ++k)
         print->TraPrint("VyrQelTopExternalFacesCapture::ReconnectedVertices: edge = %u has been created \n",
                         made.GetAt(k)->GetTag());
-      if (created)
+      // A cut that lands on an end of the edge hands back that end: no vertex was made.
+      if (created && kind != VyrQelTopModifier::ExistingVertex)
         vertices.Append(created);
     }
   }

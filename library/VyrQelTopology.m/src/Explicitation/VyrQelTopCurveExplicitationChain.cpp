@@ -226,7 +226,10 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
                             code);
         return VYR_FAIL("no vertex could be made where the chain crosses an edge");
       }
-      realCut = pieces[0] || pieces[1];
+      // An end vertex of the edge within the cut tolerance comes back with the edge itself as first
+      // piece and no second: nothing was cut.
+      const bool endVertexUsed = pieces[0] == crossed && !pieces[1];
+      realCut = !endVertexUsed && (pieces[0] || pieces[1]);
     }
     step->SetVertex(vertex);
     step->SetCrossedEdge(nullptr);

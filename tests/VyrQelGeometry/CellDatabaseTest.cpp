@@ -787,6 +787,48 @@ TEST(CellDatabase, EntryPointsRefuseNumbersThatNameNoRecord)
   InitGeomFortran(nullptr);
 }
 
+// A broken invariant of an entry point is raised under the entry points' own unit, in the module's
+// backslash form, with the condition it names.
+TEST(CellDatabase, EntryPointsRaiseTheirBrokenInvariantsUnderTheirUnit)
+{
+  Loaded db(VyrTestBodies::Box());
+  ASSERT_EQ(db.loaded, S_OK);
+  InitGeomFortran(&db.operators);
+  const struct
+  {
+    const char* entry;
+    const char* condition;
+    void (*call)();
+  } cases[] = {
+      {"ocogv2e", "p",
+       [] {
+         int vertex = 0, none = 0;
+         double t = -1.0;
+         ocogv2e(&vertex, &none, &t);
+       }},
+      {"ocogrec", "Attr",
+       [] {
+         int none = 0;
+         ocogrec(&none);
+       }},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.entry);
+    try
+    {
+      test.call();
+      ADD_FAILURE() << "no fatal error";
+    }
+    catch (const VyrFatalError& error)
+    {
+      EXPECT_EQ(error.Text(), test.condition);
+      EXPECT_EQ(error.File(), "VyrQelGeometry.m\\src\\VyrQelGeomOperFortran");
+    }
+  }
+  InitGeomFortran(nullptr);
+}
+
 TEST(CellDatabase, AClosedEdgeClosesItsLoopOnlyWhenAloneInIt)
 {
   // The box has no closed edge: one is made by joining an edge's ends in its records.

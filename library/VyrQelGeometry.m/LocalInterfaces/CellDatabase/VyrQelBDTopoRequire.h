@@ -3,9 +3,12 @@
 
 #include "VyrFatalError.h"
 
-#define VYR_QEL_BD_REQUIRE(condition, text)           \
-  do                                                  \
-  {                                                   \
-    if (!(condition))                                 \
-      VyrFatalErrorSimple(text, __FILE__, __LINE__);  \
+// Raised under the given source unit.
+#define VYR_QEL_BD_REQUIRE_IN(source, condition, text) \
+  do                                                   \
+  {                                                    \
+    if (!(condition))                                  \
+      VyrFatalErrorSimple(text, source, __LINE__);     \
   } while (false)
+
+#define VYR_QEL_BD_REQUIRE(condition, text) VYR_QEL_BD_REQUIRE_IN(__FILE__, condition, text)

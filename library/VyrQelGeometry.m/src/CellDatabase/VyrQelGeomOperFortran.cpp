@@ -19,6 +19,9 @@
 
 namespace
 {
+// The unit that the entry points' broken invariants are raised under.
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelGeomOperFortran";
+
 // The current database: one at a time, for the whole process.
 VyrQelGeomOperators* gOperators = nullptr;
 VyrQelBDTopoAttrb* gAttributes = nullptr;
@@ -28,7 +31,7 @@ constexpr int kNameLength = 80;
 
 VyrQelGeomOperators& Operators()
 {
-  VYR_QEL_BD_REQUIRE(gOperators, "_Pattrb");
+  VYR_QEL_BD_REQUIRE_IN(kSource, gOperators, "_Pattrb");
   return *gOperators;
 }
 
@@ -107,7 +110,7 @@ extern "C"
 
   int ocogetg(int* cell, VyrQelUV* uv, VyrQelXYZ* derivative, double* norm)
   {
-    VYR_QEL_BD_REQUIRE(derivative, "deriv");
+    VYR_QEL_BD_REQUIRE_IN(kSource, derivative, "deriv");
     return Guarded("ocogetg", nullptr, [&] {
       Operators().EvalDeriv(GetAttribute(*cell), *uv, derivative);
       *norm = std::sqrt(derivative->x * derivative->x + derivative->y * derivative->y + derivative->z * derivative->z);
@@ -169,7 +172,7 @@ extern "C"
   int ocogv2f(int* vertex, int* face, VyrQelXYZ* point, VyrQelUV* uv)
   {
     Attrb* record = GetAttribute(*vertex);
-    VYR_QEL_BD_REQUIRE(record, "p");
+    VYR_QEL_BD_REQUIRE_IN(kSource, record, "p");
     VyrQelGeomOperators& operators = Operators();
     Attrb* onFace = GetAttribute(*face);
     operators.GetFaceParam(record, onFace, *point, *uv, *uv);
@@ -187,9 +190,9 @@ extern "C"
   int ocogv2e(int* vertex, int* edge, double* t)
   {
     const Attrb* record = GetAttribute(*edge);
-    VYR_QEL_BD_REQUIRE(record, "p");
+    VYR_QEL_BD_REQUIRE_IN(kSource, record, "p");
     const auto* use = static_cast<const Medus*>(record->firstUse);
-    VYR_QEL_BD_REQUIRE(use, "use");
+    VYR_QEL_BD_REQUIRE_IN(kSource, use, "use");
     *t = use->start == GetAttribute(*vertex) ? 0.0 : 1.0;
     return 0;
   }
@@ -242,7 +245,7 @@ extern "C"
   int ocogrec(int* face)
   {
     const Attrb* record = GetAttribute(*face);
-    VYR_QEL_BD_REQUIRE(record, "Attr");
+    VYR_QEL_BD_REQUIRE_IN(kSource, record, "Attr");
     return Operators().IsLinear(record);
   }
 
@@ -250,7 +253,7 @@ extern "C"
   {
     const Attrb* first = GetAttribute(*a);
     const Attrb* second = GetAttribute(*b);
-    VYR_QEL_BD_REQUIRE(first && second, "p1 && p2");
+    VYR_QEL_BD_REQUIRE_IN(kSource, first && second, "p1 && p2");
     return first->geometry == second->geometry ? 1 : 0;
   }
 
@@ -264,7 +267,7 @@ extern "C"
     if (!record)
       return 0;
     const auto* use = static_cast<const Medus*>(record->firstUse);
-    VYR_QEL_BD_REQUIRE(use, "euse");
+    VYR_QEL_BD_REQUIRE_IN(kSource, use, "euse");
     *start = NumberOf(use->start);
     *end = NumberOf(use->end);
     return 0;
@@ -353,7 +356,7 @@ extern "C"
     *overflow = 0;
     VyrQelGeomOperators& operators = Operators();
     const Attrb* record = GetAttribute(*cell);
-    VYR_QEL_BD_REQUIRE(record, "p");
+    VYR_QEL_BD_REQUIRE_IN(kSource, record, "p");
     // Appends a volume once; false when the list is full.
     auto append = [&](const Attrb* volume) {
       if (!volume)
@@ -404,7 +407,7 @@ extern "C"
     if (*cell != 0)
     {
       const Attrb* record = GetAttribute(*cell);
-      VYR_QEL_BD_REQUIRE(record, "p");
+      VYR_QEL_BD_REQUIRE_IN(kSource, record, "p");
       *cell = NumberOf(record->next);
       return 0;
     }
@@ -438,7 +441,7 @@ extern "C"
   int octpatt(int* cell, int* what, int* value)
   {
     const Attrb* record = GetAttribute(*cell);
-    VYR_QEL_BD_REQUIRE(record, "p");
+    VYR_QEL_BD_REQUIRE_IN(kSource, record, "p");
     switch (*what)
     {
     case 2:
@@ -471,14 +474,14 @@ extern "C"
       *value = record->number;
       return 0;
     default:
-      VyrFatalErrorSimple("0", __FILE__, __LINE__);
+      VyrFatalErrorSimple("0", kSource, __LINE__);
     }
   }
 
   int octpsom(int* mode, int* cell, int* value)
   {
     Attrb* record = GetAttribute(*cell);
-    VYR_QEL_BD_REQUIRE(record, "p");
+    VYR_QEL_BD_REQUIRE_IN(kSource, record, "p");
     if (*mode == 1)
       *value = record->count;
     else
@@ -491,7 +494,7 @@ extern "C"
     Attrb* record = GetAttribute(*cell);
     if (!gAttributes || *cell == 0)
       return 1;
-    VYR_QEL_BD_REQUIRE(record, "p");
+    VYR_QEL_BD_REQUIRE_IN(kSource, record, "p");
     if (*mode == 1)
       *value = VyrQelBDTopoAttrb::GetFlag(record, *flag);
     else if (*value)
@@ -523,7 +526,7 @@ extern "C"
   int ocogsup(int* cell, int* owner)
   {
     const Attrb* record = GetAttribute(*cell);
-    VYR_QEL_BD_REQUIRE(record, "pattr");
+    VYR_QEL_BD_REQUIRE_IN(kSource, record, "pattr");
     *owner = NumberOf(record->owner);
     return 0;
   }

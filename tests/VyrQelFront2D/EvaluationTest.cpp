@@ -96,3 +96,37 @@ TEST(F2DEvaluation, AnElementOffTheRowOfItsBaseIsCappedThenHalved)
   VyrQelF2DCandQuad whole(1, a, b, bb, base->Previous->Start, base, base->Next, nullptr, base->Previous);
   EXPECT_GT(whole.Evaluate(&six.grid, 1), 0.1);
 }
+
+TEST(F2DEvaluation, TheModeRulesSetTheQualityOfATriangleThatTheComponentCheckRefused)
+{
+  // An outer square and a square hole whose loop carries the outer loop's identifier, as the two
+  // loops of a split one do. The triangle from the outer base to a corner of the hole is worthless
+  // by the component check, which ends the scoring only on missing data: without a mode rule it
+  // stays worthless; in the quadrangle modes the triangle rule sets its quality outright (0.3, its
+  // corners at A and B are right angles) and the remaining criteria take their minimum with it.
+  Boundary boundary;
+  boundary.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}}, 1);
+  boundary.AddLoop({{1.5, 1.5}, {1.5, 2.5}, {2.5, 2.5}, {2.5, 1.5}}, 1);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  front.InitCoveredAngles();
+  ASSERT_EQ(front.ComputeNodesSizes(nullptr, 4.0f), 0);
+  VyrQelF2DFrontEdge* base = front.FirstComp->FirstEdge;
+  ASSERT_EQ(base->Start->Point->GetCoordinates()[0], 0.0);
+  VyrQelF2DFrontComp* hole = front.FirstComp->Next;
+  VyrQelF2DFrontNode* corner = hole->FirstEdge->Start;
+  VyrQelF2DCandQuad toHole(17, base->Start, base->End, corner, nullptr, base, nullptr, nullptr, nullptr);
+  const double apart = toHole.Evaluate(&grid, 0);
+  EXPECT_GT(apart, 0.0);  // loops of two identifiers: the check refuses nothing
+
+  hole->Identifier = front.FirstComp->Identifier;
+  EXPECT_EQ(toHole.Evaluate(&grid, 0), 0.0);
+  for (const int mode : {1, 4})
+  {
+    SCOPED_TRACE(mode);
+    const double rated = toHole.Evaluate(&grid, mode);
+    EXPECT_GT(rated, 0.0);
+    EXPECT_LE(rated, 0.3);
+  }
+}

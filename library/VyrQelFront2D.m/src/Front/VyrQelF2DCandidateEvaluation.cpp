@@ -247,16 +247,18 @@ double VyrQelF2DCandQuad::Evaluate(VyrQelF2DGrid* grid, std::int32_t mode)
     if (D && D->Valence > 2)
       VyrQelF2DFrontNode::FindIncidentEdges(grid, D, A);
 
+    // The component and folding checks end the scoring only on missing data: a zero they give goes
+    // on to the rules of the mode below, which set the worst quality outright.
     if (VyrQelF2DMesher::FilterComponents == 0)
     {
-      if (cOnFront && (CheckComponent(BaseEdge->Component, C) != 0 || worthless()))
+      if (cOnFront && CheckComponent(BaseEdge->Component, C) != 0)
         return;
-      if (dOnFront && (CheckComponent(BaseEdge->Component, D) != 0 || worthless()))
+      if (dOnFront && CheckComponent(BaseEdge->Component, D) != 0)
         return;
     }
-    if (cOnFront && C->Valence >= 2 && (CheckFolding(A, B, C) != 0 || worthless()))
+    if (cOnFront && C->Valence >= 2 && CheckFolding(A, B, C) != 0)
       return;
-    if (dOnFront && D->Valence == 2 && (CheckFolding(A, B, D) != 0 || worthless()))
+    if (dOnFront && D->Valence == 2 && CheckFolding(A, B, D) != 0)
       return;
 
     if (mode != 0)
@@ -576,9 +578,9 @@ double VyrQelF2DCandTria::Evaluate(VyrQelF2DGrid* grid)
       VyrQelF2DFrontNode::FindIncidentEdges(grid, C, B);
     if (Type == VyrQelF2DTriaFrontNode)
     {
-      if (VyrQelF2DMesher::FilterComponents == 0 && (CheckComponent(BaseEdge->Component, C) != 0 || worthless()))
+      if (VyrQelF2DMesher::FilterComponents == 0 && CheckComponent(BaseEdge->Component, C) != 0)
         return;
-      if (C->Valence == 2 && (CheckFolding(A, B, C) != 0 || worthless()))
+      if (C->Valence == 2 && CheckFolding(A, B, C) != 0)
         return;
     }
     if (SideIsNew[2] == 1)

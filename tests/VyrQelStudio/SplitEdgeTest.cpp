@@ -116,6 +116,45 @@ TEST(SplitEdge, APreferredNodeTakesTheTriangleOfAQuadSplit)
   ExpectStudioSound(*test.studio);
 }
 
+// A unit square with a triangle against its left side: the bottom edge is split in quad mode.
+TEST(SplitEdge, AQuadSplitPutsItsTriangleAgainstANeighbourTriangleOrMergesWithIt)
+{
+  for (const bool withNeighbour : {false, true})
+  {
+    SCOPED_TRACE(withNeighbour);
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    VyrQelStNode* a = test.AddNode(face, 0, 0);
+    VyrQelStNode* b = test.AddNode(face, 1, 0);
+    VyrQelStNode* c = test.AddNode(face, 1, 1);
+    VyrQelStNode* d = test.AddNode(face, 0, 1);
+    VyrQelStNode* apex = test.AddNode(face, -1, 0.5);
+    test.AddFace(face, {a, b, c, d});
+    VyrQelStFace* left = test.AddFace(face, {a, d, apex});
+    VyrQelStEdge* side = test.EdgeBetween(face, d, a);
+    VyrQelStListOfObjects neighbours(1);
+    neighbours.Add(left);
+
+    VyrQelStSplitEdge split(test.studio, VyrQelStOperatorModeOptimization);
+    split.SetObject(test.EdgeBetween(face, a, b), withNeighbour ? &neighbours : nullptr);
+    split.SplitMode = VyrQelStSplitEdge::QuadSplit;
+    ASSERT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+    EXPECT_EQ(split.GetInfos()._Sides[0], 0);  // the triangle goes to the side (d, a)
+    EXPECT_EQ(split.GetInfos()._NbNewElements[0], withNeighbour ? 0 : 1);
+    EXPECT_EQ(split.WillBeDeleted(side) != 0, withNeighbour);
+    EXPECT_EQ(split.WillBeDeleted(left) != 0, withNeighbour);
+    ASSERT_EQ(split.Execute(), S_OK);
+
+    VyrQelStNode* middle = split.GetInfos()._NewNode;
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(VyrTestCountFaces(face, 3), withNeighbour ? 0 : 2);
+    EXPECT_EQ(VyrTestCountFaces(face, 4), withNeighbour ? 2 : 1);
+    EXPECT_EQ(VyrTestJoining(d, a) != nullptr, !withNeighbour);
+    EXPECT_NE(VyrTestJoining(d, middle), nullptr);
+    ExpectStudioSound(*test.studio);
+  }
+}
+
 TEST(SplitEdge, RefusesFrozenObjectsWhenOptimisingAndNullOnes)
 {
   VyrTestStudio test;

@@ -147,6 +147,38 @@ TEST(Swap, KeepsADiagonalWhoseSwapWouldSpoilTheTriangles)
   ExpectStudioSound(*kite.test.studio);
 }
 
+// A dart a b c d on the plate, cut along a-c, outside it: the triangle a-b-c is folded over a-c-d.
+// Asked for orientation only, the swap turns the pair for its orientation alone; asked also for
+// regularity while no node has an angle (no deviation to reduce), it refuses at once.
+TEST(Swap, AFoldedPairTurnsForItsOrientationAloneAndNotForANullDeviation)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrQelStNode* a = flat.Node(10, 10);
+  VyrQelStNode* b = flat.Node(12, 11);
+  VyrQelStNode* c = flat.Node(14, 10);
+  VyrQelStNode* d = flat.Node(12, 14);
+  flat.Face({a, b, c});
+  flat.Face({a, c, d});
+  VyrQelStEdge* diagonal = VyrTestJoining(a, c);
+  ASSERT_NE(diagonal, nullptr);
+  ASSERT_LE(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+
+  VyrQelStSwap swap(flat.test.studio, VyrQelStOperatorModeOptimization);
+  swap.SetObject(diagonal);
+  EXPECT_EQ(swap.GeometricalStatus(1, 1, 0, nullptr, 0), VyrQelStOpGeometricallyInvalid);
+  swap.SetObject(diagonal);
+  ASSERT_EQ(swap.GeometricalStatus(0, 1, 0, nullptr, 0), VyrQelStOpValid);
+  EXPECT_EQ(swap.GetInfos()._Combination, 1);
+  int done = 0;
+  ASSERT_EQ(swap.Execute(done, nullptr), S_OK);
+  EXPECT_EQ(done, 1);
+  EXPECT_NE(VyrTestJoining(b, d), nullptr);
+  EXPECT_EQ(VyrTestJoining(a, c), nullptr);
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  ExpectStudioSound(*flat.test.studio);
+}
+
 TEST(Swap, RefusesWhatItMayNotTurn)
 {
   Kite kite(true);

@@ -14,6 +14,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopologyMemento.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestHandPart.h"
 
 #include <climits>
@@ -357,7 +358,7 @@ TEST(MeshabilityTags, AnUnknownCodeFailsInTheCurrentLayoutAndIsSkippedInTheFirst
 }
 
 // Interface states come back from their triples; a triple with a state the engine does not know, or
-// an index outside the interfaces, changes nothing.
+// an index outside the interfaces, changes nothing, and a negative index is logged as a bad argument.
 TEST(MeshabilityTags, InterfaceTriplesOutsideTheInterfacesChangeNothing)
 {
   Computed blocks(Blocks());
@@ -370,7 +371,9 @@ TEST(MeshabilityTags, InterfaceTriplesOutsideTheInterfacesChangeNothing)
   for (const VyrRawCollint& bad : {VyrRawCollint{0, domain, 7}, VyrRawCollint{-1, domain, 4},
                                    VyrRawCollint{count, domain, 4}, VyrRawCollint{0, domain + 1000, 4}})
   {
+    VyrTestDevLogCapture log;
     EXPECT_EQ(blocks.engine.SetInterfacesFromTags(bad), S_OK);
+    EXPECT_EQ(log.Holds("an interface tag has a negative index [0x80070057]"), bad[1] < 0);
     VyrRawCollint after;
     blocks.engine.GetInterfaceTags(after);
     EXPECT_EQ(after, states);

@@ -11,6 +11,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTyped.h"
 
 namespace
@@ -292,7 +293,7 @@ HRESULT VyrQelMsbMeshabilityEngine::SetInterfacesFromTags(const VyrRawCollint& t
     const int state = tags[first + 2];
     if (index < 0)
     {
-      VYR_FAIL("an interface tag has a negative index");
+      VYR_QEL_LOG_ERROR("an interface tag has a negative index", E_INVALIDARG);
       continue;
     }
     // Only the states that the engine knows are taken; anything else would be read as no state.

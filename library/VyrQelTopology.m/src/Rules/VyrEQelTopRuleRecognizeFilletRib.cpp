@@ -56,8 +56,7 @@ struct Counts
   int annuli = 0;
   int suitcases = 0;
   int undefined = 0;  // suitcase corners included
-  int features = 0;   // reported: those the domain feature creation made
-  int added = 0;      // every feature the run added to the rule set, the extra ones of rib meshing too
+  int features = 0;  // those the domain feature creation made; the extra ones of rib meshing are not counted
 };
 
 // What one kept domain carries through the manager's steps; the sides and corners are destroyed
@@ -118,11 +117,6 @@ void PrintLines(void (*out)(const char*, ...), const Counts& counts, bool wide)
 bool IsUnderFilletSpec(const VyrQelListOfTopologicalObject& domains, const VyrQelTopDomain* domain)
 {
   return domains.Locate(domain) > 0;
-}
-
-int NumberOfFeatures(VyrQelRulesSet* rules)
-{
-  return rules ? rules->GetNumberOfGeometricFeatures() : 0;
 }
 }  // namespace
 
@@ -327,15 +321,13 @@ private:
                                  configuration.suitcase ? "SuitcaseCorner" : _Ribs.GetShapeName());
 
     int created = 0;
-    int added = 0;
-    const HRESULT result = CreateFeatures(streamed, configuration, created, added);
+    const HRESULT result = CreateFeatures(streamed, configuration, created);
     if (FAILED(result))
       configuration.Destroy();
     // The debug domain ends the walk before its counts are added.
     if (debug != 0 && tag == debug)
       return true;
     _Counts.features += created;
-    _Counts.added += added;
     switch (configuration.shape)
     {
     case VyrQelFilletShapeRectangle:
@@ -395,10 +387,9 @@ private:
     return true;
   }
 
-  // created: the features that the domain feature creation reports; added: every feature the domain
-  // added to the rule set, the ones of the tri-tangent and U-shape creators of rib meshing included.
-  HRESULT CreateFeatures(VyrQelGeometricFeature* streamed, DomainConfiguration& configuration, int& created,
-                         int& added)
+  // created: the features that the domain feature creation reports; those of the tri-tangent and
+  // U-shape creators of rib meshing are not counted.
+  HRESULT CreateFeatures(VyrQelGeometricFeature* streamed, DomainConfiguration& configuration, int& created)
   {
     if (_RibMeshing)
     {
@@ -414,11 +405,9 @@ private:
         double width = -1.0;
         VyrQelGeometricFeature* feature = nullptr;
         VyrQelFilletShapeId shape = VyrQelFilletShapeUndefined;
-        const int before = NumberOfFeatures(_C.rules);
         _Ribs.CreateGeometricalFeatureForUnrecognizedTriTangentDomain(
             streamed, VyrQelShapeFilletRib, configuration.sides, configuration.main, configuration.lateral,
             configuration.count, configuration.corners, width, feature, shape, 1);
-        added += NumberOfFeatures(_C.rules) - before;
       }
       unsigned char uShaped = 0;
       _Ribs.UShapeDetection(configuration.sides, configuration.main, configuration.lateral, _BiTangentDomains, uShaped);
@@ -426,12 +415,9 @@ private:
       {
         double width = -1.0;
         VyrQelGeometricFeature* feature = nullptr;
-        const int before = NumberOfFeatures(_C.rules);
-        const HRESULT result = _Ribs.CreateGeometricalFeatureForUShapedDomain(
+        return _Ribs.CreateGeometricalFeatureForUShapedDomain(
             streamed, VyrQelShapeFilletRib, configuration.sides, configuration.main, configuration.lateral,
             configuration.count, configuration.corners, width, feature, 1);
-        added += NumberOfFeatures(_C.rules) - before;
-        return result;
       }
     }
     int made = 0;
@@ -439,7 +425,6 @@ private:
                                                           configuration.lateral, configuration.count,
                                                           configuration.corners, made);
     created += made;
-    added += made;
     return result;
   }
 
@@ -520,9 +505,9 @@ HRESULT VyrEQelTopRuleRecognizeFilletRib::Execute(VyrBaseUnknown* argument, VyrQ
     VyrQelTopRuleFrame::AddStatistic(kTable, 7, "NbUndefinedDomains", counts.undefined - counts.suitcases);
     VyrQelTopRuleFrame::AddStatistic(kTable, 8, "NbGeomFeatures", counts.features);
   }
-  // The extra features of rib meshing are not reported, but the subsets are rebuilt for them as well:
-  // subsets built before the run would otherwise lack them.
-  if (counts.added > 0)
+  // Only counted features have the subsets rebuilt; the partition manager rebuilds them anyway after
+  // the rules it runs itself.
+  if (counts.features > 0)
     if (VyrIQelStPartitionManager* partitions = c.manager->GetPartitionManager())
       partitions->ResetSubsets(1);
   VyrQelTopRuleFrame::Print("\nEnd fillets rib recognition rules CPU: %f (ms)\n\n", VyrQelTimer(0) - start);

@@ -248,7 +248,8 @@ double VyrQelF2DCandQuad::Evaluate(VyrQelF2DGrid* grid, std::int32_t mode)
       VyrQelF2DFrontNode::FindIncidentEdges(grid, D, A);
 
     // The component and folding checks end the scoring only on missing data: a zero they give goes
-    // on to the rules of the mode below, which set the worst quality outright.
+    // on to the rules of the mode below, which set the worst quality outright for a single triangle
+    // in the quadrangle modes and by the parity rules; where none applies, the next check ends it.
     if (VyrQelF2DMesher::FilterComponents == 0)
     {
       if (cOnFront && CheckComponent(BaseEdge->Component, C) != 0)

@@ -121,6 +121,20 @@ inline VyrQelTopVertex* VertexAt(VyrQelTopManager& manager, double x, double y)
   return nullptr;
 }
 
+// The first vertex of the manager, active or not, within 1e-3 of (x, y, z), or null.
+inline VyrQelTopVertex* VertexNear(VyrQelTopManager& manager, double x, double y, double z)
+{
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (std::hypot(xyz[0] - x, xyz[1] - y, xyz[2] - z) < 1e-3)
+      return vertex;
+  }
+  return nullptr;
+}
+
 // The last active edge that two faces share, or null.
 inline VyrQelTopEdge* LastSharedEdge(VyrQelTopManager& manager)
 {

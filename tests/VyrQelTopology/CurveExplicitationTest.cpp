@@ -264,22 +264,6 @@ TEST_F(PlateMeetings, ACrossingStaysWhenItLiesInAnyPassageOfItsFace)
   }
 }
 
-
-namespace
-{
-VyrQelTopVertex* VertexAt(VyrQelTopManager& manager, double x, double y, double z)
-{
-  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
-  {
-    double xyz[3];
-    vertex->GetCurrentCoor(xyz);
-    if (std::hypot(xyz[0] - x, xyz[1] - y, xyz[2] - z) < 1e-3)
-      return vertex;
-  }
-  return nullptr;
-}
-}  // namespace
-
 TEST(CurveExplicitation, APathHeldInADomainThatLeavesItMakesNothing)
 {
   // The L-bracket: a flat leg in z = 0 up to x = 40, a bend, a leg rising in x = 45. A path from a
@@ -289,8 +273,8 @@ TEST(CurveExplicitation, APathHeldInADomainThatLeavesItMakesNothing)
   ASSERT_EQ(bracket.built, S_OK);
   bracket.base.topology.SetAlgorithms(&bracket.algorithms);
   VyrQelTopManager& manager = bracket.Manager();
-  VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0, 0.0);
-  VyrQelTopVertex* end = VertexAt(manager, 45.0, 20.0, 35.0);
+  VyrQelTopVertex* start = VertexNear(manager, 0.0, 0.0, 0.0);
+  VyrQelTopVertex* end = VertexNear(manager, 45.0, 20.0, 35.0);
   ASSERT_NE(start, nullptr);
   ASSERT_NE(end, nullptr);
   VyrQelTopDomain* flat = nullptr;
@@ -371,9 +355,9 @@ TEST(CurveExplicitation, ACrossingAtAnEndOfTheEdgeTakesThatVertex)
   ASSERT_EQ(plate.built, S_OK);
   plate.base.topology.SetAlgorithms(&plate.algorithms);
   VyrQelTopManager& manager = plate.Manager();
-  VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0, 0.0);
-  VyrQelTopVertex* corner = VertexAt(manager, 100.0, 0.0, 0.0);
-  VyrQelTopVertex* end = VertexAt(manager, 100.0, 50.0, 0.0);
+  VyrQelTopVertex* start = VertexNear(manager, 0.0, 0.0, 0.0);
+  VyrQelTopVertex* corner = VertexNear(manager, 100.0, 0.0, 0.0);
+  VyrQelTopVertex* end = VertexNear(manager, 100.0, 50.0, 0.0);
   ASSERT_TRUE(start && corner && end);
   VyrQelTopEdge* side = nullptr;
   for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())

@@ -186,18 +186,6 @@ TEST(ExternalFacesLinks, ANodeBeyondAnEndOfTheEdgeIsNotLinkedToIt)
 
 namespace
 {
-VyrQelTopVertex* VertexNear(VyrQelTopManager& manager, double x, double y, double z)
-{
-  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
-  {
-    double xyz[3];
-    vertex->GetCurrentCoor(xyz);
-    if (std::hypot(xyz[0] - x, xyz[1] - y, xyz[2] - z) < 1e-3)
-      return vertex;
-  }
-  return nullptr;
-}
-
 VyrQelTopEdge* EdgeBetween(VyrQelTopManager& manager, const VyrQelTopVertex* first, const VyrQelTopVertex* second)
 {
   for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())

@@ -6,6 +6,7 @@
 #include "VyrQelElementTessellation.h"
 #include "VyrQelGeometricalEngine.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -158,6 +159,47 @@ TEST(Connectivity, FacesAreSeenCounterclockwiseFromOutside)
   }
 }
 
+// A wedge or hexahedron with first-face corners 0 to m - 1: face 0 is that first face, faces 1 to m
+// the lateral faces over the first-face edges 0 to m - 1 and the opposite-face edges 2m to 3m - 1,
+// and face m + 1 the opposite face.
+TEST(Connectivity, ALayerElementListsItsFirstFaceThenItsLateralFacesInEdgeOrderThenItsOppositeFace)
+{
+  for (const char* name : {"WE6", "WE15", "HE8", "HE20"})
+  {
+    SCOPED_TRACE(name);
+    VyrIQelConnectivity* kind = VyrQelConnectivityServices::GetConnectivity(name);
+    const int m = kind->GetNumberOfCornerNodes() / 2;
+    ASSERT_EQ(kind->GetNumberOfFaces(), m + 2);
+    auto cornersOf = [&](int face) {
+      int count = 0;
+      const int* nodes = nullptr;
+      EXPECT_EQ(kind->GetFaceNodes(face, count, nodes), S_OK);
+      const int corners = kind->GetFaceConnectivity(face)->GetNumberOfCornerNodes();
+      std::vector<int> sorted(nodes, nodes + corners);
+      std::sort(sorted.begin(), sorted.end());
+      return sorted;
+    };
+    std::vector<int> first(static_cast<std::size_t>(m));
+    std::vector<int> opposite(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i)
+    {
+      first[static_cast<std::size_t>(i)] = i;
+      opposite[static_cast<std::size_t>(i)] = i + m;
+    }
+    EXPECT_EQ(cornersOf(0), first);
+    EXPECT_EQ(cornersOf(m + 1), opposite);
+    for (int f = 1; f <= m; ++f)
+    {
+      int count = 0;
+      const int* edges = nullptr;
+      ASSERT_EQ(kind->GetFaceEdges(f, count, edges), S_OK);
+      const std::vector<int> faceEdges(edges, edges + count);
+      EXPECT_NE(std::find(faceEdges.begin(), faceEdges.end(), f - 1), faceEdges.end()) << "face " << f;
+      EXPECT_NE(std::find(faceEdges.begin(), faceEdges.end(), f - 1 + 2 * m), faceEdges.end()) << "face " << f;
+    }
+  }
+}
+
 TEST(Connectivity, TessellationDrawsEveryVisibleFace)
 {
   VyrIQelConnectivity* hexa = VyrQelConnectivityServices::GetConnectivity("HE8");
@@ -166,7 +208,7 @@ TEST(Connectivity, TessellationDrawsEveryVisibleFace)
   ASSERT_EQ(hexa->Tessellate(*engine, 1.0, drawing), S_OK);
   EXPECT_EQ(drawing.GetNumberOfPolygons(), 6);
   EXPECT_EQ(drawing.GetNumberOfPoints(), 24);
-  ASSERT_EQ(hexa->Tessellate(*engine, 1.0, drawing, 0b000011), S_OK);  // bottom and top hidden
+  ASSERT_EQ(hexa->Tessellate(*engine, 1.0, drawing, 0b100001), S_OK);  // bottom and top hidden
   EXPECT_EQ(drawing.GetNumberOfPolygons(), 4);
 
   VyrIQelConnectivity* tr6 = VyrQelConnectivityServices::GetConnectivity("TR6");

@@ -634,6 +634,31 @@ TEST(F2DFrontSelection, ThePickByPriorityIsTheFirstEdgeOfTheLowestGroupAsLoopsMe
   }
 }
 
+// An edge on which the mesher found no element waits for the next group; when that is the group
+// being picked, the pick still takes the first of its edges in loop order.
+TEST(F2DFrontSelection, AnEdgeDeferredIntoTheCurrentGroupIsPickedInLoopOrder)
+{
+  Boundary boundary;
+  boundary.AddLoop(kSquare, 2);
+  boundary.AddLoop({{1.5, 1.0}, {1.5, 3.0}, {2.5, 3.0}, {2.5, 1.0}}, 1);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  front.InitCoveredAngles();
+  // The outer loop in group 1, the hole in group 2, and the pick has moved on to group 2.
+  front.PriorityGroupCount = 2;
+  SetGroups(front.FirstComp, [](double, double) { return 1; });
+  SetGroups(front.LastComp, [](double, double) { return 2; });
+  front.CurrentPriorityGroup = 2;
+  ASSERT_EQ(front.SelectEdgeByPriority(&grid, 0)->Component, front.LastComp);
+
+  VyrQelF2DFrontEdge* deferred = front.FirstComp->FirstEdge;
+  front.DeferEdge(deferred);
+  EXPECT_EQ(deferred->PriorityGroup, 2);
+  ExpectSound(front);
+  EXPECT_EQ(front.SelectEdgeByPriority(&grid, 0), deferred);
+}
+
 TEST(F2DFrontSelection, ANodeTriedTooOftenIsPassedOver)
 {
   Boundary boundary;

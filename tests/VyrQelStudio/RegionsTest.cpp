@@ -150,7 +150,7 @@ TEST(Regions, FacesGivenInAnotherOrderGiveAnotherNodeOrder)
   VyrIQelConnectivity* hexahedron = VyrQelStRegion::GetConnectivity(VyrQelStRegion::He8);
   const std::vector<VyrQelStNode*> nodes = volume.Nodes(kSolids[3].corners);
   std::vector<VyrQelStObject*> faces = volume.Faces(hexahedron, nodes);
-  std::swap(faces[0], faces[1]);
+  std::swap(faces.front(), faces.back());  // the first face and the opposite one
   VyrQelStRegion* region = volume.Region(faces);
   VyrQelStListOfObjects composition(8);
   ASSERT_EQ(region->GetComposition(composition), S_OK);

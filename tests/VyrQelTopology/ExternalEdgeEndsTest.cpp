@@ -9,6 +9,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopConstructData.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopProjectCurve.h"
@@ -77,6 +78,14 @@ TEST(ExternalEdgeEnds, ACurveIsJoinedToAVertexOffItsEndAndCutAtAVertexItRunsPast
   ASSERT_NEAR(EndOfVertex(start)[0], 10.0, 1e-6);
   ASSERT_NEAR(EndOfVertex(end)[0], 50.0, 1e-6);
   ASSERT_EQ(start->GetDegree(2), 1);
+  // The two ends carry the number of their piece, which the edge keeps as its source number.
+  auto* made = static_cast<VyrQelTopEdgeExternal*>(create->GetCreatedEdges().GetAt(0));
+  EXPECT_EQ(made->GetSourceNumber(), 1);
+  for (VyrQelTopVertex* vertex : {start, end})
+  {
+    ASSERT_TRUE(vertex->IsVertexType(static_cast<int>(VyrQelTopVertexKind::External)));
+    EXPECT_EQ(static_cast<VyrQelTopVertexExternal*>(vertex)->GetExternalNumber(), 1u);
+  }
   const double scale = manager.GetMeshSpecs()->GetScaleFactor();
 
   const struct

@@ -1,4 +1,5 @@
 #include "TopologyFixture.h"
+#include "VyrEQelTopologyStream.h"
 #include "VyrIQelTopOperator.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrMarshal.h"
@@ -159,6 +160,39 @@ TEST(OperatorFrame, NumbersObjectsInCreationOrder)
   EXPECT_EQ(store->GetMaxStreamNumber(), second->GetTag());
   store->SetMaxStreamNumber(40);
   EXPECT_EQ(NewVertex(box, 3)->GetTag(), 41u);
+}
+
+// During a replay the table of replayed objects follows the counter: after an undo lowers it, the
+// object made next is found under its own number, not the one undone.
+TEST(OperatorFrame, AfterTheCounterIsLoweredInAReplayTheNextObjectIsFoundUnderItsNumber)
+{
+  VyrTestTopologyOf box(VyrTestBodies::Box());
+  ASSERT_EQ(box.initialized, S_OK);
+  VyrQelTopOperatorManager* store = box.manager->GetOperatorManager();
+  ASSERT_NE(store, nullptr);
+  VyrHandle<VyrEQelTopologyStream> replay;
+  replay.Attach(new VyrEQelTopologyStream());
+  replay->PrepareStreamedObjects(4);
+  // As at the start of a replay, the topology holds no numbered object yet.
+  ASSERT_EQ(store->GetMaxStreamNumber(), 0u);
+  store->SetReplayTable(replay.operator->());
+  VyrQelTopVertex* first = NewVertex(box, 1);
+  VyrQelTopVertex* undone = NewVertex(box, 2);
+  ASSERT_TRUE(first && undone);
+  EXPECT_EQ(store->GetObjectFromStreamNumber(2), undone);
+
+  store->SetMaxStreamNumber(1);
+  EXPECT_EQ(store->GetObjectFromStreamNumber(2), nullptr);
+  VyrQelTopVertex* again = NewVertex(box, 3);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetTag(), 2u);
+  EXPECT_EQ(store->GetObjectFromStreamNumber(2), again);
+  EXPECT_EQ(store->GetObjectFromStreamNumber(1), first);
+  // The count never passes the table's room.
+  store->SetMaxStreamNumber(9);
+  EXPECT_EQ(store->GetObjectFromStreamNumber(4), nullptr);
+  EXPECT_EQ(replay->AddStreamedObject(again), E_FAIL);
+  store->SetReplayTable(nullptr);
 }
 
 TEST(OperatorFrame, RecordsARunAndReplaysItsRecord)

@@ -59,6 +59,9 @@ public:
   void AddNode(VyrQelF2DFrontNode* node);
   void RemoveNode(VyrQelF2DFrontNode* node);
   void RotateNodes();
+  // A step that found no element on the edge: the node list turns by one and the edge's priority
+  // group rises by one, so that the edge waits for a later group; the loops' counts follow.
+  void DeferEdge(VyrQelF2DFrontEdge* edge);
   void FilterCandidateNodes(VyrQelF2DFrontEdge* edge, int& count, VyrQelF2DFrontNode** nodes) const;
   static void SortNodesByDistance(const double point[3], int count, VyrQelF2DFrontNode** nodes);
   // With "VyrQelFrontalDebug": shows the edge's midpoint and its two ends in the visualisation.

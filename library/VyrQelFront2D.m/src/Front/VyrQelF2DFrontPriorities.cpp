@@ -261,6 +261,12 @@ VyrQelF2DFrontEdge* VyrQelF2DFront::SelectImposedEdge()
   return nullptr;
 }
 
+void VyrQelF2DFront::DeferEdge(VyrQelF2DFrontEdge* edge)
+{
+  RotateNodes();
+  SetPriorityGroup(edge, edge->PriorityGroup + 1);
+}
+
 void VyrQelF2DFront::SetPriorityGroup(VyrQelF2DFrontEdge* edge, std::int32_t group)
 {
   CountGroupEdge(edge, -1);

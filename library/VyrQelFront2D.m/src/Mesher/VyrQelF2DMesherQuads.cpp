@@ -542,8 +542,7 @@ private:
     Debug("\nWARNING (QuadMesher): no solution found!\n\n");
     if (failures_ < front_->EdgeCount)
     {
-      front_->RotateNodes();
-      ++edge_->PriorityGroup;
+      front_->DeferEdge(edge_);
       return Turn::Again;
     }
     if (closingTriangle_)

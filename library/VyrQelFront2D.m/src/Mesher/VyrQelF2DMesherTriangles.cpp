@@ -248,8 +248,7 @@ void VyrQelF2DMesher::MeshTriangles(int layerStop)
       }
       else if (failures < front->EdgeCount)
       {
-        front->RotateNodes();
-        ++edge->PriorityGroup;
+        front->DeferEdge(edge);
       }
       else if (closing)
       {

@@ -57,16 +57,15 @@ public:
   HRESULT ReplayRecords(VyrIQelTopology* topology, VyrMarshal& archive, std::int32_t formatVersion,
                         std::uint32_t highest, std::uint32_t records);
 
-  // The table of replayed objects (stream numbers from 1). E_FAIL when it is full.
+  // The table of replayed objects (stream numbers from 1): empty, with room for capacity of them.
+  void PrepareStreamedObjects(std::uint32_t capacity);
+  // The object takes the entry after the last counted one. E_FAIL when the table is full.
   HRESULT AddStreamedObject(VyrQelTopologicalObject* object);
   VyrQelTopologicalObject* GetStreamedObject(unsigned number) const;
   void SetStreamedObject(unsigned number, VyrQelTopologicalObject* object);
-  // Cuts the table back to count entries (an undo during a replay lowers the stream numbers).
-  void SetNumberOfStreamedObjects(unsigned count)
-  {
-    if (count < _TableCount)
-      _TableCount = count;
-  }
+  // The table counts count entries, at most its capacity: an undo during a replay lowers the
+  // stream numbers, so that the next object replaces the first entry undone, and a redo raises them.
+  void SetNumberOfStreamedObjects(unsigned count);
   // The format version of the stream last read (0 on a new component).
   std::int32_t GetFormatVersion() const { return _FormatVersion; }
 

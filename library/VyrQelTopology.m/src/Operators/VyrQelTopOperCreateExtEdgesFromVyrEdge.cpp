@@ -420,6 +420,9 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::CreateExternalEdges(
       used->Release();
       continue;
     }
+    // Both ends take the piece's number, which the edge keeps as its source number.
+    start->SetExternalNumber(static_cast<unsigned>(edgeCounter));
+    end->SetExternalNumber(static_cast<unsigned>(edgeCounter));
     if (!created.Contains(made))
       created.Append(made);
     if (!projection->IsDead() && !projection->Edges().Contains(made))

@@ -35,6 +35,7 @@
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -129,14 +130,31 @@ HRESULT VyrEQelTopologyStream::SetSourceObject(VyrBaseUnknown*, int) { return E_
 
 HRESULT VyrEQelTopologyStream::ResetSource() { return E_NOTIMPL; }
 
+void VyrEQelTopologyStream::PrepareStreamedObjects(std::uint32_t capacity)
+{
+  _StreamedObjects.clear();
+  _TableCount = 0;
+  _TableCapacity = capacity;
+}
+
 HRESULT VyrEQelTopologyStream::AddStreamedObject(VyrQelTopologicalObject* object)
 {
   if (_TableCount >= _TableCapacity)
     return E_FAIL;
   // The table grows with what the replay makes: its room is never taken on the stream's word.
-  _StreamedObjects.push_back(object);
+  if (_TableCount < _StreamedObjects.size())
+    _StreamedObjects[_TableCount] = object;
+  else
+    _StreamedObjects.push_back(object);
   ++_TableCount;
   return S_OK;
+}
+
+void VyrEQelTopologyStream::SetNumberOfStreamedObjects(unsigned count)
+{
+  _TableCount = std::min<std::uint32_t>(count, _TableCapacity);
+  if (_StreamedObjects.size() < _TableCount)
+    _StreamedObjects.resize(_TableCount, nullptr);
 }
 
 VyrQelTopologicalObject* VyrEQelTopologyStream::GetStreamedObject(unsigned number) const
@@ -663,9 +681,7 @@ HRESULT VyrEQelTopologyStream::ReplayRecords(VyrIQelTopology* topology, VyrMarsh
   VyrQelTopOperatorManager* store = manager ? manager->GetOperatorManager() : nullptr;
   if (!store)
     return E_FAIL;
-  _StreamedObjects.clear();
-  _TableCount = 0;
-  _TableCapacity = highest;
+  PrepareStreamedObjects(highest);
   std::array<VyrIQelTopOperator*, kLastOperator + 1> operators{};
   store->SetReplayTable(this);
   const bool undo = topology->IsUndoActive();
@@ -743,9 +759,7 @@ HRESULT VyrEQelTopologyStream::ReplayRecords(VyrIQelTopology* topology, VyrMarsh
   for (VyrIQelTopOperator* op : operators)
     if (op)
       op->Release();
-  _StreamedObjects.clear();
-  _TableCount = 0;
-  _TableCapacity = 0;
+  PrepareStreamedObjects(0);
   return replay;
 }
 

@@ -23,7 +23,10 @@ public:
   HRESULT Init(int flags, int reserved, VyrQelPath* path, VyrCell* cell, double tolerance, int externalNumber);
   // The vertex's point becomes a copy of point, with its location.
   void SetPosition(const VyrQel2DPointOnSupport& point);
+  // The number of the projected piece that the vertex ends; the records made from the vertex
+  // carry it, so that a replay tells apart the ends of pieces laid on one CAD cell.
   unsigned GetExternalNumber() const { return _ExternalNumber; }
+  void SetExternalNumber(unsigned number) { _ExternalNumber = number; }
 
   // Where the outside point lies: a vertex, or an edge with the closest point on it (coordinates).
   void LocateOnTopology(double tolerance, double coordinates[3], VyrQelTopVertex*& vertex, VyrQelTopEdge*& edge);

@@ -69,10 +69,12 @@ const std::vector<std::vector<int>> kHexaEdges = {{0, 1}, {1, 2}, {2, 3}, {3, 0}
 const std::vector<std::vector<int>> kTetraFaces = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
 const std::vector<std::vector<int>> kPyramidFaces = {
     {0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}};
+// A wedge's or hexahedron's faces: its first face, then the lateral face over each edge of the
+// first face in the order of those edges, then the opposite face.
 const std::vector<std::vector<int>> kWedgeFaces = {
-    {0, 2, 1}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}};
-const std::vector<std::vector<int>> kHexaFaces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
-                                                  {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    {0, 2, 1}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}, {3, 4, 5}};
+const std::vector<std::vector<int>> kHexaFaces = {{0, 3, 2, 1}, {0, 1, 5, 4}, {1, 2, 6, 5},
+                                                  {2, 3, 7, 6}, {3, 0, 4, 7}, {4, 5, 6, 7}};
 
 // In the order of GetAllConnectivities: each linear kind, then its quadratic kind.
 std::vector<Definition> Definitions()

@@ -294,6 +294,14 @@ TEST(TessCurve, ArcThroughTheEndsOfADiameter)
   for (int k = 0; k < 3; ++k)
     EXPECT_NEAR(center[k], 0.0, 1e-12);
   EXPECT_NEAR(std::fabs(axis[2]), 1.0, 1e-12);
+  // The first and the middle point are the ends of a diameter, so the last sees them at a right
+  // angle and the centre falls on their midpoint: a circle all the same.
+  const double threeQuarters[9] = {1, 0, 0, -1, 0, 0, 0, -1, 0};
+  Curve wide(new VyrQelTessCurve(3, threeQuarters, 1, nullptr));
+  ASSERT_TRUE(wide->IsApproxCircularArc(center, axis, radius, angle));
+  EXPECT_NEAR(radius, 1.0, 1e-12);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(center[k], 0.0, 1e-12);
   // Aligned points make no circle.
   const double straight[9] = {0, 0, 0, 1, 0, 0, 2, 0, 0};
   Curve line(new VyrQelTessCurve(3, straight, 1, nullptr));

@@ -5,6 +5,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrCurve.h"
 #include "VyrEdge.h"
+#include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
@@ -994,4 +995,77 @@ TEST(BoundariesOperator, EachBoundaryEdgeOfAWireIsLaidWithItsOwnProjection)
       EXPECT_GT(expected.Locate(edge), 0) << k;
     delete edges;
   }
+}
+
+// A boundary edge of the meshed part lends the support's own curve to the search only while a
+// topological edge stands on that curve; an edge that the topology does not hold is tessellated from
+// its CAD curve. The support's coarse chords bow away from a ring beside the hole, the CAD curve
+// does not: the ring is near the hole only through the CAD curve.
+TEST(BoundariesOperator, OnlyAnEdgeOfTheTopologyLendsTheSupportsOwnCurve)
+{
+  const double side = 100.0;
+  const double hole = 10.0;
+  const double gap = 2.0;
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHole(side, side, hole), 5.0, nullptr, false, 0.5, 20.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrBody_var ringBody = VyrBodyBuilder::RectangleWithHole(side, side, hole + gap);
+  OwnedPath ringPath(ringBody);
+  ASSERT_NE(ringPath.path, nullptr);
+  auto circleOf = [side](const VyrBody_var& body) -> VyrEdge* {
+    for (VyrEdge* edge : Edges(body))
+    {
+      VyrMathBox box;
+      edge->GetBoundingBox(box);
+      double limits[6];
+      box.GetLimits(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
+      if (limits[1] - limits[0] < 0.5 * side && limits[3] - limits[2] < 0.5 * side)
+        return edge;
+    }
+    return nullptr;
+  };
+  VyrEdge* ring = circleOf(ringBody);
+  VyrEdge* rim = circleOf(plate.base.body);
+  ASSERT_TRUE(ring && rim);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTessSupport* support = manager.GetTessSupport();
+  VyrQelTessCurve* chords = support->GetTessCurve(rim);
+  ASSERT_NE(chords, nullptr);
+  ASSERT_NE(support->GetOwner(rim), nullptr);
+  // How far the support's chords fall inside the rim at their middles.
+  double bow = 0.0;
+  for (int i = 0; i + 1 < chords->GetNumberOfPoints(); ++i)
+  {
+    Point a{};
+    Point b{};
+    chords->GetCoordinatesAt(i, a.data());
+    chords->GetCoordinatesAt(i + 1, b.data());
+    const Point middle{0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2])};
+    bow = std::max(bow, hole - Distance(middle, {0.5 * side, 0.5 * side, 0.0}));
+  }
+  ASSERT_GT(bow, 0.1);
+
+  VyrQelTopConstructData construct;
+  construct.firstReal = gap + 0.5 * bow;
+  construct.options[1] = 1;
+  construct.supportCount = 1;
+  construct.supportPaths[0] = manager.GetSupportDefinition()->GetSupport();
+  construct.supportShapeTags[0] = 3;
+  VyrQelTopWireData wire;
+  wire.wireCount = 1;
+  wire.wireOffsets.Append(0);
+  wire.wireOffsets.Append(1);
+  wire.cells.Append(ring);
+  wire.cellPaths.Append(ringPath.path);
+  wire.cellShapeTags.Append(7);
+  wire.cellIntegers.Append(1);
+  wire.cellCount = 1;
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromBoundaries> create;
+  create.Attach(new VyrQelTopOperCreateExtEdgesFromBoundaries());
+  create->SetTopology(&plate.topology);
+
+  create->SetOperands(1e20, 1, 1, construct, wire);
+  EXPECT_EQ(create->Check(), E_FAIL) << "the rim's own chords stray beyond the distance";
+  support->FreeOwners();
+  create->SetOperands(1e20, 1, 1, construct, wire);
+  EXPECT_EQ(create->Check(), S_OK) << "the rim's CAD curve stays within it";
 }

@@ -136,11 +136,12 @@ inline int IndexOf(const VyrEdge* cell, int count, VyrEdge* const* cells)
       index = k;
   return index;
 }
-// The meshed support's own curve of a CAD edge, with a point inserted in the middle of each segment
-// (null when the support has no curve of two points or more for it).
+// The meshed support's own curve of a CAD edge, with a point inserted in the middle of each segment:
+// only for an edge that the topology stands on (an owner on the support), and with two points or
+// more; null otherwise.
 inline VyrQelTessCurve* DensifiedSupportCurve(VyrQelTessSupport* support, VyrEdge* edge)
 {
-  VyrQelTessCurve* own = support->GetTessCurve(edge);
+  VyrQelTessCurve* own = support->GetOwner(edge) ? support->GetTessCurve(edge) : nullptr;
   const int n = own ? own->GetNumberOfPoints() : 0;
   if (n < 2)
     return nullptr;

@@ -65,12 +65,6 @@ constexpr int kFirstRecordWithOptions = 5;
 constexpr int kFirstRecordWithWire = 6;
 constexpr int kFirstRecordWithOption1 = 7;
 
-// The support's densified curve of a CAD edge, when the edge has an owner in the support.
-VyrQelTessCurve* DensifiedOwnedCurve(VyrQelTessSupport* support, VyrEdge* edge)
-{
-  return support->GetOwner(edge) ? VyrQelTopGuideGeometry::DensifiedSupportCurve(support, edge) : nullptr;
-}
-
 // A candidate boundary of the guide search.
 struct Slot
 {
@@ -270,7 +264,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::PrepareGuide(VyrQelTopOperCreateEx
       for (int k = 0; k < length && at + k <= edges.Size(); ++k)
       {
         auto* edge = static_cast<VyrEdge*>(edges[at + k]);
-        VyrQelTessCurve* curve = meshedBody ? DensifiedOwnedCurve(support, edge) : nullptr;
+        VyrQelTessCurve* curve = meshedBody ? DensifiedSupportCurve(support, edge) : nullptr;
         if (!curve)
           curve = TessellateVyrEdge(edge, path, step);
         complete = complete && curve;

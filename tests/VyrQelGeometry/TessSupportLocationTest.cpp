@@ -586,6 +586,56 @@ TEST(TessSupportLocation, AWayThatMeetsTheNormalThroughItsEndGoesOnAtTheSpeedItC
   EXPECT_NEAR(length, std::sqrt(2.5) + std::sqrt(10.0) + std::sqrt(35.0), 1e-12);
 }
 
+TEST(TessSupportLocation, ABoundaryWayJoinsTheEndOnTheSideItSharesWithTheEndsTriangle)
+{
+  // A hinge whose second triangle folds back over the first. In the boundary mode the way either
+  // meets the end before any border (end above the first triangle) or runs into a free side of the
+  // first triangle in the middle of it; both times it joins the end on the side the two share, and
+  // that point is stored in the first triangle and again in the end's triangle, before the end.
+  struct Case
+  {
+    const char* name;
+    VyrMathVector apex;
+    VyrQelTessCoordinates start;
+    double endWeights[2];
+    double joined[3];
+  };
+  const Case cases[] = {
+      {"end first", {0.2, 0.5, 0.5}, {0.2, 0.1, nullptr}, {1.0 / 3.0, 1.0 / 3.0}, {1, 0.5, 0}},
+      {"free side first", {0.2, -0.6, 0.5}, {0.2, 0.3, nullptr}, {0.1, 0.8}, {1, 0, 0}}};
+  for (const Case& c : cases)
+    for (const bool sameWay : {false, true})
+    {
+      SCOPED_TRACE(testing::Message() << c.name << (sameWay ? ", same way" : ", opposite way"));
+      PathSupport support;
+      const Hinge hinge = MakeHinge(&support, c.apex, sameWay);
+      VyrQelTessTriangle* first = hinge.first.face->GetTriangles();
+      VyrQelTessTriangle* second = hinge.second.face->GetTriangles();
+      VyrQelTessCoordinates start = c.start;
+      start.triangle = first;
+      // The end's weight at the apex is its v (the apex is node 2 of the second triangle either way).
+      const VyrQelTessCoordinates end{c.endWeights[0], c.endWeights[1], second};
+      double from[3] = {0, 0, 0};
+      double to[3] = {0, 0, 0};
+      support.GetGlobalCoordinates(&start, from);
+      support.GetGlobalCoordinates(&end, to);
+      ASSERT_EQ(support.ComputePathInternal(&start, from, &end, to, nullptr, 1, 0, 1.0), 1);
+      const int count = support._numberOfPathPoints;
+      ASSERT_GE(count, 3);
+      const VyrQelTessCoordinates& onFirst = support._pathLocations[count - 3];
+      const VyrQelTessCoordinates& onSecond = support._pathLocations[count - 2];
+      EXPECT_EQ(onFirst.triangle, first);
+      EXPECT_EQ(onSecond.triangle, second);
+      double a[3] = {0, 0, 0};
+      double b[3] = {0, 0, 0};
+      support.GetGlobalCoordinates(&onFirst, a);
+      support.GetGlobalCoordinates(&onSecond, b);
+      EXPECT_LT(Distance(a, c.joined), 1e-12);
+      EXPECT_LT(Distance(b, c.joined), 1e-12);
+      EXPECT_EQ(support._pathLocations[count - 1].triangle, second);
+    }
+}
+
 TEST(TessSupportLocation, PathsOverAnEdgeOfThreeSheetsTakeTheSheetOfTheirEnd)
 {
   BuiltSupport junction = Build(VyrTestBodies::TJunction(), kSag, /*step=*/2.0);

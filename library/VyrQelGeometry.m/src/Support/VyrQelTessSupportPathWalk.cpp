@@ -343,7 +343,9 @@ private:
     return false;
   }
 
-  // The end's projection on the side of this triangle that it shares with the end's triangle.
+  // The end's projection on side k of this triangle, the side it shares with the end's triangle: the
+  // point is stored as a location of this triangle, then as one of the end's triangle, whose nodes are
+  // found by number. (u, v) are its coordinates in this triangle.
   void AddProjectionOnSide(int k, double& u, double& v)
   {
     const VyrMathVector a = triangle_->nodes[k]->Position();
@@ -359,6 +361,16 @@ private:
     else
       v = 1.0 - t;
     support_.AddPoint(triangle_, u, v);
+    VyrQelTessTriangle* other = end_->triangle;
+    if (!HasNodes(other))
+      return;
+    double weights[3] = {0.0, 0.0, 0.0};
+    for (int j = 0; j < 3; ++j)
+      if (other->nodes[j]->number == triangle_->nodes[k]->number)
+        weights[j] = 1.0 - t;
+      else if (other->nodes[j]->number == triangle_->nodes[(k + 1) % 3]->number)
+        weights[j] = t;
+    support_.AddPoint(other, weights[1], weights[2]);
   }
 
   // In the boundary mode: onto the side shared with the end's triangle, or a step towards the end.
@@ -522,13 +534,9 @@ private:
         for (int k = 0; k < 3; ++k)
           if (triangle_->GetNextActiveInAdjacency(k) == end_->triangle)
           {
-            const VyrMathVector ka = triangle_->nodes[k]->Position();
-            const VyrMathVector kb = triangle_->nodes[(k + 1) % 3]->Position();
-            const double t =
-                std::clamp(((target_ - ka) * (kb - ka)) / std::max((kb - ka).SquareNorm(), kEpsilon), 0.0, 1.0);
-            double u = k == 0 ? t : k == 1 ? 1.0 - t : 0.0;
-            double v = k == 1 ? t : k == 2 ? 1.0 - t : 0.0;
-            support_.AddPoint(triangle_, u, v);
+            double u = 0.0;
+            double v = 0.0;
+            AddProjectionOnSide(k, u, v);
             if (VyrTrace* print = Print())
               print->TraPrint("VyrQelTessSupport::ComputePathInternal: Boundary displacement rattrap done u =%f, "
                               "v=%f \n",

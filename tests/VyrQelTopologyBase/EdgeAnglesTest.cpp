@@ -2,6 +2,7 @@
 // fold by a quarter turn), the plate with a hole (half circles) and the T-junction (an edge of three
 // faces, which the measures between two faces refuse).
 #include "LoadedBox.h"
+#include "VyrBodyBuilder.h"
 #include "VyrQelTessCurve.h"
 #include "VyrRawColldouble.h"
 #include "VyrTopologyValidator.h"
@@ -220,4 +221,58 @@ TEST(EdgeAngles, AnEdgeOfThreeFacesIsRefused)
   EXPECT_EQ(shared->GetAngleBetweenNormals(5, 0.0, 45.0, ratio, none, nullptr, nullptr, 0), E_NOTIMPL);
   EXPECT_EQ(shared->GetAngleAround(nullptr, 1.0), -1.0);
   EXPECT_EQ(shared->IsCurvatureInverted(1e12), 0);
+}
+
+// The sampled angle between the faces takes the tangent of the polyline over a hundredth of the edge,
+// however short the edge: along a short zigzag each sample sees the slope of its own segment. Were the
+// tangent taken over a fixed width, a zigzag period long, every sample would see the straight chord
+// and the faces would meet at exactly a right angle all along.
+TEST(EdgeAngles, TheTangentBetweenTheFacesOfAShortEdgeIsTakenOverAHundredthOfIt)
+{
+  constexpr double kHeight = 0.01;
+  constexpr double kOffset = 0.0002;  // of the zigzag, into both faces
+  constexpr int kSegments = 10;
+  LoadedBox box(VyrBodyBuilder::Box(1.0, 1.0, kHeight));
+  ASSERT_TRUE(box.Built());
+  // The edge at x = 0, y = 0, between the faces x = 0 and y = 0.
+  VyrQelTopEdgeTopo* edge = nullptr;
+  double from[3] = {};
+  double to[3] = {};
+  for (const auto& [cadEdge, candidate] : box.edges)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    candidate->GetVertices(start, end);
+    start->GetCoor(from);
+    end->GetCoor(to);
+    if (std::hypot(from[0], from[1]) + std::hypot(to[0], to[1]) < 1e-9)
+    {
+      edge = candidate;
+      break;
+    }
+  }
+  ASSERT_NE(edge, nullptr);
+  ASSERT_EQ(edge->GetNumberOfEdgeUse(), 2);
+  double xyz[3 * (kSegments + 1)];
+  for (int i = 0; i <= kSegments; ++i)
+  {
+    const double offset = i % 2 == 1 ? kOffset : 0.0;
+    xyz[3 * i] = offset;
+    xyz[3 * i + 1] = offset;
+    xyz[3 * i + 2] = from[2] + (to[2] - from[2]) * i / kSegments;
+  }
+  edge->SetTessellation(new VyrQelTessCurve(kSegments + 1, xyz, 1, nullptr), 1);
+
+  // The samples at a quarter and three quarters of the edge lie in the middle of a segment, the one at
+  // half of it on a corner of the zigzag, where the slopes of both sides cancel.
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double mean = 0.0;
+  ASSERT_EQ(edge->GetAngleBetweenFaces(3, minimum, maximum, mean, 0.0, 1, nullptr, nullptr, 0), S_OK);
+  // Along a segment rising by run and leaning by the offset into both faces, the two material
+  // directions are a right angle apart plus or minus asin(offset^2 / (offset^2 + run^2)).
+  const double run = kHeight / kSegments;
+  const double away = std::asin(kOffset * kOffset / (kOffset * kOffset + run * run));
+  ASSERT_GT(away, 0.03);
+  EXPECT_NEAR(maximum - minimum, away, 0.1 * away);
 }

@@ -470,8 +470,10 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
     double p[3];
     int segment = 0;
     _CurveOnSupport->GetCoorOnTess(abscissa, segment, p);
+    // The polyline's own tangent over a hundredth of the edge, with no floor of the scale: on a short
+    // edge a wider span would straighten its bends.
     double tangent[3] = {0.0, 0.0, 0.0};
-    if ((displaced || direction) && FAILED(GetTangentOnTess(abscissa, tangent, step, 0)))
+    if ((displaced || direction) && FAILED(_CurveOnSupport->GetTangent(abscissa, tangent, step, 0)))
       continue;
     double vectors[2][3];
     double origins[2][3];

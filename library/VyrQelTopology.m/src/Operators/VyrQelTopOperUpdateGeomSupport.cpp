@@ -159,8 +159,9 @@ HRESULT TessellateHole(VyrQelTopFace* face, bool emptyFallback, int recordVersio
     if (result == kTryAnotherMethod)
     {
       suppressPartial();
-      const int lastMethod = fromPoint ? 0 : methods - 1;
-      if (method == lastMethod && emptyFallback)
+      // The fill from a point is attempt 0: it gets the empty face only when a single method is
+      // allowed, although it is never tried again.
+      if (method == methods - 1 && emptyFallback)
         createEmpty();
       if (fromPoint)
         break;

@@ -47,6 +47,11 @@ struct VyrTestMesherSteps : VyrQelPartitionHexMesherADP
   {
     return (mesher.*(&VyrTestMesherSteps::CleanMesh))(part, dimension);
   }
+  static HRESULT ReplaySpecs(VyrQelPartitionHexMesherADP& mesher)
+  {
+    using Replay = HRESULT (VyrQelPartitionHexMesherADP::*)();
+    return (mesher.*static_cast<Replay>(&VyrTestMesherSteps::ReplayMeshSpecs))();
+  }
 };
 
 class VyrTestHostEdition

@@ -1,4 +1,5 @@
-// Local meshing next to a face capture: a capture must lie wholly inside or wholly outside the selection.
+// Local meshing next to a face capture: a capture must lie wholly inside or wholly outside the selection;
+// and what a replay of the stored specs does to the captures of the studio.
 
 #include "HostEdition.h"
 #include "VyrBodyBuilder.h"
@@ -6,9 +7,11 @@
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrMsgCatalog.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecCompatibility.h"
+#include "VyrQelStSpecState.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopRegion.h"
@@ -196,4 +199,32 @@ TEST(PartitionHexLocalCapture, ACaptureOnATetrahedralRegionTurnsTheUndoOff)
     EXPECT_EQ(mesher.LocalMeshingDeactivateUndo(selection), c.expected);
     EXPECT_GT(VyrTestHostEdition::Volumes(outer), 0);
   }
+}
+
+// The stored specs replay with the face captures already in the studio switched off, so that the
+// replay compares the other specs with the mesh those captures left on their faces. The replay turns
+// no spec on, and the captures come out of it switched off and marked meshed: what was captured
+// stays as it is, and meshing the specs does not capture the faces again.
+TEST(PartitionHexLocalCapture, AReplayLeavesTheFaceCapturesOfTheStudioOffAndMeshed)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "captured", VyrHostCommand::Hex,
+                       5.0, VyrHostShape::Hexahedra);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 2u);
+  VyrQelPartitionHexMesherADP& mesher = edition.Mesher();
+  CaptureOuterFace(mesher, regions[0]);
+  VyrQelStSpecsManager* specs = mesher.GetStudio()->GetSpecManager();
+  VyrQelList<VyrIQelStSpec> captures;
+  ASSERT_EQ(specs->GetSpecs(captures, "VyrQelStudioFaceCaptureSpec"), S_OK);
+  ASSERT_EQ(captures.Size(), 1);
+  VyrIQelStSpec* capture = captures[0];
+  capture->AddRef();
+  ASSERT_TRUE(capture->IsActive());
+
+  EXPECT_EQ(VyrTestMesherSteps::ReplaySpecs(mesher), S_OK);
+  EXPECT_FALSE(capture->IsActive());
+  EXPECT_EQ(capture->GetState(), VyrQelStSpecMeshed);
+  capture->Release();
 }

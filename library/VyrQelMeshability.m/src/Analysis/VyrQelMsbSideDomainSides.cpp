@@ -139,11 +139,12 @@ HRESULT VyrQelMsbSideDomain::GetCornerAngle(VyrQelTopVertex* vertex, double& ang
   VyrQelTopEdgeUse* current = IsIn(first->GetDomain()) ? first : IsIn(second->GetDomain()) ? second : nullptr;
   if (!current)
     return VYR_FAIL("no use of the exterior edge lies in the side");
-  // Around the vertex through the side's domains, one domain a step.
+  // Around the vertex through the side's domains, one domain a step; a walk of more steps than the
+  // vertex has edges does not close.
   double sum = 0.0;
   for (int steps = 0; current; ++steps)
   {
-    if (steps > edges.Size())
+    if (steps >= edges.Size())
       return VYR_FAIL("the walk around a corner does not close");
     double part = 0.0;
     VYR_TRY(VyrQelMsbServices::GetDomainCornerAngle(vertex, current->GetDomain(), _Region, part));

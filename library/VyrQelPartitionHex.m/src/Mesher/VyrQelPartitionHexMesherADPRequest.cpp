@@ -384,7 +384,9 @@ HRESULT VyrQelPartitionHexMesherADP::ReplayMeshSpecs()
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   if (!specs)
     return VYR_FAIL("the studio has no specs manager");
-  // Face captures wait while the other specs replay, then come back on.
+  // The face captures of the studio are off while the stored specs replay, so that the other specs
+  // are weighed against the mesh the captures left. The replay switches no spec on: a capture is
+  // switched on again below only when it is active after the replay.
   VyrQelList<VyrIQelStSpec> captures;
   specs->GetSpecs(captures, "VyrQelStudioFaceCaptureSpec");
   for (VyrIQelStSpec* capture : captures)

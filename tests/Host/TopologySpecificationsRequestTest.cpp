@@ -10,10 +10,12 @@
 #include "VyrIQelAdvancedMesher.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelLocalSpecificationAccess.h"
+#include "VyrIQelLocalSpecificationPrivate.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrObject.h"
 #include "VyrQelGeometricFeature.h"
+#include "VyrQelGenericMesher.h"
 #include "VyrQelList.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -300,6 +302,35 @@ TEST(TopologySpecificationsRequest, ACutEdgePutsANodeWhereItCuts)
   // The stored topology keeps the cut without the specification.
   plate.RemoveSpecifications();
   EXPECT_TRUE(HasPoint(plate.ReplayedVertices(), {atTwelve ? 12.0 : 28.0, 0.0, 0.0}));
+}
+
+// Asking whether a phase has topology specifications leaves their error marks alone: only their
+// replay clears them.
+TEST(TopologySpecificationsRequest, AskingForTheSpecificationsOfAPhaseKeepsTheirErrorMarks)
+{
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrIQelLocalSpecification* cut = plate.Add("VyrQelCutEdgeLocalSpec", {plate.CellNear(1, {20.0, 0.0, 0.0})});
+  ASSERT_NE(cut, nullptr);
+  ASSERT_EQ(cut->SetAttribute("x", 0.3), S_OK);
+  ASSERT_EQ(cut->SetAttribute("BeforeSimplification", 1), S_OK);  // after the simplification
+  VyrIQelLocalSpecificationPrivate_var marks(cut);
+  ASSERT_TRUE(marks);
+
+  void* found = nullptr;
+  ASSERT_TRUE(SUCCEEDED(plate.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) && found);
+  auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
+  auto* frame = dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(mesher->Init(plate.Part()), S_OK);
+  EXPECT_EQ(mesher->BuildSupport(0, 0), S_OK);
+  marks->SetFailureFlag(1);
+  EXPECT_TRUE(frame->HasTopoSpecs(0));
+  EXPECT_FALSE(frame->HasTopoSpecs(1));
+  EXPECT_EQ(marks->GetFailureFlag(), 1);
+  EXPECT_TRUE(SUCCEEDED(frame->ReplayTopoSpecs(0)));
+  EXPECT_EQ(marks->GetFailureFlag(), 0);
+  mesher->Remove();
+  mesher->Release();
 }
 
 // Two cuts of the bottom side, at 0.3 and at 0.7 of it: once the first has cut it, the side's CAD edge

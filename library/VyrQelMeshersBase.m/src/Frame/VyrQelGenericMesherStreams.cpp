@@ -74,10 +74,11 @@ bool MatchesPhase(VyrIQelLocalSpecification* specification, unsigned char before
   return before ? flag != 0 : flag == 0;
 }
 
-// The topology specifications of a component's local-specification access that apply in that phase.
+// The topology specifications of a component's local-specification access that apply in that phase,
+// with their error marks cleared when `clearMarks` is set (a replay does, a mere question does not).
 // False when the component has no access.
 bool CollectTopologySpecs(VyrIQelMeshPart* part, const char* componentName, unsigned char before,
-                          std::vector<VyrIQelTopologySpecification*>& found)
+                          std::vector<VyrIQelTopologySpecification*>& found, bool clearMarks)
 {
   VyrBaseUnknown* component = part->GetComponent(componentName);
   VyrIQelLocalSpecificationAccess* access = nullptr;
@@ -96,7 +97,8 @@ bool CollectTopologySpecs(VyrIQelMeshPart* part, const char* componentName, unsi
     VyrIQelLocalSpecificationPrivate_var privateSpec(object);
     if (!local || !topological || !privateSpec || !MatchesPhase(local, before))
       continue;
-    privateSpec->SetFailureFlag(0);
+    if (clearMarks)
+      privateSpec->SetFailureFlag(0);
     found.push_back(topological);
   }
   return true;
@@ -411,7 +413,7 @@ bool VyrQelGenericMesher::HasTopoSpecs(unsigned char before)
   for (const char* component : {"Topology", "Mesh"})
   {
     std::vector<VyrIQelTopologySpecification*> found;
-    if (!CollectTopologySpecs(_meshPart, component, before, found))
+    if (!CollectTopologySpecs(_meshPart, component, before, found, /*clearMarks=*/false))
       return false;
     if (!found.empty())
       return true;
@@ -438,7 +440,7 @@ HRESULT VyrQelGenericMesher::ReplayTopoSpecs(unsigned char before)
   for (const char* component : {"Topology", "Mesh"})
   {
     const std::size_t before_count = taken.size();
-    if (!CollectTopologySpecs(_meshPart, component, before, taken))
+    if (!CollectTopologySpecs(_meshPart, component, before, taken, /*clearMarks=*/true))
       return S_FALSE;
     if (component[0] == 'M')
       fromMesh = static_cast<int>(taken.size() - before_count);

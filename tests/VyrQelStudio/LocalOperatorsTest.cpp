@@ -9,6 +9,7 @@
 #include "VyrQelStMerge.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStOrientationRepair.h"
+#include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStUnzip.h"
@@ -91,6 +92,22 @@ TEST(Merge, NeverMakesAQuadrangleConcaveWhateverItsFilter)
     EXPECT_NEAR(VyrTestArea(flat.face), area, 1e-9);
     ExpectStudioSound(*flat.test.studio);
   }
+}
+
+// A null criteria set leaves the merge's evaluator without one, although the studio has a set that a
+// new evaluator would take; a set given again is the one it rates with.
+TEST(Merge, ANullCriteriaSetLeavesTheEvaluatorWithoutOne)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrIQelCriteriaSet* studioSet = flat.test.studio->GetCriteriaSet();
+  ASSERT_NE(studioSet, nullptr);
+  VyrQelStMerge merge(flat.test.studio, VyrQelStOperatorModeEdition);
+  EXPECT_EQ(merge.GetInfos()._Evaluator->GetCriteriaSet(), studioSet);
+  EXPECT_EQ(merge.SetCriteriaSet(nullptr), S_OK);
+  EXPECT_EQ(merge.GetInfos()._Evaluator->GetCriteriaSet(), nullptr);
+  EXPECT_EQ(merge.SetCriteriaSet(studioSet), S_OK);
+  EXPECT_EQ(merge.GetInfos()._Evaluator->GetCriteriaSet(), studioSet);
 }
 
 TEST(Merge, WithoutStudioTheChangeIsMadeAndReportedUnexpected)

@@ -1,5 +1,6 @@
 // A four-sided patch gridded from its contour: the inner points are where transfinite interpolation
 // puts them, the cells are quadrangles, and a doubled contour node makes a triangle.
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,26 @@ TEST(StructuredDomain, ADoubledContourNodeMakesATriangleBesideIt)
   ASSERT_EQ(domain.Mesh(face, 1), S_OK);
   EXPECT_EQ(CountFaces(face, 3), 1);
   EXPECT_EQ(CountFaces(face, 4), 3);
+}
+
+TEST(StructuredDomain, InnerPointsArePlacedAfterAGridComputedBeforehand)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStListOfObjects contour = Contour(test, face, 2, 2);
+  const int corners[5] = {0, 2, 4, 6, 8};
+  VyrQelStStructuredDomain domain;
+  ASSERT_EQ(domain.SetBoundary(contour, corners, face->GetWorkPoint()), S_OK);
+  domain.ComputeGrid();
+  int count = 0;
+  VyrQelPointOnSupport** points = nullptr;
+  ASSERT_EQ(domain.CreateInteriorPoints(count, points), S_OK);
+  const std::unique_ptr<VyrQelPointOnSupport*[]> release(points);
+  ASSERT_EQ(count, 1);
+  // The one inner point of a 2 x 2 square with straight sides is its centre.
+  const double* xyz = points[0]->GetCoordinates();
+  EXPECT_NEAR(xyz[0], 1.0, 1e-9);
+  EXPECT_NEAR(xyz[1], 1.0, 1e-9);
 }
 
 TEST(StructuredDomain, OppositeSidesMustMatch)

@@ -41,5 +41,5 @@ private:
   std::vector<VyrQelPointOnSupport*> _Created; // owned
   int _Corners[5] = {0, 0, 0, 0, 0};
   int _Capacity = 0;
-  bool _GridComputed = false;
+  bool _PointsPlaced = false;  // by CreateInteriorPoints; a ComputeGrid called alone places nothing
 };

@@ -43,7 +43,7 @@ void VyrQelStStructuredDomain::ReleasePoints()
     delete point;
   _Created.clear();
   _Contour->Reset();
-  _GridComputed = false;
+  _PointsPlaced = false;
 }
 
 HRESULT VyrQelStStructuredDomain::SetBoundary(VyrQelStListOfObjects& contour, const int corners[5],
@@ -145,7 +145,6 @@ void VyrQelStStructuredDomain::ComputeGrid()
         xyz[c] = (1.0 - v) * bottom[c] + u * right[c] + v * top[c] + (1.0 - u) * left[c] -
                  ((1.0 - u) * (1.0 - v) * p0[c] + u * (1.0 - v) * p1[c] + u * v * p2[c] + v * (1.0 - u) * p3[c]);
     }
-  _GridComputed = true;
 }
 
 void VyrQelStStructuredDomain::PointOnHorizontalSide(int start, double u, double point[3]) const
@@ -203,7 +202,7 @@ HRESULT VyrQelStStructuredDomain::CreateInteriorPoints(int& count, VyrQelPointOn
   points = nullptr;
   const int s0 = _Corners[1] - _Corners[0];
   const int s1 = _Corners[2] - _Corners[1];
-  if (!_GridComputed)
+  if (!_PointsPlaced)
   {
     ComputeGrid();
     if (!_WorkPoint)
@@ -217,6 +216,7 @@ HRESULT VyrQelStStructuredDomain::CreateInteriorPoints(int& count, VyrQelPointOn
       _WorkPoint->LocateOnSupport(nullptr, 0);
       _Created.push_back(_WorkPoint->Clone());
     }
+    _PointsPlaced = true;
   }
   count = static_cast<int>(_Created.size());
   points = new VyrQelPointOnSupport*[_Created.size() + 1];

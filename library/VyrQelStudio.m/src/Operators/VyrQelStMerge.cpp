@@ -143,8 +143,8 @@ HRESULT VyrQelStMerge::SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet)
 {
   delete _Infos._Evaluator;
   _Infos._Evaluator = new VyrQelStQualityEvaluator(_Studio);
-  if (criteriaSet)
-    _Infos._Evaluator->SetCriteriaSet(criteriaSet);
+  // A null set takes back the studio's set that the new evaluator starts with: it stays without one.
+  _Infos._Evaluator->SetCriteriaSet(criteriaSet);
   return S_OK;
 }
 

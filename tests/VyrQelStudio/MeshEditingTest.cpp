@@ -2060,6 +2060,38 @@ TEST(MeshEditing, APathPickedAcrossAColumnIsHandedBackAndSplit)
   EXPECT_EQ(Services::SplitElements(editing.studio, nullptr, none, nullptr), E_INVALIDARG);
 }
 
+// A node picked on an empty path becomes the start node handed back; picking it again empties the
+// path, and an emptied path hands back the start and end nodes as they were given.
+TEST(MeshEditing, PickingTheStartNodeAgainEmptiesThePathAndLeavesTheEndsAsGiven)
+{
+  HostGrid grid(2, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelNode* corner = grid.Node(1, 0);
+  auto* picked = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  picked->AddNodes(1, &corner);
+  const double point[3] = {1.0, 0.1, 0.0};
+  VyrQelNode* start = nullptr;
+  VyrQelNode* end = nullptr;
+  VyrQelListOfFEEntities path;
+  unsigned char ready = 0;
+  ASSERT_EQ(Services::SetPathToSplit(editing.studio, picked, start, path, end, point, 1, ready), S_OK);
+  EXPECT_EQ(start, corner);
+  EXPECT_EQ(end, nullptr);
+  EXPECT_EQ(path.GetNbOfEntities(), 0);
+
+  // The end node given is one of another part: it takes no part in the path and comes back untouched.
+  HostGrid other(1, 1);
+  VyrQelNode* elsewhere = other.Node(0, 0);
+  end = elsewhere;
+  ASSERT_EQ(Services::SetPathToSplit(editing.studio, picked, start, path, end, point, 1, ready), S_OK);
+  EXPECT_EQ(start, corner);
+  EXPECT_EQ(end, elsewhere);
+  EXPECT_EQ(path.GetNbOfEntities(), 0);
+  picked->Release();
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
+}
+
 // The public remeshing runs its reshape passes, step 0 then step 1, whatever the steps before them
 // gave (unlike the smoothing, which needs a remeshing that succeeded); a reshape that succeeds does
 // not hide the failed remeshing, which is answered and reported as "MeshEditing_0017".

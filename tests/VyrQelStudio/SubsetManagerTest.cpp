@@ -31,10 +31,12 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessGeometryCurve.h"
 #include "VyrTestStudio.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -733,7 +735,16 @@ TEST(SubsetManager, AMovedCornerMakesTheCutFollowTheSupportFromTheVertex)
     const double reference[3] = {35.0, 20.0, 0.0};
     VyrQelGeometricFeature* fillet = CrossFillet(subset, at, reference);
     subset.manager->AddGeometricFeature(fillet);
+    // The recomputed cut is traced at the default verbosity.
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
     ASSERT_EQ(subset.manager->Update(), S_OK);
+    const std::string trace = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(wasActive);
+    EXPECT_NE(trace.find("CreateFilletPartitioning Modify split curve for domain: "), std::string::npos) << trace;
     VyrIQelStudio* work = subset.manager->GetWorkStudio();
     EXPECT_EQ(work->GetNumberOfPartitions(2), 3u);
 

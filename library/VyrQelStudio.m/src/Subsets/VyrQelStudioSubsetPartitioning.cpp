@@ -443,9 +443,8 @@ HRESULT VyrQelStudioSubsetManager::CreateFilletPartitioning(VyrQelGeometricFeatu
     }
     if (!split)
     {
-      if (_Verbosity > 0)
-        Print()->TraPrint("VyrQelStudioSubsetManager::CreateFilletPartitioning1 No tesscurve found for domain: %u\n",
-                          domainTag);
+      Print()->TraPrint("VyrQelStudioSubsetManager::CreateFilletPartitioning1 No tesscurve found for domain: %u\n",
+                        domainTag);
       return VYR_FAIL("a cut of the fillet has no polyline");
     }
 
@@ -531,9 +530,9 @@ HRESULT VyrQelStudioSubsetManager::CreateFilletPartitioning(VyrQelGeometricFeatu
       path = start.ComputePath(&end, nullptr);
       if (path)
       {
-        if (_Verbosity > 0)
-          Print()->TraPrint("VyrQelStudioSubsetManager::CreateFilletPartitioning Modify split curve for domain: %u\n",
-                            domainTag);
+        // A recomputed cut is traced at any verbosity; only its polyline waits for a higher one.
+        Print()->TraPrint("VyrQelStudioSubsetManager::CreateFilletPartitioning Modify split curve for domain: %u\n",
+                          domainTag);
         if (_Verbosity > 1)
           path->Dump();
         split = path;

@@ -137,6 +137,24 @@ TEST(StudioPaths, AWideSearchKeepsTheFilterVerdictsOfEveryNode)
   }
 }
 
+// The filter judges every node the search meets, the start included when it comes up as a
+// neighbour; under the regular-node test that asks the start's angle, which the node keeps.
+TEST(StudioPaths, TheRegularNodeTestJudgesTheStartLikeAnyNodeMet)
+{
+  Grid grid(2, 1);
+  VyrQelStFilterNodes filter;
+  filter._RegularOnly = 1;
+  VyrQelStNode* start = grid.At(0, 0);
+  VyrQelStListOfObjects path;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::ComputeShortestNodePath(start, grid.At(2, 0), path, &filter, -1, true), S_OK);
+  EXPECT_EQ(path.GetNumberOf(), 1);
+  // A triangle added at the corner afterwards widens its angle, yet the angle kept is the right
+  // angle the search saw.
+  VyrQelStNode* beside = grid.test.AddNode(grid.face, -1.0, 0.5);
+  ASSERT_NE(grid.test.AddFace(grid.face, {start, grid.At(0, 1), beside}), nullptr);
+  EXPECT_NEAR(start->GetAngle(), 90.0, 1e-9);
+}
+
 TEST(StudioPaths, AnEdgePathCrossesAStripOfQuadranglesStraight)
 {
   Grid grid(5, 1);

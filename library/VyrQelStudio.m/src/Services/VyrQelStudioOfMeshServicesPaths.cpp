@@ -401,9 +401,11 @@ HRESULT SearchNodes(VyrQelStNode* start, VyrQelStNode* end, VyrQelStListOfObject
       return VYR_FAIL("a node on the way has no coordinates");
     const double cost = state.CostOf(current);
     const bool whole = steps(current, from, [&](VyrQelStNode* node, const auto& length, const auto& open) {
-      if (state.IsSettled(node))
-        return;
+      // The filter judges a node before the search asks whether it is settled, so that the start
+      // too is judged (and its angle asked) when it comes up as a neighbour.
       if (filter && node != end && (!passes(node) || !open()))
+        return;
+      if (state.IsSettled(node))
         return;
       state.Offer(node, current, cost + length());
     });

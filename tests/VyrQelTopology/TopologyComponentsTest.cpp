@@ -49,18 +49,28 @@
 #include "VyrIQelTopologySpecification.h"
 #include "VyrIQelTopologySpecificationServices.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrBodyBuilder.h"
 #include "VyrObject.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelExtITopology.h"
 #include "VyrQelRuleParameterInfos.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTraceServices.h"
 #include "VyrUnicodeString.h"
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +88,12 @@ Interface* Make(const char* lateType, const IID& iid, VyrBaseUnknown_var& host)
     return nullptr;
   return static_cast<Interface*>(found);
 }
+
+// Runs the build pipeline of a topology on its own, as its build does after loading it.
+struct PipelineAccess : VyrQelExtITopology
+{
+  static HRESULT Run(VyrQelExtITopology& topology) { return (topology.*&PipelineAccess::BuildTopology)(); }
+};
 
 struct Made
 {
@@ -370,4 +386,32 @@ TEST(TopologyComponents, EachTopologyLateTypeMakesItsTopologyAndServices)
       "VyrQelTopologySpecificationServices_Memory", IID_VyrIQelTopologySpecificationServices, host));
   ASSERT_NE(services.operator->(), nullptr);
   EXPECT_STREQ(services->GetImpl()->IsA(), VyrEQelTopologySpecificationServicesMemory::ClassName());
+}
+
+// A topology initialised on a sheet but never loaded has no operators to make its domains: its build
+// stops there with the modifier's own answer, which the developer log receives and hands back.
+TEST(TopologyComponents, ABuildThatCannotMakeTheDomainsGivesTheModifiersOwnCode)
+{
+  const VyrBody_var body = VyrBodyBuilder::Rectangle(60.0, 30.0);
+  VyrQelTessSupport support;
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  support.SetSupport(definition);
+  definition->Release();
+  ASSERT_EQ(support.SetParameters(0.0, 0.05, 0.5, 0, 5.0, std::numbers::pi / 4.0), S_OK);
+
+  VyrBaseUnknown_var host;
+  VyrIQelTopology_var topology;
+  topology.Attach(Make<VyrIQelTopology>("VyrQelTopology", IID_VyrIQelTopology, host));
+  ASSERT_NE(topology.operator->(), nullptr);
+  ASSERT_EQ(topology->Initialize(nullptr, &support), S_OK);
+  ASSERT_NE(topology->GetTopologyManager()->GetMeshSpecs(), nullptr);
+  ASSERT_NE(topology->GetTopologyManagerAlgorithms()->GetModifier(), nullptr);
+  auto* base = dynamic_cast<VyrQelExtITopology*>(topology->GetImpl());
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(PipelineAccess::Run(*base), E_UNEXPECTED);
+  EXPECT_EQ(topology->GetTopologyManager()->GetNumberOfDomain(), 0);
+  EXPECT_EQ(topology->Remove(), S_OK);
 }

@@ -201,10 +201,10 @@ HRESULT VyrQelExtITopology::BuildTopology()
     return E_UNEXPECTED;
   const bool withMeshPart = manager->GetMeshPart() != nullptr;
 
-  if (FAILED(modifier->CreateDomainsFromFaces()))
-    return Log("\"Failed to create domains and contours\"", E_FAIL);
-  if (FAILED(modifier->CreateRegionsFromVolumes()))
-    return Log("\"Failed to create regions\"", E_FAIL);
+  if (const HRESULT domains = modifier->CreateDomainsFromFaces(); FAILED(domains))
+    return Log("\"Failed to create domains and contours\"", domains);
+  if (const HRESULT regions = modifier->CreateRegionsFromVolumes(); FAILED(regions))
+    return Log("\"Failed to create regions\"", regions);
 
   const auto streamClusteringDone = [&]() -> HRESULT {
     if (SUCCEEDED(modifier->StreamStep(static_cast<VyrQelSurfaceMeshStep>(20))))
@@ -256,8 +256,8 @@ HRESULT VyrQelExtITopology::BuildTopology()
   }
   VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation(
       manager, specifications->GetSimplificationSize());
-  if (FAILED(modifier->ExplicitVertices()))
-    return Log("\"Vertices explicitation failed\"", E_FAIL);
+  if (const HRESULT vertices = modifier->ExplicitVertices(); FAILED(vertices))
+    return Log("\"Vertices explicitation failed\"", vertices);
   int count = 0;
   modifier->ConcateEdge(specifications->GetMaxVertexTangencyAngle(), specifications->GetGroupingSize(), count,
                         0.005 * specifications->GetMaxSize(), 0, 0, 1, nullptr);

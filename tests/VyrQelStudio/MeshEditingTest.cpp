@@ -2060,36 +2060,54 @@ TEST(MeshEditing, APathPickedAcrossAColumnIsHandedBackAndSplit)
   EXPECT_EQ(Services::SplitElements(editing.studio, nullptr, none, nullptr), E_INVALIDARG);
 }
 
-// A node picked on an empty path becomes the start node handed back; picking it again empties the
-// path, and an emptied path hands back the start and end nodes as they were given.
-TEST(MeshEditing, PickingTheStartNodeAgainEmptiesThePathAndLeavesTheEndsAsGiven)
+// Picking the start node of a path again clears the path and both its ends, so that a new path can
+// be picked from scratch and split.
+TEST(MeshEditing, PickingTheStartNodeAgainClearsThePathAndItsEnds)
 {
-  HostGrid grid(2, 1);
+  HostGrid grid(3, 2);
   Editing editing(grid);
   ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
-  VyrQelNode* corner = grid.Node(1, 0);
-  auto* picked = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
-  picked->AddNodes(1, &corner);
-  const double point[3] = {1.0, 0.1, 0.0};
+  VyrQelNode* bottom = grid.Node(1, 0);
+  VyrQelNode* top = grid.Node(1, 2);
+  const auto pickNode = [](VyrQelNode* node)
+  {
+    auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+    set->AddNodes(1, &node);
+    return set;
+  };
+  VyrQelFEEntities* pickBottom = pickNode(bottom);
+  VyrQelFEEntities* pickTop = pickNode(top);
+  const double nearBottom[3] = {1.0, 0.1, 0.0};
+  const double nearTop[3] = {1.0, 1.9, 0.0};
   VyrQelNode* start = nullptr;
   VyrQelNode* end = nullptr;
   VyrQelListOfFEEntities path;
   unsigned char ready = 0;
-  ASSERT_EQ(Services::SetPathToSplit(editing.studio, picked, start, path, end, point, 1, ready), S_OK);
-  EXPECT_EQ(start, corner);
-  EXPECT_EQ(end, nullptr);
-  EXPECT_EQ(path.GetNbOfEntities(), 0);
+  ASSERT_EQ(Services::SetPathToSplit(editing.studio, pickBottom, start, path, end, nearBottom, 1, ready), S_OK);
+  ASSERT_EQ(Services::SetPathToSplit(editing.studio, pickTop, start, path, end, nearTop, 1, ready), S_OK);
+  EXPECT_EQ(start, bottom);
+  EXPECT_EQ(end, top);
+  EXPECT_EQ(path.GetNbOfEntities(), 1);
 
-  // The end node given is one of another part: it takes no part in the path and comes back untouched.
-  HostGrid other(1, 1);
-  VyrQelNode* elsewhere = other.Node(0, 0);
-  end = elsewhere;
-  ASSERT_EQ(Services::SetPathToSplit(editing.studio, picked, start, path, end, point, 1, ready), S_OK);
-  EXPECT_EQ(start, corner);
-  EXPECT_EQ(end, elsewhere);
-  EXPECT_EQ(path.GetNbOfEntities(), 0);
-  picked->Release();
-  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
+  ASSERT_EQ(Services::SetPathToSplit(editing.studio, pickBottom, start, path, end, nearBottom, 1, ready), S_OK);
+  EXPECT_EQ(start, nullptr);
+  EXPECT_EQ(end, nullptr);
+  EXPECT_EQ(path.Size(), 0);
+
+  // From scratch again: the bottom edge of the middle column gives the path up the column.
+  VyrQelElement* lower = grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1), grid.Node(1, 1)});
+  ASSERT_NE(lower, nullptr);
+  VyrQelFEEntities* pickEdge = PickEdge(lower, EdgeIndex(lower, grid.Node(1, 0), grid.Node(2, 0)));
+  const double inside[3] = {1.5, 0.5, 0.0};
+  ASSERT_EQ(Services::SetPathToSplit(editing.studio, pickEdge, start, path, end, inside, 1, ready), S_OK);
+  EXPECT_EQ(ready, 1);
+  EXPECT_EQ(Services::SplitElements(editing.studio, start, path, end), S_OK);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 8}}));
+  EXPECT_NEAR(HostArea(grid.part), 6.0, 1e-9);
+  ExpectStudioSound(*editing.studio);
+  pickBottom->Release();
+  pickTop->Release();
+  pickEdge->Release();
 }
 
 // The public remeshing runs its reshape passes, step 0 then step 1, whatever the steps before them

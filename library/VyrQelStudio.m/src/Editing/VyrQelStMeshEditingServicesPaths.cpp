@@ -82,15 +82,15 @@ HRESULT VyrQelStMeshEditingServices::SetPathToSplit(VyrIQelStudio* studio, VyrQe
   VyrQelStSplitFaces split(studio, VyrQelStOperatorModeEdition);
   split.ComputePath(object, objects, static_cast<VyrQelStFace*>(elements[nearest]), option, out);
 
-  // The ends handed back are rewritten only from a path that is left: a path that the pick emptied
-  // leaves the caller's start and end nodes as they were.
+  // A path that the pick emptied (its first object picked again) hands back no ends either: given
+  // back, they would make the next pick start from them again, and no pick could clear the path.
   path.RemoveAll();
   const int total = objects.GetNumberOf();
+  start = nullptr;
+  end = nullptr;
   HRESULT result = S_OK;
   if (total > 0)
   {
-    start = nullptr;
-    end = nullptr;
     if (objects[0]->GetDimension() == 0)
     {
       start = HostNode(objects[0]);

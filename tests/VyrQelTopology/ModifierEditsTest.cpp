@@ -18,6 +18,7 @@
 #include "VyrQelTopOperMergeEdge.h"
 #include "VyrQelTopOperMergeVertex.h"
 #include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawColl.h"
@@ -30,6 +31,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -259,6 +261,43 @@ TEST(ModifierEdits, AnEdgeAndAVertexOfAPlateCutInTwoGoAndComeBack)
   EXPECT_TRUE(end->IsActive());
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Vertex), vertices);
+}
+
+namespace
+{
+// The ends of a side of a plain rectangle are corners: the geometric test keeps both, and with
+// topology printing on each refusal is written before the next end is tried.
+int TraceTheCornersThatTheGeometricTestKeeps()
+{
+  static VyrQelTopPrint* print = new VyrQelTopPrint();
+  if (VyrQelTopPrint::Get() != print)
+    return 2;
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 1, 1), 5.0);
+  VyrQelTopEdge* side = plate.built == S_OK ? BoundaryEdge(plate.Manager()) : nullptr;
+  if (!side)
+    return 3;
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  side->GetCurrentVertices(ends[0], ends[1]);
+  if (!ends[0] || !ends[1])
+    return 4;
+  VyrTrace* trace = VyrQelTraceServices::_Print;
+  trace->SetActive(true);
+  trace->StartCapture();
+  if (plate.modifier->InactivateEdgeExtremities(side, nullptr, 0, 0, 0) != S_OK)
+    return 5;
+  if (!ends[0]->IsActive() || !ends[1]->IsActive())
+    return 6;
+  std::string expected;
+  for (VyrQelTopVertex* end : ends)
+    expected += " vt " + std::to_string(end->GetTag()) + " ->IsGeometricallyInactivable renvoie 0\n";
+  return trace->GetCapture() == expected ? 0 : 7;
+}
+}  // namespace
+
+TEST(ModifierEditsDeathTest, TheEndsOfAnEdgeThatTheGeometricTestKeepsAreTraced)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(TraceTheCornersThatTheGeometricTestKeeps()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ModifierEdits, EveryEdgeOfABoxMergesItsTwoFaces)

@@ -293,12 +293,18 @@ HRESULT VyrQelTopModifier::InactivateEdgeExtremities(VyrQelTopEdge* edge, VyrQel
     _OperInactivateVertex->SetOperands(vertex, InactivationUndoFlag());
     if (FAILED(_OperInactivateVertex->Check()))
       continue;
-    if (!skipGeometricTest && manager->GetStep() != VyrQelStepRemoveGuidesRunning &&
-        VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(vertex, CosineOfCurvesAngle(manager), 0.0) <= 0)
+    if (!skipGeometricTest && manager->GetStep() != VyrQelStepRemoveGuidesRunning)
     {
-      if (i == 1)
-        return S_OK;
-      continue;
+      const int geometric =
+          VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(vertex, CosineOfCurvesAngle(manager), 0.0);
+      if (geometric <= 0)
+      {
+        if (VyrQelTopPrint::Get())
+          Print()->TraPrint(" vt %u ->IsGeometricallyInactivable renvoie %i\n", vertex->GetTag(), geometric);
+        if (i == 1)
+          return S_OK;
+        continue;
+      }
     }
     const HRESULT result = _OperInactivateVertex->Execute();
     if (SUCCEEDED(result) && result != S_FALSE && _OperInactivateVertex->GetResultEdge())

@@ -64,6 +64,13 @@ VyrMathVector CoordinatesOf(const VyrQelTopVertex* vertex)
   return VyrMathVector(xyz);
 }
 
+VyrMathVector CurrentCoordinatesOf(const VyrQelTopVertex* vertex)
+{
+  double xyz[3];
+  vertex->GetCurrentCoor(xyz);
+  return VyrMathVector(xyz);
+}
+
 // The edges of a side wire, in wire order or reversed.
 std::vector<VyrQelTopologicalObject*> SideEdges(const VyrQelTopWire* side, bool reversed)
 {
@@ -217,8 +224,8 @@ private:
   bool ClosePath(VyrQelTopFillet* fillet, Candidate& candidate)
   {
     VyrMathBox mouth;
-    mouth.AddInside(CoordinatesOf(candidate.outerA).Data());
-    mouth.AddInside(CoordinatesOf(candidate.outerB).Data());
+    mouth.AddInside(CurrentCoordinatesOf(candidate.outerA).Data());
+    mouth.AddInside(CurrentCoordinatesOf(candidate.outerB).Data());
     mouth.Inflate(kSearchRatio * _Size);
     VyrQelListOfTopologicalObject nearby(1);
     for (const auto& [edge, box] : _Boxes)

@@ -489,6 +489,32 @@ TEST(AreaOperTools, EditsMergeAndSplitDomains)
   EXPECT_EQ(crack.built.Active(VyrQelTopologicalDimension::Domain), domains);
 }
 
+// With the geometric check asked, a vertex that the check cannot judge is kept like one it refuses:
+// the foot of the crack has three edges, so the check answers that it is not between two edges,
+// and the edit stops there, before any upkeep of the areas or any attempt of the modifier.
+TEST(AreaOperTools, AVertexTheGeometricCheckCannotJudgeIsKept)
+{
+  Crack crack(0.1);
+  ASSERT_TRUE(crack.ready);
+  VyrQelTopVertex* foot = ActiveVertexAt(crack.built.Manager(), 10, 0);
+  ASSERT_NE(foot, nullptr);
+  ASSERT_EQ(foot->GetDegree(0), 3);
+  const int edges = ActiveEdges(crack.built);
+  VyrQelArrayOfPtr modifiedAreas;
+  VyrQelListOfTopologicalObject modifiedEdges(1);
+  HRESULT result = S_OK;
+  const std::vector<std::string> log = DevLogOf("VyrQelGeometricCheck.log", [&] {
+    VyrQelTopEdgeWire* wire = nullptr;
+    result = VyrQelTopAreaOperTools::InactivateVertex(&crack.areas, foot, wire, &modifiedAreas, &modifiedEdges, 1);
+  });
+  EXPECT_EQ(result, E_FAIL);
+  EXPECT_TRUE(Logged(log, {"cannot be inactivated geometrically"}));
+  EXPECT_TRUE(foot->IsActive());
+  EXPECT_EQ(ActiveEdges(crack.built), edges);
+  EXPECT_EQ(modifiedEdges.Size(), 0);
+  ExpectTopologySound(crack.built.Manager());
+}
+
 // On a solid, the angle at an edge is the fold of its faces: a box edge folds by 90 degrees, so a
 // limit of 60 lets it go and one of 100 keeps it. An edge whose faces give no fold is kept under any
 // limit.

@@ -668,9 +668,11 @@ HRESULT VyrQelTopAreaOperTools::InactivateVertex(VyrQelTopAreaManager* manager, 
     const VyrQelTopGlobalSpecifications* specifications = topology->GetMeshSpecs();
     if (!specifications)
       return E_UNEXPECTED;
+    // Only a positive answer lets the vertex go: the negative ones say why it cannot be judged
+    // (not two edges at it, an edge missing), and it must not go then either.
     const int answer = VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(
         vertex, std::cos(specifications->GetMaxVertexTangencyAngle()), 0.0);
-    if (!answer)
+    if (answer <= 0)
     {
       if (VyrTrace* print = VyrQelTraceServices::_Print)
         print->TraPrint(" vt %u ->IsGeometricallyInactivable renvoie %i\n", tag, answer);

@@ -312,9 +312,13 @@ TEST(QelMathCounts, NodesParitiesAndSizes)
   EXPECT_EQ(VyrQelMath::ComputeDegree(180.0, 0), 2);
   EXPECT_EQ(VyrQelMath::ComputeDegree(360.0, 1), 6);
   EXPECT_EQ(VyrQelMath::ComputeDegree(20.0, 0), 1);
-  EXPECT_EQ(VyrQelMath::NodeWeight(0, 4), 1.0);
-  EXPECT_LT(VyrQelMath::NodeWeight(2, 2), 1.0);
-  EXPECT_EQ(VyrQelMath::NodeWeight(0, 0), 0.0);
+  // The regularity sums take the weight as an integer: a node of quadrangles alone counts, one that
+  // touches a triangle or no face does not.
+  EXPECT_EQ(VyrQelMath::NodeWeight(0, 4), 1);
+  EXPECT_EQ(VyrQelMath::NodeWeight(1, 3), 0);
+  EXPECT_EQ(VyrQelMath::NodeWeight(2, 2), 0);
+  EXPECT_EQ(VyrQelMath::NodeWeight(6, 0), 0);
+  EXPECT_EQ(VyrQelMath::NodeWeight(0, 0), 0);
 }
 
 TEST(QelMathAlgebra, StatisticsSystemsAndRotation)

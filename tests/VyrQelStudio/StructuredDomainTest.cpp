@@ -9,6 +9,7 @@
 #include "VyrTestStudio.h"
 
 #include <array>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -116,6 +117,46 @@ TEST(StructuredDomain, InnerPointsArePlacedAfterAGridComputedBeforehand)
   const double* xyz = points[0]->GetCoordinates();
   EXPECT_NEAR(xyz[0], 1.0, 1e-9);
   EXPECT_NEAR(xyz[1], 1.0, 1e-9);
+}
+
+// The left side of a 2 x 3 patch bends at its last entry (-0.5, 1) before closing on the origin. A
+// point of that side lies on the contour wherever the walk ends: on the segment before the last entry
+// when the parameter falls there, on the closing segment only when it falls past the last entry.
+TEST(StructuredDomain, APointOfTheClosingSideStaysOnTheContour)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::array<double, 2> points[] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2},
+                                          {2, 3}, {1, 3}, {0, 3}, {0, 2}, {-0.5, 1}};
+  VyrQelStListOfObjects contour(10);
+  for (const auto& point : points)
+    contour.Add(test.AddNode(face, point[0], point[1]));
+  const int corners[5] = {0, 2, 5, 7, 10};
+  VyrQelStStructuredDomain domain;
+  ASSERT_EQ(domain.SetBoundary(contour, corners, face->GetWorkPoint()), S_OK);
+  domain.ComputeGrid();
+
+  // Arc-length parameters down the left side: 1 at (0, 3), then past segments of 1, b and b.
+  const double b = std::hypot(0.5, 1.0);
+  const double length = 1.0 + 2.0 * b;
+  const double atSecondLast = 1.0 - 1.0 / length;
+  const double atLast = 1.0 - (1.0 + b) / length;
+  const struct
+  {
+    double v;
+    std::array<double, 2> expected;
+  } cases[] = {
+      {0.5 * (atSecondLast + atLast), {-0.25, 1.5}},  // halfway between (0, 2) and (-0.5, 1)
+      {0.5 * atLast, {-0.25, 0.5}},                   // halfway between (-0.5, 1) and the origin
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.v);
+    double point[3];
+    domain.PointOnVerticalSide(corners[3], c.v, point);
+    EXPECT_NEAR(point[0], c.expected[0], 1e-9);
+    EXPECT_NEAR(point[1], c.expected[1], 1e-9);
+  }
 }
 
 TEST(StructuredDomain, OppositeSidesMustMatch)

@@ -248,9 +248,10 @@ public:
   static int ComputeDegree(double angle, int simplexOnly);
   // The mean squared difference between ideal and actual numbers of elements of n nodes.
   static double ComputeDeviation(int n, const int* ideal, const int* actual);
-  // The weight of a node in a regularity sum from its numbers of triangles and quadrangles: 1 for a
-  // node of quadrangles only, less the more triangles it has, 0 for a node without face.
-  static double NodeWeight(int nbTriangles, int nbQuadrangles);
+  // The weight of a node in a regularity sum from its numbers of triangles and quadrangles, a
+  // non-negative integer: 1 for a node of quadrangles only, 0 for a node that touches a triangle or has
+  // no face, which leaves it out of a weighted sum.
+  static int NodeWeight(int nbTriangles, int nbQuadrangles);
 
   // ---- Statistics and algebra ---------------------------------------------------------------------
 

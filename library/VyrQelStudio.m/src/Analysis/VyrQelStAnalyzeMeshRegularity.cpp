@@ -74,7 +74,7 @@ HRESULT VyrQelStAnalyzeMesh::ComputeMeshRegularity(VyrQelStNode* node, int& irre
       int trias = 0;
       int quads = 0;
       CountShapes(faces, trias, quads);
-      *weight = static_cast<int>(VyrQelMath::NodeWeight(trias, quads));
+      *weight = VyrQelMath::NodeWeight(trias, quads);
     }
   }
   return S_OK;

@@ -204,7 +204,7 @@ int VyrQelStQualityEvaluator::ComputeWeight(const QENode* node) const
     else if (_Elements[e]._Connectivity == quadrangle)
       ++nbQuadrangles;
   }
-  return static_cast<int>(VyrQelMath::NodeWeight(nbTriangles, nbQuadrangles));
+  return VyrQelMath::NodeWeight(nbTriangles, nbQuadrangles);
 }
 
 HRESULT VyrQelStQualityEvaluator::ComputeRegularity(int weighted)

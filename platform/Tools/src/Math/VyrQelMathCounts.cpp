@@ -87,11 +87,7 @@ double VyrQelMath::ComputeDeviation(int n, const int* ideal, const int* actual)
   return sum / n;
 }
 
-double VyrQelMath::NodeWeight(int nbTriangles, int nbQuadrangles)
+int VyrQelMath::NodeWeight(int nbTriangles, int nbQuadrangles)
 {
-  const int total = std::max(nbTriangles, 0) + std::max(nbQuadrangles, 0);
-  if (total == 0)
-    return 0.0;
-  // A triangle counts half as much as a quadrangle in the regularity of a quad-dominant mesh.
-  return (std::max(nbQuadrangles, 0) + 0.5 * std::max(nbTriangles, 0)) / total;
+  return nbTriangles <= 0 && nbQuadrangles > 0 ? 1 : 0;
 }

@@ -35,6 +35,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrStepReader.h"
 #include "VyrSurface.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
@@ -392,8 +393,12 @@ TEST(FilletPropagation, EachBendOfTheHatRailRunsItsWholeLength)
     ASSERT_EQ(propagation->GetMainSides(side1, side2), S_OK);
     EXPECT_NEAR(side1->GetLength(), 400.0, 4.0);
     EXPECT_NEAR(side2->GetLength(), 400.0, 4.0);
+    VyrQelListOfTopologicalObject sideEdges(1);
+    side1->GetCurrentEdges(3, &sideEdges);
+    side2->GetCurrentEdges(3, &sideEdges);
     delete side1;
     delete side2;
+    ASSERT_GT(sideEdges.Size(), 0);
     // Along each main side one face of the bend on the fillet side and one flat face outside it.
     for (const unsigned char outer : {0, 1})
     {
@@ -420,9 +425,30 @@ TEST(FilletPropagation, EachBendOfTheHatRailRunsItsWholeLength)
     propagation->GetWidth(least, most);
     EXPECT_NEAR(least, 12.0 * std::sin(turn * kPi / 360.0), 0.01);
     EXPECT_NEAR(most, 12.0 * std::sin(turn * kPi / 360.0), 0.01);
-    // Locking and unlocking the main sides comes back to the start.
+    // Locking sets the lock bit on every active edge of the main sides and unlocking clears it
+    // again; a mode above 1 is logged and changes no edge.
+    const auto lockedEdges = [&sideEdges] {
+      int locked = 0;
+      for (VyrQelTopologicalObject* edge : sideEdges)
+        locked += edge->IsFlagged(VyrQelTopFilletPropagation::LockBit) ? 1 : 0;
+      return locked;
+    };
     EXPECT_EQ(propagation->LockUnlockSides(1), S_OK);
+    EXPECT_EQ(lockedEdges(), sideEdges.Size());
+    {
+      const VyrTestDevLogCapture log;
+      propagation->LockUnlockSides(2);
+      EXPECT_TRUE(log.Holds("Bad Parameter value for VyrQelTopFilletPropagation::LockUnlockSides"))
+          << log.Text();
+    }
+    EXPECT_EQ(lockedEdges(), sideEdges.Size());
     EXPECT_EQ(propagation->LockUnlockSides(0), S_OK);
+    EXPECT_EQ(lockedEdges(), 0);
+    {
+      const VyrTestDevLogCapture log;
+      propagation->LockUnlockSides(2);
+    }
+    EXPECT_EQ(lockedEdges(), 0);
     EXPECT_EQ(propagation->CheckFilletPropagationValidity(4.0), 1);
     VyrQelTopFillet* beyond = nullptr;
     propagation->GetFilletAt(propagation->GetNumberOfFillets(), beyond);

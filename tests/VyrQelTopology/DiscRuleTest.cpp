@@ -64,3 +64,43 @@ TEST(DiscRule, ADiscIsRegisteredUnlessAnIsolatedVertexLiesInIt)
   part.topology->SetRulesSet(nullptr);
   rule->Release();
 }
+
+// A domain on which the rule set already holds a feature (another rule's, or one of an earlier run
+// of this rule) gets no disc feature beside it.
+TEST(DiscRule, ADomainThatAlreadyHasAFeatureIsLeftToIt)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RectangleWithDiscGrid(1, 40.0, 20.0), 5.0);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* disc = nullptr;
+  for (VyrQelTopDomain* domain = part.Manager()->GetFirstDomain(); domain; domain = domain->GetNext())
+    if (domain->IsActive() && domain->HasMonoContourActive())
+      disc = domain;
+  ASSERT_NE(disc, nullptr);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeDisc", rule), S_OK);
+
+  // Run twice on the same rule set: the second run finds the first one's feature.
+  EXPECT_EQ(rule->Execute(part.topology, VyrQelRulePhaseAfterMeshUpdate), S_OK);
+  EXPECT_EQ(rule->Execute(part.topology, VyrQelRulePhaseAfterMeshUpdate), S_OK);
+  EXPECT_EQ(DiscFeaturesOn(*rules, *disc), 1);
+  EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 1);
+
+  // A feature of another shape on the domain alone.
+  rules->ResetGeometricFeatures();
+  VyrQelGeometricFeature_var bead;
+  bead.Attach(new VyrQelGeometricFeature());
+  bead->SetShape(VyrQelShapeBead);
+  VyrRawCollint tags;
+  tags.Append(static_cast<int>(disc->GetTag()));
+  ASSERT_EQ(bead->SetSupports(tags, VyrRawCollint(), nullptr, 0), S_OK);
+  ASSERT_EQ(rules->AddGeometricFeature(bead.Get()), S_OK);
+  EXPECT_EQ(rule->Execute(part.topology, VyrQelRulePhaseAfterMeshUpdate), S_OK);
+  EXPECT_EQ(DiscFeaturesOn(*rules, *disc), 0);
+  EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 1);
+
+  part.topology->SetRulesSet(nullptr);
+  rule->Release();
+}

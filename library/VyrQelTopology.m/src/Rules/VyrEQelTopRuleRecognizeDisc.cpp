@@ -84,8 +84,11 @@ HRESULT VyrEQelTopRuleRecognizeDisc::Execute(VyrBaseUnknown* argument, VyrQelRul
     VyrRawCollint tags;
     tags.Append(static_cast<int>(domain->GetTag()));
     const VyrRawCollint none;
-    VyrQelGeometricFeature* streamed = c.manager->GetStreamedGeometryFeature(tags, none);
-    if (streamed && streamed->GetShape() != VyrQelShapeDisc)
+    // A domain that already has a feature in the rule set, or a streamed one of another shape, is
+    // left as it is.
+    VyrQelGeometricFeature* streamed = nullptr;
+    if (VyrQelTopRuleFrame::FindFeature(c, VyrQelShapeDisc, tags, none, streamed) ==
+        VyrQelTopRuleFrame::Lookup::Skip)
       continue;
     if (streamed && topologyPrint.IsOn())
       VyrQelTopRuleFrame::Print("Streamed Geometrical feature already exist for disc rule with tagDom %u\n",

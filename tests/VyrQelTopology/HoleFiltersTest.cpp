@@ -16,8 +16,8 @@
 
 namespace
 {
-// The plate's holes with their faces and a tessellation of their own, as the load leaves them
-// before the domains are made.
+// The plate's holes with their faces and a tessellation of their own, and one domain per face; the
+// topology is not clustered yet.
 struct PlateWithHoleFaces
 {
   explicit PlateWithHoleFaces(VyrBody_var body)
@@ -58,7 +58,9 @@ VyrQelTopFaceContour* HoleContour(VyrQelTopManager& manager)
 }  // namespace
 
 // A round hole of diameter 10: cleaned in [5, 20], kept cleaned out of [0, 5] when only cleaning is
-// asked, given back otherwise; the filter by face status cleans it again.
+// asked, given back otherwise; the filter by face status cleans it again. Before the topology is
+// clustered the edges of a hole given back stay off, so the face that filled it has no domain of
+// its own to switch off with it: the give-back counts as a failure.
 TEST(HoleFilters, ARoundHoleIsCleanedInsideTheDiameterRangeAndGivenBackOutsideIt)
 {
   PlateWithHoleFaces fixture(VyrBodyBuilder::RectangleWithHole(100.0, 60.0, 5.0));
@@ -75,12 +77,13 @@ TEST(HoleFilters, ARoundHoleIsCleanedInsideTheDiameterRangeAndGivenBackOutsideIt
     double from, to;
     std::uint8_t cleanOnly;
     bool cleaned;
-  } passes[] = {{12.0, 20.0, 0, false}, {5.0, 20.0, 0, true},  {5.0, 20.0, 0, true},
-                {0.0, 5.0, 1, true},    {0.0, 5.0, 0, false},  {0.0, 10.0, 0, false}};
+    HRESULT result;
+  } passes[] = {{12.0, 20.0, 0, false, S_OK}, {5.0, 20.0, 0, true, S_OK},    {5.0, 20.0, 0, true, S_OK},
+                {0.0, 5.0, 1, true, S_OK},    {0.0, 5.0, 0, false, S_FALSE}, {0.0, 10.0, 0, false, S_OK}};
   for (const auto& pass : passes)
   {
     SCOPED_TRACE(testing::Message() << "[" << pass.from << ", " << pass.to << "] clean only " << int{pass.cleanOnly});
-    EXPECT_EQ(modifier.InactivateHole(pass.from, pass.to, pass.cleanOnly), S_OK);
+    EXPECT_EQ(modifier.InactivateHole(pass.from, pass.to, pass.cleanOnly), pass.result);
     EXPECT_TRUE(Cleaned(*hole, pass.cleaned));
     ExpectTopologySound(manager);
   }
@@ -92,7 +95,7 @@ TEST(HoleFilters, ARoundHoleIsCleanedInsideTheDiameterRangeAndGivenBackOutsideIt
 }
 
 // A slot 30 long and 10 wide: cleaned when both its length and its width lie in their ranges, given
-// back when its length does not.
+// back when its length does not (a failure before clustering, as for the round hole).
 TEST(HoleFilters, AnOblongHoleIsCleanedWhenItsLengthAndWidthLieInTheirRanges)
 {
   PlateWithHoleFaces fixture(VyrBodyBuilder::RectangleWithRoundedHole(100.0, 60.0, 30.0, 10.0, 5.0));
@@ -108,14 +111,15 @@ TEST(HoleFilters, AnOblongHoleIsCleanedWhenItsLengthAndWidthLieInTheirRanges)
     double lengths[2];
     double widths[2];
     bool cleaned;
-  } passes[] = {{{20.0, 40.0}, {12.0, 15.0}, false},
-                {{20.0, 40.0}, {5.0, 15.0}, true},
-                {{40.0, 50.0}, {5.0, 15.0}, false}};
+    HRESULT result;
+  } passes[] = {{{20.0, 40.0}, {12.0, 15.0}, false, S_OK},
+                {{20.0, 40.0}, {5.0, 15.0}, true, S_OK},
+                {{40.0, 50.0}, {5.0, 15.0}, false, S_FALSE}};
   for (const auto& pass : passes)
   {
     SCOPED_TRACE(testing::Message() << "length [" << pass.lengths[0] << ", " << pass.lengths[1] << "] width ["
                                     << pass.widths[0] << ", " << pass.widths[1] << "]");
-    EXPECT_EQ(modifier.InactivateOblongHole(pass.lengths, pass.widths, 0), S_OK);
+    EXPECT_EQ(modifier.InactivateOblongHole(pass.lengths, pass.widths, 0), pass.result);
     EXPECT_TRUE(Cleaned(*hole, pass.cleaned));
     ExpectTopologySound(manager);
   }

@@ -12,6 +12,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
@@ -431,10 +432,15 @@ TEST(TopologyEdit, AHoleIsCleanedAndOpenedAgainThroughOneOfItsEdges)
   EXPECT_EQ(edit.ActivateHole(rim, 0, 1), S_OK);
   EXPECT_TRUE(hole->HasStatus(kCleaned));
   EXPECT_FALSE(rim->IsActive());
+  // The face that fills the hole is on while the hole is cleaned, and off once it is open again.
+  VyrQelTopFace* filling = hole->GetFace();
+  ASSERT_NE(filling, nullptr);
+  EXPECT_TRUE(filling->IsActive());
   EXPECT_EQ(edit.ActivateHole(rim, 0, 1), S_FALSE);
   ExpectTopologySound(*sheet.Manager());
   EXPECT_EQ(edit.ActivateHole(rim, 1, 1), S_OK);
   EXPECT_FALSE(hole->HasStatus(kCleaned));
+  EXPECT_FALSE(filling->IsActive());
   EXPECT_EQ(edit.ActivateHole(rim, 1, 1), S_FALSE);
   EXPECT_EQ(ReportedKeys(), "");
   ExpectTopologySound(*sheet.Manager());

@@ -427,10 +427,17 @@ TEST(TopologyReplay, EachKindOfEditReplaysToTheSameTopologyAndBytes)
          update.Attach(new VyrQelTopOperUpdateGeomSupport());
          update->SetTopology(&built.topology);
          ASSERT_EQ(update->Execute(), S_OK);
+         // Opened again once the topology is built, as an edit does: the hole's edges come back on
+         // and its face goes off with the domain it gets back.
+         ASSERT_EQ(built.modifier->StreamStep(VyrQelStepClusteringDone), S_OK);
          ASSERT_EQ(built.modifier->InactivateHole(hole), S_OK);
          EXPECT_TRUE(hole->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned));
+         VyrQelTopFace* filling = hole->GetFace();
+         ASSERT_NE(filling, nullptr);
+         EXPECT_TRUE(filling->IsActive());
          ASSERT_EQ(built.modifier->ActivateHole(hole), S_OK);
          EXPECT_FALSE(hole->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned));
+         EXPECT_FALSE(filling->IsActive());
        }},
   };
   for (const auto& c : cases)

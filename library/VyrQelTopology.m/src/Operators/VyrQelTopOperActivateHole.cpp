@@ -99,12 +99,9 @@ HRESULT VyrQelTopOperActivateHole::Run()
   {
     if (!face->GetTessFace() && !face->HasStatus(VyrQelTopFaceStatus::SewnOnTessSupport))
       return VYR_FAIL("the hole's face is neither tessellated nor sewn on the support");
-    // The hole operator switches the face and its domain back on, under this undo flag.
-    VyrHandle<VyrQelTopOperInactivateHole> faceSwitch;
-    faceSwitch.Attach(new VyrQelTopOperInactivateHole());
-    faceSwitch->SetOperands(nullptr, _UndoFlag);
-    if (FAILED(faceSwitch->ActivateFace(face)))
-      return VYR_FAIL("the hole's face could not be switched back on");
+    // The face that filled the hole goes off again, with its domain, under this undo flag.
+    if (VyrQelTopOperInactivateHole::InactivateFace(face, 1, _UndoFlag) != 0)
+      return VYR_FAIL("the hole's face could not be switched off");
   }
   _Hole->SetModified();
   return S_OK;

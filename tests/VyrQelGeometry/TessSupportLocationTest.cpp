@@ -586,6 +586,35 @@ TEST(TessSupportLocation, AWayThatMeetsTheNormalThroughItsEndGoesOnAtTheSpeedItC
   EXPECT_NEAR(length, std::sqrt(2.5) + std::sqrt(10.0) + std::sqrt(35.0), 1e-12);
 }
 
+TEST(TessSupportLocation, AWayThatStepsToTheFootOfItsEndCountsThatStep)
+{
+  // A flat fan around N = (0, 0, 0): T1 (N, B, C) and T2 (N, C, D), with S (B, E, C) beyond the
+  // side B C. A way from S to N, given as the corner of T2, crosses B C into T1 and ends at its
+  // corner N. From (3, 0, 0) the step through T1 meets N before any border of T1 and moves to the
+  // foot of the end; from the other starts rounding sends it out by the border at N. Either way the
+  // length is the whole straight way.
+  const std::array<double, 3> starts[] = {{3, 0, 0}, {3.5, 0.25, 0}, {2.5, -0.2, 0}};
+  for (const std::array<double, 3>& at : starts)
+  {
+    SCOPED_TRACE(testing::Message() << at[0] << " " << at[1]);
+    PathSupport support;
+    const HandFace fan =
+        MakeFace(&support, {{0, 0, 0}, {2, -1, 0}, {2, 1, 0}, {0, 2, 0}, {4, 0, 0}}, {{0, 1, 2}, {0, 2, 3}, {1, 4, 2}});
+    VyrQelTessTriangle* triangles = fan.face->GetTriangles();
+    VyrQelTessCoordinates start{};
+    start.triangle = &triangles[2];
+    double from[3] = {at[0], at[1], at[2]};
+    // Its weights in S: from = B + u (E - B) + v (C - B), with E - B = (2, 1) and C - B = (0, 2).
+    start.u = 0.5 * (from[0] - 2.0);
+    start.v = 0.25 * (2.0 * (from[1] + 1.0) - (from[0] - 2.0));
+    const VyrQelTessCoordinates end{0.0, 0.0, &triangles[1]};
+    double to[3] = {0, 0, 0};
+    double length = 0.0;
+    ASSERT_EQ(support.ComputePathInternal(&start, from, &end, to, &length, 0, 0, 1.0), 1);
+    EXPECT_NEAR(length, Distance(from, to), 1e-9);
+  }
+}
+
 TEST(TessSupportLocation, ABoundaryWayJoinsTheEndOnTheSideItSharesWithTheEndsTriangle)
 {
   // A hinge whose second triangle folds back over the first. In the boundary mode the way either

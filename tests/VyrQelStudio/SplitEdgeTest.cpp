@@ -885,12 +885,14 @@ TEST(SplitEdge, ASplitThatLeavesABadTriangleIsTakenWhenSmoothingTheNewNodeMendsI
 
 // Every face is bad for the geometry set and every split of a longest edge shortens the longest
 // edge, so the faces around each new node keep the work stack full: only the iteration limit of
-// four times the starting faces stops the splits, one face short of it.
+// four times the starting faces stops the splits, one face short of it. The triangle stands where
+// the ways along its edges on the plate have no sag, so that no rounding picks the edge to split,
+// and each face examined is split.
 TEST(SplitEdge, TheGeometrySplitsExamineOneFaceFewerThanFourTimesTheStartingFaces)
 {
   VyrTestFlatStudio flat;
   ASSERT_TRUE(flat.IsReady());
-  flat.Face({flat.Node(10, 10), flat.Node(30, 10), flat.Node(20, 20)});
+  flat.Face({flat.Node(20, 10), flat.Node(40, 10), flat.Node(30, 20)});
   const char* names[] = {"MaxLength"};
   const double tiny[] = {1e-6};
   const double unit[] = {1.0};
@@ -910,7 +912,7 @@ TEST(SplitEdge, TheGeometrySplitsExamineOneFaceFewerThanFourTimesTheStartingFace
   int count = -1;
   ASSERT_EQ(VyrQelStSplitEdge::SplitForGeometry(flat.face, examined, count, &evaluator, &split), S_OK);
   EXPECT_EQ(examined, 9);  // three triangles of three edges
-  EXPECT_EQ(count, 2);
-  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 3);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 4);
   ExpectStudioSound(*flat.test.studio);
 }

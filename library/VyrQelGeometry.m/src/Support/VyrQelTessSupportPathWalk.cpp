@@ -269,6 +269,9 @@ private:
       current_.v += t * step_.dv;
       arrivedAtFoot_ = true;
       Append(current_, frame.Point(current_.u, current_.v));
+      // The step to the foot is part of the way: the arrival only adds what is left from the foot.
+      if (length_)
+        *length_ += t * std::sqrt(step_.speed2);
       return Turn::Again;
     }
     if (mode_ == 1)

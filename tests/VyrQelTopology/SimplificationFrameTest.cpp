@@ -515,6 +515,45 @@ TEST(AreaOperTools, AVertexTheGeometricCheckCannotJudgeIsKept)
   ExpectTopologySound(crack.built.Manager());
 }
 
+// The corners of a strip 0.4 wide each join three edges, one of them a side of the strip: a refused
+// corner must leave the strip where it was, on the list of its domain and of its side edges.
+TEST(AreaOperTools, ACornerTheGeometricCheckCannotJudgeLeavesTheStripListed)
+{
+  const VyrBody_var sliver =
+      VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                     {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                     {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(sliver, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  VyrQelTopArea* strip = LastLiveThinArea(areas);
+  ASSERT_NE(strip, nullptr);
+  for (const double x : {0.0, 40.0})
+    for (const double y : {0.0, 0.4})
+    {
+      SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+      VyrQelTopVertex* corner = ActiveVertexAt(built.Manager(), x, y);
+      ASSERT_NE(corner, nullptr);
+      ASSERT_EQ(corner->GetDegree(0), 3);
+      VyrQelArrayOfPtr modifiedAreas;
+      VyrQelListOfTopologicalObject modifiedEdges(1);
+      VyrQelTopEdgeWire* wire = nullptr;
+      EXPECT_EQ(VyrQelTopAreaOperTools::InactivateVertex(&areas, corner, wire, &modifiedAreas, &modifiedEdges, 1),
+                E_FAIL);
+      EXPECT_TRUE(corner->IsActive());
+      EXPECT_EQ(modifiedAreas.Size(), 0);
+      VyrQelArrayOfPtr* listed = nullptr;
+      areas.GetAreasOnDomain(strip->GetDomain(), listed);
+      EXPECT_TRUE(listed && listed->Contains(strip));
+      for (int side = 1; side <= 2; ++side)
+      {
+        const VyrQelArrayOfPtr* onEdge = areas.GetAreasOnEdge(strip->GetEdgeUse(side)->GetEdge());
+        EXPECT_TRUE(onEdge && onEdge->Contains(strip));
+      }
+    }
+}
+
 // On a solid, the angle at an edge is the fold of its faces: a box edge folds by 90 degrees, so a
 // limit of 60 lets it go and one of 100 keeps it. An edge whose faces give no fold is kept under any
 // limit.

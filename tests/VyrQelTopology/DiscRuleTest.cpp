@@ -32,21 +32,39 @@ int DiscFeaturesOn(VyrQelRulesSet& rules, const VyrQelTopDomain& domain)
 }
 }  // namespace
 
-// A vertex lying alone inside the disc (one of the domain's parents) keeps it from being a disc.
-TEST(DiscRule, ADiscIsRegisteredUnlessAnIsolatedVertexLiesInIt)
+// The plate with its disc built, the disc domain found, an empty rule set on the topology and the
+// disc rule made.
+class DiscRule : public ::testing::Test
 {
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(part.built, S_OK);
+    for (VyrQelTopDomain* domain = part.Manager()->GetFirstDomain(); domain; domain = domain->GetNext())
+      if (domain->IsActive() && domain->HasMonoContourActive())
+        disc = domain;
+    ASSERT_NE(disc, nullptr);
+    rules.Attach(new VyrQelRulesSet());
+    ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeDisc", rule), S_OK);
+  }
+  void TearDown() override
+  {
+    if (part.topology)
+      part.topology->SetRulesSet(nullptr);
+    if (rule)
+      rule->Release();
+  }
+
   BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RectangleWithDiscGrid(1, 40.0, 20.0), 5.0);
-  ASSERT_EQ(part.built, S_OK);
   VyrQelTopDomain* disc = nullptr;
-  for (VyrQelTopDomain* domain = part.Manager()->GetFirstDomain(); domain; domain = domain->GetNext())
-    if (domain->IsActive() && domain->HasMonoContourActive())
-      disc = domain;
-  ASSERT_NE(disc, nullptr);
   VyrQelRulesSet_var rules;
-  rules.Attach(new VyrQelRulesSet());
-  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
   VyrIQelRule* rule = nullptr;
-  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeDisc", rule), S_OK);
+};
+
+// A vertex lying alone inside the disc (one of the domain's parents) keeps it from being a disc.
+TEST_F(DiscRule, ADiscIsRegisteredUnlessAnIsolatedVertexLiesInIt)
+{
 
   EXPECT_EQ(rule->Execute(part.topology, VyrQelRulePhaseAfterMeshUpdate), S_OK);
   EXPECT_EQ(DiscFeaturesOn(*rules, *disc), 1);
@@ -61,26 +79,12 @@ TEST(DiscRule, ADiscIsRegisteredUnlessAnIsolatedVertexLiesInIt)
   EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 0);
 
   disc->RemoveIsolatedVertex(vertex);
-  part.topology->SetRulesSet(nullptr);
-  rule->Release();
 }
 
 // A domain on which the rule set already holds a feature (another rule's, or one of an earlier run
 // of this rule) gets no disc feature beside it.
-TEST(DiscRule, ADomainThatAlreadyHasAFeatureIsLeftToIt)
+TEST_F(DiscRule, ADomainThatAlreadyHasAFeatureIsLeftToIt)
 {
-  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RectangleWithDiscGrid(1, 40.0, 20.0), 5.0);
-  ASSERT_EQ(part.built, S_OK);
-  VyrQelTopDomain* disc = nullptr;
-  for (VyrQelTopDomain* domain = part.Manager()->GetFirstDomain(); domain; domain = domain->GetNext())
-    if (domain->IsActive() && domain->HasMonoContourActive())
-      disc = domain;
-  ASSERT_NE(disc, nullptr);
-  VyrQelRulesSet_var rules;
-  rules.Attach(new VyrQelRulesSet());
-  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
-  VyrIQelRule* rule = nullptr;
-  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeDisc", rule), S_OK);
 
   // Run twice on the same rule set: the second run finds the first one's feature.
   EXPECT_EQ(rule->Execute(part.topology, VyrQelRulePhaseAfterMeshUpdate), S_OK);
@@ -101,6 +105,4 @@ TEST(DiscRule, ADomainThatAlreadyHasAFeatureIsLeftToIt)
   EXPECT_EQ(DiscFeaturesOn(*rules, *disc), 0);
   EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 1);
 
-  part.topology->SetRulesSet(nullptr);
-  rule->Release();
 }

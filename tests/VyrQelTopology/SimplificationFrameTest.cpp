@@ -55,6 +55,14 @@ constexpr double kMinSize = 0.5;
 constexpr double kCrackMinSize = 0.1;  // the sheets of the crack have a topology size near 0.22
 constexpr double kMiddleRow = 0.02;  // 0.2 x the minimum size of the crack
 
+// Two sheets 10 wide with a strip 0.4 wide between them, all 40 long: the thin strip of the tests.
+VyrBody_var SliverSheets()
+{
+  return VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                        {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                        {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+}
+
 // An operator of a chosen kind that treats nothing; its modified lists are the test's.
 class ProbeOperator : public VyrQelTopAreaOperator
 {
@@ -519,10 +527,7 @@ TEST(AreaOperTools, AVertexTheGeometricCheckCannotJudgeIsKept)
 // corner must leave the strip where it was, on the list of its domain and of its side edges.
 TEST(AreaOperTools, ACornerTheGeometricCheckCannotJudgeLeavesTheStripListed)
 {
-  const VyrBody_var sliver =
-      VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
-                                     {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
-                                     {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  const VyrBody_var sliver = SliverSheets();
   VyrTestBuiltTopology built(sliver, kMeshSize);
   ASSERT_EQ(built.built, S_OK);
   ASSERT_TRUE(SetSizes(built));
@@ -634,9 +639,7 @@ TEST(AreaUpkeep, MissingArgumentsAreRefused)
 // A run of the default list over a strip that no operator removes goes through its 18 steps.
 TEST(SimplificationSteps, TheListsHoldTheirStepsAndAShellRunsUntilNoStripIsLeft)
 {
-  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
-                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
-                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  const VyrBody_var sliver = SliverSheets();
   VyrTestBuiltTopology built(sliver, kMeshSize);
   ASSERT_EQ(built.built, S_OK);
   ASSERT_TRUE(SetSizes(built));
@@ -704,9 +707,7 @@ struct SliverRun
 SliverRun RunSliver()
 {
   SliverRun run;
-  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
-                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
-                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  const VyrBody_var sliver = SliverSheets();
   VyrTestBuiltTopology built(sliver, kMeshSize);
   if (built.built != S_OK || !SetSizes(built))
     return run;
@@ -803,11 +804,7 @@ TEST(SimplificationSteps, ASolidTakesTheClosedListAndAShellTheDefaultOne)
   };
   const Case cases[] = {
       {"box", VyrBodyBuilder::Box(40, 10, 0.4), true, 13},
-      {"sliver",
-       VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
-                                      {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
-                                      {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}}),
-       false, 18},
+      {"sliver", SliverSheets(), false, 18},
   };
   for (const Case& row : cases)
   {
@@ -849,9 +846,7 @@ TEST(SimplificationSteps, ASolidTakesTheClosedListAndAShellTheDefaultOne)
 // and its corners lie on the straight outer sides of the sheet, at vertices of degree 3.
 TEST(SimplificationCriteria, EachCriterionOnAStraightStrip)
 {
-  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
-                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
-                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  const VyrBody_var sliver = SliverSheets();
   VyrTestBuiltTopology built(sliver, kMeshSize);
   ASSERT_EQ(built.built, S_OK);
   ASSERT_TRUE(SetSizes(built));
@@ -990,10 +985,7 @@ TEST(SimplificationCriteria, TheDanglingEdgeCriterionHoldsOnACrackWithTheValueOn
 // before reading a position, and the results of the last evaluation stay.
 TEST(SimplificationCriteria, AnAreaMissingAPositionIsRefusedByEveryCriterion)
 {
-  const VyrBody_var sliver =
-      VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
-                                     {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
-                                     {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  const VyrBody_var sliver = SliverSheets();
   VyrTestBuiltTopology built(sliver, kMeshSize);
   ASSERT_EQ(built.built, S_OK);
   ASSERT_TRUE(SetSizes(built));
@@ -1213,9 +1205,7 @@ TEST(SimplificationPreparation, ATinyOneEdgeDomainIsMergedIntoItsNeighbour)
 // A touched area goes to the step's area operator while it lives; once deleted it is dropped.
 TEST(AreaOperator, DeletedAreasAreNeverRatedAgain)
 {
-  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
-                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
-                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  const VyrBody_var sliver = SliverSheets();
   VyrTestBuiltTopology built(sliver, kMeshSize);
   ASSERT_EQ(built.built, S_OK);
   ASSERT_TRUE(SetSizes(built));
@@ -1310,9 +1300,7 @@ int LiveAreaCount(const VyrQelTopAreaManager& areas)
 // way no deleted area stays listed.
 TEST(AreaOperTools, ACutOfAStripSideKeepsItsAreasListed)
 {
-  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
-                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
-                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  const VyrBody_var sliver = SliverSheets();
   VyrTestBuiltTopology built(sliver, kMeshSize);
   ASSERT_EQ(built.built, S_OK);
   ASSERT_TRUE(SetSizes(built));
@@ -1368,10 +1356,7 @@ TEST(AreaOperTools, ACutOfAStripSideKeepsItsAreasListed)
 // sound after each edit.
 TEST(AreaUpkeep, ACutSplitsTheStripAreaAndTheMergeBackKeepsBothHalves)
 {
-  const VyrBody_var sliver =
-      VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
-                                     {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
-                                     {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  const VyrBody_var sliver = SliverSheets();
   VyrTestBuiltTopology built(sliver, kMeshSize);
   ASSERT_EQ(built.built, S_OK);
   built.base.topology.SetAlgorithms(&built.algorithms);

@@ -182,7 +182,9 @@ HRESULT VyrQelStDartComputation::CreateSplitVertices(VyrRawCollint& splitTypes,
   }
   VyrQelMapPtrToPtr vertices(kVertexMapSize, kMapGrowth);
   const HRESULT created = CreatePartitionsFromSplitPoints(WorkStudio, all, vertices);
-  for (int i = 1; i <= starts.Size() && i <= ends.Size(); ++i)
+  // A failed creation connects nothing, not even the pairs it placed before failing: the records
+  // are only deleted and the failure returned.
+  for (int i = 1; SUCCEEDED(created) && i <= starts.Size() && i <= ends.Size(); ++i)
   {
     void* start = nullptr;
     void* end = nullptr;

@@ -121,6 +121,34 @@ TEST(TessFace, DeletingATriangleKeepsEveryRing)
   ExpectRingsConsistent(*square.face);
 }
 
+// Extending a face forgets which triangle each node is on, also when the arrays had room and no
+// record moved: the new triangle may be the first on a node.
+TEST(TessFace, ExtendingAFaceForgetsTheTriangleOfEachNode)
+{
+  VyrQelTessSupport support;
+  HandFace face = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  face.face->Grow(1, 1);  // room for one more node and triangle
+  int position = -1;
+  EXPECT_EQ(face.face->FindTriangleFromNode(3, position), nullptr);
+  EXPECT_EQ(position, 0);
+  VyrQelTessTriangle* const first = face.face->GetTriangles();
+  VyrQelTessNode* node = nullptr;
+  VyrQelTessTriangle* added = nullptr;
+  face.face->Extend(node, added);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(face.face->GetTriangles(), first);  // the triangles stayed where they were
+  node->SetPosition(VyrMathVector(2, 1, 0));
+  node->number = 4;
+  VyrQelTessNode* nodes = face.face->GetNodes();
+  added->face = face.face.get();
+  added->nodes[0] = &nodes[0];
+  added->nodes[1] = &nodes[2];
+  added->nodes[2] = &nodes[3];
+  EXPECT_EQ(face.face->FindTriangleFromNode(3, position), added);
+  EXPECT_EQ(position, 3);
+  EXPECT_EQ(face.face->FindTriangleFromNode(4, position), nullptr);
+}
+
 TEST(TessFace, BoundaryContoursOfADiscAndAnAnnulus)
 {
   VyrQelTessSupport support;

@@ -411,6 +411,8 @@ void VyrQelTessFace::Grow(int extraNodes, int extraTriangles)
 
 void VyrQelTessFace::Extend(VyrQelTessNode*& node, VyrQelTessTriangle*& triangle)
 {
+  // The new triangle may use any node, so the node-to-triangle index goes even when no record moves.
+  ReleaseNodesToTrias();
   Grow(1, 1);
   node = AddNode();
   triangle = AddTriangle();

@@ -133,3 +133,63 @@ TEST(BadAreas, AnOpenAreaClosedAtTheEndOfTheStripIsBadOnlyWhenVeryShort)
     EXPECT_TRUE(AreasAreSound(sheet.areas));
   }
 }
+
+// A long pointed area in the tip of a sliver triangle, its sides much longer than the maximum size,
+// is kept, pointed at its start (side 1 leaving the tip on the use that starts there, side 2 on the
+// one that ends there) as well as at its end (the sides the other way round, running into the tip).
+TEST(BadAreas, ALongPointedAreaWhoseSidesMeetAtTheTipIsKept)
+{
+  const Point tip{0, 0, 0};
+  const Point base{1000, 0, 0};
+  const Point top{1000, 20, 0};
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({{tip, base, top}}));
+  ASSERT_TRUE(LeaningEnd::SetMinSize(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  VyrQelTopAreaManager& manager = areas;
+  ASSERT_TRUE(SUCCEEDED(areas.Initialize()) && SUCCEEDED(manager.Initialize(nullptr)));
+  VyrQelTopDomain* domain = built.Manager().GetFirstDomain();
+  while (domain && !domain->IsActive())
+    domain = domain->GetNext();
+  VyrQelTopEdgeUse* bottom = ThinSheet::UseIn(domain, tip, base);
+  VyrQelTopEdgeUse* slope = ThinSheet::UseIn(domain, top, tip);
+  ASSERT_TRUE(bottom && slope);
+
+  // The use that leaves the tip along the contour, and the one that arrives there.
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  bottom->GetCurrentVertices(start, end);
+  const bool bottomLeaves = ThinSheet::Near(ThinSheet::Coordinates(start), tip);
+  VyrQelTopEdgeUse* leaving = bottomLeaves ? bottom : slope;
+  VyrQelTopEdgeUse* arriving = bottomLeaves ? slope : bottom;
+  ASSERT_EQ(arriving->GetNextInContour(), leaving);
+  const auto far = [&](VyrQelTopEdgeUse* use) {
+    return ThinSheet::At(use, use == bottom ? Point{900, 0, 0} : Point{900, 18, 0});
+  };
+  // At the tip vertex itself, whichever end of the edge it is.
+  const auto atTip = [&](VyrQelTopEdgeUse* use) {
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* last = nullptr;
+    use->GetEdge()->GetCurrentVertices(first, last);
+    const bool atLast = ThinSheet::Near(ThinSheet::Coordinates(last), tip);
+    return VyrQelTopPositionOnArea(use, atLast ? use->GetEdge()->GetLengthOnTess() : 0.0,
+                                   atLast ? last : first, 0);
+  };
+
+  for (const bool pointedStart : {true, false})
+  {
+    SCOPED_TRACE(pointedStart);
+    VyrQelTopEdgeUse* side1 = pointedStart ? leaving : arriving;
+    VyrQelTopEdgeUse* side2 = pointedStart ? arriving : leaving;
+    VyrQelTopPositionOnArea p1 = pointedStart ? atTip(side1) : far(side1);
+    VyrQelTopPositionOnArea p2 = pointedStart ? far(side1) : atTip(side1);
+    VyrQelTopPositionOnArea p3 = pointedStart ? atTip(side2) : far(side2);
+    VyrQelTopPositionOnArea p4 = pointedStart ? far(side2) : atTip(side2);
+    VyrQelTopArea* area = areas.CreateArea(&p1, &p2, &p3, &p4, 0);
+    ASSERT_TRUE(area);
+    ASSERT_EQ(area->Is(VyrQelTopAreaIsEnd1Pointe | VyrQelTopAreaIsEnd2Pointe),
+              pointedStart ? VyrQelTopAreaIsEnd1Pointe : VyrQelTopAreaIsEnd2Pointe);
+    int side = 1;
+    ASSERT_GT(area->GetLength(side), 1.5 * areas.GetMaxSize());
+    EXPECT_EQ(areas.IsAreaBadPointeNew(area), 0);
+  }
+}

@@ -514,6 +514,84 @@ TEST(SubsetManager, AWorkSideThatDisagreesWithTheMainMeshTakesTheMainMeshAgain)
   fillet->Release();
 }
 
+TEST(SubsetManager, AWorkVertexCutOutOfAMeshedMainSideIsNotTakenForANodeOfThatSide)
+{
+  Subset subset;
+  // The main bottom side is meshed already with two bars, its inner node at x = 2.5.
+  std::vector<VyrQelStNode*> bottom{static_cast<VyrQelStNode*>(subset.corner[0]->GetFirst(VyrQelStTypeNode))};
+  for (double x : {2.5})
+  {
+    double at[3] = {x, 0.0, 0.0};
+    VyrQelStNode* node = nullptr;
+    subset.side[0]->CreateNode(at, node, 1);
+    ASSERT_NE(node, nullptr);
+    bottom.push_back(node);
+  }
+  bottom.push_back(static_cast<VyrQelStNode*>(subset.corner[1]->GetFirst(VyrQelStTypeNode)));
+  for (std::size_t i = 0; i + 1 < bottom.size(); ++i)
+    subset.test.EdgeBetween(subset.side[0], bottom[i], bottom[i + 1]);
+  ASSERT_EQ(subset.side[0]->GetMeshState(), VyrQelStMeshMeshed);
+
+  VyrQelGeometricFeature* fillet = subset.Fillet(0);
+  subset.manager->AddGeometricFeature(fillet);
+  ASSERT_EQ(subset.manager->Update(), S_OK);
+
+  // The work bottom side is cut at x = 8, far from the main node, and meshed there on its own.
+  VyrIQelStPartition* workSide = nullptr;
+  subset.manager->FindPartition(subset.side[0], workSide, nullptr);
+  ASSERT_NE(workSide, nullptr);
+  unsigned int tag = 100;
+  VyrQelStListOfPartitions parts;
+  VyrQelMapPtrToPtr sons(8, 2);
+  ASSERT_EQ(VyrQelStPartitioningServices::Split1D(workSide, 8.0, nullptr, tag, parts, sons, 1), S_OK);
+  ASSERT_EQ(parts.GetNumberOf(), 3);
+  auto* cut = dynamic_cast<VyrQelExtIStPartition*>(parts[0]->GetImpl());
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->GetExported(), subset.side[0]);
+  std::unique_ptr<VyrQelPointOnSupport> point(cut->CreatePoint());
+  point->LocateOnSupport(nullptr, 1);
+  VyrQelStNode* cutNode = nullptr;
+  ASSERT_EQ(cut->CreateNode(point.get(), cutNode), S_OK);
+  VyrQelStNode* corners[4] = {};
+  for (int i = 0; i < 4; ++i)
+  {
+    VyrIQelStPartition* work = nullptr;
+    subset.manager->FindPartition(subset.corner[i], work, nullptr);
+    ASSERT_NE(work, nullptr);
+    ASSERT_EQ(dynamic_cast<VyrQelExtIStPartition*>(work->GetImpl())->ImportFromPartition(subset.corner[i]),
+              S_OK);
+    corners[i] = static_cast<VyrQelStNode*>(work->GetFirst(VyrQelStTypeNode));
+  }
+  subset.test.EdgeBetween(dynamic_cast<VyrQelExtIStPartition*>(parts[1]->GetImpl()), corners[0], cutNode);
+  subset.test.EdgeBetween(dynamic_cast<VyrQelExtIStPartition*>(parts[2]->GetImpl()), cutNode, corners[1]);
+  for (int i = 1; i < 4; ++i)
+  {
+    VyrIQelStPartition* side = nullptr;
+    subset.manager->FindPartition(subset.side[i], side, nullptr);
+    ASSERT_NE(side, nullptr);
+    subset.test.EdgeBetween(dynamic_cast<VyrQelExtIStPartition*>(side->GetImpl()), corners[i],
+                            corners[(i + 1) % 4]);
+  }
+  VyrIQelStPartition* face = nullptr;
+  subset.manager->FindPartition(subset.square, face, nullptr);
+  ASSERT_NE(face, nullptr);
+  auto* faceImpl = dynamic_cast<VyrQelExtIStPartition*>(face->GetImpl());
+  subset.test.AddFace(faceImpl, {corners[0], cutNode, corners[3]});
+  subset.test.AddFace(faceImpl, {cutNode, corners[1], corners[2], corners[3]});
+  ASSERT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+
+  ASSERT_EQ(subset.manager->Mesh(nullptr), S_OK);
+  // The cut's node stands for no node of the main side: the work face, whose corner would have to
+  // jump to x = 2.5, is not exported, and the main side keeps its mesh.
+  EXPECT_EQ(subset.square->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(subset.manager->GetIncompatiblePartitions().GetNumberOf(), 1);
+  EXPECT_EQ(subset.side[0]->GetNumberOf(VyrQelStTypeEdge), 2);
+  EXPECT_EQ(subset.side[0]->GetNumberOf(VyrQelStTypeNode), 1);
+  EXPECT_DOUBLE_EQ(bottom[1]->GetCoordinates()[0], 2.5);
+  ExpectStudioSound(*subset.test.studio);
+  fillet->Release();
+}
+
 TEST(SubsetManager, ACutThatBulgesAwayFromTheSideBetweenItsVerticesIsMade)
 {
   Plate plate;

@@ -326,8 +326,11 @@ bool VyrQelStudioSubsetManager::IsCompatible(VyrIQelStPartition* work, VyrIQelSt
         auto* mainNode = static_cast<VyrQelStNode*>(node->GetExported());
         if (!mainNode)
         {
-          // A vertex's node stands for the node of the main vertex.
+          // A vertex's node stands for the node of the main vertex. A work vertex cut out of a main
+          // edge has no node of its own there: any node of that edge would be the wrong one.
           VyrIQelStPartition* mainVertex = own->GetDimension() == 0 ? MainOf(own) : nullptr;
+          if (mainVertex && mainVertex->GetDimension() != 0)
+            mainVertex = nullptr;
           mainNode = mainVertex ? static_cast<VyrQelStNode*>(mainVertex->GetFirst(VyrQelStTypeNode)) : nullptr;
           if (!mainNode)
             return false;

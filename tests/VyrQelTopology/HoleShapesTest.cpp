@@ -919,3 +919,60 @@ TEST(HoleShapes, TheCornerAngleAlongAContourEdgeIsStraightOnASideAndOpensWithThe
       EXPECT_NEAR(Properties::GetCornerAngle(arc, middle, h), 180.0 - h / 10.0 * 180.0 / pi, 0.5) << h;
   }
 }
+
+TEST(HoleShapes, AStraightSideBreaksWhereItsCadCurvesTurnNotWhereTheirTessellationsDo)
+{
+  // A hole about 40 x 20 whose sides are shallow arcs, counter-clockwise from (30, 20), each bulging
+  // outwards. The top side is two arcs of radius 600 meeting at (50, 40 + rise) at 178.2 degrees on
+  // the CAD curves: above the 178 degrees at which a straight side breaks, so they stay one side.
+  // The first pieces of their tessellations meet at less than 178 degrees.
+  using Arc = std::array<std::array<double, 2>, 2>;  // from, through
+  const auto arc = [](std::array<double, 2> from, std::array<double, 2> to, double radius) {
+    const double dx = to[0] - from[0];
+    const double dy = to[1] - from[1];
+    const double chord = std::hypot(dx, dy);
+    const double sagitta = radius - std::sqrt(radius * radius - 0.25 * chord * chord);
+    // Outwards is to the right of the way a counter-clockwise contour runs.
+    return Arc{
+        {from,
+         {0.5 * (from[0] + to[0]) + sagitta * dy / chord, 0.5 * (from[1] + to[1]) - sagitta * dx / chord}}};
+  };
+  constexpr double radius = 600.0;
+  constexpr double kinkDegrees = 1.8;  // how far the top arcs' tangents turn at their common vertex
+  // The chords meet turned by 2 atan(rise / 20); each arc's tangent at an end lies half the arc's
+  // turn, asin(half chord / radius), beyond its chord.
+  const auto cadTurn = [&](double rise) {
+    const double half = 0.5 * std::hypot(20.0, rise);
+    return 2.0 * std::atan(rise / 20.0) - 2.0 * std::asin(half / radius);
+  };
+  double low = 0.0;
+  double high = 2.0;
+  for (int i = 0; i < 60; ++i)
+    (cadTurn(0.5 * (low + high)) < kinkDegrees * pi / 180.0 ? low : high) = 0.5 * (low + high);
+  const double rise = 0.5 * (low + high);
+  const std::array<double, 2> top = {50.0, 40.0 + rise};
+  const std::vector<Arc> arcs = {arc({30.0, 20.0}, {70.0, 20.0}, 1e4), arc({70.0, 20.0}, {70.0, 40.0}, 1e4),
+                                 arc({70.0, 40.0}, top, radius), arc(top, {30.0, 40.0}, radius),
+                                 arc({30.0, 40.0}, {30.0, 20.0}, 1e4)};
+  HoleTopology topology(VyrBodyBuilder::RectangleWithArcHole(100.0, 60.0, arcs));
+  ASSERT_EQ(topology.loaded.loaded, S_OK);
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  ASSERT_EQ(hole->GetNumberOfComponents(), 5);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  ASSERT_FALSE(properties->HasStatus(Properties::HoleStatusSidesFailed));
+  // Every edge is straight enough to be a line edge; the sides break at the four corners only.
+  EXPECT_EQ(properties->GetNumberOfCurvedSides(), 0);
+  EXPECT_EQ(properties->GetNumberOfLineSides(), 4);
+  const VyrQelMapOfObject& sides = properties->GetMapOfSides();
+  int twoEdged = 0;
+  for (int k = 0; k < sides.GetCount(); ++k)
+  {
+    const void* side = nullptr;
+    void* array = nullptr;
+    ASSERT_TRUE(sides.GetElement(k, side, array));
+    twoEdged += static_cast<const VyrQelTopWire*>(side)->GetNbEdge() == 2;
+  }
+  EXPECT_EQ(twoEdged, 1);
+}

@@ -259,10 +259,9 @@ unsigned char VyrQelTop2DHoleProperties::CheckAngleBetweenCurveLineSides(double 
       return false;
     auto* edge1 = static_cast<VyrQelTopEdge*>(edges[1]);
     auto* edge2 = static_cast<VyrQelTopEdge*>(edges[2]);
-    // On the CAD curves: the first chord of a small arc's tessellation leaves the vertex askew.
-    double angle = Degrees(vertex->GetAngle(edge1, edge2, -1.0, 1, 1, 0));
-    if (angle == 0.0)
-      angle = Degrees(vertex->GetAngle(edge1, edge2, -1.0, 0, 1, 0));
+    // On the CAD curves: the first chord of a small arc's tessellation leaves the vertex askew. An
+    // angle that the curves cannot give comes back as 0, which is no break.
+    const double angle = Degrees(vertex->GetAngle(edge1, edge2, 0.0, 1, 0, 0));
     double threshold = firstAngle;
     if (secondAngle > 0.0)
     {

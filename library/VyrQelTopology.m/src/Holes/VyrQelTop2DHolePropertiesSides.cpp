@@ -262,7 +262,9 @@ HRESULT VyrQelTop2DHoleProperties::CheckInternalAngleOfSide(VyrQelTopWire* wire,
   }
   const unsigned tag = _Contour->GetTag();
   const auto breaks = [&](VyrQelTopEdge* first, VyrQelTopEdge* second, VyrQelTopVertex* vertex) {
-    const double at = Degrees(vertex->GetAngle(first, second, -1.0, 0, 1, 0));
+    // On the CAD curves, as at the ends of a curved side: the first pieces of a shallow arc's
+    // tessellation turn away from its tangent. An angle that the curves cannot give comes back as 0.
+    const double at = Degrees(vertex->GetAngle(first, second, 0.0, 1, 0, 0));
     const double length1 = first->GetLengthOnTess();
     const double length2 = second->GetLengthOnTess();
     double threshold = angle;

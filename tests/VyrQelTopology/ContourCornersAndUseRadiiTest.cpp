@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
 
 namespace
 {
@@ -218,6 +219,42 @@ TEST(UseRadii, BothUsesSampleTheEdgeFromItsFirstVertex)
   std::free(mine);
   std::free(theirs);
   opposite->Release();
+}
+
+// The tube's faces curve to radii of -10 along its arcs. The tube has free edges, so as a sheet its
+// uses average the magnitudes of their radii; held as the skin of a solid they keep the sign.
+TEST(UseRadii, TheSkinOfASolidAveragesSignedRadii)
+{
+  VyrLoadedTopology tube(VyrTestBodies::Tube());
+  ASSERT_EQ(tube.loaded, S_OK);
+  VyrQelTopManager* manager = tube.Manager();
+  ASSERT_EQ(manager->GetNumberOfFreeOrNonManifoldEdges(1), 1);
+  VyrQelTopEdgeUseTopo* arc = nullptr;
+  for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge && !arc; edge = edge->GetNext())
+    if (std::fabs(edge->GetLengthOnTess() - 10.0 * std::numbers::pi) < 0.1)
+      arc = static_cast<VyrQelTopEdgeUseTopo*>(edge->GetFirstUse());
+  ASSERT_NE(arc, nullptr);
+  const int dimension = manager->GetSupportDimension();
+  ASSERT_NE(dimension, 3);
+  for (const auto& [support, expected] : {std::pair{dimension, 10.0}, std::pair{3, -10.0}})
+  {
+    SCOPED_TRACE(support);
+    manager->SetSupportDimension(support);
+    arc->SetNotCurvatureDataComputed();
+    float* normals = nullptr;
+    ASSERT_EQ(arc->ComputeCurvatureData(3, normals), S_OK);
+    std::free(normals);
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double average = 0.0;
+    unsigned char consistent = 0;
+    ASSERT_EQ(arc->GetParRadii(minimum, maximum, average, consistent), S_OK);
+    EXPECT_NEAR(minimum, -10.0, 0.05);
+    EXPECT_NEAR(maximum, -10.0, 0.05);
+    EXPECT_NEAR(average, expected, 0.05);
+    EXPECT_EQ(consistent, 1);
+  }
+  manager->SetSupportDimension(dimension);
 }
 
 // On an exact face the radii are read through the use's own p-curve: a use made without one is

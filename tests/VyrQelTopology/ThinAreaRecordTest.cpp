@@ -604,6 +604,51 @@ TEST(ThinAreaShape, PlaceOnEdgesVerticesAndOtherAreas)
   EXPECT_EQ(first->Check(0), E_FAIL);
 }
 
+// The sides of a strip stay straight to their far ends, so each walk from a tip runs past its side:
+// the straight positions stand one step (a 25th of the width) short of the far end, whichever end
+// the tips are at, and the far positions, a reference size beyond, are held at the side's end.
+TEST(ThinAreaRecord, PointedEndStraightPositionsStopAStepShortOfTheSideEnd)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  VyrQelTopArea* area = strip.Across(10, 90);
+  ASSERT_NE(area, nullptr);
+  const double step = 6.0 / 25.0;
+  for (const double tipX : {10.0, 90.0})
+  {
+    SCOPED_TRACE(tipX);
+    const double farX = 100.0 - tipX;
+    const double direction = farX > tipX ? 1.0 : -1.0;
+    VyrQelTopPositionOnArea* tip[2] = {};
+    VyrQelTopPositionOnArea* toward[2] = {};
+    for (int side = 1; side <= 2; ++side)
+    {
+      const bool startAtTip = std::fabs(X(area->GetPtOnArea(side, 1)) - tipX) < 1e-6;
+      tip[side - 1] = area->GetPtOnArea(side, startAtTip ? 1 : 2);
+      toward[side - 1] = area->GetPtOnArea(side, startAtTip ? 2 : 1);
+    }
+    VyrQelTopPositionOnArea* straight1 = nullptr;
+    VyrQelTopPositionOnArea* far1 = nullptr;
+    VyrQelTopPositionOnArea* straight2 = nullptr;
+    VyrQelTopPositionOnArea* far2 = nullptr;
+    ASSERT_EQ(
+        area->ComputeElementInPointe(tip[0], tip[1], toward[0], toward[1], straight1, far1, straight2, far2),
+        S_OK);
+    std::unique_ptr<VyrQelTopPositionOnArea> owned[] = {
+        std::unique_ptr<VyrQelTopPositionOnArea>(straight1), std::unique_ptr<VyrQelTopPositionOnArea>(far1),
+        std::unique_ptr<VyrQelTopPositionOnArea>(straight2), std::unique_ptr<VyrQelTopPositionOnArea>(far2)};
+    EXPECT_NEAR(X(straight1), farX - direction * step, 1e-6);
+    EXPECT_NEAR(X(straight2), farX - direction * step, 1e-6);
+    EXPECT_NEAR(X(far1), farX, 1e-6);
+    EXPECT_NEAR(X(far2), farX, 1e-6);
+    EXPECT_EQ(straight2->GetEdgeUse(), strip.top);
+  }
+  VyrQelTopPositionOnArea* unused[4] = {};
+  EXPECT_EQ(area->ComputeElementInPointe(area->GetPtOnArea(1, 1), nullptr, area->GetPtOnArea(1, 2),
+                                         area->GetPtOnArea(2, 2), unused[0], unused[1], unused[2], unused[3]),
+            E_INVALIDARG);
+}
+
 // An area whose two sides lie in different domains, the bottom of one strip and the top of the
 // other, is no strip of either: its check fails on that, and says so.
 TEST(ThinAreaRecord, AnAreaAcrossTwoDomainsFailsItsCheck)

@@ -234,15 +234,19 @@ VyrQelTopArea::ComputeElementInPointe(VyrQelTopPositionOnArea* tip1, VyrQelTopPo
         std::max(GetPtOnArea(walk.side, 1)->GetAbscissa(), GetPtOnArea(walk.side, 2)->GetAbscissa());
     const double direction = walk.tip->GetAbscissa() > walk.toward->GetAbscissa() ? -1.0 : 1.0;
     const double start = walk.tip->GetAbscissa();
-    // The side is straight while the chord from the tip keeps up with the length walked; the
-    // straight position is the last abscissa where it did.
+    // The side is straight while the chord from the tip keeps up with the length walked. A try
+    // that runs past the side stops at its bound, and the straight position then stands one step
+    // back from that bound.
     const int steps = static_cast<int>(std::min((high - low) / step + 2.0, 1.0e6));
     double tried = start;
     for (int k = 1; k <= steps; ++k)
     {
       tried = start + direction * step * k;
       if (tried < low || tried > high)
+      {
+        tried = std::clamp(tried, low, high);
         break;
+      }
       walk.straight->MoveAbsc(tried, tol);
       if (!(Coordinates(*walk.straight).DistanceTo(apex) / (step * k) > kStraightRatio))
         break;

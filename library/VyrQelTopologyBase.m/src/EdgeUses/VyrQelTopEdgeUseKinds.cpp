@@ -495,8 +495,10 @@ HRESULT VyrQelTopEdgeUseTopo::ComputeCurvatureData(int samples, float*& normals)
   VyrQelTopManager* manager = edge ? edge->GetTopManager() : nullptr;
   if (!manager)
     return VYR_FAIL("the edge has no topology manager");
-  // Radii keep their signs when the faces are oriented alike, on a closed or manifold sheet.
-  const bool signedMean = manager->GetNumberOfFreeOrNonManifoldEdges(1) == 0;
+  // Radii keep their signs when the faces are oriented alike: on the skin of a solid, or on a sheet
+  // without free or non-manifold edge.
+  const bool signedMean =
+      manager->GetSupportDimension() == 3 || manager->GetNumberOfFreeOrNonManifoldEdges(1) == 0;
 
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   const double meshSize = specifications ? specifications->GetMaxSize() : 0.0;

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,15 +139,19 @@ struct AnalysedSolid
   AnalysedSolid(const AnalysedSolid&) = delete;
   AnalysedSolid& operator=(const AnalysedSolid&) = delete;
 
-  void WriteMeshSize(double size)
+  // Without a size the part's rules hold no mesh rule, so nothing declares "MeshSize".
+  void WriteMeshSize(std::optional<double> size)
   {
     VyrQelRulesSet_var rules;
     rules.Attach(new VyrQelRulesSet());
-    auto* rule = new VyrEQelPartitionHexMeshRule();
-    rule->Initialize();
-    rule->SetParameter("MeshSize", 1, &size);
-    rules->AddRule(rule);
-    rule->Release();
+    if (size)
+    {
+      auto* rule = new VyrEQelPartitionHexMeshRule();
+      rule->Initialize();
+      rule->SetParameter("MeshSize", 1, &*size);
+      rules->AddRule(rule);
+      rule->Release();
+    }
     VyrUnicodeString text;
     if (SUCCEEDED(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules, text)))
       part.part->SetParameter("Mesh", "MeshRule", text);
@@ -316,46 +321,66 @@ TEST(VolumeSpecWriters, ASweptCylinderGetsItsEndsLateralsAndHeights)
   EXPECT_LE(high, 30.0 + 1e-6);
 }
 
-// With a negative mesh size the volume mesher would run on whatever spec is the default: both writers
-// fail and leave the spec unregistered, the block with every attribute but the size.
-TEST(VolumeSpecWriters, WithANegativeMeshSizeNeitherWriterRegistersItsSpec)
+// With a negative mesh size, or none stored, the volume mesher would run on whatever spec is the
+// default: both writers fail and leave the spec unregistered, the block with every attribute but the
+// size. An unread size reads as negative on either attempt, never as 0.
+TEST(VolumeSpecWriters, WithANegativeOrUnreadMeshSizeNeitherWriterRegistersItsSpec)
 {
+  const struct
   {
-    AnalysedSolid box(VyrBodyBuilder::Box(10.0, 20.0, 30.0), -1.0);
-    ASSERT_EQ(box.topology.built, S_OK);
-    ASSERT_EQ(box.computed, S_OK);
-    ASSERT_EQ(box.topology.built, S_OK);
-  ASSERT_EQ(box.computed, S_OK);
-  ASSERT_NE(box.technique, nullptr);
-    ASSERT_TRUE(box.technique->IsMapped());
-    VyrIQelStSpec* spec = box.MakeSpec("VyrQelMapped3DSpecObj");
-    ASSERT_NE(spec, nullptr);
-    Writers writers(box.studio.studio, box.part.part);
-    EXPECT_EQ(writers.SetStructuredStSpecs(spec, static_cast<VyrQelMsbStructuredVol*>(box.technique)), E_FAIL);
-    EXPECT_NE(box.specs->GetDefaultSpec(), spec);
-    for (const char* name : kStructuredWithoutSize)
-      EXPECT_TRUE(box.Has(name)) << name;
-    EXPECT_FALSE(box.Has("MeshSize"));
-  }
+    const char* name;
+    std::optional<double> stored;
+    int attempt;
+  } cases[] = {
+      {"a negative size", -1.0, 1},
+      {"no size", std::nullopt, 1},
+      {"no size, on the attempt that reduces wedges", std::nullopt, 2},
+  };
+  for (const auto& c : cases)
   {
-    AnalysedSolid cylinder(VyrBodyBuilder::Cylinder(10.0, 30.0), -1.0);
-    ASSERT_EQ(cylinder.topology.built, S_OK);
-    ASSERT_EQ(cylinder.computed, S_OK);
-    ASSERT_EQ(cylinder.topology.built, S_OK);
-  ASSERT_EQ(cylinder.computed, S_OK);
-  ASSERT_NE(cylinder.technique, nullptr);
-    ASSERT_TRUE(cylinder.technique->IsSweep());
-    VyrIQelStSpec* spec = cylinder.MakeSpec("VyrQelGenSweepSpecObj");
-    ASSERT_NE(spec, nullptr);
-    Writers writers(cylinder.studio.studio, cylinder.part.part);
-    VyrQelListOfTopologicalObject noInterfaces;
-    EXPECT_EQ(writers.SetSweepStSpecs(spec, static_cast<VyrQelMsbSweepVol*>(cylinder.technique), noInterfaces),
-              E_FAIL);
-    EXPECT_NE(cylinder.specs->GetDefaultSpec(), spec);
-    for (const char* name : {"Source", "Target", "Lateral", "RevolvedGuides"})
-      EXPECT_TRUE(cylinder.Has(name)) << name;
-    for (const char* name : {"MeshSize", "MinHeight", "MaxHeight"})
-      EXPECT_FALSE(cylinder.Has(name)) << name;
+    SCOPED_TRACE(c.name);
+    {
+      AnalysedSolid box(VyrBodyBuilder::Box(10.0, 20.0, 30.0), 5.0);
+      box.WriteMeshSize(c.stored);
+      ASSERT_EQ(box.topology.built, S_OK);
+      ASSERT_EQ(box.computed, S_OK);
+      ASSERT_NE(box.technique, nullptr);
+      ASSERT_TRUE(box.technique->IsMapped());
+      VyrIQelStSpec* spec = box.MakeSpec("VyrQelMapped3DSpecObj");
+      ASSERT_NE(spec, nullptr);
+      Writers writers(box.studio.studio, box.part.part);
+      writers.SetAttempt(c.attempt);
+      double size = 0.0;
+      EXPECT_EQ(writers.GetGlobalMeshSize(size), S_OK);
+      EXPECT_LT(size, 0.0);
+      EXPECT_EQ(writers.SetStructuredStSpecs(spec, static_cast<VyrQelMsbStructuredVol*>(box.technique)),
+                E_FAIL);
+      EXPECT_NE(box.specs->GetDefaultSpec(), spec);
+      for (const char* name : kStructuredWithoutSize)
+        EXPECT_TRUE(box.Has(name)) << name;
+      EXPECT_FALSE(box.Has("MeshSize"));
+    }
+    {
+      AnalysedSolid cylinder(VyrBodyBuilder::Cylinder(10.0, 30.0), 5.0);
+      cylinder.WriteMeshSize(c.stored);
+      ASSERT_EQ(cylinder.topology.built, S_OK);
+      ASSERT_EQ(cylinder.computed, S_OK);
+      ASSERT_NE(cylinder.technique, nullptr);
+      ASSERT_TRUE(cylinder.technique->IsSweep());
+      VyrIQelStSpec* spec = cylinder.MakeSpec("VyrQelGenSweepSpecObj");
+      ASSERT_NE(spec, nullptr);
+      Writers writers(cylinder.studio.studio, cylinder.part.part);
+      writers.SetAttempt(c.attempt);
+      VyrQelListOfTopologicalObject noInterfaces;
+      EXPECT_EQ(
+          writers.SetSweepStSpecs(spec, static_cast<VyrQelMsbSweepVol*>(cylinder.technique), noInterfaces),
+          E_FAIL);
+      EXPECT_NE(cylinder.specs->GetDefaultSpec(), spec);
+      for (const char* name : {"Source", "Target", "Lateral", "RevolvedGuides"})
+        EXPECT_TRUE(cylinder.Has(name)) << name;
+      for (const char* name : {"MeshSize", "MinHeight", "MaxHeight"})
+        EXPECT_FALSE(cylinder.Has(name)) << name;
+    }
   }
 }
 

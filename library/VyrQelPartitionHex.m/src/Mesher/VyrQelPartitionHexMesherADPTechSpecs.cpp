@@ -216,9 +216,12 @@ HRESULT VyrQelPartitionHexMesherADP::GetGlobalMeshSize(double& size) const
           component->QueryInterface(IID_VyrIQelMesherParameterAccess, reinterpret_cast<void**>(&access))) ||
       !access)
     return E_UNEXPECTED;
-  // An unread size stays -1, which the callers refuse.
+  // An unread size stays -1, which the callers refuse. The access clears its output before it
+  // reads, so a failed read would hand back 0 and pass for a size: only a read that succeeds is kept.
   size = -1.0;
-  access->GetGlobalSpecification(_meshPart, "MeshSize", size);
+  double read = 0.0;
+  if (SUCCEEDED(access->GetGlobalSpecification(_meshPart, "MeshSize", read)))
+    size = read;
   access->Release();
   if (_MeshingAttempt == 2)
     size *= kReducedAttemptRatio;

@@ -69,6 +69,12 @@ private:
   Components Take();
   void RefreshDisplay();
 
+  // The tagged objects that are current vertices and current edges, in tag order; unknown tags and
+  // other objects are left out.
+  static HRESULT SortInputObjects(VyrQelTopManager* manager, VyrRawCollint& tags,
+                                  VyrQelListOfTopologicalObject& vertices,
+                                  VyrQelListOfTopologicalObject& edges);
+
   HRESULT InactivateInputEdges(VyrQelTopManagerAlgorithms* algorithms, std::int64_t mask,
                                VyrQelListOfTopologicalObject& edges, VyrQelListOfTopologicalObject& impacted,
                                int& invalid, int& inactivated, bool verbose);

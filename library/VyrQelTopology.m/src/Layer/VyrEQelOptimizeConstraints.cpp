@@ -174,16 +174,9 @@ HRESULT VyrEQelOptimizeConstraints::OptimizeConstraints(int step, VyrRawCollint&
 
   VyrQelListOfTopologicalObject vertices;
   VyrQelListOfTopologicalObject edges;
-  for (int i = 1; i <= tags.Size(); ++i)
-  {
-    VyrQelTopologicalObject* object = c.manager->GetObjectFromStreamNumber(static_cast<unsigned>(tags[i]));
-    if (!object)
-      continue;
-    if (object->GetDimension() == Dimension::Vertex && object->HasStatus(kCurrentVertex))
-      vertices.Append(object);
-    else if (object->GetDimension() == Dimension::Edge && object->HasStatus(kCurrentEdge))
-      edges.Append(object);
-  }
+  const HRESULT sorted = SortInputObjects(c.manager, tags, vertices, edges);
+  if (FAILED(sorted))
+    return failed(sorted);
   const HRESULT inactivated = InactivateInputEntities(step, vertices, edges, count, /*verbose=*/true);
   if (FAILED(inactivated))
     return failed(inactivated);
@@ -203,6 +196,25 @@ HRESULT VyrEQelOptimizeConstraints::OptimizeConstraints(int step, VyrRawCollint&
     return failed(E_FAIL);
   }
   Say("\nEnd constrain optimization CPU: %f (ms)\n\n", VyrQelTimer(0) - start);
+  return S_OK;
+}
+
+HRESULT VyrEQelOptimizeConstraints::SortInputObjects(VyrQelTopManager* manager, VyrRawCollint& tags,
+                                                     VyrQelListOfTopologicalObject& vertices,
+                                                     VyrQelListOfTopologicalObject& edges)
+{
+  if (!manager)
+    return E_FAIL;
+  for (int i = 1; i <= tags.Size(); ++i)
+  {
+    VyrQelTopologicalObject* object = manager->GetObjectFromStreamNumber(static_cast<unsigned>(tags[i]));
+    if (!object)
+      continue;
+    if (object->GetDimension() == Dimension::Vertex && object->HasStatus(kCurrentVertex))
+      vertices.Append(object);
+    else if (object->GetDimension() == Dimension::Edge && object->HasStatus(kCurrentEdge))
+      edges.Append(object);
+  }
   return S_OK;
 }
 

@@ -86,6 +86,30 @@ TEST(Dumps, ADomainItsFaceAndItsContourAreDumpedBetweenTheirBanners)
   EXPECT_TRUE(Holds(ofContour, "EdgeUses of Contour: \n"));
 }
 
+// The locks and the domain's visualized bit are named in the status dumps of edges and domains by
+// the words the status word gives them.
+TEST(Dumps, TheStatusDumpsOfEdgesAndDomainsNameTheLocksAndTheVisualizedBit)
+{
+  LoadedBox box;
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, face, contour, domain));
+
+  domain->SetFlag(VyrQelTopStatus::PermanentlyLocked);
+  domain->SetFlag(VyrQelTopDomainStatus::Visualized);
+  const std::string ofDomain = VyrTestPrinted([&] { domain->DumpStatus(); });
+  EXPECT_TRUE(Holds(ofDomain, "visualized, "));
+  EXPECT_TRUE(Holds(ofDomain, "Permanent Locked, "));
+
+  VyrQelTopEdge* edge = contour->GetEdgeAt(0);
+  ASSERT_NE(edge, nullptr);
+  edge->SetFlag(VyrQelTopStatus::PermanentlyLocked);
+  edge->SetFlag(VyrQelTopStatus::TemporarilyLocked);
+  const std::string ofEdge = VyrTestPrinted([&] { edge->DumpStatus(); });
+  EXPECT_TRUE(Holds(ofEdge, "Temporay Locked, "));
+  EXPECT_TRUE(Holds(ofEdge, "Permanent Locked, "));
+}
 // A region over the bottom domain and a volume over its face: the region lists its domain with its
 // orientation, and the domain and the face each name the use that binds them to the region or the
 // volume; the kinds made on the tessellation, and the uses of the cut, on-face and on-tessellation

@@ -314,9 +314,9 @@ void VyrQelTopEdge::DumpStatus() const
     print.TraPrint("TangencyCut, ");
   print.TraPrint("Number of connex component: %d\n", static_cast<int>(_ConnexComponent));
   if (HasStatus(VyrQelTopStatus::TemporarilyLocked))
-    print.TraPrint("Temporary Lock, ");
+    print.TraPrint("Temporay Locked, ");
   if (HasStatus(VyrQelTopStatus::PermanentlyLocked))
-    print.TraPrint("Permanently Lock, ");
+    print.TraPrint("Permanent Locked, ");
   if (IsMerged())
     print.TraPrint("has a child \n");
   VyrIQelStPartition* partition = GetStudioPartition();

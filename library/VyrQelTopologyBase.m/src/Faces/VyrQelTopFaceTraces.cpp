@@ -229,11 +229,11 @@ void VyrQelTopDomain::DumpStatus() const
   print.TraPrint("\nDomain status:\n");
   print.TraPrint(IsActive() ? "Active, " : "Inactive, ");
   if (HasStatus(VyrQelTopDomainStatus::Visualized))
-    print.TraPrint("Visualized, ");
+    print.TraPrint("visualized, ");
   if (IsFrozen())
     print.TraPrint("Frozen, ");
   if (HasStatus(VyrQelTopStatus::PermanentlyLocked))
-    print.TraPrint("Permanently locked, ");
+    print.TraPrint("Permanent Locked, ");
   print.TraPrint("\n");
   if (!GetTopManager())
     return;

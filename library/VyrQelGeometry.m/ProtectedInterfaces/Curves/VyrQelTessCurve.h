@@ -44,7 +44,7 @@ public:
   // Copies n points, in order when orientation >= 1, else backwards; references the edge.
   VyrQelTessCurve(int n, const float* xyz, int orientation, VyrEdge* edge);
   VyrQelTessCurve(int n, const double* xyz, int orientation, VyrEdge* edge);
-  // Concatenates n curves, each forwards (orientation >= 0) or backwards.
+  // Concatenates n curves, each forwards (orientation > 0) or backwards.
   VyrQelTessCurve(int n, VyrQelTessCurve* const* curves, const int* orientations);
   // The curve as it lies on one tess face, refined from the CAD edge.
   VyrQelTessCurve(VyrQelTessCurve* curve, VyrQelTessFace* face, VyrEdge* edge);

@@ -93,10 +93,13 @@ bool HasWorkStudio(VyrTestFlatStudio& flat)
 }
 
 // A 5 by 5 grid of squares of side 8 whose two middle squares of the middle row have their
-// shared edge turned: two inner nodes keep three quadrangles and two get five.
+// shared edge turned: two inner nodes keep three quadrangles and two get five. Nodes of the grid,
+// given by their column and row, may be placed elsewhere.
 struct TurnedGrid
 {
-  explicit TurnedGrid(RefusingPartition* partition = nullptr)
+  using Moves = std::map<std::pair<int, int>, std::array<double, 2>>;
+
+  explicit TurnedGrid(RefusingPartition* partition = nullptr, const Moves& moves = {})
   {
     if (partition && flat.IsReady())
     {
@@ -107,7 +110,22 @@ struct TurnedGrid
     }
     else if (partition)
       partition->Release();
-    nodes = flat.Grid(5, 5, 8.0, 20.0, 5.0);
+    if (moves.empty())
+      nodes = flat.Grid(5, 5, 8.0, 20.0, 5.0);
+    else
+    {
+      for (int j = 0; j <= 5; ++j)
+        for (int i = 0; i <= 5; ++i)
+        {
+          const auto moved = moves.find({i, j});
+          nodes.push_back(moved == moves.end() ? flat.Node(20.0 + 8.0 * i, 5.0 + 8.0 * j)
+                                               : flat.Node(moved->second[0], moved->second[1]));
+        }
+      for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 5; ++i)
+          flat.Face(
+              {nodes[j * 6 + i], nodes[j * 6 + i + 1], nodes[(j + 1) * 6 + i + 1], nodes[(j + 1) * 6 + i]});
+    }
     VyrQelStObject* ends[2] = {nodes[2 * 6 + 2], nodes[3 * 6 + 2]};
     VyrQelStEdge* shared = VyrQelStEdge::Find(2, ends, nullptr);
     VyrQelStSwap swap(flat.test.studio, VyrQelStOperatorModeEdition);
@@ -684,6 +702,46 @@ TEST(TopologicalCleanUp, TheAnalysisCountsTheTurnedPatchAndTheFaceOptimisationRe
                                                          after[4], 0, 0),
             S_OK);
   EXPECT_EQ(after[4], 0);
+}
+
+// The middle node of the turned patch's lower side pushed next to the side's first node, and the
+// node below it, off the patch, raised so that the quadrangle outside beside it is nearly flat
+// there. Rebuilt as a grid, the patch has no bad face, but its sides stray from the mesh size far
+// more than its inner edges did: on sizes alone the grid is rejected. Smoothing it moves the pushed
+// node back towards the middle, which mends the outer quadrangle and evens the side: the grid is
+// then taken.
+TEST(TopologicalCleanUp, AGridRejectedForItsSizesIsTakenWhenSmoothingEvensThem)
+{
+  const TurnedGrid::Moves moves = {{{2, 1}, {29.0, 13.0}}, {{2, 0}, {36.0, 9.0}}};
+  for (const int smoothing : {0, 1})
+  {
+    SCOPED_TRACE(smoothing);
+    TurnedGrid grid(nullptr, moves);
+    ASSERT_TRUE(grid.flat.IsReady());
+    ASSERT_EQ(grid.turned, 1);
+    if (!HasWorkStudio(grid.flat))
+      GTEST_SKIP() << "no work studio can be built in this studio";
+    ASSERT_EQ(grid.flat.test.studio->SetMeshSizes(8.0, 1.6, 16.0), S_OK);
+    const double area = VyrTestArea(grid.flat.face);
+    const VyrQelStQualityFilter filter{VyrQelStQualityFilter::Bad, 1.0};
+    VyrQelStTopologicalCleanUp cleanUp(grid.flat.test.studio);
+    int attempted = 0;
+    int executed = 0;
+    EXPECT_EQ(cleanUp.CleanDomains(grid.flat.face, attempted, executed, &filter, smoothing, 0, 0, nullptr),
+              S_OK);
+    EXPECT_EQ(attempted, 1);
+    EXPECT_EQ(executed, smoothing);
+    EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), 25);
+    ExpectStudioSound(*grid.flat.test.studio);
+    EXPECT_NEAR(VyrTestArea(grid.flat.face), area, 1e-6);
+    EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
+    double pushed[3];
+    grid.nodes[1 * 6 + 2]->GetCoordinates(pushed);
+    if (smoothing)
+      EXPECT_GT(pushed[0], 32.0);
+    else
+      EXPECT_EQ(pushed[0], 29.0);
+  }
 }
 
 // The corners of a clean-up domain with five convex corners: the strict analysis keeps the four

@@ -152,9 +152,11 @@ int VyrQelStTopologicalCleanUp::ValidateDomain(int checkRegularity, int checkQua
     if (!VyrQelStQualityEvaluator::IsSelected(faceCount, infos->_Elements, filter))
     {
       _State = 4;
-      if (!sizesAndLambda())
-        _State = 3;
-      return _State;
+      if (sizesAndLambda())
+        return _State;
+      // Sizes that stray too far are rejected, but smoothing, when allowed, may still bring them
+      // back: it is tried below as for a mesh with bad elements.
+      _State = 3;
     }
   }
 

@@ -292,7 +292,8 @@ bool VyrQelTopFilletGrouping::IsInCurvatureInversion(VyrQelTopEdge* edge) const
     {
       if (!other || other == edge)
         continue;
-      const double angle = Degrees(vertex->GetAngle(edge, other, -1.0, 0, 0, 0));
+      // On the CAD curves; an angle that they cannot give comes back as 0, which no edge wins with.
+      const double angle = Degrees(vertex->GetAngle(edge, other, 0.0, 1, 0, 0));
       if (angle > 0.0 && (!widest || angle > widestAngle))
       {
         widest = other;

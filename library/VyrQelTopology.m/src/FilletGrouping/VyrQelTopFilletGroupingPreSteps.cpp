@@ -336,7 +336,8 @@ HRESULT VyrQelTopFilletGrouping::InactivateLongestInternalChain(Counts& counts)
     {
       if (candidate == last)
         continue;
-      const double off = std::fabs(180.0 - Degrees(at->GetAngle(last, candidate, -1.0, 0, 0, 0)));
+      // On the CAD curves; an angle that they cannot give comes back as 0, as far from straight as can be.
+      const double off = std::fabs(180.0 - Degrees(at->GetAngle(last, candidate, 0.0, 1, 0, 0)));
       if (!straightest || off < deviation)
       {
         straightest = candidate;

@@ -223,7 +223,12 @@ unsigned char VyrQelTop2DHoleProperties::CheckAngleNearVertex(VyrQelTopVertex* v
     const VyrQelTessCurve* curve = other->GetCurveOnSupport();
     if (!inDomain || !curve)
       continue;
-    const double angle = vertex->GetAngle(edge, other, -1.0, 0, 1, 0) * 180.0 / std::numbers::pi;
+    // On the CAD curves. They give 0 also when a tangent cannot be evaluated, which would read as two
+    // edges running together: such an angle is taken again on the tessellation.
+    double radians = vertex->GetAngle(edge, other, 0.0, 1, 0, 0);
+    if (radians == 0.0)
+      radians = vertex->GetAngle(edge, other, -1.0, 0, 1, 0);
+    const double angle = radians * 180.0 / std::numbers::pi;
     double closest[3];
     const double gap = DistanceToCurve(curve, point, closest);
     if (angle >= 0.0 && angle <= 20.0 && gap < distance)

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -207,6 +208,36 @@ TEST(FaceRadii, APlaneIsFlatAndTheTubeBendsWithItsRadius)
   ASSERT_EQ(seam.face(0)->EvaluateCurvatures(cylinder, 1, tubeAt, frame, circle, normal, radius1, radius2), S_OK);
   EXPECT_NEAR(std::fabs(radius1), 10.0, 1e-4);
   EXPECT_EQ(radius2, 1e10f);
+}
+
+TEST(FaceRadii, TheNormalTurnsWithThePlacementAsThePlacedTessellationDoes)
+{
+  // The frame comes by rows from the placement; the normal must turn with it as the placed points
+  // do, not with its transpose.
+  EdgeBetweenTwoFaces seam(VyrTestBodies::Tube(), true);
+  ASSERT_NE(seam.face(0), nullptr);
+  const VyrSurface* cylinder = seam.face(0)->GetVyrFace()->GetSurface();
+  const VyrQelTessNode& onTube = seam.face(0)->GetTessFace()->GetNodes()[0];
+  const VyrSurParam at(onTube.uv[0], onTube.uv[1], cylinder);
+  double along[3] = {0.0, 0.0, 1.0};
+  double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  float plain[3];
+  float radius1 = 0.0f;
+  float radius2 = 0.0f;
+  ASSERT_EQ(seam.face(0)->EvaluateCurvatures(cylinder, 1, at, identity, along, plain, radius1, radius2),
+            S_OK);
+  // A third of a turn about (1, 1, 1): x goes to y, y to z, z to x.
+  const double coefficients[12] = {0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0};
+  double turn[9];
+  std::copy(coefficients, coefficients + 9, turn);
+  const VyrMathTransformation placement(coefficients);
+  double expected[3];
+  const double unturned[3] = {plain[0], plain[1], plain[2]};
+  placement.ApplyToPoint(unturned, expected);
+  float turned[3];
+  ASSERT_EQ(seam.face(0)->EvaluateCurvatures(cylinder, 1, at, turn, along, turned, radius1, radius2), S_OK);
+  for (int j = 0; j < 3; ++j)
+    EXPECT_NEAR(turned[j], expected[j], 1e-6) << j;
 }
 
 TEST(DomainArea, TheAreaOfAOneFaceDomainIsThatOfItsFace)

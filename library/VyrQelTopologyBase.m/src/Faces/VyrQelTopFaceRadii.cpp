@@ -30,7 +30,9 @@ double RadiusOrLargest(double curvature) { return std::fabs(curvature) > DBL_EPS
 
 VyrMathVector Vector(const double v[3]) { return VyrMathVector(v[0], v[1], v[2]); }
 
-// The unit normal n turned by the frame (nine doubles, the matrix by rows).
+// The unit normal n turned by the frame (nine doubles, the matrix by rows). The matrix itself is
+// applied, as the placement moves the tessellation and as the normals of tessellated bodies are
+// turned: its transpose would turn a rotated part's normals the other way.
 void FramedNormal(const VyrMathVector& n, const double* frame, float* normal)
 {
   for (int j = 0; j < 3; ++j)

@@ -1373,8 +1373,7 @@ TEST(HostHex, AThreadFaceTheFirstFrontCannotCloseIsMeshedAgainAndTheSolidFilled)
 namespace
 {
 // The same fitting without the second try: its face stays unmeshed, the run fails with the error of
-// faces that could not be meshed (not of a volume the tetrahedra could not fill) and names the CAD
-// faces left. Exits 0 when it does so.
+// a volume the tetrahedra could not fill and names the CAD faces left. Exits 0 when it does so.
 int AnUnmeshedFaceIsNamed()
 {
   setenv("VyrQelNoRemeshOnError", "1", 1);
@@ -1387,8 +1386,8 @@ int AnUnmeshedFaceIsNamed()
   const std::string input = CorpusPart("real/threaded-fitting.step");
   const Ran ran = Hex(input, 1.0, (Folder() / "threaded-fitting-unmeshed.vtu").string());
   int faults = 0;
-  if (ran.code != kExitMeshFailed || ran.err.find("[PHMERR_009a]") == std::string::npos ||
-      ran.err.find("[PHMERR_008") != std::string::npos)
+  if (ran.code != kExitMeshFailed || ran.err.find("[PHMERR_008a]") == std::string::npos ||
+      ran.err.find("[PHMERR_009") != std::string::npos)
   {
     std::fprintf(stderr, "exit %d:\n%s\n", ran.code, ran.err.c_str());
     ++faults;

@@ -1166,3 +1166,37 @@ TEST(SweepVolAnalysis, AMeshedEndBecomesTheSourceAndUnequalEndsLowerTheQuality)
     EXPECT_EQ(analysis.VyrQelMsbVolAnalysis::GetQualityLevel() == 0, c.lowered);
   }
 }
+
+// Ends regrouped from the end candidates of a thin plate (its two caps) are oriented by their meshed
+// faces: the more meshed cap is the source, and caps meshed alike leave the source to the first of the
+// two new ends, even where the identification by side count took the second.
+TEST(SweepVolAnalysis, RegroupedEndsMeshedAlikeTakeTheFirstAsSource)
+{
+  enum Meshed { Bottom = 1, Top = 2, Both = 3 };
+  for (const Meshed meshed : {Bottom, Top, Both})
+  {
+    SCOPED_TRACE(meshed);
+    VyrTestRegionTopology plate{VyrBodyBuilder::Box(60.0, 40.0, 4.0)};
+    ASSERT_EQ(plate.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&plate.Manager(), plate.Region(), 0);
+    ASSERT_EQ(GrowSides(plate, analysis), S_OK);
+    VyrQelListOfTopologicalObject domains;
+    if (meshed & Bottom)
+      domains.Append(DomainsAt(plate, 0.0));
+    if (meshed & Top)
+      domains.Append(DomainsAt(plate, 4.0));
+    ASSERT_EQ(analysis.SetMeshedDomains(domains), S_OK);
+    ASSERT_EQ(analysis.IdentifyByEndClassification(1, -1, -1), S_OK);
+    // The laterals come first, then the first new end, then the second.
+    const int n = analysis.GetNumberOfSides();
+    ASSERT_EQ(n, 6);
+    const int first = n - 2;
+    VyrQelMsbSideDomain* source = analysis.GetSideDomain(analysis.GetSourceIndex());
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(analysis.GetSourceIndex() >= first && analysis.GetTargetIndex() >= first);
+    if (meshed == Both)
+      EXPECT_EQ(analysis.GetSourceIndex(), first);
+    else
+      EXPECT_TRUE(source->SameFaces(DomainsAt(plate, meshed == Bottom ? 0.0 : 4.0)));
+  }
+}

@@ -1,6 +1,6 @@
 // A face of a free volume that its first generator leaves unmeshed is tried again with the other
 // generators of the surface mesher's remeshing, on that face alone, before the volume is filled; and
-// a volume whose face stays unmeshed is counted as a failure of its surface, not of its volume.
+// a volume whose face stays unmeshed is counted once, as a failed free volume.
 #include "HostEdition.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
@@ -182,7 +182,7 @@ TEST(PartitionHexFailedFace, AFaceItsGeneratorCannotMeshIsTriedAgainBeforeTheVol
 namespace
 {
 // Without the second try the face stays unmeshed: the free technique fails, and counts the volume
-// once, as a failure of its surface (its faces), not of its volume. Exits 0 when it does so.
+// once, among the free volumes that failed, not among the surface failures. Exits 0 when it does so.
 int AFaceLeftUnmeshedFailsTheSurface()
 {
   setenv("VyrQelNoRemeshOnError", "1", 1);
@@ -209,8 +209,8 @@ int AFaceLeftUnmeshedFailsTheSurface()
     std::fprintf(stderr, "the face or the volume holds a mesh\n");
     ++faults;
   }
-  if (FreeVolumes::Count(mesher, M::TetFreeSurfaceFailures) != surfaces + 1 ||
-      FreeVolumes::Count(mesher, M::TetFreeVolumesFailed) != volumes)
+  if (FreeVolumes::Count(mesher, M::TetFreeSurfaceFailures) != surfaces ||
+      FreeVolumes::Count(mesher, M::TetFreeVolumesFailed) != volumes + 1)
   {
     std::fprintf(stderr, "surface failures %d -> %d, volume failures %d -> %d\n", surfaces,
                  FreeVolumes::Count(mesher, M::TetFreeSurfaceFailures), volumes,
@@ -221,7 +221,7 @@ int AFaceLeftUnmeshedFailsTheSurface()
 }
 }  // namespace
 
-TEST(PartitionHexFailedFaceDeathTest, AFaceLeftUnmeshedIsAFailureOfTheVolumesSurface)
+TEST(PartitionHexFailedFaceDeathTest, AVolumeWithAFaceLeftUnmeshedIsAFailedFreeVolume)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(AFaceLeftUnmeshedFailsTheSurface()), testing::ExitedWithCode(0), "");

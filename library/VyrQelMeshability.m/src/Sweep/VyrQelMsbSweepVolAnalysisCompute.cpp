@@ -527,6 +527,7 @@ HRESULT VyrQelMsbSweepVolAnalysis::IdentifyByEndClassification(unsigned char gro
   _Sides.RemoveAll();
   _Sides.Append(rebuilt);
   ResetSideAdjacency();
+  const VyrQelMsbSideDomain* firstEnd = endA.get();
   _Sides.Append(endA.release());
   _Sides.Append(endB.release());
   // From here the new ends belong to the array; a failure below removes them again.
@@ -562,9 +563,11 @@ HRESULT VyrQelMsbSweepVolAnalysis::IdentifyByEndClassification(unsigned char gro
   }
   const double sourceMeshed = GetGuideFaceRatio(source);
   const double targetMeshed = GetGuideFaceRatio(target);
+  // The more meshed end is the source; ends meshed alike leave it to the first of the two new ends,
+  // whichever of them the identification by side count took.
   if (sourceMeshed > 0.0 || targetMeshed > 0.0)
   {
-    if (targetMeshed > sourceMeshed)
+    if (targetMeshed > sourceMeshed || (targetMeshed == sourceMeshed && target == firstEnd))
       SwapEnds();
   }
   else

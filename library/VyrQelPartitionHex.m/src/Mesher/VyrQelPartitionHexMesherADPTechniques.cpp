@@ -343,6 +343,7 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithFreeTech(VyrQelArrayOfPtr& regions)
     studio->SetDimension(2);
     const HRESULT boundary = Mesh2D(faces, nullptr, regions, 0, 0, 0, 1, 1, freeEdges);
     studio->SetDimension(3);
+    const bool boundaryOk = SUCCEEDED(boundary);
     HRESULT last = boundary;
     const int p2 = p + (100 - p) / 5;
     if (FAILED(VyrQelProgressManager::UpdateProgressBar(_meshPart, message, p2, 1)))
@@ -374,12 +375,12 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithFreeTech(VyrQelArrayOfPtr& regions)
       manager->SetLocalMeshing(1);
       manager->SetLocalMeshingPartitions(only);
 
-      // A volume whose faces are not all meshed failed in its surface stage, whatever the surface
-      // meshing answered: it is counted there, so that the report names the faces, not the volume.
+      // After a failed boundary meshing, a volume with a face still unmeshed is counted as a failed
+      // volume at once; it is handed to the volume mesher all the same.
       bool counted = false;
-      if (!BoundaryFullyMeshed(region))
+      if (!boundaryOk && !BoundaryFullyMeshed(region))
       {
-        ++_Counters[surfaceFailures];
+        ++_Counters[volumeFailures];
         (void)failed.Append(region);
         last = E_FAIL;
         counted = true;
@@ -418,8 +419,6 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithFreeTech(VyrQelArrayOfPtr& regions)
 
   (void)UpdateDefaultMesh();
   restoreFlags();
-  manager->SetLocalMeshing(0);
-  manager->ResetLocalMeshingPartitions();
   (void)RemoveLocalMeshingRules(rules);
   if (!failed.IsEmpty())
   {

@@ -187,6 +187,41 @@ TEST(GroupingSimulation, CommonEdgesOfDomainsThatShareNoneFailWithTheirLog)
   EXPECT_EQ(log.Count(": Invalid domain quality ["), 2) << log.Text();
 }
 
+TEST(GroupingSimulation, RefusedSearchesAndLocksLogTheirFailuresInPlainWords)
+{
+  TwoSquares squares;
+  ASSERT_TRUE(squares.sheet.built);
+  ASSERT_EQ(squares.initialized, S_OK);
+  VyrQelTopGrouping& grouping = squares.grouping;
+  VyrQelTopEdge* shared = squares.sheet.InnerEdges().front();
+  std::vector<VyrQelTopDomain*> domains = squares.sheet.ActiveDomains();
+  ASSERT_EQ(domains.size(), 2u);
+  VyrTestDevLogCapture log;
+
+  VyrQelTopDomain* half[2] = {domains[0], nullptr};
+  VyrQelListOfTopologicalObject edges;
+  EXPECT_EQ(grouping.SearchEdgesToInactivate(shared, half, edges), E_FAIL);
+  EXPECT_TRUE(log.Holds(": Invalid null domain [")) << log.Text();
+
+  domains[0]->SetFlag(0x40);
+  VyrQelListOfTopologicalObject candidates;
+  grouping.SearchAllInactivableEdgesOfDomain(domains[0], candidates);
+  EXPECT_EQ(candidates.Size(), 0);
+  EXPECT_TRUE(log.Holds(": Not valid domain [")) << log.Text();
+  domains[0]->SetNotFlag(0x40);
+
+  // Only domains, edges and vertices can be excluded.
+  VyrQelListOfTopologicalObject exclusions;
+  exclusions.Append(domains[0]->GetParentAt(0));
+  ASSERT_EQ(exclusions.GetFastAt(0)->GetDimension(), VyrQelTopologicalDimension::DomainContour);
+  int nbDomains = -1;
+  int nbEdges = -1;
+  int nbVertices = -1;
+  grouping.LockEntitiesToExclude(&exclusions, nbDomains, nbEdges, nbVertices);
+  EXPECT_TRUE(log.Holds(": Invalid initial type of topological object to lock [")) << log.Text();
+  EXPECT_FALSE(log.Holds("\"")) << log.Text();
+}
+
 TEST(GroupingSimulation, BatchInactivationKeepsTheVerticesWhereTheBoundaryTurns)
 {
   // Two faces whose outer boundary turns by 45 degrees at both ends of the edge they share.

@@ -60,7 +60,7 @@ HRESULT VyrQelTopGrouping::SimulateBestQuality(const VyrQelListOfTopologicalObje
     if (FAILED(SimulateEdgeInactivation(edge, going, recompute, sharing, impacted, contours, gain, better)))
     {
       if (_CheckFlag > 1)
-        return VYR_QEL_LOG_ERROR("\"SimulateEdgeInactivation failed\"", E_FAIL);
+        return VYR_QEL_LOG_ERROR("SimulateEdgeInactivation failed", E_FAIL);
       VyrQelTraceServices::_Print->TraPrint("SimulateEdgeInactivation return E_FAIL for edge %u\n", edge->GetTag());
       continue;
     }
@@ -346,7 +346,7 @@ HRESULT VyrQelTopGrouping::InactivateFullEdges(const VyrQelListOfTopologicalObje
     if (FAILED(modifier->InactivateEdge(edge, domain, 0, 1, nullptr)))
     {
       print.TraPrint("Failed to inactivate edge                     : %u\n", edge->GetTag());
-      return VYR_QEL_LOG_ERROR("\"Failed to inactivate edge\"", E_FAIL);
+      return VYR_QEL_LOG_ERROR("Failed to inactivate edge", E_FAIL);
     }
     if (_EdgesToBrowse.Locate(edge) == 0)
       _EdgesToBrowse.Append(edge);
@@ -375,7 +375,7 @@ HRESULT VyrQelTopGrouping::InactivateFullEdges(const VyrQelListOfTopologicalObje
   if (failures > 0)
   {
     print.TraPrint("nbEdgesFailToInactivate=%d\n", failures);
-    return VYR_QEL_LOG_ERROR("\"Edges inactivation failed for at least one edge\"", E_FAIL);
+    return VYR_QEL_LOG_ERROR("Edges inactivation failed for at least one edge", E_FAIL);
   }
   return S_OK;
 }

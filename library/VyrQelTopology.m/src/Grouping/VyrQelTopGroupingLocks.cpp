@@ -173,7 +173,9 @@ void VyrQelTopGrouping::LockEntitiesToExclude(VyrQelListOfTopologicalObject* exc
       case VyrQelTopologicalDimension::Domain: ++nbDomains; break;
       case VyrQelTopologicalDimension::Edge: ++nbEdges; break;
       case VyrQelTopologicalDimension::Vertex: ++nbVertices; break;
-      default: VYR_QEL_LOG_ERROR("\"Invalid initial type of topological object to lock\"", E_FAIL); return;
+      default:
+        VYR_QEL_LOG_ERROR("Invalid initial type of topological object to lock", E_FAIL);
+        return;
       }
       object->SetFlag(kLockMark);
     }

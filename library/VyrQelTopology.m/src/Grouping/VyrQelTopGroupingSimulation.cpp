@@ -246,7 +246,7 @@ void VyrQelTopGrouping::SearchAllInactivableEdgesOfDomain(VyrQelTopDomain* domai
     return;
   if (!domain->IsActive() || IsLocked(domain))
   {
-    VYR_QEL_LOG_ERROR("\"Not valid domain\"", E_FAIL);
+    VYR_QEL_LOG_ERROR("Not valid domain", E_FAIL);
     return;
   }
   VyrQelListOfTopologicalObject contours;
@@ -270,7 +270,7 @@ HRESULT VyrQelTopGrouping::SearchEdgesToInactivate(VyrQelTopEdge* edge, VyrQelTo
   if (!edge || !edge->GetTopManager())
     return VYR_FAIL("the edge is missing or has no topology");
   if (!domains || !domains[0] || !domains[1])
-    return VYR_QEL_LOG_ERROR("\"Invalid null domain\"", E_FAIL);
+    return VYR_QEL_LOG_ERROR("Invalid null domain", E_FAIL);
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   edge->GetCurrentVertices(start, end);
@@ -296,7 +296,7 @@ HRESULT VyrQelTopGrouping::SearchEdgesToInactivate(VyrQelTopEdge* edge, VyrQelTo
     {
       VyrQelTraceServices::_Print->TraPrint("None connected edges between domains: %u and %u from edge: %u\n",
                                             domains[0]->GetTag(), domains[1]->GetTag(), edge->GetTag());
-      return VYR_QEL_LOG_ERROR("\"None Connected edges between domains\"", E_FAIL);
+      return VYR_QEL_LOG_ERROR("None Connected edges between domains", E_FAIL);
     }
     bool found = false;
     for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(common))
@@ -321,7 +321,7 @@ HRESULT VyrQelTopGrouping::SearchEdgesToInactivate(VyrQelTopEdge* edge, VyrQelTo
       edges.Append(candidate);
     }
     if (!found)
-      return VYR_QEL_LOG_ERROR("\"Initial edge no found\"", E_FAIL);
+      return VYR_QEL_LOG_ERROR("Initial edge no found", E_FAIL);
   }
 
   if (edges.Size() == 0)
@@ -395,7 +395,7 @@ HRESULT VyrQelTopGrouping::SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelL
   if (nbSharing != 1 && nbSharing != 2)
   {
     print.TraPrint("Number of domains sharing edge %u: %d\n", edge->GetTag(), nbSharing);
-    return VYR_QEL_LOG_ERROR("\"Invalid number of shared domains for edge\"", E_FAIL);
+    return VYR_QEL_LOG_ERROR("Invalid number of shared domains for edge", E_FAIL);
   }
   before.count = nbSharing;
   VyrQelTopDomain* sides[2] = {static_cast<VyrQelTopDomain*>(sharingDomains.GetFastAt(0)),
@@ -422,9 +422,9 @@ HRESULT VyrQelTopGrouping::SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelL
       if (!domain->IsActive())
         continue;
       if (domain->GetDbleQuality() < 0.0 || domain->GetIntQuality() < 0)
-        return VYR_QEL_LOG_ERROR("\"Invalid domain quality\"", E_FAIL);
+        return VYR_QEL_LOG_ERROR("Invalid domain quality", E_FAIL);
       if (!before.Add(domain->GetDbleQuality(), domain->GetIntQuality()))
-        return VYR_QEL_LOG_ERROR("\"Max alloc reached for tab alloc\"", E_FAIL);
+        return VYR_QEL_LOG_ERROR("Max alloc reached for tab alloc", E_FAIL);
     }
 
   // After: the union, once for each domain it replaces.
@@ -443,7 +443,7 @@ HRESULT VyrQelTopGrouping::SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelL
     VYR_TRY(simulated->ComputeQuality(IsDebugModActive(), HasCStatus(VyrQelTopGroupingOption::CountCornersByAngle),
                                       corners, quality));
     if (quality < 0.0)
-      return VYR_QEL_LOG_ERROR("\"Invalid simulated domain quality\"", E_FAIL);
+      return VYR_QEL_LOG_ERROR("Invalid simulated domain quality", E_FAIL);
     if (_Verbose >= 1)
       print.TraPrint("SimulateEdgeInactivation: Quality new simulated domain before edge %u inactivation: "
                      "nbVertices=%d, quality=%f\n",
@@ -483,7 +483,7 @@ HRESULT VyrQelTopGrouping::SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelL
                        "nbVerticesI=%d\n",
                        domain->GetTag(), domain->GetDbleQuality(), quality, corners);
       if (!after.Add(quality, corners))
-        return VYR_QEL_LOG_ERROR("\"Max alloc reached for tab alloc\"", E_FAIL);
+        return VYR_QEL_LOG_ERROR("Max alloc reached for tab alloc", E_FAIL);
       if (HasVisuFlag(kVisuQuality))
         VisualizeDomainQuality(domain, corners, quality, kImpactedColour);
     }
@@ -566,7 +566,7 @@ HRESULT VyrQelTopGrouping::SimulateQualityOnImpactedDomain(VyrQelTopDomain* doma
   if (smoothVertices.Size() == 0)
   {
     if (domain->GetDbleQuality() < 0.0 || domain->GetIntQuality() < 0)
-      return VYR_QEL_LOG_ERROR("\"Invalid domain quality\"", E_FAIL);
+      return VYR_QEL_LOG_ERROR("Invalid domain quality", E_FAIL);
     nbCorners = domain->GetIntQuality();
     quality = domain->GetDbleQuality();
     return S_OK;
@@ -583,7 +583,7 @@ HRESULT VyrQelTopGrouping::SimulateQualityOnImpactedDomain(VyrQelTopDomain* doma
   VYR_TRY(simulated->ComputeQuality(IsDebugModActive(), HasCStatus(VyrQelTopGroupingOption::CountCornersByAngle),
                                     nbCorners, quality));
   if (quality < 0.0)
-    return VYR_QEL_LOG_ERROR("\"Invalid simulated domain quality\"", E_FAIL);
+    return VYR_QEL_LOG_ERROR("Invalid simulated domain quality", E_FAIL);
   simulated->VisualizeQuality(GetVisuFlag(), _Bag);
   return S_OK;
 }

@@ -503,10 +503,82 @@ TEST(HoleWashers, APlainHoleHasNoRadialEdgesAndIsNoFlangeHole)
 }
 
 // A teardrop hole is one closed edge with a right-angled corner at its vertex, where a slit leaves
-// it straight on from one of the two stretches, so at right angles to the other. The radial test
-// measures the slit against the hole edge as it leaves its vertex, its first stretch: the hole takes
-// a washer when that stretch is the one the slit is square to, and not when the slit goes straight
-// on from it.
+// it straight on from one of the two stretches, so at right angles to the other.
+struct TeardropCorner
+{
+  VyrQelTopEdge* hole = nullptr;  // the closed hole edge
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopEdge* slit = nullptr;
+  // The hole edge leaves the corner along its upper stretch (and comes back along the lower one).
+  bool leavesUpwards = false;
+};
+
+// The body's closed edge comes in two halves; the vertex between them, where no slit leaves, goes,
+// so that the hole is one closed edge again. Then the corner, its slit and the way the hole edge
+// leaves the corner, as its first point off the corner lies.
+void MakeTeardropCorner(HoleTopology& topology, TeardropCorner& found)
+{
+  ASSERT_EQ(topology.loaded.loaded, S_OK);
+  ASSERT_EQ(topology.contoured, S_OK);
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  topology.loaded.Manager()->GetMeshSpecs()->SetSimplificationSize(5.0);
+  topology.loaded.DomainsOnFaces();
+  VyrQelListOfTopologicalObject edges;
+  ASSERT_EQ(hole->GetCurrentEdges(3, edges), S_OK);
+  edges.RemoveDuplicate();
+  for (int i = 0; i < edges.Size() && edges.Size() == 2; ++i)
+  {
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    static_cast<VyrQelTopEdge*>(edges.GetFastAt(i))->GetCurrentVertices(ends[0], ends[1]);
+    for (VyrQelTopVertex* vertex : ends)
+    {
+      VyrQelListOfTopologicalObject slits;
+      if (vertex && vertex->IsActive())
+        vertex->GetConnected(VyrQelTopologicalDimension::Edge, slits, 0x1003, 0);
+      if (vertex && vertex->IsActive() && slits.Size() == 0)
+      {
+        ASSERT_EQ(topology.loaded.Inactivation(vertex)->Execute(), S_OK);
+      }
+    }
+  }
+  topology.Identify();
+  edges.RemoveAll();
+  ASSERT_EQ(hole->GetCurrentEdges(3, edges), S_OK);
+  edges.RemoveDuplicate();
+  ASSERT_EQ(edges.Size(), 1);
+  found.hole = static_cast<VyrQelTopEdge*>(edges.GetFastAt(0));
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  found.hole->GetCurrentVertices(start, end);
+  ASSERT_NE(start, nullptr);
+  ASSERT_EQ(start, end);
+  found.corner = start;
+  // The slit is the one radial edge at the corner.
+  VyrQelListOfTopologicalObject radials;
+  start->GetConnected(VyrQelTopologicalDimension::Edge, radials, 0x1003, 0);
+  ASSERT_EQ(radials.Size(), 1);
+  found.slit = static_cast<VyrQelTopEdge*>(radials.GetFastAt(0));
+
+  const VyrQelTessCurve* curve = found.hole->GetCurveOnSupport();
+  ASSERT_NE(curve, nullptr);
+  double corner[3];
+  double next[3] = {0.0, 0.0, 0.0};
+  curve->GetCoordinatesAt(0, corner);
+  int i = 1;
+  for (; i < curve->GetNumberOfPoints(); ++i)
+  {
+    curve->GetCoordinatesAt(i, next);
+    if (Distance(corner, next) > 1e-3)
+      break;
+  }
+  ASSERT_LT(i, curve->GetNumberOfPoints());
+  found.leavesUpwards = next[1] > corner[1];
+}
+
+// The radial test measures the slit against the hole edge as it leaves its vertex, its first
+// stretch: the hole takes a washer when that stretch is the one the slit is square to, and not when
+// the slit goes straight on from it.
 TEST(HoleWashers, TheRadialEdgeAtATeardropsCornerIsSquareToTheHoleEdgesFirstStretch)
 {
   int washers = 0;
@@ -515,73 +587,66 @@ TEST(HoleWashers, TheRadialEdgeAtATeardropsCornerIsSquareToTheHoleEdgesFirstStre
     SCOPED_TRACE(slitAngle);
     HoleTopology topology(VyrBodyBuilder::RectangleWithSlitTeardrop(100.0, 60.0, 8.0, slitAngle),
                           /*identify=*/false);
-    ASSERT_EQ(topology.loaded.loaded, S_OK);
-    ASSERT_EQ(topology.contoured, S_OK);
-    VyrQelTopFaceContour* hole = topology.Hole();
-    ASSERT_NE(hole, nullptr);
-    topology.loaded.Manager()->GetMeshSpecs()->SetSimplificationSize(5.0);
-
-    // The body's closed edge comes in two halves; the vertex between them, where no slit leaves,
-    // goes, so that the hole is one closed edge again.
-    topology.loaded.DomainsOnFaces();
-    VyrQelListOfTopologicalObject edges;
-    ASSERT_EQ(hole->GetCurrentEdges(3, edges), S_OK);
-    edges.RemoveDuplicate();
-    for (int i = 0; i < edges.Size() && edges.Size() == 2; ++i)
-    {
-      VyrQelTopVertex* ends[2] = {nullptr, nullptr};
-      static_cast<VyrQelTopEdge*>(edges.GetFastAt(i))->GetCurrentVertices(ends[0], ends[1]);
-      for (VyrQelTopVertex* vertex : ends)
-      {
-        VyrQelListOfTopologicalObject slits;
-        if (vertex && vertex->IsActive())
-          vertex->GetConnected(VyrQelTopologicalDimension::Edge, slits, 0x1003, 0);
-        if (vertex && vertex->IsActive() && slits.Size() == 0)
-        {
-          ASSERT_EQ(topology.loaded.Inactivation(vertex)->Execute(), S_OK);
-        }
-      }
-    }
-    topology.Identify();
-    edges.RemoveAll();
-    ASSERT_EQ(hole->GetCurrentEdges(3, edges), S_OK);
-    edges.RemoveDuplicate();
-    ASSERT_EQ(edges.Size(), 1);
-    auto* edge = static_cast<VyrQelTopEdge*>(edges.GetFastAt(0));
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    edge->GetCurrentVertices(start, end);
-    ASSERT_NE(start, nullptr);
-    ASSERT_EQ(start, end);
-    // The slit is the one radial edge at the corner.
-    VyrQelListOfTopologicalObject radials;
-    start->GetConnected(VyrQelTopologicalDimension::Edge, radials, 0x1003, 0);
-    ASSERT_EQ(radials.Size(), 1);
-
-    // Which way the hole edge leaves the corner: up (the upper stretch) or down, as its first point
-    // off the corner lies.
-    const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
-    ASSERT_NE(curve, nullptr);
-    double corner[3];
-    double next[3] = {0.0, 0.0, 0.0};
-    curve->GetCoordinatesAt(0, corner);
-    int i = 1;
-    for (; i < curve->GetNumberOfPoints(); ++i)
-    {
-      curve->GetCoordinatesAt(i, next);
-      if (Distance(corner, next) > 1e-3)
-        break;
-    }
-    ASSERT_LT(i, curve->GetNumberOfPoints());
-    const bool leavesUpwards = next[1] > corner[1];
+    TeardropCorner teardrop;
+    ASSERT_NO_FATAL_FAILURE(MakeTeardropCorner(topology, teardrop));
     // The slit rising to the upper right goes straight on from the lower stretch, square to the
     // upper one, and the other way round for the slit falling to the lower right.
-    const bool squareToFirstStretch = leavesUpwards == (slitAngle > 0.0);
-    const unsigned char washer = VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(hole);
+    const bool squareToFirstStretch = teardrop.leavesUpwards == (slitAngle > 0.0);
+    const unsigned char washer =
+        VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(topology.Hole());
     EXPECT_EQ(washer, squareToFirstStretch ? 1 : 0);
     washers += washer;
   }
   EXPECT_EQ(washers, 1);
+}
+
+// The angle between a closed edge and an edge that leaves its vertex is that between the directions
+// in which both leave the vertex: the closed edge's first stretch, or with closed edges taken at
+// their end its last one. The slit ends at the corner, so its tangent there comes in, as the closed
+// edge's does at its end. Straight on reads 180 degrees, square 90, whichever edge comes first.
+TEST(HoleWashers, TheAngleBetweenATeardropsEdgeAndItsSlitIsThatOfTheStretchesLeavingTheCorner)
+{
+  for (const double slitAngle : {0.25 * pi, -0.25 * pi})
+  {
+    SCOPED_TRACE(slitAngle);
+    HoleTopology topology(VyrBodyBuilder::RectangleWithSlitTeardrop(100.0, 60.0, 8.0, slitAngle),
+                          /*identify=*/false);
+    TeardropCorner teardrop;
+    ASSERT_NO_FATAL_FAILURE(MakeTeardropCorner(topology, teardrop));
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    teardrop.slit->GetCurrentVertices(start, end);
+    ASSERT_EQ(end, teardrop.corner);
+    ASSERT_NE(start, teardrop.corner);
+
+    // The slit rising to the upper right goes straight on from the lower stretch.
+    const bool straightOnFromFirst = teardrop.leavesUpwards != (slitAngle > 0.0);
+    const double withFirst = straightOnFromFirst ? pi : 0.5 * pi;
+    const double withLast = straightOnFromFirst ? 0.5 * pi : pi;
+    const struct
+    {
+      double length;
+      unsigned char onGeometry;
+      unsigned char closedEdges;
+      double expected;
+    } cases[] = {
+        {-1.0, 0, 0, withFirst},
+        {0.0, 1, 0, withFirst},
+        {-1.0, 0, 1, withLast},
+    };
+    for (const auto& c : cases)
+    {
+      SCOPED_TRACE(testing::Message() << "length " << c.length << ", on geometry " << int(c.onGeometry)
+                                      << ", closed edges " << int(c.closedEdges));
+      const double tolerance = 0.05;
+      EXPECT_NEAR(
+          teardrop.corner->GetAngle(teardrop.hole, teardrop.slit, c.length, c.onGeometry, c.closedEdges, 0),
+          c.expected, tolerance);
+      EXPECT_NEAR(
+          teardrop.corner->GetAngle(teardrop.slit, teardrop.hole, c.length, c.onGeometry, c.closedEdges, 0),
+          c.expected, tolerance);
+    }
+  }
 }
 
 TEST(HoleShapes, AConcaveHoleIsIdentifiedWithoutShape)

@@ -333,10 +333,16 @@ double VyrQelTopVertex::GetAngle(VyrQelTopEdge* first, VyrQelTopEdge* second, do
   first->GetCurrentVertices(a1, b1);
   second->GetCurrentVertices(a2, b2);
   const auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+  // Tangents run from an edge's start to its end: they leave the vertex at a start and come into it
+  // at an end. The angle is that of the directions in which both edges leave the vertex, so the sign
+  // turns when one tangent comes in. Both ends of a closed edge are the vertex; its tangent is taken
+  // at its start and leaves, and only the other edge's start tells whether that one comes in.
+  const bool closed = first != second && (a1 == b1 || a2 == b2);
+  const bool oneComesIn = a1 != a2 && (b1 != b2 || closed);
   double c = dot(t1, t2);
-  if ((a1 != a2 && b1 != b2) || (first == second && a1 == b1))
+  if (oneComesIn || (first == second && a1 == b1))
     c = -c;
-  if (closedEdges && first != second && (a1 == b1 || a2 == b2))
+  if (closedEdges && closed)
   {
     if (onGeometry != 1)
     {
@@ -345,7 +351,7 @@ double VyrQelTopVertex::GetAngle(VyrQelTopEdge* first, VyrQelTopEdge* second, do
         return -1.0;
       if (a2 == b2 && FAILED(second->GetTangentOnTess(second->GetLengthOnTess(), t2, length, strict)))
         return -1.0;
-      c = dot(t1, t2);
+      c = oneComesIn ? -dot(t1, t2) : dot(t1, t2);
     }
     c = -c;
   }

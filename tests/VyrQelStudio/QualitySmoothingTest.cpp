@@ -2,6 +2,7 @@
 // plane and on a cylinder, and the smoothing under two margins never leaves a node at a position
 // that is not a number.
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelPointOnSupport.h"
@@ -408,4 +409,44 @@ TEST(QualitySmoothing, TheOffsetDirectionFollowsTheSupportNormalAndShortDistance
     EXPECT_EQ(evaluator.IsDistanceValid(centre, -1.0), 0);
     EXPECT_EQ(evaluator.IsDistanceValid(nullptr, 1.0), 0);
   }
+}
+
+namespace
+{
+// Counts what the meshing asks of it and keeps the last step it was told of.
+struct CountingDebugger : VyrQelDebugger
+{
+  HRESULT Poll(VyrQelDebugEvent& record) override
+  {
+    ++polls;
+    return VyrQelDebugger::Poll(record);
+  }
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    kind = record.Kind;
+    name = record.Name;
+    return VyrQelDebugger::Notify(record);
+  }
+  int polls = 0;
+  int kind = 0;
+  VyrUnicodeString name;
+};
+}  // namespace
+
+TEST(QualitySmoothing, TheSmoothingOfBadElementsTellsTheDebuggerItsStepOnlyAtTheEnd)
+{
+  // The debugger is asked for its requests around the step it is shown, and not before the pass.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.Grid(2, 2, 10.0, 10.0, 10.0);
+  CountingDebugger debugger;
+  flat.test.studio->SetDebugger(&debugger);
+  EXPECT_EQ(VyrQelStSmooth::SmoothBadElements(flat.test.studio, flat.criteria), S_OK);
+  debugger.RequestStop(true);
+  EXPECT_EQ(VyrQelStSmooth::SmoothBadElements(flat.test.studio, flat.criteria), S_FALSE);
+  flat.test.studio->SetDebugger(nullptr);
+  EXPECT_EQ(debugger.polls, 4);
+  EXPECT_EQ(debugger.GetNumberOfEvents(), 2);
+  EXPECT_EQ(debugger.kind, 5);
+  EXPECT_EQ(debugger.name, VyrUnicodeString("Optim_Smooth_Bads"));
 }

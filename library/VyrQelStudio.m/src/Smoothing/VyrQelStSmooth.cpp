@@ -696,8 +696,9 @@ HRESULT VyrQelStSmooth::SmoothBadElements(VyrIQelStudio* studio, VyrIQelCriteria
   const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
   VyrQelStListOfObjects edges(10);
   const bool editing = studio->GetEditingMode() != 0;
+  // The debugger hears of this pass only at its end.
   DebugRequest request;
-  ShowRequest(studio, request);
+  request.debugger = studio->GetDebugger();
 
   for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
        partition = partition->GetNext())

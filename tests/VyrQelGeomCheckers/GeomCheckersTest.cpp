@@ -604,8 +604,8 @@ TEST(GeometryCheckers, EdgesBelowTheResolutionAreSkipped)
       continue;
     EXPECT_NEAR(distance, 5e-4, 1e-9);
     char line[160];
-    std::snprintf(line, sizeof line, "Edge too small ( length:%f mm < %f mm) : %u\n", distance, tolerance,
-                  edge->GetTopTag());
+    std::snprintf(line, sizeof line, "Edge too small ( length:%f mm < %f mm) : %f\n", distance, tolerance,
+                  static_cast<double>(edge->GetTopTag()));
     expected.push_back(line);
   }
   ASSERT_EQ(expected.size(), 2u);  // the chamfer's edges on the two caps

@@ -55,7 +55,9 @@ HRESULT VyrQelGeomChkOperSmallFacesAngle::Run()
     const double length = edge->GetLength();
     if (length < tolerance)
     {
-      print->TraPrint("Edge too small ( length:%f mm < %f mm) : %u\n", length, tolerance, edge->GetTopTag());
+      // The line names the edge by its tag, in the line's own number format.
+      print->TraPrint("Edge too small ( length:%f mm < %f mm) : %f\n", length, tolerance,
+                      static_cast<double>(edge->GetTopTag()));
       continue;
     }
     const int samples = length < kShortEdgeRatio * tolerance ? kShortEdgeSamples : kEdgeSamples;

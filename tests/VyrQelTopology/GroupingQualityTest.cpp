@@ -13,6 +13,7 @@
 #include "VyrQelTopKeyReservation.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopGroupingServices.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
@@ -403,4 +404,44 @@ TEST(GroupingQuality, CurveStartSamplesTakeTheNormalOfTheUseEndingThere)
   EXPECT_GE(foldStarts, 1);
   std::free(points);
   std::free(normals);
+}
+
+// The quality model's refusals reach the developer log in plain words.
+TEST(GroupingQuality, RefusedQualitiesLogTheirFailuresInPlainWords)
+{
+  VyrTestDomainsOf sheet(VyrBodyBuilder::RectangleGrid(20.0, 10.0, 2, 1), 1.0);
+  ASSERT_TRUE(sheet.built);
+  ASSERT_EQ(sheet.ActiveDomains().size(), 2u);
+  ASSERT_EQ(sheet.InnerEdges().size(), 1u);
+  VyrQelTopEdge* shared = sheet.InnerEdges().front();
+  VyrQelTopDomain* domain = sheet.ActiveDomains()[0];
+  VyrQelTopGrouping grouping(&sheet.algorithms);
+  ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+  VyrTestDevLogCapture log;
+
+  // A cache read without recomputing must hold a quality.
+  domain->SetDbleQuality(-1.0);
+  EXPECT_EQ(grouping.GetOrComputeGlobalQuality(0), -1.0);
+  EXPECT_TRUE(log.Holds(": Invalid negative quality [")) << log.Text();
+
+  // The inner edge has two domains, one more than the arrays hold.
+  VyrQelListOfTopologicalObject sides;
+  double qualities[1];
+  double weights[1];
+  int cornerCounts[1];
+  int contourCounts[1];
+  EXPECT_EQ(grouping.ComputeSharingDomainsFromEdge(shared, sides, 1, qualities, weights, cornerCounts,
+                                                   contourCounts, 1),
+            E_FAIL);
+  EXPECT_TRUE(log.Holds(": Max alloc reached for tab alloc [")) << log.Text();
+
+  // A domain made by an inactivation is active.
+  VyrQelListOfTopologicalObject created;
+  created.Append(domain);
+  VyrQelListOfTopologicalObject impacted;
+  domain->SetNotActive();
+  EXPECT_EQ(grouping.UpdateDomainsQuality(created, impacted, nullptr), E_FAIL);
+  domain->SetActive();
+  EXPECT_TRUE(log.Holds(": Invalid new domain inactive status [")) << log.Text();
+  EXPECT_FALSE(log.Holds("\"")) << log.Text();
 }

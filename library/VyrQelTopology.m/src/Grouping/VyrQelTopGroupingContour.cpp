@@ -110,7 +110,7 @@ HRESULT VyrQelTopGroupingContour::BuildCurves(unsigned key)
     if (renumbered)
     {
       if (start == 0)
-        return VYR_QEL_LOG_ERROR("\"invalid position\"", E_FAIL);
+        return VYR_QEL_LOG_ERROR("invalid position", E_FAIL);
       --curves;
       std::vector<void*> rotated(static_cast<std::size_t>(n));
       for (int i = 0; i < n; ++i)
@@ -259,7 +259,7 @@ HRESULT VyrQelTopGroupingContour::ComputeQuality(unsigned key, int& nbPoints, in
 
   const int corners = VyrQelTopGroupingSamples::CountCorners(angles, _Owner->GetCornerAngle(), countByAngle);
   if (a < 0.0 || b < 0.0 || count < 0 || corners < 0)
-    return VYR_QEL_LOG_ERROR("\"Invalid negative quality for contour\"", E_FAIL);
+    return VYR_QEL_LOG_ERROR("Invalid negative quality for contour", E_FAIL);
   nbPoints = count;
   nbCorners = corners;
   termA = a;

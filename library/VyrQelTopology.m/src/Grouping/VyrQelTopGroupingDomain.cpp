@@ -122,7 +122,7 @@ HRESULT VyrQelTopGroupingDomain::Sampling(int& nbPoints, double*& points, double
   if (SUCCEEDED(result) && (nbPoints == 0 || nbContours == 0))
   {
     VyrQelTraceServices::_Print->TraPrint("Invalid nul number of points in new domain simulation\n");
-    result = VYR_QEL_LOG_ERROR("\"Invalid nul number of points in new domain simulation\"", E_FAIL);
+    result = VYR_QEL_LOG_ERROR("Invalid nul number of points in new domain simulation", E_FAIL);
   }
   if (FAILED(result))
   {

@@ -257,7 +257,7 @@ HRESULT VyrQelTopGrouping::DomainSampling(VyrQelTopDomain* domain, double meshSi
   if (SUCCEEDED(result) && (nbPoints == 0 || nbContours == 0))
   {
     VyrQelTraceServices::_Print->TraPrint("Invalid nul number of points in domain %u\n", domain->GetTag());
-    result = VYR_QEL_LOG_ERROR("\"Invalid nul number of points in domain\"", E_FAIL);
+    result = VYR_QEL_LOG_ERROR("Invalid nul number of points in domain", E_FAIL);
   }
   if (FAILED(result))
   {
@@ -303,7 +303,7 @@ HRESULT VyrQelTopGrouping::GetOrComputeContourQuality(VyrQelTopDomainContour* co
     VyrQelTraceServices::_Print->TraPrint(
         "**** ERROR *** VyrQel1DQualityServices::DomainMiddle, nbPoints=%d, NbCorners=%d\n", samples.count, corners);
   if (a < 0.0 || b < 0.0 || samples.count < 0 || corners < 0)
-    return VYR_QEL_LOG_ERROR("\"Invalid negative quality for contour\"", E_FAIL);
+    return VYR_QEL_LOG_ERROR("Invalid negative quality for contour", E_FAIL);
 
   nbPoints = samples.count;
   nbCorners = corners;
@@ -384,7 +384,7 @@ double VyrQelTopGrouping::GetOrComputeGlobalQuality(unsigned char recompute)
         VyrQelTraceServices::_Print->TraPrint("Break the loop: Failed to compute quality for domain:%u\n",
                                               domain->GetTag());
         DumpWithActiveContours(domain);
-        VYR_QEL_LOG_ERROR("\"Failed to compute domain quality\"", E_FAIL);
+        VYR_QEL_LOG_ERROR("Failed to compute domain quality", E_FAIL);
         return -1.0;
       }
       StoreCache(domain, corners, quality);
@@ -394,7 +394,7 @@ double VyrQelTopGrouping::GetOrComputeGlobalQuality(unsigned char recompute)
       quality = domain->GetDbleQuality();
       if (quality < 0.0)
       {
-        VYR_QEL_LOG_ERROR("\"Invalid negative quality\"", E_FAIL);
+        VYR_QEL_LOG_ERROR("Invalid negative quality", E_FAIL);
         return -1.0;
       }
     }
@@ -441,9 +441,9 @@ HRESULT VyrQelTopGrouping::ComputeSharingDomainsFromEdge(VyrQelTopEdge* edge, Vy
       StoreCache(domain, k, q);
     }
     if (domain->GetDbleQuality() < 0.0 || domain->GetIntQuality() < 0)
-      return VYR_QEL_LOG_ERROR("\"Invalid negative quality\"", E_FAIL);
+      return VYR_QEL_LOG_ERROR("Invalid negative quality", E_FAIL);
     if (count >= maxEntries)
-      return VYR_QEL_LOG_ERROR("\"Max alloc reached for tab alloc\"", E_FAIL);
+      return VYR_QEL_LOG_ERROR("Max alloc reached for tab alloc", E_FAIL);
     qualities[count] = domain->GetDbleQuality();
     weights[count] = 1.0;
     corners[count] = domain->GetIntQuality();
@@ -483,7 +483,7 @@ HRESULT VyrQelTopGrouping::UpdateDomainsQuality(VyrQelListOfTopologicalObject& n
     if (!domain->IsActive())
     {
       domain->Dump();
-      return VYR_QEL_LOG_ERROR("\"Invalid new domain inactive status\"", E_FAIL);
+      return VYR_QEL_LOG_ERROR("Invalid new domain inactive status", E_FAIL);
     }
     const double old = domain->GetDbleQuality();
     int corners = -1;

@@ -665,6 +665,35 @@ TEST(TessSupportLocation, ABoundaryWayJoinsTheEndOnTheSideItSharesWithTheEndsTri
     }
 }
 
+TEST(TessSupportLocation, AWayBesideItsEndAfterTheFootArrivesFromTheFoot)
+{
+  // A hinge whose second triangle lies back over the first, a thousandth off its plane. The end, on
+  // the second triangle 8e-4 from the shared side, lies 1e-6 above the first; the way starts in the
+  // first 1e-4 from that side and heads away from it to the foot of the end. From the foot the way
+  // to the end points back at the shared side, right beside the end: the walk arrives there without
+  // going back to the side, and its length is the straight way.
+  PathSupport support;
+  const Hinge hinge = MakeHinge(&support, {0.2, 0.5, 0.001}, false);
+  VyrQelTessTriangle* first = hinge.first.face->GetTriangles();
+  VyrQelTessTriangle* second = hinge.second.face->GetTriangles();
+  // In the first triangle (0, 0, 0), (1, 0, 0), (1, 1, 0) the start is (0.9999, 0.5, 0); in the
+  // second (1, 1, 0), (1, 0, 0), apex the end is a thousandth of the way from the shared side's
+  // middle to the apex.
+  const VyrQelTessCoordinates start{0.4999, 0.5, first};
+  const VyrQelTessCoordinates end{0.4995, 0.001, second};
+  double from[3] = {0, 0, 0};
+  double to[3] = {0, 0, 0};
+  support.GetGlobalCoordinates(&start, from);
+  support.GetGlobalCoordinates(&end, to);
+  double length = 0.0;
+  ASSERT_EQ(support.ComputePathInternal(&start, from, &end, to, &length, 0, 0, 1.0), 1);
+  // The foot, then the end.
+  ASSERT_EQ(support._numberOfPathPoints, 2);
+  EXPECT_EQ(support._pathLocations[0].triangle, first);
+  EXPECT_EQ(support._pathLocations[1].triangle, second);
+  EXPECT_NEAR(length, Distance(from, to), 1e-5);
+}
+
 TEST(TessSupportLocation, PathsOverAnEdgeOfThreeSheetsTakeTheSheetOfTheirEnd)
 {
   BuiltSupport junction = Build(VyrTestBodies::TJunction(), kSag, /*step=*/2.0);

@@ -231,12 +231,10 @@ private:
     {
       // Right beside the end: reached when the exit point lies on the side shared with the end's triangle.
       const double weights[3] = {1.0 - exit.u - exit.v, exit.u, exit.v};
+      // The walk stays where it stands: the rest of its length is from there to the end.
       for (int k = 0; k < 3; ++k)
         if (triangle_->GetNextActiveInAdjacency(k) == end_->triangle && weights[(k + 2) % 3] < kOnSharedSide)
-        {
-          point_ = exitPoint;
           return Turn::Arrived;
-        }
     }
     MoveTo(exit, exitPoint);
     return Turn::On;
@@ -277,11 +275,7 @@ private:
     if (mode_ == 1)
       return JoinEndTriangle(frame);
     if (step_.exitSide >= 0)
-    {
-      const VyrQelTessCoordinates exit = Exit();
-      MoveTo(exit, frame.Point(exit.u, exit.v));
-      return Turn::On;
-    }
+      return LeaveByBorder(frame);
     return Turn::Lost;
   }
 

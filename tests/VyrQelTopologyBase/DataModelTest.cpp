@@ -84,6 +84,16 @@ TEST(DataModel, AnEdgeOfACadEdgeJoinsItsVerticesAndMeasuresItsCurve)
   // The curve on support is a copy of the CAD edge's curve, not the curve itself.
   ASSERT_NE(edge->GetCurveOnSupport(), nullptr);
   EXPECT_NE(edge->GetCurveOnSupport(), curve);
+  // The edge counts its own four fields (the curve and three float angles) on top of the base, not
+  // the padding the compiler puts after them.
+  unsigned allocated = 0;
+  unsigned used = 0;
+  unsigned baseAllocated = 0;
+  unsigned baseUsed = 0;
+  edge->SizeOf(allocated, used);
+  edge->VyrQelTopEdge::SizeOf(baseAllocated, baseUsed);
+  EXPECT_EQ(allocated - baseAllocated, sizeof(void*) + 3 * sizeof(float));
+  EXPECT_EQ(used - baseUsed, sizeof(void*) + 3 * sizeof(float));
 
   const auto edges = std::make_unique<VyrQelListOfTopologicalObject>();
   ASSERT_EQ(start->GetConnected(VyrQelTopologicalDimension::Edge, *edges, 0, 0), S_OK);

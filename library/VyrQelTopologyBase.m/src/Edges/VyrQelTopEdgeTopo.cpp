@@ -312,7 +312,8 @@ short VyrQelTopEdgeTopo::UpdateCurveOnSupport()
 void VyrQelTopEdgeTopo::SizeOf(unsigned& allocated, unsigned& used) const
 {
   VyrQelTopEdge::SizeOf(allocated, used);
-  constexpr unsigned kOwnFields = sizeof(VyrQelTopEdgeTopo) - sizeof(VyrQelTopEdge);
+  constexpr unsigned kOwnFields = sizeof(_GeometricCurve) + sizeof(_MinTangencyAngle) +
+                                  sizeof(_MaxTangencyAngle) + sizeof(_MeanTangencyAngle);
   allocated += kOwnFields;
   used += kOwnFields;
 }

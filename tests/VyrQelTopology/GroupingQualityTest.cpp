@@ -445,3 +445,62 @@ TEST(GroupingQuality, RefusedQualitiesLogTheirFailuresInPlainWords)
   EXPECT_TRUE(log.Holds(": Invalid new domain inactive status [")) << log.Text();
   EXPECT_FALSE(log.Holds("\"")) << log.Text();
 }
+
+// A vertex inside a wire that is still active refuses the corner angles, in plain words that say
+// which way the use walks its edge.
+TEST(GroupingQuality, AnActiveVertexInsideAWireLogsItsRefusalInPlainWords)
+{
+  VyrTestDomainsOf sheet(VyrBodyBuilder::RectangleGrid(20.0, 10.0, 2, 1), 1.0);
+  ASSERT_TRUE(sheet.built);
+  sheet.manager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+  sheet.manager()->GetMeshSpecs()->SetCurvatureRatio(0.5);
+  VyrQelTopGrouping grouping(&sheet.algorithms);
+  ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+  ASSERT_EQ(sheet.InnerEdges().size(), 1u);
+  VyrQelTopEdge* shared = sheet.InnerEdges().front();
+  if (!VyrQelTopModifier::IsTopologicallyInactivable(shared))
+    GTEST_SKIP() << "the modifier's inactivation test is not written yet";
+  VyrQelListOfTopologicalObject edges;
+  VyrQelListOfTopologicalObject sharing;
+  VyrQelListOfTopologicalObject impacted;
+  VyrQelListOfTopologicalObject contours;
+  double gain = -1.0;
+  unsigned char better = 0;
+  ASSERT_EQ(grouping.SimulateEdgeInactivation(shared, edges, 1, sharing, impacted, contours, gain, better),
+            S_OK);
+  VyrQelListOfTopologicalObject created;
+  int count = 0;
+  const HRESULT applied = grouping.InactivateEdges(edges, sharing, created, count);
+  if (FAILED(applied))
+    GTEST_SKIP() << "the edits under an edge inactivation are not all written yet (" << applied << ")";
+
+  // The top and bottom sides became wires of two sides each, joined at an inactive vertex.
+  int uses = 0;
+  for (VyrQelTopEdge* wire = sheet.manager()->GetFirstEdge(); wire; wire = wire->GetNext())
+  {
+    if (!wire->IsActive() || wire->GetNumberOfComponents() != 2)
+      continue;
+    VyrQelTopEdge* component = nullptr;
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    int orientation = 1;
+    ASSERT_EQ(wire->GetComponentAt(0, component, first, second, orientation), S_OK);
+    VyrQelTopVertex* inside = orientation > 0 ? second : first;
+    ASSERT_NE(inside, nullptr);
+    ASSERT_FALSE(inside->IsActive());
+    inside->SetActive();
+    for (VyrQelTopEdgeUse* use = wire->GetFirstUse(); use; use = use->GetNextRadial())
+    {
+      VyrTestDevLogCapture log;
+      VyrQelMapOfTopologicalObject angles(1);
+      EXPECT_EQ(VyrQelTopGrouping::GetCornerAnglesAtInternalVertices(use, angles, -1.0, 0), E_FAIL);
+      EXPECT_TRUE(
+          log.Holds(use->IsPositive() ? ": invalid vertex status 1 [" : ": invalid vertex status 2 ["))
+          << log.Text();
+      EXPECT_FALSE(log.Holds("\"")) << log.Text();
+      ++uses;
+    }
+    inside->SetNotActive();
+  }
+  EXPECT_EQ(uses, 2);
+}

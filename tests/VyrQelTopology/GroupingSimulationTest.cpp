@@ -454,7 +454,7 @@ TEST(GroupingSimulation, SharedSamplesLogEveryFailureAsThePlainCallsDo)
   for (std::string line; std::getline(lines, line);)
   {
     noAngle += line.find("\"invalid vertex\"") != std::string::npos ? 1 : 0;
-    noCorners += line.find("\"invalid vertex status") != std::string::npos ? 1 : 0;
+    noCorners += line.find(": invalid vertex status ") != std::string::npos ? 1 : 0;
   }
   EXPECT_EQ(noAngle, 4);
   EXPECT_EQ(noCorners, 4);

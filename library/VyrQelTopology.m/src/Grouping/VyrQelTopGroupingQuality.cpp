@@ -153,7 +153,7 @@ HRESULT VyrQelTopGrouping::GetCornerAnglesAtInternalVertices(VyrQelTopEdgeUse* u
     if (!vertex)
       continue;
     if (vertex->IsActive())
-      return VYR_QEL_LOG_ERROR(along ? "\"invalid vertex status 1\"" : "\"invalid vertex status 2\"", E_FAIL);
+      return VYR_QEL_LOG_ERROR(along ? "invalid vertex status 1" : "invalid vertex status 2", E_FAIL);
 
     double t1[3];
     double t2[3];

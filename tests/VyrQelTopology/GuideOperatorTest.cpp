@@ -24,6 +24,8 @@
 #include "VyrMarshal.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWireData.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 #include "VyrStepReader.h"
 #include "VyrTopologyValidator.h"
 #include "VyrVertex.h"
@@ -641,6 +643,28 @@ TEST(GuideOperator, FindsNothingBeyondTheOffsetAndSearchesNothingWithoutSupports
     EXPECT_EQ(real, 10.0) << "the offset follows at once";
   }
   EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records + 2);
+}
+
+// The record's trace names the card by its number without sign, as a replay finds it.
+TEST(GuideOperator, TheRecordTraceNamesANegativeCardWithoutItsSign)
+{
+  GuideBesideASheet setup;
+  ASSERT_EQ(setup.plate.built, S_OK);
+  VyrTrace& trace = *VyrQelTraceServices::_MshRef;
+  const bool wasActive = trace.IsActive();
+  trace.SetActive(true);
+  trace.StartCapture();
+  trace.ClearCapture();
+  VyrQelTopConstructData construct;
+  construct.firstReal = 10.0;
+  VyrQelTopWireData wire;
+  setup.oper->SetInputs(setup.guide, setup.guidePath, 1e20, -42, 3, 1, construct, wire);
+  const HRESULT run = setup.oper->Execute();
+  const std::string text = trace.GetCapture();
+  trace.ClearCapture();
+  trace.SetActive(wasActive);
+  EXPECT_EQ(run, S_OK);
+  EXPECT_NE(text.find("ID       42 TagShape        3 TagEdge"), std::string::npos) << text;
 }
 
 TEST(GuideServices, OffsetsOfABoundaryOnAFlatSupportGoTowardsTheCurve)

@@ -413,7 +413,7 @@ void VyrQelTopOperCreateExtEdgesFromGuide::Stream()
   if (version >= kFirstRecordWithOption1)
     StreamInt(&_Options[0]);
   VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s ID%9u TagShape%9u TagEdge%9u\n", IsA(),
-                                         static_cast<unsigned>(_Identifier), _ShapeTag, _EdgeTag);
+                                         static_cast<unsigned>(std::abs(_Identifier)), _ShapeTag, _EdgeTag);
   for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(GetCreatedEdges()))
   {
     VyrQelTopVertex* first = nullptr;

@@ -694,6 +694,37 @@ TEST(TessSupportLocation, AWayBesideItsEndAfterTheFootArrivesFromTheFoot)
   EXPECT_NEAR(length, Distance(from, to), 1e-5);
 }
 
+TEST(TessSupportLocation, AWayThatTurnsAtABoundaryNodeIntoItsEndsTriangleArrivesFromTheNode)
+{
+  // A flat fan around N = (0, 0, 0) wider than a half turn: T1 (N, A, B) and T2 (N, B, C), with free
+  // sides N A and N C. The straight way from S in T1 to E in T2 leaves T1 by its free side N A half
+  // a thousandth from N, turns there around N into T2, the end's triangle, and arrives. The rest of
+  // the way is measured from N, where the walk stands after the turn.
+  PathSupport support;
+  const HandFace fan =
+      MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, -0.5, 0}}, {{0, 1, 2}, {0, 2, 3}});
+  VyrQelTessTriangle* triangles = fan.face->GetTriangles();
+  const VyrQelTessCoordinates start{0.9, 0.05, &triangles[0]};
+  // E = S + 1.5 (X' - S) with X' = (0.0005, 0, 0); in T2 E = u B + v C.
+  const VyrQelTessCoordinates end{0.199625, 0.44925, &triangles[1]};
+  double from[3] = {0.9, 0.05, 0};
+  double to[3] = {-0.44925, -0.025, 0};
+  const double exitPoint[3] = {0.0005, 0, 0};
+  const double node[3] = {0, 0, 0};
+  double length = 0.0;
+  ASSERT_EQ(support.ComputePathInternal(&start, from, &end, to, &length, 0, 0, 1.0), 1);
+  // The exit point, N as the corner of T1, then the end.
+  ASSERT_EQ(support._numberOfPathPoints, 3);
+  double at[3] = {0, 0, 0};
+  support.GetGlobalCoordinates(&support._pathLocations[0], at);
+  EXPECT_LT(Distance(at, exitPoint), 1e-12);
+  support.GetGlobalCoordinates(&support._pathLocations[1], at);
+  EXPECT_LT(Distance(at, node), 1e-12);
+  EXPECT_EQ(support._pathLocations[1].triangle, &triangles[0]);
+  EXPECT_EQ(support._pathLocations[2].triangle, &triangles[1]);
+  EXPECT_NEAR(length, Distance(from, exitPoint) + Distance(node, to), 1e-12);
+}
+
 TEST(TessSupportLocation, PathsOverAnEdgeOfThreeSheetsTakeTheSheetOfTheirEnd)
 {
   BuiltSupport junction = Build(VyrTestBodies::TJunction(), kSag, /*step=*/2.0);

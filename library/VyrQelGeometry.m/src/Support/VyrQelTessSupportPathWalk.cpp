@@ -500,6 +500,8 @@ private:
         corner = k;
     Corner(corner, cu, cv);
     left_ = triangle_;
+    // The walk stands at the node now: an arrival in the boundary triangle measures from there.
+    point_ = triangle_->nodes[node]->Position();
     current_ = {cu, cv, boundary};
     entrySide_ = boundarySide - 1;
     boundaryFollow_ = mode_ != 1;

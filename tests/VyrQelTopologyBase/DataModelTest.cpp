@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -94,6 +95,13 @@ TEST(DataModel, AnEdgeOfACadEdgeJoinsItsVerticesAndMeasuresItsCurve)
   edge->VyrQelTopEdge::SizeOf(baseAllocated, baseUsed);
   EXPECT_EQ(allocated - baseAllocated, sizeof(void*) + 3 * sizeof(float));
   EXPECT_EQ(used - baseUsed, sizeof(void*) + 3 * sizeof(float));
+  // So does the edge base: its first use, three list pointers, the component number and the curve on
+  // support, and no list while the edge has neither children, parents nor external links.
+  unsigned objectAllocated = 0;
+  unsigned objectUsed = 0;
+  edge->VyrQelTopologicalObject::SizeOf(objectAllocated, objectUsed);
+  EXPECT_EQ(baseAllocated - objectAllocated, 5 * sizeof(void*) + sizeof(std::uint16_t));
+  EXPECT_EQ(baseUsed - objectUsed, 5 * sizeof(void*) + sizeof(std::uint16_t));
 
   const auto edges = std::make_unique<VyrQelListOfTopologicalObject>();
   ASSERT_EQ(start->GetConnected(VyrQelTopologicalDimension::Edge, *edges, 0, 0), S_OK);

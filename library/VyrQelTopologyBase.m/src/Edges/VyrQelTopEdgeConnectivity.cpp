@@ -469,7 +469,9 @@ HRESULT VyrQelTopEdge::CopyChildren(VyrQelListOfTopologicalObject& domains, VyrQ
 void VyrQelTopEdge::SizeOf(unsigned& allocated, unsigned& used) const
 {
   VyrQelTopologicalObject::SizeOf(allocated, used);
-  constexpr unsigned kOwnFields = sizeof(VyrQelTopEdge) - sizeof(VyrQelTopologicalObject);
+  // The six fields themselves, without the padding the compiler lays between or after them.
+  constexpr unsigned kOwnFields = sizeof(_FirstUse) + sizeof(_ExternalLinks) + sizeof(_ParentEdges) +
+                                  sizeof(_ChildEdges) + sizeof(_ConnexComponent) + sizeof(_CurveOnSupport);
   allocated += kOwnFields;
   used += kOwnFields;
   for (const VyrQelListOfTopologicalObject* list : {_ChildEdges.get(), _ParentEdges.get(), _ExternalLinks.get()})

@@ -31,6 +31,8 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTyped.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -783,10 +785,31 @@ TEST(TopologySpecificationsRequest, AProjectedPointOnAnEdgeProjectsItsEnds)
   EXPECT_EQ(point->SetAttribute("ToleranceValue", 0.5), S_OK);
   EXPECT_EQ(point->SetAttribute("ProjectOnGeometry", 0), S_OK);
   EXPECT_EQ(point->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  // The trace of each projection names the CAD vertex that it projected.
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  const HRESULT meshed = plate.Mesh();
+  const std::string traced = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  ASSERT_TRUE(SUCCEEDED(meshed)) << plate.ReportedKeys();
   EXPECT_TRUE(plate.HasNodeAt({12.0, 7.0, 0.0})) << plate.ReportedKeys();
   EXPECT_TRUE(plate.HasNodeAt({28.0, 13.0, 0.0})) << plate.ReportedKeys();
   EXPECT_FALSE(plate.HasNodeAt({21.5, 16.5, 0.0}));
+  for (int i = 1; i <= wire->GetNumberOfCells(0); ++i)
+  {
+    VyrCell* end = wire->GetCell(0, i);
+    VyrMathBox bounds;
+    end->GetBoundingBox(bounds);
+    const bool projected = std::fabs(bounds.GetLow()[0] - 21.5) > 1e-6;
+    const std::string line = "VyrEQelTopologySpecProjectPoint: Projected VyrVertex : Tag " +
+                             std::to_string(end->GetTag()) + " in TopVertex ";
+    EXPECT_EQ(traced.find(line) != std::string::npos, projected) << line << "\n" << traced.substr(0, 2000);
+  }
 }
 
 TEST(TopologySpecificationsRequest, AProjectedCurveBecomesALineOfElementEdges)

@@ -112,8 +112,8 @@ HRESULT VyrEQelTopologySpecProjectPoint::Apply()
         }
         else if (VyrQelTraceServices::_Print && VyrQelTraceServices::_Print->IsActive())
           VyrQelTraceServices::_Print->TraPrint(
-              "VyrEQelTopologySpecProjectPoint: Projected VyrVertex : Tag %d in TopVertex %s\n", tag,
-              created ? created->IsA() : "Unknown");
+              "VyrEQelTopologySpecProjectPoint: Projected VyrVertex : Tag %d in TopVertex %s\n",
+              static_cast<int>(cadVertex->GetTag()), created ? created->IsA() : "Unknown");
       }
     }
   }

@@ -39,7 +39,6 @@
 #include "VyrStepWriter.h"
 #include "VyrTestConnector.h"
 #include "VyrTestCorpus.h"
-#include "VyrTestDevLog.h"
 #include "VyrTestScratch.h"
 #include "VyrVolumeMeshCheck.h"
 
@@ -97,15 +96,6 @@ Ran Sweep(const std::string& input, double size, const std::string& output, int 
   std::ostringstream err;
   const int code = VyrHostRun(options, out, err);
   return {code, out.str(), err.str()};
-}
-
-// The sweep stops where the library answers that a capability is not built yet (the developer log
-// names it, once a process): what follows can only be judged once it is.
-bool LibraryIncomplete(const Ran& ran, const VyrTestDevLogCapture& log)
-{
-  static bool seen = false;
-  seen = seen || log.Holds("Not yet:");
-  return ran.code == kExitMeshFailed && (seen || ran.err.find("E_NOTIMPL") != std::string::npos);
 }
 
 }  // namespace
@@ -484,20 +474,13 @@ TEST(HostSweep, SweptBodiesGiveSoundLayeredMeshes)
                                        {{{4, 4, 0}, {6, 4, 0}, {6, 6, 0}, {4, 6, 0}}}, 5),
        (200.0 - 4.0) * 5.0, 5},
   };
-  std::string incomplete;  // the bodies that the library cannot sweep yet
   for (const Case& row : cases)
   {
     SCOPED_TRACE(row.name);
     ASSERT_TRUE(row.body);
     const std::string input = Written((std::string(row.name) + ".step").c_str(), row.body);
     const std::string output = (Folder() / (std::string(row.name) + ".vtu")).string();
-    const VyrTestDevLogCapture log;
     const Ran ran = Sweep(input, 2.0, output, row.layers, row.sources, row.targets);
-    if (LibraryIncomplete(ran, log))
-    {
-      incomplete += std::string(incomplete.empty() ? "" : ", ") + row.name;
-      continue;
-    }
     ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
     VyrVolumeGrid grid;
     ASSERT_TRUE(VyrReadVolumeGrid(output, grid, message)) << message;
@@ -541,8 +524,6 @@ TEST(HostSweep, SweptBodiesGiveSoundLayeredMeshes)
       EXPECT_EQ(planes, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
     }
   }
-  if (!incomplete.empty())
-    GTEST_SKIP() << "the library does not sweep these yet: " << incomplete;
 }
 
 // A choice of faces that cannot be swept ends with exit 1, the key of its reason, and no grid.

@@ -165,3 +165,30 @@ TEST(MeshStudioPartitioning, AClosedWireHasOneVertexAndOneFatherAndAnOpenChainIs
   EXPECT_EQ(partitioning.BuildPartitions(nullptr), E_INVALIDARG);
   ExpectStudioSound(*test.studio);
 }
+
+TEST(MeshStudioPartitioning, AContourWithoutSegmentsStillGivesItsFacePartition)
+{
+  // A flat disc whose border turns smoothly everywhere: its one contour has no corner to be chained
+  // from, so it keeps no wire segment. The region still becomes a face partition, with no boundary.
+  const int spokes = 12;
+  std::vector<double> points{0, 0, 0};
+  for (int i = 0; i < spokes; ++i)
+    points.insert(points.end(), {std::cos(2 * M_PI * i / spokes), std::sin(2 * M_PI * i / spokes), 0.0});
+  std::vector<int> trias;
+  for (int i = 0; i < spokes; ++i)
+    trias.insert(trias.end(), {1, 2 + i, 2 + (i + 1) % spokes});
+  VyrQelMeshTopo topo;
+  ASSERT_EQ(topo.Init(spokes + 1, points.data(), spokes, trias.data(), 0, nullptr), S_OK);
+  topo.Run(45.0);
+  ASSERT_EQ(topo.GetNbContours(), 1);
+  ASSERT_EQ(topo.GetContours()[0].GetWireContour()[1], 0);
+
+  VyrTestStudio test;
+  VyrQelMeshStudioPartitioning partitioning(test.studio);
+  ASSERT_EQ(partitioning.BuildPartitions(&topo), S_OK);
+  EXPECT_EQ(partitioning.GetNb0dPartitions(), 0);
+  EXPECT_EQ(partitioning.GetNb1dPartitions(), 0);
+  EXPECT_EQ(partitioning.GetNb2dPartitions(), 1);
+  EXPECT_EQ(test.studio->GetNumberOfPartitions(2), 1u);
+  ExpectStudioSound(*test.studio);
+}

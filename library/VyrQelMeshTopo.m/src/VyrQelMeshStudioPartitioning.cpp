@@ -246,8 +246,13 @@ HRESULT VyrQelMeshStudioPartitioning::BuildContour(VyrQelMeshTopo& topology, int
 
   if (!_Studio)
     return VYR_FAIL("no studio");
+  // A contour that could not be chained keeps no wire segment: its face partition has no boundary.
+  VyrIQelStPartition* noBoundary = nullptr;
+  int noOrientation = 0;
   VyrIQelStPartition* face = nullptr;
-  VYR_TRY(Create2dPartition(static_cast<int>(partitions.size()), partitions.data(), orientations.data(), face));
+  VYR_TRY(Create2dPartition(static_cast<int>(partitions.size()),
+                            partitions.empty() ? &noBoundary : partitions.data(),
+                            orientations.empty() ? &noOrientation : orientations.data(), face));
   face->Dump(0);
   Print("-------------------------------------------------\n");
   return S_OK;

@@ -595,6 +595,69 @@ TEST(FacePartitions, OfFiveCornersTheFourThatBalanceTheFacingSidesAreKept)
   EXPECT_EQ(VyrQelExtIStPartition2D::ComputeCorners(nullptr, 4, 1.0, corners, 1), E_INVALIDARG);
 }
 
+TEST(FacePartitions, AHardPointAmongTheFathersLeavesTheAnglesOfTheContourEdgesAsTheyWere)
+{
+  // The face rebuilt with a hard point after its first edge: the contours skip the vertex, and
+  // each contour edge must still be read with its own orientation in the face, whatever
+  // orientation the hard point carries.
+  VyrHostOptions options;
+  options.Size = 5.0;
+  const VyrBody_var body =
+      VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {34, 3, 0}, {41, 29, 0}, {31, 39, 0}, {2, 34, 0}});
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+  unsigned int n = 0;
+  VyrIQelStPartition** edges = face->GetFathers(n);
+  ASSERT_EQ(n, 5u);
+  std::vector<VyrIQelStPartition*> fathers;
+  std::vector<int> orientations;
+  for (unsigned int i = 0; i < n; ++i)
+  {
+    fathers.push_back(edges[i]);
+    orientations.push_back(face->GetFatherOrientation(i));
+  }
+
+  auto* hard = new VyrQelExtIStPartition0D();
+  hard->SetTag(9001);
+  ASSERT_EQ(hard->Initialize(meshed.studio, 0, nullptr, nullptr), S_OK);
+  hard->Release();
+  const double inside[3] = {20.0, 20.0, 0.0};
+  hard->SetGeometry(inside, nullptr);
+  fathers.insert(fathers.begin() + 1, hard);
+  orientations.insert(orientations.begin() + 1, -orientations[1]);
+  auto* pointed = new VyrQelExtIStPartition2D();
+  pointed->SetTag(9002);
+  ASSERT_EQ(pointed->Initialize(meshed.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                                orientations.data()),
+            S_OK);
+  pointed->Release();
+  pointed->SetGeometry(face->GetGeometry());
+
+  int nbLoops = 0;
+  int nbAngles = 0;
+  VyrQelStListOfPartitions vertices(10);
+  double* angles = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition2D::ComputeAngles(face, 1.0, nbLoops, nbAngles, vertices, angles), S_OK);
+  const std::vector<double> plain(angles, angles + nbAngles);
+  delete[] angles;
+  VyrQelStListOfPartitions pointedVertices(10);
+  ASSERT_EQ(VyrQelExtIStPartition2D::ComputeAngles(pointed, 1.0, nbLoops, nbAngles, pointedVertices, angles),
+            S_OK);
+  const std::vector<double> withHardPoint(angles, angles + nbAngles);
+  delete[] angles;
+  ASSERT_EQ(withHardPoint.size(), plain.size());
+  for (std::size_t k = 0; k < plain.size(); ++k)
+  {
+    EXPECT_EQ(pointedVertices[static_cast<int>(k)], vertices[static_cast<int>(k)]) << k;
+    EXPECT_NEAR(withHardPoint[k], plain[k], 1e-9) << k;
+  }
+  VyrQelStListOfPartitions corners(10);
+  ASSERT_EQ(VyrQelExtIStPartition2D::OrderByAngle(pointed, 1.0, 3, corners, 0), S_OK);
+  EXPECT_EQ(Places(corners), (std::set<std::array<long, 2>>{{0, 0}, {2, 34}, {34, 3}}));
+}
+
 TEST(FacePartitions, AFaceWithAHoleHasNoCornersButTwoSides)
 {
   VyrHostOptions options;
@@ -718,6 +781,33 @@ TEST(FacePartitions, ARingCutByABridgeHasTheBridgeEndsTwiceAsCornersAndFourSides
   EXPECT_EQ(sideStart[4], 4);
   delete[] sideStart;
   delete[] orientation;
+}
+
+TEST(FacePartitions, ABridgeAfterAHardPointTakesItsCornersFromItsOwnOrientation)
+{
+  // The boundary walked from the inner loop: inner backwards, a hard point, the bridge from I to O,
+  // the outer loop, the bridge back. The first use of the bridge runs from I, so the corners are
+  // I, O, O, I, whatever orientation the hard point carries.
+  VyrTestStudio test;
+  VyrQelExtIStPartition0D* o = StudioVertex(test, 1);
+  VyrQelExtIStPartition0D* i = StudioVertex(test, 2);
+  VyrQelExtIStPartition0D* hard = StudioVertex(test, 3);
+  VyrQelExtIStPartition1D* outer = StudioLine(test, 4, o, o);
+  VyrQelExtIStPartition1D* bridge = StudioLine(test, 5, o, i);
+  VyrQelExtIStPartition1D* inner = StudioLine(test, 6, i, i);
+  VyrIQelStPartition* fathers[5] = {inner, hard, bridge, outer, bridge};
+  int orientations[5] = {-1, 1, -1, 1, 1};
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(7);
+  face->Initialize(test.studio, 5, fathers, orientations);
+  face->Release();
+
+  VyrQelStListOfPartitions corners(10);
+  ASSERT_EQ(VyrQelExtIStPartition2D::OrderByAngle(face, 1.0, 4, corners, 0), S_OK);
+  ASSERT_EQ(corners.GetNumberOf(), 4);
+  const VyrIQelStPartition* expected[4] = {i, o, o, i};
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(corners[k], expected[k]) << k;
 }
 
 TEST(FacePartitions, TheTwoSidesOfARingWithAHardPointKeepTheOrientationsOfTheirEdges)

@@ -61,6 +61,26 @@ VyrIQelStPartition* EndVertex(VyrIQelStPartition* edge, int orientation)
   return orientation > 0 ? vertices[1] : vertices[0];
 }
 
+// The orientation in the face of each of its edge fathers, in father order. The contours and the
+// edge fathers leave out the vertex fathers (hard points), so a position in them is no father index.
+std::vector<int> EdgeOrientations(VyrIQelStPartition* partition)
+{
+  std::vector<int> orientations;
+  unsigned int count = 0;
+  VyrIQelStPartition** fathers = partition->GetFathers(count);
+  for (unsigned int i = 0; fathers && i < count; ++i)
+    if (fathers[i] && fathers[i]->GetDimension() != 0)
+      orientations.push_back(partition->GetFatherOrientation(i));
+  return orientations;
+}
+
+int OrientationAt(const std::vector<int>& orientations, int position)
+{
+  return position >= 0 && position < static_cast<int>(orientations.size())
+             ? orientations[static_cast<std::size_t>(position)]
+             : 0;
+}
+
 void Report(VyrIQelStPartition* partition, const char* key, int found = -1, int asked = -1)
 {
   VyrIQelStudio* studio = partition->GetStudio();
@@ -131,13 +151,14 @@ HRESULT MeasureAngles(VyrIQelStPartition* partition, double step, int& nbLoops, 
   }
   if (nbEdges)
     *nbEdges = raw[nbLoops] - raw[0];
+  const std::vector<int> orientations = EdgeOrientations(partition);
   for (int loop = 0; loop < nbLoops; ++loop)
     for (int j = raw[loop]; j < raw[loop + 1]; ++j)
     {
       VyrIQelStPartition* edge = contours[j];
       if (!edge)
         continue;
-      const int orientation = partition->GetFatherOrientation(static_cast<unsigned int>(j));
+      const int orientation = OrientationAt(orientations, j);
       unsigned int n = 0;
       edge->GetFathers(n);
       VyrIQelStPartition* vertex = n == 0 ? nullptr : EndVertex(edge, orientation >= 0 ? 1 : -1);
@@ -159,7 +180,7 @@ HRESULT MeasureAngles(VyrIQelStPartition* partition, double step, int& nbLoops, 
       work->EvalDirection(normal);
       const int nextIndex = j + 1 < raw[loop + 1] ? j + 1 : raw[loop];
       VyrIQelStPartition* next = contours[nextIndex];
-      const int nextOrientation = partition->GetFatherOrientation(static_cast<unsigned int>(nextIndex));
+      const int nextOrientation = OrientationAt(orientations, nextIndex);
       double onEdge[3];
       double onNext[3];
       VYR_TRY(Sample(edge, orientation, step, work, normal, onEdge));
@@ -322,9 +343,10 @@ HRESULT VyrQelExtIStPartition2D::OrderByAngle(VyrIQelStPartition* partition, dou
     VyrIQelStPartition* last = bridges[bridges.GetNumberOf() - 1];
     VyrIQelStPartition* a = nullptr;
     VyrIQelStPartition* b = nullptr;
+    const std::vector<int> orientations = EdgeOrientations(partition);
     for (int i = 0; i < edges.GetNumberOf(); ++i)
     {
-      const int orientation = partition->GetFatherOrientation(static_cast<unsigned int>(i));
+      const int orientation = OrientationAt(orientations, i);
       if (!a && edges[i] == first)
         a = StartVertex(edges[i], orientation);
       if (!b && edges[i] == last)

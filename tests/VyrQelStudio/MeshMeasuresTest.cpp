@@ -351,6 +351,17 @@ TEST(MeshReports, RefuseANullStudioAndReportOnAGrid)
   EXPECT_EQ(VyrQelStDumpMeshFlowKPIs(nullptr, 1.0), E_INVALIDARG);
 }
 
+TEST(MeshReports, TheKeyFiguresFollowTheirTitleWithoutAHistogramRule)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 2);
+  const std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(VyrQelStDumpMeshFlowKPIs(test.studio, 1.0), S_OK); });
+  EXPECT_EQ(printed.rfind("Mesh flow KPIs\nNbBads  :  ", 0), 0u) << printed;
+  EXPECT_EQ(printed.find("-----"), std::string::npos) << printed;
+}
+
 TEST(FollowUp, AStudioWithoutFacesHasNothingToFollow)
 {
   VyrTestStudio test;

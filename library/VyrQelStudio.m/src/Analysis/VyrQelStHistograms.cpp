@@ -494,7 +494,7 @@ HRESULT VyrQelStDumpMeshFlowKPIs(VyrIQelStudio* studio, double targetSize)
   VyrTrace* print = VyrQelTraceServices::_Print;
   if (!print)
     return S_OK;
-  Title(print, "Mesh flow KPIs\n");
+  print->TraPut("Mesh flow KPIs\n");
   print->TraPrint("NbBads  :  %7d ( %6.2f%% bads  %6.2f%% length %6.2f%% distortion ) \n", count("NbBad"),
                   ratio("% Bad"), ratio("% PoorSize"), ratio("% Distorded"));
   print->TraPrint("NbElems :  %7d ( %6.2f%% irregular )\n", count("NbElem"), ratio("% Irregular"));

@@ -528,6 +528,26 @@ TEST(MeshEditing, FlippingAnElementFlipsTheConnectedShellOnce)
   pair->Release();
 }
 
+TEST(MeshEditing, FlippingEveryBarChainOfAShellLeavesItsElementsAsTheyAre)
+{
+  // A shell has no bar: flipping the bar chains of the whole studio has nothing to reverse, and its
+  // faces keep their orientation.
+  HostGrid grid(3, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  EXPECT_EQ(Services::FlipEdges(editing.studio, nullptr), S_OK);
+  ExpectStudioSound(*editing.studio);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 3}}));
+  for (int i = 0; i < 3; ++i)
+  {
+    VyrQelElement* element =
+        grid.ElementOn({grid.Node(i, 0), grid.Node(i + 1, 0), grid.Node(i + 1, 1), grid.Node(i, 1)});
+    ASSERT_NE(element, nullptr);
+    const int at = element->GetLocalIndex(grid.Node(i, 0));
+    EXPECT_EQ(element->GetNode((at + 1) % 4), grid.Node(i + 1, 0)) << i;  // still counter-clockwise
+  }
+}
+
 TEST(MeshEditing, CondensingTwoNodesGluesTheFreeBoundaryNodeOntoTheKeptOne)
 {
   HostGrid grid(2, 1);

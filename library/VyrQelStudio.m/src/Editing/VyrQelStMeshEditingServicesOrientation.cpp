@@ -36,6 +36,8 @@ namespace
 {
 constexpr int kEdges = 2;
 constexpr int kElements = 4;
+constexpr int kBarDimension = 1;
+constexpr int kFaceDimension = 2;
 constexpr double kMaxWarpAngle = 90.0;
 constexpr double kMaxDistortion = 180.0;
 
@@ -97,12 +99,15 @@ void CompleteEdit(VyrIQelStudio* studio)
 }
 
 // The flips of an orientation propagated from the first element of each domain of the studio's
-// elements, added up in `flipped` once every domain is done.
+// elements of one dimension (bars or faces), added up in `flipped` once every domain is done. Only
+// elements of the walk's own dimension start one: a face cannot be reversed as a bar, nor a bar as a
+// face, and a studio without such elements has nothing to flip.
 template <class Propagate>
-HRESULT FlipEveryDomain(VyrIQelStudio* studio, int& flipped, Propagate&& propagate)
+HRESULT FlipEveryDomain(VyrIQelStudio* studio, int dimension, int& flipped, Propagate&& propagate)
 {
   VyrQelStListOfObjects all;
   studio->GetAllElements(all);
+  all.FilterDimension(dimension);
   int count = 0;
   int* starts = nullptr;
   VYR_TRY(SortObjectsByDomains(studio, all, count, starts, 0, 1));
@@ -166,7 +171,7 @@ HRESULT VyrQelStMeshEditingServices::FlipElements(VyrIQelStudio* studio, VyrQelF
     VYR_TRY(PropagateOrientation(studio, face, 1, 0, flipped));
   }
   else
-    VYR_TRY(FlipEveryDomain(studio, flipped, [studio](VyrQelStObject* first, int& inDomain) {
+    VYR_TRY(FlipEveryDomain(studio, kFaceDimension, flipped, [studio](VyrQelStObject* first, int& inDomain) {
       auto* start = static_cast<VyrQelStFace*>(first);
       return PropagateOrientation(studio, start, 1, 0, inDomain);
     }));
@@ -192,7 +197,7 @@ HRESULT VyrQelStMeshEditingServices::FlipEdges(VyrIQelStudio* studio, VyrQelFEEn
     VYR_TRY(PropagateOrientationOfEdges(studio, edge, 1, 0, flipped));
   }
   else
-    VYR_TRY(FlipEveryDomain(studio, flipped, [studio](VyrQelStObject* first, int& inDomain) {
+    VYR_TRY(FlipEveryDomain(studio, kBarDimension, flipped, [studio](VyrQelStObject* first, int& inDomain) {
       auto* start = static_cast<VyrQelStEdge*>(first);
       return PropagateOrientationOfEdges(studio, start, 1, 0, inDomain);
     }));

@@ -85,7 +85,9 @@ struct Boundary
 {
   std::vector<int> loopPointCounts;
   std::vector<double> coordinates;
-  std::vector<int> loopSizes;  // usable curves of each loop
+  // Curves with points of each loop: the medial-axis computation reads the per-curve lists by these
+  // counts, so an element without a curve, which gives no entry there, is not counted either.
+  std::vector<int> loopSizes;
   std::vector<int> pointsPerCurve;
   std::vector<int> orientations;
   std::vector<const void*> curves;

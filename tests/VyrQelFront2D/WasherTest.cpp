@@ -630,6 +630,35 @@ TEST(F2DWasher, ChainedOuterPointsMeetAtTheirMeanAndAPointOnANodeTakesItsPlace)
   node.Point = nullptr;
 }
 
+// The mean of a chain is taken over at most ten points, the point itself among them; members beyond
+// the tenth keep their place.
+TEST(F2DWasher, AMergeTakesTheMeanOfTenPointsOfALongerChain)
+{
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  const double start[3] = {20.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport position(support.get(), start);
+  ASSERT_EQ(position.LocateOnSupport(nullptr, 0), S_OK);
+  constexpr int kCount = 12;
+  std::vector<VyrQelF2DHole> washers(kCount);
+  for (int w = 0; w < kCount; ++w)
+  {
+    washers[w].OuterCount = 1;
+    washers[w].OuterCoordinates[0][0] = 20.0 + w;
+    washers[w].OuterCoordinates[0][1] = 20.0;
+    washers[w].OuterRecords[0].LinkWasher = &washers[(w + 1) % kCount];
+    washers[w].OuterRecords[0].LinkIndex = 0;
+  }
+
+  ASSERT_EQ(washers[0].MergeLinkedOuterPoints(&position), 0);
+  for (int w = 0; w < kCount; ++w)
+  {
+    SCOPED_TRACE(w);
+    EXPECT_NEAR(washers[w].OuterCoordinates[0][0], w < 10 ? 24.5 : 20.0 + w, 1e-9);
+    EXPECT_NEAR(washers[w].OuterCoordinates[0][1], 20.0, 1e-9);
+  }
+}
+
 // The outer rings of two washers that overlap cross: the ends of the crossing sides are dropped,
 // the far sides kept. Rings already chained to each other, or far apart, are left alone.
 TEST(F2DWasher, OuterRingsThatCrossDropTheEndsOfTheCrossingSides)

@@ -446,7 +446,8 @@ int VyrQelF2DHole::MergeLinkedOuterPoints(VyrQel2DPointOnSupport* position)
     VyrMathVector sum = Vector(OuterCoordinates[i]);
     VyrQelF2DHole* washer = record.LinkWasher;
     int at = record.LinkIndex;
-    for (int step = 0; step < kChainSteps && washer && at >= 0 && !(washer == this && at == i); ++step)
+    // The point itself is the first of the walk's steps.
+    for (int step = 1; step < kChainSteps && washer && at >= 0 && !(washer == this && at == i); ++step)
     {
       members.push_back(washer->OuterCoordinates[at]);
       sum = sum + Vector(washer->OuterCoordinates[at]);

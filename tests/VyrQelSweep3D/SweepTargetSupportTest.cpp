@@ -14,6 +14,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelSweep3DLayerQuality.h"
+#include "VyrQelSweep3DLeastSqr.h"
 #include "VyrTestOpenStudio.h"
 
 #include <cmath>
@@ -38,6 +39,12 @@ public:
     return _LayerNodes[static_cast<std::size_t>(layer) * _NbNodes + i];
   }
   void AllocateDisplacements() { _Displacements.assign(3 * static_cast<std::size_t>(_NbNodes), 0.0F); }
+  // What an earlier computation whose target projection was refused leaves behind.
+  void LeaveRefusedProjection()
+  {
+    _TargetProjected = 1;
+    _ProjectionFailed = 1;
+  }
   std::unique_ptr<VyrQelSweep3DLayerQuality> MakeQuality()
   {
     auto quality = std::make_unique<VyrQelSweep3DLayerQuality>(_SourceNodes.get(), _LateralNodes.get(),
@@ -268,4 +275,31 @@ TEST(SweepTargetOnSupport, TheTargetIterationSpreadsTheBoundaryOverTheTop)
   }
   ASSERT_EQ(spec.SmoothTargetWeightedDistance(*quality), S_OK);
   box.ExpectTargetAboveSource(spec.PositionOf(L, 0), 0.01);
+}
+
+TEST(SweepTargetOnSupport, ALayerSweepProjectsItsOwnTargetWhateverAnEarlierOneLeft)
+{
+  // The swept layers of the box step forward everywhere: the first progression check of the sweep
+  // projects their target on the top, and the projection is judged for this target alone.
+  SweptBox box;
+  ASSERT_TRUE(box.Ready());
+  OpenSweep3D& spec = *box.spec;
+  box.target->Empty(0);
+  ASSERT_EQ(spec.ComputePartitionStatuses(), S_OK);
+  ASSERT_EQ(spec.BuildLateralNodeColumns(), S_OK);
+  ASSERT_EQ(spec.BuildSourceFaces(), S_OK);
+  VyrQelStListOfPartitions targets;
+  targets.Add(box.target);
+  ASSERT_EQ(spec.InitializeTargetLayer(targets), S_OK);
+  ASSERT_EQ(spec.LoadBoundaryLayers(), S_OK);
+  spec.AllocateDisplacements();
+  const std::unique_ptr<VyrQelSweep3DLayerQuality> quality = spec.MakeQuality();
+  VyrQelSweep3DLeastSqr map(spec.Nodes(), spec.Boundary());
+  spec.LeaveRefusedProjection();
+  bool relaxed = false;
+  ASSERT_EQ(spec.SweepLayers(map, *quality, relaxed), S_OK);
+  bool refused = true;
+  ASSERT_EQ(spec.ProjectTargetLayer(refused), S_OK);
+  EXPECT_FALSE(refused);
+  box.ExpectTargetAboveSource(spec.PositionOf(static_cast<int>(kTop / kSize), 0));
 }

@@ -296,6 +296,9 @@ HRESULT VyrQelBasicSweepStSpec::SweepLayers(VyrQelSweep3DLeastSqr& leastSquares,
   relaxed = true;
   bool relaxedAccepted = false;
   VYR_TRY(SweepLayersFromSource(leastSquares, quality, /*stopAtFailure=*/true, relaxedAccepted));
+  // Every progression check starts a pass of its own: a projection left from an earlier
+  // computation must not stand for the target of this one.
+  _TargetProjected = 0;
   if (relaxedAccepted && CheckLayerProgression(_Positions.data()))
     return S_OK;
   const double angle1 = quality.GetLargestAngle();

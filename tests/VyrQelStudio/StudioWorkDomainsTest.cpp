@@ -16,13 +16,16 @@
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSurface.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 class VyrIQelStSpec;
@@ -345,6 +348,31 @@ TEST(StudioWorkDomains, ASplitLineMakesAnEmptySubDomainOfTheMainDomain)
   EXPECT_EQ(Plate::Fathers(domains[0], 1), 4);
   EXPECT_EQ(plate.EdgesOfFathers(domains[0]), 12);
   ExpectStudioSound(*plate.work);
+}
+
+TEST(StudioWorkDomains, CurvesTouchingAtOneNodeFailWithThatMultipleNode)
+{
+  // Two squares of the plate that meet at one corner only: the corner lies on both contours.
+  Plate plate;
+  ASSERT_TRUE(plate.flat.IsReady());
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr),
+            S_OK);
+  VyrQelStListOfObjects edges = plate.Ring(1, 2, 1, 2);
+  edges.Add(plate.Ring(2, 3, 2, 3));
+  VyrQelStListOfObjects nodes;
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  const HRESULT built = VyrQelStudioOfMeshServices::BuildDomains(plate.work, plate.flat.face, edges, nodes);
+  const std::string traced = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  EXPECT_EQ(built, E_FAIL);
+  EXPECT_NE(traced.find("Invalid contour (  1 multiple nodes) !!!\n"), std::string::npos) << traced;
+  EXPECT_TRUE(plate.WorkDomains().empty());
 }
 
 TEST(StudioWorkDomains, ARoundHoleIsOneClosedEdgeAndOneCornerClosesItOnItself)

@@ -9,9 +9,9 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVisualizationWithFilter.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -95,4 +95,70 @@ TEST(VisualizedEdges, TheFilterHidesAVertexByTheEdgesDrawnAtIt)
     corner->GetChildrenAt(i)->SetConstraint();
     EXPECT_EQ(corner->IsOnConstrainedEdge(), i + 1);
   }
+}
+
+// Before the topology is computed a vertex between two edges is shown only while the filter keeps
+// such vertices; a constrained or unconstrained one needs its own bit as well. The centre of a plate
+// of four squares, once the edges to its right and above it are switched off, stands between two
+// edges that each still part two domains.
+TEST(VisualizedEdges, BeforeTheTopologyIsComputedEachBitOfATwoEdgeVertexMustBeKept)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 60.0, 2, 2), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  manager.SetStep(VyrQelStepTopologyComputed);
+  VyrQelTopVertex* centre = VertexAt(manager, 30.0, 30.0);
+  ASSERT_NE(centre, nullptr);
+  std::vector<VyrQelTopEdge*> goes;
+  for (int i = 0; i < centre->GetNumberOfChildren(); ++i)
+  {
+    VyrQelTopEdge* edge = centre->GetChildrenAt(i);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    double xyz[3];
+    (start == centre ? end : start)->GetCoor(xyz);
+    if (xyz[0] > 45.0 || xyz[1] > 45.0)
+      goes.push_back(edge);
+  }
+  ASSERT_EQ(goes.size(), 2u);
+  for (VyrQelTopEdge* edge : goes)
+  {
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(plate.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
+  }
+  manager.SetStep(VyrQelStepTopologyDefinition);
+  // An edge between two domains is drawn before that step only when it is constrained.
+  for (int i = 0; i < centre->GetNumberOfChildren(); ++i)
+    if (VyrQelTopEdge* edge = centre->GetChildrenAt(i); edge->IsActive())
+      edge->SetConstraint();
+  ASSERT_EQ(centre->GetNumberOfVisualizedEdges(), 2);
+
+  enum Kind { Plain, Constrained, Unconstrained };
+  struct Case
+  {
+    Kind kind;
+    std::uint32_t cleared;
+    unsigned char filtered;
+  };
+  const Case cases[] = {
+      {Plain, 0, 0},         {Plain, 0x200, 1},         {Plain, 0x400, 0},
+      {Constrained, 0, 0},   {Constrained, 0x400, 1},   {Constrained, 0x200, 1},
+      {Unconstrained, 0, 0}, {Unconstrained, 0x800, 1}, {Unconstrained, 0x200, 1},
+  };
+  const std::uint32_t all = kVyrQelTopInitialVisualizationFilter;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " cleared 0x" << std::hex << c.cleared);
+    centre->SetNotConstraint();
+    centre->SetNotUnconstraint();
+    if (c.kind == Constrained)
+      centre->SetConstraint();
+    else if (c.kind == Unconstrained)
+      centre->SetUnconstraint();
+    manager.SetVisuFilter({all & ~c.cleared});
+    EXPECT_EQ(centre->IsFiltered(), c.filtered);
+  }
+  manager.SetVisuFilter({all});
 }

@@ -86,7 +86,8 @@ TEST(ProjectCurve, ACurveAboveThePlateProjectsOntoIt)
             E_INVALIDARG);
   EXPECT_EQ(solutions.Size(), 0);
 
-  for (const int maximum : {1, 3})
+  // A maximum of 0 still makes the first pass.
+  for (const int maximum : {0, 1, 3})
   {
     SCOPED_TRACE(maximum);
     EXPECT_EQ(VyrQelTopProjectCurve::Project(&support, nullptr, nullptr, curve, 1.0, 1, solutions, maximum, 0),

@@ -230,8 +230,9 @@ HRESULT VyrQelTopProjectCurve::Project(VyrQelTessSupport* support, VyrEdge* cadE
   VyrQelTopManagerAlgorithms* algorithms = nullptr;
   {
     SwitchedOffFaces switched(*support);
-    bool accepted = true;
-    while (accepted && solutions.Size() < maxSolutions)
+    // The first pass is always made; the maximum only bounds the passes that follow it.
+    bool accepted = false;
+    do
     {
       accepted = false;
       std::unique_ptr<VyrQelTessCurveSol> found(
@@ -262,7 +263,7 @@ HRESULT VyrQelTopProjectCurve::Project(VyrQelTessSupport* support, VyrEdge* cadE
         pass->Append(solution);
         accepted = true;
       }
-    }
+    } while (accepted && solutions.Size() < maxSolutions);
   }
   if (ofCadEdge && VyrQelTopPrint::Get())
     VyrQelTraceServices::_Print->TraPrint("Number of projections found for VyrEdge %u: %d/%d\n",

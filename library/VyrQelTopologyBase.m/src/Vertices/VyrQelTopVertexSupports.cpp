@@ -393,10 +393,9 @@ unsigned char VyrQelTopVertex::IsFiltered() const
   {
     if (manager->GetStep() >= VyrQelStepTopologyComputed)
       return lacks(0x400);
-    if (IsConstraint())
-      return lacks(0x400);
-    if (IsUnconstraint())
-      return lacks(0x800);
+    // Every vertex between two edges needs its bit; a constrained or unconstrained one needs its own too.
+    if ((IsConstraint() && lacks(0x400)) || (IsUnconstraint() && lacks(0x800)))
+      return 1;
     return lacks(0x200);
   }
   return lacks(0x1000);

@@ -294,6 +294,53 @@ TEST(PointChains, WidthsAndThinAreasOfAPlate)
   ExpectTopologySound(manager);
 }
 
+// A point whose chain turns straight back on itself has in-plane normals that cancel: it then looks
+// along the way in. Here the way in runs along +x, so of the sides around the point only the one
+// ahead of it, 3 away, lies within a right angle of that look; the two nearer sides, 2 away up and
+// down to the left, lie behind it.
+TEST(PointChains, APointWhoseChainTurnsBackLooksAlongTheWayIn)
+{
+  VyrTestBuiltTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTessSupport* support = plate.Manager().GetTessSupport();
+  ASSERT_NE(support, nullptr);
+  const double r = std::sqrt(2.0);
+  // The chain of the point (50, 25): in from just behind it, out far along the way it came.
+  const std::vector<std::vector<std::pair<double, double>>> chains = {
+      {{50.0, 25.0}, {40.0, 25.0}, {50.0 - 5e-7, 25.0}},
+      {{49.0 - r, 24.0 + r}, {51.0 - r, 26.0 + r}},
+      {{49.0 - r, 26.0 - r}, {51.0 - r, 24.0 - r}},
+      {{53.0, 20.0}, {53.0, 30.0}}};
+  std::array<VyrQelTopComp, 4> components{};
+  std::array<VyrQelTopComp*, 4> rings{};
+  std::vector<double> coordinates;
+  for (std::size_t c = 0; c < chains.size(); ++c)
+  {
+    VyrQelTopPointServices::InitComp(&components[c]);
+    VyrListPtrVyrQelTopPoint points;
+    for (auto [x, y] : chains[c])
+    {
+      points.Append(NewPoint(x, y, &components[c]));
+      coordinates.insert(coordinates.end(), {x, y, 0.0});
+    }
+    rings[c] = &components[c];
+    ASSERT_EQ(VyrQelTopPointServices::ChainPointsInContour(rings[c], points), S_OK);
+    ASSERT_EQ(VyrQelTopPointServices::CreateAndChainEdges(&components[c]), S_OK);
+  }
+  VyrQelTopPoint* point = components[0].firstPoint;
+  const int count = static_cast<int>(coordinates.size() / 3);
+  std::vector<double> widths(static_cast<std::size_t>(count));
+  double* out = widths.data();
+  VyrQelTopPointServices::Widths2(count, coordinates.data(), rings.data(), 4, support, out);
+  EXPECT_EQ(point->angle, 360.0);  // the way in is too short to tell
+  EXPECT_NEAR(widths[0], 3.0, 1e-9);
+  ASSERT_NE(point->partner, nullptr);
+  EXPECT_NEAR(point->partner->coordinates[0], 53.0, 1e-9);
+  EXPECT_NEAR(point->partner->coordinates[1], 25.0, 1e-9);
+  for (VyrQelTopComp& component : components)
+    FreeRing(component);
+}
+
 TEST(PointChains, TheEndOfAThinAreaIsPlacedWhereTheWidthReachesTheSize)
 {
   VyrTestBuiltTopology plate(VyrTestBodies::Plate());

@@ -407,8 +407,9 @@ HRESULT VyrQelTopPointServices::Widths2(int count, const double* coordinates, Vy
         if (after.Norm() > 0.0)
           after *= 1.0 / after.Norm();
         bisector = before + after;
+        // Normals that cancel (the chain turns straight back): look along the way in.
         if (bisector.Norm() < kEps)
-          bisector = before;
+          bisector = At(point) - At(point->previous);
         if (bisector.Norm() > 0.0)
           bisector *= 1.0 / bisector.Norm();
       }

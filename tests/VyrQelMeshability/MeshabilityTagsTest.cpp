@@ -461,3 +461,23 @@ TEST(MeshabilityTags, UndoAndRedoOfAStepBringBackEachList)
   delete step;
   solid.Manager().SetMeshabilityMgr(nullptr);
 }
+
+// Reading a list rebuilds every record, so the records of an earlier replay must not stand in for
+// the neighbours: after a replay on the same engine the interfaces come back as from a fresh one.
+TEST(MeshabilityTags, ReadingAfterAReplayBringsTheInterfacesBack)
+{
+  Computed blocks(Blocks());
+  ASSERT_EQ(blocks.computed, S_OK);
+  VyrRawCollint written;
+  ASSERT_EQ(blocks.engine.GetInterfaceTags(written), S_OK);
+  ASSERT_GT(written.Size(), 0);
+  ASSERT_EQ(blocks.engine.UpdateMeshabilityFromTags(blocks.tags), S_OK);
+
+  blocks.engine.Reset();
+  blocks.engine.SetTopManager(&blocks.solid.Manager());
+  ASSERT_EQ(blocks.engine.ReadTags(blocks.tags, VyrQelMsbMeshabilityEngine::kTagsVersion), S_OK);
+  VyrRawCollint read;
+  EXPECT_EQ(blocks.engine.GetInterfaceTags(read), S_OK);
+  EXPECT_EQ(read, written);
+  EXPECT_EQ(Tags(blocks.engine), blocks.tags);
+}

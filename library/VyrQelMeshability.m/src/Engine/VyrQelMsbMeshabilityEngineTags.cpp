@@ -97,10 +97,12 @@ HRESULT VyrQelMsbMeshabilityEngine::ReadTags(const VyrRawCollint& tags, int vers
     return VYR_FAIL("the meshability tags are empty");
   Reset();
   // The maps still name the records that the reset deleted, and the vertex set the wire ends of
-  // their techniques: they start again empty.
+  // their techniques: they start again empty. The list rebuilds every record, so no earlier replay
+  // is under way: the neighbours of the new records are looked up among all of them.
   _RecordMap.Reset();
   _PassMap.Reset();
   _VertexSet.Reset();
+  _UpdatePass = 0;
   _FastCalculation = 0;
   const bool versionOne = version == kVersionOne;
   const int expected = tags[1];

@@ -344,6 +344,42 @@ TEST(MeshabilityQueries, TheRimOfALoneSweepsSourceIsItsActiveSourceEdges)
   EXPECT_FALSE(cylinder.engine.IsActiveSourceEdge(nullptr, none, 0));
 }
 
+// Every edge round the source of a lone sweep is an active source edge, whichever face of the
+// block is swept from: the lateral face met first around an edge must not hide the source from it.
+TEST(MeshabilityQueries, EveryRimEdgeOfASweptBlockIsAnActiveSourceEdge)
+{
+  Computed block(VyrBodyBuilder::BlockGrid(10.0, 12.0, 30.0, 1, 1, 1));
+  ASSERT_EQ(block.computed, S_OK);
+  VyrQelTopRegion* region = block.solid.Region();
+  const std::vector<VyrQelTopDomain*> domains = block.solid.Domains();
+  ASSERT_EQ(domains.size(), 6u);
+  VyrListPtrVyrCell none;
+  int swept = 0;
+  for (VyrQelTopDomain* source : domains)
+    for (VyrQelTopDomain* target : domains)
+    {
+      if (source == target)
+        continue;
+      VyrQelListOfTopologicalObject from(1), to(1);
+      from.Append(source);
+      to.Append(target);
+      unsigned char reversed = 0;
+      if (block.engine.BuildSweepTech(region, from, to, reversed) != S_OK ||
+          FAILED(block.engine.ApplyUserTech(region)))
+        continue;
+      VyrQelListOfTopologicalObject sources(1), targets(1);
+      if (block.engine.GetSwpSrcTgtDomains(sources, targets) != S_OK || sources.Size() != 1 ||
+          sources.GetAt(0) != source)
+        continue;
+      ++swept;
+      SCOPED_TRACE(swept);
+      const VyrQelListOfTopologicalObject rim = EdgesOf(sources);
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(rim))
+        EXPECT_TRUE(block.engine.IsActiveSourceEdge(edge, none, 0));
+    }
+  EXPECT_GE(swept, 2);
+}
+
 // Every region whose meshability was computed gives its volume, once.
 TEST(MeshabilityQueries, TheComputedVolumesAreThoseOfEveryRegion)
 {

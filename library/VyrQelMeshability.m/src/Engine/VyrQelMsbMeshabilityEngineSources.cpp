@@ -13,6 +13,7 @@
 #include "VyrTyped.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace VyrQelMsbEngineAccess;
@@ -162,7 +163,9 @@ bool VyrQelMsbMeshabilityEngine::IsActiveSourceEdge(VyrQelTopEdge* edge, VyrList
     return false;
   if (holesOnly && !IsHoleContourEdge(edge))
     return false;
-  std::vector<const VyrQelTopRegion*> seen;  // each region is asked once
+  // Each region is asked once for each domain around the edge: a region met first through a lateral
+  // domain must still be asked about the source domain that the same edge bounds.
+  std::vector<std::pair<const VyrQelTopDomain*, const VyrQelTopRegion*>> seen;
   for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use; use = use->GetNextRadial())
   {
     VyrQelTopDomain* domain = use->GetDomain();
@@ -171,9 +174,10 @@ bool VyrQelMsbMeshabilityEngine::IsActiveSourceEdge(VyrQelTopEdge* edge, VyrList
     for (int i = 0; i < count && i < 2; ++i)
     {
       VyrQelTopRegion* region = regions[i];
-      if (!region || std::find(seen.begin(), seen.end(), region) != seen.end())
+      const std::pair<const VyrQelTopDomain*, const VyrQelTopRegion*> asked{domain, region};
+      if (!region || std::find(seen.begin(), seen.end(), asked) != seen.end())
         continue;
-      seen.push_back(region);
+      seen.push_back(asked);
       if (!volumeCells.IsEmpty() && !volumeCells.Contains(VolumeCellOf(region)))
         continue;
       const VyrQelMsbRegionMeshability* record = RecordOf(_RecordMap, region);

@@ -24,6 +24,7 @@ class VyrQelInterferenceChecker;
 class VyrQelListOfMeshPart;
 class VyrQelMapPtrToPtr;
 class VyrQelNode;
+struct VyrQelPenetrationCandidate;
 
 class VyrQelPenetrationCleaner
 {
@@ -69,11 +70,9 @@ public:
   short GetMoveSide() const { return _moveSide; }
 
 private:
-  struct Candidate;
-
   HRESULT AddCandidates(VyrQelInterferenceChecker* checker, VyrQelMapPtrToPtr* partMap);
   void FreeCandidates();
-  Candidate* CandidateOf(VyrIQelMeshPart* part) const;
+  VyrQelPenetrationCandidate* CandidateOf(VyrIQelMeshPart* part) const;
   HRESULT MoveNodes(int nbNodes, VyrQelNode* const* nodes, const double* vectors, double factor,
                     VyrQelListOfMeshPart& partsToUpdate, std::vector<VyrQelNode*>& moved);
   HRESULT OptimizeAround(const VyrQelListOfMeshPart& partsToUpdate, const std::vector<VyrQelNode*>& moved);

@@ -29,7 +29,9 @@
 #include <span>
 #include <vector>
 
-struct VyrQelPenetrationCleaner::Candidate
+// What moves for one part of the check: the part itself or the one the caller associates with it,
+// with the part's placement.
+struct VyrQelPenetrationCandidate
 {
   VyrIQelMeshPart* partToMove = nullptr;                // borrowed
   std::unique_ptr<VyrMathTransformation> placement;     // null without placement
@@ -210,16 +212,16 @@ void VyrQelPenetrationCleaner::FreeCandidates()
   if (!_candidates)
     return;
   for (const auto& entry : *_candidates)
-    delete static_cast<Candidate*>(entry.value);
+    delete static_cast<VyrQelPenetrationCandidate*>(entry.value);
   _candidates.reset();
 }
 
-VyrQelPenetrationCleaner::Candidate* VyrQelPenetrationCleaner::CandidateOf(VyrIQelMeshPart* part) const
+VyrQelPenetrationCandidate* VyrQelPenetrationCleaner::CandidateOf(VyrIQelMeshPart* part) const
 {
   void* value = nullptr;
   if (!_candidates || !part || _candidates->Lookup(part, value) < 0)
     return nullptr;
-  return static_cast<Candidate*>(value);
+  return static_cast<VyrQelPenetrationCandidate*>(value);
 }
 
 HRESULT VyrQelPenetrationCleaner::Initialize(VyrQelInterferenceChecker* checker, VyrQelMapPtrToPtr* partMap)
@@ -258,7 +260,7 @@ HRESULT VyrQelPenetrationCleaner::AddCandidates(VyrQelInterferenceChecker* check
         continue;
       toMove = static_cast<VyrIQelMeshPart*>(value);
     }
-    auto candidate = std::make_unique<Candidate>();
+    auto candidate = std::make_unique<VyrQelPenetrationCandidate>();
     candidate->partToMove = toMove;
     if (const VyrMathTransformation* placement = placements[i])
       candidate->placement = std::make_unique<VyrMathTransformation>(*placement);
@@ -517,7 +519,7 @@ HRESULT VyrQelPenetrationCleaner::MoveNodes(int nbNodes, VyrQelNode* const* node
     if (!part || (_moveSide != 0 && part != _movingPart))
       continue;
     VyrIQelMesh* mesh = part->GetMesh();
-    const Candidate* candidate = CandidateOf(part);
+    const VyrQelPenetrationCandidate* candidate = CandidateOf(part);
     if (!mesh || !candidate)
       continue;
     if (candidate->partToMove != part)

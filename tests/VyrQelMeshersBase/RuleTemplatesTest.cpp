@@ -46,16 +46,29 @@ TEST(RuleTemplates, KindsHaveTheirRuleTypes)
 TEST(SurfaceMesherParameters, DefaultsLeaveNothingUnset)
 {
   VyrQelStMesherParameters parameters;
-  std::memset(&parameters, 0x7F, sizeof(parameters));
+  std::memset(static_cast<void*>(&parameters), 0x7F, sizeof(parameters));
   parameters.Initialize();
   EXPECT_EQ(parameters.ElementShape, 2);
   EXPECT_EQ(parameters.ElementOrder, 1);
   EXPECT_EQ(parameters.StripOptimization, 1);
-  EXPECT_FALSE(parameters.Flag5);
-  EXPECT_EQ(parameters.Real3, -1.0);
   EXPECT_EQ(parameters.DedicatedMethodValue, -1);
   EXPECT_EQ(parameters.MeshSize, -1.0);
   EXPECT_EQ(parameters.SizeProgressionValue, 1.4);
+}
+
+// The fifth flag and the third real belong to other callers: a new record starts them defined, and
+// the defaults leave what a caller put there.
+TEST(SurfaceMesherParameters, DefaultsKeepTheFifthFlagAndTheThirdReal)
+{
+  VyrQelStMesherParameters fresh;
+  EXPECT_FALSE(fresh.Flag5);
+  EXPECT_EQ(fresh.Real3, -1.0);
+  fresh.Flag5 = true;
+  fresh.Real3 = 3.5;
+  fresh.Initialize();
+  EXPECT_TRUE(fresh.Flag5);
+  EXPECT_EQ(fresh.Real3, 3.5);
+  EXPECT_EQ(fresh.ElementShape, 2);
 }
 
 TEST(RuleTemplates, TheFirstReferenceFolderHoldingTheTemplateIsRead)

@@ -10,14 +10,11 @@ void VyrQelStMesherParameters::Initialize()
   ProportionalSag = false;
   DedicatedMethod = false;
   SizeProgression = false;
-  // The surface mesher neither sets nor reads this flag and real; they start defined all the same.
-  Flag5 = false;
   MinCellsPerGap = false;
   DedicatedMethodValue = -1;
   MinCellsPerGapValue = 0;
   MeshSize = -1.0;
   MinSize = -1.0;
-  Real3 = -1.0;
   AbsoluteSagValue = -1.0;
   ProportionalSagValue = -1.0;
   MinSizeForSagsValue = -1.0;

@@ -277,6 +277,58 @@ TEST(TessSupportLocation, MovedPointStopsAtAFreeSideOrSlidesALittleAlongIt)
   }
 }
 
+// A move from (0.9, 0.05) straight down, 3 long, meets the free side y = 0 of the triangle (0, 0, 0),
+// (1, 0, 0), (0, 1, 0) at (0.9, 0), 0.1 from its corner (1, 0, 0): near enough for a slide. Whenever
+// the move ends there, the location stands on the border it reached, not where its last step began.
+TEST(TessSupportLocation, MoveThatEndsAfterASlideStandsOnTheBorderItReached)
+{
+  struct Reach : VyrQelTessSupport
+  {
+    using VyrQelTessSupport::Displace;
+  };
+  const double down[3] = {0, -1, 0};
+  const auto at = [](const VyrQelTessCoordinates& location) {
+    return std::array<double, 2>{location.u, location.v};
+  };
+  {
+    // Alone, the triangle slides to the corner, then meets the same free side at once: a second slide
+    // is refused. The boundary mode goes back to where the slide began; the other mode stays at the corner.
+    Reach support;
+    HandFace single = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    for (const int mode : {0, 1})
+    {
+      SCOPED_TRACE(mode);
+      VyrQelTessCoordinates location{0.9, 0.05, single.face->GetTriangles()};
+      EXPECT_NEAR(support.Displace(&location, down, 3.0, mode), 0.15, 1e-12);
+      EXPECT_EQ(location.triangle, single.face->GetTriangles());
+      const std::array<double, 2> expected =
+          mode == 1 ? std::array<double, 2>{0.9, 0.0} : std::array<double, 2>{1.0, 0.0};
+      EXPECT_NEAR(at(location)[0], expected[0], 1e-12);
+      EXPECT_NEAR(at(location)[1], expected[1], 1e-12);
+    }
+  }
+  {
+    // Its other side at that corner is shared by two more triangles: the turn along the boundary stops
+    // at the non-manifold side, and the move ends where it met the free side.
+    Reach support;
+    HandFace book = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.5, 0.5, 1}},
+                             {{0, 1, 2}, {2, 1, 3}, {1, 2, 4}}, false);
+    VyrQelTessTriangle* t = book.face->GetTriangles();
+    t[0].AddInAdjacency(1, &t[1], 0);
+    t[2].AddInAdjacency(0, &t[0], 1);
+    ASSERT_TRUE(t[0].IsNonManifold(1));
+    for (const int mode : {0, 1})
+    {
+      SCOPED_TRACE(mode);
+      VyrQelTessCoordinates location{0.9, 0.05, &t[0]};
+      EXPECT_NEAR(support.Displace(&location, down, 3.0, mode), 0.05, 1e-12);
+      EXPECT_EQ(location.triangle, &t[0]);
+      EXPECT_NEAR(location.u, 0.9, 1e-12);
+      EXPECT_NEAR(location.v, 0.0, 1e-12);
+    }
+  }
+}
+
 TEST(TessSupportLocation, MovedPointGoesStraightIntoANeighbourOfEitherOrientation)
 {
   // Two flat triangles on the edge from (1, 0) to (1, 1), each its own face; the second runs along the

@@ -11,6 +11,7 @@
 #include "VyrQelTraceServices.h"
 
 #include <algorithm>
+#include <new>
 
 VYR_DEFINE_CLASS(VyrEQelTessSupportAdaptor, VyrIQelTessSupport);
 
@@ -31,7 +32,9 @@ HRESULT VyrEQelTessSupportAdaptor::CreateSupport(VyrQelSupportDefinition* defini
 {
   if (_support || !definition)
     return E_FAIL;
-  _support = new VyrQelTessSupport();
+  _support = new (std::nothrow) VyrQelTessSupport();
+  if (!_support)
+    return E_OUTOFMEMORY;
   return _support->SetSupport(definition);
 }
 

@@ -10,6 +10,7 @@
 #include "VyrQelWorkAccess.h"
 
 #include <memory>
+#include <new>
 
 VyrQelTessMPSupportManager::VyrQelTessMPSupportManager()
 {
@@ -57,7 +58,9 @@ HRESULT VyrQelTessMPSupportManager::AddSupport(VyrIQelMeshPart* meshPart)
   if (may != S_OK)
     return may;
   if (!_meshParts)
-    _meshParts = new VyrQelListOfMeshPart();
+    _meshParts = new (std::nothrow) VyrQelListOfMeshPart();
+  if (!_meshParts)
+    return E_OUTOFMEMORY;
   _meshParts->Append(meshPart);
   VyrQelTessMPSupport* support = nullptr;
   const HRESULT hr = ComputeTessSupport(meshPart, support);
@@ -72,7 +75,9 @@ HRESULT VyrQelTessMPSupportManager::AddSupport(VyrIQelMeshPart* meshPart, VyrQel
   if (may != S_OK)
     return may;
   if (!_meshParts)
-    _meshParts = new VyrQelListOfMeshPart();
+    _meshParts = new (std::nothrow) VyrQelListOfMeshPart();
+  if (!_meshParts)
+    return E_OUTOFMEMORY;
   _meshParts->Append(meshPart);
   VyrQelTessMPSupport* support = nullptr;
   const HRESULT hr = ComputeTessSupport(meshPart, workAccess, support);
@@ -87,7 +92,9 @@ HRESULT VyrQelTessMPSupportManager::AddSupport(VyrIQelMeshPart* meshPart, VyrQel
   if (may != S_OK)
     return may;
   if (!_meshParts)
-    _meshParts = new VyrQelListOfMeshPart();
+    _meshParts = new (std::nothrow) VyrQelListOfMeshPart();
+  if (!_meshParts)
+    return E_OUTOFMEMORY;
   _meshParts->Append(meshPart);
   VyrQelTessMPSupport* support = nullptr;
   const HRESULT hr = ComputeTessSupport(meshPart, nodeMap, support);
@@ -115,7 +122,9 @@ HRESULT VyrQelTessMPSupportManager::ComputeTessSupport(VyrIQelMeshPart* meshPart
     return E_INVALIDARG;
   if (!meshPart->GetMesh())
     return VYR_FAIL("the mesh part has no mesh");
-  auto built = std::make_unique<VyrQelTessMPSupport>();
+  std::unique_ptr<VyrQelTessMPSupport> built(new (std::nothrow) VyrQelTessMPSupport());
+  if (!built)
+    return E_OUTOFMEMORY;
   VYR_TRY(built->BuildFromMeshPart(meshPart, workAccess));
   support = built.release();
   return S_OK;
@@ -129,7 +138,9 @@ HRESULT VyrQelTessMPSupportManager::ComputeTessSupport(VyrIQelMeshPart* meshPart
     return E_INVALIDARG;
   if (!meshPart->GetMesh())
     return VYR_FAIL("the mesh part has no mesh");
-  auto built = std::make_unique<VyrQelTessMPSupport>();
+  std::unique_ptr<VyrQelTessMPSupport> built(new (std::nothrow) VyrQelTessMPSupport());
+  if (!built)
+    return E_OUTOFMEMORY;
   VYR_TRY(built->BuildFromMeshPartWithNodeMap(meshPart, nodeMap));
   support = built.release();
   return S_OK;

@@ -204,22 +204,25 @@ double VyrQelTessSupport::Displace(VyrQelTessCoordinates* location, const double
     const int node = towardsFirst ? exitSide : (exitSide + 1) % 3;
     const double slide = (towardsFirst ? 1.0 - step.q : step.q) * sideVector.Norm();
     const int turning = towardsFirst ? 1 : -1;
+    // The step has reached the border: what it travelled is counted, so the location stands there.
+    const VyrQelTessCoordinates border{current.u + step.tMax * step.du, current.v + step.tMax * step.dv,
+                                       triangle};
     if (remaining <= slide || slide >= 0.05 * distance || slid)
     {
-      // The displacement stops at the border.
-      current.u += step.tMax * step.du;
-      current.v += step.tMax * step.dv;
-      if (mode != 0 && savedSlide.triangle)
-        current = savedSlide;
+      // The displacement stops at the border, or where the last slide started.
+      current = mode != 0 && savedSlide.triangle ? savedSlide : border;
       break;
     }
     if (mode != 0)
-      savedSlide = current;
+      savedSlide = border;
     slid = true;
     int nextSide = 0;
     VyrQelTessTriangle* boundary = GetNextTriangleOnBoundary(triangle, exitSide + 1, nextSide, turning, nullptr);
     if (!boundary)
+    {
+      current = border;
       break;
+    }
     direction = step.du * frame.e1 + step.dv * frame.e2;
     const int number = triangle->nodes[node]->number;
     int corner = 0;

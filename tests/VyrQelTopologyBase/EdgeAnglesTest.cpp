@@ -5,6 +5,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrQelTessCurve.h"
 #include "VyrRawColldouble.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,10 @@ TEST(EdgeAngles, AnEdgeOfThreeFacesIsRefused)
   EXPECT_EQ(shared->GetAngleBetweenNormals(5, 0.0, 45.0, ratio, none, nullptr, nullptr, 0), E_NOTIMPL);
   EXPECT_EQ(shared->GetAngleAround(nullptr, 1.0), -1.0);
   EXPECT_EQ(shared->IsCurvatureInverted(1e12), 0);
+  // The detailed sampled measure says why, in plain words.
+  VyrTestDevLogCapture log;
+  EXPECT_EQ(shared->GetAngleBetweenFaces(3, minimum, maximum, mean, 0.0, 0, nullptr, nullptr, 0), E_NOTIMPL);
+  EXPECT_TRUE(log.Holds("): Not usable for non manifold topology")) << log.Text();
 }
 
 // The sampled angle between the faces takes the tangent of the polyline over a hundredth of the edge,

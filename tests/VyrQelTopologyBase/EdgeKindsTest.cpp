@@ -9,6 +9,7 @@
 #include "VyrQelTopEdgeMerge.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexCut.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -807,4 +808,47 @@ TEST(EdgeKinds, AnEdgeWithoutItsEndVertexLinksToNoFace)
   EXPECT_EQ(cell, nullptr);
   EXPECT_EQ(path, cut.first->GetSupport());
   cut.first->SetVertices(start, end);
+}
+
+// The refusals of the edge's curve, point and tangent queries reach the developer log in plain words.
+TEST(EdgeKinds, RefusedCurveAndPointQueriesAreLoggedInPlainWords)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  auto [cadEdge, edge] = *box.edges.begin();
+  VyrQelTopVertex* other = nullptr;
+  for (auto& [cadVertex, vertex] : box.vertices)
+    if (cadVertex != cadEdge->GetVertex(0) && cadVertex != cadEdge->GetVertex(1))
+      other = vertex;
+  ASSERT_NE(other, nullptr);
+  const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
+  const struct
+  {
+    const char* message;
+    HRESULT (*trigger)(VyrQelTopEdge& edge, VyrQelTopVertex* other);
+  } cases[] = {
+      {"Invalid argument",
+       [](VyrQelTopEdge& edge, VyrQelTopVertex*) {
+         edge.SetTessellation(nullptr, 1);
+         return E_FAIL;
+       }},
+      {"Invalid argument",
+       [](VyrQelTopEdge& edge, VyrQelTopVertex*) { return edge.LocatePoint(0.0, nullptr); }},
+      {"Invalid argument",
+       [](VyrQelTopEdge& edge, VyrQelTopVertex*) {
+         return edge.GetPointOnSupportFromUse(nullptr, nullptr, 0.0);
+       }},
+      {"Unlinked vertex",
+       [](VyrQelTopEdge& edge, VyrQelTopVertex* other) {
+         double tangent[3];
+         return edge.GetTangentOnTess(other, tangent, -1.0, 0);
+       }},
+  };
+  for (const auto& test : cases)
+  {
+    VyrTestDevLogCapture log;
+    EXPECT_EQ(test.trigger(*edge, other), E_FAIL);
+    EXPECT_TRUE(log.Holds((std::string("): ") + test.message + " [").c_str())) << log.Text();
+  }
+  EXPECT_EQ(edge->GetCurveOnSupport(), curve);
 }

@@ -437,7 +437,7 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
   }
   VyrQelTopEdgeUse* uses[2] = {nullptr, nullptr};
   if (TwoActiveUses(const_cast<VyrQelTopEdge*>(this), uses[0], uses[1]) == E_NOTIMPL)
-    return VYR_QEL_LOG_ERROR("\"Not usable for non manifold topology\"", E_NOTIMPL);
+    return VYR_QEL_LOG_ERROR("Not usable for non manifold topology", E_NOTIMPL);
   if (!uses[1])
     return VYR_FAIL("the edge does not have two active uses");
   if (!_CurveOnSupport)

@@ -36,7 +36,7 @@ void VyrQelTopEdge::SetTessellation(VyrQelTessCurve* curve, unsigned char refuse
 {
   if (!curve && refuseNull)
   {
-    VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
+    VYR_QEL_LOG_ERROR("Invalid argument", E_FAIL);
     return;
   }
   if (_CurveOnSupport)
@@ -52,7 +52,7 @@ void VyrQelTopEdge::StoreTessellation(unsigned char option)
   VyrQelTessCurve* curve = ComputeTessellation(option);
   if (!curve)
   {
-    VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
+    VYR_QEL_LOG_ERROR("Invalid argument", E_FAIL);
     return;
   }
   SetTessellation(curve, 1);
@@ -207,7 +207,7 @@ HRESULT VyrQelTopEdge::GetTangentOnTess(const VyrQelTopVertex* vertex, double* t
   {
     VyrQelTraceServices::_Print->TraPrint(" %s : %u not linked to %s %u\n", vertex->IsA(), vertex->GetTag(), IsA(),
                                           GetTag());
-    return VYR_QEL_LOG_ERROR("\"Unlinked vertex\"", E_FAIL);
+    return VYR_QEL_LOG_ERROR("Unlinked vertex", E_FAIL);
   }
   return GetTangentOnTess(abscissa, tangent, step, flag);
 }
@@ -218,7 +218,7 @@ HRESULT VyrQelTopEdge::LocatePoint(double abscissa, VyrQel2DPointOnSupport* poin
 {
   const VyrQelTopManager* manager = GetTopManager();
   if (!manager || !point)
-    return VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
+    return VYR_QEL_LOG_ERROR("Invalid argument", E_FAIL);
   if (!_CurveOnSupport)
     return S_OK;
   const double clamped = std::clamp(abscissa, 0.0, std::max(0.0, GetLengthOnTess()));
@@ -242,7 +242,7 @@ HRESULT VyrQelTopEdge::GetPointOnSupportFromUse(VyrQel2DPointOnSupport* point, V
                                                 double abscissa) const
 {
   if (!point || !use)
-    return VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
+    return VYR_QEL_LOG_ERROR("Invalid argument", E_FAIL);
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   GetCurrentVertices(start, end);

@@ -136,7 +136,7 @@ HRESULT VyrQelTopEdge::GetRadius(double fromAbscissa, double toAbscissa, double&
   }
   const std::unique_ptr<double[]> owned(xyz);
   if (n < 2)
-    return VYR_QEL_LOG_ERROR("\"Invalid number of points\"", E_FAIL);
+    return VYR_QEL_LOG_ERROR("Invalid number of points", E_FAIL);
   if (n == 2)
   {
     minimum = maximum = mean = DBL_MAX;

@@ -251,7 +251,7 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::SimplifyLoop()
   {
     for (auto& wire : ring.wires)
     {
-      LockWireEdges(wire.get(), 1);
+      LockUnlockWireEdges(wire.get(), 1);
       ++_LockedLoops;
     }
   }

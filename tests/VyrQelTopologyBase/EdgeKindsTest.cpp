@@ -810,7 +810,7 @@ TEST(EdgeKinds, AnEdgeWithoutItsEndVertexLinksToNoFace)
   cut.first->SetVertices(start, end);
 }
 
-// The refusals of the edge's curve, point and tangent queries reach the developer log in plain words.
+// The refusals of the edge's curve, point, tangent and radius queries reach the developer log in plain words.
 TEST(EdgeKinds, RefusedCurveAndPointQueriesAreLoggedInPlainWords)
 {
   LoadedBox box;
@@ -851,4 +851,16 @@ TEST(EdgeKinds, RefusedCurveAndPointQueriesAreLoggedInPlainWords)
     EXPECT_TRUE(log.Holds((std::string("): ") + test.message + " [").c_str())) << log.Text();
   }
   EXPECT_EQ(edge->GetCurveOnSupport(), curve);
+
+  // A radius window given backwards on an open curve yields no points however far it widens.
+  LoadedBox plate(VyrTestBodies::PlateWithHole());
+  ASSERT_TRUE(plate.Built());
+  VyrQelTopEdgeTopo* arc = HalfCircle(plate);
+  ASSERT_GT(arc->GetCurveOnSupport()->GetNumberOfPoints(), 2);
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double mean = 0.0;
+  VyrTestDevLogCapture log;
+  EXPECT_EQ(arc->GetRadius(arc->GetLengthOnTess(), 0.0, minimum, maximum, mean), E_FAIL);
+  EXPECT_TRUE(log.Holds("): Invalid number of points [")) << log.Text();
 }

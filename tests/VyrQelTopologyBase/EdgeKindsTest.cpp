@@ -810,7 +810,7 @@ TEST(EdgeKinds, AnEdgeWithoutItsEndVertexLinksToNoFace)
   cut.first->SetVertices(start, end);
 }
 
-// The refusals of the edge's curve, point and tangent queries reach the developer log in plain words.
+// The refusals of the edge's curve, point, tangent and radius queries reach the developer log in plain words.
 TEST(EdgeKinds, RefusedCurveAndPointQueriesAreLoggedInPlainWords)
 {
   LoadedBox box;
@@ -851,4 +851,71 @@ TEST(EdgeKinds, RefusedCurveAndPointQueriesAreLoggedInPlainWords)
     EXPECT_TRUE(log.Holds((std::string("): ") + test.message + " [").c_str())) << log.Text();
   }
   EXPECT_EQ(edge->GetCurveOnSupport(), curve);
+
+  // A radius window given backwards on an open curve yields no points however far it widens.
+  LoadedBox plate(VyrTestBodies::PlateWithHole());
+  ASSERT_TRUE(plate.Built());
+  VyrQelTopEdgeTopo* arc = HalfCircle(plate);
+  ASSERT_GT(arc->GetCurveOnSupport()->GetNumberOfPoints(), 2);
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double mean = 0.0;
+  VyrTestDevLogCapture log;
+  EXPECT_EQ(arc->GetRadius(arc->GetLengthOnTess(), 0.0, minimum, maximum, mean), E_FAIL);
+  EXPECT_TRUE(log.Holds("): Invalid number of points [")) << log.Text();
+}
+
+namespace
+{
+// Names the edge's protected common-object queries, so that a test can call them on any edge.
+struct CommonObjectQueries : VyrQelTopEdge
+{
+  using VyrQelTopEdge::GetCommonContour;
+  using VyrQelTopEdge::GetCommonDomain;
+  using OfEdge = HRESULT (VyrQelTopEdge::*)(const VyrQelTopEdge*, VyrQelListOfTopologicalObject&) const;
+  using OfVertex = HRESULT (VyrQelTopEdge::*)(const VyrQelTopVertex*, VyrQelListOfTopologicalObject&) const;
+};
+}  // namespace
+
+// The refusals of the edge's history and common-object queries reach the developer log in plain words.
+TEST(EdgeKinds, RefusedConnectivityQueriesAreLoggedInPlainWords)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  auto it = box.edges.begin();
+  VyrQelTopEdge* edge = it->second;
+  VyrQelTopEdge* parent = (++it)->second;
+  edge->SetParentEdge(parent);
+  const struct
+  {
+    const char* message;
+    bool (*refused)(VyrQelTopEdge& edge);
+  } cases[] = {
+      {"Invalid argument", [](VyrQelTopEdge& edge) { return edge.GetParentEdge(1) == nullptr; }},
+      {"Invalid argument", [](VyrQelTopEdge& edge) { return edge.GetParentEdge(-1) == nullptr; }},
+      {"Invalid argument",
+       [](VyrQelTopEdge& edge) {
+         VyrQelListOfTopologicalObject contours;
+         return (edge.*&CommonObjectQueries::GetCommonContour)(nullptr, contours) == -1;
+       }},
+      {"Invalid argument",
+       [](VyrQelTopEdge& edge) {
+         VyrQelListOfTopologicalObject domains;
+         CommonObjectQueries::OfEdge query = &CommonObjectQueries::GetCommonDomain;
+         return (edge.*query)(nullptr, domains) == E_FAIL;
+       }},
+      {"Invalid argument",
+       [](VyrQelTopEdge& edge) {
+         VyrQelListOfTopologicalObject domains;
+         CommonObjectQueries::OfVertex query = &CommonObjectQueries::GetCommonDomain;
+         return (edge.*query)(nullptr, domains) == E_FAIL;
+       }},
+  };
+  for (const auto& test : cases)
+  {
+    VyrTestDevLogCapture log;
+    EXPECT_TRUE(test.refused(*edge));
+    EXPECT_TRUE(log.Holds((std::string("): ") + test.message + " [").c_str())) << log.Text();
+  }
+  EXPECT_EQ(edge->GetParentEdge(0), parent);
 }

@@ -201,7 +201,7 @@ VyrQelTopEdge* VyrQelTopEdge::GetParentEdge(int i) const
     return nullptr;
   if (i < 0 || i >= count)
   {
-    VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
+    VYR_QEL_LOG_ERROR("Invalid argument", E_FAIL);
     return nullptr;
   }
   return static_cast<VyrQelTopEdge*>(VyrQelTopLists::At(*_ParentEdges, i));

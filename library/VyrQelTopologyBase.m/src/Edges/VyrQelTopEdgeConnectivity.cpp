@@ -164,7 +164,7 @@ short VyrQelTopEdge::GetCommonContour(const VyrQelTopEdge* other, VyrQelListOfTo
   VyrQelTopLists::Clear(contours);
   if (!other)
   {
-    VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
+    VYR_QEL_LOG_ERROR("Invalid argument", E_FAIL);
     return -1;
   }
   const auto mine = VyrQelTopLists::Make(false);
@@ -197,7 +197,7 @@ HRESULT CommonDomains(const VyrQelTopEdgeUse* firstUse, const VyrQelTopologicalO
                       VyrQelListOfTopologicalObject& domains, bool skipUsesWithoutDomain)
 {
   if (!other)
-    return VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
+    return VYR_QEL_LOG_ERROR("Invalid argument", E_FAIL);
   const auto theirs = VyrQelTopLists::Make(false);
   other->GetConnected(VyrQelTopologicalDimension::Domain, *theirs, 0, 0);
   theirs->RemoveDuplicate();

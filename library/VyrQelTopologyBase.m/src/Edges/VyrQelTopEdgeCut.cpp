@@ -609,7 +609,7 @@ HRESULT VyrQelTopEdgeCut::Suppress()
         first->GetBrother() != this)
       return VYR_FAIL("the second piece does not follow the first");
     if (VyrQelTopLists::Count(children) < 2)
-      VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
+      VYR_QEL_LOG_ERROR("Invalid argument", E_FAIL);
     else
       VyrQelTopLists::RemoveAt(*children, 1);
   }

@@ -75,6 +75,23 @@ std::vector<int> Spokes(VyrQelF2DHole& washer, int n, int& count)
   delete[] pairs;
   return flat;
 }
+
+// The plate support and a point located on it at (20, 20), where the washers of a test start from.
+struct PointOnPlate
+{
+  PointOnPlate() : support(FrontFixtures::PlateSupport())
+  {
+    if (!support)
+      return;
+    point = VyrQel2DPointOnSupport(support.get(), start);
+    located = point.LocateOnSupport(nullptr, 0);
+  }
+
+  std::unique_ptr<VyrQelTessSupport> support;
+  const double start[3] = {20.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport point;
+  HRESULT located = E_FAIL;
+};
 }  // namespace
 
 TEST(F2DCircularWasher, EachEvenContourHasItsRingOfQuadranglesSpokesAndSides)
@@ -165,11 +182,11 @@ TEST(F2DWasher, ChainsJoinOuterPointsOfNeighbouringWashersAndIsolatedPointsGo)
 
 TEST(F2DWasher, TwoWashersSideBySideFaceEachOtherWithOppositeSides)
 {
-  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
-  ASSERT_NE(support, nullptr);
-  const double start[3] = {20.0, 20.0, 0.0};
-  VyrQel2DPointOnSupport evaluator(support.get(), start);
-  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  PointOnPlate plate;
+  ASSERT_NE(plate.support, nullptr);
+  ASSERT_EQ(plate.located, S_OK);
+  const double* start = plate.start;
+  VyrQel2DPointOnSupport& evaluator = plate.point;
   // Squares of half-side 1 around their holes, 3 apart.
   std::unique_ptr<VyrQelF2DCircularHole> left = SquareWasher(evaluator, 20.0, 20.0);
   std::unique_ptr<VyrQelF2DCircularHole> right = SquareWasher(evaluator, 23.0, 20.0);
@@ -634,11 +651,10 @@ TEST(F2DWasher, ChainedOuterPointsMeetAtTheirMeanAndAPointOnANodeTakesItsPlace)
 // the tenth keep their place.
 TEST(F2DWasher, AMergeTakesTheMeanOfTenPointsOfALongerChain)
 {
-  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
-  ASSERT_NE(support, nullptr);
-  const double start[3] = {20.0, 20.0, 0.0};
-  VyrQel2DPointOnSupport position(support.get(), start);
-  ASSERT_EQ(position.LocateOnSupport(nullptr, 0), S_OK);
+  PointOnPlate plate;
+  ASSERT_NE(plate.support, nullptr);
+  ASSERT_EQ(plate.located, S_OK);
+  VyrQel2DPointOnSupport& position = plate.point;
   constexpr int kCount = 12;
   std::vector<VyrQelF2DHole> washers(kCount);
   for (int w = 0; w < kCount; ++w)

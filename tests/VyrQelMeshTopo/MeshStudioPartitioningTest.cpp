@@ -45,6 +45,19 @@ double Gap(const Point& a, const Point& b)
 {
   return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 }
+
+// The vertex, edge and face partitions built, as the partitioning counts them and as the studio
+// holds them.
+void ExpectPartitionCounts(const VyrQelMeshStudioPartitioning& partitioning, const VyrTestStudio& test,
+                           int vertices, int edges, int faces)
+{
+  EXPECT_EQ(partitioning.GetNb0dPartitions(), vertices);
+  EXPECT_EQ(partitioning.GetNb1dPartitions(), edges);
+  EXPECT_EQ(partitioning.GetNb2dPartitions(), faces);
+  EXPECT_EQ(test.studio->GetNumberOfPartitions(0), static_cast<unsigned>(vertices));
+  EXPECT_EQ(test.studio->GetNumberOfPartitions(1), static_cast<unsigned>(edges));
+  EXPECT_EQ(test.studio->GetNumberOfPartitions(2), static_cast<unsigned>(faces));
+}
 }  // namespace
 
 TEST(MeshStudioPartitioning, ACubeGivesItsCornersEdgesAndSides)
@@ -55,12 +68,7 @@ TEST(MeshStudioPartitioning, ACubeGivesItsCornersEdgesAndSides)
   VyrTestStudio test;
   VyrQelMeshStudioPartitioning partitioning(test.studio);
   ASSERT_EQ(partitioning.BuildPartitions(&topo), S_OK);
-  EXPECT_EQ(partitioning.GetNb0dPartitions(), 8);
-  EXPECT_EQ(partitioning.GetNb1dPartitions(), 12);
-  EXPECT_EQ(partitioning.GetNb2dPartitions(), 6);
-  EXPECT_EQ(test.studio->GetNumberOfPartitions(0), 8u);
-  EXPECT_EQ(test.studio->GetNumberOfPartitions(1), 12u);
-  EXPECT_EQ(test.studio->GetNumberOfPartitions(2), 6u);
+  ExpectPartitionCounts(partitioning, test, 8, 12, 6);
 
   std::map<VyrIQelStPartition*, int> sides;  // edge partition -> faces it bounds
   std::vector<unsigned> tags;
@@ -186,9 +194,6 @@ TEST(MeshStudioPartitioning, AContourWithoutSegmentsStillGivesItsFacePartition)
   VyrTestStudio test;
   VyrQelMeshStudioPartitioning partitioning(test.studio);
   ASSERT_EQ(partitioning.BuildPartitions(&topo), S_OK);
-  EXPECT_EQ(partitioning.GetNb0dPartitions(), 0);
-  EXPECT_EQ(partitioning.GetNb1dPartitions(), 0);
-  EXPECT_EQ(partitioning.GetNb2dPartitions(), 1);
-  EXPECT_EQ(test.studio->GetNumberOfPartitions(2), 1u);
+  ExpectPartitionCounts(partitioning, test, 0, 0, 1);
   ExpectStudioSound(*test.studio);
 }

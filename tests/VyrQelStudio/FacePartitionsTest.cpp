@@ -716,6 +716,17 @@ VyrQelExtIStPartition1D* StudioLine(VyrTestStudio& test, unsigned int tag, VyrIQ
   made->Release();
   return made;
 }
+
+// A face partition of the studio bounded by its fathers, each used in the given orientation.
+VyrQelExtIStPartition2D* StudioFace(VyrTestStudio& test, unsigned int tag, unsigned int count,
+                                    VyrIQelStPartition** fathers, int* orientations)
+{
+  auto* made = new VyrQelExtIStPartition2D();
+  made->SetTag(tag);
+  made->Initialize(test.studio, count, fathers, orientations);
+  made->Release();
+  return made;
+}
 }  // namespace
 
 TEST(FacePartitions, ARingCutByABridgeHasTheBridgeEndsTwiceAsCornersAndFourSidesFromTheBridge)
@@ -734,10 +745,7 @@ TEST(FacePartitions, ARingCutByABridgeHasTheBridgeEndsTwiceAsCornersAndFourSides
   VyrQelExtIStPartition1D* inner = line(5, i, i);
   VyrIQelStPartition* fathers[4] = {outer, bridge, inner, bridge};
   int orientations[4] = {1, 1, -1, -1};
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(6);
-  face->Initialize(test.studio, 4, fathers, orientations);
-  face->Release();
+  VyrQelExtIStPartition2D* face = StudioFace(test, 6, 4, fathers, orientations);
 
   int nbBridges = 0;
   VyrQelStListOfPartitions cracks(10);
@@ -797,10 +805,7 @@ TEST(FacePartitions, ABridgeAfterAHardPointTakesItsCornersFromItsOwnOrientation)
   VyrQelExtIStPartition1D* inner = StudioLine(test, 6, i, i);
   VyrIQelStPartition* fathers[5] = {inner, hard, bridge, outer, bridge};
   int orientations[5] = {-1, 1, -1, 1, 1};
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(7);
-  face->Initialize(test.studio, 5, fathers, orientations);
-  face->Release();
+  VyrQelExtIStPartition2D* face = StudioFace(test, 7, 5, fathers, orientations);
 
   VyrQelStListOfPartitions corners(10);
   ASSERT_EQ(VyrQelExtIStPartition2D::OrderByAngle(face, 1.0, 4, corners, 0), S_OK);
@@ -821,10 +826,7 @@ TEST(FacePartitions, TheTwoSidesOfARingWithAHardPointKeepTheOrientationsOfTheirE
   VyrQelExtIStPartition1D* inner = StudioLine(test, 5, i, i);
   VyrIQelStPartition* fathers[3] = {outer, hard, inner};
   int orientations[3] = {1, 1, -1};
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(6);
-  face->Initialize(test.studio, 3, fathers, orientations);
-  face->Release();
+  VyrQelExtIStPartition2D* face = StudioFace(test, 6, 3, fathers, orientations);
 
   VyrQelStListOfPartitions corners(10);
   VyrQelStListOfPartitions ordered(10);
@@ -861,10 +863,7 @@ TEST(FacePartitions, SidesFromABridgeThatAThirdTurnWouldStillOpenAreNotOrdered)
   VyrQelExtIStPartition1D* inner = line(7, i, i);
   VyrIQelStPartition* fathers[5] = {toP, fromP, bridge, inner, bridge};
   int orientations[5] = {1, 1, 1, -1, -1};
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(8);
-  face->Initialize(test.studio, 5, fathers, orientations);
-  face->Release();
+  VyrQelExtIStPartition2D* face = StudioFace(test, 8, 5, fathers, orientations);
 
   VyrQelStListOfPartitions corners(10);
   for (VyrIQelStPartition* corner : {static_cast<VyrIQelStPartition*>(p), static_cast<VyrIQelStPartition*>(i),

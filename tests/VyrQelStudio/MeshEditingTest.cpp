@@ -208,6 +208,20 @@ int EdgeIndex(const VyrQelElement* element, const VyrQelNode* a, const VyrQelNod
   return -1;
 }
 
+// Each quadrangle i of a one-row grid, the node that follows its corner (i, 0): (i + 1, 0) while it
+// runs counter-clockwise, (i, 1) once it is flipped.
+void ExpectRowTurns(HostGrid& grid, bool clockwise)
+{
+  for (int i = 0; i < grid.width; ++i)
+  {
+    VyrQelElement* element =
+        grid.ElementOn({grid.Node(i, 0), grid.Node(i + 1, 0), grid.Node(i + 1, 1), grid.Node(i, 1)});
+    ASSERT_NE(element, nullptr);
+    const int at = element->GetLocalIndex(grid.Node(i, 0));
+    EXPECT_EQ(element->GetNode((at + 1) % 4), clockwise ? grid.Node(i, 1) : grid.Node(i + 1, 0)) << i;
+  }
+}
+
 std::vector<std::string> ErrorKeys()
 {
   std::vector<std::string> keys;
@@ -508,14 +522,7 @@ TEST(MeshEditing, FlippingAnElementFlipsTheConnectedShellOnce)
   ExpectStudioSound(*editing.studio);
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 3}}));
   // After: each runs clockwise, so (i, j) is followed by (i, j + 1).
-  for (int i = 0; i < 3; ++i)
-  {
-    VyrQelElement* element =
-        grid.ElementOn({grid.Node(i, 0), grid.Node(i + 1, 0), grid.Node(i + 1, 1), grid.Node(i, 1)});
-    ASSERT_NE(element, nullptr);
-    const int at = element->GetLocalIndex(grid.Node(i, 0));
-    EXPECT_EQ(element->GetNode((at + 1) % 4), grid.Node(i, 1)) << i;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectRowTurns(grid, true));
   // Two elements in the set: refused.
   VyrQelElement* two[2] = {nullptr, nullptr};
   int k = 0;
@@ -538,14 +545,7 @@ TEST(MeshEditing, FlippingEveryBarChainOfAShellLeavesItsElementsAsTheyAre)
   EXPECT_EQ(Services::FlipEdges(editing.studio, nullptr), S_OK);
   ExpectStudioSound(*editing.studio);
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 3}}));
-  for (int i = 0; i < 3; ++i)
-  {
-    VyrQelElement* element =
-        grid.ElementOn({grid.Node(i, 0), grid.Node(i + 1, 0), grid.Node(i + 1, 1), grid.Node(i, 1)});
-    ASSERT_NE(element, nullptr);
-    const int at = element->GetLocalIndex(grid.Node(i, 0));
-    EXPECT_EQ(element->GetNode((at + 1) % 4), grid.Node(i + 1, 0)) << i;  // still counter-clockwise
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectRowTurns(grid, false));  // still counter-clockwise
 }
 
 TEST(MeshEditing, CondensingTwoNodesGluesTheFreeBoundaryNodeOntoTheKeptOne)

@@ -137,6 +137,20 @@ struct SweptBox
            state >= VyrQelStSpecValid;
   }
 
+  // An emptied target, the lateral node columns, the source faces and the boundary layers: what
+  // the target placements start from.
+  void LoadTargetLayer()
+  {
+    target->Empty(0);
+    ASSERT_EQ(spec->ComputePartitionStatuses(), S_OK);
+    ASSERT_EQ(spec->BuildLateralNodeColumns(), S_OK);
+    ASSERT_EQ(spec->BuildSourceFaces(), S_OK);
+    VyrQelStListOfPartitions targets;
+    targets.Add(target);
+    ASSERT_EQ(spec->InitializeTargetLayer(targets), S_OK);
+    ASSERT_EQ(spec->LoadBoundaryLayers(), S_OK);
+  }
+
   // Every target node of layer L straight above the source node of its index, on the top.
   void ExpectTargetAboveSource(const double* layer, double within = 1e-6)
   {
@@ -216,14 +230,7 @@ TEST(SweepTargetOnSupport, TheThinPlacementProjectsEverySourceNodeOnTheTop)
   SweptBox box;
   ASSERT_TRUE(box.Ready());
   OpenSweep3D& spec = *box.spec;
-  box.target->Empty(0);
-  ASSERT_EQ(spec.ComputePartitionStatuses(), S_OK);
-  ASSERT_EQ(spec.BuildLateralNodeColumns(), S_OK);
-  ASSERT_EQ(spec.BuildSourceFaces(), S_OK);
-  VyrQelStListOfPartitions targets;
-  targets.Add(box.target);
-  ASSERT_EQ(spec.InitializeTargetLayer(targets), S_OK);
-  ASSERT_EQ(spec.LoadBoundaryLayers(), S_OK);
+  ASSERT_NO_FATAL_FAILURE(box.LoadTargetLayer());
   ASSERT_EQ(spec.PlaceThinTarget(), S_OK);
   const int L = static_cast<int>(kTop / kSize);
   box.ExpectTargetAboveSource(spec.PositionOf(L, 0));
@@ -254,14 +261,7 @@ TEST(SweepTargetOnSupport, TheTargetIterationSpreadsTheBoundaryOverTheTop)
   SweptBox box;
   ASSERT_TRUE(box.Ready());
   OpenSweep3D& spec = *box.spec;
-  box.target->Empty(0);
-  ASSERT_EQ(spec.ComputePartitionStatuses(), S_OK);
-  ASSERT_EQ(spec.BuildLateralNodeColumns(), S_OK);
-  ASSERT_EQ(spec.BuildSourceFaces(), S_OK);
-  VyrQelStListOfPartitions targets;
-  targets.Add(box.target);
-  ASSERT_EQ(spec.InitializeTargetLayer(targets), S_OK);
-  ASSERT_EQ(spec.LoadBoundaryLayers(), S_OK);
+  ASSERT_NO_FATAL_FAILURE(box.LoadTargetLayer());
   const std::unique_ptr<VyrQelSweep3DLayerQuality> quality = spec.MakeQuality();
   EXPECT_EQ(spec.SmoothTargetWeightedDistance(*quality), E_UNEXPECTED);  // no displacements yet
 
@@ -284,14 +284,7 @@ TEST(SweepTargetOnSupport, ALayerSweepProjectsItsOwnTargetWhateverAnEarlierOneLe
   SweptBox box;
   ASSERT_TRUE(box.Ready());
   OpenSweep3D& spec = *box.spec;
-  box.target->Empty(0);
-  ASSERT_EQ(spec.ComputePartitionStatuses(), S_OK);
-  ASSERT_EQ(spec.BuildLateralNodeColumns(), S_OK);
-  ASSERT_EQ(spec.BuildSourceFaces(), S_OK);
-  VyrQelStListOfPartitions targets;
-  targets.Add(box.target);
-  ASSERT_EQ(spec.InitializeTargetLayer(targets), S_OK);
-  ASSERT_EQ(spec.LoadBoundaryLayers(), S_OK);
+  ASSERT_NO_FATAL_FAILURE(box.LoadTargetLayer());
   spec.AllocateDisplacements();
   const std::unique_ptr<VyrQelSweep3DLayerQuality> quality = spec.MakeQuality();
   VyrQelSweep3DLeastSqr map(spec.Nodes(), spec.Boundary());

@@ -189,6 +189,50 @@ TEST(BodyTable, FindsCellsByCardAndBodyTagAndRemembersTheLastAnswer)
   EXPECT_EQ(path, nullptr);
 }
 
+// A search that finds nothing leaves no remembered entry behind: asking again with the same card
+// must not answer from the entry of another card that answered before.
+TEST(BodyTable, AFailedSearchForgetsTheLastAnswer)
+{
+  const VyrBody_var box = VyrTestBodies::Box();
+  const VyrBody_var plate = VyrTestBodies::Plate();
+  const auto boxPath = PathTo(box.Get());
+  const auto platePath = PathTo(plate.Get());
+  VyrQelListOfPath paths;
+  paths.Append(boxPath.Get());
+  paths.Append(platePath.Get());
+  VyrRawCollint cards;
+  cards.Append(1);
+  cards.Append(2);
+  VyrQelMapUIntToPtr tags;
+  VyrQelTopBodyTable table;
+  ASSERT_EQ(table.Build(&tags, paths, {box.Get(), plate.Get()}, cards, {0u, 0u}), 0);
+
+  // A cell of the box whose tag the plate has not.
+  unsigned boxOnly = 0;
+  for (int dimension = 0; dimension <= 3 && !boxOnly; ++dimension)
+    for (int i = 1; i <= box->GetNumberOfCells(dimension) && !boxOnly; ++i)
+      if (!plate->FindCellFromTag(box->GetCell(dimension, i)->GetTag()))
+        boxOnly = box->GetCell(dimension, i)->GetTag();
+  ASSERT_NE(boxOnly, 0u);
+
+  VyrCell* cell = nullptr;
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(table.FindCell(1, 0, boxOnly, cell, path), 0);
+  cell->Release();
+  path->Release();
+  for (int attempt = 0; attempt < 2; ++attempt)
+  {
+    SCOPED_TRACE(attempt);
+    EXPECT_EQ(table.FindCell(2, 0, boxOnly, cell, path), E_FAIL);
+    EXPECT_EQ(cell, nullptr);
+    EXPECT_EQ(path, nullptr);
+    if (cell)
+      cell->Release();
+    if (path)
+      path->Release();
+  }
+}
+
 // A body is a cell of its own container, found by its own tag, but only through a path that leads to
 // it: an entry whose container is the body while its path leads to another body does not answer.
 TEST(BodyTable, FindsABodyByItsOwnTagOnlyThroughItsOwnPath)

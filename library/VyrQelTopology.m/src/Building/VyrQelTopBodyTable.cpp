@@ -89,6 +89,9 @@ HRESULT VyrQelTopBodyTable::FindCell(int cardIdentifier, unsigned bodyTag, unsig
 
   _LastCardIdentifier = cardIdentifier;
   _LastBodyTag = bodyTag;
+  // Until an entry answers this search, no entry answers for it: an entry kept from an earlier
+  // search may belong to another card.
+  _LastIndex = -1;
   int fallback = -1;
   VyrCell* fallbackCell = nullptr;
   for (int i = 0; i < _Count; ++i)

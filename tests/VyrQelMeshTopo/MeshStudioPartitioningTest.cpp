@@ -1,4 +1,5 @@
 // Studio partitions cut from the contours of a mesh topology.
+#include "FlatFan.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelMeshStudioPartitioning.h"
 #include "VyrQelMeshTopo.h"
@@ -6,11 +7,10 @@
 #include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <vector>
 
@@ -179,14 +179,9 @@ TEST(MeshStudioPartitioning, AContourWithoutSegmentsStillGivesItsFacePartition)
   // A flat disc whose border turns smoothly everywhere: its one contour has no corner to be chained
   // from, so it keeps no wire segment. The region still becomes a face partition, with no boundary.
   const int spokes = 12;
-  std::vector<double> points{0, 0, 0};
-  for (int i = 0; i < spokes; ++i)
-    points.insert(points.end(), {std::cos(2 * M_PI * i / spokes), std::sin(2 * M_PI * i / spokes), 0.0});
-  std::vector<int> trias;
-  for (int i = 0; i < spokes; ++i)
-    trias.insert(trias.end(), {1, 2 + i, 2 + (i + 1) % spokes});
+  const FlatFan fan(spokes);
   VyrQelMeshTopo topo;
-  ASSERT_EQ(topo.Init(spokes + 1, points.data(), spokes, trias.data(), 0, nullptr), S_OK);
+  ASSERT_EQ(topo.Init(spokes + 1, fan.points.data(), spokes, fan.trias.data(), 0, nullptr), S_OK);
   topo.Run(45.0);
   ASSERT_EQ(topo.GetNbContours(), 1);
   ASSERT_EQ(topo.GetContours()[0].GetWireContour()[1], 0);

@@ -1,5 +1,6 @@
 // The light topology of imported meshes: released smooth edges, corners, wires and contours, and
 // the import of a mesh part into its arrays.
+#include "FlatFan.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
@@ -13,11 +14,10 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTestPrinted.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -262,14 +262,9 @@ TEST(MeshTopo, ANodeTakesAnyNumberOfEdges)
 {
   // A fan of 150 triangles round the centre: 150 edges end at it, more than a fixed table would hold.
   const int spokes = 150;
-  std::vector<double> points{0, 0, 0};
-  for (int i = 0; i < spokes; ++i)
-    points.insert(points.end(), {std::cos(2 * M_PI * i / spokes), std::sin(2 * M_PI * i / spokes), 0.0});
-  std::vector<int> trias;
-  for (int i = 0; i < spokes; ++i)
-    trias.insert(trias.end(), {1, 2 + i, 2 + (i + 1) % spokes});
+  const FlatFan fan(spokes);
   VyrQelMeshTopo topo;
-  ASSERT_EQ(topo.Init(spokes + 1, points.data(), spokes, trias.data(), 0, nullptr), S_OK);
+  ASSERT_EQ(topo.Init(spokes + 1, fan.points.data(), spokes, fan.trias.data(), 0, nullptr), S_OK);
   topo.Run(45.0);
   EXPECT_EQ(topo.GetNbEdges(), 2 * spokes);
   EXPECT_EQ(topo.GetNodes()[0]->GetNbEdges(), spokes);

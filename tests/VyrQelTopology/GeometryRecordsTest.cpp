@@ -25,6 +25,24 @@ VyrHandle<VyrQelPath> PathTo(VyrBody* body)
   path->SetBody(body);
   return path;
 }
+
+// The table's input for two bodies: a path to each, in order, and the card of each.
+struct TableInput
+{
+  TableInput(VyrBody* first, VyrBody* second, int firstCard, int secondCard)
+      : firstPath(PathTo(first)),
+        secondPath(PathTo(second))
+  {
+    paths.Append(firstPath.Get());
+    paths.Append(secondPath.Get());
+    cards.Append(firstCard);
+    cards.Append(secondCard);
+  }
+  VyrHandle<VyrQelPath> firstPath;
+  VyrHandle<VyrQelPath> secondPath;
+  VyrQelListOfPath paths;
+  VyrRawCollint cards;
+};
 }  // namespace
 
 TEST(GeometryData, RecordsOfOneCellCompareByTheirAbscissa)
@@ -145,14 +163,11 @@ TEST(BodyTable, FindsCellsByCardAndBodyTagAndRemembersTheLastAnswer)
 {
   const VyrBody_var plate = VyrTestBodies::Plate();
   const VyrBody_var box = VyrTestBodies::Box();
-  const auto platePath = PathTo(plate.Get());
-  const auto boxPath = PathTo(box.Get());
-  VyrQelListOfPath paths;
-  paths.Append(platePath.Get());
-  paths.Append(boxPath.Get());
-  VyrRawCollint cards;
-  cards.Append(1);
-  cards.Append(-4);
+  const TableInput input(plate.Get(), box.Get(), 1, -4);
+  const auto& platePath = input.firstPath;
+  const auto& boxPath = input.secondPath;
+  const VyrQelListOfPath& paths = input.paths;
+  const VyrRawCollint& cards = input.cards;
   VyrQelMapUIntToPtr tags;
   tags.Add(box->GetTag(), box.Get());
 
@@ -195,17 +210,10 @@ TEST(BodyTable, AFailedSearchForgetsTheLastAnswer)
 {
   const VyrBody_var box = VyrTestBodies::Box();
   const VyrBody_var plate = VyrTestBodies::Plate();
-  const auto boxPath = PathTo(box.Get());
-  const auto platePath = PathTo(plate.Get());
-  VyrQelListOfPath paths;
-  paths.Append(boxPath.Get());
-  paths.Append(platePath.Get());
-  VyrRawCollint cards;
-  cards.Append(1);
-  cards.Append(2);
+  const TableInput input(box.Get(), plate.Get(), 1, 2);
   VyrQelMapUIntToPtr tags;
   VyrQelTopBodyTable table;
-  ASSERT_EQ(table.Build(&tags, paths, {box.Get(), plate.Get()}, cards, {0u, 0u}), 0);
+  ASSERT_EQ(table.Build(&tags, input.paths, {box.Get(), plate.Get()}, input.cards, {0u, 0u}), 0);
 
   // A cell of the box whose tag the plate has not.
   unsigned boxOnly = 0;

@@ -704,6 +704,35 @@ TEST(FilletRibShapes, TheFeatureOfASplitTrianglePrintsAsItWasMade)
   EXPECT_EQ(dump, "");
 }
 
+// A rectangle's feature names its corners by their tags alone, without points: it prints whole, its
+// width last.
+TEST(FilletRibShapes, TheFeatureOfARectanglePrintsWithoutPoints)
+{
+  VyrTestBuiltTopology part(VyrBodyBuilder::Rectangle(40.0, 10.0), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopFilletRibRuleManager ribs(&part.topology);
+  VyrQelListOfTopologicalObject domains;
+  domains.Append(domain);
+  ASSERT_EQ(ribs.Init(VyrQelShapeFillet, &domains, 1), S_OK);
+  ribs.Reset(domain);
+  VyrQelList<VyrQelGeometricFeature> features;
+  ASSERT_EQ(ribs.CreateGeometricalFeatures(features, VyrQelShapeFillet), S_OK);
+  ASSERT_EQ(features.Size(), 1);
+  VyrHandle<VyrQelGeometricFeature> made;
+  made.Attach(features[0]);
+  ASSERT_EQ(ribs.GetShapeId(), VyrQelFilletShapeRectangle);
+  HRESULT result = E_FAIL;
+  const std::string dump = RibDumpOf(ribs, made.Get(), VyrQelShapeFillet, result);
+  EXPECT_EQ(result, S_OK);
+  const std::string end = "\n********** End   dump of fillet rib geom feature **********\n";
+  const std::size_t width = dump.find("\nMinWidth =");
+  ASSERT_NE(width, std::string::npos) << dump;
+  EXPECT_EQ(dump.substr(dump.find('\n', width + 1) + 1), end) << dump;
+  EXPECT_EQ(dump.find("tagPt["), std::string::npos) << dump;
+}
+
 // What a developer following the rule sees: the paths across a shape, with the shape's letter at
 // the middle of the path of rank n / 2 among the n paths, and for a split shape its two main sides
 // written and drawn (the opposite one in its own colour), its tips and internal point named, the

@@ -385,8 +385,8 @@ HRESULT VyrQelTopFilletRibRuleManager::DumpFilletRibGeomFeature(VyrQelGeometricF
   VyrListPtr<VyrQelPointOnSupport> points;
   VyrRawCollint tags;
   feature->GetPoints(points, tags, 0);
-  // A point without its own tag cannot be named.
-  if (points.Size() != tags.Size())
+  // A point without its own tag cannot be named; tags without points (a rectangle's corners) are fine.
+  if (points.Size() > tags.Size())
   {
     out(kEnd);
     return VYR_FAIL("the feature's points and tags differ in number");

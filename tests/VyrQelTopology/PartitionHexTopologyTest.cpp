@@ -1,6 +1,10 @@
 // The topology of the partition hex mesher on a box made in memory (no mesh part), with a stand-in
-// for the meshability analysis that records what the topology asks of it.
+// for the meshability analysis that records what the topology asks of it; and the end of a failed
+// simplification, on a built sheet, for it and for the surface topology it derives.
+#include "MadePart.h"
+#include "VyrBodyBuilder.h"
 #include "VyrEQelTopologyPartitionHex.h"
+#include "VyrFillDictionary.h"
 #include "VyrIQelTessSupport.h"
 #include "VyrIQelTopology.h"
 #include "VyrIQelTopologyEdit.h"
@@ -101,6 +105,66 @@ struct BoxTopology
   VyrIQelTopology* topology = nullptr;
 };
 }  // namespace
+
+// Topologies whose simplification fails before it simplifies anything, and whose meshability
+// reset succeeds and is counted: what a meshability-based topology answers after such a failure.
+static int refusingResets = 0;  // reset by each case
+
+template <class Topology>
+class RefusingSimplification : public Topology
+{
+public:
+  HRESULT PreProcessSimplification(VyrQelListOfTopologicalObject&) override { return E_FAIL; }
+  HRESULT ResetMeshabilityFromVyrEntities() override
+  {
+    ++refusingResets;
+    return S_OK;
+  }
+};
+
+class VyrEQelTestRefusingTopology : public RefusingSimplification<VyrEQelTopology>
+{
+  VYR_DECLARE_CLASS(VyrEQelTestRefusingTopology)
+};
+
+class VyrEQelTestRefusingHexTopology : public RefusingSimplification<VyrEQelTopologyPartitionHex>
+{
+  VYR_DECLARE_CLASS(VyrEQelTestRefusingHexTopology)
+};
+
+VYR_DEFINE_EXTENSION(VyrEQelTestRefusingTopology, VyrEQelTopology, "VyrTestRefusingTopologyObj");
+VYR_REGISTER_BOA(VyrIQelTopology, VyrEQelTestRefusingTopology);
+VYR_DEFINE_EXTENSION(VyrEQelTestRefusingHexTopology, VyrEQelTopologyPartitionHex,
+                     "VyrTestRefusingHexTopologyObj");
+VYR_REGISTER_BOA(VyrIQelTopology, VyrEQelTestRefusingHexTopology);
+
+TEST(PartitionHexTopology, AFailedSimplificationStaysFailedAfterTheMeshabilityReset)
+{
+  // The surface topology and the partition hex one (in both of its passes, since the sheet has no
+  // volume) end a failed simplification the same way: the reset runs, the step is done, and the
+  // failure comes back.
+  for (const char* host : {"VyrTestRefusingTopologyObj", "VyrTestRefusingHexTopologyObj"})
+  {
+    SCOPED_TRACE(host);
+    BuiltPart part =
+        BuiltPart::FromBody(VyrBodyBuilder::PolygonSheet(
+                                {{0.0, 0.0, 0.0}, {30.0, 0.0, 0.0}, {30.0, 30.0, 0.0}, {0.0, 30.0, 0.0}}),
+                            5.0, nullptr, host);
+    ASSERT_EQ(part.built, S_OK);
+    VyrQelTopManager* manager = part.Manager();
+    manager->GetMeshSpecs()->SetDebugSimplificationSize(1.0);
+    RecordingAnalysis analysis;
+    manager->SetMeshabilityMgr(&analysis);
+    part.topology->SetBuildMeshabilityBasedTop(true);
+    refusingResets = 0;
+
+    const HRESULT simplified = part.topology->Simplify();
+    manager->SetMeshabilityMgr(nullptr);
+    EXPECT_EQ(simplified, E_FAIL);
+    EXPECT_EQ(refusingResets, 1);
+    EXPECT_GE(static_cast<int>(manager->GetStep()), static_cast<int>(VyrQelStepAutoSimplifDone));
+  }
+}
 
 TEST(PartitionHexTopology, TheMeshabilityResetNeedsAnAnalysisAndAPart)
 {

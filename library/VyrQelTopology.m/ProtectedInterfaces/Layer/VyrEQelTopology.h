@@ -71,6 +71,7 @@ public:
 protected:
   // The end of a simplification whose operators answered `result`: the state, the meshability of a
   // meshability-based topology, the rules' phase 2 and the studio partitions brought up to date.
-  // Answers `result`, or the failure of the meshability reset or of the partition manager.
+  // Answers `result` (the reset's own code when `result` succeeded), or the failure of the
+  // meshability reset or of the partition manager.
   HRESULT EndSimplification(HRESULT result);
 };

@@ -170,11 +170,15 @@ HRESULT VyrEQelTopology::EndSimplification(HRESULT result)
     Log("\"Failed to simplify Topology\"", E_FAIL);
   else
     SetState(VyrQelTopologyState::UpToDate);
+  // The meshability follows the topology whatever the simplification did; a failed simplification
+  // stays failed once the meshability is bound again.
   if (BuildMeshabilityBasedTop())
   {
-    result = ResetMeshabilityFromVyrEntities();
-    if (FAILED(result))
-      return result;
+    const HRESULT reset = ResetMeshabilityFromVyrEntities();
+    if (FAILED(reset))
+      return reset;
+    if (SUCCEEDED(result))
+      result = reset;
   }
   ExecuteRules(static_cast<VyrQelRuleProcessPhase>(2));
   // The studio's partitions follow the simplified topology.

@@ -687,3 +687,29 @@ TEST(SpecAttribute, ATagAttributeGivesBackThePartitionsTheStudioStillHas)
   ASSERT_EQ(integers.SetValues(VyrQelAttributeInteger, 1, &count), S_OK);
   EXPECT_EQ(integers.GetPartitions(test.studio, read), E_UNEXPECTED);
 }
+
+TEST(SpecAttribute, ACloneCopiesTextsAndNumbersWhole)
+{
+  for (const VyrQelAttributeType type : {VyrQelAttributeText, VyrQelAttributeName})
+  {
+    VyrQelStSpecAttribute text;
+    text.SetName(VyrUnicodeString("Method"));
+    ASSERT_EQ(text.SetText(VyrUnicodeString("NewMesh1"), type), S_OK);
+    std::unique_ptr<VyrQelStSpecAttribute> clone(text.Clone());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetType(), type);
+    EXPECT_EQ(clone->GetNumberOfValues(), 1);
+    EXPECT_EQ(clone->GetSizeInBytes(), std::size_t{9});  // the text and its terminating zero
+    VyrUnicodeString read;
+    ASSERT_EQ(clone->GetText(read), S_OK);
+    EXPECT_EQ(read.Str(), "NewMesh1");
+    EXPECT_TRUE(clone->IsEqual(text));
+  }
+  const double reals[2] = {1.5, -2.0};
+  VyrQelStSpecAttribute numbers;
+  numbers.SetName(VyrUnicodeString("SizeLayers"));
+  ASSERT_EQ(numbers.SetReals(2, reals), S_OK);
+  std::unique_ptr<VyrQelStSpecAttribute> clone(numbers.Clone());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_TRUE(clone->IsEqual(numbers));
+}

@@ -17,7 +17,8 @@ public:
 
   // A copy of name, type, values and flag; null for a type it cannot copy.
   VyrQelStSpecAttribute* Clone() const;
-  // E_UNEXPECTED unless the type is 4 and a studio is given; a tag without partition gives null.
+  // E_UNEXPECTED unless the type is 4 and a studio is given; a tag whose partition is gone is left
+  // out, as the list holds no null.
   HRESULT GetPartitions(VyrIQelStudio* studio, VyrQelStListOfPartitions& partitions) const;
   // E_INVALIDARG for an empty list; a null entry is stored as tag 0.
   HRESULT SetPartitions(const VyrQelStListOfPartitions& partitions);

@@ -26,7 +26,22 @@ VyrQelStSpecAttribute* VyrQelStSpecAttribute::Clone() const
     return nullptr;
   auto* clone = new VyrQelStSpecAttribute();
   clone->SetName(GetName());
-  clone->SetValues(type, GetNumberOfValues(), GetValues());
+  // A text is one value whose size is its own length: it is copied as a text, the numbers as values.
+  HRESULT copied = S_OK;
+  if (type == VyrQelAttributeText || type == VyrQelAttributeName)
+  {
+    VyrUnicodeString text;
+    copied = GetText(text);
+    if (SUCCEEDED(copied))
+      copied = clone->SetText(text, type);
+  }
+  else
+    copied = clone->SetValues(type, GetNumberOfValues(), GetValues());
+  if (FAILED(copied))
+  {
+    clone->Release();
+    return nullptr;
+  }
   clone->_Partitions = _Partitions;
   return clone;
 }

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using FrontFixtures::Boundary;
@@ -403,4 +404,34 @@ TEST(F2DHolesOptimizer, AWashersRingBecomesImposedElementsAndItsUnusedNodesGo)
   EXPECT_EQ(candidate->C, ring[1]);
   EXPECT_EQ(candidate->D, ring[0]);
   EXPECT_EQ(made.optimizer.ImposedElements.size(), 3u);
+}
+
+TEST(F2DHolesOptimizer, ARunOutOfOrderAlongTheFrontDropsEveryNodeANeighbourDisowns)
+{
+  // The hole's loop runs A, B, C, D; the tags of B and C are swapped, so that the slots read A, C,
+  // B, D. In a run that holds every node both neighbours are checked for each node, also after the
+  // first drop: no node keeps both, and the washer stands on the descriptor's positions alone.
+  Optimizer made;
+  VyrQelF2DFrontComp* hole = made.HoleLoop();
+  ASSERT_NE(hole, nullptr);
+  VyrQelF2DFrontEdge* first = hole->FirstEdge;
+  ASSERT_EQ(made.optimizer.AddHoleDescriptor(hole, first, 1, 0.5, nullptr, nullptr, 0), S_OK);
+  VyrQelF2DFrontNode* run[4];
+  VyrQelF2DFrontEdge* edge = first;
+  for (int k = 0; k < 4; ++k, edge = edge->Next)
+    run[k] = edge->Start;
+  std::swap(run[1]->Tag, run[2]->Tag);
+  const int offsets[2] = {0, 4};
+  ASSERT_EQ(made.optimizer.BuildHoles(1, offsets, run), 0);
+  ASSERT_EQ(made.optimizer.Washers.size(), 1u);
+  const VyrQelF2DHole* washer = made.optimizer.Washers[0].get();
+  ASSERT_NE(washer, nullptr);
+  ASSERT_EQ(washer->ContourCount, 4);
+  const VyrQelF2DHoleDescriptor& descriptor = *made.optimizer.Descriptors[0];
+  for (int k = 0; k < 4; ++k)
+  {
+    EXPECT_EQ(washer->ContourNodes[k], nullptr) << "slot " << k;
+    for (int axis = 0; axis < 2; ++axis)
+      EXPECT_NEAR(washer->ContourCoordinates[k][axis], descriptor.Positions[k][axis], 1e-9) << "slot " << k;
+  }
 }

@@ -335,15 +335,18 @@ int VyrQelF2DHolesMeshFlowOptimizer::BuildHoles(int runCount, const int* offsets
     if (n <= 0)
       continue;
 
-    // Nodes that lost their order along the front are dropped.
+    // Nodes that lost their order along the front are dropped. A complete run checks both neighbours
+    // of every node, a run with missing nodes only the next one; which check applies is settled
+    // before the first drop.
     const Slots before = slots;
+    const bool complete = count == descriptor.NodeCount;
     for (int k = 0; k < n; ++k)
     {
       VyrQelF2DFrontNode* node = before.nodes[k];
       if (!node)
         continue;
       bool drop = false;
-      if (count == descriptor.NodeCount)
+      if (complete)
       {
         VyrQelF2DFrontNode* previous = before.nodes[(k + n - 1) % n];
         VyrQelF2DFrontNode* next = before.nodes[(k + 1) % n];

@@ -323,11 +323,12 @@ TabNodes NodesInside(VyrIQelStPartition* face)
 }
 }  // namespace
 
-TEST(FlangeSpecRequest, TheTransitionOfARoundTabIsSmoothedOnlyAfterTheUpdateThatMeshedIt)
+TEST(FlangeSpecRequest, TheTransitionOfARoundTabIsSmoothedAfterTheUpdateThatMeshedItEvenPastAReset)
 {
   // At 2 the tab's cap above its rows is a transition block, meshed at once. With four edges a
   // side its boundary nodes are recorded, so that the optimisation smooths the tab and freezes
-  // them; a reset forgets them: the optimisation then leaves the face as it is. With sides of four
+  // them; a reset of the computation keeps them, so that the optimisation after the next update
+  // still smooths around the transition. With sides of four
   // and six edges the cap is a plain transition, two edges apart: nothing is recorded and the
   // optimisation leaves the tab as it is from the start.
   for (const int arcEdges : {8, 10})
@@ -394,8 +395,8 @@ TEST(FlangeSpecRequest, TheTransitionOfARoundTabIsSmoothedOnlyAfterTheUpdateThat
     ASSERT_EQ(flange->ResetComputation(), S_OK);
     ASSERT_EQ(flange->OptimizeMesh(0), S_OK);
     const TabNodes after = NodesInside(tab);
-    EXPECT_EQ(after.frozen, again.frozen);
-    EXPECT_EQ(after.at, again.at);
+    EXPECT_GT(after.frozen, again.frozen);
+    EXPECT_NE(after.at, again.at);
     flange->Remove();
   }
 }

@@ -45,7 +45,7 @@ public:
   HRESULT UpdateMesh(VyrIQelStPartition* partition) override;
   HRESULT ComputeState(VyrQelStSpecState& state) override;
   HRESULT LoadAttributes(VyrIQelLocalSpecification* localSpecification) override;
-  // Also forgets the recorded nodes and the optimise flag.
+  // The partitioning base's reset; the recorded nodes and the optimise flag are kept.
   HRESULT ResetComputation() override;
   // From the host local specification's geometry link.
   HRESULT ComputePartitions() override;

@@ -134,8 +134,8 @@ HRESULT VyrEQelStFlangeSpec::ComputeState(VyrQelStSpecState& state)
 
 HRESULT VyrEQelStFlangeSpec::ResetComputation()
 {
-  _Optimize = false;
-  _RecordedNodes.Reset();
+  // The optimise flag and the recorded nodes outlive a reset: they belong to the mesh, which stays,
+  // and the next update that meshes the face starts them afresh.
   return VyrQelStPartitioningSpec::ResetComputation();
 }
 

@@ -1315,6 +1315,39 @@ TEST(MeshEditing, TheFramesAtANodeFollowItsSupport)
   two->Release();
 }
 
+TEST(MeshEditing, AFrameAtANodeWithoutNormalFallsBackOnTheFirstAxis)
+{
+  HostGrid grid(2, 2);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  // The two lower quadrangles turned over: the normals around the middle node cancel out.
+  auto* ofMesh = dynamic_cast<VyrQelStudioOfMesh*>(editing.studio->GetImpl());
+  ASSERT_NE(ofMesh, nullptr);
+  for (int i = 0; i < 2; ++i)
+  {
+    VyrQelElement* quad =
+        grid.ElementOn({grid.Node(i, 0), grid.Node(i + 1, 0), grid.Node(i + 1, 1), grid.Node(i, 1)});
+    ASSERT_NE(quad, nullptr);
+    VyrQelStFace* face = ofMesh->FindStFace(quad, 0);
+    ASSERT_NE(face, nullptr);
+    face->InverseOrientation();
+  }
+  VyrQelNode* middle = grid.Node(1, 1);
+  ASSERT_EQ(editing.studio->FindStNode(static_cast<void*>(middle))->GetSupportDimension(), 2);
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  set->AddNodes(1, &middle);
+  VyrMathAxis frame;
+  EXPECT_EQ(Services::ComputePositionning(editing.studio, set, frame), S_OK);
+  set->Release();
+  for (const VyrMathVector& axis :
+       {frame.GetFirstDirection(), frame.GetSecondDirection(), frame.GetThirdDirection()})
+  {
+    EXPECT_EQ(axis.GetX(), 1.0);
+    EXPECT_EQ(axis.GetY(), 0.0);
+    EXPECT_EQ(axis.GetZ(), 0.0);
+  }
+}
+
 TEST(MeshEditing, AnElementDeletedWithOneOfItsEdgesGoesOnce)
 {
   HostGrid grid(2, 1);

@@ -779,16 +779,10 @@ TEST(MeshEditing, RemeshingAZoneInTrianglesKeepsItsBorder)
   EXPECT_GT(grid.Node(1, 1)->GetNumberOfLinkedElements(), 0);
 }
 
-TEST(MeshEditing, MeshingAHoleClosesIt)
+// The border of the hole left by the middle element of a 3 by 3 grid, picked as the element edges
+// of the four quadrangles around it; the number of edges picked.
+int PickHoleBorder(const HostGrid& grid, VyrQelListOfFEEntities& contour)
 {
-  HostGrid grid(3, 3);
-  Editing editing(grid);
-  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
-  VyrQelListOfFEEntities middle = ElementsAround(grid, 1, 1, 2, 2);
-  ASSERT_EQ(Services::DeleteFEEntities(editing.studio, middle), S_OK);
-  EXPECT_NEAR(HostArea(grid.part), 8.0, 1e-9);
-
-  // The hole's border: the element edges of the four quadrangles around it.
   auto* picked = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Edges);
   const std::pair<VyrQelNode*, VyrQelNode*> sides[4] = {{grid.Node(1, 1), grid.Node(2, 1)},
                                                         {grid.Node(2, 1), grid.Node(2, 2)},
@@ -802,10 +796,23 @@ TEST(MeshEditing, MeshingAHoleClosesIt)
         picked->AddEdges(1, &edge);
         break;
       }
-  ASSERT_EQ(picked->GetNumberOfEntities(), 4);
-  VyrQelListOfFEEntities contour;
+  const int count = picked->GetNumberOfEntities();
   contour.Append(picked);
   picked->Release();
+  return count;
+}
+
+TEST(MeshEditing, MeshingAHoleClosesIt)
+{
+  HostGrid grid(3, 3);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelListOfFEEntities middle = ElementsAround(grid, 1, 1, 2, 2);
+  ASSERT_EQ(Services::DeleteFEEntities(editing.studio, middle), S_OK);
+  EXPECT_NEAR(HostArea(grid.part), 8.0, 1e-9);
+
+  VyrQelListOfFEEntities contour;
+  ASSERT_EQ(PickHoleBorder(grid, contour), 4);
   EXPECT_EQ(Services::MeshHole(editing.studio, &contour, 0.5, 0, nullptr, 0, 0, 0), S_OK);
   ExpectStudioSound(*editing.studio);
   EXPECT_NEAR(HostArea(grid.part), 9.0, 1e-9);
@@ -818,6 +825,24 @@ TEST(MeshEditing, MeshingAHoleClosesIt)
   shortContour.Append(two);
   two->Release();
   EXPECT_EQ(Services::MeshHole(editing.studio, &shortContour, 0.5, 0, nullptr, 0, 0, 0), E_INVALIDARG);
+}
+
+TEST(MeshEditing, AHoleFilledWithoutNewNodesIsASuccessWhenSmoothingIsAsked)
+{
+  HostGrid grid(3, 3);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelListOfFEEntities middle = ElementsAround(grid, 1, 1, 2, 2);
+  ASSERT_EQ(Services::DeleteFEEntities(editing.studio, middle), S_OK);
+  // At the size of the hole the fill takes one quadrangle whose nodes are all on the contour, so
+  // the smoothing has nothing to move.
+  VyrQelListOfFEEntities contour;
+  ASSERT_EQ(PickHoleBorder(grid, contour), 4);
+  editing.studio->SetDeviationSizes(0.1, 0.1, 0.1);
+  EXPECT_EQ(Services::MeshHole(editing.studio, &contour, 1.0, 0, nullptr, 0, 0, 0), S_OK);
+  ExpectStudioSound(*editing.studio);
+  EXPECT_NEAR(HostArea(grid.part), 9.0, 1e-9);
+  EXPECT_EQ(grid.UsedNodes(), 16);
 }
 
 TEST(MeshEditing, OptimisingAZoneMendsADistortedNodeAndKeepsItsBorder)
@@ -1313,6 +1338,39 @@ TEST(MeshEditing, TheFramesAtANodeFollowItsSupport)
   two->AddNodes(2, pair);
   EXPECT_EQ(Services::ComputePositionning(editing.studio, two, frame), E_INVALIDARG);
   two->Release();
+}
+
+TEST(MeshEditing, AFrameAtANodeWithoutNormalFallsBackOnTheFirstAxis)
+{
+  HostGrid grid(2, 2);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  // The two lower quadrangles turned over: the normals around the middle node cancel out.
+  auto* ofMesh = dynamic_cast<VyrQelStudioOfMesh*>(editing.studio->GetImpl());
+  ASSERT_NE(ofMesh, nullptr);
+  for (int i = 0; i < 2; ++i)
+  {
+    VyrQelElement* quad =
+        grid.ElementOn({grid.Node(i, 0), grid.Node(i + 1, 0), grid.Node(i + 1, 1), grid.Node(i, 1)});
+    ASSERT_NE(quad, nullptr);
+    VyrQelStFace* face = ofMesh->FindStFace(quad, 0);
+    ASSERT_NE(face, nullptr);
+    face->InverseOrientation();
+  }
+  VyrQelNode* middle = grid.Node(1, 1);
+  ASSERT_EQ(editing.studio->FindStNode(static_cast<void*>(middle))->GetSupportDimension(), 2);
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  set->AddNodes(1, &middle);
+  VyrMathAxis frame;
+  EXPECT_EQ(Services::ComputePositionning(editing.studio, set, frame), S_OK);
+  set->Release();
+  for (const VyrMathVector& axis :
+       {frame.GetFirstDirection(), frame.GetSecondDirection(), frame.GetThirdDirection()})
+  {
+    EXPECT_EQ(axis.GetX(), 1.0);
+    EXPECT_EQ(axis.GetY(), 0.0);
+    EXPECT_EQ(axis.GetZ(), 0.0);
+  }
 }
 
 TEST(MeshEditing, AnElementDeletedWithOneOfItsEdgesGoesOnce)

@@ -320,8 +320,10 @@ HRESULT VyrQelStMeshEditingServices::ComputePositionning(VyrIQelStudio* studio, 
   case 2:
   {
     const double n[3] = {normal.GetX(), normal.GetY(), normal.GetZ()};
-    double a[3];
-    double b[3];
+    // A zero normal gives no plane directions: they stay zero and the unit rule turns them into
+    // the first axis.
+    double a[3] = {0.0, 0.0, 0.0};
+    double b[3] = {0.0, 0.0, 0.0};
     VyrQelMath::ComputePlaneDirectionsFromNormal(n, a, b);
     const VyrMathVector first = Unit(VyrMathVector(a));
     const VyrMathVector second = Unit(VyrMathVector(b));

@@ -444,13 +444,14 @@ HRESULT VyrQelStMeshEditingServices::MeshHole(VyrIQelStudio* studio, VyrQelListO
     {
       work->Export(1);
       LinksOfFaces(work, output);
+      // A fill whose nodes all lie on frozen partitions (the contour) leaves nothing to smooth;
+      // the smoothing would refuse the empty list and turn the filled hole into a failure.
       const Deviations deviations(studio);
+      VyrQelStListOfObjects newNodes;
       if (deviations.any)
-      {
-        VyrQelStListOfObjects newNodes;
         NewNodes(work, newNodes);
+      if (newNodes.GetNumberOf() > 0)
         result = SmoothWithDeviations(studio, newNodes, deviations);
-      }
       if (SUCCEEDED(result))
         outputFaces = static_cast<int>(work->GetNumberOf(2));
     }

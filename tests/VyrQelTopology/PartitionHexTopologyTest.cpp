@@ -1,10 +1,12 @@
 // The topology of the partition hex mesher on a box made in memory (no mesh part), with a stand-in
-// for the meshability analysis that records what the topology asks of it; and the end of a failed
-// simplification, on a built sheet, for it and for the surface topology it derives.
+// for the meshability analysis that records what the topology asks of it; and, on built sheets, the
+// end of a failed simplification, for it and for the surface topology it derives, and the merging of
+// the short edges of a hole's rim.
 #include "MadePart.h"
 #include "VyrBodyBuilder.h"
 #include "VyrEQelTopologyPartitionHex.h"
 #include "VyrFillDictionary.h"
+#include "VyrIQelMeshPart.h"
 #include "VyrIQelTessSupport.h"
 #include "VyrIQelTopology.h"
 #include "VyrIQelTopologyEdit.h"
@@ -12,13 +14,21 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopMeshability.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopologyServices.h"
 #include "VyrTestBodies.h"
+#include "VyrTestMeshPart.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
 
 namespace
 {
@@ -164,6 +174,91 @@ TEST(PartitionHexTopology, AFailedSimplificationStaysFailedAfterTheMeshabilityRe
     EXPECT_EQ(refusingResets, 1);
     EXPECT_GE(static_cast<int>(manager->GetStep()), static_cast<int>(VyrQelStepAutoSimplifDone));
   }
+}
+
+// A stand-in whose short mergeable edges are the edges of a hole's rim (both ends on the circle of
+// `radius` about `centre`), with a mesh size so large that the whole rim is short: a chain round
+// the rim never reaches half of it.
+class RimAnalysis : public RecordingAnalysis
+{
+public:
+  VyrQelTopManager* manager = nullptr;
+  std::array<double, 2> centre = {0.0, 0.0};
+  double radius = 0.0;
+
+  bool OnRim(const VyrQelTopVertex* vertex) const
+  {
+    const double* p = vertex->GetPointOnSupport()->GetCoordinates();
+    return std::fabs(std::hypot(p[0] - centre[0], p[1] - centre[1]) - radius) < 1e-3;
+  }
+  void GetHexVolsShortMergableEdges(VyrQelHashPTab& edges) const override
+  {
+    for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      if (edge->IsActive() && start && end && OnRim(start) && OnRim(end))
+        edges.Insert(edge);
+    }
+  }
+  double GetTargetMeshSize() const override { return 1e15; }
+};
+
+// The partition hex topology under a late type of the tests' own, so that the dictionary keeps the
+// real late types as they are.
+class VyrEQelTestPlainHexTopology : public VyrEQelTopologyPartitionHex
+{
+  VYR_DECLARE_CLASS(VyrEQelTestPlainHexTopology)
+};
+
+VYR_DEFINE_EXTENSION(VyrEQelTestPlainHexTopology, VyrEQelTopologyPartitionHex, "VyrTestPlainHexTopologyObj");
+VYR_REGISTER_BOA(VyrIQelTopology, VyrEQelTestPlainHexTopology);
+
+TEST(PartitionHexTopology, AChainOfShortEdgesThatClosesOnItselfStopsGrowing)
+{
+  // The rim's four sides grow longer around the hole, so the chain from the shortest side grows at
+  // its end all the way round and closes. It stops there, however far its length is from half the
+  // mesh size, and the rim keeps only the vertex where it closed.
+  const std::array<double, 2> centre = {100.0, 60.0};
+  const double radius = 20.0;
+  std::vector<std::array<double, 2>> corners;
+  double angle = 0.0;
+  for (double gap : {60.0, 70.0, 100.0, 130.0})
+  {
+    corners.push_back({centre[0] + radius * std::cos(angle * std::numbers::pi / 180.0),
+                       centre[1] + radius * std::sin(angle * std::numbers::pi / 180.0)});
+    angle += gap;
+  }
+  VyrTestMeshPart meshPart("2D");
+  VyrBody_var plate = VyrBodyBuilder::RectangleWithPolygonHole(200.0, 120.0, corners);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(plate.operator->(), path), S_OK);
+  meshPart.part->SetSupport(path);
+  path->Release();
+  BuiltPart part = BuiltPart::FromBody(plate, 5.0, meshPart.part, "VyrTestPlainHexTopologyObj");
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopManager* manager = part.Manager();
+  manager->GetMeshSpecs()->SetDebugSimplificationSize(1.0);
+  RimAnalysis analysis;
+  analysis.manager = manager;
+  analysis.centre = centre;
+  analysis.radius = radius;
+  manager->SetMeshabilityMgr(&analysis);
+  part.topology->SetBuildMeshabilityBasedTop(true);
+  const auto rimVertices = [&] {
+    int count = 0;
+    for (VyrQelTopVertex* vertex = manager->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+      if (vertex->IsActive() && analysis.OnRim(vertex))
+        ++count;
+    return count;
+  };
+  ASSERT_EQ(rimVertices(), 4);
+
+  const HRESULT simplified = part.topology->Simplify();
+  manager->SetMeshabilityMgr(nullptr);
+  EXPECT_TRUE(SUCCEEDED(simplified));
+  EXPECT_EQ(rimVertices(), 1);
 }
 
 TEST(PartitionHexTopology, TheMeshabilityResetNeedsAnAnalysisAndAPart)

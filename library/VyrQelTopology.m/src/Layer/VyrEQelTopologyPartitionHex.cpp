@@ -152,7 +152,10 @@ public:
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       _wire.GetCurrentVertices(start, end);
-      if (!start || !end)
+      // A chain that has come round to its start has nothing left to take: both edges at its one
+      // end vertex are its own, and the closed wire takes no further edge, so its length would only
+      // grow by counting the same edge again (never, for an edge of no length).
+      if (!start || !end || start == end)
         break;
       VyrQelTopEdge* atStart = Candidate(start);
       VyrQelTopEdge* atEnd = Candidate(end);

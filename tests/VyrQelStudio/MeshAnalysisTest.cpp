@@ -7,6 +7,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestSizeMap.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -78,6 +79,49 @@ TEST(MeshAnalysis, APerfectGridCountsItsQuadranglesAndDeviatesOnlyFromAnotherSiz
     EXPECT_NEAR(mean, 1.0, 1e-12);
     EXPECT_NEAR(lambda, c.lambda, 1e-12);
   }
+}
+
+TEST(MeshAnalysis, AnEdgeWhoseEndsGiveNoSizeKeepsTheMeshSizeAsItsTarget)
+{
+  // A size map that reads no size anywhere: every edge, 1 long, is measured against the mesh size
+  // of 4, as without a map (|1 / 4 - 1| = 0.75).
+  struct SilentSizeMap : VyrTestSizeMap
+  {
+    HRESULT GetSize(const VyrQel2DPointOnSupport*, double&) override { return E_FAIL; }
+  };
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
+  test.studio->SetCriteriaSet(set);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 3, 2);
+  test.studio->SetMeshSize(4.0);
+  auto* map = new SilentSizeMap();
+  test.studio->SetSizeMap(map);
+
+  for (int form = 0; form < 2; ++form)
+  {
+    SCOPED_TRACE(form);
+    Analysis a;
+    const HRESULT analysed =
+        form == 0 ? VyrQelStAnalyzeMesh::AnalyzeMesh(face, a.trias, a.quads, a.bad, a.worst, a.average,
+                                                     a.regularity, a.lambda)
+                  : VyrQelStAnalyzeMesh::AnalyzeMesh(test.studio, a.trias, a.quads, a.bad, a.worst, a.average,
+                                                     a.regularity, a.lambda);
+    ASSERT_EQ(analysed, S_OK);
+    EXPECT_NEAR(a.lambda, 0.75, 1e-12);
+  }
+  int edges = 0;
+  int below = 0;
+  int above = 0;
+  double mean = 0.0;
+  double lambda = 0.0;
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeMeshLambda(test.studio, 4.0, 0.5, 2.0, edges, below, above, mean,
+                                                   lambda, map),
+            S_OK);
+  EXPECT_EQ(edges, 17);
+  EXPECT_NEAR(lambda, 0.75, 1e-12);
+  test.studio->SetSizeMap(nullptr);
+  map->Release();
 }
 
 TEST(MeshAnalysis, RefusesBadInputAndReadsAnEmptyPartitionAsNoElement)

@@ -92,7 +92,9 @@ bool SizeAtNode(VyrIQelSizeMap* sizeMap, VyrQelStNode* node, VyrIQelStPartition*
 }
 
 // The target size at an edge: the mesh size, or the geometric mean of the size map's sizes at its
-// ends. False for an edge without its two nodes (skipped by the callers).
+// ends, the mesh size standing in for an end whose size cannot be read (so that an edge whose ends
+// give no size keeps the mesh size as its target). False for an edge without its two nodes (skipped
+// by the callers).
 bool TargetAt(VyrQelStEdge* edge, double meshSize, VyrIQelSizeMap* sizeMap, VyrIQelStPartition* facePartition,
               double& target)
 {
@@ -104,12 +106,13 @@ bool TargetAt(VyrQelStEdge* edge, double meshSize, VyrIQelSizeMap* sizeMap, VyrI
   VyrQelStNode* first = edge->GetStartNode();
   VyrQelStNode* second = edge->GetEndNode();
   VyrIQelStPartition* placing = FacePartitionFor(facePartition);
-  double size = 0.0;
-  if (SizeAtNode(sizeMap, first, placing, size))
-    target = size;
-  if (SizeAtNode(sizeMap, second, placing, size))
-    target *= size;
-  target = std::sqrt(target);
+  double firstSize = 0.0;
+  if (!SizeAtNode(sizeMap, first, placing, firstSize))
+    firstSize = meshSize;
+  double secondSize = 0.0;
+  if (!SizeAtNode(sizeMap, second, placing, secondSize))
+    secondSize = meshSize;
+  target = std::sqrt(firstSize * secondSize);
   if (target + 1.0 == 1.0)
     target = meshSize;
   return true;

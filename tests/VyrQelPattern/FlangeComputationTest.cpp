@@ -402,6 +402,7 @@ TEST(FlangeComputation, TheAngleAtAPointIsThatOfItsTwoDirections)
       {{2, 1, 0}, {0, 1, 0}, std::numbers::pi},
       {{3, 1, 0}, {5, 1, 0}, 0.0},
       {{1, 1, 0}, {1, 3, 0}, -1.0},  // no direction toward Y
+      {{1 + 1e-9, 1, 0}, {1, 3, 0}, -1.0},  // a direction toward Y too short to tell
   };
   for (const auto& c : cases)
     EXPECT_NEAR(flange.ComputeAngleAtPoint(X, c.Y.data(), c.Z.data()), c.expected, 1e-12);

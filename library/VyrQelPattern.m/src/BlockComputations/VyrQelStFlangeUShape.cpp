@@ -61,7 +61,11 @@ constexpr int kCapEnd = 12;
 
 double Degrees(double radians) { return radians * VyrRadianToDegree; }
 
-bool Unit(VyrMathVector& v) { return SUCCEEDED(VyrQelMath::Normalize(v.Data())) && v.SquareNorm() >= kDegenerate; }
+// A direction too short to tell is none, even where it could still be scaled to unit length.
+bool Unit(VyrMathVector& v)
+{
+  return v.SquareNorm() >= kDegenerate && SUCCEEDED(VyrQelMath::Normalize(v.Data()));
+}
 
 VyrQelTessSupport* SupportOf(VyrIQelStPartition* face)
 {

@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <vector>
 
@@ -215,16 +216,18 @@ class VyrEQelTestPlainHexTopology : public VyrEQelTopologyPartitionHex
 VYR_DEFINE_EXTENSION(VyrEQelTestPlainHexTopology, VyrEQelTopologyPartitionHex, "VyrTestPlainHexTopologyObj");
 VYR_REGISTER_BOA(VyrIQelTopology, VyrEQelTestPlainHexTopology);
 
-TEST(PartitionHexTopology, AChainOfShortEdgesThatClosesOnItselfStopsGrowing)
+namespace
 {
-  // The rim's four sides grow longer around the hole, so the chain from the shortest side grows at
-  // its end all the way round and closes. It stops there, however far its length is from half the
-  // mesh size, and the rim keeps only the vertex where it closed.
+// The active vertices of the rim of a plate's polygonal hole before and after a simplification
+// that merges the rim's short edges; the hole's corners lie on a circle, `gaps` degrees apart.
+void SimplifyRim(std::initializer_list<double> gaps, int& before, int& after)
+{
+  before = after = -1;
   const std::array<double, 2> centre = {100.0, 60.0};
   const double radius = 20.0;
   std::vector<std::array<double, 2>> corners;
   double angle = 0.0;
-  for (double gap : {60.0, 70.0, 100.0, 130.0})
+  for (double gap : gaps)
   {
     corners.push_back({centre[0] + radius * std::cos(angle * std::numbers::pi / 180.0),
                        centre[1] + radius * std::sin(angle * std::numbers::pi / 180.0)});
@@ -253,12 +256,38 @@ TEST(PartitionHexTopology, AChainOfShortEdgesThatClosesOnItselfStopsGrowing)
         ++count;
     return count;
   };
-  ASSERT_EQ(rimVertices(), 4);
+  before = rimVertices();
 
   const HRESULT simplified = part.topology->Simplify();
   manager->SetMeshabilityMgr(nullptr);
   EXPECT_TRUE(SUCCEEDED(simplified));
-  EXPECT_EQ(rimVertices(), 1);
+  after = rimVertices();
+}
+}  // namespace
+
+TEST(PartitionHexTopology, AChainOfShortEdgesThatClosesOnItselfStopsGrowing)
+{
+  // The rim's four sides grow longer around the hole, so the chain from the shortest side grows at
+  // its end all the way round and closes. It stops there, however far its length is from half the
+  // mesh size, and the rim keeps only the vertex where it closed.
+  int before = 0;
+  int after = 0;
+  SimplifyRim({60.0, 70.0, 100.0, 130.0}, before, after);
+  ASSERT_EQ(before, 4);
+  EXPECT_EQ(after, 1);
+}
+
+TEST(PartitionHexTopology, AChainOfShortEdgesStopsGrowingAtAnEdgeItsWireRefuses)
+{
+  // Sides of 60, 70, 130 and 100 degrees: the chain from the shortest side takes the 70 one, then
+  // chooses the 100 one at its start, which a wire of two edges cannot take. The chain stops there
+  // with the 100 side counted and spent; the chain from the 130 side, left over, goes round the rim
+  // and closes, so the rim again keeps one vertex.
+  int before = 0;
+  int after = 0;
+  SimplifyRim({60.0, 70.0, 130.0, 100.0}, before, after);
+  ASSERT_EQ(before, 4);
+  EXPECT_EQ(after, 1);
 }
 
 TEST(PartitionHexTopology, TheMeshabilityResetNeedsAnAnalysisAndAPart)

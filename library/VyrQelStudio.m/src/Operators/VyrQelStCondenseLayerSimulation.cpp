@@ -215,6 +215,9 @@ HRESULT VyrQelStCondenseLayer::SimulateLocalTransitionCondense(unsigned char clo
     return S_OK;
 
   const int withNeighbours = around.a->GetSupportDimension() >= 2 && around.b->GetSupportDimension() >= 2 ? 1 : 0;
+  // The condensation's own evaluators judge by the studio's criteria set. This one, and the one of
+  // the mesh before the condensation below, take the layer criteria of the local evaluator instead,
+  // so that the qualities compared share one scale.
   VyrQelStQualityEvaluator simulated(_Studio);
   simulated.SetCriteriaSet(criteria);
   VYR_TRY(condensation->LoadSimulate(&simulated, withNeighbours));
@@ -329,6 +332,8 @@ HRESULT VyrQelStCondenseLayer::SimulateLocalTransitionCondense(unsigned char clo
   nbClone.reset();
   local.Evaluate();
 
+  // Rated by the layer criteria too: a value of the studio's criteria set would not compare with the
+  // local evaluator's.
   VyrQelStQualityEvaluator initial(_Studio);
   initial.SetCriteriaSet(criteria);
   VYR_TRY(condensation->LoadInitial(&initial, withNeighbours));

@@ -164,8 +164,13 @@ public:
       if (!chosen)
         break;
       _length += chosen->GetLength(0);
-      _wire.AddEdge(chosen, 0);
+      const int added = _wire.AddEdge(chosen, 0);
       _table.Remove(chosen);
+      // A wire grows only at its end, so an edge at its start is refused once it holds two edges.
+      // The refusal leaves the wire as it was: every further round would choose the same edge and
+      // only count its length again, without end for an edge of no length.
+      if (added != VyrQelTopWire::Added)
+        break;
     }
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;

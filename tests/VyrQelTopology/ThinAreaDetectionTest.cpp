@@ -409,6 +409,59 @@ TEST(ThinAreaDetection, TwoRunsFindTheSameAreasInTheSameOrder)
   EXPECT_EQ(run(), first);
 }
 
+// The normals a walk keeps are those measured afresh at each position it asks again, on flat and
+// curved sheets built one after another, whose edge uses may take the addresses of those gone
+// before; and the areas are those of a run whose normals are all compared.
+TEST(ThinAreaDetection, TheNormalsAWalkKeepsAreThoseMeasuredAfresh)
+{
+  struct Sheet
+  {
+    const char* name;
+    VyrBody_var (*build)();
+    double reference;
+  };
+  const Sheet sheets[] = {
+      {"strip", [] { return VyrTestBodies::Strip(kLength, 0.5 * kWidth); }, kReference},
+      {"trapezoid", [] { return VyrTestBodies::Trapezoid(kLength, 0.5 * kWidth, 1.5 * kWidth); }, kReference},
+      {"lens", [] { return VyrTestBodies::TwoArcs(1.0); }, 2.0},
+      // Its two circles face each other 40 apart, with the normal turning along them.
+      {"tube", [] { return VyrTestBodies::Tube(); }, 20.0},
+  };
+  const auto areas = [](const Sheet& sheet) {
+    VyrTestBuiltTopology built(sheet.build(), sheet.reference);
+    std::vector<double> found;
+    if (built.built != S_OK)
+      return found;
+    TestAreaManager manager(&built.algorithms, 2.5 * sheet.reference, sheet.reference);
+    if (FAILED(manager.Compute()))
+      return found;
+    ExpectThinAreasSound(manager);
+    for (VyrQelTopArea* area : manager.Live())
+      for (int side = 1; side <= 2; ++side)
+        for (int end = 1; end <= 2; ++end)
+          found.push_back(area->GetPtOnArea(side, end)->GetAbscissa());
+    return found;
+  };
+  std::vector<std::vector<double>> kept;
+  for (const Sheet& sheet : sheets)
+    kept.push_back(areas(sheet));
+
+  VyrQelTopAreaManager::SetWalkNormalsChecked(true);
+  const long checksBefore = VyrQelTopAreaManager::GetWalkNormalsChecked();
+  const long mismatchesBefore = VyrQelTopAreaManager::GetWalkNormalMismatches();
+  for (std::size_t i = 0; i < std::size(sheets); ++i)
+  {
+    SCOPED_TRACE(sheets[i].name);
+    EXPECT_FALSE(kept[i].empty());
+    EXPECT_EQ(areas(sheets[i]), kept[i]);
+  }
+  const long checks = VyrQelTopAreaManager::GetWalkNormalsChecked() - checksBefore;
+  const long mismatches = VyrQelTopAreaManager::GetWalkNormalMismatches() - mismatchesBefore;
+  VyrQelTopAreaManager::SetWalkNormalsChecked(false);
+  EXPECT_GT(checks, 0);
+  EXPECT_EQ(mismatches, 0);
+}
+
 namespace
 {
 // A position at x on an edge along x of the strip, whichever way the edge runs.

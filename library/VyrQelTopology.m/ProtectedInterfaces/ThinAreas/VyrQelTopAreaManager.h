@@ -21,8 +21,10 @@
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrResult.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class VyrMathBox;
@@ -156,6 +158,11 @@ public:
   // between them can be built, 0 otherwise.
   short CheckDirection(VyrQelTopPositionOnArea& p1, VyrQelTopPositionOnArea& p2, double* cos1, double* cos2,
                        double cosMin, double cosMax);
+  // Checking mode of the normals that a walk keeps (see _WalkNormals): each normal given again is
+  // also measured afresh, the two are compared to the bit and the fresh one is used. For tests.
+  static void SetWalkNormalsChecked(bool checked);
+  static long GetWalkNormalsChecked();
+  static long GetWalkNormalMismatches();
   // The cosine of the angle p-apex-q; -2 when a point lies on the apex.
   double GetCosinus(VyrQelTopPositionOnArea* apex, VyrQelTopPositionOnArea* p, VyrQelTopPositionOnArea* q);
   double GetLimitCosAngleOnArea() const;
@@ -369,8 +376,28 @@ private:
   // The steps of the contour prolongation, which read the contour lists and insert seeded areas.
   friend struct VyrQelTopAreaManagerProlongationAccess;
 
+  // The normal of the support under the position (VyrQelTopEdgeUse::GetNormalOnTess), kept while a
+  // walk runs.
+  void NormalAt(const VyrQelTopPositionOnArea& position, double normal[3]);
+
   // The list of an edge, made when make is set; null when the edge has no entry.
   VyrQelArrayOfPtr* EdgeList(VyrQelTopEdge* edge, bool make);
+
+  // The support's normals under the positions that the walk between two edge uses asks for, from
+  // its start to its end (DefineThinArea), by edge use and abscissa: a walk edits no edge and no
+  // support, and asks about most of its positions more than once. Outside a walk each is measured.
+  struct WalkKey
+  {
+    const VyrQelTopEdgeUse* use = nullptr;
+    std::uint64_t abscissa = 0;  // the bits of the abscissa
+    bool operator==(const WalkKey&) const = default;
+  };
+  struct WalkKeyHash
+  {
+    std::size_t operator()(const WalkKey& key) const;
+  };
+  std::unordered_map<WalkKey, std::array<double, 3>, WalkKeyHash> _WalkNormals;
+  bool _InWalk = false;
   // Removes the area from an edge's list, whatever its sides lie on now.
   void Unregister(VyrQelTopArea* area, VyrQelTopEdge* edge);
 };

@@ -14,8 +14,11 @@
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace
@@ -199,6 +202,60 @@ short VyrQelTopAreaManager::CheckDistance(VyrQelTopPositionOnArea& a1, VyrQelTop
   return Coordinates(b1).DistanceTo(Coordinates(b2)) <= _WidthLimit;
 }
 
+namespace
+{
+std::atomic<bool> walkNormalsChecked{false};
+std::atomic<long> walkNormalChecks{0};
+std::atomic<long> walkNormalMismatches{0};
+}  // namespace
+
+void VyrQelTopAreaManager::SetWalkNormalsChecked(bool checked)
+{
+  walkNormalsChecked.store(checked, std::memory_order_relaxed);
+}
+
+long VyrQelTopAreaManager::GetWalkNormalsChecked()
+{
+  return walkNormalChecks.load(std::memory_order_relaxed);
+}
+
+long VyrQelTopAreaManager::GetWalkNormalMismatches()
+{
+  return walkNormalMismatches.load(std::memory_order_relaxed);
+}
+
+std::size_t VyrQelTopAreaManager::WalkKeyHash::operator()(const WalkKey& key) const
+{
+  const auto use = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key.use));
+  const std::uint64_t mixed = (use ^ (key.abscissa * 0x9e3779b97f4a7c15ULL)) * 0xff51afd7ed558ccdULL;
+  return static_cast<std::size_t>(mixed ^ (mixed >> 32));
+}
+
+void VyrQelTopAreaManager::NormalAt(const VyrQelTopPositionOnArea& position, double normal[3])
+{
+  VyrQelTopEdgeUse* use = position.GetEdgeUse();
+  const double abscissa = position.GetAbscissa();
+  if (!_InWalk)
+  {
+    use->GetNormalOnTess(abscissa, normal, nullptr);
+    return;
+  }
+  const auto [kept, added] = _WalkNormals.try_emplace(WalkKey{use, std::bit_cast<std::uint64_t>(abscissa)});
+  std::array<double, 3>& value = kept->second;
+  if (added)
+    use->GetNormalOnTess(abscissa, value.data(), nullptr);
+  else if (walkNormalsChecked.load(std::memory_order_relaxed))
+  {
+    std::array<double, 3> fresh{};
+    use->GetNormalOnTess(abscissa, fresh.data(), nullptr);
+    walkNormalChecks.fetch_add(1, std::memory_order_relaxed);
+    if (std::memcmp(fresh.data(), value.data(), sizeof(fresh)) != 0)
+      walkNormalMismatches.fetch_add(1, std::memory_order_relaxed);
+    value = fresh;
+  }
+  std::copy(value.begin(), value.end(), normal);
+}
+
 short VyrQelTopAreaManager::CheckDirection(VyrQelTopPositionOnArea& p1, VyrQelTopPositionOnArea& p2,
                                            double* cos1, double* cos2, double cosMin, double cosMax)
 {
@@ -217,8 +274,8 @@ short VyrQelTopAreaManager::CheckDirection(VyrQelTopPositionOnArea& p1, VyrQelTo
     return 0;
   double n1[3] = {0.0, 0.0, 0.0};
   double n2[3] = {0.0, 0.0, 0.0};
-  p1.GetEdgeUse()->GetNormalOnTess(p1.GetAbscissa(), n1, nullptr);
-  p2.GetEdgeUse()->GetNormalOnTess(p2.GetAbscissa(), n2, nullptr);
+  NormalAt(p1, n1);
+  NormalAt(p2, n2);
   // The directions from each side into the domain.
   const VyrMathVector inward1 = VyrMathVector(n1) ^ tangent1;
   const VyrMathVector inward2 = VyrMathVector(n2) ^ tangent2;

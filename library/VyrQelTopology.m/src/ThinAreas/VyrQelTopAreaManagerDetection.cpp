@@ -19,6 +19,7 @@
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrScopeExit.h"
 #include "VyrTrace.h"
 #include "VyrTyped.h"
 
@@ -125,6 +126,14 @@ void VyrQelTopAreaManager::DefineThinArea(VyrQelTopEdgeUse* eu1, VyrQelTopEdgeUs
   const double positionTolerance = Tolerance(*this);
   if (!GetTopManagerAlgorithms() || !eu1 || !eu2 || !(GetWidthLimit() > positionTolerance))
     return;
+  // The normals the walk measures serve it until it ends.
+  const bool outerWalk = _InWalk;
+  _InWalk = true;
+  const VyrScopeExit forget([this, outerWalk] {
+    _InWalk = outerWalk;
+    if (!outerWalk)
+      _WalkNormals.clear();
+  });
   Position cur1 = At(eu1), next1 = At(eu1), cand1 = At(eu1), start1 = At(eu1), end1 = At(eu1), save1 = At(eu1);
   Position cur2 = At(eu2), next2 = At(eu2), cand2 = At(eu2), start2 = At(eu2), end2 = At(eu2), save2 = At(eu2);
   // The ends of the last area the walk made, to see it come back to that area.

@@ -100,11 +100,22 @@ void VyrQelTopCloseDomainProximity::Free(VyrQelTopCloseDomainProximity* record)
   delete record;
 }
 
-HRESULT VyrQelTopAreaOperCloseDomain::ScanDomainProximity(VyrQelTopDomain* domain, VyrQelTopVertex* vertex,
-                                                          VyrQelListOfTopologicalObject& vertexEdges, double distance,
-                                                          unsigned char keepSecond,
-                                                          std::vector<VyrQelTopCloseDomainProximity*>& records)
+namespace
 {
+// A boundary edge of the domain, or the far end of a dangling vertex's edge, measured from the
+// vertex: its record and the value it competes with. None depends on the search radius.
+struct Measured
+{
+  double value = 0.0;
+  VyrQelTopCloseDomainProximity record;
+};
+
+// Measures, in the order of the domain's boundary, every edge that does not carry the current key
+// and counts by its spec, then the far dangling end; the vertex's edges carry the key already.
+HRESULT MeasureDomainProximity(VyrQelTopDomain* domain, VyrQelTopVertex* vertex,
+                               VyrQelListOfTopologicalObject& vertexEdges, std::vector<Measured>& measured)
+{
+  measured.clear();
   if (!domain || !vertex)
     return VYR_FAIL("no domain or vertex is given");
   if (!domain->GetTopManager())
@@ -112,8 +123,6 @@ HRESULT VyrQelTopAreaOperCloseDomain::ScanDomainProximity(VyrQelTopDomain* domai
   double xyz[3];
   vertex->GetCurrentCoor(xyz);
 
-  Candidate best;
-  Candidate second;
   if (std::unique_ptr<VyrQelTopBoundaryIterator> boundary{domain->CreateTopBoundaryIterator(3)})
     while (VyrQelTopologicalObject* object = boundary->Next(nullptr, nullptr))
     {
@@ -136,9 +145,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::ScanDomainProximity(VyrQelTopDomain* domai
       record.spec = filter.spec;
       record.band = filter.band;
       record.specKind = filter.kind;
-      const double value = record.EffectiveDistance();
-      if (value <= 2.0 * distance)
-        Compete(best, second, value, record);
+      measured.push_back({record.EffectiveDistance(), record});
     }
 
   // A dangling vertex also faces the other dangling end of its own edge.
@@ -161,15 +168,36 @@ HRESULT VyrQelTopAreaOperCloseDomain::ScanDomainProximity(VyrQelTopDomain* domai
       record.edge = edge;
       record.domain = domain;
       record.abscissa = start == vertex ? edge->GetLengthOnTess() : 0.0;
-      if (record.distance <= 2.0 * distance)
-        Compete(best, second, record.distance, record);
+      measured.push_back({record.distance, record});
     }
   }
+  return S_OK;
+}
 
+// The two nearest of the measured within twice the radius compete, in the order measured; those
+// within the radius are recorded.
+void KeepNearest(const std::vector<Measured>& measured, double distance, unsigned char keepSecond,
+                 std::vector<VyrQelTopCloseDomainProximity*>& records)
+{
+  Candidate best;
+  Candidate second;
+  for (const Measured& candidate : measured)
+    if (candidate.value <= 2.0 * distance)
+      Compete(best, second, candidate.value, candidate.record);
   if (best.set && best.value <= distance && keepSecond == 0)
     records.push_back(new VyrQelTopCloseDomainProximity(best.record));
   if (second.set && second.value <= distance)
     records.push_back(new VyrQelTopCloseDomainProximity(second.record));
+}
+}  // namespace
+
+HRESULT VyrQelTopAreaOperCloseDomain::ScanDomainProximity(
+    VyrQelTopDomain* domain, VyrQelTopVertex* vertex, VyrQelListOfTopologicalObject& vertexEdges,
+    double distance, unsigned char keepSecond, std::vector<VyrQelTopCloseDomainProximity*>& records)
+{
+  std::vector<Measured> measured;
+  VYR_TRY(MeasureDomainProximity(domain, vertex, vertexEdges, measured));
+  KeepNearest(measured, distance, keepSecond, records);
   return S_OK;
 }
 
@@ -182,20 +210,28 @@ HRESULT VyrQelTopAreaOperCloseDomain::SearchProximityInDomain(VyrQelTopDomain* d
   if (!manager)
     return E_FAIL;
   const std::size_t before = records.size();
+  // The closest points and the spec filter do not depend on the radius: the boundary is measured
+  // once, on the first radius, under the edges' key, and each radius lets the same list compete.
+  std::vector<Measured> measured;
   HRESULT scanned = S_OK;
   for (int k = 1; k <= kRadiusSteps; ++k)
   {
-    if (manager->IsKeyReserved(VyrQelTopologicalDimension::Edge))
-      Services::LogError(__LINE__, "Key already reserved");
-    manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
-    for (VyrQelTopologicalObject* edge : vertexEdges)
-      if (edge)
-        edge->SetCurrentKey();
-    scanned = ScanDomainProximity(domain, vertex, vertexEdges, k * distance, keepSecond, records);
-    if (!manager->IsKeyReserved(VyrQelTopologicalDimension::Edge))
-      Services::LogError(__LINE__, "Freeing not reserved key");
-    else
-      manager->SetKeyReleased(VyrQelTopologicalDimension::Edge);
+    if (k == 1)
+    {
+      if (manager->IsKeyReserved(VyrQelTopologicalDimension::Edge))
+        Services::LogError(__LINE__, "Key already reserved");
+      manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
+      for (VyrQelTopologicalObject* edge : vertexEdges)
+        if (edge)
+          edge->SetCurrentKey();
+      scanned = MeasureDomainProximity(domain, vertex, vertexEdges, measured);
+      if (!manager->IsKeyReserved(VyrQelTopologicalDimension::Edge))
+        Services::LogError(__LINE__, "Freeing not reserved key");
+      else
+        manager->SetKeyReleased(VyrQelTopologicalDimension::Edge);
+    }
+    if (SUCCEEDED(scanned))
+      KeepNearest(measured, k * distance, keepSecond, records);
     if (FAILED(scanned) || records.size() > before)
       break;
   }

@@ -35,7 +35,7 @@ public:
   HRESULT InactivateWireEdges(VyrQelTopWire* wire, int& failed, VyrQelArrayOfPtr& vertices);
   // Sets or clears a lock bit on the current edges of the wire: 1 sets 0x40, -1 clears it, 2 sets
   // 0x80, -2 clears it; any other mode or a null wire does nothing.
-  void LockUnlockWireEdges(VyrQelTopWire* wire, int mode);
+  void LockWireEdges(VyrQelTopWire* wire, int mode);
   // The vertices along side 1 or 2 of the chain; keepEnds keeps the chain's two end vertices.
   HRESULT GetSideVertices(VyrQelTopAreaPropagation* propagation, int side, unsigned char keepEnds,
                           VyrQelListOfTopologicalObject& vertices);

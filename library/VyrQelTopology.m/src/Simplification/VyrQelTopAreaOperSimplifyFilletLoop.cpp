@@ -518,7 +518,7 @@ HRESULT VyrQelTopAreaOperSimplifyFilletLoop::ChooseSideToInactivate(VyrQelTopAre
   const int longer = sides[0].covered > sides[1].covered ? 0 : 1;
   const Side& other = sides[1 - longer];
   if (threshold == kCoverageThreshold && sides[longer].outer == 0.0 && other.locked == 0.0 && other.angle > kOpenAngle)
-    LockUnlockWireEdges(sides[longer].wire.get(), kLockMode);
+    LockWireEdges(sides[longer].wire.get(), kLockMode);
   return S_OK;
 }
 
@@ -567,7 +567,7 @@ HRESULT VyrQelTopAreaOperSimplifyFilletLoop::ChooseSideToInactivateNewGrouping(i
   {
     if (threshold == kCoverageThreshold && sides[ext].outer == 0.0 && sides[in].locked == 0.0 &&
         sides[in].angle > kOpenAngle && cover[ext] > kFullCover)
-      LockUnlockWireEdges(sides[ext].wire.get(), kLockMode);
+      LockWireEdges(sides[ext].wire.get(), kLockMode);
     return S_OK;
   }
   if ((cover[0] < kSmallCover || cover[1] < kSmallCover) && cover[0] != cover[1])

@@ -251,7 +251,7 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::SimplifyLoop()
   {
     for (auto& wire : ring.wires)
     {
-      LockUnlockWireEdges(wire.get(), 1);
+      LockWireEdges(wire.get(), 1);
       ++_LockedLoops;
     }
   }

@@ -260,7 +260,7 @@ HRESULT VyrQelTopAreaOperOnPropagation::InactivateWireEdges(VyrQelTopWire* wire,
   return S_OK;
 }
 
-void VyrQelTopAreaOperOnPropagation::LockUnlockWireEdges(VyrQelTopWire* wire, int mode)
+void VyrQelTopAreaOperOnPropagation::LockWireEdges(VyrQelTopWire* wire, int mode)
 {
   if (!wire || mode == 0 || mode < -2 || mode > 2)
     return;

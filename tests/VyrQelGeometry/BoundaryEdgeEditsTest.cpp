@@ -141,3 +141,34 @@ TEST(BoundaryEdgeEdits, NodesJoinedBySideAreNotMerged)
   EXPECT_EQ(square.support.CondenseNodes(nullptr, edge2), 0);
   EXPECT_EQ(edge2->GetNode()->number, 0);
 }
+
+// Collapsing an edge of the ear (0,2,3) of the square: the two edges that stay around the lost
+// triangle are re-seated on free sides of the other triangle, each running from the node where
+// the ring's previous edge ends to the node where its next edge starts.
+TEST(BoundaryEdgeEdits, ACollapsedEarLeavesAConnectedRing)
+{
+  for (const bool collapseLast : {false, true})
+  {
+    SCOPED_TRACE(collapseLast ? "the ear's second edge" : "the ear's first edge");
+    Square square;
+    VyrQelTessFace* face = square.hand.face.get();
+    VyrQelTessBoundaryEdge* first = square.first->GetNext();  // 0 -> 3, on the ear
+    VyrQelTessBoundaryEdge* edge = collapseLast ? first->GetNext() : first;
+    VyrQelTessBoundaryEdge* survivor = edge->GetNext()->GetNext();
+    ASSERT_EQ(edge->Collapse(0), 1);
+    square.first = survivor;
+    ASSERT_EQ(RingSize(survivor), 3);
+    EXPECT_EQ(face->GetNumberOfTriangles(), 1);
+    VyrQelTessBoundaryEdge* ring = survivor;
+    do
+    {
+      SCOPED_TRACE(ring->GetNode()->number);
+      VyrQelTessTriangle* triangle = ring->GetTriangle();
+      ASSERT_NE(triangle, nullptr);
+      const int side = ring->GetSide();
+      EXPECT_EQ(triangle->GetNextAnEdgeInAdjacency(side), nullptr);
+      EXPECT_EQ(triangle->nodes[side]->number, ring->GetNext()->GetNode()->number);
+      ring = ring->GetNext();
+    } while (ring != survivor);
+  }
+}

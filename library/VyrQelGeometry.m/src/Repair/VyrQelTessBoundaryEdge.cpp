@@ -349,10 +349,12 @@ int VyrQelTessBoundaryEdge::Collapse(int mode)
   auto onTriangle = [this](const VyrQelTessBoundaryEdge* edge) {
     return edge != this && edge->_face == _face && edge->_triangleIndex == _triangleIndex;
   };
+  // A fan record's side ends at the fan's node, so a boundary edge on it leaves that node: the
+  // next edge leaves A, but the previous edge comes into B, on the side after the record's.
   if (onTriangle(_next) && countA > 1 && aroundA[1].triangle)
     _next->Init(aroundA[1].triangle, aroundA[1].side + 1);
   else if (onTriangle(_previous) && countB >= 3 && aroundB[countB - 3].triangle)
-    _previous->Init(aroundB[countB - 3].triangle, aroundB[countB - 3].side + 1);
+    _previous->Init(aroundB[countB - 3].triangle, Next(aroundB[countB - 3].side) + 1);
 
   _face->DeleteTriangle(this);
   std::free(aroundA);

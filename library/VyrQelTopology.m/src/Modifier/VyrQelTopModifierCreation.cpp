@@ -651,9 +651,9 @@ HRESULT VyrQelTopModifier::CreateEdgesInDomain(VyrQelTopSplitStep*& path, VyrQel
     auto* edge = static_cast<VyrQelTopEdge*>(created.GetAt(i));
     if (!edge || edge->IsActive())
       continue;
-    if (!edge->GetTopManager() || !_OperActivateEdge)
-      return E_UNEXPECTED;
-    const HRESULT activated = ActivateEdge(edge, 0);
+    // A missing manager or operator fails the activation like any other refusal, with its trace.
+    const HRESULT activated =
+        edge->GetTopManager() && _OperActivateEdge ? ActivateEdge(edge, 0) : E_UNEXPECTED;
     if (FAILED(activated))
     {
       if (print)

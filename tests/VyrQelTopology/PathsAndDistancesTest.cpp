@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -586,4 +587,70 @@ TEST(WireDistances, BetweenTheSidesOfTheBottomOfTheBox)
   // The maximum stops the measure as soon as it is passed.
   ASSERT_EQ(VyrQelTopologyServices::GetDistance(&lowWire, &highWire, 0.0, 1.0, minimum, maximum), S_OK);
   EXPECT_GT(maximum, 1.0);
+}
+
+// Two edges of the box that both start at their common corner: the ratio at the wire's inner
+// vertex compares points of both edges close to that corner, whichever way the first edge runs.
+TEST(WireDistances, TheRatioAtAnInnerVertexSamplesBothEdgesNearIt)
+{
+  BoxWithDomains box;
+  ASSERT_EQ(box.loaded.loaded, S_OK);
+  std::vector<VyrQelTopEdge*> edges;
+  for (VyrQelTopEdge* edge = box.loaded.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    edges.push_back(edge);
+  const auto ends = [](VyrQelTopEdge* edge, VyrQelTopVertex*& start, VyrQelTopVertex*& end) {
+    start = end = nullptr;
+    edge->GetCurrentVertices(start, end);
+  };
+  const auto touches = [&](VyrQelTopEdge* edge, VyrQelTopVertex* vertex) {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    ends(edge, start, end);
+    return start == vertex || end == vertex;
+  };
+  int measured = 0;
+  int telling = 0;  // cases where a point at the far end of the first edge would give another ratio
+  for (VyrQelTopEdge* first : edges)
+    for (VyrQelTopEdge* second : edges)
+    {
+      VyrQelTopVertex* s1 = nullptr;
+      VyrQelTopVertex* e1 = nullptr;
+      VyrQelTopVertex* s2 = nullptr;
+      VyrQelTopVertex* e2 = nullptr;
+      ends(first, s1, e1);
+      ends(second, s2, e2);
+      if (first == second || !s1 || s1 != s2 || e1 == e2)
+        continue;
+      VyrQelTopWire wire(first, 2, 1);
+      wire.AddEdge(second, 0);
+      ASSERT_EQ(wire.GetNbEdge(), 2);
+      for (VyrQelTopEdge* other : edges)
+      {
+        if (touches(other, s1) || touches(other, e1) || touches(other, e2))
+          continue;
+        VyrQelTopWire far(other, 1, 1);
+        double near1[3];
+        double away1[3];
+        double near2[3];
+        ASSERT_EQ(first->LocatePointUseGeometry(0.1, near1), S_OK);
+        ASSERT_EQ(first->LocatePointUseGeometry(0.9, away1), S_OK);
+        ASSERT_EQ(second->LocatePointUseGeometry(0.1, near2), S_OK);
+        double d1 = 0.0;
+        double d1Away = 0.0;
+        double d2 = 0.0;
+        ASSERT_EQ(VyrQelTopologyServices::GetDistanceUseGeometry(near1, &far, d1), S_OK);
+        ASSERT_EQ(VyrQelTopologyServices::GetDistanceUseGeometry(away1, &far, d1Away), S_OK);
+        ASSERT_EQ(VyrQelTopologyServices::GetDistanceUseGeometry(near2, &far, d2), S_OK);
+        const double expected = std::max(d1, d2) / std::min(d1, d2);
+        const double away = std::max(d1Away, d2) / std::min(d1Away, d2);
+        telling += std::fabs(expected - away) > 1e-3 ? 1 : 0;
+        double ratio = 0.0;
+        ASSERT_EQ(VyrQelTopologyServices::GetDistanceRatioNearIntVert(&wire, &far, 1e6, ratio), S_OK);
+        EXPECT_NEAR(ratio, expected, 1e-9)
+            << first->GetTag() << " " << second->GetTag() << " " << other->GetTag();
+        ++measured;
+      }
+    }
+  EXPECT_GT(measured, 0);
+  EXPECT_GT(telling, 0);
 }

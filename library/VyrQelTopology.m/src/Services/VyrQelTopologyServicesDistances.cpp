@@ -168,11 +168,15 @@ HRESULT VyrQelTopologyServices::GetDistanceRatioNearIntVertFromWire(const VyrQel
   after->GetCurrentVertices(s2, e2);
   if (!s1 || !e1 || !s2 || !e2)
     return VYR_FAIL("an edge at the vertex lacks a current vertex");
-  // A point on each edge close to the vertex that they share.
+  // A point on each edge close to the vertex that they share. The second edge meets the first at
+  // its end when that end is one of the first edge's vertices, else at its start; the first edge is
+  // sampled near that same vertex, also when both edges start there.
+  const bool secondEndsThere = e2 == s1 || e2 == e1;
+  const VyrQelTopVertex* shared = secondEndsThere ? e2 : s2;
   double p1[3];
   double p2[3];
-  VYR_TRY(before->LocatePointUseGeometry(s1 == e2 ? kNearStart : kNearEnd, p1));
-  VYR_TRY(after->LocatePointUseGeometry(e2 == s1 || e2 == e1 ? kNearEnd : kNearStart, p2));
+  VYR_TRY(before->LocatePointUseGeometry(s1 == shared ? kNearStart : kNearEnd, p1));
+  VYR_TRY(after->LocatePointUseGeometry(secondEndsThere ? kNearEnd : kNearStart, p2));
   double d1 = DBL_MAX;
   double d2 = DBL_MAX;
   if (FAILED(GetDistanceUseGeometry(p1, second, d1)) || FAILED(GetDistanceUseGeometry(p2, second, d2)))

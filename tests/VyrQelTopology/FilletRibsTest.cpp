@@ -607,27 +607,45 @@ VyrHandle<VyrQelGeometricFeature> RibCopy(const VyrQelGeometricFeature& feature,
   copy->SetCurves(curves, curveTags, 0);
   return copy;
 }
+// A sheet's one domain with the fillet-rib feature the rule manager makes of it, kept for printing.
+struct MadeRibFeature
+{
+  explicit MadeRibFeature(VyrBody_var body) : part(std::move(body), kMeshSize), ribs(&part.topology) {}
+
+  void Make()
+  {
+    ASSERT_EQ(part.built, S_OK);
+    domain = RibDomain(part.Manager());
+    ASSERT_NE(domain, nullptr);
+    domains.Append(domain);
+    ASSERT_EQ(ribs.Init(VyrQelShapeFillet, &domains, 1), S_OK);
+    ribs.Reset(domain);
+    VyrQelList<VyrQelGeometricFeature> features;
+    ASSERT_EQ(ribs.CreateGeometricalFeatures(features, VyrQelShapeFillet), S_OK);
+    ASSERT_EQ(features.Size(), 1);
+    made.Attach(features[0]);
+  }
+
+  VyrTestBuiltTopology part;
+  VyrQelTopFilletRibRuleManager ribs;
+  VyrQelListOfTopologicalObject domains;
+  VyrQelTopDomain* domain = nullptr;
+  VyrHandle<VyrQelGeometricFeature> made;
+};
+
 }  // namespace
 
 // The print of a split triangle's feature names its domain, shape, width, four points and split
 // curve; a feature that does not fit the current domain ends the print where it stops fitting.
 TEST(FilletRibShapes, TheFeatureOfASplitTrianglePrintsAsItWasMade)
 {
-  VyrTestBuiltTopology part(
-      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, -3.0, 0.0}, {40.0, 3.0, 0.0}}), kMeshSize);
-  ASSERT_EQ(part.built, S_OK);
-  VyrQelTopDomain* domain = RibDomain(part.Manager());
-  ASSERT_NE(domain, nullptr);
-  VyrQelTopFilletRibRuleManager ribs(&part.topology);
-  VyrQelListOfTopologicalObject domains;
-  domains.Append(domain);
-  ASSERT_EQ(ribs.Init(VyrQelShapeFillet, &domains, 1), S_OK);
-  ribs.Reset(domain);
-  VyrQelList<VyrQelGeometricFeature> features;
-  ASSERT_EQ(ribs.CreateGeometricalFeatures(features, VyrQelShapeFillet), S_OK);
-  ASSERT_EQ(features.Size(), 1);
-  VyrHandle<VyrQelGeometricFeature> made;
-  made.Attach(features[0]);
+  MadeRibFeature feature(
+      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, -3.0, 0.0}, {40.0, 3.0, 0.0}}));
+  ASSERT_NO_FATAL_FAILURE(feature.Make());
+  VyrTestBuiltTopology& part = feature.part;
+  VyrQelTopDomain* domain = feature.domain;
+  VyrQelTopFilletRibRuleManager& ribs = feature.ribs;
+  VyrHandle<VyrQelGeometricFeature>& made = feature.made;
   const std::string tag = std::to_string(domain->GetTag());
   const std::string begin = "\n********** Begin dump of fillet rib geom feature **********\n";
   const std::string end = "\n********** End   dump of fillet rib geom feature **********\n";
@@ -708,20 +726,10 @@ TEST(FilletRibShapes, TheFeatureOfASplitTrianglePrintsAsItWasMade)
 // width last.
 TEST(FilletRibShapes, TheFeatureOfARectanglePrintsWithoutPoints)
 {
-  VyrTestBuiltTopology part(VyrBodyBuilder::Rectangle(40.0, 10.0), kMeshSize);
-  ASSERT_EQ(part.built, S_OK);
-  VyrQelTopDomain* domain = RibDomain(part.Manager());
-  ASSERT_NE(domain, nullptr);
-  VyrQelTopFilletRibRuleManager ribs(&part.topology);
-  VyrQelListOfTopologicalObject domains;
-  domains.Append(domain);
-  ASSERT_EQ(ribs.Init(VyrQelShapeFillet, &domains, 1), S_OK);
-  ribs.Reset(domain);
-  VyrQelList<VyrQelGeometricFeature> features;
-  ASSERT_EQ(ribs.CreateGeometricalFeatures(features, VyrQelShapeFillet), S_OK);
-  ASSERT_EQ(features.Size(), 1);
-  VyrHandle<VyrQelGeometricFeature> made;
-  made.Attach(features[0]);
+  MadeRibFeature feature(VyrBodyBuilder::Rectangle(40.0, 10.0));
+  ASSERT_NO_FATAL_FAILURE(feature.Make());
+  VyrQelTopFilletRibRuleManager& ribs = feature.ribs;
+  VyrHandle<VyrQelGeometricFeature>& made = feature.made;
   ASSERT_EQ(ribs.GetShapeId(), VyrQelFilletShapeRectangle);
   HRESULT result = E_FAIL;
   const std::string dump = RibDumpOf(ribs, made.Get(), VyrQelShapeFillet, result);

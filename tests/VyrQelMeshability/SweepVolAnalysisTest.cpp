@@ -233,7 +233,8 @@ TEST(SweepVolAnalysis, ATubeOfFourRingSidesIsSweptBetweenItsFlatAnnuli)
 // to turn by more than 78 degrees along its circles and shallow enough to stay a side of its own. The
 // pairing then is the fixed one of side 0 with the side opposite it. Neither pair is preferred: at 40
 // mm the cylinders between bottom and cone have one height (40 and 43.6 mm, within a tenth); at 30 mm
-// they do not, and then each cylinder is bounded by closed loops.
+// they do not, but a straight cylinder's area over its loop length is only its height, which never
+// makes it the better end.
 TEST(SweepVolAnalysis, ARingWithOneFlatSideIsSweptFromItsFirstSideToTheOneOppositeIt)
 {
   const double rise = 4.0 * std::tan(42.0 * std::numbers::pi / 180.0);
@@ -264,6 +265,43 @@ TEST(SweepVolAnalysis, ARingWithOneFlatSideIsSweptFromItsFirstSideToTheOneOpposi
     ASSERT_TRUE(source == 0 || target == 0);
     EXPECT_EQ(source + target, analysis.GetOppositeSide(4, 0));  // the one side that side 0 does not touch
   }
+}
+
+// A thick-walled ring whose walls bulge outwards in the middle and whose top is a cone: its walls are
+// of two heights (40 and 35 mm), so the laterals between bottom and top do not have one height. Each
+// wall is bounded by two loops, not by one closed wire, and bulges enough for its area over its loop
+// length to exceed its height: the walls are the better ends.
+TEST(SweepVolAnalysis, BulgingWallsOfTwoHeightsArePreferredAsTheEnds)
+{
+  const std::vector<std::array<double, 3>> section{{6, 0, 0},   {10, 0, 0}, {12, 0, 20},
+                                                   {10, 0, 40}, {6, 0, 35}, {8, 0, 17.5}};
+  VyrTestRegionTopology ring{
+      VyrBodyBuilder::RevolvedPolygon(section, {0, 0, 0}, {0, 0, 1}, 2.0 * std::numbers::pi)};
+  ASSERT_EQ(ring.built, S_OK);
+  VyrQelMsbSweepVolAnalysis analysis(&ring.Manager(), ring.Region(), 0);
+  ASSERT_EQ(GrowSides(ring, analysis), S_OK);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 4);
+  int bottom = -1;
+  int top = -1;
+  int outer = -1;
+  int inner = -1;
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(analysis.GetSideDomain(i)->GetNumberOfLoops(), 2);
+    const auto [low, high] = HeightRange(analysis.GetSideDomain(i));
+    if (high < 1e-6)
+      bottom = i;
+    else if (low > 30.0)
+      top = i;
+    else if (high > 39.0)
+      outer = i;
+    else
+      inner = i;
+  }
+  ASSERT_TRUE(bottom >= 0 && top >= 0 && outer >= 0 && inner >= 0);
+  double height = 0.0;
+  EXPECT_FALSE(analysis.CheckLateralHeights(bottom, top, 4, height));
+  EXPECT_TRUE(analysis.PreferSecondPair(bottom, top, outer, inner));
 }
 
 namespace

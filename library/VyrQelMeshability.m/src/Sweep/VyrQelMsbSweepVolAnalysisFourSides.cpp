@@ -351,11 +351,13 @@ bool VyrQelMsbSweepVolAnalysis::PreferSecondPair(int a, int b, int c, int d)
       maxB > kWidthSpread * maxA)
     return false;
 
+  // The boundary is one closed wire when the loop through its first edge holds all its edges; a ring's
+  // boundary is two loops and never is.
   const auto closedWire = [](VyrQelMsbSideDomain* side) {
     VyrQelListOfTopologicalObject* exterior = side->GetExteriorEdges();
     auto* first = exterior && exterior->Size() > 0 ? static_cast<VyrQelTopEdge*>(exterior->GetFastAt(0)) : nullptr;
     VyrQelTopWire* wire = first ? side->CreateExteriorClosedWire(first) : nullptr;
-    const bool exists = wire != nullptr;
+    const bool exists = wire && wire->GetNbEdge() == exterior->Size();
     delete wire;
     return exists;
   };

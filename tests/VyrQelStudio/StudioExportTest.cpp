@@ -189,6 +189,29 @@ TEST(StudioExport, AGridBecomesHostQuadsAndASecondExportChangesOnlyWhatWasEdited
   ExpectStudioSound(studio);
 }
 
+TEST(StudioExport, AnElementWhoseHostElementIsDeletedIsExportedAfreshLater)
+{
+  // Undo keeps a removed element in its record; restored, it must not reach the freed element.
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  mesh.test.MakeQuadGrid(face, 2, 1);
+  MarkExportable(face);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace);
+  ASSERT_NE(quad->GetExported(), nullptr);
+
+  EXPECT_EQ(studio.DeleteExportedEntity(quad), S_OK);
+  EXPECT_EQ(host.Mesh()->GetNumberOfElements(), 1);
+  ASSERT_EQ(quad->GetExported(), nullptr);
+
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_NE(quad->GetExported(), nullptr);
+  EXPECT_EQ(host.Mesh()->GetNumberOfElements(), 2);
+  ExpectStudioSound(studio);
+}
+
 TEST(StudioExport, APartitionWhoseDomainWasClearedWithThePartsMeshExportsIntoANewOne)
 {
   // The frame clears the part's mesh after the topology's partitions took their domains.

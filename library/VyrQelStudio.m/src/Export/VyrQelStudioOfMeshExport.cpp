@@ -324,6 +324,13 @@ HRESULT VyrQelStudioOfMesh::DeleteExportedEntity(VyrQelStObject* object)
     if (GetStack())
       GetStack()->Remove(object);
     result = _Mesh->DeleteElement(HostElement(object));
+    // As for nodes: an element kept for undo must not reach the host element it lost, and a
+    // studio that keeps its elements by their host entity lets it go first.
+    if (SUCCEEDED(result))
+    {
+      UnRegister(object);
+      object->SetExported(nullptr);
+    }
   }
   else
   {

@@ -1,15 +1,20 @@
 // Studio transactions: the edits of one undo step are undone and redone exactly.
 #include "VyrCallbackManager.h"
 #include "VyrQel3DPointOnSupport.h"
+#include "VyrQelExtIStPartition.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelStEdge.h"
+#include "VyrQelStIntNode.h"
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStPartitionTransaction.h"
 #include "VyrQelStTransaction.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
 #include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
@@ -154,6 +159,44 @@ TEST(StudioTransactions, ANodeMovedThenRemovedInOneStepComesBackWhereTheStepFoun
 
   test.studio->UnActivateUndo();
   VyrQelMementoServices::ClearHistory();
+}
+
+// A node that an undo brings back after the studio changed its geometric support is located on
+// the new one, the inner node of an edge as well as a corner.
+TEST(StudioTransactions, NodesBroughtBackAfterTheSupportChangedStandOnTheNewOne)
+{
+  VyrQelMementoServices::ClearHistory();
+  std::unique_ptr<VyrQelTessSupport> first = VyrTestSupportOf(VyrTestBodies::Plate());
+  std::unique_ptr<VyrQelTessSupport> second = VyrTestSupportOf(VyrTestBodies::Plate());
+  ASSERT_TRUE(first && second);
+  VyrTestStudio test;
+  test.studio->SetGeomSupport(first.get());
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  short nbEdges = 0;
+  VyrQelStObject** edges = nodes[0]->GetSons(nbEdges);
+  ASSERT_GT(nbEdges, 0);
+  VyrQelStObject* edge = edges[0];
+  double xyz[3];
+  nodes[0]->GetCoordinates(xyz);
+  VyrQel3DPointOnSupport point(xyz);
+  VyrQelStIntNode* inner = nullptr;
+  ASSERT_EQ(face->CreateIntNode(edge, &point, inner), S_OK);
+  ASSERT_EQ(inner->GetGeomSupport(), first.get());
+  ASSERT_EQ(test.studio->ActivateUndo(), S_OK);
+
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  ASSERT_EQ(VyrQelStObject::Remove(nodes[0]), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  test.studio->SetGeomSupport(second.get());
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(nodes[0]->GetGeomSupport(), second.get());
+  EXPECT_EQ(inner->GetGeomSupport(), second.get());
+  EXPECT_EQ(edge->GetInter(), static_cast<VyrQelStObject*>(inner));
+
+  test.studio->UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
+  test.studio->SetGeomSupport(nullptr);
 }
 
 // The dumps of an open step print addresses as plain hexadecimal numbers, as every dump does.

@@ -353,7 +353,8 @@ void VyrQelStPartitionTransaction::TakeOut(VyrQelStObject* object, int notify)
 
 void VyrQelStPartitionTransaction::PutBack(VyrQelStObject* object, int notify)
 {
-  if (object->GetDimension() == 0 && !object->IsInter())
+  // Every node, an inner one too, is located again when the studio's support changed meanwhile.
+  if (object->GetDimension() == 0)
     static_cast<VyrQelStNode*>(object)->UpdatePosition();
   if (object->IsInter())
   {

@@ -202,7 +202,7 @@ std::string UpdateTraced(MeshedPart& meshed, VyrIQelStSpec* spec, VyrIQelStParti
   VyrQelDebugger debugger;
   VyrQelDebugOptions options;
   options.Statistics = 1;
-  debugger.SetOptions(options);
+  debugger.SetState(options);
   meshed.studio->SetDebugger(&debugger);
   meshed.studio->SetVerboseMode(1);
   VyrTrace* print = VyrQelTraceServices::_Print;
@@ -540,7 +540,7 @@ TEST(OutsideSpecs, WithTheDebuggersStatisticsTheSpecsStillMeshAndTheBestMeshSkip
     VyrQelDebugOptions options;
     options.Statistics = 1;
     options.Switch7 = 1;  // the best mesh keeps its candidates as their generators made them
-    debugger.SetOptions(options);
+    debugger.SetState(options);
     meshed.studio->SetDebugger(&debugger);
     meshed.studio->SetVerboseMode(1);
     VyrIQelStPartition* face = meshed.faces.at(0);

@@ -331,9 +331,9 @@ TEST(Debugger, PollGivesTheHostsRequestsAndOptionsRoundTrip)
   options.Mode = 3;
   options.KeepFailedMeshes = 1;
   options.StepName = "Optim_Free_Smooth";
-  ASSERT_EQ(debugger.SetOptions(options), S_OK);
+  ASSERT_EQ(debugger.SetState(options), S_OK);
   VyrQelDebugOptions read;
-  ASSERT_EQ(debugger.GetOptions(read), S_OK);
+  ASSERT_EQ(debugger.GetState(read), S_OK);
   EXPECT_EQ(read.Mode, 3);
   EXPECT_EQ(read.KeepFailedMeshes, 1);
   EXPECT_EQ(read.StepName.Str(), "Optim_Free_Smooth");

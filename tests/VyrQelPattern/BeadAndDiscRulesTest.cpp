@@ -245,7 +245,7 @@ TEST(PatternRules, TraceOnTheThirdSwitchOfTheDebuggerAlone)
       VyrQelDebugger debugger;
       VyrQelDebugOptions options;
       (third ? options.FrontMesherDebug : options.Trace) = 1;
-      debugger.SetOptions(options);
+      debugger.SetState(options);
       s.Studio()->SetDebugger(&debugger);
       print->ClearCapture();
       rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh);

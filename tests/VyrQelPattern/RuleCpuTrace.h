@@ -23,7 +23,7 @@ inline void VyrTestExpectCpuInTimerUnit(VyrIQelRule* rule, VyrIQelStudio* studio
   VyrQelDebugger debugger;
   VyrQelDebugOptions options;
   options.FrontMesherDebug = 1;  // the rules' trace switch, the third of the record
-  debugger.SetOptions(options);
+  debugger.SetState(options);
   studio->SetDebugger(&debugger);
   const bool wasActive = channel->IsActive();
   channel->SetActive(true);

@@ -705,7 +705,7 @@ TEST_F(Plate, TheWasherRuleTracesItsProcessorTimeAsTheTimerGivesIt)
   VyrQelDebugger debugger;
   VyrQelDebugOptions options;
   options.Trace = 1;
-  debugger.SetOptions(options);
+  debugger.SetState(options);
   test.studio->SetDebugger(&debugger);
   VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Print, 0, "::Execute: holes in scope", "Cpu ", [&] {
     EXPECT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);

@@ -823,10 +823,10 @@ TEST(Mesher1DManager, TheDebuggerSeesTheCheckpointsAndCanStopThePass)
     VyrQelDebugger debugger;
     VyrQelDebugOptions options;
     options.StopRequested = c.stop;
-    debugger.SetOptions(options);
+    debugger.SetState(options);
     managed.edges.test.studio->SetDebugger(&debugger);
     EXPECT_EQ(managed.Mesh1D(), c.result);
-    debugger.GetOptions(options);
+    debugger.GetState(options);
     EXPECT_EQ(options.Mode, c.step);
     EXPECT_EQ(edge->GetMeshState() == VyrQelStMeshMeshed, c.meshed);
     managed.edges.test.studio->SetDebugger(nullptr);

@@ -253,13 +253,13 @@ TEST(OptimizationRules, TheDebuggerStopsTheRulesAtOnceOrHearsOfTheNodalDeviation
     options.OptimizationStop = c.optimizationStop;
     options.Mode = c.mode;
     options.StopRequested = c.stopRequested;
-    debugger.SetOptions(options);
+    debugger.SetState(options);
     studio->SetDebugger(&debugger);
     studio->ExitRequested(0);
     VyrIQelRule* deviation = Created(kRules[1]);
     EXPECT_EQ(deviation->Execute(studio, VyrQelRulePhaseAfterMeshUpdate), c.result);
     deviation->Release();
-    debugger.GetOptions(options);
+    debugger.GetState(options);
     EXPECT_EQ(options.Mode, c.step);
     EXPECT_EQ(options.StepName.Str(), c.step == 5 ? "Optim_Free_Smooth" : "");
     EXPECT_EQ(studio->IsExitRequested() != 0, c.stopRequested != 0);

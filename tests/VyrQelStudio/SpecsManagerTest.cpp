@@ -426,11 +426,11 @@ TEST(SpecsManager, ADebuggerSeesTheStepsAndAStopBeforeMeshingLeavesEverythingUnm
     VyrQelDebugger debugger;
     VyrQelDebugOptions options;
     options.StopRequested = stop ? 1 : 0;
-    debugger.SetOptions(options);
+    debugger.SetState(options);
     studio.test.studio->SetDebugger(&debugger);
 
     EXPECT_EQ(studio.manager->UpdateMesh(nullptr, 1), stop ? S_FALSE : S_OK);
-    debugger.GetOptions(options);
+    debugger.GetState(options);
     EXPECT_EQ(options.Mode, stop ? 1 : 4);
     EXPECT_EQ(fallback->meshed.size(), stop ? 0u : 1u);
     EXPECT_EQ(face->GetMeshState() == VyrQelStMeshMeshed, !stop);
@@ -439,9 +439,9 @@ TEST(SpecsManager, ADebuggerSeesTheStepsAndAStopBeforeMeshingLeavesEverythingUnm
     face->SetMeshState(VyrQelStMeshEmpty);
     fallback->meshed.clear();
     options.Mode = 0;
-    debugger.SetOptions(options);
+    debugger.SetState(options);
     EXPECT_EQ(studio.manager->Mesh(face, 0, 0, 0), S_FALSE);  // without specs the result stays S_FALSE
-    debugger.GetOptions(options);
+    debugger.GetState(options);
     EXPECT_EQ(options.Mode, 1);
     EXPECT_EQ(fallback->meshed.size(), stop ? 0u : 1u);
     studio.test.studio->SetDebugger(nullptr);

@@ -694,7 +694,7 @@ TEST(SplitSurfaceLayersRule, AfterTheMeshUpdateARibTopIsCutInTwo)
   VyrQelDebugger debugger;
   VyrQelDebugOptions options;
   options.OptimizationStop = 1;
-  debugger.SetOptions(options);
+  debugger.SetState(options);
   rib.test.studio->SetDebugger(&debugger);
   EXPECT_EQ(rule->Execute(rib.test.studio, VyrQelRulePhaseAfterMeshUpdate), S_FALSE);
   rib.test.studio->SetDebugger(nullptr);

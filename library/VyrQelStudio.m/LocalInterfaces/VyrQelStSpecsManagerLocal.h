@@ -50,7 +50,7 @@ inline VyrQelStudioSubsetManager* SubsetManager(VyrIQelStudio* studio)
 inline bool StopRequested(VyrQelDebugger* debugger)
 {
   VyrQelDebugOptions options;
-  debugger->GetOptions(options);
+  debugger->GetState(options);
   return options.StopRequested != 0;
 }
 

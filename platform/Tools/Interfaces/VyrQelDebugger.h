@@ -34,8 +34,8 @@ public:
   std::uint32_t AddRef();
   std::uint32_t Release();
 
-  virtual HRESULT GetOptions(VyrQelDebugOptions& options) const;
-  virtual HRESULT SetOptions(const VyrQelDebugOptions& options);
+  virtual HRESULT GetState(VyrQelDebugOptions& options) const;
+  virtual HRESULT SetState(const VyrQelDebugOptions& options);
   // Writes the debugger's current requests into the record: the box and stop fields, and in the
   // flags the simplify and stop answers (each set or cleared).
   virtual HRESULT Poll(VyrQelDebugEvent& record);

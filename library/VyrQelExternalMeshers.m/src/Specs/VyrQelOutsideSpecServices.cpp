@@ -17,7 +17,7 @@ VyrQelDebugOptions Options(VyrIQelStudio* studio)
 {
   VyrQelDebugOptions options;
   if (VyrQelDebugger* debugger = studio ? studio->GetDebugger() : nullptr)
-    debugger->GetOptions(options);
+    debugger->GetState(options);
   return options;
 }
 }  // namespace

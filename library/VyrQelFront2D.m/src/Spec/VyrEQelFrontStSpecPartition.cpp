@@ -258,11 +258,11 @@ HRESULT MeshFace(const VyrQelFrontMeshParameters& parameters, VyrIQelStPartition
   if (VyrQelDebugger* debugger = studio->GetDebugger())
   {
     VyrQelDebugOptions options;
-    debugger->GetOptions(options);
+    debugger->GetState(options);
     options.Mode = 3;
-    debugger->SetOptions(options);
+    debugger->SetState(options);
     options.Clear();
-    debugger->GetOptions(options);
+    debugger->GetState(options);
     statistics = options.Statistics != 0;
     if (options.StopRequested)
       return S_FALSE;
@@ -375,7 +375,7 @@ HRESULT VyrEQelFrontStSpec::MeshPartition(VyrQelFrontMeshParameters parameters, 
   if (VyrQelDebugger* debugger = studio->GetDebugger())
   {
     VyrQelDebugOptions options;
-    debugger->GetOptions(options);
+    debugger->GetState(options);
     keepFailed = options.KeepFailedMeshes;
     frontDebug = options.FrontMesherDebug;
   }

@@ -72,7 +72,7 @@ DebugFlags ReadDebugFlags(VyrIQelStudio* studio)
   if (!debugger)
     return flags;
   VyrQelDebugOptions options;
-  debugger->GetOptions(options);
+  debugger->GetState(options);
   flags.keepFailedMeshes = options.KeepFailedMeshes != 0 || options.Mode == 2 || options.Mode == 3;
   flags.skipInterferenceCleaning = options.SkipInterferenceCleaning != 0;
   flags.statistics = options.Statistics != 0;

@@ -35,7 +35,7 @@ inline int TraceSwitch(VyrIQelStudio* studio)
 {
   VyrQelDebugger* debugger = studio ? studio->GetDebugger() : nullptr;
   VyrQelDebugOptions options;
-  return debugger && SUCCEEDED(debugger->GetOptions(options)) ? options.FrontMesherDebug : 0;
+  return debugger && SUCCEEDED(debugger->GetState(options)) ? options.FrontMesherDebug : 0;
 }
 
 // Whether the specs manager's default spec meshes with triangles.

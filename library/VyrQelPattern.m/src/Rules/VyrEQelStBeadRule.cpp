@@ -58,7 +58,7 @@ int TraceSwitch(VyrIQelStudio* studio)
 {
   VyrQelDebugger* debugger = studio ? studio->GetDebugger() : nullptr;
   VyrQelDebugOptions options;
-  return debugger && SUCCEEDED(debugger->GetOptions(options)) ? options.FrontMesherDebug : 0;
+  return debugger && SUCCEEDED(debugger->GetState(options)) ? options.FrontMesherDebug : 0;
 }
 
 VyrQelError* MakeError(const char* key, int type, std::initializer_list<VyrUnicodeString> parameters)

@@ -34,7 +34,7 @@ bool TraceSwitch(VyrIQelStudio* studio)
 {
   VyrQelDebugger* debugger = studio->GetDebugger();
   VyrQelDebugOptions options;
-  return debugger && SUCCEEDED(debugger->GetOptions(options)) && options.FrontMesherDebug != 0;
+  return debugger && SUCCEEDED(debugger->GetState(options)) && options.FrontMesherDebug != 0;
 }
 }  // namespace
 

@@ -39,7 +39,7 @@ int TraceSwitch(VyrIQelStudio* studio)
 {
   VyrQelDebugger* debugger = studio ? studio->GetDebugger() : nullptr;
   VyrQelDebugOptions options;
-  return debugger && SUCCEEDED(debugger->GetOptions(options)) ? options.FrontMesherDebug : 0;
+  return debugger && SUCCEEDED(debugger->GetState(options)) ? options.FrontMesherDebug : 0;
 }
 }  // namespace
 

@@ -386,7 +386,7 @@ HRESULT VyrEQelStBeadAdvSpec::AfterUpdate()
     return VYR_FAIL("an advanced bead spec has no studio");
   VyrQelDebugOptions options;
   if (VyrQelDebugger* debugger = studio->GetDebugger();
-      debugger && SUCCEEDED(debugger->GetOptions(options)) && options.OptimizationStop)
+      debugger && SUCCEEDED(debugger->GetState(options)) && options.OptimizationStop)
     return S_OK;
   const int userDefined = VyrQelStPatternValues::IntOr(this, "UserDefined", 0);
   VyrIQelStPartition* face = SingleFace(*this);

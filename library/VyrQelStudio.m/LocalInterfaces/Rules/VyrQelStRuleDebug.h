@@ -24,7 +24,7 @@ inline Request Read(VyrIQelStudio* studio)
   Request request;
   VyrQelDebugger* debugger = studio ? studio->GetDebugger() : nullptr;
   VyrQelDebugOptions options;
-  if (!debugger || FAILED(debugger->GetOptions(options)))
+  if (!debugger || FAILED(debugger->GetState(options)))
     return request;
   request.stop = options.OptimizationStop != 0 || options.Mode == kStopMode;
   request.trace = options.Trace != 0;

@@ -36,10 +36,10 @@ constexpr int kAtEnd = 3;
 bool StopAt(VyrQelDebugger* debugger, int step)
 {
   VyrQelDebugOptions record;
-  debugger->GetOptions(record);
+  debugger->GetState(record);
   record.Mode = step;
-  debugger->SetOptions(record);
-  debugger->GetOptions(record);
+  debugger->SetState(record);
+  debugger->GetState(record);
   return record.StopRequested != 0;
 }
 

@@ -125,7 +125,7 @@ HRESULT VyrQelSt1DMesherManager::ComputeProximities()
   if (VyrQelDebugger* debugger = _studio->GetDebugger())
   {
     VyrQelDebugOptions record;
-    debugger->GetOptions(record);
+    debugger->GetState(record);
     if (record.Switch13 != 0)
       DumpProximities(VyrQelTraceServices::_Print);
   }

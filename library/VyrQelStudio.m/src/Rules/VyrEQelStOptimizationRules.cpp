@@ -147,12 +147,12 @@ bool ReportOptimisationStep(VyrIQelStudio* studio)
     return false;
   constexpr int kAfterOptimisation = 5;
   VyrQelDebugOptions options;
-  debugger->GetOptions(options);
+  debugger->GetState(options);
   options.Mode = kAfterOptimisation;
   options.StepName = "Optim_Free_Smooth";
-  debugger->SetOptions(options);
+  debugger->SetState(options);
   options.Clear();
-  debugger->GetOptions(options);
+  debugger->GetState(options);
   studio->ExitRequested(options.StopRequested);
   return studio->IsExitRequested() != 0;
 }

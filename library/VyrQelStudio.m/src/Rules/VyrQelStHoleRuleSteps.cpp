@@ -334,7 +334,7 @@ bool TraceAsked(VyrIQelStudio* studio)
 {
   VyrQelDebugger* debugger = studio->GetDebugger();
   VyrQelDebugOptions options;
-  return debugger && SUCCEEDED(debugger->GetOptions(options)) && options.Trace != 0;
+  return debugger && SUCCEEDED(debugger->GetState(options)) && options.Trace != 0;
 }
 }  // namespace
 

@@ -485,7 +485,7 @@ HRESULT VyrQelStFreeSmooth::Execute(VyrIQelCriteriaSet* criteriaSet, const VyrQe
   if (VyrQelDebugger* debugger = _WorkStudio->GetDebugger())
   {
     VyrQelDebugOptions options;
-    debugger->GetOptions(options);
+    debugger->GetState(options);
     if (options.Trace && print)
       print->TraPrint("Smoothing Gradient  Prop:%d NbVertices:%d NbMaxSmooth:%d\n", _Propagate, n, 3 * n);
   }

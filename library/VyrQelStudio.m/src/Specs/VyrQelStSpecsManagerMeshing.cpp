@@ -47,13 +47,13 @@ bool VyrQelStSpecsManager::DebuggerStep(int mode, const char* stepName) const
   if (!debugger)
     return false;
   VyrQelDebugOptions options;
-  debugger->GetOptions(options);
+  debugger->GetState(options);
   options.Mode = mode;
   if (stepName)
     options.StepName = stepName;
-  debugger->SetOptions(options);
+  debugger->SetState(options);
   options.Clear();
-  debugger->GetOptions(options);
+  debugger->GetState(options);
   return options.StopRequested != 0;
 }
 
@@ -63,7 +63,7 @@ bool VyrQelStSpecsManager::KeepsFailedMeshes() const
   if (!debugger)
     return false;
   VyrQelDebugOptions options;
-  debugger->GetOptions(options);
+  debugger->GetState(options);
   return options.KeepFailedMeshes != 0 || options.KeepInvalidMeshes != 0;
 }
 

@@ -360,12 +360,12 @@ HRESULT VyrQelStSpecsManager::OptimizeSpecifications(int mode)
   if (VyrQelDebugger* debugger = _Studio->GetDebugger())
   {
     VyrQelDebugOptions options;
-    debugger->GetOptions(options);
+    debugger->GetState(options);
     options.Mode = 5;
     options.StepName = "Optim_Specs";
-    debugger->SetOptions(options);
+    debugger->SetState(options);
     options.Clear();
-    debugger->GetOptions(options);
+    debugger->GetState(options);
     _Studio->ExitRequested(options.StopRequested);
     if (_Studio->IsExitRequested())
       result = S_FALSE;

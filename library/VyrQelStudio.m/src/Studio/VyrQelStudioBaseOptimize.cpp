@@ -72,7 +72,7 @@ struct DebugState
 void Read(VyrQelDebugger& debugger, DebugState& state)
 {
   debugger.Poll(state.event);
-  debugger.GetOptions(state.options);
+  debugger.GetState(state.options);
 }
 
 template <class Visit>

@@ -98,7 +98,7 @@ HRESULT VyrQelStudioSubsetManager::Update()
   if (VyrQelDebugger* debugger = _MainStudio->GetDebugger())
   {
     VyrQelDebugOptions options;
-    if (SUCCEEDED(debugger->GetOptions(options)))
+    if (SUCCEEDED(debugger->GetState(options)))
       trace = options.Trace != 0;
   }
 

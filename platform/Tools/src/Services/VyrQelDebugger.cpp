@@ -10,13 +10,13 @@ std::uint32_t VyrQelDebugger::Release()
   return left;
 }
 
-HRESULT VyrQelDebugger::GetOptions(VyrQelDebugOptions& options) const
+HRESULT VyrQelDebugger::GetState(VyrQelDebugOptions& options) const
 {
   options = _options;
   return S_OK;
 }
 
-HRESULT VyrQelDebugger::SetOptions(const VyrQelDebugOptions& options)
+HRESULT VyrQelDebugger::SetState(const VyrQelDebugOptions& options)
 {
   _options = options;
   return S_OK;

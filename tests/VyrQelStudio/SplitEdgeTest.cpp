@@ -62,6 +62,34 @@ TEST(SplitEdge, ABoundaryEdgeOfATriangleGetsItsMiddleNode)
   ExpectStudioSound(*test.studio);
 }
 
+TEST(SplitEdge, TheNeighboursLoadedAroundTheSplitTakeEveryElementOfTheNodesAround)
+{
+  // A bar element hangs from the apex of the triangle whose base is split: both configurations
+  // loaded with neighbours hold it, so its far node is in the evaluator.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 2, 0);
+  VyrQelStNode* c = test.AddNode(face, 1, 1);
+  VyrQelStNode* d = test.AddNode(face, 1, 2);
+  test.AddFace(face, {a, b, c});
+  test.EdgeBetween(face, c, d)->Exportable(1);
+  VyrQelStEdge* bottom = test.EdgeBetween(face, a, b);
+  bottom->Exportable(1);
+
+  VyrQelStSplitEdge split(test.studio, VyrQelStOperatorModeOptimization);
+  split.SetObject(bottom, nullptr);
+  ASSERT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  VyrQelStQualityEvaluator evaluator(test.studio);
+  for (const int withNeighbours : {0, 1})
+  {
+    ASSERT_EQ(split.LoadInitial(&evaluator, withNeighbours), S_OK);
+    EXPECT_EQ(evaluator.Find(d) >= 0, withNeighbours == 1) << withNeighbours;
+    ASSERT_EQ(split.LoadSimulate(&evaluator, a, withNeighbours), S_OK);
+    EXPECT_EQ(evaluator.Find(d) >= 0, withNeighbours == 1) << withNeighbours;
+  }
+}
+
 TEST(SplitEdge, AnInnerEdgeOfTwoSquaresGivesSixTrianglesOrAQuadAndATriangleEach)
 {
   struct Case

@@ -329,7 +329,7 @@ HRESULT AddNeighbours(VyrQelStQualityEvaluator& evaluator, const VyrQelStListOfO
     node->GetAllElements(around);
     for (VyrQelStObject* element : around)
     {
-      if (element->GetDimension() != 2 || excluded.IsIn(element) || added.IsIn(element))
+      if (excluded.IsIn(element) || added.IsIn(element))
         continue;
       added.Add(element);
       VYR_TRY(evaluator.AddElement(element));

@@ -1498,3 +1498,53 @@ TEST(CaptureRequest, ASideAcrossTheNeighboursGridCapturesTheNodesItPassesThrough
   EXPECT_EQ(alongBoundary, 2);
   EXPECT_EQ(across, 1);
 }
+
+TEST(CaptureRequest, AHoleThatTouchesTheCapturedMeshAtOneNodeTakesNoEdgeOffItsCircle)
+{
+  // A diamond inside the hole has one corner on the hole's circle, a quarter turn from where the
+  // circle starts: that node alone lies on the circle, and no mesh edge runs along the circle.
+  Model model;
+  const double cx = 50.0;
+  const double cy = 25.0;
+  const double radius = 10.0;
+  const double tolerance = 0.5;
+  VyrBody_var diamond = VyrBodyBuilder::PolygonSheet(
+      {{cx, cy + radius, 0.0}, {cx - 5.0, cy + 5.0, 0.0}, {cx, cy, 0.0}, {cx + 5.0, cy + 5.0, 0.0}});
+  VyrIQelMeshPart* source = model.AddPart("diamond", diamond.Get(), 2.0);
+  ASSERT_TRUE(SUCCEEDED(model.Mesh(source)));
+  std::vector<VyrQelFace> faces;
+  for (VyrQelElement* element : ElementsOf(source))
+    faces.emplace_back(element, 0);
+  ASSERT_FALSE(faces.empty());
+
+  VyrBody_var plate = VyrBodyBuilder::RectangleWithHole(2.0 * cx, 2.0 * cy, radius);
+  VyrIQelMeshPart* part = model.AddPart("part", plate.Get(), 5.0);
+  VyrIQelMesher* mesher = model.MesherOf(part);
+  ASSERT_NE(mesher, nullptr);
+  auto* frame = dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl());
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Init(part), S_OK);
+  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+  VyrIQelStudio* studio = frame->GetStudio();
+  ASSERT_NE(studio, nullptr);
+  VyrQelStListOfPartitions partitions;
+  studio->GetAllPartitions(partitions);
+  // With no mesh edge to take, the capture may refuse; it must not hand the circle an edge that
+  // leaves it for the inside of the hole.
+  VyrQelStCaptures::ComputeCaptures(studio, partitions, static_cast<int>(faces.size()), faces.data(),
+                                    tolerance, 3);
+  for (VyrIQelStPartition* partition : partitions)
+    if (partition->GetDimension() == 1)
+      for (VyrQelStObject* edge = partition->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+      {
+        short n = 0;
+        VyrQelStObject** ends = edge->GetFathers(n);
+        for (short i = 0; i < n; ++i)
+        {
+          const double* at = static_cast<VyrQelStNode*>(ends[i])->GetCoordinates();
+          EXPECT_GE(std::hypot(at[0] - cx, at[1] - cy), radius - tolerance) << at[0] << " " << at[1];
+        }
+      }
+  frame->Remove();
+  mesher->Release();
+}

@@ -40,7 +40,9 @@ VyrQelStEdge* EdgeBetween(VyrQelStObject* a, VyrQelStObject* b)
   return VyrQelStEdge::Find(2, ends, nullptr);
 }
 
-// The first edge of `node` (among its sons) that has `other` as one of its two nodes.
+// The first edge of `node` (among its sons) that has `other` as one of its two nodes. Asked for an
+// edge from a node to itself, as a closed curve touching the mesh at one node asks, only an edge
+// whose two ends are that node answers: any other edge of the node would run off the curve.
 VyrQelStObject* FirstEdgeTo(VyrQelStObject* node, VyrQelStObject* other)
 {
   short n = 0;
@@ -49,7 +51,11 @@ VyrQelStObject* FirstEdgeTo(VyrQelStObject* node, VyrQelStObject* other)
   {
     short m = 0;
     VyrQelStObject** ends = sons[i] && sons[i]->GetDimension() == 1 ? sons[i]->GetFathers(m) : nullptr;
-    if (ends && m >= 2 && (ends[0] == other || ends[m - 1] == other))
+    if (!ends || m < 2)
+      continue;
+    const bool joins =
+        node == other ? ends[0] == other && ends[m - 1] == other : ends[0] == other || ends[m - 1] == other;
+    if (joins)
       return sons[i];
   }
   return nullptr;

@@ -26,6 +26,7 @@
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelListOfMeshPart.h"
 #include "VyrQelMeshDomain.h"
+#include "VyrQelMementoServices.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
@@ -210,6 +211,32 @@ TEST(StudioExport, AnElementWhoseHostElementIsDeletedIsExportedAfreshLater)
   EXPECT_NE(quad->GetExported(), nullptr);
   EXPECT_EQ(host.Mesh()->GetNumberOfElements(), 2);
   ExpectStudioSound(studio);
+}
+
+TEST(StudioExport, ANodeKeptForUndoWhoseHostNodeStaysInUseIsNoLongerFoundByIt)
+{
+  // With undo exporting, a removed node lets its host node go even when host elements keep it.
+  VyrQelMementoServices::ClearHistory();
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  std::vector<VyrQelStNode*> nodes = mesh.test.MakeQuadGrid(face, 2, 1);
+  MarkExportable(face);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  void* hostNode = nodes[0]->GetExported();
+  ASSERT_NE(hostNode, nullptr);
+  ASSERT_EQ(studio.FindStNode(hostNode), nodes[0]);
+  ASSERT_EQ(studio.ActivateUndo(), S_OK);
+  studio.SetExportUndo(1);
+
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  EXPECT_EQ(face->RemoveActive(nodes[0]), S_FALSE);
+  EXPECT_EQ(nodes[0]->GetExported(), nullptr);
+  EXPECT_EQ(studio.FindStNode(hostNode), nullptr);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  studio.UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
 }
 
 TEST(StudioExport, APartitionWhoseDomainWasClearedWithThePartsMeshExportsIntoANewOne)

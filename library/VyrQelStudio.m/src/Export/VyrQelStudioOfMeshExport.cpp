@@ -346,8 +346,12 @@ HRESULT VyrQelStudioOfMesh::DeleteExportedEntity(VyrQelStObject* object)
         object->SetExported(nullptr);
     }
   }
-  if (IsUndoActive() && GetExportUndo())
+  // A host entity kept in use may still be looked up: the object must not stay known by it.
+  if (IsUndoActive() && GetExportUndo() && object->GetExported())
+  {
+    UnRegister(object);
     object->SetExported(nullptr);
+  }
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include "VyrQelTessTriangle.h"
 #include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
@@ -320,7 +321,12 @@ TEST(TessSupportBuild, NoBodyAndABodyWithoutFaces)
     EXPECT_NEAR(limits[k], expected[k], kSag);
   // Nothing to locate on: no boundary triangle, no closer position, no genus, no grid.
   const double probe[3] = {10, 1, 0};
-  EXPECT_EQ(wire.support->GetBoundaryTriangle(probe), nullptr);
+  {
+    // The point found no triangle, and the boundary lookup says so in the developer log.
+    const VyrTestDevLogCapture log;
+    EXPECT_EQ(wire.support->GetBoundaryTriangle(probe), nullptr);
+    EXPECT_EQ(log.Count("Invalid NULL ctri"), 1);
+  }
   double p[3] = {10, 1, 0};
   VyrQelTessCoordinates location{0.0, 0.0, nullptr};
   EXPECT_EQ(wire.support->FindCloserPosition(p, 5.0, 1.0, 0, location), E_FAIL);

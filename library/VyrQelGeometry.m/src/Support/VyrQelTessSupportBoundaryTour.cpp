@@ -15,13 +15,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <vector>
 
 namespace
 {
 constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelGeomSupportLocation";
-constexpr double kLargest = std::numeric_limits<double>::max();
 
 bool IsCurrent(const VyrQelTessTriangle* triangle)
 {
@@ -151,8 +149,8 @@ VyrQelTessTriangle* VyrQelTessSupport::GetBoundaryTriangle(const double p[3])
 {
   VyrQelTessCoordinates location{0.0, 0.0, nullptr};
   double projection[3] = {0.0, 0.0, 0.0};
-  if (GetLocalCoordinates(p, &location, nullptr, 0, projection, 0) >= kLargest)
-    return nullptr;
+  // A point that could not be located leaves no triangle, which the boundary lookup reports.
+  GetLocalCoordinates(p, &location, nullptr, 0, projection, 0);
   int sideNumber = 0;
   return GetPositionOnBoundary(&location, sideNumber);
 }

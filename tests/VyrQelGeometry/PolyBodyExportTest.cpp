@@ -19,6 +19,7 @@
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelPolyMeshServices.h"
+#include "VyrQelPolySupport.h"
 #include "VyrTestHandPart.h"
 
 #include <array>
@@ -212,6 +213,28 @@ TEST(PolyBodyExport, WithoutTheStudioServicesNoBodyIsMade)
   EXPECT_EQ(made, nullptr);
   ASSERT_EQ(VyrQelPolyMeshServices::ExportMesh(empty.part, made, nullptr, nullptr, nullptr), S_OK);
   Body body(made);
+}
+
+// A face whose surface export fails after it has begun the surface gets no polyhedral face; the
+// edges of the elements are built all the same.
+TEST(PolyBodyExport, AFaceWhoseSurfaceFailsGetsNoFace)
+{
+  Part part("2D");
+  part.Nodes({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}});
+  part.Element("QD4", {0, 1, 4, 3});
+  part.Element("QD4", {1, 2, 5, 4});
+  const VyrQelGeomStudioServices* services = VyrQelGeomStudioServices::Get();
+  ASSERT_NE(services, nullptr);
+  Body body(VyrPolyBody::NewNative(true));
+  const auto failing = [](VyrQelGeometricalEngine*, VyrQelPolySupport& record) -> HRESULT {
+    VyrPolyCompactMesh* mesh = VyrPolyCompactMesh::New(1, 10, 10);
+    record.surface = new VyrIPolySurface(std::unique_ptr<VyrIPolyMesh>(mesh), nullptr, nullptr, nullptr);
+    return E_FAIL;
+  };
+  ASSERT_EQ(services->FillPolyBody(part.part, body.get(), nullptr, nullptr, nullptr, failing), S_OK);
+  EXPECT_EQ(body->GetNbFaces(), 0);
+  EXPECT_EQ(body->GetNbVertices(), 6);
+  EXPECT_EQ(body->GetNbEdges(), 7);
 }
 
 namespace

@@ -2,6 +2,7 @@
 // element faces behind the faces of a surface studio, and the polyhedral cells of a mesh part, whose
 // elements are loaded into a temporary studio whose shared edges and faces say which cells the
 // elements share.
+#include "VyrIPolySurface.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
@@ -119,8 +120,13 @@ HRESULT BodyBuilder::MakeFaceRecords(FaceExport exportFace)
     VyrQelGeometricalEngine* engine = connectivity ? connectivity->GetGeometricalEngine() : nullptr;
     VyrQelStListOfObjects nodes;
     // A face whose surface cannot be made gets no polyhedral face; its edges come from the others.
-    if (engine && SUCCEEDED(face->LoadGE(engine, nodes)))
-      exportFace(engine, record);
+    // The export may fail after it has begun the surface: what it began is dropped.
+    if (engine && SUCCEEDED(face->LoadGE(engine, nodes)) && FAILED(exportFace(engine, record)) &&
+        record.surface)
+    {
+      record.surface->Release();
+      record.surface = nullptr;
+    }
   }
   return S_OK;
 }

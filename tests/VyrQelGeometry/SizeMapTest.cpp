@@ -305,7 +305,7 @@ TEST(TessSizeMap, ASmallSizeReachesTheMidpointsLinkedToItAtTheTransitionSpeed)
   ASSERT_EQ(map->SetSizeOnNode(0, 1.0), S_OK);
   // At the midpoint of side 0 (u = 0.5, v = 0) the size is m0's value: 1 + 0.99 x 0.5 x (sqrt 2 - 1).
   const double xyz[3] = {0.5, 0.0, 0.0};
-  VyrQel2DPointOnSupport point(nullptr, xyz);
+  VyrQel2DPointOnSupport point(&support, xyz);
   ASSERT_EQ(point.LocateOnSupport(triangle, nullptr, 1), S_OK);
   double size = 0.0;
   ASSERT_EQ(map->GetSize(&point, size), S_OK);
@@ -344,7 +344,7 @@ TEST(TessSizeMap, TrianglesOfOppositeOrientationsShareTheMidpointOfTheirSide)
   VyrQelTessTriangle* holders[2] = {first, second};
   for (int i = 0; i < 2; ++i)
   {
-    VyrQel2DPointOnSupport point(nullptr, middle);
+    VyrQel2DPointOnSupport point(&support, middle);
     ASSERT_EQ(point.LocateOnSupport(holders[i], nullptr, 1), S_OK);
     ASSERT_EQ(map->GetSize(&point, sizes[i]), S_OK);
   }

@@ -34,6 +34,17 @@ VyrBody_var FineSphere() { return VyrTestBodies::Sphere(); }
 VyrBody_var FinePlateWithHole() { return VyrTestBodies::PlateWithHole(); }
 constexpr double kPi = 3.14159265358979323846;
 
+// A point not yet located that starts its searches from the given triangle, and so reaches the
+// support of that triangle's face as its own.
+class StartedPoint : public VyrQel2DPointOnSupport
+{
+public:
+  StartedPoint(VyrQelTessTriangle* start, const double xyz[3]) : VyrQel2DPointOnSupport(nullptr, xyz)
+  {
+    SetTessCoordinates({-1.0, -1.0, start});
+  }
+};
+
 double Distance(const double* a, const double* b)
 {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
@@ -359,7 +370,7 @@ TEST(TessSupportLocation, MovedPointGoesStraightIntoANeighbourOfEitherOrientatio
     };
     for (const Move& move : moves)
     {
-      VyrQel2DPointOnSupport point(&support, start);
+      StartedPoint point(a, start);
       ASSERT_EQ(point.LocateOnSupport(a, nullptr, /*onTriangle=*/1), S_OK);
       EXPECT_NEAR(point.Displace(move.direction, move.distance, nullptr, VyrQelPointOnSupport::Straight),
                   move.distance, 1e-12);
@@ -848,6 +859,21 @@ TEST(TessSupportLocation, PointsWithoutSupportFailCleanly)
   EXPECT_EQ(lonely.EvalDirection(normal), E_FAIL);
   EXPECT_EQ(lonely.ComputePath(nullptr, nullptr), nullptr);
   EXPECT_EQ(lonely.GetSolidAngle(), -1.0);
+
+  // A triangle handed to the location does not lend the point its face's support: without a
+  // support of its own the point is neither located nor moved, whichever way it is asked.
+  VyrQelTessSupport support;
+  HandFace face = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  VyrQelTessTriangle* triangle = face.face->GetTriangles();
+  double xyz[3] = {0.25, 0.25, 1.0};
+  VyrQel2DPointOnSupport alone(nullptr, xyz);
+  EXPECT_EQ(alone.LocateOnSupport(triangle, &distance, 1), E_UNEXPECTED);
+  EXPECT_EQ(alone.LocateOnSupport(triangle, &distance, 0), E_UNEXPECTED);
+  EXPECT_EQ(alone.LocateOnSupport(static_cast<VyrQelTessFace*>(nullptr), 0, 1, &distance), E_UNEXPECTED);
+  EXPECT_EQ(alone.LocateOn2DSupport(xyz, 0.0, 0), E_UNEXPECTED);
+  EXPECT_FALSE(alone.IsLocatedOnSupport());
+  EXPECT_EQ(alone.GetTessTriangle(), nullptr);
+  EXPECT_EQ(alone.GetCoordinates()[2], 1.0);
 }
 
 TEST(TessSupportLocation, ProjectionOnTheGeometryLandsOnTheSurfaceOnce)
@@ -894,7 +920,7 @@ TEST(TessSupportLocation, ATriangleCollapsedToAPointLocatesAtThatPoint)
   HandFace collapsed = MakeFace(&support, {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, {{0, 1, 2}}, /*adjacency=*/false);
   ExpectSupportSound(support, {collapsed.face.get()});
   const double probe[3] = {4, 6, 3};
-  VyrQel2DPointOnSupport point(nullptr, probe);
+  StartedPoint point(collapsed.face->GetTriangles(), probe);
   double distance = -1.0;
   ASSERT_EQ(point.LocateOnSupport(collapsed.face->GetTriangles(), &distance, 1), S_OK);
   const double corner[3] = {1, 2, 3};
@@ -909,12 +935,12 @@ TEST(TessSupportLocation, ATriangleWithoutANodeLocatesNothing)
   VyrQelTessTriangle* triangle = face.face->GetTriangles();
   triangle->nodes[2] = nullptr;
   const double probe[3] = {0.25, 0.25, 1.0};
-  VyrQel2DPointOnSupport point(nullptr, probe);
+  StartedPoint point(triangle, probe);
   double distance = -1.0;
   EXPECT_EQ(point.LocateOnSupport(triangle, &distance, 1), E_FAIL);
   EXPECT_EQ(distance, std::numeric_limits<double>::max());
   EXPECT_FALSE(point.IsLocatedOnSupport());
-  EXPECT_EQ(point.GetTessTriangle(), nullptr);
+  EXPECT_EQ(point.GetTessTriangle(), triangle);
   EXPECT_LT(Distance(point.GetCoordinates(), probe), 1e-12);
 }
 
@@ -1705,7 +1731,7 @@ TEST(TessSupportLocation, APointIsOnItsFaceBoundaryWhereASideOfItsTriangleLeaves
   for (const Case& c : cases)
   {
     const double at[3] = {c.x, c.y, 0.0};
-    VyrQel2DPointOnSupport point(&support, at);
+    StartedPoint point(first, at);
     double distance = -1.0;
     ASSERT_EQ(point.LocateOnSupport(first, &distance, 1), S_OK);
     unsigned char onBoundary = 7;
@@ -1724,7 +1750,7 @@ TEST(TessSupportLocation, APointIsOnItsFaceBoundaryWhereASideOfItsTriangleLeaves
   }
   HandFace closed = MakeFace(&support, hexagon, fan);
   const double centre[3] = {0.0, 0.0, 0.0};
-  VyrQel2DPointOnSupport atCentre(&support, centre);
+  StartedPoint atCentre(&closed.face->GetTriangles()[2], centre);
   double distance = -1.0;
   ASSERT_EQ(atCentre.LocateOnSupport(&closed.face->GetTriangles()[2], &distance, 1), S_OK);
   unsigned char onBoundary = 7;

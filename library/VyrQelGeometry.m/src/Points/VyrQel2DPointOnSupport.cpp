@@ -429,7 +429,7 @@ HRESULT VyrQel2DPointOnSupport::LocateOnSupport(VyrQelTessTriangle* triangle, do
 {
   if (!triangle)
     return E_INVALIDARG;
-  VyrQelTessSupport* support = triangle->face ? triangle->face->GetSupport() : nullptr;
+  VyrQelTessSupport* support = GetSupport();
   if (!support)
     return E_UNEXPECTED;
   if (onTriangle)

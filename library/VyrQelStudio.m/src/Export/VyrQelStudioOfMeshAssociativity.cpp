@@ -437,7 +437,8 @@ HRESULT VyrQelStudioOfMesh::ComputeAssociativity(VyrIQelStPartition* partition, 
         continue;
       (db >= da ? forwards : backwards) += 1;
     }
-    // The reversal only tells the full associativity which way the partition runs.
+    // The reversal is appended as a second entry of the partition; lookups of the
+    // flag map take the first one, so no step downstream reads it.
     if (backwards > forwards && fullAssociativity)
       flags.Add(partition, 1);
   }

@@ -1114,6 +1114,53 @@ TEST(ThinAreaPropagation, AStripBesideAnotherIsNotIsolated)
   ExpectTopologySound(built.Manager());
 }
 
+// A strip 40 long and 0.4 wide whose upper side edge runs on 20 past the strip's end, where the
+// face widens: asked for a length that stops short of that edge's vertex, the chain's last end
+// blocks; a length that reaches the vertex exactly does not.
+TEST(ThinAreaPropagation, ALengthShortOfTheEndVertexBlocks)
+{
+  const VyrBody_var sheets = VyrBodyBuilder::PolygonSheets(
+      {{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+       {{0, 0, 0}, {40, 0, 0}, {40, -10, 0}, {60, -10, 0}, {60, 0.4, 0}, {0, 0.4, 0}},
+       {{0, 0.4, 0}, {60, 0.4, 0}, {60, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(sheets, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  VyrQelTopArea* strip = nullptr;
+  for (VyrQelTopArea* area = areas.GetFirstArea(); area && !strip; area = area->GetNextArea())
+    if (!area->IsDeleted())
+      strip = area;
+  ASSERT_NE(strip, nullptr);
+  VyrQelTopAreaPropagation chain;
+  ASSERT_EQ(chain.Build(strip, 0, 0.0), S_OK);
+
+  // The last side looked at is side 2 of the last area, at the end opposite its side number.
+  VyrQelTopArea* last = nullptr;
+  int lastSide = 0;
+  chain.GetAreaAt(chain.GetNumberOfAreas() - 1, last, &lastSide, nullptr);
+  ASSERT_NE(last, nullptr);
+  VyrQelTopVertex* vertex = nullptr;
+  const double d = last->GetDistToVertex(2, 3 - lastSide, vertex);
+  ASSERT_NE(vertex, nullptr);
+  ASSERT_NEAR(d, 20.0, 1e-6);
+
+  const struct
+  {
+    double length;
+    int result;
+  } cases[] = {{d - 1.0, 0}, {d - 1e-9, 0}, {d, 1}};
+  for (const auto& [length, result] : cases)
+  {
+    VyrQelListOfTopologicalObject concerned;
+    EXPECT_EQ(chain.GetListOfConcernedEdges(length, concerned), result) << "length " << length << ", d " << d;
+  }
+}
+
 // A strip 40 long and 0.4 wide, crossed at its middle by an edge: its two areas make one chain
 // from either of them, open, with the crossing edge between them, and sides 40 long.
 TEST(ThinAreaPropagation, TwoAreasOfACrossedStripMakeOneChain)

@@ -560,9 +560,10 @@ int VyrQelTopAreaPropagation::GetListOfConcernedEdges(double length, VyrQelListO
           if (edges.Size() > before)
             rest -= static_cast<VyrQelTopEdge*>(edges.GetFastAt(edges.Size() - 1))->GetLengthOnTess();
         }
-        if (rest < 0.0)
-          blocked = true;
       }
+      // A length that stops short of the vertex blocks as well as one used up past it.
+      if (rest < 0.0)
+        blocked = true;
     }
   }
   edges.RemoveDuplicate();

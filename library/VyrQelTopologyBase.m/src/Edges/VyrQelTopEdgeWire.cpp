@@ -413,6 +413,9 @@ int VyrQelTopEdgeWire::ReplaceComponent(VyrQelTopEdge* old, short orientation, V
     {
       if (secondStart != oldEnd && secondEnd != oldEnd)
         return kChainDoesNotEndAtOld;
+      // The junction is the first edge's end away from old's start, met by either end of the
+      // second edge: with a reversed chain (a cut component running against the wire) the pieces
+      // arrive reversed too, and their junction must still leave the meshing.
       const VyrQelTopVertex* farEnd = forwardStart ? firstEnd : firstStart;
       if (secondStart == farEnd || secondEnd == farEnd)
         junction = const_cast<VyrQelTopVertex*>(farEnd);

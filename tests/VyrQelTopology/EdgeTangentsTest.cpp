@@ -273,4 +273,8 @@ TEST(EdgeTangents, ALensIsMeasuredByItsThickness)
     }
   }
   EXPECT_EQ(VyrQelTopMath::IsALens(nullptr), -1.0);
+  // An active domain outside any topology has no support to measure a lens on.
+  VyrQelTopDomain* lone = new VyrQelTopDomain(nullptr, nullptr, Mask(VyrQelTopStatus::Active));
+  EXPECT_EQ(VyrQelTopMath::IsALens(lone), -1.0);
+  delete lone;
 }

@@ -527,7 +527,7 @@ double VyrQelTopMath::IsALens(const VyrQelTopDomain* domain)
 {
   VyrQelTopManager* manager = domain ? domain->GetTopManager() : nullptr;
   const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
-  if (!domain || !domain->IsActive() || !manager->GetTessSupport() || !specifications ||
+  if (!domain || !domain->IsActive() || !manager || !manager->GetTessSupport() || !specifications ||
       !(specifications->GetMaxSize() > 0.0))
     return -1.0;
   const double size = specifications->GetMaxSize();

@@ -212,6 +212,41 @@ TEST(FilletRulesData, InitializeCountsTheSamplesFromTheShorterSide)
   }
 }
 
+// Only a recognised shape lets a domain be bound; a null domain is accepted and leaves the manager empty.
+TEST(FilletRulesData, InitializeBindsOnlyADomainOfARecognisedShape)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Strip(25.0, 10.0), 4.0);
+  ASSERT_EQ(built.built, S_OK);
+  Manager manager(&built.topology);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+  VyrQelTopWire longSide(EdgeAt(built.Manager(), 25.0, 0.0), 5, 1);
+  VyrQelTopEdge* across = ActiveEdgeOfLength(built.Manager(), 10.0);
+  ASSERT_NE(across, nullptr);
+  VyrQelTopWire shortSide(across, 5, 1);
+  VyrQelTopDomain* domain = built.Manager().GetFirstDomain();
+  struct Case
+  {
+    Shape shape;
+    HRESULT expected;
+  };
+  const Case cases[] = {{Shape::NotComputed, E_FAIL},
+                        {Shape::Unknown, E_FAIL},
+                        {Shape::Annulus, S_OK},
+                        {Shape::Quadrangle, S_OK},
+                        {static_cast<Shape>(6), E_FAIL}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(static_cast<int>(c.shape));
+    manager.SetShape(c.shape);
+    EXPECT_EQ(manager.Initialize(domain, &longSide, &shortSide, {}, nullptr, nullptr, 1), c.expected);
+    EXPECT_EQ(manager.GetStartSide() != nullptr, c.expected == S_OK);
+  }
+  manager.SetShape(Shape::NotComputed);
+  EXPECT_EQ(manager.Initialize(nullptr, &longSide, &shortSide, {}, nullptr, nullptr, 1), S_OK);
+  EXPECT_EQ(manager.GetTopDomain(), nullptr);
+  EXPECT_EQ(manager.GetStartSide(), nullptr);
+}
+
 // A bend is a rectangle cut at its four vertices, its main sides the two long straight edges; its
 // samples measure the chord across it, its radius and the angle it turns through, whichever way it
 // curves against its face's normal.

@@ -190,7 +190,8 @@ HRESULT VyrQelTopFilletRulesDataManager::Initialize(VyrQelTopDomain* domain, Vyr
   _Domain = domain;
   if (!domain)
     return S_OK;
-  if (static_cast<int>(_Shape) < static_cast<int>(Shape::Annulus))
+  if (static_cast<int>(_Shape) < static_cast<int>(Shape::Annulus) ||
+      static_cast<int>(_Shape) > static_cast<int>(Shape::Quadrangle))
     return VYR_FAIL("the domain's shape is not identified");
 
   _StartSide = new VyrQelTopWire(*startSide);

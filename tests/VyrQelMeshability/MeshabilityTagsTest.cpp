@@ -357,6 +357,25 @@ TEST(MeshabilityTags, AnUnknownCodeFailsInTheCurrentLayoutAndIsSkippedInTheFirst
   EXPECT_EQ(engine.ReadTags(VyrRawCollint{3, a, 0, 0, b, 0, 0}, 2), E_FAIL);
 }
 
+// A stored list whose walk stops at a bad entry still gives the manager the kinds of the entries
+// before it: the mapped blocks of the grid come first in its structured list.
+TEST(MeshabilityTags, TheManagerKeepsTheRegionsSortedBeforeABadEntry)
+{
+  Computed blocks(Blocks());
+  ASSERT_EQ(blocks.computed, S_OK);
+  VyrRawCollint tags = blocks.tags;
+  tags.Append(0);  // an entry that names no region
+  VyrTestHandPart part;
+  ASSERT_EQ(part.part->SetParameter("Mesh", "MeshabilityTags", tags.Vector()), S_OK);
+  VyrQelMsbMeshabilityMgr manager(&blocks.solid.Manager(), 0, 2.0);
+  manager.SetMeshPart(part.part);
+  ASSERT_EQ(manager.ComputeMeshability(0, 0), S_OK);  // the manager needs its engine
+  VyrQelListOfTopologicalObject sweeps, structured;
+  manager.SortRegionsByActiveTechFromTags(sweeps, structured);
+  EXPECT_EQ(sweeps.Size(), 0);
+  EXPECT_EQ(structured.Size(), blocks.engine.GetRecords().Size());
+}
+
 // Interface states come back from their triples; a triple with a state the engine does not know, or
 // an index outside the interfaces, changes nothing, and a negative index is logged as a bad argument.
 TEST(MeshabilityTags, InterfaceTriplesOutsideTheInterfacesChangeNothing)

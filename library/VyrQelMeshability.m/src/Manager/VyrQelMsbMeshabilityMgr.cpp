@@ -234,8 +234,9 @@ void VyrQelMsbMeshabilityMgr::SortRegionsByActiveTechFromTags(
   const VyrRawCollint tags(std::move(stored));
   VyrQelListOfTopologicalObject mapped;
   VyrQelListOfTopologicalObject midpoint;
-  if (FAILED(_Engine->SortRegionsByActiveTechFromTags(tags, sweepRegions, mapped, midpoint)))
-    return;
+  // A walk that stops at a bad entry still prefers the kinds of the entries before it, for the
+  // structured regions as for the sweeps.
+  _Engine->SortRegionsByActiveTechFromTags(tags, sweepRegions, mapped, midpoint);
   structuredRegions.Append(mapped);
   structuredRegions.Append(midpoint);
 }

@@ -59,8 +59,8 @@ constexpr double kFoldedEdgeRatio = 3.0;       // of the minimum size
 constexpr double kFoldedCosine = -0.7;
 constexpr double kTangencyFloor = 1e-8;
 
-// The angle at the vertex between its first two edges in degrees, as the vertex gives it (0 or
-// negative when it cannot be measured).
+// The angle at the vertex between its first two edges in degrees, as the vertex gives it: -1 when
+// it cannot be measured, 0 when both edges leave the vertex in the same direction.
 double AngleAt(const VyrQelTopVertex* vertex, VyrQelTopEdge* first, VyrQelTopEdge* second)
 {
   const double angle = vertex->GetAngle(first, second, -1.0, 0, 0, 0);
@@ -586,7 +586,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
       const double angle = AngleAt(vertex, Services::EdgeAt(_Edges, 0), Services::EdgeAt(_Edges, 1));
       if (angle > kMergeAngle)
         merges.push_back(vertex);
-      else if (angle > 0.0 && angle < kMergeAngle)
+      else if (angle >= 0.0 && angle < kMergeAngle)
         sharp = true;
     }
     bool straightToSplit = false;
@@ -599,7 +599,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
         const double angle = AngleAt(tested, Services::EdgeAt(edges, 0), Services::EdgeAt(edges, 1));
         if (angle > kMergeAngle)
           merges.push_back(tested);
-        else if (angle > 0.0 && angle < kMergeAngle)
+        else if (angle >= 0.0 && angle < kMergeAngle)
           straightToSplit = true;
       }
     }

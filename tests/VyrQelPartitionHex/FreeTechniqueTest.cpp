@@ -8,7 +8,9 @@
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbStructuredVol.h"
 #include "VyrQelMsbSweepVol.h"
+#include "VyrQelPHMSweepVolManager.h"
 #include "VyrQelPartitionHexMesherADP.h"
+#include "VyrQelProgressManager.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrTestHostPart.h"
@@ -40,6 +42,7 @@ struct FreeTechnique : VyrQelPartitionHexMesherADP
   }
 
   using VyrQelPartitionHexMesherADP::MeshWithFreeTech;
+  using VyrQelPartitionHexMesherADP::MeshWithHexTech;
   using VyrQelPartitionHexMesherADP::MeshWithStructuredTech;
   using VyrQelPartitionHexMesherADP::MeshWithSweepTech;
   using VyrQelPartitionHexMesherADP::_Counters;
@@ -143,4 +146,50 @@ TEST(PartitionHexFreeTechnique, AnAnalysisThatCountsNoVolumeStillMeshesTheFreeVo
   EXPECT_EQ(mesher.MeshWithFreeTech(regions), S_OK);
   EXPECT_EQ(mesher._Counters[VyrQelPartitionHexMesherADP::VolumesMeshed], 1);
   EXPECT_GT(VyrTestHostEdition::Volumes(found[0]), 0);
+}
+
+// The progress of the hexahedral volumes is the share of them that were meshed: a block whose
+// technique fails does not move it on. The mesher borrows the part's topology but meshes through a
+// studio of its own whose specs manager has no default specification, so both blocks fail before
+// their meshing starts and the bar stays at 0.
+TEST(PartitionHexFreeTechnique, AHexVolumeThatFailsDoesNotMoveTheProgressOn)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex,
+                       5.0, VyrHostShape::Hexahedra);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  VyrQelPartitionHexMesherADP& request = edition.Mesher();
+  ASSERT_EQ(request.GlobalUnMesh(), S_OK);
+  const std::vector<VyrQelTopRegion*> found = edition.Regions();
+  ASSERT_EQ(found.size(), 2u);
+  VyrQelMsbMeshabilityMgr manager(found[0]->GetTopManager(), 0, 5.0);
+  ASSERT_EQ(manager.ComputeMeshability(0, 0), S_OK);
+  VyrQelArrayOfPtr volumes;
+  for (VyrQelTopRegion* region : found)
+  {
+    VyrQelMsbMeshableVol* technique = manager.GetActiveMeshTech(region);
+    ASSERT_NE(technique, nullptr);
+    ASSERT_TRUE(technique->IsStructured());
+    volumes.Append(technique);
+  }
+  const VyrQelPHMSweepVolManager sweeps(volumes, 5.0, 0);
+  ASSERT_TRUE(sweeps.IsValid());
+  VyrTestStudio studio;
+  auto* specs = new VyrQelStSpecsManager();
+  specs->Initialize(studio.studio);
+  specs->Release();  // the studio keeps it
+  FreeTechnique mesher(studio.studio, host.Part(), &manager, request.GetTopology());
+
+  std::vector<int> shown;
+  VyrQelProgressManager::SetListener([&shown](VyrBaseUnknown*, const VyrUnicodeString&, int percent) {
+    shown.push_back(percent);
+    return true;
+  });
+  VyrQelArrayOfPtr meshedFree;
+  const HRESULT result = mesher.MeshWithHexTech(volumes, &sweeps, 0, meshedFree);
+  VyrQelProgressManager::SetListener(nullptr);
+  EXPECT_TRUE(FAILED(result));
+  EXPECT_EQ(mesher._Counters[VyrQelPartitionHexMesherADP::StructuredVolumesFailed], 2);
+  EXPECT_EQ(mesher._Counters[VyrQelPartitionHexMesherADP::VolumesMeshed], 0);
+  EXPECT_EQ(shown, (std::vector<int>{0, 0}));
 }

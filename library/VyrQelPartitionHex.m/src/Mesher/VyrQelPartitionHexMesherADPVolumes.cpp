@@ -411,7 +411,6 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithHexTech(VyrQelArrayOfPtr& volumes,
   VyrQelStSpecsManager* specs = _studio ? _studio->GetSpecManager() : nullptr;
   VyrQelArrayOfPtr succeeded;
   VyrQelArrayOfPtr failed;
-  int hexMeshed = 0;
   for (int i = 0; i < static_cast<int>(regions.size()); ++i)
   {
     VyrQelTopRegion* region = regions[static_cast<std::size_t>(i)];
@@ -442,7 +441,8 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithHexTech(VyrQelArrayOfPtr& volumes,
     }
     const VyrUnicodeString message =
         VyrMsgCatalog::BuildMessage("VyrQelErrorPanel", "VyrQelCmdMeshProgression");
-    const int percent = regionCount > 0 ? hexMeshed * 100 / regionCount : 0;
+    // The share of the volumes meshed with a hexahedral technique so far: a failed one does not count.
+    const int percent = regionCount > 0 ? _Counters[VolumesMeshed] * 100 / regionCount : 0;
     if (FAILED(VyrQelProgressManager::UpdateProgressBar(_meshPart, message, percent, 1)))
     {
       _Aborted = 1;
@@ -475,7 +475,6 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithHexTech(VyrQelArrayOfPtr& volumes,
       meshed =
           MeshWithStructuredTech(static_cast<VyrQelMsbStructuredVol*>(technique), i + 1, succeeded, failed);
     }
-    ++hexMeshed;
     if (FAILED(meshed))
       result = meshed;
   }

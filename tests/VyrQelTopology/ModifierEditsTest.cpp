@@ -55,6 +55,16 @@ int ExternalEdges(VyrQelTopManager& manager)
       ++count;
   return count;
 }
+
+int ExternalVertices(VyrQelTopManager& manager)
+{
+  int count = 0;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+    if (vertex->HasStatus(VyrQelTopStatus::External))
+      ++count;
+  return count;
+}
 }  // namespace
 
 TEST(ModifierEdits, NullObjectsAndRefusedRangesAreAnsweredWithoutChange)
@@ -466,7 +476,8 @@ std::vector<VyrQelTopVertex*> VerticesAtLeftSide(VyrQelTopManager& manager)
 }  // namespace
 
 // A domain switched off takes its contours along, and the edges that only it held leave the current
-// topology; the shared edge stays. Switching it off again changes nothing.
+// topology, and so do the corners that only those edges met at; the shared edge and its ends stay.
+// Switching it off again changes nothing.
 TEST(ModifierEdits, ADomainSwitchedOffTakesItsContoursAndItsOwnEdgesAlong)
 {
   VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
@@ -476,6 +487,7 @@ TEST(ModifierEdits, ADomainSwitchedOffTakesItsContoursAndItsOwnEdgesAlong)
   ASSERT_NE(domain, nullptr);
   ASSERT_EQ(domain->GetNumberOfActiveContour(), 1);
   const int external = ExternalEdges(manager);
+  const int externalVertices = ExternalVertices(manager);
 
   ASSERT_EQ(plate.modifier->ModifyDomainActivity(domain, 0), S_OK);
   EXPECT_FALSE(domain->IsActive());
@@ -485,9 +497,11 @@ TEST(ModifierEdits, ADomainSwitchedOffTakesItsContoursAndItsOwnEdgesAlong)
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
   // Three sides of the square were the domain's own; the side it shares stays.
   EXPECT_EQ(ExternalEdges(manager), external - 3);
+  EXPECT_EQ(ExternalVertices(manager), externalVertices - 2);
 
   EXPECT_EQ(plate.modifier->ModifyDomainActivity(domain, 0), S_FALSE);
   EXPECT_EQ(ExternalEdges(manager), external - 3);
+  EXPECT_EQ(ExternalVertices(manager), externalVertices - 2);
 }
 
 // An activation by operator 048 sets the domain active and nothing else. The inactivation's

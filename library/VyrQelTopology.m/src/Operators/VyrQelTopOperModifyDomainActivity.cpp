@@ -106,8 +106,10 @@ HRESULT VyrQelTopOperModifyDomainActivity::Run()
   for (VyrQelTopologicalObject* vertex : vertices)
   {
     manager->RegisterObjectModification(vertex, -1);
+    // A vertex left without an external edge leaves the current topology too.
     VyrQelListOfTopologicalObject connected;
-    vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 2);
+    vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected,
+                         static_cast<int>(VyrQelTopStatus::External), 0);
     if (connected.Size() == 0)
       vertex->SetNotFlag(VyrQelTopStatus::External);
     vertex->SetModified(1);

@@ -65,9 +65,8 @@ bool CarriesMesh(VyrIQelAssociativity* associativity, VyrQelPath* path, VyrFace*
   VyrQelListOfFEEntities entities;
   if (associativity->GetAssociatedEntities(path, face, entities) != S_OK)
     return false;
-  for (int i = 0; i < entities.Size(); ++i)
+  for (const VyrQelFEEntities* set : entities)
   {
-    const VyrQelFEEntities* set = entities[i];
     if (!set || set->GetType() != VyrQelFEEntityType::Elements)
       continue;
     for (int k = 0; k < set->GetNumberOfEntities(); ++k)

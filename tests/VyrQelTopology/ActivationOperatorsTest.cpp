@@ -782,8 +782,14 @@ struct StripsWithSegments
   void Explicit(const std::array<double, 3>& from, const std::array<double, 3>& to, int identifier,
                 VyrQelListOfTopologicalObject& made)
   {
-    bodies.push_back(VyrBodyBuilder::Polyline({from, to}));
-    auto* cell = static_cast<VyrEdge*>(bodies.back()->GetCell(1, 1));
+    Explicit(VyrBodyBuilder::Polyline({from, to}), 1, identifier, made);
+  }
+
+  // The same for the given edge of a CAD wire.
+  void Explicit(VyrBody_var wire, int edge, int identifier, VyrQelListOfTopologicalObject& made)
+  {
+    bodies.push_back(wire);
+    auto* cell = static_cast<VyrEdge*>(bodies.back()->GetCell(1, edge));
     VyrQelPath* path = nullptr;
     ASSERT_EQ(VyrQelPathFactory::BuildFromObject(bodies.back().operator->(), path), S_OK);
     VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create =
@@ -890,6 +896,39 @@ TEST(ExternalEdgeExplicitation, ACrossingJustBesideAVertexThatMustStayGoesThroug
     EXPECT_EQ((meeting[0] - meeting[1]).Norm(), 0.0);
     EXPECT_NEAR(meeting[0][1], c.throughVertex ? 15.0 : height, 1e-6);
   }
+}
+
+// A CAD arc that starts a hair from the strips' corner at (30, 0), heading away from the strips'
+// edge at x = 30, and turns back across it a little under 0.1 topology sizes from its start but a
+// little over that from the corner: the crossing lies at the start, so no tiny edge runs from the
+// corner to it.
+TEST(ExternalEdgeExplicitation, ACrossingNearerThePathStartThanItsVertexLiesAtTheStart)
+{
+  StripsWithSegments strips;
+  ASSERT_EQ(strips.plate.built, S_OK);
+  VyrQelTopManager& manager = strips.Manager();
+  const double size = manager.GetMeshSpecs()->GetMaxSize();
+  VyrQelListOfTopologicalObject made;
+  // In topology sizes: the arc starts 0.0041 from the corner, within the vertex tolerance of 0.005,
+  // and crosses the edge at (30, 0.102), 0.098 from its start.
+  const std::array<double, 3> lineStart{30.0 + 0.001 * size - 1.0, 0.004 * size, 0.0};
+  ASSERT_NO_FATAL_FAILURE(strips.Explicit(
+      VyrBodyBuilder::LineAndArc(lineStart, 1.0, 0.049 * size, 1.5 * std::numbers::pi), 2, 7, made));
+  ExpectTopologySound(manager);
+  // One edge, from the corner to the end of the arc.
+  ASSERT_EQ(made.Size(), 1);
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  static_cast<VyrQelTopEdge*>(made[1])->GetCurrentVertices(ends[0], ends[1]);
+  ASSERT_NE(ends[0], nullptr);
+  ASSERT_NE(ends[1], nullptr);
+  const VyrMathVector corner(30.0, 0.0, 0.0);
+  const VyrMathVector arcEnd(30.0 + 0.001 * size - 0.049 * size, 0.004 * size + 0.049 * size, 0.0);
+  const double atCorner = std::min((StripsWithSegments::At(ends[0]) - corner).Norm(),
+                                   (StripsWithSegments::At(ends[1]) - corner).Norm());
+  const double atArcEnd = std::min((StripsWithSegments::At(ends[0]) - arcEnd).Norm(),
+                                   (StripsWithSegments::At(ends[1]) - arcEnd).Norm());
+  EXPECT_LT(atCorner, 1e-9);
+  EXPECT_LT(atArcEnd, 1e-6);
 }
 
 // After the explicitation the clean-up with a tolerance of 1: a segment that stops 0.4 short of the

@@ -474,10 +474,11 @@ bool VyrQelTopCurveExplicitation::CutChain(VyrQelArrayOfPtr& intersections, VyrQ
       {
         const double tolerance =
             !confusion && (incidentStart || incidentEnd) ? kIncidentCrossingShare * topologySize : _VertexTolerance;
+        // Near an end, a vertex nearer to the point than the path end brings the point to that end.
         if (start && toStart <= 2.0 * tolerance)
-          toStart = vertexDistance(start, point);
+          toStart = std::min(toStart, vertexDistance(start, point));
         if (end && toEnd <= 2.0 * tolerance)
-          toEnd = vertexDistance(end, point);
+          toEnd = std::min(toEnd, vertexDistance(end, point));
         if (toStart <= tolerance || toEnd <= tolerance)
           goesOn = toStart > (incidentStart ? tolerance : epsL) && toEnd > (incidentEnd ? tolerance : epsL);
         if (!goesOn)

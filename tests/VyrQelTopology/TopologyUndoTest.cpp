@@ -164,6 +164,32 @@ TEST(TopologyUndo, UndoRedoAndUndoAgainRestoreACutAndAnInactivationExactly)
   EXPECT_EQ(Take(manager), before);
 }
 
+// Switching a domain off takes External from its own edges and from the corners only they met
+// at; undo gives every one of them back.
+TEST(TopologyUndo, UndoOfADomainSwitchedOffGivesItsEdgesAndCornersBackTheirStatus)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  const VyrTestUndoScope undo(plate.Manager(), &plate.topology);
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  const Snapshot before = Take(manager);
+
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  ASSERT_EQ(plate.modifier->ModifyDomainActivity(domain, 0), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  int externalVertices = 0;
+  for (VyrQelTopologicalObject* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    externalVertices += vertex->HasStatus(VyrQelTopStatus::External) ? 1 : 0;
+  ASSERT_EQ(externalVertices, 4);  // the ends of the shared edge and the other domain's corners
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(Take(manager), before);
+  EXPECT_TRUE(domain->IsActive());
+}
+
 // Activating the inner edge of a plate made one domain cuts the domain in two; the copy of the
 // domain that the step makes is cut in its turn, and undo and redo take it with them.
 TEST(TopologyUndo, UndoOfAnActivationThatSplitsADomainLeavesNoDomainBehind)

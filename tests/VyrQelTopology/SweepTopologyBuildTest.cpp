@@ -316,38 +316,43 @@ TEST(SweepTopologyBuild, TheAutomaticSidesOfAPrismAreItsEndsAndOfABoxAnOppositeP
 
 TEST(SweepTopologyBuild, AFaceThatAlreadyCarriesMeshIsReadAsMeshed)
 {
-  // A quadrangle of the part lies on the bottom face through the part's support: the automatic
-  // sides read the elements associated with every face and still find an opposite pair.
-  SweepPart box;
-  ASSERT_EQ(box.built, S_OK);
-  VyrIQelMeshPart* part = box.host.Part();
-  VyrIQelMesh* mesh = part->GetMesh();
-  ASSERT_NE(mesh, nullptr);
-  VyrQelMeshDomain* domain = nullptr;
-  ASSERT_EQ(mesh->CreateDomain(part, domain), S_OK);
-  VyrQelNode* nodes[4] = {};
-  const double xyz[4][3] = {{0, 0, 0}, {10, 0, 0}, {10, 20, 0}, {0, 20, 0}};
-  for (int i = 0; i < 4; ++i)
-    ASSERT_EQ(mesh->CreateNode(part, xyz[i], nodes[i]), S_OK);
-  VyrQelElement* quad = nullptr;
-  ASSERT_EQ(mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, nodes, quad),
-            S_OK);
-  VyrIQelAssociativity* associativity = part->GetMeshManager()->GetAssociativity();
-  VyrQelPath* support = part->GetSupport(1);
-  ASSERT_NE(support, nullptr);
-  int bottom = 0;
-  ASSERT_EQ(associativity->GetGeometryIdentifier(support, box.Face(0.0), bottom), S_OK);
-  ASSERT_EQ(associativity->AssociateElements(bottom, 1, &quad), S_OK);
-  support->Release();
+  // A quadrangle of the part lies on one end face through the part's support: the automatic sides
+  // read the elements associated with every face, and the end that already carries mesh is the source.
+  for (const double z : {0.0, kHeight})
+  {
+    SCOPED_TRACE(z);
+    SweepPart box;
+    ASSERT_EQ(box.built, S_OK);
+    VyrIQelMeshPart* part = box.host.Part();
+    VyrIQelMesh* mesh = part->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    VyrQelMeshDomain* domain = nullptr;
+    ASSERT_EQ(mesh->CreateDomain(part, domain), S_OK);
+    VyrQelNode* nodes[4] = {};
+    const double xyz[4][3] = {{0, 0, z}, {10, 0, z}, {10, 20, z}, {0, 20, z}};
+    for (int i = 0; i < 4; ++i)
+      ASSERT_EQ(mesh->CreateNode(part, xyz[i], nodes[i]), S_OK);
+    VyrQelElement* quad = nullptr;
+    ASSERT_EQ(mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, nodes, quad),
+              S_OK);
+    VyrIQelAssociativity* associativity = part->GetMeshManager()->GetAssociativity();
+    VyrQelPath* support = part->GetSupport(1);
+    ASSERT_NE(support, nullptr);
+    int meshed = 0;
+    ASSERT_EQ(associativity->GetGeometryIdentifier(support, box.Face(z), meshed), S_OK);
+    ASSERT_EQ(associativity->AssociateElements(meshed, 1, &quad), S_OK);
+    support->Release();
 
-  VyrQelListOfTopologicalObject source;
-  VyrQelListOfTopologicalObject target;
-  ASSERT_EQ(
-      VyrQelTopSweep3D::BuildSourceTargetSides(box.topology->GetTopologyManagerAlgorithms(), source, target),
-      S_OK);
-  EXPECT_EQ(source.Size(), 1);
-  EXPECT_EQ(target.Size(), 1);
-  domain->Release();
+    VyrQelListOfTopologicalObject source;
+    VyrQelListOfTopologicalObject target;
+    ASSERT_EQ(VyrQelTopSweep3D::BuildSourceTargetSides(box.topology->GetTopologyManagerAlgorithms(), source,
+                                                       target),
+              S_OK);
+    ASSERT_EQ(source.Size(), 1);
+    EXPECT_EQ(target.Size(), 1);
+    EXPECT_EQ(static_cast<VyrCell*>(static_cast<VyrQelTopFace*>(source[1])->GetVyrFace()), box.Face(z));
+    domain->Release();
+  }
 }
 
 TEST(SweepTopologyBuild, ASourceHoleLeftOnOneClosedEdgeIsAHoleForTheRules)

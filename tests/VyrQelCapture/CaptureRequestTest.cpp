@@ -233,6 +233,35 @@ void AskCapture(VyrIQelMeshPart* part, VyrIQelMeshPart* neighbour, double tolera
   captured.Append(neighbour);
   part->SetCapturedMeshParts(captured);
 }
+
+// The studio that a part's mesher builds when a request starts, with all its partitions; Stop
+// takes the mesher's work down again.
+struct StartedStudio
+{
+  VyrIQelMesher* mesher = nullptr;
+  VyrQelGenericMesher* frame = nullptr;
+  VyrIQelStudio* studio = nullptr;
+  VyrQelStListOfPartitions partitions;
+
+  void Stop()
+  {
+    frame->Remove();
+    mesher->Release();
+  }
+};
+
+void StartStudio(Model& model, VyrIQelMeshPart* part, StartedStudio& started)
+{
+  started.mesher = model.MesherOf(part);
+  ASSERT_NE(started.mesher, nullptr);
+  started.frame = dynamic_cast<VyrQelGenericMesher*>(started.mesher->GetImpl());
+  ASSERT_NE(started.frame, nullptr);
+  ASSERT_EQ(started.frame->Init(part), S_OK);
+  ASSERT_EQ(started.frame->BuildSupport(1, 1), S_OK);
+  started.studio = started.frame->GetStudio();
+  ASSERT_NE(started.studio, nullptr);
+  started.studio->GetAllPartitions(started.partitions);
+}
 }  // namespace
 
 TEST(CaptureRequest, APartBesideAMeshedNeighbourTakesOverItsNodesAlongTheCommonEdge)
@@ -328,16 +357,10 @@ TEST(CaptureRequest, ACapturedFaceTakesTheElementsOfTheMeshOnIt)
 
   VyrBody_var face = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
   VyrIQelMeshPart* part = model.AddPart("part", face.Get(), 7.0);
-  VyrIQelMesher* mesher = model.MesherOf(part);
-  ASSERT_NE(mesher, nullptr);
-  auto* frame = dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl());
-  ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(frame->Init(part), S_OK);
-  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
-  VyrIQelStudio* studio = frame->GetStudio();
-  ASSERT_NE(studio, nullptr);
-  VyrQelStListOfPartitions partitions;
-  studio->GetAllPartitions(partitions);
+  StartedStudio started;
+  ASSERT_NO_FATAL_FAILURE(StartStudio(model, part, started));
+  VyrIQelStudio* studio = started.studio;
+  VyrQelStListOfPartitions& partitions = started.partitions;
 
   // Refused before anything is made.
   EXPECT_EQ(VyrQelStCaptures::ComputeCaptures(studio, partitions, 0, faces.data(), 0.5, 3), E_INVALIDARG);
@@ -350,8 +373,7 @@ TEST(CaptureRequest, ACapturedFaceTakesTheElementsOfTheMeshOnIt)
     if (partition->GetDimension() == 2)
       captured += partition->GetNumberOf(VyrQelStTypeFace);
   EXPECT_EQ(captured, 50);
-  frame->Remove();
-  mesher->Release();
+  started.Stop();
 }
 
 TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartitions)
@@ -1519,16 +1541,10 @@ TEST(CaptureRequest, AHoleThatTouchesTheCapturedMeshAtOneNodeTakesNoEdgeOffItsCi
 
   VyrBody_var plate = VyrBodyBuilder::RectangleWithHole(2.0 * cx, 2.0 * cy, radius);
   VyrIQelMeshPart* part = model.AddPart("part", plate.Get(), 5.0);
-  VyrIQelMesher* mesher = model.MesherOf(part);
-  ASSERT_NE(mesher, nullptr);
-  auto* frame = dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl());
-  ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(frame->Init(part), S_OK);
-  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
-  VyrIQelStudio* studio = frame->GetStudio();
-  ASSERT_NE(studio, nullptr);
-  VyrQelStListOfPartitions partitions;
-  studio->GetAllPartitions(partitions);
+  StartedStudio started;
+  ASSERT_NO_FATAL_FAILURE(StartStudio(model, part, started));
+  VyrIQelStudio* studio = started.studio;
+  VyrQelStListOfPartitions& partitions = started.partitions;
   // With no mesh edge to take, the capture may refuse; it must not hand the circle an edge that
   // leaves it for the inside of the hole.
   VyrQelStCaptures::ComputeCaptures(studio, partitions, static_cast<int>(faces.size()), faces.data(),
@@ -1545,6 +1561,5 @@ TEST(CaptureRequest, AHoleThatTouchesTheCapturedMeshAtOneNodeTakesNoEdgeOffItsCi
           EXPECT_GE(std::hypot(at[0] - cx, at[1] - cy), radius - tolerance) << at[0] << " " << at[1];
         }
       }
-  frame->Remove();
-  mesher->Release();
+  started.Stop();
 }

@@ -730,3 +730,38 @@ TEST(GeometryCheckers, InclusionsAndSlivers)
   EXPECT_TRUE(log.Holds("Fail to find largest component"));
   EXPECT_EQ(wireCheck->GetResultCount(), 0);
 }
+
+// Around an edge of three faces the pairs close into a cycle: on the T-junction the plate's two
+// faces continue flat (180 degrees, not small below 179), and the stem meets each of them square.
+TEST(GeometryCheckers, SmallAnglesAroundAnEdgeOfThreeFaces)
+{
+  VyrBody_var body = VyrTestBodies::TJunction();
+  Checked checked(body);
+  ASSERT_EQ(checked.initialized, S_OK);
+  VyrQelGeomChkOperator* manifold = checked.checkers.GetNonManifoldOperator();
+  ASSERT_EQ(manifold->Run(), S_OK);
+  ASSERT_EQ(manifold->GetResultCount(), 1);
+  VyrQelGeomEdge* junction = EdgeOf(manifold->GetFirstResult(), "NonManifoldEdge");
+  VyrQelArrayOfPtr around;
+  junction->GetConnectedFaces(around);
+  ASSERT_EQ(around.Size(), 3);
+
+  VyrQelGeomChkOperator* check = checked.checkers.GetSmallFacesAngleOperator();
+  ASSERT_EQ(check->SetDoubleAttribute("LimitAngle", 179.0), S_OK);
+  ASSERT_EQ(check->Run(), S_OK);
+  std::vector<std::pair<void*, void*>> pairs;
+  for (VyrQelGeomChkResult* result : Results(check))
+  {
+    if (EdgeOf(result, "EdgeForAngle") != junction)
+      continue;
+    double angle = 0.0;
+    EXPECT_EQ(result->GetDoubleAttribute("AngleValue", angle), S_OK);
+    EXPECT_NEAR(angle, 90.0, 1e-6);
+    const std::vector<VyrQelGeomFace*> faces = FacesOf(result);
+    ASSERT_EQ(faces.size(), 2u);
+    pairs.emplace_back(faces[0], faces[1]);
+  }
+  // Newest first: the closing pair (third face, first face), then (second, third).
+  const std::vector<std::pair<void*, void*>> expected = {{around[3], around[1]}, {around[2], around[3]}};
+  EXPECT_EQ(pairs, expected);
+}

@@ -419,10 +419,11 @@ TEST(HoleRulesRequest, AStreamedFeatureOfAnotherShapeMakesBothRulesSkip)
 }
 
 // A hole that is not round (a rectangle with rounded corners, its eight edges merged into one)
-// gets the round-hole rule's feature with the mark that keeps the washer off (variant 1): when the
-// rule records the feature itself, when a later phase takes that record again, and on a replay,
-// which takes the feature read back from the stream.
-TEST(HoleRulesRequest, AHoleThatIsNotRoundIsMarkedOnAFirstRequestAsOnItsReplay)
+// gets the round-hole rule's feature; the mark that keeps the washer off (variant 1) goes on the
+// feature that the rule finds recorded: not when the rule records the feature itself, but when a
+// later phase takes that record again, and on a replay, which takes the feature read back from
+// the stream.
+TEST(HoleRulesRequest, AHoleThatIsNotRoundIsMarkedWhenItsRecordIsTakenAgain)
 {
   HolePart plate(VyrBodyBuilder::RectangleWithRoundedHole(100.0, 60.0, 24.0, 12.0, 4.0), "rounded-hole-plate",
                  2.5, AddWasherRules);
@@ -435,7 +436,7 @@ TEST(HoleRulesRequest, AHoleThatIsNotRoundIsMarkedOnAFirstRequestAsOnItsReplay)
     implementation->ExecuteRules(static_cast<VyrQelRuleProcessPhase>(2));
     const std::vector<VyrQelGeometricFeature*> made = FeaturesOf(topology, VyrQelShapeHole);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0]->GetVariant(), 1);
+    EXPECT_NE(made[0]->GetVariant(), 1);
   });
   ASSERT_EQ(first.features.size(), 1u);
   EXPECT_EQ(first.features[0].shape, VyrQelShapeHole);

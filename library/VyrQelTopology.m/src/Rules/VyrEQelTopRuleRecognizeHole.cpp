@@ -80,7 +80,6 @@ void RegisterHole(const VyrQelTopRuleComponents& topology, VyrQelTopEdge* edge,
     return;
 
   Properties* properties = nullptr;
-  bool circular = true;
   double diameter = -1.0;
   if (contour->GetDimension() == VyrQelTopologicalDimension::FaceContour)
   {
@@ -95,7 +94,10 @@ void RegisterHole(const VyrQelTopRuleComponents& topology, VyrQelTopEdge* edge,
     properties = faceContour->Get2DHoleProperties();
     if (!properties)
       return;
-    circular = CountsAsCircular(faceContour, *properties);
+    // A streamed hole that is not round is marked to be meshed without washer; a new feature is
+    // recorded unmarked and gets the mark when a later phase finds its record.
+    if (lookup == VyrQelTopRuleFrame::Lookup::Streamed && !CountsAsCircular(faceContour, *properties))
+      streamed->SetVariant(1);
     diameter = properties->GetDiameter();
     }
   if (diameter < 0.0)
@@ -139,9 +141,6 @@ void RegisterHole(const VyrQelTopRuleComponents& topology, VyrQelTopEdge* edge,
     if (!feature)
       return;
   }
-  // A hole that is not round is meshed without washer, on a first request as on its replay.
-  if (!circular)
-    feature->SetVariant(1);
   VyrQelTopRuleFrame::Print("VyrEQelTopRuleRecognizeHole: Create geomFeat on contour %u, diameter=%f\n",
                             contour->GetTag(), diameter);
   if (SUCCEEDED(VyrQelTopRuleFrame::AddToRules(topology.rules, feature)))

@@ -18,8 +18,13 @@
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshModelServices.h"
+#include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
+#include "VyrQelStCaptures.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStudioOfMesh.h"
 #include "VyrQelTessCurve.h"
 #include "VyrTestStudio.h"
 
@@ -841,5 +846,124 @@ TEST(CaptureData, AMeshEdgeAcrossShortCurvesGoesToTheCurveBetweenTheVerticesItsE
     }
     for (VyrQelTessCurve* curve : curves)
       curve->Release();
+  }
+}
+
+// A closed curve whose start is kept as a vertex: its edge partition has that one vertex partition as
+// both fathers. The curve runs round the grid's border from one of its corners; a node of
+// another quadrangle lies just off the curve, within the tolerance but farther than the border's
+// nodes. The vertex takes the corner's node, the curve the other border nodes and no more, and the
+// edges between them close the ring, the two at the corner included.
+TEST(CaptureProximity, AClosedCurveOnAKeptVertexTakesItsRingAndStopsWhenItCloses)
+{
+  struct Case
+  {
+    const char* name;
+    int corner;  // of the grid where the curve starts, counted anticlockwise from the origin
+  };
+  // From the origin, the node next to the start is the first candidate; from the opposite corner,
+  // the nodes next to the start come last.
+  const Case cases[] = {{"from the origin", 0}, {"from the opposite corner", 2}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Grid grid;
+    VyrIQelMesh* mesh = grid.part->GetMesh();
+    VyrQelMeshDomain* domain = nullptr;
+    mesh->CreateDomain(grid.part, domain);
+    const double strayAt[4][3] = {
+        {20.0, -0.3, 0.0}, {10.0, -6.0, 0.0}, {20.0, -10.0, 0.0}, {30.0, -6.0, 0.0}};
+    VyrQelNode* stray[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (int i = 0; i < 4; ++i)
+      mesh->CreateNode(grid.part, strayAt[i], stray[i]);
+    VyrQelElement* strayQuad = nullptr;
+    mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, stray, strayQuad);
+    domain->Release();
+
+    const double width = kColumns * kSpacing;
+    const double height = kRows * kSpacing;
+    const double corners[4][2] = {{0.0, 0.0}, {width, 0.0}, {width, height}, {0.0, height}};
+    double border[15];
+    for (int i = 0; i < 5; ++i)
+    {
+      border[3 * i] = corners[(c.corner + i) % 4][0];
+      border[3 * i + 1] = corners[(c.corner + i) % 4][1];
+      border[3 * i + 2] = 0.0;
+    }
+    const double* start = border;
+    VyrQelTessCurve* curve = new VyrQelTessCurve(5, border, 1, nullptr);
+    curve->SetClose();
+    VyrTestStudio studio;
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(1);
+    vertex->SetGeometry(start, nullptr);
+    ASSERT_EQ(vertex->Initialize(studio.studio, 0, nullptr, nullptr), S_OK);
+    VyrIQelStPartition* fathers[2] = {vertex, vertex};
+    int orientations[2] = {-1, 1};
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(7);
+    edge->SetGeometry(curve);
+    ASSERT_EQ(edge->Initialize(studio.studio, 2, fathers, orientations), S_OK);
+    curve->Release();
+
+    auto* captured = new VyrQelStudioOfMesh(grid.manager);
+    captured->SetDimension(2);
+    VyrIQelStPartition* work = nullptr;
+    captured->CreateWorkPartition(2, work);
+    ASSERT_NE(work, nullptr);
+    std::vector<VyrQelElement*> elements;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(grid.part))
+      elements.push_back(element);
+    for (VyrQelElement* element : elements)
+    {
+      VyrQelStFace* face = nullptr;
+      ASSERT_EQ(captured->CreateStFace(work, element, 0, face), S_OK);
+    }
+    auto* captures = new VyrQelStCaptures();
+    ASSERT_EQ(captures->Initialize(0.5, studio.studio, captured, nullptr), S_OK);
+    EXPECT_EQ(captures->CaptureByProximity(), S_OK);
+
+    // The mesh nodes behind the captured studio's nodes, by where they stand.
+    auto onBorder = [&](const double* at) {
+      return at[1] == 0.0 || at[1] == height || at[0] == 0.0 || at[0] == width;
+    };
+    VyrQelStListOfObjects nodes;
+    ASSERT_EQ(captures->GetCapturedMesh(vertex, VyrQelStTypeNode, nodes), S_OK);
+    ASSERT_EQ(nodes.GetNumberOf(), 1);
+    const double* corner = static_cast<VyrQelStNode*>(nodes[0])->GetCoordinates();
+    EXPECT_EQ(corner[0], start[0]);
+    EXPECT_EQ(corner[1], start[1]);
+    VyrQelStListOfObjects inner;
+    ASSERT_EQ(captures->GetCapturedMesh(edge, VyrQelStTypeNode, inner), S_OK);
+    const int ring = 2 * (kColumns + kRows);
+    EXPECT_EQ(inner.GetNumberOf(), ring - 1);
+    for (VyrQelStObject* node : inner)
+    {
+      const double* at = static_cast<VyrQelStNode*>(node)->GetCoordinates();
+      EXPECT_TRUE(onBorder(at) && !(at[0] == start[0] && at[1] == start[1])) << at[0] << " " << at[1];
+    }
+    VyrQelStListOfObjects edges;
+    ASSERT_EQ(captures->GetCapturedMesh(edge, VyrQelStTypeEdge, edges), S_OK);
+    EXPECT_EQ(edges.GetNumberOf(), ring);
+    int atCorner = 0;
+    for (VyrQelStObject* capturedEdge : edges)
+    {
+      short n = 0;
+      VyrQelStObject** ends = capturedEdge->GetFathers(n);
+      ASSERT_EQ(n, 2);
+      for (short i = 0; i < n; ++i)
+      {
+        const double* at = static_cast<VyrQelStNode*>(ends[i])->GetCoordinates();
+        EXPECT_TRUE(onBorder(at)) << at[0] << " " << at[1];
+        if (at[0] == start[0] && at[1] == start[1])
+          ++atCorner;
+      }
+    }
+    EXPECT_EQ(atCorner, 2);
+    captures->Release();
+    captured->Remove();
+    captured->Release();
+    vertex->Release();
+    edge->Release();
   }
 }

@@ -18,6 +18,7 @@
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -158,13 +159,19 @@ HRESULT VyrQelStCaptures::CaptureSortedNodes(VyrIQelStPartition* partition, cons
   if (!point || !_CandidateNodes)
     return VYR_FAIL("no work point on the edge or no candidate nodes");
 
-  // The nodes captured already by the vertices at the ends.
+  // The nodes captured already by the vertices at the ends. A closed edge whose vertex is kept has
+  // that vertex at both ends: its nodes are taken once, or a node next to them would count as joined
+  // to both ends at once.
   VyrQelStListOfObjects ends;
   unsigned int nbFathers = 0;
   VyrIQelStPartition** fathers = partition->GetFathers(nbFathers);
   for (unsigned int i = 0; i < nbFathers; ++i)
+  {
+    if (std::find(fathers, fathers + i, fathers[i]) != fathers + i)
+      continue;
     if (const VyrQelStCapturedPartition* record = FindPartitionRecord(fathers[i]))
       AppendChain(record->FirstNode, VyrQelStTypeNode, ends);
+  }
 
   std::vector<std::pair<double, VyrQelStObject*>> candidates;
   for (VyrQelStObject* node : *_CandidateNodes)
@@ -321,11 +328,13 @@ HRESULT VyrQelStCaptures::CaptureEdges()
       if (index < 0 || !_NodeRecords[index].Point)
         return E_UNEXPECTED;
       VyrQelPointOnSupport* located = _NodeRecords[index].Point;
+      // On a closed edge whose vertex is kept, the vertex's node comes first and last: the first
+      // one stands at the start.
       if (withFathers)
       {
         if (i == 0 && _NodeRecords[index].Partition == first)
           located->SetBoundaryPosition(point, -1);
-        if (_NodeRecords[index].Partition == last)
+        else if (_NodeRecords[index].Partition == last)
           located->SetBoundaryPosition(point, 1);
       }
       point->ComputeDistance(located, distances[i], nullptr);

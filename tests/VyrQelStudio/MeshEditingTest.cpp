@@ -881,7 +881,8 @@ TEST(MeshEditing, OptimisingRefusesASmoothingSwitchWithoutValueAndWithoutAListTa
     double nearest = 1e9;
     for (VyrQelNode* node : VyrQelMeshPartNodeIter(grid.part))
       if (node->GetNumberOfLinkedElements() > 0)
-        nearest = std::min(nearest, std::hypot(node->GetCoordinates()[0] - 2.0, node->GetCoordinates()[1] - 2.0));
+        nearest =
+            std::min(nearest, std::hypot(node->GetCoordinates()[0] - 2.0, node->GetCoordinates()[1] - 2.0));
     return nearest;
   };
 
@@ -902,8 +903,8 @@ TEST(MeshEditing, OptimisingRefusesASmoothingSwitchWithoutValueAndWithoutAListTa
 
   // Without a list every element of the studio is optimised, with the smoothing switches that have values.
   const double values[3] = {1.0, 1.0, 1.0};
-  EXPECT_TRUE(SUCCEEDED(
-      Services::OptimizeElements(editing.studio, nullptr, 1, switches, values, 0, 0, 0, 0, nullptr, 0, nullptr)));
+  EXPECT_TRUE(SUCCEEDED(Services::OptimizeElements(editing.studio, nullptr, 1, switches, values, 0, 0, 0, 0,
+                                                   nullptr, 0, nullptr)));
   ExpectStudioSound(*editing.studio);
   EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
   EXPECT_EQ(grid.Node(0, 0)->GetCoordinates()[0], 0.0);

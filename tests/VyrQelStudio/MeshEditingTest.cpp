@@ -870,6 +870,48 @@ TEST(MeshEditing, OptimisingAZoneMendsADistortedNodeAndKeepsItsBorder)
   EXPECT_LT(nearest, 0.5);
 }
 
+TEST(MeshEditing, OptimisingRefusesASmoothingSwitchWithoutValueAndWithoutAListTakesTheWholeStudio)
+{
+  HostGrid grid(4, 4);
+  const double pulled[3] = {2.8, 2.8, 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(2, 2), pulled);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  const auto nearestToMiddle = [&grid] {
+    double nearest = 1e9;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(grid.part))
+      if (node->GetNumberOfLinkedElements() > 0)
+        nearest =
+            std::min(nearest, std::hypot(node->GetCoordinates()[0] - 2.0, node->GetCoordinates()[1] - 2.0));
+    return nearest;
+  };
+
+  // A smoothing switch that is on needs a value above 0; the mesh is left as it was.
+  const unsigned char switches[3] = {0, 1, 0};
+  for (const double value : {0.0, -1.0})
+  {
+    const double values[3] = {1.0, value, 1.0};
+    EXPECT_EQ(Services::OptimizeElements(editing.studio, nullptr, 1, switches, values, 0, 0, 0, 0, nullptr, 0,
+                                         nullptr),
+              E_INVALIDARG)
+        << value;
+    EXPECT_GE(nearestToMiddle(), 1.0) << value;
+  }
+  // An empty list is refused as well.
+  VyrQelListOfFEEntities empty;
+  EXPECT_EQ(Services::OptimizeElements(editing.studio, &empty), E_INVALIDARG);
+
+  // Without a list every element of the studio is optimised, with the smoothing switches that have values.
+  const double values[3] = {1.0, 1.0, 1.0};
+  EXPECT_TRUE(SUCCEEDED(Services::OptimizeElements(editing.studio, nullptr, 1, switches, values, 0, 0, 0, 0,
+                                                   nullptr, 0, nullptr)));
+  ExpectStudioSound(*editing.studio);
+  EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
+  EXPECT_EQ(grid.Node(0, 0)->GetCoordinates()[0], 0.0);
+  EXPECT_EQ(grid.Node(4, 4)->GetCoordinates()[1], 4.0);
+  EXPECT_LT(nearestToMiddle(), 0.5);
+}
+
 TEST(MeshEditing, FixingTheBadElementsOfAStudioMendsAPulledNode)
 {
   HostGrid grid(4, 4);

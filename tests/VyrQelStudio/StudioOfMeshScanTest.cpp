@@ -252,6 +252,46 @@ TEST(StudioOfMeshScan, AHoleComesWithItsIslandAndAnIslandWithTheHoleAroundIt)
   delete contour;
 }
 
+// Without edge partitions the outer boundary of a plate is a free contour: picked, it is the answer,
+// but a line never chooses it, and a plate without hole leaves the line nothing to find.
+TEST(StudioOfMeshScan, ThePlatesOuterBoundaryIsFoundByAPickButNeverByALine)
+{
+  GridWithHole grid(3, [](int, int) { return false; });
+  ASSERT_NE(grid.studio, nullptr);
+  VyrQelFEEntities* picked = grid.EdgeSet(grid.Edge(0, 0, 1, 0));
+  VyrQelListOfFEEntities* contour = nullptr;
+  EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, picked, contour, 1.0), S_OK);
+  ASSERT_NE(contour, nullptr);
+  auto outer = grid.Positions(*contour);
+  EXPECT_EQ(outer.size(), 12u);
+  EXPECT_EQ(outer, SquareEdges(0, 3));
+  delete contour;
+  picked->Release();
+
+  const VyrMathLine line(VyrMathPoint(1.5, 1.5, -1.0), VyrMathVector(0.0, 0.0, 1.0));
+  contour = nullptr;
+  EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, &line, contour, 1.0), E_FAIL);
+  ASSERT_NE(contour, nullptr);
+  EXPECT_EQ(contour->GetNbOfEntities(), 0);
+  delete contour;
+  contour = nullptr;
+
+  // A node is no edge to start from, and neither is a set of two edges.
+  VyrQelFEEntities* node = grid.NewSet(VyrQelFEEntityType::Nodes);
+  VyrQelNode* host = grid.hosts[grid.Index(1, 1)];
+  node->AddNodes(1, &host);
+  EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, node, contour, 1.0), E_INVALIDARG);
+  EXPECT_EQ(contour, nullptr);
+  node->Release();
+  VyrQelFEEntities* two = grid.EdgeSet(grid.Edge(0, 0, 1, 0));
+  VyrQelFEEntities* second = grid.EdgeSet(grid.Edge(1, 0, 2, 0));
+  two->AddEdges(1, second->GetEdges());
+  second->Release();
+  EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, two, contour, 1.0), E_INVALIDARG);
+  EXPECT_EQ(contour, nullptr);
+  two->Release();
+}
+
 namespace
 {
 // A 20 x 20 grid with an 18 x 18 hole holding a 14 x 14 island, which has two holes of its own,

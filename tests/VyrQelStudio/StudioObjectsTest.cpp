@@ -1274,6 +1274,24 @@ TEST(StudioObjects, AStudioWithoutAHostMeshHasNothingToExportFindOrImport)
   ExpectStudioSound(*test.studio);
 }
 
+TEST(StudioObjects, TheElementsOfANodeAreItsExportedDescendantsAndAFailedAdditionBelowItsSonsIsReturned)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 4, 4);
+  for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+    object->Exportable(1);
+  // The faces around the centre node lie below its edges, which are not exported.
+  VyrQelStNode* centre = nodes[12];
+  VyrQelStListOfObjects elements(10);
+  ASSERT_EQ(centre->GetAllElements(elements), S_OK);
+  EXPECT_EQ(elements.GetNumberOf(), 4);
+  // A list that refuses to grow refuses the first face, two levels down.
+  VyrQelStListOfObjects refusing(0);
+  EXPECT_EQ(centre->GetAllElements(refusing), E_UNEXPECTED);
+  EXPECT_EQ(refusing.GetNumberOf(), 0);
+}
+
 TEST(StudioPartitions, TheStudioWideMarksAndResetsReachEveryPartition)
 {
   VyrTestStudio test;

@@ -171,7 +171,7 @@ HRESULT AddExportedDescendants(const VyrQelStObject* object, VyrQelStListOfObjec
     if (son->IsExported())
       VYR_TRY(list.FindOrAdd(son));
     if (son->GetNbOfSons() > 0)
-      AddExportedDescendants(son, list);
+      VYR_TRY(AddExportedDescendants(son, list));
   }
   return S_OK;
 }

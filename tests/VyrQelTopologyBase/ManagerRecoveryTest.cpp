@@ -6,10 +6,15 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopVolume.h"
+#include "VyrTestPrinted.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -256,5 +261,98 @@ TEST(ManagerRecovery, AnEdgeIsFoundAgainFromTheRecordsOfItsSupports)
   VyrQelTopologicalObject** objects = nullptr;
   VyrQelArrayOfPtr empty;
   EXPECT_EQ(manager.GetTopEdge(empty, 0, 0, nullptr, nullptr, nullptr, count, objects, 0), E_FAIL);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(ManagerRecovery, ContoursAreFoundFromATagOrFromTheEdgesTheyRunAlong)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  int count = -1;
+  VyrQelTopologicalObject** objects = nullptr;
+
+  // One tag record of a face contour names it, whatever lies on its edges.
+  VyrFace* cadFace = box.CadFace(1);
+  VyrQelTopFaceContour* contour = box.faces[cadFace]->GetFirstContour();
+  ASSERT_NE(contour, nullptr);
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(nullptr, nullptr, 1, contour->GetTag(), -1.0));
+    ASSERT_EQ(manager.GetTopContour(records.array, 0, 0, count, objects), S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], contour);
+    std::free(objects);
+  }
+
+  // With a domain on every face, two edges of the face's loop lie each on the face's domain and on
+  // one neighbour's: only the face's domain contour runs along both.
+  std::map<const VyrFace*, VyrQelTopDomainContour*> domainContours;
+  for (const auto& [onFace, face] : box.faces)
+    ASSERT_NE(box.DomainOn(face, domainContours[onFace]), nullptr);
+  std::vector<VyrEdge*> loop;
+  std::unique_ptr<VyrBoundaryIterator> boundary(cadFace->CreateBoundaryIterator());
+  VyrOrientation sense = VyrOrientationSame;
+  while (VyrCell* cell = boundary->Next(&sense))
+    loop.push_back(static_cast<VyrEdge*>(cell));
+  ASSERT_GE(loop.size(), 2u);
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(loop[0], box.path, 1, 0u, -1.0));
+    records.Add(new VyrQelTopGeometryData(loop[1], box.path, 1, 0u, -1.0));
+    ASSERT_EQ(manager.GetTopContour(records.array, 0, 0, count, objects), S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], domainContours[cadFace]);
+    std::free(objects);
+  }
+
+  // One edge leaves the contours of both its faces, and their other edges are not drawn on a face:
+  // none of them is kept.
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(loop[0], box.path, 1, 0u, -1.0));
+    const std::string printed =
+        VyrTestPrinted([&] { EXPECT_EQ(manager.GetTopContour(records.array, 0, 0, count, objects), E_FAIL); });
+    EXPECT_NE(printed.find(" Probleme GetTopContour : on n'a pas retrouve le contour \n"), std::string::npos);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(objects, nullptr);
+  }
+}
+
+TEST(ManagerRecovery, ARegionIsTheActiveRegionOfTheVolumeARecordNames)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  int count = -1;
+  VyrQelTopologicalObject** objects = nullptr;
+
+  VyrQelTopVolume* volume = manager.CreateVolume(nullptr, 1);
+  ASSERT_NE(volume, nullptr);
+  Records byVolume;
+  byVolume.Add(new VyrQelTopGeometryData(nullptr, nullptr, 3, volume->GetTag(), -1.0));
+  // A volume without region, or whose only region is inactive, gives none.
+  EXPECT_EQ(manager.GetTopRegion(byVolume.array, 0, 0, count, objects), E_FAIL);
+  VyrQelTopRegion* inactive = manager.CreateRegion(volume, 0);
+  ASSERT_NE(inactive, nullptr);
+  ASSERT_LE(inactive->IsActive(), 0);
+  EXPECT_EQ(manager.GetTopRegion(byVolume.array, 0, 0, count, objects), E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(objects, nullptr);
+
+  VyrQelTopRegion* active = manager.CreateRegion(volume, 1);
+  ASSERT_GT(active->IsActive(), 0);
+  const std::string printed =
+      VyrTestPrinted([&] { ASSERT_EQ(manager.GetTopRegion(byVolume.array, 0, 0, count, objects), S_OK); });
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(objects[0], active);
+  std::free(objects);
+  EXPECT_NE(printed.find("Solution rattrap\351e pour le volume = " + std::to_string(volume->GetTag())),
+            std::string::npos);
+
+  // The object of a tag must be a volume.
+  Records byFace;
+  byFace.Add(new VyrQelTopGeometryData(nullptr, nullptr, 3, box.faces[box.CadFace(1)]->GetTag(), -1.0));
+  EXPECT_EQ(manager.GetTopRegion(byFace.array, 0, 0, count, objects), E_FAIL);
   EXPECT_EQ(count, 0);
 }

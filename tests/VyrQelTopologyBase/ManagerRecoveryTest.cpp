@@ -356,3 +356,71 @@ TEST(ManagerRecovery, ARegionIsTheActiveRegionOfTheVolumeARecordNames)
   EXPECT_EQ(manager.GetTopRegion(byFace.array, 0, 0, count, objects), E_FAIL);
   EXPECT_EQ(count, 0);
 }
+
+TEST(ManagerRecovery, TwoEdgeRecordsMeetingTwiceOrNeverGiveNoSingleVertex)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrEdge* cadEdge = box.CadEdge(1);
+  VyrQelTopVertex* ends[2] = {box.vertices[cadEdge->GetVertex(0)], box.vertices[cadEdge->GetVertex(1)]};
+  int count = -1;
+  VyrQelTopologicalObject** objects = nullptr;
+
+  // The same edge twice meets itself at both its ends, numbered in the edge's own order.
+  Records twice;
+  twice.Add(new VyrQelTopGeometryData(cadEdge, box.path, 1, 0u, -1.0));
+  twice.Add(new VyrQelTopGeometryData(cadEdge, box.path, 1, 0u, -1.0));
+  VyrQelTopVertex* hint = ends[1];
+  int index = -1;
+  ASSERT_EQ(manager.GetTopVertex(twice.array, 0, 0, hint, index, count, objects), S_OK);
+  EXPECT_EQ(index, 2);
+  std::free(objects);
+  // Without hint, the index picks a solution at once.
+  hint = nullptr;
+  index = 2;
+  ASSERT_EQ(manager.GetTopVertex(twice.array, 0, 0, hint, index, count, objects), S_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(objects[0], ends[1]);
+  std::free(objects);
+  // Otherwise both lie on the second record's curve: the first one found nearest is taken back.
+  index = 0;
+  std::string printed;
+  printed = VyrTestPrinted(
+      [&] { ASSERT_EQ(manager.GetTopVertex(twice.array, 0, 0, hint, index, count, objects), S_OK); });
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(objects[0], ends[0]);
+  std::free(objects);
+  EXPECT_NE(printed.find(" Probleme GetTopVertex : Rattrap de la solution non unique \n"), std::string::npos);
+
+  // Two opposite edges of one face never meet.
+  VyrEdge* opposite = nullptr;
+  for (int i = 2; i <= 12 && !opposite; ++i)
+  {
+    VyrEdge* other = box.CadEdge(i);
+    bool touches = false;
+    for (int a = 0; a < 2; ++a)
+      for (int b = 0; b < 2; ++b)
+        touches = touches || other->GetVertex(a) == cadEdge->GetVertex(b);
+    if (!touches)
+      opposite = other;
+  }
+  ASSERT_NE(opposite, nullptr);
+  Records apart;
+  apart.Add(new VyrQelTopGeometryData(cadEdge, box.path, 1, 0u, -1.0));
+  apart.Add(new VyrQelTopGeometryData(opposite, box.path, 1, 0u, -1.0));
+  printed = VyrTestPrinted(
+      [&] { EXPECT_EQ(manager.GetTopVertex(apart.array, 0, 0, hint, index, count, objects), E_FAIL); });
+  EXPECT_NE(printed.find(" Probleme GetTopVertex : pas de solution \n"), std::string::npos);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(objects, nullptr);
+
+  // Three records describe no vertex; below mode 3 a pair must be of edges.
+  apart.Add(new VyrQelTopGeometryData(cadEdge, box.path, 1, 0u, -1.0));
+  EXPECT_EQ(manager.GetTopVertex(apart.array, 3, 0, hint, index, count, objects), E_FAIL);
+  Records vertexPair;
+  vertexPair.Add(new VyrQelTopGeometryData(cadEdge->GetVertex(0), box.path, 0, 0u, -1.0));
+  vertexPair.Add(new VyrQelTopGeometryData(cadEdge->GetVertex(0), box.path, 0, 0u, -1.0));
+  EXPECT_EQ(manager.GetTopVertex(vertexPair.array, 0, 0, hint, index, count, objects), E_FAIL);
+  EXPECT_EQ(count, 0);
+}

@@ -4,6 +4,7 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopRegion.h"
@@ -423,4 +424,74 @@ TEST(ManagerRecovery, TwoEdgeRecordsMeetingTwiceOrNeverGiveNoSingleVertex)
   vertexPair.Add(new VyrQelTopGeometryData(cadEdge->GetVertex(0), box.path, 0, 0u, -1.0));
   EXPECT_EQ(manager.GetTopVertex(vertexPair.array, 0, 0, hint, index, count, objects), E_FAIL);
   EXPECT_EQ(count, 0);
+}
+
+TEST(ManagerRecovery, EdgeRecordsFindTheWireMadeOfTheirEdges)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  const Corner corner = CornerOf(box);
+  ASSERT_NE(corner.vertex, nullptr);
+  VyrQelTopEdge* first = box.edges[corner.first];
+  VyrQelTopEdge* second = box.edges[corner.second];
+  // The first edge runs into the corner; the wire goes on along the second.
+  VyrQelTopEdgeWire* wire = manager.CreateEdgeWire(0, first, 1);
+  ASSERT_NE(wire, nullptr);
+  ASSERT_EQ(wire->AddEdge(second, nullptr), 0);
+  ASSERT_EQ(wire->GetNumberOfComponents(), 2);
+
+  for (const int mode : {0, 3})
+  {
+    SCOPED_TRACE(mode);
+    Records records;
+    records.Add(new VyrQelTopGeometryData(corner.first, box.path, 1, 0u, -1.0));
+    records.Add(new VyrQelTopGeometryData(corner.second, box.path, 1, 0u, -1.0));
+    int count = -1;
+    VyrQelTopologicalObject** objects = nullptr;
+    ASSERT_EQ(manager.GetTopEdge(records.array, mode, 0, nullptr, nullptr, nullptr, count, objects, 0), S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], wire);
+    std::free(objects);
+  }
+}
+
+TEST(ManagerRecovery, ALastCoordinatesRecordNamingAnEdgeIsConsumed)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrEdge* cadEdge = box.CadEdge(2);
+  VyrEdge* other = box.CadEdge(5);
+  double a[3];
+  double b[3];
+  other->GetVertex(0)->GetPoint(a);
+  other->GetVertex(1)->GetPoint(b);
+  const double middle[3] = {0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2])};
+  for (const int mode : {5, 6})
+  {
+    SCOPED_TRACE(mode);
+    Records records;
+    records.Add(new VyrQelTopGeometryData(cadEdge, box.path, 1, 0u, -1.0));
+    // Not owned by the test: the lookup above mode 5 takes it out of the array and destroys it.
+    auto* named = new VyrQelTopGeometryData(middle, 1, box.edges[other]->GetTag());
+    records.array.Append(named);
+    int count = -1;
+    VyrQelTopologicalObject** objects = nullptr;
+    const HRESULT found =
+        manager.GetTopEdge(records.array, mode, 0, nullptr, nullptr, nullptr, count, objects, 0);
+    if (mode == 5)
+    {
+      // Kept, it is one more edge record that no single edge matches.
+      EXPECT_EQ(found, E_FAIL);
+      EXPECT_EQ(records.array.Size(), 2);
+      delete named;
+      continue;
+    }
+    ASSERT_EQ(found, S_OK);
+    EXPECT_EQ(records.array.Size(), 1);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], box.edges[cadEdge]);
+    std::free(objects);
+  }
 }

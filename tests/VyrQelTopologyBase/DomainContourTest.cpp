@@ -2,6 +2,7 @@
 // use at a vertex, splicing another contour in, merging domains, and the uses of a face ordered
 // around one of its corners.
 #include "LoadedBox.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdgeCut.h"
@@ -12,7 +13,6 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
-
 #include <set>
 #include <vector>
 
@@ -241,6 +241,84 @@ TEST(DomainContour, TheUsesOfAFaceAroundACornerArriveAndLeave)
   EXPECT_EQ(face->GetOrderedListOfEdgeUse(nullptr, 0.0, corner, uses, currentUses, abscissas, inside, &point,
                                           nullptr, 0.0, nullptr),
             E_INVALIDARG);
+  EXPECT_EQ(uses.Size(), 0);
+  EXPECT_EQ(abscissas, nullptr);
+}
+
+// A point of the face next to its border lies in the one sector the face has there, whether the border
+// point is inside an edge or at a corner; a point of another face is refused.
+TEST(DomainContour, APointOfTheFaceLiesInTheSectorAtItsBorder)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopFace* face = BottomFace(manager);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopEdgeUse* first = face->GetFirstContour()->GetComponentAt(0);
+  VyrQelTopEdge* edge = first->GetEdge();
+  const double middle = 0.5 * edge->GetLengthOnTess();
+  double centre[3] = {5.0, 10.0, 0.0};
+  VyrQel2DPointOnSupport onFace(box.support.get(), centre);
+  ASSERT_EQ(onFace.LocateOnSupport(face->GetTessFace(), 0, 1, nullptr), S_OK);
+
+  VyrQelArrayOfPtr uses;
+  VyrQelArrayOfPtr currentUses;
+  double* abscissas = nullptr;
+  unsigned char inside = 1;
+  // Inside an edge of the border, the face's use of it opens and closes the one sector.
+  int sector = -1;
+  ASSERT_EQ(face->GetOrderedListOfEdgeUse(edge, middle, nullptr, uses, currentUses, abscissas, inside,
+                                          &onFace, nullptr, 0.0, &sector),
+            S_OK);
+  ASSERT_EQ(uses.Size(), 2);
+  EXPECT_EQ(uses[1], first);
+  EXPECT_EQ(uses[2], first);
+  EXPECT_EQ(currentUses[1], first);
+  EXPECT_EQ(inside, 0);
+  EXPECT_EQ(sector, 0);
+  ASSERT_NE(abscissas, nullptr);
+  // The reference is sampled back along the use, the leaving use forward of the point.
+  const double back = first->IsPositive() ? middle - abscissas[0] : abscissas[0] - middle;
+  const double forward = first->IsPositive() ? abscissas[1] - middle : middle - abscissas[1];
+  EXPECT_GT(back, 0.0);
+  EXPECT_NEAR(forward, back, 1e-9);
+  std::free(abscissas);
+  abscissas = nullptr;
+
+  // At a corner the arriving and the leaving use bound it.
+  sector = -1;
+  VyrQelTopVertex* corner = EndOf(*first);
+  ASSERT_EQ(face->GetOrderedListOfEdgeUse(nullptr, 0.0, corner, uses, currentUses, abscissas, inside, &onFace,
+                                          nullptr, 0.0, &sector),
+            S_OK);
+  ASSERT_EQ(uses.Size(), 2);
+  EXPECT_EQ(sector, 0);
+  EXPECT_EQ(inside, 0);
+  std::free(abscissas);
+  abscissas = nullptr;
+
+  double side[3] = {0.0, 10.0, 15.0};
+  VyrQelTopFace* otherFace = manager.RecoverTopFaceFromCoordinates(side);
+  ASSERT_NE(otherFace, nullptr);
+  VyrQel2DPointOnSupport elsewhere(box.support.get(), side);
+  ASSERT_EQ(elsewhere.LocateOnSupport(otherFace->GetTessFace(), 0, 1, nullptr), S_OK);
+  EXPECT_EQ(face->GetOrderedListOfEdgeUse(nullptr, 0.0, corner, uses, currentUses, abscissas, inside,
+                                          &elsewhere, nullptr, 0.0, &sector),
+            E_FAIL);
+  EXPECT_EQ(uses.Size(), 0);
+  EXPECT_EQ(abscissas, nullptr);
+  // An edge the face does not use gives it no use there.
+  std::set<const VyrQelTopEdge*> bounding;
+  for (int i = 0; i < face->GetFirstContour()->GetNumberOfComponents(); ++i)
+    bounding.insert(face->GetFirstContour()->GetComponentAt(i)->GetEdge());
+  VyrQelTopEdge* away = nullptr;
+  for (const auto& [cadEdge, candidate] : box.edges)
+    if (!away && !bounding.count(candidate))
+      away = candidate;
+  ASSERT_NE(away, nullptr);
+  EXPECT_EQ(face->GetOrderedListOfEdgeUse(away, 0.5 * away->GetLengthOnTess(), nullptr, uses, currentUses,
+                                          abscissas, inside, nullptr, nullptr, 0.0, nullptr),
+            E_FAIL);
   EXPECT_EQ(uses.Size(), 0);
   EXPECT_EQ(abscissas, nullptr);
 }

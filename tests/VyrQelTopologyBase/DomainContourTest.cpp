@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -243,6 +244,53 @@ TEST(DomainContour, TheUsesOfAFaceAroundACornerArriveAndLeave)
             E_INVALIDARG);
   EXPECT_EQ(uses.Size(), 0);
   EXPECT_EQ(abscissas, nullptr);
+}
+
+// Turning round a corner of the box face by face from a use leaving it: a contour on either other face
+// at the corner finds its own use arriving there, across one or two border edges; the use's own
+// contour only finds the predecessor already in place.
+TEST(DomainContour, ThePredecessorIsFoundByTurningRoundTheVertexFaceByFace)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopFace* bottom = BottomFace(manager);
+  ASSERT_NE(bottom, nullptr);
+  std::map<const VyrQelTopFace*, VyrQelTopDomainContour*> contours;
+  for (const auto& [cadFace, face] : box.faces)
+    ASSERT_NE(box.DomainOn(face, contours[face]), nullptr);
+  VyrQelTopEdgeUse* leaving = bottom->GetFirstContour()->GetComponentAt(0);
+  VyrQelTopVertex* corner = StartOf(*leaving);
+
+  VyrQelTopEdgeUse* prev = leaving;
+  EXPECT_EQ(contours[bottom]->ChoosePrevFromFace(corner, leaving, prev), E_FAIL);
+  EXPECT_EQ(prev, nullptr);
+
+  int found = 0;
+  for (const auto& [face, contour] : contours)
+  {
+    if (face == bottom)
+      continue;
+    VyrQelTopEdgeUse* arriving = nullptr;
+    for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+      if (EndOf(*contour->GetComponentAt(i)) == corner)
+        arriving = contour->GetComponentAt(i);
+    if (!arriving)
+      continue;  // a face away from the corner
+    SCOPED_TRACE(face->GetTag());
+    ++found;
+    prev = nullptr;
+    ASSERT_EQ(contour->ChoosePrevFromFace(corner, leaving, prev), S_OK);
+    EXPECT_EQ(prev, arriving);
+  }
+  EXPECT_EQ(found, 2);
+
+  // The use must leave the vertex given.
+  prev = leaving;
+  EXPECT_EQ(contours[bottom]->ChoosePrevFromFace(EndOf(*leaving), leaving, prev), E_FAIL);
+  EXPECT_EQ(prev, nullptr);
+  EXPECT_EQ(contours[bottom]->ChoosePrevFromFace(nullptr, leaving, prev), E_INVALIDARG);
+  EXPECT_EQ(contours[bottom]->ChoosePrevFromFace(corner, nullptr, prev), E_INVALIDARG);
 }
 
 // A point of the face next to its border lies in the one sector the face has there, whether the border

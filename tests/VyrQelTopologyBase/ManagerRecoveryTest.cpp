@@ -495,3 +495,47 @@ TEST(ManagerRecovery, ALastCoordinatesRecordNamingAnEdgeIsConsumed)
     std::free(objects);
   }
 }
+
+// A face that is not alone in its domain, or lies in several, names the domain that its edges bound:
+// the bottom face the domain that also holds a side face, the side face its own domain.
+TEST(ManagerRecovery, AFaceOfSeveralDomainsOrOfALargerOneNamesTheDomainItsEdgesBound)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  double bottom[3] = {5.0, 10.0, 0.0};
+  double side[3] = {0.0, 10.0, 15.0};
+  VyrQelTopFace* face = manager.RecoverTopFaceFromCoordinates(bottom);
+  VyrQelTopFace* otherFace = manager.RecoverTopFaceFromCoordinates(side);
+  ASSERT_NE(face, nullptr);
+  ASSERT_NE(otherFace, nullptr);
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(face, contour);
+  ASSERT_NE(domain, nullptr);
+  domain->AddFace(otherFace);
+  ASSERT_EQ(domain->GetNumberOfFaces(0), 2);
+  std::map<const VyrQelTopFace*, VyrQelTopDomain*> own;
+  for (const auto& [cadFace, topFace] : box.faces)
+    if (topFace != face)
+    {
+      VyrQelTopDomainContour* itsContour = nullptr;
+      own[topFace] = box.DomainOn(topFace, itsContour);
+      ASSERT_NE(own[topFace], nullptr);
+    }
+
+  int count = -1;
+  VyrQelTopologicalObject** objects = nullptr;
+  Records byFace;
+  byFace.Add(new VyrQelTopGeometryData(face->GetVyrFace(), box.path, 2, 0u, -1.0));
+  ASSERT_EQ(manager.GetTopDomain(byFace.array, 0, 0, count, objects), S_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(objects[0], domain);
+  std::free(objects);
+
+  Records byOther;
+  byOther.Add(new VyrQelTopGeometryData(otherFace->GetVyrFace(), box.path, 2, 0u, -1.0));
+  ASSERT_EQ(manager.GetTopDomain(byOther.array, 0, 0, count, objects), S_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(objects[0], own[otherFace]);
+  std::free(objects);
+}

@@ -312,8 +312,8 @@ TEST(ManagerRecovery, ContoursAreFoundFromATagOrFromTheEdgesTheyRunAlong)
   {
     Records records;
     records.Add(new VyrQelTopGeometryData(loop[0], box.path, 1, 0u, -1.0));
-    const std::string printed =
-        VyrTestPrinted([&] { EXPECT_EQ(manager.GetTopContour(records.array, 0, 0, count, objects), E_FAIL); });
+    const std::string printed = VyrTestPrinted(
+        [&] { EXPECT_EQ(manager.GetTopContour(records.array, 0, 0, count, objects), E_FAIL); });
     EXPECT_NE(printed.find(" Probleme GetTopContour : on n'a pas retrouve le contour \n"), std::string::npos);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(objects, nullptr);

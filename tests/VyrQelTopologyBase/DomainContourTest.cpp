@@ -5,15 +5,19 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeOnFace.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexCut.h"
+#include "VyrQelTopVertexOnFace.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -369,6 +373,75 @@ TEST(DomainContour, APointOfTheFaceLiesInTheSectorAtItsBorder)
             E_FAIL);
   EXPECT_EQ(uses.Size(), 0);
   EXPECT_EQ(abscissas, nullptr);
+}
+
+// Two edges drawn inside the face from one vertex, run there and back by an internal-edge contour: the
+// vertex lies inside the face, and the face's two sectors there are listed from the reference edge
+// round to its use that leaves the vertex.
+TEST(DomainContour, AVertexWhereTwoInternalEdgesMeetLiesInsideTheFace)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopFace* face = BottomFace(manager);
+  ASSERT_NE(face, nullptr);
+  auto pointAt = [&](double x, double y) {
+    double xyz[3] = {x, y, 0.0};
+    auto point = std::make_unique<VyrQel2DPointOnSupport>(box.support.get(), xyz);
+    EXPECT_EQ(point->LocateOnSupport(face->GetTessFace(), 0, 1, nullptr), S_OK);
+    return point;
+  };
+  const auto centre = pointAt(5.0, 10.0);
+  const auto left = pointAt(3.0, 10.0);
+  const auto ahead = pointAt(5.0, 14.0);
+  VyrQelTopVertex* vertex = manager.CreateVertexOnFace(centre.get());
+  VyrQelTopVertex* ends[2] = {manager.CreateVertexOnFace(left.get()),
+                              manager.CreateVertexOnFace(ahead.get())};
+  ASSERT_NE(vertex, nullptr);
+  const double targets[2][3] = {{3.0, 10.0, 0.0}, {5.0, 14.0, 0.0}};
+  VyrQelTopFaceContour* internal = VyrQelTopFaceContour::CreateContour(
+      &manager, face, static_cast<int>(VyrQelTopFaceContourType::InternalEdge));
+  ASSERT_NE(internal, nullptr);
+  std::vector<VyrQelTopEdgeUse*> owned;
+  VyrQelTopEdge* edges[2] = {nullptr, nullptr};
+  for (int i = 0; i < 2; ++i)
+  {
+    ASSERT_NE(ends[i], nullptr);
+    const double points[6] = {5.0, 10.0, 0.0, targets[i][0], targets[i][1], targets[i][2]};
+    edges[i] = manager.CreateEdgeOnFace(face, 1, vertex, ends[i], new VyrQelTessCurve(2, points, 1, nullptr));
+    ASSERT_NE(edges[i], nullptr);
+    for (const unsigned short along : {1, 0})
+    {
+      VyrQelTopEdgeUse* use = VyrQelTopEdgeUseTopo::Create(face, edges[i], along, nullptr);
+      ASSERT_NE(use, nullptr);
+      internal->AddComponents(&use, 1, 0);
+      owned.push_back(use);
+    }
+  }
+
+  VyrQelArrayOfPtr uses;
+  VyrQelArrayOfPtr currentUses;
+  double* abscissas = nullptr;
+  unsigned char inside = 0;
+  const HRESULT ordered = face->GetOrderedListOfEdgeUse(nullptr, 0.0, vertex, uses, currentUses, abscissas,
+                                                        inside, nullptr, nullptr, 0.0, nullptr);
+  std::free(abscissas);
+  EXPECT_EQ(ordered, S_OK);
+  EXPECT_EQ(inside, 1);
+  ASSERT_EQ(uses.Size(), 4);
+  const auto* reference = static_cast<const VyrQelTopEdgeUse*>(uses[1]);
+  const auto* closing = static_cast<const VyrQelTopEdgeUse*>(uses[4]);
+  EXPECT_EQ(EndOf(*reference), vertex);
+  EXPECT_EQ(closing->GetEdge(), reference->GetEdge());
+  EXPECT_EQ(StartOf(*closing), vertex);
+  const auto* out = static_cast<const VyrQelTopEdgeUse*>(uses[2]);
+  const auto* in = static_cast<const VyrQelTopEdgeUse*>(uses[3]);
+  EXPECT_NE(out->GetEdge(), reference->GetEdge());
+  EXPECT_EQ(StartOf(*out), vertex);
+  EXPECT_EQ(in->GetEdge(), out->GetEdge());
+  EXPECT_EQ(EndOf(*in), vertex);
+  for (VyrQelTopEdgeUse* use : owned)
+    use->Release();
 }
 
 // A vertex that ends the i-th use of a face's first contour lies on that face's border at 201 + i (the

@@ -444,6 +444,65 @@ TEST(DomainContour, AVertexWhereTwoInternalEdgesMeetLiesInsideTheFace)
     use->Release();
 }
 
+// An edge drawn on the face from a corner into it, run there and back by an internal-edge contour, splits
+// the face's one sector at the corner in two: from the arriving use to the drawn edge, and from the drawn
+// edge back to the leaving use.
+TEST(DomainContour, AnEdgeDrawnFromACornerSplitsTheSectorThere)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopFace* face = BottomFace(manager);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopFaceContour* outer = face->GetFirstContour();
+  VyrQelTopEdgeUse* arriving = outer->GetComponentAt(0);
+  VyrQelTopEdgeUse* leaving = outer->GetComponentAt(1);
+  VyrQelTopVertex* corner = EndOf(*arriving);
+  ASSERT_EQ(StartOf(*leaving), corner);
+  double at[3];
+  corner->GetCoor(at);
+  double inner[3] = {5.0, 10.0, 0.0};
+  VyrQel2DPointOnSupport centre(box.support.get(), inner);
+  ASSERT_EQ(centre.LocateOnSupport(face->GetTessFace(), 0, 1, nullptr), S_OK);
+  VyrQelTopVertex* end = manager.CreateVertexOnFace(&centre);
+  ASSERT_NE(end, nullptr);
+  const double points[6] = {at[0], at[1], at[2], inner[0], inner[1], inner[2]};
+  VyrQelTopEdge* drawn =
+      manager.CreateEdgeOnFace(face, 1, corner, end, new VyrQelTessCurve(2, points, 1, nullptr));
+  ASSERT_NE(drawn, nullptr);
+  VyrQelTopFaceContour* internal = VyrQelTopFaceContour::CreateContour(
+      &manager, face, static_cast<int>(VyrQelTopFaceContourType::InternalEdge));
+  ASSERT_NE(internal, nullptr);
+  std::vector<VyrQelTopEdgeUse*> owned;
+  for (const unsigned short along : {1, 0})
+  {
+    VyrQelTopEdgeUse* use = VyrQelTopEdgeUseTopo::Create(face, drawn, along, nullptr);
+    ASSERT_NE(use, nullptr);
+    internal->AddComponents(&use, 1, 0);
+    owned.push_back(use);
+  }
+
+  VyrQelArrayOfPtr uses;
+  VyrQelArrayOfPtr currentUses;
+  double* abscissas = nullptr;
+  unsigned char inside = 1;
+  const HRESULT ordered = face->GetOrderedListOfEdgeUse(nullptr, 0.0, corner, uses, currentUses, abscissas,
+                                                        inside, nullptr, nullptr, 0.0, nullptr);
+  std::free(abscissas);
+  EXPECT_EQ(ordered, S_OK);
+  EXPECT_EQ(inside, 0);
+  ASSERT_EQ(uses.Size(), 4);
+  const auto use = [&](int i) { return static_cast<const VyrQelTopEdgeUse*>(uses[i + 1]); };
+  EXPECT_EQ(use(0), arriving);
+  EXPECT_EQ(use(1)->GetEdge(), drawn);
+  EXPECT_EQ(StartOf(*use(1)), corner);
+  EXPECT_EQ(use(2)->GetEdge(), drawn);
+  EXPECT_EQ(EndOf(*use(2)), corner);
+  EXPECT_EQ(use(3), leaving);
+  for (VyrQelTopEdgeUse* created : owned)
+    created->Release();
+}
+
 // A vertex that ends the i-th use of a face's first contour lies on that face's border at 201 + i (the
 // contour finds a vertex by the end vertices of its uses); a vertex off the face, or none, is on no
 // border of it.

@@ -4,10 +4,13 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopEdgeCut.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
+#include "VyrQelTopListAccess.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTopVertexCut.h"
 #include "VyrQelTopVolume.h"
 #include "VyrTestPrinted.h"
 
@@ -538,4 +541,57 @@ TEST(ManagerRecovery, AFaceOfSeveralDomainsOrOfALargerOneNamesTheDomainItsEdgesB
   ASSERT_EQ(count, 1);
   EXPECT_EQ(objects[0], own[otherFace]);
   std::free(objects);
+}
+
+// A piece of a cut edge is described by the records of its edge and of the cut end it limits; the
+// records find that piece again, and not its brother.
+TEST(ManagerRecovery, APieceOfACutEdgeIsFoundAgainFromItsEdgeAndEndRecords)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopEdge* edge = box.edges[box.CadEdge(1)];
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  VyrQelTopVertex* cut = manager.CreateVertexCut(edge, 0.4, 1);
+  ASSERT_NE(cut, nullptr);
+  VyrQelTopEdge* pieces[2] = {manager.CreateEdgeCut(edge, 0, start, cut),
+                              manager.CreateEdgeCut(edge, 0, cut, end)};
+  ASSERT_NE(pieces[0], nullptr);
+  ASSERT_NE(pieces[1], nullptr);
+  edge->SetChild(pieces[0]);
+  VyrQelTopLists::Append(*edge->GetHChildren(), pieces[1]);
+  for (VyrQelTopEdge* piece : pieces)
+    piece->StoreTessellation(0);
+
+  for (int p = 0; p < 2; ++p)
+  {
+    SCOPED_TRACE(p);
+    Records records;
+    VyrQelArrayOfPtr supports;
+    VyrQelTopGeometryLimitStatus limits = VyrQelTopNoEndLimited;
+    short partial = -1;
+    int endIndices[2] = {-1, -1};
+    int endCounts[2] = {-1, -1};
+    int orientation = 1;
+    ASSERT_EQ(manager.GetSupports(1, &pieces[p], &orientation, 0, 0, supports, limits, partial, endIndices,
+                                  endCounts),
+              S_OK);
+    for (void* support : supports)
+      records.Add(static_cast<VyrQelTopGeometryData*>(support));
+    // The first piece is limited at its end, the second at its start.
+    EXPECT_EQ(limits, p == 0 ? VyrQelTopEndLimited : VyrQelTopStartLimited);
+    EXPECT_GT(endCounts[1 - p], 0);
+    EXPECT_EQ(endCounts[p], 0);
+
+    int count = 0;
+    VyrQelTopologicalObject** objects = nullptr;
+    ASSERT_EQ(
+        manager.GetTopEdge(records.array, 0, partial, nullptr, endCounts, endIndices, count, objects, 0),
+        S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], pieces[p]);
+    std::free(objects);
+  }
 }

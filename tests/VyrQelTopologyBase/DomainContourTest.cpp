@@ -2,17 +2,22 @@
 // use at a vertex, splicing another contour in, merging domains, and the uses of a face ordered
 // around one of its corners.
 #include "LoadedBox.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeOnFace.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexCut.h"
+#include "VyrQelTopVertexOnFace.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
-
+#include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -243,6 +248,259 @@ TEST(DomainContour, TheUsesOfAFaceAroundACornerArriveAndLeave)
             E_INVALIDARG);
   EXPECT_EQ(uses.Size(), 0);
   EXPECT_EQ(abscissas, nullptr);
+}
+
+// Turning round a corner of the box face by face from a use leaving it: a contour on either other face
+// at the corner finds its own use arriving there, across one or two border edges; the use's own
+// contour only finds the predecessor already in place.
+TEST(DomainContour, ThePredecessorIsFoundByTurningRoundTheVertexFaceByFace)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopFace* bottom = BottomFace(manager);
+  ASSERT_NE(bottom, nullptr);
+  std::map<const VyrQelTopFace*, VyrQelTopDomainContour*> contours;
+  for (const auto& [cadFace, face] : box.faces)
+    ASSERT_NE(box.DomainOn(face, contours[face]), nullptr);
+  VyrQelTopEdgeUse* leaving = bottom->GetFirstContour()->GetComponentAt(0);
+  VyrQelTopVertex* corner = StartOf(*leaving);
+
+  VyrQelTopEdgeUse* prev = leaving;
+  EXPECT_EQ(contours[bottom]->ChoosePrevFromFace(corner, leaving, prev), E_FAIL);
+  EXPECT_EQ(prev, nullptr);
+
+  int found = 0;
+  for (const auto& [face, contour] : contours)
+  {
+    if (face == bottom)
+      continue;
+    VyrQelTopEdgeUse* arriving = nullptr;
+    for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+      if (EndOf(*contour->GetComponentAt(i)) == corner)
+        arriving = contour->GetComponentAt(i);
+    if (!arriving)
+      continue;  // a face away from the corner
+    SCOPED_TRACE(face->GetTag());
+    ++found;
+    prev = nullptr;
+    ASSERT_EQ(contour->ChoosePrevFromFace(corner, leaving, prev), S_OK);
+    EXPECT_EQ(prev, arriving);
+  }
+  EXPECT_EQ(found, 2);
+
+  // The use must leave the vertex given.
+  prev = leaving;
+  EXPECT_EQ(contours[bottom]->ChoosePrevFromFace(EndOf(*leaving), leaving, prev), E_FAIL);
+  EXPECT_EQ(prev, nullptr);
+  EXPECT_EQ(contours[bottom]->ChoosePrevFromFace(nullptr, leaving, prev), E_INVALIDARG);
+  EXPECT_EQ(contours[bottom]->ChoosePrevFromFace(corner, nullptr, prev), E_INVALIDARG);
+}
+
+// A point of the face next to its border lies in the one sector the face has there, whether the border
+// point is inside an edge or at a corner; a point of another face is refused.
+TEST(DomainContour, APointOfTheFaceLiesInTheSectorAtItsBorder)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopFace* face = BottomFace(manager);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopEdgeUse* first = face->GetFirstContour()->GetComponentAt(0);
+  VyrQelTopEdge* edge = first->GetEdge();
+  const double middle = 0.5 * edge->GetLengthOnTess();
+  double centre[3] = {5.0, 10.0, 0.0};
+  VyrQel2DPointOnSupport onFace(box.support.get(), centre);
+  ASSERT_EQ(onFace.LocateOnSupport(face->GetTessFace(), 0, 1, nullptr), S_OK);
+
+  VyrQelArrayOfPtr uses;
+  VyrQelArrayOfPtr currentUses;
+  double* abscissas = nullptr;
+  unsigned char inside = 1;
+  // Inside an edge of the border, the face's use of it opens and closes the one sector.
+  int sector = -1;
+  ASSERT_EQ(face->GetOrderedListOfEdgeUse(edge, middle, nullptr, uses, currentUses, abscissas, inside,
+                                          &onFace, nullptr, 0.0, &sector),
+            S_OK);
+  ASSERT_EQ(uses.Size(), 2);
+  EXPECT_EQ(uses[1], first);
+  EXPECT_EQ(uses[2], first);
+  EXPECT_EQ(currentUses[1], first);
+  EXPECT_EQ(inside, 0);
+  EXPECT_EQ(sector, 0);
+  ASSERT_NE(abscissas, nullptr);
+  // The reference is sampled back along the use, the leaving use forward of the point.
+  const double back = first->IsPositive() ? middle - abscissas[0] : abscissas[0] - middle;
+  const double forward = first->IsPositive() ? abscissas[1] - middle : middle - abscissas[1];
+  EXPECT_GT(back, 0.0);
+  EXPECT_NEAR(forward, back, 1e-9);
+  std::free(abscissas);
+  abscissas = nullptr;
+
+  // At a corner the arriving and the leaving use bound it.
+  sector = -1;
+  VyrQelTopVertex* corner = EndOf(*first);
+  ASSERT_EQ(face->GetOrderedListOfEdgeUse(nullptr, 0.0, corner, uses, currentUses, abscissas, inside, &onFace,
+                                          nullptr, 0.0, &sector),
+            S_OK);
+  ASSERT_EQ(uses.Size(), 2);
+  EXPECT_EQ(sector, 0);
+  EXPECT_EQ(inside, 0);
+  std::free(abscissas);
+  abscissas = nullptr;
+
+  double side[3] = {0.0, 10.0, 15.0};
+  VyrQelTopFace* otherFace = manager.RecoverTopFaceFromCoordinates(side);
+  ASSERT_NE(otherFace, nullptr);
+  VyrQel2DPointOnSupport elsewhere(box.support.get(), side);
+  ASSERT_EQ(elsewhere.LocateOnSupport(otherFace->GetTessFace(), 0, 1, nullptr), S_OK);
+  EXPECT_EQ(face->GetOrderedListOfEdgeUse(nullptr, 0.0, corner, uses, currentUses, abscissas, inside,
+                                          &elsewhere, nullptr, 0.0, &sector),
+            E_FAIL);
+  EXPECT_EQ(uses.Size(), 0);
+  EXPECT_EQ(abscissas, nullptr);
+  // An edge the face does not use gives it no use there.
+  std::set<const VyrQelTopEdge*> bounding;
+  for (int i = 0; i < face->GetFirstContour()->GetNumberOfComponents(); ++i)
+    bounding.insert(face->GetFirstContour()->GetComponentAt(i)->GetEdge());
+  VyrQelTopEdge* away = nullptr;
+  for (const auto& [cadEdge, candidate] : box.edges)
+    if (!away && !bounding.count(candidate))
+      away = candidate;
+  ASSERT_NE(away, nullptr);
+  EXPECT_EQ(face->GetOrderedListOfEdgeUse(away, 0.5 * away->GetLengthOnTess(), nullptr, uses, currentUses,
+                                          abscissas, inside, nullptr, nullptr, 0.0, nullptr),
+            E_FAIL);
+  EXPECT_EQ(uses.Size(), 0);
+  EXPECT_EQ(abscissas, nullptr);
+}
+
+// Two edges drawn inside the face from one vertex, run there and back by an internal-edge contour: the
+// vertex lies inside the face, and the face's two sectors there are listed from the reference edge
+// round to its use that leaves the vertex.
+TEST(DomainContour, AVertexWhereTwoInternalEdgesMeetLiesInsideTheFace)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopFace* face = BottomFace(manager);
+  ASSERT_NE(face, nullptr);
+  auto pointAt = [&](double x, double y) {
+    double xyz[3] = {x, y, 0.0};
+    auto point = std::make_unique<VyrQel2DPointOnSupport>(box.support.get(), xyz);
+    EXPECT_EQ(point->LocateOnSupport(face->GetTessFace(), 0, 1, nullptr), S_OK);
+    return point;
+  };
+  const auto centre = pointAt(5.0, 10.0);
+  const auto left = pointAt(3.0, 10.0);
+  const auto ahead = pointAt(5.0, 14.0);
+  VyrQelTopVertex* vertex = manager.CreateVertexOnFace(centre.get());
+  VyrQelTopVertex* ends[2] = {manager.CreateVertexOnFace(left.get()),
+                              manager.CreateVertexOnFace(ahead.get())};
+  ASSERT_NE(vertex, nullptr);
+  const double targets[2][3] = {{3.0, 10.0, 0.0}, {5.0, 14.0, 0.0}};
+  VyrQelTopFaceContour* internal = VyrQelTopFaceContour::CreateContour(
+      &manager, face, static_cast<int>(VyrQelTopFaceContourType::InternalEdge));
+  ASSERT_NE(internal, nullptr);
+  std::vector<VyrQelTopEdgeUse*> owned;
+  VyrQelTopEdge* edges[2] = {nullptr, nullptr};
+  for (int i = 0; i < 2; ++i)
+  {
+    ASSERT_NE(ends[i], nullptr);
+    const double points[6] = {5.0, 10.0, 0.0, targets[i][0], targets[i][1], targets[i][2]};
+    edges[i] = manager.CreateEdgeOnFace(face, 1, vertex, ends[i], new VyrQelTessCurve(2, points, 1, nullptr));
+    ASSERT_NE(edges[i], nullptr);
+    for (const unsigned short along : {1, 0})
+    {
+      VyrQelTopEdgeUse* use = VyrQelTopEdgeUseTopo::Create(face, edges[i], along, nullptr);
+      ASSERT_NE(use, nullptr);
+      internal->AddComponents(&use, 1, 0);
+      owned.push_back(use);
+    }
+  }
+
+  VyrQelArrayOfPtr uses;
+  VyrQelArrayOfPtr currentUses;
+  double* abscissas = nullptr;
+  unsigned char inside = 0;
+  const HRESULT ordered = face->GetOrderedListOfEdgeUse(nullptr, 0.0, vertex, uses, currentUses, abscissas,
+                                                        inside, nullptr, nullptr, 0.0, nullptr);
+  std::free(abscissas);
+  EXPECT_EQ(ordered, S_OK);
+  EXPECT_EQ(inside, 1);
+  ASSERT_EQ(uses.Size(), 4);
+  const auto* reference = static_cast<const VyrQelTopEdgeUse*>(uses[1]);
+  const auto* closing = static_cast<const VyrQelTopEdgeUse*>(uses[4]);
+  EXPECT_EQ(EndOf(*reference), vertex);
+  EXPECT_EQ(closing->GetEdge(), reference->GetEdge());
+  EXPECT_EQ(StartOf(*closing), vertex);
+  const auto* out = static_cast<const VyrQelTopEdgeUse*>(uses[2]);
+  const auto* in = static_cast<const VyrQelTopEdgeUse*>(uses[3]);
+  EXPECT_NE(out->GetEdge(), reference->GetEdge());
+  EXPECT_EQ(StartOf(*out), vertex);
+  EXPECT_EQ(in->GetEdge(), out->GetEdge());
+  EXPECT_EQ(EndOf(*in), vertex);
+  for (VyrQelTopEdgeUse* use : owned)
+    use->Release();
+}
+
+// An edge drawn on the face from a corner into it, run there and back by an internal-edge contour, splits
+// the face's one sector at the corner in two: from the arriving use to the drawn edge, and from the drawn
+// edge back to the leaving use.
+TEST(DomainContour, AnEdgeDrawnFromACornerSplitsTheSectorThere)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopFace* face = BottomFace(manager);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopFaceContour* outer = face->GetFirstContour();
+  VyrQelTopEdgeUse* arriving = outer->GetComponentAt(0);
+  VyrQelTopEdgeUse* leaving = outer->GetComponentAt(1);
+  VyrQelTopVertex* corner = EndOf(*arriving);
+  ASSERT_EQ(StartOf(*leaving), corner);
+  double at[3];
+  corner->GetCoor(at);
+  double inner[3] = {5.0, 10.0, 0.0};
+  VyrQel2DPointOnSupport centre(box.support.get(), inner);
+  ASSERT_EQ(centre.LocateOnSupport(face->GetTessFace(), 0, 1, nullptr), S_OK);
+  VyrQelTopVertex* end = manager.CreateVertexOnFace(&centre);
+  ASSERT_NE(end, nullptr);
+  const double points[6] = {at[0], at[1], at[2], inner[0], inner[1], inner[2]};
+  VyrQelTopEdge* drawn =
+      manager.CreateEdgeOnFace(face, 1, corner, end, new VyrQelTessCurve(2, points, 1, nullptr));
+  ASSERT_NE(drawn, nullptr);
+  VyrQelTopFaceContour* internal = VyrQelTopFaceContour::CreateContour(
+      &manager, face, static_cast<int>(VyrQelTopFaceContourType::InternalEdge));
+  ASSERT_NE(internal, nullptr);
+  std::vector<VyrQelTopEdgeUse*> owned;
+  for (const unsigned short along : {1, 0})
+  {
+    VyrQelTopEdgeUse* use = VyrQelTopEdgeUseTopo::Create(face, drawn, along, nullptr);
+    ASSERT_NE(use, nullptr);
+    internal->AddComponents(&use, 1, 0);
+    owned.push_back(use);
+  }
+
+  VyrQelArrayOfPtr uses;
+  VyrQelArrayOfPtr currentUses;
+  double* abscissas = nullptr;
+  unsigned char inside = 1;
+  const HRESULT ordered = face->GetOrderedListOfEdgeUse(nullptr, 0.0, corner, uses, currentUses, abscissas,
+                                                        inside, nullptr, nullptr, 0.0, nullptr);
+  std::free(abscissas);
+  EXPECT_EQ(ordered, S_OK);
+  EXPECT_EQ(inside, 0);
+  ASSERT_EQ(uses.Size(), 4);
+  const auto use = [&](int i) { return static_cast<const VyrQelTopEdgeUse*>(uses[i + 1]); };
+  EXPECT_EQ(use(0), arriving);
+  EXPECT_EQ(use(1)->GetEdge(), drawn);
+  EXPECT_EQ(StartOf(*use(1)), corner);
+  EXPECT_EQ(use(2)->GetEdge(), drawn);
+  EXPECT_EQ(EndOf(*use(2)), corner);
+  EXPECT_EQ(use(3), leaving);
+  for (VyrQelTopEdgeUse* created : owned)
+    created->Release();
 }
 
 // A vertex that ends the i-th use of a face's first contour lies on that face's border at 201 + i (the

@@ -8,8 +8,11 @@
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(DomainGeometry, ARectangleDomainIsPlaneOfItsAreaAndNoDisc)
 {
@@ -177,4 +180,75 @@ TEST(DomainGeometry, ADiscIsADiscAlsoOnAFaceSharedWithAnotherDomain)
     EXPECT_EQ(domain->IsADisc(0) != 0, c.disc);
     EXPECT_EQ(domain->IsADisc(1) != 0, c.disc);
   }
+}
+
+// What the inside test answers before any edge is asked: a point off the domain's faces, a domain that
+// is inactive, and a contour with an internal edge or no edge long enough; and the vertices a path
+// cannot join.
+TEST(DomainGeometry, TheInsideTestAndThePathRefuseWhatTheyCannotDecide)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  double centre[3] = {5.0, 10.0, 0.0};
+  VyrQelTopFace* face = manager.RecoverTopFaceFromCoordinates(centre);
+  ASSERT_NE(face, nullptr);
+  VyrQel2DPointOnSupport onFace(box.support.get(), centre);
+  ASSERT_EQ(onFace.LocateOnSupport(face->GetTessFace(), 0, 1, nullptr), S_OK);
+  // A point of the side face x = 0 on its border with the domain's face: in the domain's box, on
+  // another face.
+  double side[3] = {0.0, 10.0, 15.0};
+  VyrQelTopFace* sideFace = manager.RecoverTopFaceFromCoordinates(side);
+  ASSERT_NE(sideFace, nullptr);
+  double onBorder[3] = {0.0, 10.0, 0.0};
+  VyrQel2DPointOnSupport onSide(box.support.get(), onBorder);
+  ASSERT_EQ(onSide.LocateOnSupport(sideFace->GetTessFace(), 0, 1, nullptr), S_OK);
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(face, contour);
+  ASSERT_NE(domain, nullptr);
+  double distance = -1.0;
+  EXPECT_EQ(domain->IsOutside(nullptr, distance, 0), 90);
+  EXPECT_EQ(domain->IsOutside(&onSide, distance, 1), 89);
+  EXPECT_EQ(distance, 0.0);
+
+  // A contour edge without the external bit cannot be crossed.
+  VyrQelTopEdge* edge = contour->GetEdgeAt(0);
+  ASSERT_GT(edge->IsFlagged(VyrQelTopStatus::External), 0);
+  edge->SetNotFlag(VyrQelTopStatus::External);
+  EXPECT_EQ(domain->IsOutside(&onFace, distance, 0), 91);
+  edge->SetFlag(VyrQelTopStatus::External);
+
+  // Edges all shorter than a fiftieth of the mesh size decide nothing.
+  VyrQelTopGlobalSpecifications* specifications = manager.GetMeshSpecs();
+  ASSERT_NE(specifications, nullptr);
+  const double size = specifications->GetMaxSize();
+  specifications->SetDebugTopologySize(10000.0);
+  EXPECT_EQ(domain->IsOutside(&onFace, distance, 0), 0);
+  specifications->SetDebugTopologySize(size);
+
+  // A path needs both vertices on the domain's faces.
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopVertex* other = nullptr;
+  contour->GetComponentAt(0)->GetCurrentVertices(corner, other);
+  VyrQelTopVertex* above = nullptr;
+  for (const auto& [cadVertex, vertex] : box.vertices)
+  {
+    double xyz[3];
+    vertex->GetCoor(xyz);
+    if (xyz[2] > 1.0)
+      above = vertex;
+  }
+  ASSERT_NE(above, nullptr);
+  std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(domain->ComputePath(above, corner, nullptr, 0, 1), nullptr); });
+  EXPECT_NE(printed.find("FromVertex " + std::to_string(above->GetTag()) + " not seen faces in domain  " +
+                         std::to_string(domain->GetTag())),
+            std::string::npos);
+  printed = VyrTestPrinted([&] { EXPECT_EQ(domain->ComputePath(corner, above, nullptr, 0, 1), nullptr); });
+  EXPECT_NE(printed.find("ToVertex " + std::to_string(above->GetTag()) + " not seen faces"),
+            std::string::npos);
+
+  domain->SetNotActive();
+  EXPECT_EQ(domain->IsOutside(&onFace, distance, 0), 88);
+  EXPECT_EQ(domain->ComputePath(corner, other, nullptr, 0, 1), nullptr);
 }

@@ -4,12 +4,21 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
+#include "VyrQelTopListAccess.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopVertexCut.h"
+#include "VyrQelTopVolume.h"
+#include "VyrTestPrinted.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -257,4 +266,332 @@ TEST(ManagerRecovery, AnEdgeIsFoundAgainFromTheRecordsOfItsSupports)
   VyrQelArrayOfPtr empty;
   EXPECT_EQ(manager.GetTopEdge(empty, 0, 0, nullptr, nullptr, nullptr, count, objects, 0), E_FAIL);
   EXPECT_EQ(count, 0);
+}
+
+TEST(ManagerRecovery, ContoursAreFoundFromATagOrFromTheEdgesTheyRunAlong)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  int count = -1;
+  VyrQelTopologicalObject** objects = nullptr;
+
+  // One tag record of a face contour names it, whatever lies on its edges.
+  VyrFace* cadFace = box.CadFace(1);
+  VyrQelTopFaceContour* contour = box.faces[cadFace]->GetFirstContour();
+  ASSERT_NE(contour, nullptr);
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(nullptr, nullptr, 1, contour->GetTag(), -1.0));
+    ASSERT_EQ(manager.GetTopContour(records.array, 0, 0, count, objects), S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], contour);
+    std::free(objects);
+  }
+
+  // With a domain on every face, two edges of the face's loop lie each on the face's domain and on
+  // one neighbour's: only the face's domain contour runs along both.
+  std::map<const VyrFace*, VyrQelTopDomainContour*> domainContours;
+  for (const auto& [onFace, face] : box.faces)
+    ASSERT_NE(box.DomainOn(face, domainContours[onFace]), nullptr);
+  std::vector<VyrEdge*> loop;
+  std::unique_ptr<VyrBoundaryIterator> boundary(cadFace->CreateBoundaryIterator());
+  VyrOrientation sense = VyrOrientationSame;
+  while (VyrCell* cell = boundary->Next(&sense))
+    loop.push_back(static_cast<VyrEdge*>(cell));
+  ASSERT_GE(loop.size(), 2u);
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(loop[0], box.path, 1, 0u, -1.0));
+    records.Add(new VyrQelTopGeometryData(loop[1], box.path, 1, 0u, -1.0));
+    ASSERT_EQ(manager.GetTopContour(records.array, 0, 0, count, objects), S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], domainContours[cadFace]);
+    std::free(objects);
+  }
+
+  // One edge leaves the contours of both its faces, and their other edges are not drawn on a face:
+  // none of them is kept.
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(loop[0], box.path, 1, 0u, -1.0));
+    const std::string printed = VyrTestPrinted(
+        [&] { EXPECT_EQ(manager.GetTopContour(records.array, 0, 0, count, objects), E_FAIL); });
+    EXPECT_NE(printed.find(" Probleme GetTopContour : on n'a pas retrouve le contour \n"), std::string::npos);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(objects, nullptr);
+  }
+}
+
+TEST(ManagerRecovery, ARegionIsTheActiveRegionOfTheVolumeARecordNames)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  int count = -1;
+  VyrQelTopologicalObject** objects = nullptr;
+
+  VyrQelTopVolume* volume = manager.CreateVolume(nullptr, 1);
+  ASSERT_NE(volume, nullptr);
+  Records byVolume;
+  byVolume.Add(new VyrQelTopGeometryData(nullptr, nullptr, 3, volume->GetTag(), -1.0));
+  // A volume without region, or whose only region is inactive, gives none.
+  EXPECT_EQ(manager.GetTopRegion(byVolume.array, 0, 0, count, objects), E_FAIL);
+  VyrQelTopRegion* inactive = manager.CreateRegion(volume, 0);
+  ASSERT_NE(inactive, nullptr);
+  ASSERT_LE(inactive->IsActive(), 0);
+  EXPECT_EQ(manager.GetTopRegion(byVolume.array, 0, 0, count, objects), E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(objects, nullptr);
+
+  VyrQelTopRegion* active = manager.CreateRegion(volume, 1);
+  ASSERT_GT(active->IsActive(), 0);
+  const std::string printed =
+      VyrTestPrinted([&] { ASSERT_EQ(manager.GetTopRegion(byVolume.array, 0, 0, count, objects), S_OK); });
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(objects[0], active);
+  std::free(objects);
+  EXPECT_NE(printed.find("Solution rattrap\351e pour le volume = " + std::to_string(volume->GetTag())),
+            std::string::npos);
+
+  // The object of a tag must be a volume.
+  Records byFace;
+  byFace.Add(new VyrQelTopGeometryData(nullptr, nullptr, 3, box.faces[box.CadFace(1)]->GetTag(), -1.0));
+  EXPECT_EQ(manager.GetTopRegion(byFace.array, 0, 0, count, objects), E_FAIL);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(ManagerRecovery, TwoEdgeRecordsMeetingTwiceOrNeverGiveNoSingleVertex)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrEdge* cadEdge = box.CadEdge(1);
+  VyrQelTopVertex* ends[2] = {box.vertices[cadEdge->GetVertex(0)], box.vertices[cadEdge->GetVertex(1)]};
+  int count = -1;
+  VyrQelTopologicalObject** objects = nullptr;
+
+  // The same edge twice meets itself at both its ends, numbered in the edge's own order.
+  Records twice;
+  twice.Add(new VyrQelTopGeometryData(cadEdge, box.path, 1, 0u, -1.0));
+  twice.Add(new VyrQelTopGeometryData(cadEdge, box.path, 1, 0u, -1.0));
+  VyrQelTopVertex* hint = ends[1];
+  int index = -1;
+  ASSERT_EQ(manager.GetTopVertex(twice.array, 0, 0, hint, index, count, objects), S_OK);
+  EXPECT_EQ(index, 2);
+  std::free(objects);
+  // Without hint, the index picks a solution at once.
+  hint = nullptr;
+  index = 2;
+  ASSERT_EQ(manager.GetTopVertex(twice.array, 0, 0, hint, index, count, objects), S_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(objects[0], ends[1]);
+  std::free(objects);
+  // Otherwise both lie on the second record's curve: the first one found nearest is taken back.
+  index = 0;
+  std::string printed;
+  printed = VyrTestPrinted(
+      [&] { ASSERT_EQ(manager.GetTopVertex(twice.array, 0, 0, hint, index, count, objects), S_OK); });
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(objects[0], ends[0]);
+  std::free(objects);
+  EXPECT_NE(printed.find(" Probleme GetTopVertex : Rattrap de la solution non unique \n"), std::string::npos);
+
+  // Two opposite edges of one face never meet.
+  VyrEdge* opposite = nullptr;
+  for (int i = 2; i <= 12 && !opposite; ++i)
+  {
+    VyrEdge* other = box.CadEdge(i);
+    bool touches = false;
+    for (int a = 0; a < 2; ++a)
+      for (int b = 0; b < 2; ++b)
+        touches = touches || other->GetVertex(a) == cadEdge->GetVertex(b);
+    if (!touches)
+      opposite = other;
+  }
+  ASSERT_NE(opposite, nullptr);
+  Records apart;
+  apart.Add(new VyrQelTopGeometryData(cadEdge, box.path, 1, 0u, -1.0));
+  apart.Add(new VyrQelTopGeometryData(opposite, box.path, 1, 0u, -1.0));
+  printed = VyrTestPrinted(
+      [&] { EXPECT_EQ(manager.GetTopVertex(apart.array, 0, 0, hint, index, count, objects), E_FAIL); });
+  EXPECT_NE(printed.find(" Probleme GetTopVertex : pas de solution \n"), std::string::npos);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(objects, nullptr);
+
+  // Three records describe no vertex; below mode 3 a pair must be of edges.
+  apart.Add(new VyrQelTopGeometryData(cadEdge, box.path, 1, 0u, -1.0));
+  EXPECT_EQ(manager.GetTopVertex(apart.array, 3, 0, hint, index, count, objects), E_FAIL);
+  Records vertexPair;
+  vertexPair.Add(new VyrQelTopGeometryData(cadEdge->GetVertex(0), box.path, 0, 0u, -1.0));
+  vertexPair.Add(new VyrQelTopGeometryData(cadEdge->GetVertex(0), box.path, 0, 0u, -1.0));
+  EXPECT_EQ(manager.GetTopVertex(vertexPair.array, 0, 0, hint, index, count, objects), E_FAIL);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(ManagerRecovery, EdgeRecordsFindTheWireMadeOfTheirEdges)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  const Corner corner = CornerOf(box);
+  ASSERT_NE(corner.vertex, nullptr);
+  VyrQelTopEdge* first = box.edges[corner.first];
+  VyrQelTopEdge* second = box.edges[corner.second];
+  // The first edge runs into the corner; the wire goes on along the second.
+  VyrQelTopEdgeWire* wire = manager.CreateEdgeWire(0, first, 1);
+  ASSERT_NE(wire, nullptr);
+  ASSERT_EQ(wire->AddEdge(second, nullptr), 0);
+  ASSERT_EQ(wire->GetNumberOfComponents(), 2);
+
+  for (const int mode : {0, 3})
+  {
+    SCOPED_TRACE(mode);
+    Records records;
+    records.Add(new VyrQelTopGeometryData(corner.first, box.path, 1, 0u, -1.0));
+    records.Add(new VyrQelTopGeometryData(corner.second, box.path, 1, 0u, -1.0));
+    int count = -1;
+    VyrQelTopologicalObject** objects = nullptr;
+    ASSERT_EQ(manager.GetTopEdge(records.array, mode, 0, nullptr, nullptr, nullptr, count, objects, 0), S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], wire);
+    std::free(objects);
+  }
+}
+
+TEST(ManagerRecovery, ALastCoordinatesRecordNamingAnEdgeIsConsumed)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrEdge* cadEdge = box.CadEdge(2);
+  VyrEdge* other = box.CadEdge(5);
+  double a[3];
+  double b[3];
+  other->GetVertex(0)->GetPoint(a);
+  other->GetVertex(1)->GetPoint(b);
+  const double middle[3] = {0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2])};
+  for (const int mode : {5, 6})
+  {
+    SCOPED_TRACE(mode);
+    Records records;
+    records.Add(new VyrQelTopGeometryData(cadEdge, box.path, 1, 0u, -1.0));
+    // Not owned by the test: the lookup above mode 5 takes it out of the array and destroys it.
+    auto* named = new VyrQelTopGeometryData(middle, 1, box.edges[other]->GetTag());
+    records.array.Append(named);
+    int count = -1;
+    VyrQelTopologicalObject** objects = nullptr;
+    const HRESULT found =
+        manager.GetTopEdge(records.array, mode, 0, nullptr, nullptr, nullptr, count, objects, 0);
+    if (mode == 5)
+    {
+      // Kept, it is one more edge record that no single edge matches.
+      EXPECT_EQ(found, E_FAIL);
+      EXPECT_EQ(records.array.Size(), 2);
+      delete named;
+      continue;
+    }
+    ASSERT_EQ(found, S_OK);
+    EXPECT_EQ(records.array.Size(), 1);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], box.edges[cadEdge]);
+    std::free(objects);
+  }
+}
+
+// A face that is not alone in its domain, or lies in several, names the domain that its edges bound:
+// the bottom face the domain that also holds a side face, the side face its own domain.
+TEST(ManagerRecovery, AFaceOfSeveralDomainsOrOfALargerOneNamesTheDomainItsEdgesBound)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  double bottom[3] = {5.0, 10.0, 0.0};
+  double side[3] = {0.0, 10.0, 15.0};
+  VyrQelTopFace* face = manager.RecoverTopFaceFromCoordinates(bottom);
+  VyrQelTopFace* otherFace = manager.RecoverTopFaceFromCoordinates(side);
+  ASSERT_NE(face, nullptr);
+  ASSERT_NE(otherFace, nullptr);
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(face, contour);
+  ASSERT_NE(domain, nullptr);
+  domain->AddFace(otherFace);
+  ASSERT_EQ(domain->GetNumberOfFaces(0), 2);
+  std::map<const VyrQelTopFace*, VyrQelTopDomain*> own;
+  for (const auto& [cadFace, topFace] : box.faces)
+    if (topFace != face)
+    {
+      VyrQelTopDomainContour* itsContour = nullptr;
+      own[topFace] = box.DomainOn(topFace, itsContour);
+      ASSERT_NE(own[topFace], nullptr);
+    }
+
+  int count = -1;
+  VyrQelTopologicalObject** objects = nullptr;
+  Records byFace;
+  byFace.Add(new VyrQelTopGeometryData(face->GetVyrFace(), box.path, 2, 0u, -1.0));
+  ASSERT_EQ(manager.GetTopDomain(byFace.array, 0, 0, count, objects), S_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(objects[0], domain);
+  std::free(objects);
+
+  Records byOther;
+  byOther.Add(new VyrQelTopGeometryData(otherFace->GetVyrFace(), box.path, 2, 0u, -1.0));
+  ASSERT_EQ(manager.GetTopDomain(byOther.array, 0, 0, count, objects), S_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(objects[0], own[otherFace]);
+  std::free(objects);
+}
+
+// A piece of a cut edge is described by the records of its edge and of the cut end it limits; the
+// records find that piece again, and not its brother.
+TEST(ManagerRecovery, APieceOfACutEdgeIsFoundAgainFromItsEdgeAndEndRecords)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopEdge* edge = box.edges[box.CadEdge(1)];
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  VyrQelTopVertex* cut = manager.CreateVertexCut(edge, 0.4, 1);
+  ASSERT_NE(cut, nullptr);
+  VyrQelTopEdge* pieces[2] = {manager.CreateEdgeCut(edge, 0, start, cut),
+                              manager.CreateEdgeCut(edge, 0, cut, end)};
+  ASSERT_NE(pieces[0], nullptr);
+  ASSERT_NE(pieces[1], nullptr);
+  edge->SetChild(pieces[0]);
+  VyrQelTopLists::Append(*edge->GetHChildren(), pieces[1]);
+  for (VyrQelTopEdge* piece : pieces)
+    piece->StoreTessellation(0);
+
+  for (int p = 0; p < 2; ++p)
+  {
+    SCOPED_TRACE(p);
+    Records records;
+    VyrQelArrayOfPtr supports;
+    VyrQelTopGeometryLimitStatus limits = VyrQelTopNoEndLimited;
+    short partial = -1;
+    int endIndices[2] = {-1, -1};
+    int endCounts[2] = {-1, -1};
+    int orientation = 1;
+    ASSERT_EQ(manager.GetSupports(1, &pieces[p], &orientation, 0, 0, supports, limits, partial, endIndices,
+                                  endCounts),
+              S_OK);
+    for (void* support : supports)
+      records.Add(static_cast<VyrQelTopGeometryData*>(support));
+    // The first piece is limited at its end, the second at its start.
+    EXPECT_EQ(limits, p == 0 ? VyrQelTopEndLimited : VyrQelTopStartLimited);
+    EXPECT_GT(endCounts[1 - p], 0);
+    EXPECT_EQ(endCounts[p], 0);
+
+    int count = 0;
+    VyrQelTopologicalObject** objects = nullptr;
+    ASSERT_EQ(
+        manager.GetTopEdge(records.array, 0, partial, nullptr, endCounts, endIndices, count, objects, 0),
+        S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], pieces[p]);
+    std::free(objects);
+  }
 }

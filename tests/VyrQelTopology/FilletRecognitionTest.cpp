@@ -634,6 +634,41 @@ TEST(FilletPropagation, FilletsThatDoNotMeetHaveNoTwoMainSides)
     EXPECT_FALSE(edge->IsFlagged(VyrQelTopFilletPropagation::LockBit)) << edge->GetTag();
 }
 
+// A propagation deleted from the middle of the list joins its neighbours: the list reads the same
+// forwards and backwards, without it, and the head keeps no previous one.
+TEST(FilletPropagation, DeletingOneInTheMiddleJoinsItsNeighbours)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::CorrugatedSheet(4, 20.0, 30.0, 1.0), 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+  ASSERT_EQ(propagations.GetNumberOfFilletPropagation(), 4);
+  const auto forwards = [&propagations] {
+    std::vector<std::uint32_t> tags;
+    for (VyrQelTopFilletPropagation* p = propagations.GetFirstFilletPropagation(); p; p = p->GetNext())
+      tags.push_back(p->GetTag());
+    return tags;
+  };
+  const auto backwards = [&propagations] {
+    VyrQelTopFilletPropagation* last = propagations.GetFirstFilletPropagation();
+    while (last && last->GetNext())
+      last = last->GetNext();
+    std::vector<std::uint32_t> tags;
+    for (VyrQelTopFilletPropagation* p = last; p; p = p->GetPrev())
+      tags.insert(tags.begin(), p->GetTag());
+    return tags;
+  };
+  std::vector<std::uint32_t> expected = forwards();
+  VyrQelTopFilletPropagation* middle = propagations.GetFirstFilletPropagation()->GetNext()->GetNext();
+  expected.erase(expected.begin() + 2);
+  ASSERT_EQ(propagations.DeleteFilletPropagation(middle), S_OK);
+  EXPECT_EQ(middle, nullptr);
+  EXPECT_EQ(propagations.GetNumberOfFilletPropagation(), 3);
+  EXPECT_EQ(forwards(), expected);
+  EXPECT_EQ(backwards(), expected);
+  EXPECT_EQ(propagations.GetFirstFilletPropagation()->GetPrev(), nullptr);
+}
+
 // Along the bend's straight side, seen from the bend, the whole stretch runs along the fillet: the
 // width across it is the quarter arc, its radius 6 and its normals turn by a right angle.
 TEST(FilletRecognition, TheMeasuresAlongTheLBracketBendAreThoseOfItsArc)

@@ -48,6 +48,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -577,6 +578,95 @@ TEST(FilletPropagation, RecognisingAgainDropsThePropagationsOfTheFreedFillets)
        propagation = propagation->GetNext())
     left.push_back(propagation->GetTag());
   EXPECT_EQ(left, std::vector<std::uint32_t>(tags.begin() + 1, tags.end()));
+}
+
+// A chain of fillets that do not meet has no two main sides: the second bend's whole boundary is a
+// wire of its own beside the first bend's two long sides. Every operation that rests on the main
+// sides then fails with its own trace, and no edge is locked.
+TEST(FilletPropagation, FilletsThatDoNotMeetHaveNoTwoMainSides)
+{
+  // The dart cuts the bend into two fillets, one on each side of it.
+  BuiltPart part =
+      BuiltPart::FromBody(VyrBodyBuilder::BentSheetWithDarts(30.0, 20.0, 40.0, 2.0, 6.0, 3.0, {20.0}), 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const std::vector<VyrQelTopFillet*> bends = part.AllFillets();
+  ASSERT_EQ(bends.size(), 2u);
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+  ASSERT_EQ(propagations.GetNumberOfFilletPropagation(), 2);
+  VyrQelTopFilletPropagation* chain = propagations.GetFirstFilletPropagation();
+  VyrQelTopFillet* first = nullptr;
+  chain->GetFilletAt(0, first);
+  chain->Append(first == bends[0] ? bends[1] : bends[0]);
+
+  VyrQelTopWire* side1 = nullptr;
+  VyrQelTopWire* side2 = nullptr;
+  EXPECT_EQ(VyrTestPrinted([&] { EXPECT_EQ(chain->GetMainSides(side1, side2), E_FAIL); }),
+            "Mauvais nombre de side: 3 \n");
+  EXPECT_EQ(side1, nullptr);
+  EXPECT_EQ(side2, nullptr);
+
+  VyrQelArrayOfPtr uses1;
+  VyrQelArrayOfPtr uses2;
+  const struct
+  {
+    const char* trace;
+    std::function<HRESULT()> run;
+  } operations[] = {
+      {"VyrQelTopFilletPropagation::GetMainSidesUse : pb in VyrQelTopFilletPropagation::GetMainSides "
+       "service\n",
+       [&] { return chain->GetMainSidesUse(uses1, uses2, 1); }},
+      {"VyrQelTopFilletPropagation::ActivateSides : pb in GetMainSides service\n",
+       [&] { return chain->ActivateSides(); }},
+      {"VyrQelTopFilletPropagation::LockUnlockSides : pb in GetMainSides service\n",
+       [&] { return chain->LockUnlockSides(1); }},
+  };
+  for (const auto& operation : operations)
+  {
+    SCOPED_TRACE(operation.trace);
+    HRESULT result = S_OK;
+    const std::string printed = VyrTestPrinted([&] { result = operation.run(); });
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_NE(printed.find(operation.trace), std::string::npos) << printed;
+  }
+  EXPECT_EQ(chain->CheckFilletPropagationValidity(0.0), 0);
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    EXPECT_FALSE(edge->IsFlagged(VyrQelTopFilletPropagation::LockBit)) << edge->GetTag();
+}
+
+// A propagation deleted from the middle of the list joins its neighbours: the list reads the same
+// forwards and backwards, without it, and the head keeps no previous one.
+TEST(FilletPropagation, DeletingOneInTheMiddleJoinsItsNeighbours)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::CorrugatedSheet(4, 20.0, 30.0, 1.0), 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+  ASSERT_EQ(propagations.GetNumberOfFilletPropagation(), 4);
+  const auto forwards = [&propagations] {
+    std::vector<std::uint32_t> tags;
+    for (VyrQelTopFilletPropagation* p = propagations.GetFirstFilletPropagation(); p; p = p->GetNext())
+      tags.push_back(p->GetTag());
+    return tags;
+  };
+  const auto backwards = [&propagations] {
+    VyrQelTopFilletPropagation* last = propagations.GetFirstFilletPropagation();
+    while (last && last->GetNext())
+      last = last->GetNext();
+    std::vector<std::uint32_t> tags;
+    for (VyrQelTopFilletPropagation* p = last; p; p = p->GetPrev())
+      tags.insert(tags.begin(), p->GetTag());
+    return tags;
+  };
+  std::vector<std::uint32_t> expected = forwards();
+  VyrQelTopFilletPropagation* middle = propagations.GetFirstFilletPropagation()->GetNext()->GetNext();
+  expected.erase(expected.begin() + 2);
+  ASSERT_EQ(propagations.DeleteFilletPropagation(middle), S_OK);
+  EXPECT_EQ(middle, nullptr);
+  EXPECT_EQ(propagations.GetNumberOfFilletPropagation(), 3);
+  EXPECT_EQ(forwards(), expected);
+  EXPECT_EQ(backwards(), expected);
+  EXPECT_EQ(propagations.GetFirstFilletPropagation()->GetPrev(), nullptr);
 }
 
 // Along the bend's straight side, seen from the bend, the whole stretch runs along the fillet: the

@@ -19,6 +19,8 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
@@ -240,5 +242,71 @@ TEST(FilletLoopOperator, TheNewGroupingStopsGatheringAtTheSecondSide)
 
   EXPECT_TRUE(SUCCEEDED(chose));
   EXPECT_EQ(logged.find("More than 2 sides "), std::string::npos) << logged;
+  ExpectTopologySound(*part.Manager());
+}
+
+// The locks and activations that the simplification puts on a bend's two long sides: lock mode 1
+// locks only the active edges, an unknown mode changes nothing, mode 0 unlocks; activating the
+// sides brings an inactive edge back and locks the four end vertices, which unlocking releases.
+TEST(FilletPropagation, LocksAndActivatesTheLongSidesOfABend)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+  VyrQelTopFilletPropagation* bend = propagations.GetFirstFilletPropagation();
+  ASSERT_NE(bend, nullptr);
+
+  VyrQelTopWire* first = nullptr;
+  VyrQelTopWire* second = nullptr;
+  ASSERT_EQ(bend->GetMainSides(first, second), S_OK);
+  VyrQelListOfTopologicalObject edges(1);
+  first->GetCurrentEdges(VyrQelTopFilletPropagation::ExternalBit, &edges);
+  second->GetCurrentEdges(VyrQelTopFilletPropagation::ExternalBit, &edges);
+  delete first;
+  delete second;
+  ASSERT_GT(edges.Size(), 1);
+  auto* off = static_cast<VyrQelTopEdge*>(edges.GetAt(0));
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_TRUE(SUCCEEDED(part.Algorithms()->GetModifier()->InactivateEdge(off, domain, 0, 0, nullptr)));
+  ASSERT_FALSE(off->IsActive());
+
+  const auto locked = [&edges](bool withInactive) {
+    int count = 0;
+    for (VyrQelTopologicalObject* edge : edges)
+      if (withInactive || static_cast<VyrQelTopEdge*>(edge)->IsActive())
+        count += edge->IsFlagged(VyrQelTopFilletPropagation::LockBit) ? 1 : 0;
+    return count;
+  };
+  const int active = edges.Size() - 1;
+  ASSERT_EQ(bend->LockUnlockSides(1), S_OK);
+  EXPECT_EQ(locked(false), active);
+  EXPECT_FALSE(off->IsFlagged(VyrQelTopFilletPropagation::LockBit)) << "only active edges are locked";
+  {
+    const VyrTestDevLogCapture log;
+    bend->LockUnlockSides(2);
+    EXPECT_TRUE(log.Holds("Bad Parameter value for VyrQelTopFilletPropagation::LockUnlockSides"));
+    EXPECT_EQ(locked(true), active) << "an unknown mode changes no edge";
+  }
+  ASSERT_EQ(bend->LockUnlockSides(0), S_OK);
+  EXPECT_EQ(locked(true), 0);
+
+  const auto lockedVertices = [bend] {
+    int count = 0;
+    for (VyrQelTopWire* side : {bend->GetStartSide(), bend->GetEndSide()})
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      side->GetCurrentVertices(a, b);
+      for (VyrQelTopVertex* vertex : {a, b})
+        count += vertex && vertex->IsFlagged(VyrQelTopFilletPropagation::LockBit) ? 1 : 0;
+    }
+    return count;
+  };
+  ASSERT_EQ(bend->ActivateSides(), S_OK);
+  EXPECT_TRUE(off->IsActive());
+  EXPECT_EQ(lockedVertices(), 4);
+  ASSERT_EQ(bend->UnlockVertices(), S_OK);
+  EXPECT_EQ(lockedVertices(), 0);
   ExpectTopologySound(*part.Manager());
 }

@@ -597,6 +597,43 @@ TEST(SweepVol, ALateralBandWithASharedFaceIsCutPerFaceAndShortFacesMergeOnlyWith
   }
 }
 
+// A block with a second block of the same footprint glued on its whole top, swept along its length in
+// fast mode: of its four lateral sides only the top touches another region, so only the top gets its
+// guides and a lateral domain; the free sides are left without one. The full build gives every side
+// its domain.
+TEST(SweepVol, FastModeBuildsOnlyTheLateralSidesSharedWithAnotherRegion)
+{
+  for (const unsigned char fast : {0, 1})
+  {
+    SCOPED_TRACE(fast ? "fast" : "full");
+    VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+        {{{0, 0, 0}, {10, 4, 2}}}, {{{0, 0, 2}, {10, 4, 4}}}})};
+    ASSERT_EQ(solid.built, S_OK);
+    const auto lower = [](double x) {
+      return [x](const std::array<double, 3>& p) { return std::fabs(p[0] - x) < 1e-9 && p[2] < 2.0 + 1e-9; };
+    };
+    const VyrQelListOfTopologicalObject source = DomainsWhere(solid, lower(0.0));
+    const VyrQelListOfTopologicalObject target = DomainsWhere(solid, lower(10.0));
+    const VyrQelListOfTopologicalObject top =
+        DomainsWhere(solid, [](const std::array<double, 3>& p) { return std::fabs(p[2] - 2.0) < 1e-9; });
+    ASSERT_EQ(source.Size(), 1);
+    ASSERT_EQ(target.Size(), 1);
+    ASSERT_EQ(top.Size(), 1);
+    VyrQelMsbSweepVol sweep(&solid.Manager(), solid.Region(), 0, 0, fast, 1.0);
+    unsigned char swapped = 1;
+    ASSERT_EQ(sweep.ComputeWithSourceTarget(source, target, nullptr, swapped), S_OK);
+    ASSERT_EQ(sweep.GetLateralDomains().Size(), fast ? 1 : 4);
+    EXPECT_EQ(sweep.GetGuides().Size(), fast ? 2 : 4);
+    if (!fast)
+      continue;
+    const auto* domain = static_cast<const VyrQelMsbMappedDomain*>(sweep.GetLateralDomains()[1]);
+    ASSERT_EQ(domain->GetFaces().Size(), 1);
+    EXPECT_EQ(domain->GetFaces().GetAt(0), top.GetAt(0));
+    EXPECT_EQ(domain->GetPattern(), VyrQelMsbMappedDomain::Pattern::FourSides);
+    EXPECT_EQ(domain->GetNumberOfSideWires(), 4);
+  }
+}
+
 // The material angles a computed sweep has cached are handed out, and angles handed in are merged: an
 // edge already cached keeps its angle, a new key is added and a null one left out. A sweep holds its
 // analysis from the start, so one not yet computed hands back just what it was handed.

@@ -1,7 +1,8 @@
 // The sweep technique of a region: its tag block (written, skipped, read again, and refused when cut or
 // corrupted), and its sides, lateral domains, guides, thickness and revolution on solids whose sweep is
 // known: a cylinder, a tube, a box along its height, blocks turned by a quarter and by a half turn, a
-// block with a second one glued on half its top; and the same under the aggressive guide removal.
+// block with a second one glued on half its top or on all of it; the same under the aggressive guide
+// removal and in fast mode.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
@@ -559,10 +560,13 @@ TEST(SweepVol, ALateralBandWithASharedFaceIsCutPerFaceAndShortFacesMergeOnlyWith
     unsigned char respectTopology;
     HRESULT result;
     int laterals;
+    unsigned char fast = 0;  // a side mixing shared and free faces makes fast mode build every guide
   };
-  for (const Case& c : {Case{1.0, 0, S_OK, 5}, Case{1.0, 1, S_OK, 5}, Case{20.0, 1, S_OK, 5}, Case{20.0, 0, E_FAIL, 1}})
+  for (const Case& c : {Case{1.0, 0, S_OK, 5}, Case{1.0, 1, S_OK, 5}, Case{20.0, 1, S_OK, 5},
+                        Case{20.0, 0, E_FAIL, 1}, Case{1.0, 0, S_OK, 5, 1}})
   {
-    SCOPED_TRACE(std::to_string(c.meshSize) + (c.respectTopology ? " respecting the topology" : ""));
+    SCOPED_TRACE(std::to_string(c.meshSize) + (c.respectTopology ? " respecting the topology" : "") +
+                 (c.fast ? " in fast mode" : ""));
     VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(
       std::vector<std::array<std::array<double, 3>, 2>>{{{{0, 0, 0}, {10, 4, 2}}}, {{{0, 0, 2}, {5, 4, 4}}}})};
     ASSERT_EQ(solid.built, S_OK);
@@ -572,7 +576,7 @@ TEST(SweepVol, ALateralBandWithASharedFaceIsCutPerFaceAndShortFacesMergeOnlyWith
       DomainsWhere(solid, [](const std::array<double, 3>& p) { return std::fabs(p[0] - 10.0) < 1e-9; });
     ASSERT_EQ(source.Size(), 1);
     ASSERT_EQ(target.Size(), 1);
-    VyrQelMsbSweepVol sweep(&solid.Manager(), solid.Region(), c.respectTopology, 0, 0, c.meshSize);
+    VyrQelMsbSweepVol sweep(&solid.Manager(), solid.Region(), c.respectTopology, 0, c.fast, c.meshSize);
     unsigned char swapped = 1;
     VyrTestDevLogCapture log;
     EXPECT_EQ(sweep.ComputeWithSourceTarget(source, target, nullptr, swapped), c.result);

@@ -324,7 +324,8 @@ namespace
 class Technique : public VyrQelMsbMeshableVol
 {
 public:
-  Technique(VyrQelTopManager* manager, VyrQelTopRegion* region, double meshSize, unsigned char respectTopology = 0)
+  Technique(VyrQelTopManager* manager, VyrQelTopRegion* region, double meshSize,
+            unsigned char respectTopology = 0)
     : VyrQelMsbMeshableVol(manager, region, respectTopology, 0, 0, meshSize)
   {
   }

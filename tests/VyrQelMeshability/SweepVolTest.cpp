@@ -604,8 +604,8 @@ TEST(SweepVol, ALateralBandWithASharedFaceIsCutPerFaceAndShortFacesMergeOnlyWith
 // A block with a second block of the same footprint glued on its whole top, swept along its length in
 // fast mode: of its four lateral sides only the top touches another region, so only the top gets its
 // guides and a lateral domain; the free sides are left without one. The full build gives every side
-// its domain.
-TEST(SweepVol, FastModeBuildsOnlyTheLateralSidesSharedWithAnotherRegion)
+// its domain. A ring lateral side gets its domain in fast mode too.
+TEST(SweepVol, FastModeBuildsTheLateralsOfSharedAndRingSidesOnly)
 {
   for (const unsigned char fast : {0, 1})
   {
@@ -636,6 +636,18 @@ TEST(SweepVol, FastModeBuildsOnlyTheLateralSidesSharedWithAnotherRegion)
     EXPECT_EQ(domain->GetPattern(), VyrQelMsbMappedDomain::Pattern::FourSides);
     EXPECT_EQ(domain->GetNumberOfSideWires(), 4);
   }
+
+  // A ring lateral side needs no guide: in fast mode a cylinder gets its lateral domain, a ring
+  // whose two closed sides run round its two ends, without any guide.
+  VyrTestRegionTopology cylinder{VyrBodyBuilder::Cylinder(5.0, 20.0)};
+  ASSERT_EQ(cylinder.built, S_OK);
+  VyrQelMsbSweepVol ring(&cylinder.Manager(), cylinder.Region(), 0, 0, 1, 2.0);
+  ASSERT_EQ(ring.Compute(), S_OK);
+  EXPECT_TRUE(ring.GetGuides().IsEmpty());
+  ASSERT_EQ(ring.GetLateralDomains().Size(), 1);
+  const auto* lateral = static_cast<const VyrQelMsbMappedDomain*>(ring.GetLateralDomains()[1]);
+  EXPECT_EQ(lateral->GetPattern(), VyrQelMsbMappedDomain::Pattern::Ring);
+  EXPECT_EQ(lateral->GetNumberOfSideWires(), 2);
 }
 
 // The material angles a computed sweep has cached are handed out, and angles handed in are merged: an

@@ -1,7 +1,7 @@
 // The technique base of a region: its kinds and fresh state, its binding to the geometric volume,
 // the work marks it leaves on the topology and the orientation of a sweep's lateral domains; and its
 // guide measures: circles through points and fitted to edges, the break test at a vertex, the
-// distances between guide ends, and a guide traced up a box.
+// distances between guide ends, and guides traced up a box: accepted, refused, or replacing another.
 #include "LaidBlocks.h"
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"

@@ -1,7 +1,7 @@
 // The technique base of a region: its kinds and fresh state, its binding to the geometric volume,
 // the work marks it leaves on the topology and the orientation of a sweep's lateral domains; and its
 // guide measures: circles through points and fitted to edges, the break test at a vertex, the
-// distances between guide ends, and a guide traced up a box.
+// distances between guide ends, and guides traced up a box: accepted, refused, or replacing another.
 #include "LaidBlocks.h"
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
@@ -324,10 +324,12 @@ namespace
 class Technique : public VyrQelMsbMeshableVol
 {
 public:
-  Technique(VyrQelTopManager* manager, VyrQelTopRegion* region, double meshSize)
-    : VyrQelMsbMeshableVol(manager, region, 0, 0, 0, meshSize)
+  Technique(VyrQelTopManager* manager, VyrQelTopRegion* region, double meshSize,
+            unsigned char respectTopology = 0)
+    : VyrQelMsbMeshableVol(manager, region, respectTopology, 0, 0, meshSize)
   {
   }
+  void SetMeshable() { _Meshable = 1; }
   HRESULT Compute(VyrQelHashPTab*) override { return S_OK; }
   HRESULT Compute() override { return S_OK; }
 };
@@ -365,6 +367,33 @@ VyrQelTopEdge* EdgeBetween(VyrTestRegionTopology& solid, const VyrQelTopVertex* 
       return edge;
   }
   return nullptr;
+}
+
+// Bottom edges and vertices of the box are the source, the top the target, the vertical edges
+// laterals; answers the face y = 0.
+VyrQelTopDomain* MarkBoxForGuides(VyrTestRegionTopology& box)
+{
+  for (VyrQelTopEdge* edge : box.Edges())
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetVertices(a, b);
+    const double za = At(a).GetZ();
+    const double zb = At(b).GetZ();
+    const auto mark = [](double z) { return z < 1e-9 ? 1 : 2; };
+    edge->SetWorkAsInt(std::fabs(za - zb) > 1e-9 ? 3 : mark(za));
+    a->SetWorkAsInt(mark(za));
+    b->SetWorkAsInt(mark(zb));
+  }
+  VyrQelTopDomain* front = nullptr;
+  for (VyrQelTopDomain* domain : box.Domains())
+  {
+    VyrMathBox bounds;
+    domain->Get3DBoundingBox(bounds, 0.0);
+    if (std::fabs(bounds.GetHigh().GetY()) < 1e-6)
+      front = domain;
+  }
+  return front;
 }
 }  // namespace
 
@@ -511,27 +540,7 @@ TEST(MeshableVolGuides, AGuideRunsUpAVerticalEdgeOfABoxFromTheBottomToTheTop)
   ASSERT_EQ(box.built, S_OK);
   Technique technique(&box.Manager(), box.Region(), 5.0);
   VyrQelMsbSweepVolAnalysis analysis(&box.Manager(), box.Region(), 0);
-  // Bottom edges and vertices are the source, the top the target, the vertical edges laterals.
-  for (VyrQelTopEdge* edge : box.Edges())
-  {
-    VyrQelTopVertex* a = nullptr;
-    VyrQelTopVertex* b = nullptr;
-    edge->GetVertices(a, b);
-    const double za = At(a).GetZ();
-    const double zb = At(b).GetZ();
-    const auto mark = [](double z) { return z < 1e-9 ? 1 : 2; };
-    edge->SetWorkAsInt(std::fabs(za - zb) > 1e-9 ? 3 : mark(za));
-    a->SetWorkAsInt(mark(za));
-    b->SetWorkAsInt(mark(zb));
-  }
-  VyrQelTopDomain* front = nullptr;
-  for (VyrQelTopDomain* domain : box.Domains())
-  {
-    VyrMathBox bounds;
-    domain->Get3DBoundingBox(bounds, 0.0);
-    if (std::fabs(bounds.GetHigh().GetY()) < 1e-6)
-      front = domain;
-  }
+  VyrQelTopDomain* front = MarkBoxForGuides(box);
   ASSERT_NE(front, nullptr);
   VyrQelMsbSideDomain lateral(box.Region());
   ASSERT_EQ(lateral.AddFace(front), S_OK);
@@ -552,6 +561,88 @@ TEST(MeshableVolGuides, AGuideRunsUpAVerticalEdgeOfABoxFromTheBottomToTheTop)
   EXPECT_NEAR(angle, std::numbers::pi / 2.0, 1e-9);
   EXPECT_EQ(marked, 0);
   delete guide;
+}
+
+// The guide up the front edge of the box, traced where a trace may refuse it: an excluded start edge
+// gives no guide; a top vertex no guide may use fails. A second trace meets the first guide at the
+// top: it replaces that guide when both end alike there, but fails once the side knows its boundary,
+// as a guide on the boundary is never replaced. A failure marks a technique that respects the
+// topology not meshable and leaves any other as it was.
+TEST(MeshableVolGuides, ARefusedGuideIsNotAddedAndOnlyATechniqueRespectingTheTopologyBecomesUnmeshable)
+{
+  enum class Setup { ExcludedStart, BarredTop, TracedTwice, TracedTwiceOnTheBoundary };
+  struct Case
+  {
+    const char* name;
+    Setup setup;
+    unsigned char respect;
+    HRESULT result;
+    int guides;
+    unsigned char meshable;
+  };
+  const Case cases[] = {
+      {"excluded start edge", Setup::ExcludedStart, 1, S_OK, 0, 1},
+      {"barred top", Setup::BarredTop, 0, E_FAIL, 0, 1},
+      {"barred top, respecting the topology", Setup::BarredTop, 1, E_FAIL, 0, 0},
+      {"replaces the guide it meets", Setup::TracedTwice, 0, S_OK, 1, 1},
+      {"meets a guide, respecting the topology", Setup::TracedTwice, 1, E_FAIL, 1, 0},
+      {"meets a boundary guide", Setup::TracedTwiceOnTheBoundary, 0, E_FAIL, 1, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+    ASSERT_EQ(box.built, S_OK);
+    Technique technique(&box.Manager(), box.Region(), 5.0, c.respect);
+    technique.SetMeshable();
+    VyrQelMsbSweepVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+    VyrQelTopDomain* front = MarkBoxForGuides(box);
+    ASSERT_NE(front, nullptr);
+    VyrQelMsbSideDomain lateral(box.Region());
+    ASSERT_EQ(lateral.AddFace(front), S_OK);
+    VyrQelTopVertex* start = VertexAt(box, VyrMathPoint(0, 0, 0));
+    VyrQelTopVertex* top = VertexAt(box, VyrMathPoint(0, 0, 30));
+    ASSERT_TRUE(start && top);
+    VyrQelArrayOfPtr guides;
+    VyrQelMapPtrToPtr vertexMap;
+    VyrQelHashPTab table;
+    unsigned char exclude = 0;
+    switch (c.setup)
+    {
+      case Setup::ExcludedStart:
+        table.Insert(EdgeBetween(box, start, top));
+        exclude = 1;
+        break;
+      case Setup::BarredTop:
+        top->SetWorkAsInt(static_cast<int>(VyrQelMsbWorkMark::NoGuide));
+        break;
+      case Setup::TracedTwiceOnTheBoundary:
+        ASSERT_EQ(lateral.BuildLoops(), S_OK);
+        [[fallthrough]];
+      case Setup::TracedTwice:
+      {
+        Technique first(&box.Manager(), box.Region(), 5.0);
+        ASSERT_EQ(first.TraceGuide(&analysis, &lateral, guides, nullptr, start, 0, vertexMap), S_OK);
+        ASSERT_EQ(guides.Size(), 1);
+        break;
+      }
+    }
+    void* firstGuide = guides.IsEmpty() ? nullptr : guides[1];
+    EXPECT_EQ(technique.TraceGuide(&analysis, &lateral, guides, &table, start, exclude, vertexMap), c.result);
+    EXPECT_EQ(guides.Size(), c.guides);
+    EXPECT_EQ(technique.IsMeshable(), c.meshable);
+    if (firstGuide && c.result == S_OK)
+    {
+      EXPECT_NE(guides[1], firstGuide);  // the first guide was deleted, the new one took its place
+    }
+    for (void* guide : guides)
+    {
+      void* mapped = nullptr;
+      EXPECT_GE(vertexMap.Lookup(top, mapped), 0);
+      EXPECT_EQ(mapped, guide);
+      delete static_cast<VyrQelTopWire*>(guide);
+    }
+  }
 }
 
 // A block whose face x = 10 is cut into four squares by the four blocks beside it: the face is one

@@ -1,7 +1,8 @@
 // The sweep technique of a region: its tag block (written, skipped, read again, and refused when cut or
 // corrupted), and its sides, lateral domains, guides, thickness and revolution on solids whose sweep is
 // known: a cylinder, a tube, a box along its height, blocks turned by a quarter and by a half turn, a
-// block with a second one glued on half its top; and the same under the aggressive guide removal.
+// block with a second one glued on half its top or on all of it; the same under the aggressive guide
+// removal and in fast mode.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
@@ -559,10 +560,13 @@ TEST(SweepVol, ALateralBandWithASharedFaceIsCutPerFaceAndShortFacesMergeOnlyWith
     unsigned char respectTopology;
     HRESULT result;
     int laterals;
+    unsigned char fast = 0;  // a side mixing shared and free faces makes fast mode build every guide
   };
-  for (const Case& c : {Case{1.0, 0, S_OK, 5}, Case{1.0, 1, S_OK, 5}, Case{20.0, 1, S_OK, 5}, Case{20.0, 0, E_FAIL, 1}})
+  for (const Case& c : {Case{1.0, 0, S_OK, 5}, Case{1.0, 1, S_OK, 5}, Case{20.0, 1, S_OK, 5},
+                        Case{20.0, 0, E_FAIL, 1}, Case{1.0, 0, S_OK, 5, 1}})
   {
-    SCOPED_TRACE(std::to_string(c.meshSize) + (c.respectTopology ? " respecting the topology" : ""));
+    SCOPED_TRACE(std::to_string(c.meshSize) + (c.respectTopology ? " respecting the topology" : "") +
+                 (c.fast ? " in fast mode" : ""));
     VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(
       std::vector<std::array<std::array<double, 3>, 2>>{{{{0, 0, 0}, {10, 4, 2}}}, {{{0, 0, 2}, {5, 4, 4}}}})};
     ASSERT_EQ(solid.built, S_OK);
@@ -572,7 +576,7 @@ TEST(SweepVol, ALateralBandWithASharedFaceIsCutPerFaceAndShortFacesMergeOnlyWith
       DomainsWhere(solid, [](const std::array<double, 3>& p) { return std::fabs(p[0] - 10.0) < 1e-9; });
     ASSERT_EQ(source.Size(), 1);
     ASSERT_EQ(target.Size(), 1);
-    VyrQelMsbSweepVol sweep(&solid.Manager(), solid.Region(), c.respectTopology, 0, 0, c.meshSize);
+    VyrQelMsbSweepVol sweep(&solid.Manager(), solid.Region(), c.respectTopology, 0, c.fast, c.meshSize);
     unsigned char swapped = 1;
     VyrTestDevLogCapture log;
     EXPECT_EQ(sweep.ComputeWithSourceTarget(source, target, nullptr, swapped), c.result);
@@ -595,6 +599,55 @@ TEST(SweepVol, ALateralBandWithASharedFaceIsCutPerFaceAndShortFacesMergeOnlyWith
     for (VyrQelTopologicalObject* end : {source.GetAt(0), target.GetAt(0)})
       EXPECT_FALSE(faces.IsIn(end));
   }
+}
+
+// A block with a second block of the same footprint glued on its whole top, swept along its length in
+// fast mode: of its four lateral sides only the top touches another region, so only the top gets its
+// guides and a lateral domain; the free sides are left without one. The full build gives every side
+// its domain. A ring lateral side gets its domain in fast mode too.
+TEST(SweepVol, FastModeBuildsTheLateralsOfSharedAndRingSidesOnly)
+{
+  for (const unsigned char fast : {0, 1})
+  {
+    SCOPED_TRACE(fast ? "fast" : "full");
+    VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+        {{{0, 0, 0}, {10, 4, 2}}}, {{{0, 0, 2}, {10, 4, 4}}}})};
+    ASSERT_EQ(solid.built, S_OK);
+    const auto lower = [](double x) {
+      return [x](const std::array<double, 3>& p) { return std::fabs(p[0] - x) < 1e-9 && p[2] < 2.0 + 1e-9; };
+    };
+    const VyrQelListOfTopologicalObject source = DomainsWhere(solid, lower(0.0));
+    const VyrQelListOfTopologicalObject target = DomainsWhere(solid, lower(10.0));
+    const VyrQelListOfTopologicalObject top =
+        DomainsWhere(solid, [](const std::array<double, 3>& p) { return std::fabs(p[2] - 2.0) < 1e-9; });
+    ASSERT_EQ(source.Size(), 1);
+    ASSERT_EQ(target.Size(), 1);
+    ASSERT_EQ(top.Size(), 1);
+    VyrQelMsbSweepVol sweep(&solid.Manager(), solid.Region(), 0, 0, fast, 1.0);
+    unsigned char swapped = 1;
+    ASSERT_EQ(sweep.ComputeWithSourceTarget(source, target, nullptr, swapped), S_OK);
+    ASSERT_EQ(sweep.GetLateralDomains().Size(), fast ? 1 : 4);
+    EXPECT_EQ(sweep.GetGuides().Size(), fast ? 2 : 4);
+    if (!fast)
+      continue;
+    const auto* domain = static_cast<const VyrQelMsbMappedDomain*>(sweep.GetLateralDomains()[1]);
+    ASSERT_EQ(domain->GetFaces().Size(), 1);
+    EXPECT_EQ(domain->GetFaces().GetAt(0), top.GetAt(0));
+    EXPECT_EQ(domain->GetPattern(), VyrQelMsbMappedDomain::Pattern::FourSides);
+    EXPECT_EQ(domain->GetNumberOfSideWires(), 4);
+  }
+
+  // A ring lateral side needs no guide: in fast mode a cylinder gets its lateral domain, a ring
+  // whose two closed sides run round its two ends, without any guide.
+  VyrTestRegionTopology cylinder{VyrBodyBuilder::Cylinder(5.0, 20.0)};
+  ASSERT_EQ(cylinder.built, S_OK);
+  VyrQelMsbSweepVol ring(&cylinder.Manager(), cylinder.Region(), 0, 0, 1, 2.0);
+  ASSERT_EQ(ring.Compute(), S_OK);
+  EXPECT_TRUE(ring.GetGuides().IsEmpty());
+  ASSERT_EQ(ring.GetLateralDomains().Size(), 1);
+  const auto* lateral = static_cast<const VyrQelMsbMappedDomain*>(ring.GetLateralDomains()[1]);
+  EXPECT_EQ(lateral->GetPattern(), VyrQelMsbMappedDomain::Pattern::Ring);
+  EXPECT_EQ(lateral->GetNumberOfSideWires(), 2);
 }
 
 // The material angles a computed sweep has cached are handed out, and angles handed in are merged: an

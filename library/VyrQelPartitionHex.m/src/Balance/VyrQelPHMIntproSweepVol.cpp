@@ -157,8 +157,8 @@ HRESULT VyrQelPHMIntproSweepVol::CollectPartitions(VyrQelPHMIntproSweepLoop& loo
     return AddWireEdges(chosen, partitions);
 
   // The lateral chain: from the lateral domain touching the loop, across each domain to its
-  // opposite side and on to the next domain there. Each domain is crossed at most once, so a chain
-  // that closes on itself ends instead of walking forever.
+  // opposite side and on to the next domain there. Each domain is crossed at most once: a chain that
+  // closes on itself is a broken sweep and fails instead of walking forever.
   const VyrQelArrayOfPtr& laterals = _Technique->GetLateralDomains();
   VyrQelMsbMappedDomain* current = nullptr;
   int entry = -1;

@@ -3,6 +3,7 @@
 // a prism whose edges between the caps stay out of the equations.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMidpointVol.h"
 #include "VyrQelMsbStructuredSide.h"
 #include "VyrQelPHMMidpointVolume.h"
@@ -119,5 +120,60 @@ TEST(MidpointConstraints, ATetrahedronIsNoPrismAndEveryEdgeEndsOnTheTwoOtherSide
 TEST(MidpointConstraints, AVolumeWithoutTechniqueIsRefused)
 {
   VyrQelPHMMidpointVolume volume(nullptr);
+  EXPECT_EQ(volume.Init(), E_UNEXPECTED);
+}
+
+TEST(MidpointConstraints, AThirdSideAlongAnEdgeIsBrokenTopology)
+{
+  // On a pentagonal prism, the lateral side facing a lateral edge holds neither its ends nor any
+  // of their neighbours. Given both ends of the edge as extra corners, it becomes a third side
+  // along the edge and a third side at an end of the edges next to it. The four sides each edge
+  // needs are still all there, so only the count of a kind shows the fault.
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(5, 10.0), 20.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbMidpointVol block(&prism.Manager(), prism.Region(), 0, 0, 0, kMeshSize);
+  ASSERT_EQ(block.Compute(), S_OK);
+  ASSERT_TRUE(block.IsMidpoint());
+  {
+    VyrQelPHMMidpointVolume intact(&block);
+    ASSERT_EQ(intact.Init(), S_OK);
+    ASSERT_TRUE(intact.IsPrismLike());
+  }
+  const int sides = block.GetNumberOfSides();
+  const int edges = block.GetNumberOfEdgeWires();
+  const auto endsOf = [&](int e) {
+    std::array<VyrQelTopVertex*, 2> ends = {nullptr, nullptr};
+    block.GetEdgeWire(e)->GetVertices(ends[0], ends[1]);
+    return ends;
+  };
+  const auto holdsAny = [](const VyrQelMsbStructuredSide* side, const std::array<VyrQelTopVertex*, 2>& ends) {
+    return HasCorner(side, ends[0]) || HasCorner(side, ends[1]);
+  };
+  VyrQelMsbStructuredSide* facing = nullptr;
+  std::array<VyrQelTopVertex*, 2> ends = {nullptr, nullptr};
+  for (int e = 0; e < edges && !facing; ++e)
+  {
+    ends = endsOf(e);
+    for (int s = 0; s < sides && !facing; ++s)
+    {
+      bool apart = true;
+      for (int f = 0; f < edges && apart; ++f)
+      {
+        const std::array<VyrQelTopVertex*, 2> other = endsOf(f);
+        const bool touching =
+            other[0] == ends[0] || other[0] == ends[1] || other[1] == ends[0] || other[1] == ends[1];
+        apart = !touching || !holdsAny(block.GetSide(s), other);
+      }
+      if (apart)
+        facing = block.GetSide(s);
+    }
+  }
+  ASSERT_NE(facing, nullptr);
+  VyrQelListOfTopologicalObject corners = facing->GetCorners();
+  corners.Append(ends[0]);
+  corners.Append(ends[1]);
+  facing->SetCorners(corners);
+
+  VyrQelPHMMidpointVolume volume(&block);
   EXPECT_EQ(volume.Init(), E_UNEXPECTED);
 }

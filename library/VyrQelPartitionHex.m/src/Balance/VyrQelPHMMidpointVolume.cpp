@@ -73,10 +73,20 @@ HRESULT VyrQelPHMMidpointVolume::Init()
     {
       const VyrQelMsbStructuredSide* side = _Technique->GetSide(s);
       const int held = (HasCorner(side, start) ? 1 : 0) + (HasCorner(side, end) ? 1 : 0);
-      if (held == 2 && adjacent < 2)
+      // A third side along the edge or at one of its ends, met before the scan is complete,
+      // means the block's topology is broken.
+      if (held == 2)
+      {
+        if (adjacent == 2)
+          return E_UNEXPECTED;
         _AdjacentFaces[2 * e + adjacent++] = s;
-      else if (held == 1 && ends < 2)
+      }
+      else if (held == 1)
+      {
+        if (ends == 2)
+          return E_UNEXPECTED;
         _EndFaces[2 * e + ends++] = s;
+      }
     }
     if (adjacent != 2 || ends != 2)
       return E_UNEXPECTED;

@@ -514,6 +514,9 @@ HRESULT VyrQelTopFilletRulesDataManager::ComputeRectangleInfoOnOppositeSide(
     int withoutBoundary = 0;
     int internal = 0;
     VYR_TRY(EvalRadiusAnglesWidthBetweenSidesForFilletRule(nullptr, records, made, plane, withoutBoundary, internal));
+    // Every sampling counts, even one without internal records: a shape that stops after a failed
+    // attempt measures the records it has, and the plane count is the last sampling's.
+    total += made;
     bool failed = true;
     if (records == 0)
       Trace("ComputeRectangleInfoOnOppositeSide : No point found to compute rectangle parameters in domain: %u\n",
@@ -521,16 +524,12 @@ HRESULT VyrQelTopFilletRulesDataManager::ComputeRectangleInfoOnOppositeSide(
     else if (internal == 0)
       Trace("ComputeRectangleInfoOnOppositeSide : No internal fillet rules data found in domain: %u\n",
             domain->GetTag());
+    else if (total == 0)
+      Trace("ComputeRectangleInfoOnOppositeSide : No evaluation point to compute rectangle parameters "
+            "in domain: %u\n",
+            domain->GetTag());
     else
-    {
-      total += made;
-      if (total == 0)
-        Trace("ComputeRectangleInfoOnOppositeSide : No evaluation point to compute rectangle parameters in domain: "
-              "%u\n",
-              domain->GetTag());
-      else
-        failed = false;
-    }
+      failed = false;
     if (!failed)
       break;
     if (!IsRectangular(_Shape))

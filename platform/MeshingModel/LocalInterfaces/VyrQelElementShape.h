@@ -79,6 +79,9 @@ public:
 
   // Lengths of the edges between corners, by the connectivity's edge table.
   const std::vector<double>& EdgeLengths() const;
+  // Whether edge i of the connectivity runs from corner i to the next: EdgeLengths() then holds the
+  // length of each side, (Corner(i + 1) - Corner(i)).Norm() to the bit.
+  bool SidesAreEdges() const { return _sidesAreEdges; }
   // The edges as pairs of corner indices.
   const std::vector<std::pair<int, int>>& Edges() const { return _edges; }
   // For each side of a surface element, the largest distance of the other corners from its line;

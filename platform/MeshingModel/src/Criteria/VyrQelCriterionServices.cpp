@@ -231,8 +231,11 @@ HRESULT AspectRatio(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, d
     return E_FAIL;
   if (shape.IsQuadrangle())
   {
+    // The side lengths are the edge lengths just taken when the edges run along the sides.
+    const bool sidesMeasured = shape.SidesAreEdges();
     for (int side = 0; side < 4; ++side)
-      across = std::min(across, (shape.Corner((side + 1) % 4) - shape.Corner(side)).Norm());
+      across = std::min(across, sidesMeasured ? lengths[static_cast<std::size_t>(side)]
+                                              : (shape.Corner((side + 1) % 4) - shape.Corner(side)).Norm());
     if (across < kDegenerate)
       return E_FAIL;
   }

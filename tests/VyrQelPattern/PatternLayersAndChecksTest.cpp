@@ -419,3 +419,57 @@ TEST(PatternLayers, AThinSideIsCondensedUntilItsEdgesReachTheMinimumLength)
   EXPECT_GT(VyrTestSmallestArea(plate.face, plate.flat.NormalIsUp()), 0.0);
   spec->Release();
 }
+
+TEST(PatternLayers, ACondensationThatCannotBeMadeIsReportedAndARefusedOneIsNot)
+{
+  // The thin side of the test above, with the rungs of its strip taken out of every partition: a
+  // condensation passes its checks, then cannot move the rung of the removed node, and that failure
+  // comes back. With the ends of the side frozen nothing can be condensed, which is no failure.
+  for (const bool detached : {true, false})
+  {
+    SCOPED_TRACE(detached ? "an inner edge in no partition" : "every condensation refused");
+    VyrTestPatternFace::Layout layout = VyrTestPatternFace::Even(16, 4);
+    VyrTestPatternFace plate(layout);
+    ASSERT_TRUE(plate.flat.IsReady());
+    TestPatternSpec* spec = NewSpec(plate.flat.test.studio, plate.face);
+    ASSERT_EQ(spec->Impose(plate.face, plate.cornerList, {16, 4, 16, 4}), S_OK);
+    VyrIQelStPartition* side0 = spec->Edge(spec->SideStart(0));
+    VyrQelStListOfObjects bottom(20);
+    ASSERT_EQ(VyrQelExtIStPartition1D::GetAllNodes(side0, bottom), S_OK);
+    VyrQelStListOfObjects top(20);
+    for (int k = 0; k <= 16; ++k)
+      top.Add(plate.Node(plate.face, layout.x0 + 2.5 * k, layout.y0 + 5.0));
+    ASSERT_EQ(plate.flat.NormalIsUp() ? spec->BuildQuadStrip(plate.face, bottom, top)
+                                      : spec->BuildQuadStrip(plate.face, top, bottom),
+              S_OK);
+    std::vector<std::pair<VyrQelStObject*, VyrQelExtIStPartition*>> rungs;
+    for (VyrQelStObject* node : bottom)
+    {
+      if (!detached)
+      {
+        node->Freeze(0);
+        continue;
+      }
+      short n = 0;
+      VyrQelStObject** edges = node->GetSons(n);
+      for (short i = 0; i < n; ++i)
+        if (edges[i]->GetPartition() == plate.face)
+          rungs.emplace_back(edges[i], edges[i]->GetExtPartition());
+    }
+    for (auto& rung : rungs)
+      rung.first->SetPartition(nullptr);
+    const double minimum = 3.0;
+    spec->SetLocalSpecification(VyrUnicodeString("MinSizeValue"), 1, &minimum);
+    const HRESULT hr = spec->CondenseSideLayers(0);
+    for (auto& rung : rungs)
+      rung.first->SetPartition(rung.second);
+    if (detached)
+      EXPECT_TRUE(FAILED(hr)) << hr;
+    else
+    {
+      EXPECT_EQ(hr, S_OK);
+      EXPECT_EQ(side0->GetNumberOf(1), 16);
+    }
+    spec->Release();
+  }
+}

@@ -97,12 +97,13 @@ VyrQelStEdge* ShortestMeshEdge(VyrIQelStPartition* edge)
   return shortest;
 }
 
-// Condenses the shortest mesh edge of the partition once; true when it was done.
-bool CondenseShortest(VyrQelStCondensation& condensation, VyrIQelStPartition* edge)
+// Condenses the shortest mesh edge of the partition once: S_OK when it was done, S_FALSE when the
+// operator refuses it, and the operator's failure when the studio could not be changed.
+HRESULT CondenseShortest(VyrQelStCondensation& condensation, VyrIQelStPartition* edge)
 {
   VyrQelStEdge* shortest = ShortestMeshEdge(edge);
   if (!shortest || !shortest->GetStartNode() || !shortest->GetEndNode())
-    return false;
+    return S_FALSE;
   VyrQelStNode* first = shortest->GetStartNode();
   VyrQelStNode* second = shortest->GetEndNode();
   condensation.SetNodes(first, second);
@@ -110,12 +111,15 @@ bool CondenseShortest(VyrQelStCondensation& condensation, VyrIQelStPartition* ed
   {
     condensation.SetNodes(second, first);
     if (condensation.TopologicalStatus() < VyrQelStOpTopologicallyValid)
-      return false;
+      return S_FALSE;
   }
   if (condensation.GeometricalStatus(0, 1, 0, nullptr, 0) < VyrQelStOpValid)
-    return false;
+    return S_FALSE;
   int executed = 0;
-  return SUCCEEDED(condensation.Execute(executed, nullptr));
+  const HRESULT hr = condensation.Execute(executed, nullptr);
+  if (FAILED(hr))
+    return hr;
+  return executed > 0 ? S_OK : S_FALSE;
 }
 
 void SmoothPartition(VyrIQelStPartition* partition, int gradientPasses)
@@ -235,7 +239,10 @@ HRESULT VyrQelStPatternSpec::CondenseSideLayers(int smooth)
     // A refused attempt changes nothing, and the next would pick the same edge: stop there.
     for (int attempt = 0; attempt < attempts; ++attempt)
     {
-      if (!CondenseShortest(condensation, edge))
+      const HRESULT hr = CondenseShortest(condensation, edge);
+      if (FAILED(hr))
+        return hr;
+      if (hr != S_OK)
         break;
       ++executed;
       const double mean = MeanLength(edge);

@@ -71,7 +71,11 @@ void Free(std::int32_t*& array)
   array = nullptr;
 }
 
-// Whether the host object's late type is of the full or of the minimal family of this class.
+// Whether the host object's late type is of the full or of the minimal family of this class. The
+// "Obj" form is the host of a transient spec of the studio, but a rule that makes persistent local
+// specifications creates its host with the plain late type, which is not a kind of the "Obj" form;
+// the plain and "_Memory" forms, both registered for this class, are therefore accepted by name, or
+// every persistent mapped-free spec would fail its domain check.
 bool IsOfFamily(const VyrBaseUnknown* spec, const char* objLateType, const char* lateType, const char* memoryLateType)
 {
   const VyrBaseUnknown* host = spec->GetExtendedObject();

@@ -88,6 +88,14 @@ struct VyrTestSweepCaptureAccess
     return mesher->ValidGuide(guide, sources, flag);
   }
   int TargetState() { return mesher->GetTargetMeshState(); }
+  std::vector<VyrIQelStPartition*> UnfinishedSourceEdges()
+  {
+    VyrQelStListOfPartitions sources;
+    sources.Add(mesher->_SourcePartitions);
+    VyrQelStListOfPartitions collected;
+    VyrQelSweep3DMesherADP::CollectUnfinishedSourceEdges(sources, collected);
+    return {collected.begin(), collected.end()};
+  }
   HRESULT CaptureStep() { return mesher->UpdateMeshFaceCapture(); }
   HRESULT Restore(VyrRawCollint tags, bool statusOnly)
   {
@@ -285,6 +293,20 @@ TEST(SweepCaptures, AGuideCanBeSweptWhenItIsOneChainOrUntouched)
   ring.ends[0][0]->SetMeshState(VyrQelStMeshMeshed);
   ring.ends[0][1]->SetMeshState(VyrQelStMeshMeshed);
   EXPECT_TRUE(onSource.Valid(ring.guides[0], false));
+}
+
+TEST(SweepCaptures, OnlyTheEdgesInsideAnUnfinishedSourceAreTakenOut)
+{
+  // A second source face beside the first: the edge they share also bounds a lateral, its inner
+  // edge and its hard point bound it alone. The hard point is a father of the face, not an edge.
+  Ring ring;
+  VyrQelExtIStPartition1D* inner = ring.Edge(60, {});
+  VyrQelExtIStPartition0D* hardPoint = ring.Vertex(61);
+  VyrQelExtIStPartition2D* second = ring.Face(62, {ring.sourceEdge, inner, hardPoint});
+  VyrTestSweepCaptureAccess access(ring.host.part, ring.test.studio, {ring.source, second}, {ring.target});
+  EXPECT_EQ(access.UnfinishedSourceEdges(), std::vector<VyrIQelStPartition*>{inner});
+  second->SetMeshState(VyrQelStMeshMeshed);  // a finished face gives up none of its edges
+  EXPECT_TRUE(access.UnfinishedSourceEdges().empty());
 }
 
 TEST(SweepCaptures, TargetPartitionsCombineIntoOneState)

@@ -94,6 +94,9 @@ private:
 
   HRESULT UpdateMeshFaceCapture();
   HRESULT CreateCaptures(double tolerance, int depth, VyrRawCollint& constraints);
+  // The edges inside the unfinished part of a source: bounding unfinished source faces only.
+  static void CollectUnfinishedSourceEdges(VyrQelStListOfPartitions& sources,
+                                           VyrQelStListOfPartitions& collected);
   bool ValidGuide(VyrIQelStPartition* guide, VyrQelStListOfPartitions& sources,
                   unsigned char& untouched) const;
   bool CapturedMeshAtGuidesConsistent(int& code);

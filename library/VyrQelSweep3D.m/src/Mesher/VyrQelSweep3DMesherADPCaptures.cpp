@@ -87,26 +87,6 @@ bool AllSonsEmpty(VyrIQelStPartition* guide)
   return true;
 }
 
-// The edges inside the unfinished part of a source: bounding unmeshed source faces only.
-void CollectUnfinishedSourceEdges(VyrQelStListOfPartitions& sources, VyrQelStListOfPartitions& collected)
-{
-  for (VyrIQelStPartition* source : sources)
-  {
-    if (!source || IsComplete(source))
-      continue;
-    for (VyrIQelStPartition* edge : Fathers(source))
-    {
-      if (collected.IsIn(edge))
-        continue;
-      bool inside = true;
-      for (VyrIQelStPartition* face : Sons(edge))
-        inside = inside && !IsComplete(face) && sources.IsIn(face);
-      if (inside)
-        collected.Add(edge);
-    }
-  }
-}
-
 // The topology edit interface and the manager of a topology, or the reason they cannot be had.
 HRESULT EditOf(VyrIQelTopology* topology, VyrIQelTopologyEdit_var& edit, VyrQelTopManager*& manager)
 {
@@ -213,6 +193,27 @@ HRESULT VyrQelSweep3DMesherADP::UpdateMeshFaceCapture()
   if (useCount != kUserLayers)
     _CapturedLayers = layers;
   return S_OK;
+}
+
+void VyrQelSweep3DMesherADP::CollectUnfinishedSourceEdges(VyrQelStListOfPartitions& sources,
+                                                          VyrQelStListOfPartitions& collected)
+{
+  for (VyrIQelStPartition* source : sources)
+  {
+    if (!source || IsComplete(source))
+      continue;
+    // A face's fathers also hold its inner vertices: only its edges can be taken out.
+    for (VyrIQelStPartition* edge : Fathers(source))
+    {
+      if (edge->GetDimension() != 1 || collected.IsIn(edge))
+        continue;
+      bool inside = true;
+      for (VyrIQelStPartition* face : Sons(edge))
+        inside = inside && !IsComplete(face) && sources.IsIn(face);
+      if (inside)
+        collected.Add(edge);
+    }
+  }
 }
 
 HRESULT VyrQelSweep3DMesherADP::CreateCaptures(double tolerance, int depth, VyrRawCollint& constraints)

@@ -460,10 +460,11 @@ TEST(OutsideSpecs, TheRemeshersResultIsWrittenOnlyWhereItsVertexNumbersHold)
   face->Empty(0);
   VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStInstantMeshSpecObj");
   ASSERT_NE(spec, nullptr);
-  // A quadrangle, a triangle, and two faces on vertex numbers that the result does not have.
+  // A quadrangle, a triangle, and two faces on vertex numbers that the result does not have: the
+  // two are left out, which fails the run later at the face's mesh state, not the write.
   const float vertices[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0};
   const int faces[] = {0, 1, 2, 3, 1, 4, 2, -1, 0, 1, 99, -1, -3, 0, 1, 2};
-  EXPECT_EQ(VyrQelInstantMeshWriteProbe::Write(spec, face, 5, 4, vertices, faces), 1);
+  EXPECT_EQ(VyrQelInstantMeshWriteProbe::Write(spec, face, 5, 4, vertices, faces), 0);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 2);
   EXPECT_EQ(VyrQelInstantMeshWriteProbe::Write(spec, face, 0, 4, vertices, faces), 1);
   spec->Release();

@@ -31,6 +31,7 @@
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestConnector.h"
+#include "VyrTestFlatStudio.h"
 #include "VyrTestHostPart.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrTrace.h"
@@ -398,5 +399,30 @@ TEST(FlangeSpecRequest, TheTransitionOfARoundTabIsSmoothedAfterTheUpdateThatMesh
     EXPECT_GT(after.frozen, again.frozen);
     EXPECT_NE(after.at, again.at);
     flange->Remove();
+  }
+}
+
+// The statistics count every linear shell element of the work studio, also in a block left
+// partly meshed, and the share of it whose block carries a spec.
+TEST(FlangeSpecRequest, TheStatisticsAreaIsThatOfEveryLinearShellElementOfTheStudio)
+{
+  for (const bool meshed : {false, true})
+  {
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    flat.Grid(2, 1, 10.0);
+    ASSERT_NE(flat.Face({flat.Node(30.0, 0.0), flat.Node(40.0, 0.0), flat.Node(30.0, 10.0)}), nullptr);
+    flat.face->SetMeshState(meshed ? VyrQelStMeshMeshed : VyrQelStMeshIncomplete);
+    double meshArea = -1.0;
+    double specArea = -1.0;
+    VyrEQelStFlangeSpec::SumShellAreas(flat.test.studio, meshArea, specArea);
+    EXPECT_NEAR(meshArea, 250.0, 1e-9) << meshed;
+    EXPECT_EQ(specArea, 0.0) << meshed;
+    VyrIQelStSpec* spec = VyrTestActiveSpecOn(flat.test.studio, flat.face, VyrEQelStFlangeSpec::kObjLateType);
+    ASSERT_NE(spec, nullptr);
+    VyrEQelStFlangeSpec::SumShellAreas(flat.test.studio, meshArea, specArea);
+    spec->Release();
+    EXPECT_NEAR(meshArea, 250.0, 1e-9) << meshed;
+    EXPECT_NEAR(specArea, 250.0, 1e-9) << meshed;
   }
 }

@@ -82,7 +82,8 @@ int VyrEQelStInstantMeshSpec::WriteIMmeshInThePartition(VyrIQelStPartition* part
     const bool triangle = v[3] <= -1;
     const int count = triangle ? 3 : 4;
     // A face on a vertex number the result does not have, or on a node that could not be made, is
-    // left out: the partition stays incomplete and the run fails at its mesh state.
+    // left out without failing the write: the partition stays incomplete and the run fails at its
+    // mesh state.
     VyrQelStNode* corners[4] = {nullptr, nullptr, nullptr, nullptr};
     bool complete = true;
     for (int k = 0; k < count; ++k)
@@ -97,7 +98,6 @@ int VyrEQelStInstantMeshSpec::WriteIMmeshInThePartition(VyrIQelStPartition* part
       PrintPlain("InstantMesh Spec - Element creation failed\n");
     else
       Print("ERROR InstantMesh Spec - Element creation failed: %d\n", tag);
-    result = 1;
   }
   return result;
 }

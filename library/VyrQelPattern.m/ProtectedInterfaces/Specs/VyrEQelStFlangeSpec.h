@@ -53,6 +53,10 @@ public:
   HRESULT SortSubPartitions(VyrIQelStudio* workStudio, VyrQelStPartitioningComputation* computation,
                             VyrQelStListOfPartitions& blocks) override;
 
+  // The area of every "TR3" and "QD4" element of the studio, whatever the mesh state of its
+  // partition, and the part of it whose partition has an active spec.
+  static void SumShellAreas(VyrIQelStudio* studio, double& meshArea, double& specArea);
+
 private:
   bool _Optimize = false;
   // The transition block's boundary and corner nodes; after export only those with a counterpart

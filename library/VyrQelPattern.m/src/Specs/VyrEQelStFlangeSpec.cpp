@@ -5,12 +5,16 @@
 #include "VyrEQelStFlangeSpec.h"
 
 #include "VyrFillDictionary.h"
+#include "VyrIQelConnectivity.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelGeometricalEngine.h"
 #include "VyrQelSort.h"
 #include "VyrQelStBlockSteps.h"
+#include "VyrQelStFace.h"
 #include "VyrQelStFlangeComputation.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
@@ -471,18 +475,9 @@ HRESULT VyrEQelStFlangeSpec::UpdateMeshInWorkStudio(VyrIQelStPartition* face, Vy
   VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
   if (stats && stats->IsActive())
   {
-    // Shell faces are linear here: the mesh area of a face partition is that of its elements.
     double meshArea = 0.0;
     double specArea = 0.0;
-    for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
-    {
-      double area = 0.0;
-      if (p->GetDimension() != 2 || FAILED(p->ComputeMeshArea(area)))
-        continue;
-      meshArea += area;
-      if (p->GetActiveSpec())
-        specArea += area;
-    }
+    SumShellAreas(work, meshArea, specArea);
     const int column = stats->GetMaxColumnNumber(kStatisticsTable);
     stats->SumColumnAttrValue(kStatisticsTable, column + 1, "FlangeMeshArea", meshArea, "SUM", "", 1);
     stats->SumColumnAttrValue(kStatisticsTable, column + 2, "UFlangeMeshArea", uShape ? meshArea : 0.0, "SUM",
@@ -491,6 +486,39 @@ HRESULT VyrEQelStFlangeSpec::UpdateMeshInWorkStudio(VyrIQelStPartition* face, Vy
   }
   workStudio = work;
   return meshed;
+}
+
+void VyrEQelStFlangeSpec::SumShellAreas(VyrIQelStudio* studio, double& meshArea, double& specArea)
+{
+  meshArea = 0.0;
+  specArea = 0.0;
+  if (!studio)
+    return;
+  const VyrIQelConnectivity* tr3 = VyrQelConnectivityServices::GetConnectivity("TR3");
+  const VyrIQelConnectivity* qd4 = VyrQelConnectivityServices::GetConnectivity("QD4");
+  VyrQelStListOfObjects nodes(4);
+  for (VyrIQelStPartition* p = studio->GetFirstPartition(); p; p = p->GetNext())
+  {
+    for (VyrQelStObject* object = p->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+    {
+      auto* face = static_cast<VyrQelStFace*>(object);
+      const VyrIQelConnectivity* connectivity = face->GetConnectivity();
+      if (!connectivity || (connectivity != tr3 && connectivity != qd4))
+        continue;
+      VyrQelGeometricalEngine* engine = connectivity->GetGeometricalEngine();
+      if (!engine)
+        continue;
+      nodes.Reset();
+      face->LoadGE(engine, nodes);
+      const double* areas = engine->GetMainAreas();
+      if (!areas)
+        continue;
+      meshArea += areas[0];
+      VyrIQelStPartition* owner = face->GetPartition();
+      if (owner && owner->GetActiveSpec())
+        specArea += areas[0];
+    }
+  }
 }
 
 HRESULT VyrEQelStFlangeSpec::SortSubPartitions(VyrIQelStudio* workStudio,

@@ -790,6 +790,30 @@ TEST_F(Plate, ABoxAroundTheHoleFollowsTheStraightEdgesNearItAndSnapsToTheirCorne
   EXPECT_EQ(VyrQelStBoxAroundHoleManager::GetHoleCenter(nullptr, center), E_INVALIDARG);
 }
 
+TEST_F(Plate, ABoxCornerThatFindsNoConstraintKeepsItsSlotInThePointPartitions)
+{
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  test.studio->SetMeshSizes(25.0, 1.0, 50.0);
+  VyrQelStBoxAroundHoleManager manager(test.studio);
+  ASSERT_EQ(manager.Initialize(1), S_OK);
+  ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+  ASSERT_EQ(manager.GetNumberOfBoxes(), 1);
+  VyrQelStHoleBox* box = manager.GetBox(0);
+  ASSERT_EQ(box->State, VyrQelStHoleBoxValid);
+  ASSERT_EQ(box->NbPoints, 4);
+
+  // Adjusted again with a small size, the plate's edges 20 mm from the hole are out of reach: no
+  // corner is placed, and each still owns the slot of its index, empty.
+  test.studio->SetMeshSizes(kMeshSize, kMinSize, 20.0);
+  box->State = VyrQelStHoleBoxNotAdjusted;
+  box->GlobalSize = 1.0;
+  box->PointPartitions.Reset();
+  ASSERT_EQ(manager.ComputeBoxAdjustement(), S_OK);
+  ASSERT_EQ(box->PointPartitions.GetNumberOf(), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(box->PointPartitions[i], nullptr) << i;
+}
+
 TEST_F(Plate, ABoxAskedForOneContourHighlightsTheEdgeThatTurnsIt)
 {
   WasherRun run(*this, test.studio, holes, 1, 1.5);

@@ -58,6 +58,14 @@ int Tag(const VyrQelStHoleBox* box)
 {
   return box && box->Hole ? static_cast<int>(box->Hole->GetTag()) : -1;
 }
+
+// The point partitions are read by corner index, so a corner that could not be placed keeps an empty
+// slot and the later corners keep theirs. Without a face no corner of the box is placed at all.
+void AddEmptySlot(VyrQelStHoleBox* box)
+{
+  if (box->Face && SUCCEEDED(box->PointPartitions.Add(box->Face)))
+    box->PointPartitions.Replace(box->PointPartitions.GetNumberOf() - 1, nullptr);
+}
 }  // namespace
 
 bool VyrQelStBoxAroundHoleManager::IsEligible(const VyrQelStHoleBox& box) const
@@ -652,6 +660,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeBoxAdjustement()
             "    Failed VyrQelStBoxAroundHoleManager::ComputeBoxAdjustement::FindBestConstraint : holebox : %d & i = %d \n",
             tag, i);
         box->State = VyrQelStHoleBoxInvalid;
+        AddEmptySlot(box);
         continue;
       }
       VyrQelPointOnSupport* onFace = face ? face->GetWorkPoint() : nullptr;
@@ -662,6 +671,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeBoxAdjustement()
             "    Failed VyrQelStBoxAroundHoleManager::ComputeBoxAdjustement::ProjectBoxPointOnConstraint : holebox : %d & i = %d \n",
             tag, i);
         box->State = VyrQelStHoleBoxInvalid;
+        AddEmptySlot(box);
         continue;
       }
       _Studio->ActivateSupport(face);

@@ -117,12 +117,16 @@ struct Layout : VyrTestPartitionLayout
     Face({edges[0], edges[1]}, {1, 1});
   }
 
-  // The disc of radius 10 about (30, 25) bounded by one closed edge, without vertex, from (40, 25)
-  // round counterclockwise, a point every 0.05 radian.
+  // The disc of radius 10 about (30, 25) bounded by one closed edge, without vertex or closed on one
+  // vertex at (40, 25), from (40, 25) round counterclockwise, a point every 0.05 radian.
   struct RingShape
-  {};
-  Layout(RingShape, bool)
   {
+    bool onVertex = false;
+  };
+  Layout(RingShape ring, bool withNodes)
+  {
+    if (ring.onVertex)
+      Vertex({40, 25}, withNodes);
     std::vector<double> xyz;
     constexpr int kPoints = 126;
     for (int k = 0; k <= kPoints; ++k)
@@ -134,7 +138,10 @@ struct Layout : VyrTestPartitionLayout
     curve->SetClose();
     auto* edge = new VyrQelExtIStPartition1D();
     edge->SetTag(++tag);
-    edge->Initialize(test.studio, 0, nullptr, nullptr);
+    VyrIQelStPartition* fathers[1] = {ring.onVertex ? vertices[0] : nullptr};
+    int orientations[1] = {1};
+    edge->Initialize(test.studio, ring.onVertex ? 1 : 0, ring.onVertex ? fathers : nullptr,
+                     ring.onVertex ? orientations : nullptr);
     edge->Release();
     edge->SetGeometry(curve);
     curve->Release();

@@ -939,6 +939,32 @@ TEST(MultiBlockSplitting, APointOnAnEndNodeTakesThatVertexAndRepeatedRunsAgree)
   EXPECT_EQ(first, second);
 }
 
+TEST(MultiBlockSplitting, APointAtAnEndOfAnEdgeClosedOnOneVertexTakesThatVertex)
+{
+  for (const double at : {0.0, 1.0})  // of the edge's length
+  {
+    SCOPED_TRACE(at);
+    Sheet sheet(Layout::RingShape{true});
+    ASSERT_TRUE(sheet.support);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    const double length =
+        dynamic_cast<VyrQelExtIStPartition1D*>(sheet.edge(0)->GetImpl())->GetCurve()->GetLength(-1);
+    VyrQelStSplitPoint* end = Record(sheet.edge(0), at * length);
+    VyrQelArrayOfPtr points;
+    points.Append(end);
+    VyrQelMapPtrToPtr vertices;
+    ASSERT_EQ(computation.CreatePartitionsFromSplitPoints(sheet.studio(), points, vertices), S_OK);
+    void* vertex = nullptr;
+    ASSERT_GE(vertices.Lookup(end, vertex), 0);
+    EXPECT_EQ(vertex, sheet.work.vertices[0]);
+    EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(0), 1u);
+    EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(1), 1u);
+    EXPECT_TRUE(StudioIsSound(*sheet.studio()));
+    DeleteAll(points);
+  }
+}
+
 TEST(MultiBlockSplitting, APointOnTheSeamOfAClosedEdgeIsSplitJustOffIt)
 {
   Sheet sheet(Layout::RingShape{});

@@ -226,12 +226,15 @@ private:
     if (placed)
       return S_OK;
 
-    // Within the tolerance of an end the point is that end; a closed edge is split off its seam.
+    // Within the tolerance of an end the point is that end; a closed edge without vertex is split off
+    // its seam.
     if (point->Abscissa < _tolerance || point->Abscissa > length - _tolerance)
     {
-      if (bounded)
+      // An edge closed on one vertex lists it once: both of its ends are on that vertex.
+      const bool onOneVertex = nbEnds == 1 && ends && ends[0];
+      if (bounded || onOneVertex)
       {
-        VyrIQelStPartition* vertex = point->Abscissa < _tolerance ? ends[0] : ends[1];
+        VyrIQelStPartition* vertex = onOneVertex || point->Abscissa < _tolerance ? ends[0] : ends[1];
         if (vertex->GetDimension() == 0)
           Take(point, vertex, _colour);
         return S_OK;

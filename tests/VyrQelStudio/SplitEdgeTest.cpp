@@ -5,9 +5,11 @@
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStCondensation.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStMerge.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -943,4 +946,62 @@ TEST(SplitEdge, TheGeometrySplitsExamineOneFaceFewerThanFourTimesTheStartingFace
   EXPECT_EQ(count, 3);
   EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 4);
   ExpectStudioSound(*flat.test.studio);
+}
+
+TEST(SplitEdge, AFreeBoundaryEdgeIsSplitWhenItsEndsHoldTwoOtherBoundaryEdgesOrMore)
+{
+  // On the plate, the triangle a b c has one boundary edge, a b; its neighbours over b c and c a
+  // leave one boundary edge at b and one at a. A second triangle touching a alone adds two more at
+  // a. The outer nodes are frozen, so a b is the only boundary edge that may be split. The boundary
+  // edges other than a b met at a and b are counted together up to two: a b is split with one or
+  // with three of them at a.
+  for (const bool touching : {false, true})
+  {
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrTestStudio& test = flat.test;
+    VyrQelExtIStPartition1D* line = test.AddLinePartition(11);
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(12, line);
+    const auto node = [&](double x, double y) { return flat.NodeOn(face, 30.0 + 10.0 * x, 20.0 + 10.0 * y); };
+    const auto triangle = [&](std::vector<VyrQelStNode*> corners) {
+      if (!flat.NormalIsUp())
+        std::reverse(corners.begin(), corners.end());
+      VyrQelStFace* made = test.AddFace(face, corners);
+      if (made)
+        made->Exportable(1);
+      return made;
+    };
+    VyrQelStNode* a = node(0, 0);
+    VyrQelStNode* b = node(2, 0);
+    VyrQelStNode* c = node(1, 1);
+    VyrQelStNode* h = node(2.5, 1.2);
+    VyrQelStNode* k = node(-0.5, 1.2);
+    ASSERT_NE(triangle({a, b, c}), nullptr);
+    ASSERT_NE(triangle({b, h, c}), nullptr);
+    ASSERT_NE(triangle({c, k, a}), nullptr);
+    std::vector<VyrQelStNode*> frozen = {h, k};
+    if (touching)
+    {
+      VyrQelStNode* d = node(-1, -1);
+      VyrQelStNode* g = node(0, -1);
+      ASSERT_NE(triangle({a, d, g}), nullptr);
+      frozen.insert(frozen.end(), {d, g});
+    }
+    for (VyrQelStNode* outer : frozen)
+      outer->Freeze(0);
+
+    VyrQelStSplitEdge split(test.studio, VyrQelStOperatorModeOptimization);
+    split.SplitMode = VyrQelStSplitEdge::QuadSplit;
+    VyrQelStMerge merge(test.studio, VyrQelStOperatorModeOptimization);
+    VyrQelStCondensation condensation(test.studio, VyrQelStOperatorModeOptimization);
+    int attempted = -1;
+    int count = -1;
+    ASSERT_EQ(VyrQelStSplitEdge::SplitBoundaryEdges(line, a, &split, &merge, &condensation, attempted, count,
+                                                    nullptr, 0, 1, 0),
+              S_OK)
+        << touching;
+    EXPECT_EQ(attempted, 1) << touching;
+    EXPECT_EQ(count, 1) << touching;
+    ExpectStudioSound(*test.studio);
+  }
 }

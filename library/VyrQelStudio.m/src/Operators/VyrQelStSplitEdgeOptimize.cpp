@@ -235,15 +235,19 @@ namespace
 {
 int NbFaces(const VyrQelStObject* edge) { return edge ? edge->GetNbOfSons() : 0; }
 
-// The other boundary edges (one face each) at a node, `except` left out, counted up to two.
-int OtherBoundaryEdges(VyrQelStNode* node, const VyrQelStObject* except)
+// The other boundary edges (one face each) met at the two ends of an edge, the edge left out,
+// counted together up to two: the count goes on from the first end to the second.
+int OtherBoundaryEdges(VyrQelStNode* a, VyrQelStNode* b, const VyrQelStObject* except)
 {
-  short n = 0;
-  VyrQelStObject** edges = node->GetSons(n);
   int count = 0;
-  for (int i = 0; edges && i < n && count < 2; ++i)
-    if (edges[i] && edges[i] != except && edges[i]->GetDimension() == 1 && NbFaces(edges[i]) == 1)
-      ++count;
+  for (VyrQelStNode* node : {a, b})
+  {
+    short n = 0;
+    VyrQelStObject** edges = node->GetSons(n);
+    for (int i = 0; edges && i < n && count < 2; ++i)
+      if (edges[i] && edges[i] != except && edges[i]->GetDimension() == 1 && NbFaces(edges[i]) == 1)
+        ++count;
+  }
   return count;
 }
 }  // namespace
@@ -343,7 +347,7 @@ HRESULT VyrQelStSplitEdge::SplitBoundaryEdges(VyrIQelStPartition* partition, Vyr
       VyrQelStNode* b = edge->GetEndNode();
       if (!edgePartition || !edgePartition->IsTopoOpimizable() || !a || !b || a->IsFrozen() || b->IsFrozen())
         continue;
-      if (OtherBoundaryEdges(a, edge) + OtherBoundaryEdges(b, edge) != 2)
+      if (OtherBoundaryEdges(a, b, edge) != 2)
         continue;
       VyrQelStNode* opposite = nullptr;
       for (VyrQelStNode* m : VyrTyped<VyrQelStNode>(nodes))

@@ -754,6 +754,17 @@ VyrQelListOfFEEntities ElementsAround(HostGrid& grid, int i0, int j0, int i1, in
   set->Release();
   return list;
 }
+
+// The distance from the middle of the 4 x 4 grid to its nearest node that elements still use.
+double NearestUsedNodeToMiddle(HostGrid& grid)
+{
+  double nearest = 1e9;
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(grid.part))
+    if (node->GetNumberOfLinkedElements() > 0)
+      nearest =
+          std::min(nearest, std::hypot(node->GetCoordinates()[0] - 2.0, node->GetCoordinates()[1] - 2.0));
+  return nearest;
+}
 }  // namespace
 
 TEST(MeshEditing, RemeshingAZoneInTrianglesKeepsItsBorder)
@@ -860,14 +871,7 @@ TEST(MeshEditing, OptimisingAZoneMendsADistortedNodeAndKeepsItsBorder)
   EXPECT_EQ(grid.Node(1, 1)->GetCoordinates()[0], 1.0);
   EXPECT_EQ(grid.Node(3, 3)->GetCoordinates()[1], 3.0);
   // The pulled node went back towards the middle.
-  double nearest = 1e9;
-  for (VyrQelNode* node : VyrQelMeshPartNodeIter(grid.part))
-  {
-    const double* xyz = node->GetCoordinates();
-    if (node->GetNumberOfLinkedElements() > 0)
-      nearest = std::min(nearest, std::hypot(xyz[0] - 2.0, xyz[1] - 2.0));
-  }
-  EXPECT_LT(nearest, 0.5);
+  EXPECT_LT(NearestUsedNodeToMiddle(grid), 0.5);
 }
 
 TEST(MeshEditing, OptimisingRefusesASmoothingSwitchWithoutValueAndWithoutAListTakesTheWholeStudio)
@@ -877,14 +881,6 @@ TEST(MeshEditing, OptimisingRefusesASmoothingSwitchWithoutValueAndWithoutAListTa
   grid.part->GetMesh()->SetCoordinates(grid.Node(2, 2), pulled);
   Editing editing(grid);
   ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
-  const auto nearestToMiddle = [&grid] {
-    double nearest = 1e9;
-    for (VyrQelNode* node : VyrQelMeshPartNodeIter(grid.part))
-      if (node->GetNumberOfLinkedElements() > 0)
-        nearest =
-            std::min(nearest, std::hypot(node->GetCoordinates()[0] - 2.0, node->GetCoordinates()[1] - 2.0));
-    return nearest;
-  };
 
   // A smoothing switch that is on needs a value above 0; the mesh is left as it was.
   const unsigned char switches[3] = {0, 1, 0};
@@ -895,7 +891,7 @@ TEST(MeshEditing, OptimisingRefusesASmoothingSwitchWithoutValueAndWithoutAListTa
                                          nullptr),
               E_INVALIDARG)
         << value;
-    EXPECT_GE(nearestToMiddle(), 1.0) << value;
+    EXPECT_GE(NearestUsedNodeToMiddle(grid), 1.0) << value;
   }
   // An empty list is refused as well.
   VyrQelListOfFEEntities empty;
@@ -909,7 +905,7 @@ TEST(MeshEditing, OptimisingRefusesASmoothingSwitchWithoutValueAndWithoutAListTa
   EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
   EXPECT_EQ(grid.Node(0, 0)->GetCoordinates()[0], 0.0);
   EXPECT_EQ(grid.Node(4, 4)->GetCoordinates()[1], 4.0);
-  EXPECT_LT(nearestToMiddle(), 0.5);
+  EXPECT_LT(NearestUsedNodeToMiddle(grid), 0.5);
 }
 
 TEST(MeshEditing, FixingTheBadElementsOfAStudioMendsAPulledNode)
@@ -919,19 +915,12 @@ TEST(MeshEditing, FixingTheBadElementsOfAStudioMendsAPulledNode)
   grid.part->GetMesh()->SetCoordinates(grid.Node(2, 2), pulled);
   Editing editing(grid);
   ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
-  const auto nearestToMiddle = [&grid] {
-    double nearest = 1e9;
-    for (VyrQelNode* node : VyrQelMeshPartNodeIter(grid.part))
-      if (node->GetNumberOfLinkedElements() > 0)
-        nearest = std::min(nearest, std::hypot(node->GetCoordinates()[0] - 2.0, node->GetCoordinates()[1] - 2.0));
-    return nearest;
-  };
-  ASSERT_GE(nearestToMiddle(), 1.0);
+  ASSERT_GE(NearestUsedNodeToMiddle(grid), 1.0);
   // With the quality report before and after.
   EXPECT_TRUE(SUCCEEDED(VyrQelStFixBadElements(editing.studio, 1)));
   ExpectStudioSound(*editing.studio);
   EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
-  EXPECT_LT(nearestToMiddle(), 0.5);
+  EXPECT_LT(NearestUsedNodeToMiddle(grid), 0.5);
   // The mended mesh takes a second fix as well.
   EXPECT_EQ(VyrQelStFixBadElements(editing.studio, 0), S_OK);
 }

@@ -54,6 +54,30 @@ VyrQelTopEdgeUse* Across(VyrQelTopEdgeUse* use)
       return other;
   return nullptr;
 }
+// Runs the edge there and back in the face's internal-edge contour; the created uses are kept in owned.
+void RunThereAndBack(VyrQelTopFace* face, VyrQelTopEdge* edge, VyrQelTopFaceContour* internal,
+                     std::vector<VyrQelTopEdgeUse*>& owned)
+{
+  for (const unsigned short along : {1, 0})
+  {
+    VyrQelTopEdgeUse* use = VyrQelTopEdgeUseTopo::Create(face, edge, along, nullptr);
+    ASSERT_NE(use, nullptr);
+    internal->AddComponents(&use, 1, 0);
+    owned.push_back(use);
+  }
+}
+
+// The face's uses ordered round a vertex, with no point to place.
+HRESULT OrderedUsesAt(VyrQelTopFace* face, VyrQelTopVertex* vertex, VyrQelArrayOfPtr& uses,
+                      unsigned char& inside)
+{
+  VyrQelArrayOfPtr currentUses;
+  double* abscissas = nullptr;
+  const HRESULT ordered = face->GetOrderedListOfEdgeUse(nullptr, 0.0, vertex, uses, currentUses, abscissas,
+                                                        inside, nullptr, nullptr, 0.0, nullptr);
+  std::free(abscissas);
+  return ordered;
+}
 }  // namespace
 
 TEST(DomainContour, WalksAndLengthsFollowTheContour)
@@ -410,23 +434,12 @@ TEST(DomainContour, AVertexWhereTwoInternalEdgesMeetLiesInsideTheFace)
     const double points[6] = {5.0, 10.0, 0.0, targets[i][0], targets[i][1], targets[i][2]};
     edges[i] = manager.CreateEdgeOnFace(face, 1, vertex, ends[i], new VyrQelTessCurve(2, points, 1, nullptr));
     ASSERT_NE(edges[i], nullptr);
-    for (const unsigned short along : {1, 0})
-    {
-      VyrQelTopEdgeUse* use = VyrQelTopEdgeUseTopo::Create(face, edges[i], along, nullptr);
-      ASSERT_NE(use, nullptr);
-      internal->AddComponents(&use, 1, 0);
-      owned.push_back(use);
-    }
+    RunThereAndBack(face, edges[i], internal, owned);
   }
 
   VyrQelArrayOfPtr uses;
-  VyrQelArrayOfPtr currentUses;
-  double* abscissas = nullptr;
   unsigned char inside = 0;
-  const HRESULT ordered = face->GetOrderedListOfEdgeUse(nullptr, 0.0, vertex, uses, currentUses, abscissas,
-                                                        inside, nullptr, nullptr, 0.0, nullptr);
-  std::free(abscissas);
-  EXPECT_EQ(ordered, S_OK);
+  EXPECT_EQ(OrderedUsesAt(face, vertex, uses, inside), S_OK);
   EXPECT_EQ(inside, 1);
   ASSERT_EQ(uses.Size(), 4);
   const auto* reference = static_cast<const VyrQelTopEdgeUse*>(uses[1]);
@@ -474,22 +487,11 @@ TEST(DomainContour, AnEdgeDrawnFromACornerSplitsTheSectorThere)
       &manager, face, static_cast<int>(VyrQelTopFaceContourType::InternalEdge));
   ASSERT_NE(internal, nullptr);
   std::vector<VyrQelTopEdgeUse*> owned;
-  for (const unsigned short along : {1, 0})
-  {
-    VyrQelTopEdgeUse* use = VyrQelTopEdgeUseTopo::Create(face, drawn, along, nullptr);
-    ASSERT_NE(use, nullptr);
-    internal->AddComponents(&use, 1, 0);
-    owned.push_back(use);
-  }
+  RunThereAndBack(face, drawn, internal, owned);
 
   VyrQelArrayOfPtr uses;
-  VyrQelArrayOfPtr currentUses;
-  double* abscissas = nullptr;
   unsigned char inside = 1;
-  const HRESULT ordered = face->GetOrderedListOfEdgeUse(nullptr, 0.0, corner, uses, currentUses, abscissas,
-                                                        inside, nullptr, nullptr, 0.0, nullptr);
-  std::free(abscissas);
-  EXPECT_EQ(ordered, S_OK);
+  EXPECT_EQ(OrderedUsesAt(face, corner, uses, inside), S_OK);
   EXPECT_EQ(inside, 0);
   ASSERT_EQ(uses.Size(), 4);
   const auto use = [&](int i) { return static_cast<const VyrQelTopEdgeUse*>(uses[i + 1]); };

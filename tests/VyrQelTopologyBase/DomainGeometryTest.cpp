@@ -117,18 +117,13 @@ TEST(DomainGeometry, PointsAreLocatedAgainstTheDomainAndPathsJoinItsCorners)
 TEST(DomainGeometry, APathOverSewnFacesLeavesEveryFaceCurrent)
 {
   LoadedBox box;
-  ASSERT_TRUE(box.Built());
-  VyrQelTopManager& manager = *box.manager;
-  double bottom[3] = {5.0, 10.0, 0.0};
-  double side[3] = {0.0, 10.0, 15.0};
-  VyrQelTopFace* face = manager.RecoverTopFaceFromCoordinates(bottom);
-  VyrQelTopFace* otherFace = manager.RecoverTopFaceFromCoordinates(side);
-  ASSERT_NE(face, nullptr);
-  ASSERT_NE(otherFace, nullptr);
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopFace* otherFace = nullptr;
   VyrQelTopDomainContour* contour = nullptr;
-  VyrQelTopDomain* domain = box.DomainOn(face, contour);
-  ASSERT_NE(domain, nullptr);
-  domain->AddFace(otherFace);
+  VyrQelTopDomain* domain = nullptr;
+  DomainOnBottomAndSide(box, face, otherFace, contour, domain);
+  ASSERT_NE(otherFace, nullptr);
+  VyrQelTopManager& manager = *box.manager;
 
   // Two sewn faces without tess faces of their own: nothing is made current for the path.
   VyrQelTessFace* tessFaces[2] = {face->GetTessFace(), otherFace->GetTessFace()};

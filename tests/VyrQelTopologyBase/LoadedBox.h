@@ -250,6 +250,19 @@ inline void DomainOnBottom(LoadedBox& box, VyrQelTopFace*& face, VyrQelTopDomain
   ASSERT_NE(domain, nullptr);
 }
 
+// A domain of the box that holds two faces: the bottom face and the side face at x = 0.
+inline void DomainOnBottomAndSide(LoadedBox& box, VyrQelTopFace*& face, VyrQelTopFace*& otherFace,
+                                  VyrQelTopDomainContour*& contour, VyrQelTopDomain*& domain)
+{
+  DomainOnBottom(box, face, contour, domain);
+  if (!domain)
+    return;
+  double side[3] = {0.0, 10.0, 15.0};
+  otherFace = box.manager->RecoverTopFaceFromCoordinates(side);
+  ASSERT_NE(otherFace, nullptr);
+  domain->AddFace(otherFace);
+}
+
 // A domain of the box, with its face and contour.
 struct BoxDomain
 {

@@ -504,18 +504,13 @@ TEST(ManagerRecovery, ALastCoordinatesRecordNamingAnEdgeIsConsumed)
 TEST(ManagerRecovery, AFaceOfSeveralDomainsOrOfALargerOneNamesTheDomainItsEdgesBound)
 {
   LoadedBox box;
-  ASSERT_TRUE(box.Built());
-  VyrQelTopManager& manager = *box.manager;
-  double bottom[3] = {5.0, 10.0, 0.0};
-  double side[3] = {0.0, 10.0, 15.0};
-  VyrQelTopFace* face = manager.RecoverTopFaceFromCoordinates(bottom);
-  VyrQelTopFace* otherFace = manager.RecoverTopFaceFromCoordinates(side);
-  ASSERT_NE(face, nullptr);
-  ASSERT_NE(otherFace, nullptr);
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopFace* otherFace = nullptr;
   VyrQelTopDomainContour* contour = nullptr;
-  VyrQelTopDomain* domain = box.DomainOn(face, contour);
-  ASSERT_NE(domain, nullptr);
-  domain->AddFace(otherFace);
+  VyrQelTopDomain* domain = nullptr;
+  DomainOnBottomAndSide(box, face, otherFace, contour, domain);
+  ASSERT_NE(otherFace, nullptr);
+  VyrQelTopManager& manager = *box.manager;
   ASSERT_EQ(domain->GetNumberOfFaces(0), 2);
   std::map<const VyrQelTopFace*, VyrQelTopDomain*> own;
   for (const auto& [cadFace, topFace] : box.faces)

@@ -509,6 +509,39 @@ TEST(CloseDomains, AStraightWayAlongTheFacingEdgeArrivesFlat)
   }
 }
 
+// The split angle at B needs A apart from B, with a path between them as without one: a path of
+// its own length does not make up for the two vertices standing in one place.
+TEST(CloseDomains, NoSplitAngleBetweenAVertexAndItself)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}}), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopEdge* side = ActiveEdgeBetween(manager, 0, 0, 4, 0);
+  VyrQelTopEdge* other = ActiveEdgeBetween(manager, 4, 0, 4, 3);
+  VyrQelTopVertex* b = VertexAt(manager, 4, 0);
+  VyrQelTopVertex* a = VertexAt(manager, 0, 0);
+  ASSERT_NE(side, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  VyrQelTessCurve* path = side->GetCurveOnSupport();
+  ASSERT_NE(path, nullptr);
+
+  VyrQelTopAreaOperCloseDomain oper;
+  ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+  VyrQelListOfTopologicalObject output;
+  VyrQelListOfTopologicalObject candidates;
+  ASSERT_EQ(oper.Reset(a, &output, &candidates), S_OK);
+  for (VyrQelTessCurve* way : {path, static_cast<VyrQelTessCurve*>(nullptr)})
+  {
+    SCOPED_TRACE(way ? "with a path" : "straight");
+    EXPECT_EQ(oper.GetSplitAngle(b, b, other, way), -1.0);
+    EXPECT_NEAR(oper.GetSplitAngle(a, b, other, way), 90.0, 1e-6);
+  }
+}
+
 // A square corner V of two inner edges stands over the plate's bottom side: nearer than 1.1 x the
 // minimum size the corner is merged away, its two edges made one, and counted as a closing; farther
 // it has nothing to close onto and stays.

@@ -89,6 +89,9 @@ double VyrQelTopAreaOperCloseDomain::GetSplitAngle(VyrQelTopVertex* a, VyrQelTop
     tangent = -tangent;
   VyrMathVector way = Services::Coordinates(a) - Services::Coordinates(b);
   const double floor = kDegenerateRatio * _ScaleFactor;
+  // A and B in one place leave no angle to measure, whatever way a path takes between them.
+  if (way.Norm() < floor)
+    return -1.0;
   if (path)
   {
     const double length = Services::CurveLength(path);
@@ -100,11 +103,7 @@ double VyrQelTopAreaOperCloseDomain::GetSplitAngle(VyrQelTopVertex* a, VyrQelTop
     way = -VyrMathVector(w);
   }
   else
-  {
-    if (way.Norm() < floor)
-      return -1.0;
     way.Normalize();
-  }
   return Services::Degrees(std::acos(std::clamp(tangent * way, -1.0, 1.0)));
 }
 

@@ -472,27 +472,30 @@ std::uint32_t VyrQelTopAreaOperMicroEdge::SearchEdgeInHoleContour(VyrQelTopVerte
   int chosen = -1;
   if (domain->IsOnPlane())
   {
-    // A candidate qualifies when each domain met across it, walking its uses, is planar.
+    // A candidate qualifies when each domain met across it, walking its uses, is planar; a use
+    // outside D whose domain is inactive, or that has none, counts against it.
     bool qualifies[2] = {false, false};
     for (int i = 0; i < 2; ++i)
     {
       int uses = 0;
       int planar = 1;
-      bool other = false;
+      bool allInDomain = true;
       for (VyrQelTopEdgeUse* u = candidates[i]->GetFirstUse(); u; u = u->GetNextRadial())
       {
         ++uses;
         VyrQelTopDomainContour* c = u->GetContour();
         VyrQelTopDomain* d = c ? c->GetDomain() : nullptr;
-        if (d && d != domain && d->HasStatus(VyrQelTopStatus::Active))
+        if (d == domain)
+          continue;
+        allInDomain = false;
+        if (d && d->HasStatus(VyrQelTopStatus::Active))
         {
           if (d->IsOnPlane())
             ++planar;
-          other = true;
           break;
         }
       }
-      if (!other)
+      if (allInDomain)
         ++planar;
       qualifies[i] = planar == uses;
     }

@@ -645,6 +645,22 @@ TEST(InflateJunctionFill, CrossCondensesAllAroundAndFillsItsCore)
   ExpectPositiveCorners(filler.GetLayerElements());
   ExpectPositiveCorners(filler.GetJunctionElements());
   ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
+  // No sheet is thinner than another, so the core is read through the last side, the one that
+  // closes the cross: each core solid starts on that side's lower layer and ends on its upper one.
+  const auto& last = *cross.junction->GetSides()[3];
+  VyrQelStNode* lower = cross.cut.offset->GetBottomNode(last.GetNodes()[0]);
+  VyrQelStNode* upper = cross.cut.offset->GetTopNode(last.GetNodes()[0]);
+  VyrQelStListOfObjects nodes(8);
+  ASSERT_EQ(filler.GetJunctionElements()[0]->GetComposition(nodes), S_OK);
+  ASSERT_EQ(nodes.GetNumberOf(), 8);
+  std::vector<VyrQelStObject*> first(4), second(4);
+  for (int k = 0; k < 4; ++k)
+  {
+    first[k] = nodes[k];
+    second[k] = nodes[k + 4];
+  }
+  EXPECT_NE(std::find(first.begin(), first.end(), lower), first.end());
+  EXPECT_NE(std::find(second.begin(), second.end(), upper), second.end());
 }
 
 // The same tee with mid-side nodes: the mid-side layer nodes merge as the corner ones do, and every

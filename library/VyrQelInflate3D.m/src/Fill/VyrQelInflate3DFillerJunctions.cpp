@@ -127,14 +127,14 @@ HRESULT VyrQelInflate3DFiller::FillTCrossJunction(Junction* junction, bool& part
     }
     else if (t1 < t0 && t1 < t2 && t1 < t3)
     {
-      reference = sides[3].get();
+      reference = s1;
       referenceRow = &q;
       equalMode = 2;
       otherMode = 4;
     }
     else
     {
-      reference = s1;
+      reference = sides[3].get();
       referenceRow = &q2;
       equalMode = 2;
       otherMode = 4;
@@ -451,7 +451,8 @@ HRESULT VyrQelInflate3DFiller::FillDoubleTJunction(Junction* junction, bool& par
     return E_INVALIDARG;  // the first strip has no rows
   const double t0 = SquaredDistance(r0[1], r1[1]);
   const double t3 = SquaredDistance(r3[1], r4[1]);
-  Side* reference = t3 > t0 ? s0 : s1;
+  // The thinner of the two outer sheets gives the reference, with its own outer row.
+  Side* reference = t3 > t0 ? s0 : s3;
   const Row& referenceRow = t3 > t0 ? r0 : r4;
   const bool equal = _offset->GetBottomNode(reference->GetNodes()[0]) == referenceRow[0];
   const int edges = static_cast<int>(junction->GetEdges().size());

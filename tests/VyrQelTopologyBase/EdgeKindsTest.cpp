@@ -865,6 +865,33 @@ TEST(EdgeKinds, RefusedCurveAndPointQueriesAreLoggedInPlainWords)
   EXPECT_TRUE(log.Holds("): Invalid number of points [")) << log.Text();
 }
 
+// Two edges that share no end cannot be oriented against each other: the merge says so in plain words
+// and leaves the sense bit as it was given.
+TEST(EdgeKinds, AMergeOfEdgesWithOtherEndsLogsAnInvalidOrientation)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* first = box.edges[box.CadEdge(1)];
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  first->GetCurrentVertices(start, end);
+  VyrQelTopEdgeTopo* apart = nullptr;
+  for (const auto& [cad, edge] : box.edges)
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    if (a != start && a != end && b != start && b != end)
+      apart = edge;
+  }
+  ASSERT_NE(apart, nullptr);
+  VyrTestDevLogCapture log;
+  VyrQelTopEdgeMerge* merge = box.manager->CreateEdgeMerge(first, apart, kFirst, 0, start, end);
+  ASSERT_NE(merge, nullptr);
+  EXPECT_TRUE(log.Holds("): Invalid orientation [")) << log.Text();
+  EXPECT_EQ(merge->GetMergeStatus() & kSameSense, 0u);
+}
+
 namespace
 {
 // Names the edge's protected common-object queries, so that a test can call them on any edge.

@@ -6,6 +6,7 @@
 #include "VyrQelTopEdgeUseCut.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexCut.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,11 @@ TEST(EdgeUseHistory, AUseCountsEverySlotOfItsParentsArray)
   CutInHalves cut(box);
   ASSERT_NE(cut.firstUse, nullptr);
   ASSERT_EQ(cut.firstUse->GetParentAt(0), cut.parentUse);
+  {
+    VyrTestDevLogCapture log;
+    EXPECT_EQ(cut.firstUse->GetParentAt(1), nullptr);
+    EXPECT_TRUE(log.Holds("): Invalid argument [")) << log.Text();
+  }
   // An array that has taken one entry, as the piece's use has its one parent.
   VyrQelArrayOfPtr oneParent;
   oneParent.Append(cut.parentUse);

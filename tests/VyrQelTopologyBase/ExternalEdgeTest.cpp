@@ -18,6 +18,7 @@
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopVertexOnFace.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
@@ -165,7 +166,11 @@ TEST(ExternalEdge, AnswersThroughItsProjectionAndItsExplicitation)
   VyrQelTopEdge* secondPiece = onPlate;
   int firstNumber = 1;
   int secondNumber = 1;
-  EXPECT_EQ(external->Cut(start, firstPiece, secondPiece, firstNumber, secondNumber), 0);
+  {
+    VyrTestDevLogCapture log;
+    EXPECT_EQ(external->Cut(start, firstPiece, secondPiece, firstNumber, secondNumber), 0);
+    EXPECT_TRUE(log.Holds("): VyrQelTopEdgeExternal CANNOT BE CUTTED !!! [")) << log.Text();
+  }
   EXPECT_EQ(firstPiece, nullptr);
   EXPECT_EQ(secondPiece, nullptr);
 

@@ -110,7 +110,7 @@ VyrQelTopEdgeUse* VyrQelTopEdgeUse::GetParentAt(int i) const
     return nullptr;
   if (i < 0 || i >= _Parents->Size())
   {
-    VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
+    VYR_QEL_LOG_ERROR("Invalid argument", E_FAIL);
     return nullptr;
   }
   return static_cast<VyrQelTopEdgeUse*>((*_Parents)[i + 1]);

@@ -186,7 +186,7 @@ int VyrQelTopEdgeExternal::Cut(VyrQelTopVertex*, VyrQelTopEdge*& firstPiece, Vyr
 {
   firstPiece = secondPiece = nullptr;
   firstNumber = secondNumber = 0;
-  VYR_QEL_LOG_ERROR("\"VyrQelTopEdgeExternal CANNOT BE CUTTED !!!\"", E_FAIL);
+  VYR_QEL_LOG_ERROR("VyrQelTopEdgeExternal CANNOT BE CUTTED !!!", E_FAIL);
   return 0;
 }
 

@@ -129,7 +129,7 @@ void VyrQelTopEdgeMerge::SetOrientation()
   print.TraPrint("ERROR Orientation in EdgeMerge : %u\n", GetTag());
   print.TraPrint("EdgeFather %u : extremites %u %u\n", second->GetTag(), a1->GetTag(), b1->GetTag());
   print.TraPrint("EdgeMother %u : extremites %u %u\n", first->GetTag(), a0->GetTag(), b0->GetTag());
-  VYR_QEL_LOG_ERROR("\"Invalid orientation\"", E_FAIL);
+  VYR_QEL_LOG_ERROR("Invalid orientation", E_FAIL);
 }
 
 // Each parent position is scaled by the length of the parent it is given to.

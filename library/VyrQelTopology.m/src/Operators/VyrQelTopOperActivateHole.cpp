@@ -99,7 +99,8 @@ HRESULT VyrQelTopOperActivateHole::Run()
   {
     if (!face->GetTessFace() && !face->HasStatus(VyrQelTopFaceStatus::SewnOnTessSupport))
       return VYR_FAIL("the hole's face is neither tessellated nor sewn on the support");
-    // The face that filled the hole goes off again, with its domain, under this undo flag.
+    // Cleaning switched this face on to fill the hole, so reopening switches it off with its domain:
+    // switching on a face that is already on would do nothing and leave the hole filled.
     if (VyrQelTopOperInactivateHole::InactivateFace(face, 1, _UndoFlag) != 0)
       return VYR_FAIL("the hole's face could not be switched off");
   }

@@ -17,6 +17,7 @@
 #include "VyrQelInterferenceChecker.h"
 #include "VyrQelListOfMeshPart.h"
 #include "VyrQelListOfPath.h"
+#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshElementIter.h"
 #include "VyrQelMeshManagerServices.h"
@@ -441,6 +442,89 @@ TEST(ThicknessModel, AShellMeshAtTwoPlacementsIsThickenedOnce)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(CheckOneShellMeshAtTwoPlacements(), testing::ExitedWithCode(0), "");
+}
+
+// The inflation stands every solid on one shell; a solid on several is made by hand in the checker's
+// thickness model.
+struct VyrTestThicknessAccess
+{
+  static VyrQelThicknessModelManager* ModelOf(VyrQelInterferenceChecker& checker)
+  {
+    return checker._thicknessModel.get();
+  }
+  static bool AddShell(VyrQelThicknessModelManager& model, VyrQelElement* solid, VyrQelElement* shell)
+  {
+    void* record = nullptr;
+    if (!model._records || model._records->Lookup(solid->GetMesh(), record) < 0 || !record)
+      return false;
+    static_cast<VyrQelThicknessMeshRecord*>(record)->shells[solid].push_back(shell);
+    return true;
+  }
+};
+
+namespace
+{
+// In a process of its own, on the checker's own triangles: two sheets 1 apart with a thickness of
+// about 2, so that every solid of one crosses the other's and every shell penetrates; a lone sheet
+// far above, whose shell one solid of the upper sheet stands on as well as on its own.
+[[noreturn]] void CheckASolidOnTwoShells()
+{
+  setenv("VyrQelNewPenetrationCheckOFF", "1", 1);
+  auto fail = [](const char* why) {
+    std::fprintf(stderr, "%s\n", why);
+    std::exit(1);
+  };
+  Sheets sheets;
+  VyrIQelMeshPart* lower = sheets.AddPart("lower");
+  VyrIQelMeshPart* upper = sheets.AddPart("upper");
+  VyrIQelMeshPart* apart = sheets.AddPart("apart");
+  sheets.AddSheet(lower, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3, 2);
+  sheets.AddSheet(upper, {0.5, 0.5, 1}, {1, 0, 0}, {0, 1, 0}, 3, 2);
+  sheets.AddSheet(apart, {0, 0, 50}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+  VyrIQelMeshManager* managers[1] = {sheets.manager};
+  VyrQelInterferenceChecker checker(1, managers, nullptr);
+  checker.SetVerboseMode(0);
+  checker.SetDistance(0.0);
+  checker.SetThicknessCheck(1);
+  checker.SetThicknessValue(2.0);
+  if (checker.Initialize(0, nullptr) != 0)
+    fail("the checker did not start");
+  VyrQelThicknessModelManager* model = VyrTestThicknessAccess::ModelOf(checker);
+  VyrIQelMeshPart* solids = checker.Get3DMeshPart(upper);
+  if (!model || !solids || VyrTestElementsOf(solids).empty())
+    fail("the upper sheet has no solid layer");
+  VyrQelElement* solid = VyrTestElementsOf(solids).front();
+  solids->Release();
+  VyrQelElement* lone = VyrTestElementsOf(apart).front();
+  VyrQelElement* own = nullptr;
+  VyrQelElement** behind = &own;
+  if (model->GetShellElements(solid, behind) != 1 || !own ||
+      !VyrTestThicknessAccess::AddShell(*model, solid, lone))
+    fail("the solid could not be stood on a second shell");
+  behind = &own;
+  if (model->GetShellElements(solid, behind) != 2 || behind[0] != own || behind[1] != lone)
+    fail("the model does not give the solid's two shells");
+
+  if (checker.Check() != S_OK)
+    fail("the check failed");
+  if (VyrQelElementServices::GetInterference(own) != 2 || VyrQelElementServices::GetInterference(lone) != 2)
+    fail("a shell of the solid on two shells is not marked penetrating");
+  const std::size_t sheetShells = VyrTestElementsOf(lower).size() + VyrTestElementsOf(upper).size();
+  for (VyrIQelMeshPart* part : {lower, upper})
+    for (VyrQelElement* element : VyrTestElementsOf(part))
+      if (VyrQelElementServices::GetInterference(element) != 2)
+        fail("a shell of the overlapping sheets is not marked penetrating");
+  if (checker.GetNbPenetrationElements() != static_cast<int>(sheetShells) + 1 ||
+      checker.GetNbIntersectionElements() != 0 || checker.GetNbInterferenceElements() != 0)
+    fail("the counts are not those of the shells marked");
+  std::exit(0);
+}
+}  // namespace
+
+TEST(ThicknessModel, ASolidOnSeveralShellsMarksThemAllPenetrating)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CheckASolidOnTwoShells(), testing::ExitedWithCode(0), "");
 }
 
 TEST(SharedNodes, PartsUsingOneNodeObjectMakeOneGroupPerPair)

@@ -63,6 +63,8 @@ public:
   int GetShellElements(VyrQelElement* element, VyrQelElement**& shells) const;
 
 private:
+  friend struct VyrTestThicknessAccess;  // the tests of solids standing on several shells
+
   class ThicknessModel;
   HRESULT ModifyShellElements(VyrQelListOfFEEntities& sets, VyrIQelMeshPart* part, VyrIQelMeshPart* reference);
   HRESULT RecordPairs(VyrIQelMesh* solidMesh, int elementCount, VyrIQelMeshPart* part, VyrIQelMeshPart* solid,

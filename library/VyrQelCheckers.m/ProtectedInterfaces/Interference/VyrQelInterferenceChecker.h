@@ -151,6 +151,8 @@ public:
   short IsListening() const { return _listening; }
 
 private:
+  friend struct VyrTestThicknessAccess;  // the tests of solids standing on several shells
+
   struct Zone;
 
   void Empty();
@@ -163,7 +165,9 @@ private:
   HRESULT CreateThicknessMesh(int buildMapping);
   // The thickness check handed to the penetration checker: no grid, no triangle of ours.
   bool ThePenetrationCheckerChecks() const { return _newPenetrationCheck && _thicknessCheck; }
-  int GetShellElements(VyrQelElement* element, VyrQelElement** shells);
+  // The shells behind a thickness solid, as the thickness model answers: one is written into
+  // shells[0]; with several, `shells` is pointed at the model's own array of them.
+  int GetShellElements(VyrQelElement* element, VyrQelElement**& shells);
   VyrMathTransformation* TransformationOf(VyrIQelMesh* mesh);
 
   int InsertElement(VyrQelElement* element, const VyrMathTransformation* placement);

@@ -505,13 +505,11 @@ HRESULT VyrQelInterferenceChecker::CreateThicknessMesh(int buildMapping)
   return S_OK;
 }
 
-int VyrQelInterferenceChecker::GetShellElements(VyrQelElement* element, VyrQelElement** shells)
+int VyrQelInterferenceChecker::GetShellElements(VyrQelElement* element, VyrQelElement**& shells)
 {
   if (!element || !shells || !_thicknessModel || VyrQelElementServices::GetPartWork(element) != kThicknessSolid)
     return 0;
-  // With several shells the model keeps them: only their number is answered.
-  VyrQelElement** found = shells;
-  return _thicknessModel->GetShellElements(element, found);
+  return _thicknessModel->GetShellElements(element, shells);
 }
 
 VyrIQelMesh* VyrQelInterferenceChecker::Get3DMesh(VyrIQelMesh* mesh)

@@ -395,8 +395,9 @@ void VyrQelInterferenceChecker::CheckBasicTria(VyrQelBasicTria* triangle)
   if (!triangle || !_grid)
     return;
   VyrQelElement* a = triangle->GetElement();
-  VyrQelElement* shellsA[1] = {nullptr};
-  int countA = GetShellElements(a, shellsA);
+  VyrQelElement* firstA = nullptr;
+  VyrQelElement** shellsA = &firstA;
+  const int countA = GetShellElements(a, shellsA);
   const bool thicknessA = VyrQelElementServices::GetPartWork(a) == kThicknessSolid;
 
   static const VyrSwitch epsilonSwitch("VyrQelInterferenceCheckEpsilon");
@@ -420,7 +421,8 @@ void VyrQelInterferenceChecker::CheckBasicTria(VyrQelBasicTria* triangle)
       continue;
     if (thicknessA && a->GetMeshPart() == b->GetMeshPart() && !_importParts.Locate(a->GetMeshPart()))
       continue;
-    VyrQelElement* shellsB[1] = {nullptr};
+    VyrQelElement* firstB = nullptr;
+    VyrQelElement** shellsB = &firstB;
     int countB = GetShellElements(b, shellsB);
     int nA = countA;
     bool selfA = false;
@@ -429,7 +431,8 @@ void VyrQelInterferenceChecker::CheckBasicTria(VyrQelBasicTria* triangle)
     {
       if (VyrQelElementServices::GetElementDimension(a) != 3)
         continue;
-      shellsA[0] = a;
+      firstA = a;
+      shellsA = &firstA;
       nA = 1;
       selfA = true;
     }
@@ -437,7 +440,8 @@ void VyrQelInterferenceChecker::CheckBasicTria(VyrQelBasicTria* triangle)
     {
       if (VyrQelElementServices::GetElementDimension(b) != 3)
         continue;
-      shellsB[0] = b;
+      firstB = b;
+      shellsB = &firstB;
       countB = 1;
       selfB = true;
     }
@@ -469,7 +473,7 @@ void VyrQelInterferenceChecker::CheckBasicTria(VyrQelBasicTria* triangle)
           continue;
         if (!side.self)
           SetState(side.element, 3);
-        for (int s = 0; s < side.count && s < 1; ++s)
+        for (int s = 0; s < side.count; ++s)
         {
           VyrQelElement* shell = side.shells[s];
           if (!shell || StateOf(shell) >= 2)

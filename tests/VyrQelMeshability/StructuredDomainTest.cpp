@@ -335,6 +335,60 @@ TEST(StructuredDomain, TwoRectanglesSharingASideMergeIntoOneOfFourCorners)
   EXPECT_EQ(merged.MergeDomains(faces[0].get(), &stranger), E_FAIL);
 }
 
+// Faces that both lie between other regions than the merged domain's: the other region is the first
+// of the first face's regions, and every further face must border it. In a grid of 2 x 2 blocks the
+// four inner walls meet along the middle edge; two walls that bound one common block are merged as
+// domains of the block that neither bounds, in both orders.
+TEST(StructuredDomain, MergedFacesMustBorderTheFirstRegionOfTheFirstFace)
+{
+  VyrTestRegionTopology grid(VyrBodyBuilder::BlockGrid(20.0, 20.0, 10.0, 2, 2, 1));
+  ASSERT_EQ(grid.built, S_OK);
+  std::vector<VyrQelTopRegion*> blocks;
+  for (VyrQelTopRegion* region = grid.Region(); region; region = region->GetNext())
+    blocks.push_back(region);
+  ASSERT_EQ(blocks.size(), 4u);
+  struct Wall
+  {
+    VyrQelTopDomain* face;
+    VyrQelTopRegion* regions[2];
+    bool Borders(const VyrQelTopRegion* region) const { return regions[0] == region || regions[1] == region; }
+  };
+  std::vector<Wall> walls;
+  for (VyrQelTopDomain* face : grid.Domains())
+  {
+    Wall wall{face, {nullptr, nullptr}};
+    if (face->GetRegions(wall.regions) == 2)
+      walls.push_back(wall);
+  }
+  ASSERT_EQ(walls.size(), 4u);
+
+  int merges = 0;
+  for (const Wall& first : walls)
+    for (const Wall& second : walls)
+    {
+      if (&first == &second || second.Borders(first.regions[0]) == second.Borders(first.regions[1]))
+        continue;
+      VyrQelTopRegion* elsewhere = nullptr;
+      for (VyrQelTopRegion* block : blocks)
+        if (!first.Borders(block) && !second.Borders(block))
+          elsewhere = block;
+      ASSERT_NE(elsewhere, nullptr);
+      VyrQelMsbMappedDomain a(first.face, elsewhere);
+      VyrQelMsbMappedDomain b(second.face, elsewhere);
+      ASSERT_EQ(a.ComputeMappedSides(kNone, kNone), S_OK);
+      ASSERT_EQ(b.ComputeMappedSides(kNone, kNone), S_OK);
+      VyrQelMsbMappedDomain merged(elsewhere);
+      const bool bordersFirstRegion = second.Borders(first.regions[0]);
+      EXPECT_EQ(merged.MergeDomains(&a, &b), bordersFirstRegion ? S_OK : E_FAIL) << merges;
+      if (bordersFirstRegion)
+      {
+        EXPECT_EQ(merged.GetPattern(), VyrQelMsbMappedDomain::Pattern::FourSides);
+      }
+      ++merges;
+    }
+  EXPECT_EQ(merges, 8);
+}
+
 TEST(StructuredDomain, TheTagBlockRebuildsTheSidesAndBadBlocksAreRefused)
 {
   VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));

@@ -278,6 +278,76 @@ TEST(RibFilletsOnACasting, CharacteristicPointsAddSortedCornersAwayFromTheVertex
   EXPECT_GT(added, 0) << "no characteristic point on the housing's rib domains";
 }
 
+// A characteristic point that lies at an end of its edge takes the contour's angle at that end: the
+// vertex where the edge starts when the point is nearer its start, whichever way the domain's use
+// runs along the edge. A tolerance longer than every edge puts each point at an end, and an empty
+// corner map keeps every point as a corner of its own.
+TEST(RibFilletsOnACasting, ACharacteristicPointAtAnEdgeEndTakesTheAngleAtThatEnd)
+{
+  VyrBody_var body = CastHousing();
+  if (!body)
+    GTEST_SKIP() << "no cast housing in the corpus";
+  HousingRibDomains ribs(body);
+  ASSERT_EQ(ribs.housing.recognised, S_OK);
+  ASSERT_EQ(ribs.processed, S_OK);
+  BuiltPart& part = ribs.part();
+  double meshSize = 0.0;
+  double minSize = 0.0;
+  double maxSize = 0.0;
+  part.Manager()->GetMeshSpecs()->GetMeshSizes(meshSize, minSize, maxSize);
+  const double everywhere = 1e9;
+  int checked[2] = {0, 0};  // against and along the edge
+  for (VyrQelTopDomain* domain : ribs.domains)
+  {
+    VyrQelTopDomainContour* contour = domain->HasMonoContourActive();
+    if (!contour || contour->GetNumberOfComponents() < 3)
+      continue;
+    SCOPED_TRACE(domain->GetTag());
+    // The contour's angle at each vertex, measured over the tangent distance the points use.
+    VyrQelMapOfObject atVertices;
+    ASSERT_EQ(VyrQelTopFilletRibRuleManager::ComputeAngles(contour, meshSize * 1.1, atVertices), S_OK);
+    std::map<const VyrQelTopVertex*, double> angleAt;
+    for (int i = 0; i < atVertices.GetCount(); ++i)
+    {
+      const void* key = nullptr;
+      double angle = -1.0;
+      ASSERT_TRUE(atVertices.GetElement(i, key, angle));
+      angleAt[static_cast<const VyrQelTopPositionOnEdge*>(key)->GetVertex()] = angle;
+    }
+    VyrQelTopFilletRibRuleManager::ReleaseCorners(atVertices);
+
+    VyrQelMapOfObject corners;
+    VyrQelArrayOfPtr positions;
+    EXPECT_TRUE(VyrQelTopFilletRibRuleManager::ComputeAngleForCharacteristicPoints(
+        part.Algorithms(), domain, meshSize, minSize, positions, corners, everywhere));
+    for (int i = 0; i < corners.GetCount(); ++i)
+    {
+      const void* key = nullptr;
+      double angle = -1.0;
+      ASSERT_TRUE(corners.GetElement(i, key, angle));
+      const auto* position = static_cast<const VyrQelTopPositionOnEdge*>(key);
+      VyrQelTopEdge* edge = position->GetEdge();
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      const VyrQelTopVertex* nearest = position->GetAbscissa() < edge->GetLengthOnTess() * 0.5 ? start : end;
+      const auto measured = angleAt.find(nearest);
+      if (start == end || measured == angleAt.end())
+        continue;
+      EXPECT_NEAR(angle, measured->second, 1e-9) << "edge " << edge->GetTag();
+      for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use; use = use->GetNextRadial())
+        if (use->GetDomain() == domain)
+        {
+          ++checked[use->IsPositive() ? 1 : 0];
+          break;
+        }
+    }
+    VyrQelTopFilletRibRuleManager::ReleaseCorners(corners);
+  }
+  EXPECT_GT(checked[0], 0) << "no point on an edge that the domain runs against";
+  EXPECT_GT(checked[1], 0) << "no point on an edge that the domain runs along";
+}
+
 // The fillet-rib rule sorts those domains by shape: every one is counted once under a shape, and
 // each gets one geometric feature of the rule set, supported by it. The housing has rectangles,
 // triangles split near their tip and suitcase corners.

@@ -291,7 +291,7 @@ HRESULT VyrQelMsbMappedDomain::MergeDomains(const VyrQelArrayOfPtr& domains)
     {
       if (count == 2 && regions[0] == _Region && regions[1] == _Region)
         return VYR_FAIL("a merged face has this region on both sides");
-      for (int k = 0; k < count && k < 2; ++k)
+      for (int k = 0; k < count && k < 2 && !other; ++k)
         if (regions[k] != _Region)
           other = regions[k];
       continue;

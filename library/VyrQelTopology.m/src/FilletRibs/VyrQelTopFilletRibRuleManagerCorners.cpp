@@ -265,8 +265,10 @@ public:
     curve->ClosestPoint(point, closest, abscissa, distance);
     const double tangent = _MeshSize * kCharacteristicTangentRatio;
     double angle = kNotComputed;
+    // The abscissa runs along the edge: near its start the point lies at the start of a use that
+    // follows the edge and at the end of one that runs against it.
     if (abscissa < _EndTolerance || abscissa > length - _EndTolerance)
-      angle = AngleAtVertex(*use, abscissa < length * 0.5, tangent);
+      angle = AngleAtVertex(*use, (abscissa < length * 0.5) == static_cast<bool>(use->IsPositive()), tangent);
     if (angle == kNotComputed)
     {
       angle = use->GetOriented3DAngle(abscissa, tangent, 1);
@@ -297,7 +299,7 @@ public:
   }
 
 private:
-  // The angle at the vertex of the use nearest to the point, from the use before it to the one after.
+  // The angle at the use's start or end vertex, from the use before the vertex to the one after.
   double AngleAtVertex(VyrQelTopEdgeUse& use, bool atStart, double tangent) const
   {
     VyrQelTopDomainContour* contour = use.GetContour();

@@ -79,12 +79,17 @@ struct ConeCall
 
   HRESULT On(VyrQelTopFace* face, unsigned char firstFaceDone, unsigned char shortcut = 0)
   {
-    VyrQelTessSupport* support = manager->GetTessSupport();
     VyrQelTessFace* tess = face->GetTessFace();
-    return Revolute::ComputeConeAxis(firstFaceDone, skin, support->GetTransformation(), face->GetVyrFace()->GetSurface(),
-                                     manager->GetSoftwareConfig(), support, tess, tess->GetNodes(),
-                                     tess->GetNumberOfNodes(), faceCount, shortcut, direction, point, apexKnown,
-                                     apexFar, computed);
+    return On(face, tess->GetNodes(), tess->GetNumberOfNodes(), firstFaceDone, shortcut);
+  }
+  HRESULT On(VyrQelTopFace* face, const VyrQelTessNode* nodes, int count, unsigned char firstFaceDone,
+             unsigned char shortcut = 0)
+  {
+    VyrQelTessSupport* support = manager->GetTessSupport();
+    return Revolute::ComputeConeAxis(firstFaceDone, skin, support->GetTransformation(),
+                                     face->GetVyrFace()->GetSurface(), manager->GetSoftwareConfig(), support,
+                                     face->GetTessFace(), nodes, count, faceCount, shortcut, direction, point,
+                                     apexKnown, apexFar, computed);
   }
   double AlongZ() const { return std::fabs(VyrMathVector(direction).Normalized()[2]); }
   double FromApex() const { return VyrMathPoint(point).DistanceTo(Apex()); }
@@ -156,6 +161,35 @@ TEST(ConeAxis, TheDrillPointsHalvesGiveBackItsApexAndAxis)
       EXPECT_EQ(later.apexFar, 0);
     }
   }
+
+  // A later face too small to give an apex of its own (two nodes away from the apex, on two
+  // generators) takes the stored apex and still gives the axis through it.
+  std::vector<VyrQelTessNode> pair;
+  VyrQelTessFace* tess = halves[1]->GetTessFace();
+  for (int k = 0; k < tess->GetNumberOfNodes() && pair.size() < 2; ++k)
+  {
+    const VyrQelTessNode& node = tess->GetNodes()[k];
+    const VyrMathVector radial = VyrMathPoint(node.Position()) - Apex();
+    if (radial.Norm() < 1.0)
+      continue;
+    const double azimuth = std::atan2(radial[1], radial[0]);
+    if (pair.empty())
+      pair.push_back(node);
+    else
+    {
+      const VyrMathVector firstRadial = VyrMathPoint(pair[0].Position()) - Apex();
+      const double turn = std::fabs(
+          std::remainder(azimuth - std::atan2(firstRadial[1], firstRadial[0]), 2.0 * std::numbers::pi));
+      if (turn > 0.3 && turn < 2.8)
+        pair.push_back(node);
+    }
+  }
+  ASSERT_EQ(pair.size(), 2u);
+  ConeCall few = first;
+  EXPECT_EQ(few.On(halves[1], pair.data(), 2, 1), S_FALSE);
+  EXPECT_EQ(few.computed, 1);
+  EXPECT_NEAR(few.AlongZ(), 1.0, 1e-3);
+  EXPECT_LT(few.FromApex(), 0.01);
 
   ConeCall canonical{manager, &skin};
   EXPECT_EQ(canonical.On(halves[0], 0, /*shortcut=*/1), S_OK);

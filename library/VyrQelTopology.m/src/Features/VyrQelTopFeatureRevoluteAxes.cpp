@@ -320,8 +320,11 @@ HRESULT VyrQelTopFeatureRevolute::ComputeConeAxis(unsigned char firstFaceDone, V
     apex = VyrMathPoint(point);
   }
 
+  // Without three usable normals the apex search gives no nodes: the pair is then looked for here,
+  // as for nodes too close to the apex, rather than taken from unset points.
+  const bool paired = result == S_OK;
   const double clearance = kApexClearance * scale;
-  if (p1.DistanceTo(apex) < clearance || p2.DistanceTo(apex) < clearance)
+  if (!paired || p1.DistanceTo(apex) < clearance || p2.DistanceTo(apex) < clearance)
   {
     VyrQelTopNodeNormals normals(support, tessFace, nodes, count);
     bool replaced = false;

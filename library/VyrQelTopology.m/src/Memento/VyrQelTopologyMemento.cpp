@@ -208,20 +208,21 @@ HRESULT VyrQelTopologyMemento::RegisterObjectDeletion(VyrQelTopologicalObject* o
     object->Release();
     return S_OK;
   }
-  std::uint32_t saved = static_cast<std::uint32_t>(StatusOf(object));
-  if (in == Attribute::Modified)
-  {
-    if (position < 0 || position >= _ModifiedCount)
-      return E_UNEXPECTED;
-    saved = _Modified[position].status;
-    _Modified[position] = ObjectEntry{nullptr, kNone};
-    object->SetInCurrentTransaction(Attribute::NotInTransaction, -1);
-    object->Release();
-  }
+  if (in == Attribute::Modified && (position < 0 || position >= _ModifiedCount))
+    return E_UNEXPECTED;
+  // Grow before the modified entry is emptied: a failed growth must leave its saved status for the undo.
   if (!Grow(_Deleted, _DeletedCount, _DeletedCapacity, kListGrowth))
   {
     VYR_QEL_LOG_ERROR("\"Failed To Allocate Transaction List\"", E_FAIL);
     return E_OUTOFMEMORY;
+  }
+  std::uint32_t saved = static_cast<std::uint32_t>(StatusOf(object));
+  if (in == Attribute::Modified)
+  {
+    saved = _Modified[position].status;
+    _Modified[position] = ObjectEntry{nullptr, kNone};
+    object->SetInCurrentTransaction(Attribute::NotInTransaction, -1);
+    object->Release();
   }
   _Deleted[_DeletedCount] = ObjectEntry{object, saved};
   object->SetInCurrentTransaction(Attribute::Deleted, _DeletedCount);

@@ -451,8 +451,10 @@ HRESULT VyrQelInflate3DFiller::FillDoubleTJunction(Junction* junction, bool& par
     return E_INVALIDARG;  // the first strip has no rows
   const double t0 = SquaredDistance(r0[1], r1[1]);
   const double t3 = SquaredDistance(r3[1], r4[1]);
-  // The thinner of the two outer sheets gives the reference, with its own outer row.
-  Side* reference = t3 > t0 ? s0 : s3;
+  // The first sheet gives the reference when the last is thicker; otherwise the near stem does,
+  // against the last sheet's outer row, which is never one of its rows: the core then starts on
+  // the stems' end faces.
+  Side* reference = t3 > t0 ? s0 : s1;
   const Row& referenceRow = t3 > t0 ? r0 : r4;
   const bool equal = _offset->GetBottomNode(reference->GetNodes()[0]) == referenceRow[0];
   const int edges = static_cast<int>(junction->GetEdges().size());

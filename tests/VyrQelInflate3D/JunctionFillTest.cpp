@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 // A step that the steps before the fill provide: the test is skipped while that step is not built.
@@ -392,6 +393,30 @@ struct FilledTee
     }
     return nodes;
   }
+
+  // The side whose two layers, at the element's two chain nodes, make the element's first face, or
+  // -1; `lower` tells whether that face holds a lower layer node of the side `of`.
+  int StartSide(VyrQelStObject* element, int of, bool& lower) const
+  {
+    VyrQelStListOfObjects nodes(8);
+    element->GetComposition(nodes);
+    std::set<VyrQelStObject*> first;
+    for (int k = 0; k < 4 && k < nodes.GetNumberOf(); ++k)
+      first.insert(nodes[k]);
+    const auto& sides = junction->GetSides();
+    lower = false;
+    for (VyrQelStNode* node : sides[static_cast<std::size_t>(of)]->GetNodes())
+      lower = lower || first.count(cut.offset->GetBottomNode(node)) > 0;
+    for (std::size_t s = 0; s < sides.size(); ++s)
+    {
+      std::size_t held = 0;
+      for (VyrQelStNode* node : sides[s]->GetNodes())
+        held += first.count(cut.offset->GetTopNode(node)) + first.count(cut.offset->GetBottomNode(node));
+      if (held == 4)
+        return static_cast<int>(s);
+    }
+    return -1;
+  }
 };
 }  // namespace
 
@@ -676,22 +701,62 @@ TEST(InflateJunctionFill, CrossCondensesAllAroundAndFillsItsCore)
   ExpectPositiveCorners(filler.GetLayerElements());
   ExpectPositiveCorners(filler.GetJunctionElements());
   ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
-  // No sheet is thinner than another, so the core is read through the last side, the one that
-  // closes the cross: each core solid starts on that side's lower layer and ends on its upper one.
-  const auto& last = *cross.junction->GetSides()[3];
-  VyrQelStNode* lower = cross.cut.offset->GetBottomNode(last.GetNodes()[0]);
-  VyrQelStNode* upper = cross.cut.offset->GetTopNode(last.GetNodes()[0]);
-  VyrQelStListOfObjects nodes(8);
-  ASSERT_EQ(filler.GetJunctionElements()[0]->GetComposition(nodes), S_OK);
-  ASSERT_EQ(nodes.GetNumberOf(), 8);
-  std::vector<VyrQelStObject*> first(4), second(4);
-  for (int k = 0; k < 4; ++k)
+  // No sheet is thinner than another, so the core is read through the near stem against a row that
+  // is not its own: each core solid starts on the end face of the first side, between its layers.
+  for (VyrQelStObject* element : filler.GetJunctionElements())
   {
-    first[k] = nodes[k];
-    second[k] = nodes[k + 4];
+    bool lower = false;
+    EXPECT_EQ(cross.StartSide(element, 0, lower), 0);
   }
-  EXPECT_NE(std::find(first.begin(), first.end(), lower), first.end());
-  EXPECT_NE(std::find(second.begin(), second.end(), upper), second.end());
+}
+
+// The same cross with one sheet thinner than the three others, each in turn: the core still fills
+// the gap, and which face its solids start on follows the thinnest sheet. The first or the third
+// side (the through sheet) starts them on a neighbour's end face, the first on the one that holds
+// its lower layer, the third on the one that holds its upper layer; the second or the fourth (a
+// stem) starts them on the first side's end face.
+TEST(InflateJunctionFill, TheThinnestSheetOfACrossDecidesWhereItsCoreStarts)
+{
+  struct Case
+  {
+    const char* strip;
+    int side;    // the thin sheet's place around the junction
+    int start;   // the side whose end face the core solids start on
+    bool lower;  // whether that face holds the thin sheet's lower layer
+  };
+  for (const Case c : {Case{"left", 0, 3, true}, Case{"stem", 1, 0, true}, Case{"right", 2, 1, false},
+                       Case{"down", 3, 0, false}})
+  {
+    SCOPED_TRACE(c.strip);
+    FilledTee cross(0.6, FilledTee::Shape::Cross);
+    const std::map<std::string, const Strip*> strips{{"left", &cross.cut.left},
+                                                     {"right", &cross.cut.right},
+                                                     {"stem", &cross.cut.stem},
+                                                     {"down", &cross.cut.down}};
+    const Strip& thin = *strips.at(c.strip);
+    for (int j = 0; j < kRows; ++j)
+      for (VyrQelStNode* node : {thin.chain[j], thin.far[j]})
+        cross.cut.thickness.SetThicknessOfNode(node, 0.3, 0.3);
+    ASSERT_NO_FATAL_FAILURE(cross.PrepareCondensed());
+    if (IsSkipped())
+      return;
+    ASSERT_EQ(cross.junction->GetSides()[static_cast<std::size_t>(c.side)]->GetNodes()[0], thin.chain[0]);
+    VyrQelInflate3DFiller filler(cross.cut.Studio(), cross.cut.part.part, &cross.topology,
+                                 cross.cut.offset.get());
+    ASSERT_EQ(filler.Fill(), S_OK);
+    EXPECT_EQ(filler.GetFailedJunctions(), 0);
+    EXPECT_EQ(filler.GetPartiallyFailedJunctions(), 0);
+    ASSERT_EQ(filler.GetJunctionElements().GetNumberOf(), 2);
+    ExpectPositiveCorners(filler.GetLayerElements());
+    ExpectPositiveCorners(filler.GetJunctionElements());
+    ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
+    for (VyrQelStObject* element : filler.GetJunctionElements())
+    {
+      bool lower = false;
+      EXPECT_EQ(cross.StartSide(element, c.side, lower), c.start);
+      EXPECT_EQ(lower, c.lower);
+    }
+  }
 }
 
 // The same tee with mid-side nodes: the mid-side layer nodes merge as the corner ones do, and every

@@ -125,16 +125,18 @@ HRESULT VyrQelInflate3DFiller::FillTCrossJunction(Junction* junction, bool& part
       reference = s2;
       referenceRow = &q2;
     }
+    // Against a row that is not one of the reference side's own, the core starts on the first
+    // side's end face whichever way the sheets turn.
     else if (t1 < t0 && t1 < t2 && t1 < t3)
     {
-      reference = s1;
+      reference = sides[3].get();
       referenceRow = &q;
       equalMode = 2;
       otherMode = 4;
     }
     else
     {
-      reference = sides[3].get();
+      reference = s1;
       referenceRow = &q2;
       equalMode = 2;
       otherMode = 4;

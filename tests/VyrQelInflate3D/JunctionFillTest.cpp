@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 // A step that the steps before the fill provide: the test is skipped while that step is not built.
@@ -67,24 +68,36 @@ struct Strip
   std::array<VyrQelStNode*, kRows> far{};
 };
 
+// The direction in the plane y = 0 at an angle from +x towards +z.
+VyrMathVector Towards(double degrees)
+{
+  const double angle = degrees * std::acos(-1.0) / 180.0;
+  return VyrMathVector(std::cos(angle), 0.0, std::sin(angle));
+}
+
 // The tee before the cut, in its own studio: through sheet z = 0 from x = -1 to 1, stem up to z = 1;
-// without the right half of the through sheet, a fold; with a second stem down to z = -1, a cross.
+// without the right half of the through sheet, a fold; with a second stem down to z = -1, a cross;
+// with two stems up, at 60 and 120 degrees from +x, a double tee.
 struct ZippedTee
 {
   VyrTestPartStudio part{"zipped"};
   VyrQelHashPTab openBoundary{64, 64};
-  std::array<VyrQelStNode*, kRows> line{}, left{}, right{}, top{}, bottom{};
+  std::array<VyrQelStNode*, kRows> line{}, left{}, right{}, top{}, bottom{}, top2{};
   VyrQelStudioOfMesh* Studio() { return static_cast<VyrQelStudioOfMesh*>(part.test->studio); }
 
-  ZippedTee(bool withRight, bool withDown)
+  ZippedTee(bool withRight, bool withDown, bool twoStems = false)
   {
+    const VyrMathVector up = twoStems ? Towards(60) : VyrMathVector(0, 0, 1);
+    const VyrMathVector up2 = Towards(120);
     for (int j = 0; j < kRows; ++j)
     {
       line[j] = part.test->AddNode(part.face, 0, j, 0);
       left[j] = part.test->AddNode(part.face, -1, j, 0);
       right[j] = part.test->AddNode(part.face, 1, j, 0);
-      top[j] = part.test->AddNode(part.face, 0, j, 1);
+      top[j] = part.test->AddNode(part.face, up.GetX(), j, up.GetZ());
       bottom[j] = part.test->AddNode(part.face, 0, j, -1);
+      if (twoStems)
+        top2[j] = part.test->AddNode(part.face, up2.GetX(), j, up2.GetZ());
     }
     for (int j = 0; j + 1 < kRows; ++j)
     {
@@ -94,22 +107,29 @@ struct ZippedTee
       part.test->AddFace(part.face, {line[j], line[j + 1], top[j + 1], top[j]});
       if (withDown)
         part.test->AddFace(part.face, {line[j], line[j + 1], bottom[j + 1], bottom[j]});
+      if (twoStems)
+        part.test->AddFace(part.face, {line[j], line[j + 1], top2[j + 1], top2[j]});
     }
   }
 };
 
 // The same tee cut open and pulled back: the through sheet's halves end at x = -`halfEnd` and
-// `halfEnd`, the stem at z = `stemFoot`; all three with layer nodes 0.5 either side.
+// `halfEnd`, the stems `stemFoot` from the line; all with layer nodes 0.5 either side.
 struct CutTee
 {
   VyrTestPartStudio part{"cut"};
   VyrQelExtIStPartition3D* volume = nullptr;
-  Strip left, right, stem, down;
+  Strip left, right, stem, down, stem2;
   VyrQelInflate3DThicknessMap thickness{64};
   std::unique_ptr<VyrQelInflate3DOffset> offset;
 
-  CutTee(double stemFoot, double halfEnd, bool withRight, bool withDown)
+  CutTee(double stemFoot, double halfEnd, bool withRight, bool withDown, bool twoStems = false)
   {
+    const VyrMathVector up = twoStems ? Towards(60) : VyrMathVector(0, 0, 1);
+    const VyrMathVector up2 = Towards(120);
+    const auto along = [this](const VyrMathVector& d, double at, int j) {
+      return part.test->AddNode(part.face, at * d.GetX(), j, at * d.GetZ());
+    };
     volume = new VyrQelExtIStPartition3D();
     volume->SetTag(2);
     volume->Initialize(part.test->studio, 0, nullptr, nullptr);
@@ -120,10 +140,15 @@ struct CutTee
       left.far[j] = part.test->AddNode(part.face, -halfEnd - 1, j, 0);
       right.chain[j] = part.test->AddNode(part.face, halfEnd, j, 0);
       right.far[j] = part.test->AddNode(part.face, halfEnd + 1, j, 0);
-      stem.chain[j] = part.test->AddNode(part.face, 0, j, stemFoot);
-      stem.far[j] = part.test->AddNode(part.face, 0, j, stemFoot + 1);
+      stem.chain[j] = along(up, stemFoot, j);
+      stem.far[j] = along(up, stemFoot + 1, j);
       down.chain[j] = part.test->AddNode(part.face, 0, j, -stemFoot);
       down.far[j] = part.test->AddNode(part.face, 0, j, -stemFoot - 1);
+      if (twoStems)
+      {
+        stem2.chain[j] = along(up2, stemFoot, j);
+        stem2.far[j] = along(up2, stemFoot + 1, j);
+      }
     }
     for (int j = 0; j + 1 < kRows; ++j)
     {
@@ -133,8 +158,10 @@ struct CutTee
       part.test->AddFace(part.face, {stem.chain[j], stem.chain[j + 1], stem.far[j + 1], stem.far[j]});
       if (withDown)
         part.test->AddFace(part.face, {down.chain[j], down.chain[j + 1], down.far[j + 1], down.far[j]});
+      if (twoStems)
+        part.test->AddFace(part.face, {stem2.chain[j], stem2.chain[j + 1], stem2.far[j + 1], stem2.far[j]});
     }
-    for (const Strip* strip : {&left, &right, &stem, &down})
+    for (const Strip* strip : {&left, &right, &stem, &down, &stem2})
       for (int j = 0; j < kRows; ++j)
         for (VyrQelStNode* node : {strip->chain[j], strip->far[j]})
           thickness.SetThicknessOfNode(node, 0.5, 0.5);
@@ -169,6 +196,8 @@ const Strip* StripOf(VyrQelStFace* face, const ZippedTee& zipped, const CutTee& 
     return &cut.right;
   if (nodes.IsIn(zipped.bottom[0]) || nodes.IsIn(zipped.bottom[1]))
     return &cut.down;
+  if (zipped.top2[0] && (nodes.IsIn(zipped.top2[0]) || nodes.IsIn(zipped.top2[1])))
+    return &cut.stem2;
   return &cut.stem;
 }
 
@@ -271,6 +300,7 @@ struct FilledTee
 {
   bool fold = false;
   bool cross = false;
+  bool doubleTee = false;
   ZippedTee zipped;
   // A fold alone has no vertex of the topology to trace it from: its edge is made on these ends.
   std::unique_ptr<VyrQelInflate3DVertex> foldStart;
@@ -281,15 +311,16 @@ struct FilledTee
   // Made by PrepareCondensed.
   std::unique_ptr<VyrQelInflate3DCondenser> condenser;
 
-  // A tee whose stem stands `stemFoot` above the through sheet, or a fold of its left half and stem.
-  // A tee whose stem stands `stemFoot` above the through sheet, a fold of its left half and stem, or
-  // a cross with a second stem as far below.
-  enum class Shape { Tee, Fold, Cross };
+  // A tee whose stem stands `stemFoot` above the through sheet, a fold of its left half and stem,
+  // a cross with a second stem as far below, or a double tee whose two stems start `stemFoot` from
+  // the line and whose through sheet's halves end 0.9 from it.
+  enum class Shape { Tee, Fold, Cross, DoubleTee };
   explicit FilledTee(double stemFoot, Shape shape = Shape::Tee)
       : fold(shape == Shape::Fold),
         cross(shape == Shape::Cross),
-        zipped(!fold, cross),
-        cut(stemFoot, fold ? 0.0 : 0.5, !fold, cross)
+        doubleTee(shape == Shape::DoubleTee),
+        zipped(!fold, cross, doubleTee),
+        cut(stemFoot, fold ? 0.0 : (doubleTee ? 0.9 : 0.5), !fold, cross, doubleTee)
   {
   }
 
@@ -316,15 +347,16 @@ struct FilledTee
       junction = topology.GetEdges()[0].get();
     }
     using Type = VyrQelInflate3DJunctionType;
-    ASSERT_EQ(junction->GetType(), fold ? Type::Sharp : (cross ? Type::Cross : Type::Tee));
+    ASSERT_EQ(junction->GetType(),
+              fold ? Type::Sharp : (cross ? Type::Cross : (doubleTee ? Type::OneSided : Type::Tee)));
     // The faces around the junction in their order, with their orientations, as the cut needs them.
     VYR_EARLIER_STEP(junction->ComputeFaces(/*order=*/true));
-    const int faces = fold ? 2 : (cross ? 4 : 3);
+    const int faces = fold ? 2 : (cross || doubleTee ? 4 : 3);
     ASSERT_EQ(junction->GetFirstFaces().GetNumberOf(), faces);
     ASSERT_EQ(static_cast<int>(junction->GetOrientations().size()), faces);
     VYR_EARLIER_STEP(junction->ComputeFacingSides(0, 1));
     // The stem comes between the two halves of the through sheet.
-    if (!fold && !cross)
+    if (!fold && !cross && !doubleTee)
     {
       ASSERT_EQ(StripOf(static_cast<VyrQelStFace*>(junction->GetFirstFaces()[1]), zipped, cut), &cut.stem);
     }
@@ -360,6 +392,30 @@ struct FilledTee
       nodes.insert(cut.offset->GetBottomNode(side->GetNodes()[j]));
     }
     return nodes;
+  }
+
+  // The side whose two layers, at the element's two chain nodes, make the element's first face, or
+  // -1; `lower` tells whether that face holds a lower layer node of the side `of`.
+  int StartSide(VyrQelStObject* element, int of, bool& lower) const
+  {
+    VyrQelStListOfObjects nodes(8);
+    element->GetComposition(nodes);
+    std::set<VyrQelStObject*> first;
+    for (int k = 0; k < 4 && k < nodes.GetNumberOf(); ++k)
+      first.insert(nodes[k]);
+    const auto& sides = junction->GetSides();
+    lower = false;
+    for (VyrQelStNode* node : sides[static_cast<std::size_t>(of)]->GetNodes())
+      lower = lower || first.count(cut.offset->GetBottomNode(node)) > 0;
+    for (std::size_t s = 0; s < sides.size(); ++s)
+    {
+      std::size_t held = 0;
+      for (VyrQelStNode* node : sides[s]->GetNodes())
+        held += first.count(cut.offset->GetTopNode(node)) + first.count(cut.offset->GetBottomNode(node));
+      if (held == 4)
+        return static_cast<int>(s);
+    }
+    return -1;
   }
 };
 }  // namespace
@@ -645,22 +701,62 @@ TEST(InflateJunctionFill, CrossCondensesAllAroundAndFillsItsCore)
   ExpectPositiveCorners(filler.GetLayerElements());
   ExpectPositiveCorners(filler.GetJunctionElements());
   ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
-  // No sheet is thinner than another, so the core is read through the last side, the one that
-  // closes the cross: each core solid starts on that side's lower layer and ends on its upper one.
-  const auto& last = *cross.junction->GetSides()[3];
-  VyrQelStNode* lower = cross.cut.offset->GetBottomNode(last.GetNodes()[0]);
-  VyrQelStNode* upper = cross.cut.offset->GetTopNode(last.GetNodes()[0]);
-  VyrQelStListOfObjects nodes(8);
-  ASSERT_EQ(filler.GetJunctionElements()[0]->GetComposition(nodes), S_OK);
-  ASSERT_EQ(nodes.GetNumberOf(), 8);
-  std::vector<VyrQelStObject*> first(4), second(4);
-  for (int k = 0; k < 4; ++k)
+  // No sheet is thinner than another, so the core is read through the near stem against a row that
+  // is not its own: each core solid starts on the end face of the first side, between its layers.
+  for (VyrQelStObject* element : filler.GetJunctionElements())
   {
-    first[k] = nodes[k];
-    second[k] = nodes[k + 4];
+    bool lower = false;
+    EXPECT_EQ(cross.StartSide(element, 0, lower), 0);
   }
-  EXPECT_NE(std::find(first.begin(), first.end(), lower), first.end());
-  EXPECT_NE(std::find(second.begin(), second.end(), upper), second.end());
+}
+
+// The same cross with one sheet thinner than the three others, each in turn: the core still fills
+// the gap, and which face its solids start on follows the thinnest sheet. The first or the third
+// side (the through sheet) starts them on a neighbour's end face, the first on the one that holds
+// its lower layer, the third on the one that holds its upper layer; the second or the fourth (a
+// stem) starts them on the first side's end face.
+TEST(InflateJunctionFill, TheThinnestSheetOfACrossDecidesWhereItsCoreStarts)
+{
+  struct Case
+  {
+    const char* strip;
+    int side;    // the thin sheet's place around the junction
+    int start;   // the side whose end face the core solids start on
+    bool lower;  // whether that face holds the thin sheet's lower layer
+  };
+  for (const Case c : {Case{"left", 0, 3, true}, Case{"stem", 1, 0, true}, Case{"right", 2, 1, false},
+                       Case{"down", 3, 0, false}})
+  {
+    SCOPED_TRACE(c.strip);
+    FilledTee cross(0.6, FilledTee::Shape::Cross);
+    const std::map<std::string, const Strip*> strips{{"left", &cross.cut.left},
+                                                     {"right", &cross.cut.right},
+                                                     {"stem", &cross.cut.stem},
+                                                     {"down", &cross.cut.down}};
+    const Strip& thin = *strips.at(c.strip);
+    for (int j = 0; j < kRows; ++j)
+      for (VyrQelStNode* node : {thin.chain[j], thin.far[j]})
+        cross.cut.thickness.SetThicknessOfNode(node, 0.3, 0.3);
+    ASSERT_NO_FATAL_FAILURE(cross.PrepareCondensed());
+    if (IsSkipped())
+      return;
+    ASSERT_EQ(cross.junction->GetSides()[static_cast<std::size_t>(c.side)]->GetNodes()[0], thin.chain[0]);
+    VyrQelInflate3DFiller filler(cross.cut.Studio(), cross.cut.part.part, &cross.topology,
+                                 cross.cut.offset.get());
+    ASSERT_EQ(filler.Fill(), S_OK);
+    EXPECT_EQ(filler.GetFailedJunctions(), 0);
+    EXPECT_EQ(filler.GetPartiallyFailedJunctions(), 0);
+    ASSERT_EQ(filler.GetJunctionElements().GetNumberOf(), 2);
+    ExpectPositiveCorners(filler.GetLayerElements());
+    ExpectPositiveCorners(filler.GetJunctionElements());
+    ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
+    for (VyrQelStObject* element : filler.GetJunctionElements())
+    {
+      bool lower = false;
+      EXPECT_EQ(cross.StartSide(element, c.side, lower), c.start);
+      EXPECT_EQ(lower, c.lower);
+    }
+  }
 }
 
 // The same tee with mid-side nodes: the mid-side layer nodes merge as the corner ones do, and every
@@ -739,4 +835,58 @@ TEST(InflateJunctionFill, AFoldCornerRowThatFailsPartWayLeavesNoNode)
     if (const auto* placed = dynamic_cast<const VyrQelGeomError*>(error); placed && placed->GetNumber() == 4)
       reported = true;
   EXPECT_TRUE(reported);
+}
+
+// A double tee: the through sheet z = 0 with both stems above it, at 60 and 120 degrees, one half of
+// the through sheet thinner than the other. Every pair of neighbouring sheets merges its facing
+// layer nodes, and the core is two hexahedra a chain edge, which meet on a new row in the through
+// sheet's outer layer under the stems' merged node. Which face a core hexahedron starts on depends
+// on which half is the thinner: when the junction's first side is, the first side's lower layer
+// decides, and here that is the outer face; otherwise the near stem decides against the last
+// side's outer row, which is not one of its own, and the hexahedra start on the stems' end faces.
+TEST(InflateJunctionFill, DoubleTeeFillsItsCoreWithTwoHexahedraAChainEdge)
+{
+  for (const bool rightThinner : {true, false})
+  {
+    SCOPED_TRACE(rightThinner ? "right half thinner" : "left half thinner");
+    FilledTee tee(1.0, FilledTee::Shape::DoubleTee);
+    const Strip& thin = rightThinner ? tee.cut.right : tee.cut.left;
+    for (int j = 0; j < kRows; ++j)
+      for (VyrQelStNode* node : {thin.chain[j], thin.far[j]})
+        tee.cut.thickness.SetThicknessOfNode(node, 0.3, 0.3);
+    ASSERT_NO_FATAL_FAILURE(tee.PrepareCondensed());
+    if (IsSkipped())
+      return;
+    const auto& sides = tee.junction->GetSides();
+    ASSERT_EQ(sides.size(), 4u);
+    // Through sheet, near stem, far stem, through sheet; seven layer nodes of eight are merged in
+    // pairs at every chain node.
+    for (int k : {1, 2})
+      EXPECT_GT(Where(sides[static_cast<std::size_t>(k)]->GetNodes()[0]).GetZ(), 0.5);
+    for (int k : {0, 3})
+      EXPECT_NEAR(Where(sides[static_cast<std::size_t>(k)]->GetNodes()[0]).GetZ(), 0.0, 1e-12);
+    for (int j = 0; j < kRows; ++j)
+      EXPECT_EQ(tee.LayerNodesAt(j).size(), 5u) << "chain node " << j;
+    const bool firstThinner = sides[0]->GetNodes()[0] == thin.chain[0];
+
+    VyrQelInflate3DFiller filler(tee.cut.Studio(), tee.cut.part.part, &tee.topology, tee.cut.offset.get());
+    ASSERT_EQ(filler.Fill(), S_OK);
+    EXPECT_EQ(filler.GetFailedJunctions(), 0);
+    EXPECT_EQ(filler.GetPartiallyFailedJunctions(), 0);
+    EXPECT_EQ(filler.GetLayerElements().GetNumberOf(), 8);
+    ASSERT_EQ(filler.GetJunctionElements().GetNumberOf(), 4);
+    ExpectPositiveCorners(filler.GetLayerElements());
+    ExpectPositiveCorners(filler.GetJunctionElements());
+    ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
+    for (VyrQelStObject* element : filler.GetJunctionElements())
+    {
+      VyrQelStListOfObjects nodes(8);
+      ASSERT_EQ(element->GetComposition(nodes), S_OK);
+      ASSERT_EQ(nodes.GetNumberOf(), 8);
+      int below = 0;
+      for (int k = 0; k < 4; ++k)
+        below += Where(static_cast<VyrQelStNode*>(nodes[k])).GetZ() < 0 ? 1 : 0;
+      EXPECT_EQ(below, firstThinner ? 4 : 0) << "first side thinner: " << firstThinner;
+    }
+  }
 }

@@ -20,6 +20,7 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStPartitioningServices.h"
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStMultiBlockComputation.h"
 #include "VyrQelStSplitPoint.h"
@@ -963,6 +964,47 @@ TEST(MultiBlockSplitting, APointAtAnEndOfAnEdgeClosedOnOneVertexTakesThatVertex)
     EXPECT_TRUE(StudioIsSound(*sheet.studio()));
     DeleteAll(points);
   }
+}
+
+// Inside an edge closed on one vertex there is no split to make: the edge is neither open between
+// two vertices nor closed without one, and the split refuses it before it makes anything. The
+// record is left without vertex, so no line reaches it, and the studio is as it was.
+TEST(MultiBlockSplitting, APointInsideAnEdgeClosedOnOneVertexGetsNoVertex)
+{
+  Sheet sheet(Layout::RingShape{true});
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  const double length =
+      dynamic_cast<VyrQelExtIStPartition1D*>(sheet.edge(0)->GetImpl())->GetCurve()->GetLength(-1);
+  VyrQelStSplitPoint* middle = Record(sheet.edge(0), 0.5 * length);
+  VyrQelArrayOfPtr points;
+  points.Append(middle);
+  VyrQelMapPtrToPtr vertices;
+  const unsigned int tag = computation.ObjectNumber;
+  ASSERT_EQ(computation.CreatePartitionsFromSplitPoints(sheet.studio(), points, vertices), S_OK);
+  void* vertex = nullptr;
+  EXPECT_LT(vertices.Lookup(middle, vertex), 0);
+  EXPECT_EQ(vertices.Count(), 0);
+  EXPECT_EQ(middle->Partition, sheet.edge(0));
+  EXPECT_EQ(computation.ObjectNumber, tag);
+  EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(0), 1u);
+  EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(1), 1u);
+  EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(2), 1u);
+  EXPECT_TRUE(StudioIsSound(*sheet.studio()));
+
+  unsigned int counter = tag;
+  VyrQelStListOfPartitions parts(10);
+  parts.Add(sheet.edge(0));
+  VyrQelMapPtrToPtr sons(16, 100);
+  EXPECT_EQ(
+      VyrQelStPartitioningServices::Split1D(sheet.edge(0), 0.5 * length, nullptr, counter, parts, sons, 3),
+      E_FAIL);
+  EXPECT_EQ(parts.GetNumberOf(), 0);
+  EXPECT_EQ(counter, tag);
+  EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(0), 1u);
+  EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(1), 1u);
+  DeleteAll(points);
 }
 
 TEST(MultiBlockSplitting, APointOnTheSeamOfAClosedEdgeIsSplitJustOffIt)

@@ -125,16 +125,18 @@ HRESULT VyrQelInflate3DFiller::FillTCrossJunction(Junction* junction, bool& part
       reference = s2;
       referenceRow = &q2;
     }
+    // Against a row that is not one of the reference side's own, the core starts on the first
+    // side's end face whichever way the sheets turn.
     else if (t1 < t0 && t1 < t2 && t1 < t3)
     {
-      reference = s1;
+      reference = sides[3].get();
       referenceRow = &q;
       equalMode = 2;
       otherMode = 4;
     }
     else
     {
-      reference = sides[3].get();
+      reference = s1;
       referenceRow = &q2;
       equalMode = 2;
       otherMode = 4;
@@ -451,8 +453,10 @@ HRESULT VyrQelInflate3DFiller::FillDoubleTJunction(Junction* junction, bool& par
     return E_INVALIDARG;  // the first strip has no rows
   const double t0 = SquaredDistance(r0[1], r1[1]);
   const double t3 = SquaredDistance(r3[1], r4[1]);
-  // The thinner of the two outer sheets gives the reference, with its own outer row.
-  Side* reference = t3 > t0 ? s0 : s3;
+  // The first sheet gives the reference when the last is thicker; otherwise the near stem does,
+  // against the last sheet's outer row, which is never one of its rows: the core then starts on
+  // the stems' end faces.
+  Side* reference = t3 > t0 ? s0 : s1;
   const Row& referenceRow = t3 > t0 ? r0 : r4;
   const bool equal = _offset->GetBottomNode(reference->GetNodes()[0]) == referenceRow[0];
   const int edges = static_cast<int>(junction->GetEdges().size());

@@ -31,7 +31,8 @@ bool Near(double value, double expected, double tolerance = kValueTolerance)
 }
 
 // A folder of its own under the system's temporary folder for the files the samples write, removed
-// with everything in it at the end of the sample.
+// with everything in it at the end of the sample. The samples' files have fixed names: written into
+// the host's working directory they would overwrite a user's file of the same name.
 class ScratchFolder
 {
 public:

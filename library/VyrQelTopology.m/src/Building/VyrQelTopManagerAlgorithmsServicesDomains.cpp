@@ -354,7 +354,9 @@ HRESULT VyrQelTopManagerAlgorithmsServices::UpdateDomains(VyrIQelTopology* topol
   }
   const int activated = activatedEdges.Size();
 
-  // What dangles afterwards goes again.
+  // What dangles afterwards goes again: the active edges are gathered anew after every inactivation
+  // and each edge is tried once. Rescanning one fixed gathering would meet the edges already
+  // inactivated, and InactivateEdge answers success for an inactive edge, so it would never end.
   int inactivated = 0;
   VyrQelListOfTopologicalObject tried(1);
   bool again = true;

@@ -308,9 +308,10 @@ bool VyrQelMsbSweepVolAnalysis::IsIrregularRingLateral(VyrQelMsbSideDomain* side
   double second = 0.0;
   if (FAILED(side->GetTwoLoopsLength(first, second)))
     return true;
-  const double mean = (first + second) / 2.0;
+  // The mean loop length is floored only to keep the division defined; a ring is refused for its area alone.
+  const double mean = std::max((first + second) / 2.0, kTinyLength);
   const double area = side->GetArea();
-  if (mean < kTinyLength || area <= 0.0)
+  if (area <= 0.0)
     return true;
   const double height = area / mean * kBandHeightMargin;
   double shortest = 0.0;

@@ -355,8 +355,9 @@ HRESULT VyrQelTopManagerAlgorithmsServices::UpdateDomains(VyrIQelTopology* topol
   const int activated = activatedEdges.Size();
 
   // What dangles afterwards goes again: the active edges are gathered anew after every inactivation
-  // and each edge is tried once. Rescanning one fixed gathering would meet the edges already
-  // inactivated, and InactivateEdge answers success for an inactive edge, so it would never end.
+  // and each edge is tried once. Rescanning one fixed gathering would meet again an inactivated edge
+  // whose other end now dangles, and InactivateEdge answers success for an inactive edge, so the
+  // scan would never end.
   int inactivated = 0;
   VyrQelListOfTopologicalObject tried(1);
   bool again = true;

@@ -97,8 +97,9 @@ struct SweptSolid
   {
   }
 
-  // `emptyTargets` off keeps the surface mesh of the target faces, as a neighbour's mesh is kept.
-  void Prepare(double area, bool emptyTargets = true)
+  // `emptyTargets` off keeps the surface mesh of the target faces, as a neighbour's mesh is kept;
+  // only the first `cornered` lateral faces are listed with their corners.
+  void Prepare(double area, bool emptyTargets = true, std::size_t cornered = 4)
   {
     ASSERT_NE(open.studio, nullptr);
     for (VyrIQelStPartition* face : open.faces)
@@ -137,11 +138,12 @@ struct SweptSolid
     for (VyrIQelStPartition* face : targets)
       targetList.Add(face);
     VyrQelStListOfPartitions lateral;
-    for (VyrIQelStPartition* face : laterals)
+    for (std::size_t i = 0; i < laterals.size(); ++i)
     {
-      lateral.Add(face);
-      for (VyrIQelStPartition* corner : Corners(face, source, targets))
-        lateral.Add(corner);
+      lateral.Add(laterals[i]);
+      if (i < cornered)
+        for (VyrIQelStPartition* corner : Corners(laterals[i], source, targets))
+          lateral.Add(corner);
     }
     ASSERT_EQ(spec->SetLocalSpecification("Source", sources), S_OK);
     ASSERT_EQ(spec->SetLocalSpecification("Target", targetList), S_OK);
@@ -261,6 +263,24 @@ TEST(GenSweepMesh, BoxSweptByLayersWhenTheRevolutionDoesNotFitItsLayers)
   EXPECT_EQ(box.volume->GetNumberOf(VyrQelStTypeRegion), layers * faces);
   EXPECT_EQ(box.target->GetNumberOf(VyrQelStTypeFace), faces);
   EXPECT_EQ(box.volume->GetMeshState(), VyrQelStMeshMeshed);
+  for (const std::string& fault : VyrValidateStudio(*static_cast<VyrQelStudioBase*>(box.open.studio)))
+    ADD_FAILURE() << fault;
+  ExpectPositiveCorners(box.volume);
+}
+
+// The lateral faces after the first are listed without corners: each is meshed from its own
+// boundary, never with the corners of the face before it, which it only half touches.
+TEST(GenSweepMesh, LateralFacesListedWithoutCornersAreMeshedFromTheirOwnBoundary)
+{
+  SweptSolid box(
+      VyrTestBodies::Box(), 5.0, [](const double* c) { return std::fabs(c[2]) < 1e-6; },
+      [](const double* c) { return std::fabs(c[2] - 30.0) < 1e-6; });
+  ASSERT_NO_FATAL_FAILURE(box.Prepare(200.0, /*emptyTargets=*/true, /*cornered=*/1));
+  const int faces = box.source->GetNumberOf(VyrQelStTypeFace);
+  ASSERT_EQ(box.spec->UpdateMesh(box.volume), S_OK);
+  EXPECT_EQ(box.volume->GetNumberOf(VyrQelStTypeRegion), 6 * faces);  // 30 / 5 layers
+  for (VyrIQelStPartition* face : box.laterals)
+    EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
   for (const std::string& fault : VyrValidateStudio(*static_cast<VyrQelStudioBase*>(box.open.studio)))
     ADD_FAILURE() << fault;
   ExpectPositiveCorners(box.volume);

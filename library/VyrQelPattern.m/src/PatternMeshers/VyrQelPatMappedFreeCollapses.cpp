@@ -258,6 +258,8 @@ private:
       const int allowed = std::clamp(most - Real(k), 0, static_cast<int>(candidates.size()));
       for (int c = 0; c < allowed; ++c)
         list[candidates[static_cast<std::size_t>(c)]].minFixed = true;
+      // A collapse whose maximum stops it before the line does not reach it: a minimum of r would
+      // lie above its maximum and, applied last, carry it past the lines its maximum guards.
       for (Collapse& c : list)
         if (!c.minFixed && c.maxLimit >= r)
           c.minLimit = r;

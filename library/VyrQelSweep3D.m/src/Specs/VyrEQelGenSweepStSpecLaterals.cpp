@@ -317,11 +317,15 @@ HRESULT VyrEQelGenSweepStSpec::MeshLateralFace(VyrIQelStSpec& mapped, VyrIQelStP
       VYR_TRY(cornerList.Add(second));
     }
   }
-  // The empty list written for a face without two or four corners is refused by the attribute
-  // store, which keeps what it held: that refusal is no failure of the face.
-  const HRESULT cornersSet = mapped.SetLocalSpecification("Corners", cornerList);
-  if (cornerList.GetNumberOf() > 0)
-    VYR_TRY(cornersSet);
+  // A face without two or four corners gets an empty list, never the corners of the face before
+  // it. The attribute store refuses an empty list, so one entry of no partition is written: it is
+  // stored as a tag that names no partition, and the list reads back empty.
+  if (cornerList.GetNumberOf() == 0)
+  {
+    VYR_TRY(cornerList.Add(face));
+    VYR_TRY(cornerList.Replace(0, nullptr));
+  }
+  VYR_TRY(mapped.SetLocalSpecification("Corners", cornerList));
   VyrQelStListOfPartitions faceAndFathers;
   VYR_TRY(faceAndFathers.Add(face));
   VyrQelStListOfPartitions fathers;

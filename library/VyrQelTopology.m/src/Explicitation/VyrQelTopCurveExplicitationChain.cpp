@@ -352,6 +352,8 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
       step->SetConfusionEdge(nullptr);
       continue;
     }
+    // The step between goes with its piece of path, so it must run along no edge of its own; the
+    // step two ahead keeps its piece and its confusion edge.
     VyrQelTopSplitStep* afterNext = next->GetNext();
     if (_ExternalEdge && afterNext && !next->GetConfusionEdge() && Links(confusion, vertex, afterNext->GetVertex()))
     {

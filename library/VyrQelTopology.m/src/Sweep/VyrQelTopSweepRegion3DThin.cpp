@@ -89,6 +89,8 @@ HRESULT VyrQelTopSweepRegion3D::ApplyThinVolumeSTAR(bool& thin, int genericSourc
       return VYR_FAIL("the thin source and target differ in area");
     if (firstShare > 0.0 || secondShare > 0.0)
     {
+      // The more meshed part ends as the source, whichever of the two the rules made the source:
+      // the shares compared are those of the chosen source and target, not of the parts' order.
       if (GetFractionOfMeshedFaces(target) > GetFractionOfMeshedFaces(source))
         std::swap(_SourceIndex, _TargetIndex);
     }

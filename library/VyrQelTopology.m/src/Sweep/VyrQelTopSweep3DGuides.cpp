@@ -15,6 +15,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopSkin.h"
+#include "VyrQelTopSweepSideBySide.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrScopeExit.h"
@@ -474,44 +475,28 @@ private:
   // One pass over the guided vertices of a wire; whether it removed a guide.
   bool FilterPass(std::vector<VyrQelTopologicalObject*>& carrying, double size)
   {
-    bool removedAny = false;
-    std::size_t i = 0;
-    while (carrying.size() >= 2 && i < carrying.size())
-    {
-      auto* p = static_cast<VyrQelTopVertex*>(carrying[i]);
-      const std::size_t nextIndex = (i + 1) % carrying.size();
-      auto* q = static_cast<VyrQelTopVertex*>(carrying[nextIndex]);
-      const auto guideA = _GuideOf.find(p);
-      const auto guideB = _GuideOf.find(q);
-      if (guideA == _GuideOf.end() || guideB == _GuideOf.end() || guideA->second == guideB->second)
-      {
-        ++i;
-        continue;
-      }
-      double pxyz[3];
-      double qxyz[3];
-      p->GetCurrentCoor(pxyz);
-      q->GetCurrentCoor(qxyz);
-      VyrQelTopWire* a = guideA->second;
-      VyrQelTopWire* b = guideB->second;
-      VyrQelTopWire* removed = nullptr;
-      if (VyrMathPoint(pxyz).DistanceTo(qxyz) < size)
-        removed = ChooseRemoved(a, b, size);
-      if (!removed)
-      {
-        ++i;
-        continue;
-      }
-      RemoveGuide(removed);
-      removedAny = true;
-      const std::size_t erased = removed == a ? i : nextIndex;
-      carrying.erase(carrying.begin() + static_cast<std::ptrdiff_t>(erased));
-      if (erased < i)
-        --i;
-      else if (erased > i)
-        ++i;
-    }
-    return removedAny;
+    using VyrQelTopSweepSideBySide::Dropped;
+    return VyrQelTopSweepSideBySide::Pass(
+        carrying, [this, size](VyrQelTopologicalObject* pObject, VyrQelTopologicalObject* qObject) {
+          auto* p = static_cast<VyrQelTopVertex*>(pObject);
+          auto* q = static_cast<VyrQelTopVertex*>(qObject);
+          const auto guideA = _GuideOf.find(p);
+          const auto guideB = _GuideOf.find(q);
+          if (guideA == _GuideOf.end() || guideB == _GuideOf.end() || guideA->second == guideB->second)
+            return Dropped::None;
+          double pxyz[3];
+          double qxyz[3];
+          p->GetCurrentCoor(pxyz);
+          q->GetCurrentCoor(qxyz);
+          VyrQelTopWire* a = guideA->second;
+          VyrQelTopWire* b = guideB->second;
+          VyrQelTopWire* removed =
+              VyrMathPoint(pxyz).DistanceTo(qxyz) < size ? ChooseRemoved(a, b, size) : nullptr;
+          if (!removed)
+            return Dropped::None;
+          RemoveGuide(removed);
+          return removed == a ? Dropped::First : Dropped::Second;
+        });
   }
 
   // Which of two side-by-side guides to remove, or null to keep both.

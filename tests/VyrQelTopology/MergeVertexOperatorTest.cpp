@@ -261,6 +261,62 @@ TEST(MergeVertexDistribution, AnEdgeAlongThePinchIsSampledOnItsOwnStretches)
   }
 }
 
+// The notched sheet above with its right face cut in three by straight edges from the two tips, F
+// and M, to the right side, all made inactive. The bent edge between the tips is again placed by
+// none of its points; it goes with the half that holds the inactive edges leaving its ends, the
+// right one, whichever end its first use arrives at.
+TEST(MergeVertexDistribution, AnEdgeNoPointPlacesGoesWithTheInactiveEdgesAtItsEnd)
+{
+  for (bool upsideDown : {false, true})
+  {
+    SCOPED_TRACE(upsideDown ? "upside down" : "upright");
+    auto at = [&](double x, double y) { return std::array<double, 3>{x, upsideDown ? 30.0 - y : y, 0.0}; };
+    const std::array<double, 3> m = at(20.0, 5.0);
+    const std::array<double, 3> k1 = at(27.0, 13.0);
+    const std::array<double, 3> k2 = at(24.0, 13.5);
+    const std::array<double, 3> f = at(20.0, 25.0);
+    std::vector<std::vector<std::array<double, 3>>> faces = {
+        {at(0, 0), at(15, 0), m, k1, k2, f, at(15, 30), at(0, 30)},
+        {m, at(25, 0), at(40, 0), at(40, 5)},
+        {m, at(40, 5), at(40, 25), f, k2, k1},
+        {f, at(40, 25), at(40, 30), at(25, 30)}};
+    if (upsideDown)
+      for (std::vector<std::array<double, 3>>& face : faces)
+        std::reverse(face.begin(), face.end());
+    VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheets(faces), 5.0);
+    ASSERT_EQ(sheet.built, S_OK);
+    sheet.base.topology.SetAlgorithms(&sheet.algorithms);
+    VyrQelTopManager& manager = sheet.Manager();
+    VyrQelTopEdgeWire* bent = nullptr;
+    for (const std::array<double, 3>& bend : {k1, k2})
+      ASSERT_EQ(sheet.modifier->InactivateVertex(VertexAt(manager, bend[0], bend[1]), bent, 1, nullptr),
+                S_OK);
+    ASSERT_NE(bent, nullptr);
+    const std::array<double, 3> lowRight = at(40, 5);
+    const std::array<double, 3> highRight = at(40, 25);
+    std::array<VyrQelTopEdge*, 3> inner = {
+        bent, ActiveEdgeBetween(manager, m[0], m[1], lowRight[0], lowRight[1]),
+        ActiveEdgeBetween(manager, f[0], f[1], highRight[0], highRight[1])};
+    for (VyrQelTopEdge* edge : inner)
+    {
+      ASSERT_NE(edge, nullptr);
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(sheet.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
+      ASSERT_NE(edge->IsMonoContour(), nullptr);
+    }
+
+    std::array<VyrQelTopDomain*, 2> halves{};
+    ASSERT_TRUE(Pinch(sheet, VertexAt(manager, m[0], m[1]), VertexAt(manager, f[0], f[1]),
+                      VertexAt(manager, 0.0, 0.0), halves));
+    ExpectTopologySound(manager);
+    for (VyrQelTopEdge* edge : inner)
+    {
+      ASSERT_NE(edge->IsMonoContour(), nullptr);
+      EXPECT_EQ(edge->IsMonoContour()->GetDomain(), halves[1]);
+    }
+  }
+}
+
 // A vertex of a square hole merged with a corner of the plate: the hole's contour and the outer one
 // become one contour of the same domain, which is the operator's first new domain, and there is no
 // second. The merge is asked with the vertices alone, and with the uses that arrive at them, which

@@ -9,6 +9,7 @@
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
@@ -502,17 +503,20 @@ HRESULT VyrQelTopOperMergeVertex::DistributeDomainContents()
       {
         if (!edge || edge->IsActive())
           continue;
-        for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use && !owner; use = use->GetNextRadial())
+        // The edge's first use in an active domain: an inactive edge lies in an inactive contour of
+        // its own, which a new domain already took unless it is set aside too. Only the two new
+        // domains may take the contour.
+        VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
+        VyrQelTopEdgeUse* use = uses.Next();
+        VyrQelTopDomainContour* other = use ? use->GetContour() : nullptr;
+        if (!other || isSetAside(other))
+          continue;
+        VyrQelTopDomain* domain = other->GetDomain();
+        if (domain == first || domain == second)
         {
-          VyrQelTopDomainContour* other = use->GetContour();
-          if (!other || !other->IsActive() || isSetAside(other))
-            continue;
-          VyrQelTopDomain* domain = other->GetDomain();
-          if (domain == first || domain == second)
-            owner = domain;
-        }
-        if (owner)
+          owner = domain;
           break;
+        }
       }
       if (!owner)
       {

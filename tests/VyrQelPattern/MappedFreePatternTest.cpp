@@ -269,6 +269,43 @@ TEST(MappedFreePattern, AMinimumSizeDrawsDownTheCollapsesThatMayNotStopBeforeALi
   }
 }
 
+TEST(MappedFreePattern, AMinimumLayerCountLeavesItsDuplicatesUnresolvedThoughAMinimumSizeDrawsThemDown)
+{
+  // The plate of the test above, 4 across, sizes 10, 30 and 7: without a layer setting every
+  // collapse of side 2 reaches a line, and all but the first are drawn down to one. A minimum
+  // number of layers m keeps m - 4 of side 2's duplicates unresolved all the same: their cells
+  // stay triangles resting on side 2, at depth 0.
+  struct Case
+  {
+    int minLayers;
+    int unresolved;
+  };
+  const Case cases[] = {{5, 1}, {6, 2}, {8, 4}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.minLayers);
+    VyrTestPatternFace plate(Sides(Even(40, 8), Even(20, 4), Even(40, 4), Even(20, 4)));
+    ASSERT_TRUE(plate.flat.IsReady());
+    const Loop loop(plate);
+    ASSERT_EQ(loop.result, S_OK);
+    VyrQelPatMappedFree free(plate.pattern, 10.0, 30.0, 7.0);
+    free.SetNbMinLayers(c.minLayers, -1);
+    const int size = loop.Size();
+    free.SetBoundary(size, loop.nodes.data(), loop.tags.data(), 1, &size);
+    ASSERT_EQ(free.Mesh(0), 0);
+    EXPECT_EQ(free.DuplicateCounts[2], 4);
+    const Elements e = Count(plate.pattern, plate.flat.NormalIsUp());
+    EXPECT_EQ(e.triangles, 4);
+    const int onSide =
+        static_cast<int>(std::count_if(e.triangleNodes.begin(), e.triangleNodes.end(),
+                                       [](const auto& triangle) { return OnLine(triangle, 30.0) == 1; }));
+    EXPECT_EQ(onSide, c.unresolved);
+    EXPECT_NEAR(e.area, 800.0, 1e-9);
+    EXPECT_GT(e.smallestArea, 0.0);
+    EXPECT_TRUE(StudioIsSound(*plate.work.studio));
+  }
+}
+
 TEST(MappedFreePattern, ASideUsedUpAtCornerZeroTakesTheDuplicatesThere)
 {
   // Side 2 of 4 segments whose middle nodes lie near corner 3, against side 0 of 2: walking side 2

@@ -284,8 +284,14 @@ private:
       std::stable_sort(order.begin(), order.end(),
                        [&list](std::size_t a, std::size_t b) { return list[a].maxLimit < list[b].maxLimit; });
       const int count = std::clamp(m - Real(k) - unresolved, 0, static_cast<int>(order.size()));
+      // A duplicate kept for the layers stays unresolved: a minimum from the sizes would otherwise
+      // win over its maximum of 0 when the depths are clamped.
       for (int c = 0; c < count; ++c)
-        list[order[static_cast<std::size_t>(c)]].maxLimit = 0;
+      {
+        Collapse& kept = list[order[static_cast<std::size_t>(c)]];
+        kept.maxLimit = 0;
+        kept.minLimit = -1;
+      }
     }
   }
 

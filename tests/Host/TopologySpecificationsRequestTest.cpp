@@ -25,6 +25,7 @@
 #include "VyrQelElement.h"
 #include "VyrQelPath.h"
 #include "VyrIQelTopology.h"
+#include "VyrIQelTopologyConnectionServices.h"
 #include "VyrIQelTopologySpecification.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopDomain.h"
@@ -850,6 +851,92 @@ TEST(TopologySpecificationsRequest, ACurveBeyondTheToleranceIsReportedAndThePlat
   EXPECT_NE(plate.ReportedKeys().find("TopologyERR_0011"), std::string::npos) << plate.ReportedKeys();
   EXPECT_EQ(plate.Elements(), reference.Elements());
   EXPECT_EQ(plate.NodesOn({5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}), reference.NodesOn({5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}));
+}
+
+namespace
+{
+// A connection laid along guides, with a width, that names none of its guides: the projection of its
+// curves as one wire stops before it makes any of them.
+class GuidelessConnection final : public VyrIQelTopologyConnectionServices
+{
+public:
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelTopologyConnectionServices || iid == IID_VyrBaseUnknown)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelTopologyConnectionServices*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  unsigned char IsSelfWelded() override { return 0; }
+  int IsConnectionValid() override { return 1; }
+  HRESULT GetConnectorSupports(VyrBaseUnknown*, VyrQelListOfPath&, VyrQelPath*, int&) override
+  {
+    return E_NOTIMPL;
+  }
+  HRESULT GetConnectorSupports(VyrQelPath*, int&, VyrQelListOfPath[2]) override { return E_NOTIMPL; }
+  HRESULT GetConnectorSides(VyrQelPath*, int&, VyrQelListOfPath[2]) override { return E_NOTIMPL; }
+  HRESULT ComputeConnectorSupports(VyrBaseUnknown*, VyrQelListOfPath[2], VyrQelPath*, int&) override
+  {
+    return E_NOTIMPL;
+  }
+  HRESULT GetConnectorGeometry(VyrQelPath*, VyrQelListOfPath& guides, VyrQelListOfPath[2],
+                               double& width) override
+  {
+    guides.RemoveAll();
+    width = 2.0;
+    return S_OK;
+  }
+  HRESULT SimulateSeeding(VyrBaseUnknown*, VyrIQelMeshPart*, VyrQelListOfFEEntities**&, VyrQelGeomWire**&,
+                          int*&, int&) override
+  {
+    return E_NOTIMPL;
+  }
+  HRESULT GetConnectorParameters(int&, int&, int&, double&, double&) override { return E_NOTIMPL; }
+  HRESULT GetMeshPartContext(VyrIQelMeshPart*, VyrBaseUnknown*&) override { return E_NOTIMPL; }
+  HRESULT GetParentMeshParts(VyrIQelMeshPart*, VyrQelListOfMeshPart&) override { return E_NOTIMPL; }
+  HRESULT ClassifyConnector(VyrQelPath*, VyrQelListOfPath&, int& kind) override
+  {
+    kind = 1;  // laid along guides
+    return S_OK;
+  }
+  HRESULT GetRowDescription(int& rows, int& sides, int& offsets, double& first, double& second) override
+  {
+    rows = 0;
+    sides = 0;
+    offsets = 0;
+    first = second = 0.0;
+    return S_OK;
+  }
+};
+}  // namespace
+
+// A guided connector projected as one wire whose creation fails before it hands back an edge list:
+// each of its curves is still a curve that could not be projected, and the failure is reported.
+TEST(TopologySpecificationsRequest, AGuidedCurveWhoseWholeProjectionStopsEarlyIsReported)
+{
+  VyrBody_var wire = VyrBodyBuilder::Polyline({{5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}});
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrIQelLocalSpecification* curve = plate.Add("VyrQelExternalCurveLocalSpec", {});
+  ASSERT_NE(curve, nullptr);
+  auto* wireBody = new VyrQelPath();
+  wireBody->SetBody(wire.Get());
+  auto* connection = new GuidelessConnection();
+  VyrQelPath* connector = wireBody->Clone();
+  connector->AddObject(connection);
+  connector->SetCells({wire->GetCell(1, 1)});
+  VyrQelListOfPath connectors;
+  connectors.Append(connector);
+  ASSERT_EQ(curve->AddSupports("ConnectorList", connectors), S_OK);
+  ASSERT_EQ(curve->SetAttribute("ToleranceValue", 0.5), S_OK);
+  plate.Mesh();
+  EXPECT_NE(plate.ReportedKeys().find("TopologyERR_0011"), std::string::npos) << plate.ReportedKeys();
+  connector->Release();
+  connection->Release();
+  wireBody->Release();
 }
 
 TEST(TopologySpecificationsRequest, ACapturedFaceKeepsItsBoundaryFromTheSourceMesh)

@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 VYR_DEFINE_EXTENSION(VyrEQelTopologySpecProjectCurve, VyrQelExtITopologySpecification,
                      "VyrQelExternalCurveLocalSpec", "VyrQelExternalCurveLocalSpec_Memory",
@@ -375,12 +376,16 @@ HRESULT VyrEQelTopologySpecProjectCurve::Apply()
       VyrQelArrayOfPtr createdLists;
       result = algorithms->CreateExternalEdgesForBoundaries(specificationNumber, tolerance, weldMode, construct.data,
                                                             wire, createdLists);
+      std::vector<std::unique_ptr<VyrQelListOfTopologicalObject>> lists;
       for (int i = 1; i <= createdLists.Size(); ++i)
+        lists.emplace_back(static_cast<VyrQelListOfTopologicalObject*>(createdLists[i]));
+      // Every cell of the wire is judged, also those that a creation stopping early gave no list.
+      for (int i = 1; i <= wire.cells.Size(); ++i)
       {
-        std::unique_ptr<VyrQelListOfTopologicalObject> created(
-            static_cast<VyrQelListOfTopologicalObject*>(createdLists[i]));
-        VyrCell* cell = i <= wire.cells.Size() ? wire.cells[i] : nullptr;
+        VyrCell* cell = wire.cells[i];
         VyrQelPath* path = i <= wire.cellPaths.Size() ? wire.cellPaths[i] : nullptr;
+        const VyrQelListOfTopologicalObject* created =
+            i <= static_cast<int>(lists.size()) ? lists[static_cast<std::size_t>(i - 1)].get() : nullptr;
         int tag = -1;
         edgeTags.Lookup(cell, tag);
         if (!created || created->Size() == 0)

@@ -25,6 +25,7 @@
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
+#include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
 #include "VyrQelPenetrationChecker.h"
@@ -395,6 +396,76 @@ TEST(PenetrationChecker, TheDepenetrationRoadMovesTheNodesOfTheSelectedElements)
     const double length = std::hypot(zone.vectors[3 * k], zone.vectors[3 * k + 1], zone.vectors[3 * k + 2]);
     EXPECT_GT(length, 0.0);
     EXPECT_LE(length, 2.0 + 0.01 + 0.001 + 1e-9);
+  }
+}
+
+TEST(PenetrationChecker, TheDepenetrationRoadMovesNodesThatASolidTakesFromAnotherPart)
+{
+  // A plate, and a block sunk into its thickness whose hexahedra stand on nodes created in a third
+  // part that holds no element: the block's node indices are those of the nodes its elements use.
+  Plates plates;
+  VyrIQelMeshPart* lower = plates.Add("lower", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 2);
+  plates.AddDomain("carrier");
+  VyrIQelMeshPart* carrier = plates.parts.back();
+  VyrQelMeshDomain* domain = plates.AddDomain("block", "3D");
+  VyrIQelMeshPart* block = plates.parts.back();
+  // The nodes are created top row first, so that the block's node order is not that of its cells.
+  std::vector<VyrQelNode*> grid(30);
+  for (int n = 29; n >= 0; --n)
+  {
+    const double xyz[3] = {static_cast<double>(n % 5), static_cast<double>(n / 5 % 3), 0.5 + n / 15};
+    plates.manager->GetMesh()->CreateNode(carrier, xyz, grid[static_cast<std::size_t>(n)]);
+  }
+  const auto at = [&](int i, int j, int k) { return grid[static_cast<std::size_t>((k * 3 + j) * 5 + i)]; };
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 4; ++i)
+    {
+      VyrQelNode* corners[8] = {at(i, j, 0), at(i + 1, j, 0), at(i + 1, j + 1, 0), at(i, j + 1, 0),
+                                at(i, j, 1), at(i + 1, j, 1), at(i + 1, j + 1, 1), at(i, j + 1, 1)};
+      VyrQelElement* element = nullptr;
+      plates.manager->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("HE8"), 8,
+                                               corners, element);
+    }
+
+  VyrQelListOfMeshPart parts;
+  VyrListPtrVyrMathTransformation placements;
+  VyrQelListOfFEEntities selection;
+  for (VyrIQelMeshPart* part : {lower, block})
+  {
+    parts.Append(part);
+    placements.Append(nullptr);
+    auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+    const std::vector<VyrQelElement*> elements = VyrTestElementsOf(part);
+    set->AddElements(static_cast<int>(elements.size()), elements.data());
+    selection.Append(set);
+    set->Release();
+  }
+  int nbZones = 0;
+  VyrQelPenetrationZone* zones = nullptr;
+  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, selection, 0.0, 2.0, 0.5, nbZones, zones),
+            S_OK);
+  const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
+  ASSERT_EQ(nbZones, 1);
+  const VyrQelPenetrationZone& zone = zones[0];
+  ASSERT_EQ(zone.partKeys, (std::vector<int>{1, 2}));
+  ASSERT_EQ(zone.itemCounts.size(), 2u);
+  ASSERT_GT(zone.itemCounts[1], 0);
+  ASSERT_EQ(zone.items.size(), static_cast<std::size_t>(zone.itemCounts[0] + zone.itemCounts[1]));
+  // The block's items are among its 30 nodes, in the order its node walk meets them.
+  std::vector<VyrQelNode*> used;
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(block, VyrQelMeshPartNodeIter::Scope::Used))
+    used.push_back(node);
+  ASSERT_EQ(used.size(), 30u);
+  for (std::size_t k = static_cast<std::size_t>(zone.itemCounts[0]); k < zone.items.size(); ++k)
+  {
+    ASSERT_GE(zone.items[k], 0);
+    ASSERT_LT(zone.items[k], 30);
+    const VyrQelNode* node = used[static_cast<std::size_t>(zone.items[k])];
+    // Only the bottom face sinks into the plate's upper layer (z = 1): it is pushed up out of it.
+    EXPECT_EQ(node->GetCoordinates()[2], 0.5);
+    EXPECT_EQ(zone.vectors[3 * k], 0.0);
+    EXPECT_EQ(zone.vectors[3 * k + 1], 0.0);
+    EXPECT_GE(zone.vectors[3 * k + 2], 0.5);
   }
 }
 

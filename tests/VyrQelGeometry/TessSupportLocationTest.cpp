@@ -13,12 +13,12 @@
 #include "VyrTestBodies.h"
 #include "VyrTestDevLog.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <string>
@@ -572,11 +572,12 @@ namespace
 // The support with its fraction of a path at hand.
 struct PathSupport : VyrQelTessSupport
 {
+  using VyrQelTessSupport::_numberOfPathPoints;
+  using VyrQelTessSupport::_pathLocations;
+  using VyrQelTessSupport::ComputePath;
   using VyrQelTessSupport::ComputePathInternal;
   using VyrQelTessSupport::GetGlobalCoordinates;
   using VyrQelTessSupport::PositionBetween;
-  using VyrQelTessSupport::_numberOfPathPoints;
-  using VyrQelTessSupport::_pathLocations;
 };
 }  // namespace
 
@@ -613,6 +614,67 @@ TEST(TessSupportLocation, AFractionOfTheWayOverABoxEdgeIsMeasuredAlongTheUnfolde
   VyrQelTessCoordinates found{};
   EXPECT_EQ(support.PositionBetween(&start, nullptr, 0.5, &found), 0);
   EXPECT_EQ(support.PositionBetween(&start, &end, 0.5, nullptr), 0);
+}
+
+TEST(TessSupportLocation, AWayToACornerOnAFaceThatIsNoLongerCurrentEndsOnACurrentFace)
+{
+  // The end is a corner of the box, located on one of its three faces, which then stops being
+  // current; the way starts in the middle of another face at that corner. Every stored location,
+  // the last one too, lies on a current face, and the way ends at the corner.
+  const struct
+  {
+    double corner[3];
+    double middles[2][3];  // of two faces at the corner
+  } cases[] = {
+      {{10, 0, 0}, {{5, 10, 0}, {10, 10, 15}}},
+      {{10, 20, 0}, {{5, 10, 0}, {10, 10, 15}}},
+  };
+  BuiltSupport box = Build<PathSupport>(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  auto& support = static_cast<PathSupport&>(*box.support);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.corner[0] << " " << c.corner[1] << " " << c.corner[2]);
+    VyrQel2DPointOnSupport to(&support, c.corner);
+    ASSERT_EQ(to.LocateOnSupport(nullptr, 0), S_OK);
+    const VyrQelTessCoordinates end = to.GetTessCoordinates();
+    ASSERT_NE(end.triangle, nullptr);
+    VyrQelTessFace* stale = end.triangle->face;
+    // The start lies on a face at the corner other than the one that stops being current.
+    const double* middle = c.middles[0];
+    for (const auto& candidate : c.middles)
+    {
+      VyrQel2DPointOnSupport probe(&support, candidate);
+      ASSERT_EQ(probe.LocateOnSupport(nullptr, 0), S_OK);
+      if (probe.GetTessCoordinates().triangle->face != stale)
+      {
+        middle = candidate;
+        break;
+      }
+    }
+    VyrQel2DPointOnSupport from(&support, middle);
+    ASSERT_EQ(from.LocateOnSupport(nullptr, 0), S_OK);
+    const VyrQelTessCoordinates start = from.GetTessCoordinates();
+    ASSERT_NE(start.triangle->face, stale);
+    const std::uint32_t state = stale->GetState();
+    stale->SetState(state + 1);
+    ASSERT_FALSE(stale->IsActive());
+
+    int count = 0;
+    VyrQelTessCoordinates* points = nullptr;
+    EXPECT_EQ(support.ComputePath(&start, &end, count, points, nullptr), 1);
+    ASSERT_GE(count, 2);
+    for (int i = 0; i < count; ++i)
+    {
+      SCOPED_TRACE(i);
+      ASSERT_NE(points[i].triangle, nullptr);
+      EXPECT_TRUE(points[i].triangle->face->IsActive());
+    }
+    double last[3] = {0, 0, 0};
+    support.GetGlobalCoordinates(&points[count - 1], last);
+    EXPECT_LT(Distance(last, c.corner), 1e-9);
+    stale->SetState(state);
+  }
 }
 
 TEST(TessSupportLocation, AWayThatMeetsTheNormalThroughItsEndGoesOnAtTheSpeedItCrossedWith)

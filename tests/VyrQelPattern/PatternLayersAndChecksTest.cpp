@@ -351,10 +351,16 @@ TEST(PatternChecks, TheSpecsSizeGoesOnTheTrianglesInsideItsBoundary)
 TEST(PatternChecks, AFaceIsBadOnceHalfItsElementsBreakTheAngleLimits)
 {
   // Ten quadrangles in a row; the first `bad` of them lean to an angle of 160 degrees, past the
-  // maximum-angle limit of 150.
-  for (const auto& [bad, good] : {std::pair{4, true}, std::pair{5, false}})
+  // maximum-angle limit of 150. A meshed face without any element is no good mesh either.
+  struct Case
   {
-    SCOPED_TRACE(bad);
+    int count;
+    int bad;
+    bool good;
+  };
+  for (const auto& [count, bad, good] : {Case{10, 4, true}, Case{10, 5, false}, Case{0, 0, false}})
+  {
+    SCOPED_TRACE(testing::Message() << count << " elements, " << bad << " bad");
     VyrTestFlatStudio flat;
     ASSERT_TRUE(flat.IsReady());
     const char* names[] = {"MinAngle", "MaxAngle"};
@@ -366,7 +372,7 @@ TEST(PatternChecks, AFaceIsBadOnceHalfItsElementsBreakTheAngleLimits)
     set.Attach(built);
     flat.test.studio->SetCriteriaSet(set);
     const double lean = 1.0 / std::tan(20.0 * 3.14159265358979323846 / 180.0);  // 20 degrees off flat
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < count; ++i)
     {
       const double x = 5.0 * i;
       const double shift = i < bad ? lean * 0.5 : 0.0;

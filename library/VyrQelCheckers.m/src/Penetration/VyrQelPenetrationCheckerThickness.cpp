@@ -91,11 +91,13 @@ std::unordered_map<const VyrQelElement*, int> NumberElements(VyrIQelMeshPart* pa
   return numbers;
 }
 
+// The positions, from 0, of the part's nodes in the walk that numbers them in its exports: the nodes
+// created in it and those that its elements take from other parts.
 std::unordered_map<const VyrQelNode*, int> NumberNodes(VyrIQelMeshPart* part)
 {
   std::unordered_map<const VyrQelNode*, int> numbers;
   int number = 0;
-  for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(part, VyrQelMeshPartNodeIter::Scope::Used))
     numbers.emplace(node, number++);
   return numbers;
 }

@@ -325,8 +325,10 @@ int VyrQelTessSupport::ComputePath(const VyrQelTessCoordinates* start, const Vyr
     GetGlobalCoordinates(&arrival, g1);
   const double scale = VyrTolerance::ConvertScaleCategoryToScale(_scaleCategory);
   const int result = ComputePathInternal(&seated, g0, &arrival, g1, length, 0, 0, scale);
+  // The end as the caller gave it, once moved onto a current face: a path never ends on a triangle
+  // that is no longer current.
   if (result == 1 && reseatedEnd == 1)
-    AddPoint(end->triangle, end->u, end->v);
+    AddPoint(to.triangle, to.u, to.v);
   count = _numberOfPathPoints;
   points = _pathLocations;
   return result;

@@ -20,6 +20,7 @@
 #include "VyrQelTopVolume.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestDevLog.h"
 #include "VyrTrace.h"
 #include "VyrTyped.h"
 #include "VyrVolume.h"
@@ -768,6 +769,35 @@ TEST(SweepVolAnalysis, ContinuingThroughTheTargetReversesTheSweep)
   ASSERT_EQ(again.ComputeFromSweepVol(&first, first.GetTargetSide(), nullptr), S_OK);
   EXPECT_TRUE(again.GetSourceSide()->SameFaces(*first.GetTargetSideFaces()));
   EXPECT_TRUE(again.GetTargetSide()->SameFaces(*first.GetSourceSideFaces()));
+}
+
+// An index past the sides is logged as a slip of the caller and answers as a missing side; -1, an end
+// not set yet, is no slip and logs nothing.
+TEST(SweepVolAnalysis, AnIndexOutsideTheSidesIsLoggedAndTreatedAsMissing)
+{
+  VyrTestRegionTopology solid(VyrBodyBuilder::Cylinder(5.0, 20.0));
+  ASSERT_EQ(solid.built, S_OK);
+  VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+  {
+    const VyrTestDevLogCapture log;
+    EXPECT_EQ(analysis.GetSourceFaces(), nullptr);
+    EXPECT_EQ(analysis.GetEndAngleFlag(), 0);
+    EXPECT_FALSE(log.Holds("Invalid argument")) << log.Text();
+  }
+  ASSERT_EQ(analysis.Compute(), S_OK);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 3);
+
+  const VyrTestDevLogCapture log;
+  std::vector<int> marks(3, 0);
+  std::vector<double> areas;
+  std::vector<double> thicknesses;
+  EXPECT_EQ(analysis.MarkLateralsByThickness(marks, 7, analysis.GetTargetIndex(), 3.0, areas, thicknesses),
+            E_FAIL);
+  EXPECT_TRUE(areas.empty());
+  double minimum = 0.0;
+  double maximum = 0.0;
+  EXPECT_FALSE(analysis.GetLateralLengthRange(3, 0, minimum, maximum));
+  EXPECT_EQ(log.Count("Invalid argument"), 2) << log.Text();
 }
 
 TEST(SweepVolAnalysis, DomainsWithSharpHolesSeedSidesOfTheirOwn)

@@ -14,6 +14,7 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTyped.h"
 
 #include <algorithm>
@@ -53,7 +54,12 @@ double WireEdgeLength(const VyrQelTopWire* wire)
 VyrQelMsbSideDomain* VyrQelMsbSweepVolAnalysis::Side(int index) const
 {
   if (index < 0 || index >= _Sides.Size())
+  {
+    // -1 is an end not set yet; any other index outside the array is the caller's slip.
+    if (index != -1)
+      VYR_QEL_LOG_ERROR("Invalid argument", E_INVALIDARG);
     return nullptr;
+  }
   return static_cast<VyrQelMsbSideDomain*>(_Sides[index + 1]);
 }
 

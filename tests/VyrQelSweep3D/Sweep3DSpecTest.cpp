@@ -13,6 +13,7 @@
 #include "VyrQelStudioBase.h"
 #include "VyrTestStudio.h"
 
+#include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -222,6 +223,22 @@ TEST(Sweep3DSpec, LayerCountFromHeightAndAbscissas)
   for (int i = 0; i < layers; ++i)
     EXPECT_DOUBLE_EQ(abscissas[i], static_cast<double>(i) / layers);
   EXPECT_EQ(abscissas[layers], 1.0);
+}
+
+TEST(Sweep3DSpec, UnmeasuredThicknessGivesNoHeight)
+{
+  // A volume without a band between source and target leaves its thickness at DBL_MAX: as
+  // "MinHeight" that is no height, and no layer count follows from the first size.
+  for (const int type : {-1, 0})
+  {
+    Prism prism;
+    ASSERT_NE(prism.spec, nullptr);
+    prism.SetInt("Type", type);
+    prism.SetDouble("Size1", 2.5);
+    prism.SetDouble("MinHeight", DBL_MAX);
+    EXPECT_EQ(prism.State(), VyrQelStSpecInvalid) << "type " << type;
+    EXPECT_DOUBLE_EQ(prism.spec->ComputeSweepHeight(), 0.0) << "type " << type;
+  }
 }
 
 TEST(Sweep3DSpec, GeometricAbscissasGrowByTheRatio)

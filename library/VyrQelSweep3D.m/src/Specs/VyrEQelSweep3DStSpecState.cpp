@@ -11,6 +11,7 @@
 #include "VyrQelStSpecCondition.h"
 
 #include <cfloat>
+#include <cmath>
 #include <memory>
 
 HRESULT VyrEQelSweep3DStSpec::ComputeMeshCondition(VyrIQelStPartition* partition,
@@ -182,7 +183,9 @@ double VyrEQelSweep3DStSpec::ComputeSweepHeight()
   {
     double minimum = 0.0;
     (void)GetLocalSpecification("MinHeight", 1, &minimum);
-    return minimum;
+    // The mesher writes its thickness here, and a volume whose laterals form no band between source
+    // and target leaves that at DBL_MAX: no height, rather than layers across an unbounded length.
+    return std::isfinite(minimum) && minimum < DBL_MAX ? minimum : 0.0;
   }
   return height;
 }

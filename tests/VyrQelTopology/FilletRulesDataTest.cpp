@@ -982,3 +982,32 @@ TEST(FilletRulesData, TheChordBetweenTwoRecordsOnStraightSidesIsTheirAbscissaGap
     EXPECT_EQ(end, -1.0);
   }
 }
+
+// A minimum size above every width makes the cleaning drop the whole chain: the walk from the head
+// takes every record, the walk back from the tail meets the same records again, and the trace counts
+// each record removed once.
+TEST(FilletRulesData, CleaningAChainNarrowerThanTheMinimumCountsEachRecordRemovedOnce)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  Manager manager(&built.topology);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+  BoundDomain bound(manager, built.Manager().GetFirstDomain());
+  ASSERT_EQ(bound.bound, S_OK);
+  int records = 0;
+  ASSERT_EQ(Sample(manager, records), S_OK);
+  const int count = manager.GetNbFilleRulesData();
+  ASSERT_GE(count, 2);
+
+  built.Manager().GetMeshSpecs()->SetMeshSizes(5.0, 1000.0, 6.0);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+  manager.SetVerboseFlag(1);
+  const std::string trace = VyrTestPrinted(
+      [&] { manager.CleanFilletRulesDataSampling(false, nullptr, nullptr, nullptr, nullptr); });
+  EXPECT_EQ(manager.GetNbFilleRulesData(), 0);
+  EXPECT_EQ(manager.GetFirstFilletRulesData(), nullptr);
+  const std::string expected = "Number of filletRulesData suppressed in domain " +
+                               std::to_string(built.Manager().GetFirstDomain()->GetTag()) + ": " +
+                               std::to_string(count) + "\n";
+  EXPECT_NE(trace.find(expected), std::string::npos) << trace;
+}

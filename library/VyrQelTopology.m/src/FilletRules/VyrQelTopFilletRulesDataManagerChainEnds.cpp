@@ -229,8 +229,10 @@ void VyrQelTopFilletRulesDataManager::CleanFilletRulesDataSampling(bool skipExtr
           record->AddStatus(Data::FilletRulesDataLimitEval);
         break;
       }
+      // Pass 1 may walk back over records that pass 0 already marked: each is removed only once.
+      if (!record->HasStatus(Data::FilletRulesDataToRemove))
+        ++removed;
       record->AddStatus(Data::FilletRulesDataToRemove);
-      ++removed;
     }
   }
 

@@ -4,6 +4,7 @@
 // arch, feet of perpendiculars, the ends of a strip.
 #include "MultiBlockSheet.h"
 #include "VyrIQelStSpec.h"
+#include "VyrMathPoint.h"
 #include "VyrQelMedialSkeleton.h"
 #include "VyrQelStSpecCompatibility.h"
 #include "VyrQelStSpecsManager.h"
@@ -146,6 +147,19 @@ TEST(BoundarySplitPoints, TheTopOfAnArchBulgingIntoTheFaceIsItsConcavePoint)
   EXPECT_EQ(top->Partition, sheet.edge(0));
   EXPECT_EQ(top->LoopPosition, 0);
   ExpectPoint(top, {20.0, 8.0}, 0.05);
+
+  // A record exactly half a size away in space is near enough to refuse the top.
+  VyrQelArrayOfPtr taken;
+  VyrQelStSplitPoint* beside = Record(sheet.edge(1), 0.0);
+  beside->Point[0] = top->Point[0] + kSize / 2.0;
+  beside->Point[1] = top->Point[1];
+  beside->Point[2] = top->Point[2];
+  taken.Append(beside);
+  ASSERT_EQ(computation.ComputeConcaveSplitPoints(sheet.face(), sheet.support.get(), taken), S_OK);
+  ASSERT_EQ(taken.Size(), 2);
+  const auto* moved = static_cast<VyrQelStSplitPoint*>(taken[2]);
+  EXPECT_GT(VyrMathPoint(moved->Point).DistanceTo(VyrMathPoint(beside->Point)), kSize / 2.0);
+  DeleteAll(taken);
   DeleteAll(R);
 }
 
@@ -194,6 +208,14 @@ TEST(BoundarySplitPoints, ACornerVertexGoesWhereAnInwardBendIsSharpest)
     ASSERT_EQ(computation.ComputeCornerSplitPoints(sheet.face(), sheet.support.get(), taken), S_OK);
     ASSERT_EQ(taken.Size(), 2);
     EXPECT_GE(std::abs(static_cast<VyrQelStSplitPoint*>(taken[2])->Abscissa - corner->Abscissa), kSize / 2.0);
+    DeleteAll(taken);
+    // A record exactly half a size from the sharpest bend is within reach too.
+    const double beside = corner->Abscissa + kSize / 2.0;
+    ASSERT_EQ(beside - corner->Abscissa, kSize / 2.0);
+    taken.Append(Record(sheet.edge(2), beside));
+    ASSERT_EQ(computation.ComputeCornerSplitPoints(sheet.face(), sheet.support.get(), taken), S_OK);
+    ASSERT_EQ(taken.Size(), 2);
+    EXPECT_GT(std::abs(static_cast<VyrQelStSplitPoint*>(taken[2])->Abscissa - beside), kSize / 2.0);
     DeleteAll(taken);
     DeleteAll(R);
   }

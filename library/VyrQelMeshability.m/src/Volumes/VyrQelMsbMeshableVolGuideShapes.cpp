@@ -159,6 +159,8 @@ HRESULT VyrQelMsbMeshableVol::GetCircleThroughPoints(const VyrMathPoint& first, 
     return VYR_FAIL("the three points of the circle are aligned");
   const double sNumerator = 0.5 * bb * (aa - ab);
   const double tNumerator = 0.5 * aa * (bb - ab);
+  // One numerator alone vanishes for a right angle at the second or third point, whose circle is
+  // sound (its centre halfway along the opposite side); only both together mark a degenerate case.
   if (std::fabs(sNumerator) < kDegenerate && std::fabs(tNumerator) < kDegenerate)
     return VYR_FAIL("the circle through the points is degenerate");
   centre = first + a * (sNumerator / determinant) + b * (tNumerator / determinant);

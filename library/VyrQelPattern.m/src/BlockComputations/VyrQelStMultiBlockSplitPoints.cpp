@@ -99,10 +99,11 @@ VyrQelStSplitPoint* At(const VyrQelArrayOfPtr& points, int i)
   return static_cast<VyrQelStSplitPoint*>(points[i]);
 }
 
+// Both searches count a record at exactly the reach as near, as the end rule does with its own reach.
 bool AnyAbscissaNear(const VyrQelArrayOfPtr& R, double s, double reach)
 {
   for (int i = 1; i <= R.Size(); ++i)
-    if (const VyrQelStSplitPoint* record = At(R, i); record && std::abs(record->Abscissa - s) < reach)
+    if (const VyrQelStSplitPoint* record = At(R, i); record && std::abs(record->Abscissa - s) <= reach)
       return true;
   return false;
 }
@@ -111,7 +112,7 @@ bool AnyPointNear(const VyrQelArrayOfPtr& R, const VyrMathPoint& point, double r
 {
   for (int i = 1; i <= R.Size(); ++i)
     if (const VyrQelStSplitPoint* record = At(R, i);
-        record && point.DistanceTo(VyrMathPoint(record->Point)) < reach)
+        record && point.DistanceTo(VyrMathPoint(record->Point)) <= reach)
       return true;
   return false;
 }

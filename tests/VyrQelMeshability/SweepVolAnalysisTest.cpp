@@ -793,11 +793,15 @@ TEST(SweepVolAnalysis, AnIndexOutsideTheSidesIsLoggedAndTreatedAsMissing)
   std::vector<double> thicknesses;
   EXPECT_EQ(analysis.MarkLateralsByThickness(marks, 7, analysis.GetTargetIndex(), 3.0, areas, thicknesses),
             E_FAIL);
+  // A target past the sides is the same slip, though only its mark would be read.
+  EXPECT_EQ(analysis.MarkLateralsByThickness(marks, analysis.GetSourceIndex(), 5, 3.0, areas, thicknesses),
+            E_FAIL);
+  EXPECT_EQ(marks, (std::vector<int>{0, 0, 0}));
   EXPECT_TRUE(areas.empty());
   double minimum = 0.0;
   double maximum = 0.0;
   EXPECT_FALSE(analysis.GetLateralLengthRange(3, 0, minimum, maximum));
-  EXPECT_EQ(log.Count("Invalid argument"), 2) << log.Text();
+  EXPECT_EQ(log.Count("Invalid argument"), 3) << log.Text();
 }
 
 TEST(SweepVolAnalysis, DomainsWithSharpHolesSeedSidesOfTheirOwn)

@@ -15,6 +15,7 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTyped.h"
 
 #include <algorithm>
@@ -277,7 +278,11 @@ HRESULT VyrQelMsbSweepVolAnalysis::MarkLateralsByThickness(std::vector<int>& mar
   if (source != -1 && target != -1)
   {
     VyrQelMsbSideDomain* sourceSide = Side(source);
-    if (!sourceSide || target < 0 || target >= n || marks[source] == kEnd || marks[target] == kEnd)
+    // Only the target's mark is read, but its index must still name a side.
+    const bool targetInRange = target >= 0 && target < n;
+    if (!targetInRange)
+      VYR_QEL_LOG_ERROR("Invalid argument", E_INVALIDARG);
+    if (!sourceSide || !targetInRange || marks[source] == kEnd || marks[target] == kEnd)
       return VYR_FAIL("the previous ends cannot seed the lateral bands");
     if (sourceSide->GetNumberOfLoops() == 2)
     {

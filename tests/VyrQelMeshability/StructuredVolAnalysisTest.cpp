@@ -3,6 +3,7 @@
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMsbSideDomain.h"
@@ -131,6 +132,53 @@ TEST(StructuredVolAnalysis, PrismsByTheirBase)
     }
     EXPECT_EQ(caps, corners == 4 ? 6 : 2);
   }
+}
+
+// A prism over a decagon with one corner cut by a sliver: the laterals meet at 144 and 162 degrees,
+// so a side grown from any of them is a ring, and so is the one grown at 120 degrees. The last try,
+// at 210 degrees alone, keeps one lateral, but the sliver, far too small to be a side of its own,
+// joins the lateral beside it.
+TEST(StructuredVolAnalysis, ASideGrownAtTheUpperAngleTakesInATinyNeighbour)
+{
+  Polygon base = RegularPolygon(10, 10.0);
+  const std::array<double, 3> corner = base[0];
+  const std::array<double, 3> before = base[9];
+  const std::array<double, 3> after = base[1];
+  const double cut = 1e-4;
+  auto toward = [&](const std::array<double, 3>& to) {
+    const double length = std::hypot(to[0] - corner[0], to[1] - corner[1]);
+    return std::array<double, 3>{corner[0] + cut * (to[0] - corner[0]) / length,
+                                 corner[1] + cut * (to[1] - corner[1]) / length, 0.0};
+  };
+  base[0] = toward(after);
+  base.push_back(toward(before));
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(base, 15.0));
+  ASSERT_EQ(prism.built, S_OK);
+  const double degree = std::numbers::pi / 180.0;
+  int sliverSides = 0;
+  int singleSides = 0;
+  for (int k = 0; k < prism.Region()->GetNumberOfDomains(); ++k)
+  {
+    short orientation = 0;
+    VyrQelTopDomain* seed = prism.Region()->GetDomain(k, orientation);
+    if (VyrTestDomainLiesAtHeight(seed, 0.0) || VyrTestDomainLiesAtHeight(seed, 15.0) ||
+        seed->GetArea() < 1.0)
+      continue;
+    VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+    VyrQelHashPTab taken(prism.Region()->GetNumberOfDomains(), 0);
+    VyrQelListOfTopologicalObject takenList;
+    ASSERT_EQ(analysis.CreateSideFromSeed(seed, 134.0 * degree, 210.0 * degree, taken, takenList), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 1);
+    const VyrQelMsbSideDomain* side = analysis.GetSideDomain(0);
+    EXPECT_EQ(side->GetNumberOfLoops(), 1);
+    const int domains = side->GetNumberOfDomains();
+    sliverSides += domains == 2 ? 1 : 0;
+    singleSides += domains == 1 ? 1 : 0;
+    EXPECT_EQ(takenList.Size(), domains);
+  }
+  // The two laterals beside the sliver take it; the eight others stand alone.
+  EXPECT_EQ(sliverSides, 2);
+  EXPECT_EQ(singleSides, 8);
 }
 
 TEST(StructuredVolAnalysis, RegionsThatAreNoBlock)

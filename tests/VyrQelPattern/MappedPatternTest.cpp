@@ -383,6 +383,14 @@ TEST(MappedPattern, SmoothingThatRunsToItsLimitGivesEveryNodeItsPositionBack)
   EXPECT_EQ(mapped.SmoothGrid(grid, N, M, 1e-8, 100), 0);
   EXPECT_NEAR(middle->GetCoordinates()[0], 30.0, 1e-3);
   EXPECT_NEAR(middle->GetCoordinates()[1], 30.0, 1e-3);
+  // A tolerance met on the last allowed sweep still uses up the limit and is undone; with one
+  // sweep to spare the same smoothing stands.
+  middle->SetPosition(shifted.get());
+  EXPECT_EQ(mapped.SmoothGrid(grid, N, M, 1e30, 1), 0);
+  EXPECT_NEAR(middle->GetCoordinates()[0], 33.0, 1e-9);
+  EXPECT_NEAR(middle->GetCoordinates()[1], 27.0, 1e-9);
+  EXPECT_EQ(mapped.SmoothGrid(grid, N, M, 1e30, 2), 0);
+  EXPECT_GT(std::fabs(middle->GetCoordinates()[0] - 33.0), 1e-3);
   EXPECT_EQ(mapped.SmoothGrid(nullptr, N, M, 0.0, 1), 32);
   EXPECT_EQ(mapped.SmoothGrid(grid, 0, M, 0.0, 1), 34);
   std::free(grid);

@@ -357,11 +357,10 @@ HRESULT VyrQelMsbStructuredVolAnalysis::CreateSideFromSeed(VyrQelTopDomain* seed
 {
   if (!seed)
     return E_INVALIDARG;
-  const auto grow = [&](double minimum, double maximum, unsigned char reexamine) {
-    VyrQelMsbSideDomain* made = nullptr;
-    if (FAILED(MakeSideDomain(seed, minimum, maximum, reexamine, &takenList, made, 2)))
-      return std::unique_ptr<VyrQelMsbSideDomain>();
-    return std::unique_ptr<VyrQelMsbSideDomain>(made);
+  // The last try, at the upper angle alone, lets tiny domains join their large neighbours.
+  const auto grow = [&](double minimum, double maximum, unsigned char areaRule) {
+    return std::unique_ptr<VyrQelMsbSideDomain>(
+        NewSideDomain(seed, &takenList, minimum, maximum, areaRule, 2));
   };
   std::unique_ptr<VyrQelMsbSideDomain> side = grow(growAngle, upperAngle, 0);
   if (!side)

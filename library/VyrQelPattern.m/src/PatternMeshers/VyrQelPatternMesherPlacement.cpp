@@ -336,9 +336,11 @@ int VyrQelPatternMesher::SmoothGrid(VyrQelStNode** grid, int N, int M, double to
         }
       }
 
+  // A run that uses up every iteration is undone, even when its last sweep met the tolerance.
   bool converged = false;
+  int iterations = 0;
   double previous = kFirstMean;
-  for (int iteration = 0; iteration < maxIterations && !converged; ++iteration)
+  for (; iterations < maxIterations && !converged; ++iterations)
   {
     double sum = 0.0;
     for (int i = 1; i + 1 < N; ++i)
@@ -350,7 +352,7 @@ int VyrQelPatternMesher::SmoothGrid(VyrQelStNode** grid, int N, int M, double to
     previous = mean;
   }
 
-  bool restore = !converged;
+  bool restore = iterations == maxIterations;
   if (!restore && ControlledSmoothing)
   {
     double ratio1 = 0.0;

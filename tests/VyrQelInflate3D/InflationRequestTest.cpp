@@ -390,3 +390,57 @@ TEST(InflationRequest, QuadraticSolidsListBottomThenVerticalThenTopMidNodes)
     EXPECT_EQ(wedges, layers);
   }
 }
+
+// A shell whose elements stand on nodes that another part created inflates as if it had created them:
+// each of those nodes takes the mean thickness of its elements. Two squares side by side, 4 and 2
+// thick, make a solid 4 thick at x = 0, 3 at x = 1 and 2 at x = 2.
+TEST(InflationRequest, NodesThatAnotherPartCreatedTakeTheThicknessOfTheShellsElements)
+{
+  struct Case
+  {
+    const char* name;
+    bool (*elsewhere)(std::size_t node);
+  };
+  const Case cases[] = {
+      {"every node", [](std::size_t) { return true; }},
+      {"the shared nodes", [](std::size_t node) { return node == 1 || node == 4; }},
+  };
+  const std::vector<std::array<double, 3>> points = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0},
+                                                     {0, 1, 0}, {1, 1, 0}, {2, 1, 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestHandPart shell("2D");
+    VyrIQelMeshPart* carrier = nullptr;
+    ASSERT_EQ(shell.manager->CreateMeshPart("carrier", "2D", nullptr, carrier), S_OK);
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+      VyrQelNode* node = nullptr;
+      shell.mesh->CreateNode(c.elsewhere(i) ? carrier : shell.part, points[i].data(), node);
+      shell.nodes.push_back(node);
+    }
+    shell.Element("QD4", {0, 1, 4, 3});
+    shell.Element("QD4", {1, 2, 5, 4});
+    auto* table = new VyrQelShellThicknessTable();
+    table->SetElement(shell.elements[0]->GetTag(), 0.004, 0.0);
+    table->SetElement(shell.elements[1]->GetTag(), 0.002, 0.0);
+    shell.part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+    table->Release();
+    InflatedPart solid(shell.manager);
+    ASSERT_EQ(solid.part->AddFatherMeshPart(shell.part), S_OK);
+
+    ASSERT_EQ(solid.mesher->Mesh(solid.part), S_OK);
+    int solids = 0;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(solid.part))
+    {
+      ++solids;
+      for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      {
+        const double* xyz = element->GetNode(i)->GetCoordinates();
+        EXPECT_NEAR(std::fabs(xyz[2]), (4.0 - xyz[0]) / 2.0, 1e-9) << "at x = " << xyz[0];
+      }
+    }
+    EXPECT_EQ(solids, 2);
+    carrier->Release();
+  }
+}

@@ -1272,3 +1272,48 @@ TEST(SweepVolAnalysis, RegroupedEndsMeshedAlikeTakeTheFirstAsSource)
       EXPECT_TRUE(source->SameFaces(DomainsAt(plate, meshed == Bottom ? 0.0 : 4.0)));
   }
 }
+
+// The meshed fraction of an end counts domains: a meshed domain counts once however many faces it
+// holds, so an end whose domains are all meshed scores 1. The box's bottom domain is given the top
+// face too, as a domain holding two faces.
+TEST(SweepVolAnalysis, TheMeshedFractionOfAnEndCountsItsDomainsNotTheirFaces)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(20.0, 10.0, 5.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopDomain* twoFaces = box.CapAt(0.0);
+  VyrQelTopDomain* top = box.CapAt(5.0);
+  VyrQelTopDomain* oneFace = nullptr;
+  for (VyrQelTopDomain* domain : box.Domains())
+    if (domain != twoFaces && domain != top)
+      oneFace = domain;
+  ASSERT_TRUE(twoFaces && top && oneFace);
+  twoFaces->AddFace(top->GetIemeFace(0));
+  ASSERT_EQ(twoFaces->GetNumberOfFaces(1), 2);
+  ASSERT_EQ(oneFace->GetNumberOfFaces(1), 1);
+
+  const struct
+  {
+    const char* name;
+    std::vector<VyrQelTopDomain*> side;
+    std::vector<VyrQelTopDomain*> meshed;
+    double fraction;
+  } cases[] = {
+      {"one meshed domain of two faces", {twoFaces}, {twoFaces}, 1.0},
+      {"both domains meshed", {twoFaces, oneFace}, {twoFaces, oneFace}, 1.0},
+      {"the domain of two faces meshed", {twoFaces, oneFace}, {twoFaces}, 0.5},
+      {"the domain of one face meshed", {twoFaces, oneFace}, {oneFace}, 0.5},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelMsbSweepVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+    VyrQelListOfTopologicalObject meshed;
+    for (VyrQelTopDomain* domain : c.meshed)
+      meshed.Append(domain);
+    ASSERT_EQ(analysis.SetMeshedDomains(meshed), S_OK);
+    VyrQelMsbSideDomain side(box.Region());
+    for (VyrQelTopDomain* domain : c.side)
+      ASSERT_EQ(side.AddFace(domain), S_OK);
+    EXPECT_DOUBLE_EQ(analysis.GetGuideFaceRatio(&side), c.fraction);
+  }
+}

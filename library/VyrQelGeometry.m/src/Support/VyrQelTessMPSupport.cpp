@@ -320,8 +320,10 @@ HRESULT VyrQelTessMPSupport::BuildFromMeshPartWithNodeMap(VyrIQelMeshPart* meshP
 {
   if (!meshPart || _definition || _buildState != VyrQelTessBuildState::Empty)
     return E_FAIL;
+  // The part's nodes are those its elements stand on too, wherever they were created: a node that
+  // another part created is a node of this shell all the same, and the node map must name its copy.
   int nodeCount = 0;
-  for (VyrQelNode* node : VyrQelMeshPartNodeIter(meshPart))
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(meshPart, VyrQelMeshPartNodeIter::Scope::Used))
     if (node)
       ++nodeCount;
   int elementCount = 0;
@@ -330,7 +332,7 @@ HRESULT VyrQelTessMPSupport::BuildFromMeshPartWithNodeMap(VyrIQelMeshPart* meshP
       ++elementCount;
   VYR_TRY(CreateIndexMaps(nodeCount + 1, elementCount + 2));
   _nodeTessNode = new VyrQelMapPtrToPtr(nodeCount + 1, kMapGrowth);
-  for (VyrQelNode* node : VyrQelMeshPartNodeIter(meshPart))
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(meshPart, VyrQelMeshPartNodeIter::Scope::Used))
     _nodeTessNode->Add(node, nullptr);
 
   // The groups in chain order, numbered in a map of their own; elements of no group are left out.

@@ -110,7 +110,7 @@ HRESULT VyrQelInflate3DManager::Initialize(VyrQelHashITab* filter)
     VyrIQelMeshPart* shell = (*_supports)[i];
     if (!shell)
       return VYR_FAIL("a support part is missing");
-    for (VyrQelNode* node : VyrQelMeshPartNodeIter(shell))
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(shell, VyrQelMeshPartNodeIter::Scope::Used))
     {
       VyrQelStNode* studioNode = _studio->FindStNode(static_cast<void*>(node));
       auto* position = studioNode ? dynamic_cast<VyrQel2DPointOnSupport*>(studioNode->GetPosition()) : nullptr;

@@ -163,14 +163,16 @@ double VyrQelMsbSweepVolAnalysis::GetGuideFaceRatio(VyrQelMsbSideDomain* side)
   const VyrQelListOfTopologicalObject* domains = side->GetDomains();
   if (!domains || domains->IsEmpty())
     return 0.0;
-  const int faces = side->GetNumberOfFaces();
-  if (faces <= 0)
+  // The fraction of the side's domains that are meshed: a domain counts once, however many faces it
+  // holds, so that an end meshed all over scores 1.
+  const int count = side->GetNumberOfDomains();
+  if (count <= 0)
     return 0.0;
   int meshed = 0;
   for (VyrQelTopologicalObject* domain : *domains)
     if (domain && _MeshedDomains->Locate(domain))
       ++meshed;
-  return static_cast<double>(meshed) / faces;
+  return static_cast<double>(meshed) / count;
 }
 
 HRESULT VyrQelMsbSweepVolAnalysis::GetEndFaceNormal(VyrQelTopEdge* edge, double parameter, double normal[3])

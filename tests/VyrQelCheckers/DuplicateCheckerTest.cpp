@@ -551,6 +551,8 @@ TEST(DuplicateNodes, APlacedCopyMeetsItsOriginalAndEveryCheckAgrees)
     EXPECT_NEAR(l[5], 0.1, 1e-9);
     EXPECT_NEAR(l[3] - l[0], 0.2, 1e-9);
   }
+  const VyrMathBox* firstBox = boxes[0];
+  const auto firstLimits = Limits(*firstBox);
   delete[] boxes;
 
   // A summary row per node, each with its own part and the same place.
@@ -604,6 +606,12 @@ TEST(DuplicateNodes, APlacedCopyMeetsItsOriginalAndEveryCheckAgrees)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(selections, nullptr);
   }
+
+  // A new check frees the groups but not the boxes handed out: a zone is refused, its box still read.
+  ASSERT_EQ(checker.Check(), S_OK);
+  ASSERT_EQ(checker.HilightZone(0, count, selections, highlighted), E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(Limits(*firstBox), firstLimits);
 
   // Every part hidden: counted globally, nothing shown.
   for (Parts* host : {&original, &lowered})

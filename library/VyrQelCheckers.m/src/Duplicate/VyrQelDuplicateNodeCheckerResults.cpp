@@ -89,7 +89,10 @@ HRESULT VyrQelDuplicateNodeChecker::HilightZone(int zone, int& count, VyrBaseUnk
     return S_FALSE;
   if (zone < 0 || zone >= _nbZones)
     return E_INVALIDARG;
-  const VyrQelDuplicateNode* group = _zoneGroups[static_cast<std::size_t>(zone)];
+  // The boxes outlive a new `Init` or `Check`, the groups behind them do not.
+  const VyrQelDuplicateNode* group = static_cast<std::size_t>(zone) < _zoneGroups.size()
+                                         ? _zoneGroups[static_cast<std::size_t>(zone)]
+                                         : nullptr;
   if (!group)
     return VYR_FAIL("a zone without its group");
   if (group->count == 0)

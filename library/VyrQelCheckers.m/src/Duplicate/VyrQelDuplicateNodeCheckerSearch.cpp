@@ -105,7 +105,7 @@ int VyrQelDuplicateNodeChecker::Empty()
   _nbParts = 0;
   _pathMesh = nullptr;
   _transformationMesh = nullptr;
-  FreeZoneBoxes();
+  // The zone boxes stay readable until the next `BuildZones`; only the groups behind them go.
   return S_OK;
 }
 
@@ -139,7 +139,6 @@ void VyrQelDuplicateNodeChecker::ResetSearch()
   if (_grid)
     _grid->Empty();
   _zoneGroups.clear();
-  FreeZoneBoxes();
   FreeLinkedElements();
   _linkedNodes.reset();
   _partNames.clear();

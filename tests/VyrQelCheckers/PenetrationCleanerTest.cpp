@@ -219,15 +219,16 @@ TEST(PenetrationCleaner, ZonesThatCannotBeCleanedStayWhereTheyAre)
     short moveType;
     short moveSide;
     bool onePart;
-    bool nullElement;
+    int nullAt;  // position of a null element among the zone's elements, -1 for none, 0 for the end
   };
   const Case cases[] = {
-      {"both sides asked with side 1", 1, 1, false, false},
-      {"one side asked with side 0", 0, 0, false, false},
-      {"side above 2", 0, 3, false, false},
-      {"side below 0", 0, -1, false, false},
-      {"a zone of one part", 0, 1, true, false},
-      {"a null element", 0, 1, false, true},
+      {"both sides asked with side 1", 1, 1, false, -1},
+      {"one side asked with side 0", 0, 0, false, -1},
+      {"side above 2", 0, 3, false, -1},
+      {"side below 0", 0, -1, false, -1},
+      {"a zone of one part", 0, 1, true, -1},
+      {"a null element", 0, 1, false, 1},
+      {"a null element after both parts", 0, 1, false, 0},
   };
   for (const Case& c : cases)
   {
@@ -238,8 +239,8 @@ TEST(PenetrationCleaner, ZonesThatCannotBeCleanedStayWhereTheyAre)
     if (!c.onePart)
       for (VyrQelElement* element : VyrTestElementsOf(setup.lower))
         elements.push_back(element);
-    if (c.nullElement)
-      elements.insert(elements.begin() + 1, nullptr);
+    if (c.nullAt >= 0)
+      elements.insert(c.nullAt == 0 ? elements.end() : elements.begin() + c.nullAt, nullptr);
     const std::vector<VyrQelNode*> nodes = VyrTestNodesOf(setup.upper);
     const std::vector<double> vectors(3 * nodes.size(), 1.0);
 

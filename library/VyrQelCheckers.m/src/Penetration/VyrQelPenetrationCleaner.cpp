@@ -376,14 +376,15 @@ HRESULT VyrQelPenetrationCleaner::CleanZone(VyrQelInterferenceChecker* checker, 
   if (nbElements < 0)
     return VYR_FAIL("a zone with a negative number of elements");
 
-  // The two sides of the zone: the first two parts met among its elements.
+  // The two sides of the zone: the first two parts met among its elements. The walk goes on past
+  // them, so that a null element anywhere fails the zone before any node moves.
   VyrIQelMeshPart* sides[2] = {nullptr, nullptr};
-  for (int i = 0; i < nbElements && !sides[1]; ++i)
+  for (int i = 0; i < nbElements; ++i)
   {
     if (!elements[i])
       return VYR_FAIL("a zone holds a null element");
     VyrIQelMeshPart* part = elements[i]->GetMeshPart();
-    if (!part || part == sides[0])
+    if (sides[1] || !part || part == sides[0])
       continue;
     (sides[0] ? sides[1] : sides[0]) = part;
   }

@@ -1,5 +1,6 @@
 // The steps of the cut of a domain by an activated edge that the tests call on their own: the side
-// skins of the old domain and the closest pairs between the old domain's contours and the children's.
+// skins of the old domain, the contours on a child's side skin and the closest pairs between the old
+// domain's contours and the children's.
 #pragma once
 
 #include "VyrQelMapPtrToPtr.h"
@@ -13,6 +14,13 @@ struct VyrTestActivateEdgeAccess
                                 VyrQelMapPtrToPtr& faceToSkin, VyrQelListOfTopologicalObject& skins)
   {
     return VyrQelTopOperActivateEdge::BuildSideSkins(algorithms, old, faceToSkin, skins);
+  }
+
+  static HRESULT GetCandidateContours(VyrQelTopDomain* old, VyrQelTopDomainContour* child,
+                                      VyrQelMapPtrToPtr& faceToSkin, int& applies,
+                                      VyrQelListOfTopologicalObject& candidates)
+  {
+    return VyrQelTopOperActivateEdge::GetCandidateContours(old, child, faceToSkin, applies, candidates);
   }
 
   static HRESULT ComputeClosestPairs(VyrQelTopDomain* old, VyrQelTopDomain* first, VyrQelTopDomain* second,

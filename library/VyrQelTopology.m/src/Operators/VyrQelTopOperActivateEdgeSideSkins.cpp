@@ -111,6 +111,18 @@ VyrQelTopFace* FaceAtMiddle(const VyrQelTopEdgeUse* use, const VyrQelTopEdge* co
   return use->GetFace(0.5 * component->GetLengthOnTess(), local, localAbscissa);
 }
 
+// The edge from which a component descends, read at half of its length; null when its history does
+// not lead back to one.
+VyrQelTopEdge* AncestorAtMiddle(const VyrQelTopEdge* component)
+{
+  VyrQelTopEdge* ancestor = nullptr;
+  VyrQelTopEdge* specEdge = nullptr;
+  double ancestorAbscissa = 0.0;
+  component->GetAncestorEdge(0.5 * component->GetLengthOnTess(), ancestor, ancestorAbscissa, specEdge, 0,
+                             nullptr);
+  return ancestor;
+}
+
 // The use of component under use: use itself for a one-component edge, else the use of the
 // component whose parent use is use.
 VyrQelTopEdgeUse* UseOfComponent(VyrQelTopEdgeUse* use, VyrQelTopEdge* component, bool single)
@@ -409,11 +421,7 @@ HRESULT VyrQelTopOperActivateEdge::GetCandidateContours(VyrQelTopDomain* old, Vy
         continue;
       if (start->GetCurrentVertex()->IsVertexType(2) || end->GetCurrentVertex()->IsVertexType(2))
         return S_FALSE;
-      VyrQelTopEdge* ancestor = nullptr;
-      VyrQelTopEdge* specEdge = nullptr;
-      double ancestorAbscissa = 0.0;
-      component->GetAncestorEdge(0.5 * component->GetLengthOnTess(), ancestor, ancestorAbscissa, specEdge, 0,
-                                 nullptr);
+      VyrQelTopEdge* ancestor = AncestorAtMiddle(component);
       if (!ancestor)
         continue;
       if (!ancestor->IsEdgeType(1))
@@ -482,7 +490,10 @@ HRESULT VyrQelTopOperActivateEdge::GetCandidateContours(VyrQelTopDomain* old, Vy
         int orientation = 1;
         if (components > 1)
           edge->GetComponentAt(c, component, start, end, orientation);
-        VyrQelTopEdgeUse* local = component ? UseOfComponent(use, component, components <= 1) : nullptr;
+        // A component that descends from no edge is passed over, as when the child's side was read.
+        if (!component || !AncestorAtMiddle(component))
+          continue;
+        VyrQelTopEdgeUse* local = UseOfComponent(use, component, components <= 1);
         VyrQelTopFace* face = local ? FaceAtMiddle(local, component) : nullptr;
         if (face && SkinOf(faceToSkin, face) != side)
           sameSide = false;

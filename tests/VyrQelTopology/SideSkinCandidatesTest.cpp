@@ -1,0 +1,118 @@
+// The contours of a cut domain that may go to a child on a closed support: those whose faces lie on
+// the side skin of the child's contour. A piece of edge whose history leads back to no edge is not
+// read, neither on the child's contour nor on the contours of the domain.
+#include "ActivateEdgeAccess.h"
+#include "BuiltTopology.h"
+#include "FacesWhere.h"
+#include "VyrBodyBuilder.h"
+#include "VyrMathPoint.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopSkin.h"
+#include "VyrQelTopVertex.h"
+
+#include <array>
+#include <cstddef>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// While it lives, a piece of a cut edge names as its parent another cut edge, of which it is no piece:
+// its history leads back to no edge, yet its use still finds its face through the parent use.
+class Orphaned
+{
+public:
+  Orphaned(VyrQelTopEdge* piece, VyrQelTopEdge* stranger)
+      : _Parents(*piece->GetParentEdgeList()),
+        _Parent(_Parents.GetAt(0))
+  {
+    _Parents.RemovePosition(1);
+    _Parents.Append(stranger);
+  }
+  ~Orphaned()
+  {
+    _Parents.RemovePosition(1);
+    _Parents.Append(_Parent);
+  }
+  Orphaned(const Orphaned&) = delete;
+  Orphaned& operator=(const Orphaned&) = delete;
+
+private:
+  VyrQelListOfTopologicalObject& _Parents;
+  VyrQelTopologicalObject* _Parent;
+};
+}  // namespace
+
+// A square A (0..10) beside a triangle B beyond x = 10, each face its own domain, the triangle's three
+// sides and the square's lower side cut in halves. A's contour is read against B's domain with A and
+// B on two side skins: B's contour, all on the other skin, is no candidate. Once every half of B's
+// sides names as its parent the square's lower side, of which it is no piece, B's contour has nothing
+// left to read and is a candidate; A's contour still reads A's skin from its other sides.
+TEST(SideSkinCandidates, APieceWithoutAncestorIsPassedOverOnTheDomainsContours)
+{
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
+                                                            {{10, 0, 0}, {20, 5, 0}, {10, 10, 0}}}),
+                             5.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  sheet.base.topology.SetAlgorithms(&sheet.algorithms);
+  // The shared side, the two slanted sides, the square's lower side.
+  const std::array<std::array<double, 4>, 4> sides = {
+      {{10, 0, 10, 10}, {10, 0, 20, 5}, {20, 5, 10, 10}, {0, 0, 10, 0}}};
+  std::array<std::array<VyrQelTopEdge*, 2>, 4> halves{};
+  for (std::size_t i = 0; i < sides.size(); ++i)
+  {
+    const auto& [ax, ay, bx, by] = sides[i];
+    VyrQelTopEdge* side = ActiveEdgeBetween(sheet.Manager(), ax, ay, bx, by);
+    ASSERT_NE(side, nullptr);
+    VyrQelTopVertex* vertex = nullptr;
+    int kind = 0;
+    ASSERT_EQ(sheet.modifier->CutEdgeNew(side, 0.5 * side->GetLengthOnTess(), vertex, halves[i][0],
+                                         halves[i][1], kind),
+              S_OK);
+    ASSERT_TRUE(halves[i][0] && halves[i][1]);
+    ASSERT_EQ(halves[i][0]->GetParentEdge(0), side);
+  }
+  VyrQelTopEdge* lowerSide = halves[3][0]->GetParentEdge(0);
+  const auto square =
+      FacesWhere(&sheet.Manager(), [](const VyrMathPoint& p) { return p.GetX() < 10.0 + 1e-6; });
+  const auto triangle =
+      FacesWhere(&sheet.Manager(), [](const VyrMathPoint& p) { return p.GetX() > 10.0 - 1e-6; });
+  ASSERT_EQ(square.size(), 1u);
+  ASSERT_EQ(triangle.size(), 1u);
+  VyrQelTopDomain* child = square[0]->GetIemeDomain(0);
+  VyrQelTopDomain* old = triangle[0]->GetIemeDomain(0);
+  ASSERT_TRUE(child && old && child != old);
+  ASSERT_EQ(child->GetNumberOfContour(), 1);
+  ASSERT_EQ(old->GetNumberOfContour(), 1);
+  VyrQelTopDomainContour* childContour = child->GetDomainContour(0);
+  VyrQelTopDomainContour* oldContour = old->GetDomainContour(0);
+  ASSERT_EQ(oldContour->GetNumberOfComponents(), 6);
+
+  VyrQelTopSkin squareSkin(&sheet.algorithms, 0);
+  VyrQelTopSkin triangleSkin(&sheet.algorithms, 0);
+  VyrQelMapPtrToPtr faceToSkin;
+  faceToSkin.Add(square[0], &squareSkin);
+  faceToSkin.Add(triangle[0], &triangleSkin);
+  const auto oldContourIsCandidate = [&] {
+    int applies = -1;
+    VyrQelListOfTopologicalObject list(1);
+    EXPECT_EQ(VyrTestActivateEdgeAccess::GetCandidateContours(old, childContour, faceToSkin, applies, list),
+              S_OK);
+    EXPECT_EQ(applies, 1);
+    return list.Contains(oldContour);
+  };
+  EXPECT_FALSE(oldContourIsCandidate());
+
+  std::vector<std::unique_ptr<Orphaned>> orphans;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (VyrQelTopEdge* half : halves[i])
+      orphans.push_back(std::make_unique<Orphaned>(half, lowerSide));
+  EXPECT_TRUE(oldContourIsCandidate());
+}

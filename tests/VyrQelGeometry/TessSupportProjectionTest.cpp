@@ -147,6 +147,38 @@ TEST(TessSupportProjection, ACurveOverAHoleSplitsIntoTwoSolutionsEndingOnItsRim)
   delete solutions;
 }
 
+// Points half a step off the rim, on a line off the hole's centre so that it crosses the rim between
+// two of its nodes: the ends of the runs are moved from the last points on the plate (x = 39.5 and
+// x = 60.5) onto the rim where the segments to the next points cross it (x = 50 -+ 9.9955).
+TEST(TessSupportProjection, ARunEndingBetweenTwoPointsEndsWhereItsSegmentCrossesTheRim)
+{
+  BuiltSupport plate = Build(VyrTestBodies::PlateWithHole(), kSag, /*step=*/2.0);
+  ASSERT_EQ(plate.built, S_OK);
+  std::vector<double> points;
+  for (int i = 0; i < 60; ++i)
+    points.insert(points.end(), {20.5 + i, 30.3, 0.0});
+  auto* curve = new VyrQelTessCurve(60, points.data(), 1, nullptr);
+  VyrQelTessCurveSol* solutions = plate.support->Project(curve, 1.0, 0.1, 0, 0);
+  curve->Release();
+  ASSERT_NE(solutions, nullptr);
+  ASSERT_EQ(solutions->GetNbSol(), 2);
+  const double rims[2] = {40.0045, 59.9955};
+  for (int s = 1; s <= 2; ++s)
+  {
+    SCOPED_TRACE(s);
+    VyrQelTessCurve* part = solutions->GetCurve(s);
+    ASSERT_NE(part, nullptr);
+    double first[3];
+    double last[3];
+    part->GetCoordinatesAt(0, first);
+    part->GetCoordinatesAt(part->GetNumberOfPoints() - 1, last);
+    const double rim = s == 1 ? std::max(first[0], last[0]) : std::min(first[0], last[0]);
+    EXPECT_NEAR(rim, rims[s - 1], kSag);
+    part->Release();
+  }
+  delete solutions;
+}
+
 namespace
 {
 struct BoundarySupport : VyrQelTessSupport

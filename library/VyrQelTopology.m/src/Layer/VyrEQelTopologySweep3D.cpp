@@ -412,8 +412,6 @@ HRESULT VyrEQelTopologySweep3D::PreProcessSimplification(VyrQelListOfTopological
   for (VyrQelTopologicalObject* domain = manager->GetFirstDomain(); domain; domain = domain->GetNext())
     if (domain->IsActive() && !domain->HasCurrentKey())
       AppendOnce(objects, domain);
-  if (!manager->IsKeyReserved(VyrQelTopologicalDimension::Domain))
-    Log("\"Freeing not reserved key\"", E_FAIL);
   manager->SetKeyReleased(VyrQelTopologicalDimension::Domain);
   return S_OK;
 }

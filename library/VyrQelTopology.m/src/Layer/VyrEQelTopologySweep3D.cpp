@@ -545,7 +545,10 @@ void VyrEQelTopologySweep3D::DisplayTopology(int phase)
   {
     if (!vertex->IsActive() || !vertex->HasStatus(VyrQelTopStatus::External))
       continue;
+    // A vertex on no edge has no colour of its own and is not drawn.
     const short degree = vertex->GetDegree(0);
+    if (degree < 1)
+      continue;
     const int colour = degree == 1 ? DisplayColour::Degree1 : degree == 2 ? DisplayColour::Degree2 : DisplayColour::Degree3;
     double xyz[3];
     vertex->GetCurrentCoor(xyz);

@@ -299,7 +299,8 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   check->add_option("--nodes", options.NodeTolerance, "TOL: nodes closer than TOL mm are duplicates (0: coincident)");
   check->add_flag("--elements", options.CheckElements, "elements on the same nodes");
   check->add_flag("--free-edges", options.CheckFreeEdges, "the free edges of the shells and their loops");
-  check->add_option("--clearance", options.Clearance, "D: elements closer than D mm to another part, and intersections");
+  check->add_option("--clearance", options.Clearance,
+                    "D: elements closer than D mm to another element, and intersections");
   check->add_option("--thickness", options.Thickness, "T: shells at thickness T mm; their volumes must not meet");
   check->add_flag("--clean", options.Clean, "moves nodes until no penetration is left (with --thickness)");
   check->add_option("--size", options.Size, "the element size in mm of the STEP parts given");

@@ -759,6 +759,38 @@ TEST(SweepVolAnalysis, GivenEndsAreKeptAndAGivenSourceFindsTheSideOppositeIt)
   EXPECT_TRUE(fromSource.GetSideDomain(fromSource.GetTargetIndex())->SameFaces(bottom));
 }
 
+// A block with a shorter block glued on the left half of its top, its ends given: as target the top,
+// which mixes the face shared with the upper block and its free half, as source the bottom and the left
+// side, two free faces. The mixed target makes the ends swap; respecting the topology, the target after
+// that swap holds two domains, and so does the new source, which refuses the given ends for that reason.
+TEST(SweepVolAnalysis, GivenEndsRespectingTheTopologyAreTestedForSeveralDomainsAfterTheMixedSwap)
+{
+  VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+      {{{0, 0, 0}, {10, 4, 2}}}, {{{0, 0, 2}, {5, 4, 4}}}})};
+  ASSERT_EQ(solid.built, S_OK);
+  VyrQelListOfTopologicalObject source = DomainsAt(solid, 0.0);
+  for (VyrQelTopDomain* domain : solid.Domains())
+  {
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool left = !vertices.IsEmpty();
+    for (const VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+      left = left && At(vertex).GetX() < 1e-9 && At(vertex).GetZ() < 2.0 + 1e-9;
+    if (left)
+      source.Append(domain);
+  }
+  const VyrQelListOfTopologicalObject top = DomainsAt(solid, 2.0);
+  ASSERT_EQ(source.Size(), 2);
+  ASSERT_EQ(top.Size(), 2);
+
+  VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 1);
+  unsigned char swapped = 0;
+  const VyrTestDevLogCapture log;
+  EXPECT_EQ(analysis.ComputeWithSourceTarget(source, top, swapped), E_FAIL);
+  EXPECT_EQ(swapped, 1);
+  EXPECT_TRUE(log.Holds("both given ends hold several domains")) << log.Text();
+}
+
 TEST(SweepVolAnalysis, ContinuingThroughTheTargetReversesTheSweep)
 {
   VyrTestRegionTopology solid(VyrBodyBuilder::Cylinder(5.0, 20.0));

@@ -39,18 +39,18 @@ HRESULT VyrQelMsbSweepVolAnalysis::ComputeWithSourceTarget(const VyrQelListOfTop
     if (k != _SourceIndex && side && (side->HasFreeEdgeEnd() || SideHasHole(side)))
       return VYR_FAIL("a side other than the given source has a dangling edge or a hole");
   }
-  VyrQelMsbSideDomain* source = Side(_SourceIndex);
-  VyrQelMsbSideDomain* target = Side(_TargetIndex);
-  if (target->IsMixedInterface())
+  if (Side(_TargetIndex)->IsMixedInterface())
   {
-    if (source->IsMixedInterface())
+    if (Side(_SourceIndex)->IsMixedInterface())
       return VYR_FAIL("both given ends are mixed");
     SwapEnds();
     swapped = 1;
   }
-  else if (_RespectTopology && target->GetNumberOfDomains() > 1)
+  // Respecting the topology, the target must be one domain: this looks at the ends as the swap above
+  // left them.
+  if (_RespectTopology && Side(_TargetIndex)->GetNumberOfDomains() > 1)
   {
-    if (source->GetNumberOfDomains() > 1)
+    if (Side(_SourceIndex)->GetNumberOfDomains() > 1)
       return VYR_FAIL("both given ends hold several domains");
     SwapEnds();
     swapped = 1;

@@ -412,8 +412,6 @@ HRESULT VyrEQelTopologySweep3D::PreProcessSimplification(VyrQelListOfTopological
   for (VyrQelTopologicalObject* domain = manager->GetFirstDomain(); domain; domain = domain->GetNext())
     if (domain->IsActive() && !domain->HasCurrentKey())
       AppendOnce(objects, domain);
-  if (!manager->IsKeyReserved(VyrQelTopologicalDimension::Domain))
-    Log("\"Freeing not reserved key\"", E_FAIL);
   manager->SetKeyReleased(VyrQelTopologicalDimension::Domain);
   return S_OK;
 }
@@ -547,7 +545,10 @@ void VyrEQelTopologySweep3D::DisplayTopology(int phase)
   {
     if (!vertex->IsActive() || !vertex->HasStatus(VyrQelTopStatus::External))
       continue;
+    // A vertex on no edge has no colour of its own and is not drawn.
     const short degree = vertex->GetDegree(0);
+    if (degree < 1)
+      continue;
     const int colour = degree == 1 ? DisplayColour::Degree1 : degree == 2 ? DisplayColour::Degree2 : DisplayColour::Degree3;
     double xyz[3];
     vertex->GetCurrentCoor(xyz);

@@ -497,8 +497,6 @@ HRESULT VyrEQelTopologySweep3D::PrepareHolesForMeshAroundHole(const VyrQelList<V
   for (int i = 0; i < count; ++i)
     if (wires[i] && wires[i] != outer && IsSelectedHole(*wires[i], holeRules))
       ReduceHole(*wires[i], guideOf);
-  if (!manager->IsKeyReserved(VyrQelTopologicalDimension::Vertex))
-    Log("\"Freeing not reserved key\"", E_FAIL);
   manager->SetKeyReleased(VyrQelTopologicalDimension::Vertex);
   return S_OK;
 }

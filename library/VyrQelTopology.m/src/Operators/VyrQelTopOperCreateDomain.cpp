@@ -134,8 +134,6 @@ HRESULT VyrQelTopOperCreateDomain::Run()
 
   if (detect)
   {
-    if (!manager->IsKeyReserved(VyrQelTopologicalDimension::Vertex))
-      VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "\"Freeing not reserved key\"", E_FAIL);
     manager->SetKeyReleased(VyrQelTopologicalDimension::Vertex);
     // Contours that touch at a vertex become one contour through it.
     for (int s = 0; s < shared.Size(); ++s)

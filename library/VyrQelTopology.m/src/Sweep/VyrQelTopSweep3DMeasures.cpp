@@ -168,8 +168,6 @@ HRESULT VyrQelTopSweep3D::ComputeThickness(VyrQelTopManagerAlgorithms* algorithm
   for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
     if (!face->HasCurrentKey())
       lateral.push_back(face);
-  if (!manager->IsKeyReserved(VyrQelTopologicalDimension::Face))
-    VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "\"Freeing not reserved key\"", E_FAIL);
   manager->SetKeyReleased(VyrQelTopologicalDimension::Face);
   return ComputeThickness(algorithms, lateral.data(), static_cast<int>(lateral.size()), min, max);
 }

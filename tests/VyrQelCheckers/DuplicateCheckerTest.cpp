@@ -612,6 +612,11 @@ TEST(DuplicateNodes, APlacedCopyMeetsItsOriginalAndEveryCheckAgrees)
   ASSERT_EQ(checker.HilightZone(0, count, selections, highlighted), E_FAIL);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(Limits(*firstBox), firstLimits);
+  // A new start empties the checker all the same, and the box still stands.
+  ASSERT_EQ(checker.Init(), S_OK);
+  EXPECT_EQ(checker.HilightZone(0, count, selections, highlighted), E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(Limits(*firstBox), firstLimits);
 
   // Every part hidden: counted globally, nothing shown.
   for (Parts* host : {&original, &lowered})

@@ -82,8 +82,12 @@ unsigned char IsOnBody(VyrQelPath* support)
   return highest == 2 || highest == 3 ? 1 : 0;
 }
 
+// Empties the record, dropping the reference that the seam weld took on each cell it filled in.
 void ResetWireData(VyrQelTopWireData& data)
 {
+  for (int i = 1; i <= data.cells.Size(); ++i)
+    if (data.cells[i])
+      data.cells[i]->Release();
   data.wireCount = 0;
   data.wireOffsets.RemoveAll();
   data.cells.RemoveAll();

@@ -832,3 +832,55 @@ TEST(SkeletonSplitLines, AStepThatEndsNearBothEndsOfAShortEdgeGoesOntoTheNearerO
   DeleteAll(A);
   DeleteAll(B);
 }
+
+TEST(SkeletonSplitLines, AStartPlacedOnTheEdgeBehindKeepsItsAbscissaOnThatEdge)
+{
+  // The strip's bottom is cut at x = 37.5, both bottom edges shared. The run closes at its last
+  // medial point (x = 32); the search along the bottom ends 8 on, at x = 39, a size short of the
+  // corner at (40, 0), and the start moves a size back from that corner, to x = 38 on the short
+  // edge. The end rule takes it onto that edge's start, farther from the reference pair, so the
+  // start is placed again between the positions half a size either way: the one behind, on the long
+  // edge at 37, which snaps to that edge's end at 37.5. The start keeps that abscissa of the long
+  // edge, not one cut to the short edge's length.
+  Sheet sheet(Layout::CutBottomShape{{37.5}});
+  ASSERT_TRUE(sheet.support);
+  sheet.source.Face({sheet.source.edges[0]}, {1});
+  sheet.source.Face({sheet.source.edges[1]}, {1});
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  auto* skeleton = new VyrQelMedialSkeleton();
+  VyrQelMedialSkeleton::Edge edge;
+  for (double x = 5.0; x <= 32.0; x += 1.0)
+  {
+    VyrQelMedialBoundaryPoint point;
+    point.AxisPoint[0] = x;
+    point.AxisPoint[1] = 5.0;
+    point.Sides[0].Point[0] = x;
+    point.Sides[0].Curve = sheet.edge(0);
+    point.Sides[0].Parameter = x;
+    point.Sides[1].Point[0] = x;
+    point.Sides[1].Point[1] = 10.0;
+    point.Sides[1].Curve = sheet.edge(3);
+    point.Sides[1].Parameter = 40.0 - x;
+    edge.coordinates.insert(edge.coordinates.end(), {x, 5.0, 0.0});
+    edge.points.push_back(point);
+    edge.reached.push_back(2);
+  }
+  skeleton->AddEdge(edge);
+  computation.Skeleton = skeleton;
+
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), 1, A, B), S_OK);
+  ASSERT_EQ(NbLines(A, B), 1);
+  const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+  const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+  EXPECT_EQ(start->Partition, sheet.edge(0));
+  EXPECT_NEAR(start->Abscissa, 37.5, 1e-6);
+  EXPECT_NEAR(start->Point[0], 37.5, 1e-6);
+  EXPECT_NEAR(start->Point[1], 0.0, 1e-6);
+  EXPECT_NEAR(end->Point[0], 37.5, 0.5);
+  EXPECT_NEAR(end->Point[1], 10.0, 1e-6);
+  DeleteAll(A);
+  DeleteAll(B);
+}

@@ -505,7 +505,8 @@ private:
           placed.edge)
         end = placed;
     }
-    end.abscissa = std::clamp(end.abscissa, 0.0, length);
+    // The placed end may lie on the edge before or after: clamp on its own curve.
+    end.abscissa = std::clamp(end.abscissa, 0.0, Curves::Length(Curves::Curve(end.edge)));
     if (Curves::IsMeshed(end.edge) && !end.node && !SnapIfMeshed(end))
       return Placement::Dropped;
     return Placement::Placed;

@@ -139,6 +139,32 @@ std::vector<double> HolesAt(VyrQelTopDomain* domain)
   }
   return xs;
 }
+
+// The sheet between two notches: M is the tip of the lower notch, F that of the upper one, K1 and K2
+// the bends of the edge between them. Built upside down, every point is mirrored about y = 15.
+struct NotchedSheet
+{
+  struct Tips
+  {
+    std::array<double, 3> m, k1, k2, f;
+  };
+
+  explicit NotchedSheet(bool upsideDown)
+      : upsideDown(upsideDown),
+        tips{At(20.0, 5.0), At(27.0, 13.0), At(24.0, 13.5), At(20.0, 25.0)}
+  {}
+
+  std::array<double, 3> At(double x, double y) const { return {x, upsideDown ? 30.0 - y : y, 0.0}; }
+
+  // The face left of the notches, from the origin round by the tips to (0, 30).
+  std::vector<std::array<double, 3>> LeftFace() const
+  {
+    return {At(0, 0), At(15, 0), tips.m, tips.k1, tips.k2, tips.f, At(15, 30), At(0, 30)};
+  }
+
+  bool upsideDown;
+  Tips tips;
+};
 }  // namespace
 
 // A square 40 x 40 with four holes, pinched between the middles of its bottom and top sides: each
@@ -226,13 +252,11 @@ TEST(MergeVertexDistribution, AnEdgeAlongThePinchIsSampledOnItsOwnStretches)
   for (bool upsideDown : {false, true})
   {
     SCOPED_TRACE(upsideDown ? "upside down" : "upright");
-    auto at = [&](double x, double y) { return std::array<double, 3>{x, upsideDown ? 30.0 - y : y, 0.0}; };
-    const std::array<double, 3> m = at(20.0, 5.0);
-    const std::array<double, 3> k1 = at(27.0, 13.0);
-    const std::array<double, 3> k2 = at(24.0, 13.5);
-    const std::array<double, 3> f = at(20.0, 25.0);
+    const NotchedSheet notch(upsideDown);
+    const auto at = [&notch](double x, double y) { return notch.At(x, y); };
+    const auto& [m, k1, k2, f] = notch.tips;
     std::vector<std::vector<std::array<double, 3>>> faces = {
-        {at(0, 0), at(15, 0), m, k1, k2, f, at(15, 30), at(0, 30)},
+        notch.LeftFace(),
         {m, at(25, 0), at(40, 0), at(40, 30), at(25, 30), f, k2, k1}};
     if (upsideDown)
       for (std::vector<std::array<double, 3>>& face : faces)
@@ -270,13 +294,11 @@ TEST(MergeVertexDistribution, AnEdgeNoPointPlacesGoesWithTheInactiveEdgesAtItsEn
   for (bool upsideDown : {false, true})
   {
     SCOPED_TRACE(upsideDown ? "upside down" : "upright");
-    auto at = [&](double x, double y) { return std::array<double, 3>{x, upsideDown ? 30.0 - y : y, 0.0}; };
-    const std::array<double, 3> m = at(20.0, 5.0);
-    const std::array<double, 3> k1 = at(27.0, 13.0);
-    const std::array<double, 3> k2 = at(24.0, 13.5);
-    const std::array<double, 3> f = at(20.0, 25.0);
+    const NotchedSheet notch(upsideDown);
+    const auto at = [&notch](double x, double y) { return notch.At(x, y); };
+    const auto& [m, k1, k2, f] = notch.tips;
     std::vector<std::vector<std::array<double, 3>>> faces = {
-        {at(0, 0), at(15, 0), m, k1, k2, f, at(15, 30), at(0, 30)},
+        notch.LeftFace(),
         {m, at(25, 0), at(40, 0), at(40, 5)},
         {m, at(40, 5), at(40, 25), f, k2, k1},
         {f, at(40, 25), at(40, 30), at(25, 30)}};

@@ -459,6 +459,41 @@ TEST(TechniqueSpecsOnBlocks, ASweepThatCannotBeBuiltIsRefusedWithItsReason)
   }
 }
 
+// A target that mixes the face against the other block with a free face makes the analysis swap the
+// ends before it finds that no sweep joins them: the failed build leaves the user's picks as they are
+// and reports no swap.
+TEST(TechniqueSpecsOnBlocks, ASweepThatFailsAfterASwapKeepsThePicks)
+{
+  PickedBlocks blocks("VyrQelStudioPHMSweepTechSpec");
+  auto* sweep = dynamic_cast<VyrEQelPHMSweepTechStSpec*>(blocks.spec);
+  ASSERT_NE(sweep, nullptr);
+  ASSERT_EQ(blocks.regions.size(), 2u);
+  VyrQelTopRegion* region = blocks.regions[0];
+  VyrQelTopologicalObject* bottom = FlatDomainOf(region, 0.0);
+  VyrQelTopologicalObject* top = FlatDomainOf(region, 10.0);
+  VyrQelTopologicalObject* between = nullptr;
+  for (VyrQelTopologicalObject* domain : blocks.Domains(region))
+    if (static_cast<VyrQelTopDomain*>(domain)->IsShared())
+      between = domain;
+  ASSERT_NE(bottom, nullptr);
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(between, nullptr);
+  blocks.Pick("ConnectorList", {region});
+  blocks.Pick("Source", {bottom});
+  blocks.Pick("Target", {between, top});
+
+  EXPECT_TRUE(FAILED(sweep->UpdateMesh(nullptr)));
+  EXPECT_EQ(ReportedKeys(), "");
+  VyrQelTopRegion* read = nullptr;
+  VyrQelListOfTopologicalObject sources;
+  VyrQelListOfTopologicalObject targets;
+  ASSERT_EQ(sweep->GetRegionSourceTarget(read, sources, targets), S_OK);
+  ASSERT_EQ(sources.Size(), 1);
+  EXPECT_EQ(sources.GetFastAt(0), bottom);
+  EXPECT_EQ(targets.Size(), 2);
+  EXPECT_EQ(blocks.manager.GetUserMeshTech(region), nullptr);
+}
+
 // A sweep completed from a source that no sweep starts from reports that it cannot be built.
 TEST(TechniqueSpecsOnBlocks, ASweepFromTwoFacesThatMeetCannotBeCompleted)
 {

@@ -78,10 +78,10 @@ HRESULT VyrEQelPHMSweepTechStSpec::UpdateMesh(VyrIQelStPartition* partition)
   if (!region || !manager)
     return VYR_FAIL("no region or no meshability manager");
   unsigned char swapped = 0;
-  HRESULT result = manager->BuildSweepTech(region, sources, targets, swapped);
-  if (SUCCEEDED(result))
-    result = manager->ApplyUserTech(region);
-  if (swapped)
+  const HRESULT built = manager->BuildSweepTech(region, sources, targets, swapped);
+  const HRESULT result = SUCCEEDED(built) ? manager->ApplyUserTech(region) : built;
+  // The analysis may swap the ends before it fails: only a sweep that was built has ends to write back.
+  if (SUCCEEDED(built) && swapped)
   {
     SetAttributeObjects(VyrUnicodeString(kSource), targets);
     SetAttributeObjects(VyrUnicodeString(kTarget), sources);

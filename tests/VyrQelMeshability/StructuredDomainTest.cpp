@@ -136,6 +136,33 @@ TEST(StructuredDomain, EveryBoxFaceIsAMappedDomainOfFourRightCorners)
   }
 }
 
+// The contour edges of a face are its external edges: whether an edge was modified plays no part.
+TEST(StructuredDomain, TheContourEdgesOfAFaceAreItsExternalEdges)
+{
+  constexpr int kExternal = 0x2;
+  constexpr int kModified = 0x4;
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopDomain* face = box.Domains().front();
+  VyrQelListOfTopologicalObject edges;
+  face->GetEdges(edges, 1, kExternal);
+  ASSERT_EQ(edges.Size(), 4);
+  for (VyrQelTopologicalObject* edge : edges)
+    edge->SetStatus(edge->GetStatus() & ~kModified);
+
+  VyrQelMsbMappedDomain domain(face, box.Region());
+  ASSERT_EQ(domain.ComputeMappedSides(kNone, kNone), S_OK);
+  EXPECT_EQ(domain.GetLoopCount(), 1);
+  ASSERT_EQ(domain.GetNumberOfSideWires(), 4);
+  ExpectSidesChainTheCorners(domain, 4);
+
+  // A modified edge that is not external is no contour edge.
+  auto* edge = static_cast<VyrQelTopEdge*>(edges.GetAt(0));
+  EXPECT_TRUE(domain.ContainsEdge(edge));
+  edge->SetStatus((edge->GetStatus() | kModified) & ~kExternal);
+  EXPECT_FALSE(domain.ContainsEdge(edge));
+}
+
 TEST(StructuredDomain, CornersComeFromAnglesCandidatesAndTheWantedCount)
 {
   struct Case

@@ -32,7 +32,7 @@ namespace {
 constexpr int kFaceTableGrowth = 8;      // bucket parameter of the face table
 constexpr int kLoopCapacity = 16;        // initial room of a loop wire
 constexpr int kVertexEdges = 32;         // room for the edges a vertex keeps, earlier ones included
-constexpr int kContourEdges = 0x4;       // contour edges whose status has bit 2 set
+constexpr int kContourEdges = 0x2;       // contour edges that are external
 constexpr double kInteriorTolerance = 1e-6;  // an angle this close to 2pi: the vertex is inside the face
 constexpr double kNoCandidateAngle = 8.0;    // above any corner angle: the start of a smallest-angle search
 
@@ -69,7 +69,7 @@ bool Holds(const VyrQelListOfTopologicalObject& list, const void* object)
   return list.Locate(object) > 0;
 }
 
-// The contour edges of a face that the domain counts: active contours, status bit 2.
+// The contour edges of a face that the domain counts: the external edges of its active contours.
 VyrQelListOfTopologicalObject ContourEdges(const VyrQelTopDomain* face)
 {
   VyrQelListOfTopologicalObject edges;

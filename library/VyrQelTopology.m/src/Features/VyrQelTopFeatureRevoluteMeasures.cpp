@@ -306,8 +306,11 @@ HRESULT VyrQelTopFeatureRevolute::ComputeRevoluteDimensions(VyrQelTopManagerAlgo
   {
     const Typed& entry = typed[static_cast<std::size_t>(firstSphere)];
     double centre[3];
-    VYR_TRY(ComputeSphereCenter(transformation, entry.surface, configuration, support, entry.tessFace,
-                                nodesOf(entry), countOf(entry), 1, centre));
+    const HRESULT found = ComputeSphereCenter(transformation, entry.surface, configuration, support,
+                                              entry.tessFace, nodesOf(entry), countOf(entry), 1, centre);
+    // No centre (no two normals that meet): the diameters stay as they came, as for the other skins.
+    if (found != S_OK)
+      return found;
     minimum = maximum = 2.0 * VyrMathPoint(centre).DistanceTo(VyrMathPoint(nodesOf(entry)[0].Position()));
     return S_OK;
   }

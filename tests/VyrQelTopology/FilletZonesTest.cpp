@@ -1143,6 +1143,20 @@ TEST(FilletZones, AnInternalZonePrintsAndDrawsItsRangesAndBoundary)
                        std::to_string(manager.GetNbFilleRulesData()) + "\nNumber of corners: 4\nCorner[0]= "),
             std::string::npos)
       << zones;
+  // Each corner with the number of the main side it lies on.
+  const VyrQelMapOfTopologicalObject& cornerMap = manager.GetMapOfCorners();
+  ASSERT_EQ(cornerMap.GetCount(), 4);
+  for (int i = 0; i < cornerMap.GetCount(); ++i)
+  {
+    const VyrQelTopologicalObject* corner = nullptr;
+    void* side = nullptr;
+    ASSERT_TRUE(cornerMap.GetElement(i, corner, side));
+    ASSERT_TRUE(corner && (side == manager.GetStartSide() || side == manager.GetEndSide()));
+    char line[96];
+    std::snprintf(line, sizeof line, "Corner[%d]= %u, side=%u\n", i, corner->GetTag(),
+                  static_cast<const VyrQelTopWire*>(side)->GetTag());
+    EXPECT_NE(zones.find(line), std::string::npos) << line << zones;
+  }
   EXPECT_NE(zones.find(">>>>>>>>>>>>>>Zone number 2/3\n" + dump + ">>>>>>>>>>>>>>Zone number 3/3\n"),
             std::string::npos);
   const std::string closing = "********** End dump of domain zones **********\n";

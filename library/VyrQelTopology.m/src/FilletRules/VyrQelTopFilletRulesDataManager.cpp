@@ -459,7 +459,7 @@ void VyrQelTopFilletRulesDataManager::DumpFilletZones()
     void* side = nullptr;
     if (_Corners.GetElement(i, corner, side))
       VYR_FRD_PRINT("Corner[%d]= %u, side=%u\n", i, TagOf(corner),
-                    side == _StartSide ? 1u : (side == _EndSide ? 2u : 0u));
+                    side ? static_cast<const VyrQelTopWire*>(side)->GetTag() : 0u);
   }
   int index = 0;
   for (VyrQelTopFilletRulesZone* zone = _FirstZone; zone; zone = zone->GetNext())

@@ -3,6 +3,7 @@
 #include "FacesWhere.h"
 #include "MadePart.h"
 #include "VyrBodyBuilder.h"
+#include "VyrFace.h"
 #include "VyrMathLine.h"
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -240,4 +242,53 @@ TEST(RevoluteDimensions, ARimTurnsAtEachCornerByItsAngle)
 
   EXPECT_EQ(Revolute::HasBoundaryDiscontinuity(nullptr, &skin, 1.0, minAngle, maxAngle, deviation), E_INVALIDARG);
   EXPECT_EQ(minAngle, DBL_MAX);
+}
+
+// A long flat elliptic tube (semi-axes 1000 and 1) is no modeller sphere, but where its side is
+// flattest both curvatures are about nil, so a face whose first node lies there is typed as a
+// sphere. Its centre is sought where the normal lines of its first two nodes with different normals
+// meet: with the nodes reordered so that the first lies at the foot of the flat side and the second
+// at the top of the round end, the lines miss each other. There is no centre and so no diameter:
+// the answer is the search's, and the outputs keep their start values.
+TEST(RevoluteDimensions, ASphereSkinWhoseNormalsGiveNoCentreHasNoDiameters)
+{
+  constexpr double kMajor = 1000.0, kMinor = 1.0, kLength = 10.0;
+  BuiltPart tube = BuiltPart::FromBody(VyrBodyBuilder::EllipticTube(kMajor, kMinor, kLength), 50.0);
+  ASSERT_TRUE(SUCCEEDED(tube.built));
+  // The half of the side on the positive y side.
+  const std::vector<VyrQelTopFace*> faces =
+      FacesWhere(tube.Manager(), [](const VyrMathPoint& p) { return p[1] > -1e-6; });
+  ASSERT_EQ(faces.size(), 1u);
+  VyrQelTessFace* tess = faces[0]->GetTessFace();
+  VyrQelTessNode* nodes = tess->GetNodes();
+  const int count = tess->GetNumberOfNodes();
+  int flat = -1, end = -1;
+  for (int k = 0; k < count; ++k)
+  {
+    const VyrMathPoint p(nodes[k].Position());
+    if (flat < 0 && std::fabs(p[0]) < 0.2 * kMajor && std::fabs(p[2]) < 1e-6)
+      flat = k;
+    if (end < 0 && p[0] > 0.999 * kMajor && std::fabs(p[2] - kLength) < 1e-6)
+      end = k;
+  }
+  ASSERT_GE(flat, 0);
+  ASSERT_GE(end, 0);
+  ASSERT_NE(flat, end);
+  std::swap(nodes[0], nodes[flat]);
+  std::swap(nodes[1], nodes[end == 0 ? flat : end]);
+  VyrQelTopManager* manager = tube.Manager();
+  Revolute::RevoluteType type = Revolute::RevoluteNone;
+  ASSERT_EQ(Revolute::CheckType(faces[0]->GetVyrFace()->GetSurface(), manager->GetSoftwareConfig(),
+                                manager->GetTessSupport(), tess, nodes, count, type),
+            S_OK);
+  ASSERT_EQ(type, Revolute::RevoluteSphere);
+
+  Dimensions d;
+  d.minimum = d.maximum = 7.0;
+  VyrQelTopSkin skin(tube.Algorithms(), 1);
+  skin.AddFace(faces[0]);
+  d.result = Revolute::ComputeRevoluteDimensions(tube.Algorithms(), &skin, d.minimum, d.maximum);
+  EXPECT_EQ(d.result, S_FALSE);
+  EXPECT_EQ(d.minimum, DBL_MAX);
+  EXPECT_EQ(d.maximum, -DBL_MAX);
 }

@@ -14,7 +14,10 @@
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
 #include "VyrQelElementServices.h"
+#include "VyrQelFEEntities.h"
+#include "VyrQelFEEntityType.h"
 #include "VyrQelInterferenceChecker.h"
+#include "VyrQelListOfFEEntities.h"
 #include "VyrQelListOfMeshPart.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -29,13 +32,12 @@
 #include "VyrQelThicknessModelManager.h"
 #include "VyrTestMeshParts.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
@@ -460,6 +462,12 @@ struct VyrTestThicknessAccess
     static_cast<VyrQelThicknessMeshRecord*>(record)->shells[solid].push_back(shell);
     return true;
   }
+  static HRESULT RecordPairs(VyrQelThicknessModelManager& model, VyrIQelMesh* solidMesh,
+                             VyrIQelMeshPart* part, VyrIQelMeshPart* solid,
+                             const VyrQelListOfFEEntities& sets)
+  {
+    return model.RecordPairs(solidMesh, 1, part, solid, sets);
+  }
 };
 
 namespace
@@ -525,6 +533,44 @@ TEST(ThicknessModel, ASolidOnSeveralShellsMarksThemAllPenetrating)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(CheckASolidOnTwoShells(), testing::ExitedWithCode(0), "");
+}
+
+// The inflation never pairs a solid with nothing; a list that does is refused whole, and the record of
+// the mesh's earlier part keeps the pairs it had.
+TEST(ThicknessModel, PairsNamingNoElementLeaveTheRecordAsItWas)
+{
+  Sheets sheets;
+  VyrIQelMeshPart* lower = sheets.AddPart("lower");
+  VyrIQelMeshPart* upper = sheets.AddPart("upper");
+  sheets.AddSheet(lower, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 1);
+  sheets.AddSheet(upper, {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+  VyrIQelMesh* meshes[1] = {sheets.Mesh()};
+  VyrMathTransformation* placements[1] = {nullptr};
+  VyrQelThicknessModelManager model;
+  ASSERT_EQ(model.Initialize(1, meshes, placements), S_OK);
+  ASSERT_EQ(model.AddMeshPart(lower, 2.0, 1.0, nullptr, 1), S_OK);
+  VyrIQelMeshPart* solids = model.Get3DMeshPart(lower);
+  ASSERT_NE(solids, nullptr);
+  const std::vector<VyrQelElement*> layer = VyrTestElementsOf(solids);
+  ASSERT_EQ(layer.size(), 2U);
+  VyrQelElement* found[1] = {nullptr};
+  VyrQelElement** behind = found;
+  ASSERT_EQ(model.GetShellElements(layer[0], behind), 1);
+  VyrQelElement* own = found[0];
+
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  VyrQelElement* pairs[4] = {layer[0], VyrTestElementsOf(upper).front(), layer[1], nullptr};
+  set->AddElements(4, pairs);
+  VyrQelListOfFEEntities sets;
+  sets.Append(set);
+  set->Release();
+  EXPECT_EQ(VyrTestThicknessAccess::RecordPairs(model, solids->GetMesh(), upper, solids, sets), E_FAIL);
+
+  behind = found;
+  EXPECT_EQ(model.GetShellElements(layer[0], behind), 1);
+  EXPECT_EQ(found[0], own);
+  EXPECT_EQ(model.Get3DMeshPart(upper), nullptr);
+  solids->Release();
 }
 
 TEST(SharedNodes, PartsUsingOneNodeObjectMakeOneGroupPerPair)

@@ -175,17 +175,26 @@ HRESULT VyrQelThicknessModelManager::RecordPairs(VyrIQelMesh* solidMesh, int ele
     made->shells.reserve(static_cast<std::size_t>(elementCount) + 1);
     record = made.get();
   }
-  for (const VyrQelFEEntities* set : sets)
+  // Every pair is checked before any is kept, so that a refused list leaves an existing record as it was.
+  auto elementSets = [&sets] {
+    std::vector<const VyrQelFEEntities*> kept;
+    for (const VyrQelFEEntities* set : sets)
+      if (set && set->GetType() == VyrQelFEEntityType::Elements)
+        kept.push_back(set);
+    return kept;
+  }();
+  for (const VyrQelFEEntities* set : elementSets)
   {
-    if (!set || set->GetType() != VyrQelFEEntityType::Elements)
-      continue;
     VyrQelElement* const* elements = set->GetElements();
     for (int i = 0; i + 1 < set->GetNumberOfEntities(); i += 2)
-    {
       if (!elements[i] || !elements[i + 1])
         return VYR_FAIL("thickness model: a pair names no element");
+  }
+  for (const VyrQelFEEntities* set : elementSets)
+  {
+    VyrQelElement* const* elements = set->GetElements();
+    for (int i = 0; i + 1 < set->GetNumberOfEntities(); i += 2)
       record->shells[elements[i]].push_back(elements[i + 1]);
-    }
   }
   record->parts->Add(part, solid);
   if (made)

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 using namespace GeometryFixtures;
 
@@ -251,4 +252,25 @@ TEST(TessSupportCells, ASupportOfCadGeometryKnowsNoOutsideMeshEntity)
   EXPECT_EQ(plate.support->GetTessTri(handle, index), nullptr);
   EXPECT_EQ(index, -1);
   EXPECT_EQ(plate.support->IsOutsideGeometry(), 0);
+}
+
+// The path store grows four times and 100 more, up to the largest int; past it, to 536870910.
+struct VyrTestPathStore : VyrQelTessSupport
+{
+  using VyrQelTessSupport::NextPathCapacity;
+};
+
+TEST(TessSupportPathStore, GrowsFourTimesUntilTheLargestInt)
+{
+  const std::pair<int, int> cases[] = {
+      {0, 100},
+      {100, 500},
+      {134217700, 536870900},
+      {134217703, 536870912},
+      {536870886, 2147483644},
+      {536870887, 536870910},
+      {2147483647, 536870910},
+  };
+  for (auto [capacity, grown] : cases)
+    EXPECT_EQ(VyrTestPathStore::NextPathCapacity(capacity), grown) << capacity;
 }

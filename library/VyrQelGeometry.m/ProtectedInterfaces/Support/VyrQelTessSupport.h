@@ -312,6 +312,9 @@ protected:
   // Path work store: appends a location, growing the store first; 1 when it stays full.
   int AddPoint(VyrQelTessTriangle* triangle, double u, double v);
   void ExtendPoints();
+  // The capacity the store grows to from `capacity`: four times it and 100 more, or 536870910 when
+  // that passes the largest int (a store already that large or larger stays full).
+  static int NextPathCapacity(int capacity);
 
   // -- Location ----------------------------------------------------------------------------------------
   int ComputePositionOnTriangle(const double p[3], VyrQelTessTriangle* triangle, double weights[3]) const;

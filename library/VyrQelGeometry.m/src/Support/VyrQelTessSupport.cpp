@@ -375,12 +375,16 @@ int VyrQelTessSupport::AddPoint(VyrQelTessTriangle* triangle, double u, double v
   return 0;
 }
 
+int VyrQelTessSupport::NextPathCapacity(int capacity)
+{
+  constexpr int kLargest = 536870910;
+  const long long grown = 4LL * capacity + 100;
+  return grown > std::numeric_limits<int>::max() ? kLargest : static_cast<int>(grown);
+}
+
 void VyrQelTessSupport::ExtendPoints()
 {
-  constexpr long long kLargest = 536870910;
-  const long long grown = 4LL * _pathCapacity + 100;
-  const long long capacity =
-    (grown > std::numeric_limits<int>::max() || 4 * grown > std::numeric_limits<int>::max()) ? kLargest : grown;
+  const int capacity = NextPathCapacity(_pathCapacity);
   if (capacity <= _pathCapacity)
     return;
   const std::size_t size = static_cast<std::size_t>(capacity);
@@ -399,5 +403,5 @@ void VyrQelTessSupport::ExtendPoints()
   _pathLocations = locations;
   _pathCoordinates = coordinates;
   _pathTriangles = triangles;
-  _pathCapacity = static_cast<int>(capacity);
+  _pathCapacity = capacity;
 }

@@ -92,6 +92,28 @@ std::array<double, 2> Centre(const VyrQelElement* element)
   return centre;
 }
 
+// Two sheets of one mesh, `lower` at z = 0 and `upper` at z = 5, of the given sizes in quadrangles,
+// and the thickness model initialised on that mesh with the result kept in `initialised`.
+struct Layers
+{
+  Layers(std::array<int, 2> lowerSize, std::array<int, 2> upperSize)
+  {
+    lower = sheets.AddPart("lower");
+    upper = sheets.AddPart("upper");
+    sheets.AddSheet(lower, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, lowerSize[0], lowerSize[1]);
+    sheets.AddSheet(upper, {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, upperSize[0], upperSize[1]);
+    VyrIQelMesh* meshes[1] = {sheets.Mesh()};
+    VyrMathTransformation* placements[1] = {nullptr};
+    initialised = model.Initialize(1, meshes, placements);
+  }
+
+  Sheets sheets;
+  VyrIQelMeshPart* lower = nullptr;
+  VyrIQelMeshPart* upper = nullptr;
+  VyrQelThicknessModelManager model;
+  HRESULT initialised = E_FAIL;
+};
+
 // A body on an empty surface, enough for the shared-node records.
 struct Body
 {
@@ -115,16 +137,11 @@ struct Body
 
 TEST(ThicknessModel, TwoShellPartsOfOneMeshMakeOneSolidMeshOfTheirThickness)
 {
-  Sheets sheets;
-  VyrIQelMeshPart* lower = sheets.AddPart("lower");
-  VyrIQelMeshPart* upper = sheets.AddPart("upper");
-  sheets.AddSheet(lower, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3, 2);
-  sheets.AddSheet(upper, {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, 2, 2);
-  VyrIQelMesh* meshes[1] = {sheets.Mesh()};
-  VyrMathTransformation* placements[1] = {nullptr};
-
-  VyrQelThicknessModelManager model;
-  ASSERT_EQ(model.Initialize(1, meshes, placements), S_OK);
+  Layers layers({3, 2}, {2, 2});
+  ASSERT_EQ(layers.initialised, S_OK);
+  VyrIQelMeshPart* lower = layers.lower;
+  VyrIQelMeshPart* upper = layers.upper;
+  VyrQelThicknessModelManager& model = layers.model;
   ASSERT_EQ(model.AddMeshPart(lower, 2.0, 1.0, nullptr, 1), S_OK);
   ASSERT_EQ(model.AddMeshPart(upper, 2.0, 1.0, nullptr, 1), S_OK);
 
@@ -539,15 +556,11 @@ TEST(ThicknessModel, ASolidOnSeveralShellsMarksThemAllPenetrating)
 // the mesh's earlier part keeps the pairs it had.
 TEST(ThicknessModel, PairsNamingNoElementLeaveTheRecordAsItWas)
 {
-  Sheets sheets;
-  VyrIQelMeshPart* lower = sheets.AddPart("lower");
-  VyrIQelMeshPart* upper = sheets.AddPart("upper");
-  sheets.AddSheet(lower, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 1);
-  sheets.AddSheet(upper, {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, 1, 1);
-  VyrIQelMesh* meshes[1] = {sheets.Mesh()};
-  VyrMathTransformation* placements[1] = {nullptr};
-  VyrQelThicknessModelManager model;
-  ASSERT_EQ(model.Initialize(1, meshes, placements), S_OK);
+  Layers layers({2, 1}, {1, 1});
+  ASSERT_EQ(layers.initialised, S_OK);
+  VyrIQelMeshPart* lower = layers.lower;
+  VyrIQelMeshPart* upper = layers.upper;
+  VyrQelThicknessModelManager& model = layers.model;
   ASSERT_EQ(model.AddMeshPart(lower, 2.0, 1.0, nullptr, 1), S_OK);
   VyrIQelMeshPart* solids = model.Get3DMeshPart(lower);
   ASSERT_NE(solids, nullptr);

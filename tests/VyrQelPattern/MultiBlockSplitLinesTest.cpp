@@ -68,6 +68,25 @@ VyrQelMedialSkeleton* StripSkeleton(Sheet& sheet, double step = 1.0, double shif
   return skeleton;
 }
 
+// Appends to `edge` a medial point at (x, 5) of the strip facing the bottom (edge 0, from x = 0)
+// and the top (edge `top`, from x = 40) straight across, with `reached` boundary points.
+void AddFacingPoint(VyrQelMedialSkeleton::Edge& edge, Sheet& sheet, int top, double x, int reached = 2)
+{
+  VyrQelMedialBoundaryPoint point;
+  point.AxisPoint[0] = x;
+  point.AxisPoint[1] = 5.0;
+  point.Sides[0].Point[0] = x;
+  point.Sides[0].Curve = sheet.edge(0);
+  point.Sides[0].Parameter = x;
+  point.Sides[1].Point[0] = x;
+  point.Sides[1].Point[1] = 10.0;
+  point.Sides[1].Curve = sheet.edge(top);
+  point.Sides[1].Parameter = 40.0 - x;
+  edge.coordinates.insert(edge.coordinates.end(), {x, 5.0, 0.0});
+  edge.points.push_back(point);
+  edge.reached.push_back(reached);
+}
+
 // The work face stands on the plate's faces, so that its medial axis can be built.
 void StandOnThePlate(Sheet& sheet)
 {
@@ -797,25 +816,10 @@ TEST(SkeletonSplitLines, AStepThatEndsNearBothEndsOfAShortEdgeGoesOntoTheNearerO
   ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
   auto* skeleton = new VyrQelMedialSkeleton();
   VyrQelMedialSkeleton::Edge edge;
-  const auto add = [&](double x, int reached) {
-    VyrQelMedialBoundaryPoint point;
-    point.AxisPoint[0] = x;
-    point.AxisPoint[1] = 5.0;
-    point.Sides[0].Point[0] = x;
-    point.Sides[0].Curve = sheet.edge(0);
-    point.Sides[0].Parameter = x;
-    point.Sides[1].Point[0] = x;
-    point.Sides[1].Point[1] = 10.0;
-    point.Sides[1].Curve = sheet.edge(4);
-    point.Sides[1].Parameter = 40.0 - x;
-    edge.coordinates.insert(edge.coordinates.end(), {x, 5.0, 0.0});
-    edge.points.push_back(point);
-    edge.reached.push_back(reached);
-  };
   for (double x = 5.0; x <= 20.0; x += 1.0)
-    add(x, 2);
-  add(21.0, 1);  // one boundary point only: passed over
-  add(22.0, 2);
+    AddFacingPoint(edge, sheet, 4, x);
+  AddFacingPoint(edge, sheet, 4, 21.0, 1);  // one boundary point only: passed over
+  AddFacingPoint(edge, sheet, 4, 22.0);
   skeleton->AddEdge(edge);
   computation.Skeleton = skeleton;
 
@@ -851,21 +855,7 @@ TEST(SkeletonSplitLines, AStartPlacedOnTheEdgeBehindKeepsItsAbscissaOnThatEdge)
   auto* skeleton = new VyrQelMedialSkeleton();
   VyrQelMedialSkeleton::Edge edge;
   for (double x = 5.0; x <= 32.0; x += 1.0)
-  {
-    VyrQelMedialBoundaryPoint point;
-    point.AxisPoint[0] = x;
-    point.AxisPoint[1] = 5.0;
-    point.Sides[0].Point[0] = x;
-    point.Sides[0].Curve = sheet.edge(0);
-    point.Sides[0].Parameter = x;
-    point.Sides[1].Point[0] = x;
-    point.Sides[1].Point[1] = 10.0;
-    point.Sides[1].Curve = sheet.edge(3);
-    point.Sides[1].Parameter = 40.0 - x;
-    edge.coordinates.insert(edge.coordinates.end(), {x, 5.0, 0.0});
-    edge.points.push_back(point);
-    edge.reached.push_back(2);
-  }
+    AddFacingPoint(edge, sheet, 3, x);
   skeleton->AddEdge(edge);
   computation.Skeleton = skeleton;
 

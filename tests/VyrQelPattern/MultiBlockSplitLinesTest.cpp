@@ -8,12 +8,14 @@
 #include "VyrQelMedialSkeleton.h"
 #include "VyrQelStSpecCompatibility.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStSplitLineParts.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSurface.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -123,6 +125,30 @@ VyrIQelStSpec* BeadOverTheTip(Sheet& sheet)
   return spec;
 }
 }  // namespace
+
+// The segment of a shape that holds an abscissa strictly inside it; a shape of one segment names
+// none, so a far end on it is judged straight by the curvature flag alone.
+TEST(SplitLineShapes, AnAbscissaLiesOnTheSegmentThatHoldsItStrictly)
+{
+  struct Case
+  {
+    std::vector<double> breakpoints;
+    double abscissa;
+    int segment;
+  } const cases[] = {
+      {{0.0, 10.0}, 5.0, 0},      {{0.0, 4.0, 10.0}, 2.0, 1},  {{0.0, 4.0, 10.0}, 7.0, 2},
+      {{0.0, 4.0, 10.0}, 4.0, 0}, {{0.0, 4.0, 10.0}, 11.0, 0}, {{0.0, 2.0, 4.0, 10.0}, 3.0, 2},
+  };
+  for (const Case& c : cases)
+  {
+    VyrQelStSplitLineParts::Shape shape;
+    shape.t.assign(1, 0.0);
+    shape.t.insert(shape.t.end(), c.breakpoints.begin(), c.breakpoints.end());
+    shape.kinds.assign(shape.t.size(), 0);
+    EXPECT_EQ(shape.SegmentAt(c.abscissa), c.segment)
+        << c.breakpoints.size() << " breakpoints, abscissa " << c.abscissa;
+  }
+}
 
 TEST(BoundarySplitPoints, AStraightBoundaryGivesNoCandidateAndNoLine)
 {

@@ -25,7 +25,9 @@
 #include "VyrQelStMultiBlockComputation.h"
 #include "VyrQelStSplitPoint.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveShape.h"
 #include "VyrQelTessSupport.h"
+#include "VyrRawColldouble.h"
 #include "VyrRawCollint.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
@@ -753,6 +755,49 @@ TEST(SplitPointAdjustment, EachEndIsMeasuredOnItsOwnLoop)
   EXPECT_EQ(B->Partition, sheet.edge(0));
   EXPECT_NEAR(B->Point[0], 15.0, 1e-3);
   EXPECT_NEAR(B->Point[1], 0.0, 1e-9);
+}
+
+// On a curve flagged as curved, a straight kind decides for a segment among several; a curve of one
+// segment is sampled whatever its kind, and the lower half of the disc, of radius 10, is no straight
+// part at h = 2.
+TEST(SplitPointAdjustment, ALoneSegmentIsMeasuredWhateverItsKind)
+{
+  const struct
+  {
+    int segments;
+    bool straight;
+  } cases[] = {{1, false}, {2, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.segments);
+    Sheet sheet(Layout::DiscShape{});
+    ASSERT_TRUE(sheet.support);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+    VyrQelTessCurveShape* shape = computation.GetCurveShape(sheet.edge(0));
+    ASSERT_NE(shape, nullptr);
+    // The shape is rewritten over the same span: every segment is said straight.
+    VyrRawColldouble breaks;
+    VyrRawCollint kinds;
+    shape->GetAbscissas(breaks);
+    shape->GetShapeType(kinds);
+    ASSERT_GE(breaks.Size(), 2);
+    const double length = breaks[breaks.Size()];
+    for (int i = breaks.Size(); i >= 1; --i)
+      ASSERT_EQ(shape->RemoveAbscissas(i), S_OK);
+    for (int i = kinds.Size(); i >= 1; --i)
+      ASSERT_EQ(shape->RemoveType(i), S_OK);
+    shape->InitializeAbscissas(0.0);
+    for (int k = 1; k <= c.segments; ++k)
+    {
+      ASSERT_EQ(shape->AddAbscissas(k, length * k / c.segments), S_OK);
+      shape->AddShapeType(0);
+    }
+    shape->SetType(1);
+    std::unique_ptr<VyrQelStSplitPoint> P(Record(sheet.edge(0), 0.3 * length));
+    EXPECT_EQ(computation.IsOnStraightSegment(P.get()), c.straight);
+  }
 }
 
 TEST(SplitPointAdjustment, BetweenTwoCurvedEndsTheLineIsCastAlongTheDirection)

@@ -26,9 +26,12 @@ public:
     int NbBreakpoints() const { return static_cast<int>(t.size()) - 1; }
     double First() const { return t[1]; }
     double Last() const { return t.back(); }
-    // The first segment with t[k] < a < t[k + 1]; 0 when none.
+    // The first segment with t[k] < a < t[k + 1]; 0 when none, and always 0 for a shape of one
+    // segment (two breakpoints), whose one kind says nothing the curvature flag does not.
     int SegmentAt(double a) const
     {
+      if (NbBreakpoints() <= 2)
+        return 0;
       for (int k = 1; k + 1 < static_cast<int>(t.size()); ++k)
         if (t[k] < a && a < t[k + 1])
           return k;

@@ -211,7 +211,8 @@ bool VyrQelStMultiBlockComputation::IsOnStraightSegment(VyrQelStSplitPoint* poin
       k = s;
       break;
     }
-  if (k <= types.Size() && types[k] == 0)
+  // The kind of a lone segment adds nothing to the curvature flag: it is measured instead.
+  if (m > 2 && k <= types.Size() && types[k] == 0)
     return true;
   double* xyz = nullptr;
   const int count = curve->GetCoordinates(breaks[k], breaks[k + 1], xyz, Curves::Scale(support), 0.0);

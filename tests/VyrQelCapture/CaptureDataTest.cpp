@@ -28,6 +28,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrTestStudio.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
@@ -490,6 +491,42 @@ TEST(CaptureData, TheEdgesGiveTheVertexNodesOfACurveWhosePartitionGivesNone)
     EXPECT_DOUBLE_EQ(mesh.distances[1], 0.0);
     curve->Release();
   }
+  EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
+}
+
+// A closed curve through nodes only, on an edge partition without fathers: the node at the chain's
+// closing vertex holds that vertex, but with no vertex partition to go to it stays one of the
+// curve's internal nodes instead of being dropped.
+TEST(CaptureData, AClosedEdgeWithoutFathersKeepsTheNodeAtItsVertexInside)
+{
+  Grid grid;
+  // A diamond across four quadrangles, through the grid nodes (2, 0), (3, 1), (2, 2) and (1, 1).
+  const double xyz[15] = {2 * kSpacing, 0.0, 0.0, 3 * kSpacing, kSpacing, 0.0, 2 * kSpacing, 2 * kSpacing, 0.0,
+                          kSpacing, kSpacing, 0.0, 2 * kSpacing, 0.0, 0.0};
+  VyrQelTessCurve* curve = new VyrQelTessCurve(5, xyz, 1, nullptr);
+  VyrTestStudio studio;
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(7);
+  edge->Initialize(studio.studio, 0, nullptr, nullptr);
+  edge->Release();
+  {
+    const unsigned int tags[1] = {7};
+    const int chain[1] = {1};
+    VyrQelCaptureData data(&curve, tags, 1, chain, 1);
+    data.SetMeshSize(kSpacing);
+    ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
+    ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+    CapturedMesh mesh;
+    ASSERT_EQ(mesh.Read(data, 0, studio.studio), S_OK);
+    EXPECT_EQ(mesh.nbEdges, 0);
+    ASSERT_EQ(mesh.nbNodes, 4);
+    const std::vector<VyrQelNode*> inside(mesh.nodes, mesh.nodes + mesh.nbNodes);
+    for (VyrQelNode* corner : {grid.At(2, 0), grid.At(3, 1), grid.At(2, 2), grid.At(1, 1)})
+      EXPECT_NE(std::find(inside.begin(), inside.end(), corner), inside.end());
+    EXPECT_EQ(mesh.ends[0], nullptr);
+    EXPECT_EQ(mesh.ends[1], nullptr);
+  }
+  curve->Release();
   EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
 }
 

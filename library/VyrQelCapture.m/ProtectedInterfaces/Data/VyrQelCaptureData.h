@@ -36,8 +36,8 @@ public:
   HRESULT GetCapturedMesh(int curve, VyrIQelStudio* studio, int& nbEdges, VyrQelEdge*& edges, int*& orientations,
                           int& nbNodes, VyrQelNode**& nodes, VyrQelNode* ends[2], double distances[2]);
   HRESULT GetCapturedMeshEdge(int curve, int& nbEdges, VyrQelEdge*& edges, int*& orientations);
-  HRESULT GetCapturedMeshNode(int curve, int& nbNodes, VyrQelNode**& nodes, VyrQelNode* ends[2],
-                              double distances[2]);
+  HRESULT GetCapturedMeshNode(int curve, VyrIQelStudio* studio, int& nbNodes, VyrQelNode**& nodes,
+                              VyrQelNode* ends[2], double distances[2]);
   HRESULT GetLinkMeshEdgeNodes(int i, VyrQelNode*& first, VyrQelNode*& last) const;
   VyrQelCaptureEdge* GetStEdge(int i, int& crossing) const;
   int GetPrevNextMeshEdge(int i, int side) const;

@@ -606,13 +606,19 @@ HRESULT VyrQelCaptureData::GetCapturedMeshEdge(int k, int& nbEdges, VyrQelEdge*&
   return S_OK;
 }
 
-HRESULT VyrQelCaptureData::GetCapturedMeshNode(int k, int& nbNodes, VyrQelNode**& nodes, VyrQelNode* ends[2],
-                                               double distances[2])
+HRESULT VyrQelCaptureData::GetCapturedMeshNode(int k, VyrIQelStudio* studio, int& nbNodes,
+                                               VyrQelNode**& nodes, VyrQelNode* ends[2], double distances[2])
 {
   nbNodes = 0;
   nodes = nullptr;
-  if (k < 0 || k >= _NbCurves)
+  if (!studio || k < 0 || k >= _NbCurves)
     return E_FAIL;
+  // The nodes come only with the curve's partition. Its vertex nodes are handed out only when it
+  // has fathers: a closed edge has none, and the node that holds the chain's vertex stays inside.
+  VyrIQelStPartition* partition = studio->GetPartition(GetPartitionTag(k));
+  if (!partition)
+    return S_OK;
+  const bool withFathers = partition->GetNumberOfFathers() > 0;
   std::vector<VyrQelCaptureNode*> collected;
   for (int i = _FirstCapturedNode[k]; i < static_cast<int>(_CapturedNodes.size()); ++i)
   {
@@ -630,7 +636,7 @@ HRESULT VyrQelCaptureData::GetCapturedMeshNode(int k, int& nbNodes, VyrQelNode**
     const int start = _Orientations[k] == 1 ? StartVertex(k) : EndVertex(k);
     const int end = _Orientations[k] == 1 ? EndVertex(k) : StartVertex(k);
     int index = 0;
-    if (collected.size() == 1)
+    if (withFathers && collected.size() == 1)
     {
       VyrQelCaptureNode* node = collected[0];
       if (node->Vertex)
@@ -643,7 +649,7 @@ HRESULT VyrQelCaptureData::GetCapturedMeshNode(int k, int& nbNodes, VyrQelNode**
         ++index;
       }
     }
-    else
+    else if (withFathers)
     {
       VyrQelCaptureNode* first = collected.front();
       VyrQelCaptureNode* last = collected.back();
@@ -666,7 +672,7 @@ HRESULT VyrQelCaptureData::GetCapturedMeshNode(int k, int& nbNodes, VyrQelNode**
     }
     std::vector<VyrQelNode*> internal;
     for (VyrQelCaptureNode* node : collected)
-      if (!node->Vertex)
+      if (!withFathers || !node->Vertex)
         internal.push_back(node->GetMeshNode());
     if (static_cast<int>(internal.size()) + index != static_cast<int>(collected.size()))
       return Log("VyrQelCaptureData::GetCapturedMeshNode ( NbLinkMeshNode != index ) ");
@@ -710,25 +716,18 @@ HRESULT VyrQelCaptureData::GetCapturedMesh(int k, VyrIQelStudio* studio, int& nb
     }
   }
 
-  // The nodes come only with the curve's partition, and their vertex nodes only when it has
-  // fathers (a closed edge has none); the vertex nodes the edges give stand in either case.
+  // The vertex nodes the edges give stand also when the curve's partition gives none.
   VyrQelNode* nodeEnds[2] = {nullptr, nullptr};
   double nodeDistances[2] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
-  if (VyrIQelStPartition* partition = studio->GetPartition(GetPartitionTag(k)))
+  if (const HRESULT found = GetCapturedMeshNode(k, studio, nbNodes, nodes, nodeEnds, nodeDistances);
+      FAILED(found))
   {
-    const bool withFathers = partition->GetNumberOfFathers() > 0;
-    const HRESULT found = GetCapturedMeshNode(k, nbNodes, nodes, nodeEnds, nodeDistances);
-    if (FAILED(found))
-    {
-      std::free(edges);
-      std::free(orientations);
-      edges = nullptr;
-      orientations = nullptr;
-      nbEdges = 0;
-      return found;
-    }
-    if (!withFathers)
-      nodeEnds[0] = nodeEnds[1] = nullptr;
+    std::free(edges);
+    std::free(orientations);
+    edges = nullptr;
+    orientations = nullptr;
+    nbEdges = 0;
+    return found;
   }
   if (edgeEnds[0] && nodeEnds[0] && edgeEnds[0] != nodeEnds[0])
     return Log("VyrQelCaptureData::GetCapturedMesh ( NdFirstVx et nd1 ) ");

@@ -552,8 +552,8 @@ TEST(ThicknessModel, ASolidOnSeveralShellsMarksThemAllPenetrating)
   EXPECT_EXIT(CheckASolidOnTwoShells(), testing::ExitedWithCode(0), "");
 }
 
-// The inflation never pairs a solid with nothing; a list that does is refused whole, and the record of
-// the mesh's earlier part keeps the pairs it had.
+// The inflation never pairs a solid with nothing; a list that does is refused whole: the record of the
+// mesh's earlier part keeps the pairs it had, and a mesh without a record is given none.
 TEST(ThicknessModel, PairsNamingNoElementLeaveTheRecordAsItWas)
 {
   Layers layers({2, 1}, {1, 1});
@@ -583,6 +583,11 @@ TEST(ThicknessModel, PairsNamingNoElementLeaveTheRecordAsItWas)
   EXPECT_EQ(model.GetShellElements(layer[0], behind), 1);
   EXPECT_EQ(found[0], own);
   EXPECT_EQ(model.Get3DMeshPart(upper), nullptr);
+
+  VyrQelElement* shell = VyrTestElementsOf(upper).front();
+  EXPECT_EQ(VyrTestThicknessAccess::RecordPairs(model, upper->GetMesh(), upper, solids, sets), E_FAIL);
+  behind = found;
+  EXPECT_EQ(model.GetShellElements(shell, behind), 0);
   solids->Release();
 }
 

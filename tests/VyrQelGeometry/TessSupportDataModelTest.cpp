@@ -254,21 +254,24 @@ TEST(TessSupportCells, ASupportOfCadGeometryKnowsNoOutsideMeshEntity)
   EXPECT_EQ(plate.support->IsOutsideGeometry(), 0);
 }
 
-// The path store grows four times and 100 more, up to the largest int; past it, to 536870910.
+// The path store grows four times and 100 more while four times the new capacity still fits an int;
+// past that, to 536870910, where it stays.
 struct VyrTestPathStore : VyrQelTessSupport
 {
   using VyrQelTessSupport::NextPathCapacity;
 };
 
-TEST(TessSupportPathStore, GrowsFourTimesUntilTheLargestInt)
+TEST(TessSupportPathStore, GrowsFourTimesWhileFourTimesTheCapacityFitsAnInt)
 {
   const std::pair<int, int> cases[] = {
       {0, 100},
       {100, 500},
       {134217700, 536870900},
-      {134217703, 536870912},
-      {536870886, 2147483644},
+      {134217702, 536870908},
+      {134217703, 536870910},
+      {536870886, 536870910},
       {536870887, 536870910},
+      {536870910, 536870910},
       {2147483647, 536870910},
   };
   for (auto [capacity, grown] : cases)

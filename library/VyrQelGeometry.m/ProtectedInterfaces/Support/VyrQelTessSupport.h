@@ -313,7 +313,7 @@ protected:
   int AddPoint(VyrQelTessTriangle* triangle, double u, double v);
   void ExtendPoints();
   // The capacity the store grows to from `capacity`: four times it and 100 more, or 536870910 when
-  // that passes the largest int (a store already that large or larger stays full).
+  // that, or four times that, passes the largest int (a store already that large or larger stays full).
   static int NextPathCapacity(int capacity);
 
   // -- Location ----------------------------------------------------------------------------------------

@@ -378,8 +378,9 @@ int VyrQelTessSupport::AddPoint(VyrQelTessTriangle* triangle, double u, double v
 int VyrQelTessSupport::NextPathCapacity(int capacity)
 {
   constexpr int kLargest = 536870910;
+  constexpr long long kIntMax = std::numeric_limits<int>::max();
   const long long grown = 4LL * capacity + 100;
-  return grown > std::numeric_limits<int>::max() ? kLargest : static_cast<int>(grown);
+  return (grown > kIntMax || 4 * grown > kIntMax) ? kLargest : static_cast<int>(grown);
 }
 
 void VyrQelTessSupport::ExtendPoints()

@@ -1,6 +1,7 @@
 // Holes drilled into solids: the revolutes they are made of, their rims, axes and order, their
 // suppression by a rule's diameter range, and the revolutes of real machined and turned parts
 // against the modeller's own surfaces.
+#include "FacesWhere.h"
 #include "MadePart.h"
 #include "VyrBodyBuilder.h"
 #include "VyrFace.h"
@@ -42,6 +43,8 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 #include "VyrStepReader.h"
+#include "VyrStepWriter.h"
+#include "VyrTolerance.h"
 #include "VyrSurface.h"
 #include "VyrTestCorpus.h"
 #include "VyrTopologyValidator.h"
@@ -52,12 +55,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <numbers>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -574,6 +580,64 @@ TEST(Revolutes, TheFilletAxisVoteOnATubeGivesItsAxisAndCurvatures)
     ++faces;
   }
   EXPECT_GT(faces, 0);
+}
+
+// A ring turned from an ellipse, of no canonical kind, drawn at two sizes ten times apart: read from
+// a file, the smaller part takes the small scale. Its lowest and highest bands, not side by side, make
+// one torus-like fillet at both sizes, as wide as the ring: the curvatures of their first nodes lie
+// apart by less than the inverse of the scale, and both grow tenfold with the smaller drawing, as
+// that inverse does. Only the faces on the ring's own surfaces are taken.
+TEST(Revolutes, TwoBandsOfATurnedEllipseAreOneFilletAtEitherScale)
+{
+  constexpr double kBand = std::numbers::pi / 9.0;
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("VyrDrilledHolesRing-" + std::to_string(::getpid()) + ".step"))
+                               .string();
+  for (const double factor : {10.0, 1.0})
+  {
+    SCOPED_TRACE(factor);
+    const double distance = 2.0 * factor, a = factor, b = 0.5 * factor;
+    ASSERT_EQ(VyrStepWriter::Write(file.c_str(),
+                                   VyrBodyBuilder::EllipticRing(distance, a, b, 0.0, 3.0 * kBand, 3).Get()),
+              S_OK);
+    VyrBody_var body;
+    std::string message;
+    ASSERT_EQ(VyrStepReader::Read(file.c_str(), body, &message), S_OK) << message;
+    std::filesystem::remove(file);
+    BuiltPart part = BuiltPart::FromBody(body, 0.1 * factor);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    VyrQelTopManager* manager = part.Manager();
+    EXPECT_EQ(VyrTolerance::ConvertScaleCategoryToScale(manager->GetTessSupport()->GetScale()), 0.1 * factor);
+
+    const double margin = 1e-3 * b;
+    VyrQelTopSkin skin(part.Algorithms(), 1);
+    int bands[2] = {0, 0};
+    for (const int band : {0, 1})
+      for (VyrQelTopFace* face : FacesWhere(manager, [&](const VyrMathPoint& p) {
+             return band == 0 ? p[2] < b * std::sin(kBand) + margin
+                              : p[2] > b * std::sin(2.0 * kBand) - margin;
+           }))
+        if (face->GetVyrFace())
+        {
+          skin.AddFace(face);
+          ++bands[band];
+        }
+    ASSERT_GT(bands[0], 0);
+    ASSERT_GT(bands[1], 0);
+
+    Revolute::RevoluteType type = Revolute::RevoluteNone;
+    unsigned char valid = 0;
+    double point[3], direction[3], minimum = 0.0, maximum = 0.0;
+    ASSERT_EQ(Revolute::CheckRevoluteValidity(part.Algorithms(), 0x10, 0, &skin, type, valid, point,
+                                              direction, minimum, maximum, 0),
+              S_OK);
+    EXPECT_EQ(valid, 1);
+    EXPECT_EQ(type, Revolute::RevoluteFillet);
+    EXPECT_NEAR(std::fabs(VyrMathVector(direction).Normalized()[2]), 1.0, 1e-3);
+    EXPECT_NEAR(std::hypot(point[0], point[1]), 0.0, 0.01 * factor);
+    EXPECT_NEAR(minimum, 2.0 * (distance + a * std::cos(3.0 * kBand)), 0.01 * factor);
+    EXPECT_NEAR(maximum, 2.0 * (distance + a), 0.01 * factor);
+  }
 }
 
 // A mesh rule that takes every hole makes the Ø10 through hole one domain between its two rims,

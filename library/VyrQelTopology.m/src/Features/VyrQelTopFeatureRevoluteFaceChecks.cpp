@@ -347,9 +347,10 @@ HRESULT VyrQelTopFeatureRevolute::CheckFillet(unsigned char firstFaceDone,
     {
       const VyrMathLine line{VyrMathPoint(q), VyrMathVector(c)};
       const VyrMathLine stored{VyrMathPoint(axisPoint), VyrMathVector(axisDirection)};
-      if (std::fabs(k1 - curvature1) > s || std::fabs(k2 - curvature2) > s ||
-          std::fabs(std::fabs(VyrMathVector(c).Normalized() * VyrMathVector(axisDirection).Normalized()) - 1.0) >
-              kFilletParallel ||
+      // Curvatures go as the inverse of a length: their tolerance is the inverse of the scale.
+      if (std::fabs(k1 - curvature1) > 1.0 / s || std::fabs(k2 - curvature2) > 1.0 / s ||
+          std::fabs(std::fabs(VyrMathVector(c).Normalized() * VyrMathVector(axisDirection).Normalized()) -
+                    1.0) > kFilletParallel ||
           LineToLine(line, stored) > kAxisDistanceRatio * s)
         return S_FALSE;
     }

@@ -111,6 +111,12 @@ public:
   // about the origin with semi-axes `a` along x and `b` along y, extruded. Its surface is a swept
   // one, not a cylinder, even when a and b are equal.
   static VyrBody_var EllipticTube(double a, double b, double length);
+  // The ring turned a whole turn about the z axis by the arc of the ellipse in the plane y = 0
+  // about (distance, 0, 0), with semi-axes `a` along x and `b` along z (a not smaller than b), from
+  // the angle `from` to `to` (radians; the point at t is (distance + a cos t, 0, b sin t)), cut along
+  // its parallels into `pieces` faces of equal spans of t. Its surfaces are turned ellipses, none of
+  // them a torus. Null for an arc that reaches the axis.
+  static VyrBody_var EllipticRing(double distance, double a, double b, double from, double to, int pieces);
   // Three rectangles that share one edge, the segment x = 0, z = 0, y in [0, width]: two in z = 0
   // (x in [-length, 0] and [0, length]) and one in x = 0 (z in [0, height]).
   static VyrBody_var TJunction(double length, double height, double width);

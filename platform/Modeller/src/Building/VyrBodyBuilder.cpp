@@ -892,6 +892,25 @@ VyrBody_var VyrBodyBuilder::EllipticTube(double a, double b, double length)
   });
 }
 
+VyrBody_var VyrBodyBuilder::EllipticRing(double distance, double a, double b, double from, double to,
+                                         int pieces)
+{
+  if (!(b > 0.0 && a >= b && to > from && pieces > 0 && distance - a > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    // The ellipse's x direction is +x and, about -y, its y direction is +z.
+    const gp_Elips ellipse(gp_Ax2(gp_Pnt(distance, 0, 0), gp_Dir(0, -1, 0), gp_Dir(1, 0, 0)), a, b);
+    const Handle(Geom_Ellipse) curve = new Geom_Ellipse(ellipse);
+    BRepBuilderAPI_MakeWire profile;
+    for (int piece = 0; piece < pieces; ++piece)
+      profile.Add(BRepBuilderAPI_MakeEdge(curve, from + (to - from) * piece / pieces,
+                                          from + (to - from) * (piece + 1) / pieces)
+                      .Edge());
+    return BRepPrimAPI_MakeRevol(profile.Wire(), gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2.0 * M_PI)
+        .Shape();
+  });
+}
+
 VyrBody_var VyrBodyBuilder::TJunction(double length, double height, double width)
 {
   if (!(length > 0.0 && height > 0.0 && width > 0.0))

@@ -143,8 +143,16 @@ TEST(Statistics, TablesAggregateTheirColumns)
   EXPECT_EQ(stats->GetState(), 1);
   for (int count : {2, 3, 5})
     ASSERT_EQ(stats->AddColumnAttrValue("RECOGNIZE_DART", 1, "NbDart", count, "SUM", "", 1, true), S_OK);
-  ASSERT_EQ(stats->AddColumnAttrValue("GROUPING", 3, "% EdConstr", 10, "AVERAGE", "", 1, false), S_OK);
-  ASSERT_EQ(stats->AddColumnAttrValue("GROUPING", 3, "% EdConstr", 30, "AVERAGE", "", 3, false), S_OK);
+  // An average weighs each value by the latest value of the column it names: the share of one
+  // part's edges by that part's edge count. A column name that the table lacks weighs 1.
+  for (auto [edges, share] : {std::pair{1, 10}, std::pair{3, 30}})
+  {
+    ASSERT_EQ(stats->AddColumnAttrValue("GROUPING", 1, "NbEd", edges, "SUM", "", 0, false), S_OK);
+    ASSERT_EQ(stats->AddColumnAttrValue("GROUPING", 3, "% EdConstr", share, "AVERAGE", "NbEd", 1, false),
+              S_OK);
+    ASSERT_EQ(stats->AddColumnAttrValue("GROUPING", 2, "% Plain", share, "AVERAGE", "Absent", -1, true),
+              S_OK);
+  }
   EXPECT_EQ(stats->AddColumnAttrValue("GROUPING", 0, "bad", 1, "SUM", "", 1, false), E_INVALIDARG);
   EXPECT_EQ(stats->AddColumnAttrValue("GROUPING", 1, "bad", 1, "MEDIAN", "", 1, false), E_INVALIDARG);
   double value = 0;
@@ -154,6 +162,8 @@ TEST(Statistics, TablesAggregateTheirColumns)
   EXPECT_EQ(count, 3);
   ASSERT_EQ(stats->GetColumnValue("GROUPING", 3, value), S_OK);
   EXPECT_EQ(value, 25);  // weighted: (10 + 3 x 30) / 4
+  ASSERT_EQ(stats->GetColumnValue("GROUPING", 2, value), S_OK);
+  EXPECT_EQ(value, 20);
   EXPECT_EQ(stats->GetMaxColumnNumber("GROUPING"), 3);
   EXPECT_EQ(stats->GetMaxColumnNumber("NONE"), 0);
 

@@ -27,12 +27,12 @@ public:
 
   // Records a value in column `column` (from 1) of a table, creating the column with its attribute
   // name and aggregation ("SUM", "AVERAGE", "RSQAVERAGE" the root of the mean square, "MIN", "MAX") when it
-  // does not exist. `weightColumn`, when not empty, names the column of the same table whose latest value
-  // weighs this value in an average (a part's element count for a percentage of its elements); a name that no
-  // column has weighs it 1. `mode` and `flag` are kept with the column as the caller gives them; they
-  // change no value. Column -1 is a column without a number, found by its attribute name: it takes no
-  // part in `GetMaxColumnNumber`. E_INVALIDARG for an empty table name, a column of 0 or below -1, or
-  // an unknown aggregation.
+  // does not exist. `weightColumn`, when not empty, names the attribute of the same table whose value last
+  // written weighs this value in an average (a part's element count for a percentage of its elements); a
+  // name that no column has weighs it 1, and a sum, a minimum or a maximum is never weighed. `mode` and
+  // `flag` are kept with the column as the caller gives them; they change no value. Column -1 is a column
+  // without a number, found by its attribute name: it takes no part in `GetMaxColumnNumber`. E_INVALIDARG for
+  // an empty table name, a column of 0 or below -1, or an unknown aggregation.
   HRESULT AddColumnAttrValue(const char* table, int column, const char* attribute, double value,
                              const char* aggregation, const char* weightColumn, int mode, bool flag);
   // Adds a value to a column that sums, creating it as AddColumnAttrValue does.
@@ -64,6 +64,7 @@ private:
     double minimum = 0.0;
     double maximum = 0.0;
     double latest = 0.0;
+    long long written = 0;  // the rank of the write that gave the column its latest value
     int count = 0;
     int mode = 0;
     bool flag = true;
@@ -74,4 +75,5 @@ private:
   std::vector<std::string> _tableOrder;  // tables in order of creation
   std::map<std::string, Table> _tables;
   std::string _support;
+  long long _writes = 0;  // values recorded since the last reset
 };

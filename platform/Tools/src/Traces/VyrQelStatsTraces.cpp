@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -45,14 +46,21 @@ HRESULT VyrQelStatsTraces::AddColumnAttrValue(const char* table, int column, con
         break;
       }
   }
+  // Only an average is weighed: a sum adds its values as they come. The weight is the value last
+  // written under the named attribute in this table, whatever column took it, so that a section whose
+  // rows take new columns for each mesh part weighs every part by its own count.
+  const std::string_view kind(aggregation);
   double w = 1.0;
-  if (weightColumn && *weightColumn)
+  if ((kind == "AVERAGE" || kind == "RSQAVERAGE") && weightColumn && *weightColumn)
+  {
+    const Column* weighing = nullptr;
     for (const auto& [key, existing] : tableEntry->second)
-      if (existing.attribute == weightColumn && existing.count > 0)
-      {
-        w = std::max(0.0, existing.latest);
-        break;
-      }
+      if (existing.count > 0 && existing.attribute == weightColumn &&
+          (!weighing || existing.written > weighing->written))
+        weighing = &existing;
+    if (weighing)
+      w = std::max(0.0, weighing->latest);
+  }
   auto [columnEntry, newColumn] = tableEntry->second.try_emplace(column);
   Column& target = columnEntry->second;
   if (newColumn)
@@ -66,6 +74,7 @@ HRESULT VyrQelStatsTraces::AddColumnAttrValue(const char* table, int column, con
     target.maximum = value;
   }
   target.latest = value;
+  target.written = ++_writes;
   target.sum += value * w;
   target.squares += value * value * w;
   target.weights += w;
@@ -161,4 +170,5 @@ void VyrQelStatsTraces::Reset()
   _tableOrder.clear();
   _tables.clear();
   _support.clear();
+  _writes = 0;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,8 +144,16 @@ TEST(Statistics, TablesAggregateTheirColumns)
   EXPECT_EQ(stats->GetState(), 1);
   for (int count : {2, 3, 5})
     ASSERT_EQ(stats->AddColumnAttrValue("RECOGNIZE_DART", 1, "NbDart", count, "SUM", "", 1, true), S_OK);
-  ASSERT_EQ(stats->AddColumnAttrValue("GROUPING", 3, "% EdConstr", 10, "AVERAGE", "", 1, false), S_OK);
-  ASSERT_EQ(stats->AddColumnAttrValue("GROUPING", 3, "% EdConstr", 30, "AVERAGE", "", 3, false), S_OK);
+  // An average weighs each value by the latest value of the column it names: the share of one
+  // part's edges by that part's edge count. A column name that the table lacks weighs 1.
+  for (auto [edges, share] : {std::pair{1, 10}, std::pair{3, 30}})
+  {
+    ASSERT_EQ(stats->AddColumnAttrValue("GROUPING", 1, "NbEd", edges, "SUM", "", 0, false), S_OK);
+    ASSERT_EQ(stats->AddColumnAttrValue("GROUPING", 3, "% EdConstr", share, "AVERAGE", "NbEd", 1, false),
+              S_OK);
+    ASSERT_EQ(stats->AddColumnAttrValue("GROUPING", 2, "% Plain", share, "AVERAGE", "Absent", -1, true),
+              S_OK);
+  }
   EXPECT_EQ(stats->AddColumnAttrValue("GROUPING", 0, "bad", 1, "SUM", "", 1, false), E_INVALIDARG);
   EXPECT_EQ(stats->AddColumnAttrValue("GROUPING", 1, "bad", 1, "MEDIAN", "", 1, false), E_INVALIDARG);
   double value = 0;
@@ -154,6 +163,8 @@ TEST(Statistics, TablesAggregateTheirColumns)
   EXPECT_EQ(count, 3);
   ASSERT_EQ(stats->GetColumnValue("GROUPING", 3, value), S_OK);
   EXPECT_EQ(value, 25);  // weighted: (10 + 3 x 30) / 4
+  ASSERT_EQ(stats->GetColumnValue("GROUPING", 2, value), S_OK);
+  EXPECT_EQ(value, 20);
   EXPECT_EQ(stats->GetMaxColumnNumber("GROUPING"), 3);
   EXPECT_EQ(stats->GetMaxColumnNumber("NONE"), 0);
 
@@ -178,6 +189,57 @@ TEST(Statistics, TablesAggregateTheirColumns)
   EXPECT_EQ(stats->GetColumnValue("GROUPING", 3, value), E_FAIL);
   VyrQelTraceServices::SetStatisticsActive(false);
   EXPECT_EQ(VyrQelTraceServices::_Stats, nullptr);
+}
+
+TEST(Statistics, AveragesWeighByTheCountLastWrittenAndTheDumpShowsEveryColumn)
+{
+  VyrQelTraceServices::SetStatisticsActive(true);
+  VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
+  ASSERT_NE(stats, nullptr);
+  // Two parts write the same rows into new columns each, as a section numbered from its last column
+  // does: the second part's share is weighed by its own count, not by the first part's empty one.
+  int first = 0;
+  for (auto [elements, share] : {std::pair{0, 50.0}, std::pair{4, 20.0}})
+  {
+    first = stats->GetMaxColumnNumber("FLOW") + 1;
+    ASSERT_EQ(stats->AddColumnAttrValue("FLOW", first, "NbElem", elements, "SUM", "", 0, false), S_OK);
+    ASSERT_EQ(stats->AddColumnAttrValue("FLOW", first + 1, "% Bad", share, "AVERAGE", "NbElem", -1, false),
+              S_OK);
+  }
+  // A fixed column gathers the parts: root mean square weighed by each part's count; a sum, a
+  // minimum and a maximum take their values unweighed.
+  for (auto [nodes, delta] : {std::pair{1, 2.0}, std::pair{3, 4.0}})
+  {
+    ASSERT_EQ(stats->AddColumnAttrValue("MESH", 1, "NbNode", nodes, "SUM", "", 0, false), S_OK);
+    ASSERT_EQ(stats->AddColumnAttrValue("MESH", 2, "Delta", delta, "RSQAVERAGE", "NbNode", 1, false), S_OK);
+    ASSERT_EQ(stats->AddColumnAttrValue("MESH", 3, "Area", delta, "SUM", "NbNode", 1, false), S_OK);
+    ASSERT_EQ(stats->AddColumnAttrValue("MESH", 4, "Worst", delta, "MAX", "NbNode", 1, false), S_OK);
+  }
+  const auto column = [stats](const char* table, int number) {
+    double value = -1.0;
+    EXPECT_EQ(stats->GetColumnValue(table, number, value), S_OK) << table << " " << number;
+    return value;
+  };
+  EXPECT_EQ(column("FLOW", 2), 0.0);  // a part without elements weighs nothing
+  EXPECT_EQ(column("FLOW", first + 1), 20.0);
+  EXPECT_DOUBLE_EQ(column("MESH", 2), std::sqrt((1 * 4.0 + 3 * 16.0) / 4));
+  EXPECT_EQ(column("MESH", 3), 6.0);
+  EXPECT_EQ(column("MESH", 4), 4.0);
+
+  // Every column is written out, whatever flags it was given, with the column that weighs it.
+  VyrTrace& channel = *VyrQelTraceServices::_Print;
+  const bool wasActive = channel.IsActive();
+  channel.SetActive(true);
+  channel.StartCapture();
+  ASSERT_EQ(stats->WriteStats(), S_OK);
+  const std::string dump = channel.GetCapture();
+  channel.WriteToStandardOutput();
+  channel.SetActive(wasActive);
+  EXPECT_NE(dump.find("FLOW\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("    4 % Bad                          AVERAGE  20 NbElem\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("    2 Delta                          RSQAVERAGE 3.60555 NbNode\n"), std::string::npos)
+      << dump;
+  VyrQelTraceServices::SetStatisticsActive(false);
 }
 
 TEST(Timer, ProcessorTimeAdvancesWithWork)

@@ -112,6 +112,12 @@ TEST(SurfaceReport, MethodStatisticsCountTheMeshedDomainsAndTheirShareOfTheArea)
   EXPECT_DOUBLE_EQ(Column(30), 10.0);  // totArea, after the eight other methods
   EXPECT_EQ(VyrQelTraceServices::_Stats->GetMaxColumnNumber("Meshers"), 30);
 
+  // A second request of one domain: the shares of the two are weighed by their domain counts.
+  mesher->MethodStats(1);
+  EXPECT_EQ(Column(1), 5.0);
+  EXPECT_DOUBLE_EQ(Column(3), 40.0);  // %Frontal: (25 x 4 + 100 x 1) / 5, two of the five domains
+  EXPECT_DOUBLE_EQ(Column(4), 40.0);  // %AreaFrontal
+
   // Without a mesh part there is no feature whose warnings could be shown.
   EXPECT_EQ(mesher->DisplayAlgoError(), E_FAIL);
 

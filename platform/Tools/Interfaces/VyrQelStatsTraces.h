@@ -26,16 +26,18 @@ public:
   bool IsActive() const { return _state == 1; }
 
   // Records a value in column `column` (from 1) of a table, creating the column with its attribute
-  // name and aggregation ("SUM", "AVERAGE", "RSQAVERAGE" the root of the mean square, "MIN", "MAX") when it does not exist. `unit` is shown
-  // beside the column name; `weight` weighs the value in an average; `display` non-zero shows the
-  // column when the tables are written. Column -1 is a column without a number, found by its
-  // attribute name: it takes no part in `GetMaxColumnNumber`. E_INVALIDARG for an empty table name,
-  // a column of 0 or below -1, or an unknown aggregation.
+  // name and aggregation ("SUM", "AVERAGE", "RSQAVERAGE" the root of the mean square, "MIN", "MAX") when it
+  // does not exist. `weightColumn`, when not empty, names the attribute of the same table whose value last
+  // written weighs this value in an average (a part's element count for a percentage of its elements); a
+  // name that no column has weighs it 1, and a sum, a minimum or a maximum is never weighed. `mode` and
+  // `flag` are kept with the column as the caller gives them; they change no value. Column -1 is a column
+  // without a number, found by its attribute name: it takes no part in `GetMaxColumnNumber`. E_INVALIDARG for
+  // an empty table name, a column of 0 or below -1, or an unknown aggregation.
   HRESULT AddColumnAttrValue(const char* table, int column, const char* attribute, double value,
-                             const char* aggregation, const char* unit, int weight, bool display);
+                             const char* aggregation, const char* weightColumn, int mode, bool flag);
   // Adds a value to a column that sums, creating it as AddColumnAttrValue does.
   HRESULT SumColumnAttrValue(const char* table, int column, const char* attribute, double value,
-                             const char* aggregation, const char* unit, int weight);
+                             const char* aggregation, const char* weightColumn, int mode);
   // The largest column number of a table, 0 for a table without columns.
   int GetMaxColumnNumber(const char* table) const;
   // Names the mesh part support that the next values are about (shown in the written tables).
@@ -55,14 +57,17 @@ private:
   {
     std::string attribute;
     std::string aggregation;
-    std::string unit;
+    std::string weightColumn;
     double sum = 0.0;
     double squares = 0.0;
     double weights = 0.0;
     double minimum = 0.0;
     double maximum = 0.0;
+    double latest = 0.0;
+    long long written = 0;  // the rank of the write that gave the column its latest value
     int count = 0;
-    bool display = true;
+    int mode = 0;
+    bool flag = true;
   };
   using Table = std::map<int, Column>;  // columns without a number have keys below 0
 
@@ -70,4 +75,5 @@ private:
   std::vector<std::string> _tableOrder;  // tables in order of creation
   std::map<std::string, Table> _tables;
   std::string _support;
+  long long _writes = 0;  // values recorded since the last reset
 };

@@ -77,12 +77,11 @@ HRESULT VyrQelSweep3DMesherADP::DumpStatistics(int /*unused*/)
     return S_FALSE;
   if (!_meshPart || !_studio || !_topology)
     return E_UNEXPECTED;
-  // A row is written only while the channel stays on; averages weigh by the element count.
-  int elements = 0;
-  const auto row = [&](int index, const char* column, double value, const char* aggregation) {
+  // A row is written only while the channel stays on; the averages weigh by the element count.
+  const auto row = [&](int index, const char* column, double value, const char* aggregation,
+                       const char* weight, int mode) {
     if (stats->IsActive())
-      stats->AddColumnAttrValue(kTable, index, column, value, aggregation, "",
-                                std::string_view(aggregation) == "AVERAGE" ? elements : 1, true);
+      stats->AddColumnAttrValue(kTable, index, column, value, aggregation, weight, mode, false);
   };
 
   const VyrIQelConnectivity* he8 = VyrQelConnectivityServices::GetConnectivity("HE8");
@@ -101,11 +100,11 @@ HRESULT VyrQelSweep3DMesherADP::DumpStatistics(int /*unused*/)
     else if (connectivity == we6 || connectivity == we15)
       ++wedges;
   }
-  elements = hexahedra + wedges;
-  row(1, "NbElements", elements, "SUM");
-  row(2, "NbHexa", hexahedra, "SUM");
-  row(3, "NbWedge", wedges, "SUM");
-  row(4, "% Hexa", elements ? 100.0 * hexahedra / elements : 0.0, "AVERAGE");
+  const int elements = hexahedra + wedges;
+  row(1, "NbElements", elements, "SUM", "", 0);
+  row(2, "NbHexa", hexahedra, "SUM", "", -1);
+  row(3, "NbWedge", wedges, "SUM", "", -1);
+  row(4, "% Hexa", elements ? 100.0 * hexahedra / elements : 0.0, "AVERAGE", "NbElements", -1);
 
   VyrIQelCriteriaSet* set = nullptr;
   VYR_TRY(BuildStatisticsSet(set));
@@ -116,8 +115,8 @@ HRESULT VyrQelSweep3DMesherADP::DumpStatistics(int /*unused*/)
   const int bad = counts[kBad];
   const int checked = quality.GetNumberOfElementsChecked();
   const double badShare = counts[0] != 0 && checked > 0 ? 100.0 * bad / checked : 0.0;
-  row(5, "NbBad", bad, "SUM");
-  row(6, "% Bad", badShare, "AVERAGE");
+  row(5, "NbBad", bad, "SUM", "", 1);
+  row(6, "% Bad", badShare, "AVERAGE", "NbElements", 1);
 
   for (int c = 1; c <= set->GetNumberOfCriteria(); ++c)
   {
@@ -126,7 +125,7 @@ HRESULT VyrQelSweep3DMesherADP::DumpStatistics(int /*unused*/)
       continue;
     for (const StatisticsCriterion& known : kCriteria)
       if (std::string_view(criterion->GetName()) == known.name)
-        row(known.row, known.column, counts[kBad], "SUM");
+        row(known.row, known.column, counts[kBad], "SUM", "", -1);
   }
   set->Release();
   return S_OK;

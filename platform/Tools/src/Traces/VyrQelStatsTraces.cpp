@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -21,8 +22,9 @@ bool IsKnownAggregation(const char* aggregation)
 
 VyrQelStatsTraces::VyrQelStatsTraces() = default;
 
-HRESULT VyrQelStatsTraces::AddColumnAttrValue(const char* table, int column, const char* attribute, double value,
-                                              const char* aggregation, const char* unit, int weight, bool display)
+HRESULT VyrQelStatsTraces::AddColumnAttrValue(const char* table, int column, const char* attribute,
+                                              double value, const char* aggregation, const char* weightColumn,
+                                              int mode, bool flag)
 {
   if (!table || !*table || column == 0 || column < kUnnumbered || !aggregation || !IsKnownAggregation(aggregation))
     return E_INVALIDARG;
@@ -44,18 +46,35 @@ HRESULT VyrQelStatsTraces::AddColumnAttrValue(const char* table, int column, con
         break;
       }
   }
+  // Only an average is weighed: a sum adds its values as they come. The weight is the value last
+  // written under the named attribute in this table, whatever column took it, so that a section whose
+  // rows take new columns for each mesh part weighs every part by its own count.
+  const std::string_view kind(aggregation);
+  double w = 1.0;
+  if ((kind == "AVERAGE" || kind == "RSQAVERAGE") && weightColumn && *weightColumn)
+  {
+    const Column* weighing = nullptr;
+    for (const auto& [key, existing] : tableEntry->second)
+      if (existing.count > 0 && existing.attribute == weightColumn &&
+          (!weighing || existing.written > weighing->written))
+        weighing = &existing;
+    if (weighing)
+      w = std::max(0.0, weighing->latest);
+  }
   auto [columnEntry, newColumn] = tableEntry->second.try_emplace(column);
   Column& target = columnEntry->second;
   if (newColumn)
   {
     target.attribute = attribute ? attribute : "";
     target.aggregation = aggregation;
-    target.unit = unit ? unit : "";
-    target.display = display;
+    target.weightColumn = weightColumn ? weightColumn : "";
+    target.mode = mode;
+    target.flag = flag;
     target.minimum = value;
     target.maximum = value;
   }
-  const double w = weight > 0 ? weight : 1;
+  target.latest = value;
+  target.written = ++_writes;
   target.sum += value * w;
   target.squares += value * value * w;
   target.weights += w;
@@ -65,10 +84,12 @@ HRESULT VyrQelStatsTraces::AddColumnAttrValue(const char* table, int column, con
   return S_OK;
 }
 
-HRESULT VyrQelStatsTraces::SumColumnAttrValue(const char* table, int column, const char* attribute, double value,
-                                              const char* aggregation, const char* unit, int weight)
+HRESULT VyrQelStatsTraces::SumColumnAttrValue(const char* table, int column, const char* attribute,
+                                              double value, const char* aggregation, const char* weightColumn,
+                                              int mode)
 {
-  return AddColumnAttrValue(table, column, attribute, value, aggregation ? aggregation : "SUM", unit, weight, true);
+  return AddColumnAttrValue(table, column, attribute, value, aggregation ? aggregation : "SUM", weightColumn,
+                            mode, true);
 }
 
 int VyrQelStatsTraces::GetMaxColumnNumber(const char* table) const
@@ -132,13 +153,11 @@ HRESULT VyrQelStatsTraces::WriteStats()
       channel->TraPrint("%s\n", name.c_str());
       for (const auto& [number, column] : _tables[name])
       {
-        if (!column.display)
-          continue;
         double value = 0.0;
         GetColumnValue(name.c_str(), number, value);
         const std::string shown = number > 0 ? std::to_string(number) : std::string("-");
         channel->TraPrint("  %3s %-30s %-8s %g %s\n", shown.c_str(), column.attribute.c_str(),
-                          column.aggregation.c_str(), value, column.unit.c_str());
+                          column.aggregation.c_str(), value, column.weightColumn.c_str());
       }
     }
   }
@@ -151,4 +170,5 @@ void VyrQelStatsTraces::Reset()
   _tableOrder.clear();
   _tables.clear();
   _support.clear();
+  _writes = 0;
 }

@@ -3,6 +3,7 @@
 #include "HostEdition.h"
 #include "VyrBodyBuilder.h"
 #include "VyrIQelConnectivity.h"
+#include "VyrIQelMesh.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
@@ -11,6 +12,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStObject.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelStatsTraces.h"
@@ -430,4 +432,44 @@ TEST(PartitionHexLocalRequest, TheMeshOfAKindComesOffThePart)
   EXPECT_EQ(ElementKinds(host), (std::map<std::string, int>{{"HE8", 16}}));
   EXPECT_EQ(VyrTestMesherSteps::CleanKind(edition.Mesher(), host.Part(), 3), S_OK);
   EXPECT_TRUE(ElementKinds(host).empty());
+}
+
+// Two quadratic blocks, every node used by a hexahedron: the corner nodes and the mid-edge nodes of
+// the faces and edges around them all stay exportable when the isolated nodes are flagged, so that
+// an unmeshing takes them off the part again.
+TEST(PartitionHexLocalRequest, FlaggingIsolatedNodesKeepsTheNodesOfQuadraticHexahedra)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex,
+                       5.0, VyrHostShape::Hexahedra, 2);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  ASSERT_EQ(ElementKinds(host), (std::map<std::string, int>{{"HE20", 16}}));
+  ASSERT_EQ(VyrTestMesherSteps::FlagIsolated(edition.Mesher()), S_OK);
+
+  int corners = 0;
+  int middles = 0;
+  for (VyrIQelStPartition* partition = edition.Mesher().GetStudio()->GetFirstPartition(); partition;
+       partition = partition->GetNext())
+  {
+    if (partition->GetDimension() > 2)
+      continue;
+    for (VyrQelStTypeOfObject type : {VyrQelStTypeNode, VyrQelStTypeIntNode})
+      for (VyrQelStObject* node = partition->GetFirst(type); node; node = node->GetNext())
+      {
+        SCOPED_TRACE(type);
+        EXPECT_TRUE(node->IsExported());
+        ++(type == VyrQelStTypeNode ? corners : middles);
+      }
+  }
+  // Of the 5 × 3 × 3 corners, only the centre of each block lies inside a volume; of the 96 edges of
+  // the 4 × 2 × 2 hexahedra, the six at each centre do.
+  EXPECT_EQ(corners, 43);
+  EXPECT_EQ(middles, 84);
+
+  // The 45 corners and 96 mid-edge nodes all come off with the mesh.
+  VyrIQelMesh* mesh = host.Part()->GetMesh();
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->GetNumberOfNodes(), 141);
+  ASSERT_EQ(edition.Mesher().GlobalUnMesh(), S_OK);
+  EXPECT_EQ(mesh->GetNumberOfNodes(), 0);
 }

@@ -47,6 +47,10 @@ struct VyrTestMesherSteps : VyrQelPartitionHexMesherADP
   {
     return (mesher.*(&VyrTestMesherSteps::CleanMesh))(part, dimension);
   }
+  static HRESULT FlagIsolated(VyrQelPartitionHexMesherADP& mesher)
+  {
+    return (mesher.*(&VyrTestMesherSteps::FlagIsolatedNodes))();
+  }
   static HRESULT ReplaySpecs(VyrQelPartitionHexMesherADP& mesher)
   {
     using Replay = HRESULT (VyrQelPartitionHexMesherADP::*)();

@@ -258,10 +258,11 @@ HRESULT VyrQelPartitionHexMesherADP::FlagIsolatedNodes()
   {
     if (partition->GetDimension() > 2 || kept.IsIn(partition))
       continue;
-    for (VyrQelStTypeOfObject type : {VyrQelStTypeNode, VyrQelStTypeIntNode})
-      for (VyrQelStObject* node = partition->GetFirst(type); node; node = node->GetNext())
-        if (!used.IsIn(node))
-          node->Exportable(0);
+    // The volume elements list their corner nodes only, so corner nodes are the ones judged here: a
+    // mid-edge node would never be found among them.
+    for (VyrQelStObject* node = partition->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+      if (!used.IsIn(node))
+        node->Exportable(0);
   }
   return S_OK;
 }

@@ -1004,3 +1004,62 @@ TEST(CaptureProximity, AClosedCurveOnAKeptVertexTakesItsRingAndStopsWhenItCloses
     edge->Release();
   }
 }
+
+// Two isolated nodes on a curve shorter than twice the vertex limit (a tenth of the mesh size), both
+// nearer its start and far enough apart to be both kept (an eleventh of the mesh size): the nearer
+// one takes the start, and the other takes the end in the next pass.
+TEST(CaptureData, AnIsolatedNodeThatLosesItsNearerVertexTakesTheOtherOne)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  VyrIQelMeshPart* capturing = nullptr;
+  manager->CreateMeshPart("diamonds", "2D", nullptr, part);
+  manager->CreateMeshPart("capturing", "2D", nullptr, capturing);
+  VyrIQelMesh* mesh = part->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(part, domain);
+  // A diamond below each node, so that no element edge runs along the curve.
+  VyrQelNode* onCurve[2] = {};
+  const double xs[2] = {0.02, 0.95};
+  for (int n = 0; n < 2; ++n)
+  {
+    const double offsets[4][2] = {{0.0, 0.0}, {-0.2, -0.4}, {0.0, -0.8}, {0.2, -0.4}};
+    VyrQelNode* corners[4] = {};
+    for (int c = 0; c < 4; ++c)
+    {
+      const double xyz[3] = {xs[n] + offsets[c][0], offsets[c][1], 0.0};
+      mesh->CreateNode(part, xyz, corners[c]);
+    }
+    onCurve[n] = corners[0];
+    VyrQelElement* quad = nullptr;
+    mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners, quad);
+  }
+  domain->Release();
+
+  const double line[6] = {0.0, 0.0, 0.0, 1.92, 0.0, 0.0};
+  VyrQelTessCurve* curve = new VyrQelTessCurve(2, line, 1, nullptr);
+  VyrTestStudio studio;
+  AddChain(studio, 1);
+  {
+    const unsigned int tags[1] = {7};
+    const int chain[1] = {1};
+    VyrQelCaptureData data(&curve, tags, 1, chain, 0);
+    data.SetMeshSize(kSpacing);
+    ASSERT_EQ(data.ComputeLinkMeshEdges(capturing, 0.05, 0, 0, nullptr), S_OK);
+    ASSERT_EQ(data.Compute(0.05, 0), S_OK);
+    CapturedMesh captured;
+    ASSERT_EQ(captured.Read(data, 0, studio.studio), S_OK);
+    EXPECT_EQ(captured.nbEdges, 0);
+    EXPECT_EQ(captured.nbNodes, 0);
+    EXPECT_EQ(captured.ends[0], onCurve[0]);
+    EXPECT_EQ(captured.ends[1], onCurve[1]);
+    EXPECT_NEAR(captured.distances[0], 0.0, 1e-6);  // both lie on the curve
+    EXPECT_NEAR(captured.distances[1], 0.0, 1e-6);
+  }
+  curve->Release();
+  part->Release();
+  capturing->Release();
+  manager->Release();
+  EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
+}

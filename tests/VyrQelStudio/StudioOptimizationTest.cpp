@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -234,4 +235,71 @@ TEST(StudioOptimization, TheQualityReportNeedsACriteriaSet)
   EXPECT_EQ(result, S_OK);
   EXPECT_NE(text.find("Number of Quadrangles : 4 \n"), std::string::npos) << text;
   EXPECT_EQ(text.find("Number of Triangles"), std::string::npos) << text;
+}
+
+namespace
+{
+// The node coordinates of a 6 x 4 grid of squares of side 5 whose inner nodes were shaken, after a
+// whole optimisation.
+std::vector<double> OptimizedShakenGrid()
+{
+  VyrTestFlatStudio flat;
+  if (!flat.IsReady())
+    return {};
+  constexpr int nx = 6;
+  constexpr int ny = 4;
+  constexpr double size = 5.0;
+  std::uint64_t seed = 11;
+  auto shake = [&seed]() {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53) * 2.0 - 1.0) * 0.3 * size;
+  };
+  std::vector<VyrQelStNode*> nodes;
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i)
+    {
+      const bool boundary = i == 0 || j == 0 || i == nx || j == ny;
+      VyrQelStNode* node = flat.Node(i * size + (boundary ? 0.0 : shake()), j * size + (boundary ? 0.0 : shake()));
+      if (!node)
+        return {};
+      if (boundary)
+        node->Freeze(0);
+      nodes.push_back(node);
+    }
+  auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)]; };
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i)
+      if (!flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}))
+        return {};
+  flat.face->SetMeshState(VyrQelStMeshMeshed);
+  if (FAILED(flat.test.studio->Optimize(1, nullptr, 0)))
+    return {};
+  std::vector<double> coordinates;
+  for (VyrQelStNode* node : nodes)
+    coordinates.insert(coordinates.end(), node->GetCoordinates(), node->GetCoordinates() + 3);
+  return coordinates;
+}
+
+// The count of the final smoothing comes from "VyrQelLaplacianConvergence" as it stood at the first
+// optimisation of the process (so in a process of its own): a later change of the variable leaves
+// the same grid optimised the same way. 0 when it does.
+int TheSmoothingCountIsReadOnce()
+{
+  ::setenv("VyrQelLaplacianConvergence", "40", 1);
+  const std::vector<double> first = OptimizedShakenGrid();
+  ::setenv("VyrQelLaplacianConvergence", "1", 1);
+  const std::vector<double> second = OptimizedShakenGrid();
+  if (first.empty() || first.size() != second.size())
+    return 1;
+  for (std::size_t k = 0; k < first.size(); ++k)
+    if (std::fabs(first[k] - second[k]) > 1e-12)
+      return 2;
+  return 0;
+}
+}  // namespace
+
+TEST(StudioOptimizationDeathTest, TheSmoothingCountIsReadOncePerProcess)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(TheSmoothingCountIsReadOnce()), testing::ExitedWithCode(0), "");
 }

@@ -480,15 +480,12 @@ HRESULT VyrQelCaptureData::ExplicitMeshNode()
     }
     if (broken || !recorded)
       break;
+    // A vertex that no node wanted in this pass stays open: a node that lost its nearer vertex to
+    // another may want it in the next one.
     for (int v = 0; v < nbVertices; ++v)
     {
-      if (done[v])
+      if (done[v] || !best[v])
         continue;
-      if (!best[v])
-      {
-        done[v] = 1;
-        continue;
-      }
       if (!_VertexTaken[v] && best[v]->Vertex == 0)
       {
         TakeVertex(best[v], v + 1);

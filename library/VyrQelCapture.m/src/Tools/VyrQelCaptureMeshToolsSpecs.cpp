@@ -123,7 +123,13 @@ HRESULT VyrQelCaptureMeshTools::BuildGlobalCaptureMap(VyrQelCaptureData* data)
     VyrQelNode** nodes = nullptr;
     VyrQelNode* ends[2] = {nullptr, nullptr};
     double distances[2] = {0.0, 0.0};
-    if (FAILED(data->GetCapturedMesh(k, _Studio, nbEdges, edges, orientations, nbNodes, nodes, ends, distances)))
+    const HRESULT captured =
+        data->GetCapturedMesh(k, _Studio, nbEdges, edges, orientations, nbNodes, nodes, ends, distances);
+    // A failed query may still hand back what it gathered before it failed.
+    const VyrMallocPtr<VyrQelEdge[]> ownedEdges(edges);
+    const VyrMallocPtr<int[]> ownedOrientations(orientations);
+    const VyrMallocPtr<VyrQelNode*[]> ownedNodes(nodes);
+    if (FAILED(captured))
       continue;
     if (partition->GetNumberOfFathers() > 0)
     {
@@ -165,9 +171,6 @@ HRESULT VyrQelCaptureMeshTools::BuildGlobalCaptureMap(VyrQelCaptureData* data)
     }
     for (int i = 0; i < nbNodes; ++i)
       enter(nodes[i], partition, InternalNode);
-    std::free(edges);
-    std::free(orientations);
-    std::free(nodes);
   }
 
   for (const Local& local : locals)

@@ -31,7 +31,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -294,11 +293,7 @@ HRESULT VyrQelStudioBase::OptimizeInternal(int mode, VyrBaseUnknown* progress, i
       VyrQelStRecombineTrias::CleanTriangles(this, true, true, attempted, executed);
     }
     static const VyrSwitch convergence("VyrQelLaplacianConvergence");
-    int iterations = 1;
-    if (convergence.IsOn())
-      if (const char* value = std::getenv("VyrQelLaplacianConvergence"))
-        iterations = std::atoi(value);
-    Smooth(*this, iterations, 1, 0);
+    Smooth(*this, convergence.IntValue(1), 1, 0);
     if (IsExitRequested())
       return S_FALSE;
   }

@@ -246,6 +246,8 @@ TEST(MeshMeasures, AFaceThatCannotBeRatedFails)
   double quality = -1.0;
   EXPECT_EQ(VyrQelStComputeMeshQuality(pentagon, set, quality, nullptr, 0), E_FAIL);
   EXPECT_EQ(quality, 0.0);
+  // Nor does the freedom histogram of bad faces count it as a good face.
+  EXPECT_EQ(VyrQelStBadElementsFreedomHistogram(test.studio), E_UNEXPECTED);
 }
 
 TEST(LocalConfigurations, APerfectGridHasNoIrregularityAndNoTriangle)

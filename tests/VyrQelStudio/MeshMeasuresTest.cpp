@@ -231,6 +231,25 @@ TEST(MeshMeasures, TheQualityOfAFaceIsItsWorstRating)
   EXPECT_EQ(VyrQelStComputeMeshQuality(test.studio, set), S_OK);
 }
 
+// A pentagon has no element type: the evaluator cannot rate it, and that is a failure, not a
+// perfect quality.
+TEST(MeshMeasures, AFaceThatCannotBeRatedFails)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  std::vector<VyrQelStNode*> nodes;
+  for (int k = 0; k < 5; ++k)
+    nodes.push_back(test.AddNode(face, std::cos(0.4 * M_PI * k), std::sin(0.4 * M_PI * k)));
+  VyrQelStFace* pentagon = test.AddFace(face, nodes);
+  ASSERT_NE(pentagon, nullptr);
+  double quality = -1.0;
+  EXPECT_EQ(VyrQelStComputeMeshQuality(pentagon, set, quality, nullptr, 0), E_FAIL);
+  EXPECT_EQ(quality, 0.0);
+  // Nor does the freedom histogram of bad faces count it as a good face.
+  EXPECT_EQ(VyrQelStBadElementsFreedomHistogram(test.studio), E_UNEXPECTED);
+}
+
 TEST(LocalConfigurations, APerfectGridHasNoIrregularityAndNoTriangle)
 {
   VyrTestStudio test;

@@ -151,8 +151,9 @@ HRESULT VyrQelStBadElementsFreedomHistogram(VyrIQelStudio* studio)
       evaluator.Init();
       evaluator.AddElement(face);
       evaluator.Evaluate();
+      // A face the evaluator cannot take (no element type) has no rating to bin.
       const VyrQelStQEInfo* infos = evaluator.GetInfos();
-      if (!infos)
+      if (!infos || infos->_NbElements == 0)
         return E_UNEXPECTED;
       if (infos->_NbBad == 0)
         continue;

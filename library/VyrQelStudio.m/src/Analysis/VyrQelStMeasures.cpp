@@ -202,8 +202,9 @@ HRESULT VyrQelStComputeMeshQuality(VyrQelStFace* face, VyrIQelCriteriaSet* crite
   evaluator->Init();
   evaluator->AddElement(face);
   evaluator->Evaluate();
+  // A face the evaluator cannot take (no element type) has no rating: neither a quality nor a flag.
   const VyrQelStQEInfo* infos = evaluator->GetInfos();
-  if (!infos)
+  if (!infos || infos->_NbElements == 0)
     return VYR_FAIL("the evaluator gives no quality information");
   quality = infos->_Worst;
   SetHostQuality(face, QualityFlag(*infos));

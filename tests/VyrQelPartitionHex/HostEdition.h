@@ -7,6 +7,7 @@
 #include "VyrIQelMesher_var.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelTopology.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
@@ -38,6 +39,10 @@ struct VyrTestMesherSteps : VyrQelPartitionHexMesherADP
                             VyrQelMsbSweepVol* sweep, VyrQelListOfTopologicalObject& corners)
   {
     return (mesher.*(&VyrTestMesherSteps::ApplyMapLateral))(face, domain, sweep, corners);
+  }
+  static VyrQelArrayOfPtr& DeactivatedFaceCaptures(VyrQelPartitionHexMesherADP& mesher)
+  {
+    return mesher.*(&VyrTestMesherSteps::_DeactivatedFaceCaptures);
   }
   static std::array<int, CounterCount>& Counters(VyrQelPartitionHexMesherADP& mesher)
   {

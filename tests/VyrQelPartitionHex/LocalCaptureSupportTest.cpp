@@ -228,3 +228,36 @@ TEST(PartitionHexLocalCapture, AReplayLeavesTheFaceCapturesOfTheStudioOffAndMesh
   EXPECT_EQ(capture->GetState(), VyrQelStSpecMeshed);
   capture->Release();
 }
+
+// The face captures that a request switches off while it removes inconsistent surface meshes belong
+// to that request's studio, which goes when the request ends. The mesher serves the next request on
+// a studio of its own: that request meshes its volumes and switches on only what it switched off,
+// never a capture of the studio before.
+TEST(PartitionHexLocalCapture, TheNextRequestSwitchesOnNoCaptureOfTheStudioBefore)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "captured", VyrHostCommand::Hex,
+                       5.0, VyrHostShape::Hexahedra);
+  VyrIQelStSpec* capture = nullptr;
+  VyrQelPartitionHexMesherADP* mesher = nullptr;
+  {
+    VyrTestHostEdition edition(host);
+    ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+    mesher = &edition.Mesher();
+    VyrQelStSpecsManager* specs = mesher->GetStudio()->GetSpecManager();
+    ASSERT_NE(specs, nullptr);
+    ASSERT_EQ(specs->CreateSpec("VyrQelStudioFaceCaptureSpec", capture), S_OK);
+    ASSERT_NE(capture, nullptr);
+    // What the removal of an inconsistent surface mesh leaves behind when the request then stops;
+    // the part is left without mesh, so that the next request meshes its volumes again.
+    capture->Deactivate();
+    ASSERT_EQ(VyrTestMesherSteps::DeactivatedFaceCaptures(*mesher).Append(capture), S_OK);
+    ASSERT_EQ(mesher->GlobalUnMesh(), S_OK);
+  }  // the request ends
+  ASSERT_FALSE(host.Part()->HasMesh());
+
+  EXPECT_EQ(mesher->Mesh(host.Part()), S_OK) << host.ReportedKeys();
+  EXPECT_TRUE(host.Part()->HasMesh());
+  EXPECT_FALSE(capture->IsActive());
+  EXPECT_EQ(VyrTestMesherSteps::DeactivatedFaceCaptures(*mesher).Size(), 0);
+  capture->Release();
+}

@@ -69,6 +69,9 @@ HRESULT VyrQelPartitionHexMesherADP::Remove()
     delete _MeshabilityMgr;
     _MeshabilityMgr = nullptr;
   }
+  // The face captures switched off by this request are specs of the studio that goes now; the next
+  // request must not switch them on again.
+  _DeactivatedFaceCaptures.RemoveAll();
   return VyrQelExtIRulesMesher::Remove();
 }
 

@@ -229,12 +229,15 @@ HRESULT VyrQelStServices::BuildWorkStudio(VyrIQelStudio* studio, VyrQelStListOfP
 
 HRESULT VyrQelStServices::NewWorkStudio(VyrIQelStudio*& workStudio)
 {
+  workStudio = nullptr;
   auto* host = new (std::nothrow) VyrObject("QelStudioOfStudio");
   if (!host)
     return E_OUTOFMEMORY;
   void* found = nullptr;
-  host->QueryInterface(IID_VyrIQelStudio, &found);
+  const HRESULT queried = host->QueryInterface(IID_VyrIQelStudio, &found);
   host->Release();
+  if (FAILED(queried))
+    return queried;
   if (!found)
     return VYR_FAIL("the new host is not a studio");
   workStudio = static_cast<VyrIQelStudio*>(found);

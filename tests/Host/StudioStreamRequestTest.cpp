@@ -38,7 +38,7 @@ public:
   {
     VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(Part(), "Mesh", 1);
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(stream->SetStream(static_cast<std::uint32_t>(bytes.size()), bytes.empty() ? nullptr : bytes.data()),
+    EXPECT_EQ(stream->SetBuffer(static_cast<std::uint32_t>(bytes.size()), bytes.empty() ? nullptr : bytes.data()),
               S_OK);
     stream->Release();
   }

@@ -33,7 +33,7 @@ void StoreTopology(VyrIQelMeshPart* part, const std::vector<unsigned char>& byte
 {
   VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(part, "Topology", 1);
   ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(stream->SetStream(static_cast<std::uint32_t>(bytes.size()), bytes.empty() ? nullptr : bytes.data()),
+  EXPECT_EQ(stream->SetBuffer(static_cast<std::uint32_t>(bytes.size()), bytes.empty() ? nullptr : bytes.data()),
             S_OK);
   stream->Release();
 }

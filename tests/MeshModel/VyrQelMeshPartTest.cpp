@@ -189,18 +189,18 @@ TEST(MeshPart, EachComponentKeepsItsOwnStream)
   const unsigned char bytes[] = {1, 2, 3, 4, 5};
   VyrIQelStreamAccess* writer = VyrQelStreamServices::GetStreamForFeature(p.part, topology, 1);
   ASSERT_NE(writer, nullptr);
-  ASSERT_EQ(writer->SetStream(sizeof bytes, bytes), S_OK);
+  ASSERT_EQ(writer->SetBuffer(sizeof bytes, bytes), S_OK);
   writer->Release();
   VyrIQelStreamAccess* studio = VyrQelStreamServices::GetStreamForFeature(p.part, "Mesh", 1);
   ASSERT_NE(studio, nullptr);
-  studio->SetStream(2, bytes);
+  studio->SetBuffer(2, bytes);
   studio->Release();
 
   VyrIQelStreamAccess* reader = VyrQelStreamServices::GetStreamForFeature(p.part, "Topology", 0);
   ASSERT_NE(reader, nullptr);
   std::uint32_t length = 0;
   const unsigned char* stored = nullptr;
-  reader->GetStream(length, stored);
+  reader->GetBuffer(length, stored);
   ASSERT_EQ(length, sizeof bytes);
   EXPECT_EQ(std::memcmp(stored, bytes, sizeof bytes), 0);
 

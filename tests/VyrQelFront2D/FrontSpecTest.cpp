@@ -538,3 +538,37 @@ TEST(FrontSpec, AUsersSpecificationGivesItsSizeAndThePartsShapeItsMethod)
   EXPECT_EQ(parameters.Method, VyrQelFrontQuadOnly);
   handle->Release();
 }
+
+// A small annulus that the front refuses (here for a method code it does not know) is retried as a
+// mapped-free face by a spec of its own, which meshes it as a volatile spec does: the face and its
+// free boundary edges are left smoothable.
+TEST(FrontSpec, ASmallAnnulusTheFrontFailsIsRetriedByAVolatileMappedSpec)
+{
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  ASSERT_NE(support, nullptr);
+  VyrTestStudio test;
+  test.studio->SetGeomSupport(support.get());
+  ASSERT_EQ(test.studio->SetMeshSize(10.0), S_OK);
+  VyrQelStSpecsManager* specs = test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
+  VyrQelExtIStPartition1D* outer =
+      VyrTestClosedEdge(test, 2, {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}});
+  VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, VyrTestHole(10.0, 10.0, 4.0, 96));
+  VyrTestBoundaryMesh* boundary = nullptr;
+  const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(20.0, 20.0, 20.0)},
+                                                      {hole, VyrTestHole(10.0, 10.0, 4.0, 6)}};
+  VyrQelExtIStPartition2D* face = VyrTestMeshedContoursFace(test, *specs, support.get(), contours, boundary);
+  ASSERT_NE(face, nullptr);
+
+  VyrQelFrontMeshParameters parameters;
+  parameters.MeshSize = 10.0;
+  parameters.MinSize = 1.0;
+  parameters.Method = static_cast<VyrQelFrontMethod>(8);
+  EXPECT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, 0, 0), S_OK);
+  EXPECT_GE(face->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_GT(face->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(face->IsSmoothable(), 1);
+  EXPECT_EQ(outer->IsSmoothable(), 1);
+  EXPECT_EQ(hole->IsSmoothable(), 1);
+  test.studio->Remove();
+}

@@ -302,7 +302,7 @@ TEST_F(RequestSequence, InvalidatingDropsTheTopologyStreamOnly)
   {
     VyrIQelStreamAccess* writer = VyrQelStreamServices::GetStreamForFeature(_part, component, 1);
     ASSERT_NE(writer, nullptr) << component;
-    ASSERT_EQ(writer->SetStream(sizeof bytes, bytes), S_OK);
+    ASSERT_EQ(writer->SetBuffer(sizeof bytes, bytes), S_OK);
     writer->Release();
   }
   _part->SetUpToDate(true);

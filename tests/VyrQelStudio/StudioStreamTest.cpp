@@ -353,7 +353,7 @@ TEST(StudioStream, TheComponentTellsWhetherTheStoredStudioCanBeReplayed)
   ASSERT_EQ(component->Stream(stream, status), S_OK);
   std::uint32_t length = 0;
   const unsigned char* stored = nullptr;
-  ASSERT_EQ(stream->GetStream(length, stored), S_OK);
+  ASSERT_EQ(stream->GetBuffer(length, stored), S_OK);
   ASSERT_GT(length, 0u);
   const std::vector<unsigned char> written(stored, stored + length);
   EXPECT_EQ(component->CheckStream(stream, status), S_OK);
@@ -371,12 +371,12 @@ TEST(StudioStream, TheComponentTellsWhetherTheStoredStudioCanBeReplayed)
   {
     SCOPED_TRACE(c.stamp);
     const std::vector<unsigned char> bytes = WithItem(written.data(), length, 6, c.stamp);
-    ASSERT_EQ(stream->SetStream(static_cast<std::uint32_t>(bytes.size()), bytes.data()), S_OK);
+    ASSERT_EQ(stream->SetBuffer(static_cast<std::uint32_t>(bytes.size()), bytes.data()), S_OK);
     EXPECT_EQ(component->CheckStream(stream, status), S_OK);
     EXPECT_EQ(status, c.status);
   }
   const std::vector<unsigned char> cut(written.begin(), written.begin() + 40);
-  ASSERT_EQ(stream->SetStream(static_cast<std::uint32_t>(cut.size()), cut.data()), S_OK);
+  ASSERT_EQ(stream->SetBuffer(static_cast<std::uint32_t>(cut.size()), cut.data()), S_OK);
   EXPECT_EQ(component->CheckStream(stream, status), S_OK);
   EXPECT_EQ(status, VyrQelStreamUnusable);
 

@@ -112,13 +112,13 @@ class VyrTestStreamBuffer : public VyrIQelStreamAccess
   VYR_DECLARE_CLASS(VyrTestStreamBuffer)
 
 public:
-  HRESULT GetStream(std::uint32_t& length, const unsigned char*& buffer) const override
+  HRESULT GetBuffer(std::uint32_t& length, const unsigned char*& buffer) const override
   {
     length = static_cast<std::uint32_t>(bytes.size());
     buffer = bytes.empty() ? nullptr : bytes.data();
     return S_OK;
   }
-  HRESULT SetStream(std::uint32_t length, const unsigned char* buffer) override
+  HRESULT SetBuffer(std::uint32_t length, const unsigned char* buffer) override
   {
     if (length > 0 && !buffer)
       return E_INVALIDARG;

@@ -241,7 +241,7 @@ std::vector<unsigned char> VyrTestHostPart::Stored(const char* component) const
     return bytes;
   std::uint32_t length = 0;
   const unsigned char* buffer = nullptr;
-  if (SUCCEEDED(stream->GetStream(length, buffer)) && buffer)
+  if (SUCCEEDED(stream->GetBuffer(length, buffer)) && buffer)
     bytes.assign(buffer, buffer + length);
   stream->Release();
   return bytes;

@@ -14,8 +14,8 @@ public:
   VyrQelStreamBuffer();
   ~VyrQelStreamBuffer() override;
 
-  HRESULT GetStream(std::uint32_t& length, const unsigned char*& buffer) const override;
-  HRESULT SetStream(std::uint32_t length, const unsigned char* buffer) override;
+  HRESULT GetBuffer(std::uint32_t& length, const unsigned char*& buffer) const override;
+  HRESULT SetBuffer(std::uint32_t length, const unsigned char* buffer) override;
   std::uint32_t GetSize() const override { return static_cast<std::uint32_t>(_bytes.size()); }
 
   // VyrIQelStreamManager, through its tie adapter.

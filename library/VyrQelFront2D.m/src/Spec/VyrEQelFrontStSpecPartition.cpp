@@ -179,6 +179,8 @@ int RetryAsMapped(const VyrQelFrontMeshParameters& parameters, VyrIQelStPartitio
   VyrIQelStSpec* mapped = nullptr;
   if (!manager || FAILED(manager->CreateSpec("VyrQelStudioMappedFreeSpecObj", mapped)) || !mapped)
     return error;
+  // The retry is a spec of this face alone, meshed here and never registered.
+  mapped->SetVolatile(1);
   const int splitMode = parameters.Method == VyrQelFrontTria ? 1 : 0;
   HRESULT last = mapped->SetLocalSpecification(VyrUnicodeString("SplitMode"), 1, &splitMode);
   if (SUCCEEDED(last))

@@ -105,7 +105,7 @@ HRESULT VyrEQelStudioOfMeshStream::Stream(VyrIQelStreamAccess* stream, VyrQelStr
   unsigned char* bytes = nullptr;
   VYR_TRY(writer.GetStream(length, bytes));
   const std::unique_ptr<unsigned char[]> owned(bytes);
-  return stream->SetStream(length, bytes);
+  return stream->SetBuffer(length, bytes);
 }
 
 HRESULT VyrEQelStudioOfMeshStream::UnStream(VyrIQelStreamAccess* stream, VyrQelStreamStatus& status)
@@ -150,7 +150,7 @@ HRESULT VyrEQelStudioOfMeshStream::ReadStoredBytes(VyrIQelStreamAccess* stream, 
     return E_UNEXPECTED;
   length = 0;
   bytes = nullptr;
-  if (SUCCEEDED(stream->GetStream(length, bytes)) && length != 0 && bytes)
+  if (SUCCEEDED(stream->GetBuffer(length, bytes)) && length != 0 && bytes)
     return S_OK;
   status = VyrQelStreamUnusable;
   return S_FALSE;

@@ -352,7 +352,7 @@ HRESULT VyrEQelTopologyStream::Stream(VyrIQelStreamAccess* stream, VyrQelStreamS
     std::copy(record->GetBytes(), record->GetBytes() + record->GetLength(), buffer.begin() + position);
     position += record->GetLength();
   }
-  stream->SetStream(static_cast<std::uint32_t>(buffer.size()), buffer.data());
+  stream->SetBuffer(static_cast<std::uint32_t>(buffer.size()), buffer.data());
   status = static_cast<VyrQelStreamStatus>(4);
   _StreamResult.reset();
   return S_OK;
@@ -476,7 +476,7 @@ bool VyrEQelTopologyStream::OpenReusableStream(VyrIQelStreamAccess* stream, VyrQ
   status = static_cast<VyrQelStreamStatus>(2);
   std::uint32_t length = 0;
   const unsigned char* buffer = nullptr;
-  if (FAILED(stream->GetStream(length, buffer)) || length == 0 || !buffer)
+  if (FAILED(stream->GetBuffer(length, buffer)) || length == 0 || !buffer)
     return false;
   const VyrIQelParameterAccess_var parameters(static_cast<VyrBaseUnknown*>(this));
   if (!parameters)
@@ -552,7 +552,7 @@ HRESULT VyrEQelTopologyStream::UnStreamSoftwareConfiguration(VyrIQelStreamAccess
     return E_FAIL;
   std::uint32_t length = 0;
   const unsigned char* buffer = nullptr;
-  if (FAILED(stream->GetStream(length, buffer)) || length == 0 || !buffer)
+  if (FAILED(stream->GetBuffer(length, buffer)) || length == 0 || !buffer)
     return S_FALSE;
   VyrMarshal archive(VyrMarshalMode::Read);
   if (FAILED(archive.OpenMemoryBuffer(buffer, length)))
@@ -598,7 +598,7 @@ HRESULT VyrEQelTopologyStream::UnStream(VyrIQelStreamAccess* stream, VyrQelStrea
 
   std::uint32_t length = 0;
   const unsigned char* buffer = nullptr;
-  stream->GetStream(length, buffer);
+  stream->GetBuffer(length, buffer);
   status = static_cast<VyrQelStreamStatus>(2);
   VyrMarshal archive(VyrMarshalMode::Read);
   if (!buffer || FAILED(archive.OpenMemoryBuffer(buffer, length)))
@@ -790,7 +790,7 @@ unsigned VyrEQelTopologyStream::GetStreamTopologyVersion(VyrIQelStreamAccess* st
   std::uint32_t length = 0;
   const unsigned char* buffer = nullptr;
   VyrMarshal archive(VyrMarshalMode::Read);
-  if (!stream || FAILED(stream->GetStream(length, buffer)) || length == 0 || !buffer ||
+  if (!stream || FAILED(stream->GetBuffer(length, buffer)) || length == 0 || !buffer ||
       FAILED(archive.OpenMemoryBuffer(buffer, length)) || archive.ReadNextLength() != 4)
     return manager->GetTopologyVersion();
   std::int32_t version = 0;

@@ -9,14 +9,14 @@ VYR_REGISTER_TIE(VyrIQelStreamManager, VyrQelStreamBuffer);
 VyrQelStreamBuffer::VyrQelStreamBuffer() = default;
 VyrQelStreamBuffer::~VyrQelStreamBuffer() = default;
 
-HRESULT VyrQelStreamBuffer::GetStream(std::uint32_t& length, const unsigned char*& buffer) const
+HRESULT VyrQelStreamBuffer::GetBuffer(std::uint32_t& length, const unsigned char*& buffer) const
 {
   length = static_cast<std::uint32_t>(_bytes.size());
   buffer = _bytes.empty() ? nullptr : _bytes.data();
   return S_OK;
 }
 
-HRESULT VyrQelStreamBuffer::SetStream(std::uint32_t length, const unsigned char* buffer)
+HRESULT VyrQelStreamBuffer::SetBuffer(std::uint32_t length, const unsigned char* buffer)
 {
   if (length > 0 && !buffer)
     return E_INVALIDARG;

@@ -240,8 +240,8 @@ TEST(StudioOptimization, TheQualityReportNeedsACriteriaSet)
 namespace
 {
 // The node coordinates of a 6 x 4 grid of squares of side 5 whose inner nodes were shaken, after a
-// whole optimisation.
-std::vector<double> OptimizedShakenGrid()
+// whole optimisation; `trace` receives what the optimisation printed in verbose mode.
+std::vector<double> OptimizedShakenGrid(std::string& trace)
 {
   VyrTestFlatStudio flat;
   if (!flat.IsReady())
@@ -272,7 +272,11 @@ std::vector<double> OptimizedShakenGrid()
       if (!flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}))
         return {};
   flat.face->SetMeshState(VyrQelStMeshMeshed);
-  if (FAILED(flat.test.studio->Optimize(1, nullptr, 0)))
+  flat.test.studio->SetVerboseMode(1);
+  HRESULT optimized = E_FAIL;
+  trace = Printed([&] { optimized = flat.test.studio->Optimize(1, nullptr, 0); });
+  flat.test.studio->SetVerboseMode(0);
+  if (FAILED(optimized))
     return {};
   std::vector<double> coordinates;
   for (VyrQelStNode* node : nodes)
@@ -281,19 +285,27 @@ std::vector<double> OptimizedShakenGrid()
 }
 
 // The count of the final smoothing comes from "VyrQelLaplacianConvergence" as it stood at the first
-// optimisation of the process (so in a process of its own): a later change of the variable leaves
-// the same grid optimised the same way. 0 when it does.
+// optimisation of the process (so in a process of its own): that smoothing runs 40 iterations, and a
+// later change of the variable leaves the same grid optimised the same way. 0 when it does.
 int TheSmoothingCountIsReadOnce()
 {
+  // The other smoothings of an optimisation run one iteration each.
+  const std::string finalSmoothing = "Nombre d iteration 40 Mode 1 Total";
+  std::string firstTrace;
+  std::string secondTrace;
   ::setenv("VyrQelLaplacianConvergence", "40", 1);
-  const std::vector<double> first = OptimizedShakenGrid();
+  const std::vector<double> first = OptimizedShakenGrid(firstTrace);
   ::setenv("VyrQelLaplacianConvergence", "1", 1);
-  const std::vector<double> second = OptimizedShakenGrid();
+  const std::vector<double> second = OptimizedShakenGrid(secondTrace);
   if (first.empty() || first.size() != second.size())
     return 1;
   for (std::size_t k = 0; k < first.size(); ++k)
     if (std::fabs(first[k] - second[k]) > 1e-12)
       return 2;
+  if (firstTrace.find(finalSmoothing) == std::string::npos)
+    return 3;
+  if (secondTrace.find(finalSmoothing) == std::string::npos)
+    return 4;
   return 0;
 }
 }  // namespace

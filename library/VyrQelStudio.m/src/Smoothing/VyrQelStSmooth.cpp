@@ -573,10 +573,13 @@ HRESULT VyrQelStSmooth::Smooth(VyrIQelStPartition* partition, int& attempted, in
     int processed = 0;
     while (processed < limit)
     {
+      // A node taken from the stack is processed even when its check stops the pass.
+      const bool popped = stack->GetNumberOfObjects() > 0;
       const int answer = SmoothStepByStep(&smooth, 0, stack.get(), mode, qualityMode, smoothing1D, 0, 0, 0);
+      if (popped)
+        ++processed;
       if (answer == 0)
         break;
-      ++processed;
       if (answer == 2)
         ++executed;
     }

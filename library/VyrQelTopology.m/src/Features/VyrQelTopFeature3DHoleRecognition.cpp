@@ -77,6 +77,20 @@ bool HasMainRim(const Revolute* revolute, const double point[3], const double di
   return false;
 }
 
+// Whether the question of the revolute's main rim met an error on one of its wires.
+bool RimQueryFails(const Revolute* revolute, const double point[3], const double direction[3])
+{
+  for (VyrQelTopWire* wire : revolute->GetBoundaryWires())
+  {
+    if (!wire)
+      break;
+    unsigned char isMain = 0;
+    if (FAILED(VyrQelTopFeature3DHole::IsAMainBoundary(wire, point, direction, isMain)))
+      return true;
+  }
+  return false;
+}
+
 bool IsMain(const VyrQelTopWire* wire, bool hasAxis, const double point[3], const double direction[3])
 {
   unsigned char isMain = 0;
@@ -381,8 +395,9 @@ HRESULT VyrQelTopFeature3DHole::OrganizeHole(VyrQelTopFeature* work, VyrQelTopMa
   {
     if (!revolute)
       continue;
+    // 1 with a main rim, 0 without, -1 without one where a wire could not be judged.
     const bool hasMain = HasMainRim(revolute, point, direction, false);
-    mainRim.Add(revolute, hasMain ? 1 : 0);
+    mainRim.Add(revolute, hasMain ? 1 : RimQueryFails(revolute, point, direction) ? -1 : 0);
     VyrQelListOfTopologicalObject edges;
     AppendWireEdges(revolute, hasMain, point, direction, edges);
     for (VyrQelTopologicalObject* edge : edges)
@@ -397,10 +412,11 @@ HRESULT VyrQelTopFeature3DHole::OrganizeHole(VyrQelTopFeature* work, VyrQelTopMa
       static_cast<RevoluteList*>(found)->Append(revolute);
     }
   }
-  const auto hasMainRim = [&mainRim](Revolute* revolute) {
+  const auto rimAnswer = [&mainRim](Revolute* revolute) {
     int value = 0;
-    return mainRim.Lookup(revolute, value) >= 0 && value > 0;
+    return mainRim.Lookup(revolute, value) >= 0 ? value : 0;
   };
+  const auto hasMainRim = [&rimAnswer](Revolute* revolute) { return rimAnswer(revolute) > 0; };
   const auto ownersAt = [&edgeOwners](const VyrQelListOfTopologicalObject& edges) {
     RevoluteList owners;
     for (VyrQelTopologicalObject* edge : edges)
@@ -451,8 +467,9 @@ HRESULT VyrQelTopFeature3DHole::OrganizeHole(VyrQelTopFeature* work, VyrQelTopMa
     {
       if (revolute->HasCurrentKey())
         continue;
-      if (allMain)
-        allMain = hasMainRim(revolute);
+      // A revolute whose rims could not be judged leaves the layer's answer as it stands.
+      if (allMain && rimAnswer(revolute) >= 0)
+        allMain = rimAnswer(revolute) > 0;
       layer.AddUnique(revolute);
     }
     return layer;

@@ -166,7 +166,7 @@ HRESULT ActivateVertexInWire(VyrQelTopAreaManager* manager, VyrQelTopVertex* ver
     double xyz[3];
     double closest[3];
     double distance = 0.0;
-    vertex->GetCoor(xyz);
+    vertex->GetCurrentCoor(xyz);
     curve->ClosestPoint(xyz, closest, abscissa, distance);
     held.emplace(wire);
     const HRESULT cut = Services::UpdateAreasOnEdgeCut(true, manager, wire, abscissa, nullptr, nullptr, nullptr,

@@ -7,6 +7,7 @@
 #include "VyrQelRulesSet.h"
 #include "VyrQelStFilletSpecManager.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrTestStudio.h"
 
@@ -35,6 +36,15 @@ public:
   explicit FilletSpec(bool mapped) : _mapped(mapped) {}
   const char* IsA() const override { return _mapped ? "VyrQelStudioMappedSpec" : "VyrQelStudioFrontSpec"; }
   HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+  HRESULT ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition) override
+  {
+    if (partition && partition == failingOn)
+      return E_FAIL;
+    return VyrQelExtIStSpec::ComputeMeshCondition(partition, condition);
+  }
+
+  // The partition whose condition cannot be computed, if any.
+  VyrIQelStPartition* failingOn = nullptr;
 
 private:
   bool _mapped;
@@ -212,6 +222,36 @@ TEST(FilletSpecManager, MappedSpecsComeFirstAndTakenFacesAreLeftAlone)
   EXPECT_LT(twoFaces->GetRank(), threeCorners->GetRank());
   EXPECT_LT(threeCorners->GetRank(), sortable->GetRank());
   EXPECT_LT(sortable->GetRank(), front->GetRank());
+}
+
+// A partition whose condition cannot be computed is not one the spec meshes alone: the spec goes to
+// its next partition, or is left out without an error when it has none.
+TEST(FilletSpecManager, APartitionWhoseConditionFailsIsNotTheExclusiveOne)
+{
+  FilletStudio studio;
+  VyrIQelRule* rule = studio.AddRule("VyrQelStFilletRule");
+  const std::vector<VyrIQelStPartition*> faces = studio.Faces(3);
+  VyrQelStSpecsManager* manager = studio.test.studio->GetSpecManager();
+  VyrQelExtIStSpec* owner = studio.NewSpec(false, {faces[2]});
+  int conflicts = -1;
+  ASSERT_EQ(manager->ComputeCompatibility(owner, conflicts), S_OK);
+  ASSERT_EQ(manager->AddSpec(owner), S_OK);
+
+  // Only on a failing face; on a failing face and then one that is taken already.
+  VyrQelExtIStSpec* alone = studio.NewSpec(false, {faces[0]});
+  static_cast<FilletSpec*>(alone)->failingOn = faces[0];
+  VyrQelExtIStSpec* behind = studio.NewSpec(false, {faces[1], faces[2]});
+  static_cast<FilletSpec*>(behind)->failingOn = faces[1];
+
+  ASSERT_EQ(studio.fillets->AddRule(rule, studio.rules), S_OK);
+  for (VyrQelExtIStSpec* spec : {alone, behind})
+    ASSERT_EQ(studio.fillets->AddSpec(spec), S_OK);
+  EXPECT_EQ(studio.fillets->RegisterSpecs(), S_OK);
+  EXPECT_FALSE(IsRegistered(alone));
+  EXPECT_FALSE(IsRegistered(behind));
+  EXPECT_EQ(faces[0]->GetActiveSpec(), nullptr);
+  EXPECT_EQ(faces[1]->GetActiveSpec(), nullptr);
+  EXPECT_EQ(faces[2]->GetActiveSpec(), owner);
 }
 
 // The specs the fillet rules make are extensions of host objects, and one class serves several late

@@ -50,14 +50,15 @@ void ReleaseAll(VyrQelList<VyrIQelStSpec>& specs)
   specs.RemoveAll();
 }
 
-// The partition that the specification meshes alone, or null.
+// The partition that the specification meshes alone, or null. A partition whose condition cannot be
+// computed (-1) is not one the specification is known to mesh alone.
 VyrIQelStPartition* ExclusivePartition(VyrIQelStSpec* spec)
 {
   VyrQelStListOfPartitions partitions;
   if (FAILED(spec->GetPartitions(partitions)))
     return nullptr;
   for (VyrIQelStPartition* partition : partitions)
-    if (partition && spec->IsExclusivePartition(partition))
+    if (partition && spec->IsExclusivePartition(partition) == 1)
       return partition;
   return nullptr;
 }

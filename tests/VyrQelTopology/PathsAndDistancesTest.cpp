@@ -425,6 +425,45 @@ TEST(ContourDistances, TheClosestPlacesBetweenTheBottomAndTheTop)
             E_INVALIDARG);
 }
 
+// The point counts that the exhaustive modes need are those of the whole contours: a use that
+// brings no tessellation adds no point and leaves the others to be measured.
+TEST(ContourDistances, AUseWithoutTessellationAddsNoPoint)
+{
+  BoxWithDomains box;
+  ASSERT_EQ(box.loaded.loaded, S_OK);
+  const double low[3] = {5.0, 10.0, 0.0};
+  const double high[3] = {5.0, 10.0, 30.0};
+  VyrQelTopFace* face = nullptr;
+  const VyrQelTopDomainContour* bottom = box.DomainAt(low, face)->GetDomainContour(0);
+  const VyrQelTopDomainContour* top = box.DomainAt(high, face)->GetDomainContour(0);
+  VyrQelArrayOfPtr bottomUses;
+  VyrQelArrayOfPtr topUses;
+  bottomUses.Append(nullptr);
+  for (int i = 0; i < 4; ++i)
+  {
+    bottomUses.Append(bottom->GetComponentAt(i));
+    topUses.Append(top->GetComponentAt(i));
+  }
+  VyrQelMapPtrToPtr boxes;
+  constexpr int n = 4;
+  VyrQelTopEdgeUse* firstUses[n];
+  VyrQelTopEdgeUse* secondUses[n];
+  double firstAbscissas[n];
+  double secondAbscissas[n];
+  double distances[n];
+  for (const int mode : {1, 2})
+  {
+    int found = 0;
+    ASSERT_EQ(VyrQelTopologyServices::GetMinDistanceBetweenContours(
+                  box.loaded.Manager(), bottomUses, topUses, n, mode, &boxes, found, firstUses,
+                  firstAbscissas, secondUses, secondAbscissas, distances),
+              S_OK)
+        << mode;
+    ASSERT_EQ(found, n) << mode;
+    EXPECT_NEAR(distances[0], 30.0, 1e-6) << mode;
+  }
+}
+
 // The pairs that place the old domain's contours after a cut are measured from the children's
 // contours, so an edge that a child's contour shares with the old domain's counts on the child's side
 // only: with every pair of sides asked for, the old domain's use facing that child is never on it.

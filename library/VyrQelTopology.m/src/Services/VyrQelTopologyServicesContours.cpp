@@ -50,7 +50,7 @@ struct Candidate
   double distance;
 };
 
-// The number of tessellation points of the uses' edges; -1 when an edge has fewer than two.
+// The number of tessellation points of the uses' edges; a use without edge or curve adds none.
 long long PointCount(const VyrQelArrayOfPtr& uses)
 {
   long long count = 0;
@@ -58,10 +58,8 @@ long long PointCount(const VyrQelArrayOfPtr& uses)
   {
     const auto* use = static_cast<const VyrQelTopEdgeUse*>(uses[i]);
     const VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
-    const VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
-    if (!curve || curve->GetNumberOfPoints() < 2)
-      return -1;
-    count += curve->GetNumberOfPoints();
+    if (const VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr)
+      count += curve->GetNumberOfPoints();
   }
   return count;
 }

@@ -6,13 +6,16 @@
 #include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMsbMappedDomain.h"
 #include "VyrQelMsbSideDomain.h"
+#include "VyrQelTopContour.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,8 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -605,4 +610,66 @@ TEST(SideDomain, TheEdgesBorderingANeighbourAreTheComponentsOfAMergedEdge)
     }
   }
   EXPECT_EQ(bordering(joined), 2);
+}
+
+// A cylinder wall joined across one of its two seams is one face bounded by the two circles, each
+// now one closed edge, and the other seam, used twice. Its contour starts at a circle or at the seam
+// depending on which seam was removed; the mapped domain must not depend on it.
+TEST(SideDomain, AWallJoinedAcrossEitherSeamGivesTheSameMappedDomain)
+{
+  std::vector<std::pair<int, int>> found;  // pattern and corner count, one per seam removed
+  for (int removed = 0; removed < 2; ++removed)
+  {
+    VyrTestRegionTopology cylinder(VyrBodyBuilder::Cylinder(10.0, 30.0));
+    ASSERT_EQ(cylinder.built, S_OK);
+    std::vector<VyrQelTopEdge*> seams;
+    for (VyrQelTopEdge* edge : cylinder.Edges())
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      double a[3], b[3];
+      start->GetCoor(a);
+      end->GetCoor(b);
+      if (std::abs(a[2] - b[2]) > 1.0)
+        seams.push_back(edge);
+    }
+    ASSERT_EQ(seams.size(), 2u);
+    VyrQelTopModifier* modifier = cylinder.algorithms.GetModifier();
+    VyrQelTopVertex* ends[2] = {};
+    seams[removed]->GetCurrentVertices(ends[0], ends[1]);
+    VyrQelTopDomain* wall = nullptr;
+    ASSERT_EQ(modifier->InactivateEdge(seams[removed], wall, 0, 0, nullptr), S_OK);
+    ASSERT_NE(wall, nullptr);
+    for (VyrQelTopVertex* vertex : ends)
+    {
+      VyrQelTopEdgeWire* wire = nullptr;
+      ASSERT_EQ(modifier->InactivateVertex(vertex, wire, 0, nullptr), S_OK);
+    }
+    VyrQelListOfTopologicalObject contours;
+    wall->GetActiveContours(contours);
+    ASSERT_EQ(contours.Size(), 1);
+    int closed = 0;
+    for (const VyrQelTopContour* contour : VyrTyped<const VyrQelTopContour>(contours))
+      for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+      {
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        contour->GetComponentAt(i)->GetEdge()->GetCurrentVertices(start, end);
+        closed += start == end;
+      }
+    ASSERT_EQ(closed, 2);
+
+    VyrQelMapPtrToDouble cache;
+    VyrQelMsbSideDomain side(cylinder.Region());
+    ASSERT_EQ(side.Init(wall, nullptr, cache), S_OK);
+    ASSERT_EQ(side.GetNumberOfDomains(), 1);
+    ASSERT_EQ(side.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
+    ASSERT_EQ(side.GetNumberOf1DSides(), 2);
+    std::unique_ptr<VyrQelMsbMappedDomain> mapped(side.BuildMappedDomain(wall));
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(mapped->GetPattern(), VyrQelMsbMappedDomain::Pattern::SeamedRing);
+    found.emplace_back(static_cast<int>(mapped->GetPattern()), mapped->GetCorners().Size());
+  }
+  EXPECT_EQ(found[0], found[1]);
 }

@@ -714,7 +714,9 @@ VyrQelMsbMappedDomain* VyrQelMsbSideDomain::BuildMappedDomain(VyrQelTopDomain* d
       Ends(edge, start, end);
       if (start == end)
       {
+        // The next edge meets the closed edge at its vertex and is compared with its side.
         corners.Append(start);
+        previousSide = Get1DSideIndex(edge);
       }
       else
       {

@@ -4,6 +4,7 @@
 // geometry of the bodies.
 #include "BuiltTopology.h"
 #include "StudioOnTopology.h"
+#include "ThinAreaFixture.h"
 #include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
@@ -415,6 +416,61 @@ TEST(StripAreas, RunsRepeatTheirAreasAndAPlateWithoutStripsHasNone)
 }
 
 // A side is sampled with a positive step and a count an array can hold; a limit of 0 gives no step.
+// An end closer to the corner than one mesh size is pulled back until the gap is one size; pulled
+// onto the side's other end the side is a point, and with the facing side the strip goes; a pull
+// past the other end is refused and leaves the strip as it is, with no neighbour to look at again.
+TEST(StripAreas, AnEndNearACornerIsPulledBackToOneMeshSizeAtMostOntoTheOtherEnd)
+{
+  constexpr double size = 2.5;
+  const struct
+  {
+    double from, to;  // the strip along x
+    bool kept;
+    double start;  // the start of both sides afterwards
+    bool listed;
+  } cases[] = {{1.0, 40.0, true, 2.5, true}, {1.0, 2.5, false, 2.5, true}, {1.0, 2.0, true, 1.0, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.to);
+    VyrTestBuiltTopology strip(VyrTestBodies::Strip(100.0, 6.0), size);
+    ASSERT_EQ(strip.built, S_OK);
+    SizedStripManager manager(&strip.algorithms, size);
+    ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+    VyrQelTopDomain* domain = strip.Manager().GetFirstDomain();
+    VyrQelTopEdgeUse* bottom = ThinSheet::UseIn(domain, {0, 0, 0}, {100, 0, 0});
+    VyrQelTopEdgeUse* top = ThinSheet::UseIn(domain, {0, 6, 0}, {100, 6, 0});
+    ASSERT_TRUE(bottom && top);
+    VyrQelTopPositionOnArea p1 = ThinSheet::At(bottom, {c.from, 0, 0});
+    VyrQelTopPositionOnArea p2 = ThinSheet::At(bottom, {c.to, 0, 0});
+    VyrQelTopPositionOnArea p3 = ThinSheet::At(top, {c.from, 6, 0});
+    VyrQelTopPositionOnArea p4 = ThinSheet::At(top, {c.to, 6, 0});
+    VyrQelTopArea* area = manager.CreateArea(&p1, &p2, &p3, &p4, 0);
+    ASSERT_NE(area, nullptr);
+    // A neighbour farther along the strip, which the list names after an edit.
+    VyrQelTopPositionOnArea n1 = ThinSheet::At(bottom, {50, 0, 0});
+    VyrQelTopPositionOnArea n2 = ThinSheet::At(bottom, {60, 0, 0});
+    VyrQelTopPositionOnArea n3 = ThinSheet::At(top, {50, 6, 0});
+    VyrQelTopPositionOnArea n4 = ThinSheet::At(top, {60, 6, 0});
+    ASSERT_NE(manager.CreateArea(&n1, &n2, &n3, &n4, 0), nullptr);
+    VyrQelArrayOfPtr* neighbours = nullptr;
+    ASSERT_EQ(manager.AdjustGapsAfterArea(area, neighbours), S_OK);
+    const std::unique_ptr<VyrQelArrayOfPtr> owned(neighbours);
+    ASSERT_NE(neighbours, nullptr);
+    EXPECT_EQ(neighbours->Size() > 0, c.listed);
+    EXPECT_EQ(!area->IsDeleted(), c.kept);
+    for (int side = 1; side <= 2; ++side)
+    {
+      const double x1 = ThinSheet::Coordinates(area->GetPtOnArea(side, 1))[0];
+      const double x2 = ThinSheet::Coordinates(area->GetPtOnArea(side, 2))[0];
+      EXPECT_NEAR(std::min(x1, x2), c.start, 1e-9);
+    }
+    if (c.kept)
+    {
+      EXPECT_TRUE(AreasAreSound(manager));
+    }
+  }
+}
+
 TEST(StripAreas, SamplingRefusesAZeroStepAndCountsNoArrayHolds)
 {
   StripAreas strips(VyrBodyBuilder::Rectangle(100.0, 6.0), 2.5);

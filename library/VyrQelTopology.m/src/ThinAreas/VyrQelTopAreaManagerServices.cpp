@@ -209,23 +209,16 @@ HRESULT VyrQelTopAreaManagerMesh::AdjustGapsAfterArea(VyrQelTopArea* area, VyrQe
       }
       else
       {
-        // Pulled back so that the gap is one mesh size, at most to the side's other end: a side
-        // that would pass it becomes a point and the strip goes.
+        // Pulled back so that the gap is one mesh size. Pulled onto the side's other end, the
+        // side becomes a point; a pull past it is refused by the crop and the area stays as it is.
         const double pull = size - gap;
         const double toward = q->GetAbscissa() >= p->GetAbscissa() ? 1.0 : -1.0;
         double abscissa = p->GetAbscissa() + toward * pull;
-        const bool passes = toward * (abscissa - q->GetAbscissa()) >= -tol;
-        if (passes)
-        {
-          area->SetDeleted();
-          edited = true;
-        }
-        else
-        {
-          VyrQelArrayOfPtr* modified = nullptr;
-          edited = SUCCEEDED(area->Crop(abscissa, side, end, modified, 1, 0, 0));
-          delete modified;
-        }
+        if (std::fabs(abscissa - q->GetAbscissa()) <= tol)
+          abscissa = q->GetAbscissa();
+        VyrQelArrayOfPtr* modified = nullptr;
+        edited = SUCCEEDED(area->Crop(abscissa, side, end, modified, 1, 0, 0));
+        delete modified;
       }
       if (edited && !listed)
       {

@@ -373,6 +373,40 @@ TEST(CondensationBatches, PartitionsTheyDoNotApplyToAreLeftAlone)
   ExpectStudioSound(*test.studio);
 }
 
+// Three quadrangles turn round the inner node of a hexagon: the batch condenses one of the node's
+// edges. A debugger that asks to stop fails that execution after the change, and the batch goes on
+// without trying the node again: its edges went with it.
+TEST(CondensationBatches, RotatingTrianglesLeaveANodeOnceItsCondensationExecuted)
+{
+  for (const bool stop : {false, true})
+  {
+    SCOPED_TRACE(stop);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    std::vector<VyrQelStNode*> ring;
+    for (int k = 0; k < 6; ++k)
+      ring.push_back(
+          flat.Node(50.0 + 10.0 * std::cos(k * M_PI / 3.0), 25.0 + 10.0 * std::sin(k * M_PI / 3.0)));
+    VyrQelStNode* centre = flat.Node(50.0, 25.0);
+    flat.Face({centre, ring[0], ring[1], ring[2]});
+    flat.Face({centre, ring[2], ring[3], ring[4]});
+    flat.Face({centre, ring[4], ring[5], ring[0]});
+    StoppingDebugger debugger;
+    debugger.RequestStop(stop);
+    flat.test.studio->SetDebugger(&debugger);
+    int attempted = 0;
+    int executed = 0;
+    EXPECT_EQ(VyrQelStCondensation::CondenseRotatingTrias(flat.face, attempted, executed, 0, nullptr), S_OK);
+    flat.test.studio->SetDebugger(nullptr);
+    EXPECT_EQ(attempted, 1);
+    EXPECT_EQ(executed, 1);
+    EXPECT_EQ(debugger.GetNumberOfEvents(), 1);
+    EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeNode), 6);
+    EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 3);
+    ExpectStudioSound(*flat.test.studio);
+  }
+}
+
 TEST(FreeObjects, FreeNodesGoUnlessFrozenAndTheBoundaryFreezes)
 {
   VyrTestStudio test;

@@ -741,6 +741,28 @@ TEST(SubsetManager, WithStatisticsOnTheFilletAreaIsCountedAndAMissingCriteriaSet
   VyrQelTraceServices::SetStatisticsActive(false);
 }
 
+// Suspended statistics take no figure: a work studio without criteria set is exported all the same.
+TEST(SubsetManager, WithStatisticsSuspendedNothingIsCountedAndTheExportIsMade)
+{
+  VyrQelTraceServices::SetStatisticsActive(true);
+  ASSERT_NE(VyrQelTraceServices::_Stats, nullptr);
+  VyrQelTraceServices::_Stats->SetState(0);
+  {
+    Subset subset;
+    VyrQelGeometricFeature* fillet = subset.Fillet(0);
+    subset.manager->AddGeometricFeature(fillet);
+    ASSERT_EQ(subset.manager->Update(), S_OK);
+    MeshTheWorkSquare(subset);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_EQ(subset.manager->Mesh(nullptr), S_OK);
+    EXPECT_EQ(subset.square->GetNumberOf(VyrQelStTypeFace), 1);
+    double area = 0.0;
+    EXPECT_EQ(VyrQelTraceServices::_Stats->GetColumnValue("RECOGNIZE_FILLET", 11, area), E_FAIL);
+    fillet->Release();
+  }
+  VyrQelTraceServices::SetStatisticsActive(false);
+}
+
 // A work quadrangle counts as badly warped when the set's warp angle, taking part in its rating,
 // puts it in error: past its error limit, or unmeasurable when two of its corners meet.
 TEST(SubsetManager, WithStatisticsBadWarpingIsCountedAsTheCriteriaSetRatesTheElement)

@@ -481,9 +481,10 @@ HRESULT VyrQelStCondensation::CondenseRotatingTrias(VyrIQelStPartition* partitio
           next = next->GetNext();
         condensation.SkipDeleted(next);
         int count = 0;
-        if (FAILED(condensation.Execute(count, stack)))
-          continue;  // this batch goes on after a failed execution
-        executed += direction == 0 ? count : 1;
+        // An execution ends the node's tries, also one that failed: what it made is counted, and
+        // the node and its edges may be gone with it. The batch goes on with the next node.
+        const HRESULT made = condensation.Execute(count, stack);
+        executed += direction == 0 || FAILED(made) ? count : 1;
         done = true;
       }
       if (done)

@@ -226,7 +226,7 @@ HRESULT VyrQelStudioSubsetManager::Mesh(VyrQelStListOfPartitions* partitions)
     }
   }
 
-  if (VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats)
+  if (VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats; stats && stats->IsActive())
   {
     VyrQelStListOfObjects elements(100);
     _WorkStudio->GetAllElements(elements);

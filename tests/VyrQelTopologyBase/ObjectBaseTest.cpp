@@ -121,6 +121,13 @@ TEST(ObjectBase, ASuppressedObjectIsKeptOnceAndComesBackAtTheHead)
   ASSERT_NE(contour, nullptr);
   EXPECT_EQ(manager.ChainObject(contour), E_FAIL);
   EXPECT_EQ(log.Count(" ChainObject : Invalid object type"), 1);
+  // Nor does a contour that its face links to another one.
+  VyrQelTopFaceContour* inner = VyrQelTopFaceContour::CreateContour(&manager, box.faces.begin()->second, 1);
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(inner->GetNext(), contour);
+  EXPECT_EQ(manager.ChainObject(inner), E_FAIL);
+  EXPECT_EQ(manager.ChainObject(contour), E_FAIL);
+  EXPECT_EQ(log.Count(" ChainObject : Invalid object type"), 3);
 }
 
 TEST(ObjectBase, StatusSettersMarkTheObjectModifiedByTheirOwnRules)

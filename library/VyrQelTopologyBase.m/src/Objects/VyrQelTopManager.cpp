@@ -284,6 +284,19 @@ HRESULT VyrQelTopManager::ChainObject(VyrQelTopologicalObject* object)
 {
   if (!object)
     return E_UNEXPECTED;
+  switch (object->GetDimension())
+  {
+  case VyrQelTopologicalDimension::Vertex:
+  case VyrQelTopologicalDimension::Edge:
+  case VyrQelTopologicalDimension::Domain:
+  case VyrQelTopologicalDimension::Face:
+  case VyrQelTopologicalDimension::Volume:
+  case VyrQelTopologicalDimension::Region:
+    break;
+  // Contours have no chain of the manager; their next and previous links are those of their face.
+  default:
+    return VYR_QEL_LOG_ERROR("\" ChainObject : Invalid object type\"", E_FAIL);
+  }
   // An object that is chained already stays where it is: chaining it again would loop the chain.
   if (object->GetNext() || object->GetPrev() || object == GetFirstObject(object->GetDimension()))
     return S_FALSE;
@@ -295,7 +308,8 @@ HRESULT VyrQelTopManager::ChainObject(VyrQelTopologicalObject* object)
   case VyrQelTopologicalDimension::Face: ChainAtHead(object, _FirstFace, _LastFace, _NumberOfFaces); break;
   case VyrQelTopologicalDimension::Volume: ChainAtHead(object, _FirstVolume, _LastVolume, _NumberOfVolumes); break;
   case VyrQelTopologicalDimension::Region: ChainAtHead(object, _FirstRegion, _LastRegion, _NumberOfRegions); break;
-  default: return VYR_QEL_LOG_ERROR("\" ChainObject : Invalid object type\"", E_FAIL);
+  default:
+    break;
   }
   if (VyrQelTopManager* owner = object->GetTopManager())
     owner->InvalidatePartitionManager();

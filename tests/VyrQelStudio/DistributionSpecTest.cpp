@@ -251,7 +251,13 @@ TEST_F(DistributionSpec, TheHostsDistributionBecomesAttributes)
        {{"Type", 1}, {"NbElements", 4}, {"Ratio21", 2.0}, {"Reverse", 1}}},
       {"symmetric and reversed sizes", 2, 6, 0, 1.0, 2.0, 0.0, 1, 1, S_OK, "Progress",
        {{"Type", 0}, {"Size1", 2.0}, {"Size2", 1.0}, {"Symmetric", 1}, {"Reverse", 1}}},
-      {"symmetric and reversed without the last size", 2, 4, 0, 1.0, 0.0, 2.0, 1, 1, E_FAIL, "Progress", {}},
+      // A size that is not given stays 0.0 when the ends exchange, for the law to complete.
+      {"symmetric and reversed ratio and first size", 2, 4, 0, 1.0, 0.0, 2.0, 1, 1, S_OK, "Progress",
+       {{"Size1", 0.0}, {"Size2", 1.0}, {"Ratio21", 0.5}, {"SizeValue", 1.0}}},
+      {"symmetric and reversed count and ratio", 3, 1, 5, 0.0, 0.0, 4.0, 1, 1, S_OK, "Progress",
+       {{"NbElements", 5}, {"Size1", 0.0}, {"Size2", 0.0}, {"Ratio21", 0.25}}},
+      {"symmetric and reversed count and first size", 2, 2, 5, 1.0, 0.0, 0.0, 1, 1, S_OK, "Progress",
+       {{"NbElements", 5}, {"Size1", 0.0}, {"Size2", 1.0}}},
       {"no element", 2, 2, 0, 1.0, 0.0, 0.0, 0, 0, E_FAIL, "Progress", {}},
       {"negative ratio", 3, 5, 0, 1.0, 0.0, -1.0, 0, 0, E_FAIL, "Progress", {}},
       {"unknown type", 7, 1, 0, 0.0, 0.0, 0.0, 0, 0, S_OK, "", {}},
@@ -324,6 +330,59 @@ TEST_F(DistributionSpec, TheHostsDistributionBecomesAttributes)
   EXPECT_EQ(VyrEQelStDistributionSpec::LoadDistribution(spec, empty), E_FAIL);
   EXPECT_EQ(VyrEQelStDistributionSpec::LoadDistribution(spec, nullptr), E_INVALIDARG);
   empty->Release();
+}
+
+TEST_F(DistributionSpec, ASymmetricProgressionReadBackwardsMovesItsEndSizeToTheMiddle)
+{
+  // Five edges of an arithmetic progression, symmetric, on a segment of length 10: the size or
+  // ratio the host gives for the end edges is the middle edge's once reversed.
+  struct Case
+  {
+    const char* name;
+    int mode;
+    double size1;
+    double ratio;
+    double end;     // f with 2f + 2(f + d) + (f + 2d) = 10
+    double middle;  // f + 2d
+  };
+  for (const Case& c : {Case{"count and first size", 2, 1.0, 0.0, 8.0 / 3.0, 1.0},
+                        Case{"count and ratio", 1, 0.0, 2.0, 2.5, 1.25}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelExtIStPartition1D* edge = Segment(static_cast<unsigned int>(specs.size() + 1), {0, 0, 0}, {10, 0, 0});
+    VyrIQelStSpec* spec = Spec("VyrQelStudioDistributionSpecObj", {edge});
+    ASSERT_NE(spec, nullptr);
+    auto* host = new HostDistribution();
+    host->type = 2;
+    host->mode = c.mode;
+    host->elements = 5;
+    host->size1 = c.size1;
+    host->ratio = c.ratio;
+    host->symmetric = 1;
+    host->reverse = 1;
+    auto* local = new VyrEQelLocalSpecificationADP();
+    VyrListPtr<VyrBaseUnknown> references;
+    references.Append(host);
+    ASSERT_EQ(local->SetExternalReferences("VyrQelStudioDistribution", references), S_OK);
+    host->Release();
+    EXPECT_EQ(VyrEQelStDistributionSpec::LoadDistribution(spec, local), S_OK);
+    local->Release();
+
+    const std::vector<double> x = Abscissas(spec, edge);
+    ASSERT_EQ(x.size(), 4u);
+    std::vector<double> lengths;
+    double previous = 0.0;
+    for (double value : x)
+    {
+      lengths.push_back(10.0 * (value - previous));
+      previous = value;
+    }
+    lengths.push_back(10.0 * (1.0 - previous));
+    const std::vector<double> expected = {c.end, (c.end + c.middle) / 2.0, c.middle, (c.end + c.middle) / 2.0,
+                                          c.end};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_NEAR(lengths[i], expected[i], 1e-9) << "edge " << i;
+  }
 }
 
 TEST_F(DistributionSpec, TheEdgesOfTheDistributionWidenTheStudiosSizeRangeToTheirOwn)

@@ -742,15 +742,17 @@ HRESULT VyrEQelStDistributionSpec::LoadDistribution(VyrIQelStSpec* spec, VyrIQel
 
   if (symmetric && reverse)
   {
-    // A symmetric progression read backwards: its ends exchange.
+    // A symmetric progression read backwards: its ends exchange. A size the host did not give stays
+    // 0.0, which the progression law reads as one to complete from the other values; only an
+    // exchanged value that was given must stay positive.
     const double first = readSize2 ? size2 : 0.0;
     const double last = readSize1 ? size1 : 0.0;
-    if (FAILED(WriteDouble(spec, "Size1", first)) || !(first > 0.0))
+    if (FAILED(WriteDouble(spec, "Size1", first)) || (readSize2 && !(first > 0.0)))
       return VYR_FAIL("the reversed first size is not positive or cannot be written");
-    if (FAILED(WriteDouble(spec, "Size2", last)) || !(last > 0.0))
+    if (FAILED(WriteDouble(spec, "Size2", last)) || (readSize1 && !(last > 0.0)))
       return VYR_FAIL("the reversed second size is not positive or cannot be written");
-    if (readRatio && FAILED(WriteDouble(spec, "Ratio21", 1.0 / ratio)))
-      return VYR_FAIL("the reversed ratio cannot be written");
+    if (readRatio && (FAILED(WriteDouble(spec, "Ratio21", 1.0 / ratio)) || !(1.0 / ratio > 0.0)))
+      return VYR_FAIL("the reversed ratio is not positive or cannot be written");
   }
 
   if (type == 4)

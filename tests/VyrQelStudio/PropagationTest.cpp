@@ -11,6 +11,7 @@
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStSpec.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
@@ -21,6 +22,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTessCurve.h"
+#include "VyrResult.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrUnicodeString.h"
@@ -38,6 +40,29 @@
 namespace
 {
 using Point = std::array<double, 3>;
+
+// A spec that holds its edges alone and cuts them in two, until its condition can no longer be computed.
+class HoldingSpec : public VyrQelExtIStSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+  HRESULT ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition) override
+  {
+    if (failing)
+      return E_FAIL;
+    VYR_TRY(VyrQelExtIStSpec::ComputeMeshCondition(partition, condition));
+    condition.Kind = VyrQelStConditionExclusive;
+    return S_OK;
+  }
+  HRESULT ComputeAbscissa(VyrIQelStPartition*, int& count, double*& abscissas) override
+  {
+    count = 1;
+    abscissas = new double[1]{0.5};
+    return S_OK;
+  }
+
+  bool failing = false;
+};
 
 class Propagation : public ::testing::Test
 {
@@ -188,6 +213,39 @@ TEST_F(Propagation, TheOppositeEdgesGetTheSourcesNodesWhateverTheirDirection)
   EXPECT_EQ(against->GetNumberOf(VyrQelStTypeEdge), 4);
   ASSERT_EQ(spec->IsMeshUpToDate(upToDate), S_OK);
   EXPECT_EQ(upToDate, 1);
+}
+
+// A source counts only when its own spec is known to hold it: one whose condition on the source
+// cannot be computed leaves the propagation invalid.
+TEST_F(Propagation, ASourceWhoseSpecCannotTellItHoldsItIsNoSource)
+{
+  for (const bool failing : {false, true})
+  {
+    SCOPED_TRACE(failing ? "condition fails" : "source held");
+    VyrIQelStPartition* source = Segment(Vertex({0, 0, 0}), Vertex({10, 0, 0}));
+    auto* own = new HoldingSpec();
+    own->SetStudio(test.studio);
+    VyrQelStListOfPartitions on;
+    on.Add(source);
+    ASSERT_EQ(own->SetPartitions(on), S_OK);
+    int conflicts = -1;
+    ASSERT_EQ(manager->ComputeCompatibility(own, conflicts), S_OK);
+    ASSERT_EQ(manager->AddSpec(own), S_OK);
+    specs.push_back(own);
+    ASSERT_EQ(source->GetActiveSpec(), own);
+    own->failing = failing;
+
+    VyrIQelStPartition* receiver = Segment(Vertex({0, 10, 0}), Vertex({10, 10, 0}));
+    VyrIQelStSpec* spec = Spec("VyrQelStudioPropagationSpec", {source, receiver});
+    VyrQelStListOfPartitions transmitters;
+    transmitters.Add(source);
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("Transmitters"), transmitters), S_OK);
+    const int mode = VyrQelStMapping1D::OnRatio;
+    spec->SetLocalSpecification(VyrUnicodeString("PropagationMode"), 1, &mode);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, failing ? VyrQelStSpecInvalid : VyrQelStSpecValid);
+  }
 }
 
 TEST_F(Propagation, AChainOfTwoEdgesTakesItsVertexAtTheClosestSourceNode)

@@ -6,12 +6,15 @@
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStSpec.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMeshState.h"
+#include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelStudioSpecServices.h"
 #include "VyrQelTessCurve.h"
+#include "VyrResult.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestConnector.h"
@@ -53,6 +56,29 @@ VyrIQelStPartition* AddEdge(VyrTestStudio& test, unsigned int tag, VyrIQelStPart
   curve->Release();
   return edge;
 }
+
+// A spec that imposes the mesh of its partitions, until its condition can no longer be computed;
+// it counts its meshings.
+class CountingSpec : public VyrQelExtIStSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition*) override
+  {
+    ++meshings;
+    return S_OK;
+  }
+  HRESULT ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition) override
+  {
+    if (failing)
+      return E_FAIL;
+    VYR_TRY(VyrQelExtIStSpec::ComputeMeshCondition(partition, condition));
+    condition.Kind = VyrQelStConditionExclusive;
+    return S_OK;
+  }
+
+  bool failing = false;
+  int meshings = 0;
+};
 }  // namespace
 
 TEST(StudioSpecServicesMesh, TheSizeIsTheMeanEdgeOfTheCompletePartitionsElseTheStudioSize)
@@ -134,6 +160,41 @@ TEST(StudioSpecServicesMesh, AnEdgeGivesTheNodesOfItsOwnSpecificationAndStaysEmp
   EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), 0);
   ExpectStudioSound(*test.studio);
   law->Release();
+}
+
+// The edge's own spec places its nodes only when it holds the edge; one whose condition on the edge
+// cannot be computed leaves the edge to the default spec.
+TEST(StudioSpecServicesMesh, TheDefaultSpecPlacesTheNodesWhenTheEdgesSpecCannotTellItHoldsIt)
+{
+  for (const bool failing : {false, true})
+  {
+    SCOPED_TRACE(failing ? "condition fails" : "edge held");
+    VyrTestStudio test;
+    auto* manager = new VyrQelStSpecsManager();
+    manager->Initialize(test.studio);
+    manager->Release();
+    auto* fallback = new CountingSpec();
+    ASSERT_EQ(manager->SetDefaultSpec(fallback), S_OK);
+    VyrIQelStPartition* edge =
+        AddEdge(test, 3, AddVertex(test, 1, {0.0, 0.0, 0.0}), AddVertex(test, 2, {10.0, 0.0, 0.0}));
+    auto* own = new CountingSpec();
+    own->SetStudio(test.studio);
+    VyrQelStListOfPartitions on;
+    on.Add(edge);
+    ASSERT_EQ(own->SetPartitions(on), S_OK);
+    int conflicts = -1;
+    ASSERT_EQ(manager->ComputeCompatibility(own, conflicts), S_OK);
+    ASSERT_EQ(manager->AddSpec(own), S_OK);
+    ASSERT_EQ(edge->GetActiveSpec(), own);
+    own->failing = failing;
+
+    VyrRawColldouble coordinates;
+    EXPECT_EQ(VyrQelStudioSpecServices::ComputeNodesDistribution(test.studio, 3, coordinates), S_OK);
+    EXPECT_EQ(own->meshings, failing ? 0 : 1);
+    EXPECT_EQ(fallback->meshings, failing ? 1 : 0);
+    own->Release();
+    fallback->Release();
+  }
 }
 
 // A local specification made for a host mesh part's studio: it waits on standby, bound to the

@@ -582,7 +582,7 @@ HRESULT ReportUnknownDomain(VyrIQelStudio* work)
 // The active spec of a source partition may follow into the work studio.
 bool MayFollow(VyrIQelStSpec* spec, VyrIQelStPartition* source)
 {
-  return spec && spec->IsExclusivePartition(source) && !IsStayingKind(spec) && !spec->GetExternal();
+  return spec && spec->IsExclusivePartition(source) == 1 && !IsStayingKind(spec) && !spec->GetExternal();
 }
 }  // namespace
 

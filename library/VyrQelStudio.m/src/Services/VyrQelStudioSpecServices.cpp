@@ -166,7 +166,7 @@ HRESULT VyrQelStudioSpecServices::ComputeNodesDistribution(VyrIQelStudio* studio
   if (!manager)
     return VYR_FAIL("the studio has no spec manager");
   VyrIQelStSpec* active = partition->GetActiveSpec();
-  if (active && active->IsExclusivePartition(partition))
+  if (active && active->IsExclusivePartition(partition) == 1)
   {
     VyrQelStListOfPartitions partitions(10);
     active->GetPartitions(partitions);

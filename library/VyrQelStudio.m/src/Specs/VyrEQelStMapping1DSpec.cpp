@@ -309,7 +309,7 @@ HRESULT VyrEQelStMapping1DSpec::ComputeState(VyrQelStSpecState& state)
     {
       // A source must be meshed by a spec of its own that holds it alone.
       VyrIQelStSpec* active = partition->GetActiveSpec();
-      if (!active || !active->IsExclusivePartition(partition))
+      if (!active || active->IsExclusivePartition(partition) != 1)
         return S_OK;
     }
     else
@@ -514,7 +514,7 @@ HRESULT VyrEQelStMapping1DSpec::DecodeDomain(VyrIQelStPartition* face, VyrQelStL
       {
         VyrIQelStPartition* edge = edges[i];
         VyrIQelStSpec* active = edge ? edge->GetActiveSpec() : nullptr;
-        if (!active || !active->IsExclusivePartition(edge))
+        if (!active || active->IsExclusivePartition(edge) != 1)
           continue;
         if (sourceSide >= 0 && sourceSide != side)
         {

@@ -415,7 +415,6 @@ TEST(StripAreas, RunsRepeatTheirAreasAndAPlateWithoutStripsHasNone)
   EXPECT_EQ(signature(*once.manager), signature(*again.manager));
 }
 
-// A side is sampled with a positive step and a count an array can hold; a limit of 0 gives no step.
 // An end closer to the corner than one mesh size is pulled back until the gap is one size; pulled
 // onto the side's other end the side is a point, and with the facing side the strip goes; a pull
 // past the other end is refused and leaves the strip as it is, with no neighbour to look at again.
@@ -471,6 +470,7 @@ TEST(StripAreas, AnEndNearACornerIsPulledBackToOneMeshSizeAtMostOntoTheOtherEnd)
   }
 }
 
+// A side is sampled with a positive step and a count an array can hold; a limit of 0 gives no step.
 TEST(StripAreas, SamplingRefusesAZeroStepAndCountsNoArrayHolds)
 {
   StripAreas strips(VyrBodyBuilder::Rectangle(100.0, 6.0), 2.5);

@@ -1,8 +1,10 @@
 // A distribution carried to opposite edges by the propagation spec and its 1D mapping, along the
 // same or the reverse direction and onto a chain of two edges; and the node-transformation spec,
 // whose moves are undone when it leaves its done state.
+#include "VyrBodyBuilder.h"
 #include "VyrEQelStMapping1DSpec.h"
 #include "VyrEQelStMoveNodeSpec.h"
+#include "VyrHostOptions.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
@@ -24,6 +26,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrResult.h"
 #include "VyrTestFlatStudio.h"
+#include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrUnicodeString.h"
 
@@ -595,4 +598,53 @@ TEST(MoveNodeSpec, TheHostsTransformationGivesTheDistanceAndTheDirectionItsModes
   for (int p = 0; p < 4; ++p)
     EXPECT_EQ(Reals(spec.Get(), points[p]), (std::vector<double>{10.0 * p, 10.0 * p + 1, 10.0 * p + 2})) << points[p];
   EXPECT_EQ(spec->LoadAttributes(nullptr), E_INVALIDARG);
+}
+
+// Of a four-sided face, the edge whose own spec holds it is the source and the opposite edge the
+// receiver; a spec whose condition on its edge cannot be computed makes no source.
+TEST(PropagationDomain, TheSourceSideOfAFaceIsTheOneWhoseEdgeItsSpecIsKnownToHold)
+{
+  for (const bool failing : {false, true})
+  {
+    SCOPED_TRACE(failing ? "condition fails" : "source held");
+    VyrHostOptions options;
+    options.Size = 5.0;
+    const VyrBody_var body = VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}});
+    VyrTestOpenStudio meshed(body.Get(), options);
+    ASSERT_NE(meshed.studio, nullptr);
+    ASSERT_EQ(meshed.faces.size(), 1u);
+    VyrIQelStPartition* face = meshed.faces[0];
+    VyrQelStSpecsManager* manager = meshed.studio->GetSpecManager();
+    ASSERT_NE(manager, nullptr);
+    unsigned int n = 0;
+    VyrIQelStPartition** fathers = face->GetFathers(n);
+    ASSERT_EQ(n, 4u);
+    VyrIQelStPartition* source = fathers[0];
+    auto* own = new HoldingSpec();
+    own->SetStudio(meshed.studio);
+    VyrQelStListOfPartitions on;
+    on.Add(source);
+    ASSERT_EQ(own->SetPartitions(on), S_OK);
+    int conflicts = -1;
+    ASSERT_EQ(manager->ComputeCompatibility(own, conflicts), S_OK);
+    ASSERT_EQ(manager->AddSpec(own), S_OK);
+    ASSERT_EQ(source->GetActiveSpec(), own);
+    own->failing = failing;
+
+    VyrQelStListOfPartitions sources;
+    VyrQelStListOfPartitions receivers;
+    EXPECT_EQ(VyrEQelStMapping1DSpec::DecodeDomain(face, sources, receivers), failing ? E_FAIL : S_OK);
+    if (failing)
+    {
+      EXPECT_EQ(sources.GetNumberOf(), 0);
+    }
+    else
+    {
+      ASSERT_EQ(sources.GetNumberOf(), 1);
+      EXPECT_EQ(sources[0], source);
+      ASSERT_EQ(receivers.GetNumberOf(), 1);
+      EXPECT_EQ(receivers[0], fathers[2]);
+    }
+    own->Release();
+  }
 }

@@ -11,7 +11,9 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMeshState.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSpecCondition.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTessFace.h"
@@ -547,4 +549,63 @@ TEST(StudioWorkDomains, ASpecFollowsTheFacesOnlyWhenAllItCoversIsSelected)
   ExpectStudioSound(*plate.work);
   partial->Release();
   whole->Release();
+}
+
+namespace
+{
+// A spec that holds its face partitions until its condition on them can no longer be computed.
+class FailingSpec : public PlainSpec
+{
+public:
+  HRESULT ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition) override
+  {
+    return failing ? E_FAIL : PlainSpec::ComputeMeshCondition(partition, condition);
+  }
+
+  bool failing = false;
+};
+}  // namespace
+
+// An empty main domain is copied with the specs that hold it; a spec whose condition on the domain
+// cannot be computed does not follow.
+TEST(StudioWorkDomains, AnEmptyMainDomainTakesOnlyTheSpecsKnownToHoldIt)
+{
+  for (const bool failing : {false, true})
+  {
+    SCOPED_TRACE(failing ? "condition fails" : "domain held");
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelExtIStPartition1D* line = flat.test.AddLinePartition(7);
+    VyrQelExtIStPartition2D* hole = flat.test.AddFacePartition(8, line);
+    auto* spec = new FailingSpec();
+    spec->SetStudio(flat.test.studio);
+    VyrQelStListOfPartitions on(1);
+    on.Add(hole);
+    ASSERT_EQ(spec->SetPartitions(on), S_OK);
+    hole->AddSpec(spec);
+    hole->ActiveSpec(spec);
+    spec->failing = failing;
+    VyrQelStNode* a = flat.test.AddNode(hole, 10, 10);
+    VyrQelStNode* b = flat.test.AddNode(hole, 15, 10);
+    VyrQelStNode* c = flat.test.AddNode(hole, 15, 15);
+    VyrQelStListOfObjects edges;
+    edges.Add(flat.test.EdgeBetween(hole, a, b));
+    edges.Add(flat.test.EdgeBetween(hole, b, c));
+    ASSERT_EQ(hole->GetMeshState(), VyrQelStMeshEmpty);
+
+    VyrIQelStudio* work = nullptr;
+    ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(flat.test.studio, work, nullptr, nullptr), S_OK);
+    VyrQelStListOfObjects nodes;
+    VyrQelList<VyrIQelStSpec> specs;
+    EXPECT_EQ(VyrQelStudioOfMeshServices::BuildContourDomains(work, edges, nodes, 0, specs), S_OK);
+    EXPECT_NE(work->FindStPartition(hole), nullptr);
+    ASSERT_EQ(specs.Size(), failing ? 0 : 1);
+    if (!failing)
+    {
+      EXPECT_EQ(specs[0], static_cast<VyrIQelStSpec*>(spec));
+    }
+    work->Remove();
+    work->Release();
+    spec->Release();
+  }
 }

@@ -239,6 +239,35 @@ TEST(ThinAreaDetection, ALensIsOneAreaUnlessBothItsEdgesAreLocked)
   }
 }
 
+// A lens whose second use has lost its edge gets no lens area, and the areas it had are given up all
+// the same, as when both its edges are locked.
+TEST(ThinAreaDetection, ALensThatCannotHaveItsAreaStillGivesUpTheAreasItHad)
+{
+  VyrTestBuiltTopology lens(VyrTestBodies::TwoArcs(1.0), 2.0);
+  ASSERT_EQ(lens.built, S_OK);
+  TestAreaManager manager(&lens.algorithms, 2.5 * 6.0, 6.0);
+  ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+  const std::vector<VyrQelTopDomain*> domains = manager.Domains();
+  ASSERT_EQ(domains.size(), 1u);
+  VyrQelTopDomain* domain = domains.front();
+  manager.BuildThinArea(domain, manager.GetReferenceSize());
+  ASSERT_EQ(manager.Live().size(), 1u);
+
+  VyrQelTopDomainContour* contour = nullptr;
+  for (int i = 0; i < domain->GetNumberOfParents() && !contour; ++i)
+    contour = domain->GetDomainContour(i);
+  ASSERT_NE(contour, nullptr);
+  VyrQelTopEdgeUse* second = contour->GetComponentAt(1);
+  ASSERT_NE(second, nullptr);
+  VyrQelTopEdge* edge = second->GetEdge();
+  second->SetEdge(nullptr);
+  VyrQelTopArea* made = manager.Live().front();
+  manager.DefineThinAreaInLens(domain, made);
+  second->SetEdge(edge);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_TRUE(manager.Live().empty());
+}
+
 TEST(ThinAreaDetection, ALimitOfNothingOrAReferenceOfNothingEndsAtOnce)
 {
   for (const auto& [width, reference] : {std::pair{0.0, kReference}, std::pair{kWidth, 0.0}})

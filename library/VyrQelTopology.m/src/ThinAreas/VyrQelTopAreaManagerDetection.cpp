@@ -605,23 +605,20 @@ void VyrQelTopAreaManager::DefineThinAreaInLens(VyrQelTopDomain* domain, VyrQelT
     contour = domain->GetDomainContour(i);
   if (!contour || !contour->IsActive() || contour->GetNumberOfComponents() != 2)
     return;
+
+  // The areas the domain had give way to the lens, even when no lens area can be made.
+  VyrQelArrayOfPtr* known = nullptr;
+  if (GetAreasOnDomain(domain, known) && known)
+    for (VyrQelTopArea* item : VyrTyped<VyrQelTopArea>(*known))
+      if (item)
+        item->SetDeleted();
+
   VyrQelTopEdgeUse* eu1 = contour->GetComponentAt(0);
   VyrQelTopEdgeUse* eu2 = contour->GetComponentAt(1);
   if (!eu1 || !eu2 || !eu1->GetEdge() || !eu2->GetEdge())
     return;
-
-  // The areas the domain had give way to the lens; two locked edges drop them and make none.
-  auto dropAreas = [&](const VyrQelTopArea* keep) {
-    VyrQelArrayOfPtr* list = nullptr;
-    if (!GetAreasOnDomain(domain, list) || !list)
-      return;
-    for (VyrQelTopArea* item : VyrTyped<VyrQelTopArea>(*list))
-      if (item && item != keep)
-        item->SetDeleted();
-  };
   if (eu1->GetEdge()->HasStatus(kLockedForGood) && eu2->GetEdge()->HasStatus(kLockedForGood))
   {
-    dropAreas(nullptr);
     VyrQelTraceServices::_Print->TraPrint("None thinArea creation between 2 lock edges\n");
     return;
   }
@@ -640,7 +637,6 @@ void VyrQelTopAreaManager::DefineThinAreaInLens(VyrQelTopDomain* domain, VyrQelT
   area = CreateArea(&start1, &end1, &start2, &end2, 0);
   if (!area)
     return;
-  dropAreas(area);
   VyrQelTraceServices::_Print->TraPrint(
       "\n WARNING : Creation de zone Mince dans un domaine lentille %u , zone mince %d  ******\n", domain->GetTag(),
       area->GetTag());

@@ -204,6 +204,8 @@ public:
   HRESULT DumpFilletRibGeomFeature(VyrQelGeometricFeature* feature, VyrQelGeometricFeatureShape shape);
 
 private:
+  friend struct VyrTestFilletRibPathAccess;  // the tests of the split-path choice on a built part
+
   // Corners.
   static HRESULT UpdatePositionOnSupport(VyrQelTopPositionOnContour* start, VyrQelTopPositionOnContour* end,
                                          double scale, VyrQelTopPositionOnContour*& newStart,

@@ -333,8 +333,14 @@ HRESULT VyrQelTopFilletRibRuleManager::OptimizeSplitPath(VyrQelTopDomainContour*
       if (CheckProximities(contour, set.starts[k], set.ends[k], firstVertices, firstDistances, secondVertices,
                            secondDistances) <= 0)
         continue;
-      VyrQelTopVertex* startTarget = Nearer(firstVertices, firstDistances);
-      VyrQelTopVertex* endTarget = Nearer(secondVertices, secondDistances);
+      // Each end snaps onto the nearer of the two vertices found next to that end, so that a path
+      // never has an end moved onto a vertex that lies by its other end.
+      VyrQelTopVertex* const nearStart[2] = {firstVertices[0], secondVertices[0]};
+      VyrQelTopVertex* const nearEnd[2] = {firstVertices[1], secondVertices[1]};
+      const double startDistances[2] = {firstDistances[0], secondDistances[0]};
+      const double endDistances[2] = {firstDistances[1], secondDistances[1]};
+      VyrQelTopVertex* startTarget = Nearer(nearStart, startDistances);
+      VyrQelTopVertex* endTarget = Nearer(nearEnd, endDistances);
       auto* movedStart = static_cast<VyrQel2DPointOnSupport*>(set.starts[k]->Clone());
       auto* movedEnd = static_cast<VyrQel2DPointOnSupport*>(set.ends[k]->Clone());
       if (startTarget)

@@ -1,0 +1,132 @@
+// The split path chosen across a fillet-rib domain when every candidate has an end next to a vertex
+// of the contour: the path is snapped onto those vertices, each end onto a vertex beside that same
+// end, whichever way round the contour runs along the edge the end lies on.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopFilletRibRuleManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+struct VyrTestFilletRibPathAccess
+{
+  using Manager = VyrQelTopFilletRibRuleManager;
+
+  // A set of one candidate path from a to b.
+  static HRESULT Build(Manager& ribs, const double a[3], const double b[3], Manager::PathSet& set)
+  {
+    VyrQel2DPointOnSupport* start = nullptr;
+    VyrQel2DPointOnSupport* end = nullptr;
+    VyrQelTessCurve* path = nullptr;
+    const HRESULT built = ribs.BuildPathFromPoints(a, b, start, end, path);
+    if (SUCCEEDED(built) && path)
+    {
+      set.starts.push_back(start);
+      set.ends.push_back(end);
+      set.paths.push_back(path);
+    }
+    return built;
+  }
+  static HRESULT Optimize(Manager& ribs, VyrQelTopDomainContour* contour, const double tip[3],
+                          Manager::PathSet& set, VyrQel2DPointOnSupport*& start, VyrQel2DPointOnSupport*& end,
+                          VyrQelTessCurve*& path)
+  {
+    unsigned char internal = 0;
+    double internalPoint[3];
+    return ribs.OptimizeSplitPath(contour, tip, 1, set, start, end, path, internal, internalPoint);
+  }
+  static void Release(Manager::PathSet& set) { Manager::ReleasePathInfos(set); }
+};
+
+namespace
+{
+using Access = VyrTestFilletRibPathAccess;
+
+double Gap(const double* p, const double q[2]) { return std::hypot(p[0] - q[0], p[1] - q[1], p[2]); }
+
+// The point of the path at the abscissa s.
+void PointOf(const VyrQelTessCurve* path, double s, double xyz[3])
+{
+  int segment = 0;
+  path->GetCoorOnTess(s, segment, xyz);
+}
+
+struct SnapCase
+{
+  const char* name;
+  double start[2], end[2];                // the candidate path, across the 40 x 10 rectangle
+  double snappedStart[2], snappedEnd[2];  // the ends of the chosen path
+};
+}  // namespace
+
+TEST(FilletRibSplitPath, EachEndOfASnappedPathMovesOntoAVertexBesideThatEnd)
+{
+  // Mesh size 5 and minimum size 0.5: an end within 0.55 of a vertex of its nearest edge touches it.
+  // The two left corners are the start vertex of the left edge for one and its end vertex for the
+  // other, so between them the cases meet either way the contour runs.
+  const SnapCase cases[] = {
+      {"end by the upper left corner", {10.0, 0.0}, {0.0, 9.7}, {10.0, 0.0}, {0.0, 10.0}},
+      {"end by the lower left corner", {10.0, 10.0}, {0.0, 0.3}, {10.0, 10.0}, {0.0, 0.0}},
+      {"start by the upper left corner", {0.0, 9.7}, {10.0, 0.0}, {0.0, 10.0}, {10.0, 0.0}},
+      {"start by the lower left corner", {0.0, 0.3}, {10.0, 10.0}, {0.0, 0.0}, {10.0, 10.0}},
+      {"ends by opposite corners on the lateral edges", {0.0, 0.3}, {40.0, 9.7}, {0.0, 0.0}, {40.0, 10.0}},
+      {"ends by opposite corners on the long edges", {0.3, 0.0}, {39.7, 10.0}, {0.0, 0.0}, {40.0, 10.0}},
+  };
+  VyrTestBuiltTopology part(
+      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 10.0, 0.0}, {0.0, 10.0, 0.0}}),
+      5.0);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = part.Manager().GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopDomainContour* contour = domain->HasMonoContourActive();
+  ASSERT_NE(contour, nullptr);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  part.topology.rules = rules.Get();
+  VyrQelListOfTopologicalObject domains;
+  domains.Append(domain);
+  VyrQelTopFilletRibRuleManager ribs(&part.topology);
+  ASSERT_EQ(ribs.Init(VyrQelShapeFillet, &domains, 1), S_OK);
+  ribs.Reset(domain);
+  ASSERT_DOUBLE_EQ(ribs.GetMinSize(), 0.5);
+
+  for (const SnapCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const double a[3] = {c.start[0], c.start[1], 0.0};
+    const double b[3] = {c.end[0], c.end[1], 0.0};
+    VyrQelTopFilletRibRuleManager::PathSet set;
+    ASSERT_EQ(Access::Build(ribs, a, b, set), S_OK);
+    ASSERT_EQ(set.Size(), 1);
+    VyrQel2DPointOnSupport* start = nullptr;
+    VyrQel2DPointOnSupport* end = nullptr;
+    VyrQelTessCurve* path = nullptr;
+    EXPECT_EQ(Access::Optimize(ribs, contour, a, set, start, end, path), S_OK);
+    ASSERT_NE(path, nullptr);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+    EXPECT_LT(Gap(start->GetCoordinates(), c.snappedStart), 1e-6);
+    EXPECT_LT(Gap(end->GetCoordinates(), c.snappedEnd), 1e-6);
+    double first[3];
+    double last[3];
+    PointOf(path, 0.0, first);
+    PointOf(path, path->GetLength(-1), last);
+    EXPECT_LT(Gap(first, c.snappedStart), 1e-6);
+    EXPECT_LT(Gap(last, c.snappedEnd), 1e-6);
+    // The candidate set now holds the snapped path and its moved ends.
+    EXPECT_LT(Gap(set.starts[0]->GetCoordinates(), c.snappedStart), 1e-6);
+    EXPECT_LT(Gap(set.ends[0]->GetCoordinates(), c.snappedEnd), 1e-6);
+    EXPECT_DOUBLE_EQ(set.paths[0]->GetLength(-1), path->GetLength(-1));
+    delete start;
+    delete end;
+    path->Release();
+    Access::Release(set);
+  }
+}

@@ -1210,6 +1210,41 @@ TEST(DrilledHoles, RevolutesJoinIntoOneHybridRevoluteOfTheKindTheModeAsks)
   }
 }
 
+// A hybrid revolute whose base skin was removed gets a new one when it takes a revolute, holding
+// that revolute's faces.
+TEST(DrilledHoles, AHybridRevoluteWithoutBaseSkinTakesTheFacesInANewOne)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  VyrQelTopFeatureManager* manager = part.Algorithms()->GetFeatureManager();
+  std::vector<Revolute*> revolutes;
+  for (VyrQelTopFeature* feature : Chain(*manager, VyrQelTopFeatureTypeRevolute))
+    revolutes.push_back(static_cast<Revolute*>(feature));
+  ASSERT_GE(revolutes.size(), 3u);
+  const double point[3] = {0.0, 0.0, 0.0};
+  const double direction[3] = {0.0, 0.0, 1.0};
+  VyrQelList<VyrQelTopFeature> features;
+  features.Append(revolutes[0]);
+  VyrQelTopFeature* merged = revolutes[0];
+  ASSERT_EQ(VyrQelTopFeatureServices::CreateUpdateHybridRevolute(manager, merged, revolutes[1], features,
+                                                                 point, direction, 1.0, 2.0, 0),
+            S_OK);
+  auto* hybrid = static_cast<VyrQelTopFeatureHybridRevolute*>(merged);
+  ASSERT_NE(hybrid->GetSummitSkin(), nullptr);
+  hybrid->RemoveBaseSkin();
+  ASSERT_EQ(hybrid->GetBaseSkin(), nullptr);
+
+  ASSERT_EQ(hybrid->AddRevolute(revolutes[2]), S_OK);
+  ASSERT_NE(hybrid->GetBaseSkin(), nullptr);
+  VyrQelTopSkin faces(part.Algorithms(), 1);
+  ASSERT_EQ(revolutes[2]->GetAllFaces(&faces), S_OK);
+  ASSERT_GT(faces.GetNbFaces(), 0);
+  EXPECT_EQ(hybrid->GetBaseSkin()->GetNbFaces(), faces.GetNbFaces());
+  for (int k = 0; k < faces.GetNbFaces(); ++k)
+    EXPECT_TRUE(hybrid->IsIn(faces.GetFace(k)));
+}
+
 // Each revolute of a hole has a rim around the hole's axis, and none around a parallel axis beside
 // the hole; an axis without direction takes any rim.
 TEST(DrilledHoles, ARevolutesRimLiesAroundItsHolesAxisOnly)

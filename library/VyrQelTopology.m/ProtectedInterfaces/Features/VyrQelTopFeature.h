@@ -167,6 +167,9 @@ protected:
   // The point list and the skins, for the classes that build their own.
   VyrQelList<VyrQelPointOnSupport>& Points() { return _Points; }
   void DeletePoints();
+  // The base skin, made empty on the manager's algorithm layer when the feature has none; null
+  // without manager or algorithm layer.
+  VyrQelTopSkin* MakeBaseSkin();
 
 private:
   VyrQelList<VyrQelPointOnSupport> _Points;  // owned points

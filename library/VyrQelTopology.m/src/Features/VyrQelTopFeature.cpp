@@ -163,6 +163,17 @@ void VyrQelTopFeature::SetSummitSkin(const VyrQelTopSkin* skin)
     *_SummitSkin = *skin;
 }
 
+VyrQelTopSkin* VyrQelTopFeature::MakeBaseSkin()
+{
+  if (_BaseSkin)
+    return _BaseSkin.get();
+  VyrQelTopManagerAlgorithms* algorithms = _Manager ? _Manager->GetTopManagerAlgorithms() : nullptr;
+  if (!algorithms)
+    return nullptr;
+  _BaseSkin = std::make_unique<VyrQelTopSkin>(algorithms, 0);
+  return _BaseSkin.get();
+}
+
 void VyrQelTopFeature::RemoveBaseSkin()
 {
   if (_SummitSkin)

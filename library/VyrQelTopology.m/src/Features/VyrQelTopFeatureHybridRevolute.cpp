@@ -29,9 +29,11 @@ HRESULT VyrQelTopFeatureHybridRevolute::AddRevolute(VyrQelTopFeatureRevolute* re
     return VYR_FAIL("a hybrid revolute without algorithm layer");
   VyrQelTopSkin faces(algorithms, 1);
   VYR_TRY(revolute->GetAllFaces(&faces));
-  // Every feature has its base skin from its initialisation; the hybrid adds to it.
-  if (VyrQelTopSkin* base = GetBaseSkin())
-    for (int index = 0; index < faces.GetNbFaces(); ++index)
-      base->AddFace(faces.GetFace(index));
+  // A hybrid whose base skin was removed gets a new one for the faces it takes.
+  VyrQelTopSkin* base = MakeBaseSkin();
+  if (!base)
+    return VYR_FAIL("a hybrid revolute without base skin and without algorithm layer");
+  for (int index = 0; index < faces.GetNbFaces(); ++index)
+    base->AddFace(faces.GetFace(index));
   return S_OK;
 }

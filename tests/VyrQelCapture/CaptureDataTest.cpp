@@ -69,16 +69,38 @@ struct CapturedMesh
   }
 };
 
-struct Grid
+// A mesh part of its own, named `name`, with a new domain to make its elements in (the caller
+// releases it once they are made), and the part that captures it.
+struct PartToCapture
 {
-  Grid()
+  explicit PartToCapture(const char* name)
   {
     VyrQelMeshManagerServices::CreateManager(manager);
-    manager->CreateMeshPart("grid", "2D", nullptr, part);
+    manager->CreateMeshPart(name, "2D", nullptr, part);
     manager->CreateMeshPart("capturing", "2D", nullptr, capturing);
-    VyrIQelMesh* mesh = part->GetMesh();
-    VyrQelMeshDomain* domain = nullptr;
+    mesh = part->GetMesh();
     mesh->CreateDomain(part, domain);
+  }
+  PartToCapture(const PartToCapture&) = delete;
+  PartToCapture& operator=(const PartToCapture&) = delete;
+  ~PartToCapture()
+  {
+    part->Release();
+    capturing->Release();
+    manager->Release();
+  }
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrIQelMeshPart* capturing = nullptr;
+  VyrIQelMesh* mesh = nullptr;
+  VyrQelMeshDomain* domain = nullptr;
+};
+
+struct Grid : PartToCapture
+{
+  Grid() : PartToCapture("grid")
+  {
     for (int j = 0; j <= kRows; ++j)
       for (int i = 0; i <= kColumns; ++i)
       {
@@ -96,20 +118,32 @@ struct Grid
       }
     domain->Release();
   }
-  ~Grid()
-  {
-    part->Release();
-    capturing->Release();
-    manager->Release();
-  }
   VyrQelNode* At(int i, int j) const { return nodes[j * (kColumns + 1) + i]; }
 
-  VyrIQelMeshManager* manager = nullptr;
-  VyrIQelMeshPart* part = nullptr;
-  VyrIQelMeshPart* capturing = nullptr;
   std::vector<VyrQelNode*> nodes;
 };
 
+// Captures the grid on one curve, the edge partition 7 with the given orientation in its chain,
+// closed or not, and reads back what the data hands back for it.
+void CaptureOneCurve(Grid& grid, VyrQelTessCurve* curve, int orientation, int closed, VyrTestStudio& studio,
+                     CapturedMesh& mesh)
+{
+  const unsigned int tags[1] = {7};
+  const int chain[1] = {orientation};
+  VyrQelCaptureData data(&curve, tags, 1, chain, closed);
+  data.SetMeshSize(kSpacing);
+  ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
+  ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+  ASSERT_EQ(mesh.Read(data, 0, studio.studio), S_OK);
+}
+// An edge partition of tag 7 without fathers, as a closed edge has.
+void AddEdgeWithoutFathers(VyrTestStudio& studio)
+{
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(7);
+  edge->Initialize(studio.studio, 0, nullptr, nullptr);
+  edge->Release();
+}
 // The ends of an element edge in the order of its orientation along the curve.
 std::pair<VyrQelNode*, VyrQelNode*> Along(const VyrQelEdge& edge, int orientation)
 {
@@ -469,20 +503,9 @@ TEST(CaptureData, TheEdgesGiveTheVertexNodesOfACurveWhosePartitionGivesNone)
     VyrQelTessCurve* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
     VyrTestStudio studio;
     if (inStudio)
-    {
-      auto* edge = new VyrQelExtIStPartition1D();
-      edge->SetTag(7);
-      edge->Initialize(studio.studio, 0, nullptr, nullptr);
-      edge->Release();
-    }
-    const unsigned int tags[1] = {7};
-    const int chain[1] = {1};
-    VyrQelCaptureData data(&curve, tags, 1, chain, 0);
-    data.SetMeshSize(kSpacing);
-    ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
-    ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+      AddEdgeWithoutFathers(studio);
     CapturedMesh mesh;
-    ASSERT_EQ(mesh.Read(data, 0, studio.studio), S_OK);
+    ASSERT_NO_FATAL_FAILURE(CaptureOneCurve(grid, curve, 1, 0, studio, mesh));
     EXPECT_EQ(mesh.nbEdges, kColumns);
     EXPECT_EQ(mesh.nbNodes, 0);
     EXPECT_EQ(mesh.ends[0], grid.At(0, 0));
@@ -505,19 +528,10 @@ TEST(CaptureData, AClosedEdgeWithoutFathersKeepsTheNodeAtItsVertexInside)
                           kSpacing, kSpacing, 0.0, 2 * kSpacing, 0.0, 0.0};
   VyrQelTessCurve* curve = new VyrQelTessCurve(5, xyz, 1, nullptr);
   VyrTestStudio studio;
-  auto* edge = new VyrQelExtIStPartition1D();
-  edge->SetTag(7);
-  edge->Initialize(studio.studio, 0, nullptr, nullptr);
-  edge->Release();
+  AddEdgeWithoutFathers(studio);
   {
-    const unsigned int tags[1] = {7};
-    const int chain[1] = {1};
-    VyrQelCaptureData data(&curve, tags, 1, chain, 1);
-    data.SetMeshSize(kSpacing);
-    ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
-    ASSERT_EQ(data.Compute(1.0, 0), S_OK);
     CapturedMesh mesh;
-    ASSERT_EQ(mesh.Read(data, 0, studio.studio), S_OK);
+    ASSERT_NO_FATAL_FAILURE(CaptureOneCurve(grid, curve, 1, 1, studio, mesh));
     EXPECT_EQ(mesh.nbEdges, 0);
     ASSERT_EQ(mesh.nbNodes, 4);
     const std::vector<VyrQelNode*> inside(mesh.nodes, mesh.nodes + mesh.nbNodes);
@@ -557,14 +571,8 @@ TEST(CaptureData, ACurveThroughNodesOnlyCapturesThemInsideAndAtItsVertices)
     v1->Release();
     edge->Release();
 
-    const unsigned int tags[1] = {7};
-    const int chain[1] = {orientation};
-    VyrQelCaptureData data(&curve, tags, 1, chain, 0);
-    data.SetMeshSize(kSpacing);
-    ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
-    ASSERT_EQ(data.Compute(1.0, 0), S_OK);
     CapturedMesh mesh;
-    ASSERT_EQ(mesh.Read(data, 0, studio.studio), S_OK);
+    ASSERT_NO_FATAL_FAILURE(CaptureOneCurve(grid, curve, orientation, 0, studio, mesh));
     EXPECT_EQ(mesh.nbEdges, 0);
     ASSERT_EQ(mesh.nbNodes, 1);
     EXPECT_EQ(mesh.nodes[0], grid.At(1, 1));
@@ -735,15 +743,7 @@ TEST(CapturePartition, OnAClosedChainASingleKeptPathIsBridgedToItself)
 // next captured edge starting 8 beyond it, so it holds that vertex and ends the first curve's capture.
 TEST(CaptureData, TheNodeNearestToAVertexBeforeAGapHoldsIt)
 {
-  VyrIQelMeshManager* manager = nullptr;
-  VyrQelMeshManagerServices::CreateManager(manager);
-  VyrIQelMeshPart* strip = nullptr;
-  VyrIQelMeshPart* capturing = nullptr;
-  manager->CreateMeshPart("strip", "2D", nullptr, strip);
-  manager->CreateMeshPart("capturing", "2D", nullptr, capturing);
-  VyrIQelMesh* mesh = strip->GetMesh();
-  VyrQelMeshDomain* domain = nullptr;
-  mesh->CreateDomain(strip, domain);
+  PartToCapture strip("strip");
   const double xs[6] = {0.0, 10.0, 19.0, 28.0, 38.0, 40.0};
   VyrQelNode* bottom[6] = {};
   VyrQelNode* top[6] = {};
@@ -751,16 +751,17 @@ TEST(CaptureData, TheNodeNearestToAVertexBeforeAGapHoldsIt)
   {
     const double low[3] = {xs[i], 0.0, 0.0};
     const double high[3] = {xs[i], kSpacing, 0.0};
-    mesh->CreateNode(strip, low, bottom[i]);
-    mesh->CreateNode(strip, high, top[i]);
+    strip.mesh->CreateNode(strip.part, low, bottom[i]);
+    strip.mesh->CreateNode(strip.part, high, top[i]);
   }
   for (int i : {0, 1, 3, 4})
   {
     VyrQelNode* corners[4] = {bottom[i], bottom[i + 1], top[i + 1], top[i]};
     VyrQelElement* quad = nullptr;
-    mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners, quad);
+    strip.mesh->CreateElement(strip.domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners,
+                              quad);
   }
-  domain->Release();
+  strip.domain->Release();
 
   const double left[6] = {0.0, 0.0, 0.0, 20.0, 0.0, 0.0};
   const double right[6] = {20.0, 0.0, 0.0, 40.0, 0.0, 0.0};
@@ -773,7 +774,7 @@ TEST(CaptureData, TheNodeNearestToAVertexBeforeAGapHoldsIt)
     const int chain[2] = {1, 1};
     VyrQelCaptureData data(curves, tags, 2, chain, 0);
     data.SetMeshSize(kSpacing);
-    ASSERT_EQ(data.ComputeLinkMeshEdges(capturing, 1.0, 0, 0, nullptr), S_OK);
+    ASSERT_EQ(data.ComputeLinkMeshEdges(strip.capturing, 1.0, 0, 0, nullptr), S_OK);
     ASSERT_EQ(data.Compute(1.0, 0), S_OK);
 
     VyrQelNode* const expectedEnds[2][2] = {{bottom[0], bottom[2]}, {nullptr, bottom[5]}};
@@ -800,9 +801,6 @@ TEST(CaptureData, TheNodeNearestToAVertexBeforeAGapHoldsIt)
   }
   curves[0]->Release();
   curves[1]->Release();
-  strip->Release();
-  capturing->Release();
-  manager->Release();
 }
 
 // A 10-long mesh edge across the vertices of short curves, on a chain of three curves along the
@@ -1010,15 +1008,7 @@ TEST(CaptureProximity, AClosedCurveOnAKeptVertexTakesItsRingAndStopsWhenItCloses
 // one takes the start, and the other takes the end in the next pass.
 TEST(CaptureData, AnIsolatedNodeThatLosesItsNearerVertexTakesTheOtherOne)
 {
-  VyrIQelMeshManager* manager = nullptr;
-  VyrQelMeshManagerServices::CreateManager(manager);
-  VyrIQelMeshPart* part = nullptr;
-  VyrIQelMeshPart* capturing = nullptr;
-  manager->CreateMeshPart("diamonds", "2D", nullptr, part);
-  manager->CreateMeshPart("capturing", "2D", nullptr, capturing);
-  VyrIQelMesh* mesh = part->GetMesh();
-  VyrQelMeshDomain* domain = nullptr;
-  mesh->CreateDomain(part, domain);
+  PartToCapture diamonds("diamonds");
   // A diamond below each node, so that no element edge runs along the curve.
   VyrQelNode* onCurve[2] = {};
   const double xs[2] = {0.02, 0.95};
@@ -1029,13 +1019,14 @@ TEST(CaptureData, AnIsolatedNodeThatLosesItsNearerVertexTakesTheOtherOne)
     for (int c = 0; c < 4; ++c)
     {
       const double xyz[3] = {xs[n] + offsets[c][0], offsets[c][1], 0.0};
-      mesh->CreateNode(part, xyz, corners[c]);
+      diamonds.mesh->CreateNode(diamonds.part, xyz, corners[c]);
     }
     onCurve[n] = corners[0];
     VyrQelElement* quad = nullptr;
-    mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners, quad);
+    diamonds.mesh->CreateElement(diamonds.domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4,
+                                 corners, quad);
   }
-  domain->Release();
+  diamonds.domain->Release();
 
   const double line[6] = {0.0, 0.0, 0.0, 1.92, 0.0, 0.0};
   VyrQelTessCurve* curve = new VyrQelTessCurve(2, line, 1, nullptr);
@@ -1046,7 +1037,7 @@ TEST(CaptureData, AnIsolatedNodeThatLosesItsNearerVertexTakesTheOtherOne)
     const int chain[1] = {1};
     VyrQelCaptureData data(&curve, tags, 1, chain, 0);
     data.SetMeshSize(kSpacing);
-    ASSERT_EQ(data.ComputeLinkMeshEdges(capturing, 0.05, 0, 0, nullptr), S_OK);
+    ASSERT_EQ(data.ComputeLinkMeshEdges(diamonds.capturing, 0.05, 0, 0, nullptr), S_OK);
     ASSERT_EQ(data.Compute(0.05, 0), S_OK);
     CapturedMesh captured;
     ASSERT_EQ(captured.Read(data, 0, studio.studio), S_OK);
@@ -1058,8 +1049,5 @@ TEST(CaptureData, AnIsolatedNodeThatLosesItsNearerVertexTakesTheOtherOne)
     EXPECT_NEAR(captured.distances[1], 0.0, 1e-6);
   }
   curve->Release();
-  part->Release();
-  capturing->Release();
-  manager->Release();
   EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
 }

@@ -67,6 +67,21 @@ public:
   bool failing = false;
 };
 
+// Binds `spec` to `partition` alone and adds it to the manager, where it becomes the partition's
+// active spec.
+void AddActiveSpec(VyrQelStSpecsManager* manager, VyrIQelStudio* studio, VyrIQelStSpec* spec,
+                   VyrIQelStPartition* partition)
+{
+  spec->SetStudio(studio);
+  VyrQelStListOfPartitions on;
+  on.Add(partition);
+  ASSERT_EQ(spec->SetPartitions(on), S_OK);
+  int conflicts = -1;
+  ASSERT_EQ(manager->ComputeCompatibility(spec, conflicts), S_OK);
+  ASSERT_EQ(manager->AddSpec(spec), S_OK);
+  ASSERT_EQ(partition->GetActiveSpec(), spec);
+}
+
 class Propagation : public ::testing::Test
 {
 protected:
@@ -227,15 +242,8 @@ TEST_F(Propagation, ASourceWhoseSpecCannotTellItHoldsItIsNoSource)
     SCOPED_TRACE(failing ? "condition fails" : "source held");
     VyrIQelStPartition* source = Segment(Vertex({0, 0, 0}), Vertex({10, 0, 0}));
     auto* own = new HoldingSpec();
-    own->SetStudio(test.studio);
-    VyrQelStListOfPartitions on;
-    on.Add(source);
-    ASSERT_EQ(own->SetPartitions(on), S_OK);
-    int conflicts = -1;
-    ASSERT_EQ(manager->ComputeCompatibility(own, conflicts), S_OK);
-    ASSERT_EQ(manager->AddSpec(own), S_OK);
     specs.push_back(own);
-    ASSERT_EQ(source->GetActiveSpec(), own);
+    ASSERT_NO_FATAL_FAILURE(AddActiveSpec(manager, test.studio, own, source));
     own->failing = failing;
 
     VyrIQelStPartition* receiver = Segment(Vertex({0, 10, 0}), Vertex({10, 10, 0}));
@@ -621,14 +629,7 @@ TEST(PropagationDomain, TheSourceSideOfAFaceIsTheOneWhoseEdgeItsSpecIsKnownToHol
     ASSERT_EQ(n, 4u);
     VyrIQelStPartition* source = fathers[0];
     auto* own = new HoldingSpec();
-    own->SetStudio(meshed.studio);
-    VyrQelStListOfPartitions on;
-    on.Add(source);
-    ASSERT_EQ(own->SetPartitions(on), S_OK);
-    int conflicts = -1;
-    ASSERT_EQ(manager->ComputeCompatibility(own, conflicts), S_OK);
-    ASSERT_EQ(manager->AddSpec(own), S_OK);
-    ASSERT_EQ(source->GetActiveSpec(), own);
+    ASSERT_NO_FATAL_FAILURE(AddActiveSpec(manager, meshed.studio, own, source));
     own->failing = failing;
 
     VyrQelStListOfPartitions sources;

@@ -65,6 +65,37 @@ Angles Measure(VyrIQelStPartition* partition, bool up)
     angles.mean /= count;
   return angles;
 }
+
+// An nx x ny grid of squares of side `size` on the flat studio's face, row by row into `nodes`: the
+// boundary nodes are frozen where they belong and the inner ones shaken by up to `shaken` times the
+// side, from `seed`. False when a node or a face could not be made.
+bool ShakenGrid(VyrTestFlatStudio& flat, int nx, int ny, double size, std::uint64_t seed, double shaken,
+                std::vector<VyrQelStNode*>& nodes)
+{
+  auto shake = [&seed, shaken, size]() {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53) * 2.0 - 1.0) * shaken * size;
+  };
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i)
+    {
+      const bool boundary = i == 0 || j == 0 || i == nx || j == ny;
+      const double dx = boundary ? 0.0 : shake();
+      const double dy = boundary ? 0.0 : shake();
+      VyrQelStNode* node = flat.Node(i * size + dx, j * size + dy);
+      if (!node)
+        return false;
+      if (boundary)
+        node->Freeze(0);
+      nodes.push_back(node);
+    }
+  auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)]; };
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i)
+      if (!flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}))
+        return false;
+  return true;
+}
 }  // namespace
 
 TEST(StudioOptimization, AShakenGridComesBackBetterAndTheOptimisationEnds)
@@ -74,28 +105,9 @@ TEST(StudioOptimization, AShakenGridComesBackBetterAndTheOptimisationEnds)
   constexpr int nx = 20;
   constexpr int ny = 10;
   constexpr double size = 5.0;
-  std::uint64_t seed = 7;
-  auto shake = [&seed]() {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    return (static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53) * 2.0 - 1.0) * 0.35 * size;
-  };
   std::vector<VyrQelStNode*> nodes;
-  for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i)
-    {
-      const bool boundary = i == 0 || j == 0 || i == nx || j == ny;
-      const double dx = boundary ? 0.0 : shake();
-      const double dy = boundary ? 0.0 : shake();
-      VyrQelStNode* node = flat.Node(i * size + dx, j * size + dy);
-      ASSERT_NE(node, nullptr);
-      if (boundary)
-        node->Freeze(0);
-      nodes.push_back(node);
-    }
+  ASSERT_TRUE(ShakenGrid(flat, nx, ny, size, 7, 0.35, nodes));
   auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)]; };
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i)
-      ASSERT_NE(flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}), nullptr);
   flat.face->SetMeshState(VyrQelStMeshMeshed);
   const Angles before = Measure(flat.face, flat.NormalIsUp());
   ASSERT_GT(before.worst, 130.0);
@@ -246,31 +258,9 @@ std::vector<double> OptimizedShakenGrid(std::string& trace)
   VyrTestFlatStudio flat;
   if (!flat.IsReady())
     return {};
-  constexpr int nx = 6;
-  constexpr int ny = 4;
-  constexpr double size = 5.0;
-  std::uint64_t seed = 11;
-  auto shake = [&seed]() {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    return (static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53) * 2.0 - 1.0) * 0.3 * size;
-  };
   std::vector<VyrQelStNode*> nodes;
-  for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i)
-    {
-      const bool boundary = i == 0 || j == 0 || i == nx || j == ny;
-      VyrQelStNode* node = flat.Node(i * size + (boundary ? 0.0 : shake()), j * size + (boundary ? 0.0 : shake()));
-      if (!node)
-        return {};
-      if (boundary)
-        node->Freeze(0);
-      nodes.push_back(node);
-    }
-  auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)]; };
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i)
-      if (!flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}))
-        return {};
+  if (!ShakenGrid(flat, 6, 4, 5.0, 11, 0.3, nodes))
+    return {};
   flat.face->SetMeshState(VyrQelStMeshMeshed);
   flat.test.studio->SetVerboseMode(1);
   HRESULT optimized = E_FAIL;

@@ -257,6 +257,42 @@ struct BoxWithDomains
 
   VyrLoadedTopology loaded;
 };
+
+// Appends the uses of the contours of the box's bottom and top, in contour order.
+void AppendBottomAndTopUses(const BoxWithDomains& box, VyrQelArrayOfPtr& bottomUses,
+                            VyrQelArrayOfPtr& topUses)
+{
+  const double low[3] = {5.0, 10.0, 0.0};
+  const double high[3] = {5.0, 10.0, 30.0};
+  VyrQelTopFace* face = nullptr;
+  const VyrQelTopDomainContour* bottom = box.DomainAt(low, face)->GetDomainContour(0);
+  const VyrQelTopDomainContour* top = box.DomainAt(high, face)->GetDomainContour(0);
+  for (int i = 0; i < 4; ++i)
+  {
+    bottomUses.Append(bottom->GetComponentAt(i));
+    topUses.Append(top->GetComponentAt(i));
+  }
+}
+
+// Room for up to n closest places between two contours, and the search that fills it.
+template <int n>
+struct ClosestPlaces
+{
+  HRESULT Find(VyrQelTopManager* manager, VyrQelArrayOfPtr& first, VyrQelArrayOfPtr& second, int wanted,
+               int mode, VyrQelMapPtrToPtr& boxes)
+  {
+    return VyrQelTopologyServices::GetMinDistanceBetweenContours(manager, first, second, wanted, mode, &boxes,
+                                                                 found, firstUses, firstAbscissas, secondUses,
+                                                                 secondAbscissas, distances);
+  }
+
+  VyrQelTopEdgeUse* firstUses[n];
+  VyrQelTopEdgeUse* secondUses[n];
+  double firstAbscissas[n];
+  double secondAbscissas[n];
+  double distances[n];
+  int found = 0;
+};
 }  // namespace
 
 // Seen from the middle of every side of the bottom of the box, the bottom's centre lies inside its
@@ -373,56 +409,30 @@ TEST(ContourDistances, TheClosestPlacesBetweenTheBottomAndTheTop)
 {
   BoxWithDomains box;
   ASSERT_EQ(box.loaded.loaded, S_OK);
-  const double low[3] = {5.0, 10.0, 0.0};
-  const double high[3] = {5.0, 10.0, 30.0};
-  VyrQelTopFace* face = nullptr;
-  const VyrQelTopDomainContour* bottom = box.DomainAt(low, face)->GetDomainContour(0);
-  const VyrQelTopDomainContour* top = box.DomainAt(high, face)->GetDomainContour(0);
   VyrQelArrayOfPtr bottomUses;
   VyrQelArrayOfPtr topUses;
-  for (int i = 0; i < 4; ++i)
-  {
-    bottomUses.Append(bottom->GetComponentAt(i));
-    topUses.Append(top->GetComponentAt(i));
-  }
+  AppendBottomAndTopUses(box, bottomUses, topUses);
   VyrQelMapPtrToPtr boxes;
   constexpr int n = 20;
-  VyrQelTopEdgeUse* firstUses[n];
-  VyrQelTopEdgeUse* secondUses[n];
-  double firstAbscissas[n];
-  double secondAbscissas[n];
-  double distances[n];
-  int found = 0;
-  ASSERT_EQ(VyrQelTopologyServices::GetMinDistanceBetweenContours(box.loaded.Manager(), bottomUses, topUses, 1, 0,
-                                                                  &boxes, found, firstUses, firstAbscissas, secondUses,
-                                                                  secondAbscissas, distances),
-            S_OK);
-  ASSERT_EQ(found, 1);
-  EXPECT_NEAR(distances[0], 30.0, 1e-6);
+  ClosestPlaces<n> places;
+  ASSERT_EQ(places.Find(box.loaded.Manager(), bottomUses, topUses, 1, 0, boxes), S_OK);
+  ASSERT_EQ(places.found, 1);
+  EXPECT_NEAR(places.distances[0], 30.0, 1e-6);
 
-  ASSERT_EQ(VyrQelTopologyServices::GetMinDistanceBetweenContours(box.loaded.Manager(), bottomUses, topUses, n, 2,
-                                                                  &boxes, found, firstUses, firstAbscissas, secondUses,
-                                                                  secondAbscissas, distances),
-            S_OK);
-  ASSERT_EQ(found, n);
+  ASSERT_EQ(places.Find(box.loaded.Manager(), bottomUses, topUses, n, 2, boxes), S_OK);
+  ASSERT_EQ(places.found, n);
   // The first sixteen answers are one for each pair of sides.
   VyrQelHashBPTab pairs(16, 0);
   for (int k = 0; k < 16; ++k)
-    EXPECT_EQ(pairs.FindOrAdd(firstUses[k], secondUses[k]), 1) << k;
+    EXPECT_EQ(pairs.FindOrAdd(places.firstUses[k], places.secondUses[k]), 1) << k;
   for (int k = 1; k < 16; ++k)
-    EXPECT_GE(distances[k], distances[k - 1]);
-  EXPECT_NEAR(distances[0], 30.0, 1e-6);
+    EXPECT_GE(places.distances[k], places.distances[k - 1]);
+  EXPECT_NEAR(places.distances[0], 30.0, 1e-6);
 
   // The same contour on both sides: its edges count on the first side only, so nothing is found.
-  ASSERT_EQ(VyrQelTopologyServices::GetMinDistanceBetweenContours(box.loaded.Manager(), bottomUses, bottomUses, 1, 0,
-                                                                  &boxes, found, firstUses, firstAbscissas, secondUses,
-                                                                  secondAbscissas, distances),
-            S_OK);
-  EXPECT_EQ(found, 0);
-  EXPECT_EQ(VyrQelTopologyServices::GetMinDistanceBetweenContours(box.loaded.Manager(), bottomUses, topUses, 1, 3,
-                                                                  &boxes, found, firstUses, firstAbscissas, secondUses,
-                                                                  secondAbscissas, distances),
-            E_INVALIDARG);
+  ASSERT_EQ(places.Find(box.loaded.Manager(), bottomUses, bottomUses, 1, 0, boxes), S_OK);
+  EXPECT_EQ(places.found, 0);
+  EXPECT_EQ(places.Find(box.loaded.Manager(), bottomUses, topUses, 1, 3, boxes), E_INVALIDARG);
 }
 
 // The point counts that the exhaustive modes need are those of the whole contours: a use that
@@ -431,36 +441,18 @@ TEST(ContourDistances, AUseWithoutTessellationAddsNoPoint)
 {
   BoxWithDomains box;
   ASSERT_EQ(box.loaded.loaded, S_OK);
-  const double low[3] = {5.0, 10.0, 0.0};
-  const double high[3] = {5.0, 10.0, 30.0};
-  VyrQelTopFace* face = nullptr;
-  const VyrQelTopDomainContour* bottom = box.DomainAt(low, face)->GetDomainContour(0);
-  const VyrQelTopDomainContour* top = box.DomainAt(high, face)->GetDomainContour(0);
   VyrQelArrayOfPtr bottomUses;
   VyrQelArrayOfPtr topUses;
   bottomUses.Append(nullptr);
-  for (int i = 0; i < 4; ++i)
-  {
-    bottomUses.Append(bottom->GetComponentAt(i));
-    topUses.Append(top->GetComponentAt(i));
-  }
+  AppendBottomAndTopUses(box, bottomUses, topUses);
   VyrQelMapPtrToPtr boxes;
   constexpr int n = 4;
-  VyrQelTopEdgeUse* firstUses[n];
-  VyrQelTopEdgeUse* secondUses[n];
-  double firstAbscissas[n];
-  double secondAbscissas[n];
-  double distances[n];
   for (const int mode : {1, 2})
   {
-    int found = 0;
-    ASSERT_EQ(VyrQelTopologyServices::GetMinDistanceBetweenContours(
-                  box.loaded.Manager(), bottomUses, topUses, n, mode, &boxes, found, firstUses,
-                  firstAbscissas, secondUses, secondAbscissas, distances),
-              S_OK)
-        << mode;
-    ASSERT_EQ(found, n) << mode;
-    EXPECT_NEAR(distances[0], 30.0, 1e-6) << mode;
+    ClosestPlaces<n> places;
+    ASSERT_EQ(places.Find(box.loaded.Manager(), bottomUses, topUses, n, mode, boxes), S_OK) << mode;
+    ASSERT_EQ(places.found, n) << mode;
+    EXPECT_NEAR(places.distances[0], 30.0, 1e-6) << mode;
   }
 }
 

@@ -170,6 +170,31 @@ TEST(PenetrationCheckData, AnIntersectionOfTheFilteringStaysUnconfirmed)
   EXPECT_EQ(Values(Read(filter, 1).types), (std::vector<int>{3}));
 }
 
+TEST(PenetrationCheckData, AnUnconfirmedElementStaysInEveryFindingOfItsOwn)
+{
+  // Element 7 intersects part 2 in two findings (zones 1 and 2) and penetrates part 3 (zone 3);
+  // element 3 penetrates part 2 in zone 1 and is confirmed. Nothing confirms element 7: each of its
+  // records stays as it was.
+  VyrQelPenetrationCheckData filter;
+  const VyrMapOfIntToInt solids = MapOf({{0, 3}});
+  ASSERT_EQ(filter.SetPartMap(1, &solids), S_OK);
+  ASSERT_EQ(filter.SetRecords(1, VyrRawCollint{3, 7, 7, 7}, VyrRawCollint{1, 1, 2, 3}, VyrRawCollint{2, 3, 3, 2},
+                              VyrRawCollint{2, 2, 2, 3},
+                              VyrListPtrVyrQelPenetrationData(std::vector<VyrQelPenetrationData*>(4, nullptr))),
+            S_OK);
+  VyrQelPenetrationCheckData penetration;
+  const VyrMapOfIntToInt solidTriangles = MapOf({{5, 0}});
+  ASSERT_EQ(penetration.SetPartMap(1, &solidTriangles), S_OK);
+  ASSERT_EQ(penetration.AddRecord(1, 5, 1, 2, 2, nullptr, nullptr), S_OK);
+
+  ASSERT_EQ(filter.MergeMapped(&penetration), S_OK);
+  const Records merged = Read(filter, 1);
+  EXPECT_EQ(Values(merged.elements), (std::vector<int>{3, 7, 7, 7}));
+  EXPECT_EQ(Values(merged.zones), (std::vector<int>{1, 1, 2, 3}));
+  EXPECT_EQ(Values(merged.types), (std::vector<int>{2, 3, 3, 2}));
+  EXPECT_EQ(Values(merged.others), (std::vector<int>{2, 2, 2, 3}));
+}
+
 TEST(PenetrationCheckData, MissingRecordsComeWithTheirZonesShifted)
 {
   VyrQelPenetrationCheckData own;

@@ -228,6 +228,14 @@ TEST(SweepVolAnalysis, ATubeOfFourRingSidesIsSweptBetweenItsFlatAnnuli)
   double height = 0.0;
   EXPECT_TRUE(analysis.CheckLateralHeights(analysis.GetSourceIndex(), analysis.GetTargetIndex(), 4, height));
   EXPECT_NEAR(height, 40.0, 1e-6);
+  // The lateral lengths between the ends are those of the cylinders alone: the far annulus, 4 mm
+  // across, is an end and no lateral.
+  double shortest = 0.0;
+  double longest = 0.0;
+  EXPECT_TRUE(analysis.GetLateralLengthRange(analysis.GetSourceIndex(), analysis.GetTargetIndex(), shortest,
+                                             longest));
+  EXPECT_NEAR(shortest, 40.0, 1e-6);
+  EXPECT_NEAR(longest, 40.0, 1e-6);
 }
 
 // A ring whose one flat side is its bottom annulus: its top is a cone ring steep enough for its normal

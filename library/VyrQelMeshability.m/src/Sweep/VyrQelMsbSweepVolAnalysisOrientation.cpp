@@ -209,10 +209,11 @@ bool VyrQelMsbSweepVolAnalysis::GetLateralLengthRange(int first, int second, dou
     minimum = minimum < 0.0 ? low : std::min(minimum, low);
     maximum = std::max(maximum, high);
   };
+  // The lateral sides are all but the two ends.
   for (int k = 0; k < GetNumberOfSides(); ++k)
   {
     VyrQelMsbSideDomain* side = Side(k);
-    if (k == first || !side)
+    if (k == first || k == second || !side)
       continue;
     if (side->GetNumberOfLoops() == 1)
     {

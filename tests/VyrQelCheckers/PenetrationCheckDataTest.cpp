@@ -170,11 +170,12 @@ TEST(PenetrationCheckData, AnIntersectionOfTheFilteringStaysUnconfirmed)
   EXPECT_EQ(Values(Read(filter, 1).types), (std::vector<int>{3}));
 }
 
-TEST(PenetrationCheckData, AnUnconfirmedElementStaysInEveryFindingOfItsOwn)
+TEST(PenetrationCheckData, AnUnconfirmedElementKeepsOneRecordPerOtherPart)
 {
   // Element 7 intersects part 2 in two findings (zones 1 and 2) and penetrates part 3 (zone 3);
-  // element 3 penetrates part 2 in zone 1 and is confirmed. Nothing confirms element 7: each of its
-  // records stays as it was.
+  // element 3 penetrates part 2 in zone 1 and is confirmed. Nothing confirms element 7: its first
+  // record against each other part stays, and the second finding against part 2 does not, as a
+  // record kept for the element already names that part.
   VyrQelPenetrationCheckData filter;
   const VyrMapOfIntToInt solids = MapOf({{0, 3}});
   ASSERT_EQ(filter.SetPartMap(1, &solids), S_OK);
@@ -189,10 +190,10 @@ TEST(PenetrationCheckData, AnUnconfirmedElementStaysInEveryFindingOfItsOwn)
 
   ASSERT_EQ(filter.MergeMapped(&penetration), S_OK);
   const Records merged = Read(filter, 1);
-  EXPECT_EQ(Values(merged.elements), (std::vector<int>{3, 7, 7, 7}));
-  EXPECT_EQ(Values(merged.zones), (std::vector<int>{1, 1, 2, 3}));
-  EXPECT_EQ(Values(merged.types), (std::vector<int>{2, 3, 3, 2}));
-  EXPECT_EQ(Values(merged.others), (std::vector<int>{2, 2, 2, 3}));
+  EXPECT_EQ(Values(merged.elements), (std::vector<int>{3, 7, 7}));
+  EXPECT_EQ(Values(merged.zones), (std::vector<int>{1, 1, 3}));
+  EXPECT_EQ(Values(merged.types), (std::vector<int>{2, 3, 2}));
+  EXPECT_EQ(Values(merged.others), (std::vector<int>{2, 2, 3}));
 }
 
 TEST(PenetrationCheckData, MissingRecordsComeWithTheirZonesShifted)

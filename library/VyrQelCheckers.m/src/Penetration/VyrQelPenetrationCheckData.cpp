@@ -13,10 +13,10 @@ namespace
 constexpr int kKeySetSize = 100;
 constexpr int kFirstPenetrationType = 2;
 
-// Whether an element has, among the first `count` records, one with this other part.
-bool HasRecordWith(const VyrQelPenetrationRecords& records, int count, int element, int other)
+// Whether an element has, among its records, one with this other part.
+bool HasRecordWith(const VyrQelPenetrationRecords& records, int element, int other)
 {
-  for (int i = 1; i <= count && i <= records.Size(); ++i)
+  for (int i = 1; i <= records.Size(); ++i)
     if (records.elements[i] == element && records.others[i] == other)
       return true;
   return false;
@@ -314,14 +314,14 @@ private:
     _confirmed = _merged.Size();
   }
 
-  // Penetrations and intersections of the filtering stay when nothing confirmed them; an element
-  // found in several findings against one part stays in each of them.
+  // Penetrations and intersections of the filtering stay when nothing confirmed them. The merged
+  // lists, records kept so far included, are searched: an element keeps one record per other part.
   void Keep()
   {
     for (int i = 1; i <= _filter.Size(); ++i)
     {
       if (_filter.types[i] < kFirstPenetrationType ||
-          HasRecordWith(_merged, _confirmed, _filter.elements[i], _filter.others[i]))
+          HasRecordWith(_merged, _filter.elements[i], _filter.others[i]))
         continue;
       _merged.Append(_filter.elements[i], _filter.types[i], _filter.zones[i], _filter.others[i], _filter.data[i]);
       _kept.push_back(_merged.Size());

@@ -137,10 +137,10 @@ TEST(SweepTopologyServices, ThicknessOfAPrismIsItsHeightBothWays)
   }
 }
 
-TEST(SweepTopologyServices, NoBandBetweenSourceAndTargetIsNoThickness)
+TEST(SweepTopologyServices, NoBandBetweenSourceAndTargetLeavesTheSizesAtTheirExtremes)
 {
-  // Source and target side by side: the four other faces of the box bound one loop, no band, so
-  // there is no thickness to report (the sizes are not left at their extremes with S_OK).
+  // Source and target side by side: the four other faces of the box bound one loop, no band. The
+  // measure still succeeds, with min and max left where they started (min above max).
   SweptBody swept(VyrBodyBuilder::Box(10.0, 20.0, 30.0), 30.0);
   ASSERT_TRUE(SUCCEEDED(swept.built.built));
   VyrQelTopSkin side(&swept.built.algorithms, 1);
@@ -149,8 +149,9 @@ TEST(SweepTopologyServices, NoBandBetweenSourceAndTargetIsNoThickness)
   ASSERT_EQ(side.GetNbFaces(), 1);
   double min = 0.0;
   double max = 0.0;
-  EXPECT_EQ(VyrQelTopSweep3D::ComputeThickness(&swept.built.algorithms, swept.source, side, min, max), E_FAIL);
+  EXPECT_EQ(VyrQelTopSweep3D::ComputeThickness(&swept.built.algorithms, swept.source, side, min, max), S_OK);
   EXPECT_EQ(min, DBL_MAX);
+  EXPECT_EQ(max, -DBL_MAX);
 
   VyrQelTopSkin empty(&swept.built.algorithms, 1);
   EXPECT_EQ(VyrQelTopSweep3D::ComputeThickness(&swept.built.algorithms, swept.source, empty, min, max), E_FAIL);
@@ -405,7 +406,7 @@ TEST(SweepTopologyServices, OfTwoGuidesSideBySideTheImposedOneStays)
 TEST(SweepTopologyServices, OnlyASetBoundedByTwoWiresGivesAThickness)
 {
   // The top of a block bored once is bounded by two wires and gives values; bored twice it is
-  // bounded by three and gives none.
+  // bounded by three and gives none, which is no failure.
   for (const int bores : {1, 2})
   {
     SCOPED_TRACE(bores);
@@ -434,7 +435,7 @@ TEST(SweepTopologyServices, OnlyASetBoundedByTwoWiresGivesAThickness)
     }
     else
     {
-      EXPECT_EQ(result, E_FAIL);
+      EXPECT_EQ(result, S_OK);
       EXPECT_EQ(min, DBL_MAX);
       EXPECT_EQ(max, -DBL_MAX);
     }

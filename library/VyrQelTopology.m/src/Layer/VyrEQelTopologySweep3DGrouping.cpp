@@ -187,9 +187,9 @@ HRESULT VyrEQelTopologySweep3D::RegroupDomains()
   else
     VYR_TRY(GroupForSweep(source, target, guides));
 
-  // The thickness is only measured (and traced) here. A volume whose sides form no band between
-  // source and target has none (E_FAIL): that is no reason to fail its topology, since the mesher
-  // then tells the user what is wrong with the faces chosen; other failures are passed on.
+  // The thickness is only measured (and traced) here. A volume without source or target faces has
+  // none (E_FAIL): that is no reason to fail its topology, since the mesher then tells the user
+  // what is wrong with the faces chosen; other failures are passed on.
   double minimum = 0.0;
   double maximum = 0.0;
   const HRESULT measured = VyrQelTopSweep3D::ComputeThickness(algorithms, source, target, minimum, maximum);

@@ -74,10 +74,10 @@ void AddDistances(const VyrQelTessCurve& from, const VyrQelTessCurve& to, double
   }
 }
 
-// The thickness values of one connected set of lateral faces, when it is a band between two wires;
-// whether it gave any.
-bool BandThickness(VyrQelTopManagerAlgorithms* algorithms, const std::vector<VyrQelTopFace*>& faces, double& min,
-                   double& max)
+// Lowers min and raises max with the thickness values of one connected set of lateral faces, when
+// it is a band between two wires.
+void BandThickness(VyrQelTopManagerAlgorithms* algorithms, const std::vector<VyrQelTopFace*>& faces,
+                   double& min, double& max)
 {
   VyrQelTopSkin skin(algorithms, 1);
   double area = 0.0;
@@ -88,13 +88,12 @@ bool BandThickness(VyrQelTopManagerAlgorithms* algorithms, const std::vector<Vyr
       area += face->GetArea();
   }
   if (skin.GetNbBoundaryWires() != 2)
-    return false;
+    return;
   const VyrQelArrayOfPtr* wires = skin.GetBoundaryWires();
   const auto* first = static_cast<const VyrQelTopWire*>(wires->GetAt(1));
   const auto* second = static_cast<const VyrQelTopWire*>(wires->GetAt(2));
   if (!first || !second)
-    return false;
-  bool found = false;
+    return;
   for (const VyrQelTopWire* wire : {first, second})
   {
     const double length = wire->GetLength();
@@ -102,7 +101,6 @@ bool BandThickness(VyrQelTopManagerAlgorithms* algorithms, const std::vector<Vyr
     {
       min = std::min(min, area / length);
       max = std::max(max, area / length);
-      found = true;
     }
   }
   VyrQelTessCurve* firstCurve = first->BuildCurve(1);
@@ -111,11 +109,9 @@ bool BandThickness(VyrQelTopManagerAlgorithms* algorithms, const std::vector<Vyr
   {
     AddDistances(*firstCurve, *secondCurve, min, max);
     AddDistances(*secondCurve, *firstCurve, min, max);
-    found = found || firstCurve->GetNumberOfPoints() > 0 || secondCurve->GetNumberOfPoints() > 0;
   }
   ReleaseCurve(firstCurve);
   ReleaseCurve(secondCurve);
-  return found;
 }
 }  // namespace
 
@@ -187,22 +183,20 @@ HRESULT VyrQelTopSweep3D::ComputeThickness(VyrQelTopManagerAlgorithms* algorithm
   const HRESULT grouped = VyrQelTopManagerServices::GetConnexFaces(
       manager, 1, 0, count, const_cast<VyrQelTopFace**>(faces), groupOf, groupCount);
   const VyrScopeExit release([groupOf] { delete[] groupOf; });
-  bool found = false;
+  // A set that is no band between two wires measures nothing: with no band at all, min and max
+  // keep their starting values (min above max) and the grouping's result is still returned.
   for (int group = 0; groupOf && group < groupCount; ++group)
   {
     std::vector<VyrQelTopFace*> members;
     for (int i = 0; i < count; ++i)
       if (groupOf[i] == group && faces[i])
         members.push_back(faces[i]);
-    if (!members.empty() && BandThickness(algorithms, members, min, max))
-      found = true;
+    if (!members.empty())
+      BandThickness(algorithms, members, min, max);
   }
   if (VyrTrace* print = VyrQelTraceServices::_Print; print && print->IsActive())
     print->TraPrint("VyrQelTopSweep3D::ComputeThickness : MinThickness = %f, MaxThickness = %f \n", min, max);
-  if (FAILED(grouped))
-    return grouped;
-  // Without a band between source and target there is no thickness: the sizes stay unread.
-  return found ? grouped : VYR_FAIL("no lateral set of faces is a band between two wires");
+  return grouped;
 }
 
 HRESULT VyrQelTopSweep3D::ComputeGeometricCriteria(VyrQelTopEdge* edge, double& tangency, double& radius)

@@ -1,7 +1,9 @@
 // A work studio over a studio: partitions come in with their fathers, objects made in the work
 // studio reach the base studio once, moves follow, and free smoothing runs through one.
 #include "VyrEQelStudioOfStudio.h"
+#include "VyrFillDictionary.h"
 #include "VyrIQelStudio.h"
+#include "VyrModule.h"
 #include "VyrObject.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelExtIStPartition0D.h"
@@ -10,6 +12,7 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStServices.h"
 #include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
@@ -182,4 +185,32 @@ TEST(StudioOfStudio, FreeSmoothingRunsThroughAWorkStudio)
   ExpectStudioSound(*test.studio);
   EXPECT_EQ(test.studio->GetNumberOf(VyrQelStTypeNode), 9u);
   EXPECT_EQ(test.studio->GetNumberOf(VyrQelStTypeFace), 4u);
+}
+
+TEST(StudioOfStudio, ANewWorkStudioThatTheHostDoesNotAnswerHandsBackTheQueryFailure)
+{
+  // For a while the extension gives no studio interface; its own creator is put back at the end.
+  struct Restore
+  {
+    ~Restore()
+    {
+      VyrFillDictionary::Register(VyrEQelStudioOfStudio::MetaObject(), IID_VyrIQelStudio, VyrCreatorKind::BOA,
+                                  &VyrCreateBOA<VyrIQelStudio, VyrEQelStudioOfStudio>);
+    }
+  } restore;
+  VyrModule::Load();  // the registrations run first, so that they do not put the creator back
+  VyrFillDictionary::Register(VyrEQelStudioOfStudio::MetaObject(), IID_VyrIQelStudio, VyrCreatorKind::BOA,
+                              [](VyrBaseUnknown*) -> void* { return nullptr; });
+  VyrTestStudio test;
+  VyrIQelStudio* work = test.studio;  // any earlier value must not survive the failure
+  EXPECT_EQ(VyrQelStServices::NewWorkStudio(work), E_NOINTERFACE);
+  EXPECT_EQ(work, nullptr);
+}
+
+TEST(StudioOfStudio, ANewWorkStudioIsAStudioOfItsOwn)
+{
+  VyrIQelStudio* work = nullptr;
+  ASSERT_EQ(VyrQelStServices::NewWorkStudio(work), S_OK);
+  ASSERT_NE(work, nullptr);
+  work->Release();
 }

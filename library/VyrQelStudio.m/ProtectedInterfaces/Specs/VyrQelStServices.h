@@ -21,8 +21,8 @@ public:
   static HRESULT BuildWorkStudio(VyrIQelStudio* studio, VyrQelStListOfPartitions& partitions,
                                  VyrIQelStudio*& workStudio);
   // A new work studio, not yet initialised: the host object of late type "QelStudioOfStudio" asked
-  // for `VyrIQelStudio`. E_OUTOFMEMORY when the object cannot be made, E_FAIL when it does not
-  // answer; `workStudio` is set only on success.
+  // for `VyrIQelStudio`. `workStudio` is null first and set only on success; E_OUTOFMEMORY when
+  // the object cannot be made, the query's failure when it does not answer.
   static HRESULT NewWorkStudio(VyrIQelStudio*& workStudio);
   static HRESULT ComputeLength(const VyrIQelStPartition* edge, double& length);
   static HRESULT CopyPartitions(VyrQelStListOfPartitions& sources, VyrQelStListOfPartitions& targets,

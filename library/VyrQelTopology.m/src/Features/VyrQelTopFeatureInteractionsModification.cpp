@@ -267,8 +267,9 @@ HRESULT VyrQelTopFeatureInteractions::ExecuteTopologyModification(VyrQelTopWire*
       {
         Trace("VyrQelTopFeatureInteractions::ExecuteTopologyModification: Vertex[%i] not created, meshPart=%s\n",
               static_cast<int>(index), part.c_str());
-        // Only the stretches to and from this vertex are lost: the previous vertex stays the start
-        // of the next stretch of the group.
+        // The stretches on either side need this vertex: neither is built. A stretch joining the
+        // vertices around it would pass by a planned point, over the edge that was to be cut there.
+        previous = nullptr;
         continue;
       }
 

@@ -364,6 +364,10 @@ private:
       Measure measure = Meshable(feature, faces, extremity);
       if (!measure.ok)
       {
+        // A revolute that could not be measured is still the one a hole bottom after it is weighed
+        // against; its heights are not both positive, so the bottom stays apart.
+        previousTested = feature;
+        previousMeasure = measure;
         rebuilt.Append(feature);
         pending = nullptr;
         pendingShort = false;

@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -1049,5 +1050,63 @@ TEST(CaptureData, AnIsolatedNodeThatLosesItsNearerVertexTakesTheOtherOne)
     EXPECT_NEAR(captured.distances[1], 0.0, 1e-6);
   }
   curve->Release();
+  EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
+}
+
+// The runs of link edges that the chain vertices are given from.
+struct VyrTestCaptureDataAccess
+{
+  static std::vector<std::pair<int, int>> Ranges(const VyrQelCaptureData& data)
+  {
+    std::vector<std::pair<int, int>> ranges;
+    data.GetConnectionRanges(ranges);
+    return ranges;
+  }
+};
+
+// A closed curve round the two middle quadrangles of the bottom row, closing at x = 15 in the
+// middle of a grid edge: that edge comes last and crosses the closing point, and the first edge,
+// which follows it along the chain and lies on the curve with its neighbours, is regular, so the
+// crossing edge is the only run. An open chain begins with a run of its first edge.
+TEST(CaptureData, TheFirstEdgeOfAChainWrappingRoundItsClosingPointCanBeRegular)
+{
+  struct Case
+  {
+    const char* name;
+    int closed;
+    std::vector<double> points;
+    std::vector<std::pair<int, int>> ranges;
+  };
+  const Case cases[] = {
+      {"closed across a grid edge", 1, {15, 0, 0, 30, 0, 0, 30, 20, 0, 10, 20, 0, 10, 0, 0, 15, 0, 0}, {{7, 7}}},
+      {"open along the bottom row", 0, {0, 0, 0, 40, 0, 0}, {{0, 0}, {3, 3}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Grid grid;
+    VyrQelTessCurve* curve =
+        new VyrQelTessCurve(static_cast<int>(c.points.size() / 3), c.points.data(), 1, nullptr);
+    VyrTestStudio studio;
+    if (c.closed)
+      AddEdgeWithoutFathers(studio);
+    else
+      AddChain(studio, 1);
+    {
+      const unsigned int tags[1] = {7};
+      const int chain[1] = {1};
+      VyrQelCaptureData data(&curve, tags, 1, chain, static_cast<short>(c.closed));
+      data.SetMeshSize(kSpacing);
+      ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
+      ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+      const int count = data.GetNumberOfLinkMeshEdges();
+      ASSERT_EQ(count, c.closed ? 8 : 4);
+      int crossing = 0;
+      ASSERT_NE(data.GetStEdge(count - 1, crossing), nullptr);
+      EXPECT_EQ(crossing, c.closed);
+      EXPECT_EQ(VyrTestCaptureDataAccess::Ranges(data), c.ranges);
+    }
+    curve->Release();
+  }
   EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
 }

@@ -58,6 +58,8 @@ public:
   VyrQelCaptureData& operator=(const VyrQelCaptureData&) = delete;
 
 private:
+  friend struct VyrTestCaptureDataAccess;  // the tests of the runs of edges around the chain vertices
+
   // What the capture criterion measures of a mesh edge against the chain.
   struct Criterion
   {

@@ -152,13 +152,15 @@ HRESULT VyrQelCaptureData::CollectCapturedNodes(double tolerance)
 void VyrQelCaptureData::GetConnectionRanges(std::vector<std::pair<int, int>>& ranges) const
 {
   ranges.clear();
+  // The first edge has a previous one only when the chain wraps round its closing point; otherwise
+  // it is its own previous edge and so irregular.
   auto regular = [&](int i) {
-    if (i >= _NbLinkMeshEdge - 1 || i == 0)
+    if (i >= _NbLinkMeshEdge - 1)
       return false;
     int crossing = 0;
     VyrQelCaptureEdge* edge = GetStEdge(i, crossing);
-    VyrQelCaptureEdge* previous = GetStEdge(i - 1, crossing);
-    VyrQelCaptureEdge* next = GetStEdge(i + 1, crossing);
+    VyrQelCaptureEdge* previous = GetStEdge(GetPrevNextMeshEdge(i, -1), crossing);
+    VyrQelCaptureEdge* next = GetStEdge(GetPrevNextMeshEdge(i, 1), crossing);
     if (!edge || !previous || !next)
       return false;
     const VyrQelCaptureEdgeView view = View(edge);

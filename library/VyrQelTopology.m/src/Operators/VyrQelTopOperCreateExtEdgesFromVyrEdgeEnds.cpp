@@ -142,13 +142,18 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::LocateExtremities(
       object->GetVertices(first, second);
       if (!first || !second)
         continue;
+      // On a closed CAD edge the vertex is both its start and its end: either end of the
+      // external edge may then lie at it.
       auto pick = [&](VyrVertex* cad, const VyrMathVector& at, VyrQelTopVertexExternal*& found) {
-        if (found)
-          return;
-        VyrQelTopVertex* candidate = cad == otherStart ? first : cad == otherEnd ? second : nullptr;
-        if (candidate && (VertexPoint(candidate) - at).SquareNorm() <= squaredTolerance &&
-            candidate->IsVertexType(static_cast<int>(VyrQelTopVertexKind::External)))
-          found = static_cast<VyrQelTopVertexExternal*>(candidate);
+        auto take = [&](VyrQelTopVertex* candidate) {
+          if (!found && (VertexPoint(candidate) - at).SquareNorm() <= squaredTolerance &&
+              candidate->IsVertexType(static_cast<int>(VyrQelTopVertexKind::External)))
+            found = static_cast<VyrQelTopVertexExternal*>(candidate);
+        };
+        if (cad == otherStart)
+          take(first);
+        if (cad == otherEnd)
+          take(second);
       };
       pick(start, p1, startVertex);
       pick(end, p2, endVertex);

@@ -93,6 +93,23 @@ struct Side
   double inversion = 0.0;   // ratioCrvInvertion (new grouping)
 };
 
+// Whether one of the faces the use lies on carries the current face key; a use of a wire edge
+// lies on the faces of all its components.
+bool OnMarkedFace(const VyrQelTopEdgeUse& use)
+{
+  VyrQelListOfTopologicalObject faces;
+  use.GetConnectedFaces(faces, 0, 0);
+  if (faces.IsEmpty())
+  {
+    const VyrQelTopFace* face = use.GetFace();
+    return face && face->HasCurrentKey();
+  }
+  for (const VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
+    if (face && face->HasCurrentKey())
+      return true;
+  return false;
+}
+
 // Measures a side of the fillet over its current edges; the fillet's faces carry a face key
 // meanwhile, to tell its uses from the outer ones.
 void Measure(VyrQelTopAreaManagerSimplification& areas, VyrQelTopManager* manager, const VyrQelTopFillet& fillet,
@@ -146,8 +163,7 @@ void Measure(VyrQelTopAreaManagerSimplification& areas, VyrQelTopManager* manage
       const double coverage = use ? areas.GetEdgeUseBoundingRatio(use, count) : -1.0;
       if (coverage < 0.0)
         break;
-      const VyrQelTopFace* face = use->GetFace();
-      (face && face->HasCurrentKey() ? intern : outer) += coverage * length;
+      (OnMarkedFace(*use) ? intern : outer) += coverage * length;
     }
     double bounding = -1.0;
     areas.GetEdgeBoundingRatio(edge, bounding);

@@ -616,3 +616,72 @@ TEST(ThinAreaClassification, AFlatStripHasItsPlaneNormalAndPlanesAcrossIt)
   EXPECT_EQ(point->ComputeFilletSideChoice(0, choice, length), S_FALSE);
   EXPECT_EQ(point->IsFillet(), VyrQelTopAreaFilletUndecided);
 }
+
+TEST(ThinAreaProlongation, AnAreaRunningIntoACornerOfItsTwoEdgesClosesAtTheCornerVertex)
+{
+  // A 70 degree corner: the sides' steps open wider than the walk's angle test allows, so only the
+  // nearness of both sides to the corner vertex lets the area in. Side 1 on the edge into the
+  // corner takes the area forward at its end; side 1 on the edge out of it, backward at its start.
+  constexpr double width = 1.0;
+  for (const bool sideOneIntoCorner : {true, false})
+  {
+    SCOPED_TRACE(sideOneIntoCorner);
+    VyrTestBuiltTopology corner(VyrTestBodies::FoldBack(70.0), 0.4);
+    ASSERT_EQ(corner.built, S_OK);
+    TestAreaManager manager(&corner.algorithms, width, width / 2.5);
+    ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+    VyrQelTopVertex* tip = VertexAt(corner.Manager(), 0.0, 0.0);
+    ASSERT_TRUE(tip);
+    VyrQelTopDomainContour* contour = manager.Domains().at(0)->HasMonoContourActive();
+    ASSERT_TRUE(contour);
+    VyrQelTopEdgeUse* into = nullptr;
+    VyrQelTopEdgeUse* outOf = nullptr;
+    for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      use->GetCurrentVertices(start, end);
+      if (end == tip)
+        into = use;
+      if (start == tip)
+        outOf = use;
+    }
+    ASSERT_TRUE(into && outOf);
+    // The spike face holds the corner inside it: its contour runs into the tip and out again.
+    ASSERT_EQ(into->GetNextInContour(), outOf);
+
+    // A strip 0.6 to 0.8 from the corner on both edges, narrower than the width limit all along.
+    const double tol = manager.GetTolerance();
+    auto fromTip = [&](VyrQelTopEdgeUse* use, double distance) {
+      const int towardTip = use == into ? +1 : -1;
+      VyrQelTopPositionOnArea position(use, 0.0, nullptr, 0);
+      position.Move(towardTip, tol);
+      position.Move(-towardTip * distance, tol, nullptr, nullptr);
+      return position;
+    };
+    VyrQelTopEdgeUse* use1 = sideOneIntoCorner ? into : outOf;
+    VyrQelTopEdgeUse* use2 = sideOneIntoCorner ? outOf : into;
+    VyrQelTopPositionOnArea near1 = fromTip(use1, 0.6);
+    VyrQelTopPositionOnArea far1 = fromTip(use1, 0.8);
+    VyrQelTopPositionOnArea near2 = fromTip(use2, 0.6);
+    VyrQelTopPositionOnArea far2 = fromTip(use2, 0.8);
+    VyrQelTopArea* area = manager.CreateArea(&near1, &far1, &near2, &far2, 0);
+    ASSERT_TRUE(area);
+    auto toTip = [](VyrQelTopPositionOnArea* position) {
+      double xyz[3];
+      position->GetCoor(xyz);
+      return std::hypot(xyz[0], xyz[1]);
+    };
+    // The end near the corner: side 1's end when side 1 runs into the corner, else its start.
+    const int nearEnd = sideOneIntoCorner ? 2 : 1;
+    ASSERT_NEAR(toTip(area->GetPtOnArea(1, nearEnd)), 0.6, 1e-6);
+    ASSERT_NEAR(toTip(area->GetPtOnArea(2, nearEnd)), 0.6, 1e-6);
+
+    manager.ProlongAreas(contour, area, 1);
+    ASSERT_FALSE(area->IsDeleted());
+    EXPECT_EQ(area->GetPtOnArea(1, nearEnd)->GetVertex(), tip);
+    EXPECT_EQ(area->GetPtOnArea(2, nearEnd)->GetVertex(), tip);
+    ExpectThinAreasSound(manager);
+  }
+}

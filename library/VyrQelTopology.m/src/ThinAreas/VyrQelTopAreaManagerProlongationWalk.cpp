@@ -257,11 +257,13 @@ int VyrQelTopAreaManager::ProlongArea(int i1, int i2, int dir, VyrQelTopPosition
             status |= 0x6000;
             closed = true;
           }
-          else if (sgn > 0 && stop1 == start2 && std::fabs(next1.GetDistanceToExtremity(false)) <= width &&
-                   std::fabs(next2.GetDistanceToExtremity(true)) <= width)
-            accepted = true;
-          else if (sgn < 0 && start1 == stop2 && std::fabs(next1.GetDistanceToExtremity(true)) <= width &&
+          // Both sides head for the vertex their uses share: a step that ends within the width of it
+          // closes the area into that corner.
+          else if (sgn > 0 && stop1 == start2 && std::fabs(next1.GetDistanceToExtremity(true)) <= width &&
                    std::fabs(next2.GetDistanceToExtremity(false)) <= width)
+            accepted = true;
+          else if (sgn < 0 && start1 == stop2 && std::fabs(next1.GetDistanceToExtremity(false)) <= width &&
+                   std::fabs(next2.GetDistanceToExtremity(true)) <= width)
             accepted = true;
           else
           {

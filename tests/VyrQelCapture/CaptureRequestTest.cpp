@@ -1185,6 +1185,54 @@ TEST(FaceCaptureRequest, ASourceOnHalfTheFaceReportsTheIncompleteCapture)
   plate->Release();
 }
 
+// A shell mesh of the plate's face is a source too: its export puts its quadrangles themselves on the
+// face, each its own element face 0, and the spec takes them all as the faces to capture.
+TEST(FaceCaptureSpec, TakesTheElementsOfAShellMeshOnTheFace)
+{
+  Model model;
+  VyrBody_var body = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* source = model.AddPart("shell", body.Get(), 10.0);
+  ASSERT_TRUE(SUCCEEDED(model.Mesh(source)));
+  std::set<int> expected;
+  for (VyrQelElement* element : ElementsOf(source))
+    expected.insert(element->GetTag());
+  ASSERT_EQ(expected.size(), 50u);  // 10 by 5 quadrangles
+  VyrIQelMeshPart* part = model.AddPart("part", body.Get(), 7.0);
+  VyrQelPath* plate = part->GetSupport(1);
+  ASSERT_NE(plate, nullptr);
+  VyrIQelLocalSpecification* local = AskFaceCapture(model, part, plate, body.Get(), source, 0.5, 1);
+  ASSERT_NE(local, nullptr);
+
+  VyrIQelMesher* mesher = model.MesherOf(part);
+  auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Init(part), S_OK);
+  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+  VyrQelStSpecsManager* specs = frame->GetStudio() ? frame->GetStudio()->GetSpecManager() : nullptr;
+  ASSERT_NE(specs, nullptr);
+  VyrIQelStSpec* spec = nullptr;
+  ASSERT_EQ(specs->CreateSpec("VyrQelStudioFaceCaptureSpec", spec), S_OK);
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->LoadAttributes(local), S_OK);
+  int count = 0;
+  spec->GetNumberOfValues(VyrUnicodeString("FacesTag"), count);
+  std::vector<int> tags(static_cast<std::size_t>(std::max(count, 0)));
+  std::vector<int> numbers(tags.size());
+  if (count > 0)
+  {
+    spec->GetLocalSpecification(VyrUnicodeString("FacesTag"), count, tags.data());
+    spec->GetLocalSpecification(VyrUnicodeString("FacesNumber"), count, numbers.data());
+  }
+  EXPECT_EQ(std::set<int>(tags.begin(), tags.end()), expected);
+  EXPECT_EQ(tags.size(), expected.size());
+  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 0), static_cast<long>(numbers.size()));
+
+  spec->Release();
+  frame->Remove();
+  mesher->Release();
+  plate->Release();
+}
+
 TEST(FaceCaptureSpec, RefusesFaceListsThatDoNotMatchAndCapturesOnlyAsAWhole)
 {
   Model model;

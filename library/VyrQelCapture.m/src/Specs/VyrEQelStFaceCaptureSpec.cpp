@@ -24,7 +24,7 @@
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition1D.h"
-#include "VyrQelFEEntities.h"
+#include "VyrQelExternalFacesCaptureTools.h"
 #include "VyrQelFace.h"
 #include "VyrQelGeomError.h"
 #include "VyrQelListOfFEEntities.h"
@@ -88,21 +88,8 @@ HRESULT ReadFaces(VyrIQelStSpec* spec, std::vector<int>& tags, std::vector<int>&
   return spec->GetLocalSpecification(kFacesNumber, count, numbers.data());
 }
 
-// The entities that the associativity puts on a cell reached through path: those of the path as
-// it is, else those of its body (the path without its cells), as the mesh's export names it.
-void AssociatedEntities(VyrIQelAssociativity* associativity, VyrQelPath* path, VyrCell* cell,
-                        VyrQelListOfFEEntities& entities)
-{
-  associativity->GetAssociatedEntities(path, cell, entities);
-  if (entities.Size() > 0 || path->GetCells().empty())
-    return;
-  VyrQelPath* body = path->Clone();
-  body->SetCells({});
-  associativity->GetAssociatedEntities(body, cell, entities);
-  body->Release();
-}
-
-// The element faces of the source part that lie on the geometry of a connector path.
+// The element faces of the source part that lie on the geometry of a connector path: the faces of
+// volume elements, and the surface elements of a shell mesh, which its export puts there as elements.
 void CollectFaces(VyrIQelAssociativity* associativity, VyrQelPath* connector, VyrIQelMeshPart* source,
                   std::vector<VyrQelFace>& faces)
 {
@@ -118,21 +105,15 @@ void CollectFaces(VyrIQelAssociativity* associativity, VyrQelPath* connector, Vy
     {
       VyrQelPath* cellPath = VyrQelPathServices::BuildSubPath(support, cells[k]);
       VyrQelListOfFEEntities entities;
-      AssociatedEntities(associativity, cellPath ? cellPath : support, cells[k], entities);
+      VyrQelExternalFacesCaptureTools::GetLinkedEntities(associativity, cellPath ? cellPath : support,
+                                                         cells[k], entities);
       if (cellPath)
         cellPath->Release();
       for (int e = 1; e <= entities.Size(); ++e)
       {
-        const VyrQelFEEntities* set = entities[e];
-        if (!set || set->GetType() != VyrQelFEEntityType::Faces)
-          continue;
-        for (int f = 0; f < set->GetNumberOfEntities(); ++f)
-        {
-          const VyrQelFace& face = set->GetFaces()[f];
-          const VyrQelElement* element = face.GetElement();
-          if (element && element->GetMeshPart() && element->GetMeshPart()->IsEqual(source))
-            faces.push_back(face);
-        }
+        std::vector<VyrQelFace> found;
+        VyrQelExternalFacesCaptureTools::GetElementFaces(entities[e], source, found);
+        faces.insert(faces.end(), found.begin(), found.end());
       }
     }
   }

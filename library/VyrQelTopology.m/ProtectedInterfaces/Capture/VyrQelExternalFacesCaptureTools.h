@@ -1,5 +1,6 @@
 // What the steps of a faces capture share: a candidate point located on the topology's support, the
-// face lists of the bodies given back, and the current edges under a group's boundary.
+// face lists of the bodies given back, and the current edges under a group's boundary. The studio's
+// face capture reads the source's element faces on the captured faces through the same services.
 #pragma once
 
 #include "VyrListPtrVyrCell.h"

@@ -230,6 +230,16 @@ TEST(SpecsManager, SpecsThatCannotMergeOnAPartitionConflictAndAreNotRegistered)
   EXPECT_EQ(studio.manager->ComputeCompatibility(invalid, conflicts), E_FAIL);
   EXPECT_EQ(conflicts, 0);
 
+  // So is a spec found valid before one of its partitions went away: it gets no codes.
+  VyrQelExtIStPartition2D* gone = studio.test.AddFacePartition(30);
+  TestSpec* stale = studio.NewSpec({studio.test.AddFacePartition(31), gone});
+  ASSERT_EQ(stale->GetState(), VyrQelStSpecValid);
+  gone->Remove();
+  conflicts = -1;
+  EXPECT_EQ(studio.manager->ComputeCompatibility(stale, conflicts), E_FAIL);
+  EXPECT_EQ(conflicts, 0);
+  EXPECT_EQ(stale->GetCompatibility(), nullptr);
+
   // A computation that fails keeps the owner it would take a face from as the modified spec, and
   // the face then answers no active spec; the next one, on a face without owner, forgets it.
   VyrQelExtIStPartition2D* owned = studio.test.AddFacePartition(50);

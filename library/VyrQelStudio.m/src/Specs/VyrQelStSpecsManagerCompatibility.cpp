@@ -81,8 +81,10 @@ HRESULT VyrQelStSpecsManager::ComputeCompatibility(VyrIQelStSpec* spec, int& con
   if (spec->GetState() < VyrQelStSpecValid)
     return VYR_FAIL("the spec is not valid");
 
+  // A support partition that is gone leaves the list shorter than the spec's codes, which then
+  // could not be handed one per partition: such a spec is not valid any more.
   VyrQelStListOfPartitions partitions(10);
-  spec->GetPartitions(partitions);
+  VYR_TRY(spec->GetPartitions(partitions));
   const int count = partitions.GetNumberOf();
   std::vector<VyrQelStSpecCompatibility> codes;
   try

@@ -376,3 +376,55 @@ TEST(TessSupportProjection, ALineThroughAPointMeetsTheNearestFaceWithinItsReachE
   double still[3] = {0, 0, 0};
   EXPECT_EQ(support.GetDirProjCoordinates(cases[0].from, still, 1.0, grid, &location, projection), none);
 }
+
+namespace
+{
+// A support of hand-made faces that it takes over.
+struct TwoSheetSupport : VyrQelTessSupport
+{
+  void Adopt(HandFace& hand)
+  {
+    AddFaces(1);
+    _faces[_numberOfFaces++] = hand.face.release();
+    NoteChange();
+  }
+  void Ready(int nodes, int triangles, int freeSides)
+  {
+    _buildState = VyrQelTessBuildState::Built;
+    _sag2 = 1e-8;
+    _numberOfNodes = nodes;
+    _numberOfTriangles = triangles;
+    _boundarySize = freeSides;
+    for (int i = 0; i < _numberOfFaces; ++i)
+      _faces[i]->ComputeBox();
+  }
+};
+}  // namespace
+
+// Two sheets that no path joins: a flat triangle with a vertical fin on its diagonal, and a square
+// 30 above its corner (10, 0, 0). The careful mode searches the last point over the whole support
+// even after the start of its run was re-seated into the fin; the point lies 1 under the square, so
+// its projection is on the square, and nothing joins it to the start: there is no solution. A walk
+// from the fin would have stopped at the fin's top, 20 from the point.
+TEST(TessSupportProjection, TheCarefulModeSearchesTheLastPointEverywhereAfterTheStartMoved)
+{
+  TwoSheetSupport support;
+  HandFace finned =
+      MakeFace(&support, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {5, 5, 10}}, {{0, 1, 2}, {2, 1, 3}});
+  HandFace square =
+      MakeFace(&support, {{5, -5, 30}, {15, -5, 30}, {15, 5, 30}, {5, 5, 30}}, {{0, 1, 2}, {0, 2, 3}});
+  for (int k = 0; k < 4; ++k)
+    square.face->GetNodes()[k].number = 4 + k;
+  const int freeSides = finned.freeSides + square.freeSides;
+  support.Adopt(finned);
+  support.Adopt(square);
+  support.Ready(8, 4, freeSides);
+
+  // Straight up through the corner: the first point 20 under it (too far), the last 1 under the square.
+  const double points[6] = {10, 0, -20, 10, 0, 29};
+  auto* curve = new VyrQelTessCurve(2, points, 1, nullptr);
+  VyrQelTessCurveSol* solutions = support.Project(curve, 10.0, 0.1, /*mode=*/1, 0);
+  curve->Release();
+  EXPECT_EQ(solutions, nullptr);
+  delete solutions;
+}

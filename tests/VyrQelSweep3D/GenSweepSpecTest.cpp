@@ -488,3 +488,46 @@ TEST(GenSweepSpec, ABadTransferOntoTheMiddleEdgeOfAStackedSideKeepsItsMesh)
   EXPECT_TRUE(done.IsIn(side.lower) && done.IsIn(side.upper));
   EXPECT_TRUE(propagated.IsIn(side.m) && propagated.IsIn(side.t));
 }
+
+TEST(GenSweepSpec, AFaceWhoseTargetSideHasTwoEdgesIsDoneWithoutProgress)
+{
+  // One lateral face between the source edge b (z = 0) and a target side of the two edges t1 and t2
+  // (z = 1, meeting at x = 2): nothing is carried across it, so the pass brings nothing that a next
+  // pass could carry further.
+  VyrTestEdgeStudio edges;
+  std::vector<VyrIQelStPartition*> v = {edges.Vertex(1, {0, 0, 0}), edges.Vertex(2, {4, 0, 0}),
+                                        edges.Vertex(3, {0, 0, 1}), edges.Vertex(4, {4, 0, 1}),
+                                        edges.Vertex(5, {2, 0, 1})};
+  VyrIQelStPartition* b = edges.Edge(11, {{0, 0, 0}, {4, 0, 0}}, {v[0], v[1]});
+  VyrIQelStPartition* t1 = edges.Edge(12, {{0, 0, 1}, {2, 0, 1}}, {v[2], v[4]});
+  VyrIQelStPartition* t2 = edges.Edge(13, {{2, 0, 1}, {4, 0, 1}}, {v[4], v[3]});
+  VyrIQelStPartition* l = edges.Edge(14, {{0, 0, 0}, {0, 0, 1}}, {v[0], v[2]});
+  VyrIQelStPartition* r = edges.Edge(15, {{4, 0, 0}, {4, 0, 1}}, {v[1], v[3]});
+  for (VyrIQelStPartition* edge : {b, t1, t2})
+  {
+    VyrQelStIsoDistribution distribution;
+    distribution.NbEdges = 2;
+    ASSERT_EQ(VyrQelStMesher1D::Mesh(edge, distribution, 0), S_OK);
+  }
+  VyrIQelStPartition* lateral =
+      MakePartition<VyrQelExtIStPartition2D>(edges.test, 21, {b, r, t2, t1, l}, {1, 1, -1, -1, -1});
+  VyrIQelStPartition* source = MakePartition<VyrQelExtIStPartition2D>(edges.test, 22, {b});
+  VyrIQelStPartition* target = MakePartition<VyrQelExtIStPartition2D>(edges.test, 23, {t1, t2});
+  VyrIQelStPartition* volume =
+      MakePartition<VyrQelExtIStPartition3D>(edges.test, 24, {source, target, lateral});
+  OpenGenSweep* spec = new OpenGenSweep();
+  spec->SetStudio(edges.test.studio);
+  ASSERT_EQ(spec->SetLocalSpecification("Source", ListOf({source})), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("Target", ListOf({target})), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("Lateral", ListOf({lateral, v[0], v[1], v[3], v[2]})), S_OK);
+  EXPECT_EQ(spec->UpdateMesh(volume), E_UNEXPECTED);  // fixed on the volume; no specs manager
+
+  VyrQelHashPTab done;
+  VyrQelStListOfPartitions propagated;
+  bool complete = false;
+  EXPECT_FALSE(spec->PropagatePass(done, propagated, /*firstPass=*/true, complete));
+  EXPECT_TRUE(complete);
+  EXPECT_TRUE(done.IsIn(lateral));
+  EXPECT_EQ(propagated.GetNumberOf(), 0);
+  spec->Release();
+}

@@ -366,7 +366,7 @@ int VyrQelTessSupport::UnitProject(VyrQelTessCurveSol* solutions, int& count, do
           start.location = seated;
           GetGlobalCoordinates(&seated, start.projection);
           location = seated;
-          project(i, 1);
+          project(i, searchMode);  // from the re-seated start, as the point was searched first
         }
       }
     }

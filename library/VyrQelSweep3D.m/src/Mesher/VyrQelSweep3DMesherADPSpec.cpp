@@ -56,24 +56,24 @@ HRESULT VyrQelSweep3DMesherADP::UpdateSweep3DSpec()
     return value;
   };
 
-  WriteInt(spec, "Smoothing", readInt("Smoothing"));
-  WriteInt(spec, "Type", readInt("Type") - 2);
-  WriteInt(spec, "Symmetric", readInt("Symmetry") - 1);
+  VYR_TRY(WriteInt(spec, "Smoothing", readInt("Smoothing")));
+  VYR_TRY(WriteInt(spec, "Type", readInt("Type") - 2));
+  VYR_TRY(WriteInt(spec, "Symmetric", readInt("Symmetry") - 1));
   double ratio = readReal("RatioValue");
   if (readInt("Reverse") == 2 && ratio > 0.0)
     ratio = 1.0 / ratio;
-  WriteReal(spec, "Ratio21", ratio);
+  VYR_TRY(WriteReal(spec, "Ratio21", ratio));
   const int useCount = readInt("UseNbElements") - 1;
-  WriteInt(spec, "UseNbElements", useCount);
+  VYR_TRY(WriteInt(spec, "UseNbElements", useCount));
   if (useCount > 0)
-    WriteInt(spec, "NbLayers", readInt("NbElementsValue"));
+    VYR_TRY(WriteInt(spec, "NbLayers", readInt("NbElementsValue")));
   else
-    WriteReal(spec, "Size1", readReal("Size1Value"));
+    VYR_TRY(WriteReal(spec, "Size1", readReal("Size1Value")));
   // Captured guides fix the layer count whatever the user asked for.
   if (_CapturedLayers > 0)
   {
-    WriteInt(spec, "UseNbElements", 1);
-    WriteInt(spec, "NbLayers", _CapturedLayers);
+    VYR_TRY(WriteInt(spec, "UseNbElements", 1));
+    VYR_TRY(WriteInt(spec, "NbLayers", _CapturedLayers));
   }
 
   VyrIQelCriteriaSet* criteria = nullptr;
@@ -82,7 +82,7 @@ HRESULT VyrQelSweep3DMesherADP::UpdateSweep3DSpec()
   if (criteria)
     criteria->Release();
   _studio->SetElementOrder(readInt("ElementOrder"));
-  WriteReal(spec, "MeshSize", readReal("MeshSize"));
+  VYR_TRY(WriteReal(spec, "MeshSize", readReal("MeshSize")));
 
   VyrQelStListOfPartitions sources;
   VyrQelStListOfPartitions targets;
@@ -101,13 +101,13 @@ HRESULT VyrQelSweep3DMesherADP::UpdateSweep3DSpec()
   double minHeight = 0.0;
   double maxHeight = 0.0;
   ComputeMinMaxThickness(minHeight, maxHeight);
-  WriteReal(spec, "MinHeight", minHeight);
-  WriteReal(spec, "MaxHeight", maxHeight);
+  VYR_TRY(WriteReal(spec, "MinHeight", minHeight));
+  VYR_TRY(WriteReal(spec, "MaxHeight", maxHeight));
   double sourceArea = 0.0;
   double targetArea = 0.0;
   ComputeSourceTargetArea(sourceArea, targetArea);
-  WriteReal(spec, "SourceArea", sourceArea);
-  WriteReal(spec, "TargetArea", targetArea);
+  VYR_TRY(WriteReal(spec, "SourceArea", sourceArea));
+  VYR_TRY(WriteReal(spec, "TargetArea", targetArea));
 
   specs->SetDefaultSpec(spec);
   return S_OK;

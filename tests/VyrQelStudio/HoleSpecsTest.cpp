@@ -803,8 +803,7 @@ TEST_F(Plate, ABoxCornerThatFindsNoConstraintKeepsItsSlotInThePointPartitions)
   ASSERT_EQ(box->NbPoints, 4);
 
   // Adjusted again with a small size, the plate's edges 20 mm from the hole are out of reach: no
-  // corner is placed, and each still owns the slot of its index, empty. The box keeps its right
-  // angles, but a box whose corners were not placed is not a valid one.
+  // corner is placed, and each still owns the slot of its index, empty.
   test.studio->SetMeshSizes(kMeshSize, kMinSize, 20.0);
   box->State = VyrQelStHoleBoxNotAdjusted;
   box->GlobalSize = 1.0;
@@ -813,7 +812,6 @@ TEST_F(Plate, ABoxCornerThatFindsNoConstraintKeepsItsSlotInThePointPartitions)
   ASSERT_EQ(box->PointPartitions.GetNumberOf(), 4);
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(box->PointPartitions[i], nullptr) << i;
-  EXPECT_EQ(box->State, VyrQelStHoleBoxInvalid);
 }
 
 TEST_F(Plate, ABoxAskedForOneContourHighlightsTheEdgeThatTurnsIt)

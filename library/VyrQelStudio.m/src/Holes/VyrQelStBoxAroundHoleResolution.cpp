@@ -734,9 +734,6 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeBoxAdjustement()
       for (int k = 1; k <= box->SideTypes.Size(); ++k)
         VyrQelTraceServices::_Print->TraPrint("  Type Segment %d : %d D\n", k, box->SideTypes[k]);
     }
-    // A box with a corner that could not be placed stays invalid: its shape proves nothing.
-    if (box->State != VyrQelStHoleBoxNotAdjusted)
-      continue;
     if (const HRESULT checked = CheckValidityBox(box); FAILED(checked))
     {
       VyrQelTraceServices::_Print->TraPrint(

@@ -16,9 +16,12 @@
 #include "VyrIQelMesher.h"
 #include "VyrIQelMesher_var.h"
 #include "VyrIQelMeshManager.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationAccess.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrIQelRule.h"
+#include "VyrIQelStPartition.h"
 #include "VyrIQelSweep3DServices.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
@@ -35,6 +38,8 @@
 #include "VyrQelPath.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelSweep3DMesherADP.h"
 #include "VyrQelSweep3DServices.h"
 #include "VyrStepWriter.h"
 #include "VyrTestConnector.h"
@@ -801,8 +806,8 @@ public:
     EXPECT_TRUE(SUCCEEDED(Mesh(father)));
     return father;
   }
-  // The sweep part over the fathers, meshed; its request's result in `result`.
-  VyrIQelMeshPart* Sweep(const std::vector<VyrIQelMeshPart*>& fathers, int layers, HRESULT& result)
+  // A sweep part on the box from its bottom to its top, not meshed.
+  VyrIQelMeshPart* SweepPart(int layers)
   {
     VyrHostOptions sweep;
     sweep.Command = VyrHostCommand::Sweep;
@@ -811,6 +816,20 @@ public:
     VyrIQelMeshPart* part = Part(sweep, bodyPath);
     EXPECT_EQ(VyrHostSweepMesher::SetFaces(part, "Source", {Face(2, 0.0)}), S_OK);
     EXPECT_EQ(VyrHostSweepMesher::SetFaces(part, "Target", {Face(2, 30.0)}), S_OK);
+    return part;
+  }
+  // The sweep mesher of a part made here.
+  VyrQelSweep3DMesherADP* SweepMesher(VyrIQelMeshPart* part)
+  {
+    VyrBaseUnknown* feature = features[std::find(parts.begin(), parts.end(), part) - parts.begin()];
+    VyrIQelMesher_var mesher;
+    mesher.CastTo(feature, IID_VyrIQelMesher);
+    return mesher ? dynamic_cast<VyrQelSweep3DMesherADP*>(mesher->GetImplementation()) : nullptr;
+  }
+  // The sweep part over the fathers, meshed; its request's result in `result`.
+  VyrIQelMeshPart* Sweep(const std::vector<VyrIQelMeshPart*>& fathers, int layers, HRESULT& result)
+  {
+    VyrIQelMeshPart* part = SweepPart(layers);
     for (VyrIQelMeshPart* father : fathers)
       EXPECT_EQ(part->AddFatherMeshPart(father), S_OK);
     result = Mesh(part);
@@ -936,4 +955,69 @@ TEST(HostSweep, ACapturedTargetOfOtherEdgesIsMeshedAnew)
       EXPECT_NE(near, raised.end()) << xyz[0] << " " << xyz[1];
     }
   }
+}
+
+// A request set up on the box reads its source, target and guide partitions from the studio: the
+// guides bound lateral faces only, and an edge the user imposes as a guide comes as its partition.
+TEST(HostSweep, TheRequestFindsItsSourceTargetAndGuidePartitions)
+{
+  FatherMeshes model;
+  VyrIQelMeshPart* part = model.SweepPart(0);
+  VyrTestDeclareSpecificationType("VyrQelSweep3DGeometryImposedGuide");
+  VyrCell* vertical = nullptr;
+  for (int i = 1; i <= model.body->GetNumberOfCells(1) && !vertical; ++i)
+  {
+    VyrMathBox box;
+    model.body->GetCell(1, i)->GetBoundingBox(box);
+    if (box.GetHigh()[2] - box.GetLow()[2] > 1.0)
+      vertical = model.body->GetCell(1, i);
+  }
+  ASSERT_NE(vertical, nullptr);
+  void* found = nullptr;
+  ASSERT_EQ(part->GetComponent("Topology")->QueryInterface(IID_VyrIQelLocalSpecificationAccess, &found),
+            S_OK);
+  auto* access = static_cast<VyrIQelLocalSpecificationAccess*>(found);
+  VyrIQelLocalSpecification* spec = nullptr;
+  EXPECT_EQ(access->CreateSpecification(part, "VyrQelSweep3DGeometryImposedGuide", nullptr, spec), S_OK);
+  access->Release();
+  ASSERT_NE(spec, nullptr);
+  VyrQelPath* support = part->GetSupport(1);
+  VyrQelListOfPath supports;
+  VyrQelPath* path = VyrTestCellsPath(support, {vertical});
+  support->Release();
+  supports.Append(path);
+  path->Release();
+  ASSERT_EQ(spec->AddSupports("ConnectorList", supports), S_OK);
+
+  VyrQelSweep3DMesherADP* mesher = model.SweepMesher(part);
+  ASSERT_NE(mesher, nullptr);
+  ASSERT_EQ(mesher->Init(part), S_OK);
+  ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK) << ErrorKeys(part);
+  VyrQelStListOfPartitions sources;
+  VyrQelStListOfPartitions again;
+  VyrQelStListOfPartitions targets;
+  ASSERT_EQ(mesher->GetSourcePartitions(sources), S_OK);
+  ASSERT_EQ(mesher->GetSourcePartitions(again), S_OK);
+  ASSERT_EQ(mesher->GetTargetPartitions(targets), S_OK);
+  ASSERT_EQ(sources.GetNumberOf(), 1);
+  ASSERT_EQ(targets.GetNumberOf(), 1);
+  EXPECT_EQ(again[0], sources[0]);
+  EXPECT_NE(targets[0], sources[0]);
+  VyrQelStListOfPartitions guides;
+  VyrQelStListOfPartitions imposed;
+  ASSERT_EQ(mesher->GetGuidePartitions(guides, imposed), S_OK);
+  EXPECT_EQ(guides.GetNumberOf(), 4);  // the box's vertical edges
+  for (VyrIQelStPartition* guide : guides)
+  {
+    ASSERT_EQ(guide->GetDimension(), 1);
+    unsigned int count = 0;
+    VyrIQelStPartition** faces = guide->GetSons(count);
+    for (unsigned int i = 0; i < count; ++i)
+      EXPECT_TRUE(faces[i] != sources[0] && faces[i] != targets[0]);
+  }
+  ASSERT_EQ(imposed.GetNumberOf(), 1);
+  EXPECT_EQ(imposed[0]->GetDimension(), 1);
+  EXPECT_TRUE(guides.IsIn(imposed[0]));
+  mesher->Remove();
+  spec->Release();
 }

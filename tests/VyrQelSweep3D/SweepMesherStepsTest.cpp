@@ -132,6 +132,20 @@ struct VyrTestSweepCaptureAccess
     mesher->_TargetArea = 150.0;
     return mesher->UpdateSweep3DSpec();
   }
+  HRESULT CellPartition() { return mesher->BuildCellPartition(); }
+  // The thickness and the areas from caches holding those values.
+  HRESULT Thickness(double cachedMin, double cachedMax, double& min, double& max)
+  {
+    mesher->_MinThickness = cachedMin;
+    mesher->_MaxThickness = cachedMax;
+    return mesher->ComputeMinMaxThickness(min, max);
+  }
+  HRESULT Areas(double cachedSource, double cachedTarget, double& source, double& target)
+  {
+    mesher->_SourceArea = cachedSource;
+    mesher->_TargetArea = cachedTarget;
+    return mesher->ComputeSourceTargetArea(source, target);
+  }
   HRESULT Statistics(VyrIQelTopology* topology)
   {
     mesher->_topology = topology;
@@ -713,4 +727,48 @@ TEST(SweepSpecSetUp, TheMesherParametersBecomeTheSpecAttributes)
     VyrTestSweepCaptureAccess access(bare.part, nullptr, {}, {});
     EXPECT_EQ(access.SpecSetUp(0), E_UNEXPECTED);
   }
+}
+
+// The volume partition is made once, over every face partition of the studio, with the next free tag.
+TEST(SweepMesherVolume, TheVolumePartitionIsMadeOnceOverAllFaces)
+{
+  Ring ring;
+  VyrTestSweepCaptureAccess access(ring.host.part, ring.test.studio, {ring.source}, {ring.target});
+  const unsigned int before = ring.test.studio->GetNumberOfPartitions(-1);
+  ASSERT_EQ(access.CellPartition(), S_OK);
+  EXPECT_EQ(access.CellPartition(), S_FALSE);
+  ASSERT_EQ(ring.test.studio->GetNumberOfPartitions(3), 1u);
+  EXPECT_EQ(ring.test.studio->GetNumberOfPartitions(-1), before + 1);
+  VyrIQelStPartition* volume = nullptr;
+  for (VyrIQelStPartition* partition = ring.test.studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
+    if (partition->GetDimension() == 3)
+      volume = partition;
+  ASSERT_NE(volume, nullptr);
+  EXPECT_EQ(volume->GetTag(), 53u);  // the ring's largest tag is its last lateral's, 52
+  unsigned int count = 0;
+  VyrIQelStPartition** fathers = volume->GetFathers(count);
+  const std::vector<VyrIQelStPartition*> faces(fathers, fathers + count);
+  EXPECT_EQ(faces, (std::vector<VyrIQelStPartition*>{ring.host.face, ring.source, ring.target,
+                                                     ring.laterals[0], ring.laterals[1], ring.laterals[2]}));
+}
+
+// One positive thickness is a known thickness; the areas are known only when both are positive, and
+// are otherwise asked of the topology again (here none, so they cannot be had).
+TEST(SweepMesherVolume, TheThicknessIsKnownFromOneValueAndTheAreasFromBoth)
+{
+  Ring ring;
+  VyrTestSweepCaptureAccess access(ring.host.part, ring.test.studio, {ring.source}, {ring.target});
+  double min = -1.0;
+  double max = -1.0;
+  EXPECT_EQ(access.Thickness(0.0, 5.0, min, max), S_OK);
+  EXPECT_EQ(min, 0.0);
+  EXPECT_EQ(max, 5.0);
+  EXPECT_EQ(access.Thickness(0.0, 0.0, min, max), E_FAIL);
+  double source = -1.0;
+  double target = -1.0;
+  EXPECT_EQ(access.Areas(0.0, 5.0, source, target), E_FAIL);
+  EXPECT_EQ(access.Areas(200.0, 150.0, source, target), S_OK);
+  EXPECT_EQ(source, 200.0);
+  EXPECT_EQ(target, 150.0);
 }

@@ -795,6 +795,11 @@ public:
       corners[c][u] = grid(c == 1 || c == 2 ? high[u] : low[u]);
       corners[c][v] = grid(c >= 2 ? high[v] : low[v]);
     }
+    return Sheet(corners, size);
+  }
+  // A father part meshing a sheet of those corners in quadrangles of the size.
+  VyrIQelMeshPart* Sheet(const std::vector<std::array<double, 3>>& corners, double size)
+  {
     sheets.push_back(VyrBodyBuilder::PolygonSheet(corners));
     VyrHostOptions surface;
     surface.Size = size;
@@ -1020,4 +1025,20 @@ TEST(HostSweep, TheRequestFindsItsSourceTargetAndGuidePartitions)
   EXPECT_TRUE(guides.IsIn(imposed[0]));
   mesher->Remove();
   spec->Release();
+}
+
+// A father meshing only half of the source cannot be kept: the source captured in part is reported
+// by name and meshed anew at the sweep's size, and the sweep still fills the box.
+TEST(HostSweep, ASourceCapturedInPartIsReportedAndMeshedAnew)
+{
+  FatherMeshes model;
+  VyrIQelMeshPart* father =
+      model.Sheet({{0.0, 0.0, 0.0}, {5.0, 0.0, 0.0}, {5.0, 20.0, 0.0}, {0.0, 20.0, 0.0}}, 2.5);
+  ASSERT_GT(NodesAt(father, 2, 0.0).size(), 0u);
+  HRESULT result = E_FAIL;
+  VyrIQelMeshPart* part = model.Sweep({father}, 0, result);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(ErrorKeys(part), "Sweep3DERR_0017 ");
+  EXPECT_EQ(NodesAt(part, 3, 0.0).size(), 15u);  // 3 by 5 at the sweep's size of 5
+  EXPECT_EQ(NodesAt(part, 3, 30.0).size(), 15u);
 }

@@ -34,6 +34,7 @@
 #include "VyrTestMeshPart.h"
 #include "VyrTestRulesTopology.h"
 #include "VyrTestStudio.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,22 @@ struct VyrTestSweepCaptureAccess
     return {collected.begin(), collected.end()};
   }
   HRESULT CaptureStep() { return mesher->UpdateMeshFaceCapture(); }
+  // The capture step with the thinnest wall already known, and what it wrote to the print channel.
+  HRESULT CaptureStep(double minThickness, std::string& printed)
+  {
+    mesher->_MinThickness = minThickness;
+    mesher->_MaxThickness = minThickness;
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    print->ClearCapture();
+    const HRESULT result = mesher->UpdateMeshFaceCapture();
+    printed = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(wasActive);
+    return result;
+  }
   HRESULT Restore(VyrRawCollint tags, bool statusOnly)
   {
     mesher->_StatusOnly = statusOnly ? 1 : 0;
@@ -771,4 +788,37 @@ TEST(SweepMesherVolume, TheThicknessIsKnownFromOneValueAndTheAreasFromBoth)
   EXPECT_EQ(access.Areas(200.0, 150.0, source, target), S_OK);
   EXPECT_EQ(source, 200.0);
   EXPECT_EQ(target, 150.0);
+}
+
+// A capture tolerance beyond half the thinnest wall would take nodes of both walls together: it is
+// lowered to that half, and the print channel tells the three values. The capture then needs a
+// topology, which this request has not.
+TEST(SweepCaptures, TheCaptureToleranceIsKeptWithinHalfTheThinnestWall)
+{
+  struct Case
+  {
+    double tolerance;
+    double thickness;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {3.0, 4.0, "MinThickness:4.000 CaptureTol:3.000 NewCaptureTol:2.000"},
+      {2.0, 4.0, nullptr},
+      {1.0, 0.0, "MinThickness:0.000 CaptureTol:1.000 NewCaptureTol:0.000"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.tolerance);
+    VyrTestPartStudio host("sweep");
+    VyrTestSweepCaptureAccess access(host.part, host.test->studio, {}, {});
+    ASSERT_EQ(host.part->SetParameter("Mesh", "AutomaticMeshCaptureTolValue", c.tolerance), S_OK);
+    std::string printed;
+    EXPECT_EQ(access.CaptureStep(c.thickness, printed), E_UNEXPECTED);
+    if (c.printed)
+      EXPECT_NE(printed.find(std::string("VyrQelSweep3DMesherADP::UpdateMeshCapture ") + c.printed),
+                std::string::npos)
+          << printed;
+    else
+      EXPECT_EQ(printed.find("UpdateMeshCapture"), std::string::npos) << printed;
+  }
 }

@@ -30,6 +30,7 @@
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
@@ -53,6 +54,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -823,12 +825,17 @@ public:
     EXPECT_EQ(VyrHostSweepMesher::SetFaces(part, "Target", {Face(2, 30.0)}), S_OK);
     return part;
   }
-  // The sweep mesher of a part made here.
-  VyrQelSweep3DMesherADP* SweepMesher(VyrIQelMeshPart* part)
+  // The mesher interface of a part made here, and the sweep mesher behind it.
+  VyrIQelMesher_var MesherOf(VyrIQelMeshPart* part)
   {
     VyrBaseUnknown* feature = features[std::find(parts.begin(), parts.end(), part) - parts.begin()];
     VyrIQelMesher_var mesher;
     mesher.CastTo(feature, IID_VyrIQelMesher);
+    return mesher;
+  }
+  VyrQelSweep3DMesherADP* SweepMesher(VyrIQelMeshPart* part)
+  {
+    VyrIQelMesher_var mesher = MesherOf(part);
     return mesher ? dynamic_cast<VyrQelSweep3DMesherADP*>(mesher->GetImplementation()) : nullptr;
   }
   // The sweep part over the fathers, meshed; its request's result in `result`.
@@ -1041,4 +1048,77 @@ TEST(HostSweep, ASourceCapturedInPartIsReportedAndMeshedAnew)
   EXPECT_EQ(ErrorKeys(part), "Sweep3DERR_0017 ");
   EXPECT_EQ(NodesAt(part, 3, 0.0).size(), 15u);  // 3 by 5 at the sweep's size of 5
   EXPECT_EQ(NodesAt(part, 3, 30.0).size(), 15u);
+}
+
+// The capture report of a request set up on the box, asked before any meshing (its counts through
+// the sweep services): a source captured whole is kept (its 4 by 8 quadrangles), the other faces
+// were not meshed before and the volume is left as it is; a target captured with other edges than
+// the source's is replaced.
+TEST(HostSweep, TheCaptureReportTellsWhatIsKeptAndWhatIsReplaced)
+{
+  for (const bool targetCaptured : {false, true})
+  {
+    SCOPED_TRACE(targetCaptured ? "source and target captured" : "source captured");
+    FatherMeshes model;
+    VyrIQelMeshPart* source = model.Father(model.Face(2, 0.0), 2.5);
+    VyrIQelMeshPart* part = model.SweepPart(0);
+    ASSERT_EQ(part->AddFatherMeshPart(source), S_OK);
+    if (targetCaptured)
+    {
+      ASSERT_EQ(part->AddFatherMeshPart(model.Father(model.Face(2, 30.0), 2.0)), S_OK);
+    }
+    VyrQelSweep3DMesherADP* mesher = model.SweepMesher(part);
+    ASSERT_NE(mesher, nullptr);
+    ASSERT_EQ(mesher->Init(part), S_OK);
+    ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK) << ErrorKeys(part);
+
+    VyrQelHashPTab* table = nullptr;
+    VyrQelStListOfPartitions partitions;
+    unsigned int* codes = nullptr;
+    ASSERT_EQ(mesher->GetMeshCaptureStatus(table, partitions, codes), S_OK) << ErrorKeys(part);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(codes, nullptr);
+    int kept = -1;
+    int replaced = -1;
+    int other = -1;
+    VyrIQelMesher_var services = model.MesherOf(part);
+    EXPECT_EQ(VyrQelSweep3DServices::ReadCaptures(services.Get(), kept, replaced, other), S_OK);
+    EXPECT_EQ(kept, 32);
+    EXPECT_EQ(replaced, targetCaptured ? 50 : 0);  // 5 by 10 quadrangles of 2.0
+    EXPECT_EQ(other, 0);
+
+    VyrQelStListOfPartitions sources;
+    VyrQelStListOfPartitions targets;
+    ASSERT_EQ(mesher->GetSourcePartitions(sources), S_OK);
+    ASSERT_EQ(mesher->GetTargetPartitions(targets), S_OK);
+    std::map<int, int> byDimension[4];
+    for (int i = 0; i < partitions.GetNumberOf(); ++i)
+    {
+      VyrIQelStPartition* partition = partitions[i];
+      const unsigned int code = codes[i];
+      unsigned int expected = 4;  // no expectation for vertices and edges, counted below
+      if (partition == sources[0])
+        expected = 0;
+      else if (partition == targets[0])
+        expected = targetCaptured ? 1 : 2;
+      else if (partition->GetDimension() == 3)
+        expected = 3;
+      else if (partition->GetDimension() == 2)
+        expected = 2;
+      if (expected < 4)
+      {
+        EXPECT_EQ(code, expected) << "a partition of dimension " << partition->GetDimension();
+      }
+      ++byDimension[partition->GetDimension()][static_cast<int>(code)];
+    }
+    // An edge takes the lowest code of its faces: the source's four edges are kept with it, the
+    // target's follow the target, the guides their lateral faces.
+    EXPECT_EQ(byDimension[1][0], 4);
+    EXPECT_EQ(byDimension[1][1], targetCaptured ? 4 : 0);
+    EXPECT_EQ(byDimension[1][2], targetCaptured ? 4 : 8);
+    EXPECT_EQ(byDimension[2][2], targetCaptured ? 4 : 5);
+    delete table;
+    delete[] codes;
+    mesher->Remove();
+  }
 }

@@ -715,8 +715,9 @@ TEST(HostSweep, TheSlottedExtrusionInHexahedraIsLayersOfAWholeSection)
 
 namespace
 {
-// The nodes of a part's elements of a dimension that lie in the plane z = `z`, as coordinates.
-std::set<std::array<double, 3>> NodesAt(VyrIQelMeshPart* part, int dimension, double z)
+// The nodes of a part's elements of a dimension that lie in the plane z = `z` (or of another axis),
+// as coordinates.
+std::set<std::array<double, 3>> NodesAt(VyrIQelMeshPart* part, int dimension, double z, int axis = 2)
 {
   std::set<std::array<double, 3>> found;
   for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
@@ -724,7 +725,7 @@ std::set<std::array<double, 3>> NodesAt(VyrIQelMeshPart* part, int dimension, do
       for (int i = 0; i < element->GetNumberOfNodes(); ++i)
       {
         const double* xyz = element->GetNode(i)->GetCoordinates();
-        if (std::fabs(xyz[2] - z) < 1e-9)
+        if (std::fabs(xyz[axis] - z) < 1e-9)
           found.insert({xyz[0], xyz[1], xyz[2]});
       }
   return found;
@@ -931,6 +932,45 @@ TEST(HostSweep, ACapturedSideOfOtherLayersIsMeshedAnew)
     for (int i = 0; i < element->GetNumberOfNodes(); ++i)
       planes.insert(std::round(element->GetNode(i)->GetCoordinates()[2] * 1e4) / 1e4);
   EXPECT_EQ(planes, (std::set<double>{0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0}));
+}
+
+// A lateral face captured with the sweep's own layers and the source's edges along its foot is a
+// mapped grid that the sweep keeps: the capture report counts its quadrangles as kept, and the
+// request leaves its nodes as the father made them and reports nothing.
+TEST(HostSweep, ACapturedSideThatFitsTheLayersIsKept)
+{
+  {
+    FatherMeshes model;
+    ASSERT_GT(model.Face(0, 0.0), 0);
+    VyrIQelMeshPart* part = model.SweepPart(0);
+    ASSERT_EQ(part->AddFatherMeshPart(model.Father(model.Face(0, 0.0), 5.0)), S_OK);
+    VyrQelSweep3DMesherADP* mesher = model.SweepMesher(part);
+    ASSERT_NE(mesher, nullptr);
+    ASSERT_EQ(mesher->Init(part), S_OK);
+    ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK) << ErrorKeys(part);
+    VyrQelHashPTab* table = nullptr;
+    VyrQelStListOfPartitions partitions;
+    unsigned int* codes = nullptr;
+    ASSERT_EQ(mesher->GetMeshCaptureStatus(table, partitions, codes), S_OK) << ErrorKeys(part);
+    int kept = -1;
+    int replaced = -1;
+    int other = -1;
+    EXPECT_EQ(mesher->GetMeshCaptureNumber(kept, replaced, other), S_OK);
+    EXPECT_EQ(kept, 24);  // 4 by 6 on the side of 20 by 30
+    EXPECT_EQ(replaced + other, 0);
+    delete table;
+    delete[] codes;
+    mesher->Remove();
+  }
+  FatherMeshes model;
+  VyrIQelMeshPart* father = model.Father(model.Face(0, 0.0), 5.0);
+  const std::set<std::array<double, 3>> side = NodesAt(father, 2, 0.0, 0);
+  ASSERT_EQ(side.size(), 35u);
+  HRESULT result = E_FAIL;
+  VyrIQelMeshPart* part = model.Sweep({father}, 0, result);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(ErrorKeys(part), "");
+  EXPECT_EQ(NodesAt(part, 3, 0.0, 0), side);
 }
 
 // A target captured with one mesh edge more than the source along its short sides (2.0 against 2.5

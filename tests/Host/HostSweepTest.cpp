@@ -1162,3 +1162,31 @@ TEST(HostSweep, TheCaptureReportTellsWhatIsKeptAndWhatIsReplaced)
     mesher->Remove();
   }
 }
+
+// A source captured whole is not meshed again, and the smallest mesh size of the request comes down
+// to half the mean edge of the captured source when that is smaller (here from 1.0).
+TEST(HostSweep, AWholeCapturedSourceLowersTheSmallestSizeToHalfItsEdges)
+{
+  struct Case
+  {
+    double fatherSize;
+    double smallest;
+  };
+  for (const Case& c : {Case{2.5, 1.0}, Case{1.0, 0.5}})
+  {
+    SCOPED_TRACE(c.fatherSize);
+    FatherMeshes model;
+    VyrIQelMeshPart* father = model.Father(model.Face(2, 0.0), c.fatherSize);
+    VyrIQelMeshPart* part = model.SweepPart(0);
+    ASSERT_EQ(part->AddFatherMeshPart(father), S_OK);
+    VyrQelSweep3DMesherADP* mesher = model.SweepMesher(part);
+    ASSERT_NE(mesher, nullptr);
+    ASSERT_EQ(mesher->Init(part), S_OK);
+    ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK) << ErrorKeys(part);
+    EXPECT_EQ(mesher->GetStudio()->GetMinMeshSize(1), 1.0);
+    EXPECT_EQ(mesher->GlobalMesh(), S_OK) << ErrorKeys(part);
+    EXPECT_DOUBLE_EQ(mesher->GetStudio()->GetMinMeshSize(1), c.smallest);
+    EXPECT_EQ(NodesAt(part, 3, 0.0), NodesAt(father, 2, 0.0));
+    mesher->Remove();
+  }
+}

@@ -16,9 +16,12 @@
 #include "VyrIQelMesher.h"
 #include "VyrIQelMesher_var.h"
 #include "VyrIQelMeshManager.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationAccess.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrIQelRule.h"
+#include "VyrIQelStPartition.h"
 #include "VyrIQelSweep3DServices.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
@@ -27,6 +30,7 @@
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
@@ -35,6 +39,8 @@
 #include "VyrQelPath.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelSweep3DMesherADP.h"
 #include "VyrQelSweep3DServices.h"
 #include "VyrStepWriter.h"
 #include "VyrTestConnector.h"
@@ -48,6 +54,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -708,8 +715,9 @@ TEST(HostSweep, TheSlottedExtrusionInHexahedraIsLayersOfAWholeSection)
 
 namespace
 {
-// The nodes of a part's elements of a dimension that lie in the plane z = `z`, as coordinates.
-std::set<std::array<double, 3>> NodesAt(VyrIQelMeshPart* part, int dimension, double z)
+// The nodes of a part's elements of a dimension that lie in the plane z = `z` (or of another axis),
+// as coordinates.
+std::set<std::array<double, 3>> NodesAt(VyrIQelMeshPart* part, int dimension, double z, int axis = 2)
 {
   std::set<std::array<double, 3>> found;
   for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
@@ -717,7 +725,7 @@ std::set<std::array<double, 3>> NodesAt(VyrIQelMeshPart* part, int dimension, do
       for (int i = 0; i < element->GetNumberOfNodes(); ++i)
       {
         const double* xyz = element->GetNode(i)->GetCoordinates();
-        if (std::fabs(xyz[2] - z) < 1e-9)
+        if (std::fabs(xyz[axis] - z) < 1e-9)
           found.insert({xyz[0], xyz[1], xyz[2]});
       }
   return found;
@@ -790,6 +798,11 @@ public:
       corners[c][u] = grid(c == 1 || c == 2 ? high[u] : low[u]);
       corners[c][v] = grid(c >= 2 ? high[v] : low[v]);
     }
+    return Sheet(corners, size);
+  }
+  // A father part meshing a sheet of those corners in quadrangles of the size.
+  VyrIQelMeshPart* Sheet(const std::vector<std::array<double, 3>>& corners, double size)
+  {
     sheets.push_back(VyrBodyBuilder::PolygonSheet(corners));
     VyrHostOptions surface;
     surface.Size = size;
@@ -801,8 +814,8 @@ public:
     EXPECT_TRUE(SUCCEEDED(Mesh(father)));
     return father;
   }
-  // The sweep part over the fathers, meshed; its request's result in `result`.
-  VyrIQelMeshPart* Sweep(const std::vector<VyrIQelMeshPart*>& fathers, int layers, HRESULT& result)
+  // A sweep part on the box from its bottom to its top, not meshed.
+  VyrIQelMeshPart* SweepPart(int layers)
   {
     VyrHostOptions sweep;
     sweep.Command = VyrHostCommand::Sweep;
@@ -811,6 +824,25 @@ public:
     VyrIQelMeshPart* part = Part(sweep, bodyPath);
     EXPECT_EQ(VyrHostSweepMesher::SetFaces(part, "Source", {Face(2, 0.0)}), S_OK);
     EXPECT_EQ(VyrHostSweepMesher::SetFaces(part, "Target", {Face(2, 30.0)}), S_OK);
+    return part;
+  }
+  // The mesher interface of a part made here, and the sweep mesher behind it.
+  VyrIQelMesher_var MesherOf(VyrIQelMeshPart* part)
+  {
+    VyrBaseUnknown* feature = features[std::find(parts.begin(), parts.end(), part) - parts.begin()];
+    VyrIQelMesher_var mesher;
+    mesher.CastTo(feature, IID_VyrIQelMesher);
+    return mesher;
+  }
+  VyrQelSweep3DMesherADP* SweepMesher(VyrIQelMeshPart* part)
+  {
+    VyrIQelMesher_var mesher = MesherOf(part);
+    return mesher ? dynamic_cast<VyrQelSweep3DMesherADP*>(mesher->GetImplementation()) : nullptr;
+  }
+  // The sweep part over the fathers, meshed; its request's result in `result`.
+  VyrIQelMeshPart* Sweep(const std::vector<VyrIQelMeshPart*>& fathers, int layers, HRESULT& result)
+  {
+    VyrIQelMeshPart* part = SweepPart(layers);
     for (VyrIQelMeshPart* father : fathers)
       EXPECT_EQ(part->AddFatherMeshPart(father), S_OK);
     result = Mesh(part);
@@ -902,6 +934,45 @@ TEST(HostSweep, ACapturedSideOfOtherLayersIsMeshedAnew)
   EXPECT_EQ(planes, (std::set<double>{0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0}));
 }
 
+// A lateral face captured with the sweep's own layers and the source's edges along its foot is a
+// mapped grid that the sweep keeps: the capture report counts its quadrangles as kept, and the
+// request leaves its nodes as the father made them and reports nothing.
+TEST(HostSweep, ACapturedSideThatFitsTheLayersIsKept)
+{
+  {
+    FatherMeshes model;
+    ASSERT_GT(model.Face(0, 0.0), 0);
+    VyrIQelMeshPart* part = model.SweepPart(0);
+    ASSERT_EQ(part->AddFatherMeshPart(model.Father(model.Face(0, 0.0), 5.0)), S_OK);
+    VyrQelSweep3DMesherADP* mesher = model.SweepMesher(part);
+    ASSERT_NE(mesher, nullptr);
+    ASSERT_EQ(mesher->Init(part), S_OK);
+    ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK) << ErrorKeys(part);
+    VyrQelHashPTab* table = nullptr;
+    VyrQelStListOfPartitions partitions;
+    unsigned int* codes = nullptr;
+    ASSERT_EQ(mesher->GetMeshCaptureStatus(table, partitions, codes), S_OK) << ErrorKeys(part);
+    int kept = -1;
+    int replaced = -1;
+    int other = -1;
+    EXPECT_EQ(mesher->GetMeshCaptureNumber(kept, replaced, other), S_OK);
+    EXPECT_EQ(kept, 24);  // 4 by 6 on the side of 20 by 30
+    EXPECT_EQ(replaced + other, 0);
+    delete table;
+    delete[] codes;
+    mesher->Remove();
+  }
+  FatherMeshes model;
+  VyrIQelMeshPart* father = model.Father(model.Face(0, 0.0), 5.0);
+  const std::set<std::array<double, 3>> side = NodesAt(father, 2, 0.0, 0);
+  ASSERT_EQ(side.size(), 35u);
+  HRESULT result = E_FAIL;
+  VyrIQelMeshPart* part = model.Sweep({father}, 0, result);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(ErrorKeys(part), "");
+  EXPECT_EQ(NodesAt(part, 3, 0.0, 0), side);
+}
+
 // A target captured with one mesh edge more than the source along its short sides (2.0 against 2.5
 // on the width of 10) cannot take the source's nodes: it is reported by name and meshed anew as a
 // copy of the source, whether the source is captured too or meshed by the sweep.
@@ -935,5 +1006,187 @@ TEST(HostSweep, ACapturedTargetOfOtherEdgesIsMeshedAnew)
                                      { return std::hypot(at[0] - xyz[0], at[1] - xyz[1]) < 1e-6; });
       EXPECT_NE(near, raised.end()) << xyz[0] << " " << xyz[1];
     }
+  }
+}
+
+// A request set up on the box reads its source, target and guide partitions from the studio: the
+// guides bound lateral faces only, and an edge the user imposes as a guide comes as its partition.
+TEST(HostSweep, TheRequestFindsItsSourceTargetAndGuidePartitions)
+{
+  FatherMeshes model;
+  VyrIQelMeshPart* part = model.SweepPart(0);
+  VyrTestDeclareSpecificationType("VyrQelSweep3DGeometryImposedGuide");
+  VyrCell* vertical = nullptr;
+  for (int i = 1; i <= model.body->GetNumberOfCells(1) && !vertical; ++i)
+  {
+    VyrMathBox box;
+    model.body->GetCell(1, i)->GetBoundingBox(box);
+    if (box.GetHigh()[2] - box.GetLow()[2] > 1.0)
+      vertical = model.body->GetCell(1, i);
+  }
+  ASSERT_NE(vertical, nullptr);
+  void* found = nullptr;
+  ASSERT_EQ(part->GetComponent("Topology")->QueryInterface(IID_VyrIQelLocalSpecificationAccess, &found),
+            S_OK);
+  auto* access = static_cast<VyrIQelLocalSpecificationAccess*>(found);
+  VyrIQelLocalSpecification* spec = nullptr;
+  EXPECT_EQ(access->CreateSpecification(part, "VyrQelSweep3DGeometryImposedGuide", nullptr, spec), S_OK);
+  access->Release();
+  ASSERT_NE(spec, nullptr);
+  VyrQelPath* support = part->GetSupport(1);
+  VyrQelListOfPath supports;
+  VyrQelPath* path = VyrTestCellsPath(support, {vertical});
+  support->Release();
+  supports.Append(path);
+  path->Release();
+  ASSERT_EQ(spec->AddSupports("ConnectorList", supports), S_OK);
+
+  VyrQelSweep3DMesherADP* mesher = model.SweepMesher(part);
+  ASSERT_NE(mesher, nullptr);
+  ASSERT_EQ(mesher->Init(part), S_OK);
+  ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK) << ErrorKeys(part);
+  VyrQelStListOfPartitions sources;
+  VyrQelStListOfPartitions again;
+  VyrQelStListOfPartitions targets;
+  ASSERT_EQ(mesher->GetSourcePartitions(sources), S_OK);
+  ASSERT_EQ(mesher->GetSourcePartitions(again), S_OK);
+  ASSERT_EQ(mesher->GetTargetPartitions(targets), S_OK);
+  ASSERT_EQ(sources.GetNumberOf(), 1);
+  ASSERT_EQ(targets.GetNumberOf(), 1);
+  EXPECT_EQ(again[0], sources[0]);
+  EXPECT_NE(targets[0], sources[0]);
+  VyrQelStListOfPartitions guides;
+  VyrQelStListOfPartitions imposed;
+  ASSERT_EQ(mesher->GetGuidePartitions(guides, imposed), S_OK);
+  EXPECT_EQ(guides.GetNumberOf(), 4);  // the box's vertical edges
+  for (VyrIQelStPartition* guide : guides)
+  {
+    ASSERT_EQ(guide->GetDimension(), 1);
+    unsigned int count = 0;
+    VyrIQelStPartition** faces = guide->GetSons(count);
+    for (unsigned int i = 0; i < count; ++i)
+      EXPECT_TRUE(faces[i] != sources[0] && faces[i] != targets[0]);
+  }
+  ASSERT_EQ(imposed.GetNumberOf(), 1);
+  EXPECT_EQ(imposed[0]->GetDimension(), 1);
+  EXPECT_TRUE(guides.IsIn(imposed[0]));
+  mesher->Remove();
+  spec->Release();
+}
+
+// A father meshing only half of the source cannot be kept: the source captured in part is reported
+// by name and meshed anew at the sweep's size, and the sweep still fills the box.
+TEST(HostSweep, ASourceCapturedInPartIsReportedAndMeshedAnew)
+{
+  FatherMeshes model;
+  VyrIQelMeshPart* father =
+      model.Sheet({{0.0, 0.0, 0.0}, {5.0, 0.0, 0.0}, {5.0, 20.0, 0.0}, {0.0, 20.0, 0.0}}, 2.5);
+  ASSERT_GT(NodesAt(father, 2, 0.0).size(), 0u);
+  HRESULT result = E_FAIL;
+  VyrIQelMeshPart* part = model.Sweep({father}, 0, result);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(ErrorKeys(part), "Sweep3DERR_0017 ");
+  EXPECT_EQ(NodesAt(part, 3, 0.0).size(), 15u);  // 3 by 5 at the sweep's size of 5
+  EXPECT_EQ(NodesAt(part, 3, 30.0).size(), 15u);
+}
+
+// The capture report of a request set up on the box, asked before any meshing (its counts through
+// the sweep services): a source captured whole is kept (its 4 by 8 quadrangles), the other faces
+// were not meshed before and the volume is left as it is; a target captured with other edges than
+// the source's is replaced.
+TEST(HostSweep, TheCaptureReportTellsWhatIsKeptAndWhatIsReplaced)
+{
+  for (const bool targetCaptured : {false, true})
+  {
+    SCOPED_TRACE(targetCaptured ? "source and target captured" : "source captured");
+    FatherMeshes model;
+    VyrIQelMeshPart* source = model.Father(model.Face(2, 0.0), 2.5);
+    VyrIQelMeshPart* part = model.SweepPart(0);
+    ASSERT_EQ(part->AddFatherMeshPart(source), S_OK);
+    if (targetCaptured)
+    {
+      ASSERT_EQ(part->AddFatherMeshPart(model.Father(model.Face(2, 30.0), 2.0)), S_OK);
+    }
+    VyrQelSweep3DMesherADP* mesher = model.SweepMesher(part);
+    ASSERT_NE(mesher, nullptr);
+    ASSERT_EQ(mesher->Init(part), S_OK);
+    ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK) << ErrorKeys(part);
+
+    VyrQelHashPTab* table = nullptr;
+    VyrQelStListOfPartitions partitions;
+    unsigned int* codes = nullptr;
+    ASSERT_EQ(mesher->GetMeshCaptureStatus(table, partitions, codes), S_OK) << ErrorKeys(part);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(codes, nullptr);
+    int kept = -1;
+    int replaced = -1;
+    int other = -1;
+    VyrIQelMesher_var services = model.MesherOf(part);
+    EXPECT_EQ(VyrQelSweep3DServices::ReadCaptures(services.Get(), kept, replaced, other), S_OK);
+    EXPECT_EQ(kept, 32);
+    EXPECT_EQ(replaced, targetCaptured ? 50 : 0);  // 5 by 10 quadrangles of 2.0
+    EXPECT_EQ(other, 0);
+
+    VyrQelStListOfPartitions sources;
+    VyrQelStListOfPartitions targets;
+    ASSERT_EQ(mesher->GetSourcePartitions(sources), S_OK);
+    ASSERT_EQ(mesher->GetTargetPartitions(targets), S_OK);
+    std::map<int, int> byDimension[4];
+    for (int i = 0; i < partitions.GetNumberOf(); ++i)
+    {
+      VyrIQelStPartition* partition = partitions[i];
+      const unsigned int code = codes[i];
+      unsigned int expected = 4;  // no expectation for vertices and edges, counted below
+      if (partition == sources[0])
+        expected = 0;
+      else if (partition == targets[0])
+        expected = targetCaptured ? 1 : 2;
+      else if (partition->GetDimension() == 3)
+        expected = 3;
+      else if (partition->GetDimension() == 2)
+        expected = 2;
+      if (expected < 4)
+      {
+        EXPECT_EQ(code, expected) << "a partition of dimension " << partition->GetDimension();
+      }
+      ++byDimension[partition->GetDimension()][static_cast<int>(code)];
+    }
+    // An edge takes the lowest code of its faces: the source's four edges are kept with it, the
+    // target's follow the target, the guides their lateral faces.
+    EXPECT_EQ(byDimension[1][0], 4);
+    EXPECT_EQ(byDimension[1][1], targetCaptured ? 4 : 0);
+    EXPECT_EQ(byDimension[1][2], targetCaptured ? 4 : 8);
+    EXPECT_EQ(byDimension[2][2], targetCaptured ? 4 : 5);
+    delete table;
+    delete[] codes;
+    mesher->Remove();
+  }
+}
+
+// A source captured whole is not meshed again, and the smallest mesh size of the request comes down
+// to half the mean edge of the captured source when that is smaller (here from 1.0).
+TEST(HostSweep, AWholeCapturedSourceLowersTheSmallestSizeToHalfItsEdges)
+{
+  struct Case
+  {
+    double fatherSize;
+    double smallest;
+  };
+  for (const Case& c : {Case{2.5, 1.0}, Case{1.0, 0.5}})
+  {
+    SCOPED_TRACE(c.fatherSize);
+    FatherMeshes model;
+    VyrIQelMeshPart* father = model.Father(model.Face(2, 0.0), c.fatherSize);
+    VyrIQelMeshPart* part = model.SweepPart(0);
+    ASSERT_EQ(part->AddFatherMeshPart(father), S_OK);
+    VyrQelSweep3DMesherADP* mesher = model.SweepMesher(part);
+    ASSERT_NE(mesher, nullptr);
+    ASSERT_EQ(mesher->Init(part), S_OK);
+    ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK) << ErrorKeys(part);
+    EXPECT_EQ(mesher->GetStudio()->GetMinMeshSize(1), 1.0);
+    EXPECT_EQ(mesher->GlobalMesh(), S_OK) << ErrorKeys(part);
+    EXPECT_DOUBLE_EQ(mesher->GetStudio()->GetMinMeshSize(1), c.smallest);
+    EXPECT_EQ(NodesAt(part, 3, 0.0), NodesAt(father, 2, 0.0));
+    mesher->Remove();
   }
 }

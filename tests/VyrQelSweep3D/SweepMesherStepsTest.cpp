@@ -34,6 +34,7 @@
 #include "VyrTestMeshPart.h"
 #include "VyrTestRulesTopology.h"
 #include "VyrTestStudio.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,22 @@ struct VyrTestSweepCaptureAccess
     return {collected.begin(), collected.end()};
   }
   HRESULT CaptureStep() { return mesher->UpdateMeshFaceCapture(); }
+  // The capture step with the thinnest wall already known, and what it wrote to the print channel.
+  HRESULT CaptureStep(double minThickness, std::string& printed)
+  {
+    mesher->_MinThickness = minThickness;
+    mesher->_MaxThickness = minThickness;
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    print->ClearCapture();
+    const HRESULT result = mesher->UpdateMeshFaceCapture();
+    printed = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(wasActive);
+    return result;
+  }
   HRESULT Restore(VyrRawCollint tags, bool statusOnly)
   {
     mesher->_StatusOnly = statusOnly ? 1 : 0;
@@ -131,6 +148,20 @@ struct VyrTestSweepCaptureAccess
     mesher->_SourceArea = 200.0;
     mesher->_TargetArea = 150.0;
     return mesher->UpdateSweep3DSpec();
+  }
+  HRESULT CellPartition() { return mesher->BuildCellPartition(); }
+  // The thickness and the areas from caches holding those values.
+  HRESULT Thickness(double cachedMin, double cachedMax, double& min, double& max)
+  {
+    mesher->_MinThickness = cachedMin;
+    mesher->_MaxThickness = cachedMax;
+    return mesher->ComputeMinMaxThickness(min, max);
+  }
+  HRESULT Areas(double cachedSource, double cachedTarget, double& source, double& target)
+  {
+    mesher->_SourceArea = cachedSource;
+    mesher->_TargetArea = cachedTarget;
+    return mesher->ComputeSourceTargetArea(source, target);
   }
   HRESULT Statistics(VyrIQelTopology* topology)
   {
@@ -712,5 +743,82 @@ TEST(SweepSpecSetUp, TheMesherParametersBecomeTheSpecAttributes)
   {
     VyrTestSweepCaptureAccess access(bare.part, nullptr, {}, {});
     EXPECT_EQ(access.SpecSetUp(0), E_UNEXPECTED);
+  }
+}
+
+// The volume partition is made once, over every face partition of the studio, with the next free tag.
+TEST(SweepMesherVolume, TheVolumePartitionIsMadeOnceOverAllFaces)
+{
+  Ring ring;
+  VyrTestSweepCaptureAccess access(ring.host.part, ring.test.studio, {ring.source}, {ring.target});
+  const unsigned int before = ring.test.studio->GetNumberOfPartitions(-1);
+  ASSERT_EQ(access.CellPartition(), S_OK);
+  EXPECT_EQ(access.CellPartition(), S_FALSE);
+  ASSERT_EQ(ring.test.studio->GetNumberOfPartitions(3), 1u);
+  EXPECT_EQ(ring.test.studio->GetNumberOfPartitions(-1), before + 1);
+  VyrIQelStPartition* volume = nullptr;
+  for (VyrIQelStPartition* partition = ring.test.studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
+    if (partition->GetDimension() == 3)
+      volume = partition;
+  ASSERT_NE(volume, nullptr);
+  EXPECT_EQ(volume->GetTag(), 53u);  // the ring's largest tag is its last lateral's, 52
+  unsigned int count = 0;
+  VyrIQelStPartition** fathers = volume->GetFathers(count);
+  const std::vector<VyrIQelStPartition*> faces(fathers, fathers + count);
+  EXPECT_EQ(faces, (std::vector<VyrIQelStPartition*>{ring.host.face, ring.source, ring.target,
+                                                     ring.laterals[0], ring.laterals[1], ring.laterals[2]}));
+}
+
+// One positive thickness is a known thickness; the areas are known only when both are positive, and
+// are otherwise asked of the topology again (here none, so they cannot be had).
+TEST(SweepMesherVolume, TheThicknessIsKnownFromOneValueAndTheAreasFromBoth)
+{
+  Ring ring;
+  VyrTestSweepCaptureAccess access(ring.host.part, ring.test.studio, {ring.source}, {ring.target});
+  double min = -1.0;
+  double max = -1.0;
+  EXPECT_EQ(access.Thickness(0.0, 5.0, min, max), S_OK);
+  EXPECT_EQ(min, 0.0);
+  EXPECT_EQ(max, 5.0);
+  EXPECT_EQ(access.Thickness(0.0, 0.0, min, max), E_FAIL);
+  double source = -1.0;
+  double target = -1.0;
+  EXPECT_EQ(access.Areas(0.0, 5.0, source, target), E_FAIL);
+  EXPECT_EQ(access.Areas(200.0, 150.0, source, target), S_OK);
+  EXPECT_EQ(source, 200.0);
+  EXPECT_EQ(target, 150.0);
+}
+
+// A capture tolerance beyond half the thinnest wall would take nodes of both walls together: it is
+// lowered to that half, and the print channel tells the three values. The capture then needs a
+// topology, which this request has not.
+TEST(SweepCaptures, TheCaptureToleranceIsKeptWithinHalfTheThinnestWall)
+{
+  struct Case
+  {
+    double tolerance;
+    double thickness;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {3.0, 4.0, "MinThickness:4.000 CaptureTol:3.000 NewCaptureTol:2.000"},
+      {2.0, 4.0, nullptr},
+      {1.0, 0.0, "MinThickness:0.000 CaptureTol:1.000 NewCaptureTol:0.000"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.tolerance);
+    VyrTestPartStudio host("sweep");
+    VyrTestSweepCaptureAccess access(host.part, host.test->studio, {}, {});
+    ASSERT_EQ(host.part->SetParameter("Mesh", "AutomaticMeshCaptureTolValue", c.tolerance), S_OK);
+    std::string printed;
+    EXPECT_EQ(access.CaptureStep(c.thickness, printed), E_UNEXPECTED);
+    if (c.printed)
+      EXPECT_NE(printed.find(std::string("VyrQelSweep3DMesherADP::UpdateMeshCapture ") + c.printed),
+                std::string::npos)
+          << printed;
+    else
+      EXPECT_EQ(printed.find("UpdateMeshCapture"), std::string::npos) << printed;
   }
 }

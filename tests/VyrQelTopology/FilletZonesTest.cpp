@@ -734,9 +734,10 @@ TEST(FilletZones, MainSidesFarApartInLengthSuitOnlyTheRibRules)
   EXPECT_EQ(adjacent.longer, nullptr);
 }
 
-// An extremity zone is closed by both corners of its lateral side. A corner missing from the corner
-// map fails the zone, and so the zones, rather than leaving the zone a boundary point short.
-TEST(FilletZones, AnEndZoneWithoutBothCornersOfItsEndFails)
+// An extremity zone takes as boundary points 2 and 3 the corners of its lateral side that the corner
+// map holds. With one of the four corners left out, the zones are still built: the zone at that end
+// keeps its other corner as point 2 and has no point 3, the zone at the other end all four points.
+TEST(FilletZones, AnEndZoneMissingACornerOfItsEndLeavesThatPointOut)
 {
   for (std::size_t missing = 0; missing < 4; ++missing)
   {
@@ -746,15 +747,26 @@ TEST(FilletZones, AnEndZoneWithoutBothCornersOfItsEndFails)
     ASSERT_EQ(trapezoid.numberOfCorners, 4);
     Manager::Corners corners = trapezoid.corners;
     corners[missing] = nullptr;
-    EXPECT_EQ(trapezoid.manager->BuildZones(trapezoid.numberOfCorners, corners), E_FAIL) << missing;
+    ASSERT_EQ(trapezoid.manager->BuildZones(trapezoid.numberOfCorners, corners), S_OK) << missing;
+    ASSERT_EQ(trapezoid.manager->GetNbFilleRulesZone(), 2) << missing;
+    int complete = 0;
+    int short3 = 0;
     for (const Zone* zone = trapezoid.manager->GetFirstFilletRulesZone(); zone; zone = zone->GetNext())
     {
       std::array<VyrQelPointOnSupport*, 4> points{};
       std::array<VyrQelTopologicalObject*, 4> objects{};
       zone->GetBoundaryPoints(points, objects);
-      for (std::size_t i = 0; i < 4; ++i)
+      for (std::size_t i = 0; i < 3; ++i)
         EXPECT_TRUE(points[i] && objects[i]) << missing << " " << i;
+      EXPECT_NE(static_cast<const void*>(objects[2]), static_cast<const void*>(trapezoid.corners[missing]))
+          << missing;
+      if (points[3] && objects[3])
+        ++complete;
+      else if (!points[3] && !objects[3])
+        ++short3;
     }
+    EXPECT_EQ(complete, 1) << missing;
+    EXPECT_EQ(short3, 1) << missing;
   }
 }
 

@@ -340,7 +340,8 @@ HRESULT VyrQelTopFilletRulesZone::ComputeDomainExtremityZone(VyrQelTopFilletRule
     return VYR_QEL_LOG_ERROR("lateralSide extremity not found in extremity zone", E_FAIL);
   }
 
-  // The two corners of the lateral side, read no further than the map holds.
+  // The two corners of the lateral side, read no further than the map holds. A corner the map lacks
+  // leaves its boundary point out: the feature made of the zone then has fewer points.
   const int from = !atFirst && loopDomain ? 2 : 0;
   const int to = std::min(3, corners.GetCount() - 1);
   int found = 0;
@@ -365,8 +366,6 @@ HRESULT VyrQelTopFilletRulesZone::ComputeDomainExtremityZone(VyrQelTopFilletRule
       cornerSide = static_cast<const VyrQelTopWire*>(side);
     ++found;
   }
-  if (found < 2)
-    return VYR_FAIL("an extremity zone lacks a corner of its lateral side");
 
   VyrQelTopologicalObject* startObject = nullptr;
   VyrQelTopologicalObject* endObject = nullptr;

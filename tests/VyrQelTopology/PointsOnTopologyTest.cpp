@@ -1,7 +1,9 @@
 // Points on the edges and vertices of a topology: they measure, interpolate and move along their edge,
 // stop at the ends of an open edge, and snap onto the CAD edge under them once.
 #include "BuiltTopology.h"
+#include "VyrMathPoint.h"
 #include "VyrMathVector.h"
+#include "VyrQel0DPointOnSupport.h"
 #include "VyrQel1DPointOnSupport.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelCUV.h"
@@ -138,6 +140,35 @@ TEST(PointOnTopologicalEdge, RefusesPointsOfAnotherEdgeAndOfTheBareSupport)
   VyrQelTop0DPointOnSupport vertexPoint(nullptr, plate.built.base.support.get());
   EXPECT_EQ(vertexPoint.SetBoundaryPosition(&onCurve, 1), 1);
   EXPECT_EQ(vertexPoint.GetEdge(), nullptr);
+}
+
+// The other way round: a point on a bare curve, and a vertex point seen through one, hold a curve that
+// a point on a topological edge does not have, though both answer the kind of a 1D point. They refuse
+// it as they refuse any point of another kind, and keep their place.
+TEST(PointOnTopologicalEdge, IsRefusedByThePointsOfABareCurve)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  const double length = plate.length;
+  VyrQelTop1DPointOnSupport point = plate.At(0.5 * length);
+  ASSERT_EQ(point.Is1DPointOnSupport(), 1);
+  VyrQel1DPointOnSupport onCurve(plate.edge->GetCurveOnSupport(), 0.25 * length);
+  double distance = -1.0;
+  EXPECT_EQ(onCurve.ComputeDistance(&point, distance, nullptr), E_INVALIDARG);
+  EXPECT_EQ(onCurve.Copy(&point), E_INVALIDARG);
+  EXPECT_EQ(onCurve.CopyLocation(&point, 1), E_INVALIDARG);
+  EXPECT_EQ(onCurve.PositionBetween(&point, &point, 0.5, 0), 0);
+  EXPECT_EQ(onCurve.GetCurve(), plate.edge->GetCurveOnSupport());
+  EXPECT_NEAR(onCurve.GetAbscissa(), 0.25 * length, 1e-12 * length);
+
+  VyrMathPoint corner(plate.End(true));
+  VyrQel0DPointOnSupport vertexPoint(&corner, nullptr);
+  EXPECT_EQ(vertexPoint.SetBoundaryPosition(&point, 1), 0);
+  EXPECT_EQ(vertexPoint.GetCurve(), nullptr);
+  // Its own curve's point still takes it to that curve's end.
+  EXPECT_EQ(vertexPoint.SetBoundaryPosition(&onCurve, 1), 1);
+  EXPECT_EQ(vertexPoint.GetCurve(), plate.edge->GetCurveOnSupport());
+  EXPECT_NEAR(vertexPoint.GetAbscissa(), length, 1e-6 * length);
 }
 
 TEST(PointOnTopologicalEdge, MovesAlongItsEdgeAndStopsAtTheEnd)

@@ -7,7 +7,10 @@
 #include "VyrQel1DPointOnSupport.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelCUV.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelList.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStNode.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTop0DPointOnSupport.h"
@@ -16,6 +19,7 @@
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestStudio.h"
 #include "VyrTrace.h"
 #include "VyrVertex.h"
 
@@ -169,6 +173,31 @@ TEST(PointOnTopologicalEdge, IsRefusedByThePointsOfABareCurve)
   EXPECT_EQ(vertexPoint.SetBoundaryPosition(&onCurve, 1), 1);
   EXPECT_EQ(vertexPoint.GetCurve(), plate.edge->GetCurveOnSupport());
   EXPECT_NEAR(vertexPoint.GetAbscissa(), length, 1e-6 * length);
+}
+
+// A studio edge whose nodes stand on a topological edge is halved on the same curve by a point of that
+// bare curve: the point finds each node on its curve and takes the middle abscissa.
+TEST(PointOnTopologicalEdge, GivesItsPlaceToAPointOfTheBareCurveThatHalvesAStudioEdge)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  const double length = plate.length;
+  VyrTestStudio test;
+  VyrQelExtIStPartition1D* partition = test.AddLinePartition(1);
+  VyrQelTop1DPointOnSupport first = plate.At(0.2 * length);
+  VyrQelTop1DPointOnSupport second = plate.At(0.6 * length);
+  VyrQelStNode* ends[2] = {nullptr, nullptr};
+  ASSERT_EQ(partition->CreateNode(&first, ends[0]), S_OK);
+  ASSERT_EQ(partition->CreateNode(&second, ends[1]), S_OK);
+  VyrQelStEdge* edge = test.EdgeBetween(partition, ends[0], ends[1]);
+  ASSERT_NE(edge, nullptr);
+
+  VyrQel1DPointOnSupport onCurve(plate.edge->GetCurveOnSupport(), 0.9 * length);
+  EXPECT_EQ(edge->ComputePosition(&onCurve, 0), 1);
+  EXPECT_NEAR(onCurve.GetAbscissa(), 0.4 * length, 1e-6 * length);
+  const VyrMathVector expected =
+      0.5 * (VyrMathVector(first.GetCoordinates()) + VyrMathVector(second.GetCoordinates()));
+  EXPECT_NEAR((VyrMathVector(onCurve.GetCoordinates()) - expected).Norm(), 0.0, 1e-6 * length);
 }
 
 TEST(PointOnTopologicalEdge, MovesAlongItsEdgeAndStopsAtTheEnd)

@@ -1009,15 +1009,17 @@ std::string ReportedKeys()
 }
 
 // A face capture of the plate's face from the source, as a host saves it on the capturing part: it
-// names the face with its boundary, whose partitions capture the source's boundary nodes and edges.
+// names the face with its boundary, whose partitions capture the source's boundary nodes and edges,
+// and the boundary's vertices too when `withVertices`.
 VyrIQelLocalSpecification* AskFaceCapture(Model& model, VyrIQelMeshPart* part, VyrQelPath* plate,
-                                          VyrBody* body, VyrIQelMeshPart* source, double tolerance, int mode)
+                                          VyrBody* body, VyrIQelMeshPart* source, double tolerance, int mode,
+                                          bool withVertices = false)
 {
   VyrIQelLocalSpecification* spec = model.AddSpecification(part, "VyrQelStudioFaceCaptureSpec");
   if (!spec)
     return nullptr;
   std::vector<VyrCell*> cells;
-  for (int dimension = 1; dimension <= 2; ++dimension)
+  for (int dimension = withVertices ? 0 : 1; dimension <= 2; ++dimension)
     for (int i = 1; i <= body->GetNumberOfCells(dimension); ++i)
       cells.push_back(body->GetCell(dimension, i));
   VyrQelPath* captured = plate->Clone();
@@ -1231,6 +1233,47 @@ TEST(FaceCaptureSpec, TakesTheElementsOfAShellMeshOnTheFace)
   frame->Remove();
   mesher->Release();
   plate->Release();
+}
+
+// A whole request captures a shell mesh of the plate's face when the capture names the face with its
+// edges and vertices: the plate meshed at 7 takes the source's 10 by 5 quadrangles. The shell's nodes
+// at the corners keep the plate's four vertices in the topology, between its four edges; named without
+// them, the edges have no ends to hold their corner nodes, and the capture reports each partition it
+// left incomplete while the plate is meshed on its own.
+TEST(FaceCaptureRequest, APlateCapturesAShellMeshOfItsFaceNamedWithItsVertices)
+{
+  for (const bool withVertices : {true, false})
+  {
+    SCOPED_TRACE(withVertices ? "face, edges and vertices" : "face and edges");
+    Model model;
+    VyrBody_var body = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+    VyrIQelMeshPart* source = model.AddPart("shell", body.Get(), 10.0);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(source)));
+    const std::vector<Corners> expected = ElementCorners(source);
+    ASSERT_EQ(expected.size(), 50u);
+    VyrIQelMeshPart* part = model.AddPart("part", body.Get(), 7.0);
+    VyrQelPath* plate = part->GetSupport(1);
+    ASSERT_NE(plate, nullptr);
+    VyrIQelLocalSpecification* spec =
+        AskFaceCapture(model, part, plate, body.Get(), source, 0.5, 1, withVertices);
+    ASSERT_NE(spec, nullptr);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(part))) << ReportedKeys();
+    const VyrIQelLocalSpecificationPrivate_var state(spec);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->IsMeshed(), withVertices);
+    if (withVertices)
+    {
+      EXPECT_EQ(ReportedKeys(), "");
+      EXPECT_EQ(ElementCorners(part), expected);
+    }
+    else
+    {
+      EXPECT_NE(ReportedKeys().find("FaceCaptureERR_0003"), std::string::npos) << ReportedKeys();
+      EXPECT_NE(ElementCorners(part), expected);
+    }
+    EXPECT_NEAR(Area(part), kCommonX * kHeight, 1e-6 * kCommonX * kHeight);
+    plate->Release();
+  }
 }
 
 TEST(FaceCaptureSpec, RefusesFaceListsThatDoNotMatchAndCapturesOnlyAsAWhole)

@@ -1,11 +1,16 @@
 // Points on the edges and vertices of a topology: they measure, interpolate and move along their edge,
 // stop at the ends of an open edge, and snap onto the CAD edge under them once.
 #include "BuiltTopology.h"
+#include "VyrMathPoint.h"
 #include "VyrMathVector.h"
+#include "VyrQel0DPointOnSupport.h"
 #include "VyrQel1DPointOnSupport.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelCUV.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelList.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStNode.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTop0DPointOnSupport.h"
@@ -14,6 +19,7 @@
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestStudio.h"
 #include "VyrTrace.h"
 #include "VyrVertex.h"
 
@@ -138,6 +144,60 @@ TEST(PointOnTopologicalEdge, RefusesPointsOfAnotherEdgeAndOfTheBareSupport)
   VyrQelTop0DPointOnSupport vertexPoint(nullptr, plate.built.base.support.get());
   EXPECT_EQ(vertexPoint.SetBoundaryPosition(&onCurve, 1), 1);
   EXPECT_EQ(vertexPoint.GetEdge(), nullptr);
+}
+
+// The other way round: a point on a bare curve, and a vertex point seen through one, hold a curve that
+// a point on a topological edge does not have, though both answer the kind of a 1D point. They refuse
+// it as they refuse any point of another kind, and keep their place.
+TEST(PointOnTopologicalEdge, IsRefusedByThePointsOfABareCurve)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  const double length = plate.length;
+  VyrQelTop1DPointOnSupport point = plate.At(0.5 * length);
+  ASSERT_EQ(point.Is1DPointOnSupport(), 1);
+  VyrQel1DPointOnSupport onCurve(plate.edge->GetCurveOnSupport(), 0.25 * length);
+  double distance = -1.0;
+  EXPECT_EQ(onCurve.ComputeDistance(&point, distance, nullptr), E_INVALIDARG);
+  EXPECT_EQ(onCurve.Copy(&point), E_INVALIDARG);
+  EXPECT_EQ(onCurve.CopyLocation(&point, 1), E_INVALIDARG);
+  EXPECT_EQ(onCurve.PositionBetween(&point, &point, 0.5, 0), 0);
+  EXPECT_EQ(onCurve.GetCurve(), plate.edge->GetCurveOnSupport());
+  EXPECT_NEAR(onCurve.GetAbscissa(), 0.25 * length, 1e-12 * length);
+
+  VyrMathPoint corner(plate.End(true));
+  VyrQel0DPointOnSupport vertexPoint(&corner, nullptr);
+  EXPECT_EQ(vertexPoint.SetBoundaryPosition(&point, 1), 0);
+  EXPECT_EQ(vertexPoint.GetCurve(), nullptr);
+  // Its own curve's point still takes it to that curve's end.
+  EXPECT_EQ(vertexPoint.SetBoundaryPosition(&onCurve, 1), 1);
+  EXPECT_EQ(vertexPoint.GetCurve(), plate.edge->GetCurveOnSupport());
+  EXPECT_NEAR(vertexPoint.GetAbscissa(), length, 1e-6 * length);
+}
+
+// A studio edge whose nodes stand on a topological edge is halved on the same curve by a point of that
+// bare curve: the point finds each node on its curve and takes the middle abscissa.
+TEST(PointOnTopologicalEdge, GivesItsPlaceToAPointOfTheBareCurveThatHalvesAStudioEdge)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  const double length = plate.length;
+  VyrTestStudio test;
+  VyrQelExtIStPartition1D* partition = test.AddLinePartition(1);
+  VyrQelTop1DPointOnSupport first = plate.At(0.2 * length);
+  VyrQelTop1DPointOnSupport second = plate.At(0.6 * length);
+  VyrQelStNode* ends[2] = {nullptr, nullptr};
+  ASSERT_EQ(partition->CreateNode(&first, ends[0]), S_OK);
+  ASSERT_EQ(partition->CreateNode(&second, ends[1]), S_OK);
+  VyrQelStEdge* edge = test.EdgeBetween(partition, ends[0], ends[1]);
+  ASSERT_NE(edge, nullptr);
+
+  VyrQel1DPointOnSupport onCurve(plate.edge->GetCurveOnSupport(), 0.9 * length);
+  EXPECT_EQ(edge->ComputePosition(&onCurve, 0), 1);
+  EXPECT_NEAR(onCurve.GetAbscissa(), 0.4 * length, 1e-6 * length);
+  const VyrMathVector expected =
+      0.5 * (VyrMathVector(first.GetCoordinates()) + VyrMathVector(second.GetCoordinates()));
+  EXPECT_NEAR((VyrMathVector(onCurve.GetCoordinates()) - expected).Norm(), 0.0, 1e-6 * length);
 }
 
 TEST(PointOnTopologicalEdge, MovesAlongItsEdgeAndStopsAtTheEnd)

@@ -28,9 +28,11 @@ namespace
 constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQel1DPointOnSupport";
 constexpr double kLargest = std::numeric_limits<double>::max();
 
+// A point on one of our tessellated curves. Other families answer the 1D kind query too (a point on
+// a topological edge does) but hold no such curve, so the kind query alone cannot allow the cast.
 const VyrQel1DPointOnSupport* As1D(const VyrQelPointOnSupport* point)
 {
-  return point && point->Is1DPointOnSupport() ? static_cast<const VyrQel1DPointOnSupport*>(point) : nullptr;
+  return point && point->Is1DPointOnSupport() ? dynamic_cast<const VyrQel1DPointOnSupport*>(point) : nullptr;
 }
 
 VyrTrace* Print()

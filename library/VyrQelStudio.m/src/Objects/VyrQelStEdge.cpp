@@ -3,6 +3,7 @@
 #include "VyrQelStEdge.h"
 
 #include "VyrIQelConnectivity.h"
+#include "VyrQel1DPointOnSupport.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelMath.h"
@@ -198,18 +199,27 @@ int VyrQelStEdge::ComputePosition(VyrQelPointOnSupport* point, int mode) const
   if (!positions[0] || !positions[1])
     return 0;
   std::unique_ptr<VyrQelPointOnSupport> temporary[2];
-  if (point->Is2DPointOnSupport())
-    for (int i = 0; i < 2; ++i)
-    {
-      if (positions[i]->Is2DPointOnSupport())
-        continue;
-      temporary[i].reset(partition->CreatePoint());
-      if (!temporary[i])
-        return 0;
-      temporary[i]->SetCoordinates(positions[i]->GetCoordinates());
-      temporary[i]->LocateOnSupport(nullptr, 0);
-      positions[i] = temporary[i].get();
-    }
+  auto replace = [&](int i, VyrQelPointOnSupport* made) {
+    temporary[i].reset(made);
+    if (!made)
+      return false;
+    made->SetCoordinates(positions[i]->GetCoordinates());
+    made->LocateOnSupport(nullptr, 0);
+    positions[i] = made;
+    return true;
+  };
+  // A point on a bare curve measures along its own curve only: a node placed on a topological edge,
+  // which answers as a 1D point too, is seen through a copy of the point located at the node.
+  const bool onBareCurve = dynamic_cast<const VyrQel1DPointOnSupport*>(point) && !point->Is0DPointOnSupport();
+  for (int i = 0; i < 2; ++i)
+  {
+    if (point->Is2DPointOnSupport() && !positions[i]->Is2DPointOnSupport() &&
+        !replace(i, partition->CreatePoint()))
+      return 0;
+    if (onBareCurve && positions[i]->Is1DPointOnSupport() &&
+        !dynamic_cast<const VyrQel1DPointOnSupport*>(positions[i]) && !replace(i, point->Clone()))
+      return 0;
+  }
   return point->PositionBetween(positions[0], positions[1], 0.5, mode);
 }
 

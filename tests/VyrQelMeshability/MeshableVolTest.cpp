@@ -318,6 +318,77 @@ TEST(MeshableVol, OrientsTheLateralDomainsOfASweepFromSourceToTarget)
   EXPECT_FALSE(technique.PropagateCurrentSide(first, faces, done, stack, count));
 }
 
+// Across a side that does not reach the target, the step hands the current side on to the domain
+// beyond each edge; a neighbour that already enters elsewhere, or a face outside the lateral domains,
+// stops it, and the stack is left as it was.
+TEST(MeshableVol, PropagationEntersTheNeighbourAcrossThePairedSideOrFails)
+{
+  const double height = 30.0;
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, height));
+  ASSERT_EQ(box.built, S_OK);
+  TestTechnique technique(&box.Manager(), box.Region(), VyrQelMsbTechKind::Sweep);
+  OwnedDomains laterals;
+  VyrQelMapPtrToPtr faces(4, 0);
+  for (VyrQelTopDomain* face : Laterals(box, height))
+  {
+    auto* domain = new VyrQelMsbMappedDomain(face, box.Region());
+    laterals.domains.Append(domain);
+    ASSERT_EQ(domain->ComputeMappedSides(kNone, kNone), S_OK);
+    faces.Add(face, domain);
+  }
+  ASSERT_EQ(laterals.domains.Size(), 4);
+  ASSERT_EQ(technique.ResetWorkMarks(), S_OK);
+
+  // The side index of a vertical (or, with false, horizontal) edge of the domain.
+  const auto sideOf = [](const VyrQelMsbMappedDomain* domain, bool vertical) {
+    for (int i = 0; i < domain->GetNumberOfSideWires(); ++i)
+      if ((Height(domain->GetSideWire(i)->GetEdge(0, nullptr)) < 0.0) == vertical)
+        return i;
+    return -1;
+  };
+  auto* first = static_cast<VyrQelMsbMappedDomain*>(laterals.domains[1]);
+  first->SetCurrentSide(sideOf(first, true));
+  ASSERT_GE(first->GetPairedSide(), 0);
+  VyrQelTopEdge* across = first->GetSideWire(first->GetPairedSide())->GetEdge(0, nullptr);
+  VyrQelMsbMappedDomain* neighbour = nullptr;
+  for (void* object : laterals.domains)
+  {
+    auto* domain = static_cast<VyrQelMsbMappedDomain*>(object);
+    if (domain != first && domain->GetSideIndex(across) >= 0)
+      neighbour = domain;
+  }
+  ASSERT_NE(neighbour, nullptr);
+  const int entry = neighbour->GetSideIndex(across);
+
+  // The neighbour takes the side holding the shared edge as its current one and is done.
+  VyrQelHashPTab done(4, 0);
+  VyrQelArrayOfPtr stack(4, 0);
+  int count = 0;
+  EXPECT_TRUE(technique.PropagateCurrentSide(first, faces, done, stack, count));
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(neighbour->GetCurrentSide(), entry);
+  EXPECT_TRUE(done.Locate(neighbour));
+  // Done and entering by that side: nothing more to push.
+  EXPECT_TRUE(technique.PropagateCurrentSide(first, faces, done, stack, count));
+  EXPECT_EQ(count, 1);
+
+  // A neighbour that enters by another side refuses, done or not.
+  const int other = (entry + 1) % neighbour->GetNumberOfSideWires();
+  neighbour->SetCurrentSide(other);
+  EXPECT_FALSE(technique.PropagateCurrentSide(first, faces, done, stack, count));
+  VyrQelHashPTab none(4, 0);
+  EXPECT_FALSE(technique.PropagateCurrentSide(first, faces, none, stack, count));
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(neighbour->GetCurrentSide(), other);
+
+  // Leaving by the top edge, unmarked, meets the top face, which no lateral domain holds.
+  first->SetCurrentSide(sideOf(first, false));
+  ASSERT_GE(first->GetPairedSide(), 0);
+  EXPECT_FALSE(technique.PropagateCurrentSide(first, faces, none, stack, count));
+  EXPECT_EQ(count, 1);
+  EXPECT_TRUE(none.IsEmpty());
+}
+
 namespace
 {
 // A technique whose computations do nothing: the guide measures are those of the base.

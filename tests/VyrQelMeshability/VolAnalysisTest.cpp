@@ -353,3 +353,63 @@ TEST(VolAnalysis, InternalEdgesOfASideMayBeSharpOrReflexButNotBoth)
     EXPECT_EQ(analysis.CheckInternalEdgeChains(side), c.fair);
   }
 }
+
+// Two walls of a prism meet at a 160-degree joint. Grown with a minimum angle above it they are
+// separate sides; merging nearly flat neighbours puts both walls into the first side, deletes the
+// other and maps the walls to the survivor.
+TEST(VolAnalysis, CoplanarNeighboursMergeIntoTheFirstSide)
+{
+  const double rise = 20.0 * std::numbers::pi / 180.0;
+  const double x = 20.0 + 20.0 * std::cos(rise);
+  const double y = 20.0 * std::sin(rise);
+  VyrTestRegionTopology prism(
+      VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {20, 0, 0}, {x, y, 0}, {x, 30, 0}, {0, 30, 0}}, {}, 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+  analysis.SetAngleLimits(170.0 * std::numbers::pi / 180.0, 210.0 * std::numbers::pi / 180.0);
+  VyrQelListOfTopologicalObject taken;
+  GrowSides(analysis, prism.Domains(), prism.Domains().size(), taken);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 7);
+
+  // The walls on either side of the joint: the two that touch the vertex (20, 0).
+  std::vector<VyrQelTopDomain*> walls;
+  for (VyrQelTopDomain* domain : prism.Domains())
+  {
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool atJoint = false;
+    for (VyrQelTopologicalObject* object : vertices)
+    {
+      double xyz[3];
+      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+      atJoint = atJoint || (std::abs(xyz[0] - 20.0) < 1e-9 && std::abs(xyz[1]) < 1e-9);
+    }
+    if (atJoint && !VyrTestDomainLiesAtHeight(domain, 0.0) && !VyrTestDomainLiesAtHeight(domain, 5.0))
+      walls.push_back(domain);
+  }
+  ASSERT_EQ(walls.size(), 2u);
+  ASSERT_NE(analysis.GetSideOfDomain(walls[0]), analysis.GetSideOfDomain(walls[1]));
+  int first = -1;
+  for (int i = 0; i < analysis.GetNumberOfSides() && first < 0; ++i)
+    for (VyrQelTopDomain* wall : walls)
+      if (analysis.GetSideDomain(i) == analysis.GetSideOfDomain(wall))
+        first = i;
+  VyrQelMsbSideDomain* survivor = analysis.GetSideDomain(first);
+
+  unsigned char changed = 0;
+  ASSERT_EQ(analysis.MergeCoplanarSides(changed), S_OK);
+  EXPECT_EQ(changed, 1);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+  EXPECT_EQ(analysis.GetSideDomain(first), survivor);
+  ASSERT_EQ(survivor->GetDomains()->Size(), 2);
+  for (VyrQelTopDomain* wall : walls)
+    EXPECT_EQ(analysis.GetSideOfDomain(wall), survivor);
+  VyrQelListOfTopologicalObject internal;
+  ASSERT_EQ(survivor->GetInternalEdges(internal), S_OK);
+  EXPECT_EQ(internal.Size(), 1);
+
+  // Nothing flat is left to merge.
+  ASSERT_EQ(analysis.MergeCoplanarSides(changed), S_OK);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(analysis.GetNumberOfSides(), 6);
+}

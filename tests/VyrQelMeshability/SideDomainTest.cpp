@@ -673,3 +673,35 @@ TEST(SideDomain, AWallJoinedAcrossEitherSeamGivesTheSameMappedDomain)
   }
   EXPECT_EQ(found[0], found[1]);
 }
+
+// A plate so thin that its walls are slivers beside its faces: with the area rule a wall takes one of
+// the two faces across its 90-degree edges and counts as tiny from then on, so the second face, far
+// more than five times its area, stays out; without the rule the wall stays alone.
+TEST(SideDomain, TheAreaRuleLetsASliverTakeOneLargeNeighbour)
+{
+  const double thickness = 0.002;
+  VyrTestRegionTopology plate(VyrBodyBuilder::Box(40.0, 30.0, thickness));
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopDomain* top = plate.CapAt(thickness);
+  VyrQelTopDomain* bottom = plate.CapAt(0.0);
+  ASSERT_TRUE(top && bottom);
+  int walls = 0;
+  for (VyrQelTopDomain* seed : plate.Domains())
+  {
+    if (seed == top || seed == bottom)
+      continue;
+    ++walls;
+    VyrQelMapPtrToDouble cache;
+    VyrQelMsbSideDomain plain(plate.Region());
+    ASSERT_EQ(plain.Init(seed, nullptr, cache), S_OK);
+    EXPECT_EQ(plain.GetNumberOfDomains(), 1);
+
+    VyrQelMsbSideDomain side(plate.Region());
+    side.SetAreaRule(1);
+    ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
+    EXPECT_TRUE(side.IsIn(seed));
+    EXPECT_EQ(side.IsIn(top) + side.IsIn(bottom), 1);
+    EXPECT_GE(side.GetNumberOfDomains(), 2);
+  }
+  EXPECT_EQ(walls, 4);
+}

@@ -2,6 +2,7 @@
 // the domains they take, their exterior loops and the edges around them.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMsbMappedDomain.h"
@@ -704,4 +705,50 @@ TEST(SideDomain, TheAreaRuleLetsASliverTakeOneLargeNeighbour)
     EXPECT_GE(side.GetNumberOfDomains(), 2);
   }
   EXPECT_EQ(walls, 4);
+}
+
+// A corner the caller excludes is no corner: a rectangle keeps three and gets three 1D sides, the
+// excluded vertex inside one of them, and can no longer have four. A ring gets its loop sides only
+// when the caller allows two loops.
+TEST(SideDomain, ExcludedCornersAndRingsRefusedTheirLoopSides)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  VyrQelTopDomain* seed = box.Domains().front();
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  {
+    VyrQelMsbSideDomain side(box.Region());
+    ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
+    static_cast<VyrQelTopEdge*>(side.GetExteriorEdges()->GetAt(0))->GetCurrentVertices(corner, end);
+  }
+  VyrQelHashPTab excluded;
+  excluded.Insert(corner);
+
+  VyrQelMsbSideDomain three(box.Region());
+  ASSERT_EQ(three.Init(seed, nullptr, cache), S_OK);
+  ASSERT_EQ(three.Build1DSides(0, 0, &excluded), S_OK);
+  ASSERT_EQ(three.GetNumberOf1DSides(), 3);
+  EXPECT_FALSE(three.IsCornerVertex(corner));
+  int edges = 0;
+  for (int i = 0; i < 3; ++i)
+    edges += three.Get1DSide(i)->GetNbEdge();
+  EXPECT_EQ(edges, 4);
+
+  VyrQelMsbSideDomain four(box.Region());
+  ASSERT_EQ(four.Init(seed, nullptr, cache), S_OK);
+  EXPECT_EQ(four.Build1DSides(1, 0, &excluded), E_FAIL);
+  EXPECT_EQ(four.GetNumberOf1DSides(), 0);
+  ASSERT_EQ(four.Build1DSides(1, 0, nullptr), S_OK);
+  EXPECT_EQ(four.GetNumberOf1DSides(), 4);
+
+  VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
+  ASSERT_EQ(tube.built, S_OK);
+  VyrQelMsbSideDomain ring(tube.Region());
+  ASSERT_EQ(ring.Init(tube.Domains().front(), nullptr, cache), S_OK);
+  ASSERT_EQ(ring.GetNumberOfLoops(), 2);
+  EXPECT_EQ(ring.Build1DSides(1, 0, nullptr), E_FAIL);
+  ASSERT_EQ(ring.Build1DSides(1, 1, nullptr), S_OK);
+  EXPECT_EQ(ring.GetNumberOf1DSides(), 2);
 }

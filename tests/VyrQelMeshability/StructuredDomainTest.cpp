@@ -670,3 +670,42 @@ TEST(StructuredDomain, BindingAgainAfterRecordingTheCellsTwiceKeepsOneOfEachCorn
   EXPECT_EQ(domain.GetNumberOfSideWires(), 4);
   EXPECT_EQ(domain.SetTopEntFromVyrEnt(nullptr, path), E_INVALIDARG);
 }
+
+// An annulus ring read back from its tag block, with its two corners or without any, and one whose
+// sides are rebuilt: each time the two closed sides start at the closest pair of the two circles.
+TEST(StructuredDomain, ARingReadFromItsTagsOrRebuiltKeepsItsClosedSides)
+{
+  VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
+  ASSERT_EQ(tube.built, S_OK);
+  VyrQelTopDomain* cap = tube.CapAt(0.0);
+  ASSERT_NE(cap, nullptr);
+  VyrQelMsbMappedDomain written(cap, tube.Region());
+  ASSERT_EQ(written.ComputeMappedSides(kNone, kNone), S_OK);
+  ASSERT_EQ(written.GetPattern(), VyrQelMsbMappedDomain::Pattern::Ring);
+  VyrRawCollint tags;
+  ASSERT_EQ(written.AppendTags(tags), S_OK);
+  ASSERT_EQ(tags.Size(), 1 + 1 + 1 + 2);
+
+  VyrRawCollint cornerless;
+  for (int i = 1; i <= 3; ++i)
+    cornerless.Append(tags[i]);
+  cornerless.Set(3, 0);
+  for (const VyrRawCollint* block : {&tags, &cornerless})
+  {
+    SCOPED_TRACE(block == &tags ? "two corners" : "no corner");
+    int cursor = 3;
+    VyrQelMsbMappedDomain read(cap, tube.Region());
+    ASSERT_EQ(read.InitFromTags(*block, cursor), S_OK);
+    EXPECT_EQ(cursor, block->Size() + 1);
+    EXPECT_EQ(read.GetPattern(), VyrQelMsbMappedDomain::Pattern::Ring);
+    ExpectSameSides(read, written);
+  }
+
+  VyrQelMsbMappedDomain rebuilt(cap, tube.Region());
+  ASSERT_EQ(rebuilt.ComputeMappedSides(kNone, kNone), S_OK);
+  ASSERT_EQ(rebuilt.RebuildWires(), S_OK);
+  EXPECT_EQ(rebuilt.GetPattern(), VyrQelMsbMappedDomain::Pattern::Ring);
+  ExpectSameSides(rebuilt, written);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_TRUE(IsEnd(rebuilt.GetSideWire(i), rebuilt.GetCorners().GetAt(i)));
+}

@@ -172,6 +172,8 @@ TEST(StructuredDomain, CornersComeFromAnglesCandidatesAndTheWantedCount)
     int count;
     bool midpoint;
     HRESULT result;
+    unsigned char allowFour = 0;
+    int sides = 0;  // the sides expected when not the wanted count
   };
   const std::vector<Case> cases = {
     {"triangle, three sides", Regular(3, 10.0), 3, true, S_OK},
@@ -181,6 +183,11 @@ TEST(StructuredDomain, CornersComeFromAnglesCandidatesAndTheWantedCount)
     {"L shape: the reflex corner fails", {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {10, 20, 0}, {0, 20, 0}}, 6,
      true, E_FAIL},
     {"regular octagon, eight candidates", Regular(8, 10.0), 8, true, S_OK},
+    {"square, five wanted, four allowed", Regular(4, 10.0), 5, true, S_OK, 1, 4},
+    {"square, five wanted, four not allowed", Regular(4, 10.0), 5, true, E_FAIL},
+    {"two right and three obtuse corners, six wanted, four allowed", TwoRightThreeObtuse(), 6, true, S_OK, 1, 4},
+    {"two right and three obtuse corners, six wanted, five candidates fill no six", TwoRightThreeObtuse(), 6, true,
+     E_FAIL},
   };
   for (const Case& c : cases)
   {
@@ -194,10 +201,10 @@ TEST(StructuredDomain, CornersComeFromAnglesCandidatesAndTheWantedCount)
       domain = std::make_unique<VyrQelMsbMidpointDomain>(cap, prism.Region());
     else
       domain = std::make_unique<VyrQelMsbStructuredDomain>(cap, prism.Region(), 4);
-    ASSERT_EQ(domain->ComputeSides(kNone, kNone, c.count, 0, 0), c.result);
+    ASSERT_EQ(domain->ComputeSides(kNone, kNone, c.count, c.allowFour, 0), c.result);
     if (FAILED(c.result))
       continue;
-    EXPECT_EQ(domain->GetNumberOfSideWires(), c.count);
+    EXPECT_EQ(domain->GetNumberOfSideWires(), c.sides ? c.sides : c.count);
     ExpectSidesChainTheCorners(*domain, static_cast<int>(c.base.size()));
   }
 

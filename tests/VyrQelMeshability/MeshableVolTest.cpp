@@ -14,6 +14,7 @@
 #include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMsbMappedDomain.h"
+#include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVolAnalysis.h"
@@ -23,6 +24,8 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTopWire.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
@@ -387,6 +390,58 @@ TEST(MeshableVol, PropagationEntersTheNeighbourAcrossThePairedSideOrFails)
   EXPECT_FALSE(technique.PropagateCurrentSide(first, faces, none, stack, count));
   EXPECT_EQ(count, 1);
   EXPECT_TRUE(none.IsEmpty());
+}
+
+// A face of the box carries a surface mesh of one triangle in the studio: it is the region's one
+// meshed domain, and a mapped block, whose faces must carry a mapped mesh, is no longer meshable on
+// it, unless it is preferred and computed for the engine. Without the studio's partitions nothing is
+// meshed and the block is meshable.
+TEST(MeshableVol, AFaceMeshedInTheStudioIsAMeshedDomainThatAMappedBlockMustMatch)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopDomain* meshed = box.Domains().front();
+  VyrTestStudio studio;
+  ASSERT_NE(studio.AddSpecsManager(), nullptr);
+  // The region's partition holds no volume element: the box is not meshed yet.
+  VyrQelExtIStPartition2D* regionPartition = studio.AddFacePartition(box.Region()->GetTag());
+  VyrQelExtIStPartition2D* face = studio.AddFacePartition(meshed->GetTag());
+  ASSERT_TRUE(regionPartition && face);
+  studio.AddFace(face, {studio.AddNode(face, 0, 0), studio.AddNode(face, 1, 0), studio.AddNode(face, 0, 1)});
+  face->SetMeshState(VyrQelStMeshMeshed);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[box.Region()->GetTag()] = regionPartition;
+  partitions->partitions[meshed->GetTag()] = face;
+  box.Manager().SetPartitionManager(partitions);
+  partitions->Release();
+
+  TestTechnique technique(&box.Manager(), box.Region(), VyrQelMsbTechKind::Mapped);
+  VyrQelListOfTopologicalObject domains;
+  ASSERT_EQ(technique.GetMeshedDomains(domains), S_OK);
+  ASSERT_EQ(domains.Size(), 1);
+  EXPECT_EQ(domains.GetAt(0), meshed);
+
+  VyrQelMsbMappedVol onMesh(&box.Manager(), box.Region(), 0, 0, 0, 1.0);
+  EXPECT_EQ(onMesh.Compute(), S_OK);
+  EXPECT_EQ(onMesh.IsMeshable(), 0);
+  // A preferred block computed for the engine's vertex set skips the check; computed alone it does not.
+  VyrQelMsbMappedVol preferred(&box.Manager(), box.Region(), 0, 0, 0, 1.0);
+  preferred.SetPreferred(1);
+  VyrQelHashPTab vertices;
+  EXPECT_EQ(preferred.Compute(&vertices), S_OK);
+  EXPECT_EQ(preferred.IsMeshable(), 1);
+  VyrQelMsbMappedVol alone(&box.Manager(), box.Region(), 0, 0, 0, 1.0);
+  alone.SetPreferred(1);
+  EXPECT_EQ(alone.Compute(), S_OK);
+  EXPECT_EQ(alone.IsMeshable(), 0);
+
+  box.Manager().SetPartitionManager(nullptr);
+  domains.RemoveAll();
+  ASSERT_EQ(technique.GetMeshedDomains(domains), S_OK);
+  EXPECT_TRUE(domains.IsEmpty());
+  VyrQelMsbMappedVol free(&box.Manager(), box.Region(), 0, 0, 0, 1.0);
+  EXPECT_EQ(free.Compute(), S_OK);
+  EXPECT_EQ(free.IsMeshable(), 1);
 }
 
 namespace

@@ -413,3 +413,29 @@ TEST(VolAnalysis, CoplanarNeighboursMergeIntoTheFirstSide)
   EXPECT_EQ(changed, 0);
   EXPECT_EQ(analysis.GetNumberOfSides(), 6);
 }
+
+// The wall along y = 0 of this prism is two faces meeting flat at x = 20. Around the base, the side
+// grown across the first of their edges takes both, and is collected once: the base has four
+// neighbour sides, not five.
+TEST(VolAnalysis, ANeighbourSideAlongTwoEdgesIsCollectedOnce)
+{
+  VyrTestRegionTopology prism(
+      VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {20, 0, 0}, {40, 0, 0}, {40, 30, 0}, {0, 30, 0}}, {}, 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelTopDomain* base = prism.CapAt(0.0);
+  ASSERT_NE(base, nullptr);
+  VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+  VyrQelListOfTopologicalObject taken;
+  ASSERT_EQ(analysis.CreateSideDomain(base, &taken, 1), S_OK);
+  ASSERT_EQ(analysis.GetSideDomain(0)->GetNumberOfDomains(), 1);
+  ASSERT_EQ(analysis.GetSideDomain(0)->NumExteriorEdges(), 5);
+
+  VyrQelArrayOfPtr neighbours;
+  ASSERT_EQ(analysis.CollectNeighbourSides(analysis.GetSideDomain(0), neighbours, nullptr), S_OK);
+  EXPECT_EQ(neighbours.Size(), 4);
+  EXPECT_EQ(analysis.GetNumberOfSides(), 5);
+  int twoFaced = 0;
+  for (void* neighbour : neighbours)
+    twoFaced += static_cast<VyrQelMsbSideDomain*>(neighbour)->GetNumberOfDomains() == 2 ? 1 : 0;
+  EXPECT_EQ(twoFaced, 1);
+}

@@ -439,3 +439,45 @@ TEST(VolAnalysis, ANeighbourSideAlongTwoEdgesIsCollectedOnce)
     twoFaced += static_cast<VyrQelMsbSideDomain*>(neighbour)->GetNumberOfDomains() == 2 ? 1 : 0;
   EXPECT_EQ(twoFaced, 1);
 }
+
+// The vertices where exactly three sides meet. A vertex on two sides (where two walls of one side
+// meet) is none; a vertex where three sides meet and one of them is nearly flat (161 degrees) fails.
+TEST(VolAnalysis, SideVerticesAreWhereThreeSidesMeetAtCorners)
+{
+  const double degree = std::numbers::pi / 180.0;
+  const double turn = 19.0 * degree;  // the base turns by 19 degrees at (20, 0): a corner of 161
+  const double x = 20.0 + 20.0 * std::cos(turn);
+  const double y = 20.0 * std::sin(turn);
+  struct Case
+  {
+    const char* name;
+    std::vector<std::array<double, 3>> base;
+    double lower;  // the smallest angle that joins two faces into one side
+    HRESULT result;
+    int vertices;
+  };
+  const std::vector<Case> cases{
+    {"a flat joint inside a wall side", {{0, 0, 0}, {20, 0, 0}, {40, 0, 0}, {40, 30, 0}, {0, 30, 0}}, 135.0, S_OK, 8},
+    {"a 161-degree joint inside a wall side", {{0, 0, 0}, {20, 0, 0}, {x, y, 0}, {x, 30, 0}, {0, 30, 0}}, 135.0, S_OK,
+     8},
+    {"a 161-degree joint between two wall sides", {{0, 0, 0}, {20, 0, 0}, {x, y, 0}, {x, 30, 0}, {0, 30, 0}}, 170.0,
+     E_FAIL, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology prism(VyrBodyBuilder::ExtrudedPolygon(c.base, {}, 5.0));
+    ASSERT_EQ(prism.built, S_OK);
+    VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+    analysis.SetAngleLimits(c.lower * degree, 210.0 * degree);
+    VyrQelListOfTopologicalObject taken;
+    GrowSides(analysis, prism.Domains(), prism.Domains().size(), taken);
+    ASSERT_EQ(analysis.GetNumberOfSides(), c.lower < 150.0 ? 6 : 7);
+    VyrQelListOfTopologicalObject vertices(1);
+    EXPECT_EQ(analysis.ComputeSideVertices(vertices), c.result);
+    if (SUCCEEDED(c.result))
+    {
+      EXPECT_EQ(vertices.Size(), c.vertices);
+    }
+  }
+}

@@ -481,3 +481,41 @@ TEST(VolAnalysis, SideVerticesAreWhereThreeSidesMeetAtCorners)
     }
   }
 }
+
+// The top of a rectangle turned about the z axis is an annular sector: four right corners, two arcs
+// that turn by the span and two straight sides. Its arcs lie at one distance from each other, so the
+// sector is a four-sided side of the best level whatever it turns; a turn above 120 degrees lowers the
+// analysis' quality, and one above 150 degrees is no side of a midpoint block's count.
+TEST(VolAnalysis, AnAnnularSectorIsAQuadSideHoweverFarItsArcsTurn)
+{
+  struct Case
+  {
+    double span;
+    bool quadAtCount;
+    int quality;
+  };
+  for (const Case& c : {Case{100.0, true, 3}, Case{130.0, true, 0}, Case{170.0, false, 3}, Case{250.0, false, 3}})
+  {
+    SCOPED_TRACE(c.span);
+    VyrTestRegionTopology sector(VyrBodyBuilder::RevolvedPolygon({{5, 0, 0}, {10, 0, 0}, {10, 0, 3}, {5, 0, 3}},
+                                                                 {0, 0, 0}, {0, 0, 1}, c.span * std::numbers::pi / 180.0));
+    ASSERT_EQ(sector.built, S_OK);
+    VyrQelTopDomain* top = sector.CapAt(3.0);
+    ASSERT_NE(top, nullptr);
+    for (const unsigned char preferred : {0, 1})
+    {
+      VyrQelMsbStructuredVolAnalysis analysis(&sector.Manager(), sector.Region(), 0);
+      analysis.SetPreferred(preferred);
+      VyrQelListOfTopologicalObject taken;
+      ASSERT_EQ(analysis.CreateSideDomain(top, &taken, 1), S_OK);
+      VyrQelMsbSideDomain* side = analysis.GetSideDomain(0);
+      ASSERT_EQ(side->GetNumberOfDomains(), 1);
+      int level = -1;
+      EXPECT_TRUE(analysis.IsQuadSide(side, 0, level));
+      EXPECT_EQ(level, 3);
+      side->ClearSides1D();
+      EXPECT_EQ(analysis.IsQuadSideAt(side, 4), c.quadAtCount);
+      EXPECT_EQ(analysis.GetQualityLevel(), c.quality);
+    }
+  }
+}

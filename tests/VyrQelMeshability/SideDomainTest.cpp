@@ -13,6 +13,7 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
@@ -751,4 +752,33 @@ TEST(SideDomain, ExcludedCornersAndRingsRefusedTheirLoopSides)
   EXPECT_EQ(ring.Build1DSides(1, 0, nullptr), E_FAIL);
   ASSERT_EQ(ring.Build1DSides(1, 1, nullptr), S_OK);
   EXPECT_EQ(ring.GetNumberOf1DSides(), 2);
+}
+
+// A face that lies in two active domains counts half its area in each: a side holding both counts
+// it once.
+TEST(SideDomain, AFaceOfTwoActiveDomainsCountsHalfItsAreaInEach)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  VyrQelTopDomain* first = box.Domains().front();
+  VyrQelMsbSideDomain alone(box.Region());
+  ASSERT_EQ(alone.Init(first, nullptr, cache), S_OK);
+  const double area = alone.GetArea();
+  ASSERT_GT(area, 0.0);
+
+  ASSERT_EQ(first->GetFaces().Size(), 1);
+  VyrQelTopDomain* second =
+    box.Manager().CreateDomain(static_cast<VyrQelTopFace*>(first->GetFaces().GetAt(0)), 1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NEAR(alone.GetArea(), area / 2.0, 1e-9 * area);
+  VyrQelMsbSideDomain both(box.Region());
+  ASSERT_EQ(both.Init(first, nullptr, cache), S_OK);
+  ASSERT_EQ(both.AddFace(second), S_OK);
+  ASSERT_EQ(both.GetNumberOfDomains(), 2);
+  EXPECT_NEAR(both.GetArea(), area, 1e-9 * area);
+
+  // An inactive domain does not share the face.
+  second->SetNotActive();
+  EXPECT_NEAR(alone.GetArea(), area, 1e-9 * area);
 }

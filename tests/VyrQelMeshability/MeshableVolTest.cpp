@@ -195,6 +195,17 @@ TEST(MeshableVol, BindsAgainToTheRegionOfItsGeometricVolume)
   EXPECT_EQ(technique.SetTopEntFromVyrEnt(&box.Manager(), path), E_FAIL);
   box.Region()->SetActive();
 
+  // Another body's topology has no volume on the recorded one.
+  VyrTestRegionTopology other(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(other.built, S_OK);
+  VyrCell* otherCell = nullptr;
+  VyrQelPath* otherPath = nullptr;
+  ASSERT_EQ(static_cast<VyrQelTopologicalObject*>(other.Domains().front()->GetFaces().GetAt(0))
+                ->GetGeometry(otherCell, otherPath),
+            S_OK);
+  EXPECT_EQ(technique.SetTopEntFromVyrEnt(&other.Manager(), otherPath), E_FAIL);
+  EXPECT_EQ(technique.GetRegion(), box.Region());
+
   TestTechnique orphan(&box.Manager(), nullptr, VyrQelMsbTechKind::Sweep);
   EXPECT_EQ(orphan.SetVyrEntFromTopEnt(), E_UNEXPECTED);
   VyrQelListOfTopologicalObject meshed;

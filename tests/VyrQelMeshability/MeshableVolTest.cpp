@@ -14,6 +14,7 @@
 #include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMsbMappedDomain.h"
+#include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVolAnalysis.h"
@@ -23,6 +24,8 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTopWire.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +195,17 @@ TEST(MeshableVol, BindsAgainToTheRegionOfItsGeometricVolume)
   EXPECT_EQ(technique.SetTopEntFromVyrEnt(&box.Manager(), path), E_FAIL);
   box.Region()->SetActive();
 
+  // Another body's topology has no volume on the recorded one.
+  VyrTestRegionTopology other(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(other.built, S_OK);
+  VyrCell* otherCell = nullptr;
+  VyrQelPath* otherPath = nullptr;
+  ASSERT_EQ(static_cast<VyrQelTopologicalObject*>(other.Domains().front()->GetFaces().GetAt(0))
+                ->GetGeometry(otherCell, otherPath),
+            S_OK);
+  EXPECT_EQ(technique.SetTopEntFromVyrEnt(&other.Manager(), otherPath), E_FAIL);
+  EXPECT_EQ(technique.GetRegion(), box.Region());
+
   TestTechnique orphan(&box.Manager(), nullptr, VyrQelMsbTechKind::Sweep);
   EXPECT_EQ(orphan.SetVyrEntFromTopEnt(), E_UNEXPECTED);
   VyrQelListOfTopologicalObject meshed;
@@ -316,6 +330,129 @@ TEST(MeshableVol, OrientsTheLateralDomainsOfASweepFromSourceToTarget)
   EXPECT_FALSE(technique.PropagateCurrentSide(first, faces, done, stack, count));
   first->ResetPairedSide();
   EXPECT_FALSE(technique.PropagateCurrentSide(first, faces, done, stack, count));
+}
+
+// Across a side that does not reach the target, the step hands the current side on to the domain
+// beyond each edge; a neighbour that already enters elsewhere, or a face outside the lateral domains,
+// stops it, and the stack is left as it was.
+TEST(MeshableVol, PropagationEntersTheNeighbourAcrossThePairedSideOrFails)
+{
+  const double height = 30.0;
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, height));
+  ASSERT_EQ(box.built, S_OK);
+  TestTechnique technique(&box.Manager(), box.Region(), VyrQelMsbTechKind::Sweep);
+  OwnedDomains laterals;
+  VyrQelMapPtrToPtr faces(4, 0);
+  for (VyrQelTopDomain* face : Laterals(box, height))
+  {
+    auto* domain = new VyrQelMsbMappedDomain(face, box.Region());
+    laterals.domains.Append(domain);
+    ASSERT_EQ(domain->ComputeMappedSides(kNone, kNone), S_OK);
+    faces.Add(face, domain);
+  }
+  ASSERT_EQ(laterals.domains.Size(), 4);
+  ASSERT_EQ(technique.ResetWorkMarks(), S_OK);
+
+  // The side index of a vertical (or, with false, horizontal) edge of the domain.
+  const auto sideOf = [](const VyrQelMsbMappedDomain* domain, bool vertical) {
+    for (int i = 0; i < domain->GetNumberOfSideWires(); ++i)
+      if ((Height(domain->GetSideWire(i)->GetEdge(0, nullptr)) < 0.0) == vertical)
+        return i;
+    return -1;
+  };
+  auto* first = static_cast<VyrQelMsbMappedDomain*>(laterals.domains[1]);
+  first->SetCurrentSide(sideOf(first, true));
+  ASSERT_GE(first->GetPairedSide(), 0);
+  VyrQelTopEdge* across = first->GetSideWire(first->GetPairedSide())->GetEdge(0, nullptr);
+  VyrQelMsbMappedDomain* neighbour = nullptr;
+  for (void* object : laterals.domains)
+  {
+    auto* domain = static_cast<VyrQelMsbMappedDomain*>(object);
+    if (domain != first && domain->GetSideIndex(across) >= 0)
+      neighbour = domain;
+  }
+  ASSERT_NE(neighbour, nullptr);
+  const int entry = neighbour->GetSideIndex(across);
+
+  // The neighbour takes the side holding the shared edge as its current one and is done.
+  VyrQelHashPTab done(4, 0);
+  VyrQelArrayOfPtr stack(4, 0);
+  int count = 0;
+  EXPECT_TRUE(technique.PropagateCurrentSide(first, faces, done, stack, count));
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(neighbour->GetCurrentSide(), entry);
+  EXPECT_TRUE(done.Locate(neighbour));
+  // Done and entering by that side: nothing more to push.
+  EXPECT_TRUE(technique.PropagateCurrentSide(first, faces, done, stack, count));
+  EXPECT_EQ(count, 1);
+
+  // A neighbour that enters by another side refuses, done or not.
+  const int other = (entry + 1) % neighbour->GetNumberOfSideWires();
+  neighbour->SetCurrentSide(other);
+  EXPECT_FALSE(technique.PropagateCurrentSide(first, faces, done, stack, count));
+  VyrQelHashPTab none(4, 0);
+  EXPECT_FALSE(technique.PropagateCurrentSide(first, faces, none, stack, count));
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(neighbour->GetCurrentSide(), other);
+
+  // Leaving by the top edge, unmarked, meets the top face, which no lateral domain holds.
+  first->SetCurrentSide(sideOf(first, false));
+  ASSERT_GE(first->GetPairedSide(), 0);
+  EXPECT_FALSE(technique.PropagateCurrentSide(first, faces, none, stack, count));
+  EXPECT_EQ(count, 1);
+  EXPECT_TRUE(none.IsEmpty());
+}
+
+// A face of the box carries a surface mesh of one triangle in the studio: it is the region's one
+// meshed domain, and a mapped block, whose faces must carry a mapped mesh, is no longer meshable on
+// it, unless it is preferred and computed for the engine. Without the studio's partitions nothing is
+// meshed and the block is meshable.
+TEST(MeshableVol, AFaceMeshedInTheStudioIsAMeshedDomainThatAMappedBlockMustMatch)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopDomain* meshed = box.Domains().front();
+  VyrTestStudio studio;
+  ASSERT_NE(studio.AddSpecsManager(), nullptr);
+  // The region's partition holds no volume element: the box is not meshed yet.
+  VyrQelExtIStPartition2D* regionPartition = studio.AddFacePartition(box.Region()->GetTag());
+  VyrQelExtIStPartition2D* face = studio.AddFacePartition(meshed->GetTag());
+  ASSERT_TRUE(regionPartition && face);
+  studio.AddFace(face, {studio.AddNode(face, 0, 0), studio.AddNode(face, 1, 0), studio.AddNode(face, 0, 1)});
+  face->SetMeshState(VyrQelStMeshMeshed);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[box.Region()->GetTag()] = regionPartition;
+  partitions->partitions[meshed->GetTag()] = face;
+  box.Manager().SetPartitionManager(partitions);
+  partitions->Release();
+
+  TestTechnique technique(&box.Manager(), box.Region(), VyrQelMsbTechKind::Mapped);
+  VyrQelListOfTopologicalObject domains;
+  ASSERT_EQ(technique.GetMeshedDomains(domains), S_OK);
+  ASSERT_EQ(domains.Size(), 1);
+  EXPECT_EQ(domains.GetAt(0), meshed);
+
+  VyrQelMsbMappedVol onMesh(&box.Manager(), box.Region(), 0, 0, 0, 1.0);
+  EXPECT_EQ(onMesh.Compute(), S_OK);
+  EXPECT_EQ(onMesh.IsMeshable(), 0);
+  // A preferred block computed for the engine's vertex set skips the check; computed alone it does not.
+  VyrQelMsbMappedVol preferred(&box.Manager(), box.Region(), 0, 0, 0, 1.0);
+  preferred.SetPreferred(1);
+  VyrQelHashPTab vertices;
+  EXPECT_EQ(preferred.Compute(&vertices), S_OK);
+  EXPECT_EQ(preferred.IsMeshable(), 1);
+  VyrQelMsbMappedVol alone(&box.Manager(), box.Region(), 0, 0, 0, 1.0);
+  alone.SetPreferred(1);
+  EXPECT_EQ(alone.Compute(), S_OK);
+  EXPECT_EQ(alone.IsMeshable(), 0);
+
+  box.Manager().SetPartitionManager(nullptr);
+  domains.RemoveAll();
+  ASSERT_EQ(technique.GetMeshedDomains(domains), S_OK);
+  EXPECT_TRUE(domains.IsEmpty());
+  VyrQelMsbMappedVol free(&box.Manager(), box.Region(), 0, 0, 0, 1.0);
+  EXPECT_EQ(free.Compute(), S_OK);
+  EXPECT_EQ(free.IsMeshable(), 1);
 }
 
 namespace

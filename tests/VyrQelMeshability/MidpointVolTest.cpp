@@ -1,6 +1,7 @@
 // The midpoint block on prisms: a triangular or pentagonal section gives a block of five or seven
 // sides whose caps keep their three or five wires, a stretched pentagon gives a bad block, and the
-// status never exceeds the analysis' quality.
+// status never exceeds the analysis' quality; a wall meshed in the studio without a mapped pattern
+// makes the block unmeshable.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -8,6 +9,9 @@
 #include "VyrQelMsbMidpointVol.h"
 #include "VyrQelMsbStructuredSide.h"
 #include "VyrQelMsbStructuredVolAnalysis.h"
+#include "VyrQelTopDomain.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
@@ -146,4 +150,34 @@ TEST(MidpointVol, ItsSidePartitionsNeedTheCornerCountsAndAMappedBlocksDoNot)
     EXPECT_EQ(domainCounts[0], block->IsMidpoint() ? -1 : block->GetSide(0)->GetNumberOfDomains());
     EXPECT_TRUE(faces.IsEmpty());
   }
+}
+
+// A four-cornered wall of the prism meshed with a triangle in the studio: the midpoint block must
+// take a mapped mesh there, so it is not meshable.
+TEST(MidpointVol, AWallMeshedWithoutAMappedPatternMakesTheBlockUnmeshable)
+{
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(3, 10.0), 20.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelTopDomain* wall = nullptr;
+  for (VyrQelTopDomain* domain : prism.Domains())
+    if (!VyrTestDomainLiesAtHeight(domain, 0.0) && !VyrTestDomainLiesAtHeight(domain, 20.0))
+      wall = domain;
+  ASSERT_NE(wall, nullptr);
+  VyrTestStudio studio;
+  ASSERT_NE(studio.AddSpecsManager(), nullptr);
+  VyrQelExtIStPartition2D* regionPartition = studio.AddFacePartition(prism.Region()->GetTag());
+  VyrQelExtIStPartition2D* face = studio.AddFacePartition(wall->GetTag());
+  ASSERT_TRUE(regionPartition && face);
+  studio.AddFace(face, {studio.AddNode(face, 0, 0), studio.AddNode(face, 1, 0), studio.AddNode(face, 0, 1)});
+  face->SetMeshState(VyrQelStMeshMeshed);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[prism.Region()->GetTag()] = regionPartition;
+  partitions->partitions[wall->GetTag()] = face;
+  prism.Manager().SetPartitionManager(partitions);
+  partitions->Release();
+
+  VyrQelMsbMidpointVol block(&prism.Manager(), prism.Region(), 0, 0, 0, kMeshSize);
+  EXPECT_EQ(block.Compute(), S_OK);
+  EXPECT_EQ(block.IsMeshable(), 0);
+  prism.Manager().SetPartitionManager(nullptr);
 }

@@ -2,6 +2,7 @@
 // the domains they take, their exterior loops and the edges around them.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMsbMappedDomain.h"
@@ -12,6 +13,7 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
@@ -672,4 +674,111 @@ TEST(SideDomain, AWallJoinedAcrossEitherSeamGivesTheSameMappedDomain)
     found.emplace_back(static_cast<int>(mapped->GetPattern()), mapped->GetCorners().Size());
   }
   EXPECT_EQ(found[0], found[1]);
+}
+
+// A plate so thin that its walls are slivers beside its faces: with the area rule a wall takes one of
+// the two faces across its 90-degree edges and counts as tiny from then on, so the second face, far
+// more than five times its area, stays out; without the rule the wall stays alone.
+TEST(SideDomain, TheAreaRuleLetsASliverTakeOneLargeNeighbour)
+{
+  const double thickness = 0.002;
+  VyrTestRegionTopology plate(VyrBodyBuilder::Box(40.0, 30.0, thickness));
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopDomain* top = plate.CapAt(thickness);
+  VyrQelTopDomain* bottom = plate.CapAt(0.0);
+  ASSERT_TRUE(top && bottom);
+  int walls = 0;
+  for (VyrQelTopDomain* seed : plate.Domains())
+  {
+    if (seed == top || seed == bottom)
+      continue;
+    ++walls;
+    VyrQelMapPtrToDouble cache;
+    VyrQelMsbSideDomain plain(plate.Region());
+    ASSERT_EQ(plain.Init(seed, nullptr, cache), S_OK);
+    EXPECT_EQ(plain.GetNumberOfDomains(), 1);
+
+    VyrQelMsbSideDomain side(plate.Region());
+    side.SetAreaRule(1);
+    ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
+    EXPECT_TRUE(side.IsIn(seed));
+    EXPECT_EQ(side.IsIn(top) + side.IsIn(bottom), 1);
+    EXPECT_GE(side.GetNumberOfDomains(), 2);
+  }
+  EXPECT_EQ(walls, 4);
+}
+
+// A corner the caller excludes is no corner: a rectangle keeps three and gets three 1D sides, the
+// excluded vertex inside one of them, and can no longer have four. A ring gets its loop sides only
+// when the caller allows two loops.
+TEST(SideDomain, ExcludedCornersAndRingsRefusedTheirLoopSides)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  VyrQelTopDomain* seed = box.Domains().front();
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  {
+    VyrQelMsbSideDomain side(box.Region());
+    ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
+    static_cast<VyrQelTopEdge*>(side.GetExteriorEdges()->GetAt(0))->GetCurrentVertices(corner, end);
+  }
+  VyrQelHashPTab excluded;
+  excluded.Insert(corner);
+
+  VyrQelMsbSideDomain three(box.Region());
+  ASSERT_EQ(three.Init(seed, nullptr, cache), S_OK);
+  ASSERT_EQ(three.Build1DSides(0, 0, &excluded), S_OK);
+  ASSERT_EQ(three.GetNumberOf1DSides(), 3);
+  EXPECT_FALSE(three.IsCornerVertex(corner));
+  int edges = 0;
+  for (int i = 0; i < 3; ++i)
+    edges += three.Get1DSide(i)->GetNbEdge();
+  EXPECT_EQ(edges, 4);
+
+  VyrQelMsbSideDomain four(box.Region());
+  ASSERT_EQ(four.Init(seed, nullptr, cache), S_OK);
+  EXPECT_EQ(four.Build1DSides(1, 0, &excluded), E_FAIL);
+  EXPECT_EQ(four.GetNumberOf1DSides(), 0);
+  ASSERT_EQ(four.Build1DSides(1, 0, nullptr), S_OK);
+  EXPECT_EQ(four.GetNumberOf1DSides(), 4);
+
+  VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
+  ASSERT_EQ(tube.built, S_OK);
+  VyrQelMsbSideDomain ring(tube.Region());
+  ASSERT_EQ(ring.Init(tube.Domains().front(), nullptr, cache), S_OK);
+  ASSERT_EQ(ring.GetNumberOfLoops(), 2);
+  EXPECT_EQ(ring.Build1DSides(1, 0, nullptr), E_FAIL);
+  ASSERT_EQ(ring.Build1DSides(1, 1, nullptr), S_OK);
+  EXPECT_EQ(ring.GetNumberOf1DSides(), 2);
+}
+
+// A face that lies in two active domains counts half its area in each: a side holding both counts
+// it once.
+TEST(SideDomain, AFaceOfTwoActiveDomainsCountsHalfItsAreaInEach)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  VyrQelTopDomain* first = box.Domains().front();
+  VyrQelMsbSideDomain alone(box.Region());
+  ASSERT_EQ(alone.Init(first, nullptr, cache), S_OK);
+  const double area = alone.GetArea();
+  ASSERT_GT(area, 0.0);
+
+  ASSERT_EQ(first->GetFaces().Size(), 1);
+  VyrQelTopDomain* second =
+    box.Manager().CreateDomain(static_cast<VyrQelTopFace*>(first->GetFaces().GetAt(0)), 1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NEAR(alone.GetArea(), area / 2.0, 1e-9 * area);
+  VyrQelMsbSideDomain both(box.Region());
+  ASSERT_EQ(both.Init(first, nullptr, cache), S_OK);
+  ASSERT_EQ(both.AddFace(second), S_OK);
+  ASSERT_EQ(both.GetNumberOfDomains(), 2);
+  EXPECT_NEAR(both.GetArea(), area, 1e-9 * area);
+
+  // An inactive domain does not share the face.
+  second->SetNotActive();
+  EXPECT_NEAR(alone.GetArea(), area, 1e-9 * area);
 }

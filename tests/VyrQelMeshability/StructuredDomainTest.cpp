@@ -172,6 +172,8 @@ TEST(StructuredDomain, CornersComeFromAnglesCandidatesAndTheWantedCount)
     int count;
     bool midpoint;
     HRESULT result;
+    unsigned char allowFour = 0;
+    int sides = 0;  // the sides expected when not the wanted count
   };
   const std::vector<Case> cases = {
     {"triangle, three sides", Regular(3, 10.0), 3, true, S_OK},
@@ -181,6 +183,11 @@ TEST(StructuredDomain, CornersComeFromAnglesCandidatesAndTheWantedCount)
     {"L shape: the reflex corner fails", {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {10, 20, 0}, {0, 20, 0}}, 6,
      true, E_FAIL},
     {"regular octagon, eight candidates", Regular(8, 10.0), 8, true, S_OK},
+    {"square, five wanted, four allowed", Regular(4, 10.0), 5, true, S_OK, 1, 4},
+    {"square, five wanted, four not allowed", Regular(4, 10.0), 5, true, E_FAIL},
+    {"two right and three obtuse corners, six wanted, four allowed", TwoRightThreeObtuse(), 6, true, S_OK, 1, 4},
+    {"two right and three obtuse corners, six wanted, five candidates fill no six", TwoRightThreeObtuse(), 6, true,
+     E_FAIL},
   };
   for (const Case& c : cases)
   {
@@ -194,10 +201,10 @@ TEST(StructuredDomain, CornersComeFromAnglesCandidatesAndTheWantedCount)
       domain = std::make_unique<VyrQelMsbMidpointDomain>(cap, prism.Region());
     else
       domain = std::make_unique<VyrQelMsbStructuredDomain>(cap, prism.Region(), 4);
-    ASSERT_EQ(domain->ComputeSides(kNone, kNone, c.count, 0, 0), c.result);
+    ASSERT_EQ(domain->ComputeSides(kNone, kNone, c.count, c.allowFour, 0), c.result);
     if (FAILED(c.result))
       continue;
-    EXPECT_EQ(domain->GetNumberOfSideWires(), c.count);
+    EXPECT_EQ(domain->GetNumberOfSideWires(), c.sides ? c.sides : c.count);
     ExpectSidesChainTheCorners(*domain, static_cast<int>(c.base.size()));
   }
 
@@ -669,4 +676,43 @@ TEST(StructuredDomain, BindingAgainAfterRecordingTheCellsTwiceKeepsOneOfEachCorn
   EXPECT_EQ(domain.GetCorners().Size(), 4);
   EXPECT_EQ(domain.GetNumberOfSideWires(), 4);
   EXPECT_EQ(domain.SetTopEntFromVyrEnt(nullptr, path), E_INVALIDARG);
+}
+
+// An annulus ring read back from its tag block, with its two corners or without any, and one whose
+// sides are rebuilt: each time the two closed sides start at the closest pair of the two circles.
+TEST(StructuredDomain, ARingReadFromItsTagsOrRebuiltKeepsItsClosedSides)
+{
+  VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
+  ASSERT_EQ(tube.built, S_OK);
+  VyrQelTopDomain* cap = tube.CapAt(0.0);
+  ASSERT_NE(cap, nullptr);
+  VyrQelMsbMappedDomain written(cap, tube.Region());
+  ASSERT_EQ(written.ComputeMappedSides(kNone, kNone), S_OK);
+  ASSERT_EQ(written.GetPattern(), VyrQelMsbMappedDomain::Pattern::Ring);
+  VyrRawCollint tags;
+  ASSERT_EQ(written.AppendTags(tags), S_OK);
+  ASSERT_EQ(tags.Size(), 1 + 1 + 1 + 2);
+
+  VyrRawCollint cornerless;
+  for (int i = 1; i <= 3; ++i)
+    cornerless.Append(tags[i]);
+  cornerless.Set(3, 0);
+  for (const VyrRawCollint* block : {&tags, &cornerless})
+  {
+    SCOPED_TRACE(block == &tags ? "two corners" : "no corner");
+    int cursor = 3;
+    VyrQelMsbMappedDomain read(cap, tube.Region());
+    ASSERT_EQ(read.InitFromTags(*block, cursor), S_OK);
+    EXPECT_EQ(cursor, block->Size() + 1);
+    EXPECT_EQ(read.GetPattern(), VyrQelMsbMappedDomain::Pattern::Ring);
+    ExpectSameSides(read, written);
+  }
+
+  VyrQelMsbMappedDomain rebuilt(cap, tube.Region());
+  ASSERT_EQ(rebuilt.ComputeMappedSides(kNone, kNone), S_OK);
+  ASSERT_EQ(rebuilt.RebuildWires(), S_OK);
+  EXPECT_EQ(rebuilt.GetPattern(), VyrQelMsbMappedDomain::Pattern::Ring);
+  ExpectSameSides(rebuilt, written);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_TRUE(IsEnd(rebuilt.GetSideWire(i), rebuilt.GetCorners().GetAt(i)));
 }

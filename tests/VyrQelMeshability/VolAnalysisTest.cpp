@@ -353,3 +353,169 @@ TEST(VolAnalysis, InternalEdgesOfASideMayBeSharpOrReflexButNotBoth)
     EXPECT_EQ(analysis.CheckInternalEdgeChains(side), c.fair);
   }
 }
+
+// Two walls of a prism meet at a 160-degree joint. Grown with a minimum angle above it they are
+// separate sides; merging nearly flat neighbours puts both walls into the first side, deletes the
+// other and maps the walls to the survivor.
+TEST(VolAnalysis, CoplanarNeighboursMergeIntoTheFirstSide)
+{
+  const double rise = 20.0 * std::numbers::pi / 180.0;
+  const double x = 20.0 + 20.0 * std::cos(rise);
+  const double y = 20.0 * std::sin(rise);
+  VyrTestRegionTopology prism(
+      VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {20, 0, 0}, {x, y, 0}, {x, 30, 0}, {0, 30, 0}}, {}, 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+  analysis.SetAngleLimits(170.0 * std::numbers::pi / 180.0, 210.0 * std::numbers::pi / 180.0);
+  VyrQelListOfTopologicalObject taken;
+  GrowSides(analysis, prism.Domains(), prism.Domains().size(), taken);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 7);
+
+  // The walls on either side of the joint: the two that touch the vertex (20, 0).
+  std::vector<VyrQelTopDomain*> walls;
+  for (VyrQelTopDomain* domain : prism.Domains())
+  {
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool atJoint = false;
+    for (VyrQelTopologicalObject* object : vertices)
+    {
+      double xyz[3];
+      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+      atJoint = atJoint || (std::abs(xyz[0] - 20.0) < 1e-9 && std::abs(xyz[1]) < 1e-9);
+    }
+    if (atJoint && !VyrTestDomainLiesAtHeight(domain, 0.0) && !VyrTestDomainLiesAtHeight(domain, 5.0))
+      walls.push_back(domain);
+  }
+  ASSERT_EQ(walls.size(), 2u);
+  ASSERT_NE(analysis.GetSideOfDomain(walls[0]), analysis.GetSideOfDomain(walls[1]));
+  int first = -1;
+  for (int i = 0; i < analysis.GetNumberOfSides() && first < 0; ++i)
+    for (VyrQelTopDomain* wall : walls)
+      if (analysis.GetSideDomain(i) == analysis.GetSideOfDomain(wall))
+        first = i;
+  VyrQelMsbSideDomain* survivor = analysis.GetSideDomain(first);
+
+  unsigned char changed = 0;
+  ASSERT_EQ(analysis.MergeCoplanarSides(changed), S_OK);
+  EXPECT_EQ(changed, 1);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+  EXPECT_EQ(analysis.GetSideDomain(first), survivor);
+  ASSERT_EQ(survivor->GetDomains()->Size(), 2);
+  for (VyrQelTopDomain* wall : walls)
+    EXPECT_EQ(analysis.GetSideOfDomain(wall), survivor);
+  VyrQelListOfTopologicalObject internal;
+  ASSERT_EQ(survivor->GetInternalEdges(internal), S_OK);
+  EXPECT_EQ(internal.Size(), 1);
+
+  // Nothing flat is left to merge.
+  ASSERT_EQ(analysis.MergeCoplanarSides(changed), S_OK);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(analysis.GetNumberOfSides(), 6);
+}
+
+// The wall along y = 0 of this prism is two faces meeting flat at x = 20. Around the base, the side
+// grown across the first of their edges takes both, and is collected once: the base has four
+// neighbour sides, not five.
+TEST(VolAnalysis, ANeighbourSideAlongTwoEdgesIsCollectedOnce)
+{
+  VyrTestRegionTopology prism(
+      VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {20, 0, 0}, {40, 0, 0}, {40, 30, 0}, {0, 30, 0}}, {}, 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelTopDomain* base = prism.CapAt(0.0);
+  ASSERT_NE(base, nullptr);
+  VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+  VyrQelListOfTopologicalObject taken;
+  ASSERT_EQ(analysis.CreateSideDomain(base, &taken, 1), S_OK);
+  ASSERT_EQ(analysis.GetSideDomain(0)->GetNumberOfDomains(), 1);
+  ASSERT_EQ(analysis.GetSideDomain(0)->NumExteriorEdges(), 5);
+
+  VyrQelArrayOfPtr neighbours;
+  ASSERT_EQ(analysis.CollectNeighbourSides(analysis.GetSideDomain(0), neighbours, nullptr), S_OK);
+  EXPECT_EQ(neighbours.Size(), 4);
+  EXPECT_EQ(analysis.GetNumberOfSides(), 5);
+  int twoFaced = 0;
+  for (void* neighbour : neighbours)
+    twoFaced += static_cast<VyrQelMsbSideDomain*>(neighbour)->GetNumberOfDomains() == 2 ? 1 : 0;
+  EXPECT_EQ(twoFaced, 1);
+}
+
+// The vertices where exactly three sides meet. A vertex on two sides (where two walls of one side
+// meet) is none; a vertex where three sides meet and one of them is nearly flat (161 degrees) fails.
+TEST(VolAnalysis, SideVerticesAreWhereThreeSidesMeetAtCorners)
+{
+  const double degree = std::numbers::pi / 180.0;
+  const double turn = 19.0 * degree;  // the base turns by 19 degrees at (20, 0): a corner of 161
+  const double x = 20.0 + 20.0 * std::cos(turn);
+  const double y = 20.0 * std::sin(turn);
+  struct Case
+  {
+    const char* name;
+    std::vector<std::array<double, 3>> base;
+    double lower;  // the smallest angle that joins two faces into one side
+    HRESULT result;
+    int vertices;
+  };
+  const std::vector<Case> cases{
+    {"a flat joint inside a wall side", {{0, 0, 0}, {20, 0, 0}, {40, 0, 0}, {40, 30, 0}, {0, 30, 0}}, 135.0, S_OK, 8},
+    {"a 161-degree joint inside a wall side", {{0, 0, 0}, {20, 0, 0}, {x, y, 0}, {x, 30, 0}, {0, 30, 0}}, 135.0, S_OK,
+     8},
+    {"a 161-degree joint between two wall sides", {{0, 0, 0}, {20, 0, 0}, {x, y, 0}, {x, 30, 0}, {0, 30, 0}}, 170.0,
+     E_FAIL, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology prism(VyrBodyBuilder::ExtrudedPolygon(c.base, {}, 5.0));
+    ASSERT_EQ(prism.built, S_OK);
+    VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+    analysis.SetAngleLimits(c.lower * degree, 210.0 * degree);
+    VyrQelListOfTopologicalObject taken;
+    GrowSides(analysis, prism.Domains(), prism.Domains().size(), taken);
+    ASSERT_EQ(analysis.GetNumberOfSides(), c.lower < 150.0 ? 6 : 7);
+    VyrQelListOfTopologicalObject vertices(1);
+    EXPECT_EQ(analysis.ComputeSideVertices(vertices), c.result);
+    if (SUCCEEDED(c.result))
+    {
+      EXPECT_EQ(vertices.Size(), c.vertices);
+    }
+  }
+}
+
+// The top of a rectangle turned about the z axis is an annular sector: four right corners, two arcs
+// that turn by the span and two straight sides. Its arcs lie at one distance from each other, so the
+// sector is a four-sided side of the best level whatever it turns; a turn above 120 degrees lowers the
+// analysis' quality, and one above 150 degrees is no side of a midpoint block's count.
+TEST(VolAnalysis, AnAnnularSectorIsAQuadSideHoweverFarItsArcsTurn)
+{
+  struct Case
+  {
+    double span;
+    bool quadAtCount;
+    int quality;
+  };
+  for (const Case& c : {Case{100.0, true, 3}, Case{130.0, true, 0}, Case{170.0, false, 3}, Case{250.0, false, 3}})
+  {
+    SCOPED_TRACE(c.span);
+    VyrTestRegionTopology sector(VyrBodyBuilder::RevolvedPolygon({{5, 0, 0}, {10, 0, 0}, {10, 0, 3}, {5, 0, 3}},
+                                                                 {0, 0, 0}, {0, 0, 1}, c.span * std::numbers::pi / 180.0));
+    ASSERT_EQ(sector.built, S_OK);
+    VyrQelTopDomain* top = sector.CapAt(3.0);
+    ASSERT_NE(top, nullptr);
+    for (const unsigned char preferred : {0, 1})
+    {
+      VyrQelMsbStructuredVolAnalysis analysis(&sector.Manager(), sector.Region(), 0);
+      analysis.SetPreferred(preferred);
+      VyrQelListOfTopologicalObject taken;
+      ASSERT_EQ(analysis.CreateSideDomain(top, &taken, 1), S_OK);
+      VyrQelMsbSideDomain* side = analysis.GetSideDomain(0);
+      ASSERT_EQ(side->GetNumberOfDomains(), 1);
+      int level = -1;
+      EXPECT_TRUE(analysis.IsQuadSide(side, 0, level));
+      EXPECT_EQ(level, 3);
+      side->ClearSides1D();
+      EXPECT_EQ(analysis.IsQuadSideAt(side, 4), c.quadAtCount);
+      EXPECT_EQ(analysis.GetQualityLevel(), c.quality);
+    }
+  }
+}

@@ -29,6 +29,7 @@ constexpr double kCurvatureMinShare = 0.001;  // of the side's length: shorter e
 constexpr double kPeakShare = 0.9;
 constexpr double kLowShare = 0.25;
 constexpr double kNoTurnDistance = 1e-12;
+constexpr int kActiveDomain = 0x1;  // the status bit of an active domain
 
 }  // namespace
 
@@ -51,11 +52,7 @@ double VyrQelMsbSideDomain::GetArea() const
       if (faceArea <= 0.0)
         return -1.0;
       // A face in several active domains shares its area among them.
-      int owners = 0;
-      for (int p = 0; p < face->GetNumberOfParents(); ++p)
-        if (const VyrQelTopologicalObject* parent = face->GetParentAt(p);
-            parent && parent->GetDimension() == VyrQelTopologicalDimension::Domain && parent->IsActive())
-          ++owners;
+      const int owners = face->GetNbDomain(kActiveDomain);
       area += owners > 1 ? faceArea / owners : faceArea;
     }
   }

@@ -12,9 +12,11 @@
 #include "VyrQelTopCurveExplicitation.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopSplitStep.h"
@@ -636,4 +638,56 @@ TEST(CurveExplicitation, LaterCrossingsOfACutEdgeMoveToItsPieces)
   chain->RemoveSteps();
   chain->GetCurve()->Release();
   delete chain;
+}
+
+// The side x = 100 of a 100 x 50 sheet holds an inactive vertex at y = 20. A crossing of the side
+// there takes that vertex, made active again, and cuts nothing; a crossing at y = 35 cuts the side.
+TEST(CurveExplicitation, ACrossingAtAnInactiveVertexOfTheEdgeTakesIt)
+{
+  for (const double y : {20.0, 35.0})
+  {
+    SCOPED_TRACE(y);
+    VyrTestBuiltTopology sheet(
+        VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {100, 0, 0}, {100, 20, 0}, {100, 50, 0}, {0, 50, 0}}), 5.0);
+    ASSERT_EQ(sheet.built, S_OK);
+    sheet.base.topology.SetAlgorithms(&sheet.algorithms);
+    VyrQelTopManager& manager = sheet.Manager();
+    VyrQelTopVertex* start = VertexNear(manager, 0.0, 0.0, 0.0);
+    VyrQelTopVertex* inner = VertexNear(manager, 100.0, 20.0, 0.0);
+    VyrQelTopVertex* end = VertexNear(manager, 100.0, 50.0, 0.0);
+    ASSERT_TRUE(start && inner && end);
+    VyrQelTopEdgeWire* side = nullptr;
+    ASSERT_EQ(sheet.modifier->InactivateVertex(inner, side, 1, nullptr), S_OK);
+    ASSERT_NE(side, nullptr);
+    ASSERT_FALSE(inner->IsActive());
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    side->GetCurrentVertices(first, second);
+    double xyz[3];
+    first->GetCurrentCoor(xyz);
+    const double at = xyz[1] < 1.0 ? y : side->GetLengthOnTess() - y;
+    const int vertices = manager.GetNumberOfVertex();
+
+    const double points[6] = {0.0, 0.0, 0.0, 100.0, 50.0, 0.0};
+    auto* chain = new VyrQelTopSplitStep(start, end, new VyrQelTessCurve(2, points, 1, nullptr));
+    auto* crossing = new VyrQelTopSplitStep(new VyrQelTessCurve(2, points, 1, nullptr), nullptr, side, at);
+    crossing->SetNext(chain->GetNext());
+    chain->SetNext(crossing);
+    ChainExplicitation explicitation(&manager, 0);
+    explicitation.UseModifier(sheet.modifier);
+    const double size = manager.GetMeshSpecs()->GetMaxSize();
+    EXPECT_EQ(explicitation.CreateAllVertices(&manager, chain, 0.005 * size, 0.05 * size), S_OK);
+    VyrQelTopVertex* taken = crossing->GetVertex();
+    ASSERT_NE(taken, nullptr);
+    taken->GetCurrentCoor(xyz);
+    EXPECT_NEAR(xyz[0], 100.0, 1e-6);
+    EXPECT_NEAR(xyz[1], y, 1e-6);
+    EXPECT_TRUE(taken->IsActive());
+    EXPECT_EQ(taken == inner, y == 20.0);
+    EXPECT_EQ(manager.GetNumberOfVertex(), vertices + (y == 20.0 ? 0 : 1));
+    ExpectTopologySound(manager);
+    chain->RemoveSteps();
+    chain->GetCurve()->Release();
+    delete chain;
+  }
 }

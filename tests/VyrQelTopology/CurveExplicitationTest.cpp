@@ -691,3 +691,46 @@ TEST(CurveExplicitation, ACrossingAtAnInactiveVertexOfTheEdgeTakesIt)
     delete chain;
   }
 }
+
+// Two strips of a 100 x 50 plate whose shared edge x = 50 was inactivated. A step at (50, 0) that
+// runs along that inactive edge, which does not lead to the next step's vertex (100, 50), only
+// loses its confusion edge.
+TEST(CurveExplicitation, AnInactiveConfusionEdgeAwayFromTheNextVertexIsDropped)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(100.0, 50.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* start = VertexNear(manager, 0.0, 0.0, 0.0);
+  VyrQelTopVertex* middle = VertexNear(manager, 50.0, 0.0, 0.0);
+  VyrQelTopVertex* end = VertexNear(manager, 100.0, 50.0, 0.0);
+  ASSERT_TRUE(start && middle && end);
+  VyrQelTopEdge* shared = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
+      shared = edge;
+  ASSERT_NE(shared, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(shared, merged, 0, 0, nullptr), S_OK);
+  ASSERT_FALSE(shared->IsActive());
+  ASSERT_TRUE(middle->IsExplicit());
+
+  const double points[6] = {0.0, 0.0, 0.0, 100.0, 50.0, 0.0};
+  auto* chain = new VyrQelTopSplitStep(start, end, new VyrQelTessCurve(2, points, 1, nullptr));
+  auto* along = new VyrQelTopSplitStep(new VyrQelTessCurve(2, points, 1, nullptr), middle, nullptr, -1.0);
+  along->SetConfusionEdge(shared);
+  along->SetNext(chain->GetNext());
+  chain->SetNext(along);
+  const int vertices = manager.GetNumberOfVertex();
+  ChainExplicitation explicitation(&manager, 0);
+  explicitation.UseModifier(plate.modifier);
+  const double size = manager.GetMeshSpecs()->GetMaxSize();
+  EXPECT_EQ(explicitation.CreateAllVertices(&manager, chain, 0.005 * size, 0.05 * size), S_OK);
+  EXPECT_EQ(along->GetVertex(), middle);
+  EXPECT_EQ(along->GetConfusionEdge(), nullptr);
+  EXPECT_EQ(chain->GetNbSteps(), 3);
+  EXPECT_EQ(manager.GetNumberOfVertex(), vertices);
+  chain->RemoveSteps();
+  chain->GetCurve()->Release();
+  delete chain;
+}

@@ -18,9 +18,10 @@
 #include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <vector>
 
 namespace

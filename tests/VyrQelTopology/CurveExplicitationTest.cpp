@@ -4,28 +4,29 @@
 #include "TopologyFixture.h"
 #include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
-#include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
+#include "VyrQelTopOperatorManager.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveInt.h"
 #include "VyrQelTopCurveExplicitation.h"
-#include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
-#include "VyrQelTopExternalCurveExplicitation.h"
-#include "VyrQelTopFace.h"
-#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopOperatorLoad.h"
-#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopSplitStep.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
-#include <gtest/gtest.h>
 
 namespace
 {

@@ -121,6 +121,14 @@ public:
   explicit OlderExtEdgesRecord(int version) { SetRecordVersions(version, 0); }
 };
 
+// The split edge operator writing and reading the record of the first version, which knows the
+// domain only from the face.
+class FirstVersionSplit : public VyrQelTopOperCreateEdgeSplit
+{
+public:
+  FirstVersionSplit() { SetRecordVersions(0, 0); }
+};
+
 // The edge inactivation writing the record of the version before its check flag.
 class OlderInactivateEdgeRecord : public VyrQelTopOperInactivateEdge
 {
@@ -551,6 +559,56 @@ TEST(CreateEdge, APathInsideTheDomainJoinsTwoVerticesAndAnEditWithoutCurveChange
   ASSERT_TRUE(reader.ReadInt32(value));
   EXPECT_EQ(value, 0);
   EXPECT_LT(reader.ReadNextLength(), 0);
+}
+
+// Corners (0, 0) and (90, 30) of a plate of three strips lie in the first and the third domain: no
+// domain holds an edge between them, whether it is sought on the first strip's face alone (the first
+// record version) or where the middle of the two corners lies (on the middle strip, not that face).
+// A missing vertex or face is refused as well; nothing is made or recorded.
+TEST(CreateEdge, TheCheckRefusesMissingOperandsAndVerticesThatShareNoDomain)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* low = VertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* high = VertexAt(manager, 90.0, 30.0);
+  ASSERT_TRUE(low && high);
+  VyrQelTopFace* first = nullptr;
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+  {
+    VyrMathBox box;
+    const double corner[3] = {0.0, 0.0, 0.0};
+    if (SUCCEEDED(face->Get3DBoundingBox(box, 0.0)) && box.IsContaining(corner, 1e-6))
+      first = face;
+  }
+  ASSERT_NE(first, nullptr);
+  const int edges = manager.GetNumberOfEdge();
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+
+  VyrHandle<VyrQelTopOperCreateEdgeSplit> split = Bound<VyrQelTopOperCreateEdgeSplit>(&plate.topology);
+  VyrHandle<FirstVersionSplit> older = Bound<FirstVersionSplit>(&plate.topology);
+  const struct
+  {
+    const char* name;
+    VyrQelTopOperCreateEdgeSplit* oper;
+    VyrQelTopVertex* from;
+    VyrQelTopFace* face;
+  } cases[] = {
+      {"no first vertex", split.Get(), nullptr, first},
+      {"no face", split.Get(), low, nullptr},
+      {"no domain where the middle lies", split.Get(), low, first},
+      {"no domain on the face", older.Get(), low, first},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    c.oper->SetOperands(c.from, high, c.face, 0);
+    EXPECT_EQ(c.oper->Check(), E_FAIL);
+    EXPECT_EQ(c.oper->Execute(), E_FAIL);
+    EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+    EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
+  }
+  ExpectTopologySound(manager);
 }
 
 TEST(CreateExternalEdges, ACadEdgeOverAPlateBecomesExternalEdgesAlongItsProjection)

@@ -10,6 +10,7 @@
 #include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
@@ -624,5 +625,104 @@ TEST(CloseDomains, AnEdgeBeyondACornerOfMoreThan270DegreesIsNotVisible)
     VyrQelListOfTopologicalObject candidates;
     ASSERT_EQ(oper.Reset(far, &output, &candidates), S_OK);
     EXPECT_EQ(oper.CheckVisibility(domain, leaving), c.visible);
+  }
+}
+
+// A crack from the bottom of a 40 x 20 plate up to its tip T = (20, 10) holds an inactive vertex at
+// y = 3. Cutting the crack at a distance from T takes that vertex when it lies within the distance
+// (mode 1) or at the place of the cut (mode 2), and otherwise cuts the crack anew; the piece at T is
+// inactivated and the rest of the crack is the answer. A cut beyond the crack or at its very end, or
+// from a vertex that does not end it, makes nothing.
+TEST(CloseDomains, ACrackCutNearItsTipLeavesTheRestActiveAndTakesAnInactiveVertexThere)
+{
+  const struct
+  {
+    const char* name;
+    int mode;
+    double distance;
+    double cutY;  // where the new vertex stands; < 0: nothing is done
+    bool fromFarCorner;
+  } cases[] = {
+      {"mode 1, the inactive vertex within the distance", 1, 8.0, 3.0, false},
+      {"mode 1, the inactive vertex beyond the distance", 1, 5.0, 5.0, false},
+      {"mode 2, the inactive vertex at the cut", 2, 7.05, 3.0, false},
+      {"mode 2, the inactive vertex away from the cut", 2, 5.0, 5.0, false},
+      {"beyond the crack", 2, 11.0, -1.0, false},
+      {"at the end of the crack", 2, 1e-6, -1.0, false},
+      {"from a vertex off the crack", 2, 5.0, -1.0, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0, 0, 0}, {20, 0, 0}, {20, 3, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+             {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}, {20, 3, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopEdge* above = ActiveEdgeBetween(manager, 20, 10, 20, 20);
+    ASSERT_NE(above, nullptr);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(above, merged, 0, 0, nullptr), S_OK);
+    VyrQelTopVertex* inner = VertexAt(manager, 20, 3);
+    VyrQelTopVertex* tip = VertexAt(manager, 20, 10);
+    VyrQelTopVertex* corner = VertexAt(manager, 0, 0);
+    VyrQelTopVertex* far = VertexAt(manager, 40, 20);
+    ASSERT_TRUE(inner && tip && corner && far);
+    VyrQelTopEdgeWire* crack = nullptr;
+    ASSERT_EQ(built.modifier->InactivateVertex(inner, crack, 1, nullptr), S_OK);
+    ASSERT_NE(crack, nullptr);
+    ASSERT_FALSE(inner->IsActive());
+    ASSERT_EQ(tip->GetDegree(0), 1);
+    const int vertices = manager.GetNumberOfVertex();
+    const double area = ActiveDomainsArea(manager);
+
+    // The treatment of a plate corner, which has nothing to close onto, binds it for the cuts.
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(corner, &output, &candidates), S_OK);
+    ASSERT_EQ(oper.Execute(0), S_OK);
+    ASSERT_TRUE(corner->IsActive());
+    ASSERT_TRUE(crack->IsActive());
+
+    VyrQelTopVertex* made = nullptr;
+    VyrQelTopEdge* dropped = nullptr;
+    VyrQelTopEdge* rest =
+        oper.CutEdgeNearVertex(c.mode, crack, c.fromFarCorner ? far : tip, c.distance, &made, &dropped);
+    if (c.cutY < 0.0)
+    {
+      EXPECT_EQ(rest, nullptr);
+      EXPECT_EQ(made, nullptr);
+      EXPECT_EQ(dropped, nullptr);
+      EXPECT_TRUE(crack->IsActive());
+      EXPECT_FALSE(inner->IsActive());
+      EXPECT_EQ(manager.GetNumberOfVertex(), vertices);
+      continue;
+    }
+    ASSERT_TRUE(rest && made && dropped);
+    double xyz[3];
+    made->GetCurrentCoor(xyz);
+    EXPECT_NEAR(xyz[0], 20.0, 1e-6);
+    EXPECT_NEAR(xyz[1], c.cutY, 1e-6);
+    EXPECT_EQ(made == inner, c.cutY == 3.0);
+    EXPECT_EQ(manager.GetNumberOfVertex(), vertices + (made == inner ? 0 : 1));
+    EXPECT_TRUE(made->IsActive());
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    dropped->GetCurrentVertices(a, b);
+    EXPECT_TRUE((a == tip && b == made) || (a == made && b == tip));
+    EXPECT_FALSE(dropped->IsActive());
+    rest->GetCurrentVertices(a, b);
+    EXPECT_TRUE(a == made || b == made);
+    EXPECT_FALSE(a == tip || b == tip);
+    EXPECT_TRUE(rest->IsActive());
+    EXPECT_NEAR(rest->GetLengthOnTess(), c.cutY, 1e-6);
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
   }
 }

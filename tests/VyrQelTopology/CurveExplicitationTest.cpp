@@ -13,6 +13,8 @@
 #include "VyrQelTessCurveInt.h"
 #include "VyrQelTopCurveExplicitation.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopGlobalSpecifications.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -482,4 +485,253 @@ TEST(CurveExplicitation, WhereTwoEdgesAlongThePathOverlapItGoesWithTheNearer)
     }
   }
   ExpectTopologySound(*sheets.manager);
+}
+
+// A chain that the cuts cannot have left is refused before anything is cut: a middle step without a
+// piece of curve, with neither vertex nor crossed edge or with both, a crossed edge other than the
+// step's confusion edge, a confusion edge that does not end at the step's vertex, a last step
+// without vertex, and an active confusion edge that does not lead to the next step's vertex.
+TEST(CurveExplicitation, AChainTheCutsCannotHaveLeftIsRefusedAndNothingIsCut)
+{
+  VyrTestBuiltTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* start = VertexNear(manager, 0.0, 0.0, 0.0);
+  VyrQelTopVertex* corner = VertexNear(manager, 100.0, 0.0, 0.0);
+  VyrQelTopVertex* end = VertexNear(manager, 100.0, 50.0, 0.0);
+  ASSERT_TRUE(start && corner && end);
+  VyrQelTopEdge* bottom = nullptr;  // from (0, 0) to (100, 0)
+  VyrQelTopEdge* side = nullptr;    // from (100, 0) to (100, 50)
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    edge->GetCurrentVertices(first, second);
+    if ((first == corner && second == end) || (first == end && second == corner))
+      side = edge;
+    if ((first == corner && second == start) || (first == start && second == corner))
+      bottom = edge;
+  }
+  ASSERT_TRUE(bottom && side);
+  const double size = manager.GetMeshSpecs()->GetMaxSize();
+  const int edges = manager.GetNumberOfEdge();
+  const int vertices = manager.GetNumberOfVertex();
+  const double points[6] = {0.0, 0.0, 0.0, 100.0, 50.0, 0.0};
+  const auto curve = [&points]() { return new VyrQelTessCurve(2, points, 1, nullptr); };
+
+  struct Case
+  {
+    const char* name;
+    // Gets the chain start -> middle -> end, the middle step crossing the side at its middle.
+    std::function<void(VyrQelTopSplitStep* middle)> spoil;
+  };
+  const Case cases[] = {
+      {"a middle step without curve",
+       [&](VyrQelTopSplitStep* middle) {
+         middle->GetCurve()->Release();
+         middle->SetCurve(nullptr);
+       }},
+      {"a middle step with neither vertex nor edge",
+       [&](VyrQelTopSplitStep* middle) { middle->SetCrossedEdge(nullptr); }},
+      {"a middle step with both vertex and edge",
+       [&](VyrQelTopSplitStep* middle) { middle->SetVertex(corner); }},
+      {"a crossed edge that is not the confusion edge",
+       [&](VyrQelTopSplitStep* middle) { middle->SetConfusionEdge(bottom); }},
+      {"a confusion edge that does not end at the vertex",
+       [&](VyrQelTopSplitStep* middle) {
+         // The end (100, 50) as a middle vertex, running along the bottom, which does not reach it.
+         middle->SetCrossedEdge(nullptr);
+         middle->SetVertex(end);
+         middle->SetConfusionEdge(bottom);
+       }},
+      {"a last step without vertex",
+       [&](VyrQelTopSplitStep* middle) { middle->GetNext()->SetVertex(nullptr); }},
+      {"an active confusion edge away from the next vertex",
+       [&](VyrQelTopSplitStep* middle) {
+         // From corner (100, 0) along the bottom, which leads back to (0, 0) and not to (100, 50).
+         middle->SetCrossedEdge(nullptr);
+         middle->SetVertex(corner);
+         middle->SetConfusionEdge(bottom);
+       }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto* chain = new VyrQelTopSplitStep(start, end, curve());
+    auto* middle = new VyrQelTopSplitStep(curve(), nullptr, side, 0.5 * side->GetLengthOnTess());
+    middle->SetNext(chain->GetNext());
+    chain->SetNext(middle);
+    c.spoil(middle);
+    ChainExplicitation explicitation(&manager, 0);
+    explicitation.UseModifier(plate.modifier);
+    EXPECT_EQ(explicitation.CreateAllVertices(&manager, chain, 0.005 * size, 0.05 * size), E_FAIL);
+    EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+    EXPECT_EQ(manager.GetNumberOfVertex(), vertices);
+    chain->RemoveSteps();
+    chain->GetCurve()->Release();
+    delete chain;
+  }
+  ExpectTopologySound(manager);
+}
+
+// Three crossings of the side x = 100 of the plate, at y = 25, a hair further and at y = 40: the first
+// cut gives the second crossing its vertex, and the third moves to the piece of the side it lies on,
+// where it is cut at y = 40.
+TEST(CurveExplicitation, LaterCrossingsOfACutEdgeMoveToItsPieces)
+{
+  VyrTestBuiltTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* start = VertexNear(manager, 0.0, 0.0, 0.0);
+  VyrQelTopVertex* corner = VertexNear(manager, 100.0, 0.0, 0.0);
+  VyrQelTopVertex* end = VertexNear(manager, 100.0, 50.0, 0.0);
+  ASSERT_TRUE(start && corner && end);
+  VyrQelTopEdge* side = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    edge->GetCurrentVertices(first, second);
+    if ((first == corner && second == end) || (first == end && second == corner))
+      side = edge;
+  }
+  ASSERT_NE(side, nullptr);
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* second = nullptr;
+  side->GetCurrentVertices(first, second);
+  const double length = side->GetLengthOnTess();
+  const auto at = [&](double y) { return first == corner ? y : length - y; };
+  const VyrQelTopGlobalSpecifications* specifications = manager.GetMeshSpecs();
+  const double size = specifications->GetMaxSize();
+  // Two cuts of one edge closer than this are one; the vertex tolerance is kept well below it, so
+  // that the second crossing does not merely find the first one's vertex nearby.
+  const double oneCut = std::min(10.0 * specifications->GetGeomTolerance(), 0.01 * size);
+  const double hair = 0.5 * oneCut;
+  const int vertices = manager.GetNumberOfVertex();
+
+  const double points[6] = {0.0, 0.0, 0.0, 100.0, 50.0, 0.0};
+  const auto curve = [&points]() { return new VyrQelTessCurve(2, points, 1, nullptr); };
+  auto* chain = new VyrQelTopSplitStep(start, end, curve());
+  VyrQelTopSplitStep* last = chain->GetNext();
+  VyrQelTopSplitStep* crossings[3] = {new VyrQelTopSplitStep(curve(), nullptr, side, at(25.0)),
+                                      new VyrQelTopSplitStep(curve(), nullptr, side, at(25.0 + hair)),
+                                      new VyrQelTopSplitStep(curve(), nullptr, side, at(40.0))};
+  chain->SetNext(crossings[0]);
+  crossings[0]->SetNext(crossings[1]);
+  crossings[1]->SetNext(crossings[2]);
+  crossings[2]->SetNext(last);
+  ChainExplicitation explicitation(&manager, 0);
+  explicitation.UseModifier(plate.modifier);
+  EXPECT_EQ(explicitation.CreateAllVertices(&manager, chain, 0.05 * oneCut, 0.05 * size), S_OK);
+
+  VyrQelTopVertex* at25 = VertexNear(manager, 100.0, 25.0, 0.0);
+  VyrQelTopVertex* at40 = VertexNear(manager, 100.0, 40.0, 0.0);
+  ASSERT_TRUE(at25 && at40);
+  EXPECT_EQ(crossings[0]->GetVertex(), at25);
+  EXPECT_EQ(crossings[1]->GetVertex(), at25);
+  EXPECT_EQ(crossings[2]->GetVertex(), at40);
+  for (VyrQelTopSplitStep* step = chain; step; step = step->GetNext())
+    EXPECT_EQ(step->GetCrossedEdge(), nullptr);
+  EXPECT_EQ(manager.GetNumberOfVertex(), vertices + 2);
+  ExpectTopologySound(manager);
+  chain->RemoveSteps();
+  chain->GetCurve()->Release();
+  delete chain;
+}
+
+// The side x = 100 of a 100 x 50 sheet holds an inactive vertex at y = 20. A crossing of the side
+// there takes that vertex, made active again, and cuts nothing; a crossing at y = 35 cuts the side.
+TEST(CurveExplicitation, ACrossingAtAnInactiveVertexOfTheEdgeTakesIt)
+{
+  for (const double y : {20.0, 35.0})
+  {
+    SCOPED_TRACE(y);
+    VyrTestBuiltTopology sheet(
+        VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {100, 0, 0}, {100, 20, 0}, {100, 50, 0}, {0, 50, 0}}), 5.0);
+    ASSERT_EQ(sheet.built, S_OK);
+    sheet.base.topology.SetAlgorithms(&sheet.algorithms);
+    VyrQelTopManager& manager = sheet.Manager();
+    VyrQelTopVertex* start = VertexNear(manager, 0.0, 0.0, 0.0);
+    VyrQelTopVertex* inner = VertexNear(manager, 100.0, 20.0, 0.0);
+    VyrQelTopVertex* end = VertexNear(manager, 100.0, 50.0, 0.0);
+    ASSERT_TRUE(start && inner && end);
+    VyrQelTopEdgeWire* side = nullptr;
+    ASSERT_EQ(sheet.modifier->InactivateVertex(inner, side, 1, nullptr), S_OK);
+    ASSERT_NE(side, nullptr);
+    ASSERT_FALSE(inner->IsActive());
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    side->GetCurrentVertices(first, second);
+    double xyz[3];
+    first->GetCurrentCoor(xyz);
+    const double at = xyz[1] < 1.0 ? y : side->GetLengthOnTess() - y;
+    const int vertices = manager.GetNumberOfVertex();
+
+    const double points[6] = {0.0, 0.0, 0.0, 100.0, 50.0, 0.0};
+    auto* chain = new VyrQelTopSplitStep(start, end, new VyrQelTessCurve(2, points, 1, nullptr));
+    auto* crossing = new VyrQelTopSplitStep(new VyrQelTessCurve(2, points, 1, nullptr), nullptr, side, at);
+    crossing->SetNext(chain->GetNext());
+    chain->SetNext(crossing);
+    ChainExplicitation explicitation(&manager, 0);
+    explicitation.UseModifier(sheet.modifier);
+    const double size = manager.GetMeshSpecs()->GetMaxSize();
+    EXPECT_EQ(explicitation.CreateAllVertices(&manager, chain, 0.005 * size, 0.05 * size), S_OK);
+    VyrQelTopVertex* taken = crossing->GetVertex();
+    ASSERT_NE(taken, nullptr);
+    taken->GetCurrentCoor(xyz);
+    EXPECT_NEAR(xyz[0], 100.0, 1e-6);
+    EXPECT_NEAR(xyz[1], y, 1e-6);
+    EXPECT_TRUE(taken->IsActive());
+    EXPECT_EQ(taken == inner, y == 20.0);
+    EXPECT_EQ(manager.GetNumberOfVertex(), vertices + (y == 20.0 ? 0 : 1));
+    ExpectTopologySound(manager);
+    chain->RemoveSteps();
+    chain->GetCurve()->Release();
+    delete chain;
+  }
+}
+
+// Two strips of a 100 x 50 plate whose shared edge x = 50 was inactivated. A step at (50, 0) that
+// runs along that inactive edge, which does not lead to the next step's vertex (100, 50), only
+// loses its confusion edge.
+TEST(CurveExplicitation, AnInactiveConfusionEdgeAwayFromTheNextVertexIsDropped)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(100.0, 50.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* start = VertexNear(manager, 0.0, 0.0, 0.0);
+  VyrQelTopVertex* middle = VertexNear(manager, 50.0, 0.0, 0.0);
+  VyrQelTopVertex* end = VertexNear(manager, 100.0, 50.0, 0.0);
+  ASSERT_TRUE(start && middle && end);
+  VyrQelTopEdge* shared = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
+      shared = edge;
+  ASSERT_NE(shared, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(shared, merged, 0, 0, nullptr), S_OK);
+  ASSERT_FALSE(shared->IsActive());
+  ASSERT_TRUE(middle->IsExplicit());
+
+  const double points[6] = {0.0, 0.0, 0.0, 100.0, 50.0, 0.0};
+  auto* chain = new VyrQelTopSplitStep(start, end, new VyrQelTessCurve(2, points, 1, nullptr));
+  auto* along = new VyrQelTopSplitStep(new VyrQelTessCurve(2, points, 1, nullptr), middle, nullptr, -1.0);
+  along->SetConfusionEdge(shared);
+  along->SetNext(chain->GetNext());
+  chain->SetNext(along);
+  const int vertices = manager.GetNumberOfVertex();
+  ChainExplicitation explicitation(&manager, 0);
+  explicitation.UseModifier(plate.modifier);
+  const double size = manager.GetMeshSpecs()->GetMaxSize();
+  EXPECT_EQ(explicitation.CreateAllVertices(&manager, chain, 0.005 * size, 0.05 * size), S_OK);
+  EXPECT_EQ(along->GetVertex(), middle);
+  EXPECT_EQ(along->GetConfusionEdge(), nullptr);
+  EXPECT_EQ(chain->GetNbSteps(), 3);
+  EXPECT_EQ(manager.GetNumberOfVertex(), vertices);
+  chain->RemoveSteps();
+  chain->GetCurve()->Release();
+  delete chain;
 }

@@ -900,3 +900,46 @@ TEST(SkeletonSplitLines, AStartPlacedOnTheEdgeBehindKeepsItsAbscissaOnThatEdge)
   DeleteAll(A);
   DeleteAll(B);
 }
+
+TEST(OppositeSplitPoints, AMeshedFarSideGivesItsNearestNodeAndTheFarEndsTypeFollowsTheStarts)
+{
+  // The arch's top meshed with a node every millimetre at x = 39.3 down to 0.3: the foot of the
+  // perpendicular from the arch's top, (20, 20), gives way to the node at (20.3, 20), which the far
+  // end carries. The far end's type follows the start's: 2, 3 and 6 have their own, others none.
+  Sheet sheet(Layout::ArchShape{});
+  ASSERT_TRUE(sheet.support);
+  std::vector<Xy> inner;
+  for (int k = 39; k >= 0; --k)
+    inner.push_back(Xy{k + 0.3, 20});
+  const std::vector<VyrQelStNode*> nodes = sheet.Mesh(2, inner);
+  VyrQelStNode* const expected = nodes[20];  // after the vertex at (40, 20): 39.3, 38.3, ... 20.3
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  VyrQelStListOfPartitions bounding = Bounding(sheet);
+  const double middle =
+      dynamic_cast<VyrQelExtIStPartition1D*>(sheet.edge(0)->GetImpl())->GetCurve()->GetLength(-1) / 2;
+
+  const std::pair<int, int> types[] = {
+      {VyrQelStSplitPoint::Concave, VyrQelStSplitPoint::OppositeOfConcave},
+      {VyrQelStSplitPoint::CornerLine, VyrQelStSplitPoint::OppositeOfCornerLine},
+      {VyrQelStSplitPoint::Type6, VyrQelStSplitPoint::OppositeOfType6},
+      {VyrQelStSplitPoint::BeadBorder, VyrQelStSplitPoint::None},
+      {VyrQelStSplitPoint::SkeletonStart, VyrQelStSplitPoint::None},
+  };
+  for (const auto& [type, opposite] : types)
+  {
+    SCOPED_TRACE(type);
+    std::unique_ptr<VyrQelStSplitPoint> A(Record(sheet.edge(0), middle, type));
+    VyrQelStSplitPoint* B = nullptr;
+    ASSERT_EQ(computation.ComputeClosestOppositeSplitPoint(A.get(), bounding, sheet.face(), sheet.support.get(),
+                                                           VyrQelStMultiBlockComputation::AnyEdge, B),
+              S_OK);
+    std::unique_ptr<VyrQelStSplitPoint> held(B);
+    ExpectPoint(B, {20.3, 20.0}, 1e-6);
+    EXPECT_EQ(B->Partition, sheet.edge(2));
+    EXPECT_EQ(B->Node, expected);
+    EXPECT_EQ(B->SplitType, opposite);
+    EXPECT_EQ(B->LoopPosition, 0);
+    EXPECT_EQ(B->LoopIndex, 0);
+  }
+}

@@ -943,3 +943,37 @@ TEST(OppositeSplitPoints, AMeshedFarSideGivesItsNearestNodeAndTheFarEndsTypeFoll
     EXPECT_EQ(B->LoopIndex, 0);
   }
 }
+
+TEST(SkeletonSplitLines, BetweenTwoSharedSidesTheLineGoesBackToTheLastFacingPair)
+{
+  // Bottom and top shared with other faces: the line closing the run is taken back to the last
+  // pair that faced each other, x = 34 walking forward and x = 6 walking back, on the size's
+  // distribution of both sides, square across.
+  for (const int direction : {1, -1})
+  {
+    SCOPED_TRACE(direction);
+    Sheet sheet;
+    ASSERT_TRUE(sheet.support);
+    sheet.source.Face({sheet.source.edges[0], sheet.source.edges[1]}, {1, 1});
+    sheet.source.Face({sheet.source.edges[3]}, {1});
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    computation.Skeleton = StripSkeleton(sheet);
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), direction, A, B),
+              S_OK);
+    ASSERT_EQ(NbLines(A, B), 1);
+    const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+    const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+    EXPECT_EQ(start->SplitType, VyrQelStSplitPoint::SkeletonStart);
+    EXPECT_EQ(end->SplitType, VyrQelStSplitPoint::SkeletonEnd);
+    const double x = direction > 0 ? 34.0 : 6.0;
+    ExpectPoint(start, {x, 0.0}, 1e-6);
+    ExpectPoint(end, {x, 10.0}, 1e-6);
+    EXPECT_EQ(start->Partition, direction > 0 ? sheet.edge(1) : sheet.edge(0));
+    EXPECT_EQ(end->Partition, sheet.edge(3));
+    DeleteAll(A);
+    DeleteAll(B);
+  }
+}

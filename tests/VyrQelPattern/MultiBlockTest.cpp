@@ -550,6 +550,19 @@ TEST(MultiBlockSplitting, ALineWhoseEndsAreOneVertexIsSkipped)
   EXPECT_EQ(computation.Split2D(cut, types, created), E_FAIL);
   EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(2), 2u);
   EXPECT_TRUE(StudioIsSound(*sheet.studio()));
+  // (20, 0) and (0, 10) lie on no common half: that pair is passed over, and the next one, to
+  // (40, 10), cuts the lower half.
+  VyrQelStListOfPartitions fromBottom(10);
+  fromBottom.Add(sheet.work.vertices[4]);
+  fromBottom.Add(sheet.work.vertices[3]);
+  VyrQelMapPtrToPtr pairs;
+  pairs.Add(sheet.work.vertices[1], &fromBottom);
+  VyrRawCollint two;
+  two.Append(2);
+  EXPECT_EQ(computation.Split2D(pairs, two, created), S_OK);
+  EXPECT_EQ(created.GetNumberOf(), 1);
+  EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(2), 3u);
+  EXPECT_TRUE(StudioIsSound(*sheet.studio()));
 }
 
 TEST(SplitLineFilters, CrossingLinesOfOneLoopLoseTheLongerAndLooseEndsGoOnlyWhereNoLineIsLeft)
@@ -1077,4 +1090,39 @@ TEST(MultiBlockSplitting, APointOnTheSeamOfAClosedEdgeIsSplitJustOffIt)
   EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(0), 1u);
   EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   DeleteAll(points);
+}
+
+TEST(MultiBlockSplitting, ARecordOnANodeThatCannotBeFoundAgainFailsTheCreation)
+{
+  // A node that stands for nothing fails the creation before a single vertex is made; a node that
+  // stands for a node unknown to this studio fails it when its record comes, after the vertices of
+  // the records before it, which stay.
+  for (const bool counterpart : {false, true})
+  {
+    SCOPED_TRACE(counterpart);
+    Sheet sheet;
+    ASSERT_TRUE(sheet.support);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    Sheet other;
+    VyrIQelStPartition* holder = counterpart ? static_cast<VyrIQelStPartition*>(other.work.vertices[1])
+                                             : other.source.vertices[1];
+    auto* stray = static_cast<VyrQelStNode*>(holder->GetFirst(VyrQelStTypeNode));
+    ASSERT_NE(stray, nullptr);
+    ASSERT_EQ(stray->GetExported() != nullptr, counterpart);
+    VyrQelArrayOfPtr points;
+    VyrQelStSplitPoint* first = Record(sheet.edge(0), 10.0);
+    points.Append(first);
+    VyrQelStSplitPoint* onNode = Record(sheet.edge(1), 5.0);
+    onNode->Node = stray;
+    points.Append(onNode);
+    VyrQelMapPtrToPtr vertices;
+    EXPECT_EQ(computation.CreatePartitionsFromSplitPoints(sheet.studio(), points, vertices), E_FAIL);
+    EXPECT_EQ(vertices.Count(), counterpart ? 1 : 0);
+    EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(0), counterpart ? 6u : 5u);
+    void* vertex = nullptr;
+    EXPECT_EQ(vertices.Lookup(onNode, vertex) >= 0, false);
+    EXPECT_TRUE(StudioIsSound(*sheet.studio()));
+    DeleteAll(points);
+  }
 }

@@ -401,3 +401,29 @@ TEST(BeadComputation, APeakKeptOffItsHooksVertexGetsAVertexOfItsOwn)
   static_cast<VyrIQelStPartition*>(vertex)->EstimateCenter(center);
   EXPECT_NEAR(VyrMathPoint(center).DistanceTo(VyrMathPoint(peak)), 0.0, 1e-6);
 }
+
+TEST(BeadComputation, WithTwoLayersPeakCurvesLongerThanTheMaximumSizeGetTwoEdgesAndTheirMidToPeakLineToo)
+{
+  // A maximum size of 2.5: the hooks lie farther than that from their peaks, so each peak curve is
+  // raised from 1 edge to 2, and the line from the cut's middle to the peak follows with 2.
+  VyrTestStadium stadium(false);
+  ASSERT_TRUE(stadium.support);
+  stadium.studio()->SetMeshSizes(kSize, 0.25 * kSize, 2.5);
+  VyrQelStBeadComputation bead;
+  VyrQelStListOfPartitions none(10);
+  ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 2, 0), S_OK);
+  ASSERT_EQ(bead.Compute(), S_OK);
+  ASSERT_EQ(bead.Steps[2], VyrQelStBeadComputation::LeftEven);
+  ASSERT_EQ(bead.Steps[3], VyrQelStBeadComputation::RightEven);
+  EXPECT_TRUE(StudioIsSound(*stadium.studio()));
+  for (const unsigned int type : {VyrQelStBeadComputation::TopPeak0, VyrQelStBeadComputation::BottomPeak0,
+                                  VyrQelStBeadComputation::MidToPeak0, VyrQelStBeadComputation::TopPeak1,
+                                  VyrQelStBeadComputation::BottomPeak1, VyrQelStBeadComputation::MidToPeak1})
+  {
+    SCOPED_TRACE(type);
+    VyrQelStListOfPartitions* list = Typed(bead, type);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetNumberOf(), 1);
+    EXPECT_EQ(ElementsOn(bead, {type}), 2);
+  }
+}

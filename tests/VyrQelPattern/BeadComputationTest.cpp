@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -426,4 +427,46 @@ TEST(BeadComputation, WithTwoLayersPeakCurvesLongerThanTheMaximumSizeGetTwoEdges
     ASSERT_EQ(list->GetNumberOf(), 1);
     EXPECT_EQ(ElementsOn(bead, {type}), 2);
   }
+}
+
+TEST(BeadComputation, AShortBeadTakesItsPeaksAtTheEndsOfItsDiameter)
+{
+  // A stadium 6 long and 2 wide: its boundary, about 14.3, is no longer than 8 h, so its peaks are
+  // the two boundary points farthest apart, the tips of its caps at (45, 25) and (51, 25), where
+  // no re-centring moves them.
+  VyrTestStadiumShape shape;
+  shape.left = 46.0;
+  shape.right = 50.0;
+  shape.radius = 1.0;
+  VyrTestStadium stadium(false, false, shape);
+  ASSERT_TRUE(stadium.support);
+  VyrQelStBeadComputation bead;
+  VyrQelStListOfPartitions none(10);
+  ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+  ASSERT_EQ(bead.ComputePointsAndTessCurves(), S_OK);
+  std::vector<double> tips;
+  for (const unsigned int type : {VyrQelStBeadComputation::Peak0, VyrQelStBeadComputation::Peak1})
+  {
+    void* point = nullptr;
+    ASSERT_GE(bead.Points.Lookup(type, point), 0);
+    ASSERT_NE(point, nullptr);
+    double xyz[3] = {};
+    static_cast<VyrQel2DPointOnSupport*>(point)->GetCoordinates(xyz);
+    EXPECT_NEAR(xyz[1], kMiddleY, 1e-9);
+    tips.push_back(xyz[0]);
+  }
+  std::sort(tips.begin(), tips.end());
+  EXPECT_NEAR(tips[0], 45.0, 1e-9);
+  EXPECT_NEAR(tips[1], 51.0, 1e-9);
+
+  // The whole computation cuts it: the middle block and two triangles at each even cap.
+  VyrQelStBeadComputation whole;
+  ASSERT_EQ(whole.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+  ASSERT_EQ(whole.Compute(), S_OK);
+  EXPECT_TRUE(StudioIsSound(*stadium.studio()));
+  EXPECT_EQ(whole.Steps[2], VyrQelStBeadComputation::LeftEven);
+  EXPECT_EQ(whole.Steps[3], VyrQelStBeadComputation::RightEven);
+  std::map<int, int> blocks = Blocks(whole);
+  EXPECT_EQ(blocks[VyrQelStBeadComputation::FourSided], 1);
+  EXPECT_EQ(blocks[VyrQelStBeadComputation::ThreeSided], 4);
 }

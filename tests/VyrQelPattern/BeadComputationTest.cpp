@@ -470,3 +470,56 @@ TEST(BeadComputation, AShortBeadTakesItsPeaksAtTheEndsOfItsDiameter)
   EXPECT_EQ(blocks[VyrQelStBeadComputation::FourSided], 1);
   EXPECT_EQ(blocks[VyrQelStBeadComputation::ThreeSided], 4);
 }
+
+TEST(BeadComputation, TwoHooksOfOneSideOnOneVertexNodeFailTheStep)
+{
+  // The hooks of one long side both within half a size of the vertex at the middle of that side:
+  // both snap onto it and its node, and the hook vertices cannot be made. Hooks apart give the
+  // two pairs across the bead.
+  const double middle = (kLeft + kRight) / 2.0;
+  const double top = kMiddleY + kRadius;
+  const double bottom = kMiddleY - kRadius;
+  struct Row
+  {
+    const char* name;
+    std::array<double, 4> x;  // of hooks 36, 37, 38, 39
+    HRESULT expected;
+  };
+  const Row rows[] = {
+      {"top hooks on one vertex", {middle - 0.5, 40.0, middle + 0.6, 60.0}, E_FAIL},
+      {"bottom hooks on one vertex", {40.0, middle - 0.6, 60.0, middle + 0.5}, E_FAIL},
+      {"hooks apart", {40.0, 40.0, 60.0, 60.0}, S_OK},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    VyrTestStadium stadium(false);
+    ASSERT_TRUE(stadium.support);
+    VyrQelStBeadComputation bead;
+    VyrQelStListOfPartitions none(10);
+    ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+    const unsigned int types[4] = {VyrQelStBeadComputation::TopHook0, VyrQelStBeadComputation::BottomHook0,
+                                   VyrQelStBeadComputation::TopHook1, VyrQelStBeadComputation::BottomHook1};
+    for (int k = 0; k < 4; ++k)
+    {
+      const double at[3] = {row.x[static_cast<std::size_t>(k)], k % 2 == 0 ? top : bottom, 0.0};
+      auto* point = new VyrQel2DPointOnSupport(stadium.support.get(), at);
+      point->LocateOnSupport(nullptr, 0);
+      bead.Points.Add(types[k], point);
+    }
+    VyrQelArrayOfPtr starts;
+    VyrQelArrayOfPtr ends;
+    EXPECT_EQ(bead.ComputeSplitPoints(starts, ends, VyrQelStBeadComputation::HookVertices), row.expected);
+    EXPECT_EQ(starts.Size(), row.expected == S_OK ? 2 : 0);
+    EXPECT_EQ(ends.Size(), starts.Size());
+    for (int i = 1; i <= starts.Size(); ++i)
+    {
+      auto* start = static_cast<VyrQelStSplitPoint*>(starts[i]);
+      auto* end = static_cast<VyrQelStSplitPoint*>(ends[i]);
+      EXPECT_NEAR(start->Point[1], top, 1e-6);
+      EXPECT_NEAR(end->Point[1], bottom, 1e-6);
+      delete start;
+      delete end;
+    }
+  }
+}

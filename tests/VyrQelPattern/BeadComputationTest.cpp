@@ -523,3 +523,43 @@ TEST(BeadComputation, TwoHooksOfOneSideOnOneVertexNodeFailTheStep)
     }
   }
 }
+
+TEST(BeadComputation, TheFaceOfTwoCurveTypesMustBeTheirOnlyCommonFace)
+{
+  // The stadium's two edges typed 5 and 6: they bound its face; once a second face runs over both,
+  // which of the two is meant is not known. An edge of another stadium bounds no common face, and a
+  // type without edges names none.
+  struct Row
+  {
+    const char* name;
+    bool secondFace;
+    bool foreign;
+    HRESULT expected;
+  };
+  const Row rows[] = {
+      {"one common face", false, false, S_OK},
+      {"two common faces", true, false, E_UNEXPECTED},
+      {"no common face", false, true, E_FAIL},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    VyrTestStadium stadium(false);
+    VyrTestStadium other(false);
+    ASSERT_TRUE(stadium.support);
+    VyrQelStBeadComputation bead;
+    VyrQelStListOfPartitions none(10);
+    ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+    if (row.secondFace)
+      stadium.work.Face({stadium.work.edges[0], stadium.work.edges[1]}, {1, 1});
+    ASSERT_EQ(bead.AddTypedPartition(VyrQelStBeadComputation::TopSide, stadium.work.edges[0]), S_OK);
+    ASSERT_EQ(bead.AddTypedPartition(VyrQelStBeadComputation::BottomSide,
+                                     row.foreign ? other.work.edges[1] : stadium.work.edges[1]),
+              S_OK);
+    VyrIQelStPartition* face = nullptr;
+    EXPECT_EQ(bead.GetCommonPart2D(VyrQelStBeadComputation::TopSide, VyrQelStBeadComputation::BottomSide, face),
+              row.expected);
+    EXPECT_EQ(face, row.expected == S_OK ? stadium.face() : nullptr);
+    EXPECT_EQ(bead.GetCommonPart2D(VyrQelStBeadComputation::TopSide, VyrQelStBeadComputation::Cut0, face), E_FAIL);
+  }
+}

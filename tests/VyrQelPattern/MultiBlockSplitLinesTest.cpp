@@ -977,3 +977,35 @@ TEST(SkeletonSplitLines, BetweenTwoSharedSidesTheLineGoesBackToTheLastFacingPair
     DeleteAll(B);
   }
 }
+
+TEST(TransitionSplitLines, TwoTransitionsAroundAShortBendGiveTwoLinesHalfASizeApart)
+{
+  // The bend's fillet is shorter than half a size: the line from its start runs square to the top,
+  // and the one from its end, whose start falls beside the first line's, starts half a size along
+  // the bottom from it instead of being refused.
+  Sheet sheet(Layout::BendShape{});
+  ASSERT_TRUE(sheet.support);
+  sheet.source.Face({sheet.source.edges[2], sheet.source.edges[3]}, {1, 1});
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  ASSERT_EQ(computation.ComputeTransitionSplitLines(sheet.face(), sheet.support.get(), A, B), S_OK);
+  ASSERT_EQ(NbLines(A, B), 2);
+  const auto* first = static_cast<VyrQelStSplitPoint*>(A[1]);
+  const auto* second = static_cast<VyrQelStSplitPoint*>(A[2]);
+  for (int i = 1; i <= 2; ++i)
+  {
+    EXPECT_EQ(static_cast<VyrQelStSplitPoint*>(A[i])->Partition, sheet.edge(0));
+    EXPECT_EQ(static_cast<VyrQelStSplitPoint*>(A[i])->SplitType, VyrQelStSplitPoint::TransitionStart);
+  }
+  // Beside the fillet, each far end on the part of the top that faces its start.
+  EXPECT_EQ(static_cast<VyrQelStSplitPoint*>(B[1])->Partition, sheet.edge(3));
+  EXPECT_EQ(static_cast<VyrQelStSplitPoint*>(B[2])->Partition, sheet.edge(2));
+  const double apart = second->Abscissa - first->Abscissa;
+  EXPECT_GE(apart, 0.5 * kSize - 1e-6);
+  EXPECT_LE(apart, kSize);
+  DeleteAll(A);
+  DeleteAll(B);
+}

@@ -457,6 +457,27 @@ TEST(MultiBlockComputation, NeighboursOfANewLineAreRecordedEndsOfItsLoopAndCorne
                                                 A, B, neighbour, corner, distance),
             E_INVALIDARG);
   EXPECT_EQ(neighbour[0], -1);
+
+  // A discarded line leaves null entries: they are passed over and the later records keep their
+  // indices. An end beyond its curve is refused, which rejects the line.
+  VyrQelArrayOfPtr C;
+  VyrQelArrayOfPtr D;
+  C.Append(nullptr);
+  C.Append(A[2]);
+  D.Append(nullptr);
+  D.Append(B[2]);
+  ASSERT_EQ(computation.FindSplitLineNeighbours(sheet.edge(0), sheet.edge(3), 10.5, 30.0, sheet.face(),
+                                                sheet.support.get(), C, D, neighbour, corner, distance),
+            S_OK);
+  EXPECT_EQ(neighbour[0], 2);
+  EXPECT_EQ(neighbour[1], -2);
+  EXPECT_EQ(computation.FindSplitLineNeighbours(sheet.edge(0), sheet.edge(3), 10.5, 40.5, sheet.face(),
+                                                sheet.support.get(), C, D, neighbour, corner, distance),
+            E_INVALIDARG);
+  EXPECT_EQ(neighbour[0], -1);
+  EXPECT_EQ(neighbour[1], -1);
+  C.RemoveAll();
+  D.RemoveAll();
   DeleteAll(A);
   DeleteAll(B);
 }

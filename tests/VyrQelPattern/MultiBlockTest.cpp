@@ -391,6 +391,31 @@ TEST(LoopMeasures, TheAngleOfACurveBetweenTwoChordsOnACircle)
             E_INVALIDARG);
 }
 
+TEST(LoopMeasures, OnAMeshedCurveTheAngleIsMeasuredBetweenNodes)
+{
+  // The disc's lower half meshed with a node every 0.3 radian (3 along the curve): the bottom
+  // snaps to the node at 15 and the chords of 2 either way to the nodes at 12 and 18, so the
+  // angle is that of chords 0.3 radian long, 180 - 0.3 radian.
+  Sheet sheet(Layout::DiscShape{});
+  ASSERT_TRUE(sheet.support);
+  std::vector<Xy> inner;
+  for (int k = 1; k <= 20; ++k)
+  {
+    const double angle = std::acos(-1.0) + 0.3 * k;
+    inner.push_back(Xy{30.0 + 10.0 * std::cos(angle), 25.0 + 10.0 * std::sin(angle)});
+  }
+  const std::vector<VyrQelStNode*> nodes = sheet.Mesh(0, inner);
+  double at = 5.0 * std::acos(-1.0);
+  double angle = -1.0;
+  VyrQelStNode* node = nullptr;
+  ASSERT_EQ(VyrQelStMultiBlockComputation::ComputeCurveAngle(sheet.edge(0), 1, sheet.support.get(), at, kSize,
+                                                             angle, node),
+            S_OK);
+  EXPECT_EQ(node, nodes[5]);
+  EXPECT_NEAR(at, 15.0, 0.01);
+  EXPECT_NEAR(angle, 180.0 - 0.3 * 180.0 / std::acos(-1.0), 0.1);
+}
+
 TEST(LoopMeasures, SnapsToTheOneDimensionalDistribution)
 {
   Sheet sheet;

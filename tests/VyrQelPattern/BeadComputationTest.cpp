@@ -563,3 +563,53 @@ TEST(BeadComputation, TheFaceOfTwoCurveTypesMustBeTheirOnlyCommonFace)
     EXPECT_EQ(bead.GetCommonPart2D(VyrQelStBeadComputation::TopSide, VyrQelStBeadComputation::Cut0, face), E_FAIL);
   }
 }
+
+TEST(BeadComputation, TwoHooksSnappedOntoOneVertexAreSeparatedByRelocatingTheOneThatMovedFarther)
+{
+  // Both top hooks within half a size of the vertex at the middle of the top side snap onto it;
+  // the one that moved farther is located again without snapping, at its own construction point
+  // and without node, and the other stays on the vertex.
+  const double middle = (kLeft + kRight) / 2.0;
+  const double top = kMiddleY + kRadius;
+  for (const auto& [left, right] : {std::pair{middle - 0.5, middle + 0.6}, std::pair{middle - 0.7, middle + 0.6}})
+  {
+    SCOPED_TRACE(left);
+    VyrTestStadium stadium(false);
+    ASSERT_TRUE(stadium.support);
+    VyrQelStBeadComputation bead;
+    VyrQelStListOfPartitions none(10);
+    ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+    const std::pair<unsigned int, double> hooks[2] = {{VyrQelStBeadComputation::TopHook0, left},
+                                                      {VyrQelStBeadComputation::TopHook1, right}};
+    for (const auto& [type, x] : hooks)
+    {
+      const double at[3] = {x, top, 0.0};
+      auto* point = new VyrQel2DPointOnSupport(stadium.support.get(), at);
+      point->LocateOnSupport(nullptr, 0);
+      bead.Points.Add(type, point);
+    }
+    VyrQelStListOfPartitions edges(10);
+    for (VyrIQelStPartition* edge : stadium.work.edges)
+      edges.Add(edge);
+    VyrQelStSplitPoint* records[2] = {nullptr, nullptr};
+    for (int k = 0; k < 2; ++k)
+      ASSERT_EQ(bead.CreateSplitPoint(static_cast<int>(hooks[k].first), edges, 0.5 * kSize, 0, records[k]), S_OK);
+    std::unique_ptr<VyrQelStSplitPoint> held0(records[0]);
+    std::unique_ptr<VyrQelStSplitPoint> held1(records[1]);
+    auto* vertexNode = static_cast<VyrQelStNode*>(stadium.work.vertices[1]->GetFirst(VyrQelStTypeNode));
+    ASSERT_NE(vertexNode, nullptr);
+    for (VyrQelStSplitPoint* record : records)
+    {
+      ASSERT_EQ(record->Node, vertexNode);
+      EXPECT_NEAR(VyrMathPoint(record->Point).DistanceTo(VyrMathPoint(middle, top, 0.0)), 0.0, 1e-9);
+    }
+
+    ASSERT_EQ(bead.SeparateSplitPoints(records[0], records[1], edges, 0.0), S_OK);
+    const int moved = right - middle > middle - left ? 1 : 0;
+    EXPECT_EQ(records[moved]->Node, nullptr);
+    EXPECT_NEAR(VyrMathPoint(records[moved]->Point).DistanceTo(VyrMathPoint(hooks[moved].second, top, 0.0)), 0.0,
+                1e-6);
+    EXPECT_EQ(records[1 - moved]->Node, vertexNode);
+    EXPECT_EQ(bead.SeparateSplitPoints(nullptr, records[1], edges, 0.0), E_INVALIDARG);
+  }
+}

@@ -557,10 +557,12 @@ TEST(BeadComputation, TheFaceOfTwoCurveTypesMustBeTheirOnlyCommonFace)
                                      row.foreign ? other.work.edges[1] : stadium.work.edges[1]),
               S_OK);
     VyrIQelStPartition* face = nullptr;
-    EXPECT_EQ(bead.GetCommonPart2D(VyrQelStBeadComputation::TopSide, VyrQelStBeadComputation::BottomSide, face),
-              row.expected);
+    EXPECT_EQ(
+        bead.GetCommonPart2D(VyrQelStBeadComputation::TopSide, VyrQelStBeadComputation::BottomSide, face),
+        row.expected);
     EXPECT_EQ(face, row.expected == S_OK ? stadium.face() : nullptr);
-    EXPECT_EQ(bead.GetCommonPart2D(VyrQelStBeadComputation::TopSide, VyrQelStBeadComputation::Cut0, face), E_FAIL);
+    EXPECT_EQ(bead.GetCommonPart2D(VyrQelStBeadComputation::TopSide, VyrQelStBeadComputation::Cut0, face),
+              E_FAIL);
   }
 }
 
@@ -571,7 +573,8 @@ TEST(BeadComputation, TwoHooksSnappedOntoOneVertexAreSeparatedByRelocatingTheOne
   // and without node, and the other stays on the vertex.
   const double middle = (kLeft + kRight) / 2.0;
   const double top = kMiddleY + kRadius;
-  for (const auto& [left, right] : {std::pair{middle - 0.5, middle + 0.6}, std::pair{middle - 0.7, middle + 0.6}})
+  for (const auto& [left, right] :
+       {std::pair{middle - 0.5, middle + 0.6}, std::pair{middle - 0.7, middle + 0.6}})
   {
     SCOPED_TRACE(left);
     VyrTestStadium stadium(false);
@@ -593,7 +596,8 @@ TEST(BeadComputation, TwoHooksSnappedOntoOneVertexAreSeparatedByRelocatingTheOne
       edges.Add(edge);
     VyrQelStSplitPoint* records[2] = {nullptr, nullptr};
     for (int k = 0; k < 2; ++k)
-      ASSERT_EQ(bead.CreateSplitPoint(static_cast<int>(hooks[k].first), edges, 0.5 * kSize, 0, records[k]), S_OK);
+      ASSERT_EQ(bead.CreateSplitPoint(static_cast<int>(hooks[k].first), edges, 0.5 * kSize, 0, records[k]),
+                S_OK);
     std::unique_ptr<VyrQelStSplitPoint> held0(records[0]);
     std::unique_ptr<VyrQelStSplitPoint> held1(records[1]);
     auto* vertexNode = static_cast<VyrQelStNode*>(stadium.work.vertices[1]->GetFirst(VyrQelStTypeNode));
@@ -607,8 +611,8 @@ TEST(BeadComputation, TwoHooksSnappedOntoOneVertexAreSeparatedByRelocatingTheOne
     ASSERT_EQ(bead.SeparateSplitPoints(records[0], records[1], edges, 0.0), S_OK);
     const int moved = right - middle > middle - left ? 1 : 0;
     EXPECT_EQ(records[moved]->Node, nullptr);
-    EXPECT_NEAR(VyrMathPoint(records[moved]->Point).DistanceTo(VyrMathPoint(hooks[moved].second, top, 0.0)), 0.0,
-                1e-6);
+    EXPECT_NEAR(VyrMathPoint(records[moved]->Point).DistanceTo(VyrMathPoint(hooks[moved].second, top, 0.0)),
+                0.0, 1e-6);
     EXPECT_EQ(records[1 - moved]->Node, vertexNode);
     EXPECT_EQ(bead.SeparateSplitPoints(nullptr, records[1], edges, 0.0), E_INVALIDARG);
   }

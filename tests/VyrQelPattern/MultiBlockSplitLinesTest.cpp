@@ -931,7 +931,8 @@ TEST(OppositeSplitPoints, AMeshedFarSideGivesItsNearestNodeAndTheFarEndsTypeFoll
     SCOPED_TRACE(type);
     std::unique_ptr<VyrQelStSplitPoint> A(Record(sheet.edge(0), middle, type));
     VyrQelStSplitPoint* B = nullptr;
-    ASSERT_EQ(computation.ComputeClosestOppositeSplitPoint(A.get(), bounding, sheet.face(), sheet.support.get(),
+    ASSERT_EQ(computation.ComputeClosestOppositeSplitPoint(A.get(), bounding, sheet.face(),
+                                                           sheet.support.get(),
                                                            VyrQelStMultiBlockComputation::AnyEdge, B),
               S_OK);
     std::unique_ptr<VyrQelStSplitPoint> held(B);

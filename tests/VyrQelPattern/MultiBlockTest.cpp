@@ -1151,8 +1151,8 @@ TEST(MultiBlockSplitting, ARecordOnANodeThatCannotBeFoundAgainFailsTheCreation)
     VyrQelStMultiBlockComputation computation;
     ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
     Sheet other;
-    VyrIQelStPartition* holder = counterpart ? static_cast<VyrIQelStPartition*>(other.work.vertices[1])
-                                             : other.source.vertices[1];
+    VyrIQelStPartition* holder =
+        counterpart ? static_cast<VyrIQelStPartition*>(other.work.vertices[1]) : other.source.vertices[1];
     auto* stray = static_cast<VyrQelStNode*>(holder->GetFirst(VyrQelStTypeNode));
     ASSERT_NE(stray, nullptr);
     ASSERT_EQ(stray->GetExported() != nullptr, counterpart);

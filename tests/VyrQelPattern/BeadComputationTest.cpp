@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -400,4 +401,219 @@ TEST(BeadComputation, APeakKeptOffItsHooksVertexGetsAVertexOfItsOwn)
   double center[3] = {};
   static_cast<VyrIQelStPartition*>(vertex)->EstimateCenter(center);
   EXPECT_NEAR(VyrMathPoint(center).DistanceTo(VyrMathPoint(peak)), 0.0, 1e-6);
+}
+
+TEST(BeadComputation, WithTwoLayersPeakCurvesLongerThanTheMaximumSizeGetTwoEdgesAndTheirMidToPeakLineToo)
+{
+  // A maximum size of 2.5: the hooks lie farther than that from their peaks, so each peak curve is
+  // raised from 1 edge to 2, and the line from the cut's middle to the peak follows with 2.
+  VyrTestStadium stadium(false);
+  ASSERT_TRUE(stadium.support);
+  stadium.studio()->SetMeshSizes(kSize, 0.25 * kSize, 2.5);
+  VyrQelStBeadComputation bead;
+  VyrQelStListOfPartitions none(10);
+  ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 2, 0), S_OK);
+  ASSERT_EQ(bead.Compute(), S_OK);
+  ASSERT_EQ(bead.Steps[2], VyrQelStBeadComputation::LeftEven);
+  ASSERT_EQ(bead.Steps[3], VyrQelStBeadComputation::RightEven);
+  EXPECT_TRUE(StudioIsSound(*stadium.studio()));
+  for (const unsigned int type : {VyrQelStBeadComputation::TopPeak0, VyrQelStBeadComputation::BottomPeak0,
+                                  VyrQelStBeadComputation::MidToPeak0, VyrQelStBeadComputation::TopPeak1,
+                                  VyrQelStBeadComputation::BottomPeak1, VyrQelStBeadComputation::MidToPeak1})
+  {
+    SCOPED_TRACE(type);
+    VyrQelStListOfPartitions* list = Typed(bead, type);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetNumberOf(), 1);
+    EXPECT_EQ(ElementsOn(bead, {type}), 2);
+  }
+}
+
+TEST(BeadComputation, AShortBeadTakesItsPeaksAtTheEndsOfItsDiameter)
+{
+  // A stadium 6 long and 2 wide: its boundary, about 14.3, is no longer than 8 h, so its peaks are
+  // the two boundary points farthest apart, the tips of its caps at (45, 25) and (51, 25), where
+  // no re-centring moves them.
+  VyrTestStadiumShape shape;
+  shape.left = 46.0;
+  shape.right = 50.0;
+  shape.radius = 1.0;
+  VyrTestStadium stadium(false, false, shape);
+  ASSERT_TRUE(stadium.support);
+  VyrQelStBeadComputation bead;
+  VyrQelStListOfPartitions none(10);
+  ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+  ASSERT_EQ(bead.ComputePointsAndTessCurves(), S_OK);
+  std::vector<double> tips;
+  for (const unsigned int type : {VyrQelStBeadComputation::Peak0, VyrQelStBeadComputation::Peak1})
+  {
+    void* point = nullptr;
+    ASSERT_GE(bead.Points.Lookup(type, point), 0);
+    ASSERT_NE(point, nullptr);
+    double xyz[3] = {};
+    static_cast<VyrQel2DPointOnSupport*>(point)->GetCoordinates(xyz);
+    EXPECT_NEAR(xyz[1], kMiddleY, 1e-9);
+    tips.push_back(xyz[0]);
+  }
+  std::sort(tips.begin(), tips.end());
+  EXPECT_NEAR(tips[0], 45.0, 1e-9);
+  EXPECT_NEAR(tips[1], 51.0, 1e-9);
+
+  // The whole computation cuts it: the middle block and two triangles at each even cap.
+  VyrQelStBeadComputation whole;
+  ASSERT_EQ(whole.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+  ASSERT_EQ(whole.Compute(), S_OK);
+  EXPECT_TRUE(StudioIsSound(*stadium.studio()));
+  EXPECT_EQ(whole.Steps[2], VyrQelStBeadComputation::LeftEven);
+  EXPECT_EQ(whole.Steps[3], VyrQelStBeadComputation::RightEven);
+  std::map<int, int> blocks = Blocks(whole);
+  EXPECT_EQ(blocks[VyrQelStBeadComputation::FourSided], 1);
+  EXPECT_EQ(blocks[VyrQelStBeadComputation::ThreeSided], 4);
+}
+
+TEST(BeadComputation, TwoHooksOfOneSideOnOneVertexNodeFailTheStep)
+{
+  // The hooks of one long side both within half a size of the vertex at the middle of that side:
+  // both snap onto it and its node, and the hook vertices cannot be made. Hooks apart give the
+  // two pairs across the bead.
+  const double middle = (kLeft + kRight) / 2.0;
+  const double top = kMiddleY + kRadius;
+  const double bottom = kMiddleY - kRadius;
+  struct Row
+  {
+    const char* name;
+    std::array<double, 4> x;  // of hooks 36, 37, 38, 39
+    HRESULT expected;
+  };
+  const Row rows[] = {
+      {"top hooks on one vertex", {middle - 0.5, 40.0, middle + 0.6, 60.0}, E_FAIL},
+      {"bottom hooks on one vertex", {40.0, middle - 0.6, 60.0, middle + 0.5}, E_FAIL},
+      {"hooks apart", {40.0, 40.0, 60.0, 60.0}, S_OK},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    VyrTestStadium stadium(false);
+    ASSERT_TRUE(stadium.support);
+    VyrQelStBeadComputation bead;
+    VyrQelStListOfPartitions none(10);
+    ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+    const unsigned int types[4] = {VyrQelStBeadComputation::TopHook0, VyrQelStBeadComputation::BottomHook0,
+                                   VyrQelStBeadComputation::TopHook1, VyrQelStBeadComputation::BottomHook1};
+    for (int k = 0; k < 4; ++k)
+    {
+      const double at[3] = {row.x[static_cast<std::size_t>(k)], k % 2 == 0 ? top : bottom, 0.0};
+      auto* point = new VyrQel2DPointOnSupport(stadium.support.get(), at);
+      point->LocateOnSupport(nullptr, 0);
+      bead.Points.Add(types[k], point);
+    }
+    VyrQelArrayOfPtr starts;
+    VyrQelArrayOfPtr ends;
+    EXPECT_EQ(bead.ComputeSplitPoints(starts, ends, VyrQelStBeadComputation::HookVertices), row.expected);
+    EXPECT_EQ(starts.Size(), row.expected == S_OK ? 2 : 0);
+    EXPECT_EQ(ends.Size(), starts.Size());
+    for (int i = 1; i <= starts.Size(); ++i)
+    {
+      auto* start = static_cast<VyrQelStSplitPoint*>(starts[i]);
+      auto* end = static_cast<VyrQelStSplitPoint*>(ends[i]);
+      EXPECT_NEAR(start->Point[1], top, 1e-6);
+      EXPECT_NEAR(end->Point[1], bottom, 1e-6);
+      delete start;
+      delete end;
+    }
+  }
+}
+
+TEST(BeadComputation, TheFaceOfTwoCurveTypesMustBeTheirOnlyCommonFace)
+{
+  // The stadium's two edges typed 5 and 6: they bound its face; once a second face runs over both,
+  // which of the two is meant is not known. An edge of another stadium bounds no common face, and a
+  // type without edges names none.
+  struct Row
+  {
+    const char* name;
+    bool secondFace;
+    bool foreign;
+    HRESULT expected;
+  };
+  const Row rows[] = {
+      {"one common face", false, false, S_OK},
+      {"two common faces", true, false, E_UNEXPECTED},
+      {"no common face", false, true, E_FAIL},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    VyrTestStadium stadium(false);
+    VyrTestStadium other(false);
+    ASSERT_TRUE(stadium.support);
+    VyrQelStBeadComputation bead;
+    VyrQelStListOfPartitions none(10);
+    ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+    if (row.secondFace)
+      stadium.work.Face({stadium.work.edges[0], stadium.work.edges[1]}, {1, 1});
+    ASSERT_EQ(bead.AddTypedPartition(VyrQelStBeadComputation::TopSide, stadium.work.edges[0]), S_OK);
+    ASSERT_EQ(bead.AddTypedPartition(VyrQelStBeadComputation::BottomSide,
+                                     row.foreign ? other.work.edges[1] : stadium.work.edges[1]),
+              S_OK);
+    VyrIQelStPartition* face = nullptr;
+    EXPECT_EQ(
+        bead.GetCommonPart2D(VyrQelStBeadComputation::TopSide, VyrQelStBeadComputation::BottomSide, face),
+        row.expected);
+    EXPECT_EQ(face, row.expected == S_OK ? stadium.face() : nullptr);
+    EXPECT_EQ(bead.GetCommonPart2D(VyrQelStBeadComputation::TopSide, VyrQelStBeadComputation::Cut0, face),
+              E_FAIL);
+  }
+}
+
+TEST(BeadComputation, TwoHooksSnappedOntoOneVertexAreSeparatedByRelocatingTheOneThatMovedFarther)
+{
+  // Both top hooks within half a size of the vertex at the middle of the top side snap onto it;
+  // the one that moved farther is located again without snapping, at its own construction point
+  // and without node, and the other stays on the vertex.
+  const double middle = (kLeft + kRight) / 2.0;
+  const double top = kMiddleY + kRadius;
+  for (const auto& [left, right] :
+       {std::pair{middle - 0.5, middle + 0.6}, std::pair{middle - 0.7, middle + 0.6}})
+  {
+    SCOPED_TRACE(left);
+    VyrTestStadium stadium(false);
+    ASSERT_TRUE(stadium.support);
+    VyrQelStBeadComputation bead;
+    VyrQelStListOfPartitions none(10);
+    ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+    const std::pair<unsigned int, double> hooks[2] = {{VyrQelStBeadComputation::TopHook0, left},
+                                                      {VyrQelStBeadComputation::TopHook1, right}};
+    for (const auto& [type, x] : hooks)
+    {
+      const double at[3] = {x, top, 0.0};
+      auto* point = new VyrQel2DPointOnSupport(stadium.support.get(), at);
+      point->LocateOnSupport(nullptr, 0);
+      bead.Points.Add(type, point);
+    }
+    VyrQelStListOfPartitions edges(10);
+    for (VyrIQelStPartition* edge : stadium.work.edges)
+      edges.Add(edge);
+    VyrQelStSplitPoint* records[2] = {nullptr, nullptr};
+    for (int k = 0; k < 2; ++k)
+      ASSERT_EQ(bead.CreateSplitPoint(static_cast<int>(hooks[k].first), edges, 0.5 * kSize, 0, records[k]),
+                S_OK);
+    std::unique_ptr<VyrQelStSplitPoint> held0(records[0]);
+    std::unique_ptr<VyrQelStSplitPoint> held1(records[1]);
+    auto* vertexNode = static_cast<VyrQelStNode*>(stadium.work.vertices[1]->GetFirst(VyrQelStTypeNode));
+    ASSERT_NE(vertexNode, nullptr);
+    for (VyrQelStSplitPoint* record : records)
+    {
+      ASSERT_EQ(record->Node, vertexNode);
+      EXPECT_NEAR(VyrMathPoint(record->Point).DistanceTo(VyrMathPoint(middle, top, 0.0)), 0.0, 1e-9);
+    }
+
+    ASSERT_EQ(bead.SeparateSplitPoints(records[0], records[1], edges, 0.0), S_OK);
+    const int moved = right - middle > middle - left ? 1 : 0;
+    EXPECT_EQ(records[moved]->Node, nullptr);
+    EXPECT_NEAR(VyrMathPoint(records[moved]->Point).DistanceTo(VyrMathPoint(hooks[moved].second, top, 0.0)),
+                0.0, 1e-6);
+    EXPECT_EQ(records[1 - moved]->Node, vertexNode);
+    EXPECT_EQ(bead.SeparateSplitPoints(nullptr, records[1], edges, 0.0), E_INVALIDARG);
+  }
 }

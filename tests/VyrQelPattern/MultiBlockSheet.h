@@ -275,6 +275,42 @@ struct Layout : VyrTestPartitionLayout
     Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(edges.size(), 1));
   }
 
+  // A strip 10 wide that bends away from the face: its bottom runs straight from (0, 0) to (15, 0),
+  // turns 40 degrees clockwise along a fillet of radius 0.5 (a point every 5 degrees) and runs on
+  // straight for 15; its right side goes square across to the top, which runs back parallel to the
+  // bottom in two straight edges meeting at the bend's offset, then the left side down to (0, 0).
+  struct BendShape
+  {};
+  Layout(BendShape, bool withNodes)
+  {
+    const double pi = std::acos(-1.0);
+    const double turn = 40.0 * pi / 180.0;
+    const double r = 0.5;
+    const double width = 10.0;
+    const Xy bendEnd{15.0 + r * std::sin(turn), -r * (1.0 - std::cos(turn))};
+    const Xy along{std::cos(turn), -std::sin(turn)};
+    const Xy across{std::sin(turn), std::cos(turn)};
+    const Xy bottomEnd{bendEnd[0] + 15.0 * along[0], bendEnd[1] + 15.0 * along[1]};
+    const Xy topStart{bottomEnd[0] + width * across[0], bottomEnd[1] + width * across[1]};
+    const Xy corner{15.0 + (r + width) * std::tan(turn / 2.0), width};
+    for (const Xy p : {Xy{0, 0}, bottomEnd, topStart, corner, Xy{0, width}})
+      Vertex(p, withNodes);
+    std::vector<double> xyz;
+    for (int x = 0; x < 15; ++x)
+      xyz.insert(xyz.end(), {static_cast<double>(x), 0.0, 0.0});
+    for (int k = 0; k < 8; ++k)
+    {
+      const double a = turn * k / 8.0;
+      xyz.insert(xyz.end(), {15.0 + r * std::sin(a), -r * (1.0 - std::cos(a)), 0.0});
+    }
+    for (int k = 0; k <= 15; ++k)
+      xyz.insert(xyz.end(), {bendEnd[0] + k * along[0], bendEnd[1] + k * along[1], 0.0});
+    Edge(0, 1, new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr));
+    for (int k = 1; k < 5; ++k)
+      Edge(k, (k + 1) % 5);
+    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(5, 1));
+  }
+
   // An L: (0, 0) (40, 0) (40, 10) (20, 10) (20, 30) (0, 30), concave at (20, 10).
   struct LShape
   {};
@@ -320,6 +356,13 @@ struct Sheet
     Connect();
   }
   explicit Sheet(const Layout::CutBottomShape& shape)
+      : support(VyrTestSupportOf(VyrTestBodies::Plate())),
+        source(shape, true),
+        work(shape, false)
+  {
+    Connect();
+  }
+  explicit Sheet(Layout::BendShape shape)
       : support(VyrTestSupportOf(VyrTestBodies::Plate())),
         source(shape, true),
         work(shape, false)

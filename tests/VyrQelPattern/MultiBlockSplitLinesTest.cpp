@@ -900,3 +900,113 @@ TEST(SkeletonSplitLines, AStartPlacedOnTheEdgeBehindKeepsItsAbscissaOnThatEdge)
   DeleteAll(A);
   DeleteAll(B);
 }
+
+TEST(OppositeSplitPoints, AMeshedFarSideGivesItsNearestNodeAndTheFarEndsTypeFollowsTheStarts)
+{
+  // The arch's top meshed with a node every millimetre at x = 39.3 down to 0.3: the foot of the
+  // perpendicular from the arch's top, (20, 20), gives way to the node at (20.3, 20), which the far
+  // end carries. The far end's type follows the start's: 2, 3 and 6 have their own, others none.
+  Sheet sheet(Layout::ArchShape{});
+  ASSERT_TRUE(sheet.support);
+  std::vector<Xy> inner;
+  for (int k = 39; k >= 0; --k)
+    inner.push_back(Xy{k + 0.3, 20});
+  const std::vector<VyrQelStNode*> nodes = sheet.Mesh(2, inner);
+  VyrQelStNode* const expected = nodes[20];  // after the vertex at (40, 20): 39.3, 38.3, ... 20.3
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  VyrQelStListOfPartitions bounding = Bounding(sheet);
+  const double middle =
+      dynamic_cast<VyrQelExtIStPartition1D*>(sheet.edge(0)->GetImpl())->GetCurve()->GetLength(-1) / 2;
+
+  const std::pair<int, int> types[] = {
+      {VyrQelStSplitPoint::Concave, VyrQelStSplitPoint::OppositeOfConcave},
+      {VyrQelStSplitPoint::CornerLine, VyrQelStSplitPoint::OppositeOfCornerLine},
+      {VyrQelStSplitPoint::Type6, VyrQelStSplitPoint::OppositeOfType6},
+      {VyrQelStSplitPoint::BeadBorder, VyrQelStSplitPoint::None},
+      {VyrQelStSplitPoint::SkeletonStart, VyrQelStSplitPoint::None},
+  };
+  for (const auto& [type, opposite] : types)
+  {
+    SCOPED_TRACE(type);
+    std::unique_ptr<VyrQelStSplitPoint> A(Record(sheet.edge(0), middle, type));
+    VyrQelStSplitPoint* B = nullptr;
+    ASSERT_EQ(computation.ComputeClosestOppositeSplitPoint(A.get(), bounding, sheet.face(),
+                                                           sheet.support.get(),
+                                                           VyrQelStMultiBlockComputation::AnyEdge, B),
+              S_OK);
+    std::unique_ptr<VyrQelStSplitPoint> held(B);
+    ExpectPoint(B, {20.3, 20.0}, 1e-6);
+    EXPECT_EQ(B->Partition, sheet.edge(2));
+    EXPECT_EQ(B->Node, expected);
+    EXPECT_EQ(B->SplitType, opposite);
+    EXPECT_EQ(B->LoopPosition, 0);
+    EXPECT_EQ(B->LoopIndex, 0);
+  }
+}
+
+TEST(SkeletonSplitLines, BetweenTwoSharedSidesTheLineGoesBackToTheLastFacingPair)
+{
+  // Bottom and top shared with other faces: the line closing the run is taken back to the last
+  // pair that faced each other, x = 34 walking forward and x = 6 walking back, on the size's
+  // distribution of both sides, square across.
+  for (const int direction : {1, -1})
+  {
+    SCOPED_TRACE(direction);
+    Sheet sheet;
+    ASSERT_TRUE(sheet.support);
+    sheet.source.Face({sheet.source.edges[0], sheet.source.edges[1]}, {1, 1});
+    sheet.source.Face({sheet.source.edges[3]}, {1});
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    computation.Skeleton = StripSkeleton(sheet);
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), direction, A, B),
+              S_OK);
+    ASSERT_EQ(NbLines(A, B), 1);
+    const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+    const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+    EXPECT_EQ(start->SplitType, VyrQelStSplitPoint::SkeletonStart);
+    EXPECT_EQ(end->SplitType, VyrQelStSplitPoint::SkeletonEnd);
+    const double x = direction > 0 ? 34.0 : 6.0;
+    ExpectPoint(start, {x, 0.0}, 1e-6);
+    ExpectPoint(end, {x, 10.0}, 1e-6);
+    EXPECT_EQ(start->Partition, direction > 0 ? sheet.edge(1) : sheet.edge(0));
+    EXPECT_EQ(end->Partition, sheet.edge(3));
+    DeleteAll(A);
+    DeleteAll(B);
+  }
+}
+
+TEST(TransitionSplitLines, TwoTransitionsAroundAShortBendGiveTwoLinesHalfASizeApart)
+{
+  // The bend's fillet is shorter than half a size: the line from its start runs square to the top,
+  // and the one from its end, whose start falls beside the first line's, starts half a size along
+  // the bottom from it instead of being refused.
+  Sheet sheet(Layout::BendShape{});
+  ASSERT_TRUE(sheet.support);
+  sheet.source.Face({sheet.source.edges[2], sheet.source.edges[3]}, {1, 1});
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  ASSERT_EQ(computation.ComputeTransitionSplitLines(sheet.face(), sheet.support.get(), A, B), S_OK);
+  ASSERT_EQ(NbLines(A, B), 2);
+  const auto* first = static_cast<VyrQelStSplitPoint*>(A[1]);
+  const auto* second = static_cast<VyrQelStSplitPoint*>(A[2]);
+  for (int i = 1; i <= 2; ++i)
+  {
+    EXPECT_EQ(static_cast<VyrQelStSplitPoint*>(A[i])->Partition, sheet.edge(0));
+    EXPECT_EQ(static_cast<VyrQelStSplitPoint*>(A[i])->SplitType, VyrQelStSplitPoint::TransitionStart);
+  }
+  // Beside the fillet, each far end on the part of the top that faces its start.
+  EXPECT_EQ(static_cast<VyrQelStSplitPoint*>(B[1])->Partition, sheet.edge(3));
+  EXPECT_EQ(static_cast<VyrQelStSplitPoint*>(B[2])->Partition, sheet.edge(2));
+  const double apart = second->Abscissa - first->Abscissa;
+  EXPECT_GE(apart, 0.5 * kSize - 1e-6);
+  EXPECT_LE(apart, kSize);
+  DeleteAll(A);
+  DeleteAll(B);
+}

@@ -391,6 +391,31 @@ TEST(LoopMeasures, TheAngleOfACurveBetweenTwoChordsOnACircle)
             E_INVALIDARG);
 }
 
+TEST(LoopMeasures, OnAMeshedCurveTheAngleIsMeasuredBetweenNodes)
+{
+  // The disc's lower half meshed with a node every 0.3 radian (3 along the curve): the bottom
+  // snaps to the node at 15 and the chords of 2 either way to the nodes at 12 and 18, so the
+  // angle is that of chords 0.3 radian long, 180 - 0.3 radian.
+  Sheet sheet(Layout::DiscShape{});
+  ASSERT_TRUE(sheet.support);
+  std::vector<Xy> inner;
+  for (int k = 1; k <= 20; ++k)
+  {
+    const double angle = std::acos(-1.0) + 0.3 * k;
+    inner.push_back(Xy{30.0 + 10.0 * std::cos(angle), 25.0 + 10.0 * std::sin(angle)});
+  }
+  const std::vector<VyrQelStNode*> nodes = sheet.Mesh(0, inner);
+  double at = 5.0 * std::acos(-1.0);
+  double angle = -1.0;
+  VyrQelStNode* node = nullptr;
+  ASSERT_EQ(VyrQelStMultiBlockComputation::ComputeCurveAngle(sheet.edge(0), 1, sheet.support.get(), at, kSize,
+                                                             angle, node),
+            S_OK);
+  EXPECT_EQ(node, nodes[5]);
+  EXPECT_NEAR(at, 15.0, 0.01);
+  EXPECT_NEAR(angle, 180.0 - 0.3 * 180.0 / std::acos(-1.0), 0.1);
+}
+
 TEST(LoopMeasures, SnapsToTheOneDimensionalDistribution)
 {
   Sheet sheet;
@@ -457,6 +482,27 @@ TEST(MultiBlockComputation, NeighboursOfANewLineAreRecordedEndsOfItsLoopAndCorne
                                                 A, B, neighbour, corner, distance),
             E_INVALIDARG);
   EXPECT_EQ(neighbour[0], -1);
+
+  // A discarded line leaves null entries: they are passed over and the later records keep their
+  // indices. An end beyond its curve is refused, which rejects the line.
+  VyrQelArrayOfPtr C;
+  VyrQelArrayOfPtr D;
+  C.Append(nullptr);
+  C.Append(A[2]);
+  D.Append(nullptr);
+  D.Append(B[2]);
+  ASSERT_EQ(computation.FindSplitLineNeighbours(sheet.edge(0), sheet.edge(3), 10.5, 30.0, sheet.face(),
+                                                sheet.support.get(), C, D, neighbour, corner, distance),
+            S_OK);
+  EXPECT_EQ(neighbour[0], 2);
+  EXPECT_EQ(neighbour[1], -2);
+  EXPECT_EQ(computation.FindSplitLineNeighbours(sheet.edge(0), sheet.edge(3), 10.5, 40.5, sheet.face(),
+                                                sheet.support.get(), C, D, neighbour, corner, distance),
+            E_INVALIDARG);
+  EXPECT_EQ(neighbour[0], -1);
+  EXPECT_EQ(neighbour[1], -1);
+  C.RemoveAll();
+  D.RemoveAll();
   DeleteAll(A);
   DeleteAll(B);
 }
@@ -549,6 +595,19 @@ TEST(MultiBlockSplitting, ALineWhoseEndsAreOneVertexIsSkipped)
   // The two ends of the diagonal now bound both halves: which one to cut is not known.
   EXPECT_EQ(computation.Split2D(cut, types, created), E_FAIL);
   EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(2), 2u);
+  EXPECT_TRUE(StudioIsSound(*sheet.studio()));
+  // (20, 0) and (0, 10) lie on no common half: that pair is passed over, and the next one, to
+  // (40, 10), cuts the lower half.
+  VyrQelStListOfPartitions fromBottom(10);
+  fromBottom.Add(sheet.work.vertices[4]);
+  fromBottom.Add(sheet.work.vertices[3]);
+  VyrQelMapPtrToPtr pairs;
+  pairs.Add(sheet.work.vertices[1], &fromBottom);
+  VyrRawCollint two;
+  two.Append(2);
+  EXPECT_EQ(computation.Split2D(pairs, two, created), S_OK);
+  EXPECT_EQ(created.GetNumberOf(), 1);
+  EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(2), 3u);
   EXPECT_TRUE(StudioIsSound(*sheet.studio()));
 }
 
@@ -1077,4 +1136,39 @@ TEST(MultiBlockSplitting, APointOnTheSeamOfAClosedEdgeIsSplitJustOffIt)
   EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(0), 1u);
   EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   DeleteAll(points);
+}
+
+TEST(MultiBlockSplitting, ARecordOnANodeThatCannotBeFoundAgainFailsTheCreation)
+{
+  // A node that stands for nothing fails the creation before a single vertex is made; a node that
+  // stands for a node unknown to this studio fails it when its record comes, after the vertices of
+  // the records before it, which stay.
+  for (const bool counterpart : {false, true})
+  {
+    SCOPED_TRACE(counterpart);
+    Sheet sheet;
+    ASSERT_TRUE(sheet.support);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    Sheet other;
+    VyrIQelStPartition* holder =
+        counterpart ? static_cast<VyrIQelStPartition*>(other.work.vertices[1]) : other.source.vertices[1];
+    auto* stray = static_cast<VyrQelStNode*>(holder->GetFirst(VyrQelStTypeNode));
+    ASSERT_NE(stray, nullptr);
+    ASSERT_EQ(stray->GetExported() != nullptr, counterpart);
+    VyrQelArrayOfPtr points;
+    VyrQelStSplitPoint* first = Record(sheet.edge(0), 10.0);
+    points.Append(first);
+    VyrQelStSplitPoint* onNode = Record(sheet.edge(1), 5.0);
+    onNode->Node = stray;
+    points.Append(onNode);
+    VyrQelMapPtrToPtr vertices;
+    EXPECT_EQ(computation.CreatePartitionsFromSplitPoints(sheet.studio(), points, vertices), E_FAIL);
+    EXPECT_EQ(vertices.Count(), counterpart ? 1 : 0);
+    EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(0), counterpart ? 6u : 5u);
+    void* vertex = nullptr;
+    EXPECT_EQ(vertices.Lookup(onNode, vertex) >= 0, false);
+    EXPECT_TRUE(StudioIsSound(*sheet.studio()));
+    DeleteAll(points);
+  }
 }

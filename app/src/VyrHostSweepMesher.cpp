@@ -2,6 +2,7 @@
 
 #include "VyrBody.h"
 #include "VyrFillDictionary.h"
+#include "VyrIQelAdvancedMesher.h"
 #include "VyrIQelMeshPartFactory.h"
 #include "VyrIQelMeshPartPrivate.h"
 #include "VyrIQelMeshPartPrivate_var.h"
@@ -15,6 +16,7 @@
 
 VYR_DEFINE_EXTENSION(VyrHostSweepMesher, VyrQelSweep3DMesherADP, "VyrQelSweep3DRulesMesher_Memory");
 VYR_REGISTER_TIE(VyrIQelMesher, VyrHostSweepMesher);
+VYR_REGISTER_TIE(VyrIQelAdvancedMesher, VyrHostSweepMesher);
 VYR_REGISTER_TIE(VyrIQelMeshPartFactory, VyrHostSweepMesher);
 VYR_REGISTER_TIE(VyrIQelSweep3DServices, VyrHostSweepMesher);
 

@@ -8,7 +8,9 @@
 // late type "VyrQelSweep3DTopology"), the parameters, read by the mesher's names through the
 // library's sweep parameter access from the rules of the part being meshed, the user's "Source" and
 // "Target" faces as paths of the topology component, and the sweep services of the feature, which
-// answer the faces that the mesher found itself when the user named none.
+// answer the faces that the mesher found itself when the user named none. The feature is also the
+// advanced mesher of its requests, as a topology mesher is: the capture report read through the
+// sweep services asks for it.
 #pragma once
 
 #include "VyrHostMesherFeature.h"

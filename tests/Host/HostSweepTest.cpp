@@ -1090,10 +1090,10 @@ TEST(HostSweep, ASourceCapturedInPartIsReportedAndMeshedAnew)
   EXPECT_EQ(NodesAt(part, 3, 30.0).size(), 15u);
 }
 
-// The capture report of a request set up on the box, asked before any meshing (its counts through
-// the sweep services): a source captured whole is kept (its 4 by 8 quadrangles), the other faces
-// were not meshed before and the volume is left as it is; a target captured with other edges than
-// the source's is replaced.
+// The capture report of a request set up on the box, asked before any meshing (its counts, and the
+// report again, through the sweep services): a source captured whole is kept (its 4 by 8
+// quadrangles), the other faces were not meshed before and the volume is left as it is; a target
+// captured with other edges than the source's is replaced.
 TEST(HostSweep, TheCaptureReportTellsWhatIsKeptAndWhatIsReplaced)
 {
   for (const bool targetCaptured : {false, true})
@@ -1157,6 +1157,19 @@ TEST(HostSweep, TheCaptureReportTellsWhatIsKeptAndWhatIsReplaced)
     EXPECT_EQ(byDimension[1][1], targetCaptured ? 4 : 0);
     EXPECT_EQ(byDimension[1][2], targetCaptured ? 4 : 8);
     EXPECT_EQ(byDimension[2][2], targetCaptured ? 4 : 5);
+
+    // The host reads the same report through the sweep services of its mesher feature.
+    VyrQelHashPTab* read = nullptr;
+    VyrQelStListOfPartitions readPartitions;
+    unsigned int* readCodes = nullptr;
+    EXPECT_EQ(VyrQelSweep3DServices::ReadCaptures(services.Get(), read, readPartitions, readCodes), S_OK)
+        << ErrorKeys(part);
+    ASSERT_EQ(readPartitions.GetNumberOf(), partitions.GetNumberOf());
+    ASSERT_NE(readCodes, nullptr);
+    for (int i = 0; i < partitions.GetNumberOf(); ++i)
+      EXPECT_EQ(readCodes[i], codes[i]) << "partition " << i;
+    delete read;
+    delete[] readCodes;
     delete table;
     delete[] codes;
     mesher->Remove();

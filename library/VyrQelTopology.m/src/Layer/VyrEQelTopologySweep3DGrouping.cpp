@@ -187,14 +187,11 @@ HRESULT VyrEQelTopologySweep3D::RegroupDomains()
   else
     VYR_TRY(GroupForSweep(source, target, guides));
 
-  // The thickness is only measured (and traced) here. A volume without source or target faces has
-  // none (E_FAIL): that is no reason to fail its topology, since the mesher then tells the user
-  // what is wrong with the faces chosen; other failures are passed on.
+  // The thickness is only measured (and traced) here; sides that form no band between source and
+  // target measure nothing and do not fail it.
   double minimum = 0.0;
   double maximum = 0.0;
-  const HRESULT measured = VyrQelTopSweep3D::ComputeThickness(algorithms, source, target, minimum, maximum);
-  if (FAILED(measured) && measured != E_FAIL)
-    return measured;
+  VYR_TRY(VyrQelTopSweep3D::ComputeThickness(algorithms, source, target, minimum, maximum));
   return access->Update();
 }
 

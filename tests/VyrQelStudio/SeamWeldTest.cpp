@@ -1,5 +1,6 @@
 // The seam-weld distribution: the edits that make a wire's partitions take a given number of edges,
-// the seed read from a seam-weld specification and the supports imposed on it.
+// the nodes moved onto the abscissas that other welds impose, the seed read from a seam-weld
+// specification and the supports imposed on it.
 #include "VyrEQelStSeamWeldSpecServices.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelStSeamWeldSpecServices.h"

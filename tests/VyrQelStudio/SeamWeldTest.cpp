@@ -333,6 +333,7 @@ TEST(SeamWeldImposedAbscissas, NodesMoveOntoTheImposedPointsAndRanges)
        {{0.01, Point}, {9.99, Point}},
        {0.01, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
       {"a closed wire whose ends meet", true, unit, {{0.01, Point}, {9.99, Point}}, unit},
+      {"a closed wire, its start imposed and its last node on it", true, unit, {{0.01, Point}}, unit},
   };
   ScaledStudio studio;
   const double open[] = {0, 0, 0, 10, 0, 0};

@@ -45,6 +45,7 @@ public:
   }
   std::vector<int> AllCounts() const { return std::vector<int>(_NbEdges, _NbEdges + _Edges.GetNumberOf()); }
   void ForgetCounts() { _EdgesComputed = 0; }
+  bool HoldsWorkPartition() const { return _PatPartition != nullptr; }
 };
 
 struct AutoMapOnFace
@@ -380,4 +381,14 @@ TEST(AutoMapSpec, ARectangleKeepsItsPerfectMappedFreeGridOrItsTrianglesInSplitMo
     EXPECT_EQ(fixture.face->IsSimplexOnly() != 0, c.splitMode == 1);
     EXPECT_TRUE(StudioIsSound(*fixture.test.studio));
   }
+}
+
+TEST(AutoMapMesh, AFaceWithoutBoundaryEdgesFailsAndReleasesItsWorkPartition)
+{
+  PatternSpecFace fixture;
+  AutoMapOnFace on(fixture);
+  ASSERT_EQ(on.spec->OrderBoundaryLoop(fixture.face, fixture.cornerList, 4), S_OK);
+  EXPECT_EQ(on.spec->Mesh(fixture.face, 0, 1, 0), E_FAIL);
+  EXPECT_FALSE(on.spec->HoldsWorkPartition());
+  EXPECT_EQ(fixture.face->GetNumberOf(2), 0);
 }

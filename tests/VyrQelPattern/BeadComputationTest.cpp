@@ -298,6 +298,31 @@ TEST(BeadComputation, BadInputsFailCleanly)
     EXPECT_EQ(bead.CheckNbEdges(0, curves, nullptr, nullptr), E_INVALIDARG);
     curve->Release();
   }
+  {
+    // A split point of a missing construction point, or with no edge to lie on, fails: a record made
+    // for it is freed, a record given keeps its place and is reset.
+    VyrQelStBeadComputation bead;
+    VyrQelStSplitPoint* record = nullptr;
+    EXPECT_EQ(bead.CreateSplitPoint(VyrQelStBeadComputation::Peak0, none, 0.1, 0, record), E_FAIL);
+    EXPECT_EQ(record, nullptr);
+    const double at[3] = {30.0, 25.0, 0.0};
+    auto* peak = new VyrQel2DPointOnSupport();
+    peak->SetCoordinates(at);
+    bead.Points.Add(VyrQelStBeadComputation::Peak0, peak);
+    EXPECT_EQ(bead.CreateSplitPoint(VyrQelStBeadComputation::Peak0, none, 0.1, 0, record), E_FAIL);
+    EXPECT_EQ(record, nullptr);
+    VyrQelStSplitPoint given;
+    given.Abscissa = 5.0;
+    given.LoopPosition = 3;
+    VyrQelStSplitPoint* kept = &given;
+    EXPECT_EQ(bead.CreateSplitPoint(VyrQelStBeadComputation::Peak0, none, 0.1, 0, kept), E_FAIL);
+    EXPECT_EQ(kept, &given);
+    EXPECT_EQ(given.Abscissa, -1.0);
+    EXPECT_EQ(given.LoopPosition, -1);
+    EXPECT_EQ(given.SplitType, VyrQelStBeadComputation::Peak0);
+    EXPECT_EQ(given.Partition, nullptr);
+    EXPECT_EQ(given.Point[0], 30.0);
+  }
 }
 
 // The numbers of layers of the two caps from the lengths of their arcs, on cuts 4 long, h = 2 and the

@@ -1,5 +1,6 @@
 // The seam-weld distribution: the edits that make a wire's partitions take a given number of edges,
-// the seed read from a seam-weld specification and the supports imposed on it.
+// the nodes moved onto the abscissas that other welds impose, the seed read from a seam-weld
+// specification and the supports imposed on it.
 #include "VyrEQelStSeamWeldSpecServices.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelStSeamWeldSpecServices.h"
@@ -9,12 +10,45 @@
 #include "VyrQelStSeamWeld.h"
 #include "VyrQelStSeamWeldNodes.h"
 #include "VyrQelStSeedData.h"
+#include "VyrQelStudioBase.h"
+#include "VyrQelTessCurve.h"
+#include "VyrRawColldouble.h"
+#include "VyrRawCollint.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace Nodes = VyrQelStSeamWeldNodes;
+
+// The abscissas that other welds impose on a wire, given by hand, and the step that moves the wire's
+// nodes onto them.
+struct VyrTestSeamWeldAccess
+{
+  static void SetStudio(VyrQelStSeamWeld& weld, VyrIQelStudio* studio) { weld._studio = studio; }
+  static void Impose(VyrQelStSeamWeld& weld, VyrIQelStPartition* wire, double abscissa, int kind)
+  {
+    void* values = nullptr;
+    void* kinds = nullptr;
+    if (weld._imposedAbscissas.Lookup(wire, values) < 0 || !values)
+    {
+      values = new VyrRawColldouble();
+      weld._imposedAbscissas.Add(wire, values);
+      weld._imposedKinds.Add(wire, new VyrRawCollint());
+    }
+    weld._imposedKinds.Lookup(wire, kinds);
+    static_cast<VyrRawColldouble*>(values)->Append(abscissa);
+    static_cast<VyrRawCollint*>(kinds)->Append(kind);
+  }
+  static HRESULT Update(VyrQelStSeamWeld& weld, const VyrQelStListOfPartitions& partitions,
+                        VyrQelTessCurve* curve, std::vector<double>& abscissas)
+  {
+    return weld.UpdateWithImposedAbscissas(partitions, curve, static_cast<int>(abscissas.size()),
+                                           abscissas.data());
+  }
+};
 
 namespace
 {
@@ -211,6 +245,121 @@ TEST(SeamWeldNodes, CrowdedCandidatesMergeAndTheCurveKeepsItsEnds)
     ASSERT_EQ(candidates.size(), c.merged.size());
     for (std::size_t i = 0; i < candidates.size(); ++i)
       EXPECT_NEAR(candidates[i], c.merged[i], 1e-12) << i;
+  }
+}
+
+TEST(SeamWeldImposedAbscissas, NodesMoveOntoTheImposedPointsAndRanges)
+{
+  // A wire 10 long at a geometric scale of 1: abscissas within 0.05 of an end go to the end node.
+  class ScaledStudio : public VyrQelStudioBase
+  {
+  public:
+    double GetGeometricScale() override { return 1.0; }
+  };
+  enum : int { Point = 0, Start = 1, End = 2 };
+  const std::vector<double> unit{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  struct Case
+  {
+    const char* name;
+    bool closed;
+    std::vector<double> nodes;
+    std::vector<std::pair<double, int>> imposed;
+    std::vector<double> moved;
+  };
+  const Case cases[] = {
+      // Two points nearest to node 5: the one nearer to it keeps it, the other takes a neighbour.
+      {"the later one above and farther",
+       false,
+       unit,
+       {{4.9, Point}, {5.3, Point}},
+       {0, 1, 2, 3, 4, 4.9, 5.3, 7, 8, 9, 10}},
+      {"the later one above and nearer",
+       false,
+       unit,
+       {{4.7, Point}, {5.1, Point}},
+       {0, 1, 2, 3, 4.7, 5.1, 6, 7, 8, 9, 10}},
+      {"the later one below and farther",
+       false,
+       unit,
+       {{5.1, Point}, {4.7, Point}},
+       {0, 1, 2, 3, 4.7, 5.1, 6, 7, 8, 9, 10}},
+      {"the later one below and nearer",
+       false,
+       unit,
+       {{5.3, Point}, {4.9, Point}},
+       {0, 1, 2, 3, 4, 4.9, 5.3, 7, 8, 9, 10}},
+      // The nodes between the conflict and the nearest free node shift by one.
+      {"a run shifted up",
+       false,
+       unit,
+       {{4, Point}, {5, Point}, {6, Point}, {5.2, Point}},
+       {0, 1, 2, 3, 4, 5, 5.2, 6, 8, 9, 10}},
+      {"a run shifted down",
+       false,
+       unit,
+       {{3, Point}, {4, Point}, {4.8, Point}, {5.1, Point}},
+       {0, 1, 3, 4, 4.8, 5.1, 6, 7, 8, 9, 10}},
+      // No free inner node on either side: the second point is not imposed.
+      {"a conflict not solved", false, {0, 5, 10}, {{4.9, Point}, {5.3, Point}}, {0, 4.9, 10}},
+      // An inner abscissa nearest to an end node never takes it; one at an end does, the later winning.
+      {"inner abscissas by the ends", false, unit, {{0.3, Point}, {9.8, Point}}, unit},
+      {"abscissas at the ends",
+       false,
+       unit,
+       {{0.01, Point}, {0.03, Point}, {9.97, Point}},
+       {0.03, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9.97}},
+      // A range puts its ends on their nodes and relaxes the nodes between towards even spacing.
+      {"a range",
+       false,
+       unit,
+       {{3.2, Start}, {6.8, End}},
+       {0, 1, 2, 3.2, 12.1 / 3, 5, 17.9 / 3, 6.8, 8, 9, 10}},
+      // A range end takes the node of a point closer than 0.05, a point never the node of a range end.
+      {"a range after a point",
+       false,
+       unit,
+       {{5.0, Point}, {5.02, Start}, {8.0, End}},
+       {0, 1, 2, 3, 4, 5.02, (12 + 5.02 + 2.98 / 3) / 3, (14 + 5.02 + 2 * 2.98 / 3) / 3, 8, 9, 10}},
+      {"a point after a range",
+       false,
+       unit,
+       {{5.02, Start}, {8.0, End}, {5.0, Point}},
+       {0, 1, 2, 3, 4, 5.02, (12 + 5.02 + 2.98 / 3) / 3, (14 + 5.02 + 2 * 2.98 / 3) / 3, 8, 9, 10}},
+      // On a closed wire both ends name one place: the end whose node lies nearer to it keeps its
+      // abscissa, and drops it too when the other end node already stands there.
+      {"a closed wire whose last node stops short",
+       true,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+       {{0.01, Point}, {9.99, Point}},
+       {0.01, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"a closed wire whose ends meet", true, unit, {{0.01, Point}, {9.99, Point}}, unit},
+      {"a closed wire, its start imposed and its last node on it", true, unit, {{0.01, Point}}, unit},
+  };
+  ScaledStudio studio;
+  const double open[] = {0, 0, 0, 10, 0, 0};
+  const double loop[] = {0, 0, 0, 2.5, 0, 0, 2.5, 2.5, 0, 0, 2.5, 0, 0, 0, 0};
+  // The wire's partition is only the key of its imposed abscissas.
+  alignas(alignof(std::max_align_t)) char key[8] = {};
+  auto* wire = reinterpret_cast<VyrIQelStPartition*>(key);
+  VyrQelStListOfPartitions partitions;
+  partitions.Add(wire);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto* curve =
+        c.closed ? new VyrQelTessCurve(5, loop, 1, nullptr) : new VyrQelTessCurve(2, open, 1, nullptr);
+    if (c.closed)
+      curve->SetClose();
+    VyrQelStSeamWeld weld;
+    VyrTestSeamWeldAccess::SetStudio(weld, &studio);
+    for (const auto& [abscissa, kind] : c.imposed)
+      VyrTestSeamWeldAccess::Impose(weld, wire, abscissa, kind);
+    std::vector<double> nodes(c.nodes);
+    EXPECT_EQ(VyrTestSeamWeldAccess::Update(weld, partitions, curve, nodes), S_OK);
+    ASSERT_EQ(nodes.size(), c.moved.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      EXPECT_NEAR(nodes[i], c.moved[i], 1e-6) << i;
+    curve->Release();
   }
 }
 

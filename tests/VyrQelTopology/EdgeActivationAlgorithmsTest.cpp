@@ -3,6 +3,7 @@
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrRawColl.h"
 #include "VyrQelTopActivateEdgeAlgorithms.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,16 @@ struct VyrTestActivateEdgeAlgorithmsAccess
                                 VyrQelTopVertex* vertex, VyrQelTopEdgeUse* use, VyrQelTopEdgeUse*& prev)
   {
     return algorithms.ChoosePrevEdgeUse(contour, vertex, use, prev);
+  }
+
+  static long FindPrevEdgeUse(Algorithms& algorithms, VyrQelTopVertex* vertex, VyrQelTopEdgeUse* leaving,
+                              std::initializer_list<Algorithms::SubFaceContour*> contours,
+                              Algorithms::SubFaceContour*& chosen)
+  {
+    VyrQelArrayOfPtr through(0, 1);
+    for (Algorithms::SubFaceContour* contour : contours)
+      through.Append(contour);
+    return algorithms.FindPrevEdgeUse(vertex, leaving, through, chosen);
   }
 
   static void ReserveOwnKey(Algorithms& algorithms) { algorithms.ReserveOwnKey(); }
@@ -563,4 +575,82 @@ TEST(EdgeActivationAlgorithms, APreviousUseIsChosenOnlyForAUseWithADirection)
   edge->SetTessellation(new VyrQelTessCurve(2, point, 1, nullptr), 1);
   EXPECT_EQ(Access::ChoosePrevEdgeUse(algorithms, elsewhere, start, use, prev), E_FAIL);
   EXPECT_EQ(prev, nullptr);
+}
+
+// At a vertex where several contours of a sub-face meet, the activated edge's use that leaves the
+// vertex goes after the use of the contour that turns least from it, called on its own over
+// contours made by hand.
+TEST(EdgeActivationAlgorithms, AtAVertexOfSeveralContoursTheContourTurningLeastIsChosen)
+{
+  // A 60 × 60 plate in 2 × 2 faces: the centre V has an inner edge to the east, north, west and
+  // south. The use of the east edge leaving V is placed; each contour holds a use arriving at V
+  // and the use that follows it, as the contour of one face round V does.
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 60.0, 2, 2), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopActivateEdgeAlgorithms algorithms(100);
+  ASSERT_EQ(algorithms.Initialize(&plate.Manager()), S_OK);
+  VyrQelTopVertex* centre = nullptr;
+  std::map<char, VyrQelTopEdge*> edges;  // by the direction it leaves the centre
+  for (VyrQelTopEdge* edge : InnerEdges(plate.Manager()))
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    ASSERT_TRUE(a && b);
+    const double* p = a->GetPointOnSupport()->GetCoordinates();
+    VyrQelTopVertex* middle = std::abs(p[0] - 30.0) < 1e-9 && std::abs(p[1] - 30.0) < 1e-9 ? a : b;
+    VyrQelTopVertex* far = middle == a ? b : a;
+    ASSERT_TRUE(!centre || centre == middle);
+    centre = middle;
+    const double* q = far->GetPointOnSupport()->GetCoordinates();
+    edges[q[0] > 45.0 ? 'E' : q[0] < 15.0 ? 'W' : q[1] > 45.0 ? 'N' : 'S'] = edge;
+  }
+  ASSERT_EQ(edges.size(), 4u);
+  // The use of an edge that arrives at the centre, or leaves it.
+  const auto useOf = [centre](VyrQelTopEdge* edge, bool arriving) -> VyrQelTopEdgeUse* {
+    VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
+    while (VyrQelTopEdgeUse* use = uses.Next())
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      use->GetCurrentVertices(start, end);
+      if ((arriving ? end : start) == centre)
+        return use;
+    }
+    return nullptr;
+  };
+  VyrQelTopEdgeUse* leaving = useOf(edges['E'], false);
+  ASSERT_NE(leaving, nullptr);
+  using Access = VyrTestActivateEdgeAlgorithmsAccess;
+  using Contour = VyrQelTopActivateEdgeAlgorithms::SubFaceContour;
+  // The faces north-west and south-east of the centre: from west to north the contour turns
+  // away from the east edge, from east to south it runs along it.
+  Contour* northWest = Access::Contour(algorithms, {useOf(edges['W'], true), useOf(edges['N'], false)});
+  Contour* southEast = Access::Contour(algorithms, {useOf(edges['E'], true), useOf(edges['S'], false)});
+  // The contour of the leaving use itself, round the north-east face: the use before it is never
+  // a candidate, and no other arrives at the centre.
+  Contour* own = Access::Contour(algorithms, {useOf(edges['N'], true), leaving});
+  Contour* noneAtCentre = Access::Contour(algorithms, {useOf(edges['N'], false)});
+
+  struct Case
+  {
+    const char* name;
+    std::initializer_list<Contour*> contours;
+    long result;
+    Contour* chosen;
+  };
+  const Case cases[] = {
+      {"the turning one first", {northWest, southEast}, S_OK, southEast},
+      {"the turning one last", {southEast, northWest}, S_OK, southEast},
+      {"one contour", {northWest}, S_OK, northWest},
+      {"a contour without an arriving use", {southEast, noneAtCentre}, E_FAIL, nullptr},
+      {"the leaving use's own contour", {own}, E_FAIL, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Contour* chosen = noneAtCentre;
+    EXPECT_EQ(Access::FindPrevEdgeUse(algorithms, centre, leaving, c.contours, chosen), c.result);
+    EXPECT_EQ(chosen, c.chosen);
+  }
 }

@@ -124,9 +124,20 @@ TEST(CutEdge, RefusesAnAbscissaOutsideTheEdgeAndChangesNothing)
     EXPECT_EQ(manager.GetNumberOfEdge(), edges);
     EXPECT_TRUE(edge->IsExternal());
   }
-  // The ends themselves pass the check.
-  EXPECT_EQ(plate.Cut(edge, 0.0)->InternalCheck(), S_OK);
-  EXPECT_EQ(plate.Cut(edge, length)->InternalCheck(), S_OK);
+  // The ends themselves pass the check, but the edge's curve cannot be split there: the cut fails
+  // and leaves the edge whole.
+  const int vertices = manager.GetNumberOfVertex();
+  for (double abscissa : {0.0, length})
+  {
+    SCOPED_TRACE(abscissa);
+    VyrHandle<VyrQelTopOperCutEdge> cut = plate.Cut(edge, abscissa);
+    EXPECT_EQ(cut->InternalCheck(), S_OK);
+    EXPECT_EQ(cut->Execute(), E_FAIL);
+    EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+    EXPECT_EQ(manager.GetNumberOfVertex(), vertices);
+    EXPECT_TRUE(edge->IsExternal());
+    EXPECT_EQ(edge->GetChild(), nullptr);
+  }
   EXPECT_EQ(plate.Cut(nullptr, 1.0)->InternalCheck(), E_UNEXPECTED);
   ExpectTopologySound(manager);
 }

@@ -1,16 +1,28 @@
 // The clustering of faces marks as cuts the edges where faces meet at an angle: a box keeps its
 // twelve edges and its six faces apart, a tube's two halves and an L-bracket's legs and bend
 // become one cluster each. The borders are the free edges, or the locked edges of a given list.
+// A prolonged edge that only bridges two straight cut lines is uncut again.
 #include "LoadedTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopFacesClustering.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <numeric>
+#include <utility>
 #include <vector>
+
+struct VyrTestFacesClusteringAccess
+{
+  static HRESULT ManageEdgeProlonged(VyrQelTopFacesClustering& clustering)
+  {
+    return clustering.ManageEdgeProlonged();
+  }
+};
 
 namespace
 {
@@ -185,4 +197,107 @@ TEST(FacesClustering, InBorderModeZeroOnlyTheGivenEdgesCount)
   VyrQelTopFacesClustering clustering(&box.algorithms);
   EXPECT_EQ(clustering.Initialize(&none, 10.0, kThirtyDegrees, kThirtyDegrees, 1), E_INVALIDARG);
   EXPECT_EQ(clustering.Build(), E_UNEXPECTED);
+}
+
+TEST(FacesClustering, ProlongedEdgesThatOnlyBridgeTwoStraightCutLinesAreUncut)
+{
+  // A 40 × 40 plate in a 4 × 4 grid of faces; points are given in grid steps of 10. Cut lines are
+  // constrained edges, as the constraints leave them; the prolonged edges carry the curvature cut
+  // alone, as the prolongation leaves them.
+  using Point = std::pair<int, int>;
+  using Segment = std::pair<Point, Point>;
+  const auto row = [](int y, int from, int to) {
+    std::vector<Segment> segments;
+    for (int x = from; x < to; ++x)
+      segments.push_back({{x, y}, {x + 1, y}});
+    return segments;
+  };
+  const auto joined = [](std::vector<Segment> a, const std::vector<Segment>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Case
+  {
+    const char* name;
+    std::vector<Segment> lines;
+    std::vector<Segment> prolonged;
+    bool uncut;
+    bool keyed = false;  // the prolonged edges carry the key, as those of a closed loop do
+  };
+  const Case cases[] = {
+      {"one edge between two straight lines", joined(row(1, 0, 4), row(2, 0, 4)), {{{2, 1}, {2, 2}}}, true},
+      {"two edges between two straight lines",
+       joined(row(1, 0, 4), row(3, 0, 4)),
+       {{{2, 1}, {2, 2}}, {{2, 2}, {2, 3}}},
+       true},
+      // The far end meets a corner of cut edges, not a line running straight through it.
+      {"two edges from a line to a corner",
+       joined(row(1, 0, 4), {{{2, 3}, {3, 3}}, {{2, 3}, {2, 4}}}),
+       {{{2, 1}, {2, 2}}, {{2, 2}, {2, 3}}},
+       false},
+      // A constrained edge is never uncut, and stops the chain.
+      {"an edge from a line to a constraint",
+       joined(row(1, 0, 4), joined(row(3, 0, 4), {{{2, 2}, {2, 3}}})),
+       {{{2, 1}, {2, 2}}},
+       false},
+      {"a keyed edge between two straight lines",
+       joined(row(1, 0, 4), row(2, 0, 4)),
+       {{{2, 1}, {2, 2}}},
+       false,
+       true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrLoadedTopology plate(VyrBodyBuilder::RectangleGrid(40.0, 40.0, 4, 4));
+    ASSERT_EQ(plate.loaded, S_OK);
+    const auto edgeOf = [&plate](const Segment& segment) -> VyrQelTopEdge* {
+      const auto at = [](VyrQelTopVertex* vertex, const Point& point) {
+        double xyz[3];
+        vertex->GetCoor(xyz);
+        return std::fabs(xyz[0] - 10.0 * point.first) < 1e-6 &&
+               std::fabs(xyz[1] - 10.0 * point.second) < 1e-6;
+      };
+      for (VyrQelTopEdge* edge = plate.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+      {
+        VyrQelTopVertex* a = nullptr;
+        VyrQelTopVertex* b = nullptr;
+        edge->GetCurrentVertices(a, b);
+        if (a && b &&
+            ((at(a, segment.first) && at(b, segment.second)) ||
+             (at(b, segment.first) && at(a, segment.second))))
+          return edge;
+      }
+      return nullptr;
+    };
+    VyrQelListOfTopologicalObject edges = AllEdges(plate.Manager());
+    VyrQelTopFacesClustering clustering(&plate.algorithms);
+    ASSERT_EQ(clustering.Initialize(&edges, 10.0, kThirtyDegrees, kThirtyDegrees, 1), S_OK);
+    for (const Segment& segment : c.lines)
+    {
+      VyrQelTopEdge* edge = edgeOf(segment);
+      ASSERT_NE(edge, nullptr);
+      edge->SetFlag(VyrQelTopStatus::Constraint);
+      edge->SetFlag(VyrQelTopEdgeStatus::TangencyCut);
+      edge->SetFlag(VyrQelTopEdgeStatus::CurvatureCut);
+    }
+    std::vector<VyrQelTopEdge*> prolonged;
+    for (const Segment& segment : c.prolonged)
+    {
+      prolonged.push_back(edgeOf(segment));
+      ASSERT_NE(prolonged.back(), nullptr);
+      prolonged.back()->SetFlag(VyrQelTopEdgeStatus::CurvatureCut);
+    }
+    // The step runs while the clustering holds the edge key, which no edge carries yet.
+    plate.Manager()->SetKeyReserved(VyrQelTopologicalDimension::Edge);
+    if (c.keyed)
+      for (VyrQelTopEdge* edge : prolonged)
+        edge->SetCurrentKey();
+    EXPECT_EQ(VyrTestFacesClusteringAccess::ManageEdgeProlonged(clustering), S_OK);
+    plate.Manager()->SetKeyReleased(VyrQelTopologicalDimension::Edge);
+    for (VyrQelTopEdge* edge : prolonged)
+      EXPECT_EQ(IsCut(edge), !c.uncut) << edge->GetTag();
+    for (const Segment& segment : c.lines)
+      EXPECT_TRUE(edgeOf(segment)->HasStatus(VyrQelTopEdgeStatus::TangencyCut));
+  }
 }

@@ -57,6 +57,8 @@ public:
   static HRESULT InitializeSeed(VyrBaseUnknown* spec, VyrQelStSeedData& seed);
 
 private:
+  friend struct VyrTestSeamWeldAccess;  // the tests of the nodes moved onto imposed abscissas
+
   // The node state of one wire while it is distributed.
   struct WireNodes;
   class ImposedAbscissas;  // the steps of ComputeImposedAbscissas, over the state they share

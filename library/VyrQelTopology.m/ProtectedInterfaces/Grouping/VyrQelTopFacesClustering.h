@@ -26,6 +26,8 @@ public:
   HRESULT Build();
 
 private:
+  friend struct VyrTestFacesClusteringAccess;  // the tests of the cleaning steps on hand-made cuts
+
   HRESULT ComputeEdgeAngles();
   HRESULT SortEdgesByCurvature();
   HRESULT ComputeClusters();

@@ -1362,6 +1362,68 @@ TEST(StudioObjects, AnInnerNodeRefusesASecondCarrierAndACarrierASecondInnerNode)
   ExpectStudioSound(*test.studio);
 }
 
+TEST(StudioObjects, AQuadraticElementOnEdgesThatExistGivesEachFreeEdgeItsMidSideNode)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> grid = test.MakeQuadGrid(face, 1, 1);
+  const std::vector<VyrQelStNode*> corners = {grid[0], grid[1], grid[3], grid[2]};
+  VyrIQelConnectivity* quadratic = VyrQelStFace::GetConnectivity(VyrQelStFace::Qd8);
+  ASSERT_NE(quadratic, nullptr);
+  ASSERT_EQ(quadratic->GetNumberOfEdges(), 4);
+
+  // The bottom edge already carries an inner node of its own; the other three carry none.
+  VyrQelStEdge* bottom = test.EdgeBetween(face, grid[0], grid[1]);
+  const double low[3] = {0.5, 0.0, 0.0};
+  VyrQel3DPointOnSupport lowPoint(low);
+  VyrQelStIntNode* held = nullptr;
+  ASSERT_EQ(face->CreateIntNode(bottom, &lowPoint, held), S_OK);
+
+  // The element's nodes in the connectivity's order: the corners, then a free inner node in the
+  // middle place of every edge.
+  std::vector<VyrQelStNode*> nodes(8, nullptr);
+  std::vector<VyrQelStEdge*> edges;
+  std::vector<VyrQelStIntNode*> mids;
+  for (int k = 0; k < 4; ++k)
+  {
+    int count = 0;
+    const int* local = nullptr;
+    ASSERT_EQ(quadratic->GetEdgeNodes(k, count, local), S_OK);
+    ASSERT_EQ(count, 3);
+    nodes[local[0]] = corners[local[0]];
+    nodes[local[2]] = corners[local[2]];
+    const double* a = corners[local[0]]->GetCoordinates();
+    const double* b = corners[local[2]]->GetCoordinates();
+    const double middle[3] = {0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.0};
+    VyrQel3DPointOnSupport point(middle);
+    VyrQelStIntNode* mid = nullptr;
+    ASSERT_EQ(face->CreateIntNode(nullptr, &point, mid), S_OK);
+    nodes[local[1]] = mid;
+    mids.push_back(mid);
+    edges.push_back(test.EdgeBetween(face, corners[local[0]], corners[local[2]]));
+  }
+
+  VyrQelStObject* element = nullptr;
+  ASSERT_TRUE(SUCCEEDED(face->CreateObject(quadratic, 8, nodes.data(), element, 1)));
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 4);
+  for (std::size_t k = 0; k < 4; ++k)
+    if (edges[k] == bottom)
+    {
+      EXPECT_EQ(bottom->GetInter(), held);
+      EXPECT_EQ(mids[k]->GetInterSupport(), nullptr);
+    }
+    else
+    {
+      EXPECT_EQ(edges[k]->GetInter(), mids[k]) << "edge " << k;
+      EXPECT_EQ(mids[k]->GetInterSupport(), edges[k]) << "edge " << k;
+    }
+
+  // Built again, the element finds everything in place.
+  VyrQelStObject* again = nullptr;
+  EXPECT_EQ(face->CreateObject(quadratic, 8, nodes.data(), again, 1), S_FALSE);
+  EXPECT_EQ(again, element);
+}
+
 TEST(StudioPartitions, StudiosTakeTheNextSerialTagAndTheHighestPartitionTagOnlyRises)
 {
   VyrTestStudio first;

@@ -305,13 +305,19 @@ HRESULT VyrQelExtIStPartition::CreateObject(VyrIQelConnectivity* connectivity, i
       VyrQelStNode* ends[2] = {nodes[local[0]], nodes[local[count - 1]]};
       VyrQelStObject* pair[2] = {ends[0], ends[1]};
       VyrQelStEdge* edge = VyrQelStEdge::Find(2, pair, this);
+      VyrQelStNode* mid = count >= 3 ? nodes[local[1]] : nullptr;
       if (!edge)
       {
         VYR_TRY(CreateEdge(2, ends, edge));
         created = true;
-        if (count >= 3 && nodes[local[1]])
-          VYR_TRY(nodes[local[1]]->SetSupport(edge));
+        if (mid)
+          VYR_TRY(mid->SetSupport(edge));
       }
+      else if (mid && mid->IsInter() && !mid->GetInterSupport() && !edge->GetInter() &&
+               mid->GetPartition() == edge->GetPartition())
+        // An edge found without a mid-side node, made by a linear element, takes this one. An edge
+        // of another partition, or one that holds a node already, keeps what it has.
+        VYR_TRY(mid->SetSupport(edge));
       edges[k] = edge;
     }
     object = edges[0];

@@ -1187,6 +1187,34 @@ TEST(FaceCaptureRequest, ASourceOnHalfTheFaceReportsTheIncompleteCapture)
   plate->Release();
 }
 
+// The cubes' nodes are put on the plate's face alone, none on its corners: the topology's capture keeps
+// no vertex there, and the plate's boundary becomes one closed edge. A capture that names the face's
+// vertices as well as its face and edges still captures the 50 upper faces: the vertices left without a
+// partition are passed over, the face and its boundary edge take the cubes' faces.
+TEST(FaceCaptureRequest, ACaptureNamingVerticesThatTheSourceDoesNotHaveStillTakesTheFace)
+{
+  for (const int mode : {1, 3})
+  {
+    SCOPED_TRACE(mode);
+    Model model;
+    VyrBody_var body = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+    VyrIQelMeshPart* part = model.AddPart("part", body.Get(), 7.0);
+    VyrQelPath* plate = part->GetSupport(1);
+    ASSERT_NE(plate, nullptr);
+    CubeLayer source(model, plate, body->GetCell(2, 1));
+    VyrIQelLocalSpecification* spec =
+        AskFaceCapture(model, part, plate, body.Get(), source.Part(), 0.5, mode, /*withVertices=*/true);
+    ASSERT_NE(spec, nullptr);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(part))) << ReportedKeys();
+    const VyrIQelLocalSpecificationPrivate_var state(spec);
+    EXPECT_TRUE(state && state->IsMeshed());
+    EXPECT_EQ(ReportedKeys(), "");
+    EXPECT_EQ(ElementCorners(part), FaceCorners(source.UpperFaces()));
+    EXPECT_NEAR(Area(part), kCommonX * kHeight, 1e-6 * kCommonX * kHeight);
+    plate->Release();
+  }
+}
+
 // A shell mesh of the plate's face is a source too: its export puts its quadrangles themselves on the
 // face, each its own element face 0, and the spec takes them all as the faces to capture.
 TEST(FaceCaptureSpec, TakesTheElementsOfAShellMeshOnTheFace)

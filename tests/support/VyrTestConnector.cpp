@@ -122,8 +122,9 @@ HRESULT ListObjects(VyrIQelLocalSpecification* specification,
   return S_OK;
 }
 
-// The studio partitions of those objects, which their studio keeps; an object that has none ends the
-// list there (null), so the caller sees that fewer came than asked.
+// The studio partitions of those objects, which their studio keeps, one entry per object: an object
+// that has none (a vertex the topology no longer uses, say) leaves its entry null, and the objects after
+// it still get theirs.
 HRESULT ListPartitions(VyrIQelLocalSpecification* specification,
                        const std::vector<std::pair<VyrCell*, VyrQelPath*>>& pairs, int& count,
                        VyrIQelStPartition**& partitions)
@@ -135,11 +136,7 @@ HRESULT ListPartitions(VyrIQelLocalSpecification* specification,
   VyrQelTopManager* manager = ManagerOf(specification);
   partitions = new VyrIQelStPartition*[static_cast<std::size_t>(count) + 1]();
   for (int i = 0; i < count; ++i)
-  {
     partitions[i] = manager->GetPartitionFromTag(objects[i]->GetTag());
-    if (!partitions[i])
-      break;
-  }
   delete[] objects;
   return S_OK;
 }

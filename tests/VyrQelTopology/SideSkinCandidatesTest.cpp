@@ -1,5 +1,6 @@
 // The contours of a cut domain that may go to a child on a closed support: those whose faces lie on
-// the side skin of the child's contour. A piece of edge whose history leads back to no edge is not
+// the side skin of the child's contour, read on the faces the contour bounds and on every face of the
+// domain reached from them. A piece of edge whose history leads back to no edge is not
 // read, neither on the child's contour nor on the contours of the domain.
 #include "ActivateEdgeAccess.h"
 #include "BuiltTopology.h"
@@ -115,4 +116,71 @@ TEST(SideSkinCandidates, APieceWithoutAncestorIsPassedOverOnTheDomainsContours)
     for (VyrQelTopEdge* half : halves[i])
       orphans.push_back(std::make_unique<Orphaned>(half, lowerSide));
   EXPECT_TRUE(oldContourIsCandidate());
+}
+
+// A 30 x 30 plate in nine faces made one domain, read against its own outer contour: the contour
+// reaches the eight faces along the rim and the growth across the inner edges reaches the middle
+// one. With every face on one skin the outer contour is a candidate; a middle face on another skin,
+// or on none, stops the reading.
+TEST(SideSkinCandidates, TheGrowthFromTheContourReachesTheInnerFacesAndTheirSkins)
+{
+  VyrTestBuiltTopology grid(VyrBodyBuilder::RectangleGrid(30.0, 30.0, 3, 3), 5.0);
+  ASSERT_EQ(grid.built, S_OK);
+  grid.base.topology.SetAlgorithms(&grid.algorithms);
+  // The twelve inner edges: the pieces of the lines x = 10, x = 20, y = 10 and y = 20.
+  for (const double at : {10.0, 20.0})
+    for (const double from : {0.0, 10.0, 20.0})
+      for (const std::array<double, 4>& ends : {std::array<double, 4>{at, from, at, from + 10.0},
+                                                std::array<double, 4>{from, at, from + 10.0, at}})
+      {
+        VyrQelTopEdge* inner = ActiveEdgeBetween(grid.Manager(), ends[0], ends[1], ends[2], ends[3]);
+        ASSERT_NE(inner, nullptr);
+        VyrQelTopDomain* merged = nullptr;
+        ASSERT_TRUE(SUCCEEDED(grid.modifier->InactivateEdge(inner, merged, 0, 1, nullptr)));
+      }
+  const auto middle = FacesWhere(&grid.Manager(), [](const VyrMathPoint& p) {
+    return p.GetX() > 10.0 - 1e-6 && p.GetX() < 20.0 + 1e-6 && p.GetY() > 10.0 - 1e-6 &&
+           p.GetY() < 20.0 + 1e-6;
+  });
+  ASSERT_EQ(middle.size(), 1u);
+  VyrQelTopDomain* plate = middle[0]->GetIemeDomain(0);
+  ASSERT_NE(plate, nullptr);
+  ASSERT_EQ(plate->GetNumberOfFaces(1), 9);
+  // The inactive inner edges stay in the domain as contours of their own; the rim is the active one.
+  VyrQelTopDomainContour* rim = nullptr;
+  for (int i = 0; i < plate->GetNumberOfContour(); ++i)
+    if (VyrQelTopDomainContour* contour = plate->GetDomainContour(i); contour && contour->IsActive())
+    {
+      ASSERT_EQ(rim, nullptr);
+      rim = contour;
+    }
+  ASSERT_NE(rim, nullptr);
+
+  VyrQelTopSkin plateSkin(&grid.algorithms, 0);
+  VyrQelTopSkin otherSkin(&grid.algorithms, 0);
+  enum class Middle { SameSkin, OtherSkin, NoSkin };
+  struct Case
+  {
+    Middle middle;
+    HRESULT result;
+  };
+  for (const Case& c :
+       {Case{Middle::SameSkin, S_OK}, Case{Middle::OtherSkin, S_FALSE}, Case{Middle::NoSkin, S_FALSE}})
+  {
+    SCOPED_TRACE(static_cast<int>(c.middle));
+    VyrQelMapPtrToPtr faceToSkin;
+    for (VyrQelTopologicalObject* face : plate->GetFaces())
+      if (face != middle[0])
+        faceToSkin.Add(face, &plateSkin);
+    if (c.middle != Middle::NoSkin)
+      faceToSkin.Add(middle[0], c.middle == Middle::SameSkin ? &plateSkin : &otherSkin);
+    int applies = -1;
+    VyrQelListOfTopologicalObject list(1);
+    EXPECT_EQ(VyrTestActivateEdgeAccess::GetCandidateContours(plate, rim, faceToSkin, applies, list),
+              c.result);
+    EXPECT_EQ(applies, c.result == S_OK ? 1 : 0);
+    // Every contour of the domain lies on the plate's skin alone, so all of them may go.
+    EXPECT_EQ(list.Size(), c.result == S_OK ? plate->GetNumberOfContour() : 0);
+    EXPECT_EQ(list.Contains(rim), c.result == S_OK);
+  }
 }

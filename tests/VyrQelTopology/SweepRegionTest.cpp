@@ -112,7 +112,21 @@ TEST(SweepRegion, ChoosesTheCapsOfSweptSolids)
   // two inner faces to its two outer ones, not along its length.
   const std::vector<std::array<double, 3>> angle = {{0, 0, 0}, {40, 0, 0}, {40, 1, 0},
                                                     {1, 1, 0}, {1, 40, 0}, {0, 40, 0}};
+  // A ring of rhombic section (radii 10 to 30, sides sloping by 30 degrees), turned about z: four
+  // cones whose normals turn too little around them to make tubes, so every side has a hole. The
+  // caps are two opposite cones, one inner and one outer, whichever pair is chosen: pi (r1 + r2)
+  // times the slant side.
+  const double rise = 10.0 / std::sqrt(3.0);
+  const double slant = 2.0 * rise;
+  const std::vector<std::array<double, 3>> rhombus = {{10, 0, 0}, {20, 0, -rise}, {30, 0, 0}, {20, 0, rise}};
   const std::vector<ExpectedCaps> cases = {
+      {"ring of shallow cones",
+       [=] {
+         return VyrBodyBuilder::RevolvedPolygon(rhombus, {0, 0, 0}, {0, 0, 1}, 2.0 * std::numbers::pi);
+       },
+       4,
+       {30.0 * std::numbers::pi * slant, 50.0 * std::numbers::pi * slant},
+       0},
       {"box", [] { return VyrBodyBuilder::Box(10.0, 20.0, 30.0); }, 6, {0.0, 0.0}, 1},
       {"triangular prism",
        [] {

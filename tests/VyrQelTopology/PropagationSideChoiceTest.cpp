@@ -1,8 +1,11 @@
 // The side choice of the propagation operator, rule by rule: each row gives an area the facts that
 // make one rule of the cascade decide, and the side that rule gives up.
 
+#include "LoadedTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrQelTopAreaOperSimplifyPropagation.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -421,3 +424,103 @@ TEST(PropagationSideChoice, TheClosingAngleIsAPositiveNumberOr35)
   }
 }
 }  // namespace
+
+// The facing test of rule 4 on built sheets: across the web of a channel, the flanges at the two
+// ends of a cut face each other when their normals are opposed within about 21.6 degrees (|cos|
+// above 0.93); flanges that run on the same way, or open too wide, do not.
+struct VyrTestSimplifyPropagationAccess
+{
+  static int VerifyAngleAtVertices(VyrQelTopAreaOperSimplifyPropagation& oper, VyrQelTopEdge* edge)
+  {
+    return oper.VerifyAngleAtVertices(nullptr, edge);
+  }
+};
+
+namespace
+{
+constexpr double kWidth = 20.0;   // of the web, along x
+constexpr double kLength = 40.0;  // along y; the web is cut across at half of it
+constexpr double kHeight = 10.0;  // of the flanges
+
+using Point = std::array<double, 3>;
+
+// A channel: a web in z = 0 and a flange on each of its long sides, all cut across at y = 20 so
+// that the cut across the web ends at a vertex of each flange. A flange leans out of the web by
+// `lean` degrees; `firstUp` and `secondUp` choose whether each flange rises or drops. The faces are
+// listed so that their orientations agree across the edges they share.
+VyrBody_var Channel(double lean, bool firstUp, bool secondUp)
+{
+  const double angle = lean * kDegree;
+  const double out = kHeight * std::sin(angle);
+  const double rise = kHeight * std::cos(angle);
+  const double z1 = firstUp ? rise : -rise;
+  const double z2 = secondUp ? rise : -rise;
+  const double cut = 0.5 * kLength;
+  std::vector<std::vector<Point>> faces;
+  for (const auto& [from, to] : {std::array<double, 2>{0.0, cut}, std::array<double, 2>{cut, kLength}})
+  {
+    faces.push_back({{0, from, 0}, {kWidth, from, 0}, {kWidth, to, 0}, {0, to, 0}});
+    // Each flange runs along its web edge the other way from the web, rising or dropping.
+    faces.push_back({{0, from, 0}, {0, to, 0}, {-out, to, z1}, {-out, from, z1}});
+    faces.push_back({{kWidth, to, 0}, {kWidth, from, 0}, {kWidth + out, from, z2}, {kWidth + out, to, z2}});
+  }
+  return VyrBodyBuilder::PolygonSheets(faces);
+}
+
+bool At(const VyrQelTopVertex* vertex, const Point& point)
+{
+  double xyz[3] = {0.0, 0.0, 0.0};
+  vertex->GetCurrentCoor(xyz);
+  return std::hypot(xyz[0] - point[0], xyz[1] - point[1], xyz[2] - point[2]) < 1e-6;
+}
+
+// The cut across the web, from (0, 20, 0) to (20, 20, 0).
+VyrQelTopEdge* WebCut(const VyrLoadedTopology& loaded)
+{
+  const Point first{0.0, 0.5 * kLength, 0.0};
+  const Point second{kWidth, 0.5 * kLength, 0.0};
+  for (VyrQelTopEdge* edge = loaded.Manager()->GetFirstEdge(); edge;
+       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (start && end && ((At(start, first) && At(end, second)) || (At(start, second) && At(end, first))))
+      return edge;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// Flanges leaning out by t have normals opposed by cos 2t: upright or at 5 degrees they face each
+// other, at 20 degrees (0.77) they open too wide. A Z section has parallel flanges whose normals
+// point the same way, and a single flange has nothing at the other end to face.
+TEST(FacingFlanges, TheFlangesAtTheEndsOfAWebCutFaceEachOtherWhenTheirNormalsAreOpposed)
+{
+  struct Case
+  {
+    const char* name;
+    double lean;
+    bool firstUp;
+    bool secondUp;
+    int facing;
+  } cases[] = {
+      {"upright channel", 0.0, true, true, 1},
+      {"channel leaning 5 degrees", 5.0, true, true, 1},
+      {"channel leaning 20 degrees", 20.0, true, true, 0},
+      {"channel hanging down", 0.0, false, false, 1},
+      {"Z section", 0.0, true, false, 0},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    VyrLoadedTopology loaded(Channel(test.lean, test.firstUp, test.secondUp));
+    ASSERT_EQ(loaded.loaded, S_OK);
+    VyrQelTopEdge* cut = WebCut(loaded);
+    ASSERT_NE(cut, nullptr);
+    VyrQelTopAreaOperSimplifyPropagation oper;
+    EXPECT_EQ(VyrTestSimplifyPropagationAccess::VerifyAngleAtVertices(oper, cut), test.facing);
+  }
+  VyrQelTopAreaOperSimplifyPropagation oper;
+  EXPECT_EQ(VyrTestSimplifyPropagationAccess::VerifyAngleAtVertices(oper, nullptr), 0);
+}

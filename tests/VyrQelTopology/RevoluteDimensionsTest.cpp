@@ -10,8 +10,11 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelTessNode.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFeatureRevolute.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 
@@ -291,4 +294,63 @@ TEST(RevoluteDimensions, ASphereSkinWhoseNormalsGiveNoCentreHasNoDiameters)
   EXPECT_EQ(d.result, S_FALSE);
   EXPECT_EQ(d.minimum, DBL_MAX);
   EXPECT_EQ(d.maximum, -DBL_MAX);
+}
+
+// A cylinder at an end of a hole that is lower than the minimum size somewhere but higher than 1.1
+// times it elsewhere is not meshable when the part is simplified; away from an end, or without
+// simplification, it is. The skin is a 100 x 60 plate with a hole of radius 10 at its centre, the
+// hole's circle and the plate's outline being the two rims about the axis: the outline stands 20
+// from the circle at the middles of its long sides and about 48.3 at its corners.
+TEST(RevoluteMeshability, ACylinderAtAHoleEndTooLowSomewhereIsNotMeshableUnderSimplification)
+{
+  BuiltPart plate = BuiltPart::FromBody(VyrBodyBuilder::RectangleWithHole(100.0, 60.0, 10.0), 5.0);
+  ASSERT_TRUE(SUCCEEDED(plate.built));
+  // The plate alone: the build closes the hole with an inactive face of its own.
+  VyrQelTopSkin skin(plate.Algorithms(), 1);
+  for (VyrQelTopFace* face : FacesWhere(plate.Manager(), [](const VyrMathPoint&) { return true; }))
+    if (face->IsActive())
+      skin.AddFace(face);
+  ASSERT_EQ(skin.GetNbBoundaryWires(), 2);
+  auto* cylinder = static_cast<Revolute*>(
+      plate.Algorithms()->GetFeatureManager()->CreateFeature(VyrQelTopFeatureTypeRevolute));
+  ASSERT_NE(cylinder, nullptr);
+  cylinder->SetType(Revolute::RevoluteCylinder);
+  VyrQelTopGlobalSpecifications* specs = plate.Manager()->GetMeshSpecs();
+  ASSERT_NE(specs, nullptr);
+  ASSERT_EQ(plate.Manager()->IsSimplificationRequested(), 0);
+
+  const double point[3] = {50.0, 30.0, 0.0};
+  const double direction[3] = {0.0, 0.0, 1.0};
+  const double lowest = 20.0;
+  const double highest = std::hypot(50.0, 30.0) - 10.0;
+  struct Case
+  {
+    double minSize;
+    bool simplified;
+    unsigned char end;
+    unsigned char meshable;
+  } cases[] = {
+      {25.0, false, 1, 1},  // no simplification (asked for by the rows after it)
+      {25.0, true, 1, 0},   // 20 < 25 and 48.3 > 27.5
+      {25.0, true, 0, 1},   // not at an end of the hole
+      {15.0, true, 1, 1},   // nowhere below the minimum size
+      {45.0, true, 1, 1},   // nowhere above 1.1 times it
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(testing::Message() << test.minSize << " " << test.simplified << " " << int(test.end));
+    specs->SetMeshSizes(5.0, test.minSize, 100.0);
+    if (test.simplified)
+      specs->SetDebugSimplificationSize(test.minSize);
+    ASSERT_EQ(plate.Manager()->IsSimplificationRequested() != 0, test.simplified);
+    double minHeight = 0.0;
+    double maxHeight = 0.0;
+    unsigned char meshable = 7;
+    EXPECT_EQ(cylinder->IsRevoluteMeshable(plate.Algorithms(), &skin, point, direction, test.end, minHeight,
+                                           maxHeight, meshable),
+              S_OK);
+    EXPECT_EQ(meshable, test.meshable);
+    EXPECT_NEAR(minHeight, lowest, 0.1);
+    EXPECT_NEAR(maxHeight, highest, 0.1);
+  }
 }

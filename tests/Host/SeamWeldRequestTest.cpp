@@ -688,3 +688,37 @@ TEST(SeamWeldRequestDeathTest, WithoutTheSolverAJoinStartsFromTheNearerEndOfASho
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(JoinsStartFromTheNearerEndOfAShortWeldEdge()), ::testing::ExitedWithCode(0), "");
 }
+
+TEST(SeamWeldRequest, AWeldBesideAnotherTakesTheStretchAlongsideItAsARange)
+{
+  // Welds on the bottom side of a 60 by 20 plate, asking for 5, and on the lower side of a hole 3
+  // above it, from x = 10 to 44.5, asking for 4. The stretch of the bottom weld alongside the
+  // other runs between the points beside its ends, though the curves come within the search
+  // distance of each other farther out: the nodes at 10 and 45 nearest those points move onto them
+  // and the six between move a third of the way towards even spacing. The hole's weld is covered
+  // whole and keeps its own spacing. A third weld on the upper side of the hole, from x = 18 to 34,
+  // lies beside shorter stretches inside those: they give way, and nothing changes.
+  std::vector<double> bottom = EvenNodes(60.0, 5.0);  // bottom[k] is node k + 1
+  const double step = (44.5 - 10.0) / 7.0;
+  for (int i = 1; i < 7; ++i)
+    bottom[static_cast<std::size_t>(1 + i)] =
+        (2.0 * bottom[static_cast<std::size_t>(1 + i)] + 10.0 + i * step) * 0.33333333;
+  bottom[8] = 44.5;
+  for (const bool third : {false, true})
+  {
+    SCOPED_TRACE(third);
+    WeldedPart part(VyrBodyBuilder::RectangleWithPolygonHole(
+        60.0, 20.0, {{10.0, 3.0}, {44.5, 3.0}, {34.0, 6.0}, {18.0, 6.0}}));
+    ASSERT_NE(part.Weld({0, 0, 0}, {60, 0, 0}, 5.0, 1, "Topology"), nullptr);
+    // Made before the weld below it, so that its stretch on the bottom weld comes first and is
+    // replaced, while on the hole's lower side it comes after the whole one and is dropped.
+    if (third)
+    {
+      ASSERT_NE(part.Weld({18, 6, 0}, {34, 6, 0}, 3.0, 1, "Topology"), nullptr);
+    }
+    ASSERT_NE(part.Weld({10, 3, 0}, {44.5, 3, 0}, 4.0, 1, "Topology"), nullptr);
+    ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+    ExpectNodesAt(part.NodesAlong({0, 0, 0}, {60, 0, 0}), bottom);
+    ExpectNodesAt(part.NodesAlong({10, 3, 0}, {44.5, 3, 0}), EvenNodes(34.5, 4.0));
+  }
+}

@@ -437,6 +437,66 @@ TEST_F(BuiltPlate, AnOutsideCurveBecomesAnExternalEdgeThatIsRecordedAndExplicite
   ExpectTopologySound(plate.Manager());
 }
 
+// An external edge is refused, with nothing created or recorded, while an operand is missing or the
+// CAD edge finds no curve on the support within the projection distance.
+TEST_F(BuiltPlate, AnExternalEdgeWithAnOperandMissingOrNoProjectedCurveIsRefused)
+{
+  VyrBody_var diagonal = VyrBodyBuilder::Polyline({{0.0, 0.0, 0.0}, {100.0, 50.0, 0.0}});
+  VyrBody_var above = VyrBodyBuilder::Polyline({{0.0, 0.0, 500.0}, {100.0, 50.0, 500.0}});
+  VyrQelPath* diagonalPath = nullptr;
+  VyrQelPath* abovePath = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(diagonal.operator->(), diagonalPath), S_OK);
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(above.operator->(), abovePath), S_OK);
+  auto* diagonalEdge = static_cast<VyrEdge*>(diagonal->GetCell(1, 1));
+  auto* aboveEdge = static_cast<VyrEdge*>(above->GetCell(1, 1));
+  ASSERT_TRUE(diagonalEdge && aboveEdge);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  for (VyrQelTopVertex* vertex = plate.Manager().GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (std::hypot(xyz[0], xyz[1]) < 1e-3)
+      start = vertex;
+    if (std::hypot(xyz[0] - 100.0, xyz[1] - 50.0) < 1e-3)
+      end = vertex;
+  }
+  ASSERT_TRUE(start && end);
+
+  const struct
+  {
+    const char* name;
+    VyrQelTopVertex* start;
+    VyrQelTopVertex* end;
+    VyrEdge* edge;
+    VyrQelPath* path;
+    int card;
+  } cases[] = {
+      {"no start vertex", nullptr, end, diagonalEdge, diagonalPath, 1},
+      {"no end vertex", start, nullptr, diagonalEdge, diagonalPath, 1},
+      {"no card identifier", start, end, diagonalEdge, diagonalPath, 0},
+      {"no CAD edge", start, end, nullptr, diagonalPath, 1},
+      {"no support path", start, end, diagonalEdge, nullptr, 1},
+      {"nothing projected within the distance", start, end, aboveEdge, abovePath, 1},
+  };
+  const int edges = plate.Manager().GetNumberOfEdge();
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrHandle<VyrQelTopOperCreateExternalEdge> create =
+        Bound<VyrQelTopOperCreateExternalEdge>(&plate.topology);
+    create->SetOperands(c.start, c.end, c.edge, c.path, nullptr, c.card, 0, 0, 10.0);
+    const std::uint32_t records = Store().GetRecordCount();
+    EXPECT_EQ(create->Execute(), E_FAIL);
+    EXPECT_EQ(create->GetCreatedEdge(), nullptr);
+    EXPECT_EQ(Store().GetRecordCount(), records);
+    EXPECT_EQ(plate.Manager().GetNumberOfEdge(), edges);
+  }
+  diagonalPath->Release();
+  abovePath->Release();
+  ExpectTopologySound(plate.Manager());
+}
+
 // Bit 0x4000 of an external vertex marks one not created from an external edge, as its writers give
 // it: a user point made from a CAD vertex (`CreateIsolatedVertex`, through the modifier's
 // `CreateVertexExternal` with its "from edge" argument 1) is created with 0x4003, and the external

@@ -267,6 +267,20 @@ TEST(SweepRegion, TheTraceNamesTheCapsOrTheFailure)
   EXPECT_EQ(ball.find("Number of sweep source faces"), std::string::npos) << ball;
 }
 
+// A ring stepped on its outside: the step face holds the smaller outer wall in an inner loop whose
+// edge is concave, which spoils the hole search at every flat angle, so no caps are chosen.
+TEST(SweepRegion, AHoleLoopWithAConcaveEdgeFailsEveryPass)
+{
+  SolidTopology ring(VyrBodyBuilder::RevolvedPolygon(
+      {{5, 0, 0}, {20, 0, 0}, {20, 0, 10}, {12, 0, 10}, {12, 0, 20}, {5, 0, 20}}, {0, 0, 0}, {0, 0, 1},
+      2.0 * std::numbers::pi));
+  ASSERT_EQ(ring.loaded, S_OK);
+  VyrQelTopSweepRegion3D region(ring.Manager(), ring.Volume());
+  EXPECT_EQ(region.BuildSweepTopology(), E_FAIL);
+  EXPECT_EQ(region.GetSourceSide(), nullptr);
+  EXPECT_EQ(region.GetTargetSide(), nullptr);
+}
+
 TEST(SweepRegion, AMeshedCapBecomesTheSource)
 {
   SolidTopology prism(VyrBodyBuilder::Prism({{0, 0, 0}, {30, 0, 0}, {0, 20, 0}}, 50.0));

@@ -31,6 +31,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopologyServices.h"
 #include "VyrTyped.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -1507,6 +1508,44 @@ TEST(TopologySpecificationsRequest, AFilletSpecificationRecognisesTheFilletOfThe
     });
     EXPECT_TRUE(asked);
   }
+}
+
+// An edge bounds a fillet specification when some of the faces beside it lie under it, not all: on
+// a box with its bottom and its front under one specification, the edges round the two faces bound
+// it and the edge they share does not.
+TEST(TopologySpecificationsRequest, AnEdgeBoundsAFilletSpecificationWhenOnlySomeOfItsFacesAreUnderIt)
+{
+  SpecifiedPlate box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_NE(box.Add("VyrQelStudioFilletSpec",
+                    {box.CellNear(2, {5.0, 10.0, 0.0}), box.CellNear(2, {5.0, 0.0, 15.0})}, false),
+            nullptr);
+  int edges = 0;
+  box.WithTopology(0, [&](VyrQelTopManager* manager) {
+    for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      if (!edge->HasStatus(VyrQelTopStatus::Active) || !start || !end)
+        continue;
+      const auto p = CoordinatesOf(start);
+      const auto q = CoordinatesOf(end);
+      const bool onBottom = std::fabs(p[2]) < 1e-6 && std::fabs(q[2]) < 1e-6;
+      const bool onFront = std::fabs(p[1]) < 1e-6 && std::fabs(q[1]) < 1e-6;
+      SCOPED_TRACE(::testing::Message() << "edge (" << p[0] << ", " << p[1] << ", " << p[2] << ") to ("
+                                        << q[0] << ", " << q[1] << ", " << q[2] << ")");
+      // Only a constrained edge can bound a specification.
+      const int status = edge->GetStatus();
+      edge->SetFlag(VyrQelTopStatus::Constraint);
+      EXPECT_EQ(VyrQelTopologyServices::IsBoundaryOfFilletSpec(edge), onBottom != onFront);
+      edge->SetNotFlag(VyrQelTopStatus::Constraint);
+      EXPECT_FALSE(VyrQelTopologyServices::IsBoundaryOfFilletSpec(edge));
+      edge->SetStatus(status);
+      ++edges;
+    }
+  });
+  EXPECT_EQ(edges, 12);
+  EXPECT_FALSE(VyrQelTopologyServices::IsBoundaryOfFilletSpec(nullptr));
 }
 
 // The vertex of a ring's outer circle is the only vertex of its closed edge and cannot go: freeing

@@ -814,3 +814,28 @@ TEST(SweepVol, AChainOfMarkedEdgesGrowsToItsEndClosesAtItsStartAndRefusesABranch
     EXPECT_NEAR(chain.GetLength(), c.length, 1e-6);
   }
 }
+
+// A twelve-sided prism meshed coarsely: its flat vertical edges lie close together, so the guides
+// go one at a time until one is left on the loop; that last one stays, since the end vertices
+// beside it lie inside the one region, and the lateral faces make one lateral domain. Meshed
+// finely, every guide stays.
+TEST(SweepVol, CloseFlatGuidesOfAPrismGoUntilOneIsLeft)
+{
+  std::vector<std::array<double, 3>> polygon;
+  for (int i = 0; i < 12; ++i)
+    polygon.push_back(
+        {5.0 * std::cos(i * std::numbers::pi / 6.0), 5.0 * std::sin(i * std::numbers::pi / 6.0), 0.0});
+  VyrTestRegionTopology solid{VyrBodyBuilder::ExtrudedPolygon(polygon, {}, 20.0)};
+  ASSERT_TRUE(SUCCEEDED(solid.built));
+  for (const auto& [size, guides] : {std::pair{2.0, 12}, std::pair{40.0, 1}})
+  {
+    SCOPED_TRACE(size);
+    auto sweep = SweepOf(solid, size);
+    ASSERT_EQ(sweep->Compute(), S_OK);
+    EXPECT_TRUE(sweep->IsMeshable());
+    EXPECT_EQ(sweep->GetGuides().Size(), guides);
+    EXPECT_EQ(sweep->GetNumberOfLateralDomains(), guides);
+    for (void* guide : sweep->GetGuides())
+      EXPECT_TRUE(JoinsSourceToTarget(*sweep, static_cast<const VyrQelTopWire*>(guide)));
+  }
+}

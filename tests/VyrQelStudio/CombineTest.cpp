@@ -227,3 +227,48 @@ TEST(Combine, ACutAlongAnEdgeOfAnotherFacePartitionIsRefusedWithTheEdgeDumped)
   EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 1);
   EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
 }
+
+// A caller's filter may be stricter than the studio's: with every cut above its threshold, the
+// cut with the lowest worst value is smoothed and taken once its two quadrangles pass, and the
+// combination moves the hexagon nodes to where the smoothing put them; without smoothing the
+// patch stays.
+TEST(Combine, SmoothingTakesTheBestCutOnceItsQuadranglesPassTheFilter)
+{
+  const VyrQelStQualityFilter strict{VyrQelStQualityFilter::WorstAboveThreshold, 0.5};
+  for (const int smoothing : {0, 1})
+  {
+    SCOPED_TRACE(smoothing);
+    Patch patch;
+    VyrQelStNode* a = patch.Node(-1.5, 0);
+    VyrQelStNode* b = patch.Node(-1, 1.5);
+    VyrQelStNode* c = patch.Node(1, 1.5);
+    VyrQelStNode* d = patch.Node(1.5, 0);
+    VyrQelStNode* e = patch.Node(1, -1.5);
+    VyrQelStNode* f = patch.Node(-1, -1.5);
+    VyrQelStNode* left = patch.Node(-0.5, 0);
+    VyrQelStNode* right = patch.Node(0.5, 0);
+    patch.Face({left, right, c, b});
+    patch.Face({right, left, f, e});
+    patch.Face({left, b, a, f});
+    patch.Face({right, e, d, c});
+    VyrQelStCombine combine(patch.test.studio);
+    combine.SetObject(patch.test.EdgeBetween(patch.face, left, right));
+    ASSERT_EQ(combine.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+    ASSERT_EQ(combine.GeometricalStatus(0, 0, 1, &strict, smoothing),
+              smoothing ? VyrQelStOpValid : VyrQelStOpGeometricallyInvalid);
+    if (!smoothing)
+    {
+      EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 4);
+      continue;
+    }
+    int count = 0;
+    ASSERT_EQ(combine.Execute(count, nullptr), S_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 2);
+    // The smoothing draws in the two corners on the axis; the others stay.
+    EXPECT_GT(a->GetPosition()->GetCoordinates()[0], -1.4);
+    EXPECT_LT(d->GetPosition()->GetCoordinates()[0], 1.4);
+    EXPECT_DOUBLE_EQ(b->GetPosition()->GetCoordinates()[1], 1.5);
+    ExpectStudioSound(*patch.test.studio);
+  }
+}

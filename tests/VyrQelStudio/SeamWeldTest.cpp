@@ -14,6 +14,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrRawColldouble.h"
 #include "VyrRawCollint.h"
+#include "VyrTestEdgeStudio.h"
 
 #include <gtest/gtest.h>
 
@@ -523,4 +524,36 @@ TEST(SeamWeldSpec, LoadCountsTheWeldLineAmongTheRowsAndRefusesRowsWithoutHeights
   EXPECT_EQ(Ints(spec.Get(), "SupportsTags"), (std::vector<int>{-5, 8}));
   EXPECT_EQ(Ints(spec.Get(), "PtAbscissas"), (std::vector<int>{0, 2, 3}));
   EXPECT_EQ(Doubles(spec.Get(), "Abscissas"), (std::vector<double>{0.1, 0.5, 0.3}));
+}
+
+// The abscissas are asked of one of the weld's edges only: any other partition is refused before
+// the weld computes anything, and the outputs stay empty.
+TEST(SeamWeldSpec, AbscissasOfAPartitionThatIsNotOneOfTheWeldsEdgesAreRefused)
+{
+  VyrTestEdgeStudio studio;
+  VyrQelExtIStPartition1D* edge = studio.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelExtIStPartition1D* other = studio.Segment(2, {0, 5, 0}, {10, 5, 0});
+  VyrIQelLocalSpecification_var weld = Weld();
+  weld->SetAttribute("Type", 3);
+  weld->SetAttribute("SizeValue", 2.0);
+  weld->SetAttribute("NbRows", 1);
+  VyrIQelStSpec_var spec(weld.Get());
+  ASSERT_TRUE(spec);
+  ASSERT_EQ(spec->LoadAttributes(weld.Get()), S_OK);
+  spec->SetStudio(studio.test.studio);
+  VyrQelStListOfPartitions partitions(10);
+  partitions.Add(edge);
+  ASSERT_EQ(spec->SetPartitions(partitions), S_OK);
+  VyrIQelStPartition* end = studio.test.studio->GetPartition(11);  // a vertex of the weld's edge
+  ASSERT_NE(end, nullptr);
+
+  for (VyrIQelStPartition* refused :
+       {static_cast<VyrIQelStPartition*>(nullptr), static_cast<VyrIQelStPartition*>(other), end})
+  {
+    int count = -1;
+    double* abscissas = reinterpret_cast<double*>(&count);
+    EXPECT_EQ(spec->ComputeAbscissa(refused, count, abscissas), refused ? E_FAIL : E_INVALIDARG);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(abscissas, nullptr);
+  }
 }

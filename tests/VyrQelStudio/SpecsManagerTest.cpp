@@ -723,3 +723,47 @@ TEST(SpecAttribute, ACloneCopiesTextsAndNumbersWhole)
   ASSERT_NE(clone, nullptr);
   EXPECT_TRUE(clone->IsEqual(numbers));
 }
+
+// A remesh meshes the partitions the studio collected, by their specs and by the default spec, once
+// some spec has registered; the spec's failure is the result; the list is empty afterwards.
+TEST(SpecsManager, RemeshMeshesTheCollectedPartitionsOnceASpecHasRegisteredAndEmptiesTheList)
+{
+  struct Case
+  {
+    const char* name;
+    bool registered;
+    HRESULT specResult;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"a registered spec", true, S_OK, S_OK},
+      {"a registered spec that fails", true, E_ABORT, E_ABORT},
+      {"no registration", false, S_OK, S_OK},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ManagedStudio studio;
+    TestSpec* fallback = studio.NewSpec({});
+    ASSERT_EQ(studio.manager->SetDefaultSpec(fallback), S_OK);
+    VyrQelExtIStPartition2D* owned = studio.test.AddFacePartition(1);
+    VyrQelExtIStPartition2D* free = studio.test.AddFacePartition(2);
+    TestSpec* spec = studio.NewSpec({owned});
+    spec->result = c.specResult;
+    if (c.registered)
+    {
+      int conflicts = -1;
+      ASSERT_EQ(studio.Place(spec, conflicts), S_OK);
+    }
+    VyrQelStListOfPartitions& toRemesh = studio.test.studio->GetListToRemesh();
+    ASSERT_TRUE(toRemesh.IsIn(owned));
+    ASSERT_TRUE(toRemesh.IsIn(free));
+
+    EXPECT_EQ(studio.manager->ReMesh(), c.expected);
+    EXPECT_EQ(spec->updates, c.registered ? 1 : 0);
+    EXPECT_EQ(fallback->meshed,
+              c.registered ? std::vector<VyrIQelStPartition*>{free} : std::vector<VyrIQelStPartition*>{});
+    EXPECT_EQ(free->GetMeshState() == VyrQelStMeshMeshed, c.registered);
+    EXPECT_EQ(toRemesh.GetNumberOf(), 0);
+  }
+}

@@ -2,24 +2,38 @@
 // of faces beyond it and the nodes one row further out; the whole operation leaves the mesh sound
 // and the layer frozen.
 #include "VyrIQelCriteriaSet.h"
-#include "VyrQelMementoServices.h"
+#include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelMementoServices.h"
 #include "VyrQelStCondenseLayer.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStQEElement.h"
+#include "VyrQelStQEInfo.h"
+#include "VyrQelStQualityEvaluator.h"
 #include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
+#include <gtest/gtest.h>
 #include <map>
 #include <vector>
+
+struct VyrTestCondenseLayerAccess
+{
+  using Neighbours = VyrQelStCondenseLayer::Neighbours;
+  static int Counterpart(VyrQelStQualityEvaluator& initial, const VyrQelStQEElement& element,
+                         VyrQelStQualityEvaluator& simulated, const Neighbours& around, unsigned char chain,
+                         int mode)
+  {
+    return VyrQelStCondenseLayer::RetrieveInitialQEElement(initial, element, simulated, around, chain, mode);
+  }
+};
 
 namespace
 {
@@ -249,4 +263,55 @@ TEST(CondenseLayer, AThinRowBeyondTheLayerIsCondensedIntoItAndTheMeshStaysSound)
   ExpectStudioSound(*band.flat.test.studio);
   band.flat.test.studio->UnActivateUndo();
   VyrQelMementoServices::ClearHistory();
+}
+
+// The counterpart of a simulated element is the first initial element sharing more than all but two
+// of its nodes, a and b (the pair condensed) not counting. Beyond the layer of the band, rows r and o
+// (rim and outer) hold the initial quadrangles [r0 r1 o1 o0], [r1 r2 o2 o1], [r2 r3 o3 o2]; the pair
+// is a = r1 onto b = o1, the one before it r0 onto o0 and the one after it r2 onto o2.
+TEST(CondenseLayer, ASimulatedElementFindsTheInitialElementItComesFrom)
+{
+  Band band;
+  ASSERT_TRUE(band.flat.IsReady());
+  const auto& r = band.rim;
+  const auto& o = band.outer;
+  VyrQelStQualityEvaluator initial(band.flat.test.studio);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(initial.AddElement(band.beyond[static_cast<std::size_t>(i)]), S_OK);
+  VyrTestCondenseLayerAccess::Neighbours around;
+  around.a = r[1];
+  around.b = o[1];
+  around.pa = r[0];
+  around.pb = o[0];
+  around.na = r[2];
+  around.nb = o[2];
+  struct Case
+  {
+    const char* what;
+    std::vector<VyrQelStNode*> nodes;
+    unsigned char chain;
+    int mode;
+    int expected;
+  };
+  const Case cases[] = {
+      {"the triangle left of the pair", {r[0], o[1], o[0]}, 0, 0, 0},
+      {"a and b alone are shared with the first", {o[1], r[2], o[2]}, 0, 0, 1},
+      {"a quadrangle keeping two other nodes", {r[1], r[2], o[2], o[1]}, 0, 0, -1},
+      {"the previous pair counts in a chain", {o[0], o[1], o[2]}, 1, 0, 0},
+      {"the previous pair does not count alone", {o[0], o[1], o[2]}, 0, 0, -1},
+      {"the next pair counts in mode 1", {o[1], o[2], o[3]}, 0, 1, 1},
+      {"without mode 1 the next element", {o[1], o[2], o[3]}, 0, 0, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    VyrQelStQualityEvaluator simulated(band.flat.test.studio);
+    const char* shape = c.nodes.size() == 3 ? "TR3" : "QD4";
+    ASSERT_EQ(simulated.AddElement(VyrQelConnectivityServices::GetConnectivity(shape),
+                                   static_cast<int>(c.nodes.size()), c.nodes.data(), band.flat.face),
+              S_OK);
+    const VyrQelStQEElement& element = simulated.GetInfos()->_Elements[0];
+    EXPECT_EQ(VyrTestCondenseLayerAccess::Counterpart(initial, element, simulated, around, c.chain, c.mode),
+              c.expected);
+  }
 }

@@ -33,6 +33,31 @@ struct VyrTestCondenseLayerAccess
   {
     return VyrQelStCondenseLayer::RetrieveInitialQEElement(initial, element, simulated, around, chain, mode);
   }
+
+  // The junction nodes found between the given domains, each a run of faces.
+  static std::vector<VyrQelStObject*> Junctions(VyrQelStCondenseLayer& condense,
+                                                const std::vector<std::vector<VyrQelStFace*>>& domains)
+  {
+    condense._Candidates->Reset();
+    condense._JunctionNodes->Reset();
+    delete[] condense._DomainStarts;
+    condense._DomainStarts = new int[domains.size() + 1];
+    condense._NbDomains = static_cast<int>(domains.size());
+    int at = 0;
+    for (std::size_t d = 0; d < domains.size(); ++d)
+    {
+      condense._DomainStarts[d] = at;
+      for (VyrQelStFace* face : domains[d])
+        condense._Candidates->Add(face);
+      at += static_cast<int>(domains[d].size());
+    }
+    condense._DomainStarts[domains.size()] = at;
+    condense.FilterNodesByDomain();
+    std::vector<VyrQelStObject*> nodes;
+    for (VyrQelStObject* node : *condense._JunctionNodes)
+      nodes.push_back(node);
+    return nodes;
+  }
 };
 
 namespace
@@ -314,4 +339,24 @@ TEST(CondenseLayer, ASimulatedElementFindsTheInitialElementItComesFrom)
     EXPECT_EQ(VyrTestCondenseLayerAccess::Counterpart(initial, element, simulated, around, c.chain, c.mode),
               c.expected);
   }
+}
+
+// Two domains of the row beyond the layer meet at a junction node where an end face of one touches an
+// end face of the other at that node alone; faces that share an edge, or a single domain, give none.
+TEST(CondenseLayer, DomainsTouchingAtOneNodeOfTheirEndFacesGiveAJunction)
+{
+  Band band;
+  ASSERT_TRUE(band.flat.IsReady());
+  const auto& beyond = band.beyond;
+  const auto& layers = band.layers;
+  VyrQelStCondenseLayer condense(band.flat.test.studio);
+  // The last face of the first domain, [r1 r2 o2 o1], and the layer face [b2 b3 r3 r2] share r2.
+  const std::vector<VyrQelStObject*> touching =
+      VyrTestCondenseLayerAccess::Junctions(condense, {{beyond[0], beyond[1]}, {layers[2]}});
+  ASSERT_FALSE(touching.empty());
+  for (VyrQelStObject* node : touching)
+    EXPECT_EQ(node, band.rim[2]);
+  EXPECT_TRUE(VyrTestCondenseLayerAccess::Junctions(condense, {{beyond[0]}, {beyond[1]}}).empty());
+  EXPECT_TRUE(VyrTestCondenseLayerAccess::Junctions(condense, {{beyond[1], layers[2]}}).empty());
+  EXPECT_TRUE(VyrTestCondenseLayerAccess::Junctions(condense, {{beyond[0]}, {beyond[3]}}).empty());
 }

@@ -862,3 +862,52 @@ TEST(AreaUpkeep, AVertexActivatedOnAClosedLoopMovesTheLoopsAreasOntoItsHalves)
     ExpectTopologySound(sheet.built.Manager());
   }
 }
+
+struct VyrTestSimplifyPropagationAccess
+{
+  static int FacingAtEnds(VyrQelTopEdge* edge)
+  {
+    VyrQelTopAreaOperSimplifyPropagation oper;
+    return oper.VerifyAngleAtVertices(nullptr, edge);
+  }
+};
+
+// The faces at the two ends of an edge, beyond the faces along it, face each other when their
+// normals are opposed within 0.93: across the half cylinder that tops a rib, the two walls do; across
+// the quarter bend of a sheet, the two legs, at right angles, do not; a straight edge across a wall,
+// with no other face at its ends, has none to compare.
+TEST(PropagationOperator, TheFacesAtTheEndsOfAnEdgeFaceEachOtherOnlyWhenOpposed)
+{
+  struct Case
+  {
+    const char* what;
+    VyrBody_var body;
+    double length;  // of the edge across the sheet at y = 0
+    int facing;
+  };
+  const Case cases[] = {
+      {"over a rib's round top", VyrBodyBuilder::RoundedRib(20.0, 40.0, 5.0), std::numbers::pi * 5.0, 1},
+      {"over a quarter bend", VyrBodyBuilder::BentSheet(20.0, 20.0, 40.0, 5.0), 0.5 * std::numbers::pi * 5.0,
+       0},
+      {"down a rib's wall", VyrBodyBuilder::RoundedRib(20.0, 40.0, 5.0), 20.0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    VyrTestBuiltTopology part(c.body, 4.0);
+    ASSERT_EQ(part.built, S_OK);
+    VyrQelTopEdge* across = nullptr;
+    for (VyrQelTopEdge* edge = part.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrMathBox box;
+      edge->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      if (std::abs(y1) < 1e-6 && std::abs(edge->GetLengthOnTess() - c.length) < 0.02 * c.length)
+        across = edge;
+    }
+    ASSERT_NE(across, nullptr);
+    EXPECT_EQ(VyrTestSimplifyPropagationAccess::FacingAtEnds(across), c.facing);
+  }
+  EXPECT_EQ(VyrTestSimplifyPropagationAccess::FacingAtEnds(nullptr), 0);
+}

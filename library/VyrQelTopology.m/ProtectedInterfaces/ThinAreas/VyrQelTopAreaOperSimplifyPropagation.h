@@ -169,6 +169,8 @@ public:
   int GetClosureCount() const { return _ClosureCount; }
 
 private:
+  friend struct VyrTestSimplifyPropagationAccess;  // the tests of the facing faces at the ends of an edge
+
   // The facts of a real area for the side choice.
   class AreaInputs;
 

@@ -2,24 +2,63 @@
 // of faces beyond it and the nodes one row further out; the whole operation leaves the mesh sound
 // and the layer frozen.
 #include "VyrIQelCriteriaSet.h"
-#include "VyrQelMementoServices.h"
+#include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelMementoServices.h"
 #include "VyrQelStCondenseLayer.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStQEElement.h"
+#include "VyrQelStQEInfo.h"
+#include "VyrQelStQualityEvaluator.h"
 #include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
+#include <gtest/gtest.h>
 #include <map>
 #include <vector>
+
+struct VyrTestCondenseLayerAccess
+{
+  using Neighbours = VyrQelStCondenseLayer::Neighbours;
+  static int Counterpart(VyrQelStQualityEvaluator& initial, const VyrQelStQEElement& element,
+                         VyrQelStQualityEvaluator& simulated, const Neighbours& around, unsigned char chain,
+                         int mode)
+  {
+    return VyrQelStCondenseLayer::RetrieveInitialQEElement(initial, element, simulated, around, chain, mode);
+  }
+
+  // The junction nodes found between the given domains, each a run of faces.
+  static std::vector<VyrQelStObject*> Junctions(VyrQelStCondenseLayer& condense,
+                                                const std::vector<std::vector<VyrQelStFace*>>& domains)
+  {
+    condense._Candidates->Reset();
+    condense._JunctionNodes->Reset();
+    delete[] condense._DomainStarts;
+    condense._DomainStarts = new int[domains.size() + 1];
+    condense._NbDomains = static_cast<int>(domains.size());
+    int at = 0;
+    for (std::size_t d = 0; d < domains.size(); ++d)
+    {
+      condense._DomainStarts[d] = at;
+      for (VyrQelStFace* face : domains[d])
+        condense._Candidates->Add(face);
+      at += static_cast<int>(domains[d].size());
+    }
+    condense._DomainStarts[domains.size()] = at;
+    condense.FilterNodesByDomain();
+    std::vector<VyrQelStObject*> nodes;
+    for (VyrQelStObject* node : *condense._JunctionNodes)
+      nodes.push_back(node);
+    return nodes;
+  }
+};
 
 namespace
 {
@@ -249,4 +288,75 @@ TEST(CondenseLayer, AThinRowBeyondTheLayerIsCondensedIntoItAndTheMeshStaysSound)
   ExpectStudioSound(*band.flat.test.studio);
   band.flat.test.studio->UnActivateUndo();
   VyrQelMementoServices::ClearHistory();
+}
+
+// The counterpart of a simulated element is the first initial element sharing more than all but two
+// of its nodes, a and b (the pair condensed) not counting. Beyond the layer of the band, rows r and o
+// (rim and outer) hold the initial quadrangles [r0 r1 o1 o0], [r1 r2 o2 o1], [r2 r3 o3 o2]; the pair
+// is a = r1 onto b = o1, the one before it r0 onto o0 and the one after it r2 onto o2.
+TEST(CondenseLayer, ASimulatedElementFindsTheInitialElementItComesFrom)
+{
+  Band band;
+  ASSERT_TRUE(band.flat.IsReady());
+  const auto& r = band.rim;
+  const auto& o = band.outer;
+  VyrQelStQualityEvaluator initial(band.flat.test.studio);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(initial.AddElement(band.beyond[static_cast<std::size_t>(i)]), S_OK);
+  VyrTestCondenseLayerAccess::Neighbours around;
+  around.a = r[1];
+  around.b = o[1];
+  around.pa = r[0];
+  around.pb = o[0];
+  around.na = r[2];
+  around.nb = o[2];
+  struct Case
+  {
+    const char* what;
+    std::vector<VyrQelStNode*> nodes;
+    unsigned char chain;
+    int mode;
+    int expected;
+  };
+  const Case cases[] = {
+      {"the triangle left of the pair", {r[0], o[1], o[0]}, 0, 0, 0},
+      {"a and b alone are shared with the first", {o[1], r[2], o[2]}, 0, 0, 1},
+      {"a quadrangle keeping two other nodes", {r[1], r[2], o[2], o[1]}, 0, 0, -1},
+      {"the previous pair counts in a chain", {o[0], o[1], o[2]}, 1, 0, 0},
+      {"the previous pair does not count alone", {o[0], o[1], o[2]}, 0, 0, -1},
+      {"the next pair counts in mode 1", {o[1], o[2], o[3]}, 0, 1, 1},
+      {"without mode 1 the next element", {o[1], o[2], o[3]}, 0, 0, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    VyrQelStQualityEvaluator simulated(band.flat.test.studio);
+    const char* shape = c.nodes.size() == 3 ? "TR3" : "QD4";
+    ASSERT_EQ(simulated.AddElement(VyrQelConnectivityServices::GetConnectivity(shape),
+                                   static_cast<int>(c.nodes.size()), c.nodes.data(), band.flat.face),
+              S_OK);
+    const VyrQelStQEElement& element = simulated.GetInfos()->_Elements[0];
+    EXPECT_EQ(VyrTestCondenseLayerAccess::Counterpart(initial, element, simulated, around, c.chain, c.mode),
+              c.expected);
+  }
+}
+
+// Two domains of the row beyond the layer meet at a junction node where an end face of one touches an
+// end face of the other at that node alone; faces that share an edge, or a single domain, give none.
+TEST(CondenseLayer, DomainsTouchingAtOneNodeOfTheirEndFacesGiveAJunction)
+{
+  Band band;
+  ASSERT_TRUE(band.flat.IsReady());
+  const auto& beyond = band.beyond;
+  const auto& layers = band.layers;
+  VyrQelStCondenseLayer condense(band.flat.test.studio);
+  // The last face of the first domain, [r1 r2 o2 o1], and the layer face [b2 b3 r3 r2] share r2.
+  const std::vector<VyrQelStObject*> touching =
+      VyrTestCondenseLayerAccess::Junctions(condense, {{beyond[0], beyond[1]}, {layers[2]}});
+  ASSERT_FALSE(touching.empty());
+  for (VyrQelStObject* node : touching)
+    EXPECT_EQ(node, band.rim[2]);
+  EXPECT_TRUE(VyrTestCondenseLayerAccess::Junctions(condense, {{beyond[0]}, {beyond[1]}}).empty());
+  EXPECT_TRUE(VyrTestCondenseLayerAccess::Junctions(condense, {{beyond[1], layers[2]}}).empty());
+  EXPECT_TRUE(VyrTestCondenseLayerAccess::Junctions(condense, {{beyond[0]}, {beyond[3]}}).empty());
 }

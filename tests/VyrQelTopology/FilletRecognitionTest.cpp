@@ -905,3 +905,116 @@ TEST(FilletRecognition, ALoneShapeOfFiveSidesEndsOnSidesThatRunStraightOverTange
   EXPECT_EQ(fillet.GetStartVertex(), nullptr);
   EXPECT_EQ(fillet.GetEndVertex(), nullptr);
 }
+
+// A chain of fillets grows across the extremity sides its fillets share. The bend of a sheet cut
+// across into three bands is three pieces that meet along arcs; a fillet on each piece from the arc
+// on one side to the arc on the other chains with its neighbours, whichever way the pieces are
+// entered, and a fourth fillet from the last arc back to the first closes the chain, which then ends
+// on the exit side of the fillet it came back to. A side that shares its arc and runs on across a leg
+// shares less than 0.8 of its length with the arc: the chain does not go on across it.
+TEST(FilletPropagation, AChainGoesOnAcrossSharedExtremitySidesAndStopsWhereItClosesOrSharesTooLittle)
+{
+  constexpr double kLeg = 20.0;
+  constexpr double kRadius = 8.0;
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::BentSheetCutAcross(kLeg, kLeg, 30.0, kRadius, 3), 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  // The edges across the sheet at one y, by kind: the arcs over the bend and the cuts across a leg.
+  std::vector<std::pair<double, VyrQelTopEdge*>> arcs;
+  std::vector<std::pair<double, VyrQelTopEdge*>> cuts;
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrMathBox box;
+    edge->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    if (y1 - y0 > 1e-6)
+      continue;
+    if (std::abs(edge->GetLengthOnTess() - 0.5 * kPi * kRadius) < 0.05 * kRadius)
+      arcs.emplace_back(y0, edge);
+    else if (std::abs(edge->GetLengthOnTess() - kLeg) < 0.01 * kLeg && z1 < 1e-6)
+      cuts.emplace_back(y0, edge);
+  }
+  std::sort(arcs.begin(), arcs.end());
+  std::sort(cuts.begin(), cuts.end());
+  ASSERT_EQ(arcs.size(), 4u);
+  ASSERT_EQ(cuts.size(), 4u);  // the cuts across the first leg, at the same y as the arcs
+
+  std::vector<std::unique_ptr<VyrQelTopWire>> wires;
+  const auto wireOf = [&wires](std::vector<VyrQelTopEdge*> edges) {
+    auto wire = std::make_unique<VyrQelTopWire>(edges[0], 5, 1);
+    for (std::size_t i = 1; i < edges.size(); ++i)
+      EXPECT_EQ(wire->AddEdge(edges[i], 0), VyrQelTopWire::Added);
+    wires.push_back(std::move(wire));
+    return wires.back().get();
+  };
+  std::vector<std::unique_ptr<VyrQelTopFillet>> fillets;
+  const auto filletBetween = [&](VyrQelTopWire* start, VyrQelTopWire* end) {
+    fillets.push_back(std::make_unique<VyrQelTopFillet>(part.Algorithms(),
+                                                        static_cast<std::uint32_t>(100 + fillets.size())));
+    fillets.back()->SetStartSide(start);
+    fillets.back()->SetEndSide(end);
+    return fillets.back().get();
+  };
+  VyrQelTopWire* arc[4];
+  for (int i = 0; i < 4; ++i)
+    arc[i] = wireOf({arcs[static_cast<std::size_t>(i)].second});
+  VyrQelTopFillet* a = filletBetween(arc[0], arc[1]);
+  VyrQelTopFillet* b = filletBetween(arc[2], arc[1]);  // entered through its end side
+  VyrQelTopFillet* c = filletBetween(arc[2], arc[3]);
+  VyrQelTopFillet* back = filletBetween(arc[3], arc[0]);
+  VyrQelTopFillet* past = filletBetween(wireOf({arcs[1].second, cuts[1].second}), arc[2]);
+
+  // The map of the extremity edges to the fillets on them, in the order the fillets are given.
+  const auto chain = [&](std::vector<VyrQelTopFillet*> given, VyrQelTopFillet* first, VyrQelTopWire* exit,
+                         std::vector<VyrQelTopFillet*> expected, const VyrQelTopWire* start,
+                         const VyrQelTopWire* end) {
+    VyrQelMapPtrToPtr map(152, 100);
+    std::vector<std::unique_ptr<VyrQelArrayOfPtr>> held;
+    for (VyrQelTopFillet* fillet : given)
+    {
+      VyrQelListOfTopologicalObject edges(1);
+      fillet->GetStartSide()->GetCurrentEdges(
+          VyrQelTopFilletPropagation::ActiveBit | VyrQelTopFilletPropagation::ExternalBit, &edges);
+      fillet->GetEndSide()->GetCurrentEdges(
+          VyrQelTopFilletPropagation::ActiveBit | VyrQelTopFilletPropagation::ExternalBit, &edges);
+      for (VyrQelTopologicalObject* edge : edges)
+      {
+        void* entry = nullptr;
+        if (map.Lookup(edge, entry) < 0)
+        {
+          held.push_back(std::make_unique<VyrQelArrayOfPtr>(0, 1));
+          entry = held.back().get();
+          map.Add(edge, entry);
+        }
+        static_cast<VyrQelArrayOfPtr*>(entry)->Append(fillet);
+      }
+    }
+    VyrQelTopFilletPropagation propagation(nullptr, nullptr, 1);
+    ASSERT_EQ(propagation.Build(first, exit, map), S_OK);
+    ASSERT_EQ(propagation.GetNumberOfFillets(), static_cast<int>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+      VyrQelTopFillet* at = nullptr;
+      propagation.GetFilletAt(static_cast<int>(i), at);
+      EXPECT_EQ(at, expected[i]) << "fillet " << i;
+    }
+    EXPECT_EQ(propagation.GetStartSide(), start);
+    EXPECT_EQ(propagation.GetEndSide(), end);
+  };
+  {
+    SCOPED_TRACE("three pieces");
+    chain({a, b, c}, a, a->GetEndSide(), {a, b, c}, a->GetStartSide(), c->GetEndSide());
+  }
+  {
+    SCOPED_TRACE("leaving the first through its start side");
+    chain({a, b, c}, a, a->GetStartSide(), {a}, a->GetEndSide(), a->GetStartSide());
+  }
+  {
+    SCOPED_TRACE("closed");
+    chain({a, b, c, back}, a, a->GetEndSide(), {a, b, c, back}, a->GetStartSide(), a->GetEndSide());
+  }
+  {
+    SCOPED_TRACE("sharing too little");
+    chain({a, past, c}, a, a->GetEndSide(), {a}, a->GetStartSide(), a->GetEndSide());
+  }
+}

@@ -42,6 +42,8 @@ public:
                            unsigned char check);
 
 private:
+  friend struct VyrTestCondenseLayerAccess;  // the tests of the counterpart found for a simulated element
+
   // Planned condensations: source node removed onto target node, the target moved halfway when
   // its flag is set.
   struct Pairs

@@ -175,6 +175,33 @@ TEST(PointOnTopologicalEdge, IsRefusedByThePointsOfABareCurve)
   EXPECT_NEAR(vertexPoint.GetAbscissa(), length, 1e-6 * length);
 }
 
+// Likewise a point on a topological vertex answers the kind of a 0D point, but holds no vertex or
+// mathematical point of its own: a vertex point of the bare support refuses to copy it and keeps its
+// own place.
+TEST(PointOnTopologicalVertex, IsRefusedByTheVertexPointsOfTheBareSupport)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  plate.edge->GetCurrentVertices(start, end);
+  ASSERT_NE(end, nullptr);
+  VyrQelTop0DPointOnSupport onVertex(end, plate.built.base.support.get());
+  ASSERT_EQ(onVertex.Is0DPointOnSupport(), 1);
+
+  VyrMathPoint corner(plate.End(false));
+  VyrQel0DPointOnSupport vertexPoint(&corner, nullptr);
+  EXPECT_EQ(vertexPoint.Copy(&onVertex), E_INVALIDARG);
+  EXPECT_EQ(vertexPoint.CopyLocation(&onVertex), E_INVALIDARG);
+  ASSERT_EQ(vertexPoint.LocateOnSupport(nullptr, 0), S_OK);
+  EXPECT_NEAR((VyrMathVector(vertexPoint.GetCoordinates()) - plate.End(false)).Norm(), 0.0, 1e-12);
+
+  // A point of its own family is still copied.
+  VyrQel0DPointOnSupport other(&corner, nullptr);
+  EXPECT_EQ(other.Copy(&vertexPoint), S_OK);
+  EXPECT_EQ(other.CopyLocation(&vertexPoint), S_OK);
+}
+
 // A studio edge whose nodes stand on a topological edge is halved on the same curve by a point of that
 // bare curve: the point finds each node on its curve and takes the middle abscissa.
 TEST(PointOnTopologicalEdge, GivesItsPlaceToAPointOfTheBareCurveThatHalvesAStudioEdge)

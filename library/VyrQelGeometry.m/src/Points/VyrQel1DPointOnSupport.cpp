@@ -375,19 +375,30 @@ VyrQel0DPointOnSupport::~VyrQel0DPointOnSupport()
   _point = nullptr;
 }
 
+namespace
+{
+// A point at one of our vertices or mathematical points. A point on a topological vertex answers the
+// 0D kind query too but holds neither, so the kind query alone cannot allow the cast.
+const VyrQel0DPointOnSupport* As0D(const VyrQelPointOnSupport* point)
+{
+  return point && point->Is0DPointOnSupport() ? dynamic_cast<const VyrQel0DPointOnSupport*>(point) : nullptr;
+}
+}  // namespace
+
 HRESULT VyrQel0DPointOnSupport::Copy(const VyrQelPointOnSupport* other)
 {
-  if (!other || !other->Is0DPointOnSupport())
+  const VyrQel0DPointOnSupport* point = As0D(other);
+  if (!point)
     return E_INVALIDARG;
-  *this = *static_cast<const VyrQel0DPointOnSupport*>(other);
+  *this = *point;
   return S_OK;
 }
 
 HRESULT VyrQel0DPointOnSupport::CopyLocation(const VyrQelPointOnSupport* other)
 {
-  if (!other || !other->Is0DPointOnSupport())
+  const VyrQel0DPointOnSupport* point = As0D(other);
+  if (!point)
     return E_INVALIDARG;
-  const auto* point = static_cast<const VyrQel0DPointOnSupport*>(other);
   _vertex = point->_vertex;
   _path = point->_path;
   return S_OK;

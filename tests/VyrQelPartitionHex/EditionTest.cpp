@@ -223,36 +223,51 @@ TEST(PartitionHexLocalRequest, ABlockMeshedAfterItsNeighboursFollowsTheirFixedEd
 }
 
 // A cylinder is one sweep from an end face: unmeshing it while keeping its source leaves exactly
-// that end's quadrangles, and meshing it again sweeps as many hexahedra as before.
+// that end's quadrangles, on the part too, and meshing it again sweeps as many hexahedra as before.
+// A quadratic request keeps its source quadratic.
 TEST(PartitionHexLocalRequest, UnmeshingASweepCanKeepItsSource)
 {
-  VyrTestHostPart host(VyrBodyBuilder::Cylinder(5.0, 20.0), "cylinder", VyrHostCommand::Hex, 2.5,
-                       VyrHostShape::HexDominant);
-  VyrTestHostEdition edition(host);
-  ASSERT_EQ(edition.Open(), S_OK);
-  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
-  ASSERT_EQ(regions.size(), 1u);
-  VyrQelTopRegion* cylinder = regions[0];
-  const int hexahedra = VyrTestHostEdition::Volumes(cylinder);
-  ASSERT_GT(hexahedra, 0);
-  const std::vector<int> meshedFaces = FacesOnDomains(cylinder);
+  const struct
+  {
+    int order;
+    const char* quadrangle;
+    const char* hexahedron;
+  } cases[] = {{1, "QD4", "HE8"}, {2, "QD8", "HE20"}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.order);
+    VyrTestHostPart host(VyrBodyBuilder::Cylinder(5.0, 20.0), "cylinder", VyrHostCommand::Hex, 2.5,
+                         VyrHostShape::HexDominant, c.order);
+    VyrTestHostEdition edition(host);
+    ASSERT_EQ(edition.Open(), S_OK);
+    const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+    ASSERT_EQ(regions.size(), 1u);
+    VyrQelTopRegion* cylinder = regions[0];
+    const int hexahedra = VyrTestHostEdition::Volumes(cylinder);
+    ASSERT_GT(hexahedra, 0);
+    const std::vector<int> meshedFaces = FacesOnDomains(cylinder);
 
-  VyrQelListOfTopologicalObject selection = ListOf(cylinder);
-  ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 1), S_OK);
-  EXPECT_EQ(VyrTestHostEdition::Volumes(cylinder), 0);
-  int kept = 0;
-  const std::vector<int> unmeshedFaces = FacesOnDomains(cylinder);
-  for (std::size_t d = 0; d < unmeshedFaces.size(); ++d)
-    if (unmeshedFaces[d] > 0)
-    {
-      ++kept;
-      EXPECT_EQ(unmeshedFaces[d], meshedFaces[d]) << "the source keeps its quadrangles";
-    }
-  EXPECT_EQ(kept, 1);
+    VyrQelListOfTopologicalObject selection = ListOf(cylinder);
+    ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 1), S_OK);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(cylinder), 0);
+    int kept = 0;
+    int source = 0;
+    const std::vector<int> unmeshedFaces = FacesOnDomains(cylinder);
+    for (std::size_t d = 0; d < unmeshedFaces.size(); ++d)
+      if (unmeshedFaces[d] > 0)
+      {
+        ++kept;
+        source = unmeshedFaces[d];
+        EXPECT_EQ(unmeshedFaces[d], meshedFaces[d]) << "the source keeps its quadrangles";
+      }
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(ElementKinds(host), (std::map<std::string, int>{{c.quadrangle, source}}));
 
-  ASSERT_EQ(edition.Mesher().LocalMesh(selection), S_OK) << host.ReportedKeys();
-  EXPECT_EQ(VyrTestHostEdition::Volumes(cylinder), hexahedra);
-  EXPECT_EQ(FacesOnDomains(cylinder), meshedFaces);
+    ASSERT_EQ(edition.Mesher().LocalMesh(selection), S_OK) << host.ReportedKeys();
+    EXPECT_EQ(VyrTestHostEdition::Volumes(cylinder), hexahedra);
+    EXPECT_EQ(FacesOnDomains(cylinder), meshedFaces);
+    EXPECT_EQ(ElementKinds(host), (std::map<std::string, int>{{c.hexahedron, hexahedra}}));
+  }
 }
 
 // A block inside a box: the block is mapped, the box around it free. At order 2 each of the block's

@@ -223,36 +223,51 @@ TEST(PartitionHexLocalRequest, ABlockMeshedAfterItsNeighboursFollowsTheirFixedEd
 }
 
 // A cylinder is one sweep from an end face: unmeshing it while keeping its source leaves exactly
-// that end's quadrangles, and meshing it again sweeps as many hexahedra as before.
+// that end's quadrangles, on the part too, and meshing it again sweeps as many hexahedra as before.
+// A quadratic request keeps its source quadratic.
 TEST(PartitionHexLocalRequest, UnmeshingASweepCanKeepItsSource)
 {
-  VyrTestHostPart host(VyrBodyBuilder::Cylinder(5.0, 20.0), "cylinder", VyrHostCommand::Hex, 2.5,
-                       VyrHostShape::HexDominant);
-  VyrTestHostEdition edition(host);
-  ASSERT_EQ(edition.Open(), S_OK);
-  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
-  ASSERT_EQ(regions.size(), 1u);
-  VyrQelTopRegion* cylinder = regions[0];
-  const int hexahedra = VyrTestHostEdition::Volumes(cylinder);
-  ASSERT_GT(hexahedra, 0);
-  const std::vector<int> meshedFaces = FacesOnDomains(cylinder);
+  const struct
+  {
+    int order;
+    const char* quadrangle;
+    const char* hexahedron;
+  } cases[] = {{1, "QD4", "HE8"}, {2, "QD8", "HE20"}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.order);
+    VyrTestHostPart host(VyrBodyBuilder::Cylinder(5.0, 20.0), "cylinder", VyrHostCommand::Hex, 2.5,
+                         VyrHostShape::HexDominant, c.order);
+    VyrTestHostEdition edition(host);
+    ASSERT_EQ(edition.Open(), S_OK);
+    const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+    ASSERT_EQ(regions.size(), 1u);
+    VyrQelTopRegion* cylinder = regions[0];
+    const int hexahedra = VyrTestHostEdition::Volumes(cylinder);
+    ASSERT_GT(hexahedra, 0);
+    const std::vector<int> meshedFaces = FacesOnDomains(cylinder);
 
-  VyrQelListOfTopologicalObject selection = ListOf(cylinder);
-  ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 1), S_OK);
-  EXPECT_EQ(VyrTestHostEdition::Volumes(cylinder), 0);
-  int kept = 0;
-  const std::vector<int> unmeshedFaces = FacesOnDomains(cylinder);
-  for (std::size_t d = 0; d < unmeshedFaces.size(); ++d)
-    if (unmeshedFaces[d] > 0)
-    {
-      ++kept;
-      EXPECT_EQ(unmeshedFaces[d], meshedFaces[d]) << "the source keeps its quadrangles";
-    }
-  EXPECT_EQ(kept, 1);
+    VyrQelListOfTopologicalObject selection = ListOf(cylinder);
+    ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 1), S_OK);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(cylinder), 0);
+    int kept = 0;
+    int source = 0;
+    const std::vector<int> unmeshedFaces = FacesOnDomains(cylinder);
+    for (std::size_t d = 0; d < unmeshedFaces.size(); ++d)
+      if (unmeshedFaces[d] > 0)
+      {
+        ++kept;
+        source = unmeshedFaces[d];
+        EXPECT_EQ(unmeshedFaces[d], meshedFaces[d]) << "the source keeps its quadrangles";
+      }
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(ElementKinds(host), (std::map<std::string, int>{{c.quadrangle, source}}));
 
-  ASSERT_EQ(edition.Mesher().LocalMesh(selection), S_OK) << host.ReportedKeys();
-  EXPECT_EQ(VyrTestHostEdition::Volumes(cylinder), hexahedra);
-  EXPECT_EQ(FacesOnDomains(cylinder), meshedFaces);
+    ASSERT_EQ(edition.Mesher().LocalMesh(selection), S_OK) << host.ReportedKeys();
+    EXPECT_EQ(VyrTestHostEdition::Volumes(cylinder), hexahedra);
+    EXPECT_EQ(FacesOnDomains(cylinder), meshedFaces);
+    EXPECT_EQ(ElementKinds(host), (std::map<std::string, int>{{c.hexahedron, hexahedra}}));
+  }
 }
 
 // A block inside a box: the block is mapped, the box around it free. At order 2 each of the block's
@@ -346,6 +361,79 @@ TEST(PartitionHexLocalRequest, TheMeshabilityUpkeepRebuildsTheTies)
 
 // With the statistics on, a request adds its row to the quality table: the two blocks' 16 hexahedra,
 // every one a cube, so none is bad by either criterion and the request did not fail.
+// The warnings of a request in its report, after the counts: ties, seed violations, removed face
+// meshes, wedges and the 2D checks of an all-hex request. Those the part stores come back in every
+// report; the removed face meshes and the check flags belong to the pass and a report consumes them.
+// A surface mesh found invalid is reported alone, as an error.
+TEST(PartitionHexMeshReport, TheWarningsOfARequestFollowItsCountsAndThoseOfThePassAreReportedOnce)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex,
+                       5.0, VyrHostShape::Hexahedra);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK);
+  VyrQelPartitionHexMesherADP& mesher = edition.Mesher();
+  ASSERT_TRUE(mesher.IsAllHex());
+  using M = VyrQelPartitionHexMesherADP;
+  auto& counters = VyrTestMesherSteps::Counters(mesher);
+  auto& flags = VyrTestMesherSteps::Check2DFlags(mesher);
+  const std::string counts = "Partition hex mesh, size 5 mm\n45 nodes created\n16 elements created\n";
+  const std::string complete = "The mesh is complete.";
+
+  const struct
+  {
+    int ties;
+    int violations;
+    int removed;
+    const char* stored;  // the lines of what the part stores
+    const char* pass;    // the lines of the pass
+  } cases[] = {
+      {1, 3, 2,
+       "1 tie created between volume meshes that do not match\n"
+       "3 edges had their numbers of elements changed to mesh with hexahedra only\n",
+       "2 face meshes removed to match the volume mesh\n"},
+      {4, 1, 1,
+       "4 ties created between volume meshes that do not match\n"
+       "1 edge had its number of elements changed to mesh with hexahedra only\n",
+       "1 face mesh removed to match the volume mesh\n"},
+  };
+  const std::string wedges = "Wedge elements were made in the volume mesh\n";
+  const std::string checks =
+      "A source or target face of a sweep holds triangles although hexahedra only were asked for\n"
+      "A face has an odd number of elements around it, so it cannot be meshed with quadrangles only\n";
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.ties);
+    host.Part()->SetParameter("Mesh", "NbTies", c.ties);
+    host.Part()->SetParameter("Mesh", "NbSeedViolations", c.violations);
+    host.Part()->SetParameter("Mesh", "UnwantedWedges", 1);
+    counters[M::SurfaceMeshesRemoved] = c.removed;
+    flags[M::AllHexSweepEndWithTriangles] = 1;
+    flags[M::OddParity] = 1;
+    Report report = MeshReport(mesher);
+    EXPECT_EQ(report.result, S_OK);
+    EXPECT_EQ(report.text, counts + c.stored + c.pass + wedges + checks + complete);
+    EXPECT_EQ(report.errors, 0);
+    report = MeshReport(mesher);
+    EXPECT_EQ(report.text, counts + c.stored + wedges + complete);
+  }
+
+  host.Part()->SetParameter("Mesh", "NbTies", 0);
+  host.Part()->SetParameter("Mesh", "NbSeedViolations", 0);
+  host.Part()->SetParameter("Mesh", "UnwantedWedges", 0);
+  flags[M::Invalid2DMesh] = 1;
+  flags[M::StructuredDomainPattern] = 1;
+  counters[M::SurfaceMeshesRemoved] = 1;
+  Report report = MeshReport(mesher);
+  EXPECT_EQ(report.result, S_OK);
+  EXPECT_EQ(report.text, "Partition hex mesh, size 5 mm\n"
+                         "The surface mesh of the volumes is not valid for hexahedral meshing.\n"
+                         "The surface meshes of structured volumes do not follow their structured pattern.");
+  EXPECT_EQ(report.errors, 1);
+  report = MeshReport(mesher);
+  EXPECT_EQ(report.text, counts + complete);
+  EXPECT_EQ(report.errors, 0);
+}
+
 TEST(PartitionHexMeshReport, TheStatisticsTableCountsTheElementsOfEachKindAndTheBadOnes)
 {
   VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex, 5.0,

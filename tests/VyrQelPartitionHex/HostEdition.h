@@ -48,6 +48,10 @@ struct VyrTestMesherSteps : VyrQelPartitionHexMesherADP
   {
     return mesher.*(&VyrTestMesherSteps::_Counters);
   }
+  static std::array<unsigned char, Check2DFlagCount>& Check2DFlags(VyrQelPartitionHexMesherADP& mesher)
+  {
+    return mesher.*(&VyrTestMesherSteps::_Check2DFlags);
+  }
   static HRESULT CleanKind(VyrQelPartitionHexMesherADP& mesher, VyrIQelMeshPart* part, short dimension)
   {
     return (mesher.*(&VyrTestMesherSteps::CleanMesh))(part, dimension);

@@ -5,10 +5,10 @@
 #include "VyrQelErrorServices.h"
 #include "VyrQelPartitionHexMesherADP.h"
 #include "VyrTestBodies.h"
+#include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -18,10 +18,11 @@ struct Reporting : VyrQelPartitionHexMesherADP
   explicit Reporting(VyrIQelMeshPart* part) { _meshPart = part; }
   ~Reporting() override { _meshPart = nullptr; }
 
-  using VyrQelPartitionHexMesherADP::PostErrors;
+  using VyrQelPartitionHexMesherADP::_AllHex;
   using VyrQelPartitionHexMesherADP::_Check2DFlags;
   using VyrQelPartitionHexMesherADP::_Counters;
   using VyrQelPartitionHexMesherADP::_UnwantedWedges;
+  using VyrQelPartitionHexMesherADP::PostErrors;
 };
 
 // The keys posted, each followed by its first request parameter in brackets when it has one.
@@ -52,6 +53,8 @@ TEST(PartitionHexReport, TheCountersChooseTheKeysAndTheirParameters)
     int second;  // added to the counter after it
     const char* keys;
     HRESULT result;
+    bool allHex = false;
+    bool distribution = false;  // the part holds a distribution spec
   };
   using M = VyrQelPartitionHexMesherADP;
   const Case cases[] = {
@@ -61,12 +64,23 @@ TEST(PartitionHexReport, TheCountersChooseTheKeysAndTheirParameters)
       {"tetrahedral volumes", M::TetFreeVolumesFailed, 2, 0, "PHMERR_008b(2) ", E_FAIL},
       {"hybrid surfaces", M::HybridFreeSurfaceFailures, 1, 0, "PHMERR_007a ", E_FAIL},
       {"seed violations", M::SeedViolations, 4, 0, "PHMERR_012b(4) ", S_OK},
+      {"seed violations of all-hex", M::SeedViolations, 1, 0, "PHMERR_012c ", S_OK, true},
+      {"many seed violations of all-hex", M::SeedViolations, 2, 0, "PHMERR_012d(2) ", S_OK, true},
+      {"a source with distributions", M::SweepSourceFailures, 1, 0, "PHMERR_005a ", S_OK, false, true},
+      {"sources with distributions", M::SweepSourceFailures, 2, 0, "PHMERR_005b(2) ", S_OK, false, true},
+      {"a hybrid volume and a surface", M::HybridFreeVolumesFailed, 1, 1, "PHMERR_006b(2) ", E_FAIL},
+      {"a tetrahedral surface", M::TetFreeSurfaceFailures, 1, 0, "PHMERR_009a ", E_FAIL},
+      {"volumes the ordering left out", M::VolumesReportedByOrdering, 2, 0, "PHMERR_010b(2) ", S_OK},
   };
+  VyrTestHostPart distributed(VyrTestBodies::Plate(), "Distributed");
+  VyrTestDeclareSavedSpecificationType("VyrQelStudioDistributionSpec");
+  ASSERT_NE(distributed.Create("VyrQelStudioDistributionSpec"), nullptr);
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     VyrQelErrorServices::ClearReportedErrors();
-    Reporting mesher(host.Part());
+    Reporting mesher(c.distribution ? distributed.Part() : host.Part());
+    mesher._AllHex = c.allHex ? 1 : 0;
     mesher._Counters[c.counter] = c.value;
     mesher._Counters[c.counter + 1] += c.second;
     EXPECT_EQ(mesher.PostErrors(), c.result);
@@ -90,6 +104,14 @@ TEST(PartitionHexReport, WarningsAloneNeitherPostTheGeneralErrorNorFail)
   EXPECT_EQ(value, 2);
   EXPECT_EQ(host.Part()->GetParameter("Mesh", "UnwantedWedges", value), S_OK);
   EXPECT_EQ(value, 1);
+
+  // Without the 2D warnings the wedges have their own, after the removed face meshes.
+  VyrQelErrorServices::ClearReportedErrors();
+  Reporting wedges(host.Part());
+  wedges._UnwantedWedges = 1;
+  wedges._Counters[VyrQelPartitionHexMesherADP::SurfaceMeshesRemoved] = 1;
+  EXPECT_EQ(wedges.PostErrors(), S_OK);
+  EXPECT_EQ(Posted(), "PHMERR_014a PHMERR_013 ");
   VyrQelErrorServices::ClearReportedErrors();
 }
 

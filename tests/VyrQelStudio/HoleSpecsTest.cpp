@@ -1741,6 +1741,33 @@ TEST_F(TwoHoles, ABoxWithoutWasherGivesWayToOneWithAndAWasherBoxTakesTheDirectio
   EXPECT_EQ(idle.box[0]->State, VyrQelStHoleBoxNotAdjusted);
 }
 
+// The box of a washer wins over a layerless box it touches, whichever of the two is listed first:
+// here the layerless hole comes first, its layers read from the specs.
+TEST_F(TwoHoles, ALayerlessBoxListedBeforeTheWasherBoxItTouchesGivesWay)
+{
+  VyrIQelStSpec* spec = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioHoleSpecObj", spec), S_OK);
+  specs.push_back(spec);
+  spec->SetStudio(test.studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(holes[1]);
+  ASSERT_EQ(spec->SetPartitions(on), S_OK);
+  Reals(spec, "SizeLayers", {1.5});
+  auto* washer = dynamic_cast<VyrQelExtIStPartition*>(holes[1]->GetImpl());
+  ASSERT_NE(washer, nullptr);
+  ASSERT_EQ(washer->AddSpec(spec), S_OK);
+  washer->ActiveSpec(spec);
+  ASSERT_EQ(holes[1]->GetActiveSpec(), spec);
+
+  Boxes boxes(*this, 1);
+  ASSERT_EQ(boxes.manager.GetBox(0), boxes.box[0]);  // the layerless box is listed first
+  boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  boxes.Square(1, 20.3, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  ASSERT_EQ(boxes.manager.ComputeIntersection(), S_OK);
+  EXPECT_EQ(boxes.box[0]->State, VyrQelStHoleBoxInvalid);
+  EXPECT_EQ(boxes.box[1]->State, VyrQelStHoleBoxNotAdjusted);
+}
+
 TEST_F(TwoHoles, EachBoxIsShownInTheColourOfItsStateAndEachContactInItsOwn)
 {
   VyrQelStVisu_var viewer(new VyrTestViewer());

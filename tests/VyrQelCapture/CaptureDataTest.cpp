@@ -1110,3 +1110,51 @@ TEST(CaptureData, TheFirstEdgeOfAChainWrappingRoundItsClosingPointCanBeRegular)
   }
   EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
 }
+
+// For a 1D studio a bottom grid edge is kept only when the chain does not bow away from it: its
+// middle no farther than 0.6 of its length from the edge, and no junction of two curves within
+// its span farther than five tolerances. A surface studio keeps it either way.
+TEST(CaptureData, InA1DStudioAnEdgeFromWhichTheChainBowsAwayIsNotCaptured)
+{
+  struct Case
+  {
+    const char* name;
+    double bow;  // height of the chain's apex over the middle of the edge
+    int curves;  // one curve through the apex, or two meeting there
+    int oneD;
+    int kept;
+  };
+  const Case cases[] = {
+      {"a high bow, surface studio", 7.0, 1, 0, 1},
+      {"a high bow, 1D studio", 7.0, 1, 1, 0},
+      {"a low bow, 1D studio", 5.5, 1, 1, 1},
+      {"a low bow with a junction at its apex, surface studio", 5.5, 2, 0, 1},
+      {"a low bow with a junction at its apex, 1D studio", 5.5, 2, 1, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Grid grid;
+    const double points[9] = {0.0, 0.0, 0.0, 5.0, c.bow, 0.0, 10.0, 0.0, 0.0};
+    std::vector<VyrQelTessCurve*> curves;
+    if (c.curves == 1)
+      curves.push_back(new VyrQelTessCurve(3, points, 1, nullptr));
+    else
+    {
+      curves.push_back(new VyrQelTessCurve(2, points, 1, nullptr));
+      curves.push_back(new VyrQelTessCurve(2, points + 3, 1, nullptr));
+    }
+    const unsigned int tags[2] = {7, 8};
+    const int chain[2] = {1, 1};
+    {
+      VyrQelCaptureData data(curves.data(), tags, c.curves, chain, 0);
+      data.SetMeshSize(kSpacing);
+      data.Set1DStudio(c.oneD);
+      ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
+      ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+      EXPECT_EQ(data.GetNumberOfLinkMeshEdges(), c.kept);
+    }
+    for (VyrQelTessCurve* curve : curves)
+      curve->Release();
+  }
+}

@@ -422,6 +422,45 @@ TEST(SpecsManager, TheDefaultSpecMeshesEveryPartitionWithoutSpecFromTheHighestDi
   EXPECT_EQ(owned->GetMeshState(), VyrQelStMeshMeshed);
 }
 
+// A remesh meshes each partition the studio listed once, however often it was listed, and only
+// once a spec was registered; the list is emptied also when the meshing fails, whose failure is
+// the result.
+TEST(SpecsManager, ReMeshMeshesTheListedPartitionsOnceAfterARegistrationAndEmptiesTheList)
+{
+  struct Case
+  {
+    const char* name;
+    bool registered;
+    HRESULT meshing;
+    HRESULT result;
+    int updates;
+  };
+  const Case cases[] = {
+      {"no registration yet", false, S_OK, S_OK, 0},
+      {"a registered spec", true, S_OK, S_OK, 1},
+      {"a registered spec that fails", true, E_FAIL, E_FAIL, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ManagedStudio studio;
+    VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(1);
+    TestSpec* spec = studio.NewSpec({face});
+    spec->result = c.meshing;
+    if (c.registered)
+    {
+      int conflicts = -1;
+      ASSERT_EQ(studio.Place(spec, conflicts), S_OK);
+      spec->SetState(VyrQelStSpecValid);
+    }
+    ASSERT_EQ(studio.test.studio->AddToRemesh(face), S_OK);
+    studio.test.studio->GetListToRemesh().Add(face);
+    EXPECT_EQ(studio.manager->ReMesh(), c.result);
+    EXPECT_EQ(spec->updates, c.updates);
+    EXPECT_EQ(studio.test.studio->GetListToRemesh().GetNumberOf(), 0);
+  }
+}
+
 // A host debugger is told the step before the meshing (1) and after it (4); a stop it asks for at
 // the first step ends the meshing before any partition is meshed.
 TEST(SpecsManager, ADebuggerSeesTheStepsAndAStopBeforeMeshingLeavesEverythingUnmeshed)

@@ -5,23 +5,24 @@
 #include "VyrHostOptions.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelStCopyAnalysis.h"
 #include "VyrQelStCopyMesh.h"
+#include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
-#include "VyrQelStServices.h"
-#include "VyrQelStFace.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStServices.h"
 #include "VyrQelStSplit.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrTestTimedTrace.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -362,4 +363,47 @@ TEST(MeshCopy, ATargetContourOfAnotherNodeCountIsRemeshedToTheSources)
   EXPECT_EQ(side->GetNumberOf(VyrQelStTypeEdge), 5);
   EXPECT_EQ(Faces(target, 4), 25);
   EXPECT_NEAR(Area(target), 2500.0, 1e-6 * 2500.0);
+}
+
+// The check compares the qualities of the two meshes after the copy: a source whose average or
+// worst quality value is more than a tenth above the target's is reported as not similar.
+TEST(MeshCopy, TheCheckReportsASourceOfWorseQualityThanTheCopyAsNotSimilar)
+{
+  VyrBody_var body = VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}},
+                                                    {{70, 0, 0}, {120, 0, 0}, {120, 50, 0}, {70, 50, 0}}});
+  MeshedStudio meshed(body.Get(), 10.0);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 2u);
+  VyrIQelStPartition* source = meshed.faces[0];
+  VyrIQelStPartition* target = meshed.faces[1];
+  VyrQelStCopyMesh copy(meshed.studio);
+  ASSERT_EQ(copy.InitializeCopyMesh(source, target), S_OK);
+  ASSERT_EQ(copy.Execute(), S_OK);
+  int status = -1;
+  ASSERT_EQ(copy.Check(status), S_OK);
+  ASSERT_EQ(status, 0);
+
+  // The source's inner node nearest to (20, 20) is pulled by 7 towards (30, 30): the quadrangles
+  // around it are distorted, the copy's are not.
+  VyrQelStNode* pulled = nullptr;
+  double best = 1e300;
+  for (VyrQelStObject* object = source->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+  {
+    auto* node = static_cast<VyrQelStNode*>(object);
+    const double* xyz = node->GetCoordinates();
+    if (const double d = std::hypot(xyz[0] - 20.0, xyz[1] - 20.0); d < best)
+    {
+      best = d;
+      pulled = node;
+    }
+  }
+  ASSERT_NE(pulled, nullptr);
+  ASSERT_LT(best, 1e-6);
+  std::unique_ptr<VyrQelPointOnSupport> moved(pulled->GetPosition()->Clone());
+  const double to[3] = {27.0, 27.0, 0.0};
+  moved->SetCoordinates(to);
+  pulled->SetPosition(moved.get());
+  status = -1;
+  EXPECT_EQ(copy.Check(status), S_OK);
+  EXPECT_EQ(status, 2);
 }

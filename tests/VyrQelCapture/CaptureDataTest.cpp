@@ -7,14 +7,16 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelCaptureData.h"
+#include "VyrQelCaptureMeshTools.h"
 #include "VyrQelCapturePartition.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelEdge.h"
 #include "VyrQelElement.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
-#include "VyrQelMeshCaptureServices.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfMeshPart.h"
+#include "VyrQelMeshCaptureServices.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshModelServices.h"
@@ -31,9 +33,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
-#include <limits>
-#include <utility>
 #include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -1109,4 +1114,165 @@ TEST(CaptureData, TheFirstEdgeOfAChainWrappingRoundItsClosingPointCanBeRegular)
     curve->Release();
   }
   EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
+}
+
+// For a 1D studio a bottom grid edge is kept only when the chain does not bow away from it: its
+// middle no farther than 0.6 of its length from the edge, and no junction of two curves within
+// its span farther than five tolerances. A surface studio keeps it either way.
+TEST(CaptureData, InA1DStudioAnEdgeFromWhichTheChainBowsAwayIsNotCaptured)
+{
+  struct Case
+  {
+    const char* name;
+    double bow;  // height of the chain's apex over the middle of the edge
+    int curves;  // one curve through the apex, or two meeting there
+    int oneD;
+    int kept;
+  };
+  const Case cases[] = {
+      {"a high bow, surface studio", 7.0, 1, 0, 1},
+      {"a high bow, 1D studio", 7.0, 1, 1, 0},
+      {"a low bow, 1D studio", 5.5, 1, 1, 1},
+      {"a low bow with a junction at its apex, surface studio", 5.5, 2, 0, 1},
+      {"a low bow with a junction at its apex, 1D studio", 5.5, 2, 1, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Grid grid;
+    const double points[9] = {0.0, 0.0, 0.0, 5.0, c.bow, 0.0, 10.0, 0.0, 0.0};
+    std::vector<VyrQelTessCurve*> curves;
+    if (c.curves == 1)
+      curves.push_back(new VyrQelTessCurve(3, points, 1, nullptr));
+    else
+    {
+      curves.push_back(new VyrQelTessCurve(2, points, 1, nullptr));
+      curves.push_back(new VyrQelTessCurve(2, points + 3, 1, nullptr));
+    }
+    const unsigned int tags[2] = {7, 8};
+    const int chain[2] = {1, 1};
+    {
+      VyrQelCaptureData data(curves.data(), tags, c.curves, chain, 0);
+      data.SetMeshSize(kSpacing);
+      data.Set1DStudio(c.oneD);
+      ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
+      ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+      EXPECT_EQ(data.GetNumberOfLinkMeshEdges(), c.kept);
+    }
+    for (VyrQelTessCurve* curve : curves)
+      curve->Release();
+  }
+}
+
+struct VyrTestCaptureMeshToolsAccess
+{
+  // Fills the tools' maps: the vertex partitions with the nodes they hold, and the nodes captured by
+  // partitions; then builds the invalid nodes within that distance.
+  static HRESULT Build(VyrQelCaptureMeshTools& tools,
+                       const std::vector<std::pair<VyrIQelStPartition*, VyrQelNode*>>& vertices,
+                       const std::vector<std::pair<VyrQelNode*, VyrIQelStPartition*>>& nodes, double distance)
+  {
+    tools._GlobalCaptureVertexMap = std::make_unique<std::unordered_map<VyrIQelStPartition*, VyrQelNode*>>();
+    tools._GlobalCaptureNodeMap = std::make_unique<std::unordered_map<VyrQelNode*, VyrIQelStPartition*>>();
+    for (const auto& [vertex, node] : vertices)
+      (*tools._GlobalCaptureVertexMap)[vertex] = node;
+    for (const auto& [node, partition] : nodes)
+      (*tools._GlobalCaptureNodeMap)[node] = partition;
+    return tools.BuildInvalidCaptureNode(distance);
+  }
+  static bool IsInvalid(const VyrQelCaptureMeshTools& tools, VyrQelNode* node)
+  {
+    return tools._InvalidCaptureNodes && tools._InvalidCaptureNodes->IsIn(node);
+  }
+  static VyrQelNode* HeldBy(const VyrQelCaptureMeshTools& tools, VyrIQelStPartition* vertex)
+  {
+    const auto found = tools._GlobalCaptureVertexMap->find(vertex);
+    return found == tools._GlobalCaptureVertexMap->end() ? nullptr : found->second;
+  }
+};
+
+// A capture that would collapse the edge partition between two vertices 1 apart invalidates the
+// nodes that make it: ends held less than the distance and a tenth of the edge apart, or a node held
+// by one end less than that from the other end; a node captured on the edge less than a tenth of
+// the distance from an end. Nodes farther apart stay.
+TEST(CaptureMeshTools, NodesThatWouldCollapseAnEdgePartitionAreInvalid)
+{
+  struct Case
+  {
+    const char* name;
+    double a;      // x of the node held by the first vertex, none when negative
+    double b;      // x of the node held by the second vertex, none when negative
+    double inner;  // x of a node captured on the edge, none when negative
+    double distance;
+    bool aInvalid;
+    bool bInvalid;
+    bool innerInvalid;
+  };
+  const Case cases[] = {
+      {"both ends held 0.05 apart", 0.0, 0.05, -1.0, 0.1, true, true, false},
+      {"both ends held 0.05 apart, beyond the distance", 0.0, 0.05, -1.0, 0.04, false, false, false},
+      {"both ends held 0.5 apart, not a tenth of the edge", 0.0, 0.5, -1.0, 1.0, false, false, false},
+      {"the second end's node 0.03 from the first vertex", -1.0, 0.03, -1.0, 0.1, false, true, false},
+      {"a node on the edge 0.005 from the first end", 0.0, 1.0, 0.005, 0.1, false, false, true},
+      {"a node on the edge 0.02 from the first end", 0.0, 1.0, 0.02, 0.1, false, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    PartToCapture host("nodes");
+    host.domain->Release();
+    auto node = [&host](double x) -> VyrQelNode* {
+      if (x < 0.0)
+        return nullptr;
+      const double xyz[3] = {x, 0.0, 0.0};
+      VyrQelNode* made = nullptr;
+      host.mesh->CreateNode(host.part, xyz, made);
+      return made;
+    };
+    VyrTestStudio studio;
+    VyrIQelStPartition* ends[2] = {nullptr, nullptr};
+    for (int k = 0; k < 2; ++k)
+    {
+      auto* vertex = new VyrQelExtIStPartition0D();
+      const double xyz[3] = {double(k), 0.0, 0.0};
+      vertex->SetGeometry(xyz, nullptr);
+      vertex->SetTag(1 + k);
+      vertex->Initialize(studio.studio, 0, nullptr, nullptr);
+      vertex->Release();
+      ends[k] = vertex;
+    }
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(7);
+    int orientations[2] = {1, 1};
+    edge->Initialize(studio.studio, 2, ends, orientations);
+    edge->Release();
+
+    VyrQelNode* a = node(c.a);
+    VyrQelNode* b = node(c.b);
+    VyrQelNode* inner = node(c.inner);
+    std::vector<std::pair<VyrIQelStPartition*, VyrQelNode*>> vertices;
+    if (a)
+      vertices.emplace_back(ends[0], a);
+    if (b)
+      vertices.emplace_back(ends[1], b);
+    std::vector<std::pair<VyrQelNode*, VyrIQelStPartition*>> captured;
+    if (inner)
+      captured.emplace_back(inner, edge);
+    VyrQelCaptureMeshTools tools(studio.studio);
+    ASSERT_EQ(VyrTestCaptureMeshToolsAccess::Build(tools, vertices, captured, c.distance), S_OK);
+    if (a)
+    {
+      EXPECT_EQ(VyrTestCaptureMeshToolsAccess::IsInvalid(tools, a), c.aInvalid);
+      EXPECT_EQ(VyrTestCaptureMeshToolsAccess::HeldBy(tools, ends[0]) == nullptr, c.aInvalid);
+    }
+    if (b)
+    {
+      EXPECT_EQ(VyrTestCaptureMeshToolsAccess::IsInvalid(tools, b), c.bInvalid);
+      EXPECT_EQ(VyrTestCaptureMeshToolsAccess::HeldBy(tools, ends[1]) == nullptr, c.bInvalid);
+    }
+    if (inner)
+    {
+      EXPECT_EQ(VyrTestCaptureMeshToolsAccess::IsInvalid(tools, inner), c.innerInvalid);
+    }
+  }
 }

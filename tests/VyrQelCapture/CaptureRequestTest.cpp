@@ -1,62 +1,62 @@
 // Whole mesh requests beside a meshed neighbour: the part that captures its neighbour's mesh takes
 // over the neighbour's nodes along the common edge, a face captured from another part's elements
 // keeps those elements, and a capture that cannot apply leaves the mesh as it would be without it.
-#include "VyrTestReplay.h"
-
 #include "VyrBodyBuilder.h"
+#include "VyrCell.h"
+#include "VyrEQelStCaptureSpec.h"
+#include "VyrError.h"
 #include "VyrHostOptions.h"
 #include "VyrHostRules.h"
-#include "VyrIQelMesh.h"
-#include "VyrIQelMeshManager.h"
-#include "VyrIQelMeshPart.h"
-#include "VyrIQelMesher.h"
-#include "VyrMetaClass.h"
-#include "VyrObject.h"
-#include "VyrQelElement.h"
-#include "VyrQelListOfMeshPart.h"
-#include "VyrQelMeshDomain.h"
-#include "VyrQelMeshManagerServices.h"
-#include "VyrQelNode.h"
-#include "VyrQelPath.h"
-#include "VyrQelRulesSetServicesPrivate.h"
-#include "VyrIQelStPartition.h"
-#include "VyrIQelStudio.h"
-#include "VyrQelFace.h"
-#include "VyrQelGenericMesher.h"
-#include "VyrQelStCaptures.h"
-#include "VyrIQelSizeMap.h"
-#include "VyrQelStudioOfMesh.h"
-#include "VyrEQelStCaptureSpec.h"
-#include "VyrQelCaptureMeshTools.h"
-#include "VyrQelGrid.h"
-#include "VyrQelStCaptureSpecParms.h"
-#include "VyrQelStSpecsManager.h"
-#include "VyrIQelStSpec.h"
-#include "VyrQelStListOfObjects.h"
-#include "VyrQelStNode.h"
-#include "VyrQelStObject.h"
-#include "VyrQelStListOfPartitions.h"
-#include "VyrQelTopAccess.h"
-#include "VyrQelStSpecCondition.h"
-#include "VyrQelStSpecState.h"
-#include "VyrTestConnector.h"
-
-#include "VyrCell.h"
-#include "VyrMathBox.h"
-#include "VyrError.h"
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelAssociativity_var.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelLocalSpecificationAccess.h"
 #include "VyrIQelLocalSpecificationPrivate.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher.h"
+#include "VyrIQelSizeMap.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
 #include "VyrIQelTopologySpecification.h"
-#include "VyrQelTraceServices.h"
-#include "VyrTrace.h"
+#include "VyrMathBox.h"
+#include "VyrMetaClass.h"
+#include "VyrObject.h"
+#include "VyrQelCaptureMeshTools.h"
 #include "VyrQelConnectivityServices.h"
+#include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
-#include "VyrQelListOfPath.h"
+#include "VyrQelFace.h"
+#include "VyrQelGenericMesher.h"
+#include "VyrQelGrid.h"
 #include "VyrQelHashPTab.h"
+#include "VyrQelListOfMeshPart.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelNode.h"
+#include "VyrQelPath.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStCaptureSpecParms.h"
+#include "VyrQelStCaptures.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMeshState.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStObject.h"
+#include "VyrQelStServices.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecState.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStudioOfMesh.h"
+#include "VyrQelTopAccess.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTestConnector.h"
+#include "VyrTestReplay.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -373,6 +373,50 @@ TEST(CaptureRequest, ACapturedFaceTakesTheElementsOfTheMeshOnIt)
     if (partition->GetDimension() == 2)
       captured += partition->GetNumberOf(VyrQelStTypeFace);
   EXPECT_EQ(captured, 50);
+  started.Stop();
+}
+
+// A vertex partition meshed before the capture keeps its own node, which from then on stands for
+// the captured mesh's node at that corner.
+TEST(CaptureRequest, AVertexMeshedBeforeTheCaptureKeepsItsNodeBoundToTheCapturedOne)
+{
+  Model model;
+  VyrBody_var existing = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* source = model.AddPart("existing", existing.Get(), 10.0);
+  ASSERT_TRUE(SUCCEEDED(model.Mesh(source)));
+  std::vector<VyrQelFace> faces;
+  std::set<void*> sourceNodes;
+  for (VyrQelElement* element : ElementsOf(source))
+  {
+    faces.emplace_back(element, 0);
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      sourceNodes.insert(element->GetNode(i));
+  }
+
+  VyrBody_var face = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* part = model.AddPart("part", face.Get(), 7.0);
+  StartedStudio started;
+  ASSERT_NO_FATAL_FAILURE(StartStudio(model, part, started));
+  std::vector<std::pair<VyrIQelStPartition*, VyrQelStObject*>> kept;
+  for (VyrIQelStPartition* partition : started.partitions)
+    if (partition->GetDimension() == 0)
+    {
+      ASSERT_EQ(VyrQelStServices::Mesh0D(partition), S_OK);
+      ASSERT_EQ(partition->GetMeshState(), VyrQelStMeshMeshed);
+      ASSERT_EQ(partition->GetNumberOf(VyrQelStTypeNode), 1);
+      kept.emplace_back(partition, partition->GetFirst(VyrQelStTypeNode));
+    }
+  ASSERT_EQ(kept.size(), 4u);
+
+  ASSERT_EQ(VyrQelStCaptures::ComputeCaptures(started.studio, started.partitions,
+                                              static_cast<int>(faces.size()), faces.data(), 0.5, 3),
+            S_OK);
+  for (const auto& [vertex, node] : kept)
+  {
+    EXPECT_EQ(vertex->GetNumberOf(VyrQelStTypeNode), 1);
+    EXPECT_EQ(vertex->GetFirst(VyrQelStTypeNode), node);
+    EXPECT_TRUE(sourceNodes.count(node->GetExported()) == 1);
+  }
   started.Stop();
 }
 

@@ -317,3 +317,36 @@ TEST(CaptureSpecManager, AFailedReadingOfACaptureGivesNoMeshPart)
   EXPECT_EQ(parts->Size(), 0);
   delete parts;
 }
+
+// The node table holds only the nodes of registered captures; and a capture whose studio has no
+// host mesh cannot say where it takes its elements from, so no list of mesh parts is handed out.
+TEST(CaptureSpecManager, AnUnregisteredCaptureClaimsNoNodeAndOneWithoutHostMeshGivesNoMeshParts)
+{
+  CaptureFixture f;
+  auto* edge = f.AddPartition<VyrQelExtIStPartition1D>(1);
+  auto* v1 = f.AddPartition<VyrQelExtIStPartition0D>(2);
+  auto* v2 = f.AddPartition<VyrQelExtIStPartition0D>(3);
+  TestCaptureSpec* waiting = f.NewSpec(edge, v1, v2, 1, 4, {1, 2, 3}, {0, 0, 0});
+  waiting->SetInternalTag(0);
+  EXPECT_EQ(f.manager->RegisterSpec(waiting), S_FALSE);
+  VyrQelHashPTab* table = nullptr;
+  VyrQelStListOfPartitions* owners = nullptr;
+  ASSERT_EQ(f.manager->GetNodesPartitionsTab(table, owners), S_OK);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(owners, nullptr);
+  EXPECT_EQ(owners->GetNumberOf(), 0);
+
+  VyrTestStudio plain;
+  auto* stray = new TestCaptureSpec();
+  stray->SetStudio(plain.studio);
+  VyrQelStListOfPartitions support(1);
+  support.Add(plain.AddLinePartition(5));
+  stray->SetPartitions(support);
+  stray->SetInternalTag(9);
+  f.specs.push_back(stray);
+  f.manager->RegisterSpec(stray);
+  VyrQelListOfMeshPart* parts = nullptr;
+  EXPECT_EQ(f.manager->GetCapturedMeshParts(parts), E_FAIL);
+  EXPECT_EQ(parts, nullptr);
+  f.manager->Reset();
+}

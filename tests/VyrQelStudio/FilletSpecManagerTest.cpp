@@ -254,6 +254,37 @@ TEST(FilletSpecManager, APartitionWhoseConditionFailsIsNotTheExclusiveOne)
   EXPECT_EQ(faces[2]->GetActiveSpec(), owner);
 }
 
+// A spec that conflicts on another of its faces, or whose compatibility cannot be computed, is not
+// registered; the others still are, and the failure is the result.
+TEST(FilletSpecManager, ASpecThatConflictsOrCannotBeExaminedIsSkippedAndTheOthersRegister)
+{
+  FilletStudio studio;
+  VyrIQelRule* rule = studio.AddRule("VyrQelStFilletRule");
+  const std::vector<VyrIQelStPartition*> faces = studio.Faces(5);
+  VyrQelStSpecsManager* manager = studio.test.studio->GetSpecManager();
+  VyrQelExtIStSpec* owner = studio.NewSpec(false, {faces[1]});
+  int conflicts = -1;
+  ASSERT_EQ(manager->ComputeCompatibility(owner, conflicts), S_OK);
+  ASSERT_EQ(manager->AddSpec(owner), S_OK);
+
+  VyrQelExtIStSpec* conflicting = studio.NewSpec(false, {faces[0], faces[1]});
+  VyrQelExtIStSpec* unexamined = studio.NewSpec(false, {faces[2], faces[3]});
+  static_cast<FilletSpec*>(unexamined)->failingOn = faces[3];
+  VyrQelExtIStSpec* fine = studio.NewSpec(false, {faces[4]});
+
+  ASSERT_EQ(studio.fillets->AddRule(rule, studio.rules), S_OK);
+  for (VyrQelExtIStSpec* spec : {conflicting, unexamined, fine})
+    ASSERT_EQ(studio.fillets->AddSpec(spec), S_OK);
+  EXPECT_TRUE(FAILED(studio.fillets->RegisterSpecs()));
+  EXPECT_FALSE(IsRegistered(conflicting));
+  EXPECT_FALSE(IsRegistered(unexamined));
+  EXPECT_TRUE(IsRegistered(fine));
+  EXPECT_EQ(faces[0]->GetActiveSpec(), nullptr);
+  EXPECT_EQ(faces[1]->GetActiveSpec(), owner);
+  EXPECT_EQ(faces[2]->GetActiveSpec(), nullptr);
+  EXPECT_EQ(faces[4]->GetActiveSpec(), fine);
+}
+
 // The specs the fillet rules make are extensions of host objects, and one class serves several late
 // types: the late type the spec was made for tells a mapped-free spec from a frontal one.
 TEST(FilletSpecManager, ASpecMadeForAMappedFreeLateTypeIsRegisteredAmongTheMappedOnes)

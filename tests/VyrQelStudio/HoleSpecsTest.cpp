@@ -1741,6 +1741,33 @@ TEST_F(TwoHoles, ABoxWithoutWasherGivesWayToOneWithAndAWasherBoxTakesTheDirectio
   EXPECT_EQ(idle.box[0]->State, VyrQelStHoleBoxNotAdjusted);
 }
 
+// The box of a washer wins over a layerless box it touches, whichever of the two is listed first:
+// here the layerless hole comes first, its layers read from the specs.
+TEST_F(TwoHoles, ALayerlessBoxListedBeforeTheWasherBoxItTouchesGivesWay)
+{
+  VyrIQelStSpec* spec = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioHoleSpecObj", spec), S_OK);
+  specs.push_back(spec);
+  spec->SetStudio(test.studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(holes[1]);
+  ASSERT_EQ(spec->SetPartitions(on), S_OK);
+  Reals(spec, "SizeLayers", {1.5});
+  auto* washer = dynamic_cast<VyrQelExtIStPartition*>(holes[1]->GetImpl());
+  ASSERT_NE(washer, nullptr);
+  ASSERT_EQ(washer->AddSpec(spec), S_OK);
+  washer->ActiveSpec(spec);
+  ASSERT_EQ(holes[1]->GetActiveSpec(), spec);
+
+  Boxes boxes(*this, 1);
+  ASSERT_EQ(boxes.manager.GetBox(0), boxes.box[0]);  // the layerless box is listed first
+  boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  boxes.Square(1, 20.3, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  ASSERT_EQ(boxes.manager.ComputeIntersection(), S_OK);
+  EXPECT_EQ(boxes.box[0]->State, VyrQelStHoleBoxInvalid);
+  EXPECT_EQ(boxes.box[1]->State, VyrQelStHoleBoxNotAdjusted);
+}
+
 TEST_F(TwoHoles, EachBoxIsShownInTheColourOfItsStateAndEachContactInItsOwn)
 {
   VyrQelStVisu_var viewer(new VyrTestViewer());
@@ -2228,4 +2255,65 @@ TEST_F(HoleRing, TheOperatorsUpdateModeRepairsTheRingAfterEachStepOfTheTurn)
   }
   EXPECT_GT(largest, 0.01);
   ExpectStudioSound(*flat.test.studio);
+}
+
+struct VyrTestHolePartitionningAccess
+{
+  // The runs of the sides of those types (1 along an edge, 2 across the face): their sides, then
+  // their first and last sides.
+  static HRESULT Runs(VyrIQelStudio* studio, const std::vector<int>& types,
+                      std::vector<std::vector<int>>& runs, std::vector<std::pair<int, int>>& ends)
+  {
+    VyrQelStHoleBox box;
+    box.NbPoints = 4;
+    for (int type : types)
+      box.SideTypes.Append(type);
+    VyrQelStHolePartitionning partitioning(studio);
+    VyrQelStHolePartitionning::Runs found;
+    const HRESULT result = partitioning.ComputeCurveToSplit(&box, found);
+    runs.clear();
+    ends.clear();
+    for (int r = 0; r < found.count; ++r)
+    {
+      std::vector<int> sides;
+      for (int side : found.sides[r])
+        if (side != 0)
+          sides.push_back(side);
+      runs.push_back(sides);
+      ends.emplace_back(found.ends[r][0], found.ends[r][1]);
+    }
+    return result;
+  }
+};
+
+// The sides that cross the face are cut in runs of consecutive sides; a run through the fourth
+// side goes on into the first, and two runs stay apart only between sides along edges.
+TEST(HolePartitioning, TheSidesAcrossTheFaceAreCutInRunsThatGoRoundTheBox)
+{
+  struct Case
+  {
+    std::vector<int> types;
+    HRESULT result;
+    std::vector<std::vector<int>> runs;
+    std::vector<std::pair<int, int>> ends;
+  };
+  const Case cases[] = {
+      {{1, 1, 1, 1}, S_OK, {}, {}},
+      {{2, 1, 2, 1}, S_OK, {{1}, {3}}, {{1, 1}, {3, 3}}},
+      {{1, 2, 2, 1}, S_OK, {{2, 3}}, {{2, 3}}},
+      {{2, 2, 1, 2}, S_OK, {{4, 1, 2}}, {{4, 2}}},
+      {{2, 1, 1, 2}, S_OK, {{4, 1}}, {{4, 1}}},
+      {{2, 2, 2, 2}, S_OK, {{1, 2, 3, 4}}, {{1, 4}}},
+      {{2, 2, 2}, S_FALSE, {}, {}},  // a side without type
+  };
+  VyrTestStudio test;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::PrintToString(c.types));
+    std::vector<std::vector<int>> runs;
+    std::vector<std::pair<int, int>> ends;
+    EXPECT_EQ(VyrTestHolePartitionningAccess::Runs(test.studio, c.types, runs, ends), c.result);
+    EXPECT_EQ(runs, c.runs);
+    EXPECT_EQ(ends, c.ends);
+  }
 }

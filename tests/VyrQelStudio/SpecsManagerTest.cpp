@@ -350,6 +350,52 @@ TEST(SpecsManager, UndoOfARegistrationTakesTheSpecOutAndRedoPutsItBack)
   VyrQelMementoServices::ClearHistory();
 }
 
+// Undoing an unregistration puts the spec back and redoing it takes it out again; a registration
+// redone onto a partition another spec took meanwhile waits on standby until that one leaves.
+TEST(SpecsManager, UndoOfAnUnregistrationPutsTheSpecBackAndARedoneRegistrationThatConflictsWaits)
+{
+  VyrQelMementoServices::ClearHistory();
+  {
+    ManagedStudio studio;
+    VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(1);
+    ASSERT_EQ(studio.test.studio->ActivateUndo(), S_OK);
+    TestSpec* spec = studio.NewSpec({face});
+    ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+    int conflicts = -1;
+    ASSERT_EQ(studio.Place(spec, conflicts), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+    ASSERT_EQ(studio.manager->UnRegisterSpec(spec, 0, 0), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+    ASSERT_EQ(face->GetActiveSpec(), nullptr);
+
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    EXPECT_NE(spec->GetInternalTag(), 0u);
+    EXPECT_EQ(face->GetActiveSpec(), spec);
+    ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+    EXPECT_EQ(spec->GetInternalTag(), 0u);
+    EXPECT_EQ(face->GetActiveSpec(), nullptr);
+
+    // Back before the registration; another spec takes the face outside the history.
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    ASSERT_EQ(spec->GetInternalTag(), 0u);
+    studio.test.studio->UnActivateUndo();
+    TestSpec* other = studio.NewSpec({face});
+    ASSERT_EQ(studio.Place(other, conflicts), S_OK);
+    ASSERT_EQ(studio.test.studio->ActivateUndo(), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+    EXPECT_EQ(spec->GetInternalTag(), 0u);
+    EXPECT_EQ(face->GetActiveSpec(), other);
+    studio.test.studio->UnActivateUndo();
+    ASSERT_EQ(studio.manager->UnRegisterSpec(other, 0, 0), S_OK);
+    studio.manager->RegisterStandbySpec(nullptr, 0);
+    EXPECT_NE(spec->GetInternalTag(), 0u);
+    EXPECT_EQ(face->GetActiveSpec(), spec);
+  }
+  VyrQelMementoServices::ClearHistory();
+}
+
 TEST(SpecsManager, SupportsNameThePartitionsWhosePersistentSpecsDidNotComeBack)
 {
   ManagedStudio studio;

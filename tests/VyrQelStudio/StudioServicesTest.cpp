@@ -1,40 +1,40 @@
 // The studio services: criteria sets found in the reference folders, the copy of a criteria set for
 // geometry checks, lengths of edge partitions, the simple mesh of a vertex, the washer layers
 // kept on a support that is not planar, and the copy of a domain's mesh into another partition.
+#include "VyrError.h"
 #include "VyrFileSystem.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrMathPlane.h"
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
+#include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServices.h"
 #include "VyrQelCriterionRecord.h"
 #include "VyrQelCriterionServices.h"
 #include "VyrQelDebugger.h"
-#include "VyrQelConnectivityServices.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
-#include "VyrQelStRuleServices.h"
-#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStEdge.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStRuleServices.h"
 #include "VyrQelStServices.h"
 #include "VyrQelTessCurve.h"
-#include "VyrError.h"
-#include "VyrQelErrorServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -365,6 +365,10 @@ TEST(StudioServices, TheCopyOfAMeshedDomainSharesTheNodesOfTheBoundaryThatStays)
       test.AddFace(domain, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
   ASSERT_EQ(domain->GetNumberOf(2), 4);
   const int boundaryNodes = boundary->GetNumberOf(0);
+  // A frozen node, a node with the first user flag and a frozen face keep these marks in the copy.
+  at(1, 1)->Freeze(0);
+  at(2, 2)->FlagOn(0);
+  domain->GetFirst(2)->Freeze(0);
 
   VyrQelStListOfPartitions sources;
   sources.Add(domain);
@@ -375,6 +379,22 @@ TEST(StudioServices, TheCopyOfAMeshedDomainSharesTheNodesOfTheBoundaryThatStays)
   EXPECT_EQ(target->GetNumberOf(2), 4);
   EXPECT_EQ(target->GetNumberOf(0), domain->GetNumberOf(0));
   EXPECT_EQ(boundary->GetNumberOf(0), boundaryNodes);
+  std::vector<std::pair<double, double>> frozen;
+  std::vector<std::pair<double, double>> flagged;
+  for (VyrQelStObject* object = target->GetFirst(0); object; object = object->GetNext())
+  {
+    const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
+    if (object->IsFrozen())
+      frozen.emplace_back(xyz[0], xyz[1]);
+    if (object->Flag(0))
+      flagged.emplace_back(xyz[0], xyz[1]);
+  }
+  EXPECT_EQ(frozen, (std::vector<std::pair<double, double>>{{1.0, 1.0}}));
+  EXPECT_EQ(flagged, (std::vector<std::pair<double, double>>{{2.0, 2.0}}));
+  int frozenFaces = 0;
+  for (VyrQelStObject* face = target->GetFirst(2); face; face = face->GetNext())
+    frozenFaces += face->IsFrozen() ? 1 : 0;
+  EXPECT_EQ(frozenFaces, 1);
   // Each copied face has four corners, and the bottom ones are the boundary's own nodes.
   int onBoundary = 0;
   for (VyrQelStObject* face = target->GetFirst(2); face; face = face->GetNext())
@@ -438,6 +458,7 @@ TEST(StudioServices, TheCopyOfAClosedEdgeEndsItsClosingEdgeAtTheVertex)
   test.EdgeBetween(source, a, b);
   test.EdgeBetween(source, b, start);
   ASSERT_EQ(source->GetNumberOf(1), 3);
+  source->GetFirst(1)->Freeze(0);
 
   VyrQelStListOfPartitions sources;
   sources.Add(source);
@@ -463,6 +484,10 @@ TEST(StudioServices, TheCopyOfAClosedEdgeEndsItsClosingEdgeAtTheVertex)
   }
   EXPECT_EQ(leaving, 1);
   EXPECT_EQ(arriving, 1);
+  int frozenEdges = 0;
+  for (VyrQelStObject* object = target->GetFirst(1); object; object = object->GetNext())
+    frozenEdges += object->IsFrozen() ? 1 : 0;
+  EXPECT_EQ(frozenEdges, 1);  // the copy of the frozen edge
 }
 
 TEST(StudioServices, AWorkStudioTakesThePartitionsLowestDimensionFirst)

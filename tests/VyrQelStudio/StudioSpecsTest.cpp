@@ -2,12 +2,13 @@
 // the guard of a registered spec, and the active spec of a partition.
 #include "VyrQelExtIStSpec.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMeshState.h"
+#include "VyrQelStSpecCompatibility.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace
@@ -17,6 +18,8 @@ class TestSpec : public VyrQelExtIStSpec
 {
 public:
   HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+  using VyrQelExtIStSpec::DeleteAttribute;
+  using VyrQelExtIStSpec::UpdateTimeStamp;
 };
 }  // namespace
 
@@ -87,6 +90,62 @@ TEST(StudioSpecs, ValuesAreStoredByNameAndARegisteredSpecRefusesChanges)
   EXPECT_EQ(spec->SetLocalSpecification(VyrUnicodeString("NbElements"), 3, counts), E_UNEXPECTED);
   EXPECT_EQ(spec->SetImpactMode(2), E_FAIL);
   EXPECT_EQ(spec->GetImpactMode(), 0);
+  spec->Release();
+}
+
+// Every operation that resolves the support reports a partition that has left the studio as a
+// failure instead of answering as if the support were whole.
+TEST(StudioSpecs, AGonePartitionFailsEveryOperationThatResolvesTheSupport)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* first = test.AddFacePartition(41);
+  VyrQelExtIStPartition2D* second = test.AddFacePartition(42);
+  auto* spec = new TestSpec();
+  EXPECT_EQ(spec->SetCompatibility(nullptr), E_FAIL);  // no partition to be compatible with
+  EXPECT_EQ(spec->UpdateTimeStamp(), E_UNEXPECTED);    // no studio
+  spec->SetStudio(test.studio);
+  EXPECT_EQ(spec->UpdateTimeStamp(), S_OK);  // nothing to stamp
+  VyrQelStListOfPartitions support(10);
+  support.Add(first);
+  support.Add(second);
+  ASSERT_EQ(spec->SetPartitions(support), S_OK);
+  EXPECT_EQ(spec->UpdateTimeStamp(), S_OK);
+  const VyrQelStSpecCompatibility merged[2] = {VyrQelStSpecMerged, VyrQelStSpecAlone};
+  ASSERT_EQ(spec->SetCompatibility(merged), S_OK);
+  ASSERT_NE(spec->GetCompatibility(), nullptr);
+  EXPECT_EQ(spec->GetCompatibility()[1], VyrQelStSpecAlone);
+
+  first->AddRef();
+  first->Remove();
+  first->Release();
+  EXPECT_EQ(spec->UpdateTimeStamp(), E_FAIL);
+  int upToDate = -1;
+  EXPECT_EQ(spec->IsMeshUpToDate(upToDate), E_FAIL);
+  EXPECT_EQ(upToDate, 0);
+  VyrQelStMeshState meshState = VyrQelStMeshToCompute;
+  EXPECT_EQ(spec->ComputeMeshState(meshState), E_FAIL);
+  spec->Release();
+}
+
+TEST(StudioSpecs, ATextValueIsRefusedOnceTheSpecIsRegisteredAndAnAttributeIsDeletedByName)
+{
+  VyrTestStudio test;
+  auto* spec = new TestSpec();
+  spec->SetStudio(test.studio);
+  const VyrUnicodeString first("Quad");
+  const VyrUnicodeString second("Tria");
+  const VyrUnicodeString name("Method");
+  ASSERT_EQ(spec->SetLocalSpecification(name, 1, &first), S_OK);
+  spec->SetInternalTag(3);
+  EXPECT_EQ(spec->SetLocalSpecification(name, 1, &second), E_UNEXPECTED);
+  VyrUnicodeString read;
+  ASSERT_EQ(spec->GetLocalSpecification(name, 1, &read), S_OK);
+  EXPECT_EQ(read, first);  // the old text stands
+
+  EXPECT_EQ(spec->DeleteAttribute(VyrUnicodeString("Missing")), E_FAIL);
+  ASSERT_EQ(spec->DeleteAttribute(name), S_OK);
+  int n = 0;
+  EXPECT_EQ(spec->GetNumberOfValues(name, n), E_UNEXPECTED);
   spec->Release();
 }
 

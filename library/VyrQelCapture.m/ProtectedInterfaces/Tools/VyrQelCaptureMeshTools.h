@@ -90,6 +90,8 @@ public:
   VyrQelCaptureMeshTools& operator=(const VyrQelCaptureMeshTools&) = delete;
 
 private:
+  friend struct VyrTestCaptureMeshToolsAccess;  // the tests of the invalid capture nodes
+
   HRESULT BuildGlobalCaptureMap(int count, VyrQelCaptureData* const* data);
   HRESULT BuildGlobalCaptureMap(VyrQelCaptureData* data);
   // Whether a node may go to `partition` as far as the existing capture specs, the work table and the

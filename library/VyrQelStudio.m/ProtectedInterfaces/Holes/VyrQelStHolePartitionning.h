@@ -31,6 +31,8 @@ public:
   VyrQelStHolePartitionning& operator=(const VyrQelStHolePartitionning&) = delete;
 
 private:
+  friend struct VyrTestHolePartitionningAccess;  // the tests of the runs of sides to cut
+
   // The runs of box sides that cross the face: at most two of up to four sides (1 to 4, 0 empty),
   // with the first and last side of each.
   struct Runs

@@ -12,6 +12,7 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
+#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMsbMappedDomain.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVol.h"
@@ -39,6 +40,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 TEST(SweepVol, ABoxSweptAlongItsHeightKeepsFourStraightGuidesAndFourLateralDomains)
@@ -812,5 +814,94 @@ TEST(SweepVol, AChainOfMarkedEdgesGrowsToItsEndClosesAtItsStartAndRefusesABranch
       continue;
     EXPECT_EQ(chain.GetNbEdge(), c.edges);
     EXPECT_NEAR(chain.GetLength(), c.length, 1e-6);
+  }
+}
+
+// A lateral side that no guide serves is taken whole, from the marks the lateral build starts with: a
+// side of one face, or of free faces on a region of more than three sides, is one domain; a side mixing
+// a face shared with another region and a free one is cut per face, as is any side of two faces when
+// the topology is respected. The two halves of a cylinder's side, on an analysis of three sides, are
+// one domain: their loops lie as far apart as the band is high, which is no ring kept at its height.
+TEST(SweepVol, ALateralSideTakenWholeIsOneDomainUnlessItMixesRegionsOrKeepsItsTopology)
+{
+  struct Case
+  {
+    const char* name;
+    int solid;  // 0 box, 1 block with a block glued on half its top, 2 cylinder
+    unsigned char respectTopology;
+    int faces;  // faces of the lateral side handed in
+    int added;
+  };
+  const Case cases[] = {{"a box side", 0, 0, 1, 1},
+                        {"a side mixing regions", 1, 0, 2, 2},
+                        {"a side mixing regions, topology kept", 1, 1, 2, 2},
+                        {"a side of one face beside it", 1, 0, 1, 1},
+                        {"a cylinder's side", 2, 0, 2, 1},
+                        {"a cylinder's side, topology kept", 2, 1, 2, 2}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid{c.solid == 0 ? VyrBodyBuilder::Box(10.0, 20.0, 30.0)
+                                : c.solid == 1
+                                    ? VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+                                          {{{0, 0, 0}, {10, 4, 2}}}, {{{0, 0, 2}, {5, 4, 4}}}})
+                                    : VyrBodyBuilder::Cylinder(5.0, 20.0)};
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVol sweep(&solid.Manager(), solid.Region(), c.respectTopology, 0, 0, 1.0);
+    if (c.solid == 1)
+    {
+      const VyrQelListOfTopologicalObject source = DomainsWhere(
+          solid, [](const std::array<double, 3>& p) { return std::fabs(p[0]) < 1e-9 && p[2] < 2.0 + 1e-9; });
+      const VyrQelListOfTopologicalObject target =
+          DomainsWhere(solid, [](const std::array<double, 3>& p) { return std::fabs(p[0] - 10.0) < 1e-9; });
+      unsigned char swapped = 1;
+      ASSERT_EQ(sweep.ComputeWithSourceTarget(source, target, nullptr, swapped), S_OK);
+    }
+    else
+      ASSERT_EQ(sweep.Compute(), S_OK);
+    VyrQelMsbSweepVolAnalysis* analysis = sweep.GetAnalysis();
+    ASSERT_NE(analysis, nullptr);
+    EXPECT_EQ(analysis->GetNumberOfSides() == 3, c.solid == 2);
+    VyrQelMsbSideDomain* lateral = nullptr;
+    for (int k = 0; k < analysis->GetNumberOfSides() && !lateral; ++k)
+    {
+      VyrQelMsbSideDomain* side = analysis->GetSideDomain(k);
+      if (side != sweep.GetSourceSide() && side != sweep.GetTargetSide() && side->GetDomains() &&
+          side->GetDomains()->Size() == c.faces)
+        lateral = side;
+    }
+    ASSERT_NE(lateral, nullptr);
+    // The marks the lateral build starts from: source edges and vertices 1, target ones 2.
+    for (VyrQelTopEdge* edge : solid.Edges())
+      edge->SetWorkAsInt(0);
+    for (const auto& [end, mark] : {std::pair{sweep.GetSourceSide(), VyrQelMsbWorkMark::Source},
+                                    std::pair{sweep.GetTargetSide(), VyrQelMsbWorkMark::Target}})
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*end->GetExteriorEdges()))
+      {
+        VyrQelTopVertex* a = nullptr;
+        VyrQelTopVertex* b = nullptr;
+        edge->GetVertices(a, b);
+        for (VyrQelTopologicalObject* marked :
+             {static_cast<VyrQelTopologicalObject*>(edge), static_cast<VyrQelTopologicalObject*>(a),
+              static_cast<VyrQelTopologicalObject*>(b)})
+          marked->SetWorkAsInt(static_cast<std::int64_t>(mark));
+      }
+    const int before = sweep.GetLateralDomains().Size();
+    VyrQelMapPtrToPtr guides;
+    VyrTestDevLogCapture log;
+    ASSERT_EQ(sweep.AddLateralSide(lateral, guides, nullptr), S_OK) << log.Text();
+    ASSERT_EQ(sweep.GetLateralDomains().Size(), before + c.added) << log.Text();
+    VyrQelHashPTab faces;
+    for (int k = before; k < sweep.GetLateralDomains().Size(); ++k)
+    {
+      const auto* domain = static_cast<const VyrQelMsbMappedDomain*>(sweep.GetLateralDomains()[k + 1]);
+      EXPECT_EQ(domain->GetFaces().Size(), c.faces / c.added);
+      for (VyrQelTopologicalObject* face : domain->GetFaces())
+      {
+        EXPECT_TRUE(lateral->GetDomains()->Locate(face) > 0);
+        EXPECT_FALSE(faces.IsIn(face));
+        faces.Insert(face);
+      }
+    }
   }
 }

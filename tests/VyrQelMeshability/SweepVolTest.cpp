@@ -817,6 +817,29 @@ TEST(SweepVol, AChainOfMarkedEdgesGrowsToItsEndClosesAtItsStartAndRefusesABranch
   }
 }
 
+namespace
+{
+// The marks the lateral build starts from: the edges on the boundary of the source and their vertices
+// 1, those of the target 2, every other edge 0.
+void MarkEnds(VyrTestRegionTopology& solid, const VyrQelMsbSweepVol& sweep)
+{
+  for (VyrQelTopEdge* edge : solid.Edges())
+    edge->SetWorkAsInt(0);
+  for (const auto& [end, mark] : {std::pair{sweep.GetSourceSide(), VyrQelMsbWorkMark::Source},
+                                  std::pair{sweep.GetTargetSide(), VyrQelMsbWorkMark::Target}})
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*end->GetExteriorEdges()))
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetVertices(a, b);
+      for (VyrQelTopologicalObject* marked :
+           {static_cast<VyrQelTopologicalObject*>(edge), static_cast<VyrQelTopologicalObject*>(a),
+            static_cast<VyrQelTopologicalObject*>(b)})
+        marked->SetWorkAsInt(static_cast<std::int64_t>(mark));
+    }
+}
+}  // namespace
+
 // A lateral side that no guide serves is taken whole, from the marks the lateral build starts with: a
 // side of one face, or of free faces on a region of more than three sides, is one domain; a side mixing
 // a face shared with another region and a free one is cut per face, as is any side of two faces when
@@ -871,21 +894,7 @@ TEST(SweepVol, ALateralSideTakenWholeIsOneDomainUnlessItMixesRegionsOrKeepsItsTo
         lateral = side;
     }
     ASSERT_NE(lateral, nullptr);
-    // The marks the lateral build starts from: source edges and vertices 1, target ones 2.
-    for (VyrQelTopEdge* edge : solid.Edges())
-      edge->SetWorkAsInt(0);
-    for (const auto& [end, mark] : {std::pair{sweep.GetSourceSide(), VyrQelMsbWorkMark::Source},
-                                    std::pair{sweep.GetTargetSide(), VyrQelMsbWorkMark::Target}})
-      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*end->GetExteriorEdges()))
-      {
-        VyrQelTopVertex* a = nullptr;
-        VyrQelTopVertex* b = nullptr;
-        edge->GetVertices(a, b);
-        for (VyrQelTopologicalObject* marked :
-             {static_cast<VyrQelTopologicalObject*>(edge), static_cast<VyrQelTopologicalObject*>(a),
-              static_cast<VyrQelTopologicalObject*>(b)})
-          marked->SetWorkAsInt(static_cast<std::int64_t>(mark));
-      }
+    MarkEnds(solid, sweep);
     const int before = sweep.GetLateralDomains().Size();
     VyrQelMapPtrToPtr guides;
     VyrTestDevLogCapture log;
@@ -902,6 +911,124 @@ TEST(SweepVol, ALateralSideTakenWholeIsOneDomainUnlessItMixesRegionsOrKeepsItsTo
         EXPECT_FALSE(faces.IsIn(face));
         faces.Insert(face);
       }
+    }
+  }
+}
+
+// A lateral group is cut by the guides that leave its source vertices. The four sides of a box swept
+// along its height, taken as one band of two loops, are a ring with one closed side wire per loop
+// without guide, a ring of three side wires from a source corner up its guide and round the target
+// loop with one guide, and no domain with two guides or more. One of those faces, a group of one loop,
+// is four-sided between two guides, its corners the two source vertices in the order of its outer wire
+// and then the target ends of the second guide and of the first; with one guide it is no domain.
+TEST(SweepVol, ALateralGroupIsARingWithoutGuideOrWithOneAndFourSidedBetweenTwo)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVol sweep(&box.Manager(), box.Region(), 0, 0, 0, 5.0);
+  ASSERT_EQ(sweep.Compute(), S_OK);
+  VyrQelListOfTopologicalObject band;
+  sweep.GetLateralSideFaces(band);
+  ASSERT_EQ(band.Size(), 4);
+  MarkEnds(box, sweep);
+  // The edges that rise from a source vertex to a target one, each with its source vertex.
+  std::vector<std::pair<VyrQelTopVertex*, VyrQelTopEdge*>> rising;
+  for (VyrQelTopEdge* edge : box.Edges())
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetVertices(a, b);
+    if (sweep.IsSourceVertex(b))
+      std::swap(a, b);
+    if (sweep.IsSourceVertex(a) && sweep.GetTargetSide()->HasVertex(b))
+      rising.emplace_back(a, edge);
+  }
+  ASSERT_EQ(rising.size(), 4u);
+  std::vector<std::unique_ptr<VyrQelTopWire>> guides;
+  for (const auto& [vertex, edge] : rising)
+    guides.push_back(std::make_unique<VyrQelTopWire>(edge, 4, 1));
+
+  struct Case
+  {
+    const char* name;
+    bool band;
+    std::vector<int> guides;  // rising edges whose source vertex has a guide
+    bool built;
+    VyrQelMsbMappedDomain::Pattern pattern;
+    int sides;
+  };
+  using Pattern = VyrQelMsbMappedDomain::Pattern;
+  const Case cases[] = {{"a band without guide", true, {}, true, Pattern::Ring, 2},
+                        {"a band with one guide", true, {0}, true, Pattern::SeamedRing, 3},
+                        {"a band with two guides", true, {0, 1}, false, Pattern::Ring, 0},
+                        {"a band with three guides", true, {0, 1, 2}, false, Pattern::Ring, 0},
+                        {"a face with one guide", false, {0}, false, Pattern::Ring, 0},
+                        {"a face with its two guides", false, {0, 1}, true, Pattern::FourSides, 4}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelListOfTopologicalObject group;
+    VyrQelMapPtrToPtr map;
+    if (c.band)
+      group = band;
+    for (int k : c.guides)
+      map.Add(rising[k].first, guides[k].get());
+    if (!c.band)
+    {
+      // The face between the first two rising edges.
+      for (VyrQelTopDomain* face : VyrTyped<VyrQelTopDomain>(band))
+      {
+        VyrQelListOfTopologicalObject vertices;
+        face->GetVertices(vertices);
+        if (group.IsEmpty() && vertices.Contains(rising[0].first) && vertices.Contains(rising[1].first))
+          group.Append(face);
+      }
+      ASSERT_EQ(group.Size(), 1);
+    }
+    std::unique_ptr<VyrQelMsbMappedDomain> domain(sweep.CreateLateralDomain(group, map));
+    ASSERT_EQ(domain != nullptr, c.built);
+    if (!domain)
+      continue;
+    EXPECT_EQ(domain->GetPattern(), c.pattern);
+    EXPECT_EQ(domain->GetNumberOfSideWires(), c.sides);
+    const VyrQelListOfTopologicalObject& corners = domain->GetCorners();
+    if (c.pattern == Pattern::SeamedRing)
+    {
+      ASSERT_EQ(corners.Size(), 2);
+      EXPECT_EQ(corners.GetAt(0), rising[0].first);
+      EXPECT_TRUE(sweep.GetTargetSide()->HasVertex(static_cast<VyrQelTopVertex*>(corners.GetAt(1))));
+      // The closed sides run round the source and the target loops, of equal perimeters.
+      double perimeter = 0.0;
+      for (const VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*sweep.GetSourceSide()->GetExteriorEdges()))
+        perimeter += VyrQelTopWire(const_cast<VyrQelTopEdge*>(edge), 1, 1).GetLength();
+      EXPECT_NEAR(domain->GetSideWire(0)->GetLength(), perimeter, 1e-6);
+      EXPECT_NEAR(domain->GetSideWire(2)->GetLength(), perimeter, 1e-6);
+      EXPECT_NEAR(domain->GetSideWire(1)->GetLength(), guides[0]->GetLength(), 1e-6);
+      // The source loop is closed at s, the target loop at t.
+      for (const auto& [wire, from] : {std::pair{0, corners.GetAt(0)}, std::pair{2, corners.GetAt(1)}})
+      {
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        domain->GetSideWire(wire)->GetCurrentVertices(start, end);
+        EXPECT_EQ(start, from) << wire;
+      }
+    }
+    if (c.pattern == Pattern::FourSides)
+    {
+      ASSERT_EQ(corners.Size(), 4);
+      void* first = nullptr;
+      void* second = nullptr;
+      map.Lookup(corners.GetAt(0), first);
+      map.Lookup(corners.GetAt(1), second);
+      ASSERT_TRUE(first && second);
+      const auto otherEnd = [](const VyrQelTopWire* guide, const VyrQelTopologicalObject* from) {
+        VyrQelTopVertex* a = nullptr;
+        VyrQelTopVertex* b = nullptr;
+        guide->GetVertices(a, b);
+        return a == from ? b : a;
+      };
+      EXPECT_EQ(corners.GetAt(2), otherEnd(static_cast<const VyrQelTopWire*>(second), corners.GetAt(1)));
+      EXPECT_EQ(corners.GetAt(3), otherEnd(static_cast<const VyrQelTopWire*>(first), corners.GetAt(0)));
     }
   }
 }

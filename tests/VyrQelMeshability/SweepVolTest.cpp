@@ -14,6 +14,7 @@
 #include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMsbMappedDomain.h"
+#include "VyrQelMsbServices.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVol.h"
 #include "VyrQelMsbSweepVolAnalysis.h"
@@ -1030,5 +1031,38 @@ TEST(SweepVol, ALateralGroupIsARingWithoutGuideOrWithOneAndFourSidedBetweenTwo)
       EXPECT_EQ(corners.GetAt(2), otherEnd(static_cast<const VyrQelTopWire*>(second), corners.GetAt(1)));
       EXPECT_EQ(corners.GetAt(3), otherEnd(static_cast<const VyrQelTopWire*>(first), corners.GetAt(0)));
     }
+  }
+}
+
+// Candidates of a split are refused under the strict test when a side wire is shorter than half the
+// mesh size, or runs along an edge shorter than 5 percent of it between two vertices where more than two
+// edges meet. The front of a 10 x 10 block with a narrow block glued on the corner of its top has such
+// an edge at the top: 0.3 long, under 5 percent of 10 but not of 5; a block 1 wide leaves none.
+TEST(SweepVol, LateralCandidatesAreShortBySidesUnderHalfTheMeshSizeOrEdgesUnderOneTwentieth)
+{
+  struct Case
+  {
+    double glued;  // width of the glued block
+    double meshSize;
+    bool shortSides;
+  };
+  for (const Case& c : {Case{0.3, 10.0, true}, Case{0.3, 5.0, false}, Case{1.0, 10.0, false},
+                        Case{1.0, 20.0, false}, Case{1.0, 20.5, true}})
+  {
+    SCOPED_TRACE(std::to_string(c.glued) + " wide at " + std::to_string(c.meshSize));
+    VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+        {{{0, 0, 0}, {10, 4, 10}}}, {{{0, 0, 10}, {c.glued, 4, 12}}}})};
+    ASSERT_EQ(solid.built, S_OK);
+    const VyrQelListOfTopologicalObject front = DomainsWhere(
+        solid, [](const std::array<double, 3>& p) { return std::fabs(p[1]) < 1e-9 && p[2] < 10.0 + 1e-9; });
+    ASSERT_EQ(front.Size(), 1);
+    VyrQelMsbSweepVol sweep(&solid.Manager(), solid.Region(), 0, 0, 0, c.meshSize);
+    VyrQelArrayOfPtr candidates;
+    candidates.Append(VyrQelMsbServices::BuildMappableDomain(
+        static_cast<VyrQelTopDomain*>(front.GetAt(0)), solid.Region(), 250.0 * std::numbers::pi / 180.0));
+    ASSERT_NE(candidates[1], nullptr);
+    std::unique_ptr<VyrQelMsbMappedDomain> owned(static_cast<VyrQelMsbMappedDomain*>(candidates[1]));
+    ASSERT_EQ(owned->GetNumberOfSideWires(), 4);
+    EXPECT_EQ(sweep.HasShortLateralSides(candidates), c.shortSides);
   }
 }

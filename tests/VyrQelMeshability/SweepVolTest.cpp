@@ -1066,3 +1066,56 @@ TEST(SweepVol, LateralCandidatesAreShortBySidesUnderHalfTheMeshSizeOrEdgesUnderO
     EXPECT_EQ(sweep.HasShortLateralSides(candidates), c.shortSides);
   }
 }
+
+// A lateral candidate with a side under the mesh size is merged with the candidate beside it across a
+// side next to the short one, when that side runs along a flat edge (material angle 150 to 190 degrees)
+// into one candidate with as many edges there. A prism whose base has a point on one of its edges 0.3
+// before its corner has a lateral face 0.3 wide, flat against its neighbour: the two become one
+// domain. When the narrow face meets its neighbours at 120 and 90 degrees, nothing is merged.
+TEST(SweepVol, AShortLateralCandidateIsMergedAcrossAFlatEdgeOnly)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::array<double, 3>> base;
+    int merged;  // candidates left
+  };
+  const Case cases[] = {
+      {"flat", {{0, 0, 0}, {9.7, 0, 0}, {10, 0, 0}, {10, 4, 0}, {0, 4, 0}}, 4},
+      {"creased", {{0, 0, 0}, {9.7, 0, 0}, {9.85, 0.15 * std::sqrt(3.0), 0}, {6.39, 2.26, 0}, {0, 4, 0}}, 5}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid{VyrBodyBuilder::Prism(c.base, 2.0)};
+    ASSERT_EQ(solid.built, S_OK);
+    const VyrQelListOfTopologicalObject bottom =
+        DomainsWhere(solid, [](const std::array<double, 3>& p) { return std::fabs(p[2]) < 1e-9; });
+    const VyrQelListOfTopologicalObject top =
+        DomainsWhere(solid, [](const std::array<double, 3>& p) { return std::fabs(p[2] - 2.0) < 1e-9; });
+    ASSERT_EQ(bottom.Size(), 1);
+    ASSERT_EQ(top.Size(), 1);
+    VyrQelMsbSweepVol sweep(&solid.Manager(), solid.Region(), 0, 0, 0, 1.0);
+    unsigned char swapped = 1;
+    ASSERT_EQ(sweep.ComputeWithSourceTarget(bottom, top, nullptr, swapped), S_OK);
+    VyrQelListOfTopologicalObject faces;
+    sweep.GetLateralSideFaces(faces);
+    ASSERT_EQ(faces.Size(), 5);
+    VyrQelArrayOfPtr candidates;
+    for (VyrQelTopDomain* face : VyrTyped<VyrQelTopDomain>(faces))
+      candidates.Append(
+          VyrQelMsbServices::BuildMappableDomain(face, solid.Region(), 250.0 * std::numbers::pi / 180.0));
+    for (const void* candidate : candidates)
+      ASSERT_NE(candidate, nullptr);
+    VyrTestDevLogCapture log;
+    EXPECT_EQ(sweep.MergeShortLateralSides(candidates, nullptr), S_OK) << log.Text();
+    EXPECT_EQ(candidates.Size(), c.merged);
+    int faceCount = 0;
+    for (VyrQelMsbMappedDomain* domain : VyrTyped<VyrQelMsbMappedDomain>(candidates))
+    {
+      faceCount += domain->GetFaces().Size();
+      EXPECT_EQ(domain->GetNumberOfSideWires(), 4);
+      delete domain;
+    }
+    EXPECT_EQ(faceCount, 5);
+  }
+}

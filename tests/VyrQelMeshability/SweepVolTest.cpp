@@ -1071,18 +1071,25 @@ TEST(SweepVol, LateralCandidatesAreShortBySidesUnderHalfTheMeshSizeOrEdgesUnderO
 // side next to the short one, when that side runs along a flat edge (material angle 150 to 190 degrees)
 // into one candidate with as many edges there. A prism whose base has a point on one of its edges 0.3
 // before its corner has a lateral face 0.3 wide, flat against its neighbour: the two become one
-// domain. When the narrow face meets its neighbours at 120 and 90 degrees, nothing is merged.
+// domain, unless the flat edge ends at a vertex that must stay a corner. When the narrow face meets its
+// neighbours at 120 and 90 degrees, nothing is merged.
 TEST(SweepVol, AShortLateralCandidateIsMergedAcrossAFlatEdgeOnly)
 {
   struct Case
   {
     const char* name;
     std::vector<std::array<double, 3>> base;
-    int merged;  // candidates left
+    bool pinned;  // the bottom end of the flat edge is an end vertex
+    int merged;   // candidates left
   };
+  const std::vector<std::array<double, 3>> flat{{0, 0, 0}, {9.7, 0, 0}, {10, 0, 0}, {10, 4, 0}, {0, 4, 0}};
   const Case cases[] = {
-      {"flat", {{0, 0, 0}, {9.7, 0, 0}, {10, 0, 0}, {10, 4, 0}, {0, 4, 0}}, 4},
-      {"creased", {{0, 0, 0}, {9.7, 0, 0}, {9.85, 0.15 * std::sqrt(3.0), 0}, {6.39, 2.26, 0}, {0, 4, 0}}, 5}};
+      {"flat", flat, false, 4},
+      {"flat, its edge ending at a corner kept", flat, true, 5},
+      {"creased",
+       {{0, 0, 0}, {9.7, 0, 0}, {9.85, 0.15 * std::sqrt(3.0), 0}, {6.39, 2.26, 0}, {0, 4, 0}},
+       false,
+       5}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
@@ -1106,8 +1113,18 @@ TEST(SweepVol, AShortLateralCandidateIsMergedAcrossAFlatEdgeOnly)
           VyrQelMsbServices::BuildMappableDomain(face, solid.Region(), 250.0 * std::numbers::pi / 180.0));
     for (const void* candidate : candidates)
       ASSERT_NE(candidate, nullptr);
+    VyrQelHashPTab endVertices;
+    for (VyrQelTopEdge* edge : solid.Edges())
+    {
+      VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+      edge->GetVertices(ends[0], ends[1]);
+      for (VyrQelTopVertex* vertex : ends)
+        if (c.pinned && PositionOf(vertex).DistanceTo(VyrMathPoint(9.7, 0, 0)) < 1e-6)
+          endVertices.Insert(vertex);
+    }
     VyrTestDevLogCapture log;
-    EXPECT_EQ(sweep.MergeShortLateralSides(candidates, nullptr), S_OK) << log.Text();
+    ASSERT_EQ(endVertices.Size() > 0, c.pinned);
+    EXPECT_EQ(sweep.MergeShortLateralSides(candidates, &endVertices), S_OK) << log.Text();
     EXPECT_EQ(candidates.Size(), c.merged);
     int faceCount = 0;
     for (VyrQelMsbMappedDomain* domain : VyrTyped<VyrQelMsbMappedDomain>(candidates))

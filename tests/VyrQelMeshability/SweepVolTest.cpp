@@ -12,7 +12,9 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
+#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMsbMappedDomain.h"
+#include "VyrQelMsbServices.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVol.h"
 #include "VyrQelMsbSweepVolAnalysis.h"
@@ -39,6 +41,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 TEST(SweepVol, ABoxSweptAlongItsHeightKeepsFourStraightGuidesAndFourLateralDomains)
@@ -837,5 +840,324 @@ TEST(SweepVol, CloseFlatGuidesOfAPrismGoUntilOneIsLeft)
     EXPECT_EQ(sweep->GetNumberOfLateralDomains(), guides);
     for (void* guide : sweep->GetGuides())
       EXPECT_TRUE(JoinsSourceToTarget(*sweep, static_cast<const VyrQelTopWire*>(guide)));
+  }
+}
+
+namespace
+{
+// The marks the lateral build starts from: the edges on the boundary of the source and their vertices
+// 1, those of the target 2, every other edge 0.
+void MarkEnds(VyrTestRegionTopology& solid, const VyrQelMsbSweepVol& sweep)
+{
+  for (VyrQelTopEdge* edge : solid.Edges())
+    edge->SetWorkAsInt(0);
+  for (const auto& [end, mark] : {std::pair{sweep.GetSourceSide(), VyrQelMsbWorkMark::Source},
+                                  std::pair{sweep.GetTargetSide(), VyrQelMsbWorkMark::Target}})
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*end->GetExteriorEdges()))
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetVertices(a, b);
+      for (VyrQelTopologicalObject* marked :
+           {static_cast<VyrQelTopologicalObject*>(edge), static_cast<VyrQelTopologicalObject*>(a),
+            static_cast<VyrQelTopologicalObject*>(b)})
+        marked->SetWorkAsInt(static_cast<std::int64_t>(mark));
+    }
+}
+}  // namespace
+
+// A lateral side that no guide serves is taken whole, from the marks the lateral build starts with: a
+// side of one face, or of free faces on a region of more than three sides, is one domain; a side mixing
+// a face shared with another region and a free one is cut per face, as is any side of two faces when
+// the topology is respected. The two halves of a cylinder's side, on an analysis of three sides, are
+// one domain: their loops lie as far apart as the band is high, which is no ring kept at its height.
+TEST(SweepVol, ALateralSideTakenWholeIsOneDomainUnlessItMixesRegionsOrKeepsItsTopology)
+{
+  struct Case
+  {
+    const char* name;
+    int solid;  // 0 box, 1 block with a block glued on half its top, 2 cylinder
+    unsigned char respectTopology;
+    int faces;  // faces of the lateral side handed in
+    int added;
+  };
+  const Case cases[] = {{"a box side", 0, 0, 1, 1},
+                        {"a side mixing regions", 1, 0, 2, 2},
+                        {"a side mixing regions, topology kept", 1, 1, 2, 2},
+                        {"a side of one face beside it", 1, 0, 1, 1},
+                        {"a cylinder's side", 2, 0, 2, 1},
+                        {"a cylinder's side, topology kept", 2, 1, 2, 2}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid{c.solid == 0 ? VyrBodyBuilder::Box(10.0, 20.0, 30.0)
+                                : c.solid == 1
+                                    ? VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+                                          {{{0, 0, 0}, {10, 4, 2}}}, {{{0, 0, 2}, {5, 4, 4}}}})
+                                    : VyrBodyBuilder::Cylinder(5.0, 20.0)};
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVol sweep(&solid.Manager(), solid.Region(), c.respectTopology, 0, 0, 1.0);
+    if (c.solid == 1)
+    {
+      const VyrQelListOfTopologicalObject source = DomainsWhere(
+          solid, [](const std::array<double, 3>& p) { return std::fabs(p[0]) < 1e-9 && p[2] < 2.0 + 1e-9; });
+      const VyrQelListOfTopologicalObject target =
+          DomainsWhere(solid, [](const std::array<double, 3>& p) { return std::fabs(p[0] - 10.0) < 1e-9; });
+      unsigned char swapped = 1;
+      ASSERT_EQ(sweep.ComputeWithSourceTarget(source, target, nullptr, swapped), S_OK);
+    }
+    else
+      ASSERT_EQ(sweep.Compute(), S_OK);
+    VyrQelMsbSweepVolAnalysis* analysis = sweep.GetAnalysis();
+    ASSERT_NE(analysis, nullptr);
+    EXPECT_EQ(analysis->GetNumberOfSides() == 3, c.solid == 2);
+    VyrQelMsbSideDomain* lateral = nullptr;
+    for (int k = 0; k < analysis->GetNumberOfSides() && !lateral; ++k)
+    {
+      VyrQelMsbSideDomain* side = analysis->GetSideDomain(k);
+      if (side != sweep.GetSourceSide() && side != sweep.GetTargetSide() && side->GetDomains() &&
+          side->GetDomains()->Size() == c.faces)
+        lateral = side;
+    }
+    ASSERT_NE(lateral, nullptr);
+    MarkEnds(solid, sweep);
+    const int before = sweep.GetLateralDomains().Size();
+    VyrQelMapPtrToPtr guides;
+    VyrTestDevLogCapture log;
+    ASSERT_EQ(sweep.AddLateralSide(lateral, guides, nullptr), S_OK) << log.Text();
+    ASSERT_EQ(sweep.GetLateralDomains().Size(), before + c.added) << log.Text();
+    VyrQelHashPTab faces;
+    for (int k = before; k < sweep.GetLateralDomains().Size(); ++k)
+    {
+      const auto* domain = static_cast<const VyrQelMsbMappedDomain*>(sweep.GetLateralDomains()[k + 1]);
+      EXPECT_EQ(domain->GetFaces().Size(), c.faces / c.added);
+      for (VyrQelTopologicalObject* face : domain->GetFaces())
+      {
+        EXPECT_TRUE(lateral->GetDomains()->Locate(face) > 0);
+        EXPECT_FALSE(faces.IsIn(face));
+        faces.Insert(face);
+      }
+    }
+  }
+}
+
+// A lateral group is cut by the guides that leave its source vertices. The four sides of a box swept
+// along its height, taken as one band of two loops, are a ring with one closed side wire per loop
+// without guide, a ring of three side wires from a source corner up its guide and round the target
+// loop with one guide, and no domain with two guides or more. One of those faces, a group of one loop,
+// is four-sided between two guides, its corners the two source vertices in the order of its outer wire
+// and then the target ends of the second guide and of the first; with one guide it is no domain.
+TEST(SweepVol, ALateralGroupIsARingWithoutGuideOrWithOneAndFourSidedBetweenTwo)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVol sweep(&box.Manager(), box.Region(), 0, 0, 0, 5.0);
+  ASSERT_EQ(sweep.Compute(), S_OK);
+  VyrQelListOfTopologicalObject band;
+  sweep.GetLateralSideFaces(band);
+  ASSERT_EQ(band.Size(), 4);
+  MarkEnds(box, sweep);
+  // The edges that rise from a source vertex to a target one, each with its source vertex.
+  std::vector<std::pair<VyrQelTopVertex*, VyrQelTopEdge*>> rising;
+  for (VyrQelTopEdge* edge : box.Edges())
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetVertices(a, b);
+    if (sweep.IsSourceVertex(b))
+      std::swap(a, b);
+    if (sweep.IsSourceVertex(a) && sweep.GetTargetSide()->HasVertex(b))
+      rising.emplace_back(a, edge);
+  }
+  ASSERT_EQ(rising.size(), 4u);
+  std::vector<std::unique_ptr<VyrQelTopWire>> guides;
+  for (const auto& [vertex, edge] : rising)
+    guides.push_back(std::make_unique<VyrQelTopWire>(edge, 4, 1));
+
+  struct Case
+  {
+    const char* name;
+    bool band;
+    std::vector<int> guides;  // rising edges whose source vertex has a guide
+    bool built;
+    VyrQelMsbMappedDomain::Pattern pattern;
+    int sides;
+  };
+  using Pattern = VyrQelMsbMappedDomain::Pattern;
+  const Case cases[] = {{"a band without guide", true, {}, true, Pattern::Ring, 2},
+                        {"a band with one guide", true, {0}, true, Pattern::SeamedRing, 3},
+                        {"a band with two guides", true, {0, 1}, false, Pattern::Ring, 0},
+                        {"a band with three guides", true, {0, 1, 2}, false, Pattern::Ring, 0},
+                        {"a face with one guide", false, {0}, false, Pattern::Ring, 0},
+                        {"a face with its two guides", false, {0, 1}, true, Pattern::FourSides, 4}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelListOfTopologicalObject group;
+    VyrQelMapPtrToPtr map;
+    if (c.band)
+      group = band;
+    for (int k : c.guides)
+      map.Add(rising[k].first, guides[k].get());
+    if (!c.band)
+    {
+      // The face between the first two rising edges.
+      for (VyrQelTopDomain* face : VyrTyped<VyrQelTopDomain>(band))
+      {
+        VyrQelListOfTopologicalObject vertices;
+        face->GetVertices(vertices);
+        if (group.IsEmpty() && vertices.Contains(rising[0].first) && vertices.Contains(rising[1].first))
+          group.Append(face);
+      }
+      ASSERT_EQ(group.Size(), 1);
+    }
+    std::unique_ptr<VyrQelMsbMappedDomain> domain(sweep.CreateLateralDomain(group, map));
+    ASSERT_EQ(domain != nullptr, c.built);
+    if (!domain)
+      continue;
+    EXPECT_EQ(domain->GetPattern(), c.pattern);
+    EXPECT_EQ(domain->GetNumberOfSideWires(), c.sides);
+    const VyrQelListOfTopologicalObject& corners = domain->GetCorners();
+    if (c.pattern == Pattern::SeamedRing)
+    {
+      ASSERT_EQ(corners.Size(), 2);
+      EXPECT_EQ(corners.GetAt(0), rising[0].first);
+      EXPECT_TRUE(sweep.GetTargetSide()->HasVertex(static_cast<VyrQelTopVertex*>(corners.GetAt(1))));
+      // The closed sides run round the source and the target loops, of equal perimeters.
+      double perimeter = 0.0;
+      for (const VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*sweep.GetSourceSide()->GetExteriorEdges()))
+        perimeter += VyrQelTopWire(const_cast<VyrQelTopEdge*>(edge), 1, 1).GetLength();
+      EXPECT_NEAR(domain->GetSideWire(0)->GetLength(), perimeter, 1e-6);
+      EXPECT_NEAR(domain->GetSideWire(2)->GetLength(), perimeter, 1e-6);
+      EXPECT_NEAR(domain->GetSideWire(1)->GetLength(), guides[0]->GetLength(), 1e-6);
+      // The source loop is closed at s, the target loop at t.
+      for (const auto& [wire, from] : {std::pair{0, corners.GetAt(0)}, std::pair{2, corners.GetAt(1)}})
+      {
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        domain->GetSideWire(wire)->GetCurrentVertices(start, end);
+        EXPECT_EQ(start, from) << wire;
+      }
+    }
+    if (c.pattern == Pattern::FourSides)
+    {
+      ASSERT_EQ(corners.Size(), 4);
+      void* first = nullptr;
+      void* second = nullptr;
+      map.Lookup(corners.GetAt(0), first);
+      map.Lookup(corners.GetAt(1), second);
+      ASSERT_TRUE(first && second);
+      const auto otherEnd = [](const VyrQelTopWire* guide, const VyrQelTopologicalObject* from) {
+        VyrQelTopVertex* a = nullptr;
+        VyrQelTopVertex* b = nullptr;
+        guide->GetVertices(a, b);
+        return a == from ? b : a;
+      };
+      EXPECT_EQ(corners.GetAt(2), otherEnd(static_cast<const VyrQelTopWire*>(second), corners.GetAt(1)));
+      EXPECT_EQ(corners.GetAt(3), otherEnd(static_cast<const VyrQelTopWire*>(first), corners.GetAt(0)));
+    }
+  }
+}
+
+// Candidates of a split are refused under the strict test when a side wire is shorter than half the
+// mesh size, or runs along an edge shorter than 5 percent of it between two vertices where more than two
+// edges meet. The front of a 10 x 10 block with a narrow block glued on the corner of its top has such
+// an edge at the top: 0.3 long, under 5 percent of 10 but not of 5; a block 1 wide leaves none.
+TEST(SweepVol, LateralCandidatesAreShortBySidesUnderHalfTheMeshSizeOrEdgesUnderOneTwentieth)
+{
+  struct Case
+  {
+    double glued;  // width of the glued block
+    double meshSize;
+    bool shortSides;
+  };
+  for (const Case& c : {Case{0.3, 10.0, true}, Case{0.3, 5.0, false}, Case{1.0, 10.0, false},
+                        Case{1.0, 20.0, false}, Case{1.0, 20.5, true}})
+  {
+    SCOPED_TRACE(std::to_string(c.glued) + " wide at " + std::to_string(c.meshSize));
+    VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+        {{{0, 0, 0}, {10, 4, 10}}}, {{{0, 0, 10}, {c.glued, 4, 12}}}})};
+    ASSERT_EQ(solid.built, S_OK);
+    const VyrQelListOfTopologicalObject front = DomainsWhere(
+        solid, [](const std::array<double, 3>& p) { return std::fabs(p[1]) < 1e-9 && p[2] < 10.0 + 1e-9; });
+    ASSERT_EQ(front.Size(), 1);
+    VyrQelMsbSweepVol sweep(&solid.Manager(), solid.Region(), 0, 0, 0, c.meshSize);
+    VyrQelArrayOfPtr candidates;
+    candidates.Append(VyrQelMsbServices::BuildMappableDomain(
+        static_cast<VyrQelTopDomain*>(front.GetAt(0)), solid.Region(), 250.0 * std::numbers::pi / 180.0));
+    ASSERT_NE(candidates[1], nullptr);
+    std::unique_ptr<VyrQelMsbMappedDomain> owned(static_cast<VyrQelMsbMappedDomain*>(candidates[1]));
+    ASSERT_EQ(owned->GetNumberOfSideWires(), 4);
+    EXPECT_EQ(sweep.HasShortLateralSides(candidates), c.shortSides);
+  }
+}
+
+// A lateral candidate with a side under the mesh size is merged with the candidate beside it across a
+// side next to the short one, when that side runs along a flat edge (material angle 150 to 190 degrees)
+// into one candidate with as many edges there. A prism whose base has a point on one of its edges 0.3
+// before its corner has a lateral face 0.3 wide, flat against its neighbour: the two become one
+// domain, unless the flat edge ends at a vertex that must stay a corner. When the narrow face meets its
+// neighbours at 120 and 90 degrees, nothing is merged.
+TEST(SweepVol, AShortLateralCandidateIsMergedAcrossAFlatEdgeOnly)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::array<double, 3>> base;
+    bool pinned;  // the bottom end of the flat edge is an end vertex
+    int merged;   // candidates left
+  };
+  const std::vector<std::array<double, 3>> flat{{0, 0, 0}, {9.7, 0, 0}, {10, 0, 0}, {10, 4, 0}, {0, 4, 0}};
+  const Case cases[] = {
+      {"flat", flat, false, 4},
+      {"flat, its edge ending at a corner kept", flat, true, 5},
+      {"creased",
+       {{0, 0, 0}, {9.7, 0, 0}, {9.85, 0.15 * std::sqrt(3.0), 0}, {6.39, 2.26, 0}, {0, 4, 0}},
+       false,
+       5}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid{VyrBodyBuilder::Prism(c.base, 2.0)};
+    ASSERT_EQ(solid.built, S_OK);
+    const VyrQelListOfTopologicalObject bottom =
+        DomainsWhere(solid, [](const std::array<double, 3>& p) { return std::fabs(p[2]) < 1e-9; });
+    const VyrQelListOfTopologicalObject top =
+        DomainsWhere(solid, [](const std::array<double, 3>& p) { return std::fabs(p[2] - 2.0) < 1e-9; });
+    ASSERT_EQ(bottom.Size(), 1);
+    ASSERT_EQ(top.Size(), 1);
+    VyrQelMsbSweepVol sweep(&solid.Manager(), solid.Region(), 0, 0, 0, 1.0);
+    unsigned char swapped = 1;
+    ASSERT_EQ(sweep.ComputeWithSourceTarget(bottom, top, nullptr, swapped), S_OK);
+    VyrQelListOfTopologicalObject faces;
+    sweep.GetLateralSideFaces(faces);
+    ASSERT_EQ(faces.Size(), 5);
+    VyrQelArrayOfPtr candidates;
+    for (VyrQelTopDomain* face : VyrTyped<VyrQelTopDomain>(faces))
+      candidates.Append(
+          VyrQelMsbServices::BuildMappableDomain(face, solid.Region(), 250.0 * std::numbers::pi / 180.0));
+    for (const void* candidate : candidates)
+      ASSERT_NE(candidate, nullptr);
+    VyrQelHashPTab endVertices;
+    for (VyrQelTopEdge* edge : solid.Edges())
+    {
+      VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+      edge->GetVertices(ends[0], ends[1]);
+      for (VyrQelTopVertex* vertex : ends)
+        if (c.pinned && PositionOf(vertex).DistanceTo(VyrMathPoint(9.7, 0, 0)) < 1e-6)
+          endVertices.Insert(vertex);
+    }
+    VyrTestDevLogCapture log;
+    ASSERT_EQ(endVertices.Size() > 0, c.pinned);
+    EXPECT_EQ(sweep.MergeShortLateralSides(candidates, &endVertices), S_OK) << log.Text();
+    EXPECT_EQ(candidates.Size(), c.merged);
+    int faceCount = 0;
+    for (VyrQelMsbMappedDomain* domain : VyrTyped<VyrQelMsbMappedDomain>(candidates))
+    {
+      faceCount += domain->GetFaces().Size();
+      EXPECT_EQ(domain->GetNumberOfSideWires(), 4);
+      delete domain;
+    }
+    EXPECT_EQ(faceCount, 5);
   }
 }

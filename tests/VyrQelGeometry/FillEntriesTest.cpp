@@ -14,31 +14,11 @@ using namespace GeometryFixtures;
 
 namespace
 {
-struct Support : VyrQelTessSupport
-{
-  // The support takes over the face.
-  void Adopt(HandFace& hand)
-  {
-    AddFaces(1);
-    _faces[_numberOfFaces++] = hand.face.release();
-    NoteChange();
-  }
-  void Ready(int nodes, int triangles, int freeSides)
-  {
-    _buildState = VyrQelTessBuildState::Built;
-    _sag2 = 1e-8;
-    _numberOfNodes = nodes;
-    _numberOfTriangles = triangles;
-    _boundarySize = freeSides;
-  }
-  VyrQelTessFace* Face(int i) { return _faces[i]; }
-};
-
 // The frame [0, 4]² less [1, 3]² (face 0, nodes 0-7) and the island [1.5, 2.5]² (face 1, nodes
 // 8-11), all facing +z; the gap between them is an annulus of area 3.
 struct Annulus
 {
-  Support support;
+  HandMadeSupport support;
   VyrQelTessFace* frame = nullptr;
   VyrQelTessFace* island = nullptr;
   Annulus()
@@ -70,7 +50,7 @@ double DoubleArea(const VyrQelTessTriangle& triangle)
 
 // Every side of every triangle of the support is shared by exactly two triangles (both ways round
 // the ring) except the frame's four outer sides.
-void ExpectWatertight(Support& support)
+void ExpectWatertight(HandMadeSupport& support)
 {
   int free = 0;
   int count = 0;

@@ -97,4 +97,25 @@ inline HandFace MakeFace(VyrQelTessSupport* support, const std::vector<VyrMathVe
     result.face->ComputeAdjacencies(result.freeSides);
   return result;
 }
+
+// A support of hand-made faces: it takes each face over, and is marked built with the counts of
+// nodes, triangles and free sides its faces hold.
+struct HandMadeSupport : VyrQelTessSupport
+{
+  void Adopt(HandFace& hand)
+  {
+    AddFaces(1);
+    _faces[_numberOfFaces++] = hand.face.release();
+    NoteChange();
+  }
+  void Ready(int nodes, int triangles, int freeSides)
+  {
+    _buildState = VyrQelTessBuildState::Built;
+    _sag2 = 1e-8;
+    _numberOfNodes = nodes;
+    _numberOfTriangles = triangles;
+    _boundarySize = freeSides;
+  }
+  VyrQelTessFace* Face(int i) { return _faces[i]; }
+};
 }  // namespace GeometryFixtures

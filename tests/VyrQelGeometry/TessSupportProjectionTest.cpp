@@ -379,22 +379,12 @@ TEST(TessSupportProjection, ALineThroughAPointMeetsTheNearestFaceWithinItsReachE
 
 namespace
 {
-// A support of hand-made faces that it takes over.
-struct TwoSheetSupport : VyrQelTessSupport
+// A support of hand-made faces whose boxes are made once it is ready.
+struct TwoSheetSupport : HandMadeSupport
 {
-  void Adopt(HandFace& hand)
-  {
-    AddFaces(1);
-    _faces[_numberOfFaces++] = hand.face.release();
-    NoteChange();
-  }
   void Ready(int nodes, int triangles, int freeSides)
   {
-    _buildState = VyrQelTessBuildState::Built;
-    _sag2 = 1e-8;
-    _numberOfNodes = nodes;
-    _numberOfTriangles = triangles;
-    _boundarySize = freeSides;
+    HandMadeSupport::Ready(nodes, triangles, freeSides);
     for (int i = 0; i < _numberOfFaces; ++i)
       _faces[i]->ComputeBox();
   }

@@ -348,48 +348,64 @@ public:
   using VyrQelTopCurveExplicitation::VyrQelTopCurveExplicitation;
   void UseModifier(VyrQelTopModifier* modifier) { _Modifier = modifier; }
 };
+
+// The plate, built with its algorithms in reach, with its corners (0, 0), (100, 0) and (100, 50),
+// its side x = 100 between the last two and the vertex that side starts from.
+struct PlateSide
+{
+  VyrTestBuiltTopology topology{VyrTestBodies::Plate()};
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  VyrQelTopEdge* side = nullptr;
+  VyrQelTopVertex* first = nullptr;
+
+  void Find()
+  {
+    ASSERT_EQ(topology.built, S_OK);
+    topology.base.topology.SetAlgorithms(&topology.algorithms);
+    VyrQelTopManager& manager = topology.Manager();
+    start = VertexNear(manager, 0.0, 0.0, 0.0);
+    corner = VertexNear(manager, 100.0, 0.0, 0.0);
+    end = VertexNear(manager, 100.0, 50.0, 0.0);
+    ASSERT_TRUE(start && corner && end);
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetCurrentVertices(a, b);
+      if ((a == corner && b == end) || (a == end && b == corner))
+        side = edge;
+    }
+    ASSERT_NE(side, nullptr);
+    VyrQelTopVertex* second = nullptr;
+    side->GetCurrentVertices(first, second);
+  }
+};
 }  // namespace
 
 // A path from corner (0, 0) to corner (100, 50) of the plate by way of corner (100, 0) crosses the
 // side x = 100 right at its end vertex: that vertex is taken and nothing is cut.
 TEST(CurveExplicitation, ACrossingAtAnEndOfTheEdgeTakesThatVertex)
 {
-  VyrTestBuiltTopology plate(VyrTestBodies::Plate());
-  ASSERT_EQ(plate.built, S_OK);
-  plate.base.topology.SetAlgorithms(&plate.algorithms);
-  VyrQelTopManager& manager = plate.Manager();
-  VyrQelTopVertex* start = VertexNear(manager, 0.0, 0.0, 0.0);
-  VyrQelTopVertex* corner = VertexNear(manager, 100.0, 0.0, 0.0);
-  VyrQelTopVertex* end = VertexNear(manager, 100.0, 50.0, 0.0);
-  ASSERT_TRUE(start && corner && end);
-  VyrQelTopEdge* side = nullptr;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
-  {
-    VyrQelTopVertex* first = nullptr;
-    VyrQelTopVertex* second = nullptr;
-    edge->GetCurrentVertices(first, second);
-    if ((first == corner && second == end) || (first == end && second == corner))
-      side = edge;
-  }
-  ASSERT_NE(side, nullptr);
-  VyrQelTopVertex* first = nullptr;
-  VyrQelTopVertex* second = nullptr;
-  side->GetCurrentVertices(first, second);
-  const double atCorner = first == corner ? 0.0 : side->GetLengthOnTess();
+  PlateSide plate;
+  ASSERT_NO_FATAL_FAILURE(plate.Find());
+  VyrQelTopManager& manager = plate.topology.Manager();
+  const double atCorner = plate.first == plate.corner ? 0.0 : plate.side->GetLengthOnTess();
   const int edges = manager.GetNumberOfEdge();
   const int vertices = manager.GetNumberOfVertex();
 
   const double points[9] = {0.0, 0.0, 0.0, 100.0, 0.0, 0.0, 100.0, 50.0, 0.0};
   ChainExplicitation explicitation(&manager, 0);
-  explicitation.UseModifier(plate.modifier);
+  explicitation.UseModifier(plate.topology.modifier);
   const double size = manager.GetMeshSpecs()->GetMaxSize();
-  auto* chain = new VyrQelTopSplitStep(start, end, new VyrQelTessCurve(3, points, 1, nullptr));
+  auto* chain = new VyrQelTopSplitStep(plate.start, plate.end, new VyrQelTessCurve(3, points, 1, nullptr));
   int status = -1;
-  ASSERT_EQ(explicitation.CutSplitStep(chain, 100.0, side, atCorner, nullptr, status), S_OK);
+  ASSERT_EQ(explicitation.CutSplitStep(chain, 100.0, plate.side, atCorner, nullptr, status), S_OK);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(explicitation.CreateAllVertices(&manager, chain, 0.005 * size, 0.05 * size), S_OK);
   ASSERT_NE(chain->GetNext(), nullptr);
-  EXPECT_EQ(chain->GetNext()->GetVertex(), corner);
+  EXPECT_EQ(chain->GetNext()->GetVertex(), plate.corner);
   EXPECT_EQ(chain->GetNext()->GetCrossedEdge(), nullptr);
   EXPECT_EQ(manager.GetNumberOfEdge(), edges);
   EXPECT_EQ(manager.GetNumberOfVertex(), vertices);
@@ -580,29 +596,11 @@ TEST(CurveExplicitation, AChainTheCutsCannotHaveLeftIsRefusedAndNothingIsCut)
 // where it is cut at y = 40.
 TEST(CurveExplicitation, LaterCrossingsOfACutEdgeMoveToItsPieces)
 {
-  VyrTestBuiltTopology plate(VyrTestBodies::Plate());
-  ASSERT_EQ(plate.built, S_OK);
-  plate.base.topology.SetAlgorithms(&plate.algorithms);
-  VyrQelTopManager& manager = plate.Manager();
-  VyrQelTopVertex* start = VertexNear(manager, 0.0, 0.0, 0.0);
-  VyrQelTopVertex* corner = VertexNear(manager, 100.0, 0.0, 0.0);
-  VyrQelTopVertex* end = VertexNear(manager, 100.0, 50.0, 0.0);
-  ASSERT_TRUE(start && corner && end);
-  VyrQelTopEdge* side = nullptr;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
-  {
-    VyrQelTopVertex* first = nullptr;
-    VyrQelTopVertex* second = nullptr;
-    edge->GetCurrentVertices(first, second);
-    if ((first == corner && second == end) || (first == end && second == corner))
-      side = edge;
-  }
-  ASSERT_NE(side, nullptr);
-  VyrQelTopVertex* first = nullptr;
-  VyrQelTopVertex* second = nullptr;
-  side->GetCurrentVertices(first, second);
-  const double length = side->GetLengthOnTess();
-  const auto at = [&](double y) { return first == corner ? y : length - y; };
+  PlateSide plate;
+  ASSERT_NO_FATAL_FAILURE(plate.Find());
+  VyrQelTopManager& manager = plate.topology.Manager();
+  const double length = plate.side->GetLengthOnTess();
+  const auto at = [&](double y) { return plate.first == plate.corner ? y : length - y; };
   const VyrQelTopGlobalSpecifications* specifications = manager.GetMeshSpecs();
   const double size = specifications->GetMaxSize();
   // Two cuts of one edge closer than this are one; the vertex tolerance is kept well below it, so
@@ -613,17 +611,17 @@ TEST(CurveExplicitation, LaterCrossingsOfACutEdgeMoveToItsPieces)
 
   const double points[6] = {0.0, 0.0, 0.0, 100.0, 50.0, 0.0};
   const auto curve = [&points]() { return new VyrQelTessCurve(2, points, 1, nullptr); };
-  auto* chain = new VyrQelTopSplitStep(start, end, curve());
+  auto* chain = new VyrQelTopSplitStep(plate.start, plate.end, curve());
   VyrQelTopSplitStep* last = chain->GetNext();
-  VyrQelTopSplitStep* crossings[3] = {new VyrQelTopSplitStep(curve(), nullptr, side, at(25.0)),
-                                      new VyrQelTopSplitStep(curve(), nullptr, side, at(25.0 + hair)),
-                                      new VyrQelTopSplitStep(curve(), nullptr, side, at(40.0))};
+  VyrQelTopSplitStep* crossings[3] = {new VyrQelTopSplitStep(curve(), nullptr, plate.side, at(25.0)),
+                                      new VyrQelTopSplitStep(curve(), nullptr, plate.side, at(25.0 + hair)),
+                                      new VyrQelTopSplitStep(curve(), nullptr, plate.side, at(40.0))};
   chain->SetNext(crossings[0]);
   crossings[0]->SetNext(crossings[1]);
   crossings[1]->SetNext(crossings[2]);
   crossings[2]->SetNext(last);
   ChainExplicitation explicitation(&manager, 0);
-  explicitation.UseModifier(plate.modifier);
+  explicitation.UseModifier(plate.topology.modifier);
   EXPECT_EQ(explicitation.CreateAllVertices(&manager, chain, 0.05 * oneCut, 0.05 * size), S_OK);
 
   VyrQelTopVertex* at25 = VertexNear(manager, 100.0, 25.0, 0.0);

@@ -1,12 +1,14 @@
 // Outside curves projected on the topology, and the external edges kept for them.
 #include "LoadedBox.h"
 #include "SupportRecords.h"
+#include "VyrBodyBuilder.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveSol.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopEdgeOnFace.h"
@@ -101,6 +103,40 @@ TEST(ProjectCurve, ACurveAboveThePlateProjectsOntoIt)
     EXPECT_EQ(CurrentFaces(support), current);
     ReleaseSolutions(solutions);
   }
+  curve->Release();
+}
+
+// With every face of the support switched off, a curve just above a face finds no place on it: the
+// search starts on a switched-off face, and what it finds there is not a projection.
+TEST(ProjectCurve, FindsNothingWhenNoFaceIsCurrent)
+{
+  LoadedBox sheets(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
+                                                  {{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}}}));
+  ASSERT_TRUE(sheets.Built());
+  VyrQelTessSupport& support = *sheets.support;
+  const double a[3] = {2.0, 5.0, 0.3};
+  const double b[3] = {9.97, 5.0, 0.3};
+  VyrQelTessCurve* curve = Segment(a, b, 11);
+  VyrQelTessCurveSol* found = support.Project(curve, 0.5, 1.0, 0, 0);
+  EXPECT_NE(found, nullptr);
+  delete found;
+
+  int count = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(count);
+  for (int i = 0; i < count; ++i)
+    if (faces[i])
+      support.SetFaceActivity(faces[i], 0);
+  for (const int mode : {0, 1})
+  {
+    SCOPED_TRACE(mode);
+    VyrQelTessCurveSol* none = support.Project(curve, 0.5, 1.0, mode, 0);
+    EXPECT_EQ(none, nullptr);
+    delete none;
+  }
+  support.SetAllCurrentFaces();
+  for (int i = 0; i < count; ++i)
+    if (faces[i])
+      support.SetFaceActivity(faces[i], 1);
   curve->Release();
 }
 

@@ -341,7 +341,10 @@ int VyrQelTessSupport::UnitProject(VyrQelTessCurveSol* solutions, int& count, do
       }
       continue;
     }
-    if (delta2 >= reach2)
+    // A point left on no current face (none of them has triangles) has no place on the support: the
+    // start triangle of the search may lie on a face switched off, and it counts as out of reach.
+    const VyrQelTessTriangle* seat = location.triangle;
+    if (delta2 >= reach2 || !seat || !seat->face || !seat->face->IsActive())
     {
       if (runStart >= 0)
       {

@@ -261,6 +261,41 @@ TEST(TopologyEdit, AnOrthogonalSplitJoinsAVertexToTheFootOfItsPerpendicular)
   EXPECT_EQ(created, nullptr);
 }
 
+// Without a perpendicular foot on the edge, the split is tried at the point of the edge closest to
+// the vertex. Here that point is the end of the edge that a side already joins to the vertex: the
+// split gives that corner back, and the corner and both edges stay as they were.
+TEST(TopologyEdit, AnOrthogonalSplitWithoutAFootEndsAtTheClosestCorner)
+{
+  VyrTestHostPart part(
+      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {60.0, 0.0, 0.0}, {80.0, 30.0, 0.0}, {20.0, 30.0, 0.0}}),
+      "leaning");
+  const BuiltTopology built(part);
+  auto* topology = dynamic_cast<VyrEQelTopology*>(built.Get());
+  ASSERT_NE(topology, nullptr);
+  VyrQelTopManager& manager = *topology->GetTopologyManager();
+  VyrQelTopVertex* origin = ActiveVertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* corner = ActiveVertexAt(manager, 60.0, 0.0);
+  VyrQelTopVertex* top = ActiveVertexAt(manager, 80.0, 30.0);
+  ASSERT_TRUE(origin && corner && top);
+  VyrQelTopEdge* lower = ActiveEdgeBetween(manager, origin, corner);
+  VyrQelTopEdge* side = ActiveEdgeBetween(manager, corner, top);
+  ASSERT_TRUE(lower && side);
+  const int domains = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
+  const int edges = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge);
+  const int vertices = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex);
+
+  const double reference[3] = {80.0, 0.0, 0.0};
+  VyrQelTopVertex* created = nullptr;
+  ASSERT_EQ(topology->CreateOrthogonalSplit(lower, top, reference, created), S_OK);
+  EXPECT_EQ(created, corner);
+  EXPECT_EQ(ActiveVertexAt(manager, 60.0, 0.0), corner);
+  EXPECT_EQ(ActiveEdgeBetween(manager, origin, corner), lower);
+  EXPECT_EQ(ActiveEdgeBetween(manager, corner, top), side);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), domains);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge), edges);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex), vertices);
+}
+
 TEST(TopologyEdit, ProcessingCellsBuildsOnlyWhatTheSupportOwns)
 {
   // Two 30 x 30 faces side by side.

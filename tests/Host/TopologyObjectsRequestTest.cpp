@@ -2,21 +2,21 @@
 // vertices and edges built on them, and the active domains over faces, each once. Its edit
 // interface splits an edge at the foot of the perpendicular from a vertex.
 #include "VyrBodyBuilder.h"
+#include "VyrEQelTopology.h"
 #include "VyrIQelAdvancedMesher.h"
 #include "VyrIQelMeshPart.h"
-#include "VyrEQelTopology.h"
+#include "VyrObject.h"
 #include "VyrQelExtITopology.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
-#include "VyrObject.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestHostPart.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -130,6 +130,65 @@ TEST(TopologyObjects, CellsGiveTheirVerticesEdgesAndActiveDomainsOnce)
   path->Release();
 }
 
+// Mode 3 lists the domains a fillet specification may work on: a domain with holes that is mostly
+// plane is left out, a plane domain with one contour stays; mode 2 keeps both. With a mode other
+// than 0, an edge cell gives, once each, the current edges that stand for its basic edges.
+TEST(TopologyObjects, FilletModeLeavesOutPlaneDomainsWithHoles)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    bool holed;
+  };
+  const Case cases[] = {
+      {"plate with a hole", VyrBodyBuilder::RectangleWithHole(60.0, 40.0, 8.0), true},
+      {"two plates", VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), false},
+  };
+  const auto length = [](const VyrQelListOfTopologicalObject& edges) {
+    double sum = 0.0;
+    for (VyrQelTopologicalObject* edge : edges)
+      sum += static_cast<VyrQelTopEdge*>(edge)->GetLengthOnTess();
+    return sum;
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestHostPart part(c.body, "filleted");
+    const BuiltTopology built(part);
+    VyrQelExtITopology* topology = built.Get();
+    ASSERT_NE(topology, nullptr);
+    VyrQelPath* path = part.Part()->GetSupport(1);
+    ASSERT_NE(path, nullptr);
+    const Cells faces(c.body, 2, path);
+    VyrQelPath** facePaths = const_cast<VyrQelPath**>(faces.paths.data());
+    VyrQelListOfTopologicalObject all(1);
+    ASSERT_EQ(topology->GetTopologicalObject(faces.list, facePaths, 2, all), S_OK);
+    ASSERT_GE(all.Size(), 1);
+    for (VyrQelTopologicalObject* domain : all)
+      EXPECT_EQ(static_cast<VyrQelTopDomain*>(domain)->GetNumberOfActiveContour() > 1, c.holed);
+    VyrQelListOfTopologicalObject fillet(1);
+    ASSERT_EQ(topology->GetTopologicalObject(faces.list, facePaths, 3, fillet), S_OK);
+    EXPECT_EQ(fillet.Size(), c.holed ? 0 : all.Size());
+
+    const Cells edges(c.body, 1, path);
+    VyrQelPath** edgePaths = const_cast<VyrQelPath**>(edges.paths.data());
+    VyrQelListOfTopologicalObject basic(1);
+    VyrQelListOfTopologicalObject current(1);
+    ASSERT_EQ(topology->GetTopologicalObject(edges.list, edgePaths, 0, basic), S_OK);
+    ASSERT_EQ(topology->GetTopologicalObject(edges.list, edgePaths, 1, current), S_OK);
+    for (VyrQelTopologicalObject* edge : basic)
+    {
+      VyrQelListOfTopologicalObject standing(1);
+      static_cast<VyrQelTopEdge*>(edge)->GetCurrentEdges(0, standing, nullptr);
+      for (VyrQelTopologicalObject* now : standing)
+        EXPECT_TRUE(current.Contains(now));
+    }
+    EXPECT_NEAR(length(current), length(basic), 1e-6 * length(basic));
+    path->Release();
+  }
+}
+
 namespace
 {
 VyrQelTopVertex* ActiveVertexAt(VyrQelTopManager& manager, double x, double y)
@@ -200,6 +259,41 @@ TEST(TopologyEdit, AnOrthogonalSplitJoinsAVertexToTheFootOfItsPerpendicular)
 
   EXPECT_EQ(topology->CreateOrthogonalSplit(nullptr, corner, reference, created), E_INVALIDARG);
   EXPECT_EQ(created, nullptr);
+}
+
+// Without a perpendicular foot on the edge, the split is tried at the point of the edge closest to
+// the vertex. Here that point is the end of the edge that a side already joins to the vertex: the
+// split gives that corner back, and the corner and both edges stay as they were.
+TEST(TopologyEdit, AnOrthogonalSplitWithoutAFootEndsAtTheClosestCorner)
+{
+  VyrTestHostPart part(
+      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {60.0, 0.0, 0.0}, {80.0, 30.0, 0.0}, {20.0, 30.0, 0.0}}),
+      "leaning");
+  const BuiltTopology built(part);
+  auto* topology = dynamic_cast<VyrEQelTopology*>(built.Get());
+  ASSERT_NE(topology, nullptr);
+  VyrQelTopManager& manager = *topology->GetTopologyManager();
+  VyrQelTopVertex* origin = ActiveVertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* corner = ActiveVertexAt(manager, 60.0, 0.0);
+  VyrQelTopVertex* top = ActiveVertexAt(manager, 80.0, 30.0);
+  ASSERT_TRUE(origin && corner && top);
+  VyrQelTopEdge* lower = ActiveEdgeBetween(manager, origin, corner);
+  VyrQelTopEdge* side = ActiveEdgeBetween(manager, corner, top);
+  ASSERT_TRUE(lower && side);
+  const int domains = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
+  const int edges = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge);
+  const int vertices = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex);
+
+  const double reference[3] = {80.0, 0.0, 0.0};
+  VyrQelTopVertex* created = nullptr;
+  ASSERT_EQ(topology->CreateOrthogonalSplit(lower, top, reference, created), S_OK);
+  EXPECT_EQ(created, corner);
+  EXPECT_EQ(ActiveVertexAt(manager, 60.0, 0.0), corner);
+  EXPECT_EQ(ActiveEdgeBetween(manager, origin, corner), lower);
+  EXPECT_EQ(ActiveEdgeBetween(manager, corner, top), side);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), domains);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge), edges);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex), vertices);
 }
 
 TEST(TopologyEdit, ProcessingCellsBuildsOnlyWhatTheSupportOwns)

@@ -688,6 +688,23 @@ TEST(TopologySpecificationsRequest, ASuppressedHoleIsMeshedOver)
   EXPECT_NEAR(plate.Area(), 800.0, 1e-6);
 }
 
+// A constraint laid after an unconstraint of the same hole, in the same pass, opens the hole again:
+// the mesh leaves it out, and nothing is reported.
+TEST(TopologySpecificationsRequest, AConstrainedHoleIsOpenedAgain)
+{
+  SpecifiedPlate plate(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
+  VyrCell* rim = plate.CellNear(1, {20.0, 14.0, 0.0});
+  ASSERT_NE(rim, nullptr);
+  VyrIQelLocalSpecification* suppress = plate.Add("VyrQelUnconstrainHoleLocalSpec", {rim});
+  VyrIQelLocalSpecification* keep = plate.Add("VyrQelConstrainHoleLocalSpec", {rim});
+  ASSERT_TRUE(suppress && keep);
+  ASSERT_EQ(suppress->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_EQ(keep->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_LT(plate.Area(), 800.0 - 40.0) << plate.ReportedKeys();
+  EXPECT_EQ(plate.ReportedKeys().find("TopologyERR_0013"), std::string::npos) << plate.ReportedKeys();
+}
+
 namespace
 {
 // The records that a projected point or curve leaves in the stored topology name the geometry they

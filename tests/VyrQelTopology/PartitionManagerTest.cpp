@@ -98,8 +98,14 @@ TEST(PartitionManager, MakesOnePartitionPerDomainEdgeAndVertexLinkedInOrder)
     SCOPED_TRACE(test.name);
     StudioOnTopology fixture(test.body());
     ASSERT_TRUE(fixture.ready);
-    ASSERT_EQ(fixture.partitions->UpdatePartitions(nullptr), S_OK);
     VyrQelTopManager& manager = fixture.built.Manager();
+    // Before: the domain, every active external edge and vertex lack their partition; after, none.
+    unsigned missing = 0;
+    fixture.partitions->GetNumberOfMissingPartitions(missing);
+    EXPECT_EQ(static_cast<int>(missing), 1 + ActiveExternal(manager, 1) + ActiveExternal(manager, 0));
+    ASSERT_EQ(fixture.partitions->UpdatePartitions(nullptr), S_OK);
+    fixture.partitions->GetNumberOfMissingPartitions(missing);
+    EXPECT_EQ(missing, 0u);
     EXPECT_EQ(fixture.Count(2), 1u);
     EXPECT_EQ(static_cast<int>(fixture.Count(1)), ActiveExternal(manager, 1));
     EXPECT_EQ(static_cast<int>(fixture.Count(0)), ActiveExternal(manager, 0));

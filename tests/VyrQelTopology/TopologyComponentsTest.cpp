@@ -70,6 +70,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -386,6 +387,63 @@ TEST(TopologyComponents, EachTopologyLateTypeMakesItsTopologyAndServices)
       "VyrQelTopologySpecificationServices_Memory", IID_VyrIQelTopologySpecificationServices, host));
   ASSERT_NE(services.operator->(), nullptr);
   EXPECT_STREQ(services->GetImpl()->IsA(), VyrEQelTopologySpecificationServicesMemory::ClassName());
+}
+
+namespace
+{
+// Builds a sheet: 0 when the build succeeded and streamed the clustering's step.
+int BuildASheet()
+{
+  const VyrBody_var body = VyrBodyBuilder::Rectangle(60.0, 30.0);
+  VyrQelTessSupport support;
+  VyrQelPath* path = nullptr;
+  if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
+    return 2;
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  support.SetSupport(definition);
+  definition->Release();
+  if (FAILED(support.SetParameters(0.0, 0.05, 0.5, 0, 5.0, std::numbers::pi / 4.0)))
+    return 3;
+  VyrBaseUnknown_var host;
+  VyrIQelTopology_var topology;
+  topology.Attach(Make<VyrIQelTopology>("VyrQelTopology", IID_VyrIQelTopology, host));
+  if (!topology.operator->() || topology->Initialize(nullptr, &support) != S_OK)
+    return 4;
+  VyrQelTopManager& manager = *topology->GetTopologyManager();
+  int failed = 0;
+  if (topology->Build() != S_OK)
+    failed = 5;
+  else if (static_cast<int>(manager.GetStep()) != 20)
+    failed = 6;
+  else if (manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain) != 1)
+    failed = 7;
+  topology->Remove();
+  return failed;
+}
+}  // namespace
+
+// "VyrQelNoBuild" ends the build once the faces and volumes have their domains and regions: the
+// clustering's step is still streamed, and the simplification is switched off for the rest of the
+// process. The switch is read once per process, so that case runs in a process of its own.
+TEST(TopologyComponents, ABuildStreamsTheClusteringStepAndLeavesTheSimplificationOn)
+{
+  EXPECT_EQ(BuildASheet(), 0);
+  EXPECT_EQ(std::getenv("VyrQelNoSimplification"), nullptr);
+}
+
+TEST(TopologyComponentsDeathTest, TheNoBuildSwitchStopsTheBuildAfterTheDomains)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelNoBuild", "1", 1);
+        unsetenv("VyrQelNoSimplification");
+        const int failed = BuildASheet();
+        const char* simplification = std::getenv("VyrQelNoSimplification");
+        std::exit(failed ? failed : simplification && std::string(simplification) == "1" ? 0 : 8);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A topology initialised on a sheet but never loaded has no operators to make its domains: its build

@@ -26,7 +26,7 @@ namespace
 constexpr double kFirstBest = 2.0;        // worse than any rating
 constexpr double kAcceptRatio = 0.9;      // a candidate within this of the best so far is kept
 constexpr double kCloseToOne = 1.08;      // a best this near to 1 is too poor to copy
-constexpr double kSimilarity = 1.1;       // the target may be this much worse than the source
+constexpr double kSimilarity = 1.1;       // a source rated this much above the copy is not similar
 constexpr int kSourceColour = 247;
 constexpr int kTargetColour = 245;
 constexpr int kSourceMeshed = 4;          // mesh state of a fully meshed partition

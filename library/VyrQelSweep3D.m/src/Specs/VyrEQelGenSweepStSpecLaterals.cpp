@@ -465,10 +465,11 @@ bool VyrEQelGenSweepStSpec::PropagatePass(VyrQelHashPTab& doneFaces, VyrQelStLis
       continue;
     }
     (void)doneFaces.Insert(face);
-    // A target side of several edges keeps its own distribution: the face is done, but nothing was
-    // carried that a later pass could build on.
     if (targetSide.GetNumberOf() >= 2)
+    {
+      progress = true;  // a target side of several edges keeps its own distribution
       continue;
+    }
     VyrIQelStPartition* edge = targetSide[0];
     (void)propagatedEdges.Add(edge);
     bool bad = false;

@@ -231,3 +231,55 @@ TEST(PatternSpecBase, TheDomainCheckGivesTheCorners)
   EXPECT_EQ(spec->CheckDomain(nullptr, 1, corners, status), E_INVALIDARG);
   spec->Release();
 }
+
+TEST(PatternSpecBase, ACrackedFaceIsRefusedAndSaidSoOnlyWhenAsked)
+{
+  // The rectangle's face with an edge from its first corner into the face, run there and back: a
+  // crack. The domain check refuses it, and reports it only when asked; the face cannot take a
+  // pattern.
+  PatternSpecFace plate;
+  VyrQelExtIStPartition0D* tip = plate.Vertex(900, {10.0, 10.0});
+  VyrQelExtIStPartition1D* crack = plate.Line(901, plate.corners[0], tip, {0.0, 0.0}, {10.0, 10.0});
+  std::vector<VyrIQelStPartition*> fathers(plate.edges.begin(), plate.edges.end());
+  std::vector<int> orientations(fathers.size(), 1);
+  fathers.push_back(crack);
+  orientations.push_back(1);
+  fathers.push_back(crack);
+  orientations.push_back(-1);
+  auto* cracked = new VyrQelExtIStPartition2D();
+  cracked->SetTag(902);
+  cracked->Initialize(plate.test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                      orientations.data());
+  cracked->Release();
+
+  for (const int report : {1, 0})
+  {
+    SCOPED_TRACE(report ? "reported" : "not reported");
+    auto* spec = new TestPatternSpec(4);
+    spec->SetStudio(plate.test.studio);
+    VyrQelStListOfPartitions support(10);
+    support.Add(cracked);
+    spec->SetPartitions(support);
+    const double size = 5.0;
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    spec->SetLocalSpecification(VyrUnicodeString("Corners"), plate.cornerList);
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrQelStListOfPartitions corners(plate.cornerList);
+    int status = 7;
+    EXPECT_EQ(spec->CheckDomain(cracked, report, corners, status), E_FAIL);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(corners.GetNumberOf(), 0);
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    ASSERT_EQ(errors.size(), report ? 1u : 0u);
+    if (report)
+    {
+      EXPECT_EQ(errors[0]->GetKey(), "DomainMesherERR_0002");
+      EXPECT_EQ(errors[0]->GetCatalog(), "VyrQelStudioError");
+    }
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    EXPECT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecInvalid);
+    spec->Release();
+  }
+}

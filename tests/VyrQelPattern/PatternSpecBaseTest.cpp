@@ -106,6 +106,27 @@ TEST(PatternSpecBase, CornersAndLayersAreChecked)
     EXPECT_EQ(spec->CheckCorners(plate.face), c.result);
     spec->Release();
   }
+
+  // Without corners given, the face's own are found and kept; without any size none can be.
+  {
+    TestPatternSpec* spec = NewSpec(plate, 4);
+    const double size = 5.0;
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    EXPECT_EQ(spec->CheckCorners(plate.face), S_OK);
+    VyrQelStListOfPartitions corners(10);
+    spec->GetLocalSpecification(VyrUnicodeString("Corners"), corners);
+    ASSERT_EQ(corners.GetNumberOf(), 4);
+    for (VyrQelExtIStPartition0D* corner : plate.corners)
+      EXPECT_TRUE(corners.IsIn(corner));
+    spec->Release();
+  }
+  {
+    TestPatternSpec* spec = NewSpec(plate, 4);
+    plate.test.studio->SetMeshSize(0.0);
+    EXPECT_EQ(spec->CheckCorners(plate.face), E_FAIL);
+    plate.test.studio->SetMeshSize(PatternSpecFace::kMeshSize);
+    spec->Release();
+  }
 }
 
 TEST(PatternSpecBase, ABoundaryLayerOnAnEdgeForbidsThePatternAndSaysWhy)

@@ -400,14 +400,18 @@ TEST(AutoMapSpec, ATieGoesToTheMappedGridAndElementsAboveTheMaximumFailEveryWay)
   // mapped and the mapped-free ways tie on irregularity and pass the acceptance tests: the first in
   // order, the mapped way, is taken and its grid meshed again. Below the 6.67 of the grid's short
   // sides, both ways reject all their elements and empty the face, and with no way left the update
-  // fails on an empty face.
+  // fails on an empty face. In a studio of quadrangles only, neither way has triangles, so both stay
+  // valid, and the face is left to quadrangles too.
   struct Case
   {
     const char* name;
     double maximum;
     int rejected;  // by each trial
+    bool noSimplex;
   };
-  for (const Case& c : {Case{"within the maximum", 12.0, 0}, Case{"above the maximum", 6.2, 7 * 3}})
+  for (const Case& c :
+       {Case{"within the maximum", 12.0, 0, false}, Case{"above the maximum", 6.2, 7 * 3, false},
+        Case{"quadrangles only", 12.0, 0, true}})
   {
     SCOPED_TRACE(c.name);
     PatternSpecFace fixture;
@@ -418,6 +422,7 @@ TEST(AutoMapSpec, ATieGoesToTheMappedGridAndElementsAboveTheMaximumFailEveryWay)
       corner->SetGeometry(xyz, nullptr);
     }
     fixture.test.studio->SetMeshSizes(6.0, 0.5, c.maximum);
+    fixture.test.studio->SetNoSimplex(c.noSimplex ? 1 : 0);
     AutoMapOnFace on(fixture, 6.0);
     const bool meshes = c.rejected == 0;
     EXPECT_EQ(SUCCEEDED(on.spec->UpdateMesh(nullptr)), meshes);
@@ -460,6 +465,7 @@ TEST(AutoMapSpec, ATieGoesToTheMappedGridAndElementsAboveTheMaximumFailEveryWay)
     }
     EXPECT_EQ(quadrangles, meshes ? 7 * 3 : 0);
     EXPECT_FALSE(fixture.face->IsSimplexOnly());
+    EXPECT_EQ(fixture.face->IsNoSimplex() != 0, c.noSimplex);
     EXPECT_TRUE(StudioIsSound(*fixture.test.studio));
   }
 }

@@ -304,3 +304,49 @@ TEST(PatternSpecBase, ACrackedFaceIsRefusedAndSaidSoOnlyWhenAsked)
     spec->Release();
   }
 }
+
+TEST(PatternSpecBase, ABridgedFaceTakesOnlyAFourCorneredPattern)
+{
+  // The rectangle's loop from its first corner O, a bridge from O to a vertex I inside, and a loop
+  // round I: the boundary runs out along the bridge, round the inner loop against its direction and
+  // back. One bridge chain leaves the face to a pattern of four corners, O, I, I and O; a pattern of
+  // three corners, or of none, cannot take it.
+  PatternSpecFace plate;
+  VyrQelExtIStPartition0D* o = plate.corners[0];
+  VyrQelExtIStPartition0D* inside = plate.Vertex(900, {10.0, 10.0});
+  VyrQelExtIStPartition1D* bridge = plate.Line(901, o, inside, {0.0, 0.0}, {10.0, 10.0});
+  VyrQelExtIStPartition1D* inner = plate.Line(902, inside, inside, {10.0, 10.0}, {10.0, 10.0});
+  std::vector<VyrIQelStPartition*> fathers(plate.edges.begin(), plate.edges.end());
+  std::vector<int> orientations(fathers.size(), 1);
+  for (const auto& [father, orientation] :
+       std::vector<std::pair<VyrIQelStPartition*, int>>{{bridge, 1}, {inner, -1}, {bridge, -1}})
+  {
+    fathers.push_back(father);
+    orientations.push_back(orientation);
+  }
+  auto* bridged = new VyrQelExtIStPartition2D();
+  bridged->SetTag(903);
+  bridged->Initialize(plate.test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                      orientations.data());
+  bridged->Release();
+
+  for (const int nbCorners : {4, 3, 0})
+  {
+    SCOPED_TRACE(nbCorners);
+    auto* spec = new TestPatternSpec(nbCorners);
+    spec->SetStudio(plate.test.studio);
+    VyrQelStListOfPartitions support(10);
+    support.Add(bridged);
+    spec->SetPartitions(support);
+    const double size = 5.0;
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    VyrQelStListOfPartitions corners(10);
+    for (VyrIQelStPartition* corner : {o, inside, inside, o})
+      corners.Add(corner);
+    spec->SetLocalSpecification(VyrUnicodeString("Corners"), corners);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    EXPECT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, nbCorners == 4 ? VyrQelStSpecValid : VyrQelStSpecInvalid);
+    spec->Release();
+  }
+}

@@ -392,3 +392,80 @@ TEST(AutoMapMesh, AFaceWithoutBoundaryEdgesFailsAndReleasesItsWorkPartition)
   EXPECT_FALSE(on.spec->HoldsWorkPartition());
   EXPECT_EQ(fixture.face->GetNumberOf(2), 0);
 }
+
+TEST(AutoMapSpec, ATieGoesToTheMappedGridAndElementsAboveTheMaximumFailEveryWay)
+{
+  // 40 by 20 at 6: a regular 7 by 3 grid, but not of the size, so no trial is perfect and all run.
+  // The test studio has no specs manager, so the frontal way fails. Within a maximum of 12 the
+  // mapped and the mapped-free ways tie on irregularity and pass the acceptance tests: the first in
+  // order, the mapped way, is taken and its grid meshed again. Below the 6.67 of the grid's short
+  // sides, both ways reject all their elements and empty the face, and with no way left the update
+  // fails on an empty face. In a studio of quadrangles only, neither way has triangles, so both stay
+  // valid, and the face is left to quadrangles too.
+  struct Case
+  {
+    const char* name;
+    double maximum;
+    int rejected;  // by each trial
+    bool noSimplex;
+  };
+  for (const Case& c :
+       {Case{"within the maximum", 12.0, 0, false}, Case{"above the maximum", 6.2, 7 * 3, false},
+        Case{"quadrangles only", 12.0, 0, true}})
+  {
+    SCOPED_TRACE(c.name);
+    PatternSpecFace fixture;
+    for (VyrQelExtIStPartition0D* corner : fixture.corners)
+    {
+      double xyz[3];
+      static_cast<VyrQelStNode*>(corner->GetFirst(VyrQelStTypeNode))->GetCoordinates(xyz);
+      corner->SetGeometry(xyz, nullptr);
+    }
+    fixture.test.studio->SetMeshSizes(6.0, 0.5, c.maximum);
+    fixture.test.studio->SetNoSimplex(c.noSimplex ? 1 : 0);
+    AutoMapOnFace on(fixture, 6.0);
+    const bool meshes = c.rejected == 0;
+    EXPECT_EQ(SUCCEEDED(on.spec->UpdateMesh(nullptr)), meshes);
+
+    // The trials as the update saw them.
+    VyrEQelStAutoMapSpec::Trial frontal;
+    VyrEQelStAutoMapSpec::Trial mapped;
+    VyrEQelStAutoMapSpec::Trial mappedFree;
+    EXPECT_TRUE(FAILED(on.spec->TryFrontal(fixture.face, frontal)));
+    EXPECT_EQ(SUCCEEDED(on.spec->TryMapped(fixture.face, 1, mapped)), meshes);
+    EXPECT_EQ(SUCCEEDED(on.spec->TryMappedFree(fixture.face, 0, 1, mappedFree)), meshes);
+    for (const VyrEQelStAutoMapSpec::Trial* trial : {&mapped, &mappedFree})
+    {
+      EXPECT_EQ(trial->quadrangles, 7 * 3);
+      EXPECT_EQ(trial->rejectedElements, c.rejected);
+      EXPECT_EQ(trial->irregularity, 0.0);
+      EXPECT_GT(trial->sizeDeviation, 0.02);
+      EXPECT_LE(trial->meanQuality, 0.0071);
+    }
+    EXPECT_GE(mapped.conformity, 0.8);
+
+    // Emptied by the trials above, the face is meshed again by the update, or left empty.
+    on.spec->ResetComputation();
+    EXPECT_EQ(SUCCEEDED(on.spec->UpdateMesh(nullptr)), meshes);
+    if (meshes)
+    {
+      VyrString method;
+      on.spec->GetMeshMethod(method);
+      EXPECT_EQ(method, VyrString("Mapped"));
+    }
+    int quadrangles = 0;
+    VyrQelStListOfObjects nodes(10);
+    for (VyrQelStObject* element = fixture.face->GetFirst(VyrQelStTypeFace); element;
+         element = element->GetNext())
+    {
+      nodes.Reset();
+      element->GetComposition(nodes);
+      EXPECT_EQ(nodes.GetNumberOf(), 4);
+      ++quadrangles;
+    }
+    EXPECT_EQ(quadrangles, meshes ? 7 * 3 : 0);
+    EXPECT_FALSE(fixture.face->IsSimplexOnly());
+    EXPECT_EQ(fixture.face->IsNoSimplex() != 0, c.noSimplex);
+    EXPECT_TRUE(StudioIsSound(*fixture.test.studio));
+  }
+}

@@ -658,6 +658,27 @@ TEST(MappedSpec, TwoFacesWithoutFilletsAreLeftToTheFrontalFallBack)
   EXPECT_NEAR(mesh.area, 100.0 * 50.0, 1e-6 * 100.0 * 50.0);
 }
 
+TEST(MappedSpec, TwoFacesAtAnAngleWithoutFilletsAreMeshedAsAWhole)
+{
+  // Two squares of 50 meeting at a right angle, meshed at 5, stay two faces of the specification:
+  // no fillet is found on them, so the work studio gets no sub-specification, and both faces are
+  // still meshed and covered, the specification reported meshed. (Two squares side by side in one
+  // plane are one face of the studio and take the one-face path.)
+  MappedPart part(VyrBodyBuilder::PolygonSheets(
+                      {{{0.0, 0.0, 0.0}, {50.0, 0.0, 0.0}, {50.0, 50.0, 0.0}, {0.0, 50.0, 0.0}},
+                       {{50.0, 0.0, 0.0}, {50.0, 0.0, 50.0}, {50.0, 50.0, 50.0}, {50.0, 50.0, 0.0}}}),
+                  5.0);
+  ASSERT_EQ(part.Cells(2).size(), 2u);
+  VyrIQelLocalSpecification* spec = part.AddMapped(part.Cells(2), 5.0);
+  ASSERT_NE(spec, nullptr);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  EXPECT_TRUE(part.Meshed(spec));
+  const Mesh mesh = Read(part.Part());
+  EXPECT_EQ(mesh.quadrangles, 2 * 10 * 10);
+  EXPECT_EQ(mesh.triangles, 0);
+  EXPECT_NEAR(mesh.area, 2.0 * 50.0 * 50.0, 1e-6 * 2.0 * 50.0 * 50.0);
+}
+
 TEST(MappedSpec, FourSidesGetEqualOppositeTotalsAndOtherCornersAreRefused)
 {
   // 40 by 20 at 5: 8 along and 4 across; side 2 cut 10 from corner 2 shares its 8 as 2 and 6.

@@ -134,6 +134,18 @@ TEST(PatternLayers, TheWorkStudioCopiesTheFaceWithItsMeshedBoundary)
   work->Remove();
   work->Release();
   spec->Release();
+
+  // Without counts the boundary cannot be meshed: no work studio is handed out.
+  PatternSpecFace bare;
+  TestPatternSpec* uncounted = NewSpec(bare.test.studio, bare.face);
+  ASSERT_EQ(uncounted->OrderBoundaryLoop(bare.face, bare.cornerList, 4), S_OK);
+  work = nullptr;
+  EXPECT_TRUE(FAILED(uncounted->BuildWorkStudioOfStudio(bare.face, work)));
+  EXPECT_EQ(work, nullptr);
+  EXPECT_EQ(uncounted->BuildWorkStudioOfStudio(nullptr, work), E_INVALIDARG);
+  for (VyrQelExtIStPartition1D* edge : bare.edges)
+    EXPECT_EQ(edge->GetNumberOf(1), 0);
+  uncounted->Release();
 }
 
 TEST(PatternChecks, TheSizeMapTestNeedsAStudioAndPassesWithoutMap)

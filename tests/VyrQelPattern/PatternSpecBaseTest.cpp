@@ -106,6 +106,27 @@ TEST(PatternSpecBase, CornersAndLayersAreChecked)
     EXPECT_EQ(spec->CheckCorners(plate.face), c.result);
     spec->Release();
   }
+
+  // Without corners given, the face's own are found and kept; without any size none can be.
+  {
+    TestPatternSpec* spec = NewSpec(plate, 4);
+    const double size = 5.0;
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    EXPECT_EQ(spec->CheckCorners(plate.face), S_OK);
+    VyrQelStListOfPartitions corners(10);
+    spec->GetLocalSpecification(VyrUnicodeString("Corners"), corners);
+    ASSERT_EQ(corners.GetNumberOf(), 4);
+    for (VyrQelExtIStPartition0D* corner : plate.corners)
+      EXPECT_TRUE(corners.IsIn(corner));
+    spec->Release();
+  }
+  {
+    TestPatternSpec* spec = NewSpec(plate, 4);
+    plate.test.studio->SetMeshSize(0.0);
+    EXPECT_EQ(spec->CheckCorners(plate.face), E_FAIL);
+    plate.test.studio->SetMeshSize(PatternSpecFace::kMeshSize);
+    spec->Release();
+  }
 }
 
 TEST(PatternSpecBase, ABoundaryLayerOnAnEdgeForbidsThePatternAndSaysWhy)
@@ -230,4 +251,102 @@ TEST(PatternSpecBase, TheDomainCheckGivesTheCorners)
     EXPECT_TRUE(corners.IsIn(corner));
   EXPECT_EQ(spec->CheckDomain(nullptr, 1, corners, status), E_INVALIDARG);
   spec->Release();
+}
+
+TEST(PatternSpecBase, ACrackedFaceIsRefusedAndSaidSoOnlyWhenAsked)
+{
+  // The rectangle's face with an edge from its first corner into the face, run there and back: a
+  // crack. The domain check refuses it, and reports it only when asked; the face cannot take a
+  // pattern.
+  PatternSpecFace plate;
+  VyrQelExtIStPartition0D* tip = plate.Vertex(900, {10.0, 10.0});
+  VyrQelExtIStPartition1D* crack = plate.Line(901, plate.corners[0], tip, {0.0, 0.0}, {10.0, 10.0});
+  std::vector<VyrIQelStPartition*> fathers(plate.edges.begin(), plate.edges.end());
+  std::vector<int> orientations(fathers.size(), 1);
+  fathers.push_back(crack);
+  orientations.push_back(1);
+  fathers.push_back(crack);
+  orientations.push_back(-1);
+  auto* cracked = new VyrQelExtIStPartition2D();
+  cracked->SetTag(902);
+  cracked->Initialize(plate.test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                      orientations.data());
+  cracked->Release();
+
+  for (const int report : {1, 0})
+  {
+    SCOPED_TRACE(report ? "reported" : "not reported");
+    auto* spec = new TestPatternSpec(4);
+    spec->SetStudio(plate.test.studio);
+    VyrQelStListOfPartitions support(10);
+    support.Add(cracked);
+    spec->SetPartitions(support);
+    const double size = 5.0;
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    spec->SetLocalSpecification(VyrUnicodeString("Corners"), plate.cornerList);
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrQelStListOfPartitions corners(plate.cornerList);
+    int status = 7;
+    EXPECT_EQ(spec->CheckDomain(cracked, report, corners, status), E_FAIL);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(corners.GetNumberOf(), 0);
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    ASSERT_EQ(errors.size(), report ? 1u : 0u);
+    if (report)
+    {
+      EXPECT_EQ(errors[0]->GetKey(), "DomainMesherERR_0002");
+      EXPECT_EQ(errors[0]->GetCatalog(), "VyrQelStudioError");
+    }
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    EXPECT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecInvalid);
+    spec->Release();
+  }
+}
+
+TEST(PatternSpecBase, ABridgedFaceTakesOnlyAFourCorneredPattern)
+{
+  // The rectangle's loop from its first corner O, a bridge from O to a vertex I inside, and a loop
+  // round I: the boundary runs out along the bridge, round the inner loop against its direction and
+  // back. One bridge chain leaves the face to a pattern of four corners, O, I, I and O; a pattern of
+  // three corners, or of none, cannot take it.
+  PatternSpecFace plate;
+  VyrQelExtIStPartition0D* o = plate.corners[0];
+  VyrQelExtIStPartition0D* inside = plate.Vertex(900, {10.0, 10.0});
+  VyrQelExtIStPartition1D* bridge = plate.Line(901, o, inside, {0.0, 0.0}, {10.0, 10.0});
+  VyrQelExtIStPartition1D* inner = plate.Line(902, inside, inside, {10.0, 10.0}, {10.0, 10.0});
+  std::vector<VyrIQelStPartition*> fathers(plate.edges.begin(), plate.edges.end());
+  std::vector<int> orientations(fathers.size(), 1);
+  for (const auto& [father, orientation] :
+       std::vector<std::pair<VyrIQelStPartition*, int>>{{bridge, 1}, {inner, -1}, {bridge, -1}})
+  {
+    fathers.push_back(father);
+    orientations.push_back(orientation);
+  }
+  auto* bridged = new VyrQelExtIStPartition2D();
+  bridged->SetTag(903);
+  bridged->Initialize(plate.test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                      orientations.data());
+  bridged->Release();
+
+  for (const int nbCorners : {4, 3, 0})
+  {
+    SCOPED_TRACE(nbCorners);
+    auto* spec = new TestPatternSpec(nbCorners);
+    spec->SetStudio(plate.test.studio);
+    VyrQelStListOfPartitions support(10);
+    support.Add(bridged);
+    spec->SetPartitions(support);
+    const double size = 5.0;
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    VyrQelStListOfPartitions corners(10);
+    for (VyrIQelStPartition* corner : {o, inside, inside, o})
+      corners.Add(corner);
+    spec->SetLocalSpecification(VyrUnicodeString("Corners"), corners);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    EXPECT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, nbCorners == 4 ? VyrQelStSpecValid : VyrQelStSpecInvalid);
+    spec->Release();
+  }
 }

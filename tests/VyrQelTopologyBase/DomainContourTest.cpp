@@ -13,6 +13,7 @@
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexCut.h"
 #include "VyrQelTopVertexOnFace.h"
+#include "VyrTestDevLog.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -613,6 +614,48 @@ TEST(DomainContour, RemovingUsesByIndexReleasesEachOnceAndKeepsTheOrder)
   EXPECT_EQ(references(uses[1]), before[1] - 1);
   EXPECT_EQ(references(uses[2]), before[2]);
   EXPECT_EQ(references(uses[3]), before[3] - 1);
+}
+
+// Uses added at the front keep their given order ahead of the others, each referenced once; a
+// negative count inserts nothing.
+TEST(DomainContour, UsesAddedAtTheFrontKeepTheirOrderAndANegativeCountAddsNothing)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* face = BottomFace(*box.manager);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopContour* contour = face->GetFirstContour();
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  VyrQelTopEdgeUse* uses[4];
+  for (int i = 0; i < 4; ++i)
+    uses[i] = contour->GetComponentAt(i);
+  const auto references = [](VyrQelTopEdgeUse* use) {
+    use->AddRef();
+    return use->Release();
+  };
+  const unsigned long before2 = references(uses[2]);
+  const unsigned long before3 = references(uses[3]);
+
+  const VyrTestDevLogCapture log;
+  EXPECT_EQ(contour->AddComponents(uses, -1, 1), 4);
+  EXPECT_EQ(contour->AddComponents(nullptr, 2, 1), 4);
+  EXPECT_EQ(contour->InsertComponents(uses[1], uses, -1), 1);
+  EXPECT_EQ(log.Count("Invalid argument"), 3);
+  EXPECT_EQ(contour->GetNumberOfComponents(), 4);
+
+  VyrQelTopEdgeUse* front[2] = {uses[2], uses[3]};
+  EXPECT_EQ(contour->AddComponents(front, 2, 1), 6);
+  const VyrQelTopEdgeUse* expected[6] = {uses[2], uses[3], uses[0], uses[1], uses[2], uses[3]};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(contour->GetComponentAt(i), expected[i]) << i;
+  EXPECT_EQ(references(uses[2]), before2 + 1);
+  EXPECT_EQ(references(uses[3]), before3 + 1);
+  // Taken out again, with the references they took.
+  int added[2] = {0, 1};
+  EXPECT_EQ(contour->RemoveComponents(added, 2), 4);
+  EXPECT_EQ(contour->GetComponentAt(0), uses[0]);
+  EXPECT_EQ(references(uses[2]), before2);
 }
 
 // Joining the contours of two neighbouring domains into a new contour of the first domain: this

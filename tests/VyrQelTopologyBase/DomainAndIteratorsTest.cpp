@@ -3,16 +3,16 @@
 #include "LoadedBox.h"
 #include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopBoundaryIterator.h"
 #include "VyrQelTopBoundedIterator.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopFaceUse.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVolume.h"
-
-#include <gtest/gtest.h>
+#include "VyrTestDevLog.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -124,6 +124,37 @@ TEST(DomainBoundary, ContoursStayAheadOfIsolatedVerticesAndAreWalkedFirst)
   EXPECT_EQ(References(first), references);
   domain->RemoveIsolatedVertex(first);  // no longer a parent: nothing is released
   EXPECT_EQ(References(first), references);
+}
+
+// A domain refuses positions outside its faces and null contours or vertices, and its external
+// contour is the widest active one while the domain itself is active.
+TEST(DomainBoundary, RefusedArgumentsChangeNothingAndTheWidestContourIsTheExternalOne)
+{
+  LoadedBox box;
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopDomainContour* outer = nullptr;
+  VyrQelTopDomain* domain = nullptr;
+  DomainOnBottom(box, face, outer, domain);
+  if (HasFatalFailure())
+    return;
+  const VyrTestDevLogCapture log;
+  EXPECT_EQ(domain->GetIemeFace(0), face);
+  EXPECT_EQ(domain->GetIemeFace(-1), nullptr);
+  EXPECT_EQ(domain->GetIemeFace(1), nullptr);
+  domain->AddIsolatedVertex(nullptr);
+  domain->RemoveContour(nullptr, 1, 0);
+  EXPECT_EQ(log.Count("Invalid argument"), 4);
+  EXPECT_EQ(domain->GetNumberOfParents(), 1);
+  EXPECT_EQ(domain->CheckContours(), 0);
+
+  EXPECT_EQ(domain->GetExternalActiveContour(), outer);
+  // An empty contour beside it has no diameter: the outer one stays the widest.
+  VyrQelTopDomainContour* inner = domain->CreateContour(1);
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(domain->GetNumberOfParents(), 2);
+  EXPECT_EQ(domain->GetExternalActiveContour(), outer);
+  domain->SetNotActive();
+  EXPECT_EQ(domain->GetExternalActiveContour(), nullptr);
 }
 
 // A region holds its domains through uses of one orientation each; a domain keeps at most two.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -190,6 +191,31 @@ TEST(RegionUses, FathersAreAddedAndRemovedByDomainAndOrientation)
   ASSERT_EQ(around.size(), 1u);
   EXPECT_EQ(around[0].object, region);
   EXPECT_EQ(around[0].orientation, 1);
+
+  // Of the three edges at a corner of the face, the region holds the two of its domain's contour;
+  // a face is no context for the edges of a vertex.
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopVertex* unused = nullptr;
+  contour->GetComponentAt(0)->GetEdge()->GetCurrentVertices(corner, unused);
+  ASSERT_NE(corner, nullptr);
+  std::set<VyrQelTopologicalObject*> contourEdges;
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+    contourEdges.insert(contour->GetComponentAt(i)->GetEdge());
+  const std::vector<Step> inRegion =
+      Walk(corner->CreateTopBoundedIterator(VyrQelTopologicalDimension::Edge, region));
+  ASSERT_EQ(inRegion.size(), 2u);
+  for (const Step& step : inRegion)
+    EXPECT_EQ(contourEdges.count(step.object), 1u);
+  {
+    const VyrTestDevLogCapture log;
+    std::unique_ptr<VyrQelTopBoundedIterator> onFace(
+        corner->CreateTopBoundedIterator(VyrQelTopologicalDimension::Edge, box.faces[box.CadFace(1)]));
+    ASSERT_NE(onFace, nullptr);
+    EXPECT_EQ(log.Count("invalid TopObject dimension"), 1);
+    EXPECT_EQ(onFace->GetTopObject(), nullptr);
+    EXPECT_EQ(onFace->Next(nullptr), nullptr);
+    EXPECT_EQ(log.Count("invalid null pointer"), 1);
+  }
 
   // Another orientation removes nothing; the matching one removes every such use.
   region->RemoveFather(domain, -1);

@@ -15,11 +15,13 @@
 #include "VyrQelTopVertexOnFace.h"
 #include "VyrTestDevLog.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -777,4 +779,65 @@ TEST(DomainContour, TheUsesOfAnEdgeAreWalkedFromTheUseAfterTheStart)
   ASSERT_EQ(iterator.Reset(edge, 0, second), S_OK);
   EXPECT_EQ(iterator.Next(), first);
   EXPECT_EQ(iterator.Next(), nullptr);
+}
+
+// The points of a contour run once round it, each joint once; the abscissa after the last point
+// closes the polyline back to the first. A range outside the contour, or reversed, gives nothing.
+TEST(DomainContour, TheCoordinatesOfAContourRunOnceRoundItAndCloseOnTheFirstPoint)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* face = BottomFace(*box.manager);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopContour* contour = face->GetFirstContour();
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  const double sides[2] = {contour->GetEdgeAt(1)->GetLengthOnTess(),
+                           contour->GetEdgeAt(2)->GetLengthOnTess()};
+
+  const struct
+  {
+    int first;
+    int last;
+    double closedLength;  // negative: refused
+  } ranges[] = {
+      {0, 4, 60.0}, {1, 3, sides[0] + sides[1] + std::sqrt(sides[0] * sides[0] + sides[1] * sides[1])},
+      {2, 2, 0.0},  {-1, 2, -1.0},
+      {1, 5, -1.0}, {3, 1, -1.0},
+  };
+  for (const auto& range : ranges)
+  {
+    SCOPED_TRACE(std::to_string(range.first) + " to " + std::to_string(range.last));
+    int count = -1;
+    float* points = nullptr;
+    float* abscissas = nullptr;
+    const HRESULT code = contour->GetCoordinates(range.first, range.last, count, points, abscissas, 1);
+    if (range.closedLength < 0.0)
+    {
+      EXPECT_EQ(code, E_FAIL);
+      EXPECT_EQ(count, 0);
+      EXPECT_EQ(points, nullptr);
+      EXPECT_EQ(abscissas, nullptr);
+      continue;
+    }
+    ASSERT_EQ(code, S_OK);
+    ASSERT_NE(abscissas, nullptr);
+    EXPECT_NEAR(abscissas[count], range.closedLength, 1e-3);
+    for (int i = 0; i < count; ++i)
+      for (int j = i + 1; j < count; ++j)
+        EXPECT_FALSE(points[3 * i] == points[3 * j] && points[3 * i + 1] == points[3 * j + 1] &&
+                     points[3 * i + 2] == points[3 * j + 2])
+            << i << " " << j;
+    std::free(points);
+    std::free(abscissas);
+  }
+  // The full contour's corners are all kept.
+  int count = 0;
+  float* points = nullptr;
+  float* abscissas = nullptr;
+  ASSERT_EQ(contour->GetCoordinates(count, points, abscissas, 0), S_OK);
+  EXPECT_GE(count, 4);
+  EXPECT_NEAR(abscissas[count], 60.0, 1e-3);
+  std::free(points);
+  std::free(abscissas);
 }

@@ -841,3 +841,66 @@ TEST(DomainContour, TheCoordinatesOfAContourRunOnceRoundItAndCloseOnTheFirstPoin
   std::free(points);
   std::free(abscissas);
 }
+
+// A step along a contour crosses into the next or previous use and lands at the same distance
+// along the contour, whatever the senses of the uses; a step as long as the contour, a place off
+// the edge or a use of another contour is refused.
+TEST(DomainContour, AStepAlongTheContourCrossesItsJointsInEitherSense)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* face = BottomFace(*box.manager);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopContour* contour = face->GetFirstContour();
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  VyrQelTopEdgeUse* uses[4];
+  double lengths[4];
+  for (int i = 0; i < 4; ++i)
+  {
+    uses[i] = contour->GetComponentAt(i);
+    lengths[i] = uses[i]->GetEdge()->GetLengthOnTess();
+  }
+  // The abscissa on a use's edge at a given distance from the use's start.
+  const auto along = [&](int i, double distance) {
+    return uses[i]->IsPositive() ? distance : lengths[i] - distance;
+  };
+  const double start = along(0, 0.0);
+  const struct
+  {
+    double from;
+    double step;
+    int use;
+    double abscissa;
+  } steps[] = {
+      {start, 0.5 * lengths[0], 0, along(0, 0.5 * lengths[0])},
+      {start, lengths[0] + 0.25 * lengths[1], 1, along(1, 0.25 * lengths[1])},
+      {start, lengths[0] + lengths[1] + 0.5 * lengths[2], 2, along(2, 0.5 * lengths[2])},
+      {start, -0.25 * lengths[3], 3, along(3, 0.75 * lengths[3])},
+      {along(0, 0.5 * lengths[0]), -0.5 * lengths[0] - lengths[3] - 0.1 * lengths[2], 2,
+       along(2, 0.9 * lengths[2])},
+  };
+  for (const auto& test : steps)
+  {
+    SCOPED_TRACE(test.step);
+    VyrQelTopEdgeUse* found = nullptr;
+    double abscissa = -1.0;
+    ASSERT_EQ(contour->ComputeStep(uses[0], test.from, test.step, found, abscissa), S_OK);
+    EXPECT_EQ(found, uses[test.use]);
+    EXPECT_NEAR(abscissa, test.abscissa, 1e-6);
+  }
+
+  VyrQelTopEdgeUse* found = uses[1];
+  double abscissa = 0.0;
+  EXPECT_EQ(contour->ComputeStep(uses[0], start, contour->GetLengthOnTess(), found, abscissa), E_INVALIDARG);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(abscissa, -1.0);
+  EXPECT_EQ(contour->ComputeStep(uses[0], lengths[0] + 1.0, 1.0, found, abscissa), E_INVALIDARG);
+  EXPECT_EQ(contour->ComputeStep(nullptr, 0.0, 1.0, found, abscissa), E_INVALIDARG);
+  double top[3] = {5.0, 10.0, 30.0};
+  VyrQelTopFace* topFace = box.manager->RecoverTopFaceFromCoordinates(top);
+  ASSERT_NE(topFace, nullptr);
+  EXPECT_EQ(contour->ComputeStep(topFace->GetFirstContour()->GetComponentAt(0), 0.0, 1.0, found, abscissa),
+            E_FAIL);
+  EXPECT_EQ(found, nullptr);
+}

@@ -903,4 +903,16 @@ TEST(DomainContour, AStepAlongTheContourCrossesItsJointsInEitherSense)
   EXPECT_EQ(contour->ComputeStep(topFace->GetFirstContour()->GetComponentAt(0), 0.0, 1.0, found, abscissa),
             E_FAIL);
   EXPECT_EQ(found, nullptr);
+
+  // A length along the contour names the use that reaches it and the place on its edge.
+  ASSERT_EQ(contour->GetComponentFromAbs(lengths[0] + 0.25 * lengths[1], found, abscissa), S_OK);
+  EXPECT_EQ(found, uses[1]);
+  EXPECT_NEAR(abscissa, along(1, 0.25 * lengths[1]), 1e-6);
+  ASSERT_EQ(contour->GetComponentFromAbs(contour->GetLengthOnTess(), found, abscissa), S_OK);
+  EXPECT_EQ(found, uses[3]);
+  EXPECT_NEAR(abscissa, along(3, lengths[3]), 1e-6);
+  EXPECT_EQ(contour->GetComponentFromAbs(-1.0, found, abscissa), E_UNEXPECTED);
+  EXPECT_EQ(contour->GetComponentFromAbs(contour->GetLengthOnTess() + 1.0, found, abscissa), E_UNEXPECTED);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(abscissa, -1.0);
 }

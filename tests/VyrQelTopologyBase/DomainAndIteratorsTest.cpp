@@ -3,17 +3,18 @@
 #include "LoadedBox.h"
 #include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopBoundaryIterator.h"
 #include "VyrQelTopBoundedIterator.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopFaceUse.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVolume.h"
-
-#include <gtest/gtest.h>
+#include "VyrTestDevLog.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,37 @@ TEST(DomainBoundary, ContoursStayAheadOfIsolatedVerticesAndAreWalkedFirst)
   EXPECT_EQ(References(first), references);
 }
 
+// A domain refuses positions outside its faces and null contours or vertices, and its external
+// contour is the widest active one while the domain itself is active.
+TEST(DomainBoundary, RefusedArgumentsChangeNothingAndTheWidestContourIsTheExternalOne)
+{
+  LoadedBox box;
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopDomainContour* outer = nullptr;
+  VyrQelTopDomain* domain = nullptr;
+  DomainOnBottom(box, face, outer, domain);
+  if (HasFatalFailure())
+    return;
+  const VyrTestDevLogCapture log;
+  EXPECT_EQ(domain->GetIemeFace(0), face);
+  EXPECT_EQ(domain->GetIemeFace(-1), nullptr);
+  EXPECT_EQ(domain->GetIemeFace(1), nullptr);
+  domain->AddIsolatedVertex(nullptr);
+  domain->RemoveContour(nullptr, 1, 0);
+  EXPECT_EQ(log.Count("Invalid argument"), 4);
+  EXPECT_EQ(domain->GetNumberOfParents(), 1);
+  EXPECT_EQ(domain->CheckContours(), 0);
+
+  EXPECT_EQ(domain->GetExternalActiveContour(), outer);
+  // An empty contour beside it has no diameter: the outer one stays the widest.
+  VyrQelTopDomainContour* inner = domain->CreateContour(1);
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(domain->GetNumberOfParents(), 2);
+  EXPECT_EQ(domain->GetExternalActiveContour(), outer);
+  domain->SetNotActive();
+  EXPECT_EQ(domain->GetExternalActiveContour(), nullptr);
+}
+
 // A region holds its domains through uses of one orientation each; a domain keeps at most two.
 TEST(RegionUses, FathersAreAddedAndRemovedByDomainAndOrientation)
 {
@@ -159,6 +191,31 @@ TEST(RegionUses, FathersAreAddedAndRemovedByDomainAndOrientation)
   ASSERT_EQ(around.size(), 1u);
   EXPECT_EQ(around[0].object, region);
   EXPECT_EQ(around[0].orientation, 1);
+
+  // Of the three edges at a corner of the face, the region holds the two of its domain's contour;
+  // a face is no context for the edges of a vertex.
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopVertex* unused = nullptr;
+  contour->GetComponentAt(0)->GetEdge()->GetCurrentVertices(corner, unused);
+  ASSERT_NE(corner, nullptr);
+  std::set<VyrQelTopologicalObject*> contourEdges;
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+    contourEdges.insert(contour->GetComponentAt(i)->GetEdge());
+  const std::vector<Step> inRegion =
+      Walk(corner->CreateTopBoundedIterator(VyrQelTopologicalDimension::Edge, region));
+  ASSERT_EQ(inRegion.size(), 2u);
+  for (const Step& step : inRegion)
+    EXPECT_EQ(contourEdges.count(step.object), 1u);
+  {
+    const VyrTestDevLogCapture log;
+    std::unique_ptr<VyrQelTopBoundedIterator> onFace(
+        corner->CreateTopBoundedIterator(VyrQelTopologicalDimension::Edge, box.faces[box.CadFace(1)]));
+    ASSERT_NE(onFace, nullptr);
+    EXPECT_EQ(log.Count("invalid TopObject dimension"), 1);
+    EXPECT_EQ(onFace->GetTopObject(), nullptr);
+    EXPECT_EQ(onFace->Next(nullptr), nullptr);
+    EXPECT_EQ(log.Count("invalid null pointer"), 1);
+  }
 
   // Another orientation removes nothing; the matching one removes every such use.
   region->RemoveFather(domain, -1);

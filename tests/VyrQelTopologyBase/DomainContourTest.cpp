@@ -13,12 +13,15 @@
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexCut.h"
 #include "VyrQelTopVertexOnFace.h"
+#include "VyrTestDevLog.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -615,6 +618,48 @@ TEST(DomainContour, RemovingUsesByIndexReleasesEachOnceAndKeepsTheOrder)
   EXPECT_EQ(references(uses[3]), before[3] - 1);
 }
 
+// Uses added at the front keep their given order ahead of the others, each referenced once; a
+// negative count inserts nothing.
+TEST(DomainContour, UsesAddedAtTheFrontKeepTheirOrderAndANegativeCountAddsNothing)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* face = BottomFace(*box.manager);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopContour* contour = face->GetFirstContour();
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  VyrQelTopEdgeUse* uses[4];
+  for (int i = 0; i < 4; ++i)
+    uses[i] = contour->GetComponentAt(i);
+  const auto references = [](VyrQelTopEdgeUse* use) {
+    use->AddRef();
+    return use->Release();
+  };
+  const unsigned long before2 = references(uses[2]);
+  const unsigned long before3 = references(uses[3]);
+
+  const VyrTestDevLogCapture log;
+  EXPECT_EQ(contour->AddComponents(uses, -1, 1), 4);
+  EXPECT_EQ(contour->AddComponents(nullptr, 2, 1), 4);
+  EXPECT_EQ(contour->InsertComponents(uses[1], uses, -1), 1);
+  EXPECT_EQ(log.Count("Invalid argument"), 3);
+  EXPECT_EQ(contour->GetNumberOfComponents(), 4);
+
+  VyrQelTopEdgeUse* front[2] = {uses[2], uses[3]};
+  EXPECT_EQ(contour->AddComponents(front, 2, 1), 6);
+  const VyrQelTopEdgeUse* expected[6] = {uses[2], uses[3], uses[0], uses[1], uses[2], uses[3]};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(contour->GetComponentAt(i), expected[i]) << i;
+  EXPECT_EQ(references(uses[2]), before2 + 1);
+  EXPECT_EQ(references(uses[3]), before3 + 1);
+  // Taken out again, with the references they took.
+  int added[2] = {0, 1};
+  EXPECT_EQ(contour->RemoveComponents(added, 2), 4);
+  EXPECT_EQ(contour->GetComponentAt(0), uses[0]);
+  EXPECT_EQ(references(uses[2]), before2);
+}
+
 // Joining the contours of two neighbouring domains into a new contour of the first domain: this
 // contour from the use given, then the other's from its use, each in its cyclic order.
 TEST(DomainContour, JoiningTwoContoursMakesANewContourOfBothInCyclicOrder)
@@ -734,4 +779,140 @@ TEST(DomainContour, TheUsesOfAnEdgeAreWalkedFromTheUseAfterTheStart)
   ASSERT_EQ(iterator.Reset(edge, 0, second), S_OK);
   EXPECT_EQ(iterator.Next(), first);
   EXPECT_EQ(iterator.Next(), nullptr);
+}
+
+// The points of a contour run once round it, each joint once; the abscissa after the last point
+// closes the polyline back to the first. A range outside the contour, or reversed, gives nothing.
+TEST(DomainContour, TheCoordinatesOfAContourRunOnceRoundItAndCloseOnTheFirstPoint)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* face = BottomFace(*box.manager);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopContour* contour = face->GetFirstContour();
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  const double sides[2] = {contour->GetEdgeAt(1)->GetLengthOnTess(),
+                           contour->GetEdgeAt(2)->GetLengthOnTess()};
+
+  const struct
+  {
+    int first;
+    int last;
+    double closedLength;  // negative: refused
+  } ranges[] = {
+      {0, 4, 60.0}, {1, 3, sides[0] + sides[1] + std::sqrt(sides[0] * sides[0] + sides[1] * sides[1])},
+      {2, 2, 0.0},  {-1, 2, -1.0},
+      {1, 5, -1.0}, {3, 1, -1.0},
+  };
+  for (const auto& range : ranges)
+  {
+    SCOPED_TRACE(std::to_string(range.first) + " to " + std::to_string(range.last));
+    int count = -1;
+    float* points = nullptr;
+    float* abscissas = nullptr;
+    const HRESULT code = contour->GetCoordinates(range.first, range.last, count, points, abscissas, 1);
+    if (range.closedLength < 0.0)
+    {
+      EXPECT_EQ(code, E_FAIL);
+      EXPECT_EQ(count, 0);
+      EXPECT_EQ(points, nullptr);
+      EXPECT_EQ(abscissas, nullptr);
+      continue;
+    }
+    ASSERT_EQ(code, S_OK);
+    ASSERT_NE(abscissas, nullptr);
+    EXPECT_NEAR(abscissas[count], range.closedLength, 1e-3);
+    for (int i = 0; i < count; ++i)
+      for (int j = i + 1; j < count; ++j)
+        EXPECT_FALSE(points[3 * i] == points[3 * j] && points[3 * i + 1] == points[3 * j + 1] &&
+                     points[3 * i + 2] == points[3 * j + 2])
+            << i << " " << j;
+    std::free(points);
+    std::free(abscissas);
+  }
+  // The full contour's corners are all kept.
+  int count = 0;
+  float* points = nullptr;
+  float* abscissas = nullptr;
+  ASSERT_EQ(contour->GetCoordinates(count, points, abscissas, 0), S_OK);
+  EXPECT_GE(count, 4);
+  EXPECT_NEAR(abscissas[count], 60.0, 1e-3);
+  std::free(points);
+  std::free(abscissas);
+}
+
+// A step along a contour crosses into the next or previous use and lands at the same distance
+// along the contour, whatever the senses of the uses; a step as long as the contour, a place off
+// the edge or a use of another contour is refused.
+TEST(DomainContour, AStepAlongTheContourCrossesItsJointsInEitherSense)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* face = BottomFace(*box.manager);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopContour* contour = face->GetFirstContour();
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  VyrQelTopEdgeUse* uses[4];
+  double lengths[4];
+  for (int i = 0; i < 4; ++i)
+  {
+    uses[i] = contour->GetComponentAt(i);
+    lengths[i] = uses[i]->GetEdge()->GetLengthOnTess();
+  }
+  // The abscissa on a use's edge at a given distance from the use's start.
+  const auto along = [&](int i, double distance) {
+    return uses[i]->IsPositive() ? distance : lengths[i] - distance;
+  };
+  const double start = along(0, 0.0);
+  const struct
+  {
+    double from;
+    double step;
+    int use;
+    double abscissa;
+  } steps[] = {
+      {start, 0.5 * lengths[0], 0, along(0, 0.5 * lengths[0])},
+      {start, lengths[0] + 0.25 * lengths[1], 1, along(1, 0.25 * lengths[1])},
+      {start, lengths[0] + lengths[1] + 0.5 * lengths[2], 2, along(2, 0.5 * lengths[2])},
+      {start, -0.25 * lengths[3], 3, along(3, 0.75 * lengths[3])},
+      {along(0, 0.5 * lengths[0]), -0.5 * lengths[0] - lengths[3] - 0.1 * lengths[2], 2,
+       along(2, 0.9 * lengths[2])},
+  };
+  for (const auto& test : steps)
+  {
+    SCOPED_TRACE(test.step);
+    VyrQelTopEdgeUse* found = nullptr;
+    double abscissa = -1.0;
+    ASSERT_EQ(contour->ComputeStep(uses[0], test.from, test.step, found, abscissa), S_OK);
+    EXPECT_EQ(found, uses[test.use]);
+    EXPECT_NEAR(abscissa, test.abscissa, 1e-6);
+  }
+
+  VyrQelTopEdgeUse* found = uses[1];
+  double abscissa = 0.0;
+  EXPECT_EQ(contour->ComputeStep(uses[0], start, contour->GetLengthOnTess(), found, abscissa), E_INVALIDARG);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(abscissa, -1.0);
+  EXPECT_EQ(contour->ComputeStep(uses[0], lengths[0] + 1.0, 1.0, found, abscissa), E_INVALIDARG);
+  EXPECT_EQ(contour->ComputeStep(nullptr, 0.0, 1.0, found, abscissa), E_INVALIDARG);
+  double top[3] = {5.0, 10.0, 30.0};
+  VyrQelTopFace* topFace = box.manager->RecoverTopFaceFromCoordinates(top);
+  ASSERT_NE(topFace, nullptr);
+  EXPECT_EQ(contour->ComputeStep(topFace->GetFirstContour()->GetComponentAt(0), 0.0, 1.0, found, abscissa),
+            E_FAIL);
+  EXPECT_EQ(found, nullptr);
+
+  // A length along the contour names the use that reaches it and the place on its edge.
+  ASSERT_EQ(contour->GetComponentFromAbs(lengths[0] + 0.25 * lengths[1], found, abscissa), S_OK);
+  EXPECT_EQ(found, uses[1]);
+  EXPECT_NEAR(abscissa, along(1, 0.25 * lengths[1]), 1e-6);
+  ASSERT_EQ(contour->GetComponentFromAbs(contour->GetLengthOnTess(), found, abscissa), S_OK);
+  EXPECT_EQ(found, uses[3]);
+  EXPECT_NEAR(abscissa, along(3, lengths[3]), 1e-6);
+  EXPECT_EQ(contour->GetComponentFromAbs(-1.0, found, abscissa), E_UNEXPECTED);
+  EXPECT_EQ(contour->GetComponentFromAbs(contour->GetLengthOnTess() + 1.0, found, abscissa), E_UNEXPECTED);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(abscissa, -1.0);
 }

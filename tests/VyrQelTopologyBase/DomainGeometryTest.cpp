@@ -54,6 +54,48 @@ TEST(DomainGeometry, ARectangleDomainIsPlaneOfItsAreaAndNoDisc)
   EXPECT_EQ(second, nullptr);
 }
 
+// Of a face's several active domains, the nearest one that holds the point answers; a point that
+// none holds finds none.
+TEST(DomainGeometry, OfSeveralDomainsTheNearestThatHoldsThePointAnswers)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  double centre[3] = {5.0, 10.0, 0.0};
+  double top[3] = {5.0, 10.0, 30.0};
+  VyrQelTopFace* face = manager.RecoverTopFaceFromCoordinates(centre);
+  VyrQelTopFace* topFace = manager.RecoverTopFaceFromCoordinates(top);
+  ASSERT_NE(face, nullptr);
+  ASSERT_NE(topFace, nullptr);
+  ASSERT_NE(face, topFace);
+  // A domain of the bottom face bounded by the top face's contour, made first, and the bottom
+  // face's own domain.
+  VyrQelTopDomain* far = manager.CreateDomain(face, 1);
+  ASSERT_NE(far, nullptr);
+  VyrQelTopDomainContour* farContour = far->CreateContour(1);
+  ASSERT_NE(farContour, nullptr);
+  int count = 0;
+  VyrQelTopEdgeUse** topUses = topFace->GetFirstContour()->GetComponents(count);
+  farContour->AddComponents(topUses, count);
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* own = box.DomainOn(face, contour);
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(face->GetNumberOfDomain(), 2);
+
+  VyrQel2DPointOnSupport onFace(box.support.get(), centre);
+  ASSERT_EQ(onFace.LocateOnSupport(face->GetTessFace(), 0, 1, nullptr), S_OK);
+  // The other domain is tested as well and holds nothing of the face.
+  double distance = 0.0;
+  EXPECT_EQ(far->IsOutside(&onFace, distance, 1), 1);
+  EXPECT_EQ(face->GetDomainNew(&onFace), own);
+  VyrQel2DPointOnSupport onTop(box.support.get(), top);
+  ASSERT_EQ(onTop.LocateOnSupport(topFace->GetTessFace(), 0, 1, nullptr), S_OK);
+  EXPECT_EQ(face->GetDomainNew(&onTop), nullptr);
+  // With one of them inactive the other answers without a test.
+  own->SetNotActive();
+  EXPECT_EQ(face->GetDomainNew(&onTop), far);
+}
+
 TEST(DomainGeometry, PointsAreLocatedAgainstTheDomainAndPathsJoinItsCorners)
 {
   LoadedBox box;

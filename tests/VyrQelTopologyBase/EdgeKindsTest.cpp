@@ -946,3 +946,28 @@ TEST(EdgeKinds, RefusedConnectivityQueriesAreLoggedInPlainWords)
   }
   EXPECT_EQ(edge->GetParentEdge(0), parent);
 }
+
+// An edge puts its two current vertices ahead of what the list held, whatever the mask; it has no
+// edges of its own to give.
+TEST(EdgeKinds, AnEdgeGivesItsVerticesAheadOfTheList)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdge* edge = box.edges[box.CadEdge(1)];
+  VyrQelTopEdge* other = box.edges[box.CadEdge(2)];
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(end, nullptr);
+  VyrQelListOfTopologicalObject objects;
+  objects.Append(other);
+  EXPECT_EQ(edge->GetConnected(VyrQelTopologicalDimension::Vertex, objects, 0x40000000, 0), S_OK);
+  ASSERT_EQ(objects.Size(), 3);
+  EXPECT_EQ(objects.GetAt(0), start);
+  EXPECT_EQ(objects.GetAt(1), end);
+  EXPECT_EQ(objects.GetAt(2), other);
+  EXPECT_EQ(edge->GetConnected(VyrQelTopologicalDimension::Edge, objects, 0, 0), E_NOTIMPL);
+  EXPECT_EQ(edge->GetConnected(static_cast<VyrQelTopologicalDimension>(8), objects, 0, 0), E_NOTIMPL);
+  EXPECT_EQ(objects.Size(), 3);
+}

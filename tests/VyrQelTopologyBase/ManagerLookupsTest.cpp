@@ -12,6 +12,7 @@
 #include "VyrTopologyValidator.h"
 
 #include <cfloat>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -135,6 +136,14 @@ TEST(ManagerLookups, PointsAndAbscissasLeadBackToTheNearestObject)
     // nearest to its middle.
     double quarter[3] = {0.75 * a[0] + 0.25 * b[0], 0.75 * a[1] + 0.25 * b[1], 0.75 * a[2] + 0.25 * b[2]};
     EXPECT_EQ(manager.RecoverTopEdgeFromCoordinates(quarter), edge);
+    // Just off a corner the corner's three edges are all near; the one the point was moved along
+    // holds it farthest from its end.
+    const double length = std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
+                                    (b[2] - a[2]) * (b[2] - a[2]));
+    const double step = 0.3 * tolerance / length;
+    double nearCorner[3] = {a[0] + step * (b[0] - a[0]), a[1] + step * (b[1] - a[1]),
+                            a[2] + step * (b[2] - a[2])};
+    EXPECT_EQ(manager.RecoverTopEdgeFromCoordinates(nearCorner), edge);
     EXPECT_EQ(manager.RecoverTopVertexFromAbscissa(edge, 0.0), start);
     EXPECT_EQ(manager.RecoverTopVertexFromAbscissa(edge, 1.0), end);
     EXPECT_EQ(manager.RecoverTopVertexFromAbscissa(edge, 0.3), start);

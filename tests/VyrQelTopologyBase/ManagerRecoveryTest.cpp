@@ -169,6 +169,75 @@ TEST(ManagerRecovery, TwoVertexRecordsReferToTheEdgeBetweenThem)
   EXPECT_EQ(manager.RecoverTopObjectFromReference(empty, found), E_UNEXPECTED);
 }
 
+// A reference record resolved from the objects of the records it refers to, by the kinds of those
+// objects and the dimension asked for.
+TEST(ManagerRecovery, AReferenceResolvesByTheKindsOfItsObjectsAndItsDimension)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrEdge* cadEdge = box.CadEdge(5);
+  VyrQelTopEdge* edge = box.edges[cadEdge];
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  ASSERT_NE(start, nullptr);
+  // A corner of the box that shares no edge with the start of the edge: the one farthest from it.
+  VyrQelTopVertex* opposite = nullptr;
+  double far = -1.0;
+  double a[3];
+  start->GetCoor(a);
+  for (const auto& [cadVertex, vertex] : box.vertices)
+  {
+    double b[3];
+    vertex->GetCoor(b);
+    const double d =
+        (b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) + (b[2] - a[2]) * (b[2] - a[2]);
+    if (d > far)
+    {
+      far = d;
+      opposite = vertex;
+    }
+  }
+  VyrQelTopEdge* other = box.edges[box.CadEdge(6)];
+  ASSERT_NE(other, edge);
+
+  Records records;
+  VyrQelTopGeometryData* ends[2] = {
+      records.Add(new VyrQelTopGeometryData(cadEdge->GetVertex(0), box.path, 0, 0u, -1.0)),
+      records.Add(new VyrQelTopGeometryData(cadEdge->GetVertex(1), box.path, 0, 0u, -1.0))};
+  struct Case
+  {
+    const char* what;
+    VyrQelTopologicalObject* first;
+    VyrQelTopologicalObject* second;
+    int dimension;
+    double ratio;
+    HRESULT code;
+    VyrQelTopologicalObject* result;
+  } cases[] = {
+      {"an edge and a ratio give the vertex there", edge, nullptr, 0, 0.0, S_OK, start},
+      {"an edge without a ratio", edge, nullptr, 0, -1.0, E_FAIL, nullptr},
+      {"a single vertex", start, nullptr, 0, 0.5, E_FAIL, nullptr},
+      {"two vertices that nothing replaced", start, end, 0, -1.0, E_FAIL, nullptr},
+      {"two vertices and the edge between them", start, end, 1, -1.0, S_OK, edge},
+      {"two vertices that no edge joins", start, opposite, 1, -1.0, E_FAIL, nullptr},
+      {"two vertices and a face", start, end, 2, -1.0, S_OK, nullptr},
+      {"two edges and an edge: the first one's child", edge, other, 1, -1.0, S_OK, edge->GetChild()},
+      {"two edges and a vertex", edge, other, 0, -1.0, E_FAIL, nullptr},
+      {"a vertex and an edge", start, edge, 1, -1.0, S_OK, nullptr},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.what);
+    VyrQelTopGeometryData reference(ends, test.dimension, test.ratio);
+    VyrQelTopologicalObject* pair[2] = {test.first, test.second};
+    VyrQelTopologicalObject* result = start;
+    EXPECT_EQ(manager.RecoverTopObjectFromReference(&reference, pair, result), test.code);
+    EXPECT_EQ(result, test.result);
+  }
+}
+
 TEST(ManagerRecovery, TypedLookupsAnswerAnArrayOrNothing)
 {
   LoadedBox box;

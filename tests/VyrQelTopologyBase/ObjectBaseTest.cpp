@@ -128,6 +128,19 @@ TEST(ObjectBase, ASuppressedObjectIsKeptOnceAndComesBackAtTheHead)
   EXPECT_EQ(manager.ChainObject(inner), E_FAIL);
   EXPECT_EQ(manager.ChainObject(contour), E_FAIL);
   EXPECT_EQ(log.Count(" ChainObject : Invalid object type"), 3);
+  // Unchaining or deleting one fails the same way and drops no reference of the face's.
+  const unsigned references = contour->AddRef();
+  EXPECT_EQ(manager.UnChainObject(contour, 0), E_FAIL);
+  EXPECT_EQ(manager.DeleteObject(contour, 0, 0), E_FAIL);
+  EXPECT_EQ(log.Count(" UnchainObject : Invalid object type"), 2);
+  EXPECT_EQ(contour->Release(), references - 1);
+
+  // A manager needs a topology and a support.
+  auto* bare = new VyrQelTopManager();
+  EXPECT_EQ(bare->Initialize(nullptr, nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(log.Count("Invalid arguments"), 1);
+  bare->Remove();
+  bare->Release();
 }
 
 TEST(ObjectBase, StatusSettersMarkTheObjectModifiedByTheirOwnRules)
@@ -191,6 +204,15 @@ TEST(ObjectBase, StatusSettersMarkTheObjectModifiedByTheirOwnRules)
   EXPECT_EQ(edge->GetPositionInCurrentTransaction(), 3);
   edge->SetInCurrentTransaction(VyrQelTopologicalObject::NotInTransaction, -1);
   EXPECT_EQ(edge->IsInCurrentTransaction(), VyrQelTopologicalObject::NotInTransaction);
+  // Out of every list but still holding a position: a new position is refused as well.
+  edge->SetInCurrentTransaction(VyrQelTopologicalObject::NotInTransaction, 5);
+  edge->SetInCurrentTransaction(VyrQelTopologicalObject::Deleted, 6);
+  EXPECT_EQ(log.Count("Invalid previous position"), 1);
+  EXPECT_EQ(edge->IsInCurrentTransaction(), VyrQelTopologicalObject::NotInTransaction);
+  EXPECT_EQ(edge->GetPositionInCurrentTransaction(), 5);
+  edge->SetInCurrentTransaction(VyrQelTopologicalObject::Deleted, -1);
+  EXPECT_EQ(edge->IsInCurrentTransaction(), VyrQelTopologicalObject::Deleted);
+  EXPECT_EQ(edge->GetPositionInCurrentTransaction(), -1);
 }
 
 TEST(ObjectBase, KeysNestInTwoPoolsAndWorkValuesAreLockedPerDimension)
@@ -231,8 +253,22 @@ TEST(ObjectBase, KeysNestInTwoPoolsAndWorkValuesAreLockedPerDimension)
   manager.SetKeyReleased(edges);
   manager.SetKeyReleased(edges);
   EXPECT_EQ(log.Count("Freeing not reserved key"), 1);
-  EXPECT_EQ(manager.SetKeyReserved(static_cast<VyrQelTopologicalDimension>(8)), 0u);
-  EXPECT_EQ(log.Count("Invalid dimension Key"), 1);
+  // A dimension outside the eight is refused by every key operation and touches no pool.
+  const auto beyond = static_cast<VyrQelTopologicalDimension>(8);
+  EXPECT_EQ(manager.SetKeyReserved(edges), outer + 1);  // the first pool again, its next key
+  EXPECT_EQ(manager.SetKeyReserved(beyond), 0u);
+  manager.SetKeyReleased(beyond);
+  int pool = 7;
+  EXPECT_EQ(manager.GetCurrentKey(beyond, pool), 0u);
+  EXPECT_EQ(pool, 7);
+  EXPECT_EQ(manager.GetCurrentKeyPool(beyond), 0);
+  EXPECT_EQ(manager.IsKeyReserved(beyond), 0);
+  EXPECT_EQ(log.Count("Invalid dimension Key"), 5);
+  EXPECT_EQ(manager.GetCurrentKey(edges, pool), outer + 1);
+  EXPECT_EQ(pool, 0);
+  EXPECT_TRUE(manager.IsKeyReserved(edges));
+  manager.SetKeyReleased(edges);
+  EXPECT_FALSE(manager.IsKeyReserved(edges));
 
   EXPECT_EQ(manager.InitTopObjectWorkAsInt(edges, 7), S_OK);
   EXPECT_EQ(marked->GetWorkAsInt(), 7);
@@ -242,6 +278,12 @@ TEST(ObjectBase, KeysNestInTwoPoolsAndWorkValuesAreLockedPerDimension)
   EXPECT_EQ(marked->GetWorkAsInt(), 7);
   manager.UnlockTopObjectWork(edges);
   EXPECT_EQ(manager.InitTopObjectWorkAsInt(edges, 8), S_OK);
+  EXPECT_EQ(manager.InitTopObjectWorkAsPtr(edges, &manager), E_FAIL);  // still locked by the int pass
+  EXPECT_EQ(log.Count("Topological Object Work already Locked"), 2);
+  EXPECT_EQ(marked->GetWorkAsInt(), 8);
+  manager.UnlockTopObjectWork(edges);
+  EXPECT_EQ(manager.InitTopObjectWorkAsPtr(edges, &manager), S_OK);
+  EXPECT_EQ(other->GetWorkAsPtr(), &manager);
   manager.UnlockTopObjectWork(edges);
   EXPECT_EQ(manager.InitTopObjectWorkAsInt(VyrQelTopologicalDimension::FaceContour, 1), E_FAIL);
   EXPECT_FALSE(manager.IsTopObjectWorkLocked(VyrQelTopologicalDimension::FaceContour));
@@ -290,13 +332,19 @@ TEST(ObjectBase, TheSpecOfAnObjectIsOfTheKindOfItsLateType)
     const char* lateType;
     VyrQelSpecOfType kind;
     VyrQelSpecOfType inMode1;  // None: dropped
+    bool inBead;
   } cases[] = {
-      {"VyrQelStudioCaptureSpec", VyrQelSpecOfType::Capture, VyrQelSpecOfType::Capture},
-      {"VyrQelStudioCaptureSpecObj", VyrQelSpecOfType::CaptureObject, VyrQelSpecOfType::CaptureObject},
-      {"VyrQelStudioCaptureSpec_Memory", VyrQelSpecOfType::Capture, VyrQelSpecOfType::Capture},
-      {"VyrQelStudioDistributionSpecObj", VyrQelSpecOfType::Distribution, VyrQelSpecOfType::None},
-      {"VyrQelStudioBoundaryLayerSpec", VyrQelSpecOfType::BoundaryLayer, VyrQelSpecOfType::BoundaryLayer},
-      {"VyrQelStudioFrontTriaSpecObj", VyrQelSpecOfType::Surface, VyrQelSpecOfType::None},
+      {"VyrQelStudioCaptureSpec", VyrQelSpecOfType::Capture, VyrQelSpecOfType::Capture, false},
+      {"VyrQelStudioCaptureSpecObj", VyrQelSpecOfType::CaptureObject, VyrQelSpecOfType::CaptureObject, false},
+      {"VyrQelStudioCaptureSpec_Memory", VyrQelSpecOfType::Capture, VyrQelSpecOfType::Capture, false},
+      {"VyrQelStudioDistributionSpecObj", VyrQelSpecOfType::Distribution, VyrQelSpecOfType::None, false},
+      {"VyrQelStudioBoundaryLayerSpec", VyrQelSpecOfType::BoundaryLayer, VyrQelSpecOfType::BoundaryLayer,
+       false},
+      {"VyrQelStudioFrontTriaSpecObj", VyrQelSpecOfType::Surface, VyrQelSpecOfType::None, false},
+      {"VyrQelStudioHoleSpecObj", VyrQelSpecOfType::Hole, VyrQelSpecOfType::None, false},
+      {"VyrQelStudioHalfBeadSpec_Memory", VyrQelSpecOfType::Surface, VyrQelSpecOfType::None, true},
+      {"VyrQelStudioBeadSpecObj", VyrQelSpecOfType::Surface, VyrQelSpecOfType::None, true},
+      {"VyrQelStudioFilletSpec", VyrQelSpecOfType::Surface, VyrQelSpecOfType::Surface, false},
   };
   for (const Case& test : cases)
   {
@@ -315,6 +363,13 @@ TEST(ObjectBase, TheSpecOfAnObjectIsOfTheKindOfItsLateType)
     EXPECT_EQ(meshing, spec);
     EXPECT_EQ(edge->HasASpec(meshing, 1), test.inMode1);
     EXPECT_EQ(meshing, test.inMode1 == VyrQelSpecOfType::None ? nullptr : spec);
+    EXPECT_EQ(edge->IsInBead() != 0, test.inBead);
+    // A volatile spec meshes nothing for good: no kind, no spec, not a bead.
+    spec->SetVolatile(1);
+    meshing = spec;
+    EXPECT_EQ(edge->HasASpec(meshing, 0), VyrQelSpecOfType::None);
+    EXPECT_EQ(meshing, nullptr);
+    EXPECT_EQ(edge->IsInBead(), 0);
     box.manager->SetPartitionManager(nullptr);
     spec->Release();
   }

@@ -459,3 +459,29 @@ TEST(VertexKinds, AWireIsLimitedAtTheEndsThatItsPiecesLimit)
     DeleteRecords({&records});
   }
 }
+
+// The degree of a corner of the box by what each mode counts among its three edges.
+TEST(VertexKinds, ACornersDegreeCountsTheEdgesItsModeAsksFor)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopVertex* corner = box.vertices[box.CadVertex(1)];
+  ASSERT_EQ(corner->GetNumberOfChildren(), 3);
+  VyrQelTopEdge* edges[3] = {corner->GetChildrenAt(0), corner->GetChildrenAt(1), corner->GetChildrenAt(2)};
+  EXPECT_EQ(corner->GetDegree(0), 3);
+  EXPECT_EQ(corner->GetDegree(1), 0);  // each edge bounds two faces and none is a cut
+  EXPECT_EQ(corner->GetDegree(2), 0);  // each edge has its uses
+  EXPECT_EQ(corner->GetDegree(3), 0);
+
+  // Tangency and curvature cuts count in mode 1 while they are external.
+  edges[0]->SetFlag(VyrQelTopEdgeStatus::TangencyCut);
+  edges[1]->SetFlag(VyrQelTopEdgeStatus::CurvatureCut);
+  EXPECT_EQ(corner->GetDegree(1), 2);
+  edges[1]->SetNotFlag(Mask(VyrQelTopStatus::External));
+  EXPECT_EQ(corner->GetDegree(1), 1);
+  EXPECT_EQ(corner->GetDegree(0), 2);  // no longer external
+  // An inactive edge still counts in mode 1, not in mode 0.
+  edges[0]->SetNotFlag(Mask(VyrQelTopStatus::Active));
+  EXPECT_EQ(corner->GetDegree(1), 1);
+  EXPECT_EQ(corner->GetDegree(0), 1);
+}

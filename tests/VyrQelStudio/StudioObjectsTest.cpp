@@ -1362,6 +1362,57 @@ TEST(StudioObjects, AnInnerNodeRefusesASecondCarrierAndACarrierASecondInnerNode)
   ExpectStudioSound(*test.studio);
 }
 
+// A carrier that refuses a free inner node leaves it free: the node names no carrier that does not
+// hold it, and it can still go to one that takes it.
+TEST(StudioObjects, AnInnerNodeRefusedByItsCarrierStaysFree)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* other = test.AddFacePartition(2);
+  const std::vector<VyrQelStNode*> grid = test.MakeQuadGrid(face, 1, 1);
+  const std::vector<VyrQelStNode*> far = test.MakeQuadGrid(other, 1, 1);
+  VyrQelStEdge* bottom = test.EdgeBetween(face, grid[0], grid[1]);
+  VyrQelStEdge* top = test.EdgeBetween(face, grid[2], grid[3]);
+  const double low[3] = {0.5, 0.0, 0.0};
+  VyrQel3DPointOnSupport lowPoint(low);
+  VyrQelStIntNode* held = nullptr;
+  ASSERT_EQ(face->CreateIntNode(bottom, &lowPoint, held), S_OK);
+
+  VyrQel3DPointOnSupport freePoint(low);
+  VyrQelStIntNode* loose = nullptr;
+  ASSERT_EQ(face->CreateIntNode(nullptr, &freePoint, loose), S_OK);
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(loose->SetSupport(bottom), E_UNEXPECTED);  // the carrier holds another
+  EXPECT_EQ(loose->GetInterSupport(), nullptr);
+  EXPECT_EQ(loose->SetSupport(test.EdgeBetween(other, far[0], far[1])), E_FAIL);  // another partition
+  EXPECT_EQ(loose->GetInterSupport(), nullptr);
+  EXPECT_EQ(loose->SetSupport(top), S_OK);
+  EXPECT_EQ(loose->GetInterSupport(), top);
+  EXPECT_EQ(top->GetInter(), loose);
+  EXPECT_EQ(bottom->GetInter(), held);
+
+  // A quadratic element whose new edges would carry an inner node of another partition fails, and
+  // the node stays free.
+  VyrIQelConnectivity* bar = VyrQelStEdge::GetConnectivity(VyrQelStEdge::Bar3);
+  ASSERT_NE(bar, nullptr);
+  int count = 0;
+  const int* local = nullptr;
+  ASSERT_EQ(bar->GetEdgeNodes(0, count, local), S_OK);
+  ASSERT_EQ(count, 3);
+  const double side[3] = {1.0, 0.5, 0.0};
+  VyrQel3DPointOnSupport sidePoint(side);
+  VyrQelStIntNode* stranger = nullptr;
+  ASSERT_EQ(other->CreateIntNode(nullptr, &sidePoint, stranger), S_OK);
+  VyrQelStNode* nodes[3] = {};
+  nodes[local[0]] = grid[0];
+  nodes[local[1]] = stranger;
+  nodes[local[2]] = grid[3];  // a diagonal: no edge joins these yet
+  VyrQelStObject* element = nullptr;
+  EXPECT_TRUE(FAILED(face->CreateObject(bar, 3, nodes, element, 1)));
+  EXPECT_EQ(stranger->GetInterSupport(), nullptr);
+  VyrQelErrorServices::ClearReportedErrors();
+}
+
 TEST(StudioObjects, AQuadraticElementOnEdgesThatExistGivesEachFreeEdgeItsMidSideNode)
 {
   VyrTestStudio test;

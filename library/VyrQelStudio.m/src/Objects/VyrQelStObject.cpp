@@ -343,7 +343,12 @@ HRESULT VyrQelStObject::SetSupport(VyrQelStObject* support)
     return E_UNEXPECTED;
   }
   _Support = reinterpret_cast<VyrQelStObject**>(support);
-  return support->SetInter(this);
+  const HRESULT held = support->SetInter(this);
+  // A carrier that refuses the node (it holds another, or lies in another partition) does not carry
+  // it: the node stays free rather than name a carrier that does not know it.
+  if (FAILED(held))
+    _Support = nullptr;
+  return held;
 }
 
 void VyrQelStObject::RemoveInter()

@@ -122,22 +122,29 @@ HRESULT ListObjects(VyrIQelLocalSpecification* specification,
   return S_OK;
 }
 
-// The studio partitions of those objects, which their studio keeps, one entry per object: an object
-// that has none (a vertex the topology no longer uses, say) leaves its entry null, and the objects after
-// it still get theirs.
+// The studio partitions of those objects, which their studio keeps, as a geometry link gives them: an
+// object that has none (a vertex the topology no longer uses, say) is passed over, the count is that of
+// the partitions found, and without any the array is left null.
 HRESULT ListPartitions(VyrIQelLocalSpecification* specification,
                        const std::vector<std::pair<VyrCell*, VyrQelPath*>>& pairs, int& count,
                        VyrIQelStPartition**& partitions)
 {
   count = 0;
   partitions = nullptr;
+  int objectCount = 0;
   VyrQelTopologicalObject** objects = nullptr;
-  VYR_TRY(ListObjects(specification, pairs, count, objects));
+  VYR_TRY(ListObjects(specification, pairs, objectCount, objects));
   VyrQelTopManager* manager = ManagerOf(specification);
-  partitions = new VyrIQelStPartition*[static_cast<std::size_t>(count) + 1]();
-  for (int i = 0; i < count; ++i)
-    partitions[i] = manager->GetPartitionFromTag(objects[i]->GetTag());
+  partitions = new VyrIQelStPartition*[static_cast<std::size_t>(objectCount) + 1]();
+  for (int i = 0; i < objectCount; ++i)
+    if (VyrIQelStPartition* partition = manager->GetPartitionFromTag(objects[i]->GetTag()))
+      partitions[count++] = partition;
   delete[] objects;
+  if (count == 0)
+  {
+    delete[] partitions;
+    partitions = nullptr;
+  }
   return S_OK;
 }
 }  // namespace

@@ -81,6 +81,33 @@ HRESULT OrderedUsesAt(VyrQelTopFace* face, VyrQelTopVertex* vertex, VyrQelArrayO
   std::free(abscissas);
   return ordered;
 }
+
+// The contour of a loaded box's bottom face, with its four uses in order.
+struct BottomContour
+{
+  LoadedBox box;
+  VyrQelTopContour* contour = nullptr;
+  VyrQelTopEdgeUse* uses[4] = {};
+
+  void Find()
+  {
+    ASSERT_TRUE(box.Built());
+    VyrQelTopFace* face = BottomFace(*box.manager);
+    ASSERT_NE(face, nullptr);
+    contour = face->GetFirstContour();
+    ASSERT_NE(contour, nullptr);
+    ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+    for (int i = 0; i < 4; ++i)
+      uses[i] = contour->GetComponentAt(i);
+  }
+};
+
+// The references a use holds now.
+unsigned long References(VyrQelTopEdgeUse* use)
+{
+  use->AddRef();
+  return use->Release();
+}
 }  // namespace
 
 TEST(DomainContour, WalksAndLengthsFollowTheContour)
@@ -578,20 +605,11 @@ TEST(DomainContour, ACopiedDomainTakesTheContoursAndFacesOfTheOld)
 // bad index changes nothing.
 TEST(DomainContour, RemovingUsesByIndexReleasesEachOnceAndKeepsTheOrder)
 {
-  LoadedBox box;
-  ASSERT_TRUE(box.Built());
-  VyrQelTopFace* face = BottomFace(*box.manager);
-  ASSERT_NE(face, nullptr);
-  VyrQelTopContour* contour = face->GetFirstContour();
-  ASSERT_NE(contour, nullptr);
-  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
-  VyrQelTopEdgeUse* uses[4];
-  for (int i = 0; i < 4; ++i)
-    uses[i] = contour->GetComponentAt(i);
-  const auto references = [](VyrQelTopEdgeUse* use) {
-    use->AddRef();
-    return use->Release();
-  };
+  BottomContour bottom;
+  ASSERT_NO_FATAL_FAILURE(bottom.Find());
+  VyrQelTopContour* contour = bottom.contour;
+  VyrQelTopEdgeUse** uses = bottom.uses;
+  const auto references = References;
   unsigned long before[4];
   for (int i = 0; i < 4; ++i)
     before[i] = references(uses[i]);
@@ -622,20 +640,11 @@ TEST(DomainContour, RemovingUsesByIndexReleasesEachOnceAndKeepsTheOrder)
 // negative count inserts nothing.
 TEST(DomainContour, UsesAddedAtTheFrontKeepTheirOrderAndANegativeCountAddsNothing)
 {
-  LoadedBox box;
-  ASSERT_TRUE(box.Built());
-  VyrQelTopFace* face = BottomFace(*box.manager);
-  ASSERT_NE(face, nullptr);
-  VyrQelTopContour* contour = face->GetFirstContour();
-  ASSERT_NE(contour, nullptr);
-  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
-  VyrQelTopEdgeUse* uses[4];
-  for (int i = 0; i < 4; ++i)
-    uses[i] = contour->GetComponentAt(i);
-  const auto references = [](VyrQelTopEdgeUse* use) {
-    use->AddRef();
-    return use->Release();
-  };
+  BottomContour bottom;
+  ASSERT_NO_FATAL_FAILURE(bottom.Find());
+  VyrQelTopContour* contour = bottom.contour;
+  VyrQelTopEdgeUse** uses = bottom.uses;
+  const auto references = References;
   const unsigned long before2 = references(uses[2]);
   const unsigned long before3 = references(uses[3]);
 

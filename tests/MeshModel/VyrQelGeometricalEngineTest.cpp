@@ -422,3 +422,39 @@ TEST(GeometricalEngine, MeasuresAfterAMoveAreThoseOfAFreshLoad)
     }
   }
 }
+
+// The Jacobian determinant scales with the element's size to the power of its dimension and changes sign
+// with a mirrored solid; an engine without nodes gives none.
+TEST(GeometricalEngine, JacobianScalesWithSizeAndTurnsWithAMirror)
+{
+  std::vector<Point> cube = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                             {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  const auto scaled = [](std::vector<Point> nodes, double factor) {
+    for (Point& p : nodes)
+      for (double& x : p)
+        x *= factor;
+    return nodes;
+  };
+  const auto jacobian = [](const char* connectivity, const std::vector<Point>& nodes) {
+    double determinant = -1.0;
+    EXPECT_EQ(Load(connectivity, nodes)->ComputeJacobian(0.25, 0.25, 0.25, determinant), S_OK)
+        << connectivity;
+    return determinant;
+  };
+  const double unit = jacobian("HE8", cube);
+  EXPECT_GT(unit, 0.0);
+  EXPECT_NEAR(jacobian("HE8", scaled(cube, 2.0)), 8.0 * unit, 1e-9);
+  std::vector<Point> mirrored = cube;
+  for (Point& p : mirrored)
+    p[2] = -p[2];
+  EXPECT_NEAR(jacobian("HE8", mirrored), -unit, 1e-9);
+
+  std::vector<Point> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  const double flat = jacobian("QD4", square);
+  EXPECT_GT(flat, 0.0);
+  EXPECT_NEAR(jacobian("QD4", scaled(square, 3.0)), 9.0 * flat, 1e-9);
+
+  const double bar = jacobian("BAR", {{0, 0, 0}, {1, 0, 0}});
+  EXPECT_GT(bar, 0.0);
+  EXPECT_NEAR(jacobian("BAR", {{0, 0, 0}, {0, 5, 0}}), 5.0 * bar, 1e-9);
+}

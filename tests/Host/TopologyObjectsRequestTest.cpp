@@ -15,6 +15,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrTestHostPart.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -217,24 +218,49 @@ VyrQelTopEdge* ActiveEdgeBetween(VyrQelTopManager& manager, const VyrQelTopVerte
   }
   return nullptr;
 }
+// A four-sided sheet on the lower side (0, 0)-(60, 0), built into its topology: its manager, the two
+// lower corners and the side between them.
+struct LowerSideSheet
+{
+  LowerSideSheet(const std::array<double, 3>& upperRight, const std::array<double, 3>& upperLeft, const char* name)
+      : part(VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {60.0, 0.0, 0.0}, upperRight, upperLeft}), name), built(part)
+  {
+  }
+
+  void Find()
+  {
+    topology = dynamic_cast<VyrEQelTopology*>(built.Get());
+    ASSERT_NE(topology, nullptr);
+    manager = topology->GetTopologyManager();
+    origin = ActiveVertexAt(*manager, 0.0, 0.0);
+    far = ActiveVertexAt(*manager, 60.0, 0.0);
+    ASSERT_TRUE(origin && far);
+    lower = ActiveEdgeBetween(*manager, origin, far);
+    ASSERT_NE(lower, nullptr);
+  }
+
+  VyrTestHostPart part;
+  const BuiltTopology built;
+  VyrEQelTopology* topology = nullptr;
+  VyrQelTopManager* manager = nullptr;
+  VyrQelTopVertex* origin = nullptr;
+  VyrQelTopVertex* far = nullptr;
+  VyrQelTopEdge* lower = nullptr;
+};
 }  // namespace
 
 TEST(TopologyEdit, AnOrthogonalSplitJoinsAVertexToTheFootOfItsPerpendicular)
 {
   // A trapezoid whose upper left corner stands 30 above the point (10, 0) of its lower side.
-  VyrTestHostPart part(VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {60.0, 0.0, 0.0}, {40.0, 30.0, 0.0},
-                                                      {10.0, 30.0, 0.0}}),
-                       "trapezoid");
-  const BuiltTopology built(part);
-  auto* topology = dynamic_cast<VyrEQelTopology*>(built.Get());
-  ASSERT_NE(topology, nullptr);
-  VyrQelTopManager& manager = *topology->GetTopologyManager();
+  LowerSideSheet sheet({40.0, 30.0, 0.0}, {10.0, 30.0, 0.0}, "trapezoid");
+  ASSERT_NO_FATAL_FAILURE(sheet.Find());
+  VyrEQelTopology* topology = sheet.topology;
+  VyrQelTopManager& manager = *sheet.manager;
   VyrQelTopVertex* corner = ActiveVertexAt(manager, 10.0, 30.0);
-  VyrQelTopVertex* origin = ActiveVertexAt(manager, 0.0, 0.0);
-  VyrQelTopVertex* far = ActiveVertexAt(manager, 60.0, 0.0);
-  ASSERT_TRUE(corner && origin && far);
-  VyrQelTopEdge* lower = ActiveEdgeBetween(manager, origin, far);
-  ASSERT_NE(lower, nullptr);
+  ASSERT_NE(corner, nullptr);
+  VyrQelTopVertex* origin = sheet.origin;
+  VyrQelTopVertex* far = sheet.far;
+  VyrQelTopEdge* lower = sheet.lower;
   const int domains = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
 
   // An end of the edge has no foot on it to be joined to: refused, nothing changes.
@@ -266,20 +292,17 @@ TEST(TopologyEdit, AnOrthogonalSplitJoinsAVertexToTheFootOfItsPerpendicular)
 // split gives that corner back, and the corner and both edges stay as they were.
 TEST(TopologyEdit, AnOrthogonalSplitWithoutAFootEndsAtTheClosestCorner)
 {
-  VyrTestHostPart part(
-      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {60.0, 0.0, 0.0}, {80.0, 30.0, 0.0}, {20.0, 30.0, 0.0}}),
-      "leaning");
-  const BuiltTopology built(part);
-  auto* topology = dynamic_cast<VyrEQelTopology*>(built.Get());
-  ASSERT_NE(topology, nullptr);
-  VyrQelTopManager& manager = *topology->GetTopologyManager();
-  VyrQelTopVertex* origin = ActiveVertexAt(manager, 0.0, 0.0);
-  VyrQelTopVertex* corner = ActiveVertexAt(manager, 60.0, 0.0);
+  LowerSideSheet sheet({80.0, 30.0, 0.0}, {20.0, 30.0, 0.0}, "leaning");
+  ASSERT_NO_FATAL_FAILURE(sheet.Find());
+  VyrEQelTopology* topology = sheet.topology;
+  VyrQelTopManager& manager = *sheet.manager;
+  VyrQelTopVertex* origin = sheet.origin;
+  VyrQelTopVertex* corner = sheet.far;
   VyrQelTopVertex* top = ActiveVertexAt(manager, 80.0, 30.0);
-  ASSERT_TRUE(origin && corner && top);
-  VyrQelTopEdge* lower = ActiveEdgeBetween(manager, origin, corner);
+  ASSERT_NE(top, nullptr);
+  VyrQelTopEdge* lower = sheet.lower;
   VyrQelTopEdge* side = ActiveEdgeBetween(manager, corner, top);
-  ASSERT_TRUE(lower && side);
+  ASSERT_NE(side, nullptr);
   const int domains = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
   const int edges = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge);
   const int vertices = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex);

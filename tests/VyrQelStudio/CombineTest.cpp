@@ -43,17 +43,18 @@ struct Patch
   VyrQelExtIStPartition2D* face = nullptr;
 };
 
-// A hexagon around an inner edge whose two nodes have three edges each, filled by four quadrangles.
+// A hexagon around an inner edge whose two nodes have three edges each, filled by four quadrangles;
+// its upper and lower corners stand at (±x, ±y), its side corners at (±1.5, 0).
 struct EdgePatch : Patch
 {
-  EdgePatch()
+  explicit EdgePatch(double x = 0.75, double y = 1.3)
   {
-    VyrQelStNode* a = Node(-1.5, 0);
-    VyrQelStNode* b = Node(-0.75, 1.3);
-    VyrQelStNode* c = Node(0.75, 1.3);
-    VyrQelStNode* d = Node(1.5, 0);
-    VyrQelStNode* e = Node(0.75, -1.3);
-    VyrQelStNode* f = Node(-0.75, -1.3);
+    a = Node(-1.5, 0);
+    b = Node(-x, y);
+    VyrQelStNode* c = Node(x, y);
+    d = Node(1.5, 0);
+    VyrQelStNode* e = Node(x, -y);
+    VyrQelStNode* f = Node(-x, -y);
     left = Node(-0.5, 0);
     right = Node(0.5, 0);
     Face({left, right, c, b});
@@ -62,6 +63,9 @@ struct EdgePatch : Patch
     Face({right, e, d, c});
     edge = test.EdgeBetween(face, left, right);
   }
+  VyrQelStNode* a = nullptr;  // the side corners
+  VyrQelStNode* d = nullptr;
+  VyrQelStNode* b = nullptr;  // the upper left corner
   VyrQelStNode* left = nullptr;
   VyrQelStNode* right = nullptr;
   VyrQelStEdge* edge = nullptr;
@@ -238,21 +242,12 @@ TEST(Combine, SmoothingTakesTheBestCutOnceItsQuadranglesPassTheFilter)
   for (const int smoothing : {0, 1})
   {
     SCOPED_TRACE(smoothing);
-    Patch patch;
-    VyrQelStNode* a = patch.Node(-1.5, 0);
-    VyrQelStNode* b = patch.Node(-1, 1.5);
-    VyrQelStNode* c = patch.Node(1, 1.5);
-    VyrQelStNode* d = patch.Node(1.5, 0);
-    VyrQelStNode* e = patch.Node(1, -1.5);
-    VyrQelStNode* f = patch.Node(-1, -1.5);
-    VyrQelStNode* left = patch.Node(-0.5, 0);
-    VyrQelStNode* right = patch.Node(0.5, 0);
-    patch.Face({left, right, c, b});
-    patch.Face({right, left, f, e});
-    patch.Face({left, b, a, f});
-    patch.Face({right, e, d, c});
+    EdgePatch patch(1, 1.5);
+    VyrQelStNode* a = patch.a;
+    VyrQelStNode* b = patch.b;
+    VyrQelStNode* d = patch.d;
     VyrQelStCombine combine(patch.test.studio);
-    combine.SetObject(patch.test.EdgeBetween(patch.face, left, right));
+    combine.SetObject(patch.edge);
     ASSERT_EQ(combine.TopologicalStatus(), VyrQelStOpTopologicallyValid);
     ASSERT_EQ(combine.GeometricalStatus(0, 0, 1, &strict, smoothing),
               smoothing ? VyrQelStOpValid : VyrQelStOpGeometricallyInvalid);

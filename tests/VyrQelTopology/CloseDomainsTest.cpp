@@ -5,6 +5,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperCloseDomain.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
@@ -15,13 +16,13 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -103,6 +104,80 @@ TEST(CloseDomains, ACrackLeavesNoDanglingVertexInsideThePlate)
     EXPECT_EQ(DanglingInside(manager), 0);
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
   }
+}
+
+// With statistics on, only the degree-1 step of the closing mode writes the three suppression
+// counts, into the next three columns of "CLOSEDOMAIN": a dangling edge dropped with one end free
+// counts in the first, one dropped with both ends free in the second.
+TEST(CloseDomains, TheDegreeOneClosingStepWritesItsSuppressionCounts)
+{
+  const struct
+  {
+    const char* name;
+    std::vector<Polygon> faces;
+    std::vector<std::array<double, 4>> inactivated;
+    int dangling;
+    std::array<double, 3> counts;
+  } cases[] = {
+      {"from the bottom side",
+       {{{0, 0, 0}, {20, 0, 0}, {20, 1, 0}, {20, 1.2, 0}, {0, 1.2, 0}},
+        {{20, 0, 0}, {40, 0, 0}, {40, 1.2, 0}, {20, 1.2, 0}, {20, 1, 0}}},
+       {{20, 1, 20, 1.2}},
+       1,
+       {1, 0, 0}},
+      {"alone",
+       {{{0, 0, 0}, {20, 0, 0}, {40, 0, 0}, {40, 0.3, 0}, {20.5, 0.3, 0}, {19.5, 0.3, 0}, {0, 0.3, 0}},
+        {{0, 0.3, 0}, {19.5, 0.3, 0}, {20.5, 0.3, 0}, {40, 0.3, 0}, {40, 1.5, 0}, {0, 1.5, 0}}},
+       {{0, 0.3, 19.5, 0.3}, {20.5, 0.3, 40, 0.3}},
+       2,
+       {0, 1, 0}},
+  };
+  VyrQelTraceServices::SetStatisticsActive(true);
+  VyrQelStatsTraces* statistics = VyrQelTraceServices::_Stats;
+  ASSERT_NE(statistics, nullptr);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(c.faces), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    for (const auto& [ax, ay, bx, by] : c.inactivated)
+    {
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(
+          built.modifier->InactivateEdge(ActiveEdgeBetween(manager, ax, ay, bx, by), merged, 0, 0, nullptr),
+          S_OK);
+    }
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    ASSERT_EQ(areas.SuppressMicroEdgeStep(1, nullptr, 135.0, 1, 2), S_OK);
+    ASSERT_EQ(DanglingInside(manager), c.dangling);
+
+    const int before = statistics->GetMaxColumnNumber("CLOSEDOMAIN");
+    EXPECT_EQ(areas.CloseDomainsAtVertices(1, "Close Domains", 2, 3, nullptr), S_OK);
+    EXPECT_EQ(statistics->GetMaxColumnNumber("CLOSEDOMAIN"), before);
+    EXPECT_EQ(areas.CloseDomainsAtVertices(1, "Close Domains", 1, 3, nullptr), S_OK);
+    EXPECT_EQ(DanglingInside(manager), 0);
+    ExpectTopologySound(manager);
+    ASSERT_EQ(statistics->GetMaxColumnNumber("CLOSEDOMAIN"), before + 3);
+    const char* names[] = {"NbSuppressed1", "NbSuppressed2", "NbSuppressed3"};
+    for (int k = 0; k < 3; ++k)
+    {
+      double count = -1.0;
+      int values = 0;
+      EXPECT_EQ(statistics->GetColumnValue("CLOSEDOMAIN", before + 1 + k, count, &values), S_OK) << names[k];
+      EXPECT_EQ(count, c.counts[k]) << names[k];
+      double named = -1.0;
+      EXPECT_EQ(statistics->GetColumnValue("CLOSEDOMAIN", names[k], named), S_OK) << names[k];
+    }
+    // The isolated-edge step writes nothing.
+    EXPECT_EQ(areas.CloseDomainsAtVertices(1, "Close Domains for isolated edge", 1, 0, nullptr), S_OK);
+    EXPECT_EQ(statistics->GetMaxColumnNumber("CLOSEDOMAIN"), before + 3);
+  }
+  VyrQelTraceServices::SetStatisticsActive(false);
 }
 
 // A junction whose only domain is left out of the simplification has nothing to close onto: the

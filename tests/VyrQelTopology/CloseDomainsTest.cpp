@@ -3,6 +3,7 @@
 // it is.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelStatsTraces.h"
@@ -20,9 +21,10 @@
 #include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -330,6 +332,67 @@ TEST(CloseDomains, ThePostStepsCleanACrackedPlate)
   EXPECT_EQ(clean.RunPostSteps(0), S_OK);
   EXPECT_EQ(plain.Active(VyrQelTopologicalDimension::Edge), edges);
   ExpectTopologySound(plain.Manager());
+}
+
+namespace
+{
+// Answers a stop at one step number only.
+class VyrTestStopAtStep : public VyrQelDebugger
+{
+public:
+  explicit VyrTestStopAtStep(int step) : _step(step) {}
+  HRESULT Poll(VyrQelDebugEvent& record) override
+  {
+    if (record.Step == _step)
+      record.Flags |= StopAnswer;
+    else
+      record.Flags &= ~static_cast<std::uint32_t>(StopAnswer);
+    return S_OK;
+  }
+
+private:
+  int _step;
+};
+}  // namespace
+
+// A stop requested after the degree-1 or the degree-2 close-domain group ends the post steps there
+// with success: the crack is closed all the same, the spatial grid is gone, but the locks are kept.
+TEST(CloseDomains, AStopAfterACloseDomainGroupKeepsTheLocks)
+{
+  const double l = 0.3 * kMinimumSize;
+  for (const int group : {1, 2})
+  {
+    SCOPED_TRACE(group);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, l, 0}, {20, 20, 0}, {0, 20, 0}},
+                                       {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, l, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(
+        built.modifier->InactivateEdge(ActiveEdgeBetween(manager, 20, l, 20, 20), merged, 0, 0, nullptr),
+        S_OK);
+    VyrQelTopEdge* bottom = ActiveEdgeBetween(manager, 0, 0, 20, 0);
+    ASSERT_NE(bottom, nullptr);
+    bottom->SetFlag(VyrQelTopStatus::TemporarilyLocked);
+
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    const int step = areas.GetStepNumber();
+    VyrTestStopAtStep debugger(step + group);
+    ASSERT_EQ(areas.SetDebugger(&debugger), S_OK);
+    ASSERT_TRUE(manager.CreateGrid(manager.GetMeshSpecs()->GetMaxSize()));
+    EXPECT_EQ(areas.RunPostSteps(1), S_OK);
+    areas.SetDebugger(nullptr);
+    EXPECT_EQ(areas.GetStepNumber(), step + group);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(DanglingInside(manager), 0);
+    EXPECT_TRUE(bottom->IsFlagged(VyrQelTopStatus::TemporarilyLocked));
+    EXPECT_EQ(manager.GetGrid(), nullptr);
+  }
 }
 
 // The degree-2 step merges away a vertex between two free edges when one of them is shorter than

@@ -435,6 +435,22 @@ TEST(AreaOperator, DanglingMicroEdgesGoAndLongOnesStay)
       EXPECT_EQ(ActiveEdges(crack.built), row.gone ? edges - 3 : edges - 1);
       ExpectTopologySound(crack.built.Manager());
     }
+
+  // Without the merging of flat vertices, the crack goes edge by edge from its tip down, each
+  // removal listing the vertex it leaves dangling, and the vertices of two edges stay.
+  Crack crack(0.04);
+  ASSERT_TRUE(crack.ready);
+  const int edges = ActiveEdges(crack.built);
+  VyrQelListOfTopologicalObject vertices(1);
+  vertices.Append(crack.tip);
+  ProbeOperator oper(1, 0);
+  ASSERT_EQ(oper.Init(&crack.areas), S_OK);
+  oper.CleanUpSmallEdges(vertices, 0);
+  EXPECT_EQ(vertices.Size(), 0);
+  EXPECT_TRUE(crack.CrackIsGone());
+  EXPECT_EQ(ActiveEdges(crack.built), edges - 2);
+  EXPECT_NE(ActiveVertexAt(crack.built.Manager(), 10, 0), nullptr);
+  ExpectTopologySound(crack.built.Manager());
 }
 
 // The flat vertex of the crack merges its two edges; a vertex of another degree, a null one and

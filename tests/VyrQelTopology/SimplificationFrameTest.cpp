@@ -1230,6 +1230,15 @@ TEST(ThinAreaPropagation, TwoAreasOfACrossedStripMakeOneChain)
     EXPECT_EQ(single.GetNumberOfAreas(), 1);
     EXPECT_EQ(single.GetNumberOfInternalEdges(), 0);
     EXPECT_NEAR(single.GetSideLength(1), 20.0, 1e-6);
+    // Crossing only short edges, the chain takes the area beyond the crossing edge (0.4 long)
+    // when the distance allows it.
+    for (const auto& [distance, areasInChain] : {std::pair{0.5, 2}, std::pair{0.3, 1}})
+    {
+      VyrQelTopAreaPropagation shortOnly;
+      ASSERT_EQ(shortOnly.Build(start, 2, distance), S_OK);
+      EXPECT_EQ(shortOnly.GetNumberOfAreas(), areasInChain) << "distance " << distance;
+      EXPECT_EQ(shortOnly.IsLoop(), 0);
+    }
   }
   ExpectTopologySound(built.Manager());
 }

@@ -1214,6 +1214,19 @@ TEST(ThinAreaPropagation, TwoAreasOfACrossedStripMakeOneChain)
     EXPECT_EQ(chain.GetInternalEdgeAt(1), nullptr);
     EXPECT_NEAR(chain.GetSideLength(1), 40.0, 1e-6);
     EXPECT_NEAR(chain.GetSideLength(2), 40.0, 1e-6);
+    // Each side runs from one end of the strip to the other, on one line.
+    for (int side = 1; side <= 2; ++side)
+    {
+      VyrQelTopVertex* ends[2] = {chain.GetVertexOnPropagation(side, 1),
+                                  chain.GetVertexOnPropagation(side, 2)};
+      ASSERT_TRUE(ends[0] && ends[1]) << "side " << side;
+      double a[3];
+      double b[3];
+      ends[0]->GetCoor(a);
+      ends[1]->GetCoor(b);
+      EXPECT_NEAR(std::fabs(a[0] - b[0]), 40.0, 1e-6) << "side " << side;
+      EXPECT_NEAR(a[1], b[1], 1e-6) << "side " << side;
+    }
     // What touches the strip from outside: the ends of the wide sheets beside its two closed
     // ends, 10 long; never its sides, its ends or the crossing edge.
     ASSERT_EQ(chain.UpdateExternalEdges(), S_OK);

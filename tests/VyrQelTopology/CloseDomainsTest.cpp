@@ -3,8 +3,10 @@
 // it is.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperCloseDomain.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
@@ -15,6 +17,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
@@ -103,6 +106,80 @@ TEST(CloseDomains, ACrackLeavesNoDanglingVertexInsideThePlate)
     EXPECT_EQ(DanglingInside(manager), 0);
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
   }
+}
+
+// With statistics on, only the degree-1 step of the closing mode writes the three suppression
+// counts, into the next three columns of "CLOSEDOMAIN": a dangling edge dropped with one end free
+// counts in the first, one dropped with both ends free in the second.
+TEST(CloseDomains, TheDegreeOneClosingStepWritesItsSuppressionCounts)
+{
+  const struct
+  {
+    const char* name;
+    std::vector<Polygon> faces;
+    std::vector<std::array<double, 4>> inactivated;
+    int dangling;
+    std::array<double, 3> counts;
+  } cases[] = {
+      {"from the bottom side",
+       {{{0, 0, 0}, {20, 0, 0}, {20, 1, 0}, {20, 1.2, 0}, {0, 1.2, 0}},
+        {{20, 0, 0}, {40, 0, 0}, {40, 1.2, 0}, {20, 1.2, 0}, {20, 1, 0}}},
+       {{20, 1, 20, 1.2}},
+       1,
+       {1, 0, 0}},
+      {"alone",
+       {{{0, 0, 0}, {20, 0, 0}, {40, 0, 0}, {40, 0.3, 0}, {20.5, 0.3, 0}, {19.5, 0.3, 0}, {0, 0.3, 0}},
+        {{0, 0.3, 0}, {19.5, 0.3, 0}, {20.5, 0.3, 0}, {40, 0.3, 0}, {40, 1.5, 0}, {0, 1.5, 0}}},
+       {{0, 0.3, 19.5, 0.3}, {20.5, 0.3, 40, 0.3}},
+       2,
+       {0, 1, 0}},
+  };
+  VyrQelTraceServices::SetStatisticsActive(true);
+  VyrQelStatsTraces* statistics = VyrQelTraceServices::_Stats;
+  ASSERT_NE(statistics, nullptr);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(c.faces), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    for (const auto& [ax, ay, bx, by] : c.inactivated)
+    {
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(
+          built.modifier->InactivateEdge(ActiveEdgeBetween(manager, ax, ay, bx, by), merged, 0, 0, nullptr),
+          S_OK);
+    }
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    ASSERT_EQ(areas.SuppressMicroEdgeStep(1, nullptr, 135.0, 1, 2), S_OK);
+    ASSERT_EQ(DanglingInside(manager), c.dangling);
+
+    const int before = statistics->GetMaxColumnNumber("CLOSEDOMAIN");
+    EXPECT_EQ(areas.CloseDomainsAtVertices(1, "Close Domains", 2, 3, nullptr), S_OK);
+    EXPECT_EQ(statistics->GetMaxColumnNumber("CLOSEDOMAIN"), before);
+    EXPECT_EQ(areas.CloseDomainsAtVertices(1, "Close Domains", 1, 3, nullptr), S_OK);
+    EXPECT_EQ(DanglingInside(manager), 0);
+    ExpectTopologySound(manager);
+    ASSERT_EQ(statistics->GetMaxColumnNumber("CLOSEDOMAIN"), before + 3);
+    const char* names[] = {"NbSuppressed1", "NbSuppressed2", "NbSuppressed3"};
+    for (int k = 0; k < 3; ++k)
+    {
+      double count = -1.0;
+      int values = 0;
+      EXPECT_EQ(statistics->GetColumnValue("CLOSEDOMAIN", before + 1 + k, count, &values), S_OK) << names[k];
+      EXPECT_EQ(count, c.counts[k]) << names[k];
+      double named = -1.0;
+      EXPECT_EQ(statistics->GetColumnValue("CLOSEDOMAIN", names[k], named), S_OK) << names[k];
+    }
+    // The isolated-edge step writes nothing.
+    EXPECT_EQ(areas.CloseDomainsAtVertices(1, "Close Domains for isolated edge", 1, 0, nullptr), S_OK);
+    EXPECT_EQ(statistics->GetMaxColumnNumber("CLOSEDOMAIN"), before + 3);
+  }
+  VyrQelTraceServices::SetStatisticsActive(false);
 }
 
 // A junction whose only domain is left out of the simplification has nothing to close onto: the
@@ -255,6 +332,67 @@ TEST(CloseDomains, ThePostStepsCleanACrackedPlate)
   EXPECT_EQ(clean.RunPostSteps(0), S_OK);
   EXPECT_EQ(plain.Active(VyrQelTopologicalDimension::Edge), edges);
   ExpectTopologySound(plain.Manager());
+}
+
+namespace
+{
+// Answers a stop at one step number only.
+class VyrTestStopAtStep : public VyrQelDebugger
+{
+public:
+  explicit VyrTestStopAtStep(int step) : _step(step) {}
+  HRESULT Poll(VyrQelDebugEvent& record) override
+  {
+    if (record.Step == _step)
+      record.Flags |= StopAnswer;
+    else
+      record.Flags &= ~static_cast<std::uint32_t>(StopAnswer);
+    return S_OK;
+  }
+
+private:
+  int _step;
+};
+}  // namespace
+
+// A stop requested after the degree-1 or the degree-2 close-domain group ends the post steps there
+// with success: the crack is closed all the same, the spatial grid is gone, but the locks are kept.
+TEST(CloseDomains, AStopAfterACloseDomainGroupKeepsTheLocks)
+{
+  const double l = 0.3 * kMinimumSize;
+  for (const int group : {1, 2})
+  {
+    SCOPED_TRACE(group);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, l, 0}, {20, 20, 0}, {0, 20, 0}},
+                                       {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, l, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(
+        built.modifier->InactivateEdge(ActiveEdgeBetween(manager, 20, l, 20, 20), merged, 0, 0, nullptr),
+        S_OK);
+    VyrQelTopEdge* bottom = ActiveEdgeBetween(manager, 0, 0, 20, 0);
+    ASSERT_NE(bottom, nullptr);
+    bottom->SetFlag(VyrQelTopStatus::TemporarilyLocked);
+
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    const int step = areas.GetStepNumber();
+    VyrTestStopAtStep debugger(step + group);
+    ASSERT_EQ(areas.SetDebugger(&debugger), S_OK);
+    ASSERT_TRUE(manager.CreateGrid(manager.GetMeshSpecs()->GetMaxSize()));
+    EXPECT_EQ(areas.RunPostSteps(1), S_OK);
+    areas.SetDebugger(nullptr);
+    EXPECT_EQ(areas.GetStepNumber(), step + group);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(DanglingInside(manager), 0);
+    EXPECT_TRUE(bottom->IsFlagged(VyrQelTopStatus::TemporarilyLocked));
+    EXPECT_EQ(manager.GetGrid(), nullptr);
+  }
 }
 
 // The degree-2 step merges away a vertex between two free edges when one of them is shorter than

@@ -54,3 +54,53 @@ TEST(SelfIntersections, AnEdgeRunningAlongTheBoundaryFromACornerIsTakenOut)
     ExpectTopologySound(manager);
   }
 }
+
+// A sliver between two inner edges that leave the left side of a 2 x 2 sheet at (0, 0) 1.15 degrees
+// apart, 1.0 and 1.1 long: both may go, and the shorter is inactivated, whichever of the two comes
+// first around the sliver. A sliver whose fold starts at the far end of a free side has only its
+// inner edge to give, though that edge comes second in the pair.
+TEST(SelfIntersections, TheShorterOfTwoFoldedEdgesThatMayGoIsTakenOut)
+{
+  constexpr double h = 0.01;
+  const struct
+  {
+    const char* name;
+    std::vector<Polygon> faces;
+    std::array<double, 4> removed;
+  } cases[] = {
+      {"the second of the pair is shorter",
+       {{{0, 0, 0}, {1, -h, 0}, {1.1, 1.1 * h, 0}},
+        {{0, 0, 0}, {0, -1, 0}, {2, -1, 0}, {1, -h, 0}},
+        {{0, 0, 0}, {1.1, 1.1 * h, 0}, {1, -h, 0}, {2, -1, 0}, {2, 1, 0}, {0, 1, 0}}},
+       {0, 0, 1, -h}},
+      {"the first of the pair is shorter",
+       {{{0, 0, 0}, {1.1, -1.1 * h, 0}, {1, h, 0}},
+        {{0, 0, 0}, {0, -1, 0}, {2, -1, 0}, {1.1, -1.1 * h, 0}},
+        {{0, 0, 0}, {1, h, 0}, {1.1, -1.1 * h, 0}, {2, -1, 0}, {2, 1, 0}, {0, 1, 0}}},
+       {0, 0, 1, h}},
+      {"only the inner edge may go",
+       {{{0, 0, 0}, {1, 0, 0}, {0, 2 * h, 0}}, {{0, 2 * h, 0}, {1, 0, 0}, {1, 10, 0}, {0, 10, 0}}},
+       {1, 0, 0, 2 * h}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheets(c.faces), 5.0);
+    ASSERT_EQ(sheet.built, S_OK);
+    VyrQelTopManager& manager = sheet.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(0.5);
+    manager.GetMeshSpecs()->SetDebugTopologySize(0.4);
+    VyrQelTopEdge* removed =
+        ActiveEdgeBetween(manager, c.removed[0], c.removed[1], c.removed[2], c.removed[3]);
+    ASSERT_NE(removed, nullptr);
+    const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaManagerSimplification areas(&sheet.algorithms);
+    EXPECT_EQ(areas.RemoveSelfIntersections(), 1);
+    EXPECT_FALSE(removed->IsActive());
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges - 1);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    ExpectTopologySound(manager);
+  }
+}

@@ -435,6 +435,22 @@ TEST(AreaOperator, DanglingMicroEdgesGoAndLongOnesStay)
       EXPECT_EQ(ActiveEdges(crack.built), row.gone ? edges - 3 : edges - 1);
       ExpectTopologySound(crack.built.Manager());
     }
+
+  // Without the merging of flat vertices, the crack goes edge by edge from its tip down, each
+  // removal listing the vertex it leaves dangling, and the vertices of two edges stay.
+  Crack crack(0.04);
+  ASSERT_TRUE(crack.ready);
+  const int edges = ActiveEdges(crack.built);
+  VyrQelListOfTopologicalObject vertices(1);
+  vertices.Append(crack.tip);
+  ProbeOperator oper(1, 0);
+  ASSERT_EQ(oper.Init(&crack.areas), S_OK);
+  oper.CleanUpSmallEdges(vertices, 0);
+  EXPECT_EQ(vertices.Size(), 0);
+  EXPECT_TRUE(crack.CrackIsGone());
+  EXPECT_EQ(ActiveEdges(crack.built), edges - 2);
+  EXPECT_NE(ActiveVertexAt(crack.built.Manager(), 10, 0), nullptr);
+  ExpectTopologySound(crack.built.Manager());
 }
 
 // The flat vertex of the crack merges its two edges; a vertex of another degree, a null one and
@@ -1198,6 +1214,19 @@ TEST(ThinAreaPropagation, TwoAreasOfACrossedStripMakeOneChain)
     EXPECT_EQ(chain.GetInternalEdgeAt(1), nullptr);
     EXPECT_NEAR(chain.GetSideLength(1), 40.0, 1e-6);
     EXPECT_NEAR(chain.GetSideLength(2), 40.0, 1e-6);
+    // Each side runs from one end of the strip to the other, on one line.
+    for (int side = 1; side <= 2; ++side)
+    {
+      VyrQelTopVertex* ends[2] = {chain.GetVertexOnPropagation(side, 1),
+                                  chain.GetVertexOnPropagation(side, 2)};
+      ASSERT_TRUE(ends[0] && ends[1]) << "side " << side;
+      double a[3];
+      double b[3];
+      ends[0]->GetCoor(a);
+      ends[1]->GetCoor(b);
+      EXPECT_NEAR(std::fabs(a[0] - b[0]), 40.0, 1e-6) << "side " << side;
+      EXPECT_NEAR(a[1], b[1], 1e-6) << "side " << side;
+    }
     // What touches the strip from outside: the ends of the wide sheets beside its two closed
     // ends, 10 long; never its sides, its ends or the crossing edge.
     ASSERT_EQ(chain.UpdateExternalEdges(), S_OK);
@@ -1214,6 +1243,15 @@ TEST(ThinAreaPropagation, TwoAreasOfACrossedStripMakeOneChain)
     EXPECT_EQ(single.GetNumberOfAreas(), 1);
     EXPECT_EQ(single.GetNumberOfInternalEdges(), 0);
     EXPECT_NEAR(single.GetSideLength(1), 20.0, 1e-6);
+    // Crossing only short edges, the chain takes the area beyond the crossing edge (0.4 long)
+    // when the distance allows it.
+    for (const auto& [distance, areasInChain] : {std::pair{0.5, 2}, std::pair{0.3, 1}})
+    {
+      VyrQelTopAreaPropagation shortOnly;
+      ASSERT_EQ(shortOnly.Build(start, 2, distance), S_OK);
+      EXPECT_EQ(shortOnly.GetNumberOfAreas(), areasInChain) << "distance " << distance;
+      EXPECT_EQ(shortOnly.IsLoop(), 0);
+    }
   }
   ExpectTopologySound(built.Manager());
 }

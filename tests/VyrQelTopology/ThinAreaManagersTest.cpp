@@ -778,3 +778,54 @@ TEST(BadHeightElementsDeathTest, ListsTheLowElementsOnlyWhileTheTopologyPrints)
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(ListsTheLowElementsOnlyWhileTheTopologyPrints()), ::testing::ExitedWithCode(0), "");
 }
+
+// A triangular area on a 40 x 0.4 strip, one side along the bottom from 10 to 30 and the other
+// reduced to the point (20, 0.4) of the top: the strip is cut into triangles that share the point,
+// so a low element inside the triangle is reported and one in the strip beside it, or beyond the
+// area's ends, is not; with the sides the other way round, the same.
+TEST(BadHeightElements, AnAreaWithASideReducedToAPointIsCutIntoTrianglesSharingIt)
+{
+  for (const bool pointIsSide2 : {true, false})
+  {
+    SCOPED_TRACE(pointIsSide2 ? "side 2 a point" : "side 1 a point");
+    StudioOnTopology fixture(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}}}), SliverSizes);
+    ASSERT_TRUE(fixture.ready);
+    VyrQelTopAreaManagerSimplification areas(&fixture.built.algorithms);
+    VyrQelTopAreaManager& base = areas;
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    ASSERT_EQ(base.Initialize(nullptr), S_OK);
+    VyrQelTopDomain* domain = fixture.built.Manager().GetFirstDomain();
+    ASSERT_NE(domain, nullptr);
+    VyrQelTopEdgeUse* bottom = ThinSheet::UseIn(domain, {0, 0, 0}, {40, 0, 0});
+    VyrQelTopEdgeUse* top = ThinSheet::UseIn(domain, {40, 0.4, 0}, {0, 0.4, 0});
+    ASSERT_TRUE(bottom && top);
+    VyrQelTopPositionOnArea a = ThinSheet::At(bottom, {10, 0, 0});
+    VyrQelTopPositionOnArea b = ThinSheet::At(bottom, {30, 0, 0});
+    VyrQelTopPositionOnArea c = ThinSheet::At(top, {20, 0.4, 0});
+    VyrQelTopPositionOnArea d = ThinSheet::At(top, {20, 0.4, 0});
+    VyrQelTopArea* area =
+        pointIsSide2 ? areas.CreateArea(&a, &b, &c, &d, 0) : areas.CreateArea(&c, &d, &b, &a, 0);
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->Is(pointIsSide2 ? VyrQelTopAreaIsHalfPoint2 : VyrQelTopAreaIsHalfPoint1));
+
+    VyrQelExtIStPartition2D* partition = fixture.studio.AddFacePartition(domain->GetTag());
+    const auto quad = [&](double x0, double y0, double x1, double y1) {
+      return fixture.studio.AddFace(
+          partition, {fixture.studio.AddNode(partition, x0, y0), fixture.studio.AddNode(partition, x1, y0),
+                      fixture.studio.AddNode(partition, x1, y1), fixture.studio.AddNode(partition, x0, y1)});
+    };
+    VyrQelStFace* inside = quad(19.5, 0.05, 20.5, 0.25);
+    VyrQelStFace* beside = quad(10.5, 0.2, 11.5, 0.35);
+    VyrQelStFace* beyond = quad(34.0, 0.0, 35.0, 0.3);
+    VyrQelStListOfObjects candidates;
+    for (VyrQelStFace* face : {inside, beside, beyond})
+      candidates.Add(face);
+    VyrQelStListOfObjects bad;
+    ASSERT_EQ(areas.GetListOfBadHeightElements(partition, candidates, bad), S_OK);
+    std::vector<VyrQelStObject*> reported;
+    for (VyrQelStObject* element : bad)
+      reported.push_back(element);
+    EXPECT_EQ(reported, std::vector<VyrQelStObject*>{inside});
+  }
+}

@@ -11,16 +11,20 @@
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestBodies.h"
 #include "VyrThinAreaValidator.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -414,6 +418,147 @@ TEST(ThinAreaCollisions, OfTwoOverlappingAreasTheWideAngleOneThenTheWiderOneGoes
   manager.RemoveOverlappingAreas(wide, straight, removed);
   EXPECT_EQ(removed, wide);
   EXPECT_FALSE(straight->IsDeleted());
+}
+
+namespace
+{
+// The stretches along x that the live areas of a manager hold on the lower edge of the strip, sorted.
+std::vector<std::pair<double, double>> LowerStretches(const TestAreaManager& manager, VyrQelTopEdge* lower)
+{
+  std::vector<std::pair<double, double>> stretches;
+  for (VyrQelTopArea* area : manager.Live())
+    for (int side = 1; side <= 2; ++side)
+      if (area->GetPtOnArea(side, 1)->GetEdge() == lower)
+      {
+        const double a = X(area->GetPtOnArea(side, 1));
+        const double b = X(area->GetPtOnArea(side, 2));
+        stretches.emplace_back(std::min(a, b), std::max(a, b));
+      }
+  std::sort(stretches.begin(), stretches.end());
+  return stretches;
+}
+
+// An old area registered on the strip and a new one starting to grow on it, as in the table of
+// collision cases; what the start of the new area leaves of both.
+struct StartCase
+{
+  const char* name;
+  double old0, old1, oldSkew;
+  int oldWide;
+  double new0, new1, newSkew;
+  int check;
+  std::vector<std::pair<double, double>> oldLeft;  // the old stretches left on the lower edge
+  double newStart;                                 // where the new side 1 starts afterwards
+  int status;                                      // the evolution status afterwards, from 0
+};
+
+constexpr double kHair = 1e-8;  // far below the area tolerance
+
+const StartCase kStartCases[] = {
+    {"inside, narrower: the old one is cut", 20, 60, 0, 0, 30, 50, 0, 0, {{20, 30}, {50, 60}}, 30, 0},
+    {"inside up to its end: the point piece goes", 20, 60, 0, 0, 30, 60 - kHair, 0, 0, {{20, 30}}, 30, 0},
+    {"at its start, narrower: the old point goes", 20, 60, 5, 0, 20 + kHair, 80, 0, 0, {}, 20 + kHair, 0},
+    {"beyond, as wide: the new start moves", 20, 60, 0, 0, 30, 80, 0, 0, {{20, 60}}, 60, 0},
+    {"inside, wider: the walk starts again", 20, 60, 0, 0, 30, 50, 5, 0, {{20, 60}}, 30, 0x1},
+    {"a wide-angle old area is not met", 20, 60, 0, 1, 30, 50, 0, 0, {{20, 60}}, 30, 0},
+};
+}  // namespace
+
+TEST(ThinAreaCollisions, TheStartOfANewAreaCropsCutsOrDeletesTheOldOne)
+{
+  for (const StartCase& test : kStartCases)
+  {
+    SCOPED_TRACE(test.name);
+    VyrTestBuiltTopology strip(VyrTestBodies::Strip(kLength, kStripWidth), kReference);
+    ASSERT_EQ(strip.built, S_OK);
+    TestAreaManager manager(&strip.algorithms, kWidth, kReference);
+    ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+    VyrQelTopEdge* lowerEdge = EdgeAlongX(strip.Manager(), 0.0);
+    VyrQelTopEdgeUse* lower = UseOf(lowerEdge);
+    VyrQelTopEdgeUse* upper = UseOf(EdgeAlongX(strip.Manager(), kStripWidth));
+    ASSERT_TRUE(lower && upper);
+    auto a = AtX(lower, test.old0);
+    auto b = AtX(lower, test.old1);
+    auto c = AtX(upper, test.old0 + test.oldSkew);
+    auto d = AtX(upper, test.old1 + test.oldSkew);
+    ASSERT_TRUE(manager.CreateArea(a.get(), b.get(), c.get(), d.get(), test.oldWide));
+
+    auto s1 = AtX(lower, test.new0);
+    auto e1 = AtX(lower, test.new1);
+    auto s2 = AtX(upper, test.new0 + test.newSkew);
+    auto e2 = AtX(upper, test.new1 + test.newSkew);
+    int status = 0;
+    manager.TreatInitializationCollisions(*s1, *e1, *s2, *e2, status, test.check);
+    EXPECT_EQ(status, test.status);
+    EXPECT_NEAR(X(s1.get()), test.newStart, 1e-9);
+    const std::vector<std::pair<double, double>> left = LowerStretches(manager, lowerEdge);
+    ASSERT_EQ(left.size(), test.oldLeft.size());
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+      EXPECT_NEAR(left[i].first, test.oldLeft[i].first, 1e-9);
+      EXPECT_NEAR(left[i].second, test.oldLeft[i].second, 1e-9);
+    }
+    ExpectThinAreasSound(manager);
+  }
+}
+
+// The last check of a domain deletes the later of two areas that still claim one stretch of an
+// edge use, says so, and leaves areas that only touch.
+TEST(ThinAreaCollisions, TheLastCheckDeletesOneOfTwoAreasClaimingOneStretch)
+{
+  const struct
+  {
+    double x0, x1;
+    bool collide;
+  } cases[] = {{50, 80, true}, {60, 80, false}};
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.x0);
+    VyrTestBuiltTopology strip(VyrTestBodies::Strip(kLength, kStripWidth), kReference);
+    ASSERT_EQ(strip.built, S_OK);
+    TestAreaManager manager(&strip.algorithms, kWidth, kReference);
+    ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+    VyrQelTopEdgeUse* lower = UseOf(EdgeAlongX(strip.Manager(), 0.0));
+    VyrQelTopEdgeUse* upper = UseOf(EdgeAlongX(strip.Manager(), kStripWidth));
+    ASSERT_TRUE(lower && upper);
+    auto make = [&](double x0, double x1) {
+      auto a = AtX(lower, x0);
+      auto b = AtX(lower, x1);
+      auto c = AtX(upper, x0);
+      auto d = AtX(upper, x1);
+      return manager.CreateArea(a.get(), b.get(), c.get(), d.get(), 0);
+    };
+    VyrQelTopArea* first = make(20, 60);
+    VyrQelTopArea* second = make(test.x0, test.x1);
+    ASSERT_TRUE(first && second);
+
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    for (VyrQelTopDomain* domain : manager.Domains())
+      manager.VerifyPresenceCollision(domain, 0);
+    const std::string said = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(wasActive);
+
+    EXPECT_EQ(manager.Live().size(), test.collide ? 1u : 2u);
+    EXPECT_EQ(said.find("VerifyPresenceCollision : erreur sur les zones minces") != std::string::npos,
+              test.collide);
+    if (test.collide)
+    {
+      // The message names the area kept, the area deleted and their domain.
+      VyrQelTopArea* kept = manager.Live().front();
+      VyrQelTopArea* gone = kept == first ? second : first;
+      EXPECT_TRUE(gone->IsDeleted());
+      char expected[200];
+      std::snprintf(expected, sizeof expected,
+                    "VerifyPresenceCollision : erreur sur les zones minces %d et %d (domaine=%d) \n",
+                    static_cast<int>(kept->GetTag()), static_cast<int>(gone->GetTag()),
+                    static_cast<int>(kept->GetDomain()->GetTag()));
+      EXPECT_NE(said.find(expected), std::string::npos) << said;
+    }
+  }
 }
 
 TEST(ThinAreaDetection, TwoRunsFindTheSameAreasInTheSameOrder)

@@ -45,6 +45,7 @@ public:
   }
   double GetReferenceSize() const override { return _reference; }
   unsigned char IsAreaBad(VyrQelTopArea*) override { return 0; }
+  void SetWidthLimit(double width) { _WidthLimit = width; }
 
   using VyrQelTopAreaManager::AreInCollision;
 
@@ -206,7 +207,22 @@ TEST(ThinAreaDetection, AContourFoldingBackSharperThanFourAndAHalfDegreesGetsAPo
     EXPECT_GE(area->GetLength(side), opening - 0.5 * width - 1e-6);
     EXPECT_LE(area->GetHeight(side = 2), width);
     ExpectThinAreasSound(manager);
+
+    // Found again, the spike keeps its area; under a wider limit a longer area replaces it.
+    EXPECT_EQ(manager.DefineThinAreaInCrack(contour, 0.2 * width), S_OK);
+    EXPECT_EQ(manager.Live(), live);
+    const double length = area->GetLength(side);
+    manager.SetWidthLimit(1.5 * width);
+    EXPECT_EQ(manager.DefineThinAreaInCrack(contour, 0.3 * width), S_OK);
+    EXPECT_TRUE(area->IsDeleted());
+    const std::vector<VyrQelTopArea*> longer = manager.Live();
+    ASSERT_EQ(longer.size(), 1u);
+    EXPECT_GT(longer.front()->GetLength(side), length + 0.5 * width);
+    EXPECT_EQ(longer.front()->GetPtOnArea(1, 1)->GetVertex(), tip);
+    ExpectThinAreasSound(manager);
   }
+  TestAreaManager manager(nullptr, width, width / 2.5);
+  EXPECT_EQ(manager.DefineThinAreaInCrack(nullptr, 0.2 * width), E_INVALIDARG);
 }
 
 TEST(ThinAreaDetection, ALensIsOneAreaUnlessBothItsEdgesAreLocked)

@@ -5,13 +5,16 @@
 // other at a vertex of one side moves across from it, and a triangle between them goes.
 #include "ThinAreaFixture.h"
 #include "VyrQelTopAreaManagerMesh.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestDevLog.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -169,6 +172,52 @@ TEST(ThinAreaRadial, OfTwoPartlyOverlappingSidesOneGivesUpTheSmallOverlap)
   EXPECT_GE(upper[0].first, 58.0 - 1e-6);
   EXPECT_LE(upper[0].first, 60.0 + 1e-6);
   EXPECT_EQ(sheet.areas.CheckRadialValidity(), 0);
+  ExpectAreasSound(sheet);
+}
+
+// The kind of the meeting of two sides on the two uses of one edge, in abscissas of the shared
+// edge: the first rule that fits gives it, so a side reduced to a point at an end of the other is a
+// point and not a touch, and a side inside the other that shares its start lies inside.
+TEST(ThinAreaRadial, TwoSidesOnTheUsesOfOneEdgeMeetByTheFirstRuleThatFits)
+{
+  const struct
+  {
+    double a1, a2, b1, b2;
+    short type;
+  } cases[] = {
+      {30, 30, 30, 30, 6}, {20, 60, 60, 20, 1}, {20, 60, 20, 60, 1}, {20, 20, 20, 60, 6},
+      {60, 60, 20, 60, 6}, {20, 60, 20, 20, 6}, {20, 60, 60, 60, 6}, {20, 60, 30, 40, 5},
+      {30, 40, 20, 60, 2}, {20, 60, 20, 80, 2}, {20, 60, 60, 80, 3}, {20, 60, 80, 60, 3},
+      {20, 60, 10, 20, 3}, {20, 60, 40, 80, 4}, {40, 80, 20, 60, 4}, {20, 40, 50, 80, -1},
+  };
+  Stacked sheet;
+  ASSERT_TRUE(sheet.ready);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.a1 << " " << c.a2 << " " << c.b1 << " " << c.b2);
+    VyrQelTopPositionOnArea a1 = ThinSheet::At(sheet.lowShared, Pt(sheet.X(c.a1), 6));
+    VyrQelTopPositionOnArea a2 = ThinSheet::At(sheet.lowShared, Pt(sheet.X(c.a2), 6));
+    VyrQelTopPositionOnArea b1 = ThinSheet::At(sheet.highShared, Pt(sheet.X(c.b1), 6));
+    VyrQelTopPositionOnArea b2 = ThinSheet::At(sheet.highShared, Pt(sheet.X(c.b2), 6));
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    EXPECT_EQ(sheet.areas.FindRadialConnectionType(&a1, &a2, &b1, &b2), c.type);
+    const std::string said = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(wasActive);
+    EXPECT_EQ(said.find("Connection radiale inconnu") != std::string::npos, c.type == -1) << said;
+  }
+  // Sides that do not meet cannot be adjusted; sides that agree need nothing.
+  VyrQelTopArea* lower = sheet.Lower(20, 40);
+  VyrQelTopArea* apart = sheet.Upper(50, 80);
+  VyrQelTopArea* same = sheet.Upper(20, 40);
+  ASSERT_TRUE(lower && apart && same);
+  EXPECT_EQ(sheet.areas.AdjustRadialConnection(lower, 1, apart, 1, 0, nullptr), E_FAIL);
+  EXPECT_EQ(sheet.areas.AdjustRadialConnection(lower, 1, same, 1, 0, nullptr), S_OK);
+  ExpectSpans(Spans(sheet.areas, sheet.lowShared), {{20, 40}});
+  ExpectSpans(Spans(sheet.areas, sheet.highShared), {{20, 40}, {50, 80}});
   ExpectAreasSound(sheet);
 }
 

@@ -87,6 +87,22 @@ std::vector<std::pair<double, double>> Spans(const VyrQelTopAreaManager& manager
   return spans;
 }
 
+// The stretches, in abscissas of the shared edge, of the far sides of the live areas whose side 1
+// lies on the given use of it, in order.
+std::vector<std::pair<double, double>> FarSpans(Stacked& sheet, VyrQelTopEdgeUse* use)
+{
+  std::vector<std::pair<double, double>> spans;
+  for (VyrQelTopArea* area : LiveAreasOf(sheet.areas))
+    if (area->GetPtOnArea(1, 1)->GetEdgeUse() == use)
+    {
+      const double a = sheet.X(ThinSheet::Coordinates(area->GetPtOnArea(2, 1))[0]);
+      const double b = sheet.X(ThinSheet::Coordinates(area->GetPtOnArea(2, 2))[0]);
+      spans.emplace_back(std::min(a, b), std::max(a, b));
+    }
+  std::sort(spans.begin(), spans.end());
+  return spans;
+}
+
 void ExpectSpans(const std::vector<std::pair<double, double>>& spans,
                  const std::vector<std::pair<double, double>>& expected)
 {
@@ -219,6 +235,131 @@ TEST(ThinAreaRadial, TwoSidesOnTheUsesOfOneEdgeMeetByTheFirstRuleThatFits)
   ExpectSpans(Spans(sheet.areas, sheet.lowShared), {{20, 40}});
   ExpectSpans(Spans(sheet.areas, sheet.highShared), {{20, 40}, {50, 80}});
   ExpectAreasSound(sheet);
+}
+
+// One solve of two sides that overlap partly, or of one inside the other, on the two uses of the
+// shared edge: the small part of one beyond the other, or the small overlap, is taken up by extending
+// or cropping one of them, with its facing end when that end is free and alone when only the angle
+// allows it; a fixed position never moves. Nothing small: the upper area is cut where the lower
+// one's inner end lies, unless collapse mode asks for no cut. In abscissas of the shared edge; the
+// window is 3.3, or 10 in collapse mode.
+TEST(ThinAreaRadial, OneSolveExtendsCropsOrCutsTheSideFreeToMove)
+{
+  using Stretches = std::vector<std::pair<double, double>>;
+  struct Fixed
+  {
+    int side;  // 1 and 2 of the lower area, 3 and 4 for sides 1 and 2 of the upper one
+    double at;
+  };
+  // The lower area from a0 to a1, the upper one from b0 to b1, the positions fixed, the mode (1:
+  // collapse mode, 3: collapse mode and the split flag), and the stretches of side 1 (on the shared
+  // edge) and side 2 (on the free edge) of the lower and of the upper areas after the solve.
+  struct Case
+  {
+    double a0, a1, b0, b1;
+    int neighbour;  // a lower area after a1 (1) or from 5 to a0 (3), an upper one after b1 (2)
+    std::vector<Fixed> fixed;
+    int mode;
+    Stretches lower1, lower2, upper1, upper2;
+  };
+  const double L = 80.0;
+  const Case cases[] = {
+      // b beyond a by 2: a takes it from its neighbour; with nothing to extend into, b is cropped.
+      {20, 60, 40, 62, 1, {}, 0, {{20, 62}, {62, L}}, {{20, 62}, {62, L}}, {{40, 62}}, {{40, 62}}},
+      {20, 60, 40, 62, 0, {}, 0, {{20, 60}}, {{20, 60}}, {{40, 60}}, {{40, 60}}},
+      // The same, a's facing end and b's fixed: a's side alone; a's inner end fixed too: b's side alone.
+      {20,
+       60,
+       40,
+       62,
+       1,
+       {{2, 60}, {4, 62}},
+       0,
+       {{20, 62}, {62, L}},
+       {{20, 60}, {60, L}},
+       {{40, 62}},
+       {{40, 62}}},
+      {20,
+       60,
+       40,
+       62,
+       1,
+       {{1, 60}, {4, 62}},
+       0,
+       {{20, 60}, {60, L}},
+       {{20, 60}, {60, L}},
+       {{40, 60}},
+       {{40, 62}}},
+      // a beyond b by 2: b takes it from its neighbour; b's inner end fixed, a is cropped.
+      {40, 62, 20, 60, 2, {}, 0, {{40, 62}}, {{40, 62}}, {{20, 62}, {62, L}}, {{20, 62}, {62, L}}},
+      {40, 62, 20, 60, 0, {{3, 60}}, 0, {{40, 60}}, {{40, 60}}, {{20, 60}}, {{20, 60}}},
+      // An overlap of 2, b's inner end fixed: a gives it up; both facing ends fixed: b's side alone;
+      // b's inner end and a's facing end fixed: a's side alone.
+      {20, 60, 58, 90, 0, {{3, 58}}, 0, {{20, 58}}, {{20, 58}}, {{58, 90}}, {{58, 90}}},
+      {20, 60, 58, 90, 0, {{4, 58}, {2, 60}}, 0, {{20, 60}}, {{20, 60}}, {{60, 90}}, {{58, 90}}},
+      {20, 60, 58, 90, 0, {{3, 58}, {2, 60}}, 0, {{20, 58}}, {{20, 60}}, {{58, 90}}, {{58, 90}}},
+      // Nothing small: b is cut at a's inner end, in collapse mode only when asked to.
+      {20, 60, 40, 90, 0, {}, 0, {{20, 60}}, {{20, 60}}, {{40, 60}, {60, 90}}, {{40, 60}, {60, 90}}},
+      {20, 60, 40, 90, 0, {}, 1, {{20, 60}}, {{20, 60}}, {{40, 90}}, {{40, 90}}},
+      {20, 60, 40, 90, 0, {}, 3, {{20, 60}}, {{20, 60}}, {{40, 60}, {60, 90}}, {{40, 60}, {60, 90}}},
+      // The lower side inside the upper one, short, shrinks onto one of its ends: its high facing end
+      // fixed, onto its high end, and goes; both facing ends fixed, its side alone onto its low end;
+      // only its low end free, its side alone onto its high end.
+      {57, 59, 20, 60, 0, {{2, 59}}, 0, {}, {}, {{20, 60}}, {{20, 60}}},
+      {57, 59, 20, 60, 0, {{2, 59}, {2, 57}}, 0, {{57, 57}}, {{57, 59}}, {{20, 60}}, {{20, 60}}},
+      {57, 59, 20, 60, 0, {{2, 59}, {2, 57}, {1, 59}}, 0, {{59, 59}}, {{57, 59}}, {{20, 60}}, {{20, 60}}},
+      // A long one 1 below the high end, b's facing end fixed: b's side alone gives up the 1.
+      {40, 59, 20, 60, 0, {{4, 60}}, 0, {{40, 59}}, {{40, 59}}, {{20, 59}}, {{20, 60}}},
+      // 1 above the low end: a takes it from its neighbour; nothing to extend into, b is cropped; b's
+      // facing end fixed, b's side alone.
+      {21, 40, 20, 60, 3, {}, 0, {{5, 20}, {20, 40}}, {{5, 20}, {20, 40}}, {{20, 60}}, {{20, 60}}},
+      {21, 40, 20, 60, 0, {}, 0, {{21, 40}}, {{21, 40}}, {{21, 60}}, {{21, 60}}},
+      {21, 40, 20, 60, 0, {{4, 20}}, 0, {{21, 40}}, {{21, 40}}, {{21, 60}}, {{20, 60}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "row " << &c - cases);
+    Stacked sheet;
+    ASSERT_TRUE(sheet.ready);
+    sheet.areas.SetCollapseMode(c.mode & 1);
+    VyrQelTopArea* a = sheet.Lower(c.a0, c.a1);
+    VyrQelTopArea* b = sheet.Upper(c.b0, c.b1);
+    ASSERT_TRUE(a && b);
+    if (c.neighbour == 1)
+    {
+      ASSERT_NE(sheet.Lower(c.a1, L), nullptr);
+    }
+    if (c.neighbour == 2)
+    {
+      ASSERT_NE(sheet.Upper(c.b1, L), nullptr);
+    }
+    if (c.neighbour == 3)
+    {
+      ASSERT_NE(sheet.Lower(5, c.a0), nullptr);
+    }
+    for (const Fixed& f : c.fixed)
+      for (int end = 1; end <= 2; ++end)
+      {
+        VyrQelTopPositionOnArea* position =
+            (f.side > 2 ? b : a)->GetPtOnArea(f.side > 2 ? f.side - 2 : f.side, end);
+        if (std::fabs(sheet.X(ThinSheet::Coordinates(position)[0]) - f.at) < 1e-9)
+          position->SetFixed(1);
+      }
+    VyrQelArrayOfPtr impacted;
+    EXPECT_EQ(sheet.areas.AdjustRadialConnection(a, 1, b, 1, c.mode >> 1, &impacted), S_OK);
+    ExpectSpans(Spans(sheet.areas, sheet.lowShared), c.lower1);
+    ExpectSpans(FarSpans(sheet, sheet.lowShared), c.lower2);
+    ExpectSpans(Spans(sheet.areas, sheet.highShared), c.upper1);
+    ExpectSpans(FarSpans(sheet, sheet.highShared), c.upper2);
+    // The two parts of a cut are handed back to the caller's pass.
+    if (c.upper1.size() == 2)
+      for (VyrQelTopArea* area : LiveAreasOf(sheet.areas))
+        if (area->GetPtOnArea(1, 1)->GetEdgeUse() == sheet.highShared)
+        {
+          EXPECT_TRUE(impacted.Contains(area));
+        }
+    ExpectAreasSound(sheet);
+  }
 }
 
 TEST(ThinAreaRadial, AreasOnTheOtherUseAreFoundWhereTheyOverlapOrWhereTheyMatch)

@@ -506,6 +506,31 @@ TEST(ThinAreaJunction, ATriangleUnderAVertexIsSharedByItsTwoNeighbours)
   EXPECT_EQ(sheet.areas.ImproveQuality(loose), S_OK);
   EXPECT_FALSE(loose->IsDeleted());
   EXPECT_EQ(sheet.areas.ImproveQuality(nullptr), E_INVALIDARG);
+
+  // The same with the sides the other way round: the base is side 2.
+  Kinked other;
+  ASSERT_TRUE(other.ready);
+  const auto across = [&other](double a, double b, double c, double d) {
+    return other.Area(std::max(c, d) <= 50.0 ? other.topLeft : other.topRight, Pt(c, 6), Pt(d, 6),
+                      other.bottom, Pt(a, 0), Pt(b, 0));
+  };
+  left = across(10, 45, 10, 50);
+  triangle = across(45, 55, 50, 50);
+  right = across(55, 90, 50, 90);
+  ASSERT_TRUE(left && triangle && right);
+  ASSERT_TRUE(triangle->Is(VyrQelTopAreaIsHalfPoint1));
+  ASSERT_EQ(other.areas.ImproveQuality(triangle), S_OK);
+  EXPECT_TRUE(triangle->IsDeleted());
+  const auto bottomNear = [](VyrQelTopArea* area, double x) {
+    VyrQelTopPositionOnArea* a = area->GetPtOnArea(2, 1);
+    VyrQelTopPositionOnArea* b = area->GetPtOnArea(2, 2);
+    return Kinked::X(std::fabs(Kinked::X(a) - x) < std::fabs(Kinked::X(b) - x) ? a : b);
+  };
+  EXPECT_NEAR(bottomNear(left, 50), 50.0, 1e-6);
+  EXPECT_NEAR(bottomNear(right, 50), 50.0, 1e-6);
+  EXPECT_NEAR(bottomNear(left, 0), 10.0, 1e-6);
+  EXPECT_NEAR(bottomNear(right, 100), 90.0, 1e-6);
+  ExpectAreasSound(other);
 }
 
 TEST(ThinAreaJunction, AShortJunctionSnapsToTheVertexAtItsFarEnd)

@@ -2,6 +2,7 @@
 // their geometry: a straight strip, a widening strip, a spike and a lens.
 #include "BuiltTopology.h"
 #include "SheetAlongX.h"
+#include "VyrBodyBuilder.h"
 #include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManager.h"
 #include "VyrQelTopDomain.h"
@@ -574,6 +575,74 @@ TEST(ThinAreaCollisions, TheLastCheckDeletesOneOfTwoAreasClaimingOneStretch)
                     static_cast<int>(kept->GetDomain()->GetTag()));
       EXPECT_NE(said.find(expected), std::string::npos) << said;
     }
+  }
+}
+
+// Of two simplification areas on the bottom of a plate with a rectangular hole, the first running
+// from the bottom to the left side of the plate and the second from the bottom to the hole: their
+// far sides lie on two contours and the first's lies outside the second's ends, so the collision is
+// taken again as between a new and an old area. Over the second's start, the first is cropped
+// where the second starts; inside it, the first is the wider one and goes.
+TEST(ThinAreaCollisions, AreasWhoseFarSidesLieOnTwoContoursCollideAsANewAndAnOldOne)
+{
+  const struct
+  {
+    double from, to;  // the first area along the bottom, and along the left side from y = from to to
+    bool kept;
+    double end;  // where the first one ends along the bottom afterwards
+  } cases[] = {{1, 15, true, 5}, {10, 20, false, 0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.from);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithPolygonHole(
+                                   60.0, 40.0, {{5.0, 2.0}, {55.0, 2.0}, {55.0, 38.0}, {5.0, 38.0}}),
+                               kReference);
+    ASSERT_EQ(plate.built, S_OK);
+    TestAreaManager manager(&plate.algorithms, kWidth, kReference);
+    ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+    VyrQelTopEdgeUse* bottom = UseOf(EdgeAlongX(plate.Manager(), 0.0));
+    VyrQelTopEdgeUse* hole = UseOf(EdgeAlongX(plate.Manager(), 2.0));
+    VyrQelTopEdgeUse* left = nullptr;
+    ForEachActiveEdgeWithEnds(plate.Manager(), [&](VyrQelTopEdge* edge, const double* a, const double* b) {
+      if (std::fabs(a[0]) < 1e-9 && std::fabs(b[0]) < 1e-9)
+        left = UseOf(edge);
+      return left != nullptr;
+    });
+    ASSERT_TRUE(bottom && hole && left);
+    ASSERT_NE(bottom->GetContour()->GetTag(), hole->GetContour()->GetTag());
+    // A position at height y on the left side.
+    const auto atY = [left](double y) {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      left->GetEdge()->GetCurrentVertices(start, end);
+      double a[3];
+      start->GetCurrentCoor(a);
+      return std::make_unique<VyrQelTopPositionOnArea>(left, std::fabs(y - a[1]), nullptr, 0);
+    };
+    auto a1 = AtX(bottom, c.from);
+    auto b1 = AtX(bottom, c.to);
+    auto a2 = atY(c.from);
+    auto b2 = atY(c.to);
+    VyrQelTopArea* first = manager.CreateArea(a1.get(), b1.get(), a2.get(), b2.get(), 0);
+    auto c1 = AtX(bottom, 5.0);
+    auto d1 = AtX(bottom, 40.0);
+    auto c2 = AtX(hole, 5.0);
+    auto d2 = AtX(hole, 40.0);
+    VyrQelTopArea* second = manager.CreateArea(c1.get(), d1.get(), c2.get(), d2.get(), 0);
+    ASSERT_TRUE(first && second);
+    VyrQelTopArea* const made = first;
+
+    manager.ManageSimplificationAreasCollision(first, 1, second, 1);
+    EXPECT_EQ(!made->IsDeleted() && first, c.kept);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NEAR(X(second->GetPtOnArea(1, 1)), 5.0, 1e-6);
+    EXPECT_NEAR(X(second->GetPtOnArea(1, 2)), 40.0, 1e-6);
+    if (c.kept)
+    {
+      EXPECT_NEAR(X(first->GetPtOnArea(1, 1)), c.from, 1e-6);
+      EXPECT_NEAR(X(first->GetPtOnArea(1, 2)), c.end, 1e-6);
+    }
+    ExpectThinAreasSound(manager);
   }
 }
 

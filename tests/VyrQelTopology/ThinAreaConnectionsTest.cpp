@@ -4,7 +4,11 @@
 // tells how many pairs still disagree. Along a strip: the junction of two areas that continue each
 // other at a vertex of one side moves across from it, and a triangle between them goes.
 #include "ThinAreaFixture.h"
+#include "VyrBodyBuilder.h"
 #include "VyrQelTopAreaManagerMesh.h"
+#include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestDevLog.h"
 #include "VyrTrace.h"
@@ -564,5 +568,74 @@ TEST(ThinAreaJunction, AShortJunctionSnapsToTheVertexAtItsFarEnd)
     EXPECT_NEAR(Kinked::X(q3), expected, 1e-6);
     EXPECT_NEAR(Kinked::X(q4), expected, 1e-6);
     EXPECT_EQ(sheet.areas.ImproveWithNearestVertex(left, right, q1, q2, q3, q4, q5, nullptr), E_INVALIDARG);
+  }
+}
+
+// On a closed edge the vertex at the far end stands at both ends of the edge: the junction goes to
+// the end on its own half, and says so when the vertex's position stood at the other end.
+TEST(ThinAreaJunction, OnAClosedEdgeTheJunctionSnapsToTheEndOnItsHalf)
+{
+  constexpr double radius = 5.0;
+  // A reference size of 100: every two far ends of the circle lie within a third of it.
+  ThinSheet sheet(VyrBodyBuilder::RectangleWithHole(60.0, 40.0, radius), 100.0, 2.0);
+  ASSERT_TRUE(sheet.ready);
+  VyrQelTopVertex* joint = VertexAt(sheet.Manager(), 30.0 - radius, 20.0);
+  ASSERT_NE(joint, nullptr);
+  VyrQelTopEdgeWire* loop = nullptr;
+  ASSERT_EQ(sheet.built.modifier->InactivateVertex(joint, loop, 0, nullptr), S_OK);
+  ASSERT_NE(loop, nullptr);
+  VyrQelTopEdge* edge = loop;
+  ASSERT_TRUE(edge->IsLoop());
+  VyrQelTopVertex* seam = nullptr;
+  VyrQelTopVertex* same = nullptr;
+  edge->GetCurrentVertices(seam, same);
+  VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
+  VyrQelTopEdgeUse* use = uses.Next();
+  ASSERT_NE(use, nullptr);
+  const double length = edge->GetLengthOnTess();
+  // Two areas for the call to name; the positions it moves are its own.
+  VyrQelTopEdgeUse* bottom = sheet.UseBetween(Pt(0, 0), Pt(60, 0));
+  ASSERT_NE(bottom, nullptr);
+  VyrQelTopArea* a = sheet.Area(bottom, Pt(10, 0), Pt(20, 0), bottom, Pt(40, 0), Pt(30, 0));
+  VyrQelTopArea* b = sheet.Area(bottom, Pt(20, 0), Pt(25, 0), bottom, Pt(35, 0), Pt(30, 0));
+  ASSERT_TRUE(a && b);
+
+  const struct
+  {
+    double junction, vertexAt;  // shares of the length
+    double expected;
+    const char* said;
+  } cases[] = {
+      {0.2, 1.0, 0.0, "ImproveWithNearestVertex : ajustement deb pour une edge loop \n"},
+      {0.7, 0.0, 1.0, "ImproveWithNearestVertex : ajustement fin pour une edge loop \n"},
+      {0.2, 0.0, 0.0, nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.junction);
+    VyrQelTopPositionOnArea q1(use, 0.4 * length, nullptr, 0);
+    VyrQelTopPositionOnArea q2(use, 0.4 * length, nullptr, 0);
+    VyrQelTopPositionOnArea q3(use, c.junction * length, nullptr, 0);
+    VyrQelTopPositionOnArea q4(use, c.junction * length, nullptr, 0);
+    VyrQelTopPositionOnArea q5(use, c.vertexAt * length, seam, 0);
+    VyrQelTopPositionOnArea q6(use, 0.5 * length, nullptr, 0);
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    EXPECT_EQ(sheet.areas.ImproveWithNearestVertex(a, b, &q1, &q2, &q3, &q4, &q5, &q6), S_OK);
+    const std::string said = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(wasActive);
+    EXPECT_NEAR(q3.GetAbscissa(), c.expected * length, 1e-9);
+    EXPECT_NEAR(q4.GetAbscissa(), c.expected * length, 1e-9);
+    if (c.said)
+    {
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+    else
+    {
+      EXPECT_EQ(said.find("edge loop"), std::string::npos) << said;
+    }
   }
 }

@@ -639,3 +639,25 @@ TEST(ThinAreaJunction, OnAClosedEdgeTheJunctionSnapsToTheEndOnItsHalf)
     }
   }
 }
+
+// The two uses of one edge run against each other: their tangents at a vertex cancel, so there is
+// no direction to walk the junction along, and nothing moves.
+TEST(ThinAreaJunction, OpposedTangentsAtTheVertexGiveNoWalk)
+{
+  Stacked sheet;
+  ASSERT_TRUE(sheet.ready);
+  VyrQelTopArea* a = sheet.Lower(20, 60);
+  VyrQelTopArea* b = sheet.Upper(60, 90);
+  ASSERT_TRUE(a && b);
+  VyrQelTopPositionOnArea q1 = ThinSheet::At(sheet.lowShared, Pt(kLength, 6));
+  VyrQelTopPositionOnArea q2 = ThinSheet::At(sheet.highShared, Pt(kLength, 6));
+  ASSERT_TRUE(q1.GetVertex() && q1.GetVertex() == q2.GetVertex());
+  VyrQelTopPositionOnArea q3 = ThinSheet::At(sheet.bottom, Pt(60, 0));
+  VyrQelTopPositionOnArea q4 = ThinSheet::At(sheet.bottom, Pt(60, 0));
+  VyrQelTopPositionOnArea q5 = ThinSheet::At(sheet.bottom, Pt(20, 0));
+  VyrQelTopPositionOnArea q6 = ThinSheet::At(sheet.bottom, Pt(90, 0));
+  EXPECT_EQ(sheet.areas.ImproveLongitudinalAngle(a, b, &q1, &q2, &q3, &q4, &q5, &q6), E_FAIL);
+  EXPECT_NEAR(ThinSheet::Coordinates(&q3)[0], 60.0, 1e-9);
+  EXPECT_NEAR(ThinSheet::Coordinates(&q4)[0], 60.0, 1e-9);
+  EXPECT_EQ(sheet.areas.ImproveLongitudinalAngle(a, b, &q1, &q2, &q3, &q4, &q5, nullptr), E_INVALIDARG);
+}

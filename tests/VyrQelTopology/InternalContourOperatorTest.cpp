@@ -184,6 +184,44 @@ TEST(InternalContourOperator, AThinInsertIsALogoAndGoesUnlessItIsTooBig)
   }
 }
 
+// A contour whose pattern has gone keeps its edges in its table: searched again, it is inactive,
+// says so and is not recognised a second time, and nothing changes.
+TEST(InternalContourOperator, AContourWhosePatternHasGoneIsInactiveWhenSearchedAgain)
+{
+  PlateWithInsert plate(VyrBodyBuilder::RectangleWithInsert(
+      60.0, 40.0, {{20.0, 20.0}, {26.0, 20.0}, {26.0, 20.3}, {20.0, 20.3}}));
+  ASSERT_TRUE(plate.ready);
+  VyrQelListOfTopologicalObject excluded(1);
+  int live = 0;
+  plate.manager->ComputeThinAreas(&excluded, live);
+  ASSERT_GE(live, 1);
+  plate.oper.InitListOfContours(&excluded);
+  ASSERT_EQ(plate.oper.RecognizeSmallPattern(0), 1);
+  VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(record->IsFlagged(0x8), 0);
+  EXPECT_EQ(record->IsFlagged(0x10), 0);
+  const int domains = plate.built.Active(VyrQelTopologicalDimension::Domain);
+
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  EXPECT_EQ(record->SearchLogoLikePattern(1), 0);
+  const std::string said = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  EXPECT_NE(record->IsFlagged(0x10), 0);
+  char expected[160];
+  std::snprintf(expected, sizeof expected,
+                "Le FaceContour:%u est declar\351 inactif car voit edge deja inactiv\351\n",
+                static_cast<unsigned>(record->GetFaceContour()->GetTag()));
+  EXPECT_NE(said.find(expected), std::string::npos) << said;
+  EXPECT_EQ(said.find("RecognizeLogoLikePattern"), std::string::npos) << said;
+  EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), domains);
+  ExpectTopologySound(plate.built.Manager());
+}
+
 // The test for flat faces around a contour: true when every face that the contour's edges bound
 // is a plane (the plate and the insert), false when one is not (the wall of a hole drilled
 // through a block, beside its top and bottom faces), and false without record.

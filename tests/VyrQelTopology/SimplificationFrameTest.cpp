@@ -1175,6 +1175,22 @@ TEST(ThinAreaPropagation, ALengthShortOfTheEndVertexBlocks)
     VyrQelListOfTopologicalObject concerned;
     EXPECT_EQ(chain.GetListOfConcernedEdges(length, concerned), result) << "length " << length << ", d " << d;
   }
+
+  // Past its last area the chain holds nothing; invalidated, it holds no area and concerns no edge.
+  VyrQelTopArea* past = strip;
+  int side = 0;
+  int otherSide = 0;
+  chain.GetAreaAt(chain.GetNumberOfAreas(), past, &side, &otherSide);
+  EXPECT_EQ(past, nullptr);
+  EXPECT_EQ(side, -1);
+  EXPECT_EQ(otherSide, -1);
+  ASSERT_TRUE(chain.IsUpToDate());
+  chain.Invalidate();
+  EXPECT_FALSE(chain.IsUpToDate());
+  EXPECT_EQ(chain.GetNumberOfAreas(), 0);
+  EXPECT_EQ(chain.GetArea(), nullptr);
+  VyrQelListOfTopologicalObject concerned;
+  EXPECT_EQ(chain.GetListOfConcernedEdges(d, concerned), E_INVALIDARG);
 }
 
 // A strip 40 long and 0.4 wide, crossed at its middle by an edge: its two areas make one chain

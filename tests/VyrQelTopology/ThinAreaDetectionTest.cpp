@@ -2,6 +2,7 @@
 // their geometry: a straight strip, a widening strip, a spike and a lens.
 #include "BuiltTopology.h"
 #include "SheetAlongX.h"
+#include "VyrBodyBuilder.h"
 #include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManager.h"
 #include "VyrQelTopDomain.h"
@@ -11,16 +12,20 @@
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestBodies.h"
 #include "VyrThinAreaValidator.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,6 +46,7 @@ public:
   }
   double GetReferenceSize() const override { return _reference; }
   unsigned char IsAreaBad(VyrQelTopArea*) override { return 0; }
+  void SetWidthLimit(double width) { _WidthLimit = width; }
 
   using VyrQelTopAreaManager::AreInCollision;
 
@@ -202,7 +208,22 @@ TEST(ThinAreaDetection, AContourFoldingBackSharperThanFourAndAHalfDegreesGetsAPo
     EXPECT_GE(area->GetLength(side), opening - 0.5 * width - 1e-6);
     EXPECT_LE(area->GetHeight(side = 2), width);
     ExpectThinAreasSound(manager);
+
+    // Found again, the spike keeps its area; under a wider limit a longer area replaces it.
+    EXPECT_EQ(manager.DefineThinAreaInCrack(contour, 0.2 * width), S_OK);
+    EXPECT_EQ(manager.Live(), live);
+    const double length = area->GetLength(side);
+    manager.SetWidthLimit(1.5 * width);
+    EXPECT_EQ(manager.DefineThinAreaInCrack(contour, 0.3 * width), S_OK);
+    EXPECT_TRUE(area->IsDeleted());
+    const std::vector<VyrQelTopArea*> longer = manager.Live();
+    ASSERT_EQ(longer.size(), 1u);
+    EXPECT_GT(longer.front()->GetLength(side), length + 0.5 * width);
+    EXPECT_EQ(longer.front()->GetPtOnArea(1, 1)->GetVertex(), tip);
+    ExpectThinAreasSound(manager);
   }
+  TestAreaManager manager(nullptr, width, width / 2.5);
+  EXPECT_EQ(manager.DefineThinAreaInCrack(nullptr, 0.2 * width), E_INVALIDARG);
 }
 
 TEST(ThinAreaDetection, ALensIsOneAreaUnlessBothItsEdgesAreLocked)
@@ -414,6 +435,215 @@ TEST(ThinAreaCollisions, OfTwoOverlappingAreasTheWideAngleOneThenTheWiderOneGoes
   manager.RemoveOverlappingAreas(wide, straight, removed);
   EXPECT_EQ(removed, wide);
   EXPECT_FALSE(straight->IsDeleted());
+}
+
+namespace
+{
+// The stretches along x that the live areas of a manager hold on the lower edge of the strip, sorted.
+std::vector<std::pair<double, double>> LowerStretches(const TestAreaManager& manager, VyrQelTopEdge* lower)
+{
+  std::vector<std::pair<double, double>> stretches;
+  for (VyrQelTopArea* area : manager.Live())
+    for (int side = 1; side <= 2; ++side)
+      if (area->GetPtOnArea(side, 1)->GetEdge() == lower)
+      {
+        const double a = X(area->GetPtOnArea(side, 1));
+        const double b = X(area->GetPtOnArea(side, 2));
+        stretches.emplace_back(std::min(a, b), std::max(a, b));
+      }
+  std::sort(stretches.begin(), stretches.end());
+  return stretches;
+}
+
+// An old area registered on the strip and a new one starting to grow on it, as in the table of
+// collision cases; what the start of the new area leaves of both.
+struct StartCase
+{
+  const char* name;
+  double old0, old1, oldSkew;
+  int oldWide;
+  double new0, new1, newSkew;
+  int check;
+  std::vector<std::pair<double, double>> oldLeft;  // the old stretches left on the lower edge
+  double newStart;                                 // where the new side 1 starts afterwards
+  int status;                                      // the evolution status afterwards, from 0
+};
+
+constexpr double kHair = 1e-8;  // far below the area tolerance
+
+const StartCase kStartCases[] = {
+    {"inside, narrower: the old one is cut", 20, 60, 0, 0, 30, 50, 0, 0, {{20, 30}, {50, 60}}, 30, 0},
+    {"inside up to its end: the point piece goes", 20, 60, 0, 0, 30, 60 - kHair, 0, 0, {{20, 30}}, 30, 0},
+    {"at its start, narrower: the old point goes", 20, 60, 5, 0, 20 + kHair, 80, 0, 0, {}, 20 + kHair, 0},
+    {"beyond, as wide: the new start moves", 20, 60, 0, 0, 30, 80, 0, 0, {{20, 60}}, 60, 0},
+    {"inside, wider: the walk starts again", 20, 60, 0, 0, 30, 50, 5, 0, {{20, 60}}, 30, 0x1},
+    {"a wide-angle old area is not met", 20, 60, 0, 1, 30, 50, 0, 0, {{20, 60}}, 30, 0},
+};
+}  // namespace
+
+TEST(ThinAreaCollisions, TheStartOfANewAreaCropsCutsOrDeletesTheOldOne)
+{
+  for (const StartCase& test : kStartCases)
+  {
+    SCOPED_TRACE(test.name);
+    VyrTestBuiltTopology strip(VyrTestBodies::Strip(kLength, kStripWidth), kReference);
+    ASSERT_EQ(strip.built, S_OK);
+    TestAreaManager manager(&strip.algorithms, kWidth, kReference);
+    ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+    VyrQelTopEdge* lowerEdge = EdgeAlongX(strip.Manager(), 0.0);
+    VyrQelTopEdgeUse* lower = UseOf(lowerEdge);
+    VyrQelTopEdgeUse* upper = UseOf(EdgeAlongX(strip.Manager(), kStripWidth));
+    ASSERT_TRUE(lower && upper);
+    auto a = AtX(lower, test.old0);
+    auto b = AtX(lower, test.old1);
+    auto c = AtX(upper, test.old0 + test.oldSkew);
+    auto d = AtX(upper, test.old1 + test.oldSkew);
+    ASSERT_TRUE(manager.CreateArea(a.get(), b.get(), c.get(), d.get(), test.oldWide));
+
+    auto s1 = AtX(lower, test.new0);
+    auto e1 = AtX(lower, test.new1);
+    auto s2 = AtX(upper, test.new0 + test.newSkew);
+    auto e2 = AtX(upper, test.new1 + test.newSkew);
+    int status = 0;
+    manager.TreatInitializationCollisions(*s1, *e1, *s2, *e2, status, test.check);
+    EXPECT_EQ(status, test.status);
+    EXPECT_NEAR(X(s1.get()), test.newStart, 1e-9);
+    const std::vector<std::pair<double, double>> left = LowerStretches(manager, lowerEdge);
+    ASSERT_EQ(left.size(), test.oldLeft.size());
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+      EXPECT_NEAR(left[i].first, test.oldLeft[i].first, 1e-9);
+      EXPECT_NEAR(left[i].second, test.oldLeft[i].second, 1e-9);
+    }
+    ExpectThinAreasSound(manager);
+  }
+}
+
+// The last check of a domain deletes the later of two areas that still claim one stretch of an
+// edge use, says so, and leaves areas that only touch.
+TEST(ThinAreaCollisions, TheLastCheckDeletesOneOfTwoAreasClaimingOneStretch)
+{
+  const struct
+  {
+    double x0, x1;
+    bool collide;
+  } cases[] = {{50, 80, true}, {60, 80, false}};
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.x0);
+    VyrTestBuiltTopology strip(VyrTestBodies::Strip(kLength, kStripWidth), kReference);
+    ASSERT_EQ(strip.built, S_OK);
+    TestAreaManager manager(&strip.algorithms, kWidth, kReference);
+    ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+    VyrQelTopEdgeUse* lower = UseOf(EdgeAlongX(strip.Manager(), 0.0));
+    VyrQelTopEdgeUse* upper = UseOf(EdgeAlongX(strip.Manager(), kStripWidth));
+    ASSERT_TRUE(lower && upper);
+    auto make = [&](double x0, double x1) {
+      auto a = AtX(lower, x0);
+      auto b = AtX(lower, x1);
+      auto c = AtX(upper, x0);
+      auto d = AtX(upper, x1);
+      return manager.CreateArea(a.get(), b.get(), c.get(), d.get(), 0);
+    };
+    VyrQelTopArea* first = make(20, 60);
+    VyrQelTopArea* second = make(test.x0, test.x1);
+    ASSERT_TRUE(first && second);
+
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    for (VyrQelTopDomain* domain : manager.Domains())
+      manager.VerifyPresenceCollision(domain, 0);
+    const std::string said = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(wasActive);
+
+    EXPECT_EQ(manager.Live().size(), test.collide ? 1u : 2u);
+    EXPECT_EQ(said.find("VerifyPresenceCollision : erreur sur les zones minces") != std::string::npos,
+              test.collide);
+    if (test.collide)
+    {
+      // The message names the area kept, the area deleted and their domain.
+      VyrQelTopArea* kept = manager.Live().front();
+      VyrQelTopArea* gone = kept == first ? second : first;
+      EXPECT_TRUE(gone->IsDeleted());
+      char expected[200];
+      std::snprintf(expected, sizeof expected,
+                    "VerifyPresenceCollision : erreur sur les zones minces %d et %d (domaine=%d) \n",
+                    static_cast<int>(kept->GetTag()), static_cast<int>(gone->GetTag()),
+                    static_cast<int>(kept->GetDomain()->GetTag()));
+      EXPECT_NE(said.find(expected), std::string::npos) << said;
+    }
+  }
+}
+
+// Of two simplification areas on the bottom of a plate with a rectangular hole, the first running
+// from the bottom to the left side of the plate and the second from the bottom to the hole: their
+// far sides lie on two contours and the first's lies outside the second's ends, so the collision is
+// taken again as between a new and an old area. Over the second's start, the first is cropped
+// where the second starts; inside it, the first is the wider one and goes.
+TEST(ThinAreaCollisions, AreasWhoseFarSidesLieOnTwoContoursCollideAsANewAndAnOldOne)
+{
+  const struct
+  {
+    double from, to;  // the first area along the bottom, and along the left side from y = from to to
+    bool kept;
+    double end;  // where the first one ends along the bottom afterwards
+  } cases[] = {{1, 15, true, 5}, {10, 20, false, 0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.from);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithPolygonHole(
+                                   60.0, 40.0, {{5.0, 2.0}, {55.0, 2.0}, {55.0, 38.0}, {5.0, 38.0}}),
+                               kReference);
+    ASSERT_EQ(plate.built, S_OK);
+    TestAreaManager manager(&plate.algorithms, kWidth, kReference);
+    ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+    VyrQelTopEdgeUse* bottom = UseOf(EdgeAlongX(plate.Manager(), 0.0));
+    VyrQelTopEdgeUse* hole = UseOf(EdgeAlongX(plate.Manager(), 2.0));
+    VyrQelTopEdgeUse* left = nullptr;
+    ForEachActiveEdgeWithEnds(plate.Manager(), [&](VyrQelTopEdge* edge, const double* a, const double* b) {
+      if (std::fabs(a[0]) < 1e-9 && std::fabs(b[0]) < 1e-9)
+        left = UseOf(edge);
+      return left != nullptr;
+    });
+    ASSERT_TRUE(bottom && hole && left);
+    ASSERT_NE(bottom->GetContour()->GetTag(), hole->GetContour()->GetTag());
+    // A position at height y on the left side.
+    const auto atY = [left](double y) {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      left->GetEdge()->GetCurrentVertices(start, end);
+      double a[3];
+      start->GetCurrentCoor(a);
+      return std::make_unique<VyrQelTopPositionOnArea>(left, std::fabs(y - a[1]), nullptr, 0);
+    };
+    auto a1 = AtX(bottom, c.from);
+    auto b1 = AtX(bottom, c.to);
+    auto a2 = atY(c.from);
+    auto b2 = atY(c.to);
+    VyrQelTopArea* first = manager.CreateArea(a1.get(), b1.get(), a2.get(), b2.get(), 0);
+    auto c1 = AtX(bottom, 5.0);
+    auto d1 = AtX(bottom, 40.0);
+    auto c2 = AtX(hole, 5.0);
+    auto d2 = AtX(hole, 40.0);
+    VyrQelTopArea* second = manager.CreateArea(c1.get(), d1.get(), c2.get(), d2.get(), 0);
+    ASSERT_TRUE(first && second);
+    VyrQelTopArea* const made = first;
+
+    manager.ManageSimplificationAreasCollision(first, 1, second, 1);
+    EXPECT_EQ(!made->IsDeleted() && first, c.kept);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NEAR(X(second->GetPtOnArea(1, 1)), 5.0, 1e-6);
+    EXPECT_NEAR(X(second->GetPtOnArea(1, 2)), 40.0, 1e-6);
+    if (c.kept)
+    {
+      EXPECT_NEAR(X(first->GetPtOnArea(1, 1)), c.from, 1e-6);
+      EXPECT_NEAR(X(first->GetPtOnArea(1, 2)), c.end, 1e-6);
+    }
+    ExpectThinAreasSound(manager);
+  }
 }
 
 TEST(ThinAreaDetection, TwoRunsFindTheSameAreasInTheSameOrder)

@@ -40,7 +40,9 @@ public:
   unsigned char IsAreaBad(VyrQelTopArea*) override { return 0; }
   void SetWidthLimit(double width) { _WidthLimit = width; }
   void SetCollapseMode(int mode) { _CollapseMode = mode; }
+  using VyrQelTopAreaManager::AdjustRadialConnection;
   using VyrQelTopAreaManager::DeleteArea;
+  using VyrQelTopAreaManager::FindRadialConnectionType;
   using VyrQelTopAreaManager::GetAreasOnContour;
   using VyrQelTopAreaManager::GetAreasOnOtherContour;
   using VyrQelTopAreaManager::InsertAreaInList;

@@ -418,6 +418,8 @@ TEST(StripAreas, RunsRepeatTheirAreasAndAPlateWithoutStripsHasNone)
 // An end closer to the corner than one mesh size is pulled back until the gap is one size; pulled
 // onto the side's other end the side is a point, and with the facing side the strip goes; a pull
 // past the other end is refused and leaves the strip as it is, with no neighbour to look at again.
+// A strip whose side has no length goes at once; an end 1 before the next strip is pulled back by
+// 1.5.
 TEST(StripAreas, AnEndNearACornerIsPulledBackToOneMeshSizeAtMostOntoTheOtherEnd)
 {
   constexpr double size = 2.5;
@@ -425,12 +427,16 @@ TEST(StripAreas, AnEndNearACornerIsPulledBackToOneMeshSizeAtMostOntoTheOtherEnd)
   {
     double from, to;  // the strip along x
     bool kept;
-    double start;  // the start of both sides afterwards
+    double start, end;  // the start and the end of both sides afterwards
     bool listed;
-  } cases[] = {{1.0, 40.0, true, 2.5, true}, {1.0, 2.5, false, 2.5, true}, {1.0, 2.0, true, 1.0, false}};
+  } cases[] = {{1.0, 40.0, true, 2.5, 40.0, true},
+               {1.0, 2.5, false, 2.5, 2.5, true},
+               {1.0, 2.0, true, 1.0, 2.0, false},
+               {1.0, 1.0, false, 1.0, 1.0, true},
+               {30.0, 49.0, true, 30.0, 47.5, true}};
   for (const auto& c : cases)
   {
-    SCOPED_TRACE(c.to);
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
     VyrTestBuiltTopology strip(VyrTestBodies::Strip(100.0, 6.0), size);
     ASSERT_EQ(strip.built, S_OK);
     SizedStripManager manager(&strip.algorithms, size);
@@ -462,6 +468,7 @@ TEST(StripAreas, AnEndNearACornerIsPulledBackToOneMeshSizeAtMostOntoTheOtherEnd)
       const double x1 = ThinSheet::Coordinates(area->GetPtOnArea(side, 1))[0];
       const double x2 = ThinSheet::Coordinates(area->GetPtOnArea(side, 2))[0];
       EXPECT_NEAR(std::min(x1, x2), c.start, 1e-9);
+      EXPECT_NEAR(std::max(x1, x2), c.end, 1e-9);
     }
     if (c.kept)
     {

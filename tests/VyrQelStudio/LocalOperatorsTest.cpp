@@ -20,9 +20,11 @@
 #include "VyrTestStudioMeasures.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 TEST(Merge, TwoTrianglesOnADiagonalBecomeTheirSquare)
@@ -411,6 +413,63 @@ TEST(Condensation, CollapsingAnInnerEdgeTurnsItsSquaresIntoTriangles)
   ExpectStudioSound(*test.studio);
 }
 
+// Collapsing a line node onto its neighbour on the line moves its other line edge onto an inner
+// edge of the face: a line edge takes that inner edge's place, keeps its frozen mark and bounds
+// the face beyond, and the objects that go leave the stack.
+TEST(Condensation, AlongALineTheLineEdgeReplacesTheInnerEdgeItFallsOn)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(1);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(2, line);
+  // Six nodes on the line (five edges, as the line has no end vertices), a sliver (l1, l2, l3)
+  // under the inner edge l1-l3 and a fan round p above.
+  std::vector<VyrQelStNode*> l;
+  for (double x : {0.0, 1.0, 2.0, 3.0, 4.0, 5.0})
+    l.push_back(test.AddNode(line, x, 0.0));
+  for (std::size_t k = 0; k + 1 < l.size(); ++k)
+    test.EdgeBetween(line, l[k], l[k + 1]);
+  VyrQelStNode* p = test.AddNode(face, 2.0, 1.0);
+  test.AddFace(face, {l[1], l[2], l[3]});
+  VyrQelStFace* kept = test.AddFace(face, {l[0], l[1], p});
+  test.AddFace(face, {l[1], l[3], p});
+  test.AddFace(face, {l[3], l[4], p});
+  VyrQelStEdge* inner = test.EdgeBetween(face, l[1], l[3]);
+  ASSERT_NE(inner, nullptr);
+  inner->Freeze(0);
+  VyrQelStEdge* moving = test.EdgeBetween(line, l[1], l[2]);
+  ExpectStudioSound(*test.studio);
+
+  VyrQelStStack* made = nullptr;
+  ASSERT_EQ(test.studio->CreateStack(made), S_OK);
+  std::unique_ptr<VyrQelStStack> stack(made);
+  for (VyrQelStObject* object : std::initializer_list<VyrQelStObject*>{moving, inner, kept})
+    ASSERT_EQ(stack->PushTop(object), 1);
+
+  VyrQelStCondensation condensation(test.studio, VyrQelStOperatorModeOptimization);
+  condensation.SetNodes(l[2], l[3]);
+  ASSERT_EQ(condensation.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  EXPECT_EQ(condensation.WillBeDeleted(inner), 1);
+  EXPECT_EQ(condensation.WillBeDeleted(moving), 1);
+  EXPECT_EQ(condensation.WillBeDeleted(kept), 0);
+  int count = 0;
+  ASSERT_EQ(condensation.Execute(count, stack.get()), S_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(stack->PopTop(), kept);
+  EXPECT_EQ(stack->PopTop(), nullptr);
+
+  VyrQelStObject* ends[2] = {l[1], l[3]};
+  VyrQelStEdge* replaced = VyrQelStEdge::Find(2, ends, nullptr);
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_EQ(replaced->GetPartition(), static_cast<VyrIQelStPartition*>(line));
+  EXPECT_TRUE(replaced->IsFrozen());
+  EXPECT_EQ(replaced->GetNbOfSons(), 1);
+  EXPECT_EQ(line->GetNumberOf(VyrQelStTypeEdge), 4);
+  EXPECT_EQ(line->GetNumberOf(VyrQelStTypeNode), 5);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 3);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 4);  // l0-p, l1-p, l3-p, l4-p
+  ExpectStudioSound(*test.studio);
+}
+
 namespace
 {
 // The rungs of the top strip of a grid of nx by 2 squares: its edges from row 1 to row 2.
@@ -508,6 +567,109 @@ TEST(Condensation, RefusesWhatItMayNotChange)
   EXPECT_EQ(condensation.Execute(count, nullptr), S_FALSE);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
   ExpectStudioSound(*test.studio);
+}
+
+// Pairs that no collapse may join: two line nodes without an edge between them, two nodes that
+// share two faces without an edge or with a face that does not hold it (when optimising), and
+// edges of two face partitions that would become one.
+TEST(Condensation, RefusesPairsItCannotJoinSoundly)
+{
+  struct Case
+  {
+    const char* name;
+    VyrQelStOperatorMode mode;
+    // Builds the patch and gives the removed and the kept node.
+    std::function<std::pair<VyrQelStNode*, VyrQelStNode*>(VyrTestStudio&)> build;
+    VyrQelStCondensation::OpStatus editing;  // the status in interactive edition
+  };
+  const auto twoQuadranglesOnTwoSides = [](VyrTestStudio& test) {
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    VyrQelStNode* a = test.AddNode(face, 0, 0);
+    VyrQelStNode* b = test.AddNode(face, 2, 0);
+    VyrQelStNode* c = test.AddNode(face, 2, 2);
+    VyrQelStNode* d = test.AddNode(face, 0, 2);
+    VyrQelStNode* n = test.AddNode(face, 0.8, 1.2);
+    test.AddFace(face, {n, a, b, c});
+    test.AddFace(face, {n, c, d, a});
+    return std::make_pair(a, c);  // both quadrangles hold a and c, no edge joins them
+  };
+  const Case cases[] = {
+      {"line nodes without an edge", VyrQelStOperatorModeOptimization,
+       [](VyrTestStudio& test) {
+         VyrQelExtIStPartition1D* line = test.AddLinePartition(1);
+         VyrQelExtIStPartition2D* face = test.AddFacePartition(2, line);
+         std::vector<VyrQelStNode*> l;
+         for (double x : {0.0, 1.0, 2.0, 3.0})
+           l.push_back(test.AddNode(line, x, 0.0));
+         for (std::size_t k = 0; k + 1 < l.size(); ++k)
+           test.EdgeBetween(line, l[k], l[k + 1]);
+         VyrQelStNode* p = test.AddNode(face, 1.5, 1.0);
+         for (std::size_t k = 0; k + 1 < l.size(); ++k)
+           test.AddFace(face, {l[k], l[k + 1], p});
+         return std::make_pair(l[0], l[2]);
+       },
+       VyrQelStOpTopologicallyInvalid},
+      {"two faces without an edge", VyrQelStOperatorModeOptimization, twoQuadranglesOnTwoSides,
+       VyrQelStOpTopologicallyValid},
+      {"two faces, one without the edge", VyrQelStOperatorModeOptimization,
+       [](VyrTestStudio& test) {
+         VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+         VyrQelStNode* a = test.AddNode(face, 0, 0);
+         VyrQelStNode* b = test.AddNode(face, 1, 0);
+         VyrQelStNode* c = test.AddNode(face, 1, 1);
+         VyrQelStNode* d = test.AddNode(face, 0, 1);
+         VyrQelStNode* e = test.AddNode(face, 2, 2);
+         test.AddFace(face, {a, b, c, d});
+         test.AddFace(face, {a, e, c});  // its edge a-c is a diagonal of the square
+         return std::make_pair(a, c);
+       },
+       VyrQelStOpTopologicallyValid},
+      {"edges of two face partitions", VyrQelStOperatorModeEdition,
+       [](VyrTestStudio& test) {
+         // Two faces on either side of a line o-m-k; the one above has an edge o-k.
+         VyrQelExtIStPartition1D* line = test.AddLinePartition(3);
+         VyrQelExtIStPartition2D* below = test.AddFacePartition(1, line);
+         VyrQelExtIStPartition2D* above = test.AddFacePartition(2, line);
+         VyrQelStNode* o = test.AddNode(line, 0, 0);
+         VyrQelStNode* m = test.AddNode(line, 1, 0);
+         VyrQelStNode* k = test.AddNode(line, 2, 0);
+         test.EdgeBetween(line, o, m);
+         test.EdgeBetween(line, m, k);
+         VyrQelStNode* r = test.AddNode(below, 1, -1);
+         VyrQelStNode* z = test.AddNode(above, 1, 2);
+         test.AddFace(below, {r, k, m});
+         test.AddFace(below, {r, m, o});
+         test.AddFace(above, {o, m, k});
+         test.AddFace(above, {o, k, z});  // r-o would fall on o-k of the other partition
+         return std::make_pair(r, k);
+       },
+       VyrQelStOpTopologicallyInvalid},
+  };
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    for (VyrQelStOperatorMode mode : {row.mode, VyrQelStOperatorModeEdition})
+    {
+      VyrTestStudio test;
+      const auto [removed, kept] = row.build(test);
+      ASSERT_NE(removed, nullptr);
+      ASSERT_NE(kept, nullptr);
+      const unsigned int faces = test.studio->GetNumberOf(VyrQelStTypeFace);
+      VyrQelStCondensation condensation(test.studio, mode);
+      condensation.SetNodes(removed, kept);
+      const VyrQelStCondensation::OpStatus expected =
+          mode == VyrQelStOperatorModeEdition ? row.editing : VyrQelStOpTopologicallyInvalid;
+      EXPECT_EQ(condensation.TopologicalStatus(), expected) << mode;
+      if (expected != VyrQelStOpTopologicallyInvalid)
+        continue;
+      EXPECT_EQ(condensation.GetObjectsToBeDeleted(), nullptr);
+      int count = -1;
+      EXPECT_EQ(condensation.Execute(count, nullptr), S_FALSE);
+      EXPECT_EQ(count, 0);
+      EXPECT_EQ(test.studio->GetNumberOf(VyrQelStTypeFace), faces);
+      ExpectStudioSound(*test.studio);
+    }
+  }
 }
 
 TEST(Unzip, OneFanOfANodeGetsANodeOfItsOwn)

@@ -2245,3 +2245,36 @@ TEST(MeshEditing, TheReshapePassesOfARemeshingRunAfterAFailedRemeshing)
     ExpectStudioSound(*editing.studio);
   }
 }
+
+// The kept node lies outside a studio of picked elements: the elements around it come in as
+// context for the condensation and leave again, and the host mesh gets the condensed elements.
+TEST(MeshEditing, CondensingOntoANodeOutsideThePickedElementsBringsItsElementsInAsContext)
+{
+  // The middle square goes: the first and the last stand apart, a gap of 1 between them.
+  HostGrid grid(3, 1);
+  ASSERT_EQ(grid.part->GetMesh()->DeleteElement(
+                grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1), grid.Node(1, 1)})),
+            S_OK);
+  VyrQelListOfFEEntities picked = ElementsAround(grid, 0, 0, 1, 1);
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromFEEntities(grid.part, &picked, studio)));
+  ASSERT_NE(studio, nullptr);
+  EXPECT_EQ(studio->GetNumberOf(2), 1u);
+  VyrQelNode* removed = grid.Node(1, 0);
+  const int removedTag = removed->GetTag();
+  VyrQelErrorServices::ClearReportedErrors();
+  const HRESULT condensed = Services::CondenseNodes(studio, removed, grid.Node(2, 0), 0);
+  EXPECT_EQ(condensed, S_OK) << std::hex << condensed;
+  EXPECT_TRUE(ErrorKeys().empty());
+  ExpectStudioSound(*studio);
+  // The first square now reaches the kept node; the last one is as it was.
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
+  EXPECT_NE(grid.ElementOn({grid.Node(0, 0), grid.Node(2, 0), grid.Node(1, 1), grid.Node(0, 1)}), nullptr);
+  EXPECT_NE(grid.ElementOn({grid.Node(2, 0), grid.Node(3, 0), grid.Node(3, 1), grid.Node(2, 1)}), nullptr);
+  EXPECT_EQ(grid.part->GetMesh()->FindNode(removedTag), nullptr);
+  EXPECT_EQ(grid.Node(2, 0)->GetCoordinates()[0], 2.0);  // not moved
+  // The context face left the studio of the picked square again.
+  EXPECT_EQ(studio->GetNumberOf(2), 1u);
+  studio->Remove();
+  studio->Release();
+}

@@ -2278,3 +2278,36 @@ TEST(MeshEditing, CondensingOntoANodeOutsideThePickedElementsBringsItsElementsIn
   studio->Remove();
   studio->Release();
 }
+
+// Without a direct move the node walks by the translation on the mesh, in steps that never pass
+// the node ahead: a short move and one longer than half the edge ahead are made in full; a move
+// that would end beyond the next node folds its elements and is refused. The mesh stays sound.
+TEST(MeshEditing, AMoveAlongTheMeshIsMadeInStepsOrRefusedWhenItFolds)
+{
+  struct Case
+  {
+    const char* name;
+    double dx;
+    double dy;
+    bool made;
+  };
+  for (const Case& row :
+       {Case{"short", 0.3, 0.2, true}, Case{"in steps", 0.8, 0.0, true}, Case{"folding", 3.0, 0.0, false}})
+  {
+    SCOPED_TRACE(row.name);
+    HostGrid grid(2, 2);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    VyrQelNode* middle = grid.Node(1, 1);
+    auto* nodes = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+    nodes->AddNodes(1, &middle);
+    const VyrMathTransformation shift(VyrMathVector(row.dx, row.dy, 0.0));
+    EXPECT_EQ(Services::MoveNode(editing.studio, nodes, &shift, 0, 0, 0, /*direct=*/0, 0.0, 0, 0), S_OK);
+    nodes->Release();
+    EXPECT_NEAR(middle->GetCoordinates()[0], row.made ? 1.0 + row.dx : 1.0, 1e-6);
+    EXPECT_NEAR(middle->GetCoordinates()[1], row.made ? 1.0 + row.dy : 1.0, 1e-6);
+    EXPECT_NEAR(middle->GetCoordinates()[2], 0.0, 1e-9);
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 4}}));
+    ExpectStudioSound(*editing.studio);
+  }
+}

@@ -1,60 +1,62 @@
 // Interactive editing of a host mesh part, as a host calls it: the editing studio opened on the
 // part, one edit, and the host's mesh read back.
+#include "VyrError.h"
 #include "VyrIQelConnectivity.h"
+#include "VyrIQelCriteriaSet.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
 #include "VyrMathAxis.h"
 #include "VyrMathLine.h"
 #include "VyrMathPlane.h"
 #include "VyrMathPoint.h"
 #include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
-#include "VyrIQelMesh.h"
-#include "VyrIQelMeshManager.h"
-#include "VyrIQelMeshPart.h"
-#include "VyrIQelStudio.h"
+#include "VyrQel3DPointOnSupport.h"
 #include "VyrQelConnectivityServices.h"
+#include "VyrQelCriteriaSetServices.h"
 #include "VyrQelEdge.h"
 #include "VyrQelElement.h"
-#include "VyrError.h"
+#include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelFEEntities.h"
 #include "VyrQelFace.h"
 #include "VyrQelListOfFEEntities.h"
+#include "VyrQelMementoServices.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
+#include "VyrQelMeshServices.h"
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
-#include "VyrQelStMeshEditingServices.h"
-#include "VyrQelStudioBase.h"
-#include "VyrQelStudioOfMesh.h"
-#include "VyrIQelStPartition.h"
-#include "VyrQelMementoServices.h"
-#include "VyrQelMeshServices.h"
-#include "VyrQelError.h"
-#include "VyrIQelCriteriaSet.h"
-#include "VyrQelCriteriaSetServices.h"
-#include "VyrQelStIsoDistribution.h"
-#include "VyrQelStListOfObjects.h"
-#include "VyrQelStNode.h"
-#include "VyrQelStQualityFilter.h"
-#include "VyrQel3DPointOnSupport.h"
-#include "VyrQelExtIStPartition.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStIsoDistribution.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStMeshEditingServices.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStObject.h"
+#include "VyrQelStQualityFilter.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTools.h"
-#include "VyrQelStObject.h"
+#include "VyrQelStudioBase.h"
+#include "VyrQelStudioOfMesh.h"
+#include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -2310,4 +2312,48 @@ TEST(MeshEditing, AMoveAlongTheMeshIsMadeInStepsOrRefusedWhenItFolds)
     EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 4}}));
     ExpectStudioSound(*editing.studio);
   }
+}
+
+// A free edge of a face partition whose nodes follow each other on a line bounding it moves onto
+// that line, frozen as it was; one whose nodes are not neighbours there stays in the face.
+TEST(MeshEditing, AFreeEdgeAlongTheBoundaryLineMovesOntoIt)
+{
+  // A straight line along y = 10 bounds the face partition; its nodes are ordered along it.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrTestStudio& test = flat.test;
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(7);
+  const double ends[6] = {10.0, 10.0, 0.0, 60.0, 10.0, 0.0};
+  auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+  line->SetGeometry(curve);
+  curve->Release();
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(8, line);
+  std::vector<VyrQelStNode*> l;
+  for (double x : {20.0, 30.0, 40.0, 50.0})
+    l.push_back(VyrTestFlatStudio::NodeOnLine(line, x, 10.0));
+  VyrQelStNode* p = flat.NodeOn(face, 25.0, 20.0);
+  VyrQelStNode* q = flat.NodeOn(face, 40.0, 20.0);
+  test.AddFace(face, {l[0], l[1], p});
+  test.AddFace(face, {l[1], l[3], q});  // l1 and l3 are no neighbours on the line
+  VyrQelStEdge* along = test.EdgeBetween(face, l[0], l[1]);
+  VyrQelStEdge* across = test.EdgeBetween(face, l[1], l[3]);
+  ASSERT_EQ(along->GetPartition(), static_cast<VyrIQelStPartition*>(face));
+  along->Freeze(0);
+  VyrQelStListOfObjects edges;
+  edges.Add(along);
+  edges.Add(across);
+  ASSERT_EQ(Services::UpdateFreeEdgesSupport(edges), S_OK);
+  VyrQelStObject* first[2] = {l[0], l[1]};
+  VyrQelStEdge* moved = VyrQelStEdge::Find(2, first, nullptr);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->GetPartition(), static_cast<VyrIQelStPartition*>(line));
+  EXPECT_TRUE(moved->IsFrozen());
+  EXPECT_EQ(moved->GetNbOfSons(), 1);
+  VyrQelStObject* second[2] = {l[1], l[3]};
+  VyrQelStEdge* kept = VyrQelStEdge::Find(2, second, nullptr);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetPartition(), static_cast<VyrIQelStPartition*>(face));
+  EXPECT_EQ(line->GetNumberOf(VyrQelStTypeEdge), 1);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 2);
+  ExpectStudioSound(*test.studio);
 }

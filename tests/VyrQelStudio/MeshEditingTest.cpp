@@ -2357,3 +2357,36 @@ TEST(MeshEditing, AFreeEdgeAlongTheBoundaryLineMovesOntoIt)
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 2);
   ExpectStudioSound(*test.studio);
 }
+
+// A new square between two squares turned against each other follows the one it takes as reference
+// and turns the other, so that the row agrees throughout.
+TEST(MeshEditing, ANewElementBetweenTwoDisagreeingNeighboursTurnsTheOtherOneToAgree)
+{
+  // The middle square of a row of three goes, and the left one is turned over.
+  HostGrid grid(3, 1);
+  ASSERT_EQ(grid.part->GetMesh()->DeleteElement(
+                grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1), grid.Node(1, 1)})),
+            S_OK);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelElement* left = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(0, 1)});
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  set->AddElements(1, &left);
+  ASSERT_EQ(Services::FlipElements(editing.studio, set), S_OK);
+  set->Release();
+
+  VyrQelNode* picked[4] = {grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1), grid.Node(1, 1)};
+  auto* corners = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  corners->AddNodes(4, picked);
+  VyrQelListOfFEEntities nodes;
+  nodes.Append(corners);
+  corners->Release();
+  ASSERT_EQ(Services::CreateElement(editing.studio, nodes, 0), S_OK);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 3}}));
+  ExpectStudioSound(*editing.studio);  // neighbours agree on every edge they share
+  // The whole row turns one way, whichever.
+  VyrQelElement* first = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(0, 1)});
+  ASSERT_NE(first, nullptr);
+  const bool clockwise = first->GetNode((first->GetLocalIndex(grid.Node(0, 0)) + 1) % 4) == grid.Node(0, 1);
+  ASSERT_NO_FATAL_FAILURE(ExpectRowTurns(grid, clockwise));
+}

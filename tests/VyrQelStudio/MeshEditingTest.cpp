@@ -22,6 +22,7 @@
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition.h"
+#include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelFEEntities.h"
@@ -2389,4 +2390,51 @@ TEST(MeshEditing, ANewElementBetweenTwoDisagreeingNeighboursTurnsTheOtherOneToAg
   ASSERT_NE(first, nullptr);
   const bool clockwise = first->GetNode((first->GetLocalIndex(grid.Node(0, 0)) + 1) % 4) == grid.Node(0, 1);
   ASSERT_NO_FATAL_FAILURE(ExpectRowTurns(grid, clockwise));
+}
+
+// The first and the last node of a line's list follow each other only round a closed line: a free
+// chord between the two ends of an open line stays in the face, one round a closed line moves onto it.
+TEST(MeshEditing, AFreeChordBetweenTheEndsOfAnOpenLineStaysInTheFace)
+{
+  for (const bool closed : {false, true})
+  {
+    SCOPED_TRACE(closed);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrTestStudio& test = flat.test;
+    // An open line runs between two vertices; a line without end vertices is closed.
+    std::vector<VyrIQelStPartition*> vertices;
+    for (unsigned int tag : {5u, 6u})
+    {
+      auto* vertex = new VyrQelExtIStPartition0D();
+      vertex->SetTag(tag);
+      vertex->Initialize(test.studio, 0, nullptr, nullptr);
+      vertex->Release();
+      vertices.push_back(vertex);
+    }
+    auto* line = new VyrQelExtIStPartition1D();
+    line->SetTag(7);
+    int orientations[2] = {1, 1};
+    line->Initialize(test.studio, closed ? 0 : 2, closed ? nullptr : vertices.data(),
+                     closed ? nullptr : orientations);
+    line->Release();
+    const double ends[6] = {10.0, 10.0, 0.0, 60.0, 10.0, 0.0};
+    auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+    line->SetGeometry(curve);
+    curve->Release();
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(8, line);
+    std::vector<VyrQelStNode*> l;
+    for (double x : {20.0, 30.0, 40.0, 50.0})
+      l.push_back(VyrTestFlatStudio::NodeOnLine(line, x, 10.0));
+    test.AddFace(face, {l[0], l[3], flat.NodeOn(face, 35.0, 40.0)});
+    VyrQelStListOfObjects chord;
+    chord.Add(test.EdgeBetween(face, l[0], l[3]));
+    ASSERT_EQ(Services::UpdateFreeEdgesSupport(chord), S_OK);
+    VyrQelStObject* both[2] = {l[0], l[3]};
+    VyrQelStEdge* edge = VyrQelStEdge::Find(2, both, nullptr);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->GetPartition(), closed ? static_cast<VyrIQelStPartition*>(line) : face);
+    EXPECT_EQ(line->GetNumberOf(VyrQelStTypeEdge), closed ? 1 : 0);
+    ExpectStudioSound(*test.studio);
+  }
 }

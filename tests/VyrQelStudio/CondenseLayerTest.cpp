@@ -34,6 +34,11 @@ struct VyrTestCondenseLayerAccess
     return VyrQelStCondenseLayer::RetrieveInitialQEElement(initial, element, simulated, around, chain, mode);
   }
 
+  static HRESULT CondenseForTriangles(VyrQelStCondenseLayer& condense)
+  {
+    return condense.CondenseForTriangles();
+  }
+
   // The junction nodes found between the given domains, each a run of faces.
   static std::vector<VyrQelStObject*> Junctions(VyrQelStCondenseLayer& condense,
                                                 const std::vector<std::vector<VyrQelStFace*>>& domains)
@@ -62,13 +67,14 @@ struct VyrTestCondenseLayerAccess
 
 namespace
 {
-// An edge partition along y = 10 from x = 10 to 50 with a node every 10; above it a layer of four
-// frozen quadrangles 2 high, then a row of four free quadrangles 10 high.
+// An edge partition along y = 10 from x = 10 to 50 with a node every 10 (or at the abscissas
+// given); above it a layer of frozen quadrangles 2 high, then a row of free quadrangles 10 high.
 struct Band
 {
   // A transition height gives a thin row of that height between the layer and the row beyond.
-  explicit Band(double transition = 0.0)
+  explicit Band(double transition = 0.0, std::vector<double> xs = {10.0, 20.0, 30.0, 40.0, 50.0})
   {
+    const int n = static_cast<int>(xs.size()) - 1;
     if (!flat.IsReady())
       return;
     source = new VyrQelExtIStPartition1D();
@@ -79,14 +85,14 @@ struct Band
     auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
     source->SetGeometry(curve);
     curve->Release();
-    for (int i = 0; i <= 4; ++i)
+    for (int i = 0; i <= n; ++i)
     {
-      double xyz[3] = {10.0 + 10.0 * i, 10.0, 0.0};
+      double xyz[3] = {xs[static_cast<std::size_t>(i)], 10.0, 0.0};
       VyrQelStNode* node = nullptr;
       source->CreateNode(xyz, node, 1);
       base.push_back(node);
     }
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < n; ++i)
       flat.test.EdgeBetween(source, base[static_cast<std::size_t>(i)], base[static_cast<std::size_t>(i) + 1]);
     // The face partition is bounded by the source.
     auto* target = new VyrQelExtIStPartition2D();
@@ -96,14 +102,14 @@ struct Band
     target->Initialize(flat.test.studio, 1, fathers, orientations);
     target->Release();
     flat.face = target;
-    for (int i = 0; i <= 4; ++i)
-      rim.push_back(flat.Node(10.0 + 10.0 * i, 12.0));
+    for (double x : xs)
+      rim.push_back(flat.Node(x, 12.0));
     std::vector<VyrQelStNode*> thin;
-    for (int i = 0; transition > 0.0 && i <= 4; ++i)
-      thin.push_back(flat.Node(10.0 + 10.0 * i, 12.0 + transition));
-    for (int i = 0; i <= 4; ++i)
-      outer.push_back(flat.Node(10.0 + 10.0 * i, 22.0 + transition));
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; transition > 0.0 && i < xs.size(); ++i)
+      thin.push_back(flat.Node(xs[i], 12.0 + transition));
+    for (double x : xs)
+      outer.push_back(flat.Node(x, 22.0 + transition));
+    for (int i = 0; i < n; ++i)
     {
       const auto at = static_cast<std::size_t>(i);
       VyrQelStFace* layer = Face({base[at], base[at + 1], rim[at + 1], rim[at]});
@@ -359,4 +365,63 @@ TEST(CondenseLayer, DomainsTouchingAtOneNodeOfTheirEndFacesGiveAJunction)
   EXPECT_TRUE(VyrTestCondenseLayerAccess::Junctions(condense, {{beyond[0]}, {beyond[1]}}).empty());
   EXPECT_TRUE(VyrTestCondenseLayerAccess::Junctions(condense, {{beyond[1], layers[2]}}).empty());
   EXPECT_TRUE(VyrTestCondenseLayerAccess::Junctions(condense, {{beyond[0]}, {beyond[3]}}).empty());
+}
+
+// A narrow column of the layer, 1 wide, under a quadrangle of the row beyond it 1 by 10: that
+// quadrangle is bad, and its rim edge, shorter than the minimum size 2, is collapsed. The
+// quadrangle of the layer on that edge becomes a triangle and is freed, as is every triangle at
+// the kept node; the other faces of the layer and the kept rim node stay frozen.
+TEST(CondenseLayer, AShortRimEdgeOfABadFaceBeyondTheLayerIsCollapsed)
+{
+  Band band(0.0, {10.0, 20.0, 29.75, 30.25, 40.0, 50.0});
+  ASSERT_TRUE(band.flat.IsReady());
+  const char* names[] = {"AspectRatio"};
+  const double errors[] = {10.0};
+  const double warnings[] = {5.0};
+  VyrIQelCriteriaSet* made = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, made),
+            S_OK);
+  VyrIQelCriteriaSet_var aspect;
+  aspect.Attach(made);
+  band.flat.test.studio->SetCriteriaSet(aspect);
+  band.flat.test.studio->SetCriteriaSetForShape(aspect);
+  band.flat.test.studio->SetMeshSizes(10.0, 2.0, 20.0);
+  VyrQelStNode* r2 = band.rim[2];
+  VyrQelStNode* r3 = band.rim[3];
+  r2->Freeze(0);
+  r3->Freeze(0);
+  const int faces = band.flat.face->GetNumberOf(VyrQelStTypeFace);
+
+  VyrQelStCondenseLayer condense(band.flat.test.studio);
+  const double sizes[1] = {2.0};
+  ASSERT_EQ(condense.SetSupport(band.source, band.flat.face, 1, sizes), S_OK);
+  ASSERT_EQ(VyrTestCondenseLayerAccess::CondenseForTriangles(condense), S_OK);
+  EXPECT_EQ(band.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
+  EXPECT_EQ(band.flat.face->GetNumberOf(VyrQelStTypeNode) + 1,
+            static_cast<int>(band.rim.size() + band.outer.size()));
+  // One of the two rim nodes went; the other is frozen again.
+  VyrQelStNode* kept = nullptr;
+  for (VyrQelStObject* node = band.flat.face->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    if (node == r2 || node == r3)
+      kept = static_cast<VyrQelStNode*>(node);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_TRUE(kept->IsFrozen());
+  int triangles = 0;
+  for (VyrQelStObject* face = band.flat.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+  {
+    double centre[3];
+    face->GetCenter(centre);
+    if (face->GetNbOfFathers() == 3)
+    {
+      ++triangles;
+      EXPECT_FALSE(face->IsFrozen()) << centre[0] << ", " << centre[1];
+    }
+    else if (centre[1] < 12.0)
+    {
+      EXPECT_TRUE(face->IsFrozen()) << centre[0] << ", " << centre[1];
+    }
+  }
+  EXPECT_EQ(triangles, 2);
+  ExpectStudioSound(*band.flat.test.studio);
+  EXPECT_GT(VyrTestSmallestArea(band.flat.face, band.flat.NormalIsUp()), 0.0);
 }

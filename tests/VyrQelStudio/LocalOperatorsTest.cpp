@@ -11,6 +11,7 @@
 #include "VyrQelStOrientationRepair.h"
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStStack.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStUnzip.h"
 #include "VyrStudioValidator.h"
@@ -18,9 +19,12 @@
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <utility>
 #include <vector>
 
 TEST(Merge, TwoTrianglesOnADiagonalBecomeTheirSquare)
@@ -197,6 +201,195 @@ TEST(Merge, RefusesAnEdgeWithoutTwoTriangles)
   ExpectStudioSound(*test.studio);
 }
 
+// Candidates are kept when they are an edge or a node that can be merged, and ordered by the value
+// that the criterion names: by regularity, the diagonal whose square leaves only squares around it
+// goes first; by quality, the square before the kite; without a criterion, in the order given.
+TEST(Merge, SortCandidatesKeepsTheMergeableOnesInTheOrderOfTheirCriterion)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  // A row of five unit squares at y = 10; the first two and the last but one are split along
+  // their rising diagonals, the middle and the last are squares. A kite above it, split too.
+  std::vector<VyrQelStNode*> low;
+  std::vector<VyrQelStNode*> high;
+  for (int i = 0; i <= 5; ++i)
+  {
+    low.push_back(flat.Node(10.0 + i, 10.0));
+    high.push_back(flat.Node(10.0 + i, 11.0));
+  }
+  std::vector<VyrQelStEdge*> diagonals;
+  for (int i = 0; i < 5; ++i)
+  {
+    if (i == 2 || i == 4)
+    {
+      flat.Face({low[i], low[i + 1], high[i + 1], high[i]});
+      continue;
+    }
+    flat.Face({low[i], low[i + 1], high[i + 1]});
+    flat.Face({low[i], high[i + 1], high[i]});
+    diagonals.push_back(flat.test.EdgeBetween(flat.face, low[i], high[i + 1]));
+  }
+  VyrQelStNode* k0 = flat.Node(30.0, 30.0);
+  VyrQelStNode* k1 = flat.Node(34.0, 30.0);
+  VyrQelStNode* k2 = flat.Node(30.0, 34.0);
+  VyrQelStNode* k3 = flat.Node(29.0, 32.0);
+  flat.Face({k0, k1, k2});
+  flat.Face({k0, k2, k3});
+  VyrQelStEdge* kite = flat.test.EdgeBetween(flat.face, k0, k2);
+  VyrQelStEdge* between = flat.test.EdgeBetween(flat.face, low[2], high[2]);  // a square and a triangle
+  for (VyrQelStEdge* edge : diagonals)
+    ASSERT_NE(edge, nullptr);
+  ASSERT_NE(kite, nullptr);
+  ASSERT_NE(between, nullptr);
+  VyrQelStObject* element = flat.face->GetFirst(VyrQelStTypeFace);
+
+  VyrQelStMerge merge(flat.test.studio, VyrQelStOperatorModeOptimization);
+  struct Case
+  {
+    const char* name;
+    VyrQelStSortCriterion criterion;
+    std::vector<VyrQelStObject*> given;
+    std::vector<VyrQelStObject*> sorted;
+  };
+  const Case cases[] = {
+      // Only the third diagonal's square has squares alone around its nodes.
+      {"regularity", VyrQelStSortRegularity, {diagonals[0], diagonals[2], diagonals[1]}, {diagonals[2]}},
+      {"quality", VyrQelStSortQuality, {kite, between, element, high[0], diagonals[0]}, {diagonals[0], kite}},
+      {"none",
+       VyrQelStSortNone,
+       {kite, low[3], diagonals[1], between, diagonals[0]},
+       {kite, diagonals[1], diagonals[0]}},
+  };
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    VyrQelStListOfObjects candidates(10);
+    for (VyrQelStObject* object : row.given)
+      candidates.Add(object);
+    ASSERT_EQ(merge.SortCandidates(candidates, row.criterion), S_OK);
+    if (row.criterion == VyrQelStSortRegularity)
+    {
+      ASSERT_EQ(candidates.GetNumberOf(), 3);
+      EXPECT_EQ(candidates[0], row.sorted[0]);
+      continue;
+    }
+    ASSERT_EQ(candidates.GetNumberOf(), static_cast<int>(row.sorted.size()));
+    for (std::size_t i = 0; i < row.sorted.size(); ++i)
+      EXPECT_EQ(candidates[static_cast<int>(i)], row.sorted[i]) << i;
+  }
+  VyrQelStListOfObjects empty(10);
+  EXPECT_EQ(merge.SortCandidates(empty, VyrQelStSortNone), E_INVALIDARG);
+  EXPECT_EQ(VyrTestCountFaces(flat.face, 3), 8);  // sorting merges nothing
+}
+
+// The edge batch may merge frozen triangles when asked to unfreeze them: what it makes is frozen,
+// and triangles it leaves are frozen again. Without unfreeze it leaves them alone.
+TEST(Merge, TheEdgeBatchFreezesWhatItMakesOrWhatItUnfroze)
+{
+  const VyrQelStQualityFilter lenient{VyrQelStQualityFilter::ThirdFlag, 1.0};
+  struct Case
+  {
+    const char* name;
+    double x;  // of the third corner: at 4 the four make a square, at 0.8 an arrowhead
+    bool bothFrozen;
+    unsigned char unfreeze;
+    int attempted;
+    int executed;
+  };
+  for (const Case& row : {Case{"square", 4.0, true, 1, 1, 1}, Case{"one frozen", 4.0, false, 1, 1, 1},
+                          Case{"arrowhead", 0.8, true, 1, 1, 0}, Case{"kept frozen", 4.0, true, 0, 0, 0}})
+  {
+    SCOPED_TRACE(row.name);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelStNode* a = flat.Node(40.0, 25.0);
+    VyrQelStNode* b = flat.Node(42.0, 23.0);
+    VyrQelStNode* c = flat.Node(40.0 + row.x, 25.0);
+    VyrQelStNode* d = flat.Node(42.0, 27.0);
+    VyrQelStFace* first = flat.Face({a, b, c});
+    VyrQelStFace* second = flat.Face({a, c, d});
+    first->Freeze(0);
+    if (row.bothFrozen)
+      second->Freeze(0);
+    VyrQelStMerge merge(flat.test.studio, VyrQelStOperatorModeOptimization);
+    int attempted = -1;
+    int executed = -1;
+    ASSERT_EQ(VyrQelStMerge::MergeTrias(flat.test.EdgeBetween(flat.face, a, c), &merge, attempted, executed,
+                                        &lenient, 0, row.unfreeze, nullptr, 0),
+              S_OK);
+    EXPECT_EQ(attempted, row.attempted);
+    EXPECT_EQ(executed, row.executed);
+    if (row.executed)
+    {
+      ASSERT_NE(merge.GetInfos()._NewElement, nullptr);
+      EXPECT_TRUE(merge.GetInfos()._NewElement->IsFrozen());
+      EXPECT_EQ(VyrTestCountFaces(flat.face, 4), 1);
+    }
+    else
+    {
+      EXPECT_TRUE(first->IsFrozen());
+      EXPECT_EQ(second->IsFrozen() != 0, row.bothFrozen);
+      EXPECT_EQ(VyrTestCountFaces(flat.face, 3), 2);
+    }
+    ExpectStudioSound(*flat.test.studio);
+  }
+}
+
+// Removing a node between two quadrangles takes the node and everything made on it off the stack
+// the caller hands over, and leaves the rest there; a node between two triangles is not merged.
+TEST(Merge, ANodeBetweenTwoQuadranglesLeavesTheStackWithNothingItRemoved)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 2, 0);
+  VyrQelStNode* c = test.AddNode(face, 2, 2);
+  VyrQelStNode* d = test.AddNode(face, 0, 2);
+  VyrQelStNode* n = test.AddNode(face, 0.8, 1.2);
+  VyrQelStFace* first = test.AddFace(face, {n, a, b, c});
+  VyrQelStFace* second = test.AddFace(face, {n, c, d, a});
+  first->Exportable(1);
+  second->Exportable(1);
+  VyrQelStStack* made = nullptr;
+  ASSERT_EQ(test.studio->CreateStack(made), S_OK);
+  std::unique_ptr<VyrQelStStack> stack(made);
+  for (VyrQelStObject* object : std::initializer_list<VyrQelStObject*>{
+           b, n, first, test.EdgeBetween(face, n, a), second, test.EdgeBetween(face, n, c), c})
+    ASSERT_EQ(stack->PushTop(object), 1);
+
+  VyrQelStMerge merge(test.studio, VyrQelStOperatorModeOptimization);
+  merge.SetObject(n);
+  ASSERT_EQ(merge.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  int count = 0;
+  ASSERT_EQ(merge.Execute(count, stack.get()), S_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(stack->PopTop(), c);
+  EXPECT_EQ(stack->PopTop(), b);
+  EXPECT_EQ(stack->PopTop(), nullptr);
+  ASSERT_NE(merge.GetInfos()._NewElement, nullptr);
+  VyrQelStListOfObjects nodes(10);
+  merge.GetInfos()._NewElement->GetComposition(nodes);
+  ASSERT_EQ(nodes.GetNumberOf(), 4);
+  const VyrQelStObject* expected[] = {a, b, c, d};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(nodes[i], expected[i]) << i;
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
+  ExpectStudioSound(*test.studio);
+
+  // The diagonal's end between the two triangles of a square.
+  VyrQelExtIStPartition2D* other = test.AddFacePartition(2);
+  VyrQelStNode* p = test.AddNode(other, 5, 0);
+  VyrQelStNode* q = test.AddNode(other, 6, 0);
+  VyrQelStNode* r = test.AddNode(other, 6, 1);
+  VyrQelStNode* s = test.AddNode(other, 5, 1);
+  test.AddFace(other, {p, q, r})->Exportable(1);
+  test.AddFace(other, {p, r, s})->Exportable(1);
+  merge.SetObject(p);
+  EXPECT_EQ(merge.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  EXPECT_EQ(merge.Execute(count, nullptr), S_FALSE);
+  EXPECT_EQ(VyrTestCountFaces(other, 3), 2);
+}
+
 TEST(Condensation, CollapsingAnInnerEdgeTurnsItsSquaresIntoTriangles)
 {
   VyrTestStudio test;
@@ -217,6 +410,63 @@ TEST(Condensation, CollapsingAnInnerEdgeTurnsItsSquaresIntoTriangles)
   EXPECT_EQ(VyrTestCountFaces(face, 3), 2);  // the squares on the collapsed edge
   EXPECT_EQ(VyrTestCountFaces(face, 4), 2);  // the squares beyond, rebuilt on the kept node
   EXPECT_EQ(VyrTestEuler(face), 1);
+  ExpectStudioSound(*test.studio);
+}
+
+// Collapsing a line node onto its neighbour on the line moves its other line edge onto an inner
+// edge of the face: a line edge takes that inner edge's place, keeps its frozen mark and bounds
+// the face beyond, and the objects that go leave the stack.
+TEST(Condensation, AlongALineTheLineEdgeReplacesTheInnerEdgeItFallsOn)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(1);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(2, line);
+  // Six nodes on the line (five edges, as the line has no end vertices), a sliver (l1, l2, l3)
+  // under the inner edge l1-l3 and a fan round p above.
+  std::vector<VyrQelStNode*> l;
+  for (double x : {0.0, 1.0, 2.0, 3.0, 4.0, 5.0})
+    l.push_back(test.AddNode(line, x, 0.0));
+  for (std::size_t k = 0; k + 1 < l.size(); ++k)
+    test.EdgeBetween(line, l[k], l[k + 1]);
+  VyrQelStNode* p = test.AddNode(face, 2.0, 1.0);
+  test.AddFace(face, {l[1], l[2], l[3]});
+  VyrQelStFace* kept = test.AddFace(face, {l[0], l[1], p});
+  test.AddFace(face, {l[1], l[3], p});
+  test.AddFace(face, {l[3], l[4], p});
+  VyrQelStEdge* inner = test.EdgeBetween(face, l[1], l[3]);
+  ASSERT_NE(inner, nullptr);
+  inner->Freeze(0);
+  VyrQelStEdge* moving = test.EdgeBetween(line, l[1], l[2]);
+  ExpectStudioSound(*test.studio);
+
+  VyrQelStStack* made = nullptr;
+  ASSERT_EQ(test.studio->CreateStack(made), S_OK);
+  std::unique_ptr<VyrQelStStack> stack(made);
+  for (VyrQelStObject* object : std::initializer_list<VyrQelStObject*>{moving, inner, kept})
+    ASSERT_EQ(stack->PushTop(object), 1);
+
+  VyrQelStCondensation condensation(test.studio, VyrQelStOperatorModeOptimization);
+  condensation.SetNodes(l[2], l[3]);
+  ASSERT_EQ(condensation.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  EXPECT_EQ(condensation.WillBeDeleted(inner), 1);
+  EXPECT_EQ(condensation.WillBeDeleted(moving), 1);
+  EXPECT_EQ(condensation.WillBeDeleted(kept), 0);
+  int count = 0;
+  ASSERT_EQ(condensation.Execute(count, stack.get()), S_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(stack->PopTop(), kept);
+  EXPECT_EQ(stack->PopTop(), nullptr);
+
+  VyrQelStObject* ends[2] = {l[1], l[3]};
+  VyrQelStEdge* replaced = VyrQelStEdge::Find(2, ends, nullptr);
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_EQ(replaced->GetPartition(), static_cast<VyrIQelStPartition*>(line));
+  EXPECT_TRUE(replaced->IsFrozen());
+  EXPECT_EQ(replaced->GetNbOfSons(), 1);
+  EXPECT_EQ(line->GetNumberOf(VyrQelStTypeEdge), 4);
+  EXPECT_EQ(line->GetNumberOf(VyrQelStTypeNode), 5);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 3);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 4);  // l0-p, l1-p, l3-p, l4-p
   ExpectStudioSound(*test.studio);
 }
 
@@ -317,6 +567,109 @@ TEST(Condensation, RefusesWhatItMayNotChange)
   EXPECT_EQ(condensation.Execute(count, nullptr), S_FALSE);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
   ExpectStudioSound(*test.studio);
+}
+
+// Pairs that no collapse may join: two line nodes without an edge between them, two nodes that
+// share two faces without an edge or with a face that does not hold it (when optimising), and
+// edges of two face partitions that would become one.
+TEST(Condensation, RefusesPairsItCannotJoinSoundly)
+{
+  struct Case
+  {
+    const char* name;
+    VyrQelStOperatorMode mode;
+    // Builds the patch and gives the removed and the kept node.
+    std::function<std::pair<VyrQelStNode*, VyrQelStNode*>(VyrTestStudio&)> build;
+    VyrQelStCondensation::OpStatus editing;  // the status in interactive edition
+  };
+  const auto twoQuadranglesOnTwoSides = [](VyrTestStudio& test) {
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    VyrQelStNode* a = test.AddNode(face, 0, 0);
+    VyrQelStNode* b = test.AddNode(face, 2, 0);
+    VyrQelStNode* c = test.AddNode(face, 2, 2);
+    VyrQelStNode* d = test.AddNode(face, 0, 2);
+    VyrQelStNode* n = test.AddNode(face, 0.8, 1.2);
+    test.AddFace(face, {n, a, b, c});
+    test.AddFace(face, {n, c, d, a});
+    return std::make_pair(a, c);  // both quadrangles hold a and c, no edge joins them
+  };
+  const Case cases[] = {
+      {"line nodes without an edge", VyrQelStOperatorModeOptimization,
+       [](VyrTestStudio& test) {
+         VyrQelExtIStPartition1D* line = test.AddLinePartition(1);
+         VyrQelExtIStPartition2D* face = test.AddFacePartition(2, line);
+         std::vector<VyrQelStNode*> l;
+         for (double x : {0.0, 1.0, 2.0, 3.0})
+           l.push_back(test.AddNode(line, x, 0.0));
+         for (std::size_t k = 0; k + 1 < l.size(); ++k)
+           test.EdgeBetween(line, l[k], l[k + 1]);
+         VyrQelStNode* p = test.AddNode(face, 1.5, 1.0);
+         for (std::size_t k = 0; k + 1 < l.size(); ++k)
+           test.AddFace(face, {l[k], l[k + 1], p});
+         return std::make_pair(l[0], l[2]);
+       },
+       VyrQelStOpTopologicallyInvalid},
+      {"two faces without an edge", VyrQelStOperatorModeOptimization, twoQuadranglesOnTwoSides,
+       VyrQelStOpTopologicallyValid},
+      {"two faces, one without the edge", VyrQelStOperatorModeOptimization,
+       [](VyrTestStudio& test) {
+         VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+         VyrQelStNode* a = test.AddNode(face, 0, 0);
+         VyrQelStNode* b = test.AddNode(face, 1, 0);
+         VyrQelStNode* c = test.AddNode(face, 1, 1);
+         VyrQelStNode* d = test.AddNode(face, 0, 1);
+         VyrQelStNode* e = test.AddNode(face, 2, 2);
+         test.AddFace(face, {a, b, c, d});
+         test.AddFace(face, {a, e, c});  // its edge a-c is a diagonal of the square
+         return std::make_pair(a, c);
+       },
+       VyrQelStOpTopologicallyValid},
+      {"edges of two face partitions", VyrQelStOperatorModeEdition,
+       [](VyrTestStudio& test) {
+         // Two faces on either side of a line o-m-k; the one above has an edge o-k.
+         VyrQelExtIStPartition1D* line = test.AddLinePartition(3);
+         VyrQelExtIStPartition2D* below = test.AddFacePartition(1, line);
+         VyrQelExtIStPartition2D* above = test.AddFacePartition(2, line);
+         VyrQelStNode* o = test.AddNode(line, 0, 0);
+         VyrQelStNode* m = test.AddNode(line, 1, 0);
+         VyrQelStNode* k = test.AddNode(line, 2, 0);
+         test.EdgeBetween(line, o, m);
+         test.EdgeBetween(line, m, k);
+         VyrQelStNode* r = test.AddNode(below, 1, -1);
+         VyrQelStNode* z = test.AddNode(above, 1, 2);
+         test.AddFace(below, {r, k, m});
+         test.AddFace(below, {r, m, o});
+         test.AddFace(above, {o, m, k});
+         test.AddFace(above, {o, k, z});  // r-o would fall on o-k of the other partition
+         return std::make_pair(r, k);
+       },
+       VyrQelStOpTopologicallyInvalid},
+  };
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    for (VyrQelStOperatorMode mode : {row.mode, VyrQelStOperatorModeEdition})
+    {
+      VyrTestStudio test;
+      const auto [removed, kept] = row.build(test);
+      ASSERT_NE(removed, nullptr);
+      ASSERT_NE(kept, nullptr);
+      const unsigned int faces = test.studio->GetNumberOf(VyrQelStTypeFace);
+      VyrQelStCondensation condensation(test.studio, mode);
+      condensation.SetNodes(removed, kept);
+      const VyrQelStCondensation::OpStatus expected =
+          mode == VyrQelStOperatorModeEdition ? row.editing : VyrQelStOpTopologicallyInvalid;
+      EXPECT_EQ(condensation.TopologicalStatus(), expected) << mode;
+      if (expected != VyrQelStOpTopologicallyInvalid)
+        continue;
+      EXPECT_EQ(condensation.GetObjectsToBeDeleted(), nullptr);
+      int count = -1;
+      EXPECT_EQ(condensation.Execute(count, nullptr), S_FALSE);
+      EXPECT_EQ(count, 0);
+      EXPECT_EQ(test.studio->GetNumberOf(VyrQelStTypeFace), faces);
+      ExpectStudioSound(*test.studio);
+    }
+  }
 }
 
 TEST(Unzip, OneFanOfANodeGetsANodeOfItsOwn)

@@ -1,60 +1,63 @@
 // Interactive editing of a host mesh part, as a host calls it: the editing studio opened on the
 // part, one edit, and the host's mesh read back.
+#include "VyrError.h"
 #include "VyrIQelConnectivity.h"
+#include "VyrIQelCriteriaSet.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
 #include "VyrMathAxis.h"
 #include "VyrMathLine.h"
 #include "VyrMathPlane.h"
 #include "VyrMathPoint.h"
 #include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
-#include "VyrIQelMesh.h"
-#include "VyrIQelMeshManager.h"
-#include "VyrIQelMeshPart.h"
-#include "VyrIQelStudio.h"
+#include "VyrQel3DPointOnSupport.h"
 #include "VyrQelConnectivityServices.h"
+#include "VyrQelCriteriaSetServices.h"
 #include "VyrQelEdge.h"
 #include "VyrQelElement.h"
-#include "VyrError.h"
+#include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelFEEntities.h"
 #include "VyrQelFace.h"
 #include "VyrQelListOfFEEntities.h"
+#include "VyrQelMementoServices.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
+#include "VyrQelMeshServices.h"
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
-#include "VyrQelStMeshEditingServices.h"
-#include "VyrQelStudioBase.h"
-#include "VyrQelStudioOfMesh.h"
-#include "VyrIQelStPartition.h"
-#include "VyrQelMementoServices.h"
-#include "VyrQelMeshServices.h"
-#include "VyrQelError.h"
-#include "VyrIQelCriteriaSet.h"
-#include "VyrQelCriteriaSetServices.h"
-#include "VyrQelStIsoDistribution.h"
-#include "VyrQelStListOfObjects.h"
-#include "VyrQelStNode.h"
-#include "VyrQelStQualityFilter.h"
-#include "VyrQel3DPointOnSupport.h"
-#include "VyrQelExtIStPartition.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStIsoDistribution.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStMeshEditingServices.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStObject.h"
+#include "VyrQelStQualityFilter.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTools.h"
-#include "VyrQelStObject.h"
+#include "VyrQelStudioBase.h"
+#include "VyrQelStudioOfMesh.h"
+#include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -2243,5 +2246,195 @@ TEST(MeshEditing, TheReshapePassesOfARemeshingRunAfterAFailedRemeshing)
     EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0017"});
     EXPECT_EQ(grid.Elements(), before);
     ExpectStudioSound(*editing.studio);
+  }
+}
+
+// The kept node lies outside a studio of picked elements: the elements around it come in as
+// context for the condensation and leave again, and the host mesh gets the condensed elements.
+TEST(MeshEditing, CondensingOntoANodeOutsideThePickedElementsBringsItsElementsInAsContext)
+{
+  // The middle square goes: the first and the last stand apart, a gap of 1 between them.
+  HostGrid grid(3, 1);
+  ASSERT_EQ(grid.part->GetMesh()->DeleteElement(
+                grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1), grid.Node(1, 1)})),
+            S_OK);
+  VyrQelListOfFEEntities picked = ElementsAround(grid, 0, 0, 1, 1);
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromFEEntities(grid.part, &picked, studio)));
+  ASSERT_NE(studio, nullptr);
+  EXPECT_EQ(studio->GetNumberOf(2), 1u);
+  VyrQelNode* removed = grid.Node(1, 0);
+  const int removedTag = removed->GetTag();
+  VyrQelErrorServices::ClearReportedErrors();
+  const HRESULT condensed = Services::CondenseNodes(studio, removed, grid.Node(2, 0), 0);
+  EXPECT_EQ(condensed, S_OK) << std::hex << condensed;
+  EXPECT_TRUE(ErrorKeys().empty());
+  ExpectStudioSound(*studio);
+  // The first square now reaches the kept node; the last one is as it was.
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
+  EXPECT_NE(grid.ElementOn({grid.Node(0, 0), grid.Node(2, 0), grid.Node(1, 1), grid.Node(0, 1)}), nullptr);
+  EXPECT_NE(grid.ElementOn({grid.Node(2, 0), grid.Node(3, 0), grid.Node(3, 1), grid.Node(2, 1)}), nullptr);
+  EXPECT_EQ(grid.part->GetMesh()->FindNode(removedTag), nullptr);
+  EXPECT_EQ(grid.Node(2, 0)->GetCoordinates()[0], 2.0);  // not moved
+  // The context face left the studio of the picked square again.
+  EXPECT_EQ(studio->GetNumberOf(2), 1u);
+  studio->Remove();
+  studio->Release();
+}
+
+// Without a direct move the node walks by the translation on the mesh, in steps that never pass
+// the node ahead: a short move and one longer than half the edge ahead are made in full; a move
+// that would end beyond the next node folds its elements and is refused. The mesh stays sound.
+TEST(MeshEditing, AMoveAlongTheMeshIsMadeInStepsOrRefusedWhenItFolds)
+{
+  struct Case
+  {
+    const char* name;
+    double dx;
+    double dy;
+    bool made;
+  };
+  for (const Case& row :
+       {Case{"short", 0.3, 0.2, true}, Case{"in steps", 0.8, 0.0, true}, Case{"folding", 3.0, 0.0, false}})
+  {
+    SCOPED_TRACE(row.name);
+    HostGrid grid(2, 2);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    VyrQelNode* middle = grid.Node(1, 1);
+    auto* nodes = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+    nodes->AddNodes(1, &middle);
+    const VyrMathTransformation shift(VyrMathVector(row.dx, row.dy, 0.0));
+    EXPECT_EQ(Services::MoveNode(editing.studio, nodes, &shift, 0, 0, 0, /*direct=*/0, 0.0, 0, 0), S_OK);
+    nodes->Release();
+    EXPECT_NEAR(middle->GetCoordinates()[0], row.made ? 1.0 + row.dx : 1.0, 1e-6);
+    EXPECT_NEAR(middle->GetCoordinates()[1], row.made ? 1.0 + row.dy : 1.0, 1e-6);
+    EXPECT_NEAR(middle->GetCoordinates()[2], 0.0, 1e-9);
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 4}}));
+    ExpectStudioSound(*editing.studio);
+  }
+}
+
+// A free edge of a face partition whose nodes follow each other on a line bounding it moves onto
+// that line, frozen as it was; one whose nodes are not neighbours there stays in the face.
+TEST(MeshEditing, AFreeEdgeAlongTheBoundaryLineMovesOntoIt)
+{
+  // A straight line along y = 10 bounds the face partition; its nodes are ordered along it.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrTestStudio& test = flat.test;
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(7);
+  const double ends[6] = {10.0, 10.0, 0.0, 60.0, 10.0, 0.0};
+  auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+  line->SetGeometry(curve);
+  curve->Release();
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(8, line);
+  std::vector<VyrQelStNode*> l;
+  for (double x : {20.0, 30.0, 40.0, 50.0})
+    l.push_back(VyrTestFlatStudio::NodeOnLine(line, x, 10.0));
+  VyrQelStNode* p = flat.NodeOn(face, 25.0, 20.0);
+  VyrQelStNode* q = flat.NodeOn(face, 40.0, 20.0);
+  test.AddFace(face, {l[0], l[1], p});
+  test.AddFace(face, {l[1], l[3], q});  // l1 and l3 are no neighbours on the line
+  VyrQelStEdge* along = test.EdgeBetween(face, l[0], l[1]);
+  VyrQelStEdge* across = test.EdgeBetween(face, l[1], l[3]);
+  ASSERT_EQ(along->GetPartition(), static_cast<VyrIQelStPartition*>(face));
+  along->Freeze(0);
+  VyrQelStListOfObjects edges;
+  edges.Add(along);
+  edges.Add(across);
+  ASSERT_EQ(Services::UpdateFreeEdgesSupport(edges), S_OK);
+  VyrQelStObject* first[2] = {l[0], l[1]};
+  VyrQelStEdge* moved = VyrQelStEdge::Find(2, first, nullptr);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->GetPartition(), static_cast<VyrIQelStPartition*>(line));
+  EXPECT_TRUE(moved->IsFrozen());
+  EXPECT_EQ(moved->GetNbOfSons(), 1);
+  VyrQelStObject* second[2] = {l[1], l[3]};
+  VyrQelStEdge* kept = VyrQelStEdge::Find(2, second, nullptr);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetPartition(), static_cast<VyrIQelStPartition*>(face));
+  EXPECT_EQ(line->GetNumberOf(VyrQelStTypeEdge), 1);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 2);
+  ExpectStudioSound(*test.studio);
+}
+
+// A new square between two squares turned against each other follows the one it takes as reference
+// and turns the other, so that the row agrees throughout.
+TEST(MeshEditing, ANewElementBetweenTwoDisagreeingNeighboursTurnsTheOtherOneToAgree)
+{
+  // The middle square of a row of three goes, and the left one is turned over.
+  HostGrid grid(3, 1);
+  ASSERT_EQ(grid.part->GetMesh()->DeleteElement(
+                grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1), grid.Node(1, 1)})),
+            S_OK);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelElement* left = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(0, 1)});
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  set->AddElements(1, &left);
+  ASSERT_EQ(Services::FlipElements(editing.studio, set), S_OK);
+  set->Release();
+
+  VyrQelNode* picked[4] = {grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1), grid.Node(1, 1)};
+  auto* corners = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  corners->AddNodes(4, picked);
+  VyrQelListOfFEEntities nodes;
+  nodes.Append(corners);
+  corners->Release();
+  ASSERT_EQ(Services::CreateElement(editing.studio, nodes, 0), S_OK);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 3}}));
+  ExpectStudioSound(*editing.studio);  // neighbours agree on every edge they share
+  // The whole row turns one way, whichever.
+  VyrQelElement* first = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(0, 1)});
+  ASSERT_NE(first, nullptr);
+  const bool clockwise = first->GetNode((first->GetLocalIndex(grid.Node(0, 0)) + 1) % 4) == grid.Node(0, 1);
+  ASSERT_NO_FATAL_FAILURE(ExpectRowTurns(grid, clockwise));
+}
+
+// The first and the last node of a line's list follow each other only round a closed line: a free
+// chord between the two ends of an open line stays in the face, one round a closed line moves onto it.
+TEST(MeshEditing, AFreeChordBetweenTheEndsOfAnOpenLineStaysInTheFace)
+{
+  for (const bool closed : {false, true})
+  {
+    SCOPED_TRACE(closed);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrTestStudio& test = flat.test;
+    // An open line runs between two vertices; a line without end vertices is closed.
+    std::vector<VyrIQelStPartition*> vertices;
+    for (unsigned int tag : {5u, 6u})
+    {
+      auto* vertex = new VyrQelExtIStPartition0D();
+      vertex->SetTag(tag);
+      vertex->Initialize(test.studio, 0, nullptr, nullptr);
+      vertex->Release();
+      vertices.push_back(vertex);
+    }
+    auto* line = new VyrQelExtIStPartition1D();
+    line->SetTag(7);
+    int orientations[2] = {1, 1};
+    line->Initialize(test.studio, closed ? 0 : 2, closed ? nullptr : vertices.data(),
+                     closed ? nullptr : orientations);
+    line->Release();
+    const double ends[6] = {10.0, 10.0, 0.0, 60.0, 10.0, 0.0};
+    auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+    line->SetGeometry(curve);
+    curve->Release();
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(8, line);
+    std::vector<VyrQelStNode*> l;
+    for (double x : {20.0, 30.0, 40.0, 50.0})
+      l.push_back(VyrTestFlatStudio::NodeOnLine(line, x, 10.0));
+    test.AddFace(face, {l[0], l[3], flat.NodeOn(face, 35.0, 40.0)});
+    VyrQelStListOfObjects chord;
+    chord.Add(test.EdgeBetween(face, l[0], l[3]));
+    ASSERT_EQ(Services::UpdateFreeEdgesSupport(chord), S_OK);
+    VyrQelStObject* both[2] = {l[0], l[3]};
+    VyrQelStEdge* edge = VyrQelStEdge::Find(2, both, nullptr);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->GetPartition(), closed ? static_cast<VyrIQelStPartition*>(line) : face);
+    EXPECT_EQ(line->GetNumberOf(VyrQelStTypeEdge), closed ? 1 : 0);
+    ExpectStudioSound(*test.studio);
   }
 }

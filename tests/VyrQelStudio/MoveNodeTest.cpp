@@ -1,17 +1,18 @@
 // The move-node operator on a flat support: a node moves by safe steps and never past the node
 // ahead, a move that would fold an element is refused, and the local repair keeps the mesh sound.
 #include "VyrQelMementoServices.h"
+#include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStMoveNode.h"
 #include "VyrQelStNode.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
-
-#include <gtest/gtest.h>
+#include "VyrTestStudioMeasures.h"
 
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <vector>
 
@@ -279,4 +280,52 @@ TEST(MoveNode, TheBestDirectionLeadsAnOffCentreNodeBack)
   EXPECT_EQ(direction[0], 7.0);
   EXPECT_EQ(value, 7.0);
   ExpectStudioSound(*grid.flat.test.studio);
+}
+
+// The repair merges two triangles of a square into it, and swaps the long diagonal of a flat
+// rhombus for its short one. It leaves a simplex-only partition's triangles unmerged, and touches
+// no edge of a partition that may not change its topology.
+TEST(MoveNode, RepairMergesAndSwapsAroundTheNode)
+{
+  struct Case
+  {
+    const char* name;
+    int merge;  // merge layers; otherwise swap layers
+    int simplexOnly;
+    int topoOptimizable;
+    int changes;
+  };
+  for (const Case& row : {Case{"merge", 1, 0, 1, 1}, Case{"simplex only", 1, 1, 1, 0},
+                          Case{"swap", 0, 0, 1, 1}, Case{"frozen topology", 0, 0, 0, 0}})
+  {
+    SCOPED_TRACE(row.name);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    flat.face->SetSimplexOnly(row.simplexOnly);
+    flat.face->SetTopoOptimizable(row.topoOptimizable, 0);
+    // A square of side 10 split along a-c, or a rhombus 20 long and 6 high split along a-c.
+    const bool square = row.merge != 0;
+    VyrQelStNode* a = flat.Node(40.0, 25.0);
+    VyrQelStNode* b = square ? flat.Node(50.0, 25.0) : flat.Node(50.0, 22.0);
+    VyrQelStNode* c = square ? flat.Node(50.0, 35.0) : flat.Node(60.0, 25.0);
+    VyrQelStNode* d = square ? flat.Node(40.0, 35.0) : flat.Node(50.0, 28.0);
+    flat.Face({a, b, c});
+    flat.Face({a, c, d});
+    VyrQelStMoveNode::Mode mode;
+    mode._Passes = 3;
+    mode._Freeze = 1;
+    mode._MergeLayers = row.merge;
+    mode._SwapLayers = row.merge ? 0 : 1;
+    EXPECT_EQ(VyrQelStMoveNode::UpdateMesh(flat.test.studio, a, mode), row.changes);
+    EXPECT_FALSE(a->IsFrozen());
+    VyrQelStObject* diagonal[2] = {a, c};
+    VyrQelStObject* other[2] = {b, d};
+    const bool merged = square && row.changes;
+    const bool swapped = !square && row.changes;
+    EXPECT_EQ(VyrTestCountFaces(flat.face, 4), merged ? 1 : 0);
+    EXPECT_EQ(VyrTestCountFaces(flat.face, 3), merged ? 0 : 2);
+    EXPECT_EQ(VyrQelStEdge::Find(2, diagonal, nullptr) != nullptr, !merged && !swapped);
+    EXPECT_EQ(VyrQelStEdge::Find(2, other, nullptr) != nullptr, swapped);
+    ExpectStudioSound(*flat.test.studio);
+  }
 }

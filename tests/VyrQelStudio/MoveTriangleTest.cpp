@@ -5,13 +5,16 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplit.h"
+#include "VyrQelStStack.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace
@@ -135,4 +138,54 @@ TEST(MoveTriangle, TheOldCheckFindsAMoveOffThePairAndLeavesTheMeshWhenTheSwapRef
   VyrQelStMoveTriangle none(grid.test.studio);
   none.SetFace(quad);
   EXPECT_EQ(none.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+}
+
+// On the plate the swap's check accepts a move: the old method swaps the triangle one layer off its
+// pair, leaving as many triangles and quadrangles, and puts the triangles it made or touched on the
+// caller's stack.
+TEST(MoveTriangle, TheOldMethodMovesATriangleOffItsPairOnThePlate)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const std::vector<VyrQelStNode*> nodes = flat.Grid(5, 5, 5.0, 20.0, 10.0);
+  VyrQelStFace* middle = nullptr;
+  for (VyrQelStObject* object = flat.face->GetFirst(VyrQelStTypeFace); object && !middle;
+       object = object->GetNext())
+  {
+    double centre[3] = {0.0, 0.0, 0.0};
+    object->GetCenter(centre);
+    if (std::abs(centre[0] - 32.5) < 1e-9 && std::abs(centre[1] - 22.5) < 1e-9)
+      middle = static_cast<VyrQelStFace*>(object);
+  }
+  ASSERT_NE(middle, nullptr);
+  VyrQelStSplit split(flat.test.studio, VyrQelStOperatorModeEdition);
+  split.SetObject(middle);
+  split.SetSpliter(nodes[2 * 6 + 2]);
+  int count = 0;
+  ASSERT_EQ(split.Execute(count, nullptr), S_OK);
+  const std::vector<VyrQelStFace*> triangles = Triangles(flat.face);
+  ASSERT_EQ(triangles.size(), 2u);
+
+  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
+  VyrQelStMoveTriangle move(flat.test.studio);
+  move.SetFace(triangles[0]);
+  ASSERT_EQ(move.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  ASSERT_EQ(move.GeometricalStatus(2, 1, 1, &bad, 1), VyrQelStOpValid);
+  VyrQelStStack* made = nullptr;
+  ASSERT_EQ(flat.test.studio->CreateStack(made), S_OK);
+  std::unique_ptr<VyrQelStStack> stack(made);
+  ASSERT_EQ(move.Execute(count, stack.get()), S_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(VyrTestCountFaces(flat.face, 3), 2);
+  EXPECT_EQ(VyrTestCountFaces(flat.face, 4), 24);
+  // The two triangles no longer share an edge, and each is on the stack.
+  const std::vector<VyrQelStFace*> now = Triangles(flat.face);
+  ASSERT_EQ(now.size(), 2u);
+  int places[2] = {-1, -1};
+  EXPECT_FALSE(now[0]->GetCommonEdge(now[1], places));
+  EXPECT_GE(stack->GetNumberOfObjects(), 2);
+  for (VyrQelStFace* triangle : now)
+    EXPECT_TRUE(stack->IsIn(triangle));
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  ExpectStudioSound(*flat.test.studio);
 }

@@ -83,6 +83,18 @@ bool RunSameWay(const VyrQelStObject* first, const VyrQelStObject* second, const
 {
   return first->GetOrientation(edge) == second->GetOrientation(edge);
 }
+
+// A line closes on itself when it has no end vertex or both its ends are the same vertex: only
+// then do the first and the last of its nodes follow each other.
+bool IsClosedLine(VyrIQelStPartition* line)
+{
+  unsigned int n = 0;
+  VyrIQelStPartition** vertices = line->GetFathers(n);
+  for (unsigned int i = 1; i < n; ++i)
+    if (vertices[i] != vertices[0])
+      return false;
+  return true;
+}
 }  // namespace
 
 HRESULT VyrQelStMeshEditingServices::CreateStElement(VyrIQelStudio* studio, VyrQelStListOfObjects& given,
@@ -422,7 +434,7 @@ HRESULT VyrQelStMeshEditingServices::UpdateFreeEdgesSupport(VyrQelStListOfObject
     if (first < 0 || last < 0)
       return S_FALSE;
     const int gap = first > last ? first - last : last - first;
-    if (gap != 1 && gap != nodes.GetNumberOf() - 1)
+    if (gap != 1 && (gap != nodes.GetNumberOf() - 1 || !IsClosedLine(support)))
       continue;
     VyrQelStNode* pair[2] = {static_cast<VyrQelStNode*>(ends[0]), static_cast<VyrQelStNode*>(ends[1])};
     VyrQelStEdge* created = nullptr;

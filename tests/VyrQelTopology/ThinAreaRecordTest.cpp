@@ -671,3 +671,183 @@ TEST(ThinAreaRecord, AnAreaAcrossTwoDomainsFailsItsCheck)
   EXPECT_EQ(checked, E_FAIL);
   EXPECT_NE(printed.find("domaines differents"), std::string::npos) << printed;
 }
+
+namespace
+{
+// The use of the strip's contour that starts at the origin corner, and the one that ends there.
+void UsesAtOrigin(Strip& strip, VyrQelTopEdgeUse*& leaving, VyrQelTopEdgeUse*& arriving)
+{
+  leaving = arriving = nullptr;
+  for (VyrQelTopEdgeUse* use : {strip.bottom, strip.left})
+  {
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* last = nullptr;
+    use->GetCurrentVertices(first, last);
+    if (ThinSheet::Near(ThinSheet::Coordinates(first), kOrigin))
+      leaving = use;
+    else
+      arriving = use;
+  }
+}
+
+// An area pointed at the origin corner: side 1 leaves it along one side of the strip, side 2
+// arrives at it along the other.
+VyrQelTopArea* PointedAtOrigin(Strip& strip)
+{
+  VyrQelTopEdgeUse* leaving = nullptr;
+  VyrQelTopEdgeUse* arriving = nullptr;
+  UsesAtOrigin(strip, leaving, arriving);
+  if (!leaving || !arriving)
+    return nullptr;
+  const Point along1 = leaving == strip.bottom ? Pt(5, 0) : Pt(0, 5);
+  const Point along2 = arriving == strip.bottom ? Pt(5, 0) : Pt(0, 5);
+  return strip.Area(leaving, kOrigin, along1, arriving, kOrigin, along2);
+}
+
+// The end vertex of a use at a point.
+VyrQelTopVertex* VertexAt(VyrQelTopEdgeUse* use, const Point& point)
+{
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* last = nullptr;
+  use->GetCurrentVertices(first, last);
+  return ThinSheet::Near(ThinSheet::Coordinates(first), point) ? first : last;
+}
+
+VyrQelTopVertex* EndVertexOf(VyrQelTopEdgeUse* use, bool last)
+{
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  use->GetCurrentVertices(first, end);
+  return last ? end : first;
+}
+}  // namespace
+
+// Each case spoils one thing of an area that passed its check, or builds an area that the status
+// allows and the check does not: the check fails and prints that fault.
+TEST(ThinAreaRecord, CheckReportsWhatIsWrongWithAnArea)
+{
+  struct Case
+  {
+    const char* name;
+    VyrQelTopArea* (*make)(Strip&);
+    void (*spoil)(Strip&, VyrQelTopArea*);
+    const char* printed;
+  };
+  const auto across = [](Strip& strip) { return strip.Across(10, 90); };
+  const Case cases[] = {
+      {"side 1 on an inactive edge", across,
+       [](Strip& strip, VyrQelTopArea*) { strip.bottom->GetEdge()->SetNotActive(); },
+       "side1 non externe ou non active pour la zone mince 1"},
+      {"side 2 on an edge no longer external", across,
+       [](Strip& strip, VyrQelTopArea*) { strip.top->GetEdge()->SetNotFlag(VyrQelTopStatus::External); },
+       "side2 non externe ou non active pour la zone mince 1"},
+      {"side 2 runs forward", across,
+       [](Strip& strip, VyrQelTopArea* area) {
+         VyrQelTopPositionOnArea before = ThinSheet::At(strip.top, Pt(5, 6));
+         area->GetPtOnArea(2, 2)->Move(&before);
+       },
+       "abscisses 2 incoherentes pour la zone mince 1"},
+      {"a vertex that is no end of the edge", across,
+       [](Strip& strip, VyrQelTopArea* area) {
+         area->GetPtOnArea(1, 1)->SetVertex(VertexAt(strip.top, Pt(0, 6)));
+       },
+       "Check KO _PtDebOnEdge1 : chk=-5"},
+      {"the start of side 1 on the end vertex of its use", across,
+       [](Strip& strip, VyrQelTopArea* area) {
+         area->GetPtOnArea(1, 1)->SetVertex(EndVertexOf(strip.bottom, true));
+       },
+       "vertex incoherent pour la zone mince 1"},
+      {"a pointed start whose side 2 lost the corner", PointedAtOrigin,
+       [](Strip&, VyrQelTopArea* area) { area->GetPtOnArea(2, 1)->SetVertex(nullptr); },
+       "Vertex diff\xe9rents pour la zone mince pointe 1"},
+      // Side 2 reduced to the corner on side 1's own use: pointed at the start, yet no use of the
+      // contour runs into the corner before side 1's.
+      {"a pointed start on a single use",
+       [](Strip& strip) {
+         VyrQelTopEdgeUse* leaving = nullptr;
+         VyrQelTopEdgeUse* arriving = nullptr;
+         UsesAtOrigin(strip, leaving, arriving);
+         const Point along = leaving == strip.bottom ? Pt(5, 0) : Pt(0, 5);
+         return strip.Area(leaving, kOrigin, along, leaving, kOrigin, kOrigin);
+       },
+       nullptr,
+       "EdgeUses non cons\xe9"
+       "cutives pour la zone mince pointe 1"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Strip strip;
+    ASSERT_TRUE(strip.ready);
+    VyrQelTopArea* area = c.make(strip);
+    ASSERT_NE(area, nullptr);
+    if (c.spoil)
+    {
+      ASSERT_EQ(area->Check(0), S_OK);
+      c.spoil(strip, area);
+    }
+    HRESULT checked = S_OK;
+    const std::string printed = VyrTestPrinted([&] { checked = area->Check(0); });
+    EXPECT_EQ(checked, E_FAIL);
+    EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+  }
+
+  // The two sides on the two uses of the edge between two strips see each other across it.
+  ThinSheet strips(VyrBodyBuilder::RectangleGrid(40.0, 2.0, 1, 2), kReference, 6.0);
+  ASSERT_TRUE(strips.ready);
+  VyrQelTopEdgeUse* below = ThinSheet::UseIn(strips.Domain(0), Pt(0, 1), Pt(40, 1));
+  VyrQelTopEdgeUse* above = ThinSheet::UseIn(strips.Domain(1), Pt(0, 1), Pt(40, 1));
+  ASSERT_TRUE(below && above);
+  ASSERT_EQ(below->GetEdge(), above->GetEdge());
+  VyrQelTopArea* seen = strips.Area(below, Pt(10, 1), Pt(20, 1), above, Pt(15, 1), Pt(25, 1));
+  ASSERT_NE(seen, nullptr);
+  HRESULT checked = S_OK;
+  const std::string printed = VyrTestPrinted([&] { checked = seen->Check(0); });
+  EXPECT_EQ(checked, E_FAIL);
+  EXPECT_NE(printed.find("edge voit de part et d'autre de ses edgeUses la m\xeame zone mince  1"),
+            std::string::npos)
+      << printed;
+}
+
+// Asked to check, the lookup of the active areas of an edge drops an area that fails its check and
+// marks it deleted; unasked, it lists it.
+TEST(ThinAreaManager, ActiveAreasOfAnEdgeLeaveOutTheAreasThatFailTheirCheck)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  VyrQelTopArea* sound = strip.Across(10, 40);
+  VyrQelTopArea* broken = strip.Across(50, 90);
+  ASSERT_TRUE(sound && broken);
+  VyrQelTopPositionOnArea before = ThinSheet::At(strip.top, Pt(45, 6));
+  broken->GetPtOnArea(2, 2)->Move(&before);
+  VyrQelArrayOfPtr active;
+  strip.areas.GetActiveAreasOnEdge(strip.bottom->GetEdge(), active, 0);
+  EXPECT_EQ(active.Size(), 2);
+  strip.areas.GetActiveAreasOnEdge(strip.bottom->GetEdge(), active, 1);
+  ASSERT_EQ(active.Size(), 1);
+  EXPECT_EQ(active[1], sound);
+  EXPECT_TRUE(broken->IsDeleted());
+  EXPECT_FALSE(sound->IsDeleted());
+}
+
+// The left side of the strip collapses onto one vertex: the ends of an area across the whole strip
+// that stood on its two corners follow them onto that vertex, the others keep theirs.
+TEST(ThinAreaRecord, EndsFollowTheirVertexOntoTheVertexThatReplacesIt)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  VyrQelTopArea* area = strip.Across(0, 100);
+  ASSERT_NE(area, nullptr);
+  StartAtOrigin(area);
+  VyrQelTopVertex* end1 = area->GetPtOnArea(1, 2)->GetVertex();
+  VyrQelTopVertex* end2 = area->GetPtOnArea(2, 2)->GetVertex();
+  ASSERT_TRUE(area->GetPtOnArea(1, 1)->GetVertex() && area->GetPtOnArea(2, 1)->GetVertex() && end1 && end2);
+  VyrQelTopVertex* merged = nullptr;
+  ASSERT_EQ(strip.built.modifier->CollapseEdge(strip.left->GetEdge(), merged, 0), S_OK);
+  ASSERT_NE(merged, nullptr);
+  area->FixExtremities();
+  EXPECT_EQ(area->GetPtOnArea(1, 1)->GetVertex(), merged);
+  EXPECT_EQ(area->GetPtOnArea(2, 1)->GetVertex(), merged);
+  EXPECT_EQ(area->GetPtOnArea(1, 2)->GetVertex(), end1);
+  EXPECT_EQ(area->GetPtOnArea(2, 2)->GetVertex(), end2);
+}

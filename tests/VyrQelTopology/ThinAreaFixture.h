@@ -40,6 +40,7 @@ public:
   unsigned char IsAreaBad(VyrQelTopArea*) override { return 0; }
   void SetWidthLimit(double width) { _WidthLimit = width; }
   void SetCollapseMode(int mode) { _CollapseMode = mode; }
+  using VyrQelTopAreaManager::CheckAreasOverlapping;
   using VyrQelTopAreaManager::DeleteArea;
   using VyrQelTopAreaManager::GetAreasOnContour;
   using VyrQelTopAreaManager::GetAreasOnOtherContour;

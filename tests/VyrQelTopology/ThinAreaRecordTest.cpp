@@ -4,13 +4,17 @@
 #include "VyrBodyBuilder.h"
 #include "VyrQelDebugger.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrTestBodies.h"
 #include "VyrTestPrinted.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
+#include <string>
 
 namespace
 {
@@ -850,4 +854,150 @@ TEST(ThinAreaRecord, EndsFollowTheirVertexOntoTheVertexThatReplacesIt)
   EXPECT_EQ(area->GetPtOnArea(2, 1)->GetVertex(), merged);
   EXPECT_EQ(area->GetPtOnArea(1, 2)->GetVertex(), end1);
   EXPECT_EQ(area->GetPtOnArea(2, 2)->GetVertex(), end2);
+}
+
+// A 100 × 20 plate with a hole of radius 3 at its centre. Area A runs across the plate from the
+// bottom side to the top side; area B runs from the bottom side to the hole, behind A's bottom side
+// (against the way that side runs). Their chords do not cross: while the automatic simplification
+// is not done, the boxes of the two areas decide, within the width limit or not; from then on the
+// areas count as overlapping.
+TEST(ThinAreaManager, AnAreaToAHoleBehindAnotherOverlapsItWhenTheirBoxesAreNear)
+{
+  ThinSheet plate(VyrBodyBuilder::RectangleWithHole(100.0, 20.0, 3.0), kReference, kWidthLimit);
+  ASSERT_TRUE(plate.ready);
+  VyrQelTopDomain* domain = plate.Domain();
+  VyrQelTopEdgeUse* bottom = plate.UseBetween(kOrigin, Pt(100, 0));
+  VyrQelTopEdgeUse* top = plate.UseBetween(Pt(0, 20), Pt(100, 20));
+  ASSERT_TRUE(bottom && top);
+  VyrQelTopDomainContour* holeContour = nullptr;
+  for (int c = 0; c < domain->GetNumberOfContour() && !holeContour; ++c)
+    if (domain->GetDomainContour(c) != bottom->GetContour())
+      holeContour = domain->GetDomainContour(c);
+  ASSERT_NE(holeContour, nullptr);
+  // The lowest point of the hole, and a stretch of 1 of its use beside it.
+  VyrQelTopEdgeUse* hole = nullptr;
+  double lowest = 0.0;
+  double lowestY = 1e30;
+  for (int c = 0; c < holeContour->GetNumberOfComponents(); ++c)
+  {
+    VyrQelTopEdgeUse* use = holeContour->GetComponentAt(c);
+    const double length = use->GetEdge()->GetLengthOnTess();
+    for (int i = 0; i <= 400; ++i)
+    {
+      VyrQelTopPositionOnArea at(use, length * i / 400.0, nullptr, 0);
+      const double y = ThinSheet::Coordinates(&at)[1];
+      if (y < lowestY)
+      {
+        lowestY = y;
+        lowest = at.GetAbscissa();
+        hole = use;
+      }
+    }
+  }
+  ASSERT_NE(hole, nullptr);
+  ASSERT_NEAR(lowestY, 7.0, 0.05);
+  const double holeLength = hole->GetEdge()->GetLengthOnTess();
+  ASSERT_GT(holeLength, 2.0);
+  lowest = std::clamp(lowest, 0.5, holeLength - 0.5);
+
+  // The entry of an area's side in a contour list, the first of the area's two there.
+  struct List
+  {
+    int Find(const VyrQelTopArea* area) const
+    {
+      for (int k = 0; k < count; ++k)
+        if (areas[k] == area)
+          return k;
+      return -1;
+    }
+    std::unique_ptr<VyrQelTopArea*[]> areas;
+    std::unique_ptr<int[]> sides;
+    int count = 0;
+  };
+  const auto listOf = [&](VyrQelTopDomainContour* contour) {
+    List list;
+    int* sides = nullptr;
+    list.areas.reset(plate.areas.GetAreasOnContour(contour, list.count, sides));
+    list.sides.reset(sides);
+    return list;
+  };
+
+  // A at the right end; its bottom or top side comes first along the contour, and B goes behind it.
+  VyrQelTopArea* A = plate.Area(bottom, Pt(80, 0), Pt(90, 0), top, Pt(80, 20), Pt(90, 20));
+  ASSERT_NE(A, nullptr);
+  List outer = listOf(bottom->GetContour());
+  int index = outer.Find(A);
+  ASSERT_GE(index, 0);
+  int side = outer.sides[index];
+  Point way = Point{X(A->GetPtOnArea(side, 2)) - X(A->GetPtOnArea(side, 1)), 0.0, 0.0};
+  if (side == 2)
+    way[0] = -way[0];
+  if (way[0] < 0.0)
+  {
+    // Behind A is toward the right end: A moves to the left end.
+    A->SetDeleted();
+    A = plate.Area(bottom, Pt(10, 0), Pt(20, 0), top, Pt(10, 20), Pt(20, 20));
+    ASSERT_NE(A, nullptr);
+  }
+  const bool leftEnd = way[0] < 0.0;
+  VyrQelTopPositionOnArea b1 = ThinSheet::At(bottom, leftEnd ? Pt(25, 0) : Pt(60, 0));
+  VyrQelTopPositionOnArea b2 = ThinSheet::At(bottom, leftEnd ? Pt(40, 0) : Pt(75, 0));
+  VyrQelTopPositionOnArea h1(hole, lowest - 0.5, nullptr, 0);
+  VyrQelTopPositionOnArea h2(hole, lowest + 0.5, nullptr, 0);
+  VyrQelTopArea* B = plate.areas.CreateArea(&b1, &b2, &h1, &h2, 0);
+  ASSERT_NE(B, nullptr);
+  ASSERT_TRUE(A->IsFullOpen() && B->IsFullOpen());
+  outer = listOf(bottom->GetContour());
+  const int indexA = outer.Find(A);
+  int indexB = -1;
+  for (int k = 0; k < outer.count; ++k)
+    if (outer.areas[k] == B && B->GetEdgeUse(outer.sides[k]) == bottom)
+      indexB = k;
+  ASSERT_TRUE(indexA >= 0 && indexB >= 0);
+
+  const auto overlap = [&] {
+    return plate.areas.CheckAreasOverlapping(outer.areas.get(), outer.sides.get(), outer.count, indexA,
+                                             outer.areas.get(), outer.sides.get(), outer.count, indexB);
+  };
+  // The boxes lie 5 apart.
+  ASSERT_LT(static_cast<int>(plate.Manager().GetStep()), 40);
+  plate.areas.SetWidthLimit(6.0);
+  EXPECT_EQ(overlap(), 1);
+  plate.areas.SetWidthLimit(4.0);
+  int result = -1;
+  const std::string printed = VyrTestPrinted([&] { result = overlap(); });
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(printed.find("CheckAreasOverlapping : Resultats differents area1= " +
+                         std::to_string(A->GetTag()) + ", area2= " + std::to_string(B->GetTag())),
+            std::string::npos)
+      << printed;
+  plate.Manager().SetStep(static_cast<VyrQelSurfaceMeshStep>(40));
+  EXPECT_EQ(overlap(), 1);
+}
+
+// The bend of the L-bracket has a radius of 5 across both its straight sides: an area between them
+// is a fillet while 5 lies between the simplification size / sqrt(2) and 10 x the topology size,
+// and sharp once the simplification size / sqrt(2) passes 5.
+TEST(ThinAreaRecord, FilletStatusComparesTheRadiiAcrossTheSidesWithTheSizes)
+{
+  ThinSheet bracket(VyrTestBodies::LBracket(), kReference, kWidthLimit);
+  ASSERT_TRUE(bracket.ready);
+  VyrQelTopArea* area = nullptr;
+  for (int rank = 0; !area && bracket.Domain(rank); ++rank)
+  {
+    VyrQelTopEdgeUse* low = ThinSheet::UseIn(bracket.Domain(rank), Point{40, 0, 0}, Point{40, 20, 0});
+    VyrQelTopEdgeUse* high = ThinSheet::UseIn(bracket.Domain(rank), Point{45, 0, 5}, Point{45, 20, 5});
+    if (low && high)
+      area = bracket.Area(low, Point{40, 2, 0}, Point{40, 18, 0}, high, Point{45, 2, 5}, Point{45, 18, 5});
+  }
+  ASSERT_NE(area, nullptr);
+  ASSERT_EQ(area->GetStatus() & kVyrQelTopAreaKindMask, VyrQelTopAreaIsOpen);
+  VyrQelTopGlobalSpecifications* specifications = bracket.Manager().GetMeshSpecs();
+  ASSERT_LT(specifications->GetSimplificationSize() / std::numbers::sqrt2, 5.0);
+  ASSERT_GT(10.0 * specifications->GetMaxSize(), 5.0);
+  EXPECT_EQ(area->IsFillet(), VyrQelTopAreaIsFillet);
+  specifications->SetSimplificationSize(7.5);
+  EXPECT_EQ(area->IsFillet(), VyrQelTopAreaSharpFillet);
+  area->SetDeleted();
+  EXPECT_EQ(area->IsFillet(), VyrQelTopAreaFilletUndecided);
 }

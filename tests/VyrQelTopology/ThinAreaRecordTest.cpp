@@ -1001,3 +1001,96 @@ TEST(ThinAreaRecord, FilletStatusComparesTheRadiiAcrossTheSidesWithTheSizes)
   area->SetDeleted();
   EXPECT_EQ(area->IsFillet(), VyrQelTopAreaFilletUndecided);
 }
+
+// An area across the whole strip is closed at each end by a short side of the strip: each short
+// side's use answers the area with the end it closes, and with a second area closed by the same side
+// it answers none. Across an edge shared by two strips, the use on one side answers the area that
+// the edge's other use closes; a free edge answers none.
+TEST(ThinAreaManager, BoundaryAreaOfAUseIsTheAreaItClosesAlone)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  VyrQelTopArea* whole = strip.Across(0, 100);
+  ASSERT_NE(whole, nullptr);
+  int atLeft = -1;
+  int atRight = -1;
+  EXPECT_EQ(strip.areas.GetBoundaryArea(strip.left, atLeft), whole);
+  EXPECT_EQ(strip.areas.GetBoundaryArea(strip.right, atRight), whole);
+  EXPECT_EQ(atLeft + atRight, 3);
+  EXPECT_NE(atLeft, atRight);
+  // The long sides close no area.
+  int end = -1;
+  EXPECT_EQ(strip.areas.GetBoundaryArea(strip.bottom, end), nullptr);
+  EXPECT_EQ(end, 0);
+  // Free edges have no other use to look across.
+  EXPECT_EQ(strip.areas.GetLongitudinalBoundaryArea(strip.left, end), nullptr);
+
+  VyrQelTopArea* half = strip.Across(0, 50);
+  ASSERT_NE(half, nullptr);
+  end = -1;
+  const std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(strip.areas.GetBoundaryArea(strip.left, end), nullptr); });
+  EXPECT_EQ(end, 0);
+  EXPECT_NE(printed.find("EdgeUse extremites de plusieurs zones minces : ERROR"), std::string::npos)
+      << printed;
+  // A deleted area no longer counts.
+  half->SetDeleted();
+  EXPECT_EQ(strip.areas.GetBoundaryArea(strip.left, end), whole);
+  EXPECT_EQ(end, atLeft);
+
+  ThinSheet pair(VyrBodyBuilder::RectangleGrid(200.0, 6.0, 2, 1), kReference, kWidthLimit);
+  ASSERT_TRUE(pair.ready);
+  VyrQelTopDomain* first = nullptr;
+  VyrQelTopDomain* second = nullptr;
+  for (int rank = 0; rank < 2; ++rank)
+    (ThinSheet::UseIn(pair.Domain(rank), kOrigin, Pt(100, 0)) ? first : second) = pair.Domain(rank);
+  ASSERT_TRUE(first && second);
+  VyrQelTopEdgeUse* sharedInFirst = ThinSheet::UseIn(first, Pt(100, 0), Pt(100, 6));
+  VyrQelTopEdgeUse* sharedInSecond = ThinSheet::UseIn(second, Pt(100, 0), Pt(100, 6));
+  ASSERT_TRUE(sharedInFirst && sharedInSecond && sharedInFirst != sharedInSecond);
+  VyrQelTopArea* beyond = pair.Area(ThinSheet::UseIn(second, Pt(100, 0), Pt(200, 0)), Pt(100, 0), Pt(200, 0),
+                                    ThinSheet::UseIn(second, Pt(100, 6), Pt(200, 6)), Pt(100, 6), Pt(200, 6));
+  ASSERT_NE(beyond, nullptr);
+  int closed = -1;
+  ASSERT_EQ(pair.areas.GetBoundaryArea(sharedInSecond, closed), beyond);
+  end = -1;
+  EXPECT_EQ(pair.areas.GetLongitudinalBoundaryArea(sharedInFirst, end), beyond);
+  EXPECT_EQ(end, closed);
+  EXPECT_EQ(pair.areas.GetLongitudinalBoundaryArea(sharedInSecond, end), nullptr);
+}
+
+// The local normal of an area on the flat strip is the strip's normal at either end, whatever the
+// shape of the area: open, pointed at a corner, reduced to a point, or with one side a point.
+TEST(ThinAreaRecord, LocalNormalIsThePlaneNormalWhateverTheShape)
+{
+  struct Case
+  {
+    const char* name;
+    VyrQelTopArea* (*make)(Strip&);
+    int kind;
+  } cases[] = {
+      {"open", [](Strip& strip) { return strip.Across(10, 90); }, VyrQelTopAreaIsOpen},
+      {"pointed at a corner", PointedAtOrigin, VyrQelTopAreaIsOpen},
+      {"a point", [](Strip& strip) { return strip.Across(50, 50); }, VyrQelTopAreaIsPoint},
+      {"side 1 a point", [](Strip& strip) { return strip.Across(50, 50, 40, 60); },
+       VyrQelTopAreaIsHalfPoint1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Strip strip;
+    ASSERT_TRUE(strip.ready);
+    VyrQelTopArea* area = c.make(strip);
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->GetStatus() & kVyrQelTopAreaKindMask, c.kind);
+    for (int end = 1; end <= 2; ++end)
+    {
+      double normal[3] = {0.0, 0.0, 0.0};
+      ASSERT_EQ(area->ComputeLocalNormal(end, normal), S_OK) << end;
+      EXPECT_NEAR(std::fabs(normal[2]), 1.0, 1e-9) << end;
+    }
+    double normal[3] = {1.0, 1.0, 1.0};
+    EXPECT_EQ(area->ComputeLocalNormal(3, normal), E_FAIL);
+    EXPECT_EQ(normal[0], 0.0);
+  }
+}

@@ -4,6 +4,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrQelDebugger.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrTestBodies.h"
 #include "VyrTestPrinted.h"
@@ -1092,5 +1093,56 @@ TEST(ThinAreaRecord, LocalNormalIsThePlaneNormalWhateverTheShape)
     double normal[3] = {1.0, 1.0, 1.0};
     EXPECT_EQ(area->ComputeLocalNormal(3, normal), E_FAIL);
     EXPECT_EQ(normal[0], 0.0);
+  }
+}
+
+// An area pointed at the vertex of the one circle that bounds a disc: a disc narrower than the
+// reference size is a micro cylinder whose vertex is to go (side 1); a wider one is walked from the
+// tips and, flat, asks for no side.
+TEST(ThinAreaRecord, APointedAreaOnASmallDiscAsksForItsVertexToGo)
+{
+  for (const double diameter : {2.0, 8.0})
+  {
+    SCOPED_TRACE(diameter);
+    ThinSheet plate(VyrBodyBuilder::RectangleWithDiscGrid(1, 20.0, diameter), kReference, kWidthLimit);
+    ASSERT_TRUE(plate.ready);
+    // The disc is the domain of one contour; its circle is read as two arcs, which one wire joins.
+    VyrQelTopDomainContour* contour = nullptr;
+    for (int rank = 0; !contour && plate.Domain(rank); ++rank)
+      contour = plate.Domain(rank)->HasMonoContourActive();
+    ASSERT_NE(contour, nullptr);
+    if (contour->GetNumberOfComponents() == 2)
+    {
+      VyrQelTopVertex* first = nullptr;
+      VyrQelTopVertex* last = nullptr;
+      contour->GetComponentAt(0)->GetCurrentVertices(first, last);
+      VyrQelTopEdgeWire* wire = nullptr;
+      ASSERT_EQ(plate.built.modifier->InactivateVertex(last, wire, 1, nullptr), S_OK);
+    }
+    ASSERT_EQ(contour->GetNumberOfComponents(), 1);
+    VyrQelTopEdgeUse* circle = contour->GetComponentAt(0);
+    ASSERT_TRUE(circle->GetEdge()->IsLoop());
+    const double length = circle->GetEdge()->GetLengthOnTess();
+    ASSERT_NEAR(length, std::numbers::pi * diameter, 0.02 * diameter);  // the tessellation's chords
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* last = nullptr;
+    circle->GetEdge()->GetCurrentVertices(first, last);
+    ASSERT_EQ(first, last);
+    VyrQelTopPositionOnArea p1(circle, 0.0, first, 0);
+    VyrQelTopPositionOnArea p2(circle, 0.2 * length, nullptr, 0);
+    VyrQelTopPositionOnArea p3(circle, length, first, 0);
+    VyrQelTopPositionOnArea p4(circle, 0.8 * length, nullptr, 0);
+    VyrQelTopArea* area = plate.areas.CreateArea(&p1, &p2, &p3, &p4, 0);
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->Is(VyrQelTopAreaIsEnd1Pointe));
+    double cosine = 0.0;
+    const VyrQelTopAreaSideChoice expected =
+        diameter < kReference ? VyrQelTopAreaSide1 : VyrQelTopAreaNoSideChoice;
+    VyrQelTopAreaSideChoice choice = VyrQelTopAreaSharpSide;
+    const std::string printed = VyrTestPrinted([&] { choice = area->IdentifyAngleConfiguration(cosine); });
+    EXPECT_EQ(choice, expected);
+    EXPECT_EQ(printed.find("Inactivation de sommet de micro-cylindre : edge=") != std::string::npos,
+              expected == VyrQelTopAreaSide1)
+        << printed;
   }
 }

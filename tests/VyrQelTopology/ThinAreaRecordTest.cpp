@@ -1,9 +1,11 @@
 // Thin areas on flat strips: the record's shape and measures, the manager's tables and lookups, the
 // facing-position tests and the shape tests, each against the strip's own geometry.
+#include "MadePart.h"
 #include "ThinAreaFixture.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelDebugger.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrTestBodies.h"
@@ -1145,4 +1147,60 @@ TEST(ThinAreaRecord, APointedAreaOnASmallDiscAsksForItsVertexToGo)
               expected == VyrQelTopAreaSide1)
         << printed;
   }
+}
+
+// On a corrugated sheet every run between two bends has a bend beyond each of its two long sides.
+// An area across such a run, from one bend's line to the other's, has a fillet along the far use
+// of both its sides: one side is chosen (no fillet rule gives a range, so the fillets along both
+// sides decide), with the length of that side; asked to, the choice becomes side 2, the length
+// staying that of the side first chosen.
+TEST(ThinAreaRecord, AnAreaBetweenTwoBendsChoosesASideAlongAFillet)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::CorrugatedSheet(3, 20.0, 30.0, 1.0), 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFilletManager* fillets = part.Fillets();
+  ASSERT_NE(fillets, nullptr);
+  TestAreaManager areas(part.Algorithms(), kReference, kWidthLimit);
+  ASSERT_EQ(areas.Initialize(nullptr), S_OK);
+
+  // A use whose edge's other use lies on a fillet face.
+  const auto alongFillet = [fillets](VyrQelTopEdgeUse* use) {
+    VyrQelTopEdgeUseIterator uses(use->GetEdge(), 0, nullptr);
+    for (VyrQelTopEdgeUse* other = uses.Next(); other; other = uses.Next())
+      if (other != use && other->GetFace() && fillets->GetFilletFromFace(other->GetFace()))
+        return true;
+    return false;
+  };
+  VyrQelTopArea* area = nullptr;
+  for (VyrQelTopDomain* domain = part.Manager()->GetFirstDomain(); domain && !area;
+       domain = domain->GetNext())
+  {
+    VyrQelTopDomainContour* contour = domain->IsActive() ? domain->HasMonoContourActive() : nullptr;
+    if (!contour || fillets->GetFilletFromFace(contour->GetComponentAt(0)->GetFace()))
+      continue;
+    std::vector<VyrQelTopEdgeUse*> sides;
+    for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+      if (alongFillet(contour->GetComponentAt(i)))
+        sides.push_back(contour->GetComponentAt(i));
+    if (sides.size() != 2)
+      continue;
+    const double length = sides[0]->GetEdge()->GetLengthOnTess();
+    ASSERT_NEAR(length, 30.0, 1e-6);
+    VyrQelTopPositionOnArea p1(sides[0], 0.1 * length, nullptr, 0);
+    VyrQelTopPositionOnArea p2(sides[0], 0.9 * length, nullptr, 0);
+    VyrQelTopPositionOnArea p3(sides[1], 0.2 * length, nullptr, 0);
+    VyrQelTopPositionOnArea p4(sides[1], 0.7 * length, nullptr, 0);
+    area = areas.CreateArea(&p1, &p2, &p3, &p4, 0);
+  }
+  ASSERT_NE(area, nullptr);
+  ASSERT_EQ(area->GetStatus() & kVyrQelTopAreaKindMask, VyrQelTopAreaIsOpen);
+  VyrQelTopAreaSideChoice choice = VyrQelTopAreaNoSideChoice;
+  double sideLength = 0.0;
+  ASSERT_EQ(area->ComputeFilletSideChoice(0, choice, sideLength), S_OK);
+  ASSERT_TRUE(choice == VyrQelTopAreaSide1 || choice == VyrQelTopAreaSide2) << choice;
+  const double chosenLength = choice == VyrQelTopAreaSide1 ? 24.0 : 15.0;
+  EXPECT_NEAR(sideLength, chosenLength, 1e-6);
+  ASSERT_EQ(area->ComputeFilletSideChoice(1, choice, sideLength), S_OK);
+  EXPECT_EQ(choice, VyrQelTopAreaSide2);
+  EXPECT_NEAR(sideLength, chosenLength, 1e-6);
 }

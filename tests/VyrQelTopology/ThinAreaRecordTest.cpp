@@ -18,6 +18,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -1203,4 +1204,87 @@ TEST(ThinAreaRecord, AnAreaBetweenTwoBendsChoosesASideAlongAFillet)
   ASSERT_EQ(area->ComputeFilletSideChoice(1, choice, sideLength), S_OK);
   EXPECT_EQ(choice, VyrQelTopAreaSide2);
   EXPECT_NEAR(sideLength, chosenLength, 1e-6);
+}
+
+// A slit joins the side of a plate to the tip of a teardrop hole, so that one contour runs along the
+// outer sides, down or up the slit, round the hole and back along the slit. An area with a side at
+// the start of the outer stretch and a side at the start of the hole's stretch (just after the slit
+// on both), or at the ends of both, straddles the slit; with one side at a start and the other at
+// an end, or away from the slit, it does not.
+TEST(ThinAreaShape, AnAreaStraddlesTheSlitBetweenAPlateAndAHole)
+{
+  ThinSheet plate(VyrBodyBuilder::RectangleWithSlitTeardrop(100.0, 60.0, 8.0, -0.25 * std::numbers::pi),
+                  kReference, kWidthLimit);
+  ASSERT_TRUE(plate.ready);
+  VyrQelTopDomainContour* contour = plate.Domain()->HasMonoContourActive();
+  ASSERT_NE(contour, nullptr);
+  // The slit is the edge the contour holds twice. The run of uses after each of its two uses ends
+  // before the other: one runs along the plate's sides, the other round the hole (two arcs).
+  std::vector<VyrQelTopEdgeUse*> slit;
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+    int onContour = 0;
+    for (int k = 0; k < contour->GetNumberOfComponents(); ++k)
+      onContour += contour->GetComponentAt(k)->GetEdge() == use->GetEdge() ? 1 : 0;
+    if (onContour == 2)
+      slit.push_back(use);
+  }
+  ASSERT_EQ(slit.size(), 2u);
+  const auto onPlateSide = [](VyrQelTopEdgeUse* use) {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    use->GetCurrentVertices(a, b);
+    const Point p = ThinSheet::Coordinates(a);
+    return std::fabs(p[1]) < 1e-6 || std::fabs(p[1] - 60.0) < 1e-6 || std::fabs(p[0]) < 1e-6 ||
+           std::fabs(p[0] - 100.0) < 1e-6;
+  };
+  const int outerRun =
+      onPlateSide(slit[0]->GetNextInContour()) && onPlateSide(slit[0]->GetNextInContour()->GetNextInContour())
+          ? 0
+          : 1;
+  VyrQelTopEdgeUse* outerFirst = slit[outerRun]->GetNextInContour();
+  VyrQelTopEdgeUse* outerLast = slit[1 - outerRun]->GetPrevInContour();
+  VyrQelTopEdgeUse* holeFirst = slit[1 - outerRun]->GetNextInContour();
+  VyrQelTopEdgeUse* holeLast = slit[outerRun]->GetPrevInContour();
+  ASSERT_TRUE(onPlateSide(outerLast) && !onPlateSide(holeFirst) && holeFirst != holeLast);
+
+  // A stretch of 0.6 of a use, at its start or at its end along the use.
+  const auto stretch = [](VyrQelTopEdgeUse* use, bool atStart, double from) {
+    const double length = use->GetEdge()->GetLengthOnTess();
+    const double s = (use->IsPositive() != 0) == atStart ? from : length - from;
+    const double t = (use->IsPositive() != 0) == atStart ? from + 0.6 : length - from - 0.6;
+    return std::make_pair(VyrQelTopPositionOnArea(use, s, nullptr, 0),
+                          VyrQelTopPositionOnArea(use, t, nullptr, 0));
+  };
+  struct Case
+  {
+    const char* name;
+    bool outerAtStart;
+    bool holeAtStart;
+    double from;  // how far from that end the stretches begin
+    bool straddles;
+  } cases[] = {
+      {"both just after the slit", true, true, 0.0, true},
+      {"both just before the slit", false, false, 0.0, true},
+      {"after it on the plate, before it round the hole", true, false, 0.0, false},
+      {"both 4 away from the slit", true, true, 4.0, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto outer = stretch(c.outerAtStart ? outerFirst : outerLast, c.outerAtStart, c.from);
+    auto round = stretch(c.holeAtStart ? holeFirst : holeLast, c.holeAtStart, c.from);
+    VyrQelTopArea* area = plate.areas.CreateArea(&outer.first, &outer.second, &round.first, &round.second, 0);
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->GetStatus() & (kVyrQelTopAreaKindMask | kVyrQelTopAreaPointedMask), VyrQelTopAreaIsOpen);
+    unsigned char crossing = 0;
+    const std::string printed = VyrTestPrinted([&] { crossing = area->IsCrossingTopology(); });
+    EXPECT_EQ(crossing != 0, c.straddles);
+    EXPECT_EQ(printed.find("IsCrossingTopology for thin area :" + std::to_string(area->GetTag())) !=
+                  std::string::npos,
+              c.straddles)
+        << printed;
+    area->SetDeleted();
+  }
 }

@@ -1210,8 +1210,8 @@ TEST(ThinAreaRecord, AnAreaBetweenTwoBendsChoosesASideAlongAFillet)
 // outer sides, down or up the slit, round the hole and back along the slit. An area with a side at
 // the start of the outer stretch and a side at the start of the hole's stretch (just after the slit
 // on both), or at the ends of both, straddles the slit; with one side at a start and the other at
-// an end, or away from the slit, it does not.
-TEST(ThinAreaShape, AnAreaStraddlesTheSlitBetweenAPlateAndAHole)
+// an end, or away from the slit, it does not. An area with the slit as a diagonal has it crossing it.
+TEST(ThinAreaShape, TheSlitBetweenAPlateAndAHoleCrossesTheAreasAroundIt)
 {
   ThinSheet plate(VyrBodyBuilder::RectangleWithSlitTeardrop(100.0, 60.0, 8.0, -0.25 * std::numbers::pi),
                   kReference, kWidthLimit);
@@ -1285,6 +1285,35 @@ TEST(ThinAreaShape, AnAreaStraddlesTheSlitBetweenAPlateAndAHole)
                   std::string::npos,
               c.straddles)
         << printed;
+    area->SetDeleted();
+  }
+
+  // An area from the slit's foot along the plate to the slit's tip along the hole has the slit
+  // across it, from the start of side 1 to the end of side 2; moved off the foot, it has not.
+  const auto along = [](VyrQelTopEdgeUse* use, double from) {
+    const double length = use->GetEdge()->GetLengthOnTess();
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* last = nullptr;
+    use->GetCurrentVertices(first, last);
+    const double abscissa = use->IsPositive() ? from : length - from;
+    return VyrQelTopPositionOnArea(use, abscissa, from == 0.0 ? first : nullptr, 0);
+  };
+  for (const double offFoot : {0.0, 2.0})
+  {
+    SCOPED_TRACE(offFoot);
+    VyrQelTopPositionOnArea p1 = along(outerFirst, offFoot);
+    VyrQelTopPositionOnArea p2 = along(outerFirst, 5.0);
+    VyrQelTopPositionOnArea p3 = along(holeFirst, 0.0);
+    VyrQelTopPositionOnArea p4 = along(holeFirst, 5.0);
+    VyrQelTopArea* area = plate.areas.CreateArea(&p1, &p2, &p3, &p4, 0);
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->GetStatus() & (kVyrQelTopAreaKindMask | kVyrQelTopAreaPointedMask), VyrQelTopAreaIsOpen);
+    unsigned char crossing = 0;
+    const std::string printed = VyrTestPrinted([&] { crossing = area->HasSidesCrossingEdge(); });
+    EXPECT_EQ(crossing != 0, offFoot == 0.0);
+    const std::string trace = "Edge " + std::to_string(slit[0]->GetEdge()->GetTag()) +
+                              " crossing thin area :" + std::to_string(area->GetTag());
+    EXPECT_EQ(printed.find(trace) != std::string::npos, offFoot == 0.0) << printed;
     area->SetDeleted();
   }
 }

@@ -1210,7 +1210,8 @@ TEST(ThinAreaRecord, AnAreaBetweenTwoBendsChoosesASideAlongAFillet)
 // outer sides, down or up the slit, round the hole and back along the slit. An area with a side at
 // the start of the outer stretch and a side at the start of the hole's stretch (just after the slit
 // on both), or at the ends of both, straddles the slit; with one side at a start and the other at
-// an end, or away from the slit, it does not. An area with the slit as a diagonal has it crossing it.
+// an end, or away from the slit, it does not. An area with the slit as a diagonal has it crossing it, and
+// the plate's sides at its foot do not meet as the sides of an area may.
 TEST(ThinAreaShape, TheSlitBetweenAPlateAndAHoleCrossesTheAreasAroundIt)
 {
   ThinSheet plate(VyrBodyBuilder::RectangleWithSlitTeardrop(100.0, 60.0, 8.0, -0.25 * std::numbers::pi),
@@ -1316,4 +1317,29 @@ TEST(ThinAreaShape, TheSlitBetweenAPlateAndAHoleCrossesTheAreasAroundIt)
     EXPECT_EQ(printed.find(trace) != std::string::npos, offFoot == 0.0) << printed;
     area->SetDeleted();
   }
+
+  // The plate's two sides that meet the slit's foot do not follow each other in the contour (the
+  // slit comes between): an area whose sides end at the foot on both is not valid there.
+  const auto atEnd = [](VyrQelTopEdgeUse* use, double from) {
+    const double length = use->GetEdge()->GetLengthOnTess();
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* last = nullptr;
+    use->GetCurrentVertices(first, last);
+    const double abscissa = use->IsPositive() ? length - from : from;
+    return VyrQelTopPositionOnArea(use, abscissa, from == 0.0 ? last : nullptr, 0);
+  };
+  VyrQelTopPositionOnArea q1 = atEnd(outerLast, 5.0);
+  VyrQelTopPositionOnArea q2 = atEnd(outerLast, 0.0);
+  VyrQelTopPositionOnArea q3 = along(outerFirst, 5.0);
+  VyrQelTopPositionOnArea q4 = along(outerFirst, 0.0);
+  VyrQelTopArea* atFoot = plate.areas.CreateArea(&q1, &q2, &q3, &q4, 0);
+  ASSERT_NE(atFoot, nullptr);
+  ASSERT_EQ(atFoot->GetStatus() & (kVyrQelTopAreaKindMask | kVyrQelTopAreaPointedMask), VyrQelTopAreaIsOpen);
+  ASSERT_EQ(atFoot->GetPtOnArea(1, 2)->GetVertex(), atFoot->GetPtOnArea(2, 2)->GetVertex());
+  unsigned char valid = 1;
+  const std::string printed = VyrTestPrinted([&] { valid = atFoot->IsValidAtVertex(); });
+  EXPECT_EQ(valid, 0);
+  EXPECT_NE(printed.find("IsValidAtVertex for thin area :" + std::to_string(atFoot->GetTag())),
+            std::string::npos)
+      << printed;
 }

@@ -41,6 +41,7 @@ public:
   void SetWidthLimit(double width) { _WidthLimit = width; }
   void SetCollapseMode(int mode) { _CollapseMode = mode; }
   using VyrQelTopAreaManager::AdjustRadialConnection;
+  using VyrQelTopAreaManager::CheckAreasOverlapping;
   using VyrQelTopAreaManager::DeleteArea;
   using VyrQelTopAreaManager::FindRadialConnectionType;
   using VyrQelTopAreaManager::GetAreasOnContour;

@@ -1393,3 +1393,74 @@ TEST(PropagationOperators, TheRingOperatorRunsAStripBesideAHoleFromTheHoleToTheO
   EXPECT_EQ(activeEdges(), edges);
   ExpectTopologySound(topology);
 }
+
+namespace
+{
+// A 40 long wedge 0.8 wide at its base, its tip at the origin, between two wide faces: one area,
+// pointed at the tip, that reaches the width limit before the base.
+VyrBody_var Wedge()
+{
+  return VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, -0.4, 0}, {0, 0, 0}},
+                                        {{0, 0, 0}, {40, -0.4, 0}, {40, 0.4, 0}},
+                                        {{0, 0, 0}, {40, 0.4, 0}, {40, 10, 0}, {0, 10, 0}}});
+}
+
+// A 40 long rhombus 0.4 wide at its middle, between two wide faces: two areas, one from each tip.
+VyrBody_var Rhombus()
+{
+  return VyrBodyBuilder::PolygonSheets(
+      {{{-10, -10, 0}, {50, -10, 0}, {50, 0, 0}, {40, 0, 0}, {20, -0.2, 0}, {0, 0, 0}, {-10, 0, 0}},
+       {{0, 0, 0}, {20, -0.2, 0}, {40, 0, 0}, {20, 0.2, 0}},
+       {{-10, 0, 0}, {0, 0, 0}, {20, 0.2, 0}, {40, 0, 0}, {50, 0, 0}, {50, 10, 0}, {-10, 10, 0}}});
+}
+}  // namespace
+
+// A chain with pointed ends is not rated by the width at a tip, which is nothing: the wedge's one
+// area by its mean width, half the width limit it widens to; the wedge cut in two by the width at
+// its wide end; the rhombus's two areas, pointed at both ends, by the width at its middle.
+TEST(ThinAreaPropagations, AChainWithPointedEndsIsRatedByTheWidthBetweenItsTips)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    bool split;
+    int areas;
+    double metric;
+    double tolerance;
+  };
+  const double limit = 1.01 * kMinSize;
+  const Case cases[] = {
+      {"wedge", Wedge(), false, 1, 0.5 * limit, 0.01},
+      {"wedge cut in two", Wedge(), true, 2, limit, 1e-6},
+      {"rhombus", Rhombus(), false, 2, 0.4, 1e-6},
+  };
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    Sheet sheet(row.body, 5.0);
+    ASSERT_TRUE(sheet.ready);
+    sheet.Compute();
+    ASSERT_FALSE(sheet.LiveAreas().empty());
+    VyrQelTopArea* area = sheet.LiveAreas().front();
+    ASSERT_TRUE(area->Is(kVyrQelTopAreaPointedMask));
+    if (row.split)
+    {
+      const auto middle = [area](int side) {
+        return 0.5 * (area->GetPtOnArea(side, 1)->GetAbscissa() + area->GetPtOnArea(side, 2)->GetAbscissa());
+      };
+      VyrQelTopPositionOnArea opposite(*area->GetPtOnArea(2, 1));
+      ASSERT_EQ(opposite.MoveAbsc(middle(2), 1e-9), S_OK);
+      VyrQelTopArea* first = nullptr;
+      VyrQelTopArea* second = nullptr;
+      ASSERT_EQ(area->Split(middle(1), 1, &opposite, first, second, 1), S_OK);
+      ASSERT_TRUE(first && second);
+      area = first;
+    }
+    VyrQelTopAreaPropagation* chain = sheet.manager->CreatePropagation(area, 1, 0.0);
+    ASSERT_TRUE(chain);
+    EXPECT_EQ(chain->GetNumberOfAreas(), row.areas);
+    EXPECT_NEAR(sheet.manager->GetMetric(chain, 1), row.metric, row.tolerance);
+    EXPECT_FALSE(sheet.manager->IsPropagationBad(chain));
+  }
+}

@@ -7,6 +7,7 @@
 #include "SimplificationSheet.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopArea.h"
@@ -1462,5 +1463,109 @@ TEST(ThinAreaPropagations, AChainWithPointedEndsIsRatedByTheWidthBetweenItsTips)
     EXPECT_EQ(chain->GetNumberOfAreas(), row.areas);
     EXPECT_NEAR(sheet.manager->GetMetric(chain, 1), row.metric, row.tolerance);
     EXPECT_FALSE(sheet.manager->IsPropagationBad(chain));
+  }
+}
+
+namespace
+{
+// Keeps every event it is told of.
+struct EventsDebugger : VyrQelDebugger
+{
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    events.push_back(record);
+    return VyrQelDebugger::Notify(record);
+  }
+  std::vector<VyrQelDebugEvent> events;
+};
+
+// The current edges (active and external) with both ends on the line y = 0 of the plane z = 0.
+int CurrentEdgesAlongYZero(VyrQelTopManager& manager)
+{
+  int count = 0;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    if (!edge->HasStatus(VyrQelTopStatus::Active) || !edge->HasStatus(VyrQelTopStatus::External))
+      continue;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    double a[3] = {0.0, 0.0, 0.0};
+    double b[3] = {0.0, 0.0, 0.0};
+    if (!start || !end)
+      continue;
+    start->GetCoor(a);
+    end->GetCoor(b);
+    if (std::fabs(a[1]) + std::fabs(a[2]) + std::fabs(b[1]) + std::fabs(b[2]) < 1e-9)
+      ++count;
+  }
+  return count;
+}
+}  // namespace
+
+// Carried out on the sliver's strip beside the fold, cut in two areas with the walk stopped at the
+// second, the full propagation takes out the flat side along y = 0 in both areas: that side is cut
+// where the areas meet and both pieces go, so the strip joins the wide face below. A debugger hears
+// of the start and the end of the treatment, by the first area's tag; when it asks to stop, the
+// manager lets it go afterwards.
+TEST(PropagationOperators, FullPropagationRemovesTheFlatSideOfAStripBesideAFold)
+{
+  for (const bool stop : {false, true})
+  {
+    SCOPED_TRACE(stop ? "asking to stop" : "not asking");
+    Sheet sheet(VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                               {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                               {{0, 0.4, 0}, {40, 0.4, 0}, {40, 0.4, 10}, {0, 0.4, 10}}}),
+                5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_EQ(sheet.Compute(), 1);
+    VyrQelTopArea* whole = LiveAreas(*sheet.manager).front();
+    VyrQelTopPositionOnArea opposite(*whole->GetPtOnArea(2, 1));
+    ASSERT_EQ(opposite.MoveAbsc(20.0, 1e-9), S_OK);
+    VyrQelTopArea* first = nullptr;
+    VyrQelTopArea* second = nullptr;
+    ASSERT_EQ(whole->Split(20.0, 1, &opposite, first, second, 1), S_OK);
+    VyrQelTopAreaPropagation* chain = sheet.manager->CreatePropagation(first, 1, 0.0);
+    ASSERT_TRUE(chain);
+    ASSERT_EQ(chain->GetNumberOfAreas(), 2);
+    VyrQelTopArea* head = nullptr;
+    VyrQelTopArea* last = nullptr;
+    chain->GetAreaAt(0, head, nullptr, nullptr);
+    chain->GetAreaAt(1, last, nullptr, nullptr);
+    ASSERT_TRUE(head && last);
+    const unsigned tag = head->GetTag();
+    last->Set(VyrQelTopAreaIsClosed);
+
+    VyrQelTopManager& manager = sheet.Manager();
+    const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+    const int vertices = VerticesMade(manager);
+    const double area = ActiveDomainsArea(manager);
+    ASSERT_EQ(CurrentEdgesAlongYZero(manager), 1);
+    EventsDebugger debugger;
+    debugger.RequestStop(stop);
+    ASSERT_EQ(sheet.manager->SetDebugger(&debugger), S_OK);
+    VyrQelTopAreaOperSimplifyFullPropagation oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    ASSERT_EQ(oper.Reset(chain), S_OK);
+    EXPECT_EQ(oper.Execute(), S_OK);
+
+    EXPECT_EQ(CurrentEdgesAlongYZero(manager), 0);
+    EXPECT_EQ(VerticesMade(manager), vertices + 1);
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    ExpectTopologySound(manager);
+    std::vector<std::string> names;
+    for (const VyrQelDebugEvent& event : debugger.events)
+      if (event.Flags == 0x8000000u)
+      {
+        EXPECT_EQ(event.Tag, tag);
+        EXPECT_EQ(event.Step, -1);
+        names.push_back(event.Name.Str());
+      }
+    const std::vector<std::string> expected = {"Start thin area simplification : " + std::to_string(tag),
+                                               "End thin area simplification   : " + std::to_string(tag)};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(sheet.manager->GetDebugger(), stop ? nullptr : &debugger);
+    sheet.manager->SetDebugger(nullptr);
   }
 }

@@ -700,3 +700,44 @@ TEST(MicroEdgePasses, TheSmallEdgeSuppressionTakesTheStraightEndOfAMicroEdge)
     ExpectTopologySound(manager);
   }
 }
+
+// The circle of a disc 0.3 across, made one closed edge 0.94 long: a micro edge when three times
+// the threshold exceeds its length, or else when the threshold exceeds its diameter, and not when
+// it is longer than twice the size limit.
+TEST(MicroEdgePasses, AClosedEdgeIsMicroByItsLengthOrItsDiameter)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::RectangleWithDiscGrid(1, 20.0, 0.3), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  VyrQelTopVertex* onCircle = nullptr;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (vertex->IsActive() && std::hypot(xyz[0] - 10.0, xyz[1] - 10.0) < 0.2)
+      onCircle = vertex;
+  }
+  ASSERT_NE(onCircle, nullptr);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(built.modifier->InactivateVertex(onCircle, wire, 1, nullptr), S_OK);
+  VyrQelTopEdge* circle = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->HasStatus(VyrQelTopStatus::Active) && edge->HasStatus(VyrQelTopStatus::External) && edge->IsLoop())
+      circle = edge;
+  ASSERT_NE(circle, nullptr);
+  ASSERT_NEAR(circle->GetLengthOnTess(), 0.3 * std::numbers::pi, 0.01);
+
+  const struct
+  {
+    double threshold;
+    double sizeLimit;
+    bool micro;
+  } cases[] = {{0.35, 5.0, true}, {0.305, 5.0, true}, {0.29, 5.0, false}, {0.35, 0.4, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.threshold);
+    SCOPED_TRACE(c.sizeLimit);
+    EXPECT_EQ(VyrQelTopAreaOperMicroEdge::IsMicroEdge(circle, c.threshold, c.sizeLimit), c.micro);
+  }
+}

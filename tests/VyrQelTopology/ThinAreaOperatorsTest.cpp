@@ -1569,3 +1569,59 @@ TEST(PropagationOperators, FullPropagationRemovesTheFlatSideOfAStripBesideAFold)
     sheet.manager->SetDebugger(nullptr);
   }
 }
+
+// A plate whose top edge carries a triangle 40 long and gap high, made a lens of two edges by
+// merging away its apex, with no thin area yet. After an edit of the plate's top edge, the upkeep
+// of the areas defines a thin area in the lens when the lens is narrower than the width limit, and
+// none otherwise.
+TEST(ThinAreaPropagations, TheUpkeepDefinesAnAreaInALensNarrowerThanTheWidthLimit)
+{
+  for (const double gap : {0.1, 0.6})
+  {
+    SCOPED_TRACE(gap);
+    Sheet sheet(VyrBodyBuilder::PolygonSheets(
+                    {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {0, 10, 0}}, {{0, 10, 0}, {40, 10, 0}, {20, 10 + gap, 0}}}),
+                5.0);
+    ASSERT_TRUE(sheet.ready);
+    VyrQelTopManager& manager = sheet.Manager();
+    VyrQelTopVertex* apex = nullptr;
+    for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+      if (vertex->IsActive() && std::fabs(Coordinates(vertex)[1] - (10 + gap)) < 1e-9)
+        apex = vertex;
+    ASSERT_TRUE(apex);
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(sheet.built.modifier->InactivateVertex(apex, wire, 1, nullptr), S_OK);
+    VyrQelTopEdge* top = sheet.EdgeBetween({0, 10, 0}, {40, 10, 0});
+    ASSERT_TRUE(top);
+    VyrQelTopDomain* lens = nullptr;
+    for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+      if (VyrQelTopDomainContour* contour = domain->IsActive() ? domain->HasMonoContourActive() : nullptr)
+        if (contour->GetNumberOfComponents() == 2)
+          lens = domain;
+    ASSERT_TRUE(lens);
+    ASSERT_TRUE(sheet.Prepare());
+    ASSERT_TRUE(sheet.LiveAreas().empty());
+
+    VyrQelArrayOfPtr impacted(0, 1);
+    VyrQelListOfTopologicalObject modified(1);
+    modified.Append(top);
+    EXPECT_EQ(sheet.manager->UpdateAreasAfterModification(impacted, modified), S_OK);
+    if (gap > sheet.manager->GetWidthLimit())
+    {
+      EXPECT_TRUE(impacted.IsEmpty());
+      EXPECT_TRUE(sheet.LiveAreas().empty());
+      continue;
+    }
+    ASSERT_EQ(impacted.Size(), 1);
+    auto* area = static_cast<VyrQelTopArea*>(impacted[1]);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->GetDomain(), lens);
+    EXPECT_EQ(sheet.LiveAreas(), std::vector<VyrQelTopArea*>{area});
+    double widest = 0.0;
+    double narrowest = 0.0;
+    double mean = 0.0;
+    ASSERT_EQ(area->GetWidths(widest, narrowest, mean, nullptr, nullptr, 1, 1e-6), S_OK);
+    EXPECT_LE(widest, gap + 1e-6);
+    ExpectTopologySound(manager);
+  }
+}

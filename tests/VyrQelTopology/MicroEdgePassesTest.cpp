@@ -741,3 +741,41 @@ TEST(MicroEdgePasses, AClosedEdgeIsMicroByItsLengthOrItsDiameter)
     EXPECT_EQ(VyrQelTopAreaOperMicroEdge::IsMicroEdge(circle, c.threshold, c.sizeLimit), c.micro);
   }
 }
+
+// A triangle 1 wide and 0.3 high on the free bottom of a plate, its apex inside the plate, where
+// only its two sides meet: a small domain whose one corner of degree 2 decides its cleaning. Both
+// sides at that corner go, so the triangle joins the plate; its base stays as the plate's border,
+// which its two ends, left with two edges each, no longer cut.
+TEST(MicroEdgePasses, ASmallTriangleWithOneCornerOfDegreeTwoLosesBothSidesAtIt)
+{
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20.5, 0.3, 0}, {21, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}},
+                                     {{20, 0, 0}, {21, 0, 0}, {20.5, 0.3, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  manager.GetMeshSpecs()->SetDebugTopologySize(5.0);
+  VyrQelTopVertex* apex = VertexAt(manager, 20.5, 0.3);
+  ASSERT_NE(apex, nullptr);
+  ASSERT_EQ(apex->GetDegree(0), 2);
+  for (const auto& [x, y] : {std::pair{20.0, 0.0}, {21.0, 0.0}})
+    ASSERT_EQ(VertexAt(manager, x, y)->GetDegree(0), 3);
+  ASSERT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 2);
+  const double area = ActiveDomainsArea(manager);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(areas.GetNextSmallDomain(contour), nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 3);
+  EXPECT_EQ(areas.CleanTriangleMicroDomains(contour), 2);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 1);
+  EXPECT_EQ(ActiveEdgeBetween(manager, 20, 0, 20.5, 0.3), nullptr);
+  EXPECT_EQ(ActiveEdgeBetween(manager, 20.5, 0.3, 21, 0), nullptr);
+  EXPECT_NE(ActiveEdgeBetween(manager, 0, 0, 40, 0), nullptr);
+  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  EXPECT_EQ(areas.GetNextSmallDomain(contour), nullptr);
+  ExpectTopologySound(manager);
+}

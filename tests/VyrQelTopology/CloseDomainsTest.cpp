@@ -754,11 +754,12 @@ TEST(CloseDomains, AJunctionFacingAnotherAcrossAStripIsJoinedToItOrSplitsTheStri
     const double top = 10.0 + c.gap;
     const double x = 20.0 + c.offset;
     VyrTestBuiltTopology built(
-        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
-                                       {{20, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}},
-                                       {{0, 10, 0}, {20, 10, 0}, {40, 10, 0}, {40, top, 0}, {x, top, 0}, {0, top, 0}},
-                                       {{0, top, 0}, {x, top, 0}, {x, 20, 0}, {0, 20, 0}},
-                                       {{x, top, 0}, {40, top, 0}, {40, 20, 0}, {x, 20, 0}}}),
+        VyrBodyBuilder::PolygonSheets(
+            {{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+             {{20, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}},
+             {{0, 10, 0}, {20, 10, 0}, {40, 10, 0}, {40, top, 0}, {x, top, 0}, {0, top, 0}},
+             {{0, top, 0}, {x, top, 0}, {x, 20, 0}, {0, 20, 0}},
+             {{x, top, 0}, {40, top, 0}, {40, 20, 0}, {x, 20, 0}}}),
         5.0);
     ASSERT_EQ(built.built, S_OK);
     built.base.topology.SetAlgorithms(&built.algorithms);

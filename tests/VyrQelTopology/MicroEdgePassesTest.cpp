@@ -723,7 +723,8 @@ TEST(MicroEdgePasses, AClosedEdgeIsMicroByItsLengthOrItsDiameter)
   ASSERT_EQ(built.modifier->InactivateVertex(onCircle, wire, 1, nullptr), S_OK);
   VyrQelTopEdge* circle = nullptr;
   for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
-    if (edge->HasStatus(VyrQelTopStatus::Active) && edge->HasStatus(VyrQelTopStatus::External) && edge->IsLoop())
+    if (edge->HasStatus(VyrQelTopStatus::Active) && edge->HasStatus(VyrQelTopStatus::External) &&
+        edge->IsLoop())
       circle = edge;
   ASSERT_NE(circle, nullptr);
   ASSERT_NEAR(circle->GetLengthOnTess(), 0.3 * std::numbers::pi, 0.01);
@@ -749,8 +750,9 @@ TEST(MicroEdgePasses, AClosedEdgeIsMicroByItsLengthOrItsDiameter)
 TEST(MicroEdgePasses, ASmallTriangleWithOneCornerOfDegreeTwoLosesBothSidesAtIt)
 {
   VyrTestBuiltTopology built(
-      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20.5, 0.3, 0}, {21, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}},
-                                     {{20, 0, 0}, {21, 0, 0}, {20.5, 0.3, 0}}}),
+      VyrBodyBuilder::PolygonSheets(
+          {{{0, 0, 0}, {20, 0, 0}, {20.5, 0.3, 0}, {21, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}},
+           {{20, 0, 0}, {21, 0, 0}, {20.5, 0.3, 0}}}),
       5.0);
   ASSERT_EQ(built.built, S_OK);
   built.base.topology.SetAlgorithms(&built.algorithms);

@@ -1579,8 +1579,8 @@ TEST(ThinAreaPropagations, TheUpkeepDefinesAnAreaInALensNarrowerThanTheWidthLimi
   for (const double gap : {0.1, 0.6})
   {
     SCOPED_TRACE(gap);
-    Sheet sheet(VyrBodyBuilder::PolygonSheets(
-                    {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {0, 10, 0}}, {{0, 10, 0}, {40, 10, 0}, {20, 10 + gap, 0}}}),
+    Sheet sheet(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {0, 10, 0}},
+                                               {{0, 10, 0}, {40, 10, 0}, {20, 10 + gap, 0}}}),
                 5.0);
     ASSERT_TRUE(sheet.ready);
     VyrQelTopManager& manager = sheet.Manager();

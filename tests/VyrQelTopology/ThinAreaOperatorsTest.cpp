@@ -601,6 +601,50 @@ TEST(EdgeOperators, AShortEdgeGivesUpItsStraighterVertex)
   ExpectTopologySound(sheet.Manager());
 }
 
+// The same short edge with a second sheet fixed along the border beyond c, so that c is a
+// junction of three edges: only b, of degree 2, may go. It goes when the border turns there by less
+// than 45 degrees (10); turned by 60 degrees it stays, and so does the edge, which no thin area
+// covers.
+TEST(EdgeOperators, AShortEdgeToAJunctionGivesUpItsOtherVertexOnlyWhenStraightEnough)
+{
+  for (const double turn : {10.0, 60.0})
+  {
+    SCOPED_TRACE(turn);
+    const Point b{10.0, 0.0, 0.0};
+    const Point c{b[0] + 0.2 * std::cos(Radians(turn)), 0.2 * std::sin(Radians(turn)), 0.0};
+    const Point d{c[0] + 10.0 * std::cos(Radians(turn + 30.0)), c[1] + 10.0 * std::sin(Radians(turn + 30.0)),
+                  0.0};
+    const Point e{c[0] + 10.0 * std::cos(Radians(turn - 60.0)), c[1] + 10.0 * std::sin(Radians(turn - 60.0)),
+                  0.0};
+    Sheet sheet(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, b, c, d, {d[0], 20, 0}, {0, 20, 0}}, {c, e, d}}),
+                1.0);
+    ASSERT_TRUE(sheet.ready);
+    VyrQelTopEdge* edge = sheet.EdgeBetween(b, c);
+    ASSERT_TRUE(edge);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    const bool startAtB = Coordinates(start)[0] < 10.0 + 1e-9 && std::fabs(Coordinates(start)[1]) < 1e-9;
+    VyrQelTopVertex* atB = startAtB ? start : end;
+    VyrQelTopVertex* atC = startAtB ? end : start;
+    ASSERT_EQ(atB->GetDegree(0), 2);
+    ASSERT_EQ(atC->GetDegree(0), 3);
+    const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+
+    VyrQelTopAreaOperSimplifyEdge oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 4, 0x20, 1, 1);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    ASSERT_EQ(oper.Reset(edge), S_OK);
+    oper.Execute();
+    EXPECT_EQ(atB->HasStatus(0x1 | 0x2), turn > 45.0);
+    EXPECT_TRUE(atC->HasStatus(0x1 | 0x2));
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), turn > 45.0 ? edges : edges - 1);
+    ExpectTopologySound(sheet.Manager());
+  }
+}
+
 // The rating of a chain: a strip 0.7 long (under 1.75 minimum sizes) that nothing else touches,
 // whose sides run on straight edges, is not simplified but dropped, and its temporary chain is
 // gone afterwards; one 0.9 long is treated.

@@ -1614,6 +1614,20 @@ TEST(PropagationOperators, FullPropagationRemovesTheFlatSideOfAStripBesideAFold)
   }
 }
 
+// A ring 0.4 wide in a plate: its areas chain all round into a loop, rated by the width of its
+// first area.
+TEST(ThinAreaPropagations, ALoopChainIsRatedByTheWidthOfItsFirstArea)
+{
+  Sheet sheet(VyrBodyBuilder::RectangleWithRing(40.0, 40.0, 10.0, 9.6), 5.0);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_GT(sheet.Compute(), 0);
+  VyrQelTopAreaPropagation* chain = sheet.manager->CreatePropagation(sheet.LiveAreas().front(), 1, 0.0);
+  ASSERT_TRUE(chain);
+  ASSERT_TRUE(chain->IsLoop());
+  EXPECT_EQ(chain->GetNumberOfAreas(), static_cast<int>(sheet.LiveAreas().size()));
+  EXPECT_NEAR(sheet.manager->GetMetric(chain, 1), 0.4, 1e-3);
+}
+
 // A plate whose top edge carries a triangle 40 long and gap high, made a lens of two edges by
 // merging away its apex, with no thin area yet. After an edit of the plate's top edge, the upkeep
 // of the areas defines a thin area in the lens when the lens is narrower than the width limit, and

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <utility>
 
 namespace
 {
@@ -191,5 +192,73 @@ TEST(BadAreas, ALongPointedAreaWhoseSidesMeetAtTheTipIsKept)
     int side = 1;
     ASSERT_GT(area->GetLength(side), 1.5 * areas.GetMaxSize());
     EXPECT_EQ(areas.IsAreaBadPointeNew(area), 0);
+  }
+}
+
+// A notch 0.1 wide and 10 deep cut into the top of a plate, its sides and bottom made one edge by
+// merging away the bottom corners: an open area between the two sides of the notch lies on that
+// one edge use. Shorter than half the width limit with its two starts 0.14 apart along the use,
+// round the bottom, it is bad; higher up the notch, its starts 4.1 apart and its sides running back
+// to back, it is kept, and so is an area longer than half the width limit.
+TEST(BadAreas, AnOpenAreaOnOneEdgeUseIsBadWhenShortAndItsStartsMeetAlongTheUse)
+{
+  const struct
+  {
+    double from;  // the height of both starts
+    double to;    // the height of both ends
+    unsigned char bad;
+  } cases[] = {{10.02, 10.22, 1}, {12.0, 12.2, 0}, {10.02, 10.42, 0}};
+  for (const auto& row : cases)
+  {
+    SCOPED_TRACE(row.from);
+    SCOPED_TRACE(row.to);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({{{0, 0, 0},
+                                                               {40, 0, 0},
+                                                               {40, 20, 0},
+                                                               {20.1, 20, 0},
+                                                               {20.1, 10, 0},
+                                                               {20, 10, 0},
+                                                               {20, 20, 0},
+                                                               {0, 20, 0}}}));
+    ASSERT_EQ(built.built, S_OK);
+    built.Manager().GetMeshSpecs()->SetSimplificationSize(kMinSize);
+    for (const auto& [x, y] : {std::pair{20.1, 10.0}, {20.0, 10.0}})
+    {
+      VyrQelTopVertex* corner = VertexAt(built.Manager(), x, y);
+      ASSERT_NE(corner, nullptr);
+      VyrQelTopEdgeWire* wire = nullptr;
+      ASSERT_EQ(built.modifier->InactivateVertex(corner, wire, 1, nullptr), S_OK);
+    }
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    VyrQelTopAreaManager& base = areas;
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    ASSERT_EQ(base.Initialize(nullptr), S_OK);
+    ASSERT_NEAR(areas.GetWidthLimit(), 1.01 * kMinSize, 1e-12);
+
+    // The notch's edge, 20.1 long, and its use in the plate's domain.
+    VyrQelTopEdge* notch = nullptr;
+    for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+      if (edge->HasStatus(VyrQelTopStatus::Active) && edge->HasStatus(VyrQelTopStatus::External) &&
+          std::fabs(edge->GetLengthOnTess() - 20.1) < 1e-6)
+        notch = edge;
+    ASSERT_NE(notch, nullptr);
+    VyrQelTopEdgeUse* use = notch->GetFirstUse();
+    ASSERT_NE(use, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    notch->GetCurrentVertices(start, end);
+    const bool fromRight = ThinSheet::Coordinates(start)[0] > 20.05;
+    // The abscissa of the point at height y on the right side of the notch, or on its left side.
+    const auto abscissa = [fromRight](bool right, double y) {
+      return right == fromRight ? 20.0 - y : 10.1 + (y - 10.0);
+    };
+    VyrQelTopPositionOnArea p1(use, abscissa(true, row.from), nullptr, 0);
+    VyrQelTopPositionOnArea p2(use, abscissa(true, row.to), nullptr, 0);
+    VyrQelTopPositionOnArea p3(use, abscissa(false, row.from), nullptr, 0);
+    VyrQelTopPositionOnArea p4(use, abscissa(false, row.to), nullptr, 0);
+    VyrQelTopArea* area = areas.CreateArea(&p1, &p2, &p3, &p4, 0);
+    ASSERT_TRUE(area);
+    ASSERT_TRUE(area->Is(VyrQelTopAreaIsOpen));
+    EXPECT_EQ(areas.IsAreaBadOpen(area), row.bad);
   }
 }

@@ -864,3 +864,118 @@ TEST(CloseDomains, ACrackCutNearItsTipLeavesTheRestActiveAndTakesAnInactiveVerte
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
   }
 }
+
+// Two T-junctions face each other across a strip between y = 10 and y = 10 + gap: the lower one V
+// at x = 20 with its stem down, the upper one Y at x = 20 + offset with its stem up. V, of degree
+// 3, is closed across the strip: onto Y by a new edge when Y stands within a tenth of the minimum
+// size of the nearest point, else by a split of the facing edge when that edge lies within a
+// quarter of the minimum size; otherwise the strip stays as it is.
+TEST(CloseDomains, AJunctionFacingAnotherAcrossAStripIsJoinedToItOrSplitsTheStrip)
+{
+  const struct
+  {
+    const char* name;
+    double gap;
+    double offset;
+    bool closed;
+    bool ontoY;
+  } cases[] = {
+      {"the facing junction near the nearest point", 0.25, 0.025, true, true},
+      {"the facing junction at the nearest point", 0.25, 0.0, true, true},
+      {"the facing junction beyond a tenth of the minimum size", 0.25, 0.06, false, false},
+      {"no junction near, the strip narrow", 0.1, 5.0, true, false},
+      {"no junction near, the strip wider", 0.25, 5.0, false, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const double top = 10.0 + c.gap;
+    const double x = 20.0 + c.offset;
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+             {{20, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}},
+             {{0, 10, 0}, {20, 10, 0}, {40, 10, 0}, {40, top, 0}, {x, top, 0}, {0, top, 0}},
+             {{0, top, 0}, {x, top, 0}, {x, 20, 0}, {0, 20, 0}},
+             {{x, top, 0}, {40, top, 0}, {40, 20, 0}, {x, 20, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopVertex* v = VertexAt(manager, 20, 10);
+    VyrQelTopVertex* y = VertexAt(manager, x, top);
+    ASSERT_TRUE(v && y);
+    ASSERT_EQ(v->GetDegree(0), 3);
+    ASSERT_EQ(y->GetDegree(0), 3);
+    const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(v, &output, &candidates), S_OK);
+    oper.Execute(0);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), c.closed ? domains + 1 : domains);
+    EXPECT_EQ(ActiveEdgeBetween(manager, 20, 10, x, top) != nullptr, c.ontoY);
+    if (c.closed && !c.ontoY)
+    {
+      EXPECT_NE(ActiveEdgeBetween(manager, 20, 10, 20, top), nullptr);
+    }
+    EXPECT_EQ(v->GetDegree(0), c.closed ? 4 : 3);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  }
+}
+
+// A crack of length l from the bottom of a 40 x 20 plate, at a mesh size of 5: its tip faces the
+// bottom at the distance l. Within half the minimum size the crack is a micro edge and goes; beyond
+// it, a crack shorter than twice the minimum size from a junction goes by the check of its start;
+// both are counted as executed closings. A longer crack is left to the closing split, which also
+// takes it out here, but counts no closing.
+TEST(CloseDomains, AShortCrackFromAJunctionGoesAsAMicroEdgeOrByItsStart)
+{
+  const struct
+  {
+    double length;
+    int executed;
+  } cases[] = {{0.1, 1}, {0.2, 1}, {0.3, 1}, {0.8, 1}, {1.2, 0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.length);
+    const double l = c.length;
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, l, 0}, {20, 20, 0}, {0, 20, 0}},
+                                       {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, l, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    manager.GetMeshSpecs()->SetDebugTopologySize(5.0);
+    VyrQelTopEdge* above = ActiveEdgeBetween(manager, 20, l, 20, 20);
+    ASSERT_NE(above, nullptr);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(above, merged, 0, 0, nullptr), S_OK);
+    VyrQelTopVertex* tip = VertexAt(manager, 20, l);
+    ASSERT_NE(tip, nullptr);
+    ASSERT_EQ(tip->GetDegree(0), 1);
+    ASSERT_EQ(VertexAt(manager, 20, 0)->GetDegree(0), 3);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(tip, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    EXPECT_EQ(oper.GetExecutedCount(), c.executed);
+    EXPECT_EQ(oper.GetSuppressedCount(1) + oper.GetSuppressedCount(2), 0);
+    EXPECT_EQ(ActiveEdgeBetween(manager, 20, 0, 20, l), nullptr);
+    EXPECT_EQ(DanglingInside(manager), 0);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 1);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    ExpectTopologySound(manager);
+  }
+}

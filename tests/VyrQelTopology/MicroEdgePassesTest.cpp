@@ -700,3 +700,84 @@ TEST(MicroEdgePasses, TheSmallEdgeSuppressionTakesTheStraightEndOfAMicroEdge)
     ExpectTopologySound(manager);
   }
 }
+
+// The circle of a disc 0.3 across, made one closed edge 0.94 long: a micro edge when three times
+// the threshold exceeds its length, or else when the threshold exceeds its diameter, and not when
+// it is longer than twice the size limit.
+TEST(MicroEdgePasses, AClosedEdgeIsMicroByItsLengthOrItsDiameter)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::RectangleWithDiscGrid(1, 20.0, 0.3), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  VyrQelTopVertex* onCircle = nullptr;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (vertex->IsActive() && std::hypot(xyz[0] - 10.0, xyz[1] - 10.0) < 0.2)
+      onCircle = vertex;
+  }
+  ASSERT_NE(onCircle, nullptr);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(built.modifier->InactivateVertex(onCircle, wire, 1, nullptr), S_OK);
+  VyrQelTopEdge* circle = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->HasStatus(VyrQelTopStatus::Active) && edge->HasStatus(VyrQelTopStatus::External) &&
+        edge->IsLoop())
+      circle = edge;
+  ASSERT_NE(circle, nullptr);
+  ASSERT_NEAR(circle->GetLengthOnTess(), 0.3 * std::numbers::pi, 0.01);
+
+  const struct
+  {
+    double threshold;
+    double sizeLimit;
+    bool micro;
+  } cases[] = {{0.35, 5.0, true}, {0.305, 5.0, true}, {0.29, 5.0, false}, {0.35, 0.4, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.threshold);
+    SCOPED_TRACE(c.sizeLimit);
+    EXPECT_EQ(VyrQelTopAreaOperMicroEdge::IsMicroEdge(circle, c.threshold, c.sizeLimit), c.micro);
+  }
+}
+
+// A triangle 1 wide and 0.3 high on the free bottom of a plate, its apex inside the plate, where
+// only its two sides meet: a small domain whose one corner of degree 2 decides its cleaning. Both
+// sides at that corner go, so the triangle joins the plate; its base stays as the plate's border,
+// which its two ends, left with two edges each, no longer cut.
+TEST(MicroEdgePasses, ASmallTriangleWithOneCornerOfDegreeTwoLosesBothSidesAtIt)
+{
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets(
+          {{{0, 0, 0}, {20, 0, 0}, {20.5, 0.3, 0}, {21, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}},
+           {{20, 0, 0}, {21, 0, 0}, {20.5, 0.3, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  manager.GetMeshSpecs()->SetDebugTopologySize(5.0);
+  VyrQelTopVertex* apex = VertexAt(manager, 20.5, 0.3);
+  ASSERT_NE(apex, nullptr);
+  ASSERT_EQ(apex->GetDegree(0), 2);
+  for (const auto& [x, y] : {std::pair{20.0, 0.0}, {21.0, 0.0}})
+    ASSERT_EQ(VertexAt(manager, x, y)->GetDegree(0), 3);
+  ASSERT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 2);
+  const double area = ActiveDomainsArea(manager);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(areas.GetNextSmallDomain(contour), nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 3);
+  EXPECT_EQ(areas.CleanTriangleMicroDomains(contour), 2);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 1);
+  EXPECT_EQ(ActiveEdgeBetween(manager, 20, 0, 20.5, 0.3), nullptr);
+  EXPECT_EQ(ActiveEdgeBetween(manager, 20.5, 0.3, 21, 0), nullptr);
+  EXPECT_NE(ActiveEdgeBetween(manager, 0, 0, 40, 0), nullptr);
+  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  EXPECT_EQ(areas.GetNextSmallDomain(contour), nullptr);
+  ExpectTopologySound(manager);
+}

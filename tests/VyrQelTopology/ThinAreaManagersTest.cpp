@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -623,6 +624,69 @@ TEST(SimplificationDriver, TheComputeOnlyRunFindsTheAreasAndChangesNothing)
   EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Edge), edges);
   EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains);
   ExpectTopologySound(built.Manager());
+}
+
+namespace
+{
+// Keeps the flags of every event it is told of.
+struct FlagsDebugger : VyrQelDebugger
+{
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    flags.push_back(record.Flags);
+    return VyrQelDebugger::Notify(record);
+  }
+  std::vector<std::uint32_t> flags;
+};
+}  // namespace
+
+// A debugger on the manager, not the "Geometry Simplification" setting, decides whether the steps
+// run: the sliver's strip goes only when the debugger asks for it, and the debugger hears of the
+// end of the run in either case. The compute-only flag overrides the debugger.
+TEST(SimplificationDriver, ADebuggerDecidesWhetherTheStepsRun)
+{
+  struct Case
+  {
+    const char* name;
+    bool requested;  // the setting
+    bool answer;     // the debugger's
+    unsigned char computeOnly;
+    bool simplified;
+  };
+  const Case cases[] = {
+      {"the debugger asks, the setting does not", false, true, 0, true},
+      {"the setting asks, the debugger does not", true, false, 0, false},
+      {"compute only", false, true, 1, false},
+  };
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    VyrTestBuiltTopology built(Sliver(), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    VyrQelTopGlobalSpecifications* specifications = built.Manager().GetMeshSpecs();
+    ASSERT_TRUE(specifications);
+    if (row.requested)
+      specifications->SetDebugSimplificationSize(0.5);
+    else
+      specifications->SetSimplificationSize(0.5);
+    ASSERT_EQ(specifications->IsSimplificationRequested(), row.requested);
+    const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    FlagsDebugger debugger;
+    debugger.RequestSimplification(row.answer);
+    ASSERT_EQ(areas.SetDebugger(&debugger), S_OK);
+    VyrQelListOfTopologicalObject excluded(1);
+    EXPECT_EQ(areas.Simplify(&excluded, row.computeOnly), S_OK);
+    areas.SetDebugger(nullptr);
+
+    EXPECT_EQ(areas.GetStepNumber() > 0, row.simplified);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), row.simplified ? domains - 1 : domains);
+    ASSERT_FALSE(debugger.flags.empty());
+    EXPECT_EQ(debugger.flags.back(), 0xC00u);
+    ExpectTopologySound(built.Manager());
+  }
 }
 
 // Spikes folding back at 4 and 10 degrees are pointed areas; their bad-area test ends, and the

@@ -7,6 +7,7 @@
 #include "SimplificationSheet.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopArea.h"
@@ -598,6 +599,50 @@ TEST(EdgeOperators, AShortEdgeGivesUpItsStraighterVertex)
   EXPECT_TRUE(sharper->HasStatus(0x1 | 0x2));
   EXPECT_TRUE(edge->IsActive());
   ExpectTopologySound(sheet.Manager());
+}
+
+// The same short edge with a second sheet fixed along the border beyond c, so that c is a
+// junction of three edges: only b, of degree 2, may go. It goes when the border turns there by less
+// than 45 degrees (10); turned by 60 degrees it stays, and so does the edge, which no thin area
+// covers.
+TEST(EdgeOperators, AShortEdgeToAJunctionGivesUpItsOtherVertexOnlyWhenStraightEnough)
+{
+  for (const double turn : {10.0, 60.0})
+  {
+    SCOPED_TRACE(turn);
+    const Point b{10.0, 0.0, 0.0};
+    const Point c{b[0] + 0.2 * std::cos(Radians(turn)), 0.2 * std::sin(Radians(turn)), 0.0};
+    const Point d{c[0] + 10.0 * std::cos(Radians(turn + 30.0)), c[1] + 10.0 * std::sin(Radians(turn + 30.0)),
+                  0.0};
+    const Point e{c[0] + 10.0 * std::cos(Radians(turn - 60.0)), c[1] + 10.0 * std::sin(Radians(turn - 60.0)),
+                  0.0};
+    Sheet sheet(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, b, c, d, {d[0], 20, 0}, {0, 20, 0}}, {c, e, d}}),
+                1.0);
+    ASSERT_TRUE(sheet.ready);
+    VyrQelTopEdge* edge = sheet.EdgeBetween(b, c);
+    ASSERT_TRUE(edge);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    const bool startAtB = Coordinates(start)[0] < 10.0 + 1e-9 && std::fabs(Coordinates(start)[1]) < 1e-9;
+    VyrQelTopVertex* atB = startAtB ? start : end;
+    VyrQelTopVertex* atC = startAtB ? end : start;
+    ASSERT_EQ(atB->GetDegree(0), 2);
+    ASSERT_EQ(atC->GetDegree(0), 3);
+    const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+
+    VyrQelTopAreaOperSimplifyEdge oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 4, 0x20, 1, 1);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    ASSERT_EQ(oper.Reset(edge), S_OK);
+    oper.Execute();
+    EXPECT_EQ(atB->HasStatus(0x1 | 0x2), turn > 45.0);
+    EXPECT_TRUE(atC->HasStatus(0x1 | 0x2));
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), turn > 45.0 ? edges : edges - 1);
+    ExpectTopologySound(sheet.Manager());
+  }
 }
 
 // The rating of a chain: a strip 0.7 long (under 1.75 minimum sizes) that nothing else touches,
@@ -1392,4 +1437,249 @@ TEST(PropagationOperators, TheRingOperatorRunsAStripBesideAHoleFromTheHoleToTheO
   EXPECT_EQ(loop.GetLockedLoops(), 0);
   EXPECT_EQ(activeEdges(), edges);
   ExpectTopologySound(topology);
+}
+
+namespace
+{
+// A 40 long wedge 0.8 wide at its base, its tip at the origin, between two wide faces: one area,
+// pointed at the tip, that reaches the width limit before the base.
+VyrBody_var Wedge()
+{
+  return VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, -0.4, 0}, {0, 0, 0}},
+                                        {{0, 0, 0}, {40, -0.4, 0}, {40, 0.4, 0}},
+                                        {{0, 0, 0}, {40, 0.4, 0}, {40, 10, 0}, {0, 10, 0}}});
+}
+
+// A 40 long rhombus 0.4 wide at its middle, between two wide faces: two areas, one from each tip.
+VyrBody_var Rhombus()
+{
+  return VyrBodyBuilder::PolygonSheets(
+      {{{-10, -10, 0}, {50, -10, 0}, {50, 0, 0}, {40, 0, 0}, {20, -0.2, 0}, {0, 0, 0}, {-10, 0, 0}},
+       {{0, 0, 0}, {20, -0.2, 0}, {40, 0, 0}, {20, 0.2, 0}},
+       {{-10, 0, 0}, {0, 0, 0}, {20, 0.2, 0}, {40, 0, 0}, {50, 0, 0}, {50, 10, 0}, {-10, 10, 0}}});
+}
+}  // namespace
+
+// A chain with pointed ends is not rated by the width at a tip, which is nothing: the wedge's one
+// area by its mean width, half the width limit it widens to; the wedge cut in two by the width at
+// its wide end; the rhombus's two areas, pointed at both ends, by the width at its middle.
+TEST(ThinAreaPropagations, AChainWithPointedEndsIsRatedByTheWidthBetweenItsTips)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    bool split;
+    int areas;
+    double metric;
+    double tolerance;
+  };
+  const double limit = 1.01 * kMinSize;
+  const Case cases[] = {
+      {"wedge", Wedge(), false, 1, 0.5 * limit, 0.01},
+      {"wedge cut in two", Wedge(), true, 2, limit, 1e-6},
+      {"rhombus", Rhombus(), false, 2, 0.4, 1e-6},
+  };
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    Sheet sheet(row.body, 5.0);
+    ASSERT_TRUE(sheet.ready);
+    sheet.Compute();
+    ASSERT_FALSE(sheet.LiveAreas().empty());
+    VyrQelTopArea* area = sheet.LiveAreas().front();
+    ASSERT_TRUE(area->Is(kVyrQelTopAreaPointedMask));
+    if (row.split)
+    {
+      const auto middle = [area](int side) {
+        return 0.5 * (area->GetPtOnArea(side, 1)->GetAbscissa() + area->GetPtOnArea(side, 2)->GetAbscissa());
+      };
+      VyrQelTopPositionOnArea opposite(*area->GetPtOnArea(2, 1));
+      ASSERT_EQ(opposite.MoveAbsc(middle(2), 1e-9), S_OK);
+      VyrQelTopArea* first = nullptr;
+      VyrQelTopArea* second = nullptr;
+      ASSERT_EQ(area->Split(middle(1), 1, &opposite, first, second, 1), S_OK);
+      ASSERT_TRUE(first && second);
+      area = first;
+    }
+    VyrQelTopAreaPropagation* chain = sheet.manager->CreatePropagation(area, 1, 0.0);
+    ASSERT_TRUE(chain);
+    EXPECT_EQ(chain->GetNumberOfAreas(), row.areas);
+    EXPECT_NEAR(sheet.manager->GetMetric(chain, 1), row.metric, row.tolerance);
+    EXPECT_FALSE(sheet.manager->IsPropagationBad(chain));
+  }
+}
+
+namespace
+{
+// Keeps every event it is told of.
+struct EventsDebugger : VyrQelDebugger
+{
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    events.push_back(record);
+    return VyrQelDebugger::Notify(record);
+  }
+  std::vector<VyrQelDebugEvent> events;
+};
+
+// The current edges (active and external) with both ends on the line y = 0 of the plane z = 0.
+int CurrentEdgesAlongYZero(VyrQelTopManager& manager)
+{
+  int count = 0;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    if (!edge->HasStatus(VyrQelTopStatus::Active) || !edge->HasStatus(VyrQelTopStatus::External))
+      continue;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    double a[3] = {0.0, 0.0, 0.0};
+    double b[3] = {0.0, 0.0, 0.0};
+    if (!start || !end)
+      continue;
+    start->GetCoor(a);
+    end->GetCoor(b);
+    if (std::fabs(a[1]) + std::fabs(a[2]) + std::fabs(b[1]) + std::fabs(b[2]) < 1e-9)
+      ++count;
+  }
+  return count;
+}
+}  // namespace
+
+// Carried out on the sliver's strip beside the fold, cut in two areas with the walk stopped at the
+// second, the full propagation takes out the flat side along y = 0 in both areas: that side is cut
+// where the areas meet and both pieces go, so the strip joins the wide face below. A debugger hears
+// of the start and the end of the treatment, by the first area's tag; when it asks to stop, the
+// manager lets it go afterwards.
+TEST(PropagationOperators, FullPropagationRemovesTheFlatSideOfAStripBesideAFold)
+{
+  for (const bool stop : {false, true})
+  {
+    SCOPED_TRACE(stop ? "asking to stop" : "not asking");
+    Sheet sheet(VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                               {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                               {{0, 0.4, 0}, {40, 0.4, 0}, {40, 0.4, 10}, {0, 0.4, 10}}}),
+                5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_EQ(sheet.Compute(), 1);
+    VyrQelTopArea* whole = LiveAreas(*sheet.manager).front();
+    VyrQelTopPositionOnArea opposite(*whole->GetPtOnArea(2, 1));
+    ASSERT_EQ(opposite.MoveAbsc(20.0, 1e-9), S_OK);
+    VyrQelTopArea* first = nullptr;
+    VyrQelTopArea* second = nullptr;
+    ASSERT_EQ(whole->Split(20.0, 1, &opposite, first, second, 1), S_OK);
+    VyrQelTopAreaPropagation* chain = sheet.manager->CreatePropagation(first, 1, 0.0);
+    ASSERT_TRUE(chain);
+    ASSERT_EQ(chain->GetNumberOfAreas(), 2);
+    VyrQelTopArea* head = nullptr;
+    VyrQelTopArea* last = nullptr;
+    chain->GetAreaAt(0, head, nullptr, nullptr);
+    chain->GetAreaAt(1, last, nullptr, nullptr);
+    ASSERT_TRUE(head && last);
+    const unsigned tag = head->GetTag();
+    last->Set(VyrQelTopAreaIsClosed);
+
+    VyrQelTopManager& manager = sheet.Manager();
+    const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+    const int vertices = VerticesMade(manager);
+    const double area = ActiveDomainsArea(manager);
+    ASSERT_EQ(CurrentEdgesAlongYZero(manager), 1);
+    EventsDebugger debugger;
+    debugger.RequestStop(stop);
+    ASSERT_EQ(sheet.manager->SetDebugger(&debugger), S_OK);
+    VyrQelTopAreaOperSimplifyFullPropagation oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    ASSERT_EQ(oper.Reset(chain), S_OK);
+    EXPECT_EQ(oper.Execute(), S_OK);
+
+    EXPECT_EQ(CurrentEdgesAlongYZero(manager), 0);
+    EXPECT_EQ(VerticesMade(manager), vertices + 1);
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    ExpectTopologySound(manager);
+    std::vector<std::string> names;
+    for (const VyrQelDebugEvent& event : debugger.events)
+      if (event.Flags == 0x8000000u)
+      {
+        EXPECT_EQ(event.Tag, tag);
+        EXPECT_EQ(event.Step, -1);
+        names.push_back(event.Name.Str());
+      }
+    const std::vector<std::string> expected = {"Start thin area simplification : " + std::to_string(tag),
+                                               "End thin area simplification   : " + std::to_string(tag)};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(sheet.manager->GetDebugger(), stop ? nullptr : &debugger);
+    sheet.manager->SetDebugger(nullptr);
+  }
+}
+
+// A ring 0.4 wide in a plate: its areas chain all round into a loop, rated by the width of its
+// first area.
+TEST(ThinAreaPropagations, ALoopChainIsRatedByTheWidthOfItsFirstArea)
+{
+  Sheet sheet(VyrBodyBuilder::RectangleWithRing(40.0, 40.0, 10.0, 9.6), 5.0);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_GT(sheet.Compute(), 0);
+  VyrQelTopAreaPropagation* chain = sheet.manager->CreatePropagation(sheet.LiveAreas().front(), 1, 0.0);
+  ASSERT_TRUE(chain);
+  ASSERT_TRUE(chain->IsLoop());
+  EXPECT_EQ(chain->GetNumberOfAreas(), static_cast<int>(sheet.LiveAreas().size()));
+  EXPECT_NEAR(sheet.manager->GetMetric(chain, 1), 0.4, 1e-3);
+}
+
+// A plate whose top edge carries a triangle 40 long and gap high, made a lens of two edges by
+// merging away its apex, with no thin area yet. After an edit of the plate's top edge, the upkeep
+// of the areas defines a thin area in the lens when the lens is narrower than the width limit, and
+// none otherwise.
+TEST(ThinAreaPropagations, TheUpkeepDefinesAnAreaInALensNarrowerThanTheWidthLimit)
+{
+  for (const double gap : {0.1, 0.6})
+  {
+    SCOPED_TRACE(gap);
+    Sheet sheet(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {0, 10, 0}},
+                                               {{0, 10, 0}, {40, 10, 0}, {20, 10 + gap, 0}}}),
+                5.0);
+    ASSERT_TRUE(sheet.ready);
+    VyrQelTopManager& manager = sheet.Manager();
+    VyrQelTopVertex* apex = nullptr;
+    for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+      if (vertex->IsActive() && std::fabs(Coordinates(vertex)[1] - (10 + gap)) < 1e-9)
+        apex = vertex;
+    ASSERT_TRUE(apex);
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(sheet.built.modifier->InactivateVertex(apex, wire, 1, nullptr), S_OK);
+    VyrQelTopEdge* top = sheet.EdgeBetween({0, 10, 0}, {40, 10, 0});
+    ASSERT_TRUE(top);
+    VyrQelTopDomain* lens = nullptr;
+    for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+      if (VyrQelTopDomainContour* contour = domain->IsActive() ? domain->HasMonoContourActive() : nullptr)
+        if (contour->GetNumberOfComponents() == 2)
+          lens = domain;
+    ASSERT_TRUE(lens);
+    ASSERT_TRUE(sheet.Prepare());
+    ASSERT_TRUE(sheet.LiveAreas().empty());
+
+    VyrQelArrayOfPtr impacted(0, 1);
+    VyrQelListOfTopologicalObject modified(1);
+    modified.Append(top);
+    EXPECT_EQ(sheet.manager->UpdateAreasAfterModification(impacted, modified), S_OK);
+    if (gap > sheet.manager->GetWidthLimit())
+    {
+      EXPECT_TRUE(impacted.IsEmpty());
+      EXPECT_TRUE(sheet.LiveAreas().empty());
+      continue;
+    }
+    ASSERT_EQ(impacted.Size(), 1);
+    auto* area = static_cast<VyrQelTopArea*>(impacted[1]);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->GetDomain(), lens);
+    EXPECT_EQ(sheet.LiveAreas(), std::vector<VyrQelTopArea*>{area});
+    double widest = 0.0;
+    double narrowest = 0.0;
+    double mean = 0.0;
+    ASSERT_EQ(area->GetWidths(widest, narrowest, mean, nullptr, nullptr, 1, 1e-6), S_OK);
+    EXPECT_LE(widest, gap + 1e-6);
+    ExpectTopologySound(manager);
+  }
 }

@@ -1018,3 +1018,152 @@ TEST(FilletPropagation, AChainGoesOnAcrossSharedExtremitySidesAndStopsWhereItClo
     chain({a, past, c}, a, a->GetEndSide(), {a}, a->GetStartSide(), a->GetEndSide());
   }
 }
+
+// The bend of a sheet cut across into three bands is three pieces that meet along arcs, a shape
+// each. Two fillets over them join across the arc they share, whichever of them turns round: the join
+// runs through the three shapes in their order with the two inner arcs between them, and ends on the
+// two outer arcs.
+TEST(FilletRecognition, TwoPiecesOfABendJoinAcrossTheArcTheyShare)
+{
+  constexpr double kRadius = 8.0;
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::BentSheetCutAcross(20.0, 20.0, 30.0, kRadius, 3), 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  // The bend's pieces and the arcs across the bend, each by its y.
+  std::vector<std::pair<double, VyrQelTopFace*>> pieces;
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+    if (!IsPlanar(face))
+    {
+      VyrMathBox box;
+      face->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      pieces.emplace_back(y0, face);
+    }
+  std::vector<std::pair<double, VyrQelTopEdge*>> arcEdges;
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrMathBox box;
+    edge->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    if (y1 - y0 < 1e-6 && std::abs(edge->GetLengthOnTess() - 0.5 * kPi * kRadius) < 0.05 * kRadius)
+      arcEdges.emplace_back(y0, edge);
+  }
+  std::sort(pieces.begin(), pieces.end());
+  std::sort(arcEdges.begin(), arcEdges.end());
+  ASSERT_EQ(pieces.size(), 3u);
+  ASSERT_EQ(arcEdges.size(), 4u);
+  std::vector<std::unique_ptr<VyrQelTopShape>> held;
+  std::vector<VyrQelTopShape*> s;
+  for (auto& [y, face] : pieces)
+  {
+    held.push_back(std::make_unique<VyrQelTopShape>(part.Algorithms()));
+    ASSERT_EQ(held.back()->Initialize(&face, 1), S_OK);
+    double sharp[3] = {0.8 * kPi, 0.0, 0.0};
+    ASSERT_EQ(held.back()->Compute(VyrQelTopShape::AngleCriterion, sharp), S_OK);
+    ASSERT_EQ(held.back()->GetNbSides(), 4);
+    s.push_back(held.back().get());
+  }
+  std::vector<std::unique_ptr<VyrQelTopWire>> arcWires;
+  for (auto& [y, edge] : arcEdges)
+    arcWires.push_back(std::make_unique<VyrQelTopWire>(edge, 5, 1));
+  VyrQelTopWire* arcs[2] = {arcWires[1].get(), arcWires[2].get()};
+
+  // A fillet of the shapes in the order given, with the internal sides given between them.
+  const auto make = [&](std::vector<VyrQelTopShape*> shapes, std::vector<VyrQelTopWire*> sides, bool ends) {
+    auto fillet = std::make_unique<VyrQelTopFillet>(part.Algorithms(), 1000);
+    EXPECT_EQ(fillet->Initialize(), S_OK);
+    for (VyrQelTopShape* shape : shapes)
+      fillet->AddShape(shape, 0);
+    for (VyrQelTopWire* side : sides)
+      fillet->AddInternalSide(side, 0);
+    if (ends)
+    {
+      EXPECT_EQ(fillet->ComputeExtremities(), S_OK);
+    }
+    return fillet;
+  };
+  struct Case
+  {
+    const char* name;
+    std::unique_ptr<VyrQelTopFillet> first, second;
+  } cases[] = {
+      // The second arc is the start side of the pair (shape 1, shape 0), which turns round.
+      {"at the first one's start", make({s[1], s[0]}, {arcs[0]}, true), make({s[2]}, {}, false)},
+      // The first arc is the end side of the pair (shape 2, shape 1), which turns round.
+      {"at the second one's end", make({s[0]}, {}, false), make({s[2], s[1]}, {arcs[1]}, true)},
+  };
+  for (Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopFillet joined(part.Algorithms(), 1001);
+    ASSERT_EQ(joined.BlendFillets(c.first.get(), c.second.get()), S_OK);
+    VyrQelTopShape** chain = nullptr;
+    int count = 0;
+    joined.GetShapes(chain, count);
+    ASSERT_EQ(count, 3);
+    for (int k = 0; k < count; ++k)
+      EXPECT_EQ(chain[k], s[static_cast<std::size_t>(k)]) << "shape " << k;
+    std::free(chain);
+    VyrQelArrayOfPtr sides;
+    joined.GetInternalSides(sides);
+    ASSERT_EQ(sides.Size(), 2);
+    for (int k = 0; k < 2; ++k)
+      EXPECT_TRUE(static_cast<VyrQelTopWire*>(sides[k + 1])->IsEqual(arcs[k], 0)) << "inner arc " << k;
+    EXPECT_EQ(joined.GetNbFaces(), 3);
+    ASSERT_EQ(joined.ComputeExtremities(), S_OK);
+    ASSERT_TRUE(joined.GetStartSide() && joined.GetEndSide());
+    EXPECT_TRUE(joined.GetStartSide()->IsEqual(arcWires[0].get(), 0));
+    EXPECT_TRUE(joined.GetEndSide()->IsEqual(arcWires[3].get(), 0));
+  }
+}
+
+// Where a fillet ends on a vertex, it closes when its other end is that vertex or a side through it;
+// an end on a vertex facing nothing at the other end is no fillet.
+TEST(FilletRecognition, AFilletEndingOnAVertexClosesWhereItsOtherEndHoldsIt)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+  ASSERT_EQ(fillets.size(), 1u);
+  VyrQelTopWire* arc = fillets.front()->GetStartSide();
+  VyrQelTopWire* otherArc = fillets.front()->GetEndSide();
+  ASSERT_TRUE(arc && otherArc);
+  VyrQelTopVertex* on = nullptr;
+  VyrQelTopVertex* alsoOn = nullptr;
+  arc->GetCurrentVertices(on, alsoOn);
+  VyrQelTopVertex* off = nullptr;
+  VyrQelTopVertex* alsoOff = nullptr;
+  otherArc->GetCurrentVertices(off, alsoOff);
+  ASSERT_TRUE(on && alsoOn && off && on != off && alsoOn != off);
+  const struct
+  {
+    VyrQelTopVertex *startVertex, *endVertex;
+    VyrQelTopWire *startSide, *endSide;
+    unsigned char withVertices;
+    int loop;
+    const char* printed;
+  } cases[] = {
+      {on, on, nullptr, nullptr, 1, 2, ""},
+      {on, on, nullptr, nullptr, 0, 0, ""},
+      {on, off, nullptr, nullptr, 1, 0, ""},
+      {alsoOn, nullptr, nullptr, arc, 1, 3, ""},
+      {off, nullptr, nullptr, arc, 1, 0, ""},
+      {nullptr, on, arc, nullptr, 1, 4, ""},
+      {nullptr, off, arc, nullptr, 1, 0, ""},
+      {on, nullptr, nullptr, nullptr, 1, -1, "Invalid fillet topology\n"},
+      {nullptr, on, nullptr, nullptr, 1, -1, "Invalid fillet topology\n"},
+      {nullptr, nullptr, nullptr, nullptr, 1, 0, ""},
+  };
+  for (const auto& c : cases)
+  {
+    VyrQelTopFillet fillet(part.Algorithms(), 1000);
+    fillet.SetStartVertex(c.startVertex);
+    fillet.SetEndVertex(c.endVertex);
+    fillet.SetStartSide(c.startSide);
+    fillet.SetEndSide(c.endSide);
+    int loop = 9;
+    EXPECT_EQ(VyrTestPrinted([&] { loop = fillet.IsLoop(c.withVertices); }), c.printed);
+    EXPECT_EQ(loop, c.loop) << "case " << (&c - cases);
+  }
+}

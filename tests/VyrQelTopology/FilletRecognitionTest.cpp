@@ -1167,3 +1167,93 @@ TEST(FilletRecognition, AFilletEndingOnAVertexClosesWhereItsOtherEndHoldsIt)
     EXPECT_EQ(loop, c.loop) << "case " << (&c - cases);
   }
 }
+
+// A chain of a flat three-sided shape, whose long side runs almost straight (at 172.9 degrees) into
+// its short side, and a rectangle across its third side. The start side, the long side, goes on along
+// the boundary over the short side's edges to the rectangle's corner (90 + 5.7 degrees), when at most
+// two edges reach it; further, it stays as it was.
+TEST(FilletRecognition, AStartSideThatRunsOnStraightIsLengthenedToTheNextCorner)
+{
+  const struct
+  {
+    int shortEdges;  // the short side cut into this many equal edges
+    int startEdges;  // the edges of the start side found
+    double startLength;
+  } cases[] = {
+      {1, 2, std::hypot(40.0, 1.0) + std::hypot(10.0, 1.0)},
+      {2, 3, std::hypot(40.0, 1.0) + std::hypot(10.0, 1.0)},
+      {3, 1, std::hypot(40.0, 1.0)},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.shortEdges);
+    std::vector<std::array<double, 3>> flat = {{0.0, 0.0, 0.0}, {50.0, 0.0, 0.0}};
+    for (int k = c.shortEdges - 1; k > 0; --k)  // from the corner (50, 0) back towards (40, 1)
+      flat.push_back({40.0 + 10.0 * k / c.shortEdges, 1.0 - 1.0 * k / c.shortEdges, 0.0});
+    flat.push_back({40.0, 1.0, 0.0});
+    const std::vector<std::array<double, 3>> rectangle = {
+        {0.0, 0.0, 0.0}, {0.0, -20.0, 0.0}, {50.0, -20.0, 0.0}, {50.0, 0.0, 0.0}};
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets({flat, rectangle}), 5.0);
+    ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+    std::vector<VyrQelTopFace*> faces;  // the flat one first
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+    {
+      VyrMathBox box;
+      face->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      faces.insert(y1 > 0.5 ? faces.begin() : faces.end(), face);
+    }
+    ASSERT_EQ(faces.size(), 2u);
+    VyrQelTopEdge* across = nullptr;
+    for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrMathBox box;
+      edge->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      if (std::abs(y0) < 1e-6 && std::abs(y1) < 1e-6 && x1 - x0 > 49.0)
+        across = edge;
+    }
+    ASSERT_NE(across, nullptr);
+    VyrQelTopShape flatShape(part.Algorithms());
+    VyrQelTopShape rectangleShape(part.Algorithms());
+    double cornerBelow[3] = {0.99 * kPi, 0.0, 0.0};  // 172.9 degrees makes a corner
+    ASSERT_EQ(flatShape.Initialize(&faces[0], 1), S_OK);
+    ASSERT_EQ(flatShape.Compute(VyrQelTopShape::AngleCriterion, cornerBelow), S_OK);
+    ASSERT_EQ(flatShape.GetNbSides(), 3);
+    ASSERT_EQ(rectangleShape.Initialize(&faces[1], 1), S_OK);
+    ASSERT_EQ(rectangleShape.Compute(VyrQelTopShape::AngleCriterion, cornerBelow), S_OK);
+    ASSERT_EQ(rectangleShape.GetNbSides(), 4);
+
+    VyrQelTopFillet fillet(part.Algorithms(), 1000);
+    ASSERT_EQ(fillet.Initialize(), S_OK);
+    fillet.AddShape(&flatShape, 0);
+    fillet.AddShape(&rectangleShape, 0);
+    VyrQelTopWire inner(across, 5, 1);
+    fillet.AddInternalSide(&inner, 0);
+    HRESULT computed = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] { computed = fillet.ComputeExtremities(); });
+    ASSERT_EQ(computed, S_OK);
+    ASSERT_NE(fillet.GetStartSide(), nullptr);
+    EXPECT_EQ(fillet.GetStartSide()->GetNbEdge(), c.startEdges);
+    EXPECT_NEAR(fillet.GetStartSide()->GetLength(), c.startLength, 1e-4);
+    ASSERT_NE(fillet.GetEndSide(), nullptr);  // the rectangle's far side, not lengthened
+    EXPECT_NEAR(fillet.GetEndSide()->GetLength(), 50.0, 1e-6);
+    const std::string head = "VyrQelTopFillet::ComputeExtremities: Modification start side du fillet = 1000, angle = ";
+    const std::size_t at = printed.find(head);
+    if (c.startEdges == 1)
+    {
+      EXPECT_EQ(printed, "");
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << printed;
+    EXPECT_NEAR(std::atof(printed.c_str() + at + head.size()), 90.0 + Degrees(std::atan(0.1)), 0.01);
+    EXPECT_EQ(printed.find("Modification end side"), std::string::npos);
+    std::size_t dumps = 0;
+    for (std::size_t from = printed.find("Begin Dump Fillet"); from != std::string::npos;
+         from = printed.find("Begin Dump Fillet", from + 1))
+      ++dumps;
+    EXPECT_EQ(dumps, 1u);
+  }
+}

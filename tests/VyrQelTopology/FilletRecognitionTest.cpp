@@ -16,7 +16,9 @@
 #include "VyrQelPathFactory.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelSupportDefinition.h"
+#include "VyrQelTraceServices.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -1255,5 +1257,42 @@ TEST(FilletRecognition, AStartSideThatRunsOnStraightIsLengthenedToTheNextCorner)
          from = printed.find("Begin Dump Fillet", from + 1))
       ++dumps;
     EXPECT_EQ(dumps, 1u);
+  }
+}
+
+// The recognition counts its fillets in the statistics: all of them, those that do not close on
+// themselves, and among these the ones that end on the free border of the sheet. The l-bracket's
+// bend runs from border to border; the pressed panel's collar bend and bead foot close, and its bead
+// crown ends inside the sheet.
+TEST(FilletRecognition, TheStatisticsCountTheFilletsTheOpenOnesAndThoseEndingOnTheBorder)
+{
+  const struct
+  {
+    const char* name;
+    double size;
+    double counts[3];  // NbFillets, NbFilletsNotLoop, NbFreeFillets
+  } cases[] = {{"l-bracket.step", 2.0, {1, 1, 1}}, {"pressed-panel.step", 2.5, {3, 1, 0}}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTraceServices::SetStatisticsActive(true);
+    VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
+    ASSERT_TRUE(stats);
+    stats->Reset();
+    {
+      BuiltPart part(c.name, c.size);
+      ASSERT_TRUE(SUCCEEDED(part.built));
+      const char* names[] = {"NbFillets", "NbFilletsNotLoop", "NbFreeFillets"};
+      for (int column = 1; column <= 3; ++column)
+      {
+        double value = -1.0;
+        EXPECT_EQ(stats->GetColumnValue("FILLET", column, value), S_OK);
+        EXPECT_EQ(value, c.counts[column - 1]) << names[column - 1];
+        EXPECT_EQ(stats->GetColumnValue("FILLET", names[column - 1], value), S_OK);
+        EXPECT_EQ(value, c.counts[column - 1]) << names[column - 1];
+      }
+    }
+    stats->Reset();
+    VyrQelTraceServices::SetStatisticsActive(false);
   }
 }

@@ -718,6 +718,14 @@ TEST(FilletRecognition, TheMeasuresAlongTheLBracketBendAreThoseOfItsArc)
   EXPECT_NEAR(radius[2], 6.0, 0.12);
   EXPECT_NEAR(angle[2], 90.0, 1.0);
   EXPECT_EQ(std::abs(convexity), 1.0);
+
+  // Once the bend is in the range of the rules, the stretch runs along a fillet in the rules' range.
+  fillets.front()->SetInRulesRange();
+  ASSERT_EQ(part.Fillets()->GetFilletProperties(onBend, 0.25 * length, 0.75 * length, inRules, along, width, radius,
+                                                angle, convexity),
+            S_OK);
+  EXPECT_NEAR(inRules, 1.0, 1e-9);
+  EXPECT_NEAR(along, 1.0, 1e-9);
 }
 
 // The l-bracket's bend (chord 6 sqrt 2, radius 6) is in the range of a rule of widths [0, 20], not
@@ -1295,4 +1303,27 @@ TEST(FilletRecognition, TheStatisticsCountTheFilletsTheOpenOnesAndThoseEndingOnT
     stats->Reset();
     VyrQelTraceServices::SetStatisticsActive(false);
   }
+}
+
+// A pass key is reserved once: a second reservation, or a release of a key not reserved, is logged
+// and changes nothing.
+TEST(FilletQueries, APassKeyIsReservedAndReleasedOnlyOnce)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFilletManager& manager = *part.Fillets();
+  const VyrTestDevLogCapture log;
+  manager.SetKeyReserved();
+  const std::uint32_t key = manager.GetCurrentKey();
+  manager.SetKeyReserved();
+  EXPECT_EQ(manager.GetCurrentKey(), key);
+  EXPECT_EQ(log.Count("Key already reserved"), 1);
+  manager.SetKeyReleased();
+  EXPECT_EQ(manager.GetCurrentKey(), key);
+  manager.SetKeyReleased();
+  EXPECT_EQ(log.Count("Freeing not reserved key"), 1);
+  manager.SetKeyReserved();  // the next key, which no fillet carries yet
+  EXPECT_EQ(manager.GetCurrentKey(), key + 1);
+  manager.SetKeyReleased();
+  EXPECT_EQ(log.Count("Key already reserved") + log.Count("Freeing not reserved key"), 2);
 }

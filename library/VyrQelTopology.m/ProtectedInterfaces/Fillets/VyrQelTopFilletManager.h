@@ -107,6 +107,7 @@ public:
   void GetExtremityPoints(VyrQelTopSkin* skin, VyrRawColldouble& points) const;
 
 private:
+  friend struct VyrTestFilletManagerAccess;  // the tests of the shapes grown across a closed ribbon
   VyrQelTopManager* GetTopManager() const;
   bool IsClosedBody() const;
   HRESULT GroupFacesWithKey(const VyrQelTopFace* face, int mode, VyrQelTopFace**& faces, int& count,

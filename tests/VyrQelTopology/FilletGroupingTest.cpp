@@ -580,23 +580,27 @@ TEST(FilletGrouping, ABendCutAcrossByMicroEdgesIsGroupedIntoFewerDomains)
 // A bend of radius 4 cut across into eight bands, 15 wide: the grouping pairs them into four shapes,
 // so that the fillet's cross wires are the arcs at y = 0, 30, 60, 90 and 120, all in a rule's width
 // range. Of wires closer than three topology sizes the spacing filter keeps the first and the last
-// and every other one that lies that far from the one before it.
+// and every other one that lies that far from the one before it. A fillet whose main sides could be
+// inactivated is not partitioned at all.
 TEST(FilletPartitioning, CrossWiresCloserThanThreeTopologySizesAreThinnedOut)
 {
   const struct
   {
     double topologySize;
+    bool sidesHeld;              // the main sides are curvature cuts, which cannot be inactivated
     std::vector<double> marked;  // the y of the arcs marked as tangency cuts
-  } cases[] = {{8.0, {0.0, 30.0, 60.0, 90.0, 120.0}}, {12.0, {0.0, 60.0, 120.0}}, {25.0, {0.0, 120.0}}};
+  } cases[] = {{8.0, true, {0.0, 30.0, 60.0, 90.0, 120.0}},
+               {12.0, true, {0.0, 60.0, 120.0}},
+               {25.0, true, {0.0, 120.0}},
+               {8.0, false, {}}};
   for (const auto& c : cases)
   {
-    SCOPED_TRACE(c.topologySize);
+    SCOPED_TRACE(std::to_string(c.topologySize) + (c.sidesHeld ? " held" : " free"));
     BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::BentSheetCutAcross(20.0, 20.0, 120.0, 4.0, 8), 2.0);
     ASSERT_TRUE(SUCCEEDED(part.built));
     const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
     ASSERT_EQ(fillets.size(), 1u);
     ASSERT_EQ(fillets.front()->GetNbShapes(), 4);
-    // The main sides can be inactivated nowhere.
     VyrQelTopWire* sides[2] = {nullptr, nullptr};
     int orientations[2] = {0, 0};
     ASSERT_EQ(fillets.front()->GetMainSides(sides, orientations), S_OK);
@@ -606,7 +610,12 @@ TEST(FilletPartitioning, CrossWiresCloserThanThreeTopologySizesAreThinnedOut)
       if (side)
         side->GetCurrentEdges(2, &current);
       for (VyrQelTopologicalObject* edge : current)
-        edge->SetFlag(VyrQelTopEdgeStatus::CurvatureCut);
+      {
+        if (c.sidesHeld)
+          edge->SetFlag(VyrQelTopEdgeStatus::CurvatureCut);
+        else
+          EXPECT_TRUE(VyrQelTopOperInactivateEdge::IsInactivable(static_cast<VyrQelTopEdge*>(edge)));
+      }
       delete side;
     }
     // The arcs across the bend, by their y.

@@ -12,6 +12,7 @@
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToDouble.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelRulesSet.h"
@@ -1029,14 +1030,14 @@ TEST(FilletPropagation, AChainGoesOnAcrossSharedExtremitySidesAndStopsWhereItClo
   }
 }
 
-// The bend of a sheet cut across into three bands is three pieces that meet along arcs, a shape
-// each. Two fillets over them join across the arc they share, whichever of them turns round: the join
+// The bend of a sheet cut across into three bands 20 wide is three pieces that meet along arcs, a
+// shape each. Two fillets over them join across the arc they share, whichever of them turns round: the join
 // runs through the three shapes in their order with the two inner arcs between them, and ends on the
 // two outer arcs.
 TEST(FilletRecognition, TwoPiecesOfABendJoinAcrossTheArcTheyShare)
 {
   constexpr double kRadius = 8.0;
-  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::BentSheetCutAcross(20.0, 20.0, 30.0, kRadius, 3), 4.0);
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::BentSheetCutAcross(20.0, 20.0, 60.0, kRadius, 3), 4.0);
   ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
   // The bend's pieces and the arcs across the bend, each by its y.
   std::vector<std::pair<double, VyrQelTopFace*>> pieces;
@@ -1125,6 +1126,22 @@ TEST(FilletRecognition, TwoPiecesOfABendJoinAcrossTheArcTheyShare)
     ASSERT_TRUE(joined.GetStartSide() && joined.GetEndSide());
     EXPECT_TRUE(joined.GetStartSide()->IsEqual(arcWires[0].get(), 0));
     EXPECT_TRUE(joined.GetEndSide()->IsEqual(arcWires[3].get(), 0));
+    // Measured without the manager's radii, from the faces themselves: a quarter turn of radius 8
+    // (across each piece, between its two long sides), its widths those of the inner arcs.
+    VyrQelMapPtrToDouble noRadii;
+    VyrQelMapPtrToDouble noLargeRadii;
+    noRadii.Initialize(0, 0);
+    noLargeRadii.Initialize(0, 0);
+    ASSERT_EQ(joined.ComputeGeometricalData(noRadii, noLargeRadii), S_OK);
+    const Measures m = MeasuresOf(joined);
+    const double arc = 0.5 * kPi * kRadius;
+    const double chord = std::sqrt(2.0) * kRadius;
+    EXPECT_NEAR(m.radius[0], kRadius, 0.01 * kRadius);
+    EXPECT_NEAR(Degrees(m.angle[1]), 90.0, 0.9);
+    EXPECT_NEAR(m.surfacic[0], arc, 0.01 * arc);
+    EXPECT_NEAR(m.surfacic[1], arc, 0.01 * arc);
+    EXPECT_NEAR(m.width[0], chord, 0.01 * chord);
+    EXPECT_NEAR(m.width[1], chord, 0.01 * chord);
   }
 }
 

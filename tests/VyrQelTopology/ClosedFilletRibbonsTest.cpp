@@ -18,6 +18,7 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 #include "VyrRawColldouble.h"
+#include "VyrTestFilletManagerAccess.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
@@ -175,26 +176,6 @@ TEST(ClosedFilletRibbons, NoneWithoutADartRule)
   EXPECT_TRUE(RingShapes(part).empty());
   ExpectTopologySound(*part.Manager());
 }
-
-// Reaches the ribbon steps of the fillet manager on a ring made by the test.
-struct VyrTestFilletManagerAccess
-{
-  // The manager holds the ring from now on.
-  static void AddRing(VyrQelTopFilletManager& manager, VyrQelTopSkin* ring)
-  {
-    manager._Ribbons->Insert(ring);
-    for (int i = 0; i < ring->GetNbFaces(); ++i)
-      manager._RibbonFaceMap.Add(ring->GetFace(i), ring);
-  }
-  static HRESULT ForRibbons(VyrQelTopFilletManager& manager, VyrQelTopFace**& faces, int& count, int mode, int& done)
-  {
-    return manager.ComputeShapeForClosedRibbons(faces, count, mode, done);
-  }
-  static HRESULT FromRibbon(VyrQelTopFilletManager& manager, VyrQelTopFace**& faces, int& count, int& done)
-  {
-    return manager.ComputeShapeFromClosedRibbon(faces, count, done);
-  }
-};
 
 // A ring of two bands, each of two halves: the turned quarter ellipse under a flat cap, cut along
 // its middle parallel and split into halves by the plane y = 0. A half of one band alone runs from

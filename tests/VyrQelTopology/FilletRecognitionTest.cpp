@@ -39,6 +39,7 @@
 #include "VyrStepReader.h"
 #include "VyrSurface.h"
 #include "VyrTestDevLog.h"
+#include "VyrTestFilletManagerAccess.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
@@ -1343,4 +1344,53 @@ TEST(FilletQueries, APassKeyIsReservedAndReleasedOnlyOnce)
   EXPECT_EQ(manager.GetCurrentKey(), key + 1);
   manager.SetKeyReleased();
   EXPECT_EQ(log.Count("Key already reserved") + log.Count("Freeing not reserved key"), 2);
+}
+
+// A lone three-sided fillet with no fillet across its sides may be deleted when the deletion size
+// exceeds its longest chord, 50 between the ends of its long side; a chain of two shapes is no lone
+// triangle.
+TEST(FilletRecognition, ALoneTriangleGoesOnlyWhenTheSizeExceedsItsLongestChord)
+{
+  const std::vector<std::array<double, 3>> flat = {{0.0, 0.0, 0.0}, {50.0, 0.0, 0.0}, {40.0, 1.0, 0.0}};
+  const std::vector<std::array<double, 3>> rectangle = {
+      {0.0, 0.0, 0.0}, {0.0, -20.0, 0.0}, {50.0, -20.0, 0.0}, {50.0, 0.0, 0.0}};
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets({flat, rectangle}), 5.0);
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  std::vector<VyrQelTopFace*> faces;  // the flat one first
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+  {
+    VyrMathBox box;
+    face->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    faces.insert(y1 > 0.5 ? faces.begin() : faces.end(), face);
+  }
+  ASSERT_EQ(faces.size(), 2u);
+  VyrQelTopShape triangle(part.Algorithms());
+  VyrQelTopShape square(part.Algorithms());
+  double corners[3] = {0.99 * kPi, 0.0, 0.0};
+  ASSERT_EQ(triangle.Initialize(&faces[0], 1), S_OK);
+  ASSERT_EQ(triangle.Compute(VyrQelTopShape::AngleCriterion, corners), S_OK);
+  ASSERT_EQ(triangle.GetNbSides(), 3);
+  ASSERT_EQ(square.Initialize(&faces[1], 1), S_OK);
+  ASSERT_EQ(square.Compute(VyrQelTopShape::AngleCriterion, corners), S_OK);
+
+  VyrQelTopFilletManager& manager = *part.Fillets();
+  VyrQelTopFillet lone(part.Algorithms(), 1000);
+  ASSERT_EQ(lone.Initialize(), S_OK);
+  lone.AddShape(&triangle, 0);
+  for (const auto& [size, deleted] : {std::pair{50.5, 1}, std::pair{49.5, 0}})
+  {
+    unsigned char can = 9;
+    EXPECT_EQ(VyrTestFilletManagerAccess::CanBeDeleted(manager, &lone, size, can), S_OK);
+    EXPECT_EQ(can, deleted) << size;
+  }
+  VyrQelTopFillet chain(part.Algorithms(), 1001);
+  ASSERT_EQ(chain.Initialize(), S_OK);
+  chain.AddShape(&triangle, 0);
+  chain.AddShape(&square, 0);
+  unsigned char can = 9;
+  EXPECT_EQ(VyrTestFilletManagerAccess::CanBeDeleted(manager, &chain, 100.0, can), E_FAIL);
+  EXPECT_EQ(can, 0);
+  EXPECT_EQ(VyrTestFilletManagerAccess::CanBeDeleted(manager, nullptr, 100.0, can), E_INVALIDARG);
 }

@@ -22,11 +22,13 @@
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <numbers>
 #include <string>
-#include <gtest/gtest.h>
 #include <vector>
 
 // A rule that only stands in the rule set with its feature shape.
@@ -93,6 +95,14 @@ bool CutsAcrossTheBeadFoot(const VyrQelTopWire* side)
   side->GetCoor(side->GetLength(), end);
   const double joint = 5.0 * (1.0 - std::cos(50.0 * std::numbers::pi / 180.0));
   return std::abs(std::min(start[2], end[2])) < 0.05 && std::abs(std::max(start[2], end[2]) - joint) < 0.05;
+}
+
+// A face array of new[], as the fillet manager takes and replaces them.
+VyrQelTopFace** NewFaces(std::initializer_list<VyrQelTopFace*> faces)
+{
+  auto* array = new VyrQelTopFace*[faces.size()];
+  std::copy(faces.begin(), faces.end(), array);
+  return array;
 }
 
 std::vector<VyrQelTopShape*> RingShapes(const BuiltPart& part)
@@ -185,7 +195,8 @@ TEST(ClosedFilletRibbons, NoneWithoutADartRule)
 // the two corners that would cut a piece out of it.
 TEST(ClosedFilletRibbons, AHalfBandGrowsAcrossTheRingWithTheHalfBandBeyondIt)
 {
-  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::EllipticRing(20.0, 4.0, 3.0, 0.0, std::numbers::pi / 2, 2), 2.0);
+  BuiltPart part =
+      BuiltPart::FromBody(VyrBodyBuilder::EllipticRing(20.0, 4.0, 3.0, 0.0, std::numbers::pi / 2, 2), 2.0);
   ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
   VyrQelTopFilletManager& manager = *part.Fillets();
   // The four faces of the ring, by band (lower first) and half (y above 0 first).
@@ -212,7 +223,7 @@ TEST(ClosedFilletRibbons, AHalfBandGrowsAcrossTheRingWithTheHalfBandBeyondIt)
   // A piece is cut out of a ring for a single face only, and only between two corners of the ring's
   // shorter boundary: these circles have none.
   {
-    auto* two = new VyrQelTopFace*[2]{halves[0][0], halves[1][0]};
+    auto* two = NewFaces({halves[0][0], halves[1][0]});
     int count = 2;
     int done = 9;
     EXPECT_EQ(VyrTestFilletManagerAccess::FromRibbon(manager, two, count, done), E_INVALIDARG);
@@ -220,7 +231,7 @@ TEST(ClosedFilletRibbons, AHalfBandGrowsAcrossTheRingWithTheHalfBandBeyondIt)
     delete[] two;
   }
   {
-    auto* one = new VyrQelTopFace*[1]{halves[0][0]};
+    auto* one = NewFaces({halves[0][0]});
     int count = 1;
     int done = 9;
     EXPECT_EQ(VyrTestFilletManagerAccess::FromRibbon(manager, one, count, done), S_FALSE);
@@ -229,7 +240,7 @@ TEST(ClosedFilletRibbons, AHalfBandGrowsAcrossTheRingWithTheHalfBandBeyondIt)
     delete[] one;
   }
 
-  auto* faces = new VyrQelTopFace*[1]{halves[0][0]};
+  auto* faces = NewFaces({halves[0][0]});
   int count = 1;
   int done = 0;
   HRESULT grown = E_FAIL;
@@ -241,9 +252,9 @@ TEST(ClosedFilletRibbons, AHalfBandGrowsAcrossTheRingWithTheHalfBandBeyondIt)
   EXPECT_EQ(faces[0], halves[0][0]);
   EXPECT_EQ(faces[1], halves[1][0]);
   EXPECT_EQ(printed, "\nVyrQelTopFilletManager::ComputeShapeForClosedRibbons: Computed shape for face: " +
-                         std::to_string(halves[0][0]->GetTag()) + " with 2 faces\nFace=" +
-                         std::to_string(halves[0][0]->GetTag()) + ",Face=" + std::to_string(halves[1][0]->GetTag()) +
-                         "\n");
+                         std::to_string(halves[0][0]->GetTag()) +
+                         " with 2 faces\nFace=" + std::to_string(halves[0][0]->GetTag()) +
+                         ",Face=" + std::to_string(halves[1][0]->GetTag()) + "\n");
   // Both faces left the shape that held them, which was left empty and went.
   VyrQelArrayOfPtr shapes;
   manager.GetAllShapes(&shapes);
@@ -261,7 +272,7 @@ TEST(ClosedFilletRibbons, AHalfBandGrowsAcrossTheRingWithTheHalfBandBeyondIt)
   delete[] faces;
 
   // Grown into a half of the ring, the face already crosses it: the array stays as it is.
-  auto* across = new VyrQelTopFace*[2]{halves[0][1], halves[1][1]};
+  auto* across = NewFaces({halves[0][1], halves[1][1]});
   count = 2;
   EXPECT_EQ(VyrTestFilletManagerAccess::ForRibbons(manager, across, count, 1, done), S_OK);
   EXPECT_EQ(done, 1);

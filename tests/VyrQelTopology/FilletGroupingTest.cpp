@@ -28,8 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <numbers>
@@ -575,7 +575,6 @@ TEST(FilletGrouping, ABendCutAcrossByMicroEdgesIsGroupedIntoFewerDomains)
   EXPECT_EQ(restored, before);
   EXPECT_EQ(part.Active(VyrQelTopologicalDimension::Domain), domains);
 }
-
 
 // A bend of radius 4 cut across into eight bands, 15 wide: the grouping pairs them into four shapes,
 // so that the fillet's cross wires are the arcs at y = 0, 30, 60, 90 and 120, all in a rule's width

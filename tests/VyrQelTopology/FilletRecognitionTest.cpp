@@ -19,7 +19,6 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelSupportDefinition.h"
-#include "VyrQelTraceServices.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -36,6 +35,7 @@
 #include "VyrQelTopShape.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStepReader.h"
 #include "VyrSurface.h"
 #include "VyrTestDevLog.h"
@@ -723,8 +723,8 @@ TEST(FilletRecognition, TheMeasuresAlongTheLBracketBendAreThoseOfItsArc)
 
   // Once the bend is in the range of the rules, the stretch runs along a fillet in the rules' range.
   fillets.front()->SetInRulesRange();
-  ASSERT_EQ(part.Fillets()->GetFilletProperties(onBend, 0.25 * length, 0.75 * length, inRules, along, width, radius,
-                                                angle, convexity),
+  ASSERT_EQ(part.Fillets()->GetFilletProperties(onBend, 0.25 * length, 0.75 * length, inRules, along, width,
+                                                radius, angle, convexity),
             S_OK);
   EXPECT_NEAR(inRules, 1.0, 1e-9);
   EXPECT_NEAR(along, 1.0, 1e-9);
@@ -1268,7 +1268,8 @@ TEST(FilletRecognition, AStartSideThatRunsOnStraightIsLengthenedToTheNextCorner)
     EXPECT_NEAR(fillet.GetStartSide()->GetLength(), c.startLength, 1e-4);
     ASSERT_NE(fillet.GetEndSide(), nullptr);  // the rectangle's far side, not lengthened
     EXPECT_NEAR(fillet.GetEndSide()->GetLength(), 50.0, 1e-6);
-    const std::string head = "VyrQelTopFillet::ComputeExtremities: Modification start side du fillet = 1000, angle = ";
+    const std::string head =
+        "VyrQelTopFillet::ComputeExtremities: Modification start side du fillet = 1000, angle = ";
     const std::size_t at = printed.find(head);
     if (c.startEdges == 1)
     {

@@ -14,7 +14,8 @@ struct VyrTestFilletManagerAccess
     for (int i = 0; i < ring->GetNbFaces(); ++i)
       manager._RibbonFaceMap.Add(ring->GetFace(i), ring);
   }
-  static HRESULT ForRibbons(VyrQelTopFilletManager& manager, VyrQelTopFace**& faces, int& count, int mode, int& done)
+  static HRESULT ForRibbons(VyrQelTopFilletManager& manager, VyrQelTopFace**& faces, int& count, int mode,
+                            int& done)
   {
     return manager.ComputeShapeForClosedRibbons(faces, count, mode, done);
   }

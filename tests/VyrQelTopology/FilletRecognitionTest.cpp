@@ -13,6 +13,7 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
+#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelRulesSet.h"
@@ -50,6 +51,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -1031,54 +1033,72 @@ TEST(FilletPropagation, AChainGoesOnAcrossSharedExtremitySidesAndStopsWhereItClo
   }
 }
 
-// The bend of a sheet cut across into three bands 20 wide is three pieces that meet along arcs, a
-// shape each. Two fillets over them join across the arc they share, whichever of them turns round: the join
-// runs through the three shapes in their order with the two inner arcs between them, and ends on the
-// two outer arcs.
-TEST(FilletRecognition, TwoPiecesOfABendJoinAcrossTheArcTheyShare)
+namespace
 {
-  constexpr double kRadius = 8.0;
-  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::BentSheetCutAcross(20.0, 20.0, 60.0, kRadius, 3), 4.0);
-  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
-  // The bend's pieces and the arcs across the bend, each by its y.
-  std::vector<std::pair<double, VyrQelTopFace*>> pieces;
-  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
-    if (!IsPlanar(face))
+// A sheet whose bend of radius 8 is cut across into three bands 20 wide: the bend's three pieces, a
+// shape each cut at its four corners, and the four arcs across the bend, each as a wire, by their y.
+struct BendInThreePieces
+{
+  static constexpr double kRadius = 8.0;
+
+  void Make()
+  {
+    ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+    std::vector<std::pair<double, VyrQelTopFace*>> pieces;
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+      if (!IsPlanar(face))
+      {
+        VyrMathBox box;
+        face->Get3DBoundingBox(box, 0.0);
+        double x0, x1, y0, y1, z0, z1;
+        box.GetLimits(x0, x1, y0, y1, z0, z1);
+        pieces.emplace_back(y0, face);
+      }
+    std::vector<std::pair<double, VyrQelTopEdge*>> arcEdges;
+    for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
     {
       VyrMathBox box;
-      face->Get3DBoundingBox(box, 0.0);
+      edge->Get3DBoundingBox(box, 0.0);
       double x0, x1, y0, y1, z0, z1;
       box.GetLimits(x0, x1, y0, y1, z0, z1);
-      pieces.emplace_back(y0, face);
+      if (y1 - y0 < 1e-6 && std::abs(edge->GetLengthOnTess() - 0.5 * kPi * kRadius) < 0.05 * kRadius)
+        arcEdges.emplace_back(y0, edge);
     }
-  std::vector<std::pair<double, VyrQelTopEdge*>> arcEdges;
-  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
-  {
-    VyrMathBox box;
-    edge->Get3DBoundingBox(box, 0.0);
-    double x0, x1, y0, y1, z0, z1;
-    box.GetLimits(x0, x1, y0, y1, z0, z1);
-    if (y1 - y0 < 1e-6 && std::abs(edge->GetLengthOnTess() - 0.5 * kPi * kRadius) < 0.05 * kRadius)
-      arcEdges.emplace_back(y0, edge);
+    std::sort(pieces.begin(), pieces.end());
+    std::sort(arcEdges.begin(), arcEdges.end());
+    ASSERT_EQ(pieces.size(), 3u);
+    ASSERT_EQ(arcEdges.size(), 4u);
+    for (auto& [y, face] : pieces)
+    {
+      held.push_back(std::make_unique<VyrQelTopShape>(part.Algorithms()));
+      ASSERT_EQ(held.back()->Initialize(&face, 1), S_OK);
+      double sharp[3] = {0.8 * kPi, 0.0, 0.0};
+      ASSERT_EQ(held.back()->Compute(VyrQelTopShape::AngleCriterion, sharp), S_OK);
+      ASSERT_EQ(held.back()->GetNbSides(), 4);
+      shapes.push_back(held.back().get());
+    }
+    for (auto& [y, edge] : arcEdges)
+      arcs.push_back(std::make_unique<VyrQelTopWire>(edge, 5, 1));
   }
-  std::sort(pieces.begin(), pieces.end());
-  std::sort(arcEdges.begin(), arcEdges.end());
-  ASSERT_EQ(pieces.size(), 3u);
-  ASSERT_EQ(arcEdges.size(), 4u);
+
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::BentSheetCutAcross(20.0, 20.0, 60.0, kRadius, 3), 4.0);
   std::vector<std::unique_ptr<VyrQelTopShape>> held;
-  std::vector<VyrQelTopShape*> s;
-  for (auto& [y, face] : pieces)
-  {
-    held.push_back(std::make_unique<VyrQelTopShape>(part.Algorithms()));
-    ASSERT_EQ(held.back()->Initialize(&face, 1), S_OK);
-    double sharp[3] = {0.8 * kPi, 0.0, 0.0};
-    ASSERT_EQ(held.back()->Compute(VyrQelTopShape::AngleCriterion, sharp), S_OK);
-    ASSERT_EQ(held.back()->GetNbSides(), 4);
-    s.push_back(held.back().get());
-  }
-  std::vector<std::unique_ptr<VyrQelTopWire>> arcWires;
-  for (auto& [y, edge] : arcEdges)
-    arcWires.push_back(std::make_unique<VyrQelTopWire>(edge, 5, 1));
+  std::vector<VyrQelTopShape*> shapes;
+  std::vector<std::unique_ptr<VyrQelTopWire>> arcs;
+};
+}  // namespace
+
+// Two fillets over the pieces of the bend join across the arc they share, whichever of them turns
+// round: the join runs through the three shapes in their order with the two inner arcs between
+// them, and ends on the two outer arcs.
+TEST(FilletRecognition, TwoPiecesOfABendJoinAcrossTheArcTheyShare)
+{
+  constexpr double kRadius = BendInThreePieces::kRadius;
+  BendInThreePieces bend;
+  ASSERT_NO_FATAL_FAILURE(bend.Make());
+  BuiltPart& part = bend.part;
+  const std::vector<VyrQelTopShape*>& s = bend.shapes;
+  const std::vector<std::unique_ptr<VyrQelTopWire>>& arcWires = bend.arcs;
   VyrQelTopWire* arcs[2] = {arcWires[1].get(), arcWires[2].get()};
 
   // A fillet of the shapes in the order given, with the internal sides given between them.
@@ -1394,4 +1414,92 @@ TEST(FilletRecognition, ALoneTriangleGoesOnlyWhenTheSizeExceedsItsLongestChord)
   EXPECT_EQ(VyrTestFilletManagerAccess::CanBeDeleted(manager, &chain, 100.0, can), E_FAIL);
   EXPECT_EQ(can, 0);
   EXPECT_EQ(VyrTestFilletManagerAccess::CanBeDeleted(manager, nullptr, 100.0, can), E_INVALIDARG);
+}
+
+// Three fillets over the pieces of the bend, from arc to arc, make one chain; built from each end, it
+// stands twice, and a lone fillet over the middle piece, whose main sides are 20 long, stands apart.
+// The conflicts leave one of the two chains, under its own tag, since the second holds the fillets
+// of the first; the lone fillet goes once the minimum size, 30, exceeds its sides.
+TEST(FilletPropagation, OfTwoChainsOfTheSameFilletsOneStaysAndAChainShorterThanTheMinimumSizeGoes)
+{
+  BendInThreePieces bend;
+  ASSERT_NO_FATAL_FAILURE(bend.Make());
+  BuiltPart& part = bend.part;
+  std::vector<std::unique_ptr<VyrQelTopFillet>> fillets;
+  const auto filletOver = [&](VyrQelTopShape* shape, VyrQelTopWire* start, VyrQelTopWire* end) {
+    fillets.push_back(std::make_unique<VyrQelTopFillet>(part.Algorithms(), 100u + fillets.size()));
+    EXPECT_EQ(fillets.back()->Initialize(), S_OK);
+    fillets.back()->AddShape(shape, 0);
+    fillets.back()->SetStartSide(start);
+    fillets.back()->SetEndSide(end);
+    return fillets.back().get();
+  };
+  VyrQelTopFillet* a = filletOver(bend.shapes[0], bend.arcs[0].get(), bend.arcs[1].get());
+  VyrQelTopFillet* b = filletOver(bend.shapes[1], bend.arcs[1].get(), bend.arcs[2].get());
+  VyrQelTopFillet* c = filletOver(bend.shapes[2], bend.arcs[2].get(), bend.arcs[3].get());
+  VyrQelTopFillet* alone = filletOver(bend.shapes[1], bend.arcs[1].get(), bend.arcs[2].get());
+
+  // The extremity edges of the fillets, each with the fillets on it.
+  std::vector<std::unique_ptr<VyrQelArrayOfPtr>> held;
+  const auto mapOf = [&held](std::vector<VyrQelTopFillet*> given, VyrQelMapPtrToPtr& map) {
+    for (VyrQelTopFillet* fillet : given)
+    {
+      VyrQelListOfTopologicalObject edges(1);
+      for (VyrQelTopWire* side : {fillet->GetStartSide(), fillet->GetEndSide()})
+        side->GetCurrentEdges(VyrQelTopFilletPropagation::ActiveBit | VyrQelTopFilletPropagation::ExternalBit,
+                              &edges);
+      for (VyrQelTopologicalObject* edge : edges)
+      {
+        void* entry = nullptr;
+        if (map.Lookup(edge, entry) < 0)
+        {
+          held.push_back(std::make_unique<VyrQelArrayOfPtr>(0, 1));
+          entry = held.back().get();
+          map.Add(edge, entry);
+        }
+        static_cast<VyrQelArrayOfPtr*>(entry)->Append(fillet);
+      }
+    }
+  };
+  VyrQelMapPtrToPtr chained(152, 100);
+  mapOf({a, b, c}, chained);
+  VyrQelMapPtrToPtr apart(152, 100);
+  mapOf({alone}, apart);
+
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  const int before = propagations.GetNumberOfFilletPropagation();
+  VyrQelTopFilletPropagation* forwards = propagations.CreateFilletPropagation();
+  ASSERT_EQ(forwards->Build(a, a->GetEndSide(), chained), S_OK);
+  VyrQelTopFilletPropagation* backwards = propagations.CreateFilletPropagation();
+  ASSERT_EQ(backwards->Build(c, c->GetStartSide(), chained), S_OK);
+  VyrQelTopFilletPropagation* lone = propagations.CreateFilletPropagation();
+  ASSERT_EQ(lone->Build(alone, alone->GetEndSide(), apart), S_OK);
+  ASSERT_EQ(forwards->GetNumberOfFillets(), 3);
+  ASSERT_EQ(backwards->GetNumberOfFillets(), 3);
+  ASSERT_EQ(lone->GetNumberOfFillets(), 1);
+  const std::uint32_t tags[2] = {forwards->GetTag(), backwards->GetTag()};
+  ASSERT_EQ(propagations.GetNumberOfFilletPropagation(), before + 3);
+  EXPECT_EQ(propagations.SolveConflicts(), S_OK);
+  EXPECT_EQ(propagations.GetNumberOfFilletPropagation(), before + 2);
+  EXPECT_EQ(propagations.GetFirstFilletPropagation(), lone);
+
+  VyrQelTopGlobalSpecifications* specifications = part.Manager()->GetMeshSpecs();
+  double meshSize = 0.0;
+  double minSize = 0.0;
+  double maxSize = 0.0;
+  specifications->GetMeshSizes(meshSize, minSize, maxSize);
+  specifications->SetMeshSizes(meshSize, 30.0, std::max(maxSize, 30.0));
+  EXPECT_EQ(propagations.SolveConflicts(), S_OK);
+  EXPECT_EQ(propagations.GetNumberOfFilletPropagation(), before + 1);
+  std::vector<VyrQelTopFilletPropagation*> left;
+  for (VyrQelTopFilletPropagation* p = propagations.GetFirstFilletPropagation(); p; p = p->GetNext())
+    left.push_back(p);
+  ASSERT_EQ(left.size(), static_cast<std::size_t>(before + 1));
+  VyrQelTopFilletPropagation* kept = left.front();
+  EXPECT_TRUE(kept->GetTag() == tags[0] || kept->GetTag() == tags[1]) << kept->GetTag();
+  EXPECT_EQ(kept->GetNumberOfFillets(), 3);
+  EXPECT_EQ(kept->IsIn(alone), -1);
+  // The fillets go before the manager: no propagation may outlive them.
+  while (VyrQelTopFilletPropagation* p = propagations.GetFirstFilletPropagation())
+    propagations.DeleteFilletPropagation(p);
 }

@@ -1503,3 +1503,31 @@ TEST(FilletPropagation, OfTwoChainsOfTheSameFilletsOneStaysAndAChainShorterThanT
   while (VyrQelTopFilletPropagation* p = propagations.GetFirstFilletPropagation())
     propagations.DeleteFilletPropagation(p);
 }
+
+// Two bends of the hat rail share no side: the manager's join of them fails and leaves both as they
+// were, each in the table and on its faces.
+TEST(FilletRecognition, AJoinOfFilletsThatShareNoSideLeavesThemAsTheyWere)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFilletManager& manager = *part.Fillets();
+  const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+  ASSERT_EQ(fillets.size(), 4u);
+  const int present = manager.GetNumberOfFillets();
+  VyrQelTopFillet* first = fillets[0];
+  VyrQelTopFillet* second = fillets[1];
+  VyrQelTopFillet* joined = fillets[2];  // cleared by the call
+  EXPECT_EQ(VyrTestFilletManagerAccess::Blend(manager, joined, first, second), E_FAIL);
+  EXPECT_EQ(joined, nullptr);
+  EXPECT_EQ(first, fillets[0]);
+  EXPECT_EQ(second, fillets[1]);
+  EXPECT_EQ(manager.GetNumberOfFillets(), present);
+  for (VyrQelTopFillet* fillet : {fillets[0], fillets[1]})
+  {
+    ASSERT_GT(fillet->GetNbFaces(), 0);
+    EXPECT_EQ(manager.GetFilletFromFace(fillet->GetFace(0)), fillet);
+  }
+  VyrQelTopFillet* missing = nullptr;
+  EXPECT_EQ(VyrTestFilletManagerAccess::Blend(manager, joined, first, missing), E_FAIL);
+  EXPECT_EQ(manager.GetNumberOfFillets(), present);
+}

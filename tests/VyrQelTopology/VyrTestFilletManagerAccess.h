@@ -28,4 +28,9 @@ struct VyrTestFilletManagerAccess
   {
     return manager.FilletCanBeDeleted(fillet, size, can);
   }
+  static HRESULT Blend(VyrQelTopFilletManager& manager, VyrQelTopFillet*& result, VyrQelTopFillet*& first,
+                       VyrQelTopFillet*& second)
+  {
+    return manager.BlendFillets(result, first, second);
+  }
 };

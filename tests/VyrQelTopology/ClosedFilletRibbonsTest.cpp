@@ -1,7 +1,9 @@
 #include "MadePart.h"
+#include "VyrBodyBuilder.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelTopology.h"
+#include "VyrMathBox.h"
 #include "VyrQelExtIRule.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -13,13 +15,20 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopShape.h"
+#include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 #include "VyrRawColldouble.h"
+#include "VyrTestFilletManagerAccess.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
+#include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <numbers>
+#include <string>
 #include <vector>
 
 // A rule that only stands in the rule set with its feature shape.
@@ -86,6 +95,14 @@ bool CutsAcrossTheBeadFoot(const VyrQelTopWire* side)
   side->GetCoor(side->GetLength(), end);
   const double joint = 5.0 * (1.0 - std::cos(50.0 * std::numbers::pi / 180.0));
   return std::abs(std::min(start[2], end[2])) < 0.05 && std::abs(std::max(start[2], end[2]) - joint) < 0.05;
+}
+
+// A face array of new[], as the fillet manager takes and replaces them.
+VyrQelTopFace** NewFaces(std::initializer_list<VyrQelTopFace*> faces)
+{
+  auto* array = new VyrQelTopFace*[faces.size()];
+  std::copy(faces.begin(), faces.end(), array);
+  return array;
 }
 
 std::vector<VyrQelTopShape*> RingShapes(const BuiltPart& part)
@@ -168,4 +185,97 @@ TEST(ClosedFilletRibbons, NoneWithoutADartRule)
   Recognise(part, false);
   EXPECT_TRUE(RingShapes(part).empty());
   ExpectTopologySound(*part.Manager());
+}
+
+// A ring of two bands, each of two halves: the turned quarter ellipse under a flat cap, cut along
+// its middle parallel and split into halves by the plane y = 0. A half of one band alone runs from
+// a boundary of the ring to the middle parallel, so it does not cross the ring; with the half of the
+// other band across the middle parallel it does, from boundary to boundary. The two faces leave the
+// shape that held them, which is left empty and goes. The ring's boundaries are circles, without
+// the two corners that would cut a piece out of it.
+TEST(ClosedFilletRibbons, AHalfBandGrowsAcrossTheRingWithTheHalfBandBeyondIt)
+{
+  BuiltPart part =
+      BuiltPart::FromBody(VyrBodyBuilder::EllipticRing(20.0, 4.0, 3.0, 0.0, std::numbers::pi / 2, 2), 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  VyrQelTopFilletManager& manager = *part.Fillets();
+  // The four faces of the ring, by band (lower first) and half (y above 0 first).
+  VyrQelTopFace* halves[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+  auto ring = std::make_unique<VyrQelTopSkin>(part.Algorithms(), 1);
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+  {
+    VyrMathBox box;
+    face->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    if (z1 - z0 < 1e-6)
+      continue;  // the cap
+    halves[z0 > 1.0 ? 1 : 0][y0 > -1.0 ? 0 : 1] = face;
+    ring->AddFace(face);
+  }
+  ASSERT_EQ(ring->GetNbFaces(), 4);
+  VyrQelTopShape* before = nullptr;
+  manager.GetShapeFromFace(halves[0][0], before);
+  ASSERT_NE(before, nullptr);
+  ASSERT_EQ(before->GetNbFaces(), 2);  // the grouping put the two halves above y = 0 together
+  VyrTestFilletManagerAccess::AddRing(manager, ring.release());
+
+  // A piece is cut out of a ring for a single face only, and only between two corners of the ring's
+  // shorter boundary: these circles have none.
+  {
+    auto* two = NewFaces({halves[0][0], halves[1][0]});
+    int count = 2;
+    int done = 9;
+    EXPECT_EQ(VyrTestFilletManagerAccess::FromRibbon(manager, two, count, done), E_INVALIDARG);
+    EXPECT_EQ(done, 0);
+    delete[] two;
+  }
+  {
+    auto* one = NewFaces({halves[0][0]});
+    int count = 1;
+    int done = 9;
+    EXPECT_EQ(VyrTestFilletManagerAccess::FromRibbon(manager, one, count, done), S_FALSE);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(one[0], halves[0][0]);
+    delete[] one;
+  }
+
+  auto* faces = NewFaces({halves[0][0]});
+  int count = 1;
+  int done = 0;
+  HRESULT grown = E_FAIL;
+  const std::string printed =
+      VyrTestPrinted([&] { grown = VyrTestFilletManagerAccess::ForRibbons(manager, faces, count, 1, done); });
+  ASSERT_EQ(grown, S_OK);
+  ASSERT_EQ(done, 1);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(faces[0], halves[0][0]);
+  EXPECT_EQ(faces[1], halves[1][0]);
+  EXPECT_EQ(printed, "\nVyrQelTopFilletManager::ComputeShapeForClosedRibbons: Computed shape for face: " +
+                         std::to_string(halves[0][0]->GetTag()) +
+                         " with 2 faces\nFace=" + std::to_string(halves[0][0]->GetTag()) +
+                         ",Face=" + std::to_string(halves[1][0]->GetTag()) + "\n");
+  // Both faces left the shape that held them, which was left empty and went.
+  VyrQelArrayOfPtr shapes;
+  manager.GetAllShapes(&shapes);
+  for (void* shape : shapes)
+    EXPECT_NE(shape, before);
+  for (VyrQelTopFace* face : {halves[0][0], halves[1][0]})
+  {
+    VyrQelTopShape* now = nullptr;
+    manager.GetShapeFromFace(face, now);
+    EXPECT_EQ(now, nullptr);
+  }
+  VyrQelTopShape* other = nullptr;
+  manager.GetShapeFromFace(halves[0][1], other);
+  EXPECT_NE(other, nullptr);  // the other half is untouched
+  delete[] faces;
+
+  // Grown into a half of the ring, the face already crosses it: the array stays as it is.
+  auto* across = NewFaces({halves[0][1], halves[1][1]});
+  count = 2;
+  EXPECT_EQ(VyrTestFilletManagerAccess::ForRibbons(manager, across, count, 1, done), S_OK);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(count, 2);
+  delete[] across;
 }

@@ -28,11 +28,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <numbers>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -573,3 +576,76 @@ TEST(FilletGrouping, ABendCutAcrossByMicroEdgesIsGroupedIntoFewerDomains)
   EXPECT_EQ(part.Active(VyrQelTopologicalDimension::Domain), domains);
 }
 
+// A bend of radius 4 cut across into eight bands, 15 wide: the grouping pairs them into four shapes,
+// so that the fillet's cross wires are the arcs at y = 0, 30, 60, 90 and 120, all in a rule's width
+// range. Of wires closer than three topology sizes the spacing filter keeps the first and the last
+// and every other one that lies that far from the one before it. A fillet whose main sides could be
+// inactivated is not partitioned at all.
+TEST(FilletPartitioning, CrossWiresCloserThanThreeTopologySizesAreThinnedOut)
+{
+  const struct
+  {
+    double topologySize;
+    bool sidesHeld;              // the main sides are curvature cuts, which cannot be inactivated
+    std::vector<double> marked;  // the y of the arcs marked as tangency cuts
+  } cases[] = {{8.0, true, {0.0, 30.0, 60.0, 90.0, 120.0}},
+               {12.0, true, {0.0, 60.0, 120.0}},
+               {25.0, true, {0.0, 120.0}},
+               {8.0, false, {}}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.topologySize) + (c.sidesHeld ? " held" : " free"));
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::BentSheetCutAcross(20.0, 20.0, 120.0, 4.0, 8), 2.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+    ASSERT_EQ(fillets.size(), 1u);
+    ASSERT_EQ(fillets.front()->GetNbShapes(), 4);
+    VyrQelTopWire* sides[2] = {nullptr, nullptr};
+    int orientations[2] = {0, 0};
+    ASSERT_EQ(fillets.front()->GetMainSides(sides, orientations), S_OK);
+    for (VyrQelTopWire* side : sides)
+    {
+      VyrQelListOfTopologicalObject current;
+      if (side)
+        side->GetCurrentEdges(2, &current);
+      for (VyrQelTopologicalObject* edge : current)
+      {
+        if (c.sidesHeld)
+          edge->SetFlag(VyrQelTopEdgeStatus::CurvatureCut);
+        else
+          EXPECT_TRUE(VyrQelTopOperInactivateEdge::IsInactivable(static_cast<VyrQelTopEdge*>(edge)));
+      }
+      delete side;
+    }
+    // The arcs across the bend, by their y.
+    std::vector<std::pair<double, VyrQelTopEdge*>> arcs;
+    for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrMathBox box;
+      edge->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      if (y1 - y0 < 1e-6 && std::abs(edge->GetLengthOnTess() - 2.0 * std::numbers::pi) < 0.1)
+        arcs.emplace_back(y0, edge);
+    }
+    std::sort(arcs.begin(), arcs.end());
+    ASSERT_EQ(arcs.size(), 9u);
+    VyrQelTopGlobalSpecifications* specifications = part.Manager()->GetMeshSpecs();
+    specifications->SetDebugTopologySize(c.topologySize);
+    specifications->SetSimplificationSize(2.0);
+
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    AddFilletRule(*rules, "VyrQelStFilletRule", 0.0, 20.0);
+    ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    VyrQelTopFilletPartitioning partitioning;
+    ASSERT_EQ(partitioning.Initialize(part.Algorithms(), nullptr), S_OK);
+    EXPECT_EQ(partitioning.Compute(), S_OK);
+    std::vector<double> marked;
+    for (const auto& [y, edge] : arcs)
+      if (IsTangencyCut(edge))
+        marked.push_back(std::round(y));
+    EXPECT_EQ(marked, c.marked);
+    part.topology->SetRulesSet(nullptr);
+  }
+}

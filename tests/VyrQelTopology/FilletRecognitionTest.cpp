@@ -12,10 +12,13 @@
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToDouble.h"
+#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopEdge.h"
@@ -33,9 +36,11 @@
 #include "VyrQelTopShape.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStepReader.h"
 #include "VyrSurface.h"
 #include "VyrTestDevLog.h"
+#include "VyrTestFilletManagerAccess.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
@@ -46,6 +51,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -716,6 +722,14 @@ TEST(FilletRecognition, TheMeasuresAlongTheLBracketBendAreThoseOfItsArc)
   EXPECT_NEAR(radius[2], 6.0, 0.12);
   EXPECT_NEAR(angle[2], 90.0, 1.0);
   EXPECT_EQ(std::abs(convexity), 1.0);
+
+  // Once the bend is in the range of the rules, the stretch runs along a fillet in the rules' range.
+  fillets.front()->SetInRulesRange();
+  ASSERT_EQ(part.Fillets()->GetFilletProperties(onBend, 0.25 * length, 0.75 * length, inRules, along, width,
+                                                radius, angle, convexity),
+            S_OK);
+  EXPECT_NEAR(inRules, 1.0, 1e-9);
+  EXPECT_NEAR(along, 1.0, 1e-9);
 }
 
 // The l-bracket's bend (chord 6 sqrt 2, radius 6) is in the range of a rule of widths [0, 20], not
@@ -1017,4 +1031,503 @@ TEST(FilletPropagation, AChainGoesOnAcrossSharedExtremitySidesAndStopsWhereItClo
     SCOPED_TRACE("sharing too little");
     chain({a, past, c}, a, a->GetEndSide(), {a}, a->GetStartSide(), a->GetEndSide());
   }
+}
+
+namespace
+{
+// A sheet whose bend of radius 8 is cut across into three bands 20 wide: the bend's three pieces, a
+// shape each cut at its four corners, and the four arcs across the bend, each as a wire, by their y.
+struct BendInThreePieces
+{
+  static constexpr double kRadius = 8.0;
+
+  void Make()
+  {
+    ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+    std::vector<std::pair<double, VyrQelTopFace*>> pieces;
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+      if (!IsPlanar(face))
+      {
+        VyrMathBox box;
+        face->Get3DBoundingBox(box, 0.0);
+        double x0, x1, y0, y1, z0, z1;
+        box.GetLimits(x0, x1, y0, y1, z0, z1);
+        pieces.emplace_back(y0, face);
+      }
+    std::vector<std::pair<double, VyrQelTopEdge*>> arcEdges;
+    for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrMathBox box;
+      edge->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      if (y1 - y0 < 1e-6 && std::abs(edge->GetLengthOnTess() - 0.5 * kPi * kRadius) < 0.05 * kRadius)
+        arcEdges.emplace_back(y0, edge);
+    }
+    std::sort(pieces.begin(), pieces.end());
+    std::sort(arcEdges.begin(), arcEdges.end());
+    ASSERT_EQ(pieces.size(), 3u);
+    ASSERT_EQ(arcEdges.size(), 4u);
+    for (auto& [y, face] : pieces)
+    {
+      held.push_back(std::make_unique<VyrQelTopShape>(part.Algorithms()));
+      ASSERT_EQ(held.back()->Initialize(&face, 1), S_OK);
+      double sharp[3] = {0.8 * kPi, 0.0, 0.0};
+      ASSERT_EQ(held.back()->Compute(VyrQelTopShape::AngleCriterion, sharp), S_OK);
+      ASSERT_EQ(held.back()->GetNbSides(), 4);
+      shapes.push_back(held.back().get());
+    }
+    for (auto& [y, edge] : arcEdges)
+      arcs.push_back(std::make_unique<VyrQelTopWire>(edge, 5, 1));
+  }
+
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::BentSheetCutAcross(20.0, 20.0, 60.0, kRadius, 3), 4.0);
+  std::vector<std::unique_ptr<VyrQelTopShape>> held;
+  std::vector<VyrQelTopShape*> shapes;
+  std::vector<std::unique_ptr<VyrQelTopWire>> arcs;
+};
+}  // namespace
+
+// Two fillets over the pieces of the bend join across the arc they share, whichever of them turns
+// round: the join runs through the three shapes in their order with the two inner arcs between
+// them, and ends on the two outer arcs.
+TEST(FilletRecognition, TwoPiecesOfABendJoinAcrossTheArcTheyShare)
+{
+  constexpr double kRadius = BendInThreePieces::kRadius;
+  BendInThreePieces bend;
+  ASSERT_NO_FATAL_FAILURE(bend.Make());
+  BuiltPart& part = bend.part;
+  const std::vector<VyrQelTopShape*>& s = bend.shapes;
+  const std::vector<std::unique_ptr<VyrQelTopWire>>& arcWires = bend.arcs;
+  VyrQelTopWire* arcs[2] = {arcWires[1].get(), arcWires[2].get()};
+
+  // A fillet of the shapes in the order given, with the internal sides given between them.
+  const auto make = [&](std::vector<VyrQelTopShape*> shapes, std::vector<VyrQelTopWire*> sides, bool ends) {
+    auto fillet = std::make_unique<VyrQelTopFillet>(part.Algorithms(), 1000);
+    EXPECT_EQ(fillet->Initialize(), S_OK);
+    for (VyrQelTopShape* shape : shapes)
+      fillet->AddShape(shape, 0);
+    for (VyrQelTopWire* side : sides)
+      fillet->AddInternalSide(side, 0);
+    if (ends)
+    {
+      EXPECT_EQ(fillet->ComputeExtremities(), S_OK);
+    }
+    return fillet;
+  };
+  struct Case
+  {
+    const char* name;
+    std::unique_ptr<VyrQelTopFillet> first, second;
+  } cases[] = {
+      // The second arc is the start side of the pair (shape 1, shape 0), which turns round.
+      {"at the first one's start", make({s[1], s[0]}, {arcs[0]}, true), make({s[2]}, {}, false)},
+      // The first arc is the end side of the pair (shape 2, shape 1), which turns round.
+      {"at the second one's end", make({s[0]}, {}, false), make({s[2], s[1]}, {arcs[1]}, true)},
+  };
+  for (Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopFillet joined(part.Algorithms(), 1001);
+    ASSERT_EQ(joined.BlendFillets(c.first.get(), c.second.get()), S_OK);
+    VyrQelTopShape** chain = nullptr;
+    int count = 0;
+    joined.GetShapes(chain, count);
+    ASSERT_EQ(count, 3);
+    for (int k = 0; k < count; ++k)
+      EXPECT_EQ(chain[k], s[static_cast<std::size_t>(k)]) << "shape " << k;
+    std::free(chain);
+    VyrQelArrayOfPtr sides;
+    joined.GetInternalSides(sides);
+    ASSERT_EQ(sides.Size(), 2);
+    for (int k = 0; k < 2; ++k)
+      EXPECT_TRUE(static_cast<VyrQelTopWire*>(sides[k + 1])->IsEqual(arcs[k], 0)) << "inner arc " << k;
+    EXPECT_EQ(joined.GetNbFaces(), 3);
+    ASSERT_EQ(joined.ComputeExtremities(), S_OK);
+    ASSERT_TRUE(joined.GetStartSide() && joined.GetEndSide());
+    EXPECT_TRUE(joined.GetStartSide()->IsEqual(arcWires[0].get(), 0));
+    EXPECT_TRUE(joined.GetEndSide()->IsEqual(arcWires[3].get(), 0));
+    // Measured without the manager's radii, from the faces themselves: a quarter turn of radius 8
+    // (across each piece, between its two long sides), its widths those of the inner arcs.
+    VyrQelMapPtrToDouble noRadii;
+    VyrQelMapPtrToDouble noLargeRadii;
+    noRadii.Initialize(0, 0);
+    noLargeRadii.Initialize(0, 0);
+    ASSERT_EQ(joined.ComputeGeometricalData(noRadii, noLargeRadii), S_OK);
+    const Measures m = MeasuresOf(joined);
+    const double arc = 0.5 * kPi * kRadius;
+    const double chord = std::sqrt(2.0) * kRadius;
+    EXPECT_NEAR(m.radius[0], kRadius, 0.01 * kRadius);
+    EXPECT_NEAR(Degrees(m.angle[1]), 90.0, 0.9);
+    EXPECT_NEAR(m.surfacic[0], arc, 0.01 * arc);
+    EXPECT_NEAR(m.surfacic[1], arc, 0.01 * arc);
+    EXPECT_NEAR(m.width[0], chord, 0.01 * chord);
+    EXPECT_NEAR(m.width[1], chord, 0.01 * chord);
+  }
+}
+
+// Where a fillet ends on a vertex, it closes when its other end is that vertex or a side through it;
+// an end on a vertex facing nothing at the other end is no fillet.
+TEST(FilletRecognition, AFilletEndingOnAVertexClosesWhereItsOtherEndHoldsIt)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+  ASSERT_EQ(fillets.size(), 1u);
+  VyrQelTopWire* arc = fillets.front()->GetStartSide();
+  VyrQelTopWire* otherArc = fillets.front()->GetEndSide();
+  ASSERT_TRUE(arc && otherArc);
+  VyrQelTopVertex* on = nullptr;
+  VyrQelTopVertex* alsoOn = nullptr;
+  arc->GetCurrentVertices(on, alsoOn);
+  VyrQelTopVertex* off = nullptr;
+  VyrQelTopVertex* alsoOff = nullptr;
+  otherArc->GetCurrentVertices(off, alsoOff);
+  ASSERT_TRUE(on && alsoOn && off && on != off && alsoOn != off);
+  const struct
+  {
+    VyrQelTopVertex *startVertex, *endVertex;
+    VyrQelTopWire *startSide, *endSide;
+    unsigned char withVertices;
+    int loop;
+    const char* printed;
+  } cases[] = {
+      {on, on, nullptr, nullptr, 1, 2, ""},
+      {on, on, nullptr, nullptr, 0, 0, ""},
+      {on, off, nullptr, nullptr, 1, 0, ""},
+      {alsoOn, nullptr, nullptr, arc, 1, 3, ""},
+      {off, nullptr, nullptr, arc, 1, 0, ""},
+      {nullptr, on, arc, nullptr, 1, 4, ""},
+      {nullptr, off, arc, nullptr, 1, 0, ""},
+      {on, nullptr, nullptr, nullptr, 1, -1, "Invalid fillet topology\n"},
+      {nullptr, on, nullptr, nullptr, 1, -1, "Invalid fillet topology\n"},
+      {nullptr, nullptr, nullptr, nullptr, 1, 0, ""},
+  };
+  for (const auto& c : cases)
+  {
+    VyrQelTopFillet fillet(part.Algorithms(), 1000);
+    fillet.SetStartVertex(c.startVertex);
+    fillet.SetEndVertex(c.endVertex);
+    fillet.SetStartSide(c.startSide);
+    fillet.SetEndSide(c.endSide);
+    int loop = 9;
+    EXPECT_EQ(VyrTestPrinted([&] { loop = fillet.IsLoop(c.withVertices); }), c.printed);
+    EXPECT_EQ(loop, c.loop) << "case " << (&c - cases);
+  }
+}
+
+// A chain of a flat three-sided shape, whose long side runs almost straight (at 172.9 degrees) into
+// its short side, and a rectangle across its third side. The start side, the long side, goes on along
+// the boundary over the short side's edges to the rectangle's corner (90 + 5.7 degrees), when at most
+// two edges reach it; further, it stays as it was.
+TEST(FilletRecognition, AStartSideThatRunsOnStraightIsLengthenedToTheNextCorner)
+{
+  const struct
+  {
+    int shortEdges;  // the short side cut into this many equal edges
+    int startEdges;  // the edges of the start side found
+    double startLength;
+  } cases[] = {
+      {1, 2, std::hypot(40.0, 1.0) + std::hypot(10.0, 1.0)},
+      {2, 3, std::hypot(40.0, 1.0) + std::hypot(10.0, 1.0)},
+      {3, 1, std::hypot(40.0, 1.0)},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.shortEdges);
+    std::vector<std::array<double, 3>> flat = {{0.0, 0.0, 0.0}, {50.0, 0.0, 0.0}};
+    for (int k = c.shortEdges - 1; k > 0; --k)  // from the corner (50, 0) back towards (40, 1)
+      flat.push_back({40.0 + 10.0 * k / c.shortEdges, 1.0 - 1.0 * k / c.shortEdges, 0.0});
+    flat.push_back({40.0, 1.0, 0.0});
+    const std::vector<std::array<double, 3>> rectangle = {
+        {0.0, 0.0, 0.0}, {0.0, -20.0, 0.0}, {50.0, -20.0, 0.0}, {50.0, 0.0, 0.0}};
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets({flat, rectangle}), 5.0);
+    ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+    std::vector<VyrQelTopFace*> faces;  // the flat one first
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+    {
+      VyrMathBox box;
+      face->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      faces.insert(y1 > 0.5 ? faces.begin() : faces.end(), face);
+    }
+    ASSERT_EQ(faces.size(), 2u);
+    VyrQelTopEdge* across = nullptr;
+    for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrMathBox box;
+      edge->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      if (std::abs(y0) < 1e-6 && std::abs(y1) < 1e-6 && x1 - x0 > 49.0)
+        across = edge;
+    }
+    ASSERT_NE(across, nullptr);
+    VyrQelTopShape flatShape(part.Algorithms());
+    VyrQelTopShape rectangleShape(part.Algorithms());
+    double cornerBelow[3] = {0.99 * kPi, 0.0, 0.0};  // 172.9 degrees makes a corner
+    ASSERT_EQ(flatShape.Initialize(&faces[0], 1), S_OK);
+    ASSERT_EQ(flatShape.Compute(VyrQelTopShape::AngleCriterion, cornerBelow), S_OK);
+    ASSERT_EQ(flatShape.GetNbSides(), 3);
+    ASSERT_EQ(rectangleShape.Initialize(&faces[1], 1), S_OK);
+    ASSERT_EQ(rectangleShape.Compute(VyrQelTopShape::AngleCriterion, cornerBelow), S_OK);
+    ASSERT_EQ(rectangleShape.GetNbSides(), 4);
+
+    VyrQelTopFillet fillet(part.Algorithms(), 1000);
+    ASSERT_EQ(fillet.Initialize(), S_OK);
+    fillet.AddShape(&flatShape, 0);
+    fillet.AddShape(&rectangleShape, 0);
+    VyrQelTopWire inner(across, 5, 1);
+    fillet.AddInternalSide(&inner, 0);
+    HRESULT computed = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] { computed = fillet.ComputeExtremities(); });
+    ASSERT_EQ(computed, S_OK);
+    ASSERT_NE(fillet.GetStartSide(), nullptr);
+    EXPECT_EQ(fillet.GetStartSide()->GetNbEdge(), c.startEdges);
+    EXPECT_NEAR(fillet.GetStartSide()->GetLength(), c.startLength, 1e-4);
+    ASSERT_NE(fillet.GetEndSide(), nullptr);  // the rectangle's far side, not lengthened
+    EXPECT_NEAR(fillet.GetEndSide()->GetLength(), 50.0, 1e-6);
+    const std::string head =
+        "VyrQelTopFillet::ComputeExtremities: Modification start side du fillet = 1000, angle = ";
+    const std::size_t at = printed.find(head);
+    if (c.startEdges == 1)
+    {
+      EXPECT_EQ(printed, "");
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << printed;
+    EXPECT_NEAR(std::atof(printed.c_str() + at + head.size()), 90.0 + Degrees(std::atan(0.1)), 0.01);
+    EXPECT_EQ(printed.find("Modification end side"), std::string::npos);
+    std::size_t dumps = 0;
+    for (std::size_t from = printed.find("Begin Dump Fillet"); from != std::string::npos;
+         from = printed.find("Begin Dump Fillet", from + 1))
+      ++dumps;
+    EXPECT_EQ(dumps, 1u);
+  }
+}
+
+// The recognition counts its fillets in the statistics: all of them, those that do not close on
+// themselves, and among these the ones that end on the free border of the sheet. The l-bracket's
+// bend runs from border to border; the pressed panel's collar bend and bead foot close, and its bead
+// crown ends inside the sheet.
+TEST(FilletRecognition, TheStatisticsCountTheFilletsTheOpenOnesAndThoseEndingOnTheBorder)
+{
+  const struct
+  {
+    const char* name;
+    double size;
+    double counts[3];  // NbFillets, NbFilletsNotLoop, NbFreeFillets
+  } cases[] = {{"l-bracket.step", 2.0, {1, 1, 1}}, {"pressed-panel.step", 2.5, {3, 1, 0}}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTraceServices::SetStatisticsActive(true);
+    VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
+    ASSERT_TRUE(stats);
+    stats->Reset();
+    {
+      BuiltPart part(c.name, c.size);
+      ASSERT_TRUE(SUCCEEDED(part.built));
+      const char* names[] = {"NbFillets", "NbFilletsNotLoop", "NbFreeFillets"};
+      for (int column = 1; column <= 3; ++column)
+      {
+        double value = -1.0;
+        EXPECT_EQ(stats->GetColumnValue("FILLET", column, value), S_OK);
+        EXPECT_EQ(value, c.counts[column - 1]) << names[column - 1];
+        EXPECT_EQ(stats->GetColumnValue("FILLET", names[column - 1], value), S_OK);
+        EXPECT_EQ(value, c.counts[column - 1]) << names[column - 1];
+      }
+    }
+    stats->Reset();
+    VyrQelTraceServices::SetStatisticsActive(false);
+  }
+}
+
+// A pass key is reserved once: a second reservation, or a release of a key not reserved, is logged
+// and changes nothing.
+TEST(FilletQueries, APassKeyIsReservedAndReleasedOnlyOnce)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFilletManager& manager = *part.Fillets();
+  const VyrTestDevLogCapture log;
+  manager.SetKeyReserved();
+  const std::uint32_t key = manager.GetCurrentKey();
+  manager.SetKeyReserved();
+  EXPECT_EQ(manager.GetCurrentKey(), key);
+  EXPECT_EQ(log.Count("Key already reserved"), 1);
+  manager.SetKeyReleased();
+  EXPECT_EQ(manager.GetCurrentKey(), key);
+  manager.SetKeyReleased();
+  EXPECT_EQ(log.Count("Freeing not reserved key"), 1);
+  manager.SetKeyReserved();  // the next key, which no fillet carries yet
+  EXPECT_EQ(manager.GetCurrentKey(), key + 1);
+  manager.SetKeyReleased();
+  EXPECT_EQ(log.Count("Key already reserved") + log.Count("Freeing not reserved key"), 2);
+}
+
+// A lone three-sided fillet with no fillet across its sides may be deleted when the deletion size
+// exceeds its longest chord, 50 between the ends of its long side; a chain of two shapes is no lone
+// triangle.
+TEST(FilletRecognition, ALoneTriangleGoesOnlyWhenTheSizeExceedsItsLongestChord)
+{
+  const std::vector<std::array<double, 3>> flat = {{0.0, 0.0, 0.0}, {50.0, 0.0, 0.0}, {40.0, 1.0, 0.0}};
+  const std::vector<std::array<double, 3>> rectangle = {
+      {0.0, 0.0, 0.0}, {0.0, -20.0, 0.0}, {50.0, -20.0, 0.0}, {50.0, 0.0, 0.0}};
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets({flat, rectangle}), 5.0);
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  std::vector<VyrQelTopFace*> faces;  // the flat one first
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+  {
+    VyrMathBox box;
+    face->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    faces.insert(y1 > 0.5 ? faces.begin() : faces.end(), face);
+  }
+  ASSERT_EQ(faces.size(), 2u);
+  VyrQelTopShape triangle(part.Algorithms());
+  VyrQelTopShape square(part.Algorithms());
+  double corners[3] = {0.99 * kPi, 0.0, 0.0};
+  ASSERT_EQ(triangle.Initialize(&faces[0], 1), S_OK);
+  ASSERT_EQ(triangle.Compute(VyrQelTopShape::AngleCriterion, corners), S_OK);
+  ASSERT_EQ(triangle.GetNbSides(), 3);
+  ASSERT_EQ(square.Initialize(&faces[1], 1), S_OK);
+  ASSERT_EQ(square.Compute(VyrQelTopShape::AngleCriterion, corners), S_OK);
+
+  VyrQelTopFilletManager& manager = *part.Fillets();
+  VyrQelTopFillet lone(part.Algorithms(), 1000);
+  ASSERT_EQ(lone.Initialize(), S_OK);
+  lone.AddShape(&triangle, 0);
+  for (const auto& [size, deleted] : {std::pair{50.5, 1}, std::pair{49.5, 0}})
+  {
+    unsigned char can = 9;
+    EXPECT_EQ(VyrTestFilletManagerAccess::CanBeDeleted(manager, &lone, size, can), S_OK);
+    EXPECT_EQ(can, deleted) << size;
+  }
+  VyrQelTopFillet chain(part.Algorithms(), 1001);
+  ASSERT_EQ(chain.Initialize(), S_OK);
+  chain.AddShape(&triangle, 0);
+  chain.AddShape(&square, 0);
+  unsigned char can = 9;
+  EXPECT_EQ(VyrTestFilletManagerAccess::CanBeDeleted(manager, &chain, 100.0, can), E_FAIL);
+  EXPECT_EQ(can, 0);
+  EXPECT_EQ(VyrTestFilletManagerAccess::CanBeDeleted(manager, nullptr, 100.0, can), E_INVALIDARG);
+}
+
+// Three fillets over the pieces of the bend, from arc to arc, make one chain; built from each end, it
+// stands twice, and a lone fillet over the middle piece, whose main sides are 20 long, stands apart.
+// The conflicts leave one of the two chains, under its own tag, since the second holds the fillets
+// of the first; the lone fillet goes once the minimum size, 30, exceeds its sides.
+TEST(FilletPropagation, OfTwoChainsOfTheSameFilletsOneStaysAndAChainShorterThanTheMinimumSizeGoes)
+{
+  BendInThreePieces bend;
+  ASSERT_NO_FATAL_FAILURE(bend.Make());
+  BuiltPart& part = bend.part;
+  std::vector<std::unique_ptr<VyrQelTopFillet>> fillets;
+  const auto filletOver = [&](VyrQelTopShape* shape, VyrQelTopWire* start, VyrQelTopWire* end) {
+    fillets.push_back(std::make_unique<VyrQelTopFillet>(part.Algorithms(), 100u + fillets.size()));
+    EXPECT_EQ(fillets.back()->Initialize(), S_OK);
+    fillets.back()->AddShape(shape, 0);
+    fillets.back()->SetStartSide(start);
+    fillets.back()->SetEndSide(end);
+    return fillets.back().get();
+  };
+  VyrQelTopFillet* a = filletOver(bend.shapes[0], bend.arcs[0].get(), bend.arcs[1].get());
+  VyrQelTopFillet* b = filletOver(bend.shapes[1], bend.arcs[1].get(), bend.arcs[2].get());
+  VyrQelTopFillet* c = filletOver(bend.shapes[2], bend.arcs[2].get(), bend.arcs[3].get());
+  VyrQelTopFillet* alone = filletOver(bend.shapes[1], bend.arcs[1].get(), bend.arcs[2].get());
+
+  // The extremity edges of the fillets, each with the fillets on it.
+  std::vector<std::unique_ptr<VyrQelArrayOfPtr>> held;
+  const auto mapOf = [&held](std::vector<VyrQelTopFillet*> given, VyrQelMapPtrToPtr& map) {
+    for (VyrQelTopFillet* fillet : given)
+    {
+      VyrQelListOfTopologicalObject edges(1);
+      for (VyrQelTopWire* side : {fillet->GetStartSide(), fillet->GetEndSide()})
+        side->GetCurrentEdges(VyrQelTopFilletPropagation::ActiveBit | VyrQelTopFilletPropagation::ExternalBit,
+                              &edges);
+      for (VyrQelTopologicalObject* edge : edges)
+      {
+        void* entry = nullptr;
+        if (map.Lookup(edge, entry) < 0)
+        {
+          held.push_back(std::make_unique<VyrQelArrayOfPtr>(0, 1));
+          entry = held.back().get();
+          map.Add(edge, entry);
+        }
+        static_cast<VyrQelArrayOfPtr*>(entry)->Append(fillet);
+      }
+    }
+  };
+  VyrQelMapPtrToPtr chained(152, 100);
+  mapOf({a, b, c}, chained);
+  VyrQelMapPtrToPtr apart(152, 100);
+  mapOf({alone}, apart);
+
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  const int before = propagations.GetNumberOfFilletPropagation();
+  VyrQelTopFilletPropagation* forwards = propagations.CreateFilletPropagation();
+  ASSERT_EQ(forwards->Build(a, a->GetEndSide(), chained), S_OK);
+  VyrQelTopFilletPropagation* backwards = propagations.CreateFilletPropagation();
+  ASSERT_EQ(backwards->Build(c, c->GetStartSide(), chained), S_OK);
+  VyrQelTopFilletPropagation* lone = propagations.CreateFilletPropagation();
+  ASSERT_EQ(lone->Build(alone, alone->GetEndSide(), apart), S_OK);
+  ASSERT_EQ(forwards->GetNumberOfFillets(), 3);
+  ASSERT_EQ(backwards->GetNumberOfFillets(), 3);
+  ASSERT_EQ(lone->GetNumberOfFillets(), 1);
+  const std::uint32_t tags[2] = {forwards->GetTag(), backwards->GetTag()};
+  ASSERT_EQ(propagations.GetNumberOfFilletPropagation(), before + 3);
+  EXPECT_EQ(propagations.SolveConflicts(), S_OK);
+  EXPECT_EQ(propagations.GetNumberOfFilletPropagation(), before + 2);
+  EXPECT_EQ(propagations.GetFirstFilletPropagation(), lone);
+
+  VyrQelTopGlobalSpecifications* specifications = part.Manager()->GetMeshSpecs();
+  double meshSize = 0.0;
+  double minSize = 0.0;
+  double maxSize = 0.0;
+  specifications->GetMeshSizes(meshSize, minSize, maxSize);
+  specifications->SetMeshSizes(meshSize, 30.0, std::max(maxSize, 30.0));
+  EXPECT_EQ(propagations.SolveConflicts(), S_OK);
+  EXPECT_EQ(propagations.GetNumberOfFilletPropagation(), before + 1);
+  std::vector<VyrQelTopFilletPropagation*> left;
+  for (VyrQelTopFilletPropagation* p = propagations.GetFirstFilletPropagation(); p; p = p->GetNext())
+    left.push_back(p);
+  ASSERT_EQ(left.size(), static_cast<std::size_t>(before + 1));
+  VyrQelTopFilletPropagation* kept = left.front();
+  EXPECT_TRUE(kept->GetTag() == tags[0] || kept->GetTag() == tags[1]) << kept->GetTag();
+  EXPECT_EQ(kept->GetNumberOfFillets(), 3);
+  EXPECT_EQ(kept->IsIn(alone), -1);
+  // The fillets go before the manager: no propagation may outlive them.
+  while (VyrQelTopFilletPropagation* p = propagations.GetFirstFilletPropagation())
+    propagations.DeleteFilletPropagation(p);
+}
+
+// Two bends of the hat rail share no side: the manager's join of them fails and leaves both as they
+// were, each in the table and on its faces.
+TEST(FilletRecognition, AJoinOfFilletsThatShareNoSideLeavesThemAsTheyWere)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFilletManager& manager = *part.Fillets();
+  const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+  ASSERT_EQ(fillets.size(), 4u);
+  const int present = manager.GetNumberOfFillets();
+  VyrQelTopFillet* first = fillets[0];
+  VyrQelTopFillet* second = fillets[1];
+  VyrQelTopFillet* joined = fillets[2];  // cleared by the call
+  EXPECT_EQ(VyrTestFilletManagerAccess::Blend(manager, joined, first, second), E_FAIL);
+  EXPECT_EQ(joined, nullptr);
+  EXPECT_EQ(first, fillets[0]);
+  EXPECT_EQ(second, fillets[1]);
+  EXPECT_EQ(manager.GetNumberOfFillets(), present);
+  for (VyrQelTopFillet* fillet : {fillets[0], fillets[1]})
+  {
+    ASSERT_GT(fillet->GetNbFaces(), 0);
+    EXPECT_EQ(manager.GetFilletFromFace(fillet->GetFace(0)), fillet);
+  }
+  VyrQelTopFillet* missing = nullptr;
+  EXPECT_EQ(VyrTestFilletManagerAccess::Blend(manager, joined, first, missing), E_FAIL);
+  EXPECT_EQ(manager.GetNumberOfFillets(), present);
 }

@@ -107,6 +107,7 @@ public:
   void GetExtremityPoints(VyrQelTopSkin* skin, VyrRawColldouble& points) const;
 
 private:
+  friend struct VyrTestFilletManagerAccess;  // the tests of the ribbon shapes and the end-shape clean-up
   VyrQelTopManager* GetTopManager() const;
   bool IsClosedBody() const;
   HRESULT GroupFacesWithKey(const VyrQelTopFace* face, int mode, VyrQelTopFace**& faces, int& count,

@@ -1,0 +1,36 @@
+// Reaches the private steps of the fillet manager: the shapes grown across a closed ribbon that the
+// test makes, and the tests of the end-shape clean-up.
+#pragma once
+
+#include "VyrQelTopFilletManager.h"
+#include "VyrQelTopSkin.h"
+
+struct VyrTestFilletManagerAccess
+{
+  // The manager holds the ring from now on.
+  static void AddRing(VyrQelTopFilletManager& manager, VyrQelTopSkin* ring)
+  {
+    manager._Ribbons->Insert(ring);
+    for (int i = 0; i < ring->GetNbFaces(); ++i)
+      manager._RibbonFaceMap.Add(ring->GetFace(i), ring);
+  }
+  static HRESULT ForRibbons(VyrQelTopFilletManager& manager, VyrQelTopFace**& faces, int& count, int mode,
+                            int& done)
+  {
+    return manager.ComputeShapeForClosedRibbons(faces, count, mode, done);
+  }
+  static HRESULT FromRibbon(VyrQelTopFilletManager& manager, VyrQelTopFace**& faces, int& count, int& done)
+  {
+    return manager.ComputeShapeFromClosedRibbon(faces, count, done);
+  }
+  static HRESULT CanBeDeleted(VyrQelTopFilletManager& manager, VyrQelTopFillet* fillet, double size,
+                              unsigned char& can)
+  {
+    return manager.FilletCanBeDeleted(fillet, size, can);
+  }
+  static HRESULT Blend(VyrQelTopFilletManager& manager, VyrQelTopFillet*& result, VyrQelTopFillet*& first,
+                       VyrQelTopFillet*& second)
+  {
+    return manager.BlendFillets(result, first, second);
+  }
+};

@@ -18,12 +18,14 @@
 #include "VyrQelTopFeatureRevolute.h"
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopFeatureWork.h"
+#include "VyrQelTopFillet.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrTyped.h"
 
 #include <gtest/gtest.h>
 
@@ -580,6 +582,68 @@ TEST(FeatureConflicts, ThePairOfTypesDecidesBetweenIdenticalFeatures)
   ASSERT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeBead), 1);
   EXPECT_EQ(features.GetFirstFeature(VyrQelTopFeatureTypeBead), newer);
   EXPECT_EQ(newer->GetNext(), nullptr);
+}
+
+// The summit search from the L-bracket's bend towards one flange: the flood takes the flange and
+// stops there; the work feature's bounding edges stop it before it starts; a flood cut short by
+// the number of rings finds nothing.
+TEST(FeatureSummit, TheFloodStopsAtTheRingTheBoundingEdgesAndTheRingCount)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+  ASSERT_EQ(fillets.size(), 1u);
+  VyrQelTopSkin ring(part.Algorithms(), 0);
+  for (int i = 0; i < fillets.front()->GetNbFaces(); ++i)
+    ring.AddFace(fillets.front()->GetFace(i));
+  VyrQelListOfTopologicalObject internal;
+  VyrQelListOfTopologicalObject boundary;
+  ring.GetAllEdges(internal, boundary, 0);
+  // The flange across the first boundary edge, and the bend's edges along it.
+  VyrQelTopFace* flange = nullptr;
+  VyrQelListOfTopologicalObject along(1);
+  for (VyrQelTopologicalObject* edge : boundary)
+  {
+    VyrQelListOfTopologicalObject faces;
+    edge->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 0);
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
+    {
+      bool inRing = false;
+      for (int i = 0; i < ring.GetNbFaces(); ++i)
+        inRing = inRing || ring.GetFace(i) == face;
+      if (inRing)
+        continue;
+      if (!flange)
+        flange = face;
+      if (face == flange)
+        along.Append(edge);
+    }
+  }
+  ASSERT_TRUE(flange);
+  ASSERT_GT(along.Size(), 0);
+  ASSERT_GT(part.Manager()->GetNumberOfFace(), ring.GetNbFaces() + 1);
+
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  VyrQelListOfTopologicalObject scratch;
+  unsigned char found = 0;
+  auto* open = static_cast<VyrQelTopFeatureWork*>(features.CreateFeature(VyrQelTopFeatureTypeWork));
+  ASSERT_EQ(open->ComputeSummit(&ring, &along, &scratch, found, 10), S_OK);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(open->IsIn(flange), 1);
+  for (int i = 0; i < ring.GetNbFaces(); ++i)
+    EXPECT_EQ(open->IsIn(ring.GetFace(i)), 0);
+
+  auto* bounded = static_cast<VyrQelTopFeatureWork*>(features.CreateFeature(VyrQelTopFeatureTypeWork));
+  bounded->SetListOfBoundingEdges(&along);
+  ASSERT_EQ(bounded->ComputeSummit(&ring, &along, &scratch, found, 10), S_OK);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(bounded->GetSummitSkin()->GetNbFaces(), 0);
+
+  // One ring takes the flange but leaves the flood open at the flange's free edges.
+  auto* short1 = static_cast<VyrQelTopFeatureWork*>(features.CreateFeature(VyrQelTopFeatureTypeWork));
+  ASSERT_EQ(short1->ComputeSummit(&ring, &along, &scratch, found, 1), S_OK);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(short1->GetSummitSkin()->GetNbFaces(), 0);
 }
 
 // Nothing to filter from nothing.

@@ -1329,3 +1329,43 @@ TEST(ThreeDHoleRule, TheRulesOfOneTypeRunAloneAndMayForgetTheFeaturesFirst)
   ASSERT_EQ(topology->RunRulesType(&none, static_cast<VyrQelRuleProcessPhase>(2), true), S_OK);
   EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 0);
 }
+
+// A candidate hole whose faces fall apart in two pieces, the through hole's cylinder and the blind
+// hole's, keeps the piece at its first main rim: the through hole's cylinder, with both its rims.
+TEST(DrilledHoles, ACandidateInTwoPiecesKeepsThePieceAtItsMainRim)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_TRUE(holes.count(10) && holes.count(28));
+  VyrQelTopFeature* through = nullptr;
+  VyrQelTopFeature* blind = nullptr;
+  ASSERT_EQ(holes.at(10)->GetElementaryFeature(0, through), S_OK);
+  ASSERT_EQ(holes.at(28)->GetElementaryFeature(0, blind), S_OK);
+  ASSERT_EQ(static_cast<Revolute*>(through)->GetType(), Revolute::RevoluteCylinder);
+  ASSERT_EQ(static_cast<Revolute*>(blind)->GetType(), Revolute::RevoluteCylinder);
+  const std::vector<VyrQelTopFace*> throughFaces = FacesOf(part.Algorithms(), through);
+  const std::vector<VyrQelTopFace*> blindFaces = FacesOf(part.Algorithms(), blind);
+
+  auto* work = static_cast<VyrQelTopFeatureWork*>(
+      part.Algorithms()->GetFeatureManager()->CreateFeature(VyrQelTopFeatureTypeWork));
+  ASSERT_TRUE(work);
+  work->AddContext(0x20);
+  for (const std::vector<VyrQelTopFace*>* faces : {&throughFaces, &blindFaces})
+    for (VyrQelTopFace* face : *faces)
+      work->GetBaseSkin()->AddFace(face);
+  VyrQelList<Revolute> revolutes;
+  revolutes.Append(static_cast<Revolute*>(through));
+  revolutes.Append(static_cast<Revolute*>(blind));
+  VyrQelList<VyrQelTopWire> rims;
+  unsigned char valid = 0;
+  ASSERT_EQ(VyrQelTopFeature3DHole::Check3DHoleValidity(work, part.Algorithms(), &revolutes, rims, valid), S_OK);
+  EXPECT_EQ(valid, 1);
+  ASSERT_EQ(revolutes.Size(), 1);
+  EXPECT_EQ(revolutes[0], through);
+  EXPECT_EQ(FacesOf(part.Algorithms(), work), throughFaces);
+  EXPECT_EQ(rims.Size(), 2);
+  for (VyrQelTopWire* rim : rims)
+    delete rim;
+}

@@ -1369,3 +1369,43 @@ TEST(DrilledHoles, ACandidateInTwoPiecesKeepsThePieceAtItsMainRim)
   for (VyrQelTopWire* rim : rims)
     delete rim;
 }
+
+// A counterbore far wider than the mesh's largest size and shallow against its width is cut off the
+// hole with its ring: what is left is the Ø8 through hole under it. A deeper one stays.
+TEST(DrilledHoles, AShallowWideCounterboreIsCutOffTheHole)
+{
+  struct Case
+  {
+    double depth;
+    int revolutes;
+  };
+  for (const Case& test : {Case{2.0, 1}, Case{14.0, 3}})
+  {
+    SCOPED_TRACE(test.depth);
+    VyrBodyBuilder::Hole counterbore;
+    counterbore.x = 50.0;
+    counterbore.y = 50.0;
+    counterbore.diameter = 8.0;
+    counterbore.counterboreDiameter = 60.0;
+    counterbore.counterboreDepth = test.depth;
+    BuiltPart part =
+        BuiltPart::FromBody(VyrBodyBuilder::DrilledBlock(100.0, 100.0, 20.0, {counterbore}), kMeshSize);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    ASSERT_EQ(Recognise3DHoles(part), S_OK);
+    const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+    ASSERT_EQ(holes.size(), 1u);
+    VyrQelTopFeature3DHole* hole = holes.begin()->second;
+    ASSERT_EQ(hole->GetNbElementaryFeatures(), test.revolutes);
+    EXPECT_EQ(hole->GetBoundaryWires().Size(), 2);
+    if (test.revolutes != 1)
+      continue;
+    VyrQelTopFeature* element = nullptr;
+    ASSERT_EQ(hole->GetElementaryFeature(0, element), S_OK);
+    auto* revolute = static_cast<Revolute*>(element);
+    EXPECT_EQ(revolute->GetType(), Revolute::RevoluteCylinder);
+    double minimum = 0.0, maximum = 0.0;
+    revolute->GetDiameters(minimum, maximum);
+    EXPECT_NEAR(maximum, 8.0, 0.05);
+    EXPECT_EQ(FacesOf(part.Algorithms(), hole), FacesOf(part.Algorithms(), revolute));
+  }
+}

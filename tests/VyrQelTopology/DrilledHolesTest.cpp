@@ -1409,3 +1409,83 @@ TEST(DrilledHoles, AShallowWideCounterboreIsCutOffTheHole)
     EXPECT_EQ(FacesOf(part.Algorithms(), hole), FacesOf(part.Algorithms(), revolute));
   }
 }
+
+// Under simplification (size 5), the short revolutes of a hole that a mesh rule takes join their
+// neighbours in hybrid revolutes of the first one's kind: a short Ø20 counterbore joins the ring
+// under it and the Ø8 bore stays on its own; under a Ø16 one the ring is short too, and the bore
+// joins them both.
+TEST(DrilledHoles, ShortRevolutesJoinTheirNeighboursInHybrids)
+{
+  VyrMetaClass::LateType("VyrQelStMesh3DHoleRule", "VyrQelTopRuleSuppress3DHole");
+  struct Case
+  {
+    double counterbore;
+    std::vector<int> revolutes;  // of each piece, a hybrid where more than one
+    std::vector<std::pair<double, double>> diameters;
+  };
+  const Case cases[] = {
+      {20.0, {2, 1}, {{8.0, 20.0}, {8.0, 8.0}}},
+      {16.0, {3}, {{8.0, 16.0}}},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.counterbore);
+    VyrBodyBuilder::Hole counterbore;
+    counterbore.x = 30.0;
+    counterbore.y = kHoleY;
+    counterbore.diameter = 8.0;
+    counterbore.counterboreDiameter = test.counterbore;
+    counterbore.counterboreDepth = 5.0;
+    BuiltPart part =
+        BuiltPart::FromBody(VyrBodyBuilder::DrilledBlock(kLength, kWidth, kHeight, {counterbore}), kMeshSize);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    ASSERT_EQ(Recognise3DHoles(part), S_OK);
+    const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+    ASSERT_EQ(holes.size(), 1u);
+    VyrQelTopFeature3DHole* hole = holes.begin()->second;
+    ASSERT_EQ(hole->GetNbElementaryFeatures(), 3);
+    std::vector<VyrQelTopFeature*> before;
+    for (int i = 0; i < 3; ++i)
+    {
+      VyrQelTopFeature* element = nullptr;
+      ASSERT_EQ(hole->GetElementaryFeature(i, element), S_OK);
+      before.push_back(element);
+    }
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    AddMeshRule(*rules, 0.0, 30.0);
+    ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    part.Manager()->GetMeshSpecs()->SetDebugSimplificationSize(5.0);
+    ASSERT_NE(part.Manager()->IsSimplificationRequested(), 0);
+    ASSERT_EQ(VyrQelTopFeatureServices::Process3DHoles(part.Algorithms()), S_OK);
+
+    ASSERT_EQ(hole->GetNbElementaryFeatures(), static_cast<int>(test.revolutes.size()));
+    std::size_t next = 0;
+    for (int i = 0; i < hole->GetNbElementaryFeatures(); ++i)
+    {
+      SCOPED_TRACE(i);
+      VyrQelTopFeature* element = nullptr;
+      ASSERT_EQ(hole->GetElementaryFeature(i, element), S_OK);
+      auto* revolute = static_cast<Revolute*>(element);
+      EXPECT_EQ(revolute->GetType(), Revolute::RevoluteCylinder);
+      double minimum = 0.0, maximum = 0.0;
+      revolute->GetDiameters(minimum, maximum);
+      EXPECT_NEAR(minimum, test.diameters[i].first, 0.05);
+      EXPECT_NEAR(maximum, test.diameters[i].second, 0.05);
+      if (test.revolutes[i] == 1)
+      {
+        EXPECT_EQ(element, before[next]);
+        ++next;
+        continue;
+      }
+      ASSERT_EQ(element->GetFeatureType(), VyrQelTopFeatureTypeHybridRevolute);
+      const VyrQelList<Revolute>& joined = static_cast<VyrQelTopFeatureHybridRevolute*>(element)->GetRevolutes();
+      ASSERT_EQ(joined.Size(), test.revolutes[i]);
+      for (int k = 0; k < joined.Size(); ++k)
+        EXPECT_EQ(joined[k], before[next + k]);
+      next += static_cast<std::size_t>(joined.Size());
+    }
+    part.topology->SetRulesSet(nullptr);
+    EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+  }
+}

@@ -40,6 +40,7 @@
 #include "VyrQelTopFeatureRevolute.h"
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopFeatureWork.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 #include "VyrStepReader.h"
@@ -1488,4 +1489,103 @@ TEST(DrilledHoles, ShortRevolutesJoinTheirNeighboursInHybrids)
     part.topology->SetRulesSet(nullptr);
     EXPECT_TRUE(TopologyIsSound(*part.Manager()));
   }
+}
+
+// Under simplification, the drill point at the bottom of a blind hole, too small for the largest
+// mesh size to mesh alone, joins the bore above it in one hybrid revolute of the bore's kind.
+TEST(DrilledHoles, ATinyHoleBottomJoinsTheBoreAboveIt)
+{
+  VyrMetaClass::LateType("VyrQelStMesh3DHoleRule", "VyrQelTopRuleSuppress3DHole");
+  VyrBodyBuilder::Hole blind;
+  blind.x = 30.0;
+  blind.y = kHoleY;
+  blind.diameter = 6.0;
+  blind.depth = 8.0;
+  blind.pointAngle = 118.0;
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::DrilledBlock(kLength, kWidth, kHeight, {blind}), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_EQ(holes.size(), 1u);
+  VyrQelTopFeature3DHole* hole = holes.begin()->second;
+  ASSERT_EQ(hole->GetNbElementaryFeatures(), 2);
+  VyrQelTopFeature* bore = nullptr;
+  VyrQelTopFeature* point = nullptr;
+  ASSERT_EQ(hole->GetElementaryFeature(0, bore), S_OK);
+  ASSERT_EQ(hole->GetElementaryFeature(1, point), S_OK);
+  ASSERT_EQ(static_cast<Revolute*>(point)->GetType(), Revolute::RevoluteCone);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddMeshRule(*rules, 0.0, 30.0);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  VyrQelTopGlobalSpecifications* specs = part.Manager()->GetMeshSpecs();
+  specs->SetDebugSimplificationSize(2.0);
+  specs->SetDebugTopologySize(30.0);
+  ASSERT_NE(part.Manager()->IsSimplificationRequested(), 0);
+  ASSERT_EQ(VyrQelTopFeatureServices::Process3DHoles(part.Algorithms()), S_OK);
+  ASSERT_EQ(hole->GetNbElementaryFeatures(), 1);
+  VyrQelTopFeature* element = nullptr;
+  ASSERT_EQ(hole->GetElementaryFeature(0, element), S_OK);
+  ASSERT_EQ(element->GetFeatureType(), VyrQelTopFeatureTypeHybridRevolute);
+  auto* hybrid = static_cast<VyrQelTopFeatureHybridRevolute*>(element);
+  EXPECT_EQ(hybrid->GetType(), Revolute::RevoluteCylinder);
+  ASSERT_EQ(hybrid->GetRevolutes().Size(), 2);
+  EXPECT_EQ(hybrid->GetRevolutes()[0], bore);
+  EXPECT_EQ(hybrid->GetRevolutes()[1], point);
+  part.topology->SetRulesSet(nullptr);
+  EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+}
+
+// Under simplification, a short bore between a ring and a drill point that cannot be meshed goes
+// back to the ring before it: one hybrid revolute of the bore's kind lists the ring, then the bore;
+// the counterbore and the drill point stay as they were.
+TEST(DrilledHoles, AShortBoreBeforeAnUnmeshableBottomJoinsTheRingBeforeIt)
+{
+  VyrMetaClass::LateType("VyrQelStMesh3DHoleRule", "VyrQelTopRuleSuppress3DHole");
+  VyrBodyBuilder::Hole blind;
+  blind.x = 30.0;
+  blind.y = kHoleY;
+  blind.diameter = 8.0;
+  blind.depth = 11.0;  // from the top: 1 below the counterbore
+  blind.pointAngle = 118.0;
+  blind.counterboreDiameter = 20.0;
+  blind.counterboreDepth = 10.0;
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::DrilledBlock(kLength, kWidth, kHeight, {blind}), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_EQ(holes.size(), 1u);
+  VyrQelTopFeature3DHole* hole = holes.begin()->second;
+  ASSERT_EQ(hole->GetNbElementaryFeatures(), 4);
+  std::vector<VyrQelTopFeature*> before(4, nullptr);
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(hole->GetElementaryFeature(i, before[static_cast<std::size_t>(i)]), S_OK);
+  ASSERT_EQ(static_cast<Revolute*>(before[1])->GetType(), Revolute::RevoluteAnnulus);
+  ASSERT_EQ(static_cast<Revolute*>(before[3])->GetType(), Revolute::RevoluteCone);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddMeshRule(*rules, 0.0, 30.0);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  part.Manager()->GetMeshSpecs()->SetDebugSimplificationSize(2.0);
+  ASSERT_NE(part.Manager()->IsSimplificationRequested(), 0);
+  ASSERT_EQ(VyrQelTopFeatureServices::Process3DHoles(part.Algorithms()), S_OK);
+
+  ASSERT_EQ(hole->GetNbElementaryFeatures(), 3);
+  VyrQelTopFeature* after[3] = {nullptr, nullptr, nullptr};
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(hole->GetElementaryFeature(i, after[i]), S_OK);
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_EQ(after[2], before[3]);
+  ASSERT_EQ(after[1]->GetFeatureType(), VyrQelTopFeatureTypeHybridRevolute);
+  auto* hybrid = static_cast<VyrQelTopFeatureHybridRevolute*>(after[1]);
+  EXPECT_EQ(hybrid->GetType(), Revolute::RevoluteCylinder);
+  ASSERT_EQ(hybrid->GetRevolutes().Size(), 2);
+  EXPECT_EQ(hybrid->GetRevolutes()[0], before[1]);
+  EXPECT_EQ(hybrid->GetRevolutes()[1], before[2]);
+  double minimum = 0.0, maximum = 0.0;
+  hybrid->GetDiameters(minimum, maximum);
+  EXPECT_NEAR(minimum, 8.0, 0.05);
+  EXPECT_NEAR(maximum, 20.0, 0.05);
+  part.topology->SetRulesSet(nullptr);
+  EXPECT_TRUE(TopologyIsSound(*part.Manager()));
 }

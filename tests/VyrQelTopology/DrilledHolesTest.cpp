@@ -54,6 +54,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -1361,7 +1362,8 @@ TEST(DrilledHoles, ACandidateInTwoPiecesKeepsThePieceAtItsMainRim)
   revolutes.Append(static_cast<Revolute*>(blind));
   VyrQelList<VyrQelTopWire> rims;
   unsigned char valid = 0;
-  ASSERT_EQ(VyrQelTopFeature3DHole::Check3DHoleValidity(work, part.Algorithms(), &revolutes, rims, valid), S_OK);
+  ASSERT_EQ(VyrQelTopFeature3DHole::Check3DHoleValidity(work, part.Algorithms(), &revolutes, rims, valid),
+            S_OK);
   EXPECT_EQ(valid, 1);
   ASSERT_EQ(revolutes.Size(), 1);
   EXPECT_EQ(revolutes[0], through);
@@ -1480,7 +1482,8 @@ TEST(DrilledHoles, ShortRevolutesJoinTheirNeighboursInHybrids)
         continue;
       }
       ASSERT_EQ(element->GetFeatureType(), VyrQelTopFeatureTypeHybridRevolute);
-      const VyrQelList<Revolute>& joined = static_cast<VyrQelTopFeatureHybridRevolute*>(element)->GetRevolutes();
+      const VyrQelList<Revolute>& joined =
+          static_cast<VyrQelTopFeatureHybridRevolute*>(element)->GetRevolutes();
       ASSERT_EQ(joined.Size(), test.revolutes[i]);
       for (int k = 0; k < joined.Size(); ++k)
         EXPECT_EQ(joined[k], before[next + k]);
@@ -1502,7 +1505,8 @@ TEST(DrilledHoles, ATinyHoleBottomJoinsTheBoreAboveIt)
   blind.diameter = 6.0;
   blind.depth = 8.0;
   blind.pointAngle = 118.0;
-  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::DrilledBlock(kLength, kWidth, kHeight, {blind}), kMeshSize);
+  BuiltPart part =
+      BuiltPart::FromBody(VyrBodyBuilder::DrilledBlock(kLength, kWidth, kHeight, {blind}), kMeshSize);
   ASSERT_TRUE(SUCCEEDED(part.built));
   ASSERT_EQ(Recognise3DHoles(part), S_OK);
   const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
@@ -1550,7 +1554,8 @@ TEST(DrilledHoles, AShortBoreBeforeAnUnmeshableBottomJoinsTheRingBeforeIt)
   blind.pointAngle = 118.0;
   blind.counterboreDiameter = 20.0;
   blind.counterboreDepth = 10.0;
-  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::DrilledBlock(kLength, kWidth, kHeight, {blind}), kMeshSize);
+  BuiltPart part =
+      BuiltPart::FromBody(VyrBodyBuilder::DrilledBlock(kLength, kWidth, kHeight, {blind}), kMeshSize);
   ASSERT_TRUE(SUCCEEDED(part.built));
   ASSERT_EQ(Recognise3DHoles(part), S_OK);
   const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
@@ -1588,4 +1593,50 @@ TEST(DrilledHoles, AShortBoreBeforeAnUnmeshableBottomJoinsTheRingBeforeIt)
   EXPECT_NEAR(maximum, 20.0, 0.05);
   part.topology->SetRulesSet(nullptr);
   EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+}
+
+// The dimensions of a torus-like fillet of the turned bottle come from the modeller's torus axis: the
+// narrowest and widest of twice the distance of its nodes to that axis.
+TEST(DrilledHoles, ATurnedFilletIsMeasuredAboutItsTorusAxis)
+{
+  VyrBody_var body = CorpusBody("glass-bottle.step");
+  ASSERT_TRUE(body);
+  BuiltPart part = BuiltPart::FromBody(body, 3.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_TRUE(SUCCEEDED(Recognise3DHoles(part)));
+  int fillets = 0;
+  for (VyrQelTopFeature* feature : Chain(*part.Algorithms()->GetFeatureManager(), VyrQelTopFeatureTypeRevolute))
+  {
+    auto* revolute = static_cast<Revolute*>(feature);
+    if (revolute->GetType() != Revolute::RevoluteFillet)
+      continue;
+    const std::vector<VyrQelTopFace*> faces = FacesOf(part.Algorithms(), revolute);
+    double origin[3], direction[3], radius = 0.0;
+    bool tori = !faces.empty();
+    for (VyrQelTopFace* face : faces)
+      tori = tori && face->GetVyrFace()->GetSurface()->GetTypeCode() == kVyrTorusType;
+    if (!tori || !faces[0]->GetVyrFace()->GetSurface()->GetAxis(origin, direction, radius))
+      continue;
+    SCOPED_TRACE(feature->GetTag());
+    ++fillets;
+    const VyrMathLine axis{VyrMathPoint(origin), VyrMathVector(direction).Normalized()};
+    double lowest = DBL_MAX, highest = -DBL_MAX;
+    VyrQelTopSkin skin(part.Algorithms(), 1);
+    for (VyrQelTopFace* face : faces)
+    {
+      skin.AddFace(face);
+      const VyrQelTessFace* tess = face->GetTessFace();
+      for (int k = 0; k < tess->GetNumberOfNodes(); ++k)
+      {
+        const double diameter = 2.0 * axis.DistanceTo(VyrMathPoint(tess->GetNodes()[k].Position()));
+        lowest = std::min(lowest, diameter);
+        highest = std::max(highest, diameter);
+      }
+    }
+    double minimum = 0.0, maximum = 0.0;
+    ASSERT_EQ(Revolute::ComputeRevoluteDimensions(part.Algorithms(), &skin, minimum, maximum), S_OK);
+    EXPECT_NEAR(minimum, lowest, 1e-6 * highest);
+    EXPECT_NEAR(maximum, highest, 1e-6 * highest);
+  }
+  EXPECT_GT(fillets, 0);
 }

@@ -836,7 +836,8 @@ TEST(FeatureConstraints, EmptyingAndAbsorbingSpareWhatTheyMust)
   VyrQelTopologicalObject* kept = internal.GetFastAt(0);
   ASSERT_GT(kept->IsFlagged(0x1), 0);
   kept->SetFlag(0x8000);
-  ASSERT_EQ(VyrQelTopFeatureServices::ManageFeatureConstraints(part.Algorithms(), bead, 0, domain, nullptr), S_OK);
+  ASSERT_EQ(VyrQelTopFeatureServices::ManageFeatureConstraints(part.Algorithms(), bead, 0, domain, nullptr),
+            S_OK);
   EXPECT_EQ(domain, nullptr);
   EXPECT_GT(kept->IsFlagged(0x1), 0);
   for (VyrQelTopologicalObject* edge : internal)

@@ -191,7 +191,8 @@ TEST(FilletRemovalRule, TheBendIsRemovedUnlessAFeatureOfAnotherRuleHoldsIt)
   ASSERT_NE(AddRemovalRule(*rules, {true, true, 0.0, 1e6}, {true, true, 0.0, 1e6}), nullptr);
   ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
   VyrQelTopFeatureAlgorithms driver;
-  ASSERT_EQ(driver.Initialize(&features, static_cast<std::uint32_t>(VyrQelTopFeatureRequest::FilletToRemove)), S_OK);
+  ASSERT_EQ(driver.Initialize(&features, static_cast<std::uint32_t>(VyrQelTopFeatureRequest::FilletToRemove)),
+            S_OK);
 
   ASSERT_EQ(driver.ComputeFilletsToRemove(), S_OK);
   ASSERT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeFilletToRemove), 1);

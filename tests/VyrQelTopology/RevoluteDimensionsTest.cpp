@@ -391,8 +391,8 @@ TEST(RevoluteMeshability, AFlatRingWithASharpRimCornerIsNotMeshable)
     double minHeight = 0.0;
     double maxHeight = 0.0;
     unsigned char meshable = 7;
-    EXPECT_EQ(ring->IsRevoluteMeshable(part.Algorithms(), &skin, test.point, direction, 1, minHeight, maxHeight,
-                                       meshable),
+    EXPECT_EQ(ring->IsRevoluteMeshable(part.Algorithms(), &skin, test.point, direction, 1, minHeight,
+                                       maxHeight, meshable),
               S_OK);
     EXPECT_EQ(meshable, test.meshable);
   }

@@ -21,6 +21,7 @@
 #include "VyrQelTopFillet.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelGeometricFeatureShape.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +191,48 @@ TEST(FeatureManager, ListsEachRevoluteWithItsSurfaceKind)
   EXPECT_EQ(VyrTestRunRequest([&] { return features.DumpFeature(VyrQelTopFeatureTypeRevolute); }, traced),
             S_OK);
   EXPECT_EQ(traced, expected);
+}
+
+namespace
+{
+// While the topology prints, the list of a type goes to the print channel too: beads under their
+// heading, revolutes in their own spacing, each line once per feature.
+int ListsTheFeaturesOnThePrintChannelWhileTheTopologyPrints()
+{
+  BuiltPart part("flat-plate.step", 10.0);
+  if (FAILED(part.built))
+    return 1;
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  features.DeleteAllFeatures();
+  VyrQelTopFeature* bead = features.CreateFeature(VyrQelTopFeatureTypeBead);
+  auto* revolute =
+      static_cast<VyrQelTopFeatureRevolute*>(features.CreateFeature(VyrQelTopFeatureTypeRevolute));
+  if (!bead || !revolute)
+    return 2;
+  revolute->SetType(VyrQelTopFeatureRevolute::RevoluteCone);
+  int failed = 0;
+  if (!VyrTestPrinted([&] { features.DumpFeature(VyrQelTopFeatureTypeBead); }).empty())
+    failed |= 4;
+  static VyrQelTopPrint* print = new VyrQelTopPrint();
+  if (VyrQelTopPrint::Get() != print)
+    return 3;
+  const std::string beads = VyrTestPrinted([&] { features.DumpFeature(VyrQelTopFeatureTypeBead); });
+  if (beads != "\n---------------   Liste des Beads   ---------------\nTag:" +
+                   std::to_string(bead->GetTag()) + ", MinTagFace:4294967295, nbFaces:0\n")
+    failed |= 8;
+  const std::string revolutes = VyrTestPrinted([&] { features.DumpFeature(VyrQelTopFeatureTypeRevolute); });
+  if (revolutes !=
+      "Tag: " + std::to_string(revolute->GetTag()) + ", MinTagFace: 4294967295, nbFaces: 0, Cone \n")
+    failed |= 16;
+  return failed;
+}
+}  // namespace
+
+TEST(FeatureManagerDeathTest, ListsTheFeaturesOnThePrintChannelWhileTheTopologyPrints)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ListsTheFeaturesOnThePrintChannelWhileTheTopologyPrints()), ::testing::ExitedWithCode(0),
+              "");
 }
 
 // Four vertex tags at most: a larger number is refused and nothing is written.

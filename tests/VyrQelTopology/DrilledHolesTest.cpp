@@ -1605,7 +1605,8 @@ TEST(DrilledHoles, ATurnedFilletIsMeasuredAboutItsTorusAxis)
   ASSERT_TRUE(SUCCEEDED(part.built));
   ASSERT_TRUE(SUCCEEDED(Recognise3DHoles(part)));
   int fillets = 0;
-  for (VyrQelTopFeature* feature : Chain(*part.Algorithms()->GetFeatureManager(), VyrQelTopFeatureTypeRevolute))
+  for (VyrQelTopFeature* feature :
+       Chain(*part.Algorithms()->GetFeatureManager(), VyrQelTopFeatureTypeRevolute))
   {
     auto* revolute = static_cast<Revolute*>(feature);
     if (revolute->GetType() != Revolute::RevoluteFillet)

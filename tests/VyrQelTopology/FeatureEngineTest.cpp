@@ -231,8 +231,8 @@ int ListsTheFeaturesOnThePrintChannelWhileTheTopologyPrints()
 TEST(FeatureManagerDeathTest, ListsTheFeaturesOnThePrintChannelWhileTheTopologyPrints)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(ListsTheFeaturesOnThePrintChannelWhileTheTopologyPrints()), ::testing::ExitedWithCode(0),
-              "");
+  EXPECT_EXIT(std::exit(ListsTheFeaturesOnThePrintChannelWhileTheTopologyPrints()),
+              ::testing::ExitedWithCode(0), "");
 }
 
 // Four vertex tags at most: a larger number is refused and nothing is written.

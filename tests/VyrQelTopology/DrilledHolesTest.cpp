@@ -1416,7 +1416,7 @@ TEST(DrilledHoles, AShallowWideCounterboreIsCutOffTheHole)
 // Under simplification (size 5), the short revolutes of a hole that a mesh rule takes join their
 // neighbours in hybrid revolutes of the first one's kind: a short Ø20 counterbore joins the ring
 // under it and the Ø8 bore stays on its own; under a Ø16 one the ring is short too, and the bore
-// joins them both.
+// joins them both. A narrow piece's rims lose their constraint.
 TEST(DrilledHoles, ShortRevolutesJoinTheirNeighboursInHybrids)
 {
   VyrMetaClass::LateType("VyrQelStMesh3DHoleRule", "VyrQelTopRuleSuppress3DHole");
@@ -1425,10 +1425,11 @@ TEST(DrilledHoles, ShortRevolutesJoinTheirNeighboursInHybrids)
     double counterbore;
     std::vector<int> revolutes;  // of each piece, a hybrid where more than one
     std::vector<std::pair<double, double>> diameters;
+    bool counterboreKeepsItsConstraint;
   };
   const Case cases[] = {
-      {20.0, {2, 1}, {{8.0, 20.0}, {8.0, 8.0}}},
-      {16.0, {3}, {{8.0, 16.0}}},
+      {20.0, {2, 1}, {{8.0, 20.0}, {8.0, 8.0}}, false},
+      {16.0, {3}, {{8.0, 16.0}}, true},
   };
   for (const Case& test : cases)
   {
@@ -1488,6 +1489,29 @@ TEST(DrilledHoles, ShortRevolutesJoinTheirNeighboursInHybrids)
       for (int k = 0; k < joined.Size(); ++k)
         EXPECT_EQ(joined[k], before[next + k]);
       next += static_cast<std::size_t>(joined.Size());
+    }
+    // The rims keep their constraint, except the counterbore's when its piece is narrow: the Ø20
+    // rim stands less than twice the simplification size from the ring's inner rim.
+    ASSERT_EQ(hole->GetBoundaryWires().Size(), 2);
+    for (VyrQelTopWire* rim : hole->GetBoundaryWires())
+    {
+      VyrQelTessCurve* curve = rim->BuildCurve(1);
+      ASSERT_TRUE(curve);
+      const double diameter = curve->GetLength(curve->GetNumberOfPoints() - 1) / std::numbers::pi;
+      curve->Release();
+      SCOPED_TRACE(diameter);
+      const bool constrained = diameter < 10.0 || test.counterboreKeepsItsConstraint;
+      for (int k = 0; k < rim->GetNbEdge(); ++k)
+      {
+        VyrQelListOfTopologicalObject current;
+        rim->GetEdge(k, nullptr)->GetCurrentEdges(2, current, nullptr);
+        ASSERT_GT(current.Size(), 0);
+        for (VyrQelTopologicalObject* edge : current)
+        {
+          EXPECT_EQ(edge->IsConstraint() != 0, constrained);
+          EXPECT_TRUE(edge->IsActive());
+        }
+      }
     }
     part.topology->SetRulesSet(nullptr);
     EXPECT_TRUE(TopologyIsSound(*part.Manager()));

@@ -40,6 +40,7 @@
 #include "VyrQelTopFeatureRevolute.h"
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopFeatureWork.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 #include "VyrStepReader.h"
@@ -53,6 +54,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -1328,4 +1330,338 @@ TEST(ThreeDHoleRule, TheRulesOfOneTypeRunAloneAndMayForgetTheFeaturesFirst)
   EXPECT_EQ(registered(), 1);
   ASSERT_EQ(topology->RunRulesType(&none, static_cast<VyrQelRuleProcessPhase>(2), true), S_OK);
   EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 0);
+}
+
+// A candidate hole whose faces fall apart in two pieces, the through hole's cylinder and the blind
+// hole's, keeps the piece at its first main rim: the through hole's cylinder, with both its rims.
+TEST(DrilledHoles, ACandidateInTwoPiecesKeepsThePieceAtItsMainRim)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_TRUE(holes.count(10) && holes.count(28));
+  VyrQelTopFeature* through = nullptr;
+  VyrQelTopFeature* blind = nullptr;
+  ASSERT_EQ(holes.at(10)->GetElementaryFeature(0, through), S_OK);
+  ASSERT_EQ(holes.at(28)->GetElementaryFeature(0, blind), S_OK);
+  ASSERT_EQ(static_cast<Revolute*>(through)->GetType(), Revolute::RevoluteCylinder);
+  ASSERT_EQ(static_cast<Revolute*>(blind)->GetType(), Revolute::RevoluteCylinder);
+  const std::vector<VyrQelTopFace*> throughFaces = FacesOf(part.Algorithms(), through);
+  const std::vector<VyrQelTopFace*> blindFaces = FacesOf(part.Algorithms(), blind);
+
+  auto* work = static_cast<VyrQelTopFeatureWork*>(
+      part.Algorithms()->GetFeatureManager()->CreateFeature(VyrQelTopFeatureTypeWork));
+  ASSERT_TRUE(work);
+  work->AddContext(0x20);
+  for (const std::vector<VyrQelTopFace*>* faces : {&throughFaces, &blindFaces})
+    for (VyrQelTopFace* face : *faces)
+      work->GetBaseSkin()->AddFace(face);
+  VyrQelList<Revolute> revolutes;
+  revolutes.Append(static_cast<Revolute*>(through));
+  revolutes.Append(static_cast<Revolute*>(blind));
+  VyrQelList<VyrQelTopWire> rims;
+  unsigned char valid = 0;
+  ASSERT_EQ(VyrQelTopFeature3DHole::Check3DHoleValidity(work, part.Algorithms(), &revolutes, rims, valid),
+            S_OK);
+  EXPECT_EQ(valid, 1);
+  ASSERT_EQ(revolutes.Size(), 1);
+  EXPECT_EQ(revolutes[0], through);
+  EXPECT_EQ(FacesOf(part.Algorithms(), work), throughFaces);
+  EXPECT_EQ(rims.Size(), 2);
+  for (VyrQelTopWire* rim : rims)
+    delete rim;
+}
+
+// A counterbore far wider than the mesh's largest size and shallow against its width is cut off the
+// hole with its ring: what is left is the Ø8 through hole under it. A deeper one stays.
+TEST(DrilledHoles, AShallowWideCounterboreIsCutOffTheHole)
+{
+  struct Case
+  {
+    double depth;
+    int revolutes;
+  };
+  for (const Case& test : {Case{2.0, 1}, Case{14.0, 3}})
+  {
+    SCOPED_TRACE(test.depth);
+    VyrBodyBuilder::Hole counterbore;
+    counterbore.x = 50.0;
+    counterbore.y = 50.0;
+    counterbore.diameter = 8.0;
+    counterbore.counterboreDiameter = 60.0;
+    counterbore.counterboreDepth = test.depth;
+    BuiltPart part =
+        BuiltPart::FromBody(VyrBodyBuilder::DrilledBlock(100.0, 100.0, 20.0, {counterbore}), kMeshSize);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    ASSERT_EQ(Recognise3DHoles(part), S_OK);
+    const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+    ASSERT_EQ(holes.size(), 1u);
+    VyrQelTopFeature3DHole* hole = holes.begin()->second;
+    ASSERT_EQ(hole->GetNbElementaryFeatures(), test.revolutes);
+    EXPECT_EQ(hole->GetBoundaryWires().Size(), 2);
+    if (test.revolutes != 1)
+      continue;
+    VyrQelTopFeature* element = nullptr;
+    ASSERT_EQ(hole->GetElementaryFeature(0, element), S_OK);
+    auto* revolute = static_cast<Revolute*>(element);
+    EXPECT_EQ(revolute->GetType(), Revolute::RevoluteCylinder);
+    double minimum = 0.0, maximum = 0.0;
+    revolute->GetDiameters(minimum, maximum);
+    EXPECT_NEAR(maximum, 8.0, 0.05);
+    EXPECT_EQ(FacesOf(part.Algorithms(), hole), FacesOf(part.Algorithms(), revolute));
+  }
+}
+
+// Under simplification (size 5), the short revolutes of a hole that a mesh rule takes join their
+// neighbours in hybrid revolutes of the first one's kind: a short Ø20 counterbore joins the ring
+// under it and the Ø8 bore stays on its own; under a Ø16 one the ring is short too, and the bore
+// joins them both. A narrow piece's rims lose their constraint.
+TEST(DrilledHoles, ShortRevolutesJoinTheirNeighboursInHybrids)
+{
+  VyrMetaClass::LateType("VyrQelStMesh3DHoleRule", "VyrQelTopRuleSuppress3DHole");
+  struct Case
+  {
+    double counterbore;
+    std::vector<int> revolutes;  // of each piece, a hybrid where more than one
+    std::vector<std::pair<double, double>> diameters;
+    bool counterboreKeepsItsConstraint;
+  };
+  const Case cases[] = {
+      {20.0, {2, 1}, {{8.0, 20.0}, {8.0, 8.0}}, false},
+      {16.0, {3}, {{8.0, 16.0}}, true},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.counterbore);
+    VyrBodyBuilder::Hole counterbore;
+    counterbore.x = 30.0;
+    counterbore.y = kHoleY;
+    counterbore.diameter = 8.0;
+    counterbore.counterboreDiameter = test.counterbore;
+    counterbore.counterboreDepth = 5.0;
+    BuiltPart part =
+        BuiltPart::FromBody(VyrBodyBuilder::DrilledBlock(kLength, kWidth, kHeight, {counterbore}), kMeshSize);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    ASSERT_EQ(Recognise3DHoles(part), S_OK);
+    const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+    ASSERT_EQ(holes.size(), 1u);
+    VyrQelTopFeature3DHole* hole = holes.begin()->second;
+    ASSERT_EQ(hole->GetNbElementaryFeatures(), 3);
+    std::vector<VyrQelTopFeature*> before;
+    for (int i = 0; i < 3; ++i)
+    {
+      VyrQelTopFeature* element = nullptr;
+      ASSERT_EQ(hole->GetElementaryFeature(i, element), S_OK);
+      before.push_back(element);
+    }
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    AddMeshRule(*rules, 0.0, 30.0);
+    ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    part.Manager()->GetMeshSpecs()->SetDebugSimplificationSize(5.0);
+    ASSERT_NE(part.Manager()->IsSimplificationRequested(), 0);
+    ASSERT_EQ(VyrQelTopFeatureServices::Process3DHoles(part.Algorithms()), S_OK);
+
+    ASSERT_EQ(hole->GetNbElementaryFeatures(), static_cast<int>(test.revolutes.size()));
+    std::size_t next = 0;
+    for (int i = 0; i < hole->GetNbElementaryFeatures(); ++i)
+    {
+      SCOPED_TRACE(i);
+      VyrQelTopFeature* element = nullptr;
+      ASSERT_EQ(hole->GetElementaryFeature(i, element), S_OK);
+      auto* revolute = static_cast<Revolute*>(element);
+      EXPECT_EQ(revolute->GetType(), Revolute::RevoluteCylinder);
+      double minimum = 0.0, maximum = 0.0;
+      revolute->GetDiameters(minimum, maximum);
+      EXPECT_NEAR(minimum, test.diameters[i].first, 0.05);
+      EXPECT_NEAR(maximum, test.diameters[i].second, 0.05);
+      if (test.revolutes[i] == 1)
+      {
+        EXPECT_EQ(element, before[next]);
+        ++next;
+        continue;
+      }
+      ASSERT_EQ(element->GetFeatureType(), VyrQelTopFeatureTypeHybridRevolute);
+      const VyrQelList<Revolute>& joined =
+          static_cast<VyrQelTopFeatureHybridRevolute*>(element)->GetRevolutes();
+      ASSERT_EQ(joined.Size(), test.revolutes[i]);
+      for (int k = 0; k < joined.Size(); ++k)
+        EXPECT_EQ(joined[k], before[next + k]);
+      next += static_cast<std::size_t>(joined.Size());
+    }
+    // The rims keep their constraint, except the counterbore's when its piece is narrow: the Ø20
+    // rim stands less than twice the simplification size from the ring's inner rim.
+    ASSERT_EQ(hole->GetBoundaryWires().Size(), 2);
+    for (VyrQelTopWire* rim : hole->GetBoundaryWires())
+    {
+      VyrQelTessCurve* curve = rim->BuildCurve(1);
+      ASSERT_TRUE(curve);
+      const double diameter = curve->GetLength(curve->GetNumberOfPoints() - 1) / std::numbers::pi;
+      curve->Release();
+      SCOPED_TRACE(diameter);
+      const bool constrained = diameter < 10.0 || test.counterboreKeepsItsConstraint;
+      for (int k = 0; k < rim->GetNbEdge(); ++k)
+      {
+        VyrQelListOfTopologicalObject current;
+        rim->GetEdge(k, nullptr)->GetCurrentEdges(2, current, nullptr);
+        ASSERT_GT(current.Size(), 0);
+        for (VyrQelTopologicalObject* edge : current)
+        {
+          EXPECT_EQ(edge->IsConstraint() != 0, constrained);
+          EXPECT_TRUE(edge->IsActive());
+        }
+      }
+    }
+    part.topology->SetRulesSet(nullptr);
+    EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+  }
+}
+
+// Under simplification, the drill point at the bottom of a blind hole, too small for the largest
+// mesh size to mesh alone, joins the bore above it in one hybrid revolute of the bore's kind.
+TEST(DrilledHoles, ATinyHoleBottomJoinsTheBoreAboveIt)
+{
+  VyrMetaClass::LateType("VyrQelStMesh3DHoleRule", "VyrQelTopRuleSuppress3DHole");
+  VyrBodyBuilder::Hole blind;
+  blind.x = 30.0;
+  blind.y = kHoleY;
+  blind.diameter = 6.0;
+  blind.depth = 8.0;
+  blind.pointAngle = 118.0;
+  BuiltPart part =
+      BuiltPart::FromBody(VyrBodyBuilder::DrilledBlock(kLength, kWidth, kHeight, {blind}), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_EQ(holes.size(), 1u);
+  VyrQelTopFeature3DHole* hole = holes.begin()->second;
+  ASSERT_EQ(hole->GetNbElementaryFeatures(), 2);
+  VyrQelTopFeature* bore = nullptr;
+  VyrQelTopFeature* point = nullptr;
+  ASSERT_EQ(hole->GetElementaryFeature(0, bore), S_OK);
+  ASSERT_EQ(hole->GetElementaryFeature(1, point), S_OK);
+  ASSERT_EQ(static_cast<Revolute*>(point)->GetType(), Revolute::RevoluteCone);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddMeshRule(*rules, 0.0, 30.0);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  VyrQelTopGlobalSpecifications* specs = part.Manager()->GetMeshSpecs();
+  specs->SetDebugSimplificationSize(2.0);
+  specs->SetDebugTopologySize(30.0);
+  ASSERT_NE(part.Manager()->IsSimplificationRequested(), 0);
+  ASSERT_EQ(VyrQelTopFeatureServices::Process3DHoles(part.Algorithms()), S_OK);
+  ASSERT_EQ(hole->GetNbElementaryFeatures(), 1);
+  VyrQelTopFeature* element = nullptr;
+  ASSERT_EQ(hole->GetElementaryFeature(0, element), S_OK);
+  ASSERT_EQ(element->GetFeatureType(), VyrQelTopFeatureTypeHybridRevolute);
+  auto* hybrid = static_cast<VyrQelTopFeatureHybridRevolute*>(element);
+  EXPECT_EQ(hybrid->GetType(), Revolute::RevoluteCylinder);
+  ASSERT_EQ(hybrid->GetRevolutes().Size(), 2);
+  EXPECT_EQ(hybrid->GetRevolutes()[0], bore);
+  EXPECT_EQ(hybrid->GetRevolutes()[1], point);
+  part.topology->SetRulesSet(nullptr);
+  EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+}
+
+// Under simplification, a short bore between a ring and a drill point that cannot be meshed goes
+// back to the ring before it: one hybrid revolute of the bore's kind lists the ring, then the bore;
+// the counterbore and the drill point stay as they were.
+TEST(DrilledHoles, AShortBoreBeforeAnUnmeshableBottomJoinsTheRingBeforeIt)
+{
+  VyrMetaClass::LateType("VyrQelStMesh3DHoleRule", "VyrQelTopRuleSuppress3DHole");
+  VyrBodyBuilder::Hole blind;
+  blind.x = 30.0;
+  blind.y = kHoleY;
+  blind.diameter = 8.0;
+  blind.depth = 11.0;  // from the top: 1 below the counterbore
+  blind.pointAngle = 118.0;
+  blind.counterboreDiameter = 20.0;
+  blind.counterboreDepth = 10.0;
+  BuiltPart part =
+      BuiltPart::FromBody(VyrBodyBuilder::DrilledBlock(kLength, kWidth, kHeight, {blind}), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_EQ(holes.size(), 1u);
+  VyrQelTopFeature3DHole* hole = holes.begin()->second;
+  ASSERT_EQ(hole->GetNbElementaryFeatures(), 4);
+  std::vector<VyrQelTopFeature*> before(4, nullptr);
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(hole->GetElementaryFeature(i, before[static_cast<std::size_t>(i)]), S_OK);
+  ASSERT_EQ(static_cast<Revolute*>(before[1])->GetType(), Revolute::RevoluteAnnulus);
+  ASSERT_EQ(static_cast<Revolute*>(before[3])->GetType(), Revolute::RevoluteCone);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddMeshRule(*rules, 0.0, 30.0);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  part.Manager()->GetMeshSpecs()->SetDebugSimplificationSize(2.0);
+  ASSERT_NE(part.Manager()->IsSimplificationRequested(), 0);
+  ASSERT_EQ(VyrQelTopFeatureServices::Process3DHoles(part.Algorithms()), S_OK);
+
+  ASSERT_EQ(hole->GetNbElementaryFeatures(), 3);
+  VyrQelTopFeature* after[3] = {nullptr, nullptr, nullptr};
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(hole->GetElementaryFeature(i, after[i]), S_OK);
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_EQ(after[2], before[3]);
+  ASSERT_EQ(after[1]->GetFeatureType(), VyrQelTopFeatureTypeHybridRevolute);
+  auto* hybrid = static_cast<VyrQelTopFeatureHybridRevolute*>(after[1]);
+  EXPECT_EQ(hybrid->GetType(), Revolute::RevoluteCylinder);
+  ASSERT_EQ(hybrid->GetRevolutes().Size(), 2);
+  EXPECT_EQ(hybrid->GetRevolutes()[0], before[1]);
+  EXPECT_EQ(hybrid->GetRevolutes()[1], before[2]);
+  double minimum = 0.0, maximum = 0.0;
+  hybrid->GetDiameters(minimum, maximum);
+  EXPECT_NEAR(minimum, 8.0, 0.05);
+  EXPECT_NEAR(maximum, 20.0, 0.05);
+  part.topology->SetRulesSet(nullptr);
+  EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+}
+
+// The dimensions of a torus-like fillet of the turned bottle come from the modeller's torus axis: the
+// narrowest and widest of twice the distance of its nodes to that axis.
+TEST(DrilledHoles, ATurnedFilletIsMeasuredAboutItsTorusAxis)
+{
+  VyrBody_var body = CorpusBody("glass-bottle.step");
+  ASSERT_TRUE(body);
+  BuiltPart part = BuiltPart::FromBody(body, 3.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_TRUE(SUCCEEDED(Recognise3DHoles(part)));
+  int fillets = 0;
+  for (VyrQelTopFeature* feature :
+       Chain(*part.Algorithms()->GetFeatureManager(), VyrQelTopFeatureTypeRevolute))
+  {
+    auto* revolute = static_cast<Revolute*>(feature);
+    if (revolute->GetType() != Revolute::RevoluteFillet)
+      continue;
+    const std::vector<VyrQelTopFace*> faces = FacesOf(part.Algorithms(), revolute);
+    double origin[3], direction[3], radius = 0.0;
+    bool tori = !faces.empty();
+    for (VyrQelTopFace* face : faces)
+      tori = tori && face->GetVyrFace()->GetSurface()->GetTypeCode() == kVyrTorusType;
+    if (!tori || !faces[0]->GetVyrFace()->GetSurface()->GetAxis(origin, direction, radius))
+      continue;
+    SCOPED_TRACE(feature->GetTag());
+    ++fillets;
+    const VyrMathLine axis{VyrMathPoint(origin), VyrMathVector(direction).Normalized()};
+    double lowest = DBL_MAX, highest = -DBL_MAX;
+    VyrQelTopSkin skin(part.Algorithms(), 1);
+    for (VyrQelTopFace* face : faces)
+    {
+      skin.AddFace(face);
+      const VyrQelTessFace* tess = face->GetTessFace();
+      for (int k = 0; k < tess->GetNumberOfNodes(); ++k)
+      {
+        const double diameter = 2.0 * axis.DistanceTo(VyrMathPoint(tess->GetNodes()[k].Position()));
+        lowest = std::min(lowest, diameter);
+        highest = std::max(highest, diameter);
+      }
+    }
+    double minimum = 0.0, maximum = 0.0;
+    ASSERT_EQ(Revolute::ComputeRevoluteDimensions(part.Algorithms(), &skin, minimum, maximum), S_OK);
+    EXPECT_NEAR(minimum, lowest, 1e-6 * highest);
+    EXPECT_NEAR(maximum, highest, 1e-6 * highest);
+  }
+  EXPECT_GT(fillets, 0);
 }

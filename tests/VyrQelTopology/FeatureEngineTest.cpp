@@ -18,17 +18,21 @@
 #include "VyrQelTopFeatureRevolute.h"
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopFeatureWork.h"
+#include "VyrQelTopFillet.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrTyped.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,6 +191,48 @@ TEST(FeatureManager, ListsEachRevoluteWithItsSurfaceKind)
   EXPECT_EQ(VyrTestRunRequest([&] { return features.DumpFeature(VyrQelTopFeatureTypeRevolute); }, traced),
             S_OK);
   EXPECT_EQ(traced, expected);
+}
+
+namespace
+{
+// While the topology prints, the list of a type goes to the print channel too: beads under their
+// heading, revolutes in their own spacing, each line once per feature.
+int ListsTheFeaturesOnThePrintChannelWhileTheTopologyPrints()
+{
+  BuiltPart part("flat-plate.step", 10.0);
+  if (FAILED(part.built))
+    return 1;
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  features.DeleteAllFeatures();
+  VyrQelTopFeature* bead = features.CreateFeature(VyrQelTopFeatureTypeBead);
+  auto* revolute =
+      static_cast<VyrQelTopFeatureRevolute*>(features.CreateFeature(VyrQelTopFeatureTypeRevolute));
+  if (!bead || !revolute)
+    return 2;
+  revolute->SetType(VyrQelTopFeatureRevolute::RevoluteCone);
+  int failed = 0;
+  if (!VyrTestPrinted([&] { features.DumpFeature(VyrQelTopFeatureTypeBead); }).empty())
+    failed |= 4;
+  static VyrQelTopPrint* print = new VyrQelTopPrint();
+  if (VyrQelTopPrint::Get() != print)
+    return 3;
+  const std::string beads = VyrTestPrinted([&] { features.DumpFeature(VyrQelTopFeatureTypeBead); });
+  if (beads != "\n---------------   Liste des Beads   ---------------\nTag:" +
+                   std::to_string(bead->GetTag()) + ", MinTagFace:4294967295, nbFaces:0\n")
+    failed |= 8;
+  const std::string revolutes = VyrTestPrinted([&] { features.DumpFeature(VyrQelTopFeatureTypeRevolute); });
+  if (revolutes !=
+      "Tag: " + std::to_string(revolute->GetTag()) + ", MinTagFace: 4294967295, nbFaces: 0, Cone \n")
+    failed |= 16;
+  return failed;
+}
+}  // namespace
+
+TEST(FeatureManagerDeathTest, ListsTheFeaturesOnThePrintChannelWhileTheTopologyPrints)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ListsTheFeaturesOnThePrintChannelWhileTheTopologyPrints()),
+              ::testing::ExitedWithCode(0), "");
 }
 
 // Four vertex tags at most: a larger number is refused and nothing is written.
@@ -517,6 +563,133 @@ TEST(FeatureConflicts, IdentityAndInclusionDecideTheLoser)
   }
 }
 
+// Identical features of the families that meet in the driver's identity passes: the pair of types
+// decides who goes (the earlier family is compared first), a pair without a rule keeps both, and a
+// second feature that reaches beyond the first is no identity.
+TEST(FeatureConflicts, ThePairOfTypesDecidesBetweenIdenticalFeatures)
+{
+  BuiltPart part("plate-with-holes.step", 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  const std::vector<VyrQelTopFace*> faces = Faces(part.Manager());
+  ASSERT_GE(faces.size(), 2u);
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(&features, 0), S_OK);
+  const auto make = [&](VyrQelTopFeatureType type, std::size_t nbFaces) {
+    VyrQelTopFeature* feature = features.CreateFeature(type);
+    VyrQelTopSkin skin(part.Algorithms(), 1);
+    for (std::size_t index = 0; index < nbFaces; ++index)
+      skin.AddFace(faces[index]);
+    feature->SetBaseSkin(&skin);
+    return feature;
+  };
+
+  struct Case
+  {
+    VyrQelTopFeatureType first;   // created first, the older one
+    VyrQelTopFeatureType second;  // created next
+    std::uint32_t groups;
+    int firstLeft;   // features of the first type left
+    int secondLeft;  // features of the second type left
+    std::size_t firstFaces = 1;
+  };
+  const Case cases[] = {
+      {VyrQelTopFeatureTypeFilletLoop, VyrQelTopFeatureTypeBead, 0x9, 0, 1},
+      {VyrQelTopFeatureTypeInternalContour, VyrQelTopFeatureTypeBead, 0x5, 0, 1},
+      {VyrQelTopFeatureTypeLogo, VyrQelTopFeatureType3DHole, 0x60, 0, 1},
+      {VyrQelTopFeatureTypeBead, VyrQelTopFeatureTypeDart, 0x201, 0, 1},
+      {VyrQelTopFeatureTypeInternalContour, VyrQelTopFeatureTypeDart, 0x204, 0, 1},
+      {VyrQelTopFeatureTypeFilletLoop, VyrQelTopFeatureTypeDart, 0x208, 0, 1},
+      {VyrQelTopFeatureTypeInternalContour, VyrQelTopFeatureTypeFilletBiTgt, 0x804, 0, 1},
+      {VyrQelTopFeatureTypeFilletLoop, VyrQelTopFeatureTypeFilletBiTgt, 0x808, 0, 1},
+      {VyrQelTopFeatureTypeFilletBiTgt, VyrQelTopFeatureTypeBead, 0x801, 1, 1},
+      {VyrQelTopFeatureTypeLogo, VyrQelTopFeatureTypeLogo, 0x40, 2, 2},
+      // The fillet loop runs over a face the bead does not hold.
+      {VyrQelTopFeatureTypeFilletLoop, VyrQelTopFeatureTypeBead, 0x9, 1, 1, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << std::hex << c.first << " then " << c.second);
+    features.DeleteAllFeatures();
+    ASSERT_TRUE(make(c.first, c.firstFaces));
+    ASSERT_TRUE(make(c.second, 1));
+    ASSERT_EQ(driver.SolveConflicts(c.groups, 1), S_OK);
+    EXPECT_EQ(features.GetNumberOfFeature(c.first), c.firstLeft);
+    EXPECT_EQ(features.GetNumberOfFeature(c.second), c.secondLeft);
+  }
+
+  // Of two identical beads the newer stays.
+  features.DeleteAllFeatures();
+  make(VyrQelTopFeatureTypeBead, 1);
+  VyrQelTopFeature* newer = make(VyrQelTopFeatureTypeBead, 1);
+  ASSERT_EQ(driver.SolveConflicts(0x1, 1), S_OK);
+  ASSERT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeBead), 1);
+  EXPECT_EQ(features.GetFirstFeature(VyrQelTopFeatureTypeBead), newer);
+  EXPECT_EQ(newer->GetNext(), nullptr);
+}
+
+// The summit search from the L-bracket's bend towards one flange: the flood takes the flange and
+// stops there; the work feature's bounding edges stop it before it starts; a flood cut short by
+// the number of rings finds nothing.
+TEST(FeatureSummit, TheFloodStopsAtTheRingTheBoundingEdgesAndTheRingCount)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+  ASSERT_EQ(fillets.size(), 1u);
+  VyrQelTopSkin ring(part.Algorithms(), 0);
+  for (int i = 0; i < fillets.front()->GetNbFaces(); ++i)
+    ring.AddFace(fillets.front()->GetFace(i));
+  VyrQelListOfTopologicalObject internal;
+  VyrQelListOfTopologicalObject boundary;
+  ring.GetAllEdges(internal, boundary, 0);
+  // The flange across the first boundary edge, and the bend's edges along it.
+  VyrQelTopFace* flange = nullptr;
+  VyrQelListOfTopologicalObject along(1);
+  for (VyrQelTopologicalObject* edge : boundary)
+  {
+    VyrQelListOfTopologicalObject faces;
+    edge->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 0);
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
+    {
+      bool inRing = false;
+      for (int i = 0; i < ring.GetNbFaces(); ++i)
+        inRing = inRing || ring.GetFace(i) == face;
+      if (inRing)
+        continue;
+      if (!flange)
+        flange = face;
+      if (face == flange)
+        along.Append(edge);
+    }
+  }
+  ASSERT_TRUE(flange);
+  ASSERT_GT(along.Size(), 0);
+  ASSERT_GT(part.Manager()->GetNumberOfFace(), ring.GetNbFaces() + 1);
+
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  VyrQelListOfTopologicalObject scratch;
+  unsigned char found = 0;
+  auto* open = static_cast<VyrQelTopFeatureWork*>(features.CreateFeature(VyrQelTopFeatureTypeWork));
+  ASSERT_EQ(open->ComputeSummit(&ring, &along, &scratch, found, 10), S_OK);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(open->IsIn(flange), 1);
+  for (int i = 0; i < ring.GetNbFaces(); ++i)
+    EXPECT_EQ(open->IsIn(ring.GetFace(i)), 0);
+
+  auto* bounded = static_cast<VyrQelTopFeatureWork*>(features.CreateFeature(VyrQelTopFeatureTypeWork));
+  bounded->SetListOfBoundingEdges(&along);
+  ASSERT_EQ(bounded->ComputeSummit(&ring, &along, &scratch, found, 10), S_OK);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(bounded->GetSummitSkin()->GetNbFaces(), 0);
+
+  // One ring takes the flange but leaves the flood open at the flange's free edges.
+  auto* short1 = static_cast<VyrQelTopFeatureWork*>(features.CreateFeature(VyrQelTopFeatureTypeWork));
+  ASSERT_EQ(short1->ComputeSummit(&ring, &along, &scratch, found, 1), S_OK);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(short1->GetSummitSkin()->GetNbFaces(), 0);
+}
+
 // Nothing to filter from nothing.
 TEST(FeatureServices, FilteringFromNoFeatureFindsNothing)
 {
@@ -655,6 +828,70 @@ TEST(FeatureConstraints, TheBeadBecomesOneDomainWithAConstrainedOutline)
   VyrQelTopDomain* found = nullptr;
   ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureDomain(part.Algorithms(), bead, found), S_OK);
   EXPECT_EQ(found, domain);
+}
+
+// Emptying the bead inactivates every edge inside it and leaves its outline; absorbing it leaves an
+// inside edge that a specification protects, and only that one.
+TEST(FeatureConstraints, EmptyingAndAbsorbingSpareWhatTheyMust)
+{
+  PanelWithBead panel;
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.recognised, S_OK);
+  BuiltPart& part = panel.part;
+  VyrQelTopFeature* bead = panel.bead;
+  ASSERT_TRUE(bead);
+  const auto split = [&](VyrQelListOfTopologicalObject& internal, VyrQelListOfTopologicalObject& boundary) {
+    VyrQelTopSkin skin(part.Algorithms(), 1);
+    bead->GetAllFaces(&skin);
+    skin.GetAllEdges(internal, boundary, 1);
+  };
+  const auto active = [](const VyrQelListOfTopologicalObject& edges) {
+    std::vector<int> states;
+    for (VyrQelTopologicalObject* edge : edges)
+      states.push_back(edge->IsFlagged(0x1) > 0 ? 1 : 0);
+    return states;
+  };
+
+  VyrQelListOfTopologicalObject internal;
+  VyrQelListOfTopologicalObject boundary;
+  split(internal, boundary);
+  ASSERT_GT(internal.Size(), 1);
+  const std::vector<int> outline = active(boundary);
+  // The inside edges are still active: the bead is no domain of its own yet.
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureDomain(part.Algorithms(), bead, domain), S_OK);
+  EXPECT_EQ(domain, nullptr);
+
+  ASSERT_EQ(VyrQelTopFeatureServices::EmptyFeature(bead, part.Algorithms()), S_OK);
+  VyrQelListOfTopologicalObject emptied;
+  VyrQelListOfTopologicalObject edges;
+  split(emptied, edges);
+  EXPECT_EQ(active(emptied), std::vector<int>(emptied.Size(), 0));
+  EXPECT_EQ(active(edges), outline);
+  ExpectTopologySound(*part.Manager());
+
+  // Activate the inside again, protect one edge of it and absorb the bead.
+  for (VyrQelTopologicalObject* edge : emptied)
+    part.Algorithms()->GetModifier()->ActivateEdge(static_cast<VyrQelTopEdge*>(edge), 0);
+  internal = VyrQelListOfTopologicalObject();
+  boundary = VyrQelListOfTopologicalObject();
+  split(internal, boundary);
+  ASSERT_GT(internal.Size(), 1);
+  VyrQelTopologicalObject* kept = internal.GetFastAt(0);
+  ASSERT_GT(kept->IsFlagged(0x1), 0);
+  kept->SetFlag(0x8000);
+  ASSERT_EQ(VyrQelTopFeatureServices::ManageFeatureConstraints(part.Algorithms(), bead, 0, domain, nullptr),
+            S_OK);
+  EXPECT_EQ(domain, nullptr);
+  EXPECT_GT(kept->IsFlagged(0x1), 0);
+  for (VyrQelTopologicalObject* edge : internal)
+  {
+    if (edge != kept)
+    {
+      EXPECT_LE(edge->IsFlagged(0x1), 0) << edge->GetTag();
+    }
+  }
+  ExpectTopologySound(*part.Manager());
 }
 
 // The faces of a sheet are oriented by connected sets: every active face gets +1 or -1, the same

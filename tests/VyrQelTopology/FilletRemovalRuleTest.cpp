@@ -14,6 +14,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopFeature.h"
+#include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFillet.h"
 #include "VyrQelTopManagerAlgorithms.h"
@@ -172,5 +173,45 @@ TEST(FilletRemovalRule, AFilletToRemoveAnswersToTheActiveSuppressionRules)
   EXPECT_EQ(dump.rfind(head, 0), 0u) << dump;
   const std::string tail = " ****** Fin Dump Fillet to remove  ********\n";
   EXPECT_EQ(dump.compare(dump.size() - tail.size(), tail.size(), tail), 0) << dump;
+  part.topology->SetRulesSet(nullptr);
+}
+
+// The recognition of fillets to remove takes the L-bracket's bend under a removal rule of wide
+// ranges, and leaves it to a bead that holds the bend and that a bead rule takes.
+TEST(FilletRemovalRule, TheBendIsRemovedUnlessAFeatureOfAnotherRuleHoldsIt)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+  ASSERT_EQ(fillets.size(), 1u);
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  features.DeleteAllFeatures();
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  ASSERT_NE(AddRemovalRule(*rules, {true, true, 0.0, 1e6}, {true, true, 0.0, 1e6}), nullptr);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(&features, static_cast<std::uint32_t>(VyrQelTopFeatureRequest::FilletToRemove)),
+            S_OK);
+
+  ASSERT_EQ(driver.ComputeFilletsToRemove(), S_OK);
+  ASSERT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeFilletToRemove), 1);
+  const VyrQelTopFeature* removed = features.GetFirstFeature(VyrQelTopFeatureTypeFilletToRemove);
+  EXPECT_EQ(removed->GetBaseSkin()->GetNbFaces(), fillets.front()->GetNbFaces());
+  for (int i = 0; i < fillets.front()->GetNbFaces(); ++i)
+    EXPECT_EQ(removed->IsIn(fillets.front()->GetFace(i)), 1);
+
+  features.DeleteAllFeatures();
+  VyrQelTopFeature* bead = features.CreateFeature(VyrQelTopFeatureTypeBead);
+  ASSERT_TRUE(bead);
+  for (int i = 0; i < fillets.front()->GetNbFaces(); ++i)
+    bead->GetBaseSkin()->AddFace(fillets.front()->GetFace(i));
+  AddBeadRule(*rules);
+  VyrQelList<VyrIQelRule> beadRules;
+  ASSERT_EQ(bead->GetRules(beadRules), S_OK);
+  ASSERT_EQ(bead->IsInScope(beadRules), 1);
+  ASSERT_EQ(driver.ComputeFilletsToRemove(), S_OK);
+  EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeFilletToRemove), 0);
+  EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeBead), 1);
   part.topology->SetRulesSet(nullptr);
 }

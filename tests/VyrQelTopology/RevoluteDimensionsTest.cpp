@@ -354,3 +354,46 @@ TEST(RevoluteMeshability, ACylinderAtAHoleEndTooLowSomewhereIsNotMeshableUnderSi
     EXPECT_NEAR(maxHeight, highest, 0.1);
   }
 }
+
+// A flat ring is meshable when its heights are even enough and no rim turns sharply at a vertex:
+// the ring between two circles is; the plate with a hole, whose outline turns by 90 degrees at its
+// corners, is not, however even its heights are for a coarse mesh size.
+TEST(RevoluteMeshability, AFlatRingWithASharpRimCornerIsNotMeshable)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double point[3];
+    double meshSize;
+    unsigned char meshable;
+  };
+  const Case cases[] = {
+      {"ring", VyrBodyBuilder::Annulus(30.0, 10.0), {0.0, 0.0, 0.0}, 5.0, 1},
+      {"plate", VyrBodyBuilder::RectangleWithHole(100.0, 60.0, 10.0), {50.0, 30.0, 0.0}, 100.0, 0},
+  };
+  const double direction[3] = {0.0, 0.0, 1.0};
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    BuiltPart part = BuiltPart::FromBody(test.body, 5.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    VyrQelTopSkin skin(part.Algorithms(), 1);
+    for (VyrQelTopFace* face : FacesWhere(part.Manager(), [](const VyrMathPoint&) { return true; }))
+      if (face->IsActive())
+        skin.AddFace(face);
+    ASSERT_EQ(skin.GetNbBoundaryWires(), 2);
+    auto* ring = static_cast<Revolute*>(
+        part.Algorithms()->GetFeatureManager()->CreateFeature(VyrQelTopFeatureTypeRevolute));
+    ASSERT_NE(ring, nullptr);
+    ring->SetType(Revolute::RevoluteAnnulus);
+    part.Manager()->GetMeshSpecs()->SetMeshSizes(test.meshSize, 1.0, 200.0);
+    double minHeight = 0.0;
+    double maxHeight = 0.0;
+    unsigned char meshable = 7;
+    EXPECT_EQ(ring->IsRevoluteMeshable(part.Algorithms(), &skin, test.point, direction, 1, minHeight,
+                                       maxHeight, meshable),
+              S_OK);
+    EXPECT_EQ(meshable, test.meshable);
+  }
+}

@@ -226,13 +226,13 @@ TEST(PartitionHexSurfaceChecks, UnmeshedBoundaryFacesAreListedOnceInBothForms)
   EXPECT_EQ(mesher.GetUnmeshedBoundary2DPartitions(nullptr, listed), E_FAIL);
 
   const VyrQelStMeshState states[] = {VyrQelStMeshIncomplete, VyrQelStMeshInvalid, VyrQelStMeshToCompute,
-                                       VyrQelStMeshMeshed};
+                                      VyrQelStMeshMeshed};
   std::vector<VyrIQelStPartition*> unmeshed;
   for (size_t d = 0; d < domains.size(); ++d)
   {
-    VyrQelExtIStPartition2D* face = d == 0 ? static_cast<VyrQelExtIStPartition2D*>(
-                                                 partitions->partitions[domains[0]->GetTag()])
-                                           : studio.AddFacePartition(domains[d]->GetTag());
+    VyrQelExtIStPartition2D* face =
+        d == 0 ? static_cast<VyrQelExtIStPartition2D*>(partitions->partitions[domains[0]->GetTag()])
+               : studio.AddFacePartition(domains[d]->GetTag());
     face->SetMeshState(states[d % 4]);
     partitions->partitions[domains[d]->GetTag()] = face;
     if (states[d % 4] < VyrQelStMeshInvalid)

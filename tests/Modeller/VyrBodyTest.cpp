@@ -10,6 +10,7 @@
 #include "VyrGeoFactory.h"
 #include "VyrGiveUniqueAttributeKey.h"
 #include "VyrMathBox.h"
+#include "VyrMathLine.h"
 #include "VyrMathPoint.h"
 #include "VyrPCurve.h"
 #include "VyrQelWdnServices.h"
@@ -503,4 +504,45 @@ TEST(Body, ACorrugatedSheetIsOneSheetOfItsRunsAndQuarterBends)
 
   EXPECT_FALSE(VyrBodyBuilder::CorrugatedSheet(0, flat, width, radius));
   EXPECT_FALSE(VyrBodyBuilder::CorrugatedSheet(bends, flat, width, 0.0));
+}
+
+// A straight edge gives the line from its start to its end; a curved edge has no line, and a
+// missing edge no curve at all.
+TEST(Services, LineDataIsThatOfStraightEdgesOnly)
+{
+  VyrBody_var box = VyrTestBodies::Box();
+  ASSERT_GT(box->GetNumberOfCells(1), 0);
+  for (int e = 1; e <= box->GetNumberOfCells(1); ++e)
+  {
+    SCOPED_TRACE(e);
+    auto* edge = static_cast<VyrEdge*>(box->GetCell(1, e));
+    VyrMathLine line;
+    ASSERT_EQ(VyrQelWdnServices::GetLineData(edge, line), S_OK);
+    double start[3];
+    double end[3];
+    ASSERT_TRUE(edge->GetVertex(0)->GetPoint(start));
+    ASSERT_TRUE(edge->GetVertex(1)->GetPoint(end));
+    double direction[3];
+    line.GetDirection().GetCoord(direction);
+    const double length = std::hypot(end[0] - start[0], end[1] - start[1], end[2] - start[2]);
+    double along = 0.0;
+    for (int i = 0; i < 3; ++i)
+      along += direction[i] * (end[i] - start[i]) / length;
+    EXPECT_NEAR(along, 1.0, 1e-9);
+  }
+  VyrBody_var tube = VyrTestBodies::Tube();
+  int curved = 0;
+  for (int e = 1; e <= tube->GetNumberOfCells(1); ++e)
+  {
+    auto* edge = static_cast<VyrEdge*>(tube->GetCell(1, e));
+    VyrMathLine line;
+    if (!edge->GetCurve()->IsATypeOf("VyrLine"))
+    {
+      ++curved;
+      EXPECT_EQ(VyrQelWdnServices::GetLineData(edge, line), S_FALSE);
+    }
+  }
+  EXPECT_GT(curved, 0);
+  VyrMathLine line;
+  EXPECT_EQ(VyrQelWdnServices::GetLineData(nullptr, line), E_FAIL);
 }

@@ -37,6 +37,7 @@ class CheckingMesher : public VyrQelPartitionHexMesherADP
 {
 public:
   using VyrQelPartitionHexMesherADP::Check2DMesh;
+  using VyrQelPartitionHexMesherADP::GetUnmeshedBoundary2DPartitions;
   using VyrQelPartitionHexMesherADP::RemoveInconsistentSurfaceMesh;
   int RemovedSurfaceMeshes() const { return _Counters[SurfaceMeshesRemoved]; }
 
@@ -197,4 +198,58 @@ TEST(PartitionHexSurfaceChecks, AMeshThatIsNotMappedOnALoneLateralFaceOfASweepIs
   EXPECT_EQ(mesher.RemovedSurfaceMeshes(), 1);
   EXPECT_EQ(face->GetFirst(2), nullptr);
   prism.Manager().SetPartitionManager(nullptr);
+}
+
+// The faces that still need a mesh are those whose state is below invalid; a region listed twice
+// gives each face once, and a face without a partition fails the listing.
+TEST(PartitionHexSurfaceChecks, UnmeshedBoundaryFacesAreListedOnceInBothForms)
+{
+  VyrTestRegionTopology cylinder{VyrBodyBuilder::Cylinder(5.0, 20.0)};
+  ASSERT_EQ(cylinder.built, S_OK);
+  const std::vector<VyrQelTopDomain*> domains = cylinder.Domains();
+  ASSERT_GE(domains.size(), 3u);
+  VyrTestStudio studio;
+  auto* partitions = new VyrTestPartitionsByTag();
+  cylinder.Manager().SetPartitionManager(partitions);
+  partitions->Release();
+  VyrTestMeshPart host("cylinder");
+  CheckingMesher mesher(cylinder, host.part, nullptr);
+  VyrQelArrayOfPtr regions;
+  regions.Append(cylinder.Region());
+  regions.Append(cylinder.Region());
+
+  // Only the first face has a partition yet.
+  partitions->partitions[domains[0]->GetTag()] = studio.AddFacePartition(domains[0]->GetTag());
+  VyrQelStListOfPartitions listed;
+  EXPECT_EQ(mesher.GetUnmeshedBoundary2DPartitions(cylinder.Region(), listed), E_FAIL);
+  EXPECT_EQ(mesher.GetUnmeshedBoundary2DPartitions(regions, listed), E_FAIL);
+  EXPECT_EQ(mesher.GetUnmeshedBoundary2DPartitions(nullptr, listed), E_FAIL);
+
+  const VyrQelStMeshState states[] = {VyrQelStMeshIncomplete, VyrQelStMeshInvalid, VyrQelStMeshToCompute,
+                                      VyrQelStMeshMeshed};
+  std::vector<VyrIQelStPartition*> unmeshed;
+  for (size_t d = 0; d < domains.size(); ++d)
+  {
+    VyrQelExtIStPartition2D* face =
+        d == 0 ? static_cast<VyrQelExtIStPartition2D*>(partitions->partitions[domains[0]->GetTag()])
+               : studio.AddFacePartition(domains[d]->GetTag());
+    face->SetMeshState(states[d % 4]);
+    partitions->partitions[domains[d]->GetTag()] = face;
+    if (states[d % 4] < VyrQelStMeshInvalid)
+      unmeshed.push_back(face);
+  }
+  const auto listOf = [](VyrQelStListOfPartitions& list) {
+    std::vector<VyrIQelStPartition*> out;
+    for (int i = 0; i < list.GetNumberOf(); ++i)
+      out.push_back(list[i]);
+    return out;
+  };
+  ASSERT_EQ(unmeshed.size(), domains.size() - 2);
+  VyrQelStListOfPartitions one;
+  EXPECT_EQ(mesher.GetUnmeshedBoundary2DPartitions(cylinder.Region(), one), S_OK);
+  EXPECT_EQ(listOf(one), unmeshed);
+  VyrQelStListOfPartitions both;
+  EXPECT_EQ(mesher.GetUnmeshedBoundary2DPartitions(regions, both), S_OK);
+  EXPECT_EQ(listOf(both), unmeshed);
+  cylinder.Manager().SetPartitionManager(nullptr);
 }

@@ -3,10 +3,11 @@
 #include "VyrError.h"
 #include "VyrIQelSizeMap.h"
 #include "VyrMathConstants.h"
+#include "VyrMathPoint.h"
 #include "VyrQel0DPointOnSupport.h"
+#include "VyrQel1DPointOnSupport.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelDebugger.h"
-#include "VyrQel1DPointOnSupport.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -31,14 +32,13 @@
 #include "VyrTestSizeMap.h"
 #include "VyrTestStudio.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <string>
+#include <gtest/gtest.h>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace
@@ -979,4 +979,66 @@ TEST(EdgeLengthReport, TheTargetOfAnEdgeIsTheStudiosSizeMapAtItsEndsWhenThereIsO
   EXPECT_NE(mapped.find("    0.9 < L <= 1.0 :       10  ( 100.00 % )\n"), std::string::npos) << mapped;
   flat.test.studio->SetSizeMap(nullptr);
   map->Release();
+}
+
+struct VyrTest1DMesherManagerAccess
+{
+  static HRESULT CheckOverlapping(VyrQelSt1DMesherManager& manager, VyrIQelStPartition* side,
+                                  VyrQelPointOnSupport* points[2], bool& overlap)
+  {
+    return manager.CheckOverlapping(side, points, overlap);
+  }
+};
+
+// A strip side overlaps a stretch between two points when one of its nodes lies on the stretch; a
+// point at a vertex stands for the side's end there, and a side whose two points are both at
+// vertices overlaps as soon as it has a node.
+TEST(Mesher1DManager, AStripSideOverlapsTheStretchThatHoldsOneOfItsNodes)
+{
+  ManagedEdges managed;
+  VyrQelExtIStPartition1D* edge = managed.edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelExtIStPartition1D* bare = managed.edges.Segment(2, {0, 5, 0}, {10, 5, 0});
+  for (double x : {4.0, 6.0})
+  {
+    VyrQel1DPointOnSupport point(edge->GetCurve(), x);
+    VyrQelStNode* node = nullptr;
+    ASSERT_EQ(edge->CreateNode(&point, node), S_OK);
+  }
+  VyrMathPoint start(0.0, 0.0, 0.0);
+  VyrMathPoint end(10.0, 0.0, 0.0);
+  VyrQel0DPointOnSupport atStart(&start, nullptr);
+  VyrQel0DPointOnSupport atEnd(&end, nullptr);
+  struct Case
+  {
+    const char* name;
+    double from, to;  // a negative value: the vertex point at that end
+    bool overlap;
+  } cases[] = {
+      {"a node inside", 3.0, 5.0, true},          {"between the nodes", 4.5, 5.5, false},
+      {"ending on a node", 2.0, 4.0, true},       {"from the start vertex short of a node", -1.0, 3.0, false},
+      {"from the start vertex", -1.0, 5.0, true}, {"to the end vertex", 6.5, -1.0, false},
+      {"vertex to vertex", -1.0, -1.0, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQel1DPointOnSupport first(edge->GetCurve(), c.from < 0.0 ? 0.0 : c.from);
+    VyrQel1DPointOnSupport second(edge->GetCurve(), c.to < 0.0 ? 10.0 : c.to);
+    VyrQelPointOnSupport* points[2] = {c.from < 0.0 ? static_cast<VyrQelPointOnSupport*>(&atStart) : &first,
+                                       c.to < 0.0 ? static_cast<VyrQelPointOnSupport*>(&atEnd) : &second};
+    bool overlap = !c.overlap;
+    ASSERT_EQ(VyrTest1DMesherManagerAccess::CheckOverlapping(*managed.manager, edge, points, overlap), S_OK);
+    EXPECT_EQ(overlap, c.overlap);
+  }
+
+  // A side without node overlaps nothing; a missing side or point is refused.
+  VyrQelPointOnSupport* ends[2] = {&atStart, &atEnd};
+  bool overlap = true;
+  EXPECT_EQ(VyrTest1DMesherManagerAccess::CheckOverlapping(*managed.manager, bare, ends, overlap), S_OK);
+  EXPECT_FALSE(overlap);
+  VyrQelPointOnSupport* half[2] = {&atStart, nullptr};
+  EXPECT_EQ(VyrTest1DMesherManagerAccess::CheckOverlapping(*managed.manager, edge, half, overlap),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrTest1DMesherManagerAccess::CheckOverlapping(*managed.manager, nullptr, ends, overlap),
+            E_INVALIDARG);
 }

@@ -414,3 +414,42 @@ TEST(StudioOfMeshServices, BadElementsAreThoseBothSetsFindBad)
   part->Release();
   manager->Release();
 }
+
+// In a solid part a studio face becomes the face of the element that holds it, found by its local
+// number; a face that no element holds gives the empty record and is still listed.
+TEST(StudioOfMeshServices, FacesOfASolidStudioBecomeElementFaces)
+{
+  HostGrid host(3, 2, "3D");
+  {
+    OwnedStudio owned;
+    ASSERT_EQ(VyrQelStudioOfMeshServices::GetStudioFromMP(host.part, owned.studio), S_OK);
+    VyrQelStListOfObjects faces;
+    for (VyrIQelStPartition* p = owned.studio->GetFirstPartition(); p; p = p->GetNext())
+      for (VyrQelStObject* object = p->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+        faces.Add(object);
+    ASSERT_EQ(faces.GetNumberOf(), 6);
+    VyrQelListOfFEEntities entities;
+    ASSERT_EQ(VyrQelStudioOfMeshServices::StObjectsList2FEEntitiesList(owned.studio, faces, entities, 1),
+              S_OK);
+    ASSERT_EQ(entities.Size(), 1);
+    EXPECT_EQ(entities[1]->GetType(), VyrQelFEEntityType::Faces);
+    ASSERT_EQ(entities[1]->GetNumberOfEntities(), 6);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(entities[1]->GetFaces()[i],
+                VyrQelFace(static_cast<VyrQelElement*>(faces[i]->GetExported()), 0))
+          << i;
+  }
+
+  host.part->AddRef();
+  VyrTestStudio test(new VyrQelStudioOfMesh(host.manager), host.part);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStListOfObjects unexported;
+  unexported.Add(
+      test.AddFace(face, {test.AddNode(face, 0, 0), test.AddNode(face, 1, 0), test.AddNode(face, 0, 1)}));
+  VyrQelListOfFEEntities entities;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::StObjectsList2FEEntitiesList(test.studio, unexported, entities, 1),
+            S_OK);
+  ASSERT_EQ(entities.Size(), 1);
+  ASSERT_EQ(entities[1]->GetNumberOfEntities(), 1);
+  EXPECT_EQ(entities[1]->GetFaces()[0], VyrQelFace());
+}

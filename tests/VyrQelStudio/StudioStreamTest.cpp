@@ -453,3 +453,55 @@ TEST(StudioStream, AnEntryThatNamesTheDomainOfAnotherPartitionLeavesItToThatPart
   EXPECT_EQ(grid.face->GetNumberOf(VyrQelStTypeFace), 0);
   grid.Studio().SetPartitionManager(nullptr);
 }
+
+TEST(StudioStream, APartitionWhoseFatherCountChangedIsReplacedAndDiscarded)
+{
+  // The grid's entry as streamed names one father where the face has none: the face leaves the
+  // tag register and the studio, and the entry is read into a work partition that goes too.
+  ExportedGrid grid("2D");
+  auto* manager = new KeepingManager();
+  ASSERT_EQ(grid.Studio().SetPartitionManager(manager), S_OK);
+  manager->Release();
+  VyrQelStMeshStream writer(&grid.Studio(), 1);
+  ASSERT_EQ(writer.Stream(), S_OK);
+  std::uint32_t length = 0;
+  unsigned char* raw = nullptr;
+  ASSERT_EQ(writer.GetStream(length, raw), S_OK);
+  const std::unique_ptr<unsigned char[]> bytes(raw);
+
+  // Item 10 is the entry's father count.
+  VyrMarshal in(VyrMarshalMode::Read);
+  ASSERT_EQ(in.OpenMemoryBuffer(bytes.get(), length), S_OK);
+  const std::vector<unsigned char> changed = Bytes([&](VyrMarshal& out) {
+    for (int item = 0; in.ReadNextLength() >= 0; ++item)
+    {
+      std::vector<unsigned char> data(static_cast<std::size_t>(in.ReadNextLength()) + 1);
+      std::uint32_t size = static_cast<std::uint32_t>(data.size());
+      in.Read(data.data(), size);
+      if (item != 10)
+      {
+        out.Write(data.data(), size);
+        continue;
+      }
+      const std::uint32_t father = 5;
+      const unsigned char attribute = 0;
+      out.WriteUInt32(1);
+      out.Write(&father, sizeof father);
+      out.Write(&attribute, sizeof attribute);
+    }
+  });
+
+  VyrQelExtIStPartition2D* face = grid.face;
+  face->AddRef();
+  ASSERT_EQ(grid.Studio().GetPartition(1), face);
+  VyrQelStMeshStream reader(&grid.Studio(), 1);
+  ASSERT_EQ(reader.SetStream(static_cast<std::uint32_t>(changed.size()), changed.data()), S_OK);
+  EXPECT_EQ(reader.Unstream(), S_OK);
+  EXPECT_EQ(face->GetTag(), 0u);
+  EXPECT_FALSE(face->IsConnected());
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(grid.Studio().GetPartition(1), nullptr);
+  EXPECT_EQ(grid.Studio().GetFirstPartition(), nullptr);
+  face->Release();
+  grid.Studio().SetPartitionManager(nullptr);
+}

@@ -979,3 +979,83 @@ TEST(CloseDomains, AShortCrackFromAJunctionGoesAsAMicroEdgeOrByItsStart)
     ExpectTopologySound(manager);
   }
 }
+
+// An isolated edge whose end lies inside the layers around a hole is trimmed back to the band's
+// edge: dropped when the band reaches past its whole length, left when it reaches in by less than
+// a hundredth of the band, else cut at the band's edge, and the rest dropped too when it is shorter
+// than the minimum size. Arguments outside the band change nothing.
+TEST(CloseDomains, AnIsolatedEdgeIsTrimmedToTheBandItReachesInto)
+{
+  struct Case
+  {
+    const char* name;
+    bool facing;
+    double distance, band;
+    bool trimmed;
+    std::vector<std::array<double, 4>> active;  // the pieces of the crack left in use
+  } cases[] = {
+      {"no facing edge", false, 1.0, 2.0, false, {{20, 10, 24, 10}}},
+      {"outside the band", true, 2.0, 2.0, false, {{20, 10, 24, 10}}},
+      {"a negative distance", true, -1.0, 2.0, false, {{20, 10, 24, 10}}},
+      {"a band past the whole edge", true, 1.0, 6.0, true, {}},
+      {"a band reaching in by a hair", true, 9.995, 10.0, true, {{20, 10, 24, 10}}},
+      {"a band reaching in by 1", true, 9.0, 10.0, true, {{21, 10, 24, 10}}},
+      {"a band leaving less than the minimum size", true, 6.2, 10.0, true, {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {24, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+             {{0, 10, 0}, {20, 10, 0}, {24, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    for (const auto& [ax, ay, bx, by] : std::vector<std::array<double, 4>>{{0, 10, 20, 10}, {24, 10, 40, 10}})
+    {
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(
+          built.modifier->InactivateEdge(ActiveEdgeBetween(manager, ax, ay, bx, by), merged, 0, 0, nullptr),
+          S_OK);
+    }
+    VyrQelTopVertex* end = VertexAt(manager, 20, 10);
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(end->GetDegree(0), 1);
+    VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 0, 0, 40, 0);
+    ASSERT_NE(facing, nullptr);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 0, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(end, &output, &candidates), S_OK);
+    // Without layers around, the crack, longer than five minimum sizes, is left by the treatment,
+    // which binds its end.
+    ASSERT_EQ(oper.Execute(0), S_OK);
+    ASSERT_NE(ActiveEdgeBetween(manager, 20, 10, 24, 10), nullptr);
+    EXPECT_EQ(oper.TrimEdgeInLayer(c.facing ? facing : nullptr, c.distance, c.band), c.trimmed);
+    ExpectTopologySound(manager);
+    int pieces = 0;
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge;
+         edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetCurrentVertices(a, b);
+      double p[3];
+      double q[3];
+      if (!edge->IsActive() || !edge->IsExternal() || !a || !b)
+        continue;
+      a->GetCurrentCoor(p);
+      b->GetCurrentCoor(q);
+      if (std::fabs(p[1] - 10.0) < 1e-9 && std::fabs(q[1] - 10.0) < 1e-9)
+        ++pieces;
+    }
+    EXPECT_EQ(pieces, static_cast<int>(c.active.size()));
+    for (const auto& [ax, ay, bx, by] : c.active)
+      EXPECT_NE(ActiveEdgeBetween(manager, ax, ay, bx, by), nullptr) << ax << " " << bx;
+  }
+}

@@ -434,6 +434,11 @@ struct VyrTestSimplifyPropagationAccess
   {
     return oper.VerifyAngleAtVertices(nullptr, edge);
   }
+  static bool GoesOnSmoothly(VyrQelTopAreaOperSimplifyPropagation& oper, VyrQelTopEdge* edge,
+                             VyrQelTopVertex* vertex)
+  {
+    return oper.GoesOnSmoothly(edge, vertex);
+  }
 };
 
 namespace
@@ -474,11 +479,9 @@ bool At(const VyrQelTopVertex* vertex, const Point& point)
   return std::hypot(xyz[0] - point[0], xyz[1] - point[1], xyz[2] - point[2]) < 1e-6;
 }
 
-// The cut across the web, from (0, 20, 0) to (20, 20, 0).
-VyrQelTopEdge* WebCut(const VyrLoadedTopology& loaded)
+// The edge between the two points, either way round.
+VyrQelTopEdge* EdgeBetween(const VyrLoadedTopology& loaded, const Point& first, const Point& second)
 {
-  const Point first{0.0, 0.5 * kLength, 0.0};
-  const Point second{kWidth, 0.5 * kLength, 0.0};
   for (VyrQelTopEdge* edge = loaded.Manager()->GetFirstEdge(); edge;
        edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
   {
@@ -489,6 +492,12 @@ VyrQelTopEdge* WebCut(const VyrLoadedTopology& loaded)
       return edge;
   }
   return nullptr;
+}
+
+// The cut across the web, from (0, 20, 0) to (20, 20, 0).
+VyrQelTopEdge* WebCut(const VyrLoadedTopology& loaded)
+{
+  return EdgeBetween(loaded, {0.0, 0.5 * kLength, 0.0}, {kWidth, 0.5 * kLength, 0.0});
 }
 }  // namespace
 
@@ -523,4 +532,55 @@ TEST(FacingFlanges, TheFlangesAtTheEndsOfAWebCutFaceEachOtherWhenTheirNormalsAre
   }
   VyrQelTopAreaOperSimplifyPropagation oper;
   EXPECT_EQ(VyrTestSimplifyPropagationAccess::VerifyAngleAtVertices(oper, nullptr), 0);
+}
+
+namespace
+{
+// A right triangle in z = 0 whose corner at the origin has the angle given in degrees.
+VyrBody_var Wedge(double degrees)
+{
+  return VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {40, 0, 0}, {40, 40 * std::tan(degrees * kDegree), 0}});
+}
+}  // namespace
+
+// A cut near the end of an edge is only made where the edge goes on smoothly at that end: fewer
+// than four edges there, and another one leaving it at more than 72 degrees from the edge.
+TEST(PropagationCutNearAnEnd, AnEdgeGoesOnSmoothlyOnlyWhereAnotherLeavesItWide)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*body)();
+    Point from, at;
+    bool smooth;
+  } cases[] = {
+      {"straight on, with a side edge",
+       [] { return VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 1); },
+       {0, 0, 0},
+       {20, 0, 0},
+       true},
+      {"square corner", [] { return VyrBodyBuilder::Rectangle(40.0, 20.0); }, {0, 0, 0}, {40, 0, 0}, true},
+      {"four edges",
+       [] { return VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 2); },
+       {0, 10, 0},
+       {20, 10, 0},
+       false},
+      {"70-degree corner", [] { return Wedge(70.0); }, {40, 0, 0}, {0, 0, 0}, false},
+      {"75-degree corner", [] { return Wedge(75.0); }, {40, 0, 0}, {0, 0, 0}, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrLoadedTopology loaded(c.body());
+    ASSERT_EQ(loaded.loaded, S_OK);
+    VyrQelTopEdge* edge = EdgeBetween(loaded, c.from, c.at);
+    ASSERT_NE(edge, nullptr);
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* last = nullptr;
+    edge->GetCurrentVertices(first, last);
+    VyrQelTopVertex* vertex = At(first, c.at) ? first : last;
+    ASSERT_TRUE(At(vertex, c.at));
+    VyrQelTopAreaOperSimplifyPropagation oper;
+    EXPECT_EQ(VyrTestSimplifyPropagationAccess::GoesOnSmoothly(oper, edge, vertex), c.smooth);
+  }
 }

@@ -38,6 +38,8 @@ public:
                              int count, double* values, const char* name);
 
 private:
+  friend struct VyrTest1DMesherManagerAccess;  // the overlap test of a strip side
+
   HRESULT MeshPoints(bool freeze);
   HRESULT OptimizeHoles();
   HRESULT MeshStrips();

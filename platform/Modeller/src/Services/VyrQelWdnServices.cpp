@@ -126,8 +126,9 @@ HRESULT VyrQelWdnServices::GetLineData(const VyrEdge* edge, VyrMathLine& line)
     return E_FAIL;
   if (!curve->IsATypeOf("VyrLine"))
     return S_FALSE;
+  // The edge's own ends: the curve of a line runs without bound.
   VyrCrvLimits limits;
-  curve->GetLimits(limits);
+  edge->GetLimits(limits);
   VyrMathPoint start;
   VyrMathPoint end;
   curve->EvalPoint(limits.GetLow(), start);

@@ -630,10 +630,9 @@ TEST(ThinAreaCollisions, AreasWhoseFarSidesLieOnTwoContoursCollideAsANewAndAnOld
     auto d2 = AtX(hole, 40.0);
     VyrQelTopArea* second = manager.CreateArea(c1.get(), d1.get(), c2.get(), d2.get(), 0);
     ASSERT_TRUE(first && second);
-    VyrQelTopArea* const made = first;
-
     manager.ManageSimplificationAreasCollision(first, 1, second, 1);
-    EXPECT_EQ(!made->IsDeleted() && first, c.kept);
+    // A deleted area is freed and its pointer cleared, or only marked deleted.
+    EXPECT_EQ(first != nullptr && !first->IsDeleted(), c.kept);
     ASSERT_NE(second, nullptr);
     EXPECT_NEAR(X(second->GetPtOnArea(1, 1)), 5.0, 1e-6);
     EXPECT_NEAR(X(second->GetPtOnArea(1, 2)), 40.0, 1e-6);

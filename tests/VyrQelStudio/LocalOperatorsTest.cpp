@@ -437,6 +437,9 @@ TEST(Condensation, AlongALineTheLineEdgeReplacesTheInnerEdgeItFallsOn)
   ASSERT_NE(inner, nullptr);
   inner->Freeze(0);
   VyrQelStEdge* moving = test.EdgeBetween(line, l[1], l[2]);
+  // The faces are to be exported; the operator leaves the export to its studio.
+  for (VyrQelStObject* f = face->GetFirst(VyrQelStTypeFace); f; f = f->GetNext())
+    f->Exportable(1);
   ExpectStudioSound(*test.studio);
 
   VyrQelStStack* made = nullptr;
@@ -462,7 +465,11 @@ TEST(Condensation, AlongALineTheLineEdgeReplacesTheInnerEdgeItFallsOn)
   ASSERT_NE(replaced, nullptr);
   EXPECT_EQ(replaced->GetPartition(), static_cast<VyrIQelStPartition*>(line));
   EXPECT_TRUE(replaced->IsFrozen());
-  EXPECT_EQ(replaced->GetNbOfSons(), 1);
+  ASSERT_EQ(replaced->GetNbOfSons(), 1);
+  short nbSons = 0;
+  VyrQelStObject* carried = replaced->GetSons(nbSons)[0];
+  EXPECT_TRUE(carried->IsExported());
+  EXPECT_EQ(carried->GetExported(), nullptr);
   EXPECT_EQ(line->GetNumberOf(VyrQelStTypeEdge), 4);
   EXPECT_EQ(line->GetNumberOf(VyrQelStTypeNode), 5);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 3);

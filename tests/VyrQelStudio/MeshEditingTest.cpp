@@ -37,6 +37,7 @@
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStIsoDistribution.h"
@@ -59,6 +60,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -2437,4 +2439,61 @@ TEST(MeshEditing, AFreeChordBetweenTheEndsOfAnOpenLineStaysInTheFace)
     EXPECT_EQ(line->GetNumberOf(VyrQelStTypeEdge), closed ? 1 : 0);
     ExpectStudioSound(*test.studio);
   }
+}
+
+// Round a closed line whose vertex holds a node, that node lies between the first and the last of
+// the line's own nodes: a free chord between those two stays in the face.
+TEST(MeshEditing, AFreeChordAcrossTheVertexNodeOfAClosedLineStaysInTheFace)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrTestStudio& test = flat.test;
+  auto* vertex = new VyrQelExtIStPartition0D();
+  const double corner[3] = {10.0, 10.0, 0.0};
+  vertex->SetGeometry(corner, nullptr);
+  vertex->SetTag(5);
+  vertex->Initialize(test.studio, 0, nullptr, nullptr);
+  vertex->Release();
+  {
+    const std::unique_ptr<VyrQelPointOnSupport> point(vertex->CreatePoint());
+    point->LocateOnSupport(nullptr, 1);
+    VyrQelStNode* node = nullptr;
+    vertex->CreateNode(point.get(), node);
+    ASSERT_NE(node, nullptr);
+  }
+  // A rectangle round from the vertex and back to it.
+  auto* line = new VyrQelExtIStPartition1D();
+  line->SetTag(7);
+  VyrIQelStPartition* ends[2] = {vertex, vertex};
+  int orientations[2] = {1, 1};
+  line->Initialize(test.studio, 2, ends, orientations);
+  line->Release();
+  const double loop[15] = {10.0, 10.0, 0.0,  60.0, 10.0, 0.0,  60.0, 40.0,
+                           0.0,  10.0, 40.0, 0.0,  10.0, 10.0, 0.0};
+  auto* curve = new VyrQelTessCurve(5, loop, 1, nullptr);
+  line->SetGeometry(curve);
+  curve->Release();
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(8, line);
+  // The line's own nodes, in their order round it from the vertex: the first and the last stand on
+  // either side of the vertex node.
+  VyrQelStNode* first = VyrTestFlatStudio::NodeOnLine(line, 20.0, 10.0);
+  VyrTestFlatStudio::NodeOnLine(line, 60.0, 25.0);
+  VyrQelStNode* last = VyrTestFlatStudio::NodeOnLine(line, 10.0, 25.0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(last, nullptr);
+  VyrQelStListOfObjects own;
+  ASSERT_EQ(line->GetComposition(VyrQelStTypeNode, own), S_OK);
+  ASSERT_EQ(own.GetNumberOf(), 3);
+  ASSERT_EQ(own[0], first);
+  ASSERT_EQ(own[2], last);
+  test.AddFace(face, {first, flat.NodeOn(face, 25.0, 25.0), last});
+  VyrQelStListOfObjects chord;
+  chord.Add(test.EdgeBetween(face, first, last));
+  ASSERT_EQ(Services::UpdateFreeEdgesSupport(chord), S_OK);
+  VyrQelStObject* both[2] = {first, last};
+  VyrQelStEdge* edge = VyrQelStEdge::Find(2, both, nullptr);
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(edge->GetPartition(), static_cast<VyrIQelStPartition*>(face));
+  EXPECT_EQ(line->GetNumberOf(VyrQelStTypeEdge), 0);
+  ExpectStudioSound(*test.studio);
 }

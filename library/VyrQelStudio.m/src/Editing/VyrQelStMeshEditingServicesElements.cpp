@@ -84,14 +84,15 @@ bool RunSameWay(const VyrQelStObject* first, const VyrQelStObject* second, const
   return first->GetOrientation(edge) == second->GetOrientation(edge);
 }
 
-// A line closes on itself when it has no end vertex or both its ends are the same vertex: only
-// then do the first and the last of its nodes follow each other.
-bool IsClosedLine(VyrIQelStPartition* line)
+// The first and the last of a line's own nodes follow each other only round a closed line (no end
+// vertex, or both its ends the same vertex) whose vertex holds no node: a node of the vertex lies
+// between them and is not in the line's list.
+bool LineWrapsRound(VyrIQelStPartition* line)
 {
   unsigned int n = 0;
   VyrIQelStPartition** vertices = line->GetFathers(n);
-  for (unsigned int i = 1; i < n; ++i)
-    if (vertices[i] != vertices[0])
+  for (unsigned int i = 0; i < n; ++i)
+    if (vertices[i] != vertices[0] || (vertices[i] && vertices[i]->GetNumberOf(VyrQelStTypeNode) > 0))
       return false;
   return true;
 }
@@ -434,7 +435,7 @@ HRESULT VyrQelStMeshEditingServices::UpdateFreeEdgesSupport(VyrQelStListOfObject
     if (first < 0 || last < 0)
       return S_FALSE;
     const int gap = first > last ? first - last : last - first;
-    if (gap != 1 && (gap != nodes.GetNumberOf() - 1 || !IsClosedLine(support)))
+    if (gap != 1 && (gap != nodes.GetNumberOf() - 1 || !LineWrapsRound(support)))
       continue;
     VyrQelStNode* pair[2] = {static_cast<VyrQelStNode*>(ends[0]), static_cast<VyrQelStNode*>(ends[1])};
     VyrQelStEdge* created = nullptr;

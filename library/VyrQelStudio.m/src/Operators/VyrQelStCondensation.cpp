@@ -476,7 +476,8 @@ HRESULT VyrQelStCondensation::Execute(int& count, VyrQelStStack* stack)
     {
       if (image->IsFrozen())
         created->Freeze(0);
-      VYR_TRY(created->Replace(image, 1));
+      // The faces carried over are exported with the studio, like every other change made here.
+      VYR_TRY(created->Replace(image, 0));
     }
     else
     {

@@ -30,6 +30,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopOperCreateHoleContours.h"
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
@@ -406,6 +407,67 @@ TEST(ForcedEdgeOperator, OneStripOfTwoAlikeJoinsItsWideFace)
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
   EXPECT_NEAR(sheet.ActiveDomainArea(), area, 1e-6 * area);
   ExpectTopologySound(sheet.built.Manager());
+}
+
+// The twin strips drawn out to the left of the middle edge's end into two needles of the border,
+// which leave that end at the given angle: below 5 degrees the two free edges run on tangent and
+// the end is a border detail, so the forced edge operator leaves everything as it is; at 11 degrees
+// one strip joins its wide face as on the plain twin strips.
+TEST(ForcedEdgeOperator, AnEdgeEndingBetweenTwoTangentFreeEdgesIsLeftAlone)
+{
+  struct Case
+  {
+    double reach;  // how far to the left the needles run: 0.4 / reach is the tangent of half the angle
+    bool kept;
+  };
+  for (const Case& c : {Case{10.0, true}, Case{4.0, false}})
+  {
+    SCOPED_TRACE("needles of " + std::to_string(2.0 * std::atan(0.4 / c.reach) * 180.0 / std::numbers::pi) +
+                 " degrees");
+    const double x = -c.reach;
+    Sheet sheet(VyrBodyBuilder::PolygonSheets({{{x, -10.4, 0}, {20, -10.4, 0}, {20, -0.4, 0}, {x, -0.4, 0}},
+                                               {{x, -0.4, 0}, {20, -0.4, 0}, {20, 0, 0}, {0, 0, 0}},
+                                               {{0, 0, 0}, {20, 0, 0}, {20, 0.4, 0}, {x, 0.4, 0}},
+                                               {{x, 0.4, 0}, {20, 0.4, 0}, {20, 10.4, 0}, {x, 10.4, 0}}}),
+                0.5);
+    ASSERT_TRUE(sheet.ready);
+    // The sheet's border is its one external contour: the topology is open.
+    VyrHandle<VyrQelTopOperCreateHoleContours> contours;
+    contours.Attach(new VyrQelTopOperCreateHoleContours());
+    contours->SetTopology(&sheet.built.base.topology);
+    contours->ResetOperator();
+    ASSERT_EQ(contours->Execute(), S_OK);
+    ASSERT_EQ(sheet.Manager().GetNumberOfExternalContours(), 1);
+    ASSERT_GE(sheet.Compute(), 2);
+    const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+    VyrQelTopEdge* middle = sheet.EdgeBetween({0, 0, 0}, {20, 0, 0});
+    VyrQelTopEdge* below = sheet.EdgeBetween({x, -0.4, 0}, {20, -0.4, 0});
+    VyrQelTopEdge* above = sheet.EdgeBetween({x, 0.4, 0}, {20, 0.4, 0});
+    ASSERT_TRUE(middle && below && above);
+
+    VyrQelTopAreaOperForceSimplifyEdge oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 0, 16, 8);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    double key = -1.0;
+    ASSERT_TRUE(oper.IsToTreat(middle, key, 0));
+    ASSERT_EQ(oper.Reset(middle), S_OK);
+    EXPECT_EQ(oper.Execute(), S_OK);
+
+    EXPECT_TRUE(middle->IsActive());
+    if (c.kept)
+    {
+      EXPECT_TRUE(below->IsActive() && above->IsActive());
+      EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains);
+    }
+    else
+    {
+      EXPECT_NE(below->IsActive() != 0, above->IsActive() != 0);
+      EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+    }
+    ExpectTopologySound(sheet.built.Manager());
+  }
 }
 
 // The made sliver plate at its size 2.5 (minimum size 0.5): a step of the propagation operator

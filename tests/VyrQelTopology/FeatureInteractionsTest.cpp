@@ -433,6 +433,49 @@ TEST(SimplificationFeatures, ASmallStiffenerInsideAFilletLoopBecomesOneDomain)
   }
 }
 
+// The collar's ring at the size that treats it is left as it is when one of its domains must stay
+// untouched or when an edge inside its outer wire is constrained: its faces keep their domains and
+// its inner wire stays.
+TEST(SimplificationFeatures, ASmallStiffenerIsKeptWhenItsDomainIsLeftOutOrAnEdgeIsConstrained)
+{
+  for (const bool leftOut : {true, false})
+  {
+    SCOPED_TRACE(leftOut ? "a domain left out" : "an inner edge constrained");
+    BuiltPart part("pressed-panel.step", 2.5);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    part.Manager()->GetMeshSpecs()->SetDebugTopologySize(60.0);
+    VyrQelTopFillet* ring = nullptr;
+    for (VyrQelTopFillet* fillet : part.AllFillets())
+      if (fillet->IsLoop(0) && fillet->GetNbBoundaryWires() == 2 && fillet->GetNbFaces() > 2)
+        ring = ring && ring->GetNbFaces() >= fillet->GetNbFaces() ? ring : fillet;
+    ASSERT_NE(ring, nullptr);
+    const VyrQelArrayOfPtr* wires = ring->GetBoundaryWires();
+    ASSERT_TRUE(wires && wires->Size() == 2);
+    auto* first = static_cast<VyrQelTopWire*>(wires->GetAt(1));
+    auto* second = static_cast<VyrQelTopWire*>(wires->GetAt(2));
+    VyrQelTopWire* inner = first->GetLength() > second->GetLength() ? second : first;
+    std::vector<VyrQelTopDomain*> domains;
+    for (int k = 0; k < ring->GetNbFaces(); ++k)
+      domains.push_back(ring->GetFace(k)->GetIemeDomain(0));
+    ASSERT_NE(domains[0], domains[1]);
+
+    VyrQelListOfTopologicalObject skip;
+    auto* held = static_cast<VyrQelTopEdge*>(inner->GetEdges().GetAt(0));
+    ASSERT_NE(held, nullptr);
+    if (leftOut)
+      skip.Append(domains[0]);
+    else
+      held->SetFlag(VyrQelTopStatus::Constraint);
+    ASSERT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(part.Algorithms(), &skip), S_OK);
+    for (int k = 0; k < ring->GetNbFaces(); ++k)
+      EXPECT_EQ(ring->GetFace(k)->GetIemeDomain(0), domains[static_cast<std::size_t>(k)]);
+    for (VyrQelTopologicalObject* edge : inner->GetEdges())
+      EXPECT_TRUE(edge->IsActive());
+    held->SetNotFlag(VyrQelTopStatus::Constraint);
+    ExpectTopologySound(*part.Manager());
+  }
+}
+
 // The locks a step's fifth parameter asks for: 8 locks the main sides of every fillet propagation of
 // the hat rail before the step's candidates are collected, 48 resets them and leaves no edge locked.
 TEST(SimplificationFeatures, StepsLockAndReleaseTheSidesOfFilletPropagations)

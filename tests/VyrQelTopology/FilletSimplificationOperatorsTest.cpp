@@ -10,6 +10,7 @@
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperSimplifyFilletLoop.h"
 #include "VyrQelTopAreaOperSimplifyFilletProp.h"
+#include "VyrQelTopAreaOperTools.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -418,4 +419,51 @@ TEST(FilletPropagationOperator, AConstrainedSideStaysAndTheOtherGoes)
       edge->SetNotFlag(VyrQelTopStatus::Constraint);
     ExpectTopologySound(*part.Manager());
   }
+}
+
+// A long side of a hat-rail bend already four fifths gone (cut and its longer piece inactivated) is
+// taken whole at once: its last piece goes too and the bend's other side stays.
+TEST(FilletPropagationOperator, ASideMostlyGoneIsTakenWhole)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  Simplification run(part);
+  ASSERT_TRUE(run.ready);
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+  VyrQelTopFilletPropagation* bend = propagations.GetFirstFilletPropagation();
+  ASSERT_NE(bend, nullptr);
+  VyrQelTopWire* found[2] = {nullptr, nullptr};
+  ASSERT_EQ(bend->GetMainSides(found[0], found[1]), S_OK);
+  const std::unique_ptr<VyrQelTopWire> sides[2] = {std::unique_ptr<VyrQelTopWire>(found[0]),
+                                                   std::unique_ptr<VyrQelTopWire>(found[1])};
+  ASSERT_TRUE(sides[0] && sides[1]);
+
+  VyrQelListOfTopologicalObject edges;
+  sides[0]->GetCurrentEdges(3, &edges);
+  ASSERT_EQ(edges.Size(), 1);
+  auto* side = static_cast<VyrQelTopEdge*>(edges.GetAt(0));
+  const double length = side->GetLengthOnTess();
+  VyrQelTopVertex* cut = nullptr;
+  VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
+  VyrQelArrayOfPtr areas;
+  VyrQelListOfTopologicalObject modified;
+  ASSERT_EQ(VyrQelTopAreaOperTools::CreateVertexOnEdge(run.manager.get(), side, 0.8 * length, 1e-3, cut,
+                                                       pieces, &areas, &modified),
+            S_OK);
+  ASSERT_TRUE(pieces[0] && pieces[1]);
+  VyrQelTopEdge* longer = pieces[0]->GetLengthOnTess() > pieces[1]->GetLengthOnTess() ? pieces[0] : pieces[1];
+  VyrQelTopEdge* shorter = longer == pieces[0] ? pieces[1] : pieces[0];
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_TRUE(SUCCEEDED(
+      VyrQelTopAreaOperTools::InactivateEdge(run.manager.get(), longer, domain, &areas, &modified, 0.0, 0)));
+  ASSERT_TRUE(shorter->IsActive());
+
+  VyrQelTopAreaOperSimplifyFilletProp oper;
+  ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+  const auto step = run.Step(oper, 64);
+  EXPECT_EQ(run.manager->ExecuteStep(step.get()), S_OK);
+  EXPECT_FALSE(shorter->IsActive());
+  EXPECT_TRUE(StateOf(*sides[1]).allActive);
+  ExpectTopologySound(*part.Manager());
 }

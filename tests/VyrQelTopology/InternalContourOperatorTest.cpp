@@ -16,6 +16,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopOperInactivateHole.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
@@ -401,4 +402,26 @@ TEST(InternalContourOperator, TheStatisticsCountTheThinInsertAsALogo)
     VyrQelTraceServices::_Stats->Reset();
     VyrQelTraceServices::SetStatisticsActive(false);
   }
+}
+
+// A 3 x 3 grid of discs 0.3 apart in a flat plate: the thin areas between the discs lie outside
+// their contours, every face around is a plane and the faces meet flat, so the contours seen by
+// those areas count as flat and none of their edges is locked.
+TEST(InternalContourOperator, AFlatContourBetweenPlanesIsNotLocked)
+{
+  PlateWithInsert plate(VyrBodyBuilder::RectangleWithDiscGrid(3, 10.3, 10.0));
+  ASSERT_TRUE(plate.ready);
+  VyrQelListOfTopologicalObject excluded(1);
+  int live = 0;
+  plate.manager->ComputeThinAreas(&excluded, live);
+  ASSERT_GE(live, 1);
+  plate.oper.InitListOfContours(&excluded);
+  ASSERT_EQ(plate.oper.GetNbInternalContours(), 9);
+  const std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(plate.oper.LockFacesInternalContours(), S_OK); });
+  EXPECT_NE(printed.find("---- AnglePlat: 9 \n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("---- ZmExt=FALSE: 0 \n"), std::string::npos) << printed;
+  for (VyrQelTopEdge* edge = plate.built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    EXPECT_EQ(edge->GetStatus() & 0xC0, 0);
+  ExpectTopologySound(plate.built.Manager());
 }

@@ -25,6 +25,7 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTopFillet.h"
+#include "VyrTyped.h"
 
 #include <gtest/gtest.h>
 
@@ -352,8 +353,26 @@ TEST(SimplificationFeatures, InactiveOrSmallInternalContoursAreSuppressed)
   ASSERT_TRUE(small);
   small->GetSummitSkin()->AddFace(strip);
   ASSERT_GT(larger.GetWidthLimit() * larger.GetWidthLimit() * 3.14, 120.0);
+  // One edge of the strip may not go: its failure is reported, the others go all the same.
+  VyrQelTopSkin stripSkin(&built.algorithms, 1);
+  stripSkin.AddFace(strip);
+  VyrQelListOfTopologicalObject stripInner, stripBoundary;
+  ASSERT_EQ(stripSkin.GetAllEdges(stripInner, stripBoundary, 0), S_OK);
+  VyrQelTopEdge* held = nullptr;
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(stripBoundary))
+    if (edge->IsActive() && edge->HasStatus(VyrQelTopEdgeStatus::Double))
+      held = edge;
+  ASSERT_NE(held, nullptr);
+  held->SetFlag(VyrQelTopStatus::Constraint);
   const int edges = built.Active(VyrQelTopologicalDimension::Edge);
-  EXPECT_EQ(larger.SuppressInactiveFeatures(), S_OK);
+  const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(larger.SuppressInactiveFeatures(), S_OK); });
+  EXPECT_NE(printed.find("SuppressInactiveFeature:  Failed to inactivate edge : " +
+                         std::to_string(held->GetTag()) + "\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("Number of feature suppressed : 1\n"), std::string::npos) << printed;
+  EXPECT_TRUE(held->IsActive());
+  held->SetNotFlag(VyrQelTopStatus::Constraint);
   EXPECT_EQ(features->GetNumberOfFeature(VyrQelTopFeatureTypeInternalContour), 0);
   EXPECT_LT(built.Active(VyrQelTopologicalDimension::Edge), edges);
   ExpectTopologySound(manager);

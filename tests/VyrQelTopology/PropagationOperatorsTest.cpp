@@ -470,6 +470,65 @@ TEST(ForcedEdgeOperator, AnEdgeEndingBetweenTwoTangentFreeEdgesIsLeftAlone)
   }
 }
 
+// Twin strips folded 30 degrees along the middle edge, their far long edges running 5 beyond both
+// ends of it: the middle edge is bent and the far edges flat, so the forced edge operator keeps the
+// middle edge and cuts the chosen far edge across from its two ends, at x = 0 and x = 20, leaving
+// every edge active and the domains as they were.
+TEST(ForcedEdgeOperator, ALongerFacingEdgeIsCutAcrossFromTheEdgesEnds)
+{
+  const double c = std::cos(std::numbers::pi / 6.0);
+  const double s = std::sin(std::numbers::pi / 6.0);
+  SimplificationSheet sheet(
+      VyrBodyBuilder::PolygonSheets({{{-5, -10.4, 0}, {25, -10.4, 0}, {25, -0.4, 0}, {-5, -0.4, 0}},
+                                     {{-5, -0.4, 0}, {25, -0.4, 0}, {20, 0, 0}, {0, 0, 0}},
+                                     {{0, 0, 0}, {20, 0, 0}, {25, 0.4 * c, 0.4 * s}, {-5, 0.4 * c, 0.4 * s}},
+                                     {{-5, 0.4 * c, 0.4 * s},
+                                      {25, 0.4 * c, 0.4 * s},
+                                      {25, 10.4 * c, 10.4 * s},
+                                      {-5, 10.4 * c, 10.4 * s}}}),
+      0.5, kMinSize, true);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_GE(sheet.Compute(), 2);
+  const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+  const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+  const int vertices = VerticesMade(sheet.Manager());
+  VyrQelTopEdge* middle = sheet.EdgeBetween({0, 0, 0}, {20, 0, 0});
+  ASSERT_TRUE(middle);
+
+  VyrQelTopAreaOperForceSimplifyEdge oper;
+  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+  const auto step = StepOf(*sheet.manager, oper, 0, 16, 8);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  double key = -1.0;
+  ASSERT_TRUE(oper.IsToTreat(middle, key, 0));
+  ASSERT_EQ(oper.Reset(middle), S_OK);
+  EXPECT_EQ(oper.Execute(), S_OK);
+
+  EXPECT_TRUE(middle->IsActive());
+  EXPECT_TRUE(oper.GetModifiedEdges().Contains(middle)) << "the edge is looked at again after the cuts";
+  EXPECT_EQ(VerticesMade(sheet.Manager()), vertices + 2);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges + 2);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains);
+  // The vertices along each far edge: its two ends, and the two cuts on the one that was cut.
+  std::vector<double> along[2];
+  for (VyrQelTopVertex* vertex = sheet.Manager().GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    double xyz[3];
+    vertex->GetCoor(xyz);
+    if (vertex->IsActive() && std::abs(std::hypot(xyz[1], xyz[2]) - 0.4) < 1e-6)
+      along[xyz[1] > 0.0 ? 1 : 0].push_back(xyz[0]);
+  }
+  std::vector<double>& cuts = along[0].size() > along[1].size() ? along[0] : along[1];
+  EXPECT_EQ(along[0].size() + along[1].size(), 6u);
+  std::sort(cuts.begin(), cuts.end());
+  ASSERT_EQ(cuts.size(), 4u);
+  EXPECT_NEAR(cuts[1], 0.0, 0.1);
+  EXPECT_NEAR(cuts[2], 20.0, 0.1);
+  ExpectTopologySound(sheet.built.Manager());
+}
+
 // The made sliver plate at its size 2.5 (minimum size 0.5): a step of the propagation operator
 // alone takes out its two narrow faces, the 0.1 mm strip and the needle, each by one long side, so
 // that two active domains fewer are left, the area is the same and no thin area remains.

@@ -453,13 +453,14 @@ TEST(SimplificationFeatures, ASmallStiffenerInsideAFilletLoopBecomesOneDomain)
 }
 
 // The collar's ring at the size that treats it is left as it is when one of its domains must stay
-// untouched or when an edge inside its outer wire is constrained: its faces keep their domains and
-// its inner wire stays.
-TEST(SimplificationFeatures, ASmallStiffenerIsKeptWhenItsDomainIsLeftOutOrAnEdgeIsConstrained)
+// untouched, when an edge inside its outer wire is constrained or when an edge of its outer wire is
+// already gone: its faces keep their domains and its inner wire stays.
+TEST(SimplificationFeatures, ASmallStiffenerIsKeptWhenItsDomainIsLeftOutOrAnEdgeIsHeldOrGone)
 {
-  for (const bool leftOut : {true, false})
+  enum class Hold { DomainLeftOut, InnerEdgeConstrained, OuterEdgeGone };
+  for (const Hold hold : {Hold::DomainLeftOut, Hold::InnerEdgeConstrained, Hold::OuterEdgeGone})
   {
-    SCOPED_TRACE(leftOut ? "a domain left out" : "an inner edge constrained");
+    SCOPED_TRACE(static_cast<int>(hold));
     BuiltPart part("pressed-panel.step", 2.5);
     ASSERT_TRUE(SUCCEEDED(part.built));
     part.Manager()->GetMeshSpecs()->SetDebugTopologySize(60.0);
@@ -473,6 +474,16 @@ TEST(SimplificationFeatures, ASmallStiffenerIsKeptWhenItsDomainIsLeftOutOrAnEdge
     auto* first = static_cast<VyrQelTopWire*>(wires->GetAt(1));
     auto* second = static_cast<VyrQelTopWire*>(wires->GetAt(2));
     VyrQelTopWire* inner = first->GetLength() > second->GetLength() ? second : first;
+    VyrQelTopWire* outer = inner == first ? second : first;
+    if (hold == Hold::OuterEdgeGone)
+    {
+      VyrQelListOfTopologicalObject current;
+      outer->GetCurrentEdges(3, &current);
+      ASSERT_FALSE(current.IsEmpty());
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_TRUE(SUCCEEDED(part.Algorithms()->GetModifier()->InactivateEdge(
+          static_cast<VyrQelTopEdge*>(current.GetAt(0)), merged, 0, 1, nullptr)));
+    }
     std::vector<VyrQelTopDomain*> domains;
     for (int k = 0; k < ring->GetNbFaces(); ++k)
       domains.push_back(ring->GetFace(k)->GetIemeDomain(0));
@@ -481,9 +492,9 @@ TEST(SimplificationFeatures, ASmallStiffenerIsKeptWhenItsDomainIsLeftOutOrAnEdge
     VyrQelListOfTopologicalObject skip;
     auto* held = static_cast<VyrQelTopEdge*>(inner->GetEdges().GetAt(0));
     ASSERT_NE(held, nullptr);
-    if (leftOut)
+    if (hold == Hold::DomainLeftOut)
       skip.Append(domains[0]);
-    else
+    else if (hold == Hold::InnerEdgeConstrained)
       held->SetFlag(VyrQelTopStatus::Constraint);
     ASSERT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(part.Algorithms(), &skip), S_OK);
     for (int k = 0; k < ring->GetNbFaces(); ++k)

@@ -508,6 +508,29 @@ TEST(DartConstraints, OfTwoDartsTooCloseBothAreFreed)
   ExpectTopologySound(*sheet.part.Manager());
 }
 
+// The same two darts, the second marked close to a free edge: its corners count for nothing, so the
+// short edges between the two join no corners of darts and both keep their constraints.
+TEST(DartConstraints, ADartCloseToAFreeEdgeTakesNoPartInTheConflicts)
+{
+  const double first = 14.0;
+  const double second = first + kDartWidth + 3.0;
+  MeshedDarts sheet({first, second});
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  ASSERT_EQ(sheet.processed, S_OK);
+  const std::vector<VyrQelTopFeatureDart*> darts = sheet.Darts();
+  ASSERT_EQ(darts.size(), 2u);
+  darts[1]->SetCloseToFreeEdge();
+  HRESULT result = E_FAIL;
+  const std::string text = Captured([&] {
+    result = VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(sheet.part.Algorithms());
+  });
+  ASSERT_EQ(result, S_OK);
+  for (const VyrQelTopFeatureDart* dart : darts)
+    EXPECT_EQ(ConstrainedEdges(sheet.ContourEdges(dart)), 4);
+  EXPECT_EQ(text.find("ManageDartConstraintForMeshQuality"), std::string::npos) << text;
+  ExpectTopologySound(*sheet.part.Manager());
+}
+
 // Darts far apart, or a single dart with long legs, are neither too close nor too small.
 TEST(DartConstraints, DartsFarApartKeepTheirConstraints)
 {

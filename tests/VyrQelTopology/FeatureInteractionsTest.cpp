@@ -25,6 +25,7 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTopFillet.h"
+#include "VyrTyped.h"
 
 #include <gtest/gtest.h>
 
@@ -352,8 +353,26 @@ TEST(SimplificationFeatures, InactiveOrSmallInternalContoursAreSuppressed)
   ASSERT_TRUE(small);
   small->GetSummitSkin()->AddFace(strip);
   ASSERT_GT(larger.GetWidthLimit() * larger.GetWidthLimit() * 3.14, 120.0);
+  // One edge of the strip may not go: its failure is reported, the others go all the same.
+  VyrQelTopSkin stripSkin(&built.algorithms, 1);
+  stripSkin.AddFace(strip);
+  VyrQelListOfTopologicalObject stripInner, stripBoundary;
+  ASSERT_EQ(stripSkin.GetAllEdges(stripInner, stripBoundary, 0), S_OK);
+  VyrQelTopEdge* held = nullptr;
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(stripBoundary))
+    if (edge->IsActive() && edge->HasStatus(VyrQelTopEdgeStatus::Double))
+      held = edge;
+  ASSERT_NE(held, nullptr);
+  held->SetFlag(VyrQelTopStatus::Constraint);
   const int edges = built.Active(VyrQelTopologicalDimension::Edge);
-  EXPECT_EQ(larger.SuppressInactiveFeatures(), S_OK);
+  const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(larger.SuppressInactiveFeatures(), S_OK); });
+  EXPECT_NE(printed.find("SuppressInactiveFeature:  Failed to inactivate edge : " +
+                         std::to_string(held->GetTag()) + "\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("Number of feature suppressed : 1\n"), std::string::npos) << printed;
+  EXPECT_TRUE(held->IsActive());
+  held->SetNotFlag(VyrQelTopStatus::Constraint);
   EXPECT_EQ(features->GetNumberOfFeature(VyrQelTopFeatureTypeInternalContour), 0);
   EXPECT_LT(built.Active(VyrQelTopologicalDimension::Edge), edges);
   ExpectTopologySound(manager);
@@ -429,6 +448,60 @@ TEST(SimplificationFeatures, ASmallStiffenerInsideAFilletLoopBecomesOneDomain)
       for (VyrQelTopologicalObject* edge : outer->GetEdges())
         EXPECT_TRUE(edge->IsActive());
     }
+    ExpectTopologySound(*part.Manager());
+  }
+}
+
+// The collar's ring at the size that treats it is left as it is when one of its domains must stay
+// untouched, when an edge inside its outer wire is constrained or when an edge of its outer wire is
+// already gone: its faces keep their domains and its inner wire stays.
+TEST(SimplificationFeatures, ASmallStiffenerIsKeptWhenItsDomainIsLeftOutOrAnEdgeIsHeldOrGone)
+{
+  enum class Hold { DomainLeftOut, InnerEdgeConstrained, OuterEdgeGone };
+  for (const Hold hold : {Hold::DomainLeftOut, Hold::InnerEdgeConstrained, Hold::OuterEdgeGone})
+  {
+    SCOPED_TRACE(static_cast<int>(hold));
+    BuiltPart part("pressed-panel.step", 2.5);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    part.Manager()->GetMeshSpecs()->SetDebugTopologySize(60.0);
+    VyrQelTopFillet* ring = nullptr;
+    for (VyrQelTopFillet* fillet : part.AllFillets())
+      if (fillet->IsLoop(0) && fillet->GetNbBoundaryWires() == 2 && fillet->GetNbFaces() > 2)
+        ring = ring && ring->GetNbFaces() >= fillet->GetNbFaces() ? ring : fillet;
+    ASSERT_NE(ring, nullptr);
+    const VyrQelArrayOfPtr* wires = ring->GetBoundaryWires();
+    ASSERT_TRUE(wires && wires->Size() == 2);
+    auto* first = static_cast<VyrQelTopWire*>(wires->GetAt(1));
+    auto* second = static_cast<VyrQelTopWire*>(wires->GetAt(2));
+    VyrQelTopWire* inner = first->GetLength() > second->GetLength() ? second : first;
+    VyrQelTopWire* outer = inner == first ? second : first;
+    if (hold == Hold::OuterEdgeGone)
+    {
+      VyrQelListOfTopologicalObject current;
+      outer->GetCurrentEdges(3, &current);
+      ASSERT_FALSE(current.IsEmpty());
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_TRUE(SUCCEEDED(part.Algorithms()->GetModifier()->InactivateEdge(
+          static_cast<VyrQelTopEdge*>(current.GetAt(0)), merged, 0, 1, nullptr)));
+    }
+    std::vector<VyrQelTopDomain*> domains;
+    for (int k = 0; k < ring->GetNbFaces(); ++k)
+      domains.push_back(ring->GetFace(k)->GetIemeDomain(0));
+    ASSERT_NE(domains[0], domains[1]);
+
+    VyrQelListOfTopologicalObject skip;
+    auto* held = static_cast<VyrQelTopEdge*>(inner->GetEdges().GetAt(0));
+    ASSERT_NE(held, nullptr);
+    if (hold == Hold::DomainLeftOut)
+      skip.Append(domains[0]);
+    else if (hold == Hold::InnerEdgeConstrained)
+      held->SetFlag(VyrQelTopStatus::Constraint);
+    ASSERT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(part.Algorithms(), &skip), S_OK);
+    for (int k = 0; k < ring->GetNbFaces(); ++k)
+      EXPECT_EQ(ring->GetFace(k)->GetIemeDomain(0), domains[static_cast<std::size_t>(k)]);
+    for (VyrQelTopologicalObject* edge : inner->GetEdges())
+      EXPECT_TRUE(edge->IsActive());
+    held->SetNotFlag(VyrQelTopStatus::Constraint);
     ExpectTopologySound(*part.Manager());
   }
 }

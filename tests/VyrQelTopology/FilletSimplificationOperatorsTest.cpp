@@ -10,6 +10,7 @@
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperSimplifyFilletLoop.h"
 #include "VyrQelTopAreaOperSimplifyFilletProp.h"
+#include "VyrQelTopAreaOperTools.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -308,5 +309,161 @@ TEST(FilletPropagation, LocksAndActivatesTheLongSidesOfABend)
   EXPECT_EQ(lockedVertices(), 4);
   ASSERT_EQ(bend->UnlockVertices(), S_OK);
   EXPECT_EQ(lockedVertices(), 0);
+  ExpectTopologySound(*part.Manager());
+}
+
+// A side of the collar that may not go (its edges constrained) outweighs every coverage rule: the
+// other circle goes, whichever of the two is held, with either kind of grouping.
+TEST(FilletLoopOperator, AConstrainedSideStaysAndTheOtherGoes)
+{
+  for (const bool newGrouping : {false, true})
+    for (const int held : {0, 1})
+    {
+      SCOPED_TRACE(std::string(newGrouping ? "new grouping" : "first grouping") + ", side held " +
+                   std::to_string(held));
+      BuiltPart part("pressed-panel.step", 2.0);
+      ASSERT_TRUE(SUCCEEDED(part.built));
+      Simplification run(part);
+      ASSERT_TRUE(run.ready);
+      ASSERT_GT(run.areas, 0);
+      const VyrQelTopFillet* collar = nullptr;
+      std::unique_ptr<VyrQelTopWire> sides[2];
+      for (const VyrQelTopFillet* fillet : part.AllFillets())
+      {
+        double small = 0.0;
+        double large = 0.0;
+        fillet->GetFilletRadii(small, large);
+        VyrQelTopWire* found[2] = {nullptr, nullptr};
+        int orientations[2] = {0, 0};
+        if (!collar && fillet->IsLoop(1) == 1 && std::abs(small - 5.0) < 0.05 &&
+            SUCCEEDED(fillet->GetMainSides(found, orientations)) && found[0] && found[1] &&
+            std::abs(std::abs(found[0]->GetLength() - found[1]->GetLength()) - 2.0 * 3.14159265 * 5.0) < 1.0)
+        {
+          collar = fillet;
+          sides[0].reset(found[0]);
+          sides[1].reset(found[1]);
+          continue;
+        }
+        delete found[0];
+        delete found[1];
+      }
+      ASSERT_NE(collar, nullptr);
+      VyrQelListOfTopologicalObject constrained;
+      sides[held]->GetCurrentEdges(3, &constrained);
+      ASSERT_FALSE(constrained.IsEmpty());
+      for (VyrQelTopologicalObject* edge : constrained)
+        edge->SetFlag(VyrQelTopStatus::Constraint);
+
+      VyrQelTopAreaOperSimplifyFilletLoop oper;
+      ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+      const auto step = run.Step(oper, 16);
+      if (newGrouping)
+      {
+        VyrQelMapPtrToPtr none;
+        const auto bind = run.Step(oper, 1);  // binds the step and builds no chain
+        oper.InitListToSimplify(bind.get(), none);
+        VyrQelArrayOfPtr fillets;
+        fillets.Append(const_cast<VyrQelTopFillet*>(collar));
+        VyrQelTopWire* chosen = nullptr;
+        EXPECT_EQ(oper.ChooseSideToInactivateNewGrouping(1, fillets, chosen), S_OK);
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_NEAR(chosen->GetLength(), sides[1 - held]->GetLength(), 1e-9);
+        delete chosen;
+      }
+      else
+      {
+        EXPECT_EQ(run.manager->ExecuteStep(step.get()), S_OK);
+        EXPECT_TRUE(StateOf(*sides[held]).allActive);
+        EXPECT_TRUE(StateOf(*sides[1 - held]).allInactive);
+        EXPECT_EQ(oper.GetNumberOfSidesFailedToInactivate(), 0);
+      }
+      for (VyrQelTopologicalObject* edge : constrained)
+        edge->SetNotFlag(VyrQelTopStatus::Constraint);
+      ExpectTopologySound(*part.Manager());
+    }
+}
+
+// A long side of a hat-rail bend that may not go (its edges constrained) decides the choice: the
+// other side of that bend goes, whichever of the two is held.
+TEST(FilletPropagationOperator, AConstrainedSideStaysAndTheOtherGoes)
+{
+  for (const int held : {0, 1})
+  {
+    SCOPED_TRACE("side held " + std::to_string(held));
+    BuiltPart part("hat-rail.step", 4.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    Simplification run(part);
+    ASSERT_TRUE(run.ready);
+    VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+    ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+    VyrQelTopFilletPropagation* bend = propagations.GetFirstFilletPropagation();
+    ASSERT_NE(bend, nullptr);
+    VyrQelTopWire* found[2] = {nullptr, nullptr};
+    ASSERT_EQ(bend->GetMainSides(found[0], found[1]), S_OK);
+    const std::unique_ptr<VyrQelTopWire> sides[2] = {std::unique_ptr<VyrQelTopWire>(found[0]),
+                                                     std::unique_ptr<VyrQelTopWire>(found[1])};
+    ASSERT_TRUE(sides[0] && sides[1]);
+    VyrQelListOfTopologicalObject constrained;
+    sides[held]->GetCurrentEdges(3, &constrained);
+    ASSERT_FALSE(constrained.IsEmpty());
+    for (VyrQelTopologicalObject* edge : constrained)
+      edge->SetFlag(VyrQelTopStatus::Constraint);
+
+    VyrQelTopAreaOperSimplifyFilletProp oper;
+    ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+    const auto step = run.Step(oper, 64);
+    EXPECT_EQ(run.manager->ExecuteStep(step.get()), S_OK);
+    EXPECT_TRUE(StateOf(*sides[held]).allActive);
+    EXPECT_TRUE(StateOf(*sides[1 - held]).allInactive);
+    for (VyrQelTopologicalObject* edge : constrained)
+      edge->SetNotFlag(VyrQelTopStatus::Constraint);
+    ExpectTopologySound(*part.Manager());
+  }
+}
+
+// A long side of a hat-rail bend already four fifths gone (cut and its longer piece inactivated) is
+// taken whole at once: its last piece goes too and the bend's other side stays.
+TEST(FilletPropagationOperator, ASideMostlyGoneIsTakenWhole)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  Simplification run(part);
+  ASSERT_TRUE(run.ready);
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+  VyrQelTopFilletPropagation* bend = propagations.GetFirstFilletPropagation();
+  ASSERT_NE(bend, nullptr);
+  VyrQelTopWire* found[2] = {nullptr, nullptr};
+  ASSERT_EQ(bend->GetMainSides(found[0], found[1]), S_OK);
+  const std::unique_ptr<VyrQelTopWire> sides[2] = {std::unique_ptr<VyrQelTopWire>(found[0]),
+                                                   std::unique_ptr<VyrQelTopWire>(found[1])};
+  ASSERT_TRUE(sides[0] && sides[1]);
+
+  VyrQelListOfTopologicalObject edges;
+  sides[0]->GetCurrentEdges(3, &edges);
+  ASSERT_EQ(edges.Size(), 1);
+  auto* side = static_cast<VyrQelTopEdge*>(edges.GetAt(0));
+  const double length = side->GetLengthOnTess();
+  VyrQelTopVertex* cut = nullptr;
+  VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
+  VyrQelArrayOfPtr areas;
+  VyrQelListOfTopologicalObject modified;
+  ASSERT_EQ(VyrQelTopAreaOperTools::CreateVertexOnEdge(run.manager.get(), side, 0.8 * length, 1e-3, cut,
+                                                       pieces, &areas, &modified),
+            S_OK);
+  ASSERT_TRUE(pieces[0] && pieces[1]);
+  VyrQelTopEdge* longer = pieces[0]->GetLengthOnTess() > pieces[1]->GetLengthOnTess() ? pieces[0] : pieces[1];
+  VyrQelTopEdge* shorter = longer == pieces[0] ? pieces[1] : pieces[0];
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_TRUE(SUCCEEDED(
+      VyrQelTopAreaOperTools::InactivateEdge(run.manager.get(), longer, domain, &areas, &modified, 0.0, 0)));
+  ASSERT_TRUE(shorter->IsActive());
+
+  VyrQelTopAreaOperSimplifyFilletProp oper;
+  ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+  const auto step = run.Step(oper, 64);
+  EXPECT_EQ(run.manager->ExecuteStep(step.get()), S_OK);
+  EXPECT_FALSE(shorter->IsActive());
+  EXPECT_TRUE(StateOf(*sides[1]).allActive);
   ExpectTopologySound(*part.Manager());
 }

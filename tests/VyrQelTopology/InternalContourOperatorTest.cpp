@@ -5,6 +5,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelTopAreaInternalContour.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperSimplifyInternalContours.h"
@@ -15,9 +16,11 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopOperInactivateHole.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
@@ -356,4 +359,69 @@ TEST(InternalContourOperator, TheFaceSwitchesConstrainAndFreeTheInternalContour)
   for (VyrQelTopEdge* side : sides)
     EXPECT_EQ(side->GetStatus() & kConstraint, 0);
   face->SetActive();
+}
+
+// With the statistics on, the thin insert counts as the one logo and the one internal contour, seen
+// by a thin area, too big only when it runs 55 along the plate; the largest logo diameter is the
+// insert's diagonal.
+TEST(InternalContourOperator, TheStatisticsCountTheThinInsertAsALogo)
+{
+  for (const auto& [start, length] : {std::pair{20.0, 6.0}, std::pair{2.0, 55.0}})
+  {
+    SCOPED_TRACE(length);
+    const double end = start + length;
+    PlateWithInsert plate(VyrBodyBuilder::RectangleWithInsert(
+        60.0, 40.0, {{start, 20.0}, {end, 20.0}, {end, 20.3}, {start, 20.3}}));
+    ASSERT_TRUE(plate.ready);
+    VyrQelListOfTopologicalObject excluded(1);
+    int live = 0;
+    plate.manager->ComputeThinAreas(&excluded, live);
+    ASSERT_GE(live, 1);
+    plate.oper.InitListOfContours(&excluded);
+    ASSERT_EQ(plate.oper.GetNbInternalContours(), 1);
+    ASSERT_EQ(plate.oper.RecognizeSmallPattern(0), 1);
+
+    VyrQelTraceServices::SetStatisticsActive(true);
+    ASSERT_NE(VyrQelTraceServices::_Stats, nullptr);
+    VyrQelTraceServices::_Stats->Reset();
+    plate.oper.WriteStats();
+    const auto column = [](const char* table, const char* name) {
+      double value = -1.0;
+      EXPECT_EQ(VyrQelTraceServices::_Stats->GetColumnValue(table, name, value), S_OK)
+          << table << " " << name;
+      return value;
+    };
+    const double tooBig = length > 50.0 ? 1.0 : 0.0;
+    EXPECT_EQ(column("LOGO", "NbLogo"), 1.0);
+    EXPECT_EQ(column("LOGO", "NbLogoTooBig"), tooBig);
+    EXPECT_EQ(column("LOGO", "NbLogoInactive"), 0.0);
+    EXPECT_NEAR(column("LOGO", "MaxDiameter"), std::hypot(length, 0.3), 0.01 * length);
+    EXPECT_EQ(column("INTERNAL_CONTOUR", "NbInternalContour"), 1.0);
+    EXPECT_EQ(column("INTERNAL_CONTOUR", "NbInternalContourSeeThinArea"), 1.0);
+    EXPECT_EQ(column("INTERNAL_CONTOUR", "NbInternalContourIsTooBig"), tooBig);
+    VyrQelTraceServices::_Stats->Reset();
+    VyrQelTraceServices::SetStatisticsActive(false);
+  }
+}
+
+// A 3 x 3 grid of discs 0.3 apart in a flat plate: the thin areas between the discs lie outside
+// their contours, every face around is a plane and the faces meet flat, so the contours seen by
+// those areas count as flat and none of their edges is locked.
+TEST(InternalContourOperator, AFlatContourBetweenPlanesIsNotLocked)
+{
+  PlateWithInsert plate(VyrBodyBuilder::RectangleWithDiscGrid(3, 10.3, 10.0));
+  ASSERT_TRUE(plate.ready);
+  VyrQelListOfTopologicalObject excluded(1);
+  int live = 0;
+  plate.manager->ComputeThinAreas(&excluded, live);
+  ASSERT_GE(live, 1);
+  plate.oper.InitListOfContours(&excluded);
+  ASSERT_EQ(plate.oper.GetNbInternalContours(), 9);
+  const std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(plate.oper.LockFacesInternalContours(), S_OK); });
+  EXPECT_NE(printed.find("---- AnglePlat: 9 \n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("---- ZmExt=FALSE: 0 \n"), std::string::npos) << printed;
+  for (VyrQelTopEdge* edge = plate.built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    EXPECT_EQ(edge->GetStatus() & 0xC0, 0);
+  ExpectTopologySound(plate.built.Manager());
 }

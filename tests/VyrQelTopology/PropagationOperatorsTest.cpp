@@ -30,6 +30,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopOperCreateHoleContours.h"
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
@@ -405,6 +406,126 @@ TEST(ForcedEdgeOperator, OneStripOfTwoAlikeJoinsItsWideFace)
   EXPECT_NE(below->IsActive() != 0, above->IsActive() != 0);
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
   EXPECT_NEAR(sheet.ActiveDomainArea(), area, 1e-6 * area);
+  ExpectTopologySound(sheet.built.Manager());
+}
+
+// The twin strips drawn out to the left of the middle edge's end into two needles of the border,
+// which leave that end at the given angle: below 5 degrees the two free edges run on tangent and
+// the end is a border detail, so the forced edge operator leaves everything as it is; at 11 degrees
+// one strip joins its wide face as on the plain twin strips.
+TEST(ForcedEdgeOperator, AnEdgeEndingBetweenTwoTangentFreeEdgesIsLeftAlone)
+{
+  struct Case
+  {
+    double reach;  // how far to the left the needles run: 0.4 / reach is the tangent of half the angle
+    bool kept;
+  };
+  for (const Case& c : {Case{10.0, true}, Case{4.0, false}})
+  {
+    SCOPED_TRACE("needles of " + std::to_string(2.0 * std::atan(0.4 / c.reach) * 180.0 / std::numbers::pi) +
+                 " degrees");
+    const double x = -c.reach;
+    Sheet sheet(VyrBodyBuilder::PolygonSheets({{{x, -10.4, 0}, {20, -10.4, 0}, {20, -0.4, 0}, {x, -0.4, 0}},
+                                               {{x, -0.4, 0}, {20, -0.4, 0}, {20, 0, 0}, {0, 0, 0}},
+                                               {{0, 0, 0}, {20, 0, 0}, {20, 0.4, 0}, {x, 0.4, 0}},
+                                               {{x, 0.4, 0}, {20, 0.4, 0}, {20, 10.4, 0}, {x, 10.4, 0}}}),
+                0.5);
+    ASSERT_TRUE(sheet.ready);
+    // The sheet's border is its one external contour: the topology is open.
+    VyrHandle<VyrQelTopOperCreateHoleContours> contours;
+    contours.Attach(new VyrQelTopOperCreateHoleContours());
+    contours->SetTopology(&sheet.built.base.topology);
+    contours->ResetOperator();
+    ASSERT_EQ(contours->Execute(), S_OK);
+    ASSERT_EQ(sheet.Manager().GetNumberOfExternalContours(), 1);
+    ASSERT_GE(sheet.Compute(), 2);
+    const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+    VyrQelTopEdge* middle = sheet.EdgeBetween({0, 0, 0}, {20, 0, 0});
+    VyrQelTopEdge* below = sheet.EdgeBetween({x, -0.4, 0}, {20, -0.4, 0});
+    VyrQelTopEdge* above = sheet.EdgeBetween({x, 0.4, 0}, {20, 0.4, 0});
+    ASSERT_TRUE(middle && below && above);
+
+    VyrQelTopAreaOperForceSimplifyEdge oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 0, 16, 8);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    double key = -1.0;
+    ASSERT_TRUE(oper.IsToTreat(middle, key, 0));
+    ASSERT_EQ(oper.Reset(middle), S_OK);
+    EXPECT_EQ(oper.Execute(), S_OK);
+
+    EXPECT_TRUE(middle->IsActive());
+    if (c.kept)
+    {
+      EXPECT_TRUE(below->IsActive() && above->IsActive());
+      EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains);
+    }
+    else
+    {
+      EXPECT_NE(below->IsActive() != 0, above->IsActive() != 0);
+      EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+    }
+    ExpectTopologySound(sheet.built.Manager());
+  }
+}
+
+// Twin strips folded 30 degrees along the middle edge, their far long edges running 5 beyond both
+// ends of it: the middle edge is bent and the far edges flat, so the forced edge operator keeps the
+// middle edge and cuts the chosen far edge across from its two ends, at x = 0 and x = 20, leaving
+// every edge active and the domains as they were.
+TEST(ForcedEdgeOperator, ALongerFacingEdgeIsCutAcrossFromTheEdgesEnds)
+{
+  const double c = std::cos(std::numbers::pi / 6.0);
+  const double s = std::sin(std::numbers::pi / 6.0);
+  SimplificationSheet sheet(
+      VyrBodyBuilder::PolygonSheets({{{-5, -10.4, 0}, {25, -10.4, 0}, {25, -0.4, 0}, {-5, -0.4, 0}},
+                                     {{-5, -0.4, 0}, {25, -0.4, 0}, {20, 0, 0}, {0, 0, 0}},
+                                     {{0, 0, 0}, {20, 0, 0}, {25, 0.4 * c, 0.4 * s}, {-5, 0.4 * c, 0.4 * s}},
+                                     {{-5, 0.4 * c, 0.4 * s},
+                                      {25, 0.4 * c, 0.4 * s},
+                                      {25, 10.4 * c, 10.4 * s},
+                                      {-5, 10.4 * c, 10.4 * s}}}),
+      0.5, kMinSize, true);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_GE(sheet.Compute(), 2);
+  const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+  const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+  const int vertices = VerticesMade(sheet.Manager());
+  VyrQelTopEdge* middle = sheet.EdgeBetween({0, 0, 0}, {20, 0, 0});
+  ASSERT_TRUE(middle);
+
+  VyrQelTopAreaOperForceSimplifyEdge oper;
+  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+  const auto step = StepOf(*sheet.manager, oper, 0, 16, 8);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  double key = -1.0;
+  ASSERT_TRUE(oper.IsToTreat(middle, key, 0));
+  ASSERT_EQ(oper.Reset(middle), S_OK);
+  EXPECT_EQ(oper.Execute(), S_OK);
+
+  EXPECT_TRUE(middle->IsActive());
+  EXPECT_TRUE(oper.GetModifiedEdges().Contains(middle)) << "the edge is looked at again after the cuts";
+  EXPECT_EQ(VerticesMade(sheet.Manager()), vertices + 2);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges + 2);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains);
+  // The vertices along each far edge: its two ends, and the two cuts on the one that was cut.
+  std::vector<double> along[2];
+  for (VyrQelTopVertex* vertex = sheet.Manager().GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    double xyz[3];
+    vertex->GetCoor(xyz);
+    if (vertex->IsActive() && std::abs(std::hypot(xyz[1], xyz[2]) - 0.4) < 1e-6)
+      along[xyz[1] > 0.0 ? 1 : 0].push_back(xyz[0]);
+  }
+  std::vector<double>& cuts = along[0].size() > along[1].size() ? along[0] : along[1];
+  EXPECT_EQ(along[0].size() + along[1].size(), 6u);
+  std::sort(cuts.begin(), cuts.end());
+  ASSERT_EQ(cuts.size(), 4u);
+  EXPECT_NEAR(cuts[1], 0.0, 0.1);
+  EXPECT_NEAR(cuts[2], 20.0, 0.1);
   ExpectTopologySound(sheet.built.Manager());
 }
 

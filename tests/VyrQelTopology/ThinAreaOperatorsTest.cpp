@@ -868,6 +868,40 @@ TEST(PropagationOperators, GuidesTakeTheGuideEdgesOutOfAStrip)
   EXPECT_EQ(Propagations(), before);
 }
 
+// Both long sides of the strip are guides and one of them may not go (constrained): the other is
+// still inactivated and loses its guiding bit, the held one keeps both, whichever side is held.
+TEST(PropagationOperators, GuidesPassOverAGuideEdgeThatCannotGo)
+{
+  for (const bool holdLower : {true, false})
+  {
+    SCOPED_TRACE(holdLower ? "lower side held" : "upper side held");
+    Sheet sheet(Sliver(), 5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_EQ(sheet.Compute(), 1);
+    VyrQelTopEdge* lower = sheet.EdgeBetween({0, 0, 0}, {40, 0, 0});
+    VyrQelTopEdge* upper = sheet.EdgeBetween({0, 0.4, 0}, {40, 0.4, 0});
+    ASSERT_TRUE(lower && upper);
+    lower->SetFlag(0x200);
+    upper->SetFlag(0x200);
+    VyrQelTopEdge* held = holdLower ? lower : upper;
+    VyrQelTopEdge* gone = holdLower ? upper : lower;
+    held->SetFlag(VyrQelTopStatus::Constraint);
+
+    VyrQelTopAreaOperSimplifyGuides oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 2, 16, 1, 0);
+    const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+    EXPECT_EQ(sheet.manager->ExecuteStep(step.get()), S_OK);
+    EXPECT_FALSE(gone->IsActive());
+    EXPECT_FALSE(gone->IsGuiding());
+    EXPECT_TRUE(held->IsActive());
+    EXPECT_TRUE(held->IsGuiding());
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+    held->SetNotFlag(VyrQelTopStatus::Constraint);
+    ExpectTopologySound(sheet.Manager());
+  }
+}
+
 // The micro edges at the ends of a guide edge are candidates of the micro guide edges step, also
 // when the guide edge is a closed loop whose one vertex is both its ends. A ring 0.1 wide fills a
 // round hole; the hole's circle, shared by the plate and the ring and merged into one loop, is the

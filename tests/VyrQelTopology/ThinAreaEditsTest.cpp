@@ -540,3 +540,68 @@ TEST(ThinAreaEdits, AReversedAreaRunsItsSidesTheOtherWay)
   EXPECT_EQ(Kind(area), kind);
   ExpectAreasSound(strip);
 }
+
+// Three pointed arms around a junction: a stem down to (0, -80) between two arms out to (-50, 0) and
+// (50, 0). The stem's area A touches the left arm's B1 and the right arm's B2 at its end; the arms
+// come to a point at their tips and the stem's area stops short of its tip, so A is to absorb both,
+// its end moving onto the two tips. The move compares abscissas: with A's end halfway up the stem,
+// the left tip's abscissa on its own edge lies past A's side and A takes the arms' place; with A's
+// end at 0.9 of the stem that abscissa falls inside A's side, the move is refused, and the arms
+// keep their areas.
+TEST(ThinAreaEdits, OfThreePointedAreasTheAbsorberTakesThePlaceOfTheOthersOnlyWhenItsEndMoves)
+{
+  const Point S = Pt(0, -80), C1 = Pt(-2, -2), L = Pt(-50, 0), T = Pt(0, 2), R = Pt(50, 0), C2 = Pt(2, -2);
+  const auto along = [](const Point& a, const Point& b, double t) {
+    return Pt(a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]));
+  };
+  // The position at the vertex of the use's edge that lies at the point, at the edge's exact end.
+  const auto tip = [](VyrQelTopEdgeUse* use, const Point& point) {
+    VyrQelTopEdge* edge = use->GetEdge();
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    const bool atStart = ThinSheet::Near(ThinSheet::Coordinates(start), point);
+    return VyrQelTopPositionOnArea(use, atStart ? 0.0 : edge->GetLengthOnTess(), atStart ? start : end, 0);
+  };
+  struct Case
+  {
+    double stemEnd;  // where A's end lies along the stem, from its tip
+    bool absorbed;
+  };
+  for (const Case c : {Case{0.5, true}, Case{0.9, false}})
+  {
+    ThinSheet sheet(VyrBodyBuilder::PolygonSheets({{S, C1, L, T, R, C2}}), 60.0, 10.0);
+    ASSERT_TRUE(sheet.ready);
+    VyrQelTopEdgeUse* stemLeft = sheet.UseBetween(S, C1);
+    VyrQelTopEdgeUse* stemRight = sheet.UseBetween(C2, S);
+    VyrQelTopEdgeUse* leftBottom = sheet.UseBetween(C1, L);
+    VyrQelTopEdgeUse* leftTop = sheet.UseBetween(L, T);
+    VyrQelTopEdgeUse* rightTop = sheet.UseBetween(T, R);
+    VyrQelTopEdgeUse* rightBottom = sheet.UseBetween(R, C2);
+    ASSERT_TRUE(stemLeft && stemRight && leftBottom && leftTop && rightTop && rightBottom);
+    VyrQelTopArea* A = sheet.Area(stemLeft, along(S, C1, 0.1), along(S, C1, c.stemEnd), stemRight,
+                                  along(S, C2, 0.1), along(S, C2, c.stemEnd), 1);
+    VyrQelTopPositionOnArea arm[8] = {ThinSheet::At(leftBottom, along(C1, L, 0.02)),  tip(leftBottom, L),
+                                      ThinSheet::At(leftTop, along(T, L, 0.1)),       tip(leftTop, L),
+                                      ThinSheet::At(rightTop, along(T, R, 0.1)),      tip(rightTop, R),
+                                      ThinSheet::At(rightBottom, along(C2, R, 0.02)), tip(rightBottom, R)};
+    VyrQelTopArea* B1 = sheet.areas.CreateArea(&arm[0], &arm[1], &arm[2], &arm[3], 1);
+    VyrQelTopArea* B2 = sheet.areas.CreateArea(&arm[4], &arm[5], &arm[6], &arm[7], 1);
+    ASSERT_TRUE(A && B1 && B2);
+    // Each side runs along its contour: A ends at the junction, the arms start there.
+    ASSERT_TRUE(ThinSheet::Near(ThinSheet::Coordinates(B1->GetPtOnArea(1, 2)), L));
+    ASSERT_TRUE(ThinSheet::Near(ThinSheet::Coordinates(B2->GetPtOnArea(2, 2)), R));
+    const Point endBefore[2] = {ThinSheet::Coordinates(A->GetPtOnArea(1, 2)),
+                                ThinSheet::Coordinates(A->GetPtOnArea(2, 2))};
+
+    sheet.areas.ProlongThreeFacingBigAngleAreas(A, B1, B2, 1, B1->GetPtOnArea(1, 1), B2->GetPtOnArea(2, 1));
+
+    EXPECT_FALSE(A->IsDeleted()) << c.stemEnd;
+    EXPECT_EQ(B1->IsDeleted() != 0, c.absorbed) << c.stemEnd;
+    EXPECT_EQ(B2->IsDeleted() != 0, c.absorbed) << c.stemEnd;
+    const Point endAfter[2] = {ThinSheet::Coordinates(A->GetPtOnArea(1, 2)),
+                               ThinSheet::Coordinates(A->GetPtOnArea(2, 2))};
+    EXPECT_TRUE(ThinSheet::Near(endAfter[0], c.absorbed ? L : endBefore[0])) << c.stemEnd;
+    EXPECT_TRUE(ThinSheet::Near(endAfter[1], c.absorbed ? R : endBefore[1])) << c.stemEnd;
+  }
+}

@@ -533,23 +533,38 @@ void VyrQelTopAreaManager::ProlongThreeFacingBigAngleAreas(VyrQelTopArea* area, 
   const double reference = GetReferenceSize();
   if (int(c0) + int(c1) + int(c2) >= 2 && reference >= d)
   {
+    // The end of the absorber moves onto the far points of the two others; only then do they go.
+    // The move compares abscissas, so a far point on another edge may be refused, and deleting the
+    // two others then would leave their stretch of the strip without an area.
+    auto takesPlace = [](VyrQelTopArea* absorber, int debFin, VyrQelTopPositionOnArea* onSide1,
+                         VyrQelTopPositionOnArea* onSide2) {
+      absorber->Modify(1, debFin, onSide1, onSide2);
+      const int end = debFin > 0 ? 2 : 1;
+      return Near(*absorber->GetPtOnArea(1, end), onSide1) && Near(*absorber->GetPtOnArea(2, end), onSide2);
+    };
     if (absorber == area)
     {
-      side == 1 ? area->Modify(1, +1, P[3], P[8]) : area->Modify(1, -1, P[8], P[3]);
-      neighbour1->SetDeleted();
-      neighbour2->SetDeleted();
+      if (side == 1 ? takesPlace(area, +1, P[3], P[8]) : takesPlace(area, -1, P[8], P[3]))
+      {
+        neighbour1->SetDeleted();
+        neighbour2->SetDeleted();
+      }
     }
     else if (absorber == neighbour1)
     {
-      s1 == 1 ? neighbour1->Modify(1, -1, P[0], P[7]) : neighbour1->Modify(1, +1, P[7], P[0]);
-      area->SetDeleted();
-      neighbour2->SetDeleted();
+      if (s1 == 1 ? takesPlace(neighbour1, -1, P[0], P[7]) : takesPlace(neighbour1, +1, P[7], P[0]))
+      {
+        area->SetDeleted();
+        neighbour2->SetDeleted();
+      }
     }
     else if (absorber == neighbour2)
     {
-      s2 == 1 ? neighbour2->Modify(1, +1, P[11], P[4]) : neighbour2->Modify(1, -1, P[4], P[11]);
-      area->SetDeleted();
-      neighbour1->SetDeleted();
+      if (s2 == 1 ? takesPlace(neighbour2, +1, P[11], P[4]) : takesPlace(neighbour2, -1, P[4], P[11]))
+      {
+        area->SetDeleted();
+        neighbour1->SetDeleted();
+      }
     }
     return;
   }

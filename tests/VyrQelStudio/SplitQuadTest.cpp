@@ -392,3 +392,57 @@ TEST(SplitQuad, TheQualityLevelKeepsTheDiagonalsNoWorseThanTheQuadAndOrdersThemF
     EXPECT_EQ(split.GetInfos()._Diagonal, c.diagonal);
   }
 }
+
+TEST(SplitQuad, RegularityTakesOnlyTheDiagonalThatGivesItsBluntCornersTheirSecondElement)
+{
+  // A lone rhombus with corners of 140 degrees at a and c and 40 at b and d: a and c want two
+  // elements each. The split a-c gives them that (sum 0 from 2); the split b-d leaves them short
+  // and gives b and d one element too many (sum 4).
+  const double s = 1.0;
+  const double l = s * std::tan(70.0 * M_PI / 180.0);
+  struct Case
+  {
+    const char* name;
+    int spliter;  // index of the node the split must pass through, -1 for none
+    int levels[3];
+    int status;
+    int diagonal;
+  };
+  for (const Case& c : {Case{"through a", 0, {-1, -1, -1}, VyrQelStOpValid, 0},
+                        Case{"through b", 1, {-1, -1, -1}, VyrQelStOpGeometricallyInvalid, -1},
+                        Case{"level 1", -1, {0, 1, 0}, VyrQelStOpValid, 0},
+                        Case{"level 2", -1, {0, 2, 0}, VyrQelStOpValid, 0},
+                        Case{"level 1 through b", 1, {0, 1, 0}, VyrQelStOpGeometricallyInvalid, -1}})
+  {
+    SCOPED_TRACE(c.name);
+    Patch patch;
+    std::array<VyrQelStNode*, 4> nodes = {patch.Node(-s, 0), patch.Node(0, -l), patch.Node(s, 0),
+                                          patch.Node(0, l)};
+    VyrQelStFace* quad = patch.Quad(nodes);
+    VyrQelStSplit split(patch.test.studio, VyrQelStOperatorModeOptimization);
+    for (int round = 0; round < 2; ++round)  // a repeated check gives the same answer
+    {
+      SCOPED_TRACE(round);
+      if (round == 0)
+      {
+        split.SetObject(quad);
+        if (c.spliter >= 0)
+          split.SetSpliter(nodes[c.spliter]);
+      }
+      const VyrQelStSplit::OpStatus status = c.levels[0] < 0 ? split.GeometricalStatus(1, 0, 0, nullptr, 0)
+                                                             : split.GeometricalStatus(c.levels, nullptr, 0);
+      EXPECT_EQ(status, c.status);
+      if (status == VyrQelStOpValid)
+      {
+        EXPECT_EQ(split.GetInfos()._Diagonal, c.diagonal);
+        EXPECT_EQ(split.GetInfos()._Regularity, 0.0);
+      }
+    }
+    if (c.status != VyrQelStOpValid)
+      continue;
+    int count = 0;
+    ASSERT_EQ(split.Execute(count, nullptr), S_OK);
+    EXPECT_TRUE(Joined(nodes[0], nodes[2]));
+    ExpectStudioSound(*patch.test.studio);
+  }
+}

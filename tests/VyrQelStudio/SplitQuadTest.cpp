@@ -1,6 +1,8 @@
 // The split-quadrangle operator and its batches on small patches: the better diagonal is taken, a
 // folded split is refused, frozen and foreign objects are left, and undo gives the patch back.
 #include "VyrIQelCriteriaSet.h"
+#include "VyrQelDebugEvent.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelStEdge.h"
@@ -445,4 +447,90 @@ TEST(SplitQuad, RegularityTakesOnlyTheDiagonalThatGivesItsBluntCornersTheirSecon
     EXPECT_TRUE(Joined(nodes[0], nodes[2]));
     ExpectStudioSound(*patch.test.studio);
   }
+}
+
+TEST(SplitQuads, TheForcedPartitionFormSplitsEveryQuadAndRefreezesTheTrianglesOfAFrozenOne)
+{
+  Patch patch;
+  // A good square, frozen, beside an unfrozen quad with an almost flat corner at d.
+  VyrQelStNode* a = patch.Node(0, 0);
+  VyrQelStNode* b = patch.Node(2, 0);
+  VyrQelStNode* c = patch.Node(4, 0);
+  VyrQelStNode* d = patch.Node(3.05, 1.05);
+  VyrQelStNode* f = patch.Node(2, 2);
+  VyrQelStNode* g = patch.Node(0, 2);
+  VyrQelStFace* square = patch.Quad({a, b, f, g});
+  patch.Quad({b, c, d, f});
+  for (VyrQelStNode* node : {a, b, c, d, f, g})
+    node->Freeze(0);
+  square->Freeze(0);
+
+  // Unforced, the frozen square is not even tried.
+  int attempted = -1;
+  int executed = -1;
+  ASSERT_EQ(VyrQelStSplit::SplitQuads(patch.face, attempted, executed, &kBad, 0, 0), S_OK);
+  EXPECT_EQ(attempted, 1);
+  EXPECT_EQ(executed, 1);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 1);
+
+  ASSERT_EQ(VyrQelStSplit::SplitQuads(patch.face, attempted, executed, &kBad, 0, 1), S_OK);
+  EXPECT_EQ(attempted, 1);
+  EXPECT_EQ(executed, 1);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 0);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 4);
+  // The square's two triangles are frozen as the square was; those of the other quad are not.
+  int frozen = 0;
+  for (VyrQelStObject* face = patch.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+  {
+    VyrQelStListOfObjects corners(3);
+    face->GetComposition(corners);
+    const bool inSquare = !corners.IsIn(c) && !corners.IsIn(d);
+    EXPECT_EQ(face->IsFrozen() != 0, inSquare);
+    frozen += face->IsFrozen() ? 1 : 0;
+  }
+  EXPECT_EQ(frozen, 2);
+  EXPECT_EQ(VyrTestEuler(patch.face), 1);
+  ExpectStudioSound(*patch.test.studio);
+}
+
+namespace
+{
+// Remembers the names it was shown and asks to stop once it is shown the given one.
+struct StoppingDebugger : VyrQelDebugger
+{
+  explicit StoppingDebugger(const char* at) : stopAt(at) {}
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    names.push_back(record.Name);
+    if (record.Name == stopAt)
+      RequestStop(true);
+    return VyrQelDebugger::Notify(record);
+  }
+  VyrUnicodeString stopAt;
+  std::vector<VyrUnicodeString> names;
+};
+}  // namespace
+
+TEST(SplitQuads, TheStudioFormPassesADebuggerStopToTheStudio)
+{
+  Patch patch;
+  VyrQelStNode* b = patch.Node(2, 0);
+  VyrQelStNode* c = patch.Node(4, 0);
+  VyrQelStNode* d = patch.Node(3.05, 1.05);
+  VyrQelStNode* f = patch.Node(2, 2);
+  patch.Quad({b, c, d, f});
+  for (VyrQelStNode* node : {b, c, d, f})
+    node->Freeze(0);
+  StoppingDebugger debugger("Optim_Split_Bads");
+  patch.test.studio->SetDebugger(&debugger);
+  int attempted = -1;
+  int executed = -1;
+  const HRESULT hr = VyrQelStSplit::SplitQuads(patch.test.studio, attempted, executed, &kBad, 0, 0);
+  patch.test.studio->SetDebugger(nullptr);
+  EXPECT_EQ(hr, S_FALSE);
+  EXPECT_EQ(attempted, 1);
+  EXPECT_EQ(executed, 1);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
+  EXPECT_EQ(patch.test.studio->IsExitRequested(), 1);
+  EXPECT_EQ(debugger.names, (std::vector<VyrUnicodeString>{"Split", "Optim_Split_Bads"}));
 }

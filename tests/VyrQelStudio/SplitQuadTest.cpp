@@ -3,6 +3,7 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrQelDebugEvent.h"
 #include "VyrQelDebugger.h"
+#include "VyrQel3DPointOnSupport.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelStEdge.h"
@@ -11,6 +12,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplit.h"
+#include "VyrQelStStack.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 #include "VyrStudioValidator.h"
@@ -21,6 +23,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -533,4 +536,96 @@ TEST(SplitQuads, TheStudioFormPassesADebuggerStopToTheStudio)
   EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
   EXPECT_EQ(patch.test.studio->IsExitRequested(), 1);
   EXPECT_EQ(debugger.names, (std::vector<VyrUnicodeString>{"Split", "Optim_Split_Bads"}));
+}
+
+TEST(SplitQuad, ASplitThatOnlySmoothingMakesGoodIsTakenWithTheSmoothedNodeAndRefusedWithoutSmoothing)
+{
+  // A 2 by 2 grid whose middle node m is pulled almost onto the right side: each diagonal of the
+  // upper right quad leaves a triangle with an angle near 180 degrees at m, until m is smoothed back.
+  struct Case
+  {
+    const char* name;
+    bool spliter;
+    int form;  // 0 flag form with quality only, 1 flag form with every check, 2 level form
+    int smoothing;
+    VyrQelStSplit::OpStatus status;
+  };
+  for (const Case& c : {Case{"through m, unsmoothed, the filter is not asked", true, 0, 0, VyrQelStOpValid},
+                        Case{"through m, smoothed", true, 0, 1, VyrQelStOpValid},
+                        Case{"both diagonals, smoothed", false, 1, 1, VyrQelStOpValid},
+                        Case{"levels, smoothed", false, 2, 1, VyrQelStOpValid},
+                        Case{"levels, unsmoothed", false, 2, 0, VyrQelStOpGeometricallyInvalid}})
+  {
+    SCOPED_TRACE(c.name);
+    Patch patch;
+    const std::vector<VyrQelStNode*> nodes = patch.test.MakeQuadGrid(patch.face, 2, 2);
+    VyrQelStNode* m = nodes[4];
+    for (VyrQelStNode* node : nodes)
+      if (node != m)
+        node->Freeze(0);
+    const double pulled[3] = {1.97, 1.5, 0.0};
+    VyrQel3DPointOnSupport point(pulled);
+    m->SetPosition(&point);
+    VyrQelStFace* quad = nullptr;
+    std::vector<VyrQelStFace*> others;
+    for (VyrQelStObject* face = patch.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    {
+      static_cast<VyrQelStFace*>(face)->Exportable(1);
+      VyrQelStListOfObjects corners(4);
+      face->GetComposition(corners);
+      if (corners.IsIn(nodes[8]))
+        quad = static_cast<VyrQelStFace*>(face);
+      else
+        others.push_back(static_cast<VyrQelStFace*>(face));
+    }
+    ASSERT_NE(quad, nullptr);
+
+    VyrQelStSplit split(patch.test.studio, VyrQelStOperatorModeOptimization);
+    split.SetObject(quad);
+    if (c.spliter)
+      split.SetSpliter(m);
+    const int levels[3] = {1, 0, 1};
+    const VyrQelStSplit::OpStatus status = c.form == 0   ? split.GeometricalStatus(0, 0, 1, &kBad, c.smoothing)
+                                           : c.form == 1 ? split.GeometricalStatus(1, 1, 1, &kBad, c.smoothing)
+                                                         : split.GeometricalStatus(levels, &kBad, c.smoothing);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(split.GetInfos()._NodesMoved, c.smoothing);
+
+    VyrQelStStack* created = nullptr;
+    ASSERT_EQ(patch.test.studio->CreateStack(created), S_OK);
+    std::unique_ptr<VyrQelStStack> stack(created);
+    stack->PushTop(quad);
+    int count = -1;
+    const HRESULT executed = split.Execute(count, stack.get());
+    if (c.status != VyrQelStOpValid)
+    {
+      EXPECT_EQ(executed, S_FALSE);
+      EXPECT_EQ(count, 0);
+      EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 4);
+      continue;
+    }
+    ASSERT_EQ(executed, S_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
+    const double* at = m->GetCoordinates();
+    if (c.smoothing)
+    {
+      // m is back inside, and the faces around it wait on the stack; the split quad does not.
+      EXPECT_LT(at[0], 1.8);
+      for (VyrQelStFace* other : others)
+        EXPECT_TRUE(stack->IsIn(other));
+      int waiting = 0;
+      while (VyrQelStObject* popped = stack->PopBottom())
+        waiting += popped->GetDimension() == 2 ? 1 : 0;
+      EXPECT_EQ(waiting, 3);
+    }
+    else
+    {
+      EXPECT_EQ(at[0], pulled[0]);
+      EXPECT_EQ(at[1], pulled[1]);
+      EXPECT_EQ(stack->GetNumberOfObjects() > 0 ? stack->PopBottom() : nullptr, nullptr);
+    }
+    EXPECT_EQ(VyrTestEuler(patch.face), 1);
+    ExpectStudioSound(*patch.test.studio);
+  }
 }

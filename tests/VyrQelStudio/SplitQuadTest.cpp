@@ -61,6 +61,21 @@ struct Patch
 };
 
 const VyrQelStQualityFilter kBad{VyrQelStQualityFilter::Bad, 1.0};
+
+// Remembers the names it was shown and asks to stop once it is shown the given one, if any.
+struct RecordingDebugger : VyrQelDebugger
+{
+  explicit RecordingDebugger(const char* at = "") : stopAt(at) {}
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    names.push_back(record.Name);
+    if (!stopAt.IsEmpty() && record.Name == stopAt)
+      RequestStop(true);
+    return VyrQelDebugger::Notify(record);
+  }
+  VyrUnicodeString stopAt;
+  std::vector<VyrUnicodeString> names;
+};
 }  // namespace
 
 TEST(SplitQuad, TakesTheDiagonalThatAvoidsTheFlatCorner)
@@ -324,7 +339,7 @@ TEST(SplitRotatingQuads, AFiveQuadNodeIsTreatedOnceAndARefusedMoveLeavesItsQuads
   // Five quadrangles round a centre node, each on two ring nodes and one outer node; the ring
   // nodes and then the outer ones are returned.
   constexpr double kPi = 3.141592653589793;
-  const auto fan = [](Patch& patch) {
+  const auto fan = [](Patch& patch, double radius = 1.6) {
     VyrQelStNode* centre = patch.Node(0, 0);
     std::vector<VyrQelStNode*> ring;
     std::vector<VyrQelStNode*> outer;
@@ -332,7 +347,7 @@ TEST(SplitRotatingQuads, AFiveQuadNodeIsTreatedOnceAndARefusedMoveLeavesItsQuads
     {
       const double angle = 2.0 * kPi * i / 5.0;
       ring.push_back(patch.Node(std::cos(angle), std::sin(angle)));
-      outer.push_back(patch.Node(1.6 * std::cos(angle + kPi / 5.0), 1.6 * std::sin(angle + kPi / 5.0)));
+      outer.push_back(patch.Node(radius * std::cos(angle + kPi / 5.0), radius * std::sin(angle + kPi / 5.0)));
     }
     for (int i = 0; i < 5; ++i)
       patch.Quad({centre, ring[i], outer[i], ring[(i + 1) % 5]});
@@ -355,6 +370,27 @@ TEST(SplitRotatingQuads, AFiveQuadNodeIsTreatedOnceAndARefusedMoveLeavesItsQuads
   EXPECT_EQ(patch.face->GetNumberOf(VyrQelStTypeEdge), edges);
   EXPECT_EQ(VyrTestEuler(patch.face), 1);
   ExpectStudioSound(*patch.test.studio);
+
+  // With the outer nodes further out, each ring node has 235 degrees for two quadrangles: cutting a
+  // corner off the centre gives the two ring nodes of that quadrangle their third element, and the
+  // cut is made. The triangle it leaves at the rim cannot be moved on: it is merged back.
+  Patch wide;
+  fan(wide, 2.0);
+  RecordingDebugger debugger;
+  wide.test.studio->SetDebugger(&debugger);
+  ASSERT_EQ(VyrQelStSplit::SplitRotatingQuads(wide.face, treated, executed, &kBad, 0), S_OK);
+  wide.test.studio->SetDebugger(nullptr);
+  // Each of the five quadrangles is cut and merged back in turn.
+  ASSERT_EQ(debugger.names.size(), 10u);
+  for (std::size_t i = 0; i < debugger.names.size(); ++i)
+    EXPECT_EQ(debugger.names[i], VyrUnicodeString(i % 2 ? "Merge" : "Split"));
+  EXPECT_EQ(treated, 1);
+  EXPECT_EQ(executed, 0);
+  EXPECT_EQ(VyrTestCountFaces(wide.face, 4), 5);
+  EXPECT_EQ(VyrTestCountFaces(wide.face, 3), 0);
+  EXPECT_EQ(wide.face->GetNumberOf(VyrQelStTypeEdge), edges);
+  EXPECT_EQ(VyrTestEuler(wide.face), 1);
+  ExpectStudioSound(*wide.test.studio);
 
   // A sixth quadrangle on the second ring node, between its two outer nodes, gives that node
   // three: the centre is passed over for it, and it alone is treated.
@@ -496,24 +532,6 @@ TEST(SplitQuads, TheForcedPartitionFormSplitsEveryQuadAndRefreezesTheTrianglesOf
   ExpectStudioSound(*patch.test.studio);
 }
 
-namespace
-{
-// Remembers the names it was shown and asks to stop once it is shown the given one.
-struct StoppingDebugger : VyrQelDebugger
-{
-  explicit StoppingDebugger(const char* at) : stopAt(at) {}
-  HRESULT Notify(const VyrQelDebugEvent& record) override
-  {
-    names.push_back(record.Name);
-    if (record.Name == stopAt)
-      RequestStop(true);
-    return VyrQelDebugger::Notify(record);
-  }
-  VyrUnicodeString stopAt;
-  std::vector<VyrUnicodeString> names;
-};
-}  // namespace
-
 TEST(SplitQuads, TheStudioFormPassesADebuggerStopToTheStudio)
 {
   Patch patch;
@@ -524,7 +542,7 @@ TEST(SplitQuads, TheStudioFormPassesADebuggerStopToTheStudio)
   patch.Quad({b, c, d, f});
   for (VyrQelStNode* node : {b, c, d, f})
     node->Freeze(0);
-  StoppingDebugger debugger("Optim_Split_Bads");
+  RecordingDebugger debugger("Optim_Split_Bads");
   patch.test.studio->SetDebugger(&debugger);
   int attempted = -1;
   int executed = -1;

@@ -334,6 +334,50 @@ TEST(SplitRotatingQuads, ThreeQuadNodesAreTreatedAndAGridIsLeft)
   }
 }
 
+TEST(SplitRotatingQuads, AThreeQuadNodeIsSplitThroughItsWorstQuadWhenThatMakesTheMeshMoreRegular)
+{
+  // Three kites round a node n, each with 120 degrees at n, its far corner c blunt (about 150
+  // degrees, so c wants two elements) and sharp corners shared with the next kite. Splitting a
+  // kite from n to c gives n its fourth element and c its second. In the second patch the first
+  // kite's far corner is the bluntest, which makes it the worst.
+  constexpr double kPi = 3.141592653589793;
+  for (const double first : {1.5, 1.4})
+  {
+    SCOPED_TRACE(first);
+    Patch patch;
+    VyrQelStNode* n = patch.Node(0, 0);
+    std::vector<VyrQelStNode*> sharp;
+    std::vector<VyrQelStNode*> blunt;
+    for (int i = 0; i < 3; ++i)
+    {
+      const double angle = 2.0 * kPi * i / 3.0;
+      const double radius = i == 0 ? first : 1.5;
+      blunt.push_back(patch.Node(radius * std::cos(angle), radius * std::sin(angle)));
+      sharp.push_back(patch.Node(2.0 * std::cos(angle + kPi / 3.0), 2.0 * std::sin(angle + kPi / 3.0)));
+    }
+    for (int i = 0; i < 3; ++i)
+      patch.Quad({n, sharp[(i + 2) % 3], blunt[i], sharp[i]});
+    int treated = -1;
+    int executed = -1;
+    ASSERT_EQ(VyrQelStSplit::SplitRotatingQuads(patch.face, treated, executed, &kBad, 0), S_OK);
+    EXPECT_EQ(treated, 1);
+    EXPECT_EQ(executed, 1);
+    EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 2);
+    EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
+    // All three give the same regularity: when the first kite is the worst it is the one split.
+    int joined = 0;
+    for (VyrQelStNode* corner : blunt)
+      joined += Joined(n, corner) ? 1 : 0;
+    EXPECT_EQ(joined, 1);
+    if (first < 1.5)
+    {
+      EXPECT_TRUE(Joined(n, blunt[0]));
+    }
+    EXPECT_EQ(VyrTestEuler(patch.face), 1);
+    ExpectStudioSound(*patch.test.studio);
+  }
+}
+
 TEST(SplitRotatingQuads, AFiveQuadNodeIsTreatedOnceAndARefusedMoveLeavesItsQuadsAsTheyWere)
 {
   // Five quadrangles round a centre node, each on two ring nodes and one outer node; the ring

@@ -416,3 +416,80 @@ TEST(RecombineTrias, UnderTheWeightedRuleAPairThatLeavesTheWeightedSumAsItIsStay
     ExpectStudioSound(*grid.flat.test.studio);
   }
 }
+
+TEST(RecombineTrias, ATriangleEndStartsFromItsMostIrregularNodeOtherThanTheOtherEnd)
+{
+  // The split square (1, 1) of the grid: its diagonal ends n11 and n22 have five elements each, the
+  // other corners four. Dry runs give back the path that a walk would take.
+  TwoTriangles grid;
+  ASSERT_TRUE(grid.flat.IsReady());
+  ASSERT_EQ(grid.splits, 2);
+  VyrQelStNode* n11 = grid.Node(1, 1);
+  VyrQelStNode* n22 = grid.Node(2, 2);
+  std::vector<VyrQelStFace*> inSquare;
+  for (VyrQelStFace* triangle : grid.Triangles())
+  {
+    VyrQelStListOfObjects corners(3);
+    triangle->GetComposition(corners);
+    if (corners.IsIn(n11))
+      inSquare.push_back(triangle);
+  }
+  ASSERT_EQ(inSquare.size(), 2u);
+  VyrQelStRecombineTrias recombine(grid.flat.test.studio, VyrQelStOperatorModeEdition);
+  ASSERT_EQ(recombine.Initialize(), S_OK);
+
+  // A triangle and one of its own nodes: the path starts at the triangle's other irregular node.
+  VyrQelStListOfObjects path(10);
+  int status = -1;
+  ASSERT_EQ(recombine.RecombineTriasFromObjects(inSquare[0], n22, path, false, false, false, true, &status), S_OK);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(path.GetNumberOf(), 2);
+  EXPECT_EQ(path[0], n11);
+  EXPECT_EQ(path[1], n22);
+
+  // Two triangles that share an edge: the end is not the node the path starts from.
+  path.Reset();
+  ASSERT_EQ(recombine.RecombineTriasFromObjects(inSquare[0], inSquare[1], path, false, false, false, true, &status),
+            S_OK);
+  ASSERT_EQ(path.GetNumberOf(), 2);
+  EXPECT_NE(path[0], path[1]);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_TRUE(path[i] == n11 || path[i] == n22) << i;
+
+  // A triangle none of whose nodes is irregular gives no start.
+  Strip strip;
+  VyrQelStRecombineTrias other(strip.flat.test.studio, VyrQelStOperatorModeEdition);
+  ASSERT_EQ(other.Initialize(), S_OK);
+  path.Reset();
+  EXPECT_EQ(other.RecombineTriasFromObjects(strip.first, strip.top[3], path, false, false, false, true, &status),
+            E_FAIL);
+  EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 4);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
+}
+
+TEST(RecombineTrias, AWaypointThatCannotBeReachedEndsTheSearchAndGivesBackThePathAsFarAsItWent)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.flat.IsReady());
+  // A square apart from the strip: no path of the mesh leads to its nodes.
+  VyrQelStNode* away = strip.flat.Node(100.0, 100.0);
+  strip.flat.Face({away, strip.flat.Node(110.0, 100.0), strip.flat.Node(110.0, 110.0), strip.flat.Node(100.0, 110.0)});
+  const int faces = strip.flat.face->GetNumberOf(VyrQelStTypeFace);
+  VyrQelStRecombineTrias recombine(strip.flat.test.studio, VyrQelStOperatorModeEdition);
+  ASSERT_EQ(recombine.Initialize(), S_OK);
+  VyrQelStListOfObjects path(10);
+  path.Add(strip.top[1]);
+  path.Add(away);
+  int status = -1;
+  EXPECT_TRUE(FAILED(
+      recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true, &status)));
+  EXPECT_EQ(status, 2);
+  ASSERT_EQ(path.GetNumberOf(), 4);
+  EXPECT_EQ(path[0], strip.top[0]);
+  EXPECT_EQ(path[1], strip.top[1]);
+  EXPECT_EQ(path[2], away);
+  EXPECT_EQ(path[3], strip.top[3]);
+  EXPECT_EQ(strip.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
+  ExpectStudioSound(*strip.flat.test.studio);
+}

@@ -493,3 +493,38 @@ TEST(RecombineTrias, AWaypointThatCannotBeReachedEndsTheSearchAndGivesBackThePat
   EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
   ExpectStudioSound(*strip.flat.test.studio);
 }
+
+TEST(RecombineTrias, AnEditedWalkWithPathSmoothingIsTakenWithItsNodesMoved)
+{
+  // In edition the walk is judged on neither regularity nor quality; with path smoothing its
+  // nodes are moved twice over the work mesh and the walk is taken. The grid's rim is held.
+  std::vector<decltype(VyrTestNodePositions(nullptr))> after;
+  for (const bool smooth : {false, true})
+  {
+    SCOPED_TRACE(smooth);
+    TwoTriangles grid;
+    ASSERT_TRUE(grid.flat.IsReady());
+    for (int j = 0; j <= 4; ++j)
+      for (int i = 0; i <= 7; ++i)
+        if (i == 0 || i == 7 || j == 0 || j == 4)
+          grid.Node(i, j)->Freeze(0);
+    const double area = VyrTestArea(grid.flat.face);
+    std::vector<VyrQelStFace*> triangles = grid.Triangles();
+    ASSERT_EQ(triangles.size(), 4u);
+    VyrQelStRecombineTrias recombine(grid.flat.test.studio, VyrQelStOperatorModeEdition);
+    ASSERT_EQ(recombine.Initialize(), S_OK);
+    VyrQelStListOfObjects path(10);
+    int status = -1;
+    ASSERT_EQ(
+        recombine.RecombineTriasFromObjects(triangles[0], triangles[3], path, true, false, smooth, true, &status), S_OK)
+        << status;
+    // The two triangles walked together are gone, their partners stay.
+    EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 2);
+    after.push_back(VyrTestNodePositions(grid.flat.face));
+    EXPECT_NEAR(VyrTestArea(grid.flat.face), area, 1e-6);
+    EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
+    ExpectStudioSound(*grid.flat.test.studio);
+  }
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_NE(after[0], after[1]);  // the smoothing moved nodes
+}

@@ -830,25 +830,40 @@ TEST(OrientationRepair, ASoundPartitionIsLeftAsItIs)
 TEST(OrientationRepair, AnElementTurnedOverOnTheSupportIsSmoothedBackIntoPlace)
 {
   // A 4 by 4 grid of squares of side 10 whose middle node (40, 30) has slipped past the row below
-  // it to (36, 13): the square at its lower left is turned over.
-  VyrTestFlatStudio flat;
-  ASSERT_TRUE(flat.IsReady());
-  std::vector<VyrQelStNode*> nodes;
-  for (int j = 0; j <= 4; ++j)
-    for (int i = 0; i <= 4; ++i)
-    {
-      const bool middle = i == 2 && j == 2;
-      nodes.push_back(flat.Node(middle ? 36.0 : 20.0 + 10.0 * i, middle ? 13.0 : 10.0 + 10.0 * j));
-      ASSERT_NE(nodes.back(), nullptr);
-    }
-  const auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * 5 + i)]; };
-  for (int j = 0; j < 4; ++j)
-    for (int i = 0; i < 4; ++i)
-      ASSERT_NE(flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}), nullptr);
-  ASSERT_LT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  // it to (36, 13): the square at its lower left is turned over. In a partition that may not be
+  // smoothed nothing moves and the square stays turned over.
+  for (const int smoothable : {1, 0})
+  {
+    SCOPED_TRACE(smoothable);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    std::vector<VyrQelStNode*> nodes;
+    for (int j = 0; j <= 4; ++j)
+      for (int i = 0; i <= 4; ++i)
+      {
+        const bool middle = i == 2 && j == 2;
+        nodes.push_back(flat.Node(middle ? 36.0 : 20.0 + 10.0 * i, middle ? 13.0 : 10.0 + 10.0 * j));
+        ASSERT_NE(nodes.back(), nullptr);
+      }
+    const auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * 5 + i)]; };
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i)
+        ASSERT_NE(flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}), nullptr);
+    ASSERT_LT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+    flat.face->SetSmoothable(smoothable, 0);
+    const auto before = VyrTestNodePositions(flat.face);
 
-  ASSERT_EQ(VyrQelStOrientationRepair::RepairOrientation(flat.face), S_OK);
-  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
-  EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
-  ExpectStudioSound(*flat.test.studio);
+    ASSERT_EQ(VyrQelStOrientationRepair::RepairOrientation(flat.face), S_OK);
+    if (smoothable)
+    {
+      EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+    }
+    else
+    {
+      EXPECT_LT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+      EXPECT_EQ(VyrTestNodePositions(flat.face), before);
+    }
+    EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
+    ExpectStudioSound(*flat.test.studio);
+  }
 }

@@ -697,6 +697,30 @@ TEST(Unzip, OneFanOfANodeGetsANodeOfItsOwn)
   EXPECT_EQ(whole.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
   EXPECT_EQ(whole.Execute(), E_FAIL);
   ExpectStudioSound(*test.studio);
+
+  // A face that does not touch the node is no part of its fan: nothing is separated.
+  VyrTestStudio wide;
+  VyrQelExtIStPartition2D* plate = wide.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> grid = wide.MakeQuadGrid(plate, 3, 2);
+  VyrQelStNode* centre = grid[5];  // (1, 1), with four squares
+  VyrQelStListOfObjects around(10);
+  centre->GetLinkedFaces(around, nullptr);
+  ASSERT_EQ(around.GetNumberOf(), 4);
+  VyrQelStObject* apart = nullptr;
+  for (VyrQelStObject* object = plate->GetFirst(VyrQelStTypeFace); object && !apart; object = object->GetNext())
+    if (!around.IsIn(object))
+      apart = object;
+  ASSERT_NE(apart, nullptr);
+  VyrQelStListOfObjects mixed(10);
+  mixed.Add(around[0]);
+  mixed.Add(apart);
+  VyrQelStUnzip stray;
+  stray.SetData(centre, mixed);
+  EXPECT_EQ(stray.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  EXPECT_EQ(stray.Execute(), E_FAIL);
+  EXPECT_EQ(plate->GetNumberOf(VyrQelStTypeNode), 12);
+  EXPECT_EQ(plate->GetNumberOf(VyrQelStTypeFace), 6);
+  ExpectStudioSound(*wide.studio);
 }
 
 TEST(CondensationBatches, PartitionsTheyDoNotApplyToAreLeftAlone)

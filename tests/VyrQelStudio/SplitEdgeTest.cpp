@@ -1005,3 +1005,53 @@ TEST(SplitEdge, AFreeBoundaryEdgeIsSplitWhenItsEndsHoldTwoOtherBoundaryEdgesOrMo
     ExpectStudioSound(*test.studio);
   }
 }
+
+TEST(SplitEdge, ABoundaryEdgePassingCloseToAVertexIsSplitAboveTheMinimumSize)
+{
+  // A face partition bounded by one edge of length 10 along y = 0 and by a vertex whose node lies
+  // above the edge's middle: closer than a tenth of the edge, the edge is split when it is at
+  // least 1.4142 times the minimum size.
+  struct Case
+  {
+    const char* name;
+    double height;
+    double minSize;
+    int splits;
+  };
+  for (const Case& one : {Case{"close", 0.5, 1.0, 1}, Case{"a tenth away", 1.0, 1.0, 0},
+                          Case{"too short for the minimum size", 0.5, 7.1, 0}})
+  {
+    SCOPED_TRACE(one.name);
+    VyrTestStudio test;
+    auto* side = new VyrQelExtIStPartition1D();
+    side->SetTag(1);
+    side->Initialize(test.studio, 0, nullptr, nullptr);
+    side->Release();
+    side->SetTopoOptimizable(1, 0);
+    VyrQelStNode* a = test.AddNode(side, 0, 0);
+    VyrQelStNode* b = test.AddNode(side, 10, 0);
+    ASSERT_NE(test.EdgeBetween(side, a, b), nullptr);
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(2);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    vertex->SetTopoOptimizable(1, 0);
+    const double above[3] = {5.0, one.height, 0.0};
+    VyrQel0DPointOnSupport point;
+    point.SetCoordinates(above);
+    VyrQelStNode* apex = nullptr;
+    ASSERT_EQ(vertex->CreateNode(&point, apex), S_OK);
+    VyrIQelStPartition* fathers[2] = {side, vertex};
+    int orientations[2] = {1, 1};
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(3);
+    face->Initialize(test.studio, 2, fathers, orientations);
+    face->Release();
+
+    int count = -1;
+    ASSERT_EQ(VyrQelStSplitEdge::SplitForInterference(face, one.minSize, count), S_OK);
+    EXPECT_EQ(count, one.splits);
+    EXPECT_EQ(side->GetNumberOf(VyrQelStTypeEdge), 1 + one.splits);
+    EXPECT_EQ(vertex->GetNumberOf(VyrQelStTypeNode), 1);
+  }
+}

@@ -528,3 +528,39 @@ TEST(RecombineTrias, AnEditedWalkWithPathSmoothingIsTakenWithItsNodesMoved)
   ASSERT_EQ(after.size(), 2u);
   EXPECT_NE(after[0], after[1]);  // the smoothing moved nodes
 }
+
+TEST(RecombineTrias, TheCleanUpOfATriangleTakesOnlyAnUnfrozenOneWithAnIrregularNode)
+{
+  int attempted = -1;
+  int executed = -1;
+  // The strip's triangles have no irregular node: nothing to start from.
+  Strip strip;
+  ASSERT_TRUE(strip.flat.IsReady());
+  EXPECT_EQ(VyrQelStRecombineTrias::CleanTriangles(strip.first, true, false, attempted, executed), E_INVALIDARG);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
+
+  TwoTriangles grid;
+  ASSERT_TRUE(grid.flat.IsReady());
+  ASSERT_EQ(grid.splits, 2);
+  VyrQelStFace* triangle = nullptr;
+  for (VyrQelStFace* candidate : grid.Triangles())
+  {
+    VyrQelStListOfObjects corners(3);
+    candidate->GetComposition(corners);
+    if (corners.IsIn(grid.Node(1, 1)))
+      triangle = candidate;
+  }
+  ASSERT_NE(triangle, nullptr);
+  triangle->Freeze(0);
+  EXPECT_EQ(VyrQelStRecombineTrias::CleanTriangles(triangle, true, false, attempted, executed), E_INVALIDARG);
+  EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 4);
+  triangle->UnFreeze();
+
+  // The split square of the triangle becomes a quadrangle again; the other one stays split.
+  ASSERT_EQ(VyrQelStRecombineTrias::CleanTriangles(triangle, true, false, attempted, executed), S_OK);
+  EXPECT_EQ(executed, 1);
+  EXPECT_LE(executed, attempted);
+  EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 2);
+  ExpectStudioSound(*grid.flat.test.studio);
+  EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
+}

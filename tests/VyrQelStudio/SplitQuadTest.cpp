@@ -691,3 +691,40 @@ TEST(SplitQuad, ASplitThatOnlySmoothingMakesGoodIsTakenWithTheSmoothedNodeAndRef
     ExpectStudioSound(*patch.test.studio);
   }
 }
+
+TEST(SplitQuad, AnInvalidQuadIsSplitAlongTheDiagonalThatTurnsLeastAndOnlyWhenOrientationIsChecked)
+{
+  // A dart with its reflex corner at b, which fails the quad validity test. Its split a-c folds but
+  // has the smaller largest angle (90 degrees against 135), so quality alone takes it. With the
+  // invalid-quad flag set the folded split is not dropped, but the diagonal taken must then be the
+  // one of least orientation measure, b-d, which only the orientation check can tell.
+  struct Case
+  {
+    const char* name;
+    bool invalidFlag;
+    unsigned char orientation;
+    VyrQelStSplit::OpStatus status;
+    int diagonal;
+  };
+  for (const Case& c : {Case{"quality alone", false, 0, VyrQelStOpValid, 0},
+                        Case{"invalid, orientation checked", true, 1, VyrQelStOpValid, 1},
+                        Case{"invalid, orientation not checked", true, 0, VyrQelStOpGeometricallyInvalid, -1}})
+  {
+    SCOPED_TRACE(c.name);
+    Patch patch;
+    VyrQelStNode* a = patch.Node(0, 0);
+    VyrQelStNode* b = patch.Node(2, 2);
+    VyrQelStNode* cc = patch.Node(4, 0);
+    VyrQelStNode* d = patch.Node(2, 3);
+    VyrQelStFace* quad = patch.Quad({a, b, cc, d});
+    VyrQelStSplit split(patch.test.studio, VyrQelStOperatorModeOptimization);
+    split.SetObject(quad);
+    if (c.invalidFlag)
+    {
+      split.IsValidForSplit(&kBad, 0, 1);
+      ASSERT_EQ(split.GetInfos()._InvalidQuad, 1);
+    }
+    EXPECT_EQ(split.GeometricalStatus(0, c.orientation, 1, nullptr, 0), c.status);
+    EXPECT_EQ(split.GetInfos()._Diagonal, c.diagonal);
+  }
+}

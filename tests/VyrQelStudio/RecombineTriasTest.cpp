@@ -564,3 +564,38 @@ TEST(RecombineTrias, TheCleanUpOfATriangleTakesOnlyAnUnfrozenOneWithAnIrregularN
   ExpectStudioSound(*grid.flat.test.studio);
   EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
 }
+
+TEST(RecombineTrias, AWalkThatWouldDeleteAProtectedObjectChangesNothing)
+{
+  // The walk between the strip's two triangles replaces every face of the strip; a caller that
+  // protects one of the squares (as the clean-up protects the triangles of other pairs) gets a
+  // failure and the studio as it was. Once the protection is lifted the same walk is taken.
+  Strip strip;
+  ASSERT_TRUE(strip.flat.IsReady());
+  const auto start = VyrTestNodePositions(strip.flat.face);
+  const int faces = strip.flat.face->GetNumberOf(VyrQelStTypeFace);
+  VyrQelStObject* square = nullptr;
+  for (VyrQelStObject* face = strip.flat.face->GetFirst(VyrQelStTypeFace); face && !square; face = face->GetNext())
+    if (face->GetNbOfFathers() == 4)
+      square = face;
+  ASSERT_NE(square, nullptr);
+  VyrQelStRecombineTrias recombine(strip.flat.test.studio, VyrQelStOperatorModeEdition);
+  ASSERT_EQ(recombine.Initialize(), S_OK);
+  recombine.ProtectedObjects().Add(square);
+  VyrQelStListOfObjects path(10);
+  int status = -1;
+  EXPECT_EQ(recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true, &status),
+            E_FAIL);
+  EXPECT_EQ(strip.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
+  EXPECT_EQ(VyrTestNodePositions(strip.flat.face), start);
+  ExpectStudioSound(*strip.flat.test.studio);
+
+  recombine.ProtectedObjects().Reset();
+  path.Reset();
+  ASSERT_EQ(recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true, &status),
+            S_OK)
+      << status;
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 0);
+  ExpectStudioSound(*strip.flat.test.studio);
+}

@@ -4,6 +4,7 @@
 #include "VyrQelDebugEvent.h"
 #include "VyrQelDebugger.h"
 #include "VyrQel3DPointOnSupport.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelStEdge.h"
@@ -13,9 +14,11 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplit.h"
 #include "VyrQelStStack.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -726,5 +729,56 @@ TEST(SplitQuad, AnInvalidQuadIsSplitAlongTheDiagonalThatTurnsLeastAndOnlyWhenOri
     }
     EXPECT_EQ(split.GeometricalStatus(0, c.orientation, 1, nullptr, 0), c.status);
     EXPECT_EQ(split.GetInfos()._Diagonal, c.diagonal);
+  }
+}
+
+TEST(SplitQuad, ABadQuadAcrossAStripNarrowerThanTheSmallestSizeIsLeftWhole)
+{
+  // A skewed quad between two lines 0.5 apart, its bottom edge on one, its top edge on the other:
+  // it has a corner of about 177 degrees, but when trying harder it is taken as it is once the
+  // smallest size the geometry allows exceeds 1.01 times the width of the strip.
+  struct Case
+  {
+    const char* name;
+    double minGeomSize;
+    int tryHarder;
+    int acceptable;
+  };
+  for (const Case& c : {Case{"wider than the strip", 0.6, 1, 1}, Case{"as wide as the strip", 0.5, 1, 0},
+                        Case{"not trying harder", 0.6, 0, 0}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelExtIStPartition1D* lines[2] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+      lines[k] = flat.test.AddLinePartition(static_cast<unsigned int>(10 + k));
+      const double ends[6] = {10.0, 10.0 + 0.5 * k, 0.0, 60.0, 10.0 + 0.5 * k, 0.0};
+      auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+      lines[k]->SetGeometry(curve);
+      curve->Release();
+    }
+    VyrQelStNode* a = VyrTestFlatStudio::NodeOnLine(lines[0], 20.0, 10.0);
+    VyrQelStNode* b = VyrTestFlatStudio::NodeOnLine(lines[0], 30.0, 10.0);
+    VyrQelStNode* cc = VyrTestFlatStudio::NodeOnLine(lines[1], 39.0, 10.5);
+    VyrQelStNode* d = VyrTestFlatStudio::NodeOnLine(lines[1], 29.0, 10.5);
+    ASSERT_TRUE(a && b && cc && d);
+    VyrQelStEdge* edges[4] = {flat.test.EdgeBetween(lines[0], a, b), flat.test.EdgeBetween(flat.face, b, cc),
+                              flat.test.EdgeBetween(lines[1], cc, d), flat.test.EdgeBetween(flat.face, d, a)};
+    if (!flat.NormalIsUp())
+    {
+      std::swap(edges[0], edges[3]);
+      std::swap(edges[1], edges[2]);
+    }
+    VyrQelStFace* quad = nullptr;
+    ASSERT_EQ(flat.face->CreateFace(4, edges, quad), S_OK);
+    ASSERT_NE(quad, nullptr);
+    quad->Exportable(1);
+    flat.test.studio->SetMinGeomSize(c.minGeomSize);
+
+    VyrQelStSplit split(flat.test.studio, VyrQelStOperatorModeOptimization);
+    split.SetObject(quad);
+    EXPECT_EQ(split.IsValidForSplit(&kBad, c.tryHarder, 0), c.acceptable);
   }
 }

@@ -1055,3 +1055,42 @@ TEST(SplitEdge, ABoundaryEdgePassingCloseToAVertexIsSplitAboveTheMinimumSize)
     EXPECT_EQ(vertex->GetNumberOf(VyrQelStTypeNode), 1);
   }
 }
+
+TEST(SplitEdge, AtTheSecondQualityLevelTheSmoothingOfASplitAlsoMovesTheUnfrozenNodesAround)
+{
+  // A flat diamond on the 10 long edge a-b, its apexes c and e 0.4 off the edge near a: every
+  // split of a-b leaves triangles with corners near 180 degrees until smoothed. At level 1 only the
+  // new node moves, at level 2 the apexes too; a and b are frozen and stay.
+  for (const int level : {1, 2})
+  {
+    SCOPED_TRACE(level);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    flat.face->SetSimplexOnly(1);
+    VyrQelStNode* a = flat.Node(20, 20);
+    VyrQelStNode* b = flat.Node(30, 20);
+    VyrQelStNode* c = flat.Node(22, 20.4);
+    VyrQelStNode* e = flat.Node(22, 19.6);
+    flat.Face({a, b, c});
+    flat.Face({b, a, e});
+    a->Freeze(0);
+    b->Freeze(0);
+    const auto before = VyrTestNodePositions(flat.face);
+    const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
+    VyrQelStSplitEdge split(flat.test.studio, VyrQelStOperatorModeOptimization);
+    split.SetObject(VyrTestJoining(a, b), nullptr);
+    ASSERT_EQ(split.GeometricalStatus(0, 1, level, &bad, 1), VyrQelStOpValid);
+    EXPECT_EQ(split.GetInfos()._Smoothed, 1);
+    ASSERT_EQ(split.Execute(), S_OK);
+
+    const auto after = VyrTestNodePositions(flat.face);
+    for (VyrQelStNode* node : {a, b, c, e})
+    {
+      const bool moved = after.at(node->GetInternalTag()) != before.at(node->GetInternalTag());
+      EXPECT_EQ(moved, level == 2 && !node->IsFrozen()) << node->GetInternalTag();
+    }
+    EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 4);
+    ExpectStudioSound(*flat.test.studio);
+    EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  }
+}

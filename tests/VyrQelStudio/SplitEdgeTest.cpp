@@ -1094,3 +1094,52 @@ TEST(SplitEdge, AtTheSecondQualityLevelTheSmoothingOfASplitAlsoMovesTheUnfrozenN
     EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
   }
 }
+
+TEST(SplitEdge, AnEdgeOfNineFacesSplitsAndOneOfTenOrBoundToAnOutsideEntityDoesNot)
+{
+  // Triangles fanned round the edge a-b, their apexes on a circle about it.
+  constexpr double kPi = 3.141592653589793;
+  for (const int nbFaces : {9, 10})
+  {
+    SCOPED_TRACE(nbFaces);
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    VyrQelStNode* a = test.AddNode(face, 0, 0, 0);
+    VyrQelStNode* b = test.AddNode(face, 2, 0, 0);
+    for (int k = 0; k < nbFaces; ++k)
+    {
+      const double angle = 2.0 * kPi * k / nbFaces;
+      test.AddFace(face, {a, b, test.AddNode(face, 1, std::cos(angle), std::sin(angle))})->Exportable(1);
+    }
+    VyrQelStEdge* edge = test.EdgeBetween(face, a, b);
+    ASSERT_EQ(edge->GetNbOfSons(), nbFaces);
+    VyrQelStSplitEdge split(test.studio, VyrQelStOperatorModeEdition);
+    split.SetObject(edge, nullptr);
+    if (nbFaces < VyrQelStSplitEdge::kMaxFaces)
+    {
+      ASSERT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+      ASSERT_EQ(split.Execute(), S_OK);
+      EXPECT_EQ(VyrTestCountFaces(face, 3), 2 * nbFaces);
+    }
+    else
+    {
+      EXPECT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+      EXPECT_EQ(split.Execute(), E_FAIL);
+      EXPECT_EQ(VyrTestCountFaces(face, 3), nbFaces);
+    }
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 2 + nbFaces + (nbFaces < VyrQelStSplitEdge::kMaxFaces ? 1 : 0));
+  }
+
+  // An edge bound to an entity of an outside mesh is not split.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStEdge* bottom = test.EdgeBetween(face, nodes[0], nodes[1]);
+  int outside = 0;
+  ASSERT_EQ(test.studio->SetExternal(bottom, &outside), S_OK);
+  ASSERT_TRUE(bottom->IsExternal());
+  VyrQelStSplitEdge split(test.studio, VyrQelStOperatorModeEdition);
+  split.SetObject(bottom, nullptr);
+  EXPECT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
+}

@@ -707,7 +707,8 @@ TEST(Unzip, OneFanOfANodeGetsANodeOfItsOwn)
   centre->GetLinkedFaces(around, nullptr);
   ASSERT_EQ(around.GetNumberOf(), 4);
   VyrQelStObject* apart = nullptr;
-  for (VyrQelStObject* object = plate->GetFirst(VyrQelStTypeFace); object && !apart; object = object->GetNext())
+  for (VyrQelStObject* object = plate->GetFirst(VyrQelStTypeFace); object && !apart;
+       object = object->GetNext())
     if (!around.IsIn(object))
       apart = object;
   ASSERT_NE(apart, nullptr);

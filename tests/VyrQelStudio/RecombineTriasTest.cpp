@@ -441,7 +441,8 @@ TEST(RecombineTrias, ATriangleEndStartsFromItsMostIrregularNodeOtherThanTheOther
   // A triangle and one of its own nodes: the path starts at the triangle's other irregular node.
   VyrQelStListOfObjects path(10);
   int status = -1;
-  ASSERT_EQ(recombine.RecombineTriasFromObjects(inSquare[0], n22, path, false, false, false, true, &status), S_OK);
+  ASSERT_EQ(recombine.RecombineTriasFromObjects(inSquare[0], n22, path, false, false, false, true, &status),
+            S_OK);
   EXPECT_EQ(status, 0);
   ASSERT_EQ(path.GetNumberOf(), 2);
   EXPECT_EQ(path[0], n11);
@@ -449,8 +450,9 @@ TEST(RecombineTrias, ATriangleEndStartsFromItsMostIrregularNodeOtherThanTheOther
 
   // Two triangles that share an edge: the end is not the node the path starts from.
   path.Reset();
-  ASSERT_EQ(recombine.RecombineTriasFromObjects(inSquare[0], inSquare[1], path, false, false, false, true, &status),
-            S_OK);
+  ASSERT_EQ(
+      recombine.RecombineTriasFromObjects(inSquare[0], inSquare[1], path, false, false, false, true, &status),
+      S_OK);
   ASSERT_EQ(path.GetNumberOf(), 2);
   EXPECT_NE(path[0], path[1]);
   for (int i = 0; i < 2; ++i)
@@ -461,8 +463,9 @@ TEST(RecombineTrias, ATriangleEndStartsFromItsMostIrregularNodeOtherThanTheOther
   VyrQelStRecombineTrias other(strip.flat.test.studio, VyrQelStOperatorModeEdition);
   ASSERT_EQ(other.Initialize(), S_OK);
   path.Reset();
-  EXPECT_EQ(other.RecombineTriasFromObjects(strip.first, strip.top[3], path, false, false, false, true, &status),
-            E_FAIL);
+  EXPECT_EQ(
+      other.RecombineTriasFromObjects(strip.first, strip.top[3], path, false, false, false, true, &status),
+      E_FAIL);
   EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 4);
   EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
 }
@@ -473,7 +476,8 @@ TEST(RecombineTrias, AWaypointThatCannotBeReachedEndsTheSearchAndGivesBackThePat
   ASSERT_TRUE(strip.flat.IsReady());
   // A square apart from the strip: no path of the mesh leads to its nodes.
   VyrQelStNode* away = strip.flat.Node(100.0, 100.0);
-  strip.flat.Face({away, strip.flat.Node(110.0, 100.0), strip.flat.Node(110.0, 110.0), strip.flat.Node(100.0, 110.0)});
+  strip.flat.Face(
+      {away, strip.flat.Node(110.0, 100.0), strip.flat.Node(110.0, 110.0), strip.flat.Node(100.0, 110.0)});
   const int faces = strip.flat.face->GetNumberOf(VyrQelStTypeFace);
   VyrQelStRecombineTrias recombine(strip.flat.test.studio, VyrQelStOperatorModeEdition);
   ASSERT_EQ(recombine.Initialize(), S_OK);
@@ -481,8 +485,8 @@ TEST(RecombineTrias, AWaypointThatCannotBeReachedEndsTheSearchAndGivesBackThePat
   path.Add(strip.top[1]);
   path.Add(away);
   int status = -1;
-  EXPECT_TRUE(FAILED(
-      recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true, &status)));
+  EXPECT_TRUE(FAILED(recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false,
+                                                         true, &status)));
   EXPECT_EQ(status, 2);
   ASSERT_EQ(path.GetNumberOf(), 4);
   EXPECT_EQ(path[0], strip.top[0]);
@@ -515,8 +519,9 @@ TEST(RecombineTrias, AnEditedWalkWithPathSmoothingIsTakenWithItsNodesMoved)
     ASSERT_EQ(recombine.Initialize(), S_OK);
     VyrQelStListOfObjects path(10);
     int status = -1;
-    ASSERT_EQ(
-        recombine.RecombineTriasFromObjects(triangles[0], triangles[3], path, true, false, smooth, true, &status), S_OK)
+    ASSERT_EQ(recombine.RecombineTriasFromObjects(triangles[0], triangles[3], path, true, false, smooth, true,
+                                                  &status),
+              S_OK)
         << status;
     // The two triangles walked together are gone, their partners stay.
     EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 2);
@@ -536,7 +541,8 @@ TEST(RecombineTrias, TheCleanUpOfATriangleTakesOnlyAnUnfrozenOneWithAnIrregularN
   // The strip's triangles have no irregular node: nothing to start from.
   Strip strip;
   ASSERT_TRUE(strip.flat.IsReady());
-  EXPECT_EQ(VyrQelStRecombineTrias::CleanTriangles(strip.first, true, false, attempted, executed), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStRecombineTrias::CleanTriangles(strip.first, true, false, attempted, executed),
+            E_INVALIDARG);
   EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
 
   TwoTriangles grid;
@@ -575,7 +581,8 @@ TEST(RecombineTrias, AWalkThatWouldDeleteAProtectedObjectChangesNothing)
   const auto start = VyrTestNodePositions(strip.flat.face);
   const int faces = strip.flat.face->GetNumberOf(VyrQelStTypeFace);
   VyrQelStObject* square = nullptr;
-  for (VyrQelStObject* face = strip.flat.face->GetFirst(VyrQelStTypeFace); face && !square; face = face->GetNext())
+  for (VyrQelStObject* face = strip.flat.face->GetFirst(VyrQelStTypeFace); face && !square;
+       face = face->GetNext())
     if (face->GetNbOfFathers() == 4)
       square = face;
   ASSERT_NE(square, nullptr);
@@ -584,7 +591,8 @@ TEST(RecombineTrias, AWalkThatWouldDeleteAProtectedObjectChangesNothing)
   recombine.ProtectedObjects().Add(square);
   VyrQelStListOfObjects path(10);
   int status = -1;
-  EXPECT_EQ(recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true, &status),
+  EXPECT_EQ(recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true,
+                                                &status),
             E_FAIL);
   EXPECT_EQ(strip.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
   EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
@@ -593,7 +601,8 @@ TEST(RecombineTrias, AWalkThatWouldDeleteAProtectedObjectChangesNothing)
 
   recombine.ProtectedObjects().Reset();
   path.Reset();
-  ASSERT_EQ(recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true, &status),
+  ASSERT_EQ(recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true,
+                                                &status),
             S_OK)
       << status;
   EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 0);

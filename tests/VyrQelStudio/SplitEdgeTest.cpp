@@ -1127,7 +1127,8 @@ TEST(SplitEdge, AnEdgeOfNineFacesSplitsAndOneOfTenOrBoundToAnOutsideEntityDoesNo
       EXPECT_EQ(split.Execute(), E_FAIL);
       EXPECT_EQ(VyrTestCountFaces(face, 3), nbFaces);
     }
-    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 2 + nbFaces + (nbFaces < VyrQelStSplitEdge::kMaxFaces ? 1 : 0));
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode),
+              2 + nbFaces + (nbFaces < VyrQelStSplitEdge::kMaxFaces ? 1 : 0));
   }
 
   // An edge bound to an entity of an outside mesh is not split.

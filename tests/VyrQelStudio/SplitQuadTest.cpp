@@ -1,11 +1,11 @@
 // The split-quadrangle operator and its batches on small patches: the better diagonal is taken, a
 // folded split is refused, frozen and foreign objects are left, and undo gives the patch back.
 #include "VyrIQelCriteriaSet.h"
+#include "VyrQel3DPointOnSupport.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelDebugEvent.h"
 #include "VyrQelDebugger.h"
-#include "VyrQel3DPointOnSupport.h"
 #include "VyrQelExtIStPartition1D.h"
-#include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
@@ -650,9 +650,10 @@ TEST(SplitQuad, ASplitThatOnlySmoothingMakesGoodIsTakenWithTheSmoothedNodeAndRef
     if (c.spliter)
       split.SetSpliter(m);
     const int levels[3] = {1, 0, 1};
-    const VyrQelStSplit::OpStatus status = c.form == 0   ? split.GeometricalStatus(0, 0, 1, &kBad, c.smoothing)
-                                           : c.form == 1 ? split.GeometricalStatus(1, 1, 1, &kBad, c.smoothing)
-                                                         : split.GeometricalStatus(levels, &kBad, c.smoothing);
+    const VyrQelStSplit::OpStatus status = c.form == 0 ? split.GeometricalStatus(0, 0, 1, &kBad, c.smoothing)
+                                           : c.form == 1
+                                               ? split.GeometricalStatus(1, 1, 1, &kBad, c.smoothing)
+                                               : split.GeometricalStatus(levels, &kBad, c.smoothing);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(split.GetInfos()._NodesMoved, c.smoothing);
 
@@ -709,9 +710,10 @@ TEST(SplitQuad, AnInvalidQuadIsSplitAlongTheDiagonalThatTurnsLeastAndOnlyWhenOri
     VyrQelStSplit::OpStatus status;
     int diagonal;
   };
-  for (const Case& c : {Case{"quality alone", false, 0, VyrQelStOpValid, 0},
-                        Case{"invalid, orientation checked", true, 1, VyrQelStOpValid, 1},
-                        Case{"invalid, orientation not checked", true, 0, VyrQelStOpGeometricallyInvalid, -1}})
+  for (const Case& c :
+       {Case{"quality alone", false, 0, VyrQelStOpValid, 0},
+        Case{"invalid, orientation checked", true, 1, VyrQelStOpValid, 1},
+        Case{"invalid, orientation not checked", true, 0, VyrQelStOpGeometricallyInvalid, -1}})
   {
     SCOPED_TRACE(c.name);
     Patch patch;

@@ -439,6 +439,41 @@ TEST(SplitRotatingQuads, AFiveQuadNodeIsTreatedOnceAndARefusedMoveLeavesItsQuads
   EXPECT_EQ(VyrTestEuler(wide.face), 1);
   ExpectStudioSound(*wide.test.studio);
 
+  // The same wide fan whose rim edges lie on a line partition: no quadrangle off the boundary is
+  // left to cut, and nothing is tried.
+  {
+    Patch bounded;
+    VyrQelExtIStPartition1D* rim = bounded.test.AddLinePartition(2);
+    VyrQelStNode* centre = bounded.Node(0, 0);
+    std::vector<VyrQelStNode*> ring;
+    std::vector<VyrQelStNode*> outer;
+    for (int i = 0; i < 5; ++i)
+    {
+      const double angle = 2.0 * kPi * i / 5.0;
+      ring.push_back(bounded.Node(std::cos(angle), std::sin(angle)));
+      outer.push_back(bounded.Node(2.0 * std::cos(angle + kPi / 5.0), 2.0 * std::sin(angle + kPi / 5.0)));
+    }
+    for (int i = 0; i < 5; ++i)
+    {
+      VyrQelStNode* next = ring[static_cast<std::size_t>((i + 1) % 5)];
+      VyrQelStEdge* sides[4] = {bounded.test.EdgeBetween(bounded.face, centre, ring[i]),
+                                bounded.test.EdgeBetween(rim, ring[i], outer[i]),
+                                bounded.test.EdgeBetween(rim, outer[i], next),
+                                bounded.test.EdgeBetween(bounded.face, next, centre)};
+      VyrQelStFace* quad = nullptr;
+      ASSERT_EQ(bounded.face->CreateFace(4, sides, quad), S_OK);
+      quad->Exportable(1);
+    }
+    RecordingDebugger watcher;
+    bounded.test.studio->SetDebugger(&watcher);
+    ASSERT_EQ(VyrQelStSplit::SplitRotatingQuads(bounded.face, treated, executed, &kBad, 0), S_OK);
+    bounded.test.studio->SetDebugger(nullptr);
+    EXPECT_EQ(treated, 1);
+    EXPECT_EQ(executed, 0);
+    EXPECT_TRUE(watcher.names.empty());
+    EXPECT_EQ(VyrTestCountFaces(bounded.face, 4), 5);
+  }
+
   // A sixth quadrangle on the second ring node, between its two outer nodes, gives that node
   // three: the centre is passed over for it, and it alone is treated.
   Patch beside;

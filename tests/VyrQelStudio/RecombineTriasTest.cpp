@@ -608,3 +608,28 @@ TEST(RecombineTrias, AWalkThatWouldDeleteAProtectedObjectChangesNothing)
   EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 0);
   ExpectStudioSound(*strip.flat.test.studio);
 }
+
+TEST(RecombineTrias, TheCleanUpOfAPartitionRecombinesItsPairsOutsideAnEditingSession)
+{
+  // In an editing session the partition is left as it is; outside one both split squares become
+  // quadrangles again.
+  for (const int editing : {1, 0})
+  {
+    SCOPED_TRACE(editing);
+    TwoTriangles grid;
+    ASSERT_TRUE(grid.flat.IsReady());
+    grid.flat.test.studio->SetEditingMode(editing);
+    const double area = VyrTestArea(grid.flat.face);
+    int attempted = -1;
+    int executed = -1;
+    const HRESULT cleaned =
+        VyrQelStRecombineTrias::CleanTriangles(grid.flat.face, true, false, attempted, executed);
+    grid.flat.test.studio->SetEditingMode(0);
+    EXPECT_EQ(cleaned, editing ? S_FALSE : S_OK);
+    EXPECT_EQ(executed, editing ? 0 : 2);
+    EXPECT_LE(executed, attempted);
+    EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), editing ? 4 : 0);
+    EXPECT_NEAR(VyrTestArea(grid.flat.face), area, 1e-6);
+    ExpectStudioSound(*grid.flat.test.studio);
+  }
+}

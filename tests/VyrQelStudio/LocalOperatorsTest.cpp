@@ -704,6 +704,31 @@ TEST(Unzip, OneFanOfANodeGetsANodeOfItsOwn)
   EXPECT_EQ(whole.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
   EXPECT_EQ(whole.Execute(), E_FAIL);
   ExpectStudioSound(*test.studio);
+
+  // A face that does not touch the node is no part of its fan: nothing is separated.
+  VyrTestStudio wide;
+  VyrQelExtIStPartition2D* plate = wide.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> grid = wide.MakeQuadGrid(plate, 3, 2);
+  VyrQelStNode* centre = grid[5];  // (1, 1), with four squares
+  VyrQelStListOfObjects around(10);
+  centre->GetLinkedFaces(around, nullptr);
+  ASSERT_EQ(around.GetNumberOf(), 4);
+  VyrQelStObject* apart = nullptr;
+  for (VyrQelStObject* object = plate->GetFirst(VyrQelStTypeFace); object && !apart;
+       object = object->GetNext())
+    if (!around.IsIn(object))
+      apart = object;
+  ASSERT_NE(apart, nullptr);
+  VyrQelStListOfObjects mixed(10);
+  mixed.Add(around[0]);
+  mixed.Add(apart);
+  VyrQelStUnzip stray;
+  stray.SetData(centre, mixed);
+  EXPECT_EQ(stray.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  EXPECT_EQ(stray.Execute(), E_FAIL);
+  EXPECT_EQ(plate->GetNumberOf(VyrQelStTypeNode), 12);
+  EXPECT_EQ(plate->GetNumberOf(VyrQelStTypeFace), 6);
+  ExpectStudioSound(*wide.studio);
 }
 
 TEST(CondensationBatches, PartitionsTheyDoNotApplyToAreLeftAlone)
@@ -837,25 +862,40 @@ TEST(OrientationRepair, ASoundPartitionIsLeftAsItIs)
 TEST(OrientationRepair, AnElementTurnedOverOnTheSupportIsSmoothedBackIntoPlace)
 {
   // A 4 by 4 grid of squares of side 10 whose middle node (40, 30) has slipped past the row below
-  // it to (36, 13): the square at its lower left is turned over.
-  VyrTestFlatStudio flat;
-  ASSERT_TRUE(flat.IsReady());
-  std::vector<VyrQelStNode*> nodes;
-  for (int j = 0; j <= 4; ++j)
-    for (int i = 0; i <= 4; ++i)
-    {
-      const bool middle = i == 2 && j == 2;
-      nodes.push_back(flat.Node(middle ? 36.0 : 20.0 + 10.0 * i, middle ? 13.0 : 10.0 + 10.0 * j));
-      ASSERT_NE(nodes.back(), nullptr);
-    }
-  const auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * 5 + i)]; };
-  for (int j = 0; j < 4; ++j)
-    for (int i = 0; i < 4; ++i)
-      ASSERT_NE(flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}), nullptr);
-  ASSERT_LT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  // it to (36, 13): the square at its lower left is turned over. In a partition that may not be
+  // smoothed nothing moves and the square stays turned over.
+  for (const int smoothable : {1, 0})
+  {
+    SCOPED_TRACE(smoothable);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    std::vector<VyrQelStNode*> nodes;
+    for (int j = 0; j <= 4; ++j)
+      for (int i = 0; i <= 4; ++i)
+      {
+        const bool middle = i == 2 && j == 2;
+        nodes.push_back(flat.Node(middle ? 36.0 : 20.0 + 10.0 * i, middle ? 13.0 : 10.0 + 10.0 * j));
+        ASSERT_NE(nodes.back(), nullptr);
+      }
+    const auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * 5 + i)]; };
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i)
+        ASSERT_NE(flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}), nullptr);
+    ASSERT_LT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+    flat.face->SetSmoothable(smoothable, 0);
+    const auto before = VyrTestNodePositions(flat.face);
 
-  ASSERT_EQ(VyrQelStOrientationRepair::RepairOrientation(flat.face), S_OK);
-  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
-  EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
-  ExpectStudioSound(*flat.test.studio);
+    ASSERT_EQ(VyrQelStOrientationRepair::RepairOrientation(flat.face), S_OK);
+    if (smoothable)
+    {
+      EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+    }
+    else
+    {
+      EXPECT_LT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+      EXPECT_EQ(VyrTestNodePositions(flat.face), before);
+    }
+    EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
+    ExpectStudioSound(*flat.test.studio);
+  }
 }

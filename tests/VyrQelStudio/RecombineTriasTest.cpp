@@ -416,3 +416,220 @@ TEST(RecombineTrias, UnderTheWeightedRuleAPairThatLeavesTheWeightedSumAsItIsStay
     ExpectStudioSound(*grid.flat.test.studio);
   }
 }
+
+TEST(RecombineTrias, ATriangleEndStartsFromItsMostIrregularNodeOtherThanTheOtherEnd)
+{
+  // The split square (1, 1) of the grid: its diagonal ends n11 and n22 have five elements each, the
+  // other corners four. Dry runs give back the path that a walk would take.
+  TwoTriangles grid;
+  ASSERT_TRUE(grid.flat.IsReady());
+  ASSERT_EQ(grid.splits, 2);
+  VyrQelStNode* n11 = grid.Node(1, 1);
+  VyrQelStNode* n22 = grid.Node(2, 2);
+  std::vector<VyrQelStFace*> inSquare;
+  for (VyrQelStFace* triangle : grid.Triangles())
+  {
+    VyrQelStListOfObjects corners(3);
+    triangle->GetComposition(corners);
+    if (corners.IsIn(n11))
+      inSquare.push_back(triangle);
+  }
+  ASSERT_EQ(inSquare.size(), 2u);
+  VyrQelStRecombineTrias recombine(grid.flat.test.studio, VyrQelStOperatorModeEdition);
+  ASSERT_EQ(recombine.Initialize(), S_OK);
+
+  // A triangle and one of its own nodes: the path starts at the triangle's other irregular node.
+  VyrQelStListOfObjects path(10);
+  int status = -1;
+  ASSERT_EQ(recombine.RecombineTriasFromObjects(inSquare[0], n22, path, false, false, false, true, &status),
+            S_OK);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(path.GetNumberOf(), 2);
+  EXPECT_EQ(path[0], n11);
+  EXPECT_EQ(path[1], n22);
+
+  // Two triangles that share an edge: the end is not the node the path starts from.
+  path.Reset();
+  ASSERT_EQ(
+      recombine.RecombineTriasFromObjects(inSquare[0], inSquare[1], path, false, false, false, true, &status),
+      S_OK);
+  ASSERT_EQ(path.GetNumberOf(), 2);
+  EXPECT_NE(path[0], path[1]);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_TRUE(path[i] == n11 || path[i] == n22) << i;
+
+  // A triangle none of whose nodes is irregular gives no start.
+  Strip strip;
+  VyrQelStRecombineTrias other(strip.flat.test.studio, VyrQelStOperatorModeEdition);
+  ASSERT_EQ(other.Initialize(), S_OK);
+  path.Reset();
+  EXPECT_EQ(
+      other.RecombineTriasFromObjects(strip.first, strip.top[3], path, false, false, false, true, &status),
+      E_FAIL);
+  EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 4);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
+}
+
+TEST(RecombineTrias, AWaypointThatCannotBeReachedEndsTheSearchAndGivesBackThePathAsFarAsItWent)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.flat.IsReady());
+  // A square apart from the strip: no path of the mesh leads to its nodes.
+  VyrQelStNode* away = strip.flat.Node(100.0, 100.0);
+  strip.flat.Face(
+      {away, strip.flat.Node(110.0, 100.0), strip.flat.Node(110.0, 110.0), strip.flat.Node(100.0, 110.0)});
+  const int faces = strip.flat.face->GetNumberOf(VyrQelStTypeFace);
+  VyrQelStRecombineTrias recombine(strip.flat.test.studio, VyrQelStOperatorModeEdition);
+  ASSERT_EQ(recombine.Initialize(), S_OK);
+  VyrQelStListOfObjects path(10);
+  path.Add(strip.top[1]);
+  path.Add(away);
+  int status = -1;
+  EXPECT_TRUE(FAILED(recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false,
+                                                         true, &status)));
+  EXPECT_EQ(status, 2);
+  ASSERT_EQ(path.GetNumberOf(), 4);
+  EXPECT_EQ(path[0], strip.top[0]);
+  EXPECT_EQ(path[1], strip.top[1]);
+  EXPECT_EQ(path[2], away);
+  EXPECT_EQ(path[3], strip.top[3]);
+  EXPECT_EQ(strip.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
+  ExpectStudioSound(*strip.flat.test.studio);
+}
+
+TEST(RecombineTrias, AnEditedWalkWithPathSmoothingIsTakenWithItsNodesMoved)
+{
+  // In edition the walk is judged on neither regularity nor quality; with path smoothing its
+  // nodes are moved twice over the work mesh and the walk is taken. The grid's rim is held.
+  std::vector<decltype(VyrTestNodePositions(nullptr))> after;
+  for (const bool smooth : {false, true})
+  {
+    SCOPED_TRACE(smooth);
+    TwoTriangles grid;
+    ASSERT_TRUE(grid.flat.IsReady());
+    for (int j = 0; j <= 4; ++j)
+      for (int i = 0; i <= 7; ++i)
+        if (i == 0 || i == 7 || j == 0 || j == 4)
+          grid.Node(i, j)->Freeze(0);
+    const double area = VyrTestArea(grid.flat.face);
+    std::vector<VyrQelStFace*> triangles = grid.Triangles();
+    ASSERT_EQ(triangles.size(), 4u);
+    VyrQelStRecombineTrias recombine(grid.flat.test.studio, VyrQelStOperatorModeEdition);
+    ASSERT_EQ(recombine.Initialize(), S_OK);
+    VyrQelStListOfObjects path(10);
+    int status = -1;
+    ASSERT_EQ(recombine.RecombineTriasFromObjects(triangles[0], triangles[3], path, true, false, smooth, true,
+                                                  &status),
+              S_OK)
+        << status;
+    // The two triangles walked together are gone, their partners stay.
+    EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 2);
+    after.push_back(VyrTestNodePositions(grid.flat.face));
+    EXPECT_NEAR(VyrTestArea(grid.flat.face), area, 1e-6);
+    EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
+    ExpectStudioSound(*grid.flat.test.studio);
+  }
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_NE(after[0], after[1]);  // the smoothing moved nodes
+}
+
+TEST(RecombineTrias, TheCleanUpOfATriangleTakesOnlyAnUnfrozenOneWithAnIrregularNode)
+{
+  int attempted = -1;
+  int executed = -1;
+  // The strip's triangles have no irregular node: nothing to start from.
+  Strip strip;
+  ASSERT_TRUE(strip.flat.IsReady());
+  EXPECT_EQ(VyrQelStRecombineTrias::CleanTriangles(strip.first, true, false, attempted, executed),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
+
+  TwoTriangles grid;
+  ASSERT_TRUE(grid.flat.IsReady());
+  ASSERT_EQ(grid.splits, 2);
+  VyrQelStFace* triangle = nullptr;
+  for (VyrQelStFace* candidate : grid.Triangles())
+  {
+    VyrQelStListOfObjects corners(3);
+    candidate->GetComposition(corners);
+    if (corners.IsIn(grid.Node(1, 1)))
+      triangle = candidate;
+  }
+  ASSERT_NE(triangle, nullptr);
+  triangle->Freeze(0);
+  EXPECT_EQ(VyrQelStRecombineTrias::CleanTriangles(triangle, true, false, attempted, executed), E_INVALIDARG);
+  EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 4);
+  triangle->UnFreeze();
+
+  // The split square of the triangle becomes a quadrangle again; the other one stays split.
+  ASSERT_EQ(VyrQelStRecombineTrias::CleanTriangles(triangle, true, false, attempted, executed), S_OK);
+  EXPECT_EQ(executed, 1);
+  EXPECT_LE(executed, attempted);
+  EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 2);
+  ExpectStudioSound(*grid.flat.test.studio);
+  EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
+}
+
+TEST(RecombineTrias, AWalkThatWouldDeleteAProtectedObjectChangesNothing)
+{
+  // The walk between the strip's two triangles replaces every face of the strip; a caller that
+  // protects one of the squares (as the clean-up protects the triangles of other pairs) gets a
+  // failure and the studio as it was. Once the protection is lifted the same walk is taken.
+  Strip strip;
+  ASSERT_TRUE(strip.flat.IsReady());
+  const auto start = VyrTestNodePositions(strip.flat.face);
+  const int faces = strip.flat.face->GetNumberOf(VyrQelStTypeFace);
+  VyrQelStObject* square = nullptr;
+  for (VyrQelStObject* face = strip.flat.face->GetFirst(VyrQelStTypeFace); face && !square;
+       face = face->GetNext())
+    if (face->GetNbOfFathers() == 4)
+      square = face;
+  ASSERT_NE(square, nullptr);
+  VyrQelStRecombineTrias recombine(strip.flat.test.studio, VyrQelStOperatorModeEdition);
+  ASSERT_EQ(recombine.Initialize(), S_OK);
+  recombine.ProtectedObjects().Add(square);
+  VyrQelStListOfObjects path(10);
+  int status = -1;
+  EXPECT_EQ(recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true,
+                                                &status),
+            E_FAIL);
+  EXPECT_EQ(strip.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
+  EXPECT_EQ(VyrTestNodePositions(strip.flat.face), start);
+  ExpectStudioSound(*strip.flat.test.studio);
+
+  recombine.ProtectedObjects().Reset();
+  path.Reset();
+  ASSERT_EQ(recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true,
+                                                &status),
+            S_OK)
+      << status;
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 0);
+  ExpectStudioSound(*strip.flat.test.studio);
+}
+
+TEST(RecombineTrias, TheCleanUpOfAPartitionRecombinesItsPairsOutsideAnEditingSession)
+{
+  // In an editing session the partition is left as it is; outside one both split squares become
+  // quadrangles again.
+  for (const int editing : {1, 0})
+  {
+    SCOPED_TRACE(editing);
+    TwoTriangles grid;
+    ASSERT_TRUE(grid.flat.IsReady());
+    grid.flat.test.studio->SetEditingMode(editing);
+    const double area = VyrTestArea(grid.flat.face);
+    int attempted = -1;
+    int executed = -1;
+    const HRESULT cleaned =
+        VyrQelStRecombineTrias::CleanTriangles(grid.flat.face, true, false, attempted, executed);
+    grid.flat.test.studio->SetEditingMode(0);
+    EXPECT_EQ(cleaned, editing ? S_FALSE : S_OK);
+    EXPECT_EQ(executed, editing ? 0 : 2);
+    EXPECT_LE(executed, attempted);
+    EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), editing ? 4 : 0);
+    EXPECT_NEAR(VyrTestArea(grid.flat.face), area, 1e-6);
+    ExpectStudioSound(*grid.flat.test.studio);
+  }
+}

@@ -1005,3 +1005,142 @@ TEST(SplitEdge, AFreeBoundaryEdgeIsSplitWhenItsEndsHoldTwoOtherBoundaryEdgesOrMo
     ExpectStudioSound(*test.studio);
   }
 }
+
+TEST(SplitEdge, ABoundaryEdgePassingCloseToAVertexIsSplitAboveTheMinimumSize)
+{
+  // A face partition bounded by one edge of length 10 along y = 0 and by a vertex whose node lies
+  // above the edge's middle: closer than a tenth of the edge, the edge is split when it is at
+  // least 1.4142 times the minimum size.
+  struct Case
+  {
+    const char* name;
+    double height;
+    double minSize;
+    int splits;
+  };
+  for (const Case& one : {Case{"close", 0.5, 1.0, 1}, Case{"a tenth away", 1.0, 1.0, 0},
+                          Case{"too short for the minimum size", 0.5, 7.1, 0}})
+  {
+    SCOPED_TRACE(one.name);
+    VyrTestStudio test;
+    auto* side = new VyrQelExtIStPartition1D();
+    side->SetTag(1);
+    side->Initialize(test.studio, 0, nullptr, nullptr);
+    side->Release();
+    side->SetTopoOptimizable(1, 0);
+    VyrQelStNode* a = test.AddNode(side, 0, 0);
+    VyrQelStNode* b = test.AddNode(side, 10, 0);
+    ASSERT_NE(test.EdgeBetween(side, a, b), nullptr);
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(2);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    vertex->SetTopoOptimizable(1, 0);
+    const double above[3] = {5.0, one.height, 0.0};
+    VyrQel0DPointOnSupport point;
+    point.SetCoordinates(above);
+    VyrQelStNode* apex = nullptr;
+    ASSERT_EQ(vertex->CreateNode(&point, apex), S_OK);
+    VyrIQelStPartition* fathers[2] = {side, vertex};
+    int orientations[2] = {1, 1};
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(3);
+    face->Initialize(test.studio, 2, fathers, orientations);
+    face->Release();
+
+    int count = -1;
+    ASSERT_EQ(VyrQelStSplitEdge::SplitForInterference(face, one.minSize, count), S_OK);
+    EXPECT_EQ(count, one.splits);
+    EXPECT_EQ(side->GetNumberOf(VyrQelStTypeEdge), 1 + one.splits);
+    EXPECT_EQ(vertex->GetNumberOf(VyrQelStTypeNode), 1);
+  }
+}
+
+TEST(SplitEdge, AtTheSecondQualityLevelTheSmoothingOfASplitAlsoMovesTheUnfrozenNodesAround)
+{
+  // A flat diamond on the 10 long edge a-b, its apexes c and e 0.4 off the edge near a: every
+  // split of a-b leaves triangles with corners near 180 degrees until smoothed. At level 1 only the
+  // new node moves, at level 2 the apexes too; a and b are frozen and stay.
+  for (const int level : {1, 2})
+  {
+    SCOPED_TRACE(level);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    flat.face->SetSimplexOnly(1);
+    VyrQelStNode* a = flat.Node(20, 20);
+    VyrQelStNode* b = flat.Node(30, 20);
+    VyrQelStNode* c = flat.Node(22, 20.4);
+    VyrQelStNode* e = flat.Node(22, 19.6);
+    flat.Face({a, b, c});
+    flat.Face({b, a, e});
+    a->Freeze(0);
+    b->Freeze(0);
+    const auto before = VyrTestNodePositions(flat.face);
+    const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
+    VyrQelStSplitEdge split(flat.test.studio, VyrQelStOperatorModeOptimization);
+    split.SetObject(VyrTestJoining(a, b), nullptr);
+    ASSERT_EQ(split.GeometricalStatus(0, 1, level, &bad, 1), VyrQelStOpValid);
+    EXPECT_EQ(split.GetInfos()._Smoothed, 1);
+    ASSERT_EQ(split.Execute(), S_OK);
+
+    const auto after = VyrTestNodePositions(flat.face);
+    for (VyrQelStNode* node : {a, b, c, e})
+    {
+      const bool moved = after.at(node->GetInternalTag()) != before.at(node->GetInternalTag());
+      EXPECT_EQ(moved, level == 2 && !node->IsFrozen()) << node->GetInternalTag();
+    }
+    EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 4);
+    ExpectStudioSound(*flat.test.studio);
+    EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  }
+}
+
+TEST(SplitEdge, AnEdgeOfNineFacesSplitsAndOneOfTenOrBoundToAnOutsideEntityDoesNot)
+{
+  // Triangles fanned round the edge a-b, their apexes on a circle about it.
+  constexpr double kPi = 3.141592653589793;
+  for (const int nbFaces : {9, 10})
+  {
+    SCOPED_TRACE(nbFaces);
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    VyrQelStNode* a = test.AddNode(face, 0, 0, 0);
+    VyrQelStNode* b = test.AddNode(face, 2, 0, 0);
+    for (int k = 0; k < nbFaces; ++k)
+    {
+      const double angle = 2.0 * kPi * k / nbFaces;
+      test.AddFace(face, {a, b, test.AddNode(face, 1, std::cos(angle), std::sin(angle))})->Exportable(1);
+    }
+    VyrQelStEdge* edge = test.EdgeBetween(face, a, b);
+    ASSERT_EQ(edge->GetNbOfSons(), nbFaces);
+    VyrQelStSplitEdge split(test.studio, VyrQelStOperatorModeEdition);
+    split.SetObject(edge, nullptr);
+    if (nbFaces < VyrQelStSplitEdge::kMaxFaces)
+    {
+      ASSERT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+      ASSERT_EQ(split.Execute(), S_OK);
+      EXPECT_EQ(VyrTestCountFaces(face, 3), 2 * nbFaces);
+    }
+    else
+    {
+      EXPECT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+      EXPECT_EQ(split.Execute(), E_FAIL);
+      EXPECT_EQ(VyrTestCountFaces(face, 3), nbFaces);
+    }
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode),
+              2 + nbFaces + (nbFaces < VyrQelStSplitEdge::kMaxFaces ? 1 : 0));
+  }
+
+  // An edge bound to an entity of an outside mesh is not split.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStEdge* bottom = test.EdgeBetween(face, nodes[0], nodes[1]);
+  int outside = 0;
+  ASSERT_EQ(test.studio->SetExternal(bottom, &outside), S_OK);
+  ASSERT_TRUE(bottom->IsExternal());
+  VyrQelStSplitEdge split(test.studio, VyrQelStOperatorModeEdition);
+  split.SetObject(bottom, nullptr);
+  EXPECT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
+}

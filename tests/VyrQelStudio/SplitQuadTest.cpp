@@ -1,7 +1,11 @@
 // The split-quadrangle operator and its batches on small patches: the better diagonal is taken, a
 // folded split is refused, frozen and foreign objects are left, and undo gives the patch back.
 #include "VyrIQelCriteriaSet.h"
+#include "VyrQel3DPointOnSupport.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelDebugEvent.h"
+#include "VyrQelDebugger.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
@@ -9,9 +13,12 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplit.h"
+#include "VyrQelStStack.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -19,6 +26,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +64,21 @@ struct Patch
 };
 
 const VyrQelStQualityFilter kBad{VyrQelStQualityFilter::Bad, 1.0};
+
+// Remembers the names it was shown and asks to stop once it is shown the given one, if any.
+struct RecordingDebugger : VyrQelDebugger
+{
+  explicit RecordingDebugger(const char* at = "") : stopAt(at) {}
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    names.push_back(record.Name);
+    if (!stopAt.IsEmpty() && record.Name == stopAt)
+      RequestStop(true);
+    return VyrQelDebugger::Notify(record);
+  }
+  VyrUnicodeString stopAt;
+  std::vector<VyrUnicodeString> names;
+};
 }  // namespace
 
 TEST(SplitQuad, TakesTheDiagonalThatAvoidsTheFlatCorner)
@@ -314,12 +337,56 @@ TEST(SplitRotatingQuads, ThreeQuadNodesAreTreatedAndAGridIsLeft)
   }
 }
 
+TEST(SplitRotatingQuads, AThreeQuadNodeIsSplitThroughItsWorstQuadWhenThatMakesTheMeshMoreRegular)
+{
+  // Three kites round a node n, each with 120 degrees at n, its far corner c blunt (about 150
+  // degrees, so c wants two elements) and sharp corners shared with the next kite. Splitting a
+  // kite from n to c gives n its fourth element and c its second. In the second patch the first
+  // kite's far corner is the bluntest, which makes it the worst.
+  constexpr double kPi = 3.141592653589793;
+  for (const double first : {1.5, 1.4})
+  {
+    SCOPED_TRACE(first);
+    Patch patch;
+    VyrQelStNode* n = patch.Node(0, 0);
+    std::vector<VyrQelStNode*> sharp;
+    std::vector<VyrQelStNode*> blunt;
+    for (int i = 0; i < 3; ++i)
+    {
+      const double angle = 2.0 * kPi * i / 3.0;
+      const double radius = i == 0 ? first : 1.5;
+      blunt.push_back(patch.Node(radius * std::cos(angle), radius * std::sin(angle)));
+      sharp.push_back(patch.Node(2.0 * std::cos(angle + kPi / 3.0), 2.0 * std::sin(angle + kPi / 3.0)));
+    }
+    for (int i = 0; i < 3; ++i)
+      patch.Quad({n, sharp[(i + 2) % 3], blunt[i], sharp[i]});
+    int treated = -1;
+    int executed = -1;
+    ASSERT_EQ(VyrQelStSplit::SplitRotatingQuads(patch.face, treated, executed, &kBad, 0), S_OK);
+    EXPECT_EQ(treated, 1);
+    EXPECT_EQ(executed, 1);
+    EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 2);
+    EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
+    // All three give the same regularity: when the first kite is the worst it is the one split.
+    int joined = 0;
+    for (VyrQelStNode* corner : blunt)
+      joined += Joined(n, corner) ? 1 : 0;
+    EXPECT_EQ(joined, 1);
+    if (first < 1.5)
+    {
+      EXPECT_TRUE(Joined(n, blunt[0]));
+    }
+    EXPECT_EQ(VyrTestEuler(patch.face), 1);
+    ExpectStudioSound(*patch.test.studio);
+  }
+}
+
 TEST(SplitRotatingQuads, AFiveQuadNodeIsTreatedOnceAndARefusedMoveLeavesItsQuadsAsTheyWere)
 {
   // Five quadrangles round a centre node, each on two ring nodes and one outer node; the ring
   // nodes and then the outer ones are returned.
   constexpr double kPi = 3.141592653589793;
-  const auto fan = [](Patch& patch) {
+  const auto fan = [](Patch& patch, double radius = 1.6) {
     VyrQelStNode* centre = patch.Node(0, 0);
     std::vector<VyrQelStNode*> ring;
     std::vector<VyrQelStNode*> outer;
@@ -327,7 +394,7 @@ TEST(SplitRotatingQuads, AFiveQuadNodeIsTreatedOnceAndARefusedMoveLeavesItsQuads
     {
       const double angle = 2.0 * kPi * i / 5.0;
       ring.push_back(patch.Node(std::cos(angle), std::sin(angle)));
-      outer.push_back(patch.Node(1.6 * std::cos(angle + kPi / 5.0), 1.6 * std::sin(angle + kPi / 5.0)));
+      outer.push_back(patch.Node(radius * std::cos(angle + kPi / 5.0), radius * std::sin(angle + kPi / 5.0)));
     }
     for (int i = 0; i < 5; ++i)
       patch.Quad({centre, ring[i], outer[i], ring[(i + 1) % 5]});
@@ -350,6 +417,62 @@ TEST(SplitRotatingQuads, AFiveQuadNodeIsTreatedOnceAndARefusedMoveLeavesItsQuads
   EXPECT_EQ(patch.face->GetNumberOf(VyrQelStTypeEdge), edges);
   EXPECT_EQ(VyrTestEuler(patch.face), 1);
   ExpectStudioSound(*patch.test.studio);
+
+  // With the outer nodes further out, each ring node has 235 degrees for two quadrangles: cutting a
+  // corner off the centre gives the two ring nodes of that quadrangle their third element, and the
+  // cut is made. The triangle it leaves at the rim cannot be moved on: it is merged back.
+  Patch wide;
+  fan(wide, 2.0);
+  RecordingDebugger debugger;
+  wide.test.studio->SetDebugger(&debugger);
+  ASSERT_EQ(VyrQelStSplit::SplitRotatingQuads(wide.face, treated, executed, &kBad, 0), S_OK);
+  wide.test.studio->SetDebugger(nullptr);
+  // Each of the five quadrangles is cut and merged back in turn.
+  ASSERT_EQ(debugger.names.size(), 10u);
+  for (std::size_t i = 0; i < debugger.names.size(); ++i)
+    EXPECT_EQ(debugger.names[i], VyrUnicodeString(i % 2 ? "Merge" : "Split"));
+  EXPECT_EQ(treated, 1);
+  EXPECT_EQ(executed, 0);
+  EXPECT_EQ(VyrTestCountFaces(wide.face, 4), 5);
+  EXPECT_EQ(VyrTestCountFaces(wide.face, 3), 0);
+  EXPECT_EQ(wide.face->GetNumberOf(VyrQelStTypeEdge), edges);
+  EXPECT_EQ(VyrTestEuler(wide.face), 1);
+  ExpectStudioSound(*wide.test.studio);
+
+  // The same wide fan whose rim edges lie on a line partition: no quadrangle off the boundary is
+  // left to cut, and nothing is tried.
+  {
+    Patch bounded;
+    VyrQelExtIStPartition1D* rim = bounded.test.AddLinePartition(2);
+    VyrQelStNode* centre = bounded.Node(0, 0);
+    std::vector<VyrQelStNode*> ring;
+    std::vector<VyrQelStNode*> outer;
+    for (int i = 0; i < 5; ++i)
+    {
+      const double angle = 2.0 * kPi * i / 5.0;
+      ring.push_back(bounded.Node(std::cos(angle), std::sin(angle)));
+      outer.push_back(bounded.Node(2.0 * std::cos(angle + kPi / 5.0), 2.0 * std::sin(angle + kPi / 5.0)));
+    }
+    for (int i = 0; i < 5; ++i)
+    {
+      VyrQelStNode* next = ring[static_cast<std::size_t>((i + 1) % 5)];
+      VyrQelStEdge* sides[4] = {bounded.test.EdgeBetween(bounded.face, centre, ring[i]),
+                                bounded.test.EdgeBetween(rim, ring[i], outer[i]),
+                                bounded.test.EdgeBetween(rim, outer[i], next),
+                                bounded.test.EdgeBetween(bounded.face, next, centre)};
+      VyrQelStFace* quad = nullptr;
+      ASSERT_EQ(bounded.face->CreateFace(4, sides, quad), S_OK);
+      quad->Exportable(1);
+    }
+    RecordingDebugger watcher;
+    bounded.test.studio->SetDebugger(&watcher);
+    ASSERT_EQ(VyrQelStSplit::SplitRotatingQuads(bounded.face, treated, executed, &kBad, 0), S_OK);
+    bounded.test.studio->SetDebugger(nullptr);
+    EXPECT_EQ(treated, 1);
+    EXPECT_EQ(executed, 0);
+    EXPECT_TRUE(watcher.names.empty());
+    EXPECT_EQ(VyrTestCountFaces(bounded.face, 4), 5);
+  }
 
   // A sixth quadrangle on the second ring node, between its two outer nodes, gives that node
   // three: the centre is passed over for it, and it alone is treated.
@@ -390,5 +513,309 @@ TEST(SplitQuad, TheQualityLevelKeepsTheDiagonalsNoWorseThanTheQuadAndOrdersThemF
     const int levels[3] = {0, 0, c.quality};
     ASSERT_EQ(split.GeometricalStatus(levels, c.filter, 0), VyrQelStOpValid);
     EXPECT_EQ(split.GetInfos()._Diagonal, c.diagonal);
+  }
+}
+
+TEST(SplitQuad, RegularityTakesOnlyTheDiagonalThatGivesItsBluntCornersTheirSecondElement)
+{
+  // A lone rhombus with corners of 140 degrees at a and c and 40 at b and d: a and c want two
+  // elements each. The split a-c gives them that (sum 0 from 2); the split b-d leaves them short
+  // and gives b and d one element too many (sum 4).
+  const double s = 1.0;
+  const double l = s * std::tan(70.0 * M_PI / 180.0);
+  struct Case
+  {
+    const char* name;
+    int spliter;  // index of the node the split must pass through, -1 for none
+    int levels[3];
+    int status;
+    int diagonal;
+  };
+  for (const Case& c : {Case{"through a", 0, {-1, -1, -1}, VyrQelStOpValid, 0},
+                        Case{"through b", 1, {-1, -1, -1}, VyrQelStOpGeometricallyInvalid, -1},
+                        Case{"level 1", -1, {0, 1, 0}, VyrQelStOpValid, 0},
+                        Case{"level 2", -1, {0, 2, 0}, VyrQelStOpValid, 0},
+                        Case{"level 1 through b", 1, {0, 1, 0}, VyrQelStOpGeometricallyInvalid, -1}})
+  {
+    SCOPED_TRACE(c.name);
+    Patch patch;
+    std::array<VyrQelStNode*, 4> nodes = {patch.Node(-s, 0), patch.Node(0, -l), patch.Node(s, 0),
+                                          patch.Node(0, l)};
+    VyrQelStFace* quad = patch.Quad(nodes);
+    VyrQelStSplit split(patch.test.studio, VyrQelStOperatorModeOptimization);
+    for (int round = 0; round < 2; ++round)  // a repeated check gives the same answer
+    {
+      SCOPED_TRACE(round);
+      if (round == 0)
+      {
+        split.SetObject(quad);
+        if (c.spliter >= 0)
+          split.SetSpliter(nodes[c.spliter]);
+      }
+      const VyrQelStSplit::OpStatus status = c.levels[0] < 0 ? split.GeometricalStatus(1, 0, 0, nullptr, 0)
+                                                             : split.GeometricalStatus(c.levels, nullptr, 0);
+      EXPECT_EQ(status, c.status);
+      if (status == VyrQelStOpValid)
+      {
+        EXPECT_EQ(split.GetInfos()._Diagonal, c.diagonal);
+        EXPECT_EQ(split.GetInfos()._Regularity, 0.0);
+      }
+    }
+    if (c.status != VyrQelStOpValid)
+      continue;
+    int count = 0;
+    ASSERT_EQ(split.Execute(count, nullptr), S_OK);
+    EXPECT_TRUE(Joined(nodes[0], nodes[2]));
+    ExpectStudioSound(*patch.test.studio);
+  }
+}
+
+TEST(SplitQuads, TheForcedPartitionFormSplitsEveryQuadAndRefreezesTheTrianglesOfAFrozenOne)
+{
+  Patch patch;
+  // A good square, frozen, beside an unfrozen quad with an almost flat corner at d.
+  VyrQelStNode* a = patch.Node(0, 0);
+  VyrQelStNode* b = patch.Node(2, 0);
+  VyrQelStNode* c = patch.Node(4, 0);
+  VyrQelStNode* d = patch.Node(3.05, 1.05);
+  VyrQelStNode* f = patch.Node(2, 2);
+  VyrQelStNode* g = patch.Node(0, 2);
+  VyrQelStFace* square = patch.Quad({a, b, f, g});
+  patch.Quad({b, c, d, f});
+  for (VyrQelStNode* node : {a, b, c, d, f, g})
+    node->Freeze(0);
+  square->Freeze(0);
+
+  // Unforced, the frozen square is not even tried.
+  int attempted = -1;
+  int executed = -1;
+  ASSERT_EQ(VyrQelStSplit::SplitQuads(patch.face, attempted, executed, &kBad, 0, 0), S_OK);
+  EXPECT_EQ(attempted, 1);
+  EXPECT_EQ(executed, 1);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 1);
+
+  ASSERT_EQ(VyrQelStSplit::SplitQuads(patch.face, attempted, executed, &kBad, 0, 1), S_OK);
+  EXPECT_EQ(attempted, 1);
+  EXPECT_EQ(executed, 1);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 0);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 4);
+  // The square's two triangles are frozen as the square was; those of the other quad are not.
+  int frozen = 0;
+  for (VyrQelStObject* face = patch.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+  {
+    VyrQelStListOfObjects corners(3);
+    face->GetComposition(corners);
+    const bool inSquare = !corners.IsIn(c) && !corners.IsIn(d);
+    EXPECT_EQ(face->IsFrozen() != 0, inSquare);
+    frozen += face->IsFrozen() ? 1 : 0;
+  }
+  EXPECT_EQ(frozen, 2);
+  EXPECT_EQ(VyrTestEuler(patch.face), 1);
+  ExpectStudioSound(*patch.test.studio);
+}
+
+TEST(SplitQuads, TheStudioFormPassesADebuggerStopToTheStudio)
+{
+  Patch patch;
+  VyrQelStNode* b = patch.Node(2, 0);
+  VyrQelStNode* c = patch.Node(4, 0);
+  VyrQelStNode* d = patch.Node(3.05, 1.05);
+  VyrQelStNode* f = patch.Node(2, 2);
+  patch.Quad({b, c, d, f});
+  for (VyrQelStNode* node : {b, c, d, f})
+    node->Freeze(0);
+  RecordingDebugger debugger("Optim_Split_Bads");
+  patch.test.studio->SetDebugger(&debugger);
+  int attempted = -1;
+  int executed = -1;
+  const HRESULT hr = VyrQelStSplit::SplitQuads(patch.test.studio, attempted, executed, &kBad, 0, 0);
+  patch.test.studio->SetDebugger(nullptr);
+  EXPECT_EQ(hr, S_FALSE);
+  EXPECT_EQ(attempted, 1);
+  EXPECT_EQ(executed, 1);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
+  EXPECT_EQ(patch.test.studio->IsExitRequested(), 1);
+  EXPECT_EQ(debugger.names, (std::vector<VyrUnicodeString>{"Split", "Optim_Split_Bads"}));
+}
+
+TEST(SplitQuad, ASplitThatOnlySmoothingMakesGoodIsTakenWithTheSmoothedNodeAndRefusedWithoutSmoothing)
+{
+  // A 2 by 2 grid whose middle node m is pulled almost onto the right side: each diagonal of the
+  // upper right quad leaves a triangle with an angle near 180 degrees at m, until m is smoothed back.
+  struct Case
+  {
+    const char* name;
+    bool spliter;
+    int form;  // 0 flag form with quality only, 1 flag form with every check, 2 level form
+    int smoothing;
+    VyrQelStSplit::OpStatus status;
+  };
+  for (const Case& c : {Case{"through m, unsmoothed, the filter is not asked", true, 0, 0, VyrQelStOpValid},
+                        Case{"through m, smoothed", true, 0, 1, VyrQelStOpValid},
+                        Case{"both diagonals, smoothed", false, 1, 1, VyrQelStOpValid},
+                        Case{"levels, smoothed", false, 2, 1, VyrQelStOpValid},
+                        Case{"levels, unsmoothed", false, 2, 0, VyrQelStOpGeometricallyInvalid}})
+  {
+    SCOPED_TRACE(c.name);
+    Patch patch;
+    const std::vector<VyrQelStNode*> nodes = patch.test.MakeQuadGrid(patch.face, 2, 2);
+    VyrQelStNode* m = nodes[4];
+    for (VyrQelStNode* node : nodes)
+      if (node != m)
+        node->Freeze(0);
+    const double pulled[3] = {1.97, 1.5, 0.0};
+    VyrQel3DPointOnSupport point(pulled);
+    m->SetPosition(&point);
+    VyrQelStFace* quad = nullptr;
+    std::vector<VyrQelStFace*> others;
+    for (VyrQelStObject* face = patch.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    {
+      static_cast<VyrQelStFace*>(face)->Exportable(1);
+      VyrQelStListOfObjects corners(4);
+      face->GetComposition(corners);
+      if (corners.IsIn(nodes[8]))
+        quad = static_cast<VyrQelStFace*>(face);
+      else
+        others.push_back(static_cast<VyrQelStFace*>(face));
+    }
+    ASSERT_NE(quad, nullptr);
+
+    VyrQelStSplit split(patch.test.studio, VyrQelStOperatorModeOptimization);
+    split.SetObject(quad);
+    if (c.spliter)
+      split.SetSpliter(m);
+    const int levels[3] = {1, 0, 1};
+    const VyrQelStSplit::OpStatus status = c.form == 0 ? split.GeometricalStatus(0, 0, 1, &kBad, c.smoothing)
+                                           : c.form == 1
+                                               ? split.GeometricalStatus(1, 1, 1, &kBad, c.smoothing)
+                                               : split.GeometricalStatus(levels, &kBad, c.smoothing);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(split.GetInfos()._NodesMoved, c.smoothing);
+
+    VyrQelStStack* created = nullptr;
+    ASSERT_EQ(patch.test.studio->CreateStack(created), S_OK);
+    std::unique_ptr<VyrQelStStack> stack(created);
+    stack->PushTop(quad);
+    int count = -1;
+    const HRESULT executed = split.Execute(count, stack.get());
+    if (c.status != VyrQelStOpValid)
+    {
+      EXPECT_EQ(executed, S_FALSE);
+      EXPECT_EQ(count, 0);
+      EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 4);
+      continue;
+    }
+    ASSERT_EQ(executed, S_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
+    const double* at = m->GetCoordinates();
+    if (c.smoothing)
+    {
+      // m is back inside, and the faces around it wait on the stack; the split quad does not.
+      EXPECT_LT(at[0], 1.8);
+      for (VyrQelStFace* other : others)
+        EXPECT_TRUE(stack->IsIn(other));
+      int waiting = 0;
+      while (VyrQelStObject* popped = stack->PopBottom())
+        waiting += popped->GetDimension() == 2 ? 1 : 0;
+      EXPECT_EQ(waiting, 3);
+    }
+    else
+    {
+      EXPECT_EQ(at[0], pulled[0]);
+      EXPECT_EQ(at[1], pulled[1]);
+      EXPECT_EQ(stack->GetNumberOfObjects() > 0 ? stack->PopBottom() : nullptr, nullptr);
+    }
+    EXPECT_EQ(VyrTestEuler(patch.face), 1);
+    ExpectStudioSound(*patch.test.studio);
+  }
+}
+
+TEST(SplitQuad, AnInvalidQuadIsSplitAlongTheDiagonalThatTurnsLeastAndOnlyWhenOrientationIsChecked)
+{
+  // A dart with its reflex corner at b, which fails the quad validity test. Its split a-c folds but
+  // has the smaller largest angle (90 degrees against 135), so quality alone takes it. With the
+  // invalid-quad flag set the folded split is not dropped, but the diagonal taken must then be the
+  // one of least orientation measure, b-d, which only the orientation check can tell.
+  struct Case
+  {
+    const char* name;
+    bool invalidFlag;
+    unsigned char orientation;
+    VyrQelStSplit::OpStatus status;
+    int diagonal;
+  };
+  for (const Case& c :
+       {Case{"quality alone", false, 0, VyrQelStOpValid, 0},
+        Case{"invalid, orientation checked", true, 1, VyrQelStOpValid, 1},
+        Case{"invalid, orientation not checked", true, 0, VyrQelStOpGeometricallyInvalid, -1}})
+  {
+    SCOPED_TRACE(c.name);
+    Patch patch;
+    VyrQelStNode* a = patch.Node(0, 0);
+    VyrQelStNode* b = patch.Node(2, 2);
+    VyrQelStNode* cc = patch.Node(4, 0);
+    VyrQelStNode* d = patch.Node(2, 3);
+    VyrQelStFace* quad = patch.Quad({a, b, cc, d});
+    VyrQelStSplit split(patch.test.studio, VyrQelStOperatorModeOptimization);
+    split.SetObject(quad);
+    if (c.invalidFlag)
+    {
+      split.IsValidForSplit(&kBad, 0, 1);
+      ASSERT_EQ(split.GetInfos()._InvalidQuad, 1);
+    }
+    EXPECT_EQ(split.GeometricalStatus(0, c.orientation, 1, nullptr, 0), c.status);
+    EXPECT_EQ(split.GetInfos()._Diagonal, c.diagonal);
+  }
+}
+
+TEST(SplitQuad, ABadQuadAcrossAStripNarrowerThanTheSmallestSizeIsLeftWhole)
+{
+  // A skewed quad between two lines 0.5 apart, its bottom edge on one, its top edge on the other:
+  // it has a corner of about 177 degrees, but when trying harder it is taken as it is once the
+  // smallest size the geometry allows exceeds 1.01 times the width of the strip.
+  struct Case
+  {
+    const char* name;
+    double minGeomSize;
+    int tryHarder;
+    int acceptable;
+  };
+  for (const Case& c : {Case{"wider than the strip", 0.6, 1, 1}, Case{"as wide as the strip", 0.5, 1, 0},
+                        Case{"not trying harder", 0.6, 0, 0}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelExtIStPartition1D* lines[2] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+      lines[k] = flat.test.AddLinePartition(static_cast<unsigned int>(10 + k));
+      const double ends[6] = {10.0, 10.0 + 0.5 * k, 0.0, 60.0, 10.0 + 0.5 * k, 0.0};
+      auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+      lines[k]->SetGeometry(curve);
+      curve->Release();
+    }
+    VyrQelStNode* a = VyrTestFlatStudio::NodeOnLine(lines[0], 20.0, 10.0);
+    VyrQelStNode* b = VyrTestFlatStudio::NodeOnLine(lines[0], 30.0, 10.0);
+    VyrQelStNode* cc = VyrTestFlatStudio::NodeOnLine(lines[1], 39.0, 10.5);
+    VyrQelStNode* d = VyrTestFlatStudio::NodeOnLine(lines[1], 29.0, 10.5);
+    ASSERT_TRUE(a && b && cc && d);
+    VyrQelStEdge* edges[4] = {flat.test.EdgeBetween(lines[0], a, b), flat.test.EdgeBetween(flat.face, b, cc),
+                              flat.test.EdgeBetween(lines[1], cc, d), flat.test.EdgeBetween(flat.face, d, a)};
+    if (!flat.NormalIsUp())
+    {
+      std::swap(edges[0], edges[3]);
+      std::swap(edges[1], edges[2]);
+    }
+    VyrQelStFace* quad = nullptr;
+    ASSERT_EQ(flat.face->CreateFace(4, edges, quad), S_OK);
+    ASSERT_NE(quad, nullptr);
+    quad->Exportable(1);
+    flat.test.studio->SetMinGeomSize(c.minGeomSize);
+
+    VyrQelStSplit split(flat.test.studio, VyrQelStOperatorModeOptimization);
+    split.SetObject(quad);
+    EXPECT_EQ(split.IsValidForSplit(&kBad, c.tryHarder, 0), c.acceptable);
   }
 }

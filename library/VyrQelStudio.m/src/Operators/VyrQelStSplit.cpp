@@ -270,7 +270,9 @@ HRESULT VyrQelStSplit::RegularityMeasure(VyrQelStQualityEvaluator* evaluator, do
     const int index = evaluator->Find(node);
     if (index < 0 || !records)
       return VYR_FAIL("the evaluator holds no record of a node of the split");
-    VYR_TRY(evaluator->SetAngle(&records[index], node->GetAngle()));
+    // A configuration kept loaded from an earlier measure already carries the node's angle.
+    if (records[index]._Angle < 0.0)
+      VYR_TRY(evaluator->SetAngle(&records[index], node->GetAngle()));
   }
   const int weighted = _Studio && _Studio->GetOptimizeRegularity() > 0 ? 1 : 0;
   VYR_TRY(evaluator->ComputeRegularity(weighted));

@@ -801,6 +801,13 @@ TEST(NodeAngleEngine, InnerNodesTurnFullyAndBoundaryNodesHalfway)
   ASSERT_EQ(engine.GetAngle(nodes[0], angle), S_OK);
   EXPECT_NEAR(angle, 90.0, 1e-9);
   EXPECT_EQ(engine.GetAngle(nullptr, angle), E_INVALIDARG);
+
+  // A partition without nodes computes nothing and leaves the angles of the last one.
+  VyrQelExtIStPartition2D* empty = test.AddFacePartition(2);
+  EXPECT_EQ(engine.Compute(empty), S_FALSE);
+  EXPECT_EQ(engine.Compute(empty), S_OK);
+  ASSERT_EQ(engine.GetAngle(nodes[1], angle), S_OK);
+  EXPECT_NEAR(angle, 180.0, 1e-9);
 }
 
 TEST(MeshAnalysis, APerfectGridIsRegularAndHasNoRotatingQuad)

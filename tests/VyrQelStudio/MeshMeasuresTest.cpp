@@ -231,6 +231,28 @@ TEST(MeshMeasures, TheQualityOfAFaceIsItsWorstRating)
   EXPECT_EQ(VyrQelStComputeMeshQuality(test.studio, set), S_OK);
 }
 
+// With the trace flag the face's rating is listed: its counts, its quality and each active
+// criterion with its value and limit.
+TEST(MeshMeasures, TheTracedQualityOfAFaceListsItsActiveCriteria)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  // A triangle with a 135-degree corner: poor, not bad.
+  VyrQelStFace* triangle =
+      test.AddFace(face, {test.AddNode(face, 0.0, 0.0), test.AddNode(face, 2.0, 0.0), test.AddNode(face, 1.0, std::tan(M_PI / 8.0))});
+  ASSERT_NE(triangle, nullptr);
+  double quality = -1.0;
+  HRESULT hr = E_FAIL;
+  const std::string text =
+      VyrTestPrinted([&] { hr = VyrQelStComputeMeshQuality(triangle, set, quality, nullptr, 1); });
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(text, "\nFace Quality\n-----------------------\nConnec TR3\n\tBad:     0\n\tPoor:    1\n"
+                  "\tQuality:    1.50000\n\tActive criteria:\n"
+                  "\t\tMaxAngle                      :  135.00000  150.00000\n-----------------------\n");
+  EXPECT_EQ(quality, 1.5);
+}
+
 // A pentagon has no element type: the evaluator cannot rate it, and that is a failure, not a
 // perfect quality.
 TEST(MeshMeasures, AFaceThatCannotBeRatedFails)

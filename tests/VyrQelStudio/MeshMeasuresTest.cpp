@@ -5,6 +5,7 @@
 #include "VyrIQelCriterion.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelCriterionRecord.h"
@@ -390,6 +391,45 @@ TEST(MeshReports, RefuseANullStudioAndReportOnAGrid)
   EXPECT_EQ(VyrQelStEdgesLengthHistogram(test.studio, 0.0, 0.5), S_FALSE);
   EXPECT_EQ(VyrQelStDumpMeshFlowKPIs(test.studio, 1.0), S_OK);
   EXPECT_EQ(VyrQelStDumpMeshFlowKPIs(nullptr, 1.0), E_INVALIDARG);
+}
+
+// Nodes moved off the plate are kept with their distances to it; the report counts them among
+// all nodes of the studio.
+TEST(MeshReports, NodesOffTheirSupportAreKeptWithTheirDistances)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const std::vector<VyrQelStNode*> nodes = flat.Grid(2, 2, 10.0, 10.0, 10.0);
+  ASSERT_EQ(nodes.size(), 9u);
+  const double heights[] = {3.0, 2.0, 5.0};
+  VyrQelStListOfObjects listed(9);
+  for (int i = 0; i < 3; ++i)
+  {
+    std::unique_ptr<VyrQelPointOnSupport> lifted(nodes[2 * i + 1]->GetPosition()->Clone());
+    double at[3];
+    std::copy_n(lifted->GetCoordinates(), 3, at);
+    at[2] = heights[i];
+    lifted->SetCoordinates(at);
+    nodes[2 * i + 1]->SetPosition(lifted.get());
+  }
+  for (VyrQelStNode* node : nodes)
+    listed.Add(node);
+  double maximum = -1.0;
+  double minimum = -1.0;
+  double mean = -1.0;
+  ASSERT_EQ(VyrQelStCheckNodesPosition(flat.test.studio, listed, maximum, minimum, mean), S_OK);
+  ASSERT_EQ(listed.GetNumberOf(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(listed[i], nodes[2 * i + 1]);
+  EXPECT_NEAR(minimum, 2.0, 1e-9);
+  EXPECT_NEAR(maximum, 5.0, 1e-9);
+  EXPECT_NEAR(mean, 10.0 / 3.0, 1e-9);
+
+  const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(VyrQelStCheckNodesPosition(flat.test.studio), S_OK); });
+  EXPECT_EQ(printed, "\nNodes distance to support\n-----------------------\n"
+                     "  nb relaxed nodes =        3  (  33.33 % nodes )\n"
+                     "  min displacement = 2.000000\n  max displacement = 5.000000\n"
+                     "  mid displacement = 3.333333\n");
 }
 
 TEST(MeshReports, TheKeyFiguresFollowTheirTitleWithoutAHistogramRule)

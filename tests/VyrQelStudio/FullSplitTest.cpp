@@ -109,8 +109,9 @@ TEST(FullSplit, EachCornerOfEachFaceBecomesAQuadrangle)
   {
     const char* name;
     bool studioForm;
+    int smooth;
   };
-  for (const Case& c : {Case{"partition", false}, Case{"studio", true}})
+  for (const Case& c : {Case{"partition", false, 0}, Case{"studio", true, 0}, Case{"smoothed studio", true, 1}})
   {
     SCOPED_TRACE(c.name);
     VyrTestStudio test;
@@ -122,9 +123,12 @@ TEST(FullSplit, EachCornerOfEachFaceBecomesAQuadrangle)
     VyrQelStListOfObjects boundary(10);
     if (!c.studioForm)
       BoundaryMiddles(test, face, given, boundary);
-    const HRESULT split = c.studioForm ? VyrQelStFullSplit(test.studio, 0)
+    face->UnOptimized();
+    const HRESULT split = c.studioForm ? VyrQelStFullSplit(test.studio, c.smooth)
                                        : VyrQelStFullSplit(face, &given, &boundary, nullptr);
     ASSERT_EQ(split, S_OK);
+    // Smoothing leaves the meshed partitions marked optimised.
+    EXPECT_EQ(face->IsOptimized() != 0, c.smooth != 0);
     EXPECT_EQ(CountFaces(face, 4), 8);
     // The quadrangles are the face's mesh in a studio of faces: the export writes every one.
     EXPECT_EQ(CountExportable(face), 8);

@@ -265,6 +265,40 @@ TEST(MeshAnalysis, TheKeyFiguresOfAPerfectGridArePerfect)
   EXPECT_EQ(ratios[VyrString("Delta")], 0.0);
 }
 
+// A flat triangle is bad and distorted, a rhombus of 50 degrees only distorted, a square neither:
+// each share counts its own faces.
+TEST(MeshAnalysis, TheKeyFiguresCountBadAndDistortedFacesApart)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
+  test.studio->SetCriteriaSet(set);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const double c = std::cos(50.0 * M_PI / 180.0);
+  const double h = std::sin(50.0 * M_PI / 180.0);
+  const double corners[3][4][2] = {{{0, 0}, {2, 0}, {1, 0.1}, {0, 0}},
+                                   {{10, 0}, {11, 0}, {11 + c, h}, {10 + c, h}},
+                                   {{20, 0}, {21, 0}, {21, 1}, {20, 1}}};
+  const int sizes[3] = {3, 4, 4};
+  for (int f = 0; f < 3; ++f)
+  {
+    std::vector<VyrQelStNode*> nodes;
+    for (int k = 0; k < sizes[f]; ++k)
+      nodes.push_back(test.AddNode(face, corners[f][k][0], corners[f][k][1]));
+    ASSERT_NE(test.AddFace(face, nodes), nullptr);
+  }
+  VyrQelStAnalyzeMesh::IntFigures counts;
+  VyrQelStAnalyzeMesh::DoubleFigures ratios;
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeMeshFlowKPIs(test.studio, counts, ratios, 1.0), S_OK);
+  EXPECT_EQ(counts[VyrString("NbElem")], 3);
+  EXPECT_EQ(counts[VyrString("NbTria")], 1);
+  EXPECT_EQ(counts[VyrString("NbQuad")], 2);
+  EXPECT_EQ(counts[VyrString("NbBad")], 1);
+  EXPECT_NEAR(ratios[VyrString("% Bad")], 100.0 / 3.0, 1e-4);
+  EXPECT_NEAR(ratios[VyrString("% Distorded")], 200.0 / 3.0, 1e-4);
+  EXPECT_NEAR(ratios[VyrString("% Tria")], 100.0 / 3.0, 1e-4);
+  EXPECT_EQ(ratios[VyrString("% SharedTria")], 0.0);
+}
+
 TEST(MeshAnalysis, AnInstanceStandsInTheCensusWhileItLives)
 {
   VyrTestStudio test;

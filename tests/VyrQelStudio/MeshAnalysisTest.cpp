@@ -6,6 +6,7 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStTools.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestSizeMap.h"
 #include "VyrTestStudio.h"
@@ -297,6 +298,32 @@ TEST(MeshAnalysis, TheKeyFiguresCountBadAndDistortedFacesApart)
   EXPECT_NEAR(ratios[VyrString("% Distorded")], 200.0 / 3.0, 1e-4);
   EXPECT_NEAR(ratios[VyrString("% Tria")], 100.0 / 3.0, 1e-4);
   EXPECT_EQ(ratios[VyrString("% SharedTria")], 0.0);
+}
+
+// Three quadrangles around an inner node turn about it: each is a rotating quad, and so the whole
+// mesh is irregular.
+TEST(MeshAnalysis, ThreeQuadranglesAroundANodeAreRotatingQuads)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
+  test.studio->SetCriteriaSet(set);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* centre = test.AddNode(face, 0.0, 0.0);
+  std::vector<VyrQelStNode*> ring;
+  for (int k = 0; k < 6; ++k)
+    ring.push_back(test.AddNode(face, std::cos(k * M_PI / 3.0), std::sin(k * M_PI / 3.0)));
+  for (int k = 0; k < 6; k += 2)
+    ASSERT_NE(test.AddFace(face, {centre, ring[k], ring[k + 1], ring[(k + 2) % 6]}), nullptr);
+  int counts[4] = {-1, -1, -1, -1};
+  ASSERT_EQ(VyrQelStComputeRotatingQuads(test.studio, counts[0], counts[1], counts[2], counts[3]), S_OK);
+  EXPECT_EQ(counts[0], 1);
+  EXPECT_EQ(counts[1] + counts[2] + counts[3], 0);
+  VyrQelStAnalyzeMesh::IntFigures figures;
+  VyrQelStAnalyzeMesh::DoubleFigures ratios;
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeMeshFlowKPIs(test.studio, figures, ratios, 1.0), S_OK);
+  EXPECT_EQ(figures[VyrString("NbQuad")], 3);
+  EXPECT_NEAR(ratios[VyrString("% RotatingQuad")], 100.0, 1e-4);
+  EXPECT_NEAR(ratios[VyrString("% Irregular")], 100.0, 1e-4);
 }
 
 TEST(MeshAnalysis, AnInstanceStandsInTheCensusWhileItLives)

@@ -8,10 +8,12 @@
 #include "VyrQelStSubGeometrySet.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 
 #include <array>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -92,4 +94,37 @@ TEST(SubGeometryEngine, GoodRectanglesAreGroupedAndANarrowOneIsLeftOut)
   ASSERT_EQ(engine.Compute(0), S_OK);
   EXPECT_EQ(engine.GetSubGeometrySet(0), nullptr);
   EXPECT_EQ(engine.Dump(), S_OK);
+}
+
+// Strips chained through their first and third sides: a chain of two is listed by the record of
+// its first strip alone, and a third strip that closes the ring joins the records of both ends.
+TEST(SubGeometryEngine, StripsThatShareSidesJoinOneSet)
+{
+  VyrTestStudio test;
+  test.studio->SetMeshSize(1.0);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  std::vector<VyrIQelStPartition*> e;
+  for (unsigned int tag = 10; tag < 19; ++tag)
+    e.push_back(AddEdgePartition(test, tag));
+  VyrIQelStPartition* a = e[0];
+  VyrIQelStPartition* b = e[1];
+  VyrIQelStPartition* c = e[2];
+
+  VyrQelStSubGeometryEngine engine(test.studio);
+  AddStrip(face, {{{0, 0, 0}, {1, 0, 0}, {1, 0.5, 0}, {0, 0.5, 0}}}, {a, e[3], b, e[4]});
+  AddStrip(face, {{{0, 2, 0}, {1, 2, 0}, {1, 2.5, 0}, {0, 2.5, 0}}}, {b, e[5], c, e[6]});
+  ASSERT_EQ(engine.Compute(2), S_OK);
+  ASSERT_NE(engine.GetSubGeometrySet(0), nullptr);
+  EXPECT_EQ(engine.GetSubGeometrySet(0)->_Members.Size(), 1);
+  EXPECT_EQ(engine.GetSubGeometrySet(1), nullptr);
+
+  AddStrip(face, {{{0, 4, 0}, {1, 4, 0}, {1, 4.5, 0}, {0, 4.5, 0}}}, {a, e[7], c, e[8]});
+  ASSERT_EQ(engine.Compute(2), S_OK);
+  ASSERT_NE(engine.GetSubGeometrySet(0), nullptr);
+  EXPECT_EQ(engine.GetSubGeometrySet(0)->_Members.Size(), 3);
+  EXPECT_EQ(engine.GetSubGeometrySet(1), nullptr);
+  const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(engine.Dump(), S_OK); });
+  EXPECT_NE(printed.find("  nb sub-geometry set =        1\n    nb geom 3  :        1  (  33.33 % )\n"),
+            std::string::npos)
+      << printed;
 }

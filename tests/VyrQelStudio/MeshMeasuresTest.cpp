@@ -575,6 +575,47 @@ TEST(PartitionCriteria, RegularGridsRankFirstAndBadKindsAreRefused)
   EXPECT_EQ(VyrQelStPartitionsCriterionStats(VyrQelStudioPartitionRegularity, test.studio), S_OK);
 }
 
+// The stats name each kind and count its partitions; a failed criterion counts none and reports its
+// code; a partition without contour angles keeps 360 degrees as its smallest angle.
+TEST(PartitionCriteria, StatsNameTheirKindAndReportTheirResult)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* regular = test.AddFacePartition(1);
+  test.MakeQuadGrid(regular, 2, 2);
+  test.studio->SetMeshSize(1.0);
+  struct Case
+  {
+    VyrQelStudioPartitionCriterion kind;
+    HRESULT result;
+    const char* tail;
+  };
+  const Case cases[] = {
+      // A partition without topology has no shape factor.
+      {VyrQelStudioPartitionShapeFactor, E_FAIL, "\nPartitions Shape Factor Stats:0 HR:-2147467259\n"},
+      {VyrQelStudioPartitionSmallestContourAngle, S_OK,
+       "\nPartition2D 1 NumberOfVertices:0 MinAngle:360.000000 \n"
+       "Average :360.000000 Max:360.000000 Min:360.000000\nPartitions Min Angle Stats:1 HR:0\n"},
+      {VyrQelStudioPartitionRegularity, S_OK,
+       "\nAverage :0.000000 Max:0.000000 Min:0.000000\nPartitions Regularity Stats:1 HR:0\n"},
+      {VyrQelStudioPartitionRegularity2, S_OK,
+       "\nAverage :0.000000 Max:0.000000 Min:0.000000\nPartitions Regularity All Nodes Stats:1 HR:0\n"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    HRESULT hr = E_UNEXPECTED;
+    const std::string printed = VyrTestPrinted([&] { hr = VyrQelStPartitionsCriterionStats(c.kind, test.studio); });
+    EXPECT_EQ(hr, c.result);
+    EXPECT_EQ(printed, c.tail);
+  }
+  for (const auto& [kind, name] : {std::pair{VyrQelStudioPartitionSmallHeight, "Min Lenght"},
+                                   std::pair{VyrQelStudioPartitionSmallWidth, "Min Width"}})
+  {
+    const std::string printed = VyrTestPrinted([&] { VyrQelStPartitionsCriterionStats(kind, test.studio); });
+    EXPECT_NE(printed.find(std::string("\nPartitions ") + name + " Stats:0 HR:1\n"), std::string::npos) << printed;
+  }
+}
+
 TEST(FreezeByConstraints, ElementsAlongAShortConstraintEdgeAreFrozenWithTheirNodes)
 {
   VyrTestStudio test;

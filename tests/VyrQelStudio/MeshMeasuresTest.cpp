@@ -30,9 +30,11 @@
 #include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
+#include "VyrTestViewer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -430,6 +432,55 @@ TEST(MeshReports, NodesOffTheirSupportAreKeptWithTheirDistances)
                      "  nb relaxed nodes =        3  (  33.33 % nodes )\n"
                      "  min displacement = 2.000000\n  max displacement = 5.000000\n"
                      "  mid displacement = 3.333333\n");
+}
+
+namespace
+{
+// Faces around a centre node at (x, 0) of a partition of its own, one after the other round a ring:
+// a face of size 3 takes one ring side, of size 4 two; the ring closes on its first node.
+void AddFan(VyrTestStudio& test, unsigned int tag, double x, const std::vector<int>& sizes)
+{
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(tag);
+  int sides = 0;
+  for (int size : sizes)
+    sides += size - 2;
+  VyrQelStNode* centre = test.AddNode(face, x, 0.0);
+  std::vector<VyrQelStNode*> ring;
+  for (int k = 0; k < sides; ++k)
+    ring.push_back(test.AddNode(face, x + std::cos(2.0 * M_PI * k / sides), std::sin(2.0 * M_PI * k / sides)));
+  int at = 0;
+  for (int size : sizes)
+  {
+    std::vector<VyrQelStNode*> corners{centre};
+    for (int k = 0; k < size - 1; ++k)
+      corners.push_back(ring[(at + k) % sides]);
+    test.AddFace(face, corners);
+    at += size - 2;
+  }
+}
+}  // namespace
+
+// The degree histogram shows the faces of three rotating-quad configurations, each in its colour,
+// and leaves out one triangle with four quadrangles.
+TEST(MeshReports, TheDegreeHistogramShowsRotatingQuadsByConfiguration)
+{
+  VyrTestStudio test;
+  AddFan(test, 1, 0.0, {4, 4, 4});
+  AddFan(test, 2, 10.0, {4, 4, 4, 4, 4});
+  AddFan(test, 3, 20.0, {4, 4, 3});
+  AddFan(test, 4, 30.0, {4, 4, 4, 4, 3});
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(test.studio->SetVisu(viewer), S_OK);
+  EXPECT_EQ(VyrQelStNodesDegreesHistogram(test.studio, 0), S_OK);
+  EXPECT_TRUE(seen->objects.empty());
+  EXPECT_EQ(VyrQelStNodesDegreesHistogram(test.studio, 1), S_OK);
+  test.studio->SetVisu(nullptr);
+  std::map<unsigned int, std::map<int, int>> shown;  // partition tag -> colour -> faces
+  for (const auto& [object, colour] : seen->objects)
+    ++shown[object->GetPartition()->GetTag()][colour];
+  EXPECT_EQ(shown, (std::map<unsigned int, std::map<int, int>>{{1, {{242, 3}}}, {2, {{243, 5}}}, {3, {{247, 3}}}}));
 }
 
 TEST(MeshReports, TheKeyFiguresFollowTheirTitleWithoutAHistogramRule)

@@ -483,6 +483,33 @@ TEST(MeshReports, TheDegreeHistogramShowsRotatingQuadsByConfiguration)
   EXPECT_EQ(shown, (std::map<unsigned int, std::map<int, int>>{{1, {{242, 3}}}, {2, {{243, 5}}}, {3, {{247, 3}}}}));
 }
 
+// The boundary of a 2 by 2 grid is frozen, edges and nodes, and the inner ones stay free; the
+// frozen objects are shown each in the colour of its kind.
+TEST(FrozenObjects, TheFrozenBoundaryIsCountedAndShownByKind)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
+  const std::string printed = VyrTestPrinted([&] { VyrQelStFixBoundary(test.studio); });
+  EXPECT_EQ(printed, " VyrQelStFixBoundary  NbFrozen Nodes:        8  \n");
+  EXPECT_FALSE(nodes[4]->IsFrozen());
+  VyrQelStObject* square = face->GetFirst(VyrQelStTypeFace);
+  square->Freeze(0);
+
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  EXPECT_EQ(VyrQelStShowFrozen(test.studio, nullptr), E_INVALIDARG);
+  ASSERT_EQ(VyrQelStShowFrozen(test.studio, viewer), S_OK);
+  std::map<int, int> byColour;
+  for (const auto& [entity, colour] : seen->shown)
+  {
+    EXPECT_TRUE(static_cast<VyrQelStObject*>(entity)->IsFrozen());
+    ++byColour[colour];
+  }
+  EXPECT_EQ(byColour, (std::map<int, int>{{0, 8}, {3, 1}, {97, 8}}));
+}
+
 TEST(MeshReports, TheKeyFiguresFollowTheirTitleWithoutAHistogramRule)
 {
   VyrTestStudio test;

@@ -682,6 +682,16 @@ TEST(TopologicalCleanUp, TheAnalysisCountsTheTurnedPatchAndTheFaceOptimisationRe
   EXPECT_NE(summary.find("***Irregular domain****\nNb Domaines = " + std::to_string(counts[0]) + "\n"),
             std::string::npos)
       << summary;
+  // The partition form, with its trace flag before its show flag, counts and prints the same.
+  int inPartition[5] = {-1, -1, -1, -1, -1};
+  const std::string partitionSummary = VyrTestPrinted([&] {
+    EXPECT_EQ(VyrQelStAnalyseStructuredIrregularities(grid.flat.face, inPartition[0], inPartition[1],
+                                                      inPartition[2], inPartition[3], inPartition[4], 1, 0),
+              S_OK);
+  });
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(inPartition[k], counts[k]) << k;
+  EXPECT_EQ(partitionSummary, summary);
 
   // Optimising from a face of the patch rebuilds it as the grid.
   VyrQelStListOfObjects around(8);

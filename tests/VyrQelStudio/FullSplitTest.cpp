@@ -111,7 +111,8 @@ TEST(FullSplit, EachCornerOfEachFaceBecomesAQuadrangle)
     bool studioForm;
     int smooth;
   };
-  for (const Case& c : {Case{"partition", false, 0}, Case{"studio", true, 0}, Case{"smoothed studio", true, 1}})
+  for (const Case& c :
+       {Case{"partition", false, 0}, Case{"studio", true, 0}, Case{"smoothed studio", true, 1}})
   {
     SCOPED_TRACE(c.name);
     VyrTestStudio test;

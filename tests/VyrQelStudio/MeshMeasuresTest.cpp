@@ -5,11 +5,11 @@
 #include "VyrIQelCriterion.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
-#include "VyrQelPointOnSupport.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelCriterionRecord.h"
 #include "VyrQelGeometricalEngine.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
@@ -34,8 +34,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -242,8 +242,8 @@ TEST(MeshMeasures, TheTracedQualityOfAFaceListsItsActiveCriteria)
   VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   // A triangle with a 135-degree corner: poor, not bad.
-  VyrQelStFace* triangle =
-      test.AddFace(face, {test.AddNode(face, 0.0, 0.0), test.AddNode(face, 2.0, 0.0), test.AddNode(face, 1.0, std::tan(M_PI / 8.0))});
+  VyrQelStFace* triangle = test.AddFace(face, {test.AddNode(face, 0.0, 0.0), test.AddNode(face, 2.0, 0.0),
+                                               test.AddNode(face, 1.0, std::tan(M_PI / 8.0))});
   ASSERT_NE(triangle, nullptr);
   double quality = -1.0;
   HRESULT hr = E_FAIL;
@@ -427,7 +427,8 @@ TEST(MeshReports, NodesOffTheirSupportAreKeptWithTheirDistances)
   EXPECT_NEAR(maximum, 5.0, 1e-9);
   EXPECT_NEAR(mean, 10.0 / 3.0, 1e-9);
 
-  const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(VyrQelStCheckNodesPosition(flat.test.studio), S_OK); });
+  const std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(VyrQelStCheckNodesPosition(flat.test.studio), S_OK); });
   EXPECT_EQ(printed, "\nNodes distance to support\n-----------------------\n"
                      "  nb relaxed nodes =        3  (  33.33 % nodes )\n"
                      "  min displacement = 2.000000\n  max displacement = 5.000000\n"
@@ -447,7 +448,8 @@ void AddFan(VyrTestStudio& test, unsigned int tag, double x, const std::vector<i
   VyrQelStNode* centre = test.AddNode(face, x, 0.0);
   std::vector<VyrQelStNode*> ring;
   for (int k = 0; k < sides; ++k)
-    ring.push_back(test.AddNode(face, x + std::cos(2.0 * M_PI * k / sides), std::sin(2.0 * M_PI * k / sides)));
+    ring.push_back(
+        test.AddNode(face, x + std::cos(2.0 * M_PI * k / sides), std::sin(2.0 * M_PI * k / sides)));
   int at = 0;
   for (int size : sizes)
   {
@@ -480,7 +482,8 @@ TEST(MeshReports, TheDegreeHistogramShowsRotatingQuadsByConfiguration)
   std::map<unsigned int, std::map<int, int>> shown;  // partition tag -> colour -> faces
   for (const auto& [object, colour] : seen->objects)
     ++shown[object->GetPartition()->GetTag()][colour];
-  EXPECT_EQ(shown, (std::map<unsigned int, std::map<int, int>>{{1, {{242, 3}}}, {2, {{243, 5}}}, {3, {{247, 3}}}}));
+  EXPECT_EQ(shown,
+            (std::map<unsigned int, std::map<int, int>>{{1, {{242, 3}}}, {2, {{243, 5}}}, {3, {{247, 3}}}}));
 }
 
 // The boundary of a 2 by 2 grid is frozen, edges and nodes, and the inner ones stay free; the
@@ -682,7 +685,8 @@ TEST(PartitionCriteria, StatsNameTheirKindAndReportTheirResult)
   {
     SCOPED_TRACE(static_cast<int>(c.kind));
     HRESULT hr = E_UNEXPECTED;
-    const std::string printed = VyrTestPrinted([&] { hr = VyrQelStPartitionsCriterionStats(c.kind, test.studio); });
+    const std::string printed =
+        VyrTestPrinted([&] { hr = VyrQelStPartitionsCriterionStats(c.kind, test.studio); });
     EXPECT_EQ(hr, c.result);
     EXPECT_EQ(printed, c.tail);
   }
@@ -690,7 +694,8 @@ TEST(PartitionCriteria, StatsNameTheirKindAndReportTheirResult)
                                    std::pair{VyrQelStudioPartitionSmallWidth, "Min Width"}})
   {
     const std::string printed = VyrTestPrinted([&] { VyrQelStPartitionsCriterionStats(kind, test.studio); });
-    EXPECT_NE(printed.find(std::string("\nPartitions ") + name + " Stats:0 HR:1\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(std::string("\nPartitions ") + name + " Stats:0 HR:1\n"), std::string::npos)
+        << printed;
   }
 }
 

@@ -513,6 +513,39 @@ TEST(FrozenObjects, TheFrozenBoundaryIsCountedAndShownByKind)
   EXPECT_EQ(byColour, (std::map<int, int>{{0, 8}, {3, 1}, {97, 8}}));
 }
 
+// Unit edges against a size of 0.8 lie in (1.2, 1.4] and all are below a minimum size of 1.5; the
+// angles of a rhombus of 50 degrees all deviate by 40 from the right angle and all are distorted.
+TEST(MeshReports, EdgeLengthsAndDistortionsAreBinnedAndCounted)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 1);
+  std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(VyrQelStEdgesLengthHistogram(test.studio, 0.8, 1.5), S_OK); });
+  EXPECT_NE(printed.find("Edges length ( normalized ) histogram\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("-----------------------\n    1.2 < L <= 1.4 :        7  ( 100.00 % )\n"
+                         "            nb edges :        7  \n"
+                         "  nb edges < MinSize :        7  ( 100.00 % )\n\n"
+                         "   [ Min, Max, Avg, Lambda ] : [   1.0000,    1.0000,    1.0000, 0.20000 ] \n"),
+            std::string::npos)
+      << printed;
+
+  VyrTestStudio rhombus;
+  VyrQelExtIStPartition2D* skewed = rhombus.AddFacePartition(1);
+  const double c = std::cos(50.0 * M_PI / 180.0);
+  const double h = std::sin(50.0 * M_PI / 180.0);
+  rhombus.AddFace(skewed, {rhombus.AddNode(skewed, 0, 0), rhombus.AddNode(skewed, 1, 0),
+                           rhombus.AddNode(skewed, 1 + c, h), rhombus.AddNode(skewed, c, h)});
+  printed = VyrTestPrinted([&] { EXPECT_EQ(VyrQelStMeshDistortionHistogram(rhombus.studio), S_OK); });
+  EXPECT_NE(printed.find("    35.0 < D <= 40.0 :        4  ( 100.00 % )\n"), std::string::npos) << printed;
+  EXPECT_NE(
+      printed.find("           nb angles :        4  \n nb distorded angles :        4  ( 100.00 % ) \n"),
+      std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("[ Min, Max, Avg, Omicron ] : [   40.00,   40.00,   40.00, "), std::string::npos)
+      << printed;
+}
+
 TEST(MeshReports, TheKeyFiguresFollowTheirTitleWithoutAHistogramRule)
 {
   VyrTestStudio test;

@@ -326,6 +326,30 @@ TEST(MeshAnalysis, ThreeQuadranglesAroundANodeAreRotatingQuads)
   EXPECT_NEAR(ratios[VyrString("% Irregular")], 100.0, 1e-4);
 }
 
+// In mode 2 a node off the surface counts as a defect near a triangle; in mode 1 only another
+// triangle does.
+TEST(MeshAnalysis, NodesOffTheSurfaceAreDefectsOnlyInTheSecondMode)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(2);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 1, 0);
+  VyrQelStNode* c = test.AddNode(face, 0, 1);
+  VyrQelStNode* d = test.AddNode(line, 2, 0);
+  VyrQelStNode* e = test.AddNode(face, 2, 1);
+  ASSERT_EQ(d->GetSupportDimension(), 1);
+  test.AddFace(face, {a, b, c})->Exportable(1);
+  test.AddFace(face, {b, d, e, c})->Exportable(1);
+  double delta = -1.0;
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeDelta(test.studio, nullptr, 2, delta, 1), S_OK);
+  EXPECT_EQ(delta, 0.0);
+  // The triangle's three nodes are the defects: b and c share the quadrangle with d, one layer
+  // away; a sees d two layers away.
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeDelta(test.studio, nullptr, 2, delta, 2), S_OK);
+  EXPECT_NEAR(delta, std::sqrt((1.0 + 1.0 + 0.25) / 3.0), 1e-12);
+}
+
 TEST(MeshAnalysis, AnInstanceStandsInTheCensusWhileItLives)
 {
   VyrTestStudio test;

@@ -1,6 +1,7 @@
 // The topological clean-up on a flat support: contour angles, corners and kinds of patches, the
 // detection of irregular clusters in a grid of quadrangles, and the refusals that leave a mesh as
 // it is.
+#include "VyrQelDebugger.h"
 #include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStCleanUpDomain.h"
 #include "VyrQelMementoServices.h"
@@ -429,6 +430,60 @@ TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
   EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeEdge), edges);
   EXPECT_EQ(VyrTestNodePositions(grid.flat.face), before);
   EXPECT_NEAR(VyrTestArea(grid.flat.face), 1600.0, 1e-6);
+}
+
+namespace
+{
+// Keeps the last event it is told of.
+struct LastEventDebugger : VyrQelDebugger
+{
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    last = record;
+    return VyrQelDebugger::Notify(record);
+  }
+  VyrQelDebugEvent last;
+};
+}  // namespace
+
+// A rebuilt patch is told to the debugger as an executed clean-up of the partition, with the box of
+// the rebuilt faces when it asks for one; its stop request makes the clean-up fail.
+TEST(TopologicalCleanUp, TheDebuggerHearsOfEachRebuiltPatchAndMayStopTheCleanUp)
+{
+  for (const bool stop : {false, true})
+  {
+    SCOPED_TRACE(stop);
+    TurnedGrid grid;
+    ASSERT_TRUE(grid.flat.IsReady());
+    ASSERT_EQ(grid.turned, 1);
+    if (!HasWorkStudio(grid.flat))
+      GTEST_SKIP() << "no work studio can be built in this studio";
+    LastEventDebugger debugger;
+    debugger.RequestBoxes(true);
+    debugger.RequestStop(stop);
+    grid.flat.test.studio->SetDebugger(&debugger);
+    int attempted = 0;
+    int executed = 0;
+    const HRESULT cleaned =
+        VyrQelStTopologicalCleanUp::CleanUpPartition(grid.flat.face, attempted, executed, 0);
+    grid.flat.test.studio->SetDebugger(nullptr);
+    EXPECT_EQ(cleaned, stop ? E_FAIL : S_OK);
+    EXPECT_EQ(executed, 1);
+    EXPECT_EQ(debugger.GetNumberOfEvents(), 1);
+    EXPECT_EQ(debugger.last.Kind, 5);
+    EXPECT_EQ(debugger.last.Name, VyrUnicodeString("CleanUp"));
+    EXPECT_EQ(debugger.last.Tag, grid.flat.face->GetTag());
+    // The patch lies inside the grid, from (20, 5) to (60, 45).
+    ASSERT_FALSE(debugger.last.Box1.IsEmpty());
+    const VyrMathPoint low = debugger.last.Box1.GetLow();
+    const VyrMathPoint high = debugger.last.Box1.GetHigh();
+    EXPECT_GE(low.GetX(), 20.0 - 1e-9);
+    EXPECT_GE(low.GetY(), 5.0 - 1e-9);
+    EXPECT_LE(high.GetX(), 60.0 + 1e-9);
+    EXPECT_LE(high.GetY(), 45.0 + 1e-9);
+    EXPECT_GT(high.GetX() - low.GetX(), 0.0);
+    ExpectStudioSound(*grid.flat.test.studio);
+  }
 }
 
 TEST(TopologicalCleanUp, TheCoverOfAStudioRebuildsAPatchAndVisitsNoRemovedObject)

@@ -15,6 +15,7 @@
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestFlatStudio.h"
+#include "VyrTestPrinted.h"
 
 #include <algorithm>
 #include <cmath>
@@ -449,4 +450,33 @@ TEST(QualitySmoothing, TheSmoothingOfBadElementsTellsTheDebuggerItsStepOnlyAtThe
   EXPECT_EQ(debugger.GetNumberOfEvents(), 2);
   EXPECT_EQ(debugger.kind, 5);
   EXPECT_EQ(debugger.name, VyrUnicodeString("Optim_Smooth_Bads"));
+}
+
+// A debugger that asks for boxes hears which smoothing starts, with the quality mode, the number of
+// nodes and the most nodes it may smooth.
+TEST(QualitySmoothing, TheStudioPassNamesItsSmoothingToADebuggerAskingForBoxes)
+{
+  struct Case
+  {
+    VyrQelStQualityEvaluator::SmoothMode mode;
+    const char* line;
+  };
+  const Case cases[] = {
+      {VyrQelStQualityEvaluator::SmartLaplacian, "Smoothing Barycentrique  Prop:1 NbVertices:9 NbMaxSmooth:27\n"},
+      {VyrQelStQualityEvaluator::Gradient, "Smoothing Gradient  Prop:1 NbVertices:9 NbMaxSmooth:27\n"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.line);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    flat.Grid(2, 2, 10.0, 10.0, 10.0);
+    CountingDebugger debugger;
+    debugger.RequestBoxes(true);
+    flat.test.studio->SetDebugger(&debugger);
+    const std::string printed =
+        VyrTestPrinted([&] { VyrQelStSmooth::Smooth(flat.test.studio, 1, c.mode, 1, flat.criteria, 0.0, 0, 0); });
+    flat.test.studio->SetDebugger(nullptr);
+    EXPECT_EQ(printed.rfind(c.line, 0), 0u) << printed;
+  }
 }

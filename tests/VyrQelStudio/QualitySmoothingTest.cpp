@@ -462,7 +462,8 @@ TEST(QualitySmoothing, TheStudioPassNamesItsSmoothingToADebuggerAskingForBoxes)
     const char* line;
   };
   const Case cases[] = {
-      {VyrQelStQualityEvaluator::SmartLaplacian, "Smoothing Barycentrique  Prop:1 NbVertices:9 NbMaxSmooth:27\n"},
+      {VyrQelStQualityEvaluator::SmartLaplacian,
+       "Smoothing Barycentrique  Prop:1 NbVertices:9 NbMaxSmooth:27\n"},
       {VyrQelStQualityEvaluator::Gradient, "Smoothing Gradient  Prop:1 NbVertices:9 NbMaxSmooth:27\n"},
   };
   for (const Case& c : cases)
@@ -474,8 +475,8 @@ TEST(QualitySmoothing, TheStudioPassNamesItsSmoothingToADebuggerAskingForBoxes)
     CountingDebugger debugger;
     debugger.RequestBoxes(true);
     flat.test.studio->SetDebugger(&debugger);
-    const std::string printed =
-        VyrTestPrinted([&] { VyrQelStSmooth::Smooth(flat.test.studio, 1, c.mode, 1, flat.criteria, 0.0, 0, 0); });
+    const std::string printed = VyrTestPrinted(
+        [&] { VyrQelStSmooth::Smooth(flat.test.studio, 1, c.mode, 1, flat.criteria, 0.0, 0, 0); });
     flat.test.studio->SetDebugger(nullptr);
     EXPECT_EQ(printed.rfind(c.line, 0), 0u) << printed;
   }

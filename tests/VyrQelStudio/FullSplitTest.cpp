@@ -10,9 +10,11 @@
 #include "VyrQelStTools.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
+#include "VyrTestViewer.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -195,7 +197,20 @@ TEST(MeshFixes, ACondensationPathIsShownOrCondensed)
   // Across one quadrangle the path between two opposite sides is empty.
   EXPECT_EQ(VyrQelStCondenseNodes(bottom, top, 0.1, 0, 1), S_FALSE);
   // Shown only: the path of the two inner sides is found and the mesh is left as it is.
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(test.studio->SetVisu(viewer), S_OK);
   EXPECT_EQ(VyrQelStCondenseNodes(left, right, 0.1, 0, 0), S_OK);
+  test.studio->SetVisu(nullptr);
+  // The two ends in their colours, then the two inner sides as the path.
+  const std::vector<std::pair<VyrQelStObject*, int>> shown = {
+      {left, 95},
+      {right, 96},
+      {test.EdgeBetween(face, grid[1], grid[5]), 97},
+      {test.EdgeBetween(face, grid[2], grid[6]), 97},
+  };
+  EXPECT_EQ(seen->objects, shown);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 8);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 3);
   // Condensed: whatever the condensation may do along that path, the studio stays sound.

@@ -327,6 +327,25 @@ TEST(LocalConfigurations, TwoTrianglesInAQuadMeshMakeAnEvenPatch)
   ASSERT_EQ(VyrQelStFindTrias(test.studio, faces, found, 1), S_OK);
   EXPECT_TRUE(found.IsIn(trias[0]));
   EXPECT_TRUE(found.IsIn(trias[1]));
+  // Without faces given every element of the studio is searched for triangles, but a patch is
+  // taken only from the faces given; only patches are shown.
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(test.studio->SetVisu(viewer), S_OK);
+  VyrQelStListOfObjects none(1);
+  ASSERT_EQ(VyrQelStFindTrias(test.studio, none, found, 0), S_OK);
+  EXPECT_EQ(found.GetNumberOf(), 2);
+  EXPECT_TRUE(found.IsIn(trias[0]) && found.IsIn(trias[1]));
+  ASSERT_EQ(VyrQelStFindTrias(test.studio, none, found, 1), S_OK);
+  EXPECT_EQ(found.GetNumberOf(), 0);
+  EXPECT_TRUE(seen->objects.empty());
+  ASSERT_EQ(VyrQelStFindTrias(test.studio, faces, found, 1), S_OK);
+  test.studio->SetVisu(nullptr);
+  std::vector<std::pair<VyrQelStObject*, int>> shown;
+  for (VyrQelStObject* face : found)
+    shown.emplace_back(face, 0);
+  EXPECT_EQ(seen->objects, shown);
 
   // The diagonal's ends carry five faces for an ideal four: one each.
   int count = 0;

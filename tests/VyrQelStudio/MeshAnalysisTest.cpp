@@ -350,6 +350,27 @@ TEST(MeshAnalysis, NodesOffTheSurfaceAreDefectsOnlyInTheSecondMode)
   EXPECT_NEAR(delta, std::sqrt((1.0 + 1.0 + 0.25) / 3.0), 1e-12);
 }
 
+// A square split along a diagonal, its corners on the boundary line: the face partition owns no
+// node, and only with all nodes are the two corners that carry both triangles counted.
+TEST(MeshAnalysis, TheRegularityOfAllNodesTakesTheBoundaryNodes)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(1);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(2, line);
+  VyrQelStNode* a = test.AddNode(line, 0, 0);
+  VyrQelStNode* b = test.AddNode(line, 1, 0);
+  VyrQelStNode* c = test.AddNode(line, 1, 1);
+  VyrQelStNode* d = test.AddNode(line, 0, 1);
+  test.AddFace(face, {a, b, c});
+  test.AddFace(face, {a, c, d});
+  double regularity = -1.0;
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeMeshRegularity(face, regularity, 0), S_OK);
+  EXPECT_EQ(regularity, 0.0);
+  // a and c turn a right angle with two faces for one: 1 each over four nodes.
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeMeshRegularity(face, regularity, 1), S_OK);
+  EXPECT_NEAR(regularity, std::sqrt(2.0 / 4.0), 1e-12);
+}
+
 TEST(MeshAnalysis, AnInstanceStandsInTheCensusWhileItLives)
 {
   VyrTestStudio test;

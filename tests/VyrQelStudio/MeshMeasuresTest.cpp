@@ -24,6 +24,7 @@
 #include "VyrQelStTools.h"
 #include "VyrQelStTopologicalCleanUp.h"
 #include "VyrQelTessFace.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestEdgeStudio.h"
 #include "VyrTestFlatStudio.h"
@@ -563,6 +564,32 @@ TEST(MeshReports, EdgeLengthsAndDistortionsAreBinnedAndCounted)
       << printed;
   EXPECT_NE(printed.find("[ Min, Max, Avg, Omicron ] : [   40.00,   40.00,   40.00, "), std::string::npos)
       << printed;
+}
+
+// Without a trace of its own the dump writes on the print channel, and without that it fails.
+TEST(MeshReports, ThePartitionDumpFallsBackOnThePrintChannel)
+{
+  VyrTestStudio test;
+  test.AddLinePartition(1);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(2);
+  test.MakeQuadGrid(face, 1, 1);
+  test.AddFacePartition(3);
+  const std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(VyrQelStDumpPartition(test.studio, nullptr), S_OK); });
+  // The square's partition, with no boundary to close it, is partly meshed; the other two are empty.
+  EXPECT_EQ(printed, "Number of EmptyMeshed Partition0D  : 00000 Number of EmptyMeshed Partition1D  : 00001 "
+                     "Number of EmptyMeshed Partition2D  : 00001\n"
+                     "Number of PartlyMeshed Partition0D : 00000 Number of PartlyMeshed Partition1D : 00000 "
+                     "Number of PartlyMeshed Partition2D : 00001\n"
+                     "Number of FullMeshed Partition0D   : 00000 Number of FullMeshed Partition1D   : 00000 "
+                     "Number of FullMeshed Partition2D   : 00000\n"
+                     "Number of Partition0D              : 00000 Number of Partition1D              : 00001 "
+                     "Number of Partition2D              : 00002\n");
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  VyrQelTraceServices::_Print = nullptr;
+  const HRESULT missing = VyrQelStDumpPartition(test.studio, nullptr);
+  VyrQelTraceServices::_Print = print;
+  EXPECT_EQ(missing, E_UNEXPECTED);
 }
 
 TEST(MeshReports, TheKeyFiguresFollowTheirTitleWithoutAHistogramRule)

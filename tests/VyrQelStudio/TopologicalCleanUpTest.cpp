@@ -18,6 +18,7 @@
 #include "VyrTestFlatStudio.h"
 #include "VyrTestPrinted.h"
 #include "VyrTestStudioMeasures.h"
+#include "VyrTestViewer.h"
 
 #include <gtest/gtest.h>
 
@@ -484,6 +485,40 @@ TEST(TopologicalCleanUp, TheDebuggerHearsOfEachRebuiltPatchAndMayStopTheCleanUp)
     EXPECT_GT(high.GetX() - low.GetX(), 0.0);
     ExpectStudioSound(*grid.flat.test.studio);
   }
+}
+
+// The analysis of a face for editing takes the face out of its patch: what is left is an irregular
+// domain, shown with its faces in one colour and its corners as reflex or convex.
+TEST(TopologicalCleanUp, TheAnalysedDomainIsShownByItsKindAndCorners)
+{
+  TurnedGrid grid;
+  ASSERT_TRUE(grid.flat.IsReady());
+  ASSERT_EQ(grid.turned, 1);
+  if (!HasWorkStudio(grid.flat))
+    GTEST_SKIP() << "no work studio can be built in this studio";
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(grid.flat.test.studio->SetVisu(viewer), S_OK);
+  VyrQelStListOfObjects around(8);
+  grid.nodes[2 * 6 + 2]->GetLinkedFaces(around, nullptr);
+  ASSERT_GT(around.GetNumberOf(), 0);
+  VyrQelStTopologicalCleanUp* kept = nullptr;
+  EXPECT_EQ(VyrQelStAnalyseStructuredIrregularities(static_cast<VyrQelStFace*>(around[0]), kept, 1), S_OK);
+  grid.flat.test.studio->SetVisu(nullptr);
+  EXPECT_EQ(VyrQelStDeleteStructuredIrregularities(kept), S_OK);
+  std::map<std::pair<int, int>, int> shown;  // (dimension, colour) -> objects
+  for (const auto& [object, colour] : seen->objects)
+    ++shown[{object->GetDimension(), colour}];
+  const int faces = shown[{2, 247}];
+  const int reflex = shown[{0, 243}];
+  const int convex = shown[{0, 245}];
+  EXPECT_GT(faces, 0);
+  EXPECT_GT(reflex, 0);
+  EXPECT_GT(convex, 0);
+  EXPECT_EQ(faces + reflex + convex, static_cast<int>(seen->objects.size()));
+  for (const auto& [object, colour] : seen->objects)
+    EXPECT_NE(object, around[0]);
 }
 
 TEST(TopologicalCleanUp, TheCoverOfAStudioRebuildsAPatchAndVisitsNoRemovedObject)

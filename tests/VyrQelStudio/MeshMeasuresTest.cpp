@@ -1014,6 +1014,44 @@ TEST(IrregularTriangles, APartitionWithoutTrianglesNeedsNoRemeshing)
   EXPECT_EQ(VyrQelStRemeshAroundTrias(nullptr, remeshed), E_INVALIDARG);
 }
 
+// The two triangles in the middle of a grid make an even patch: the quadrangle mesher remeshes it
+// and the partition keeps its area with quadrangles only.
+TEST(IrregularTriangles, APatchOfTrianglesIsRemeshedWithQuadrangles)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.test.studio->SetMeshSize(10.0);
+  std::vector<VyrQelStNode*> n;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+      n.push_back(flat.Node(10.0 + 10.0 * i, 5.0 + 10.0 * j));
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+    {
+      VyrQelStNode* a = n[j * 4 + i];
+      VyrQelStNode* b = n[j * 4 + i + 1];
+      VyrQelStNode* c = n[(j + 1) * 4 + i + 1];
+      VyrQelStNode* d = n[(j + 1) * 4 + i];
+      if (i == 1 && j == 1)
+      {
+        flat.Face({a, b, c});
+        flat.Face({a, c, d});
+      }
+      else
+        flat.Face({a, b, c, d});
+    }
+  int remeshed = -1;
+  ASSERT_EQ(VyrQelStRemeshAroundTrias(flat.face, remeshed), S_OK);
+  EXPECT_EQ(remeshed, 1);
+  int trias = 0;
+  for (VyrQelStObject* f = flat.face->GetFirst(VyrQelStTypeFace); f; f = f->GetNext())
+    trias += f->GetNbOfFathers() == 3 ? 1 : 0;
+  EXPECT_EQ(trias, 0);
+  EXPECT_NEAR(VyrTestArea(flat.face), 900.0, 1e-6);
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  ExpectStudioSound(*flat.test.studio);
+}
+
 TEST(IrregularTriangles, AnEdgeWithoutOverconnectedNodeIsNotSplit)
 {
   // Without an over-connected node the given edge is the only candidate, which is never split on

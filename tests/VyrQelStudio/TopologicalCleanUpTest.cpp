@@ -323,6 +323,43 @@ TEST(TopologicalCleanUp, AGridHasNoDomainAndATurnedEdgeMakesOne)
   EXPECT_TRUE(found);
 }
 
+// In whole-partition mode the domain is the whole partition, and only up to 20 faces.
+TEST(TopologicalCleanUp, AWholePartitionIsOneDomainWhenSmallEnough)
+{
+  struct Case
+  {
+    int side;
+    int domains;
+  };
+  for (const Case& c : {Case{4, 1}, Case{5, 0}})
+  {
+    SCOPED_TRACE(c.side);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    const std::vector<VyrQelStNode*> nodes = flat.Grid(c.side, c.side, 8.0, 20.0, 5.0);
+    const int row = c.side + 1;
+    VyrQelStObject* ends[2] = {nodes[2 * row + 2], nodes[3 * row + 2]};
+    VyrQelStSwap swap(flat.test.studio, VyrQelStOperatorModeEdition);
+    swap.SetObject(VyrQelStEdge::Find(2, ends, nullptr));
+    swap.SetSwaper(nodes[2 * row + 1]);
+    int done = 0;
+    ASSERT_GE(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+    swap.Execute(done, nullptr);
+    ASSERT_EQ(done, 1);
+    VyrQelStTopologicalCleanUp cleanUp(flat.test.studio);
+    int count = -1;
+    VyrQelStCleanUpDomain** records = nullptr;
+    ASSERT_EQ(cleanUp.DetectDomains(flat.face, count, records, nullptr, nullptr, 1), S_OK);
+    ASSERT_EQ(count, c.domains);
+    if (count == 0)
+      continue;
+    EXPECT_EQ(records[0]->_Faces->GetNumberOf(), c.side * c.side);
+    EXPECT_EQ(records[0]->_Contour->GetNumberOf(), 4 * c.side);
+    // Four right corners and opposite sides of as many edges.
+    EXPECT_EQ(records[0]->_Kind, 2);
+  }
+}
+
 TEST(TopologicalCleanUp, RefusalsAndPassesLeaveTheMeshAsItIs)
 {
   int attempted = -1;

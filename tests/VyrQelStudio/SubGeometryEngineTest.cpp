@@ -6,6 +6,7 @@
 #include "VyrQelStSubGeometry.h"
 #include "VyrQelStSubGeometryEngine.h"
 #include "VyrQelStSubGeometrySet.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
 #include "VyrTestPrinted.h"
@@ -83,7 +84,7 @@ TEST(SubGeometryEngine, GoodRectanglesAreGroupedAndANarrowOneIsLeftOut)
   EXPECT_EQ(set->_Members.Size(), 1);
   EXPECT_EQ(engine.GetSubGeometrySet(1), nullptr);
 
-  // 0.5 wide and 3 high: too narrow, too high and too long for a mesh size of 1.
+  // 0.5 wide and 3 high: too narrow and too high for a mesh size of 1.
   AddStrip(face, {{{5, 0, 0}, {5.5, 0, 0}, {5.5, 3, 0}, {5, 3, 0}}}, {e[4], e[5], e[6], e[5]});
   ASSERT_EQ(engine.Compute(2), S_OK);
   ASSERT_NE(engine.GetSubGeometrySet(0), nullptr);
@@ -127,4 +128,38 @@ TEST(SubGeometryEngine, StripsThatShareSidesJoinOneSet)
   EXPECT_NE(printed.find("  nb sub-geometry set =        1\n    nb geom 3  :        1  (  33.33 % )\n"),
             std::string::npos)
       << printed;
+}
+
+// With the statistics trace on, the strips table gets one row: the counts by shape and the share
+// of bad rectangles, overall and by criterion.
+TEST(SubGeometryEngine, TheStripsTableCountsShapesAndBadRectangles)
+{
+  VyrTestStudio test;
+  test.studio->SetMeshSize(1.0);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  std::vector<VyrIQelStPartition*> e;
+  for (unsigned int tag = 10; tag < 17; ++tag)
+    e.push_back(AddEdgePartition(test, tag));
+  AddStrip(face, {{{0, 0, 0}, {1, 0, 0}, {1, 0.5, 0}, {0, 0.5, 0}}}, {e[0], e[1], e[2], e[3]});
+  AddStrip(face, {{{5, 0, 0}, {5.5, 0, 0}, {5.5, 3, 0}, {5, 3, 0}}}, {e[4], e[5], e[6], e[5]});
+
+  VyrQelTraceServices::SetTraceActive(6, true);
+  VyrQelTraceServices::SetStatisticsActive(true);
+  VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
+  ASSERT_NE(stats, nullptr);
+  stats->Reset();
+  VyrQelStSubGeometryEngine engine(test.studio);
+  engine.WriteStats();
+  std::vector<double> values;
+  for (int column = 1; column <= stats->GetMaxColumnNumber("MESH_STRIPS"); ++column)
+  {
+    double value = -1.0;
+    EXPECT_EQ(stats->GetColumnValue("MESH_STRIPS", column, value), S_OK) << column;
+    values.push_back(value);
+  }
+  stats->Reset();
+  VyrQelTraceServices::SetStatisticsActive(false);
+  VyrQelTraceServices::SetTraceActive(6, false);
+  // Two rectangles, one of them too narrow and too high; its sides are as long as each other.
+  EXPECT_EQ(values, (std::vector<double>{2, 0, 0, 0, 100, 2, 50, 0, 50, 50, 0}));
 }

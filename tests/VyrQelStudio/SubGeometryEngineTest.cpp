@@ -143,6 +143,8 @@ TEST(SubGeometryEngine, TheStripsTableCountsShapesAndBadRectangles)
   AddStrip(face, {{{0, 0, 0}, {1, 0, 0}, {1, 0.5, 0}, {0, 0.5, 0}}}, {e[0], e[1], e[2], e[3]});
   AddStrip(face, {{{5, 0, 0}, {5.5, 0, 0}, {5.5, 3, 0}, {5, 3, 0}}}, {e[4], e[5], e[6], e[5]});
 
+  const bool traced = VyrQelTraceServices::IsTraceActive(6);
+  const bool counted = VyrQelTraceServices::_Stats != nullptr;
   VyrQelTraceServices::SetTraceActive(6, true);
   VyrQelTraceServices::SetStatisticsActive(true);
   VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
@@ -158,8 +160,8 @@ TEST(SubGeometryEngine, TheStripsTableCountsShapesAndBadRectangles)
     values.push_back(value);
   }
   stats->Reset();
-  VyrQelTraceServices::SetStatisticsActive(false);
-  VyrQelTraceServices::SetTraceActive(6, false);
+  VyrQelTraceServices::SetStatisticsActive(counted);
+  VyrQelTraceServices::SetTraceActive(6, traced);
   // Two rectangles, one of them too narrow and too high; its sides are as long as each other.
   EXPECT_EQ(values, (std::vector<double>{2, 0, 0, 0, 100, 2, 50, 0, 50, 50, 0}));
 }

@@ -360,6 +360,45 @@ TEST(TopologicalCleanUp, AWholePartitionIsOneDomainWhenSmallEnough)
   }
 }
 
+// The patch round the turned edge can be cleaned, unless its partition may not be smoothed or
+// changed, or one of its faces is frozen.
+TEST(TopologicalCleanUp, ADomainIsCleanedOnlyWhereEverythingMayChange)
+{
+  enum Refusal
+  {
+    None,
+    NotSmoothable,
+    NotOptimizable,
+    FrozenFace,
+  };
+  for (const Refusal refusal : {None, NotSmoothable, NotOptimizable, FrozenFace})
+  {
+    SCOPED_TRACE(refusal);
+    TurnedGrid grid;
+    ASSERT_TRUE(grid.flat.IsReady());
+    ASSERT_EQ(grid.turned, 1);
+    if (!HasWorkStudio(grid.flat))
+      GTEST_SKIP() << "no work studio can be built in this studio";
+    VyrQelStTopologicalCleanUp cleanUp(grid.flat.test.studio);
+    ASSERT_EQ(cleanUp.InitWorkStudio(), S_OK);
+    int count = 0;
+    VyrQelStCleanUpDomain** records = nullptr;
+    ASSERT_EQ(cleanUp.DetectDomains(grid.flat.face, count, records, nullptr, nullptr, 0), S_OK);
+    ASSERT_EQ(count, 1);
+    if (refusal == NotSmoothable)
+      grid.flat.face->SetSmoothable(0, 0);
+    else if (refusal == NotOptimizable)
+      grid.flat.face->SetTopoOptimizable(0, 0);
+    else if (refusal == FrozenFace)
+      (*records[0]->_Faces)[0]->Freeze(0);
+    cleanUp.SetCurrentDomain(records[0]);
+    if (refusal == None)
+      EXPECT_GE(cleanUp.EvaluateDomain(1, 1), 2);
+    else
+      EXPECT_EQ(cleanUp.EvaluateDomain(1, 1), 1);
+  }
+}
+
 TEST(TopologicalCleanUp, RefusalsAndPassesLeaveTheMeshAsItIs)
 {
   int attempted = -1;

@@ -364,8 +364,7 @@ TEST(TopologicalCleanUp, AWholePartitionIsOneDomainWhenSmallEnough)
 // changed, or one of its faces is frozen.
 TEST(TopologicalCleanUp, ADomainIsCleanedOnlyWhereEverythingMayChange)
 {
-  enum Refusal
-  {
+  enum Refusal {
     None,
     NotSmoothable,
     NotOptimizable,

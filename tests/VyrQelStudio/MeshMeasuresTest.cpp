@@ -257,6 +257,31 @@ TEST(MeshMeasures, TheTracedQualityOfAFaceListsItsActiveCriteria)
   EXPECT_EQ(quality, 1.5);
 }
 
+// The quality block of a partition and of the studio: the faces rated, the root mean square of
+// their qualities and the worst of them.
+TEST(MeshMeasures, TheQualityOfAPartitionIsItsFacesRootMeanSquareAndWorst)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 1, 1);
+  test.AddFace(face, {test.AddNode(face, 5.0, 0.0), test.AddNode(face, 7.0, 0.0),
+                      test.AddNode(face, 6.0, std::tan(M_PI / 8.0))});
+  for (const bool wholeStudio : {false, true})
+  {
+    const std::string printed = VyrTestPrinted([&] {
+      EXPECT_EQ(wholeStudio ? VyrQelStComputeMeshQuality(test.studio, set)
+                            : VyrQelStComputeMeshQuality(face, set),
+                S_OK);
+    });
+    // The square rates 0 and the triangle 1.5: the root mean square is 1.5 / sqrt(2).
+    const std::string head = std::string("\n") + (wholeStudio ? "Mesh Quality\n" : "Domain Quality\n") +
+                             "-----------------------\n  - Number of computed:        2\n"
+                             "  - Standard deviation:   1.0607 \n  - Worst:                1.5000 \n  - CPU:";
+    EXPECT_EQ(printed.rfind(head, 0), 0u) << printed;
+  }
+}
+
 // A pentagon has no element type: the evaluator cannot rate it, and that is a failure, not a
 // perfect quality.
 TEST(MeshMeasures, AFaceThatCannotBeRatedFails)

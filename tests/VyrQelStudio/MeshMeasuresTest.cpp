@@ -680,7 +680,9 @@ TEST(FollowUp, AFaceTurnedOverAgainstThePlateScoresOneAndItsUprightNeighboursLit
                         {VyrQelStFollowUpEdgeNormals, 0.0, 0.5, 1.0},
                         {VyrQelStFollowUpCentreNormal, 0.0, 0.0, 1.0},
                         {VyrQelStFollowUpCentreDistance, 0.0, 0.0, 0.0},
-                        {VyrQelStFollowUpQuadFold, 0.0, 0.0, 1.0}};
+                        {VyrQelStFollowUpQuadFold, 0.0, 0.0, 1.0},
+                        // A kind the follow-up does not know measures nothing, even on the turned face.
+                        {static_cast<VyrQelStFollowUpCriterion>(9), 0.0, 0.0, 0.0}};
   for (const Case& c : cases)
   {
     double value = -1.0;

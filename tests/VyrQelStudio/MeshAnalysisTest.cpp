@@ -371,6 +371,34 @@ TEST(MeshAnalysis, TheRegularityOfAllNodesTakesTheBoundaryNodes)
   EXPECT_NEAR(regularity, std::sqrt(2.0 / 4.0), 1e-12);
 }
 
+// A listed face without an element type cannot be measured for the angles: the call fails, after
+// the counts and shares were written.
+TEST(MeshAnalysis, TheListedKeyFiguresFailOnAFaceWithoutElementType)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
+  test.studio->SetCriteriaSet(set);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 1, 1);
+  std::vector<VyrQelStNode*> corners;
+  for (int k = 0; k < 5; ++k)
+    corners.push_back(test.AddNode(face, 5.0 + std::cos(0.4 * M_PI * k), std::sin(0.4 * M_PI * k)));
+  VyrQelStFace* pentagon = test.AddFace(face, corners);
+  ASSERT_NE(pentagon, nullptr);
+  VyrQelStListOfObjects faces(2);
+  faces.Add(face->GetFirst(VyrQelStTypeFace));
+  faces.Add(pentagon);
+  VyrQelStAnalyzeMesh::IntFigures counts;
+  VyrQelStAnalyzeMesh::DoubleFigures ratios;
+  EXPECT_EQ(VyrQelStAnalyzeMesh::ComputeMeshFlowKPIs(faces, counts, ratios, 1.0), E_UNEXPECTED);
+  EXPECT_EQ(counts[VyrString("NbElem")], 2);
+  EXPECT_EQ(counts[VyrString("NbNode")], 9);
+  EXPECT_EQ(counts[VyrString("NbQuad")], 2);
+  ASSERT_EQ(ratios.count(VyrString("Omicron")), 1u);
+  // The square's right angles add nothing before the pentagon stops the sum.
+  EXPECT_EQ(ratios[VyrString("Omicron")], 0.0);
+}
+
 TEST(MeshAnalysis, AnInstanceStandsInTheCensusWhileItLives)
 {
   VyrTestStudio test;

@@ -159,6 +159,37 @@ TEST(Contours, LayersOfAGridGrowFromItsBoundaryInwards)
       EXPECT_EQ(starts[k], c.starts[static_cast<std::size_t>(k)]) << "layer " << k;
     EXPECT_EQ(table->Size(), (c.n + 1) * (c.n + 1));
   }
+
+  // A table given again is emptied first; faces without contour (a closed surface) have no layers.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 2);
+  VyrQelStListOfObjects faces = Faces(face);
+  VyrQelHashPTab* table = nullptr;
+  int nbLayers = 0;
+  int* starts = nullptr;
+  ASSERT_EQ(VyrQelStComputeLayerNodes(test.studio, faces, table, nbLayers, starts), S_OK);
+  std::unique_ptr<VyrQelHashPTab> releaseTable(table);
+  delete[] starts;
+  ASSERT_EQ(VyrQelStComputeLayerNodes(test.studio, faces, table, nbLayers, starts), S_OK);
+  std::unique_ptr<int[]> releaseStarts(starts);
+  EXPECT_EQ(table->Size(), 9);
+  EXPECT_EQ(releaseTable.get(), table);
+
+  VyrQelExtIStPartition2D* closed = test.AddFacePartition(2);
+  VyrQelStNode* a = test.AddNode(closed, 0, 0, 0);
+  VyrQelStNode* b = test.AddNode(closed, 1, 0, 0);
+  VyrQelStNode* c = test.AddNode(closed, 0, 1, 0);
+  VyrQelStNode* d = test.AddNode(closed, 0, 0, 1);
+  for (const std::vector<VyrQelStNode*>& corners :
+       {std::vector<VyrQelStNode*>{a, c, b}, {a, b, d}, {b, c, d}, {c, a, d}})
+    test.AddFace(closed, corners);
+  VyrQelStListOfObjects surface = Faces(closed);
+  int* none = nullptr;
+  EXPECT_EQ(VyrQelStComputeLayerNodes(test.studio, surface, table, nbLayers, none), E_FAIL);
+  EXPECT_EQ(nbLayers, 0);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(table->Size(), 0);
 }
 
 TEST(Contours, DomainsAreTheConnectedGroupsAndTheLastListedComesFirst)

@@ -186,6 +186,11 @@ TEST(FreeSmooth, DistortingAndOffsettingAMeshedPlateStayWithinTheirDeviations)
   EXPECT_EQ(VyrQelStFreeSmooth::FreeOffsetting(studio, 0.5, angles.Get(), nullptr, 1), S_FALSE);
   for (std::size_t i = 0; i < plate.nodes.size(); ++i)
     EXPECT_EQ(plate.nodes[i]->GetCoordinates()[0], plate.at[i][0]);
+  // Nor does distorting out of the surface with it: the smoothing refuses, and nothing moved.
+  EXPECT_EQ(VyrQelStFreeSmooth::FreeDistorting(studio, 0.5, 0.0, angles.Get()), S_OK);
+  for (std::size_t i = 0; i < plate.nodes.size(); ++i)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(plate.nodes[i]->GetCoordinates()[k], plate.at[i][k]);
 
   // Out of the plate by at most the surface deviation, along its outline by at most the boundary's.
   EXPECT_EQ(VyrQelStFreeSmooth::FreeDistorting(studio, 0.5, 2.0, nullptr), S_OK);

@@ -10,9 +10,11 @@
 #include "VyrQelStTools.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
+#include "VyrTestViewer.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -109,8 +111,10 @@ TEST(FullSplit, EachCornerOfEachFaceBecomesAQuadrangle)
   {
     const char* name;
     bool studioForm;
+    int smooth;
   };
-  for (const Case& c : {Case{"partition", false}, Case{"studio", true}})
+  for (const Case& c :
+       {Case{"partition", false, 0}, Case{"studio", true, 0}, Case{"smoothed studio", true, 1}})
   {
     SCOPED_TRACE(c.name);
     VyrTestStudio test;
@@ -122,9 +126,12 @@ TEST(FullSplit, EachCornerOfEachFaceBecomesAQuadrangle)
     VyrQelStListOfObjects boundary(10);
     if (!c.studioForm)
       BoundaryMiddles(test, face, given, boundary);
-    const HRESULT split = c.studioForm ? VyrQelStFullSplit(test.studio, 0)
+    face->UnOptimized();
+    const HRESULT split = c.studioForm ? VyrQelStFullSplit(test.studio, c.smooth)
                                        : VyrQelStFullSplit(face, &given, &boundary, nullptr);
     ASSERT_EQ(split, S_OK);
+    // Smoothing leaves the meshed partitions marked optimised.
+    EXPECT_EQ(face->IsOptimized() != 0, c.smooth != 0);
     EXPECT_EQ(CountFaces(face, 4), 8);
     // The quadrangles are the face's mesh in a studio of faces: the export writes every one.
     EXPECT_EQ(CountExportable(face), 8);
@@ -190,7 +197,20 @@ TEST(MeshFixes, ACondensationPathIsShownOrCondensed)
   // Across one quadrangle the path between two opposite sides is empty.
   EXPECT_EQ(VyrQelStCondenseNodes(bottom, top, 0.1, 0, 1), S_FALSE);
   // Shown only: the path of the two inner sides is found and the mesh is left as it is.
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(test.studio->SetVisu(viewer), S_OK);
   EXPECT_EQ(VyrQelStCondenseNodes(left, right, 0.1, 0, 0), S_OK);
+  test.studio->SetVisu(nullptr);
+  // The two ends in their colours, then the two inner sides as the path.
+  const std::vector<std::pair<VyrQelStObject*, int>> shown = {
+      {left, 95},
+      {right, 96},
+      {test.EdgeBetween(face, grid[1], grid[5]), 97},
+      {test.EdgeBetween(face, grid[2], grid[6]), 97},
+  };
+  EXPECT_EQ(seen->objects, shown);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 8);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 3);
   // Condensed: whatever the condensation may do along that path, the studio stays sound.

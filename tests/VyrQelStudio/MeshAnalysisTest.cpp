@@ -6,6 +6,7 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStTools.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestSizeMap.h"
 #include "VyrTestStudio.h"
@@ -263,6 +264,139 @@ TEST(MeshAnalysis, TheKeyFiguresOfAPerfectGridArePerfect)
   EXPECT_NEAR(ratios[VyrString("% PoorSize")], 100.0, 1e-5);
   EXPECT_NEAR(ratios[VyrString("Lambda")], 0.5, 1e-12);
   EXPECT_EQ(ratios[VyrString("Delta")], 0.0);
+}
+
+// A flat triangle is bad and distorted, a rhombus of 50 degrees only distorted, a square neither:
+// each share counts its own faces.
+TEST(MeshAnalysis, TheKeyFiguresCountBadAndDistortedFacesApart)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
+  test.studio->SetCriteriaSet(set);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const double c = std::cos(50.0 * M_PI / 180.0);
+  const double h = std::sin(50.0 * M_PI / 180.0);
+  const double corners[3][4][2] = {{{0, 0}, {2, 0}, {1, 0.1}, {0, 0}},
+                                   {{10, 0}, {11, 0}, {11 + c, h}, {10 + c, h}},
+                                   {{20, 0}, {21, 0}, {21, 1}, {20, 1}}};
+  const int sizes[3] = {3, 4, 4};
+  for (int f = 0; f < 3; ++f)
+  {
+    std::vector<VyrQelStNode*> nodes;
+    for (int k = 0; k < sizes[f]; ++k)
+      nodes.push_back(test.AddNode(face, corners[f][k][0], corners[f][k][1]));
+    ASSERT_NE(test.AddFace(face, nodes), nullptr);
+  }
+  VyrQelStAnalyzeMesh::IntFigures counts;
+  VyrQelStAnalyzeMesh::DoubleFigures ratios;
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeMeshFlowKPIs(test.studio, counts, ratios, 1.0), S_OK);
+  EXPECT_EQ(counts[VyrString("NbElem")], 3);
+  EXPECT_EQ(counts[VyrString("NbTria")], 1);
+  EXPECT_EQ(counts[VyrString("NbQuad")], 2);
+  EXPECT_EQ(counts[VyrString("NbBad")], 1);
+  EXPECT_NEAR(ratios[VyrString("% Bad")], 100.0 / 3.0, 1e-4);
+  EXPECT_NEAR(ratios[VyrString("% Distorded")], 200.0 / 3.0, 1e-4);
+  EXPECT_NEAR(ratios[VyrString("% Tria")], 100.0 / 3.0, 1e-4);
+  EXPECT_EQ(ratios[VyrString("% SharedTria")], 0.0);
+}
+
+// Three quadrangles around an inner node turn about it: each is a rotating quad, and so the whole
+// mesh is irregular.
+TEST(MeshAnalysis, ThreeQuadranglesAroundANodeAreRotatingQuads)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
+  test.studio->SetCriteriaSet(set);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* centre = test.AddNode(face, 0.0, 0.0);
+  std::vector<VyrQelStNode*> ring;
+  for (int k = 0; k < 6; ++k)
+    ring.push_back(test.AddNode(face, std::cos(k * M_PI / 3.0), std::sin(k * M_PI / 3.0)));
+  for (int k = 0; k < 6; k += 2)
+    ASSERT_NE(test.AddFace(face, {centre, ring[k], ring[k + 1], ring[(k + 2) % 6]}), nullptr);
+  int counts[4] = {-1, -1, -1, -1};
+  ASSERT_EQ(VyrQelStComputeRotatingQuads(test.studio, counts[0], counts[1], counts[2], counts[3]), S_OK);
+  EXPECT_EQ(counts[0], 1);
+  EXPECT_EQ(counts[1] + counts[2] + counts[3], 0);
+  VyrQelStAnalyzeMesh::IntFigures figures;
+  VyrQelStAnalyzeMesh::DoubleFigures ratios;
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeMeshFlowKPIs(test.studio, figures, ratios, 1.0), S_OK);
+  EXPECT_EQ(figures[VyrString("NbQuad")], 3);
+  EXPECT_NEAR(ratios[VyrString("% RotatingQuad")], 100.0, 1e-4);
+  EXPECT_NEAR(ratios[VyrString("% Irregular")], 100.0, 1e-4);
+}
+
+// In mode 2 a node off the surface counts as a defect near a triangle; in mode 1 only another
+// triangle does.
+TEST(MeshAnalysis, NodesOffTheSurfaceAreDefectsOnlyInTheSecondMode)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(2);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 1, 0);
+  VyrQelStNode* c = test.AddNode(face, 0, 1);
+  VyrQelStNode* d = test.AddNode(line, 2, 0);
+  VyrQelStNode* e = test.AddNode(face, 2, 1);
+  ASSERT_EQ(d->GetSupportDimension(), 1);
+  test.AddFace(face, {a, b, c})->Exportable(1);
+  test.AddFace(face, {b, d, e, c})->Exportable(1);
+  double delta = -1.0;
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeDelta(test.studio, nullptr, 2, delta, 1), S_OK);
+  EXPECT_EQ(delta, 0.0);
+  // The triangle's three nodes are the defects: b and c share the quadrangle with d, one layer
+  // away; a sees d two layers away.
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeDelta(test.studio, nullptr, 2, delta, 2), S_OK);
+  EXPECT_NEAR(delta, std::sqrt((1.0 + 1.0 + 0.25) / 3.0), 1e-12);
+}
+
+// A square split along a diagonal, its corners on the boundary line: the face partition owns no
+// node, and only with all nodes are the two corners that carry both triangles counted.
+TEST(MeshAnalysis, TheRegularityOfAllNodesTakesTheBoundaryNodes)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(1);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(2, line);
+  VyrQelStNode* a = test.AddNode(line, 0, 0);
+  VyrQelStNode* b = test.AddNode(line, 1, 0);
+  VyrQelStNode* c = test.AddNode(line, 1, 1);
+  VyrQelStNode* d = test.AddNode(line, 0, 1);
+  test.AddFace(face, {a, b, c});
+  test.AddFace(face, {a, c, d});
+  double regularity = -1.0;
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeMeshRegularity(face, regularity, 0), S_OK);
+  EXPECT_EQ(regularity, 0.0);
+  // a and c turn a right angle with two faces for one: 1 each over four nodes.
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeMeshRegularity(face, regularity, 1), S_OK);
+  EXPECT_NEAR(regularity, std::sqrt(2.0 / 4.0), 1e-12);
+}
+
+// A listed face without an element type cannot be measured for the angles: the call fails, after
+// the counts and shares were written.
+TEST(MeshAnalysis, TheListedKeyFiguresFailOnAFaceWithoutElementType)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
+  test.studio->SetCriteriaSet(set);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 1, 1);
+  std::vector<VyrQelStNode*> corners;
+  for (int k = 0; k < 5; ++k)
+    corners.push_back(test.AddNode(face, 5.0 + std::cos(0.4 * M_PI * k), std::sin(0.4 * M_PI * k)));
+  VyrQelStFace* pentagon = test.AddFace(face, corners);
+  ASSERT_NE(pentagon, nullptr);
+  VyrQelStListOfObjects faces(2);
+  faces.Add(face->GetFirst(VyrQelStTypeFace));
+  faces.Add(pentagon);
+  VyrQelStAnalyzeMesh::IntFigures counts;
+  VyrQelStAnalyzeMesh::DoubleFigures ratios;
+  EXPECT_EQ(VyrQelStAnalyzeMesh::ComputeMeshFlowKPIs(faces, counts, ratios, 1.0), E_UNEXPECTED);
+  EXPECT_EQ(counts[VyrString("NbElem")], 2);
+  EXPECT_EQ(counts[VyrString("NbNode")], 9);
+  EXPECT_EQ(counts[VyrString("NbQuad")], 2);
+  ASSERT_EQ(ratios.count(VyrString("Omicron")), 1u);
+  // The square's right angles add nothing before the pentagon stops the sum.
+  EXPECT_EQ(ratios[VyrString("Omicron")], 0.0);
 }
 
 TEST(MeshAnalysis, AnInstanceStandsInTheCensusWhileItLives)

@@ -9,6 +9,7 @@
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelCriterionRecord.h"
 #include "VyrQelGeometricalEngine.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
@@ -23,16 +24,19 @@
 #include "VyrQelStTools.h"
 #include "VyrQelStTopologicalCleanUp.h"
 #include "VyrQelTessFace.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestEdgeStudio.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
+#include "VyrTestViewer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -231,6 +235,53 @@ TEST(MeshMeasures, TheQualityOfAFaceIsItsWorstRating)
   EXPECT_EQ(VyrQelStComputeMeshQuality(test.studio, set), S_OK);
 }
 
+// With the trace flag the face's rating is listed: its counts, its quality and each active
+// criterion with its value and limit.
+TEST(MeshMeasures, TheTracedQualityOfAFaceListsItsActiveCriteria)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  // A triangle with a 135-degree corner: poor, not bad.
+  VyrQelStFace* triangle = test.AddFace(face, {test.AddNode(face, 0.0, 0.0), test.AddNode(face, 2.0, 0.0),
+                                               test.AddNode(face, 1.0, std::tan(M_PI / 8.0))});
+  ASSERT_NE(triangle, nullptr);
+  double quality = -1.0;
+  HRESULT hr = E_FAIL;
+  const std::string text =
+      VyrTestPrinted([&] { hr = VyrQelStComputeMeshQuality(triangle, set, quality, nullptr, 1); });
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(text, "\nFace Quality\n-----------------------\nConnec TR3\n\tBad:     0\n\tPoor:    1\n"
+                  "\tQuality:    1.50000\n\tActive criteria:\n"
+                  "\t\tMaxAngle                      :  135.00000  150.00000\n-----------------------\n");
+  EXPECT_EQ(quality, 1.5);
+}
+
+// The quality block of a partition and of the studio: the faces rated, the root mean square of
+// their qualities and the worst of them.
+TEST(MeshMeasures, TheQualityOfAPartitionIsItsFacesRootMeanSquareAndWorst)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 1, 1);
+  test.AddFace(face, {test.AddNode(face, 5.0, 0.0), test.AddNode(face, 7.0, 0.0),
+                      test.AddNode(face, 6.0, std::tan(M_PI / 8.0))});
+  for (const bool wholeStudio : {false, true})
+  {
+    const std::string printed = VyrTestPrinted([&] {
+      EXPECT_EQ(wholeStudio ? VyrQelStComputeMeshQuality(test.studio, set)
+                            : VyrQelStComputeMeshQuality(face, set),
+                S_OK);
+    });
+    // The square rates 0 and the triangle 1.5: the root mean square is 1.5 / sqrt(2).
+    const std::string head = std::string("\n") + (wholeStudio ? "Mesh Quality\n" : "Domain Quality\n") +
+                             "-----------------------\n  - Number of computed:        2\n"
+                             "  - Standard deviation:   1.0607 \n  - Worst:                1.5000 \n  - CPU:";
+    EXPECT_EQ(printed.rfind(head, 0), 0u) << printed;
+  }
+}
+
 // A pentagon has no element type: the evaluator cannot rate it, and that is a failure, not a
 // perfect quality.
 TEST(MeshMeasures, AFaceThatCannotBeRatedFails)
@@ -302,6 +353,25 @@ TEST(LocalConfigurations, TwoTrianglesInAQuadMeshMakeAnEvenPatch)
   ASSERT_EQ(VyrQelStFindTrias(test.studio, faces, found, 1), S_OK);
   EXPECT_TRUE(found.IsIn(trias[0]));
   EXPECT_TRUE(found.IsIn(trias[1]));
+  // Without faces given every element of the studio is searched for triangles, but a patch is
+  // taken only from the faces given; only patches are shown.
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(test.studio->SetVisu(viewer), S_OK);
+  VyrQelStListOfObjects none(1);
+  ASSERT_EQ(VyrQelStFindTrias(test.studio, none, found, 0), S_OK);
+  EXPECT_EQ(found.GetNumberOf(), 2);
+  EXPECT_TRUE(found.IsIn(trias[0]) && found.IsIn(trias[1]));
+  ASSERT_EQ(VyrQelStFindTrias(test.studio, none, found, 1), S_OK);
+  EXPECT_EQ(found.GetNumberOf(), 0);
+  EXPECT_TRUE(seen->objects.empty());
+  ASSERT_EQ(VyrQelStFindTrias(test.studio, faces, found, 1), S_OK);
+  test.studio->SetVisu(nullptr);
+  std::vector<std::pair<VyrQelStObject*, int>> shown;
+  for (VyrQelStObject* face : found)
+    shown.emplace_back(face, 0);
+  EXPECT_EQ(seen->objects, shown);
 
   // The diagonal's ends carry five faces for an ideal four: one each.
   int count = 0;
@@ -370,6 +440,183 @@ TEST(MeshReports, RefuseANullStudioAndReportOnAGrid)
   EXPECT_EQ(VyrQelStDumpMeshFlowKPIs(nullptr, 1.0), E_INVALIDARG);
 }
 
+// Nodes moved off the plate are kept with their distances to it; the report counts them among
+// all nodes of the studio.
+TEST(MeshReports, NodesOffTheirSupportAreKeptWithTheirDistances)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const std::vector<VyrQelStNode*> nodes = flat.Grid(2, 2, 10.0, 10.0, 10.0);
+  ASSERT_EQ(nodes.size(), 9u);
+  const double heights[] = {3.0, 2.0, 5.0};
+  VyrQelStListOfObjects listed(9);
+  for (int i = 0; i < 3; ++i)
+  {
+    std::unique_ptr<VyrQelPointOnSupport> lifted(nodes[2 * i + 1]->GetPosition()->Clone());
+    double at[3];
+    std::copy_n(lifted->GetCoordinates(), 3, at);
+    at[2] = heights[i];
+    lifted->SetCoordinates(at);
+    nodes[2 * i + 1]->SetPosition(lifted.get());
+  }
+  for (VyrQelStNode* node : nodes)
+    listed.Add(node);
+  double maximum = -1.0;
+  double minimum = -1.0;
+  double mean = -1.0;
+  ASSERT_EQ(VyrQelStCheckNodesPosition(flat.test.studio, listed, maximum, minimum, mean), S_OK);
+  ASSERT_EQ(listed.GetNumberOf(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(listed[i], nodes[2 * i + 1]);
+  EXPECT_NEAR(minimum, 2.0, 1e-9);
+  EXPECT_NEAR(maximum, 5.0, 1e-9);
+  EXPECT_NEAR(mean, 10.0 / 3.0, 1e-9);
+
+  const std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(VyrQelStCheckNodesPosition(flat.test.studio), S_OK); });
+  EXPECT_EQ(printed, "\nNodes distance to support\n-----------------------\n"
+                     "  nb relaxed nodes =        3  (  33.33 % nodes )\n"
+                     "  min displacement = 2.000000\n  max displacement = 5.000000\n"
+                     "  mid displacement = 3.333333\n");
+}
+
+namespace
+{
+// Faces around a centre node at (x, 0) of a partition of its own, one after the other round a ring:
+// a face of size 3 takes one ring side, of size 4 two; the ring closes on its first node.
+void AddFan(VyrTestStudio& test, unsigned int tag, double x, const std::vector<int>& sizes)
+{
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(tag);
+  int sides = 0;
+  for (int size : sizes)
+    sides += size - 2;
+  VyrQelStNode* centre = test.AddNode(face, x, 0.0);
+  std::vector<VyrQelStNode*> ring;
+  for (int k = 0; k < sides; ++k)
+    ring.push_back(
+        test.AddNode(face, x + std::cos(2.0 * M_PI * k / sides), std::sin(2.0 * M_PI * k / sides)));
+  int at = 0;
+  for (int size : sizes)
+  {
+    std::vector<VyrQelStNode*> corners{centre};
+    for (int k = 0; k < size - 1; ++k)
+      corners.push_back(ring[(at + k) % sides]);
+    test.AddFace(face, corners);
+    at += size - 2;
+  }
+}
+}  // namespace
+
+// The degree histogram shows the faces of three rotating-quad configurations, each in its colour,
+// and leaves out one triangle with four quadrangles.
+TEST(MeshReports, TheDegreeHistogramShowsRotatingQuadsByConfiguration)
+{
+  VyrTestStudio test;
+  AddFan(test, 1, 0.0, {4, 4, 4});
+  AddFan(test, 2, 10.0, {4, 4, 4, 4, 4});
+  AddFan(test, 3, 20.0, {4, 4, 3});
+  AddFan(test, 4, 30.0, {4, 4, 4, 4, 3});
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(test.studio->SetVisu(viewer), S_OK);
+  EXPECT_EQ(VyrQelStNodesDegreesHistogram(test.studio, 0), S_OK);
+  EXPECT_TRUE(seen->objects.empty());
+  EXPECT_EQ(VyrQelStNodesDegreesHistogram(test.studio, 1), S_OK);
+  test.studio->SetVisu(nullptr);
+  std::map<unsigned int, std::map<int, int>> shown;  // partition tag -> colour -> faces
+  for (const auto& [object, colour] : seen->objects)
+    ++shown[object->GetPartition()->GetTag()][colour];
+  EXPECT_EQ(shown,
+            (std::map<unsigned int, std::map<int, int>>{{1, {{242, 3}}}, {2, {{243, 5}}}, {3, {{247, 3}}}}));
+}
+
+// The boundary of a 2 by 2 grid is frozen, edges and nodes, and the inner ones stay free; the
+// frozen objects are shown each in the colour of its kind.
+TEST(FrozenObjects, TheFrozenBoundaryIsCountedAndShownByKind)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
+  const std::string printed = VyrTestPrinted([&] { VyrQelStFixBoundary(test.studio); });
+  EXPECT_EQ(printed, " VyrQelStFixBoundary  NbFrozen Nodes:        8  \n");
+  EXPECT_FALSE(nodes[4]->IsFrozen());
+  VyrQelStObject* square = face->GetFirst(VyrQelStTypeFace);
+  square->Freeze(0);
+
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  EXPECT_EQ(VyrQelStShowFrozen(test.studio, nullptr), E_INVALIDARG);
+  ASSERT_EQ(VyrQelStShowFrozen(test.studio, viewer), S_OK);
+  std::map<int, int> byColour;
+  for (const auto& [entity, colour] : seen->shown)
+  {
+    EXPECT_TRUE(static_cast<VyrQelStObject*>(entity)->IsFrozen());
+    ++byColour[colour];
+  }
+  EXPECT_EQ(byColour, (std::map<int, int>{{0, 8}, {3, 1}, {97, 8}}));
+}
+
+// Unit edges against a size of 0.8 lie in (1.2, 1.4] and all are below a minimum size of 1.5; the
+// angles of a rhombus of 50 degrees all deviate by 40 from the right angle and all are distorted.
+TEST(MeshReports, EdgeLengthsAndDistortionsAreBinnedAndCounted)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 1);
+  std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(VyrQelStEdgesLengthHistogram(test.studio, 0.8, 1.5), S_OK); });
+  EXPECT_NE(printed.find("Edges length ( normalized ) histogram\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("-----------------------\n    1.2 < L <= 1.4 :        7  ( 100.00 % )\n"
+                         "            nb edges :        7  \n"
+                         "  nb edges < MinSize :        7  ( 100.00 % )\n\n"
+                         "   [ Min, Max, Avg, Lambda ] : [   1.0000,    1.0000,    1.0000, 0.20000 ] \n"),
+            std::string::npos)
+      << printed;
+
+  VyrTestStudio rhombus;
+  VyrQelExtIStPartition2D* skewed = rhombus.AddFacePartition(1);
+  const double c = std::cos(50.0 * M_PI / 180.0);
+  const double h = std::sin(50.0 * M_PI / 180.0);
+  rhombus.AddFace(skewed, {rhombus.AddNode(skewed, 0, 0), rhombus.AddNode(skewed, 1, 0),
+                           rhombus.AddNode(skewed, 1 + c, h), rhombus.AddNode(skewed, c, h)});
+  printed = VyrTestPrinted([&] { EXPECT_EQ(VyrQelStMeshDistortionHistogram(rhombus.studio), S_OK); });
+  EXPECT_NE(printed.find("    35.0 < D <= 40.0 :        4  ( 100.00 % )\n"), std::string::npos) << printed;
+  EXPECT_NE(
+      printed.find("           nb angles :        4  \n nb distorded angles :        4  ( 100.00 % ) \n"),
+      std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("[ Min, Max, Avg, Omicron ] : [   40.00,   40.00,   40.00, "), std::string::npos)
+      << printed;
+}
+
+// Without a trace of its own the dump writes on the print channel, and without that it fails.
+TEST(MeshReports, ThePartitionDumpFallsBackOnThePrintChannel)
+{
+  VyrTestStudio test;
+  test.AddLinePartition(1);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(2);
+  test.MakeQuadGrid(face, 1, 1);
+  test.AddFacePartition(3);
+  const std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(VyrQelStDumpPartition(test.studio, nullptr), S_OK); });
+  // The square's partition, with no boundary to close it, is partly meshed; the other two are empty.
+  EXPECT_EQ(printed, "Number of EmptyMeshed Partition0D  : 00000 Number of EmptyMeshed Partition1D  : 00001 "
+                     "Number of EmptyMeshed Partition2D  : 00001\n"
+                     "Number of PartlyMeshed Partition0D : 00000 Number of PartlyMeshed Partition1D : 00000 "
+                     "Number of PartlyMeshed Partition2D : 00001\n"
+                     "Number of FullMeshed Partition0D   : 00000 Number of FullMeshed Partition1D   : 00000 "
+                     "Number of FullMeshed Partition2D   : 00000\n"
+                     "Number of Partition0D              : 00000 Number of Partition1D              : 00001 "
+                     "Number of Partition2D              : 00002\n");
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  VyrQelTraceServices::_Print = nullptr;
+  const HRESULT missing = VyrQelStDumpPartition(test.studio, nullptr);
+  VyrQelTraceServices::_Print = print;
+  EXPECT_EQ(missing, E_UNEXPECTED);
+}
+
 TEST(MeshReports, TheKeyFiguresFollowTheirTitleWithoutAHistogramRule)
 {
   VyrTestStudio test;
@@ -433,7 +680,9 @@ TEST(FollowUp, AFaceTurnedOverAgainstThePlateScoresOneAndItsUprightNeighboursLit
                         {VyrQelStFollowUpEdgeNormals, 0.0, 0.5, 1.0},
                         {VyrQelStFollowUpCentreNormal, 0.0, 0.0, 1.0},
                         {VyrQelStFollowUpCentreDistance, 0.0, 0.0, 0.0},
-                        {VyrQelStFollowUpQuadFold, 0.0, 0.0, 1.0}};
+                        {VyrQelStFollowUpQuadFold, 0.0, 0.0, 1.0},
+                        // A kind the follow-up does not know measures nothing, even on the turned face.
+                        {static_cast<VyrQelStFollowUpCriterion>(9), 0.0, 0.0, 0.0}};
   for (const Case& c : cases)
   {
     double value = -1.0;
@@ -511,6 +760,49 @@ TEST(PartitionCriteria, RegularGridsRankFirstAndBadKindsAreRefused)
   EXPECT_EQ(VyrQelStPartitionsCriterionStats(static_cast<VyrQelStudioPartitionCriterion>(9), test.studio),
             E_INVALIDARG);
   EXPECT_EQ(VyrQelStPartitionsCriterionStats(VyrQelStudioPartitionRegularity, test.studio), S_OK);
+}
+
+// The stats name each kind and count its partitions; a failed criterion counts none and reports its
+// code; a partition without contour angles keeps 360 degrees as its smallest angle.
+TEST(PartitionCriteria, StatsNameTheirKindAndReportTheirResult)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* regular = test.AddFacePartition(1);
+  test.MakeQuadGrid(regular, 2, 2);
+  test.studio->SetMeshSize(1.0);
+  struct Case
+  {
+    VyrQelStudioPartitionCriterion kind;
+    HRESULT result;
+    const char* tail;
+  };
+  const Case cases[] = {
+      // A partition without topology has no shape factor.
+      {VyrQelStudioPartitionShapeFactor, E_FAIL, "\nPartitions Shape Factor Stats:0 HR:-2147467259\n"},
+      {VyrQelStudioPartitionSmallestContourAngle, S_OK,
+       "\nPartition2D 1 NumberOfVertices:0 MinAngle:360.000000 \n"
+       "Average :360.000000 Max:360.000000 Min:360.000000\nPartitions Min Angle Stats:1 HR:0\n"},
+      {VyrQelStudioPartitionRegularity, S_OK,
+       "\nAverage :0.000000 Max:0.000000 Min:0.000000\nPartitions Regularity Stats:1 HR:0\n"},
+      {VyrQelStudioPartitionRegularity2, S_OK,
+       "\nAverage :0.000000 Max:0.000000 Min:0.000000\nPartitions Regularity All Nodes Stats:1 HR:0\n"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    HRESULT hr = E_UNEXPECTED;
+    const std::string printed =
+        VyrTestPrinted([&] { hr = VyrQelStPartitionsCriterionStats(c.kind, test.studio); });
+    EXPECT_EQ(hr, c.result);
+    EXPECT_EQ(printed, c.tail);
+  }
+  for (const auto& [kind, name] : {std::pair{VyrQelStudioPartitionSmallHeight, "Min Lenght"},
+                                   std::pair{VyrQelStudioPartitionSmallWidth, "Min Width"}})
+  {
+    const std::string printed = VyrTestPrinted([&] { VyrQelStPartitionsCriterionStats(kind, test.studio); });
+    EXPECT_NE(printed.find(std::string("\nPartitions ") + name + " Stats:0 HR:1\n"), std::string::npos)
+        << printed;
+  }
 }
 
 TEST(FreezeByConstraints, ElementsAlongAShortConstraintEdgeAreFrozenWithTheirNodes)
@@ -747,6 +1039,44 @@ TEST(IrregularTriangles, APartitionWithoutTrianglesNeedsNoRemeshing)
   ASSERT_EQ(VyrQelStRemeshAroundTrias(face, remeshed), S_OK);
   EXPECT_EQ(remeshed, 0);
   EXPECT_EQ(VyrQelStRemeshAroundTrias(nullptr, remeshed), E_INVALIDARG);
+}
+
+// The two triangles in the middle of a grid make an even patch: the quadrangle mesher remeshes it
+// and the partition keeps its area with quadrangles only.
+TEST(IrregularTriangles, APatchOfTrianglesIsRemeshedWithQuadrangles)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.test.studio->SetMeshSize(10.0);
+  std::vector<VyrQelStNode*> n;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+      n.push_back(flat.Node(10.0 + 10.0 * i, 5.0 + 10.0 * j));
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+    {
+      VyrQelStNode* a = n[j * 4 + i];
+      VyrQelStNode* b = n[j * 4 + i + 1];
+      VyrQelStNode* c = n[(j + 1) * 4 + i + 1];
+      VyrQelStNode* d = n[(j + 1) * 4 + i];
+      if (i == 1 && j == 1)
+      {
+        flat.Face({a, b, c});
+        flat.Face({a, c, d});
+      }
+      else
+        flat.Face({a, b, c, d});
+    }
+  int remeshed = -1;
+  ASSERT_EQ(VyrQelStRemeshAroundTrias(flat.face, remeshed), S_OK);
+  EXPECT_EQ(remeshed, 1);
+  int trias = 0;
+  for (VyrQelStObject* f = flat.face->GetFirst(VyrQelStTypeFace); f; f = f->GetNext())
+    trias += f->GetNbOfFathers() == 3 ? 1 : 0;
+  EXPECT_EQ(trias, 0);
+  EXPECT_NEAR(VyrTestArea(flat.face), 900.0, 1e-6);
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  ExpectStudioSound(*flat.test.studio);
 }
 
 TEST(IrregularTriangles, AnEdgeWithoutOverconnectedNodeIsNotSplit)

@@ -801,6 +801,13 @@ TEST(NodeAngleEngine, InnerNodesTurnFullyAndBoundaryNodesHalfway)
   ASSERT_EQ(engine.GetAngle(nodes[0], angle), S_OK);
   EXPECT_NEAR(angle, 90.0, 1e-9);
   EXPECT_EQ(engine.GetAngle(nullptr, angle), E_INVALIDARG);
+
+  // A partition without nodes computes nothing and leaves the angles of the last one.
+  VyrQelExtIStPartition2D* empty = test.AddFacePartition(2);
+  EXPECT_EQ(engine.Compute(empty), S_FALSE);
+  EXPECT_EQ(engine.Compute(empty), S_OK);
+  ASSERT_EQ(engine.GetAngle(nodes[1], angle), S_OK);
+  EXPECT_NEAR(angle, 180.0, 1e-9);
 }
 
 TEST(MeshAnalysis, APerfectGridIsRegularAndHasNoRotatingQuad)
@@ -900,18 +907,22 @@ TEST(QualityEvaluator, WeightingLeavesOutANodeThatTouchesATriangle)
 {
   // A node on the plate with a full turn of elements: three quadrangles (one too few), or one
   // quadrangle and four triangles (one too many). Both are irregular by one; weighted, a node
-  // among triangles weighs nothing, one among quadrangles alone weighs 1.
+  // among triangles weighs nothing, one among quadrangles alone weighs 1, and so does a node off the
+  // surface whatever its elements.
   struct Case
   {
     bool triangles;
+    bool onLine;
     double weighted;
   };
-  for (const Case& c : {Case{false, 1.0}, Case{true, 0.0}})
+  for (const Case& c : {Case{false, false, 1.0}, Case{true, false, 0.0}, Case{true, true, 1.0}})
   {
-    SCOPED_TRACE(c.triangles);
+    SCOPED_TRACE(testing::Message() << c.triangles << c.onLine);
     VyrTestFlatStudio flat;
     ASSERT_TRUE(flat.IsReady());
-    VyrQelStNode* centre = flat.Node(50.0, 25.0);
+    VyrQelStNode* centre = c.onLine ? VyrTestFlatStudio::NodeOnLine(flat.test.AddLinePartition(7), 50.0, 25.0)
+                                    : flat.Node(50.0, 25.0);
+    ASSERT_EQ(centre->GetSupportDimension(), c.onLine ? 1 : 2);
     std::vector<VyrQelStNode*> ring;
     for (int k = 0; k < 6; ++k)
     {

@@ -1,12 +1,19 @@
 // The quality filters judge element ratings and whole loaded sets the same way for every user.
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStMerge.h"
 #include "VyrQelStQEElement.h"
 #include "VyrQelStQEInfo.h"
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStTools.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTestStudio.h"
+#include "VyrTrace.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -89,6 +96,46 @@ TEST(QualityFilter, SelectsSetsByTheirCounts)
   EXPECT_EQ(VyrQelStQualityEvaluator::IsSelected(&troubled, &worst), 1);
 }
 
+// The list form judges objects by the status they keep: a bad object is no warning one, the
+// threshold and flag modes never select here, and the skip flag ignores ideal objects even for
+// the mode that takes everything.
+TEST(QualityFilter, ListFormJudgesKeptStatusesByMode)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 1, 1);
+  VyrQelStObject* square = face->GetFirst(VyrQelStTypeFace);
+  ASSERT_NE(square, nullptr);
+  VyrQelStListOfObjects objects(1);
+  objects.Add(square);
+  VyrQelStQualityEvaluator evaluator(test.studio);
+  // Per status 1 (ideal) to 4 (bad): the object selects for modes 0 to 6.
+  const int expected[4][7] = {
+      {0, 0, 0, 0, 1, 0, 0},
+      {0, 0, 0, 0, 1, 0, 0},
+      {0, 0, 1, 1, 1, 0, 0},
+      {0, 1, 0, 1, 1, 0, 0},
+  };
+  for (std::uint32_t status = 1; status <= 4; ++status)
+    for (int mode = 0; mode <= 6; ++mode)
+      for (unsigned char skip = 0; skip <= 1; ++skip)
+      {
+        SCOPED_TRACE(testing::Message() << "status " << status << " mode " << mode << " skip " << int(skip));
+        square->SetQuality(status);
+        const VyrQelStQualityFilter filter{mode, 1.0};
+        const int wanted = skip && status == 1 ? 0 : expected[status - 1][mode];
+        EXPECT_EQ(evaluator.IsSelected(objects, &filter, skip), wanted);
+        std::uint32_t kept = 0;
+        square->GetQuality(kept);
+        EXPECT_EQ(kept, status);
+      }
+  VyrQelStListOfObjects none(1);
+  const VyrQelStQualityFilter all{VyrQelStQualityFilter::All, 1.0};
+  EXPECT_EQ(evaluator.IsSelected(none, &all, 0), 1);
+  EXPECT_EQ(evaluator.IsSelected(none, &all, 1), 0);
+  EXPECT_EQ(evaluator.IsSelected(objects, nullptr, 0), 0);
+}
+
 TEST(QualityEvaluator, WithoutStudioOrElementsItRefusesToRate)
 {
   VyrQelStQualityEvaluator evaluator(nullptr);
@@ -120,4 +167,29 @@ TEST(Merge, BatchesRefuseAMissingPartition)
   EXPECT_EQ(VyrQelStMerge::MergeTrias(static_cast<VyrIQelStPartition*>(nullptr), attempted, executed, 0, 0,
                                       nullptr),
             E_INVALIDARG);
+}
+
+// The statistics print the counters with their ratios, 0 without evaluations, and start again.
+TEST(QualityEvaluator, StatisticsPrintTheirRatiosAndStartAgain)
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  VyrQelStQualityEvaluator::_NbEvaluations = 4;
+  VyrQelStQualityEvaluator::_NbElementEvaluations = 10;
+  VyrQelStQualityEvaluator::_Cpu = 2.0;
+  EXPECT_EQ(VyrQelStQualityEvaluator::DumpStats(), S_OK);
+  const std::string counted = print->GetCapture();
+  print->ClearCapture();
+  EXPECT_EQ(VyrQelStQualityEvaluator::DumpStats(), S_OK);
+  const std::string reset = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  EXPECT_EQ(counted, "VyrQelStQualityEvaluator Statistics\n"
+                     "Number of Evaluations:4 Elements:10 Average:2.500000\n"
+                     "Total Cpu:2.000000 Cpu by Evaluation:0.500000 \n");
+  EXPECT_EQ(reset, "VyrQelStQualityEvaluator Statistics\n"
+                   "Number of Evaluations:0 Elements:0 Average:0.000000\n"
+                   "Total Cpu:0.000000 Cpu by Evaluation:0.000000 \n");
 }

@@ -11,10 +11,12 @@
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSmooth.h"
+#include "VyrQelStStack.h"
 #include "VyrQelTessCurve.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestFlatStudio.h"
+#include "VyrTestPrinted.h"
 
 #include <algorithm>
 #include <cmath>
@@ -449,4 +451,68 @@ TEST(QualitySmoothing, TheSmoothingOfBadElementsTellsTheDebuggerItsStepOnlyAtThe
   EXPECT_EQ(debugger.GetNumberOfEvents(), 2);
   EXPECT_EQ(debugger.kind, 5);
   EXPECT_EQ(debugger.name, VyrUnicodeString("Optim_Smooth_Bads"));
+}
+
+// A debugger that asks for boxes hears which smoothing starts, with the quality mode, the number of
+// nodes and the most nodes it may smooth.
+TEST(QualitySmoothing, TheStudioPassNamesItsSmoothingToADebuggerAskingForBoxes)
+{
+  struct Case
+  {
+    VyrQelStQualityEvaluator::SmoothMode mode;
+    const char* line;
+  };
+  const Case cases[] = {
+      {VyrQelStQualityEvaluator::SmartLaplacian,
+       "Smoothing Barycentrique  Prop:1 NbVertices:9 NbMaxSmooth:27\n"},
+      {VyrQelStQualityEvaluator::Gradient, "Smoothing Gradient  Prop:1 NbVertices:9 NbMaxSmooth:27\n"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.line);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    flat.Grid(2, 2, 10.0, 10.0, 10.0);
+    CountingDebugger debugger;
+    debugger.RequestBoxes(true);
+    flat.test.studio->SetDebugger(&debugger);
+    const std::string printed = VyrTestPrinted(
+        [&] { VyrQelStSmooth::Smooth(flat.test.studio, 1, c.mode, 1, flat.criteria, 0.0, 0, 0); });
+    flat.test.studio->SetDebugger(nullptr);
+    EXPECT_EQ(printed.rfind(c.line, 0), 0u) << printed;
+  }
+}
+
+// Only the nodes of elements the filter selects are stacked, unless it takes every element.
+TEST(QualitySmoothing, StackedNodesAreThoseOfTheSelectedElements)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.Grid(2, 1, 10.0, 10.0, 10.0);
+  const std::vector<VyrQelStNode*> flatCorners = {flat.Node(60.0, 10.0), flat.Node(80.0, 10.0),
+                                                  flat.Node(70.0, 11.0)};
+  ASSERT_NE(flat.Face(flatCorners), nullptr);
+  struct Case
+  {
+    VyrQelStQualityFilter filter;
+    int stacked;
+  };
+  for (const Case& c :
+       {Case{{VyrQelStQualityFilter::Bad, 1.0}, 3}, Case{{VyrQelStQualityFilter::All, 1.0}, 9}})
+  {
+    SCOPED_TRACE(c.filter._Mode);
+    VyrQelStStack* made = nullptr;
+    ASSERT_EQ(flat.test.studio->CreateStack(made), S_OK);
+    std::unique_ptr<VyrQelStStack> input(made);
+    ASSERT_EQ(flat.test.studio->CreateStack(made), S_OK);
+    std::unique_ptr<VyrQelStStack> output(made);
+    for (VyrQelStObject* face = flat.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+      input->PushTop(face);
+    VyrQelStQualityEvaluator evaluator(flat.test.studio);
+    evaluator.SetCriteriaSet(flat.criteria);
+    ASSERT_EQ(evaluator.StackNodes(&c.filter, input.get(), output.get()), S_OK);
+    EXPECT_EQ(output->GetNumberOfObjects(), c.stacked);
+    for (VyrQelStNode* node : flatCorners)
+      EXPECT_TRUE(output->IsIn(node));
+  }
 }

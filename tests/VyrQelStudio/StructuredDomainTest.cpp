@@ -148,6 +148,9 @@ TEST(StructuredDomain, APointOfTheClosingSideStaysOnTheContour)
   } cases[] = {
       {0.5 * (atSecondLast + atLast), {-0.25, 1.5}},  // halfway between (0, 2) and (-0.5, 1)
       {0.5 * atLast, {-0.25, 0.5}},                   // halfway between (-0.5, 1) and the origin
+      // The ends themselves are taken just inside the side.
+      {1.0, {0.0, 3.0 - 1e-6 * length}},
+      {0.0, {-0.5e-6 * length / b, 1e-6 * length / b}},
   };
   for (const auto& c : cases)
   {

@@ -6,12 +6,15 @@
 #include "VyrQelStSubGeometry.h"
 #include "VyrQelStSubGeometryEngine.h"
 #include "VyrQelStSubGeometrySet.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 
 #include <array>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -81,7 +84,7 @@ TEST(SubGeometryEngine, GoodRectanglesAreGroupedAndANarrowOneIsLeftOut)
   EXPECT_EQ(set->_Members.Size(), 1);
   EXPECT_EQ(engine.GetSubGeometrySet(1), nullptr);
 
-  // 0.5 wide and 3 high: too narrow, too high and too long for a mesh size of 1.
+  // 0.5 wide and 3 high: too narrow and too high for a mesh size of 1.
   AddStrip(face, {{{5, 0, 0}, {5.5, 0, 0}, {5.5, 3, 0}, {5, 3, 0}}}, {e[4], e[5], e[6], e[5]});
   ASSERT_EQ(engine.Compute(2), S_OK);
   ASSERT_NE(engine.GetSubGeometrySet(0), nullptr);
@@ -92,4 +95,73 @@ TEST(SubGeometryEngine, GoodRectanglesAreGroupedAndANarrowOneIsLeftOut)
   ASSERT_EQ(engine.Compute(0), S_OK);
   EXPECT_EQ(engine.GetSubGeometrySet(0), nullptr);
   EXPECT_EQ(engine.Dump(), S_OK);
+}
+
+// Strips chained through their first and third sides: a chain of two is listed by the record of
+// its first strip alone, and a third strip that closes the ring joins the records of both ends.
+TEST(SubGeometryEngine, StripsThatShareSidesJoinOneSet)
+{
+  VyrTestStudio test;
+  test.studio->SetMeshSize(1.0);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  std::vector<VyrIQelStPartition*> e;
+  for (unsigned int tag = 10; tag < 19; ++tag)
+    e.push_back(AddEdgePartition(test, tag));
+  VyrIQelStPartition* a = e[0];
+  VyrIQelStPartition* b = e[1];
+  VyrIQelStPartition* c = e[2];
+
+  VyrQelStSubGeometryEngine engine(test.studio);
+  AddStrip(face, {{{0, 0, 0}, {1, 0, 0}, {1, 0.5, 0}, {0, 0.5, 0}}}, {a, e[3], b, e[4]});
+  AddStrip(face, {{{0, 2, 0}, {1, 2, 0}, {1, 2.5, 0}, {0, 2.5, 0}}}, {b, e[5], c, e[6]});
+  ASSERT_EQ(engine.Compute(2), S_OK);
+  ASSERT_NE(engine.GetSubGeometrySet(0), nullptr);
+  EXPECT_EQ(engine.GetSubGeometrySet(0)->_Members.Size(), 1);
+  EXPECT_EQ(engine.GetSubGeometrySet(1), nullptr);
+
+  AddStrip(face, {{{0, 4, 0}, {1, 4, 0}, {1, 4.5, 0}, {0, 4.5, 0}}}, {a, e[7], c, e[8]});
+  ASSERT_EQ(engine.Compute(2), S_OK);
+  ASSERT_NE(engine.GetSubGeometrySet(0), nullptr);
+  EXPECT_EQ(engine.GetSubGeometrySet(0)->_Members.Size(), 3);
+  EXPECT_EQ(engine.GetSubGeometrySet(1), nullptr);
+  const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(engine.Dump(), S_OK); });
+  EXPECT_NE(printed.find("  nb sub-geometry set =        1\n    nb geom 3  :        1  (  33.33 % )\n"),
+            std::string::npos)
+      << printed;
+}
+
+// With the statistics trace on, the strips table gets one row: the counts by shape and the share
+// of bad rectangles, overall and by criterion.
+TEST(SubGeometryEngine, TheStripsTableCountsShapesAndBadRectangles)
+{
+  VyrTestStudio test;
+  test.studio->SetMeshSize(1.0);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  std::vector<VyrIQelStPartition*> e;
+  for (unsigned int tag = 10; tag < 17; ++tag)
+    e.push_back(AddEdgePartition(test, tag));
+  AddStrip(face, {{{0, 0, 0}, {1, 0, 0}, {1, 0.5, 0}, {0, 0.5, 0}}}, {e[0], e[1], e[2], e[3]});
+  AddStrip(face, {{{5, 0, 0}, {5.5, 0, 0}, {5.5, 3, 0}, {5, 3, 0}}}, {e[4], e[5], e[6], e[5]});
+
+  const bool traced = VyrQelTraceServices::IsTraceActive(6);
+  const bool counted = VyrQelTraceServices::_Stats != nullptr;
+  VyrQelTraceServices::SetTraceActive(6, true);
+  VyrQelTraceServices::SetStatisticsActive(true);
+  VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
+  ASSERT_NE(stats, nullptr);
+  stats->Reset();
+  VyrQelStSubGeometryEngine engine(test.studio);
+  engine.WriteStats();
+  std::vector<double> values;
+  for (int column = 1; column <= stats->GetMaxColumnNumber("MESH_STRIPS"); ++column)
+  {
+    double value = -1.0;
+    EXPECT_EQ(stats->GetColumnValue("MESH_STRIPS", column, value), S_OK) << column;
+    values.push_back(value);
+  }
+  stats->Reset();
+  VyrQelTraceServices::SetStatisticsActive(counted);
+  VyrQelTraceServices::SetTraceActive(6, traced);
+  // Two rectangles, one of them too narrow and too high; its sides are as long as each other.
+  EXPECT_EQ(values, (std::vector<double>{2, 0, 0, 0, 100, 2, 50, 0, 50, 50, 0}));
 }

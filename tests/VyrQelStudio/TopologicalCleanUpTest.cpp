@@ -1,6 +1,7 @@
 // The topological clean-up on a flat support: contour angles, corners and kinds of patches, the
 // detection of irregular clusters in a grid of quadrangles, and the refusals that leave a mesh as
 // it is.
+#include "VyrQelDebugger.h"
 #include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStCleanUpDomain.h"
 #include "VyrQelMementoServices.h"
@@ -17,6 +18,7 @@
 #include "VyrTestFlatStudio.h"
 #include "VyrTestPrinted.h"
 #include "VyrTestStudioMeasures.h"
+#include "VyrTestViewer.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +323,81 @@ TEST(TopologicalCleanUp, AGridHasNoDomainAndATurnedEdgeMakesOne)
   EXPECT_TRUE(found);
 }
 
+// In whole-partition mode the domain is the whole partition, and only up to 20 faces.
+TEST(TopologicalCleanUp, AWholePartitionIsOneDomainWhenSmallEnough)
+{
+  struct Case
+  {
+    int side;
+    int domains;
+  };
+  for (const Case& c : {Case{4, 1}, Case{5, 0}})
+  {
+    SCOPED_TRACE(c.side);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    const std::vector<VyrQelStNode*> nodes = flat.Grid(c.side, c.side, 8.0, 20.0, 5.0);
+    const int row = c.side + 1;
+    VyrQelStObject* ends[2] = {nodes[2 * row + 2], nodes[3 * row + 2]};
+    VyrQelStSwap swap(flat.test.studio, VyrQelStOperatorModeEdition);
+    swap.SetObject(VyrQelStEdge::Find(2, ends, nullptr));
+    swap.SetSwaper(nodes[2 * row + 1]);
+    int done = 0;
+    ASSERT_GE(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+    swap.Execute(done, nullptr);
+    ASSERT_EQ(done, 1);
+    VyrQelStTopologicalCleanUp cleanUp(flat.test.studio);
+    int count = -1;
+    VyrQelStCleanUpDomain** records = nullptr;
+    ASSERT_EQ(cleanUp.DetectDomains(flat.face, count, records, nullptr, nullptr, 1), S_OK);
+    ASSERT_EQ(count, c.domains);
+    if (count == 0)
+      continue;
+    EXPECT_EQ(records[0]->_Faces->GetNumberOf(), c.side * c.side);
+    EXPECT_EQ(records[0]->_Contour->GetNumberOf(), 4 * c.side);
+    // Four right corners and opposite sides of as many edges.
+    EXPECT_EQ(records[0]->_Kind, 2);
+  }
+}
+
+// The patch round the turned edge can be cleaned, unless its partition may not be smoothed or
+// changed, or one of its faces is frozen.
+TEST(TopologicalCleanUp, ADomainIsCleanedOnlyWhereEverythingMayChange)
+{
+  enum Refusal {
+    None,
+    NotSmoothable,
+    NotOptimizable,
+    FrozenFace,
+  };
+  for (const Refusal refusal : {None, NotSmoothable, NotOptimizable, FrozenFace})
+  {
+    SCOPED_TRACE(refusal);
+    TurnedGrid grid;
+    ASSERT_TRUE(grid.flat.IsReady());
+    ASSERT_EQ(grid.turned, 1);
+    if (!HasWorkStudio(grid.flat))
+      GTEST_SKIP() << "no work studio can be built in this studio";
+    VyrQelStTopologicalCleanUp cleanUp(grid.flat.test.studio);
+    ASSERT_EQ(cleanUp.InitWorkStudio(), S_OK);
+    int count = 0;
+    VyrQelStCleanUpDomain** records = nullptr;
+    ASSERT_EQ(cleanUp.DetectDomains(grid.flat.face, count, records, nullptr, nullptr, 0), S_OK);
+    ASSERT_EQ(count, 1);
+    if (refusal == NotSmoothable)
+      grid.flat.face->SetSmoothable(0, 0);
+    else if (refusal == NotOptimizable)
+      grid.flat.face->SetTopoOptimizable(0, 0);
+    else if (refusal == FrozenFace)
+      (*records[0]->_Faces)[0]->Freeze(0);
+    cleanUp.SetCurrentDomain(records[0]);
+    if (refusal == None)
+      EXPECT_GE(cleanUp.EvaluateDomain(1, 1), 2);
+    else
+      EXPECT_EQ(cleanUp.EvaluateDomain(1, 1), 1);
+  }
+}
+
 TEST(TopologicalCleanUp, RefusalsAndPassesLeaveTheMeshAsItIs)
 {
   int attempted = -1;
@@ -429,6 +506,94 @@ TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
   EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeEdge), edges);
   EXPECT_EQ(VyrTestNodePositions(grid.flat.face), before);
   EXPECT_NEAR(VyrTestArea(grid.flat.face), 1600.0, 1e-6);
+}
+
+namespace
+{
+// Keeps the last event it is told of.
+struct LastEventDebugger : VyrQelDebugger
+{
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    last = record;
+    return VyrQelDebugger::Notify(record);
+  }
+  VyrQelDebugEvent last;
+};
+}  // namespace
+
+// A rebuilt patch is told to the debugger as an executed clean-up of the partition, with the box of
+// the rebuilt faces when it asks for one; its stop request makes the clean-up fail.
+TEST(TopologicalCleanUp, TheDebuggerHearsOfEachRebuiltPatchAndMayStopTheCleanUp)
+{
+  for (const bool stop : {false, true})
+  {
+    SCOPED_TRACE(stop);
+    TurnedGrid grid;
+    ASSERT_TRUE(grid.flat.IsReady());
+    ASSERT_EQ(grid.turned, 1);
+    if (!HasWorkStudio(grid.flat))
+      GTEST_SKIP() << "no work studio can be built in this studio";
+    LastEventDebugger debugger;
+    debugger.RequestBoxes(true);
+    debugger.RequestStop(stop);
+    grid.flat.test.studio->SetDebugger(&debugger);
+    int attempted = 0;
+    int executed = 0;
+    const HRESULT cleaned =
+        VyrQelStTopologicalCleanUp::CleanUpPartition(grid.flat.face, attempted, executed, 0);
+    grid.flat.test.studio->SetDebugger(nullptr);
+    EXPECT_EQ(cleaned, stop ? E_FAIL : S_OK);
+    EXPECT_EQ(executed, 1);
+    EXPECT_EQ(debugger.GetNumberOfEvents(), 1);
+    EXPECT_EQ(debugger.last.Kind, 5);
+    EXPECT_EQ(debugger.last.Name, VyrUnicodeString("CleanUp"));
+    EXPECT_EQ(debugger.last.Tag, grid.flat.face->GetTag());
+    // The patch lies inside the grid, from (20, 5) to (60, 45).
+    ASSERT_FALSE(debugger.last.Box1.IsEmpty());
+    const VyrMathPoint low = debugger.last.Box1.GetLow();
+    const VyrMathPoint high = debugger.last.Box1.GetHigh();
+    EXPECT_GE(low.GetX(), 20.0 - 1e-9);
+    EXPECT_GE(low.GetY(), 5.0 - 1e-9);
+    EXPECT_LE(high.GetX(), 60.0 + 1e-9);
+    EXPECT_LE(high.GetY(), 45.0 + 1e-9);
+    EXPECT_GT(high.GetX() - low.GetX(), 0.0);
+    ExpectStudioSound(*grid.flat.test.studio);
+  }
+}
+
+// The analysis of a face for editing takes the face out of its patch: what is left is an irregular
+// domain, shown with its faces in one colour and its corners as reflex or convex.
+TEST(TopologicalCleanUp, TheAnalysedDomainIsShownByItsKindAndCorners)
+{
+  TurnedGrid grid;
+  ASSERT_TRUE(grid.flat.IsReady());
+  ASSERT_EQ(grid.turned, 1);
+  if (!HasWorkStudio(grid.flat))
+    GTEST_SKIP() << "no work studio can be built in this studio";
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(grid.flat.test.studio->SetVisu(viewer), S_OK);
+  VyrQelStListOfObjects around(8);
+  grid.nodes[2 * 6 + 2]->GetLinkedFaces(around, nullptr);
+  ASSERT_GT(around.GetNumberOf(), 0);
+  VyrQelStTopologicalCleanUp* kept = nullptr;
+  EXPECT_EQ(VyrQelStAnalyseStructuredIrregularities(static_cast<VyrQelStFace*>(around[0]), kept, 1), S_OK);
+  grid.flat.test.studio->SetVisu(nullptr);
+  EXPECT_EQ(VyrQelStDeleteStructuredIrregularities(kept), S_OK);
+  std::map<std::pair<int, int>, int> shown;  // (dimension, colour) -> objects
+  for (const auto& [object, colour] : seen->objects)
+    ++shown[{object->GetDimension(), colour}];
+  const int faces = shown[{2, 247}];
+  const int reflex = shown[{0, 243}];
+  const int convex = shown[{0, 245}];
+  EXPECT_GT(faces, 0);
+  EXPECT_GT(reflex, 0);
+  EXPECT_GT(convex, 0);
+  EXPECT_EQ(faces + reflex + convex, static_cast<int>(seen->objects.size()));
+  for (const auto& [object, colour] : seen->objects)
+    EXPECT_NE(object, around[0]);
 }
 
 TEST(TopologicalCleanUp, TheCoverOfAStudioRebuildsAPatchAndVisitsNoRemovedObject)
@@ -682,6 +847,16 @@ TEST(TopologicalCleanUp, TheAnalysisCountsTheTurnedPatchAndTheFaceOptimisationRe
   EXPECT_NE(summary.find("***Irregular domain****\nNb Domaines = " + std::to_string(counts[0]) + "\n"),
             std::string::npos)
       << summary;
+  // The partition form, with its trace flag before its show flag, counts and prints the same.
+  int inPartition[5] = {-1, -1, -1, -1, -1};
+  const std::string partitionSummary = VyrTestPrinted([&] {
+    EXPECT_EQ(VyrQelStAnalyseStructuredIrregularities(grid.flat.face, inPartition[0], inPartition[1],
+                                                      inPartition[2], inPartition[3], inPartition[4], 1, 0),
+              S_OK);
+  });
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(inPartition[k], counts[k]) << k;
+  EXPECT_EQ(partitionSummary, summary);
 
   // Optimising from a face of the patch rebuilds it as the grid.
   VyrQelStListOfObjects around(8);

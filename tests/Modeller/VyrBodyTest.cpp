@@ -539,7 +539,7 @@ TEST(Services, LineDataIsThatOfStraightEdgesOnly)
     if (!edge->GetCurve()->IsATypeOf("VyrLine"))
     {
       ++curved;
-      EXPECT_EQ(VyrQelWdnServices::GetLineData(edge, line), S_FALSE);
+      EXPECT_EQ(VyrQelWdnServices::GetLineData(edge, line), E_FAIL);
     }
   }
   EXPECT_GT(curved, 0);

@@ -2,8 +2,10 @@
 // same or the reverse direction and onto a chain of two edges; and the node-transformation spec,
 // whose moves are undone when it leaves its done state.
 #include "VyrBodyBuilder.h"
+#include "VyrCurve.h"
 #include "VyrEQelStMapping1DSpec.h"
 #include "VyrEQelStMoveNodeSpec.h"
+#include "VyrEdge.h"
 #include "VyrHostOptions.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelStSpec.h"
@@ -14,6 +16,8 @@
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelExtIStSpec.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelPath.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
@@ -25,10 +29,12 @@
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrResult.h"
+#include "VyrTestBodies.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrUnicodeString.h"
+#include "VyrVertex.h"
 
 #include <gtest/gtest.h>
 
@@ -606,6 +612,65 @@ TEST(MoveNodeSpec, TheHostsTransformationGivesTheDistanceAndTheDirectionItsModes
   for (int p = 0; p < 4; ++p)
     EXPECT_EQ(Reals(spec.Get(), points[p]), (std::vector<double>{10.0 * p, 10.0 * p + 1, 10.0 * p + 2})) << points[p];
   EXPECT_EQ(spec->LoadAttributes(nullptr), E_INVALIDARG);
+}
+
+// The direction of a geometry is that of a straight edge, from its start to its end; a curved edge
+// gives none: the translation is left without a direction, and the propagation fails to load.
+TEST(MoveNodeSpec, TheDirectionOfAGeometryIsThatOfAStraightEdgeOnly)
+{
+  VyrBody_var box = VyrTestBodies::Box();
+  VyrBody_var tube = VyrTestBodies::Tube();
+  auto* straight = static_cast<VyrEdge*>(box->GetCell(1, 1));
+  VyrEdge* curved = nullptr;
+  for (int e = 1; e <= tube->GetNumberOfCells(1) && !curved; ++e)
+    if (auto* edge = static_cast<VyrEdge*>(tube->GetCell(1, e)); !edge->GetCurve()->IsATypeOf("VyrLine"))
+      curved = edge;
+  ASSERT_NE(curved, nullptr);
+  double start[3];
+  double end[3];
+  ASSERT_TRUE(straight->GetVertex(0)->GetPoint(start));
+  ASSERT_TRUE(straight->GetVertex(1)->GetPoint(end));
+  const double length = std::hypot(end[0] - start[0], end[1] - start[1], end[2] - start[2]);
+  ASSERT_GT(length, 0.0);
+  const std::vector<double> along{(end[0] - start[0]) / length, (end[1] - start[1]) / length,
+                                  (end[2] - start[2]) / length};
+
+  for (const auto& [kind, spec] : {std::pair{"translation", "VyrQelStudioNodeTransformationSpec"},
+                                   std::pair{"propagation", "VyrQelStudioPropagationSpec"}})
+    for (VyrEdge* edge : {straight, curved})
+    {
+      SCOPED_TRACE(std::string(kind) +
+                   (edge == straight ? " along a straight edge" : " along a curved edge"));
+      VyrBaseUnknown_var host;
+      host.Attach(new VyrObject(spec, "VyrQelLocalSpecification_Memory"));
+      VyrIQelLocalSpecification_var local(host.Get());
+      ASSERT_TRUE(local);
+      local->SetAttribute("TransformationMode", 1);
+      local->SetAttribute("SelectionMode", 1);
+      local->SetAttribute("Distance", 4.0);
+      local->SetAttribute("PropagationMode", 3);
+      VyrQelPath* path = new VyrQelPath();
+      path->SetBody(edge == straight ? box.Get() : tube.Get());
+      path->SetCells({edge});
+      VyrQelListOfPath paths;
+      paths.Append(path);
+      path->Release();
+      ASSERT_EQ(local->AddSupports("Geometry", paths), S_OK);
+      VyrIQelStSpec_var loaded(host.Get());
+      ASSERT_TRUE(loaded);
+      const HRESULT result = loaded->LoadAttributes(local.Get());
+      const std::vector<double> direction = Reals(loaded.Get(), "Direction");
+      if (edge == curved)
+      {
+        EXPECT_EQ(SUCCEEDED(result), kind == std::string("translation"));
+        EXPECT_TRUE(direction.empty());
+        continue;
+      }
+      EXPECT_EQ(result, S_OK);
+      ASSERT_EQ(direction.size(), 3u);
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(direction[k], along[k], 1e-9);
+    }
 }
 
 // Of a four-sided face, the edge whose own spec holds it is the source and the opposite edge the

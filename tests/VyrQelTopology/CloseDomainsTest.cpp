@@ -983,7 +983,8 @@ TEST(CloseDomains, AShortCrackFromAJunctionGoesAsAMicroEdgeOrByItsStart)
 // An isolated edge whose end lies inside the layers around a hole is trimmed back to the band's
 // edge: dropped when the band reaches past its whole length, left when it reaches in by less than
 // a hundredth of the band, else cut at the band's edge, and the rest dropped too when it is shorter
-// than the minimum size. Arguments outside the band change nothing.
+// than the minimum size. The cut is made at the end that lies in the band, whichever end is being
+// treated. Arguments outside the band change nothing.
 TEST(CloseDomains, AnIsolatedEdgeIsTrimmedToTheBandItReachesInto)
 {
   struct Case
@@ -993,6 +994,7 @@ TEST(CloseDomains, AnIsolatedEdgeIsTrimmedToTheBandItReachesInto)
     double distance, band;
     bool trimmed;
     std::vector<std::array<double, 4>> active;  // the pieces of the crack left in use
+    double endX = 20.0;                         // the end of the crack in the band
   } cases[] = {
       {"no facing edge", false, 1.0, 2.0, false, {{20, 10, 24, 10}}},
       {"outside the band", true, 2.0, 2.0, false, {{20, 10, 24, 10}}},
@@ -1000,6 +1002,7 @@ TEST(CloseDomains, AnIsolatedEdgeIsTrimmedToTheBandItReachesInto)
       {"a band past the whole edge", true, 1.0, 6.0, true, {}},
       {"a band reaching in by a hair", true, 9.995, 10.0, true, {{20, 10, 24, 10}}},
       {"a band reaching in by 1", true, 9.0, 10.0, true, {{21, 10, 24, 10}}},
+      {"a band reaching in by 1 at the far end", true, 9.0, 10.0, true, {{20, 10, 23, 10}}, 24.0},
       {"a band leaving less than the minimum size", true, 6.2, 10.0, true, {}},
   };
   for (const Case& c : cases)
@@ -1036,7 +1039,9 @@ TEST(CloseDomains, AnIsolatedEdgeIsTrimmedToTheBandItReachesInto)
     // which binds its end.
     ASSERT_EQ(oper.Execute(0), S_OK);
     ASSERT_NE(ActiveEdgeBetween(manager, 20, 10, 24, 10), nullptr);
-    EXPECT_EQ(oper.TrimEdgeInLayer(c.facing ? facing : nullptr, c.distance, c.band), c.trimmed);
+    VyrQelTopVertex* inBand = VertexAt(manager, c.endX, 10);
+    ASSERT_NE(inBand, nullptr);
+    EXPECT_EQ(oper.TrimEdgeInLayer(c.facing ? facing : nullptr, c.distance, c.band, inBand), c.trimmed);
     ExpectTopologySound(manager);
     int pieces = 0;
     for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge;

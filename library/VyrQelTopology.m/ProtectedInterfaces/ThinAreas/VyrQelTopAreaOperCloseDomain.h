@@ -108,7 +108,9 @@ public:
 
   // The treatments of Execute.
   HRESULT ExecuteForIsolateEdge(VyrQelTopVertex* a, VyrQelTopVertex* b);
-  bool TrimEdgeInLayer(VyrQelTopEdge* facing, double distance, double band);
+  // Trims the first edge out of the band of hole layers that its end `end`, at `distance` from
+  // `facing`, lies in: true when the edge was dropped, cut back from that end, or needed no trim.
+  bool TrimEdgeInLayer(VyrQelTopEdge* facing, double distance, double band, VyrQelTopVertex* end);
   void TryToSuppressIsolateEdge(VyrQelTopEdge* facingA, double abscissaA, double distanceA, VyrQelTopEdge* facingB,
                                 double abscissaB, double distanceB);
   HRESULT TryToInactivateVertex(VyrQelTopDomain* domain, VyrQelTopEdge* edge, double abscissa, double distance);

@@ -401,12 +401,14 @@ HRESULT VyrQelTopAreaOperCloseDomain::ExecuteForIsolateEdge(VyrQelTopVertex* a, 
     int kind = 0;
     double band = 0.0;
     bool inBand = false;
+    VyrQelTopVertex* vertex = nullptr;
   };
   End ends[2];
   VyrQelTopVertex* vertices[2] = {a, b};
   for (int i = 0; i < 2; ++i)
   {
     End& end = ends[i];
+    end.vertex = vertices[i];
     if (FAILED(GetProximity(vertices[i], end.facing, end.abscissa, end.distance, end.domain, end.spec, end.kind,
                             end.band)))
       return S_OK;
@@ -427,7 +429,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::ExecuteForIsolateEdge(VyrQelTopVertex* a, 
   else if (ends[0].inBand || ends[1].inBand)
   {
     for (const End& end : ends)
-      if (end.inBand && TrimEdgeInLayer(end.facing, end.distance, end.band))
+      if (end.inBand && TrimEdgeInLayer(end.facing, end.distance, end.band, end.vertex))
         return S_OK;
   }
   TryToSuppressIsolateEdge(ends[0].facing, ends[0].abscissa, ends[0].distance, ends[1].facing, ends[1].abscissa,
@@ -492,10 +494,11 @@ void VyrQelTopAreaOperCloseDomain::TryToSuppressIsolateEdge(VyrQelTopEdge* facin
   }
 }
 
-bool VyrQelTopAreaOperCloseDomain::TrimEdgeInLayer(VyrQelTopEdge* facing, double distance, double band)
+bool VyrQelTopAreaOperCloseDomain::TrimEdgeInLayer(VyrQelTopEdge* facing, double distance, double band,
+                                                   VyrQelTopVertex* end)
 {
   VyrQelTopEdge* edge = FirstEdge();
-  if (!facing || distance < 0.0 || band < 0.0 || distance >= band || !edge)
+  if (!facing || distance < 0.0 || band < 0.0 || distance >= band || !edge || !end)
     return false;
   const double depth = band - distance;
   if (depth > edge->GetLengthOnTess())
@@ -506,7 +509,8 @@ bool VyrQelTopAreaOperCloseDomain::TrimEdgeInLayer(VyrQelTopEdge* facing, double
   }
   if (std::fabs(depth) < kLayerDepthRatio * band)
     return true;
-  VyrQelTopEdge* rest = CutEdgeNearVertex(2, edge, _Vertex, depth, nullptr, nullptr);
+  // The edge is cut back from the end that reaches into the band, which need not be the bound vertex.
+  VyrQelTopEdge* rest = CutEdgeNearVertex(2, edge, end, depth, nullptr, nullptr);
   if (!rest)
     return false;
   if (rest->GetLengthOnTess() < _MinSize)

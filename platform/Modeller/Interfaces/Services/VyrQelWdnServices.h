@@ -40,8 +40,8 @@ public:
   // The diameter of the circle that an edge's curve lies on: -1 with S_FALSE when the curve is no
   // circle, E_FAIL for a null edge or an edge without curve.
   static HRESULT IsInCircle(const VyrEdge* edge, VyrSoftwareConfiguration* configuration, double& diameter);
-  // The line that an edge's curve lies on, from its start towards its end: S_FALSE, with the line
-  // unchanged, when the curve is no straight line; E_FAIL for a null edge or an edge without curve.
+  // The line that an edge's curve lies on, from its start towards its end. E_FAIL, with the line
+  // unchanged, for a null edge, an edge without curve or one whose curve is no straight line.
   static HRESULT GetLineData(const VyrEdge* edge, VyrMathLine& line);
 
   // Of a body: the lowest and highest dimension of its domains (3 lump, 2 shell, 1 wire) and its

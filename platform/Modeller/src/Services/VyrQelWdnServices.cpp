@@ -124,8 +124,9 @@ HRESULT VyrQelWdnServices::GetLineData(const VyrEdge* edge, VyrMathLine& line)
   const VyrCurve* curve = edge ? edge->GetCurve() : nullptr;
   if (!curve)
     return E_FAIL;
+  // A curved edge has no line to give: its callers must not take the line for its direction.
   if (!curve->IsATypeOf("VyrLine"))
-    return S_FALSE;
+    return E_FAIL;
   // The edge's own ends: the curve of a line runs without bound.
   VyrCrvLimits limits;
   edge->GetLimits(limits);

@@ -368,9 +368,9 @@ TEST(BeadRule, AStreamedBeadRecordIsHandedOutWithTheTagItWasReadWith)
     int vertices;
     int tag;
   };
-  for (const Case c : {Case{2, 0}})
+  for (const Case c : {Case{2, 0}, Case{0, 1}, Case{2, 2}, Case{3, 0}})
   {
-    SCOPED_TRACE(c.tag);
+    SCOPED_TRACE(::testing::Message() << c.vertices << " vertices, tag " << c.tag);
     PanelWithBeads panel;
     ASSERT_TRUE(SUCCEEDED(panel.part.built));
     VyrQelTopFeature* bead = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);

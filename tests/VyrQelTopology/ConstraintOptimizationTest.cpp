@@ -21,6 +21,7 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrTestStudio.h"
 #include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrScopeExit.h"
 #include "VyrTestMeshPart.h"
@@ -163,6 +164,48 @@ TEST(ConstraintOptimization, AnEdgeAtASquareCreaseStaysWhileTheStepChecksTheGeom
     EXPECT_EQ(count, c.goes ? 1 : 0);
     EXPECT_EQ(plate.internal->IsActive(), !c.goes);
     EXPECT_EQ(plate.Domains(), c.goes ? 1 : 2);
+    ExpectTopologySound(plate.Manager());
+  }
+}
+
+// A vertex that the studio names goes as an edge does: a vertex between two straight edges in a line
+// at once, the two edges joining into one; a square corner of the plate stays while the step checks
+// the vertex's angle, and goes at a step that checks nothing.
+TEST(ConstraintOptimization, ANamedVertexGoesUnlessTheStepKeepsItsCorner)
+{
+  struct Case
+  {
+    const char* name;
+    double x, y;  // the vertex named
+    int step;
+    bool goes;
+  };
+  for (const Case& c : {Case{"in a straight side, step 0", 30.0, 0.0, 0, true},
+                        Case{"square corner, step 0", 60.0, 0.0, 0, false},
+                        Case{"square corner, step 2", 60.0, 0.0, 2, true}})
+  {
+    SCOPED_TRACE(c.name);
+    SplitPlate plate(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {30, 0, 0}, {60, 0, 0}, {60, 30, 0}, {0, 30, 0}}));
+    ASSERT_TRUE(plate.fixture.ready);
+    ASSERT_TRUE(plate.constraints);
+    VyrQelTopVertex* named = nullptr;
+    for (VyrQelTopVertex* vertex = plate.Manager().GetFirstVertex(); vertex;
+         vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+    {
+      double xyz[3];
+      vertex->GetCoor(xyz);
+      if (vertex->IsActive() && std::hypot(xyz[0] - c.x, xyz[1] - c.y) < 1e-6)
+        named = vertex;
+    }
+    ASSERT_NE(named, nullptr);
+    const int edges = plate.fixture.built.Active(Dimension::Edge);
+    int count = -1;
+    VyrRawCollint tags;
+    tags.Append(static_cast<int>(named->GetTag()));
+    EXPECT_EQ(plate.constraints->OptimizeConstraints(c.step, tags, count), S_OK);
+    EXPECT_EQ(count, c.goes ? 1 : 0);
+    EXPECT_EQ(named->IsActive(), !c.goes);
+    EXPECT_EQ(plate.fixture.built.Active(Dimension::Edge), c.goes ? edges - 1 : edges);
     ExpectTopologySound(plate.Manager());
   }
 }

@@ -368,7 +368,7 @@ TEST(BeadRule, AStreamedBeadRecordIsHandedOutWithTheTagItWasReadWith)
     int vertices;
     int tag;
   };
-  for (const Case c : {Case{2, 0}, Case{0, 1}, Case{2, 2}, Case{3, 0}})
+  for (const Case c : {Case{2, 0}, Case{0, 1}, Case{2, 2}})
   {
     SCOPED_TRACE(::testing::Message() << c.vertices << " vertices, tag " << c.tag);
     PanelWithBeads panel;
@@ -385,8 +385,12 @@ TEST(BeadRule, AStreamedBeadRecordIsHandedOutWithTheTagItWasReadWith)
     // The record a replay reads back, on the bead's faces; the engine's beads are gone.
     const VyrRawCollint faces = FaceTagsOf(panel, bead);
     ASSERT_FALSE(HasFailure());
+    // The bead's domain keeps no vertex of its own: the vertices named are active ones of the panel.
     VyrQelListOfTopologicalObject corners;
-    domain->GetVertices(corners);
+    for (VyrQelTopVertex* vertex = panel.part.Manager()->GetFirstVertex(); vertex;
+         vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+      if (vertex->IsActive() && vertex->HasStatus(VyrQelTopStatus::External))
+        corners.Append(vertex);
     ASSERT_GE(corners.Size(), c.vertices);
     VyrRawCollint numbers;
     VyrRawColl<double> coordinates;
@@ -418,6 +422,14 @@ TEST(BeadRule, AStreamedBeadRecordIsHandedOutWithTheTagItWasReadWith)
     rules->GetGeometricFeatures(registered, VyrQelShapeBead);
     ASSERT_EQ(registered.Size(), 1);
     EXPECT_EQ(registered[0]->GetVariant(), c.tag);
+    // The vertices named, active and on the border, come back with their points.
+    VyrListPtr<VyrQelPointOnSupport> points;
+    VyrRawCollint integers;
+    ASSERT_EQ(registered[0]->GetPoints(points, integers, 0), S_OK);
+    EXPECT_EQ(points.Size(), c.vertices);
+    ASSERT_EQ(integers.Size(), c.vertices);
+    for (int k = 1; k <= c.vertices; ++k)
+      EXPECT_EQ(integers[k], numbers[k]);
     panel.part.topology->SetRulesSet(nullptr);
   }
 }

@@ -434,6 +434,52 @@ TEST(BeadRule, AStreamedBeadRecordIsHandedOutWithTheTagItWasReadWith)
   }
 }
 
+// A bead record that names its domain alone (as an older stream wrote it) is read on the domain's
+// faces: the rule rewrites its supports with them and rebuilds the bead from it.
+TEST(BeadRule, ARecordOnTheBeadsDomainIsReadOnItsFaces)
+{
+  PanelWithBeads panel;
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  VyrQelTopFeature* bead = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
+  ASSERT_NE(bead, nullptr);
+  VyrQelRulesSet_var rules;
+  ProcessBeadsUnderTheirRule(panel, rules);
+  ASSERT_FALSE(HasFailure());
+  const unsigned domain = bead->GetTagDomain();
+  ASSERT_NE(domain, 0u);
+  const VyrRawCollint faces = FaceTagsOf(panel, bead);
+  ASSERT_FALSE(HasFailure());
+  const VyrRawCollint onDomain{static_cast<int>(domain)};
+  const VyrRawCollint none;
+  const double ranges[6] = {1.0, 100.0, 1.0, 100.0, 1.0, 500.0};
+  const int tag = 1;
+  VyrQelGeometricFeature* record = panel.part.Algorithms()->GetModifier()->CreateGeometricFeature(
+      VyrQelShapeBead, 3, ranges, &onDomain, &none, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &tag);
+  ASSERT_NE(record, nullptr);
+  VyrQelTopFeature* beads = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
+  panel.features->DeleteAll(beads);
+
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeBead", rule), S_OK);
+  rules->AddRule(rule);
+  rule->Release();
+  EXPECT_EQ(rule->Execute(panel.part.topology, static_cast<VyrQelRuleProcessPhase>(2)), S_OK);
+  VyrRawCollint supports;
+  VyrRawCollint second;
+  ASSERT_EQ(record->GetSupports(supports, second, nullptr, 0), S_OK);
+  std::multiset<int> read(supports.begin(), supports.end());
+  EXPECT_EQ(read, std::multiset<int>(faces.begin(), faces.end()));
+  EXPECT_EQ(second.Size(), 0);
+  VyrQelList<VyrQelGeometricFeature> registered;
+  rules->GetGeometricFeatures(registered, VyrQelShapeBead);
+  ASSERT_EQ(registered.Size(), 1);
+  VyrRawCollint handed;
+  ASSERT_EQ(registered[0]->GetSupports(handed, second, nullptr, 0), S_OK);
+  ASSERT_EQ(handed.Size(), 1);
+  EXPECT_EQ(static_cast<unsigned>(handed[1]), domain);
+  panel.part.topology->SetRulesSet(nullptr);
+}
+
 // The faces handed to the bead rule must all be faces: a list that also names the bead's domain
 // gives no feature, the faces alone give one on that domain.
 TEST(BeadRule, AFaceListNamingAnythingButFacesGivesNoFeature)

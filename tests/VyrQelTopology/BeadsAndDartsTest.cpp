@@ -289,6 +289,40 @@ TEST(BeadRule, ASuppressionFeatureForEachBeadWithFacesInTheRuleScope)
                 VyrQelShapeBead, count),
             S_OK);
   EXPECT_EQ(count, 0);
+
+  // On a replay, without beads, the record on the CAD faces gives the suppression feature back with
+  // the same ranges, and no second record.
+  VyrQelList<VyrQelGeometricFeature> records;
+  panel.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeBead, records);
+  ASSERT_EQ(records.Size(), 1);
+  VyrRawCollint first;
+  VyrRawCollint cadFaces;
+  ASSERT_EQ(registered[0]->GetSupports(first, cadFaces, nullptr, 0), S_OK);
+  VyrQelTopFeature* beads = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
+  panel.features->DeleteAll(beads);
+  rules->ResetGeometricFeatures();
+  std::string printed = VyrTestPrinted([&] {
+    EXPECT_EQ(VyrEQelTopRuleRecognizeBead::CreateSuppressBeadFeatures(rules.Get(), panel.part.Algorithms(), nullptr,
+                                                                      VyrQelShapeBead, count),
+              S_OK);
+  });
+  EXPECT_EQ(count, 1);
+  EXPECT_NE(printed.find("Streamed Geometrical feature already exist for suppress bead rule\n"), std::string::npos)
+      << printed;
+  VyrQelList<VyrQelGeometricFeature> again;
+  rules->GetGeometricFeatures(again, VyrQelShapeBead);
+  ASSERT_EQ(again.Size(), 1);
+  VyrRawCollint againFirst;
+  VyrRawCollint againFaces;
+  ASSERT_EQ(again[0]->GetSupports(againFirst, againFaces, nullptr, 0), S_OK);
+  EXPECT_EQ(againFirst.Size(), 0);
+  EXPECT_EQ(std::vector<int>(againFaces.begin(), againFaces.end()), std::vector<int>(cadFaces.begin(), cadFaces.end()));
+  double againWidths[2] = {0.0, 0.0};
+  ASSERT_EQ(again[0]->GetGeometricParameter(0, againWidths), S_OK);
+  EXPECT_EQ(againWidths[1], widths[1]);
+  records.RemoveAll();
+  panel.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeBead, records);
+  EXPECT_EQ(records.Size(), 1);
   panel.part.topology->SetRulesSet(nullptr);
 }
 

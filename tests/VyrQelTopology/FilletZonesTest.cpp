@@ -39,6 +39,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A built part's topology as a request hands it to the rules: with a mesh part.
@@ -1244,4 +1245,42 @@ TEST(FilletZones, AnEndRecordNearAVertexOfOneSideOnlyKeepsItsPlace)
   EXPECT_LT(before[1].DistanceTo(after[1]), 1e-9);
   EXPECT_EQ(narrow->GetStartSideAbscissa(), startAbscissa);
   EXPECT_EQ(narrow->GetEndSideAbscissa(), endAbscissa);
+}
+
+// A band that turns by less than six degrees across its width is no fillet. While the rule set holds
+// default fillet rules the rule keeps its domains in the topology's filtered set, which later runs
+// skip; with only user rules nothing is filtered.
+TEST(FilletZones, AFlatBandIsFilteredOnlyUnderDefaultRules)
+{
+  for (const auto& [lateType, filtered] :
+       {std::pair{"VyrQelStFilletRule", false}, std::pair{"VyrQelStFilletRule_Default", true}})
+  {
+    SCOPED_TRACE(lateType);
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::EllipticRing(50.0, 10.0, 10.0, 0.0, 0.1, 1), 2.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    AddRangeRule(*rules, lateType, VyrQelShapeFillet, 0.0, 20.0, 0.0, 100.0);
+    ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFillet", rule), S_OK);
+    rule->SetActivity(1);
+    rules->AddRule(rule);
+    rule->Release();
+    VyrTestMeshPart mesh("Shape");
+    VyrTestRequestTopology request(part.topology, mesh.part);
+    std::vector<unsigned> domains;
+    for (VyrQelTopDomain* domain = part.Manager()->GetFirstDomain(); domain; domain = domain->GetNext())
+      if (domain->IsActive())
+        domains.push_back(domain->GetTag());
+    ASSERT_FALSE(domains.empty());
+    for (int run = 0; run < 2; ++run)
+    {
+      EXPECT_EQ(rule->Execute(&request, static_cast<VyrQelRuleProcessPhase>(3)), S_OK);
+      EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 0);
+      for (const unsigned domain : domains)
+        EXPECT_EQ(part.Manager()->IsFilteredStreamNumberInMap(domain, 0) != 0, filtered) << domain;
+    }
+    part.topology->SetRulesSet(nullptr);
+  }
 }

@@ -1284,3 +1284,47 @@ TEST(FilletZones, AFlatBandIsFilteredOnlyUnderDefaultRules)
     part.topology->SetRulesSet(nullptr);
   }
 }
+
+// A flat ring under an automap rule is an annulus: one feature on its domain, of the ring's width,
+// tagged 1 as annuli are, without corners since its two circles have none; the counts say so.
+TEST(FilletZones, AFlatRingIsOneAnnulusFeatureOfItsWidth)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::Annulus(20.0, 10.0), 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddRangeRule(*rules, "VyrQelStAutoMapRule", VyrQelShapeRectangle, 0.0, 500.0, 0.0, -1.0);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeRectangle", rule), S_OK);
+  rule->SetActivity(1);
+  rules->AddRule(rule);
+  rule->Release();
+  VyrTestMeshPart mesh("Shape");
+  VyrTestRequestTopology request(part.topology, mesh.part);
+  const std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(rule->Execute(&request, static_cast<VyrQelRuleProcessPhase>(3)), S_OK); });
+  for (const char* line : {"NbRectangles             : 0\n", "NbRectangleAnnulus       : 1\n",
+                           "NbRectangleAnnulusInScope: 1\n", "NbGeomFeat created       : 1\n"})
+    EXPECT_NE(printed.find(line), std::string::npos) << line << printed;
+  VyrQelList<VyrQelGeometricFeature> features;
+  rules->GetGeometricFeatures(features, VyrQelShapeRectangle);
+  ASSERT_EQ(features.Size(), 1);
+  const VyrQelGeometricFeature& ring = *features[0];
+  EXPECT_EQ(ring.GetVariant(), 1);
+  VyrListPtr<VyrQelPointOnSupport> points;
+  VyrRawCollint corners;
+  ASSERT_EQ(ring.GetPoints(points, corners, 0), S_OK);
+  EXPECT_EQ(corners.Size(), 0);
+  const Pair width = ParameterOf(ring, "Width");
+  EXPECT_NEAR(width.min, 10.0, 0.05);
+  EXPECT_NEAR(width.max, 10.0, 0.05);
+  VyrRawCollint supports;
+  VyrRawCollint second;
+  ASSERT_EQ(ring.GetSupports(supports, second, nullptr, 0), S_OK);
+  ASSERT_EQ(supports.Size(), 1);
+  const VyrQelTopologicalObject* domain = part.Manager()->GetObjectFromStreamNumber(static_cast<unsigned>(supports[1]));
+  ASSERT_NE(domain, nullptr);
+  EXPECT_EQ(domain->GetDimension(), VyrQelTopologicalDimension::Domain);
+  part.topology->SetRulesSet(nullptr);
+}

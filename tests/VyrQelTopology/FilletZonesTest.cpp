@@ -38,6 +38,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1326,5 +1327,54 @@ TEST(FilletZones, AFlatRingIsOneAnnulusFeatureOfItsWidth)
   const VyrQelTopologicalObject* domain = part.Manager()->GetObjectFromStreamNumber(static_cast<unsigned>(supports[1]));
   ASSERT_NE(domain, nullptr);
   EXPECT_EQ(domain->GetDimension(), VyrQelTopologicalDimension::Domain);
+  part.topology->SetRulesSet(nullptr);
+}
+
+// A quarter turn of a torus cut in two along a parallel: the piece whose two circles bound it alone
+// is an annulus, one fillet feature of the piece's chord, radius and turn, without corners.
+TEST(FilletZones, AToricRingIsOneAnnulusFilletOfItsChordRadiusAndTurn)
+{
+  BuiltPart part = BuiltPart::FromBody(
+      VyrBodyBuilder::EllipticRing(50.0, 10.0, 10.0, 0.0, 0.5 * std::numbers::pi, 2), 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddRangeRule(*rules, "VyrQelStFilletRule", VyrQelShapeFillet, 0.0, 50.0, 0.0, 100.0);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFillet", rule), S_OK);
+  rule->SetActivity(1);
+  rules->AddRule(rule);
+  rule->Release();
+  VyrTestMeshPart mesh("Shape");
+  VyrTestRequestTopology request(part.topology, mesh.part);
+  const std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(rule->Execute(&request, static_cast<VyrQelRuleProcessPhase>(3)), S_OK); });
+  for (const char* line : {"NbFilletAnnulus          : 1\n", "NbFilletAnnulusInScope   : 1\n"})
+    EXPECT_NE(printed.find(line), std::string::npos) << line << printed;
+  VyrQelList<VyrQelGeometricFeature> features;
+  rules->GetGeometricFeatures(features, VyrQelShapeFillet);
+  int annuli = 0;
+  const double chord = 2.0 * 10.0 * std::sin(std::numbers::pi / 8.0);
+  for (const VyrQelGeometricFeature* feature : features)
+  {
+    VyrListPtr<VyrQelPointOnSupport> points;
+    VyrRawCollint corners;
+    ASSERT_EQ(feature->GetPoints(points, corners, 0), S_OK);
+    if (corners.Size() != 0)
+      continue;  // a piece with corners: a rectangle
+    ++annuli;
+    EXPECT_EQ(points.Size(), 0);
+    const Pair width = ParameterOf(*feature, "Width");
+    const Pair radius = ParameterOf(*feature, "Radius");
+    const Pair angle = ParameterOf(*feature, "Angle");
+    EXPECT_NEAR(width.min, chord, 0.01 * chord);
+    EXPECT_NEAR(width.max, chord, 0.01 * chord);
+    EXPECT_NEAR(radius.min, 10.0, 0.05);
+    EXPECT_NEAR(radius.max, 10.0, 0.05);
+    EXPECT_NEAR(angle.min, 45.0, 0.5);
+    EXPECT_NEAR(angle.max, 45.0, 0.5);
+  }
+  EXPECT_EQ(annuli, 1);
   part.topology->SetRulesSet(nullptr);
 }

@@ -3,6 +3,9 @@
 #include "MadePart.h"
 #include "VyrBodyBuilder.h"
 #include "VyrIQelFeatureRecognitionServices.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopDomain.h"
@@ -129,4 +132,31 @@ TEST(FeatureRecognitionServices, ACircularDomainContourGivesItsMeasuresButNoHole
   int layers = 3;
   EXPECT_EQ(services->UpdateNbWasherLayersOnNonPlanSupport(foot, layers, widths), S_OK);
   EXPECT_EQ(layers, 3);
+}
+
+// Fillet-rib features are asked for domains: tags that name none are refused, and a domain of more
+// than two active contours (the plate around a grid of holes) gives none.
+TEST(FeatureRecognitionServices, FilletRibFeaturesNeedDomainsOfOneOrTwoContours)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RectangleWithHoleGrid(2, 20.0, 6.0), 5.0);
+  ASSERT_EQ(part.built, S_OK);
+  void* found = nullptr;
+  ASSERT_TRUE(SUCCEEDED(part.topology->QueryInterface(IID_VyrIQelFeatureRecognitionServices, &found)) && found);
+  VyrIQelFeatureRecognitionServices_var services;
+  services.Attach(static_cast<VyrIQelFeatureRecognitionServices*>(found));
+  VyrQelTopDomain* plate = nullptr;
+  for (VyrQelTopDomain* domain = part.Manager()->GetFirstDomain(); domain; domain = domain->GetNext())
+    if (domain->IsActive() && domain->GetNumberOfActiveContour() == 5)
+      plate = domain;
+  ASSERT_NE(plate, nullptr);
+  VyrRawCollint edges;
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    edges.Append(static_cast<int>(edge->GetTag()));
+  VyrQelList<VyrQelGeometricFeature> features;
+  EXPECT_EQ(services->CreateFilletRibFeatures(VyrRawCollint(), features, VyrQelShapeFillet, 1), E_FAIL);
+  EXPECT_EQ(services->CreateFilletRibFeatures(edges, features, VyrQelShapeFillet, 1), E_FAIL);
+  EXPECT_EQ(services->CreateFilletRibFeatures(VyrRawCollint{static_cast<int>(plate->GetTag())}, features,
+                                              VyrQelShapeFillet, 1),
+            S_OK);
+  EXPECT_EQ(features.Size(), 0);
 }

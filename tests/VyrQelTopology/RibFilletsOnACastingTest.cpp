@@ -522,3 +522,47 @@ TEST(RibFilletsOnACasting, UnderRibMeshingATriTangentDomainOfNoShapeGetsAFeature
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(CountTheHousingFeaturesUnderRibMeshing()), testing::ExitedWithCode(0), "");
 }
+
+// With "VyrQelFilletRuleNoSplitAuto" no domain is tested as a suitcase corner and only rectangles
+// and annuli keep their shape: the triangles and lenses count as undefined. Run in a process of its
+// own, as the switch is read once a process; the exit code says what was wrong.
+namespace
+{
+int CountTheHousingShapesWithoutSplits()
+{
+  setenv("VyrQelFilletRuleNoSplitAuto", "1", 1);
+  VyrBody_var body = CastHousing();
+  if (!body)
+    return 0;
+  int code = 0;
+  {
+    HousingRibDomains ribs(body);
+    if (ribs.housing.recognised != S_OK || ribs.processed != S_OK)
+      return 2;
+    HRESULT result = E_FAIL;
+    const std::string printed = RunTheRibRule(ribs.part(), result);
+    const auto count = [&printed](const char* label) { return PrintedCount(printed, label); };
+    const int domains = count(kDomainsLabel);
+    const int rectangles = count("NbRectangularDomains              : ");
+    const int annuli = count("NbAnnulusDomains                  : ");
+    const int undefined = count("NbUndefinedDomains                : ");
+    if (result != S_OK || domains <= 0)
+      code = 3;
+    else if (count("NbSuitcaseCorners                 : ") != 0)
+      code = 4;
+    else if (count("NbTriangularDomains               : ") != 0 || count("NbLensDomains                     : ") != 0)
+      code = 5;
+    else if (rectangles + annuli + undefined != domains || undefined <= 0)
+      code = 6;
+  }
+  return code;
+}
+}  // namespace
+
+TEST(RibFilletsOnACasting, WithoutSplitsOnlyRectanglesAndAnnuliKeepTheirShape)
+{
+  if (!CastHousing())
+    GTEST_SKIP() << "no cast housing in the corpus";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(CountTheHousingShapesWithoutSplits()), testing::ExitedWithCode(0), "");
+}

@@ -26,6 +26,7 @@
 #include "VyrScopeExit.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestNoParameters.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace
@@ -208,6 +211,30 @@ TEST(ConstraintOptimization, ANamedVertexGoesUnlessTheStepKeepsItsCorner)
     EXPECT_EQ(plate.fixture.built.Active(Dimension::Edge), c.goes ? edges - 1 : edges);
     ExpectTopologySound(plate.Manager());
   }
+}
+
+// A constrained edge cannot go whatever the criteria: it is found topologically invalid in the first
+// pass, which ends the passes, and its status table says so.
+TEST(ConstraintOptimization, AConstrainedEdgeIsRefusedOnceAndThePassesStop)
+{
+  SplitPlate plate;
+  ASSERT_TRUE(plate.fixture.ready);
+  ASSERT_TRUE(plate.constraints);
+  ASSERT_NE(plate.internal, nullptr);
+  plate.internal->SetFlag(VyrQelTopStatus::Constraint);
+  ASSERT_TRUE(plate.internal->IsConstraint());
+  VyrRawCollint tags = plate.Internal();
+  int count = -1;
+  const std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(plate.constraints->OptimizeConstraints(0, tags, count), S_OK); });
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(plate.internal->IsActive());
+  EXPECT_EQ(plate.Domains(), 2);
+  char line[64];
+  std::snprintf(line, sizeof line, "| %9u     |     %-20s|\n", plate.internal->GetTag(), "InvalidTopo");
+  EXPECT_NE(printed.find(line), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("try internal iteration"), std::string::npos) << printed;
+  ExpectTopologySound(plate.Manager());
 }
 
 // The verdict on the square crease by the manager's step: the faces' angle is not asked while the

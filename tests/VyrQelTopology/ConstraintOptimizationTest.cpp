@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -235,6 +236,62 @@ TEST(ConstraintOptimization, AConstrainedEdgeIsRefusedOnceAndThePassesStop)
   EXPECT_NE(printed.find(line), std::string::npos) << printed;
   EXPECT_EQ(printed.find("try internal iteration"), std::string::npos) << printed;
   ExpectTopologySound(plate.Manager());
+}
+
+// Two faces whose shared side is two edges, joined at a vertex of degree 2: either edge ends on that
+// vertex, so the steps that check free vertices keep it through all their passes, and the step that
+// checks nothing takes it out.
+TEST(ConstraintOptimization, AnEdgeEndingOnAVertexOfDegreeTwoGoesOnlyAtAStepWithoutCriteria)
+{
+  struct Case
+  {
+    int step;
+    bool goes;
+    int passes;
+  };
+  for (const Case& c : {Case{0, false, 3}, Case{1, false, 2}, Case{2, true, 1}})
+  {
+    SCOPED_TRACE(c.step);
+    SplitPlate plate(VyrBodyBuilder::PolygonSheets({{{-30, 0, 0}, {0, 0, 0}, {0, 15, 0}, {0, 30, 0}, {-30, 30, 0}},
+                                                    {{0, 0, 0}, {30, 0, 0}, {30, 30, 0}, {0, 30, 0}, {0, 15, 0}}}));
+    ASSERT_TRUE(plate.fixture.ready);
+    ASSERT_TRUE(plate.constraints);
+    VyrQelTopEdge* lower = nullptr;
+    for (VyrQelTopEdge* edge = plate.Manager().GetFirstEdge(); edge && !lower;
+         edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      if (!edge->IsActive() || edge->IsFree() || !start || !end)
+        continue;
+      double a[3];
+      double b[3];
+      start->GetCoor(a);
+      end->GetCoor(b);
+      if (std::fabs(a[0]) < 1e-6 && std::fabs(b[0]) < 1e-6 && std::min(a[1], b[1]) < 1e-6)
+        lower = edge;
+    }
+    ASSERT_NE(lower, nullptr);
+    ASSERT_EQ(plate.Domains(), 2);
+    VyrRawCollint tags;
+    tags.Append(static_cast<int>(lower->GetTag()));
+    int count = -1;
+    const std::string printed =
+        VyrTestPrinted([&] { EXPECT_EQ(plate.constraints->OptimizeConstraints(c.step, tags, count), S_OK); });
+    EXPECT_EQ(count, c.goes ? 1 : 0);
+    EXPECT_EQ(lower->IsActive(), !c.goes);
+    char line[64];
+    std::snprintf(line, sizeof line, "| %9u     |     %-20s|\n", lower->GetTag(),
+                  c.goes ? "Inactivated" : "InvalidFreeVertex");
+    EXPECT_NE(printed.find(line), std::string::npos) << printed;
+    int retries = 0;
+    for (std::size_t at = printed.find("try internal iteration"); at != std::string::npos;
+         at = printed.find("try internal iteration", at + 1))
+      ++retries;
+    EXPECT_EQ(retries, c.passes - 1);
+    ExpectTopologySound(plate.Manager());
+  }
 }
 
 // The verdict on the square crease by the manager's step: the faces' angle is not asked while the

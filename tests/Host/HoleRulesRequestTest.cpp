@@ -342,6 +342,50 @@ TEST(HoleRulesRequest, AHoleSuppressionTakesOutTheHolesOfItsRangeAlone)
     })) << "hole at " << x << ", " << y;
 }
 
+// A slot suppression takes out the slots whose length and width both lie in their ranges (an absent
+// bound leaves its side open), and the round holes stay; a reversed range takes out nothing.
+TEST(HoleRulesRequest, ASlotSuppressionTakesOutTheSlotsOfItsRangesAlone)
+{
+  constexpr double kOpen = -1.0;
+  const struct
+  {
+    std::array<double, 2> lengths;
+    std::array<double, 2> widths;
+    int cleaned;
+    std::vector<double> slotsLeft;
+  } cases[] = {
+      {{kOpen, 30.0}, {kOpen, kOpen}, 1, {62.0}},
+      {{kOpen, kOpen}, {kOpen, 10.0}, 1, {62.0}},
+      {{20.0, 100.0}, {10.0, 100.0}, 1, {21.0}},
+      {{0.0, 100.0}, {0.0, 100.0}, 2, {}},
+      {{0.0, 60.0}, {10.0, 100.0}, 0, {21.0, 62.0}},
+      {{30.0, 20.0}, {0.0, 100.0}, 0, {21.0, 62.0}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << "length [" << c.lengths[0] << ", " << c.lengths[1] << "], width ["
+                                      << c.widths[0] << ", " << c.widths[1] << "]");
+    HolePart plate("plate-with-holes", 2.5, [&c](VyrQelRulesSet& rules) {
+      AddWasherRules(rules);
+      VyrIQelRule* rule =
+          AddRule(rules, "VyrQelTopRuleSuppressOblongHole", VyrQelShapeOblongHole, c.lengths[0], c.lengths[1]);
+      ASSERT_NE(rule, nullptr);
+      VyrQelFeatureSelection* selection = nullptr;
+      ASSERT_EQ(rule->GetSelection(selection), S_OK);
+      ASSERT_NE(selection, nullptr);
+      const unsigned char flags[2] = {static_cast<unsigned char>(c.widths[0] >= 0.0),
+                                      static_cast<unsigned char>(c.widths[1] >= 0.0)};
+      const double range[2] = {std::max(c.widths[0], 0.0), std::max(c.widths[1], 0.0)};
+      selection->SetParameterRange(1, flags, range);
+    });
+    Built built;
+    Build(plate, false, built);
+    EXPECT_EQ(built.cleaned, c.cleaned);
+    ExpectSizes(Values(built, VyrQelShapeOblongHole, 0), c.slotsLeft);
+    ExpectSizes(Values(built, VyrQelShapeHole, 0), {6.0, 6.0, 6.0, 10.0, 16.0, 20.0, 40.0});
+  }
+}
+
 TEST(HoleRulesRequest, TheWasherRowsAreAsHighAsTheRulesAsk)
 {
   HolePart plate("plate-with-holes", 2.5, AddWasherRules);

@@ -289,6 +289,40 @@ TEST(BeadRule, ASuppressionFeatureForEachBeadWithFacesInTheRuleScope)
                 VyrQelShapeBead, count),
             S_OK);
   EXPECT_EQ(count, 0);
+
+  // On a replay, without beads, the record on the CAD faces gives the suppression feature back with
+  // the same ranges, and no second record.
+  VyrQelList<VyrQelGeometricFeature> records;
+  panel.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeBead, records);
+  ASSERT_EQ(records.Size(), 1);
+  VyrRawCollint first;
+  VyrRawCollint cadFaces;
+  ASSERT_EQ(registered[0]->GetSupports(first, cadFaces, nullptr, 0), S_OK);
+  VyrQelTopFeature* beads = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
+  panel.features->DeleteAll(beads);
+  rules->ResetGeometricFeatures();
+  std::string printed = VyrTestPrinted([&] {
+    EXPECT_EQ(VyrEQelTopRuleRecognizeBead::CreateSuppressBeadFeatures(rules.Get(), panel.part.Algorithms(), nullptr,
+                                                                      VyrQelShapeBead, count),
+              S_OK);
+  });
+  EXPECT_EQ(count, 1);
+  EXPECT_NE(printed.find("Streamed Geometrical feature already exist for suppress bead rule\n"), std::string::npos)
+      << printed;
+  VyrQelList<VyrQelGeometricFeature> again;
+  rules->GetGeometricFeatures(again, VyrQelShapeBead);
+  ASSERT_EQ(again.Size(), 1);
+  VyrRawCollint againFirst;
+  VyrRawCollint againFaces;
+  ASSERT_EQ(again[0]->GetSupports(againFirst, againFaces, nullptr, 0), S_OK);
+  EXPECT_EQ(againFirst.Size(), 0);
+  EXPECT_EQ(std::vector<int>(againFaces.begin(), againFaces.end()), std::vector<int>(cadFaces.begin(), cadFaces.end()));
+  double againWidths[2] = {0.0, 0.0};
+  ASSERT_EQ(again[0]->GetGeometricParameter(0, againWidths), S_OK);
+  EXPECT_EQ(againWidths[1], widths[1]);
+  records.RemoveAll();
+  panel.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeBead, records);
+  EXPECT_EQ(records.Size(), 1);
   panel.part.topology->SetRulesSet(nullptr);
 }
 
@@ -368,9 +402,9 @@ TEST(BeadRule, AStreamedBeadRecordIsHandedOutWithTheTagItWasReadWith)
     int vertices;
     int tag;
   };
-  for (const Case c : {Case{2, 0}})
+  for (const Case c : {Case{2, 0}, Case{0, 1}, Case{2, 2}})
   {
-    SCOPED_TRACE(c.tag);
+    SCOPED_TRACE(::testing::Message() << c.vertices << " vertices, tag " << c.tag);
     PanelWithBeads panel;
     ASSERT_TRUE(SUCCEEDED(panel.part.built));
     VyrQelTopFeature* bead = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
@@ -385,8 +419,12 @@ TEST(BeadRule, AStreamedBeadRecordIsHandedOutWithTheTagItWasReadWith)
     // The record a replay reads back, on the bead's faces; the engine's beads are gone.
     const VyrRawCollint faces = FaceTagsOf(panel, bead);
     ASSERT_FALSE(HasFailure());
+    // The bead's domain keeps no vertex of its own: the vertices named are active ones of the panel.
     VyrQelListOfTopologicalObject corners;
-    domain->GetVertices(corners);
+    for (VyrQelTopVertex* vertex = panel.part.Manager()->GetFirstVertex(); vertex;
+         vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+      if (vertex->IsActive() && vertex->HasStatus(VyrQelTopStatus::External))
+        corners.Append(vertex);
     ASSERT_GE(corners.Size(), c.vertices);
     VyrRawCollint numbers;
     VyrRawColl<double> coordinates;
@@ -418,8 +456,62 @@ TEST(BeadRule, AStreamedBeadRecordIsHandedOutWithTheTagItWasReadWith)
     rules->GetGeometricFeatures(registered, VyrQelShapeBead);
     ASSERT_EQ(registered.Size(), 1);
     EXPECT_EQ(registered[0]->GetVariant(), c.tag);
+    // The vertices named, active and on the border, come back with their points.
+    VyrListPtr<VyrQelPointOnSupport> points;
+    VyrRawCollint integers;
+    ASSERT_EQ(registered[0]->GetPoints(points, integers, 0), S_OK);
+    EXPECT_EQ(points.Size(), c.vertices);
+    ASSERT_EQ(integers.Size(), c.vertices);
+    for (int k = 1; k <= c.vertices; ++k)
+      EXPECT_EQ(integers[k], numbers[k]);
     panel.part.topology->SetRulesSet(nullptr);
   }
+}
+
+// A bead record that names its domain alone (as an older stream wrote it) is read on the domain's
+// faces: the rule rewrites its supports with them and rebuilds the bead from it.
+TEST(BeadRule, ARecordOnTheBeadsDomainIsReadOnItsFaces)
+{
+  PanelWithBeads panel;
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  VyrQelTopFeature* bead = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
+  ASSERT_NE(bead, nullptr);
+  VyrQelRulesSet_var rules;
+  ProcessBeadsUnderTheirRule(panel, rules);
+  ASSERT_FALSE(HasFailure());
+  const unsigned domain = bead->GetTagDomain();
+  ASSERT_NE(domain, 0u);
+  const VyrRawCollint faces = FaceTagsOf(panel, bead);
+  ASSERT_FALSE(HasFailure());
+  const VyrRawCollint onDomain{static_cast<int>(domain)};
+  const VyrRawCollint none;
+  const double ranges[6] = {1.0, 100.0, 1.0, 100.0, 1.0, 500.0};
+  const int tag = 1;
+  VyrQelGeometricFeature* record = panel.part.Algorithms()->GetModifier()->CreateGeometricFeature(
+      VyrQelShapeBead, 3, ranges, &onDomain, &none, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &tag);
+  ASSERT_NE(record, nullptr);
+  VyrQelTopFeature* beads = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
+  panel.features->DeleteAll(beads);
+
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeBead", rule), S_OK);
+  rules->AddRule(rule);
+  rule->Release();
+  EXPECT_EQ(rule->Execute(panel.part.topology, static_cast<VyrQelRuleProcessPhase>(2)), S_OK);
+  VyrRawCollint supports;
+  VyrRawCollint second;
+  ASSERT_EQ(record->GetSupports(supports, second, nullptr, 0), S_OK);
+  std::multiset<int> read(supports.begin(), supports.end());
+  EXPECT_EQ(read, std::multiset<int>(faces.begin(), faces.end()));
+  EXPECT_EQ(second.Size(), 0);
+  VyrQelList<VyrQelGeometricFeature> registered;
+  rules->GetGeometricFeatures(registered, VyrQelShapeBead);
+  ASSERT_EQ(registered.Size(), 1);
+  VyrRawCollint handed;
+  ASSERT_EQ(registered[0]->GetSupports(handed, second, nullptr, 0), S_OK);
+  ASSERT_EQ(handed.Size(), 1);
+  EXPECT_EQ(static_cast<unsigned>(handed[1]), domain);
+  panel.part.topology->SetRulesSet(nullptr);
 }
 
 // The faces handed to the bead rule must all be faces: a list that also names the bead's domain

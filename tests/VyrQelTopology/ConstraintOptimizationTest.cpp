@@ -21,18 +21,23 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrTestStudio.h"
 #include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrScopeExit.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestNoParameters.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace
@@ -163,6 +168,128 @@ TEST(ConstraintOptimization, AnEdgeAtASquareCreaseStaysWhileTheStepChecksTheGeom
     EXPECT_EQ(count, c.goes ? 1 : 0);
     EXPECT_EQ(plate.internal->IsActive(), !c.goes);
     EXPECT_EQ(plate.Domains(), c.goes ? 1 : 2);
+    ExpectTopologySound(plate.Manager());
+  }
+}
+
+// A vertex that the studio names goes as an edge does: a vertex between two straight edges in a line
+// at once, the two edges joining into one; a square corner of the plate stays while the step checks
+// the vertex's angle, and goes at a step that checks nothing.
+TEST(ConstraintOptimization, ANamedVertexGoesUnlessTheStepKeepsItsCorner)
+{
+  struct Case
+  {
+    const char* name;
+    double x, y;  // the vertex named
+    int step;
+    bool goes;
+  };
+  for (const Case& c : {Case{"in a straight side, step 0", 30.0, 0.0, 0, true},
+                        Case{"square corner, step 0", 60.0, 0.0, 0, false},
+                        Case{"square corner, step 2", 60.0, 0.0, 2, true}})
+  {
+    SCOPED_TRACE(c.name);
+    SplitPlate plate(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {30, 0, 0}, {60, 0, 0}, {60, 30, 0}, {0, 30, 0}}));
+    ASSERT_TRUE(plate.fixture.ready);
+    ASSERT_TRUE(plate.constraints);
+    VyrQelTopVertex* named = nullptr;
+    for (VyrQelTopVertex* vertex = plate.Manager().GetFirstVertex(); vertex;
+         vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+    {
+      double xyz[3];
+      vertex->GetCoor(xyz);
+      if (vertex->IsActive() && std::hypot(xyz[0] - c.x, xyz[1] - c.y) < 1e-6)
+        named = vertex;
+    }
+    ASSERT_NE(named, nullptr);
+    const int edges = plate.fixture.built.Active(Dimension::Edge);
+    int count = -1;
+    VyrRawCollint tags;
+    tags.Append(static_cast<int>(named->GetTag()));
+    EXPECT_EQ(plate.constraints->OptimizeConstraints(c.step, tags, count), S_OK);
+    EXPECT_EQ(count, c.goes ? 1 : 0);
+    EXPECT_EQ(named->IsActive(), !c.goes);
+    EXPECT_EQ(plate.fixture.built.Active(Dimension::Edge), c.goes ? edges - 1 : edges);
+    ExpectTopologySound(plate.Manager());
+  }
+}
+
+// A constrained edge cannot go whatever the criteria: it is found topologically invalid in the first
+// pass, which ends the passes, and its status table says so.
+TEST(ConstraintOptimization, AConstrainedEdgeIsRefusedOnceAndThePassesStop)
+{
+  SplitPlate plate;
+  ASSERT_TRUE(plate.fixture.ready);
+  ASSERT_TRUE(plate.constraints);
+  ASSERT_NE(plate.internal, nullptr);
+  plate.internal->SetFlag(VyrQelTopStatus::Constraint);
+  ASSERT_TRUE(plate.internal->IsConstraint());
+  VyrRawCollint tags = plate.Internal();
+  int count = -1;
+  const std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(plate.constraints->OptimizeConstraints(0, tags, count), S_OK); });
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(plate.internal->IsActive());
+  EXPECT_EQ(plate.Domains(), 2);
+  char line[64];
+  std::snprintf(line, sizeof line, "| %9u     |     %-20s|\n", plate.internal->GetTag(), "InvalidTopo");
+  EXPECT_NE(printed.find(line), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("try internal iteration"), std::string::npos) << printed;
+  ExpectTopologySound(plate.Manager());
+}
+
+// Two faces whose shared side is two edges, joined at a vertex of degree 2: either edge ends on that
+// vertex, so the steps that check free vertices keep it through all their passes, and the step that
+// checks nothing takes it out.
+TEST(ConstraintOptimization, AnEdgeEndingOnAVertexOfDegreeTwoGoesOnlyAtAStepWithoutCriteria)
+{
+  struct Case
+  {
+    int step;
+    bool goes;
+    int passes;
+  };
+  for (const Case& c : {Case{0, false, 3}, Case{1, false, 2}, Case{2, true, 1}})
+  {
+    SCOPED_TRACE(c.step);
+    SplitPlate plate(VyrBodyBuilder::PolygonSheets({{{-30, 0, 0}, {0, 0, 0}, {0, 15, 0}, {0, 30, 0}, {-30, 30, 0}},
+                                                    {{0, 0, 0}, {30, 0, 0}, {30, 30, 0}, {0, 30, 0}, {0, 15, 0}}}));
+    ASSERT_TRUE(plate.fixture.ready);
+    ASSERT_TRUE(plate.constraints);
+    VyrQelTopEdge* lower = nullptr;
+    for (VyrQelTopEdge* edge = plate.Manager().GetFirstEdge(); edge && !lower;
+         edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      if (!edge->IsActive() || edge->IsFree() || !start || !end)
+        continue;
+      double a[3];
+      double b[3];
+      start->GetCoor(a);
+      end->GetCoor(b);
+      if (std::fabs(a[0]) < 1e-6 && std::fabs(b[0]) < 1e-6 && std::min(a[1], b[1]) < 1e-6)
+        lower = edge;
+    }
+    ASSERT_NE(lower, nullptr);
+    ASSERT_EQ(plate.Domains(), 2);
+    VyrRawCollint tags;
+    tags.Append(static_cast<int>(lower->GetTag()));
+    int count = -1;
+    const std::string printed =
+        VyrTestPrinted([&] { EXPECT_EQ(plate.constraints->OptimizeConstraints(c.step, tags, count), S_OK); });
+    EXPECT_EQ(count, c.goes ? 1 : 0);
+    EXPECT_EQ(lower->IsActive(), !c.goes);
+    char line[64];
+    std::snprintf(line, sizeof line, "| %9u     |     %-20s|\n", lower->GetTag(),
+                  c.goes ? "Inactivated" : "InvalidFreeVertex");
+    EXPECT_NE(printed.find(line), std::string::npos) << printed;
+    int retries = 0;
+    for (std::size_t at = printed.find("try internal iteration"); at != std::string::npos;
+         at = printed.find("try internal iteration", at + 1))
+      ++retries;
+    EXPECT_EQ(retries, c.passes - 1);
     ExpectTopologySound(plate.Manager());
   }
 }

@@ -9,9 +9,13 @@
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace
 {
@@ -105,4 +109,22 @@ TEST_F(DiscRule, ADomainThatAlreadyHasAFeatureIsLeftToIt)
   EXPECT_EQ(DiscFeaturesOn(*rules, *disc), 0);
   EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 1);
 
+}
+
+// A later run (a replay, or the next phase after the rule set's features were reset) finds the disc
+// recorded by the first: it registers the disc again and records nothing more.
+TEST_F(DiscRule, ALaterRunTakesTheRecordedDiscAndRecordsNoOther)
+{
+  EXPECT_EQ(rule->Execute(part.topology, VyrQelRulePhaseAfterMeshUpdate), S_OK);
+  VyrQelList<VyrQelGeometricFeature> recorded;
+  part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeDisc, recorded);
+  ASSERT_EQ(recorded.Size(), 1);
+  const std::uint32_t records = part.Manager()->GetOperatorManager()->GetRecordCount();
+  rules->ResetGeometricFeatures();
+  EXPECT_EQ(rule->Execute(part.topology, VyrQelRulePhaseAfterMeshUpdate), S_OK);
+  EXPECT_EQ(DiscFeaturesOn(*rules, *disc), 1);
+  EXPECT_EQ(part.Manager()->GetOperatorManager()->GetRecordCount(), records);
+  recorded.RemoveAll();
+  part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeDisc, recorded);
+  EXPECT_EQ(recorded.Size(), 1);
 }

@@ -4,6 +4,7 @@
 #include "FacesWhere.h"
 #include "MadePart.h"
 #include "VyrBodyBuilder.h"
+#include "VyrEQelTopRuleRecognize3DHole.h"
 #include "VyrFace.h"
 #include "VyrIQelRule.h"
 #include "VyrMathLine.h"
@@ -1119,6 +1120,86 @@ TEST(ThreeDHoleRule, WithRowsTheRimsThatCarryAWasherComeWithTheHolesDomain)
     part.topology->SetRulesSet(nullptr);
     EXPECT_TRUE(TopologyIsSound(*part.Manager()));
   }
+}
+
+// A washer candidate that is no washer (a straight edge of the block, named after the rims) is left
+// out of the feature and, as nothing was recorded yet, out of the hole's record too; the rims stay.
+TEST(ThreeDHoleRule, ACandidateThatIsNoWasherIsLeftOutOfTheFeatureAndOfTheRecord)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddMeshRule(*rules, 9.0, 11.0);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  part.Manager()->SetTopologyVersion(0);
+  ASSERT_EQ(VyrQelTopFeatureServices::Process3DHoles(part.Algorithms()), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_TRUE(holes.count(10));
+  const std::vector<VyrQelTopFace*> faces = FacesOf(part.Algorithms(), holes.at(10));
+  const std::vector<VyrQelTopDomain*> domains = DomainsOf(faces);
+  ASSERT_EQ(domains.size(), 1u);
+  VyrRawCollint tags;
+  for (const VyrQelTopFace* face : faces)
+    tags.Append(static_cast<int>(face->GetTag()));
+  std::set<int> rims;
+  for (const VyrQelTopWire* rim : holes.at(10)->GetBoundaryWires())
+  {
+    const int tag = static_cast<int>(static_cast<VyrQelTopEdge*>(rim->GetEdges().GetAt(0))->GetTag());
+    rims.insert(tag);
+    tags.Append(tag);
+  }
+  ASSERT_EQ(rims.size(), 2u);
+  VyrQelTopEdge* straight = nullptr;
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge && !straight;
+       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && start && end && start != end && !rims.count(static_cast<int>(edge->GetTag())))
+      straight = edge;
+  }
+  ASSERT_NE(straight, nullptr);
+  tags.Append(static_cast<int>(straight->GetTag()));
+
+  VyrIQelRule* created = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognize3DHole", created), S_OK);
+  auto* rule = dynamic_cast<VyrEQelTopRuleRecognize3DHole*>(created);
+  ASSERT_NE(rule, nullptr);
+  VyrQelGeometricFeature* feature =
+      rule->CreateGeometricFeature(part.Algorithms(), rules.Get(), holes.at(10), VyrQelShape3DHole, tags);
+  ASSERT_NE(feature, nullptr);
+  const std::vector<int> supports = FirstSupports(feature);
+  const int hole = static_cast<int>(domains[0]->GetTag());
+  // The hole's domain, then each rim's washer edge with the hole's domain beside it; nothing of the
+  // straight edge.
+  ASSERT_EQ(supports.size(), 5u);
+  EXPECT_EQ(supports[0], hole);
+  for (std::size_t k : {1u, 3u})
+  {
+    auto* washer = static_cast<VyrQelTopEdge*>(
+        part.Manager()->GetObjectFromStreamNumber(static_cast<std::uint32_t>(supports[k])));
+    ASSERT_NE(washer, nullptr);
+    EXPECT_NE(washer, straight);
+    EXPECT_NEAR(washer->GetLengthOnTess(), 10.0 * M_PI, 0.02 * 10.0 * M_PI);
+    EXPECT_EQ(supports[k + 1], hole);
+  }
+  EXPECT_NE(supports[1], supports[3]);
+  feature->Release();
+
+  VyrQelList<VyrQelGeometricFeature> streamed;
+  part.Manager()->GetStreamedGeometricFeatures(VyrQelShape3DHole, streamed);
+  ASSERT_EQ(streamed.Size(), 1);
+  std::vector<int> recorded = FirstSupports(streamed[0]);
+  std::vector<int> expected(tags.begin(), tags.end() - 1);
+  std::sort(recorded.begin(), recorded.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(recorded, expected);
+  created->Release();
+  part.topology->SetRulesSet(nullptr);
+  EXPECT_TRUE(TopologyIsSound(*part.Manager()));
 }
 
 // Two revolutes joined into a hybrid revolute: it lists both, takes the given axis and diameters and

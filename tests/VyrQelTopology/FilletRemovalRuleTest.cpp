@@ -215,3 +215,64 @@ TEST(FilletRemovalRule, TheBendIsRemovedUnlessAFeatureOfAnotherRuleHoldsIt)
   EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeBead), 1);
   part.topology->SetRulesSet(nullptr);
 }
+
+// A topology replayed from its stream has no fillet to remove: the rule registers the features from
+// the records the first run wrote, on the same faces and with the same middles, and writes no new
+// record. A record of another shape on the faces keeps the rule off them.
+TEST(FilletRemovalRule, AReplayRegistersTheRecordedFeaturesAndARecordOfAnotherShapeKeepsTheFacesOut)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const VyrRawCollint tags = MarkTheBend(part);
+  ASSERT_GT(tags.Size(), 0);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  VyrIQelRule* rule = AddRemovalRule(*rules, {true, true, 0.0, 10.0}, {true, true, 0.0, 4.001});
+  ASSERT_NE(rule, nullptr);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  const auto phase = [](int n) { return static_cast<VyrQelRuleProcessPhase>(n); };
+  const auto registered = [&rules] {
+    VyrQelList<VyrQelGeometricFeature> found;
+    rules->GetGeometricFeatures(found, kFilletToRemoveShape);
+    return found;
+  };
+  const auto recorded = [&part] {
+    VyrQelList<VyrQelGeometricFeature> found;
+    part.Manager()->GetStreamedGeometricFeatures(static_cast<VyrQelGeometricFeatureShape>(kFilletToRemoveShape),
+                                                 found);
+    return found;
+  };
+
+  ASSERT_EQ(rule->Execute(part.topology, phase(2)), S_OK);
+  ASSERT_EQ(registered().Size(), 1);
+  ASSERT_EQ(recorded().Size(), 1);
+
+  VyrQelTopFeatureManager* features = part.Algorithms()->GetFeatureManager();
+  VyrQelTopFeature* first = features->GetFirstFeature(VyrQelTopFeatureTypeFilletToRemove);
+  ASSERT_EQ(features->DeleteAll(first), S_OK);
+  ASSERT_EQ(features->GetFirstFeature(VyrQelTopFeatureTypeFilletToRemove), nullptr);
+  rules->ResetGeometricFeatures();
+  ASSERT_EQ(rule->Execute(part.topology, phase(3)), S_OK);
+  const VyrQelList<VyrQelGeometricFeature> again = registered();
+  ASSERT_EQ(again.Size(), 1);
+  EXPECT_EQ(recorded().Size(), 1);
+  VyrRawCollint supports;
+  VyrRawCollint second;
+  ASSERT_EQ(again[0]->GetSupports(supports, second, nullptr, 0), S_OK);
+  ASSERT_EQ(supports.Size(), tags.Size());
+  for (int i = 1; i <= tags.Size(); ++i)
+    EXPECT_EQ(supports[i], tags[i]);
+  double pair[2] = {0.0, 0.0};
+  ASSERT_EQ(again[0]->GetGeometricParameter(0, pair), S_OK);
+  EXPECT_DOUBLE_EQ(pair[0], 5.0);
+  ASSERT_EQ(again[0]->GetGeometricParameter(1, pair), S_OK);
+  EXPECT_DOUBLE_EQ(pair[0], 2.0005);
+
+  // The fillet marked again, its faces' record read as that of a rectangle.
+  ASSERT_GT(MarkTheBend(part).Size(), 0);
+  recorded()[0]->SetShape(VyrQelShapeRectangle);
+  rules->ResetGeometricFeatures();
+  EXPECT_EQ(rule->Execute(part.topology, phase(2)), S_OK);
+  EXPECT_EQ(registered().Size(), 0);
+  part.topology->SetRulesSet(nullptr);
+}

@@ -503,6 +503,26 @@ TEST(FilletRibRule, IsMadeByItsLateTypeAndRunsOnlyInItsPhases)
   // is typed.
   rule->InitializeFacesType(&part.algorithms, &part.Manager());
   EXPECT_FALSE(rule->IsTypedDomain(RibDomain(part.Manager())));
+
+  // A replayed topology has no rib features: a streamed fillet-rib feature types the faces it names,
+  // or those of the domain it names.
+  VyrQelTopDomain* rib = RibDomain(part.Manager());
+  ASSERT_NE(rib, nullptr);
+  ASSERT_NE(rib->GetIemeFace(0), nullptr);
+  for (const int tag : {static_cast<int>(rib->GetIemeFace(0)->GetTag()), static_cast<int>(rib->GetTag())})
+  {
+    SCOPED_TRACE(tag);
+    part.Manager().ResetStreamedGeometricFeatures();
+    const VyrRawCollint supports{tag};
+    const VyrRawCollint none;
+    const double pairs[2] = {1.0, 1.0};
+    ASSERT_NE(part.algorithms.GetModifier()->CreateGeometricFeature(VyrQelShapeFilletRib, 1, pairs, &supports, &none,
+                                                                     nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                     nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(rule->InitializeFacesType(&part.algorithms, &part.Manager()), S_OK);
+    EXPECT_TRUE(rule->IsTypedDomain(rib));
+  }
   EXPECT_TRUE(TopologyIsSound(part.Manager()));
   created->Release();
 }

@@ -38,7 +38,9 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A built part's topology as a request hands it to the rules: with a mesh part.
@@ -1244,4 +1246,135 @@ TEST(FilletZones, AnEndRecordNearAVertexOfOneSideOnlyKeepsItsPlace)
   EXPECT_LT(before[1].DistanceTo(after[1]), 1e-9);
   EXPECT_EQ(narrow->GetStartSideAbscissa(), startAbscissa);
   EXPECT_EQ(narrow->GetEndSideAbscissa(), endAbscissa);
+}
+
+// A band that turns by less than six degrees across its width is no fillet. While the rule set holds
+// default fillet rules the rule keeps its domains in the topology's filtered set, which later runs
+// skip; with only user rules nothing is filtered.
+TEST(FilletZones, AFlatBandIsFilteredOnlyUnderDefaultRules)
+{
+  for (const auto& [lateType, filtered] :
+       {std::pair{"VyrQelStFilletRule", false}, std::pair{"VyrQelStFilletRule_Default", true}})
+  {
+    SCOPED_TRACE(lateType);
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::EllipticRing(50.0, 10.0, 10.0, 0.0, 0.1, 1), 2.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    AddRangeRule(*rules, lateType, VyrQelShapeFillet, 0.0, 20.0, 0.0, 100.0);
+    ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFillet", rule), S_OK);
+    rule->SetActivity(1);
+    rules->AddRule(rule);
+    rule->Release();
+    VyrTestMeshPart mesh("Shape");
+    VyrTestRequestTopology request(part.topology, mesh.part);
+    std::vector<unsigned> domains;
+    for (VyrQelTopDomain* domain = part.Manager()->GetFirstDomain(); domain; domain = domain->GetNext())
+      if (domain->IsActive())
+        domains.push_back(domain->GetTag());
+    ASSERT_FALSE(domains.empty());
+    for (int run = 0; run < 2; ++run)
+    {
+      EXPECT_EQ(rule->Execute(&request, static_cast<VyrQelRuleProcessPhase>(3)), S_OK);
+      EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 0);
+      for (const unsigned domain : domains)
+        EXPECT_EQ(part.Manager()->IsFilteredStreamNumberInMap(domain, 0) != 0, filtered) << domain;
+    }
+    part.topology->SetRulesSet(nullptr);
+  }
+}
+
+// A flat ring under an automap rule is an annulus: one feature on its domain, of the ring's width,
+// tagged 1 as annuli are, without corners since its two circles have none; the counts say so.
+TEST(FilletZones, AFlatRingIsOneAnnulusFeatureOfItsWidth)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::Annulus(20.0, 10.0), 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddRangeRule(*rules, "VyrQelStAutoMapRule", VyrQelShapeRectangle, 0.0, 500.0, 0.0, -1.0);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeRectangle", rule), S_OK);
+  rule->SetActivity(1);
+  rules->AddRule(rule);
+  rule->Release();
+  VyrTestMeshPart mesh("Shape");
+  VyrTestRequestTopology request(part.topology, mesh.part);
+  const std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(rule->Execute(&request, static_cast<VyrQelRuleProcessPhase>(3)), S_OK); });
+  for (const char* line : {"NbRectangles             : 0\n", "NbRectangleAnnulus       : 1\n",
+                           "NbRectangleAnnulusInScope: 1\n", "NbGeomFeat created       : 1\n"})
+    EXPECT_NE(printed.find(line), std::string::npos) << line << printed;
+  VyrQelList<VyrQelGeometricFeature> features;
+  rules->GetGeometricFeatures(features, VyrQelShapeRectangle);
+  ASSERT_EQ(features.Size(), 1);
+  const VyrQelGeometricFeature& ring = *features[0];
+  EXPECT_EQ(ring.GetVariant(), 1);
+  VyrListPtr<VyrQelPointOnSupport> points;
+  VyrRawCollint corners;
+  ASSERT_EQ(ring.GetPoints(points, corners, 0), S_OK);
+  EXPECT_EQ(corners.Size(), 0);
+  const Pair width = ParameterOf(ring, "Width");
+  EXPECT_NEAR(width.min, 10.0, 0.05);
+  EXPECT_NEAR(width.max, 10.0, 0.05);
+  VyrRawCollint supports;
+  VyrRawCollint second;
+  ASSERT_EQ(ring.GetSupports(supports, second, nullptr, 0), S_OK);
+  ASSERT_EQ(supports.Size(), 1);
+  const VyrQelTopologicalObject* domain = part.Manager()->GetObjectFromStreamNumber(static_cast<unsigned>(supports[1]));
+  ASSERT_NE(domain, nullptr);
+  EXPECT_EQ(domain->GetDimension(), VyrQelTopologicalDimension::Domain);
+  part.topology->SetRulesSet(nullptr);
+}
+
+// A quarter turn of a torus cut in two along a parallel: the piece whose two circles bound it alone
+// is an annulus, one fillet feature of the piece's chord, radius and turn, without corners.
+TEST(FilletZones, AToricRingIsOneAnnulusFilletOfItsChordRadiusAndTurn)
+{
+  BuiltPart part = BuiltPart::FromBody(
+      VyrBodyBuilder::EllipticRing(50.0, 10.0, 10.0, 0.0, 0.5 * std::numbers::pi, 2), 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddRangeRule(*rules, "VyrQelStFilletRule", VyrQelShapeFillet, 0.0, 50.0, 0.0, 100.0);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFillet", rule), S_OK);
+  rule->SetActivity(1);
+  rules->AddRule(rule);
+  rule->Release();
+  VyrTestMeshPart mesh("Shape");
+  VyrTestRequestTopology request(part.topology, mesh.part);
+  const std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(rule->Execute(&request, static_cast<VyrQelRuleProcessPhase>(3)), S_OK); });
+  for (const char* line : {"NbFilletAnnulus          : 1\n", "NbFilletAnnulusInScope   : 1\n"})
+    EXPECT_NE(printed.find(line), std::string::npos) << line << printed;
+  VyrQelList<VyrQelGeometricFeature> features;
+  rules->GetGeometricFeatures(features, VyrQelShapeFillet);
+  int annuli = 0;
+  const double chord = 2.0 * 10.0 * std::sin(std::numbers::pi / 8.0);
+  for (const VyrQelGeometricFeature* feature : features)
+  {
+    VyrListPtr<VyrQelPointOnSupport> points;
+    VyrRawCollint corners;
+    ASSERT_EQ(feature->GetPoints(points, corners, 0), S_OK);
+    if (corners.Size() != 0)
+      continue;  // a piece with corners: a rectangle
+    ++annuli;
+    EXPECT_EQ(points.Size(), 0);
+    const Pair width = ParameterOf(*feature, "Width");
+    const Pair radius = ParameterOf(*feature, "Radius");
+    const Pair angle = ParameterOf(*feature, "Angle");
+    EXPECT_NEAR(width.min, chord, 0.01 * chord);
+    EXPECT_NEAR(width.max, chord, 0.01 * chord);
+    EXPECT_NEAR(radius.min, 10.0, 0.05);
+    EXPECT_NEAR(radius.max, 10.0, 0.05);
+    EXPECT_NEAR(angle.min, 45.0, 0.5);
+    EXPECT_NEAR(angle.max, 45.0, 0.5);
+  }
+  EXPECT_EQ(annuli, 1);
+  part.topology->SetRulesSet(nullptr);
 }

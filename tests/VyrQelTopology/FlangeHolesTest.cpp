@@ -7,6 +7,7 @@
 #include "VyrMetaClass.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelRuleFilter.h"
 #include "VyrQelRuleProcessPhase.h"
 #include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -34,6 +35,7 @@
 #include <cfloat>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -401,4 +403,37 @@ TEST(FlangeHoleRule, RegistersTheCollarThatAMeshingRuleTakes)
   plain.rules->GetGeometricFeatures(none, VyrQelShapeFlangeHole);
   EXPECT_EQ(none.Size(), 0);
   other->Release();
+}
+
+// A collar that no flange-hole meshing rule holds in its scope is not registered; once a rule's
+// range takes its diameter it is.
+TEST(FlangeHoleRule, LeavesOutTheCollarThatNoMeshingRuleTakes)
+{
+  PanelWithFlangeHoles panel({{"VyrQelStMeshFlangeHoleRule", {30.0, 50.0}}});
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessFlangeHoles(panel.part.Algorithms()), S_OK);
+  ASSERT_EQ(panel.Holes().size(), 1u);
+  VyrQelList<VyrIQelRule> meshRules;
+  VyrQelRuleFilter filter;
+  filter.Type = "VyrQelStMeshFlangeHoleRule";
+  panel.rules->GetRules(meshRules, filter);
+  ASSERT_EQ(meshRules.Size(), 1);
+  VyrQelFeatureSelection* selection = nullptr;
+  ASSERT_EQ(meshRules[0]->GetSelection(selection), S_OK);
+  ASSERT_NE(selection, nullptr);
+  const unsigned char both[2] = {1, 1};
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFlangeHole", rule), S_OK);
+  for (const auto& [low, high, registered] : {std::tuple{60.0, 80.0, 0}, std::tuple{30.0, 50.0, 1}})
+  {
+    SCOPED_TRACE(low);
+    const double diameters[2] = {low, high};
+    selection->SetParameterRange(0, both, diameters);
+    panel.rules->ResetGeometricFeatures();
+    ASSERT_EQ(rule->Execute(panel.part.topology, static_cast<VyrQelRuleProcessPhase>(2)), S_OK);
+    VyrQelList<VyrQelGeometricFeature> found;
+    panel.rules->GetGeometricFeatures(found, VyrQelShapeFlangeHole);
+    EXPECT_EQ(found.Size(), registered);
+  }
+  rule->Release();
 }

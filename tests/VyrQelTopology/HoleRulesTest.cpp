@@ -65,6 +65,31 @@ TEST(HoleRules, TheSuppressionChecksRefuseNegativeAndCrossedBounds)
     }
 }
 
+// A suppression rule without selection names no range: its check reports that alone, with the
+// rule's name as the only parameter.
+TEST(HoleRules, ASuppressionRuleWithoutSelectionIsReportedAsSuch)
+{
+  for (const char* lateType : {"VyrQelTopRuleSuppressHole", "VyrQelTopRuleSuppressOblongHole",
+                               "VyrQelTopRuleSuppress3DHole", "VyrQelTopSuppressBeadRule",
+                               "VyrQelTopRuleSuppressFlangeHole"})
+  {
+    SCOPED_TRACE(lateType);
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
+    VyrQelFeatureSelection* selection = nullptr;
+    rule->GetSelection(selection);
+    ASSERT_EQ(selection, nullptr);
+    VyrQelError* error = nullptr;
+    EXPECT_EQ(rule->CheckDefinition(nullptr, error, nullptr), S_OK);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->GetKey(), "RuleERR_0007");
+    EXPECT_EQ(error->GetCatalog(), "VyrQelRulesError");
+    EXPECT_EQ(error->GetNLSDiagnosticParams().size(), 1u);
+    error->Release();
+    rule->Release();
+  }
+}
+
 TEST(HoleRules, AFlangeHoleSuppressionChecksItsHeightRangeToo)
 {
   VyrIQelRule* rule = nullptr;

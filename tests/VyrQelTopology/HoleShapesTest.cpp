@@ -372,6 +372,71 @@ TEST(HoleShapes, TheOperatorKeepsWhatAContourAlreadyHas)
   EXPECT_EQ(properties->GetShape(), Properties::HoleShapeOther);
 }
 
+// A record whose sides are known but whose shape was never classified answers the shape questions
+// by classifying then: a question that fails changes nothing; the first that holds sets the kind and
+// marks the shape done, after which the other questions answer no at once.
+TEST(HoleShapes, AnUnclassifiedRecordClassifiesItselfWhenAsked)
+{
+  const struct
+  {
+    const char* name;
+    VyrBody_var (*build)();
+    Properties::HoleShape shape;
+  } cases[] = {{"round hole", RoundHole, Properties::HoleShapeCircular},
+               {"rectangular hole", RectangularHole, Properties::HoleShapeRectangular},
+               {"slot", Slot, Properties::HoleShapeOblong}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    HoleTopology topology(c.build(), /*identify=*/false);
+    VyrQelTopFaceContour* hole = topology.Hole();
+    ASSERT_NE(hole, nullptr);
+    Properties* properties = Properties::Create2DHoleProperties(hole, 1);
+    ASSERT_NE(properties, nullptr);
+    ASSERT_EQ(properties->IdentifyAllSides(-1.0), S_OK);
+    ASSERT_FALSE(properties->HasStatus(Properties::HoleStatusShapeDone));
+
+    double diameter = 0.0;
+    double length = 0.0;
+    double width = 0.0;
+    // The questions of the other kinds fail and leave the record unclassified.
+    if (c.shape != Properties::HoleShapeCircular)
+    {
+      EXPECT_EQ(properties->IsCircular(diameter), 0);
+    }
+    if (c.shape != Properties::HoleShapeOblong)
+    {
+      EXPECT_EQ(properties->IsOblong(length, width), 0);
+    }
+    if (c.shape != Properties::HoleShapeRectangular)
+    {
+      EXPECT_EQ(properties->IsRectangular(), 0);
+    }
+    EXPECT_FALSE(properties->HasStatus(Properties::HoleStatusShapeDone));
+    // The question of the hole's own kind holds and fixes the kind.
+    if (c.shape == Properties::HoleShapeCircular)
+    {
+      EXPECT_EQ(properties->IsCircular(diameter), 1);
+      EXPECT_NEAR(diameter, 20.0, 0.1);
+    }
+    else if (c.shape == Properties::HoleShapeOblong)
+    {
+      EXPECT_EQ(properties->IsOblong(length, width), 1);
+      EXPECT_NEAR(length, 40.0, 0.2);
+      EXPECT_NEAR(width, 10.0, 0.2);
+    }
+    else
+    {
+      EXPECT_EQ(properties->IsRectangular(), 1);
+    }
+    EXPECT_EQ(properties->GetShape(), c.shape);
+    EXPECT_TRUE(properties->HasStatus(Properties::HoleStatusShapeDone));
+    EXPECT_EQ(properties->IsCircular(diameter), c.shape == Properties::HoleShapeCircular ? 1 : 0);
+    EXPECT_EQ(properties->IsOblong(length, width), c.shape == Properties::HoleShapeOblong ? 1 : 0);
+    EXPECT_EQ(properties->IsRectangular(), c.shape == Properties::HoleShapeRectangular ? 1 : 0);
+  }
+}
+
 TEST(HoleShapes, TheFactoryRefusesWhatIsNoHole)
 {
   HoleTopology topology(RoundHole(), /*identify=*/false);

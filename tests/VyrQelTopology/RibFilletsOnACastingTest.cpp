@@ -14,6 +14,7 @@
 #include "VyrQelRuleProcessPhase.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
@@ -24,13 +25,16 @@
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopFilletRibRuleManager.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopSkin.h"
+#include "VyrQelTraceServices.h"
 #include "VyrRawColl.h"
 #include "VyrTestCorpus.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 #include "VyrTyped.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +42,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -396,6 +401,84 @@ TEST(RibFilletsOnACasting, TheRuleGivesEachRibDomainOneFeatureOfItsShape)
   }
 }
 
+// Once the automatic simplification is done, the rule also reports on the mesh reference channel,
+// each domain with its shape and then its counts in columns of six, and adds the same counts to its
+// statistics table.
+TEST(RibFilletsOnACasting, AfterTheSimplificationTheRuleReportsEachDomainAndItsCounts)
+{
+  VyrBody_var body = CastHousing();
+  if (!body)
+    GTEST_SKIP() << "no cast housing in the corpus";
+  HousingRibDomains ribs(body);
+  ASSERT_EQ(ribs.housing.recognised, S_OK);
+  ASSERT_EQ(ribs.processed, S_OK);
+  ribs.part().Manager()->SetStep(VyrQelStepAutoSimplifDone);
+  VyrQelTraceServices::SetStatisticsActive(true);
+  VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
+  ASSERT_TRUE(stats);
+  stats->Reset();
+  VyrTrace& trace = *VyrQelTraceServices::_MshRef;
+  const bool wasActive = trace.IsActive();
+  trace.SetActive(true);
+  trace.StartCapture();
+  trace.ClearCapture();
+  HRESULT result = E_FAIL;
+  const std::string printed = RunTheRibRule(ribs.part(), result);
+  const std::string reported = trace.GetCapture();
+  trace.ClearCapture();
+  trace.SetActive(wasActive);
+  EXPECT_EQ(result, S_OK);
+
+  const std::size_t report = reported.find("\nFillet ribs report:\n");
+  ASSERT_NE(report, std::string::npos) << reported;
+  EXPECT_EQ(reported.rfind("\nRecognize Fillet Ribs:\n", 0), 0u) << reported;
+  const std::string head = "VyrEQelTopRuleRecognizeFilletRib: domain ";
+  int lines = 0;
+  int suitcases = 0;
+  for (std::size_t at = reported.find(head); at != std::string::npos && at < report;
+       at = reported.find(head, at + 1))
+  {
+    ++lines;
+    // The stream number in nine columns, then the shape name in twenty.
+    const std::string line = reported.substr(at, reported.find('\n', at) - at);
+    EXPECT_EQ(line.size(), head.size() + 9 + 7 + 20) << line;
+    if (line.find("Shape SuitcaseCorner") != std::string::npos)
+      ++suitcases;
+  }
+  const struct
+  {
+    const char* label;
+    const char* column;
+  } counts[] = {{"NbDomains In fillet Ribs          : ", "NbDomainsInRule"},
+                {"NbRectangularDomains              : ", "NbFilletRectangles"},
+                {"NbTriangularDomains               : ", "NbFilletTriangles"},
+                {"NbLensDomains                     : ", "NbFilletLens"},
+                {"NbAnnulusDomains                  : ", "NbFilletAnnulus"},
+                {"NbSuitcaseCorners                 : ", "NbSuitcaseCorners"},
+                {"NbUndefinedDomains                : ", "NbUndefinedDomains"},
+                {"NbGeomFeat created                : ", "NbGeomFeatures"}};
+  const std::string tail = reported.substr(report);
+  for (int column = 1; column <= 8; ++column)
+  {
+    const auto& c = counts[column - 1];
+    SCOPED_TRACE(c.column);
+    const int count = PrintedCount(printed, c.label);
+    ASSERT_GE(count, 0) << printed;
+    char wide[64];
+    std::snprintf(wide, sizeof wide, "%s%6d\n", c.label, count);
+    EXPECT_NE(tail.find(wide), std::string::npos) << tail;
+    double value = -1.0;
+    EXPECT_EQ(stats->GetColumnValue("RECOGNIZE_FILLET_RIB", column, value), S_OK);
+    EXPECT_EQ(value, count);
+    EXPECT_EQ(stats->GetColumnValue("RECOGNIZE_FILLET_RIB", c.column, value), S_OK);
+    EXPECT_EQ(value, count);
+  }
+  EXPECT_EQ(lines, PrintedCount(printed, counts[0].label));
+  EXPECT_EQ(suitcases, PrintedCount(printed, counts[5].label));
+  stats->Reset();
+  VyrQelTraceServices::SetStatisticsActive(false);
+}
+
 // With "VyrQelFilletRibMeshing" the rule also gives the tri-tangent domains that no shape fits a
 // feature of their own, beside the one of their shape; the count printed holds only the features of
 // the domains' shapes, so it stays below the number of features in the rule set. The switch is read once a
@@ -438,4 +521,48 @@ TEST(RibFilletsOnACasting, UnderRibMeshingATriTangentDomainOfNoShapeGetsAFeature
     GTEST_SKIP() << "no cast housing in the corpus";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(CountTheHousingFeaturesUnderRibMeshing()), testing::ExitedWithCode(0), "");
+}
+
+// With "VyrQelFilletRuleNoSplitAuto" no domain is tested as a suitcase corner and only rectangles
+// and annuli keep their shape: the triangles and lenses count as undefined. Run in a process of its
+// own, as the switch is read once a process; the exit code says what was wrong.
+namespace
+{
+int CountTheHousingShapesWithoutSplits()
+{
+  setenv("VyrQelFilletRuleNoSplitAuto", "1", 1);
+  VyrBody_var body = CastHousing();
+  if (!body)
+    return 0;
+  int code = 0;
+  {
+    HousingRibDomains ribs(body);
+    if (ribs.housing.recognised != S_OK || ribs.processed != S_OK)
+      return 2;
+    HRESULT result = E_FAIL;
+    const std::string printed = RunTheRibRule(ribs.part(), result);
+    const auto count = [&printed](const char* label) { return PrintedCount(printed, label); };
+    const int domains = count(kDomainsLabel);
+    const int rectangles = count("NbRectangularDomains              : ");
+    const int annuli = count("NbAnnulusDomains                  : ");
+    const int undefined = count("NbUndefinedDomains                : ");
+    if (result != S_OK || domains <= 0)
+      code = 3;
+    else if (count("NbSuitcaseCorners                 : ") != 0)
+      code = 4;
+    else if (count("NbTriangularDomains               : ") != 0 || count("NbLensDomains                     : ") != 0)
+      code = 5;
+    else if (rectangles + annuli + undefined != domains || undefined <= 0)
+      code = 6;
+  }
+  return code;
+}
+}  // namespace
+
+TEST(RibFilletsOnACasting, WithoutSplitsOnlyRectanglesAndAnnuliKeepTheirShape)
+{
+  if (!CastHousing())
+    GTEST_SKIP() << "no cast housing in the corpus";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(CountTheHousingShapesWithoutSplits()), testing::ExitedWithCode(0), "");
 }

@@ -424,6 +424,50 @@ TEST(Mesher1DManager, AttachesToOneStudioOnlyAndSplitsNothingWithoutMinimumSize)
   EXPECT_EQ(managed.manager->SplitForInterference(), S_FALSE);
 }
 
+// Every empty face partition of the studio, on the support or not, has its interfering boundary
+// edges split at the minimum mesh size; one that holds elements is left as it is.
+TEST(Mesher1DManager, SplitsTheInterferingEdgesOfEveryEmptyFace)
+{
+  ManagedEdges managed;
+  VyrTestStudio& test = managed.edges.test;
+  // Two face partitions, each bounded by two edge partitions of one edge 10 long, 0.9 apart.
+  std::vector<VyrQelExtIStPartition1D*> sides;
+  std::vector<VyrQelExtIStPartition2D*> faces;
+  for (int f = 0; f < 2; ++f)
+  {
+    VyrIQelStPartition* fathers[2] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+      auto* side = new VyrQelExtIStPartition1D();
+      side->SetTag(static_cast<unsigned int>(10 * f + k + 1));
+      side->Initialize(test.studio, 0, nullptr, nullptr);
+      side->Release();
+      side->SetTopoOptimizable(1, 0);
+      VyrQelStNode* a = test.AddNode(side, 0, 100.0 * f + 0.9 * k);
+      VyrQelStNode* b = test.AddNode(side, 10, 100.0 * f + 0.9 * k);
+      ASSERT_NE(test.EdgeBetween(side, a, b), nullptr);
+      sides.push_back(side);
+      fathers[k] = side;
+    }
+    int orientations[2] = {1, -1};
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(static_cast<unsigned int>(10 * f + 3));
+    face->Initialize(test.studio, 2, fathers, orientations);
+    face->Release();
+    faces.push_back(face);
+  }
+  faces[1]->SetMeshState(VyrQelStMeshMeshed);
+  test.studio->SetMinMeshSize(7.0);
+  EXPECT_EQ(managed.manager->SplitForInterference(), S_OK);
+  const int expected[] = {2, 2, 1, 1};
+  for (std::size_t i = 0; i < sides.size(); ++i)
+    EXPECT_EQ(sides[i]->GetNumberOf(VyrQelStTypeEdge), expected[i]) << i;
+
+  auto* lonely = new VyrQelSt1DMesherManager();
+  EXPECT_EQ(lonely->SplitForInterference(), E_FAIL);
+  lonely->Release();
+}
+
 TEST(Mesher1DManager, ImposedPointsBecomeNodesUnlessTooCloseToAnEnd)
 {
   ManagedEdges managed;

@@ -468,6 +468,53 @@ TEST(Mesher1DManager, SplitsTheInterferingEdgesOfEveryEmptyFace)
   lonely->Release();
 }
 
+// The default spec meshes every edge without a spec of its own; one it fails on is traced and its
+// failure is the result of the pass, once the other edges are meshed. An edge with a spec of its own
+// is left to it and not counted.
+TEST(Mesher1DManager, AnEdgeTheDefaultSpecFailsOnDoesNotStopTheOthers)
+{
+  class FailingOnTwo : public IsometricSpec
+  {
+  public:
+    HRESULT UpdateMesh(VyrIQelStPartition* partition) override
+    {
+      return partition->GetTag() == 2 ? E_ABORT : IsometricSpec::UpdateMesh(partition);
+    }
+  };
+  ManagedEdges managed;
+  auto* studio = managed.edges.test.studio;
+  auto* failing = new FailingOnTwo();
+  failing->SetStudio(studio);
+  managed.specs->SetDefaultSpec(failing);
+  failing->Release();
+  VyrQelExtIStPartition1D* edges[3] = {};
+  for (int k = 0; k < 3; ++k)
+    edges[k] = managed.edges.Segment(static_cast<unsigned int>(k + 1), {0, 2.0 * k, 0}, {10, 2.0 * k, 0});
+  auto* own = new IsometricSpec();
+  own->SetStudio(studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(edges[2]);
+  ASSERT_EQ(own->SetPartitions(on), S_OK);
+  ASSERT_EQ(edges[2]->AddSpec(own), S_OK);
+  ASSERT_EQ(edges[2]->ActiveSpec(own), S_OK);
+  own->Release();
+  studio->SetVerboseMode(1);
+
+  HRESULT result = S_OK;
+  const std::string printed = VyrTestPrinted([&] { result = managed.Mesh1D(); });
+  EXPECT_EQ(result, E_ABORT);
+  EXPECT_EQ(edges[0]->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(edges[0]->GetNumberOf(VyrQelStTypeEdge), 10);
+  EXPECT_EQ(edges[1]->GetNumberOf(VyrQelStTypeEdge), 0);
+  EXPECT_EQ(edges[2]->GetNumberOf(VyrQelStTypeEdge), 0);
+  EXPECT_NE(printed.find("VyrQelStSpecsManager::Update Update DefaultSpec Failed: " +
+                         std::to_string(static_cast<int>(E_ABORT))),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("VyrQelSt1DMesherManager::Mesh1D Partitions1D:3 Meshed:2 \n"), std::string::npos)
+      << printed;
+}
+
 TEST(Mesher1DManager, ImposedPointsBecomeNodesUnlessTooCloseToAnEnd)
 {
   ManagedEdges managed;

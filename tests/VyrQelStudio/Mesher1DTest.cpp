@@ -515,6 +515,59 @@ TEST(Mesher1DManager, AnEdgeTheDefaultSpecFailsOnDoesNotStopTheOthers)
       << printed;
 }
 
+// A spec that fails to compute its proximities makes the pass fail, traced in verbose mode, while
+// the other meshed edges with specs of their own still compute theirs.
+TEST(Mesher1DManager, AFailingProximityComputationIsThePassResult)
+{
+  class Proximities : public IsometricSpec
+  {
+  public:
+    explicit Proximities(HRESULT answer) : answer_(answer) {}
+    using VyrQelExtIStSpec::ComputeProximities;
+    HRESULT ComputeProximities() override
+    {
+      ++calls;
+      return answer_;
+    }
+    int calls = 0;
+
+  private:
+    HRESULT answer_;
+  };
+  for (const int verbose : {1, 0})
+  {
+    SCOPED_TRACE(verbose);
+    ManagedEdges managed;
+    auto* studio = managed.edges.test.studio;
+    studio->SetVerboseMode(verbose);
+    Proximities* specs[2] = {new Proximities(E_ABORT), new Proximities(S_OK)};
+    for (int k = 0; k < 2; ++k)
+    {
+      VyrQelExtIStPartition1D* edge =
+          managed.edges.Segment(static_cast<unsigned int>(k + 1), {0, 2.0 * k, 0}, {10, 2.0 * k, 0});
+      VyrQelStIsoDistribution distribution;
+      distribution.Size = 1.0;
+      ASSERT_EQ(VyrQelStMesher1D::Mesh(edge, distribution, 0), S_OK);
+      specs[k]->SetStudio(studio);
+      VyrQelStListOfPartitions on(1);
+      on.Add(edge);
+      ASSERT_EQ(specs[k]->SetPartitions(on), S_OK);
+      ASSERT_EQ(edge->AddSpec(specs[k]), S_OK);
+      ASSERT_EQ(edge->ActiveSpec(specs[k]), S_OK);
+    }
+    HRESULT result = S_OK;
+    const std::string printed = VyrTestPrinted([&] { result = managed.Mesh1D(); });
+    EXPECT_EQ(result, E_ABORT);
+    EXPECT_EQ(specs[0]->calls, 1);
+    EXPECT_EQ(specs[1]->calls, 1);
+    const std::string line = "VyrQelSt1DMesherManager::Mesh1D  ComputeProximities  Failed: " +
+                             std::to_string(static_cast<int>(E_ABORT));
+    EXPECT_EQ(printed.find(line) != std::string::npos, verbose == 1) << printed;
+    for (Proximities* spec : specs)
+      spec->Release();
+  }
+}
+
 TEST(Mesher1DManager, ImposedPointsBecomeNodesUnlessTooCloseToAnEnd)
 {
   ManagedEdges managed;

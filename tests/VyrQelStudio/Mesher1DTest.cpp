@@ -356,6 +356,46 @@ TEST_F(Mesher1D, AStraightChainWithASagSpecIsIsometric)
   EXPECT_TRUE(Reported("Mesh1DERR_0002"));
 }
 
+// A sag distribution that leaves one edge on a bent curve gets a midpoint when the edge's relative
+// sag, (length - chord) / length, exceeds the proportional sag asked for.
+TEST_F(Mesher1D, ASingleSagEdgeOnABentCurveGetsAMidpointAboveTheProportionalSag)
+{
+  struct Case
+  {
+    double proportional;
+    int points;
+  };
+  // The corner at (5, 5) gives a relative sag of 1 - 1 / sqrt(2) = 0.292893.
+  for (const Case& c : {Case{0.2, 1}, Case{0.35, 0}})
+  {
+    SCOPED_TRACE(c.proportional);
+    const unsigned int tag = c.points ? 10 : 20;
+    VyrQelExtIStPartition0D* a = studio.Vertex(tag + 1, {0, 0, 0});
+    VyrQelExtIStPartition0D* b = studio.Vertex(tag + 2, {10, 0, 0});
+    VyrQelExtIStPartition1D* bent = studio.Edge(tag, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}}, {a, b});
+    VyrQelStMesher1D mesher;
+    mesher.SetSupport(bent);
+    VyrQelStMesher1D::SagSpec spec;
+    spec.Size = 100.0;
+    spec.ProportionalSag = c.proportional;
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] { result = mesher.Compute(spec); });
+    ASSERT_EQ(result, S_OK);
+    ASSERT_EQ(mesher.GetNbComputedPoints(), c.points);
+    if (c.points)
+    {
+      EXPECT_NE(printed.find("VyrQelStMesher1D::Check AddPoint SagPro on edge:0.292893 Limit:0.200000 \n"),
+                std::string::npos)
+          << printed;
+      const std::vector<double> x = InnerX(mesher);
+      ASSERT_EQ(x.size(), 1u);
+      EXPECT_NEAR(x[0], 5.0, 1e-9);
+    }
+    else
+      EXPECT_EQ(printed.find("SagPro"), std::string::npos) << printed;
+  }
+}
+
 TEST_F(Mesher1D, ParallelEdgesNeverBothBecomeSingleEdges)
 {
   VyrQelExtIStPartition0D* a = studio.Vertex(11, {0, 0, 0});

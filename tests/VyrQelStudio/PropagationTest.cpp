@@ -314,6 +314,41 @@ TEST_F(Propagation, AChainOfTwoEdgesTakesItsVertexAtTheClosestSourceNode)
   EXPECT_EQ(none.Compute(VyrQelStMapping1D::OnRatio, nullptr), E_FAIL);
 }
 
+// A source chain whose second edge runs against it gives that edge's nodes in chain order: the
+// receiver gets every source node and the source's vertex, in place.
+TEST_F(Propagation, ASourceEdgeRunningAgainstItsChainGivesItsNodesInChainOrder)
+{
+  const auto law = [this](VyrIQelStPartition* edge, std::vector<double> given) {
+    VyrIQelStSpec* spec = Spec("VyrQelStudioDistributionSpecObj", {edge});
+    const VyrUnicodeString type("Law");
+    spec->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &type);
+    spec->SetLocalSpecification(VyrUnicodeString("Abscissas"), static_cast<int>(given.size()), given.data());
+    int conflicts = -1;
+    EXPECT_EQ(manager->ComputeCompatibility(spec, conflicts), S_OK);
+    EXPECT_EQ(manager->AddSpec(spec), S_OK);
+  };
+  // From x = 0 to 4 with a node at 2, then from x = 10 back to 4 with nodes at 8.5 and 7.
+  VyrIQelStPartition* vertex = Vertex({4, 0, 0});
+  VyrIQelStPartition* forward = Segment(Vertex({0, 0, 0}), vertex);
+  VyrIQelStPartition* backward = Segment(Vertex({10, 0, 0}), vertex);
+  law(forward, {0.0, 0.5, 1.0});
+  law(backward, {0.0, 0.25, 0.5, 1.0});
+  VyrIQelStPartition* receiver = Segment(Vertex({0, 10, 0}), Vertex({10, 10, 0}));
+
+  VyrQelStListOfPartitions transmitters;
+  transmitters.Add(forward);
+  transmitters.Add(backward);
+  VyrQelStListOfPartitions receivers;
+  receivers.Add(receiver);
+  VyrQelStMapping1D mapping;
+  mapping.SetTransmitters(transmitters);
+  mapping.SetReceivers(receivers);
+  ASSERT_EQ(mapping.Compute(VyrQelStMapping1D::OnRatio, nullptr), S_OK);
+  EXPECT_EQ(mapping.GetNbEdges(receiver), 5);
+  ASSERT_EQ(mapping.Execute(0), S_OK);
+  ExpectNear(NodesX(receiver), {2.0, 4.0, 7.0, 8.5});
+}
+
 TEST_F(Propagation, NodesFoundBackwardsAlongAChainKeepItsVertexOutOfTheEdges)
 {
   // The closest points of the source nodes all lie on the second edge, which runs back towards the

@@ -354,6 +354,16 @@ TEST_F(Mesher1D, AStraightChainWithASagSpecIsIsometric)
   spec.Size = 0.0;
   EXPECT_EQ(noSize.Compute(spec), E_UNEXPECTED);
   EXPECT_TRUE(Reported("Mesh1DERR_0002"));
+
+  // Neither sag nor size map: nothing to distribute by, whatever the size.
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelStMesher1D noSag;
+  noSag.SetSupport(edge);
+  VyrQelStMesher1D::SagSpec sizeOnly;
+  sizeOnly.Size = 3.0;
+  EXPECT_EQ(noSag.Compute(sizeOnly), E_UNEXPECTED);
+  EXPECT_TRUE(Reported("Mesh1DERR_0002"));
+  EXPECT_EQ(noSag.GetState(), VyrQelStMesher1D::Ready);
 }
 
 // A sag distribution that leaves one edge on a bent curve gets a midpoint when the edge's relative

@@ -751,3 +751,25 @@ TEST(SeamWeldRequest, TwoWiresOfOneWeldSideBySideCoverRangesOfOneParity)
   ExpectNodesAt(part.NodesAlong({0, 0, 0}, {60, 0, 0}), bottom);
   ExpectNodesAt(part.NodesAlong({12.4, 3, 0}, {44.5, 3, 0}), EvenNodes(32.1, 5.0));
 }
+
+TEST(SeamWeldRequest, TwoWeldsWhollyOverOneEdgeTakeTheCountOfTheFirst)
+{
+  // On the 40 by 20 plate in two faces, two welds over the whole line x = 20 and nothing else: one at
+  // 2.5 (8 edges), the other at 5 (4 edges). A weld made only of shared partitions imposes its own
+  // count on them, with no mean: the first weld's count stands, and the other weld inserts or
+  // removes nodes to match it, spaced evenly.
+  for (const bool finerFirst : {true, false})
+  {
+    SCOPED_TRACE(finerFirst);
+    WeldedPart part(VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 1));
+    const std::vector<double> sizes =
+        finerFirst ? std::vector<double>{2.5, 5.0} : std::vector<double>{5.0, 2.5};
+    for (const double size : sizes)
+    {
+      ASSERT_NE(part.Weld({20, 0, 0}, {20, 20, 0}, size, 1, "Topology"), nullptr);
+    }
+    ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+    ExpectNodesAt(part.NodesAlong({20, 0, 0}, {20, 20, 0}), EvenNodes(20.0, sizes.front()));
+    EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
+  }
+}

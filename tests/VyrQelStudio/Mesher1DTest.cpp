@@ -23,6 +23,7 @@
 #include "VyrQelStSubGeometry.h"
 #include "VyrQelStTools.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
@@ -31,6 +32,7 @@
 #include "VyrTestPrinted.h"
 #include "VyrTestSizeMap.h"
 #include "VyrTestStudio.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
 #include <array>
@@ -1182,7 +1184,59 @@ struct VyrTest1DMesherManagerAccess
   {
     return manager.CheckOverlapping(side, points, overlap);
   }
+  static HRESULT DumpProximities(VyrQelSt1DMesherManager& manager, int pass, VyrTrace* trace)
+  {
+    manager._pass = pass;
+    return manager.DumpProximities(trace);
+  }
 };
+
+// The dump lists each source's proximities by target, with the points they hold, under the pass.
+TEST(Mesher1DManager, TheProximityDumpListsThePointsEachSourceGivesEachTarget)
+{
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  ASSERT_TRUE(support);
+  ManagedEdges managed;
+  VyrTestEdgeStudio& edges = managed.edges;
+  edges.test.studio->SetGeomSupport(support.get());
+  edges.test.studio->SetMeshSize(4.0);
+  const Point corners[4] = {{10, 10, 0}, {30, 10, 0}, {30, 13, 0}, {10, 13, 0}};
+  VyrIQelStPartition* vertices[4];
+  for (int k = 0; k < 4; ++k)
+  {
+    VyrQelExtIStPartition0D* vertex = edges.Vertex(static_cast<unsigned int>(11 + k), corners[k]);
+    vertex->SetGeometry(corners[k].data(), nullptr);
+    vertices[k] = vertex;
+  }
+  VyrQelExtIStPartition1D* sides[4];
+  VyrQelExtIStPartition2D* face = FaceOnFourSides(edges, corners, vertices, sides);
+  VyrQelStIsoDistribution distribution;
+  distribution.Size = 4.0;
+  ASSERT_EQ(VyrQelStMesher1D::Mesh(sides[0], distribution, 0), S_OK);
+  VyrQelStListOfPartitions faces;
+  faces.Add(face);
+  ASSERT_EQ(managed.manager->ComputeProximities(sides[0], faces, 4.0, 0, nullptr, ""), S_OK);
+
+  HRESULT result = E_FAIL;
+  std::string printed = VyrTestPrinted([&] {
+    result = VyrTest1DMesherManagerAccess::DumpProximities(*managed.manager, 2, VyrQelTraceServices::_Print);
+  });
+  EXPECT_EQ(result, S_OK);
+  ASSERT_EQ(sides[0]->GetTag(), 1u);
+  ASSERT_EQ(sides[2]->GetTag(), 3u);
+  EXPECT_EQ(printed, "VyrQelSt1DMesherManager::DumpProximities (2)\n"
+                     "Source: 1 (Constraint) Target: 3 (Constraint) NbPoints:4 \n"
+                     "      Pos:  0 Point: 14.000000 13.000000 0.000000\n"
+                     "      Pos:  1 Point: 18.000000 13.000000 0.000000\n"
+                     "      Pos:  2 Point: 22.000000 13.000000 0.000000\n"
+                     "      Pos:  3 Point: 26.000000 13.000000 0.000000\n");
+  printed = VyrTestPrinted([&] {
+    result = VyrTest1DMesherManagerAccess::DumpProximities(*managed.manager, 0, VyrQelTraceServices::_Print);
+  });
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(VyrTest1DMesherManagerAccess::DumpProximities(*managed.manager, 1, nullptr), S_FALSE);
+}
 
 // A strip side overlaps a stretch between two points when one of its nodes lies on the stretch; a
 // point at a vertex stands for the side's end there, and a side whose two points are both at

@@ -349,6 +349,38 @@ TEST_F(Propagation, ASourceEdgeRunningAgainstItsChainGivesItsNodesInChainOrder)
   ExpectNear(NodesX(receiver), {2.0, 4.0, 7.0, 8.5});
 }
 
+// A receiving edge that runs against its chain gets the nodes in place, and its fractions run along
+// the edge itself.
+TEST_F(Propagation, AReceivingEdgeRunningAgainstItsChainTakesFractionsAlongItself)
+{
+  // The source has nodes at 1, 3, 6 and 8 of its 10 mm.
+  VyrIQelStPartition* source = Segment(Vertex({0, 0, 0}), Vertex({10, 0, 0}));
+  VyrIQelStSpec* law = Spec("VyrQelStudioDistributionSpecObj", {source});
+  const VyrUnicodeString type("Law");
+  law->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &type);
+  const double given[] = {0.0, 0.1, 0.3, 0.6, 0.8, 1.0};
+  law->SetLocalSpecification(VyrUnicodeString("Abscissas"), 6, given);
+  int conflicts = -1;
+  ASSERT_EQ(manager->ComputeCompatibility(law, conflicts), S_OK);
+  ASSERT_EQ(manager->AddSpec(law), S_OK);
+  // The receiving chain from x = 0 to 4, then from x = 10 back to 4: the vertex stands for the node at 3.
+  VyrIQelStPartition* middle = Vertex({4, 10, 0});
+  VyrIQelStPartition* first = Segment(Vertex({0, 10, 0}), middle);
+  VyrIQelStPartition* second = Segment(Vertex({10, 10, 0}), middle);
+  VyrQelStMapping1D mapping;
+  MapOntoChain(mapping, source, first, second);
+  ASSERT_EQ(mapping.Compute(VyrQelStMapping1D::OnRatio, nullptr), S_OK);
+  EXPECT_EQ(mapping.GetNbEdges(first), 2);
+  EXPECT_EQ(mapping.GetNbEdges(second), 3);
+  double* fractions = nullptr;
+  ASSERT_EQ(mapping.GetAbscissas(second, fractions), 2);
+  ExpectNear({fractions[0], fractions[1]}, {2.0 / 6.0, 4.0 / 6.0});
+  delete[] fractions;
+  ASSERT_EQ(mapping.Execute(0), S_OK);
+  ExpectNear(NodesX(first), {1.0});
+  ExpectNear(NodesX(second), {6.0, 8.0});
+}
+
 TEST_F(Propagation, NodesFoundBackwardsAlongAChainKeepItsVertexOutOfTheEdges)
 {
   // The closest points of the source nodes all lie on the second edge, which runs back towards the

@@ -5,7 +5,6 @@
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelStSeamWeldSpecServices.h"
 #include "VyrIQelStSpec.h"
-#include "VyrUnicodeString.h"
 #include "VyrObject.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStSeamWeld.h"
@@ -17,12 +16,15 @@
 #include "VyrRawColldouble.h"
 #include "VyrRawCollint.h"
 #include "VyrTestEdgeStudio.h"
-
-#include <gtest/gtest.h>
+#include "VyrTestPrinted.h"
+#include "VyrUnicodeString.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -351,6 +353,17 @@ TEST(SeamWeldImposedAbscissas, NodesMoveOntoTheImposedPointsAndRanges)
       {"a closed wire whose ends meet", true, unit, {{0.01, Point}, {9.99, Point}}, unit},
       {"a closed wire, its start imposed and its last node on it", true, unit, {{0.01, Point}}, unit},
   };
+  // A conflict over one node is traced with the case that solves it, the number of nodes, the node
+  // and the free nodes below and above it.
+  const std::map<std::string, std::string> traces = {
+      {"the later one above and farther", "Cas-1 NbPoints=11 pos=5 indp=4 inds=6"},
+      {"the later one above and nearer", "Cas-2 NbPoints=11 pos=5 indp=4 inds=6"},
+      {"the later one below and farther", "Cas-3 NbPoints=11 pos=5 indp=4 inds=6"},
+      {"the later one below and nearer", "Cas-3 NbPoints=11 pos=5 indp=4 inds=6"},
+      {"a run shifted up", "Cas-1 NbPoints=11 pos=5 indp=3 inds=7"},
+      {"a run shifted down", "Cas-2 NbPoints=11 pos=5 indp=2 inds=6"},
+      {"a conflict not solved", "Conflict not solved NbPoints=3 pos=1 indp=0 inds=2"},
+  };
   ScaledStudio studio;
   const double open[] = {0, 0, 0, 10, 0, 0};
   const double loop[] = {0, 0, 0, 2.5, 0, 0, 2.5, 2.5, 0, 0, 2.5, 0, 0, 0, 0};
@@ -371,7 +384,14 @@ TEST(SeamWeldImposedAbscissas, NodesMoveOntoTheImposedPointsAndRanges)
     for (const auto& [abscissa, kind] : c.imposed)
       VyrTestSeamWeldAccess::Impose(weld, wire, abscissa, kind);
     std::vector<double> nodes(c.nodes);
-    EXPECT_EQ(VyrTestSeamWeldAccess::Update(weld, partitions, curve, nodes), S_OK);
+    HRESULT updated = E_FAIL;
+    const std::string printed =
+        VyrTestPrinted([&] { updated = VyrTestSeamWeldAccess::Update(weld, partitions, curve, nodes); });
+    EXPECT_EQ(updated, S_OK);
+    const auto traced = traces.find(c.name);
+    EXPECT_EQ(printed, traced == traces.end()
+                           ? std::string()
+                           : "VyrQelStSeamWeld::UpdateWithImposedAbscissas " + traced->second + " \n");
     ASSERT_EQ(nodes.size(), c.moved.size());
     for (std::size_t i = 0; i < nodes.size(); ++i)
       EXPECT_NEAR(nodes[i], c.moved[i], 1e-6) << i;

@@ -5,6 +5,7 @@
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelStSeamWeldSpecServices.h"
 #include "VyrIQelStSpec.h"
+#include "VyrUnicodeString.h"
 #include "VyrObject.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStSeamWeld.h"
@@ -17,11 +18,11 @@
 #include "VyrRawCollint.h"
 #include "VyrTestEdgeStudio.h"
 #include "VyrTestPrinted.h"
-#include "VyrUnicodeString.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>

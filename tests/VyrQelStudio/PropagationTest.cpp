@@ -4,6 +4,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrEQelStMapping1DSpec.h"
 #include "VyrEQelStMoveNodeSpec.h"
+#include "VyrError.h"
 #include "VyrHostOptions.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelStSpec.h"
@@ -379,6 +380,55 @@ TEST_F(Propagation, AReceivingEdgeRunningAgainstItsChainTakesFractionsAlongItsel
   ASSERT_EQ(mapping.Execute(0), S_OK);
   ExpectNear(NodesX(first), {1.0});
   ExpectNear(NodesX(second), {6.0, 8.0});
+}
+
+// Sources that are not one chain, or receivers that do not split into chains, make no mapping and
+// say which side is at fault.
+TEST_F(Propagation, SourcesOrReceiversThatAreNoChainAreReported)
+{
+  const auto keys = [] {
+    std::vector<std::string> found;
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+      found.push_back(error->GetKey());
+    VyrQelErrorServices::ClearReportedErrors();
+    return found;
+  };
+  VyrIQelStPartition* source = Segment(Vertex({0, 0, 0}), Vertex({10, 0, 0}));
+  VyrIQelStPartition* apart = Segment(Vertex({0, 5, 0}), Vertex({10, 5, 0}));
+  VyrIQelStPartition* receiver = Segment(Vertex({0, 10, 0}), Vertex({10, 10, 0}));
+  // Three receiving edges meeting at one vertex.
+  VyrIQelStPartition* centre = Vertex({20, 20, 0});
+  VyrIQelStPartition* y[3] = {Segment(Vertex({10, 20, 0}), centre), Segment(centre, Vertex({30, 20, 0})),
+                              Segment(centre, Vertex({20, 30, 0}))};
+  struct Case
+  {
+    const char* name;
+    std::vector<VyrIQelStPartition*> transmitters, receivers;
+    std::vector<std::string> reported;
+  };
+  const Case cases[] = {
+      {"two sources apart", {source, apart}, {receiver}, {"Mapping1dERR_0010", "Mapping1dERR_0001"}},
+      {"three receivers at a vertex",
+       {source},
+       {y[0], y[1], y[2]},
+       {"Mapping1dERR_0011", "Mapping1dERR_0001"}},
+  };
+  keys();
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelStListOfPartitions transmitters, receivers;
+    for (VyrIQelStPartition* t : c.transmitters)
+      transmitters.Add(t);
+    for (VyrIQelStPartition* r : c.receivers)
+      receivers.Add(r);
+    VyrQelStMapping1D mapping;
+    mapping.SetTransmitters(transmitters);
+    mapping.SetReceivers(receivers);
+    EXPECT_EQ(mapping.Compute(VyrQelStMapping1D::OnRatio, nullptr), E_FAIL);
+    EXPECT_EQ(keys(), c.reported);
+    EXPECT_EQ(mapping.Execute(0), E_FAIL);
+  }
 }
 
 TEST_F(Propagation, NodesFoundBackwardsAlongAChainKeepItsVertexOutOfTheEdges)

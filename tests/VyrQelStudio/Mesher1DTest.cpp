@@ -643,6 +643,47 @@ TEST(Mesher1DManager, ImposedPointsBecomeNodesUnlessTooCloseToAnEnd)
   ExpectStudioSound(*managed.edges.test.studio);
 }
 
+// An edge that already holds its mesh takes no imposed point; a closed edge without vertices takes
+// its points without the test against its ends.
+TEST(Mesher1DManager, ImposedPointsSkipAMeshedEdgeAndReachALoopWhole)
+{
+  ManagedEdges managed;
+  VyrQelExtIStPartition1D* meshed = managed.edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelStIsoDistribution distribution;
+  distribution.Size = 1.0;
+  ASSERT_EQ(VyrQelStMesher1D::Mesh(meshed, distribution, 0), S_OK);
+  VyrQelExtIStPartition1D* loop = managed.edges.Edge(2, {{0, 5, 0}, {10, 5, 0}, {10, 15, 0}, {0, 5, 0}}, {});
+  struct Case
+  {
+    VyrQelExtIStPartition1D* edge;
+    double at;  // abscissa of the imposed point
+    bool taken;
+  };
+  for (const Case& c : {Case{meshed, 3.5, false}, Case{loop, 0.05, true}})
+  {
+    VyrQelList<VyrQelPointOnSupport> points;
+    points.Append(new VyrQel1DPointOnSupport(c.edge->GetCurve(), c.at));
+    VyrRawCollint indices{0};
+    VyrQelStListOfPartitions target;
+    target.Add(c.edge);
+    auto* imposed = new VyrQelStSubGeometry();
+    ASSERT_EQ(imposed->SetGeometries(0, indices, points, target), S_OK);
+    ASSERT_EQ(imposed->ConnectToPartition(c.edge), S_OK);
+  }
+  ASSERT_EQ(managed.Mesh1D(), S_OK);
+  const std::vector<double> x = NodeX(meshed);
+  EXPECT_FALSE(std::any_of(x.begin(), x.end(), [](double v) { return std::fabs(v - 3.5) < 1e-9; }));
+  EXPECT_EQ(meshed->GetNumberOf(VyrQelStTypeEdge), 10);
+  bool onLoop = false;
+  for (VyrQelStObject* node = loop->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+  {
+    const double* p = static_cast<VyrQelStNode*>(node)->GetPosition()->GetCoordinates();
+    onLoop = onLoop || (std::fabs(p[0] - 0.05) < 1e-9 && std::fabs(p[1] - 5.0) < 1e-9);
+  }
+  EXPECT_TRUE(onLoop);
+  ExpectStudioSound(*managed.edges.test.studio);
+}
+
 TEST(SubGeometry, PointsGivenAgainReplaceTheOnesItHeld)
 {
   // The sub-geometry owns its points: a second set frees those of the first that it does not take

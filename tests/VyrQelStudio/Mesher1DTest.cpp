@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <numeric>
@@ -682,6 +683,48 @@ TEST(Mesher1DManager, ImposedPointsSkipAMeshedEdgeAndReachALoopWhole)
   }
   EXPECT_TRUE(onLoop);
   ExpectStudioSound(*managed.edges.test.studio);
+}
+
+namespace
+{
+// With or without the freeze switch in the environment (read once by the process): 0 when the node
+// made at an imposed point is frozen and flagged exactly when the switch is present.
+int ImposedNodeFrozen(bool freeze)
+{
+  if (freeze)
+    setenv("VyrQelFreezePoints", "", 1);
+  else
+    unsetenv("VyrQelFreezePoints");
+  ManagedEdges managed;
+  VyrQelExtIStPartition1D* edge = managed.edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelList<VyrQelPointOnSupport> points;
+  points.Append(new VyrQel1DPointOnSupport(edge->GetCurve(), 3.5));
+  VyrRawCollint indices{0};
+  VyrQelStListOfPartitions target;
+  target.Add(edge);
+  auto* imposed = new VyrQelStSubGeometry();
+  if (FAILED(imposed->SetGeometries(0, indices, points, target)) ||
+      FAILED(imposed->ConnectToPartition(edge)) || FAILED(managed.Mesh1D()))
+    return 1;
+  int found = 0, wrong = 0;
+  for (VyrQelStObject* node = edge->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+  {
+    const bool atPoint =
+        std::fabs(static_cast<VyrQelStNode*>(node)->GetPosition()->GetCoordinates()[0] - 3.5) < 1e-9;
+    const bool marked = node->IsFrozen() != 0 && node->Flag(0) != 0;
+    found += atPoint ? 1 : 0;
+    wrong += atPoint && marked != freeze ? 1 : 0;
+  }
+  return found == 1 && wrong == 0 ? 0 : 2;
+}
+}  // namespace
+
+// The switch present with any value, even empty, freezes the nodes of imposed points.
+TEST(Mesher1DManagerDeathTest, TheFreezeSwitchFreezesAndFlagsTheNodesOfImposedPoints)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ImposedNodeFrozen(true)), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(ImposedNodeFrozen(false)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SubGeometry, PointsGivenAgainReplaceTheOnesItHeld)

@@ -144,10 +144,17 @@ TEST(SeamWeldNodes, InsertionGrowsTheArraysAndRemovalNeedsTwoEdges)
     EXPECT_DOUBLE_EQ(w.abscissas[static_cast<std::size_t>(i)], i);
   for (int i = 3; i <= 7; ++i)
     EXPECT_NEAR(w.abscissas[static_cast<std::size_t>(i)], 3.0 + 0.75 * (i - 3), 1e-12);
+  // The fixed nodes after a removed one follow it down; those before it keep their index.
+  w.fixed.Append(0);
+  w.fixed.Append(5);
   ASSERT_EQ(Nodes::RemoveNode(0, 2, w.n, w.abscissas.data(), w.locations.data(), w.fixed), S_OK);
   EXPECT_EQ(Edges(w.locations, w.n, 0), (std::vector<int>{2, 4}));
   ASSERT_EQ(Nodes::RemoveNode(0, 2, w.n, w.abscissas.data(), w.locations.data(), w.fixed), S_OK);
   EXPECT_EQ(Edges(w.locations, w.n, 0), (std::vector<int>{1, 4}));
+  ASSERT_EQ(w.fixed.Size(), 2);
+  EXPECT_EQ(w.fixed[1], 0);
+  EXPECT_EQ(w.fixed[2], 3);
+  EXPECT_DOUBLE_EQ(w.abscissas[3], 4.5);  // the node fixed at 5 before the removals
   EXPECT_EQ(Nodes::RemoveNode(0, 2, w.n, w.abscissas.data(), w.locations.data(), w.fixed), E_FAIL);
   EXPECT_EQ(Nodes::RemoveNode(-1, 2, w.n, w.abscissas.data(), w.locations.data(), w.fixed), E_INVALIDARG);
 

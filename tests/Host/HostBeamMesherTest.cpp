@@ -3,6 +3,7 @@
 #include "VyrHostBeamMesher.h"
 #include "VyrHostRules.h"
 #include "VyrHostRun.h"
+
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMesher.h"
@@ -10,24 +11,26 @@
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrObject.h"
-#include "VyrQelElement.h"
+#include "VyrError.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelPath.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrTestBodies.h"
 #include "VyrQelMeshManagerServices.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelElement.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
-#include "VyrQelPath.h"
-#include "VyrQelRulesSetServicesPrivate.h"
-#include "VyrQelStSpecsManager.h"
 #include "VyrScopeExit.h"
-#include "VyrTestBodies.h"
 #include "VyrTestPrinted.h"
 #include "VyrTestReplay.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>

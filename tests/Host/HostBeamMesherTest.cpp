@@ -1,5 +1,4 @@
 // The host's beam mesher feature, reached through the object model as the library reaches it.
-#include "VyrError.h"
 #include "VyrHostBeamMesher.h"
 #include "VyrHostRules.h"
 #include "VyrHostRun.h"

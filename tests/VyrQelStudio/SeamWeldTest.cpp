@@ -689,7 +689,7 @@ TEST(SeamWeldProximityNodes, ExistingNodesOfAWireUnderAThinLayerBecomeProximityN
       listed.push_back(proximity[i]);
     EXPECT_EQ(listed, c.proximity);
 
-    // Without studio, without nodes or without curve nothing is done.
+    // Without studio, nodes, curve or spec manager nothing is done.
     if (c.existing.empty())
     {
       VyrQelStSeamWeld lone;
@@ -704,6 +704,13 @@ TEST(SeamWeldProximityNodes, ExistingNodesOfAWireUnderAThinLayerBecomeProximityN
       EXPECT_EQ(VyrTestSeamWeldAccess::Proximity(weld, partitions, orientations, nullptr, 1.0, vertices, kept,
                                                  fixed, proximity),
                 E_INVALIDARG);
+      EXPECT_EQ(kept, unit);
+      VyrTestEdgeStudio bare;  // a studio without spec manager
+      VyrQelStSeamWeld unmanaged;
+      VyrTestSeamWeldAccess::SetStudio(unmanaged, bare.test.studio);
+      EXPECT_EQ(VyrTestSeamWeldAccess::Proximity(unmanaged, partitions, orientations, curve, 1.0, vertices,
+                                                 kept, fixed, proximity),
+                E_FAIL);
       EXPECT_EQ(kept, unit);
     }
     curve->Release();

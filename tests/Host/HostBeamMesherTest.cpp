@@ -17,13 +17,19 @@
 #include "VyrTestBodies.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelElement.h"
+#include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
 #include "VyrScopeExit.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestReplay.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -233,4 +239,46 @@ TEST(HostBeamMesher, AnUnchangedWireIsReplayedAndNewRulesRemeshIt)
   ASSERT_EQ(VyrTestRunRequest([&frame] { return frame.mesher->Mesh(frame.part); }, replayed), S_OK);
   EXPECT_FALSE(replayed);
   EXPECT_GT(nodes().size(), first.size());
+}
+
+// The mesher's report on the print channel: no failure out of the wire's edges, and the nodes and
+// elements the request made.
+TEST(HostBeamMesher, TheReportCountsTheFailuresTheNodesAndTheElementsMade)
+{
+  VyrHostOptions options;
+  options.Command = VyrHostCommand::Beam;
+  options.Size = 5.0;
+  auto* analysis = new VyrObject("VyrHostAnalysis");
+  const VyrScopeExit releaseAnalysis([analysis] { analysis->Release(); });
+  BeamPart frame(options, VyrTestBodies::Wire());
+  ASSERT_TRUE(frame.ready) << frame.message;
+  frame.manager->SetFeature(analysis);
+  bool replayed = true;
+  HRESULT result = E_FAIL;
+  const std::string printed = VyrTestPrinted(
+      [&] { result = VyrTestRunRequest([&frame] { return frame.mesher->Mesh(frame.part); }, replayed); });
+  ASSERT_EQ(result, S_OK);
+  int nodes = 0, elements = 0;
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(frame.part))
+    nodes += node ? 1 : 0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(frame.part))
+    elements += element ? 1 : 0;
+  ASSERT_GT(elements, 0);
+  // The failures are counted out of the studio's edge partitions, as many as the 1D pass meshed.
+  const std::size_t pass = printed.find("Mesh1D Partitions1D:");
+  ASSERT_NE(pass, std::string::npos) << printed;
+  const int partitions = std::atoi(printed.c_str() + pass + std::strlen("Mesh1D Partitions1D:"));
+  ASSERT_GT(partitions, 0);
+  char failed[64];
+  std::snprintf(failed, sizeof failed, "Mesh failed : 0/%d\n", partitions);
+  const std::size_t header = printed.find(
+      std::string("\n+-------------------+\n| Mesh informations |\n+-------------------+\n\n") + failed);
+  ASSERT_NE(header, std::string::npos) << printed;
+  char counts[128];
+  std::snprintf(counts, sizeof counts,
+                "Number of nodes     : %8d\nNumber of elements  : %8d\n\nCpu Mesh            : ", nodes,
+                elements);
+  EXPECT_NE(printed.find(counts, header), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\nTotal mesh cpu      : ", header), std::string::npos) << printed;
+  EXPECT_EQ(frame.part->GetNumberOfErrors(), 0);
 }

@@ -722,3 +722,54 @@ TEST(SeamWeldRequest, AWeldBesideAnotherTakesTheStretchAlongsideItAsARange)
     ExpectNodesAt(part.NodesAlong({10, 3, 0}, {44.5, 3, 0}), EvenNodes(34.5, 4.0));
   }
 }
+
+TEST(SeamWeldRequest, TwoWiresOfOneWeldSideBySideCoverRangesOfOneParity)
+{
+  // One weld, asking for 5, on the bottom side of a 60 by 20 plate and on the lower side of a hole 3
+  // above it, from x = 12.4 to 44.5: the bottom's nodes at 10 and 45 nearest the points beside the
+  // hole side's ends would cover 7 intervals where the hole side has 6. The bottom's start lies
+  // farthest from its node: it moves past the middle of its interval, towards 15, so that the bottom
+  // covers 6 too. The node at 15 moves onto it and the five after it move a third of the way towards
+  // even spacing up to 44.5; the hole side keeps its own spacing.
+  WeldedPart part(VyrBodyBuilder::RectangleWithPolygonHole(
+      60.0, 20.0, {{12.4, 3.0}, {44.5, 3.0}, {34.0, 6.0}, {18.0, 6.0}}));
+  std::vector<VyrCell*> edges = part.EdgesOn({0, 0, 0}, {60, 0, 0});
+  for (VyrCell* edge : part.EdgesOn({12.4, 3, 0}, {44.5, 3, 0}))
+    edges.push_back(edge);
+  ASSERT_EQ(edges.size(), 2u);
+  ASSERT_NE(part.Weld(edges, 5.0, 1, "Topology"), nullptr);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+
+  std::vector<double> bottom = EvenNodes(60.0, 5.0);  // bottom[k] is node k + 1
+  const double start = 12.5 + 0.001 * 5.0;
+  const double step = (44.5 - start) / 6.0;
+  bottom[2] = start;
+  for (int i = 1; i < 6; ++i)
+    bottom[static_cast<std::size_t>(2 + i)] =
+        (2.0 * bottom[static_cast<std::size_t>(2 + i)] + start + i * step) / 3.0;
+  bottom[8] = 44.5;
+  ExpectNodesAt(part.NodesAlong({0, 0, 0}, {60, 0, 0}), bottom);
+  ExpectNodesAt(part.NodesAlong({12.4, 3, 0}, {44.5, 3, 0}), EvenNodes(32.1, 5.0));
+}
+
+TEST(SeamWeldRequest, TwoWeldsWhollyOverOneEdgeTakeTheCountOfTheFirst)
+{
+  // On the 40 by 20 plate in two faces, two welds over the whole line x = 20 and nothing else: one at
+  // 2.5 (8 edges), the other at 5 (4 edges). A weld made only of shared partitions imposes its own
+  // count on them, with no mean: the first weld's count stands, and the other weld inserts or
+  // removes nodes to match it, spaced evenly.
+  for (const bool finerFirst : {true, false})
+  {
+    SCOPED_TRACE(finerFirst);
+    WeldedPart part(VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 1));
+    const std::vector<double> sizes =
+        finerFirst ? std::vector<double>{2.5, 5.0} : std::vector<double>{5.0, 2.5};
+    for (const double size : sizes)
+    {
+      ASSERT_NE(part.Weld({20, 0, 0}, {20, 20, 0}, size, 1, "Topology"), nullptr);
+    }
+    ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+    ExpectNodesAt(part.NodesAlong({20, 0, 0}, {20, 20, 0}), EvenNodes(20.0, sizes.front()));
+    EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
+  }
+}

@@ -120,9 +120,21 @@ TEST_F(DistributionLaws, ProgressiveLaw)
     Law given;
     std::vector<double> nodes;
     double growth;
+    int even = 0;
   };
+  const double sixth = 10.0 / 6.0;
   const Case cases[] = {
       {"uniform geometric", 1, 0, {.first = 2.5, .ratio = 1.0}, {0.0, 2.5, 5.0, 7.5, 10.0}, 1.0},
+      {"uniform by the last size", 0, 0, {.last = 2.5, .ratio = 1.0}, {0.0, 2.5, 5.0, 7.5, 10.0}, 0.0},
+      // Five edges of 2 made even: six.
+      {"uniform made even",
+       0,
+       0,
+       {.last = 2.0, .ratio = 1.0},
+       {0.0, sixth, 2 * sixth, 3 * sixth, 4 * sixth, 5 * sixth, 10.0},
+       0.0,
+       1},
+      {"uniform already even", 0, 0, {.last = 2.5, .ratio = 1.0}, {0.0, 2.5, 5.0, 7.5, 10.0}, 0.0, 1},
       {"uniform arithmetic", 0, 0, {.first = 2.5, .ratio = 1.0}, {0.0, 2.5, 5.0, 7.5, 10.0}, 0.0},
       {"equal sizes", 1, 0, {.first = 5.0, .last = 5.0}, {0.0, 5.0, 10.0}, 1.0},
       {"symmetric half mirrored", 0, 1, {.first = 2.0, .n = 3}, {0.0, 2.0, 5.0, 8.0, 10.0}, 1.0},
@@ -135,7 +147,7 @@ TEST_F(DistributionLaws, ProgressiveLaw)
     Law law = c.given;
     double* nodes = nullptr;
     ASSERT_EQ(Mesher::NodesProgressiveDistribution(c.law, c.symmetric, 0.0, 10.0, law.first, law.last,
-                                                   law.ratio, law.growth, law.n, nodes, 0),
+                                                   law.ratio, law.growth, law.n, nodes, c.even),
               S_OK);
     ExpectNodes(Nodes(nodes, law.n), c.nodes);
     if (!c.symmetric)

@@ -23,6 +23,7 @@
 #include "VyrQelStSubGeometry.h"
 #include "VyrQelStTools.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
@@ -31,10 +32,12 @@
 #include "VyrTestPrinted.h"
 #include "VyrTestSizeMap.h"
 #include "VyrTestStudio.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <numeric>
@@ -354,6 +357,56 @@ TEST_F(Mesher1D, AStraightChainWithASagSpecIsIsometric)
   spec.Size = 0.0;
   EXPECT_EQ(noSize.Compute(spec), E_UNEXPECTED);
   EXPECT_TRUE(Reported("Mesh1DERR_0002"));
+
+  // Neither sag nor size map: nothing to distribute by, whatever the size.
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelStMesher1D noSag;
+  noSag.SetSupport(edge);
+  VyrQelStMesher1D::SagSpec sizeOnly;
+  sizeOnly.Size = 3.0;
+  EXPECT_EQ(noSag.Compute(sizeOnly), E_UNEXPECTED);
+  EXPECT_TRUE(Reported("Mesh1DERR_0002"));
+  EXPECT_EQ(noSag.GetState(), VyrQelStMesher1D::Ready);
+}
+
+// A sag distribution that leaves one edge on a bent curve gets a midpoint when the edge's relative
+// sag, (length - chord) / length, exceeds the proportional sag asked for.
+TEST_F(Mesher1D, ASingleSagEdgeOnABentCurveGetsAMidpointAboveTheProportionalSag)
+{
+  struct Case
+  {
+    double proportional;
+    int points;
+  };
+  // The corner at (5, 5) gives a relative sag of 1 - 1 / sqrt(2) = 0.292893.
+  for (const Case& c : {Case{0.2, 1}, Case{0.35, 0}})
+  {
+    SCOPED_TRACE(c.proportional);
+    const unsigned int tag = c.points ? 10 : 20;
+    VyrQelExtIStPartition0D* a = studio.Vertex(tag + 1, {0, 0, 0});
+    VyrQelExtIStPartition0D* b = studio.Vertex(tag + 2, {10, 0, 0});
+    VyrQelExtIStPartition1D* bent = studio.Edge(tag, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}}, {a, b});
+    VyrQelStMesher1D mesher;
+    mesher.SetSupport(bent);
+    VyrQelStMesher1D::SagSpec spec;
+    spec.Size = 100.0;
+    spec.ProportionalSag = c.proportional;
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] { result = mesher.Compute(spec); });
+    ASSERT_EQ(result, S_OK);
+    ASSERT_EQ(mesher.GetNbComputedPoints(), c.points);
+    if (c.points)
+    {
+      EXPECT_NE(printed.find("VyrQelStMesher1D::Check AddPoint SagPro on edge:0.292893 Limit:0.200000 \n"),
+                std::string::npos)
+          << printed;
+      const std::vector<double> x = InnerX(mesher);
+      ASSERT_EQ(x.size(), 1u);
+      EXPECT_NEAR(x[0], 5.0, 1e-9);
+    }
+    else
+      EXPECT_EQ(printed.find("SagPro"), std::string::npos) << printed;
+  }
 }
 
 TEST_F(Mesher1D, ParallelEdgesNeverBothBecomeSingleEdges)
@@ -424,6 +477,150 @@ TEST(Mesher1DManager, AttachesToOneStudioOnlyAndSplitsNothingWithoutMinimumSize)
   EXPECT_EQ(managed.manager->SplitForInterference(), S_FALSE);
 }
 
+// Every empty face partition of the studio, on the support or not, has its interfering boundary
+// edges split at the minimum mesh size; one that holds elements is left as it is.
+TEST(Mesher1DManager, SplitsTheInterferingEdgesOfEveryEmptyFace)
+{
+  ManagedEdges managed;
+  VyrTestStudio& test = managed.edges.test;
+  // Two face partitions, each bounded by two edge partitions of one edge 10 long, 0.9 apart.
+  std::vector<VyrQelExtIStPartition1D*> sides;
+  std::vector<VyrQelExtIStPartition2D*> faces;
+  for (int f = 0; f < 2; ++f)
+  {
+    VyrIQelStPartition* fathers[2] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+      auto* side = new VyrQelExtIStPartition1D();
+      side->SetTag(static_cast<unsigned int>(10 * f + k + 1));
+      side->Initialize(test.studio, 0, nullptr, nullptr);
+      side->Release();
+      side->SetTopoOptimizable(1, 0);
+      VyrQelStNode* a = test.AddNode(side, 0, 100.0 * f + 0.9 * k);
+      VyrQelStNode* b = test.AddNode(side, 10, 100.0 * f + 0.9 * k);
+      ASSERT_NE(test.EdgeBetween(side, a, b), nullptr);
+      sides.push_back(side);
+      fathers[k] = side;
+    }
+    int orientations[2] = {1, -1};
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(static_cast<unsigned int>(10 * f + 3));
+    face->Initialize(test.studio, 2, fathers, orientations);
+    face->Release();
+    faces.push_back(face);
+  }
+  faces[1]->SetMeshState(VyrQelStMeshMeshed);
+  test.studio->SetMinMeshSize(7.0);
+  EXPECT_EQ(managed.manager->SplitForInterference(), S_OK);
+  const int expected[] = {2, 2, 1, 1};
+  for (std::size_t i = 0; i < sides.size(); ++i)
+    EXPECT_EQ(sides[i]->GetNumberOf(VyrQelStTypeEdge), expected[i]) << i;
+
+  auto* lonely = new VyrQelSt1DMesherManager();
+  EXPECT_EQ(lonely->SplitForInterference(), E_FAIL);
+  lonely->Release();
+}
+
+// The default spec meshes every edge without a spec of its own; one it fails on is traced and its
+// failure is the result of the pass, once the other edges are meshed. An edge with a spec of its own
+// is left to it and not counted.
+TEST(Mesher1DManager, AnEdgeTheDefaultSpecFailsOnDoesNotStopTheOthers)
+{
+  class FailingOnTwo : public IsometricSpec
+  {
+  public:
+    HRESULT UpdateMesh(VyrIQelStPartition* partition) override
+    {
+      return partition->GetTag() == 2 ? E_ABORT : IsometricSpec::UpdateMesh(partition);
+    }
+  };
+  ManagedEdges managed;
+  auto* studio = managed.edges.test.studio;
+  auto* failing = new FailingOnTwo();
+  failing->SetStudio(studio);
+  managed.specs->SetDefaultSpec(failing);
+  failing->Release();
+  VyrQelExtIStPartition1D* edges[3] = {};
+  for (int k = 0; k < 3; ++k)
+    edges[k] = managed.edges.Segment(static_cast<unsigned int>(k + 1), {0, 2.0 * k, 0}, {10, 2.0 * k, 0});
+  auto* own = new IsometricSpec();
+  own->SetStudio(studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(edges[2]);
+  ASSERT_EQ(own->SetPartitions(on), S_OK);
+  ASSERT_EQ(edges[2]->AddSpec(own), S_OK);
+  ASSERT_EQ(edges[2]->ActiveSpec(own), S_OK);
+  own->Release();
+  studio->SetVerboseMode(1);
+
+  HRESULT result = S_OK;
+  const std::string printed = VyrTestPrinted([&] { result = managed.Mesh1D(); });
+  EXPECT_EQ(result, E_ABORT);
+  EXPECT_EQ(edges[0]->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(edges[0]->GetNumberOf(VyrQelStTypeEdge), 10);
+  EXPECT_EQ(edges[1]->GetNumberOf(VyrQelStTypeEdge), 0);
+  EXPECT_EQ(edges[2]->GetNumberOf(VyrQelStTypeEdge), 0);
+  EXPECT_NE(printed.find("VyrQelStSpecsManager::Update Update DefaultSpec Failed: " +
+                         std::to_string(static_cast<int>(E_ABORT))),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("VyrQelSt1DMesherManager::Mesh1D Partitions1D:3 Meshed:2 \n"), std::string::npos)
+      << printed;
+}
+
+// A spec that fails to compute its proximities makes the pass fail, traced in verbose mode, while
+// the other meshed edges with specs of their own still compute theirs.
+TEST(Mesher1DManager, AFailingProximityComputationIsThePassResult)
+{
+  class Proximities : public IsometricSpec
+  {
+  public:
+    explicit Proximities(HRESULT answer) : answer_(answer) {}
+    using VyrQelExtIStSpec::ComputeProximities;
+    HRESULT ComputeProximities() override
+    {
+      ++calls;
+      return answer_;
+    }
+    int calls = 0;
+
+  private:
+    HRESULT answer_;
+  };
+  for (const int verbose : {1, 0})
+  {
+    SCOPED_TRACE(verbose);
+    ManagedEdges managed;
+    auto* studio = managed.edges.test.studio;
+    studio->SetVerboseMode(verbose);
+    Proximities* specs[2] = {new Proximities(E_ABORT), new Proximities(S_OK)};
+    for (int k = 0; k < 2; ++k)
+    {
+      VyrQelExtIStPartition1D* edge =
+          managed.edges.Segment(static_cast<unsigned int>(k + 1), {0, 2.0 * k, 0}, {10, 2.0 * k, 0});
+      VyrQelStIsoDistribution distribution;
+      distribution.Size = 1.0;
+      ASSERT_EQ(VyrQelStMesher1D::Mesh(edge, distribution, 0), S_OK);
+      specs[k]->SetStudio(studio);
+      VyrQelStListOfPartitions on(1);
+      on.Add(edge);
+      ASSERT_EQ(specs[k]->SetPartitions(on), S_OK);
+      ASSERT_EQ(edge->AddSpec(specs[k]), S_OK);
+      ASSERT_EQ(edge->ActiveSpec(specs[k]), S_OK);
+    }
+    HRESULT result = S_OK;
+    const std::string printed = VyrTestPrinted([&] { result = managed.Mesh1D(); });
+    EXPECT_EQ(result, E_ABORT);
+    EXPECT_EQ(specs[0]->calls, 1);
+    EXPECT_EQ(specs[1]->calls, 1);
+    const std::string line = "VyrQelSt1DMesherManager::Mesh1D  ComputeProximities  Failed: " +
+                             std::to_string(static_cast<int>(E_ABORT));
+    EXPECT_EQ(printed.find(line) != std::string::npos, verbose == 1) << printed;
+    for (Proximities* spec : specs)
+      spec->Release();
+  }
+}
+
 TEST(Mesher1DManager, ImposedPointsBecomeNodesUnlessTooCloseToAnEnd)
 {
   ManagedEdges managed;
@@ -445,6 +642,89 @@ TEST(Mesher1DManager, ImposedPointsBecomeNodesUnlessTooCloseToAnEnd)
   EXPECT_TRUE(std::any_of(x.begin(), x.end(), [](double v) { return std::fabs(v - 3.5) < 1e-9; }));
   EXPECT_FALSE(std::any_of(x.begin(), x.end(), [](double v) { return std::fabs(v - 0.1) < 1e-9; }));
   ExpectStudioSound(*managed.edges.test.studio);
+}
+
+// An edge that already holds its mesh takes no imposed point; a closed edge without vertices takes
+// its points without the test against its ends.
+TEST(Mesher1DManager, ImposedPointsSkipAMeshedEdgeAndReachALoopWhole)
+{
+  ManagedEdges managed;
+  VyrQelExtIStPartition1D* meshed = managed.edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelStIsoDistribution distribution;
+  distribution.Size = 1.0;
+  ASSERT_EQ(VyrQelStMesher1D::Mesh(meshed, distribution, 0), S_OK);
+  VyrQelExtIStPartition1D* loop = managed.edges.Edge(2, {{0, 5, 0}, {10, 5, 0}, {10, 15, 0}, {0, 5, 0}}, {});
+  struct Case
+  {
+    VyrQelExtIStPartition1D* edge;
+    double at;  // abscissa of the imposed point
+    bool taken;
+  };
+  for (const Case& c : {Case{meshed, 3.5, false}, Case{loop, 0.05, true}})
+  {
+    VyrQelList<VyrQelPointOnSupport> points;
+    points.Append(new VyrQel1DPointOnSupport(c.edge->GetCurve(), c.at));
+    VyrRawCollint indices{0};
+    VyrQelStListOfPartitions target;
+    target.Add(c.edge);
+    auto* imposed = new VyrQelStSubGeometry();
+    ASSERT_EQ(imposed->SetGeometries(0, indices, points, target), S_OK);
+    ASSERT_EQ(imposed->ConnectToPartition(c.edge), S_OK);
+  }
+  ASSERT_EQ(managed.Mesh1D(), S_OK);
+  const std::vector<double> x = NodeX(meshed);
+  EXPECT_FALSE(std::any_of(x.begin(), x.end(), [](double v) { return std::fabs(v - 3.5) < 1e-9; }));
+  EXPECT_EQ(meshed->GetNumberOf(VyrQelStTypeEdge), 10);
+  bool onLoop = false;
+  for (VyrQelStObject* node = loop->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+  {
+    const double* p = static_cast<VyrQelStNode*>(node)->GetPosition()->GetCoordinates();
+    onLoop = onLoop || (std::fabs(p[0] - 0.05) < 1e-9 && std::fabs(p[1] - 5.0) < 1e-9);
+  }
+  EXPECT_TRUE(onLoop);
+  ExpectStudioSound(*managed.edges.test.studio);
+}
+
+namespace
+{
+// With or without the freeze switch in the environment (read once by the process): 0 when the node
+// made at an imposed point is frozen and flagged exactly when the switch is present.
+int ImposedNodeFrozen(bool freeze)
+{
+  if (freeze)
+    setenv("VyrQelFreezePoints", "", 1);
+  else
+    unsetenv("VyrQelFreezePoints");
+  ManagedEdges managed;
+  VyrQelExtIStPartition1D* edge = managed.edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelList<VyrQelPointOnSupport> points;
+  points.Append(new VyrQel1DPointOnSupport(edge->GetCurve(), 3.5));
+  VyrRawCollint indices{0};
+  VyrQelStListOfPartitions target;
+  target.Add(edge);
+  auto* imposed = new VyrQelStSubGeometry();
+  if (FAILED(imposed->SetGeometries(0, indices, points, target)) ||
+      FAILED(imposed->ConnectToPartition(edge)) || FAILED(managed.Mesh1D()))
+    return 1;
+  int found = 0, wrong = 0;
+  for (VyrQelStObject* node = edge->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+  {
+    const bool atPoint =
+        std::fabs(static_cast<VyrQelStNode*>(node)->GetPosition()->GetCoordinates()[0] - 3.5) < 1e-9;
+    const bool marked = node->IsFrozen() != 0 && node->Flag(0) != 0;
+    found += atPoint ? 1 : 0;
+    wrong += atPoint && marked != freeze ? 1 : 0;
+  }
+  return found == 1 && wrong == 0 ? 0 : 2;
+}
+}  // namespace
+
+// The switch present with any value, even empty, freezes the nodes of imposed points.
+TEST(Mesher1DManagerDeathTest, TheFreezeSwitchFreezesAndFlagsTheNodesOfImposedPoints)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ImposedNodeFrozen(true)), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(ImposedNodeFrozen(false)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SubGeometry, PointsGivenAgainReplaceTheOnesItHeld)
@@ -988,7 +1268,59 @@ struct VyrTest1DMesherManagerAccess
   {
     return manager.CheckOverlapping(side, points, overlap);
   }
+  static HRESULT DumpProximities(VyrQelSt1DMesherManager& manager, int pass, VyrTrace* trace)
+  {
+    manager._pass = pass;
+    return manager.DumpProximities(trace);
+  }
 };
+
+// The dump lists each source's proximities by target, with the points they hold, under the pass.
+TEST(Mesher1DManager, TheProximityDumpListsThePointsEachSourceGivesEachTarget)
+{
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  ASSERT_TRUE(support);
+  ManagedEdges managed;
+  VyrTestEdgeStudio& edges = managed.edges;
+  edges.test.studio->SetGeomSupport(support.get());
+  edges.test.studio->SetMeshSize(4.0);
+  const Point corners[4] = {{10, 10, 0}, {30, 10, 0}, {30, 13, 0}, {10, 13, 0}};
+  VyrIQelStPartition* vertices[4];
+  for (int k = 0; k < 4; ++k)
+  {
+    VyrQelExtIStPartition0D* vertex = edges.Vertex(static_cast<unsigned int>(11 + k), corners[k]);
+    vertex->SetGeometry(corners[k].data(), nullptr);
+    vertices[k] = vertex;
+  }
+  VyrQelExtIStPartition1D* sides[4];
+  VyrQelExtIStPartition2D* face = FaceOnFourSides(edges, corners, vertices, sides);
+  VyrQelStIsoDistribution distribution;
+  distribution.Size = 4.0;
+  ASSERT_EQ(VyrQelStMesher1D::Mesh(sides[0], distribution, 0), S_OK);
+  VyrQelStListOfPartitions faces;
+  faces.Add(face);
+  ASSERT_EQ(managed.manager->ComputeProximities(sides[0], faces, 4.0, 0, nullptr, ""), S_OK);
+
+  HRESULT result = E_FAIL;
+  std::string printed = VyrTestPrinted([&] {
+    result = VyrTest1DMesherManagerAccess::DumpProximities(*managed.manager, 2, VyrQelTraceServices::_Print);
+  });
+  EXPECT_EQ(result, S_OK);
+  ASSERT_EQ(sides[0]->GetTag(), 1u);
+  ASSERT_EQ(sides[2]->GetTag(), 3u);
+  EXPECT_EQ(printed, "VyrQelSt1DMesherManager::DumpProximities (2)\n"
+                     "Source: 1 (Constraint) Target: 3 (Constraint) NbPoints:4 \n"
+                     "      Pos:  0 Point: 14.000000 13.000000 0.000000\n"
+                     "      Pos:  1 Point: 18.000000 13.000000 0.000000\n"
+                     "      Pos:  2 Point: 22.000000 13.000000 0.000000\n"
+                     "      Pos:  3 Point: 26.000000 13.000000 0.000000\n");
+  printed = VyrTestPrinted([&] {
+    result = VyrTest1DMesherManagerAccess::DumpProximities(*managed.manager, 0, VyrQelTraceServices::_Print);
+  });
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(VyrTest1DMesherManagerAccess::DumpProximities(*managed.manager, 1, nullptr), S_FALSE);
+}
 
 // A strip side overlaps a stretch between two points when one of its nodes lies on the stretch; a
 // point at a vertex stands for the side's end there, and a side whose two points are both at

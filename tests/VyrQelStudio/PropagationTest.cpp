@@ -6,6 +6,7 @@
 #include "VyrEQelStMapping1DSpec.h"
 #include "VyrEQelStMoveNodeSpec.h"
 #include "VyrEdge.h"
+#include "VyrError.h"
 #include "VyrHostOptions.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelStSpec.h"
@@ -318,6 +319,122 @@ TEST_F(Propagation, AChainOfTwoEdgesTakesItsVertexAtTheClosestSourceNode)
   VyrQelStMapping1D none;
   none.SetReceivers(one);
   EXPECT_EQ(none.Compute(VyrQelStMapping1D::OnRatio, nullptr), E_FAIL);
+}
+
+// A source chain whose second edge runs against it gives that edge's nodes in chain order: the
+// receiver gets every source node and the source's vertex, in place.
+TEST_F(Propagation, ASourceEdgeRunningAgainstItsChainGivesItsNodesInChainOrder)
+{
+  const auto law = [this](VyrIQelStPartition* edge, std::vector<double> given) {
+    VyrIQelStSpec* spec = Spec("VyrQelStudioDistributionSpecObj", {edge});
+    const VyrUnicodeString type("Law");
+    spec->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &type);
+    spec->SetLocalSpecification(VyrUnicodeString("Abscissas"), static_cast<int>(given.size()), given.data());
+    int conflicts = -1;
+    EXPECT_EQ(manager->ComputeCompatibility(spec, conflicts), S_OK);
+    EXPECT_EQ(manager->AddSpec(spec), S_OK);
+  };
+  // From x = 0 to 4 with a node at 2, then from x = 10 back to 4 with nodes at 8.5 and 7.
+  VyrIQelStPartition* vertex = Vertex({4, 0, 0});
+  VyrIQelStPartition* forward = Segment(Vertex({0, 0, 0}), vertex);
+  VyrIQelStPartition* backward = Segment(Vertex({10, 0, 0}), vertex);
+  law(forward, {0.0, 0.5, 1.0});
+  law(backward, {0.0, 0.25, 0.5, 1.0});
+  VyrIQelStPartition* receiver = Segment(Vertex({0, 10, 0}), Vertex({10, 10, 0}));
+
+  VyrQelStListOfPartitions transmitters;
+  transmitters.Add(forward);
+  transmitters.Add(backward);
+  VyrQelStListOfPartitions receivers;
+  receivers.Add(receiver);
+  VyrQelStMapping1D mapping;
+  mapping.SetTransmitters(transmitters);
+  mapping.SetReceivers(receivers);
+  ASSERT_EQ(mapping.Compute(VyrQelStMapping1D::OnRatio, nullptr), S_OK);
+  EXPECT_EQ(mapping.GetNbEdges(receiver), 5);
+  ASSERT_EQ(mapping.Execute(0), S_OK);
+  ExpectNear(NodesX(receiver), {2.0, 4.0, 7.0, 8.5});
+}
+
+// A receiving edge that runs against its chain gets the nodes in place, and its fractions run along
+// the edge itself.
+TEST_F(Propagation, AReceivingEdgeRunningAgainstItsChainTakesFractionsAlongItself)
+{
+  // The source has nodes at 1, 3, 6 and 8 of its 10 mm.
+  VyrIQelStPartition* source = Segment(Vertex({0, 0, 0}), Vertex({10, 0, 0}));
+  VyrIQelStSpec* law = Spec("VyrQelStudioDistributionSpecObj", {source});
+  const VyrUnicodeString type("Law");
+  law->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &type);
+  const double given[] = {0.0, 0.1, 0.3, 0.6, 0.8, 1.0};
+  law->SetLocalSpecification(VyrUnicodeString("Abscissas"), 6, given);
+  int conflicts = -1;
+  ASSERT_EQ(manager->ComputeCompatibility(law, conflicts), S_OK);
+  ASSERT_EQ(manager->AddSpec(law), S_OK);
+  // The receiving chain from x = 0 to 4, then from x = 10 back to 4: the vertex stands for the node at 3.
+  VyrIQelStPartition* middle = Vertex({4, 10, 0});
+  VyrIQelStPartition* first = Segment(Vertex({0, 10, 0}), middle);
+  VyrIQelStPartition* second = Segment(Vertex({10, 10, 0}), middle);
+  VyrQelStMapping1D mapping;
+  MapOntoChain(mapping, source, first, second);
+  ASSERT_EQ(mapping.Compute(VyrQelStMapping1D::OnRatio, nullptr), S_OK);
+  EXPECT_EQ(mapping.GetNbEdges(first), 2);
+  EXPECT_EQ(mapping.GetNbEdges(second), 3);
+  double* fractions = nullptr;
+  ASSERT_EQ(mapping.GetAbscissas(second, fractions), 2);
+  ExpectNear({fractions[0], fractions[1]}, {2.0 / 6.0, 4.0 / 6.0});
+  delete[] fractions;
+  ASSERT_EQ(mapping.Execute(0), S_OK);
+  ExpectNear(NodesX(first), {1.0});
+  ExpectNear(NodesX(second), {6.0, 8.0});
+}
+
+// Sources that are not one chain, or receivers that do not split into chains, make no mapping and
+// say which side is at fault.
+TEST_F(Propagation, SourcesOrReceiversThatAreNoChainAreReported)
+{
+  const auto keys = [] {
+    std::vector<std::string> found;
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+      found.push_back(error->GetKey());
+    VyrQelErrorServices::ClearReportedErrors();
+    return found;
+  };
+  VyrIQelStPartition* source = Segment(Vertex({0, 0, 0}), Vertex({10, 0, 0}));
+  VyrIQelStPartition* apart = Segment(Vertex({0, 5, 0}), Vertex({10, 5, 0}));
+  VyrIQelStPartition* receiver = Segment(Vertex({0, 10, 0}), Vertex({10, 10, 0}));
+  // Three receiving edges meeting at one vertex.
+  VyrIQelStPartition* centre = Vertex({20, 20, 0});
+  VyrIQelStPartition* y[3] = {Segment(Vertex({10, 20, 0}), centre), Segment(centre, Vertex({30, 20, 0})),
+                              Segment(centre, Vertex({20, 30, 0}))};
+  struct Case
+  {
+    const char* name;
+    std::vector<VyrIQelStPartition*> transmitters, receivers;
+    std::vector<std::string> reported;
+  };
+  const Case cases[] = {
+      {"two sources apart", {source, apart}, {receiver}, {"Mapping1dERR_0010", "Mapping1dERR_0001"}},
+      {"three receivers at a vertex",
+       {source},
+       {y[0], y[1], y[2]},
+       {"Mapping1dERR_0011", "Mapping1dERR_0001"}},
+  };
+  keys();
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelStListOfPartitions transmitters, receivers;
+    for (VyrIQelStPartition* t : c.transmitters)
+      transmitters.Add(t);
+    for (VyrIQelStPartition* r : c.receivers)
+      receivers.Add(r);
+    VyrQelStMapping1D mapping;
+    mapping.SetTransmitters(transmitters);
+    mapping.SetReceivers(receivers);
+    EXPECT_EQ(mapping.Compute(VyrQelStMapping1D::OnRatio, nullptr), E_FAIL);
+    EXPECT_EQ(keys(), c.reported);
+    EXPECT_EQ(mapping.Execute(0), E_FAIL);
+  }
 }
 
 TEST_F(Propagation, NodesFoundBackwardsAlongAChainKeepItsVertexOutOfTheEdges)

@@ -7,18 +7,25 @@
 #include "VyrIQelStSpec.h"
 #include "VyrUnicodeString.h"
 #include "VyrObject.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelStSeamWeld.h"
 #include "VyrQelStSeamWeldNodes.h"
 #include "VyrQelStSeedData.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelTessCurve.h"
 #include "VyrRawColldouble.h"
 #include "VyrRawCollint.h"
 #include "VyrTestEdgeStudio.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,6 +55,17 @@ struct VyrTestSeamWeldAccess
   {
     return weld.UpdateWithImposedAbscissas(partitions, curve, static_cast<int>(abscissas.size()),
                                            abscissas.data());
+  }
+  static HRESULT Proximity(VyrQelStSeamWeld& weld, const VyrQelStListOfPartitions& partitions,
+                           const VyrRawCollint& orientations, VyrQelTessCurve* curve, double size,
+                           const double* vertices, std::vector<double>& abscissas, VyrRawCollint& fixed,
+                           VyrRawCollint& proximity)
+  {
+    int n = static_cast<int>(abscissas.size());
+    const HRESULT result = weld.UpdateWithImposedProximityNodes(partitions, orientations, curve, 0, n, size,
+                                                                vertices, abscissas, fixed, proximity);
+    abscissas.resize(static_cast<std::size_t>(std::max(n, 0)));
+    return result;
   }
 };
 
@@ -126,10 +144,17 @@ TEST(SeamWeldNodes, InsertionGrowsTheArraysAndRemovalNeedsTwoEdges)
     EXPECT_DOUBLE_EQ(w.abscissas[static_cast<std::size_t>(i)], i);
   for (int i = 3; i <= 7; ++i)
     EXPECT_NEAR(w.abscissas[static_cast<std::size_t>(i)], 3.0 + 0.75 * (i - 3), 1e-12);
+  // The fixed nodes after a removed one follow it down; those before it keep their index.
+  w.fixed.Append(0);
+  w.fixed.Append(5);
   ASSERT_EQ(Nodes::RemoveNode(0, 2, w.n, w.abscissas.data(), w.locations.data(), w.fixed), S_OK);
   EXPECT_EQ(Edges(w.locations, w.n, 0), (std::vector<int>{2, 4}));
   ASSERT_EQ(Nodes::RemoveNode(0, 2, w.n, w.abscissas.data(), w.locations.data(), w.fixed), S_OK);
   EXPECT_EQ(Edges(w.locations, w.n, 0), (std::vector<int>{1, 4}));
+  ASSERT_EQ(w.fixed.Size(), 2);
+  EXPECT_EQ(w.fixed[1], 0);
+  EXPECT_EQ(w.fixed[2], 3);
+  EXPECT_DOUBLE_EQ(w.abscissas[3], 4.5);  // the node fixed at 5 before the removals
   EXPECT_EQ(Nodes::RemoveNode(0, 2, w.n, w.abscissas.data(), w.locations.data(), w.fixed), E_FAIL);
   EXPECT_EQ(Nodes::RemoveNode(-1, 2, w.n, w.abscissas.data(), w.locations.data(), w.fixed), E_INVALIDARG);
 
@@ -336,6 +361,17 @@ TEST(SeamWeldImposedAbscissas, NodesMoveOntoTheImposedPointsAndRanges)
       {"a closed wire whose ends meet", true, unit, {{0.01, Point}, {9.99, Point}}, unit},
       {"a closed wire, its start imposed and its last node on it", true, unit, {{0.01, Point}}, unit},
   };
+  // A conflict over one node is traced with the case that solves it, the number of nodes, the node
+  // and the free nodes below and above it.
+  const std::map<std::string, std::string> traces = {
+      {"the later one above and farther", "Cas-1 NbPoints=11 pos=5 indp=4 inds=6"},
+      {"the later one above and nearer", "Cas-2 NbPoints=11 pos=5 indp=4 inds=6"},
+      {"the later one below and farther", "Cas-3 NbPoints=11 pos=5 indp=4 inds=6"},
+      {"the later one below and nearer", "Cas-3 NbPoints=11 pos=5 indp=4 inds=6"},
+      {"a run shifted up", "Cas-1 NbPoints=11 pos=5 indp=3 inds=7"},
+      {"a run shifted down", "Cas-2 NbPoints=11 pos=5 indp=2 inds=6"},
+      {"a conflict not solved", "Conflict not solved NbPoints=3 pos=1 indp=0 inds=2"},
+  };
   ScaledStudio studio;
   const double open[] = {0, 0, 0, 10, 0, 0};
   const double loop[] = {0, 0, 0, 2.5, 0, 0, 2.5, 2.5, 0, 0, 2.5, 0, 0, 0, 0};
@@ -356,7 +392,14 @@ TEST(SeamWeldImposedAbscissas, NodesMoveOntoTheImposedPointsAndRanges)
     for (const auto& [abscissa, kind] : c.imposed)
       VyrTestSeamWeldAccess::Impose(weld, wire, abscissa, kind);
     std::vector<double> nodes(c.nodes);
-    EXPECT_EQ(VyrTestSeamWeldAccess::Update(weld, partitions, curve, nodes), S_OK);
+    HRESULT updated = E_FAIL;
+    const std::string printed =
+        VyrTestPrinted([&] { updated = VyrTestSeamWeldAccess::Update(weld, partitions, curve, nodes); });
+    EXPECT_EQ(updated, S_OK);
+    const auto traced = traces.find(c.name);
+    EXPECT_EQ(printed, traced == traces.end()
+                           ? std::string()
+                           : "VyrQelStSeamWeld::UpdateWithImposedAbscissas " + traced->second + " \n");
     ASSERT_EQ(nodes.size(), c.moved.size());
     for (std::size_t i = 0; i < nodes.size(); ++i)
       EXPECT_NEAR(nodes[i], c.moved[i], 1e-6) << i;
@@ -555,5 +598,122 @@ TEST(SeamWeldSpec, AbscissasOfAPartitionThatIsNotOneOfTheWeldsEdgesAreRefused)
     EXPECT_EQ(spec->ComputeAbscissa(refused, count, abscissas), refused ? E_FAIL : E_INVALIDARG);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(abscissas, nullptr);
+  }
+}
+
+// The nodes that already lie on a weld's edge take part in its distribution when a layer of some weld
+// is thinner than 0.7 of the mesh size: the computed nodes crowding them go, and an imposed point
+// keeps its nearest node.
+TEST(SeamWeldProximityNodes, ExistingNodesOfAWireUnderAThinLayerBecomeProximityNodes)
+{
+  struct Case
+  {
+    const char* name;
+    double layer;                  // the weld's one layer height; the mesh size is 1
+    std::vector<double> existing;  // x of the nodes already on the edge
+    std::vector<double> imposed;   // point abscissas imposed on the wire
+    std::vector<double> nodes;     // the wire's nodes after the step
+    std::vector<int> proximity;    // their indices (0-based) in it
+  };
+  const std::vector<double> unit{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  const Case cases[] = {
+      {"a layer of 0.8 is not thin", 0.8, {4, 4.5, 5}, {}, unit, {}},
+      {"no existing node", 0.4, {}, {}, unit, {}},
+      {"nodes half a size apart", 0.4, {4, 4.5, 5}, {}, {0, 1, 2, 3, 4, 4.5, 5, 6, 7, 8, 9, 10}, {4, 5, 6}},
+      {"nodes a size apart are not crowded", 0.4, {4, 5}, {}, unit, {}},
+      // The wire's nodes already stand on the points imposed on it.
+      {"an imposed point keeps a crowding node",
+       0.4,
+       {4, 4.5, 5},
+       {5.4},
+       {0, 1, 2, 3, 4, 4.5, 5, 5.4, 6, 7, 8, 9, 10},
+       {4, 5, 6}},
+      {"an imposed point keeps the node before the proximity nodes",
+       0.4,
+       {4.2, 4.7},
+       {3.9},
+       {0, 1, 2, 3, 3.9, 4.2, 4.7, 6, 7, 8, 9, 10},
+       {5, 6}},
+  };
+  const double line[] = {0, 0, 0, 10, 0, 0};
+  const double vertices[] = {0.0, 10.0};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestEdgeStudio studio;
+    VyrQelExtIStPartition1D* edge = studio.Segment(1, {0, 0, 0}, {10, 0, 0});
+    for (double x : c.existing)
+    {
+      const double xyz[3] = {x, 0.0, 0.0};
+      const std::unique_ptr<VyrQelPointOnSupport> point(edge->CreatePoint());
+      point->SetCoordinates(xyz);
+      point->LocateOnSupport(nullptr, 0);
+      VyrQelStNode* node = nullptr;
+      ASSERT_EQ(edge->CreateNode(point.get(), node), S_OK);
+    }
+    VyrQelStSpecsManager* manager = studio.test.AddSpecsManager();
+    ASSERT_NE(manager, nullptr);
+    VyrIQelLocalSpecification_var host = Weld();
+    host->SetAttribute("Type", 3);
+    host->SetAttribute("SizeValue", 1.0);
+    host->SetAttribute("NbRows", 2);
+    host->SetAttribute("Height1", c.layer);
+    VyrIQelStSpec_var spec(host.Get());
+    ASSERT_EQ(spec->LoadAttributes(host.Get()), S_OK);
+    spec->SetStudio(studio.test.studio);
+    ASSERT_EQ(manager->AddStandbySpec(spec.Get()), S_OK);
+
+    VyrQelStSeamWeld weld;
+    VyrTestSeamWeldAccess::SetStudio(weld, studio.test.studio);
+    for (double a : c.imposed)
+      VyrTestSeamWeldAccess::Impose(weld, edge, a, 0);
+    VyrQelStListOfPartitions partitions;
+    partitions.Add(edge);
+    VyrRawCollint orientations, fixed, proximity;
+    orientations.Append(1);
+    // The wire's end nodes are fixed by its distribution.
+    fixed.Append(0);
+    fixed.Append(static_cast<int>(unit.size()) - 1);
+    auto* curve = new VyrQelTessCurve(2, line, 1, nullptr);
+    std::vector<double> nodes(unit);
+    for (double a : c.imposed)
+      nodes[static_cast<std::size_t>(a + 0.5)] = a;
+    EXPECT_EQ(VyrTestSeamWeldAccess::Proximity(weld, partitions, orientations, curve, 1.0, vertices, nodes,
+                                               fixed, proximity),
+              S_OK);
+    ASSERT_EQ(nodes.size(), c.nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      EXPECT_NEAR(nodes[i], c.nodes[i], 1e-9) << i;
+    std::vector<int> listed;
+    for (int i = 1; i <= proximity.Size(); ++i)
+      listed.push_back(proximity[i]);
+    EXPECT_EQ(listed, c.proximity);
+
+    // Without studio, nodes, curve or spec manager nothing is done.
+    if (c.existing.empty())
+    {
+      VyrQelStSeamWeld lone;
+      std::vector<double> kept(unit);
+      EXPECT_EQ(VyrTestSeamWeldAccess::Proximity(lone, partitions, orientations, curve, 1.0, vertices, kept,
+                                                 fixed, proximity),
+                E_UNEXPECTED);
+      std::vector<double> none;
+      EXPECT_EQ(VyrTestSeamWeldAccess::Proximity(weld, partitions, orientations, curve, 1.0, vertices, none,
+                                                 fixed, proximity),
+                E_INVALIDARG);
+      EXPECT_EQ(VyrTestSeamWeldAccess::Proximity(weld, partitions, orientations, nullptr, 1.0, vertices, kept,
+                                                 fixed, proximity),
+                E_INVALIDARG);
+      EXPECT_EQ(kept, unit);
+      VyrTestEdgeStudio bare;  // a studio without spec manager
+      VyrQelStSeamWeld unmanaged;
+      VyrTestSeamWeldAccess::SetStudio(unmanaged, bare.test.studio);
+      EXPECT_EQ(VyrTestSeamWeldAccess::Proximity(unmanaged, partitions, orientations, curve, 1.0, vertices,
+                                                 kept, fixed, proximity),
+                E_FAIL);
+      EXPECT_EQ(kept, unit);
+    }
+    curve->Release();
+    spec->SetStudio(nullptr);
   }
 }

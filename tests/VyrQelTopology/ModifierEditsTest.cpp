@@ -867,3 +867,39 @@ TEST(ModifierEdits, APinchAtACracksFootLeavesTheCrackInTheHalfItStandsIn)
     ExpectTopologySound(manager);
   }
 }
+
+// The check before a vertex inactivation: a vertex between two edges in line passes the geometric
+// test at any angle, a right corner only for an angle of more than a quarter turn; without the
+// geometric test both pass, and an inactive vertex is refused topologically.
+TEST(ModifierEdits, TheVertexCheckComparesTheAngleAtTheVertexWithTheOneGiven)
+{
+  VyrTestBuiltTopology plate(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {30, 0, 0}, {60, 0, 0}, {60, 30, 0}, {0, 30, 0}}}), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopModifier& modifier = *plate.modifier;
+  VyrQelTopVertex* inLine = VertexAt(plate.Manager(), 30.0, 0.0);
+  VyrQelTopVertex* corner = VertexAt(plate.Manager(), 60.0, 30.0);
+  ASSERT_NE(inLine, nullptr);
+  ASSERT_NE(corner, nullptr);
+  struct Case
+  {
+    VyrQelTopVertex* vertex;
+    std::uint8_t geometric;
+    double degrees;
+    int verdict;
+  };
+  for (const Case& c : {Case{inLine, 1, 10.0, VyrQelTopModifier::Inactivable},
+                        Case{inLine, 1, 0.5, VyrQelTopModifier::Inactivable},
+                        Case{corner, 1, 10.0, VyrQelTopModifier::GeometricallyRefused},
+                        Case{corner, 1, 80.0, VyrQelTopModifier::GeometricallyRefused},
+                        Case{corner, 1, 100.0, VyrQelTopModifier::Inactivable},
+                        Case{corner, 0, 10.0, VyrQelTopModifier::Inactivable},
+                        Case{corner, 1, -1.0, VyrQelTopModifier::NotChecked}})
+    EXPECT_EQ(modifier.CheckVertexForInactivation(c.vertex, c.geometric, c.degrees), c.verdict)
+        << (c.vertex == inLine ? "in line" : "corner") << ", geometric " << int(c.geometric) << ", "
+        << c.degrees;
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_TRUE(SUCCEEDED(modifier.InactivateVertex(inLine, wire, 0, nullptr)));
+  EXPECT_EQ(modifier.CheckVertexForInactivation(inLine, 0, 10.0), VyrQelTopModifier::TopologicallyRefused);
+  ExpectTopologySound(plate.Manager());
+}

@@ -628,3 +628,25 @@ TEST(SmallFaces, AThinStripGoesWhenItsAreaIsSmallAgainstTheMinimumSize)
     EXPECT_EQ(plate.base.manager->GetNumberOfFace(), c.faces);
   }
 }
+
+// A collapsed face is passed over: the other face of the sheet gets its domain, the collapsed one
+// none, and the build goes on.
+TEST(Domains, ACollapsedFaceGetsNoDomain)
+{
+  const VyrBody_var body = VyrBodyBuilder::PolygonSheets(
+      {{{0, 0, 0}, {60, 0, 0}, {60, 30, 0}, {0, 30, 0}}, {{0, 30, 0}, {60, 30, 0}, {60, 60, 0}, {0, 60, 0}}});
+  FreshTopology plate(body, false);
+  ASSERT_TRUE(plate.ready);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopModifier* modifier = plate.algorithms.GetModifier();
+  ASSERT_EQ(modifier->LoadTopology(), S_OK);
+  VyrQelTopManager& manager = *plate.base.manager;
+  ASSERT_EQ(manager.GetNumberOfFace(), 2);
+  VyrQelTopFace* collapsed = manager.GetFirstFace();
+  auto* kept = static_cast<VyrQelTopFace*>(collapsed->GetNext());
+  collapsed->SetFlag(VyrQelTopFaceStatus::Collapsed);
+  ASSERT_EQ(modifier->CreateDomainsFromFaces(), S_OK);
+  EXPECT_EQ(manager.GetNumberOfDomain(), 1);
+  EXPECT_EQ(collapsed->GetNumberOfDomain(), 0);
+  EXPECT_EQ(kept->GetNumberOfDomain(), 1);
+}

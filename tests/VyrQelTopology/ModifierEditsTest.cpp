@@ -903,3 +903,54 @@ TEST(ModifierEdits, TheVertexCheckComparesTheAngleAtTheVertexWithTheOneGiven)
   EXPECT_EQ(modifier.CheckVertexForInactivation(inLine, 0, 10.0), VyrQelTopModifier::TopologicallyRefused);
   ExpectTopologySound(plate.Manager());
 }
+
+// A 10 by 60 plate whose two far corners are inactivated: one wire of 130 runs beside the short
+// side between the same two vertices. The short side cannot be made collapsible (the other common
+// edge is much longer) and nothing changes; a cut asked at an inactive corner inside the wire
+// activates that corner in place of cutting, splitting the wire at it.
+TEST(ModifierEdits, ACutAtAVertexInsideAWireActivatesIt)
+{
+  VyrTestBuiltTopology plate(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 60, 0}, {0, 60, 0}}}), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopModifier& modifier = *plate.modifier;
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* corner = VertexAt(manager, 10, 60);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(modifier.InactivateVertex(corner, wire, 1, nullptr), S_OK);
+  ASSERT_EQ(modifier.InactivateVertex(VertexAt(manager, 0, 60), wire, 1, nullptr), S_OK);
+  VyrQelTopEdge* shortSide = ActiveEdgeOfLength(manager, 10.0);
+  ASSERT_NE(shortSide, nullptr);
+  ASSERT_NE(ActiveEdgeOfLength(manager, 130.0), nullptr);
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+
+  int action = -1;
+  VyrQelTopEdge* edge = shortSide;
+  EXPECT_EQ(modifier.MakeEdgeCollapsable(edge, action), 94);
+  EXPECT_EQ(edge, shortSide);
+  EXPECT_EQ(action, -1);
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
+
+  // The wire's piece that ends at the inactive corner, cut next to that corner.
+  VyrQelTopEdge* piece = nullptr;
+  for (VyrQelTopEdge* e = manager.GetFirstEdge(); e && !piece; e = static_cast<VyrQelTopEdge*>(e->GetNext()))
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    e->GetCurrentVertices(start, end);
+    if (!e->HasStatus(VyrQelTopStatus::External) && start == corner)
+      piece = e;
+  }
+  ASSERT_NE(piece, nullptr);
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  int kind = -1;
+  EXPECT_EQ(modifier.CutEdgeOrBetter(piece, 1e-5, 1e-3, vertex, first, second, kind), 0);
+  EXPECT_EQ(kind, VyrQelTopModifier::VertexActivated);
+  EXPECT_EQ(vertex, corner);
+  EXPECT_TRUE(corner->IsActive() && corner->HasStatus(VyrQelTopStatus::External));
+  ASSERT_TRUE(first && second);
+  EXPECT_NEAR(first->GetLengthOnTess() + second->GetLengthOnTess(), 130.0, 1e-6);
+  ExpectTopologySound(manager);
+}

@@ -954,3 +954,49 @@ TEST(ModifierEdits, ACutAtAVertexInsideAWireActivatesIt)
   EXPECT_NEAR(first->GetLengthOnTess() + second->GetLengthOnTess(), 130.0, 1e-6);
   ExpectTopologySound(manager);
 }
+
+// Edges laid through a point between two vertices 2 apart on the side of a plate: a detour no
+// longer than six times their distance splits the plate, a longer one is not tried and nothing is
+// made.
+TEST(ModifierEdits, EdgesFromVerticesRefuseACurveOfMoreThanSixTimesTheirDistance)
+{
+  for (const double height : {4.0, 20.0})
+  {
+    SCOPED_TRACE(testing::Message() << "through a point " << height << " above the side");
+    const bool laid = height < 6.0;
+    VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelTopModifier& modifier = *plate.modifier;
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i)
+    {
+      VyrQelTopEdge* side = ActiveEdgeBetween(manager, i == 0 ? 0.0 : 29.0, 0.0, 60.0, 0.0);
+      ASSERT_NE(side, nullptr);
+      VyrQelTopVertex* from = nullptr;
+      VyrQelTopVertex* to = nullptr;
+      side->GetCurrentVertices(from, to);
+      const double x = i == 0 ? 29.0 : 31.0;
+      const double* p = from->GetPointOnSupport()->GetCoordinates();
+      VyrQelTopEdge* first = nullptr;
+      VyrQelTopEdge* second = nullptr;
+      int kind = 0;
+      ASSERT_EQ(modifier.CutEdgeNew(side, std::abs(x - p[0]), ends[i], first, second, kind), S_OK);
+    }
+    const int edges = plate.Active(VyrQelTopologicalDimension::Edge);
+    VyrQelListOfTopologicalObject created(1);
+    VyrRawColl<double> through;
+    for (double value : {30.0, height, 0.0})
+      through.Append(value);
+    EXPECT_EQ(modifier.CreateEdgesFromVertices(ends[0], ends[1], nullptr, through, -1.0, created, nullptr),
+              laid ? S_OK : E_FAIL);
+    EXPECT_EQ(created.Size(), laid ? 1 : 0);
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), laid ? 2 : 1);
+    if (!laid)
+    {
+      EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), edges);
+    }
+    ExpectTopologySound(manager);
+  }
+}

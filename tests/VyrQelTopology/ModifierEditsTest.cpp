@@ -1000,3 +1000,41 @@ TEST(ModifierEdits, EdgesFromVerticesRefuseACurveOfMoreThanSixTimesTheirDistance
     ExpectTopologySound(manager);
   }
 }
+
+// The circle between a plate and the ring in its hole, one loop edge once one of its two vertices
+// is inactivated, then inactivated itself: the plate and the ring are one domain that the loop
+// crosses as a slit. Activating the inactivated vertex again splits the loop into its two halves,
+// both left inactive inside the one domain.
+TEST(ModifierEdits, AVertexInsideAnInactiveLoopSplitsItInTwo)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithRing(60.0, 30.0, 10.0, 5.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopModifier& modifier = *plate.modifier;
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* joint = VertexAt(manager, 40.0, 15.0);
+  ASSERT_NE(joint, nullptr);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(modifier.InactivateVertex(joint, wire, 1, nullptr), S_OK);
+  ASSERT_NE(wire, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  wire->GetCurrentVertices(start, end);
+  ASSERT_EQ(start, end);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(modifier.InactivateEdge(wire, merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  ExpectTopologySound(manager);
+
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  ASSERT_EQ(modifier.ActivateVertex(joint, first, second), S_OK);
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(joint->IsActive() && joint->HasStatus(VyrQelTopStatus::External));
+  EXPECT_NEAR(first->GetLengthOnTess() + second->GetLengthOnTess(), wire->GetLengthOnTess(), 1e-6);
+  EXPECT_FALSE(first->IsActive());
+  EXPECT_FALSE(second->IsActive());
+  EXPECT_FALSE(wire->HasStatus(VyrQelTopStatus::External));
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  ExpectTopologySound(manager);
+}

@@ -12,6 +12,7 @@
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
+
 #include <vector>
 
 namespace

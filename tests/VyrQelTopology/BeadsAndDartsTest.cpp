@@ -674,3 +674,33 @@ TEST(Beads, ABeadWithAnOutlineShortForTheSizeIsJudgedByItsHighestSection)
   EXPECT_NEAR(height[1], kBeadHeight, 0.02 * kBeadHeight);
   ExpectTopologySound(*part.Manager());
 }
+
+// A bead suppression rule in the rule set that the build reads: the load itself recognises the
+// bead and removes its twelve faces, one streamed feature recording them. A bead meshing rule
+// alone asks for beads too, but the load recognises them only for a suppression rule.
+TEST(BeadRemoval, TheLoadRemovesTheBeadOfASuppressionRuleOnly)
+{
+  int cadFaces[2] = {0, 0};
+  for (const bool suppress : {true, false})
+  {
+    SCOPED_TRACE(suppress ? "suppression rule" : "meshing rule");
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    if (suppress)
+      AddSuppressionRule(*rules, "VyrQelTopSuppressBeadRule", VyrQelShapeBead, 0.5 * kBeadWidth,
+                         2.0 * kBeadWidth);
+    else
+      AddBeadRule(*rules);
+    BuiltPart part("pressed-panel.step", kSize, nullptr, rules.Get(), 0.0, kSize);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face;
+         face = static_cast<VyrQelTopFace*>(face->GetNext()))
+      cadFaces[suppress ? 0 : 1] += face->IsActive() && face->GetVyrFace() ? 1 : 0;
+    VyrQelList<VyrQelGeometricFeature> streamed;
+    part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeBead, streamed);
+    EXPECT_EQ(streamed.Size(), suppress ? 1 : 0);
+    ExpectTopologySound(*part.Manager());
+    part.topology->SetRulesSet(nullptr);
+  }
+  EXPECT_EQ(cadFaces[0], cadFaces[1] - 12);
+}

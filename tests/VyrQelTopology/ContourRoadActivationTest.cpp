@@ -7,7 +7,9 @@
 #include "VyrQelTopActivateEdgeAlgorithms.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
@@ -24,7 +26,8 @@ namespace
 {
 using Segment = std::array<double, 4>;  // the ends of an edge: x, y of the first and of the second
 
-// The closed edge of the topology (its two ends one vertex), or the active edge between two points.
+// The closed edge of the topology that two faces share (its two ends one vertex), or the active edge
+// between two points.
 VyrQelTopEdge* EdgeOf(VyrQelTopManager& manager, const Segment& ends)
 {
   if (ends[0] == ends[2] && ends[1] == ends[3])
@@ -35,7 +38,7 @@ VyrQelTopEdge* EdgeOf(VyrQelTopManager& manager, const Segment& ends)
       VyrQelTopVertex* first = nullptr;
       VyrQelTopVertex* second = nullptr;
       edge->GetCurrentVertices(first, second);
-      if (edge->GetTag() != 0 && first && first == second)
+      if (edge->GetTag() != 0 && first && first == second && edge->GetNumberOfEdgeUse() == 2)
         return edge;
     }
     return nullptr;
@@ -61,6 +64,7 @@ struct Case
 {
   std::string name;
   std::function<VyrBody_var()> body;
+  std::vector<std::array<double, 2>> joined;  // vertices inactivated first, each joining its two edges
   std::vector<Segment> inactivated;  // in turn, before the activation
   Segment activated;
   std::vector<std::pair<int, int>> domains;  // faces and active contours of each domain after it
@@ -76,6 +80,11 @@ std::vector<std::pair<int, int>> Activate(const Case& c, bool algorithms, bool& 
     return {};
   VyrQelTopManager& manager = built.Manager();
   VyrQelTopEdge* edge = nullptr;
+  for (const auto& at : c.joined)
+  {
+    VyrQelTopEdgeWire* wire = nullptr;
+    EXPECT_EQ(built.modifier->InactivateVertex(VertexAt(manager, at[0], at[1]), wire, 1, nullptr), S_OK);
+  }
   for (const Segment& ends : c.inactivated)
   {
     VyrQelTopEdge* inner = EdgeOf(manager, ends);
@@ -108,12 +117,14 @@ TEST(ContourRoadActivation, TheContoursAloneCutMergeAndSeparateAsTheAlgorithmsDo
       // Two faces of a strip of three made one domain: the edge joins two points of one contour.
       {"edge across a domain",
        [] { return VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1); },
+       {},
        {{30.0, 0.0, 30.0, 30.0}},
        {30.0, 0.0, 30.0, 30.0},
        {{1, 1}, {1, 1}, {1, 1}}},
       // The same across two squares, the right one holed: the hole stays with its face.
       {"edge beside a hole",
        [] { return VyrBodyBuilder::RectangleGridWithHole(60.0, 30.0, 2, 1, 5.0); },
+       {},
        {{30.0, 0.0, 30.0, 30.0}},
        {30.0, 0.0, 30.0, 30.0},
        {{1, 1}, {1, 2}}},
@@ -121,6 +132,7 @@ TEST(ContourRoadActivation, TheContoursAloneCutMergeAndSeparateAsTheAlgorithmsDo
       // again hangs from the outer contour into the domain: the contours are merged, the domain stays.
       {"slit from the border",
        [] { return VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 2); },
+       {},
        {{30.0, 0.0, 30.0, 15.0}, {30.0, 15.0, 30.0, 30.0}, {0.0, 15.0, 30.0, 15.0}, {30.0, 15.0, 60.0, 15.0}},
        {30.0, 0.0, 30.0, 15.0},
        {{4, 1}}},
@@ -128,9 +140,19 @@ TEST(ContourRoadActivation, TheContoursAloneCutMergeAndSeparateAsTheAlgorithmsDo
       // cut switched on again bridges the outer contour and the hole into one contour.
       {"bridge to a hole",
        [] { return VyrBodyBuilder::HalvedRectangleWithHole(60.0, 30.0, 5.0); },
+       {},
        {{0.0, 15.0, 25.0, 15.0}, {35.0, 15.0, 60.0, 15.0}},
        {0.0, 15.0, 25.0, 15.0},
        {{2, 1}}},
+      // A plate and the ring that fills its hole made one domain: the circle between them, one
+      // loop edge once one of its two vertices is inactivated, switched on again separates the ring
+      // from the holed plate.
+      {"loop edge around a ring",
+       [] { return VyrBodyBuilder::RectangleWithRing(60.0, 30.0, 10.0, 5.0); },
+       {{40.0, 15.0}},
+       {{0.0, 0.0, 0.0, 0.0}},
+       {0.0, 0.0, 0.0, 0.0},
+       {{1, 2}, {1, 2}}},
   };
   for (const Case& c : cases)
   {

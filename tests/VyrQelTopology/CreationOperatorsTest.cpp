@@ -527,3 +527,52 @@ TEST_F(BuiltPlate, AUserPointFromACadVertexIsAnExternalVertexNotCreatedFromAnEdg
   path->Release();
   EXPECT_EQ(static_cast<int>(VyrQelTopVertexStatus::NotCreatedFromEdge), 0x4000);
 }
+
+// A user point made explicit on the built plate is bound to the topology where it lies: at a corner
+// to the corner's vertex, on a side to a vertex cut into that side, inside the face to a new vertex.
+// The bound vertex is active, and a constraint since the point was not made from an edge.
+TEST_F(BuiltPlate, AUserPointIsMadeExplicitOnTheVertexTheEdgeOrTheFaceWhereItLies)
+{
+  struct Case
+  {
+    const char* name;
+    std::array<double, 3> at;
+    int newVertices;
+    int newEdges;
+  };
+  for (const Case& c : {Case{"corner", {100.0, 0.0, 0.0}, 0, 0}, Case{"side", {40.0, 0.0, 0.0}, 1, 1},
+                        Case{"face", {30.0, 20.0, 0.0}, 1, 0}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology sheet(VyrTestBodies::Plate());
+    ASSERT_EQ(sheet.built, S_OK);
+    sheet.base.topology.SetAlgorithms(&sheet.algorithms);
+    VyrQelTopManager& manager = sheet.Manager();
+    // An outer vertex made at the load step gets no place on the tessellation: user points come
+    // once the topology is built.
+    manager.SetStep(VyrQelStepTopologyComputed);
+    const int vertices = sheet.Active(VyrQelTopologicalDimension::Vertex);
+    const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+    VyrBody_var point = VyrBodyBuilder::Polyline({c.at, {c.at[0] + 5.0, 20.0, 10.0}});
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(point.operator->(), path), S_OK);
+    auto* cadVertex = static_cast<VyrVertex*>(point->GetCell(0, 1));
+    ASSERT_NE(cadVertex, nullptr);
+    VyrQelTopVertexExternal* external = nullptr;
+    ASSERT_EQ(sheet.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01, 1,
+                                                   external, 0),
+              S_OK);
+    path->Release();
+    ASSERT_NE(external, nullptr);
+    EXPECT_EQ(sheet.modifier->ExplicitVertexExternal(external, 0.01), S_OK);
+    VyrQelTopVertex* bound = external->GetHChild();
+    ASSERT_NE(bound, nullptr);
+    const double* xyz = bound->GetPointOnSupport()->GetCoordinates();
+    EXPECT_NEAR(std::hypot(xyz[0] - c.at[0], xyz[1] - c.at[1], xyz[2] - c.at[2]), 0.0, 1e-6);
+    EXPECT_TRUE(bound->IsActive() && bound->HasStatus(VyrQelTopStatus::External));
+    EXPECT_TRUE(bound->IsConstraint());
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Vertex), vertices + c.newVertices);
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges + c.newEdges);
+    ExpectTopologySound(manager);
+  }
+}

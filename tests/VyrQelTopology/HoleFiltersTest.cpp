@@ -2,6 +2,7 @@
 // edges switched off), those outside it that were cleaned are given back, unless only cleaning is
 // asked; with the topology checked after every pass.
 #include "BuiltTopology.h"
+#include "MadePart.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
@@ -121,6 +122,35 @@ TEST(HoleFilters, AnOblongHoleIsCleanedWhenItsLengthAndWidthLieInTheirRanges)
                                     << pass.widths[0] << ", " << pass.widths[1] << "]");
     EXPECT_EQ(modifier.InactivateOblongHole(pass.lengths, pass.widths, 0), pass.result);
     EXPECT_TRUE(Cleaned(*hole, pass.cleaned));
+    ExpectTopologySound(manager);
+  }
+}
+
+// Once the topology is clustered a hole given back gets its edges back and its filling face goes: a
+// round hole of diameter 10 cleaned in [5, 20] is given back by [12, 20] without failure, and
+// cleaned again by [5, 20].
+TEST(HoleFilters, AfterClusteringAHoleOutOfTheRangeIsGivenBackWithItsEdges)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RectangleWithHole(100.0, 60.0, 5.0), 5.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopManager& manager = *part.Manager();
+  VyrQelTopFaceContour* hole = HoleContour(manager);
+  ASSERT_NE(hole, nullptr);
+  VyrQelTopModifier& modifier = *part.Algorithms()->GetModifier();
+  const struct
+  {
+    double from, to;
+    bool cleaned;
+  } passes[] = {{5.0, 20.0, true}, {12.0, 20.0, false}, {5.0, 20.0, true}};
+  for (const auto& pass : passes)
+  {
+    SCOPED_TRACE(testing::Message() << "[" << pass.from << ", " << pass.to << "]");
+    EXPECT_EQ(modifier.InactivateHole(pass.from, pass.to, 0), S_OK);
+    EXPECT_TRUE(Cleaned(*hole, pass.cleaned));
+    for (int i = 0; !pass.cleaned && i < hole->GetNumberOfComponents(); ++i)
+      EXPECT_TRUE(hole->GetEdgeAt(i)->IsActive()) << "edge " << i;
+    // The face that fills a cleaned hole is on, and off again once the hole is given back.
+    EXPECT_EQ(hole->GetFace()->IsActive() != 0, pass.cleaned);
     ExpectTopologySound(manager);
   }
 }

@@ -38,10 +38,14 @@ struct BuiltPart
   // With a mesh part (which must outlive the part), the topology is that part's; rules, when given,
   // are the rule set the build reads. A positive tangency angle (degrees) is the one between faces
   // that the build clusters under, as a request's topology rule gives it; without it a part with no
-  // mesh part is not clustered.
-  BuiltPart(const char* name, double size, VyrIQelMeshPart* meshPart = nullptr, VyrQelRulesSet* rules = nullptr,
-            double tangencyDegrees = 0.0)
-      : part(meshPart), rulesSet(rules), tangency(tangencyDegrees)
+  // mesh part is not clustered. A positive topology size is the one the build loads at, in place of
+  // the size computed from the part's box.
+  BuiltPart(const char* name, double size, VyrIQelMeshPart* meshPart = nullptr,
+            VyrQelRulesSet* rules = nullptr, double tangencyDegrees = 0.0, double topologySize = 0.0)
+      : part(meshPart),
+        rulesSet(rules),
+        tangency(tangencyDegrees),
+        loadedSize(topologySize)
   {
     const char* source = std::getenv("VYR_SOURCE_DIR");
     const std::string file = std::string(source ? source : ".") + "/examples/made/" + name;
@@ -100,6 +104,8 @@ private:
       return;
     if (tangency > 0.0)
       topology->GetTopologyManager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(tangency);
+    if (loadedSize > 0.0)
+      topology->GetTopologyManager()->GetMeshSpecs()->SetDebugTopologySize(loadedSize);
     built = topology->Build();
   }
 
@@ -124,6 +130,7 @@ public:
   VyrIQelMeshPart* part = nullptr;  // borrowed
   VyrQelRulesSet* rulesSet = nullptr;  // borrowed
   double tangency = 0.0;
+  double loadedSize = 0.0;
   std::unique_ptr<VyrQelTessSupport> support;
   VyrObject* host = nullptr;
   VyrIQelTopology* topology = nullptr;

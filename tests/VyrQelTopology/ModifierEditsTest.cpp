@@ -867,3 +867,174 @@ TEST(ModifierEdits, APinchAtACracksFootLeavesTheCrackInTheHalfItStandsIn)
     ExpectTopologySound(manager);
   }
 }
+
+// The check before a vertex inactivation: a vertex between two edges in line passes the geometric
+// test at any angle, a right corner only for an angle of more than a quarter turn; without the
+// geometric test both pass, and an inactive vertex is refused topologically.
+TEST(ModifierEdits, TheVertexCheckComparesTheAngleAtTheVertexWithTheOneGiven)
+{
+  VyrTestBuiltTopology plate(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {30, 0, 0}, {60, 0, 0}, {60, 30, 0}, {0, 30, 0}}}), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopModifier& modifier = *plate.modifier;
+  VyrQelTopVertex* inLine = VertexAt(plate.Manager(), 30.0, 0.0);
+  VyrQelTopVertex* corner = VertexAt(plate.Manager(), 60.0, 30.0);
+  ASSERT_NE(inLine, nullptr);
+  ASSERT_NE(corner, nullptr);
+  struct Case
+  {
+    VyrQelTopVertex* vertex;
+    std::uint8_t geometric;
+    double degrees;
+    int verdict;
+  };
+  for (const Case& c : {Case{inLine, 1, 10.0, VyrQelTopModifier::Inactivable},
+                        Case{inLine, 1, 0.5, VyrQelTopModifier::Inactivable},
+                        Case{corner, 1, 10.0, VyrQelTopModifier::GeometricallyRefused},
+                        Case{corner, 1, 80.0, VyrQelTopModifier::GeometricallyRefused},
+                        Case{corner, 1, 100.0, VyrQelTopModifier::Inactivable},
+                        Case{corner, 0, 10.0, VyrQelTopModifier::Inactivable},
+                        Case{corner, 1, -1.0, VyrQelTopModifier::NotChecked}})
+    EXPECT_EQ(modifier.CheckVertexForInactivation(c.vertex, c.geometric, c.degrees), c.verdict)
+        << (c.vertex == inLine ? "in line" : "corner") << ", geometric " << int(c.geometric) << ", "
+        << c.degrees;
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_TRUE(SUCCEEDED(modifier.InactivateVertex(inLine, wire, 0, nullptr)));
+  EXPECT_EQ(modifier.CheckVertexForInactivation(inLine, 0, 10.0), VyrQelTopModifier::TopologicallyRefused);
+  ExpectTopologySound(plate.Manager());
+}
+
+// A 10 by 60 plate whose two far corners are inactivated: one wire of 130 runs beside the short
+// side between the same two vertices. The short side cannot be made collapsible (the other common
+// edge is much longer) and nothing changes; a cut asked at an inactive corner inside the wire
+// activates that corner in place of cutting, splitting the wire at it.
+TEST(ModifierEdits, ACutAtAVertexInsideAWireActivatesIt)
+{
+  VyrTestBuiltTopology plate(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 60, 0}, {0, 60, 0}}}), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopModifier& modifier = *plate.modifier;
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* corner = VertexAt(manager, 10, 60);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(modifier.InactivateVertex(corner, wire, 1, nullptr), S_OK);
+  ASSERT_EQ(modifier.InactivateVertex(VertexAt(manager, 0, 60), wire, 1, nullptr), S_OK);
+  VyrQelTopEdge* shortSide = ActiveEdgeOfLength(manager, 10.0);
+  ASSERT_NE(shortSide, nullptr);
+  ASSERT_NE(ActiveEdgeOfLength(manager, 130.0), nullptr);
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+
+  int action = -1;
+  VyrQelTopEdge* edge = shortSide;
+  EXPECT_EQ(modifier.MakeEdgeCollapsable(edge, action), 94);
+  EXPECT_EQ(edge, shortSide);
+  EXPECT_EQ(action, -1);
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
+
+  // The wire's piece that ends at the inactive corner, cut next to that corner.
+  VyrQelTopEdge* piece = nullptr;
+  for (VyrQelTopEdge* e = manager.GetFirstEdge(); e && !piece; e = static_cast<VyrQelTopEdge*>(e->GetNext()))
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    e->GetCurrentVertices(start, end);
+    if (!e->HasStatus(VyrQelTopStatus::External) && start == corner)
+      piece = e;
+  }
+  ASSERT_NE(piece, nullptr);
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  int kind = -1;
+  EXPECT_EQ(modifier.CutEdgeOrBetter(piece, 1e-5, 1e-3, vertex, first, second, kind), 0);
+  EXPECT_EQ(kind, VyrQelTopModifier::VertexActivated);
+  EXPECT_EQ(vertex, corner);
+  EXPECT_TRUE(corner->IsActive() && corner->HasStatus(VyrQelTopStatus::External));
+  ASSERT_TRUE(first && second);
+  EXPECT_NEAR(first->GetLengthOnTess() + second->GetLengthOnTess(), 130.0, 1e-6);
+  ExpectTopologySound(manager);
+}
+
+// Edges laid through a point between two vertices 2 apart on the side of a plate: a detour no
+// longer than six times their distance splits the plate, a longer one is not tried and nothing is
+// made.
+TEST(ModifierEdits, EdgesFromVerticesRefuseACurveOfMoreThanSixTimesTheirDistance)
+{
+  for (const double height : {4.0, 20.0})
+  {
+    SCOPED_TRACE(testing::Message() << "through a point " << height << " above the side");
+    const bool laid = height < 6.0;
+    VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelTopModifier& modifier = *plate.modifier;
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i)
+    {
+      VyrQelTopEdge* side = ActiveEdgeBetween(manager, i == 0 ? 0.0 : 29.0, 0.0, 60.0, 0.0);
+      ASSERT_NE(side, nullptr);
+      VyrQelTopVertex* from = nullptr;
+      VyrQelTopVertex* to = nullptr;
+      side->GetCurrentVertices(from, to);
+      const double x = i == 0 ? 29.0 : 31.0;
+      const double* p = from->GetPointOnSupport()->GetCoordinates();
+      VyrQelTopEdge* first = nullptr;
+      VyrQelTopEdge* second = nullptr;
+      int kind = 0;
+      ASSERT_EQ(modifier.CutEdgeNew(side, std::abs(x - p[0]), ends[i], first, second, kind), S_OK);
+    }
+    const int edges = plate.Active(VyrQelTopologicalDimension::Edge);
+    VyrQelListOfTopologicalObject created(1);
+    VyrRawColl<double> through;
+    for (double value : {30.0, height, 0.0})
+      through.Append(value);
+    EXPECT_EQ(modifier.CreateEdgesFromVertices(ends[0], ends[1], nullptr, through, -1.0, created, nullptr),
+              laid ? S_OK : E_FAIL);
+    EXPECT_EQ(created.Size(), laid ? 1 : 0);
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), laid ? 2 : 1);
+    if (!laid)
+    {
+      EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), edges);
+    }
+    ExpectTopologySound(manager);
+  }
+}
+
+// The circle between a plate and the ring in its hole, one loop edge once one of its two vertices
+// is inactivated, then inactivated itself: the plate and the ring are one domain that the loop
+// crosses as a slit. Activating the inactivated vertex again splits the loop into its two halves,
+// both left inactive inside the one domain.
+TEST(ModifierEdits, AVertexInsideAnInactiveLoopSplitsItInTwo)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithRing(60.0, 30.0, 10.0, 5.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopModifier& modifier = *plate.modifier;
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* joint = VertexAt(manager, 40.0, 15.0);
+  ASSERT_NE(joint, nullptr);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(modifier.InactivateVertex(joint, wire, 1, nullptr), S_OK);
+  ASSERT_NE(wire, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  wire->GetCurrentVertices(start, end);
+  ASSERT_EQ(start, end);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(modifier.InactivateEdge(wire, merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  ExpectTopologySound(manager);
+
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  ASSERT_EQ(modifier.ActivateVertex(joint, first, second), S_OK);
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(joint->IsActive() && joint->HasStatus(VyrQelTopStatus::External));
+  EXPECT_NEAR(first->GetLengthOnTess() + second->GetLengthOnTess(), wire->GetLengthOnTess(), 1e-6);
+  EXPECT_FALSE(first->IsActive());
+  EXPECT_FALSE(second->IsActive());
+  EXPECT_FALSE(wire->HasStatus(VyrQelTopStatus::External));
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  ExpectTopologySound(manager);
+}

@@ -593,3 +593,60 @@ TEST(TopologyReplay, ASmallFaceDeletedByTheLoadIsDeletedAgainByTheReplay)
   ASSERT_NO_FATAL_FAILURE(ExpectReplayedAsEdited(fresh, loaded));
   EXPECT_EQ(fresh.base.manager->GetNumberOfFace(), 1);
 }
+
+// A plate and a strip, loaded with a topology size of 10. Below that size (area at most 1) a strip
+// that is no sliver (compactness 0.001 or more) stays; a thin one goes when its area is also small
+// against the minimum size (below a thousandth of its cube) and none of its edges is shared by two
+// faces; the minimum size is half the topology size when it is negative.
+TEST(SmallFaces, AThinStripGoesWhenItsAreaIsSmallAgainstTheMinimumSize)
+{
+  struct Case
+  {
+    double length;
+    double width;  // compactness about pi * width / length
+    bool onPlate;  // the strip lies along the plate's top side, else 10 above it
+    double minimum;
+    int faces;  // faces left by the load
+  };
+  for (const Case& c : {Case{60, 1e-2, false, 9.0, 1}, Case{60, 1e-2, false, -1.0, 2},
+                        Case{60, 1e-2, true, 9.0, 2}, Case{40, 2e-2, false, 10.0, 2}})
+  {
+    SCOPED_TRACE(testing::Message() << "strip " << c.length << " by " << c.width
+                                    << (c.onPlate ? " on the plate" : "") << ", minimum " << c.minimum);
+    const double y = c.onPlate ? 30.0 : 40.0;
+    const VyrBody_var body = VyrBodyBuilder::PolygonSheets(
+        {{{0, 0, 0}, {60, 0, 0}, {60, 30, 0}, {0, 30, 0}},
+         {{0, y, 0}, {c.length, y, 0}, {c.length, y + c.width, 0}, {0, y + c.width, 0}}});
+    FreshTopology plate(body, false);
+    ASSERT_TRUE(plate.ready);
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrQelTopGlobalSpecifications* specifications = plate.base.manager->GetMeshSpecs();
+    specifications->SetDebugTopologySize(10.0);
+    specifications->SetSimplificationSize(c.minimum);
+    ASSERT_EQ(plate.algorithms.GetModifier()->LoadTopology(), S_OK);
+    ExpectTopologySound(*plate.base.manager);
+    EXPECT_EQ(plate.base.manager->GetNumberOfFace(), c.faces);
+  }
+}
+
+// A collapsed face is passed over: the other face of the sheet gets its domain, the collapsed one
+// none, and the build goes on.
+TEST(Domains, ACollapsedFaceGetsNoDomain)
+{
+  const VyrBody_var body = VyrBodyBuilder::PolygonSheets(
+      {{{0, 0, 0}, {60, 0, 0}, {60, 30, 0}, {0, 30, 0}}, {{0, 30, 0}, {60, 30, 0}, {60, 60, 0}, {0, 60, 0}}});
+  FreshTopology plate(body, false);
+  ASSERT_TRUE(plate.ready);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopModifier* modifier = plate.algorithms.GetModifier();
+  ASSERT_EQ(modifier->LoadTopology(), S_OK);
+  VyrQelTopManager& manager = *plate.base.manager;
+  ASSERT_EQ(manager.GetNumberOfFace(), 2);
+  VyrQelTopFace* collapsed = manager.GetFirstFace();
+  auto* kept = static_cast<VyrQelTopFace*>(collapsed->GetNext());
+  collapsed->SetFlag(VyrQelTopFaceStatus::Collapsed);
+  ASSERT_EQ(modifier->CreateDomainsFromFaces(), S_OK);
+  EXPECT_EQ(manager.GetNumberOfDomain(), 1);
+  EXPECT_EQ(collapsed->GetNumberOfDomain(), 0);
+  EXPECT_EQ(kept->GetNumberOfDomain(), 1);
+}

@@ -31,9 +31,11 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopOperCreateHoleContours.h"
+#include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
@@ -376,6 +378,30 @@ TEST(ForcedEdgeOperator, ALongEdgeCoveredOnBothSidesIsTreatedAndAShortOneIsNot)
   EXPECT_EQ(none.Count(), 0);
   EXPECT_FALSE(oper.IsToTreat(middle, key, 0));
   ExpectTopologySound(sheet.built.Manager());
+}
+
+// An edge marked double that has lost its second use is a broken topology: the forced edge operator
+// writes it to the developer log, as the other edge operators do, and does not treat it.
+TEST(ForcedEdgeOperator, ADoubleEdgeWithOneUseIsLoggedAndNotTreated)
+{
+  Sheet sheet(TwinStrips(), 0.5);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_GE(sheet.Compute(), 2);
+  VyrQelTopEdge* border = sheet.EdgeBetween({0, -10.4, 0}, {20, -10.4, 0});
+  ASSERT_TRUE(border);
+  ASSERT_TRUE(border->HasStatus(VyrQelTopEdgeStatus::Free)) << "a border edge has one use";
+  border->SetStatus(border->GetStatus() | static_cast<int>(VyrQelTopEdgeStatus::Double));
+
+  VyrQelTopAreaOperForceSimplifyEdge oper;
+  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+  const auto step = StepOf(*sheet.manager, oper, 0, 16, 8);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  const VyrTestDevLogCapture log;
+  ASSERT_TRUE(VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(border, 1, 1));
+  double key = -1.0;
+  EXPECT_FALSE(oper.IsToTreat(border, key, 0));
+  EXPECT_EQ(log.Count("\"Invalid radial edge\""), 1);
 }
 
 // Both strips face the middle edge alike, so the forced edge operator gives up the far edge of one

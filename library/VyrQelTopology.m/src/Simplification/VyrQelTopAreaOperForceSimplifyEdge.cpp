@@ -2,7 +2,6 @@
 
 #include "VyrQelTopAreaOperForceSimplifyEdge.h"
 
-#include "VyrDevLog.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTessCurve.h"
@@ -142,7 +141,7 @@ bool VyrQelTopAreaOperForceSimplifyEdge::IsToTreat(void* object, double& key, in
     return false;
   if (!second)
   {
-    VyrDevLog::Write("Invalid radial edge");
+    VYR_QEL_LOG_ERROR("\"Invalid radial edge\"", E_FAIL);
     return false;
   }
   int count = 0;

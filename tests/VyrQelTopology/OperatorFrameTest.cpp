@@ -51,7 +51,9 @@
 #include "VyrQelTopOperUpdateGeomSupport.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexTopo.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestReportedErrors.h"
 #include "VyrTrace.h"
 #include "VyrVertex.h"
 
@@ -120,10 +122,13 @@ public:
       innerResults.push_back(inner->Execute());
     return result;
   }
-  bool streamsNull = false;  // streams the operand even when there is none
+  bool streamsNull = false;     // streams the operand even when there is none
+  bool streamsNothing = false;  // writes no item at all
 
   void Stream() override
   {
+    if (streamsNothing)
+      return;
     StreamOperatorVersion();
     if (operand || streamsNull)
       StreamTopObject(operand);
@@ -131,9 +136,8 @@ public:
   HRESULT UnStream() override { return S_OK; }
 };
 
-std::string Printed(const std::function<void()>& action)
+std::string Printed(const std::function<void()>& action, VyrTrace* print = VyrQelTraceServices::_Print)
 {
-  VyrTrace* print = VyrQelTraceServices::_Print;
   const bool wasActive = print->IsActive();
   print->SetActive(true);
   print->StartCapture();
@@ -501,4 +505,68 @@ TEST(OperatorFrame, EachOperatorIsMadeFromTheLateTypeOfItsNumber)
     EXPECT_EQ(oper.operator->(), nullptr);
   }
   EXPECT_EQ(next, std::size(operators));
+}
+
+// A record refused during a replay is reported to the user once, unless the operator asked to fail
+// silently; outside a replay only the trace stays.
+TEST(OperatorFrame, ACheckRefusedDuringAReplayIsReportedUnlessTheOperatorIsSilent)
+{
+  VyrTestTopologyOf box(VyrTestBodies::Box());
+  ASSERT_EQ(box.initialized, S_OK);
+  VyrQelTopOperatorManager* store = box.manager->GetOperatorManager();
+  ASSERT_NE(store, nullptr);
+  VyrHandle<VyrEQelTopologyStream> replay;
+  replay.Attach(new VyrEQelTopologyStream());
+  replay->PrepareStreamedObjects(4);
+  const struct
+  {
+    const char* name;
+    bool replaying;
+    bool report;
+    bool reported;
+  } cases[] = {
+      {"replay", true, true, true},
+      {"replay, silent operator", true, false, false},
+      {"outside a replay", false, true, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelErrorServices::ClearReportedErrors();
+    store->SetReplayTable(c.replaying ? replay.operator->() : nullptr);
+    VyrHandle<ProbeOperator> probe = Bound<ProbeOperator>(&box.topology);
+    probe->verdict = E_FAIL;
+    probe->SetReportError(c.report);
+    std::string exited;
+    const std::string printed = Printed([&] {
+      exited = Printed([&] { EXPECT_EQ(probe->Execute(), E_FAIL); }, VyrQelTraceServices::_Exit);
+    });
+    store->SetReplayTable(nullptr);
+    EXPECT_NE(printed.find("Check FAILED"), std::string::npos) << printed;
+    EXPECT_EQ(exited.find("Check Operator FAILED") != std::string::npos, c.replaying) << exited;
+    const std::vector<std::string> errors = VyrTestReportedErrors();
+    EXPECT_EQ(errors, c.reported ? std::vector<std::string>{std::string("TopologyERR_0101 ") + probe->IsA()}
+                                 : std::vector<std::string>{});
+    EXPECT_EQ(probe->runs, 0);
+  }
+  VyrQelErrorServices::ClearReportedErrors();
+}
+
+TEST(OperatorFrame, AnOperatorWithoutOperandsRecordsItsNumberAlone)
+{
+  VyrTestTopologyOf box(VyrTestBodies::Box());
+  ASSERT_EQ(box.initialized, S_OK);
+  VyrQelTopOperatorManager* store = box.manager->GetOperatorManager();
+  VyrHandle<ProbeOperator> probe = Bound<ProbeOperator>(&box.topology);
+  probe->streamsNothing = true;
+  const std::uint32_t before = store->GetRecordCount();
+  ASSERT_EQ(probe->Execute(), S_OK);
+  ASSERT_EQ(store->GetRecordCount(), before + 1);
+  const VyrQelTopOperStream* record = store->GetLastRecord();
+  VyrMarshal reader(VyrMarshalMode::Read);
+  ASSERT_EQ(reader.OpenMemoryBuffer(record->GetBytes(), static_cast<std::int64_t>(record->GetLength())), S_OK);
+  std::int32_t value = 0;
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 98);
+  EXPECT_LT(reader.ReadNextLength(), 0);
 }

@@ -19,6 +19,7 @@
 #include "VyrQelTopOperCreateExternalEdge.h"
 #include "VyrQelTopOperCreateGeometricFeature.h"
 #include "VyrQelTopOperCreateVertexOnFace.h"
+#include "VyrQelTopOperExplicitVertexExternal.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
@@ -526,4 +527,66 @@ TEST_F(BuiltPlate, AUserPointFromACadVertexIsAnExternalVertexNotCreatedFromAnEdg
   }
   path->Release();
   EXPECT_EQ(static_cast<int>(VyrQelTopVertexStatus::NotCreatedFromEdge), 0x4000);
+}
+
+// An outside user point bound to a vertex that stands alone in its domain stays an isolated vertex
+// there; with the new-domain option, and only when the vertex is already isolated in its single
+// domain, it stays so in a new domain made from that one.
+TEST_F(BuiltPlate, AnIsolatedVertexBoundToAUserPointStaysIsolatedInItsDomainOrANewOne)
+{
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{30.0, 20.0, 0.0}, {40.0, 20.0, 0.0}});
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  const struct
+  {
+    const char* name;
+    int option;
+    bool isolatedBefore;
+    bool newDomain;
+  } cases[] = {
+      {"isolated, option 1", 1, true, true},
+      {"isolated, option 0", 0, true, false},
+      {"not isolated, option 1", 1, false, false},
+  };
+  int k = 1;
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto* cadVertex = static_cast<VyrVertex*>(outside->GetCell(0, k++ == 1 ? 1 : 2));
+    ASSERT_NE(cadVertex, nullptr);
+    VyrQelTopVertexExternal* external = nullptr;
+    ASSERT_EQ(plate.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01, 1, external, 0),
+              S_OK);
+    ASSERT_NE(external, nullptr);
+    ASSERT_TRUE(external->HasStatus(VyrQelTopVertexStatus::NotCreatedFromEdge));
+
+    const double at[3] = {30.0 + 5.0 * k, 20.0, 0.0};
+    VyrHandle<VyrQelTopOperCreateVertexOnFace> create = Bound<VyrQelTopOperCreateVertexOnFace>(&plate.topology);
+    VyrQelTopDomain* domain = Domain();
+    create->SetOperands(domain, at, 0);
+    ASSERT_EQ(create->Execute(), S_OK);
+    VyrQelTopVertex* vertex = create->GetCreatedVertex();
+    ASSERT_NE(vertex, nullptr);
+    // The binding leaves an active vertex as it is: this one is taken as not yet active.
+    vertex->SetNotFlag(Mask(VyrQelTopStatus::Active));
+    if (c.isolatedBefore)
+      domain->AddIsolatedVertex(vertex);
+
+    VyrHandle<VyrQelTopOperExplicitVertexExternal> bind = Bound<VyrQelTopOperExplicitVertexExternal>(&plate.topology);
+    bind->SetOperands(external, vertex, c.option);
+    const std::uint32_t records = Store().GetRecordCount();
+    ASSERT_EQ(bind->Execute(), S_OK);
+    EXPECT_EQ(Store().GetRecordCount(), records + 1);
+    EXPECT_EQ(external->GetHChild(), vertex);
+    EXPECT_TRUE(vertex->HasStatus(VyrQelTopVertexStatus::FromSpecExternal));
+
+    VyrQelListOfTopologicalObject domains(1);
+    vertex->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0);
+    ASSERT_EQ(domains.Size(), 1);
+    auto* holder = static_cast<VyrQelTopDomain*>(domains.GetFastAt(0));
+    EXPECT_EQ(holder != domain, c.newDomain);
+    EXPECT_TRUE(holder->IsActive());
+    EXPECT_NE(holder->IsAnIsolatedVertex(vertex), 0);
+  }
+  path->Release();
 }

@@ -867,3 +867,62 @@ TEST(ModifierEdits, APinchAtACracksFootLeavesTheCrackInTheHalfItStandsIn)
     ExpectTopologySound(manager);
   }
 }
+
+// The merge rules on the lens of the left square, by the constraints of its two edges and the step:
+// before the automatic simplification is done two constrained edges refuse, and an edge that must
+// stay (constrained, or not bounding two faces) dominates; from then on only the faces count. A
+// domain given by the caller must be the lens's own.
+TEST(ModifierEdits, TheMergeRulesOfALensFollowTheConstraintsAndTheStep)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  LeftSquareLens made;
+  ASSERT_NO_FATAL_FAILURE(MakeLeftSquareLens(plate, made));
+  VyrQelTopManager& manager = plate.Manager();
+  ASSERT_EQ(made.wire->GetDegree(0), 1);
+  ASSERT_EQ(made.shared->GetDegree(0), 2);
+  using Merge = VyrQelTopOperMergeEdge;
+  const VyrQelSurfaceMeshStep before = manager.GetStep();
+  const struct
+  {
+    const char* name;
+    bool wireMother;
+    bool wireConstraint;
+    bool sharedConstraint;
+    VyrQelSurfaceMeshStep step;
+    bool giveBeyond;
+    int expected;
+    std::int16_t mode;
+  } cases[] = {
+      {"both constrained", true, true, true, VyrQelStepTopologyComputed, false, -50, Merge::Choose},
+      {"both constrained, simplified", true, true, true, VyrQelStepAutoSimplifDone, false, 1, Merge::MotherDominates},
+      {"constrained mother of two faces, free father of one", false, false, true, VyrQelStepTopologyComputed, false, 1,
+       Merge::Equal},
+      {"the same, simplified", false, false, true, VyrQelStepAutoSimplifDone, false, 1, Merge::FatherDominates},
+      {"constrained father of two faces", true, false, true, VyrQelStepTopologyComputed, false, 1, Merge::Equal},
+      {"free edges", true, false, false, VyrQelStepTopologyComputed, false, 1, Merge::MotherDominates},
+      {"another domain given", true, false, false, VyrQelStepTopologyComputed, true, -101, Merge::Choose},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const auto constrain = [](VyrQelTopEdge* edge, bool on) {
+      if (on)
+        edge->SetFlag(VyrQelTopStatus::Constraint);
+      else
+        edge->SetNotFlag(VyrQelTopStatus::Constraint);
+    };
+    constrain(made.wire, c.wireConstraint);
+    constrain(made.shared, c.sharedConstraint);
+    manager.SetStep(c.step);
+    std::int16_t mode = Merge::Choose;
+    VyrQelTopDomain* domain = c.giveBeyond ? made.beyond : nullptr;
+    VyrQelTopEdge* mother = c.wireMother ? made.wire : made.shared;
+    VyrQelTopEdge* father = c.wireMother ? made.shared : made.wire;
+    EXPECT_EQ(Merge::IsMergeEdgePossibleWith(mother, father, mode, domain), c.expected);
+    EXPECT_EQ(mode, c.mode);
+    EXPECT_EQ(domain, c.expected == 1 ? made.lens : nullptr);
+  }
+  made.wire->SetNotFlag(VyrQelTopStatus::Constraint);
+  made.shared->SetNotFlag(VyrQelTopStatus::Constraint);
+  manager.SetStep(before);
+}

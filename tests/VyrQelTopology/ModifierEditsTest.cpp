@@ -5,33 +5,34 @@
 #include "VyrIQelTopology.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
-#include "VyrQelTopEdgeUse.h"
-#include "VyrQelTessFace.h"
-#include "VyrQelTopFace.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopModifier.h"
-#include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopOperCreateVertexOnFace.h"
 #include "VyrQelTopOperMergeEdge.h"
 #include "VyrQelTopOperMergeVertex.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopPrint.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawColl.h"
-#include "VyrTrace.h"
 #include "VyrTestBodies.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
-
-#include <gtest/gtest.h>
+#include "VyrTrace.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -925,4 +926,60 @@ TEST(ModifierEdits, TheMergeRulesOfALensFollowTheConstraintsAndTheStep)
   made.wire->SetNotFlag(VyrQelTopStatus::Constraint);
   made.shared->SetNotFlag(VyrQelTopStatus::Constraint);
   manager.SetStep(before);
+}
+
+// A pinch, undoable or not, shares the isolated vertices of the old domain out: a vertex left in one
+// of the two new domains alone stays isolated there.
+TEST(ModifierEdits, APinchKeepsTheIsolatedVerticesOfTheDomain)
+{
+  for (const int undo : {0, 1})
+  {
+    SCOPED_TRACE(undo);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelTopVertex* origin = VertexAt(manager, 0.0, 0.0);
+    VyrQelTopVertex* opposite = VertexAt(manager, 30.0, 30.0);
+    ASSERT_TRUE(origin && opposite);
+    VyrQelTopDomain* square = nullptr;
+    for (VyrQelTopologicalObject* object = manager.GetFirstDomain(); object; object = object->GetNext())
+    {
+      auto* domain = static_cast<VyrQelTopDomain*>(object);
+      VyrQelListOfTopologicalObject vertices;
+      domain->GetVertices(vertices);
+      if (vertices.Locate(origin) >= 1)
+        square = domain;
+    }
+    ASSERT_NE(square, nullptr);
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrHandle<VyrQelTopOperCreateVertexOnFace> create;
+    create.Attach(new VyrQelTopOperCreateVertexOnFace());
+    create->SetTopology(&plate.topology);
+    const double at[3] = {5.0, 20.0, 0.0};
+    create->SetOperands(square, at, 0);
+    ASSERT_EQ(create->Execute(), S_OK);
+    VyrQelTopVertex* point = create->GetCreatedVertex();
+    ASSERT_NE(point, nullptr);
+    square->AddIsolatedVertex(point);
+    ASSERT_NE(square->IsAnIsolatedVertex(point), 0);
+
+    VyrHandle<VyrQelTopOperMergeVertex> merge;
+    merge.Attach(new VyrQelTopOperMergeVertex());
+    merge->SetTopology(&plate.topology);
+    merge->SetOperands(origin, opposite, square, nullptr, nullptr, VyrQelTopOperMergeVertex::Equal, undo);
+    const std::string printed = VyrTestPrinted([&] { ASSERT_EQ(merge->Execute(), S_OK); });
+    EXPECT_FALSE(square->IsActive());
+    int isolatedIn = 0;
+    for (VyrQelTopologicalObject* object = manager.GetFirstDomain(); object; object = object->GetNext())
+    {
+      auto* domain = static_cast<VyrQelTopDomain*>(object);
+      if (domain->IsActive() && domain->IsAnIsolatedVertex(point))
+        ++isolatedIn;
+    }
+    VyrQelListOfTopologicalObject domains;
+    point->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0);
+    EXPECT_EQ(isolatedIn, 1) << printed << " connected " << domains.Size();
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 3);
+    ExpectTopologySound(manager);
+  }
 }

@@ -15,6 +15,7 @@
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperCreateVertexOnFace.h"
+#include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopOperMergeEdge.h"
 #include "VyrQelTopOperMergeVertex.h"
 #include "VyrQelTopOperatorManager.h"
@@ -982,4 +983,35 @@ TEST(ModifierEdits, APinchKeepsTheIsolatedVerticesOfTheDomain)
     EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 3);
     ExpectTopologySound(manager);
   }
+}
+
+// An edge that is already off has nothing to do while a domain beside it is on, and tells that
+// domain; with no active domain beside it the inactivation is refused. Neither is recorded.
+TEST(ModifierEdits, InactivatingAnInactiveEdgeAgainDoesNothingOrIsRefused)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* shared = ActiveEdgeBetween(manager, 30.0, 0.0, 30.0, 30.0);
+  ASSERT_NE(shared, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(shared, merged, 0, 1, nullptr), S_OK);
+  ASSERT_FALSE(shared->IsActive());
+  ASSERT_NE(merged, nullptr);
+  ASSERT_TRUE(merged->IsActive());
+
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrHandle<VyrQelTopOperInactivateEdge> again;
+  again.Attach(new VyrQelTopOperInactivateEdge());
+  again->SetTopology(&plate.topology);
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+  again->SetOperands(shared, 0, 1);
+  EXPECT_EQ(again->Execute(), S_FALSE);
+  EXPECT_EQ(again->GetDomain(), merged);
+
+  merged->SetNotActive();
+  again->SetOperands(shared, 0, 1);
+  EXPECT_EQ(again->Execute(), E_FAIL);
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
+  merged->SetActive();
 }

@@ -16,6 +16,7 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperCreateVertexOnFace.h"
 #include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopOperInactivateVertex.h"
 #include "VyrQelTopOperMergeEdge.h"
 #include "VyrQelTopOperMergeVertex.h"
 #include "VyrQelTopOperatorManager.h"
@@ -1014,4 +1015,69 @@ TEST(ModifierEdits, InactivatingAnInactiveEdgeAgainDoesNothingOrIsRefused)
   EXPECT_EQ(again->Execute(), E_FAIL);
   EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
   merged->SetActive();
+}
+
+// Two edges joined at a vertex hand the joined edge what they hold: a constraint when the free one
+// of them is too short to matter (a hundredth of the topology size), and a permanent lock only when
+// the locked one is the longer.
+TEST(ModifierEdits, AJoinedEdgeInheritsTheConstraintOfALongEdgeAndTheLockOfTheLongerOne)
+{
+  const struct
+  {
+    const char* name;
+    bool longConstraint;
+    bool tinyConstraint;
+    bool longLocked;
+    bool tinyLocked;
+    bool repaired;  // the joined edge made Constraint
+    bool locked;
+  } cases[] = {
+      {"constrained long edge, locked long edge", true, false, true, false, true, true},
+      {"both constrained, locked tiny edge", true, true, false, true, true, false},
+      {"free edges, both locked", false, false, true, true, false, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // A sheet whose left side ends in a 0.005 long piece at the origin.
+    VyrTestBuiltTopology plate(
+        VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {100.0, 0.0, 0.0}, {100.0, 50.0, 0.0}, {0.0, 50.0, 0.0},
+                                      {0.0, 0.005, 0.0}}),
+        5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelTopVertex* vertex = VertexAt(manager, 0.0, 0.005);
+    VyrQelTopEdge* longEdge = ActiveEdgeBetween(manager, 0.0, 50.0, 0.0, 0.005);
+    VyrQelTopEdge* tinyEdge = ActiveEdgeBetween(manager, 0.0, 0.005, 0.0, 0.0);
+    ASSERT_TRUE(vertex && longEdge && tinyEdge);
+    ASSERT_LT(tinyEdge->GetLengthOnTess(), 0.01 * manager.GetMeshSpecs()->GetMaxSize());
+    const auto set = [](VyrQelTopEdge* edge, VyrQelTopStatus bit, bool on) {
+      if (on)
+        edge->SetFlag(bit);
+      else
+        edge->SetNotFlag(bit);
+    };
+    set(longEdge, VyrQelTopStatus::Constraint, c.longConstraint);
+    set(tinyEdge, VyrQelTopStatus::Constraint, c.tinyConstraint);
+    set(longEdge, VyrQelTopStatus::PermanentlyLocked, c.longLocked);
+    set(tinyEdge, VyrQelTopStatus::PermanentlyLocked, c.tinyLocked);
+    vertex->SetNotFlag(VyrQelTopStatus::Constraint);
+
+    VyrHandle<VyrQelTopOperInactivateVertex> inactivation;
+    inactivation.Attach(new VyrQelTopOperInactivateVertex());
+    inactivation->SetTopology(&plate.topology);
+    inactivation->SetOperands(vertex, 0);
+    const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(inactivation->Execute(), S_OK); });
+    VyrQelTopEdge* joined = inactivation->GetResultEdge();
+    ASSERT_NE(joined, nullptr) << printed;
+    EXPECT_FALSE(vertex->IsActive());
+    if (c.repaired)
+    {
+      EXPECT_TRUE(joined->IsConstraint());
+      EXPECT_FALSE(joined->HasStatus(VyrQelTopStatus::Unconstraint));
+    }
+    EXPECT_EQ(joined->HasStatus(VyrQelTopStatus::PermanentlyLocked) != 0, c.locked);
+    ExpectTopologySound(manager);
+  }
 }

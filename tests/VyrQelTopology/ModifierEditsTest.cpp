@@ -15,6 +15,7 @@
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperCreateVertexOnFace.h"
+#include "VyrQelTopOperCutEdge.h"
 #include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopOperInactivateVertex.h"
 #include "VyrQelTopOperMergeEdge.h"
@@ -1078,6 +1079,47 @@ TEST(ModifierEdits, AJoinedEdgeInheritsTheConstraintOfALongEdgeAndTheLockOfTheLo
       EXPECT_FALSE(joined->HasStatus(VyrQelTopStatus::Unconstraint));
     }
     EXPECT_EQ(joined->HasStatus(VyrQelTopStatus::PermanentlyLocked) != 0, c.locked);
+    ExpectTopologySound(manager);
+  }
+}
+
+// A wire cut in the middle of one of its pieces gives two wires that meet at the new vertex and
+// take the wire's place in its contours; an undoable cut works on a copy of the wire and gives the
+// same.
+TEST(ModifierEdits, AWireIsCutIntoTwoWiresUndoableOrNot)
+{
+  for (const int undo : {0, 1})
+  {
+    SCOPED_TRACE(undo);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+    LeftSquareLens made;
+    ASSERT_NO_FATAL_FAILURE(MakeLeftSquareLens(plate, made));
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrQelTopManager& manager = plate.Manager();
+    ASSERT_GT(made.wire->GetNumberOfComponents(), 1);
+    const double length = made.wire->GetLengthOnTess();
+    const int domains = plate.Active(VyrQelTopologicalDimension::Domain);
+
+    VyrHandle<VyrQelTopOperCutEdge> cut;
+    cut.Attach(new VyrQelTopOperCutEdge());
+    cut->SetTopology(&plate.topology);
+    cut->SetOperands(made.wire, 0.5 * length, undo);
+    ASSERT_EQ(cut->Execute(), S_OK);
+    VyrQelTopVertex* vertex = cut->GetCutVertex();
+    VyrQelTopEdge* first = cut->GetFirstEdge();
+    VyrQelTopEdge* second = cut->GetSecondEdge();
+    ASSERT_TRUE(vertex && first && second);
+    EXPECT_TRUE(vertex->IsActive());
+    EXPECT_TRUE(vertex->IsExternal());
+    EXPECT_FALSE(made.wire->IsExternal());
+    for (VyrQelTopEdge* half : {first, second})
+    {
+      EXPECT_TRUE(half->IsActive());
+      EXPECT_TRUE(half->IsExternal());
+    }
+    EXPECT_NEAR(first->GetLengthOnTess() + second->GetLengthOnTess(), length, 1e-6 * length);
+    EXPECT_NEAR(first->GetLengthOnTess(), 0.5 * length, 1e-6 * length);
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), domains);
     ExpectTopologySound(manager);
   }
 }

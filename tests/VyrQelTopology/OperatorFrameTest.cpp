@@ -49,6 +49,7 @@
 #include "VyrQelTopOperStep.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperUpdateGeomSupport.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexTopo.h"
 #include "VyrQelErrorServices.h"
@@ -568,5 +569,55 @@ TEST(OperatorFrame, AnOperatorWithoutOperandsRecordsItsNumberAlone)
   std::int32_t value = 0;
   ASSERT_TRUE(reader.ReadInt32(value));
   EXPECT_EQ(value, 98);
+  EXPECT_LT(reader.ReadNextLength(), 0);
+}
+
+// A list longer than the room first made for it keeps every entry: each change is applied and
+// recorded, in the order given.
+TEST(OperatorFrame, AFlagChangeOfManyObjectsRecordsThemAll)
+{
+  VyrTestTopologyOf box(VyrTestBodies::Box());
+  ASSERT_EQ(box.initialized, S_OK);
+  VyrHandle<VyrQelTopOperatorLoad> load = Bound<VyrQelTopOperatorLoad>(&box.topology);
+  ASSERT_EQ(load->Execute(), S_OK);
+  std::vector<VyrQelTopologicalObject*> objects;
+  for (VyrQelTopologicalObject* edge = box.manager->GetFirstEdge(); edge; edge = edge->GetNext())
+    objects.push_back(edge);
+  for (VyrQelTopologicalObject* vertex = box.manager->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    objects.push_back(vertex);
+  ASSERT_EQ(objects.size(), 20u);
+  const int constraint = Mask(VyrQelTopStatus::Constraint);
+  for (VyrQelTopologicalObject* object : objects)
+    object->SetNotFlag(constraint);
+
+  VyrQelTopOperatorManager* store = box.manager->GetOperatorManager();
+  VyrHandle<VyrQelTopOperSetSpecFlag> flags = Bound<VyrQelTopOperSetSpecFlag>(&box.topology);
+  flags->SetOperands(1);
+  for (VyrQelTopologicalObject* object : objects)
+    ASSERT_EQ(flags->AddObject(object, constraint), S_OK);
+  EXPECT_EQ(flags->GetCount(), 20);
+  ASSERT_EQ(flags->Execute(), S_OK);
+  for (VyrQelTopologicalObject* object : objects)
+    EXPECT_TRUE(object->HasStatus(VyrQelTopStatus::Constraint));
+
+  const VyrQelTopOperStream* record = store->GetLastRecord();
+  ASSERT_NE(record, nullptr);
+  VyrMarshal reader(VyrMarshalMode::Read);
+  ASSERT_EQ(reader.OpenMemoryBuffer(record->GetBytes(), static_cast<std::int64_t>(record->GetLength())), S_OK);
+  std::int32_t value = 0;
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 28);
+  ASSERT_TRUE(reader.ReadInt32(value));
+  std::int16_t count = 0;
+  ASSERT_TRUE(reader.ReadInt16(count));
+  EXPECT_EQ(count, -20);  // negated: forced
+  for (VyrQelTopologicalObject* object : objects)
+  {
+    std::uint32_t number = 0;
+    ASSERT_TRUE(reader.ReadUInt32(number));
+    EXPECT_EQ(number, object->GetTag());
+    ASSERT_TRUE(reader.ReadInt32(value));
+    EXPECT_EQ(value, constraint);
+  }
   EXPECT_LT(reader.ReadNextLength(), 0);
 }

@@ -17,6 +17,7 @@
 #include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopOperCreateExternalEdge.h"
+#include "VyrQelTopOperCreateExternalVertex.h"
 #include "VyrQelTopOperCreateGeometricFeature.h"
 #include "VyrQelTopOperCreateVertexOnFace.h"
 #include "VyrQelTopOperExplicitVertexExternal.h"
@@ -25,6 +26,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexExternal.h"
 #include "VyrVertex.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -587,6 +589,46 @@ TEST_F(BuiltPlate, AnIsolatedVertexBoundToAUserPointStaysIsolatedInItsDomainOrAN
     EXPECT_EQ(holder != domain, c.newDomain);
     EXPECT_TRUE(holder->IsActive());
     EXPECT_NE(holder->IsAnIsolatedVertex(vertex), 0);
+  }
+  path->Release();
+}
+
+// An outside point needs a card, a CAD vertex and its path: without one of them nothing is created
+// or recorded; with all three the point is created and recorded.
+TEST_F(BuiltPlate, AnOutsidePointWithoutCardVertexOrPathIsRefused)
+{
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{30.0, 20.0, 0.0}, {40.0, 20.0, 0.0}});
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  auto* cadVertex = static_cast<VyrVertex*>(outside->GetCell(0, 1));
+  ASSERT_NE(cadVertex, nullptr);
+  const struct
+  {
+    const char* name;
+    int card;
+    VyrVertex* vertex;
+    VyrQelPath* path;
+    HRESULT expected;
+    const char* trace;
+  } cases[] = {
+      {"no card", 0, cadVertex, path, E_FAIL, "no _CardID"},
+      {"no vertex", 1, nullptr, path, E_FAIL, "no _VyrVertex"},
+      {"no path", 1, cadVertex, nullptr, E_FAIL, "no _Support"},
+      {"all three", 1, cadVertex, path, S_OK, nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrHandle<VyrQelTopOperCreateExternalVertex> create = Bound<VyrQelTopOperCreateExternalVertex>(&plate.topology);
+    create->SetOperands(c.vertex, c.path, c.card, 0, 0.01, 0, 0, 0);
+    const std::uint32_t records = Store().GetRecordCount();
+    const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(create->Execute(), c.expected); });
+    EXPECT_EQ(Store().GetRecordCount(), records + (c.expected == S_OK ? 1u : 0u));
+    EXPECT_EQ(create->GetCreatedVertex() != nullptr, c.expected == S_OK);
+    if (c.trace)
+    {
+      EXPECT_NE(printed.find(c.trace), std::string::npos) << printed;
+    }
   }
   path->Release();
 }

@@ -4,6 +4,7 @@
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
+#include "VyrEQelTopologyStream.h"
 #include "VyrEdge.h"
 #include "VyrMarshal.h"
 #include "VyrQelGeometricFeature.h"
@@ -25,13 +26,12 @@
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexExternal.h"
-#include "VyrVertex.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
-
-#include <gtest/gtest.h>
+#include "VyrVertex.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -157,7 +157,7 @@ TEST_F(BuiltPlate, AVertexNeedsADomainWithFaces)
   EXPECT_EQ(plate.Manager().GetNumberOfVertex(), vertices);
 }
 
-TEST_F(BuiltPlate, AFeatureKeepsItsPointsAndCurvesAndRecordsThem)
+TEST_F(BuiltPlate, AFeatureKeepsItsPointsAndCurvesAndRecordsAndReplaysThem)
 {
   VyrQelTopVertex* first = plate.Manager().GetFirstVertex();
   VyrQelTopVertex* second = first->GetNext();
@@ -255,6 +255,58 @@ TEST_F(BuiltPlate, AFeatureKeepsItsPointsAndCurvesAndRecordsThem)
       EXPECT_EQ(record.Double(), curves[coordinate++]);
   }
   EXPECT_LT(record.reader.ReadNextLength(), 0);
+
+  // The plate's records replayed on a fresh topology of the same body give the feature back with its
+  // points and curves.
+  std::vector<unsigned char> all;
+  for (VyrQelTopOperStream* each = Store().GetFirstRecord(); each; each = each->GetNext())
+    all.insert(all.end(), each->GetBytes(), each->GetBytes() + each->GetLength());
+  VyrTestTopologyOf freshBase(plate.base.body);
+  ASSERT_EQ(freshBase.initialized, S_OK);
+  TopologyWithRules fresh;
+  fresh.SetManager(freshBase.manager.get());
+  fresh.rules.Attach(new VyrQelRulesSet());
+  freshBase.manager->GetMeshSpecs()->LoadParameters();
+  VyrQelTopManagerAlgorithms algorithms;
+  ASSERT_EQ(algorithms.Initialize(&fresh), S_OK);
+  fresh.algorithms = &algorithms;
+  ASSERT_EQ(algorithms.GetModifier()->InitOperators(), S_OK);
+  VyrMarshal archive(VyrMarshalMode::Read);
+  ASSERT_EQ(archive.OpenMemoryBuffer(all.data(), static_cast<std::int64_t>(all.size())), S_OK);
+  VyrHandle<VyrEQelTopologyStream> replay;
+  replay.Attach(new VyrEQelTopologyStream());
+  HRESULT replayedAll = E_FAIL;
+  const std::string printedReplay = VyrTestPrinted([&] {
+    replayedAll = replay->ReplayRecords(&fresh, archive,
+                                        static_cast<std::int32_t>(VyrQelTopologyStreamVersion::Current),
+                                        Store().GetMaxStreamNumber(), Store().GetRecordCount());
+  });
+  ASSERT_EQ(replayedAll, S_OK) << printedReplay;
+  VyrQelList<VyrQelGeometricFeature> replayed;
+  freshBase.manager->GetStreamedGeometricFeatures(VyrQelShapeHole, replayed);
+  ASSERT_EQ(replayed.Size(), 1);
+  VyrQelGeometricFeature* again = replayed[0];
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetVariant(), 42);
+  VyrListPtr<VyrQelPointOnSupport> againPoints;
+  VyrRawCollint againPointTags;
+  ASSERT_EQ(again->GetPoints(againPoints, againPointTags, 0), S_OK);
+  ASSERT_EQ(againPoints.Size(), 2);
+  for (int k = 1; k <= 2; ++k)
+  {
+    const double* at = againPoints[k]->GetCoordinates();
+    EXPECT_NEAR(std::hypot(at[0] - points[3 * k - 2], at[1] - points[3 * k - 1], at[2] - points[3 * k]), 0.0,
+                1e-9);
+  }
+  VyrListPtr<VyrBaseUnknown> againCurves;
+  VyrRawCollint againCurveTags;
+  ASSERT_EQ(again->GetCurves(againCurves, againCurveTags), S_OK);
+  ASSERT_EQ(againCurves.Size(), 2);
+  VyrQelTessCurve* replayedCurve = nullptr;
+  ASSERT_EQ(static_cast<VyrQelTessGeometryCurve*>(againCurves[2])->GetTessCurve(replayedCurve), S_OK);
+  ASSERT_NE(replayedCurve, nullptr);
+  EXPECT_EQ(replayedCurve->GetNumberOfPoints(), 2);
+  EXPECT_NEAR(replayedCurve->GetLength(-1), 20.0, 1e-5);
 }
 
 TEST_F(BuiltPlate, AFeatureRefusesDataThatDoNotFit)

@@ -684,3 +684,44 @@ TEST_F(BuiltPlate, AnOutsidePointWithoutCardVertexOrPathIsRefused)
   }
   path->Release();
 }
+
+// An outside curve above the plate between two outside points: the external edge lies on the
+// plate, and each point that only this edge reaches moves onto the edge's end there.
+TEST_F(BuiltPlate, TheOutsidePointsAtTheEndsOfAnExternalEdgeMoveOntoItsEnds)
+{
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{30.0, 20.0, 1.0}, {40.0, 20.0, 1.0}});
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  VyrQelTopVertexExternal* ends[2] = {nullptr, nullptr};
+  for (int k = 0; k < 2; ++k)
+  {
+    auto* cadVertex = static_cast<VyrVertex*>(outside->GetCell(0, k + 1));
+    ASSERT_NE(cadVertex, nullptr);
+    ASSERT_EQ(
+        plate.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01, 0, ends[k], 0),
+        S_OK);
+    ASSERT_NE(ends[k], nullptr);
+  }
+  VyrHandle<VyrQelTopOperCreateExternalEdge> create = Bound<VyrQelTopOperCreateExternalEdge>(&plate.topology);
+  create->SetOperands(ends[0], ends[1], static_cast<VyrEdge*>(outside->GetCell(1, 1)), path, nullptr, 1, 0, 0,
+                      1e20);
+  path->Release();
+  ASSERT_EQ(create->Execute(), S_OK);
+  VyrQelTopEdgeExternal* external = create->GetCreatedEdge();
+  ASSERT_NE(external, nullptr);
+  VyrQelTessCurve* curve = external->GetCurveOnSupport();
+  ASSERT_NE(curve, nullptr);
+  double curveEnds[2][3];
+  curve->GetCoordinatesAt(0, curveEnds[0]);
+  curve->GetCoordinatesAt(curve->GetNumberOfPoints() - 1, curveEnds[1]);
+  for (int k = 0; k < 2; ++k)
+  {
+    SCOPED_TRACE(k);
+    double at[3];
+    ends[k]->GetPointOnSupport()->GetGlobalCoordinates(at);
+    EXPECT_NEAR(std::hypot(at[0] - curveEnds[k][0], at[1] - curveEnds[k][1], at[2] - curveEnds[k][2]), 0.0,
+                1e-6)
+        << at[0] << " " << at[1] << " " << at[2];
+    EXPECT_NEAR(at[2], 0.0, 1e-6);
+  }
+}

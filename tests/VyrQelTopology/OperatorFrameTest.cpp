@@ -1,14 +1,15 @@
 #include "TopologyFixture.h"
 #include "VyrEQelTopologyStream.h"
+#include "VyrError.h"
 #include "VyrIQelTopOperator.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrMarshal.h"
 #include "VyrObject.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopOperActivateHole.h"
 #include "VyrQelTopOperActivateVertex.h"
-#include "VyrQelTopOperatorLoad.h"
-#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopOperCollapseEdge.h"
 #include "VyrQelTopOperComputeFeatures.h"
 #include "VyrQelTopOperCreateDomain.h"
@@ -49,18 +50,18 @@
 #include "VyrQelTopOperStep.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperUpdateGeomSupport.h"
-#include "VyrQelTopEdge.h"
+#include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexTopo.h"
-#include "VyrQelErrorServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestReportedErrors.h"
 #include "VyrTrace.h"
 #include "VyrVertex.h"
 
-#include <gtest/gtest.h>
 #include <cstdio>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -620,4 +621,31 @@ TEST(OperatorFrame, AFlagChangeOfManyObjectsRecordsThemAll)
     EXPECT_EQ(value, constraint);
   }
   EXPECT_LT(reader.ReadNextLength(), 0);
+}
+
+// A run that fails after the host explained the failure keeps the host's error: the operator makes
+// none of its own, and the host's is taken so that it is not reported twice.
+TEST(OperatorFrame, AFailedRunAfterTheHostExplainedItReportsNoErrorOfItsOwn)
+{
+  VyrTestTopologyOf box(VyrTestBodies::Box());
+  ASSERT_EQ(box.initialized, S_OK);
+  for (const bool hostExplained : {false, true})
+  {
+    SCOPED_TRACE(hostExplained);
+    VyrQelErrorServices::ClearReportedErrors();
+    if (hostExplained)
+    {
+      auto* error = new VyrError("HostERR_0001", "HostErrors");
+      VyrError::VyrSetLastError(E_FAIL, error);
+      error->Release();
+    }
+    VyrHandle<ProbeOperator> probe = Bound<ProbeOperator>(&box.topology);
+    probe->result = E_FAIL;
+    Printed([&] { EXPECT_EQ(probe->Execute(), E_FAIL); });
+    EXPECT_EQ(VyrTestReportedErrors(),
+              hostExplained ? std::vector<std::string>{}
+                            : std::vector<std::string>{std::string("TopologyERR_0101 ") + probe->IsA()});
+    EXPECT_EQ(VyrError::VyrGetLastError(E_FAIL), nullptr);
+  }
+  VyrQelErrorServices::ClearReportedErrors();
 }

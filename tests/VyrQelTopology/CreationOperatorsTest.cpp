@@ -21,6 +21,7 @@
 #include "VyrQelTopOperCreateExternalVertex.h"
 #include "VyrQelTopOperCreateGeometricFeature.h"
 #include "VyrQelTopOperCreateVertexOnFace.h"
+#include "VyrQelTopOperExplicitEdgeExternal.h"
 #include "VyrQelTopOperExplicitVertexExternal.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
@@ -724,4 +725,77 @@ TEST_F(BuiltPlate, TheOutsidePointsAtTheEndsOfAnExternalEdgeMoveOntoItsEnds)
         << at[0] << " " << at[1] << " " << at[2];
     EXPECT_NEAR(at[2], 0.0, 1e-6);
   }
+}
+
+// An external edge made explicit again gives up the edges of its first explicitation: it holds the
+// new ones, once each, and its references on the old ones are returned.
+TEST_F(BuiltPlate, AnExternalEdgeExplicitedAgainHoldsOnlyItsNewEdges)
+{
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{0.0, 0.0, 0.0}, {100.0, 50.0, 0.0}});
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  for (VyrQelTopVertex* vertex = plate.Manager().GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (std::hypot(xyz[0], xyz[1]) < 1e-3)
+      start = vertex;
+    if (std::hypot(xyz[0] - 100.0, xyz[1] - 50.0) < 1e-3)
+      end = vertex;
+  }
+  ASSERT_TRUE(start && end);
+  VyrHandle<VyrQelTopOperCreateExternalEdge> create = Bound<VyrQelTopOperCreateExternalEdge>(&plate.topology);
+  create->SetOperands(start, end, static_cast<VyrEdge*>(outside->GetCell(1, 1)), path, nullptr, 1, 0, 0,
+                      1e20);
+  path->Release();
+  ASSERT_EQ(create->Execute(), S_OK);
+  VyrQelTopEdgeExternal* external = create->GetCreatedEdge();
+  ASSERT_NE(external, nullptr);
+
+  // Two sides of the plate.
+  std::vector<VyrQelTopEdge*> sides;
+  for (VyrQelTopEdge* edge = plate.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge != external)
+      sides.push_back(edge);
+  ASSERT_GE(sides.size(), 2u);
+  VyrQelTopEdge* first = sides[0];
+  VyrQelTopEdge* second = sides[1];
+  const auto references = [](VyrQelTopologicalObject* object) {
+    const std::uint32_t count = object->AddRef();
+    object->Release();
+    return count;
+  };
+  const std::uint32_t firstBefore = references(first);
+  const std::uint32_t secondBefore = references(second);
+
+  VyrHandle<VyrQelTopOperExplicitEdgeExternal> explicit_ =
+      Bound<VyrQelTopOperExplicitEdgeExternal>(&plate.topology);
+  VyrQelListOfTopologicalObject edges(1);
+  edges.Append(first);
+  explicit_->SetOperands(external, edges);
+  ASSERT_EQ(explicit_->Execute(), S_OK);
+  EXPECT_EQ(references(first), firstBefore + 1);
+
+  VyrQelListOfTopologicalObject again(1);
+  again.Append(second);
+  explicit_->SetOperands(external, again);
+  ASSERT_EQ(explicit_->Execute(), S_OK);
+  VyrQelListOfTopologicalObject& held = external->ExplicitationEdges();
+  ASSERT_EQ(held.Size(), 1);
+  EXPECT_EQ(held.GetAt(0), second);
+  EXPECT_EQ(references(first), firstBefore);
+  EXPECT_EQ(references(second), secondBefore + 1);
+  EXPECT_TRUE(external->IsExplicit());
+  EXPECT_TRUE(second->IsConstraint());
+
+  // A list with a null entry is refused, and so is a missing external edge.
+  VyrQelListOfTopologicalObject withNull(0);
+  withNull.VyrQelArrayOfPtr::Append(nullptr);
+  explicit_->SetOperands(external, withNull);
+  EXPECT_EQ(explicit_->Execute(), E_FAIL);
+  explicit_->SetOperands(nullptr, again);
+  EXPECT_EQ(explicit_->Execute(), E_FAIL);
+  EXPECT_EQ(held.Size(), 1);
 }

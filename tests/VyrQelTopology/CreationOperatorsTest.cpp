@@ -20,6 +20,7 @@
 #include "VyrQelTopOperCreateExternalEdge.h"
 #include "VyrQelTopOperCreateExternalVertex.h"
 #include "VyrQelTopOperCreateGeometricFeature.h"
+#include "VyrQelTopOperCreateVertexExplicit.h"
 #include "VyrQelTopOperCreateVertexOnFace.h"
 #include "VyrQelTopOperExplicitEdgeExternal.h"
 #include "VyrQelTopOperExplicitVertexExternal.h"
@@ -798,4 +799,51 @@ TEST_F(BuiltPlate, AnExternalEdgeExplicitedAgainHoldsOnlyItsNewEdges)
   explicit_->SetOperands(nullptr, again);
   EXPECT_EQ(explicit_->Execute(), E_FAIL);
   EXPECT_EQ(held.Size(), 1);
+}
+
+// An outside point gets a vertex of its own only where it lies on a face of the topology: one
+// that no face holds, or no point at all, is refused with its reason.
+TEST_F(BuiltPlate, AnOutsidePointOffEveryFaceGetsNoVertex)
+{
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{30.0, 20.0, 0.0}, {40.0, 20.0, 1.0}});
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  VyrQelTopVertexExternal* points[2] = {nullptr, nullptr};
+  for (int k = 0; k < 2; ++k)
+  {
+    auto* cadVertex = static_cast<VyrVertex*>(outside->GetCell(0, k + 1));
+    ASSERT_NE(cadVertex, nullptr);
+    ASSERT_EQ(plate.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01, 0,
+                                                   points[k], 0),
+              S_OK);
+    // Placed on the tessellation as it is once the topology is built.
+    points[k]->ComputeTessCoor(0.01, 0);
+  }
+  path->Release();
+  const struct
+  {
+    const char* name;
+    VyrQelTopVertexExternal* point;
+    HRESULT expected;
+    const char* trace;
+  } cases[] = {
+      {"on the plate", points[0], S_OK, nullptr},
+      {"a millimetre above it", points[1], E_FAIL, "Pas de Face pour ExternalVertex"},
+      {"no point", nullptr, E_FAIL, "Pas de _ExternalVertex"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrHandle<VyrQelTopOperCreateVertexExplicit> create =
+        Bound<VyrQelTopOperCreateVertexExplicit>(&plate.topology);
+    create->SetOperands(c.point, 0);
+    const int vertices = plate.Manager().GetNumberOfVertex();
+    const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(create->Execute(), c.expected); });
+    EXPECT_EQ(create->GetCreatedVertex() != nullptr, c.expected == S_OK);
+    EXPECT_EQ(plate.Manager().GetNumberOfVertex(), vertices + (c.expected == S_OK ? 1 : 0));
+    if (c.trace)
+    {
+      EXPECT_NE(printed.find(c.trace), std::string::npos) << printed;
+    }
+  }
 }

@@ -4,6 +4,7 @@
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
+#include "VyrEQelTopologyStream.h"
 #include "VyrEdge.h"
 #include "VyrMarshal.h"
 #include "VyrQelGeometricFeature.h"
@@ -17,18 +18,22 @@
 #include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopOperCreateExternalEdge.h"
+#include "VyrQelTopOperCreateExternalVertex.h"
 #include "VyrQelTopOperCreateGeometricFeature.h"
+#include "VyrQelTopOperCreateVertexExplicit.h"
 #include "VyrQelTopOperCreateVertexOnFace.h"
+#include "VyrQelTopOperExplicitEdgeExternal.h"
+#include "VyrQelTopOperExplicitVertexExternal.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexExternal.h"
-#include "VyrVertex.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
-
-#include <gtest/gtest.h>
+#include "VyrVertex.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -154,7 +159,7 @@ TEST_F(BuiltPlate, AVertexNeedsADomainWithFaces)
   EXPECT_EQ(plate.Manager().GetNumberOfVertex(), vertices);
 }
 
-TEST_F(BuiltPlate, AFeatureKeepsItsPointsAndCurvesAndRecordsThem)
+TEST_F(BuiltPlate, AFeatureKeepsItsPointsAndCurvesAndRecordsAndReplaysThem)
 {
   VyrQelTopVertex* first = plate.Manager().GetFirstVertex();
   VyrQelTopVertex* second = first->GetNext();
@@ -252,6 +257,58 @@ TEST_F(BuiltPlate, AFeatureKeepsItsPointsAndCurvesAndRecordsThem)
       EXPECT_EQ(record.Double(), curves[coordinate++]);
   }
   EXPECT_LT(record.reader.ReadNextLength(), 0);
+
+  // The plate's records replayed on a fresh topology of the same body give the feature back with its
+  // points and curves.
+  std::vector<unsigned char> all;
+  for (VyrQelTopOperStream* each = Store().GetFirstRecord(); each; each = each->GetNext())
+    all.insert(all.end(), each->GetBytes(), each->GetBytes() + each->GetLength());
+  VyrTestTopologyOf freshBase(plate.base.body);
+  ASSERT_EQ(freshBase.initialized, S_OK);
+  TopologyWithRules fresh;
+  fresh.SetManager(freshBase.manager.get());
+  fresh.rules.Attach(new VyrQelRulesSet());
+  freshBase.manager->GetMeshSpecs()->LoadParameters();
+  VyrQelTopManagerAlgorithms algorithms;
+  ASSERT_EQ(algorithms.Initialize(&fresh), S_OK);
+  fresh.algorithms = &algorithms;
+  ASSERT_EQ(algorithms.GetModifier()->InitOperators(), S_OK);
+  VyrMarshal archive(VyrMarshalMode::Read);
+  ASSERT_EQ(archive.OpenMemoryBuffer(all.data(), static_cast<std::int64_t>(all.size())), S_OK);
+  VyrHandle<VyrEQelTopologyStream> replay;
+  replay.Attach(new VyrEQelTopologyStream());
+  HRESULT replayedAll = E_FAIL;
+  const std::string printedReplay = VyrTestPrinted([&] {
+    replayedAll = replay->ReplayRecords(&fresh, archive,
+                                        static_cast<std::int32_t>(VyrQelTopologyStreamVersion::Current),
+                                        Store().GetMaxStreamNumber(), Store().GetRecordCount());
+  });
+  ASSERT_EQ(replayedAll, S_OK) << printedReplay;
+  VyrQelList<VyrQelGeometricFeature> replayed;
+  freshBase.manager->GetStreamedGeometricFeatures(VyrQelShapeHole, replayed);
+  ASSERT_EQ(replayed.Size(), 1);
+  VyrQelGeometricFeature* again = replayed[0];
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetVariant(), 42);
+  VyrListPtr<VyrQelPointOnSupport> againPoints;
+  VyrRawCollint againPointTags;
+  ASSERT_EQ(again->GetPoints(againPoints, againPointTags, 0), S_OK);
+  ASSERT_EQ(againPoints.Size(), 2);
+  for (int k = 1; k <= 2; ++k)
+  {
+    const double* at = againPoints[k]->GetCoordinates();
+    EXPECT_NEAR(std::hypot(at[0] - points[3 * k - 2], at[1] - points[3 * k - 1], at[2] - points[3 * k]), 0.0,
+                1e-9);
+  }
+  VyrListPtr<VyrBaseUnknown> againCurves;
+  VyrRawCollint againCurveTags;
+  ASSERT_EQ(again->GetCurves(againCurves, againCurveTags), S_OK);
+  ASSERT_EQ(againCurves.Size(), 2);
+  VyrQelTessCurve* replayedCurve = nullptr;
+  ASSERT_EQ(static_cast<VyrQelTessGeometryCurve*>(againCurves[2])->GetTessCurve(replayedCurve), S_OK);
+  ASSERT_NE(replayedCurve, nullptr);
+  EXPECT_EQ(replayedCurve->GetNumberOfPoints(), 2);
+  EXPECT_NEAR(replayedCurve->GetLength(-1), 20.0, 1e-5);
 }
 
 TEST_F(BuiltPlate, AFeatureRefusesDataThatDoNotFit)
@@ -526,6 +583,269 @@ TEST_F(BuiltPlate, AUserPointFromACadVertexIsAnExternalVertexNotCreatedFromAnEdg
   }
   path->Release();
   EXPECT_EQ(static_cast<int>(VyrQelTopVertexStatus::NotCreatedFromEdge), 0x4000);
+}
+
+// An outside user point bound to a vertex that stands alone in its domain stays an isolated vertex
+// there; with the new-domain option, and only when the vertex is already isolated in its single
+// domain, it stays so in a new domain made from that one.
+TEST_F(BuiltPlate, AnIsolatedVertexBoundToAUserPointStaysIsolatedInItsDomainOrANewOne)
+{
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{30.0, 20.0, 0.0}, {40.0, 20.0, 0.0}});
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  const struct
+  {
+    const char* name;
+    int option;
+    bool isolatedBefore;
+    bool newDomain;
+  } cases[] = {
+      {"isolated, option 1", 1, true, true},
+      {"isolated, option 0", 0, true, false},
+      {"not isolated, option 1", 1, false, false},
+  };
+  int k = 1;
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto* cadVertex = static_cast<VyrVertex*>(outside->GetCell(0, k++ == 1 ? 1 : 2));
+    ASSERT_NE(cadVertex, nullptr);
+    VyrQelTopVertexExternal* external = nullptr;
+    ASSERT_EQ(plate.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01, 1, external, 0),
+              S_OK);
+    ASSERT_NE(external, nullptr);
+    ASSERT_TRUE(external->HasStatus(VyrQelTopVertexStatus::NotCreatedFromEdge));
+
+    const double at[3] = {30.0 + 5.0 * k, 20.0, 0.0};
+    VyrHandle<VyrQelTopOperCreateVertexOnFace> create = Bound<VyrQelTopOperCreateVertexOnFace>(&plate.topology);
+    VyrQelTopDomain* domain = Domain();
+    create->SetOperands(domain, at, 0);
+    ASSERT_EQ(create->Execute(), S_OK);
+    VyrQelTopVertex* vertex = create->GetCreatedVertex();
+    ASSERT_NE(vertex, nullptr);
+    // The binding leaves an active vertex as it is: this one is taken as not yet active.
+    vertex->SetNotFlag(Mask(VyrQelTopStatus::Active));
+    if (c.isolatedBefore)
+      domain->AddIsolatedVertex(vertex);
+
+    VyrHandle<VyrQelTopOperExplicitVertexExternal> bind = Bound<VyrQelTopOperExplicitVertexExternal>(&plate.topology);
+    bind->SetOperands(external, vertex, c.option);
+    const std::uint32_t records = Store().GetRecordCount();
+    ASSERT_EQ(bind->Execute(), S_OK);
+    EXPECT_EQ(Store().GetRecordCount(), records + 1);
+    EXPECT_EQ(external->GetHChild(), vertex);
+    EXPECT_TRUE(vertex->HasStatus(VyrQelTopVertexStatus::FromSpecExternal));
+
+    VyrQelListOfTopologicalObject domains(1);
+    vertex->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0);
+    ASSERT_EQ(domains.Size(), 1);
+    auto* holder = static_cast<VyrQelTopDomain*>(domains.GetFastAt(0));
+    EXPECT_EQ(holder != domain, c.newDomain);
+    EXPECT_TRUE(holder->IsActive());
+    EXPECT_NE(holder->IsAnIsolatedVertex(vertex), 0);
+  }
+  path->Release();
+}
+
+// An outside point needs a card, a CAD vertex and its path: without one of them nothing is created
+// or recorded; with all three the point is created and recorded.
+TEST_F(BuiltPlate, AnOutsidePointWithoutCardVertexOrPathIsRefused)
+{
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{30.0, 20.0, 0.0}, {40.0, 20.0, 0.0}});
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  auto* cadVertex = static_cast<VyrVertex*>(outside->GetCell(0, 1));
+  ASSERT_NE(cadVertex, nullptr);
+  const struct
+  {
+    const char* name;
+    int card;
+    VyrVertex* vertex;
+    VyrQelPath* path;
+    HRESULT expected;
+    const char* trace;
+  } cases[] = {
+      {"no card", 0, cadVertex, path, E_FAIL, "no _CardID"},
+      {"no vertex", 1, nullptr, path, E_FAIL, "no _VyrVertex"},
+      {"no path", 1, cadVertex, nullptr, E_FAIL, "no _Support"},
+      {"all three", 1, cadVertex, path, S_OK, nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrHandle<VyrQelTopOperCreateExternalVertex> create = Bound<VyrQelTopOperCreateExternalVertex>(&plate.topology);
+    create->SetOperands(c.vertex, c.path, c.card, 0, 0.01, 0, 0, 0);
+    const std::uint32_t records = Store().GetRecordCount();
+    const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(create->Execute(), c.expected); });
+    EXPECT_EQ(Store().GetRecordCount(), records + (c.expected == S_OK ? 1u : 0u));
+    EXPECT_EQ(create->GetCreatedVertex() != nullptr, c.expected == S_OK);
+    if (c.trace)
+    {
+      EXPECT_NE(printed.find(c.trace), std::string::npos) << printed;
+    }
+  }
+  path->Release();
+}
+
+// An outside curve above the plate between two outside points: the external edge lies on the
+// plate, and each point that only this edge reaches moves onto the edge's end there.
+TEST_F(BuiltPlate, TheOutsidePointsAtTheEndsOfAnExternalEdgeMoveOntoItsEnds)
+{
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{30.0, 20.0, 1.0}, {40.0, 20.0, 1.0}});
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  VyrQelTopVertexExternal* ends[2] = {nullptr, nullptr};
+  for (int k = 0; k < 2; ++k)
+  {
+    auto* cadVertex = static_cast<VyrVertex*>(outside->GetCell(0, k + 1));
+    ASSERT_NE(cadVertex, nullptr);
+    ASSERT_EQ(
+        plate.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01, 0, ends[k], 0),
+        S_OK);
+    ASSERT_NE(ends[k], nullptr);
+  }
+  VyrHandle<VyrQelTopOperCreateExternalEdge> create = Bound<VyrQelTopOperCreateExternalEdge>(&plate.topology);
+  create->SetOperands(ends[0], ends[1], static_cast<VyrEdge*>(outside->GetCell(1, 1)), path, nullptr, 1, 0, 0,
+                      1e20);
+  path->Release();
+  ASSERT_EQ(create->Execute(), S_OK);
+  VyrQelTopEdgeExternal* external = create->GetCreatedEdge();
+  ASSERT_NE(external, nullptr);
+  VyrQelTessCurve* curve = external->GetCurveOnSupport();
+  ASSERT_NE(curve, nullptr);
+  double curveEnds[2][3];
+  curve->GetCoordinatesAt(0, curveEnds[0]);
+  curve->GetCoordinatesAt(curve->GetNumberOfPoints() - 1, curveEnds[1]);
+  for (int k = 0; k < 2; ++k)
+  {
+    SCOPED_TRACE(k);
+    double at[3];
+    ends[k]->GetPointOnSupport()->GetGlobalCoordinates(at);
+    EXPECT_NEAR(std::hypot(at[0] - curveEnds[k][0], at[1] - curveEnds[k][1], at[2] - curveEnds[k][2]), 0.0,
+                1e-6)
+        << at[0] << " " << at[1] << " " << at[2];
+    EXPECT_NEAR(at[2], 0.0, 1e-6);
+  }
+}
+
+// An external edge made explicit again gives up the edges of its first explicitation: it holds the
+// new ones, once each, and its references on the old ones are returned.
+TEST_F(BuiltPlate, AnExternalEdgeExplicitedAgainHoldsOnlyItsNewEdges)
+{
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{0.0, 0.0, 0.0}, {100.0, 50.0, 0.0}});
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  for (VyrQelTopVertex* vertex = plate.Manager().GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (std::hypot(xyz[0], xyz[1]) < 1e-3)
+      start = vertex;
+    if (std::hypot(xyz[0] - 100.0, xyz[1] - 50.0) < 1e-3)
+      end = vertex;
+  }
+  ASSERT_TRUE(start && end);
+  VyrHandle<VyrQelTopOperCreateExternalEdge> create = Bound<VyrQelTopOperCreateExternalEdge>(&plate.topology);
+  create->SetOperands(start, end, static_cast<VyrEdge*>(outside->GetCell(1, 1)), path, nullptr, 1, 0, 0,
+                      1e20);
+  path->Release();
+  ASSERT_EQ(create->Execute(), S_OK);
+  VyrQelTopEdgeExternal* external = create->GetCreatedEdge();
+  ASSERT_NE(external, nullptr);
+
+  // Two sides of the plate.
+  std::vector<VyrQelTopEdge*> sides;
+  for (VyrQelTopEdge* edge = plate.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge != external)
+      sides.push_back(edge);
+  ASSERT_GE(sides.size(), 2u);
+  VyrQelTopEdge* first = sides[0];
+  VyrQelTopEdge* second = sides[1];
+  const auto references = [](VyrQelTopologicalObject* object) {
+    const std::uint32_t count = object->AddRef();
+    object->Release();
+    return count;
+  };
+  const std::uint32_t firstBefore = references(first);
+  const std::uint32_t secondBefore = references(second);
+
+  VyrHandle<VyrQelTopOperExplicitEdgeExternal> explicit_ =
+      Bound<VyrQelTopOperExplicitEdgeExternal>(&plate.topology);
+  VyrQelListOfTopologicalObject edges(1);
+  edges.Append(first);
+  explicit_->SetOperands(external, edges);
+  ASSERT_EQ(explicit_->Execute(), S_OK);
+  EXPECT_EQ(references(first), firstBefore + 1);
+
+  VyrQelListOfTopologicalObject again(1);
+  again.Append(second);
+  explicit_->SetOperands(external, again);
+  ASSERT_EQ(explicit_->Execute(), S_OK);
+  VyrQelListOfTopologicalObject& held = external->ExplicitationEdges();
+  ASSERT_EQ(held.Size(), 1);
+  EXPECT_EQ(held.GetAt(0), second);
+  EXPECT_EQ(references(first), firstBefore);
+  EXPECT_EQ(references(second), secondBefore + 1);
+  EXPECT_TRUE(external->IsExplicit());
+  EXPECT_TRUE(second->IsConstraint());
+
+  // A list with a null entry is refused, and so is a missing external edge.
+  VyrQelListOfTopologicalObject withNull(0);
+  withNull.VyrQelArrayOfPtr::Append(nullptr);
+  explicit_->SetOperands(external, withNull);
+  EXPECT_EQ(explicit_->Execute(), E_FAIL);
+  explicit_->SetOperands(nullptr, again);
+  EXPECT_EQ(explicit_->Execute(), E_FAIL);
+  EXPECT_EQ(held.Size(), 1);
+}
+
+// An outside point gets a vertex of its own only where it lies on a face of the topology: one
+// that no face holds, or no point at all, is refused with its reason.
+TEST_F(BuiltPlate, AnOutsidePointOffEveryFaceGetsNoVertex)
+{
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{30.0, 20.0, 0.0}, {40.0, 20.0, 1.0}});
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  VyrQelTopVertexExternal* points[2] = {nullptr, nullptr};
+  for (int k = 0; k < 2; ++k)
+  {
+    auto* cadVertex = static_cast<VyrVertex*>(outside->GetCell(0, k + 1));
+    ASSERT_NE(cadVertex, nullptr);
+    ASSERT_EQ(plate.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01, 0,
+                                                   points[k], 0),
+              S_OK);
+    // Placed on the tessellation as it is once the topology is built.
+    points[k]->ComputeTessCoor(0.01, 0);
+  }
+  path->Release();
+  const struct
+  {
+    const char* name;
+    VyrQelTopVertexExternal* point;
+    HRESULT expected;
+    const char* trace;
+  } cases[] = {
+      {"on the plate", points[0], S_OK, nullptr},
+      {"a millimetre above it", points[1], E_FAIL, "Pas de Face pour ExternalVertex"},
+      {"no point", nullptr, E_FAIL, "Pas de _ExternalVertex"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrHandle<VyrQelTopOperCreateVertexExplicit> create =
+        Bound<VyrQelTopOperCreateVertexExplicit>(&plate.topology);
+    create->SetOperands(c.point, 0);
+    const int vertices = plate.Manager().GetNumberOfVertex();
+    const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(create->Execute(), c.expected); });
+    EXPECT_EQ(create->GetCreatedVertex() != nullptr, c.expected == S_OK);
+    EXPECT_EQ(plate.Manager().GetNumberOfVertex(), vertices + (c.expected == S_OK ? 1 : 0));
+    if (c.trace)
+    {
+      EXPECT_NE(printed.find(c.trace), std::string::npos) << printed;
+    }
+  }
 }
 
 // A user point made explicit on the built plate is bound to the topology where it lies: at a corner

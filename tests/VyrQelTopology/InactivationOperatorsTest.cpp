@@ -1,4 +1,6 @@
 #include "../VyrQelTopologyBase/LoadedBox.h"
+#include "TopologyFixture.h"
+#include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
@@ -11,8 +13,9 @@
 #include "VyrQelTopOperDeleteFaces.h"
 #include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopOperInactivateHole.h"
-#include "VyrQelTopOperInactivateVertex.h"
 #include "VyrQelTopOperInactivateInclusions.h"
+#include "VyrQelTopOperInactivateVertex.h"
+#include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
@@ -354,4 +357,49 @@ TEST_F(LoadedSolid, AVertexCountsItsActiveExternalEdges)
   VyrHandle<VyrQelTopOperInactivateVertex> inactivation = Bound<VyrQelTopOperInactivateVertex>(&box.topology);
   inactivation->SetOperands(nullptr, 0);
   EXPECT_EQ(inactivation->InternalCheck(), E_INVALIDARG);
+}
+
+// A closed solid inside another, smaller than the topology size, is an inclusion whose faces go with
+// their edges and vertices; a larger one stays, though it is counted as an inclusion.
+TEST(InclusionsOperator, ASmallClosedSolidInsideAnotherIsDeletedALargerOneStays)
+{
+  const struct
+  {
+    const char* name;
+    double side;
+    int facesLeft;
+  } cases[] = {
+      {"small inner box", 0.2, 6},
+      {"large inner box", 20.0, 12},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const double far = 40.0 + c.side;
+    VyrBody_var body = VyrBodyBuilder::Boxes(
+        {{{{0.0, 0.0, 0.0}, {100.0, 100.0, 100.0}}}, {{{40.0, 40.0, 40.0}, {far, far, far}}}});
+    ASSERT_NE(body.operator->(), nullptr);
+    VyrTestTopologyOf solids(body, 0.05, 5.0, false);
+    ASSERT_EQ(solids.initialized, S_OK);
+    VyrHandle<VyrQelTopOperatorLoad> load = Bound<VyrQelTopOperatorLoad>(&solids.topology);
+    ASSERT_EQ(load->Execute(), S_OK);
+    VyrQelTopManager& manager = *solids.manager;
+    ASSERT_EQ(manager.GetSupportDimension(), 3);
+    manager.GetMeshSpecs()->LoadParameters();
+    const double size = manager.GetMeshSpecs()->GetMaxSize();
+    ASSERT_GT(size, 0.2);
+    ASSERT_LT(size, 20.0);
+    ASSERT_EQ(manager.GetNumberOfFace(), 12);
+
+    VyrHandle<VyrQelTopOperInactivateInclusions> inclusions =
+        Bound<VyrQelTopOperInactivateInclusions>(&solids.topology);
+    inclusions->ResetOperator();
+    ASSERT_EQ(inclusions->Execute(), S_OK);
+    EXPECT_EQ(inclusions->GetNumberOfInclusions(), 1);
+    EXPECT_EQ(inclusions->GetNumberOfInactivated(), c.facesLeft == 6 ? 1 : 0);
+    EXPECT_EQ(manager.GetNumberOfFace(), c.facesLeft);
+    EXPECT_EQ(manager.GetNumberOfEdge(), 2 * c.facesLeft);
+    EXPECT_EQ(manager.GetNumberOfVertex(), 4 * c.facesLeft / 3);
+    ExpectTopologySound(manager);
+  }
 }

@@ -1,20 +1,25 @@
 // Operator 001 loads a topology from the CAD body of its support: one vertex, edge and face per
 // CAD vertex, edge and face, with the contours of the faces and, for a solid, its volume.
+#include "BuiltTopology.h"
 #include "TopologyFixture.h"
 #include "VyrEQelTopologyStream.h"
 #include "VyrError.h"
 #include "VyrMarshal.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
+#include "VyrQelTopFilletManager.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopOperCreateDomain.h"
 #include "VyrQelTopOperStream.h"
-#include "VyrQelTopDomain.h"
-#include "VyrQelTopDomainContour.h"
-#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
@@ -22,9 +27,8 @@
 #include "VyrTopologyValidator.h"
 #include "VyrVertex.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 #include <vector>
 
@@ -299,4 +303,46 @@ TEST(CreateDomainOperator, AFaceBecomesADomainOfItsContoursWhoseEdgesTakeTheirSt
   EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records + 1);
   create->SetOperands(nullptr);
   EXPECT_EQ(create->Check(), E_FAIL);
+}
+
+// A stream older than the fillet record finds its fillets where the load leaves the topology; a
+// newer one leaves them to the fillet record that follows.
+TEST(LoadOperator, AReplayedLoadOfAnOldStreamFindsTheFillets)
+{
+  for (const std::int32_t format : {2, 3})
+  {
+    SCOPED_TRACE(format);
+    VyrTestTopologyOf bracket(VyrTestBodies::LBracket());
+    ASSERT_EQ(bracket.initialized, S_OK);
+    VyrTestTopologyWithAlgorithms topology;
+    topology.SetManager(bracket.manager.get());
+    bracket.manager->GetMeshSpecs()->LoadParameters();
+    bracket.manager->GetMeshSpecs()->SetMeshSizes(5.0, 0.5, 7.5);
+    VyrQelTopManagerAlgorithms algorithms;
+    ASSERT_EQ(algorithms.Initialize(&topology), S_OK);
+    topology.algorithms = &algorithms;
+    ASSERT_EQ(algorithms.GetModifier()->InitOperators(), S_OK);
+    ASSERT_NE(algorithms.GetFilletManager(), nullptr);
+
+    // The load's record in a stream without record versions: the reserved word and the body's tag.
+    VyrMarshal writer(VyrMarshalMode::Write);
+    writer.WriteInt32(1);
+    writer.WriteInt32(0);
+    writer.WriteUInt32(bracket.body->GetPersistentTag());
+    VyrMarshal archive(VyrMarshalMode::Read);
+    ASSERT_EQ(archive.OpenMemoryBuffer(writer.GetData()), S_OK);
+    VyrHandle<VyrEQelTopologyStream> replay;
+    replay.Attach(new VyrEQelTopologyStream());
+    ASSERT_EQ(replay->ReplayRecords(&topology, archive, format, 100, 1), S_OK);
+    EXPECT_EQ(bracket.manager->GetStep(), VyrQelStepTopologyDefinition);
+    EXPECT_EQ(bracket.manager->GetNumberOfFace(), 3);
+    if (format < 3)
+    {
+      EXPECT_GT(algorithms.GetFilletManager()->GetNbFillets(), 0);
+    }
+    else
+    {
+      EXPECT_EQ(algorithms.GetFilletManager()->GetNbFillets(), 0);
+    }
+  }
 }

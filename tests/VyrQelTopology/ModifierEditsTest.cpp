@@ -5,33 +5,37 @@
 #include "VyrIQelTopology.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
-#include "VyrQelTopEdgeUse.h"
-#include "VyrQelTessFace.h"
-#include "VyrQelTopFace.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopModifier.h"
-#include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopOperCreateVertexOnFace.h"
+#include "VyrQelTopOperCutEdge.h"
+#include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopOperInactivateVertex.h"
 #include "VyrQelTopOperMergeEdge.h"
 #include "VyrQelTopOperMergeVertex.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopPrint.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawColl.h"
-#include "VyrTrace.h"
 #include "VyrTestBodies.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
-
-#include <gtest/gtest.h>
+#include "VyrTrace.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1037,4 +1041,256 @@ TEST(ModifierEdits, AVertexInsideAnInactiveLoopSplitsItInTwo)
   EXPECT_FALSE(wire->HasStatus(VyrQelTopStatus::External));
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
   ExpectTopologySound(manager);
+}
+
+// The merge rules on the lens of the left square, by the constraints of its two edges and the step:
+// before the automatic simplification is done two constrained edges refuse, and an edge that must
+// stay (constrained, or not bounding two faces) dominates; from then on only the faces count. A
+// domain given by the caller must be the lens's own.
+TEST(ModifierEdits, TheMergeRulesOfALensFollowTheConstraintsAndTheStep)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  LeftSquareLens made;
+  ASSERT_NO_FATAL_FAILURE(MakeLeftSquareLens(plate, made));
+  VyrQelTopManager& manager = plate.Manager();
+  ASSERT_EQ(made.wire->GetDegree(0), 1);
+  ASSERT_EQ(made.shared->GetDegree(0), 2);
+  using Merge = VyrQelTopOperMergeEdge;
+  const VyrQelSurfaceMeshStep before = manager.GetStep();
+  const struct
+  {
+    const char* name;
+    bool wireMother;
+    bool wireConstraint;
+    bool sharedConstraint;
+    VyrQelSurfaceMeshStep step;
+    bool giveBeyond;
+    int expected;
+    std::int16_t mode;
+  } cases[] = {
+      {"both constrained", true, true, true, VyrQelStepTopologyComputed, false, -50, Merge::Choose},
+      {"both constrained, simplified", true, true, true, VyrQelStepAutoSimplifDone, false, 1, Merge::MotherDominates},
+      {"constrained mother of two faces, free father of one", false, false, true, VyrQelStepTopologyComputed, false, 1,
+       Merge::Equal},
+      {"the same, simplified", false, false, true, VyrQelStepAutoSimplifDone, false, 1, Merge::FatherDominates},
+      {"constrained father of two faces", true, false, true, VyrQelStepTopologyComputed, false, 1, Merge::Equal},
+      {"free edges", true, false, false, VyrQelStepTopologyComputed, false, 1, Merge::MotherDominates},
+      {"another domain given", true, false, false, VyrQelStepTopologyComputed, true, -101, Merge::Choose},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const auto constrain = [](VyrQelTopEdge* edge, bool on) {
+      if (on)
+        edge->SetFlag(VyrQelTopStatus::Constraint);
+      else
+        edge->SetNotFlag(VyrQelTopStatus::Constraint);
+    };
+    constrain(made.wire, c.wireConstraint);
+    constrain(made.shared, c.sharedConstraint);
+    manager.SetStep(c.step);
+    std::int16_t mode = Merge::Choose;
+    VyrQelTopDomain* domain = c.giveBeyond ? made.beyond : nullptr;
+    VyrQelTopEdge* mother = c.wireMother ? made.wire : made.shared;
+    VyrQelTopEdge* father = c.wireMother ? made.shared : made.wire;
+    EXPECT_EQ(Merge::IsMergeEdgePossibleWith(mother, father, mode, domain), c.expected);
+    EXPECT_EQ(mode, c.mode);
+    EXPECT_EQ(domain, c.expected == 1 ? made.lens : nullptr);
+  }
+  made.wire->SetNotFlag(VyrQelTopStatus::Constraint);
+  made.shared->SetNotFlag(VyrQelTopStatus::Constraint);
+  manager.SetStep(before);
+}
+
+// A pinch, undoable or not, shares the isolated vertices of the old domain out: a vertex left in one
+// of the two new domains alone stays isolated there.
+TEST(ModifierEdits, APinchKeepsTheIsolatedVerticesOfTheDomain)
+{
+  for (const int undo : {0, 1})
+  {
+    SCOPED_TRACE(undo);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelTopVertex* origin = VertexAt(manager, 0.0, 0.0);
+    VyrQelTopVertex* opposite = VertexAt(manager, 30.0, 30.0);
+    ASSERT_TRUE(origin && opposite);
+    VyrQelTopDomain* square = nullptr;
+    for (VyrQelTopologicalObject* object = manager.GetFirstDomain(); object; object = object->GetNext())
+    {
+      auto* domain = static_cast<VyrQelTopDomain*>(object);
+      VyrQelListOfTopologicalObject vertices;
+      domain->GetVertices(vertices);
+      if (vertices.Locate(origin) >= 1)
+        square = domain;
+    }
+    ASSERT_NE(square, nullptr);
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrHandle<VyrQelTopOperCreateVertexOnFace> create;
+    create.Attach(new VyrQelTopOperCreateVertexOnFace());
+    create->SetTopology(&plate.topology);
+    const double at[3] = {5.0, 20.0, 0.0};
+    create->SetOperands(square, at, 0);
+    ASSERT_EQ(create->Execute(), S_OK);
+    VyrQelTopVertex* point = create->GetCreatedVertex();
+    ASSERT_NE(point, nullptr);
+    square->AddIsolatedVertex(point);
+    ASSERT_NE(square->IsAnIsolatedVertex(point), 0);
+
+    VyrHandle<VyrQelTopOperMergeVertex> merge;
+    merge.Attach(new VyrQelTopOperMergeVertex());
+    merge->SetTopology(&plate.topology);
+    merge->SetOperands(origin, opposite, square, nullptr, nullptr, VyrQelTopOperMergeVertex::Equal, undo);
+    const std::string printed = VyrTestPrinted([&] { ASSERT_EQ(merge->Execute(), S_OK); });
+    EXPECT_FALSE(square->IsActive());
+    int isolatedIn = 0;
+    for (VyrQelTopologicalObject* object = manager.GetFirstDomain(); object; object = object->GetNext())
+    {
+      auto* domain = static_cast<VyrQelTopDomain*>(object);
+      if (domain->IsActive() && domain->IsAnIsolatedVertex(point))
+        ++isolatedIn;
+    }
+    VyrQelListOfTopologicalObject domains;
+    point->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0);
+    EXPECT_EQ(isolatedIn, 1) << printed << " connected " << domains.Size();
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 3);
+    ExpectTopologySound(manager);
+  }
+}
+
+// An edge that is already off has nothing to do while a domain beside it is on, and tells that
+// domain; with no active domain beside it the inactivation is refused. Neither is recorded.
+TEST(ModifierEdits, InactivatingAnInactiveEdgeAgainDoesNothingOrIsRefused)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* shared = ActiveEdgeBetween(manager, 30.0, 0.0, 30.0, 30.0);
+  ASSERT_NE(shared, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(shared, merged, 0, 1, nullptr), S_OK);
+  ASSERT_FALSE(shared->IsActive());
+  ASSERT_NE(merged, nullptr);
+  ASSERT_TRUE(merged->IsActive());
+
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrHandle<VyrQelTopOperInactivateEdge> again;
+  again.Attach(new VyrQelTopOperInactivateEdge());
+  again->SetTopology(&plate.topology);
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+  again->SetOperands(shared, 0, 1);
+  EXPECT_EQ(again->Execute(), S_FALSE);
+  EXPECT_EQ(again->GetDomain(), merged);
+
+  merged->SetNotActive();
+  again->SetOperands(shared, 0, 1);
+  EXPECT_EQ(again->Execute(), E_FAIL);
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
+  merged->SetActive();
+}
+
+// Two edges joined at a vertex hand the joined edge what they hold: a constraint when the free one
+// of them is too short to matter (a hundredth of the topology size), and a permanent lock only when
+// the locked one is the longer.
+TEST(ModifierEdits, AJoinedEdgeInheritsTheConstraintOfALongEdgeAndTheLockOfTheLongerOne)
+{
+  const struct
+  {
+    const char* name;
+    bool longConstraint;
+    bool tinyConstraint;
+    bool longLocked;
+    bool tinyLocked;
+    bool repaired;  // the joined edge made Constraint
+    bool locked;
+  } cases[] = {
+      {"constrained long edge, locked long edge", true, false, true, false, true, true},
+      {"both constrained, locked tiny edge", true, true, false, true, true, false},
+      {"free edges, both locked", false, false, true, true, false, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // A sheet whose left side ends in a 0.005 long piece at the origin.
+    VyrTestBuiltTopology plate(
+        VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {100.0, 0.0, 0.0}, {100.0, 50.0, 0.0}, {0.0, 50.0, 0.0},
+                                      {0.0, 0.005, 0.0}}),
+        5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelTopVertex* vertex = VertexAt(manager, 0.0, 0.005);
+    VyrQelTopEdge* longEdge = ActiveEdgeBetween(manager, 0.0, 50.0, 0.0, 0.005);
+    VyrQelTopEdge* tinyEdge = ActiveEdgeBetween(manager, 0.0, 0.005, 0.0, 0.0);
+    ASSERT_TRUE(vertex && longEdge && tinyEdge);
+    ASSERT_LT(tinyEdge->GetLengthOnTess(), 0.01 * manager.GetMeshSpecs()->GetMaxSize());
+    const auto set = [](VyrQelTopEdge* edge, VyrQelTopStatus bit, bool on) {
+      if (on)
+        edge->SetFlag(bit);
+      else
+        edge->SetNotFlag(bit);
+    };
+    set(longEdge, VyrQelTopStatus::Constraint, c.longConstraint);
+    set(tinyEdge, VyrQelTopStatus::Constraint, c.tinyConstraint);
+    set(longEdge, VyrQelTopStatus::PermanentlyLocked, c.longLocked);
+    set(tinyEdge, VyrQelTopStatus::PermanentlyLocked, c.tinyLocked);
+    vertex->SetNotFlag(VyrQelTopStatus::Constraint);
+
+    VyrHandle<VyrQelTopOperInactivateVertex> inactivation;
+    inactivation.Attach(new VyrQelTopOperInactivateVertex());
+    inactivation->SetTopology(&plate.topology);
+    inactivation->SetOperands(vertex, 0);
+    const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(inactivation->Execute(), S_OK); });
+    VyrQelTopEdge* joined = inactivation->GetResultEdge();
+    ASSERT_NE(joined, nullptr) << printed;
+    EXPECT_FALSE(vertex->IsActive());
+    if (c.repaired)
+    {
+      EXPECT_TRUE(joined->IsConstraint());
+      EXPECT_FALSE(joined->HasStatus(VyrQelTopStatus::Unconstraint));
+    }
+    EXPECT_EQ(joined->HasStatus(VyrQelTopStatus::PermanentlyLocked) != 0, c.locked);
+    ExpectTopologySound(manager);
+  }
+}
+
+// A wire cut in the middle of one of its pieces gives two wires that meet at the new vertex and
+// take the wire's place in its contours; an undoable cut works on a copy of the wire and gives the
+// same.
+TEST(ModifierEdits, AWireIsCutIntoTwoWiresUndoableOrNot)
+{
+  for (const int undo : {0, 1})
+  {
+    SCOPED_TRACE(undo);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+    LeftSquareLens made;
+    ASSERT_NO_FATAL_FAILURE(MakeLeftSquareLens(plate, made));
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrQelTopManager& manager = plate.Manager();
+    ASSERT_GT(made.wire->GetNumberOfComponents(), 1);
+    const double length = made.wire->GetLengthOnTess();
+    const int domains = plate.Active(VyrQelTopologicalDimension::Domain);
+
+    VyrHandle<VyrQelTopOperCutEdge> cut;
+    cut.Attach(new VyrQelTopOperCutEdge());
+    cut->SetTopology(&plate.topology);
+    cut->SetOperands(made.wire, 0.5 * length, undo);
+    ASSERT_EQ(cut->Execute(), S_OK);
+    VyrQelTopVertex* vertex = cut->GetCutVertex();
+    VyrQelTopEdge* first = cut->GetFirstEdge();
+    VyrQelTopEdge* second = cut->GetSecondEdge();
+    ASSERT_TRUE(vertex && first && second);
+    EXPECT_TRUE(vertex->IsActive());
+    EXPECT_TRUE(vertex->IsExternal());
+    EXPECT_FALSE(made.wire->IsExternal());
+    for (VyrQelTopEdge* half : {first, second})
+    {
+      EXPECT_TRUE(half->IsActive());
+      EXPECT_TRUE(half->IsExternal());
+    }
+    EXPECT_NEAR(first->GetLengthOnTess() + second->GetLengthOnTess(), length, 1e-6 * length);
+    EXPECT_NEAR(first->GetLengthOnTess(), 0.5 * length, 1e-6 * length);
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), domains);
+    ExpectTopologySound(manager);
+  }
 }

@@ -1,14 +1,15 @@
 #include "TopologyFixture.h"
 #include "VyrEQelTopologyStream.h"
+#include "VyrError.h"
 #include "VyrIQelTopOperator.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrMarshal.h"
 #include "VyrObject.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopOperActivateHole.h"
 #include "VyrQelTopOperActivateVertex.h"
-#include "VyrQelTopOperatorLoad.h"
-#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopOperCollapseEdge.h"
 #include "VyrQelTopOperComputeFeatures.h"
 #include "VyrQelTopOperCreateDomain.h"
@@ -49,15 +50,18 @@
 #include "VyrQelTopOperStep.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperUpdateGeomSupport.h"
+#include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexTopo.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestReportedErrors.h"
 #include "VyrTrace.h"
 #include "VyrVertex.h"
 
-#include <gtest/gtest.h>
 #include <cstdio>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -120,10 +124,13 @@ public:
       innerResults.push_back(inner->Execute());
     return result;
   }
-  bool streamsNull = false;  // streams the operand even when there is none
+  bool streamsNull = false;     // streams the operand even when there is none
+  bool streamsNothing = false;  // writes no item at all
 
   void Stream() override
   {
+    if (streamsNothing)
+      return;
     StreamOperatorVersion();
     if (operand || streamsNull)
       StreamTopObject(operand);
@@ -131,9 +138,8 @@ public:
   HRESULT UnStream() override { return S_OK; }
 };
 
-std::string Printed(const std::function<void()>& action)
+std::string Printed(const std::function<void()>& action, VyrTrace* print = VyrQelTraceServices::_Print)
 {
-  VyrTrace* print = VyrQelTraceServices::_Print;
   const bool wasActive = print->IsActive();
   print->SetActive(true);
   print->StartCapture();
@@ -501,4 +507,145 @@ TEST(OperatorFrame, EachOperatorIsMadeFromTheLateTypeOfItsNumber)
     EXPECT_EQ(oper.operator->(), nullptr);
   }
   EXPECT_EQ(next, std::size(operators));
+}
+
+// A record refused during a replay is reported to the user once, unless the operator asked to fail
+// silently; outside a replay only the trace stays.
+TEST(OperatorFrame, ACheckRefusedDuringAReplayIsReportedUnlessTheOperatorIsSilent)
+{
+  VyrTestTopologyOf box(VyrTestBodies::Box());
+  ASSERT_EQ(box.initialized, S_OK);
+  VyrQelTopOperatorManager* store = box.manager->GetOperatorManager();
+  ASSERT_NE(store, nullptr);
+  VyrHandle<VyrEQelTopologyStream> replay;
+  replay.Attach(new VyrEQelTopologyStream());
+  replay->PrepareStreamedObjects(4);
+  const struct
+  {
+    const char* name;
+    bool replaying;
+    bool report;
+    bool reported;
+  } cases[] = {
+      {"replay", true, true, true},
+      {"replay, silent operator", true, false, false},
+      {"outside a replay", false, true, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelErrorServices::ClearReportedErrors();
+    store->SetReplayTable(c.replaying ? replay.operator->() : nullptr);
+    VyrHandle<ProbeOperator> probe = Bound<ProbeOperator>(&box.topology);
+    probe->verdict = E_FAIL;
+    probe->SetReportError(c.report);
+    std::string exited;
+    const std::string printed = Printed([&] {
+      exited = Printed([&] { EXPECT_EQ(probe->Execute(), E_FAIL); }, VyrQelTraceServices::_Exit);
+    });
+    store->SetReplayTable(nullptr);
+    EXPECT_NE(printed.find("Check FAILED"), std::string::npos) << printed;
+    EXPECT_EQ(exited.find("Check Operator FAILED") != std::string::npos, c.replaying) << exited;
+    const std::vector<std::string> errors = VyrTestReportedErrors();
+    EXPECT_EQ(errors, c.reported ? std::vector<std::string>{std::string("TopologyERR_0101 ") + probe->IsA()}
+                                 : std::vector<std::string>{});
+    EXPECT_EQ(probe->runs, 0);
+  }
+  VyrQelErrorServices::ClearReportedErrors();
+}
+
+TEST(OperatorFrame, AnOperatorWithoutOperandsRecordsItsNumberAlone)
+{
+  VyrTestTopologyOf box(VyrTestBodies::Box());
+  ASSERT_EQ(box.initialized, S_OK);
+  VyrQelTopOperatorManager* store = box.manager->GetOperatorManager();
+  VyrHandle<ProbeOperator> probe = Bound<ProbeOperator>(&box.topology);
+  probe->streamsNothing = true;
+  const std::uint32_t before = store->GetRecordCount();
+  ASSERT_EQ(probe->Execute(), S_OK);
+  ASSERT_EQ(store->GetRecordCount(), before + 1);
+  const VyrQelTopOperStream* record = store->GetLastRecord();
+  VyrMarshal reader(VyrMarshalMode::Read);
+  ASSERT_EQ(reader.OpenMemoryBuffer(record->GetBytes(), static_cast<std::int64_t>(record->GetLength())), S_OK);
+  std::int32_t value = 0;
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 98);
+  EXPECT_LT(reader.ReadNextLength(), 0);
+}
+
+// A list longer than the room first made for it keeps every entry: each change is applied and
+// recorded, in the order given.
+TEST(OperatorFrame, AFlagChangeOfManyObjectsRecordsThemAll)
+{
+  VyrTestTopologyOf box(VyrTestBodies::Box());
+  ASSERT_EQ(box.initialized, S_OK);
+  VyrHandle<VyrQelTopOperatorLoad> load = Bound<VyrQelTopOperatorLoad>(&box.topology);
+  ASSERT_EQ(load->Execute(), S_OK);
+  std::vector<VyrQelTopologicalObject*> objects;
+  for (VyrQelTopologicalObject* edge = box.manager->GetFirstEdge(); edge; edge = edge->GetNext())
+    objects.push_back(edge);
+  for (VyrQelTopologicalObject* vertex = box.manager->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    objects.push_back(vertex);
+  ASSERT_EQ(objects.size(), 20u);
+  const int constraint = Mask(VyrQelTopStatus::Constraint);
+  for (VyrQelTopologicalObject* object : objects)
+    object->SetNotFlag(constraint);
+
+  VyrQelTopOperatorManager* store = box.manager->GetOperatorManager();
+  VyrHandle<VyrQelTopOperSetSpecFlag> flags = Bound<VyrQelTopOperSetSpecFlag>(&box.topology);
+  flags->SetOperands(1);
+  for (VyrQelTopologicalObject* object : objects)
+    ASSERT_EQ(flags->AddObject(object, constraint), S_OK);
+  EXPECT_EQ(flags->GetCount(), 20);
+  ASSERT_EQ(flags->Execute(), S_OK);
+  for (VyrQelTopologicalObject* object : objects)
+    EXPECT_TRUE(object->HasStatus(VyrQelTopStatus::Constraint));
+
+  const VyrQelTopOperStream* record = store->GetLastRecord();
+  ASSERT_NE(record, nullptr);
+  VyrMarshal reader(VyrMarshalMode::Read);
+  ASSERT_EQ(reader.OpenMemoryBuffer(record->GetBytes(), static_cast<std::int64_t>(record->GetLength())), S_OK);
+  std::int32_t value = 0;
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 28);
+  ASSERT_TRUE(reader.ReadInt32(value));
+  std::int16_t count = 0;
+  ASSERT_TRUE(reader.ReadInt16(count));
+  EXPECT_EQ(count, -20);  // negated: forced
+  for (VyrQelTopologicalObject* object : objects)
+  {
+    std::uint32_t number = 0;
+    ASSERT_TRUE(reader.ReadUInt32(number));
+    EXPECT_EQ(number, object->GetTag());
+    ASSERT_TRUE(reader.ReadInt32(value));
+    EXPECT_EQ(value, constraint);
+  }
+  EXPECT_LT(reader.ReadNextLength(), 0);
+}
+
+// A run that fails after the host explained the failure keeps the host's error: the operator makes
+// none of its own, and the host's is taken so that it is not reported twice.
+TEST(OperatorFrame, AFailedRunAfterTheHostExplainedItReportsNoErrorOfItsOwn)
+{
+  VyrTestTopologyOf box(VyrTestBodies::Box());
+  ASSERT_EQ(box.initialized, S_OK);
+  for (const bool hostExplained : {false, true})
+  {
+    SCOPED_TRACE(hostExplained);
+    VyrQelErrorServices::ClearReportedErrors();
+    if (hostExplained)
+    {
+      auto* error = new VyrError("HostERR_0001", "HostErrors");
+      VyrError::VyrSetLastError(E_FAIL, error);
+      error->Release();
+    }
+    VyrHandle<ProbeOperator> probe = Bound<ProbeOperator>(&box.topology);
+    probe->result = E_FAIL;
+    Printed([&] { EXPECT_EQ(probe->Execute(), E_FAIL); });
+    EXPECT_EQ(VyrTestReportedErrors(),
+              hostExplained ? std::vector<std::string>{}
+                            : std::vector<std::string>{std::string("TopologyERR_0101 ") + probe->IsA()});
+    EXPECT_EQ(VyrError::VyrGetLastError(E_FAIL), nullptr);
+  }
+  VyrQelErrorServices::ClearReportedErrors();
 }

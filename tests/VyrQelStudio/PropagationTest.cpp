@@ -758,9 +758,13 @@ TEST(MoveNodeSpec, TheDirectionOfAGeometryIsThatOfAStraightEdgeOnly)
     {
       SCOPED_TRACE(std::string(kind) +
                    (edge == straight ? " along a straight edge" : " along a curved edge"));
+      // The host's settings stand on an object of their own: a spec's late type keeps the parent it
+      // was first declared with, and other tests make the same specs through the specs manager.
       VyrBaseUnknown_var host;
       host.Attach(new VyrObject(spec, "VyrQelLocalSpecification_Memory"));
-      VyrIQelLocalSpecification_var local(host.Get());
+      VyrBaseUnknown_var settings;
+      settings.Attach(new VyrObject("VyrQelTestLocalSpec_Memory", "VyrQelLocalSpecification_Memory"));
+      VyrIQelLocalSpecification_var local(settings.Get());
       ASSERT_TRUE(local);
       local->SetAttribute("TransformationMode", 1);
       local->SetAttribute("SelectionMode", 1);

@@ -4,6 +4,7 @@
 #include "BuiltTopology.h"
 #include "TopologyFixture.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrQelListOfMeshPart.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrTestMeshPart.h"
 #include "VyrBodyBuilder.h"
@@ -26,6 +27,7 @@
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelList.h"
 #include "VyrQelRulesSet.h"
+#include "VyrQelRuleFilter.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerAlgorithms.h"
@@ -33,6 +35,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 #include <string_view>
 
 TEST(GlobalSpecifications, FallBackOnTheTopologySizesUntilTheStudioGivesItsOwn)
@@ -293,4 +297,188 @@ TEST(GlobalSpecifications, SuitAHalfCircleUpToTheSagThenTheArcOfTheSagThenTheArc
   }
   // The two forms meet at the largest radius.
   EXPECT_NEAR(specs->ComputeMeshSize(0.999999 * maxRadius), specs->ComputeMeshSize(maxRadius), 1e-4 * size);
+}
+
+namespace
+{
+// Parameters by name: the booleans and reals that a case gives, nothing else.
+class NamedParameters : public VyrIQelParameterAccess
+{
+public:
+  std::map<std::string, bool> switches;
+  std::map<std::string, double> reals;
+
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelParameterAccess)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelParameterAccess*>(this);
+      return S_OK;
+    }
+    return VyrBaseUnknown::QueryInterface(iid, out);
+  }
+  HRESULT GetParameter(const char*, VyrQelListOfPath&) override { return E_FAIL; }
+  HRESULT GetParameter(const char* name, unsigned char& value) override
+  {
+    const auto found = switches.find(name);
+    if (found == switches.end())
+      return E_FAIL;
+    value = found->second ? 1 : 0;
+    return S_OK;
+  }
+  HRESULT GetParameter(const char*, VyrUnicodeString&) override { return E_FAIL; }
+  HRESULT GetParameter(const char* name, double& value) override
+  {
+    const auto found = reals.find(name);
+    if (found == reals.end())
+      return E_FAIL;
+    value = found->second;
+    return S_OK;
+  }
+  HRESULT GetParameter(const char*, int&) override { return E_FAIL; }
+  HRESULT GetParameterStamp(const char*, unsigned int&) override { return E_FAIL; }
+  HRESULT GetBagStamp(unsigned int&) override { return E_FAIL; }
+  HRESULT RemoveParameters() override { return S_OK; }
+  HRESULT UpdateBag() override { return S_OK; }
+  unsigned char IsBagUpToDate() override { return 1; }
+  HRESULT GetBagUpdateStamp(unsigned int&) override { return E_FAIL; }
+};
+
+// A topology of a mesh part with the given parameters and, when asked, a rule set.
+class TopologyWithParameters : public VyrTestTopology
+{
+public:
+  TopologyWithParameters(VyrIQelMeshPart* part, NamedParameters& parameters, VyrQelRulesSet* rules)
+      : _Part(part), _Parameters(parameters), _Rules(rules)
+  {
+  }
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelParameterAccess)
+      return _Parameters.QueryInterface(iid, out);
+    return VyrTestTopology::QueryInterface(iid, out);
+  }
+  VyrIQelMeshPart* GetMeshPart() override { return _Part; }
+  VyrQelRulesSet* GetRulesSet() override { return _Rules; }
+
+private:
+  VyrIQelMeshPart* _Part;
+  NamedParameters& _Parameters;
+  VyrQelRulesSet* _Rules;
+};
+
+// The suppress-logo rules of a set.
+VyrQelList<VyrIQelRule> LogoRules(const VyrQelRulesSet& rules)
+{
+  VyrQelRuleFilter filter;
+  filter.Type = "VyrQelTopRuleSuppressLogo";
+  VyrQelList<VyrIQelRule> found;
+  rules.GetRules(found, filter);
+  return found;
+}
+}  // namespace
+
+// The capture mode follows the curve-capture switch, the rule set and the part's own capture
+// parameters; suppressed holes and logos take their limits, and a logo rule lives as long as the
+// specifications.
+TEST(GlobalSpecifications, TheCaptureModeAndTheSuppressionLimitsComeFromTheParameters)
+{
+  struct Case
+  {
+    const char* name;
+    bool rules;
+    int meshCapture;  // the part's "AutomaticMeshCapture"; -1 unset
+    bool capturesAPart;
+    int mode;
+    double tolerance;
+  };
+  const Case cases[] = {
+      {"no rule set: the curves", false, -1, true, 1, 0.3},
+      {"rule set, a part to capture", true, -1, true, 2, 0.3},
+      {"rule set, nothing to capture", true, -1, false, 1, 0.3},
+      {"rule set, capture switched off", true, 1, true, 0, 0.3},
+      {"rule set, the part's tolerance", true, 2, true, 2, 0.7},
+  };
+  VyrBody_var body = VyrTestBodies::Plate();
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestMeshPart part("Capture");
+    VyrTestMeshPart neighbour("Neighbour");
+    if (c.meshCapture >= 0)
+    {
+      ASSERT_EQ(part.part->SetParameter("Mesh", "AutomaticMeshCapture", c.meshCapture), S_OK);
+    }
+    ASSERT_EQ(part.part->SetParameter("Mesh", "AutomaticMeshCaptureTolValue", 0.7), S_OK);
+    if (c.capturesAPart)
+    {
+      VyrQelListOfMeshPart captured;
+      captured.Append(neighbour.part);
+      ASSERT_EQ(part.part->SetCapturedMeshParts(captured), S_OK);
+    }
+    NamedParameters parameters;
+    parameters.switches = {{"AutomaticCurveCapture", true}, {"SuppressHoles", true}, {"LogosSuppression", true}};
+    parameters.reals = {{"GeometrySizeValue", 4.0},           {"AutomaticCurveCaptureTolValue", 0.3},
+                        {"SuppressHolesValue", 2.5},          {"LogosMaxHeigthValue", 0.8},
+                        {"LogosMaxSizeValue", 6.0}};
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+    VyrQelTessSupport support;
+    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+    path->Release();
+    support.SetSupport(definition);
+    definition->Release();
+    ASSERT_EQ(support.SetParameters(0.0, 0.05, 0.5, 0, 5.0, VyrPI / 4.0), S_OK);
+    support.UpdateEdges();
+    TopologyWithParameters topology(part.part, parameters, c.rules ? rules.Get() : nullptr);
+    {
+      VyrQelTopManager manager;
+      topology.SetManager(&manager);
+      EXPECT_EQ(manager.Initialize(&topology, part.part, &support), S_OK);
+      const VyrQelTopGlobalSpecifications* specs = manager.GetMeshSpecs();
+      ASSERT_NE(specs, nullptr);
+      EXPECT_EQ(specs->GetAutomaticCaptureMode(), c.mode);
+      EXPECT_DOUBLE_EQ(specs->GetAutomaticCaptureTol(), c.tolerance);
+
+      EXPECT_TRUE(specs->IsSuppressHoles());
+      double diameters[2] = {-1.0, -1.0};
+      specs->GetSuppressHolesValues(diameters);
+      EXPECT_EQ(diameters[0], 0.0);
+      EXPECT_EQ(diameters[1], 2.5);
+
+      double height = 0.0;
+      double size = 0.0;
+      specs->GetLogosSuppressionParameters(height, size);
+      EXPECT_EQ(height, 0.8);
+      EXPECT_EQ(size, 6.0);
+      if (c.rules)
+      {
+        // One logo rule for shape 8, heights and sizes from 0 to the limits, both bounds on.
+        VyrQelList<VyrIQelRule> logo = LogoRules(*rules);
+        ASSERT_EQ(logo.Size(), 1);
+        VyrQelFeatureSelection* selection = nullptr;
+        ASSERT_EQ(logo[0]->GetSelection(selection), S_OK);
+        ASSERT_NE(selection, nullptr);
+        EXPECT_EQ(selection->GetType(), 8);
+        ASSERT_EQ(selection->GetNumberOfRanges(), 2);
+        const double limits[2] = {0.8, 6.0};
+        for (int index = 0; index < 2; index++)
+        {
+          unsigned char flags[2] = {0, 0};
+          double range[2] = {-1.0, -1.0};
+          ASSERT_EQ(selection->GetParameterRange(index, flags, range), S_OK);
+          EXPECT_EQ(flags[0], 1);
+          EXPECT_EQ(flags[1], 1);
+          EXPECT_EQ(range[0], 0.0);
+          EXPECT_EQ(range[1], limits[index]);
+        }
+      }
+      manager.Remove();
+    }
+    EXPECT_EQ(LogoRules(*rules).Size(), 0);  // the specifications took their rule with them
+  }
 }

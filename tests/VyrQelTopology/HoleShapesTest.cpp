@@ -1103,3 +1103,43 @@ TEST(HoleWashers, AWasherFollowsTheContourOfDoubleEdgesWithTheLongerOffset)
     three.Append(insert.GetFastAt(i));
   EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::IsAValidContourForWasher(three), nullptr);
 }
+
+// The face contours of a plate with an insert: the insert's own contour, of double edges, is no
+// outside contour and is left without analysis; the plate's outer contour, of free edges used once,
+// is analysed.
+TEST(HoleWashers, OnlyAContourOfFreeEdgesIsAnalysedAsAnOutsideContour)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithInsert(
+                                 100.0, 50.0, {{40.0, 15.0}, {60.0, 15.0}, {60.0, 35.0}, {40.0, 35.0}}),
+                             10.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = *plate.base.manager;
+  VyrQelTopFaceContour* insideOfInsert = nullptr;
+  VyrQelTopFaceContour* outerOfPlate = nullptr;
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+    for (VyrQelTopFaceContour* contour = face->GetFirstContour(); contour;
+         contour = static_cast<VyrQelTopFaceContour*>(contour->GetNext()))
+    {
+      const VyrQelTopEdge* edge = contour->GetEdgeAt(0);
+      ASSERT_NE(edge, nullptr);
+      if (edge->IsDouble() && edge->GetLengthOnTess() < 25.0)
+      {
+        // The insert face has one contour; the plate's inner contour shares its edges.
+        if (!face->GetFirstContour()->GetNext())
+          insideOfInsert = contour;
+      }
+      else if (edge->IsFree())
+        outerOfPlate = contour;
+    }
+  ASSERT_NE(insideOfInsert, nullptr);
+  ASSERT_NE(outerOfPlate, nullptr);
+  ASSERT_EQ(insideOfInsert->Get2DHoleProperties(), nullptr);
+  ASSERT_EQ(outerOfPlate->Get2DHoleProperties(), nullptr);
+  ASSERT_EQ(outerOfPlate->GetEdgeAt(0)->GetNumberOfEdgeUse(), 1);
+
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetExternalContourProperty(insideOfInsert), nullptr);
+  EXPECT_EQ(insideOfInsert->Get2DHoleProperties(), nullptr);
+  Properties* outer = VyrQelTopManagerAlgorithmsServices::GetExternalContourProperty(outerOfPlate);
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(outer, outerOfPlate->Get2DHoleProperties());
+}

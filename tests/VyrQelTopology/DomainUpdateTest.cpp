@@ -1,6 +1,7 @@
 // The update of domains after meshing activates again the inactive edges inside the zones that the
 // mesh hands over, between the two step marks of the post-mesh simplification.
 #include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrMathBox.h"
@@ -12,10 +13,13 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopOperInactivateEdge.h"
+#include "VyrTestBodies.h"
 #include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -166,4 +170,47 @@ TEST(DomainUpdate, AnEdgeActivatedForAZoneIsProlongedAlongTheStraightestInactive
   EXPECT_EQ(count, 2);
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
   ExpectTopologySound(manager);
+}
+
+// A disc in a 40 by 40 plate shares its circle with the plate as two half circles between the same
+// two vertices. With one half switched off it is switched on again beside its active twin, which
+// leaves it at 180 degrees; with both off, the two close a ring and both are switched on. Either way
+// the disc is a domain of its own again.
+TEST(DomainUpdate, HalfCirclesBetweenTheSameVerticesAreActivatedBesideOrWithTheirTwin)
+{
+  for (int off : {1, 2})
+  {
+    SCOPED_TRACE(off);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithDiscGrid(1, 40.0, 20.0), 5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrQelTopManager& manager = plate.Manager();
+    std::vector<VyrQelTopEdge*> halves;
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+      if (edge->IsActive() && edge->IsDouble())
+        halves.push_back(edge);
+    ASSERT_EQ(halves.size(), 2u);
+    ASSERT_NEAR(halves[0]->GetLengthOnTess(), halves[1]->GetLengthOnTess(), 1e-9);
+    ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+    VyrQelTopDomain* merged = nullptr;
+    for (int i = 0; i < off; ++i)
+    {
+      ASSERT_EQ(plate.modifier->InactivateEdge(halves[static_cast<std::size_t>(i)], merged, 0, 1, nullptr), S_OK);
+    }
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+
+    VyrTestStudio studio;
+    VyrQelMapPtrToPtr zones;
+    zones.Add(studio.AddFacePartition(merged->GetTag()), nullptr);
+    VyrQelListOfTopologicalObject activated;
+    int count = 0;
+    EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(&plate.topology, zones, count, activated), S_OK);
+    EXPECT_EQ(count, off);
+    EXPECT_EQ(activated.Size(), off);
+    EXPECT_TRUE(halves[0]->IsActive());
+    EXPECT_TRUE(halves[1]->IsActive());
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+    ExpectTopologySound(manager);
+  }
 }

@@ -1,7 +1,7 @@
 // Chains of edges through a branch vertex: they stop there, unless they run along free edges and
-// exactly one free way not yet taken goes on.
-#include "VyrBodyBuilder.h"
+// exactly one free way not yet taken goes on, or follow a straight continuation between faces.
 #include "LoadedTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"

@@ -31,6 +31,8 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -438,7 +440,43 @@ TEST(GlobalSpecifications, TheCaptureModeAndTheSuppressionLimitsComeFromTheParam
     {
       VyrQelTopManager manager;
       topology.SetManager(&manager);
+      // The table of the specifications on both channels.
+      VyrTrace* channels[2] = {VyrQelTraceServices::_Print, VyrQelTraceServices::_MshRef};
+      bool wasActive[2] = {false, false};
+      for (int i = 0; i < 2; ++i)
+      {
+        wasActive[i] = channels[i]->IsActive();
+        channels[i]->SetActive(true);
+        channels[i]->StartCapture();
+      }
       EXPECT_EQ(manager.Initialize(&topology, part.part, &support), S_OK);
+      std::string printed[2];
+      for (int i = 0; i < 2; ++i)
+      {
+        printed[i] = channels[i]->GetCapture();
+        channels[i]->ClearCapture();
+        channels[i]->WriteToStandardOutput();
+        channels[i]->SetActive(wasActive[i]);
+      }
+      const std::string mode = c.mode == 0 ? "Automatic capture mode     :FALSE\n"
+                                           : "Automatic capture mode     :" + std::to_string(c.mode) + "\n";
+      EXPECT_NE(printed[1].find(mode), std::string::npos) << printed[1];
+      if (c.mode != 0)
+      {
+        EXPECT_NE(printed[1].find(c.tolerance == 0.3 ? "Automatic capture tol.     :*REAL*4 1 0.300000\n"
+                                                     : "Automatic capture tol.     :*REAL*4 1 0.700000\n"),
+                  std::string::npos)
+            << printed[1];
+      }
+      for (const char* row : {"Topology Size             : 4.000000 \n", "Suppress Holes             : TRUE\n",
+                              "Suppress Hole Min Diameter : 0.000000\n", "Suppress Hole Max Diameter : 2.500000\n",
+                              "Suppress Logos             : TRUE\n", "Suppress Logos Max Heigth : 0.800000\n",
+                              "Suppress Logos Max Size   : 6.000000\n"})
+        EXPECT_NE(printed[0].find(row), std::string::npos) << row << printed[0];
+      for (const char* row : {"Topology Size              :*REAL*4 1 4.000000\n", "Suppress Holes             :TRUE\n",
+                              "Suppress Hole Max Diameter :*REAL*4 1 2.500000\n",
+                              "Suppress Logos Max Size    :*REAL*4 1 6.000000\n"})
+        EXPECT_NE(printed[1].find(row), std::string::npos) << row << printed[1];
       const VyrQelTopGlobalSpecifications* specs = manager.GetMeshSpecs();
       ASSERT_NE(specs, nullptr);
       EXPECT_EQ(specs->GetAutomaticCaptureMode(), c.mode);

@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
@@ -518,5 +519,79 @@ TEST(GlobalSpecifications, TheCaptureModeAndTheSuppressionLimitsComeFromTheParam
       manager.Remove();
     }
     EXPECT_EQ(LogoRules(*rules).Size(), 0);  // the specifications took their rule with them
+  }
+}
+
+// The simplification size as the parameters leave it: the size asked for when simplification is
+// on with a topology size given; otherwise a fifth of the topology size, marked as computed, and
+// simplification off when the size asked for is 0.
+TEST(GlobalSpecifications, TheSimplificationSizeIsTheOneAskedForOrAFifthOfTheTopologySize)
+{
+  const struct
+  {
+    const char* what;
+    bool simplification;
+    double minimumSize;
+    double topologySize;  // 0: not given, computed from the body
+    bool requested;
+    bool asked;  // the size asked for is kept
+  } cases[] = {
+      {"asked for", true, 0.5, 4.0, true, true},
+      {"on with a size of 0", true, 0.0, 4.0, false, false},
+      {"off", false, 0.5, 4.0, false, false},
+      {"on with a computed topology size", true, 0.5, 0.0, true, false},
+  };
+  VyrBody_var body = VyrTestBodies::Plate();
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    VyrTestMeshPart part("Simplification");
+    NamedParameters parameters;
+    parameters.switches = {{"GeometrySimplification", c.simplification}};
+    parameters.reals["MinimumSizeValue"] = c.minimumSize;
+    if (c.topologySize > 0.0)
+      parameters.reals["GeometrySizeValue"] = c.topologySize;
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+    VyrQelTessSupport support;
+    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+    path->Release();
+    support.SetSupport(definition);
+    definition->Release();
+    ASSERT_EQ(support.SetParameters(0.0, 0.05, 0.5, 0, 5.0, VyrPI / 4.0), S_OK);
+    support.UpdateEdges();
+    TopologyWithParameters topology(part.part, parameters, nullptr);
+    VyrQelTopManager manager;
+    topology.SetManager(&manager);
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    EXPECT_EQ(manager.Initialize(&topology, part.part, &support), S_OK);
+    const std::string printed = print->GetCapture();
+    print->ClearCapture();
+    print->WriteToStandardOutput();
+    print->SetActive(wasActive);
+    const VyrQelTopGlobalSpecifications* specs = manager.GetMeshSpecs();
+    ASSERT_NE(specs, nullptr);
+    const double size = specs->GetMaxSize();
+    if (c.topologySize > 0.0)
+    {
+      EXPECT_EQ(size, c.topologySize);
+    }
+    EXPECT_DOUBLE_EQ(specs->GetGroupingSize(), size / 5.0);
+    EXPECT_EQ(specs->IsSimplificationRequested() != 0, c.requested);
+    EXPECT_DOUBLE_EQ(specs->GetSimplificationSize(), c.asked ? c.minimumSize : size / 5.0);
+    char row[128];
+    std::snprintf(row, sizeof row, "Simplification Size       : %f %s\n\n", specs->GetSimplificationSize(),
+                  c.asked ? "" : "( Computed )");
+    EXPECT_NE(printed.find(row), std::string::npos) << row << printed;
+    EXPECT_NE(printed.find(c.requested ? "\nGeometry Simplification   : TRUE\n" : "Geometry Simplification   : FALSE\n\n"),
+              std::string::npos)
+        << printed;
+    std::snprintf(row, sizeof row, "Topology Size             : %f %s\n", size,
+                  c.topologySize > 0.0 ? "" : "( Computed )");
+    EXPECT_NE(printed.find(row), std::string::npos) << row << printed;
+    manager.Remove();
   }
 }

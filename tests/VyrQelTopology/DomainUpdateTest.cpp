@@ -3,22 +3,35 @@
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelTopDomain.h"
+#include "VyrEdge.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTopConstructData.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeExternal.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
+#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
+#include "VyrQelTopWireData.h"
 #include "VyrMathBox.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopOperInactivateEdge.h"
 #include "VyrTestBodies.h"
 #include "VyrTestStudio.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -213,4 +226,65 @@ TEST(DomainUpdate, HalfCirclesBetweenTheSameVerticesAreActivatedBesideOrWithThei
     EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
     ExpectTopologySound(manager);
   }
+}
+
+// A CAD segment laid over a 60 by 30 plate and made explicit, then let go by the plate's domain
+// made again: the edge along it lies on the face with no edge of the body behind it, and the
+// update after meshing leaves it off.
+TEST(DomainUpdate, AnEdgeDrawnOnAFaceAloneIsNotActivatedAgain)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{10.0, 10.0, 0.0}, {50.0, 10.0, 0.0}});
+  auto* segment = static_cast<VyrEdge*>(outside->GetCell(1, 1));
+  ASSERT_NE(segment, nullptr);
+  VyrQelPath* segmentPath = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), segmentPath), S_OK);
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create;
+  create.Attach(new VyrQelTopOperCreateExtEdgesFromVyrEdge());
+  create->SetTopology(&plate.topology);
+  create->SetOperands(segment, segmentPath, nullptr, 1e20, 7, 0, 0, 1, VyrQelTopConstructData(),
+                      VyrQelTopWireData());
+  segmentPath->Release();
+  ASSERT_EQ(create->Execute(), S_OK);
+  ASSERT_EQ(create->GetCreatedEdges().Size(), 1);
+  VyrQelTopExternalCurveExplicitation explicitation(&manager, 0);
+  ASSERT_EQ(explicitation.ExplicitExternalEdges(nullptr), S_OK);
+  VyrQelListOfTopologicalObject pieces;
+  static_cast<VyrQelTopEdgeExternal*>(create->GetCreatedEdges().GetAt(0))->GetExplicitEdges(pieces);
+  ASSERT_EQ(pieces.Size(), 1);
+  auto* piece = static_cast<VyrQelTopEdge*>(pieces.GetAt(0));
+  VyrCell* face = plate.base.body->GetCell(2, 1);
+  VyrQelPath* support = manager.GetSupportDefinition()->GetSupport();
+  ASSERT_EQ(plate.algorithms.ComputeDomains(1, &face, &support, 0), S_OK);
+  ASSERT_FALSE(piece->IsActive());
+  ASSERT_TRUE(piece->IsExternal());
+  std::vector<VyrQelTopDomain*> domains;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+    if (domain->IsActive())
+      domains.push_back(domain);
+  ASSERT_EQ(domains.size(), 1u);
+
+  VyrTestStudio studio;
+  VyrQelMapPtrToPtr zones;
+  zones.Add(studio.AddFacePartition(domains.front()->GetTag()), nullptr);
+  VyrQelListOfTopologicalObject activated;
+  int count = -1;
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(&plate.topology, zones, count, activated), S_OK);
+  const std::string printed = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  // The edge is a candidate of the domain, and passed over.
+  EXPECT_NE(printed.find(" Number of Edges to activate : 1\n"), std::string::npos) << printed;
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(activated.Size(), 0);
+  EXPECT_FALSE(piece->IsActive());
+  ExpectTopologySound(manager);
 }

@@ -1,16 +1,16 @@
 // The automatic capture of curves takes the free CAD curves of the geometry a mesh part was built
 // on and lays them on the part's topology as external edges.
 #include "TopologyFixture.h"
+#include "VyrBodyBuilder.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelListOfMeshPart.h"
 #include "VyrQelListOfPath.h"
-#include "VyrBodyBuilder.h"
-#include "VyrQelPathFactory.h"
-#include "VyrQelTopEdge.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartServicesPrivate.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelTopCaptureEdgeTools.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
@@ -200,8 +200,9 @@ TEST(CurveCapture, TakesTheCurvesOfTheListedPartsOrTheFreeBordersOfTheOtherParts
     PlateOfAMeshPart plate;
     ASSERT_TRUE(plate.ready);
     OtherPart other(plate.meshManager,
-                    c.sheet ? VyrBodyBuilder::PolygonSheet({{20, 10, 0}, {40, 10, 0}, {40, 30, 0}, {20, 30, 0}})
-                            : VyrBodyBuilder::Polyline({{20, 10, 0}, {40, 10, 0}, {40, 30, 0}}));
+                    c.sheet
+                        ? VyrBodyBuilder::PolygonSheet({{20, 10, 0}, {40, 10, 0}, {40, 30, 0}, {20, 30, 0}})
+                        : VyrBodyBuilder::Polyline({{20, 10, 0}, {40, 10, 0}, {40, 30, 0}}));
     ASSERT_NE(other.path, nullptr);
     if (c.mode == 2)
     {

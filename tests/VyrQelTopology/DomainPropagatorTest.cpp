@@ -1,13 +1,13 @@
 // Propagation of domains across shared edges: within an angle between the faces and, unless the
 // propagation is free, across tangent edges only and into domains curved less than the limit.
 #include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainPropagator.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgePropagator.h"
 #include "VyrQelTopVertex.h"
-#include "VyrBodyBuilder.h"
 #include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +107,8 @@ TEST(EdgePropagator, ChainsTheFreeBorderWithinTheAngleAndTheMask)
   } cases[] = {
       {"straight on along the bottom", 1, 10.0 * kDegree, VyrQelTopEdgePropagator::FreeEdges, 3, true},
       {"round the corners", 1, 100.0 * kDegree, VyrQelTopEdgePropagator::FreeEdges, 8, false},
-      {"no angle", 0, 0.0, VyrQelTopEdgePropagator::FreeEdges | VyrQelTopEdgePropagator::InactiveEdges, 8, false},
+      {"no angle", 0, 0.0, VyrQelTopEdgePropagator::FreeEdges | VyrQelTopEdgePropagator::InactiveEdges, 8,
+       false},
       {"inactive edges only", 1, 100.0 * kDegree, VyrQelTopEdgePropagator::InactiveEdges, 1, true},
   };
   for (const auto& c : cases)

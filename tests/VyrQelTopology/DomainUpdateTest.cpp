@@ -2,35 +2,34 @@
 // mesh hands over, between the two step marks of the post-mesh simplification.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
-#include "VyrQelTopDomain.h"
 #include "VyrEdge.h"
-#include "VyrQelPath.h"
-#include "VyrQelPathFactory.h"
-#include "VyrQelSupportDefinition.h"
-#include "VyrQelTopConstructData.h"
-#include "VyrQelTopEdge.h"
-#include "VyrQelTopEdgeExternal.h"
-#include "VyrQelTopExternalCurveExplicitation.h"
-#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
-#include "VyrQelTopWireData.h"
 #include "VyrMathBox.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTopConstructData.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeExternal.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperActivateEdge.h"
+#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopWireData.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestBodies.h"
 #include "VyrTestStudio.h"
-#include "VyrQelTraceServices.h"
-#include "VyrTrace.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -208,7 +207,8 @@ TEST(DomainUpdate, HalfCirclesBetweenTheSameVerticesAreActivatedBesideOrWithThei
     VyrQelTopDomain* merged = nullptr;
     for (int i = 0; i < off; ++i)
     {
-      ASSERT_EQ(plate.modifier->InactivateEdge(halves[static_cast<std::size_t>(i)], merged, 0, 1, nullptr), S_OK);
+      ASSERT_EQ(plate.modifier->InactivateEdge(halves[static_cast<std::size_t>(i)], merged, 0, 1, nullptr),
+                S_OK);
     }
     ASSERT_NE(merged, nullptr);
     ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
@@ -218,7 +218,8 @@ TEST(DomainUpdate, HalfCirclesBetweenTheSameVerticesAreActivatedBesideOrWithThei
     zones.Add(studio.AddFacePartition(merged->GetTag()), nullptr);
     VyrQelListOfTopologicalObject activated;
     int count = 0;
-    EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(&plate.topology, zones, count, activated), S_OK);
+    EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(&plate.topology, zones, count, activated),
+              S_OK);
     EXPECT_EQ(count, off);
     EXPECT_EQ(activated.Size(), off);
     EXPECT_TRUE(halves[0]->IsActive());
@@ -276,7 +277,8 @@ TEST(DomainUpdate, AnEdgeDrawnOnAFaceAloneIsNotActivatedAgain)
   const bool wasActive = print->IsActive();
   print->SetActive(true);
   print->StartCapture();
-  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(&plate.topology, zones, count, activated), S_OK);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(&plate.topology, zones, count, activated),
+            S_OK);
   const std::string printed = print->GetCapture();
   print->ClearCapture();
   print->WriteToStandardOutput();

@@ -8,25 +8,24 @@
 #include "VyrMathBox.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
-#include "VyrQelTopConstructData.h"
-#include "VyrQelTopEdgeExternal.h"
-#include "VyrQelTopEdgeOnFace.h"
-#include "VyrQelTopExternalCurveExplicitation.h"
-#include "VyrQelTopFace.h"
-#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
-#include "VyrQelTopWireData.h"
 #include "VyrQelSupportDefinition.h"
+#include "VyrQelTopConstructData.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
-#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopEdgeExternal.h"
+#include "VyrQelTopEdgeOnFace.h"
 #include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopWireData.h"
 #include "VyrTopologyValidator.h"
 #include "VyrVertex.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace

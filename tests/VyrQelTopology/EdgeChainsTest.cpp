@@ -10,9 +10,8 @@
 #include "VyrQelTopWire.h"
 #include "VyrTestBodies.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace

@@ -12,21 +12,20 @@
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelTopConstructData.h"
-#include "VyrQelTopExternalCurveExplicitation.h"
-#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
-#include "VyrQelTopWireData.h"
-#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopWireData.h"
 #include "VyrQelTraceServices.h"
-#include "VyrTrace.h"
 #include "VyrTopologyValidator.h"
-
-#include <gtest/gtest.h>
+#include "VyrTrace.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -388,8 +387,8 @@ TEST(EmptyLaminateCells, ACellOfProjectedCurvesSwitchesOffTheDomainTheirExplicit
     ASSERT_TRUE(plate.domains.built);
     const double x0 = c.x0;
     const double x1 = c.x0 + 20.0;
-    const VyrBody_var square =
-        VyrBodyBuilder::Polyline({{x0, 5.0, 0.0}, {x1, 5.0, 0.0}, {x1, 25.0, 0.0}, {x0, 25.0, 0.0}, {x0, 5.0, 0.0}});
+    const VyrBody_var square = VyrBodyBuilder::Polyline(
+        {{x0, 5.0, 0.0}, {x1, 5.0, 0.0}, {x1, 25.0, 0.0}, {x0, 25.0, 0.0}, {x0, 5.0, 0.0}});
     ASSERT_EQ(square->GetNumberOfCells(1), 4);
     VyrQelPath* path = nullptr;
     ASSERT_EQ(VyrQelPathFactory::BuildFromObject(square.operator->(), path), S_OK);
@@ -401,7 +400,8 @@ TEST(EmptyLaminateCells, ACellOfProjectedCurvesSwitchesOffTheDomainTheirExplicit
       VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create;
       create.Attach(new VyrQelTopOperCreateExtEdgesFromVyrEdge());
       create->SetTopology(&plate.domains.topology);
-      create->SetOperands(cad, path, nullptr, 1e20, i, 0, 0, 1, VyrQelTopConstructData(), VyrQelTopWireData());
+      create->SetOperands(cad, path, nullptr, 1e20, i, 0, 0, 1, VyrQelTopConstructData(),
+                          VyrQelTopWireData());
       ASSERT_EQ(create->Execute(), S_OK);
     }
     path->Release();
@@ -451,7 +451,8 @@ TEST(EmptyLaminateCells, ACellOfProjectedCurvesSwitchesOffTheDomainTheirExplicit
     EXPECT_EQ(cell.fetched, 1);
     // Each side came from the search of a projected curve near its middle.
     int closest = 0;
-    for (std::size_t at = printed.find("closest=1"); at != std::string::npos; at = printed.find("closest=1", at + 1))
+    for (std::size_t at = printed.find("closest=1"); at != std::string::npos;
+         at = printed.find("closest=1", at + 1))
       ++closest;
     EXPECT_GE(closest, 4) << printed;
     EXPECT_EQ(printed.find("closest=0"), std::string::npos) << printed;

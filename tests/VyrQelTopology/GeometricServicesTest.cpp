@@ -6,23 +6,22 @@
 #include "VyrBodyBuilder.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelList.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSubGeometry.h"
 #include "VyrQelStudioPartitionManager.h"
-#include "VyrRawCollint.h"
-#include "VyrTestStudio.h"
-#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
+#include "VyrRawCollint.h"
+#include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace

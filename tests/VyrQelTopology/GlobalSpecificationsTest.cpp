@@ -3,41 +3,40 @@
 
 #include "BuiltTopology.h"
 #include "TopologyFixture.h"
-#include "VyrIQelMeshPart.h"
-#include "VyrQelListOfMeshPart.h"
-#include "VyrIQelParameterAccess.h"
-#include "VyrTestMeshPart.h"
 #include "VyrBodyBuilder.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelCriterion.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelParameterAccess.h"
+#include "VyrIQelRule.h"
 #include "VyrIQelStudio.h"
+#include "VyrIQelTopology.h"
+#include "VyrMathConstants.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServices.h"
 #include "VyrQelCriterionRecord.h"
 #include "VyrQelCriterionServices.h"
 #include "VyrQelDebugger.h"
-#include "VyrQelStudioPartitionManager.h"
-#include "VyrTestStudio.h"
-#include "VyrTestBodies.h"
-#include "VyrIQelRule.h"
-#include "VyrIQelTopology.h"
-#include "VyrMathConstants.h"
 #include "VyrQelExtIRule.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelList.h"
-#include "VyrQelRulesSet.h"
+#include "VyrQelListOfMeshPart.h"
 #include "VyrQelRuleFilter.h"
+#include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStudioPartitionManager.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestBodies.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTestStudio.h"
 #include "VyrTrace.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <string_view>
@@ -353,9 +352,10 @@ class TopologyWithParameters : public VyrTestTopology
 {
 public:
   TopologyWithParameters(VyrIQelMeshPart* part, NamedParameters& parameters, VyrQelRulesSet* rules)
-      : _Part(part), _Parameters(parameters), _Rules(rules)
-  {
-  }
+      : _Part(part),
+        _Parameters(parameters),
+        _Rules(rules)
+  {}
   HRESULT QueryInterface(const IID& iid, void** out) override
   {
     if (iid == IID_VyrIQelParameterAccess)
@@ -421,9 +421,12 @@ TEST(GlobalSpecifications, TheCaptureModeAndTheSuppressionLimitsComeFromTheParam
       ASSERT_EQ(part.part->SetCapturedMeshParts(captured), S_OK);
     }
     NamedParameters parameters;
-    parameters.switches = {{"AutomaticCurveCapture", true}, {"SuppressHoles", true}, {"LogosSuppression", true}};
-    parameters.reals = {{"GeometrySizeValue", 4.0},           {"AutomaticCurveCaptureTolValue", 0.3},
-                        {"SuppressHolesValue", 2.5},          {"LogosMaxHeigthValue", 0.8},
+    parameters.switches = {
+        {"AutomaticCurveCapture", true}, {"SuppressHoles", true}, {"LogosSuppression", true}};
+    parameters.reals = {{"GeometrySizeValue", 4.0},
+                        {"AutomaticCurveCaptureTolValue", 0.3},
+                        {"SuppressHolesValue", 2.5},
+                        {"LogosMaxHeigthValue", 0.8},
                         {"LogosMaxSizeValue", 6.0}};
     VyrQelRulesSet_var rules;
     rules.Attach(new VyrQelRulesSet);
@@ -469,14 +472,16 @@ TEST(GlobalSpecifications, TheCaptureModeAndTheSuppressionLimitsComeFromTheParam
                   std::string::npos)
             << printed[1];
       }
-      for (const char* row : {"Topology Size             : 4.000000 \n", "Suppress Holes             : TRUE\n",
-                              "Suppress Hole Min Diameter : 0.000000\n", "Suppress Hole Max Diameter : 2.500000\n",
-                              "Suppress Logos             : TRUE\n", "Suppress Logos Max Heigth : 0.800000\n",
-                              "Suppress Logos Max Size   : 6.000000\n"})
+      for (const char* row :
+           {"Topology Size             : 4.000000 \n", "Suppress Holes             : TRUE\n",
+            "Suppress Hole Min Diameter : 0.000000\n", "Suppress Hole Max Diameter : 2.500000\n",
+            "Suppress Logos             : TRUE\n", "Suppress Logos Max Heigth : 0.800000\n",
+            "Suppress Logos Max Size   : 6.000000\n"})
         EXPECT_NE(printed[0].find(row), std::string::npos) << row << printed[0];
-      for (const char* row : {"Topology Size              :*REAL*4 1 4.000000\n", "Suppress Holes             :TRUE\n",
-                              "Suppress Hole Max Diameter :*REAL*4 1 2.500000\n",
-                              "Suppress Logos Max Size    :*REAL*4 1 6.000000\n"})
+      for (const char* row :
+           {"Topology Size              :*REAL*4 1 4.000000\n", "Suppress Holes             :TRUE\n",
+            "Suppress Hole Max Diameter :*REAL*4 1 2.500000\n",
+            "Suppress Logos Max Size    :*REAL*4 1 6.000000\n"})
         EXPECT_NE(printed[1].find(row), std::string::npos) << row << printed[1];
       const VyrQelTopGlobalSpecifications* specs = manager.GetMeshSpecs();
       ASSERT_NE(specs, nullptr);
@@ -586,7 +591,8 @@ TEST(GlobalSpecifications, TheSimplificationSizeIsTheOneAskedForOrAFifthOfTheTop
     std::snprintf(row, sizeof row, "Simplification Size       : %f %s\n\n", specs->GetSimplificationSize(),
                   c.asked ? "" : "( Computed )");
     EXPECT_NE(printed.find(row), std::string::npos) << row << printed;
-    EXPECT_NE(printed.find(c.requested ? "\nGeometry Simplification   : TRUE\n" : "Geometry Simplification   : FALSE\n\n"),
+    EXPECT_NE(printed.find(c.requested ? "\nGeometry Simplification   : TRUE\n"
+                                       : "Geometry Simplification   : FALSE\n\n"),
               std::string::npos)
         << printed;
     std::snprintf(row, sizeof row, "Topology Size             : %f %s\n", size,

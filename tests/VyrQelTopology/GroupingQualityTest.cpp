@@ -10,21 +10,20 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeWire.h"
-#include "VyrQelTopModifier.h"
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopGroupingContour.h"
-#include "VyrQelTopKeyReservation.h"
-#include "VyrQelTopVertex.h"
 #include "VyrQelTopGroupingServices.h"
+#include "VyrQelTopKeyReservation.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopVertex.h"
 #include "VyrTestDevLog.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
 #include <string>

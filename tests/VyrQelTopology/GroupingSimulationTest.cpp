@@ -15,11 +15,10 @@
 #include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -184,8 +183,9 @@ TEST(GroupingSimulation, ACommonEdgeBelowTheCurvatureRatioIsNotInactivable)
     int corners = -7;
     double quality = -7.0;
     VyrQelListOfTopologicalObject edges;
-    EXPECT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(pair, c.minRatio, &corners, &quality, &edges),
-              c.result);
+    EXPECT_EQ(
+        VyrQelTopGroupingServices::GetInactivableCommonEdges(pair, c.minRatio, &corners, &quality, &edges),
+        c.result);
     if (FAILED(c.result))
     {
       EXPECT_EQ(corners, -1);

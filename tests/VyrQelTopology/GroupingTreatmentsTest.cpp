@@ -18,11 +18,10 @@
 #include "VyrTopologyValidator.h"
 #include "WasherRule.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <vector>
 
@@ -333,8 +332,9 @@ TEST(GroupingTreatments, VerticesBetweenCollinearEdgesGoUnlessTheirDomainsAreLoc
   {
     SCOPED_TRACE(c.what);
     VyrTestMeshPart part("plate");  // the parameters are read for a part
-    VyrTestBuiltTopology plate(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}}),
-                               5.0, part.part);
+    VyrTestBuiltTopology plate(
+        VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}}), 5.0,
+        part.part);
     ASSERT_EQ(plate.built, S_OK);
     plate.base.topology.SetAlgorithms(&plate.algorithms);
     VyrHandle<VyrTestCurveAngle> angle;

@@ -3,33 +3,32 @@
 // washer services judge the holes a ring of faces surrounds.
 #include "BuiltTopology.h"
 #include "LoadedTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrIQelTopology.h"
 #include "VyrObject.h"
-#include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfObject.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTop2DHoleProperties.h"
+#include "VyrQelTopContour.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
 #include "VyrQelTopOperCreateHoleContours.h"
 #include "VyrQelTopOperIdentify2DHoles.h"
 #include "VyrQelTopOperStream.h"
-#include "VyrQelTopContour.h"
-#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopOperatorManager.h"
-#include "VyrQelTessCurve.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
-#include "VyrTrace.h"
 #include "VyrRawColldouble.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 #include "VyrTyped.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <numbers>

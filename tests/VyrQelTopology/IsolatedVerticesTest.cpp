@@ -6,18 +6,17 @@
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelSupportDefinition.h"
-#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 #include "VyrVertex.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace
 {

@@ -3,26 +3,25 @@
 // wire becomes one edge. It also names the topological objects that stand on a list of CAD cells.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrEdge.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
-#include "VyrEdge.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTopConstructData.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopExternalCurveExplicitation.h"
-#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
-#include "VyrQelTopVertex.h"
-#include "VyrQelTopWireData.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopSkin.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWireData.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

@@ -30,6 +30,7 @@
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

@@ -24,8 +24,9 @@
 #include "VyrTopologyValidator.h"
 #include "VyrVertex.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <vector>
 
 namespace

@@ -10,8 +10,9 @@
 #include "VyrQelTopWire.h"
 #include "VyrTestBodies.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <vector>
 
 namespace

@@ -24,8 +24,9 @@
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <string>
 #include <vector>
 

@@ -17,11 +17,12 @@
 #include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <vector>
 
 namespace

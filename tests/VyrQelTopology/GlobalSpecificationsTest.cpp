@@ -34,9 +34,10 @@
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
-#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <string_view>

@@ -20,10 +20,11 @@
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
 #include <string>

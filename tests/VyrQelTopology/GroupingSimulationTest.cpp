@@ -15,10 +15,11 @@
 #include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <numbers>
 #include <string>
 #include <vector>

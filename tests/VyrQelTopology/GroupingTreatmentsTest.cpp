@@ -18,10 +18,11 @@
 #include "VyrTopologyValidator.h"
 #include "WasherRule.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <numbers>
 #include <vector>
 

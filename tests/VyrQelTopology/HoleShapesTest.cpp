@@ -25,10 +25,11 @@
 #include "VyrTrace.h"
 #include "VyrTyped.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <numbers>

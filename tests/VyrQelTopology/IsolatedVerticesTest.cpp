@@ -14,9 +14,10 @@
 #include "VyrTopologyValidator.h"
 #include "VyrVertex.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
-#include <gtest/gtest.h>
 
 namespace
 {

@@ -22,6 +22,7 @@
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

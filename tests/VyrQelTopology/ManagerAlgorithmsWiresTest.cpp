@@ -157,6 +157,7 @@ TEST(ManagerAlgorithmsWires, ASkinPrintsItsFacesItsAreaAndItsBoundaryWires)
 // A CAD segment from (10, 10) to (50, 10) of another body, laid over a 60 by 30 plate and made
 // explicit, then let go by the domain of the plate's face made again: as a wire, the segment
 // stands for the edge made explicit along it, which comes back active and held with its ends.
+// Named by its CAD cells, it is that edge and its ends.
 TEST(ManagerAlgorithmsWires, AnOutsideCurveBringsBackTheEdgeMadeExplicitAlongIt)
 {
   VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
@@ -201,6 +202,18 @@ TEST(ManagerAlgorithmsWires, AnOutsideCurveBringsBackTheEdgeMadeExplicitAlongIt)
   EXPECT_TRUE(end->IsActive());
   EXPECT_TRUE(start->IsConstraint());
   EXPECT_TRUE(end->IsConstraint());
+
+  // Named by its CAD cells, the segment is the edge made explicit along it, and its end the vertex
+  // that now stands there.
+  VyrQelListOfTopologicalObject objects;
+  ASSERT_EQ(plate.algorithms.GetArrayOfTopologicalObjects(1, &segment, &segmentPath, objects), S_OK);
+  ASSERT_EQ(objects.Size(), 1);
+  EXPECT_EQ(objects.GetAt(0), piece);
+  VyrCell* corner = outside->GetCell(0, 1);
+  ASSERT_NE(corner, nullptr);
+  ASSERT_EQ(plate.algorithms.GetArrayOfTopologicalObjects(1, &corner, &segmentPath, objects), S_OK);
+  ASSERT_EQ(objects.Size(), 1);
+  EXPECT_TRUE(objects.GetAt(0) == start || objects.GetAt(0) == end);
   segmentPath->Release();
   ExpectTopologySound(manager);
 }

@@ -1,12 +1,16 @@
 // The automatic capture of curves takes the free CAD curves of the geometry a mesh part was built
 // on and lays them on the part's topology as external edges.
 #include "TopologyFixture.h"
+#include "VyrBodyBuilder.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrQelListOfMeshPart.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartServicesPrivate.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelTopCaptureEdgeTools.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
@@ -136,4 +140,91 @@ TEST(CurveCapture, TakesTheFreeCurvesOfTheParentGeometryNearThePlate)
   if (!plate.manager->GetFirstCurveProjection())
     GTEST_SKIP() << "CAD curves are not projected on the topology yet";
   EXPECT_GT(plate.manager->GetNumberOfEdge(), 4);
+}
+
+namespace
+{
+// A second mesh part of the plate's mesh manager, supported by the given body.
+struct OtherPart
+{
+  OtherPart(VyrIQelMeshManager* manager, VyrBody_var supportBody) : body(supportBody)
+  {
+    if (!manager || FAILED(manager->CreateMeshPart("other", "2D", nullptr, part)))
+      return;
+    if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
+      return;
+    part->SetSupport(path);
+  }
+  ~OtherPart()
+  {
+    if (path)
+      path->Release();
+    if (part)
+      part->Release();
+  }
+  VyrBody_var body;
+  VyrIQelMeshPart* part = nullptr;
+  VyrQelPath* path = nullptr;
+};
+
+int NumberOfEdges(const VyrQelTopManager& manager)
+{
+  int count = 0;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    ++count;
+  return count;
+}
+}  // namespace
+
+// The curves of another part of the plate's mesh manager: in the capture mode of the meshes the
+// part lists, every curve of a listed part is laid on the plate; without parent geometry, the
+// other parts of the manager lend their curves, but only those that bound one face of their body,
+// so a wire lends none and a sheet its free border.
+TEST(CurveCapture, TakesTheCurvesOfTheListedPartsOrTheFreeBordersOfTheOtherParts)
+{
+  const struct
+  {
+    const char* what;
+    int mode;
+    bool sheet;
+    int paths;
+    int edges;  // laid on the plate
+  } cases[] = {
+      {"a wire of a listed part", 2, false, 1, 2},
+      {"a wire of another part", 1, false, 0, 0},
+      {"a sheet of another part", 1, true, 1, 4},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    PlateOfAMeshPart plate;
+    ASSERT_TRUE(plate.ready);
+    OtherPart other(plate.meshManager,
+                    c.sheet
+                        ? VyrBodyBuilder::PolygonSheet({{20, 10, 0}, {40, 10, 0}, {40, 30, 0}, {20, 30, 0}})
+                        : VyrBodyBuilder::Polyline({{20, 10, 0}, {40, 10, 0}, {40, 30, 0}}));
+    ASSERT_NE(other.path, nullptr);
+    if (c.mode == 2)
+    {
+      VyrQelListOfMeshPart captured;
+      captured.Append(other.part);
+      ASSERT_EQ(plate.part->SetCapturedMeshParts(captured), S_OK);
+    }
+    const int before = NumberOfEdges(*plate.manager);
+    VyrQelTopCaptureEdgeTools capture(c.mode, 1.0);
+    ASSERT_EQ(capture.Initialize(plate.manager.get()), S_OK);
+    EXPECT_EQ(capture.Execute(), S_OK);
+    VyrQelListOfPath* paths = nullptr;
+    capture.GetCapturedPaths(paths);
+    ASSERT_NE(paths, nullptr);
+    ASSERT_EQ(paths->Size(), c.paths);
+    if (c.paths > 0)
+    {
+      EXPECT_TRUE((*paths)[1]->IsEqual(other.path));
+    }
+    delete paths;
+    EXPECT_EQ(NumberOfEdges(*plate.manager), before + c.edges);
+    EXPECT_EQ(plate.manager->GetFirstCurveProjection() != nullptr, c.edges > 0);
+    ExpectTopologySound(*plate.manager);
+  }
 }

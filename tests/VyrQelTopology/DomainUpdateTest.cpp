@@ -1,21 +1,38 @@
 // The update of domains after meshing activates again the inactive edges inside the zones that the
 // mesh hands over, between the two step marks of the post-mesh simplification.
 #include "BuiltTopology.h"
-#include "VyrQelTopDomain.h"
-#include "VyrQelTopEdge.h"
+#include "VyrBodyBuilder.h"
+#include "VyrEdge.h"
 #include "VyrMathBox.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTopConstructData.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeExternal.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
+#include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperActivateEdge.h"
+#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopWireData.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTestBodies.h"
 #include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -165,5 +182,112 @@ TEST(DomainUpdate, AnEdgeActivatedForAZoneIsProlongedAlongTheStraightestInactive
   EXPECT_TRUE(upper->IsActive());
   EXPECT_EQ(count, 2);
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  ExpectTopologySound(manager);
+}
+
+// A disc in a 40 by 40 plate shares its circle with the plate as two half circles between the same
+// two vertices. With one half switched off it is switched on again beside its active twin, which
+// leaves it at 180 degrees; with both off, the two close a ring and both are switched on. Either way
+// the disc is a domain of its own again.
+TEST(DomainUpdate, HalfCirclesBetweenTheSameVerticesAreActivatedBesideOrWithTheirTwin)
+{
+  for (int off : {1, 2})
+  {
+    SCOPED_TRACE(off);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithDiscGrid(1, 40.0, 20.0), 5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrQelTopManager& manager = plate.Manager();
+    std::vector<VyrQelTopEdge*> halves;
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+      if (edge->IsActive() && edge->IsDouble())
+        halves.push_back(edge);
+    ASSERT_EQ(halves.size(), 2u);
+    ASSERT_NEAR(halves[0]->GetLengthOnTess(), halves[1]->GetLengthOnTess(), 1e-9);
+    ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+    VyrQelTopDomain* merged = nullptr;
+    for (int i = 0; i < off; ++i)
+    {
+      ASSERT_EQ(plate.modifier->InactivateEdge(halves[static_cast<std::size_t>(i)], merged, 0, 1, nullptr),
+                S_OK);
+    }
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+
+    VyrTestStudio studio;
+    VyrQelMapPtrToPtr zones;
+    zones.Add(studio.AddFacePartition(merged->GetTag()), nullptr);
+    VyrQelListOfTopologicalObject activated;
+    int count = 0;
+    EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(&plate.topology, zones, count, activated),
+              S_OK);
+    EXPECT_EQ(count, off);
+    EXPECT_EQ(activated.Size(), off);
+    EXPECT_TRUE(halves[0]->IsActive());
+    EXPECT_TRUE(halves[1]->IsActive());
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+    ExpectTopologySound(manager);
+  }
+}
+
+// A CAD segment laid over a 60 by 30 plate and made explicit, then let go by the plate's domain
+// made again: the edge along it lies on the face with no edge of the body behind it, and the
+// update after meshing leaves it off.
+TEST(DomainUpdate, AnEdgeDrawnOnAFaceAloneIsNotActivatedAgain)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{10.0, 10.0, 0.0}, {50.0, 10.0, 0.0}});
+  auto* segment = static_cast<VyrEdge*>(outside->GetCell(1, 1));
+  ASSERT_NE(segment, nullptr);
+  VyrQelPath* segmentPath = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), segmentPath), S_OK);
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create;
+  create.Attach(new VyrQelTopOperCreateExtEdgesFromVyrEdge());
+  create->SetTopology(&plate.topology);
+  create->SetOperands(segment, segmentPath, nullptr, 1e20, 7, 0, 0, 1, VyrQelTopConstructData(),
+                      VyrQelTopWireData());
+  segmentPath->Release();
+  ASSERT_EQ(create->Execute(), S_OK);
+  ASSERT_EQ(create->GetCreatedEdges().Size(), 1);
+  VyrQelTopExternalCurveExplicitation explicitation(&manager, 0);
+  ASSERT_EQ(explicitation.ExplicitExternalEdges(nullptr), S_OK);
+  VyrQelListOfTopologicalObject pieces;
+  static_cast<VyrQelTopEdgeExternal*>(create->GetCreatedEdges().GetAt(0))->GetExplicitEdges(pieces);
+  ASSERT_EQ(pieces.Size(), 1);
+  auto* piece = static_cast<VyrQelTopEdge*>(pieces.GetAt(0));
+  VyrCell* face = plate.base.body->GetCell(2, 1);
+  VyrQelPath* support = manager.GetSupportDefinition()->GetSupport();
+  ASSERT_EQ(plate.algorithms.ComputeDomains(1, &face, &support, 0), S_OK);
+  ASSERT_FALSE(piece->IsActive());
+  ASSERT_TRUE(piece->IsExternal());
+  std::vector<VyrQelTopDomain*> domains;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+    if (domain->IsActive())
+      domains.push_back(domain);
+  ASSERT_EQ(domains.size(), 1u);
+
+  VyrTestStudio studio;
+  VyrQelMapPtrToPtr zones;
+  zones.Add(studio.AddFacePartition(domains.front()->GetTag()), nullptr);
+  VyrQelListOfTopologicalObject activated;
+  int count = -1;
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(&plate.topology, zones, count, activated),
+            S_OK);
+  const std::string printed = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  // The edge is a candidate of the domain, and passed over.
+  EXPECT_NE(printed.find(" Number of Edges to activate : 1\n"), std::string::npos) << printed;
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(activated.Size(), 0);
+  EXPECT_FALSE(piece->IsActive());
   ExpectTopologySound(manager);
 }

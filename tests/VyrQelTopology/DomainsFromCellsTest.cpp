@@ -3,13 +3,24 @@
 // held, or keep it as it was; edges alone make no domain, and a vertex cell brings its vertex back.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
+#include "VyrMathBox.h"
 #include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelSupportDefinition.h"
+#include "VyrQelTopConstructData.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
-#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopEdgeExternal.h"
+#include "VyrQelTopEdgeOnFace.h"
 #include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopWireData.h"
 #include "VyrTopologyValidator.h"
 #include "VyrVertex.h"
 
@@ -157,4 +168,85 @@ TEST(DomainsFromCells, AVertexCellBringsItsVertexBackConstrained)
   EXPECT_EQ(plate.algorithms.ComputeVertices(0, named.data(), namedPaths.data()), E_UNEXPECTED);
   EXPECT_EQ(plate.algorithms.ComputeVertices(2, nullptr, namedPaths.data()), E_UNEXPECTED);
   EXPECT_EQ(plate.algorithms.ComputeVertices(2, named.data(), nullptr), E_UNEXPECTED);
+}
+
+// A CAD segment from (10, 10) to (50, 10) laid over the two squares of a 60 by 30 plate and made
+// explicit leaves held edges on both squares; domains made again over the left square let go of the
+// pieces on that square, and the pieces on the right one stay.
+TEST(DomainsFromCells, ACapturedCurveLetsGoOfItsPiecesOnTheFacesMadeAgain)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{10.0, 10.0, 0.0}, {50.0, 10.0, 0.0}});
+  auto* segment = static_cast<VyrEdge*>(outside->GetCell(1, 1));
+  ASSERT_NE(segment, nullptr);
+  VyrQelPath* segmentPath = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), segmentPath), S_OK);
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create;
+  create.Attach(new VyrQelTopOperCreateExtEdgesFromVyrEdge());
+  create->SetTopology(&plate.topology);
+  create->SetOperands(segment, segmentPath, nullptr, 1e20, 7, 0, 0, 1, VyrQelTopConstructData(),
+                      VyrQelTopWireData());
+  segmentPath->Release();
+  ASSERT_EQ(create->Execute(), S_OK);
+  ASSERT_EQ(create->GetCreatedEdges().Size(), 1);
+  ASSERT_NE(manager.GetFirstCurveProjection(), nullptr);
+  VyrQelTopExternalCurveExplicitation explicitation(&manager, 0);
+  VyrQelListOfTopologicalObject made;
+  ASSERT_EQ(explicitation.ExplicitExternalEdges(&made), S_OK);
+  auto* external = static_cast<VyrQelTopEdgeExternal*>(create->GetCreatedEdges().GetAt(0));
+  ASSERT_TRUE(external->IsExplicit());
+
+  // The pieces by side of x = 30, each active and held.
+  std::vector<VyrQelTopEdge*> left;
+  std::vector<VyrQelTopEdge*> right;
+  VyrQelListOfTopologicalObject pieces;
+  external->GetExplicitEdges(pieces);
+  for (VyrQelTopologicalObject* object : pieces)
+  {
+    auto* piece = static_cast<VyrQelTopEdge*>(object);
+    ASSERT_TRUE(piece->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnFace)));
+    VyrQelTopFace* face = static_cast<VyrQelTopEdgeOnFace*>(piece)->GetSupportFace();
+    ASSERT_NE(face, nullptr);
+    VyrMathBox box;
+    face->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    (x1 < 30.0 + 1e-6 ? left : right).push_back(piece);
+    EXPECT_TRUE(piece->IsActive());
+    EXPECT_TRUE(piece->IsConstraint());
+  }
+  ASSERT_FALSE(left.empty());
+  ASSERT_FALSE(right.empty());
+
+  std::vector<VyrCell*> cells;
+  std::vector<VyrQelPath*> paths;
+  CellsOnSupport(plate, 2, cells, paths);
+  std::vector<VyrCell*> leftCell;
+  std::vector<VyrQelPath*> leftPath;
+  for (std::size_t i = 0; i < cells.size(); ++i)
+  {
+    VyrQelTopFace* face = manager.GetTopFaceFromVyrFace(static_cast<const VyrFace*>(cells[i]), paths[i]);
+    ASSERT_NE(face, nullptr);
+    if (face == static_cast<VyrQelTopEdgeOnFace*>(left.front())->GetSupportFace())
+    {
+      leftCell.push_back(cells[i]);
+      leftPath.push_back(paths[i]);
+    }
+  }
+  ASSERT_EQ(leftCell.size(), 1u);
+  ASSERT_EQ(plate.algorithms.ComputeDomains(1, leftCell.data(), leftPath.data(), 0), S_OK);
+  for (VyrQelTopEdge* piece : left)
+  {
+    EXPECT_FALSE(piece->IsActive());
+    EXPECT_FALSE(piece->IsConstraint());
+  }
+  for (VyrQelTopEdge* piece : right)
+  {
+    EXPECT_TRUE(piece->IsActive());
+    EXPECT_TRUE(piece->IsConstraint());
+  }
+  ExpectTopologySound(manager);
 }

@@ -1,6 +1,7 @@
 // Chains of edges through a branch vertex: they stop there, unless they run along free edges and
-// exactly one free way not yet taken goes on.
+// exactly one free way not yet taken goes on, or follow a straight continuation between faces.
 #include "LoadedTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
@@ -81,4 +82,33 @@ TEST(GroupEdgesInWire, AtABranchVertexOnlyASingleFreeWayNotYetTakenContinuesAFre
     EXPECT_EQ(WireSizes(edges, 0), c.mode0);
     EXPECT_EQ(WireSizes(edges, 1), c.mode1);
   }
+}
+
+// The four inner edges of a 60 by 30 plate cut in four meet at its centre. Only the mode that
+// follows straight continuations of edges between faces goes through that branch vertex: there the
+// two inner lines become a wire each; every other mode stops and keeps an edge a wire. On a box,
+// whose edges are sharp but meet square at the corners, no mode goes round a corner.
+TEST(GroupEdgesInWire, OnlyStraightOrSharpContinuationsCrossABranchOfEdgesBetweenFaces)
+{
+  VyrLoadedTopology grid(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 2));
+  ASSERT_EQ(grid.loaded, S_OK);
+  VyrQelListOfTopologicalObject inner;
+  for (VyrQelTopEdge* edge = grid.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    if (!edge->IsFree())
+      inner.Append(edge);
+  ASSERT_EQ(inner.Size(), 4);
+  EXPECT_EQ(WireSizes(inner, 3), (std::vector<int>{2, 2}));
+  for (short mode : {0, 1, 2})
+  {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(WireSizes(inner, mode), (std::vector<int>{1, 1, 1, 1}));
+  }
+
+  VyrLoadedTopology box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  VyrQelListOfTopologicalObject edges;
+  for (VyrQelTopEdge* edge = box.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    edges.Append(edge);
+  ASSERT_EQ(edges.Size(), 12);
+  EXPECT_EQ(WireSizes(edges, 3), std::vector<int>(12, 1));
 }

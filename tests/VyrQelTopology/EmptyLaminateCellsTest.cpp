@@ -9,12 +9,20 @@
 #include "VyrListPtrVyrCell.h"
 #include "VyrPvqTopMathEvalToolKit.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelTopConstructData.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopWireData.h"
 #include "VyrQelTraceServices.h"
-#include "VyrTrace.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -357,4 +365,105 @@ TEST(EmptyLaminateCells, OfTwoBoundedDomainsTheOneWithAsManyEdgesAsTheCellHasObj
   ASSERT_EQ(contours.Size(), 1);
   EXPECT_EQ(static_cast<VyrQelTopDomainContour*>(contours.GetAt(0))->GetNumberOfComponents(), 4);
   ExpectTopologySound(*plate.domains.manager());
+}
+
+// A cell bounded by the four sides of an outside square of 20, laid over the plate as projected
+// curves and made explicit: the cell's CAD edges stand for no topological edge, so the projected
+// curve along each is taken and replaced by the edges made explicit along it. Inside the first face
+// each side is one such edge and bounds the square's domain; across the first two faces the sides
+// along x are cut at x = 30, the pieces between the side's ends are taken, and the two domains inside
+// are merged first. Either way the square alone is switched off.
+TEST(EmptyLaminateCells, ACellOfProjectedCurvesSwitchesOffTheDomainTheirExplicitEdgesBound)
+{
+  const struct
+  {
+    const char* what;
+    double x0;
+    int inside;  // active domains inside the square once its curves are explicit
+  } cases[] = {{"inside the first face", 5.0, 1}, {"across the first two faces", 20.0, 2}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ThreeFacePlate plate;
+    ASSERT_TRUE(plate.domains.built);
+    const double x0 = c.x0;
+    const double x1 = c.x0 + 20.0;
+    const VyrBody_var square = VyrBodyBuilder::Polyline(
+        {{x0, 5.0, 0.0}, {x1, 5.0, 0.0}, {x1, 25.0, 0.0}, {x0, 25.0, 0.0}, {x0, 5.0, 0.0}});
+    ASSERT_EQ(square->GetNumberOfCells(1), 4);
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(square.operator->(), path), S_OK);
+    std::vector<VyrEdge*> boundary;
+    for (int i = 1; i <= 4; ++i)
+    {
+      auto* cad = static_cast<VyrEdge*>(square->GetCell(1, i));
+      boundary.push_back(cad);
+      VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create;
+      create.Attach(new VyrQelTopOperCreateExtEdgesFromVyrEdge());
+      create->SetTopology(&plate.domains.topology);
+      create->SetOperands(cad, path, nullptr, 1e20, i, 0, 0, 1, VyrQelTopConstructData(),
+                          VyrQelTopWireData());
+      ASSERT_EQ(create->Execute(), S_OK);
+    }
+    path->Release();
+    VyrQelTopExternalCurveExplicitation explicitation(plate.domains.manager(), 0);
+    ASSERT_EQ(explicitation.ExplicitExternalEdges(nullptr), S_OK);
+    // The domains inside the square: those whose edges all lie on its sides.
+    std::vector<VyrQelTopDomain*> inside;
+    std::vector<VyrQelTopDomain*> outside;
+    for (VyrQelTopDomain* domain : plate.domains.ActiveDomains())
+    {
+      VyrQelListOfTopologicalObject edges;
+      domain->GetEdges(edges, 1, 0);
+      bool onSquare = edges.Size() > 0;
+      for (VyrQelTopologicalObject* object : edges)
+      {
+        VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+        static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(ends[0], ends[1]);
+        for (VyrQelTopVertex* vertex : ends)
+        {
+          double p[3] = {0.0, 0.0, 0.0};
+          if (vertex)
+            vertex->GetCurrentCoor(p);
+          const bool onSide = vertex && p[0] > x0 - 1e-6 && p[0] < x1 + 1e-6 && p[1] > 5.0 - 1e-6 &&
+                              p[1] < 25.0 + 1e-6 &&
+                              (std::abs(p[0] - x0) < 1e-6 || std::abs(p[0] - x1) < 1e-6 ||
+                               std::abs(p[1] - 5.0) < 1e-6 || std::abs(p[1] - 25.0) < 1e-6);
+          onSquare = onSquare && onSide;
+        }
+      }
+      (onSquare ? inside : outside).push_back(domain);
+    }
+    ASSERT_EQ(inside.size(), static_cast<std::size_t>(c.inside));
+    ASSERT_EQ(outside.size(), 3u);
+
+    TestCompositeData data;
+    TestCell cell(boundary, true);
+    data.cells = {&cell};
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    EXPECT_EQ(plate.Treat(data), S_OK);
+    const std::string printed = print->GetCapture();
+    print->ClearCapture();
+    print->WriteToStandardOutput();
+    print->SetActive(wasActive);
+    EXPECT_EQ(cell.fetched, 1);
+    // Each side came from the search of a projected curve near its middle.
+    int closest = 0;
+    for (std::size_t at = printed.find("closest=1"); at != std::string::npos;
+         at = printed.find("closest=1", at + 1))
+      ++closest;
+    EXPECT_GE(closest, 4) << printed;
+    EXPECT_EQ(printed.find("closest=0"), std::string::npos) << printed;
+
+    // The square is off; the rest of the plate stays on.
+    EXPECT_EQ(plate.domains.ActiveDomains().size(), 3u);
+    for (VyrQelTopDomain* domain : outside)
+      EXPECT_TRUE(domain->IsActive());
+    for (VyrQelTopDomain* domain : inside)
+      EXPECT_FALSE(domain->IsActive());
+    ExpectTopologySound(*plate.domains.manager());
+  }
 }

@@ -15,8 +15,10 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopFillet.h"
 #include "VyrQelTopFilletGrouping.h"
 #include "VyrQelTopFilletPartitioning.h"
+#include "VyrQelTopGrouping.h"
 #include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTopOperatorManager.h"
@@ -648,4 +650,44 @@ TEST(FilletPartitioning, CrossWiresCloserThanThreeTopologySizesAreThinnedOut)
     EXPECT_EQ(marked, c.marked);
     part.topology->SetRulesSet(nullptr);
   }
+}
+
+// The l-bracket's bend is one fillet between two end sides: the grouping keeps the edges of its two
+// main sides, the lines where it meets the legs, unless only fillets in a rule's range are asked
+// for and the bend is in none.
+TEST(FilletGrouping, TheLocksKeepTheMainSidesOfAFilletBetweenTwoEndSides)
+{
+  for (const unsigned char onlyInRules : {0, 1})
+  {
+    SCOPED_TRACE(static_cast<int>(onlyInRules));
+    BuiltPart part("l-bracket.step", 2.0);
+    ASSERT_EQ(part.built, S_OK);
+    const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+    ASSERT_EQ(fillets.size(), 1u);
+    VyrQelTopFillet* bend = fillets.front();
+    ASSERT_TRUE(bend->GetStartSide() && bend->GetEndSide());
+    ASSERT_FALSE(bend->GetStartVertex() || bend->GetEndVertex());
+    ASSERT_FALSE(bend->IsInRulesRange());
+    VyrQelTopWire* sides[2] = {nullptr, nullptr};
+    int orientations[2] = {0, 0};
+    ASSERT_EQ(bend->GetMainSides(sides, orientations), S_OK);
+    VyrQelListOfTopologicalObject sideEdges;
+    for (VyrQelTopWire* side : sides)
+    {
+      ASSERT_NE(side, nullptr);
+      side->GetCurrentEdges(2, &sideEdges);
+      delete side;
+    }
+    ASSERT_GE(sideEdges.Size(), 2);
+    for (VyrQelTopologicalObject* edge : sideEdges)
+      ASSERT_FALSE(edge->HasStatus(0x40));
+
+    VyrQelTopGrouping grouping(part.Algorithms());
+    ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+    ASSERT_EQ(grouping.LockFilletsSides(onlyInRules, 0), S_OK);
+    for (VyrQelTopologicalObject* edge : sideEdges)
+      EXPECT_EQ(edge->HasStatus(0x40) != 0, onlyInRules == 0) << edge->GetTag();
+  }
+  VyrQelTopGrouping alone(nullptr);
+  EXPECT_EQ(alone.LockFilletsSides(0, 0), E_FAIL);
 }

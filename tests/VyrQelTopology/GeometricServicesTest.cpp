@@ -1,10 +1,20 @@
 // The geometric services of the manager algorithms: one polyline per chain of free edges, the
 // coincidence of a polyline with others, points attached to an edge's partition and vertices near
 // a vertex.
+#include "BuiltTopology.h"
 #include "LoadedTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSubGeometry.h"
+#include "VyrQelStudioPartitionManager.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
+#include "VyrRawCollint.h"
+#include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -195,4 +205,56 @@ TEST(GeometricServices, VerticesNearAVertexAreStrictlyCloserThanTheDistance)
   EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Create1DSubGeometries(edge, 0, point), S_OK);
   EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Create1DSubGeometries(nullptr, 1, point), E_FAIL);
   ExpectTopologySound(*manager);
+}
+
+// Points laid on an edge's studio partition make one sub-geometry of shape 0 on it, its points
+// numbered in order and at the coordinates given; an edge without partition gets nothing.
+TEST(GeometricServices, PointsOnAnEdgeBecomeOneSubGeometryOfItsPartition)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(40.0, 20.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopEdge* edge = plate.Manager().GetFirstEdge();
+  ASSERT_NE(edge, nullptr);
+  const double points[9] = {10.0, 0.0, 0.0, 20.0, 0.0, 0.0, 30.0, 0.0, 0.0};
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Create1DSubGeometries(edge, 3, points), E_FAIL);  // no studio
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Create1DSubGeometries(nullptr, 3, points), E_FAIL);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Create1DSubGeometries(edge, 3, nullptr), E_FAIL);
+
+  VyrTestStudio studio;
+  VyrHandle<VyrQelStudioPartitionManager> partitions;
+  partitions.Attach(new VyrQelStudioPartitionManager());
+  ASSERT_EQ(partitions->SetStudio(studio.studio), S_OK);
+  ASSERT_EQ(plate.Manager().SetPartitionManager(partitions), S_OK);
+  VyrQelExtIStPartition1D* line = studio.AddLinePartition(edge->GetTag());
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(plate.Manager().GetPartitionFromTag(edge->GetTag()), line);
+
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Create1DSubGeometries(edge, 0, points), S_OK);
+  VyrQelList<VyrQelStSubGeometry> made;
+  EXPECT_EQ(line->GetSubGeometries(made), S_FALSE);  // none yet
+  ASSERT_EQ(VyrQelTopManagerAlgorithmsServices::Create1DSubGeometries(edge, 3, points), S_OK);
+  ASSERT_EQ(line->GetSubGeometries(made), S_OK);
+  ASSERT_EQ(made.Size(), 1);
+  VyrQelStSubGeometry* geometry = made[0];
+  EXPECT_EQ(geometry->GetShapeType(), 0);
+  EXPECT_EQ(geometry->GetPartition(), line);
+  VyrRawCollint indices;
+  VyrQelList<VyrQelPointOnSupport> onSupport;
+  VyrQelStListOfPartitions held(1);
+  ASSERT_EQ(geometry->GetGeometries(indices, onSupport, held), S_OK);
+  ASSERT_EQ(indices.Size(), 3);
+  ASSERT_EQ(onSupport.Size(), 3);
+  for (int i = 0; i < 3; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(indices[i + 1], i);
+    double xyz[3] = {-1.0, -1.0, -1.0};
+    onSupport[i]->GetCoordinates(xyz);
+    EXPECT_EQ(xyz[0], points[3 * i]);
+    EXPECT_EQ(xyz[1], points[3 * i + 1]);
+    EXPECT_EQ(xyz[2], points[3 * i + 2]);
+  }
+  EXPECT_EQ(held.GetNumberOf(), 1);
+  EXPECT_EQ(held.GetNumberOfMentions(line), 1);
+  plate.Manager().SetPartitionManager(nullptr);
 }

@@ -8,6 +8,7 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopMath.h"
+#include "VyrQelTopModifier.h"
 #include "VyrMathBox.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestBodies.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace
@@ -361,4 +363,57 @@ TEST(GroupingLocks, TheDistanceToTakeANormalAcrossAnEdgeFollowsTheRadiusOnEither
       EXPECT_EQ(VyrQelTopMath::GetEdgeDistToComputeNormal(edge, 20.0, 0.0, distance), E_FAIL);
       break;
     }
+}
+
+// A sheet bent with radius 5 and cut across into three bands: the line where the first leg meets
+// the bend is three edges, each kept for the break of curvature across it (mesh size 5). With the
+// two outer pieces switched off, the middle one meets no other kept edge at either end and, being
+// short, is let go; with all three on, each piece meets the next one and stays kept.
+TEST(GroupingLocks, AShortEdgeKeptForCurvatureAloneIsLetGoWhenNoKeptEdgeMeetsItsEnds)
+{
+  for (const bool outerOff : {true, false})
+  {
+    SCOPED_TRACE(outerOff);
+    VyrTestDomainsOf sheet(VyrBodyBuilder::BentSheetCutAcross(40.0, 30.0, 30.0, 5.0, 3), 5.0);
+    ASSERT_TRUE(sheet.built);
+    sheet.manager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    sheet.manager()->GetMeshSpecs()->SetCurvatureRatio(0.5);
+    // The pieces of the line x = 40, z = 0, by y.
+    std::vector<std::pair<double, VyrQelTopEdge*>> pieces;
+    for (VyrQelTopEdge* edge = sheet.manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+      edge->GetCurrentVertices(ends[0], ends[1]);
+      if (!edge->IsActive() || !ends[0] || !ends[1])
+        continue;
+      double a[3];
+      double b[3];
+      ends[0]->GetCurrentCoor(a);
+      ends[1]->GetCurrentCoor(b);
+      if (std::abs(a[0] - 40.0) < 1e-6 && std::abs(b[0] - 40.0) < 1e-6 && std::abs(a[2]) < 1e-6 &&
+          std::abs(b[2]) < 1e-6)
+        pieces.emplace_back(a[1] + b[1], edge);
+    }
+    ASSERT_EQ(pieces.size(), 3u);
+    std::sort(pieces.begin(), pieces.end());
+    VyrQelTopEdge* middle = pieces[1].second;
+    if (outerOff)
+      for (std::size_t i : {0u, 2u})
+      {
+        VyrQelTopDomain* merged = nullptr;
+        ASSERT_EQ(sheet.algorithms.GetModifier()->InactivateEdge(pieces[i].second, merged, 0, 1, nullptr),
+                  S_OK);
+      }
+
+    VyrQelTopGrouping grouping(&sheet.algorithms);
+    ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+    int reason = 0;
+    ASSERT_EQ(grouping.ApplyLockTest(middle, reason), 1);
+    ASSERT_EQ(reason, VyrQelLockCurvatureDiscontinuity);
+    ASSERT_TRUE(middle->HasStatus(0x40));
+    EXPECT_EQ(grouping.UnlockCurvatureRatioForSmallEdges(0.5 * middle->GetLengthOnTess()), 0);  // too long
+    EXPECT_TRUE(middle->HasStatus(0x40));
+    EXPECT_EQ(grouping.UnlockCurvatureRatioForSmallEdges(2.0 * middle->GetLengthOnTess()) > 0, outerOff);
+    EXPECT_EQ(middle->HasStatus(0x40) == 0, outerOff);
+  }
 }

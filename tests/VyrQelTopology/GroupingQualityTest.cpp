@@ -6,24 +6,30 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfTopologicalObject.h"
 #include "VyrQelMath.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopGroupingContour.h"
-#include "VyrQelTopKeyReservation.h"
-#include "VyrQelTopVertex.h"
 #include "VyrQelTopGroupingServices.h"
+#include "VyrQelTopKeyReservation.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopVertex.h"
 #include "VyrTestDevLog.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -503,4 +509,63 @@ TEST(GroupingQuality, AnActiveVertexInsideAWireLogsItsRefusalInPlainWords)
     inside->SetNotActive();
   }
   EXPECT_EQ(uses, 2);
+}
+
+// A ring between circles of radii 10 and 0.5, each made one closed edge: at a mesh size of 5 the outer
+// circle (62.8 long) gets a sample every mesh size or so, 13, and the inner one, shorter than a
+// mesh size, still gets the four samples of a closed edge use. Both lie on their circles.
+TEST(GroupingQuality, AClosedEdgeUseGetsAtLeastFourSamples)
+{
+  constexpr double meshSize = 5.0;
+  VyrTestDomainsOf ring(VyrBodyBuilder::Annulus(10.0, 0.5), meshSize);
+  ASSERT_TRUE(ring.built);
+  ASSERT_EQ(ring.ActiveDomains().size(), 1u);
+  VyrQelListOfTopologicalObject contours;
+  ring.ActiveDomains().front()->GetActiveContours(contours);
+  ASSERT_EQ(contours.Size(), 2);
+  // Each circle is read as two halves: one of their two vertices goes, the other closes the circle.
+  for (VyrQelTopologicalObject* object : contours)
+  {
+    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
+    ASSERT_EQ(contour->GetNumberOfComponents(), 2);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    contour->GetComponentAt(0)->GetCurrentVertices(start, end);
+    ASSERT_TRUE(start && end && start != end);
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(ring.algorithms.GetModifier()->InactivateVertex(start, wire, 1, nullptr), S_OK);
+  }
+  contours.RemoveAll();
+  ring.ActiveDomains().front()->GetActiveContours(contours);
+  ASSERT_EQ(contours.Size(), 2);
+  std::vector<std::pair<double, int>> sampled;  // radius, samples
+  for (VyrQelTopologicalObject* object : contours)
+  {
+    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
+    ASSERT_EQ(contour->GetNumberOfComponents(), 1);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    contour->GetComponentAt(0)->GetCurrentVertices(start, end);
+    ASSERT_EQ(start, end);
+    int capacity = 0;
+    int nbPoints = 0;
+    double* points = nullptr;
+    double* normals = nullptr;
+    VyrQelMapOfTopologicalObject angles(1);
+    ASSERT_EQ(VyrQelTopGrouping::ComputeSamplingOnDomainContour(contour, meshSize, capacity, nbPoints, points,
+                                                                normals, angles, -1.0, 0),
+              S_OK);
+    ASSERT_GT(nbPoints, 0);
+    const double radius = std::hypot(points[0], points[1]);
+    for (int i = 0; i < nbPoints; ++i)
+      EXPECT_NEAR(std::hypot(points[3 * i], points[3 * i + 1]), radius, 1e-2 * radius);
+    std::free(points);
+    std::free(normals);
+    sampled.emplace_back(radius, nbPoints);
+  }
+  std::sort(sampled.begin(), sampled.end());
+  EXPECT_NEAR(sampled[0].first, 0.5, 0.01);
+  EXPECT_EQ(sampled[0].second, 4);
+  EXPECT_NEAR(sampled[1].first, 10.0, 0.1);
+  EXPECT_EQ(sampled[1].second, 13);
 }

@@ -11,6 +11,7 @@
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopGroupingServices.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTestBodies.h"
 #include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
@@ -155,6 +156,49 @@ TEST(GroupingSimulation, CommonEdgesOfTwoSquaresAndTheQualityOfTheirUnion)
 
   VyrQelTopDomain* none[2] = {domains[0], nullptr};
   EXPECT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(none, 0.5, &corners, &quality, &edges), E_FAIL);
+}
+
+// The L-bracket's flat leg and its bend (radius 5) meet along a tangent edge whose curvature ratio
+// is 5 / 500 at a mesh size of 5: a union that asks for a ratio of 0.5 has no edge to inactivate and
+// fails with nothing written; a ratio under 0.01 keeps that edge.
+TEST(GroupingSimulation, ACommonEdgeBelowTheCurvatureRatioIsNotInactivable)
+{
+  VyrTestDomainsOf bracket(VyrTestBodies::LBracket(), 5.0);
+  ASSERT_TRUE(bracket.built);
+  bracket.manager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+  ASSERT_FALSE(bracket.InnerEdges().empty());
+  VyrQelTopEdge* tangent = bracket.InnerEdges().front();
+  VyrQelListOfTopologicalObject sides;
+  tangent->GetConnected(VyrQelTopologicalDimension::Domain, sides, 0x1, 0);
+  ASSERT_EQ(sides.Size(), 2);
+  VyrQelTopDomain* pair[2] = {static_cast<VyrQelTopDomain*>(sides.GetFastAt(0)),
+                              static_cast<VyrQelTopDomain*>(sides.GetFastAt(1))};
+  const struct
+  {
+    double minRatio;
+    HRESULT result;
+  } cases[] = {{0.5, E_FAIL}, {0.001, S_OK}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.minRatio);
+    int corners = -7;
+    double quality = -7.0;
+    VyrQelListOfTopologicalObject edges;
+    EXPECT_EQ(
+        VyrQelTopGroupingServices::GetInactivableCommonEdges(pair, c.minRatio, &corners, &quality, &edges),
+        c.result);
+    if (FAILED(c.result))
+    {
+      EXPECT_EQ(corners, -1);
+      EXPECT_EQ(quality, -1.0);
+      EXPECT_EQ(edges.Size(), 0);
+      continue;
+    }
+    ASSERT_EQ(edges.Size(), 1);
+    EXPECT_EQ(edges.GetFastAt(0), tangent);
+    EXPECT_GT(corners, 0);
+    EXPECT_GT(quality, 0.0);
+  }
 }
 
 TEST(GroupingSimulation, CommonEdgesOfDomainsThatShareNoneFailWithTheirLog)

@@ -12,6 +12,9 @@
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopOperIdentify2DHoles.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTestNoParameters.h"
 #include "VyrTopologyValidator.h"
 #include "WasherRule.h"
 
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 TEST(GroupingTreatments, AnInsertWhoseBoundaryMeetsNothingElseIsRemovedAsAnInternalContour)
@@ -305,4 +309,65 @@ TEST(GroupingTreatments, ASlantedEdgeIsJudgedOnTheWireThatHoldsIt)
   // Each cut is measured at its own ends, whichever of the two wires comes first.
   EXPECT_EQ(grouping.SlantedEdges(slanted), 1);
   EXPECT_EQ(grouping.SlantedEdges(square), -1);
+}
+
+// A 40 by 20 plate whose lower side is cut at (20, 0): with an angle between curves of 30 degrees
+// the cut vertex between two collinear edges goes in the first pass and the second finds nothing
+// more; the corners stay. A locked domain keeps the vertex, and so does an angle between curves of
+// 0, under which no two edges continue each other.
+TEST(GroupingTreatments, VerticesBetweenCollinearEdgesGoUnlessTheirDomainsAreLocked)
+{
+  const struct
+  {
+    const char* what;
+    double curveAngle;  // degrees
+    bool locked;
+    int inactivated;
+    int passes;
+  } cases[] = {
+      {"free domain", 30.0, false, 1, 2},
+      {"locked domain", 30.0, true, 0, 1},
+      {"no angle between curves", 0.0, false, 0, 1},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    VyrTestMeshPart part("plate");  // the parameters are read for a part
+    VyrTestBuiltTopology plate(
+        VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}}), 5.0,
+        part.part);
+    ASSERT_EQ(plate.built, S_OK);
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrHandle<VyrTestCurveAngle> angle;
+    angle.Attach(new VyrTestCurveAngle(c.curveAngle * std::numbers::pi / 180.0));
+    plate.base.topology.parameters = angle.Get();
+    plate.Manager().GetMeshSpecs()->LoadParameters();
+    plate.base.topology.parameters = nullptr;
+    VyrQelTopVertex* cut = VertexAt(plate.Manager(), 20.0, 0.0);
+    ASSERT_NE(cut, nullptr);
+    ASSERT_TRUE(cut->IsActive());
+    ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+    if (c.locked)
+      for (VyrQelTopDomain* domain = plate.Manager().GetFirstDomain(); domain; domain = domain->GetNext())
+        if (domain->IsActive())
+          domain->SetFlag(0x40);
+
+    VyrQelTopGrouping grouping(&plate.algorithms);
+    ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+    int passes = -1;
+    EXPECT_EQ(grouping.InactivateNativeVertices(20, passes), c.inactivated);
+    EXPECT_EQ(passes, c.passes);
+    EXPECT_EQ(cut->IsActive() != 0, c.inactivated == 0);
+    for (const auto& corner : {std::array<double, 2>{0, 0}, {40, 0}, {40, 20}, {0, 20}})
+    {
+      VyrQelTopVertex* vertex = VertexAt(plate.Manager(), corner[0], corner[1]);
+      ASSERT_NE(vertex, nullptr);
+      EXPECT_TRUE(vertex->IsActive());
+    }
+    ExpectTopologySound(plate.Manager());
+  }
+  VyrQelTopGrouping alone(nullptr);
+  int passes = -1;
+  EXPECT_EQ(alone.InactivateNativeVertices(20, passes), -1);
+  EXPECT_EQ(passes, 1);
 }

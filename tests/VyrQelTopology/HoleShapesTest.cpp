@@ -1,26 +1,28 @@
 // The hole identification of a loaded topology: every hole face's contour gets its shape analysis,
 // sides partitioned into straight and curved ones, and its shape classified with its measures; the
 // washer services judge the holes a ring of faces surrounds.
+#include "BuiltTopology.h"
 #include "LoadedTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrIQelTopology.h"
 #include "VyrObject.h"
-#include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfObject.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTop2DHoleProperties.h"
+#include "VyrQelTopContour.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
 #include "VyrQelTopOperCreateHoleContours.h"
 #include "VyrQelTopOperIdentify2DHoles.h"
 #include "VyrQelTopOperStream.h"
-#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopOperatorManager.h"
-#include "VyrQelTessCurve.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
-#include "VyrTrace.h"
 #include "VyrRawColldouble.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 #include "VyrTyped.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -1105,4 +1108,103 @@ TEST(HoleShapes, AStraightSideBreaksWhereItsCadCurvesTurnNotWhereTheirTessellati
     twoEdged += static_cast<const VyrQelTopWire*>(side)->GetNbEdge() == 2;
   }
   EXPECT_EQ(twoEdged, 1);
+}
+
+// The four double edges around a 20 by 20 insert of a 100 by 50 plate bound two contours, the
+// plate's inner one and the insert's outer one: a washer follows the one of the longer offset,
+// which is longer than the edges themselves. The plate's free border, with no double edge, and one
+// insert side alone that is no loop give none.
+TEST(HoleWashers, AWasherFollowsTheContourOfDoubleEdgesWithTheLongerOffset)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithInsert(
+                                 100.0, 50.0, {{40.0, 15.0}, {60.0, 15.0}, {60.0, 35.0}, {40.0, 35.0}}),
+                             10.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = *plate.base.manager;
+  VyrQelListOfTopologicalObject insert;
+  VyrQelListOfTopologicalObject border;
+  double insertLength = 0.0;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    if (!edge->IsActive())
+      continue;
+    if (edge->IsDouble())
+    {
+      insert.Append(edge);
+      insertLength += edge->GetLengthOnTess();
+    }
+    else
+      border.Append(edge);
+  }
+  ASSERT_EQ(insert.Size(), 4);
+  ASSERT_EQ(border.Size(), 4);
+  ASSERT_NEAR(insertLength, 80.0, 1e-6);
+
+  // The two active contours through the first insert edge, with their offset lengths.
+  auto* first = static_cast<VyrQelTopEdge*>(insert.GetFastAt(0));
+  std::vector<std::pair<VyrQelTopContour*, double>> contours;
+  for (VyrQelTopEdgeUse* use = first->GetFirstUse(); use; use = use->GetNextRadial())
+    if (VyrQelTopContour* contour = use->GetContour(); contour && contour->IsActive())
+    {
+      VyrQelTessCurve* polyline = contour->GetTessSupport();
+      ASSERT_NE(polyline, nullptr);
+      const int points = polyline->GetNumberOfPoints();
+      polyline->Release();
+      contours.emplace_back(contour, contour->GetOffsetLength(-1.0, points));
+    }
+  ASSERT_EQ(contours.size(), 2u);
+  ASSERT_NE(contours[0].second, contours[1].second);
+  const auto& longer = contours[0].second > contours[1].second ? contours[0] : contours[1];
+  ASSERT_GE(longer.second, insertLength);
+
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::IsAValidContourForWasher(insert), longer.first);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::IsAValidContourForWasher(border), nullptr);
+  VyrQelListOfTopologicalObject side;
+  side.Append(first);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::IsAValidContourForWasher(side), nullptr);
+  // Three of the four sides are not a whole contour.
+  VyrQelListOfTopologicalObject three;
+  for (int i = 0; i < 3; ++i)
+    three.Append(insert.GetFastAt(i));
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::IsAValidContourForWasher(three), nullptr);
+}
+
+// The face contours of a plate with an insert: the insert's own contour, of double edges, is no
+// outside contour and is left without analysis; the plate's outer contour, of free edges used once,
+// is analysed.
+TEST(HoleWashers, OnlyAContourOfFreeEdgesIsAnalysedAsAnOutsideContour)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithInsert(
+                                 100.0, 50.0, {{40.0, 15.0}, {60.0, 15.0}, {60.0, 35.0}, {40.0, 35.0}}),
+                             10.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = *plate.base.manager;
+  VyrQelTopFaceContour* insideOfInsert = nullptr;
+  VyrQelTopFaceContour* outerOfPlate = nullptr;
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+    for (VyrQelTopFaceContour* contour = face->GetFirstContour(); contour;
+         contour = static_cast<VyrQelTopFaceContour*>(contour->GetNext()))
+    {
+      const VyrQelTopEdge* edge = contour->GetEdgeAt(0);
+      ASSERT_NE(edge, nullptr);
+      if (edge->IsDouble() && edge->GetLengthOnTess() < 25.0)
+      {
+        // The insert face has one contour; the plate's inner contour shares its edges.
+        if (!face->GetFirstContour()->GetNext())
+          insideOfInsert = contour;
+      }
+      else if (edge->IsFree())
+        outerOfPlate = contour;
+    }
+  ASSERT_NE(insideOfInsert, nullptr);
+  ASSERT_NE(outerOfPlate, nullptr);
+  ASSERT_EQ(insideOfInsert->Get2DHoleProperties(), nullptr);
+  ASSERT_EQ(outerOfPlate->Get2DHoleProperties(), nullptr);
+  ASSERT_EQ(outerOfPlate->GetEdgeAt(0)->GetNumberOfEdgeUse(), 1);
+
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetExternalContourProperty(insideOfInsert), nullptr);
+  EXPECT_EQ(insideOfInsert->Get2DHoleProperties(), nullptr);
+  Properties* outer = VyrQelTopManagerAlgorithmsServices::GetExternalContourProperty(outerOfPlate);
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(outer, outerOfPlate->Get2DHoleProperties());
 }

@@ -4,10 +4,11 @@
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelSupportDefinition.h"
-#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
@@ -140,5 +141,49 @@ TEST(IsolatedVertices, ACornerInsideAMergedWireComesBackWhenFarFromTheWireEnds)
   EXPECT_EQ(manager.GetNumberOfVertex(), vertices);
   EXPECT_TRUE(corner->IsActive());
   EXPECT_TRUE(corner->IsConstraint());
+  ExpectTopologySound(manager);
+}
+
+// A topology of a wire alone, from (0, 0) to (40, 0): a new point must lie on one of its edges. The
+// point (20, 0) of another body is made an explicit external vertex; the point (20, 5) is refused
+// with nothing made.
+TEST(IsolatedVertices, OnAWireTopologyANewPointMustLieOnTheWire)
+{
+  VyrTestBuiltTopology wire(VyrBodyBuilder::Polyline({{0, 0, 0}, {40, 0, 0}}), 5.0);
+  ASSERT_EQ(wire.built, S_OK);
+  wire.base.topology.SetAlgorithms(&wire.algorithms);
+  VyrQelTopManager& manager = wire.Manager();
+  ASSERT_EQ(manager.GetNumberOfFace(), 0);
+  VyrBody_var points = VyrBodyBuilder::Polyline({{20, 0, 0}, {20, 5, 0}});
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(points.operator->(), path), S_OK);
+  const struct
+  {
+    double y;
+    HRESULT result;
+  } cases[] = {{5.0, E_FAIL}, {0.0, S_OK}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.y);
+    VyrVertex* cad = CadVertexAt(points.operator->(), 20.0, c.y);
+    ASSERT_NE(cad, nullptr);
+    const int vertices = manager.GetNumberOfVertex();
+    VyrQelTopVertex* made = reinterpret_cast<VyrQelTopVertex*>(1);
+    EXPECT_EQ(wire.algorithms.CreateIsolatedVertex(1, cad->GetTag(), 0, 0, 0.01, path, cad, made), c.result);
+    if (FAILED(c.result))
+    {
+      EXPECT_EQ(made, nullptr);
+      EXPECT_EQ(manager.GetNumberOfVertex(), vertices);
+      continue;
+    }
+    ASSERT_NE(made, nullptr);
+    EXPECT_GT(manager.GetNumberOfVertex(), vertices);
+    EXPECT_TRUE(made->IsExplicit());
+    double at[3] = {0.0, 0.0, 0.0};
+    made->GetCoor(at);
+    EXPECT_NEAR(at[0], 20.0, 1e-6);
+    EXPECT_NEAR(at[1], 0.0, 1e-6);
+  }
+  path->Release();
   ExpectTopologySound(manager);
 }

@@ -3,12 +3,21 @@
 // wire becomes one edge. It also names the topological objects that stand on a list of CAD cells.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrEdge.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTopConstructData.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeExternal.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopSkin.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWireData.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
@@ -143,4 +152,68 @@ TEST(ManagerAlgorithmsWires, ASkinPrintsItsFacesItsAreaAndItsBoundaryWires)
   EXPECT_EQ(dump.find("Dump wire number:1"), std::string::npos);
   const std::string last = " ******* End   Skin dump ***********\n";
   EXPECT_EQ(dump.compare(dump.size() - last.size(), last.size(), last), 0);
+}
+
+// A CAD segment from (10, 10) to (50, 10) of another body, laid over a 60 by 30 plate and made
+// explicit, then let go by the domain of the plate's face made again: as a wire, the segment
+// stands for the edge made explicit along it, which comes back active and held with its ends.
+// Named by its CAD cells, it is that edge and its ends.
+TEST(ManagerAlgorithmsWires, AnOutsideCurveBringsBackTheEdgeMadeExplicitAlongIt)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{10.0, 10.0, 0.0}, {50.0, 10.0, 0.0}});
+  VyrCell* segment = outside->GetCell(1, 1);
+  ASSERT_NE(segment, nullptr);
+  VyrQelPath* segmentPath = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), segmentPath), S_OK);
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create;
+  create.Attach(new VyrQelTopOperCreateExtEdgesFromVyrEdge());
+  create->SetTopology(&plate.topology);
+  create->SetOperands(static_cast<VyrEdge*>(segment), segmentPath, nullptr, 1e20, 7, 0, 0, 1,
+                      VyrQelTopConstructData(), VyrQelTopWireData());
+  ASSERT_EQ(create->Execute(), S_OK);
+  ASSERT_EQ(create->GetCreatedEdges().Size(), 1);
+  VyrQelTopExternalCurveExplicitation explicitation(&manager, 0);
+  ASSERT_EQ(explicitation.ExplicitExternalEdges(nullptr), S_OK);
+  auto* external = static_cast<VyrQelTopEdgeExternal*>(create->GetCreatedEdges().GetAt(0));
+  VyrQelListOfTopologicalObject pieces;
+  external->GetExplicitEdges(pieces);
+  ASSERT_EQ(pieces.Size(), 1);
+  auto* piece = static_cast<VyrQelTopEdge*>(pieces.GetAt(0));
+
+  VyrBody* body = plate.base.body.operator->();
+  VyrCell* face = body->GetCell(2, 1);
+  VyrQelPath* support = manager.GetSupportDefinition()->GetSupport();
+  ASSERT_EQ(plate.algorithms.ComputeDomains(1, &face, &support, 0), S_OK);
+  ASSERT_FALSE(piece->IsActive());
+  ASSERT_FALSE(piece->IsConstraint());
+
+  EXPECT_EQ(plate.algorithms.ComputeWires(1, &segment, &segmentPath, 0), S_OK);
+  EXPECT_TRUE(piece->IsActive());
+  EXPECT_TRUE(piece->IsConstraint());
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  piece->GetCurrentVertices(start, end);
+  ASSERT_TRUE(start && end);
+  EXPECT_TRUE(start->IsActive());
+  EXPECT_TRUE(end->IsActive());
+  EXPECT_TRUE(start->IsConstraint());
+  EXPECT_TRUE(end->IsConstraint());
+
+  // Named by its CAD cells, the segment is the edge made explicit along it, and its end the vertex
+  // that now stands there.
+  VyrQelListOfTopologicalObject objects;
+  ASSERT_EQ(plate.algorithms.GetArrayOfTopologicalObjects(1, &segment, &segmentPath, objects), S_OK);
+  ASSERT_EQ(objects.Size(), 1);
+  EXPECT_EQ(objects.GetAt(0), piece);
+  VyrCell* corner = outside->GetCell(0, 1);
+  ASSERT_NE(corner, nullptr);
+  ASSERT_EQ(plate.algorithms.GetArrayOfTopologicalObjects(1, &corner, &segmentPath, objects), S_OK);
+  ASSERT_EQ(objects.Size(), 1);
+  EXPECT_TRUE(objects.GetAt(0) == start || objects.GetAt(0) == end);
+  segmentPath->Release();
+  ExpectTopologySound(manager);
 }

@@ -234,6 +234,35 @@ TEST(OrderEdges, WalksAFaceLoopAndAnOpenChainAndRefusesWhatDoesNotChain)
   ASSERT_TRUE(start && end);
   delete[] orientations;
 
+  // The same chain from its end edge face[1] (the face's third side): the walk starts at the end
+  // that no other edge of the chain touches and takes all three edges.
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  face[1]->GetCurrentVertices(a, b);
+  VyrQelTopVertex* middleStart = nullptr;
+  VyrQelTopVertex* middleEnd = nullptr;
+  face[2]->GetCurrentVertices(middleStart, middleEnd);
+  VyrQelTopVertex* freeEnd = (a == middleStart || a == middleEnd) ? b : a;
+  VyrQelListOfTopologicalObject fromEnd = ListOf({face[0], face[2], face[1]});
+  ASSERT_EQ(VyrQelTopManagerAlgorithmsServices::OrderEdges(face[1], nullptr, fromEnd, orientations, closed,
+                                                           start, end),
+            S_OK);
+  ASSERT_EQ(fromEnd.Size(), 3);
+  EXPECT_EQ(fromEnd.GetAt(0), face[1]);
+  EXPECT_EQ(fromEnd.GetAt(1), face[2]);
+  EXPECT_EQ(fromEnd.GetAt(2), face[0]);
+  EXPECT_EQ(start, freeEnd);
+  EXPECT_EQ(orientations[0], freeEnd == a ? 1 : -1);
+  EXPECT_EQ(closed, 0);
+  delete[] orientations;
+
+  // Two opposite sides of the face: four free ends make no chain.
+  VyrQelListOfTopologicalObject apart = ListOf({face[0], face[1]});
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::OrderEdges(nullptr, nullptr, apart, orientations, closed,
+                                                           start, end),
+            E_FAIL);
+  EXPECT_EQ(orientations, nullptr);
+
   // Three edges at one corner of the box do not make a chain.
   VyrQelListOfTopologicalObject corner = ListOf(box.EdgesAt(box.AnyVertex()));
   ASSERT_EQ(corner.Size(), 3);

@@ -5,12 +5,17 @@
 #include "VyrBodyBuilder.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelExtIStPartition3D.h"
+#include "VyrQelListOfFEEntities.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbInterface.h"
 #include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
+#include "VyrQelMsbServices.h"
 #include "VyrQelMsbSweepVol.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
@@ -18,6 +23,8 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyMemento.h"
 #include "VyrTestHandPart.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 #include "VyrTyped.h"
 
 #include <algorithm>
@@ -61,6 +68,17 @@ TEST(MeshabilityMgr, BeforeAnyComputationEveryAnswerIsNeutral)
   EXPECT_EQ(manager.GetMeshableVolSortedByMeshing(techniques, freeRegions, list, 1, demoted), E_UNEXPECTED);
   manager.GetEdgesBoundIncompatibleInterfaces(list);
   EXPECT_TRUE(list.IsEmpty());
+  VyrQelListOfTopologicalObject corners;
+  corners.Append(edge);
+  VyrQelMsbSweepVol* sweep = nullptr;
+  manager.GetLateralCorners(domain, corners, sweep);
+  EXPECT_TRUE(corners.IsEmpty());  // emptied even with nothing to say
+  VyrQelStListOfObjects faces;
+  VyrQelListOfFEEntities entities;
+  EXPECT_EQ(manager.GetActiveSourceStFacesAndDepndVols(nullptr, faces, list), E_INVALIDARG);
+  EXPECT_EQ(manager.GetActiveSourceStFacesAndDepndVols(box.Region(), faces, list), E_UNEXPECTED);
+  EXPECT_EQ(manager.GetActiveSourceFEFacesAndDepndVols(box.Region(), entities, list), E_UNEXPECTED);
+  EXPECT_EQ(manager.GetFEFaces(list, entities), E_UNEXPECTED);  // no studio
   manager.PrintData();
 }
 
@@ -577,4 +595,170 @@ TEST(MeshabilityMgr, TheQueriesOfAStackOfSweepsUnderABlockNameItsVolumesEndsAndF
   VyrListPtrVyrCell mappedAfter;
   manager.GetMappedVolumes(mappedAfter);
   EXPECT_EQ(mappedAfter.Size(), 0);
+}
+
+namespace
+{
+// A studio in which the chosen regions hold a volume element (one tetrahedron each) and the chosen
+// domains a surface mesh of two triangles, found by the topology manager by their tags.
+struct MeshedStack
+{
+  MeshedStack(VyrQelTopManager& topManager, const std::vector<VyrQelTopRegion*>& regions,
+              const std::vector<VyrQelTopDomain*>& domains)
+      : manager(topManager)
+  {
+    for (VyrQelTopRegion* region : regions)
+    {
+      auto* volume = new VyrQelExtIStPartition3D();
+      volume->SetTag(region->GetTag());
+      volume->Initialize(studio.studio, 0, nullptr, nullptr);
+      volume->Release();  // the studio keeps it
+      VyrQelStNode* a = studio.AddNode(volume, 0, 0, 0);
+      VyrQelStNode* b = studio.AddNode(volume, 1, 0, 0);
+      VyrQelStNode* c = studio.AddNode(volume, 0, 1, 0);
+      VyrQelStNode* d = studio.AddNode(volume, 0, 0, 1);
+      std::vector<VyrQelStObject*> faces = {
+          studio.AddFace(volume, {a, c, b}), studio.AddFace(volume, {a, b, d}),
+          studio.AddFace(volume, {b, c, d}), studio.AddFace(volume, {c, a, d})};
+      VyrQelStObject* element = nullptr;
+      volume->CreateRegion(static_cast<int>(faces.size()), faces.data(), element);
+      EXPECT_NE(element, nullptr);
+      volume->SetMeshState(VyrQelStMeshMeshed);
+      partitions->partitions[region->GetTag()] = volume;
+    }
+    for (VyrQelTopDomain* domain : domains)
+    {
+      VyrQelExtIStPartition2D* face = studio.AddFacePartition(domain->GetTag());
+      VyrQelStNode* a = studio.AddNode(face, 0, 0);
+      VyrQelStNode* b = studio.AddNode(face, 1, 0);
+      VyrQelStNode* c = studio.AddNode(face, 1, 1);
+      VyrQelStNode* d = studio.AddNode(face, 0, 1);
+      studio.AddFace(face, {a, b, c});
+      studio.AddFace(face, {a, c, d});
+      face->SetMeshState(VyrQelStMeshMeshed);
+      partitions->partitions[domain->GetTag()] = face;
+    }
+    manager.SetPartitionManager(partitions);
+    partitions->Release();
+  }
+  ~MeshedStack() { manager.SetPartitionManager(nullptr); }
+
+  VyrQelTopManager& manager;
+  VyrTestStudio studio;
+  VyrTestPartitionsByTag* partitions = new VyrTestPartitionsByTag();
+};
+}  // namespace
+
+// When the volume mesh of a sweep of the stack goes, the surface meshes that stay are the sources of
+// the sweeps it is tied to: the frame, meshed on its own, and the footprint, whose mesh the block on
+// top gives; the regions that go with it are every meshed region tied to it through an end of a
+// sweep. A region that is not meshed keeps the domain it shares and goes nowhere; a block, or a
+// region not meshed, keeps nothing and drags nothing.
+TEST(MeshabilityMgr, TheSurfaceMeshesKeptAndTheRegionsDraggedWhenASweepOfTheStackIsUnmeshed)
+{
+  VyrTestRegionTopology stack{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+      {{{0, 0, 0}, {10, 10, 10}}}, {{{0, 0, 10}, {10, 10, 20}}}, {{{2, 2, 20}, {8, 8, 25}}}})};
+  ASSERT_EQ(stack.built, S_OK);
+  VyrQelTopRegion* bottom = RegionFrom(stack.Manager(), 0.0);
+  VyrQelTopRegion* middle = RegionFrom(stack.Manager(), 10.0);
+  VyrQelTopRegion* top = RegionFrom(stack.Manager(), 20.0);
+  ASSERT_TRUE(bottom && middle && top);
+  VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+  auto* down = static_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(middle));
+  ASSERT_TRUE(down && down->IsSweep());
+  const VyrQelListOfTopologicalObject* sources = down->GetSourceSideFaces();
+  ASSERT_TRUE(sources && sources->Size() == 2);
+  VyrQelTopDomain* footprint = nullptr;
+  VyrQelTopDomain* frame = nullptr;
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*sources))
+    (VyrQelMsbServices::GetOtherRegion(domain, middle) == top ? footprint : frame) = domain;
+  ASSERT_TRUE(footprint && frame);
+  VyrQelTopDomain* between = static_cast<VyrQelTopDomain*>(down->GetTargetSideFaces()->GetAt(0));
+
+  const auto interfaceOn = [&manager](const VyrQelTopDomain* domain) -> VyrQelMsbInterface* {
+    for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(manager.GetEngine()->GetInterfaces()))
+      if (interface->_Domain == domain)
+        return interface;
+    return nullptr;
+  };
+  ASSERT_TRUE(interfaceOn(footprint) && interfaceOn(between));
+
+  // Each case may force the state of the interface on one domain; the computed state comes back after.
+  struct Case
+  {
+    const char* name;
+    std::vector<VyrQelTopRegion*> meshed;
+    VyrQelTopRegion* unmeshed;
+    std::vector<VyrQelTopDomain*> kept;
+    std::vector<VyrQelTopRegion*> dragged;
+    VyrQelTopDomain* forced = nullptr;
+    VyrQelMsbInterfaceState state = VyrQelMsbInterfaceState::Undecided;
+  };
+  using State = VyrQelMsbInterfaceState;
+  const std::vector<Case> cases = {
+      {"the middle sweep", {bottom, middle, top}, middle, {frame, footprint}, {middle, top, bottom}},
+      {"the bottom sweep", {bottom, middle, top}, bottom, {frame, footprint}, {bottom, middle, top}},
+      {"the middle sweep, the block not meshed",
+       {bottom, middle},
+       middle,
+       {frame, footprint},
+       {middle, bottom}},
+      {"the block", {bottom, middle, top}, top, {}, {}},
+      {"a sweep not meshed", {bottom, top}, middle, {}, {}},
+      // Independent of the block, the middle sweep keeps the footprint and drags the block as before;
+      // in conflict with it, the footprint's mesh goes and so does nothing of the block.
+      {"the middle sweep independent of the block",
+       {bottom, middle, top},
+       middle,
+       {frame, footprint},
+       {middle, top, bottom},
+       footprint,
+       State::Independent},
+      {"the middle sweep in conflict with the block",
+       {bottom, middle, top},
+       middle,
+       {frame},
+       {middle, bottom},
+       footprint,
+       State::Conflict},
+      // Independent of the middle sweep, the bottom one keeps the face between them and drags the
+      // middle sweep without its sources; in conflict, it keeps nothing and drags nothing.
+      {"the bottom sweep independent of the middle one",
+       {bottom, middle, top},
+       bottom,
+       {between},
+       {bottom, middle},
+       between,
+       State::Independent},
+      {"the bottom sweep in conflict with the middle one",
+       {bottom, middle, top},
+       bottom,
+       {},
+       {bottom},
+       between,
+       State::Conflict}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelMsbInterface* forced = c.forced ? interfaceOn(c.forced) : nullptr;
+    const State computed = forced ? forced->_State : State::Undecided;
+    if (forced)
+      forced->_State = c.state;
+    MeshedStack meshed(stack.Manager(), c.meshed, {frame, footprint, between});
+    VyrQelStListOfObjects faces;
+    VyrQelListOfTopologicalObject dragged;
+    ASSERT_EQ(manager.GetActiveSourceStFacesAndDepndVols(c.unmeshed, faces, dragged), S_OK);
+    EXPECT_EQ(faces.GetNumberOf(), 2 * static_cast<int>(c.kept.size()));  // two triangles a domain
+    ASSERT_EQ(dragged.Size(), static_cast<int>(c.dragged.size()));
+    for (std::size_t i = 0; i < c.dragged.size(); ++i)
+      EXPECT_EQ(dragged.GetAt(static_cast<int>(i)), c.dragged[i]) << i;
+    VyrQelListOfTopologicalObject kept, again;
+    ASSERT_EQ(manager.GetEngine()->GetActiveSourceDomainsAndDepndRgns(c.unmeshed, kept, again), S_OK);
+    ASSERT_EQ(kept.Size(), static_cast<int>(c.kept.size()));
+    for (VyrQelTopDomain* domain : c.kept)
+      EXPECT_TRUE(kept.Contains(domain));
+    if (forced)
+      forced->_State = computed;
+  }
 }

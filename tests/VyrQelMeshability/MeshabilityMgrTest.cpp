@@ -14,6 +14,8 @@
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbServices.h"
 #include "VyrQelMsbSweepVol.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelTopDomain.h"
@@ -761,4 +763,29 @@ TEST(MeshabilityMgr, TheSurfaceMeshesKeptAndTheRegionsDraggedWhenASweepOfTheStac
     if (forced)
       forced->_State = computed;
   }
+}
+
+// A manager made on a body builds its own topology of the body, which it removes when it goes; a
+// wire gives no topology, which is a failure.
+TEST(MeshabilityMgr, AManagerOnABodyBuildsItsOwnTopology)
+{
+  const VyrBody_var box = VyrBodyBuilder::Box(10.0, 20.0, 30.0);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(box.operator->(), path), S_OK);
+  {
+    VyrQelMsbMeshabilityMgr manager(box.Get(), 0);
+    EXPECT_EQ(manager.BuildTopology(path), S_OK);
+    ASSERT_NE(manager.GetTopManager(), nullptr);
+    EXPECT_EQ(
+        manager.GetTopManager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 6);
+  }
+  path->Release();
+
+  const VyrBody_var wire = VyrBodyBuilder::Polyline({{0.0, 0.0, 0.0}, {10.0, 0.0, 0.0}});
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(wire.operator->(), path), S_OK);
+  VyrQelMsbMeshabilityMgr onWire(wire.Get(), 0);
+  EXPECT_EQ(onWire.BuildTopology(path), E_FAIL);
+  EXPECT_EQ(onWire.GetTopManager(), nullptr);
+  EXPECT_EQ(onWire.ComputeMeshability(1, 0), E_UNEXPECTED);
+  path->Release();
 }

@@ -789,3 +789,57 @@ TEST(MeshabilityMgr, AManagerOnABodyBuildsItsOwnTopology)
   EXPECT_EQ(onWire.ComputeMeshability(1, 0), E_UNEXPECTED);
   path->Release();
 }
+
+// A face between two blocks whose surface mesh is invalid makes their interface a conflict and marks
+// the face's edges; asked again, nothing changes and nothing is marked. A valid mesh there, or a
+// region meshed with tetrahedra, leaves the interface as it was.
+TEST(MeshabilityMgr, AnInvalidMeshOnASharedFaceMakesAConflict)
+{
+  struct Case
+  {
+    const char* name;
+    VyrQelStMeshState faceState;
+    bool tetrahedra;
+    bool conflict;
+  };
+  for (const Case& c : {Case{"an invalid mesh", VyrQelStMeshInvalid, false, true},
+                        Case{"a finished mesh", VyrQelStMeshMeshed, false, false},
+                        Case{"an invalid mesh beside tetrahedra", VyrQelStMeshInvalid, true, false}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology blocks{VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)};
+    ASSERT_EQ(blocks.built, S_OK);
+    VyrQelMsbMeshabilityMgr manager(&blocks.Manager(), 0, 2.0);
+    ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+    ASSERT_EQ(manager.GetEngine()->GetInterfaces().Size(), 1);
+    auto* interface = static_cast<VyrQelMsbInterface*>(manager.GetEngine()->GetInterfaces().GetFirst());
+    const VyrQelMsbInterfaceState before = interface->_State;
+    ASSERT_NE(before, VyrQelMsbInterfaceState::Conflict);
+    VyrQelTopDomain* shared = interface->_Domain;
+    VyrQelListOfTopologicalObject sharedEdges;
+    shared->GetEdges(sharedEdges, 1, 2);
+    constexpr int kRemesh = 0x4;
+    // The edges marked since last asked; the marks are taken off.
+    const auto takeMarked = [&] {
+      int count = 0;
+      for (VyrQelTopEdge* edge : blocks.Edges())
+        count += edge->HasStatus(kRemesh) ? 1 : 0;
+      for (VyrQelTopEdge* edge : blocks.Edges())
+        edge->SetNotFlag(kRemesh);
+      return count;
+    };
+    takeMarked();
+
+    MeshedStack meshed(blocks.Manager(),
+                       c.tetrahedra ? std::vector<VyrQelTopRegion*>{blocks.Region()}
+                                    : std::vector<VyrQelTopRegion*>{},
+                       {shared});
+    static_cast<VyrQelExtIStPartition2D*>(meshed.partitions->partitions[shared->GetTag()])
+        ->SetMeshState(c.faceState);
+    ASSERT_EQ(manager.SetConflictInterfacesFromMesh(), S_OK);
+    EXPECT_EQ(interface->_State, c.conflict ? VyrQelMsbInterfaceState::Conflict : before);
+    EXPECT_EQ(takeMarked(), c.conflict ? sharedEdges.Size() : 0);
+    ASSERT_EQ(manager.SetConflictInterfacesFromMesh(), S_OK);
+    EXPECT_EQ(takeMarked(), 0);
+  }
+}

@@ -725,3 +725,36 @@ TEST(RegionMeshability, ARequestedCandidateIsKeptWithTheActiveOneAndDroppedOnReb
     EXPECT_TRUE(record.GetActiveTechnique()->IsSweep() != rebind);
   }
 }
+
+// A box tried only as a sweep has its block tried when the sweep is given up: the block joins the
+// candidates and comes next; after the block come the sweeps from the box's other faces.
+TEST(RegionMeshability, ASweptBoxWhoseBlockWasNeverTriedOffersItNext)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbRegionMeshability record(box.Region(), 0, 5.0, 1);
+  VyrQelHashPTab vertices;
+  VyrQelMapPtrToDouble cache;
+  VyrQelMsbMeshableVol* sweep = record.TryTechnique(VyrQelMsbTechKind::Sweep, vertices, cache, 1, 1);
+  ASSERT_TRUE(sweep && sweep->IsSweep());
+  ASSERT_EQ(record._Candidates.Size(), 1);
+  ASSERT_EQ(record._StructuredTried, 0);
+  record._ActiveIndex = 0;
+  record._Computed = 1;
+
+  VyrQelMsbMeshableVol* next = record.GetNextTechnique(sweep, vertices);
+  EXPECT_EQ(record._StructuredTried, 1);
+  ASSERT_EQ(record._Candidates.Size(), 2);
+  EXPECT_EQ(record._Candidates[1], sweep);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(record._Candidates[2], next);
+  EXPECT_TRUE(next->IsMapped());
+  EXPECT_GE(next->GetStatus(), sweep->GetStatus());  // the block does not rank below the sweep
+  // After the block, the sweeps from the box's other faces, the former target first.
+  auto* reversed = static_cast<VyrQelMsbSweepVol*>(record.GetNextTechnique(next, vertices));
+  ASSERT_TRUE(reversed && reversed->IsSweep());
+  EXPECT_EQ(record._Candidates.Size(), 3);
+  const VyrQelListOfTopologicalObject* target = static_cast<VyrQelMsbSweepVol*>(sweep)->GetTargetSideFaces();
+  ASSERT_TRUE(target && target->Size() == 1);
+  EXPECT_TRUE(reversed->GetSourceSide()->IsIn(static_cast<VyrQelTopDomain*>(target->GetAt(0))));
+}

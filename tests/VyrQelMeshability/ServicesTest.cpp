@@ -10,17 +10,17 @@
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbStructuredDomain.h"
 #include "VyrQelPathFactory.h"
-#include "VyrQelTopManager.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopVolume.h"
-#include "VyrVolume.h"
 #include "VyrQelTopWire.h"
+#include "VyrVolume.h"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
 
@@ -176,6 +176,35 @@ TEST_F(BoxServices, WiresCopyReverseAndMeasureAlongTheirEdges)
   ASSERT_NE(walked, nullptr);
   EXPECT_EQ(walked->GetNbEdge(), 1);
   EXPECT_EQ(VyrQelMsbServices::BuildWire(start, loop[0], nullptr), nullptr);
+  // A walk to a farther corner goes on from edge to edge: when it arrives, the wire starts with the
+  // first edge and is a chain of distinct edges from the start to that corner; the walk always ends.
+  int arrived = 0;
+  for (VyrQelTopVertex* target : box.Active(box.Manager().GetFirstVertex()))
+  {
+    if (target == start || target == OtherEnd(loop[0], start))
+      continue;
+    const std::unique_ptr<VyrQelTopWire> chain(VyrQelMsbServices::BuildWire(start, loop[0], target));
+    if (!chain)
+      continue;
+    ++arrived;
+    ASSERT_GE(chain->GetNbEdge(), 2);
+    EXPECT_EQ(chain->GetEdge(0, nullptr), loop[0]);
+    VyrQelTopVertex* at = start;
+    std::vector<VyrQelTopEdge*> seen;
+    for (int i = 0; i < chain->GetNbEdge(); ++i)
+    {
+      VyrQelTopEdge* edge = chain->GetEdge(i, nullptr);
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), edge), 0);
+      seen.push_back(edge);
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetCurrentVertices(a, b);
+      ASSERT_TRUE(a == at || b == at) << "edge " << i << " does not go on from the one before";
+      at = a == at ? b : a;
+    }
+    EXPECT_EQ(at, target);
+  }
+  EXPECT_GE(arrived, 1);
 
   // A closed loop restarts at a vertex and keeps its edges.
   const std::unique_ptr<VyrQelTopWire> closed = WireOf(loop);

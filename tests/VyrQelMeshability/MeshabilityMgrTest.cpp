@@ -12,7 +12,9 @@
 #include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
+#include "VyrQelMsbRegionMeshability.h"
 #include "VyrQelMsbServices.h"
+#include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVol.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
@@ -842,4 +844,37 @@ TEST(MeshabilityMgr, AnInvalidMeshOnASharedFaceMakesAConflict)
     ASSERT_EQ(manager.SetConflictInterfacesFromMesh(), S_OK);
     EXPECT_EQ(takeMarked(), 0);
   }
+}
+
+// The middle sweep of the stack, asked by the user as computed, from its two source faces to the one
+// under it, is taken as it is; asked again from that one face to the two, it is the same sweep,
+// reported reversed.
+TEST(MeshabilityMgr, ASweepAskedFromItsTargetToItsSourcesIsTheSameSweepReversed)
+{
+  VyrTestRegionTopology stack{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+      {{{0, 0, 0}, {10, 10, 10}}}, {{{0, 0, 10}, {10, 10, 20}}}, {{{2, 2, 20}, {8, 8, 25}}}})};
+  ASSERT_EQ(stack.built, S_OK);
+  VyrQelTopRegion* middle = RegionFrom(stack.Manager(), 10.0);
+  ASSERT_NE(middle, nullptr);
+  VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+  auto* computed = static_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(middle));
+  ASSERT_TRUE(computed && computed->IsSweep());
+  VyrQelListOfTopologicalObject sources, targets;
+  sources.Append(*computed->GetSourceSideFaces());
+  targets.Append(*computed->GetTargetSideFaces());
+  ASSERT_EQ(sources.Size(), 2);
+  ASSERT_EQ(targets.Size(), 1);
+
+  // Without a mesh part nothing is stored: S_FALSE.
+  unsigned char reversed = 9;
+  ASSERT_EQ(manager.ApplySweepTech(middle, sources, targets, reversed), S_FALSE);
+  EXPECT_EQ(manager.GetActiveMeshTech(middle), computed);
+  EXPECT_EQ(manager.GetEngine()->GetRecord(middle)->_UserApplied, 1);
+
+  reversed = 0;
+  ASSERT_EQ(manager.ApplySweepTech(middle, targets, sources, reversed), S_FALSE);
+  EXPECT_EQ(reversed, 1);
+  EXPECT_EQ(manager.GetActiveMeshTech(middle), computed);
+  EXPECT_TRUE(computed->GetSourceSide()->SameFaces(sources));
 }

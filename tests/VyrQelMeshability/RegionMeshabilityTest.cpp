@@ -707,7 +707,11 @@ TEST(RegionMeshability, ARequestedCandidateIsKeptWithTheActiveOneAndDroppedOnReb
     if (rebind)
     {
       ASSERT_EQ(block->SetVyrEntFromTopEnt(), S_OK);
+      // A binding that cannot be made leaves the record not computed until one succeeds.
+      EXPECT_EQ(record.RebindTechnique(&box.Manager(), nullptr), E_INVALIDARG);
+      EXPECT_EQ(record._Computed, 0);
       ASSERT_EQ(record.RebindTechnique(&box.Manager(), path), S_OK);
+      EXPECT_EQ(record._Computed, 1);
       EXPECT_EQ(record.GetUserTechnique(), nullptr);
       EXPECT_FALSE(record.HasUserTechnique());
     }

@@ -878,3 +878,35 @@ TEST(MeshabilityMgr, ASweepAskedFromItsTargetToItsSourcesIsTheSameSweepReversed)
   EXPECT_EQ(manager.GetActiveMeshTech(middle), computed);
   EXPECT_TRUE(computed->GetSourceSide()->SameFaces(sources));
 }
+
+// Once some block of the grid is fully meshed, the blocks that are not are analysed again against it
+// and the result is stored; with none meshed, or all, nothing is done.
+TEST(MeshabilityMgr, ThePartlyMeshedGridIsAnalysedAgainOnlyWhereItIsNotMeshed)
+{
+  struct Case
+  {
+    const char* name;
+    int meshed;  // the first blocks, in region order, that hold their volume mesh
+    unsigned char stored;
+  };
+  for (const Case& c :
+       {Case{"none meshed", 0, 0}, Case{"one of two meshed", 1, 1}, Case{"both meshed", 2, 0}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology blocks{VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)};
+    ASSERT_EQ(blocks.built, S_OK);
+    VyrTestHandPart part;
+    VyrQelMsbMeshabilityMgr manager(&blocks.Manager(), 0, 2.0);
+    manager.SetMeshPart(part.part);
+    ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+    ASSERT_EQ(manager.MeshabilityTagsUpToDate(), 0);
+    std::vector<VyrQelTopRegion*> meshed;
+    for (VyrQelTopRegion* region = blocks.Region(); region && static_cast<int>(meshed.size()) < c.meshed;
+         region = region->GetNext())
+      meshed.push_back(region);
+    MeshedStack studio(blocks.Manager(), meshed, {});
+    EXPECT_EQ(manager.UpdateMeshabilityPartiallyMeshed(), S_OK);
+    EXPECT_EQ(manager.MeshabilityTagsUpToDate(), c.stored);
+    EXPECT_EQ(manager.GetNumberOfVolumes(), 2);
+  }
+}

@@ -320,6 +320,18 @@ TEST(MeshabilityTags, CutListsAndBadCountsAreRefused)
                   throughManager ? &blocks.tags : nullptr);
   }
   ExpectAlteredRefused(blocks, Field::Count, {-1000, INT_MAX});
+
+  // An empty list, or a list read or replayed without a topology, is refused too.
+  VyrQelMsbMeshabilityEngine detached(0, 2.0);
+  for (const int version : {1, VyrQelMsbMeshabilityEngine::kTagsVersion})
+  {
+    SCOPED_TRACE(version);
+    EXPECT_EQ(detached.ReadTags(blocks.tags, version), E_FAIL);
+    EXPECT_EQ(blocks.engine.ReadTags(VyrRawCollint{}, version), E_FAIL);
+  }
+  EXPECT_EQ(detached.UpdateMeshabilityFromTags(blocks.tags), E_FAIL);
+  EXPECT_EQ(blocks.engine.UpdateMeshabilityFromTags(VyrRawCollint{}), E_FAIL);
+  EXPECT_EQ(blocks.engine.GetRecords().Size(), 6);  // the refusals left the computed records
 }
 
 // So is a list with one stream number that names nothing.

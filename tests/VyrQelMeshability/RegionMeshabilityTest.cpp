@@ -877,6 +877,18 @@ TEST(RegionMeshability, ACycleThroughTheTargetOfASweepIsBrokenNearItsEndOnALater
   ASSERT_TRUE(chain());
   EXPECT_EQ(a->FindSourceCycle(fromLateral), links[3]);
   EXPECT_EQ(fromLateral, 1);
+  // The engine breaks the cycle there for good: that interface maps on the neighbour's side and is
+  // kept; the domains of such interfaces are listed.
+  links[3]->_Fixed = 0;
+  ASSERT_EQ(engine.FinalizeInterfaces(), S_OK);
+  EXPECT_EQ(links[3]->_State, State::IndependentNgbrMap);
+  EXPECT_EQ(links[3]->_Fixed, 1);
+  ASSERT_NE(engine.GetCycLateralSrcDomains(), nullptr);
+  EXPECT_TRUE(engine.GetCycLateralSrcDomains()->Contains(links[3]->_Domain));
+  EXPECT_EQ(a->FindSourceCycle(fromLateral), nullptr);
+  ASSERT_EQ(engine.FinalizeInterfaces(), S_OK);
+  EXPECT_EQ(links[3]->_State, State::IndependentNgbrMap);
+  ASSERT_TRUE(chain());
 
   // Broken anywhere, there is no cycle.
   links[2]->_State = State::Independent;

@@ -910,3 +910,48 @@ TEST(MeshabilityMgr, ThePartlyMeshedGridIsAnalysedAgainOnlyWhereItIsNotMeshed)
     EXPECT_EQ(manager.GetNumberOfVolumes(), 2);
   }
 }
+
+// The meshing order of the stack goes from the block down the two sweeps, each after what it takes
+// its mesh from; a sweep whose source already holds a surface mesh goes first, with what depends on
+// it.
+TEST(MeshabilityMgr, ASweepWhoseSourceIsAlreadyMeshedComesFirstInTheMeshingOrder)
+{
+  VyrTestRegionTopology stack{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+      {{{0, 0, 0}, {10, 10, 10}}}, {{{0, 0, 10}, {10, 10, 20}}}, {{{2, 2, 20}, {8, 8, 25}}}})};
+  ASSERT_EQ(stack.built, S_OK);
+  VyrQelTopRegion* bottom = RegionFrom(stack.Manager(), 0.0);
+  VyrQelTopRegion* middle = RegionFrom(stack.Manager(), 10.0);
+  VyrQelTopRegion* top = RegionFrom(stack.Manager(), 20.0);
+  ASSERT_TRUE(bottom && middle && top);
+  VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+  auto* down = static_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(middle));
+  ASSERT_TRUE(down && down->IsSweep());
+  VyrQelTopDomain* frame = nullptr;
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*down->GetSourceSideFaces()))
+    if (!VyrQelMsbServices::GetOtherRegion(domain, middle))
+      frame = domain;
+  ASSERT_NE(frame, nullptr);
+  auto* between = static_cast<VyrQelTopDomain*>(down->GetTargetSideFaces()->GetAt(0));
+
+  struct Case
+  {
+    const char* name;
+    std::vector<VyrQelTopDomain*> meshed;
+    std::vector<VyrQelTopRegion*> order;
+  };
+  const std::vector<Case> cases = {{"nothing meshed", {}, {top, middle, bottom}},
+                                   {"the face between the sweeps meshed", {between}, {bottom, top, middle}},
+                                   {"the frame meshed", {frame}, {middle, bottom, top}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    MeshedStack studio(stack.Manager(), {}, c.meshed);
+    VyrQelArrayOfPtr techniques, freeRegions;
+    ASSERT_EQ(manager.GetEngine()->GetMeshableVolSortedByMeshing(techniques, freeRegions), S_OK);
+    EXPECT_TRUE(freeRegions.IsEmpty());
+    ASSERT_EQ(techniques.Size(), 3);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(techniques[i + 1], manager.GetActiveMeshTech(c.order[static_cast<std::size_t>(i)])) << i;
+  }
+}

@@ -5,12 +5,21 @@
 #include "VyrBodyBuilder.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelExtIStPartition3D.h"
+#include "VyrQelListOfFEEntities.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbInterface.h"
 #include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
+#include "VyrQelMsbRegionMeshability.h"
+#include "VyrQelMsbServices.h"
+#include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVol.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
@@ -18,6 +27,8 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyMemento.h"
 #include "VyrTestHandPart.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 #include "VyrTyped.h"
 
 #include <algorithm>
@@ -61,6 +72,17 @@ TEST(MeshabilityMgr, BeforeAnyComputationEveryAnswerIsNeutral)
   EXPECT_EQ(manager.GetMeshableVolSortedByMeshing(techniques, freeRegions, list, 1, demoted), E_UNEXPECTED);
   manager.GetEdgesBoundIncompatibleInterfaces(list);
   EXPECT_TRUE(list.IsEmpty());
+  VyrQelListOfTopologicalObject corners;
+  corners.Append(edge);
+  VyrQelMsbSweepVol* sweep = nullptr;
+  manager.GetLateralCorners(domain, corners, sweep);
+  EXPECT_TRUE(corners.IsEmpty());  // emptied even with nothing to say
+  VyrQelStListOfObjects faces;
+  VyrQelListOfFEEntities entities;
+  EXPECT_EQ(manager.GetActiveSourceStFacesAndDepndVols(nullptr, faces, list), E_INVALIDARG);
+  EXPECT_EQ(manager.GetActiveSourceStFacesAndDepndVols(box.Region(), faces, list), E_UNEXPECTED);
+  EXPECT_EQ(manager.GetActiveSourceFEFacesAndDepndVols(box.Region(), entities, list), E_UNEXPECTED);
+  EXPECT_EQ(manager.GetFEFaces(list, entities), E_UNEXPECTED);  // no studio
   manager.PrintData();
 }
 
@@ -577,4 +599,359 @@ TEST(MeshabilityMgr, TheQueriesOfAStackOfSweepsUnderABlockNameItsVolumesEndsAndF
   VyrListPtrVyrCell mappedAfter;
   manager.GetMappedVolumes(mappedAfter);
   EXPECT_EQ(mappedAfter.Size(), 0);
+}
+
+namespace
+{
+// A studio in which the chosen regions hold a volume element (one tetrahedron each) and the chosen
+// domains a surface mesh of two triangles, found by the topology manager by their tags.
+struct MeshedStack
+{
+  MeshedStack(VyrQelTopManager& topManager, const std::vector<VyrQelTopRegion*>& regions,
+              const std::vector<VyrQelTopDomain*>& domains)
+      : manager(topManager)
+  {
+    for (VyrQelTopRegion* region : regions)
+    {
+      auto* volume = new VyrQelExtIStPartition3D();
+      volume->SetTag(region->GetTag());
+      volume->Initialize(studio.studio, 0, nullptr, nullptr);
+      volume->Release();  // the studio keeps it
+      VyrQelStNode* a = studio.AddNode(volume, 0, 0, 0);
+      VyrQelStNode* b = studio.AddNode(volume, 1, 0, 0);
+      VyrQelStNode* c = studio.AddNode(volume, 0, 1, 0);
+      VyrQelStNode* d = studio.AddNode(volume, 0, 0, 1);
+      std::vector<VyrQelStObject*> faces = {
+          studio.AddFace(volume, {a, c, b}), studio.AddFace(volume, {a, b, d}),
+          studio.AddFace(volume, {b, c, d}), studio.AddFace(volume, {c, a, d})};
+      VyrQelStObject* element = nullptr;
+      volume->CreateRegion(static_cast<int>(faces.size()), faces.data(), element);
+      EXPECT_NE(element, nullptr);
+      volume->SetMeshState(VyrQelStMeshMeshed);
+      partitions->partitions[region->GetTag()] = volume;
+    }
+    for (VyrQelTopDomain* domain : domains)
+    {
+      VyrQelExtIStPartition2D* face = studio.AddFacePartition(domain->GetTag());
+      VyrQelStNode* a = studio.AddNode(face, 0, 0);
+      VyrQelStNode* b = studio.AddNode(face, 1, 0);
+      VyrQelStNode* c = studio.AddNode(face, 1, 1);
+      VyrQelStNode* d = studio.AddNode(face, 0, 1);
+      studio.AddFace(face, {a, b, c});
+      studio.AddFace(face, {a, c, d});
+      face->SetMeshState(VyrQelStMeshMeshed);
+      partitions->partitions[domain->GetTag()] = face;
+    }
+    manager.SetPartitionManager(partitions);
+    partitions->Release();
+  }
+  ~MeshedStack() { manager.SetPartitionManager(nullptr); }
+
+  VyrQelTopManager& manager;
+  VyrTestStudio studio;
+  VyrTestPartitionsByTag* partitions = new VyrTestPartitionsByTag();
+};
+}  // namespace
+
+// When the volume mesh of a sweep of the stack goes, the surface meshes that stay are the sources of
+// the sweeps it is tied to: the frame, meshed on its own, and the footprint, whose mesh the block on
+// top gives; the regions that go with it are every meshed region tied to it through an end of a
+// sweep. A region that is not meshed keeps the domain it shares and goes nowhere; a block, or a
+// region not meshed, keeps nothing and drags nothing.
+TEST(MeshabilityMgr, TheSurfaceMeshesKeptAndTheRegionsDraggedWhenASweepOfTheStackIsUnmeshed)
+{
+  VyrTestRegionTopology stack{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+      {{{0, 0, 0}, {10, 10, 10}}}, {{{0, 0, 10}, {10, 10, 20}}}, {{{2, 2, 20}, {8, 8, 25}}}})};
+  ASSERT_EQ(stack.built, S_OK);
+  VyrQelTopRegion* bottom = RegionFrom(stack.Manager(), 0.0);
+  VyrQelTopRegion* middle = RegionFrom(stack.Manager(), 10.0);
+  VyrQelTopRegion* top = RegionFrom(stack.Manager(), 20.0);
+  ASSERT_TRUE(bottom && middle && top);
+  VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+  auto* down = static_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(middle));
+  ASSERT_TRUE(down && down->IsSweep());
+  const VyrQelListOfTopologicalObject* sources = down->GetSourceSideFaces();
+  ASSERT_TRUE(sources && sources->Size() == 2);
+  VyrQelTopDomain* footprint = nullptr;
+  VyrQelTopDomain* frame = nullptr;
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*sources))
+    (VyrQelMsbServices::GetOtherRegion(domain, middle) == top ? footprint : frame) = domain;
+  ASSERT_TRUE(footprint && frame);
+  VyrQelTopDomain* between = static_cast<VyrQelTopDomain*>(down->GetTargetSideFaces()->GetAt(0));
+
+  const auto interfaceOn = [&manager](const VyrQelTopDomain* domain) -> VyrQelMsbInterface* {
+    for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(manager.GetEngine()->GetInterfaces()))
+      if (interface->_Domain == domain)
+        return interface;
+    return nullptr;
+  };
+  ASSERT_TRUE(interfaceOn(footprint) && interfaceOn(between));
+
+  // Each case may force the state of the interface on one domain; the computed state comes back after.
+  struct Case
+  {
+    const char* name;
+    std::vector<VyrQelTopRegion*> meshed;
+    VyrQelTopRegion* unmeshed;
+    std::vector<VyrQelTopDomain*> kept;
+    std::vector<VyrQelTopRegion*> dragged;
+    VyrQelTopDomain* forced = nullptr;
+    VyrQelMsbInterfaceState state = VyrQelMsbInterfaceState::Undecided;
+  };
+  using State = VyrQelMsbInterfaceState;
+  const std::vector<Case> cases = {
+      {"the middle sweep", {bottom, middle, top}, middle, {frame, footprint}, {middle, top, bottom}},
+      {"the bottom sweep", {bottom, middle, top}, bottom, {frame, footprint}, {bottom, middle, top}},
+      {"the middle sweep, the block not meshed",
+       {bottom, middle},
+       middle,
+       {frame, footprint},
+       {middle, bottom}},
+      {"the block", {bottom, middle, top}, top, {}, {}},
+      {"a sweep not meshed", {bottom, top}, middle, {}, {}},
+      // Independent of the block, the middle sweep keeps the footprint and drags the block as before;
+      // in conflict with it, the footprint's mesh goes and so does nothing of the block.
+      {"the middle sweep independent of the block",
+       {bottom, middle, top},
+       middle,
+       {frame, footprint},
+       {middle, top, bottom},
+       footprint,
+       State::Independent},
+      {"the middle sweep in conflict with the block",
+       {bottom, middle, top},
+       middle,
+       {frame},
+       {middle, bottom},
+       footprint,
+       State::Conflict},
+      // Independent of the middle sweep, the bottom one keeps the face between them and drags the
+      // middle sweep without its sources; in conflict, it keeps nothing and drags nothing.
+      {"the bottom sweep independent of the middle one",
+       {bottom, middle, top},
+       bottom,
+       {between},
+       {bottom, middle},
+       between,
+       State::Independent},
+      {"the bottom sweep in conflict with the middle one",
+       {bottom, middle, top},
+       bottom,
+       {},
+       {bottom},
+       between,
+       State::Conflict}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelMsbInterface* forced = c.forced ? interfaceOn(c.forced) : nullptr;
+    const State computed = forced ? forced->_State : State::Undecided;
+    if (forced)
+      forced->_State = c.state;
+    MeshedStack meshed(stack.Manager(), c.meshed, {frame, footprint, between});
+    VyrQelStListOfObjects faces;
+    VyrQelListOfTopologicalObject dragged;
+    ASSERT_EQ(manager.GetActiveSourceStFacesAndDepndVols(c.unmeshed, faces, dragged), S_OK);
+    EXPECT_EQ(faces.GetNumberOf(), 2 * static_cast<int>(c.kept.size()));  // two triangles a domain
+    ASSERT_EQ(dragged.Size(), static_cast<int>(c.dragged.size()));
+    for (std::size_t i = 0; i < c.dragged.size(); ++i)
+      EXPECT_EQ(dragged.GetAt(static_cast<int>(i)), c.dragged[i]) << i;
+    VyrQelListOfTopologicalObject kept, again;
+    ASSERT_EQ(manager.GetEngine()->GetActiveSourceDomainsAndDepndRgns(c.unmeshed, kept, again), S_OK);
+    ASSERT_EQ(kept.Size(), static_cast<int>(c.kept.size()));
+    for (VyrQelTopDomain* domain : c.kept)
+      EXPECT_TRUE(kept.Contains(domain));
+    if (forced)
+      forced->_State = computed;
+  }
+}
+
+// A manager made on a body builds its own topology of the body, which it removes when it goes; a
+// wire gives no topology, which is a failure.
+TEST(MeshabilityMgr, AManagerOnABodyBuildsItsOwnTopology)
+{
+  const VyrBody_var box = VyrBodyBuilder::Box(10.0, 20.0, 30.0);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(box.operator->(), path), S_OK);
+  {
+    VyrQelMsbMeshabilityMgr manager(box.Get(), 0);
+    EXPECT_EQ(manager.BuildTopology(path), S_OK);
+    ASSERT_NE(manager.GetTopManager(), nullptr);
+    EXPECT_EQ(
+        manager.GetTopManager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 6);
+  }
+  path->Release();
+
+  const VyrBody_var wire = VyrBodyBuilder::Polyline({{0.0, 0.0, 0.0}, {10.0, 0.0, 0.0}});
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(wire.operator->(), path), S_OK);
+  VyrQelMsbMeshabilityMgr onWire(wire.Get(), 0);
+  EXPECT_EQ(onWire.BuildTopology(path), E_FAIL);
+  EXPECT_EQ(onWire.GetTopManager(), nullptr);
+  EXPECT_EQ(onWire.ComputeMeshability(1, 0), E_UNEXPECTED);
+  path->Release();
+}
+
+// A face between two blocks whose surface mesh is invalid makes their interface a conflict and marks
+// the face's edges; asked again, nothing changes and nothing is marked. A valid mesh there, or a
+// region meshed with tetrahedra, leaves the interface as it was.
+TEST(MeshabilityMgr, AnInvalidMeshOnASharedFaceMakesAConflict)
+{
+  struct Case
+  {
+    const char* name;
+    VyrQelStMeshState faceState;
+    bool tetrahedra;
+    bool conflict;
+  };
+  for (const Case& c : {Case{"an invalid mesh", VyrQelStMeshInvalid, false, true},
+                        Case{"a finished mesh", VyrQelStMeshMeshed, false, false},
+                        Case{"an invalid mesh beside tetrahedra", VyrQelStMeshInvalid, true, false}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology blocks{VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)};
+    ASSERT_EQ(blocks.built, S_OK);
+    VyrQelMsbMeshabilityMgr manager(&blocks.Manager(), 0, 2.0);
+    ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+    ASSERT_EQ(manager.GetEngine()->GetInterfaces().Size(), 1);
+    auto* interface = static_cast<VyrQelMsbInterface*>(manager.GetEngine()->GetInterfaces().GetFirst());
+    const VyrQelMsbInterfaceState before = interface->_State;
+    ASSERT_NE(before, VyrQelMsbInterfaceState::Conflict);
+    VyrQelTopDomain* shared = interface->_Domain;
+    VyrQelListOfTopologicalObject sharedEdges;
+    shared->GetEdges(sharedEdges, 1, 2);
+    constexpr int kRemesh = 0x4;
+    // The edges marked since last asked; the marks are taken off.
+    const auto takeMarked = [&] {
+      int count = 0;
+      for (VyrQelTopEdge* edge : blocks.Edges())
+        count += edge->HasStatus(kRemesh) ? 1 : 0;
+      for (VyrQelTopEdge* edge : blocks.Edges())
+        edge->SetNotFlag(kRemesh);
+      return count;
+    };
+    takeMarked();
+
+    MeshedStack meshed(blocks.Manager(),
+                       c.tetrahedra ? std::vector<VyrQelTopRegion*>{blocks.Region()}
+                                    : std::vector<VyrQelTopRegion*>{},
+                       {shared});
+    static_cast<VyrQelExtIStPartition2D*>(meshed.partitions->partitions[shared->GetTag()])
+        ->SetMeshState(c.faceState);
+    ASSERT_EQ(manager.SetConflictInterfacesFromMesh(), S_OK);
+    EXPECT_EQ(interface->_State, c.conflict ? VyrQelMsbInterfaceState::Conflict : before);
+    EXPECT_EQ(takeMarked(), c.conflict ? sharedEdges.Size() : 0);
+    ASSERT_EQ(manager.SetConflictInterfacesFromMesh(), S_OK);
+    EXPECT_EQ(takeMarked(), 0);
+  }
+}
+
+// The middle sweep of the stack, asked by the user as computed, from its two source faces to the one
+// under it, is taken as it is; asked again from that one face to the two, it is the same sweep,
+// reported reversed.
+TEST(MeshabilityMgr, ASweepAskedFromItsTargetToItsSourcesIsTheSameSweepReversed)
+{
+  VyrTestRegionTopology stack{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+      {{{0, 0, 0}, {10, 10, 10}}}, {{{0, 0, 10}, {10, 10, 20}}}, {{{2, 2, 20}, {8, 8, 25}}}})};
+  ASSERT_EQ(stack.built, S_OK);
+  VyrQelTopRegion* middle = RegionFrom(stack.Manager(), 10.0);
+  ASSERT_NE(middle, nullptr);
+  VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+  auto* computed = static_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(middle));
+  ASSERT_TRUE(computed && computed->IsSweep());
+  VyrQelListOfTopologicalObject sources, targets;
+  sources.Append(*computed->GetSourceSideFaces());
+  targets.Append(*computed->GetTargetSideFaces());
+  ASSERT_EQ(sources.Size(), 2);
+  ASSERT_EQ(targets.Size(), 1);
+
+  // Without a mesh part nothing is stored: S_FALSE.
+  unsigned char reversed = 9;
+  ASSERT_EQ(manager.ApplySweepTech(middle, sources, targets, reversed), S_FALSE);
+  EXPECT_EQ(manager.GetActiveMeshTech(middle), computed);
+  EXPECT_EQ(manager.GetEngine()->GetRecord(middle)->_UserApplied, 1);
+
+  reversed = 0;
+  ASSERT_EQ(manager.ApplySweepTech(middle, targets, sources, reversed), S_FALSE);
+  EXPECT_EQ(reversed, 1);
+  EXPECT_EQ(manager.GetActiveMeshTech(middle), computed);
+  EXPECT_TRUE(computed->GetSourceSide()->SameFaces(sources));
+}
+
+// Once some block of the grid is fully meshed, the blocks that are not are analysed again against it
+// and the result is stored; with none meshed, or all, nothing is done.
+TEST(MeshabilityMgr, ThePartlyMeshedGridIsAnalysedAgainOnlyWhereItIsNotMeshed)
+{
+  struct Case
+  {
+    const char* name;
+    int meshed;  // the first blocks, in region order, that hold their volume mesh
+    unsigned char stored;
+  };
+  for (const Case& c :
+       {Case{"none meshed", 0, 0}, Case{"one of two meshed", 1, 1}, Case{"both meshed", 2, 0}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology blocks{VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)};
+    ASSERT_EQ(blocks.built, S_OK);
+    VyrTestHandPart part;
+    VyrQelMsbMeshabilityMgr manager(&blocks.Manager(), 0, 2.0);
+    manager.SetMeshPart(part.part);
+    ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+    ASSERT_EQ(manager.MeshabilityTagsUpToDate(), 0);
+    std::vector<VyrQelTopRegion*> meshed;
+    for (VyrQelTopRegion* region = blocks.Region(); region && static_cast<int>(meshed.size()) < c.meshed;
+         region = region->GetNext())
+      meshed.push_back(region);
+    MeshedStack studio(blocks.Manager(), meshed, {});
+    EXPECT_EQ(manager.UpdateMeshabilityPartiallyMeshed(), S_OK);
+    EXPECT_EQ(manager.MeshabilityTagsUpToDate(), c.stored);
+    EXPECT_EQ(manager.GetNumberOfVolumes(), 2);
+  }
+}
+
+// The meshing order of the stack goes from the block down the two sweeps, each after what it takes
+// its mesh from; a sweep whose source already holds a surface mesh goes first, with what depends on
+// it.
+TEST(MeshabilityMgr, ASweepWhoseSourceIsAlreadyMeshedComesFirstInTheMeshingOrder)
+{
+  VyrTestRegionTopology stack{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+      {{{0, 0, 0}, {10, 10, 10}}}, {{{0, 0, 10}, {10, 10, 20}}}, {{{2, 2, 20}, {8, 8, 25}}}})};
+  ASSERT_EQ(stack.built, S_OK);
+  VyrQelTopRegion* bottom = RegionFrom(stack.Manager(), 0.0);
+  VyrQelTopRegion* middle = RegionFrom(stack.Manager(), 10.0);
+  VyrQelTopRegion* top = RegionFrom(stack.Manager(), 20.0);
+  ASSERT_TRUE(bottom && middle && top);
+  VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+  auto* down = static_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(middle));
+  ASSERT_TRUE(down && down->IsSweep());
+  VyrQelTopDomain* frame = nullptr;
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*down->GetSourceSideFaces()))
+    if (!VyrQelMsbServices::GetOtherRegion(domain, middle))
+      frame = domain;
+  ASSERT_NE(frame, nullptr);
+  auto* between = static_cast<VyrQelTopDomain*>(down->GetTargetSideFaces()->GetAt(0));
+
+  struct Case
+  {
+    const char* name;
+    std::vector<VyrQelTopDomain*> meshed;
+    std::vector<VyrQelTopRegion*> order;
+  };
+  const std::vector<Case> cases = {{"nothing meshed", {}, {top, middle, bottom}},
+                                   {"the face between the sweeps meshed", {between}, {bottom, top, middle}},
+                                   {"the frame meshed", {frame}, {middle, bottom, top}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    MeshedStack studio(stack.Manager(), {}, c.meshed);
+    VyrQelArrayOfPtr techniques, freeRegions;
+    ASSERT_EQ(manager.GetEngine()->GetMeshableVolSortedByMeshing(techniques, freeRegions), S_OK);
+    EXPECT_TRUE(freeRegions.IsEmpty());
+    ASSERT_EQ(techniques.Size(), 3);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(techniques[i + 1], manager.GetActiveMeshTech(c.order[static_cast<std::size_t>(i)])) << i;
+  }
 }

@@ -614,3 +614,32 @@ TEST(MeshabilityQueries, TheBoundaryOfARegionWithoutTechniqueIsControlledWhereNo
   for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(d))
     EXPECT_FALSE(a.Contains(edge) && c.Contains(edge));
 }
+
+// A midpoint block shows each triangular cap as a midpoint patch of three sides and each wall as a
+// mapped patch of four; a domain it does not bound shows nothing.
+TEST(MeshabilityQueries, AMidpointBlockShowsItsCapsAsMidpointAndItsWallsAsMapped)
+{
+  VyrTestRegionTopology prism{VyrBodyBuilder::Prism({{0, 0, 0}, {10, 0, 0}, {5, 8, 0}}, 20.0)};
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbMeshabilityEngine engine(0, 2.5);
+  engine.SetTopManager(&prism.Manager());
+  ASSERT_EQ(engine.AddRegion(prism.Region(), 1, 0, 1), S_OK);
+  const VyrQelMsbMeshableVol* block = engine.GetActiveMeshTech(prism.Region());
+  ASSERT_TRUE(block && block->IsMidpoint());
+  int caps = 0, walls = 0;
+  for (VyrQelTopDomain* domain : prism.Domains())
+  {
+    const bool cap = VyrTestDomainLiesAtHeight(domain, 0.0) || VyrTestDomainLiesAtHeight(domain, 20.0);
+    SCOPED_TRACE(cap ? "cap" : "wall");
+    unsigned char sweep = 9, free = 9, mapped = 9, midpoint = 9;
+    int sides = 9;
+    ASSERT_EQ(engine.GetMeshPattern(domain, sweep, free, mapped, midpoint, sides), S_OK);
+    EXPECT_EQ(sweep + free, 0);
+    EXPECT_EQ(midpoint, cap ? 1 : 0);
+    EXPECT_EQ(mapped, cap ? 0 : 1);
+    EXPECT_EQ(sides, cap ? 3 : 4);
+    (cap ? caps : walls) += 1;
+  }
+  EXPECT_EQ(caps, 2);
+  EXPECT_EQ(walls, 3);
+}

@@ -17,6 +17,7 @@
 #include "VyrTestDevLog.h"
 #include "VyrTestHandPart.h"
 
+#include <array>
 #include <climits>
 #include <gtest/gtest.h>
 #include <string>
@@ -319,6 +320,18 @@ TEST(MeshabilityTags, CutListsAndBadCountsAreRefused)
                   throughManager ? &blocks.tags : nullptr);
   }
   ExpectAlteredRefused(blocks, Field::Count, {-1000, INT_MAX});
+
+  // An empty list, or a list read or replayed without a topology, is refused too.
+  VyrQelMsbMeshabilityEngine detached(0, 2.0);
+  for (const int version : {1, VyrQelMsbMeshabilityEngine::kTagsVersion})
+  {
+    SCOPED_TRACE(version);
+    EXPECT_EQ(detached.ReadTags(blocks.tags, version), E_FAIL);
+    EXPECT_EQ(blocks.engine.ReadTags(VyrRawCollint{}, version), E_FAIL);
+  }
+  EXPECT_EQ(detached.UpdateMeshabilityFromTags(blocks.tags), E_FAIL);
+  EXPECT_EQ(blocks.engine.UpdateMeshabilityFromTags(VyrRawCollint{}), E_FAIL);
+  EXPECT_EQ(blocks.engine.GetRecords().Size(), 6);  // the refusals left the computed records
 }
 
 // So is a list with one stream number that names nothing.
@@ -499,4 +512,52 @@ TEST(MeshabilityTags, ReadingAfterAReplayBringsTheInterfacesBack)
   EXPECT_EQ(blocks.engine.GetInterfaceTags(read), S_OK);
   EXPECT_EQ(read, written);
   EXPECT_EQ(Tags(blocks.engine), blocks.tags);
+}
+
+// The stored list sorts the regions by the kind of technique each had: on a stack of two sweeps under
+// a block, the sweeps and the block; on a triangular prism, a midpoint block. The manager's structured
+// list holds the mapped regions, then the midpoint ones.
+TEST(MeshabilityTags, TheStoredListSortsSweepsMappedAndMidpointBlocks)
+{
+  Computed stack(VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+      {{{0, 0, 0}, {10, 10, 10}}}, {{{0, 0, 10}, {10, 10, 20}}}, {{{2, 2, 20}, {8, 8, 25}}}}));
+  ASSERT_EQ(stack.computed, S_OK);
+  VyrQelListOfTopologicalObject sweeps, mapped, midpoint;
+  ASSERT_EQ(stack.engine.SortRegionsByActiveTechFromTags(stack.tags, sweeps, mapped, midpoint), S_OK);
+  ASSERT_EQ(sweeps.Size(), 2);
+  ASSERT_EQ(mapped.Size(), 1);
+  EXPECT_TRUE(midpoint.IsEmpty());
+  for (VyrQelTopRegion* region = stack.solid.Region(); region; region = region->GetNext())
+  {
+    const VyrQelMsbMeshableVol* active = stack.engine.GetActiveMeshTech(region);
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(sweeps.Contains(region), active->IsSweep());
+    EXPECT_EQ(mapped.Contains(region), active->IsMapped());
+  }
+
+  VyrTestRegionTopology prism{VyrBodyBuilder::Prism({{0, 0, 0}, {10, 0, 0}, {5, 8, 0}}, 20.0)};
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbMeshabilityEngine engine(0, 2.5);
+  engine.SetTopManager(&prism.Manager());
+  ASSERT_EQ(engine.AddRegion(prism.Region(), 1, 0, 1), S_OK);
+  ASSERT_TRUE(engine.GetActiveMeshTech(prism.Region())->IsMidpoint());
+  VyrRawCollint tags;
+  ASSERT_EQ(engine.GetMeshabilityAttributes(tags), S_OK);
+  VyrQelListOfTopologicalObject none, blocks, midpointBlocks;
+  ASSERT_EQ(engine.SortRegionsByActiveTechFromTags(tags, none, blocks, midpointBlocks), S_OK);
+  EXPECT_TRUE(none.IsEmpty() && blocks.IsEmpty());
+  ASSERT_EQ(midpointBlocks.Size(), 1);
+  EXPECT_EQ(midpointBlocks.GetAt(0), prism.Region());
+
+  // The manager reads the stack's list from its mesh part.
+  VyrTestHandPart part;
+  ASSERT_EQ(part.part->SetParameter("Mesh", "MeshabilityTags", stack.tags.Vector()), S_OK);
+  VyrQelMsbMeshabilityMgr manager(&stack.solid.Manager(), 0, 2.0);
+  manager.SetMeshPart(part.part);
+  ASSERT_EQ(manager.ComputeMeshability(0, 0), S_OK);
+  VyrQelListOfTopologicalObject managerSweeps, structured;
+  manager.SortRegionsByActiveTechFromTags(managerSweeps, structured);
+  EXPECT_EQ(managerSweeps.Size(), 2);
+  ASSERT_EQ(structured.Size(), 1);
+  EXPECT_EQ(structured.GetAt(0), mapped.GetAt(0));
 }

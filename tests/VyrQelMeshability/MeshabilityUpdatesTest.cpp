@@ -300,3 +300,30 @@ TEST(MeshabilityUpdates, AnUpdateOfOneSweepKeepsTheSweepsAndTheirInterfaces)
     EXPECT_EQ(states(), before);
   }
 }
+
+// A block made free has no candidate left: a block requested on it afterwards is built afresh on the
+// corners its mapped neighbours impose, and applied it agrees with them on every shared face.
+TEST(MeshabilityUpdates, ABlockRequestedOnAFreedRegionIsBuiltAgainstItsNeighbours)
+{
+  Grid grid;
+  ASSERT_EQ(grid.computed, S_OK);
+  VyrQelTopRegion* region = grid.solid.Region();
+  VyrQelListOfTopologicalObject freed;
+  freed.Append(region);
+  ASSERT_EQ(grid.engine.ApplyFreeUserTech(freed), S_OK);
+  const VyrQelMsbRegionMeshability* record = grid.engine.GetRecord(region);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->GetActiveTechnique(), nullptr);
+  ASSERT_TRUE(record->_Candidates.IsEmpty());
+
+  ASSERT_EQ(grid.engine.BuildStructureTech(region), S_OK);
+  const VyrQelMsbMeshableVol* user = record->GetUserTechnique();
+  ASSERT_NE(user, nullptr);
+  EXPECT_TRUE(user->IsMapped());
+  EXPECT_EQ(record->_OwnsUserTechnique, 1);
+  EXPECT_EQ(record->GetActiveTechnique(), nullptr);  // built, not applied
+  ASSERT_EQ(grid.engine.ApplyUserTech(region), S_OK);
+  EXPECT_EQ(grid.engine.GetActiveMeshTech(region), user);
+  EXPECT_EQ(grid.Mapped(), 4);
+  EXPECT_EQ(grid.States(), std::vector<State>(4, State::Independent));
+}

@@ -10,6 +10,7 @@
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMsbInterface.h"
 #include "VyrQelMsbMappedVol.h"
+#include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbRegionMeshability.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVol.h"
@@ -17,18 +18,22 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
-#include "VyrQelTopologicalObject.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrQelTopologicalObject.h"
 #include "VyrStepReader.h"
 #include "VyrTestCorpus.h"
 #include "VyrTyped.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -707,7 +712,11 @@ TEST(RegionMeshability, ARequestedCandidateIsKeptWithTheActiveOneAndDroppedOnReb
     if (rebind)
     {
       ASSERT_EQ(block->SetVyrEntFromTopEnt(), S_OK);
+      // A binding that cannot be made leaves the record not computed until one succeeds.
+      EXPECT_EQ(record.RebindTechnique(&box.Manager(), nullptr), E_INVALIDARG);
+      EXPECT_EQ(record._Computed, 0);
       ASSERT_EQ(record.RebindTechnique(&box.Manager(), path), S_OK);
+      EXPECT_EQ(record._Computed, 1);
       EXPECT_EQ(record.GetUserTechnique(), nullptr);
       EXPECT_FALSE(record.HasUserTechnique());
     }
@@ -724,4 +733,165 @@ TEST(RegionMeshability, ARequestedCandidateIsKeptWithTheActiveOneAndDroppedOnReb
     ASSERT_EQ(record._Candidates.Size(), 1);
     EXPECT_TRUE(record.GetActiveTechnique()->IsSweep() != rebind);
   }
+}
+
+// A box tried only as a sweep has its block tried when the sweep is given up: the block joins the
+// candidates and comes next; after the block come the sweeps from the box's other faces.
+TEST(RegionMeshability, ASweptBoxWhoseBlockWasNeverTriedOffersItNext)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbRegionMeshability record(box.Region(), 0, 5.0, 1);
+  VyrQelHashPTab vertices;
+  VyrQelMapPtrToDouble cache;
+  VyrQelMsbMeshableVol* sweep = record.TryTechnique(VyrQelMsbTechKind::Sweep, vertices, cache, 1, 1);
+  ASSERT_TRUE(sweep && sweep->IsSweep());
+  ASSERT_EQ(record._Candidates.Size(), 1);
+  ASSERT_EQ(record._StructuredTried, 0);
+  record._ActiveIndex = 0;
+  record._Computed = 1;
+
+  VyrQelMsbMeshableVol* next = record.GetNextTechnique(sweep, vertices);
+  EXPECT_EQ(record._StructuredTried, 1);
+  ASSERT_EQ(record._Candidates.Size(), 2);
+  EXPECT_EQ(record._Candidates[1], sweep);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(record._Candidates[2], next);
+  EXPECT_TRUE(next->IsMapped());
+  EXPECT_GE(next->GetStatus(), sweep->GetStatus());  // the block does not rank below the sweep
+  // After the block, the sweeps from the box's other faces, the former target first.
+  auto* reversed = static_cast<VyrQelMsbSweepVol*>(record.GetNextTechnique(next, vertices));
+  ASSERT_TRUE(reversed && reversed->IsSweep());
+  EXPECT_EQ(record._Candidates.Size(), 3);
+  const VyrQelListOfTopologicalObject* target = static_cast<VyrQelMsbSweepVol*>(sweep)->GetTargetSideFaces();
+  ASSERT_TRUE(target && target->Size() == 1);
+  EXPECT_TRUE(reversed->GetSourceSide()->IsIn(static_cast<VyrQelTopDomain*>(target->GetAt(0))));
+}
+
+namespace
+{
+// The lowest x and y of the region's vertices.
+std::array<double, 2> LowCorner(VyrQelTopRegion* region)
+{
+  std::array<double, 2> low = {1e30, 1e30};
+  for (int i = 0; i < region->GetNumberOfDomains(); ++i)
+  {
+    short orientation = 0;
+    VyrQelListOfTopologicalObject vertices;
+    region->GetDomain(i, orientation)->GetVertices(vertices);
+    for (const VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+    {
+      double xyz[3] = {0.0, 0.0, 0.0};
+      vertex->GetCoor(xyz);
+      low = {std::min(low[0], xyz[0]), std::min(low[1], xyz[1])};
+    }
+  }
+  return low;
+}
+
+// The domain of the region whose every vertex has the coordinate `axis` at `value`.
+VyrQelTopDomain* DomainAt(VyrQelTopRegion* region, int axis, double value)
+{
+  for (int i = 0; i < region->GetNumberOfDomains(); ++i)
+  {
+    short orientation = 0;
+    VyrQelTopDomain* domain = region->GetDomain(i, orientation);
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool on = !vertices.IsEmpty();
+    for (const VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+    {
+      double xyz[3] = {0.0, 0.0, 0.0};
+      vertex->GetCoor(xyz);
+      on = on && std::abs(xyz[axis] - value) < 1e-9;
+    }
+    if (on)
+      return domain;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// Four blocks round the middle edge of a 2 x 2 grid, A at the origin, then B, C and D going round. A
+// sweeps along x into B, and each block is made to take its mesh from the one before it, A from D:
+// a cycle through A's target. The interface that breaks it is the one nearest A at the end of the
+// cycle that leaves a sweep by a lateral side: B's into C while C and D are blocks; D's into A once
+// D sweeps along x too. Broken anywhere, there is no cycle.
+TEST(RegionMeshability, ACycleThroughTheTargetOfASweepIsBrokenNearItsEndOnALateralSide)
+{
+  VyrTestRegionTopology grid{VyrBodyBuilder::BlockGrid(20.0, 20.0, 10.0, 2, 2, 1)};
+  ASSERT_EQ(grid.built, S_OK);
+  VyrQelMsbMeshabilityEngine engine(0, 2.5);
+  engine.SetTopManager(&grid.Manager());
+  VyrQelListOfTopologicalObject sweeps, blocks;
+  ASSERT_EQ(engine.ComputeMeshability(1, sweeps, blocks), S_OK);
+  std::map<std::pair<int, int>, VyrQelTopRegion*> at;
+  for (VyrQelTopRegion* region = grid.Region(); region; region = region->GetNext())
+  {
+    const std::array<double, 2> low = LowCorner(region);
+    at[{static_cast<int>(std::lround(low[0] / 10.0)), static_cast<int>(std::lround(low[1] / 10.0))}] = region;
+  }
+  VyrQelTopRegion* ring[4] = {at[{0, 0}], at[{1, 0}], at[{1, 1}], at[{0, 1}]};  // A, B, C, D
+  for (VyrQelTopRegion* region : ring)
+    ASSERT_NE(region, nullptr);
+  const auto sweepAlongX = [&](VyrQelTopRegion* region, double from, double to) {
+    VyrQelListOfTopologicalObject sources, targets;
+    sources.Append(DomainAt(region, 0, from));
+    targets.Append(DomainAt(region, 0, to));
+    unsigned char reversed = 0;
+    return SUCCEEDED(engine.BuildSweepTech(region, sources, targets, reversed)) &&
+           SUCCEEDED(engine.ApplyUserTech(region)) && engine.GetActiveMeshTech(region)->IsSweep();
+  };
+  ASSERT_TRUE(sweepAlongX(ring[0], 0.0, 10.0));
+
+  // Each of the ring depends on the one before it through the domain they share.
+  VyrQelMsbInterface* links[4] = {};
+  const auto chain = [&] {
+    for (int i = 0; i < 4; ++i)
+    {
+      VyrQelMsbRegionMeshability* before = engine.GetRecord(ring[i]);
+      VyrQelMsbRegionMeshability* after = engine.GetRecord(ring[(i + 1) % 4]);
+      links[i] = nullptr;
+      for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(engine.GetInterfaces()))
+        if (interface->GetOtherRecord(before) == after)
+          links[i] = interface;
+      if (!links[i])
+        return false;
+      links[i]->_State = links[i]->_StartRecord == after ? State::StartDependent : State::EndDependent;
+    }
+    return true;
+  };
+  ASSERT_TRUE(chain());
+  // B goes on with A's sweep along x, so that it leaves by its lateral side into C.
+  const VyrQelMsbMeshableVol* b = engine.GetActiveMeshTech(ring[1]);
+  ASSERT_TRUE(b && b->IsSweep());
+  ASSERT_FALSE(static_cast<const VyrQelMsbSweepVol*>(b)->IsSourceFace(links[1]->_Domain) ||
+               static_cast<const VyrQelMsbSweepVol*>(b)->IsTargetFace(links[1]->_Domain));
+  ASSERT_TRUE(engine.GetActiveMeshTech(ring[2])->IsMapped() && engine.GetActiveMeshTech(ring[3])->IsMapped());
+  VyrQelMsbRegionMeshability* a = engine.GetRecord(ring[0]);
+  unsigned char fromLateral = 9;
+  EXPECT_EQ(a->FindSourceCycle(fromLateral), links[1]);
+  EXPECT_EQ(fromLateral, 1);
+
+  ASSERT_TRUE(sweepAlongX(ring[3], 0.0, 10.0));
+  ASSERT_TRUE(chain());
+  EXPECT_EQ(a->FindSourceCycle(fromLateral), links[3]);
+  EXPECT_EQ(fromLateral, 1);
+  // The engine breaks the cycle there for good: that interface maps on the neighbour's side and is
+  // kept; the domains of such interfaces are listed.
+  links[3]->_Fixed = 0;
+  ASSERT_EQ(engine.FinalizeInterfaces(), S_OK);
+  EXPECT_EQ(links[3]->_State, State::IndependentNgbrMap);
+  EXPECT_EQ(links[3]->_Fixed, 1);
+  ASSERT_NE(engine.GetCycLateralSrcDomains(), nullptr);
+  EXPECT_TRUE(engine.GetCycLateralSrcDomains()->Contains(links[3]->_Domain));
+  EXPECT_EQ(a->FindSourceCycle(fromLateral), nullptr);
+  ASSERT_EQ(engine.FinalizeInterfaces(), S_OK);
+  EXPECT_EQ(links[3]->_State, State::IndependentNgbrMap);
+  ASSERT_TRUE(chain());
+
+  // Broken anywhere, there is no cycle.
+  links[2]->_State = State::Independent;
+  EXPECT_EQ(a->FindSourceCycle(fromLateral), nullptr);
+  EXPECT_EQ(fromLateral, 0);
 }

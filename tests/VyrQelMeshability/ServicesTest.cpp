@@ -2,6 +2,7 @@
 // of a face's loop, the regions and uses around an edge, and wires read from the meshability tags.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelExtIStPartition3D.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
@@ -10,19 +11,24 @@
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbStructuredDomain.h"
 #include "VyrQelPathFactory.h"
-#include "VyrQelTopManager.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStNode.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopVolume.h"
-#include "VyrVolume.h"
 #include "VyrQelTopWire.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
+#include "VyrVolume.h"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace
 {
@@ -176,6 +182,35 @@ TEST_F(BoxServices, WiresCopyReverseAndMeasureAlongTheirEdges)
   ASSERT_NE(walked, nullptr);
   EXPECT_EQ(walked->GetNbEdge(), 1);
   EXPECT_EQ(VyrQelMsbServices::BuildWire(start, loop[0], nullptr), nullptr);
+  // A walk to a farther corner goes on from edge to edge: when it arrives, the wire starts with the
+  // first edge and is a chain of distinct edges from the start to that corner; the walk always ends.
+  int arrived = 0;
+  for (VyrQelTopVertex* target : box.Active(box.Manager().GetFirstVertex()))
+  {
+    if (target == start || target == OtherEnd(loop[0], start))
+      continue;
+    const std::unique_ptr<VyrQelTopWire> chain(VyrQelMsbServices::BuildWire(start, loop[0], target));
+    if (!chain)
+      continue;
+    ++arrived;
+    ASSERT_GE(chain->GetNbEdge(), 2);
+    EXPECT_EQ(chain->GetEdge(0, nullptr), loop[0]);
+    VyrQelTopVertex* at = start;
+    std::vector<VyrQelTopEdge*> seen;
+    for (int i = 0; i < chain->GetNbEdge(); ++i)
+    {
+      VyrQelTopEdge* edge = chain->GetEdge(i, nullptr);
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), edge), 0);
+      seen.push_back(edge);
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetCurrentVertices(a, b);
+      ASSERT_TRUE(a == at || b == at) << "edge " << i << " does not go on from the one before";
+      at = a == at ? b : a;
+    }
+    EXPECT_EQ(at, target);
+  }
+  EXPECT_GE(arrived, 1);
 
   // A closed loop restarts at a vertex and keeps its edges.
   const std::unique_ptr<VyrQelTopWire> closed = WireOf(loop);
@@ -578,4 +613,73 @@ TEST(MsbServices, AnAnnulusBetweenTwoCirclesIsAMappedRing)
     EXPECT_EQ(VyrQelMsbServices::BuildStructuredDomain(&side), nullptr);
   }
   EXPECT_EQ(rings, 2);
+}
+
+// The surface mesh of the face between two blocks: a pentagon cut into five quadrangles round one
+// node of valence five, its rim on the face's boundary partition. It is a midpoint pattern of five
+// sides and no other, and no mapped pattern; it counts as a surface mesh alone until a block beside
+// it holds a volume element.
+TEST(MsbServices, APentagonOfQuadranglesIsAMidpointPatternOfFiveSidesAndAMeshIn2DWithoutVolumes)
+{
+  VyrTestRegionTopology blocks{VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)};
+  ASSERT_EQ(blocks.built, S_OK);
+  VyrQelTopDomain* shared = nullptr;
+  for (VyrQelTopDomain* domain : blocks.Domains())
+  {
+    VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+    if (domain->GetRegions(regions) == 2)
+      shared = domain;
+  }
+  ASSERT_NE(shared, nullptr);
+  VyrQelTopRegion* second = blocks.Region()->GetNext();
+  ASSERT_NE(second, nullptr);
+
+  VyrTestStudio studio;
+  VyrQelExtIStPartition1D* rim = studio.AddLinePartition(100000);
+  VyrQelExtIStPartition2D* face = studio.AddFacePartition(shared->GetTag(), rim);
+  ASSERT_TRUE(rim && face);
+  VyrQelStNode* centre = studio.AddNode(face, 0.0, 0.0);
+  std::vector<VyrQelStNode*> corners, middles;
+  for (int i = 0; i < 5; ++i)
+  {
+    const double a = 2.0 * std::numbers::pi * i / 5.0, b = 2.0 * std::numbers::pi * (i + 0.5) / 5.0;
+    corners.push_back(studio.AddNode(rim, std::cos(a), std::sin(a)));
+    middles.push_back(studio.AddNode(rim, 0.8 * std::cos(b), 0.8 * std::sin(b)));
+  }
+  for (int i = 0; i < 5; ++i)
+    ASSERT_NE(studio.AddFace(face, {centre, middles[(i + 4) % 5], corners[i], middles[i]}), nullptr);
+  face->SetMeshState(VyrQelStMeshMeshed);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[shared->GetTag()] = face;
+  blocks.Manager().SetPartitionManager(partitions);
+  partitions->Release();
+
+  EXPECT_FALSE(VyrQelMsbServices::IsMapMeshPattern2D(shared));
+  for (const int sides : {3, 4, 5, 6})
+    EXPECT_EQ(VyrQelMsbServices::IsMidpointMeshPattern2D(shared, sides), sides == 5) << sides;
+  EXPECT_FALSE(VyrQelMsbServices::IsMidpointMeshPattern2D(
+      blocks.Domains().front() == shared ? blocks.Domains().back() : blocks.Domains().front(),
+      5));  // no partition
+  EXPECT_TRUE(VyrQelMsbServices::IsMeshed2D(shared));
+
+  // The second block holds a tetrahedron: the face is part of a volume mesh now.
+  auto* volume = new VyrQelExtIStPartition3D();
+  volume->SetTag(second->GetTag());
+  volume->Initialize(studio.studio, 0, nullptr, nullptr);
+  volume->Release();
+  VyrQelStNode* a = studio.AddNode(volume, 0, 0, 0);
+  VyrQelStNode* b = studio.AddNode(volume, 1, 0, 0);
+  VyrQelStNode* c = studio.AddNode(volume, 0, 1, 0);
+  VyrQelStNode* d = studio.AddNode(volume, 0, 0, 1);
+  std::vector<VyrQelStObject*> sides = {studio.AddFace(volume, {a, c, b}), studio.AddFace(volume, {a, b, d}),
+                                        studio.AddFace(volume, {b, c, d}), studio.AddFace(volume, {c, a, d})};
+  VyrQelStObject* element = nullptr;
+  volume->CreateRegion(static_cast<int>(sides.size()), sides.data(), element);
+  ASSERT_NE(element, nullptr);
+  partitions->partitions[second->GetTag()] = volume;
+  EXPECT_TRUE(VyrQelMsbServices::IsMeshed(second));
+  EXPECT_TRUE(VyrQelMsbServices::IsTetPyrMeshed(second));
+  EXPECT_FALSE(VyrQelMsbServices::IsMeshed(blocks.Region()));
+  EXPECT_FALSE(VyrQelMsbServices::IsMeshed2D(shared));
+  blocks.Manager().SetPartitionManager(nullptr);
 }

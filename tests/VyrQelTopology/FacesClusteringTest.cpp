@@ -239,6 +239,14 @@ TEST(FacesClustering, InBorderModeZeroOnlyTheGivenEdgesCount)
   VyrQelTopFacesClustering clustering(&box.algorithms);
   EXPECT_EQ(clustering.Initialize(&none, 10.0, kThirtyDegrees, kThirtyDegrees, 1), E_INVALIDARG);
   EXPECT_EQ(clustering.Build(), E_UNEXPECTED);
+  // Algorithms without a topology give a failure, no algorithms at all an unexpected call.
+  VyrQelTopManagerAlgorithms bare;
+  VyrQelTopFacesClustering withoutTopology(&bare);
+  ASSERT_EQ(withoutTopology.Initialize(&given, 10.0, kThirtyDegrees, kThirtyDegrees, 0), S_OK);
+  EXPECT_EQ(withoutTopology.Build(), E_FAIL);
+  VyrQelTopFacesClustering withoutAlgorithms(nullptr);
+  ASSERT_EQ(withoutAlgorithms.Initialize(&given, 10.0, kThirtyDegrees, kThirtyDegrees, 0), S_OK);
+  EXPECT_EQ(withoutAlgorithms.Build(), E_UNEXPECTED);
 }
 
 TEST(FacesClustering, ProlongedEdgesThatOnlyBridgeTwoStraightCutLinesAreUncut)

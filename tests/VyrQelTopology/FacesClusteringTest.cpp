@@ -1,7 +1,8 @@
 // The clustering of faces marks as cuts the edges where faces meet at an angle: a box keeps its
 // twelve edges and its six faces apart, a tube's two halves and an L-bracket's legs and bend
 // become one cluster each. The borders are the free edges, or the locked edges of a given list.
-// A prolonged edge that only bridges two straight cut lines is uncut again.
+// A prolonged edge that only bridges two straight cut lines is uncut again; micro edges between
+// cuts are cut, dangling cut lines are carried on to the next cut line or else uncut.
 #include "LoadedTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -10,10 +11,11 @@
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <map>
 #include <numeric>
 #include <string>

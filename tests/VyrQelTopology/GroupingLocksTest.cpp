@@ -10,14 +10,18 @@
 #include "VyrQelTopMath.h"
 #include "VyrMathBox.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestBodies.h"
 #include "VyrTestPrinted.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace
@@ -361,4 +365,65 @@ TEST(GroupingLocks, TheDistanceToTakeANormalAcrossAnEdgeFollowsTheRadiusOnEither
       EXPECT_EQ(VyrQelTopMath::GetEdgeDistToComputeNormal(edge, 20.0, 0.0, distance), E_FAIL);
       break;
     }
+}
+
+TEST(GroupingLocks, AShortEdgeKeptForCurvatureAloneIsUnlockedWhereNoOtherKeptEdgeMeetsIt)
+{
+  // A bent sheet cut across into two bands: each tangent line between a leg and the bend is two
+  // short edges that meet in the middle of the sheet, where only smooth edges join them. One end on
+  // the border and one on the other half of its line keep an edge; once that other half is gone, the
+  // middle end meets no kept edge and the edge is unlocked.
+  constexpr double meshSize = 5.0;
+  constexpr int kLockMark = 0x40;
+  VyrTestDomainsOf sheet(VyrBodyBuilder::BentSheetCutAcross(20.0, 20.0, 4.0, 5.0, 2), meshSize);
+  ASSERT_TRUE(sheet.built);
+  sheet.manager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+  sheet.manager()->GetMeshSpecs()->SetCurvatureRatio(0.5);
+  VyrQelTopGrouping grouping(&sheet.algorithms);
+  ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+
+  std::vector<VyrQelTopEdge*> tangent;
+  for (VyrQelTopEdge* edge : sheet.InnerEdges())
+    if (VyrQelTopGrouping::IsNeededToLock(edge, meshSize, 30.0, 0.5, 1) == VyrQelLockCurvatureDiscontinuity)
+      tangent.push_back(edge);
+  ASSERT_EQ(tangent.size(), 4u);
+  const auto ends = [](VyrQelTopEdge* edge) {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    return std::array<VyrQelTopVertex*, 2>{start, end};
+  };
+  VyrQelTopEdge* gone = tangent[0];
+  VyrQelTopEdge* half = nullptr;
+  for (VyrQelTopEdge* edge : tangent)
+    for (VyrQelTopVertex* vertex : ends(edge))
+      if (edge != gone && (vertex == ends(gone)[0] || vertex == ends(gone)[1]))
+        half = edge;
+  ASSERT_NE(half, nullptr);
+  const double length = half->GetLengthOnTess();
+  ASSERT_NEAR(length, 2.0, 1e-6);
+
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  EXPECT_EQ(grouping.UnlockCurvatureRatioForSmallEdges(meshSize), 0);
+
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(sheet.algorithms.GetModifier()->InactivateEdge(gone, merged, 0, 0, nullptr), S_OK);
+  ASSERT_FALSE(gone->IsActive());
+  half->SetFlag(kLockMark);
+  // Too long for the limit: left alone.
+  EXPECT_EQ(grouping.UnlockCurvatureRatioForSmallEdges(0.5 * length), 0);
+  EXPECT_TRUE(half->HasStatus(kLockMark));
+  print->ClearCapture();
+  EXPECT_EQ(grouping.UnlockCurvatureRatioForSmallEdges(meshSize), 1);
+  EXPECT_FALSE(half->HasStatus(kLockMark));
+  EXPECT_NE(print->GetCapture().find("UnlockCurvatureRatioForSmallEdges: unlock edge="), std::string::npos)
+      << print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+
+  VyrQelTopGrouping alone(nullptr);
+  EXPECT_EQ(alone.UnlockCurvatureRatioForSmallEdges(meshSize), -1);
 }

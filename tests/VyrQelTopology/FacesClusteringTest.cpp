@@ -485,8 +485,14 @@ TEST(FacesClustering, DanglingCutLinesRunOnStraightToTheNextCutLine)
     std::vector<GridSegment> lines;
     std::vector<GridSegment> prolonged;  // the edges cut after the step
     std::vector<GridSegment> uncut;
+    std::vector<GridPoint> unconstrained = {};  // vertices that stop every prolongation
   };
   const Case cases[] = {
+      {"stopped by an unconstrained vertex",
+       {{{0, 2}, {1, 2}}, {{1, 2}, {2, 2}}},
+       {},
+       {{{2, 2}, {3, 2}}, {{3, 2}, {4, 2}}},
+       {{3, 2}}},
       {"on to the border",
        {{{0, 2}, {1, 2}}, {{1, 2}, {2, 2}}},
        {{{2, 2}, {3, 2}}, {{3, 2}, {4, 2}}},
@@ -511,6 +517,14 @@ TEST(FacesClustering, DanglingCutLinesRunOnStraightToTheNextCutLine)
       ASSERT_NE(edge, nullptr);
       edge->SetFlag(VyrQelTopEdgeStatus::TangencyCut);
     }
+    for (const GridPoint& point : c.unconstrained)
+      for (VyrQelTopVertex* vertex = plate.Manager()->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+      {
+        double xyz[3];
+        vertex->GetCoor(xyz);
+        if (std::fabs(xyz[0] - 10.0 * point.first) < 1e-6 && std::fabs(xyz[1] - 10.0 * point.second) < 1e-6)
+          vertex->SetFlag(VyrQelTopStatus::Unconstraint);
+      }
     EXPECT_EQ(VyrTestFacesClusteringAccess::ProlongDegreeOneVertices(clustering), S_OK);
     for (const GridSegment& segment : c.prolonged)
     {

@@ -154,6 +154,19 @@ TEST(GroupingSimulation, CommonEdgesOfTwoSquaresAndTheQualityOfTheirUnion)
   ASSERT_EQ(edges.Size(), 1);
   EXPECT_EQ(edges.GetFastAt(0), shared);
 
+  // An edge whose curvature ratio is below the least asked for is no edge to inactivate.
+  const double ratio = VyrQelTopGroupingServices::ComputeEdgeCurvatureRatio(shared, 100.0 * kMeshSize,
+                                                                            5.0 * kMeshSize, nullptr, nullptr, 0);
+  ASSERT_GE(ratio, 0.0);
+  VyrQelListOfTopologicalObject refused;
+  EXPECT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(pair, ratio + 0.1, &corners, &quality, &refused),
+            E_FAIL);
+  EXPECT_EQ(corners, -1);
+  EXPECT_EQ(quality, -1.0);
+  EXPECT_EQ(refused.Size(), 0);
+  ASSERT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(pair, ratio, &corners, &quality, &refused), S_OK);
+  EXPECT_EQ(refused.Size(), 1);
+
   VyrQelTopDomain* none[2] = {domains[0], nullptr};
   EXPECT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(none, 0.5, &corners, &quality, &edges), E_FAIL);
 }

@@ -251,6 +251,22 @@ TEST(FacesClustering, InBorderModeZeroOnlyTheGivenEdgesCount)
   EXPECT_EQ(withoutAlgorithms.Build(), E_UNEXPECTED);
 }
 
+TEST(FacesClustering, AnEdgeReplacedByAParentIsLeftOutOfTheClustering)
+{
+  // Every edge of the box is constrained; one of them is no longer current (its External bit is
+  // cleared, as when a parent edge replaces it): it is given but never cut.
+  VyrLoadedTopology box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  for (VyrQelTopEdge* edge = box.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    edge->SetFlag(VyrQelTopStatus::Constraint);
+  VyrQelTopEdge* replaced = box.Manager()->GetFirstEdge();
+  replaced->SetNotFlag(VyrQelTopStatus::External);
+  VyrQelListOfTopologicalObject edges = AllEdges(box.Manager());
+  EXPECT_EQ(Cluster(box, edges, 1), S_OK);
+  EXPECT_FALSE(IsCut(replaced));
+  EXPECT_EQ(CountCutEdges(box.Manager()), 11);
+}
+
 TEST(FacesClustering, ProlongedEdgesThatOnlyBridgeTwoStraightCutLinesAreUncut)
 {
   // A 40 × 40 plate in a 4 × 4 grid of faces; points are given in grid steps of 10. Cut lines are

@@ -1,18 +1,24 @@
 // The clustering of faces marks as cuts the edges where faces meet at an angle: a box keeps its
 // twelve edges and its six faces apart, a tube's two halves and an L-bracket's legs and bend
 // become one cluster each. The borders are the free edges, or the locked edges of a given list.
-// A prolonged edge that only bridges two straight cut lines is uncut again.
+// A prolonged edge that only bridges two straight cut lines is uncut again; micro edges between
+// cuts are cut, dangling cut lines are carried on to the next cut line or else uncut.
 #include "LoadedTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopFacesClustering.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +27,22 @@ struct VyrTestFacesClusteringAccess
   static HRESULT ManageEdgeProlonged(VyrQelTopFacesClustering& clustering)
   {
     return clustering.ManageEdgeProlonged();
+  }
+  static HRESULT ActivateMicroEdges(VyrQelTopFacesClustering& clustering)
+  {
+    return clustering.ActivateMicroEdges();
+  }
+  static HRESULT ProlongDegreeOneVertices(VyrQelTopFacesClustering& clustering)
+  {
+    return clustering.ProlongDegreeOneVertices(-1.0);
+  }
+  static HRESULT RemoveDegreeOneVertices(VyrQelTopFacesClustering& clustering)
+  {
+    return clustering.RemoveDegreeOneVertices();
+  }
+  static HRESULT ManageConstraints(VyrQelTopFacesClustering& clustering)
+  {
+    return clustering.ManageConstraints();
   }
 };
 
@@ -79,6 +101,28 @@ int CountCutEdges(VyrQelTopManager* manager)
   for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
     cut += IsCut(edge) ? 1 : 0;
   return cut;
+}
+
+// The edge of a plate in the plane z = 0 between two points given in steps of `step`.
+using GridPoint = std::pair<int, int>;
+using GridSegment = std::pair<GridPoint, GridPoint>;
+VyrQelTopEdge* GridEdge(VyrQelTopManager* manager, const GridSegment& segment, double step = 10.0)
+{
+  const auto at = [step](VyrQelTopVertex* vertex, const GridPoint& point) {
+    double xyz[3];
+    vertex->GetCoor(xyz);
+    return std::fabs(xyz[0] - step * point.first) < 1e-6 && std::fabs(xyz[1] - step * point.second) < 1e-6;
+  };
+  for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    if (a && b &&
+        ((at(a, segment.first) && at(b, segment.second)) || (at(b, segment.first) && at(a, segment.second))))
+      return edge;
+  }
+  return nullptr;
 }
 
 HRESULT Cluster(VyrLoadedTopology& loaded, VyrQelListOfTopologicalObject& edges, unsigned char borderMode,
@@ -197,6 +241,30 @@ TEST(FacesClustering, InBorderModeZeroOnlyTheGivenEdgesCount)
   VyrQelTopFacesClustering clustering(&box.algorithms);
   EXPECT_EQ(clustering.Initialize(&none, 10.0, kThirtyDegrees, kThirtyDegrees, 1), E_INVALIDARG);
   EXPECT_EQ(clustering.Build(), E_UNEXPECTED);
+  // Algorithms without a topology give a failure, no algorithms at all an unexpected call.
+  VyrQelTopManagerAlgorithms bare;
+  VyrQelTopFacesClustering withoutTopology(&bare);
+  ASSERT_EQ(withoutTopology.Initialize(&given, 10.0, kThirtyDegrees, kThirtyDegrees, 0), S_OK);
+  EXPECT_EQ(withoutTopology.Build(), E_FAIL);
+  VyrQelTopFacesClustering withoutAlgorithms(nullptr);
+  ASSERT_EQ(withoutAlgorithms.Initialize(&given, 10.0, kThirtyDegrees, kThirtyDegrees, 0), S_OK);
+  EXPECT_EQ(withoutAlgorithms.Build(), E_UNEXPECTED);
+}
+
+TEST(FacesClustering, AnEdgeReplacedByAParentIsLeftOutOfTheClustering)
+{
+  // Every edge of the box is constrained; one of them is no longer current (its External bit is
+  // cleared, as when a parent edge replaces it): it is given but never cut.
+  VyrLoadedTopology box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  for (VyrQelTopEdge* edge = box.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    edge->SetFlag(VyrQelTopStatus::Constraint);
+  VyrQelTopEdge* replaced = box.Manager()->GetFirstEdge();
+  replaced->SetNotFlag(VyrQelTopStatus::External);
+  VyrQelListOfTopologicalObject edges = AllEdges(box.Manager());
+  EXPECT_EQ(Cluster(box, edges, 1), S_OK);
+  EXPECT_FALSE(IsCut(replaced));
+  EXPECT_EQ(CountCutEdges(box.Manager()), 11);
 }
 
 TEST(FacesClustering, ProlongedEdgesThatOnlyBridgeTwoStraightCutLinesAreUncut)
@@ -300,4 +368,316 @@ TEST(FacesClustering, ProlongedEdgesThatOnlyBridgeTwoStraightCutLinesAreUncut)
     for (const Segment& segment : c.lines)
       EXPECT_TRUE(edgeOf(segment)->HasStatus(VyrQelTopEdgeStatus::TangencyCut));
   }
+}
+
+TEST(FacesClustering, MicroEdgesBetweenCutEdgesAreCut)
+{
+  // Plane sheets of 100 × 100 whose faces meet along a short edge E of 0.1 from (50, 50). The cut
+  // edges are set by hand, as the angles would leave them, before the step runs.
+  using Corners = std::vector<std::array<double, 3>>;
+  using Segment = std::pair<std::array<double, 2>, std::array<double, 2>>;
+  struct Case
+  {
+    const char* name;
+    std::vector<Corners> faces;
+    std::array<double, 2> to;  // the far end of E
+    std::vector<Segment> cuts;
+    bool microCut;
+    const char* trace = nullptr;  // what the step prints when it cuts E for the cuts at its two ends
+  };
+  // E runs up from (50, 50); the left face's side goes on straight through it.
+  const std::vector<Corners> straight = {
+      {{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {50, 50.1, 0}, {50, 100, 0}, {0, 100, 0}},
+      {{50, 0, 0}, {100, 0, 0}, {100, 50.1, 0}, {50, 50.1, 0}, {50, 50, 0}},
+      {{50, 50.1, 0}, {100, 50.1, 0}, {100, 100, 0}, {50, 100, 0}}};
+  // E is the step of a jog: a line comes from the right to (50, 50) and leaves (50, 50.1) to the left.
+  const std::vector<Corners> jog = {
+      {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {50, 50, 0}, {50, 50.1, 0}, {0, 50.1, 0}},
+      {{0, 50.1, 0}, {50, 50.1, 0}, {50, 50, 0}, {100, 50, 0}, {100, 100, 0}, {0, 100, 0}}};
+  // E runs right from (50, 50); two wedges of the given half-opening (as the far side's y offset
+  // from 50 at x = 0 and x = 100) point at its two ends.
+  const auto wedges = [](double spread) {
+    const double low = 50.0 - spread;
+    const double high = 50.0 + spread;
+    return std::vector<Corners>{
+        {{0, 100, 0}, {0, high, 0}, {50, 50, 0}, {50.1, 50, 0}, {100, high, 0}, {100, 100, 0}},
+        {{0, 0, 0}, {100, 0, 0}, {100, low, 0}, {50.1, 50, 0}, {50, 50, 0}, {0, low, 0}},
+        {{0, low, 0}, {50, 50, 0}, {0, high, 0}},
+        {{100, low, 0}, {100, high, 0}, {50.1, 50, 0}}};
+  };
+  const auto wedgeCuts = [](double spread) {
+    return std::vector<Segment>{{{50, 50}, {0, 50 - spread}},
+                                {{50, 50}, {0, 50 + spread}},
+                                {{50.1, 50}, {100, 50 - spread}},
+                                {{50.1, 50}, {100, 50 + spread}}};
+  };
+  const Case cases[] = {
+      // A cut line runs on straight through one end: E carries it on when the other end holds a cut.
+      {"a straight cut line and a cut at the far end",
+       straight,
+       {50, 50.1},
+       {{{50, 0}, {50, 50}}, {{50, 50.1}, {100, 50.1}}},
+       true},
+      {"a straight cut line and nothing at the far end", straight, {50, 50.1}, {{{50, 0}, {50, 50}}}, false},
+      // One cut edge at each end, neither in line with E: E joins them.
+      {"the step of a jog in a cut line",
+       jog,
+       {50, 50.1},
+       {{{50, 50}, {100, 50}}, {{0, 50.1}, {50, 50.1}}},
+       true,
+       "Activation edge micro connectee a 1 edge active"},
+      {"a jog with one half cut", jog, {50, 50.1}, {{{50, 50}, {100, 50}}}, false},
+      // Two cut edges at each end that close in on it at a sharp point: E is cut.
+      {"two pointed pairs of cut edges",
+       wedges(5.0),
+       {50.1, 50},
+       wedgeCuts(5.0),
+       true,
+       "Activation edge micro connectee a 2 edges actives pointes"},
+      {"two wide pairs of cut edges", wedges(30.0), {50.1, 50}, wedgeCuts(30.0), false},
+  };
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrLoadedTopology sheet(VyrBodyBuilder::PolygonSheets(c.faces));
+    ASSERT_EQ(sheet.loaded, S_OK);
+    ASSERT_EQ(sheet.Manager()->GetNumberOfFace(), static_cast<int>(c.faces.size()));
+    ASSERT_GT(sheet.Manager()->GetMeshSpecs()->GetGroupingSize(), 0.1);
+    const auto edgeOf = [&sheet](const std::array<double, 2>& from,
+                                 const std::array<double, 2>& to) -> VyrQelTopEdge* {
+      const auto at = [](VyrQelTopVertex* vertex, const std::array<double, 2>& point) {
+        double xyz[3];
+        vertex->GetCoor(xyz);
+        return std::fabs(xyz[0] - point[0]) < 1e-6 && std::fabs(xyz[1] - point[1]) < 1e-6;
+      };
+      for (VyrQelTopEdge* edge = sheet.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+      {
+        VyrQelTopVertex* a = nullptr;
+        VyrQelTopVertex* b = nullptr;
+        edge->GetCurrentVertices(a, b);
+        if (a && b && ((at(a, from) && at(b, to)) || (at(b, from) && at(a, to))))
+          return edge;
+      }
+      return nullptr;
+    };
+    VyrQelTopEdge* micro = edgeOf({50, 50}, c.to);
+    ASSERT_NE(micro, nullptr);
+    ASSERT_EQ(micro->GetDegree(1), 2);
+    VyrQelListOfTopologicalObject edges = AllEdges(sheet.Manager());
+    VyrQelTopFacesClustering clustering(&sheet.algorithms);
+    ASSERT_EQ(clustering.Initialize(&edges, 10.0, kThirtyDegrees, kThirtyDegrees, 1), S_OK);
+    for (const Segment& segment : c.cuts)
+    {
+      VyrQelTopEdge* edge = edgeOf(segment.first, segment.second);
+      ASSERT_NE(edge, nullptr);
+      edge->SetFlag(VyrQelTopEdgeStatus::TangencyCut);
+    }
+    print->ClearCapture();
+    EXPECT_EQ(VyrTestFacesClusteringAccess::ActivateMicroEdges(clustering), S_OK);
+    EXPECT_EQ(micro->HasStatus(VyrQelTopEdgeStatus::CurvatureCut) != 0, c.microCut);
+    EXPECT_FALSE(micro->HasStatus(VyrQelTopEdgeStatus::TangencyCut));
+    const std::string trace = print->GetCapture();
+    EXPECT_EQ(trace.find("Activation edge micro") != std::string::npos, c.trace != nullptr) << trace;
+    if (c.trace)
+    {
+      EXPECT_NE(trace.find(c.trace), std::string::npos) << trace;
+    }
+  }
+  print->ClearCapture();
+  print->SetActive(wasActive);
+}
+
+TEST(FacesClustering, DanglingCutLinesRunOnStraightToTheNextCutLine)
+{
+  // A 40 × 40 plate in a 4 × 4 grid of faces, points in grid steps of 10. A sharp cut line (as the
+  // angles leave it) stops short inside the plate; its free end is carried on straight ahead.
+  struct Case
+  {
+    const char* name;
+    std::vector<GridSegment> lines;
+    std::vector<GridSegment> prolonged;  // the edges cut after the step
+    std::vector<GridSegment> uncut;
+    std::vector<GridPoint> unconstrained = {};  // vertices that stop every prolongation
+  };
+  const Case cases[] = {
+      {"stopped by an unconstrained vertex",
+       {{{0, 2}, {1, 2}}, {{1, 2}, {2, 2}}},
+       {},
+       {{{2, 2}, {3, 2}}, {{3, 2}, {4, 2}}},
+       {{3, 2}}},
+      {"on to the border",
+       {{{0, 2}, {1, 2}}, {{1, 2}, {2, 2}}},
+       {{{2, 2}, {3, 2}}, {{3, 2}, {4, 2}}},
+       {{{2, 1}, {2, 2}}, {{2, 2}, {2, 3}}}},
+      // The prolongation ends where it meets the crossing line, and does not cross it.
+      {"on to a crossing line",
+       {{{0, 2}, {1, 2}}, {{3, 0}, {3, 1}}, {{3, 1}, {3, 2}}, {{3, 2}, {3, 3}}, {{3, 3}, {3, 4}}},
+       {{{1, 2}, {2, 2}}, {{2, 2}, {3, 2}}},
+       {{{3, 2}, {4, 2}}, {{1, 1}, {1, 2}}, {{2, 2}, {2, 3}}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrLoadedTopology plate(VyrBodyBuilder::RectangleGrid(40.0, 40.0, 4, 4));
+    ASSERT_EQ(plate.loaded, S_OK);
+    VyrQelListOfTopologicalObject edges = AllEdges(plate.Manager());
+    VyrQelTopFacesClustering clustering(&plate.algorithms);
+    ASSERT_EQ(clustering.Initialize(&edges, 10.0, kThirtyDegrees, kThirtyDegrees, 1), S_OK);
+    for (const GridSegment& segment : c.lines)
+    {
+      VyrQelTopEdge* edge = GridEdge(plate.Manager(), segment);
+      ASSERT_NE(edge, nullptr);
+      edge->SetFlag(VyrQelTopEdgeStatus::TangencyCut);
+    }
+    for (const GridPoint& point : c.unconstrained)
+      for (VyrQelTopVertex* vertex = plate.Manager()->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+      {
+        double xyz[3];
+        vertex->GetCoor(xyz);
+        if (std::fabs(xyz[0] - 10.0 * point.first) < 1e-6 && std::fabs(xyz[1] - 10.0 * point.second) < 1e-6)
+          vertex->SetFlag(VyrQelTopStatus::Unconstraint);
+      }
+    EXPECT_EQ(VyrTestFacesClusteringAccess::ProlongDegreeOneVertices(clustering), S_OK);
+    for (const GridSegment& segment : c.prolonged)
+    {
+      VyrQelTopEdge* edge = GridEdge(plate.Manager(), segment);
+      ASSERT_NE(edge, nullptr);
+      EXPECT_TRUE(edge->HasStatus(VyrQelTopEdgeStatus::CurvatureCut)) << edge->GetTag();
+      EXPECT_FALSE(edge->HasStatus(VyrQelTopEdgeStatus::TangencyCut)) << edge->GetTag();
+    }
+    for (const GridSegment& segment : c.uncut)
+    {
+      VyrQelTopEdge* edge = GridEdge(plate.Manager(), segment);
+      ASSERT_NE(edge, nullptr);
+      EXPECT_FALSE(IsCut(edge)) << edge->GetTag();
+    }
+  }
+}
+
+TEST(FacesClustering, DanglingCutChainsAreUncutBackToTheirJunction)
+{
+  // A 40 × 40 plate in a 4 × 4 grid of faces. A chain of cut edges whose end holds no other cut is
+  // uncut edge after edge until it reaches a vertex where cuts meet; constraints stop it.
+  struct Case
+  {
+    const char* name;
+    std::vector<GridSegment> cuts;
+    std::vector<GridSegment> constrained;  // among the cuts
+    std::vector<GridPoint> constrainedVertices;
+    std::vector<GridSegment> kept;  // the cuts left after the step; the others are uncut
+  };
+  const Case cases[] = {
+      {"a chain free at both ends", {{{1, 1}, {2, 1}}, {{2, 1}, {3, 1}}}, {}, {}, {}},
+      {"a chain from the border", {{{0, 1}, {1, 1}}, {{1, 1}, {2, 1}}}, {}, {}, {}},
+      {"a line from border to border",
+       {{{0, 2}, {1, 2}}, {{1, 2}, {2, 2}}, {{2, 2}, {3, 2}}, {{3, 2}, {4, 2}}},
+       {},
+       {},
+       {{{0, 2}, {1, 2}}, {{1, 2}, {2, 2}}, {{2, 2}, {3, 2}}, {{3, 2}, {4, 2}}}},
+      {"a branch off a line",
+       {{{0, 2}, {1, 2}}, {{1, 2}, {2, 2}}, {{2, 2}, {3, 2}}, {{3, 2}, {4, 2}}, {{2, 2}, {2, 3}}},
+       {},
+       {},
+       {{{0, 2}, {1, 2}}, {{1, 2}, {2, 2}}, {{2, 2}, {3, 2}}, {{3, 2}, {4, 2}}}},
+      {"a chain ending on a constrained edge",
+       {{{1, 1}, {2, 1}}, {{2, 1}, {3, 1}}},
+       {{{2, 1}, {3, 1}}},
+       {},
+       {{{2, 1}, {3, 1}}}},
+      {"a chain between two constrained vertices",
+       {{{1, 1}, {2, 1}}, {{2, 1}, {3, 1}}},
+       {},
+       {{1, 1}, {3, 1}},
+       {{{1, 1}, {2, 1}}, {{2, 1}, {3, 1}}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrLoadedTopology plate(VyrBodyBuilder::RectangleGrid(40.0, 40.0, 4, 4));
+    ASSERT_EQ(plate.loaded, S_OK);
+    VyrQelListOfTopologicalObject edges = AllEdges(plate.Manager());
+    VyrQelTopFacesClustering clustering(&plate.algorithms);
+    ASSERT_EQ(clustering.Initialize(&edges, 10.0, kThirtyDegrees, kThirtyDegrees, 1), S_OK);
+    for (const GridSegment& segment : c.cuts)
+    {
+      VyrQelTopEdge* edge = GridEdge(plate.Manager(), segment);
+      ASSERT_NE(edge, nullptr);
+      edge->SetFlag(VyrQelTopEdgeStatus::TangencyCut);
+      edge->SetFlag(VyrQelTopEdgeStatus::CurvatureCut);
+    }
+    for (const GridSegment& segment : c.constrained)
+      GridEdge(plate.Manager(), segment)->SetFlag(VyrQelTopStatus::Constraint);
+    for (const GridPoint& point : c.constrainedVertices)
+    {
+      VyrQelTopEdge* edge = GridEdge(plate.Manager(), {point, {point.first + 1, point.second}});
+      ASSERT_NE(edge, nullptr);
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetCurrentVertices(a, b);
+      double xyz[3];
+      a->GetCoor(xyz);
+      (std::fabs(xyz[0] - 10.0 * point.first) < 1e-6 ? a : b)->SetFlag(VyrQelTopStatus::Constraint);
+    }
+    EXPECT_EQ(VyrTestFacesClusteringAccess::RemoveDegreeOneVertices(clustering), S_OK);
+    for (const GridSegment& segment : c.cuts)
+    {
+      VyrQelTopEdge* edge = GridEdge(plate.Manager(), segment);
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), segment) != c.kept.end();
+      EXPECT_EQ(IsCut(edge), kept) << edge->GetTag();
+    }
+  }
+}
+
+TEST(FacesClustering, WithAZeroAngleTheSmoothEdgesOfACleanedHoleAreUncut)
+{
+  // Two faces side by side with a domain each; their shared edge lies on the contour of a cleaned
+  // hole. With an angle of 0 every two-face edge is cut, and the smooth one of the hole is uncut
+  // again unless it is constrained; with angles above 0 the step leaves the cuts alone.
+  struct Case
+  {
+    const char* name;
+    double angle;
+    bool constrained;
+    bool uncut;
+  };
+  const Case cases[] = {
+      {"a zero angle", 0.0, false, true},
+      {"a zero angle on a constrained edge", 0.0, true, false},
+      {"angles above zero", kThirtyDegrees, false, false},
+  };
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrLoadedTopology plate(VyrBodyBuilder::RectangleGrid(20.0, 10.0, 2, 1));
+    ASSERT_EQ(plate.loaded, S_OK);
+    plate.DomainsOnFaces();
+    VyrQelTopEdge* shared = GridEdge(plate.Manager(), {{1, 0}, {1, 1}});
+    ASSERT_NE(shared, nullptr);
+    ASSERT_EQ(shared->GetDegree(0), 2);
+    shared->SetFlag(VyrQelTopEdgeStatus::InHole);
+    shared->SetFlag(VyrQelTopEdgeStatus::TangencyCut);
+    shared->SetFlag(VyrQelTopEdgeStatus::CurvatureCut);
+    if (c.constrained)
+      shared->SetFlag(VyrQelTopStatus::Constraint);
+    VyrQelListOfTopologicalObject edges = AllEdges(plate.Manager());
+    VyrQelTopFacesClustering clustering(&plate.algorithms);
+    ASSERT_EQ(clustering.Initialize(&edges, 10.0, c.angle, kThirtyDegrees, 1), S_OK);
+    print->ClearCapture();
+    EXPECT_EQ(VyrTestFacesClusteringAccess::ManageConstraints(clustering), S_OK);
+    EXPECT_EQ(IsCut(shared), !c.uncut);
+    EXPECT_EQ(shared->HasStatus(VyrQelTopEdgeStatus::TangencyCut) != 0, !c.uncut);
+    EXPECT_EQ(print->GetCapture().find("ManageConstraints: Inactivation de l'edge") != std::string::npos,
+              c.uncut)
+        << print->GetCapture();
+  }
+  print->ClearCapture();
+  print->SetActive(wasActive);
 }

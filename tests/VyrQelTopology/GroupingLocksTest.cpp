@@ -11,12 +11,15 @@
 #include "VyrQelTopModifier.h"
 #include "VyrMathBox.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestBodies.h"
 #include "VyrTestPrinted.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>

@@ -197,6 +197,20 @@ TEST(GroupingQuality, CurvesOfASimulatedContourRunThroughItsSmoothVertices)
   const std::string closing = " ******* End   GroupingContour dump ***********\n";
   EXPECT_EQ(dump.rfind(closing), dump.size() - closing.size());
   EXPECT_EQ(VyrTestPrinted([&] { curves->Dump(false); }).find("******* Begin"), std::string::npos);
+
+  // Shorter than the mesh size, each of the two curves takes one sample, or two when it is longer
+  // than the largest mesh size.
+  for (const auto& [maxMeshSize, expected] : {std::pair{150.0, 2}, std::pair{1.0, 4}})
+  {
+    SCOPED_TRACE(maxMeshSize);
+    points = normals = nullptr;
+    capacity = nbPoints = 0;
+    ASSERT_EQ(curves->ComputeSampling(100.0, maxMeshSize, capacity, nbPoints, points, normals, angles, -1.0, 0),
+              S_OK);
+    EXPECT_EQ(nbPoints, expected);
+    std::free(points);
+    std::free(normals);
+  }
 }
 
 TEST(GroupingQuality, ContourCacheIsReusedUntilReset)

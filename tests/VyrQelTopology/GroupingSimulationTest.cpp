@@ -154,6 +154,19 @@ TEST(GroupingSimulation, CommonEdgesOfTwoSquaresAndTheQualityOfTheirUnion)
   ASSERT_EQ(edges.Size(), 1);
   EXPECT_EQ(edges.GetFastAt(0), shared);
 
+  // An edge whose curvature ratio is below the least asked for is no edge to inactivate.
+  const double ratio = VyrQelTopGroupingServices::ComputeEdgeCurvatureRatio(shared, 100.0 * kMeshSize,
+                                                                            5.0 * kMeshSize, nullptr, nullptr, 0);
+  ASSERT_GE(ratio, 0.0);
+  VyrQelListOfTopologicalObject refused;
+  EXPECT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(pair, ratio + 0.1, &corners, &quality, &refused),
+            E_FAIL);
+  EXPECT_EQ(corners, -1);
+  EXPECT_EQ(quality, -1.0);
+  EXPECT_EQ(refused.Size(), 0);
+  ASSERT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(pair, ratio, &corners, &quality, &refused), S_OK);
+  EXPECT_EQ(refused.Size(), 1);
+
   VyrQelTopDomain* none[2] = {domains[0], nullptr};
   EXPECT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(none, 0.5, &corners, &quality, &edges), E_FAIL);
 }
@@ -595,4 +608,62 @@ TEST(GroupingSimulation, OfTwoEdgesTheCheckKeepsTheOneWorthInactivating)
   EXPECT_EQ(edges.Size(), 0);
   VyrQelTopGrouping uninitialised(&squares.sheet.algorithms);
   EXPECT_EQ(uninitialised.CheckLocalConfiguration(twoEdges, edges), E_FAIL);
+}
+
+TEST(GroupingSimulation, TheCheckOfTwoKeptEdgesRelaxesTheCurvatureLocksTheyShare)
+{
+  // Two edges that both have a reason to stay. The box's sharp edges stay locked and the check says
+  // so. The L-bracket's two tangent edges are kept for the break of curvature they share: when that
+  // is the only curvature option, the check sets it aside while it weighs them, and gives it back.
+  constexpr int kCurvatureOptions = static_cast<int>(VyrQelTopGroupingOption::UseCurvatureDiscontinuity) |
+                                    static_cast<int>(VyrQelTopGroupingOption::LockCurvatureInversion) |
+                                    static_cast<int>(VyrQelTopGroupingOption::LockSmallCurvatureRadius);
+  constexpr int kDiscontinuityOnly = (VyrQelTopGrouping::kStandardOptions & ~kCurvatureOptions) |
+                                     static_cast<int>(VyrQelTopGroupingOption::UseCurvatureDiscontinuity);
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*build)();
+    int options;
+    int reason;  // of both edges
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"box", VyrTestBodies::Box, VyrQelTopGrouping::kStandardOptions, VyrQelLockFaceAngle, 1},
+      {"L-bracket, every curvature option", VyrTestBodies::LBracket, VyrQelTopGrouping::kStandardOptions,
+       VyrQelLockCurvatureDiscontinuity, 1},
+      {"L-bracket, breaks of curvature only", VyrTestBodies::LBracket, kDiscontinuityOnly,
+       VyrQelLockCurvatureDiscontinuity, S_OK},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestDomainsOf sheet(c.build(), 5.0);
+    ASSERT_TRUE(sheet.built);
+    sheet.manager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    sheet.manager()->GetMeshSpecs()->SetCurvatureRatio(0.5);
+    VyrQelTopGrouping grouping(&sheet.algorithms);
+    ASSERT_EQ(grouping.Initialize(c.options, nullptr), S_OK);
+    const std::vector<VyrQelTopEdge*> inner = sheet.InnerEdges();
+    ASSERT_GE(inner.size(), 2u);
+    VyrQelListOfTopologicalObject twoEdges;
+    for (int i = 0; i < 2; ++i)
+    {
+      EXPECT_EQ(VyrQelTopGrouping::IsNeededToLock(inner[i], 5.0, 30.0, 0.5, 1), c.reason);
+      twoEdges.Append(inner[i]);
+    }
+    VyrQelListOfTopologicalObject edges;
+    edges.Append(inner[0]);
+    EXPECT_EQ(grouping.CheckLocalConfiguration(twoEdges, edges), c.result);
+    if (c.result == 1)
+    {
+      EXPECT_EQ(edges.Size(), 0);
+    }
+    for (VyrQelTopEdge* edge : inner)
+      EXPECT_TRUE(edge->IsActive());
+    for (const VyrQelTopGroupingOption option :
+         {VyrQelTopGroupingOption::UseCurvatureDiscontinuity, VyrQelTopGroupingOption::LockCurvatureInversion,
+          VyrQelTopGroupingOption::LockSmallCurvatureRadius})
+      EXPECT_EQ(grouping.HasCStatus(option), (c.options & static_cast<int>(option)) != 0);
+  }
 }

@@ -50,6 +50,39 @@ TEST(GroupingTreatments, AnInsertWhoseBoundaryMeetsNothingElseIsRemovedAsAnInter
   EXPECT_EQ(alone.InactivateInternalContours(nbEdges, 0), -1);
 }
 
+TEST(GroupingTreatments, RemovingAnInternalContourCanUpdateTheQualityOfTheDomainItLeaves)
+{
+  // The same insert: asked to, the removal gives the one domain left its quality at once, which the
+  // optimiser then reads from the domain; otherwise the domain waits to be evaluated.
+  for (const unsigned char update : {0, 1})
+  {
+    SCOPED_TRACE(static_cast<int>(update));
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithInsert(
+                                   100.0, 50.0, {{40.0, 15.0}, {60.0, 15.0}, {60.0, 35.0}, {40.0, 35.0}}),
+                               10.0);
+    ASSERT_EQ(plate.built, S_OK);
+    plate.Manager().GetMeshSpecs()->SetDebugAngleBetweenFaces(20.0);
+    VyrQelTopGrouping grouping(&plate.algorithms);
+    ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+    int nbEdges = 0;
+    ASSERT_EQ(grouping.InactivateInternalContours(nbEdges, update), 1);
+    ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+    VyrQelTopDomain* left = nullptr;
+    for (VyrQelTopDomain* domain = plate.Manager().GetFirstDomain(); domain; domain = domain->GetNext())
+      if (domain->IsActive())
+        left = domain;
+    ASSERT_NE(left, nullptr);
+    if (update)
+    {
+      EXPECT_GT(left->GetDbleQuality(), 0.0);
+    }
+    else
+    {
+      EXPECT_LT(left->GetDbleQuality(), 0.0);
+    }
+  }
+}
+
 namespace
 {
 // The contour of the only face made from a hole.

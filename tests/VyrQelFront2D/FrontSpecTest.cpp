@@ -256,6 +256,59 @@ TEST(FrontSpec, ABoundaryEdgeIsAskedTheCountOfItsLengthOrThatOfTheSpecOwningIt)
   handle->Release();
 }
 
+// A boundary edge that is meshed and frozen keeps its count of mesh edges. One whose active spec
+// is another gives that spec's count when this spec gives way to its neighbours (impact mode 0),
+// and only an exclusive one otherwise.
+TEST(FrontSpec, AFrozenEdgeKeepsItsCountAndAnotherSpecsCountRulesByTheImpactMode)
+{
+  for (const auto& [impactMode, owned] : {std::pair{0, 2}, std::pair{1, 4}})
+  {
+    SCOPED_TRACE(impactMode);
+    VyrTestStudio test;
+    VyrQelExtIStPartition* a = AddVertex(test, 1);
+    VyrQelExtIStPartition* b = AddVertex(test, 2);
+    VyrQelExtIStPartition* c = AddVertex(test, 3);
+    VyrQelExtIStPartition1D* frozen = AddEdge(test, 4, a, b, {0, 0, 10, 0});
+    VyrQelExtIStPartition1D* other = AddEdge(test, 5, b, c, {10, 0, 20, 0});
+    std::vector<VyrQelStNode*> nodes;
+    for (const double x : {0.0, 3.0, 7.0, 10.0})
+      nodes.push_back(test.AddNode(frozen, x, 0.0));
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
+      ASSERT_NE(test.EdgeBetween(frozen, nodes[i], nodes[i + 1]), nullptr);
+    frozen->SetMeshState(VyrQelStMeshMeshed);
+    frozen->Freeze();
+    ASSERT_EQ(frozen->GetNumberOf(VyrQelStTypeEdge), 3);
+
+    VyrIQelStSpec* owner = VyrTestActiveSpecOn(test.studio, other, "VyrQelStudioFrontQuadSpec");
+    ASSERT_NE(owner, nullptr);
+    const double coarse = 5.0;
+    ASSERT_EQ(owner->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &coarse), S_OK);
+
+    VyrIQelStSpec* handle = nullptr;
+    VyrEQelFrontStSpec* spec = MakeSpec("VyrQelStudioFrontQuadSpec", handle);
+    ASSERT_NE(spec, nullptr);
+    spec->SetStudio(test.studio);
+    const double size = 2.5;
+    spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+    spec->SetImpactMode(impactMode);
+    VyrQelStListOfPartitions support(10);
+    support.Add(frozen);
+    support.Add(other);
+    ASSERT_EQ(spec->SetPartitions(support), S_OK);
+
+    VyrQelStSpecCondition condition;
+    ASSERT_EQ(spec->ComputeMeshCondition(frozen, condition), S_OK);
+    EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
+    EXPECT_EQ(condition.NbElements, 3);  // not 10 / 2.5
+    ASSERT_EQ(spec->ComputeMeshCondition(other, condition), S_OK);
+    EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
+    EXPECT_EQ(condition.NbElements, owned);  // 10 / 5 from the owner, or 10 / 2.5 of its own
+    handle->Release();
+    other->RemoveSpec(owner, 0);
+    owner->Release();
+  }
+}
+
 TEST(FrontSpec, AFaceIsMeshedAtTheSizeOfItsSpecNotAtTheStudios)
 {
   // A 20 x 20 square bounded by one closed edge meshed every 2.5, in a studio of size 10: a spec of
@@ -284,6 +337,51 @@ TEST(FrontSpec, AFaceIsMeshedAtTheSizeOfItsSpecNotAtTheStudios)
   ASSERT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, 0, 0), S_OK);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 64);
   ExpectStudioSound(*test.studio);
+  test.studio->Remove();
+}
+
+// Without a partition the spec meshes those of its partitions whose active spec it is, and no
+// other.
+TEST(FrontSpec, WithoutAPartitionTheSpecMeshesTheFacesItIsActiveOn)
+{
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  ASSERT_NE(support, nullptr);
+  VyrTestStudio test;
+  test.studio->SetGeomSupport(support.get());
+  ASSERT_EQ(test.studio->SetMeshSize(10.0), S_OK);
+  VyrQelStSpecsManager* specs = test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(2);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  VyrTestBoundaryMesh* boundary = nullptr;
+  VyrQelExtIStPartition2D* face = VyrTestMeshedContourFace(test, *specs, support.get(), edge,
+                                                           VyrTestRectangle(20.0, 20.0, 2.5), boundary);
+  ASSERT_NE(face, nullptr);
+
+  const double size = 2.5;
+  VyrIQelStSpec* active = VyrTestActiveSpecOn(test.studio, face, "VyrQelStudioFrontQuadOnlySpec");
+  ASSERT_NE(active, nullptr);
+  ASSERT_EQ(active->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size), S_OK);
+  VyrIQelStSpec* handle = nullptr;
+  VyrEQelFrontStSpec* idle = MakeSpec("VyrQelStudioFrontQuadOnlySpec", handle);
+  ASSERT_NE(idle, nullptr);
+  idle->SetStudio(test.studio);
+  idle->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+  VyrQelStListOfPartitions on(1);
+  on.Add(face);
+  ASSERT_EQ(idle->SetPartitions(on), S_OK);
+
+  EXPECT_EQ(idle->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(active->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 64);
+  EXPECT_GE(face->GetMeshState(), VyrQelStMeshMeshed);
+  ExpectStudioSound(*test.studio);
+  handle->Release();
+  face->RemoveSpec(active, 0);
+  active->Release();
   test.studio->Remove();
 }
 

@@ -4,6 +4,8 @@
 #include "VyrError.h"
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
+#include "VyrQelDebugOptions.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -428,6 +430,62 @@ TEST(FrontSpec, AFailedFaceIsEmptiedWithItsBoundaryUnlessTheBoundaryIsToBeKept)
     EXPECT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, 0, keep), E_FAIL);
     EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
     EXPECT_EQ(edge->GetNumberOf(1) > 0, keep == 1);
+    test.studio->Remove();
+  }
+}
+
+// The studio's debugger: a stop request leaves the face as it was before its interior is meshed,
+// and the keep-failed switch leaves a failed face as the front left it, boundary and all. Either way
+// the debugger hears that the front meshing of a face is the step under way.
+TEST(FrontSpec, TheDebuggerStopsBeforeTheInteriorOrKeepsAFailedFace)
+{
+  std::vector<std::array<double, 3>> bowTie;
+  const std::array<std::array<double, 2>, 4> corners = {{{0, 0}, {20, 20}, {20, 0}, {0, 20}}};
+  for (std::size_t side = 0; side < corners.size(); ++side)
+  {
+    const auto& a = corners[side];
+    const auto& b = corners[(side + 1) % corners.size()];
+    for (int k = 0; k < 8; ++k)
+      bowTie.push_back({a[0] + k * (b[0] - a[0]) / 8.0, a[1] + k * (b[1] - a[1]) / 8.0, 0.0});
+  }
+  for (const auto& [stop, result] : {std::pair{1, S_FALSE}, std::pair{0, E_FAIL}})
+  {
+    SCOPED_TRACE(stop);
+    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+    ASSERT_NE(support, nullptr);
+    VyrTestStudio test;
+    test.studio->SetGeomSupport(support.get());
+    ASSERT_EQ(test.studio->SetMeshSize(3.0), S_OK);
+    VyrQelStSpecsManager* specs = test.AddSpecsManager();
+    ASSERT_NE(specs, nullptr);
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(2);
+    edge->Initialize(test.studio, 0, nullptr, nullptr);
+    edge->Release();
+    VyrTestBoundaryMesh* boundary = nullptr;
+    VyrQelExtIStPartition2D* face = VyrTestMeshedContourFace(test, *specs, support.get(), edge, bowTie, boundary);
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(test.AddFace(face, {boundary->nodes[0], boundary->nodes[1], boundary->nodes[2]}), nullptr);
+    face->SetMeshState(VyrQelStMeshIncomplete);
+
+    auto* debugger = new VyrQelDebugger();
+    VyrQelDebugOptions options;
+    options.StopRequested = static_cast<std::int16_t>(stop);
+    options.KeepFailedMeshes = static_cast<std::int16_t>(1 - stop);
+    ASSERT_EQ(debugger->SetState(options), S_OK);
+    ASSERT_EQ(test.studio->SetDebugger(debugger), S_OK);
+
+    VyrQelFrontMeshParameters parameters;
+    parameters.MeshSize = 3.0;
+    parameters.MinSize = 0.3;
+    parameters.Method = VyrQelFrontal;
+    EXPECT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, 0, 0), result);
+    EXPECT_GE(face->GetNumberOf(VyrQelStTypeFace), 1);
+    EXPECT_GT(edge->GetNumberOf(1), 0);  // split for interference, not emptied
+    ASSERT_EQ(debugger->GetState(options), S_OK);
+    EXPECT_EQ(options.Mode, 3);
+    test.studio->SetDebugger(nullptr);
+    debugger->Release();
     test.studio->Remove();
   }
 }

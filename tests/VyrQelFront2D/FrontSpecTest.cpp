@@ -463,7 +463,8 @@ TEST(FrontSpec, TheDebuggerStopsBeforeTheInteriorOrKeepsAFailedFace)
     edge->Initialize(test.studio, 0, nullptr, nullptr);
     edge->Release();
     VyrTestBoundaryMesh* boundary = nullptr;
-    VyrQelExtIStPartition2D* face = VyrTestMeshedContourFace(test, *specs, support.get(), edge, bowTie, boundary);
+    VyrQelExtIStPartition2D* face =
+        VyrTestMeshedContourFace(test, *specs, support.get(), edge, bowTie, boundary);
     ASSERT_NE(face, nullptr);
     ASSERT_NE(test.AddFace(face, {boundary->nodes[0], boundary->nodes[1], boundary->nodes[2]}), nullptr);
     face->SetMeshState(VyrQelStMeshIncomplete);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -425,6 +426,64 @@ TEST(F2DFrontUpdates, ATriangleTakenBackGivesTheFrontItsFormerLoop)
   EXPECT_EQ(mesh.TriangleCount, 0);
   EXPECT_EQ(NodeAt(front, 2.0, 1.0), nullptr);
   ExpectSound(front);
+}
+
+// A triangle that touches the front nowhere, taken back, opens a loop of its own: a new last loop
+// numbered by the loop count, with three new nodes whose covered angles are the full turn less
+// the triangle's corner.
+TEST(F2DFrontUpdates, ATriangleAwayFromTheFrontTakenBackOpensALoopOfItsOwn)
+{
+  Boundary boundary;
+  boundary.AddLoop(kSquare, 1);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  front.InitCoveredAngles();
+  VyrQelF2DMesh mesh;
+  std::array<VyrQelF2DPoint, 3> points;
+  const double corners[3][3] = {{1.0, 1.0, 0.0}, {3.0, 1.0, 0.0}, {1.0, 3.0, 0.0}};
+  for (int k = 0; k < 3; ++k)
+  {
+    points[k] = *front.FirstNode->Point;
+    points[k].SetCoordinates(corners[k]);
+  }
+  VyrQelF2DFrontNode a(&points[0]);
+  VyrQelF2DFrontNode b(&points[1]);
+  VyrQelF2DFrontNode c(&points[2]);
+  VyrQelF2DCandTria inner(VyrQelF2DTriaClosing, &a, &b, &c, nullptr, nullptr, nullptr);
+  ASSERT_EQ(mesh.AddTriangle(&inner, &grid), 0);
+
+  VyrQelF2DCandTria reopening(mesh.FirstTriangle, &grid);
+  for (int k = 0; k < 3; ++k)
+  {
+    EXPECT_EQ(reopening.NodeIsNew[k], 1);
+    EXPECT_EQ(reopening.SideIsNew[k], 1);
+  }
+  VyrQelF2DFrontComp* outer = front.FirstComp;
+  ASSERT_EQ(front.AddMeshTriangle(&reopening, &grid), 0);
+  ASSERT_EQ(mesh.RemoveTriangle(&reopening, &grid), 0);
+  EXPECT_EQ(front.CompCount, 2);
+  EXPECT_EQ(front.NodeCount, 7);
+  EXPECT_EQ(front.EdgeCount, 7);
+  ASSERT_EQ(front.FirstComp, outer);
+  VyrQelF2DFrontComp* opened = outer->Next;
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(front.LastComp, opened);
+  EXPECT_EQ(opened->Identifier, 1);
+  EXPECT_EQ(opened->EdgeCount, 3);
+  EXPECT_EQ(outer->EdgeCount, 4);
+  const double covered[3] = {270.0, 315.0, 315.0};
+  for (int k = 0; k < 3; ++k)
+  {
+    VyrQelF2DFrontNode* node = NodeAt(front, corners[k][0], corners[k][1]);
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(node, &a);
+    EXPECT_EQ(node->Point, &points[k]);
+    EXPECT_EQ(node->Outgoing->Component, opened);
+    EXPECT_NEAR(node->CoveredAngle, covered[k], 1e-9);
+  }
+  ExpectSound(front);
+  a.Point = b.Point = c.Point = nullptr;
 }
 
 // A triangle to a far node of its own loop cuts the loop in two; taken back, it joins the two

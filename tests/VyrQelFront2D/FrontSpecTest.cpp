@@ -2,8 +2,11 @@
 // the parity distribution of closed edges, and the work it refuses.
 #include "VyrEQelFrontStSpec.h"
 #include "VyrError.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelMeshPart.h"
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelDebugOptions.h"
 #include "VyrQelDebugger.h"
 #include "VyrQelErrorServices.h"
@@ -11,32 +14,31 @@
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStEdge.h"
-#include "VyrQelStNode.h"
 #include "VyrQelStIsoDistribution.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStServices.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessGeometryCurve.h"
+#include "VyrQelTessSizeMap.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
-#include "VyrTestStudio.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
-#include "VyrIQelLocalSpecification.h"
-#include "VyrIQelMeshPart.h"
 #include "VyrTestPatternFace.h"
-#include "VyrQelTessGeometryCurve.h"
-#include "VyrQelTessSizeMap.h"
-#include "VyrQel2DPointOnSupport.h"
+#include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
-
-#include <gtest/gtest.h>
+#include "VyrTrace.h"
 
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -602,6 +604,78 @@ TEST(FrontSpec, AHoleTheStudioDoesNotKnowTurnsItsNodesOrIsMeshedAgainEven)
     // The elements cover the square but the hole's polygon, once.
     const double area = 1600.0 - 0.5 * c.kept * 16.0 * std::sin(2.0 * kPi / c.kept);
     EXPECT_NEAR(VyrTestArea(face), area, 1e-6 * area);
+    test.studio->Remove();
+  }
+}
+
+// A hole that may not be laid out again is left as it came: an odd one whose contour has a spec of
+// its own keeps its count, and one with a frozen node keeps its nodes where they stand (on the
+// axes, not half a step off them).
+TEST(FrontSpec, AHoleWithASpecAndAnOddCountOrAFrozenNodeKeepsItsNodes)
+{
+  constexpr double kPi = 3.14159265358979323846;
+  for (const auto& [given, withSpec] : {std::pair{13, true}, std::pair{12, false}})
+  {
+    SCOPED_TRACE(given);
+    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+    ASSERT_NE(support, nullptr);
+    VyrTestStudio test;
+    test.studio->SetGeomSupport(support.get());
+    ASSERT_EQ(test.studio->SetMeshSize(2.5), S_OK);
+    VyrQelStSpecsManager* specs = test.AddSpecsManager();
+    ASSERT_NE(specs, nullptr);
+    VyrQelExtIStPartition1D* outer =
+        VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
+    VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, VyrTestHole(20.0, 20.0, 4.0, 96));
+    VyrTestBoundaryMesh* boundary = nullptr;
+    const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
+                                                        {hole, VyrTestHole(20.0, 20.0, 4.0, given)}};
+    VyrQelExtIStPartition2D* face =
+        VyrTestMeshedContoursFace(test, *specs, support.get(), contours, boundary);
+    ASSERT_NE(face, nullptr);
+    VyrIQelStSpec* own = nullptr;
+    if (withSpec)
+    {
+      own = VyrTestActiveSpecOn(test.studio, hole, "VyrQelStudioFrontQuadSpec");
+      ASSERT_NE(own, nullptr);
+      const double size = 2.5;
+      ASSERT_EQ(own->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size), S_OK);
+    }
+    else
+      hole->GetFirst(VyrQelStTypeNode)->GetNext()->Freeze(0);
+
+    VyrQelFrontMeshParameters parameters;
+    parameters.MeshSize = 2.5;
+    parameters.MinSize = 0.5;
+    parameters.Method = VyrQelFrontal;
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    ASSERT_NE(print, nullptr);
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    print->ClearCapture();
+    ASSERT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, /*optimizeHoles=*/1, 0), S_OK);
+    const std::string said = print->GetCapture();
+    print->ClearCapture();
+    print->WriteToStandardOutput();
+    print->SetActive(wasActive);
+    EXPECT_EQ(said.find("with odd number of edges =13") != std::string::npos, withSpec) << said;
+    EXPECT_GE(face->GetMeshState(), VyrQelStMeshMeshed);
+    ExpectStudioSound(*test.studio);
+    ASSERT_EQ(hole->GetNumberOf(VyrQelStTypeEdge), given);
+    const double step = 360.0 / given;
+    for (VyrQelStObject* node = hole->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    {
+      const double* at = static_cast<VyrQelStNode*>(node)->GetCoordinates();
+      const double angle = std::atan2(at[1] - 20.0, at[0] - 20.0) * 180.0 / kPi;
+      const double off = std::fmod(angle + 720.0 + step / 2.0, step) - step / 2.0;
+      EXPECT_NEAR(off, 0.0, 1e-3) << angle;
+    }
+    if (own)
+    {
+      hole->RemoveSpec(own, 0);
+      own->Release();
+    }
     test.studio->Remove();
   }
 }

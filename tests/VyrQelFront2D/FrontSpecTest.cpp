@@ -34,9 +34,10 @@
 #include "VyrTestStudioMeasures.h"
 #include "VyrTrace.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <tuple>

@@ -209,6 +209,22 @@ VyrQelExtIStPartition1D* AddEdge(VyrTestStudio& test, unsigned int tag, VyrIQelS
   return edge;
 }
 
+// A contour of 32 nodes that crosses itself, a bow tie over the square of side 20: the front
+// refuses it.
+std::vector<std::array<double, 3>> BowTie()
+{
+  std::vector<std::array<double, 3>> bowTie;
+  const std::array<std::array<double, 2>, 4> corners = {{{0, 0}, {20, 20}, {20, 0}, {0, 20}}};
+  for (std::size_t side = 0; side < corners.size(); ++side)
+  {
+    const auto& a = corners[side];
+    const auto& b = corners[(side + 1) % corners.size()];
+    for (int k = 0; k < 8; ++k)
+      bowTie.push_back({a[0] + k * (b[0] - a[0]) / 8.0, a[1] + k * (b[1] - a[1]) / 8.0, 0.0});
+  }
+  return bowTie;
+}
+
 int ParityCount(VyrIQelStPartition* edge, int mode)
 {
   VyrQelStIsoDistribution distribution{.Size = 20.0, .NbEdges = 0, .MinNbEdges = 0};
@@ -390,19 +406,41 @@ TEST(FrontSpec, WithoutAPartitionTheSpecMeshesTheFacesItIsActiveOn)
   test.studio->Remove();
 }
 
+// A face that fails makes the meshing of all the spec's faces fail: the failure is not covered by
+// the time stamp's answer.
+TEST(FrontSpec, WithoutAPartitionAFaceThatFailsIsTheAnswer)
+{
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  ASSERT_NE(support, nullptr);
+  VyrTestStudio test;
+  test.studio->SetGeomSupport(support.get());
+  ASSERT_EQ(test.studio->SetMeshSize(3.0), S_OK);
+  VyrQelStSpecsManager* specs = test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(2);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  VyrTestBoundaryMesh* boundary = nullptr;
+  VyrQelExtIStPartition2D* face =
+      VyrTestMeshedContourFace(test, *specs, support.get(), edge, BowTie(), boundary);
+  ASSERT_NE(face, nullptr);
+  VyrIQelStSpec* active = VyrTestActiveSpecOn(test.studio, face, "VyrQelStudioFrontQuadSpec");
+  ASSERT_NE(active, nullptr);
+  const double size = 3.0;
+  ASSERT_EQ(active->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size), S_OK);
+  EXPECT_EQ(active->UpdateMesh(nullptr), E_FAIL);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+  face->RemoveSpec(active, 0);
+  active->Release();
+  test.studio->Remove();
+}
+
 TEST(FrontSpec, AFailedFaceIsEmptiedWithItsBoundaryUnlessTheBoundaryIsToBeKept)
 {
   // A bow tie: its boundary crosses itself, so the front refuses it and the face fails. The edge
   // keeps its mesh only when asked to.
-  std::vector<std::array<double, 3>> bowTie;
-  const std::array<std::array<double, 2>, 4> corners = {{{0, 0}, {20, 20}, {20, 0}, {0, 20}}};
-  for (std::size_t side = 0; side < corners.size(); ++side)
-  {
-    const auto& a = corners[side];
-    const auto& b = corners[(side + 1) % corners.size()];
-    for (int k = 0; k < 8; ++k)
-      bowTie.push_back({a[0] + k * (b[0] - a[0]) / 8.0, a[1] + k * (b[1] - a[1]) / 8.0, 0.0});
-  }
+  const std::vector<std::array<double, 3>> bowTie = BowTie();
   for (const int keep : {0, 1})
   {
     SCOPED_TRACE(keep);
@@ -442,15 +480,7 @@ TEST(FrontSpec, AFailedFaceIsEmptiedWithItsBoundaryUnlessTheBoundaryIsToBeKept)
 // the debugger hears that the front meshing of a face is the step under way.
 TEST(FrontSpec, TheDebuggerStopsBeforeTheInteriorOrKeepsAFailedFace)
 {
-  std::vector<std::array<double, 3>> bowTie;
-  const std::array<std::array<double, 2>, 4> corners = {{{0, 0}, {20, 20}, {20, 0}, {0, 20}}};
-  for (std::size_t side = 0; side < corners.size(); ++side)
-  {
-    const auto& a = corners[side];
-    const auto& b = corners[(side + 1) % corners.size()];
-    for (int k = 0; k < 8; ++k)
-      bowTie.push_back({a[0] + k * (b[0] - a[0]) / 8.0, a[1] + k * (b[1] - a[1]) / 8.0, 0.0});
-  }
+  const std::vector<std::array<double, 3>> bowTie = BowTie();
   for (const auto& [stop, result] : {std::pair{1, S_FALSE}, std::pair{0, E_FAIL}})
   {
     SCOPED_TRACE(stop);

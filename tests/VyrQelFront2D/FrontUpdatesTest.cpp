@@ -523,6 +523,48 @@ TEST(F2DFrontUpdates, ATriangleTakenBackAcrossTwoLoopsJoinsThemIntoOne)
   ExpectSound(front);
 }
 
+// A triangle to a node of a hole joins the hole's loop to the outer one; taken back, the joined loop
+// passes twice through that node and splits there into the two loops the front had before.
+TEST(F2DFrontUpdates, ATriangleTakenBackFromAHoleSplitsTheJoinedLoopAgain)
+{
+  Boundary boundary;
+  boundary.AddLoop(kSquare, 8);                                           // 32 edges of 0.5
+  boundary.AddLoop({{1.5, 1.0}, {1.5, 3.0}, {2.5, 3.0}, {2.5, 1.0}}, 6);  // a hole of 24
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  front.InitCoveredAngles();
+  VyrQelF2DMesh mesh;
+  VyrQelF2DFrontEdge* base = EdgeFrom(NodeAt(front, 1.5, 0.0));  // (1.5, 0) to (2, 0)
+  VyrQelF2DFrontNode* top = NodeAt(front, 2.0, 1.0);             // on the hole's lower side
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(top, nullptr);
+  VyrQelF2DCandTria across(VyrQelF2DTriaFrontNode, base->Start, base->End, top, base, nullptr, nullptr);
+  ASSERT_EQ(mesh.AddTriangle(&across, &grid), 0);
+  ASSERT_EQ(front.AddTriangle(&across, &grid, 0, 0), 0);
+  ASSERT_EQ(front.CompCount, 1);
+  ASSERT_EQ(front.EdgeCount, 57);
+  EXPECT_EQ(top->Valence, 4);
+  ExpectSound(front);
+
+  VyrQelF2DCandTria reopening(mesh.FirstTriangle, &grid);
+  ASSERT_EQ(front.AddMeshTriangle(&reopening, &grid), 0);
+  ASSERT_EQ(mesh.RemoveTriangle(&reopening, &grid), 0);
+  EXPECT_EQ(front.CompCount, 2);
+  EXPECT_EQ(front.EdgeCount, 56);
+  EXPECT_EQ(front.NodeCount, 56);
+  EXPECT_EQ(top->Valence, 2);
+  ASSERT_NE(front.FirstComp->Next, nullptr);
+  EXPECT_EQ(front.LastComp, front.FirstComp->Next);
+  const std::set<int> counts = {front.FirstComp->EdgeCount, front.FirstComp->Next->EdgeCount};
+  EXPECT_EQ(counts, (std::set<int>{24, 32}));
+  VyrQelF2DFrontEdge* back = EdgeFrom(NodeAt(front, 1.5, 0.0));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->End, NodeAt(front, 2.0, 0.0));
+  EXPECT_NE(back->Component, top->Outgoing->Component);
+  ExpectSound(front);
+}
+
 TEST(F2DFrontPriorities, LongStraightSidesComeFirstAndShortOnesFollowTheirCorners)
 {
   for (int perSide : {12, 11})

@@ -641,13 +641,19 @@ TEST(FrontSpec, AHoleTheStudioDoesNotKnowTurnsItsNodesOrIsMeshedAgainEven)
 
 // A hole that may not be laid out again is left as it came: an odd one whose contour has a spec of
 // its own keeps its count, and one with a frozen node keeps its nodes where they stand (on the
-// axes, not half a step off them).
+// axes, not half a step off them). An even one with a spec of its own still turns its nodes.
 TEST(FrontSpec, AHoleWithASpecAndAnOddCountOrAFrozenNodeKeepsItsNodes)
 {
   constexpr double kPi = 3.14159265358979323846;
-  for (const auto& [given, withSpec] : {std::pair{13, true}, std::pair{12, false}})
+  const struct
   {
-    SCOPED_TRACE(given);
+    int given;
+    bool withSpec;
+    bool turned;
+  } cases[] = {{13, true, false}, {12, false, false}, {12, true, true}};
+  for (const auto& [given, withSpec, turned] : cases)
+  {
+    SCOPED_TRACE(testing::Message() << given << (withSpec ? " with a spec" : " frozen"));
     std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
     ASSERT_NE(support, nullptr);
     VyrTestStudio test;
@@ -690,7 +696,7 @@ TEST(FrontSpec, AHoleWithASpecAndAnOddCountOrAFrozenNodeKeepsItsNodes)
     print->ClearCapture();
     print->WriteToStandardOutput();
     print->SetActive(wasActive);
-    EXPECT_EQ(said.find("with odd number of edges =13") != std::string::npos, withSpec) << said;
+    EXPECT_EQ(said.find("with odd number of edges =13") != std::string::npos, given == 13) << said;
     EXPECT_GE(face->GetMeshState(), VyrQelStMeshMeshed);
     ExpectStudioSound(*test.studio);
     ASSERT_EQ(hole->GetNumberOf(VyrQelStTypeEdge), given);
@@ -700,7 +706,7 @@ TEST(FrontSpec, AHoleWithASpecAndAnOddCountOrAFrozenNodeKeepsItsNodes)
       const double* at = static_cast<VyrQelStNode*>(node)->GetCoordinates();
       const double angle = std::atan2(at[1] - 20.0, at[0] - 20.0) * 180.0 / kPi;
       const double off = std::fmod(angle + 720.0 + step / 2.0, step) - step / 2.0;
-      EXPECT_NEAR(off, 0.0, 1e-3) << angle;
+      EXPECT_NEAR(std::fabs(off), turned ? step / 2.0 : 0.0, 1e-3) << angle;
     }
     if (own)
     {

@@ -578,6 +578,40 @@ TEST(FrontSpec, ATriangleSpecBesideABoundaryLayerCannotMeshAndSaysSoUnlessVolati
   layers->Release();
 }
 
+// Beside an edge whose own spec is neither a curve weld nor a boundary layer, a triangle spec can
+// mesh its face and reports nothing.
+TEST(FrontSpec, ATriangleSpecBesideAnOrdinaryEdgeSpecCanMesh)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition* a = AddVertex(test, 1);
+  VyrQelExtIStPartition* b = AddVertex(test, 2);
+  VyrQelExtIStPartition1D* edge = AddEdge(test, 3, a, b, {0, 0, 10, 0});
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(4);
+  VyrIQelStPartition* fathers[1] = {edge};
+  int orientations[1] = {1};
+  face->Initialize(test.studio, 1, fathers, orientations);
+  face->Release();
+  VyrIQelStSpec* ordinary = VyrTestActiveSpecOn(test.studio, edge, "VyrQelStudioFrontQuadSpec");
+  ASSERT_NE(ordinary, nullptr);
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrIQelStSpec* handle = nullptr;
+  VyrEQelFrontStSpec* spec = MakeSpec("VyrQelStudioFrontTriaSpec", handle);
+  ASSERT_NE(spec, nullptr);
+  spec->SetStudio(test.studio);
+  const double size = 2.0;
+  spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+  VyrQelStListOfPartitions support(10);
+  support.Add(face);
+  ASSERT_EQ(spec->SetPartitions(support), S_OK);
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  EXPECT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
+  EXPECT_TRUE(VyrQelErrorServices::GetReportedErrors().empty());
+  handle->Release();
+  edge->RemoveSpec(ordinary, 0);
+  ordinary->Release();
+}
 
 // A 40 x 40 square meshed every 2.5 around a hole of radius 4 at its centre whose closed edge has n
 // nodes from the angle 0 clockwise; the studio has no feature recognition, so the hole is none it

@@ -233,3 +233,36 @@ TEST(F2DCandidates, AFoldIsBothEndsOfTheBaseOutsideTheWedgeAtTheNode)
     EXPECT_EQ(candidate.CheckFolding(&a, &b, &node), -1);
   }
 }
+
+TEST(F2DCandidates, AStoredFrontAngleIsKeptUnlessUnknownOrTheNodeIsShared)
+{
+  // A right corner at the origin, the next node along +x and the previous one along +y.
+  VyrQelF2DPoint points[3];
+  const double xyz[3][3] = {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}};
+  for (int i = 0; i < 3; ++i)
+  {
+    points[i].SetCoordinates(xyz[i]);
+    points[i].Normal[2] = 1.0;
+  }
+  VyrQelF2DFrontNode corner(&points[0]);
+  VyrQelF2DFrontNode next(&points[1]);
+  VyrQelF2DFrontNode previous(&points[2]);
+  const double right = VyrQelF2DFrontNode::ComputeAngle(&corner, &next, &previous);
+  ASSERT_NEAR(std::fmod(right, 180.0), 90.0, 1e-9);
+  const struct
+  {
+    double stored;
+    std::int16_t valence;
+    bool computed;
+  } cases[] = {{45.0, 2, false}, {0.0, 2, true}, {45.0, 3, true}, {45.0, 4, true}};
+  for (const auto& c : cases)
+  {
+    corner.FrontAngle = c.stored;
+    corner.Valence = c.valence;
+    const double answer = VyrQelF2DCandidate::RefreshFrontAngle(&corner, &next, &previous);
+    EXPECT_DOUBLE_EQ(answer, c.computed ? right : c.stored) << c.stored << " " << c.valence;
+    EXPECT_DOUBLE_EQ(corner.FrontAngle, answer);
+  }
+  EXPECT_EQ(VyrQelF2DCandidate::RefreshFrontAngle(nullptr, &next, &previous), 0.0);
+  corner.Point = next.Point = previous.Point = nullptr;
+}

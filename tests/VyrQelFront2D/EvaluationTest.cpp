@@ -9,8 +9,12 @@
 #include "VyrQelF2DFrontNode.h"
 #include "VyrQelF2DGrid.h"
 #include "VyrQelF2DPoint.h"
+#include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <deque>
 
 using FrontFixtures::Boundary;
 
@@ -129,4 +133,92 @@ TEST(F2DEvaluation, TheModeRulesSetTheQualityOfATriangleThatTheComponentCheckRef
     EXPECT_GT(rated, 0.0);
     EXPECT_LE(rated, 0.3);
   }
+}
+
+TEST(F2DEvaluation, TheRowRulesOfABaseInLayersHalveFewerTypesAndOfAMixedBaseNone)
+{
+  // The closing quadrangle of a square whose base A, B lies in a boundary row (level -1) while P
+  // and Q are at level 0. Without layers at A and B, type 2 leaves Q's row (capped at 0.1) and both
+  // types are halved; with layers at both, only type 0 is halved; with layers at one of them only,
+  // no row rule applies.
+  Loop four({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}});
+  VyrQelF2DFrontEdge* base = four.Base();
+  VyrQelF2DFrontNode* a = base->Start;
+  VyrQelF2DFrontNode* b = base->End;
+  a->Point->Level = -1;
+  b->Point->Level = -1;
+  const auto rate = [&](int type) {
+    VyrQelF2DCandQuad closing(type, a, b, base->Next->End, base->Previous->Start, base, base->Next,
+                              base->Next->Next, base->Previous);
+    return closing.Evaluate(&four.grid, 1);
+  };
+  a->LayerCount = 1;
+  const double whole = rate(0);
+  ASSERT_GT(whole, 0.2);
+  EXPECT_NEAR(rate(2), whole, 1e-12);
+  b->LayerCount = 1;
+  EXPECT_NEAR(rate(0), whole / 2.0, 1e-12);
+  EXPECT_NEAR(rate(2), whole, 1e-12);
+  a->LayerCount = 0;
+  b->LayerCount = 0;
+  EXPECT_NEAR(rate(0), whole / 2.0, 1e-12);
+  EXPECT_NEAR(rate(2), 0.05, 1e-12);
+}
+
+TEST(F2DEvaluation, ClosingATriangleAtAFlatNodeNeedsOneStudioNodeBesideTheSharpOne)
+{
+  // Type 14 closes at a sharp A (below 50 degrees) beside a flat B or P; type 15 is its mirror at B.
+  // Within 20 degrees of flat counts as flat. Any other case caps the quality at 0.1; a missing node
+  // makes it worthless.
+  VyrTestStudio test;
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(1);
+  std::deque<VyrQelF2DPoint> points(4);
+  VyrQelF2DFrontNode nodes[4] = {VyrQelF2DFrontNode(&points[0]), VyrQelF2DFrontNode(&points[1]),
+                                 VyrQelF2DFrontNode(&points[2]), VyrQelF2DFrontNode(&points[3])};
+  VyrQelF2DFrontNode* a = &nodes[0];
+  VyrQelF2DFrontNode* b = &nodes[1];
+  VyrQelF2DFrontNode* p = &nodes[2];
+  VyrQelF2DFrontNode* q = &nodes[3];
+  struct Case
+  {
+    int type;
+    std::array<bool, 4> studio;    // A, B, P, Q stand for studio nodes
+    std::array<double, 4> angles;  // A, B, P, Q
+    int closing;
+    double quality;
+  };
+  const Case cases[] = {
+      {14, {true, false, true, false}, {40, 180, 140, 90}, 1, 0.8},
+      {14, {true, true, true, false}, {40, 180, 140, 90}, 0, 0.8},
+      {14, {true, false, false, false}, {30, 160, 170, 90}, 0, 0.8},  // 20 off flat, both
+      {14, {true, true, false, false}, {30, 150, 180, 90}, 1, 0.8},   // flat P, αA + αB = 180
+      {14, {true, false, true, false}, {30, 198, 140, 90}, 1, 0.8},   // αA + αP = 170
+      {14, {false, false, true, false}, {40, 180, 140, 90}, 0, 0.1},
+      {14, {true, false, true, false}, {50, 180, 130, 90}, 0, 0.1},
+      {14, {true, false, true, false}, {40, 180, 165, 90}, 0, 0.1},  // αA + αP = 205
+      {15, {false, true, false, true}, {180, 40, 90, 140}, 1, 0.8},
+      {15, {true, true, false, true}, {180, 40, 90, 140}, 0, 0.8},
+      {15, {false, false, false, true}, {180, 40, 90, 140}, 0, 0.1},
+      {16, {true, true, true, true}, {40, 180, 140, 140}, 0, 0.1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " angles " << c.angles[0] << " " << c.angles[1]);
+    for (std::size_t i = 0; i < 4; ++i)
+      points[i].Node = c.studio[i] ? test.AddNode(line, static_cast<double>(i), 0.0) : nullptr;
+    VyrQelF2DCandQuad candidate(c.type, a, b, p, nullptr, nullptr, nullptr, nullptr, nullptr);
+    candidate.WorstQuality = 0.8;
+    int closing = -1;
+    candidate.CheckClosingTriangle(a, b, p, q, c.angles[0], c.angles[1], c.angles[2], c.angles[3], closing);
+    EXPECT_EQ(closing, c.closing);
+    EXPECT_DOUBLE_EQ(candidate.WorstQuality, c.quality);
+  }
+  VyrQelF2DCandQuad candidate(14, a, b, p, nullptr, nullptr, nullptr, nullptr, nullptr);
+  candidate.WorstQuality = 0.8;
+  int closing = -1;
+  candidate.CheckClosingTriangle(a, b, p, nullptr, 40, 180, 140, 90, closing);
+  EXPECT_EQ(closing, 0);
+  EXPECT_DOUBLE_EQ(candidate.WorstQuality, 0.0);
+  for (VyrQelF2DFrontNode& node : nodes)
+    node.Point = nullptr;
 }

@@ -2,39 +2,44 @@
 // the parity distribution of closed edges, and the work it refuses.
 #include "VyrEQelFrontStSpec.h"
 #include "VyrError.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelMeshPart.h"
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelDebugOptions.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStEdge.h"
-#include "VyrQelStNode.h"
 #include "VyrQelStIsoDistribution.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStServices.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessGeometryCurve.h"
+#include "VyrQelTessSizeMap.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
-#include "VyrTestStudio.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
-#include "VyrIQelLocalSpecification.h"
-#include "VyrIQelMeshPart.h"
 #include "VyrTestPatternFace.h"
-#include "VyrQelTessGeometryCurve.h"
-#include "VyrQelTessSizeMap.h"
-#include "VyrQel2DPointOnSupport.h"
+#include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -204,6 +209,22 @@ VyrQelExtIStPartition1D* AddEdge(VyrTestStudio& test, unsigned int tag, VyrIQelS
   return edge;
 }
 
+// A contour of 32 nodes that crosses itself, a bow tie over the square of side 20: the front
+// refuses it.
+std::vector<std::array<double, 3>> BowTie()
+{
+  std::vector<std::array<double, 3>> bowTie;
+  const std::array<std::array<double, 2>, 4> corners = {{{0, 0}, {20, 20}, {20, 0}, {0, 20}}};
+  for (std::size_t side = 0; side < corners.size(); ++side)
+  {
+    const auto& a = corners[side];
+    const auto& b = corners[(side + 1) % corners.size()];
+    for (int k = 0; k < 8; ++k)
+      bowTie.push_back({a[0] + k * (b[0] - a[0]) / 8.0, a[1] + k * (b[1] - a[1]) / 8.0, 0.0});
+  }
+  return bowTie;
+}
+
 int ParityCount(VyrIQelStPartition* edge, int mode)
 {
   VyrQelStIsoDistribution distribution{.Size = 20.0, .NbEdges = 0, .MinNbEdges = 0};
@@ -256,6 +277,59 @@ TEST(FrontSpec, ABoundaryEdgeIsAskedTheCountOfItsLengthOrThatOfTheSpecOwningIt)
   handle->Release();
 }
 
+// A boundary edge that is meshed and frozen keeps its count of mesh edges. One whose active spec
+// is another gives that spec's count when this spec gives way to its neighbours (impact mode 0),
+// and only an exclusive one otherwise.
+TEST(FrontSpec, AFrozenEdgeKeepsItsCountAndAnotherSpecsCountRulesByTheImpactMode)
+{
+  for (const auto& [impactMode, owned] : {std::pair{0, 2}, std::pair{1, 4}})
+  {
+    SCOPED_TRACE(impactMode);
+    VyrTestStudio test;
+    VyrQelExtIStPartition* a = AddVertex(test, 1);
+    VyrQelExtIStPartition* b = AddVertex(test, 2);
+    VyrQelExtIStPartition* c = AddVertex(test, 3);
+    VyrQelExtIStPartition1D* frozen = AddEdge(test, 4, a, b, {0, 0, 10, 0});
+    VyrQelExtIStPartition1D* other = AddEdge(test, 5, b, c, {10, 0, 20, 0});
+    std::vector<VyrQelStNode*> nodes;
+    for (const double x : {0.0, 3.0, 7.0, 10.0})
+      nodes.push_back(test.AddNode(frozen, x, 0.0));
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
+      ASSERT_NE(test.EdgeBetween(frozen, nodes[i], nodes[i + 1]), nullptr);
+    frozen->SetMeshState(VyrQelStMeshMeshed);
+    frozen->Freeze();
+    ASSERT_EQ(frozen->GetNumberOf(VyrQelStTypeEdge), 3);
+
+    VyrIQelStSpec* owner = VyrTestActiveSpecOn(test.studio, other, "VyrQelStudioFrontQuadSpec");
+    ASSERT_NE(owner, nullptr);
+    const double coarse = 5.0;
+    ASSERT_EQ(owner->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &coarse), S_OK);
+
+    VyrIQelStSpec* handle = nullptr;
+    VyrEQelFrontStSpec* spec = MakeSpec("VyrQelStudioFrontQuadSpec", handle);
+    ASSERT_NE(spec, nullptr);
+    spec->SetStudio(test.studio);
+    const double size = 2.5;
+    spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+    spec->SetImpactMode(impactMode);
+    VyrQelStListOfPartitions support(10);
+    support.Add(frozen);
+    support.Add(other);
+    ASSERT_EQ(spec->SetPartitions(support), S_OK);
+
+    VyrQelStSpecCondition condition;
+    ASSERT_EQ(spec->ComputeMeshCondition(frozen, condition), S_OK);
+    EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
+    EXPECT_EQ(condition.NbElements, 3);  // not 10 / 2.5
+    ASSERT_EQ(spec->ComputeMeshCondition(other, condition), S_OK);
+    EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
+    EXPECT_EQ(condition.NbElements, owned);  // 10 / 5 from the owner, or 10 / 2.5 of its own
+    handle->Release();
+    other->RemoveSpec(owner, 0);
+    owner->Release();
+  }
+}
+
 TEST(FrontSpec, AFaceIsMeshedAtTheSizeOfItsSpecNotAtTheStudios)
 {
   // A 20 x 20 square bounded by one closed edge meshed every 2.5, in a studio of size 10: a spec of
@@ -287,19 +361,86 @@ TEST(FrontSpec, AFaceIsMeshedAtTheSizeOfItsSpecNotAtTheStudios)
   test.studio->Remove();
 }
 
+// Without a partition the spec meshes those of its partitions whose active spec it is, and no
+// other.
+TEST(FrontSpec, WithoutAPartitionTheSpecMeshesTheFacesItIsActiveOn)
+{
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  ASSERT_NE(support, nullptr);
+  VyrTestStudio test;
+  test.studio->SetGeomSupport(support.get());
+  ASSERT_EQ(test.studio->SetMeshSize(10.0), S_OK);
+  VyrQelStSpecsManager* specs = test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(2);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  VyrTestBoundaryMesh* boundary = nullptr;
+  VyrQelExtIStPartition2D* face = VyrTestMeshedContourFace(test, *specs, support.get(), edge,
+                                                           VyrTestRectangle(20.0, 20.0, 2.5), boundary);
+  ASSERT_NE(face, nullptr);
+
+  const double size = 2.5;
+  VyrIQelStSpec* active = VyrTestActiveSpecOn(test.studio, face, "VyrQelStudioFrontQuadOnlySpec");
+  ASSERT_NE(active, nullptr);
+  ASSERT_EQ(active->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size), S_OK);
+  VyrIQelStSpec* handle = nullptr;
+  VyrEQelFrontStSpec* idle = MakeSpec("VyrQelStudioFrontQuadOnlySpec", handle);
+  ASSERT_NE(idle, nullptr);
+  idle->SetStudio(test.studio);
+  idle->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+  VyrQelStListOfPartitions on(1);
+  on.Add(face);
+  ASSERT_EQ(idle->SetPartitions(on), S_OK);
+
+  EXPECT_EQ(idle->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(active->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 64);
+  EXPECT_GE(face->GetMeshState(), VyrQelStMeshMeshed);
+  ExpectStudioSound(*test.studio);
+  handle->Release();
+  face->RemoveSpec(active, 0);
+  active->Release();
+  test.studio->Remove();
+}
+
+// A face that fails makes the meshing of all the spec's faces fail: the failure is not covered by
+// the time stamp's answer.
+TEST(FrontSpec, WithoutAPartitionAFaceThatFailsIsTheAnswer)
+{
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  ASSERT_NE(support, nullptr);
+  VyrTestStudio test;
+  test.studio->SetGeomSupport(support.get());
+  ASSERT_EQ(test.studio->SetMeshSize(3.0), S_OK);
+  VyrQelStSpecsManager* specs = test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(2);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  VyrTestBoundaryMesh* boundary = nullptr;
+  VyrQelExtIStPartition2D* face =
+      VyrTestMeshedContourFace(test, *specs, support.get(), edge, BowTie(), boundary);
+  ASSERT_NE(face, nullptr);
+  VyrIQelStSpec* active = VyrTestActiveSpecOn(test.studio, face, "VyrQelStudioFrontQuadSpec");
+  ASSERT_NE(active, nullptr);
+  const double size = 3.0;
+  ASSERT_EQ(active->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size), S_OK);
+  EXPECT_EQ(active->UpdateMesh(nullptr), E_FAIL);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+  face->RemoveSpec(active, 0);
+  active->Release();
+  test.studio->Remove();
+}
+
 TEST(FrontSpec, AFailedFaceIsEmptiedWithItsBoundaryUnlessTheBoundaryIsToBeKept)
 {
   // A bow tie: its boundary crosses itself, so the front refuses it and the face fails. The edge
   // keeps its mesh only when asked to.
-  std::vector<std::array<double, 3>> bowTie;
-  const std::array<std::array<double, 2>, 4> corners = {{{0, 0}, {20, 20}, {20, 0}, {0, 20}}};
-  for (std::size_t side = 0; side < corners.size(); ++side)
-  {
-    const auto& a = corners[side];
-    const auto& b = corners[(side + 1) % corners.size()];
-    for (int k = 0; k < 8; ++k)
-      bowTie.push_back({a[0] + k * (b[0] - a[0]) / 8.0, a[1] + k * (b[1] - a[1]) / 8.0, 0.0});
-  }
+  const std::vector<std::array<double, 3>> bowTie = BowTie();
   for (const int keep : {0, 1})
   {
     SCOPED_TRACE(keep);
@@ -330,6 +471,55 @@ TEST(FrontSpec, AFailedFaceIsEmptiedWithItsBoundaryUnlessTheBoundaryIsToBeKept)
     EXPECT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, 0, keep), E_FAIL);
     EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
     EXPECT_EQ(edge->GetNumberOf(1) > 0, keep == 1);
+    test.studio->Remove();
+  }
+}
+
+// The studio's debugger: a stop request leaves the face as it was before its interior is meshed,
+// and the keep-failed switch leaves a failed face as the front left it, boundary and all. Either way
+// the debugger hears that the front meshing of a face is the step under way.
+TEST(FrontSpec, TheDebuggerStopsBeforeTheInteriorOrKeepsAFailedFace)
+{
+  const std::vector<std::array<double, 3>> bowTie = BowTie();
+  for (const auto& [stop, result] : {std::pair{1, S_FALSE}, std::pair{0, E_FAIL}})
+  {
+    SCOPED_TRACE(stop);
+    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+    ASSERT_NE(support, nullptr);
+    VyrTestStudio test;
+    test.studio->SetGeomSupport(support.get());
+    ASSERT_EQ(test.studio->SetMeshSize(3.0), S_OK);
+    VyrQelStSpecsManager* specs = test.AddSpecsManager();
+    ASSERT_NE(specs, nullptr);
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(2);
+    edge->Initialize(test.studio, 0, nullptr, nullptr);
+    edge->Release();
+    VyrTestBoundaryMesh* boundary = nullptr;
+    VyrQelExtIStPartition2D* face =
+        VyrTestMeshedContourFace(test, *specs, support.get(), edge, bowTie, boundary);
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(test.AddFace(face, {boundary->nodes[0], boundary->nodes[1], boundary->nodes[2]}), nullptr);
+    face->SetMeshState(VyrQelStMeshIncomplete);
+
+    auto* debugger = new VyrQelDebugger();
+    VyrQelDebugOptions options;
+    options.StopRequested = static_cast<std::int16_t>(stop);
+    options.KeepFailedMeshes = static_cast<std::int16_t>(1 - stop);
+    ASSERT_EQ(debugger->SetState(options), S_OK);
+    ASSERT_EQ(test.studio->SetDebugger(debugger), S_OK);
+
+    VyrQelFrontMeshParameters parameters;
+    parameters.MeshSize = 3.0;
+    parameters.MinSize = 0.3;
+    parameters.Method = VyrQelFrontal;
+    EXPECT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, 0, 0), result);
+    EXPECT_GE(face->GetNumberOf(VyrQelStTypeFace), 1);
+    EXPECT_GT(edge->GetNumberOf(1), 0);  // split for interference, not emptied
+    ASSERT_EQ(debugger->GetState(options), S_OK);
+    EXPECT_EQ(options.Mode, 3);
+    test.studio->SetDebugger(nullptr);
+    debugger->Release();
     test.studio->Remove();
   }
 }
@@ -388,6 +578,40 @@ TEST(FrontSpec, ATriangleSpecBesideABoundaryLayerCannotMeshAndSaysSoUnlessVolati
   layers->Release();
 }
 
+// Beside an edge whose own spec is neither a curve weld nor a boundary layer, a triangle spec can
+// mesh its face and reports nothing.
+TEST(FrontSpec, ATriangleSpecBesideAnOrdinaryEdgeSpecCanMesh)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition* a = AddVertex(test, 1);
+  VyrQelExtIStPartition* b = AddVertex(test, 2);
+  VyrQelExtIStPartition1D* edge = AddEdge(test, 3, a, b, {0, 0, 10, 0});
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(4);
+  VyrIQelStPartition* fathers[1] = {edge};
+  int orientations[1] = {1};
+  face->Initialize(test.studio, 1, fathers, orientations);
+  face->Release();
+  VyrIQelStSpec* ordinary = VyrTestActiveSpecOn(test.studio, edge, "VyrQelStudioFrontQuadSpec");
+  ASSERT_NE(ordinary, nullptr);
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrIQelStSpec* handle = nullptr;
+  VyrEQelFrontStSpec* spec = MakeSpec("VyrQelStudioFrontTriaSpec", handle);
+  ASSERT_NE(spec, nullptr);
+  spec->SetStudio(test.studio);
+  const double size = 2.0;
+  spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+  VyrQelStListOfPartitions support(10);
+  support.Add(face);
+  ASSERT_EQ(spec->SetPartitions(support), S_OK);
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  EXPECT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
+  EXPECT_TRUE(VyrQelErrorServices::GetReportedErrors().empty());
+  handle->Release();
+  edge->RemoveSpec(ordinary, 0);
+  ordinary->Release();
+}
 
 // A 40 x 40 square meshed every 2.5 around a hole of radius 4 at its centre whose closed edge has n
 // nodes from the angle 0 clockwise; the studio has no feature recognition, so the hole is none it
@@ -445,6 +669,84 @@ TEST(FrontSpec, AHoleTheStudioDoesNotKnowTurnsItsNodesOrIsMeshedAgainEven)
     // The elements cover the square but the hole's polygon, once.
     const double area = 1600.0 - 0.5 * c.kept * 16.0 * std::sin(2.0 * kPi / c.kept);
     EXPECT_NEAR(VyrTestArea(face), area, 1e-6 * area);
+    test.studio->Remove();
+  }
+}
+
+// A hole that may not be laid out again is left as it came: an odd one whose contour has a spec of
+// its own keeps its count, and one with a frozen node keeps its nodes where they stand (on the
+// axes, not half a step off them). An even one with a spec of its own still turns its nodes.
+TEST(FrontSpec, AHoleWithASpecAndAnOddCountOrAFrozenNodeKeepsItsNodes)
+{
+  constexpr double kPi = 3.14159265358979323846;
+  const struct
+  {
+    int given;
+    bool withSpec;
+    bool turned;
+  } cases[] = {{13, true, false}, {12, false, false}, {12, true, true}};
+  for (const auto& [given, withSpec, turned] : cases)
+  {
+    SCOPED_TRACE(testing::Message() << given << (withSpec ? " with a spec" : " frozen"));
+    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+    ASSERT_NE(support, nullptr);
+    VyrTestStudio test;
+    test.studio->SetGeomSupport(support.get());
+    ASSERT_EQ(test.studio->SetMeshSize(2.5), S_OK);
+    VyrQelStSpecsManager* specs = test.AddSpecsManager();
+    ASSERT_NE(specs, nullptr);
+    VyrQelExtIStPartition1D* outer =
+        VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
+    VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, VyrTestHole(20.0, 20.0, 4.0, 96));
+    VyrTestBoundaryMesh* boundary = nullptr;
+    const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
+                                                        {hole, VyrTestHole(20.0, 20.0, 4.0, given)}};
+    VyrQelExtIStPartition2D* face =
+        VyrTestMeshedContoursFace(test, *specs, support.get(), contours, boundary);
+    ASSERT_NE(face, nullptr);
+    VyrIQelStSpec* own = nullptr;
+    if (withSpec)
+    {
+      own = VyrTestActiveSpecOn(test.studio, hole, "VyrQelStudioFrontQuadSpec");
+      ASSERT_NE(own, nullptr);
+      const double size = 2.5;
+      ASSERT_EQ(own->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size), S_OK);
+    }
+    else
+      hole->GetFirst(VyrQelStTypeNode)->GetNext()->Freeze(0);
+
+    VyrQelFrontMeshParameters parameters;
+    parameters.MeshSize = 2.5;
+    parameters.MinSize = 0.5;
+    parameters.Method = VyrQelFrontal;
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    ASSERT_NE(print, nullptr);
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    print->ClearCapture();
+    ASSERT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, /*optimizeHoles=*/1, 0), S_OK);
+    const std::string said = print->GetCapture();
+    print->ClearCapture();
+    print->WriteToStandardOutput();
+    print->SetActive(wasActive);
+    EXPECT_EQ(said.find("with odd number of edges =13") != std::string::npos, given == 13) << said;
+    EXPECT_GE(face->GetMeshState(), VyrQelStMeshMeshed);
+    ExpectStudioSound(*test.studio);
+    ASSERT_EQ(hole->GetNumberOf(VyrQelStTypeEdge), given);
+    const double step = 360.0 / given;
+    for (VyrQelStObject* node = hole->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    {
+      const double* at = static_cast<VyrQelStNode*>(node)->GetCoordinates();
+      const double angle = std::atan2(at[1] - 20.0, at[0] - 20.0) * 180.0 / kPi;
+      const double off = std::fmod(angle + 720.0 + step / 2.0, step) - step / 2.0;
+      EXPECT_NEAR(std::fabs(off), turned ? step / 2.0 : 0.0, 1e-3) << angle;
+    }
+    if (own)
+    {
+      hole->RemoveSpec(own, 0);
+      own->Release();
+    }
     test.studio->Remove();
   }
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -427,6 +428,64 @@ TEST(F2DFrontUpdates, ATriangleTakenBackGivesTheFrontItsFormerLoop)
   ExpectSound(front);
 }
 
+// A triangle that touches the front nowhere, taken back, opens a loop of its own: a new last loop
+// numbered by the loop count, with three new nodes whose covered angles are the full turn less
+// the triangle's corner.
+TEST(F2DFrontUpdates, ATriangleAwayFromTheFrontTakenBackOpensALoopOfItsOwn)
+{
+  Boundary boundary;
+  boundary.AddLoop(kSquare, 1);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  front.InitCoveredAngles();
+  VyrQelF2DMesh mesh;
+  std::array<VyrQelF2DPoint, 3> points;
+  const double corners[3][3] = {{1.0, 1.0, 0.0}, {3.0, 1.0, 0.0}, {1.0, 3.0, 0.0}};
+  for (int k = 0; k < 3; ++k)
+  {
+    points[k] = *front.FirstNode->Point;
+    points[k].SetCoordinates(corners[k]);
+  }
+  VyrQelF2DFrontNode a(&points[0]);
+  VyrQelF2DFrontNode b(&points[1]);
+  VyrQelF2DFrontNode c(&points[2]);
+  VyrQelF2DCandTria inner(VyrQelF2DTriaClosing, &a, &b, &c, nullptr, nullptr, nullptr);
+  ASSERT_EQ(mesh.AddTriangle(&inner, &grid), 0);
+
+  VyrQelF2DCandTria reopening(mesh.FirstTriangle, &grid);
+  for (int k = 0; k < 3; ++k)
+  {
+    EXPECT_EQ(reopening.NodeIsNew[k], 1);
+    EXPECT_EQ(reopening.SideIsNew[k], 1);
+  }
+  VyrQelF2DFrontComp* outer = front.FirstComp;
+  ASSERT_EQ(front.AddMeshTriangle(&reopening, &grid), 0);
+  ASSERT_EQ(mesh.RemoveTriangle(&reopening, &grid), 0);
+  EXPECT_EQ(front.CompCount, 2);
+  EXPECT_EQ(front.NodeCount, 7);
+  EXPECT_EQ(front.EdgeCount, 7);
+  ASSERT_EQ(front.FirstComp, outer);
+  VyrQelF2DFrontComp* opened = outer->Next;
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(front.LastComp, opened);
+  EXPECT_EQ(opened->Identifier, 1);
+  EXPECT_EQ(opened->EdgeCount, 3);
+  EXPECT_EQ(outer->EdgeCount, 4);
+  const double covered[3] = {270.0, 315.0, 315.0};
+  for (int k = 0; k < 3; ++k)
+  {
+    VyrQelF2DFrontNode* node = NodeAt(front, corners[k][0], corners[k][1]);
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(node, &a);
+    EXPECT_EQ(node->Point, &points[k]);
+    EXPECT_EQ(node->Outgoing->Component, opened);
+    EXPECT_NEAR(node->CoveredAngle, covered[k], 1e-9);
+  }
+  ExpectSound(front);
+  a.Point = b.Point = c.Point = nullptr;
+}
+
 // A triangle to a far node of its own loop cuts the loop in two; taken back, it joins the two
 // loops again at that node into the loop the front had before, with its base back on it.
 TEST(F2DFrontUpdates, ATriangleTakenBackAcrossTwoLoopsJoinsThemIntoOne)
@@ -461,6 +520,48 @@ TEST(F2DFrontUpdates, ATriangleTakenBackAcrossTwoLoopsJoinsThemIntoOne)
   VyrQelF2DFrontEdge* back = EdgeFrom(NodeAt(front, 1.5, 0.0));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->End, NodeAt(front, 2.0, 0.0));
+  ExpectSound(front);
+}
+
+// A triangle to a node of a hole joins the hole's loop to the outer one; taken back, the joined loop
+// passes twice through that node and splits there into the two loops the front had before.
+TEST(F2DFrontUpdates, ATriangleTakenBackFromAHoleSplitsTheJoinedLoopAgain)
+{
+  Boundary boundary;
+  boundary.AddLoop(kSquare, 8);                                           // 32 edges of 0.5
+  boundary.AddLoop({{1.5, 1.0}, {1.5, 3.0}, {2.5, 3.0}, {2.5, 1.0}}, 6);  // a hole of 24
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  front.InitCoveredAngles();
+  VyrQelF2DMesh mesh;
+  VyrQelF2DFrontEdge* base = EdgeFrom(NodeAt(front, 1.5, 0.0));  // (1.5, 0) to (2, 0)
+  VyrQelF2DFrontNode* top = NodeAt(front, 2.0, 1.0);             // on the hole's lower side
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(top, nullptr);
+  VyrQelF2DCandTria across(VyrQelF2DTriaFrontNode, base->Start, base->End, top, base, nullptr, nullptr);
+  ASSERT_EQ(mesh.AddTriangle(&across, &grid), 0);
+  ASSERT_EQ(front.AddTriangle(&across, &grid, 0, 0), 0);
+  ASSERT_EQ(front.CompCount, 1);
+  ASSERT_EQ(front.EdgeCount, 57);
+  EXPECT_EQ(top->Valence, 4);
+  ExpectSound(front);
+
+  VyrQelF2DCandTria reopening(mesh.FirstTriangle, &grid);
+  ASSERT_EQ(front.AddMeshTriangle(&reopening, &grid), 0);
+  ASSERT_EQ(mesh.RemoveTriangle(&reopening, &grid), 0);
+  EXPECT_EQ(front.CompCount, 2);
+  EXPECT_EQ(front.EdgeCount, 56);
+  EXPECT_EQ(front.NodeCount, 56);
+  EXPECT_EQ(top->Valence, 2);
+  ASSERT_NE(front.FirstComp->Next, nullptr);
+  EXPECT_EQ(front.LastComp, front.FirstComp->Next);
+  const std::set<int> counts = {front.FirstComp->EdgeCount, front.FirstComp->Next->EdgeCount};
+  EXPECT_EQ(counts, (std::set<int>{24, 32}));
+  VyrQelF2DFrontEdge* back = EdgeFrom(NodeAt(front, 1.5, 0.0));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->End, NodeAt(front, 2.0, 0.0));
+  EXPECT_NE(back->Component, top->Outgoing->Component);
   ExpectSound(front);
 }
 

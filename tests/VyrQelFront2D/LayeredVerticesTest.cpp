@@ -181,7 +181,7 @@ TEST(F2DLayeredVertices, AnEndWithoutTwoNeighboursLeavesTheCornersAlone)
   ExpectAt(pointD, edge->Start);
 }
 
-TEST(F2DLayeredVertices, ThePositionOnTwoTouchingCirclesIsTheirContact)
+TEST(F2DLayeredVertices, APositionIsWhereTwoCirclesTouchTheOffsetWithoutOneOrFoundBySearch)
 {
   // The circle of radius 5 about the origin through P1, P0, P2; at a concave angle the point sits
   // 2 outside it, and 3 from Q, which lies 10 from the centre: the circles touch at (0, 7).
@@ -212,6 +212,39 @@ TEST(F2DLayeredVertices, ThePositionOnTwoTouchingCirclesIsTheirContact)
   VyrQelF2DFrontEdge::ComputePosition(&p0, &p1, &p2, &q, 200.0, direction, kSize, position, height, distance);
   EXPECT_EQ(height, kSize);
   EXPECT_EQ(distance, kSize);
+
+  // Without a solution the point is the plain offset from P0 along the direction: P1, P0, P2 on a
+  // line have no circle, and a Q 20 from the centre is out of reach of the circle of radius 7.
+  const double slanted[3] = {1.0, 1.0, 0.0};
+  const VyrQelF2DPoint p1Aligned = free(0.0, 0.0);
+  const VyrQelF2DPoint p2Aligned = free(0.0, 10.0);
+  const VyrQelF2DPoint far = free(0.0, 20.0);
+  const VyrQelF2DPoint* const nowhere[][3] = {{&p1Aligned, &p2Aligned, &q}, {&p1, &p2, &far}};
+  for (const auto& points : nowhere)
+  {
+    height = 2.0;
+    distance = 3.0;
+    EXPECT_EQ(VyrQelF2DFrontEdge::ComputePosition(&p0, points[0], points[1], points[2], 200.0, slanted, kSize,
+                                                  position, height, distance),
+              -1);
+    EXPECT_NEAR(position[0], std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(position[1], 5.0 + std::sqrt(2.0), 1e-9);
+  }
+
+  // With Q at the centre every point of the circle of radius 3 is a solution at a convex angle:
+  // the search moves the start point P0 + 2 (1, -1) / sqrt(2) radially onto that circle.
+  const VyrQelF2DPoint centre = free(0.0, 0.0);
+  const double inward[3] = {1.0, -1.0, 0.0};
+  height = 2.0;
+  distance = 3.0;
+  EXPECT_EQ(VyrQelF2DFrontEdge::ComputePosition(&p0, &p1, &p2, &centre, 120.0, inward, kSize, position,
+                                                height, distance),
+            1);
+  const double startX = std::sqrt(2.0);
+  const double startY = 5.0 - std::sqrt(2.0);
+  const double radial = 3.0 / std::hypot(startX, startY);
+  EXPECT_NEAR(position[0], startX * radial, 1e-6);
+  EXPECT_NEAR(position[1], startY * radial, 1e-6);
 }
 
 TEST(F2DLayeredVertices, AMoveThatTheBorderStopsEndsInSpace)

@@ -700,8 +700,23 @@ int VyrQelF2DFront::AddMeshTriangle(VyrQelF2DCandTria* record, VyrQelF2DGrid* gr
       if ((*nodes[k])->Valence > 3 && before && after && before->Component == after->Component)
       {
         VyrQelF2DFrontEdge* start = made[(k + 1) % 3] ? made[(k + 1) % 3] : after->Next;
-        if (SplitComp(before->Component, start, CompCount) != 0)
+        VyrQelF2DFrontComp* old = before->Component;
+        if (SplitComp(old, start, CompCount) != 0)
           return 1;
+        // The old loop keeps a first edge of its own ring, never one of the sides that leave the
+        // front below: one of the edges beside the triangle lies in that ring.
+        const auto isSide = [&sides](const VyrQelF2DFrontEdge* edge) {
+          return edge == *sides[0] || edge == *sides[1] || edge == *sides[2];
+        };
+        if (!old->FirstEdge || old->FirstEdge->Component != old || isSide(old->FirstEdge))
+        {
+          old->FirstEdge = nullptr;
+          for (int j = 0; j < 3 && !old->FirstEdge; ++j)
+            if (const VyrQelF2DFrontEdge* side = *sides[j])
+              for (VyrQelF2DFrontEdge* beside : {side->Previous, side->Next})
+                if (beside && !old->FirstEdge && beside->Component == old && !isSide(beside))
+                  old->FirstEdge = beside;
+        }
         break;
       }
     }

@@ -1,7 +1,9 @@
 // The map from the tags of a saved topology to the objects of the replayed one: a table made from a
 // loaded plate finds every vertex, edge and domain again under its own tag, and refuses what no longer
 // matches.
+#include "BuiltTopology.h"
 #include "SolidTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -18,9 +20,8 @@
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrTestPrinted.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -153,6 +154,29 @@ TEST(StreamResult, TheManagerHasItsStreamResultMapped)
   manager.UpdateStreamResultMap();
   EXPECT_TRUE(result->IsUpdated());
   EXPECT_EQ(result->GetNewTag(vertex->GetTag()), vertex->GetTag());
+}
+
+// A domain recorded without bounds and without points can only be the one active domain of the
+// manager: it comes back on a plate of one domain and not on a plate of two.
+TEST(StreamResult, ADomainWithoutBoundsComesBackOnlyAsTheSingleActiveDomain)
+{
+  for (const int columns : {1, 2})
+  {
+    SCOPED_TRACE(columns);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, columns, 1), 5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelTopDomain* domain = manager.GetFirstDomain();
+    ASSERT_NE(domain, nullptr);
+    int active = 0;
+    for (VyrQelTopDomain* other = domain; other; other = static_cast<VyrQelTopDomain*>(other->GetNext()))
+      active += other->IsActive() ? 1 : 0;
+    ASSERT_EQ(active, columns);
+    VyrQelTopologyStreamResult result(&manager);
+    result.Add(Record(VyrQelTopObjectStreamtData::Domain, domain->GetTag(), {}, {}));
+    EXPECT_EQ(result.UpdateMap(), S_OK);
+    EXPECT_EQ(result.GetNewTag(domain->GetTag()), columns == 1 ? domain->GetTag() : 0u);
+  }
 }
 
 // The region of a box is found again from the domains that bound it, all of them and no other; a

@@ -10,19 +10,20 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelTopKeyReservation.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
-#include "VyrQelTopKeyReservation.h"
 #include "VyrQelTopManagerServices.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrTopologyValidator.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 

@@ -20,8 +20,9 @@
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrTestPrinted.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>

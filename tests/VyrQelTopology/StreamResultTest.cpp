@@ -9,8 +9,10 @@
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopObjectStreamtData.h"
 #include "VyrQelTopOperCreateRegion.h"
 #include "VyrQelTopOperatorLoad.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -178,6 +181,57 @@ TEST(StreamResult, ADomainWithoutBoundsComesBackOnlyAsTheSingleActiveDomain)
     EXPECT_EQ(result.UpdateMap(), S_OK);
     EXPECT_EQ(result.GetNewTag(domain->GetTag()), columns == 1 ? domain->GetTag() : 0u);
   }
+}
+
+// Once one of the two vertices of the hole's circle goes, the circle is one closed edge on the
+// other; recorded with an end vertex that no longer exists, it is found again among the manager's
+// closed edges by its sample points, while an open edge that lost an end is not restored.
+TEST(StreamResult, AClosedEdgeWhoseVertexIsLostIsFoundAmongTheClosedEdges)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHole(60.0, 30.0, 5.0), 2.5);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* joint = nullptr;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex && !joint; vertex = vertex->GetNext())
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (vertex->IsActive() && std::hypot(xyz[0] - 30.0, xyz[1] - 15.0) < 5.0 + 1e-6)
+      joint = vertex;
+  }
+  ASSERT_NE(joint, nullptr);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateVertex(joint, wire, 1, nullptr), S_OK);
+
+  VyrQelTopologyStreamResult result(&manager);
+  std::vector<std::uint32_t> closed;
+  std::uint32_t open = 0;
+  const std::uint32_t lost = 987654;
+  for (auto* edge = static_cast<VyrQelTopEdge*>(manager.GetFirstEdge()); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (!edge->IsActive() || !edge->HasStatus(VyrQelTopStatus::External) || !start || !end)
+      continue;
+    if (start == end)
+    {
+      result.Add(Record(VyrQelTopObjectStreamtData::Edge, edge->GetTag(), {lost, lost}, Samples(*edge),
+                        edge->GetLengthOnTess()));
+      closed.push_back(edge->GetTag());
+    }
+    else if (!open)
+    {
+      result.Add(Record(VyrQelTopObjectStreamtData::Edge, edge->GetTag(), {start->GetTag(), lost},
+                        Samples(*edge), edge->GetLengthOnTess()));
+      open = edge->GetTag();
+    }
+  }
+  ASSERT_EQ(closed.size(), 1u);
+  ASSERT_NE(open, 0u);
+  EXPECT_EQ(result.UpdateMap(), S_OK);
+  EXPECT_EQ(result.GetNewTag(closed.front()), closed.front());
+  EXPECT_EQ(result.GetNewTag(open), 0u);
 }
 
 // The region of a box is found again from the domains that bound it, all of them and no other; a

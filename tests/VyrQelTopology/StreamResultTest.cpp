@@ -2,6 +2,7 @@
 // loaded plate finds every vertex, edge and domain again under its own tag, and refuses what no longer
 // matches.
 #include "BuiltTopology.h"
+#include "ClosedRim.h"
 #include "SolidTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelTessCurve.h"
@@ -9,10 +10,8 @@
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
-#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
-#include "VyrQelTopModifier.h"
 #include "VyrQelTopObjectStreamtData.h"
 #include "VyrQelTopOperCreateRegion.h"
 #include "VyrQelTopOperatorLoad.h"
@@ -188,20 +187,10 @@ TEST(StreamResult, ADomainWithoutBoundsComesBackOnlyAsTheSingleActiveDomain)
 // closed edges by its sample points, while an open edge that lost an end is not restored.
 TEST(StreamResult, AClosedEdgeWhoseVertexIsLostIsFoundAmongTheClosedEdges)
 {
-  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHole(60.0, 30.0, 5.0), 2.5);
-  ASSERT_EQ(plate.built, S_OK);
+  VyrTestClosedRim hole;
+  ASSERT_NE(hole.rim, nullptr);
+  VyrTestBuiltTopology& plate = hole.plate;
   VyrQelTopManager& manager = plate.Manager();
-  VyrQelTopVertex* joint = nullptr;
-  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex && !joint; vertex = vertex->GetNext())
-  {
-    double xyz[3];
-    vertex->GetCurrentCoor(xyz);
-    if (vertex->IsActive() && std::hypot(xyz[0] - 30.0, xyz[1] - 15.0) < 5.0 + 1e-6)
-      joint = vertex;
-  }
-  ASSERT_NE(joint, nullptr);
-  VyrQelTopEdgeWire* wire = nullptr;
-  ASSERT_EQ(plate.modifier->InactivateVertex(joint, wire, 1, nullptr), S_OK);
 
   VyrQelTopologyStreamResult result(&manager);
   std::vector<std::uint32_t> closed;

@@ -2,13 +2,12 @@
 // growing a wire at either end, and comparing wires.
 #include "../VyrQelTopologyBase/LoadedBox.h"
 #include "BuiltTopology.h"
+#include "ClosedRim.h"
 #include "VyrBodyBuilder.h"
 #include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
-#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFaceContour.h"
-#include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrTopologyValidator.h"
@@ -257,20 +256,10 @@ TEST(Wire, GrowsAtItsEndOrAtTheStartOfALoneEdgeAndRefusesTheRest)
 // wire.
 TEST(Wire, AWireOfOneClosedEdgeIsALoopThatTakesNoFurtherEdge)
 {
-  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHole(60.0, 30.0, 5.0), 2.5);
-  ASSERT_EQ(plate.built, S_OK);
+  VyrTestClosedRim hole;
+  ASSERT_NE(hole.rim, nullptr);
+  VyrTestBuiltTopology& plate = hole.plate;
   VyrQelTopManager& manager = plate.Manager();
-  VyrQelTopVertex* joint = nullptr;
-  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex && !joint; vertex = vertex->GetNext())
-  {
-    double xyz[3];
-    vertex->GetCurrentCoor(xyz);
-    if (vertex->IsActive() && std::hypot(xyz[0] - 30.0, xyz[1] - 15.0) < 5.0 + 1e-6)
-      joint = vertex;
-  }
-  ASSERT_NE(joint, nullptr);
-  VyrQelTopEdgeWire* merged = nullptr;
-  ASSERT_EQ(plate.modifier->InactivateVertex(joint, merged, 1, nullptr), S_OK);
   VyrQelTopEdge* circle = nullptr;
   VyrQelTopEdge* side = nullptr;
   for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())

@@ -139,7 +139,8 @@ TEST(TopologyMemento, ADeletedDomainComesBackToTheRegionItBounded)
   VyrTestSolidTopology box(VyrTestBodies::Box());
   ASSERT_EQ(box.loaded, S_OK);
   VyrQelTopManager& manager = box.Manager();
-  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face;
+       face = static_cast<VyrQelTopFace*>(face->GetNext()))
     ASSERT_NE(manager.CreateDomain(face, 1), nullptr);
   VyrHandle<VyrQelTopOperCreateRegion> create;
   create.Attach(new VyrQelTopOperCreateRegion());

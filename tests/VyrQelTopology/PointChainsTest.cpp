@@ -170,10 +170,6 @@ TEST(PointChains, OfTwoPointsAtOnePlaceTheOneNarrowlyPartneredStays)
   }
 }
 
-namespace
-{
-}  // namespace
-
 TEST(PointChains, RingsOfPointsAndSegmentsAndInsertions)
 {
   VyrQelTopComp component;

@@ -235,8 +235,8 @@ TEST(EdgeTangents, TheArcProlongsTheSegmentOfTheWire)
 // A lens between two circular arcs is measured by projecting each arc's points on the other: a thin
 // one gives its gap at the middle; in a thick one the first distance past three topology sizes is
 // answered at once, as it is thick anyway. A lens shorter than two and a half topology sizes is
-// measured by the heights from its tips to the middles of its arcs. A lens opening wider than 45 degrees at its tips, or a
-// domain of four sides, is none.
+// measured by the heights from its tips to the middles of its arcs. A lens opening wider than 45
+// degrees at its tips, or a domain of four sides, is none.
 TEST(EdgeTangents, ALensIsMeasuredByItsThickness)
 {
   struct Case

@@ -92,8 +92,8 @@ TEST(LensDistance, TheThicknessOfTheLensBetweenTwoCurves)
   // lower of the triangles from the two middles to either end, 10 / sqrt(29) here.
   EXPECT_NEAR(VyrQelTopologyServices::GetLensMaxDistance(flat.curve, roof.curve, 5.0, 0.0), 2.0, 1e-5);
   EXPECT_NEAR(VyrQelTopologyServices::GetLensMaxDistance(flat.curve, roof.curve, 5.0, -1.0), 2.0, 1e-5);
-  EXPECT_NEAR(VyrQelTopologyServices::GetLensMaxDistance(flat.curve, roof.curve, 5.0, 3.0), 10.0 / std::sqrt(29.0),
-              1e-5);
+  EXPECT_NEAR(VyrQelTopologyServices::GetLensMaxDistance(flat.curve, roof.curve, 5.0, 3.0),
+              10.0 / std::sqrt(29.0), 1e-5);
 }
 
 // Crossings given in any order come out one record each, in increasing path abscissa; of two

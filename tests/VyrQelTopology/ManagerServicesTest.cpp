@@ -258,6 +258,39 @@ TEST(ManagerServices, VerticesOfEdgesAndSupportEdgesOfTheBox)
   ExpectTopologySound(*manager);
 }
 
+// The rim of a plate's hole supports the mesh while the hole is open; once the hole is cleaned (its
+// face active), the rim lies inside the surface and supports nothing.
+TEST(ManagerServices, TheRimOfACleanedHoleIsNoSupportEdge)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHole(60.0, 30.0, 5.0), 2.5, nullptr, true);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopFace* hole = nullptr;
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+    if (face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole))
+      hole = face;
+  ASSERT_NE(hole, nullptr);
+  ASSERT_FALSE(hole->IsActive());
+  VyrQelListOfTopologicalObject rim(1);
+  hole->GetBorderEdges(rim, 0);
+  ASSERT_GT(rim.Size(), 0);
+  const auto onRim = [&rim](const VyrQelListOfTopologicalObject& edges) {
+    int count = 0;
+    for (const VyrQelTopologicalObject* edge : edges)
+      count += rim.Contains(edge) ? 1 : 0;
+    return count;
+  };
+
+  VyrQelListOfTopologicalObject support(1);
+  ASSERT_EQ(VyrQelTopManagerServices::GetSupportEdges(&manager, support, 0, 0), S_OK);
+  EXPECT_EQ(onRim(support), rim.Size());
+  hole->SetFlag(VyrQelTopStatus::Active);
+  ASSERT_EQ(VyrQelTopManagerServices::GetSupportEdges(&manager, support, 0, 0), S_OK);
+  EXPECT_EQ(onRim(support), 0);
+  EXPECT_GT(support.Size(), 0);
+  hole->SetNotFlag(VyrQelTopStatus::Active);
+}
+
 TEST(ManagerServices, TheDomainOfAFaceIsIdentifiedByItsFacesAndBoundary)
 {
   LoadedBox box;

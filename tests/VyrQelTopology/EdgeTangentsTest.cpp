@@ -234,18 +234,21 @@ TEST(EdgeTangents, TheArcProlongsTheSegmentOfTheWire)
 
 // A lens between two circular arcs is measured by projecting each arc's points on the other: a thin
 // one gives its gap at the middle; in a thick one the first distance past three topology sizes is
-// answered at once, as it is thick anyway. A lens opening wider than 45 degrees at its tips, or a
-// domain of four sides, is none.
+// answered at once, as it is thick anyway. A lens shorter than two and a half topology sizes is
+// measured by the heights from its tips to the middles of its arcs. A lens opening wider than 45
+// degrees at its tips, or a domain of four sides, is none.
 TEST(EdgeTangents, ALensIsMeasuredByItsThickness)
 {
   struct Case
   {
     const char* name;
     VyrBody_var body;
-    double gap;  // 0: no lens
+    double gap;                 // 0: no lens
+    double topologySize = 0.0;  // when set, the size the lens is measured against
   };
   const Case cases[] = {
       {"thin lens", VyrBodyBuilder::Lens(30.0, 0.6), 0.6},
+      {"short lens", VyrBodyBuilder::Lens(10.0, 1.0), 1.0, 5.0},
       {"thick lens", VyrBodyBuilder::Lens(30.0, 4.0), 4.0},
       {"wide tips", VyrBodyBuilder::Lens(30.0, 10.0), 0.0},
       {"four sides", VyrBodyBuilder::Rectangle(30.0, 4.0), 0.0},
@@ -260,6 +263,8 @@ TEST(EdgeTangents, ALensIsMeasuredByItsThickness)
       if (object->IsActive())
         domain = static_cast<VyrQelTopDomain*>(object);
     ASSERT_NE(domain, nullptr);
+    if (c.topologySize > 0.0)
+      part.Manager().GetMeshSpecs()->SetDebugTopologySize(c.topologySize);
     const double far = 3.0 * part.Manager().GetMeshSpecs()->GetMaxSize();
     const double thickness = VyrQelTopMath::IsALens(domain);
     if (c.gap == 0.0)

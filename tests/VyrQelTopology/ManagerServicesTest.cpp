@@ -2,12 +2,18 @@
 // edges, edge-connected sets, where two faces touch, the vertices of edges, the support edges and
 // the domain made of a set of faces.
 #include "../VyrQelTopologyBase/LoadedBox.h"
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapUIntToPtr.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopKeyReservation.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopManagerServices.h"
 #include "VyrQelTopVertex.h"
@@ -17,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -149,6 +156,72 @@ TEST(ManagerServices, FacesOfTheBoxTouchAlongOneStretchOrNotAtAll)
             E_INVALIDARG);
 }
 
+// A strip under a comb: the comb's three teeth stand on the strip's top side, the two squares
+// between the teeth stand on it too. Seen from the strip, the comb touches it along three stretches
+// (two gaps) and each square along one; seen from the comb, the strip touches it three times.
+TEST(ManagerServices, FacesTouchingAlongSeparateStretchesCountTheGapsBetweenThem)
+{
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheets({
+      {{0, 0, 0}, {50, 0, 0}, {50, 10, 0}, {40, 10, 0}, {30, 10, 0}, {20, 10, 0}, {10, 10, 0}, {0, 10, 0}},
+      {{0, 10, 0},
+       {10, 10, 0},
+       {10, 20, 0},
+       {20, 20, 0},
+       {20, 10, 0},
+       {30, 10, 0},
+       {30, 20, 0},
+       {40, 20, 0},
+       {40, 10, 0},
+       {50, 10, 0},
+       {50, 30, 0},
+       {0, 30, 0}},
+      {{10, 10, 0}, {20, 10, 0}, {20, 20, 0}, {10, 20, 0}},
+      {{30, 10, 0}, {40, 10, 0}, {40, 20, 0}, {30, 20, 0}},
+  }));
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTopFace* strip = nullptr;
+  VyrQelTopFace* comb = nullptr;
+  std::vector<VyrQelTopFace*> squares;
+  for (VyrQelTopFace* face = sheet.Manager().GetFirstFace(); face;
+       face = static_cast<VyrQelTopFace*>(face->GetNext()))
+  {
+    const int sides = face->GetFirstContour() ? face->GetFirstContour()->GetNumberOfComponents() : 0;
+    if (sides == 8)
+      strip = face;
+    else if (sides == 12)
+      comb = face;
+    else if (sides == 4)
+      squares.push_back(face);
+  }
+  ASSERT_TRUE(strip && comb);
+  ASSERT_EQ(squares.size(), 2u);
+  // The walk along the strip's contour starts on a side that the comb does not touch, so no
+  // stretch is cut in two by the start of the contour.
+  const VyrQelTopEdge* first = strip->GetFirstContour()->GetComponentAt(0)->GetEdge();
+  double middle[3];
+  int segment = 0;
+  first->GetCurveOnSupport()->GetCoorOnTess(0.5 * first->GetLengthOnTess(), segment, middle);
+  ASSERT_LT(middle[1], 10.0 - 1e-6);
+
+  int count = -1;
+  EXPECT_EQ(VyrQelTopManagerServices::CheckHolesBetweenFaces(strip, comb, count), S_OK);
+  EXPECT_EQ(count, 2);
+  for (VyrQelTopFace* square : squares)
+  {
+    count = -1;
+    EXPECT_EQ(VyrQelTopManagerServices::CheckHolesBetweenFaces(strip, square, count), S_OK);
+    EXPECT_EQ(count, 0);
+  }
+  const VyrQelTopEdge* combFirst = comb->GetFirstContour()->GetComponentAt(0)->GetEdge();
+  combFirst->GetCurveOnSupport()->GetCoorOnTess(0.5 * combFirst->GetLengthOnTess(), segment, middle);
+  // The comb's walk starts on the foot of its first tooth.
+  ASSERT_NEAR(middle[1], 10.0, 1e-6);
+  ASSERT_LT(middle[0], 10.0);
+  count = -1;
+  EXPECT_EQ(VyrQelTopManagerServices::CheckHolesBetweenFaces(comb, strip, count), S_OK);
+  EXPECT_EQ(count, 2);
+}
+
 TEST(ManagerServices, VerticesOfEdgesAndSupportEdgesOfTheBox)
 {
   LoadedBox box;
@@ -183,6 +256,39 @@ TEST(ManagerServices, VerticesOfEdgesAndSupportEdgesOfTheBox)
   EXPECT_EQ(support.Size(), active);
   EXPECT_EQ(VyrQelTopManagerServices::GetSupportEdges(nullptr, support, 0, 0), E_UNEXPECTED);
   ExpectTopologySound(*manager);
+}
+
+// The rim of a plate's hole supports the mesh while the hole is open; once the hole is cleaned (its
+// face active), the rim lies inside the surface and supports nothing.
+TEST(ManagerServices, TheRimOfACleanedHoleIsNoSupportEdge)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHole(60.0, 30.0, 5.0), 2.5, nullptr, true);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopFace* hole = nullptr;
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+    if (face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole))
+      hole = face;
+  ASSERT_NE(hole, nullptr);
+  ASSERT_FALSE(hole->IsActive());
+  VyrQelListOfTopologicalObject rim(1);
+  hole->GetBorderEdges(rim, 0);
+  ASSERT_GT(rim.Size(), 0);
+  const auto onRim = [&rim](const VyrQelListOfTopologicalObject& edges) {
+    int count = 0;
+    for (const VyrQelTopologicalObject* edge : edges)
+      count += rim.Contains(edge) ? 1 : 0;
+    return count;
+  };
+
+  VyrQelListOfTopologicalObject support(1);
+  ASSERT_EQ(VyrQelTopManagerServices::GetSupportEdges(&manager, support, 0, 0), S_OK);
+  EXPECT_EQ(onRim(support), rim.Size());
+  hole->SetFlag(VyrQelTopStatus::Active);
+  ASSERT_EQ(VyrQelTopManagerServices::GetSupportEdges(&manager, support, 0, 0), S_OK);
+  EXPECT_EQ(onRim(support), 0);
+  EXPECT_GT(support.Size(), 0);
+  hole->SetNotFlag(VyrQelTopStatus::Active);
 }
 
 TEST(ManagerServices, TheDomainOfAFaceIsIdentifiedByItsFacesAndBoundary)

@@ -2,7 +2,9 @@
 // curves, the closest places between two contours, and whether a point of the support lies outside
 // a domain.
 #include "ActivateEdgeAccess.h"
+#include "BuiltTopology.h"
 #include "LoadedTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
@@ -12,7 +14,10 @@
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveInt.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopPrint.h"
 #include "VyrQelTopWire.h"
@@ -83,6 +88,12 @@ TEST(LensDistance, TheThicknessOfTheLensBetweenTwoCurves)
   EXPECT_NEAR(VyrQelTopologyServices::GetLensMaxDistance(flat.curve, roof.curve, 4.0, 1.0), 2.0, 1e-5);
   // The chord itself below the limit answers.
   EXPECT_NEAR(VyrQelTopologyServices::GetLensMaxDistance(flat.curve, roof.curve, 4.0, 12.0), 10.0, 1e-5);
+  // For a size between: the roof's triangle answers when it stands above the limit; below it, the
+  // lower of the triangles from the two middles to either end, 10 / sqrt(29) here.
+  EXPECT_NEAR(VyrQelTopologyServices::GetLensMaxDistance(flat.curve, roof.curve, 5.0, 0.0), 2.0, 1e-5);
+  EXPECT_NEAR(VyrQelTopologyServices::GetLensMaxDistance(flat.curve, roof.curve, 5.0, -1.0), 2.0, 1e-5);
+  EXPECT_NEAR(VyrQelTopologyServices::GetLensMaxDistance(flat.curve, roof.curve, 5.0, 3.0),
+              10.0 / std::sqrt(29.0), 1e-5);
 }
 
 // Crossings given in any order come out one record each, in increasing path abscissa; of two
@@ -570,6 +581,79 @@ TEST(PathIntersections, AStraightPathCrossesTheTwoSidesItPassesOver)
   VyrQelTopPositionOnEdge nowhere(nullptr, 0.0, nullptr);
   EXPECT_EQ(VyrQelTopologyServices::ComputePathIntersections(path.curve, domain, &nowhere, &end, crossings, 1e-3, 0.1),
             E_INVALIDARG);
+}
+
+// A vertex standing alone inside the plate lies on a path across it: the path meets the two
+// sides and, between them, the vertex, each once and in that order along the path.
+TEST(PathIntersections, AVertexAloneInTheDomainIsMetWhereThePathPassesOverIt)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 1, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  const double inside[3] = {30.0, 15.0, 0.0};
+  VyrQelTopVertex* alone = nullptr;
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_EQ(plate.modifier->CreateVertexOnFace(manager.GetFirstDomain(), inside, alone, domain), S_OK);
+  ASSERT_TRUE(alone && domain);
+  // The modifier places the vertex on the face; the domain is told that it stands alone in it.
+  domain->AddIsolatedVertex(alone);
+  const VyrQelTopDomainContour* contour = domain->GetDomainContour(0);
+  VyrQelTopEdge* sides[2] = {nullptr, nullptr};  // y = 0, y = 30
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    VyrQelTopEdge* edge = contour->GetComponentAt(i)->GetEdge();
+    double middle[3];
+    int segment = 0;
+    edge->GetCurveOnSupport()->GetCoorOnTess(0.5 * edge->GetLengthOnTess(), segment, middle);
+    if (std::fabs(middle[1]) < 1e-9 && std::fabs(middle[0] - 30.0) < 1e-9)
+      sides[0] = edge;
+    else if (std::fabs(middle[1] - 30.0) < 1e-9 && std::fabs(middle[0] - 30.0) < 1e-9)
+      sides[1] = edge;
+  }
+  ASSERT_NE(sides[0], nullptr);
+  ASSERT_NE(sides[1], nullptr);
+  const Curve path({30, -1, 0, 30, 31, 0});
+  VyrQelTopPositionOnEdge start(sides[0], 0.5 * sides[0]->GetLengthOnTess(), nullptr);
+  VyrQelTopPositionOnEdge end(sides[1], 0.5 * sides[1]->GetLengthOnTess(), nullptr);
+  VyrQelList<VyrQelTessCurveInt> crossings;
+  ASSERT_EQ(VyrQelTopologyServices::ComputePathIntersections(path.curve, domain, &start, &end, crossings,
+                                                             1e-3, 0.1),
+            S_OK);
+  ASSERT_EQ(crossings.Size(), 3);
+  const void* objects[3] = {sides[0], alone, sides[1]};
+  const double along[3] = {1.0, 16.0, 31.0};
+  for (int k = 0; k < 3; ++k)
+  {
+    SCOPED_TRACE(k);
+    VyrQelTessCurve* first = nullptr;
+    VyrQelTessCurve* second = nullptr;
+    void* object = nullptr;
+    TessCurveIntersectionType type = TessCurveConfusion;
+    crossings[k]->GetData(first, second, object, type);
+    EXPECT_EQ(first, path.curve);
+    EXPECT_EQ(object, objects[k]);
+    EXPECT_EQ(type, TessCurvePointIntersection);
+    ASSERT_EQ(crossings[k]->GetNbInt(), 1);
+    double onPath[3];
+    double onOther[3];
+    double distance = 1.0;
+    int sense = 0;
+    int flag = 0;
+    ASSERT_EQ(crossings[k]->GetInt(1, onPath, onOther, distance, sense, flag), S_OK);
+    EXPECT_NEAR(onPath[2], along[k], 1e-3);
+    EXPECT_NEAR(distance, 0.0, 1e-6);
+    if (k != 1)
+      continue;
+    // The vertex's one-point curve.
+    for (int i = 0; i < 3; ++i)
+    {
+      EXPECT_NEAR(onPath[i], along[k], 1e-3);
+      EXPECT_EQ(onOther[i], 0.0);
+    }
+  }
+  DeleteAll(crossings);
+  domain->RemoveIsolatedVertex(alone);
+  ExpectTopologySound(manager);
 }
 
 // On the bottom of the box: its sides y = 0 and y = 20 lie 20 apart all along; the wire that runs

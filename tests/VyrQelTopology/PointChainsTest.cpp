@@ -74,7 +74,101 @@ void FreeRing(VyrQelTopComp& component)
   while (point)
     delete std::exchange(point, point->next);
 }
+// A ring of points through the given x on y = 0, its first and last point set.
+void MakeRing(VyrQelTopComp& component, const std::vector<double>& xs)
+{
+  VyrQelTopPoint* previous = nullptr;
+  for (const double x : xs)
+  {
+    VyrQelTopPoint* point = NewPoint(x, 0.0, &component);
+    if (previous)
+    {
+      previous->next = point;
+      point->previous = previous;
+    }
+    else
+      component.firstPoint = point;
+    previous = point;
+    ++component.numberOfPoints;
+  }
+  component.lastPoint = previous;
+  previous->next = component.firstPoint;
+  component.firstPoint->previous = previous;
+}
+
+// The x of the ring's points from its first point on.
+std::vector<double> RingXs(const VyrQelTopComp& component)
+{
+  std::vector<double> xs;
+  const VyrQelTopPoint* point = component.firstPoint;
+  for (int i = 0; i < component.numberOfPoints; ++i, point = point->next)
+  {
+    EXPECT_EQ(point->next->previous, point);
+    xs.push_back(point->coordinates[0]);
+  }
+  EXPECT_EQ(point, component.firstPoint);
+  EXPECT_EQ(component.lastPoint->next, component.firstPoint);
+  return xs;
+}
+
+void FreePoints(VyrQelTopComp& component)
+{
+  component.lastPoint->next = nullptr;
+  VyrQelTopPoint* point = component.firstPoint;
+  while (point)
+    delete std::exchange(point, point->next);
+}
 }  // namespace
+
+// Of two points at the same place, the one whose partner lies within the simplification size of it
+// stays and the other goes, with its partner's link to it; the ring stays closed, and its first point
+// moves on when the first point goes.
+TEST(PointChains, OfTwoPointsAtOnePlaceTheOneNarrowlyPartneredStays)
+{
+  VyrTestBuiltTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(10.0);
+  const struct
+  {
+    const char* name;
+    std::vector<double> xs;
+    int twin;  // the first of the two points at one place
+    double firstWidth, secondWidth;
+    std::vector<double> kept;
+    int gone;  // 0: the first of the two, 1: the second
+  } cases[] = {
+      {"the second goes", {0, 10, 10, 20, 30}, 1, 5.0, 20.0, {0, 10, 20, 30}, 1},
+      {"the first point goes", {0, 0, 10, 20}, 0, 20.0, 5.0, {0, 10, 20}, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopComp component;
+    MakeRing(component, c.xs);
+    VyrQelTopPoint* first = component.firstPoint;
+    for (int i = 0; i < c.twin; ++i)
+      first = first->next;
+    VyrQelTopPoint* twins[2] = {first, first->next};
+    const double widths[2] = {c.firstWidth, c.secondWidth};
+    VyrQelTopPoint* partners[2] = {nullptr, nullptr};
+    for (int k = 0; k < 2; ++k)
+    {
+      partners[k] = NewPoint(twins[k]->coordinates[0], widths[k]);
+      partners[k]->partner = twins[k];
+      twins[k]->partner = partners[k];
+    }
+    VyrQelTopComp* components[] = {&component};
+    ASSERT_EQ(VyrQelTopPointServices::SuppressUselessPoints(&manager, components, 1), S_OK);
+    EXPECT_EQ(RingXs(component), c.kept);
+    EXPECT_EQ(component.numberOfPoints, static_cast<int>(c.kept.size()));
+    EXPECT_EQ(partners[c.gone]->partner, nullptr);
+    EXPECT_EQ(partners[1 - c.gone]->partner, twins[1 - c.gone]);
+    FreePoints(component);
+    for (VyrQelTopPoint* partner : partners)
+      delete partner;
+  }
+}
 
 TEST(PointChains, RingsOfPointsAndSegmentsAndInsertions)
 {

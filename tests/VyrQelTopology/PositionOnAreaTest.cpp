@@ -2,6 +2,7 @@
 // extremities and the step onto the next use of the contour.
 #include "../VyrQelTopologyBase/LoadedBox.h"
 #include "BuiltTopology.h"
+#include "ClosedRim.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
@@ -172,6 +173,44 @@ TEST(PositionOnArea, MovesAlongItsUseAndStepsOntoTheNext)
   EXPECT_EQ(free.MoveEdgeUse(), S_OK);  // no vertex: nothing changes
   EXPECT_EQ(free.GetEdgeUse(), use);
   ExpectTopologySound(*box.manager);
+}
+
+// Once one of the two vertices of the hole's circle goes, the hole's contour is one closed edge use.
+// A position at its vertex steps onto that same use from the other end: from its start to its end,
+// and back.
+TEST(PositionOnArea, AtTheVertexOfAClosedUseTheStepGoesRoundToItsOtherEnd)
+{
+  VyrTestClosedRim hole;
+  ASSERT_NE(hole.rim, nullptr);
+  VyrTestBuiltTopology& plate = hole.plate;
+  VyrQelTopManager& manager = plate.Manager();
+
+  VyrQelTopEdgeUse* use = nullptr;
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  for (int i = 0; i < domain->GetNumberOfContour() && !use; ++i)
+  {
+    VyrQelTopDomainContour* contour = domain->GetDomainContour(i);
+    if (contour && contour->GetNumberOfComponents() == 1)
+      use = contour->GetComponentAt(0);
+  }
+  ASSERT_NE(use, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  use->GetCurrentVertices(start, end);
+  ASSERT_TRUE(start && start == end);
+  const double length = use->GetEdge()->GetLengthOnTess();
+  const bool positive = use->IsPositive() != 0;
+
+  VyrQelTopPositionOnArea position(use, positive ? 0.0 : length, start, 0);
+  ASSERT_EQ(position.MoveEdgeUse(), S_OK);
+  EXPECT_EQ(position.GetEdgeUse(), use);
+  EXPECT_EQ(position.GetVertex(), start);
+  EXPECT_NEAR(position.GetAbscissa(), positive ? length : 0.0, 1e-9);
+  ASSERT_EQ(position.MoveEdgeUse(), S_OK);
+  EXPECT_EQ(position.GetEdgeUse(), use);
+  EXPECT_NEAR(position.GetAbscissa(), positive ? 0.0 : length, 1e-9);
+  ExpectTopologySound(manager);
 }
 
 // The next point of a side lies one step along the use from the position, the step kept within half

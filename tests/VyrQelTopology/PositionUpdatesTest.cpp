@@ -54,6 +54,42 @@ TEST(PositionUpdates, ACollapseOrMergeThatDoesNotFitLeavesThePositionAlone)
   ExpectTopologySound(*box.manager);
 }
 
+// Two internal vertices merged into an active external one: here the far vertex b of the edge and a
+// vertex c off it, both replaced by the edge's vertex a, so that the edge closes on a. A position
+// with a length saved before the merge is rescaled along the edge; without one, its vertex is only
+// carried to the current vertex and the update answers 1.
+TEST(PositionUpdates, AMergeOfTwoVerticesIntoOneOfTheEdgeCarriesThePositionOver)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeUse* use = box.uses.front();
+  VyrQelTopEdge* edge = use->GetEdge();
+  const double length = edge->GetLengthOnTess();
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  edge->GetCurrentVertices(a, b);
+  VyrQelTopVertex* c = nullptr;
+  for (VyrQelTopVertex* vertex = box.manager->GetFirstVertex(); vertex && !c; vertex = vertex->GetNext())
+    if (vertex != a && vertex != b)
+      c = vertex;
+  ASSERT_TRUE(a && b && c);
+  // The merge as the vertex merge leaves it (a replacing vertex makes the vertex internal); the box
+  // is not used afterwards.
+  for (VyrQelTopVertex* merged : {b, c})
+    merged->SetHChild(a);
+
+  VyrQelTopPositionOnArea inside(use, 0.5 * length, nullptr, 0);
+  inside.SetParamAsDouble(2.0 * length);
+  EXPECT_EQ(inside.UpdatePositionOnVertexMerge(b, c, 1e-6), S_OK);
+  EXPECT_NEAR(inside.GetAbscissa(), 0.25 * length, 1e-9);
+  EXPECT_EQ(inside.GetParamKind(), VyrQelTopPositionOnArea::NoParam);
+
+  VyrQelTopPositionOnArea atB(use, 0.5 * length, b, 0);
+  EXPECT_EQ(atB.UpdatePositionOnVertexMerge(b, c, 1e-6), S_FALSE);
+  EXPECT_EQ(atB.GetVertex(), a);
+  EXPECT_NEAR(atB.GetAbscissa(), 0.5 * length, 1e-9);
+}
+
 namespace
 {
 // The pieces of an edge cut at ratio, each with a cut use under the parent's use: what the cut

@@ -2,6 +2,7 @@
 // the values of the nodal deviation and mesh-around-hole rules, and the flange-hole scope.
 
 #include "BuiltTopology.h"
+#include "MadePart.h"
 #include "VyrBodyBuilder.h"
 #include "VyrFillDictionary.h"
 #include "VyrMathBox.h"
@@ -15,6 +16,8 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopRulesServices.h"
 #include "VyrTestRulesTopology.h"
 #include "VyrUnicodeString.h"
@@ -23,6 +26,7 @@
 
 #include <initializer_list>
 #include <limits>
+#include <vector>
 
 // A meshing rule that works on features of a shape, and the specification rules read for values.
 class VyrEQelTestMeshingRule : public VyrQelExtIRule
@@ -320,4 +324,44 @@ TEST(RulesServices, TheFlangeHoleFeaturesGiveTheFreeEdgesOfTheirFaces)
     length += static_cast<VyrQelTopEdge*>(edge)->GetLengthOnTess();
   }
   EXPECT_NEAR(length, 3 * 30.0, 1e-6);
+}
+
+// The domains that carry fillet-rib features, each once in a unique list; a feature on an edge, a
+// feature without support and a feature of another shape give none.
+TEST(RulesServices, TheDomainsOfFilletRibFeaturesAreListedOnce)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_TRUE(SUCCEEDED(part.built) && part.Manager());
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  std::vector<VyrQelTopDomain*> domains;
+  for (VyrQelTopDomain* domain = part.Manager()->GetFirstDomain(); domain; domain = domain->GetNext())
+    domains.push_back(domain);
+  ASSERT_EQ(domains.size(), 2u);
+  VyrQelTopEdge* edge = part.Manager()->GetFirstEdge();
+  ASSERT_NE(edge, nullptr);
+  const auto add = [&rules](VyrQelGeometricFeatureShape shape, std::initializer_list<unsigned> supports) {
+    VyrQelGeometricFeature_var feature;
+    feature.Attach(new VyrQelGeometricFeature());
+    feature->SetShape(shape);
+    VyrRawCollint tags;
+    for (const unsigned tag : supports)
+      tags.Append(static_cast<int>(tag));
+    ASSERT_EQ(feature->SetSupports(tags, VyrRawCollint(), nullptr, 0), S_OK);
+    ASSERT_EQ(rules->AddGeometricFeature(feature.Get()), S_OK);
+  };
+  add(VyrQelShapeFilletRib, {domains[1]->GetTag()});
+  add(VyrQelShapeFilletRib, {edge->GetTag()});
+  add(VyrQelShapeFilletRib, {});
+  add(VyrQelShapeBead, {domains[0]->GetTag()});
+  add(VyrQelShapeFilletRib, {domains[1]->GetTag(), domains[0]->GetTag()});
+  add(VyrQelShapeFilletRib, {domains[0]->GetTag()});
+
+  VyrQelListOfTopologicalObject found(1);
+  ASSERT_EQ(VyrQelTopRulesServices::GetDomainsFromFilletRibs(part.Algorithms(), found), S_OK);
+  ASSERT_EQ(found.Size(), 2);
+  EXPECT_EQ(found.GetAt(0), domains[1]);
+  EXPECT_EQ(found.GetAt(1), domains[0]);
+  part.topology->SetRulesSet(nullptr);
 }

@@ -1,7 +1,10 @@
 // The map from the tags of a saved topology to the objects of the replayed one: a table made from a
 // loaded plate finds every vertex, edge and domain again under its own tag, and refuses what no longer
 // matches.
+#include "BuiltTopology.h"
+#include "ClosedRim.h"
 #include "SolidTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -153,6 +157,70 @@ TEST(StreamResult, TheManagerHasItsStreamResultMapped)
   manager.UpdateStreamResultMap();
   EXPECT_TRUE(result->IsUpdated());
   EXPECT_EQ(result->GetNewTag(vertex->GetTag()), vertex->GetTag());
+}
+
+// A domain recorded without bounds and without points can only be the one active domain of the
+// manager: it comes back on a plate of one domain and not on a plate of two.
+TEST(StreamResult, ADomainWithoutBoundsComesBackOnlyAsTheSingleActiveDomain)
+{
+  for (const int columns : {1, 2})
+  {
+    SCOPED_TRACE(columns);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, columns, 1), 5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelTopDomain* domain = manager.GetFirstDomain();
+    ASSERT_NE(domain, nullptr);
+    int active = 0;
+    for (VyrQelTopDomain* other = domain; other; other = static_cast<VyrQelTopDomain*>(other->GetNext()))
+      active += other->IsActive() ? 1 : 0;
+    ASSERT_EQ(active, columns);
+    VyrQelTopologyStreamResult result(&manager);
+    result.Add(Record(VyrQelTopObjectStreamtData::Domain, domain->GetTag(), {}, {}));
+    EXPECT_EQ(result.UpdateMap(), S_OK);
+    EXPECT_EQ(result.GetNewTag(domain->GetTag()), columns == 1 ? domain->GetTag() : 0u);
+  }
+}
+
+// Once one of the two vertices of the hole's circle goes, the circle is one closed edge on the
+// other; recorded with an end vertex that no longer exists, it is found again among the manager's
+// closed edges by its sample points, while an open edge that lost an end is not restored.
+TEST(StreamResult, AClosedEdgeWhoseVertexIsLostIsFoundAmongTheClosedEdges)
+{
+  VyrTestClosedRim hole;
+  ASSERT_NE(hole.rim, nullptr);
+  VyrTestBuiltTopology& plate = hole.plate;
+  VyrQelTopManager& manager = plate.Manager();
+
+  VyrQelTopologyStreamResult result(&manager);
+  std::vector<std::uint32_t> closed;
+  std::uint32_t open = 0;
+  const std::uint32_t lost = 987654;
+  for (auto* edge = static_cast<VyrQelTopEdge*>(manager.GetFirstEdge()); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (!edge->IsActive() || !edge->HasStatus(VyrQelTopStatus::External) || !start || !end)
+      continue;
+    if (start == end)
+    {
+      result.Add(Record(VyrQelTopObjectStreamtData::Edge, edge->GetTag(), {lost, lost}, Samples(*edge),
+                        edge->GetLengthOnTess()));
+      closed.push_back(edge->GetTag());
+    }
+    else if (!open)
+    {
+      result.Add(Record(VyrQelTopObjectStreamtData::Edge, edge->GetTag(), {start->GetTag(), lost},
+                        Samples(*edge), edge->GetLengthOnTess()));
+      open = edge->GetTag();
+    }
+  }
+  ASSERT_EQ(closed.size(), 1u);
+  ASSERT_NE(open, 0u);
+  EXPECT_EQ(result.UpdateMap(), S_OK);
+  EXPECT_EQ(result.GetNewTag(closed.front()), closed.front());
+  EXPECT_EQ(result.GetNewTag(open), 0u);
 }
 
 // The region of a box is found again from the domains that bound it, all of them and no other; a

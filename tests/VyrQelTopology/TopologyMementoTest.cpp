@@ -1,13 +1,19 @@
 // The undo step of topology edits: created, modified and deleted objects and the specifications
 // registered in a step, through undo, redo and undo again.
 #include "PlateWithRegistry.h"
+#include "SolidTopology.h"
 #include "TopologyFixture.h"
 #include "VyrIQelTopologySpecification.h"
 #include "VyrQelList.h"
 #include "VyrQelMsbMeshabilityMgr.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopOperCreateRegion.h"
+#include "VyrQelTopRegion.h"
 #include "VyrQelTopVertexTopo.h"
 #include "VyrQelTopologyMemento.h"
 #include "VyrQelTopologySpecManager.h"
+#include "VyrTestBodies.h"
 #include "VyrTestTopologySpecification.h"
 #include "VyrTopologyValidator.h"
 #include "VyrVertex.h"
@@ -123,4 +129,46 @@ TEST(TopologyMemento, AStepOfAPartitionedSolidComesBackAsWithoutMeshabilityAnaly
   }
   delete memento;
   manager.SetMeshabilityMgr(nullptr);
+}
+
+// A domain of the box's region is deleted in a step, leaving the region as the edit leaves it; the
+// undo brings it back as a domain of the region again, with its orientation, and the redo takes it
+// away again.
+TEST(TopologyMemento, ADeletedDomainComesBackToTheRegionItBounded)
+{
+  VyrTestSolidTopology box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  VyrQelTopManager& manager = box.Manager();
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face;
+       face = static_cast<VyrQelTopFace*>(face->GetNext()))
+    ASSERT_NE(manager.CreateDomain(face, 1), nullptr);
+  VyrHandle<VyrQelTopOperCreateRegion> create;
+  create.Attach(new VyrQelTopOperCreateRegion());
+  create->SetTopology(&box.base.topology);
+  create->SetOperands(box.Volume());
+  ASSERT_EQ(create->Execute(), S_OK);
+  VyrQelTopRegion* region = manager.GetFirstRegion();
+  ASSERT_NE(region, nullptr);
+  const int bounding = region->GetNumberOfDomains();
+  ASSERT_EQ(bounding, 6);
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  const short orientation = domain->GetOrientation(region);
+
+  auto* memento = new VyrQelTopologyMemento(&box.base.topology, &manager);
+  unsigned char deleted = 0;
+  ASSERT_EQ(memento->RegisterObjectDeletion(domain, deleted), S_OK);
+  EXPECT_EQ(memento->SaveDomainRegions(domain), S_FALSE);  // its first record stays
+  region->RemoveFather(domain, orientation);
+  ASSERT_EQ(region->GetNumberOfDomains(), bounding - 1);
+  ASSERT_EQ(memento->Compact(), S_OK);
+
+  ASSERT_EQ(memento->Undo(), S_OK);
+  EXPECT_EQ(region->GetNumberOfDomains(), bounding);
+  VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+  ASSERT_EQ(domain->GetRegions(regions), 1);
+  EXPECT_EQ(regions[0], region);
+  EXPECT_EQ(domain->GetOrientation(region), orientation);
+  ASSERT_EQ(memento->Redo(), S_OK);
+  delete memento;
 }

@@ -2,6 +2,7 @@
 // edge uses, the visualisation filter, and the diameter of a contour's points.
 #include "../VyrQelTopologyBase/LoadedBox.h"
 #include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelArrayOfPtr.h"
@@ -12,6 +13,7 @@
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopMath.h"
 #include "VyrQelTopPrint.h"
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 TEST(TopologyServices, CountsAndHolesOfTheBox)
 {
@@ -67,6 +70,50 @@ TEST(TopologyServices, CountsAndHolesOfTheBox)
   VyrQelTopologyServices::SetVisualizationFilter(&box.topology, VyrQelTopVisualizationWithFilter{0x5});
   EXPECT_EQ(box.manager->GetVisuFilter().word, 0x5u);
   ExpectTopologySound(*box.manager);
+}
+
+// The four holes of a plate, each with its own diameter of 6; one of them cleaned. Every kind of
+// hole is listed in its own right: all, those not cleaned, those cleaned.
+TEST(TopologyServices, TheHolesOfAPlateAreListedByKindWithTheirDiameters)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHoleGrid(2, 20.0, 6.0), 2.5, nullptr, true);
+  ASSERT_EQ(plate.built, S_OK);
+  std::vector<VyrQelTopFaceContour*> holes;
+  for (VyrQelTopFace* face = plate.Manager().GetFirstFace(); face; face = face->GetNext())
+    if (face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole) && face->GetFirstContour())
+      holes.push_back(face->GetFirstContour());
+  ASSERT_EQ(holes.size(), 4u);
+  VyrQelTopFaceContour* cleaned = holes[1];
+  cleaned->SetFlag(static_cast<int>(VyrQelTopFaceContourStatus::HoleCleaned));
+
+  const struct
+  {
+    int kind;
+    int count;
+  } cases[] = {{0, 4}, {1, 3}, {2, 1}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.kind);
+    VyrQelListOfTopologicalObject listed;
+    double* diameters = nullptr;
+    ASSERT_EQ(VyrQelTopologyServices::GetSortedHoles(&plate.topology, c.kind, listed, diameters), S_OK);
+    const std::unique_ptr<double[]> owned(diameters);
+    ASSERT_NE(diameters, nullptr);
+    ASSERT_EQ(listed.Size(), c.count);
+    for (int i = 0; i < listed.Size(); ++i)
+    {
+      const auto* hole = static_cast<VyrQelTopFaceContour*>(listed.GetAt(i));
+      if (c.kind != 0)
+      {
+        EXPECT_EQ(hole == cleaned, c.kind == 2) << i;
+      }
+      EXPECT_NEAR(diameters[i], 6.0, 0.05) << i;
+      if (i > 0)
+      {
+        EXPECT_LE(diameters[i - 1], diameters[i]);
+      }
+    }
+  }
 }
 
 TEST(TopologyServices, AStepAlongAClosedChainOfUsesGoesOnToTheNextUse)

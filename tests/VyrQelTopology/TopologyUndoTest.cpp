@@ -8,6 +8,8 @@
 #include "UndoScope.h"
 #include "VyrTestBodies.h"
 #include "VyrBodyBuilder.h"
+#include "VyrEQelLocalSpecificationADP.h"
+#include "VyrIQelLocalSpecificationPrivate.h"
 #include "VyrIQelMementoFactory.h"
 #include "VyrIQelTopologySpecification.h"
 #include "VyrQelList.h"
@@ -27,6 +29,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyMemento.h"
 #include "VyrQelTopologySpecManager.h"
+#include "VyrTestMeshPart.h"
 #include "VyrTestTopologySpecification.h"
 #include "VyrTopologyValidator.h"
 
@@ -373,6 +376,92 @@ TEST(SpecificationRegistry, UpdateWantsAManagerWithSpecificationsAndForEntriesAM
   EXPECT_EQ(specification.registered, 0);  // registered without recording: not told
   plate.registry.UnRegister(&specification, 0);
   EXPECT_EQ(plate.Listed(), 0);
+}
+
+namespace
+{
+// A topology specification that is also a local specification of the host, counting its
+// applications; its local side carries the applied mark.
+class LocalTopologySpecification : public VyrTestTopologySpecification
+{
+public:
+  ~LocalTopologySpecification() override { local->Release(); }
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelLocalSpecificationPrivate)
+    {
+      local->AddRef();
+      *out = static_cast<VyrIQelLocalSpecificationPrivate*>(local);
+      return S_OK;
+    }
+    return VyrTestTopologySpecification::QueryInterface(iid, out);
+  }
+  HRESULT Apply() override
+  {
+    ++applied;
+    return applyResult;
+  }
+  HRESULT PostApply() override
+  {
+    ++postApplied;
+    return S_OK;
+  }
+
+  VyrEQelLocalSpecificationADP* local = new VyrEQelLocalSpecificationADP();
+  HRESULT applyResult = S_OK;
+  int applied = 0;
+  int postApplied = 0;
+};
+}  // namespace
+
+// Update applies what is not applied yet and marks it applied, then lets every applied entry finish;
+// with reset it applies everything again. A failed application, or an entry that is no local
+// specification, makes the update fail without stopping the others.
+TEST(SpecificationRegistry, UpdateAppliesWhatIsNotAppliedAndWithResetEverything)
+{
+  VyrTestMeshPart part("plate");
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 1, 1), 5.0, part.part);
+  ASSERT_EQ(plate.built, S_OK);
+  ASSERT_NE(plate.Manager().GetMeshPart(), nullptr);
+  VyrQelTopologySpecManager registry;
+  ASSERT_EQ(registry.Initialize(&plate.Manager()), S_OK);
+  LocalTopologySpecification fresh;
+  LocalTopologySpecification done;
+  done.local->SetUpToDate(1);
+  ASSERT_EQ(registry.Register(&fresh, 0), S_OK);
+  ASSERT_EQ(registry.Register(&done, 0), S_OK);
+
+  EXPECT_EQ(registry.Update(0), S_OK);
+  EXPECT_EQ(fresh.applied, 1);
+  EXPECT_EQ(done.applied, 0);
+  EXPECT_EQ(fresh.local->IsUpToDate(), 1);
+  EXPECT_EQ(fresh.postApplied, 1);
+  EXPECT_EQ(done.postApplied, 1);
+
+  EXPECT_EQ(registry.Update(0), S_OK);  // all applied: nothing to apply again
+  EXPECT_EQ(fresh.applied, 1);
+  EXPECT_EQ(registry.Update(1), S_OK);
+  EXPECT_EQ(fresh.applied, 2);
+  EXPECT_EQ(done.applied, 1);
+
+  // A failed application still counts as applied, and the other entries go on.
+  fresh.applyResult = E_FAIL;
+  EXPECT_EQ(registry.Update(1), E_FAIL);
+  EXPECT_EQ(fresh.applied, 3);
+  EXPECT_EQ(done.applied, 2);
+  EXPECT_EQ(fresh.local->IsUpToDate(), 1);
+  EXPECT_EQ(fresh.postApplied, 4);
+  fresh.applyResult = S_OK;
+
+  // An entry that is no local specification is a failure; the local ones are still applied.
+  VyrTestTopologySpecification plain;
+  ASSERT_EQ(registry.Register(&plain, 0), S_OK);
+  EXPECT_EQ(registry.Update(1), E_FAIL);
+  EXPECT_EQ(fresh.applied, 4);
+  EXPECT_EQ(done.applied, 3);
+  for (VyrIQelTopologySpecification* specification :
+       std::initializer_list<VyrIQelTopologySpecification*>{&plain, &fresh, &done})
+    registry.UnRegister(specification, 0);
 }
 
 TEST(TopologyUndo, RemovingTheManagerGivesBackEveryObject)

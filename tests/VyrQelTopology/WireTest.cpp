@@ -1,6 +1,9 @@
 // Wires on a loaded box: the contour of a face as a loop, its vertices and abscissas, cutting it,
 // growing a wire at either end, and comparing wires.
 #include "../VyrQelTopologyBase/LoadedBox.h"
+#include "BuiltTopology.h"
+#include "ClosedRim.h"
+#include "VyrBodyBuilder.h"
 #include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
@@ -246,6 +249,47 @@ TEST(Wire, GrowsAtItsEndOrAtTheStartOfALoneEdgeAndRefusesTheRest)
   EXPECT_EQ(VyrQelTopWire(nullptr, 0, 0).Check(), VyrQelTopWire::NoEdge);
   EXPECT_EQ(box.manager->IsKeyReserved(VyrQelTopologicalDimension::Edge), 0);
   ExpectTopologySound(*box.manager);
+}
+
+// Once one of the two vertices of the hole's circle goes, the circle is one closed edge. A wire of
+// it is a loop run along the edge, and takes no further edge; a list that starts with it makes no
+// wire.
+TEST(Wire, AWireOfOneClosedEdgeIsALoopThatTakesNoFurtherEdge)
+{
+  VyrTestClosedRim hole;
+  ASSERT_NE(hole.rim, nullptr);
+  VyrTestBuiltTopology& plate = hole.plate;
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* circle = nullptr;
+  VyrQelTopEdge* side = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (!edge->IsActive() || !start || !end)
+      continue;
+    if (start == end)
+      circle = edge;
+    else if (!side)
+      side = edge;
+  }
+  ASSERT_TRUE(circle && side);
+
+  VyrQelTopWire wire(circle, 2, 1);
+  EXPECT_EQ(wire.IsLoop(), 1);
+  int orientation = 0;
+  EXPECT_EQ(wire.GetEdge(0, &orientation), circle);
+  EXPECT_EQ(orientation, 1);
+  const double length = wire.GetLength();
+  EXPECT_EQ(wire.AddEdge(side, 0), VyrQelTopWire::LoneEdgeClosed);
+  EXPECT_EQ(wire.GetNbEdge(), 1);
+  EXPECT_EQ(wire.GetLength(), length);
+
+  VyrQelListOfTopologicalObject edges;
+  edges.Append(circle);
+  edges.Append(side);
+  EXPECT_EQ(VyrQelTopWire::CreateWire(edges), nullptr);
 }
 
 TEST(Wire, TheEdgesBetweenTwoOppositeFacesLinkTheirContours)

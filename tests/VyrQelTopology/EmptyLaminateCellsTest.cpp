@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -458,12 +459,12 @@ TEST(EmptyLaminateCells, ACellOfProjectedCurvesSwitchesOffTheDomainTheirExplicit
     EXPECT_GE(closest, 4) << printed;
     EXPECT_EQ(printed.find("closest=0"), std::string::npos) << printed;
 
-    // The square is off; the rest of the plate stays on.
-    EXPECT_EQ(plate.domains.ActiveDomains().size(), 3u);
+    // The square is off; the rest of the plate stays on. The domains inside may have been merged
+    // away, so only the active ones are looked at: they are the three outside the square.
+    const std::vector<VyrQelTopDomain*> active = plate.domains.ActiveDomains();
+    EXPECT_EQ(active.size(), 3u);
     for (VyrQelTopDomain* domain : outside)
-      EXPECT_TRUE(domain->IsActive());
-    for (VyrQelTopDomain* domain : inside)
-      EXPECT_FALSE(domain->IsActive());
+      EXPECT_NE(std::find(active.begin(), active.end(), domain), active.end());
     ExpectTopologySound(*plate.domains.manager());
   }
 }

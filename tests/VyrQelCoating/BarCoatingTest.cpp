@@ -295,3 +295,34 @@ TEST(BarCoating, ABranchingChainIsSplitAtItsThreeEdgeNode)
     EXPECT_LT(bar->GetNode(0)->GetCoordinates()[0], bar->GetNode(1)->GetCoordinates()[0])
         << "bar from node " << bar->GetNode(0)->GetTag() << " to " << bar->GetNode(1)->GetTag();
 }
+
+TEST(BarCoating, ConstrainedTypesWithoutAssociatedEdgesFailButStillCoat)
+{
+  // Nothing of the support is associated with a geometric edge: the constrained edge set cannot be
+  // built, which is reported, and the extraction still runs with an empty constrained set.
+  for (const auto& [type, bars] : std::vector<std::pair<int, std::size_t>>{{4, 0u}, {5, 7u}})
+  {
+    SCOPED_TRACE(type);
+    CoatingFixture fixture;
+    fixture.TwoQuadrangles();
+    EXPECT_EQ(Coat(fixture, type), E_FAIL);
+    EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0003"});
+    EXPECT_EQ(fixture.Coating().size(), bars);
+  }
+}
+
+TEST(BarCoating, SupportElementsThatAreNoShellsAreSkipped)
+{
+  // A bar among the support elements: only the edges of the two quadrangles are coated, and the bar
+  // lying on the outer edge x = 0 neither fails the run nor turns that edge into an inner one.
+  for (const auto& [type, bars] : std::vector<std::pair<int, std::size_t>>{{1, 7u}, {2, 6u}, {3, 1u}})
+  {
+    SCOPED_TRACE(type);
+    CoatingFixture fixture;
+    fixture.TwoQuadrangles();
+    fixture.support.Element("BAR", {0, 3});
+    EXPECT_EQ(Coat(fixture, type), S_OK);
+    EXPECT_TRUE(fixture.ErrorKeys().empty());
+    EXPECT_EQ(fixture.Coating().size(), bars);
+  }
+}

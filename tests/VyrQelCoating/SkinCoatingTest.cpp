@@ -249,3 +249,21 @@ TEST(SkinCoating, ASpecificationOnACadFaceTakesTheElementFacesLinkedToIt)
     EXPECT_TRUE(fixture.ErrorKeys().empty());
   }
 }
+
+TEST(SkinCoating, AnInvalidLocalTypeFailsAndKeepsItsFacesBare)
+{
+  // The faces of a specification with an unknown extraction type are entered but get no skin, so the
+  // global pass leaves them bare too; the run reports the invalid specification.
+  CoatingFixture fixture("3D");
+  TwoHexahedra(fixture);
+  int free0 = 0;
+  while ((fixture.support.elements[0]->GetFaceMask() >> free0) & 1)
+    ++free0;
+  fixture.Specification(7, {fixture.FaceGroup({{0, free0}})});
+  VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, 1);
+  EXPECT_EQ(skins.RunMeshMethod(), E_FAIL);
+  EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0003"});
+  EXPECT_EQ(fixture.Coating().size(), 9u);
+  EXPECT_EQ(skins.GetNumberOfFaces(), 10);
+  EXPECT_EQ(skins.GetCreatedElement(skins.FindFace(fixture.support.elements[0], free0)), nullptr);
+}

@@ -6,11 +6,16 @@
 #include "VyrQelCHMLayer.h"
 #include "VyrQelCHMLayerNode.h"
 #include "VyrQelCHMPlyLayerGenerator.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -338,5 +343,74 @@ TEST(DropOff, TheTopSideDropsOffFromTheSharedFirstLevel)
         EXPECT_NEAR(corners[c].GetZ(), -lift, 1e-12) << "x = " << x;
       }
     }
+  }
+}
+
+namespace
+{
+// The generator with its zone test open, on a laminate of its own.
+struct ZoneProbe : VyrQelCHMPlyLayerGenerator
+{
+  explicit ZoneProbe(VyrQelCHMStackingMgr* stacking)
+      : VyrQelCHMPlyLayerGenerator(stacking, /*keepDirections=*/1, /*ratio=*/10.0, /*quadratic=*/0)
+  {
+  }
+  using VyrQelCHMLayerGenerator::StopsTransition;
+};
+}  // namespace
+
+// A node on the boundary line is lifted only when the line runs through it towards its nearest
+// boundary node and on away from it; a node off the line is never stopped by the line.
+TEST(DropOff, OnlyANodeTheBoundaryLineRunsThroughGoesOnLifting)
+{
+  using Point = std::array<double, 3>;
+  using Segment = std::pair<Point, Point>;
+  struct Case
+  {
+    const char* name;
+    std::vector<Segment> line;  // the transition edges
+    bool siblingIsBoundary;     // the node map holds the node itself, as another face's corner
+    bool stopped;
+  };
+  const Point below{1, 0, 0}, at{1, 1, 0}, above{1, 2, 0}, left{0, 1, 0}, aside{2, 0, 0}, asideUp{2, 1, 0};
+  const Case cases[] = {
+      {"straight through", {{below, at}, {at, above}}, false, false},
+      {"ending at the node", {{at, above}}, false, true},
+      {"turning at the node", {{left, at}, {at, above}}, false, true},
+      {"boundary node off the line", {{below, at}}, false, true},
+      {"node off the line", {{aside, asideUp}}, false, false},
+      {"standing on a boundary node", {{below, at}, {at, above}}, true, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    TestLaminate laminate;
+    laminate.Grid(3, 2);
+    laminate.Ply("p", 1.0);
+    for (int face = 0; face < 6; ++face)
+      laminate.Stack(face, {0});
+    laminate.MarkExterior();
+    VyrQelCHMLayer layer;
+    ASSERT_EQ(layer.Initialize(laminate.Studio(), laminate.exterior, 6), S_OK);
+
+    VyrQelHashPTab transitionEdges(8, 8);
+    for (const auto& [from, to] : c.line)
+    {
+      VyrQelStObject* ends[2] = {laminate.Node(from), laminate.Node(to)};
+      VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
+      ASSERT_NE(edge, nullptr);
+      transitionEdges.FindOrAdd(edge);
+    }
+    std::vector<VyrQelCHMLayerNode*> standing;
+    ASSERT_EQ(layer.GetLayerNodesAtShellNode(laminate.Node(at), standing), S_OK);
+    ASSERT_EQ(standing.size(), 4u);
+    VyrQelMapPtrToPtr nodeMap(4, 4);
+    nodeMap.Add(laminate.Node(above), nullptr);
+    if (c.siblingIsBoundary)
+      nodeMap.Add(laminate.Node(at), nullptr);
+
+    ZoneProbe generator(&laminate.stacking);
+    EXPECT_EQ(generator.StopsTransition(layer, standing[0], laminate.Node(above), transitionEdges, nodeMap),
+              c.stopped);
   }
 }

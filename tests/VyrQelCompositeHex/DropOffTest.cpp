@@ -12,6 +12,7 @@
 #include "VyrQelStListOfObjects.h"
 
 #include <array>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -355,6 +356,7 @@ struct ZoneProbe : VyrQelCHMPlyLayerGenerator
       : VyrQelCHMPlyLayerGenerator(stacking, /*keepDirections=*/1, /*ratio=*/10.0, /*quadratic=*/0)
   {
   }
+  using VyrQelCHMLayerGenerator::FindNearestBoundaryNode;
   using VyrQelCHMLayerGenerator::StopsTransition;
 };
 }  // namespace
@@ -412,5 +414,52 @@ TEST(DropOff, OnlyANodeTheBoundaryLineRunsThroughGoesOnLifting)
     ZoneProbe generator(&laminate.stacking);
     EXPECT_EQ(generator.StopsTransition(layer, standing[0], laminate.Node(above), transitionEdges, nodeMap),
               c.stopped);
+  }
+}
+
+// The boundary point a node is measured from: the line is walked from the reference node until the
+// node projects onto one of its edges, or until the line turns away from it; when no walk gets
+// anywhere the reference node itself is used.
+TEST(DropOff, TheNearestBoundaryNodeIsFoundAlongTheLine)
+{
+  using Point = std::array<double, 3>;
+  struct Case
+  {
+    const char* name;
+    std::vector<Point> line;  // the boundary line, node after node; its nodes are the boundary nodes
+    std::vector<Point> boundary;
+    Point node;
+    Point nearest;
+    double distance;
+  };
+  const std::vector<Point> straight{{1, 0, 0}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}};
+  const std::vector<Point> bent{{1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}};
+  const Case cases[] = {
+      {"projects on the last edge", straight, straight, {2, 3, 0}, {1, 3, 0}, 1.0},
+      {"projects between two nodes", straight, straight, {3, 2, 0}, {1, 2, 0}, 2.0},
+      {"line turns away", bent, bent, {0, 3, 0}, {1, 1, 0}, std::sqrt(5.0)},
+      {"next node no boundary node", straight, {{1, 0, 0}}, {2, 2, 0}, {1, 0, 0}, std::sqrt(5.0)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    TestLaminate laminate;
+    laminate.Grid(3, 3);
+    VyrQelHashPTab transitionEdges(8, 8);
+    for (std::size_t i = 0; i + 1 < c.line.size(); ++i)
+    {
+      VyrQelStObject* ends[2] = {laminate.Node(c.line[i]), laminate.Node(c.line[i + 1])};
+      VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
+      ASSERT_NE(edge, nullptr);
+      transitionEdges.FindOrAdd(edge);
+    }
+    VyrQelMapPtrToPtr nodeMap(8, 8);
+    for (const Point& at : c.boundary)
+      nodeMap.Add(laminate.Node(at), nullptr);
+    double distance = -1.0;
+    const VyrQelStNode* nearest = ZoneProbe::FindNearestBoundaryNode(
+        laminate.Node(c.node), laminate.Node(c.line.front()), transitionEdges, nodeMap, distance);
+    EXPECT_EQ(nearest, laminate.Node(c.nearest));
+    EXPECT_NEAR(distance, c.distance, 1e-12);
   }
 }

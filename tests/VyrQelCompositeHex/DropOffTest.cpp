@@ -357,6 +357,8 @@ struct ZoneProbe : VyrQelCHMPlyLayerGenerator
   {
   }
   using VyrQelCHMLayerGenerator::FindNearestBoundaryNode;
+  using VyrQelCHMLayerGenerator::OrientHexahedron;
+  using VyrQelCHMLayerGenerator::OrientWedge;
   using VyrQelCHMLayerGenerator::StopsTransition;
 };
 }  // namespace
@@ -462,4 +464,49 @@ TEST(DropOff, TheNearestBoundaryNodeIsFoundAlongTheLine)
     EXPECT_EQ(nearest, laminate.Node(c.nearest));
     EXPECT_NEAR(distance, c.distance, 1e-12);
   }
+}
+
+// The solids of a layer, collapsed ones included, are ordered so that their bottom turns round their
+// height: the height is taken at the first corner that moved, a corner whose two nodes lie on one
+// point telling nothing.
+TEST(DropOff, CollapsedSolidsTurnRoundTheirHeight)
+{
+  TestLaminate laminate;
+  const auto at = [&](double x, double y, double z) { return laminate.Node({x, y, z}); };
+  VyrQelStNode* b0 = at(0, 0, 0);
+  VyrQelStNode* b1 = at(1, 0, 0);
+  VyrQelStNode* b2 = at(0, 1, 0);
+  struct WedgeCase
+  {
+    const char* name;
+    std::array<VyrQelStNode*, 6> nodes;
+    std::array<VyrQelStNode*, 6> expected;
+  };
+  VyrQelStNode* t1 = at(1, 0, 1);
+  VyrQelStNode* t2 = at(0, 1, 1);
+  const WedgeCase wedges[] = {
+      {"upright", {b0, b1, b2, at(0, 0, 1), t1, t2}, {b0, b1, b2, at(0, 0, 1), t1, t2}},
+      {"reversed", {b0, b2, b1, at(0, 0, 1), t2, t1}, {b0, b1, b2, at(0, 0, 1), t1, t2}},
+      {"collapsed at its first corner", {b0, b1, b2, b0, t1, t2}, {b0, b1, b2, b0, t1, t2}},
+      {"collapsed at its first two corners", {b0, b1, b2, b0, b1, t2}, {b0, b1, b2, b0, b1, t2}},
+      {"collapsed and reversed", {b0, b2, b1, b0, t2, t1}, {b0, b1, b2, b0, t1, t2}},
+  };
+  for (const WedgeCase& c : wedges)
+  {
+    SCOPED_TRACE(c.name);
+    std::array<VyrQelStNode*, 6> nodes = c.nodes;
+    ZoneProbe::OrientWedge(nodes);
+    EXPECT_EQ(nodes, c.expected);
+  }
+
+  // A hexahedron whose first top corner is a second node on its bottom corner's point.
+  VyrQelStNode* b3 = at(1, 1, 0);
+  VyrQelStNode* twin = laminate.part.test->AddNode(laminate.part.face, 0, 0, 0);
+  const std::array<VyrQelStNode*, 8> upright{b0, b1, b3, b2, twin, t1, at(1, 1, 1), t2};
+  std::array<VyrQelStNode*, 8> hexahedron = upright;
+  ZoneProbe::OrientHexahedron(hexahedron);
+  EXPECT_EQ(hexahedron, upright);
+  std::array<VyrQelStNode*, 8> reversed{b0, b2, b3, b1, twin, t2, at(1, 1, 1), t1};
+  ZoneProbe::OrientHexahedron(reversed);
+  EXPECT_EQ(reversed, upright);
 }

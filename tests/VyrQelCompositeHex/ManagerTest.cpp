@@ -373,6 +373,9 @@ TEST(CompositeHexMesher, RefusesShellsItCannotInflate)
     EXPECT_EQ(mesher.Mesh(request.solid), E_FAIL);
     EXPECT_EQ(ErrorKeys(request.solid), std::vector<std::string>{c.key});
     EXPECT_EQ(shell.mesh->GetNumberOfElements(), elements);
+    // A second request starts from a part without the errors of the first.
+    EXPECT_EQ(mesher.Mesh(request.solid), E_FAIL);
+    EXPECT_EQ(ErrorKeys(request.solid), std::vector<std::string>{c.key});
     VyrQelErrorServices::ClearReportedErrors();
   }
 
@@ -397,6 +400,11 @@ TEST(CompositeHexMesher, RefusesShellsItCannotInflate)
   shell.manager->CreateMeshPart("on block", "3D", nullptr, onBlock);
   onBlock->AddFatherMeshPart(block);
   EXPECT_EQ(mesher.Check(onBlock), E_FAIL);
+  VyrIQelMeshPart* alone = nullptr;
+  shell.manager->CreateMeshPart("alone", "3D", nullptr, alone);
+  EXPECT_EQ(mesher.Check(alone), E_FAIL);
+  EXPECT_EQ(mesher.Mesh(alone), E_FAIL);
+  alone->Release();
   onBlock->Release();
   block->Release();
   other->Release();

@@ -156,6 +156,17 @@ TEST(BarCoating, RefusesAnUnknownTypeAndAnEmptySupport)
     EXPECT_EQ(Coat(fixture, 1), E_FAIL);
     EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0002"});
   }
+  {
+    // Without a coating part or without supports there is nothing to coat.
+    CoatingFixture fixture;
+    fixture.TwoQuadrangles();
+    VyrQelCoating1DMeshMethods noPart(nullptr, &fixture.supports, 1);
+    EXPECT_EQ(noPart.RunMeshMethod(), E_FAIL);
+    VyrQelCoating1DMeshMethods noSupports(fixture.coat, nullptr, 1);
+    EXPECT_EQ(noSupports.RunMeshMethod(), E_FAIL);
+    EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0002"});
+    EXPECT_TRUE(fixture.Coating().empty());
+  }
 }
 
 TEST(BarCoating, LocalSpecificationsIncludeAndExcludeGroupEdges)

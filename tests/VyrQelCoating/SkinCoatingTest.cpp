@@ -169,6 +169,17 @@ TEST(SkinCoating, RefusesAnUnknownTypeAndSkipsLoneSolids)
     EXPECT_EQ(skins.RunMeshMethod(), S_OK);
     EXPECT_TRUE(fixture.Coating().empty());
   }
+  {
+    // Without a coating part or without supports there is nothing to coat.
+    CoatingFixture fixture("3D");
+    TwoHexahedra(fixture);
+    VyrQelCoating2DMeshMethods noPart(nullptr, &fixture.supports, 1);
+    EXPECT_EQ(noPart.RunMeshMethod(), E_FAIL);
+    VyrQelCoating2DMeshMethods noSupports(fixture.coat, nullptr, 1);
+    EXPECT_EQ(noSupports.RunMeshMethod(), E_FAIL);
+    EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0002"});
+    EXPECT_TRUE(fixture.Coating().empty());
+  }
 }
 
 TEST(SkinCoating, QuadraticTetrahedraGiveSixNodeSkinsInTheirFaceOrder)

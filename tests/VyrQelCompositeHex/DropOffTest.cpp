@@ -510,3 +510,16 @@ TEST(DropOff, CollapsedSolidsTurnRoundTheirHeight)
   ZoneProbe::OrientHexahedron(reversed);
   EXPECT_EQ(reversed, upright);
 }
+
+// A shell face with five corners is beyond what a layer is built on: the generation fails and says so
+// rather than building on part of its corners.
+TEST(DropOff, APentagonOfTheShellFailsTheGeneration)
+{
+  TestLaminate laminate;
+  laminate.Grid(1, 1);
+  const int pentagon = laminate.Face({{1, 0, 0}, {2, 0, 0}, {2.5, 0.5, 0}, {2, 1, 0}, {1, 1, 0}});
+  laminate.Ply("p", 1.0);
+  laminate.Stack(0, {0});
+  laminate.Stack(pentagon, {0});
+  EXPECT_EQ(Generate(laminate, 10.0), E_FAIL);
+}

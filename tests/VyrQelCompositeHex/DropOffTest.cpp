@@ -354,8 +354,7 @@ struct ZoneProbe : VyrQelCHMPlyLayerGenerator
 {
   explicit ZoneProbe(VyrQelCHMStackingMgr* stacking)
       : VyrQelCHMPlyLayerGenerator(stacking, /*keepDirections=*/1, /*ratio=*/10.0, /*quadratic=*/0)
-  {
-  }
+  {}
   using VyrQelCHMLayerGenerator::FindNearestBoundaryNode;
   using VyrQelCHMLayerGenerator::OrientHexahedron;
   using VyrQelCHMLayerGenerator::OrientWedge;

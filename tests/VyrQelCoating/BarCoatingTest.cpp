@@ -156,6 +156,17 @@ TEST(BarCoating, RefusesAnUnknownTypeAndAnEmptySupport)
     EXPECT_EQ(Coat(fixture, 1), E_FAIL);
     EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0002"});
   }
+  {
+    // Without a coating part or without supports there is nothing to coat.
+    CoatingFixture fixture;
+    fixture.TwoQuadrangles();
+    VyrQelCoating1DMeshMethods noPart(nullptr, &fixture.supports, 1);
+    EXPECT_EQ(noPart.RunMeshMethod(), E_FAIL);
+    VyrQelCoating1DMeshMethods noSupports(fixture.coat, nullptr, 1);
+    EXPECT_EQ(noSupports.RunMeshMethod(), E_FAIL);
+    EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0002"});
+    EXPECT_TRUE(fixture.Coating().empty());
+  }
 }
 
 TEST(BarCoating, LocalSpecificationsIncludeAndExcludeGroupEdges)
@@ -294,4 +305,35 @@ TEST(BarCoating, ABranchingChainIsSplitAtItsThreeEdgeNode)
   for (const VyrQelElement* bar : bars)
     EXPECT_LT(bar->GetNode(0)->GetCoordinates()[0], bar->GetNode(1)->GetCoordinates()[0])
         << "bar from node " << bar->GetNode(0)->GetTag() << " to " << bar->GetNode(1)->GetTag();
+}
+
+TEST(BarCoating, ConstrainedTypesWithoutAssociatedEdgesFailButStillCoat)
+{
+  // Nothing of the support is associated with a geometric edge: the constrained edge set cannot be
+  // built, which is reported, and the extraction still runs with an empty constrained set.
+  for (const auto& [type, bars] : std::vector<std::pair<int, std::size_t>>{{4, 0u}, {5, 7u}})
+  {
+    SCOPED_TRACE(type);
+    CoatingFixture fixture;
+    fixture.TwoQuadrangles();
+    EXPECT_EQ(Coat(fixture, type), E_FAIL);
+    EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0003"});
+    EXPECT_EQ(fixture.Coating().size(), bars);
+  }
+}
+
+TEST(BarCoating, SupportElementsThatAreNoShellsAreSkipped)
+{
+  // A bar among the support elements: only the edges of the two quadrangles are coated, and the bar
+  // lying on the outer edge x = 0 neither fails the run nor turns that edge into an inner one.
+  for (const auto& [type, bars] : std::vector<std::pair<int, std::size_t>>{{1, 7u}, {2, 6u}, {3, 1u}})
+  {
+    SCOPED_TRACE(type);
+    CoatingFixture fixture;
+    fixture.TwoQuadrangles();
+    fixture.support.Element("BAR", {0, 3});
+    EXPECT_EQ(Coat(fixture, type), S_OK);
+    EXPECT_TRUE(fixture.ErrorKeys().empty());
+    EXPECT_EQ(fixture.Coating().size(), bars);
+  }
 }

@@ -112,6 +112,49 @@ TEST(SkinCoating, SkinsTakeTheAssociationsOfTheirFacesAndEdges)
   EXPECT_EQ(skinEdges, 2);  // the solid edge bounds two free faces, so two skins
 }
 
+TEST(SkinCoating, AnEdgeOnTheSharedFaceGoesToTheOneSkinBesideIt)
+{
+  // An outer edge of the first hexahedron on the plane x = 1: one of its two faces is the shared one,
+  // which has no skin.
+  CoatingFixture fixture("3D");
+  TwoHexahedra(fixture);
+  VyrQelElement* first = fixture.support.elements[0];
+  const VyrIQelConnectivity* connectivity = first->GetConnectivity();
+  int onShared = -1;
+  for (int e = 0; e < connectivity->GetNumberOfEdges() && onShared < 0; ++e)
+  {
+    int count = 0;
+    const int* local = nullptr;
+    ASSERT_EQ(connectivity->GetEdgeNodes(e, count, local), S_OK);
+    if (first->GetNode(local[0])->GetCoordinates()[0] == 1.0 &&
+        first->GetNode(local[count - 1])->GetCoordinates()[0] == 1.0)
+      onShared = e;
+  }
+  ASSERT_GE(onShared, 0);
+  const VyrBody_var box = VyrTestBodies::Box();
+  auto* path = new VyrQelPath();
+  path->SetBody(box.Get());
+  fixture.held.push_back(path);
+  VyrIQelAssociativity* associativity = fixture.support.manager->GetAssociativity();
+  int edgeGeometry = 0;
+  associativity->GetGeometryIdentifier(path, box->GetCell(1, 1), edgeGeometry);
+  const VyrQelEdge edge(first, onShared);
+  associativity->AssociateEdges(edgeGeometry, 1, &edge);
+
+  VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, 1);
+  EXPECT_EQ(skins.RunMeshMethod(), S_OK);
+  VyrQelListOfFEEntities onEdge;
+  associativity->GetAssociatedEntities(path, box->GetCell(1, 1), onEdge);
+  std::vector<const VyrQelElement*> skinsAlong;
+  for (const VyrQelFEEntities* set : onEdge)
+    if (set->GetType() == VyrQelFEEntityType::Edges)
+      for (int i = 0; i < set->GetNumberOfEntities(); ++i)
+        if (set->GetEdges()[i].GetElement()->GetMeshPart() == fixture.coat)
+          skinsAlong.push_back(set->GetEdges()[i].GetElement());
+  ASSERT_EQ(skinsAlong.size(), 1u);
+  EXPECT_FALSE(OnPlaneX(skinsAlong[0], 1.0));
+}
+
 TEST(SkinCoating, LocalSpecificationsChooseAndKeepFaces)
 {
   {
@@ -167,6 +210,17 @@ TEST(SkinCoating, RefusesAnUnknownTypeAndSkipsLoneSolids)
     VyrQelFreeFaces::ComputeGlobal(fixture.supports, 0);
     VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, 1);
     EXPECT_EQ(skins.RunMeshMethod(), S_OK);
+    EXPECT_TRUE(fixture.Coating().empty());
+  }
+  {
+    // Without a coating part or without supports there is nothing to coat.
+    CoatingFixture fixture("3D");
+    TwoHexahedra(fixture);
+    VyrQelCoating2DMeshMethods noPart(nullptr, &fixture.supports, 1);
+    EXPECT_EQ(noPart.RunMeshMethod(), E_FAIL);
+    VyrQelCoating2DMeshMethods noSupports(fixture.coat, nullptr, 1);
+    EXPECT_EQ(noSupports.RunMeshMethod(), E_FAIL);
+    EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0002"});
     EXPECT_TRUE(fixture.Coating().empty());
   }
 }
@@ -248,4 +302,22 @@ TEST(SkinCoating, ASpecificationOnACadFaceTakesTheElementFacesLinkedToIt)
       }
     EXPECT_TRUE(fixture.ErrorKeys().empty());
   }
+}
+
+TEST(SkinCoating, AnInvalidLocalTypeFailsAndKeepsItsFacesBare)
+{
+  // The faces of a specification with an unknown extraction type are entered but get no skin, so the
+  // global pass leaves them bare too; the run reports the invalid specification.
+  CoatingFixture fixture("3D");
+  TwoHexahedra(fixture);
+  int free0 = 0;
+  while ((fixture.support.elements[0]->GetFaceMask() >> free0) & 1)
+    ++free0;
+  fixture.Specification(7, {fixture.FaceGroup({{0, free0}})});
+  VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, 1);
+  EXPECT_EQ(skins.RunMeshMethod(), E_FAIL);
+  EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0003"});
+  EXPECT_EQ(fixture.Coating().size(), 9u);
+  EXPECT_EQ(skins.GetNumberOfFaces(), 10);
+  EXPECT_EQ(skins.GetCreatedElement(skins.FindFace(fixture.support.elements[0], free0)), nullptr);
 }

@@ -6,11 +6,17 @@
 #include "VyrQelCHMLayer.h"
 #include "VyrQelCHMLayerNode.h"
 #include "VyrQelCHMPlyLayerGenerator.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 
+#include <array>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -339,4 +345,180 @@ TEST(DropOff, TheTopSideDropsOffFromTheSharedFirstLevel)
       }
     }
   }
+}
+
+namespace
+{
+// The generator with its zone test open, on a laminate of its own.
+struct ZoneProbe : VyrQelCHMPlyLayerGenerator
+{
+  explicit ZoneProbe(VyrQelCHMStackingMgr* stacking)
+      : VyrQelCHMPlyLayerGenerator(stacking, /*keepDirections=*/1, /*ratio=*/10.0, /*quadratic=*/0)
+  {}
+  using VyrQelCHMLayerGenerator::FindNearestBoundaryNode;
+  using VyrQelCHMLayerGenerator::OrientHexahedron;
+  using VyrQelCHMLayerGenerator::OrientWedge;
+  using VyrQelCHMLayerGenerator::StopsTransition;
+};
+}  // namespace
+
+// A node on the boundary line is lifted only when the line runs through it towards its nearest
+// boundary node and on away from it; a node off the line is never stopped by the line.
+TEST(DropOff, OnlyANodeTheBoundaryLineRunsThroughGoesOnLifting)
+{
+  using Point = std::array<double, 3>;
+  using Segment = std::pair<Point, Point>;
+  struct Case
+  {
+    const char* name;
+    std::vector<Segment> line;  // the transition edges
+    bool siblingIsBoundary;     // the node map holds the node itself, as another face's corner
+    bool stopped;
+  };
+  const Point below{1, 0, 0}, at{1, 1, 0}, above{1, 2, 0}, left{0, 1, 0}, aside{2, 0, 0}, asideUp{2, 1, 0};
+  const Case cases[] = {
+      {"straight through", {{below, at}, {at, above}}, false, false},
+      {"ending at the node", {{at, above}}, false, true},
+      {"turning at the node", {{left, at}, {at, above}}, false, true},
+      {"boundary node off the line", {{below, at}}, false, true},
+      {"node off the line", {{aside, asideUp}}, false, false},
+      {"standing on a boundary node", {{below, at}, {at, above}}, true, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    TestLaminate laminate;
+    laminate.Grid(3, 2);
+    laminate.Ply("p", 1.0);
+    for (int face = 0; face < 6; ++face)
+      laminate.Stack(face, {0});
+    laminate.MarkExterior();
+    VyrQelCHMLayer layer;
+    ASSERT_EQ(layer.Initialize(laminate.Studio(), laminate.exterior, 6), S_OK);
+
+    VyrQelHashPTab transitionEdges(8, 8);
+    for (const auto& [from, to] : c.line)
+    {
+      VyrQelStObject* ends[2] = {laminate.Node(from), laminate.Node(to)};
+      VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
+      ASSERT_NE(edge, nullptr);
+      transitionEdges.FindOrAdd(edge);
+    }
+    std::vector<VyrQelCHMLayerNode*> standing;
+    ASSERT_EQ(layer.GetLayerNodesAtShellNode(laminate.Node(at), standing), S_OK);
+    ASSERT_EQ(standing.size(), 4u);
+    VyrQelMapPtrToPtr nodeMap(4, 4);
+    nodeMap.Add(laminate.Node(above), nullptr);
+    if (c.siblingIsBoundary)
+      nodeMap.Add(laminate.Node(at), nullptr);
+
+    ZoneProbe generator(&laminate.stacking);
+    EXPECT_EQ(generator.StopsTransition(layer, standing[0], laminate.Node(above), transitionEdges, nodeMap),
+              c.stopped);
+  }
+}
+
+// The boundary point a node is measured from: the line is walked from the reference node until the
+// node projects onto one of its edges, or until the line turns away from it; when no walk gets
+// anywhere the reference node itself is used.
+TEST(DropOff, TheNearestBoundaryNodeIsFoundAlongTheLine)
+{
+  using Point = std::array<double, 3>;
+  struct Case
+  {
+    const char* name;
+    std::vector<Point> line;  // the boundary line, node after node; its nodes are the boundary nodes
+    std::vector<Point> boundary;
+    Point node;
+    Point nearest;
+    double distance;
+  };
+  const std::vector<Point> straight{{1, 0, 0}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}};
+  const std::vector<Point> bent{{1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}};
+  const Case cases[] = {
+      {"projects on the last edge", straight, straight, {2, 3, 0}, {1, 3, 0}, 1.0},
+      {"projects between two nodes", straight, straight, {3, 2, 0}, {1, 2, 0}, 2.0},
+      {"line turns away", bent, bent, {0, 3, 0}, {1, 1, 0}, std::sqrt(5.0)},
+      {"next node no boundary node", straight, {{1, 0, 0}}, {2, 2, 0}, {1, 0, 0}, std::sqrt(5.0)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    TestLaminate laminate;
+    laminate.Grid(3, 3);
+    VyrQelHashPTab transitionEdges(8, 8);
+    for (std::size_t i = 0; i + 1 < c.line.size(); ++i)
+    {
+      VyrQelStObject* ends[2] = {laminate.Node(c.line[i]), laminate.Node(c.line[i + 1])};
+      VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
+      ASSERT_NE(edge, nullptr);
+      transitionEdges.FindOrAdd(edge);
+    }
+    VyrQelMapPtrToPtr nodeMap(8, 8);
+    for (const Point& at : c.boundary)
+      nodeMap.Add(laminate.Node(at), nullptr);
+    double distance = -1.0;
+    const VyrQelStNode* nearest = ZoneProbe::FindNearestBoundaryNode(
+        laminate.Node(c.node), laminate.Node(c.line.front()), transitionEdges, nodeMap, distance);
+    EXPECT_EQ(nearest, laminate.Node(c.nearest));
+    EXPECT_NEAR(distance, c.distance, 1e-12);
+  }
+}
+
+// The solids of a layer, collapsed ones included, are ordered so that their bottom turns round their
+// height: the height is taken at the first corner that moved, a corner whose two nodes lie on one
+// point telling nothing.
+TEST(DropOff, CollapsedSolidsTurnRoundTheirHeight)
+{
+  TestLaminate laminate;
+  const auto at = [&](double x, double y, double z) { return laminate.Node({x, y, z}); };
+  VyrQelStNode* b0 = at(0, 0, 0);
+  VyrQelStNode* b1 = at(1, 0, 0);
+  VyrQelStNode* b2 = at(0, 1, 0);
+  struct WedgeCase
+  {
+    const char* name;
+    std::array<VyrQelStNode*, 6> nodes;
+    std::array<VyrQelStNode*, 6> expected;
+  };
+  VyrQelStNode* t1 = at(1, 0, 1);
+  VyrQelStNode* t2 = at(0, 1, 1);
+  const WedgeCase wedges[] = {
+      {"upright", {b0, b1, b2, at(0, 0, 1), t1, t2}, {b0, b1, b2, at(0, 0, 1), t1, t2}},
+      {"reversed", {b0, b2, b1, at(0, 0, 1), t2, t1}, {b0, b1, b2, at(0, 0, 1), t1, t2}},
+      {"collapsed at its first corner", {b0, b1, b2, b0, t1, t2}, {b0, b1, b2, b0, t1, t2}},
+      {"collapsed at its first two corners", {b0, b1, b2, b0, b1, t2}, {b0, b1, b2, b0, b1, t2}},
+      {"collapsed and reversed", {b0, b2, b1, b0, t2, t1}, {b0, b1, b2, b0, t1, t2}},
+  };
+  for (const WedgeCase& c : wedges)
+  {
+    SCOPED_TRACE(c.name);
+    std::array<VyrQelStNode*, 6> nodes = c.nodes;
+    ZoneProbe::OrientWedge(nodes);
+    EXPECT_EQ(nodes, c.expected);
+  }
+
+  // A hexahedron whose first top corner is a second node on its bottom corner's point.
+  VyrQelStNode* b3 = at(1, 1, 0);
+  VyrQelStNode* twin = laminate.part.test->AddNode(laminate.part.face, 0, 0, 0);
+  const std::array<VyrQelStNode*, 8> upright{b0, b1, b3, b2, twin, t1, at(1, 1, 1), t2};
+  std::array<VyrQelStNode*, 8> hexahedron = upright;
+  ZoneProbe::OrientHexahedron(hexahedron);
+  EXPECT_EQ(hexahedron, upright);
+  std::array<VyrQelStNode*, 8> reversed{b0, b2, b3, b1, twin, t2, at(1, 1, 1), t1};
+  ZoneProbe::OrientHexahedron(reversed);
+  EXPECT_EQ(reversed, upright);
+}
+
+// A shell face with five corners is beyond what a layer is built on: the generation fails and says so
+// rather than building on part of its corners.
+TEST(DropOff, APentagonOfTheShellFailsTheGeneration)
+{
+  TestLaminate laminate;
+  laminate.Grid(1, 1);
+  const int pentagon = laminate.Face({{1, 0, 0}, {2, 0, 0}, {2.5, 0.5, 0}, {2, 1, 0}, {1, 1, 0}});
+  laminate.Ply("p", 1.0);
+  laminate.Stack(0, {0});
+  laminate.Stack(pentagon, {0});
+  EXPECT_EQ(Generate(laminate, 10.0), E_FAIL);
 }

@@ -133,3 +133,37 @@ TEST(InflationOrder, SinglePliesComeFromTheQueuesEnd)
   }
   EXPECT_EQ(handed, "cba");
 }
+
+// A ply index outside the ply array is skipped where plies are activated and queued, and ends the
+// stack where plies are made to wait for the ply below them: a ply above it then waits for nothing.
+TEST(InflationOrder, AnIndexOutsideThePliesIsSkipped)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::vector<int>> stacks;
+    std::vector<std::string> expected;
+    std::vector<int> covered;
+  };
+  const Case cases[] = {
+      {"between two plies", {{0, 7, 1}, {1}}, {"ab"}, {2}},
+      {"first in its stack", {{7, 0, 1}, {1}}, {"ab"}, {2}},
+      {"last in its stack", {{0, 1, 7}, {1}}, {"a", "b"}, {1, 2}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Order order;
+    order.laminate.Grid(2, 1);
+    order.laminate.Ply("a", 1.0);
+    order.laminate.Ply("b", 1.0);
+    for (std::size_t face = 0; face < c.stacks.size(); ++face)
+      order.laminate.Stack(static_cast<int>(face), c.stacks[face]);
+    order.Prepare();
+    EXPECT_TRUE(order.laminate.stacking.GetPly(0)->IsActive());
+    EXPECT_TRUE(order.laminate.stacking.GetPly(1)->IsActive());
+    std::vector<int> covered;
+    EXPECT_EQ(order.VirtualPlies(&covered), c.expected);
+    EXPECT_EQ(covered, c.covered);
+  }
+}

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <vector>
 
 namespace
 {
@@ -95,7 +96,8 @@ TEST(LaminateLayer, NodeDirectionsKeepTheThicknessAcrossEveryFace)
   EXPECT_NEAR(std::hypot(own.GetX(), own.GetY()), 0.0, 1e-9);
 }
 
-// Directions combine at most sixteen faces: a fan of seventeen triangles round a node is refused.
+// Directions combine at most sixteen faces: a fan of seventeen triangles round a node is refused, on
+// the first layer and on later ones.
 TEST(LaminateLayer, MoreThanSixteenFacesAtANodeAreRefused)
 {
   for (const int fan : {16, 17})
@@ -118,6 +120,11 @@ TEST(LaminateLayer, MoreThanSixteenFacesAtANodeAreRefused)
     ASSERT_EQ(layer.Initialize(laminate.Studio(), laminate.exterior, fan), S_OK);
     ASSERT_EQ(layer.SetFaceDirections(laminate.stacking, /*top=*/false), S_OK);
     EXPECT_EQ(layer.ComputeNodeDirections(), fan > 16 ? E_FAIL : S_OK);
+    // So are the later layers' directions.
+    std::vector<VyrQelCHMLayerFace*> faces;
+    for (const auto& face : layer.GetLayerFaces())
+      faces.push_back(face.get());
+    EXPECT_EQ(layer.UpdateNodeDirections(faces), fan > 16 ? E_FAIL : S_OK);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "VyrQelCompositeHexMesherADP.h"
 #include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelFEEntities.h"
 #include "VyrQelInflate3DThicknessMap.h"
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelListOfMeshPart.h"
@@ -373,6 +374,9 @@ TEST(CompositeHexMesher, RefusesShellsItCannotInflate)
     EXPECT_EQ(mesher.Mesh(request.solid), E_FAIL);
     EXPECT_EQ(ErrorKeys(request.solid), std::vector<std::string>{c.key});
     EXPECT_EQ(shell.mesh->GetNumberOfElements(), elements);
+    // A second request starts from a part without the errors of the first.
+    EXPECT_EQ(mesher.Mesh(request.solid), E_FAIL);
+    EXPECT_EQ(ErrorKeys(request.solid), std::vector<std::string>{c.key});
     VyrQelErrorServices::ClearReportedErrors();
   }
 
@@ -397,11 +401,72 @@ TEST(CompositeHexMesher, RefusesShellsItCannotInflate)
   shell.manager->CreateMeshPart("on block", "3D", nullptr, onBlock);
   onBlock->AddFatherMeshPart(block);
   EXPECT_EQ(mesher.Check(onBlock), E_FAIL);
+  VyrIQelMeshPart* alone = nullptr;
+  shell.manager->CreateMeshPart("alone", "3D", nullptr, alone);
+  EXPECT_EQ(mesher.Check(alone), E_FAIL);
+  EXPECT_EQ(mesher.Mesh(alone), E_FAIL);
+  alone->Release();
   onBlock->Release();
   block->Release();
   other->Release();
 
   // Meshed, the shell gives its two solids.
   EXPECT_EQ(mesher.Mesh(request.solid), S_OK);
+  EXPECT_EQ(request.Solids(), (std::map<std::string, int>{{"HE8", 1}, {"WE6", 1}}));
+}
+
+// One layer a ply through the mesher: the host hands over its laminate before the generation and
+// reads the plies' solids after it; the groups it builds then do not decide the request.
+TEST(CompositeHexMesher, OneLayerAPlyHandsThePliesSolidsToTheHost)
+{
+  class PlyMesher : public Mesher
+  {
+  public:
+    PlyMesher() : Mesher(2.0) {}
+    int groupCalls = 0;
+    int solidsOfPly = -1;
+
+  protected:
+    HRESULT BuildThicknessData(VyrIQelMeshPart* part, VyrQelListOfMeshPart* supports,
+                               VyrQelCHMManager* manager, VyrQelHashITab* filter) override
+    {
+      auto stacking = std::make_unique<VyrQelCHMStackingMgr>();
+      VYR_TRY(stacking->CreatePly("only", &_identifier, 2.0, 0, 0));
+      const int plies[] = {0};
+      const double up[] = {0.0, 0.0, 1.0};
+      for (VyrIQelMeshPart* shell : *supports)
+        for (VyrQelElement* element : VyrQelMeshPartElementIter(shell))
+          VYR_TRY(stacking->CreateElemStack(element, plies, 1, up, 0));
+      stacking->SetHasBottomStacks(1);
+      manager->SetStackingMgr(std::move(stacking));
+      return Mesher::BuildThicknessData(part, supports, manager, filter);
+    }
+    HRESULT BuildElemGroups(VyrIQelMeshPart*, VyrQelCHMManager* manager) override
+    {
+      ++groupCalls;
+      VyrQelListOfFEEntities list;
+      VyrUnicodeString name;
+      if (manager->GetNumOfPlies() == 1 && SUCCEEDED(manager->GetPlyModelData(0, list, name)))
+      {
+        solidsOfPly = 0;
+        for (const VyrQelFEEntities* set : list)
+          solidsOfPly += set->GetNumberOfEntities();
+      }
+      return E_FAIL;
+    }
+
+  private:
+    int _identifier = 0;
+  };
+
+  VyrTestHandPart shell("2D");
+  SquareAndTriangle(shell);
+  Request request(shell, 3);
+  request.solid->SetParameter("Mesh", "LengthToThicknessRatio", 10.0);
+  request.solid->SetParameter("Mesh", "ConstantInflationDirection", 1);
+  PlyMesher mesher;
+  EXPECT_EQ(mesher.Mesh(request.solid), S_OK);
+  EXPECT_EQ(mesher.groupCalls, 1);
+  EXPECT_EQ(mesher.solidsOfPly, 2);
   EXPECT_EQ(request.Solids(), (std::map<std::string, int>{{"HE8", 1}, {"WE6", 1}}));
 }

@@ -16,6 +16,7 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
@@ -424,6 +425,55 @@ TEST(MicroEdgePasses, AMicroEdgeBetweenTwoJunctionsShiftsAlongTheSideItCuts)
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
     ExpectTopologySound(manager);
   }
+}
+
+// The shift of a micro edge between two junctions looks, in the domain contours it shares with the
+// edge it cuts, for the edge on the far side of the micro edge. With those contours no longer active
+// there is none: the developer log gets the quoted text with its file, line and result code, and the
+// shift fails before it edits anything.
+TEST(MicroEdgePasses, AShiftThatFindsNoEdgeBeyondTheMicroEdgeIsLoggedAndFails)
+{
+  const double x = 20.0 + 0.8 * kSmallSize;
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+                                                            {{20, 0, 0}, {x, 0, 0}, {x, 10, 0}, {20, 10, 0}},
+                                                            {{x, 0, 0}, {40, 0, 0}, {40, 10, 0}, {x, 10, 0}},
+                                                            {{0, 10, 0}, {20, 10, 0}, {x, 10, 0}, {40, 10, 0},
+                                                             {40, 20, 0}, {0, 20, 0}}}),
+                             5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+  VyrQelTopEdge* top = ActiveEdgeBetween(manager, 20, 10, x, 10);
+  ASSERT_NE(top, nullptr);
+
+  VyrQelTopAreaOperMicroEdge oper;
+  ASSERT_EQ(oper.Init(&built.algorithms, nullptr, 30.0 * std::numbers::pi / 180.0, 2), S_OK);
+  ASSERT_EQ(oper.Reset(top, nullptr), S_OK);
+  const std::uint32_t configuration = oper.DetectConfiguration();
+  ASSERT_TRUE(configuration == 0x10 || configuration == 0x20) << configuration;
+
+  VyrQelListOfTopologicalObject contours;
+  ASSERT_EQ(top->GetConnected(VyrQelTopologicalDimension::DomainContour, contours, 0, 0), S_OK);
+  std::vector<VyrQelTopologicalObject*> cleared;
+  for (int i = 0; i < contours.Size(); ++i)
+    if (VyrQelTopologicalObject* contour = contours.GetAt(i); contour && contour->HasStatus(VyrQelTopStatus::Active))
+    {
+      contour->SetNotFlag(VyrQelTopStatus::Active);
+      cleared.push_back(contour);
+    }
+  ASSERT_FALSE(cleared.empty());
+  const int micro = VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0);
+
+  const VyrTestDevLogCapture log;
+  EXPECT_EQ(oper.ExecuteConfiguration(configuration), E_FAIL);
+  EXPECT_EQ(log.Count("\"Invalid NULL otherEdge\""), 1) << log.Text();
+  EXPECT_TRUE(log.Holds("VyrQelTopAreaOperMicroEdgeExecution.cpp(")) << log.Text();
+  EXPECT_TRUE(top->IsActive());
+  EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), micro);
+  for (VyrQelTopologicalObject* contour : cleared)
+    contour->SetFlag(VyrQelTopStatus::Active);
+  ExpectTopologySound(manager);
 }
 
 // A micro edge on the side two faces share, beside a square apart: the pass resolves it when only the

@@ -1,6 +1,5 @@
 // The configurations of the micro-edge operator: what the topology around the bound edge asks for,
 // and the edits that resolve it.
-#include "VyrDevLog.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
@@ -323,7 +322,7 @@ std::uint32_t VyrQelTopAreaOperMicroEdge::ShiftCode(VyrQelTopEdge* edge, const c
     return kShiftAtFirst;
   if (Touches(edge, end))
     return kShiftAtSecond;
-  VyrDevLog::Write(name);
+  VYR_QEL_LOG_ERROR(name, E_FAIL);
   return 0;
 }
 
@@ -355,7 +354,7 @@ std::uint32_t VyrQelTopAreaOperMicroEdge::ChooseEdgeToCut(VyrQelTopVertex*, VyrQ
       return 0;
     if (second->GetLengthOnTess() < cutLength)
       return whole(second);
-    return shift(second, "invalid edgeToCut2", closed);
+    return shift(second, "\"invalid edgeToCut2\"", closed);
   }
   if (!second)
   {
@@ -363,7 +362,7 @@ std::uint32_t VyrQelTopAreaOperMicroEdge::ChooseEdgeToCut(VyrQelTopVertex*, VyrQ
       return 0;
     if (first->GetLengthOnTess() < cutLength)
       return whole(first);
-    return shift(first, "invalid edgeToCut1", false);
+    return shift(first, "\"invalid edgeToCut1\"", false);
   }
   const bool firstFree = first->IsFree();
   const bool secondFree = second->IsFree();
@@ -389,8 +388,8 @@ std::uint32_t VyrQelTopAreaOperMicroEdge::ChooseEdgeToCut(VyrQelTopVertex*, VyrQ
   const bool cutSecond = !secondFree && (!(firstLength > secondLength) || firstFree);
   VyrQelTopEdge* cut = cutSecond ? second : first;
   VyrQelTopEdge* kept = cutSecond ? first : second;
-  const std::uint32_t code =
-      cutSecond ? shift(second, "invalid edgeToCut2", closed) : shift(first, "invalid edgeToCut1", false);
+  const std::uint32_t code = cutSecond ? shift(second, "\"invalid edgeToCut2\"", closed)
+                                       : shift(first, "\"invalid edgeToCut1\"", false);
   if (code && !kept->IsFree() && !kept->IsLoop())
     _SecondEdge = kept;
   (void)cut;

@@ -1,6 +1,5 @@
 // The micro-edge operator's collapse test and the execution of a configuration: the edge or its
 // vertices inactivated, a vertex shifted along the linked edge, or the edge collapsed.
-#include "VyrDevLog.h"
 #include "VyrMathPoint.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
@@ -340,7 +339,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::Shift(std::uint32_t configuration, VyrQelTop
       {
         Print("Configuration=%d, _Edge=%u,_LinkedEdge=%u\n", static_cast<int>(configuration), edge->GetTag(),
               linked->GetTag());
-        VyrDevLog::Write("Invalid NULL otherEdge");
+        VYR_QEL_LOG_ERROR("\"Invalid NULL otherEdge\"", E_FAIL);
         return VYR_FAIL("no other edge at the vertex");
       }
       if (!(closed && other->GetLengthOnTess() <= _MinSize))
@@ -390,19 +389,19 @@ HRESULT VyrQelTopAreaOperMicroEdge::Shift(std::uint32_t configuration, VyrQelTop
   w->GetCommonObjects(q, VyrQelTopologicalDimension::Edge, joining, 0, nullptr);
   if (joining.Size() != 1)
   {
-    VyrDevLog::Write("invalid list of edges");
+    VYR_QEL_LOG_ERROR("\"invalid list of edges\"", E_FAIL);
     return VYR_FAIL("the new vertex and the vertex to shift are not joined by one edge");
   }
   VyrQelTopEdge* drop = EdgeAt(joining, 0);
   VyrQelTopEdge* keep = drop == pieces[0] ? pieces[1] : drop == pieces[1] ? pieces[0] : nullptr;
   if (!keep)
   {
-    VyrDevLog::Write("Failed to find edge to Keep");
+    VYR_QEL_LOG_ERROR("\"Failed to find edge to Keep\"", E_FAIL);
     return VYR_FAIL("no piece of the cut edge is left to keep");
   }
   if (!drop)
   {
-    VyrDevLog::Write("Failed to find edge to inactivate");
+    VYR_QEL_LOG_ERROR("\"Failed to find edge to inactivate\"", E_FAIL);
     return VYR_FAIL("no piece of the cut edge to inactivate");
   }
   VYR_TRY(InactivateEdge(drop, _Impacted));

@@ -313,14 +313,14 @@ struct FilledTee
 
   // A tee whose stem stands `stemFoot` above the through sheet, a fold of its left half and stem,
   // a cross with a second stem as far below, or a double tee whose two stems start `stemFoot` from
-  // the line and whose through sheet's halves end 0.9 from it.
+  // the line and whose through sheet's halves end 0.9 from it; a tee's halves end `halfEnd` from it.
   enum class Shape { Tee, Fold, Cross, DoubleTee };
-  explicit FilledTee(double stemFoot, Shape shape = Shape::Tee)
+  explicit FilledTee(double stemFoot, Shape shape = Shape::Tee, double halfEnd = 0.5)
       : fold(shape == Shape::Fold),
         cross(shape == Shape::Cross),
         doubleTee(shape == Shape::DoubleTee),
         zipped(!fold, cross, doubleTee),
-        cut(stemFoot, fold ? 0.0 : (doubleTee ? 0.9 : 0.5), !fold, cross, doubleTee)
+        cut(stemFoot, fold ? 0.0 : (doubleTee ? 0.9 : halfEnd), !fold, cross, doubleTee)
   {
   }
 
@@ -515,6 +515,50 @@ TEST(InflateJunctionFill, InvertedElementsAroundACondensedNodeAreReportedOnce)
                 1e-12);
     EXPECT_GT(error->GetSize(), 0.0);
   }
+}
+
+// Mirrored through z = 0 the condensed tee keeps every face flat, yet every layer element turns
+// inside out: the corner test alone finds them, and every layer node of the junction is reported.
+TEST(InflateJunctionFill, MirroredElementsWithFlatFacesAreFoundByTheirCorners)
+{
+  FilledTee tee(0.6);
+  ASSERT_NO_FATAL_FAILURE(tee.PrepareCondensed());
+  if (IsSkipped())
+    return;
+  std::vector<VyrQelStNode*> nodes;
+  const auto collect = [&](auto* partition) {
+    for (VyrQelStObject* node = partition->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+      nodes.push_back(static_cast<VyrQelStNode*>(node));
+  };
+  collect(tee.cut.part.face);
+  collect(tee.cut.volume);
+  ASSERT_FALSE(nodes.empty());
+  for (VyrQelStNode* node : nodes)
+  {
+    const VyrMathPoint p = Where(node);
+    const double mirrored[3] = {p.GetX(), p.GetY(), -p.GetZ()};
+    VyrQel3DPointOnSupport at(mirrored);
+    node->SetPosition(&at);
+  }
+  std::set<VyrQelStNode*> layer;
+  for (int j = 0; j < kRows; ++j)
+    for (VyrQelStNode* node : tee.LayerNodesAt(j))
+      layer.insert(node);
+  ASSERT_EQ(layer.size(), 4u * kRows);
+
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(tee.condenser->CheckCondensedNodes(tee.cut.offset.get()), S_OK);
+  const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  const auto* error = dynamic_cast<const VyrQelGeomError*>(errors.front());
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->GetNumber(), 12);
+  const std::vector<VyrMathPoint>& points = error->GetPositions();
+  ASSERT_EQ(points.size(), layer.size());
+  for (VyrQelStNode* node : layer)
+    EXPECT_EQ(std::count_if(points.begin(), points.end(),
+                            [&](const VyrMathPoint& p) { return (p - Where(node)).Norm() < 1e-12; }),
+              1);
 }
 
 // Corners by vertex kind on the tee's two open ends: kinds 7 to 9 need nothing, a kind that no
@@ -798,6 +842,54 @@ TEST(InflateJunctionFill, QuadraticTeeKeepsItsThroughThicknessMidNodesBetweenThe
       ASSERT_NE(through, nullptr);
       EXPECT_EQ(through->GetInter(), middle);
     }
+}
+
+// The through sheet's halves end 0.9 from the line, so their inner layer nodes slide 0.4 to meet
+// the stem's, more than a quarter of the thickness: the outer layer nodes follow, at chain nodes
+// and, on a quadratic sheet, at the mid-side nodes of the chain edges, and the through-thickness
+// mid node of a chain node stays halfway.
+TEST(InflateJunctionFill, ThroughSheetOuterLayerFollowsItsMovedInnerLayer)
+{
+  for (const bool quadratic : {false, true})
+  {
+    SCOPED_TRACE(quadratic ? "quadratic" : "linear");
+    FilledTee tee(0.6, FilledTee::Shape::Tee, 0.9);
+    ASSERT_NO_FATAL_FAILURE(tee.Prepare(quadratic));
+    if (IsSkipped())
+      return;
+    VyrQelInflate3DOffset& offset = *tee.cut.offset;
+    VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, quadratic, 0);
+    ASSERT_EQ(condenser.Condense(&offset), S_OK);
+    const auto& sides = tee.junction->GetSides();
+    ASSERT_EQ(sides.size(), 3u);
+    // Both layer nodes of a through sheet's node stand at 0.5 from the line, 1 apart across the sheet.
+    const auto expectColumn = [&](VyrQelStNode* node, double y, bool chainNode) {
+      const char* what = chainNode ? "chain node" : "mid-side node";
+      VyrQelStNode* top = offset.GetTopNode(node);
+      VyrQelStNode* bottom = offset.GetBottomNode(node);
+      ASSERT_TRUE(top && bottom) << what;
+      for (VyrQelStNode* layer : {top, bottom})
+      {
+        EXPECT_NEAR(std::fabs(Where(layer).GetX()), 0.5, 1e-9) << what << " at y " << y;
+        EXPECT_NEAR(Where(layer).GetY(), y, 1e-9) << what;
+        EXPECT_NEAR(std::fabs(Where(layer).GetZ()), 0.5, 1e-9) << what << " at y " << y;
+      }
+      EXPECT_NEAR((Where(top) - Where(bottom)).Norm(), 1.0, 1e-9) << what << " at y " << y;
+      if (VyrQelStNode* middle = quadratic && chainNode ? offset.GetMiddleNode(node) : nullptr)
+      {
+        EXPECT_LT((Where(middle) - (Where(top) + 0.5 * (Where(bottom) - Where(top)))).Norm(), 1e-9)
+            << what << " at y " << y;
+      }
+    };
+    for (const std::size_t s : {std::size_t{0}, std::size_t{2}})
+    {
+      for (int j = 0; j < kRows; ++j)
+        expectColumn(sides[s]->GetNodes()[j], j, true);
+      if (quadratic)
+        for (int e = 0; e + 1 < kRows; ++e)
+          expectColumn(static_cast<VyrQelStNode*>(sides[s]->GetEdges()[e]->GetInter()), e + 0.5, false);
+    }
+  }
 }
 
 // A fold whose outer layer touches its shared one at a middle chain node: the corner row cannot be

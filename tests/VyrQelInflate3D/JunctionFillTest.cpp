@@ -616,6 +616,42 @@ TEST(InflateJunctionFill, CornerKindsOnTheOpenEndsOfATee)
   alone->SetEdges(edges);
 }
 
+// A chain along one sheet only is of no kind a fill knows: the filler leaves it open, counts it,
+// reports its chain nodes as error 4 and, with no junction solid made, returns the failure.
+TEST(InflateJunctionFill, AJunctionOfNoFillableKindFailsAndIsReported)
+{
+  ZippedTee zipped(true, false);
+  VyrQelInflate3DTopology topology{nullptr, zipped.Studio()};
+  VyrQelInflate3DVertex start(zipped.left[0]);
+  VyrQelInflate3DVertex end(zipped.left[kRows - 1]);
+  std::vector<VyrQelStEdge*> edges;
+  for (int j = 0; j + 1 < kRows; ++j)
+    edges.push_back(Edge(zipped.left[j], zipped.left[j + 1]));
+  VyrQelInflate3DJunction* junction = topology.CreateEdge(edges, &start, &end);
+  if (!junction)
+    GTEST_SKIP() << "an earlier step of the inflation is not built";
+  VYR_EARLIER_STEP(junction->CollectFaces());
+  VYR_EARLIER_STEP(junction->ComputeType());
+  ASSERT_EQ(junction->GetType(), VyrQelInflate3DJunctionType::Other);
+
+  VyrQelInflate3DFiller filler(zipped.Studio(), zipped.part.part, &topology, nullptr);
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(filler.Fill(), E_FAIL);
+  EXPECT_EQ(filler.GetFailedJunctions(), 1);
+  EXPECT_EQ(filler.GetPartiallyFailedJunctions(), 0);
+  EXPECT_EQ(filler.GetJunctionElements().GetNumberOf(), 0);
+  const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  const auto* error = dynamic_cast<const VyrQelGeomError*>(errors.front());
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->GetNumber(), 4);
+  EXPECT_EQ(error->GetKey(), "InflateERR_0004");
+  const std::vector<VyrMathPoint>& points = error->GetPositions();
+  ASSERT_EQ(points.size(), static_cast<std::size_t>(kRows));
+  for (int j = 0; j < kRows; ++j)
+    EXPECT_LT((points[static_cast<std::size_t>(j)] - Where(zipped.left[j])).Norm(), 1e-12) << j;
+}
+
 // The condenser refuses two sides of different node counts instead of reading past the shorter.
 TEST(InflateJunctionFill, SidesOfDifferentLengthsAreNotCondensed)
 {

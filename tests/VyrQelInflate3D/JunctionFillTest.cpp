@@ -652,6 +652,45 @@ TEST(InflateJunctionFill, AJunctionOfNoFillableKindFailsAndIsReported)
     EXPECT_LT((points[static_cast<std::size_t>(j)] - Where(zipped.left[j])).Norm(), 1e-12) << j;
 }
 
+struct VyrTestInflate3DFillerAccess
+{
+  static VyrQelStNode* CreateCornerNode(VyrQelInflate3DFiller& filler, const VyrMathPoint& p1, const VyrMathPoint& p2,
+                                        const VyrMathPoint& p3)
+  {
+    return filler.CreateCornerNode(p1, p2, p3);
+  }
+};
+
+// A corner's new node goes to the midpoint of the one pair of line midpoints that lie less than a
+// third as far apart as both other pairs, else to their centroid taken with the factor 0.333333.
+TEST(InflateJunctionFill, ACornerNodeGoesBetweenTheClosestPairOrToTheCentroid)
+{
+  CutTee cut(0.6, 0.5, true, false);
+  VyrQelInflate3DFiller filler(cut.Studio(), cut.part.part, nullptr, nullptr);
+  const VyrMathPoint near1(0, 0, 0);
+  const VyrMathPoint near2(0.1, 0, 0);
+  const VyrMathPoint far(0, 1, 0);
+  struct Case
+  {
+    const char* name;
+    VyrMathPoint p1, p2, p3, expected;
+  };
+  const std::vector<Case> cases = {
+      {"first and second", near1, near2, far, VyrMathPoint(0.05, 0, 0)},
+      {"second and third", far, near1, near2, VyrMathPoint(0.05, 0, 0)},
+      {"first and third", near1, far, near2, VyrMathPoint(0.05, 0, 0)},
+      {"spread alike", VyrMathPoint(3, 0, 0), VyrMathPoint(0, 3, 0), VyrMathPoint(0, 0, 3),
+       VyrMathPoint(0.999999, 0.999999, 0.999999)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelStNode* node = VyrTestInflate3DFillerAccess::CreateCornerNode(filler, c.p1, c.p2, c.p3);
+    ASSERT_NE(node, nullptr);
+    EXPECT_LT((Where(node) - c.expected).Norm(), 1e-12);
+  }
+}
+
 // The condenser refuses two sides of different node counts instead of reading past the shorter.
 TEST(InflateJunctionFill, SidesOfDifferentLengthsAreNotCondensed)
 {

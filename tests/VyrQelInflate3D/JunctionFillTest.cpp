@@ -616,6 +616,34 @@ TEST(InflateJunctionFill, CornerKindsOnTheOpenEndsOfATee)
   alone->SetEdges(edges);
 }
 
+// A chain vertex between two junctions closes itself when they are plain junctions and needs no
+// element; one of them a double tee, the vertex fails and is reported.
+TEST(InflateJunctionFill, AChainVertexClosesItselfBetweenPlainJunctionsOnly)
+{
+  for (const auto shape : {FilledTee::Shape::Tee, FilledTee::Shape::DoubleTee})
+  {
+    const bool plain = shape == FilledTee::Shape::Tee;
+    SCOPED_TRACE(plain ? "tee" : "double tee");
+    FilledTee tee(plain ? 0.5 : 1.0, shape);
+    ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+    if (IsSkipped())
+      return;
+    VyrQelInflate3DFiller filler(tee.cut.Studio(), tee.cut.part.part, &tee.topology, tee.cut.offset.get());
+    for (const auto& vertex : tee.topology.GetVertices())
+      vertex->SetKind(7);
+    VyrQelInflate3DVertex* chain = tee.topology.GetVertices().front().get();
+    const std::vector<VyrQelInflate3DJunction*> edges = chain->GetEdges();
+    chain->SetEdges({tee.junction, tee.junction});
+    chain->SetKind(1);
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(FAILED(filler.FillCorners()), !plain);
+    EXPECT_EQ(filler.GetFailedCorners(), plain ? 0 : 1);
+    EXPECT_EQ(VyrQelErrorServices::GetReportedErrors().size(), plain ? 0u : 1u);
+    EXPECT_EQ(filler.GetCornerElements().GetNumberOf(), 0);
+    chain->SetEdges(edges);
+  }
+}
+
 // A chain along one sheet only is of no kind a fill knows: the filler leaves it open, counts it,
 // reports its chain nodes as error 4 and, with no junction solid made, returns the failure.
 TEST(InflateJunctionFill, AJunctionOfNoFillableKindFailsAndIsReported)
@@ -654,8 +682,8 @@ TEST(InflateJunctionFill, AJunctionOfNoFillableKindFailsAndIsReported)
 
 struct VyrTestInflate3DFillerAccess
 {
-  static VyrQelStNode* CreateCornerNode(VyrQelInflate3DFiller& filler, const VyrMathPoint& p1, const VyrMathPoint& p2,
-                                        const VyrMathPoint& p3)
+  static VyrQelStNode* CreateCornerNode(VyrQelInflate3DFiller& filler, const VyrMathPoint& p1,
+                                        const VyrMathPoint& p2, const VyrMathPoint& p3)
   {
     return filler.CreateCornerNode(p1, p2, p3);
   }

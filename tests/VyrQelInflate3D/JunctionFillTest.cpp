@@ -27,7 +27,9 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
 #include <array>
@@ -517,6 +519,34 @@ TEST(InflateJunctionFill, InvertedElementsAroundACondensedNodeAreReportedOnce)
   }
 }
 
+// Captures what the print and the mesh-reference channels write while it lives.
+struct CapturedChannels
+{
+  VyrTrace* channels[2] = {VyrQelTraceServices::_Print, VyrQelTraceServices::_MshRef};
+  bool wasActive[2] = {false, false};
+  CapturedChannels()
+  {
+    for (int i = 0; i < 2; ++i)
+    {
+      wasActive[i] = channels[i]->IsActive();
+      channels[i]->SetActive(true);
+      channels[i]->StartCapture();
+      channels[i]->ClearCapture();
+    }
+  }
+  ~CapturedChannels()
+  {
+    for (int i = 0; i < 2; ++i)
+    {
+      channels[i]->ClearCapture();
+      channels[i]->WriteToStandardOutput();
+      channels[i]->SetActive(wasActive[i]);
+    }
+  }
+  std::string Print() const { return channels[0]->GetCapture(); }
+  std::string MeshReference() const { return channels[1]->GetCapture(); }
+};
+
 // Mirrored through z = 0 the condensed tee keeps every face flat, yet every layer element turns
 // inside out: the corner test alone finds them, and every layer node of the junction is reported.
 TEST(InflateJunctionFill, MirroredElementsWithFlatFacesAreFoundByTheirCorners)
@@ -547,7 +577,11 @@ TEST(InflateJunctionFill, MirroredElementsWithFlatFacesAreFoundByTheirCorners)
   ASSERT_EQ(layer.size(), 4u * kRows);
 
   VyrQelErrorServices::ClearReportedErrors();
-  EXPECT_EQ(tee.condenser->CheckCondensedNodes(tee.cut.offset.get()), S_OK);
+  {
+    CapturedChannels captured;
+    EXPECT_EQ(tee.condenser->CheckCondensedNodes(tee.cut.offset.get()), S_OK);
+    EXPECT_EQ(captured.MeshReference(), "Poor quality elements were detected at 12 condensed nodes\n");
+  }
   const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
   ASSERT_EQ(errors.size(), 1u);
   const auto* error = dynamic_cast<const VyrQelGeomError*>(errors.front());
@@ -664,7 +698,15 @@ TEST(InflateJunctionFill, AJunctionOfNoFillableKindFailsAndIsReported)
 
   VyrQelInflate3DFiller filler(zipped.Studio(), zipped.part.part, &topology, nullptr);
   VyrQelErrorServices::ClearReportedErrors();
-  EXPECT_EQ(filler.Fill(), E_FAIL);
+  {
+    CapturedChannels captured;
+    EXPECT_EQ(filler.Fill(), E_FAIL);
+    // The junction's ends follow on the print channel.
+    EXPECT_NE(captured.Print().find(" 1 Failed Junction: 0\n    Start Vertex: -1.000000,"), std::string::npos)
+        << captured.Print();
+    EXPECT_NE(captured.MeshReference().find(" 1 Failed Junction: 0\n"), std::string::npos)
+        << captured.MeshReference();
+  }
   EXPECT_EQ(filler.GetFailedJunctions(), 1);
   EXPECT_EQ(filler.GetPartiallyFailedJunctions(), 0);
   EXPECT_EQ(filler.GetJunctionElements().GetNumberOf(), 0);

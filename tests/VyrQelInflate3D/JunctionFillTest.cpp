@@ -465,6 +465,36 @@ TEST(InflateJunctionFill, TeeOfThreeStripsCondensesToFourNodesAndFillsItsCore)
   ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
 }
 
+// With the stem's in-face direction turned along the through sheet, the lines to meet on are
+// parallel: each facing pair merges halfway between its two nodes, 0.05 above the sheet's layer.
+TEST(InflateJunctionFill, ParallelInFaceDirectionsMergeAPairHalfway)
+{
+  FilledTee tee(0.6);
+  ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  if (IsSkipped())
+    return;
+  VyrQelInflate3DJunctionSide* stem = tee.junction->GetSides()[1].get();
+  for (int j = 0; j < kRows; ++j)
+    ASSERT_EQ(stem->SetVector(j, 1.0, 0.0, 0.0), S_OK);
+  VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, 0, 0);
+  ASSERT_EQ(condenser.Condense(tee.cut.offset.get()), S_OK);
+  const std::set<VyrQelStNode*> nodes = tee.LayerNodesAt(1);
+  ASSERT_EQ(nodes.size(), 4u);
+  int merged = 0;
+  for (VyrQelStNode* node : nodes)
+  {
+    const VyrMathPoint p = Where(node);
+    EXPECT_NEAR(std::fabs(p.GetX()), 0.5, 1e-9);
+    EXPECT_NEAR(p.GetY(), 1.0, 1e-12);
+    if (p.GetZ() > 0)
+    {
+      EXPECT_NEAR(p.GetZ(), 0.55, 1e-9);
+      ++merged;
+    }
+  }
+  EXPECT_EQ(merged, 2);
+}
+
 // A merged node pushed through the sheet turns the elements around it inside out: the check keeps
 // going and reports every node it finds around them in one error, numbered by the thickness kind
 // and sized by their spread.

@@ -759,6 +759,11 @@ struct VyrTestInflate3DFillerAccess
   {
     return filler.CreateCornerNode(p1, p2, p3);
   }
+  static HRESULT ComputeDoubleTMidPoint(VyrQelInflate3DFiller& filler, VyrQelStNode* r2, VyrQelStNode* r0,
+                                        VyrQelStNode* r4, VyrMathPoint& point)
+  {
+    return filler.ComputeDoubleTMidPoint(r2, r0, r4, point);
+  }
 };
 
 // A corner's new node goes to the midpoint of the one pair of line midpoints that lie less than a
@@ -788,6 +793,40 @@ TEST(InflateJunctionFill, ACornerNodeGoesBetweenTheClosestPairOrToTheCentroid)
     VyrQelStNode* node = VyrTestInflate3DFillerAccess::CreateCornerNode(filler, c.p1, c.p2, c.p3);
     ASSERT_NE(node, nullptr);
     EXPECT_LT((Where(node) - c.expected).Norm(), 1e-12);
+  }
+}
+
+// A double tee's middle node stands where its stems' row projects between the two outer rows, at
+// their midpoint when the projection falls outside them, and none when the outer rows meet.
+TEST(InflateJunctionFill, ADoubleTeeMiddleNodeStaysBetweenItsOuterRows)
+{
+  CutTee cut(0.6, 0.5, true, false);
+  VyrQelInflate3DFiller filler(cut.Studio(), cut.part.part, nullptr, nullptr);
+  const auto node = [&](double x, double z) { return cut.part.test->AddNode(cut.part.face, x, 5, z); };
+  VyrQelStNode* r0 = node(-1, 0);
+  VyrQelStNode* r4 = node(1, 0);
+  struct Case
+  {
+    const char* name;
+    VyrQelStNode* r2;
+    VyrQelStNode* r4;
+    HRESULT result;
+    VyrMathPoint expected;
+  };
+  const std::vector<Case> cases = {
+      {"projects between", node(0.5, 2), r4, S_OK, VyrMathPoint(0.5, 5, 0)},
+      {"projects outside", node(1.5, 2), r4, S_OK, VyrMathPoint(0, 5, 0)},
+      {"outer rows meet", node(0.5, 2), node(-1, 0), E_FAIL, VyrMathPoint()},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrMathPoint point;
+    EXPECT_EQ(VyrTestInflate3DFillerAccess::ComputeDoubleTMidPoint(filler, c.r2, r0, c.r4, point), c.result);
+    if (SUCCEEDED(c.result))
+    {
+      EXPECT_LT((point - c.expected).Norm(), 1e-12);
+    }
   }
 }
 

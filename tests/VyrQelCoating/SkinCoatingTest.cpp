@@ -149,7 +149,7 @@ TEST(SkinCoating, LocalSpecificationsChooseAndKeepFaces)
   }
 }
 
-TEST(SkinCoating, RefusesAnUnknownTypeAndSkipsLoneSolids)
+TEST(SkinCoating, RefusesAnUnknownTypeOrAnEmptySupportAndSkipsLoneSolids)
 {
   {
     CoatingFixture fixture("3D");
@@ -158,6 +158,14 @@ TEST(SkinCoating, RefusesAnUnknownTypeAndSkipsLoneSolids)
     EXPECT_EQ(skins.RunMeshMethod(), E_FAIL);
     EXPECT_TRUE(fixture.Coating().empty());
     EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0005"});
+  }
+  {
+    // A support without elements: nothing to skin, and the run says so.
+    CoatingFixture fixture("3D");
+    VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, 1);
+    EXPECT_EQ(skins.RunMeshMethod(), E_FAIL);
+    EXPECT_TRUE(fixture.Coating().empty());
+    EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0002"});
   }
   {
     // A hexahedron without neighbour hides no face: the global pass leaves it.

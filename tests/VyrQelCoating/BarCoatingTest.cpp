@@ -267,6 +267,39 @@ TEST(BarCoating, IncludedChainsRunAlongTheirWire)
   EXPECT_TRUE(bars[0]->GetNode(1) == bars[1]->GetNode(0) || bars[1]->GetNode(1) == bars[0]->GetNode(0));
 }
 
+TEST(BarCoating, ASingleIncludedEdgeRunsAlongItsWire)
+{
+  // One 25 x 10 quadrangle whose corners turn clockwise: its bottom edge, alone on the wire's
+  // straight edge, runs against x; its bar runs the way the wire does.
+  const VyrBody_var wire = VyrTestBodies::Wire();
+  VyrCell* segment = nullptr;
+  for (int i = 1; i <= wire->GetNumberOfCells(1); ++i)
+  {
+    VyrMathBox box;
+    wire->GetCell(1, i)->GetBoundingBox(box);
+    if (box.GetHigh()[1] - box.GetLow()[1] < 1.0)
+      segment = wire->GetCell(1, i);
+  }
+  ASSERT_NE(segment, nullptr);
+
+  CoatingFixture fixture;
+  fixture.support.Nodes({{0, 0, 0}, {25, 0, 0}, {0, 10, 0}, {25, 10, 0}});
+  fixture.support.Element("QD4", {2, 3, 1, 0});
+  auto* body = new VyrQelPath();
+  body->SetBody(wire.Get());
+  fixture.held.push_back(body);
+  Associate(fixture, body, segment, 0, 2);
+  auto* connector = body->Clone();
+  connector->SetCells({segment});
+  fixture.held.push_back(connector);
+  fixture.Specification(1, {connector});
+
+  EXPECT_EQ(Coat(fixture, 6), S_OK);
+  const std::vector<VyrQelElement*> bars = fixture.Coating();
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_LT(bars[0]->GetNode(0)->GetCoordinates()[0], bars[0]->GetNode(1)->GetCoordinates()[0]);
+}
+
 TEST(BarCoating, ABranchingChainIsSplitAtItsThreeEdgeNode)
 {
   // Three mesh edges on the wire's straight edge meet at (25, 0): two along x and a branch leaning

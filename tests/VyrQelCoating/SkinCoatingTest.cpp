@@ -190,9 +190,34 @@ TEST(SkinCoating, LocalSpecificationsChooseAndKeepFaces)
         EXPECT_EQ(skins.GetCreatedElement(rank) != nullptr, extraction == 1);
     }
   }
+  {
+    // An extraction type of neither kind: the run fails and says so, but the group's faces are
+    // still kept from the global pass, which skins the other eight.
+    CoatingFixture fixture("3D");
+    TwoHexahedra(fixture);
+    std::vector<std::pair<int, int>> group;
+    for (int element = 0; element < 2; ++element)
+    {
+      int f = 0;
+      while ((fixture.support.elements[static_cast<std::size_t>(element)]->GetFaceMask() >> f) & 1)
+        ++f;
+      group.emplace_back(element, f);
+    }
+    fixture.Specification(3, {fixture.FaceGroup(group)});
+    VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, 1);
+    EXPECT_EQ(skins.RunMeshMethod(), E_FAIL);
+    EXPECT_EQ(fixture.Coating().size(), 8u);
+    EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0003"});
+    for (const auto& [element, face] : group)
+    {
+      const int rank = skins.FindFace(fixture.support.elements[static_cast<std::size_t>(element)], face);
+      ASSERT_GE(rank, 0);
+      EXPECT_EQ(skins.GetCreatedElement(rank), nullptr);
+    }
+  }
 }
 
-TEST(SkinCoating, RefusesAnUnknownTypeAndSkipsLoneSolids)
+TEST(SkinCoating, RefusesAnUnknownTypeOrAnEmptySupportAndSkipsLoneSolids)
 {
   {
     CoatingFixture fixture("3D");
@@ -201,6 +226,14 @@ TEST(SkinCoating, RefusesAnUnknownTypeAndSkipsLoneSolids)
     EXPECT_EQ(skins.RunMeshMethod(), E_FAIL);
     EXPECT_TRUE(fixture.Coating().empty());
     EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0005"});
+  }
+  {
+    // A support without elements: nothing to skin, and the run says so.
+    CoatingFixture fixture("3D");
+    VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, 1);
+    EXPECT_EQ(skins.RunMeshMethod(), E_FAIL);
+    EXPECT_TRUE(fixture.Coating().empty());
+    EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0002"});
   }
   {
     // A hexahedron without neighbour hides no face: the global pass leaves it.

@@ -157,6 +157,53 @@ TEST(DropOff, TheCoveringPlyFollowsTheLiftProfile)
   }
 }
 
+// The same strip cut into triangles, their corners turning either way: the drop-off solids are
+// wedges, sound and holding the same lift.
+TEST(DropOff, TrianglesDropOffWithWedges)
+{
+  constexpr double kEnded = 0.3;
+  constexpr double kRatio = 10.0;
+  for (const bool clockwise : {false, true})
+  {
+    SCOPED_TRACE(clockwise ? "clockwise" : "counter-clockwise");
+    TestLaminate laminate;
+    for (int y = 0; y < kRows; ++y)
+      for (int x = 0; x < kColumns; ++x)
+      {
+        const std::array<double, 3> a{double(x), double(y), 0}, b{x + 1.0, double(y), 0},
+            c{x + 1.0, y + 1.0, 0}, d{double(x), y + 1.0, 0};
+        laminate.Face(clockwise ? std::vector{a, c, b} : std::vector{a, b, c});
+        laminate.Face(clockwise ? std::vector{a, d, c} : std::vector{a, c, d});
+      }
+    laminate.Ply("base", 1.0);
+    laminate.Ply("ended", kEnded);
+    laminate.Ply("cover", 0.5);
+    for (int face = 0; face < 2 * kColumns * kRows; ++face)
+      laminate.Stack(face,
+                     (face / 2) % kColumns < kPlyEnd ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 2});
+    ASSERT_EQ(Generate(laminate, kRatio), S_OK);
+
+    int liftedColumns = 0;
+    while (Lift(liftedColumns + 1.0, kEnded, kRatio) > 0.0)
+      ++liftedColumns;
+    const VyrQelHashPTab& dropOffs = laminate.stacking.GetDropOffElements();
+    EXPECT_EQ(dropOffs.Size(), 2 * (liftedColumns + 1) * kRows);
+    double dropOffVolume = 0.0;
+    for (const void* object : dropOffs)
+    {
+      const auto* solid = static_cast<const VyrQelStObject*>(object);
+      ASSERT_EQ(CornersOf(solid).size(), 6u);
+      EXPECT_EQ(solid->GetWorkAsPtr(), nullptr);
+      EXPECT_FALSE(Corners(solid).inverted);
+      dropOffVolume += VolumeOf(solid);
+    }
+    double expected = 0.0;
+    for (int column = 0; column <= liftedColumns; ++column)
+      expected += 0.5 * (Lift(column, kEnded, kRatio) + Lift(column + 1.0, kEnded, kRatio)) * kRows;
+    EXPECT_NEAR(dropOffVolume, expected, 1e-9);
+  }
+}
+
 // A first ply over some faces only: the transition beside it is built on the bare first level. With
 // every ply on one side those drop-offs are deleted at the end; with plies on both sides they stay.
 TEST(DropOff, DropOffsOnTheBareShellGoUnlessBothSidesHavePlies)

@@ -102,6 +102,38 @@ TEST(PlyLayers, UniformPliesStackAlongTheNormal)
   EXPECT_NEAR(TotalVolume(laminate.Solids()), 7.0 * 1.75, 1e-9);
 }
 
+// Two plies side by side go up as one layer: each keeps the solids over its own faces, and the two
+// share the nodes along the edge between them.
+TEST(PlyLayers, PliesSideBySideKeepTheSolidsOverTheirOwnFaces)
+{
+  TestLaminate laminate;
+  laminate.Grid(4, 1);
+  laminate.Ply("left", 1.0);
+  laminate.Ply("right", 1.0);
+  for (int face = 0; face < 4; ++face)
+    laminate.Stack(face, {face < 2 ? 0 : 1});
+  ASSERT_GENERATED(Generate(laminate));
+
+  for (int p = 0; p < 2; ++p)
+  {
+    const VyrQelCHMPlyData* ply = laminate.stacking.GetPly(p);
+    SCOPED_TRACE(ply->GetName().Str());
+    ASSERT_EQ(ply->GetElements().GetNumberOf(), 2);
+    for (const VyrQelStObject* solid : ply->GetElements())
+    {
+      EXPECT_TRUE(IsSoundSolid(solid));
+      EXPECT_EQ(solid->GetWorkAsPtr(), ply);
+      for (const VyrMathPoint& corner : CornersOf(solid))
+      {
+        EXPECT_GE(corner.GetX(), 2.0 * p - 1e-12);
+        EXPECT_LE(corner.GetX(), 2.0 * p + 2.0 + 1e-12);
+      }
+    }
+  }
+  EXPECT_EQ(laminate.volume->GetNumberOf(VyrQelStTypeNode), 2 * static_cast<int>(laminate.nodes.size()));
+  EXPECT_NEAR(TotalVolume(laminate.Solids()), 4.0, 1e-9);
+}
+
 // With plies on both sides the top side starts on the bottom side's copies of the shell nodes and
 // grows the other way; no second copy is made, and a face outside the laminate stays bare.
 TEST(PlyLayers, TheTopSideGrowsFromTheBottomSidesFirstLevel)

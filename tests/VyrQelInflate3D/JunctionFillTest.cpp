@@ -27,7 +27,9 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
 #include <array>
@@ -313,14 +315,14 @@ struct FilledTee
 
   // A tee whose stem stands `stemFoot` above the through sheet, a fold of its left half and stem,
   // a cross with a second stem as far below, or a double tee whose two stems start `stemFoot` from
-  // the line and whose through sheet's halves end 0.9 from it.
+  // the line and whose through sheet's halves end 0.9 from it; a tee's halves end `halfEnd` from it.
   enum class Shape { Tee, Fold, Cross, DoubleTee };
-  explicit FilledTee(double stemFoot, Shape shape = Shape::Tee)
+  explicit FilledTee(double stemFoot, Shape shape = Shape::Tee, double halfEnd = 0.5)
       : fold(shape == Shape::Fold),
         cross(shape == Shape::Cross),
         doubleTee(shape == Shape::DoubleTee),
         zipped(!fold, cross, doubleTee),
-        cut(stemFoot, fold ? 0.0 : (doubleTee ? 0.9 : 0.5), !fold, cross, doubleTee)
+        cut(stemFoot, fold ? 0.0 : (doubleTee ? 0.9 : halfEnd), !fold, cross, doubleTee)
   {
   }
 
@@ -463,6 +465,36 @@ TEST(InflateJunctionFill, TeeOfThreeStripsCondensesToFourNodesAndFillsItsCore)
   ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
 }
 
+// With the stem's in-face direction turned along the through sheet, the lines to meet on are
+// parallel: each facing pair merges halfway between its two nodes, 0.05 above the sheet's layer.
+TEST(InflateJunctionFill, ParallelInFaceDirectionsMergeAPairHalfway)
+{
+  FilledTee tee(0.6);
+  ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  if (IsSkipped())
+    return;
+  VyrQelInflate3DJunctionSide* stem = tee.junction->GetSides()[1].get();
+  for (int j = 0; j < kRows; ++j)
+    ASSERT_EQ(stem->SetVector(j, 1.0, 0.0, 0.0), S_OK);
+  VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, 0, 0);
+  ASSERT_EQ(condenser.Condense(tee.cut.offset.get()), S_OK);
+  const std::set<VyrQelStNode*> nodes = tee.LayerNodesAt(1);
+  ASSERT_EQ(nodes.size(), 4u);
+  int merged = 0;
+  for (VyrQelStNode* node : nodes)
+  {
+    const VyrMathPoint p = Where(node);
+    EXPECT_NEAR(std::fabs(p.GetX()), 0.5, 1e-9);
+    EXPECT_NEAR(p.GetY(), 1.0, 1e-12);
+    if (p.GetZ() > 0)
+    {
+      EXPECT_NEAR(p.GetZ(), 0.55, 1e-9);
+      ++merged;
+    }
+  }
+  EXPECT_EQ(merged, 2);
+}
+
 // A merged node pushed through the sheet turns the elements around it inside out: the check keeps
 // going and reports every node it finds around them in one error, numbered by the thickness kind
 // and sized by their spread.
@@ -515,6 +547,82 @@ TEST(InflateJunctionFill, InvertedElementsAroundACondensedNodeAreReportedOnce)
                 1e-12);
     EXPECT_GT(error->GetSize(), 0.0);
   }
+}
+
+// Captures what the print and the mesh-reference channels write while it lives.
+struct CapturedChannels
+{
+  VyrTrace* channels[2] = {VyrQelTraceServices::_Print, VyrQelTraceServices::_MshRef};
+  bool wasActive[2] = {false, false};
+  CapturedChannels()
+  {
+    for (int i = 0; i < 2; ++i)
+    {
+      wasActive[i] = channels[i]->IsActive();
+      channels[i]->SetActive(true);
+      channels[i]->StartCapture();
+      channels[i]->ClearCapture();
+    }
+  }
+  ~CapturedChannels()
+  {
+    for (int i = 0; i < 2; ++i)
+    {
+      channels[i]->ClearCapture();
+      channels[i]->WriteToStandardOutput();
+      channels[i]->SetActive(wasActive[i]);
+    }
+  }
+  std::string Print() const { return channels[0]->GetCapture(); }
+  std::string MeshReference() const { return channels[1]->GetCapture(); }
+};
+
+// Mirrored through z = 0 the condensed tee keeps every face flat, yet every layer element turns
+// inside out: the corner test alone finds them, and every layer node of the junction is reported.
+TEST(InflateJunctionFill, MirroredElementsWithFlatFacesAreFoundByTheirCorners)
+{
+  FilledTee tee(0.6);
+  ASSERT_NO_FATAL_FAILURE(tee.PrepareCondensed());
+  if (IsSkipped())
+    return;
+  std::vector<VyrQelStNode*> nodes;
+  const auto collect = [&](auto* partition) {
+    for (VyrQelStObject* node = partition->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+      nodes.push_back(static_cast<VyrQelStNode*>(node));
+  };
+  collect(tee.cut.part.face);
+  collect(tee.cut.volume);
+  ASSERT_FALSE(nodes.empty());
+  for (VyrQelStNode* node : nodes)
+  {
+    const VyrMathPoint p = Where(node);
+    const double mirrored[3] = {p.GetX(), p.GetY(), -p.GetZ()};
+    VyrQel3DPointOnSupport at(mirrored);
+    node->SetPosition(&at);
+  }
+  std::set<VyrQelStNode*> layer;
+  for (int j = 0; j < kRows; ++j)
+    for (VyrQelStNode* node : tee.LayerNodesAt(j))
+      layer.insert(node);
+  ASSERT_EQ(layer.size(), 4u * kRows);
+
+  VyrQelErrorServices::ClearReportedErrors();
+  {
+    CapturedChannels captured;
+    EXPECT_EQ(tee.condenser->CheckCondensedNodes(tee.cut.offset.get()), S_OK);
+    EXPECT_EQ(captured.MeshReference(), "Poor quality elements were detected at 12 condensed nodes\n");
+  }
+  const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  const auto* error = dynamic_cast<const VyrQelGeomError*>(errors.front());
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->GetNumber(), 12);
+  const std::vector<VyrMathPoint>& points = error->GetPositions();
+  ASSERT_EQ(points.size(), layer.size());
+  for (VyrQelStNode* node : layer)
+    EXPECT_EQ(std::count_if(points.begin(), points.end(),
+                            [&](const VyrMathPoint& p) { return (p - Where(node)).Norm() < 1e-12; }),
+              1);
 }
 
 // Corners by vertex kind on the tee's two open ends: kinds 7 to 9 need nothing, a kind that no
@@ -570,6 +678,156 @@ TEST(InflateJunctionFill, CornerKindsOnTheOpenEndsOfATee)
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->GetNumber(), 6);
   alone->SetEdges(edges);
+}
+
+// A chain vertex between two junctions closes itself when they are plain junctions and needs no
+// element; one of them a double tee, the vertex fails and is reported.
+TEST(InflateJunctionFill, AChainVertexClosesItselfBetweenPlainJunctionsOnly)
+{
+  for (const auto shape : {FilledTee::Shape::Tee, FilledTee::Shape::DoubleTee})
+  {
+    const bool plain = shape == FilledTee::Shape::Tee;
+    SCOPED_TRACE(plain ? "tee" : "double tee");
+    FilledTee tee(plain ? 0.5 : 1.0, shape);
+    ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+    if (IsSkipped())
+      return;
+    VyrQelInflate3DFiller filler(tee.cut.Studio(), tee.cut.part.part, &tee.topology, tee.cut.offset.get());
+    for (const auto& vertex : tee.topology.GetVertices())
+      vertex->SetKind(7);
+    VyrQelInflate3DVertex* chain = tee.topology.GetVertices().front().get();
+    const std::vector<VyrQelInflate3DJunction*> edges = chain->GetEdges();
+    chain->SetEdges({tee.junction, tee.junction});
+    chain->SetKind(1);
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(FAILED(filler.FillCorners()), !plain);
+    EXPECT_EQ(filler.GetFailedCorners(), plain ? 0 : 1);
+    EXPECT_EQ(VyrQelErrorServices::GetReportedErrors().size(), plain ? 0u : 1u);
+    EXPECT_EQ(filler.GetCornerElements().GetNumberOf(), 0);
+    chain->SetEdges(edges);
+  }
+}
+
+// A chain along one sheet only is of no kind a fill knows: the filler leaves it open, counts it,
+// reports its chain nodes as error 4 and, with no junction solid made, returns the failure.
+TEST(InflateJunctionFill, AJunctionOfNoFillableKindFailsAndIsReported)
+{
+  ZippedTee zipped(true, false);
+  VyrQelInflate3DTopology topology{nullptr, zipped.Studio()};
+  VyrQelInflate3DVertex start(zipped.left[0]);
+  VyrQelInflate3DVertex end(zipped.left[kRows - 1]);
+  std::vector<VyrQelStEdge*> edges;
+  for (int j = 0; j + 1 < kRows; ++j)
+    edges.push_back(Edge(zipped.left[j], zipped.left[j + 1]));
+  VyrQelInflate3DJunction* junction = topology.CreateEdge(edges, &start, &end);
+  if (!junction)
+    GTEST_SKIP() << "an earlier step of the inflation is not built";
+  VYR_EARLIER_STEP(junction->CollectFaces());
+  VYR_EARLIER_STEP(junction->ComputeType());
+  ASSERT_EQ(junction->GetType(), VyrQelInflate3DJunctionType::Other);
+
+  VyrQelInflate3DFiller filler(zipped.Studio(), zipped.part.part, &topology, nullptr);
+  VyrQelErrorServices::ClearReportedErrors();
+  {
+    CapturedChannels captured;
+    EXPECT_EQ(filler.Fill(), E_FAIL);
+    // The junction's ends follow on the print channel.
+    EXPECT_NE(captured.Print().find(" 1 Failed Junction: 0\n    Start Vertex: -1.000000,"), std::string::npos)
+        << captured.Print();
+    EXPECT_NE(captured.MeshReference().find(" 1 Failed Junction: 0\n"), std::string::npos)
+        << captured.MeshReference();
+  }
+  EXPECT_EQ(filler.GetFailedJunctions(), 1);
+  EXPECT_EQ(filler.GetPartiallyFailedJunctions(), 0);
+  EXPECT_EQ(filler.GetJunctionElements().GetNumberOf(), 0);
+  const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  const auto* error = dynamic_cast<const VyrQelGeomError*>(errors.front());
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->GetNumber(), 4);
+  EXPECT_EQ(error->GetKey(), "InflateERR_0004");
+  const std::vector<VyrMathPoint>& points = error->GetPositions();
+  ASSERT_EQ(points.size(), static_cast<std::size_t>(kRows));
+  for (int j = 0; j < kRows; ++j)
+    EXPECT_LT((points[static_cast<std::size_t>(j)] - Where(zipped.left[j])).Norm(), 1e-12) << j;
+}
+
+struct VyrTestInflate3DFillerAccess
+{
+  static VyrQelStNode* CreateCornerNode(VyrQelInflate3DFiller& filler, const VyrMathPoint& p1,
+                                        const VyrMathPoint& p2, const VyrMathPoint& p3)
+  {
+    return filler.CreateCornerNode(p1, p2, p3);
+  }
+  static HRESULT ComputeDoubleTMidPoint(VyrQelInflate3DFiller& filler, VyrQelStNode* r2, VyrQelStNode* r0,
+                                        VyrQelStNode* r4, VyrMathPoint& point)
+  {
+    return filler.ComputeDoubleTMidPoint(r2, r0, r4, point);
+  }
+};
+
+// A corner's new node goes to the midpoint of the one pair of line midpoints that lie less than a
+// third as far apart as both other pairs, else to their centroid taken with the factor 0.333333.
+TEST(InflateJunctionFill, ACornerNodeGoesBetweenTheClosestPairOrToTheCentroid)
+{
+  CutTee cut(0.6, 0.5, true, false);
+  VyrQelInflate3DFiller filler(cut.Studio(), cut.part.part, nullptr, nullptr);
+  const VyrMathPoint near1(0, 0, 0);
+  const VyrMathPoint near2(0.1, 0, 0);
+  const VyrMathPoint far(0, 1, 0);
+  struct Case
+  {
+    const char* name;
+    VyrMathPoint p1, p2, p3, expected;
+  };
+  const std::vector<Case> cases = {
+      {"first and second", near1, near2, far, VyrMathPoint(0.05, 0, 0)},
+      {"second and third", far, near1, near2, VyrMathPoint(0.05, 0, 0)},
+      {"first and third", near1, far, near2, VyrMathPoint(0.05, 0, 0)},
+      {"spread alike", VyrMathPoint(3, 0, 0), VyrMathPoint(0, 3, 0), VyrMathPoint(0, 0, 3),
+       VyrMathPoint(0.999999, 0.999999, 0.999999)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelStNode* node = VyrTestInflate3DFillerAccess::CreateCornerNode(filler, c.p1, c.p2, c.p3);
+    ASSERT_NE(node, nullptr);
+    EXPECT_LT((Where(node) - c.expected).Norm(), 1e-12);
+  }
+}
+
+// A double tee's middle node stands where its stems' row projects between the two outer rows, at
+// their midpoint when the projection falls outside them, and none when the outer rows meet.
+TEST(InflateJunctionFill, ADoubleTeeMiddleNodeStaysBetweenItsOuterRows)
+{
+  CutTee cut(0.6, 0.5, true, false);
+  VyrQelInflate3DFiller filler(cut.Studio(), cut.part.part, nullptr, nullptr);
+  const auto node = [&](double x, double z) { return cut.part.test->AddNode(cut.part.face, x, 5, z); };
+  VyrQelStNode* r0 = node(-1, 0);
+  VyrQelStNode* r4 = node(1, 0);
+  struct Case
+  {
+    const char* name;
+    VyrQelStNode* r2;
+    VyrQelStNode* r4;
+    HRESULT result;
+    VyrMathPoint expected;
+  };
+  const std::vector<Case> cases = {
+      {"projects between", node(0.5, 2), r4, S_OK, VyrMathPoint(0.5, 5, 0)},
+      {"projects outside", node(1.5, 2), r4, S_OK, VyrMathPoint(0, 5, 0)},
+      {"outer rows meet", node(0.5, 2), node(-1, 0), E_FAIL, VyrMathPoint()},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrMathPoint point;
+    EXPECT_EQ(VyrTestInflate3DFillerAccess::ComputeDoubleTMidPoint(filler, c.r2, r0, c.r4, point), c.result);
+    if (SUCCEEDED(c.result))
+    {
+      EXPECT_LT((point - c.expected).Norm(), 1e-12);
+    }
+  }
 }
 
 // The condenser refuses two sides of different node counts instead of reading past the shorter.
@@ -798,6 +1056,54 @@ TEST(InflateJunctionFill, QuadraticTeeKeepsItsThroughThicknessMidNodesBetweenThe
       ASSERT_NE(through, nullptr);
       EXPECT_EQ(through->GetInter(), middle);
     }
+}
+
+// The through sheet's halves end 0.9 from the line, so their inner layer nodes slide 0.4 to meet
+// the stem's, more than a quarter of the thickness: the outer layer nodes follow, at chain nodes
+// and, on a quadratic sheet, at the mid-side nodes of the chain edges, and the through-thickness
+// mid node of a chain node stays halfway.
+TEST(InflateJunctionFill, ThroughSheetOuterLayerFollowsItsMovedInnerLayer)
+{
+  for (const bool quadratic : {false, true})
+  {
+    SCOPED_TRACE(quadratic ? "quadratic" : "linear");
+    FilledTee tee(0.6, FilledTee::Shape::Tee, 0.9);
+    ASSERT_NO_FATAL_FAILURE(tee.Prepare(quadratic));
+    if (IsSkipped())
+      return;
+    VyrQelInflate3DOffset& offset = *tee.cut.offset;
+    VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, quadratic, 0);
+    ASSERT_EQ(condenser.Condense(&offset), S_OK);
+    const auto& sides = tee.junction->GetSides();
+    ASSERT_EQ(sides.size(), 3u);
+    // Both layer nodes of a through sheet's node stand at 0.5 from the line, 1 apart across the sheet.
+    const auto expectColumn = [&](VyrQelStNode* node, double y, bool chainNode) {
+      const char* what = chainNode ? "chain node" : "mid-side node";
+      VyrQelStNode* top = offset.GetTopNode(node);
+      VyrQelStNode* bottom = offset.GetBottomNode(node);
+      ASSERT_TRUE(top && bottom) << what;
+      for (VyrQelStNode* layer : {top, bottom})
+      {
+        EXPECT_NEAR(std::fabs(Where(layer).GetX()), 0.5, 1e-9) << what << " at y " << y;
+        EXPECT_NEAR(Where(layer).GetY(), y, 1e-9) << what;
+        EXPECT_NEAR(std::fabs(Where(layer).GetZ()), 0.5, 1e-9) << what << " at y " << y;
+      }
+      EXPECT_NEAR((Where(top) - Where(bottom)).Norm(), 1.0, 1e-9) << what << " at y " << y;
+      if (VyrQelStNode* middle = quadratic && chainNode ? offset.GetMiddleNode(node) : nullptr)
+      {
+        EXPECT_LT((Where(middle) - (Where(top) + 0.5 * (Where(bottom) - Where(top)))).Norm(), 1e-9)
+            << what << " at y " << y;
+      }
+    };
+    for (const std::size_t s : {std::size_t{0}, std::size_t{2}})
+    {
+      for (int j = 0; j < kRows; ++j)
+        expectColumn(sides[s]->GetNodes()[j], j, true);
+      if (quadratic)
+        for (int e = 0; e + 1 < kRows; ++e)
+          expectColumn(static_cast<VyrQelStNode*>(sides[s]->GetEdges()[e]->GetInter()), e + 0.5, false);
+    }
+  }
 }
 
 // A fold whose outer layer touches its shared one at a middle chain node: the corner row cannot be

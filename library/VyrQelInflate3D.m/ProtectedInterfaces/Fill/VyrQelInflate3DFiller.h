@@ -52,6 +52,7 @@ public:
   std::int32_t GetPartiallyFailedJunctions() const { return _partiallyFailedJunctions; }
 
 private:
+  friend struct VyrTestInflate3DFillerAccess;  // the tests of where fills place their new nodes
   using Row = std::vector<VyrQelStNode*>;
   using Side = VyrQelInflate3DJunctionSide;
   using Junction = VyrQelInflate3DJunction;

@@ -9,8 +9,10 @@
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQel3DPointOnSupport.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
+#include "VyrQelExtIStPartition.h"
 #include "VyrQelFEEntities.h"
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelMeshDomain.h"
@@ -546,4 +548,74 @@ TEST(StudioOfMeshScan, TheStudioGivesATessellatedSupportOfOneFaceWhoseNodesAreSh
   EXPECT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
   // The manager keeps its first support.
   EXPECT_EQ(manager.AddSupport(grid.studio), S_FALSE);
+}
+
+TEST(StudioOfMeshScan, NormalsFollowFacesOrBareEdgesAndPickedNodesNarrowTheSelection)
+{
+  GridWithHole grid;
+  ASSERT_NE(grid.studio, nullptr);
+  VyrMathVector normal;
+  EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeNormal(nullptr, normal), E_INVALIDARG);
+  // On the plate, a node, an inner edge and a free edge all take the normal of their faces.
+  VyrQelStObject* onPlate[3] = {grid.Node(1, 1), grid.Edge(1, 1, 2, 1), grid.Edge(0, 0, 1, 0)};
+  for (VyrQelStObject* object : onPlate)
+  {
+    ASSERT_EQ(VyrQelStudioOfMeshServices::ComputeNormal(object, normal), S_OK);
+    EXPECT_NEAR(normal[0], 0.0, 1e-12);
+    EXPECT_NEAR(normal[1], 0.0, 1e-12);
+    EXPECT_NEAR(std::fabs(normal[2]), 1.0, 1e-12);
+  }
+
+  // A chain of two edges along x hanging from the corner, and a node on its own: off the plate,
+  // the normal is a unit vector across the edges.
+  VyrQelStNode* corner = grid.Node(0, 0);
+  auto* partition = static_cast<VyrQelExtIStPartition*>(corner->GetPartition());
+  ASSERT_NE(partition, nullptr);
+  const auto node = [partition](double x) {
+    const double xyz[3] = {x, 0.0, 0.0};
+    VyrQel3DPointOnSupport point(xyz);
+    VyrQelStNode* made = nullptr;
+    partition->CreateNode(&point, made);
+    return made;
+  };
+  const auto edge = [partition](VyrQelStNode* a, VyrQelStNode* b) {
+    VyrQelStNode* ends[2] = {a, b};
+    VyrQelStEdge* made = nullptr;
+    partition->CreateEdge(2, ends, made);
+    return made;
+  };
+  VyrQelStNode* first = node(-1.0);
+  VyrQelStNode* second = node(-2.0);
+  VyrQelStNode* lone = node(-5.0);
+  ASSERT_TRUE(first && second && lone);
+  VyrQelStEdge* hanging = edge(corner, first);
+  VyrQelStEdge* tail = edge(first, second);
+  ASSERT_TRUE(hanging && tail);
+  VyrQelStObject* bare[3] = {first, hanging, tail};
+  for (VyrQelStObject* object : bare)
+  {
+    ASSERT_EQ(VyrQelStudioOfMeshServices::ComputeNormal(object, normal), S_OK);
+    EXPECT_NEAR(normal.Norm(), 1.0, 1e-12);
+    EXPECT_NEAR(normal[0], 0.0, 1e-12);
+  }
+  VyrQelStObject* face = nullptr;
+  EXPECT_EQ(VyrQelStudioOfMeshServices::GetCommonFace(first, second, face), E_FAIL);
+  EXPECT_EQ(face, nullptr);
+  VyrQelStListOfObjects loose;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetFreeNodes(grid.studio, loose), S_OK);
+  ASSERT_EQ(loose.GetNumberOf(), 1);
+  EXPECT_EQ(loose[0], lone);
+
+  // Frozen nodes among the picked ones only.
+  grid.Node(2, 2)->Freeze(0);
+  grid.Node(0, 0)->Freeze(0);
+  VyrQelFEEntities* picked = grid.NewSet(VyrQelFEEntityType::Nodes);
+  VyrQelNode* hosts[2] = {grid.hosts[grid.Index(0, 0)], grid.hosts[grid.Index(1, 1)]};
+  picked->AddNodes(2, hosts);
+  VyrQelFEEntities* frozen = grid.NewSet(VyrQelFEEntityType::Nodes);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetSelectedNodes(grid.studio, picked, VyrQelStFrozenNodes, frozen), S_OK);
+  ASSERT_EQ(frozen->GetNumberOfEntities(), 1);
+  EXPECT_EQ(frozen->GetNodes()[0], grid.hosts[grid.Index(0, 0)]);
+  frozen->Release();
+  picked->Release();
 }

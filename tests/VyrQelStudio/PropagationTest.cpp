@@ -654,6 +654,65 @@ TEST(MoveNodeSpec, ABoxSelectionStandsOnEveryFacePartitionAndAnotherModeOnWhatTh
   }
 }
 
+// A box selection moves the nodes whose place on the support lies in the box, once however often
+// it is applied; a box away from the plate moves nothing.
+TEST(MoveNodeSpec, ABoxMovesTheNodesInsideItOnce)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const std::vector<VyrQelStNode*> nodes = flat.Grid(2, 2, 10.0);
+  VyrQelStSpecsManager* manager = new VyrQelStSpecsManager();
+  manager->Initialize(flat.test.studio);
+  manager->Release();
+  struct Case
+  {
+    const char* name;
+    double origin[3];
+    int moved;  // nodes below this x move
+  };
+  for (const Case& c : {Case{"the two first columns", {-1.0, -1.0, -1.0}, 11}, Case{"away", {100.0, -1.0, -1.0}, -1}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(manager->CreateSpec("VyrQelStudioNodeTransformationSpecObj", spec), S_OK);
+    spec->SetStudio(flat.test.studio);
+    const int box = 2;
+    spec->SetLocalSpecification(VyrUnicodeString("Mode"), 1, &box);
+    const int translation = 1;
+    spec->SetLocalSpecification(VyrUnicodeString("TransformationMode"), 1, &translation);
+    const double distance = 2.0;
+    spec->SetLocalSpecification(VyrUnicodeString("Distance"), 1, &distance);
+    const double up[3] = {0.0, 0.0, 1.0};
+    spec->SetLocalSpecification(VyrUnicodeString("Direction"), 3, up);
+    const double v0[3] = {12.0, 0.0, 0.0};
+    const double v1[3] = {0.0, 25.0, 0.0};
+    const double v2[3] = {0.0, 0.0, 2.0};
+    spec->SetLocalSpecification(VyrUnicodeString("Origin"), 3, c.origin);
+    spec->SetLocalSpecification(VyrUnicodeString("V0"), 3, v0);
+    spec->SetLocalSpecification(VyrUnicodeString("V1"), 3, v1);
+    spec->SetLocalSpecification(VyrUnicodeString("V2"), 3, v2);
+    VyrQelStListOfPartitions partitions(4);
+    ASSERT_EQ(spec->GetPartitions(partitions), S_OK);  // every face partition
+    ASSERT_EQ(partitions.GetNumberOf(), 1);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecValid);
+    ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+    ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+    for (VyrQelStNode* node : nodes)
+    {
+      const double* p = node->GetPosition()->GetCoordinates();
+      const bool inside = p[0] < c.moved;
+      EXPECT_NEAR(p[2], inside ? 2.0 : 0.0, 1e-9) << p[0] << ", " << p[1];
+      EXPECT_EQ(node->IsOutsideGeometry(), inside);
+    }
+    ASSERT_EQ(spec->BeforeRemove(), S_OK);
+    for (VyrQelStNode* node : nodes)
+      EXPECT_NEAR(node->GetPosition()->GetCoordinates()[2], 0.0, 1e-9);
+    spec->Release();
+  }
+}
+
 namespace
 {
 // The reals of a spec value, none when it is not written.

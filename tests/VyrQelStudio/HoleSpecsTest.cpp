@@ -1436,6 +1436,56 @@ TEST_F(Plate, TheHoleSpecLoadsItsCountAndAtMostThreeRows)
   }
 }
 
+// The host's type chooses what drives the hole's edges: a count (types 0 and 2), the studio's mesh
+// size (type 1, which needs the studio) or a size of its own (type 3).
+TEST_F(Plate, TheHoleSpecTakesItsCountOrItsSizeByTheHostsType)
+{
+  struct Case
+  {
+    const char* what;
+    int type;
+    bool studio;
+    HRESULT result;
+    int count;    // -1: none written
+    double size;  // -1: none written
+  };
+  const Case cases[] = {
+      {"a count", 2, true, S_OK, 18, -1.0},
+      {"the mesh size", 1, true, S_OK, -1, kMeshSize},
+      {"the mesh size without a studio", 1, false, E_FAIL, -1, -1.0},
+      {"a size of its own", 3, true, S_OK, -1, 2.5},
+      {"another type", 7, true, S_OK, -1, -1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    VyrIQelLocalSpecification* local = nullptr;
+    ASSERT_EQ(VyrQelLocalSpecificationServices::Create("VyrQelStudioHoleSpec", nullptr, "Mesh", "hole", host.part,
+                                                       local),
+              S_OK);
+    VyrIQelLocalSpecification_var held;
+    held.Attach(local);
+    local->SetAttribute("Type", c.type);
+    local->SetAttribute("NbElements", 18);
+    local->SetAttribute("Size", 2.5);
+    local->SetAttribute("NbRows", 1);
+    local->SetAttribute("Heigth1", 1.0);
+    VyrIQelStSpec_var spec;
+    spec.CastTo(local, IID_VyrIQelStSpec);
+    ASSERT_TRUE(spec);
+    spec->SetStudio(c.studio ? test.studio : nullptr);
+    EXPECT_EQ(spec->LoadAttributes(local), c.result);
+    EXPECT_EQ(Integer(spec, "NbElements"), c.count);
+    double size = -1.0;
+    spec->GetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    EXPECT_EQ(size, c.size);
+    if (SUCCEEDED(c.result))
+    {
+      EXPECT_EQ(Heights(spec), std::vector<double>{1.0});
+    }
+  }
+}
+
 TEST_F(TwoHalves, ALayerSpecStandsOnlyBesideAFaceMesherThatMakesQuadrangles)
 {
   VyrIQelStSpec* layers = Spec("VyrQelStudioBoundaryLayerSpecObj");

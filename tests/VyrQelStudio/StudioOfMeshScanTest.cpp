@@ -619,3 +619,75 @@ TEST(StudioOfMeshScan, NormalsFollowFacesOrBareEdgesAndPickedNodesNarrowTheSelec
   frozen->Release();
   picked->Release();
 }
+
+// Nodes grow along a straight line of edges only where exactly one pair of their edges is straight
+// (the plate's sides, the hole's sides), and along the free boundary round the hole; a ring of
+// edges is every edge that touches the picked one.
+TEST(StudioOfMeshScan, NodesGrowAlongStraightSidesOrTheFreeBoundaryAndEdgesByRings)
+{
+  GridWithHole grid;
+  ASSERT_NE(grid.studio, nullptr);
+  using Position = std::pair<int, int>;
+  const auto place = [&grid](const VyrQelNode* node) {
+    for (int j = 0; j <= grid.n; ++j)
+      for (int i = 0; i <= grid.n; ++i)
+        if (grid.hosts[grid.Index(i, j)] == node)
+          return Position{i, j};
+    return Position{-1, -1};
+  };
+  std::set<Position> side;
+  for (int j = 0; j <= kN; ++j)
+    side.insert({0, j});
+  std::set<Position> hole;
+  for (int k = 2; k <= 4; ++k)
+    for (const Position& p : {Position{k, 2}, Position{k, 4}, Position{2, k}, Position{4, k}})
+      hole.insert(p);
+  struct Case
+  {
+    const char* what;
+    VyrQelStPropagateMode mode;
+    Position pick;
+    std::set<Position> expected;  // the picks kept
+  };
+  const double kStraight = 1.0 * M_PI / 180.0;
+  const Case cases[] = {
+      {"the plate's side", VyrQelStPropagateStraight, {0, 2}, side},
+      {"the hole's side up to its corners", VyrQelStPropagateStraight, {2, 3}, {{2, 2}, {2, 3}, {2, 4}}},
+      {"an inner node, straight both ways", VyrQelStPropagateStraight, {1, 1}, {{1, 1}}},
+      {"round the hole", VyrQelStPropagateFree, {2, 3}, hole},
+      {"an inner node, off the boundary", VyrQelStPropagateFree, {1, 1}, {{1, 1}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    VyrQelFEEntities* picked = grid.NewSet(VyrQelFEEntityType::Nodes);
+    VyrQelNode* node = grid.hosts[grid.Index(c.pick.first, c.pick.second)];
+    picked->AddNodes(1, &node);
+    VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Nodes);
+    ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, picked, c.mode, kStraight, out, 1, 0),
+              S_OK);
+    std::set<Position> found;
+    for (int i = 0; i < out->GetNumberOfEntities(); ++i)
+      found.insert(place(out->GetNodes()[i]));
+    EXPECT_EQ(static_cast<std::size_t>(out->GetNumberOfEntities()), found.size());
+    EXPECT_EQ(found, c.expected);
+    out->Release();
+    picked->Release();
+  }
+
+  // The ring of the edge from (1, 1) to (2, 1): the three other edges at each of its nodes.
+  VyrQelFEEntities* picked = grid.EdgeSet(grid.Edge(1, 1, 2, 1));
+  VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Edges);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, picked, VyrQelStPropagateRing, 0.0, out, 0, 0),
+            S_OK);
+  VyrQelListOfFEEntities list;
+  list.Append(out);
+  EXPECT_EQ(grid.Positions(list), (std::set<std::pair<Position, Position>>{{{0, 1}, {1, 1}},
+                                                                           {{1, 0}, {1, 1}},
+                                                                           {{1, 1}, {1, 2}},
+                                                                           {{2, 0}, {2, 1}},
+                                                                           {{2, 1}, {3, 1}},
+                                                                           {{2, 1}, {2, 2}}}));
+  out->Release();
+  picked->Release();
+}

@@ -194,6 +194,43 @@ TEST(StudioWorkDomains, AFreeNodeGoesToTheGroupWhoseBoxHoldsItWithinATenth)
   ExpectStudioSound(*plate.work);
 }
 
+// Two blocks of the plate that touch at one node are two domains, which share a vertex partition at
+// that node.
+TEST(StudioWorkDomains, TwoGroupsTouchingAtOneNodeShareAVertexThere)
+{
+  Plate plate;
+  ASSERT_TRUE(plate.flat.IsReady());
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr), S_OK);
+  VyrQelStListOfObjects faces = plate.Block(0, 2, 0, 2);
+  faces.Add(plate.Block(2, 4, 2, 4));
+  VyrQelStListOfObjects none;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildDomains(plate.work, faces, none), S_OK);
+  const std::vector<VyrIQelStPartition*> domains = plate.WorkDomains();
+  ASSERT_EQ(domains.size(), 2u);
+  for (VyrIQelStPartition* domain : domains)
+  {
+    EXPECT_EQ(domain->GetNumberOf(VyrQelStTypeFace), 4);
+    EXPECT_EQ(plate.EdgesOfFathers(domain), 8);
+  }
+  // One vertex at the shared node, whichever domain it bounds.
+  int atShared = 0;
+  int vertices = 0;
+  for (VyrIQelStPartition* p = plate.work->GetFirstPartition(); p; p = p->GetNext())
+    if (p->GetDimension() == 0)
+    {
+      ++vertices;
+      if (VyrQelStObject* node = p->GetFirst(VyrQelStTypeNode))
+      {
+        double at[3];
+        node->GetCenter(at);
+        atShared += std::fabs(at[0] - 2 * kSize) < 1e-9 && std::fabs(at[1] - 2 * kSize) < 1e-9 ? 1 : 0;
+      }
+    }
+  EXPECT_EQ(atShared, 1);
+  EXPECT_EQ(vertices, 7);  // the four corners of each block, one of them shared
+  ExpectStudioSound(*plate.work);
+}
+
 TEST(StudioWorkDomains, FacesOnBothSidesOfAnEdgePartitionThroughTheirDomainAreLeftOut)
 {
   // Four columns of two squares of 5 in one face partition; the line x = 10 between the second and

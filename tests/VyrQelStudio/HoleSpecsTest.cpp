@@ -66,6 +66,7 @@
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -78,7 +79,25 @@ constexpr double kCentre[3] = {50.0, 30.0, 0.0};
 constexpr double kMeshSize = 5.0;
 constexpr double kMinSize = 1.0;
 
-using AnsweringStudio = VyrTestAnsweringStudio<VyrQelStudioBase>;
+// The studio of the plate; a partition may be given a stand-in as its support partition, which is
+// where an edge learns its shape.
+struct AnsweringStudio : VyrTestAnsweringStudio<VyrQelStudioBase>
+{
+  using VyrTestAnsweringStudio<VyrQelStudioBase>::GetSupport;
+  VyrIQelStPartition* GetSupport(VyrIQelStPartition* partition) override
+  {
+    const auto found = supports.find(partition);
+    return found != supports.end() ? found->second : VyrTestAnsweringStudio<VyrQelStudioBase>::GetSupport(partition);
+  }
+  std::map<VyrIQelStPartition*, VyrIQelStPartition*> supports;
+};
+
+// A support partition that says its contour is a circle.
+class CircularSupport : public VyrQelExtIStPartition1D
+{
+public:
+  bool IsCircularContour() override { return true; }
+};
 
 // What the recognition answers of the plate's holes: round, of the given diameter, planar, no flange,
 // the washer's rows kept; `round`, `fit` and `layers` (when positive) change the answers.
@@ -390,6 +409,83 @@ TEST_F(Plate, TheHoleGetsTheEdgesItsRowsNeedAndIsMeshedOnItsCircle)
   // The studio allows no offset: the nodes stay on the hole's polyline.
   EXPECT_LT(LargestGapToCircle(10.0), 10.0 * (1.0 - std::cos(kPi / 96)) + 1e-9);
   EXPECT_FALSE(holes[0]->IsSmoothable());
+}
+
+// The hole nodes move out along the face by the offset given, cut to the studio's largest offset,
+// or, without one, by what makes the hole's edges as long as the minimum size; a studio without a
+// largest offset moves nothing.
+TEST_F(Plate, TheHoleNodesMoveOutByTheOffsetTheStudioAllows)
+{
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  ASSERT_NE(spec, nullptr);
+  Reals(spec, "SizeValue", {kMeshSize});
+  Set(spec, "NbMinEdges", 4);
+  Reals(spec, "SizeLayers", {2.0});
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  ASSERT_EQ(state, VyrQelStSpecValid);
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  VyrQelStListOfObjects nodes;
+  VyrQelExtIStPartition1D::GetAllNodes(holes[0], nodes);
+  ASSERT_EQ(nodes.GetNumberOf(), 15);  // the vertex's node at both ends
+  const auto radii = [&nodes] {
+    std::vector<double> r;
+    for (VyrQelStObject* object : nodes)
+    {
+      const double* p = static_cast<VyrQelStNode*>(object)->GetPosition()->GetCoordinates();
+      r.push_back(std::hypot(p[0] - kCentre[0], p[1] - kCentre[1]));
+    }
+    return r;
+  };
+  const auto expectMoved = [&](const std::vector<double>& before, double by) {
+    const std::vector<double> after = radii();
+    for (std::size_t i = 0; i < after.size(); ++i)
+      EXPECT_NEAR(after[i], before[i] + by, 0.02 * std::max(by, 1.0)) << i;
+  };
+
+  // The hole's support says it is round.
+  auto* round = new CircularSupport();
+  auto* studio = dynamic_cast<AnsweringStudio*>(test.studio);
+  ASSERT_NE(studio, nullptr);
+  studio->supports[holes[0]] = round;
+
+  double offset = 3.0;
+  std::vector<double> before = radii();
+  test.studio->SetDeviationSizes(0.0, 0.0, 0.0);
+  ASSERT_EQ(spec->OffsetBoundaryMesh(&offset), S_OK);
+  expectMoved(before, 0.0);
+
+  test.studio->SetDeviationSizes(0.0, 1.0, 0.0);
+  ASSERT_EQ(spec->OffsetBoundaryMesh(&offset), S_OK);
+  expectMoved(before, 1.0);
+  for (VyrQelStObject* node : nodes)
+    EXPECT_TRUE(node->IsOutsideGeometry());
+
+  // Edges shorter than a minimum size of 5: the offset that brings their mean up to 1.03 of it.
+  test.studio->SetDeviationSizes(0.0, 10.0, 0.0);
+  before = radii();
+  const auto meanEdge = [this] {
+    double total = 0.0;
+    int k = 0;
+    for (VyrQelStObject* edge = holes[0]->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext(), ++k)
+    {
+      double direction[3];
+      total += static_cast<VyrQelStEdge*>(edge)->Direction(direction);
+    }
+    return total / k;
+  };
+  const double mean = meanEdge();
+  ASSERT_LT(mean, 5.0);
+  test.studio->SetMeshSizes(kMeshSize, 5.0, 20.0);
+  ASSERT_EQ(spec->OffsetBoundaryMesh(nullptr), S_OK);
+  expectMoved(before, (1.03 * 5.0 - mean) * 0.5 / std::sin(kPi / 14));
+  // Long enough now: nothing moves.
+  EXPECT_GT(meanEdge(), 5.0);
+  before = radii();
+  ASSERT_EQ(spec->OffsetBoundaryMesh(nullptr), S_OK);
+  expectMoved(before, 0.0);
+  studio->supports.clear();
+  round->Release();
 }
 
 TEST_F(Plate, TheWasherBorderLiesTheRowsHeightOutOfTheHoleAndItsContentStartsWithTheHoleNodes)

@@ -49,6 +49,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopologyServices.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
 #include "VyrStudioValidator.h"
@@ -486,6 +487,68 @@ TEST_F(Plate, TheHoleNodesMoveOutByTheOffsetTheStudioAllows)
   expectMoved(before, 0.0);
   studio->supports.clear();
   round->Release();
+}
+
+// A ring of quadrangles with one on each hole edge is a washer in the statistics, and with the hole
+// nodes the content of a one-row washer; a triangle at the hole makes it no washer.
+TEST_F(Plate, ARingOfQuadranglesRoundTheHoleIsAWasherAndItsContent)
+{
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  ASSERT_NE(spec, nullptr);
+  Reals(spec, "SizeValue", {kMeshSize});
+  Set(spec, "NbMinEdges", 4);
+  Reals(spec, "SizeLayers", {2.0});
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  VyrQelStListOfObjects nodes;
+  VyrQelExtIStPartition1D::GetAllNodes(holes[0], nodes);
+  ASSERT_EQ(nodes.GetNumberOf(), 15);  // closed: the first node again at the end
+  std::vector<VyrQelStNode*> outer;
+  for (int i = 0; i < 14; ++i)
+  {
+    const double* p = static_cast<VyrQelStNode*>(nodes[i])->GetPosition()->GetCoordinates();
+    outer.push_back(test.AddNode(face, kCentre[0] + 1.2 * (p[0] - kCentre[0]), kCentre[1] + 1.2 * (p[1] - kCentre[1])));
+  }
+  for (int i = 0; i < 14; ++i)
+    ASSERT_NE(test.AddFace(face, {static_cast<VyrQelStNode*>(nodes[i]), static_cast<VyrQelStNode*>(nodes[i + 1]),
+                                  outer[static_cast<std::size_t>((i + 1) % 14)], outer[static_cast<std::size_t>(i)]}),
+              nullptr);
+
+  VyrQelTraceServices::SetStatisticsActive(true);
+  ASSERT_NE(VyrQelTraceServices::_Stats, nullptr);
+  const auto columns = [&] {
+    VyrQelTraceServices::_Stats->Reset();
+    EXPECT_EQ(spec->DumpStatistics(), S_OK);
+    std::vector<double> values;
+    for (int column = 1; column <= 4; ++column)
+    {
+      double value = -1.0;
+      EXPECT_EQ(VyrQelTraceServices::_Stats->GetColumnValue("MESH_AROUND_HOLE", column, value), S_OK);
+      values.push_back(value);
+    }
+    return values;
+  };
+  EXPECT_EQ(columns(), (std::vector<double>{1, 1, 14, 0}));
+  VyrQelStNode* beyond = test.AddNode(face, kCentre[0] + 9.0, kCentre[1] + 6.0);
+  ASSERT_NE(test.AddFace(face, {static_cast<VyrQelStNode*>(nodes[2]), beyond, outer[2]}), nullptr);
+  EXPECT_EQ(columns(), (std::vector<double>{1, 0, 15, 1}));
+  VyrQelTraceServices::_Stats->Reset();
+  VyrQelTraceServices::SetStatisticsActive(false);
+
+  // One row: the content is the hole's nodes and the faces of the first ring, each once.
+  VyrQelStListOfObjects content;
+  ASSERT_EQ(spec->GetContent(content), S_OK);
+  int contentNodes = 0;
+  int contentFaces = 0;
+  for (VyrQelStObject* object : content)
+  {
+    contentNodes += object->GetType() == VyrQelStTypeNode ? 1 : 0;
+    contentFaces += object->GetType() == VyrQelStTypeFace ? 1 : 0;
+  }
+  EXPECT_EQ(contentNodes, 14);
+  EXPECT_EQ(contentFaces, 15);
+  EXPECT_EQ(content.GetNumberOf(), 29);
 }
 
 TEST_F(Plate, TheWasherBorderLiesTheRowsHeightOutOfTheHoleAndItsContentStartsWithTheHoleNodes)

@@ -240,6 +240,44 @@ TEST_F(Propagation, TheOppositeEdgesGetTheSourcesNodesWhateverTheirDirection)
   EXPECT_EQ(upToDate, 1);
 }
 
+// Along a given direction the source's nodes go straight across onto a longer receiver, not by
+// ratio; without the direction, or with a mode it does not know, the propagation is invalid.
+TEST_F(Propagation, AGivenDirectionCarriesTheNodesStraightAcross)
+{
+  VyrIQelStPartition* source = Source();
+  VyrIQelStPartition* wide = Segment(Vertex({-5, 10, 0}), Vertex({15, 10, 0}));
+  struct Case
+  {
+    const char* what;
+    int mode;
+    bool direction;
+    VyrQelStSpecState state;
+  };
+  for (const Case& c : {Case{"no direction", VyrQelStMapping1D::OnDirectionGiven, false, VyrQelStSpecInvalid},
+                        Case{"an unknown mode", 7, true, VyrQelStSpecInvalid},
+                        Case{"across", VyrQelStMapping1D::OnDirectionGiven, true, VyrQelStSpecValid}})
+  {
+    SCOPED_TRACE(c.what);
+    VyrIQelStSpec* spec = Spec("VyrQelStudioPropagationSpec", {source, wide});
+    VyrQelStListOfPartitions transmitters;
+    transmitters.Add(source);
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("Transmitters"), transmitters), S_OK);
+    spec->SetLocalSpecification(VyrUnicodeString("PropagationMode"), 1, &c.mode);
+    if (c.direction)
+    {
+      const double up[3] = {0.0, 1.0, 0.0};
+      spec->SetLocalSpecification(VyrUnicodeString("Direction"), 3, up);
+    }
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, c.state);
+    if (c.state != VyrQelStSpecValid)
+      continue;
+    ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+    ExpectNear(NodesX(wide), {1.0, 3.0, 6.0});  // by ratio they would be at -3, 1 and 7
+  }
+}
+
 // A source counts only when its own spec is known to hold it: one whose condition on the source
 // cannot be computed leaves the propagation invalid.
 TEST_F(Propagation, ASourceWhoseSpecCannotTellItHoldsItIsNoSource)

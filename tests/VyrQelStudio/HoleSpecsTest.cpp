@@ -11,6 +11,7 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
+#include "VyrObject.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelDebugOptions.h"
 #include "VyrQelDebugger.h"
@@ -1715,6 +1716,62 @@ TEST_F(TwoHalves, AFaceBesideTheLayersThatCarriesAnotherSpecIsNamedInTheError)
     if (error->GetKey() == "BoundaryLayerERR_0002")
       for (const VyrUnicodeString& parameter : error->GetNLSDiagnosticParams())
         parameters.push_back(parameter.Str());
+  EXPECT_EQ(parameters, std::vector<std::string>{name.Str()});
+}
+
+// A seam weld keeps rows of quadrangles too: without a face mesher that makes them it reports so,
+// and a face beside it held by another spec is named in the error.
+TEST_F(TwoHalves, ASeamWeldNeedsAQuadrangleMesherAndFacesFreeOfOtherSpecs)
+{
+  VyrBaseUnknown_var host;
+  host.Attach(new VyrObject("VyrQelExternalCurveWeldLocalSpec", "VyrQelLocalSpecification_Memory"));
+  VyrIQelStSpec_var weld(host.Get());
+  ASSERT_TRUE(weld);
+  weld->SetStudio(test.studio);
+  VyrQelStListOfPartitions on;
+  for (VyrIQelStPartition* hole : holes)
+    on.Add(hole);
+  ASSERT_EQ(weld->SetPartitions(on), S_OK);
+  const int rows = 1;
+  weld->SetLocalSpecification(VyrUnicodeString("NbRows"), 1, &rows);
+  Reals(weld.Get(), "SizeLayers", {1.0});
+  const auto keys = [&] {
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    EXPECT_EQ(weld->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecInvalid);
+    std::vector<std::string> found;
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+      found.push_back(error->GetKey());
+    return found;
+  };
+  EXPECT_EQ(keys(), std::vector<std::string>{"SeamWeldERR_0001"});  // no face mesher at all
+  VyrIQelStSpec* distribution = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
+  specs.push_back(distribution);
+  manager->SetDefaultSpec(distribution);
+  EXPECT_EQ(keys(), std::vector<std::string>{"SeamWeldERR_0001"});
+
+  VyrIQelStSpec* quads = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioFrontQuadSpecObj", quads), S_OK);
+  specs.push_back(quads);
+  manager->SetDefaultSpec(quads);
+  VyrIQelStSpec* other = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioDistributionSpecObj", other), S_OK);
+  specs.push_back(other);
+  other->SetStudio(test.studio);
+  VyrQelStListOfPartitions onFace;
+  onFace.Add(face);
+  ASSERT_EQ(other->SetPartitions(onFace), S_OK);
+  ASSERT_EQ(face->AddSpec(other), S_OK);
+  face->ActiveSpec(other);
+  ASSERT_EQ(keys(), std::vector<std::string>{"SeamWeldERR_0002"});
+  VyrUnicodeString name;
+  other->GetName(name);
+  std::vector<std::string> parameters;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    for (const VyrUnicodeString& parameter : error->GetNLSDiagnosticParams())
+      parameters.push_back(parameter.Str());
   EXPECT_EQ(parameters, std::vector<std::string>{name.Str()});
 }
 

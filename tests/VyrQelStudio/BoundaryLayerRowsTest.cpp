@@ -2,6 +2,7 @@
 // curve frozen for the layer condensation, the triangles against the curve let go again, what the
 // spec reports as its content and its statistics, and the sizes it asks of the studio.
 #include "VyrEQelStBoundaryLayerSpec.h"
+#include "VyrIQelLocalSpecification.h"
 #include "VyrIQelStSpec.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -22,7 +23,6 @@
 #include "VyrTestConnector.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestHostPart.h"
-#include "VyrIQelLocalSpecification.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -320,7 +320,7 @@ TEST(BoundaryLayerRows, TheHostsSpecificationGivesTheSizeByItsTypeAndTheRowHeigh
   struct Case
   {
     const char* what;
-    int type;  // -1: none given
+    int type;      // -1: none given
     int elements;  // -1: none given
     double size;   // -1: none given
     int rows;      // -1: none given

@@ -473,7 +473,8 @@ TEST_F(DistributionSpec, TheSizeMapTakesTheEdgeLengthsOfADistributionThatIsCompu
     HRESULT expected;
   };
   unsigned int tag = 2;
-  for (const Failing& failing : {Failing{"Spiral", E_FAIL}, Failing{"Isometric", E_UNEXPECTED}, Failing{"Law", E_FAIL}})
+  for (const Failing& failing :
+       {Failing{"Spiral", E_FAIL}, Failing{"Isometric", E_UNEXPECTED}, Failing{"Law", E_FAIL}})
   {
     SCOPED_TRACE(failing.type);
     VyrQelExtIStPartition1D* other = Segment(tag++, {0, 0, 0}, {10, 0, 0});

@@ -45,12 +45,12 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStTypeOfObject.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopologyServices.h"
-#include "VyrQelStatsTraces.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
 #include "VyrStudioValidator.h"
@@ -89,7 +89,8 @@ struct AnsweringStudio : VyrTestAnsweringStudio<VyrQelStudioBase>
   VyrIQelStPartition* GetSupport(VyrIQelStPartition* partition) override
   {
     const auto found = supports.find(partition);
-    return found != supports.end() ? found->second : VyrTestAnsweringStudio<VyrQelStudioBase>::GetSupport(partition);
+    return found != supports.end() ? found->second
+                                   : VyrTestAnsweringStudio<VyrQelStudioBase>::GetSupport(partition);
   }
   std::map<VyrIQelStPartition*, VyrIQelStPartition*> supports;
 };
@@ -509,11 +510,13 @@ TEST_F(Plate, ARingOfQuadranglesRoundTheHoleIsAWasherAndItsContent)
   for (int i = 0; i < 14; ++i)
   {
     const double* p = static_cast<VyrQelStNode*>(nodes[i])->GetPosition()->GetCoordinates();
-    outer.push_back(test.AddNode(face, kCentre[0] + 1.2 * (p[0] - kCentre[0]), kCentre[1] + 1.2 * (p[1] - kCentre[1])));
+    outer.push_back(
+        test.AddNode(face, kCentre[0] + 1.2 * (p[0] - kCentre[0]), kCentre[1] + 1.2 * (p[1] - kCentre[1])));
   }
   for (int i = 0; i < 14; ++i)
-    ASSERT_NE(test.AddFace(face, {static_cast<VyrQelStNode*>(nodes[i]), static_cast<VyrQelStNode*>(nodes[i + 1]),
-                                  outer[static_cast<std::size_t>((i + 1) % 14)], outer[static_cast<std::size_t>(i)]}),
+    ASSERT_NE(test.AddFace(
+                  face, {static_cast<VyrQelStNode*>(nodes[i]), static_cast<VyrQelStNode*>(nodes[i + 1]),
+                         outer[static_cast<std::size_t>((i + 1) % 14)], outer[static_cast<std::size_t>(i)]}),
               nullptr);
 
   VyrQelTraceServices::SetStatisticsActive(true);
@@ -1620,8 +1623,8 @@ TEST_F(Plate, TheHoleSpecTakesItsCountOrItsSizeByTheHostsType)
   {
     SCOPED_TRACE(c.what);
     VyrIQelLocalSpecification* local = nullptr;
-    ASSERT_EQ(VyrQelLocalSpecificationServices::Create("VyrQelStudioHoleSpec", nullptr, "Mesh", "hole", host.part,
-                                                       local),
+    ASSERT_EQ(VyrQelLocalSpecificationServices::Create("VyrQelStudioHoleSpec", nullptr, "Mesh", "hole",
+                                                       host.part, local),
               S_OK);
     VyrIQelLocalSpecification_var held;
     held.Attach(local);

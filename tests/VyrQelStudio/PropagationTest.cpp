@@ -708,7 +708,8 @@ TEST(MoveNodeSpec, ABoxMovesTheNodesInsideItOnce)
     double origin[3];
     int moved;  // nodes below this x move
   };
-  for (const Case& c : {Case{"the two first columns", {-1.0, -1.0, -1.0}, 11}, Case{"away", {100.0, -1.0, -1.0}, -1}})
+  for (const Case& c :
+       {Case{"the two first columns", {-1.0, -1.0, -1.0}, 11}, Case{"away", {100.0, -1.0, -1.0}, -1}})
   {
     SCOPED_TRACE(c.name);
     VyrIQelStSpec* spec = nullptr;

@@ -613,7 +613,8 @@ TEST(StudioOfMeshScan, NormalsFollowFacesOrBareEdgesAndPickedNodesNarrowTheSelec
   VyrQelNode* hosts[2] = {grid.hosts[grid.Index(0, 0)], grid.hosts[grid.Index(1, 1)]};
   picked->AddNodes(2, hosts);
   VyrQelFEEntities* frozen = grid.NewSet(VyrQelFEEntityType::Nodes);
-  ASSERT_EQ(VyrQelStudioOfMeshServices::GetSelectedNodes(grid.studio, picked, VyrQelStFrozenNodes, frozen), S_OK);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetSelectedNodes(grid.studio, picked, VyrQelStFrozenNodes, frozen),
+            S_OK);
   ASSERT_EQ(frozen->GetNumberOfEntities(), 1);
   EXPECT_EQ(frozen->GetNodes()[0], grid.hosts[grid.Index(0, 0)]);
   frozen->Release();
@@ -664,8 +665,9 @@ TEST(StudioOfMeshScan, NodesGrowAlongStraightSidesOrTheFreeBoundaryAndEdgesByRin
     VyrQelNode* node = grid.hosts[grid.Index(c.pick.first, c.pick.second)];
     picked->AddNodes(1, &node);
     VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Nodes);
-    ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, picked, c.mode, kStraight, out, 1, 0),
-              S_OK);
+    ASSERT_EQ(
+        VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, picked, c.mode, kStraight, out, 1, 0),
+        S_OK);
     std::set<Position> found;
     for (int i = 0; i < out->GetNumberOfEntities(); ++i)
       found.insert(place(out->GetNodes()[i]));
@@ -678,7 +680,8 @@ TEST(StudioOfMeshScan, NodesGrowAlongStraightSidesOrTheFreeBoundaryAndEdgesByRin
   // The ring of the edge from (1, 1) to (2, 1): the three other edges at each of its nodes.
   VyrQelFEEntities* picked = grid.EdgeSet(grid.Edge(1, 1, 2, 1));
   VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Edges);
-  ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, picked, VyrQelStPropagateRing, 0.0, out, 0, 0),
+  ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, picked, VyrQelStPropagateRing, 0.0,
+                                                            out, 0, 0),
             S_OK);
   VyrQelListOfFEEntities list;
   list.Append(out);

@@ -200,7 +200,8 @@ TEST(StudioWorkDomains, TwoGroupsTouchingAtOneNodeShareAVertexThere)
 {
   Plate plate;
   ASSERT_TRUE(plate.flat.IsReady());
-  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr), S_OK);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr),
+            S_OK);
   VyrQelStListOfObjects faces = plate.Block(0, 2, 0, 2);
   faces.Add(plate.Block(2, 4, 2, 4));
   VyrQelStListOfObjects none;

@@ -33,6 +33,7 @@
 #include "VyrTestBodies.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestOpenStudio.h"
+#include "VyrTestSizeMap.h"
 #include "VyrTestStudio.h"
 #include "VyrUnicodeString.h"
 #include "VyrVertex.h"
@@ -276,6 +277,42 @@ TEST_F(Propagation, AGivenDirectionCarriesTheNodesStraightAcross)
     ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
     ExpectNear(NodesX(wide), {1.0, 3.0, 6.0});  // by ratio they would be at -3, 1 and 7
   }
+}
+
+namespace
+{
+// A size map that keeps the sizes put on it.
+class RecordingSizeMap : public VyrTestSizeMap
+{
+public:
+  HRESULT SetSizeOnPoint(const VyrQel2DPointOnSupport*, double value, double) override
+  {
+    sizes.push_back(value);
+    return S_OK;
+  }
+
+  std::vector<double> sizes;
+};
+}  // namespace
+
+// The receiver's nodes at 1, 3 and 6 of its 10: each node takes the mean of the edges beside it,
+// an end the size of its neighbour.
+TEST_F(Propagation, TheSizeMapTakesTheMeanEdgeLengthsOfTheReceiver)
+{
+  VyrIQelStPartition* source = Source();
+  VyrIQelStPartition* along = Segment(Vertex({0, 10, 0}), Vertex({10, 10, 0}));
+  VyrIQelStSpec* spec = Spec("VyrQelStudioPropagationSpec", {source, along});
+  VyrQelStListOfPartitions transmitters;
+  transmitters.Add(source);
+  ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("Transmitters"), transmitters), S_OK);
+  const int mode = VyrQelStMapping1D::OnRatio;
+  spec->SetLocalSpecification(VyrUnicodeString("PropagationMode"), 1, &mode);
+  auto* map = new RecordingSizeMap();
+  EXPECT_EQ(spec->UpdateSizeMap(nullptr, nullptr), E_UNEXPECTED);
+  ASSERT_EQ(spec->UpdateSizeMap(map, nullptr), S_OK);
+  std::sort(map->sizes.begin(), map->sizes.end());
+  ExpectNear(map->sizes, {1.5, 1.5, 2.5, 3.5, 3.5});
+  map->Release();
 }
 
 // A source counts only when its own spec is known to hold it: one whose condition on the source

@@ -226,6 +226,36 @@ TEST(BoundaryLayerRows, TheRowsOfTheCurveAreFrozenTheTrianglesAgainstItFreedAndT
   }
 }
 
+// A curve already meshed keeps its nodes when the spec meshes it, and is locked against the
+// optimisation of the faces; without a studio such a curve cannot be meshed.
+TEST(BoundaryLayerRows, ACurveAlreadyMeshedKeepsItsNodesAndIsLocked)
+{
+  Rows mesh;
+  ASSERT_TRUE(mesh.flat.IsReady());
+  VyrIQelStSpec* spec = mesh.Spec({2.0});
+  ASSERT_NE(spec, nullptr);
+  VyrQelStSpecCondition condition;
+  ASSERT_EQ(spec->ComputeMeshCondition(mesh.curve, condition), S_OK);
+  std::vector<VyrQelStObject*> before;
+  for (VyrQelStObject* node = mesh.curve->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    before.push_back(node);
+  mesh.curve->SetMeshState(VyrQelStMeshMeshed);
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  std::vector<VyrQelStObject*> after;
+  for (VyrQelStObject* node = mesh.curve->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    after.push_back(node);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(mesh.curve->GetNumberOf(VyrQelStTypeEdge), 4);
+  EXPECT_FALSE(mesh.curve->IsSmoothable());
+  EXPECT_FALSE(mesh.curve->IsTopoOpimizable());
+  ASSERT_EQ(spec->ComputeMeshCondition(mesh.curve, condition), S_OK);
+  EXPECT_EQ(condition.NbElements, 4);
+  ExpectStudioSound(*mesh.flat.test.studio);
+
+  spec->SetStudio(nullptr);
+  EXPECT_EQ(spec->UpdateMesh(nullptr), E_FAIL);
+}
+
 TEST(BoundaryLayerRows, WithoutRowsOrStudioNothingIsFrozen)
 {
   Rows mesh;

@@ -13,6 +13,8 @@
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
 #include "VyrQelExtIStPartition.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelFEEntities.h"
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelMeshDomain.h"
@@ -29,6 +31,7 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelTessMPSupport.h"
 #include "VyrQelTessMPSupportManager.h"
+#include "VyrTestEdgeStudio.h"
 
 #include <gtest/gtest.h>
 
@@ -693,4 +696,27 @@ TEST(StudioOfMeshScan, NodesGrowAlongStraightSidesOrTheFreeBoundaryAndEdgesByRin
                                                                            {{2, 1}, {2, 2}}}));
   out->Release();
   picked->Release();
+}
+
+// Before it looks for a contour, the search meshes, at the size given, the edge partitions still
+// empty that bound a domain holding faces; they stay meshed whatever it finds.
+TEST(StudioOfMeshScan, TheContourSearchFirstMeshesTheEmptyEdgesOfDomainsWithFaces)
+{
+  VyrTestEdgeStudio edges;
+  VyrQelExtIStPartition1D* side = edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelExtIStPartition1D* alone = edges.Segment(2, {0, 20, 0}, {10, 20, 0});
+  VyrQelExtIStPartition2D* face = edges.test.AddFacePartition(5, side);
+  edges.test.AddFacePartition(6, alone);  // empty, beside no meshed domain
+  VyrQelStNode* p = edges.test.AddNode(face, 2, 2);
+  VyrQelStNode* q = edges.test.AddNode(face, 4, 2);
+  VyrQelStNode* r = edges.test.AddNode(face, 3, 4);
+  ASSERT_NE(edges.test.AddFace(face, {p, q, r}), nullptr);
+  ASSERT_EQ(side->GetNumberOf(VyrQelStTypeEdge), 0);
+
+  const VyrMathLine line(VyrMathPoint(3.0, 3.0, -1.0), VyrMathVector(0.0, 0.0, 1.0));
+  VyrQelListOfFEEntities* contour = nullptr;
+  VyrQelStudioOfMeshServices::FindContour(edges.test.studio, &line, contour, 2.0);
+  delete contour;
+  EXPECT_EQ(side->GetNumberOf(VyrQelStTypeEdge), 5);
+  EXPECT_EQ(alone->GetNumberOf(VyrQelStTypeEdge), 0);
 }

@@ -51,7 +51,10 @@ bool InHole(int i, int j) { return i >= 2 && i < 4 && j >= 2 && j < 4; }
 // The squares that `first` names, if any, are made before the others.
 struct GridWithHole
 {
-  explicit GridWithHole(int size = kN, bool (*hole)(int, int) = InHole, bool (*first)(int, int) = nullptr) : n(size)
+  // `place`, when given, puts the grid point (i, j) elsewhere than at (i, j, 0).
+  explicit GridWithHole(int size = kN, bool (*hole)(int, int) = InHole, bool (*first)(int, int) = nullptr,
+                        void (*place)(int, int, double*) = nullptr)
+      : n(size)
   {
     VyrQelMeshManagerServices::CreateManager(manager);
     manager->CreateMeshPart("grid", "2D", nullptr, part);
@@ -70,7 +73,9 @@ struct GridWithHole
       for (int i = 0; i <= n; ++i)
         if (used(i, j))
         {
-          const double xyz[3] = {double(i), double(j), 0.0};
+          double xyz[3] = {double(i), double(j), 0.0};
+          if (place)
+            place(i, j, xyz);
           mesh->CreateNode(part, xyz, hosts[Index(i, j)]);
         }
     for (int pass = first ? 0 : 1; pass < 2; ++pass)
@@ -719,4 +724,36 @@ TEST(StudioOfMeshScan, TheContourSearchFirstMeshesTheEmptyEdgesOfDomainsWithFace
   delete contour;
   EXPECT_EQ(side->GetNumberOf(VyrQelStTypeEdge), 5);
   EXPECT_EQ(alone->GetNumberOf(VyrQelStTypeEdge), 0);
+}
+
+// A plate folded up by a right angle along y = 3: from a crease edge the sharp edges grow along the
+// whole crease and nowhere else.
+TEST(StudioOfMeshScan, SharpEdgesGrowAlongTheCrease)
+{
+  GridWithHole grid(
+      kN, [](int, int) { return false; }, nullptr,
+      [](int, int j, double* xyz) {
+        xyz[1] = std::min(j, 3);
+        xyz[2] = std::max(j - 3, 0);
+      });
+  ASSERT_NE(grid.studio, nullptr);
+  VyrQelFEEntities* picked = grid.EdgeSet(grid.Edge(0, 3, 1, 3));
+  VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Edges);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, picked, VyrQelStPropagateSharp,
+                                                            M_PI / 4.0, out, 1, 0),
+            S_OK);
+  VyrQelListOfFEEntities list;
+  list.Append(out);
+  VyrQelStListOfObjects edges;
+  VyrQelStudioOfMeshServices::FEEntitiesList2StObjectsList(grid.studio, list, edges, 1, 0);
+  EXPECT_EQ(edges.GetNumberOf(), kN);
+  for (VyrQelStObject* edge : edges)
+  {
+    double centre[3];
+    edge->GetCenter(centre);
+    EXPECT_NEAR(centre[1], 3.0, 1e-12);
+    EXPECT_NEAR(centre[2], 0.0, 1e-12);
+  }
+  out->Release();
+  picked->Release();
 }

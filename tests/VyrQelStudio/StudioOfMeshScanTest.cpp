@@ -727,8 +727,8 @@ TEST(StudioOfMeshScan, TheContourSearchFirstMeshesTheEmptyEdgesOfDomainsWithFace
 }
 
 // A plate folded up by a right angle along y = 3: from a crease edge the sharp edges grow along the
-// whole crease and nowhere else.
-TEST(StudioOfMeshScan, SharpEdgesGrowAlongTheCrease)
+// whole crease and nowhere else, and from a square of the flat side the smooth surface is that side.
+TEST(StudioOfMeshScan, SharpEdgesGrowAlongTheCreaseAndFacesUpToIt)
 {
   GridWithHole grid(
       kN, [](int, int) { return false; }, nullptr,
@@ -756,4 +756,22 @@ TEST(StudioOfMeshScan, SharpEdgesGrowAlongTheCrease)
   }
   out->Release();
   picked->Release();
+
+  // Over the smooth surface, faces grow across the flat side of the fold only.
+  VyrQelFEEntities* square = grid.NewSet(VyrQelFEEntityType::Elements);
+  VyrQelElement* element = grid.elements[0];
+  square->AddElements(1, &element);
+  VyrQelFEEntities* flat = grid.NewSet(VyrQelFEEntityType::Elements);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, square, VyrQelStPropagateStraight,
+                                                            M_PI / 18.0, flat, 1, 0),
+            S_OK);
+  EXPECT_EQ(flat->GetNumberOfEntities(), kN * 3);
+  for (int i = 0; i < flat->GetNumberOfEntities(); ++i)
+  {
+    const VyrQelElement* quad = flat->GetElements()[i];
+    for (int k = 0; k < quad->GetNumberOfNodes(); ++k)
+      EXPECT_NEAR(quad->GetNode(k)->GetCoordinates()[2], 0.0, 1e-12);
+  }
+  flat->Release();
+  square->Release();
 }

@@ -2,6 +2,7 @@
 // curve frozen for the layer condensation, the triangles against the curve let go again, what the
 // spec reports as its content and its statistics, and the sizes it asks of the studio.
 #include "VyrEQelStBoundaryLayerSpec.h"
+#include "VyrIQelLocalSpecification.h"
 #include "VyrIQelStSpec.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -12,12 +13,16 @@
 #include "VyrQelStMeshState.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecValues.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestBodies.h"
+#include "VyrTestConnector.h"
 #include "VyrTestFlatStudio.h"
+#include "VyrTestHostPart.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -221,6 +226,36 @@ TEST(BoundaryLayerRows, TheRowsOfTheCurveAreFrozenTheTrianglesAgainstItFreedAndT
   }
 }
 
+// A curve already meshed keeps its nodes when the spec meshes it, and is locked against the
+// optimisation of the faces; without a studio such a curve cannot be meshed.
+TEST(BoundaryLayerRows, ACurveAlreadyMeshedKeepsItsNodesAndIsLocked)
+{
+  Rows mesh;
+  ASSERT_TRUE(mesh.flat.IsReady());
+  VyrIQelStSpec* spec = mesh.Spec({2.0});
+  ASSERT_NE(spec, nullptr);
+  VyrQelStSpecCondition condition;
+  ASSERT_EQ(spec->ComputeMeshCondition(mesh.curve, condition), S_OK);
+  std::vector<VyrQelStObject*> before;
+  for (VyrQelStObject* node = mesh.curve->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    before.push_back(node);
+  mesh.curve->SetMeshState(VyrQelStMeshMeshed);
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  std::vector<VyrQelStObject*> after;
+  for (VyrQelStObject* node = mesh.curve->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    after.push_back(node);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(mesh.curve->GetNumberOf(VyrQelStTypeEdge), 4);
+  EXPECT_FALSE(mesh.curve->IsSmoothable());
+  EXPECT_FALSE(mesh.curve->IsTopoOpimizable());
+  ASSERT_EQ(spec->ComputeMeshCondition(mesh.curve, condition), S_OK);
+  EXPECT_EQ(condition.NbElements, 4);
+  ExpectStudioSound(*mesh.flat.test.studio);
+
+  spec->SetStudio(nullptr);
+  EXPECT_EQ(spec->UpdateMesh(nullptr), E_FAIL);
+}
+
 TEST(BoundaryLayerRows, WithoutRowsOrStudioNothingIsFrozen)
 {
   Rows mesh;
@@ -307,4 +342,75 @@ TEST(BoundaryLayerRows, TheStudioSizesAreWidenedToTheRowHeights)
     EXPECT_NEAR(mesh.flat.test.studio->GetMinMeshSize(1), c.minimum, 1e-12);
     EXPECT_NEAR(mesh.flat.test.studio->GetMaxMeshSize(1), c.maximum, 1e-12);
   }
+}
+
+// The host's boundary-layer specification: the size by its type, the rows and their heights.
+TEST(BoundaryLayerRows, TheHostsSpecificationGivesTheSizeByItsTypeAndTheRowHeights)
+{
+  struct Case
+  {
+    const char* what;
+    int type;      // -1: none given
+    int elements;  // -1: none given
+    double size;   // -1: none given
+    int rows;      // -1: none given
+    std::vector<double> heights;
+    bool studio;
+    HRESULT result;
+    double sizeValue;  // -1: none stored
+    int nbElements;    // -1: none stored
+  };
+  const Case cases[] = {
+      {"studio size", -1, -1, -1.0, 2, {2.0, 3.0}, true, S_OK, 10.0, -1},
+      {"studio size, type 1", 1, -1, -1.0, 0, {}, true, S_OK, 10.0, -1},
+      {"element count", 2, 7, -1.0, 1, {1.5}, true, S_OK, -1.0, 7},
+      {"explicit size", 3, -1, 4.0, 3, {1.0, 2.0, 3.0}, true, S_OK, 4.0, -1},
+      {"other type", 5, -1, -1.0, 0, {}, true, S_OK, -1.0, -1},
+      {"no studio", 0, -1, -1.0, 1, {1.0}, false, E_FAIL, -1.0, -1},
+      {"no element count", 2, -1, -1.0, 1, {1.0}, true, E_FAIL, -1.0, -1},
+      {"no rows", 0, -1, -1.0, -1, {}, true, E_FAIL, 10.0, -1},
+      {"four rows", 0, -1, -1.0, 4, {1.0, 2.0, 3.0}, true, E_FAIL, 10.0, -1},
+      {"a height missing", 0, -1, -1.0, 3, {1.0, 2.0}, true, E_FAIL, 10.0, -1},
+  };
+  Rows mesh;
+  ASSERT_TRUE(mesh.flat.IsReady());
+  VyrTestHostPart part(VyrTestBodies::Plate(), "layer");
+  VyrTestDeclareSavedSpecificationType("VyrQelStudioBoundaryLayerSpec");
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    VyrIQelLocalSpecification* local = part.Create("VyrQelStudioBoundaryLayerSpec");
+    ASSERT_NE(local, nullptr);
+    if (c.type >= 0)
+      local->SetAttribute("Type", c.type);
+    if (c.elements >= 0)
+      local->SetAttribute("NbElements", c.elements);
+    if (c.size >= 0.0)
+      local->SetAttribute("Size", c.size);
+    if (c.rows >= 0)
+      local->SetAttribute("NbRows", c.rows);
+    static const char* const names[3] = {"Heigth1", "Heigth2", "Heigth3"};
+    for (std::size_t i = 0; i < c.heights.size(); ++i)
+      local->SetAttribute(names[i], c.heights[i]);
+
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(mesh.manager->CreateSpec("VyrQelStudioBoundaryLayerSpecObj", spec), S_OK);
+    ASSERT_NE(spec, nullptr);
+    spec->SetStudio(c.studio ? mesh.flat.test.studio : nullptr);
+    auto* layer = dynamic_cast<VyrEQelStBoundaryLayerSpec*>(spec->GetImpl());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->LoadAttributes(local), c.result);
+    EXPECT_EQ(VyrQelStSpecValues::ReadDouble(spec, "SizeValue", -1.0), c.sizeValue);
+    EXPECT_EQ(VyrQelStSpecValues::ReadInt(spec, "NbElements", -1), c.nbElements);
+    if (SUCCEEDED(c.result))
+    {
+      EXPECT_EQ(VyrQelStSpecValues::ReadInt(spec, "NbRows", -1), c.rows);
+      std::vector<double> stored;
+      ASSERT_EQ(VyrQelStSpecValues::ReadDoubles(spec, "SizeLayers", stored), S_OK);
+      EXPECT_EQ(stored, c.heights);
+    }
+    spec->Release();
+  }
+  EXPECT_EQ(dynamic_cast<VyrEQelStBoundaryLayerSpec&>(*mesh.Spec({})->GetImpl()).LoadAttributes(nullptr),
+            E_INVALIDARG);
 }

@@ -452,16 +452,29 @@ TEST_F(DistributionSpec, TheSizeMapTakesTheEdgeLengthsOfADistributionThatIsCompu
   EXPECT_EQ(map->imposed, 2);
   map->Release();
 
+  // A single edge: both ends get its length.
+  Set(iso, "NbElements", 1);
+  iso->ResetComputation();
+  map = new RecordingSizeMap();
+  ASSERT_EQ(iso->UpdateSizeMap(map, nullptr), S_OK);
+  ASSERT_EQ(map->sizes.size(), 2u);
+  for (double size : map->sizes)
+    EXPECT_NEAR(size, 10.0, 1e-9);
+  EXPECT_EQ(map->imposed, 2);
+  map->Release();
+
   // A distribution that cannot be computed puts no size on the map, not even the partition's
   // length, and its failure is the update's: an unknown type, and an isometric law with neither
-  // a size nor a number of elements, which the 1D mesher refuses once it has found the ends.
+  // a size nor a number of elements, which the 1D mesher refuses once it has found the ends, and
+  // a law without abscissas.
   struct Failing
   {
     const char* type;
     HRESULT expected;
   };
   unsigned int tag = 2;
-  for (const Failing& failing : {Failing{"Spiral", E_FAIL}, Failing{"Isometric", E_UNEXPECTED}})
+  for (const Failing& failing :
+       {Failing{"Spiral", E_FAIL}, Failing{"Isometric", E_UNEXPECTED}, Failing{"Law", E_FAIL}})
   {
     SCOPED_TRACE(failing.type);
     VyrQelExtIStPartition1D* other = Segment(tag++, {0, 0, 0}, {10, 0, 0});

@@ -11,6 +11,7 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
+#include "VyrObject.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelDebugOptions.h"
 #include "VyrQelDebugger.h"
@@ -44,6 +45,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStTypeOfObject.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTessCurve.h"
@@ -66,6 +68,7 @@
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -78,7 +81,26 @@ constexpr double kCentre[3] = {50.0, 30.0, 0.0};
 constexpr double kMeshSize = 5.0;
 constexpr double kMinSize = 1.0;
 
-using AnsweringStudio = VyrTestAnsweringStudio<VyrQelStudioBase>;
+// The studio of the plate; a partition may be given a stand-in as its support partition, which is
+// where an edge learns its shape.
+struct AnsweringStudio : VyrTestAnsweringStudio<VyrQelStudioBase>
+{
+  using VyrTestAnsweringStudio<VyrQelStudioBase>::GetSupport;
+  VyrIQelStPartition* GetSupport(VyrIQelStPartition* partition) override
+  {
+    const auto found = supports.find(partition);
+    return found != supports.end() ? found->second
+                                   : VyrTestAnsweringStudio<VyrQelStudioBase>::GetSupport(partition);
+  }
+  std::map<VyrIQelStPartition*, VyrIQelStPartition*> supports;
+};
+
+// A support partition that says its contour is a circle.
+class CircularSupport : public VyrQelExtIStPartition1D
+{
+public:
+  bool IsCircularContour() override { return true; }
+};
 
 // What the recognition answers of the plate's holes: round, of the given diameter, planar, no flange,
 // the washer's rows kept; `round`, `fit` and `layers` (when positive) change the answers.
@@ -390,6 +412,147 @@ TEST_F(Plate, TheHoleGetsTheEdgesItsRowsNeedAndIsMeshedOnItsCircle)
   // The studio allows no offset: the nodes stay on the hole's polyline.
   EXPECT_LT(LargestGapToCircle(10.0), 10.0 * (1.0 - std::cos(kPi / 96)) + 1e-9);
   EXPECT_FALSE(holes[0]->IsSmoothable());
+}
+
+// The hole nodes move out along the face by the offset given, cut to the studio's largest offset,
+// or, without one, by what makes the hole's edges as long as the minimum size; a studio without a
+// largest offset moves nothing.
+TEST_F(Plate, TheHoleNodesMoveOutByTheOffsetTheStudioAllows)
+{
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  ASSERT_NE(spec, nullptr);
+  Reals(spec, "SizeValue", {kMeshSize});
+  Set(spec, "NbMinEdges", 4);
+  Reals(spec, "SizeLayers", {2.0});
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  ASSERT_EQ(state, VyrQelStSpecValid);
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  VyrQelStListOfObjects nodes;
+  VyrQelExtIStPartition1D::GetAllNodes(holes[0], nodes);
+  ASSERT_EQ(nodes.GetNumberOf(), 15);  // the vertex's node at both ends
+  const auto radii = [&nodes] {
+    std::vector<double> r;
+    for (VyrQelStObject* object : nodes)
+    {
+      const double* p = static_cast<VyrQelStNode*>(object)->GetPosition()->GetCoordinates();
+      r.push_back(std::hypot(p[0] - kCentre[0], p[1] - kCentre[1]));
+    }
+    return r;
+  };
+  const auto expectMoved = [&](const std::vector<double>& before, double by) {
+    const std::vector<double> after = radii();
+    for (std::size_t i = 0; i < after.size(); ++i)
+      EXPECT_NEAR(after[i], before[i] + by, 0.02 * std::max(by, 1.0)) << i;
+  };
+
+  // The hole's support says it is round.
+  auto* round = new CircularSupport();
+  auto* studio = dynamic_cast<AnsweringStudio*>(test.studio);
+  ASSERT_NE(studio, nullptr);
+  studio->supports[holes[0]] = round;
+
+  double offset = 3.0;
+  std::vector<double> before = radii();
+  test.studio->SetDeviationSizes(0.0, 0.0, 0.0);
+  ASSERT_EQ(spec->OffsetBoundaryMesh(&offset), S_OK);
+  expectMoved(before, 0.0);
+
+  test.studio->SetDeviationSizes(0.0, 1.0, 0.0);
+  ASSERT_EQ(spec->OffsetBoundaryMesh(&offset), S_OK);
+  expectMoved(before, 1.0);
+  for (VyrQelStObject* node : nodes)
+    EXPECT_TRUE(node->IsOutsideGeometry());
+
+  // Edges shorter than a minimum size of 5: the offset that brings their mean up to 1.03 of it.
+  test.studio->SetDeviationSizes(0.0, 10.0, 0.0);
+  before = radii();
+  const auto meanEdge = [this] {
+    double total = 0.0;
+    int k = 0;
+    for (VyrQelStObject* edge = holes[0]->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext(), ++k)
+    {
+      double direction[3];
+      total += static_cast<VyrQelStEdge*>(edge)->Direction(direction);
+    }
+    return total / k;
+  };
+  const double mean = meanEdge();
+  ASSERT_LT(mean, 5.0);
+  test.studio->SetMeshSizes(kMeshSize, 5.0, 20.0);
+  ASSERT_EQ(spec->OffsetBoundaryMesh(nullptr), S_OK);
+  expectMoved(before, (1.03 * 5.0 - mean) * 0.5 / std::sin(kPi / 14));
+  // Long enough now: nothing moves.
+  EXPECT_GT(meanEdge(), 5.0);
+  before = radii();
+  ASSERT_EQ(spec->OffsetBoundaryMesh(nullptr), S_OK);
+  expectMoved(before, 0.0);
+  studio->supports.clear();
+  round->Release();
+}
+
+// A ring of quadrangles with one on each hole edge is a washer in the statistics, and with the hole
+// nodes the content of a one-row washer; a triangle at the hole makes it no washer.
+TEST_F(Plate, ARingOfQuadranglesRoundTheHoleIsAWasherAndItsContent)
+{
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  ASSERT_NE(spec, nullptr);
+  Reals(spec, "SizeValue", {kMeshSize});
+  Set(spec, "NbMinEdges", 4);
+  Reals(spec, "SizeLayers", {2.0});
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  VyrQelStListOfObjects nodes;
+  VyrQelExtIStPartition1D::GetAllNodes(holes[0], nodes);
+  ASSERT_EQ(nodes.GetNumberOf(), 15);  // closed: the first node again at the end
+  std::vector<VyrQelStNode*> outer;
+  for (int i = 0; i < 14; ++i)
+  {
+    const double* p = static_cast<VyrQelStNode*>(nodes[i])->GetPosition()->GetCoordinates();
+    outer.push_back(
+        test.AddNode(face, kCentre[0] + 1.2 * (p[0] - kCentre[0]), kCentre[1] + 1.2 * (p[1] - kCentre[1])));
+  }
+  for (int i = 0; i < 14; ++i)
+    ASSERT_NE(test.AddFace(
+                  face, {static_cast<VyrQelStNode*>(nodes[i]), static_cast<VyrQelStNode*>(nodes[i + 1]),
+                         outer[static_cast<std::size_t>((i + 1) % 14)], outer[static_cast<std::size_t>(i)]}),
+              nullptr);
+
+  VyrQelTraceServices::SetStatisticsActive(true);
+  ASSERT_NE(VyrQelTraceServices::_Stats, nullptr);
+  const auto columns = [&] {
+    VyrQelTraceServices::_Stats->Reset();
+    EXPECT_EQ(spec->DumpStatistics(), S_OK);
+    std::vector<double> values;
+    for (int column = 1; column <= 4; ++column)
+    {
+      double value = -1.0;
+      EXPECT_EQ(VyrQelTraceServices::_Stats->GetColumnValue("MESH_AROUND_HOLE", column, value), S_OK);
+      values.push_back(value);
+    }
+    return values;
+  };
+  EXPECT_EQ(columns(), (std::vector<double>{1, 1, 14, 0}));
+  VyrQelStNode* beyond = test.AddNode(face, kCentre[0] + 9.0, kCentre[1] + 6.0);
+  ASSERT_NE(test.AddFace(face, {static_cast<VyrQelStNode*>(nodes[2]), beyond, outer[2]}), nullptr);
+  EXPECT_EQ(columns(), (std::vector<double>{1, 0, 15, 1}));
+  VyrQelTraceServices::_Stats->Reset();
+  VyrQelTraceServices::SetStatisticsActive(false);
+
+  // One row: the content is the hole's nodes and the faces of the first ring, each once.
+  VyrQelStListOfObjects content;
+  ASSERT_EQ(spec->GetContent(content), S_OK);
+  int contentNodes = 0;
+  int contentFaces = 0;
+  for (VyrQelStObject* object : content)
+  {
+    contentNodes += object->GetType() == VyrQelStTypeNode ? 1 : 0;
+    contentFaces += object->GetType() == VyrQelStTypeFace ? 1 : 0;
+  }
+  EXPECT_EQ(contentNodes, 14);
+  EXPECT_EQ(contentFaces, 15);
+  EXPECT_EQ(content.GetNumberOf(), 29);
 }
 
 TEST_F(Plate, TheWasherBorderLiesTheRowsHeightOutOfTheHoleAndItsContentStartsWithTheHoleNodes)
@@ -1436,6 +1599,56 @@ TEST_F(Plate, TheHoleSpecLoadsItsCountAndAtMostThreeRows)
   }
 }
 
+// The host's type chooses what drives the hole's edges: a count (types 0 and 2), the studio's mesh
+// size (type 1, which needs the studio) or a size of its own (type 3).
+TEST_F(Plate, TheHoleSpecTakesItsCountOrItsSizeByTheHostsType)
+{
+  struct Case
+  {
+    const char* what;
+    int type;
+    bool studio;
+    HRESULT result;
+    int count;    // -1: none written
+    double size;  // -1: none written
+  };
+  const Case cases[] = {
+      {"a count", 2, true, S_OK, 18, -1.0},
+      {"the mesh size", 1, true, S_OK, -1, kMeshSize},
+      {"the mesh size without a studio", 1, false, E_FAIL, -1, -1.0},
+      {"a size of its own", 3, true, S_OK, -1, 2.5},
+      {"another type", 7, true, S_OK, -1, -1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    VyrIQelLocalSpecification* local = nullptr;
+    ASSERT_EQ(VyrQelLocalSpecificationServices::Create("VyrQelStudioHoleSpec", nullptr, "Mesh", "hole",
+                                                       host.part, local),
+              S_OK);
+    VyrIQelLocalSpecification_var held;
+    held.Attach(local);
+    local->SetAttribute("Type", c.type);
+    local->SetAttribute("NbElements", 18);
+    local->SetAttribute("Size", 2.5);
+    local->SetAttribute("NbRows", 1);
+    local->SetAttribute("Heigth1", 1.0);
+    VyrIQelStSpec_var spec;
+    spec.CastTo(local, IID_VyrIQelStSpec);
+    ASSERT_TRUE(spec);
+    spec->SetStudio(c.studio ? test.studio : nullptr);
+    EXPECT_EQ(spec->LoadAttributes(local), c.result);
+    EXPECT_EQ(Integer(spec, "NbElements"), c.count);
+    double size = -1.0;
+    spec->GetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    EXPECT_EQ(size, c.size);
+    if (SUCCEEDED(c.result))
+    {
+      EXPECT_EQ(Heights(spec), std::vector<double>{1.0});
+    }
+  }
+}
+
 TEST_F(TwoHalves, ALayerSpecStandsOnlyBesideAFaceMesherThatMakesQuadrangles)
 {
   VyrIQelStSpec* layers = Spec("VyrQelStudioBoundaryLayerSpecObj");
@@ -1506,6 +1719,62 @@ TEST_F(TwoHalves, AFaceBesideTheLayersThatCarriesAnotherSpecIsNamedInTheError)
     if (error->GetKey() == "BoundaryLayerERR_0002")
       for (const VyrUnicodeString& parameter : error->GetNLSDiagnosticParams())
         parameters.push_back(parameter.Str());
+  EXPECT_EQ(parameters, std::vector<std::string>{name.Str()});
+}
+
+// A seam weld keeps rows of quadrangles too: without a face mesher that makes them it reports so,
+// and a face beside it held by another spec is named in the error.
+TEST_F(TwoHalves, ASeamWeldNeedsAQuadrangleMesherAndFacesFreeOfOtherSpecs)
+{
+  VyrBaseUnknown_var host;
+  host.Attach(new VyrObject("VyrQelExternalCurveWeldLocalSpec", "VyrQelLocalSpecification_Memory"));
+  VyrIQelStSpec_var weld(host.Get());
+  ASSERT_TRUE(weld);
+  weld->SetStudio(test.studio);
+  VyrQelStListOfPartitions on;
+  for (VyrIQelStPartition* hole : holes)
+    on.Add(hole);
+  ASSERT_EQ(weld->SetPartitions(on), S_OK);
+  const int rows = 1;
+  weld->SetLocalSpecification(VyrUnicodeString("NbRows"), 1, &rows);
+  Reals(weld.Get(), "SizeLayers", {1.0});
+  const auto keys = [&] {
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    EXPECT_EQ(weld->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecInvalid);
+    std::vector<std::string> found;
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+      found.push_back(error->GetKey());
+    return found;
+  };
+  EXPECT_EQ(keys(), std::vector<std::string>{"SeamWeldERR_0001"});  // no face mesher at all
+  VyrIQelStSpec* distribution = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
+  specs.push_back(distribution);
+  manager->SetDefaultSpec(distribution);
+  EXPECT_EQ(keys(), std::vector<std::string>{"SeamWeldERR_0001"});
+
+  VyrIQelStSpec* quads = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioFrontQuadSpecObj", quads), S_OK);
+  specs.push_back(quads);
+  manager->SetDefaultSpec(quads);
+  VyrIQelStSpec* other = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioDistributionSpecObj", other), S_OK);
+  specs.push_back(other);
+  other->SetStudio(test.studio);
+  VyrQelStListOfPartitions onFace;
+  onFace.Add(face);
+  ASSERT_EQ(other->SetPartitions(onFace), S_OK);
+  ASSERT_EQ(face->AddSpec(other), S_OK);
+  face->ActiveSpec(other);
+  ASSERT_EQ(keys(), std::vector<std::string>{"SeamWeldERR_0002"});
+  VyrUnicodeString name;
+  other->GetName(name);
+  std::vector<std::string> parameters;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    for (const VyrUnicodeString& parameter : error->GetNLSDiagnosticParams())
+      parameters.push_back(parameter.Str());
   EXPECT_EQ(parameters, std::vector<std::string>{name.Str()});
 }
 

@@ -33,6 +33,7 @@
 #include "VyrTestBodies.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestOpenStudio.h"
+#include "VyrTestSizeMap.h"
 #include "VyrTestStudio.h"
 #include "VyrUnicodeString.h"
 #include "VyrVertex.h"
@@ -238,6 +239,80 @@ TEST_F(Propagation, TheOppositeEdgesGetTheSourcesNodesWhateverTheirDirection)
   EXPECT_EQ(against->GetNumberOf(VyrQelStTypeEdge), 4);
   ASSERT_EQ(spec->IsMeshUpToDate(upToDate), S_OK);
   EXPECT_EQ(upToDate, 1);
+}
+
+// Along a given direction the source's nodes go straight across onto a longer receiver, not by
+// ratio; without the direction, or with a mode it does not know, the propagation is invalid.
+TEST_F(Propagation, AGivenDirectionCarriesTheNodesStraightAcross)
+{
+  VyrIQelStPartition* source = Source();
+  VyrIQelStPartition* wide = Segment(Vertex({-5, 10, 0}), Vertex({15, 10, 0}));
+  struct Case
+  {
+    const char* what;
+    int mode;
+    bool direction;
+    VyrQelStSpecState state;
+  };
+  for (const Case& c : {Case{"no direction", VyrQelStMapping1D::OnDirectionGiven, false, VyrQelStSpecInvalid},
+                        Case{"an unknown mode", 7, true, VyrQelStSpecInvalid},
+                        Case{"across", VyrQelStMapping1D::OnDirectionGiven, true, VyrQelStSpecValid}})
+  {
+    SCOPED_TRACE(c.what);
+    VyrIQelStSpec* spec = Spec("VyrQelStudioPropagationSpec", {source, wide});
+    VyrQelStListOfPartitions transmitters;
+    transmitters.Add(source);
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("Transmitters"), transmitters), S_OK);
+    spec->SetLocalSpecification(VyrUnicodeString("PropagationMode"), 1, &c.mode);
+    if (c.direction)
+    {
+      const double up[3] = {0.0, 1.0, 0.0};
+      spec->SetLocalSpecification(VyrUnicodeString("Direction"), 3, up);
+    }
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, c.state);
+    if (c.state != VyrQelStSpecValid)
+      continue;
+    ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+    ExpectNear(NodesX(wide), {1.0, 3.0, 6.0});  // by ratio they would be at -3, 1 and 7
+  }
+}
+
+namespace
+{
+// A size map that keeps the sizes put on it.
+class RecordingSizeMap : public VyrTestSizeMap
+{
+public:
+  HRESULT SetSizeOnPoint(const VyrQel2DPointOnSupport*, double value, double) override
+  {
+    sizes.push_back(value);
+    return S_OK;
+  }
+
+  std::vector<double> sizes;
+};
+}  // namespace
+
+// The receiver's nodes at 1, 3 and 6 of its 10: each node takes the mean of the edges beside it,
+// an end the size of its neighbour.
+TEST_F(Propagation, TheSizeMapTakesTheMeanEdgeLengthsOfTheReceiver)
+{
+  VyrIQelStPartition* source = Source();
+  VyrIQelStPartition* along = Segment(Vertex({0, 10, 0}), Vertex({10, 10, 0}));
+  VyrIQelStSpec* spec = Spec("VyrQelStudioPropagationSpec", {source, along});
+  VyrQelStListOfPartitions transmitters;
+  transmitters.Add(source);
+  ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("Transmitters"), transmitters), S_OK);
+  const int mode = VyrQelStMapping1D::OnRatio;
+  spec->SetLocalSpecification(VyrUnicodeString("PropagationMode"), 1, &mode);
+  auto* map = new RecordingSizeMap();
+  EXPECT_EQ(spec->UpdateSizeMap(nullptr, nullptr), E_UNEXPECTED);
+  ASSERT_EQ(spec->UpdateSizeMap(map, nullptr), S_OK);
+  std::sort(map->sizes.begin(), map->sizes.end());
+  ExpectNear(map->sizes, {1.5, 1.5, 2.5, 3.5, 3.5});
+  map->Release();
 }
 
 // A source counts only when its own spec is known to hold it: one whose condition on the source
@@ -650,6 +725,66 @@ TEST(MoveNodeSpec, ABoxSelectionStandsOnEveryFacePartitionAndAnotherModeOnWhatTh
     std::vector<VyrIQelStPartition*> expected = c.expected;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
+    spec->Release();
+  }
+}
+
+// A box selection moves the nodes whose place on the support lies in the box, once however often
+// it is applied; a box away from the plate moves nothing.
+TEST(MoveNodeSpec, ABoxMovesTheNodesInsideItOnce)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const std::vector<VyrQelStNode*> nodes = flat.Grid(2, 2, 10.0);
+  VyrQelStSpecsManager* manager = new VyrQelStSpecsManager();
+  manager->Initialize(flat.test.studio);
+  manager->Release();
+  struct Case
+  {
+    const char* name;
+    double origin[3];
+    int moved;  // nodes below this x move
+  };
+  for (const Case& c :
+       {Case{"the two first columns", {-1.0, -1.0, -1.0}, 11}, Case{"away", {100.0, -1.0, -1.0}, -1}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(manager->CreateSpec("VyrQelStudioNodeTransformationSpecObj", spec), S_OK);
+    spec->SetStudio(flat.test.studio);
+    const int box = 2;
+    spec->SetLocalSpecification(VyrUnicodeString("Mode"), 1, &box);
+    const int translation = 1;
+    spec->SetLocalSpecification(VyrUnicodeString("TransformationMode"), 1, &translation);
+    const double distance = 2.0;
+    spec->SetLocalSpecification(VyrUnicodeString("Distance"), 1, &distance);
+    const double up[3] = {0.0, 0.0, 1.0};
+    spec->SetLocalSpecification(VyrUnicodeString("Direction"), 3, up);
+    const double v0[3] = {12.0, 0.0, 0.0};
+    const double v1[3] = {0.0, 25.0, 0.0};
+    const double v2[3] = {0.0, 0.0, 2.0};
+    spec->SetLocalSpecification(VyrUnicodeString("Origin"), 3, c.origin);
+    spec->SetLocalSpecification(VyrUnicodeString("V0"), 3, v0);
+    spec->SetLocalSpecification(VyrUnicodeString("V1"), 3, v1);
+    spec->SetLocalSpecification(VyrUnicodeString("V2"), 3, v2);
+    VyrQelStListOfPartitions partitions(4);
+    ASSERT_EQ(spec->GetPartitions(partitions), S_OK);  // every face partition
+    ASSERT_EQ(partitions.GetNumberOf(), 1);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecValid);
+    ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+    ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+    for (VyrQelStNode* node : nodes)
+    {
+      const double* p = node->GetPosition()->GetCoordinates();
+      const bool inside = p[0] < c.moved;
+      EXPECT_NEAR(p[2], inside ? 2.0 : 0.0, 1e-9) << p[0] << ", " << p[1];
+      EXPECT_EQ(node->IsOutsideGeometry(), inside);
+    }
+    ASSERT_EQ(spec->BeforeRemove(), S_OK);
+    for (VyrQelStNode* node : nodes)
+      EXPECT_NEAR(node->GetPosition()->GetCoordinates()[2], 0.0, 1e-9);
     spec->Release();
   }
 }

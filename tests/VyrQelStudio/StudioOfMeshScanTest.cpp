@@ -9,8 +9,12 @@
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQel3DPointOnSupport.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelFEEntities.h"
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelMeshDomain.h"
@@ -27,6 +31,7 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelTessMPSupport.h"
 #include "VyrQelTessMPSupportManager.h"
+#include "VyrTestEdgeStudio.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +51,10 @@ bool InHole(int i, int j) { return i >= 2 && i < 4 && j >= 2 && j < 4; }
 // The squares that `first` names, if any, are made before the others.
 struct GridWithHole
 {
-  explicit GridWithHole(int size = kN, bool (*hole)(int, int) = InHole, bool (*first)(int, int) = nullptr) : n(size)
+  // `place`, when given, puts the grid point (i, j) elsewhere than at (i, j, 0).
+  explicit GridWithHole(int size = kN, bool (*hole)(int, int) = InHole, bool (*first)(int, int) = nullptr,
+                        void (*place)(int, int, double*) = nullptr)
+      : n(size)
   {
     VyrQelMeshManagerServices::CreateManager(manager);
     manager->CreateMeshPart("grid", "2D", nullptr, part);
@@ -65,7 +73,9 @@ struct GridWithHole
       for (int i = 0; i <= n; ++i)
         if (used(i, j))
         {
-          const double xyz[3] = {double(i), double(j), 0.0};
+          double xyz[3] = {double(i), double(j), 0.0};
+          if (place)
+            place(i, j, xyz);
           mesh->CreateNode(part, xyz, hosts[Index(i, j)]);
         }
     for (int pass = first ? 0 : 1; pass < 2; ++pass)
@@ -546,4 +556,222 @@ TEST(StudioOfMeshScan, TheStudioGivesATessellatedSupportOfOneFaceWhoseNodesAreSh
   EXPECT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
   // The manager keeps its first support.
   EXPECT_EQ(manager.AddSupport(grid.studio), S_FALSE);
+}
+
+TEST(StudioOfMeshScan, NormalsFollowFacesOrBareEdgesAndPickedNodesNarrowTheSelection)
+{
+  GridWithHole grid;
+  ASSERT_NE(grid.studio, nullptr);
+  VyrMathVector normal;
+  EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeNormal(nullptr, normal), E_INVALIDARG);
+  // On the plate, a node, an inner edge and a free edge all take the normal of their faces.
+  VyrQelStObject* onPlate[3] = {grid.Node(1, 1), grid.Edge(1, 1, 2, 1), grid.Edge(0, 0, 1, 0)};
+  for (VyrQelStObject* object : onPlate)
+  {
+    ASSERT_EQ(VyrQelStudioOfMeshServices::ComputeNormal(object, normal), S_OK);
+    EXPECT_NEAR(normal[0], 0.0, 1e-12);
+    EXPECT_NEAR(normal[1], 0.0, 1e-12);
+    EXPECT_NEAR(std::fabs(normal[2]), 1.0, 1e-12);
+  }
+
+  // A chain of two edges along x hanging from the corner, and a node on its own: off the plate,
+  // the normal is a unit vector across the edges.
+  VyrQelStNode* corner = grid.Node(0, 0);
+  auto* partition = static_cast<VyrQelExtIStPartition*>(corner->GetPartition());
+  ASSERT_NE(partition, nullptr);
+  const auto node = [partition](double x) {
+    const double xyz[3] = {x, 0.0, 0.0};
+    VyrQel3DPointOnSupport point(xyz);
+    VyrQelStNode* made = nullptr;
+    partition->CreateNode(&point, made);
+    return made;
+  };
+  const auto edge = [partition](VyrQelStNode* a, VyrQelStNode* b) {
+    VyrQelStNode* ends[2] = {a, b};
+    VyrQelStEdge* made = nullptr;
+    partition->CreateEdge(2, ends, made);
+    return made;
+  };
+  VyrQelStNode* first = node(-1.0);
+  VyrQelStNode* second = node(-2.0);
+  VyrQelStNode* lone = node(-5.0);
+  ASSERT_TRUE(first && second && lone);
+  VyrQelStEdge* hanging = edge(corner, first);
+  VyrQelStEdge* tail = edge(first, second);
+  ASSERT_TRUE(hanging && tail);
+  VyrQelStObject* bare[3] = {first, hanging, tail};
+  for (VyrQelStObject* object : bare)
+  {
+    ASSERT_EQ(VyrQelStudioOfMeshServices::ComputeNormal(object, normal), S_OK);
+    EXPECT_NEAR(normal.Norm(), 1.0, 1e-12);
+    EXPECT_NEAR(normal[0], 0.0, 1e-12);
+  }
+  VyrQelStObject* face = nullptr;
+  EXPECT_EQ(VyrQelStudioOfMeshServices::GetCommonFace(first, second, face), E_FAIL);
+  EXPECT_EQ(face, nullptr);
+  VyrQelStListOfObjects loose;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetFreeNodes(grid.studio, loose), S_OK);
+  ASSERT_EQ(loose.GetNumberOf(), 1);
+  EXPECT_EQ(loose[0], lone);
+
+  // Frozen nodes among the picked ones only.
+  grid.Node(2, 2)->Freeze(0);
+  grid.Node(0, 0)->Freeze(0);
+  VyrQelFEEntities* picked = grid.NewSet(VyrQelFEEntityType::Nodes);
+  VyrQelNode* hosts[2] = {grid.hosts[grid.Index(0, 0)], grid.hosts[grid.Index(1, 1)]};
+  picked->AddNodes(2, hosts);
+  VyrQelFEEntities* frozen = grid.NewSet(VyrQelFEEntityType::Nodes);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetSelectedNodes(grid.studio, picked, VyrQelStFrozenNodes, frozen),
+            S_OK);
+  ASSERT_EQ(frozen->GetNumberOfEntities(), 1);
+  EXPECT_EQ(frozen->GetNodes()[0], grid.hosts[grid.Index(0, 0)]);
+  frozen->Release();
+  picked->Release();
+}
+
+// Nodes grow along a straight line of edges only where exactly one pair of their edges is straight
+// (the plate's sides, the hole's sides), and along the free boundary round the hole; a ring of
+// edges is every edge that touches the picked one.
+TEST(StudioOfMeshScan, NodesGrowAlongStraightSidesOrTheFreeBoundaryAndEdgesByRings)
+{
+  GridWithHole grid;
+  ASSERT_NE(grid.studio, nullptr);
+  using Position = std::pair<int, int>;
+  const auto place = [&grid](const VyrQelNode* node) {
+    for (int j = 0; j <= grid.n; ++j)
+      for (int i = 0; i <= grid.n; ++i)
+        if (grid.hosts[grid.Index(i, j)] == node)
+          return Position{i, j};
+    return Position{-1, -1};
+  };
+  std::set<Position> side;
+  for (int j = 0; j <= kN; ++j)
+    side.insert({0, j});
+  std::set<Position> hole;
+  for (int k = 2; k <= 4; ++k)
+    for (const Position& p : {Position{k, 2}, Position{k, 4}, Position{2, k}, Position{4, k}})
+      hole.insert(p);
+  struct Case
+  {
+    const char* what;
+    VyrQelStPropagateMode mode;
+    Position pick;
+    std::set<Position> expected;  // the picks kept
+  };
+  const double kStraight = 1.0 * M_PI / 180.0;
+  const Case cases[] = {
+      {"the plate's side", VyrQelStPropagateStraight, {0, 2}, side},
+      {"the hole's side up to its corners", VyrQelStPropagateStraight, {2, 3}, {{2, 2}, {2, 3}, {2, 4}}},
+      {"an inner node, straight both ways", VyrQelStPropagateStraight, {1, 1}, {{1, 1}}},
+      {"round the hole", VyrQelStPropagateFree, {2, 3}, hole},
+      {"an inner node, off the boundary", VyrQelStPropagateFree, {1, 1}, {{1, 1}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    VyrQelFEEntities* picked = grid.NewSet(VyrQelFEEntityType::Nodes);
+    VyrQelNode* node = grid.hosts[grid.Index(c.pick.first, c.pick.second)];
+    picked->AddNodes(1, &node);
+    VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Nodes);
+    ASSERT_EQ(
+        VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, picked, c.mode, kStraight, out, 1, 0),
+        S_OK);
+    std::set<Position> found;
+    for (int i = 0; i < out->GetNumberOfEntities(); ++i)
+      found.insert(place(out->GetNodes()[i]));
+    EXPECT_EQ(static_cast<std::size_t>(out->GetNumberOfEntities()), found.size());
+    EXPECT_EQ(found, c.expected);
+    out->Release();
+    picked->Release();
+  }
+
+  // The ring of the edge from (1, 1) to (2, 1): the three other edges at each of its nodes.
+  VyrQelFEEntities* picked = grid.EdgeSet(grid.Edge(1, 1, 2, 1));
+  VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Edges);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, picked, VyrQelStPropagateRing, 0.0,
+                                                            out, 0, 0),
+            S_OK);
+  VyrQelListOfFEEntities list;
+  list.Append(out);
+  EXPECT_EQ(grid.Positions(list), (std::set<std::pair<Position, Position>>{{{0, 1}, {1, 1}},
+                                                                           {{1, 0}, {1, 1}},
+                                                                           {{1, 1}, {1, 2}},
+                                                                           {{2, 0}, {2, 1}},
+                                                                           {{2, 1}, {3, 1}},
+                                                                           {{2, 1}, {2, 2}}}));
+  out->Release();
+  picked->Release();
+}
+
+// Before it looks for a contour, the search meshes, at the size given, the edge partitions still
+// empty that bound a domain holding faces; they stay meshed whatever it finds.
+TEST(StudioOfMeshScan, TheContourSearchFirstMeshesTheEmptyEdgesOfDomainsWithFaces)
+{
+  VyrTestEdgeStudio edges;
+  VyrQelExtIStPartition1D* side = edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelExtIStPartition1D* alone = edges.Segment(2, {0, 20, 0}, {10, 20, 0});
+  VyrQelExtIStPartition2D* face = edges.test.AddFacePartition(5, side);
+  edges.test.AddFacePartition(6, alone);  // empty, beside no meshed domain
+  VyrQelStNode* p = edges.test.AddNode(face, 2, 2);
+  VyrQelStNode* q = edges.test.AddNode(face, 4, 2);
+  VyrQelStNode* r = edges.test.AddNode(face, 3, 4);
+  ASSERT_NE(edges.test.AddFace(face, {p, q, r}), nullptr);
+  ASSERT_EQ(side->GetNumberOf(VyrQelStTypeEdge), 0);
+
+  const VyrMathLine line(VyrMathPoint(3.0, 3.0, -1.0), VyrMathVector(0.0, 0.0, 1.0));
+  VyrQelListOfFEEntities* contour = nullptr;
+  VyrQelStudioOfMeshServices::FindContour(edges.test.studio, &line, contour, 2.0);
+  delete contour;
+  EXPECT_EQ(side->GetNumberOf(VyrQelStTypeEdge), 5);
+  EXPECT_EQ(alone->GetNumberOf(VyrQelStTypeEdge), 0);
+}
+
+// A plate folded up by a right angle along y = 3: from a crease edge the sharp edges grow along the
+// whole crease and nowhere else, and from a square of the flat side the smooth surface is that side.
+TEST(StudioOfMeshScan, SharpEdgesGrowAlongTheCreaseAndFacesUpToIt)
+{
+  GridWithHole grid(
+      kN, [](int, int) { return false; }, nullptr,
+      [](int, int j, double* xyz) {
+        xyz[1] = std::min(j, 3);
+        xyz[2] = std::max(j - 3, 0);
+      });
+  ASSERT_NE(grid.studio, nullptr);
+  VyrQelFEEntities* picked = grid.EdgeSet(grid.Edge(0, 3, 1, 3));
+  VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Edges);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, picked, VyrQelStPropagateSharp,
+                                                            M_PI / 4.0, out, 1, 0),
+            S_OK);
+  VyrQelListOfFEEntities list;
+  list.Append(out);
+  VyrQelStListOfObjects edges;
+  VyrQelStudioOfMeshServices::FEEntitiesList2StObjectsList(grid.studio, list, edges, 1, 0);
+  EXPECT_EQ(edges.GetNumberOf(), kN);
+  for (VyrQelStObject* edge : edges)
+  {
+    double centre[3];
+    edge->GetCenter(centre);
+    EXPECT_NEAR(centre[1], 3.0, 1e-12);
+    EXPECT_NEAR(centre[2], 0.0, 1e-12);
+  }
+  out->Release();
+  picked->Release();
+
+  // Over the smooth surface, faces grow across the flat side of the fold only.
+  VyrQelFEEntities* square = grid.NewSet(VyrQelFEEntityType::Elements);
+  VyrQelElement* element = grid.elements[0];
+  square->AddElements(1, &element);
+  VyrQelFEEntities* flat = grid.NewSet(VyrQelFEEntityType::Elements);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, square, VyrQelStPropagateStraight,
+                                                            M_PI / 18.0, flat, 1, 0),
+            S_OK);
+  EXPECT_EQ(flat->GetNumberOfEntities(), kN * 3);
+  for (int i = 0; i < flat->GetNumberOfEntities(); ++i)
+  {
+    const VyrQelElement* quad = flat->GetElements()[i];
+    for (int k = 0; k < quad->GetNumberOfNodes(); ++k)
+      EXPECT_NEAR(quad->GetNode(k)->GetCoordinates()[2], 0.0, 1e-12);
+  }
+  flat->Release();
+  square->Release();
 }

@@ -172,6 +172,22 @@ TEST(StudioPaths, AnEdgePathCrossesAStripOfQuadranglesStraight)
   ASSERT_EQ(VyrQelStudioOfMeshServices::ComputeShortestEdgePath(first, grid.At(3, 0), nullptr, path, cost), S_OK);
   EXPECT_GT(cost, 0.0);
   EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeShortestEdgePath(first, first, nullptr, path, cost), E_INVALIDARG);
+
+  // To a face: its nearest side ends the path, the one at x = 4.
+  VyrQelStObject* face = nullptr;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetCommonFace(grid.At(4, 0), grid.At(5, 1), face), S_OK);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::ComputeShortestEdgePath(first, face, nullptr, path, cost), S_OK);
+  ASSERT_EQ(path.GetNumberOf(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(path[i], grid.Edge(grid.At(i + 1, 0), grid.At(i + 1, 1))) << i;
+  EXPECT_DOUBLE_EQ(cost, 4.0);
+
+  // An edge without faces leads nowhere.
+  VyrQelStNode* off = grid.test.AddNode(grid.face, -1.0, 0.0);
+  VyrQelStEdge* bare = grid.test.EdgeBetween(grid.face, off, grid.At(0, 0));
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeShortestEdgePath(bare, last, nullptr, path, cost), E_FAIL);
+  EXPECT_EQ(path.GetNumberOf(), 0);
 }
 
 TEST(StudioPaths, AnAvoidedObjectForbidsTheFaceBesideTheStart)

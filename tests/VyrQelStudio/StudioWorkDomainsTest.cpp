@@ -194,6 +194,44 @@ TEST(StudioWorkDomains, AFreeNodeGoesToTheGroupWhoseBoxHoldsItWithinATenth)
   ExpectStudioSound(*plate.work);
 }
 
+// Two blocks of the plate that touch at one node are two domains, which share a vertex partition at
+// that node.
+TEST(StudioWorkDomains, TwoGroupsTouchingAtOneNodeShareAVertexThere)
+{
+  Plate plate;
+  ASSERT_TRUE(plate.flat.IsReady());
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr),
+            S_OK);
+  VyrQelStListOfObjects faces = plate.Block(0, 2, 0, 2);
+  faces.Add(plate.Block(2, 4, 2, 4));
+  VyrQelStListOfObjects none;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildDomains(plate.work, faces, none), S_OK);
+  const std::vector<VyrIQelStPartition*> domains = plate.WorkDomains();
+  ASSERT_EQ(domains.size(), 2u);
+  for (VyrIQelStPartition* domain : domains)
+  {
+    EXPECT_EQ(domain->GetNumberOf(VyrQelStTypeFace), 4);
+    EXPECT_EQ(plate.EdgesOfFathers(domain), 8);
+  }
+  // One vertex at the shared node, whichever domain it bounds.
+  int atShared = 0;
+  int vertices = 0;
+  for (VyrIQelStPartition* p = plate.work->GetFirstPartition(); p; p = p->GetNext())
+    if (p->GetDimension() == 0)
+    {
+      ++vertices;
+      if (VyrQelStObject* node = p->GetFirst(VyrQelStTypeNode))
+      {
+        double at[3];
+        node->GetCenter(at);
+        atShared += std::fabs(at[0] - 2 * kSize) < 1e-9 && std::fabs(at[1] - 2 * kSize) < 1e-9 ? 1 : 0;
+      }
+    }
+  EXPECT_EQ(atShared, 1);
+  EXPECT_EQ(vertices, 7);  // the four corners of each block, one of them shared
+  ExpectStudioSound(*plate.work);
+}
+
 TEST(StudioWorkDomains, FacesOnBothSidesOfAnEdgePartitionThroughTheirDomainAreLeftOut)
 {
   // Four columns of two squares of 5 in one face partition; the line x = 10 between the second and
@@ -568,6 +606,66 @@ public:
 
 // An empty main domain is copied with the specs that hold it; a spec whose condition on the domain
 // cannot be computed does not follow.
+// Edges of a line partition with a meshed face on one side only: the hole lies on the other side,
+// in the face partition the line bounds besides the meshed one; two such partitions leave it unknown.
+TEST(StudioWorkDomains, AHoleAlongALineLiesInTheFacePartitionAcrossIt)
+{
+  for (const bool third : {false, true})
+  {
+    SCOPED_TRACE(third ? "two partitions across" : "one partition across");
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelExtIStPartition1D* line = flat.test.AddLinePartition(7);
+    VyrQelExtIStPartition2D* left = flat.test.AddFacePartition(8, line);
+    VyrQelExtIStPartition2D* right = flat.test.AddFacePartition(9, line);
+    if (third)
+      flat.test.AddFacePartition(10, line);
+    VyrQelStNode* a = flat.test.AddNode(line, 10, 0);
+    VyrQelStNode* b = flat.test.AddNode(line, 10, 5);
+    VyrQelStNode* c = flat.test.AddNode(line, 10, 10);
+    VyrQelStEdge* lower = flat.test.EdgeBetween(line, a, b);
+    VyrQelStEdge* upper = flat.test.EdgeBetween(line, b, c);
+    VyrQelStNode* d = flat.test.AddNode(left, 5, 0);
+    VyrQelStNode* e = flat.test.AddNode(left, 5, 5);
+    VyrQelStNode* f = flat.test.AddNode(left, 5, 10);
+    VyrQelStEdge* first[4] = {flat.test.EdgeBetween(left, d, a), lower, flat.test.EdgeBetween(left, b, e),
+                              flat.test.EdgeBetween(left, e, d)};
+    VyrQelStEdge* second[4] = {flat.test.EdgeBetween(left, e, b), upper, flat.test.EdgeBetween(left, c, f),
+                               flat.test.EdgeBetween(left, f, e)};
+    VyrQelStFace* made = nullptr;
+    ASSERT_EQ(left->CreateFace(4, first, made), S_OK);
+    ASSERT_EQ(left->CreateFace(4, second, made), S_OK);
+    ASSERT_EQ(right->GetMeshState(), VyrQelStMeshEmpty);
+
+    VyrIQelStudio* work = nullptr;
+    ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(flat.test.studio, work, nullptr, nullptr), S_OK);
+    VyrQelStListOfObjects edges;
+    edges.Add(lower);
+    edges.Add(upper);
+    VyrQelStListOfObjects nodes;
+    VyrQelList<VyrIQelStSpec> specs;
+    VyrQelErrorServices::ClearReportedErrors();
+    const HRESULT built = VyrQelStudioOfMeshServices::BuildContourDomains(work, edges, nodes, 0, specs);
+    if (third)
+    {
+      EXPECT_EQ(built, E_FAIL);
+      const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0]->GetKey(), "MeshEditing_0018");
+      EXPECT_EQ(work->GetNumberOfPartitions(2), 0u);
+    }
+    else
+    {
+      EXPECT_EQ(built, S_OK);
+      EXPECT_NE(work->FindStPartition(right), nullptr);
+      EXPECT_EQ(work->FindStPartition(left), nullptr);
+    }
+    VyrQelErrorServices::ClearReportedErrors();
+    work->Remove();
+    work->Release();
+  }
+}
+
 TEST(StudioWorkDomains, AnEmptyMainDomainTakesOnlyTheSpecsKnownToHoldIt)
 {
   for (const bool failing : {false, true})

@@ -505,3 +505,213 @@ TEST(StudioStream, APartitionWhoseFatherCountChangedIsReplacedAndDiscarded)
   face->Release();
   grid.Studio().SetPartitionManager(nullptr);
 }
+
+namespace
+{
+// The stream with each item given to `edit` (its number from 0 and its bytes), which writes what
+// takes its place, if anything.
+std::vector<unsigned char>
+Rewritten(const std::vector<unsigned char>& bytes,
+          const std::function<void(int, const std::vector<unsigned char>&, VyrMarshal&)>& edit)
+{
+  VyrMarshal in(VyrMarshalMode::Read);
+  EXPECT_EQ(in.OpenMemoryBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size())), S_OK);
+  return Bytes([&](VyrMarshal& out) {
+    for (int item = 0; in.ReadNextLength() >= 0; ++item)
+    {
+      std::vector<unsigned char> data(static_cast<std::size_t>(in.ReadNextLength()) + 1);
+      std::uint32_t size = static_cast<std::uint32_t>(data.size());
+      in.Read(data.data(), size);
+      data.resize(size);
+      edit(item, data, out);
+    }
+  });
+}
+
+void Keep(const std::vector<unsigned char>& data, VyrMarshal& out)
+{
+  out.Write(data.data(), static_cast<std::uint32_t>(data.size()));
+}
+
+// The studio's stream as it writes it now.
+std::vector<unsigned char> Written(VyrQelStudioOfMesh& studio)
+{
+  VyrQelStMeshStream writer(&studio, 1);
+  EXPECT_EQ(writer.Stream(), S_OK);
+  std::uint32_t length = 0;
+  unsigned char* raw = nullptr;
+  EXPECT_EQ(writer.GetStream(length, raw), S_OK);
+  const std::unique_ptr<unsigned char[]> owned(raw);
+  return std::vector<unsigned char>(raw, raw + length);
+}
+
+HRESULT Read(VyrQelStudioOfMesh& studio, const std::vector<unsigned char>& bytes)
+{
+  VyrQelStMeshStream reader(&studio, 1);
+  EXPECT_EQ(reader.SetStream(static_cast<std::uint32_t>(bytes.size()), bytes.data()), S_OK);
+  return reader.Unstream();
+}
+}  // namespace
+
+TEST(StudioStream, AStreamThatDisagreesWithTheStudioFailsTheRead)
+{
+  // Items of the grid's stream: the version (0), the entry's dimension (9).
+  const struct
+  {
+    const char* name;
+    int item;
+    std::uint32_t value;
+  } cases[] = {{"a version after the last", 0, VyrQelStMeshStream::kVersion + 1},
+               {"a version 0", 0, 0},
+               {"an edge where the studio has a face", 9, 1},
+               {"a dimension beyond volumes", 9, 4}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ExportedGrid grid("2D");
+    auto* manager = new KeepingManager();
+    ASSERT_EQ(grid.Studio().SetPartitionManager(manager), S_OK);
+    manager->Release();
+    const std::vector<unsigned char> changed = Rewritten(
+        Written(grid.Studio()), [&](int item, const std::vector<unsigned char>& data, VyrMarshal& out) {
+          if (item == c.item)
+            out.WriteUInt32(c.value);
+          else
+            Keep(data, out);
+        });
+    EXPECT_EQ(Read(grid.Studio(), changed), E_FAIL);
+    grid.Studio().SetPartitionManager(nullptr);
+  }
+}
+
+TEST(StudioStream, AVersionTwoStreamCountsFathersOnSixteenBits)
+{
+  // The grid's stream as version 2 wrote it: no header text, index or domain table, a 16-bit
+  // father count, and nothing after the specification supports. The face is taken as streamed.
+  ExportedGrid grid("2D");
+  auto* manager = new KeepingManager();
+  ASSERT_EQ(grid.Studio().SetPartitionManager(manager), S_OK);
+  manager->Release();
+  const std::vector<unsigned char> two = Rewritten(
+      Written(grid.Studio()), [](int item, const std::vector<unsigned char>& data, VyrMarshal& out) {
+        if (item == 0)
+          out.WriteUInt32(2);
+        else if (item == 10)
+          out.WriteUInt16(0);
+        else if ((item >= 2 && item <= 6) || item > 17)
+          return;
+        else
+          Keep(data, out);
+      });
+  EXPECT_EQ(Read(grid.Studio(), two), S_OK);
+  EXPECT_EQ(grid.Studio().GetPartition(1), grid.face);
+  EXPECT_EQ(grid.face->GetNumberOf(VyrQelStTypeFace), 6);
+  grid.Studio().SetPartitionManager(nullptr);
+}
+
+namespace
+{
+// A studio of mesh on a new surface mesh part: a line partition (tag 2) bounding a face partition
+// (tag 1) meshed by a 2 by 2 grid and exported.
+struct BoundedGrid
+{
+  BoundedGrid()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("grid", "2D", nullptr, part);
+    part->AddRef();
+    test = std::make_unique<VyrTestStudio>(new AnsweringStudio(manager), part);
+    line = test->AddLinePartition(2);
+    face = test->AddFacePartition(1, line);
+    test->MakeQuadGrid(face, 2, 2);
+    for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+      object->Exportable(1);
+    EXPECT_EQ(Studio().Export(0), S_OK);
+    auto* keeping = new KeepingManager();
+    EXPECT_EQ(Studio().SetPartitionManager(keeping), S_OK);
+    keeping->Release();
+  }
+  ~BoundedGrid()
+  {
+    Studio().SetPartitionManager(nullptr);
+    test.reset();
+    part->Release();
+    manager->Release();
+  }
+  VyrQelStudioOfMesh& Studio() const { return *static_cast<VyrQelStudioOfMesh*>(test->studio); }
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  std::unique_ptr<VyrTestStudio> test;
+  VyrQelExtIStPartition1D* line = nullptr;
+  VyrQelExtIStPartition2D* face = nullptr;
+};
+}  // namespace
+
+TEST(StudioStream, AFaceWhoseFatherChangedIsRebuiltOrReplaced)
+{
+  // The face's one father as streamed: its attribute byte (the only one-byte item of the stream)
+  // and its tag just before.
+  const struct
+  {
+    const char* name;
+    bool reorient;
+    std::uint32_t fatherTag;
+    bool replaced;
+  } cases[] = {{"the same father", false, 2, false},
+               {"the same father, the other way", true, 2, false},
+               {"a father the studio does not have", false, 77, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    BoundedGrid grid;
+    ASSERT_EQ(grid.face->GetNumberOfFathers(), 1u);
+    VyrQelExtIStPartition2D* face = grid.face;
+    face->AddRef();
+    const std::vector<unsigned char> bytes = Written(grid.Studio());
+    int attribute = -1;
+    Rewritten(bytes, [&](int item, const std::vector<unsigned char>& data, VyrMarshal&) {
+      if (data.size() == 1)
+        attribute = item;
+    });
+    ASSERT_GT(attribute, 0);
+    const std::vector<unsigned char> changed =
+        Rewritten(bytes, [&](int item, const std::vector<unsigned char>& data, VyrMarshal& out) {
+          if (item == attribute && c.reorient)
+          {
+            const unsigned char flipped = static_cast<unsigned char>(data[0] ^ 0x3);
+            out.Write(&flipped, 1);
+          }
+          else if (item == attribute - 1)
+            out.WriteUInt32(c.fatherTag);
+          else
+            Keep(data, out);
+        });
+    EXPECT_EQ(Read(grid.Studio(), changed), S_OK);
+    const bool rebuilt = c.reorient || c.replaced;
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), rebuilt ? 0 : 4);
+    EXPECT_EQ(face->GetTag(), c.replaced ? 0u : 1u);
+    EXPECT_EQ(grid.Studio().GetPartition(1), c.replaced ? nullptr : face);
+    face->Release();
+  }
+}
+
+TEST(StudioStream, APartitionTheStreamDoesNotNameIsUnfrozenAndEmptied)
+{
+  // A frozen face partition made after the stream was written: the read leaves it to be meshed
+  // again, unfrozen, and takes the streamed face as it was.
+  ExportedGrid grid("2D");
+  auto* manager = new KeepingManager();
+  ASSERT_EQ(grid.Studio().SetPartitionManager(manager), S_OK);
+  manager->Release();
+  const std::vector<unsigned char> bytes = Written(grid.Studio());
+  VyrQelExtIStPartition2D* later = grid.test->AddFacePartition(3);
+  grid.test->MakeQuadGrid(later, 1, 1);
+  later->Freeze();
+  ASSERT_TRUE(later->IsFrozen());
+  EXPECT_EQ(Read(grid.Studio(), bytes), S_OK);
+  EXPECT_FALSE(later->IsFrozen());
+  EXPECT_EQ(later->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(grid.face->GetNumberOf(VyrQelStTypeFace), 6);
+  grid.Studio().SetPartitionManager(nullptr);
+}

@@ -1,28 +1,30 @@
 // The header and the mesh-domain table of a stored studio, read from streams made item by item:
 // every version's layout, and items whose length or count does not hold.
 #include "VyrEQelStudioOfMeshStream.h"
+#include "VyrFillDictionary.h"
 #include "VyrIQelMesh.h"
-#include "VyrIQelStreamAccess.h"
-#include "VyrObject.h"
-#include "VyrQelStreamServices.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelStreamAccess.h"
+#include "VyrIQelStreamParameterAccess.h"
 #include "VyrMarshal.h"
+#include "VyrObject.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelNode.h"
 #include "VyrQelStMeshStream.h"
 #include "VyrQelStObject.h"
+#include "VyrQelStreamServices.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioPartitionManager.h"
 #include "VyrTestAnsweringStudio.h"
 #include "VyrTestStudio.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -342,7 +344,7 @@ TEST(StudioStream, TheComponentTellsWhetherTheStoredStudioCanBeReplayed)
   VyrQelStreamStatus status = VyrQelStreamNone;
   EXPECT_EQ(component->CheckStream(stream, status), E_UNEXPECTED);  // no studio yet
   EXPECT_EQ(component->Init(nullptr, nullptr), E_INVALIDARG);
-  ASSERT_EQ(component->Init(grid.test->studio, nullptr), S_OK);
+  ASSERT_EQ(component->SetSourceObject(grid.test->studio, 0), S_OK);
 
   // Nothing stored: nothing to replay, and no failure.
   EXPECT_EQ(component->CheckStream(stream, status), S_OK);
@@ -714,4 +716,105 @@ TEST(StudioStream, APartitionTheStreamDoesNotNameIsUnfrozenAndEmptied)
   EXPECT_EQ(later->GetNumberOf(VyrQelStTypeFace), 0);
   EXPECT_EQ(grid.face->GetNumberOf(VyrQelStTypeFace), 6);
   grid.Studio().SetPartitionManager(nullptr);
+}
+
+namespace
+{
+// The rule sets of the test's mesher: by index, a value and a rules text, as the stream component
+// asks them.
+struct StreamSets
+{
+  int index = 0;
+  std::map<int, unsigned> values;
+  std::map<int, std::string> texts;
+  unsigned current = 0;
+};
+StreamSets gStreamSets;
+}  // namespace
+
+class VyrTestStudioStreamSets : public VyrIQelStreamParameterAccess
+{
+  VYR_DECLARE_CLASS(VyrTestStudioStreamSets)
+
+public:
+  int GetIndex() override { return gStreamSets.index; }
+  HRESULT GetValue(int index, unsigned int& value) override
+  {
+    const auto found = gStreamSets.values.find(index);
+    value = found == gStreamSets.values.end() ? 0u : found->second;
+    return found == gStreamSets.values.end() ? E_INVALIDARG : S_OK;
+  }
+  HRESULT GetName(int index, VyrUnicodeString& text) override
+  {
+    const auto found = gStreamSets.texts.find(index);
+    if (found == gStreamSets.texts.end())
+      return E_INVALIDARG;
+    text = VyrUnicodeString(found->second.c_str());
+    return S_OK;
+  }
+  HRESULT GetCurrentIndex(int& index) override
+  {
+    index = gStreamSets.index;
+    return S_OK;
+  }
+  HRESULT GetCurrentValue(unsigned int& value) override
+  {
+    value = gStreamSets.current;
+    return S_OK;
+  }
+};
+
+VYR_DEFINE_EXTENSION(VyrTestStudioStreamSets, VyrIQelStreamParameterAccess, "VyrTestStreamedStudioObj");
+VYR_REGISTER_BOA(VyrIQelStreamParameterAccess, VyrTestStudioStreamSets);
+
+TEST(StudioStream, TheComponentReplaysOnlyAStreamOfTheSameRules)
+{
+  // Streams of value 77 and text "rules" (and index 3 from version 5 on), checked by the studio
+  // stream component of a mesher whose rule sets the table gives.
+  const struct
+  {
+    const char* name;
+    std::uint32_t version;
+    StreamSets sets;
+    VyrQelStreamStatus status;
+  } cases[] = {
+      {"the same rules at the streamed index", 8, {0, {{3, 77}}, {{3, "rules"}}, 0}, VyrQelStreamUsable},
+      {"another value at the streamed index", 8, {0, {{3, 78}}, {{3, "rules"}}, 0}, VyrQelStreamUnusable},
+      {"another text at the streamed index", 5, {0, {{3, 77}}, {{3, "other"}}, 0}, VyrQelStreamUnusable},
+      {"an old stream, the same value at index 0", 4, {0, {{0, 77}}, {}, 0}, VyrQelStreamUsable},
+      {"an old stream, another value at index 0", 4, {0, {{0, 76}}, {}, 0}, VyrQelStreamUnusable},
+      {"an old stream, the same rules at index 2", 4, {2, {{2, 5}}, {{2, "rules"}}, 5}, VyrQelStreamUsable},
+      {"an old stream, another value in force", 4, {2, {{2, 5}}, {{2, "rules"}}, 6}, VyrQelStreamUnusable},
+      {"an old stream, another text at index 2", 3, {2, {{2, 5}}, {{2, "other"}}, 5}, VyrQelStreamUnusable},
+      {"an old stream, no index in force", 4, {-1, {}, {}, 0}, VyrQelStreamReading},
+  };
+  ExportedGrid grid("2D");
+  VyrObject* holder = new VyrObject("VyrQelStreamTestComponent");
+  ASSERT_EQ(grid.part->SetComponent("Mesh", holder), S_OK);
+  holder->Release();
+  VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(grid.part, "Mesh", 1);
+  ASSERT_NE(stream, nullptr);
+  auto* mesher = new VyrObject("VyrTestStreamedStudioObj", "VyrQelSurfaceRulesMesher_Memory");
+  VyrIQelStreamComponent* component = nullptr;
+  ASSERT_EQ(mesher->QueryInterface(IID_VyrIQelStreamComponent, reinterpret_cast<void**>(&component)), S_OK);
+  ASSERT_EQ(component->SetSourceObject(grid.test->studio, 0), S_OK);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    gStreamSets = c.sets;
+    const std::vector<unsigned char> bytes = Bytes([&](VyrMarshal& archive) {
+      WriteHeader(archive, c.version);
+      if (c.version > 6)
+        archive.WriteUInt32(0);  // no mesh domains
+      archive.WriteUInt32(0);    // no partitions
+    });
+    ASSERT_EQ(stream->SetBuffer(static_cast<std::uint32_t>(bytes.size()), bytes.data()), S_OK);
+    VyrQelStreamStatus status = VyrQelStreamNone;
+    EXPECT_EQ(component->CheckStream(stream, status), S_OK);
+    EXPECT_EQ(status, c.status);
+  }
+  component->ResetSource();
+  component->Release();
+  mesher->Release();
+  stream->Release();
 }

@@ -713,6 +713,24 @@ TEST(SplitSurfaceLayersRule, AfterTheMeshUpdateARibTopIsCutInTwo)
   rule->Release();
 }
 
+TEST(SplitSurfaceLayersRule, TheLayersGivenAreTheLayersSplit)
+{
+  HostPart host;
+  Rib rib(host.part);
+  const auto before = Nodes(rib.strip);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStSplitSurfaceLayersRule", rule), S_OK);
+  ASSERT_NE(rule, nullptr);
+  const int layers[1] = {3};
+  ASSERT_EQ(rule->SetParameter("NbLayersSplit", 1, layers), S_OK);
+  ASSERT_EQ(rule->Execute(rib.test.studio, VyrQelRulePhaseAfterMeshUpdate), S_OK);
+  const std::vector<VyrQelStNode*> made = NewNodes(rib.strip, before);
+  // Three layers where the default makes two: a second row of nodes across the strip.
+  EXPECT_EQ(made.size(), static_cast<std::size_t>(2 * Rib::kCells));
+  ExpectStudioSound(*rib.test.studio);
+  rule->Release();
+}
+
 TEST(SplitRule, MovedNodesStayAndAreThawedAfterTheSplit)
 {
   for (const char* lateType : {"VyrQelStSplitRule", "VyrQelStSplitInvalidRule"})

@@ -9,19 +9,25 @@
 #include "VyrIQelStreamParameterAccess.h"
 #include "VyrMarshal.h"
 #include "VyrObject.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelNode.h"
 #include "VyrQelStMeshStream.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStreamServices.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioPartitionManager.h"
+#include "VyrQelTessSupport.h"
 #include "VyrTestAnsweringStudio.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -817,4 +823,100 @@ TEST(StudioStream, TheComponentReplaysOnlyAStreamOfTheSameRules)
   component->Release();
   mesher->Release();
   stream->Release();
+}
+
+TEST(StudioStream, ANodeMovedOffItsSupportIsPutBackWhereItWasMoved)
+{
+  // A studio of mesh on the flat plate, meshed by a 2 by 2 grid of squares; its middle node was
+  // moved 1 above the plate (its host node there) while its place on the plate stayed.
+  const std::unique_ptr<VyrQelTessSupport> support(VyrTestSupportOf(VyrTestBodies::Plate()));
+  ASSERT_NE(support, nullptr);
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  manager->CreateMeshPart("plate", "2D", nullptr, part);
+  part->AddRef();
+  {
+    VyrTestStudio test(new AnsweringStudio(manager), part);
+    auto& studio = *static_cast<VyrQelStudioOfMesh*>(test.studio);
+    studio.SetGeomSupport(support.get());
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    std::vector<VyrQelStNode*> nodes;
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+      {
+        const double xyz[3] = {10.0 * (i + 1), 10.0 * (j + 1), 0.0};
+        VyrQel2DPointOnSupport point(support.get(), xyz);
+        ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+        VyrQelStNode* node = nullptr;
+        ASSERT_EQ(face->CreateNode(&point, node), S_OK);
+        nodes.push_back(node);
+      }
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 2; ++i)
+        test.AddFace(face, {nodes[3 * j + i], nodes[3 * j + i + 1], nodes[3 * (j + 1) + i + 1],
+                            nodes[3 * (j + 1) + i]});
+    VyrQelStNode* middle = nodes[4];
+    const double above[3] = {20.0, 20.0, 1.0};
+    {
+      const std::unique_ptr<VyrQelPointOnSupport> moved(middle->GetPosition()->Clone());
+      moved->SetCoordinates(above);
+      middle->SetPosition(moved.get());
+    }
+    middle->SetOutsideGeometry();
+    for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+      object->Exportable(1);
+    ASSERT_EQ(studio.Export(0), S_OK);
+    const std::uint32_t tag = static_cast<std::uint32_t>(middle->GetExternalTag());
+    ASSERT_NE(tag, 0u);
+    auto* keeping = new KeepingManager();
+    ASSERT_EQ(studio.SetPartitionManager(keeping), S_OK);
+    keeping->Release();
+
+    // The stream ends with the moved node: its tag and its place on the plate.
+    const std::vector<unsigned char> bytes = Written(studio);
+    std::vector<std::vector<unsigned char>> items;
+    Rewritten(bytes,
+              [&](int, const std::vector<unsigned char>& data, VyrMarshal&) { items.push_back(data); });
+    ASSERT_GE(items.size(), 3u);
+    const std::vector<unsigned char>& tags = items[items.size() - 2];
+    const std::vector<unsigned char>& places = items.back();
+    ASSERT_EQ(tags.size(), 4u);
+    ASSERT_EQ(places.size(), 24u);
+    std::uint32_t streamedTag = 0;
+    double place[3] = {};
+    std::memcpy(&streamedTag, tags.data(), 4);
+    std::memcpy(place, places.data(), 24);
+    EXPECT_EQ(streamedTag, tag);
+    EXPECT_NEAR(place[0], 20.0, 1e-6);
+    EXPECT_NEAR(place[1], 20.0, 1e-6);
+    EXPECT_NEAR(place[2], 0.0, 1e-6);
+
+    // Since then the node lost its mark and its place; the read gives both back, at the host
+    // node's position.
+    middle->SetOnGeometry();
+    {
+      const double elsewhere[3] = {15.0, 12.0, 0.0};
+      VyrQel2DPointOnSupport point(support.get(), elsewhere);
+      ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+      const std::unique_ptr<VyrQelPointOnSupport> moved(middle->GetPosition()->Clone());
+      moved->CopyLocation(&point, 0);
+      middle->SetPosition(moved.get());
+    }
+    EXPECT_EQ(Read(studio, bytes), S_OK);
+    VyrQelStNode* read = studio.VyrQelStudioBase::FindStNode(
+        static_cast<void*>(manager->GetMesh()->FindNode(static_cast<int>(tag))));
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->IsOutsideGeometry());
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(read->GetCoordinates()[k], above[k], 1e-9) << k;
+    double global[3] = {};
+    read->GetPosition()->GetGlobalCoordinates(global);
+    EXPECT_NEAR(global[0], 20.0, 1e-6);
+    EXPECT_NEAR(global[1], 20.0, 1e-6);
+    EXPECT_NEAR(global[2], 0.0, 1e-6);
+    studio.SetPartitionManager(nullptr);
+  }
+  part->Release();
+  manager->Release();
 }

@@ -24,6 +24,7 @@
 #include "VyrTestAnsweringStudio.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestCoatingSpecAccess.h"
 #include "VyrTestStudio.h"
 
 #include <cstdint>
@@ -919,4 +920,66 @@ TEST(StudioStream, ANodeMovedOffItsSupportIsPutBackWhereItWasMoved)
   }
   part->Release();
   manager->Release();
+}
+
+namespace
+{
+// A studio of mesh whose owner lists its local specifications: none.
+struct SpecListingStudio : AnsweringStudio
+{
+  using AnsweringStudio::AnsweringStudio;
+  ~SpecListingStudio() override { access->Release(); }
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelLocalSpecificationAccess)
+      return access->QueryInterface(iid, out);
+    return AnsweringStudio::QueryInterface(iid, out);
+  }
+  VyrTestCoatingSpecAccess* access = new VyrTestCoatingSpecAccess();
+};
+}  // namespace
+
+TEST(StudioStream, AVersionOneStreamWithOtherPerpetualSpecsEmptiesTheStudio)
+{
+  // The grid's stream as version 1 wrote it: a 16-bit father count, and the count of perpetual
+  // local specifications in place of the specification supports.
+  for (const std::uint32_t perpetual : {0u, 1u})
+  {
+    SCOPED_TRACE(perpetual);
+    VyrIQelMeshManager* manager = nullptr;
+    VyrIQelMeshPart* part = nullptr;
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("grid", "2D", nullptr, part);
+    part->AddRef();
+    {
+      VyrTestStudio test(new SpecListingStudio(manager), part);
+      auto& studio = *static_cast<VyrQelStudioOfMesh*>(test.studio);
+      VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+      test.MakeQuadGrid(face, 3, 2);
+      for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+        object->Exportable(1);
+      ASSERT_EQ(studio.Export(0), S_OK);
+      auto* keeping = new KeepingManager();
+      ASSERT_EQ(studio.SetPartitionManager(keeping), S_OK);
+      keeping->Release();
+      const std::vector<unsigned char> one =
+          Rewritten(Written(studio), [&](int item, const std::vector<unsigned char>& data, VyrMarshal& out) {
+            if (item == 0)
+              out.WriteUInt32(1);
+            else if (item == 10)
+              out.WriteUInt16(0);
+            else if (item == 17)
+              out.WriteUInt32(perpetual);
+            else if ((item >= 2 && item <= 6) || item > 17)
+              return;
+            else
+              Keep(data, out);
+          });
+      EXPECT_EQ(Read(studio, one), S_OK);
+      EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), perpetual == 0 ? 6 : 0);
+      studio.SetPartitionManager(nullptr);
+    }
+    part->Release();
+    manager->Release();
+  }
 }

@@ -983,3 +983,40 @@ TEST(StudioStream, AVersionOneStreamWithOtherPerpetualSpecsEmptiesTheStudio)
     manager->Release();
   }
 }
+
+TEST(StudioStream, AnEntryThatNoLongerMatchesItsPartitionLeavesItToBeMeshedAgain)
+{
+  // Items of the grid's entry: its object count (15) and its domain's stamp (16).
+  const struct
+  {
+    const char* name;
+    int item;
+    int value;  // added to the item as written, or taken as it stands when `absolute`
+    bool absolute;
+    bool kept;
+  } cases[] = {{"the entry as written", -1, 0, false, true},
+               {"a domain stamped otherwise since", 16, 1, false, false},
+               {"no domain stamp written", 16, 0, true, true},
+               {"another object count", 15, -1, false, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ExportedGrid grid("2D");
+    auto* manager = new KeepingManager();
+    ASSERT_EQ(grid.Studio().SetPartitionManager(manager), S_OK);
+    manager->Release();
+    const std::vector<unsigned char> changed = Rewritten(
+        Written(grid.Studio()), [&](int item, const std::vector<unsigned char>& data, VyrMarshal& out) {
+          if (item != c.item)
+            return Keep(data, out);
+          std::uint32_t word = 0;
+          std::memcpy(&word, data.data(), 4);
+          out.WriteUInt32(c.absolute ? static_cast<std::uint32_t>(c.value)
+                                     : word + static_cast<std::uint32_t>(c.value));
+        });
+    EXPECT_EQ(Read(grid.Studio(), changed), S_OK);
+    EXPECT_EQ(grid.Studio().GetPartition(1), grid.face);
+    EXPECT_EQ(grid.face->GetNumberOf(VyrQelStTypeFace), c.kept ? 6 : 0);
+    grid.Studio().SetPartitionManager(nullptr);
+  }
+}

@@ -2,6 +2,7 @@
 // stands for a main partition, and the partitioning of the work studio for a fillet.
 #include "VyrBody.h"
 #include "VyrIQelCriteriaSet.h"
+#include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelCriteriaSetServices.h"
@@ -513,6 +514,43 @@ TEST(SubsetManager, AMeshedWorkFaceIsExportedIntoTheMainStudioAndTheWorkStudioEm
   EXPECT_EQ(subset.manager->Mesh(nullptr), S_OK);
   EXPECT_EQ(subset.square->GetNumberOf(VyrQelStTypeFace), 1);
   fillet->Release();
+}
+
+TEST(SubsetManager, UnderATriangleDefaultTheMainPartitionsTakeTheWorkOnesRestrictions)
+{
+  // The work studio's default spec makes triangles: every main partition that the work ones stand
+  // for becomes simplex-only, and the main face takes the work face's "not smoothable".
+  for (const bool triangles : {false, true})
+  {
+    SCOPED_TRACE(triangles);
+    Subset subset;
+    VyrQelGeometricFeature* fillet = subset.Fillet(0);
+    subset.manager->AddGeometricFeature(fillet);
+    ASSERT_EQ(subset.manager->Update(), S_OK);
+    MeshTheWorkSquare(subset);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    VyrQelStSpecsManager* specs = subset.manager->GetWorkStudio()->GetSpecManager();
+    ASSERT_NE(specs, nullptr);
+    if (triangles)
+    {
+      VyrIQelStSpec* tria = nullptr;
+      ASSERT_EQ(specs->CreateSpec("VyrQelStudioFrontTriaSpecObj", tria), S_OK);
+      ASSERT_EQ(specs->SetDefaultSpec(tria), S_OK);
+      tria->Release();
+    }
+    VyrIQelStPartition* face = nullptr;
+    subset.manager->FindPartition(subset.square, face, nullptr);
+    ASSERT_NE(face, nullptr);
+    face->SetSmoothable(0, 0);
+    ASSERT_EQ(subset.test.studio->IsSimplexOnly(), 0);
+    ASSERT_EQ(subset.manager->Mesh(nullptr), S_OK);
+    EXPECT_EQ(subset.square->IsSimplexOnly() != 0, triangles);
+    EXPECT_EQ(subset.side[0]->IsSimplexOnly() != 0, triangles);
+    EXPECT_EQ(subset.corner[0]->IsSimplexOnly() != 0, triangles);
+    EXPECT_EQ(subset.square->IsSmoothable() != 0, !triangles);
+    EXPECT_NE(subset.side[0]->IsSmoothable(), 0);  // its work side is smoothable
+    fillet->Release();
+  }
 }
 
 TEST(SubsetManager, AWorkSideThatDisagreesWithTheMainMeshTakesTheMainMeshAgain)

@@ -1020,3 +1020,17 @@ TEST(StudioStream, AnEntryThatNoLongerMatchesItsPartitionLeavesItToBeMeshedAgain
     grid.Studio().SetPartitionManager(nullptr);
   }
 }
+
+TEST(StudioStream, AStudioWithAnUntaggedPartitionIsNotWritten)
+{
+  // A partition without tag could not be found again on reading: nothing is kept.
+  ExportedGrid grid("2D");
+  grid.test->AddFacePartition(0);
+  VyrQelStMeshStream writer(&grid.Studio(), 1);
+  EXPECT_EQ(writer.Stream(), E_FAIL);
+  std::uint32_t length = 7;
+  unsigned char* bytes = nullptr;
+  EXPECT_EQ(writer.GetStream(length, bytes), S_OK);
+  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(bytes, nullptr);
+}

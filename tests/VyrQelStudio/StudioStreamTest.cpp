@@ -1034,3 +1034,36 @@ TEST(StudioStream, AStudioWithAnUntaggedPartitionIsNotWritten)
   EXPECT_EQ(length, 0u);
   EXPECT_EQ(bytes, nullptr);
 }
+
+TEST(StudioStream, TheComponentListsFacesByNodeTagsForASolidPartOnly)
+{
+  for (const char* kind : {"2D", "3D"})
+  {
+    SCOPED_TRACE(kind);
+    ExportedGrid grid(kind);
+    VyrObject* holder = new VyrObject("VyrQelStreamTestComponent");
+    ASSERT_EQ(grid.part->SetComponent("Mesh", holder), S_OK);
+    holder->Release();
+    VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(grid.part, "Mesh", 1);
+    ASSERT_NE(stream, nullptr);
+    auto* component = new VyrEQelStudioOfMeshStream();
+    ASSERT_EQ(component->Init(grid.test->studio, nullptr), S_OK);
+    VyrQelStreamStatus status = VyrQelStreamUsable;
+    ASSERT_EQ(component->Stream(stream, status), S_OK);
+    EXPECT_EQ(status, VyrQelStreamNone);
+    std::uint32_t length = 0;
+    const unsigned char* stored = nullptr;
+    ASSERT_EQ(stream->GetBuffer(length, stored), S_OK);
+    // Item 14 is the face's count of blocks.
+    std::uint32_t blocks = 99;
+    Rewritten(std::vector<unsigned char>(stored, stored + length),
+              [&](int item, const std::vector<unsigned char>& data, VyrMarshal&) {
+                if (item == 14 && data.size() == 4)
+                  std::memcpy(&blocks, data.data(), 4);
+              });
+    EXPECT_EQ(blocks, std::string(kind) == "3D" ? 1u : 0u);
+    component->Reset();
+    component->Release();
+    stream->Release();
+  }
+}

@@ -7,6 +7,7 @@
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
@@ -17,9 +18,8 @@
 #include "VyrTestEdgeStudio.h"
 #include "VyrTestSizeMap.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -487,4 +487,52 @@ TEST_F(DistributionSpec, TheSizeMapTakesTheEdgeLengthsOfADistributionThatIsCompu
     EXPECT_EQ(map->imposed, 0);
     map->Release();
   }
+}
+
+TEST_F(DistributionSpec, ASingleEdgeGivesItsLengthToBothEnds)
+{
+  // One edge on a 10 long partition: two points, each takes the whole length.
+  VyrQelExtIStPartition1D* edge = Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrIQelStSpec* one = Spec("VyrQelStudioDistributionSpecObj", {edge});
+  ASSERT_NE(one, nullptr);
+  Set(one, "DistributionType", std::string("Isometric"));
+  Set(one, "NbElements", 1);
+  auto* map = new RecordingSizeMap();
+  ASSERT_EQ(one->UpdateSizeMap(map, nullptr), S_OK);
+  ASSERT_EQ(map->sizes.size(), 2u);
+  for (double size : map->sizes)
+    EXPECT_NEAR(size, 10.0, 1e-9);
+  EXPECT_EQ(map->imposed, 2);
+  map->Release();
+}
+
+TEST_F(DistributionSpec, TheComputedPointsOfAPartitionAreTheCallers)
+{
+  // Four edges on a 10 long partition: its two ends and three inner points, in order, which the
+  // caller deletes.
+  VyrQelExtIStPartition1D* edge = Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrIQelStSpec* iso = Spec("VyrQelStudioDistributionSpecObj", {edge});
+  ASSERT_NE(iso, nullptr);
+  Set(iso, "DistributionType", std::string("Isometric"));
+  Set(iso, "NbElements", 4);
+  int count = -1;
+  VyrQelPointOnSupport** points = nullptr;
+  ASSERT_EQ(iso->ComputeDistribution(edge, count, points), S_OK);
+  ASSERT_EQ(count, 5);
+  ASSERT_NE(points, nullptr);
+  for (int i = 0; i < count; ++i)
+  {
+    ASSERT_NE(points[i], nullptr);
+    EXPECT_NEAR(points[i]->GetCoordinates()[0], 2.5 * i, 1e-9) << i;
+    delete points[i];
+  }
+  delete[] points;
+  // The spec's own mesh is untouched.
+  EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), 0);
+
+  count = -1;
+  points = reinterpret_cast<VyrQelPointOnSupport**>(&count);
+  EXPECT_EQ(iso->ComputeDistribution(nullptr, count, points), E_INVALIDARG);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(points, nullptr);
 }

@@ -67,6 +67,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -735,6 +736,51 @@ TEST_F(Plate, TheLayerSpecLoadsAtMostThreeRowsFromTheHost)
               S_OK);
     EXPECT_EQ(heights, c.heights);
   }
+}
+
+TEST_F(Plate, ACurvedExtraLayerIsAFourthRowAfterThreeOnly)
+{
+  // The extra layer is read once a process: the check runs in a process of its own, which sets
+  // it first. Three rows get a fourth of 0.5; two rows stay two.
+  const auto loads = [this]() {
+    ::setenv("VyrQelStudioCurvedExtraLayer", "0.5", 1);
+    for (const int rows : {3, 2})
+    {
+      VyrIQelLocalSpecification* local = nullptr;
+      if (FAILED(VyrQelLocalSpecificationServices::Create("VyrQelStudioBoundaryLayerSpec", nullptr, "Mesh",
+                                                          "layers", host.part, local)))
+        return 1;
+      VyrIQelLocalSpecification_var held;
+      held.Attach(local);
+      local->SetAttribute("Type", 3);
+      local->SetAttribute("Size", 4.0);
+      local->SetAttribute("NbRows", rows);
+      local->SetAttribute("Heigth1", 1.5);
+      local->SetAttribute("Heigth2", 2.5);
+      local->SetAttribute("Heigth3", 3.5);
+      VyrIQelStSpec_var spec;
+      spec.CastTo(local, IID_VyrIQelStSpec);
+      if (!spec)
+        return 2;
+      spec->SetStudio(test.studio);
+      if (spec->LoadAttributes(local) != S_OK)
+        return 3;
+      const std::vector<double> expected =
+          rows == 3 ? std::vector<double>{1.5, 2.5, 3.5, 0.5} : std::vector<double>{1.5, 2.5};
+      std::vector<double> heights(expected.size());
+      int count = 0;
+      if (FAILED(spec->GetLocalSpecification(VyrUnicodeString("SizeLayers"), static_cast<int>(heights.size()),
+                                             heights.data())) ||
+          heights != expected)
+        return 4;
+      if (FAILED(spec->GetLocalSpecification(VyrUnicodeString("NbRows"), 1, &count)) ||
+          count != static_cast<int>(expected.size()))
+        return 5;
+    }
+    return 0;
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(loads()), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TwoHalves, AWasherCountIsSharedBetweenTheHalvesOfAHole)

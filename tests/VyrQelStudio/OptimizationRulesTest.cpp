@@ -179,6 +179,42 @@ TEST(OptimizationRules, AnInactiveFreeOptimisationWithoutModeMovesNoNode)
   rule->Release();
 }
 
+TEST(OptimizationRules, TheFreeOptimisationAnswersWithItsLastSmoothingOrDistortion)
+{
+  // On a studio without support the smoothing keeps the nodes where they are and answers S_FALSE,
+  // the distortion limit answers S_OK: the rule's answer tells which ran last. An active rule
+  // without mode smooths; the boundary nodes never move.
+  const struct
+  {
+    int active;
+    int mode;
+    HRESULT result;
+  } cases[] = {{1, 0, S_FALSE}, {0, 0, S_OK}, {1, 1, S_FALSE}, {1, 7, S_OK}, {0, 5, S_OK}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "active " << c.active << " mode " << c.mode);
+    PartStudio host;
+    VyrQelExtIStPartition2D* face = host.test->AddFacePartition(1);
+    const std::vector<VyrQelStNode*> grid = host.test->MakeQuadGrid(face, 3, 3);
+    std::vector<std::vector<double>> before;
+    for (VyrQelStNode* node : grid)
+      before.push_back({node->GetCoordinates()[0], node->GetCoordinates()[1]});
+    VyrIQelRule* rule = Created(kRules[0]);
+    ASSERT_NE(rule, nullptr);
+    rule->SetActivity(c.active);
+    const int mode[1] = {c.mode};
+    ASSERT_EQ(rule->SetParameter("OptimMode", 1, mode), S_OK);
+    EXPECT_EQ(rule->Execute(host.test->studio, VyrQelRulePhaseAfterMeshUpdate), c.result);
+    for (std::size_t i = 0; i < grid.size(); ++i)
+    {
+      EXPECT_EQ(grid[i]->GetCoordinates()[0], before[i][0]);
+      EXPECT_EQ(grid[i]->GetCoordinates()[1], before[i][1]);
+    }
+    ExpectStudioSound(*host.test->studio);
+    rule->Release();
+  }
+}
+
 TEST(OptimizationRules, TheFreeOptimisationTakesThePreferencesGivenAndKeepsItsDefaultsForTheOthers)
 {
   VyrIQelRule* rule = Created(kRules[0]);

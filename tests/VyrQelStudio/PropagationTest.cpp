@@ -12,6 +12,7 @@
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
 #include "VyrQel0DPointOnSupport.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -38,11 +39,10 @@
 #include "VyrUnicodeString.h"
 #include "VyrVertex.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -968,5 +968,71 @@ TEST(PropagationDomain, TheSourceSideOfAFaceIsTheOneWhoseEdgeItsSpecIsKnownToHol
       EXPECT_EQ(receivers[0], fathers[2]);
     }
     own->Release();
+  }
+}
+
+namespace
+{
+// A size map that only keeps the sizes put on it, where they are put, and whether they are imposed.
+class RecordingSizeMap : public VyrTestSizeMap
+{
+public:
+  HRESULT SetSizeOnPoint(const VyrQel2DPointOnSupport* point, double value, double) override
+  {
+    sizes.push_back({point->GetCoordinates()[0], point->GetCoordinates()[1], value});
+    return S_OK;
+  }
+
+  std::vector<std::array<double, 3>> sizes;  // x, y, size
+};
+}  // namespace
+
+TEST_F(Propagation, TheSizeMapTakesTheEdgeLengthsOfTheMappedNodes)
+{
+  // The receiver at y = 10 takes the source's nodes: inner nodes get half the distance of their
+  // neighbours, the ends that of their one inner neighbour.
+  struct Case
+  {
+    std::vector<double> law;
+    std::vector<std::array<double, 2>> expected;  // x, size on the receiver
+  };
+  const Case cases[] = {
+      {{0.0, 0.1, 0.3, 0.6, 1.0}, {{0.0, 1.5}, {1.0, 1.5}, {3.0, 2.5}, {6.0, 3.5}, {10.0, 3.5}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.law.size());
+    VyrIQelStPartition* source = Segment(Vertex({0, 0, 0}), Vertex({10, 0, 0}));
+    VyrIQelStSpec* law = Spec("VyrQelStudioDistributionSpecObj", {source});
+    const VyrUnicodeString type("Law");
+    law->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &type);
+    law->SetLocalSpecification(VyrUnicodeString("Abscissas"), static_cast<int>(c.law.size()), c.law.data());
+    int conflicts = -1;
+    ASSERT_EQ(manager->ComputeCompatibility(law, conflicts), S_OK);
+    ASSERT_EQ(manager->AddSpec(law), S_OK);
+    VyrIQelStPartition* along = Segment(Vertex({0, 10, 0}), Vertex({10, 10, 0}));
+    VyrIQelStSpec* spec = Spec("VyrQelStudioPropagationSpec", {source, along});
+    VyrQelStListOfPartitions transmitters;
+    transmitters.Add(source);
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("Transmitters"), transmitters), S_OK);
+    const int mode = VyrQelStMapping1D::OnRatio;
+    spec->SetLocalSpecification(VyrUnicodeString("PropagationMode"), 1, &mode);
+
+    auto* map = new RecordingSizeMap();
+    EXPECT_EQ(spec->UpdateSizeMap(nullptr, nullptr), E_UNEXPECTED);
+    ASSERT_EQ(spec->UpdateSizeMap(map, source), S_OK);
+    EXPECT_EQ(map->imposed, 2);
+    std::vector<std::array<double, 2>> onReceiver;
+    for (const auto& put : map->sizes)
+      if (std::fabs(put[1] - 10.0) < 1e-9)
+        onReceiver.push_back({put[0], put[2]});
+    std::sort(onReceiver.begin(), onReceiver.end());
+    ASSERT_EQ(onReceiver.size(), c.expected.size());
+    for (std::size_t i = 0; i < onReceiver.size(); ++i)
+    {
+      EXPECT_NEAR(onReceiver[i][0], c.expected[i][0], 1e-6) << i;
+      EXPECT_NEAR(onReceiver[i][1], c.expected[i][1], 1e-6) << i;
+    }
+    map->Release();
   }
 }

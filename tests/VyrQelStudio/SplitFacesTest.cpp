@@ -3,8 +3,10 @@
 #include "VyrEQelStRule.h"
 #include "VyrEQelStSplitRule.h"
 #include "VyrEQelStSplitSurfaceLayersRule.h"
+#include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelStSpec.h"
 #include "VyrQelDebugger.h"
 #include "VyrQelError.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -15,10 +17,10 @@
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStMerge.h"
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStMoveNode.h"
 #include "VyrQelStNode.h"
-#include "VyrQelStMerge.h"
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSmooth.h"
@@ -32,6 +34,7 @@
 #include "VyrStudioValidator.h"
 #include "VyrSysPreferenceRepository.h"
 #include "VyrTestAnsweringStudio.h"
+#include "VyrTestCoatingSpecAccess.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestPrinted.h"
@@ -710,6 +713,24 @@ TEST(SplitSurfaceLayersRule, AfterTheMeshUpdateARibTopIsCutInTwo)
   rule->Release();
 }
 
+TEST(SplitSurfaceLayersRule, TheLayersGivenAreTheLayersSplit)
+{
+  HostPart host;
+  Rib rib(host.part);
+  const auto before = Nodes(rib.strip);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStSplitSurfaceLayersRule", rule), S_OK);
+  ASSERT_NE(rule, nullptr);
+  const int layers[1] = {3};
+  ASSERT_EQ(rule->SetParameter("NbLayersSplit", 1, layers), S_OK);
+  ASSERT_EQ(rule->Execute(rib.test.studio, VyrQelRulePhaseAfterMeshUpdate), S_OK);
+  const std::vector<VyrQelStNode*> made = NewNodes(rib.strip, before);
+  // Three layers where the default makes two: a second row of nodes across the strip.
+  EXPECT_EQ(made.size(), static_cast<std::size_t>(2 * Rib::kCells));
+  ExpectStudioSound(*rib.test.studio);
+  rule->Release();
+}
+
 TEST(SplitRule, MovedNodesStayAndAreThawedAfterTheSplit)
 {
   for (const char* lateType : {"VyrQelStSplitRule", "VyrQelStSplitInvalidRule"})
@@ -881,6 +902,58 @@ TEST(StudioRuleBase, NeedsAContextAndASpec)
   EXPECT_EQ(rule->SetContext(rib.test.studio), S_OK);
   EXPECT_EQ(rule->ResetContext(), S_OK);
   EXPECT_EQ(rule->CreateSpec("VyrQelStudioBoundaryLayerSpec", 0, spec), E_UNEXPECTED);  // reset again
+  made->Release();
+}
+
+TEST(StudioRuleBase, APersistentSpecIsALocalSpecificationOfTheMeshPart)
+{
+  HostPart host;
+  Rib rib(host.part);
+  VyrIQelRule* made = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStSplitRule", made), S_OK);
+  auto* rule = dynamic_cast<VyrEQelStRule*>(made);
+  ASSERT_NE(rule, nullptr);
+  ASSERT_EQ(rule->SetContext(rib.test.studio), S_OK);
+
+  // A mesh part whose component "Mesh" makes no local specifications: nothing is made.
+  VyrIQelStSpec* spec = nullptr;
+  EXPECT_EQ(rule->CreateSpec("VyrQelStudioBoundaryLayerSpec", 1, spec), E_FAIL);
+  EXPECT_EQ(spec, nullptr);
+
+  auto* access = new VyrTestCoatingSpecAccess();
+  ASSERT_EQ(host.part->SetComponent("Mesh", access), S_OK);
+  ASSERT_EQ(rule->CreateSpec("VyrQelStudioBoundaryLayerSpec", 1, spec), S_OK);
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->GetStudio(), rib.test.studio);
+  VyrListValVyrBaseUnknown_var made1;
+  ASSERT_EQ(access->GetSpecifications("VyrQelStudioBoundaryLayerSpec", made1), S_OK);
+  ASSERT_EQ(made1.Size(), 1);
+  VyrIQelLocalSpecification* local = nullptr;
+  ASSERT_EQ(made1[1]->QueryInterface(IID_VyrIQelLocalSpecification, reinterpret_cast<void**>(&local)), S_OK);
+
+  // Values go to the local specification one by one; none at all is a failure.
+  const int layers[1] = {3};
+  EXPECT_EQ(rule->SetAttribute(spec, "NbLayers", 1, layers), S_OK);
+  int read = 0;
+  EXPECT_EQ(local->GetAttribute("NbLayers", read), S_OK);
+  EXPECT_EQ(read, 3);
+  const double heights[1] = {0.5};
+  EXPECT_EQ(rule->SetAttribute(spec, "Height", 1, heights), S_OK);
+  double height = 0.0;
+  EXPECT_EQ(local->GetAttribute("Height", height), S_OK);
+  EXPECT_EQ(height, 0.5);
+  EXPECT_EQ(rule->SetAttribute(spec, "Nothing", 0, layers), E_FAIL);
+  EXPECT_TRUE(FAILED(local->GetAttribute("Nothing", read)));
+  local->Release();
+  spec->Release();
+
+  // A late type without spec: the local specification is made, no spec is handed out.
+  spec = nullptr;
+  EXPECT_TRUE(FAILED(rule->CreateSpec("VyrTestNoSpecAtAll", 1, spec)));
+  EXPECT_EQ(spec, nullptr);
+  EXPECT_EQ(rule->ResetContext(), S_OK);
+  host.part->SetComponent("Mesh", nullptr);
+  access->Release();
   made->Release();
 }
 

@@ -136,8 +136,12 @@ TEST(StudioOfStudio, ExportsAnElementWithItsNodesOnceAndMovesFollow)
   ASSERT_GE(workFace->CreateObject(VyrQelStFace::GetConnectivity(VyrQelStFace::Qd4), 4, nodes.data(), quad, 1), 0);
   ASSERT_NE(quad, nullptr);
   ASSERT_TRUE(quad->IsExported());
+  // Before the export a node has no counterpart: its support is what its partition stands for.
+  EXPECT_EQ(work.studio->GetSupport(static_cast<VyrQelStObject*>(nodes[0])), disc.face);
+  EXPECT_EQ(work.studio->GetExternalTag(nodes[0]), 0u);
 
   ASSERT_EQ(work.studio->Export(1), S_OK);
+  EXPECT_EQ(work.studio->GetSupport(static_cast<VyrQelStObject*>(nodes[0])), disc.face);
   EXPECT_EQ(disc.face->GetNumberOf(VyrQelStTypeNode), 4);
   EXPECT_EQ(disc.face->GetNumberOf(VyrQelStTypeEdge), 4);
   EXPECT_EQ(disc.face->GetNumberOf(VyrQelStTypeFace), 1);

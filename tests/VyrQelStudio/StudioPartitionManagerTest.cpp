@@ -15,6 +15,7 @@
 #include <array>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,50 @@ TEST(StudioPartitionManager, TwoSquaresTouchingAtANodeGetAVertexThere)
       EXPECT_EQ(fathers[0], fathers[1]);
       EXPECT_EQ(fathers[0]->GetDimension(), 0);
     }
+  manager->Remove();
+  manager->Release();
+}
+
+TEST(StudioPartitionManager, ALoopTouchedAtTwoNodesIsCutInTwoBetweenThem)
+{
+  // A square touched at two of its corners by two other squares: its loop has two corners and is
+  // cut into the two segments between them; each other square's loop starts and ends at its one.
+  EditedMesh mesh;
+  VyrTestStudio& test = *mesh.test;
+  VyrQelStNode* top = test.AddNode(mesh.face, 1, 1);
+  VyrQelStNode* bottom = test.AddNode(mesh.face, 1, 0);
+  test.AddFace(mesh.face, {test.AddNode(mesh.face, 0, 0), bottom, top, test.AddNode(mesh.face, 0, 1)});
+  test.AddFace(mesh.face, {top, test.AddNode(mesh.face, 2, 1), test.AddNode(mesh.face, 2, 2),
+                           test.AddNode(mesh.face, 1, 2)});
+  test.AddFace(mesh.face, {test.AddNode(mesh.face, 1, -1), test.AddNode(mesh.face, 2, -1),
+                           test.AddNode(mesh.face, 2, 0), bottom});
+  mesh.Export();
+
+  auto* manager = new VyrQelStudioPartitionManager();
+  ASSERT_EQ(manager->SetStudio(test.studio), S_OK);
+  manager->SetMode(1);
+  ASSERT_EQ(manager->CreatePartitions(), S_OK);
+  EXPECT_EQ((mesh.PartitionsByDimension()), (std::array<int, 4>{2, 4, 3, 0}));
+  EXPECT_EQ(CountObjects(*test.studio, 1, VyrQelStTypeEdge), 12);
+  int around = 0;
+  std::multiset<int> betweenEdges;
+  for (VyrIQelStPartition* p = test.studio->GetFirstPartition(); p; p = p->GetNext())
+    if (p->GetDimension() == 1)
+    {
+      unsigned int n = 0;
+      VyrIQelStPartition** fathers = p->GetFathers(n);
+      ASSERT_EQ(n, 2u);
+      if (fathers[0] == fathers[1])
+      {
+        ++around;
+        EXPECT_EQ(p->GetNumberOf(VyrQelStTypeEdge), 4);
+      }
+      else
+        betweenEdges.insert(p->GetNumberOf(VyrQelStTypeEdge));
+    }
+  EXPECT_EQ(around, 2);
+  EXPECT_EQ(betweenEdges, (std::multiset<int>{1, 3}));  // the side between the two corners, and the rest
+  ExpectStudioSound(*test.studio);
   manager->Remove();
   manager->Release();
 }

@@ -1,40 +1,42 @@
 // The subset manager of a studio: its work studio, its fillet features, the work partition that
 // stands for a main partition, and the partitioning of the work studio for a fillet.
+#include "VyrBody.h"
 #include "VyrIQelCriteriaSet.h"
+#include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
+#include "VyrQel3DPointOnSupport.h"
 #include "VyrQelCriteriaSetServices.h"
 #include "VyrQelCriterionRecord.h"
 #include "VyrQelCriterionServices.h"
-#include "VyrQelStSpecsManager.h"
-#include "VyrQelStatsTraces.h"
-#include "VyrQelTraceServices.h"
-#include "VyrQel3DPointOnSupport.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
-#include "VyrBody.h"
 #include "VyrQelGeometricFeature.h"
+#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
-#include "VyrQelSupportDefinition.h"
-#include "VyrQelTessSupport.h"
-#include "VyrStudioValidator.h"
-#include "VyrTestBodies.h"
-#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelPointOnSupport.h"
-#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMeshState.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStPartitioningServices.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStSubGeometry.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelStudioSubsetManager.h"
+#include "VyrQelSupportDefinition.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessGeometryCurve.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTraceServices.h"
+#include "VyrStudioValidator.h"
+#include "VyrTestBodies.h"
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -246,6 +248,40 @@ TEST(SubsetManager, AFilletAlongTwoSidesNeedsNoCutAndTakesTheWorkTags)
   EXPECT_EQ(subset.manager->Mesh(nullptr), S_OK);
   fillet->Release();
   ExpectStudioSound(*subset.test.studio);
+}
+
+TEST(SubsetManager, AnImposedPointOnASideCutsItsWorkEdge)
+{
+  // A point of the main studio's side 0, at (4, 0): a point's sub-geometry (shape type 0) cuts the
+  // work edge there; one of shape 2 is no imposed point.
+  for (const int shape : {0, 2})
+  {
+    SCOPED_TRACE(shape);
+    Subset subset;
+    VyrQelList<VyrQelPointOnSupport> points;
+    const double at[3] = {4.0, 0.0, 0.0};
+    points.Append(new VyrQel3DPointOnSupport(at));
+    VyrQelStListOfPartitions target;
+    target.Add(subset.side[0]);
+    auto* imposed = new VyrQelStSubGeometry();
+    imposed->SetShapeId(shape);
+    ASSERT_EQ(imposed->SetGeometries(0, VyrRawCollint{0}, points, target), S_OK);
+    ASSERT_EQ(imposed->ConnectToPartition(subset.side[0]), S_OK);
+
+    VyrQelGeometricFeature* fillet = subset.Fillet(0);
+    subset.manager->AddGeometricFeature(fillet);
+    ASSERT_EQ(subset.manager->Update(), S_OK);
+    EXPECT_EQ(subset.WorkPartitions(), shape == 0 ? 11 : 9);
+    int found = 0;
+    for (VyrIQelStPartition* p = subset.manager->GetWorkStudio()->GetFirstPartition(); p; p = p->GetNext())
+    {
+      double centre[3];
+      if (p->GetDimension() == 0 && SUCCEEDED(p->EstimateCenter(centre)))
+        found += std::hypot(centre[0] - 4.0, centre[1], centre[2]) < 1e-9 ? 1 : 0;
+    }
+    EXPECT_EQ(found, shape == 0 ? 1 : 0);
+    fillet->Release();
+  }
 }
 
 TEST(SubsetManager, AFilletWithThreePointsIsSwitchedOff)
@@ -478,6 +514,43 @@ TEST(SubsetManager, AMeshedWorkFaceIsExportedIntoTheMainStudioAndTheWorkStudioEm
   EXPECT_EQ(subset.manager->Mesh(nullptr), S_OK);
   EXPECT_EQ(subset.square->GetNumberOf(VyrQelStTypeFace), 1);
   fillet->Release();
+}
+
+TEST(SubsetManager, UnderATriangleDefaultTheMainPartitionsTakeTheWorkOnesRestrictions)
+{
+  // The work studio's default spec makes triangles: every main partition that the work ones stand
+  // for becomes simplex-only, and the main face takes the work face's "not smoothable".
+  for (const bool triangles : {false, true})
+  {
+    SCOPED_TRACE(triangles);
+    Subset subset;
+    VyrQelGeometricFeature* fillet = subset.Fillet(0);
+    subset.manager->AddGeometricFeature(fillet);
+    ASSERT_EQ(subset.manager->Update(), S_OK);
+    MeshTheWorkSquare(subset);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    VyrQelStSpecsManager* specs = subset.manager->GetWorkStudio()->GetSpecManager();
+    ASSERT_NE(specs, nullptr);
+    if (triangles)
+    {
+      VyrIQelStSpec* tria = nullptr;
+      ASSERT_EQ(specs->CreateSpec("VyrQelStudioFrontTriaSpecObj", tria), S_OK);
+      ASSERT_EQ(specs->SetDefaultSpec(tria), S_OK);
+      tria->Release();
+    }
+    VyrIQelStPartition* face = nullptr;
+    subset.manager->FindPartition(subset.square, face, nullptr);
+    ASSERT_NE(face, nullptr);
+    face->SetSmoothable(0, 0);
+    ASSERT_EQ(subset.test.studio->IsSimplexOnly(), 0);
+    ASSERT_EQ(subset.manager->Mesh(nullptr), S_OK);
+    EXPECT_EQ(subset.square->IsSimplexOnly() != 0, triangles);
+    EXPECT_EQ(subset.side[0]->IsSimplexOnly() != 0, triangles);
+    EXPECT_EQ(subset.corner[0]->IsSimplexOnly() != 0, triangles);
+    EXPECT_EQ(subset.square->IsSmoothable() != 0, !triangles);
+    EXPECT_NE(subset.side[0]->IsSmoothable(), 0);  // its work side is smoothable
+    fillet->Release();
+  }
 }
 
 TEST(SubsetManager, AWorkSideThatDisagreesWithTheMainMeshTakesTheMainMeshAgain)

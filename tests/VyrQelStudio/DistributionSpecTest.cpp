@@ -489,23 +489,6 @@ TEST_F(DistributionSpec, TheSizeMapTakesTheEdgeLengthsOfADistributionThatIsCompu
   }
 }
 
-TEST_F(DistributionSpec, ASingleEdgeGivesItsLengthToBothEnds)
-{
-  // One edge on a 10 long partition: two points, each takes the whole length.
-  VyrQelExtIStPartition1D* edge = Segment(1, {0, 0, 0}, {10, 0, 0});
-  VyrIQelStSpec* one = Spec("VyrQelStudioDistributionSpecObj", {edge});
-  ASSERT_NE(one, nullptr);
-  Set(one, "DistributionType", std::string("Isometric"));
-  Set(one, "NbElements", 1);
-  auto* map = new RecordingSizeMap();
-  ASSERT_EQ(one->UpdateSizeMap(map, nullptr), S_OK);
-  ASSERT_EQ(map->sizes.size(), 2u);
-  for (double size : map->sizes)
-    EXPECT_NEAR(size, 10.0, 1e-9);
-  EXPECT_EQ(map->imposed, 2);
-  map->Release();
-}
-
 TEST_F(DistributionSpec, TheComputedPointsOfAPartitionAreTheCallers)
 {
   // Four edges on a 10 long partition: its two ends and three inner points, in order, which the

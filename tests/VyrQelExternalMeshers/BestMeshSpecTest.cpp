@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 // A specification made by the object model on a host object of that late type; the caller
@@ -66,6 +68,45 @@ TEST(BestMeshSpec, APartitionsConditionIsThatOfTheFrontSpecOfItsVariant)
     auto* loose = new VyrQelExtIStPartition2D();
     EXPECT_EQ(best->ComputeMeshCondition(loose, condition), S_FALSE);
     loose->Release();
+    best->Release();
+  }
+}
+
+TEST(BestMeshSpec, OutsideAnEmptyFaceItsFrontSpecsFailureIsItsOwn)
+{
+  // The studio has no geometry: a front spec meshes nothing on it, which the best mesh must not
+  // report as meshed, for a line, for a face meshed in part and for no partition at all.
+  VyrTestStudio test;
+  ASSERT_NE(test.AddSpecsManager(), nullptr);
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(2);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(3);
+  test.MakeQuadGrid(face, 2, 2);
+  ASSERT_EQ(face->GetMeshState(), VyrQelStMeshIncomplete);
+  for (const char* type : {"VyrQelStBestMeshSpecObj", "VyrQelStBestMeshSpecTriaObj"})
+  {
+    SCOPED_TRACE(type);
+    VyrIQelStSpec* best = MakeSpec(type);
+    ASSERT_NE(best, nullptr);
+    best->SetStudio(test.studio);
+    EXPECT_EQ(best->OptimizeHoles(nullptr), E_INVALIDARG);
+    EXPECT_EQ(best->OptimizeHoles(line), E_INVALIDARG);
+    for (bool sized : {false, true})
+    {
+      SCOPED_TRACE(sized ? "with a size" : "without a size");
+      if (sized)
+      {
+        const double size = 1.0;
+        best->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+      }
+      EXPECT_EQ(best->UpdateMesh(line), E_FAIL);
+      // The triangle variant asks the partition for triangles only before it hands it on.
+      if (!sized)
+      {
+        EXPECT_EQ(line->IsSimplexOnly() != 0, std::string(type).find("Tria") != std::string::npos);
+      }
+      EXPECT_EQ(best->UpdateMesh(face), E_FAIL);
+      EXPECT_EQ(best->UpdateMesh(nullptr), E_FAIL);
+    }
     best->Release();
   }
 }

@@ -194,3 +194,61 @@ TEST(TessMesher, AJoinThatCanPeelNothingFailsInsteadOfLooping)
   VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Print, 0, "VyrQelTessMesher failed for Partition=", "CPU=",
                                [&] { EXPECT_EQ(mesher.Mesh(&boundary, 3.0), 1); });
 }
+
+TEST(TessMesher, SplitsAFreeEdgeOfTwiceTheSizeIntoAFanThatKeepsTheTrianglesTurn)
+{
+  // The plate in z = 0 as the support. A partition holding a face that is not frozen stops `Mesh`
+  // at once, with the partition and the size taken: the split then runs on faces built here.
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  ASSERT_NE(support, nullptr);
+  VyrTestStudio test;
+  test.studio->SetGeomSupport(support.get());
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  int count = 0;
+  VyrQelTessFace** faces = support->GetAllFaces(count);
+  std::vector<VyrQelTessFace*> all(faces, faces + count);
+  auto* surface = new VyrQelTessSurface(support.get());
+  surface->SetTessFaces(count, all.data());
+  face->SetGeometry(surface);
+  surface->Release();
+  test.studio->ActivateSupport(face);
+
+  // Sides of 6 (exactly twice the size) and about 3.04 (below it).
+  VyrQelStNode* a = test.AddNode(face, 20.0, 10.0);
+  VyrQelStNode* b = test.AddNode(face, 26.0, 10.0);
+  VyrQelStNode* c = test.AddNode(face, 23.0, 10.5);
+  ASSERT_NE(test.AddFace(face, {c, a, b}), nullptr);
+  VyrTestBoundaryMesh boundary;
+  boundary.partition = face;
+  VyrQelStTessMesher mesher;
+  ASSERT_EQ(mesher.Mesh(&boundary, 3.0), 1);
+  ASSERT_EQ(mesher.CreateGrids(surface), 0);
+  ASSERT_EQ(mesher.SplitBoundaryEdges(), 0);
+
+  VyrQelStListOfObjects split;
+  face->GetComposition(VyrQelStTypeFace, split);
+  ASSERT_EQ(split.GetNumberOf(), 2);
+  EXPECT_EQ(Count(face, VyrQelStTypeNode), 4);
+  for (VyrQelStObject* each : split)
+  {
+    VyrQelStListOfObjects corners;
+    each->GetComposition(corners);
+    ASSERT_EQ(corners.GetNumberOf(), 3);
+    const double* p0 = static_cast<VyrQelStNode*>(corners[0])->GetCoordinates();
+    const double* p1 = static_cast<VyrQelStNode*>(corners[1])->GetCoordinates();
+    const double* p2 = static_cast<VyrQelStNode*>(corners[2])->GetCoordinates();
+    EXPECT_EQ(corners[0], c);
+    // (c, a, b) turns anticlockwise seen from +z, and so does each triangle of the fan.
+    EXPECT_GT((p1[0] - p0[0]) * (p2[1] - p0[1]) - (p1[1] - p0[1]) * (p2[0] - p0[0]), 0.0);
+    for (VyrQelStObject* corner : corners)
+      if (corner != a && corner != b && corner != c)
+      {
+        // The new node halves the long side.
+        const double* p = static_cast<VyrQelStNode*>(corner)->GetCoordinates();
+        EXPECT_NEAR(p[0], 23.0, 1e-9);
+        EXPECT_NEAR(p[1], 10.0, 1e-9);
+        EXPECT_NEAR(p[2], 0.0, 1e-9);
+      }
+  }
+  ExpectStudioSound(*test.studio);
+}

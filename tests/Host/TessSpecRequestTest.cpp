@@ -20,10 +20,12 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelTessSurface.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +253,48 @@ TEST(TessSpec, WithoutAPartitionItMeshesOnlyTheFacesWhereItIsActiveAndAnswersFor
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), elements);
   impl->RemoveSpec(spec, 0);
   spec->Release();
+}
+
+TEST(TessSpec, AFaceHoldingAMeshThatIsNotFrozenFailsAndIsEmptiedWithItsEdges)
+{
+  // The host's mesh of the plate, told incomplete: its faces are not frozen, so the tessellation
+  // mesher refuses to mesh around them, and the failed face goes with the edges only it held.
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+  ASSERT_GT(face->GetNumberOf(VyrQelStTypeFace), 0);
+  face->SetMeshState(VyrQelStMeshIncomplete);
+  VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStudioTessSpecObj");
+  ASSERT_NE(spec, nullptr);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  EXPECT_EQ(spec->UpdateMesh(face), E_FAIL);
+  const std::string traced = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  const std::string tag = std::to_string(face->GetTag());
+  EXPECT_NE(traced.find("VyrQelStTessMesher::Mesh: ERROR GetAndCheckOffsetFaces: " + tag), std::string::npos)
+      << traced;
+  EXPECT_NE(traced.find("VyrQelTessMesher Fail Part:" + tag + " Error:1 MestState Init:2 Current"), std::string::npos)
+      << traced;
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshEmpty);
+  unsigned int count = 0;
+  VyrIQelStPartition** edges = face->GetFathers(count);
+  ASSERT_GT(count, 0u);
+  for (unsigned int i = 0; i < count; ++i)
+    EXPECT_TRUE(edges[i]->IsEmpty()) << edges[i]->GetTag();
+  spec->Release();
+  VyrQelStudioBase* implementation = meshed.studio->GetImplementation();  // one reference
+  ExpectStudioSound(*implementation);
+  implementation->Release();
 }
 
 TEST(TessMesherBoundary, APreparedBoundaryIsTheFrontAfterTheZoneAndTheFaceGetsAFirstMesh)

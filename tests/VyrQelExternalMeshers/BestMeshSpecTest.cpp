@@ -1,16 +1,22 @@
-// The best-mesh specification leaves the conditions it puts on a partition to the front
-// specification of its variant, made at its own size.
+// The best-mesh specification leaves the conditions it puts on a partition, and the partitions
+// other than empty faces, to the front specification of its variant, made at its own size; the
+// outside generators' specifications mesh vertices and edges with the studio's own meshers.
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
+#include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelStObject.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrTestEdgeStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrUnicodeString.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -108,5 +114,40 @@ TEST(BestMeshSpec, OutsideAnEmptyFaceItsFrontSpecsFailureIsItsOwn)
       EXPECT_EQ(best->UpdateMesh(nullptr), E_FAIL);
     }
     best->Release();
+  }
+}
+
+TEST(OutsideSpecs, TheirVerticesAndEdgesAreMeshedByTheStudiosOwnMeshers)
+{
+  // The quad remesher's spec leaves a complete edge with S_FALSE; the kit's spec hands it to the
+  // edge meshing, which leaves it as it is.
+  for (const auto& [type, again] : {std::pair{"VyrQelStInstantMeshSpecObj", S_FALSE}, std::pair{"VyrQelStPlanyxSpecObj", S_OK}})
+  {
+    SCOPED_TRACE(type);
+    VyrTestEdgeStudio edges;
+    VyrQelExtIStPartition1D* segment = edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+    VyrQelExtIStPartition0D* vertex = edges.Vertex(5, {20, 0, 0});
+    VyrIQelStSpec* spec = MakeSpec(type);
+    ASSERT_NE(spec, nullptr);
+    spec->SetStudio(edges.test.studio);
+    EXPECT_EQ(spec->UpdateMesh(segment), E_FAIL);  // no size
+    EXPECT_EQ(segment->GetNumberOf(1), 0);
+    const double size = 2.5;
+    spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+    ASSERT_EQ(spec->UpdateMesh(segment), S_OK);
+    EXPECT_EQ(segment->GetNumberOf(1), 4);
+    EXPECT_EQ(segment->GetMeshState(), VyrQelStMeshMeshed);
+    VyrQelStObject* first = segment->GetFirst(1);
+    EXPECT_EQ(spec->UpdateMesh(segment), again);
+    EXPECT_EQ(segment->GetNumberOf(1), 4);
+    EXPECT_EQ(segment->GetFirst(1), first);
+
+    vertex->Empty(0);
+    ASSERT_EQ(vertex->GetNumberOf(0), 0);
+    ASSERT_EQ(spec->UpdateMesh(vertex), S_OK);
+    EXPECT_EQ(vertex->GetNumberOf(0), 1);
+    EXPECT_EQ(vertex->GetMeshState(), VyrQelStMeshMeshed);
+    EXPECT_EQ(VyrValidateStudio(*edges.test.studio), std::vector<std::string>());
+    spec->Release();
   }
 }

@@ -252,3 +252,43 @@ TEST(TessMesher, SplitsAFreeEdgeOfTwiceTheSizeIntoAFanThatKeepsTheTrianglesTurn)
   }
   ExpectStudioSound(*test.studio);
 }
+
+TEST(TessMesher, AHoleThatTouchesTheBorderAtOneNodeMakesOneContourWithIt)
+{
+  // A 3 x 3 grid of unit quadrangles without its centre: the border and the hole are two contours.
+  // Without its corner quadrangle at (0, 0) as well, the hole touches the border at (1, 1): the
+  // two contours are one, each turned to start there, the border's first.
+  using Points = std::vector<std::array<double, 2>>;
+  const Points pinched = {{1, 1}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {2, 3},
+                          {1, 3}, {0, 3}, {0, 2}, {0, 1}, {1, 1}, {1, 2}, {2, 2}, {2, 1}};
+  for (const bool corner : {false, true})
+  {
+    SCOPED_TRACE(corner ? "without the corner" : "with the corner");
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    std::vector<VyrQelStNode*> grid;
+    for (int j = 0; j <= 3; ++j)
+      for (int i = 0; i <= 3; ++i)
+        grid.push_back(test.AddNode(face, i, j));
+    const auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(j * 4 + i)]; };
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        if (!(i == 1 && j == 1) && !(corner && i == 0 && j == 0))
+          test.AddFace(face, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+    VyrQelStListOfObjects faces;
+    face->GetComposition(VyrQelStTypeFace, faces);
+    std::vector<std::vector<VyrQelStNode*>> contours;
+    ASSERT_EQ(VyrQelStTessMesher::ComputeContourGroups(face, faces, contours), 0);
+    if (!corner)
+    {
+      ASSERT_EQ(contours.size(), 2u);
+      EXPECT_EQ(contours[0].size() + contours[1].size(), 16u);
+      continue;
+    }
+    ASSERT_EQ(contours.size(), 1u);
+    Points found;
+    for (VyrQelStNode* node : contours[0])
+      found.push_back({node->GetCoordinates()[0], node->GetCoordinates()[1]});
+    EXPECT_EQ(found, pinched);
+  }
+}

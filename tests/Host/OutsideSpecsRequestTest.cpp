@@ -557,3 +557,71 @@ TEST(OutsideSpecs, WithTheDebuggersStatisticsTheSpecsStillMeshAndTheBestMeshSkip
     ExpectStudioSound(*meshed.studio);
   }
 }
+
+struct VyrTestBestMeshSpecAccess
+{
+  // One attempt of the generator of that index on the face; `valid` tells whether it left a
+  // candidate.
+  static int Attempt(VyrIQelStSpec* spec, int index, VyrIQelStPartition* face, bool& valid)
+  {
+    auto* best = dynamic_cast<VyrEQelStBestMeshSpec*>(spec->GetImpl());
+    if (!best)
+      return -1;
+    VyrEQelStBestMeshSpec::Candidates candidates{};
+    const int result = best->Attempt(index, face, candidates);
+    valid = candidates[static_cast<std::size_t>(index)].valid != 0;
+    return result;
+  }
+};
+
+TEST(OutsideSpecs, TheBestMeshTriesTheQuadRemesherOnlyOnAFaceOfFifteenSquareSizesAndFaces)
+{
+  // The quad remesher is the best mesh's second generator. On an empty face it needs an area of
+  // 15 h^2, and of the elements selected for remeshing, when they are told, at least 15 and that
+  // area; a refused attempt leaves the face as it was.
+  struct Case
+  {
+    VyrBody_var (*body)();
+    int faces;    // "NumberOfFaces", 0: not told
+    double area;  // "SurfaceArea", 0: not told
+    bool refused;
+  };
+  const double size = 5.0;  // 15 h^2 = 375
+  const auto smallPlate = [] { return VyrTestBodies::Strip(20.0, 18.0); };
+  for (const Case& c : {Case{smallPlate, 0, 0.0, true}, Case{&VyrTestBodies::PlateWithHole, 1, 0.0, true},
+                        Case{&VyrTestBodies::PlateWithHole, 14, 0.0, true},
+                        Case{&VyrTestBodies::PlateWithHole, 15, 374.0, true},
+                        Case{&VyrTestBodies::PlateWithHole, 15, 375.0, false}})
+  {
+    SCOPED_TRACE(testing::Message() << c.faces << " faces, " << c.area);
+    VyrBody_var body = c.body();
+    MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+    ASSERT_NE(meshed.studio, nullptr);
+    ASSERT_EQ(meshed.faces.size(), 1u);
+    ASSERT_DOUBLE_EQ(meshed.studio->GetMeshSize(), size);
+    VyrIQelStPartition* face = meshed.faces[0];
+    face->Empty(0);
+    ASSERT_EQ(face->GetMeshState(), VyrQelStMeshEmpty);
+    VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStBestMeshSpecObj");
+    ASSERT_NE(spec, nullptr);
+    if (c.faces > 0)
+      spec->SetLocalSpecification(VyrUnicodeString("NumberOfFaces"), 1, &c.faces);
+    if (c.area > 0.0)
+      spec->SetLocalSpecification(VyrUnicodeString("SurfaceArea"), 1, &c.area);
+    bool valid = true;
+    const int result = VyrTestBestMeshSpecAccess::Attempt(spec, 1, face, valid);
+    if (c.refused)
+    {
+      EXPECT_EQ(result, 1);
+      EXPECT_FALSE(valid);
+      EXPECT_EQ(face->GetMeshState(), VyrQelStMeshEmpty);
+    }
+    else
+    {
+      EXPECT_EQ(result, 0);
+      EXPECT_TRUE(valid);
+      EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+    }
+    spec->Release();
+  }
+}

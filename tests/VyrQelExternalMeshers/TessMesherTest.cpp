@@ -164,35 +164,50 @@ TEST(TessMesherBoundary, AMissingOrMeshedPartitionIsNotMeshedAgain)
 TEST(TessMesher, AJoinThatCanPeelNothingFailsInsteadOfLooping)
 {
   // The whole sphere as one face partition: its copied tessellation is closed, so no layer can be
-  // peeled off, while a boundary contour along the equator keeps crossing its triangles.
-  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Sphere(), 4.0);
-  ASSERT_NE(support, nullptr);
-  VyrTestStudio test;
-  test.studio->SetGeomSupport(support.get());
-  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
-  int count = 0;
-  VyrQelTessFace** faces = support->GetAllFaces(count);
-  std::vector<VyrQelTessFace*> all(faces, faces + count);
-  auto* surface = new VyrQelTessSurface(support.get());
-  surface->SetTessFaces(count, all.data());
-  face->SetGeometry(surface);
-  surface->Release();
-
-  VyrTestBoundaryMesh boundary;
-  boundary.partition = face;
-  std::vector<std::array<double, 3>> equator;
-  const double radius = 10.0;
-  for (int k = 0; k < 12; ++k)
+  // peeled off, while a boundary contour along the equator keeps crossing its triangles. What the
+  // failed join built stays, unless the caller asks for an empty face on failure.
+  for (const int keep : {1, 0})
   {
-    const double angle = 2.0 * M_PI * k / 12.0;
-    equator.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
-  }
-  ASSERT_TRUE(boundary.AddContour(support.get(), equator));
+    SCOPED_TRACE(keep);
+    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Sphere(), 4.0);
+    ASSERT_NE(support, nullptr);
+    VyrTestStudio test;
+    test.studio->SetGeomSupport(support.get());
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    int count = 0;
+    VyrQelTessFace** faces = support->GetAllFaces(count);
+    std::vector<VyrQelTessFace*> all(faces, faces + count);
+    auto* surface = new VyrQelTessSurface(support.get());
+    surface->SetTessFaces(count, all.data());
+    face->SetGeometry(surface);
+    surface->Release();
 
-  VyrQelStTessMesher mesher;
-  // The failure's trace gives the processor time of the meshing as the timer gives it.
-  VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Print, 0, "VyrQelTessMesher failed for Partition=", "CPU=",
-                               [&] { EXPECT_EQ(mesher.Mesh(&boundary, 3.0), 1); });
+    VyrTestBoundaryMesh boundary;
+    boundary.partition = face;
+    std::vector<std::array<double, 3>> equator;
+    const double radius = 10.0;
+    for (int k = 0; k < 12; ++k)
+    {
+      const double angle = 2.0 * M_PI * k / 12.0;
+      equator.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
+    }
+    ASSERT_TRUE(boundary.AddContour(support.get(), equator));
+
+    VyrQelStTessMesher mesher;
+    mesher.SetKeepOnFailure(keep);
+    if (keep)
+    {
+      // The failure's trace gives the processor time of the meshing as the timer gives it.
+      VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Print, 0, "VyrQelTessMesher failed for Partition=", "CPU=",
+                                   [&] { EXPECT_EQ(mesher.Mesh(&boundary, 3.0), 1); });
+      EXPECT_GT(face->GetNumberOf(VyrQelStTypeFace), 0);
+    }
+    else
+    {
+      EXPECT_EQ(mesher.Mesh(&boundary, 3.0), 1);
+      EXPECT_TRUE(face->IsEmpty());
+    }
+  }
 }
 
 TEST(TessMesher, SplitsAFreeEdgeOfTwiceTheSizeIntoAFanThatKeepsTheTrianglesTurn)

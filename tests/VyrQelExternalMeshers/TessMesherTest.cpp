@@ -198,8 +198,8 @@ TEST(TessMesher, AJoinThatCanPeelNothingFailsInsteadOfLooping)
     if (keep)
     {
       // The failure's trace gives the processor time of the meshing as the timer gives it.
-      VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Print, 0, "VyrQelTessMesher failed for Partition=", "CPU=",
-                                   [&] { EXPECT_EQ(mesher.Mesh(&boundary, 3.0), 1); });
+      VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Print, 0, "VyrQelTessMesher failed for Partition=",
+                                   "CPU=", [&] { EXPECT_EQ(mesher.Mesh(&boundary, 3.0), 1); });
       EXPECT_GT(face->GetNumberOf(VyrQelStTypeFace), 0);
     }
     else

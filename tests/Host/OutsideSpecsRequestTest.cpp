@@ -493,6 +493,31 @@ void MeshWithTheQuadRemesherOnArrays()
   meshed.studio->GetSpecManager()->GetDefaultSpec()->SetLocalSpecification(
       VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &off);
   ExpectStudioSound(*meshed.studio);
+
+  // A face that keeps the host's quadrangles is no input for this road either: it stops before the
+  // remesher, and says so.
+  MeshedPart quadrangles(body.Get(), size, VyrHostShape::QuadDominant);
+  ASSERT_NE(quadrangles.studio, nullptr);
+  const int force = 1;
+  ASSERT_EQ(quadrangles.studio->GetSpecManager()->GetDefaultSpec()->SetLocalSpecification(
+                VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &force),
+            S_OK);
+  VyrIQelStPartition* kept = quadrangles.faces.at(0);
+  ASSERT_EQ(kept->GetMeshState(), VyrQelStMeshMeshed);
+  ASSERT_GT(Measure(kept).quadrangles, 0);
+  VyrIQelStSpec* old = quadrangles.MakeSpec(kept, size, "VyrQelStInstantMeshSpecObj");
+  ASSERT_NE(old, nullptr);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  EXPECT_EQ(old->UpdateMesh(kept), E_FAIL);
+  const std::string traced = print->GetCapture();
+  print->ClearCapture();
+  EXPECT_NE(traced.find("InstantMesh Spec - CreateAndSetSupport Tag: " + std::to_string(kept->GetTag())),
+            std::string::npos)
+      << traced;
+  old->Release();
 }
 
 TEST(OutsideSpecs, TheQuadRemesherOnArraysMeshesTheFaceWhenAskedAndAllowed)

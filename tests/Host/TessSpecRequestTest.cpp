@@ -337,3 +337,57 @@ TEST(TessMesherBoundary, APreparedBoundaryIsTheFrontAfterTheZoneAndTheFaceGetsAF
   VyrQelStudioBoundaryMesh* none = nullptr;
   EXPECT_EQ(VyrQelStTessMesher::PrepareBoundaryMesh(face, none, size, kept, 0, "Test", 0), 1);
 }
+
+TEST(TessSpec, AnEdgeWithADistributionOfItsOwnIsMeshedByItAndTheFaceStaysReady)
+{
+  // One edge of the plate carries a distribution of its own: the face's spec is still ready, lets
+  // that distribution mesh its edge and meshes the other edges itself, as they were, at its size.
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+  unsigned int count = 0;
+  VyrIQelStPartition** fathers = face->GetFathers(count);
+  ASSERT_GT(count, 1u);
+  std::vector<VyrIQelStPartition*> edges(fathers, fathers + count);
+  std::vector<int> before;
+  for (VyrIQelStPartition* edge : edges)
+    before.push_back(edge->GetNumberOf(VyrQelStTypeEdge));
+
+  VyrQelStSpecsManager* specs = meshed.studio->GetSpecManager();
+  VyrIQelStSpec* distribution = nullptr;
+  ASSERT_EQ(specs->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
+  VyrQelStListOfPartitions on(1);
+  on.Add(edges[0]);
+  ASSERT_EQ(distribution->SetPartitions(on), S_OK);
+  const VyrUnicodeString isometric("Isometric");
+  const int elements = before[0] + 4;
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric), S_OK);
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &elements), S_OK);
+  const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
+  ASSERT_EQ(distribution->SetCompatibility(alone), S_OK);
+  ASSERT_EQ(specs->RegisterSpec(distribution), S_OK);
+  distribution->Release();  // the specs manager keeps it
+  ASSERT_EQ(edges[0]->GetActiveSpec(), distribution);
+
+  VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStudioTessSpecObj");
+  ASSERT_NE(spec, nullptr);
+  face->Empty(1);
+  for (VyrIQelStPartition* edge : edges)
+    ASSERT_TRUE(edge->IsEmpty());
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
+  EXPECT_EQ(spec->UpdateMesh(face), S_OK);
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(edges[0]->GetNumberOf(VyrQelStTypeEdge), elements);
+  for (std::size_t i = 1; i < edges.size(); ++i)
+    EXPECT_EQ(edges[i]->GetNumberOf(VyrQelStTypeEdge), before[i]) << i;
+  EXPECT_EQ(Measure(face).contour, meshed.BoundaryNodes(face));
+  spec->Release();
+  VyrQelStudioBase* implementation = meshed.studio->GetImplementation();  // one reference
+  ExpectStudioSound(*implementation);
+  implementation->Release();
+}

@@ -7,26 +7,26 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelExtIStPartition3D.h"
-#include "VyrQelDebugger.h"
+#include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
-#include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStSpecsManager.h"
-#include "VyrQelTraceServices.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sstream>
@@ -648,5 +648,58 @@ TEST(OutsideSpecs, TheBestMeshTriesTheQuadRemesherOnlyOnAFaceOfFifteenSquareSize
       EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
     }
     spec->Release();
+  }
+}
+
+TEST(OutsideSpecs, AnEdgeWithADistributionOfItsOwnIsMeshedByItBeforeTheFace)
+{
+  // One edge of the plate carries a distribution of its own: the kit's and the quad remesher's
+  // specs let it mesh that edge, mesh the others at their size, and join the face to both.
+  const double size = 5.0;
+  for (const char* lateType : {"VyrQelStPlanyxSpecObj", "VyrQelStInstantMeshSpecObj"})
+  {
+    SCOPED_TRACE(lateType);
+    VyrBody_var body = VyrTestBodies::PlateWithHole();
+    MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+    ASSERT_NE(meshed.studio, nullptr);
+    ASSERT_EQ(meshed.faces.size(), 1u);
+    VyrIQelStPartition* face = meshed.faces[0];
+    unsigned int count = 0;
+    VyrIQelStPartition** fathers = face->GetFathers(count);
+    ASSERT_GT(count, 1u);
+    std::vector<VyrIQelStPartition*> edges(fathers, fathers + count);
+    std::vector<int> before;
+    for (VyrIQelStPartition* edge : edges)
+      before.push_back(edge->GetNumberOf(VyrQelStTypeEdge));
+
+    VyrQelStSpecsManager* specs = meshed.studio->GetSpecManager();
+    VyrIQelStSpec* distribution = nullptr;
+    ASSERT_EQ(specs->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
+    VyrQelStListOfPartitions on(1);
+    on.Add(edges[0]);
+    ASSERT_EQ(distribution->SetPartitions(on), S_OK);
+    const VyrUnicodeString isometric("Isometric");
+    const int elements = before[0] + 4;
+    ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric), S_OK);
+    ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &elements), S_OK);
+    const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
+    ASSERT_EQ(distribution->SetCompatibility(alone), S_OK);
+    ASSERT_EQ(specs->RegisterSpec(distribution), S_OK);
+    distribution->Release();  // the specs manager keeps it
+    ASSERT_EQ(edges[0]->GetActiveSpec(), distribution);
+
+    face->Empty(1);
+    for (VyrIQelStPartition* edge : edges)
+      ASSERT_TRUE(edge->IsEmpty());
+    VyrIQelStSpec* spec = meshed.MakeSpec(face, size, lateType);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(spec->UpdateMesh(face), S_OK);
+    EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+    EXPECT_EQ(edges[0]->GetNumberOf(VyrQelStTypeEdge), elements);
+    for (std::size_t i = 1; i < edges.size(); ++i)
+      EXPECT_EQ(edges[i]->GetNumberOf(VyrQelStTypeEdge), before[i]) << i;
+    EXPECT_EQ(Measure(face).contour, meshed.BoundaryNodes(face));
+    spec->Release();
+    ExpectStudioSound(*meshed.studio);
   }
 }

@@ -391,3 +391,35 @@ TEST(TessSpec, AnEdgeWithADistributionOfItsOwnIsMeshedByItAndTheFaceStaysReady)
   ExpectStudioSound(*implementation);
   implementation->Release();
 }
+
+TEST(TessMesherBoundary, AnEdgeWhoseOwnSpecFailsIsPassedOverByTheBoundaryMeshing)
+{
+  // A tessellation spec meshes faces only: as an edge's own spec it cannot run, and the boundary
+  // meshing of the surface generators leaves that edge alone and meshes the others.
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+  unsigned int count = 0;
+  VyrIQelStPartition** fathers = face->GetFathers(count);
+  ASSERT_GT(count, 1u);
+  std::vector<VyrIQelStPartition*> edges(fathers, fathers + count);
+  auto* first = dynamic_cast<VyrQelExtIStPartition*>(edges[0]->GetImpl());
+  ASSERT_NE(first, nullptr);
+  VyrIQelStSpec* own = meshed.MakeSpec(edges[0], size, "VyrQelStudioTessSpecObj");
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(first->AddSpec(own), S_OK);
+  first->ActiveSpec(own);
+  ASSERT_EQ(first->GetActiveSpec(), own);
+  ASSERT_TRUE(own->IsActive());
+
+  face->Empty(1);
+  EXPECT_EQ(VyrQelStTessMesher::MeshBoundaryEdges(face, size), 0);
+  EXPECT_TRUE(edges[0]->IsEmpty());
+  for (std::size_t i = 1; i < edges.size(); ++i)
+    EXPECT_EQ(edges[i]->GetMeshState(), VyrQelStMeshMeshed) << i;
+  first->RemoveSpec(own, 0);
+  own->Release();
+}

@@ -178,52 +178,58 @@ TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
 
 TEST(TessSpec, AFaceBesideAHoleSpecIsRefusedAndTheHoleSpecToldSo)
 {
-  const double size = 5.0;
-  VyrBody_var body = VyrTestBodies::PlateWithHole();
-  MeshedPart meshed(body.Get(), size);
-  ASSERT_NE(meshed.studio, nullptr);
-  ASSERT_EQ(meshed.faces.size(), 1u);
-  VyrIQelStPartition* face = meshed.faces[0];
-  unsigned int count = 0;
-  VyrIQelStPartition** edges = face->GetFathers(count);
-  ASSERT_GT(count, 0u);
-  auto* edge = dynamic_cast<VyrQelExtIStPartition*>(edges[0]->GetImpl());
-  ASSERT_NE(edge, nullptr);
-  VyrIQelStSpec* hole = nullptr;
-  ASSERT_EQ(meshed.studio->GetSpecManager()->CreateSpec("VyrQelStudioHoleSpecObj", hole), S_OK);
-  ASSERT_NE(hole, nullptr);
-  VyrQelStListOfPartitions around(10);
-  around.Add(edges[0]);
-  ASSERT_EQ(hole->SetPartitions(around), S_OK);
-  ASSERT_EQ(edge->AddSpec(hole), S_OK);
-  edge->ActiveSpec(hole);
-  ASSERT_EQ(edge->GetActiveSpec(), hole);
-
-  for (const auto& [lateType, reported] : {std::pair{"VyrQelStudioTessSpec", true}, std::pair{"VyrQelStudioTessSpecObj", false}})
+  // A boundary-layer spec on an edge of the face is refused the same way.
+  for (const char* beside : {"VyrQelStudioHoleSpecObj", "VyrQelStudioBoundaryLayerSpec"})
   {
-    SCOPED_TRACE(lateType);
-    VyrQelErrorServices::ClearReportedErrors();
-    VyrIQelStSpec* spec = meshed.MakeSpec(face, size, lateType);
-    ASSERT_NE(spec, nullptr);
-    VyrQelStSpecState state = VyrQelStSpecUndetermined;
-    EXPECT_EQ(spec->ComputeState(state), S_OK);
-    EXPECT_EQ(state, VyrQelStSpecInvalid);
-    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
-    ASSERT_EQ(errors.size(), reported ? 1u : 0u);
-    if (reported)
+    SCOPED_TRACE(beside);
+    const double size = 5.0;
+    VyrBody_var body = VyrTestBodies::PlateWithHole();
+    MeshedPart meshed(body.Get(), size);
+    ASSERT_NE(meshed.studio, nullptr);
+    ASSERT_EQ(meshed.faces.size(), 1u);
+    VyrIQelStPartition* face = meshed.faces[0];
+    unsigned int count = 0;
+    VyrIQelStPartition** edges = face->GetFathers(count);
+    ASSERT_GT(count, 0u);
+    auto* edge = dynamic_cast<VyrQelExtIStPartition*>(edges[0]->GetImpl());
+    ASSERT_NE(edge, nullptr);
+    VyrIQelStSpec* hole = nullptr;
+    ASSERT_EQ(meshed.studio->GetSpecManager()->CreateSpec(beside, hole), S_OK);
+    ASSERT_NE(hole, nullptr);
+    VyrQelStListOfPartitions around(10);
+    around.Add(edges[0]);
+    ASSERT_EQ(hole->SetPartitions(around), S_OK);
+    ASSERT_EQ(edge->AddSpec(hole), S_OK);
+    edge->ActiveSpec(hole);
+    ASSERT_EQ(edge->GetActiveSpec(), hole);
+
+    for (const auto& [lateType, reported] :
+         {std::pair{"VyrQelStudioTessSpec", true}, std::pair{"VyrQelStudioTessSpecObj", false}})
     {
-      EXPECT_EQ(errors[0]->GetKey(), "MeshAroundHoleERR_0003");
-      EXPECT_EQ(errors[0]->GetCatalog(), "VyrQelStudioError");
-      ASSERT_FALSE(errors[0]->GetNLSDiagnosticParams().empty());
-      VyrUnicodeString name;
-      hole->GetName(name);
-      EXPECT_EQ(errors[0]->GetNLSDiagnosticParams()[0], name);
+      SCOPED_TRACE(lateType);
+      VyrQelErrorServices::ClearReportedErrors();
+      VyrIQelStSpec* spec = meshed.MakeSpec(face, size, lateType);
+      ASSERT_NE(spec, nullptr);
+      VyrQelStSpecState state = VyrQelStSpecUndetermined;
+      EXPECT_EQ(spec->ComputeState(state), S_OK);
+      EXPECT_EQ(state, VyrQelStSpecInvalid);
+      const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+      ASSERT_EQ(errors.size(), reported ? 1u : 0u);
+      if (reported)
+      {
+        EXPECT_EQ(errors[0]->GetKey(), "MeshAroundHoleERR_0003");
+        EXPECT_EQ(errors[0]->GetCatalog(), "VyrQelStudioError");
+        ASSERT_FALSE(errors[0]->GetNLSDiagnosticParams().empty());
+        VyrUnicodeString name;
+        hole->GetName(name);
+        EXPECT_EQ(errors[0]->GetNLSDiagnosticParams()[0], name);
+      }
+      spec->Release();
     }
-    spec->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+    edge->RemoveSpec(hole, 0);
+    hole->Release();
   }
-  VyrQelErrorServices::ClearReportedErrors();
-  edge->RemoveSpec(hole, 0);
-  hole->Release();
 }
 
 TEST(TessSpec, WithoutAPartitionItMeshesOnlyTheFacesWhereItIsActiveAndAnswersForItsTimeStamp)

@@ -703,3 +703,43 @@ TEST(OutsideSpecs, AnEdgeWithADistributionOfItsOwnIsMeshedByItBeforeTheFace)
     ExpectStudioSound(*meshed.studio);
   }
 }
+
+namespace
+{
+// The body of the test below; it runs in a process of its own.
+void MeshWithThreeBufferLayers()
+{
+  // Read once a process: set before the first face is meshed.
+  setenv("VyrQelBufferLayers", "3", 1);
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStPartition* face = meshed.faces.at(0);
+  face->Empty(0);
+  VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStInstantMeshSpecObj");
+  ASSERT_NE(spec, nullptr);
+  auto* impl = dynamic_cast<VyrEQelStInstantMeshSpec*>(spec->GetImpl());
+  ASSERT_NE(impl, nullptr);
+  EXPECT_EQ(impl->GetNbBufferLayers(), 1);
+  EXPECT_EQ(spec->UpdateMesh(face), S_OK);
+  EXPECT_EQ(impl->GetNbBufferLayers(), 3);
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+  const FaceMesh mesh = Measure(face);
+  EXPECT_EQ(mesh.contour, meshed.BoundaryNodes(face));
+  EXPECT_NEAR(mesh.area, 6000.0 - 100.0 * M_PI, 60.0);
+  spec->Release();
+  ExpectStudioSound(*meshed.studio);
+}
+}  // namespace
+
+TEST(OutsideSpecs, TheBufferLayersAskedForByTheEnvironmentAreTakenWhenTheFaceIsMeshed)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        MeshWithThreeBufferLayers();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}

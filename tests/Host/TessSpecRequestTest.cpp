@@ -5,12 +5,15 @@
 #include "VyrError.h"
 #include "VyrHostOptions.h"
 #include "VyrIQelBoundaryMesh.h"
+#include "VyrIQelSizeMap.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelMathSphere.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
@@ -27,9 +30,8 @@
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <utility>
@@ -428,4 +430,58 @@ TEST(TessMesherBoundary, AnEdgeWhoseOwnSpecFailsIsPassedOverByTheBoundaryMeshing
     EXPECT_EQ(edges[i]->GetMeshState(), VyrQelStMeshMeshed) << i;
   first->RemoveSpec(own, 0);
   own->Release();
+}
+
+// A ball of size 1 about the corner (0, 0): in a studio of triangles the spec meshes the emptied
+// sides through the ball by the size map, finer; in a studio of quadrangles the map does not apply
+// to them and they are meshed evenly at the spec's size. The circle of the hole gets 13 edges
+// either way, the two other sides the host's counts.
+TEST(TessSpec, ItsEdgesFollowTheSizeMapOnlyInAStudioOfTriangles)
+{
+  struct Case
+  {
+    VyrHostShape shape;
+    int bottom;  // the side y = 0, 100 long
+    int left;    // the side x = 0, 60 long
+  };
+  for (const Case& c : {Case{VyrHostShape::Triangles, 28, 16}, Case{VyrHostShape::QuadDominant, 20, 12}})
+  {
+    SCOPED_TRACE(static_cast<int>(c.shape));
+    VyrHostOptions options;
+    options.Size = 5.0;
+    options.Shape = c.shape;
+    VyrBody_var body = VyrTestBodies::PlateWithHole();
+    VyrTestOpenStudio meshed(body.Get(), options);
+    ASSERT_NE(meshed.studio, nullptr);
+    ASSERT_EQ(meshed.faces.size(), 1u);
+    VyrIQelSizeMap* map = meshed.studio->GetSizeMap();
+    ASSERT_NE(map, nullptr);
+    VyrQelMathSphere ball;
+    ASSERT_EQ(ball.Build(VyrMathPoint(0.0, 0.0, 0.0), 10.0), S_OK);
+    ASSERT_EQ(map->SetSizeOnSphere(&ball, 1.0), S_OK);
+
+    VyrIQelStPartition* face = meshed.faces[0];
+    face->Empty(0);
+    unsigned int count = 0;
+    VyrIQelStPartition** fathers = face->GetFathers(count);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+      VyrIQelStPartition* edge = fathers[i];
+      const int before = edge->GetNumberOf(VyrQelStTypeEdge);
+      edge->Empty(0);
+      VyrIQelStSpec* spec = meshed.MakeSpec(edge, options.Size, "VyrQelStudioTessSpecObj");
+      ASSERT_NE(spec, nullptr);
+      EXPECT_EQ(spec->UpdateMesh(edge), S_OK);
+      spec->Release();
+      double centre[3] = {0.0, 0.0, 0.0};
+      edge->EstimateCenter(centre);
+      const int expected = edge->GetNumberOfFathers() == 0 ? 13
+                           : centre[1] < 1e-6              ? c.bottom
+                           : centre[0] < 1e-6              ? c.left
+                                                           : before;
+      EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), expected) << centre[0] << " " << centre[1];
+      for (VyrQelStObject* element = edge->GetFirst(VyrQelStTypeEdge); element; element = element->GetNext())
+        EXPECT_EQ(element->IsFrozen(), 0);
+    }
+  }
 }

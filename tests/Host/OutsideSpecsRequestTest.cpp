@@ -24,9 +24,10 @@
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sstream>

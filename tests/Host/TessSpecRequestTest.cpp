@@ -30,8 +30,9 @@
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <set>
 #include <string>
 #include <utility>

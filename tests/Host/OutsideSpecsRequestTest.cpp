@@ -7,16 +7,17 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelExtIStPartition3D.h"
-#include "VyrQelDebugger.h"
+#include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
-#include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStSpecsManager.h"
-#include "VyrQelTraceServices.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestOpenStudio.h"
@@ -493,6 +494,31 @@ void MeshWithTheQuadRemesherOnArrays()
   meshed.studio->GetSpecManager()->GetDefaultSpec()->SetLocalSpecification(
       VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &off);
   ExpectStudioSound(*meshed.studio);
+
+  // A face that keeps the host's quadrangles is no input for this road either: it stops before the
+  // remesher, and says so.
+  MeshedPart quadrangles(body.Get(), size, VyrHostShape::QuadDominant);
+  ASSERT_NE(quadrangles.studio, nullptr);
+  const int force = 1;
+  ASSERT_EQ(quadrangles.studio->GetSpecManager()->GetDefaultSpec()->SetLocalSpecification(
+                VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &force),
+            S_OK);
+  VyrIQelStPartition* kept = quadrangles.faces.at(0);
+  ASSERT_EQ(kept->GetMeshState(), VyrQelStMeshMeshed);
+  ASSERT_GT(Measure(kept).quadrangles, 0);
+  VyrIQelStSpec* old = quadrangles.MakeSpec(kept, size, "VyrQelStInstantMeshSpecObj");
+  ASSERT_NE(old, nullptr);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  EXPECT_EQ(old->UpdateMesh(kept), E_FAIL);
+  const std::string traced = print->GetCapture();
+  print->ClearCapture();
+  EXPECT_NE(traced.find("InstantMesh Spec - CreateAndSetSupport Tag: " + std::to_string(kept->GetTag())),
+            std::string::npos)
+      << traced;
+  old->Release();
 }
 
 TEST(OutsideSpecs, TheQuadRemesherOnArraysMeshesTheFaceWhenAskedAndAllowed)
@@ -556,4 +582,165 @@ TEST(OutsideSpecs, WithTheDebuggersStatisticsTheSpecsStillMeshAndTheBestMeshSkip
     meshed.studio->SetDebugger(nullptr);
     ExpectStudioSound(*meshed.studio);
   }
+}
+
+struct VyrTestBestMeshSpecAccess
+{
+  // One attempt of the generator of that index on the face; `valid` tells whether it left a
+  // candidate.
+  static int Attempt(VyrIQelStSpec* spec, int index, VyrIQelStPartition* face, bool& valid)
+  {
+    auto* best = dynamic_cast<VyrEQelStBestMeshSpec*>(spec->GetImpl());
+    if (!best)
+      return -1;
+    VyrEQelStBestMeshSpec::Candidates candidates{};
+    const int result = best->Attempt(index, face, candidates);
+    valid = candidates[static_cast<std::size_t>(index)].valid != 0;
+    return result;
+  }
+};
+
+TEST(OutsideSpecs, TheBestMeshTriesTheQuadRemesherOnlyOnAFaceOfFifteenSquareSizesAndFaces)
+{
+  // The quad remesher is the best mesh's second generator. On an empty face it needs an area of
+  // 15 h^2, and of the elements selected for remeshing, when they are told, at least 15 and that
+  // area; a refused attempt leaves the face as it was.
+  struct Case
+  {
+    VyrBody_var (*body)();
+    int faces;    // "NumberOfFaces", 0: not told
+    double area;  // "SurfaceArea", 0: not told
+    bool refused;
+  };
+  const double size = 5.0;  // 15 h^2 = 375
+  const auto smallPlate = [] { return VyrTestBodies::Strip(20.0, 18.0); };
+  for (const Case& c : {Case{smallPlate, 0, 0.0, true}, Case{&VyrTestBodies::PlateWithHole, 1, 0.0, true},
+                        Case{&VyrTestBodies::PlateWithHole, 14, 0.0, true},
+                        Case{&VyrTestBodies::PlateWithHole, 15, 374.0, true},
+                        Case{&VyrTestBodies::PlateWithHole, 15, 375.0, false}})
+  {
+    SCOPED_TRACE(testing::Message() << c.faces << " faces, " << c.area);
+    VyrBody_var body = c.body();
+    MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+    ASSERT_NE(meshed.studio, nullptr);
+    ASSERT_EQ(meshed.faces.size(), 1u);
+    ASSERT_DOUBLE_EQ(meshed.studio->GetMeshSize(), size);
+    VyrIQelStPartition* face = meshed.faces[0];
+    face->Empty(0);
+    ASSERT_EQ(face->GetMeshState(), VyrQelStMeshEmpty);
+    VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStBestMeshSpecObj");
+    ASSERT_NE(spec, nullptr);
+    if (c.faces > 0)
+      spec->SetLocalSpecification(VyrUnicodeString("NumberOfFaces"), 1, &c.faces);
+    if (c.area > 0.0)
+      spec->SetLocalSpecification(VyrUnicodeString("SurfaceArea"), 1, &c.area);
+    bool valid = true;
+    const int result = VyrTestBestMeshSpecAccess::Attempt(spec, 1, face, valid);
+    if (c.refused)
+    {
+      EXPECT_EQ(result, 1);
+      EXPECT_FALSE(valid);
+      EXPECT_EQ(face->GetMeshState(), VyrQelStMeshEmpty);
+    }
+    else
+    {
+      EXPECT_EQ(result, 0);
+      EXPECT_TRUE(valid);
+      EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+    }
+    spec->Release();
+  }
+}
+
+TEST(OutsideSpecs, AnEdgeWithADistributionOfItsOwnIsMeshedByItBeforeTheFace)
+{
+  // One edge of the plate carries a distribution of its own: the kit's and the quad remesher's
+  // specs let it mesh that edge, mesh the others at their size, and join the face to both.
+  const double size = 5.0;
+  for (const char* lateType : {"VyrQelStPlanyxSpecObj", "VyrQelStInstantMeshSpecObj"})
+  {
+    SCOPED_TRACE(lateType);
+    VyrBody_var body = VyrTestBodies::PlateWithHole();
+    MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+    ASSERT_NE(meshed.studio, nullptr);
+    ASSERT_EQ(meshed.faces.size(), 1u);
+    VyrIQelStPartition* face = meshed.faces[0];
+    unsigned int count = 0;
+    VyrIQelStPartition** fathers = face->GetFathers(count);
+    ASSERT_GT(count, 1u);
+    std::vector<VyrIQelStPartition*> edges(fathers, fathers + count);
+    std::vector<int> before;
+    for (VyrIQelStPartition* edge : edges)
+      before.push_back(edge->GetNumberOf(VyrQelStTypeEdge));
+
+    VyrQelStSpecsManager* specs = meshed.studio->GetSpecManager();
+    VyrIQelStSpec* distribution = nullptr;
+    ASSERT_EQ(specs->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
+    VyrQelStListOfPartitions on(1);
+    on.Add(edges[0]);
+    ASSERT_EQ(distribution->SetPartitions(on), S_OK);
+    const VyrUnicodeString isometric("Isometric");
+    const int elements = before[0] + 4;
+    ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric), S_OK);
+    ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &elements), S_OK);
+    const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
+    ASSERT_EQ(distribution->SetCompatibility(alone), S_OK);
+    ASSERT_EQ(specs->RegisterSpec(distribution), S_OK);
+    distribution->Release();  // the specs manager keeps it
+    ASSERT_EQ(edges[0]->GetActiveSpec(), distribution);
+
+    face->Empty(1);
+    for (VyrIQelStPartition* edge : edges)
+      ASSERT_TRUE(edge->IsEmpty());
+    VyrIQelStSpec* spec = meshed.MakeSpec(face, size, lateType);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(spec->UpdateMesh(face), S_OK);
+    EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+    EXPECT_EQ(edges[0]->GetNumberOf(VyrQelStTypeEdge), elements);
+    for (std::size_t i = 1; i < edges.size(); ++i)
+      EXPECT_EQ(edges[i]->GetNumberOf(VyrQelStTypeEdge), before[i]) << i;
+    EXPECT_EQ(Measure(face).contour, meshed.BoundaryNodes(face));
+    spec->Release();
+    ExpectStudioSound(*meshed.studio);
+  }
+}
+
+namespace
+{
+// The body of the test below; it runs in a process of its own.
+void MeshWithThreeBufferLayers()
+{
+  // Read once a process: set before the first face is meshed.
+  setenv("VyrQelBufferLayers", "3", 1);
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStPartition* face = meshed.faces.at(0);
+  face->Empty(0);
+  VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStInstantMeshSpecObj");
+  ASSERT_NE(spec, nullptr);
+  auto* impl = dynamic_cast<VyrEQelStInstantMeshSpec*>(spec->GetImpl());
+  ASSERT_NE(impl, nullptr);
+  EXPECT_EQ(impl->GetNbBufferLayers(), 1);
+  EXPECT_EQ(spec->UpdateMesh(face), S_OK);
+  EXPECT_EQ(impl->GetNbBufferLayers(), 3);
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+  const FaceMesh mesh = Measure(face);
+  EXPECT_EQ(mesh.contour, meshed.BoundaryNodes(face));
+  EXPECT_NEAR(mesh.area, 6000.0 - 100.0 * M_PI, 60.0);
+  spec->Release();
+  ExpectStudioSound(*meshed.studio);
+}
+}  // namespace
+
+TEST(OutsideSpecs, TheBufferLayersAskedForByTheEnvironmentAreTakenWhenTheFaceIsMeshed)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        MeshWithThreeBufferLayers();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }

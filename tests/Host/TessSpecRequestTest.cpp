@@ -5,12 +5,15 @@
 #include "VyrError.h"
 #include "VyrHostOptions.h"
 #include "VyrIQelBoundaryMesh.h"
+#include "VyrIQelSizeMap.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelMathSphere.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
@@ -20,10 +23,12 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelTessSurface.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -176,52 +181,58 @@ TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
 
 TEST(TessSpec, AFaceBesideAHoleSpecIsRefusedAndTheHoleSpecToldSo)
 {
-  const double size = 5.0;
-  VyrBody_var body = VyrTestBodies::PlateWithHole();
-  MeshedPart meshed(body.Get(), size);
-  ASSERT_NE(meshed.studio, nullptr);
-  ASSERT_EQ(meshed.faces.size(), 1u);
-  VyrIQelStPartition* face = meshed.faces[0];
-  unsigned int count = 0;
-  VyrIQelStPartition** edges = face->GetFathers(count);
-  ASSERT_GT(count, 0u);
-  auto* edge = dynamic_cast<VyrQelExtIStPartition*>(edges[0]->GetImpl());
-  ASSERT_NE(edge, nullptr);
-  VyrIQelStSpec* hole = nullptr;
-  ASSERT_EQ(meshed.studio->GetSpecManager()->CreateSpec("VyrQelStudioHoleSpecObj", hole), S_OK);
-  ASSERT_NE(hole, nullptr);
-  VyrQelStListOfPartitions around(10);
-  around.Add(edges[0]);
-  ASSERT_EQ(hole->SetPartitions(around), S_OK);
-  ASSERT_EQ(edge->AddSpec(hole), S_OK);
-  edge->ActiveSpec(hole);
-  ASSERT_EQ(edge->GetActiveSpec(), hole);
-
-  for (const auto& [lateType, reported] : {std::pair{"VyrQelStudioTessSpec", true}, std::pair{"VyrQelStudioTessSpecObj", false}})
+  // A boundary-layer spec on an edge of the face is refused the same way.
+  for (const char* beside : {"VyrQelStudioHoleSpecObj", "VyrQelStudioBoundaryLayerSpec"})
   {
-    SCOPED_TRACE(lateType);
-    VyrQelErrorServices::ClearReportedErrors();
-    VyrIQelStSpec* spec = meshed.MakeSpec(face, size, lateType);
-    ASSERT_NE(spec, nullptr);
-    VyrQelStSpecState state = VyrQelStSpecUndetermined;
-    EXPECT_EQ(spec->ComputeState(state), S_OK);
-    EXPECT_EQ(state, VyrQelStSpecInvalid);
-    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
-    ASSERT_EQ(errors.size(), reported ? 1u : 0u);
-    if (reported)
+    SCOPED_TRACE(beside);
+    const double size = 5.0;
+    VyrBody_var body = VyrTestBodies::PlateWithHole();
+    MeshedPart meshed(body.Get(), size);
+    ASSERT_NE(meshed.studio, nullptr);
+    ASSERT_EQ(meshed.faces.size(), 1u);
+    VyrIQelStPartition* face = meshed.faces[0];
+    unsigned int count = 0;
+    VyrIQelStPartition** edges = face->GetFathers(count);
+    ASSERT_GT(count, 0u);
+    auto* edge = dynamic_cast<VyrQelExtIStPartition*>(edges[0]->GetImpl());
+    ASSERT_NE(edge, nullptr);
+    VyrIQelStSpec* hole = nullptr;
+    ASSERT_EQ(meshed.studio->GetSpecManager()->CreateSpec(beside, hole), S_OK);
+    ASSERT_NE(hole, nullptr);
+    VyrQelStListOfPartitions around(10);
+    around.Add(edges[0]);
+    ASSERT_EQ(hole->SetPartitions(around), S_OK);
+    ASSERT_EQ(edge->AddSpec(hole), S_OK);
+    edge->ActiveSpec(hole);
+    ASSERT_EQ(edge->GetActiveSpec(), hole);
+
+    for (const auto& [lateType, reported] :
+         {std::pair{"VyrQelStudioTessSpec", true}, std::pair{"VyrQelStudioTessSpecObj", false}})
     {
-      EXPECT_EQ(errors[0]->GetKey(), "MeshAroundHoleERR_0003");
-      EXPECT_EQ(errors[0]->GetCatalog(), "VyrQelStudioError");
-      ASSERT_FALSE(errors[0]->GetNLSDiagnosticParams().empty());
-      VyrUnicodeString name;
-      hole->GetName(name);
-      EXPECT_EQ(errors[0]->GetNLSDiagnosticParams()[0], name);
+      SCOPED_TRACE(lateType);
+      VyrQelErrorServices::ClearReportedErrors();
+      VyrIQelStSpec* spec = meshed.MakeSpec(face, size, lateType);
+      ASSERT_NE(spec, nullptr);
+      VyrQelStSpecState state = VyrQelStSpecUndetermined;
+      EXPECT_EQ(spec->ComputeState(state), S_OK);
+      EXPECT_EQ(state, VyrQelStSpecInvalid);
+      const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+      ASSERT_EQ(errors.size(), reported ? 1u : 0u);
+      if (reported)
+      {
+        EXPECT_EQ(errors[0]->GetKey(), "MeshAroundHoleERR_0003");
+        EXPECT_EQ(errors[0]->GetCatalog(), "VyrQelStudioError");
+        ASSERT_FALSE(errors[0]->GetNLSDiagnosticParams().empty());
+        VyrUnicodeString name;
+        hole->GetName(name);
+        EXPECT_EQ(errors[0]->GetNLSDiagnosticParams()[0], name);
+      }
+      spec->Release();
     }
-    spec->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+    edge->RemoveSpec(hole, 0);
+    hole->Release();
   }
-  VyrQelErrorServices::ClearReportedErrors();
-  edge->RemoveSpec(hole, 0);
-  hole->Release();
 }
 
 TEST(TessSpec, WithoutAPartitionItMeshesOnlyTheFacesWhereItIsActiveAndAnswersForItsTimeStamp)
@@ -251,6 +262,48 @@ TEST(TessSpec, WithoutAPartitionItMeshesOnlyTheFacesWhereItIsActiveAndAnswersFor
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), elements);
   impl->RemoveSpec(spec, 0);
   spec->Release();
+}
+
+TEST(TessSpec, AFaceHoldingAMeshThatIsNotFrozenFailsAndIsEmptiedWithItsEdges)
+{
+  // The host's mesh of the plate, told incomplete: its faces are not frozen, so the tessellation
+  // mesher refuses to mesh around them, and the failed face goes with the edges only it held.
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+  ASSERT_GT(face->GetNumberOf(VyrQelStTypeFace), 0);
+  face->SetMeshState(VyrQelStMeshIncomplete);
+  VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStudioTessSpecObj");
+  ASSERT_NE(spec, nullptr);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  EXPECT_EQ(spec->UpdateMesh(face), E_FAIL);
+  const std::string traced = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  const std::string tag = std::to_string(face->GetTag());
+  EXPECT_NE(traced.find("VyrQelStTessMesher::Mesh: ERROR GetAndCheckOffsetFaces: " + tag), std::string::npos)
+      << traced;
+  EXPECT_NE(traced.find("VyrQelTessMesher Fail Part:" + tag + " Error:1 MestState Init:2 Current"), std::string::npos)
+      << traced;
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshEmpty);
+  unsigned int count = 0;
+  VyrIQelStPartition** edges = face->GetFathers(count);
+  ASSERT_GT(count, 0u);
+  for (unsigned int i = 0; i < count; ++i)
+    EXPECT_TRUE(edges[i]->IsEmpty()) << edges[i]->GetTag();
+  spec->Release();
+  VyrQelStudioBase* implementation = meshed.studio->GetImplementation();  // one reference
+  ExpectStudioSound(*implementation);
+  implementation->Release();
 }
 
 TEST(TessMesherBoundary, APreparedBoundaryIsTheFrontAfterTheZoneAndTheFaceGetsAFirstMesh)
@@ -292,4 +345,144 @@ TEST(TessMesherBoundary, APreparedBoundaryIsTheFrontAfterTheZoneAndTheFaceGetsAF
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 0);
   VyrQelStudioBoundaryMesh* none = nullptr;
   EXPECT_EQ(VyrQelStTessMesher::PrepareBoundaryMesh(face, none, size, kept, 0, "Test", 0), 1);
+}
+
+TEST(TessSpec, AnEdgeWithADistributionOfItsOwnIsMeshedByItAndTheFaceStaysReady)
+{
+  // One edge of the plate carries a distribution of its own: the face's spec is still ready, lets
+  // that distribution mesh its edge and meshes the other edges itself, as they were, at its size.
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+  unsigned int count = 0;
+  VyrIQelStPartition** fathers = face->GetFathers(count);
+  ASSERT_GT(count, 1u);
+  std::vector<VyrIQelStPartition*> edges(fathers, fathers + count);
+  std::vector<int> before;
+  for (VyrIQelStPartition* edge : edges)
+    before.push_back(edge->GetNumberOf(VyrQelStTypeEdge));
+
+  VyrQelStSpecsManager* specs = meshed.studio->GetSpecManager();
+  VyrIQelStSpec* distribution = nullptr;
+  ASSERT_EQ(specs->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
+  VyrQelStListOfPartitions on(1);
+  on.Add(edges[0]);
+  ASSERT_EQ(distribution->SetPartitions(on), S_OK);
+  const VyrUnicodeString isometric("Isometric");
+  const int elements = before[0] + 4;
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric), S_OK);
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &elements), S_OK);
+  const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
+  ASSERT_EQ(distribution->SetCompatibility(alone), S_OK);
+  ASSERT_EQ(specs->RegisterSpec(distribution), S_OK);
+  distribution->Release();  // the specs manager keeps it
+  ASSERT_EQ(edges[0]->GetActiveSpec(), distribution);
+
+  VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStudioTessSpecObj");
+  ASSERT_NE(spec, nullptr);
+  face->Empty(1);
+  for (VyrIQelStPartition* edge : edges)
+    ASSERT_TRUE(edge->IsEmpty());
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
+  EXPECT_EQ(spec->UpdateMesh(face), S_OK);
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(edges[0]->GetNumberOf(VyrQelStTypeEdge), elements);
+  for (std::size_t i = 1; i < edges.size(); ++i)
+    EXPECT_EQ(edges[i]->GetNumberOf(VyrQelStTypeEdge), before[i]) << i;
+  EXPECT_EQ(Measure(face).contour, meshed.BoundaryNodes(face));
+  spec->Release();
+  VyrQelStudioBase* implementation = meshed.studio->GetImplementation();  // one reference
+  ExpectStudioSound(*implementation);
+  implementation->Release();
+}
+
+TEST(TessMesherBoundary, AnEdgeWhoseOwnSpecFailsIsPassedOverByTheBoundaryMeshing)
+{
+  // A tessellation spec meshes faces only: as an edge's own spec it cannot run, and the boundary
+  // meshing of the surface generators leaves that edge alone and meshes the others.
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+  unsigned int count = 0;
+  VyrIQelStPartition** fathers = face->GetFathers(count);
+  ASSERT_GT(count, 1u);
+  std::vector<VyrIQelStPartition*> edges(fathers, fathers + count);
+  auto* first = dynamic_cast<VyrQelExtIStPartition*>(edges[0]->GetImpl());
+  ASSERT_NE(first, nullptr);
+  VyrIQelStSpec* own = meshed.MakeSpec(edges[0], size, "VyrQelStudioTessSpecObj");
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(first->AddSpec(own), S_OK);
+  first->ActiveSpec(own);
+  ASSERT_EQ(first->GetActiveSpec(), own);
+  ASSERT_TRUE(own->IsActive());
+
+  face->Empty(1);
+  EXPECT_EQ(VyrQelStTessMesher::MeshBoundaryEdges(face, size), 0);
+  EXPECT_TRUE(edges[0]->IsEmpty());
+  for (std::size_t i = 1; i < edges.size(); ++i)
+    EXPECT_EQ(edges[i]->GetMeshState(), VyrQelStMeshMeshed) << i;
+  first->RemoveSpec(own, 0);
+  own->Release();
+}
+
+// A ball of size 1 about the corner (0, 0): in a studio of triangles the spec meshes the emptied
+// sides through the ball by the size map, finer; in a studio of quadrangles the map does not apply
+// to them and they are meshed evenly at the spec's size. The circle of the hole gets 13 edges
+// either way, the two other sides the host's counts.
+TEST(TessSpec, ItsEdgesFollowTheSizeMapOnlyInAStudioOfTriangles)
+{
+  struct Case
+  {
+    VyrHostShape shape;
+    int bottom;  // the side y = 0, 100 long
+    int left;    // the side x = 0, 60 long
+  };
+  for (const Case& c : {Case{VyrHostShape::Triangles, 28, 16}, Case{VyrHostShape::QuadDominant, 20, 12}})
+  {
+    SCOPED_TRACE(static_cast<int>(c.shape));
+    VyrHostOptions options;
+    options.Size = 5.0;
+    options.Shape = c.shape;
+    VyrBody_var body = VyrTestBodies::PlateWithHole();
+    VyrTestOpenStudio meshed(body.Get(), options);
+    ASSERT_NE(meshed.studio, nullptr);
+    ASSERT_EQ(meshed.faces.size(), 1u);
+    VyrIQelSizeMap* map = meshed.studio->GetSizeMap();
+    ASSERT_NE(map, nullptr);
+    VyrQelMathSphere ball;
+    ASSERT_EQ(ball.Build(VyrMathPoint(0.0, 0.0, 0.0), 10.0), S_OK);
+    ASSERT_EQ(map->SetSizeOnSphere(&ball, 1.0), S_OK);
+
+    VyrIQelStPartition* face = meshed.faces[0];
+    face->Empty(0);
+    unsigned int count = 0;
+    VyrIQelStPartition** fathers = face->GetFathers(count);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+      VyrIQelStPartition* edge = fathers[i];
+      const int before = edge->GetNumberOf(VyrQelStTypeEdge);
+      edge->Empty(0);
+      VyrIQelStSpec* spec = meshed.MakeSpec(edge, options.Size, "VyrQelStudioTessSpecObj");
+      ASSERT_NE(spec, nullptr);
+      EXPECT_EQ(spec->UpdateMesh(edge), S_OK);
+      spec->Release();
+      double centre[3] = {0.0, 0.0, 0.0};
+      edge->EstimateCenter(centre);
+      const int expected = edge->GetNumberOfFathers() == 0 ? 13
+                           : centre[1] < 1e-6              ? c.bottom
+                           : centre[0] < 1e-6              ? c.left
+                                                           : before;
+      EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), expected) << centre[0] << " " << centre[1];
+      for (VyrQelStObject* element = edge->GetFirst(VyrQelStTypeEdge); element; element = element->GetNext())
+        EXPECT_EQ(element->IsFrozen(), 0);
+    }
+  }
 }

@@ -1,14 +1,22 @@
-// The best-mesh specification leaves the conditions it puts on a partition to the front
-// specification of its variant, made at its own size.
+// The best-mesh specification leaves the conditions it puts on a partition, and the partitions
+// other than empty faces, to the front specification of its variant, made at its own size; the
+// outside generators' specifications mesh vertices and edges with the studio's own meshers.
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
+#include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelStObject.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrTestEdgeStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrUnicodeString.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -67,5 +75,79 @@ TEST(BestMeshSpec, APartitionsConditionIsThatOfTheFrontSpecOfItsVariant)
     EXPECT_EQ(best->ComputeMeshCondition(loose, condition), S_FALSE);
     loose->Release();
     best->Release();
+  }
+}
+
+TEST(BestMeshSpec, OutsideAnEmptyFaceItsFrontSpecsFailureIsItsOwn)
+{
+  // The studio has no geometry: a front spec meshes nothing on it, which the best mesh must not
+  // report as meshed, for a line, for a face meshed in part and for no partition at all.
+  VyrTestStudio test;
+  ASSERT_NE(test.AddSpecsManager(), nullptr);
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(2);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(3);
+  test.MakeQuadGrid(face, 2, 2);
+  ASSERT_EQ(face->GetMeshState(), VyrQelStMeshIncomplete);
+  for (const char* type : {"VyrQelStBestMeshSpecObj", "VyrQelStBestMeshSpecTriaObj"})
+  {
+    SCOPED_TRACE(type);
+    VyrIQelStSpec* best = MakeSpec(type);
+    ASSERT_NE(best, nullptr);
+    best->SetStudio(test.studio);
+    EXPECT_EQ(best->OptimizeHoles(nullptr), E_INVALIDARG);
+    EXPECT_EQ(best->OptimizeHoles(line), E_INVALIDARG);
+    for (bool sized : {false, true})
+    {
+      SCOPED_TRACE(sized ? "with a size" : "without a size");
+      if (sized)
+      {
+        const double size = 1.0;
+        best->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+      }
+      EXPECT_EQ(best->UpdateMesh(line), E_FAIL);
+      // The triangle variant asks the partition for triangles only before it hands it on.
+      if (!sized)
+      {
+        EXPECT_EQ(line->IsSimplexOnly() != 0, std::string(type).find("Tria") != std::string::npos);
+      }
+      EXPECT_EQ(best->UpdateMesh(face), E_FAIL);
+      EXPECT_EQ(best->UpdateMesh(nullptr), E_FAIL);
+    }
+    best->Release();
+  }
+}
+
+TEST(OutsideSpecs, TheirVerticesAndEdgesAreMeshedByTheStudiosOwnMeshers)
+{
+  // The quad remesher's spec leaves a complete edge with S_FALSE; the kit's spec hands it to the
+  // edge meshing, which leaves it as it is.
+  for (const auto& [type, again] : {std::pair{"VyrQelStInstantMeshSpecObj", S_FALSE}, std::pair{"VyrQelStPlanyxSpecObj", S_OK}})
+  {
+    SCOPED_TRACE(type);
+    VyrTestEdgeStudio edges;
+    VyrQelExtIStPartition1D* segment = edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+    VyrQelExtIStPartition0D* vertex = edges.Vertex(5, {20, 0, 0});
+    VyrIQelStSpec* spec = MakeSpec(type);
+    ASSERT_NE(spec, nullptr);
+    spec->SetStudio(edges.test.studio);
+    EXPECT_EQ(spec->UpdateMesh(segment), E_FAIL);  // no size
+    EXPECT_EQ(segment->GetNumberOf(1), 0);
+    const double size = 2.5;
+    spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+    ASSERT_EQ(spec->UpdateMesh(segment), S_OK);
+    EXPECT_EQ(segment->GetNumberOf(1), 4);
+    EXPECT_EQ(segment->GetMeshState(), VyrQelStMeshMeshed);
+    VyrQelStObject* first = segment->GetFirst(1);
+    EXPECT_EQ(spec->UpdateMesh(segment), again);
+    EXPECT_EQ(segment->GetNumberOf(1), 4);
+    EXPECT_EQ(segment->GetFirst(1), first);
+
+    vertex->Empty(0);
+    ASSERT_EQ(vertex->GetNumberOf(0), 0);
+    ASSERT_EQ(spec->UpdateMesh(vertex), S_OK);
+    EXPECT_EQ(vertex->GetNumberOf(0), 1);
+    EXPECT_EQ(vertex->GetMeshState(), VyrQelStMeshMeshed);
+    EXPECT_EQ(VyrValidateStudio(*edges.test.studio), std::vector<std::string>());
+    spec->Release();
   }
 }

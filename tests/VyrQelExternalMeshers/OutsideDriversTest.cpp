@@ -271,6 +271,43 @@ TEST(IMMesher, RemeshesTrianglesIntoQuadranglesAndTriangles)
     EXPECT_GT(count, 0);
 }
 
+TEST(IMMesher, AnExtrinsicRunTakesTheThirdArrayAndCoversTheSameSquare)
+{
+  const Square square = FannedSquare();
+  const std::vector<float> normals = [] {
+    std::vector<float> up;
+    for (int i = 0; i < 41; ++i)
+      up.insert(up.end(), {0.0f, 0.0f, 1.0f});
+    return up;
+  }();
+  VyrQelIMMesher mesher;
+  mesher.SetMeshSize(1.0);
+  ASSERT_EQ(mesher.SetExtrinsic(1), 1);
+  int nbVertices = 0, nbFaces = 0;
+  float* vertices = nullptr;
+  int* faces = nullptr;
+  ASSERT_EQ(mesher.Execute(41, 40, square.vertices.data(), square.triangles.data(), normals.data(),
+                           nbVertices, nbFaces, vertices, faces),
+            S_OK);
+  ASSERT_GT(nbFaces, 0);
+  double area = 0.0;
+  for (int f = 0; f < nbFaces; ++f)
+  {
+    const int* v = faces + 4 * f;
+    for (int k = 0; k < (v[3] < 0 ? 3 : 4); ++k)
+    {
+      ASSERT_GE(v[k], 0);
+      ASSERT_LT(v[k], nbVertices);
+    }
+    area += Area(vertices + 3 * v[0], vertices + 3 * v[1], vertices + 3 * v[2]);
+    if (v[3] >= 0)
+      area += Area(vertices + 3 * v[0], vertices + 3 * v[2], vertices + 3 * v[3]);
+  }
+  delete[] vertices;
+  delete[] faces;
+  EXPECT_NEAR(area, 100.0, 1e-3);
+}
+
 TEST(IMMesher, CollapsesFansOfThreeAndFiveAndRefusesOthers)
 {
   // Around the square (0,0) (2,0) (2,2) (0,2) with a fifth point (1,3) on top: the pentagon, the

@@ -164,8 +164,57 @@ TEST(TessMesherBoundary, AMissingOrMeshedPartitionIsNotMeshedAgain)
 TEST(TessMesher, AJoinThatCanPeelNothingFailsInsteadOfLooping)
 {
   // The whole sphere as one face partition: its copied tessellation is closed, so no layer can be
-  // peeled off, while a boundary contour along the equator keeps crossing its triangles.
-  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Sphere(), 4.0);
+  // peeled off, while a boundary contour along the equator keeps crossing its triangles. What the
+  // failed join built stays, unless the caller asks for an empty face on failure.
+  for (const int keep : {1, 0})
+  {
+    SCOPED_TRACE(keep);
+    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Sphere(), 4.0);
+    ASSERT_NE(support, nullptr);
+    VyrTestStudio test;
+    test.studio->SetGeomSupport(support.get());
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    int count = 0;
+    VyrQelTessFace** faces = support->GetAllFaces(count);
+    std::vector<VyrQelTessFace*> all(faces, faces + count);
+    auto* surface = new VyrQelTessSurface(support.get());
+    surface->SetTessFaces(count, all.data());
+    face->SetGeometry(surface);
+    surface->Release();
+
+    VyrTestBoundaryMesh boundary;
+    boundary.partition = face;
+    std::vector<std::array<double, 3>> equator;
+    const double radius = 10.0;
+    for (int k = 0; k < 12; ++k)
+    {
+      const double angle = 2.0 * M_PI * k / 12.0;
+      equator.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
+    }
+    ASSERT_TRUE(boundary.AddContour(support.get(), equator));
+
+    VyrQelStTessMesher mesher;
+    mesher.SetKeepOnFailure(keep);
+    if (keep)
+    {
+      // The failure's trace gives the processor time of the meshing as the timer gives it.
+      VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Print, 0, "VyrQelTessMesher failed for Partition=",
+                                   "CPU=", [&] { EXPECT_EQ(mesher.Mesh(&boundary, 3.0), 1); });
+      EXPECT_GT(face->GetNumberOf(VyrQelStTypeFace), 0);
+    }
+    else
+    {
+      EXPECT_EQ(mesher.Mesh(&boundary, 3.0), 1);
+      EXPECT_TRUE(face->IsEmpty());
+    }
+  }
+}
+
+TEST(TessMesher, SplitsAFreeEdgeOfTwiceTheSizeIntoAFanThatKeepsTheTrianglesTurn)
+{
+  // The plate in z = 0 as the support. A partition holding a face that is not frozen stops `Mesh`
+  // at once, with the partition and the size taken: the split then runs on faces built here.
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
   ASSERT_NE(support, nullptr);
   VyrTestStudio test;
   test.studio->SetGeomSupport(support.get());
@@ -177,20 +226,84 @@ TEST(TessMesher, AJoinThatCanPeelNothingFailsInsteadOfLooping)
   surface->SetTessFaces(count, all.data());
   face->SetGeometry(surface);
   surface->Release();
+  test.studio->ActivateSupport(face);
 
+  // Sides of 6 (exactly twice the size) and about 3.04 (below it).
+  VyrQelStNode* a = test.AddNode(face, 20.0, 10.0);
+  VyrQelStNode* b = test.AddNode(face, 26.0, 10.0);
+  VyrQelStNode* c = test.AddNode(face, 23.0, 10.5);
+  ASSERT_NE(test.AddFace(face, {c, a, b}), nullptr);
   VyrTestBoundaryMesh boundary;
   boundary.partition = face;
-  std::vector<std::array<double, 3>> equator;
-  const double radius = 10.0;
-  for (int k = 0; k < 12; ++k)
-  {
-    const double angle = 2.0 * M_PI * k / 12.0;
-    equator.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
-  }
-  ASSERT_TRUE(boundary.AddContour(support.get(), equator));
-
   VyrQelStTessMesher mesher;
-  // The failure's trace gives the processor time of the meshing as the timer gives it.
-  VyrTestExpectTimeInTimerUnit(VyrQelTraceServices::_Print, 0, "VyrQelTessMesher failed for Partition=", "CPU=",
-                               [&] { EXPECT_EQ(mesher.Mesh(&boundary, 3.0), 1); });
+  ASSERT_EQ(mesher.Mesh(&boundary, 3.0), 1);
+  ASSERT_EQ(mesher.CreateGrids(surface), 0);
+  ASSERT_EQ(mesher.SplitBoundaryEdges(), 0);
+
+  VyrQelStListOfObjects split;
+  face->GetComposition(VyrQelStTypeFace, split);
+  ASSERT_EQ(split.GetNumberOf(), 2);
+  EXPECT_EQ(Count(face, VyrQelStTypeNode), 4);
+  for (VyrQelStObject* each : split)
+  {
+    VyrQelStListOfObjects corners;
+    each->GetComposition(corners);
+    ASSERT_EQ(corners.GetNumberOf(), 3);
+    const double* p0 = static_cast<VyrQelStNode*>(corners[0])->GetCoordinates();
+    const double* p1 = static_cast<VyrQelStNode*>(corners[1])->GetCoordinates();
+    const double* p2 = static_cast<VyrQelStNode*>(corners[2])->GetCoordinates();
+    EXPECT_EQ(corners[0], c);
+    // (c, a, b) turns anticlockwise seen from +z, and so does each triangle of the fan.
+    EXPECT_GT((p1[0] - p0[0]) * (p2[1] - p0[1]) - (p1[1] - p0[1]) * (p2[0] - p0[0]), 0.0);
+    for (VyrQelStObject* corner : corners)
+      if (corner != a && corner != b && corner != c)
+      {
+        // The new node halves the long side.
+        const double* p = static_cast<VyrQelStNode*>(corner)->GetCoordinates();
+        EXPECT_NEAR(p[0], 23.0, 1e-9);
+        EXPECT_NEAR(p[1], 10.0, 1e-9);
+        EXPECT_NEAR(p[2], 0.0, 1e-9);
+      }
+  }
+  ExpectStudioSound(*test.studio);
+}
+
+TEST(TessMesher, AHoleThatTouchesTheBorderAtOneNodeMakesOneContourWithIt)
+{
+  // A 3 x 3 grid of unit quadrangles without its centre: the border and the hole are two contours.
+  // Without its corner quadrangle at (0, 0) as well, the hole touches the border at (1, 1): the
+  // two contours are one, each turned to start there, the border's first.
+  using Points = std::vector<std::array<double, 2>>;
+  const Points pinched = {{1, 1}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {2, 3},
+                          {1, 3}, {0, 3}, {0, 2}, {0, 1}, {1, 1}, {1, 2}, {2, 2}, {2, 1}};
+  for (const bool corner : {false, true})
+  {
+    SCOPED_TRACE(corner ? "without the corner" : "with the corner");
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    std::vector<VyrQelStNode*> grid;
+    for (int j = 0; j <= 3; ++j)
+      for (int i = 0; i <= 3; ++i)
+        grid.push_back(test.AddNode(face, i, j));
+    const auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(j * 4 + i)]; };
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        if (!(i == 1 && j == 1) && !(corner && i == 0 && j == 0))
+          test.AddFace(face, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+    VyrQelStListOfObjects faces;
+    face->GetComposition(VyrQelStTypeFace, faces);
+    std::vector<std::vector<VyrQelStNode*>> contours;
+    ASSERT_EQ(VyrQelStTessMesher::ComputeContourGroups(face, faces, contours), 0);
+    if (!corner)
+    {
+      ASSERT_EQ(contours.size(), 2u);
+      EXPECT_EQ(contours[0].size() + contours[1].size(), 16u);
+      continue;
+    }
+    ASSERT_EQ(contours.size(), 1u);
+    Points found;
+    for (VyrQelStNode* node : contours[0])
+      found.push_back({node->GetCoordinates()[0], node->GetCoordinates()[1]});
+    EXPECT_EQ(found, pinched);
+  }
 }

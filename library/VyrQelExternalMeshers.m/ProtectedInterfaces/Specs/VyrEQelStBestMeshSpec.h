@@ -35,6 +35,8 @@ public:
   int GetNumberOfGenerators();
 
 private:
+  friend struct VyrTestBestMeshSpecAccess;  // the tests of one generator's attempt
+
   struct Candidate
   {
     int valid = 0;

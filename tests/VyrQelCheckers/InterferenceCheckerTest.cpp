@@ -650,6 +650,31 @@ TEST(CheckerServices, MeshBoxAndEdgeSizes)
     EXPECT_DOUBLE_EQ(box[k], sheet[k]) << k;
 }
 
+// A mesh without nodes adds nothing to the box of the others (its empty box would otherwise
+// spread the union to the whole range of doubles); a node's box is its point.
+TEST(CheckerServices, MeshBoxSkipsAMeshWithoutNodes)
+{
+  HostMeshes host;
+  const VyrTestSheet sheet =
+      host.VyrTestMeshParts::AddSheet(host.AddPart("plate"), {0, 0, 0}, {1, 0, 0}, {0, 2, 0}, 3, 1);
+  HostMeshes empty;
+  VyrIQelMesh* meshes[2] = {empty.Mesh(), host.Mesh()};
+  const VyrMathTransformation shift(VyrMathVector(10, 0, 0));
+  VyrMathTransformation* placements[2] = {nullptr, const_cast<VyrMathTransformation*>(&shift)};
+  double box[6];
+  ASSERT_EQ(VyrQelCheckerServices::GetMeshBox(2, meshes, box, placements), S_OK);
+  const double moved[6] = {10.0, 0.0, 0.0, 13.0, 2.0, 0.0};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_DOUBLE_EQ(box[k], moved[k]) << k;
+
+  VyrQelNode* node = sheet.nodes.back();
+  float nodeBox[6];
+  ASSERT_EQ(VyrQelCheckerServices::GetNodeBox(node, nodeBox), S_OK);
+  const float corner[6] = {3.0F, 2.0F, 0.0F, 3.0F, 2.0F, 0.0F};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(nodeBox[k], corner[k]) << k;
+}
+
 TEST(InterferenceChecker, ResultsComeAsMeshesPartsAndMoveData)
 {
   CrossingSheets host;

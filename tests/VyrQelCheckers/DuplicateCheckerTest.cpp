@@ -13,6 +13,7 @@
 #include "VyrQelDuplicateElementChecker.h"
 #include "VyrQelDuplicateNodeChecker.h"
 #include "VyrQelElement.h"
+#include "VyrQelError.h"
 #include "VyrQelEventsServices.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfPath.h"
@@ -282,6 +283,44 @@ TEST(DuplicateElements, ADegenerateElementIsNoCopyOfOneOnMoreNodes)
     ASSERT_EQ(checker.Check(), S_OK);
     EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), 0);
   }
+}
+
+// Five triangles over one node set, in two parts: one group that grows past its first room, and a
+// summary that names the first part on the type's row and the second on a row of its own.
+TEST(DuplicateElements, AGroupOfFiveInTwoPartsKeepsEveryMember)
+{
+  Parts host;
+  VyrQelMeshDomain* one = host.Add("one");
+  VyrQelMeshDomain* two = host.Add("two");
+  VyrQelNode* a = host.Node(one, {0.0, 0.0, 0.0});
+  VyrQelNode* b = host.Node(one, {3.0, 0.0, 0.0});
+  VyrQelNode* c = host.Node(one, {0.0, 3.0, 0.0});
+  const std::set<VyrQelElement*> members = {
+      AddElement(one, "TR3", {a, b, c}), AddElement(one, "TR3", {b, c, a}), AddElement(two, "TR3", {c, a, b}),
+      AddElement(one, "TR3", {a, c, b}), AddElement(two, "TR3", {b, a, c})};
+  VyrIQelMeshManager* managers[1] = {host.manager};
+  VyrQelDuplicateElementChecker checker(1, managers, nullptr);
+  ASSERT_EQ(checker.Init(), S_OK);
+  ASSERT_EQ(checker.Check(), S_OK);
+  EXPECT_EQ(checker.GetNbDuplicateObjectsGlobal(), 5);
+  EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), 1);
+
+  auto* record = static_cast<VyrQelDuplicateElement*>(checker.GetDuplicate(*members.begin(), nullptr));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->count, 5u);
+  EXPECT_EQ(record->capacity, 6u);
+  EXPECT_EQ(std::set<VyrQelElement*>(record->elements, record->elements + record->count), members);
+
+  VyrListValVyrUnicodeString summary;
+  ASSERT_EQ(checker.GetSummary(record, summary), S_OK);
+  ASSERT_EQ(summary.Size(), 6);
+  EXPECT_EQ(summary[1].Str(), "TR3");
+  EXPECT_EQ(summary[3].Str(), VyrQelError::BuildNLSName(host.parts[0]).Str());
+  EXPECT_EQ(summary[4].Str(), "");
+  EXPECT_EQ(summary[5].Str(), "");
+  EXPECT_EQ(summary[6].Str(), VyrQelError::BuildNLSName(host.parts[1]).Str());
+  EXPECT_EQ(checker.GetSummary(nullptr, summary), S_FALSE);
+  EXPECT_EQ(summary.Size(), 0);
 }
 
 TEST(DuplicateNodes, GroupsTheSheetsOfAJunctionWhereTheyMeet)

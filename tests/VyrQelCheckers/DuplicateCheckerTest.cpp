@@ -16,6 +16,7 @@
 #include "VyrQelError.h"
 #include "VyrQelEventsServices.h"
 #include "VyrQelHashPTab.h"
+#include "VyrQelLinkedElems.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMath.h"
 #include "VyrQelMeshDomain.h"
@@ -361,6 +362,70 @@ TEST(DuplicateNodes, GroupsTheSheetsOfAJunctionWhereTheyMeet)
   ASSERT_EQ(checker.Check(), S_OK);
   EXPECT_EQ(Groups(checker), groups);
   EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), static_cast<int>(places.size()));
+}
+
+// Two coincident nodes in shown parts and two in a hidden part: both pairs are groups, only the
+// shown one has a zone and is found for a node, and the linked elements and part names are built
+// when first asked for, before any summary.
+TEST(DuplicateNodes, AHiddenGroupIsCountedButNeitherShownNorFound)
+{
+  Parts host;
+  VyrQelMeshDomain* left = host.Add("left");
+  VyrQelMeshDomain* right = host.Add("right");
+  VyrQelMeshDomain* hidden = host.Add("hidden");
+  VyrQelNode* p = host.Node(left, {0.0, 0.0, 0.0});
+  VyrQelNode* q = host.Node(right, {0.0, 0.0, 0.0});
+  VyrQelNode* h = host.Node(hidden, {50.0, 0.0, 0.0});
+  VyrQelNode* k = host.Node(hidden, {50.0, 0.0, 0.0});
+  host.Hold(left, p, 0);
+  host.Hold(right, q, 1);
+  host.Hold(hidden, h, 2);
+  host.Hold(hidden, k, 3);
+  VyrQelEventsServices::SetShowMode(host.parts[2], 0);
+
+  VyrIQelMeshManager* managers[1] = {host.manager};
+  VyrQelDuplicateNodeChecker checker(1, managers, nullptr);
+  checker.SetDistance(0.5);
+  ASSERT_EQ(checker.Init(), S_OK);
+  ASSERT_EQ(checker.Check(), S_OK);
+  EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), 2);
+  EXPECT_EQ(checker.GetNbDuplicateSubsetsInShow(), 1);
+  const auto groups = Groups(checker);
+  EXPECT_NE(std::find(groups.begin(), groups.end(), std::set<VyrQelNode*>{p, q}), groups.end());
+  EXPECT_NE(std::find(groups.begin(), groups.end(), std::set<VyrQelNode*>{h, k}), groups.end());
+
+  const auto* shown = static_cast<VyrQelDuplicateNode*>(checker.GetDuplicate(q, nullptr));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(std::set<VyrQelNode*>(shown->nodes, shown->nodes + shown->count), (std::set<VyrQelNode*>{p, q}));
+  EXPECT_EQ(checker.GetDuplicate(h, nullptr), nullptr);
+
+  VyrQelLinkedElems** linked = nullptr;
+  VyrQelHashPTab* linkedNodes = nullptr;
+  ASSERT_EQ(checker.GetLinkedElementsOfNode(linked, linkedNodes), S_OK);
+  ASSERT_NE(linkedNodes, nullptr);
+  EXPECT_EQ(linkedNodes->Size(), 4);
+  for (VyrQelNode* node : {p, q, h, k})
+  {
+    const int index = linkedNodes->Find(node);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(linked[index]->count, 1u);
+    EXPECT_EQ(linked[index]->elements[0]->GetNode(0), node);
+  }
+  VyrUnicodeString* names = nullptr;
+  VyrQelHashPTab* named = nullptr;
+  ASSERT_EQ(checker.GetMeshPartsName(names, named), S_OK);
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(named->Size(), 3);
+
+  int nbZones = 0;
+  VyrMathBox** boxes = nullptr;
+  ASSERT_EQ(checker.BuildZones(nbZones, boxes), S_OK);
+  ASSERT_EQ(nbZones, 1);
+  const std::array<double, 6> zone = Limits(*boxes[0]);
+  EXPECT_NEAR(zone[0], -0.1, 1e-12);
+  EXPECT_NEAR(zone[3], 0.1, 1e-12);
+  delete[] boxes;
+  VyrQelEventsServices::SetShowMode(host.parts[2], 1);
 }
 
 TEST(DuplicateNodes, JoinsNodesWithinTheToleranceAndChainsThem)

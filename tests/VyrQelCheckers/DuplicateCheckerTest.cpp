@@ -428,6 +428,33 @@ TEST(DuplicateNodes, AHiddenGroupIsCountedButNeitherShownNorFound)
   VyrQelEventsServices::SetShowMode(host.parts[2], 1);
 }
 
+// A node of a hidden part that an element of a shown part also uses is shown, whichever element
+// comes first: its pair with a hidden node is a shown group.
+TEST(DuplicateNodes, ANodeUsedByAShownPartAfterAHiddenOneIsShown)
+{
+  Parts host;
+  VyrQelMeshDomain* hidden = host.Add("hidden");
+  VyrQelMeshDomain* shown = host.Add("shown");
+  VyrQelNode* n = host.Node(hidden, {0.0, 0.0, 0.0});
+  VyrQelNode* m = host.Node(hidden, {0.0, 0.0, 0.1});
+  host.Hold(hidden, n, 0);
+  host.Hold(shown, n, 1);
+  host.Hold(hidden, m, 2);
+  VyrQelEventsServices::SetShowMode(host.parts[0], 0);
+
+  VyrIQelMeshManager* managers[1] = {host.manager};
+  VyrQelDuplicateNodeChecker checker(1, managers, nullptr);
+  checker.SetDistance(0.5);
+  ASSERT_EQ(checker.Init(), S_OK);
+  ASSERT_EQ(checker.Check(), S_OK);
+  EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), 1);
+  EXPECT_EQ(checker.GetNbDuplicateSubsetsInShow(), 1);
+  EXPECT_EQ(checker.GetNbDuplicateObjectsGlobal(), 2);
+  EXPECT_EQ(checker.GetNbDuplicateObjectsInShow(), 1);
+  EXPECT_NE(checker.GetDuplicate(m, nullptr), nullptr);
+  VyrQelEventsServices::SetShowMode(host.parts[0], 1);
+}
+
 TEST(DuplicateNodes, JoinsNodesWithinTheToleranceAndChainsThem)
 {
   const auto junction = VyrTestMeshedCorpusPart("made/t-junction.step", 3.0);

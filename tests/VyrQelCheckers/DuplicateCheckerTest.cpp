@@ -555,6 +555,13 @@ TEST(DuplicateNodes, ANodeOfEdgesAndItsImageAreOneUnit)
   VyrQelNode* ofEdges = host.Node(beams, {0.0, 0.0, 0.0});
   ofEdges->SetImageNode(image);
   AddElement(beams, "BAR", {ofEdges, host.Node(beams, {0.0, 0.0, -1.0})});
+  // Two nodes of edges at one place far from their common image: images of one node, no group.
+  for (double y : {0.0, 1.0})
+  {
+    VyrQelNode* twin = host.Node(beams, {10.0, 0.0, 0.0});
+    twin->SetImageNode(image);
+    AddElement(beams, "BAR", {twin, host.Node(beams, {10.0, y, -1.0})});
+  }
 
   VyrIQelMeshManager* managers[1] = {host.manager};
   {

@@ -797,6 +797,47 @@ TEST(CompatibleWeldChecker, PartsSeedingOneWireDifferentlyMakeOneNotCompatibleRe
   }
 }
 
+// A parent out of the thickness model that does not allow compatible seeding, or a null parent,
+// keeps the connection's parents from being checked; the connection is still listed on its parents.
+TEST(CompatibleWeldChecker, ParentsThatRefuseCompatibleSeedingAreNotChecked)
+{
+  struct Case
+  {
+    const char* what;
+    bool outOfModel;
+    bool compatibleSeeding;
+    bool nullParent;
+    int records;
+  };
+  const Case cases[] = {
+      {"in the thickness model", false, false, false, 1},
+      {"out of the model, compatible seeding refused", true, false, false, 0},
+      {"out of the model, compatible seeding allowed", true, true, false, 1},
+      {"a null parent", false, false, true, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    WeldedPlates plates(10.0, 12.5);
+    plates.right.Part()->SetNotInThicknessModel(c.outOfModel ? 1 : 0);
+    VyrIQelMeshPartPrivate_var(plates.right.Part())->SetCompatibleSeeding(c.compatibleSeeding);
+    if (c.nullParent)
+      plates.connection->AddParent(nullptr, nullptr, 10.0);
+    VyrQelCompatibleWeldChecker checker;
+    ASSERT_EQ(checker.Initialize(plates.left.Part()->GetMeshManager()), S_OK);
+    ASSERT_EQ(checker.Execute(), S_OK);
+    EXPECT_EQ(checker.GetNumberOfNotCompatibleWeld(), c.records);
+    for (VyrIQelMeshPart* parent : {plates.left.Part(), plates.right.Part()})
+    {
+      VyrQelListOfMeshPart* connections = nullptr;
+      ASSERT_EQ(checker.GetConnectionMeshparts(parent, connections), S_OK);
+      ASSERT_NE(connections, nullptr);
+      ASSERT_EQ(connections->Size(), 1);
+      EXPECT_EQ((*connections)[1], plates.connectionPart);
+    }
+  }
+}
+
 TEST(CompatibleWeldChecker, AListedConnectionWithoutSupportDoesNotStopTheOthers)
 {
   WeldedPlates plates(10.0, 12.5);

@@ -11,6 +11,8 @@
 #include "VyrQelGeomChkAttributedResult.h"
 #include "VyrQelGeomChkResultInclusion.h"
 #include "VyrQelGeomChkResultIter.h"
+#include "VyrQelGeomChkResultNonManifold.h"
+#include "VyrQelGeomChkResultSmallFacesAngle.h"
 #include "VyrQelGeomDBManager.h"
 #include "VyrQelGeomDatabase.h"
 #include "VyrQelGeomEdge.h"
@@ -467,6 +469,37 @@ TEST(GeometryCheckers, AResultArrayIsReplacedByACopyOrAppendedTo)
   EXPECT_EQ(result->Release(), 0u);
 }
 
+// Results that lack what they describe say so in their dumps and stop there.
+TEST(GeometryCheckers, DumpsOfResultsWithoutTheirEdgeOrFaces)
+{
+  struct Case
+  {
+    const char* name;
+    VyrQelGeomChkResult* result;
+    const char* said;
+    const char* notSaid;
+  };
+  const Case cases[] = {
+      {"an inclusion without faces", new VyrQelGeomChkResultInclusion(nullptr, nullptr),
+       " Component is a large exclusion\n Volume ratio :0\nInclusion operator must have at faces\n",
+       " Number of faces"},
+      {"a non-manifold result without edge", new VyrQelGeomChkResultNonManifold(nullptr, nullptr),
+       "VyrQelGeomChkResultNonManifold  ***********\nInvalid NULL edge for operator\n", "End dump"},
+      {"an angle without edge", new VyrQelGeomChkResultSmallFacesAngle(nullptr, nullptr),
+       "VyrQelGeomChkResultSmallFacesAngle  ***********\nInvalid NULL edge for operator\n", "End dump"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    PrintCapture print;
+    c.result->Dump();
+    const std::string dump = print.Text();
+    EXPECT_NE(dump.find(c.said), std::string::npos) << dump;
+    EXPECT_EQ(dump.find(c.notSaid), std::string::npos) << dump;
+    EXPECT_EQ(c.result->Release(), 0u);
+  }
+}
+
 // Edges of three faces or more, on built bodies and corpus parts; the iterator walks the results
 // both ways.
 TEST(GeometryCheckers, NonManifoldEdges)
@@ -569,6 +602,22 @@ TEST(GeometryCheckers, SmallAnglesBetweenFaces)
     EXPECT_NE(dump.find("Begin dump of VyrQelGeomChkResultSmallFacesAngle"), std::string::npos);
     EXPECT_NE(dump.find("Angle between faces ( in degrees ):5."), std::string::npos) << dump;
     EXPECT_NE(dump.find("Location: "), std::string::npos) << dump;
+  }
+  {
+    // A pair is what the result describes: three faces are named as such and nothing follows.
+    VyrQelArrayOfPtr* pair = nullptr;
+    ASSERT_EQ(result->GetArrayAttribute("ArrayOfFaces", pair), S_OK);
+    VyrQelArrayOfPtr three(*pair);
+    three.Append((*pair)[1]);
+    ASSERT_EQ(
+        static_cast<VyrQelGeomChkAttributedResult*>(result)->SetArrayAttribute("ArrayOfFaces", &three, 1),
+        S_OK);
+    PrintCapture print;
+    result->Dump();
+    const std::string dump = print.Text();
+    EXPECT_NE(dump.find(" Invalid number of faces : 3\n"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("Angle between faces ( in degrees )"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("End dump"), std::string::npos) << dump;
   }
 
   ASSERT_EQ(check->SetDoubleAttribute("LimitAngle", 3.0), S_OK);

@@ -6,6 +6,10 @@
 #include "VyrCell.h"
 #include "VyrMathBox.h"
 #include "VyrMathConstants.h"
+#include "VyrMathLine.h"
+#include "VyrMathPoint.h"
+#include "VyrMathTransformation.h"
+#include "VyrMathVector.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelGeomChkAttributedOperator.h"
 #include "VyrQelGeomChkAttributedResult.h"
@@ -238,6 +242,41 @@ int Count(const std::string& text, const std::string& piece)
 
 // Each cell of the box dumps its tags and its neighbours: a corner meets three edges and three faces,
 // an edge joins two corners between two faces, a face is bounded by four edges.
+// A placed body: its vertices are where the placement puts the body's points.
+TEST(GeomCheckerDatabase, VerticesOfAPlacedBodyArePlaced)
+{
+  VyrBody_var box = VyrTestBodies::Box();
+  const VyrMathTransformation turn(0.5 * VyrPI,
+                                   VyrMathLine(VyrMathPoint(5.0, 0.0, 0.0), VyrMathVector(0.0, 0.0, 1.0)));
+  const VyrMathTransformation placement = VyrMathTransformation(VyrMathVector(100.0, -7.0, 3.0)) * turn;
+  Checked checked(nullptr);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(box, path), S_OK);
+  path->SetTransformation(placement);
+  checked.paths.Append(path);
+  path->Release();
+  ASSERT_EQ(checked.checkers.Initialize(&checked.paths), S_OK);
+
+  std::set<std::array<double, 3>> expected;
+  for (double x : {0.0, 10.0})
+    for (double y : {0.0, 20.0})
+      for (double z : {0.0, 30.0})
+      {
+        const VyrMathPoint placed = placement * VyrMathPoint(x, y, z);
+        expected.insert({std::round(placed.GetX() * 1e6) / 1e6, std::round(placed.GetY() * 1e6) / 1e6,
+                         std::round(placed.GetZ() * 1e6) / 1e6});
+      }
+  std::set<std::array<double, 3>> corners;
+  for (VyrQelGeomCell* cell : checked.Database().GetCells(0))
+  {
+    double xyz[3];
+    static_cast<VyrQelGeomVertex*>(cell)->GetCoordinates(xyz);
+    corners.insert(
+        {std::round(xyz[0] * 1e6) / 1e6, std::round(xyz[1] * 1e6) / 1e6, std::round(xyz[2] * 1e6) / 1e6});
+  }
+  EXPECT_EQ(corners, expected);
+}
+
 TEST(GeomCheckerDatabase, EachCellDumpsItsTagsAndNeighbours)
 {
   VyrBody_var box = VyrTestBodies::Box();  // [0, 10] × [0, 20] × [0, 30]

@@ -819,6 +819,32 @@ TEST(GeometryCheckers, InclusionsAndSlivers)
   EXPECT_EQ(wireCheck->GetResultCount(), 0);
 }
 
+// The dump of an inclusion of a placed body gives the centre of its faces where the placement
+// puts them.
+TEST(GeometryCheckers, AnInclusionOfAPlacedBodyDumpsItsPlacedCentre)
+{
+  const Corners outer{{{0.0, 0.0, 0.0}, {100.0, 50.0, 40.0}}};
+  const Corners inside{{{20.0, 10.0, 10.0}, {25.0, 14.0, 13.0}}};
+  VyrBody_var body = VyrBodyBuilder::Boxes(std::vector<Corners>{outer, inside});
+  ASSERT_NE(body, nullptr);
+  Checked checked(nullptr);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body, path), S_OK);
+  path->SetTransformation(VyrMathTransformation(VyrMathVector(100.0, -7.0, 3.0)));
+  checked.paths.Append(path);
+  path->Release();
+  ASSERT_EQ(checked.checkers.Initialize(&checked.paths), S_OK);
+  VyrQelGeomChkOperator* check = checked.checkers.GetInclusionsOperator();
+  ASSERT_EQ(check->SetDoubleAttribute("VolumeRatio", 0.01), S_OK);
+  ASSERT_EQ(check->Run(), S_OK);
+  ASSERT_EQ(check->GetResultCount(), 1);
+  PrintCapture print;
+  check->GetFirstResult()->Dump();
+  EXPECT_NE(print.Text().find("Center of faces box: x=122.500000, y=5.000000, z=14.500000\n"),
+            std::string::npos)
+      << print.Text();
+}
+
 // Around an edge of three faces the pairs close into a cycle: on the T-junction the plate's two
 // faces continue flat (180 degrees, not small below 179), and the stem meets each of them square.
 TEST(GeometryCheckers, SmallAnglesAroundAnEdgeOfThreeFaces)

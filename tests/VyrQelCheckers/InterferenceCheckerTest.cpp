@@ -878,4 +878,23 @@ TEST(InterferenceChecker, ChosenElementsAreReCheckedWithTheirStatesKeptWhenAsked
     EXPECT_EQ(checker->GetInterferenceNodes(zone, nbNodes, nodes, numbers, vectors, 1), E_INVALIDARG);
   EXPECT_EQ(nbNodes, 0);
   EXPECT_EQ(nodes, nullptr);
+
+  // Not kept: a re-check of the flat sheet alone finds nothing to cross it, writes that onto its
+  // elements, and the counters are recounted over every mesh: the standing sheet's crossing
+  // elements still count, although the re-check itself counted none.
+  ASSERT_EQ(checker->UpdateInterferences(static_cast<int>(host.flat.size()), host.flat.data(), states,
+                                         interferences, penetrations, intersections, 1),
+            S_OK);
+  delete[] states;
+  EXPECT_EQ(intersections, 0);
+  ASSERT_EQ(checker->UpdateInterferences(static_cast<int>(host.flat.size()), host.flat.data(), states,
+                                         interferences, penetrations, intersections, 0),
+            S_OK);
+  delete[] states;
+  for (VyrQelElement* element : host.flat)
+    EXPECT_EQ(VyrQelElementServices::GetInterference(element), 0);
+  for (VyrQelElement* element : host.standing)
+    EXPECT_EQ(VyrQelElementServices::GetInterference(element), expected.count(element) ? 3 : 0);
+  EXPECT_EQ(intersections, 2);
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 2);
 }

@@ -242,6 +242,32 @@ TEST(InterferenceChecker, SheetsCloserThanTheClearanceInterfere)
   }
 }
 
+// The flat lists by kind: interferences, intersections, both, penetrations (none here), all.
+TEST(InterferenceChecker, FlatListsByKind)
+{
+  HostMeshes host;
+  host.AddSheet(host.AddPart("lower"), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  host.AddSheet(host.AddPart("upper"), {0.25, 0.25, 0.1}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  host.AddSheet(host.AddPart("flat"), {10, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+  host.AddSheet(host.AddPart("standing"), {10.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 1, 1);
+  auto checker = MakeChecker(host, 0.2);
+  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker->Check(), S_OK);
+  ASSERT_EQ(checker->GetNbInterferenceElements(), 8);
+  ASSERT_EQ(checker->GetNbIntersectionElements(), 2);
+  const std::set<VyrQelElement*> interfering = Listed(*checker, 1);
+  const std::set<VyrQelElement*> intersecting = Listed(*checker, 2);
+  EXPECT_EQ(interfering.size(), 8u);
+  EXPECT_EQ(intersecting.size(), 2u);
+  std::set<VyrQelElement*> both = interfering;
+  both.insert(intersecting.begin(), intersecting.end());
+  EXPECT_EQ(both.size(), 10u);
+  EXPECT_EQ(Listed(*checker, 3), both);
+  EXPECT_TRUE(Listed(*checker, 4).empty());
+  EXPECT_EQ(Listed(*checker, 5), both);
+  EXPECT_TRUE(Listed(*checker, 0).empty());
+}
+
 TEST(InterferenceChecker, TwoCrossingsFarApartMakeTwoZones)
 {
   HostMeshes host;

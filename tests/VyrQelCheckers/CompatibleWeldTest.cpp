@@ -580,19 +580,31 @@ public:
 
   unsigned char IsSelfWelded() override { return 0; }
   int IsConnectionValid() override { return 1; }
+  // Two sides: the connector's sides are the edge and `other`; its supports name the reference side.
+  void SetTwoSides(VyrQelPath* other, VyrQelPath* reference)
+  {
+    _other = other;
+    _reference = reference;
+  }
+
   HRESULT GetConnectorSupports(VyrBaseUnknown*, VyrQelListOfPath& supports, VyrQelPath*, int& count) override
   {
     supports.RemoveAll();
-    supports.Append(_edge);
+    supports.Append(_reference ? _reference : _edge);
     count = 1;
     return S_OK;
   }
   HRESULT GetConnectorSupports(VyrQelPath*, int&, VyrQelListOfPath[2]) override { return E_NOTIMPL; }
   HRESULT GetConnectorSides(VyrQelPath*, int& count, VyrQelListOfPath sides[2]) override
   {
-    count = 1;
+    count = _other ? 2 : 1;
     sides[0].RemoveAll();
     sides[0].Append(_edge);
+    if (_other)
+    {
+      sides[1].RemoveAll();
+      sides[1].Append(_other);
+    }
     return S_OK;
   }
   HRESULT ComputeConnectorSupports(VyrBaseUnknown*, VyrQelListOfPath[2], VyrQelPath*, int&) override
@@ -671,6 +683,8 @@ private:
   }
 
   VyrQelPath* _edge;
+  VyrQelPath* _other = nullptr;
+  VyrQelPath* _reference = nullptr;
   Pool* _pool = nullptr;
   VyrQelListOfMeshPart _parents;
   std::map<VyrIQelMeshPart*, std::pair<VyrQelPath*, double>> _spacings;
@@ -859,6 +873,50 @@ TEST(CompatibleWeldChecker, AListedConnectionWithoutSupportDoesNotStopTheOthers)
   EXPECT_EQ(checker.InitializeWithMeshParts(none), E_FAIL);
   EXPECT_EQ(checker.GetNumberOfNotCompatibleWeld(), 1);  // an empty list leaves the state as it was
   bare->Release();
+}
+
+// A connector of two sides gives both sides' wires, flagged as a pair, the one its supports name
+// first.
+TEST(CompatibleWeldChecker, AConnectorOfTwoSidesGivesTheirWiresReferenceFirst)
+{
+  WeldedPlates plates(10.0, 10.0);
+  VyrQelPath* top = nullptr;
+  VyrListPtrVyrCell edges;
+  plates.left.Body()->GetAllCells(edges, 1);
+  for (VyrCell* edge : edges)
+  {
+    VyrMathBox box;
+    edge->GetBoundingBox(box);
+    if (std::fabs(box.GetLow()[1] - 50.0) < 1e-6 && std::fabs(box.GetHigh()[1] - 50.0) < 1e-6)
+      top = VyrQelPathServices::BuildSubPath(plates.left.Support(), edge);
+  }
+  ASSERT_NE(top, nullptr);
+  for (const bool topFirst : {false, true})
+  {
+    SCOPED_TRACE(topFirst ? "the top edge named" : "the bottom edge named");
+    plates.connection->SetTwoSides(top, topFirst ? top : plates.edgePath);
+    VyrQelCompatibleWeldChecker checker;
+    int count = 0;
+    VyrQelArrayOfPtr wires;
+    unsigned char twoWires = 0;
+    ASSERT_EQ(checker.ComputeWires(plates.left.Part(), plates.connector, count, wires, twoWires), S_OK);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(twoWires, 1);
+    ASSERT_EQ(wires.Size(), 2);
+    for (int w = 1; w <= 2; ++w)
+    {
+      auto* wire = static_cast<VyrQelGeomWire*>(wires[w]);
+      EXPECT_NEAR(wire->GetLength(), 100.0, 1e-6);
+      const bool isTop = (w == 1) == topFirst;
+      ASSERT_EQ(wire->GetCells().Size(), 1);
+      VyrMathBox box;
+      wire->GetCells()[1]->GetBoundingBox(box);
+      EXPECT_NEAR(box.GetLow()[1], isTop ? 50.0 : 0.0, 1e-6) << w;
+      wire->Release();
+    }
+  }
+  plates.connection->SetTwoSides(nullptr, nullptr);
+  top->Release();
 }
 
 TEST(CompatibleWeldChecker, TheMeshedNodesAlongAWeldComeInOneChain)

@@ -876,7 +876,7 @@ TEST(CompatibleWeldChecker, AListedConnectionWithoutSupportDoesNotStopTheOthers)
 }
 
 // A connector of two sides gives both sides' wires, flagged as a pair, the one its supports name
-// first.
+// first; the check simulates the pair together.
 TEST(CompatibleWeldChecker, AConnectorOfTwoSidesGivesTheirWiresReferenceFirst)
 {
   WeldedPlates plates(10.0, 10.0);
@@ -914,6 +914,15 @@ TEST(CompatibleWeldChecker, AConnectorOfTwoSidesGivesTheirWiresReferenceFirst)
       EXPECT_NEAR(box.GetLow()[1], isTop ? 50.0 : 0.0, 1e-6) << w;
       wire->Release();
     }
+
+    // The check simulates both sides at once and records the weld where the seeding runs along
+    // the first of them: the bottom edge, which the connection seeds; on the top edge it seeds
+    // nothing, and nothing is recorded.
+    VyrQelCompatibleWeldChecker run;
+    ASSERT_EQ(run.Initialize(plates.left.Part()->GetMeshManager()), S_OK);
+    ASSERT_EQ(run.Execute(), S_OK);
+    EXPECT_EQ(run.GetReferenceWire(0) != nullptr, !topFirst);
+    EXPECT_EQ(run.GetNumberOfNotCompatibleWeld(), 0);
   }
   plates.connection->SetTwoSides(nullptr, nullptr);
   top->Release();

@@ -456,6 +456,26 @@ TEST(CompatibleWeldServices, PointsComeOutInTheCurvesDirection)
     EXPECT_EQ((*ordered)[12 + c], points[c]);
   }
   delete ordered;
+
+  // A point just before the loop closes lies nearer its origin than the first one: the output
+  // starts there and goes on round the loop.
+  at = {20.0, 60.0, 100.0, 155.0};
+  points.RemoveAll();
+  for (const double s : at)
+  {
+    int segment = 0;
+    double xyz[3];
+    loop->GetCoorOnTess(s, segment, xyz);
+    for (const double c : xyz)
+      points.Append(c);
+  }
+  ASSERT_EQ(VyrQelCompatibleWeldServices::ComputeCoordinates(loop, points, ordered), S_OK);
+  ASSERT_EQ(ordered->Size(), 15);
+  const int order[5] = {3, 0, 1, 2, 3};
+  for (int k = 0; k < 5; ++k)
+    for (int c = 1; c <= 3; ++c)
+      EXPECT_EQ((*ordered)[3 * k + c], points[3 * order[k] + c]) << k;
+  delete ordered;
 }
 
 TEST(CompatibleWeldServices, ASetWhoseNodesCameEarlierGetsANullEntry)

@@ -456,6 +456,26 @@ TEST(CompatibleWeldServices, PointsComeOutInTheCurvesDirection)
     EXPECT_EQ((*ordered)[12 + c], points[c]);
   }
   delete ordered;
+
+  // A point just before the loop closes lies nearer its origin than the first one: the output
+  // starts there and goes on round the loop.
+  at = {20.0, 60.0, 100.0, 155.0};
+  points.RemoveAll();
+  for (const double s : at)
+  {
+    int segment = 0;
+    double xyz[3];
+    loop->GetCoorOnTess(s, segment, xyz);
+    for (const double c : xyz)
+      points.Append(c);
+  }
+  ASSERT_EQ(VyrQelCompatibleWeldServices::ComputeCoordinates(loop, points, ordered), S_OK);
+  ASSERT_EQ(ordered->Size(), 15);
+  const int order[5] = {3, 0, 1, 2, 3};
+  for (int k = 0; k < 5; ++k)
+    for (int c = 1; c <= 3; ++c)
+      EXPECT_EQ((*ordered)[3 * k + c], points[3 * order[k] + c]) << k;
+  delete ordered;
 }
 
 TEST(CompatibleWeldServices, ASetWhoseNodesCameEarlierGetsANullEntry)
@@ -580,19 +600,31 @@ public:
 
   unsigned char IsSelfWelded() override { return 0; }
   int IsConnectionValid() override { return 1; }
+  // Two sides: the connector's sides are the edge and `other`; its supports name the reference side.
+  void SetTwoSides(VyrQelPath* other, VyrQelPath* reference)
+  {
+    _other = other;
+    _reference = reference;
+  }
+
   HRESULT GetConnectorSupports(VyrBaseUnknown*, VyrQelListOfPath& supports, VyrQelPath*, int& count) override
   {
     supports.RemoveAll();
-    supports.Append(_edge);
+    supports.Append(_reference ? _reference : _edge);
     count = 1;
     return S_OK;
   }
   HRESULT GetConnectorSupports(VyrQelPath*, int&, VyrQelListOfPath[2]) override { return E_NOTIMPL; }
   HRESULT GetConnectorSides(VyrQelPath*, int& count, VyrQelListOfPath sides[2]) override
   {
-    count = 1;
+    count = _other ? 2 : 1;
     sides[0].RemoveAll();
     sides[0].Append(_edge);
+    if (_other)
+    {
+      sides[1].RemoveAll();
+      sides[1].Append(_other);
+    }
     return S_OK;
   }
   HRESULT ComputeConnectorSupports(VyrBaseUnknown*, VyrQelListOfPath[2], VyrQelPath*, int&) override
@@ -671,6 +703,8 @@ private:
   }
 
   VyrQelPath* _edge;
+  VyrQelPath* _other = nullptr;
+  VyrQelPath* _reference = nullptr;
   Pool* _pool = nullptr;
   VyrQelListOfMeshPart _parents;
   std::map<VyrIQelMeshPart*, std::pair<VyrQelPath*, double>> _spacings;
@@ -797,6 +831,47 @@ TEST(CompatibleWeldChecker, PartsSeedingOneWireDifferentlyMakeOneNotCompatibleRe
   }
 }
 
+// A parent out of the thickness model that does not allow compatible seeding, or a null parent,
+// keeps the connection's parents from being checked; the connection is still listed on its parents.
+TEST(CompatibleWeldChecker, ParentsThatRefuseCompatibleSeedingAreNotChecked)
+{
+  struct Case
+  {
+    const char* what;
+    bool outOfModel;
+    bool compatibleSeeding;
+    bool nullParent;
+    int records;
+  };
+  const Case cases[] = {
+      {"in the thickness model", false, false, false, 1},
+      {"out of the model, compatible seeding refused", true, false, false, 0},
+      {"out of the model, compatible seeding allowed", true, true, false, 1},
+      {"a null parent", false, false, true, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    WeldedPlates plates(10.0, 12.5);
+    plates.right.Part()->SetNotInThicknessModel(c.outOfModel ? 1 : 0);
+    VyrIQelMeshPartPrivate_var(plates.right.Part())->SetCompatibleSeeding(c.compatibleSeeding);
+    if (c.nullParent)
+      plates.connection->AddParent(nullptr, nullptr, 10.0);
+    VyrQelCompatibleWeldChecker checker;
+    ASSERT_EQ(checker.Initialize(plates.left.Part()->GetMeshManager()), S_OK);
+    ASSERT_EQ(checker.Execute(), S_OK);
+    EXPECT_EQ(checker.GetNumberOfNotCompatibleWeld(), c.records);
+    for (VyrIQelMeshPart* parent : {plates.left.Part(), plates.right.Part()})
+    {
+      VyrQelListOfMeshPart* connections = nullptr;
+      ASSERT_EQ(checker.GetConnectionMeshparts(parent, connections), S_OK);
+      ASSERT_NE(connections, nullptr);
+      ASSERT_EQ(connections->Size(), 1);
+      EXPECT_EQ((*connections)[1], plates.connectionPart);
+    }
+  }
+}
+
 TEST(CompatibleWeldChecker, AListedConnectionWithoutSupportDoesNotStopTheOthers)
 {
   WeldedPlates plates(10.0, 12.5);
@@ -818,6 +893,59 @@ TEST(CompatibleWeldChecker, AListedConnectionWithoutSupportDoesNotStopTheOthers)
   EXPECT_EQ(checker.InitializeWithMeshParts(none), E_FAIL);
   EXPECT_EQ(checker.GetNumberOfNotCompatibleWeld(), 1);  // an empty list leaves the state as it was
   bare->Release();
+}
+
+// A connector of two sides gives both sides' wires, flagged as a pair, the one its supports name
+// first; the check simulates the pair together.
+TEST(CompatibleWeldChecker, AConnectorOfTwoSidesGivesTheirWiresReferenceFirst)
+{
+  WeldedPlates plates(10.0, 10.0);
+  VyrQelPath* top = nullptr;
+  VyrListPtrVyrCell edges;
+  plates.left.Body()->GetAllCells(edges, 1);
+  for (VyrCell* edge : edges)
+  {
+    VyrMathBox box;
+    edge->GetBoundingBox(box);
+    if (std::fabs(box.GetLow()[1] - 50.0) < 1e-6 && std::fabs(box.GetHigh()[1] - 50.0) < 1e-6)
+      top = VyrQelPathServices::BuildSubPath(plates.left.Support(), edge);
+  }
+  ASSERT_NE(top, nullptr);
+  for (const bool topFirst : {false, true})
+  {
+    SCOPED_TRACE(topFirst ? "the top edge named" : "the bottom edge named");
+    plates.connection->SetTwoSides(top, topFirst ? top : plates.edgePath);
+    VyrQelCompatibleWeldChecker checker;
+    int count = 0;
+    VyrQelArrayOfPtr wires;
+    unsigned char twoWires = 0;
+    ASSERT_EQ(checker.ComputeWires(plates.left.Part(), plates.connector, count, wires, twoWires), S_OK);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(twoWires, 1);
+    ASSERT_EQ(wires.Size(), 2);
+    for (int w = 1; w <= 2; ++w)
+    {
+      auto* wire = static_cast<VyrQelGeomWire*>(wires[w]);
+      EXPECT_NEAR(wire->GetLength(), 100.0, 1e-6);
+      const bool isTop = (w == 1) == topFirst;
+      ASSERT_EQ(wire->GetCells().Size(), 1);
+      VyrMathBox box;
+      wire->GetCells()[1]->GetBoundingBox(box);
+      EXPECT_NEAR(box.GetLow()[1], isTop ? 50.0 : 0.0, 1e-6) << w;
+      wire->Release();
+    }
+
+    // The check simulates both sides at once and records the weld where the seeding runs along
+    // the first of them: the bottom edge, which the connection seeds; on the top edge it seeds
+    // nothing, and nothing is recorded.
+    VyrQelCompatibleWeldChecker run;
+    ASSERT_EQ(run.Initialize(plates.left.Part()->GetMeshManager()), S_OK);
+    ASSERT_EQ(run.Execute(), S_OK);
+    EXPECT_EQ(run.GetReferenceWire(0) != nullptr, !topFirst);
+    EXPECT_EQ(run.GetNumberOfNotCompatibleWeld(), 0);
+  }
+  plates.connection->SetTwoSides(nullptr, nullptr);
+  top->Release();
 }
 
 TEST(CompatibleWeldChecker, TheMeshedNodesAlongAWeldComeInOneChain)

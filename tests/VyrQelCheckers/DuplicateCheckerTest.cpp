@@ -13,8 +13,10 @@
 #include "VyrQelDuplicateElementChecker.h"
 #include "VyrQelDuplicateNodeChecker.h"
 #include "VyrQelElement.h"
+#include "VyrQelError.h"
 #include "VyrQelEventsServices.h"
 #include "VyrQelHashPTab.h"
+#include "VyrQelLinkedElems.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMath.h"
 #include "VyrQelMeshDomain.h"
@@ -284,6 +286,44 @@ TEST(DuplicateElements, ADegenerateElementIsNoCopyOfOneOnMoreNodes)
   }
 }
 
+// Five triangles over one node set, in two parts: one group that grows past its first room, and a
+// summary that names the first part on the type's row and the second on a row of its own.
+TEST(DuplicateElements, AGroupOfFiveInTwoPartsKeepsEveryMember)
+{
+  Parts host;
+  VyrQelMeshDomain* one = host.Add("one");
+  VyrQelMeshDomain* two = host.Add("two");
+  VyrQelNode* a = host.Node(one, {0.0, 0.0, 0.0});
+  VyrQelNode* b = host.Node(one, {3.0, 0.0, 0.0});
+  VyrQelNode* c = host.Node(one, {0.0, 3.0, 0.0});
+  const std::set<VyrQelElement*> members = {
+      AddElement(one, "TR3", {a, b, c}), AddElement(one, "TR3", {b, c, a}), AddElement(two, "TR3", {c, a, b}),
+      AddElement(one, "TR3", {a, c, b}), AddElement(two, "TR3", {b, a, c})};
+  VyrIQelMeshManager* managers[1] = {host.manager};
+  VyrQelDuplicateElementChecker checker(1, managers, nullptr);
+  ASSERT_EQ(checker.Init(), S_OK);
+  ASSERT_EQ(checker.Check(), S_OK);
+  EXPECT_EQ(checker.GetNbDuplicateObjectsGlobal(), 5);
+  EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), 1);
+
+  auto* record = static_cast<VyrQelDuplicateElement*>(checker.GetDuplicate(*members.begin(), nullptr));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->count, 5u);
+  EXPECT_EQ(record->capacity, 6u);
+  EXPECT_EQ(std::set<VyrQelElement*>(record->elements, record->elements + record->count), members);
+
+  VyrListValVyrUnicodeString summary;
+  ASSERT_EQ(checker.GetSummary(record, summary), S_OK);
+  ASSERT_EQ(summary.Size(), 6);
+  EXPECT_EQ(summary[1].Str(), "TR3");
+  EXPECT_EQ(summary[3].Str(), VyrQelError::BuildNLSName(host.parts[0]).Str());
+  EXPECT_EQ(summary[4].Str(), "");
+  EXPECT_EQ(summary[5].Str(), "");
+  EXPECT_EQ(summary[6].Str(), VyrQelError::BuildNLSName(host.parts[1]).Str());
+  EXPECT_EQ(checker.GetSummary(nullptr, summary), S_FALSE);
+  EXPECT_EQ(summary.Size(), 0);
+}
+
 TEST(DuplicateNodes, GroupsTheSheetsOfAJunctionWhereTheyMeet)
 {
   const auto junction = VyrTestMeshedCorpusPart("made/t-junction.step", 3.0);
@@ -322,6 +362,97 @@ TEST(DuplicateNodes, GroupsTheSheetsOfAJunctionWhereTheyMeet)
   ASSERT_EQ(checker.Check(), S_OK);
   EXPECT_EQ(Groups(checker), groups);
   EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), static_cast<int>(places.size()));
+}
+
+// Two coincident nodes in shown parts and two in a hidden part: both pairs are groups, only the
+// shown one has a zone and is found for a node, and the linked elements and part names are built
+// when first asked for, before any summary.
+TEST(DuplicateNodes, AHiddenGroupIsCountedButNeitherShownNorFound)
+{
+  Parts host;
+  VyrQelMeshDomain* left = host.Add("left");
+  VyrQelMeshDomain* right = host.Add("right");
+  VyrQelMeshDomain* hidden = host.Add("hidden");
+  VyrQelNode* p = host.Node(left, {0.0, 0.0, 0.0});
+  VyrQelNode* q = host.Node(right, {0.0, 0.0, 0.0});
+  VyrQelNode* h = host.Node(hidden, {50.0, 0.0, 0.0});
+  VyrQelNode* k = host.Node(hidden, {50.0, 0.0, 0.0});
+  host.Hold(left, p, 0);
+  host.Hold(right, q, 1);
+  host.Hold(hidden, h, 2);
+  host.Hold(hidden, k, 3);
+  VyrQelEventsServices::SetShowMode(host.parts[2], 0);
+
+  VyrIQelMeshManager* managers[1] = {host.manager};
+  VyrQelDuplicateNodeChecker checker(1, managers, nullptr);
+  checker.SetDistance(0.5);
+  ASSERT_EQ(checker.Init(), S_OK);
+  ASSERT_EQ(checker.Check(), S_OK);
+  EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), 2);
+  EXPECT_EQ(checker.GetNbDuplicateSubsetsInShow(), 1);
+  const auto groups = Groups(checker);
+  EXPECT_NE(std::find(groups.begin(), groups.end(), std::set<VyrQelNode*>{p, q}), groups.end());
+  EXPECT_NE(std::find(groups.begin(), groups.end(), std::set<VyrQelNode*>{h, k}), groups.end());
+
+  const auto* shown = static_cast<VyrQelDuplicateNode*>(checker.GetDuplicate(q, nullptr));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(std::set<VyrQelNode*>(shown->nodes, shown->nodes + shown->count), (std::set<VyrQelNode*>{p, q}));
+  EXPECT_EQ(checker.GetDuplicate(h, nullptr), nullptr);
+
+  VyrQelLinkedElems** linked = nullptr;
+  VyrQelHashPTab* linkedNodes = nullptr;
+  ASSERT_EQ(checker.GetLinkedElementsOfNode(linked, linkedNodes), S_OK);
+  ASSERT_NE(linkedNodes, nullptr);
+  EXPECT_EQ(linkedNodes->Size(), 4);
+  for (VyrQelNode* node : {p, q, h, k})
+  {
+    const int index = linkedNodes->Find(node);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(linked[index]->count, 1u);
+    EXPECT_EQ(linked[index]->elements[0]->GetNode(0), node);
+  }
+  VyrUnicodeString* names = nullptr;
+  VyrQelHashPTab* named = nullptr;
+  ASSERT_EQ(checker.GetMeshPartsName(names, named), S_OK);
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(named->Size(), 3);
+
+  int nbZones = 0;
+  VyrMathBox** boxes = nullptr;
+  ASSERT_EQ(checker.BuildZones(nbZones, boxes), S_OK);
+  ASSERT_EQ(nbZones, 1);
+  const std::array<double, 6> zone = Limits(*boxes[0]);
+  EXPECT_NEAR(zone[0], -0.1, 1e-12);
+  EXPECT_NEAR(zone[3], 0.1, 1e-12);
+  delete[] boxes;
+  VyrQelEventsServices::SetShowMode(host.parts[2], 1);
+}
+
+// A node of a hidden part that an element of a shown part also uses is shown, whichever element
+// comes first: its pair with a hidden node is a shown group.
+TEST(DuplicateNodes, ANodeUsedByAShownPartAfterAHiddenOneIsShown)
+{
+  Parts host;
+  VyrQelMeshDomain* hidden = host.Add("hidden");
+  VyrQelMeshDomain* shown = host.Add("shown");
+  VyrQelNode* n = host.Node(hidden, {0.0, 0.0, 0.0});
+  VyrQelNode* m = host.Node(hidden, {0.0, 0.0, 0.1});
+  host.Hold(hidden, n, 0);
+  host.Hold(shown, n, 1);
+  host.Hold(hidden, m, 2);
+  VyrQelEventsServices::SetShowMode(host.parts[0], 0);
+
+  VyrIQelMeshManager* managers[1] = {host.manager};
+  VyrQelDuplicateNodeChecker checker(1, managers, nullptr);
+  checker.SetDistance(0.5);
+  ASSERT_EQ(checker.Init(), S_OK);
+  ASSERT_EQ(checker.Check(), S_OK);
+  EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), 1);
+  EXPECT_EQ(checker.GetNbDuplicateSubsetsInShow(), 1);
+  EXPECT_EQ(checker.GetNbDuplicateObjectsGlobal(), 2);
+  EXPECT_EQ(checker.GetNbDuplicateObjectsInShow(), 1);
+  EXPECT_NE(checker.GetDuplicate(m, nullptr), nullptr);
+  VyrQelEventsServices::SetShowMode(host.parts[0], 1);
 }
 
 TEST(DuplicateNodes, JoinsNodesWithinTheToleranceAndChainsThem)
@@ -424,6 +555,13 @@ TEST(DuplicateNodes, ANodeOfEdgesAndItsImageAreOneUnit)
   VyrQelNode* ofEdges = host.Node(beams, {0.0, 0.0, 0.0});
   ofEdges->SetImageNode(image);
   AddElement(beams, "BAR", {ofEdges, host.Node(beams, {0.0, 0.0, -1.0})});
+  // Two nodes of edges at one place far from their common image: images of one node, no group.
+  for (double y : {0.0, 1.0})
+  {
+    VyrQelNode* twin = host.Node(beams, {10.0, 0.0, 0.0});
+    twin->SetImageNode(image);
+    AddElement(beams, "BAR", {twin, host.Node(beams, {10.0, y, -1.0})});
+  }
 
   VyrIQelMeshManager* managers[1] = {host.manager};
   {

@@ -389,7 +389,9 @@ TEST(FreeEdges, SmallMeshesListTheEdgesThatOneElementUses)
          m.Element(d, "QD4", a);
          m.Element(d, "QD4", {a[1], m.Node(2, 0), m.Node(2, 1), a[2]});
        },
-       6, {0, 0, 0, 0, 0, 0}, {{0, 0, 0, 2, 1, 0}}},
+       6,
+       {0, 0, 0, 0, 0, 0},
+       {{0, 0, 0, 2, 1, 0}}},
       {"three quadrangles on one edge",
        [](Small& m, VyrQelMeshDomain* d) {
          auto a = Square(m, 0, 0);
@@ -397,11 +399,17 @@ TEST(FreeEdges, SmallMeshesListTheEdgesThatOneElementUses)
          m.Element(d, "QD4", {a[1], m.Node(2, 0), m.Node(2, 1), a[2]});
          m.Element(d, "QD4", {a[1], m.Node(1, 0, 1), m.Node(1, 1, 1), a[2]});
        },
-       9, std::vector<int>(9, 0), {{0, 0, 0, 2, 1, 1}}},
+       9,
+       std::vector<int>(9, 0),
+       {{0, 0, 0, 2, 1, 1}}},
       // Three edges on one element: the coordinates outgrow their first room.
       {"a triangle",
-       [](Small& m, VyrQelMeshDomain* d) { m.Element(d, "TR3", {m.Node(0, 0), m.Node(1, 0), m.Node(0, 1)}); },
-       3, {0, 0, 0}, {{0, 0, 0, 1, 1, 0}}},
+       [](Small& m, VyrQelMeshDomain* d) {
+         m.Element(d, "TR3", {m.Node(0, 0), m.Node(1, 0), m.Node(0, 1)});
+       },
+       3,
+       {0, 0, 0},
+       {{0, 0, 0, 1, 1, 0}}},
       {"two quadratic quadrangles on one edge",
        [](Small& m, VyrQelMeshDomain* d) {
          auto a = Square(m, 0, 0);
@@ -411,7 +419,20 @@ TEST(FreeEdges, SmallMeshesListTheEdgesThatOneElementUses)
          VyrQelNode* b2 = m.Node(2, 1);
          m.Element(d, "QD8", {a[1], b1, b2, a[2], m.Node(1.5, 0), m.Node(2, 0.5), m.Node(1.5, 1), middle});
        },
-       6, {0, 0, 0, 0, 0, 0}, {{0, 0, 0, 2, 1, 0}}},
+       6,
+       {0, 0, 0, 0, 0, 0},
+       {{0, 0, 0, 2, 1, 0}}},
+      // Beams are no shells: one along an edge and one off the sheet list nothing.
+      {"a quadrangle with beams",
+       [](Small& m, VyrQelMeshDomain* d) {
+         auto a = Square(m, 0, 0);
+         m.Element(d, "QD4", a);
+         m.Element(d, "BAR", {a[0], a[1]});
+         m.Element(d, "BAR", {m.Node(5, 5), m.Node(6, 5)});
+       },
+       4,
+       {0, 0, 0, 0},
+       {{0, 0, 0, 1, 1, 0}}},
       // Numbered in the order of their first edges: the second square's element comes first.
       {"two squares apart",
        [](Small& m, VyrQelMeshDomain* d) {
@@ -420,7 +441,9 @@ TEST(FreeEdges, SmallMeshesListTheEdgesThatOneElementUses)
          m.Element(d, "QD4", far);
          m.Element(d, "QD4", near);
        },
-       8, {0, 0, 0, 0, 1, 1, 1, 1}, {{5, 0, 0, 6, 1, 0}, {0, 0, 0, 1, 1, 0}}},
+       8,
+       {0, 0, 0, 0, 1, 1, 1, 1},
+       {{5, 0, 0, 6, 1, 0}, {0, 0, 0, 1, 1, 0}}},
   };
   for (const Case& c : cases)
   {

@@ -242,6 +242,32 @@ TEST(InterferenceChecker, SheetsCloserThanTheClearanceInterfere)
   }
 }
 
+// The flat lists by kind: interferences, intersections, both, penetrations (none here), all.
+TEST(InterferenceChecker, FlatListsByKind)
+{
+  HostMeshes host;
+  host.AddSheet(host.AddPart("lower"), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  host.AddSheet(host.AddPart("upper"), {0.25, 0.25, 0.1}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  host.AddSheet(host.AddPart("flat"), {10, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+  host.AddSheet(host.AddPart("standing"), {10.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 1, 1);
+  auto checker = MakeChecker(host, 0.2);
+  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker->Check(), S_OK);
+  ASSERT_EQ(checker->GetNbInterferenceElements(), 8);
+  ASSERT_EQ(checker->GetNbIntersectionElements(), 2);
+  const std::set<VyrQelElement*> interfering = Listed(*checker, 1);
+  const std::set<VyrQelElement*> intersecting = Listed(*checker, 2);
+  EXPECT_EQ(interfering.size(), 8u);
+  EXPECT_EQ(intersecting.size(), 2u);
+  std::set<VyrQelElement*> both = interfering;
+  both.insert(intersecting.begin(), intersecting.end());
+  EXPECT_EQ(both.size(), 10u);
+  EXPECT_EQ(Listed(*checker, 3), both);
+  EXPECT_TRUE(Listed(*checker, 4).empty());
+  EXPECT_EQ(Listed(*checker, 5), both);
+  EXPECT_TRUE(Listed(*checker, 0).empty());
+}
+
 TEST(InterferenceChecker, TwoCrossingsFarApartMakeTwoZones)
 {
   HostMeshes host;
@@ -650,6 +676,31 @@ TEST(CheckerServices, MeshBoxAndEdgeSizes)
     EXPECT_DOUBLE_EQ(box[k], sheet[k]) << k;
 }
 
+// A mesh without nodes adds nothing to the box of the others (its empty box would otherwise
+// spread the union to the whole range of doubles); a node's box is its point.
+TEST(CheckerServices, MeshBoxSkipsAMeshWithoutNodes)
+{
+  HostMeshes host;
+  const VyrTestSheet sheet =
+      host.VyrTestMeshParts::AddSheet(host.AddPart("plate"), {0, 0, 0}, {1, 0, 0}, {0, 2, 0}, 3, 1);
+  HostMeshes empty;
+  VyrIQelMesh* meshes[2] = {empty.Mesh(), host.Mesh()};
+  const VyrMathTransformation shift(VyrMathVector(10, 0, 0));
+  VyrMathTransformation* placements[2] = {nullptr, const_cast<VyrMathTransformation*>(&shift)};
+  double box[6];
+  ASSERT_EQ(VyrQelCheckerServices::GetMeshBox(2, meshes, box, placements), S_OK);
+  const double moved[6] = {10.0, 0.0, 0.0, 13.0, 2.0, 0.0};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_DOUBLE_EQ(box[k], moved[k]) << k;
+
+  VyrQelNode* node = sheet.nodes.back();
+  float nodeBox[6];
+  ASSERT_EQ(VyrQelCheckerServices::GetNodeBox(node, nodeBox), S_OK);
+  const float corner[6] = {3.0F, 2.0F, 0.0F, 3.0F, 2.0F, 0.0F};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(nodeBox[k], corner[k]) << k;
+}
+
 TEST(InterferenceChecker, ResultsComeAsMeshesPartsAndMoveData)
 {
   CrossingSheets host;
@@ -853,4 +904,23 @@ TEST(InterferenceChecker, ChosenElementsAreReCheckedWithTheirStatesKeptWhenAsked
     EXPECT_EQ(checker->GetInterferenceNodes(zone, nbNodes, nodes, numbers, vectors, 1), E_INVALIDARG);
   EXPECT_EQ(nbNodes, 0);
   EXPECT_EQ(nodes, nullptr);
+
+  // Not kept: a re-check of the flat sheet alone finds nothing to cross it, writes that onto its
+  // elements, and the counters are recounted over every mesh: the standing sheet's crossing
+  // elements still count, although the re-check itself counted none.
+  ASSERT_EQ(checker->UpdateInterferences(static_cast<int>(host.flat.size()), host.flat.data(), states,
+                                         interferences, penetrations, intersections, 1),
+            S_OK);
+  delete[] states;
+  EXPECT_EQ(intersections, 0);
+  ASSERT_EQ(checker->UpdateInterferences(static_cast<int>(host.flat.size()), host.flat.data(), states,
+                                         interferences, penetrations, intersections, 0),
+            S_OK);
+  delete[] states;
+  for (VyrQelElement* element : host.flat)
+    EXPECT_EQ(VyrQelElementServices::GetInterference(element), 0);
+  for (VyrQelElement* element : host.standing)
+    EXPECT_EQ(VyrQelElementServices::GetInterference(element), expected.count(element) ? 3 : 0);
+  EXPECT_EQ(intersections, 2);
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 2);
 }

@@ -710,6 +710,38 @@ TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
             E_INVALIDARG);
 }
 
+// A shell without a thickness, or missing from its part's table, takes the default thickness; its
+// offset moves its reach to one side.
+TEST(PenetrationChecker, ShellsWithoutThicknessTakeTheDefault)
+{
+  Plates plates;
+  VyrIQelMeshPart* offset = plates.Add("offset", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+  VyrIQelMeshPart* missing = plates.Add("missing", {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+  auto* table = new VyrQelShellThicknessTable();
+  table->SetElement(VyrTestElementsOf(offset).front()->GetTag(), 0.0, 0.25);
+  offset->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+  table->Release();
+  auto* empty = new VyrQelShellThicknessTable();
+  missing->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, empty);
+  empty->Release();
+
+  VyrQelListOfMeshPart parts;
+  parts.Append(offset);
+  parts.Append(missing);
+  double maxThickness = 0.0, ratio = 0.0;
+  VyrRawColldouble reaches, split;
+  VyrRawCollint classes;
+  ASSERT_EQ(VyrQelPenetrationChecker::ComputeMaxThicknessClearance(&parts, 2.0, 0.1, maxThickness, ratio,
+                                                                   reaches, split, classes),
+            S_OK);
+  EXPECT_DOUBLE_EQ(maxThickness, 2.0);
+  EXPECT_DOUBLE_EQ(ratio, 0.25);
+  ASSERT_EQ(reaches.Size(), 2);
+  EXPECT_DOUBLE_EQ(reaches[1],
+                   0.75 * 2.0 + 0.1);  // a quarter of the shell to one side, the rest to the other
+  EXPECT_DOUBLE_EQ(reaches[2], 0.5 * 2.0 + 0.1);
+}
+
 // Many thin shells and a few thick ones: the candidates are filtered in a thick and a thin group, and
 // the run finds what it finds unsplit: the thick plates stacked closer than their thickness penetrate,
 // the thin ones, a millimetre apart, stay clear.

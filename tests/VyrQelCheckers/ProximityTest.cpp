@@ -234,6 +234,41 @@ TEST(ProximityHelper, ImposesTheSizesOfABoxOnTheStudio)
   EXPECT_EQ(VyrQelProximityHelper::GetRecommendedSize(nullptr, size), E_INVALIDARG);
 }
 
+// Faces that meet in one plane share sides but no sharp edge: the checker gets none.
+TEST(ProximityHelper, FacesMeetingFlatGiveNoSharpEdge)
+{
+  VyrTestStudio test;
+  auto support = VyrTestSupportOf(VyrTestBodies::FoldBack(40.0), 2.5);
+  ASSERT_TRUE(support);
+  int sidesBetweenFaces = 0;
+  int nbFaces = 0;
+  VyrQelTessFace** faces = support->GetAllFaces(nbFaces);
+  for (int f = 0; f < nbFaces; ++f)
+    for (int t = 0; t < faces[f]->GetNumberOfTriangles(); ++t)
+      for (const VyrQelTessTriangle* across : faces[f]->GetTriangles()[t].neighbours)
+        if (across && across->face != faces[f])
+          ++sidesBetweenFaces;
+  ASSERT_GT(sidesBetweenFaces, 0);
+
+  test.studio->SetGeomSupport(support.get());
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  {
+    VyrQelProximityHelper helper(test.studio, 10.0, 1.2, 3);
+    EXPECT_EQ(helper.Check(0), S_OK);
+  }
+  const std::string traced = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  EXPECT_NE(traced.find("    _NbEdges = 0\n"), std::string::npos) << traced;
+  test.studio->SetSizeMap(nullptr);
+  test.studio->SetGeomSupport(nullptr);
+}
+
 TEST(ProximityHelper, IsTheAdvisorThatTheGeometryAsksForTheSizeOfABody)
 {
   // The tessellated supports cap their step with what the registered advisor recommends.

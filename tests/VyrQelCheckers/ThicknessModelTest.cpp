@@ -657,6 +657,51 @@ TEST(SharedNodes, PartsUsingOneNodeObjectMakeOneGroupPerPair)
             E_INVALIDARG);
 }
 
+// A node flagged as not shared in a common row is left out of the group; its neighbours keep
+// their positions on both sides.
+TEST(SharedNodes, AFlaggedNodeOfACommonRowIsLeftOut)
+{
+  Sheets sheets;
+  VyrIQelMeshPart* a = sheets.AddPart("a");
+  VyrIQelMeshPart* b = sheets.AddPart("b");
+  const std::vector<VyrQelNode*> row = sheets.AddSheet(a, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 1);
+  // b stands on a's top row (positions 3, 4, 5 of a), whose middle node is flagged.
+  std::vector<VyrQelNode*> top;
+  for (int i = 0; i <= 2; ++i)
+  {
+    const double xyz[3] = {static_cast<double>(i), 2.0, 0.0};
+    VyrQelNode* node = nullptr;
+    sheets.Mesh()->CreateNode(b, xyz, node);
+    top.push_back(node);
+  }
+  sheets.Quad(b, {row[3], row[4], top[1], top[0]});
+  sheets.Quad(b, {row[4], row[5], top[2], top[1]});
+  row[4]->Set(VyrQelNodeFlag::NotShared);
+
+  VyrQelListOfMeshPart parts;
+  for (VyrIQelMeshPart* part : {a, b})
+    parts.Append(part);
+  VyrQelSharedNodesManager shared;
+  ASSERT_EQ(shared.ComputeSharedNodes(&parts), S_OK);
+  ASSERT_EQ(shared.GetNumberOfGroups(), 1);
+
+  Body bodyA, bodyB;
+  ASSERT_EQ(shared.AddPolyData(a, 1, bodyA.body, bodyA.surface, nullptr), S_OK);
+  ASSERT_EQ(shared.AddPolyData(b, 2, bodyB.body, bodyB.surface, nullptr), S_OK);
+  std::vector<int> keys1, keys2;
+  std::vector<VyrPolyBody*> bodies1, bodies2;
+  std::vector<VyrIPolySurface*> surfaces1, surfaces2;
+  VyrRawCollint vertices1, vertices2;
+  ASSERT_EQ(shared.GetPolyData(0, keys1, bodies1, surfaces1, vertices1, keys2, bodies2, surfaces2, vertices2),
+            S_OK);
+  EXPECT_EQ(keys1, (std::vector<int>{1}));
+  EXPECT_EQ(keys2, (std::vector<int>{2}));
+  // Without vertex maps the node positions themselves: a's 3 and 5, and b's first and third.
+  EXPECT_EQ(std::vector<int>(vertices1.begin(), vertices1.end()), (std::vector<int>{3, 5}));
+  EXPECT_EQ(std::vector<int>(vertices2.begin(), vertices2.end()), (std::vector<int>{0, 2}));
+  row[4]->Clear(VyrQelNodeFlag::NotShared);
+}
+
 TEST(SharedNodes, SharedNodesComeInTagOrderOnBothSides)
 {
   Sheets sheets;

@@ -6,11 +6,17 @@
 #include "VyrCell.h"
 #include "VyrMathBox.h"
 #include "VyrMathConstants.h"
+#include "VyrMathLine.h"
+#include "VyrMathPoint.h"
+#include "VyrMathTransformation.h"
+#include "VyrMathVector.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelGeomChkAttributedOperator.h"
 #include "VyrQelGeomChkAttributedResult.h"
 #include "VyrQelGeomChkResultInclusion.h"
 #include "VyrQelGeomChkResultIter.h"
+#include "VyrQelGeomChkResultNonManifold.h"
+#include "VyrQelGeomChkResultSmallFacesAngle.h"
 #include "VyrQelGeomDBManager.h"
 #include "VyrQelGeomDatabase.h"
 #include "VyrQelGeomEdge.h"
@@ -236,6 +242,41 @@ int Count(const std::string& text, const std::string& piece)
 
 // Each cell of the box dumps its tags and its neighbours: a corner meets three edges and three faces,
 // an edge joins two corners between two faces, a face is bounded by four edges.
+// A placed body: its vertices are where the placement puts the body's points.
+TEST(GeomCheckerDatabase, VerticesOfAPlacedBodyArePlaced)
+{
+  VyrBody_var box = VyrTestBodies::Box();
+  const VyrMathTransformation turn(0.5 * VyrPI,
+                                   VyrMathLine(VyrMathPoint(5.0, 0.0, 0.0), VyrMathVector(0.0, 0.0, 1.0)));
+  const VyrMathTransformation placement = VyrMathTransformation(VyrMathVector(100.0, -7.0, 3.0)) * turn;
+  Checked checked(nullptr);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(box, path), S_OK);
+  path->SetTransformation(placement);
+  checked.paths.Append(path);
+  path->Release();
+  ASSERT_EQ(checked.checkers.Initialize(&checked.paths), S_OK);
+
+  std::set<std::array<double, 3>> expected;
+  for (double x : {0.0, 10.0})
+    for (double y : {0.0, 20.0})
+      for (double z : {0.0, 30.0})
+      {
+        const VyrMathPoint placed = placement * VyrMathPoint(x, y, z);
+        expected.insert({std::round(placed.GetX() * 1e6) / 1e6, std::round(placed.GetY() * 1e6) / 1e6,
+                         std::round(placed.GetZ() * 1e6) / 1e6});
+      }
+  std::set<std::array<double, 3>> corners;
+  for (VyrQelGeomCell* cell : checked.Database().GetCells(0))
+  {
+    double xyz[3];
+    static_cast<VyrQelGeomVertex*>(cell)->GetCoordinates(xyz);
+    corners.insert(
+        {std::round(xyz[0] * 1e6) / 1e6, std::round(xyz[1] * 1e6) / 1e6, std::round(xyz[2] * 1e6) / 1e6});
+  }
+  EXPECT_EQ(corners, expected);
+}
+
 TEST(GeomCheckerDatabase, EachCellDumpsItsTagsAndNeighbours)
 {
   VyrBody_var box = VyrTestBodies::Box();  // [0, 10] × [0, 20] × [0, 30]
@@ -467,6 +508,37 @@ TEST(GeometryCheckers, AResultArrayIsReplacedByACopyOrAppendedTo)
   EXPECT_EQ(result->Release(), 0u);
 }
 
+// Results that lack what they describe say so in their dumps and stop there.
+TEST(GeometryCheckers, DumpsOfResultsWithoutTheirEdgeOrFaces)
+{
+  struct Case
+  {
+    const char* name;
+    VyrQelGeomChkResult* result;
+    const char* said;
+    const char* notSaid;
+  };
+  const Case cases[] = {
+      {"an inclusion without faces", new VyrQelGeomChkResultInclusion(nullptr, nullptr),
+       " Component is a large exclusion\n Volume ratio :0\nInclusion operator must have at faces\n",
+       " Number of faces"},
+      {"a non-manifold result without edge", new VyrQelGeomChkResultNonManifold(nullptr, nullptr),
+       "VyrQelGeomChkResultNonManifold  ***********\nInvalid NULL edge for operator\n", "End dump"},
+      {"an angle without edge", new VyrQelGeomChkResultSmallFacesAngle(nullptr, nullptr),
+       "VyrQelGeomChkResultSmallFacesAngle  ***********\nInvalid NULL edge for operator\n", "End dump"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    PrintCapture print;
+    c.result->Dump();
+    const std::string dump = print.Text();
+    EXPECT_NE(dump.find(c.said), std::string::npos) << dump;
+    EXPECT_EQ(dump.find(c.notSaid), std::string::npos) << dump;
+    EXPECT_EQ(c.result->Release(), 0u);
+  }
+}
+
 // Edges of three faces or more, on built bodies and corpus parts; the iterator walks the results
 // both ways.
 TEST(GeometryCheckers, NonManifoldEdges)
@@ -569,6 +641,22 @@ TEST(GeometryCheckers, SmallAnglesBetweenFaces)
     EXPECT_NE(dump.find("Begin dump of VyrQelGeomChkResultSmallFacesAngle"), std::string::npos);
     EXPECT_NE(dump.find("Angle between faces ( in degrees ):5."), std::string::npos) << dump;
     EXPECT_NE(dump.find("Location: "), std::string::npos) << dump;
+  }
+  {
+    // A pair is what the result describes: three faces are named as such and nothing follows.
+    VyrQelArrayOfPtr* pair = nullptr;
+    ASSERT_EQ(result->GetArrayAttribute("ArrayOfFaces", pair), S_OK);
+    VyrQelArrayOfPtr three(*pair);
+    three.Append((*pair)[1]);
+    ASSERT_EQ(
+        static_cast<VyrQelGeomChkAttributedResult*>(result)->SetArrayAttribute("ArrayOfFaces", &three, 1),
+        S_OK);
+    PrintCapture print;
+    result->Dump();
+    const std::string dump = print.Text();
+    EXPECT_NE(dump.find(" Invalid number of faces : 3\n"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("Angle between faces ( in degrees )"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("End dump"), std::string::npos) << dump;
   }
 
   ASSERT_EQ(check->SetDoubleAttribute("LimitAngle", 3.0), S_OK);
@@ -729,6 +817,32 @@ TEST(GeometryCheckers, InclusionsAndSlivers)
   EXPECT_EQ(wireCheck->Run(), S_OK);
   EXPECT_TRUE(log.Holds("Fail to find largest component"));
   EXPECT_EQ(wireCheck->GetResultCount(), 0);
+}
+
+// The dump of an inclusion of a placed body gives the centre of its faces where the placement
+// puts them.
+TEST(GeometryCheckers, AnInclusionOfAPlacedBodyDumpsItsPlacedCentre)
+{
+  const Corners outer{{{0.0, 0.0, 0.0}, {100.0, 50.0, 40.0}}};
+  const Corners inside{{{20.0, 10.0, 10.0}, {25.0, 14.0, 13.0}}};
+  VyrBody_var body = VyrBodyBuilder::Boxes(std::vector<Corners>{outer, inside});
+  ASSERT_NE(body, nullptr);
+  Checked checked(nullptr);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body, path), S_OK);
+  path->SetTransformation(VyrMathTransformation(VyrMathVector(100.0, -7.0, 3.0)));
+  checked.paths.Append(path);
+  path->Release();
+  ASSERT_EQ(checked.checkers.Initialize(&checked.paths), S_OK);
+  VyrQelGeomChkOperator* check = checked.checkers.GetInclusionsOperator();
+  ASSERT_EQ(check->SetDoubleAttribute("VolumeRatio", 0.01), S_OK);
+  ASSERT_EQ(check->Run(), S_OK);
+  ASSERT_EQ(check->GetResultCount(), 1);
+  PrintCapture print;
+  check->GetFirstResult()->Dump();
+  EXPECT_NE(print.Text().find("Center of faces box: x=122.500000, y=5.000000, z=14.500000\n"),
+            std::string::npos)
+      << print.Text();
 }
 
 // Around an edge of three faces the pairs close into a cycle: on the T-junction the plate's two

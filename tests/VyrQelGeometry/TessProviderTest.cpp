@@ -1,6 +1,7 @@
 // The tessellation provider seen through the support it fills: which faces a selection keeps, and
 // the curvature it gives the nodes of a curved face.
 #include "GeometryFixtures.h"
+#include "VyrBodyBuilder.h"
 #include "VyrFace.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrMathLine.h"
@@ -184,4 +185,58 @@ TEST(TessProvider, APlacedBodyIsStoredWhereItsPlacementPutsIt)
       }
     }
   }
+}
+
+// Of two blocks that share a face, only the second is taken: the shared face, seen first on the
+// block left out, is turned over so that it faces out of the taken block like the block's other
+// faces, its triangles and its node normals alike.
+TEST(TessProvider, ASharedFaceOfATakenVolumeFacesOutOfIt)
+{
+  struct Case
+  {
+    VyrBody_var body;
+    int volume;        // the one taken, by its number in the body
+    double center[3];  // its centre
+  };
+  const Case cases[] = {
+      {VyrBodyBuilder::Box(1.0, 1.0, 1.0), 1, {0.5, 0.5, 0.5}},
+      {VyrBodyBuilder::BlockGrid(2.0, 1.0, 1.0, 2, 1, 1), 2, {1.5, 0.5, 0.5}},
+  };
+  int sides[2] = {0, 0};
+  for (int i = 0; i < 2; ++i)
+  {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    VyrBody_var body = c.body;
+    ASSERT_TRUE(body);
+    VyrListPtrVyrCell volumes;
+    body->GetAllCells(volumes, 3);
+    ASSERT_GE(volumes.Size(), c.volume);
+    VyrListPtrVyrCell list;
+    list.Append(volumes[c.volume]);
+    HRESULT result = E_FAIL;
+    std::unique_ptr<VyrQelTessSupport> support = Tessellated(body, 2, &list, 0, result);
+    ASSERT_EQ(result, S_OK);
+    int count = 0;
+    VyrQelTessFace** faces = support->GetAllFaces(count);
+    ASSERT_EQ(count, 6);
+    const VyrMathVector center(c.center[0], c.center[1], c.center[2]);
+    for (int f = 0; f < count; ++f)
+      for (int t = 0; t < faces[f]->GetNumberOfTriangles(); ++t)
+      {
+        const VyrQelTessTriangle& triangle = faces[f]->GetTriangles()[t];
+        const VyrMathVector a = triangle.nodes[0]->Position();
+        const VyrMathVector normal =
+            (triangle.nodes[1]->Position() - a) ^ (triangle.nodes[2]->Position() - a);
+        const VyrMathVector out =
+            (a + triangle.nodes[1]->Position() + triangle.nodes[2]->Position()) / 3.0 - center;
+        const int side = normal * out > 0.0 ? 1 : -1;
+        if (sides[i] == 0)
+          sides[i] = side;
+        EXPECT_EQ(side, sides[i]) << f << " " << t;
+        for (int k = 0; k < 3; ++k)
+          EXPECT_GT(side * (triangle.nodes[k]->Normal() * normal), 0.0) << f << " " << t << " " << k;
+      }
+  }
+  EXPECT_EQ(sides[1], sides[0]);
 }

@@ -1863,3 +1863,37 @@ TEST(TessSupportErrors, AreLoggedUnderTheSupportsSourceUnit)
     EXPECT_TRUE(log.Holds((std::string("): ") + test.message).c_str())) << log.Text();
   }
 }
+
+// Locating a point at given coordinates keeps those coordinates and finds its place on the support:
+// the walk asked of a point not located yet searches like the full search, while a located point
+// walks from where it was, so that above the box it stays on the bottom face it walked from; the
+// full search finds the top face.
+TEST(TessSupportLocation, ALocationAtGivenCoordinatesKeepsThem)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  for (const int mode : {0, 2})
+  {
+    SCOPED_TRACE(mode);
+    const double start[3] = {0, 0, 0};
+    VyrQel2DPointOnSupport point(box.support.get(), start);
+    EXPECT_EQ(point.LocateOn2DSupport(nullptr, 0.0, mode), E_INVALIDARG);
+    EXPECT_FALSE(point.IsLocatedOnSupport());
+    struct Step
+    {
+      double xyz[3];
+      double foot[3];
+    };
+    const Step steps[] = {{{5, 10, -1}, {5, 10, 0}}, {{4, 12, 31.5}, {4, 12, mode == 2 ? 0.0 : 30.0}}};
+    for (const Step& step : steps)
+    {
+      double xyz[3] = {step.xyz[0], step.xyz[1], step.xyz[2]};
+      ASSERT_EQ(point.LocateOn2DSupport(xyz, 123.0, mode), S_OK);
+      EXPECT_TRUE(point.IsLocatedOnSupport());
+      EXPECT_LT(Distance(point.GetCoordinates(), step.xyz), 1e-12);
+      double on[3];
+      point.GetGlobalCoordinates(on);
+      EXPECT_LT(Distance(on, step.foot), 1e-5);
+    }
+  }
+}

@@ -1897,3 +1897,57 @@ TEST(TessSupportLocation, ALocationAtGivenCoordinatesKeepsThem)
     }
   }
 }
+
+// The point between two others when only the bottom face of the box is current: an end on the top
+// face, which touches no current face, lends no location, so the point starts from the other end,
+// or from its own place when neither end helps; either way it lands on the bottom face below the
+// point at the ratio.
+TEST(TessSupportLocation, APointBetweenEndsOffTheCurrentFacesStillLandsOnOne)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTessSupport& support = *box.support;
+  int count = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(count);
+  VyrQelTessFace* bottom = nullptr;
+  for (int f = 0; f < count; ++f)
+  {
+    bool flat = true;
+    for (int k = 0; k < faces[f]->GetNumberOfNodes(); ++k)
+      flat = flat && std::fabs(faces[f]->GetNodes()[k].xyz[2]) < 1e-6;
+    if (flat)
+      bottom = faces[f];
+  }
+  ASSERT_NE(bottom, nullptr);
+
+  struct Case
+  {
+    const char* name;
+    double first[3];
+    double second[3];
+    double ratio;
+    double foot[3];
+  };
+  const Case cases[] = {
+      {"second end on the bottom", {5, 10, 30}, {5, 10, 0}, 0.25, {5, 10, 0}},
+      {"both ends on the top", {2, 5, 30}, {8, 15, 30}, 0.5, {5, 10, 0}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQel2DPointOnSupport first(&support, c.first);
+    VyrQel2DPointOnSupport second(&support, c.second);
+    ASSERT_EQ(first.LocateOnSupport(nullptr, 0), S_OK);
+    ASSERT_EQ(second.LocateOnSupport(nullptr, 0), S_OK);
+    for (int f = 0; f < count; ++f)
+      support.SetFaceActivity(faces[f], faces[f] == bottom ? 1 : 0);
+    VyrQel2DPointOnSupport point(&support, c.first);
+    EXPECT_EQ(point.PositionBetween(&first, &second, c.ratio, 0), 1);
+    EXPECT_TRUE(point.IsLocatedOnSupport());
+    ASSERT_NE(point.GetTessTriangle(), nullptr);
+    EXPECT_EQ(point.GetTessTriangle()->face, bottom);
+    EXPECT_LT(Distance(point.GetCoordinates(), c.foot), 1e-5);
+    for (int f = 0; f < count; ++f)
+      support.SetFaceActivity(faces[f], 1);
+  }
+}

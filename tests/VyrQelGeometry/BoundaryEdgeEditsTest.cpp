@@ -172,3 +172,38 @@ TEST(BoundaryEdgeEdits, ACollapsedEarLeavesAConnectedRing)
     } while (ring != survivor);
   }
 }
+
+// Two single triangles whose boundary nodes are brought together: moving the node of the second
+// would turn its triangle over, so whichever edge comes first, the node of the first triangle is
+// the one that moves, onto the other's place and number.
+TEST(BoundaryEdgeEdits, TheNodeThatMovesIsTheOneWhoseTrianglesKeepTheirSide)
+{
+  for (const bool firstTriangleFirst : {true, false})
+  {
+    SCOPED_TRACE(firstTriangleFirst);
+    Support support;
+    support.Nodes() = 6;
+    HandFace one = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    HandFace two = MakeFace(&support, {{1.1, 0, 0}, {1.05, 1, 0}, {1.05, -1, 0}}, {{0, 1, 2}});
+    for (int k = 0; k < 3; ++k)
+      two.face->GetNodes()[k].number = 3 + k;
+    auto* moving = new VyrQelTessBoundaryEdge(nullptr, one.face->GetTriangles(), 1);   // at node 1
+    auto* staying = new VyrQelTessBoundaryEdge(nullptr, two.face->GetTriangles(), 3);  // at node 3
+    ASSERT_EQ(moving->GetNode()->number, 1);
+    ASSERT_EQ(staying->GetNode()->number, 3);
+    EXPECT_EQ(firstTriangleFirst ? support.CondenseNodes(moving, staying)
+                                 : support.CondenseNodes(staying, moving),
+              1);
+    const VyrQelTessNode& moved = one.face->GetNodes()[1];
+    EXPECT_EQ(moved.number, 3);
+    EXPECT_NEAR(moved.xyz[0], 1.1, 1e-6);
+    EXPECT_EQ(moved.xyz[1], 0.0f);
+    const VyrQelTessNode& kept = two.face->GetNodes()[0];
+    EXPECT_EQ(kept.number, 3);
+    EXPECT_NEAR(kept.xyz[0], 1.1, 1e-6);
+    // The edge whose node moved starts where it now is.
+    EXPECT_NEAR(moving->_start[0], 1.1, 1e-6);
+    delete moving;
+    delete staying;
+  }
+}

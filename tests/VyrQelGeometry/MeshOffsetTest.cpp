@@ -10,9 +10,9 @@
 #include "VyrQelNode.h"
 #include "VyrTestPrinted.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 #include <vector>
 
@@ -152,4 +152,95 @@ TEST(MeshOffset, TheNodesOfElementsAreOffsetInTheListsOrder)
   offset.SetListOfElements(0, nullptr);
   offset.GetListOfNodes(listed);
   EXPECT_EQ(listed, 0);
+}
+
+// With the other meshed parts marked, a node touching one of their elements keeps still and counts
+// as failed; the nodes clear of them are offset as usual.
+TEST(MeshOffset, NodesTouchingAnotherMeshedPartKeepStillWhenPartsAreMarked)
+{
+  Corner corner;
+  VyrIQelMeshPart* other = nullptr;
+  ASSERT_EQ(corner.manager->CreateMeshPart("other", "2D", nullptr, other), S_OK);
+  VyrQelMeshDomain* domain = nullptr;
+  ASSERT_EQ(corner.mesh->CreateDomain(other, domain), S_OK);
+  const double far[3] = {2, 0, 0};
+  VyrQelNode* extra = nullptr;
+  corner.mesh->CreateNode(other, far, extra);
+  VyrQelNode* corners[3] = {corner.nodes[1], corner.nodes[4], extra};
+  VyrQelElement* element = nullptr;
+  ASSERT_EQ(corner.mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("TR3"), 3, corners,
+                                       element),
+            S_OK);
+
+  VyrQelNode* list[3] = {corner.nodes[0], corner.nodes[1], corner.nodes[4]};
+  struct Case
+  {
+    unsigned char markParts;
+    int failed;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 2}})
+  {
+    VyrQelMeshOffset offset;
+    offset.SetListOfNodes(3, list);
+    ASSERT_EQ(offset.Compute(corner.part, c.markParts), S_OK);
+    EXPECT_EQ(offset.GetNbFail(), c.failed) << int(c.markParts);
+    double vector[3];
+    offset.GetOffset(corner.nodes[0], vector);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(vector[k], -1.0, 1e-9);
+    if (c.markParts == 1)
+      for (int n : {1, 4})
+      {
+        offset.GetOffset(corner.nodes[static_cast<std::size_t>(n)], vector);
+        EXPECT_EQ(vector[0], 0.0);
+        EXPECT_EQ(vector[1], 0.0);
+        EXPECT_EQ(vector[2], 0.0);
+      }
+  }
+  domain->Release();
+  other->Release();
+}
+
+// Two triangles folded almost back onto each other: the nodes of the fold would go further than the
+// longest offset allowed, so they fail and keep a zero offset, while the other nodes are offset.
+TEST(MeshOffset, NodesOfAFoldTurnedBackFail)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("fold", "2D", nullptr, part);
+  VyrIQelMesh* mesh = part->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(part, domain);
+  const double angle = 0.05;
+  const double points[4][3] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, std::cos(angle), std::sin(angle)}};
+  VyrQelNode* nodes[4] = {};
+  for (int i = 0; i < 4; ++i)
+    mesh->CreateNode(part, points[i], nodes[i]);
+  VyrIQelConnectivity* tria = VyrQelConnectivityServices::GetConnectivity("TR3");
+  const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+  for (const auto& t : triangles)
+  {
+    VyrQelNode* corners[3] = {nodes[t[0]], nodes[t[1]], nodes[t[2]]};
+    VyrQelElement* element = nullptr;
+    mesh->CreateElement(domain, tria, 3, corners, element);
+  }
+
+  VyrQelMeshOffset offset;
+  offset.SetListOfNodes(3, nodes);
+  ASSERT_EQ(offset.Compute(part, 0), S_OK);
+  EXPECT_EQ(offset.GetNbFail(), 2);
+  double vector[3];
+  for (int n : {0, 2})
+  {
+    offset.GetOffset(nodes[n], vector);
+    EXPECT_EQ(vector[0], 0.0);
+    EXPECT_EQ(vector[1], 0.0);
+    EXPECT_EQ(vector[2], 0.0);
+  }
+  offset.GetOffset(nodes[1], vector);
+  EXPECT_NEAR(vector[2], -1.0, 1e-9);
+  domain->Release();
+  part->Release();
+  manager->Release();
 }

@@ -1,11 +1,16 @@
 // Points on a tessellated curve: placing between two points, moving along the curve, distances.
 #include "VyrBody.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrMathLine.h"
 #include "VyrMathPoint.h"
+#include "VyrMathTransformation.h"
+#include "VyrMathVector.h"
 #include "VyrQel0DPointOnSupport.h"
 #include "VyrQel1DPointOnSupport.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelListOfPath.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelTessCurve.h"
 #include "VyrTestBodies.h"
 #include "VyrVertex.h"
@@ -129,4 +134,42 @@ TEST(PointOnCurve, EachKindAnswersForItsOwnDimension)
   EXPECT_FALSE(onCurve.IsLocatedOnSupport());
   EXPECT_EQ(onCurve.GetCurve(), curve);
   curve->Release();
+}
+
+// A vertex point, or a point on a fixed point, seen through a placed path lies where the placement
+// takes it, at no distance from the support.
+TEST(PointOnCurve, AVertexPointFollowsThePlacementOfItsPath)
+{
+  VyrBody_var box = VyrTestBodies::Box();
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(box.operator->(), path), S_OK);
+  const VyrMathTransformation placement =
+      VyrMathTransformation(VyrMathVector(3.0, -4.0, 5.0)) *
+      VyrMathTransformation(1.0, VyrMathLine(VyrMathPoint(1.0, 0.0, 0.0), VyrMathVector(0.0, 1.0, 1.0)));
+  path->SetTransformation(placement);
+  auto* vertex = static_cast<VyrVertex*>(box->GetCell(0, 2));
+  double corner[3];
+  ASSERT_TRUE(vertex->GetPoint(corner));
+  VyrMathPoint fixed(1.0, 2.0, 3.0);
+  struct Case
+  {
+    const char* name;
+    VyrVertex* vertex;
+    VyrMathPoint at;
+  };
+  const Case cases[] = {{"vertex", vertex, VyrMathPoint(corner)}, {"fixed point", nullptr, fixed}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQel0DPointOnSupport point =
+        c.vertex ? VyrQel0DPointOnSupport(c.vertex, path) : VyrQel0DPointOnSupport(&fixed, path);
+    double distance = -1.0;
+    ASSERT_EQ(point.LocateOnSupport(&distance, 0), S_OK);
+    EXPECT_EQ(distance, 0.0);
+    const VyrMathPoint placed = placement * c.at;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(point.GetCoordinates()[k], placed[k], 1e-9);
+    EXPECT_GT((placed - c.at).Norm(), 1.0);
+  }
+  path->Release();
 }

@@ -72,9 +72,20 @@ TEST(PolyMeshServices, ObjFilesHoldTheHeaderVerticesAndFaces)
   const double square[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
   for (const auto& p : square)
     quads.AddVertex(p);
+  // Without faces the vertices alone make no mesh.
+  EXPECT_EQ(VyrQelPolyMeshServices::ExportInOBJFileTriQuad(&quads, path.c_str()), E_FAIL);
+  const double apex[3] = {2, 0.5, 0};
+  quads.AddVertex(apex);
   quads.AddQuadrangle(1, 2, 3, 4);
+  quads.AddTriangle(2, 5, 3);
   ASSERT_EQ(VyrQelPolyMeshServices::ExportInOBJFileTriQuad(&quads, path.c_str()), S_OK);
-  EXPECT_NE(ReadFile(path).find("\nf 1  2  3  4\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(path),
+            "#Obj File: Exported From VyrQelPolyMeshServices\n\nv 0  0  0\nv 1  0  0\nv 1  1  0\n"
+            "v 0  1  0\nv 2  0.5  0\nf 1  2  3  4\nf 2  5  3\n");
+  // A file that cannot be made is a failure.
+  const std::string nowhere = TempPath("vyrqel-no-such-directory/mesh.obj");
+  EXPECT_EQ(VyrQelPolyMeshServices::ExportInOBJFile(&mesh, nowhere.c_str()), E_FAIL);
+  EXPECT_EQ(VyrQelPolyMeshServices::ExportInOBJFileTriQuad(&quads, nowhere.c_str()), E_FAIL);
 
   VyrPolyTriQuadMeshImpl empty;
   EXPECT_EQ(VyrQelPolyMeshServices::ExportInOBJFileTriQuad(&empty, path.c_str()), E_FAIL);

@@ -50,15 +50,29 @@ TEST(PolyMeshToVadMesh, VerticesAndElementsComeFromTheSurface)
   for (const auto& p : points)
     quads->AddVertex(p);
   quads->AddQuadrangle(1, 2, 3, 4);
+  quads->AddTriangle(2, 4, 3);
   VyrIPolySurface quadSurface(nullptr, nullptr, nullptr, nullptr);
   quadSurface.SetTriQuadMesh(std::move(quads));
   VyrQelPolyMeshToVadMesh quadAdapter(&quadSurface);
   VyrMshElementContainer* faces = quadAdapter.NewElementsContainer();
-  EXPECT_EQ(faces->GetCount(), 1);
+  EXPECT_EQ(faces->GetCount(), 2);
   const VyrMshElement quad = faces->Get(faces->GetFirstIndex());
   EXPECT_EQ(quad.type, 7);
   EXPECT_EQ(quad.vertices[3], 4u);
+  // A triangle face among them is a triangle of the mesher core.
+  const VyrMshElement triangle = faces->Get(faces->GetNextIndex(faces->GetFirstIndex()));
+  EXPECT_EQ(triangle.type, 3);
+  EXPECT_EQ(triangle.index, 2u);
+  EXPECT_EQ(triangle.vertices[0], 2u);
+  EXPECT_EQ(triangle.vertices[1], 4u);
+  EXPECT_EQ(triangle.vertices[2], 3u);
+  EXPECT_EQ(triangle.vertices[3], 0u);
   faces->Release();
+  // A vertex number the surface does not have gives an empty record.
+  VyrMshVertexContainer* corners = quadAdapter.NewVerticesContainer();
+  VyrMshVertexIndex beyond = corners->GetEndIndex();
+  EXPECT_EQ(corners->Get(beyond).index, 0u);
+  corners->Release();
 }
 
 TEST(PolyMeshToVadMesh, WithoutSurfaceTheContainersAreEmpty)

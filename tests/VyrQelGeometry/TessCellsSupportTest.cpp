@@ -1,6 +1,10 @@
 // A support of edges only: the edges' polylines become its curves, sharing the points of shared vertices.
 #include "VyrEdge.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrMathLine.h"
+#include "VyrMathPoint.h"
+#include "VyrMathTransformation.h"
+#include "VyrMathVector.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelTessCellsSupport.h"
@@ -9,9 +13,8 @@
 #include "VyrTestBodies.h"
 #include "VyrVertex.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 TEST(TessCellsSupport, EdgesOfAWireBecomeItsCurves)
 {
@@ -59,4 +62,47 @@ TEST(TessCellsSupport, EdgesOfAWireBecomeItsCurves)
   // The polyline follows the segment and the arc within the sag.
   EXPECT_NEAR(length, 50.0 + 10.0 * 3.14159265358979323846, 0.2);
   path->Release();
+}
+
+// The curves lie in the placed frame: a placed path moves every point of every edge, by the
+// translation alone or by the whole transformation.
+TEST(TessCellsSupport, CurvesFollowThePlacementOfThePath)
+{
+  const double shift[3] = {5.0, -2.0, 7.0};
+  const VyrMathTransformation placements[] = {
+      VyrMathTransformation(VyrMathVector(shift)),
+      VyrMathTransformation(0.5 * 3.14159265358979323846,
+                            VyrMathLine(VyrMathPoint(1.0, 2.0, 0.0), VyrMathVector(0.0, 0.0, 1.0))),
+  };
+  for (const VyrMathTransformation& placement : placements)
+  {
+    VyrBody_var wire = VyrTestBodies::Wire();
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(wire.operator->(), path), S_OK);
+    path->SetTransformation(placement);
+    VyrListPtrVyrCell edges;
+    wire->GetAllCells(edges, 1);
+
+    VyrQelTessCellsSupport cells;
+    ASSERT_EQ(cells.Initialize(path, &edges, 0.1), S_OK);
+    for (int i = 1; i <= edges.Size(); ++i)
+    {
+      auto* edge = static_cast<VyrEdge*>(edges[i]);
+      VyrQelTessCurve* curve = cells.GetTessCurve(edge);
+      ASSERT_NE(curve, nullptr);
+      const int n = curve->GetNumberOfPoints();
+      const float* xyz = curve->GetCoordinates();
+      for (int end = 0; end < 2; ++end)
+      {
+        double corner[3];
+        double placed[3];
+        ASSERT_TRUE(edge->GetVertex(end)->GetPoint(corner));
+        placement.ApplyToPoint(corner, placed);
+        const float* p = xyz + 3 * (end == 0 ? 0 : n - 1);
+        for (int k = 0; k < 3; ++k)
+          EXPECT_NEAR(p[k], placed[k], 1e-4);
+      }
+    }
+    path->Release();
+  }
 }

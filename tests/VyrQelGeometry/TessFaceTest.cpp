@@ -1,19 +1,19 @@
 // Operations of a tess face: adjacency, area, deletion keeping the rings, boundary contours.
 #include "GeometryFixtures.h"
+#include "VyrBodyBuilder.h"
+#include "VyrFace.h"
 #include "VyrMathBox.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelTessSurface.h"
-#include "VyrFace.h"
-#include "VyrTestPrinted.h"
 #include "VyrQelTessTriangleEdge.h"
 #include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
-
-#include <gtest/gtest.h>
-#include <string>
+#include "VyrTestPrinted.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
+#include <string>
 
 using namespace GeometryFixtures;
 
@@ -470,4 +470,34 @@ TEST(TessFace, ASurfaceTakesItsToleranceFromItsSupportAndAsksForNoSizeMap)
   EXPECT_EQ(loose->GetGeometricTolerance(tolerance), E_UNEXPECTED);
   EXPECT_EQ(tolerance, 0.0);
   loose->Release();
+}
+
+// A bent sheet is not flat as a whole, but the part of it that a box around its first leg sees is;
+// each answer is that of a surface asked for the first time.
+TEST(TessSurface, TheFlatnessInABoxLooksAtTheTrianglesTouchingTheBoxOnly)
+{
+  BuiltSupport sheet = Build(VyrBodyBuilder::BentSheet(20.0, 20.0, 10.0, 5.0), 0.05);
+  ASSERT_EQ(sheet.built, S_OK);
+  int count = 0;
+  VyrQelTessFace** faces = sheet.support->GetAllFaces(count);
+  ASSERT_EQ(count, 3);
+  VyrMathBox firstLeg(-1.0, 19.0, -1.0, 11.0, -1.0, 1.0);
+  VyrMathBox bend(20.5, 24.0, -1.0, 11.0, 0.5, 4.0);
+  struct Case
+  {
+    const char* name;
+    VyrMathBox* box;
+    int flat;
+  };
+  const Case cases[] = {{"whole", nullptr, 0}, {"first leg", &firstLeg, 1}, {"bend", &bend, 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto* surface = new VyrQelTessSurface(sheet.support.get());
+    ASSERT_EQ(surface->SetTessFaces(count, faces), S_OK);
+    int flat = -1;
+    ASSERT_EQ(surface->EstimateFlatness(flat, nullptr, c.box), S_OK);
+    EXPECT_EQ(flat, c.flat);
+    surface->Release();
+  }
 }

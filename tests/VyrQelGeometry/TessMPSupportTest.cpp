@@ -306,3 +306,38 @@ TEST(TessMPSupport, ASupportFromTheMeshOfABodyLocatesAsTheBodysOwn)
   EXPECT_GT(compared, 40);
   part->Release();
 }
+
+// A quadrangle collapsed onto a triangle, its last two nodes on one place: the last node takes the
+// point over, and the point left without node is a point of the element's own, a tess node with a
+// number of its own that the element names.
+TEST(TessMPSupport, APointOfAnElementThatNoNodeTakesIsTheElementsOwnNode)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("collapsed", "2D", nullptr, part);
+  VyrIQelMesh* mesh = part->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(part, domain);
+  const double points[4][3] = {{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}, {0.5, 1, 0}};
+  VyrQelNode* nodes[4] = {};
+  for (int i = 0; i < 4; ++i)
+    mesh->CreateNode(part, points[i], nodes[i]);
+  VyrQelElement* element = nullptr;
+  ASSERT_EQ(
+      mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, nodes, element),
+      S_OK);
+
+  VyrQelTessMPSupport support;
+  ASSERT_EQ(support.BuildFromMeshPartWithNodeMap(part, nullptr), S_OK);
+  EXPECT_EQ(support.GetNumberOfNodes(), 4);
+  const VyrQelTessNode* own = support.GetTessNode(element);
+  ASSERT_NE(own, nullptr);
+  EXPECT_FLOAT_EQ(own->xyz[0], 0.5f);
+  EXPECT_FLOAT_EQ(own->xyz[1], 1.0f);
+  EXPECT_EQ(own->number, 3);  // made after the copies of the three nodes met before it
+  EXPECT_EQ(support.GetTessNode(nodes[2]), nullptr);
+  domain->Release();
+  part->Release();
+  manager->Release();
+}

@@ -1863,3 +1863,91 @@ TEST(TessSupportErrors, AreLoggedUnderTheSupportsSourceUnit)
     EXPECT_TRUE(log.Holds((std::string("): ") + test.message).c_str())) << log.Text();
   }
 }
+
+// Locating a point at given coordinates keeps those coordinates and finds its place on the support:
+// the walk asked of a point not located yet searches like the full search, while a located point
+// walks from where it was, so that above the box it stays on the bottom face it walked from; the
+// full search finds the top face.
+TEST(TessSupportLocation, ALocationAtGivenCoordinatesKeepsThem)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  for (const int mode : {0, 2})
+  {
+    SCOPED_TRACE(mode);
+    const double start[3] = {0, 0, 0};
+    VyrQel2DPointOnSupport point(box.support.get(), start);
+    EXPECT_EQ(point.LocateOn2DSupport(nullptr, 0.0, mode), E_INVALIDARG);
+    EXPECT_FALSE(point.IsLocatedOnSupport());
+    struct Step
+    {
+      double xyz[3];
+      double foot[3];
+    };
+    const Step steps[] = {{{5, 10, -1}, {5, 10, 0}}, {{4, 12, 31.5}, {4, 12, mode == 2 ? 0.0 : 30.0}}};
+    for (const Step& step : steps)
+    {
+      double xyz[3] = {step.xyz[0], step.xyz[1], step.xyz[2]};
+      ASSERT_EQ(point.LocateOn2DSupport(xyz, 123.0, mode), S_OK);
+      EXPECT_TRUE(point.IsLocatedOnSupport());
+      EXPECT_LT(Distance(point.GetCoordinates(), step.xyz), 1e-12);
+      double on[3];
+      point.GetGlobalCoordinates(on);
+      EXPECT_LT(Distance(on, step.foot), 1e-5);
+    }
+  }
+}
+
+// The point between two others when only the bottom face of the box is current: an end on the top
+// face, which touches no current face, lends no location, so the point starts from the other end,
+// or from its own place when neither end helps; either way it lands on the bottom face below the
+// point at the ratio.
+TEST(TessSupportLocation, APointBetweenEndsOffTheCurrentFacesStillLandsOnOne)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTessSupport& support = *box.support;
+  int count = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(count);
+  VyrQelTessFace* bottom = nullptr;
+  for (int f = 0; f < count; ++f)
+  {
+    bool flat = true;
+    for (int k = 0; k < faces[f]->GetNumberOfNodes(); ++k)
+      flat = flat && std::fabs(faces[f]->GetNodes()[k].xyz[2]) < 1e-6;
+    if (flat)
+      bottom = faces[f];
+  }
+  ASSERT_NE(bottom, nullptr);
+
+  struct Case
+  {
+    const char* name;
+    double first[3];
+    double second[3];
+    double ratio;
+    double foot[3];
+  };
+  const Case cases[] = {
+      {"second end on the bottom", {5, 10, 30}, {5, 10, 0}, 0.25, {5, 10, 0}},
+      {"both ends on the top", {2, 5, 30}, {8, 15, 30}, 0.5, {5, 10, 0}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQel2DPointOnSupport first(&support, c.first);
+    VyrQel2DPointOnSupport second(&support, c.second);
+    ASSERT_EQ(first.LocateOnSupport(nullptr, 0), S_OK);
+    ASSERT_EQ(second.LocateOnSupport(nullptr, 0), S_OK);
+    for (int f = 0; f < count; ++f)
+      support.SetFaceActivity(faces[f], faces[f] == bottom ? 1 : 0);
+    VyrQel2DPointOnSupport point(&support, c.first);
+    EXPECT_EQ(point.PositionBetween(&first, &second, c.ratio, 0), 1);
+    EXPECT_TRUE(point.IsLocatedOnSupport());
+    ASSERT_NE(point.GetTessTriangle(), nullptr);
+    EXPECT_EQ(point.GetTessTriangle()->face, bottom);
+    EXPECT_LT(Distance(point.GetCoordinates(), c.foot), 1e-5);
+    for (int f = 0; f < count; ++f)
+      support.SetFaceActivity(faces[f], 1);
+  }
+}

@@ -2,15 +2,18 @@
 // parameters: sag, repair tolerance, offset and curvature option given to the support, the versions
 // recorded and the stamps answered.
 #include "GeometryFixtures.h"
+#include "VyrEQelLocalSpecificationAccessMemory.h"
 #include "VyrFillDictionary.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationAccess.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrIQelTessSupport.h"
 #include "VyrObject.h"
 #include "VyrTestBodies.h"
-
-#include <gtest/gtest.h>
+#include "VyrTestConnector.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 
@@ -72,10 +75,21 @@ private:
   }
 };
 
-VYR_DEFINE_EXTENSION(VyrEQelTestParameters, VyrIQelParameterAccess, "VyrQelTestMesher", "VyrQelTestTopology3DRules",
-                     "VyrQelTestTopologySurfaceRules", "VyrQelTestTopologySurface", "VyrQelTestTopologyBeam",
-                     "VyrQelTestTopologyObj", "VyrQelTestTopologyPartitionHex", "VyrQelTestTopologySweep");
+VYR_DEFINE_EXTENSION(VyrEQelTestParameters, VyrIQelParameterAccess, "VyrQelTestMesher",
+                     "VyrQelTestTopology3DRules", "VyrQelTestTopologySurfaceRules",
+                     "VyrQelTestTopologySurface", "VyrQelTestTopologyBeam", "VyrQelTestTopologyObj",
+                     "VyrQelTestTopologyPartitionHex", "VyrQelTestTopologySweep",
+                     "VyrQelTestMesherWithSpecifications");
 VYR_REGISTER_BOA(VyrIQelParameterAccess, VyrEQelTestParameters);
+
+// A mesher that also holds local specifications.
+class VyrEQelTestMesherSpecifications : public VyrEQelLocalSpecificationAccessMemory
+{
+  VYR_DECLARE_CLASS(VyrEQelTestMesherSpecifications)
+};
+VYR_DEFINE_EXTENSION(VyrEQelTestMesherSpecifications, VyrEQelLocalSpecificationAccessMemory,
+                     "VyrQelTestMesherWithSpecifications");
+VYR_REGISTER_BOA(VyrIQelLocalSpecificationAccess, VyrEQelTestMesherSpecifications);
 
 namespace
 {
@@ -299,4 +313,49 @@ TEST(TessSupportParameters, LayersCapTheStepAtTheSizeTheBodyAdvises)
   EXPECT_GT(longest[0], 0.0);
   EXPECT_LE(longest[0], 2.0 + 1e-5);
   EXPECT_GT(longest[1], 5.0);
+}
+
+// A mesher of element shape 1 without a sag switch asks for sags exactly when it holds a local size
+// specification: the surface topology then takes its sag from "MinSizeForSagsValue" and asks the
+// support for curvature, else from "GeometrySizeValue".
+TEST(TessSupportParameters, ALocalSizeOfTheMesherMakesItAskForSags)
+{
+  VyrTestDeclareSpecificationType("VyrQelLocalSpecLocalSize");
+  VyrTestDeclareSpecificationType("VyrQelTestOtherSpecification");
+  struct Case
+  {
+    const char* specification;  // created on the mesher, or none
+    double sag;
+    int curvature;
+  };
+  const Case cases[] = {
+      {nullptr, 0.2, 0},
+      {"VyrQelTestOtherSpecification", 0.2, 0},
+      {"VyrQelLocalSpecLocalSize", 0.02, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.specification ? c.specification : "none");
+    Topology topology("VyrQelTestTopologySurface", "VyrQelSurfaceTopology", VyrTestBodies::Box());
+    ASSERT_NE(topology.extension, nullptr);
+    AllValues().erase(topology.mesher);
+    topology.mesher->Release();
+    topology.mesher = new VyrObject("VyrQelTestMesherWithSpecifications");
+    topology.Own().doubles = {{"GeometrySizeValue", 20.0}};
+    topology.Mesher().doubles = {{"MinSizeForSagsValue", 0.4}};
+    topology.Mesher().ints = {{"ElementShape", 1}};
+    if (c.specification)
+    {
+      void* found = nullptr;
+      ASSERT_EQ(topology.mesher->QueryInterface(IID_VyrIQelLocalSpecificationAccess, &found), S_OK);
+      auto* access = static_cast<VyrIQelLocalSpecificationAccess*>(found);
+      VyrIQelLocalSpecification* spec = nullptr;
+      ASSERT_EQ(access->CreateSpecification(topology.mesher, c.specification, nullptr, spec), S_OK);
+      spec->Release();
+      access->Release();
+    }
+    ASSERT_EQ(topology.extension->SetTessellationParameters(topology.mesher, 0, std::atan(1.0)), S_OK);
+    EXPECT_NEAR(topology.Sag(), c.sag, 1e-6);
+    EXPECT_EQ(topology.extension->GetSupport()->GetCurvatureComputation(), c.curvature);
+  }
 }

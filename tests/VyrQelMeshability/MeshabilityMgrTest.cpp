@@ -767,8 +767,9 @@ TEST(MeshabilityMgr, TheSurfaceMeshesKeptAndTheRegionsDraggedWhenASweepOfTheStac
   }
 }
 
-// A manager made on a body builds its own topology of the body, which it removes when it goes; a
-// wire gives no topology, which is a failure.
+// A manager made on a body builds its own topology of the body, with its volume as a region, on
+// which it can compute; it removes the topology when it goes. A wire gives no topology, which is a
+// failure.
 TEST(MeshabilityMgr, AManagerOnABodyBuildsItsOwnTopology)
 {
   const VyrBody_var box = VyrBodyBuilder::Box(10.0, 20.0, 30.0);
@@ -780,6 +781,9 @@ TEST(MeshabilityMgr, AManagerOnABodyBuildsItsOwnTopology)
     ASSERT_NE(manager.GetTopManager(), nullptr);
     EXPECT_EQ(
         manager.GetTopManager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 6);
+    EXPECT_EQ(
+        manager.GetTopManager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Region), 1);
+    EXPECT_EQ(manager.ComputeMeshability(1, 0), S_OK);
   }
   path->Release();
 

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -220,6 +221,46 @@ TEST(ManagerServices, FacesTouchingAlongSeparateStretchesCountTheGapsBetweenThem
   count = -1;
   EXPECT_EQ(VyrQelTopManagerServices::CheckHolesBetweenFaces(comb, strip, count), S_OK);
   EXPECT_EQ(count, 2);
+}
+
+// The same strip and comb with nothing between the teeth: the strip's top side and the comb's
+// notches are free edges there, which part the stretches where the two faces touch just as well.
+TEST(ManagerServices, FreeEdgesBetweenTheStretchesAreGapsToo)
+{
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheets({
+      {{0, 0, 0}, {50, 0, 0}, {50, 10, 0}, {40, 10, 0}, {30, 10, 0}, {20, 10, 0}, {10, 10, 0}, {0, 10, 0}},
+      {{0, 10, 0},
+       {10, 10, 0},
+       {10, 20, 0},
+       {20, 20, 0},
+       {20, 10, 0},
+       {30, 10, 0},
+       {30, 20, 0},
+       {40, 20, 0},
+       {40, 10, 0},
+       {50, 10, 0},
+       {50, 30, 0},
+       {0, 30, 0}},
+  }));
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTopFace* strip = nullptr;
+  VyrQelTopFace* comb = nullptr;
+  for (VyrQelTopFace* face = sheet.Manager().GetFirstFace(); face;
+       face = static_cast<VyrQelTopFace*>(face->GetNext()))
+  {
+    const int sides = face->GetFirstContour() ? face->GetFirstContour()->GetNumberOfComponents() : 0;
+    if (sides == 8)
+      strip = face;
+    else if (sides == 12)
+      comb = face;
+  }
+  ASSERT_TRUE(strip && comb);
+  for (const auto& [from, to] : {std::pair{strip, comb}, std::pair{comb, strip}})
+  {
+    int count = -1;
+    EXPECT_EQ(VyrQelTopManagerServices::CheckHolesBetweenFaces(from, to, count), S_OK);
+    EXPECT_EQ(count, 2) << (from == strip ? "from the strip" : "from the comb");
+  }
 }
 
 TEST(ManagerServices, VerticesOfEdgesAndSupportEdgesOfTheBox)

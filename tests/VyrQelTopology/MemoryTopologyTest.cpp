@@ -28,7 +28,7 @@ TEST(MemoryTopology, AWireIsRefused)
   path->Release();
 }
 
-TEST(MemoryTopology, ABoxIsLoadedWithItsSixFaces)
+TEST(MemoryTopology, ABoxIsLoadedWithItsSixFacesAndItsVolume)
 {
   VyrBody_var box = VyrTestBodies::Box();
   VyrQelPath* path = nullptr;
@@ -44,6 +44,8 @@ TEST(MemoryTopology, ABoxIsLoadedWithItsSixFaces)
   EXPECT_EQ(manager->GetSupportDimension(), 3);
   EXPECT_EQ(manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Face), 6);
   EXPECT_EQ(manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 6);
+  EXPECT_EQ(manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Volume), 1);
+  EXPECT_EQ(manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Region), 1);
   EXPECT_EQ(manager->GetStep(), VyrQelStepClusteringDone);
   topology->Remove();
   topology->Release();

@@ -339,14 +339,14 @@ TEST(PartitionHexTopology, ASimplifyThatIsNotAskedForChangesNothing)
 
 TEST(PartitionHexTopology, TheSecondPassRunsWhenSomeVolumeIsNotHexMeshableAndReducesTheSimplificationSize)
 {
-  // The memory box is its faces only: no volume, so an analysis that counts one hex-meshable volume
-  // leaves the topology's volume count apart from its own, and the second pass runs.
+  // The memory box has one volume: an analysis that counts no hex-meshable volume leaves it to the
+  // second pass, one that counts it as hex-meshable leaves nothing to a second pass.
   struct Case
   {
     int hexMeshable;
     double size;  // after the first simplification
   };
-  for (const Case& c : {Case{0, 2.0}, Case{1, 0.4}})
+  for (const Case& c : {Case{0, 0.4}, Case{1, 2.0}})
   {
     SCOPED_TRACE(c.hexMeshable);
     BoxTopology box;
@@ -361,7 +361,7 @@ TEST(PartitionHexTopology, TheSecondPassRunsWhenSomeVolumeIsNotHexMeshableAndRed
     manager->SetMeshabilityMgr(&analysis);
 
     box.topology->Simplify();
-    ASSERT_EQ(manager->GetNumberOfVolume(), 0);
+    ASSERT_EQ(manager->GetNumberOfVolume(), 1);
     EXPECT_NEAR(specifications->GetSimplificationSize(), c.size, 1e-12);
     EXPECT_EQ(topology->GetSimplificationPass(), VyrEQelTopologyPartitionHex::OutsideSimplify);
     EXPECT_GE(static_cast<int>(manager->GetStep()), static_cast<int>(VyrQelStepAutoSimplifDone));

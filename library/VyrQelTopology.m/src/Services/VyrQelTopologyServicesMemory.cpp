@@ -78,8 +78,13 @@ VyrIQelTopology* VyrQelTopologyServices::CreateMemoryTopology(VyrQelPath* path, 
   if (FAILED(topology->Initialize(nullptr, support->GetSupport())))
     return fail();
   VyrQelTopManager* manager = topology->GetTopologyManager();
+  // The load reads the body's volumes only in a topology of dimension 3; without them the build
+  // makes no regions and the topology cannot serve a meshability analysis.
   if (manager)
+  {
     manager->SetSupportDimension(kVolumeSupport);
+    manager->SetTopologyDimension(kVolumeSupport);
+  }
   const double angle = manager && manager->GetTopologyVersion() <= kLastRightAngleVersion ? std::numbers::pi / 2.0
                                                                                          : std::numbers::pi / 4.0;
   support->SetTessellationParameters(nullptr, 0, angle);

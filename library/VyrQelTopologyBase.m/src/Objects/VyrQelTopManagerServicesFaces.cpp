@@ -113,10 +113,14 @@ HRESULT VyrQelTopManagerServices::CheckHolesBetweenFaces(const VyrQelTopFace* fi
       continue;
     const double middle = 0.5 * edge->GetLengthOnTess();
     VyrQelTopEdgeUseIterator others(edge, 0, nullptr);
+    // A free edge has nothing across it: the faces do not touch there, so it ends the run as any
+    // other face would.
+    bool across = false;
     while (VyrQelTopEdgeUse* other = others.Next())
     {
       if (other == use)
         continue;
+      across = true;
       VyrQelTopEdgeUse* localUse = nullptr;
       double localAbscissa = 0.0;
       if (other->GetFace(middle, localUse, localAbscissa) == second)
@@ -128,6 +132,8 @@ HRESULT VyrQelTopManagerServices::CheckHolesBetweenFaces(const VyrQelTopFace* fi
       else
         inRun = false;
     }
+    if (!across)
+      inRun = false;
   }
   if (runs >= 2)
     count = runs - 1;

@@ -1239,3 +1239,51 @@ TEST(SplitFacesPath, ARowGoesOnThroughATriangleOnlyAcrossAnEdgeStraightAheadElse
       EXPECT_EQ(path[static_cast<int>(k)], expected[k]) << k;
   }
 }
+
+TEST(SplitFaces, ARowFromANodeInsideTheMeshLeavesATriangleAtThatNode)
+{
+  // Column 1 of a 3 by 4 grid cut from a node on the boundary: the quadrangle beyond the first (or
+  // the last) path edge keeps one triangle at the end node, the node's side, and merges the rest
+  // back into a quadrangle; the three quadrangles of the row become six.
+  for (const bool fromStart : {true, false})
+  {
+    SCOPED_TRACE(fromStart ? "start node" : "end node");
+    FlatGrid grid(3, 4);
+    ASSERT_TRUE(grid.flat.IsReady());
+    VyrQelExtIStPartition2D* face = grid.flat.face;
+    const double area = Area(face);
+    const auto before = Nodes(face);
+    VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeOptimization);
+    VyrQelStListOfObjects path(10);
+    for (int j = fromStart ? 1 : 0; j <= (fromStart ? 4 : 3); ++j)
+      path.Add(VyrTestJoining(grid.at(1, j), grid.at(2, j)));
+    VyrQelStNode* node = fromStart ? grid.at(1, 0) : grid.at(2, 4);
+    cut.SetPath(fromStart ? node : nullptr, path, fromStart ? nullptr : node);
+    ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+    ASSERT_EQ(cut.Execute(), S_OK);
+    EXPECT_EQ(VyrTestCountFaces(face, 4), 15);
+    ASSERT_EQ(VyrTestCountFaces(face, 3), 1);
+    const std::vector<VyrQelStNode*> made = NewNodes(face, before);
+    ASSERT_EQ(made.size(), 4u);
+    // The triangle: the end node, its neighbour up (or down) the column's side, and the middle
+    // node of the path edge between them.
+    VyrQelStNode* beside = fromStart ? grid.at(1, 1) : grid.at(2, 3);
+    const double y = fromStart ? 10.0 : 30.0;
+    for (VyrQelStObject* f = face->GetFirst(VyrQelStTypeFace); f; f = f->GetNext())
+    {
+      if (f->GetNbOfFathers() != 3)
+        continue;
+      VyrQelStListOfObjects composition(3);
+      f->GetComposition(composition);
+      EXPECT_TRUE(composition.IsIn(node));
+      EXPECT_TRUE(composition.IsIn(beside));
+      bool middle = false;
+      for (VyrQelStNode* m : made)
+        middle = middle || (composition.IsIn(m) && std::fabs(m->GetCoordinates()[1] - y) < 1e-9);
+      EXPECT_TRUE(middle);
+    }
+    EXPECT_NEAR(Area(face), area, 1e-9 * area);
+    EXPECT_GT(VyrTestSmallestArea(face, grid.flat.NormalIsUp()), 0.0);
+    ExpectStudioSound(grid.studio());
+  }
+}

@@ -1139,6 +1139,13 @@ TEST(SplitFacesPath, EachPickStartsMovesCutsOrExtendsThePathAlongTheCheapestRow)
       {N(2, 1), 0, "N(2,1)", 0},
       {H(2, 2), 0, "N(2,1) H(2,2) N(3,3)", 1},
       {N(2, 1), 0, "", 0}}},
+    {"picking the only object of the path again clears it",
+     {{H(2, 1), 0, "H(2,1)", 0},
+      {H(2, 1), 0, "", 0}}},
+    {"a node beside the last edge only takes the place of the end node",
+     {{H(2, 1), 0, "H(2,1)", 0},
+      {H(2, 2), 0, "N(2,0) H(2,1) H(2,2) N(3,3)", 1},
+      {N(2, 3), 0, "N(2,0) H(2,1) H(2,2) N(2,3)", 1}}},
     {"with propagation a reached edge runs on to the boundary",
      {{H(2, 1), 0, "H(2,1)", 0},
       {H(2, 3), 1, "N(2,0) H(2,1) H(2,2) H(2,3) H(2,4)", 1}}},
@@ -1155,6 +1162,15 @@ TEST(SplitFacesPath, EachPickStartsMovesCutsOrExtendsThePathAlongTheCheapestRow)
       EXPECT_EQ(ready, pick.ready);
     }
   }
+
+  // Only nodes and edges can be picked, and only in a face.
+  VyrQelStListOfObjects path(10);
+  unsigned char ready = 0;
+  ASSERT_EQ(cut.ComputePath(H(2, 1), path, face, 0, ready), S_OK);
+  ASSERT_EQ(cut.ComputePath(H(2, 2), path, face, 0, ready), S_OK);
+  EXPECT_EQ(cut.ComputePath(face, path, face, 0, ready), E_INVALIDARG);
+  EXPECT_EQ(cut.ComputePath(H(2, 3), path, nullptr, 0, ready), E_INVALIDARG);
+  EXPECT_EQ(Describe(grid, 5, 4, path), "N(2,0) H(2,1) H(2,2) N(3,3)");
 }
 
 TEST(SplitFacesPath, AnEdgeBesideBothEndsOfAnOpenRingClosesIt)

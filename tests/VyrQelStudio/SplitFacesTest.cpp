@@ -479,6 +479,31 @@ TEST(SplitSurfaceLayers, TheEdgesAcrossARibTopAreFoundAndNothingElse)
   EXPECT_EQ(Nodes(rib.strip), nodes);
 }
 
+TEST(SplitSurfaceLayers, AnEdgeWithoutAWallAtOneEndIsTakenBesideAnAcceptedOne)
+{
+  // One more cell of strip past the walls' end: its diagonal has no wall at its far node, so the
+  // walls cannot tell whether it crosses the rib; it shares a face with the rung before it, which
+  // they accept, and is taken with it. The rung at the new end lies on the strip's boundary.
+  Rib rib;
+  VyrQelStNode* tip[2] = {};
+  for (int k = 0; k < 2; ++k)
+  {
+    tip[k] = rib.test.AddNode(rib.curves[k], 2.0 * (Rib::kCells + 1), 1.0 * k, 0.0);
+    rib.test.EdgeBetween(rib.curves[k], rib.upper[k][Rib::kCells], tip[k]);
+  }
+  rib.Face(rib.strip, {rib.upper[0][Rib::kCells], tip[0], rib.upper[1][Rib::kCells]});
+  rib.Face(rib.strip, {tip[0], tip[1], rib.upper[1][Rib::kCells]});
+  ExpectStudioSound(*rib.test.studio);
+  VyrQelStListOfObjects found(10);
+  ASSERT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(rib.strip, found), S_OK);
+  EXPECT_EQ(found.GetNumberOf(), 2 * Rib::kCells + 1);
+  VyrQelStEdge* diagonal = VyrTestJoining(tip[0], rib.upper[1][Rib::kCells]);
+  ASSERT_NE(diagonal, nullptr);
+  EXPECT_TRUE(found.IsIn(diagonal));
+  EXPECT_TRUE(found.IsIn(VyrTestJoining(rib.upper[0][Rib::kCells], rib.upper[1][Rib::kCells])));
+  EXPECT_FALSE(found.IsIn(VyrTestJoining(tip[0], tip[1])));
+}
+
 TEST(SplitSurfaceLayers, ARibTopIsCutIntoTwoLayers)
 {
   Rib rib;

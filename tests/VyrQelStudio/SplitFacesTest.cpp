@@ -452,10 +452,19 @@ TEST(SplitSurfaceLayers, TheEdgesAcrossARibTopAreFoundAndNothingElse)
   EXPECT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(rib.curves[0], found), S_FALSE);  // more than one edge
   EXPECT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(nullptr, found), E_INVALIDARG);
 
-  // The edge form only tests.
+  // The edge form only tests; a frozen edge, or an edge of a frozen partition, is refused.
   const auto nodes = Nodes(rib.strip);
-  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(VyrTestJoining(rib.upper[0][1], rib.upper[1][1])), S_OK);
+  VyrQelStEdge* rung = VyrTestJoining(rib.upper[0][1], rib.upper[1][1]);
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rung), S_OK);
   EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(VyrTestJoining(rib.upper[0][1], rib.lower[0][1])), S_FALSE);
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(static_cast<VyrQelStEdge*>(nullptr)), E_INVALIDARG);
+  rung->Freeze(0);
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rung), E_FAIL);
+  rung->UnFreeze();
+  rib.strip->Freeze();
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rung), E_FAIL);
+  rib.strip->UnFreeze();
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rung), S_OK);
   EXPECT_EQ(Nodes(rib.strip), nodes);
 
   // Without execute the domains are counted and nothing is cut.

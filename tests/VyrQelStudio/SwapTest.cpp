@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -663,5 +664,54 @@ TEST(Swap, TheIrregularTrianglesBatchMovesASplitSquareAwayFromItsDiagonal)
   EXPECT_GT(VyrTestSmallestArea(face, flat.NormalIsUp()), 0.0);
   EXPECT_EQ(VyrTestCountFaces(face, 3), 2);
   EXPECT_EQ(VyrTestCountFaces(face, 4), 2);
+  ExpectStudioSound(*flat.test.studio);
+}
+
+TEST(Swap, TheRegularityBatchKeepsTheCallersEdgesInStepWithItsSwaps)
+{
+  // Squares of side 10 cut along alternating diagonals: inner nodes of eight triangles beside
+  // nodes of four.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  constexpr int n = 4;
+  VyrQelStNode* at[n + 1][n + 1];
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      at[i][j] = flat.Node(10.0 + 10.0 * i, 5.0 + 10.0 * j);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+    {
+      if ((i + j) % 2 == 0)
+      {
+        flat.Face({at[i][j], at[i + 1][j], at[i + 1][j + 1]});
+        flat.Face({at[i][j], at[i + 1][j + 1], at[i][j + 1]});
+      }
+      else
+      {
+        flat.Face({at[i][j], at[i + 1][j], at[i][j + 1]});
+        flat.Face({at[i + 1][j], at[i + 1][j + 1], at[i][j + 1]});
+      }
+    }
+  VyrQelStListOfObjects edges(64);
+  for (VyrQelStObject* e = flat.face->GetFirst(VyrQelStTypeEdge); e; e = e->GetNext())
+    edges.Add(e);
+  const int count = edges.GetNumberOf();
+  int tried = 0;
+  int swapped = 0;
+  const VyrQelStQualityFilter filter{VyrQelStQualityFilter::BadOrWarning, 1.0};
+  const HRESULT result = VyrQelStSwap::SwapForRegularity(flat.face, tried, swapped, &filter, 0, &edges);
+  ASSERT_EQ(result, S_OK);
+  EXPECT_GT(swapped, 0);
+  EXPECT_GE(tried, swapped);
+  // The list holds the partition's edges as they now are: each swapped edge gave its place to the
+  // new diagonal.
+  std::set<VyrQelStObject*> now;
+  for (VyrQelStObject* e = flat.face->GetFirst(VyrQelStTypeEdge); e; e = e->GetNext())
+    now.insert(e);
+  std::set<VyrQelStObject*> listed;
+  for (VyrQelStObject* e : edges)
+    listed.insert(e);
+  EXPECT_EQ(edges.GetNumberOf(), count);
+  EXPECT_EQ(listed, now);
   ExpectStudioSound(*flat.test.studio);
 }

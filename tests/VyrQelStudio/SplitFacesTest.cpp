@@ -452,10 +452,19 @@ TEST(SplitSurfaceLayers, TheEdgesAcrossARibTopAreFoundAndNothingElse)
   EXPECT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(rib.curves[0], found), S_FALSE);  // more than one edge
   EXPECT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(nullptr, found), E_INVALIDARG);
 
-  // The edge form only tests.
+  // The edge form only tests; a frozen edge, or an edge of a frozen partition, is refused.
   const auto nodes = Nodes(rib.strip);
-  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(VyrTestJoining(rib.upper[0][1], rib.upper[1][1])), S_OK);
+  VyrQelStEdge* rung = VyrTestJoining(rib.upper[0][1], rib.upper[1][1]);
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rung), S_OK);
   EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(VyrTestJoining(rib.upper[0][1], rib.lower[0][1])), S_FALSE);
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(static_cast<VyrQelStEdge*>(nullptr)), E_INVALIDARG);
+  rung->Freeze(0);
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rung), E_FAIL);
+  rung->UnFreeze();
+  rib.strip->Freeze();
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rung), E_FAIL);
+  rib.strip->UnFreeze();
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rung), S_OK);
   EXPECT_EQ(Nodes(rib.strip), nodes);
 
   // Without execute the domains are counted and nothing is cut.
@@ -477,6 +486,31 @@ TEST(SplitSurfaceLayers, TheEdgesAcrossARibTopAreFoundAndNothingElse)
   EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rib.strip, created, identified, tested, executed, true, false, 2),
             E_FAIL);
   EXPECT_EQ(Nodes(rib.strip), nodes);
+}
+
+TEST(SplitSurfaceLayers, AnEdgeWithoutAWallAtOneEndIsTakenBesideAnAcceptedOne)
+{
+  // One more cell of strip past the walls' end: its diagonal has no wall at its far node, so the
+  // walls cannot tell whether it crosses the rib; it shares a face with the rung before it, which
+  // they accept, and is taken with it. The rung at the new end lies on the strip's boundary.
+  Rib rib;
+  VyrQelStNode* tip[2] = {};
+  for (int k = 0; k < 2; ++k)
+  {
+    tip[k] = rib.test.AddNode(rib.curves[k], 2.0 * (Rib::kCells + 1), 1.0 * k, 0.0);
+    rib.test.EdgeBetween(rib.curves[k], rib.upper[k][Rib::kCells], tip[k]);
+  }
+  rib.Face(rib.strip, {rib.upper[0][Rib::kCells], tip[0], rib.upper[1][Rib::kCells]});
+  rib.Face(rib.strip, {tip[0], tip[1], rib.upper[1][Rib::kCells]});
+  ExpectStudioSound(*rib.test.studio);
+  VyrQelStListOfObjects found(10);
+  ASSERT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(rib.strip, found), S_OK);
+  EXPECT_EQ(found.GetNumberOf(), 2 * Rib::kCells + 1);
+  VyrQelStEdge* diagonal = VyrTestJoining(tip[0], rib.upper[1][Rib::kCells]);
+  ASSERT_NE(diagonal, nullptr);
+  EXPECT_TRUE(found.IsIn(diagonal));
+  EXPECT_TRUE(found.IsIn(VyrTestJoining(rib.upper[0][Rib::kCells], rib.upper[1][Rib::kCells])));
+  EXPECT_FALSE(found.IsIn(VyrTestJoining(tip[0], tip[1])));
 }
 
 TEST(SplitSurfaceLayers, ARibTopIsCutIntoTwoLayers)
@@ -1139,6 +1173,13 @@ TEST(SplitFacesPath, EachPickStartsMovesCutsOrExtendsThePathAlongTheCheapestRow)
       {N(2, 1), 0, "N(2,1)", 0},
       {H(2, 2), 0, "N(2,1) H(2,2) N(3,3)", 1},
       {N(2, 1), 0, "", 0}}},
+    {"picking the only object of the path again clears it",
+     {{H(2, 1), 0, "H(2,1)", 0},
+      {H(2, 1), 0, "", 0}}},
+    {"a node beside the last edge only takes the place of the end node",
+     {{H(2, 1), 0, "H(2,1)", 0},
+      {H(2, 2), 0, "N(2,0) H(2,1) H(2,2) N(3,3)", 1},
+      {N(2, 3), 0, "N(2,0) H(2,1) H(2,2) N(2,3)", 1}}},
     {"with propagation a reached edge runs on to the boundary",
      {{H(2, 1), 0, "H(2,1)", 0},
       {H(2, 3), 1, "N(2,0) H(2,1) H(2,2) H(2,3) H(2,4)", 1}}},
@@ -1155,6 +1196,15 @@ TEST(SplitFacesPath, EachPickStartsMovesCutsOrExtendsThePathAlongTheCheapestRow)
       EXPECT_EQ(ready, pick.ready);
     }
   }
+
+  // Only nodes and edges can be picked, and only in a face.
+  VyrQelStListOfObjects path(10);
+  unsigned char ready = 0;
+  ASSERT_EQ(cut.ComputePath(H(2, 1), path, face, 0, ready), S_OK);
+  ASSERT_EQ(cut.ComputePath(H(2, 2), path, face, 0, ready), S_OK);
+  EXPECT_EQ(cut.ComputePath(face, path, face, 0, ready), E_INVALIDARG);
+  EXPECT_EQ(cut.ComputePath(H(2, 3), path, nullptr, 0, ready), E_INVALIDARG);
+  EXPECT_EQ(Describe(grid, 5, 4, path), "N(2,0) H(2,1) H(2,2) N(3,3)");
 }
 
 TEST(SplitFacesPath, AnEdgeBesideBothEndsOfAnOpenRingClosesIt)
@@ -1237,5 +1287,53 @@ TEST(SplitFacesPath, ARowGoesOnThroughATriangleOnlyAcrossAnEdgeStraightAheadElse
     ASSERT_EQ(path.GetNumberOf(), static_cast<int>(expected.size()));
     for (std::size_t k = 0; k < expected.size(); ++k)
       EXPECT_EQ(path[static_cast<int>(k)], expected[k]) << k;
+  }
+}
+
+TEST(SplitFaces, ARowFromANodeInsideTheMeshLeavesATriangleAtThatNode)
+{
+  // Column 1 of a 3 by 4 grid cut from a node on the boundary: the quadrangle beyond the first (or
+  // the last) path edge keeps one triangle at the end node, the node's side, and merges the rest
+  // back into a quadrangle; the three quadrangles of the row become six.
+  for (const bool fromStart : {true, false})
+  {
+    SCOPED_TRACE(fromStart ? "start node" : "end node");
+    FlatGrid grid(3, 4);
+    ASSERT_TRUE(grid.flat.IsReady());
+    VyrQelExtIStPartition2D* face = grid.flat.face;
+    const double area = Area(face);
+    const auto before = Nodes(face);
+    VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeOptimization);
+    VyrQelStListOfObjects path(10);
+    for (int j = fromStart ? 1 : 0; j <= (fromStart ? 4 : 3); ++j)
+      path.Add(VyrTestJoining(grid.at(1, j), grid.at(2, j)));
+    VyrQelStNode* node = fromStart ? grid.at(1, 0) : grid.at(2, 4);
+    cut.SetPath(fromStart ? node : nullptr, path, fromStart ? nullptr : node);
+    ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+    ASSERT_EQ(cut.Execute(), S_OK);
+    EXPECT_EQ(VyrTestCountFaces(face, 4), 15);
+    ASSERT_EQ(VyrTestCountFaces(face, 3), 1);
+    const std::vector<VyrQelStNode*> made = NewNodes(face, before);
+    ASSERT_EQ(made.size(), 4u);
+    // The triangle: the end node, its neighbour up (or down) the column's side, and the middle
+    // node of the path edge between them.
+    VyrQelStNode* beside = fromStart ? grid.at(1, 1) : grid.at(2, 3);
+    const double y = fromStart ? 10.0 : 30.0;
+    for (VyrQelStObject* f = face->GetFirst(VyrQelStTypeFace); f; f = f->GetNext())
+    {
+      if (f->GetNbOfFathers() != 3)
+        continue;
+      VyrQelStListOfObjects composition(3);
+      f->GetComposition(composition);
+      EXPECT_TRUE(composition.IsIn(node));
+      EXPECT_TRUE(composition.IsIn(beside));
+      bool middle = false;
+      for (VyrQelStNode* m : made)
+        middle = middle || (composition.IsIn(m) && std::fabs(m->GetCoordinates()[1] - y) < 1e-9);
+      EXPECT_TRUE(middle);
+    }
+    EXPECT_NEAR(Area(face), area, 1e-9 * area);
+    EXPECT_GT(VyrTestSmallestArea(face, grid.flat.NormalIsUp()), 0.0);
+    ExpectStudioSound(grid.studio());
   }
 }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -235,6 +236,20 @@ TEST(Swap, APairOfSquaresTurnsOnAnImposedNodeAndNotOntoItsOwnEdge)
     swap.SetSwaper(imposed);
     EXPECT_EQ(swap.TopologicalStatus(), VyrQelStOpTopologicallyInvalid) << i;
   }
+  // A point nearer the edge's first node than half its length imposes P1, a farther one P2.
+  for (const std::pair<double, int>& one : {std::pair{0.3, 1}, std::pair{0.7, 2}})
+  {
+    swap.SetObject(middle);
+    swap.TopologicalStatus();
+    const double* at = middle->GetStartNode()->GetCoordinates();
+    const double* to = middle->GetEndNode()->GetCoordinates();
+    const double x = at[0] + one.first * (to[0] - at[0]);
+    const double y = at[1] + one.first * (to[1] - at[1]);
+    ASSERT_EQ(swap.SetSwaper(x, y, at[2]), S_OK);
+    EXPECT_EQ(swap.GetInfos()._Status, VyrQelStOpNotComputed);
+    ASSERT_EQ(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid) << one.first;
+    EXPECT_EQ(infos._Combination, one.second) << one.first;
+  }
   swap.SetObject(middle);
   swap.TopologicalStatus();
   VyrQelStNode* imposed = infos._Polygon[1];
@@ -277,14 +292,14 @@ TEST(Swap, ATriangleBesideASquareMovesAcrossItOnAPoint)
   ASSERT_EQ(infos._NbPolygonNodes, 5);
   EXPECT_EQ(infos._Polygon[0], apex);
 
-  // The reference node is the edge's end that is P1; a point at 0.6 of the edge's length from it
-  // imposes P3, and exactly a quarter imposes P2.
+  // The reference node is the edge's end that is P1; a point within a quarter of the edge's length
+  // from it imposes P1, at 0.6 of the length P3, exactly a quarter P2 and beyond three quarters P4.
   struct Case
   {
     double fraction;
     int expected;
   };
-  for (const Case& one : {Case{0.6, 3}, Case{0.25, 2}})
+  for (const Case& one : {Case{0.1, 1}, Case{0.6, 3}, Case{0.25, 2}, Case{0.9, 4}})
   {
     swap.SetObject(shared);
     swap.TopologicalStatus();
@@ -324,8 +339,42 @@ TEST(Swap, ATriangleBesideASquareMovesAcrossItOnAPoint)
   ExpectStudioSound(*test.studio);
 }
 
+TEST(Swap, ATriangleBesideASquareChoosesByQualityAmongItsCombinations)
+{
+  // A square of side 10 on the plate and a flat triangle on its top side, apex 1 above the side's
+  // middle: the triangle's angle at the apex (about 157 degrees) is in error. Without an imposed
+  // node the quality choice weighs the four other combinations and takes one whose elements are
+  // all sound.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrQelStNode* a = flat.Node(10, 10);
+  VyrQelStNode* b = flat.Node(20, 10);
+  VyrQelStNode* c = flat.Node(20, 20);
+  VyrQelStNode* d = flat.Node(10, 20);
+  VyrQelStNode* apex = flat.Node(15, 21);
+  flat.Face({a, b, c, d});
+  flat.Face({d, c, apex});
+  VyrIQelStudio* studio = flat.test.studio;
+  ASSERT_EQ(BadElements(studio, flat.face), 1);
+  VyrQelStSwap swap(studio, VyrQelStOperatorModeEdition);
+  swap.SetObject(VyrTestJoining(c, d));
+  // The quality choice computes the topological status itself.
+  EXPECT_EQ(swap.QualityStatus(0), 1);
+  const VyrQelStSwap::OpInfos& infos = swap.GetInfos();
+  ASSERT_EQ(infos._NbPolygonNodes, 5);
+  EXPECT_GE(infos._Combination, 1);
+  EXPECT_EQ(infos._Status, VyrQelStOpTopologicallyValid);
+  int done = 0;
+  ASSERT_EQ(swap.Execute(done, nullptr), S_OK);
+  ASSERT_EQ(done, 1);
+  EXPECT_EQ(BadElements(studio, flat.face), 0);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 2);
+  ExpectStudioSound(*studio);
+}
+
 TEST(Swap, TheGeometryBatchRidsAPartitionOfItsFlatTriangles)
 {
+  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::BadOrWarning, 1.0};
   // Without a filter the analysis selects nothing and nothing is examined.
   {
     Kite kite(true);
@@ -335,9 +384,15 @@ TEST(Swap, TheGeometryBatchRidsAPartitionOfItsFlatTriangles)
     EXPECT_EQ(tried, 0);
     EXPECT_EQ(swapped, 0);
     EXPECT_EQ(VyrQelStSwap::SwapForGeometry(nullptr, tried, swapped, nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(VyrQelStSwap::Swaps(nullptr, tried, swapped, 0), E_INVALIDARG);
+    // A line partition has no pairs of faces: both batches leave it at once.
+    VyrQelExtIStPartition1D* line = kite.test.AddLinePartition(2);
+    EXPECT_EQ(VyrQelStSwap::Swaps(line, tried, swapped, 0), S_FALSE);
+    EXPECT_EQ(VyrQelStSwap::SwapForGeometry(line, tried, swapped, &bad, kite.set), S_FALSE);
+    EXPECT_EQ(tried, 0);
+    EXPECT_EQ(swapped, 0);
   }
   Kite kite(true);
-  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::BadOrWarning, 1.0};
   int tried = 0;
   int swapped = 0;
   ASSERT_EQ(VyrQelStSwap::SwapForGeometry(kite.face, tried, swapped, &bad, kite.set), S_OK);
@@ -404,6 +459,68 @@ TEST(Swap, TheBadElementsBatchTurnsTheWorstPairFirst)
   EXPECT_TRUE(watcher.watchedStoodFirst);
   EXPECT_EQ(BadElements(studio, flat.face), 0);
   ExpectStudioSound(*studio);
+}
+
+namespace
+{
+// Keeps the last event it is told of.
+struct SwapRecorder : VyrQelDebugger
+{
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    last = record;
+    return VyrQelDebugger::Notify(record);
+  }
+  VyrQelDebugEvent last;
+};
+}  // namespace
+
+TEST(Swap, AnExecutedSwapIsToldToTheDebuggerWhichMayAskForTheBoxAndAStop)
+{
+  // A stop asked for fails the execution, but the swap made stays; the partition's box (here the
+  // plate's) is computed only when it is asked for.
+  struct Case
+  {
+    bool boxes;
+    bool stop;
+  };
+  for (const Case& one : {Case{false, false}, Case{true, false}, Case{true, true}})
+  {
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelStNode* a = flat.Node(10, 25);
+    VyrQelStNode* b = flat.Node(20, 24);
+    VyrQelStNode* c = flat.Node(30, 25);
+    VyrQelStNode* d = flat.Node(20, 26);
+    flat.Face({a, b, c});
+    flat.Face({a, c, d});
+    SwapRecorder debugger;
+    debugger.RequestBoxes(one.boxes);
+    debugger.RequestStop(one.stop);
+    flat.test.studio->SetDebugger(&debugger);
+    VyrQelStSwap swap(flat.test.studio, VyrQelStOperatorModeEdition);
+    swap.SetObject(VyrTestJoining(a, c));
+    ASSERT_EQ(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+    int done = 0;
+    const HRESULT result = swap.Execute(done, nullptr);
+    flat.test.studio->SetDebugger(nullptr);
+    EXPECT_EQ(result, one.stop ? E_FAIL : S_OK) << one.boxes << one.stop;
+    EXPECT_EQ(done, 1);
+    EXPECT_NE(VyrTestJoining(b, d), nullptr);
+    EXPECT_EQ(VyrTestJoining(a, c), nullptr);
+    EXPECT_EQ(debugger.GetNumberOfEvents(), 1);
+    EXPECT_EQ(debugger.last.Kind, 5);
+    EXPECT_EQ(debugger.last.Name, VyrUnicodeString("Swap"));
+    EXPECT_EQ(debugger.last.Tag, flat.face->GetTag());
+    EXPECT_EQ(debugger.last.Box1.IsEmpty(), !one.boxes);
+    if (one.boxes)
+    {
+      EXPECT_NEAR(debugger.last.Box1.GetLow()[0], 0.0, 1e-6);
+      EXPECT_NEAR(debugger.last.Box1.GetHigh()[0], VyrTestFlatStudio::kWidth, 1e-6);
+      EXPECT_NEAR(debugger.last.Box1.GetHigh()[1], VyrTestFlatStudio::kHeight, 1e-6);
+    }
+    ExpectStudioSound(*flat.test.studio);
+  }
 }
 
 namespace
@@ -547,5 +664,54 @@ TEST(Swap, TheIrregularTrianglesBatchMovesASplitSquareAwayFromItsDiagonal)
   EXPECT_GT(VyrTestSmallestArea(face, flat.NormalIsUp()), 0.0);
   EXPECT_EQ(VyrTestCountFaces(face, 3), 2);
   EXPECT_EQ(VyrTestCountFaces(face, 4), 2);
+  ExpectStudioSound(*flat.test.studio);
+}
+
+TEST(Swap, TheRegularityBatchKeepsTheCallersEdgesInStepWithItsSwaps)
+{
+  // Squares of side 10 cut along alternating diagonals: inner nodes of eight triangles beside
+  // nodes of four.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  constexpr int n = 4;
+  VyrQelStNode* at[n + 1][n + 1];
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      at[i][j] = flat.Node(10.0 + 10.0 * i, 5.0 + 10.0 * j);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+    {
+      if ((i + j) % 2 == 0)
+      {
+        flat.Face({at[i][j], at[i + 1][j], at[i + 1][j + 1]});
+        flat.Face({at[i][j], at[i + 1][j + 1], at[i][j + 1]});
+      }
+      else
+      {
+        flat.Face({at[i][j], at[i + 1][j], at[i][j + 1]});
+        flat.Face({at[i + 1][j], at[i + 1][j + 1], at[i][j + 1]});
+      }
+    }
+  VyrQelStListOfObjects edges(64);
+  for (VyrQelStObject* e = flat.face->GetFirst(VyrQelStTypeEdge); e; e = e->GetNext())
+    edges.Add(e);
+  const int count = edges.GetNumberOf();
+  int tried = 0;
+  int swapped = 0;
+  const VyrQelStQualityFilter filter{VyrQelStQualityFilter::BadOrWarning, 1.0};
+  const HRESULT result = VyrQelStSwap::SwapForRegularity(flat.face, tried, swapped, &filter, 0, &edges);
+  ASSERT_EQ(result, S_OK);
+  EXPECT_GT(swapped, 0);
+  EXPECT_GE(tried, swapped);
+  // The list holds the partition's edges as they now are: each swapped edge gave its place to the
+  // new diagonal.
+  std::set<VyrQelStObject*> now;
+  for (VyrQelStObject* e = flat.face->GetFirst(VyrQelStTypeEdge); e; e = e->GetNext())
+    now.insert(e);
+  std::set<VyrQelStObject*> listed;
+  for (VyrQelStObject* e : edges)
+    listed.insert(e);
+  EXPECT_EQ(edges.GetNumberOf(), count);
+  EXPECT_EQ(listed, now);
   ExpectStudioSound(*flat.test.studio);
 }

@@ -327,7 +327,11 @@ namespace
 // The darts of the sheet recognised, and meshed by a dart rule; the rule set stays with the sheet.
 struct MeshedDarts : DartedSheet
 {
-  explicit MeshedDarts(const std::vector<double>& centres, const DartRanges& ranges = {}) : DartedSheet(centres)
+  // With `closeToFreeEdge` every dart found is marked as lying close to a free edge before the rule
+  // gives it its decision.
+  explicit MeshedDarts(const std::vector<double>& centres, const DartRanges& ranges = {},
+                       bool closeToFreeEdge = false)
+      : DartedSheet(centres)
   {
     if (FAILED(part.built))
       return;
@@ -339,7 +343,12 @@ struct MeshedDarts : DartedSheet
     VyrQelTopFeatureAlgorithms driver;
     if (SUCCEEDED(driver.Initialize(features, static_cast<std::uint32_t>(VyrQelTopFeatureRequest::Dart))) &&
         SUCCEEDED(driver.ComputeDarts()))
+    {
+      if (closeToFreeEdge)
+        for (VyrQelTopFeatureDart* dart : Darts())
+          dart->SetCloseToFreeEdge();
       processed = VyrQelTopFeatureServices::ProcessDarts(part.Algorithms());
+    }
   }
   ~MeshedDarts()
   {
@@ -416,6 +425,31 @@ TEST(DartMeshing, ADartRuleMakesTheDartItsOwnConstrainedDomain)
   const double ridge = std::sqrt(2.0) * (kRadius + kDartDepth);
   EXPECT_NEAR(length[0], ridge, 0.01 * ridge);
   EXPECT_NEAR(length[1], ridge, 0.01 * ridge);
+  ExpectTopologySound(*sheet.part.Manager());
+}
+
+// A dart close to a free edge is still made its own domain by the rule, but unconstrained: its
+// contour is not held, and it gets neither the domain's tag nor its dimensions.
+TEST(DartMeshing, ADartCloseToAFreeEdgeIsItsOwnDomainWithoutConstraints)
+{
+  MeshedDarts sheet({0.5 * kWidth}, {}, true);
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  ASSERT_EQ(sheet.processed, S_OK);
+  const std::vector<VyrQelTopFeatureDart*> darts = sheet.Darts();
+  ASSERT_EQ(darts.size(), 1u);
+  VyrQelTopDomain* domain = sheet.DomainOf(darts[0]);
+  ASSERT_NE(domain, nullptr);
+  EXPECT_EQ(darts[0]->GetTagDomain(), 0u);
+  const std::vector<VyrQelTopEdge*> edges = sheet.ContourEdges(darts[0]);
+  EXPECT_EQ(edges.size(), 4u);
+  EXPECT_EQ(ConstrainedEdges(edges), 0);
+  double length[2] = {-1.0, -1.0};
+  double width[2] = {-1.0, -1.0};
+  double height[2] = {-1.0, -1.0};
+  darts[0]->GetDimensions(length, width, height);
+  EXPECT_EQ(length[0], 0.0);
+  EXPECT_EQ(length[1], 0.0);
+  EXPECT_EQ(width[1], 0.0);
   ExpectTopologySound(*sheet.part.Manager());
 }
 

@@ -37,10 +37,10 @@
 #include "VyrQelStudioBase.h"
 #include "VyrSysPreferenceRepository.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -1045,4 +1045,145 @@ TEST(SurfaceRules, EachRuleNamesItsComponentAndNeedsARepositoryForItsSettings)
     EXPECT_EQ(rule->InitializeFromSetting(settings), S_OK);
     rule->Release();
   }
+}
+
+namespace
+{
+// The mapped-meshing rules that a rules mesher without parameter access adds for a mesher rule of
+// that shape, sizes and switches, each switch read once per process: run in a child process, it
+// exits 0 when the set holds what the switches ask for.
+struct MappedMeshingCase
+{
+  const char* name;
+  const char* switchName;  // set before the first call, or null
+  bool withMesherRule;
+  int shape;
+  HRESULT result;
+  bool rulesAdded;
+  bool filletRules;
+  bool rectangleRules;
+};
+
+int CountOf(VyrQelRulesSet* rules, const char* type)
+{
+  VyrQelList<VyrIQelRule> found;
+  VyrQelRuleFilter filter;
+  filter.Type = type;
+  rules->GetRules(found, filter);
+  return found.Size();
+}
+
+std::vector<double> RangeOf(VyrIQelRule* rule)
+{
+  VyrQelFeatureSelection* selection = nullptr;
+  if (!rule || FAILED(rule->GetSelection(selection)) || !selection)
+    return {};
+  unsigned char flags[2] = {0, 0};
+  double range[2] = {0.0, 0.0};
+  selection->GetParameterRange(0, flags, range);
+  return {double(selection->GetType()), range[0], range[1]};
+}
+
+int AddMappedMeshingRules(const MappedMeshingCase& c)
+{
+  if (c.switchName)
+    setenv(c.switchName, "1", 1);
+  const double size = 2.0;
+  const double minimum = 0.8;
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  if (c.withMesherRule)
+  {
+    VyrIQelRule* mesherRule = nullptr;
+    if (FAILED(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelSurfaceMesherRule", mesherRule)))
+      return 10;
+    if (FAILED(mesherRule->SetParameter("ElementShape", 1, &c.shape)))
+      return 10;
+    mesherRule->SetParameter("MeshSizeValue", 1, &size);
+    mesherRule->SetParameter("MinMeshSizeValue", 1, &minimum);
+    mesherRule->SetActivity(1);
+    rules->AddRule(mesherRule);
+    mesherRule->Release();
+  }
+  const int before = rules->GetNumberOfRules();
+  auto* mesher = new TestRulesMesher();
+  mesher->Use(rules);
+  const HRESULT result = mesher->AddDefaultRulesForMappedMeshing();
+  mesher->Release();
+  if (result != c.result)
+    return 11;
+  if (!c.rulesAdded)
+    return rules->GetNumberOfRules() == before ? 0 : 12;
+
+  // Small 3D holes get four elements around, larger ones six; the ranges meet at 0.7 sizes. The
+  // sort of the set decides their order.
+  VyrQelList<VyrIQelRule> holes;
+  VyrQelRuleFilter holeFilter;
+  holeFilter.Type = "VyrQelStMesh3DHoleRule_Volatile";
+  rules->GetRules(holes, holeFilter);
+  if (holes.Size() != 2 || CountOf(rules, "VyrQelTopRuleRecognize3DHole_Volatile") != 1)
+    return 13;
+  int elementsOfBoth = 0;
+  for (VyrIQelRule* hole : holes)
+  {
+    int elements = 0;
+    hole->GetParameter("NbMinElements", 1, &elements);
+    const std::vector<double> expected =
+        elements == 4   ? std::vector<double>{VyrQelShape3DHole, 0.0, 0.7 * size}
+        : elements == 6 ? std::vector<double>{VyrQelShape3DHole, 0.7 * size, 1e20}
+                        : std::vector<double>{};
+    if (RangeOf(hole) != expected)
+      return 14;
+    elementsOfBoth += elements;
+  }
+  if (elementsOfBoth != 10)  // one rule of each
+    return 14;
+
+  const int fillets = CountOf(rules, "VyrQelStFilletRule_Volatile");
+  if (fillets != (c.filletRules ? 1 : 0) || CountOf(rules, "VyrQelTopRuleRecognizeFillet") != fillets)
+    return 15;
+  if (c.filletRules)
+  {
+    VyrIQelRule* fillet = RuleOf(rules, "VyrQelStFilletRule_Volatile");
+    int layers = 0;
+    fillet->GetParameter("NbMinLayers", 1, &layers);
+    // [max(size / 2, 2 minimum), max(1.5 size, 3 minimum)]
+    if (RangeOf(fillet) != std::vector<double>{VyrQelShapeFillet, 1.6, 3.0} || layers != 2 ||
+        fillet->GetActivity() != 1)
+      return 16;
+  }
+
+  const int rectangles = CountOf(rules, "VyrQelStAutoMapRule");
+  if (rectangles != (c.rectangleRules ? 1 : 0) ||
+      CountOf(rules, "VyrQelTopRuleRecognizeRectangle") != rectangles)
+    return 17;
+  if (c.rectangleRules)
+  {
+    VyrIQelRule* autoMap = RuleOf(rules, "VyrQelStAutoMapRule");
+    VyrIQelRule* rectangle = RuleOf(rules, "VyrQelTopRuleRecognizeRectangle");
+    int rows = 0;
+    autoMap->GetParameter("NbMinLayers", 1, &rows);
+    double deviation = -1.0;
+    rectangle->GetParameter("MaxDeviation", 1, &deviation);
+    if (RangeOf(autoMap) != std::vector<double>{VyrQelShapeRectangle, 0.0, 1e20} || rows != 1 ||
+        deviation != 0.0)
+      return 18;
+  }
+  return 0;
+}
+}  // namespace
+
+TEST(RulesMesher, MappedMeshingRulesFollowTheShapeAndTheirSwitches)
+{
+  const MappedMeshingCase cases[] = {
+      {"triangles", nullptr, true, 1, S_OK, true, false, true},
+      {"quadrangles are not mapped", nullptr, true, 2, S_OK, false, false, false},
+      {"no mesher rule", nullptr, false, 1, S_OK, false, false, false},
+      {"fillets switched on", "VyrQelAutoFilletRule", true, 1, S_OK, true, true, true},
+      {"rectangles skipped", "VyrQelAutoMapSkipRectangle", true, 1, S_OK, true, false, false},
+      {"quadrangles forced", "VyrQelForceAutoMap", true, 2, S_OK, true, false, true},
+      {"skipped", "VyrQelSkipAutoMap", true, 1, S_FALSE, false, false, false},
+  };
+  for (const MappedMeshingCase& c : cases)
+    EXPECT_EXIT(std::exit(AddMappedMeshingRules(c)), testing::ExitedWithCode(0), "") << c.name;
 }

@@ -1187,3 +1187,93 @@ TEST(RulesMesher, MappedMeshingRulesFollowTheShapeAndTheirSwitches)
   for (const MappedMeshingCase& c : cases)
     EXPECT_EXIT(std::exit(AddMappedMeshingRules(c)), testing::ExitedWithCode(0), "") << c.name;
 }
+
+namespace
+{
+// The feature defaults that a quadrangle-dominant rules mesher without parameter access adds under
+// one switch, in a child process (switches are read once per process): 0 when the set holds them.
+struct FeatureDefaultsCase
+{
+  const char* name;
+  const char* switchName;
+  bool withMesherRule;
+  int filletPairs;
+  bool removalRule;
+};
+
+int AddFeatureDefaults(const FeatureDefaultsCase& c)
+{
+  if (c.switchName)
+    setenv(c.switchName, "1", 1);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  if (c.withMesherRule)
+  {
+    VyrIQelRule* mesherRule = nullptr;
+    if (FAILED(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelSurfaceMesherRule", mesherRule)))
+      return 10;
+    const int shape = 2;
+    const double size = 1.0;
+    const double minimum = 0.5;
+    mesherRule->SetParameter("ElementShape", 1, &shape);
+    mesherRule->SetParameter("MeshSizeValue", 1, &size);
+    mesherRule->SetParameter("MinMeshSizeValue", 1, &minimum);
+    mesherRule->SetActivity(1);
+    rules->AddRule(mesherRule);
+    mesherRule->Release();
+  }
+  auto* mesher = new TestRulesMesher();
+  mesher->Use(rules);
+  const HRESULT result = mesher->AddDefaultRules();
+  mesher->Release();
+  if (result != S_OK)
+    return 11;
+  if (!c.withMesherRule)
+    return rules->GetNumberOfRules() == 0 ? 0 : 12;
+  if (CountOf(rules, "VyrQelStBeadRule_Default") != 1 ||
+      CountOf(rules, "VyrQelStMeshFlangesRule_Default") != 40)
+    return 13;
+  if (CountOf(rules, "VyrQelStFilletRule_Default") != c.filletPairs ||
+      CountOf(rules, "VyrQelTopRuleRecognizeFillet") != c.filletPairs)
+    return 14;
+  if (c.filletPairs)
+  {
+    // n = 2 to 11 layers over [size √(n(n−1)), size √(n(n+1))]
+    VyrQelList<VyrIQelRule> fillets;
+    VyrQelRuleFilter filter;
+    filter.Type = "VyrQelStFilletRule_Default";
+    rules->GetRules(fillets, filter);
+    int n = 2;
+    for (VyrIQelRule* fillet : fillets)
+    {
+      int layers = 0;
+      fillet->GetParameter("NbLayers", 1, &layers);
+      const std::vector<double> range = RangeOf(fillet);
+      if (layers != n || range.size() != 3 || range[0] != double(VyrQelShapeFillet) ||
+          std::abs(range[1] - std::sqrt(n * (n - 1.0))) > 1e-12 ||
+          std::abs(range[2] - std::sqrt(n * (n + 1.0))) > 1e-12)
+        return 15;
+      ++n;
+    }
+  }
+  VyrIQelRule* removal = RuleOf(rules, "VyrQelTopSuppressFilletRule");
+  if ((removal != nullptr) != c.removalRule)
+    return 16;
+  if (removal && (removal->GetActivity() != 0 ||
+                  RangeOf(removal) != std::vector<double>{VyrQelShapeFilletToRemove, 0.0, 5.0}))
+    return 17;
+  return 0;
+}
+}  // namespace
+
+TEST(RulesMesher, FeatureDefaultsFollowTheirSwitches)
+{
+  const FeatureDefaultsCase cases[] = {
+      {"every default", nullptr, true, 10, false},
+      {"no default fillets", "VyrQelDisabledFilletsDefaultRules", true, 0, false},
+      {"with the fillet removal", "VyrQelAddRemoveFilletRule", true, 10, true},
+      {"no mesher rule", nullptr, false, 0, false},
+  };
+  for (const FeatureDefaultsCase& c : cases)
+    EXPECT_EXIT(std::exit(AddFeatureDefaults(c)), testing::ExitedWithCode(0), "") << c.name;
+}

@@ -1277,3 +1277,46 @@ TEST(RulesMesher, FeatureDefaultsFollowTheirSwitches)
   for (const FeatureDefaultsCase& c : cases)
     EXPECT_EXIT(std::exit(AddFeatureDefaults(c)), testing::ExitedWithCode(0), "") << c.name;
 }
+
+// The adapters add one recognition rule for each feature kind that the mesh rules of the set mesh;
+// the fillet recognition takes the curvature angle of the mesher as its deviation.
+TEST(SurfaceRulesAdapters, RecognitionRulesFollowTheShapesOfTheMeshRules)
+{
+  auto* host = new VyrObject("VyrQelSurfQuadMesher_Memory");
+  VyrIQelRulesMesherAdapter* adapter = AdapterOf(host);
+  ASSERT_NE(adapter, nullptr);
+  // Triangles: no disc or dart rule of the adapter's own, so only the given shapes count.
+  const std::string minimal = "<Parameter name=\"ElementShape\">3</Parameter>";
+  auto complete = [&](const std::vector<int>& shapes, double curvature) {
+    const VyrQelRulesSet_var rules = Read(QuadRules(minimal, "", Parameter("CurvatureAngle", curvature)));
+    for (const int shape : shapes)
+    {
+      VyrIQelRule* rule = MakeRule("VyrQelStMeshFlangesRule_Default", shape);
+      rules->AddRule(rule);
+      rule->Release();
+    }
+    EXPECT_EQ(adapter->CompleteRulesSet(rules), S_OK);
+    return rules;
+  };
+  const VyrQelRulesSet_var holesAndBeads = complete({VyrQelShapeHole, VyrQelShapeBead, VyrQelShapeHole}, 0.2);
+  EXPECT_EQ(RulesOfType(holesAndBeads, "VyrQelTopRuleRecognizeHole"), 1);
+  EXPECT_EQ(RulesOfType(holesAndBeads, "VyrQelTopRuleRecognizeBead"), 1);
+  EXPECT_EQ(RulesOfType(holesAndBeads, "VyrQelTopRuleRecognizeFlangeHole"), 0);
+  EXPECT_EQ(RulesOfType(holesAndBeads, "VyrQelTopRuleRecognizeFillet"), 0);
+
+  for (const double curvature : {0.0, 0.25})
+  {
+    SCOPED_TRACE(curvature);
+    const VyrQelRulesSet_var fillets =
+        complete({VyrQelShapeFillet, VyrQelShapeFillet, VyrQelShapeDart}, curvature);
+    ASSERT_EQ(RulesOfType(fillets, "VyrQelTopRuleRecognizeFillet"), 1);
+    EXPECT_EQ(RulesOfType(fillets, "VyrQelTopRuleRecognizeDart"), 1);  // after the fillets
+    VyrIQelRule* recognition = RuleOf(fillets, "VyrQelTopRuleRecognizeFillet");
+    double deviation = -1.0;
+    EXPECT_EQ(recognition->GetParameter("MaxDeviation", 1, &deviation), S_OK);
+    EXPECT_DOUBLE_EQ(deviation, curvature);
+    EXPECT_EQ(recognition->GetActivity(), 1);
+  }
+  adapter->Release();
+  host->Release();
+}

@@ -1173,8 +1173,10 @@ int AddMappedMeshingRules(const MappedMeshingCase& c)
 }
 }  // namespace
 
-TEST(RulesMesher, MappedMeshingRulesFollowTheShapeAndTheirSwitches)
+TEST(RulesMesherDeathTest, MappedMeshingRulesFollowTheShapeAndTheirSwitches)
 {
+  // A process of its own for each case: no earlier test has read the switches there.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const MappedMeshingCase cases[] = {
       {"triangles", nullptr, true, 1, S_OK, true, false, true},
       {"quadrangles are not mapped", nullptr, true, 2, S_OK, false, false, false},
@@ -1266,8 +1268,10 @@ int AddFeatureDefaults(const FeatureDefaultsCase& c)
 }
 }  // namespace
 
-TEST(RulesMesher, FeatureDefaultsFollowTheirSwitches)
+TEST(RulesMesherDeathTest, FeatureDefaultsFollowTheirSwitches)
 {
+  // A process of its own for each case: no earlier test has read the switches there.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const FeatureDefaultsCase cases[] = {
       {"every default", nullptr, true, 10, false},
       {"no default fillets", "VyrQelDisabledFilletsDefaultRules", true, 0, false},

@@ -37,10 +37,11 @@
 #include "VyrQelStudioBase.h"
 #include "VyrSysPreferenceRepository.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 

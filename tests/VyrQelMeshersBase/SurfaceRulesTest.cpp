@@ -41,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -1045,4 +1046,282 @@ TEST(SurfaceRules, EachRuleNamesItsComponentAndNeedsARepositoryForItsSettings)
     EXPECT_EQ(rule->InitializeFromSetting(settings), S_OK);
     rule->Release();
   }
+}
+
+namespace
+{
+// The mapped-meshing rules that a rules mesher without parameter access adds for a mesher rule of
+// that shape, sizes and switches, each switch read once per process: run in a child process, it
+// exits 0 when the set holds what the switches ask for.
+struct MappedMeshingCase
+{
+  const char* name;
+  const char* switchName;  // set before the first call, or null
+  bool withMesherRule;
+  int shape;
+  HRESULT result;
+  bool rulesAdded;
+  bool filletRules;
+  bool rectangleRules;
+};
+
+int CountOf(VyrQelRulesSet* rules, const char* type)
+{
+  VyrQelList<VyrIQelRule> found;
+  VyrQelRuleFilter filter;
+  filter.Type = type;
+  rules->GetRules(found, filter);
+  return found.Size();
+}
+
+std::vector<double> RangeOf(VyrIQelRule* rule)
+{
+  VyrQelFeatureSelection* selection = nullptr;
+  if (!rule || FAILED(rule->GetSelection(selection)) || !selection)
+    return {};
+  unsigned char flags[2] = {0, 0};
+  double range[2] = {0.0, 0.0};
+  selection->GetParameterRange(0, flags, range);
+  return {double(selection->GetType()), range[0], range[1]};
+}
+
+int AddMappedMeshingRules(const MappedMeshingCase& c)
+{
+  if (c.switchName)
+    setenv(c.switchName, "1", 1);
+  const double size = 2.0;
+  const double minimum = 0.8;
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  if (c.withMesherRule)
+  {
+    VyrIQelRule* mesherRule = nullptr;
+    if (FAILED(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelSurfaceMesherRule", mesherRule)))
+      return 10;
+    if (FAILED(mesherRule->SetParameter("ElementShape", 1, &c.shape)))
+      return 10;
+    mesherRule->SetParameter("MeshSizeValue", 1, &size);
+    mesherRule->SetParameter("MinMeshSizeValue", 1, &minimum);
+    mesherRule->SetActivity(1);
+    rules->AddRule(mesherRule);
+    mesherRule->Release();
+  }
+  const int before = rules->GetNumberOfRules();
+  auto* mesher = new TestRulesMesher();
+  mesher->Use(rules);
+  const HRESULT result = mesher->AddDefaultRulesForMappedMeshing();
+  mesher->Release();
+  if (result != c.result)
+    return 11;
+  if (!c.rulesAdded)
+    return rules->GetNumberOfRules() == before ? 0 : 12;
+
+  // Small 3D holes get four elements around, larger ones six; the ranges meet at 0.7 sizes. The
+  // sort of the set decides their order.
+  VyrQelList<VyrIQelRule> holes;
+  VyrQelRuleFilter holeFilter;
+  holeFilter.Type = "VyrQelStMesh3DHoleRule_Volatile";
+  rules->GetRules(holes, holeFilter);
+  if (holes.Size() != 2 || CountOf(rules, "VyrQelTopRuleRecognize3DHole_Volatile") != 1)
+    return 13;
+  int elementsOfBoth = 0;
+  for (VyrIQelRule* hole : holes)
+  {
+    int elements = 0;
+    hole->GetParameter("NbMinElements", 1, &elements);
+    const std::vector<double> expected =
+        elements == 4   ? std::vector<double>{VyrQelShape3DHole, 0.0, 0.7 * size}
+        : elements == 6 ? std::vector<double>{VyrQelShape3DHole, 0.7 * size, 1e20}
+                        : std::vector<double>{};
+    if (RangeOf(hole) != expected)
+      return 14;
+    elementsOfBoth += elements;
+  }
+  if (elementsOfBoth != 10)  // one rule of each
+    return 14;
+
+  const int fillets = CountOf(rules, "VyrQelStFilletRule_Volatile");
+  if (fillets != (c.filletRules ? 1 : 0) || CountOf(rules, "VyrQelTopRuleRecognizeFillet") != fillets)
+    return 15;
+  if (c.filletRules)
+  {
+    VyrIQelRule* fillet = RuleOf(rules, "VyrQelStFilletRule_Volatile");
+    int layers = 0;
+    fillet->GetParameter("NbMinLayers", 1, &layers);
+    // [max(size / 2, 2 minimum), max(1.5 size, 3 minimum)]
+    if (RangeOf(fillet) != std::vector<double>{VyrQelShapeFillet, 1.6, 3.0} || layers != 2 ||
+        fillet->GetActivity() != 1)
+      return 16;
+  }
+
+  const int rectangles = CountOf(rules, "VyrQelStAutoMapRule");
+  if (rectangles != (c.rectangleRules ? 1 : 0) ||
+      CountOf(rules, "VyrQelTopRuleRecognizeRectangle") != rectangles)
+    return 17;
+  if (c.rectangleRules)
+  {
+    VyrIQelRule* autoMap = RuleOf(rules, "VyrQelStAutoMapRule");
+    VyrIQelRule* rectangle = RuleOf(rules, "VyrQelTopRuleRecognizeRectangle");
+    int rows = 0;
+    autoMap->GetParameter("NbMinLayers", 1, &rows);
+    double deviation = -1.0;
+    rectangle->GetParameter("MaxDeviation", 1, &deviation);
+    if (RangeOf(autoMap) != std::vector<double>{VyrQelShapeRectangle, 0.0, 1e20} || rows != 1 ||
+        deviation != 0.0)
+      return 18;
+  }
+  return 0;
+}
+}  // namespace
+
+TEST(RulesMesherDeathTest, MappedMeshingRulesFollowTheShapeAndTheirSwitches)
+{
+  // A process of its own for each case: no earlier test has read the switches there.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const MappedMeshingCase cases[] = {
+      {"triangles", nullptr, true, 1, S_OK, true, false, true},
+      {"quadrangles are not mapped", nullptr, true, 2, S_OK, false, false, false},
+      {"no mesher rule", nullptr, false, 1, S_OK, false, false, false},
+      {"fillets switched on", "VyrQelAutoFilletRule", true, 1, S_OK, true, true, true},
+      {"rectangles skipped", "VyrQelAutoMapSkipRectangle", true, 1, S_OK, true, false, false},
+      {"quadrangles forced", "VyrQelForceAutoMap", true, 2, S_OK, true, false, true},
+      {"skipped", "VyrQelSkipAutoMap", true, 1, S_FALSE, false, false, false},
+  };
+  for (const MappedMeshingCase& c : cases)
+    EXPECT_EXIT(std::exit(AddMappedMeshingRules(c)), testing::ExitedWithCode(0), "") << c.name;
+}
+
+namespace
+{
+// The feature defaults that a quadrangle-dominant rules mesher without parameter access adds under
+// one switch, in a child process (switches are read once per process): 0 when the set holds them.
+struct FeatureDefaultsCase
+{
+  const char* name;
+  const char* switchName;
+  bool withMesherRule;
+  int filletPairs;
+  bool removalRule;
+};
+
+int AddFeatureDefaults(const FeatureDefaultsCase& c)
+{
+  if (c.switchName)
+    setenv(c.switchName, "1", 1);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  if (c.withMesherRule)
+  {
+    VyrIQelRule* mesherRule = nullptr;
+    if (FAILED(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelSurfaceMesherRule", mesherRule)))
+      return 10;
+    const int shape = 2;
+    const double size = 1.0;
+    const double minimum = 0.5;
+    mesherRule->SetParameter("ElementShape", 1, &shape);
+    mesherRule->SetParameter("MeshSizeValue", 1, &size);
+    mesherRule->SetParameter("MinMeshSizeValue", 1, &minimum);
+    mesherRule->SetActivity(1);
+    rules->AddRule(mesherRule);
+    mesherRule->Release();
+  }
+  auto* mesher = new TestRulesMesher();
+  mesher->Use(rules);
+  const HRESULT result = mesher->AddDefaultRules();
+  mesher->Release();
+  if (result != S_OK)
+    return 11;
+  if (!c.withMesherRule)
+    return rules->GetNumberOfRules() == 0 ? 0 : 12;
+  if (CountOf(rules, "VyrQelStBeadRule_Default") != 1 ||
+      CountOf(rules, "VyrQelStMeshFlangesRule_Default") != 40)
+    return 13;
+  if (CountOf(rules, "VyrQelStFilletRule_Default") != c.filletPairs ||
+      CountOf(rules, "VyrQelTopRuleRecognizeFillet") != c.filletPairs)
+    return 14;
+  if (c.filletPairs)
+  {
+    // n = 2 to 11 layers over [size √(n(n−1)), size √(n(n+1))]
+    VyrQelList<VyrIQelRule> fillets;
+    VyrQelRuleFilter filter;
+    filter.Type = "VyrQelStFilletRule_Default";
+    rules->GetRules(fillets, filter);
+    int n = 2;
+    for (VyrIQelRule* fillet : fillets)
+    {
+      int layers = 0;
+      fillet->GetParameter("NbLayers", 1, &layers);
+      const std::vector<double> range = RangeOf(fillet);
+      if (layers != n || range.size() != 3 || range[0] != double(VyrQelShapeFillet) ||
+          std::abs(range[1] - std::sqrt(n * (n - 1.0))) > 1e-12 ||
+          std::abs(range[2] - std::sqrt(n * (n + 1.0))) > 1e-12)
+        return 15;
+      ++n;
+    }
+  }
+  VyrIQelRule* removal = RuleOf(rules, "VyrQelTopSuppressFilletRule");
+  if ((removal != nullptr) != c.removalRule)
+    return 16;
+  if (removal && (removal->GetActivity() != 0 ||
+                  RangeOf(removal) != std::vector<double>{VyrQelShapeFilletToRemove, 0.0, 5.0}))
+    return 17;
+  return 0;
+}
+}  // namespace
+
+TEST(RulesMesherDeathTest, FeatureDefaultsFollowTheirSwitches)
+{
+  // A process of its own for each case: no earlier test has read the switches there.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const FeatureDefaultsCase cases[] = {
+      {"every default", nullptr, true, 10, false},
+      {"no default fillets", "VyrQelDisabledFilletsDefaultRules", true, 0, false},
+      {"with the fillet removal", "VyrQelAddRemoveFilletRule", true, 10, true},
+      {"no mesher rule", nullptr, false, 0, false},
+  };
+  for (const FeatureDefaultsCase& c : cases)
+    EXPECT_EXIT(std::exit(AddFeatureDefaults(c)), testing::ExitedWithCode(0), "") << c.name;
+}
+
+// The adapters add one recognition rule for each feature kind that the mesh rules of the set mesh;
+// the fillet recognition takes the curvature angle of the mesher as its deviation.
+TEST(SurfaceRulesAdapters, RecognitionRulesFollowTheShapesOfTheMeshRules)
+{
+  auto* host = new VyrObject("VyrQelSurfQuadMesher_Memory");
+  VyrIQelRulesMesherAdapter* adapter = AdapterOf(host);
+  ASSERT_NE(adapter, nullptr);
+  // Triangles: no disc or dart rule of the adapter's own, so only the given shapes count.
+  const std::string minimal = "<Parameter name=\"ElementShape\">3</Parameter>";
+  auto complete = [&](const std::vector<int>& shapes, double curvature) {
+    const VyrQelRulesSet_var rules = Read(QuadRules(minimal, "", Parameter("CurvatureAngle", curvature)));
+    for (const int shape : shapes)
+    {
+      VyrIQelRule* rule = MakeRule("VyrQelStMeshFlangesRule_Default", shape);
+      rules->AddRule(rule);
+      rule->Release();
+    }
+    EXPECT_EQ(adapter->CompleteRulesSet(rules), S_OK);
+    return rules;
+  };
+  const VyrQelRulesSet_var holesAndBeads = complete({VyrQelShapeHole, VyrQelShapeBead, VyrQelShapeHole}, 0.2);
+  EXPECT_EQ(RulesOfType(holesAndBeads, "VyrQelTopRuleRecognizeHole"), 1);
+  EXPECT_EQ(RulesOfType(holesAndBeads, "VyrQelTopRuleRecognizeBead"), 1);
+  EXPECT_EQ(RulesOfType(holesAndBeads, "VyrQelTopRuleRecognizeFlangeHole"), 0);
+  EXPECT_EQ(RulesOfType(holesAndBeads, "VyrQelTopRuleRecognizeFillet"), 0);
+
+  for (const double curvature : {0.0, 0.25})
+  {
+    SCOPED_TRACE(curvature);
+    const VyrQelRulesSet_var fillets =
+        complete({VyrQelShapeFillet, VyrQelShapeFillet, VyrQelShapeDart}, curvature);
+    ASSERT_EQ(RulesOfType(fillets, "VyrQelTopRuleRecognizeFillet"), 1);
+    EXPECT_EQ(RulesOfType(fillets, "VyrQelTopRuleRecognizeDart"), 1);  // after the fillets
+    VyrIQelRule* recognition = RuleOf(fillets, "VyrQelTopRuleRecognizeFillet");
+    double deviation = -1.0;
+    EXPECT_EQ(recognition->GetParameter("MaxDeviation", 1, &deviation), S_OK);
+    EXPECT_DOUBLE_EQ(deviation, curvature);
+    EXPECT_EQ(recognition->GetActivity(), 1);
+  }
+  adapter->Release();
+  host->Release();
 }

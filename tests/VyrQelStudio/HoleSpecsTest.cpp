@@ -780,7 +780,9 @@ TEST_F(Plate, ACurvedExtraLayerIsAFourthRowAfterThreeOnly)
     return 0;
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(loads()), testing::ExitedWithCode(0), "");
+  // The child ends without the exit handlers: the fixture's plate is still held then, and a leak
+  // check at exit would count it.
+  EXPECT_EXIT(std::_Exit(loads()), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TwoHalves, AWasherCountIsSharedBetweenTheHalvesOfAHole)

@@ -252,3 +252,72 @@ TEST(StudioTransactionsDeathTest, AnUndoneStepWithALiveCreationDumpsItsRecordBef
   EXPECT_NE(text.find("Created List Number:1"), std::string::npos) << text;
   std::remove(tracePath.c_str());
 }
+
+// A partition made or removed inside a step leaves or rejoins the studio when the step is undone and
+// redone; one made and removed in the same step stays out whatever is replayed.
+TEST(StudioTransactions, PartitionsMadeOrRemovedInAStepFollowItsUndoAndRedo)
+{
+  enum class Edit { Make, Remove, MakeAndRemove };
+  struct Case
+  {
+    const char* name;
+    Edit edit;
+    bool afterStep, afterUndo;
+  };
+  const Case cases[] = {
+      {"made", Edit::Make, true, false},
+      {"removed", Edit::Remove, false, true},
+      {"made and removed", Edit::MakeAndRemove, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelMementoServices::ClearHistory();
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* kept = test.AddFacePartition(1);
+    test.MakeQuadGrid(kept, 3, 3);
+    VyrQelExtIStPartition2D* face = c.edit == Edit::Remove ? test.AddFacePartition(2) : nullptr;
+    const std::vector<VyrQelStNode*> before =
+        face ? test.MakeQuadGrid(face, 3, 3) : std::vector<VyrQelStNode*>{};
+    ASSERT_EQ(test.studio->ActivateUndo(), S_OK);
+    const Snapshot keptStart = Take(kept);
+
+    ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+    if (!face)
+    {
+      face = test.AddFacePartition(2);
+      test.AddFace(face, {test.AddNode(face, 0, 0), test.AddNode(face, 1, 0), test.AddNode(face, 0, 1)});
+    }
+    face->AddRef();  // the test looks at it after the studio let it go
+    if (c.edit != Edit::Make)
+    {
+      ASSERT_EQ(face->Remove(), S_OK);
+    }
+    ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+
+    const auto expect = [&](bool connected, const char* when) {
+      SCOPED_TRACE(when);
+      EXPECT_EQ(face->IsConnected() != 0, connected);
+      EXPECT_EQ(face->GetStudio(), connected ? static_cast<VyrIQelStudio*>(test.studio) : nullptr);
+      EXPECT_EQ(test.studio->GetPartition(2), connected ? static_cast<VyrIQelStPartition*>(face) : nullptr);
+      EXPECT_EQ(test.studio->GetNumberOfPartitions(2), connected ? 2u : 1u);
+      EXPECT_TRUE(Take(kept) == keptStart);
+      ExpectStudioSound(*test.studio);
+    };
+    expect(c.afterStep, "after the step");
+    const int facesAfterStep = face->GetNumberOf(VyrQelStTypeFace);
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    expect(c.afterUndo, "after undo");
+    if (c.edit == Edit::Remove)
+    {
+      EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), static_cast<int>(before.size()));
+    }
+    ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+    expect(c.afterStep, "after redo");
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), facesAfterStep);
+
+    test.studio->UnActivateUndo();
+    VyrQelMementoServices::ClearHistory();
+    face->Release();
+  }
+}

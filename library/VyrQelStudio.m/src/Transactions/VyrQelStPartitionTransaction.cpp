@@ -320,8 +320,12 @@ HRESULT VyrQelStPartitionTransaction::SwapPositions(int notify)
 {
   if (!_Partition)
     return E_UNEXPECTED;
+  // The flags go back and forth with the step; the connected mark stays the live one, which the
+  // replay itself sets when it connects or disconnects the partition. A partition made and removed
+  // in one step would otherwise come back out of the studio yet marked as connected, and refuse
+  // any later connection.
   const std::uint32_t current = _Partition->GetAttributeWord();
-  _Partition->SetAttributeWord(_SavedAttributes);
+  _Partition->SetAttributeWord((_SavedAttributes & 0xFFFFu) | (current & 0xFFFF0000u));
   _SavedAttributes = current;
   for (int i = 0; i < _NbModified; ++i)
   {

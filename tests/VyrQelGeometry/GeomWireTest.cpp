@@ -11,6 +11,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelWdnServices.h"
 #include "VyrRawColldouble.h"
+#include "VyrRawCollint.h"
 #include "VyrTestBodies.h"
 #include "VyrVertex.h"
 
@@ -195,4 +196,49 @@ TEST(GeomWire, NarrowGapsCloseOnlyBetweenEndsThatContinueEachOther)
       EXPECT_FALSE(oper.GetWireAt(0)->IsLoop());
     }
   }
+}
+
+// A wire keeps only the edges it can use, in their order and with their own sense; lists of
+// different sizes are refused and leave the wire empty.
+TEST(GeomWire, InitializeKeepsOnlyEdgesWithAPathAndASense)
+{
+  Edges box(VyrTestBodies::Box());
+  ASSERT_GE(box.cells.Size(), 4);
+  VyrListPtrVyrCell vertices;
+  box.body->GetAllCells(vertices, 0);
+  ASSERT_GE(vertices.Size(), 1);
+  VyrListPtrVyrCell cells;
+  VyrQelListOfPath paths;
+  VyrRawCollint orientations;
+  const struct
+  {
+    VyrCell* cell;
+    bool path;
+    int orientation;
+  } entries[] = {
+      {box.cells[1], true, 1},  {vertices[1], true, 1}, {box.cells[2], true, 0},
+      {box.cells[3], false, 1}, {nullptr, true, 1},     {box.cells[4], true, -1},
+  };
+  for (const auto& entry : entries)
+  {
+    cells.Append(entry.cell);
+    paths.Append(entry.path ? box.path : nullptr);
+    orientations.Append(entry.orientation);
+  }
+  auto* wire = new VyrQelGeomWire();
+  ASSERT_EQ(wire->Initialize(cells, paths, orientations, 1, nullptr), S_OK);
+  ASSERT_EQ(wire->GetNumberOfEdges(), 2);
+  EXPECT_EQ(wire->GetCells()[1], box.cells[1]);
+  EXPECT_EQ(wire->GetCells()[2], box.cells[4]);
+  EXPECT_EQ(wire->GetOrientations()[1], 1);
+  EXPECT_EQ(wire->GetOrientations()[2], -1);
+  EXPECT_EQ(wire->GetSupports()[2], box.path);
+  EXPECT_EQ(wire->IsLoop(), 1);
+  EXPECT_GT(wire->GetLength(), 0.0);
+
+  orientations.RemoveAll();
+  orientations.Append(1);
+  EXPECT_EQ(wire->Initialize(cells, paths, orientations, 0, nullptr), E_INVALIDARG);
+  EXPECT_EQ(wire->GetNumberOfEdges(), 0);
+  EXPECT_EQ(wire->Release(), 0);
 }

@@ -13,11 +13,13 @@
 #include "VyrRawColldouble.h"
 #include "VyrRawCollint.h"
 #include "VyrTestBodies.h"
+#include "VyrTestPrinted.h"
 #include "VyrVertex.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -188,8 +190,14 @@ TEST(GeomWire, NarrowGapsCloseOnlyBetweenEndsThatContinueEachOther)
     paths.Append(second.path);
     VyrQelGeomOperCreateWire oper;
     ASSERT_EQ(oper.Initialize(cells, paths, nullptr), S_OK);
-    ASSERT_EQ(oper.Compute(c.tolerance), S_OK);
+    HRESULT computed = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] { computed = oper.Compute(c.tolerance); });
+    ASSERT_EQ(computed, S_OK);
     EXPECT_EQ(oper.GetNumberOfWires(), c.wires) << c.shift << " " << c.tolerance;
+    // Only ends that fold back are refused, each pair of them with a line on the trace channel.
+    const std::string refused =
+      "VyrQelGeomOperCreateWire::OrderEdges: Opposite tangent between edge=4 and edge=4, pscal=-1.000000 \n";
+    EXPECT_EQ(printed, c.shift < 1.0 ? refused + refused : std::string()) << c.shift;
     if (c.wires == 1)
     {
       EXPECT_EQ(oper.GetWireAt(0)->GetNumberOfEdges(), 2);

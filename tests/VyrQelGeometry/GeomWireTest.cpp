@@ -250,3 +250,29 @@ TEST(GeomWire, InitializeKeepsOnlyEdgesWithAPathAndASense)
   EXPECT_EQ(wire->GetNumberOfEdges(), 0);
   EXPECT_EQ(wire->Release(), 0);
 }
+
+// A ring of which one edge comes from a copy of the plate moved a little off it: the gaps at that
+// edge's ends close, and the ring is a loop although it ends on another vertex than it starts on.
+TEST(GeomWire, ARingClosedAcrossNarrowGapsIsALoop)
+{
+  Edges plate(VyrTestBodies::Plate());
+  const double shift[3] = {0, 0, 0.01};
+  Edges moved(VyrTestBodies::Plate(), shift);
+  ASSERT_EQ(plate.cells.Size(), 4);
+  for (int replaced = 1; replaced <= 4; ++replaced)
+  {
+    VyrListPtrVyrCell cells;
+    VyrQelListOfPath paths;
+    for (int i = 1; i <= 4; ++i)
+    {
+      cells.Append(i == replaced ? moved.cells[i] : plate.cells[i]);
+      paths.Append(i == replaced ? moved.path : plate.path);
+    }
+    VyrQelGeomOperCreateWire oper;
+    ASSERT_EQ(oper.Initialize(cells, paths, nullptr), S_OK);
+    ASSERT_EQ(oper.Compute(0.1), S_OK);
+    ASSERT_EQ(oper.GetNumberOfWires(), 1) << replaced;
+    EXPECT_EQ(oper.GetWireAt(0)->GetNumberOfEdges(), 4) << replaced;
+    EXPECT_TRUE(oper.GetWireAt(0)->IsLoop()) << replaced;
+  }
+}

@@ -458,6 +458,38 @@ TEST(TessCurve, IntersectionsOfTwoCrossingLines)
   EXPECT_EQ(first->GetIntersections(second.get(), 5.0, 4.0, 0.0, 6.0, 0.01, &crossings), E_INVALIDARG);
 }
 
+// A crossing at a vertex of either curve, or under a small angle, is doubtful: the search fails,
+// says why on the trace channel, and leaves no record, even of a clean crossing found before.
+TEST(TessCurve, DoubtfulIntersectionsFailAndLeaveNoRecord)
+{
+  const struct
+  {
+    std::vector<double> first;
+    std::vector<double> second;
+    const char* printed;
+  } cases[] = {
+    {{0, 0, 0, 4, 0, 0, 10, 0, 0}, {4, -3, 0, 4, 3, 0},
+     "GetIntersections: Intersection non franche alpha = 1.000000 ,absc1 = 0.000000 \n"},
+    {{0, 0, 0, 10, 0, 0}, {2, -3, 0, 2, 3, 0, 6, 3, 0, 6, 0, 0, 6, -3, 0},
+     "GetIntersections: Intersection non franche gamma = 1.000000 ,absc2 = 10.000000 \n"},
+    {{0, 0, 0, 10, 0, 0}, {0, -0.1, 0, 10, 0.1, 0}, "GetIntersections: Intersection parallele cos = 0.999800 \n"},
+  };
+  for (const auto& c : cases)
+  {
+    Curve first(new VyrQelTessCurve(static_cast<int>(c.first.size() / 3), c.first.data(), 1, nullptr));
+    Curve second(new VyrQelTessCurve(static_cast<int>(c.second.size() / 3), c.second.data(), 1, nullptr));
+    VyrQelTessCurveInt crossings;
+    HRESULT found = S_OK;
+    const std::string printed = VyrTestPrinted([&] {
+      found = first->GetIntersections(second.get(), 0.0, first->GetLength(-1), 0.0, second->GetLength(-1), 0.01,
+                                      &crossings);
+    });
+    EXPECT_EQ(found, E_FAIL) << c.printed;
+    EXPECT_EQ(crossings.GetNbInt(), 0) << c.printed;
+    EXPECT_EQ(printed, c.printed);
+  }
+}
+
 TEST(TessCurveInt, ConfusionsMergeOverlappingZones)
 {
   Curve first = Line(10.0);

@@ -207,6 +207,15 @@ TEST(TessCurve, RangeThroughTheEndOfAClosedCurve)
   EXPECT_NEAR(xyz[3], 1.0, 1e-6);
   EXPECT_NEAR(xyz[4], 0.0, 1e-6);
   EXPECT_NEAR(xyz[3 * 6], 0.4, 1e-6);
+  // Into an array of the caller's, which is taken to hold one point more than the curve: the whole
+  // turn does not fit, and the count is -1 with the reason logged.
+  std::string printed;
+  {
+    VyrTestDevLogCapture log;
+    printed = VyrTestPrinted([&] { EXPECT_EQ(loop->GetCoordinates(0.6, 0.4, xyz, 1.0, 0.0), -1); });
+    EXPECT_TRUE(log.Holds("): \"NbPts > nbAlloc\"")) << log.Text();
+  }
+  EXPECT_EQ(printed, " VyrQelTessCurve::GetCoordinates: nbAlloc=6, nbPts=7\n");
   delete[] xyz;
 }
 

@@ -123,6 +123,47 @@ TEST_F(CurveServices, CurveBetweenTwoPointsOfThePlateIsTheirSegment)
   EXPECT_EQ(none, nullptr);
 }
 
+namespace
+{
+struct TwoSquares : HandMadeSupport
+{
+  void Ready(int nodes, int triangles, int freeSides)
+  {
+    HandMadeSupport::Ready(nodes, triangles, freeSides);
+    for (int i = 0; i < _numberOfFaces; ++i)
+      _faces[i]->ComputeBox();
+  }
+};
+}  // namespace
+
+// Two squares 10 apart that no path joins: the curve between a point of each is the straight
+// segment between them carried onto the support, which keeps only its piece on the first square.
+TEST(CurveServicesBetween, WithoutAPathTheSegmentProjectedOnTheSupportIsTaken)
+{
+  TwoSquares support;
+  HandFace left = MakeFace(&support, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{0, 1, 2}, {0, 2, 3}});
+  HandFace right = MakeFace(&support, {{20, 0, 0}, {30, 0, 0}, {30, 10, 0}, {20, 10, 0}}, {{0, 1, 2}, {0, 2, 3}});
+  for (int k = 0; k < 4; ++k)
+    right.face->GetNodes()[k].number = 4 + k;
+  const int freeSides = left.freeSides + right.freeSides;
+  support.Adopt(left);
+  support.Adopt(right);
+  support.Ready(8, 4, freeSides);
+  VyrQel2DPointOnSupport a = OnPlate(&support, 5, 5);
+  VyrQel2DPointOnSupport b = OnPlate(&support, 25, 5);
+  ASSERT_EQ(a.ComputePath(&b, nullptr), nullptr);
+  ASSERT_EQ(b.ComputePath(&a, nullptr), nullptr);
+  for (int check : {0, 1})
+  {
+    VyrQelTessCurve* between = nullptr;
+    EXPECT_EQ(VyrQelTessCurveServices::ComputeCurveBetween(&support, &a, &b, between, check), S_OK);
+    ASSERT_NE(between, nullptr) << check;
+    Curve owned(between);
+    EXPECT_NEAR((PointOf(between, 0) - VyrMathVector(5, 5, 0)).Norm(), 0.0, 1e-6);
+    EXPECT_NEAR((PointOf(between, between->GetNumberOfPoints() - 1) - VyrMathVector(10, 5, 0)).Norm(), 0.0, 1e-6);
+  }
+}
+
 TEST_F(CurveServices, MarchesMidwayBetweenAGuideAndAnAnchorOrTwoGuides)
 {
   // The midpoints of a line y = 10 and the point (50, 40) lie on y = 25.

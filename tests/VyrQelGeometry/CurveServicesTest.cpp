@@ -311,6 +311,37 @@ TEST_F(CurveServices, OffsetOfALineLiesBesideItOnTheSideAsked)
   }
 }
 
+// A bump whose two ends come close to the plate's edge, offset towards that edge: the end nodes
+// cannot reach the distance and are left out, and the offset curve starts and ends where the
+// offset meets the edge, found between the refused and the accepted nodes.
+TEST_F(CurveServices, OffsetStopsWhereItMeetsTheEdgeOfTheSupport)
+{
+  std::vector<double> xyz;
+  for (int x = 10; x <= 90; x += 10)
+    xyz.insert(xyz.end(), {static_cast<double>(x), 2.0 + 18.0 * std::sin(kPi * (x - 10) / 80.0), 0.0});
+  Curve bump = Polyline(xyz);
+  const int side = (Normal() ^ VyrMathVector(1, 0, 0))[1] < 0.0 ? 1 : -1;
+  unsigned char reversed = 9;
+  VyrQelTessCurve* offset = nullptr;
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetCurve(Support(), bump.get(), side, 8.0, nullptr, nullptr, 0,
+                                                        reversed, offset, 1, 0.0),
+            S_OK);
+  ASSERT_NE(offset, nullptr);
+  Curve owned(offset);
+  const int n = offset->GetNumberOfPoints();
+  ASSERT_GE(n, 2);
+  for (int i = 0; i < n; ++i)
+    EXPECT_GE(PointOf(offset, i)[1], -1e-6) << i;
+  // The first segment runs from (10, 2) to (20, 8.89): its offset by 8 meets y = 0 at x = 21.2, and
+  // the last one, by symmetry, at x = 78.8.
+  const VyrMathVector first = PointOf(offset, 0);
+  const VyrMathVector last = PointOf(offset, n - 1);
+  EXPECT_NEAR(first[1], 0.0, 0.02);
+  EXPECT_NEAR(last[1], 0.0, 0.02);
+  EXPECT_NEAR(first[0], 21.2, 0.05);
+  EXPECT_NEAR(last[0], 78.8, 0.05);
+}
+
 TEST_F(CurveServices, OffsetOfACircleIsAConcentricCircle)
 {
   Curve circle = Circle(50, 25, 15, 72);

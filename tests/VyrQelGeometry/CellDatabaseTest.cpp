@@ -19,6 +19,7 @@
 #include "VyrSurParam.h"
 #include "VyrSurface.h"
 #include "VyrTestBodies.h"
+#include "VyrTestPrinted.h"
 #include "VyrVertex.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +307,28 @@ TEST(CellDatabase, SmallEdgesAreCollapsedAndTheReportCountsThem)
 
   Loaded normal(VyrTestBodies::Plate());
   EXPECT_EQ(normal.operators.GetNumberOfCell(VyrQelGeomEdge), 4);
+}
+
+// Every edge of the box is small: each face loses its whole loop and goes with its edges, the
+// volume keeps no face use, and the report counts all the vertices, edges and faces.
+TEST(CellDatabase, FacesWhoseLoopIsAllSmallEdgesAreRemoved)
+{
+  std::unique_ptr<Loaded> db;
+  const std::string printed = VyrTestPrinted([&] { db = std::make_unique<Loaded>(VyrTestBodies::Box(), 60000.0); });
+  ASSERT_EQ(db->loaded, S_OK);
+  VyrQelGeomOperators& ops = db->operators;
+  EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomVertex), 0);
+  EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomEdge), 0);
+  EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomFace), 0);
+  EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomVolume), 1);
+  EXPECT_EQ(ops.GetNumberOfCell(0), 27);
+  EXPECT_EQ(db->Records(VyrQelGeomVolume)[0]->firstUse, nullptr);
+  // The last closed edge leaves its vertex bounding nothing: it goes too, and is named.
+  EXPECT_NE(printed.find("Destruction vertex isol\351: "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\nSMALL ENTITIES SUPRESSION\n-------------------------\n\n TOLERANCES = 60\n"
+                         " POINTS     = 8\n CURVES     = 12\n SURFACES   = 6\n"),
+            std::string::npos)
+    << printed;
 }
 
 TEST(CellDatabase, EdgesEvaluateFromTheirStartToTheirEnd)

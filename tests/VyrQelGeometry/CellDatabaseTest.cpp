@@ -470,6 +470,26 @@ TEST(CellDatabase, BoxIncidencesAndCommonCells)
   }
   ASSERT_NE(far, nullptr);
   EXPECT_EQ(ops.GetCommonCell(vertices[0], far), volume);
+  // Every corner lies on the volume; a face holds an edge of its loop and the far end of it.
+  for (const Attrb* vertex : vertices)
+    EXPECT_EQ(ops.IsBoundaryOf(vertex, volume), 1);
+  for (const Attrb* edge : edges)
+  {
+    const auto uses = EdgeUses(edge);
+    const Attrb* face = uses[0]->face;
+    const Attrb* common = ops.GetCommonFace(uses[0]->start, edge);
+    EXPECT_TRUE(common == uses[0]->face || common == uses[1]->face);
+    EXPECT_EQ(ops.GetCommonFace(face, edge), face);
+    EXPECT_EQ(ops.GetCommonFace(edge, face), face);
+    // A face that neither holds the edge nor meets it.
+    for (const Attrb* other : faces)
+    {
+      if (ops.GetCommonCell(other, edge) == volume)
+      {
+        EXPECT_EQ(ops.GetCommonFace(other, edge), nullptr);
+      }
+    }
+  }
 
   const int total = ops.GetNumberOfCell(0);
   std::vector<int> offsets(static_cast<std::size_t>(total) + 1), links(100);

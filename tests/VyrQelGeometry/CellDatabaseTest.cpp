@@ -314,7 +314,8 @@ TEST(CellDatabase, SmallEdgesAreCollapsedAndTheReportCountsThem)
 TEST(CellDatabase, FacesWhoseLoopIsAllSmallEdgesAreRemoved)
 {
   std::unique_ptr<Loaded> db;
-  const std::string printed = VyrTestPrinted([&] { db = std::make_unique<Loaded>(VyrTestBodies::Box(), 60000.0); });
+  const std::string printed =
+      VyrTestPrinted([&] { db = std::make_unique<Loaded>(VyrTestBodies::Box(), 60000.0); });
   ASSERT_EQ(db->loaded, S_OK);
   VyrQelGeomOperators& ops = db->operators;
   EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomVertex), 0);
@@ -328,7 +329,7 @@ TEST(CellDatabase, FacesWhoseLoopIsAllSmallEdgesAreRemoved)
   EXPECT_NE(printed.find("\nSMALL ENTITIES SUPRESSION\n-------------------------\n\n TOLERANCES = 60\n"
                          " POINTS     = 8\n CURVES     = 12\n SURFACES   = 6\n"),
             std::string::npos)
-    << printed;
+      << printed;
 }
 
 TEST(CellDatabase, EdgesEvaluateFromTheirStartToTheirEnd)

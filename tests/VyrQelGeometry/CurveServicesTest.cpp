@@ -141,8 +141,10 @@ struct TwoSquares : HandMadeSupport
 TEST(CurveServicesBetween, WithoutAPathTheSegmentProjectedOnTheSupportIsTaken)
 {
   TwoSquares support;
-  HandFace left = MakeFace(&support, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{0, 1, 2}, {0, 2, 3}});
-  HandFace right = MakeFace(&support, {{20, 0, 0}, {30, 0, 0}, {30, 10, 0}, {20, 10, 0}}, {{0, 1, 2}, {0, 2, 3}});
+  HandFace left =
+      MakeFace(&support, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{0, 1, 2}, {0, 2, 3}});
+  HandFace right =
+      MakeFace(&support, {{20, 0, 0}, {30, 0, 0}, {30, 10, 0}, {20, 10, 0}}, {{0, 1, 2}, {0, 2, 3}});
   for (int k = 0; k < 4; ++k)
     right.face->GetNodes()[k].number = 4 + k;
   const int freeSides = left.freeSides + right.freeSides;
@@ -160,7 +162,8 @@ TEST(CurveServicesBetween, WithoutAPathTheSegmentProjectedOnTheSupportIsTaken)
     ASSERT_NE(between, nullptr) << check;
     Curve owned(between);
     EXPECT_NEAR((PointOf(between, 0) - VyrMathVector(5, 5, 0)).Norm(), 0.0, 1e-6);
-    EXPECT_NEAR((PointOf(between, between->GetNumberOfPoints() - 1) - VyrMathVector(10, 5, 0)).Norm(), 0.0, 1e-6);
+    EXPECT_NEAR((PointOf(between, between->GetNumberOfPoints() - 1) - VyrMathVector(10, 5, 0)).Norm(), 0.0,
+                1e-6);
   }
 }
 

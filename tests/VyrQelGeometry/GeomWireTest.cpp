@@ -195,8 +195,8 @@ TEST(GeomWire, NarrowGapsCloseOnlyBetweenEndsThatContinueEachOther)
     ASSERT_EQ(computed, S_OK);
     EXPECT_EQ(oper.GetNumberOfWires(), c.wires) << c.shift << " " << c.tolerance;
     // Only ends that fold back are refused, each pair of them with a line on the trace channel.
-    const std::string refused =
-      "VyrQelGeomOperCreateWire::OrderEdges: Opposite tangent between edge=4 and edge=4, pscal=-1.000000 \n";
+    const std::string refused = "VyrQelGeomOperCreateWire::OrderEdges: Opposite tangent between edge=4 and "
+                                "edge=4, pscal=-1.000000 \n";
     EXPECT_EQ(printed, c.shift < 1.0 ? refused + refused : std::string()) << c.shift;
     if (c.wires == 1)
     {

@@ -477,11 +477,15 @@ TEST(TessCurve, DoubtfulIntersectionsFailAndLeaveNoRecord)
     std::vector<double> second;
     const char* printed;
   } cases[] = {
-    {{0, 0, 0, 4, 0, 0, 10, 0, 0}, {4, -3, 0, 4, 3, 0},
-     "GetIntersections: Intersection non franche alpha = 1.000000 ,absc1 = 0.000000 \n"},
-    {{0, 0, 0, 10, 0, 0}, {2, -3, 0, 2, 3, 0, 6, 3, 0, 6, 0, 0, 6, -3, 0},
-     "GetIntersections: Intersection non franche gamma = 1.000000 ,absc2 = 10.000000 \n"},
-    {{0, 0, 0, 10, 0, 0}, {0, -0.1, 0, 10, 0.1, 0}, "GetIntersections: Intersection parallele cos = 0.999800 \n"},
+      {{0, 0, 0, 4, 0, 0, 10, 0, 0},
+       {4, -3, 0, 4, 3, 0},
+       "GetIntersections: Intersection non franche alpha = 1.000000 ,absc1 = 0.000000 \n"},
+      {{0, 0, 0, 10, 0, 0},
+       {2, -3, 0, 2, 3, 0, 6, 3, 0, 6, 0, 0, 6, -3, 0},
+       "GetIntersections: Intersection non franche gamma = 1.000000 ,absc2 = 10.000000 \n"},
+      {{0, 0, 0, 10, 0, 0},
+       {0, -0.1, 0, 10, 0.1, 0},
+       "GetIntersections: Intersection parallele cos = 0.999800 \n"},
   };
   for (const auto& c : cases)
   {
@@ -490,8 +494,8 @@ TEST(TessCurve, DoubtfulIntersectionsFailAndLeaveNoRecord)
     VyrQelTessCurveInt crossings;
     HRESULT found = S_OK;
     const std::string printed = VyrTestPrinted([&] {
-      found = first->GetIntersections(second.get(), 0.0, first->GetLength(-1), 0.0, second->GetLength(-1), 0.01,
-                                      &crossings);
+      found = first->GetIntersections(second.get(), 0.0, first->GetLength(-1), 0.0, second->GetLength(-1),
+                                      0.01, &crossings);
     });
     EXPECT_EQ(found, E_FAIL) << c.printed;
     EXPECT_EQ(crossings.GetNbInt(), 0) << c.printed;

@@ -1,6 +1,7 @@
 // Wires of CAD edges: chains through shared vertices, branch points, closed rings, joined gaps, the
 // wire's curve and its tangent breaks.
 #include "VyrEdge.h"
+#include "VyrGeoFactory.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrMathTransformation.h"
 #include "VyrQelGeomOperCreateWire.h"
@@ -275,4 +276,25 @@ TEST(GeomWire, ARingClosedAcrossNarrowGapsIsALoop)
     EXPECT_EQ(oper.GetWireAt(0)->GetNumberOfEdges(), 4) << replaced;
     EXPECT_TRUE(oper.GetWireAt(0)->IsLoop()) << replaced;
   }
+}
+
+// A sag finer than the modeller's resolution is not asked of the tessellation: the wire's curve is
+// the one of a sag just above the resolution.
+TEST(GeomWire, TheCurveIsNeverFinerThanTheResolution)
+{
+  auto points = [](double sag) {
+    Edges wire(VyrTestBodies::Wire());
+    VyrQelGeomOperCreateWire oper;
+    EXPECT_EQ(oper.Initialize(wire.cells, wire.paths, nullptr), S_OK);
+    EXPECT_EQ(oper.Compute(0.0), S_OK);
+    VyrQelTessCurve* curve = oper.GetNumberOfWires() == 1 ? oper.GetWireAt(0)->GetCurve(sag) : nullptr;
+    return curve ? curve->GetNumberOfPoints() : -1;
+  };
+  Edges wire(VyrTestBodies::Wire());
+  const double resolution = static_cast<VyrEdge*>(wire.cells[1])->GetFactory()->GetResolution(0);
+  ASSERT_GT(resolution, 0.0);
+  const int atResolution = points(1.01 * resolution);
+  ASSERT_GT(atResolution, 2);
+  EXPECT_EQ(points(1e-12), atResolution);
+  EXPECT_EQ(points(0.5 * resolution), atResolution);
 }

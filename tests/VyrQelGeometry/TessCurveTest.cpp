@@ -809,6 +809,26 @@ TEST(TessCurve, ApproximateEqualityOfAnArcAndItsChord)
   EXPECT_EQ(arc->IsEqualApprox(chord.get(), sag - 0.01), 0);
 }
 
+// A curve of 3000 points is sampled at 256 of them, every 11th up to 2794 and the last: a bump on
+// a sampled point is seen, one between two samples is not.
+TEST(TessCurve, ApproximateEqualityOfALongCurveLooksAtItsSamplesOnly)
+{
+  const struct
+  {
+    int bump;
+    int equal;
+  } cases[] = {{-1, 1}, {5, 1}, {11, 0}, {2794, 0}, {2805, 1}, {2998, 1}};
+  Curve line(new VyrQelTessCurve(2, std::vector<double>{0, 0, 0, 2999, 0, 0}.data(), 1, nullptr));
+  for (const auto& c : cases)
+  {
+    std::vector<double> xyz;
+    for (int i = 0; i < 3000; ++i)
+      xyz.insert(xyz.end(), {static_cast<double>(i), i == c.bump ? 1.0 : 0.0, 0.0});
+    Curve bumped(new VyrQelTessCurve(3000, xyz.data(), 1, nullptr));
+    EXPECT_EQ(bumped->IsEqualApprox(line.get(), 0.5), c.equal) << c.bump;
+  }
+}
+
 // The orthogonal feet of a point on the bend (0, 0, 0) - (1, 0, 0) - (1, 1, 0): a foot within a
 // degree of square on either segment, the nearer to the reference when there are two; the corner when
 // the point lies on its outer bisector; none beyond the corner off the bisector, nor beyond the free

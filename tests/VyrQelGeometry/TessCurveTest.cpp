@@ -809,6 +809,24 @@ TEST(TessCurve, ApproximateEqualityOfAnArcAndItsChord)
   EXPECT_EQ(arc->IsEqualApprox(chord.get(), sag - 0.01), 0);
 }
 
+// A curve on triangles whose first point has no triangle has no support: locating it again logs
+// the missing triangle and leaves its points where they were.
+TEST(TessCurve, ACurveOnTrianglesWithoutItsFirstTriangleIsNotLocatedAgain)
+{
+  auto* coordinates = new float[8]{0, 0, 0, 10, 0, 0, 0, 0};
+  auto** triangles = new VyrQelTessTriangle* [2] { nullptr, nullptr };
+  Curve curve(new VyrQelTessCurve(2, coordinates, triangles));
+  ASSERT_EQ(curve->GetKind(), VyrQelTessCurve::OnTriangles);
+  VyrTestDevLogCapture log;
+  curve->UpdateCoordinates();
+  EXPECT_TRUE(log.Holds("VyrQelGeometry.m\\src\\VyrQelTessCurve(")) << log.Text();
+  EXPECT_TRUE(log.Holds("): \"Invalid NULL tria\"")) << log.Text();
+  double end[3];
+  curve->GetCoordinatesAt(1, end);
+  EXPECT_EQ(end[0], 10.0);
+  EXPECT_DOUBLE_EQ(curve->GetLength(-1), 10.0);
+}
+
 // A curve of 3000 points is sampled at 256 of them, every 11th up to 2794 and the last: a bump on
 // a sampled point is seen, one between two samples is not.
 TEST(TessCurve, ApproximateEqualityOfALongCurveLooksAtItsSamplesOnly)

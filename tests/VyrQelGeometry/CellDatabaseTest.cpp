@@ -19,6 +19,7 @@
 #include "VyrSurParam.h"
 #include "VyrSurface.h"
 #include "VyrTestBodies.h"
+#include "VyrTestPrinted.h"
 #include "VyrVertex.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,29 @@ TEST(CellDatabase, SmallEdgesAreCollapsedAndTheReportCountsThem)
   EXPECT_EQ(normal.operators.GetNumberOfCell(VyrQelGeomEdge), 4);
 }
 
+// Every edge of the box is small: each face loses its whole loop and goes with its edges, the
+// volume keeps no face use, and the report counts all the vertices, edges and faces.
+TEST(CellDatabase, FacesWhoseLoopIsAllSmallEdgesAreRemoved)
+{
+  std::unique_ptr<Loaded> db;
+  const std::string printed =
+      VyrTestPrinted([&] { db = std::make_unique<Loaded>(VyrTestBodies::Box(), 60000.0); });
+  ASSERT_EQ(db->loaded, S_OK);
+  VyrQelGeomOperators& ops = db->operators;
+  EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomVertex), 0);
+  EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomEdge), 0);
+  EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomFace), 0);
+  EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomVolume), 1);
+  EXPECT_EQ(ops.GetNumberOfCell(0), 27);
+  EXPECT_EQ(db->Records(VyrQelGeomVolume)[0]->firstUse, nullptr);
+  // The last closed edge leaves its vertex bounding nothing: it goes too, and is named.
+  EXPECT_NE(printed.find("Destruction vertex isol\351: "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\nSMALL ENTITIES SUPRESSION\n-------------------------\n\n TOLERANCES = 60\n"
+                         " POINTS     = 8\n CURVES     = 12\n SURFACES   = 6\n"),
+            std::string::npos)
+      << printed;
+}
+
 TEST(CellDatabase, EdgesEvaluateFromTheirStartToTheirEnd)
 {
   for (VyrBody_var body : {VyrTestBodies::Box(), VyrTestBodies::PlateWithHole(), VyrTestBodies::Wire()})
@@ -447,6 +471,26 @@ TEST(CellDatabase, BoxIncidencesAndCommonCells)
   }
   ASSERT_NE(far, nullptr);
   EXPECT_EQ(ops.GetCommonCell(vertices[0], far), volume);
+  // Every corner lies on the volume; a face holds an edge of its loop and the far end of it.
+  for (const Attrb* vertex : vertices)
+    EXPECT_EQ(ops.IsBoundaryOf(vertex, volume), 1);
+  for (const Attrb* edge : edges)
+  {
+    const auto uses = EdgeUses(edge);
+    const Attrb* face = uses[0]->face;
+    const Attrb* common = ops.GetCommonFace(uses[0]->start, edge);
+    EXPECT_TRUE(common == uses[0]->face || common == uses[1]->face);
+    EXPECT_EQ(ops.GetCommonFace(face, edge), face);
+    EXPECT_EQ(ops.GetCommonFace(edge, face), face);
+    // A face that neither holds the edge nor meets it.
+    for (const Attrb* other : faces)
+    {
+      if (ops.GetCommonCell(other, edge) == volume)
+      {
+        EXPECT_EQ(ops.GetCommonFace(other, edge), nullptr);
+      }
+    }
+  }
 
   const int total = ops.GetNumberOfCell(0);
   std::vector<int> offsets(static_cast<std::size_t>(total) + 1), links(100);

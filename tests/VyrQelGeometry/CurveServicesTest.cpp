@@ -123,6 +123,50 @@ TEST_F(CurveServices, CurveBetweenTwoPointsOfThePlateIsTheirSegment)
   EXPECT_EQ(none, nullptr);
 }
 
+namespace
+{
+struct TwoSquares : HandMadeSupport
+{
+  void Ready(int nodes, int triangles, int freeSides)
+  {
+    HandMadeSupport::Ready(nodes, triangles, freeSides);
+    for (int i = 0; i < _numberOfFaces; ++i)
+      _faces[i]->ComputeBox();
+  }
+};
+}  // namespace
+
+// Two squares 10 apart that no path joins: the curve between a point of each is the straight
+// segment between them carried onto the support, which keeps only its piece on the first square.
+TEST(CurveServicesBetween, WithoutAPathTheSegmentProjectedOnTheSupportIsTaken)
+{
+  TwoSquares support;
+  HandFace left =
+      MakeFace(&support, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{0, 1, 2}, {0, 2, 3}});
+  HandFace right =
+      MakeFace(&support, {{20, 0, 0}, {30, 0, 0}, {30, 10, 0}, {20, 10, 0}}, {{0, 1, 2}, {0, 2, 3}});
+  for (int k = 0; k < 4; ++k)
+    right.face->GetNodes()[k].number = 4 + k;
+  const int freeSides = left.freeSides + right.freeSides;
+  support.Adopt(left);
+  support.Adopt(right);
+  support.Ready(8, 4, freeSides);
+  VyrQel2DPointOnSupport a = OnPlate(&support, 5, 5);
+  VyrQel2DPointOnSupport b = OnPlate(&support, 25, 5);
+  ASSERT_EQ(a.ComputePath(&b, nullptr), nullptr);
+  ASSERT_EQ(b.ComputePath(&a, nullptr), nullptr);
+  for (int check : {0, 1})
+  {
+    VyrQelTessCurve* between = nullptr;
+    EXPECT_EQ(VyrQelTessCurveServices::ComputeCurveBetween(&support, &a, &b, between, check), S_OK);
+    ASSERT_NE(between, nullptr) << check;
+    Curve owned(between);
+    EXPECT_NEAR((PointOf(between, 0) - VyrMathVector(5, 5, 0)).Norm(), 0.0, 1e-6);
+    EXPECT_NEAR((PointOf(between, between->GetNumberOfPoints() - 1) - VyrMathVector(10, 5, 0)).Norm(), 0.0,
+                1e-6);
+  }
+}
+
 TEST_F(CurveServices, MarchesMidwayBetweenAGuideAndAnAnchorOrTwoGuides)
 {
   // The midpoints of a line y = 10 and the point (50, 40) lie on y = 25.
@@ -268,6 +312,37 @@ TEST_F(CurveServices, OffsetOfALineLiesBesideItOnTheSideAsked)
       EXPECT_NEAR((last - (VyrMathVector(80, 20, 0) + aside * side)).Norm(), 0.0, 1e-3);
     }
   }
+}
+
+// A bump whose two ends come close to the plate's edge, offset towards that edge: the end nodes
+// cannot reach the distance and are left out, and the offset curve starts and ends where the
+// offset meets the edge, found between the refused and the accepted nodes.
+TEST_F(CurveServices, OffsetStopsWhereItMeetsTheEdgeOfTheSupport)
+{
+  std::vector<double> xyz;
+  for (int x = 10; x <= 90; x += 10)
+    xyz.insert(xyz.end(), {static_cast<double>(x), 2.0 + 18.0 * std::sin(kPi * (x - 10) / 80.0), 0.0});
+  Curve bump = Polyline(xyz);
+  const int side = (Normal() ^ VyrMathVector(1, 0, 0))[1] < 0.0 ? 1 : -1;
+  unsigned char reversed = 9;
+  VyrQelTessCurve* offset = nullptr;
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetCurve(Support(), bump.get(), side, 8.0, nullptr, nullptr, 0,
+                                                        reversed, offset, 1, 0.0),
+            S_OK);
+  ASSERT_NE(offset, nullptr);
+  Curve owned(offset);
+  const int n = offset->GetNumberOfPoints();
+  ASSERT_GE(n, 2);
+  for (int i = 0; i < n; ++i)
+    EXPECT_GE(PointOf(offset, i)[1], -1e-6) << i;
+  // The first segment runs from (10, 2) to (20, 8.89): its offset by 8 meets y = 0 at x = 21.2, and
+  // the last one, by symmetry, at x = 78.8.
+  const VyrMathVector first = PointOf(offset, 0);
+  const VyrMathVector last = PointOf(offset, n - 1);
+  EXPECT_NEAR(first[1], 0.0, 0.02);
+  EXPECT_NEAR(last[1], 0.0, 0.02);
+  EXPECT_NEAR(first[0], 21.2, 0.05);
+  EXPECT_NEAR(last[0], 78.8, 0.05);
 }
 
 TEST_F(CurveServices, OffsetOfACircleIsAConcentricCircle)

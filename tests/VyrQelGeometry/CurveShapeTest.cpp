@@ -8,6 +8,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveServices.h"
 #include "VyrQelTessCurveShape.h"
+#include "VyrQelTessCurveSol.h"
 #include "VyrQelTessGeometryCurve.h"
 #include "VyrTestBodies.h"
 #include "VyrTestPrinted.h"
@@ -323,4 +324,52 @@ TEST(GeometryCurve, LendsItsFacesAndLinksTheCadEdgeOfItsCurve)
   EXPECT_EQ(none.Size(), 0);
   loose->Release();
   bare->Release();
+}
+
+struct VyrTestTessCurveSolAccess
+{
+  static VyrQelTessCurveSol* Make() { return new VyrQelTessCurveSol(); }
+  static HRESULT Append(VyrQelTessCurveSol& list, VyrQelTessCurve* curve, double* stats)
+  {
+    return list.Append(curve, stats);
+  }
+  static int Capacity(const VyrQelTessCurveSol& list) { return list._capacity; }
+};
+
+// A projection that finds more solutions than the first five slots hold keeps every one of them,
+// with its own two lengths, when the list grows.
+TEST(CurveSolutions, GrowingKeepsEveryCurveAndItsLengths)
+{
+  VyrQelTessCurveSol* list = VyrTestTessCurveSolAccess::Make();
+  std::vector<VyrQelTessCurve*> curves;
+  for (int i = 1; i <= 7; ++i)
+  {
+    const double xyz[6] = {0, 0, 0, static_cast<double>(i), 0, 0};
+    curves.push_back(new VyrQelTessCurve(2, xyz, 1, nullptr));
+    double stats[2] = {10.0 * i, 10.0 * i + 1};
+    ASSERT_EQ(VyrTestTessCurveSolAccess::Append(*list, curves.back(), stats), S_OK);
+    EXPECT_EQ(VyrTestTessCurveSolAccess::Capacity(*list), i <= 5 ? 5 : 10);
+  }
+  double stats[2] = {0, 0};
+  EXPECT_EQ(VyrTestTessCurveSolAccess::Append(*list, nullptr, stats), E_FAIL);
+  EXPECT_EQ(VyrTestTessCurveSolAccess::Append(*list, curves[0], nullptr), E_FAIL);
+  ASSERT_EQ(list->GetNbSol(), 7);
+  for (int i = 1; i <= 7; ++i)
+  {
+    VyrQelTessCurve* curve = list->GetCurve(i);
+    EXPECT_EQ(curve, curves[static_cast<std::size_t>(i - 1)]);
+    // The caller's, the list's and this new one.
+    EXPECT_EQ(curve->Release(), 2u);
+    list->GetStats(i, stats);
+    EXPECT_EQ(stats[0], 10.0 * i);
+    EXPECT_EQ(stats[1], 10.0 * i + 1);
+  }
+  EXPECT_EQ(list->GetCurve(0), nullptr);
+  EXPECT_EQ(list->GetCurve(8), nullptr);
+  stats[0] = -1;
+  list->GetStats(8, stats);
+  EXPECT_EQ(stats[0], -1);
+  delete list;
+  for (VyrQelTessCurve* curve : curves)
+    EXPECT_EQ(curve->Release(), 0u);
 }

@@ -12,6 +12,7 @@
 #include "VyrQelTessSurface.h"
 #include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace GeometryFixtures;
@@ -62,7 +64,7 @@ protected:
   }
 
   // The geometries of an object of the given corners, the probe at its first node.
-  Outcome Associate(int dimension, const std::vector<std::array<double, 3>>& corners)
+  Outcome Associate(int dimension, const std::vector<std::array<double, 3>>& corners, bool verbose = false)
   {
     std::vector<std::unique_ptr<VyrQel2DPointOnSupport>> owned;
     std::vector<VyrQelPointOnSupport*> nodes;
@@ -74,6 +76,8 @@ protected:
     std::unique_ptr<VyrQel2DPointOnSupport> probe = Located(corners[0][0], corners[0][1], corners[0][2]);
     Outcome out;
     EXPECT_EQ(_associativity.SetGeometry(_surface, dimension, probe.get()), S_OK);
+    if (verbose)
+      _associativity.SetVerbose();
     VyrQelTessCurve* sides[4] = {};
     int flags[4] = {};
     EXPECT_EQ(_associativity.SetObject(static_cast<int>(nodes.size()), nodes.data(), sides, flags), S_OK);
@@ -131,6 +135,32 @@ TEST_F(BoxAssociativity, ElementsCoverTheFacesTheySpan)
   const Outcome five = Associate(2, {{2, 3, 0}, {8, 3, 0}, {8, 0, 3}, {2, 0, 3}, {5, 1, 1}});
   ASSERT_EQ(five.result, S_OK);
   EXPECT_GE(five.cells.size(), 1u);
+}
+
+// With verbose on, the outcome is traced: faces of the box near the element are still candidates
+// after the last step, the status, and whether the element covers more than one face.
+TEST_F(BoxAssociativity, TheOutcomeIsTracedWhenVerbose)
+{
+  const struct
+  {
+    std::vector<std::array<double, 3>> corners;
+    const char* line;
+  } cases[] = {
+      {{{2, 2, 0}, {8, 2, 0}, {2, 8, 0}},
+       "remaining tessFaces after Step 2, status=FullGeometry, overlap status=NoOverlap\n"},
+      {{{2, 3, 0}, {8, 3, 0}, {8, 0, 3}, {2, 0, 3}},
+       "remaining tessFaces after Step 2, status=FullGeometry, overlap status=Overlap\n"},
+  };
+  for (const auto& c : cases)
+  {
+    Outcome out;
+    const std::string printed = VyrTestPrinted([&] { out = Associate(2, c.corners, true); });
+    ASSERT_EQ(out.result, S_OK);
+    EXPECT_NE(printed.find("VyrQelFullAssociativity::GetGeometries: "), std::string::npos) << printed;
+    EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
+  }
+  // Without verbose nothing is traced.
+  EXPECT_EQ(VyrTestPrinted([&] { Associate(2, cases[1].corners); }), "");
 }
 
 TEST_F(BoxAssociativity, RefusalsBeforeAGeometry)

@@ -1,6 +1,7 @@
 // Wires of CAD edges: chains through shared vertices, branch points, closed rings, joined gaps, the
 // wire's curve and its tangent breaks.
 #include "VyrEdge.h"
+#include "VyrGeoFactory.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrMathTransformation.h"
 #include "VyrQelGeomOperCreateWire.h"
@@ -11,12 +12,15 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelWdnServices.h"
 #include "VyrRawColldouble.h"
+#include "VyrRawCollint.h"
 #include "VyrTestBodies.h"
+#include "VyrTestPrinted.h"
 #include "VyrVertex.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -187,12 +191,110 @@ TEST(GeomWire, NarrowGapsCloseOnlyBetweenEndsThatContinueEachOther)
     paths.Append(second.path);
     VyrQelGeomOperCreateWire oper;
     ASSERT_EQ(oper.Initialize(cells, paths, nullptr), S_OK);
-    ASSERT_EQ(oper.Compute(c.tolerance), S_OK);
+    HRESULT computed = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] { computed = oper.Compute(c.tolerance); });
+    ASSERT_EQ(computed, S_OK);
     EXPECT_EQ(oper.GetNumberOfWires(), c.wires) << c.shift << " " << c.tolerance;
+    // Only ends that fold back are refused, each pair of them with a line on the trace channel.
+    const std::string refused = "VyrQelGeomOperCreateWire::OrderEdges: Opposite tangent between edge=4 and "
+                                "edge=4, pscal=-1.000000 \n";
+    EXPECT_EQ(printed, c.shift < 1.0 ? refused + refused : std::string()) << c.shift;
     if (c.wires == 1)
     {
       EXPECT_EQ(oper.GetWireAt(0)->GetNumberOfEdges(), 2);
       EXPECT_FALSE(oper.GetWireAt(0)->IsLoop());
     }
   }
+}
+
+// A wire keeps only the edges it can use, in their order and with their own sense; lists of
+// different sizes are refused and leave the wire empty.
+TEST(GeomWire, InitializeKeepsOnlyEdgesWithAPathAndASense)
+{
+  Edges box(VyrTestBodies::Box());
+  ASSERT_GE(box.cells.Size(), 4);
+  VyrListPtrVyrCell vertices;
+  box.body->GetAllCells(vertices, 0);
+  ASSERT_GE(vertices.Size(), 1);
+  VyrListPtrVyrCell cells;
+  VyrQelListOfPath paths;
+  VyrRawCollint orientations;
+  const struct
+  {
+    VyrCell* cell;
+    bool path;
+    int orientation;
+  } entries[] = {
+      {box.cells[1], true, 1},  {vertices[1], true, 1}, {box.cells[2], true, 0},
+      {box.cells[3], false, 1}, {nullptr, true, 1},     {box.cells[4], true, -1},
+  };
+  for (const auto& entry : entries)
+  {
+    cells.Append(entry.cell);
+    paths.Append(entry.path ? box.path : nullptr);
+    orientations.Append(entry.orientation);
+  }
+  auto* wire = new VyrQelGeomWire();
+  ASSERT_EQ(wire->Initialize(cells, paths, orientations, 1, nullptr), S_OK);
+  ASSERT_EQ(wire->GetNumberOfEdges(), 2);
+  EXPECT_EQ(wire->GetCells()[1], box.cells[1]);
+  EXPECT_EQ(wire->GetCells()[2], box.cells[4]);
+  EXPECT_EQ(wire->GetOrientations()[1], 1);
+  EXPECT_EQ(wire->GetOrientations()[2], -1);
+  EXPECT_EQ(wire->GetSupports()[2], box.path);
+  EXPECT_EQ(wire->IsLoop(), 1);
+  EXPECT_GT(wire->GetLength(), 0.0);
+
+  orientations.RemoveAll();
+  orientations.Append(1);
+  EXPECT_EQ(wire->Initialize(cells, paths, orientations, 0, nullptr), E_INVALIDARG);
+  EXPECT_EQ(wire->GetNumberOfEdges(), 0);
+  EXPECT_EQ(wire->Release(), 0);
+}
+
+// A ring of which one edge comes from a copy of the plate moved a little off it: the gaps at that
+// edge's ends close, and the ring is a loop although it ends on another vertex than it starts on.
+TEST(GeomWire, ARingClosedAcrossNarrowGapsIsALoop)
+{
+  Edges plate(VyrTestBodies::Plate());
+  const double shift[3] = {0, 0, 0.01};
+  Edges moved(VyrTestBodies::Plate(), shift);
+  ASSERT_EQ(plate.cells.Size(), 4);
+  for (int replaced = 1; replaced <= 4; ++replaced)
+  {
+    VyrListPtrVyrCell cells;
+    VyrQelListOfPath paths;
+    for (int i = 1; i <= 4; ++i)
+    {
+      cells.Append(i == replaced ? moved.cells[i] : plate.cells[i]);
+      paths.Append(i == replaced ? moved.path : plate.path);
+    }
+    VyrQelGeomOperCreateWire oper;
+    ASSERT_EQ(oper.Initialize(cells, paths, nullptr), S_OK);
+    ASSERT_EQ(oper.Compute(0.1), S_OK);
+    ASSERT_EQ(oper.GetNumberOfWires(), 1) << replaced;
+    EXPECT_EQ(oper.GetWireAt(0)->GetNumberOfEdges(), 4) << replaced;
+    EXPECT_TRUE(oper.GetWireAt(0)->IsLoop()) << replaced;
+  }
+}
+
+// A sag finer than the modeller's resolution is not asked of the tessellation: the wire's curve is
+// the one of a sag just above the resolution.
+TEST(GeomWire, TheCurveIsNeverFinerThanTheResolution)
+{
+  auto points = [](double sag) {
+    Edges wire(VyrTestBodies::Wire());
+    VyrQelGeomOperCreateWire oper;
+    EXPECT_EQ(oper.Initialize(wire.cells, wire.paths, nullptr), S_OK);
+    EXPECT_EQ(oper.Compute(0.0), S_OK);
+    VyrQelTessCurve* curve = oper.GetNumberOfWires() == 1 ? oper.GetWireAt(0)->GetCurve(sag) : nullptr;
+    return curve ? curve->GetNumberOfPoints() : -1;
+  };
+  Edges wire(VyrTestBodies::Wire());
+  const double resolution = static_cast<VyrEdge*>(wire.cells[1])->GetFactory()->GetResolution(0);
+  ASSERT_GT(resolution, 0.0);
+  const int atResolution = points(1.01 * resolution);
+  ASSERT_GT(atResolution, 2);
+  EXPECT_EQ(points(1e-12), atResolution);
+  EXPECT_EQ(points(0.5 * resolution), atResolution);
 }

@@ -207,6 +207,15 @@ TEST(TessCurve, RangeThroughTheEndOfAClosedCurve)
   EXPECT_NEAR(xyz[3], 1.0, 1e-6);
   EXPECT_NEAR(xyz[4], 0.0, 1e-6);
   EXPECT_NEAR(xyz[3 * 6], 0.4, 1e-6);
+  // Into an array of the caller's, which is taken to hold one point more than the curve: the whole
+  // turn does not fit, and the count is -1 with the reason logged.
+  std::string printed;
+  {
+    VyrTestDevLogCapture log;
+    printed = VyrTestPrinted([&] { EXPECT_EQ(loop->GetCoordinates(0.6, 0.4, xyz, 1.0, 0.0), -1); });
+    EXPECT_TRUE(log.Holds("): \"NbPts > nbAlloc\"")) << log.Text();
+  }
+  EXPECT_EQ(printed, " VyrQelTessCurve::GetCoordinates: nbAlloc=6, nbPts=7\n");
   delete[] xyz;
 }
 
@@ -456,6 +465,42 @@ TEST(TessCurve, IntersectionsOfTwoCrossingLines)
   EXPECT_NEAR(distance, 0.0, 1e-12);
   EXPECT_TRUE(crossings.IsStraight(1));
   EXPECT_EQ(first->GetIntersections(second.get(), 5.0, 4.0, 0.0, 6.0, 0.01, &crossings), E_INVALIDARG);
+}
+
+// A crossing at a vertex of either curve, or under a small angle, is doubtful: the search fails,
+// says why on the trace channel, and leaves no record, even of a clean crossing found before.
+TEST(TessCurve, DoubtfulIntersectionsFailAndLeaveNoRecord)
+{
+  const struct
+  {
+    std::vector<double> first;
+    std::vector<double> second;
+    const char* printed;
+  } cases[] = {
+      {{0, 0, 0, 4, 0, 0, 10, 0, 0},
+       {4, -3, 0, 4, 3, 0},
+       "GetIntersections: Intersection non franche alpha = 1.000000 ,absc1 = 0.000000 \n"},
+      {{0, 0, 0, 10, 0, 0},
+       {2, -3, 0, 2, 3, 0, 6, 3, 0, 6, 0, 0, 6, -3, 0},
+       "GetIntersections: Intersection non franche gamma = 1.000000 ,absc2 = 10.000000 \n"},
+      {{0, 0, 0, 10, 0, 0},
+       {0, -0.1, 0, 10, 0.1, 0},
+       "GetIntersections: Intersection parallele cos = 0.999800 \n"},
+  };
+  for (const auto& c : cases)
+  {
+    Curve first(new VyrQelTessCurve(static_cast<int>(c.first.size() / 3), c.first.data(), 1, nullptr));
+    Curve second(new VyrQelTessCurve(static_cast<int>(c.second.size() / 3), c.second.data(), 1, nullptr));
+    VyrQelTessCurveInt crossings;
+    HRESULT found = S_OK;
+    const std::string printed = VyrTestPrinted([&] {
+      found = first->GetIntersections(second.get(), 0.0, first->GetLength(-1), 0.0, second->GetLength(-1),
+                                      0.01, &crossings);
+    });
+    EXPECT_EQ(found, E_FAIL) << c.printed;
+    EXPECT_EQ(crossings.GetNbInt(), 0) << c.printed;
+    EXPECT_EQ(printed, c.printed);
+  }
 }
 
 TEST(TessCurveInt, ConfusionsMergeOverlappingZones)
@@ -762,6 +807,44 @@ TEST(TessCurve, ApproximateEqualityOfAnArcAndItsChord)
   EXPECT_EQ(arc->IsEqualApprox(chord.get(), sag + 0.01), 1);
   EXPECT_EQ(chord->IsEqualApprox(arc.get(), sag + 0.01), 1);
   EXPECT_EQ(arc->IsEqualApprox(chord.get(), sag - 0.01), 0);
+}
+
+// A curve on triangles whose first point has no triangle has no support: locating it again logs
+// the missing triangle and leaves its points where they were.
+TEST(TessCurve, ACurveOnTrianglesWithoutItsFirstTriangleIsNotLocatedAgain)
+{
+  auto* coordinates = new float[8]{0, 0, 0, 10, 0, 0, 0, 0};
+  auto** triangles = new VyrQelTessTriangle* [2] { nullptr, nullptr };
+  Curve curve(new VyrQelTessCurve(2, coordinates, triangles));
+  ASSERT_EQ(curve->GetKind(), VyrQelTessCurve::OnTriangles);
+  VyrTestDevLogCapture log;
+  curve->UpdateCoordinates();
+  EXPECT_TRUE(log.Holds("VyrQelGeometry.m\\src\\VyrQelTessCurve(")) << log.Text();
+  EXPECT_TRUE(log.Holds("): \"Invalid NULL tria\"")) << log.Text();
+  double end[3];
+  curve->GetCoordinatesAt(1, end);
+  EXPECT_EQ(end[0], 10.0);
+  EXPECT_DOUBLE_EQ(curve->GetLength(-1), 10.0);
+}
+
+// A curve of 3000 points is sampled at 256 of them, every 11th up to 2794 and the last: a bump on
+// a sampled point is seen, one between two samples is not.
+TEST(TessCurve, ApproximateEqualityOfALongCurveLooksAtItsSamplesOnly)
+{
+  const struct
+  {
+    int bump;
+    int equal;
+  } cases[] = {{-1, 1}, {5, 1}, {11, 0}, {2794, 0}, {2805, 1}, {2998, 1}};
+  Curve line(new VyrQelTessCurve(2, std::vector<double>{0, 0, 0, 2999, 0, 0}.data(), 1, nullptr));
+  for (const auto& c : cases)
+  {
+    std::vector<double> xyz;
+    for (int i = 0; i < 3000; ++i)
+      xyz.insert(xyz.end(), {static_cast<double>(i), i == c.bump ? 1.0 : 0.0, 0.0});
+    Curve bumped(new VyrQelTessCurve(3000, xyz.data(), 1, nullptr));
+    EXPECT_EQ(bumped->IsEqualApprox(line.get(), 0.5), c.equal) << c.bump;
+  }
 }
 
 // The orthogonal feet of a point on the bend (0, 0, 0) - (1, 0, 0) - (1, 1, 0): a foot within a

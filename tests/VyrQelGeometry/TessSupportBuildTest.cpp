@@ -553,3 +553,44 @@ TEST(TessSupportBuild, ACurveWhoseNodeNoFaceHoldsIsLocatedAndTraced)
   for (int k = 0; k < 3; ++k)
     EXPECT_EQ(point[k], expected[k]);
 }
+
+// A curve of a CAD edge read from the faces' nodes cannot be cloned: the error is logged and no
+// curve made. Once on triangles, its clone has its own points and triangles, and the same edge.
+TEST(TessSupportBuild, ACurveOnFaceNodesIsNotClonedButOneOnTrianglesIs)
+{
+  VyrBody_var body = VyrTestBodies::Box();
+  VyrQelTessSupport support;
+  ASSERT_NO_FATAL_FAILURE(TessellateBox(support, body, 0.0));
+  int count = 0;
+  VyrQelTessCurve** curves = support.GetAllCurves(count);
+  ASSERT_GT(count, 0);
+  VyrQelTessCurve* curve = curves[0];
+  ASSERT_EQ(curve->GetKind(), VyrQelTessCurve::ByFaceNodes);
+  {
+    VyrTestDevLogCapture log;
+    EXPECT_EQ(curve->Clone(), nullptr);
+    EXPECT_TRUE(log.Holds("): \"Invalid Tesscurve type\"")) << log.Text();
+  }
+
+  curve->Update();
+  ASSERT_EQ(curve->GetKind(), VyrQelTessCurve::OnTriangles);
+  VyrQelTessCurve* copy = curve->Clone();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetKind(), VyrQelTessCurve::OnTriangles);
+  EXPECT_EQ(copy->GetEdge(), curve->GetEdge());
+  const int n = curve->GetNumberOfPoints();
+  ASSERT_EQ(copy->GetNumberOfPoints(), n);
+  ASSERT_NE(copy->GetTriangles(), curve->GetTriangles());
+  for (int i = 0; i < n; ++i)
+  {
+    EXPECT_EQ(copy->GetTriangles()[i], curve->GetTriangles()[i]);
+    double a[3];
+    double b[3];
+    curve->GetCoordinatesAt(i, a);
+    copy->GetCoordinatesAt(i, b);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(a[k], b[k]);
+  }
+  EXPECT_DOUBLE_EQ(copy->GetLength(-1), curve->GetLength(-1));
+  EXPECT_EQ(copy->Release(), 0u);
+}

@@ -21,6 +21,7 @@ public:
 
 private:
   friend class VyrQelTessSupport;
+  friend struct VyrTestTessCurveSolAccess;  // the tests of the growth of the list
 
   VyrQelTessCurveSol() = default;
   HRESULT Append(VyrQelTessCurve* curve, double* stats);

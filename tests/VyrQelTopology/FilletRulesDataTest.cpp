@@ -357,6 +357,153 @@ TEST(FilletRulesData, RadiusStatisticsWithEveryValueLeftOutFail)
   ExpectNoRecordLeft();
 }
 
+// Statistics over a given array: an empty array, or radii whose first present record holds no
+// evaluation, fail with every output cleared; null entries are passed over.
+TEST(FilletRulesData, StatisticsOverGivenRecordsSkipNullsAndFailWithoutValues)
+{
+  {
+    VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.bound, S_OK);
+    int records = 0;
+    ASSERT_EQ(Sample(manager, records), S_OK);
+    VyrQelArrayOfPtr chain;
+    manager.GetArrayOfFilletRulesData(chain);
+    ASSERT_GE(chain.Size(), 2);
+
+    const auto stat = [&manager](StatType type, const VyrQelArrayOfPtr& array, Stats& stats) {
+      return manager.StatOnValues(type, array, stats.min, stats.max, stats.mean, stats.deviation);
+    };
+    const auto cleared = [](const Stats& stats) {
+      return stats.min == 0.0 && stats.max == 0.0 && stats.mean == 0.0 && stats.deviation == 0.0;
+    };
+
+    Data empty(&manager, nullptr, 0);
+    VyrQelArrayOfPtr none;
+    VyrQelArrayOfPtr emptyFirst;
+    emptyFirst.Append(nullptr);
+    emptyFirst.Append(&empty);
+    emptyFirst.Append(chain);
+    VyrQelArrayOfPtr emptyLater(chain);
+    emptyLater.InsertAt(1, nullptr);
+    emptyLater.Append(&empty);
+    VyrQelArrayOfPtr withNulls;
+    for (int i = 1; i <= chain.Size(); ++i)
+    {
+      withNulls.Append(nullptr);
+      withNulls.Append(chain[i]);
+    }
+
+    struct Case
+    {
+      const char* name;
+      StatType type;
+      const VyrQelArrayOfPtr* array;
+      HRESULT result;
+    };
+    const Case cases[] = {
+        {"no record, width", StatType::Width, &none, E_FAIL},
+        {"no record, radius", StatType::MinRadius, &none, E_FAIL},
+        {"first record without evaluation", StatType::MinRadius, &emptyFirst, E_FAIL},
+        {"first record without evaluation, max", StatType::MaxRadius, &emptyFirst, E_FAIL},
+        {"later record without evaluation", StatType::MaxRadius, &emptyLater, S_OK},
+        {"nulls between widths", StatType::Width, &withNulls, S_OK},
+        {"nulls between angles", StatType::Angle, &withNulls, S_OK},
+        {"nulls between radii", StatType::MinRadius, &withNulls, S_OK},
+    };
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(c.name);
+      Stats stats{1.0, 2.0, 3.0, 4.0};
+      ASSERT_EQ(stat(c.type, *c.array, stats), c.result);
+      if (FAILED(c.result))
+      {
+        EXPECT_TRUE(cleared(stats));
+        continue;
+      }
+      // The nulls and the empty record change nothing: the same values as the chain alone.
+      Stats alone;
+      ASSERT_EQ(stat(c.type, chain, alone), S_OK);
+      EXPECT_EQ(stats.min, alone.min);
+      EXPECT_EQ(stats.max, alone.max);
+      EXPECT_EQ(stats.mean, alone.mean);
+      EXPECT_EQ(stats.deviation, alone.deviation);
+    }
+  }
+  ExpectNoRecordLeft();
+}
+
+// A record refuses to start without its points and path or with a negative abscissa, leaving it
+// untouched; once started it takes at most five radius evaluations and only with a point.
+TEST(FilletRulesData, ARecordStartsOnlyWhenWholeAndKeepsAtMostFiveEvaluations)
+{
+  {
+    VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.bound, S_OK);
+    int records = 0;
+    ASSERT_EQ(Sample(manager, records), S_OK);
+    Data* sample = manager.GetFirstFilletRulesData();
+    ASSERT_NE(sample, nullptr);
+    VyrQel2DPointOnSupport* start = sample->GetStartPoint();
+    VyrQel2DPointOnSupport* end = sample->GetEndPoint();
+    VyrQelTessCurve* path = sample->GetPath();
+    ASSERT_TRUE(start && end && path);
+
+    struct Case
+    {
+      const char* name;
+      bool manager, startPoint, endPoint, path;
+      double startSide, endSide, startEdge, endEdge;
+    };
+    const Case refused[] = {
+        {"no manager", false, true, true, true, 1.0, 1.0, 1.0, 1.0},
+        {"no start point", true, false, true, true, 1.0, 1.0, 1.0, 1.0},
+        {"no end point", true, true, false, true, 1.0, 1.0, 1.0, 1.0},
+        {"no path", true, true, true, false, 1.0, 1.0, 1.0, 1.0},
+        {"negative start side abscissa", true, true, true, true, -1.0, 1.0, 1.0, 1.0},
+        {"negative end side abscissa", true, true, true, true, 1.0, -1.0, 1.0, 1.0},
+        {"negative start edge abscissa", true, true, true, true, 1.0, 1.0, -1.0, 1.0},
+        {"negative end edge abscissa", true, true, true, true, 1.0, 1.0, 1.0, -1.0},
+    };
+    for (const Case& c : refused)
+    {
+      SCOPED_TRACE(c.name);
+      Data record(c.manager ? &manager : nullptr, nullptr, 0);
+      EXPECT_EQ(record.Initialize(c.startSide, c.endSide, nullptr, c.startEdge, nullptr, c.endEdge, nullptr,
+                                  c.startPoint ? start : nullptr, c.endPoint ? end : nullptr,
+                                  c.path ? path : nullptr, 7),
+                E_FAIL);
+      EXPECT_EQ(record.GetStartPoint(), nullptr);
+      EXPECT_EQ(record.GetPath(), nullptr);
+      EXPECT_EQ(record.GetTag(), 0u);
+      EXPECT_EQ(record.GetStartSideAbscissa(), 0.0);
+      // Not started: no evaluation is taken.
+      EXPECT_EQ(record.AddRadiusEval(start, 5.0, 6.0, 0, false), E_FAIL);
+      EXPECT_EQ(record.GetNbEvaluations(), 0);
+    }
+
+    Data record(&manager, nullptr, 0);
+    ASSERT_EQ(record.Initialize(1.0, 2.0, nullptr, 0.0, nullptr, 0.0, nullptr, start, end, path, 7), S_OK);
+    EXPECT_EQ(record.GetTag(), 7u);
+    EXPECT_EQ(record.AddRadiusEval(nullptr, 5.0, 6.0, 0, false), E_FAIL);
+    for (int i = 0; i < Data::kMaxEvaluations; ++i)
+      EXPECT_EQ(record.AddRadiusEval(start, 5.0 + i, 6.0, 1, i % 2 == 0), S_OK);
+    EXPECT_EQ(record.AddRadiusEval(start, 50.0, 60.0, 1, true), E_FAIL);
+    EXPECT_EQ(record.GetNbEvaluations(), Data::kMaxEvaluations);
+    EXPECT_EQ(record.GetNbLongitudinalEvaluations(), Data::kMaxEvaluations);
+    EXPECT_EQ(record.GetNbPlaneEvaluations(), 3);
+    EXPECT_EQ(record.GetEvaluation(Data::kMaxEvaluations - 1).firstRadius, 9.0);
+  }
+  ExpectNoRecordLeft();
+}
+
 // On a closed start side the abscissa wraps round through 0; the sampling still stops once it has
 // gone round the side, without sampling its start again.
 TEST(FilletRulesData, SamplingAClosedSideStopsAfterOneTurn)

@@ -602,6 +602,123 @@ TEST(FilletRulesData, ARecordMarksWhereOneRuleEndsAndTheNextBegins)
   }
 }
 
+// Limit records are placed only for a rule that cuts the domain's widths, and not after a rule that
+// holds them all; without a rule or a width range nothing is placed.
+TEST(FilletRulesData, RuleLimitsArePlacedOnlyWhereARuleCutsTheDomainsWidths)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::pair<double, double>> rules;
+    bool widthRange;
+    HRESULT result;
+    int added;
+  };
+  const Case cases[] = {
+      {"no rule", {}, true, E_FAIL, 0},
+      {"no width range", {{0.0, 9.5}, {9.5, 20.0}}, false, E_FAIL, 0},
+      {"rules above and below the widths", {{15.0, 20.0}, {1.0, 5.0}}, true, S_OK, 0},
+      {"a rule holding every width first", {{0.0, 20.0}, {9.5, 20.0}}, true, S_OK, 0},
+      {"a rule cutting the widths after one above them", {{15.0, 20.0}, {9.5, 20.0}}, true, S_OK, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    {
+      VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
+      ASSERT_EQ(built.built, S_OK);
+      VyrQelRulesSet_var rules;
+      rules.Attach(new VyrQelRulesSet);
+      for (const auto& [min, max] : c.rules)
+        AddFilletRule(*rules, "VyrQelStFilletRule", min, max);
+      built.topology.rules = rules.Get();
+      Manager manager(&built.topology);
+      ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, true), S_OK);
+      if (!c.rules.empty())
+      {
+        ASSERT_EQ(manager.AddRules(false), static_cast<int>(c.rules.size()));
+      }
+      BoundDomain bound(manager, built.Manager().GetFirstDomain());
+      ASSERT_EQ(bound.bound, S_OK);
+      int records = 0;
+      ASSERT_EQ(Sample(manager, records), S_OK);
+      Stats width;
+      ASSERT_EQ(StatOf(manager, StatType::Width, width), S_OK);
+      if (c.widthRange)
+        manager.SetDomainGeomInfos({width.min, width.max}, {0.0, 1e15}, {0.0, 0.0});
+      const int before = manager.GetNbFilleRulesData();
+      EXPECT_EQ(manager.CreateBoundaryFilletRulesData(), c.result);
+      EXPECT_EQ(manager.GetNbFilleRulesData(), before + c.added);
+      int limits = 0;
+      for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+        limits += record->HasStatus(Data::FilletRulesDataInterpolateEval) ? 1 : 0;
+      EXPECT_EQ(limits, c.added);
+      built.topology.rules = nullptr;
+    }
+    ExpectNoRecordLeft();
+  }
+}
+
+// The abscissa at a width between two records: linear in the width on either main side, the first
+// record's when both lie at one abscissa, and -1 for a missing, repeated or unknown argument.
+TEST(FilletRulesData, TheAbscissaAtAWidthIsInterpolatedBetweenTwoRecords)
+{
+  {
+    VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.bound, S_OK);
+    int records = 0;
+    ASSERT_EQ(Sample(manager, records), S_OK);
+    Data* a = manager.GetFirstFilletRulesData()->GetNext();
+    ASSERT_NE(a, nullptr);
+    Data* b = a->GetNext();
+    ASSERT_NE(b, nullptr);
+    const double wA = a->GetWidth();
+    const double wB = b->GetWidth();
+    ASSERT_GT(std::abs(wB - wA), 1e-3);
+    const double w = 0.25 * wA + 0.75 * wB;
+    struct Case
+    {
+      const char* name;
+      Data* first;
+      Data* second;
+      int side;
+      double width;
+      double expected;
+    };
+    const Case cases[] = {
+        {"start side", a, b, 0, w,
+         a->GetStartSideAbscissa() + 0.75 * (b->GetStartSideAbscissa() - a->GetStartSideAbscissa())},
+        {"end side", a, b, 1, w,
+         a->GetEndSideAbscissa() + 0.75 * (b->GetEndSideAbscissa() - a->GetEndSideAbscissa())},
+        {"reversed", b, a, 0, w,
+         a->GetStartSideAbscissa() + 0.75 * (b->GetStartSideAbscissa() - a->GetStartSideAbscissa())},
+        {"no such side", a, b, 2, w, -1.0},
+        {"one record twice", a, a, 0, w, -1.0},
+        {"no first record", nullptr, b, 0, w, -1.0},
+        {"no second record", a, nullptr, 1, w, -1.0},
+        {"negative width", a, b, 0, -1.0, -1.0},
+    };
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(c.name);
+      EXPECT_NEAR(manager.GetInterpolatedAbs(c.first, c.second, c.side, c.width), c.expected, 1e-9);
+    }
+
+    // Two records at one abscissa: the first one's abscissa whatever the width.
+    Data twin(&manager, nullptr, 0);
+    ASSERT_EQ(twin.Initialize(a->GetStartSideAbscissa(), a->GetEndSideAbscissa(), nullptr, 0.0, nullptr, 0.0,
+                              nullptr, b->GetStartPoint(), b->GetEndPoint(), b->GetPath(), 99),
+              S_OK);
+    EXPECT_EQ(manager.GetInterpolatedAbs(a, &twin, 0, w), a->GetStartSideAbscissa());
+    EXPECT_EQ(manager.GetInterpolatedAbs(a, &twin, 1, 2.0 * w), a->GetEndSideAbscissa());
+  }
+  ExpectNoRecordLeft();
+}
+
 // A limit record just inside an end record is merged into it, at the head and at the tail; in a
 // short chain the two ends share records, and each end is read after the other's removal.
 TEST(FilletRulesData, LimitRecordsNextToTheChainEndsAreMergedIntoThem)

@@ -168,6 +168,9 @@ TEST(FilletRulesData, InitReadsTheSizesAndRefusesWhatCannotBeMeasured)
     EXPECT_EQ(distortion, c.distortion);
     EXPECT_EQ(manager.GetRuleType(), c.type);
     EXPECT_EQ(manager.GetMeshSize(), c.withTopology ? 5.0 : -1.0);
+    // Rules are loaded only from a topology and for a rule type; the strip's topology has none.
+    EXPECT_EQ(manager.AddRules(false), c.withTopology && c.type != RuleType::None ? 0 : -1);
+    EXPECT_EQ(manager.GetNbFilletRules(), 0);
   }
   // The manager gives back only the reference that Init took.
   const auto references = [&built] {

@@ -503,6 +503,35 @@ TEST(FilletRulesData, ARecordStartsOnlyWhenWholeAndKeepsAtMostFiveEvaluations)
     EXPECT_EQ(record.GetNbLongitudinalEvaluations(), Data::kMaxEvaluations);
     EXPECT_EQ(record.GetNbPlaneEvaluations(), 3);
     EXPECT_EQ(record.GetEvaluation(Data::kMaxEvaluations - 1).firstRadius, 9.0);
+    // Radii are read only as minima or maxima.
+    double radii[Data::kMaxEvaluations] = {};
+    int count = -1;
+    int onPlane = 0;
+    EXPECT_EQ(record.GetRadii(count, StatType::Width, radii, onPlane, false), E_FAIL);
+    EXPECT_EQ(count, 0);
+
+    // A width just outside a range within the tolerance is taken at the nearer bound.
+    const double w = record.GetWidth();
+    ASSERT_GT(w, 0.0);
+    struct Range
+    {
+      const char* name;
+      double min, max, tolerance;
+      bool in;
+    };
+    const Range ranges[] = {
+        {"inside", 0.5 * w, 2.0 * w, 0.0, true},
+        {"just below the minimum", 1.005 * w, 2.0 * w, 0.01, true},
+        {"below the minimum", 1.05 * w, 2.0 * w, 0.01, false},
+        {"just above the maximum", 0.5 * w, w / 1.005, 0.01, true},
+        {"above the maximum", 0.5 * w, w / 1.05, 0.01, false},
+        {"within the tolerance of an empty range", 1.005 * w, 1.004 * w, 0.01, false},
+    };
+    for (const Range& r : ranges)
+    {
+      SCOPED_TRACE(r.name);
+      EXPECT_EQ(record.IsWidthInRange(r.min, r.max, r.tolerance), r.in);
+    }
   }
   ExpectNoRecordLeft();
 }

@@ -503,6 +503,27 @@ TEST(FilletRulesData, ARecordStartsOnlyWhenWholeAndKeepsAtMostFiveEvaluations)
     EXPECT_EQ(record.GetNbLongitudinalEvaluations(), Data::kMaxEvaluations);
     EXPECT_EQ(record.GetNbPlaneEvaluations(), 3);
     EXPECT_EQ(record.GetEvaluation(Data::kMaxEvaluations - 1).firstRadius, 9.0);
+    // Evaluations are copied only between records that hold as many; the points stay.
+    Data copy(&manager, nullptr, 0);
+    ASSERT_EQ(copy.Initialize(3.0, 4.0, nullptr, 0.0, nullptr, 0.0, nullptr, end, start, path, 8), S_OK);
+    EXPECT_EQ(copy.CopyEvaluations(nullptr), E_FAIL);
+    EXPECT_EQ(copy.CopyEvaluations(&record), E_FAIL);
+    EXPECT_EQ(copy.GetNbEvaluations(), 0);
+    for (int i = 0; i < Data::kMaxEvaluations; ++i)
+      ASSERT_EQ(copy.AddRadiusEval(end, 70.0, 80.0, 0, false), S_OK);
+    const VyrQel2DPointOnSupport* ownPoint = copy.GetEvaluation(2).point;
+    ASSERT_EQ(copy.CopyEvaluations(&record), S_OK);
+    EXPECT_EQ(copy.GetNbPlaneEvaluations(), 3);
+    EXPECT_EQ(copy.GetNbLongitudinalEvaluations(), Data::kMaxEvaluations);
+    EXPECT_EQ(copy.GetWidth(), record.GetWidth());
+    for (int i = 0; i < Data::kMaxEvaluations; ++i)
+    {
+      EXPECT_EQ(copy.GetEvaluation(i).firstRadius, 5.0 + i);
+      EXPECT_EQ(copy.GetEvaluation(i).secondRadius, 6.0);
+      EXPECT_EQ(copy.GetEvaluation(i).onPlane, i % 2 == 0);
+    }
+    EXPECT_EQ(copy.GetEvaluation(2).point, ownPoint);
+
     // Radii are read only as minima or maxima.
     double radii[Data::kMaxEvaluations] = {};
     int count = -1;

@@ -168,6 +168,9 @@ TEST(FilletRulesData, InitReadsTheSizesAndRefusesWhatCannotBeMeasured)
     EXPECT_EQ(distortion, c.distortion);
     EXPECT_EQ(manager.GetRuleType(), c.type);
     EXPECT_EQ(manager.GetMeshSize(), c.withTopology ? 5.0 : -1.0);
+    // Rules are loaded only from a topology and for a rule type; the strip's topology has none.
+    EXPECT_EQ(manager.AddRules(false), c.withTopology && c.type != RuleType::None ? 0 : -1);
+    EXPECT_EQ(manager.GetNbFilletRules(), 0);
   }
   // The manager gives back only the reference that Init took.
   const auto references = [&built] {
@@ -357,6 +360,203 @@ TEST(FilletRulesData, RadiusStatisticsWithEveryValueLeftOutFail)
   ExpectNoRecordLeft();
 }
 
+// Statistics over a given array: an empty array, or radii whose first present record holds no
+// evaluation, fail with every output cleared; null entries are passed over.
+TEST(FilletRulesData, StatisticsOverGivenRecordsSkipNullsAndFailWithoutValues)
+{
+  {
+    VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.bound, S_OK);
+    int records = 0;
+    ASSERT_EQ(Sample(manager, records), S_OK);
+    VyrQelArrayOfPtr chain;
+    manager.GetArrayOfFilletRulesData(chain);
+    ASSERT_GE(chain.Size(), 2);
+
+    const auto stat = [&manager](StatType type, const VyrQelArrayOfPtr& array, Stats& stats) {
+      return manager.StatOnValues(type, array, stats.min, stats.max, stats.mean, stats.deviation);
+    };
+    const auto cleared = [](const Stats& stats) {
+      return stats.min == 0.0 && stats.max == 0.0 && stats.mean == 0.0 && stats.deviation == 0.0;
+    };
+
+    Data empty(&manager, nullptr, 0);
+    VyrQelArrayOfPtr none;
+    VyrQelArrayOfPtr emptyFirst;
+    emptyFirst.Append(nullptr);
+    emptyFirst.Append(&empty);
+    emptyFirst.Append(chain);
+    VyrQelArrayOfPtr emptyLater(chain);
+    emptyLater.InsertAt(1, nullptr);
+    emptyLater.Append(&empty);
+    VyrQelArrayOfPtr withNulls;
+    for (int i = 1; i <= chain.Size(); ++i)
+    {
+      withNulls.Append(nullptr);
+      withNulls.Append(chain[i]);
+    }
+
+    struct Case
+    {
+      const char* name;
+      StatType type;
+      const VyrQelArrayOfPtr* array;
+      HRESULT result;
+    };
+    const Case cases[] = {
+        {"no record, width", StatType::Width, &none, E_FAIL},
+        {"no record, radius", StatType::MinRadius, &none, E_FAIL},
+        {"first record without evaluation", StatType::MinRadius, &emptyFirst, E_FAIL},
+        {"first record without evaluation, max", StatType::MaxRadius, &emptyFirst, E_FAIL},
+        {"later record without evaluation", StatType::MaxRadius, &emptyLater, S_OK},
+        {"nulls between widths", StatType::Width, &withNulls, S_OK},
+        {"nulls between angles", StatType::Angle, &withNulls, S_OK},
+        {"nulls between radii", StatType::MinRadius, &withNulls, S_OK},
+    };
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(c.name);
+      Stats stats{1.0, 2.0, 3.0, 4.0};
+      ASSERT_EQ(stat(c.type, *c.array, stats), c.result);
+      if (FAILED(c.result))
+      {
+        EXPECT_TRUE(cleared(stats));
+        continue;
+      }
+      // The nulls and the empty record change nothing: the same values as the chain alone.
+      Stats alone;
+      ASSERT_EQ(stat(c.type, chain, alone), S_OK);
+      EXPECT_EQ(stats.min, alone.min);
+      EXPECT_EQ(stats.max, alone.max);
+      EXPECT_EQ(stats.mean, alone.mean);
+      EXPECT_EQ(stats.deviation, alone.deviation);
+    }
+  }
+  ExpectNoRecordLeft();
+}
+
+// A record refuses to start without its points and path or with a negative abscissa, leaving it
+// untouched; once started it takes at most five radius evaluations and only with a point.
+TEST(FilletRulesData, ARecordStartsOnlyWhenWholeAndKeepsAtMostFiveEvaluations)
+{
+  {
+    VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.bound, S_OK);
+    int records = 0;
+    ASSERT_EQ(Sample(manager, records), S_OK);
+    Data* sample = manager.GetFirstFilletRulesData();
+    ASSERT_NE(sample, nullptr);
+    VyrQel2DPointOnSupport* start = sample->GetStartPoint();
+    VyrQel2DPointOnSupport* end = sample->GetEndPoint();
+    VyrQelTessCurve* path = sample->GetPath();
+    ASSERT_TRUE(start && end && path);
+
+    struct Case
+    {
+      const char* name;
+      bool manager, startPoint, endPoint, path;
+      double startSide, endSide, startEdge, endEdge;
+    };
+    const Case refused[] = {
+        {"no manager", false, true, true, true, 1.0, 1.0, 1.0, 1.0},
+        {"no start point", true, false, true, true, 1.0, 1.0, 1.0, 1.0},
+        {"no end point", true, true, false, true, 1.0, 1.0, 1.0, 1.0},
+        {"no path", true, true, true, false, 1.0, 1.0, 1.0, 1.0},
+        {"negative start side abscissa", true, true, true, true, -1.0, 1.0, 1.0, 1.0},
+        {"negative end side abscissa", true, true, true, true, 1.0, -1.0, 1.0, 1.0},
+        {"negative start edge abscissa", true, true, true, true, 1.0, 1.0, -1.0, 1.0},
+        {"negative end edge abscissa", true, true, true, true, 1.0, 1.0, 1.0, -1.0},
+    };
+    for (const Case& c : refused)
+    {
+      SCOPED_TRACE(c.name);
+      Data record(c.manager ? &manager : nullptr, nullptr, 0);
+      EXPECT_EQ(record.Initialize(c.startSide, c.endSide, nullptr, c.startEdge, nullptr, c.endEdge, nullptr,
+                                  c.startPoint ? start : nullptr, c.endPoint ? end : nullptr,
+                                  c.path ? path : nullptr, 7),
+                E_FAIL);
+      EXPECT_EQ(record.GetStartPoint(), nullptr);
+      EXPECT_EQ(record.GetPath(), nullptr);
+      EXPECT_EQ(record.GetTag(), 0u);
+      EXPECT_EQ(record.GetStartSideAbscissa(), 0.0);
+      // Not started: no evaluation is taken.
+      EXPECT_EQ(record.AddRadiusEval(start, 5.0, 6.0, 0, false), E_FAIL);
+      EXPECT_EQ(record.GetNbEvaluations(), 0);
+    }
+
+    Data record(&manager, nullptr, 0);
+    ASSERT_EQ(record.Initialize(1.0, 2.0, nullptr, 0.0, nullptr, 0.0, nullptr, start, end, path, 7), S_OK);
+    EXPECT_EQ(record.GetTag(), 7u);
+    EXPECT_EQ(record.AddRadiusEval(nullptr, 5.0, 6.0, 0, false), E_FAIL);
+    for (int i = 0; i < Data::kMaxEvaluations; ++i)
+      EXPECT_EQ(record.AddRadiusEval(start, 5.0 + i, 6.0, 1, i % 2 == 0), S_OK);
+    EXPECT_EQ(record.AddRadiusEval(start, 50.0, 60.0, 1, true), E_FAIL);
+    EXPECT_EQ(record.GetNbEvaluations(), Data::kMaxEvaluations);
+    EXPECT_EQ(record.GetNbLongitudinalEvaluations(), Data::kMaxEvaluations);
+    EXPECT_EQ(record.GetNbPlaneEvaluations(), 3);
+    EXPECT_EQ(record.GetEvaluation(Data::kMaxEvaluations - 1).firstRadius, 9.0);
+    // Evaluations are copied only between records that hold as many; the points stay.
+    Data copy(&manager, nullptr, 0);
+    ASSERT_EQ(copy.Initialize(3.0, 4.0, nullptr, 0.0, nullptr, 0.0, nullptr, end, start, path, 8), S_OK);
+    EXPECT_EQ(copy.CopyEvaluations(nullptr), E_FAIL);
+    EXPECT_EQ(copy.CopyEvaluations(&record), E_FAIL);
+    EXPECT_EQ(copy.GetNbEvaluations(), 0);
+    for (int i = 0; i < Data::kMaxEvaluations; ++i)
+      ASSERT_EQ(copy.AddRadiusEval(end, 70.0, 80.0, 0, false), S_OK);
+    const VyrQel2DPointOnSupport* ownPoint = copy.GetEvaluation(2).point;
+    ASSERT_EQ(copy.CopyEvaluations(&record), S_OK);
+    EXPECT_EQ(copy.GetNbPlaneEvaluations(), 3);
+    EXPECT_EQ(copy.GetNbLongitudinalEvaluations(), Data::kMaxEvaluations);
+    EXPECT_EQ(copy.GetWidth(), record.GetWidth());
+    for (int i = 0; i < Data::kMaxEvaluations; ++i)
+    {
+      EXPECT_EQ(copy.GetEvaluation(i).firstRadius, 5.0 + i);
+      EXPECT_EQ(copy.GetEvaluation(i).secondRadius, 6.0);
+      EXPECT_EQ(copy.GetEvaluation(i).onPlane, i % 2 == 0);
+    }
+    EXPECT_EQ(copy.GetEvaluation(2).point, ownPoint);
+
+    // Radii are read only as minima or maxima.
+    double radii[Data::kMaxEvaluations] = {};
+    int count = -1;
+    int onPlane = 0;
+    EXPECT_EQ(record.GetRadii(count, StatType::Width, radii, onPlane, false), E_FAIL);
+    EXPECT_EQ(count, 0);
+
+    // A width just outside a range within the tolerance is taken at the nearer bound.
+    const double w = record.GetWidth();
+    ASSERT_GT(w, 0.0);
+    struct Range
+    {
+      const char* name;
+      double min, max, tolerance;
+      bool in;
+    };
+    const Range ranges[] = {
+        {"inside", 0.5 * w, 2.0 * w, 0.0, true},
+        {"just below the minimum", 1.005 * w, 2.0 * w, 0.01, true},
+        {"below the minimum", 1.05 * w, 2.0 * w, 0.01, false},
+        {"just above the maximum", 0.5 * w, w / 1.005, 0.01, true},
+        {"above the maximum", 0.5 * w, w / 1.05, 0.01, false},
+        {"within the tolerance of an empty range", 1.005 * w, 1.004 * w, 0.01, false},
+    };
+    for (const Range& r : ranges)
+    {
+      SCOPED_TRACE(r.name);
+      EXPECT_EQ(record.IsWidthInRange(r.min, r.max, r.tolerance), r.in);
+    }
+  }
+  ExpectNoRecordLeft();
+}
+
 // On a closed start side the abscissa wraps round through 0; the sampling still stops once it has
 // gone round the side, without sampling its start again.
 TEST(FilletRulesData, SamplingAClosedSideStopsAfterOneTurn)
@@ -453,6 +653,123 @@ TEST(FilletRulesData, ARecordMarksWhereOneRuleEndsAndTheNextBegins)
     }
     ExpectNoRecordLeft();
   }
+}
+
+// Limit records are placed only for a rule that cuts the domain's widths, and not after a rule that
+// holds them all; without a rule or a width range nothing is placed.
+TEST(FilletRulesData, RuleLimitsArePlacedOnlyWhereARuleCutsTheDomainsWidths)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::pair<double, double>> rules;
+    bool widthRange;
+    HRESULT result;
+    int added;
+  };
+  const Case cases[] = {
+      {"no rule", {}, true, E_FAIL, 0},
+      {"no width range", {{0.0, 9.5}, {9.5, 20.0}}, false, E_FAIL, 0},
+      {"rules above and below the widths", {{15.0, 20.0}, {1.0, 5.0}}, true, S_OK, 0},
+      {"a rule holding every width first", {{0.0, 20.0}, {9.5, 20.0}}, true, S_OK, 0},
+      {"a rule cutting the widths after one above them", {{15.0, 20.0}, {9.5, 20.0}}, true, S_OK, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    {
+      VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
+      ASSERT_EQ(built.built, S_OK);
+      VyrQelRulesSet_var rules;
+      rules.Attach(new VyrQelRulesSet);
+      for (const auto& [min, max] : c.rules)
+        AddFilletRule(*rules, "VyrQelStFilletRule", min, max);
+      built.topology.rules = rules.Get();
+      Manager manager(&built.topology);
+      ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, true), S_OK);
+      if (!c.rules.empty())
+      {
+        ASSERT_EQ(manager.AddRules(false), static_cast<int>(c.rules.size()));
+      }
+      BoundDomain bound(manager, built.Manager().GetFirstDomain());
+      ASSERT_EQ(bound.bound, S_OK);
+      int records = 0;
+      ASSERT_EQ(Sample(manager, records), S_OK);
+      Stats width;
+      ASSERT_EQ(StatOf(manager, StatType::Width, width), S_OK);
+      if (c.widthRange)
+        manager.SetDomainGeomInfos({width.min, width.max}, {0.0, 1e15}, {0.0, 0.0});
+      const int before = manager.GetNbFilleRulesData();
+      EXPECT_EQ(manager.CreateBoundaryFilletRulesData(), c.result);
+      EXPECT_EQ(manager.GetNbFilleRulesData(), before + c.added);
+      int limits = 0;
+      for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+        limits += record->HasStatus(Data::FilletRulesDataInterpolateEval) ? 1 : 0;
+      EXPECT_EQ(limits, c.added);
+      built.topology.rules = nullptr;
+    }
+    ExpectNoRecordLeft();
+  }
+}
+
+// The abscissa at a width between two records: linear in the width on either main side, the first
+// record's when both lie at one abscissa, and -1 for a missing, repeated or unknown argument.
+TEST(FilletRulesData, TheAbscissaAtAWidthIsInterpolatedBetweenTwoRecords)
+{
+  {
+    VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.bound, S_OK);
+    int records = 0;
+    ASSERT_EQ(Sample(manager, records), S_OK);
+    Data* a = manager.GetFirstFilletRulesData()->GetNext();
+    ASSERT_NE(a, nullptr);
+    Data* b = a->GetNext();
+    ASSERT_NE(b, nullptr);
+    const double wA = a->GetWidth();
+    const double wB = b->GetWidth();
+    ASSERT_GT(std::abs(wB - wA), 1e-3);
+    const double w = 0.25 * wA + 0.75 * wB;
+    struct Case
+    {
+      const char* name;
+      Data* first;
+      Data* second;
+      int side;
+      double width;
+      double expected;
+    };
+    const Case cases[] = {
+        {"start side", a, b, 0, w,
+         a->GetStartSideAbscissa() + 0.75 * (b->GetStartSideAbscissa() - a->GetStartSideAbscissa())},
+        {"end side", a, b, 1, w,
+         a->GetEndSideAbscissa() + 0.75 * (b->GetEndSideAbscissa() - a->GetEndSideAbscissa())},
+        {"reversed", b, a, 0, w,
+         a->GetStartSideAbscissa() + 0.75 * (b->GetStartSideAbscissa() - a->GetStartSideAbscissa())},
+        {"no such side", a, b, 2, w, -1.0},
+        {"one record twice", a, a, 0, w, -1.0},
+        {"no first record", nullptr, b, 0, w, -1.0},
+        {"no second record", a, nullptr, 1, w, -1.0},
+        {"negative width", a, b, 0, -1.0, -1.0},
+    };
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(c.name);
+      EXPECT_NEAR(manager.GetInterpolatedAbs(c.first, c.second, c.side, c.width), c.expected, 1e-9);
+    }
+
+    // Two records at one abscissa: the first one's abscissa whatever the width.
+    Data twin(&manager, nullptr, 0);
+    ASSERT_EQ(twin.Initialize(a->GetStartSideAbscissa(), a->GetEndSideAbscissa(), nullptr, 0.0, nullptr, 0.0,
+                              nullptr, b->GetStartPoint(), b->GetEndPoint(), b->GetPath(), 99),
+              S_OK);
+    EXPECT_EQ(manager.GetInterpolatedAbs(a, &twin, 0, w), a->GetStartSideAbscissa());
+    EXPECT_EQ(manager.GetInterpolatedAbs(a, &twin, 1, 2.0 * w), a->GetEndSideAbscissa());
+  }
+  ExpectNoRecordLeft();
 }
 
 // A limit record just inside an end record is merged into it, at the head and at the tail; in a

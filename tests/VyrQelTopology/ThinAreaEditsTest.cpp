@@ -63,6 +63,16 @@ TEST(ThinAreaEdits, CropMovesOneEndOrBoth)
   // Outside the side nothing moves.
   EXPECT_EQ(area->Crop(strip.OnBottom(95), 1, far, modified, 1, 1, 0), E_INVALIDARG);
   EXPECT_NEAR(X(area->GetPtOnArea(1, far)), 90.0, 1e-9);
+  // Nor for an end that is neither the start nor the end, and no list is handed back.
+  for (const int end : {0, 3})
+  {
+    SCOPED_TRACE(end);
+    EXPECT_EQ(area->Crop(strip.OnBottom(60), 1, end, modified, 1, 1, 1), E_FAIL);
+    EXPECT_EQ(modified, nullptr);
+    EXPECT_NEAR(X(area->GetPtOnArea(1, far)), 90.0, 1e-9);
+    EXPECT_NEAR(X(area->GetPtOnArea(2, far)), 90.0, 1e-9);
+    EXPECT_FALSE(area->GetPtOnArea(1, far)->IsFixed(0x3, false));
+  }
 
   ASSERT_EQ(area->Crop(strip.OnBottom(60), 1, far, modified, 0, 1, 1), S_OK);
   EXPECT_NEAR(X(area->GetPtOnArea(1, far)), 60.0, 1e-9);

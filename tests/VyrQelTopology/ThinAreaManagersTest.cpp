@@ -538,6 +538,24 @@ TEST(StripAreas, SamplingRefusesAZeroStepAndCountsNoArrayHolds)
   ASSERT_EQ(strips.manager->SetAllWorkingValues(7), S_OK);
   for (VyrQelTopArea* each : LiveAreas(*strips.manager))
     EXPECT_EQ(each->GetWorkingValue(), 7);
+  // The areas of a list or of a domain take it alone; a null entry or no domain is refused.
+  {
+    VyrQelArrayOfPtr one;
+    one.Append(area);
+    ASSERT_EQ(strips.manager->SetAllWorkingValues(8, &one), S_OK);
+    EXPECT_EQ(area->GetWorkingValue(), 8);
+    EXPECT_EQ(strips.manager->SetAllWorkingValues(9, static_cast<VyrQelArrayOfPtr*>(nullptr)), S_OK);
+    VyrQelArrayOfPtr gap;
+    gap.Append(area);
+    gap.Append(nullptr);
+    EXPECT_EQ(strips.manager->SetAllWorkingValues(9, &gap), E_FAIL);
+    EXPECT_EQ(area->GetWorkingValue(), 9);
+    EXPECT_EQ(strips.manager->SetAllWorkingValues(10, static_cast<VyrQelTopDomain*>(nullptr)), E_INVALIDARG);
+    EXPECT_EQ(area->GetWorkingValue(), 9);
+    ASSERT_EQ(strips.manager->SetAllWorkingValues(11, area->GetDomain()), S_OK);
+    for (VyrQelTopArea* each : LiveAreas(*strips.manager))
+      EXPECT_EQ(each->GetWorkingValue(), each->GetDomain() == area->GetDomain() ? 11 : 7);
+  }
 
   strips.manager->ClearWidthLimit();
   EXPECT_EQ(strips.manager->GetPointsAndSteps(area, 0.0, count1, step1, count2, step2), E_FAIL);

@@ -439,6 +439,27 @@ TEST(FacingPositions, MeasureCouplesAcrossTheStrip)
   VyrQelTopPositionOnArea onA1(a1);
   EXPECT_NEAR(strip.areas.GetCosinus(&a1, &c1, &above), 0.0, 1e-12);
   EXPECT_EQ(strip.areas.GetCosinus(&a1, &onA1, &above), -2.0);
+  // A missing position reads as the null-argument result code, whichever one is missing.
+  EXPECT_EQ(strip.areas.GetCosinus(nullptr, &c1, &above), -2147024809.0);
+  EXPECT_EQ(strip.areas.GetCosinus(&a1, nullptr, &above), -2147024809.0);
+  EXPECT_EQ(strip.areas.GetCosinus(&a1, &c1, nullptr), -2147024809.0);
+  // A side whose two positions lie on different edge uses gives no couple to measure.
+  {
+    VyrQelTopPositionOnArea m1(b1);
+    VyrQelTopPositionOnArea m2(b2);
+    double squared = -1.0;
+    double angle = 5.0;
+    EXPECT_EQ(strip.areas.GetGeometryProperty(a1, above, a2, c2, 1, 1e-6), 0);
+    EXPECT_EQ(strip.areas.GetGeometryProperty(a1, c1, a2, a1, 1, 1e-6), 0);
+    EXPECT_EQ(strip.areas.CheckValidAngle(a1, above, a2, c2, -1.0, angle), 0);
+    EXPECT_EQ(strip.areas.CheckValidAngle(a1, c1, a2, a1, -1.0, angle), 0);
+    EXPECT_EQ(angle, 5.0);
+    EXPECT_EQ(strip.areas.CheckDistance(a1, above, a2, c2, m1, m2, squared), 0);
+    EXPECT_EQ(strip.areas.CheckDistance(a1, c1, a2, a1, m1, m2, squared), 0);
+    EXPECT_EQ(squared, -1.0);
+    EXPECT_EQ(m1.GetAbscissa(), b1.GetAbscissa());
+    EXPECT_EQ(m2.GetAbscissa(), b2.GetAbscissa());
+  }
   EXPECT_NEAR(strip.areas.GetLimitCosAngleOnArea(), std::cos(std::numbers::pi / 4.0), 1e-15);
 
   // Two steps walked together along the strip point the same way.

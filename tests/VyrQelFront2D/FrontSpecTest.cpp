@@ -225,6 +225,18 @@ std::vector<std::array<double, 3>> BowTie()
   return bowTie;
 }
 
+// The face partition of that tag bounded by the one edge, taken in its own direction.
+VyrQelExtIStPartition2D* FaceOnEdge(VyrTestStudio& test, unsigned int tag, VyrQelExtIStPartition1D* edge)
+{
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(tag);
+  VyrIQelStPartition* fathers[1] = {edge};
+  int orientations[1] = {1};
+  face->Initialize(test.studio, 1, fathers, orientations);
+  face->Release();
+  return face;
+}
+
 int ParityCount(VyrIQelStPartition* edge, int mode)
 {
   VyrQelStIsoDistribution distribution{.Size = 20.0, .NbEdges = 0, .MinNbEdges = 0};
@@ -520,12 +532,7 @@ TEST(FrontSpec, ATriangleSpecBesideABoundaryLayerCannotMeshAndSaysSoUnlessVolati
   VyrQelExtIStPartition* a = AddVertex(test, 1);
   VyrQelExtIStPartition* b = AddVertex(test, 2);
   VyrQelExtIStPartition1D* edge = AddEdge(test, 3, a, b, {0, 0, 10, 0});
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(4);
-  VyrIQelStPartition* fathers[1] = {edge};
-  int orientations[1] = {1};
-  face->Initialize(test.studio, 1, fathers, orientations);
-  face->Release();
+  VyrQelExtIStPartition2D* face = FaceOnEdge(test, 4, edge);
   VyrIQelStSpec* layers = VyrTestActiveSpecOn(test.studio, edge, "VyrQelStudioBoundaryLayerSpecObj");
   ASSERT_NE(layers, nullptr);
   ASSERT_EQ(edge->GetActiveSpec(), layers);
@@ -576,12 +583,7 @@ TEST(FrontSpec, ATriangleSpecBesideAnOrdinaryEdgeSpecCanMesh)
   VyrQelExtIStPartition* a = AddVertex(test, 1);
   VyrQelExtIStPartition* b = AddVertex(test, 2);
   VyrQelExtIStPartition1D* edge = AddEdge(test, 3, a, b, {0, 0, 10, 0});
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(4);
-  VyrIQelStPartition* fathers[1] = {edge};
-  int orientations[1] = {1};
-  face->Initialize(test.studio, 1, fathers, orientations);
-  face->Release();
+  VyrQelExtIStPartition2D* face = FaceOnEdge(test, 4, edge);
   VyrIQelStSpec* ordinary = VyrTestActiveSpecOn(test.studio, edge, "VyrQelStudioFrontQuadSpec");
   ASSERT_NE(ordinary, nullptr);
   VyrQelErrorServices::ClearReportedErrors();

@@ -47,6 +47,14 @@ class MeshedPart : public VyrTestOpenStudio
 public:
   MeshedPart(VyrBody* body, double size) : VyrTestOpenStudio(body, Options(size)) {}
 
+  // Checks the studio behind the host's handle, taking and giving back one reference to it.
+  void ExpectSound()
+  {
+    VyrQelStudioBase* implementation = studio->GetImplementation();
+    ExpectStudioSound(*implementation);
+    implementation->Release();
+  }
+
 private:
   static VyrHostOptions Options(double size)
   {
@@ -58,6 +66,14 @@ private:
     return options;
   }
 };
+
+// The edge partitions bounding the face, in its order.
+std::vector<VyrIQelStPartition*> EdgesOf(VyrIQelStPartition* face)
+{
+  unsigned int count = 0;
+  VyrIQelStPartition** fathers = face->GetFathers(count);
+  return std::vector<VyrIQelStPartition*>(fathers, fathers + count);
+}
 
 double Length(VyrQelStObject* edge)
 {
@@ -173,9 +189,7 @@ TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
       area += mesh.area;
     }
     EXPECT_NEAR(area, c.area, 0.01 * c.area);
-    VyrQelStudioBase* implementation = meshed.studio->GetImplementation();  // one reference
-    ExpectStudioSound(*implementation);
-    implementation->Release();
+    meshed.ExpectSound();
   }
 }
 
@@ -301,9 +315,7 @@ TEST(TessSpec, AFaceHoldingAMeshThatIsNotFrozenFailsAndIsEmptiedWithItsEdges)
   for (unsigned int i = 0; i < count; ++i)
     EXPECT_TRUE(edges[i]->IsEmpty()) << edges[i]->GetTag();
   spec->Release();
-  VyrQelStudioBase* implementation = meshed.studio->GetImplementation();  // one reference
-  ExpectStudioSound(*implementation);
-  implementation->Release();
+  meshed.ExpectSound();
 }
 
 TEST(TessMesherBoundary, APreparedBoundaryIsTheFrontAfterTheZoneAndTheFaceGetsAFirstMesh)
@@ -357,10 +369,8 @@ TEST(TessSpec, AnEdgeWithADistributionOfItsOwnIsMeshedByItAndTheFaceStaysReady)
   ASSERT_NE(meshed.studio, nullptr);
   ASSERT_EQ(meshed.faces.size(), 1u);
   VyrIQelStPartition* face = meshed.faces[0];
-  unsigned int count = 0;
-  VyrIQelStPartition** fathers = face->GetFathers(count);
-  ASSERT_GT(count, 1u);
-  std::vector<VyrIQelStPartition*> edges(fathers, fathers + count);
+  std::vector<VyrIQelStPartition*> edges = EdgesOf(face);
+  ASSERT_GT(edges.size(), 1u);
   std::vector<int> before;
   for (VyrIQelStPartition* edge : edges)
     before.push_back(edge->GetNumberOf(VyrQelStTypeEdge));
@@ -396,9 +406,7 @@ TEST(TessSpec, AnEdgeWithADistributionOfItsOwnIsMeshedByItAndTheFaceStaysReady)
     EXPECT_EQ(edges[i]->GetNumberOf(VyrQelStTypeEdge), before[i]) << i;
   EXPECT_EQ(Measure(face).contour, meshed.BoundaryNodes(face));
   spec->Release();
-  VyrQelStudioBase* implementation = meshed.studio->GetImplementation();  // one reference
-  ExpectStudioSound(*implementation);
-  implementation->Release();
+  meshed.ExpectSound();
 }
 
 TEST(TessMesherBoundary, AnEdgeWhoseOwnSpecFailsIsPassedOverByTheBoundaryMeshing)
@@ -411,10 +419,8 @@ TEST(TessMesherBoundary, AnEdgeWhoseOwnSpecFailsIsPassedOverByTheBoundaryMeshing
   ASSERT_NE(meshed.studio, nullptr);
   ASSERT_EQ(meshed.faces.size(), 1u);
   VyrIQelStPartition* face = meshed.faces[0];
-  unsigned int count = 0;
-  VyrIQelStPartition** fathers = face->GetFathers(count);
-  ASSERT_GT(count, 1u);
-  std::vector<VyrIQelStPartition*> edges(fathers, fathers + count);
+  std::vector<VyrIQelStPartition*> edges = EdgesOf(face);
+  ASSERT_GT(edges.size(), 1u);
   auto* first = dynamic_cast<VyrQelExtIStPartition*>(edges[0]->GetImpl());
   ASSERT_NE(first, nullptr);
   VyrIQelStSpec* own = meshed.MakeSpec(edges[0], size, "VyrQelStudioTessSpecObj");

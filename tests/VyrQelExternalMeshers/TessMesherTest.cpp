@@ -45,6 +45,19 @@ int Count(VyrIQelStPartition* partition, VyrQelStTypeOfObject type)
 {
   return partition->GetNumberOf(type);
 }
+// Gives the face partition the whole of the support's tessellation as its surface, which the face
+// holds.
+VyrQelTessSurface* OnWholeSupport(VyrQelExtIStPartition2D* face, VyrQelTessSupport* support)
+{
+  int count = 0;
+  VyrQelTessFace** faces = support->GetAllFaces(count);
+  std::vector<VyrQelTessFace*> all(faces, faces + count);
+  auto* surface = new VyrQelTessSurface(support);
+  surface->SetTessFaces(count, all.data());
+  face->SetGeometry(surface);
+  surface->Release();
+  return surface;
+}
 }  // namespace
 
 TEST(TessMesherBoundary, KeepMainDomainKeepsTheLargestSetOrTheFirstOfEqualOnes)
@@ -174,13 +187,7 @@ TEST(TessMesher, AJoinThatCanPeelNothingFailsInsteadOfLooping)
     VyrTestStudio test;
     test.studio->SetGeomSupport(support.get());
     VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
-    int count = 0;
-    VyrQelTessFace** faces = support->GetAllFaces(count);
-    std::vector<VyrQelTessFace*> all(faces, faces + count);
-    auto* surface = new VyrQelTessSurface(support.get());
-    surface->SetTessFaces(count, all.data());
-    face->SetGeometry(surface);
-    surface->Release();
+    OnWholeSupport(face, support.get());
 
     VyrTestBoundaryMesh boundary;
     boundary.partition = face;
@@ -219,13 +226,7 @@ TEST(TessMesher, SplitsAFreeEdgeOfTwiceTheSizeIntoAFanThatKeepsTheTrianglesTurn)
   VyrTestStudio test;
   test.studio->SetGeomSupport(support.get());
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
-  int count = 0;
-  VyrQelTessFace** faces = support->GetAllFaces(count);
-  std::vector<VyrQelTessFace*> all(faces, faces + count);
-  auto* surface = new VyrQelTessSurface(support.get());
-  surface->SetTessFaces(count, all.data());
-  face->SetGeometry(surface);
-  surface->Release();
+  VyrQelTessSurface* surface = OnWholeSupport(face, support.get());
   test.studio->ActivateSupport(face);
 
   // Sides of 6 (exactly twice the size) and about 3.04 (below it).

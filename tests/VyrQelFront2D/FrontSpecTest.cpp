@@ -225,12 +225,53 @@ std::vector<std::array<double, 3>> BowTie()
   return bowTie;
 }
 
+// The face partition of that tag bounded by the one edge, taken in its own direction.
+VyrQelExtIStPartition2D* FaceOnEdge(VyrTestStudio& test, unsigned int tag, VyrQelExtIStPartition1D* edge)
+{
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(tag);
+  VyrIQelStPartition* fathers[1] = {edge};
+  int orientations[1] = {1};
+  face->Initialize(test.studio, 1, fathers, orientations);
+  face->Release();
+  return face;
+}
+
 int ParityCount(VyrIQelStPartition* edge, int mode)
 {
   VyrQelStIsoDistribution distribution{.Size = 20.0, .NbEdges = 0, .MinNbEdges = 0};
   EXPECT_EQ(VyrEQelFrontStSpec::ComputeParityDistribution(edge, distribution, mode), S_OK);
   return distribution.NbEdges;
 }
+// The plate's support in a studio of that mesh size, with a specs manager: null `specs` when one of
+// the three could not be had.
+struct PlateStudio
+{
+  explicit PlateStudio(double meshSize) : support(VyrTestSupportOf(VyrTestBodies::Plate()))
+  {
+    if (!support)
+      return;
+    test.studio->SetGeomSupport(support.get());
+    if (test.studio->SetMeshSize(meshSize) == S_OK)
+      specs = test.AddSpecsManager();
+  }
+
+  // The face bounded by one closed edge without vertex (tag 2) whose mesh is the contour.
+  VyrQelExtIStPartition2D* ContourFace(const std::vector<std::array<double, 3>>& contour,
+                                       VyrQelExtIStPartition1D*& edge, VyrTestBoundaryMesh*& boundary)
+  {
+    edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(2);
+    edge->Initialize(test.studio, 0, nullptr, nullptr);
+    edge->Release();
+    boundary = nullptr;
+    return VyrTestMeshedContourFace(test, *specs, support.get(), edge, contour, boundary);
+  }
+
+  std::unique_ptr<VyrQelTessSupport> support;
+  VyrTestStudio test;
+  VyrQelStSpecsManager* specs = nullptr;
+};
 }  // namespace
 
 TEST(FrontSpec, OfTwoEdgesBetweenTheSameVerticesTheClearlyLongerOneGetsTheLargerMinimum)
@@ -334,21 +375,13 @@ TEST(FrontSpec, AFaceIsMeshedAtTheSizeOfItsSpecNotAtTheStudios)
 {
   // A 20 x 20 square bounded by one closed edge meshed every 2.5, in a studio of size 10: a spec of
   // size 2.5 (a local size) fills it with squares of 2.5, as many as its boundary asks.
-  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
-  ASSERT_NE(support, nullptr);
-  VyrTestStudio test;
-  test.studio->SetGeomSupport(support.get());
-  ASSERT_EQ(test.studio->SetMeshSize(10.0), S_OK);
-  VyrQelStSpecsManager* specs = test.AddSpecsManager();
-  ASSERT_NE(specs, nullptr);
+  PlateStudio plate(10.0);
+  ASSERT_NE(plate.specs, nullptr);
+  VyrTestStudio& test = plate.test;
 
-  auto* edge = new VyrQelExtIStPartition1D();
-  edge->SetTag(2);
-  edge->Initialize(test.studio, 0, nullptr, nullptr);
-  edge->Release();
+  VyrQelExtIStPartition1D* edge = nullptr;
   VyrTestBoundaryMesh* boundary = nullptr;
-  VyrQelExtIStPartition2D* face = VyrTestMeshedContourFace(test, *specs, support.get(), edge,
-                                                           VyrTestRectangle(20.0, 20.0, 2.5), boundary);
+  VyrQelExtIStPartition2D* face = plate.ContourFace(VyrTestRectangle(20.0, 20.0, 2.5), edge, boundary);
   ASSERT_NE(face, nullptr);
 
   VyrQelFrontMeshParameters parameters;
@@ -365,20 +398,12 @@ TEST(FrontSpec, AFaceIsMeshedAtTheSizeOfItsSpecNotAtTheStudios)
 // other.
 TEST(FrontSpec, WithoutAPartitionTheSpecMeshesTheFacesItIsActiveOn)
 {
-  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
-  ASSERT_NE(support, nullptr);
-  VyrTestStudio test;
-  test.studio->SetGeomSupport(support.get());
-  ASSERT_EQ(test.studio->SetMeshSize(10.0), S_OK);
-  VyrQelStSpecsManager* specs = test.AddSpecsManager();
-  ASSERT_NE(specs, nullptr);
-  auto* edge = new VyrQelExtIStPartition1D();
-  edge->SetTag(2);
-  edge->Initialize(test.studio, 0, nullptr, nullptr);
-  edge->Release();
+  PlateStudio plate(10.0);
+  ASSERT_NE(plate.specs, nullptr);
+  VyrTestStudio& test = plate.test;
+  VyrQelExtIStPartition1D* edge = nullptr;
   VyrTestBoundaryMesh* boundary = nullptr;
-  VyrQelExtIStPartition2D* face = VyrTestMeshedContourFace(test, *specs, support.get(), edge,
-                                                           VyrTestRectangle(20.0, 20.0, 2.5), boundary);
+  VyrQelExtIStPartition2D* face = plate.ContourFace(VyrTestRectangle(20.0, 20.0, 2.5), edge, boundary);
   ASSERT_NE(face, nullptr);
 
   const double size = 2.5;
@@ -410,20 +435,12 @@ TEST(FrontSpec, WithoutAPartitionTheSpecMeshesTheFacesItIsActiveOn)
 // the time stamp's answer.
 TEST(FrontSpec, WithoutAPartitionAFaceThatFailsIsTheAnswer)
 {
-  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
-  ASSERT_NE(support, nullptr);
-  VyrTestStudio test;
-  test.studio->SetGeomSupport(support.get());
-  ASSERT_EQ(test.studio->SetMeshSize(3.0), S_OK);
-  VyrQelStSpecsManager* specs = test.AddSpecsManager();
-  ASSERT_NE(specs, nullptr);
-  auto* edge = new VyrQelExtIStPartition1D();
-  edge->SetTag(2);
-  edge->Initialize(test.studio, 0, nullptr, nullptr);
-  edge->Release();
+  PlateStudio plate(3.0);
+  ASSERT_NE(plate.specs, nullptr);
+  VyrTestStudio& test = plate.test;
+  VyrQelExtIStPartition1D* edge = nullptr;
   VyrTestBoundaryMesh* boundary = nullptr;
-  VyrQelExtIStPartition2D* face =
-      VyrTestMeshedContourFace(test, *specs, support.get(), edge, BowTie(), boundary);
+  VyrQelExtIStPartition2D* face = plate.ContourFace(BowTie(), edge, boundary);
   ASSERT_NE(face, nullptr);
   VyrIQelStSpec* active = VyrTestActiveSpecOn(test.studio, face, "VyrQelStudioFrontQuadSpec");
   ASSERT_NE(active, nullptr);
@@ -444,19 +461,12 @@ TEST(FrontSpec, AFailedFaceIsEmptiedWithItsBoundaryUnlessTheBoundaryIsToBeKept)
   for (const int keep : {0, 1})
   {
     SCOPED_TRACE(keep);
-    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
-    ASSERT_NE(support, nullptr);
-    VyrTestStudio test;
-    test.studio->SetGeomSupport(support.get());
-    ASSERT_EQ(test.studio->SetMeshSize(3.0), S_OK);
-    VyrQelStSpecsManager* specs = test.AddSpecsManager();
-    ASSERT_NE(specs, nullptr);
-    auto* edge = new VyrQelExtIStPartition1D();
-    edge->SetTag(2);
-    edge->Initialize(test.studio, 0, nullptr, nullptr);
-    edge->Release();
+    PlateStudio plate(3.0);
+    ASSERT_NE(plate.specs, nullptr);
+    VyrTestStudio& test = plate.test;
+    VyrQelExtIStPartition1D* edge = nullptr;
     VyrTestBoundaryMesh* boundary = nullptr;
-    VyrQelExtIStPartition2D* face = VyrTestMeshedContourFace(test, *specs, support.get(), edge, bowTie, boundary);
+    VyrQelExtIStPartition2D* face = plate.ContourFace(bowTie, edge, boundary);
     ASSERT_NE(face, nullptr);
     ASSERT_EQ(edge->GetNumberOf(1), 32);
     // A face that already holds an element when its meshing fails (a face with nothing in it is
@@ -484,20 +494,12 @@ TEST(FrontSpec, TheDebuggerStopsBeforeTheInteriorOrKeepsAFailedFace)
   for (const auto& [stop, result] : {std::pair{1, S_FALSE}, std::pair{0, E_FAIL}})
   {
     SCOPED_TRACE(stop);
-    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
-    ASSERT_NE(support, nullptr);
-    VyrTestStudio test;
-    test.studio->SetGeomSupport(support.get());
-    ASSERT_EQ(test.studio->SetMeshSize(3.0), S_OK);
-    VyrQelStSpecsManager* specs = test.AddSpecsManager();
-    ASSERT_NE(specs, nullptr);
-    auto* edge = new VyrQelExtIStPartition1D();
-    edge->SetTag(2);
-    edge->Initialize(test.studio, 0, nullptr, nullptr);
-    edge->Release();
+    PlateStudio plate(3.0);
+    ASSERT_NE(plate.specs, nullptr);
+    VyrTestStudio& test = plate.test;
+    VyrQelExtIStPartition1D* edge = nullptr;
     VyrTestBoundaryMesh* boundary = nullptr;
-    VyrQelExtIStPartition2D* face =
-        VyrTestMeshedContourFace(test, *specs, support.get(), edge, bowTie, boundary);
+    VyrQelExtIStPartition2D* face = plate.ContourFace(bowTie, edge, boundary);
     ASSERT_NE(face, nullptr);
     ASSERT_NE(test.AddFace(face, {boundary->nodes[0], boundary->nodes[1], boundary->nodes[2]}), nullptr);
     face->SetMeshState(VyrQelStMeshIncomplete);
@@ -530,12 +532,7 @@ TEST(FrontSpec, ATriangleSpecBesideABoundaryLayerCannotMeshAndSaysSoUnlessVolati
   VyrQelExtIStPartition* a = AddVertex(test, 1);
   VyrQelExtIStPartition* b = AddVertex(test, 2);
   VyrQelExtIStPartition1D* edge = AddEdge(test, 3, a, b, {0, 0, 10, 0});
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(4);
-  VyrIQelStPartition* fathers[1] = {edge};
-  int orientations[1] = {1};
-  face->Initialize(test.studio, 1, fathers, orientations);
-  face->Release();
+  VyrQelExtIStPartition2D* face = FaceOnEdge(test, 4, edge);
   VyrIQelStSpec* layers = VyrTestActiveSpecOn(test.studio, edge, "VyrQelStudioBoundaryLayerSpecObj");
   ASSERT_NE(layers, nullptr);
   ASSERT_EQ(edge->GetActiveSpec(), layers);
@@ -586,12 +583,7 @@ TEST(FrontSpec, ATriangleSpecBesideAnOrdinaryEdgeSpecCanMesh)
   VyrQelExtIStPartition* a = AddVertex(test, 1);
   VyrQelExtIStPartition* b = AddVertex(test, 2);
   VyrQelExtIStPartition1D* edge = AddEdge(test, 3, a, b, {0, 0, 10, 0});
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(4);
-  VyrIQelStPartition* fathers[1] = {edge};
-  int orientations[1] = {1};
-  face->Initialize(test.studio, 1, fathers, orientations);
-  face->Release();
+  VyrQelExtIStPartition2D* face = FaceOnEdge(test, 4, edge);
   VyrIQelStSpec* ordinary = VyrTestActiveSpecOn(test.studio, edge, "VyrQelStudioFrontQuadSpec");
   ASSERT_NE(ordinary, nullptr);
   VyrQelErrorServices::ClearReportedErrors();
@@ -629,20 +621,17 @@ TEST(FrontSpec, AHoleTheStudioDoesNotKnowTurnsItsNodesOrIsMeshedAgainEven)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.given);
-    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
-    ASSERT_NE(support, nullptr);
-    VyrTestStudio test;
-    test.studio->SetGeomSupport(support.get());
-    ASSERT_EQ(test.studio->SetMeshSize(2.5), S_OK);
-    VyrQelStSpecsManager* specs = test.AddSpecsManager();
-    ASSERT_NE(specs, nullptr);
+    PlateStudio plate(2.5);
+    ASSERT_NE(plate.specs, nullptr);
+    VyrTestStudio& test = plate.test;
     VyrQelExtIStPartition1D* outer = VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
     // The circle as a polyline of 96 points, a point every 3.75 degrees.
     VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, VyrTestHole(20.0, 20.0, 4.0, 96));
     VyrTestBoundaryMesh* boundary = nullptr;
     const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
                                                         {hole, VyrTestHole(20.0, 20.0, 4.0, c.given)}};
-    VyrQelExtIStPartition2D* face = VyrTestMeshedContoursFace(test, *specs, support.get(), contours, boundary);
+    VyrQelExtIStPartition2D* face =
+        VyrTestMeshedContoursFace(test, *plate.specs, plate.support.get(), contours, boundary);
     ASSERT_NE(face, nullptr);
 
     VyrQelFrontMeshParameters parameters;
@@ -688,13 +677,9 @@ TEST(FrontSpec, AHoleWithASpecAndAnOddCountOrAFrozenNodeKeepsItsNodes)
   for (const auto& [given, withSpec, turned] : cases)
   {
     SCOPED_TRACE(testing::Message() << given << (withSpec ? " with a spec" : " frozen"));
-    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
-    ASSERT_NE(support, nullptr);
-    VyrTestStudio test;
-    test.studio->SetGeomSupport(support.get());
-    ASSERT_EQ(test.studio->SetMeshSize(2.5), S_OK);
-    VyrQelStSpecsManager* specs = test.AddSpecsManager();
-    ASSERT_NE(specs, nullptr);
+    PlateStudio plate(2.5);
+    ASSERT_NE(plate.specs, nullptr);
+    VyrTestStudio& test = plate.test;
     VyrQelExtIStPartition1D* outer =
         VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
     VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, VyrTestHole(20.0, 20.0, 4.0, 96));
@@ -702,7 +687,7 @@ TEST(FrontSpec, AHoleWithASpecAndAnOddCountOrAFrozenNodeKeepsItsNodes)
     const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
                                                         {hole, VyrTestHole(20.0, 20.0, 4.0, given)}};
     VyrQelExtIStPartition2D* face =
-        VyrTestMeshedContoursFace(test, *specs, support.get(), contours, boundary);
+        VyrTestMeshedContoursFace(test, *plate.specs, plate.support.get(), contours, boundary);
     ASSERT_NE(face, nullptr);
     VyrIQelStSpec* own = nullptr;
     if (withSpec)
@@ -846,20 +831,17 @@ TEST(FrontSpec, AUsersSpecificationGivesItsSizeAndThePartsShapeItsMethod)
 // free boundary edges are left smoothable.
 TEST(FrontSpec, ASmallAnnulusTheFrontFailsIsRetriedByAVolatileMappedSpec)
 {
-  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
-  ASSERT_NE(support, nullptr);
-  VyrTestStudio test;
-  test.studio->SetGeomSupport(support.get());
-  ASSERT_EQ(test.studio->SetMeshSize(10.0), S_OK);
-  VyrQelStSpecsManager* specs = test.AddSpecsManager();
-  ASSERT_NE(specs, nullptr);
+  PlateStudio plate(10.0);
+  ASSERT_NE(plate.specs, nullptr);
+  VyrTestStudio& test = plate.test;
   VyrQelExtIStPartition1D* outer =
       VyrTestClosedEdge(test, 2, {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}});
   VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, VyrTestHole(10.0, 10.0, 4.0, 96));
   VyrTestBoundaryMesh* boundary = nullptr;
   const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(20.0, 20.0, 20.0)},
                                                       {hole, VyrTestHole(10.0, 10.0, 4.0, 6)}};
-  VyrQelExtIStPartition2D* face = VyrTestMeshedContoursFace(test, *specs, support.get(), contours, boundary);
+  VyrQelExtIStPartition2D* face =
+      VyrTestMeshedContoursFace(test, *plate.specs, plate.support.get(), contours, boundary);
   ASSERT_NE(face, nullptr);
 
   VyrQelFrontMeshParameters parameters;

@@ -454,6 +454,25 @@ int FaceCount(const VyrQelListOfTopologicalObject& domains)
     faces += domain->GetFaces().Size();
   return faces;
 }
+// A box on a box with a smaller box on top, its regions named by the height of their floor (null
+// when the topology was not built).
+struct BoxStack : VyrTestRegionTopology
+{
+  BoxStack()
+      : VyrTestRegionTopology(VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+            {{{0, 0, 0}, {10, 10, 10}}}, {{{0, 0, 10}, {10, 10, 20}}}, {{{2, 2, 20}, {8, 8, 25}}}}))
+  {
+    if (built != S_OK)
+      return;
+    bottom = RegionFrom(Manager(), 0.0);
+    middle = RegionFrom(Manager(), 10.0);
+    top = RegionFrom(Manager(), 20.0);
+  }
+
+  VyrQelTopRegion* bottom = nullptr;
+  VyrQelTopRegion* middle = nullptr;
+  VyrQelTopRegion* top = nullptr;
+};
 }  // namespace
 
 // A box on a box with a smaller box on top. The small box is a mapped block; the middle box, whose
@@ -463,12 +482,11 @@ int FaceCount(const VyrQelListOfTopologicalObject& domains)
 // is meshed on its own, the others taking their mesh from the technique across them.
 TEST(MeshabilityMgr, TheQueriesOfAStackOfSweepsUnderABlockNameItsVolumesEndsAndFaces)
 {
-  VyrTestRegionTopology stack{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
-      {{{0, 0, 0}, {10, 10, 10}}}, {{{0, 0, 10}, {10, 10, 20}}}, {{{2, 2, 20}, {8, 8, 25}}}})};
+  BoxStack stack;
   ASSERT_EQ(stack.built, S_OK);
-  VyrQelTopRegion* bottom = RegionFrom(stack.Manager(), 0.0);
-  VyrQelTopRegion* middle = RegionFrom(stack.Manager(), 10.0);
-  VyrQelTopRegion* top = RegionFrom(stack.Manager(), 20.0);
+  VyrQelTopRegion* bottom = stack.bottom;
+  VyrQelTopRegion* middle = stack.middle;
+  VyrQelTopRegion* top = stack.top;
   ASSERT_TRUE(bottom && middle && top);
   VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
   ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
@@ -660,12 +678,11 @@ struct MeshedStack
 // region not meshed, keeps nothing and drags nothing.
 TEST(MeshabilityMgr, TheSurfaceMeshesKeptAndTheRegionsDraggedWhenASweepOfTheStackIsUnmeshed)
 {
-  VyrTestRegionTopology stack{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
-      {{{0, 0, 0}, {10, 10, 10}}}, {{{0, 0, 10}, {10, 10, 20}}}, {{{2, 2, 20}, {8, 8, 25}}}})};
+  BoxStack stack;
   ASSERT_EQ(stack.built, S_OK);
-  VyrQelTopRegion* bottom = RegionFrom(stack.Manager(), 0.0);
-  VyrQelTopRegion* middle = RegionFrom(stack.Manager(), 10.0);
-  VyrQelTopRegion* top = RegionFrom(stack.Manager(), 20.0);
+  VyrQelTopRegion* bottom = stack.bottom;
+  VyrQelTopRegion* middle = stack.middle;
+  VyrQelTopRegion* top = stack.top;
   ASSERT_TRUE(bottom && middle && top);
   VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
   ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
@@ -855,10 +872,9 @@ TEST(MeshabilityMgr, AnInvalidMeshOnASharedFaceMakesAConflict)
 // reported reversed.
 TEST(MeshabilityMgr, ASweepAskedFromItsTargetToItsSourcesIsTheSameSweepReversed)
 {
-  VyrTestRegionTopology stack{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
-      {{{0, 0, 0}, {10, 10, 10}}}, {{{0, 0, 10}, {10, 10, 20}}}, {{{2, 2, 20}, {8, 8, 25}}}})};
+  BoxStack stack;
   ASSERT_EQ(stack.built, S_OK);
-  VyrQelTopRegion* middle = RegionFrom(stack.Manager(), 10.0);
+  VyrQelTopRegion* middle = stack.middle;
   ASSERT_NE(middle, nullptr);
   VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
   ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
@@ -920,12 +936,11 @@ TEST(MeshabilityMgr, ThePartlyMeshedGridIsAnalysedAgainOnlyWhereItIsNotMeshed)
 // it.
 TEST(MeshabilityMgr, ASweepWhoseSourceIsAlreadyMeshedComesFirstInTheMeshingOrder)
 {
-  VyrTestRegionTopology stack{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
-      {{{0, 0, 0}, {10, 10, 10}}}, {{{0, 0, 10}, {10, 10, 20}}}, {{{2, 2, 20}, {8, 8, 25}}}})};
+  BoxStack stack;
   ASSERT_EQ(stack.built, S_OK);
-  VyrQelTopRegion* bottom = RegionFrom(stack.Manager(), 0.0);
-  VyrQelTopRegion* middle = RegionFrom(stack.Manager(), 10.0);
-  VyrQelTopRegion* top = RegionFrom(stack.Manager(), 20.0);
+  VyrQelTopRegion* bottom = stack.bottom;
+  VyrQelTopRegion* middle = stack.middle;
+  VyrQelTopRegion* top = stack.top;
   ASSERT_TRUE(bottom && middle && top);
   VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
   ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);

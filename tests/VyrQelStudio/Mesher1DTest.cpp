@@ -912,6 +912,33 @@ struct ArcOnPlate
   VyrTestEdgeStudio edges;
   VyrQelExtIStPartition1D* edge = nullptr;
 };
+// A 20 x 3 strip from (10, 10) on the plate, in a managed studio of size 4: its corners 11 to 14
+// stand where their points say (the ends of an edge are measured from them), its sides are 1 to 4
+// and its face 20.
+struct StripOnPlate
+{
+  StripOnPlate()
+  {
+    if (support)
+      edges.test.studio->SetGeomSupport(support.get());
+    edges.test.studio->SetMeshSize(4.0);
+    const Point corners[4] = {{10, 10, 0}, {30, 10, 0}, {30, 13, 0}, {10, 13, 0}};
+    VyrIQelStPartition* vertices[4];
+    for (int k = 0; k < 4; ++k)
+    {
+      VyrQelExtIStPartition0D* vertex = edges.Vertex(static_cast<unsigned int>(11 + k), corners[k]);
+      vertex->SetGeometry(corners[k].data(), nullptr);
+      vertices[k] = vertex;
+    }
+    face = FaceOnFourSides(edges, corners, vertices, sides);
+  }
+
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  ManagedEdges managed;
+  VyrTestEdgeStudio& edges = managed.edges;
+  VyrQelExtIStPartition1D* sides[4] = {};
+  VyrQelExtIStPartition2D* face = nullptr;
+};
 }  // namespace
 
 // The three walks that follow a size map: the sag walk with a map, the walk of studios that make
@@ -1117,23 +1144,12 @@ TEST(Mesher1DManager, TheDebuggerSeesTheCheckpointsAndCanStopThePass)
 // nodes in front of them; an edge that already carries such points is not searched again.
 TEST(Mesher1DManager, AFacingEdgeGetsANodeInFrontOfEveryNodeOfItsSource)
 {
-  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
-  ASSERT_TRUE(support);
-  ManagedEdges managed;
-  VyrTestEdgeStudio& edges = managed.edges;
-  edges.test.studio->SetGeomSupport(support.get());
-  edges.test.studio->SetMeshSize(4.0);
-  const Point corners[4] = {{10, 10, 0}, {30, 10, 0}, {30, 13, 0}, {10, 13, 0}};
-  VyrIQelStPartition* vertices[4];
-  for (int k = 0; k < 4; ++k)
-  {
-    // The corners stand where their points say: the ends of an edge are measured from them.
-    VyrQelExtIStPartition0D* vertex = edges.Vertex(static_cast<unsigned int>(11 + k), corners[k]);
-    vertex->SetGeometry(corners[k].data(), nullptr);
-    vertices[k] = vertex;
-  }
-  VyrQelExtIStPartition1D* sides[4];
-  VyrQelExtIStPartition2D* face = FaceOnFourSides(edges, corners, vertices, sides);
+  StripOnPlate strip;
+  ASSERT_TRUE(strip.support);
+  ManagedEdges& managed = strip.managed;
+  VyrTestEdgeStudio& edges = strip.edges;
+  VyrQelExtIStPartition1D* const* sides = strip.sides;
+  VyrQelExtIStPartition2D* face = strip.face;
 
   VyrQelStIsoDistribution distribution;
   distribution.Size = 4.0;
@@ -1278,22 +1294,11 @@ struct VyrTest1DMesherManagerAccess
 // The dump lists each source's proximities by target, with the points they hold, under the pass.
 TEST(Mesher1DManager, TheProximityDumpListsThePointsEachSourceGivesEachTarget)
 {
-  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
-  ASSERT_TRUE(support);
-  ManagedEdges managed;
-  VyrTestEdgeStudio& edges = managed.edges;
-  edges.test.studio->SetGeomSupport(support.get());
-  edges.test.studio->SetMeshSize(4.0);
-  const Point corners[4] = {{10, 10, 0}, {30, 10, 0}, {30, 13, 0}, {10, 13, 0}};
-  VyrIQelStPartition* vertices[4];
-  for (int k = 0; k < 4; ++k)
-  {
-    VyrQelExtIStPartition0D* vertex = edges.Vertex(static_cast<unsigned int>(11 + k), corners[k]);
-    vertex->SetGeometry(corners[k].data(), nullptr);
-    vertices[k] = vertex;
-  }
-  VyrQelExtIStPartition1D* sides[4];
-  VyrQelExtIStPartition2D* face = FaceOnFourSides(edges, corners, vertices, sides);
+  StripOnPlate strip;
+  ASSERT_TRUE(strip.support);
+  ManagedEdges& managed = strip.managed;
+  VyrQelExtIStPartition1D* const* sides = strip.sides;
+  VyrQelExtIStPartition2D* face = strip.face;
   VyrQelStIsoDistribution distribution;
   distribution.Size = 4.0;
   ASSERT_EQ(VyrQelStMesher1D::Mesh(sides[0], distribution, 0), S_OK);

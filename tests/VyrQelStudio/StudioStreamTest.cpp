@@ -406,6 +406,15 @@ struct KeepingManager : VyrQelStudioPartitionManager
 {
   unsigned int GetNewTag(unsigned int tag) override { return tag; }
 };
+
+// Gives the grid's studio a keeping partition manager, which the studio then holds.
+HRESULT KeepPartitions(ExportedGrid& grid)
+{
+  auto* manager = new KeepingManager();
+  const HRESULT result = grid.Studio().SetPartitionManager(manager);
+  manager->Release();
+  return result;
+}
 }  // namespace
 
 TEST(StudioStream, ACountBeyondTheBytesLeftFailsTheRead)
@@ -423,9 +432,7 @@ TEST(StudioStream, ACountBeyondTheBytesLeftFailsTheRead)
   {
     SCOPED_TRACE(c.item);
     ExportedGrid grid("2D");
-    auto* manager = new KeepingManager();
-    ASSERT_EQ(grid.Studio().SetPartitionManager(manager), S_OK);
-    manager->Release();
+    ASSERT_EQ(KeepPartitions(grid), S_OK);
 
     VyrQelStMeshStream writer(&grid.Studio(), 1);
     ASSERT_EQ(writer.Stream(), S_OK);
@@ -468,9 +475,7 @@ TEST(StudioStream, APartitionWhoseFatherCountChangedIsReplacedAndDiscarded)
   // The grid's entry as streamed names one father where the face has none: the face leaves the
   // tag register and the studio, and the entry is read into a work partition that goes too.
   ExportedGrid grid("2D");
-  auto* manager = new KeepingManager();
-  ASSERT_EQ(grid.Studio().SetPartitionManager(manager), S_OK);
-  manager->Release();
+  ASSERT_EQ(KeepPartitions(grid), S_OK);
   VyrQelStMeshStream writer(&grid.Studio(), 1);
   ASSERT_EQ(writer.Stream(), S_OK);
   std::uint32_t length = 0;
@@ -578,9 +583,7 @@ TEST(StudioStream, AStreamThatDisagreesWithTheStudioFailsTheRead)
   {
     SCOPED_TRACE(c.name);
     ExportedGrid grid("2D");
-    auto* manager = new KeepingManager();
-    ASSERT_EQ(grid.Studio().SetPartitionManager(manager), S_OK);
-    manager->Release();
+    ASSERT_EQ(KeepPartitions(grid), S_OK);
     const std::vector<unsigned char> changed = Rewritten(
         Written(grid.Studio()), [&](int item, const std::vector<unsigned char>& data, VyrMarshal& out) {
           if (item == c.item)
@@ -598,9 +601,7 @@ TEST(StudioStream, AVersionTwoStreamCountsFathersOnSixteenBits)
   // The grid's stream as version 2 wrote it: no header text, index or domain table, a 16-bit
   // father count, and nothing after the specification supports. The face is taken as streamed.
   ExportedGrid grid("2D");
-  auto* manager = new KeepingManager();
-  ASSERT_EQ(grid.Studio().SetPartitionManager(manager), S_OK);
-  manager->Release();
+  ASSERT_EQ(KeepPartitions(grid), S_OK);
   const std::vector<unsigned char> two = Rewritten(
       Written(grid.Studio()), [](int item, const std::vector<unsigned char>& data, VyrMarshal& out) {
         if (item == 0)
@@ -710,9 +711,7 @@ TEST(StudioStream, APartitionTheStreamDoesNotNameIsUnfrozenAndEmptied)
   // A frozen face partition made after the stream was written: the read leaves it to be meshed
   // again, unfrozen, and takes the streamed face as it was.
   ExportedGrid grid("2D");
-  auto* manager = new KeepingManager();
-  ASSERT_EQ(grid.Studio().SetPartitionManager(manager), S_OK);
-  manager->Release();
+  ASSERT_EQ(KeepPartitions(grid), S_OK);
   const std::vector<unsigned char> bytes = Written(grid.Studio());
   VyrQelExtIStPartition2D* later = grid.test->AddFacePartition(3);
   grid.test->MakeQuadGrid(later, 1, 1);
@@ -1002,9 +1001,7 @@ TEST(StudioStream, AnEntryThatNoLongerMatchesItsPartitionLeavesItToBeMeshedAgain
   {
     SCOPED_TRACE(c.name);
     ExportedGrid grid("2D");
-    auto* manager = new KeepingManager();
-    ASSERT_EQ(grid.Studio().SetPartitionManager(manager), S_OK);
-    manager->Release();
+    ASSERT_EQ(KeepPartitions(grid), S_OK);
     const std::vector<unsigned char> changed = Rewritten(
         Written(grid.Studio()), [&](int item, const std::vector<unsigned char>& data, VyrMarshal& out) {
           if (item != c.item)

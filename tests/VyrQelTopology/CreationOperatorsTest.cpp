@@ -102,6 +102,19 @@ protected:
 
   VyrQelTopDomain* Domain() { return plate.Manager().GetFirstDomain(); }
   VyrQelTopOperatorManager& Store() { return *plate.Manager().GetOperatorManager(); }
+  // The plate's vertex at (x, y), null when none stands there.
+  VyrQelTopVertex* VertexAt(double x, double y)
+  {
+    VyrQelTopVertex* found = nullptr;
+    for (VyrQelTopVertex* vertex = plate.Manager().GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    {
+      double xyz[3];
+      vertex->GetCurrentCoor(xyz);
+      if (std::hypot(xyz[0] - x, xyz[1] - y) < 1e-3)
+        found = vertex;
+    }
+    return found;
+  }
 
   VyrTestBuiltTopology plate{VyrTestBodies::Plate()};
   TopologyWithRules withRules;
@@ -433,17 +446,8 @@ TEST_F(BuiltPlate, AnOutsideCurveBecomesAnExternalEdgeThatIsRecordedAndExplicite
   ASSERT_NE(cell, nullptr);
   VyrQelPath* path = nullptr;
   ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  for (VyrQelTopVertex* vertex = plate.Manager().GetFirstVertex(); vertex; vertex = vertex->GetNext())
-  {
-    double xyz[3];
-    vertex->GetCurrentCoor(xyz);
-    if (std::hypot(xyz[0], xyz[1]) < 1e-3)
-      start = vertex;
-    if (std::hypot(xyz[0] - 100.0, xyz[1] - 50.0) < 1e-3)
-      end = vertex;
-  }
+  VyrQelTopVertex* start = VertexAt(0.0, 0.0);
+  VyrQelTopVertex* end = VertexAt(100.0, 50.0);
   ASSERT_NE(start, nullptr);
   ASSERT_NE(end, nullptr);
 
@@ -507,17 +511,8 @@ TEST_F(BuiltPlate, AnExternalEdgeWithAnOperandMissingOrNoProjectedCurveIsRefused
   auto* diagonalEdge = static_cast<VyrEdge*>(diagonal->GetCell(1, 1));
   auto* aboveEdge = static_cast<VyrEdge*>(above->GetCell(1, 1));
   ASSERT_TRUE(diagonalEdge && aboveEdge);
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  for (VyrQelTopVertex* vertex = plate.Manager().GetFirstVertex(); vertex; vertex = vertex->GetNext())
-  {
-    double xyz[3];
-    vertex->GetCurrentCoor(xyz);
-    if (std::hypot(xyz[0], xyz[1]) < 1e-3)
-      start = vertex;
-    if (std::hypot(xyz[0] - 100.0, xyz[1] - 50.0) < 1e-3)
-      end = vertex;
-  }
+  VyrQelTopVertex* start = VertexAt(0.0, 0.0);
+  VyrQelTopVertex* end = VertexAt(100.0, 50.0);
   ASSERT_TRUE(start && end);
 
   const struct
@@ -735,17 +730,8 @@ TEST_F(BuiltPlate, AnExternalEdgeExplicitedAgainHoldsOnlyItsNewEdges)
   VyrBody_var outside = VyrBodyBuilder::Polyline({{0.0, 0.0, 0.0}, {100.0, 50.0, 0.0}});
   VyrQelPath* path = nullptr;
   ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  for (VyrQelTopVertex* vertex = plate.Manager().GetFirstVertex(); vertex; vertex = vertex->GetNext())
-  {
-    double xyz[3];
-    vertex->GetCurrentCoor(xyz);
-    if (std::hypot(xyz[0], xyz[1]) < 1e-3)
-      start = vertex;
-    if (std::hypot(xyz[0] - 100.0, xyz[1] - 50.0) < 1e-3)
-      end = vertex;
-  }
+  VyrQelTopVertex* start = VertexAt(0.0, 0.0);
+  VyrQelTopVertex* end = VertexAt(100.0, 50.0);
   ASSERT_TRUE(start && end);
   VyrHandle<VyrQelTopOperCreateExternalEdge> create = Bound<VyrQelTopOperCreateExternalEdge>(&plate.topology);
   create->SetOperands(start, end, static_cast<VyrEdge*>(outside->GetCell(1, 1)), path, nullptr, 1, 0, 0,

@@ -185,6 +185,22 @@ std::vector<VyrQelTopDomain*> DomainsOf(const std::vector<VyrQelTopFace*>& faces
   return domains;
 }
 
+// Puts a rules set with the mesh rule [9, 11) on the recognised part and processes its holes, which
+// gives the through hole one domain between its rims; `holes` are then the part's holes by x.
+HRESULT ProcessHolesUnderMeshRule(BuiltPart& part, VyrQelRulesSet_var& rules,
+                                  std::map<int, VyrQelTopFeature3DHole*>& holes)
+{
+  rules.Attach(new VyrQelRulesSet);
+  AddMeshRule(*rules, 9.0, 11.0);
+  HRESULT result = part.topology->SetRulesSet(rules.Get());
+  if (result != S_OK)
+    return result;
+  part.Manager()->SetTopologyVersion(0);
+  result = VyrQelTopFeatureServices::Process3DHoles(part.Algorithms());
+  holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  return result;
+}
+
 std::vector<int> FirstSupports(const VyrQelGeometricFeature* feature)
 {
   VyrRawCollint tags, second;
@@ -829,13 +845,8 @@ TEST(ThreeDHoleRule, RegistersTheHoleThatAMeshRuleTakesAndReplaysItFromTheStream
   ASSERT_TRUE(SUCCEEDED(part.built));
   ASSERT_EQ(Recognise3DHoles(part), S_OK);
   VyrQelRulesSet_var rules;
-  rules.Attach(new VyrQelRulesSet);
-  AddMeshRule(*rules, 9.0, 11.0);
-  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
-  part.Manager()->SetTopologyVersion(0);
-  // The through hole becomes one domain between its rims.
-  ASSERT_EQ(VyrQelTopFeatureServices::Process3DHoles(part.Algorithms()), S_OK);
-  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  std::map<int, VyrQelTopFeature3DHole*> holes;
+  ASSERT_EQ(ProcessHolesUnderMeshRule(part, rules, holes), S_OK);
   ASSERT_TRUE(holes.count(10));
   const std::vector<VyrQelTopFace*> faces = FacesOf(part.Algorithms(), holes.at(10));
   const std::vector<VyrQelTopDomain*> domains = DomainsOf(faces);
@@ -1130,12 +1141,8 @@ TEST(ThreeDHoleRule, ACandidateThatIsNoWasherIsLeftOutOfTheFeatureAndOfTheRecord
   ASSERT_TRUE(SUCCEEDED(part.built));
   ASSERT_EQ(Recognise3DHoles(part), S_OK);
   VyrQelRulesSet_var rules;
-  rules.Attach(new VyrQelRulesSet);
-  AddMeshRule(*rules, 9.0, 11.0);
-  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
-  part.Manager()->SetTopologyVersion(0);
-  ASSERT_EQ(VyrQelTopFeatureServices::Process3DHoles(part.Algorithms()), S_OK);
-  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  std::map<int, VyrQelTopFeature3DHole*> holes;
+  ASSERT_EQ(ProcessHolesUnderMeshRule(part, rules, holes), S_OK);
   ASSERT_TRUE(holes.count(10));
   const std::vector<VyrQelTopFace*> faces = FacesOf(part.Algorithms(), holes.at(10));
   const std::vector<VyrQelTopDomain*> domains = DomainsOf(faces);

@@ -20,14 +20,12 @@
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWireData.h"
-#include "VyrQelTraceServices.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
-#include "VyrTrace.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -294,15 +292,7 @@ TEST(EmptyLaminateCells, ADanglingEdgeListedFirstIsPrunedBeforeTheDomainIsSought
     TestCell cell(cellEdges, true);
     data.cells = {&cell};
     // The edges kept in the boundary are printed one a line.
-    VyrTrace* print = VyrQelTraceServices::_Print;
-    const bool wasActive = print->IsActive();
-    print->SetActive(true);
-    print->StartCapture();
-    EXPECT_EQ(plate.Treat(data), S_OK);
-    const std::string printed = print->GetCapture();
-    print->ClearCapture();
-    print->WriteToStandardOutput();
-    print->SetActive(wasActive);
+    const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(plate.Treat(data), S_OK); });
     int kept = 0;
     for (std::size_t at = printed.find("Boundary edge["); at != std::string::npos;
          at = printed.find("Boundary edge[", at + 1))
@@ -441,15 +431,7 @@ TEST(EmptyLaminateCells, ACellOfProjectedCurvesSwitchesOffTheDomainTheirExplicit
     TestCompositeData data;
     TestCell cell(boundary, true);
     data.cells = {&cell};
-    VyrTrace* print = VyrQelTraceServices::_Print;
-    const bool wasActive = print->IsActive();
-    print->SetActive(true);
-    print->StartCapture();
-    EXPECT_EQ(plate.Treat(data), S_OK);
-    const std::string printed = print->GetCapture();
-    print->ClearCapture();
-    print->WriteToStandardOutput();
-    print->SetActive(wasActive);
+    const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(plate.Treat(data), S_OK); });
     EXPECT_EQ(cell.fetched, 1);
     // Each side came from the search of a projected curve near its middle.
     int closest = 0;

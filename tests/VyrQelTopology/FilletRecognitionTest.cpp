@@ -1086,6 +1086,29 @@ struct BendInThreePieces
   std::vector<VyrQelTopShape*> shapes;
   std::vector<std::unique_ptr<VyrQelTopWire>> arcs;
 };
+
+// The flat sheet beside the 50 x 20 rectangle below y = 0, built at size 5.
+BuiltPart FlatBesideRectangle(const std::vector<std::array<double, 3>>& flat)
+{
+  const std::vector<std::array<double, 3>> rectangle = {
+      {0.0, 0.0, 0.0}, {0.0, -20.0, 0.0}, {50.0, -20.0, 0.0}, {50.0, 0.0, 0.0}};
+  return BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets({flat, rectangle}), 5.0);
+}
+
+// The part's faces, the flat one (reaching above y = 0.5) first.
+std::vector<VyrQelTopFace*> FlatFaceFirst(BuiltPart& part)
+{
+  std::vector<VyrQelTopFace*> faces;
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+  {
+    VyrMathBox box;
+    face->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    faces.insert(y1 > 0.5 ? faces.begin() : faces.end(), face);
+  }
+  return faces;
+}
 }  // namespace
 
 // Two fillets over the pieces of the bend join across the arc they share, whichever of them turns
@@ -1239,19 +1262,9 @@ TEST(FilletRecognition, AStartSideThatRunsOnStraightIsLengthenedToTheNextCorner)
     for (int k = c.shortEdges - 1; k > 0; --k)  // from the corner (50, 0) back towards (40, 1)
       flat.push_back({40.0 + 10.0 * k / c.shortEdges, 1.0 - 1.0 * k / c.shortEdges, 0.0});
     flat.push_back({40.0, 1.0, 0.0});
-    const std::vector<std::array<double, 3>> rectangle = {
-        {0.0, 0.0, 0.0}, {0.0, -20.0, 0.0}, {50.0, -20.0, 0.0}, {50.0, 0.0, 0.0}};
-    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets({flat, rectangle}), 5.0);
+    BuiltPart part = FlatBesideRectangle(flat);
     ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
-    std::vector<VyrQelTopFace*> faces;  // the flat one first
-    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
-    {
-      VyrMathBox box;
-      face->Get3DBoundingBox(box, 0.0);
-      double x0, x1, y0, y1, z0, z1;
-      box.GetLimits(x0, x1, y0, y1, z0, z1);
-      faces.insert(y1 > 0.5 ? faces.begin() : faces.end(), face);
-    }
+    std::vector<VyrQelTopFace*> faces = FlatFaceFirst(part);
     ASSERT_EQ(faces.size(), 2u);
     VyrQelTopEdge* across = nullptr;
     for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
@@ -1373,19 +1386,9 @@ TEST(FilletQueries, APassKeyIsReservedAndReleasedOnlyOnce)
 TEST(FilletRecognition, ALoneTriangleGoesOnlyWhenTheSizeExceedsItsLongestChord)
 {
   const std::vector<std::array<double, 3>> flat = {{0.0, 0.0, 0.0}, {50.0, 0.0, 0.0}, {40.0, 1.0, 0.0}};
-  const std::vector<std::array<double, 3>> rectangle = {
-      {0.0, 0.0, 0.0}, {0.0, -20.0, 0.0}, {50.0, -20.0, 0.0}, {50.0, 0.0, 0.0}};
-  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets({flat, rectangle}), 5.0);
+  BuiltPart part = FlatBesideRectangle(flat);
   ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
-  std::vector<VyrQelTopFace*> faces;  // the flat one first
-  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
-  {
-    VyrMathBox box;
-    face->Get3DBoundingBox(box, 0.0);
-    double x0, x1, y0, y1, z0, z1;
-    box.GetLimits(x0, x1, y0, y1, z0, z1);
-    faces.insert(y1 > 0.5 ? faces.begin() : faces.end(), face);
-  }
+  std::vector<VyrQelTopFace*> faces = FlatFaceFirst(part);
   ASSERT_EQ(faces.size(), 2u);
   VyrQelTopShape triangle(part.Algorithms());
   VyrQelTopShape square(part.Algorithms());

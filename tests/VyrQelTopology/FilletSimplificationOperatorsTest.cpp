@@ -90,6 +90,23 @@ WireState StateOf(const VyrQelTopWire& wire)
   }
   return state;
 }
+// The two main sides of the part's first fillet propagation, once the propagations are computed;
+// E_FAIL when there is no propagation.
+HRESULT MainSidesOfFirstBend(BuiltPart& part, std::unique_ptr<VyrQelTopWire> (&sides)[2])
+{
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  HRESULT result = propagations.Compute(part.Algorithms());
+  if (result != S_OK)
+    return result;
+  VyrQelTopFilletPropagation* bend = propagations.GetFirstFilletPropagation();
+  if (!bend)
+    return E_FAIL;
+  VyrQelTopWire* found[2] = {nullptr, nullptr};
+  result = bend->GetMainSides(found[0], found[1]);
+  sides[0].reset(found[0]);
+  sides[1].reset(found[1]);
+  return result;
+}
 }  // namespace
 
 // Each bend of the hat rail loses exactly one of its two long sides: the bend joins one of the
@@ -394,14 +411,8 @@ TEST(FilletPropagationOperator, AConstrainedSideStaysAndTheOtherGoes)
     ASSERT_TRUE(SUCCEEDED(part.built));
     Simplification run(part);
     ASSERT_TRUE(run.ready);
-    VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
-    ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
-    VyrQelTopFilletPropagation* bend = propagations.GetFirstFilletPropagation();
-    ASSERT_NE(bend, nullptr);
-    VyrQelTopWire* found[2] = {nullptr, nullptr};
-    ASSERT_EQ(bend->GetMainSides(found[0], found[1]), S_OK);
-    const std::unique_ptr<VyrQelTopWire> sides[2] = {std::unique_ptr<VyrQelTopWire>(found[0]),
-                                                     std::unique_ptr<VyrQelTopWire>(found[1])};
+    std::unique_ptr<VyrQelTopWire> sides[2];
+    ASSERT_EQ(MainSidesOfFirstBend(part, sides), S_OK);
     ASSERT_TRUE(sides[0] && sides[1]);
     VyrQelListOfTopologicalObject constrained;
     sides[held]->GetCurrentEdges(3, &constrained);
@@ -429,14 +440,8 @@ TEST(FilletPropagationOperator, ASideMostlyGoneIsTakenWhole)
   ASSERT_TRUE(SUCCEEDED(part.built));
   Simplification run(part);
   ASSERT_TRUE(run.ready);
-  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
-  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
-  VyrQelTopFilletPropagation* bend = propagations.GetFirstFilletPropagation();
-  ASSERT_NE(bend, nullptr);
-  VyrQelTopWire* found[2] = {nullptr, nullptr};
-  ASSERT_EQ(bend->GetMainSides(found[0], found[1]), S_OK);
-  const std::unique_ptr<VyrQelTopWire> sides[2] = {std::unique_ptr<VyrQelTopWire>(found[0]),
-                                                   std::unique_ptr<VyrQelTopWire>(found[1])};
+  std::unique_ptr<VyrQelTopWire> sides[2];
+  ASSERT_EQ(MainSidesOfFirstBend(part, sides), S_OK);
   ASSERT_TRUE(sides[0] && sides[1]);
 
   VyrQelListOfTopologicalObject edges;

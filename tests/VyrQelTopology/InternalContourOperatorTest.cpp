@@ -63,12 +63,26 @@ struct PlateWithInsert
     }
     return edges;
   }
+  // The thin areas computed, their contours left in `excluded`: the count of those that live on.
+  int ThinAreas(VyrQelListOfTopologicalObject& excluded)
+  {
+    int live = 0;
+    manager->ComputeThinAreas(&excluded, live);
+    return live;
+  }
 
   VyrTestBuiltTopology built;
   std::unique_ptr<VyrQelTopAreaManagerSimplification> manager;
   VyrQelTopAreaOperSimplifyInternalContours oper;
   bool ready = false;
 };
+// The 60 x 40 plate with an insert 0.3 wide from (start, 20), `length` long.
+VyrBody_var ThinInsert(double start, double length)
+{
+  const double end = start + length;
+  return VyrBodyBuilder::RectangleWithInsert(60.0, 40.0,
+                                             {{start, 20.0}, {end, 20.0}, {end, 20.3}, {start, 20.3}});
+}
 }  // namespace
 
 // The insert's contour is the one record; a domain of the plate left out of the simplification
@@ -156,14 +170,10 @@ TEST(InternalContourOperator, AThinInsertIsALogoAndGoesUnlessItIsTooBig)
   for (const auto& [start, length] : {std::pair{20.0, 6.0}, std::pair{2.0, 55.0}})
   {
     SCOPED_TRACE(length);
-    const double end = start + length;
-    PlateWithInsert plate(VyrBodyBuilder::RectangleWithInsert(
-        60.0, 40.0, {{start, 20.0}, {end, 20.0}, {end, 20.3}, {start, 20.3}}));
+    PlateWithInsert plate(ThinInsert(start, length));
     ASSERT_TRUE(plate.ready);
     VyrQelListOfTopologicalObject excluded(1);
-    int live = 0;
-    plate.manager->ComputeThinAreas(&excluded, live);
-    ASSERT_GE(live, 1);
+    ASSERT_GE(plate.ThinAreas(excluded), 1);
     const int domains = plate.built.Active(VyrQelTopologicalDimension::Domain);
     const double area = ActiveDomainsArea(plate.built.Manager());
     plate.oper.InitListOfContours(&excluded);
@@ -191,13 +201,10 @@ TEST(InternalContourOperator, AThinInsertIsALogoAndGoesUnlessItIsTooBig)
 // says so and is not recognised a second time, and nothing changes.
 TEST(InternalContourOperator, AContourWhosePatternHasGoneIsInactiveWhenSearchedAgain)
 {
-  PlateWithInsert plate(VyrBodyBuilder::RectangleWithInsert(
-      60.0, 40.0, {{20.0, 20.0}, {26.0, 20.0}, {26.0, 20.3}, {20.0, 20.3}}));
+  PlateWithInsert plate(ThinInsert(20.0, 6.0));
   ASSERT_TRUE(plate.ready);
   VyrQelListOfTopologicalObject excluded(1);
-  int live = 0;
-  plate.manager->ComputeThinAreas(&excluded, live);
-  ASSERT_GE(live, 1);
+  ASSERT_GE(plate.ThinAreas(excluded), 1);
   plate.oper.InitListOfContours(&excluded);
   ASSERT_EQ(plate.oper.RecognizeSmallPattern(0), 1);
   VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
@@ -369,14 +376,10 @@ TEST(InternalContourOperator, TheStatisticsCountTheThinInsertAsALogo)
   for (const auto& [start, length] : {std::pair{20.0, 6.0}, std::pair{2.0, 55.0}})
   {
     SCOPED_TRACE(length);
-    const double end = start + length;
-    PlateWithInsert plate(VyrBodyBuilder::RectangleWithInsert(
-        60.0, 40.0, {{start, 20.0}, {end, 20.0}, {end, 20.3}, {start, 20.3}}));
+    PlateWithInsert plate(ThinInsert(start, length));
     ASSERT_TRUE(plate.ready);
     VyrQelListOfTopologicalObject excluded(1);
-    int live = 0;
-    plate.manager->ComputeThinAreas(&excluded, live);
-    ASSERT_GE(live, 1);
+    ASSERT_GE(plate.ThinAreas(excluded), 1);
     plate.oper.InitListOfContours(&excluded);
     ASSERT_EQ(plate.oper.GetNbInternalContours(), 1);
     ASSERT_EQ(plate.oper.RecognizeSmallPattern(0), 1);
@@ -412,9 +415,7 @@ TEST(InternalContourOperator, AFlatContourBetweenPlanesIsNotLocked)
   PlateWithInsert plate(VyrBodyBuilder::RectangleWithDiscGrid(3, 10.3, 10.0));
   ASSERT_TRUE(plate.ready);
   VyrQelListOfTopologicalObject excluded(1);
-  int live = 0;
-  plate.manager->ComputeThinAreas(&excluded, live);
-  ASSERT_GE(live, 1);
+  ASSERT_GE(plate.ThinAreas(excluded), 1);
   plate.oper.InitListOfContours(&excluded);
   ASSERT_EQ(plate.oper.GetNbInternalContours(), 9);
   const std::string printed =

@@ -51,6 +51,15 @@ struct Configuration
   int startDegrees[2];  // the degrees of the micro edge's ends, lower first
   double micro[4];      // the micro edge
 };
+// Three plates side by side, the middle one a sliver between x = 20 and x, under a plate across
+// them all.
+std::vector<Polygon> SliverUnderPlate(double x)
+{
+  return {{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+          {{20, 0, 0}, {x, 0, 0}, {x, 10, 0}, {20, 10, 0}},
+          {{x, 0, 0}, {40, 0, 0}, {40, 10, 0}, {x, 10, 0}},
+          {{0, 10, 0}, {20, 10, 0}, {x, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}};
+}
 }  // namespace
 
 // Each configuration holds one micro edge 0.1 long (the minimum size is 0.2): a dangling end
@@ -385,12 +394,7 @@ TEST(MicroEdgePasses, AMicroEdgeBetweenTwoJunctionsShiftsAlongTheSideItCuts)
     SCOPED_TRACE(ratio);
     const double w = ratio * kSmallSize;
     const double x = 20.0 + w;
-    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
-                                                              {{20, 0, 0}, {x, 0, 0}, {x, 10, 0}, {20, 10, 0}},
-                                                              {{x, 0, 0}, {40, 0, 0}, {40, 10, 0}, {x, 10, 0}},
-                                                              {{0, 10, 0}, {20, 10, 0}, {x, 10, 0}, {40, 10, 0},
-                                                               {40, 20, 0}, {0, 20, 0}}}),
-                               5.0);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(SliverUnderPlate(x)), 5.0);
     ASSERT_EQ(built.built, S_OK);
     built.base.topology.SetAlgorithms(&built.algorithms);
     VyrQelTopManager& manager = built.Manager();
@@ -434,12 +438,7 @@ TEST(MicroEdgePasses, AMicroEdgeBetweenTwoJunctionsShiftsAlongTheSideItCuts)
 TEST(MicroEdgePasses, AShiftThatFindsNoEdgeBeyondTheMicroEdgeIsLoggedAndFails)
 {
   const double x = 20.0 + 0.8 * kSmallSize;
-  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
-                                                            {{20, 0, 0}, {x, 0, 0}, {x, 10, 0}, {20, 10, 0}},
-                                                            {{x, 0, 0}, {40, 0, 0}, {40, 10, 0}, {x, 10, 0}},
-                                                            {{0, 10, 0}, {20, 10, 0}, {x, 10, 0}, {40, 10, 0},
-                                                             {40, 20, 0}, {0, 20, 0}}}),
-                             5.0);
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(SliverUnderPlate(x)), 5.0);
   ASSERT_EQ(built.built, S_OK);
   built.base.topology.SetAlgorithms(&built.algorithms);
   VyrQelTopManager& manager = built.Manager();
@@ -688,10 +687,7 @@ TEST(MicroEdgePasses, ASmallDiscBoundedByOneEdgeJoinsThePlateAroundIt)
 TEST(MicroEdgePasses, AMicroEdgeBesideALockedEdgeOfEitherKindDoesNotCollapse)
 {
   const double x = 20.0 + 0.5 * kSmallSize;
-  const std::vector<Polygon> faces = {{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
-                                      {{20, 0, 0}, {x, 0, 0}, {x, 10, 0}, {20, 10, 0}},
-                                      {{x, 0, 0}, {40, 0, 0}, {40, 10, 0}, {x, 10, 0}},
-                                      {{0, 10, 0}, {20, 10, 0}, {x, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}};
+  const std::vector<Polygon> faces = SliverUnderPlate(x);
   const struct
   {
     const char* name;

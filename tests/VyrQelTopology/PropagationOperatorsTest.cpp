@@ -108,6 +108,23 @@ std::unique_ptr<VyrQelTopAreaSimplificationStep> StepOf(VyrQelTopAreaManagerSimp
   step->SetParameters(first, second, third, 4, 0);
   return step;
 }
+// The forced edge operator readied on the manager for a step that runs it, with its candidates.
+struct ForcedEdge
+{
+  HRESULT Ready(VyrQelTopAreaManagerSimplification& manager)
+  {
+    const HRESULT result = oper.Init(&manager);
+    if (result != S_OK)
+      return result;
+    step = StepOf(manager, oper, 0, 16, 8);
+    oper.InitListToSimplify(step.get(), candidates);
+    return result;
+  }
+
+  VyrQelTopAreaOperForceSimplifyEdge oper;
+  std::unique_ptr<VyrQelTopAreaSimplificationStep> step;
+  VyrQelMapPtrToPtr candidates;
+};
 }  // namespace
 
 // The step of the propagation operator alone, with the parameters of "Simplify Areas", takes the
@@ -349,11 +366,10 @@ TEST(ForcedEdgeOperator, ALongEdgeCoveredOnBothSidesIsTreatedAndAShortOneIsNot)
   VyrQelTopEdge* across = sheet.EdgeBetween({0, 0, 0}, {0, 0.4, 0});
   ASSERT_TRUE(middle && below && above && across);
 
-  VyrQelTopAreaOperForceSimplifyEdge oper;
-  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
-  const auto step = StepOf(*sheet.manager, oper, 0, 16, 8);
-  VyrQelMapPtrToPtr candidates;
-  oper.InitListToSimplify(step.get(), candidates);
+  ForcedEdge forced;
+  ASSERT_EQ(forced.Ready(*sheet.manager), S_OK);
+  VyrQelTopAreaOperForceSimplifyEdge& oper = forced.oper;
+  VyrQelMapPtrToPtr& candidates = forced.candidates;
   EXPECT_TRUE(candidates.IsIn(middle));
 
   double key = -1.0;
@@ -392,11 +408,9 @@ TEST(ForcedEdgeOperator, ADoubleEdgeWithOneUseIsLoggedAndNotTreated)
   ASSERT_TRUE(border->HasStatus(VyrQelTopEdgeStatus::Free)) << "a border edge has one use";
   border->SetStatus(border->GetStatus() | static_cast<int>(VyrQelTopEdgeStatus::Double));
 
-  VyrQelTopAreaOperForceSimplifyEdge oper;
-  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
-  const auto step = StepOf(*sheet.manager, oper, 0, 16, 8);
-  VyrQelMapPtrToPtr candidates;
-  oper.InitListToSimplify(step.get(), candidates);
+  ForcedEdge forced;
+  ASSERT_EQ(forced.Ready(*sheet.manager), S_OK);
+  VyrQelTopAreaOperForceSimplifyEdge& oper = forced.oper;
   const VyrTestDevLogCapture log;
   ASSERT_TRUE(VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(border, 1, 1));
   double key = -1.0;
@@ -418,11 +432,9 @@ TEST(ForcedEdgeOperator, OneStripOfTwoAlikeJoinsItsWideFace)
   VyrQelTopEdge* above = sheet.EdgeBetween({0, 0.4, 0}, {20, 0.4, 0});
   ASSERT_TRUE(middle && below && above);
 
-  VyrQelTopAreaOperForceSimplifyEdge oper;
-  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
-  const auto step = StepOf(*sheet.manager, oper, 0, 16, 8);
-  VyrQelMapPtrToPtr candidates;
-  oper.InitListToSimplify(step.get(), candidates);
+  ForcedEdge forced;
+  ASSERT_EQ(forced.Ready(*sheet.manager), S_OK);
+  VyrQelTopAreaOperForceSimplifyEdge& oper = forced.oper;
   double key = -1.0;
   ASSERT_TRUE(oper.IsToTreat(middle, key, 0));
   ASSERT_EQ(oper.Reset(middle), S_OK);
@@ -471,11 +483,9 @@ TEST(ForcedEdgeOperator, AnEdgeEndingBetweenTwoTangentFreeEdgesIsLeftAlone)
     VyrQelTopEdge* above = sheet.EdgeBetween({x, 0.4, 0}, {20, 0.4, 0});
     ASSERT_TRUE(middle && below && above);
 
-    VyrQelTopAreaOperForceSimplifyEdge oper;
-    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
-    const auto step = StepOf(*sheet.manager, oper, 0, 16, 8);
-    VyrQelMapPtrToPtr candidates;
-    oper.InitListToSimplify(step.get(), candidates);
+    ForcedEdge forced;
+    ASSERT_EQ(forced.Ready(*sheet.manager), S_OK);
+    VyrQelTopAreaOperForceSimplifyEdge& oper = forced.oper;
     double key = -1.0;
     ASSERT_TRUE(oper.IsToTreat(middle, key, 0));
     ASSERT_EQ(oper.Reset(middle), S_OK);
@@ -521,11 +531,9 @@ TEST(ForcedEdgeOperator, ALongerFacingEdgeIsCutAcrossFromTheEdgesEnds)
   VyrQelTopEdge* middle = sheet.EdgeBetween({0, 0, 0}, {20, 0, 0});
   ASSERT_TRUE(middle);
 
-  VyrQelTopAreaOperForceSimplifyEdge oper;
-  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
-  const auto step = StepOf(*sheet.manager, oper, 0, 16, 8);
-  VyrQelMapPtrToPtr candidates;
-  oper.InitListToSimplify(step.get(), candidates);
+  ForcedEdge forced;
+  ASSERT_EQ(forced.Ready(*sheet.manager), S_OK);
+  VyrQelTopAreaOperForceSimplifyEdge& oper = forced.oper;
   double key = -1.0;
   ASSERT_TRUE(oper.IsToTreat(middle, key, 0));
   ASSERT_EQ(oper.Reset(middle), S_OK);
@@ -931,11 +939,9 @@ TEST(ForcedEdgeOperator, AClosedLoopFacingALongEdgeIsCutAcrossFromBothItsEnds)
     std::unique_ptr<VyrTestUndoScope> undo;
     if (undoOn)
       undo = std::make_unique<VyrTestUndoScope>(sheet.Manager(), &sheet.built.topology);
-    VyrQelTopAreaOperForceSimplifyEdge oper;
-    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
-    const auto step = StepOf(*sheet.manager, oper, 0, 16, 8);
-    VyrQelMapPtrToPtr candidates;
-    oper.InitListToSimplify(step.get(), candidates);
+    ForcedEdge forced;
+    ASSERT_EQ(forced.Ready(*sheet.manager), S_OK);
+    VyrQelTopAreaOperForceSimplifyEdge& oper = forced.oper;
     double key = -1.0;
     ASSERT_TRUE(oper.IsToTreat(half, key, 0));
     ASSERT_EQ(oper.GetSide(0).facing.Size() + oper.GetSide(1).facing.Size(), 1);

@@ -4,29 +4,29 @@
 #include "TopologyFixture.h"
 #include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
-#include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelTopDomain.h"
-#include "VyrQelTopExternalCurveExplicitation.h"
-#include "VyrQelTopOperatorManager.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveInt.h"
 #include "VyrQelTopCurveExplicitation.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
-#include "VyrQelTopModifier.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopFace.h"
-#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopOperCreateVertexOnFace.h"
 #include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopSplitStep.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -265,6 +265,61 @@ TEST_F(PlateMeetings, ACrossingStaysWhenItLiesInAnyPassageOfItsFace)
     for (void* item : found)
       delete static_cast<VyrQelTessCurveInt*>(item);
   }
+}
+
+// An external vertex standing alone in the plate's domain is met where the path passes over it, as a
+// crossing of its own at the closest point; one off the path, or one without the external status, is
+// not met.
+TEST(CurveExplicitation, APathOverAnIsolatedExternalVertexMeetsIt)
+{
+  VyrTestBuiltTopology plate{VyrTestBodies::Plate()};
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  const double size = manager.GetMeshSpecs()->GetMaxSize();
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  const auto isolatedAt = [&](double x, double y, bool external) -> VyrQelTopVertex* {
+    VyrHandle<VyrQelTopOperCreateVertexOnFace> create;
+    create.Attach(new VyrQelTopOperCreateVertexOnFace());
+    create->SetTopology(&plate.topology);
+    const double at[3] = {x, y, 0.0};
+    create->SetOperands(domain, at, 0);
+    EXPECT_EQ(create->Execute(), S_OK);
+    VyrQelTopVertex* vertex = create->GetCreatedVertex();
+    if (!vertex)
+      return nullptr;
+    domain->AddIsolatedVertex(vertex);
+    if (external)
+      vertex->SetFlag(Mask(VyrQelTopStatus::External));
+    else
+      vertex->SetNotFlag(Mask(VyrQelTopStatus::External));
+    return vertex;
+  };
+  VyrQelTopVertex* onPath = isolatedAt(30.0, 40.0, true);
+  ASSERT_NE(onPath, nullptr);
+  ASSERT_NE(isolatedAt(60.0, 40.0, true), nullptr);
+  ASSERT_NE(isolatedAt(30.0, 10.0, false), nullptr);
+  ASSERT_EQ(onPath->GetDegree(0), 0);
+
+  // From (30, 5) up across y = 50: over the vertex after 35, over the edge after 45.
+  const double from[3] = {30.0, 5.0, 0.0};
+  const double to[3] = {30.0, 70.0, 0.0};
+  HRESULT result = E_FAIL;
+  const std::vector<double> points = {from[0], from[1], from[2], to[0], to[1], to[2]};
+  const std::vector<Meeting> meetings =
+      MeetingsOf(manager, points, 0.005 * size, 0.005 * size, 0.0, 0, result);
+  ASSERT_EQ(result, S_OK);
+  ASSERT_EQ(meetings.size(), 2u);
+  EXPECT_EQ(meetings[0].object, onPath->GetCurrentVertex());
+  EXPECT_EQ(meetings[0].type, TessCurvePointIntersection);
+  for (int k = 0; k < 3; ++k)
+  {
+    EXPECT_NEAR(meetings[0].a[k], 35.0, 1e-3);
+    EXPECT_EQ(meetings[0].b[k], 0.0);
+  }
+  ASSERT_NE(meetings[1].object, nullptr);
+  EXPECT_EQ(meetings[1].object->GetDimension(), VyrQelTopologicalDimension::Edge);
+  EXPECT_NEAR(meetings[1].a[2], 45.0, 1e-3);
 }
 
 TEST(CurveExplicitation, APathHeldInADomainThatLeavesItMakesNothing)

@@ -326,6 +326,33 @@ TEST(InternalCracks, ASlitBetweenTwoFacesIsACrackToSewAndNoTrueHole)
   EXPECT_FALSE(VyrQelTopInternalCracks::IsContourInternalCrack(static_cast<VyrQelTopFaceContour*>(outer->GetAt(0))));
 }
 
+// The same slit inside a single face: its edges and its vertices border that face alone, so as a
+// hole contour it is no crack, while as a closed wire its shape alone makes it one.
+TEST(InternalCracks, ASlitInsideASingleFaceIsNoCrackOfItsContour)
+{
+  VyrTestTopologyOf topology(VyrBodyBuilder::RectangleWithPolygonHole(
+      100.0, 40.0, {{40.0, 20.0}, {50.0, 19.975}, {60.0, 20.0}, {50.0, 20.025}}));
+  ASSERT_TRUE(Loaded(topology));
+  ASSERT_EQ(topology.manager->GetNumberOfFace(), 1);
+  VyrHandle<VyrQelTopOperCreateHoleContours> holes = Bound<VyrQelTopOperCreateHoleContours>(topology);
+  holes->ResetOperator();
+  ASSERT_EQ(holes->Execute(), S_OK);
+  std::vector<VyrQelTopFace*> faces = HoleFaces(*topology.manager);
+  ASSERT_EQ(faces.size(), 1u);
+  VyrQelTopFaceContour* slit = faces[0]->GetFirstContour();
+  ASSERT_EQ(slit->GetNumberOfComponents(), 4);
+  ASSERT_NEAR(slit->ComputeFilledArea(), 0.5, 0.01);
+  EXPECT_FALSE(VyrQelTopInternalCracks::TouchesSeveralFaces(slit));
+  EXPECT_FALSE(VyrQelTopInternalCracks::IsContourInternalCrack(slit));
+
+  VyrQelListOfTopologicalObject edges;
+  for (int i = 0; i < slit->GetNumberOfComponents(); ++i)
+    edges.Append(slit->GetEdgeAt(i));
+  VyrQelTopWire* wire = VyrQelTopWire::CreateWire(edges);
+  ASSERT_NE(wire, nullptr);
+  EXPECT_TRUE(VyrQelTopInternalCracks::IsInternalCrack(wire));
+  delete wire;
+}
 
 TEST(HoleContours, AReplayOfAnOldStreamRunsTheFirstDetection)
 {

@@ -290,3 +290,51 @@ TEST(BodyTable, FindsABodyByItsOwnTagOnlyThroughItsOwnPath)
       path->Release();
   }
 }
+
+// Connector geometry (a negative card) may name several bodies: the entry whose path leads to the
+// body that holds the cell answers, though an earlier entry of the card has a cell of that tag; when
+// no entry's path leads to it, the first entry that has the cell answers.
+TEST(BodyTable, AConnectorCellComesFromThePathToItsBodyElseFromTheFirstEntryHoldingIt)
+{
+  const VyrBody_var plate = VyrTestBodies::Plate();
+  const VyrBody_var box = VyrTestBodies::Box();
+  const auto platePath = PathTo(plate.Get());
+  const auto boxPath = PathTo(box.Get());
+  VyrQelListOfPath paths;
+  paths.Append(platePath.Get());
+  paths.Append(boxPath.Get());
+  paths.Append(platePath.Get());
+  VyrRawCollint cards;
+  for (const int card : {-4, -4, -6})
+    cards.Append(card);
+  VyrQelMapUIntToPtr tags;
+  tags.Add(box->GetTag(), box.Get());
+  VyrQelTopBodyTable table;
+  ASSERT_EQ(table.Build(&tags, paths, {nullptr, nullptr, nullptr}, cards,
+                        {box->GetTag(), box->GetTag(), box->GetTag()}),
+            0);
+
+  VyrCell* boxEdge = box->GetCell(1, 3);
+  const struct
+  {
+    const char* name;
+    int card;
+    VyrQelPath* expectedPath;
+  } cases[] = {
+      {"the second entry's path leads to the box", -4, boxPath.Get()},
+      {"no path leads to the box", -6, platePath.Get()},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrCell* cell = nullptr;
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(table.FindCell(c.card, 0u, boxEdge->GetTag(), cell, path), S_OK);
+    EXPECT_EQ(cell, boxEdge);
+    EXPECT_EQ(path, c.expectedPath);
+    if (cell)
+      cell->Release();
+    if (path)
+      path->Release();
+  }
+}

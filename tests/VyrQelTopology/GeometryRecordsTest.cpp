@@ -115,6 +115,31 @@ TEST(GeometryData, TagCoordinateAndReferenceRecordsCompareByWhatTheyHold)
   EXPECT_EQ(edgeA.IsEqual(&edgeB, 1e-6), 1);  // the same two ends in the other order
   EXPECT_EQ(edgeA.IsEqual(&lone, 1e-6), 0);
   EXPECT_EQ(edgeA.IsEqual(&pointA, 1e-6), 0);  // another dimension
+
+  // Pairs in the same order, single references, and the abscissa that reference records compare last.
+  VyrQelTopGeometryData* sameOrder[2] = {&pointA2, &pointB};
+  VyrQelTopGeometryData* otherEnd[2] = {&pointA, &pointA2};
+  VyrQelTopGeometryData* singleB[2] = {&pointB, nullptr};
+  VyrQelTopGeometryData* singleA2[2] = {&pointA2, nullptr};
+  const VyrQelTopGeometryData edgeC(sameOrder, 1, 0.5);
+  const VyrQelTopGeometryData edgeD(otherEnd, 1, 0.5);
+  const VyrQelTopGeometryData edgeFar(sameOrder, 1, 0.75);
+  const VyrQelTopGeometryData loneB(singleB, 1, 0.5);
+  const VyrQelTopGeometryData loneA2(singleA2, 1, 0.5);
+  EXPECT_EQ(edgeA.IsEqual(&edgeC, 1e-6), 1);
+  EXPECT_EQ(edgeA.IsEqual(&edgeD, 1e-6), 0);
+  EXPECT_EQ(edgeA.IsEqual(&edgeFar, 1e-6), 0);
+  EXPECT_EQ(lone.IsEqual(&loneA2, 1e-6), 1);
+  EXPECT_EQ(lone.IsEqual(&loneB, 1e-6), 0);
+
+  // A tag set afterwards marks the record as holding a topology tag, and the tag alone decides.
+  VyrQelTopGeometryData retagged(b, 0, 0u);
+  EXPECT_EQ(retagged.IsEqual(&pointA, 1e-6), 0);
+  retagged.SetTopologyTag(7u);
+  EXPECT_TRUE(retagged.IsTopology());
+  EXPECT_EQ(retagged.GetTopologyTag(), 7u);
+  EXPECT_EQ(retagged.IsEqual(&tagged, 1e-6), 1);
+  EXPECT_EQ(retagged.IsEqual(&pointB, 1e-6), 0);
 }
 
 TEST(GeometryData, CountsAndSortsRecordsByCellDimensionExternalFirst)

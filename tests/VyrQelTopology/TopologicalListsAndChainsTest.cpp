@@ -345,7 +345,11 @@ TEST(TopologicalGraph, FindsTheShortestWalkAlongTheEdgesOfABox)
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(start, end);
-    if (start == far || end == far)
+    double p[3];
+    double q[3];
+    start->GetCurrentCoor(p);
+    end->GetCurrentCoor(q);
+    if ((start == far || end == far) && p[2] > 1e-6 && q[2] > 1e-6)
       top = static_cast<VyrQelTopEdge*>(object);
   }
   ASSERT_NE(top, nullptr);

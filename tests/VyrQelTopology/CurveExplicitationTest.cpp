@@ -3,30 +3,34 @@
 #include "BuiltTopology.h"
 #include "TopologyFixture.h"
 #include "VyrBodyBuilder.h"
+#include "VyrEdge.h"
 #include "VyrMathBox.h"
-#include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelTopDomain.h"
-#include "VyrQelTopExternalCurveExplicitation.h"
-#include "VyrQelTopOperatorManager.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveInt.h"
 #include "VyrQelTopCurveExplicitation.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopEdgeWire.h"
-#include "VyrQelTopModifier.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopFace.h"
-#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopOperCreateExternalEdge.h"
+#include "VyrQelTopOperCreateVertexOnFace.h"
 #include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopSplitStep.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -37,6 +41,7 @@ public:
   using VyrQelTopCurveExplicitation::ComputeIntersections;
   using VyrQelTopCurveExplicitation::FilterIntersections;
   using VyrQelTopCurveExplicitation::VyrQelTopCurveExplicitation;
+  void SetPathOf(VyrQelTopEdgeExternal* edge) { _ExternalEdge = edge; }
 };
 
 struct Meeting
@@ -50,8 +55,10 @@ struct Meeting
 
 // The meetings of a polyline path (three coordinates a point) with the explicit external edges of the
 // topology, filtered.
-std::vector<Meeting> MeetingsOf(VyrQelTopManager& manager, const std::vector<double>& points, double vertexTolerance,
-                                double intersection, double confusion, unsigned char externalPath, HRESULT& result)
+std::vector<Meeting> MeetingsOf(VyrQelTopManager& manager, const std::vector<double>& points,
+                                double vertexTolerance, double intersection, double confusion,
+                                unsigned char externalPath, HRESULT& result,
+                                VyrQelTopEdgeExternal* pathOf = nullptr)
 {
   VyrQelTessCurve* path = new VyrQelTessCurve(static_cast<int>(points.size() / 3), points.data(), 1, nullptr);
   VyrQelTopVertex* vertex = manager.GetFirstVertex();
@@ -60,6 +67,7 @@ std::vector<Meeting> MeetingsOf(VyrQelTopManager& manager, const std::vector<dou
                                   0),
             S_OK);
   path->Release();
+  explicitation.SetPathOf(pathOf);
   VyrQelArrayOfPtr found;
   result = explicitation.ComputeIntersections(nullptr, nullptr, externalPath, 0, found);
   std::vector<Meeting> meetings;
@@ -172,6 +180,63 @@ TEST_F(PlateMeetings, APathThroughACornerMeetsItOnce)
   EXPECT_NEAR(meetings.front().a[2], std::hypot(10.0, 10.0), 1e-3);
 }
 
+// The path of an external edge that pokes just across the edge y = 50 and comes back meets it twice,
+// close together and crossing it: the first crossing of the pair goes, on the topology versions that
+// look for such pairs.
+TEST_F(PlateMeetings, AnExternalPathThatOnlyGrazesAnEdgeKeepsOneOfItsTwoCloseCrossings)
+{
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{0.0, 0.0, 0.0}, {100.0, 50.0, 0.0}});
+  VyrQelPath* cadPath = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), cadPath), S_OK);
+  VyrHandle<VyrQelTopOperCreateExternalEdge> create;
+  create.Attach(new VyrQelTopOperCreateExternalEdge());
+  create->SetTopology(&plate.topology);
+  VyrQelTopVertex* first = plate.manager->GetFirstVertex();
+  VyrQelTopVertex* second = first ? first->GetNext() : nullptr;
+  ASSERT_NE(second, nullptr);
+  create->SetOperands(first, second, static_cast<VyrEdge*>(outside->GetCell(1, 1)), cadPath, nullptr, 1, 0, 0,
+                      1e20);
+  cadPath->Release();
+  ASSERT_EQ(create->Execute(), S_OK);
+  VyrQelTopEdgeExternal* external = create->GetCreatedEdge();
+  ASSERT_NE(external, nullptr);
+
+  const double h = 0.002 * size;
+  const double w = 0.004 * size;
+  const struct
+  {
+    const char* name;
+    unsigned version;
+    VyrQelTopEdgeExternal* pathOf;
+    double w;
+    std::size_t kept;
+  } cases[] = {
+      {"version 6, one way", 6, external, w, 1},
+      {"version 6, the other way", 6, external, -w, 1},
+      {"version 5", 5, external, w, 2},
+      {"no external edge's path", 6, nullptr, w, 2},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    plate.manager->SetTopologyVersion(c.version);
+    ASSERT_EQ(plate.manager->GetTopologyVersion(), c.version);
+    const std::vector<double> points = {30.0,       40.0,     0.0, 30.0,       50.0 + h, 0.0,
+                                        30.0 + c.w, 50.0 + h, 0.0, 30.0 + c.w, 40.0,     0.0};
+    HRESULT result = E_FAIL;
+    const std::vector<Meeting> meetings =
+        MeetingsOf(*plate.manager, points, 0.005 * size, 0.0005 * size, 0.0, 0, result, c.pathOf);
+    ASSERT_EQ(result, S_OK);
+    ASSERT_EQ(meetings.size(), c.kept);
+    // The crossing on the way back, 10 + 2 h + |w| along the path, stays.
+    EXPECT_NEAR(meetings.back().a[2], 10.0 + 2.0 * h + std::abs(c.w), 1e-4);
+    if (c.kept == 2)
+    {
+      EXPECT_NEAR(meetings.front().a[2], 10.0, 1e-4);
+    }
+  }
+}
+
 TEST_F(PlateMeetings, NothingToSearchWithoutTolerances)
 {
   const double from[3] = {30.0, 25.0, 0.0};
@@ -265,6 +330,61 @@ TEST_F(PlateMeetings, ACrossingStaysWhenItLiesInAnyPassageOfItsFace)
     for (void* item : found)
       delete static_cast<VyrQelTessCurveInt*>(item);
   }
+}
+
+// An external vertex standing alone in the plate's domain is met where the path passes over it, as a
+// crossing of its own at the closest point; one off the path, or one without the external status, is
+// not met.
+TEST(CurveExplicitation, APathOverAnIsolatedExternalVertexMeetsIt)
+{
+  VyrTestBuiltTopology plate{VyrTestBodies::Plate()};
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  const double size = manager.GetMeshSpecs()->GetMaxSize();
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  const auto isolatedAt = [&](double x, double y, bool external) -> VyrQelTopVertex* {
+    VyrHandle<VyrQelTopOperCreateVertexOnFace> create;
+    create.Attach(new VyrQelTopOperCreateVertexOnFace());
+    create->SetTopology(&plate.topology);
+    const double at[3] = {x, y, 0.0};
+    create->SetOperands(domain, at, 0);
+    EXPECT_EQ(create->Execute(), S_OK);
+    VyrQelTopVertex* vertex = create->GetCreatedVertex();
+    if (!vertex)
+      return nullptr;
+    domain->AddIsolatedVertex(vertex);
+    if (external)
+      vertex->SetFlag(Mask(VyrQelTopStatus::External));
+    else
+      vertex->SetNotFlag(Mask(VyrQelTopStatus::External));
+    return vertex;
+  };
+  VyrQelTopVertex* onPath = isolatedAt(30.0, 40.0, true);
+  ASSERT_NE(onPath, nullptr);
+  ASSERT_NE(isolatedAt(60.0, 40.0, true), nullptr);
+  ASSERT_NE(isolatedAt(30.0, 10.0, false), nullptr);
+  ASSERT_EQ(onPath->GetDegree(0), 0);
+
+  // From (30, 5) up across y = 50: over the vertex after 35, over the edge after 45.
+  const double from[3] = {30.0, 5.0, 0.0};
+  const double to[3] = {30.0, 70.0, 0.0};
+  HRESULT result = E_FAIL;
+  const std::vector<double> points = {from[0], from[1], from[2], to[0], to[1], to[2]};
+  const std::vector<Meeting> meetings =
+      MeetingsOf(manager, points, 0.005 * size, 0.005 * size, 0.0, 0, result);
+  ASSERT_EQ(result, S_OK);
+  ASSERT_EQ(meetings.size(), 2u);
+  EXPECT_EQ(meetings[0].object, onPath->GetCurrentVertex());
+  EXPECT_EQ(meetings[0].type, TessCurvePointIntersection);
+  for (int k = 0; k < 3; ++k)
+  {
+    EXPECT_NEAR(meetings[0].a[k], 35.0, 1e-3);
+    EXPECT_EQ(meetings[0].b[k], 0.0);
+  }
+  ASSERT_NE(meetings[1].object, nullptr);
+  EXPECT_EQ(meetings[1].object->GetDimension(), VyrQelTopologicalDimension::Edge);
+  EXPECT_NEAR(meetings[1].a[2], 45.0, 1e-3);
 }
 
 TEST(CurveExplicitation, APathHeldInADomainThatLeavesItMakesNothing)

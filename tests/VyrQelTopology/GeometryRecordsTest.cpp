@@ -115,6 +115,31 @@ TEST(GeometryData, TagCoordinateAndReferenceRecordsCompareByWhatTheyHold)
   EXPECT_EQ(edgeA.IsEqual(&edgeB, 1e-6), 1);  // the same two ends in the other order
   EXPECT_EQ(edgeA.IsEqual(&lone, 1e-6), 0);
   EXPECT_EQ(edgeA.IsEqual(&pointA, 1e-6), 0);  // another dimension
+
+  // Pairs in the same order, single references, and the abscissa that reference records compare last.
+  VyrQelTopGeometryData* sameOrder[2] = {&pointA2, &pointB};
+  VyrQelTopGeometryData* otherEnd[2] = {&pointA, &pointA2};
+  VyrQelTopGeometryData* singleB[2] = {&pointB, nullptr};
+  VyrQelTopGeometryData* singleA2[2] = {&pointA2, nullptr};
+  const VyrQelTopGeometryData edgeC(sameOrder, 1, 0.5);
+  const VyrQelTopGeometryData edgeD(otherEnd, 1, 0.5);
+  const VyrQelTopGeometryData edgeFar(sameOrder, 1, 0.75);
+  const VyrQelTopGeometryData loneB(singleB, 1, 0.5);
+  const VyrQelTopGeometryData loneA2(singleA2, 1, 0.5);
+  EXPECT_EQ(edgeA.IsEqual(&edgeC, 1e-6), 1);
+  EXPECT_EQ(edgeA.IsEqual(&edgeD, 1e-6), 0);
+  EXPECT_EQ(edgeA.IsEqual(&edgeFar, 1e-6), 0);
+  EXPECT_EQ(lone.IsEqual(&loneA2, 1e-6), 1);
+  EXPECT_EQ(lone.IsEqual(&loneB, 1e-6), 0);
+
+  // A tag set afterwards marks the record as holding a topology tag, and the tag alone decides.
+  VyrQelTopGeometryData retagged(b, 0, 0u);
+  EXPECT_EQ(retagged.IsEqual(&pointA, 1e-6), 0);
+  retagged.SetTopologyTag(7u);
+  EXPECT_TRUE(retagged.IsTopology());
+  EXPECT_EQ(retagged.GetTopologyTag(), 7u);
+  EXPECT_EQ(retagged.IsEqual(&tagged, 1e-6), 1);
+  EXPECT_EQ(retagged.IsEqual(&pointB, 1e-6), 0);
 }
 
 TEST(GeometryData, CountsAndSortsRecordsByCellDimensionExternalFirst)
@@ -283,6 +308,54 @@ TEST(BodyTable, FindsABodyByItsOwnTagOnlyThroughItsOwnPath)
     VyrQelPath* path = nullptr;
     EXPECT_EQ(table.FindCell(c.card, c.bodyTag, c.cellTag, cell, path), c.expected ? S_OK : E_FAIL);
     EXPECT_EQ(cell, c.expected);
+    EXPECT_EQ(path, c.expectedPath);
+    if (cell)
+      cell->Release();
+    if (path)
+      path->Release();
+  }
+}
+
+// Connector geometry (a negative card) may name several bodies: the entry whose path leads to the
+// body that holds the cell answers, though an earlier entry of the card has a cell of that tag; when
+// no entry's path leads to it, the first entry that has the cell answers.
+TEST(BodyTable, AConnectorCellComesFromThePathToItsBodyElseFromTheFirstEntryHoldingIt)
+{
+  const VyrBody_var plate = VyrTestBodies::Plate();
+  const VyrBody_var box = VyrTestBodies::Box();
+  const auto platePath = PathTo(plate.Get());
+  const auto boxPath = PathTo(box.Get());
+  VyrQelListOfPath paths;
+  paths.Append(platePath.Get());
+  paths.Append(boxPath.Get());
+  paths.Append(platePath.Get());
+  VyrRawCollint cards;
+  for (const int card : {-4, -4, -6})
+    cards.Append(card);
+  VyrQelMapUIntToPtr tags;
+  tags.Add(box->GetTag(), box.Get());
+  VyrQelTopBodyTable table;
+  ASSERT_EQ(table.Build(&tags, paths, {nullptr, nullptr, nullptr}, cards,
+                        {box->GetTag(), box->GetTag(), box->GetTag()}),
+            0);
+
+  VyrCell* boxEdge = box->GetCell(1, 3);
+  const struct
+  {
+    const char* name;
+    int card;
+    VyrQelPath* expectedPath;
+  } cases[] = {
+      {"the second entry's path leads to the box", -4, boxPath.Get()},
+      {"no path leads to the box", -6, platePath.Get()},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrCell* cell = nullptr;
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(table.FindCell(c.card, 0u, boxEdge->GetTag(), cell, path), S_OK);
+    EXPECT_EQ(cell, boxEdge);
     EXPECT_EQ(path, c.expectedPath);
     if (cell)
       cell->Release();

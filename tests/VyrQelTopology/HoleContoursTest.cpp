@@ -326,6 +326,112 @@ TEST(InternalCracks, ASlitBetweenTwoFacesIsACrackToSewAndNoTrueHole)
   EXPECT_FALSE(VyrQelTopInternalCracks::IsContourInternalCrack(static_cast<VyrQelTopFaceContour*>(outer->GetAt(0))));
 }
 
+// The same slit inside a single face: its edges and its vertices border that face alone, so as a
+// hole contour it is no crack, while as a closed wire its shape alone makes it one.
+TEST(InternalCracks, ASlitInsideASingleFaceIsNoCrackOfItsContour)
+{
+  VyrTestTopologyOf topology(VyrBodyBuilder::RectangleWithPolygonHole(
+      100.0, 40.0, {{40.0, 20.0}, {50.0, 19.975}, {60.0, 20.0}, {50.0, 20.025}}));
+  ASSERT_TRUE(Loaded(topology));
+  ASSERT_EQ(topology.manager->GetNumberOfFace(), 1);
+  VyrHandle<VyrQelTopOperCreateHoleContours> holes = Bound<VyrQelTopOperCreateHoleContours>(topology);
+  holes->ResetOperator();
+  ASSERT_EQ(holes->Execute(), S_OK);
+  std::vector<VyrQelTopFace*> faces = HoleFaces(*topology.manager);
+  ASSERT_EQ(faces.size(), 1u);
+  VyrQelTopFaceContour* slit = faces[0]->GetFirstContour();
+  ASSERT_EQ(slit->GetNumberOfComponents(), 4);
+  ASSERT_NEAR(slit->ComputeFilledArea(), 0.5, 0.01);
+  EXPECT_FALSE(VyrQelTopInternalCracks::TouchesSeveralFaces(slit));
+  EXPECT_FALSE(VyrQelTopInternalCracks::IsContourInternalCrack(slit));
+
+  VyrQelListOfTopologicalObject edges;
+  for (int i = 0; i < slit->GetNumberOfComponents(); ++i)
+    edges.Append(slit->GetEdgeAt(i));
+  VyrQelTopWire* wire = VyrQelTopWire::CreateWire(edges);
+  ASSERT_NE(wire, nullptr);
+  EXPECT_TRUE(VyrQelTopInternalCracks::IsInternalCrack(wire));
+  delete wire;
+}
+
+// Where neither far end of the lips projects inside the other lip, the step closes the far ends when
+// they lie near each other for the lips' lengths, and collapses the shorter lip when they lie far
+// apart. The hole is the kite T (30, 20), P2, Q (45, 20), P1 with lips 10 long from T at 5 degrees
+// either side of the x axis: a sharp tip at T, an open corner at P2.
+TEST(InternalCracks, LipsThatProjectOnNoneOfEachOtherMergeTheirEndsOrLoseTheShorterLip)
+{
+  const double half = 5.0 * 3.14159265358979323846 / 180.0;
+  const std::array<double, 2> p1 = {30.0 + 10.0 * std::cos(half), 20.0 + 10.0 * std::sin(half)};
+  const std::array<double, 2> p2 = {30.0 + 10.0 * std::cos(half), 20.0 - 10.0 * std::sin(half)};
+  VyrTestTopologyOf topology(
+      VyrBodyBuilder::RectangleWithPolygonHole(100.0, 40.0, {{30.0, 20.0}, p2, {45.0, 20.0}, p1}));
+  ASSERT_TRUE(Loaded(topology));
+  VyrHandle<VyrQelTopOperCreateHoleContours> holes = Bound<VyrQelTopOperCreateHoleContours>(topology);
+  holes->ResetOperator();
+  ASSERT_EQ(holes->Execute(), S_OK);
+  std::vector<VyrQelTopFace*> faces = HoleFaces(*topology.manager);
+  ASSERT_EQ(faces.size(), 1u);
+  VyrQelTopFaceContour* kite = faces[0]->GetFirstContour();
+  ASSERT_EQ(kite->GetNumberOfComponents(), 4);
+  const auto near = [](VyrQelTopVertex* vertex, std::array<double, 2> at) {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    return std::hypot(xyz[0] - at[0], xyz[1] - at[1]) < 1e-6;
+  };
+  // The edge of the kite between the vertices at a and b, and the vertex at a.
+  const auto side = [&](std::array<double, 2> a, std::array<double, 2> b,
+                        VyrQelTopVertex*& atA) -> VyrQelTopEdge* {
+    for (int i = 0; i < kite->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopEdge* edge = kite->GetEdgeAt(i);
+      VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+      edge->GetCurrentVertices(ends[0], ends[1]);
+      for (int k = 0; k < 2; ++k)
+        if (near(ends[k], a) && near(ends[1 - k], b))
+        {
+          atA = ends[k];
+          return edge;
+        }
+    }
+    return nullptr;
+  };
+  VyrQelTopVertex* tip = nullptr;
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopEdge* upper = side({30.0, 20.0}, p1, tip);
+  VyrQelTopEdge* lower = side({30.0, 20.0}, p2, tip);
+  VyrQelTopEdge* back = side(p2, {30.0, 20.0}, corner);
+  VyrQelTopEdge* shortSide = side(p2, {45.0, 20.0}, corner);
+  ASSERT_TRUE(upper && lower && back && shortSide);
+
+  const struct
+  {
+    const char* name;
+    VyrQelTopVertex* vertex;
+    VyrQelTopEdge* edge1;
+    VyrQelTopEdge* edge2;
+    short code;
+  } cases[] = {
+      // The far ends lie 1.74 apart, within the lips' 10 x 10: they are merged.
+      {"sharp tip", tip, upper, lower, 0},
+      // The far ends lie 15 apart, beyond 10 x 5.1: the shorter lip goes.
+      {"open corner, shorter second", corner, back, shortSide, 5},
+      {"open corner, shorter first", corner, shortSide, back, 4},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopPositionOnEdge cut;
+    VyrQelTopVertex* far1 = nullptr;
+    VyrQelTopVertex* far2 = nullptr;
+    EXPECT_EQ(VyrQelTopInternalCracks::ComputeSewStep(faces[0], c.vertex, c.vertex, c.edge1, c.edge2, 0.5,
+                                                      cut, far2, far1, 1),
+              c.code);
+    EXPECT_EQ(cut.GetEdge(), nullptr);
+    EXPECT_NE(far1, nullptr);
+    EXPECT_NE(far2, nullptr);
+    EXPECT_NE(far1, far2);
+  }
+}
 
 TEST(HoleContours, AReplayOfAnOldStreamRunsTheFirstDetection)
 {

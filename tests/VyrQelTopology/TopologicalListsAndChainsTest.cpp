@@ -333,6 +333,34 @@ TEST(TopologicalGraph, FindsTheShortestWalkAlongTheEdgesOfABox)
   ASSERT_EQ(face.Build(&bottom), S_OK);
   EXPECT_EQ(face.ComputeShortestPath(origin, far, &path), E_FAIL);
   EXPECT_EQ(path.Size(), 0);
+  EXPECT_EQ(face.ComputeShortestPath(far, origin, &path), E_FAIL);
+
+  // The bottom face, one of its edges listed twice, and an edge of the top face apart from it: the
+  // repeated edge is taken once, and a corner of the top edge is in the graph but out of reach.
+  VyrQelListOfTopologicalObject apart = bottom;
+  apart.Append(bottom.GetAt(0));
+  VyrQelTopEdge* top = nullptr;
+  for (VyrQelTopologicalObject* object : edges)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(start, end);
+    double p[3];
+    double q[3];
+    start->GetCurrentCoor(p);
+    end->GetCurrentCoor(q);
+    if ((start == far || end == far) && p[2] > 1e-6 && q[2] > 1e-6)
+      top = static_cast<VyrQelTopEdge*>(object);
+  }
+  ASSERT_NE(top, nullptr);
+  apart.Append(top);
+  VyrQelTopGraph split;
+  ASSERT_EQ(split.Build(&apart), S_OK);
+  path.Append(top);
+  EXPECT_EQ(split.ComputeShortestPath(origin, far, &path), S_OK);
+  EXPECT_EQ(path.Size(), 0);
+  ASSERT_EQ(split.ComputeShortestPath(origin, box.VertexAt(10, 20, 0), &path), S_OK);
+  EXPECT_EQ(path.Size(), 2);
 
   VyrQelListOfTopologicalObject wrong;
   wrong.Append(origin);

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -70,6 +71,32 @@ std::pair<int, int> OppositeFaces(LoadedBox& box)
         return {first, second};
     }
   return {0, 0};
+}
+// A strip of 50 by 10 under a comb whose three teeth stand on the strip's top side, with or without
+// the two squares that fill the notches between the teeth.
+VyrBody_var StripUnderComb(bool squares)
+{
+  std::vector<std::vector<std::array<double, 3>>> faces = {
+      {{0, 0, 0}, {50, 0, 0}, {50, 10, 0}, {40, 10, 0}, {30, 10, 0}, {20, 10, 0}, {10, 10, 0}, {0, 10, 0}},
+      {{0, 10, 0},
+       {10, 10, 0},
+       {10, 20, 0},
+       {20, 20, 0},
+       {20, 10, 0},
+       {30, 10, 0},
+       {30, 20, 0},
+       {40, 20, 0},
+       {40, 10, 0},
+       {50, 10, 0},
+       {50, 30, 0},
+       {0, 30, 0}},
+  };
+  if (squares)
+  {
+    faces.push_back({{10, 10, 0}, {20, 10, 0}, {20, 20, 0}, {10, 20, 0}});
+    faces.push_back({{30, 10, 0}, {40, 10, 0}, {40, 20, 0}, {30, 20, 0}});
+  }
+  return VyrBodyBuilder::PolygonSheets(faces);
 }
 }  // namespace
 
@@ -162,23 +189,7 @@ TEST(ManagerServices, FacesOfTheBoxTouchAlongOneStretchOrNotAtAll)
 // (two gaps) and each square along one; seen from the comb, the strip touches it three times.
 TEST(ManagerServices, FacesTouchingAlongSeparateStretchesCountTheGapsBetweenThem)
 {
-  VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheets({
-      {{0, 0, 0}, {50, 0, 0}, {50, 10, 0}, {40, 10, 0}, {30, 10, 0}, {20, 10, 0}, {10, 10, 0}, {0, 10, 0}},
-      {{0, 10, 0},
-       {10, 10, 0},
-       {10, 20, 0},
-       {20, 20, 0},
-       {20, 10, 0},
-       {30, 10, 0},
-       {30, 20, 0},
-       {40, 20, 0},
-       {40, 10, 0},
-       {50, 10, 0},
-       {50, 30, 0},
-       {0, 30, 0}},
-      {{10, 10, 0}, {20, 10, 0}, {20, 20, 0}, {10, 20, 0}},
-      {{30, 10, 0}, {40, 10, 0}, {40, 20, 0}, {30, 20, 0}},
-  }));
+  VyrTestBuiltTopology sheet(StripUnderComb(true));
   ASSERT_EQ(sheet.built, S_OK);
   VyrQelTopFace* strip = nullptr;
   VyrQelTopFace* comb = nullptr;
@@ -227,21 +238,7 @@ TEST(ManagerServices, FacesTouchingAlongSeparateStretchesCountTheGapsBetweenThem
 // notches are free edges there, which part the stretches where the two faces touch just as well.
 TEST(ManagerServices, FreeEdgesBetweenTheStretchesAreGapsToo)
 {
-  VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheets({
-      {{0, 0, 0}, {50, 0, 0}, {50, 10, 0}, {40, 10, 0}, {30, 10, 0}, {20, 10, 0}, {10, 10, 0}, {0, 10, 0}},
-      {{0, 10, 0},
-       {10, 10, 0},
-       {10, 20, 0},
-       {20, 20, 0},
-       {20, 10, 0},
-       {30, 10, 0},
-       {30, 20, 0},
-       {40, 20, 0},
-       {40, 10, 0},
-       {50, 10, 0},
-       {50, 30, 0},
-       {0, 30, 0}},
-  }));
+  VyrTestBuiltTopology sheet(StripUnderComb(false));
   ASSERT_EQ(sheet.built, S_OK);
   VyrQelTopFace* strip = nullptr;
   VyrQelTopFace* comb = nullptr;

@@ -473,6 +473,14 @@ struct BoxStack : VyrTestRegionTopology
   VyrQelTopRegion* middle = nullptr;
   VyrQelTopRegion* top = nullptr;
 };
+
+// Computes the meshability of the stack in `manager` and gives the sweep found in its middle box.
+void ComputeTheMiddleSweep(VyrQelMsbMeshabilityMgr& manager, VyrQelTopRegion* middle, VyrQelMsbSweepVol*& sweep)
+{
+  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+  sweep = static_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(middle));
+  ASSERT_TRUE(sweep && sweep->IsSweep());
+}
 }  // namespace
 
 // A box on a box with a smaller box on top. The small box is a mapped block; the middle box, whose
@@ -685,9 +693,8 @@ TEST(MeshabilityMgr, TheSurfaceMeshesKeptAndTheRegionsDraggedWhenASweepOfTheStac
   VyrQelTopRegion* top = stack.top;
   ASSERT_TRUE(bottom && middle && top);
   VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
-  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
-  auto* down = static_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(middle));
-  ASSERT_TRUE(down && down->IsSweep());
+  VyrQelMsbSweepVol* down = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ComputeTheMiddleSweep(manager, middle, down));
   const VyrQelListOfTopologicalObject* sources = down->GetSourceSideFaces();
   ASSERT_TRUE(sources && sources->Size() == 2);
   VyrQelTopDomain* footprint = nullptr;
@@ -877,9 +884,8 @@ TEST(MeshabilityMgr, ASweepAskedFromItsTargetToItsSourcesIsTheSameSweepReversed)
   VyrQelTopRegion* middle = stack.middle;
   ASSERT_NE(middle, nullptr);
   VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
-  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
-  auto* computed = static_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(middle));
-  ASSERT_TRUE(computed && computed->IsSweep());
+  VyrQelMsbSweepVol* computed = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ComputeTheMiddleSweep(manager, middle, computed));
   VyrQelListOfTopologicalObject sources, targets;
   sources.Append(*computed->GetSourceSideFaces());
   targets.Append(*computed->GetTargetSideFaces());
@@ -943,9 +949,8 @@ TEST(MeshabilityMgr, ASweepWhoseSourceIsAlreadyMeshedComesFirstInTheMeshingOrder
   VyrQelTopRegion* top = stack.top;
   ASSERT_TRUE(bottom && middle && top);
   VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
-  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
-  auto* down = static_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(middle));
-  ASSERT_TRUE(down && down->IsSweep());
+  VyrQelMsbSweepVol* down = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ComputeTheMiddleSweep(manager, middle, down));
   VyrQelTopDomain* frame = nullptr;
   for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*down->GetSourceSideFaces()))
     if (!VyrQelMsbServices::GetOtherRegion(domain, middle))

@@ -474,6 +474,13 @@ struct BoxStack : VyrTestRegionTopology
   VyrQelTopRegion* top = nullptr;
 };
 
+// The stack is built and its three boxes found.
+void CheckTheStack(const BoxStack& stack)
+{
+  ASSERT_EQ(stack.built, S_OK);
+  ASSERT_TRUE(stack.bottom && stack.middle && stack.top);
+}
+
 // Computes the meshability of the stack in `manager` and gives the sweep found in its middle box.
 void ComputeTheMiddleSweep(VyrQelMsbMeshabilityMgr& manager, VyrQelTopRegion* middle, VyrQelMsbSweepVol*& sweep)
 {
@@ -491,11 +498,10 @@ void ComputeTheMiddleSweep(VyrQelMsbMeshabilityMgr& manager, VyrQelTopRegion* mi
 TEST(MeshabilityMgr, TheQueriesOfAStackOfSweepsUnderABlockNameItsVolumesEndsAndFaces)
 {
   BoxStack stack;
-  ASSERT_EQ(stack.built, S_OK);
+  ASSERT_NO_FATAL_FAILURE(CheckTheStack(stack));
   VyrQelTopRegion* bottom = stack.bottom;
   VyrQelTopRegion* middle = stack.middle;
   VyrQelTopRegion* top = stack.top;
-  ASSERT_TRUE(bottom && middle && top);
   VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
   ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
   const auto sweepOf = [&manager](VyrQelTopRegion* region) {
@@ -687,11 +693,10 @@ struct MeshedStack
 TEST(MeshabilityMgr, TheSurfaceMeshesKeptAndTheRegionsDraggedWhenASweepOfTheStackIsUnmeshed)
 {
   BoxStack stack;
-  ASSERT_EQ(stack.built, S_OK);
+  ASSERT_NO_FATAL_FAILURE(CheckTheStack(stack));
   VyrQelTopRegion* bottom = stack.bottom;
   VyrQelTopRegion* middle = stack.middle;
   VyrQelTopRegion* top = stack.top;
-  ASSERT_TRUE(bottom && middle && top);
   VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
   VyrQelMsbSweepVol* down = nullptr;
   ASSERT_NO_FATAL_FAILURE(ComputeTheMiddleSweep(manager, middle, down));
@@ -943,11 +948,10 @@ TEST(MeshabilityMgr, ThePartlyMeshedGridIsAnalysedAgainOnlyWhereItIsNotMeshed)
 TEST(MeshabilityMgr, ASweepWhoseSourceIsAlreadyMeshedComesFirstInTheMeshingOrder)
 {
   BoxStack stack;
-  ASSERT_EQ(stack.built, S_OK);
+  ASSERT_NO_FATAL_FAILURE(CheckTheStack(stack));
   VyrQelTopRegion* bottom = stack.bottom;
   VyrQelTopRegion* middle = stack.middle;
   VyrQelTopRegion* top = stack.top;
-  ASSERT_TRUE(bottom && middle && top);
   VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
   VyrQelMsbSweepVol* down = nullptr;
   ASSERT_NO_FATAL_FAILURE(ComputeTheMiddleSweep(manager, middle, down));

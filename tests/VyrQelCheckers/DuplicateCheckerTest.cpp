@@ -42,6 +42,16 @@
 
 namespace
 {
+// Checks within 0.5 and compares the duplicate groups found in all and among the shown parts.
+void CheckAtHalf(VyrQelDuplicateNodeChecker& checker, int global, int inShow)
+{
+  checker.SetDistance(0.5);
+  ASSERT_EQ(checker.Init(), S_OK);
+  ASSERT_EQ(checker.Check(), S_OK);
+  EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), global);
+  EXPECT_EQ(checker.GetNbDuplicateSubsetsInShow(), inShow);
+}
+
 using Point = std::array<double, 3>;
 
 VyrQelElement* AddElement(VyrQelMeshDomain* domain, const char* type, std::vector<VyrQelNode*> nodes)
@@ -385,11 +395,7 @@ TEST(DuplicateNodes, AHiddenGroupIsCountedButNeitherShownNorFound)
 
   VyrIQelMeshManager* managers[1] = {host.manager};
   VyrQelDuplicateNodeChecker checker(1, managers, nullptr);
-  checker.SetDistance(0.5);
-  ASSERT_EQ(checker.Init(), S_OK);
-  ASSERT_EQ(checker.Check(), S_OK);
-  EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), 2);
-  EXPECT_EQ(checker.GetNbDuplicateSubsetsInShow(), 1);
+  ASSERT_NO_FATAL_FAILURE(CheckAtHalf(checker, 2, 1));
   const auto groups = Groups(checker);
   EXPECT_NE(std::find(groups.begin(), groups.end(), std::set<VyrQelNode*>{p, q}), groups.end());
   EXPECT_NE(std::find(groups.begin(), groups.end(), std::set<VyrQelNode*>{h, k}), groups.end());
@@ -444,11 +450,7 @@ TEST(DuplicateNodes, ANodeUsedByAShownPartAfterAHiddenOneIsShown)
 
   VyrIQelMeshManager* managers[1] = {host.manager};
   VyrQelDuplicateNodeChecker checker(1, managers, nullptr);
-  checker.SetDistance(0.5);
-  ASSERT_EQ(checker.Init(), S_OK);
-  ASSERT_EQ(checker.Check(), S_OK);
-  EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), 1);
-  EXPECT_EQ(checker.GetNbDuplicateSubsetsInShow(), 1);
+  ASSERT_NO_FATAL_FAILURE(CheckAtHalf(checker, 1, 1));
   EXPECT_EQ(checker.GetNbDuplicateObjectsGlobal(), 2);
   EXPECT_EQ(checker.GetNbDuplicateObjectsInShow(), 1);
   EXPECT_NE(checker.GetDuplicate(m, nullptr), nullptr);

@@ -473,6 +473,21 @@ struct BoxStack : VyrTestRegionTopology
   VyrQelTopRegion* middle = nullptr;
   VyrQelTopRegion* top = nullptr;
 };
+
+// The stack is built and its three boxes found.
+void CheckTheStack(const BoxStack& stack)
+{
+  ASSERT_EQ(stack.built, S_OK);
+  ASSERT_TRUE(stack.bottom && stack.middle && stack.top);
+}
+
+// Computes the meshability of the stack in `manager` and gives the sweep found in its middle box.
+void ComputeTheMiddleSweep(VyrQelMsbMeshabilityMgr& manager, VyrQelTopRegion* middle, VyrQelMsbSweepVol*& sweep)
+{
+  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+  sweep = static_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(middle));
+  ASSERT_TRUE(sweep && sweep->IsSweep());
+}
 }  // namespace
 
 // A box on a box with a smaller box on top. The small box is a mapped block; the middle box, whose
@@ -483,11 +498,10 @@ struct BoxStack : VyrTestRegionTopology
 TEST(MeshabilityMgr, TheQueriesOfAStackOfSweepsUnderABlockNameItsVolumesEndsAndFaces)
 {
   BoxStack stack;
-  ASSERT_EQ(stack.built, S_OK);
+  ASSERT_NO_FATAL_FAILURE(CheckTheStack(stack));
   VyrQelTopRegion* bottom = stack.bottom;
   VyrQelTopRegion* middle = stack.middle;
   VyrQelTopRegion* top = stack.top;
-  ASSERT_TRUE(bottom && middle && top);
   VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
   ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
   const auto sweepOf = [&manager](VyrQelTopRegion* region) {
@@ -679,15 +693,13 @@ struct MeshedStack
 TEST(MeshabilityMgr, TheSurfaceMeshesKeptAndTheRegionsDraggedWhenASweepOfTheStackIsUnmeshed)
 {
   BoxStack stack;
-  ASSERT_EQ(stack.built, S_OK);
+  ASSERT_NO_FATAL_FAILURE(CheckTheStack(stack));
   VyrQelTopRegion* bottom = stack.bottom;
   VyrQelTopRegion* middle = stack.middle;
   VyrQelTopRegion* top = stack.top;
-  ASSERT_TRUE(bottom && middle && top);
   VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
-  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
-  auto* down = static_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(middle));
-  ASSERT_TRUE(down && down->IsSweep());
+  VyrQelMsbSweepVol* down = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ComputeTheMiddleSweep(manager, middle, down));
   const VyrQelListOfTopologicalObject* sources = down->GetSourceSideFaces();
   ASSERT_TRUE(sources && sources->Size() == 2);
   VyrQelTopDomain* footprint = nullptr;
@@ -877,9 +889,8 @@ TEST(MeshabilityMgr, ASweepAskedFromItsTargetToItsSourcesIsTheSameSweepReversed)
   VyrQelTopRegion* middle = stack.middle;
   ASSERT_NE(middle, nullptr);
   VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
-  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
-  auto* computed = static_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(middle));
-  ASSERT_TRUE(computed && computed->IsSweep());
+  VyrQelMsbSweepVol* computed = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ComputeTheMiddleSweep(manager, middle, computed));
   VyrQelListOfTopologicalObject sources, targets;
   sources.Append(*computed->GetSourceSideFaces());
   targets.Append(*computed->GetTargetSideFaces());
@@ -937,15 +948,13 @@ TEST(MeshabilityMgr, ThePartlyMeshedGridIsAnalysedAgainOnlyWhereItIsNotMeshed)
 TEST(MeshabilityMgr, ASweepWhoseSourceIsAlreadyMeshedComesFirstInTheMeshingOrder)
 {
   BoxStack stack;
-  ASSERT_EQ(stack.built, S_OK);
+  ASSERT_NO_FATAL_FAILURE(CheckTheStack(stack));
   VyrQelTopRegion* bottom = stack.bottom;
   VyrQelTopRegion* middle = stack.middle;
   VyrQelTopRegion* top = stack.top;
-  ASSERT_TRUE(bottom && middle && top);
   VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
-  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
-  auto* down = static_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(middle));
-  ASSERT_TRUE(down && down->IsSweep());
+  VyrQelMsbSweepVol* down = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ComputeTheMiddleSweep(manager, middle, down));
   VyrQelTopDomain* frame = nullptr;
   for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*down->GetSourceSideFaces()))
     if (!VyrQelMsbServices::GetOtherRegion(domain, middle))

@@ -201,6 +201,22 @@ HRESULT ProcessHolesUnderMeshRule(BuiltPart& part, VyrQelRulesSet_var& rules,
   return result;
 }
 
+// Recognises and processes the holes of the built block under the mesh rule [9, 11), then gives
+// the faces of the through hole at x = 10 and their one domain.
+void ProcessTheThroughHole(BuiltPart& part, VyrQelRulesSet_var& rules,
+                           std::map<int, VyrQelTopFeature3DHole*>& holes,
+                           std::vector<VyrQelTopFace*>& faces,
+                           std::vector<VyrQelTopDomain*>& domains)
+{
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  ASSERT_EQ(ProcessHolesUnderMeshRule(part, rules, holes), S_OK);
+  ASSERT_TRUE(holes.count(10));
+  faces = FacesOf(part.Algorithms(), holes.at(10));
+  domains = DomainsOf(faces);
+  ASSERT_EQ(domains.size(), 1u);
+}
+
 std::vector<int> FirstSupports(const VyrQelGeometricFeature* feature)
 {
   VyrRawCollint tags, second;
@@ -842,15 +858,11 @@ TEST(DrilledHoles, TheSummitBeyondAHolesRimsIsTheRestOfTheBlock)
 TEST(ThreeDHoleRule, RegistersTheHoleThatAMeshRuleTakesAndReplaysItFromTheStream)
 {
   BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
-  ASSERT_TRUE(SUCCEEDED(part.built));
-  ASSERT_EQ(Recognise3DHoles(part), S_OK);
   VyrQelRulesSet_var rules;
   std::map<int, VyrQelTopFeature3DHole*> holes;
-  ASSERT_EQ(ProcessHolesUnderMeshRule(part, rules, holes), S_OK);
-  ASSERT_TRUE(holes.count(10));
-  const std::vector<VyrQelTopFace*> faces = FacesOf(part.Algorithms(), holes.at(10));
-  const std::vector<VyrQelTopDomain*> domains = DomainsOf(faces);
-  ASSERT_EQ(domains.size(), 1u);
+  std::vector<VyrQelTopFace*> faces;
+  std::vector<VyrQelTopDomain*> domains;
+  ASSERT_NO_FATAL_FAILURE(ProcessTheThroughHole(part, rules, holes, faces, domains));
   const std::vector<int> expected = {static_cast<int>(domains[0]->GetTag())};
 
   EXPECT_EQ(RunRecognitionRule(part, 1), S_FALSE);
@@ -1138,15 +1150,11 @@ TEST(ThreeDHoleRule, WithRowsTheRimsThatCarryAWasherComeWithTheHolesDomain)
 TEST(ThreeDHoleRule, ACandidateThatIsNoWasherIsLeftOutOfTheFeatureAndOfTheRecord)
 {
   BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
-  ASSERT_TRUE(SUCCEEDED(part.built));
-  ASSERT_EQ(Recognise3DHoles(part), S_OK);
   VyrQelRulesSet_var rules;
   std::map<int, VyrQelTopFeature3DHole*> holes;
-  ASSERT_EQ(ProcessHolesUnderMeshRule(part, rules, holes), S_OK);
-  ASSERT_TRUE(holes.count(10));
-  const std::vector<VyrQelTopFace*> faces = FacesOf(part.Algorithms(), holes.at(10));
-  const std::vector<VyrQelTopDomain*> domains = DomainsOf(faces);
-  ASSERT_EQ(domains.size(), 1u);
+  std::vector<VyrQelTopFace*> faces;
+  std::vector<VyrQelTopDomain*> domains;
+  ASSERT_NO_FATAL_FAILURE(ProcessTheThroughHole(part, rules, holes, faces, domains));
   VyrRawCollint tags;
   for (const VyrQelTopFace* face : faces)
     tags.Append(static_cast<int>(face->GetTag()));

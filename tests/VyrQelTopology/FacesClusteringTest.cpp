@@ -132,6 +132,18 @@ HRESULT Cluster(VyrLoadedTopology& loaded, VyrQelListOfTopologicalObject& edges,
   const HRESULT initialized = clustering.Initialize(&edges, 10.0, angle, angle, borderMode);
   return FAILED(initialized) ? initialized : clustering.Build();
 }
+// Marks the plate's edges on `segments` as tangency cuts, and as curvature cuts too if asked.
+void CutGridEdges(VyrQelTopManager* manager, const std::vector<GridSegment>& segments, bool curvature)
+{
+  for (const GridSegment& segment : segments)
+  {
+    VyrQelTopEdge* edge = GridEdge(manager, segment);
+    ASSERT_NE(edge, nullptr);
+    edge->SetFlag(VyrQelTopEdgeStatus::TangencyCut);
+    if (curvature)
+      edge->SetFlag(VyrQelTopEdgeStatus::CurvatureCut);
+  }
+}
 }  // namespace
 
 TEST(FacesClustering, GivesTheClustersAndCutEdgesOfSmallBodies)
@@ -527,12 +539,7 @@ TEST(FacesClustering, DanglingCutLinesRunOnStraightToTheNextCutLine)
     VyrQelListOfTopologicalObject edges = AllEdges(plate.Manager());
     VyrQelTopFacesClustering clustering(&plate.algorithms);
     ASSERT_EQ(clustering.Initialize(&edges, 10.0, kThirtyDegrees, kThirtyDegrees, 1), S_OK);
-    for (const GridSegment& segment : c.lines)
-    {
-      VyrQelTopEdge* edge = GridEdge(plate.Manager(), segment);
-      ASSERT_NE(edge, nullptr);
-      edge->SetFlag(VyrQelTopEdgeStatus::TangencyCut);
-    }
+    ASSERT_NO_FATAL_FAILURE(CutGridEdges(plate.Manager(), c.lines, false));
     for (const GridPoint& point : c.unconstrained)
       for (VyrQelTopVertex* vertex = plate.Manager()->GetFirstVertex(); vertex; vertex = vertex->GetNext())
       {
@@ -602,13 +609,7 @@ TEST(FacesClustering, DanglingCutChainsAreUncutBackToTheirJunction)
     VyrQelListOfTopologicalObject edges = AllEdges(plate.Manager());
     VyrQelTopFacesClustering clustering(&plate.algorithms);
     ASSERT_EQ(clustering.Initialize(&edges, 10.0, kThirtyDegrees, kThirtyDegrees, 1), S_OK);
-    for (const GridSegment& segment : c.cuts)
-    {
-      VyrQelTopEdge* edge = GridEdge(plate.Manager(), segment);
-      ASSERT_NE(edge, nullptr);
-      edge->SetFlag(VyrQelTopEdgeStatus::TangencyCut);
-      edge->SetFlag(VyrQelTopEdgeStatus::CurvatureCut);
-    }
+    ASSERT_NO_FATAL_FAILURE(CutGridEdges(plate.Manager(), c.cuts, true));
     for (const GridSegment& segment : c.constrained)
       GridEdge(plate.Manager(), segment)->SetFlag(VyrQelTopStatus::Constraint);
     for (const GridPoint& point : c.constrainedVertices)

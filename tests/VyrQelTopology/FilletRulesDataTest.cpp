@@ -135,6 +135,23 @@ void ExpectNoRecordLeft()
   EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTopFilletRulesZone"), 0);
 }
 
+// The 100 long trapezoid from 6 to 14 wide, built at mesh size 5, with its fillet rules manager.
+struct SampledTrapezoid
+{
+  VyrTestBuiltTopology built{VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0};
+  Manager manager{&built.topology};
+
+  // Initialises the manager, binds the trapezoid's domain and samples its records.
+  void Sample()
+  {
+    ASSERT_EQ(built.built, S_OK);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.bound, S_OK);
+    int records = 0;
+    ASSERT_EQ(::Sample(manager, records), S_OK);
+  }
+};
 }  // namespace
 
 TEST(FilletRulesData, InitReadsTheSizesAndRefusesWhatCannotBeMeasured)
@@ -365,14 +382,9 @@ TEST(FilletRulesData, RadiusStatisticsWithEveryValueLeftOutFail)
 TEST(FilletRulesData, StatisticsOverGivenRecordsSkipNullsAndFailWithoutValues)
 {
   {
-    VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
-    ASSERT_EQ(built.built, S_OK);
-    Manager manager(&built.topology);
-    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
-    BoundDomain bound(manager, built.Manager().GetFirstDomain());
-    ASSERT_EQ(bound.bound, S_OK);
-    int records = 0;
-    ASSERT_EQ(Sample(manager, records), S_OK);
+    SampledTrapezoid sampled;
+    ASSERT_NO_FATAL_FAILURE(sampled.Sample());
+    Manager& manager = sampled.manager;
     VyrQelArrayOfPtr chain;
     manager.GetArrayOfFilletRulesData(chain);
     ASSERT_GE(chain.Size(), 2);
@@ -444,14 +456,9 @@ TEST(FilletRulesData, StatisticsOverGivenRecordsSkipNullsAndFailWithoutValues)
 TEST(FilletRulesData, ARecordStartsOnlyWhenWholeAndKeepsAtMostFiveEvaluations)
 {
   {
-    VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
-    ASSERT_EQ(built.built, S_OK);
-    Manager manager(&built.topology);
-    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
-    BoundDomain bound(manager, built.Manager().GetFirstDomain());
-    ASSERT_EQ(bound.bound, S_OK);
-    int records = 0;
-    ASSERT_EQ(Sample(manager, records), S_OK);
+    SampledTrapezoid sampled;
+    ASSERT_NO_FATAL_FAILURE(sampled.Sample());
+    Manager& manager = sampled.manager;
     Data* sample = manager.GetFirstFilletRulesData();
     ASSERT_NE(sample, nullptr);
     VyrQel2DPointOnSupport* start = sample->GetStartPoint();
@@ -717,14 +724,9 @@ TEST(FilletRulesData, RuleLimitsArePlacedOnlyWhereARuleCutsTheDomainsWidths)
 TEST(FilletRulesData, TheAbscissaAtAWidthIsInterpolatedBetweenTwoRecords)
 {
   {
-    VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
-    ASSERT_EQ(built.built, S_OK);
-    Manager manager(&built.topology);
-    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
-    BoundDomain bound(manager, built.Manager().GetFirstDomain());
-    ASSERT_EQ(bound.bound, S_OK);
-    int records = 0;
-    ASSERT_EQ(Sample(manager, records), S_OK);
+    SampledTrapezoid sampled;
+    ASSERT_NO_FATAL_FAILURE(sampled.Sample());
+    Manager& manager = sampled.manager;
     Data* a = manager.GetFirstFilletRulesData()->GetNext();
     ASSERT_NE(a, nullptr);
     Data* b = a->GetNext();
@@ -1219,14 +1221,9 @@ TEST(FilletRulesData, EachShapeIsRecognisedFromItsCornersAndOnlyARectangleAsOne)
 // inside, the tail moved to the front's second place, and a record moved after itself stays.
 TEST(FilletRulesData, ARecordMovedAfterAnotherKeepsTheChainWhole)
 {
-  VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
-  ASSERT_EQ(built.built, S_OK);
-  Manager manager(&built.topology);
-  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
-  BoundDomain bound(manager, built.Manager().GetFirstDomain());
-  ASSERT_EQ(bound.bound, S_OK);
-  int records = 0;
-  ASSERT_EQ(Sample(manager, records), S_OK);
+  SampledTrapezoid sampled;
+  ASSERT_NO_FATAL_FAILURE(sampled.Sample());
+  Manager& manager = sampled.manager;
   const auto order = [&manager] {
     std::vector<Data*> forward;
     for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
@@ -1262,14 +1259,9 @@ TEST(FilletRulesData, ARecordMovedAfterAnotherKeepsTheChainWhole)
 // difference of their abscissas, side by side; a record has no distance to itself or to nothing.
 TEST(FilletRulesData, TheChordBetweenTwoRecordsOnStraightSidesIsTheirAbscissaGap)
 {
-  VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
-  ASSERT_EQ(built.built, S_OK);
-  Manager manager(&built.topology);
-  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
-  BoundDomain bound(manager, built.Manager().GetFirstDomain());
-  ASSERT_EQ(bound.bound, S_OK);
-  int records = 0;
-  ASSERT_EQ(Sample(manager, records), S_OK);
+  SampledTrapezoid sampled;
+  ASSERT_NO_FATAL_FAILURE(sampled.Sample());
+  Manager& manager = sampled.manager;
   Data* first = manager.GetFirstFilletRulesData();
   ASSERT_NE(first, nullptr);
   int pairs = 0;
@@ -1305,14 +1297,10 @@ TEST(FilletRulesData, TheChordBetweenTwoRecordsOnStraightSidesIsTheirAbscissaGap
 // each record removed once.
 TEST(FilletRulesData, CleaningAChainNarrowerThanTheMinimumCountsEachRecordRemovedOnce)
 {
-  VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
-  ASSERT_EQ(built.built, S_OK);
-  Manager manager(&built.topology);
-  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
-  BoundDomain bound(manager, built.Manager().GetFirstDomain());
-  ASSERT_EQ(bound.bound, S_OK);
-  int records = 0;
-  ASSERT_EQ(Sample(manager, records), S_OK);
+  SampledTrapezoid sampled;
+  ASSERT_NO_FATAL_FAILURE(sampled.Sample());
+  VyrTestBuiltTopology& built = sampled.built;
+  Manager& manager = sampled.manager;
   const int count = manager.GetNbFilleRulesData();
   ASSERT_GE(count, 2);
 

@@ -1,0 +1,33 @@
+// Specs the host tests lay on a studio's partitions by hand.
+#pragma once
+
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecCompatibility.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrTestOpenStudio.h"
+#include "VyrUnicodeString.h"
+
+#include <gtest/gtest.h>
+
+// Registers an isometric distribution of `elements` elements on `edge` alone and checks that it
+// became the edge's active spec.
+inline void AddIsometricDistribution(VyrTestOpenStudio& meshed, VyrIQelStPartition* edge, int elements)
+{
+  VyrQelStSpecsManager* specs = meshed.studio->GetSpecManager();
+  VyrIQelStSpec* distribution = nullptr;
+  ASSERT_EQ(specs->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
+  VyrQelStListOfPartitions on(1);
+  on.Add(edge);
+  ASSERT_EQ(distribution->SetPartitions(on), S_OK);
+  const VyrUnicodeString isometric("Isometric");
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric), S_OK);
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &elements), S_OK);
+  const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
+  ASSERT_EQ(distribution->SetCompatibility(alone), S_OK);
+  ASSERT_EQ(specs->RegisterSpec(distribution), S_OK);
+  distribution->Release();  // the specs manager keeps it
+  ASSERT_EQ(edge->GetActiveSpec(), distribution);
+}

@@ -1,9 +1,12 @@
-// Specs the host tests lay on a studio's partitions by hand.
+// Specs and sizes the host tests lay on a studio by hand.
 #pragma once
 
+#include "VyrIQelSizeMap.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
+#include "VyrQelMathSphere.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecCompatibility.h"
 #include "VyrQelStSpecsManager.h"
@@ -30,4 +33,17 @@ inline void AddIsometricDistribution(VyrTestOpenStudio& meshed, VyrIQelStPartiti
   ASSERT_EQ(specs->RegisterSpec(distribution), S_OK);
   distribution->Release();  // the specs manager keeps it
   ASSERT_EQ(edge->GetActiveSpec(), distribution);
+}
+
+// Checks that `meshed` opened one face and sets its size map to 1 in a ball of radius 10 about the
+// origin; `map` is the studio's size map.
+inline void SetFineBallAboutTheOrigin(VyrTestOpenStudio& meshed, VyrIQelSizeMap*& map)
+{
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  map = meshed.studio->GetSizeMap();
+  ASSERT_NE(map, nullptr);
+  VyrQelMathSphere ball;
+  ASSERT_EQ(ball.Build(VyrMathPoint(0.0, 0.0, 0.0), 10.0), S_OK);
+  ASSERT_EQ(map->SetSizeOnSphere(&ball, 1.0), S_OK);
 }

@@ -446,13 +446,8 @@ TEST(TessSpec, ItsEdgesFollowTheSizeMapOnlyInAStudioOfTriangles)
     options.Shape = c.shape;
     VyrBody_var body = VyrTestBodies::PlateWithHole();
     VyrTestOpenStudio meshed(body.Get(), options);
-    ASSERT_NE(meshed.studio, nullptr);
-    ASSERT_EQ(meshed.faces.size(), 1u);
-    VyrIQelSizeMap* map = meshed.studio->GetSizeMap();
-    ASSERT_NE(map, nullptr);
-    VyrQelMathSphere ball;
-    ASSERT_EQ(ball.Build(VyrMathPoint(0.0, 0.0, 0.0), 10.0), S_OK);
-    ASSERT_EQ(map->SetSizeOnSphere(&ball, 1.0), S_OK);
+    VyrIQelSizeMap* map = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SetFineBallAboutTheOrigin(meshed, map));
 
     VyrIQelStPartition* face = meshed.faces[0];
     face->Empty(0);

@@ -63,18 +63,10 @@ TEST(TessMesherBoundary, EmptiedEdgesAreMeshedAgainClosedOnesWithFourEdgesAtLeas
 // evenly. The two other sides keep the host's counts either way.
 TEST(TessMesherBoundary, EmptiedSidesFollowTheSizeMapOnlyInAStudioOfTriangles)
 {
-  struct Case
-  {
-    VyrHostShape shape;
-    int bottom;  // the side y = 0, 100 long
-    int left;    // the side x = 0, 60 long
-  };
-  for (const Case& c : {Case{VyrHostShape::Triangles, 28, 16}, Case{VyrHostShape::QuadDominant, 20, 12}})
+  for (const FineBallSides& c : kFineBallSides)
   {
     SCOPED_TRACE(static_cast<int>(c.shape));
-    VyrHostOptions options;
-    options.Size = 5.0;
-    options.Shape = c.shape;
+    const VyrHostOptions options = FineBallOptions(c.shape);
     VyrBody_var body = VyrTestBodies::PlateWithHole();
     VyrTestOpenStudio meshed(body.Get(), options);
     VyrIQelSizeMap* map = nullptr;

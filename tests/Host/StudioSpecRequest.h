@@ -1,6 +1,7 @@
 // Specs and sizes the host tests lay on a studio by hand.
 #pragma once
 
+#include "VyrHostOptions.h"
 #include "VyrIQelSizeMap.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
@@ -46,4 +47,22 @@ inline void SetFineBallAboutTheOrigin(VyrTestOpenStudio& meshed, VyrIQelSizeMap*
   VyrQelMathSphere ball;
   ASSERT_EQ(ball.Build(VyrMathPoint(0.0, 0.0, 0.0), 10.0), S_OK);
   ASSERT_EQ(map->SetSizeOnSphere(&ball, 1.0), S_OK);
+}
+
+// The edge counts of the plate with a hole at size 5 under that ball, in a studio of each shape.
+struct FineBallSides
+{
+  VyrHostShape shape;
+  int bottom;  // the side y = 0, 100 long
+  int left;    // the side x = 0, 60 long
+};
+inline constexpr FineBallSides kFineBallSides[] = {{VyrHostShape::Triangles, 28, 16},
+                                                   {VyrHostShape::QuadDominant, 20, 12}};
+
+inline VyrHostOptions FineBallOptions(VyrHostShape shape)
+{
+  VyrHostOptions options;
+  options.Size = 5.0;
+  options.Shape = shape;
+  return options;
 }

@@ -1,6 +1,7 @@
 // The boundary of a face that a surface generator meshes inside: its edges, emptied, are meshed
 // again at the size asked, a closed edge with at least four mesh edges and an open one with at
 // least one, and by the studio's size map when the studio makes triangles only.
+#include "StudioSpecRequest.h"
 #include "VyrHostOptions.h"
 #include "VyrIQelSizeMap.h"
 #include "VyrIQelStPartition.h"
@@ -11,9 +12,8 @@
 #include "VyrTestBodies.h"
 #include "VyrTestOpenStudio.h"
 
-#include <gtest/gtest.h>
-
 #include <cstddef>
+#include <gtest/gtest.h>
 #include <vector>
 
 TEST(TessMesherBoundary, EmptiedEdgesAreMeshedAgainClosedOnesWithFourEdgesAtLeast)
@@ -63,27 +63,14 @@ TEST(TessMesherBoundary, EmptiedEdgesAreMeshedAgainClosedOnesWithFourEdgesAtLeas
 // evenly. The two other sides keep the host's counts either way.
 TEST(TessMesherBoundary, EmptiedSidesFollowTheSizeMapOnlyInAStudioOfTriangles)
 {
-  struct Case
-  {
-    VyrHostShape shape;
-    int bottom;  // the side y = 0, 100 long
-    int left;    // the side x = 0, 60 long
-  };
-  for (const Case& c : {Case{VyrHostShape::Triangles, 28, 16}, Case{VyrHostShape::QuadDominant, 20, 12}})
+  for (const FineBallSides& c : kFineBallSides)
   {
     SCOPED_TRACE(static_cast<int>(c.shape));
-    VyrHostOptions options;
-    options.Size = 5.0;
-    options.Shape = c.shape;
+    const VyrHostOptions options = FineBallOptions(c.shape);
     VyrBody_var body = VyrTestBodies::PlateWithHole();
     VyrTestOpenStudio meshed(body.Get(), options);
-    ASSERT_NE(meshed.studio, nullptr);
-    ASSERT_EQ(meshed.faces.size(), 1u);
-    VyrIQelSizeMap* map = meshed.studio->GetSizeMap();
-    ASSERT_NE(map, nullptr);
-    VyrQelMathSphere ball;
-    ASSERT_EQ(ball.Build(VyrMathPoint(0.0, 0.0, 0.0), 10.0), S_OK);
-    ASSERT_EQ(map->SetSizeOnSphere(&ball, 1.0), S_OK);
+    VyrIQelSizeMap* map = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SetFineBallAboutTheOrigin(meshed, map));
     int imposed = 0;
     ASSERT_EQ(map->IsSizeImposed(imposed), S_OK);
     EXPECT_GT(imposed, 0);

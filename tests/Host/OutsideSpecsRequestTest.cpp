@@ -1,6 +1,7 @@
 // The specs of the outside meshers on the faces of parts meshed by the host's surface mesher: each
 // face, emptied, is meshed again by the surface-mesh kit, the quad remesher or the best of several
 // generators, completely, joined node for node to the 1D mesh of its edges, near the size asked.
+#include "StudioSpecRequest.h"
 #include "VyrEQelStBestMeshSpec.h"
 #include "VyrEQelStInstantMeshSpec.h"
 #include "VyrHostOptions.h"
@@ -24,10 +25,9 @@
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sstream>
@@ -673,21 +673,8 @@ TEST(OutsideSpecs, AnEdgeWithADistributionOfItsOwnIsMeshedByItBeforeTheFace)
     for (VyrIQelStPartition* edge : edges)
       before.push_back(edge->GetNumberOf(VyrQelStTypeEdge));
 
-    VyrQelStSpecsManager* specs = meshed.studio->GetSpecManager();
-    VyrIQelStSpec* distribution = nullptr;
-    ASSERT_EQ(specs->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
-    VyrQelStListOfPartitions on(1);
-    on.Add(edges[0]);
-    ASSERT_EQ(distribution->SetPartitions(on), S_OK);
-    const VyrUnicodeString isometric("Isometric");
     const int elements = before[0] + 4;
-    ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric), S_OK);
-    ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &elements), S_OK);
-    const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
-    ASSERT_EQ(distribution->SetCompatibility(alone), S_OK);
-    ASSERT_EQ(specs->RegisterSpec(distribution), S_OK);
-    distribution->Release();  // the specs manager keeps it
-    ASSERT_EQ(edges[0]->GetActiveSpec(), distribution);
+    ASSERT_NO_FATAL_FAILURE(AddIsometricDistribution(meshed, edges[0], elements));
 
     face->Empty(1);
     for (VyrIQelStPartition* edge : edges)

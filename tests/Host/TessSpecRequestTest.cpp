@@ -1,6 +1,7 @@
 // The tessellation spec on the faces of parts meshed by the host's surface mesher: each face,
 // emptied, is meshed again from its tessellation, completely, joined node for node to the 1D mesh
 // of its edges, and with triangles near the size asked when the tessellation is made that fine.
+#include "StudioSpecRequest.h"
 #include "VyrEQelStTessSpec.h"
 #include "VyrError.h"
 #include "VyrHostOptions.h"
@@ -30,9 +31,8 @@
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <utility>
@@ -375,21 +375,8 @@ TEST(TessSpec, AnEdgeWithADistributionOfItsOwnIsMeshedByItAndTheFaceStaysReady)
   for (VyrIQelStPartition* edge : edges)
     before.push_back(edge->GetNumberOf(VyrQelStTypeEdge));
 
-  VyrQelStSpecsManager* specs = meshed.studio->GetSpecManager();
-  VyrIQelStSpec* distribution = nullptr;
-  ASSERT_EQ(specs->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
-  VyrQelStListOfPartitions on(1);
-  on.Add(edges[0]);
-  ASSERT_EQ(distribution->SetPartitions(on), S_OK);
-  const VyrUnicodeString isometric("Isometric");
   const int elements = before[0] + 4;
-  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric), S_OK);
-  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &elements), S_OK);
-  const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
-  ASSERT_EQ(distribution->SetCompatibility(alone), S_OK);
-  ASSERT_EQ(specs->RegisterSpec(distribution), S_OK);
-  distribution->Release();  // the specs manager keeps it
-  ASSERT_EQ(edges[0]->GetActiveSpec(), distribution);
+  ASSERT_NO_FATAL_FAILURE(AddIsometricDistribution(meshed, edges[0], elements));
 
   VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStudioTessSpecObj");
   ASSERT_NE(spec, nullptr);
@@ -445,27 +432,14 @@ TEST(TessMesherBoundary, AnEdgeWhoseOwnSpecFailsIsPassedOverByTheBoundaryMeshing
 // either way, the two other sides the host's counts.
 TEST(TessSpec, ItsEdgesFollowTheSizeMapOnlyInAStudioOfTriangles)
 {
-  struct Case
-  {
-    VyrHostShape shape;
-    int bottom;  // the side y = 0, 100 long
-    int left;    // the side x = 0, 60 long
-  };
-  for (const Case& c : {Case{VyrHostShape::Triangles, 28, 16}, Case{VyrHostShape::QuadDominant, 20, 12}})
+  for (const FineBallSides& c : kFineBallSides)
   {
     SCOPED_TRACE(static_cast<int>(c.shape));
-    VyrHostOptions options;
-    options.Size = 5.0;
-    options.Shape = c.shape;
+    const VyrHostOptions options = FineBallOptions(c.shape);
     VyrBody_var body = VyrTestBodies::PlateWithHole();
     VyrTestOpenStudio meshed(body.Get(), options);
-    ASSERT_NE(meshed.studio, nullptr);
-    ASSERT_EQ(meshed.faces.size(), 1u);
-    VyrIQelSizeMap* map = meshed.studio->GetSizeMap();
-    ASSERT_NE(map, nullptr);
-    VyrQelMathSphere ball;
-    ASSERT_EQ(ball.Build(VyrMathPoint(0.0, 0.0, 0.0), 10.0), S_OK);
-    ASSERT_EQ(map->SetSizeOnSphere(&ball, 1.0), S_OK);
+    VyrIQelSizeMap* map = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SetFineBallAboutTheOrigin(meshed, map));
 
     VyrIQelStPartition* face = meshed.faces[0];
     face->Empty(0);

@@ -1,6 +1,7 @@
 // The update of domains after meshing activates again the inactive edges inside the zones that the
 // mesh hands over, between the two step marks of the post-mesh simplification.
 #include "BuiltTopology.h"
+#include "ExternalEdges.h"
 #include "VyrBodyBuilder.h"
 #include "VyrEdge.h"
 #include "VyrMathBox.h"
@@ -30,7 +31,6 @@
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -239,19 +239,9 @@ TEST(DomainUpdate, AnEdgeDrawnOnAFaceAloneIsNotActivatedAgain)
   ASSERT_EQ(plate.built, S_OK);
   plate.base.topology.SetAlgorithms(&plate.algorithms);
   VyrQelTopManager& manager = plate.Manager();
-  VyrBody_var outside = VyrBodyBuilder::Polyline({{10.0, 10.0, 0.0}, {50.0, 10.0, 0.0}});
-  auto* segment = static_cast<VyrEdge*>(outside->GetCell(1, 1));
-  ASSERT_NE(segment, nullptr);
-  VyrQelPath* segmentPath = nullptr;
-  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), segmentPath), S_OK);
+  VyrBody_var outside;
   VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create;
-  create.Attach(new VyrQelTopOperCreateExtEdgesFromVyrEdge());
-  create->SetTopology(&plate.topology);
-  create->SetOperands(segment, segmentPath, nullptr, 1e20, 7, 0, 0, 1, VyrQelTopConstructData(),
-                      VyrQelTopWireData());
-  segmentPath->Release();
-  ASSERT_EQ(create->Execute(), S_OK);
-  ASSERT_EQ(create->GetCreatedEdges().Size(), 1);
+  ASSERT_NO_FATAL_FAILURE(DrawSegmentAcross(plate, outside, create));
   VyrQelTopExternalCurveExplicitation explicitation(&manager, 0);
   ASSERT_EQ(explicitation.ExplicitExternalEdges(nullptr), S_OK);
   VyrQelListOfTopologicalObject pieces;

@@ -2,6 +2,7 @@
 // plate become one domain with their common edge switched off and free, keep a domain each with it
 // held, or keep it as it was; edges alone make no domain, and a vertex cell brings its vertex back.
 #include "BuiltTopology.h"
+#include "ExternalEdges.h"
 #include "VyrBodyBuilder.h"
 #include "VyrEdge.h"
 #include "VyrFace.h"
@@ -24,9 +25,8 @@
 #include "VyrTopologyValidator.h"
 #include "VyrVertex.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -179,19 +179,9 @@ TEST(DomainsFromCells, ACapturedCurveLetsGoOfItsPiecesOnTheFacesMadeAgain)
   ASSERT_EQ(plate.built, S_OK);
   plate.base.topology.SetAlgorithms(&plate.algorithms);
   VyrQelTopManager& manager = plate.Manager();
-  VyrBody_var outside = VyrBodyBuilder::Polyline({{10.0, 10.0, 0.0}, {50.0, 10.0, 0.0}});
-  auto* segment = static_cast<VyrEdge*>(outside->GetCell(1, 1));
-  ASSERT_NE(segment, nullptr);
-  VyrQelPath* segmentPath = nullptr;
-  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), segmentPath), S_OK);
+  VyrBody_var outside;
   VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create;
-  create.Attach(new VyrQelTopOperCreateExtEdgesFromVyrEdge());
-  create->SetTopology(&plate.topology);
-  create->SetOperands(segment, segmentPath, nullptr, 1e20, 7, 0, 0, 1, VyrQelTopConstructData(),
-                      VyrQelTopWireData());
-  segmentPath->Release();
-  ASSERT_EQ(create->Execute(), S_OK);
-  ASSERT_EQ(create->GetCreatedEdges().Size(), 1);
+  ASSERT_NO_FATAL_FAILURE(DrawSegmentAcross(plate, outside, create));
   ASSERT_NE(manager.GetFirstCurveProjection(), nullptr);
   VyrQelTopExternalCurveExplicitation explicitation(&manager, 0);
   VyrQelListOfTopologicalObject made;

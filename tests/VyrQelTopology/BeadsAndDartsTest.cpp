@@ -369,6 +369,55 @@ TEST(BeadMeshing, ABeadRuleGivesTheBeadItsDomainAndAHalfBeadNeedsBothEnds)
   panel.part.topology->SetRulesSet(nullptr);
 }
 
+// The first suppression rule that holds the bead wins over any bead rule, and a bead that no rule
+// holds is left as it was: in both cases it gets no domain and no measures; only a bead rule that
+// holds it meshes it as its own domain.
+TEST(BeadMeshing, ASuppressionRuleWinsOverTheBeadRuleAndABeadNoRuleHoldsIsLeftAlone)
+{
+  const struct
+  {
+    const char* name;
+    bool suppression;   // a suppression rule holding the bead's width
+    bool beadRuleHolds; // the bead rule's width range holds the bead's width
+    bool meshed;
+  } cases[] = {
+      {"suppressed and meshed: suppressed", true, true, false},
+      {"no rule holds it", false, false, false},
+      {"meshed", false, true, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    PanelWithBeads panel;
+    ASSERT_TRUE(SUCCEEDED(panel.part.built));
+    VyrQelTopFeature* bead = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
+    ASSERT_NE(bead, nullptr);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    if (c.suppression)
+      AddSuppressionRule(*rules, "VyrQelTopSuppressBeadRule", VyrQelShapeBead, 0.5 * kBeadWidth, 2.0 * kBeadWidth);
+    const double low = c.beadRuleHolds ? 0.5 * kBeadWidth : 2.0 * kBeadWidth;
+    AddSuppressionRule(*rules, "VyrQelStBeadRule", VyrQelShapeBead, low, low + 1.5 * kBeadWidth);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
+    const int domains = panel.part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
+
+    EXPECT_EQ(VyrQelTopFeatureServices::ProcessBeads(panel.part.Algorithms()), S_OK);
+    EXPECT_EQ(bead->GetTagDomain() != 0, c.meshed);
+    double length[2];
+    double width[2];
+    double height[2];
+    bead->GetDimensions(length, width, height);
+    EXPECT_NEAR(width[1], c.meshed ? kBeadWidth : 0.0, 0.02 * kBeadWidth);
+    if (!c.suppression && !c.beadRuleHolds)
+    {
+      EXPECT_EQ(panel.part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), domains);
+    }
+    ExpectTopologySound(*panel.part.Manager());
+    panel.part.topology->SetRulesSet(nullptr);
+  }
+}
+
 namespace
 {
 // The panel's beads processed under a rules set that holds the bead rule.

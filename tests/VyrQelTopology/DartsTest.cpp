@@ -245,6 +245,49 @@ TEST(Darts, HalfADartTouchesOneFilletAndIsNoDart)
   EXPECT_EQ(tags[0] | tags[1] | tags[2] | tags[3], 0u);
 }
 
+// The topology size decides what the same dart is. Each leg is two straight edges 2 x hypot(6, 5)
+// long, its two ends the dart's width of 10 apart. At size 1 a leg needs round(15.6 / 1) = 16 nodes,
+// more than ten: no dart, and the check says why even without its verbose switch. At size 24 the
+// legs' ends lie closer than the feature tolerance (half the size) and the legs are shorter than
+// two sizes: a narrow dart.
+TEST(Darts, TheTopologySizeMakesTheDartTooFinelyMeshedOrNarrow)
+{
+  const double centre = 0.5 * kWidth;
+  const double leg = 2.0 * std::hypot(kDartDepth, 0.5 * kDartWidth);
+  const struct
+  {
+    const char* name;
+    double size;
+    bool dart;
+    bool narrow;
+  } cases[] = {
+      {"legs of 16 nodes", 1.0, false, false},
+      {"the usual size", kSize, true, false},
+      {"legs ends closer than the tolerance", 24.0, true, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    DartedSheet sheet({centre});
+    ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+    VyrQelTopGlobalSpecifications* specs = sheet.part.Manager()->GetMeshSpecs();
+    specs->SetDebugTopologySize(c.size);
+    ASSERT_FALSE(specs->IsSimplificationRequested());  // the tolerance is half the size
+    ASSERT_GE(leg, 0.5 * c.size);                      // no leg is too short for the tolerance
+    VyrQelTopFeature* work = sheet.WorkFeature(sheet.DartFaces(centre));
+    work->AddContext(0x200);
+    unsigned char valid = 0, close = 0, narrow = 0;
+    std::uint32_t tags[4] = {};
+    const std::string printed = Captured([&] {
+      EXPECT_EQ(VyrQelTopFeatureDart::CheckDartValidity(work, 0.0, 0.0, 0.0, valid, close, narrow, tags), S_OK);
+    });
+    EXPECT_EQ(valid != 0, c.dart);
+    EXPECT_EQ(narrow != 0, c.narrow);
+    const std::string tooMany = "VyrQelTopFeatureDart::CheckDartValidity : Feature status is 11, faceTag[0]=";
+    EXPECT_EQ(printed.find(tooMany) != std::string::npos, !c.dart) << printed;
+  }
+}
+
 namespace
 {
 VyrQelTopVertex* SharedVertex(const VyrQelTopEdge* a, const VyrQelTopEdge* b)

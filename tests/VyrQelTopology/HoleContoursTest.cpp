@@ -354,6 +354,49 @@ TEST(InternalCracks, ASlitInsideASingleFaceIsNoCrackOfItsContour)
   delete wire;
 }
 
+// A thin hole between two faces, with a shape factor between 0.018 and 0.18, is a crack only when
+// its perimeter is that of a slit, between 1.5 and 2.5 times its length. The hole is the
+// quadrilateral A, B, C, B' between a face above (through A, B, C) and a face below (through A, B',
+// C), at a topology size of 10: a flat one 40 long is a slit; a chevron whose arms rise 20 over
+// 10 has a perimeter near 84 against a length of at most 28, and is none.
+TEST(InternalCracks, AThinHoleBetweenFacesIsACrackOnlyWithASlitsPerimeter)
+{
+  using Point = std::array<double, 3>;
+  const struct
+  {
+    const char* name;
+    Point a, b, c, below;
+    bool crack;
+  } cases[] = {
+      {"flat", {30, 20, 0}, {50, 22, 0}, {70, 20, 0}, {50, 21, 0}, true},
+      {"chevron", {40, 20, 0}, {50, 40, 0}, {60, 20, 0}, {50, 37, 0}, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::vector<Point> above = {{0, 20, 0}, c.a, c.b, c.c, {100, 20, 0}, {100, 60, 0}, {0, 60, 0}};
+    const std::vector<Point> under = {{0, 0, 0}, {100, 0, 0}, {100, 20, 0}, c.c, c.below, c.a, {0, 20, 0}};
+    VyrTestTopologyOf topology(VyrBodyBuilder::PolygonSheets({above, under}));
+    ASSERT_TRUE(Loaded(topology));
+    ASSERT_EQ(topology.manager->GetNumberOfFace(), 2);
+    topology.manager->GetMeshSpecs()->SetDebugTopologySize(10.0);
+    VyrHandle<VyrQelTopOperCreateHoleContours> holes = Bound<VyrQelTopOperCreateHoleContours>(topology);
+    holes->ResetOperator();
+    ASSERT_EQ(holes->Execute(), S_OK);
+    std::vector<VyrQelTopFace*> faces = HoleFaces(*topology.manager);
+    ASSERT_EQ(faces.size(), 1u);
+    VyrQelTopFaceContour* hole = faces[0]->GetFirstContour();
+    ASSERT_EQ(hole->GetNumberOfComponents(), 4);
+    const double perimeter = hole->GetLengthOnTess();
+    const double factor = 4.0 * 3.14159265358979323846 * hole->ComputeFilledArea() / (perimeter * perimeter);
+    EXPECT_GT(factor, 0.018);
+    EXPECT_LT(factor, 0.18);
+    EXPECT_TRUE(VyrQelTopInternalCracks::TouchesSeveralFaces(hole));
+    EXPECT_EQ(VyrQelTopInternalCracks::IsContourInternalCrack(hole), c.crack);
+    EXPECT_EQ(faces[0]->HasStatus(VyrQelTopFaceStatus::ToSewOnTessSupport) != 0, c.crack);
+  }
+}
+
 // Where neither far end of the lips projects inside the other lip, the step closes the far ends when
 // they lie near each other for the lips' lengths, and collapses the shorter lip when they lie far
 // apart. The hole is the kite T (30, 20), P2, Q (45, 20), P1 with lips 10 long from T at 5 degrees

@@ -377,8 +377,8 @@ TEST(BeadMeshing, ASuppressionRuleWinsOverTheBeadRuleAndABeadNoRuleHoldsIsLeftAl
   const struct
   {
     const char* name;
-    bool suppression;   // a suppression rule holding the bead's width
-    bool beadRuleHolds; // the bead rule's width range holds the bead's width
+    bool suppression;    // a suppression rule holding the bead's width
+    bool beadRuleHolds;  // the bead rule's width range holds the bead's width
     bool meshed;
   } cases[] = {
       {"suppressed and meshed: suppressed", true, true, false},
@@ -395,12 +395,14 @@ TEST(BeadMeshing, ASuppressionRuleWinsOverTheBeadRuleAndABeadNoRuleHoldsIsLeftAl
     VyrQelRulesSet_var rules;
     rules.Attach(new VyrQelRulesSet);
     if (c.suppression)
-      AddSuppressionRule(*rules, "VyrQelTopSuppressBeadRule", VyrQelShapeBead, 0.5 * kBeadWidth, 2.0 * kBeadWidth);
+      AddSuppressionRule(*rules, "VyrQelTopSuppressBeadRule", VyrQelShapeBead, 0.5 * kBeadWidth,
+                         2.0 * kBeadWidth);
     const double low = c.beadRuleHolds ? 0.5 * kBeadWidth : 2.0 * kBeadWidth;
     AddSuppressionRule(*rules, "VyrQelStBeadRule", VyrQelShapeBead, low, low + 1.5 * kBeadWidth);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
-    const int domains = panel.part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
+    const int domains =
+        panel.part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
 
     EXPECT_EQ(VyrQelTopFeatureServices::ProcessBeads(panel.part.Algorithms()), S_OK);
     EXPECT_EQ(bead->GetTagDomain() != 0, c.meshed);
@@ -411,7 +413,8 @@ TEST(BeadMeshing, ASuppressionRuleWinsOverTheBeadRuleAndABeadNoRuleHoldsIsLeftAl
     EXPECT_NEAR(width[1], c.meshed ? kBeadWidth : 0.0, 0.02 * kBeadWidth);
     if (!c.suppression && !c.beadRuleHolds)
     {
-      EXPECT_EQ(panel.part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), domains);
+      EXPECT_EQ(panel.part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain),
+                domains);
     }
     ExpectTopologySound(*panel.part.Manager());
     panel.part.topology->SetRulesSet(nullptr);

@@ -279,7 +279,8 @@ TEST(Darts, TheTopologySizeMakesTheDartTooFinelyMeshedOrNarrow)
     unsigned char valid = 0, close = 0, narrow = 0;
     std::uint32_t tags[4] = {};
     const std::string printed = Captured([&] {
-      EXPECT_EQ(VyrQelTopFeatureDart::CheckDartValidity(work, 0.0, 0.0, 0.0, valid, close, narrow, tags), S_OK);
+      EXPECT_EQ(VyrQelTopFeatureDart::CheckDartValidity(work, 0.0, 0.0, 0.0, valid, close, narrow, tags),
+                S_OK);
     });
     EXPECT_EQ(valid != 0, c.dart);
     EXPECT_EQ(narrow != 0, c.narrow);

@@ -4,8 +4,11 @@
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
+#include "VyrFace.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrMathBox.h"
+#include "VyrMathVector.h"
+#include "VyrPvqTopologicalOperator.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMeshManagerServices.h"
@@ -13,10 +16,15 @@
 #include "VyrQelPathFactory.h"
 #include "VyrQelTopExternalFacesCapture.h"
 #include "VyrQelTraceServices.h"
+#include "VyrRawColldouble.h"
+#include "VyrSurParam.h"
+#include "VyrSurface.h"
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -202,4 +210,80 @@ TEST(ExternalFacesDomains, MissingInputsAndAnEmptyListAreAnsweredAtOnce)
   EXPECT_EQ(capture.RetrieveDomains(&built.Manager(), nullptr, 0.1, domains, status), E_UNEXPECTED);
   EXPECT_EQ(capture.RetrieveDomains(&built.Manager(), meshes->GetAssociativity(), 0.1, domains, status), S_OK);
   EXPECT_EQ(domains.Size(), 0);
+}
+
+// The candidates of a face are the 8 x 8 grid of its parameter box; on a triangle the walk gives,
+// in their order, only those that lie inside the face, each at its place on the surface with the
+// surface's unit normal, and ends having passed every candidate.
+TEST(ExternalFacesDomains, TheCandidateWalkSkipsThePointsOutsideAFace)
+{
+  const VyrMathVector corners[3] = {{0, 0, 0}, {20, 0, 0}, {7.3, 16.1, 0}};
+  VyrBody_var body = VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {20, 0, 0}, {7.3, 16.1, 0}});
+  ASSERT_TRUE(body);
+  auto* face = static_cast<VyrFace*>(body->GetCell(2, 1));
+  ASSERT_NE(face, nullptr);
+  const VyrSurface* surface = face->GetSurface();
+  ASSERT_NE(surface, nullptr);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+  VyrIQelMeshManager* made = nullptr;
+  VyrQelMeshManagerServices::CreateManager(made);
+  VyrHandle<VyrIQelMeshManager> meshes;
+  meshes.Attach(made);
+  int count = 0;
+  VyrRawColldouble params;
+  ASSERT_EQ(VyrQelTopExternalFacesCapture::ComputeCandidatePoints(path, face, meshes->GetAssociativity(), 0.1,
+                                                                  count, params),
+            S_OK);
+  ASSERT_EQ(count, 64);  // no mesh: the grid alone
+
+  // Inside the triangle, clear of its sides.
+  const auto inside = [&corners](const VyrMathVector& p) {
+    for (int k = 0; k < 3; ++k)
+    {
+      const VyrMathVector& a = corners[k];
+      const VyrMathVector& b = corners[(k + 1) % 3];
+      const VyrMathVector& c = corners[(k + 2) % 3];
+      const double side = ((b - a) ^ (p - a))[2];
+      if (side * ((b - a) ^ (c - a))[2] <= 1e-6 * (b - a).Norm())
+        return false;
+    }
+    return true;
+  };
+  std::vector<int> expected;
+  std::vector<VyrMathVector> places;
+  for (int k = 0; k < count; ++k)
+  {
+    VyrSurParam uv;
+    uv.SetParam(params[2 * k + 1], params[2 * k + 2], surface);
+    double xyz[3];
+    surface->EvalPoint(uv, xyz);
+    places.emplace_back(xyz);
+    if (inside(places.back()))
+      expected.push_back(k);
+  }
+  ASSERT_GT(expected.size(), 0u);
+  ASSERT_LT(expected.size(), 64u);
+
+  const std::unique_ptr<VyrPvqTopologicalOperator> op(
+      VyrPvqCreateTopologicalOperator(face->GetFactory(), nullptr, nullptr));
+  std::vector<int> walked;
+  int index = 0;
+  for (int guard = 0; guard < count; ++guard)
+  {
+    unsigned char found = 0;
+    double point[3];
+    double normal[3];
+    ASSERT_EQ(VyrQelTopExternalFacesCapture::ComputeNextPoint(path, face, op.get(), 0.0, count, params, index,
+                                                              found, point, normal),
+              S_OK);
+    if (!found)
+      break;
+    walked.push_back(index - 1);
+    EXPECT_LT((VyrMathVector(point) - places[static_cast<std::size_t>(index - 1)]).Norm(), 1e-9);
+    EXPECT_NEAR(std::fabs(normal[2]), 1.0, 1e-9);
+  }
+  EXPECT_EQ(walked, expected);
+  EXPECT_EQ(index, count);
+  path->Release();
 }

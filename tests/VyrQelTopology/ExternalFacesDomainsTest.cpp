@@ -85,9 +85,9 @@ struct Search
   std::string trace;
 };
 
-// RetrieveDomains on the faces of the body at the given points, all in one path, with the
-// associativity of an empty mesh manager (no mesh candidates).
-Search Retrieve(VyrTestBuiltTopology& built, const std::vector<std::vector<double>>& at, double tolerance)
+// RetrieveDomains on the given faces of the body, all in one path, with the associativity of an
+// empty mesh manager (no mesh candidates).
+Search RetrieveOn(VyrTestBuiltTopology& built, const std::vector<VyrCell*>& faces, double tolerance)
 {
   Search search;
   VyrIQelMeshManager* made = nullptr;
@@ -97,9 +97,6 @@ Search Retrieve(VyrTestBuiltTopology& built, const std::vector<std::vector<doubl
   VyrQelPath* path = nullptr;
   if (FAILED(VyrQelPathFactory::BuildFromObject(built.base.body.operator->(), path)))
     return search;
-  std::vector<VyrCell*> faces;
-  for (const std::vector<double>& point : at)
-    faces.push_back(FaceAt(built.base.body.operator->(), point[0], point[1]));
   path->SetCells(faces);
   VyrQelListOfPath paths;
   paths.Append(path);
@@ -119,6 +116,15 @@ Search Retrieve(VyrTestBuiltTopology& built, const std::vector<std::vector<doubl
   for (int i = 0; i < domains.Size(); ++i)
     search.domains.push_back(domains.GetAt(i));
   return search;
+}
+
+// The same on the faces of the body at the given points.
+Search Retrieve(VyrTestBuiltTopology& built, const std::vector<std::vector<double>>& at, double tolerance)
+{
+  std::vector<VyrCell*> faces;
+  for (const std::vector<double>& point : at)
+    faces.push_back(FaceAt(built.base.body.operator->(), point[0], point[1]));
+  return RetrieveOn(built, faces, tolerance);
 }
 }  // namespace
 
@@ -286,4 +292,26 @@ TEST(ExternalFacesDomains, TheCandidateWalkSkipsThePointsOutsideAFace)
   EXPECT_EQ(walked, expected);
   EXPECT_EQ(index, count);
   path->Release();
+}
+
+// All the faces of a box make one group that has no boundary: no domain can be found inside it, and
+// the search stops with status 4.
+TEST(ExternalFacesDomains, AGroupWithoutBoundaryStopsTheSearch)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::Box(10.0, 10.0, 10.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrBody* body = built.base.body.operator->();
+  std::vector<VyrCell*> faces;
+  for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
+    faces.push_back(body->GetCell(2, i));
+  ASSERT_EQ(faces.size(), 6u);
+  const Search all = RetrieveOn(built, faces, 0.1);
+  EXPECT_EQ(all.result, E_FAIL);
+  EXPECT_EQ(all.status, 4);
+  EXPECT_TRUE(all.domains.empty());
+  // One face of it has its four sides as boundary and is found.
+  const Search one = RetrieveOn(built, {faces[0]}, 0.1);
+  EXPECT_EQ(one.result, S_OK);
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.domains.size(), 1u);
 }

@@ -474,6 +474,14 @@ TEST(InternalCracks, LipsThatProjectOnNoneOfEachOtherMergeTheirEndsOrLoseTheShor
     EXPECT_NE(far2, nullptr);
     EXPECT_NE(far1, far2);
   }
+  // A second lip that does not leave the tip: no step, and no far end of it.
+  VyrQelTopPositionOnEdge cut;
+  VyrQelTopVertex* far1 = nullptr;
+  VyrQelTopVertex* far2 = nullptr;
+  EXPECT_EQ(
+      VyrQelTopInternalCracks::ComputeSewStep(faces[0], tip, tip, upper, shortSide, 0.5, cut, far2, far1, 1),
+      -1);
+  EXPECT_EQ(far2, nullptr);
 }
 
 TEST(HoleContours, AReplayOfAnOldStreamRunsTheFirstDetection)

@@ -6,6 +6,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrEQelTopRuleRecognizeFilletRib.h"
 #include "VyrIQelRule.h"
+#include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelHashPTab.h"
@@ -261,6 +262,75 @@ TEST(FilletRibShapes, InitRefusesATopologyWithoutSizes)
   EXPECT_STREQ(unbound.GetShapeName(), "UndefinedShape");
   unbound.Reset(nullptr);
   EXPECT_EQ(unbound.GetShapeId(), VyrQelFilletShapeUndefined);
+}
+
+namespace
+{
+// A fillet-rib meshing rule of the given width and radius ranges and number of layers.
+void AddRibRule(VyrQelRulesSet& rules, const double width[2], const double radius[2], int layers)
+{
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStFilletRibRule", rule), S_OK);
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(VyrQelShapeFilletRib);
+  const unsigned char both[2] = {1, 1};
+  selection->SetParameterRange(0, both, width);
+  selection->SetParameterRange(1, both, radius);
+  rule->SetSelection(selection.Get());
+  rule->SetParameter("NbLayers", 1, &layers);
+  rules.AddRule(rule);
+  rule->Release();
+}
+}  // namespace
+
+// The fillet-rib rules of the rule set become the manager's ranges in rule order, with their width
+// and radius ranges as they stand; a number of layers below 1 is kept as its opposite and flagged.
+// A second reading appends the rules once more.
+TEST(FilletRibShapes, TheRibRulesBecomeRangesWithTheirLayers)
+{
+  VyrTestBuiltTopology part(VyrBodyBuilder::Rectangle(40.0, 10.0), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  part.topology.rules = rules.Get();
+  VyrQelTopFilletRibRuleManager ribs(&part.topology);
+  ASSERT_EQ(ribs.Init(VyrQelShapeFilletRib, nullptr, 1), S_OK);
+  EXPECT_EQ(ribs.AddRules(0), 0);
+
+  struct RibRule
+  {
+    double width[2];
+    double radius[2];
+    int layers;
+    int kept;
+    std::uint8_t negated;
+  };
+  const RibRule made[] = {
+      {{2.0, 8.0}, {0.5, 3.0}, 4, 4, 0},
+      {{8.0, 12.0}, {1.0, 5.0}, 0, 0, 1},
+      {{12.0, 20.0}, {2.0, 6.0}, -3, 3, 1},
+  };
+  for (const RibRule& rule : made)
+    AddRibRule(*rules, rule.width, rule.radius, rule.layers);
+  ASSERT_EQ(ribs.AddRules(0), 3);
+  for (int i = 0; i < 3; ++i)
+  {
+    SCOPED_TRACE(i);
+    const VyrQelTopFilletRibRuleRange* range = ribs.GetRule(i);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->WidthMin, made[i].width[0]);
+    EXPECT_EQ(range->WidthMax, made[i].width[1]);
+    EXPECT_EQ(range->RadiusMin, made[i].radius[0]);
+    EXPECT_EQ(range->RadiusMax, made[i].radius[1]);
+    EXPECT_EQ(range->NbLayers, made[i].kept);
+    EXPECT_EQ(range->Negated, made[i].negated);
+  }
+  EXPECT_EQ(ribs.GetRule(3), nullptr);
+  EXPECT_EQ(ribs.AddRules(0), 6);
+  EXPECT_EQ(ribs.GetNbFilletRules(), 6);
+  part.topology.rules = nullptr;
 }
 
 namespace

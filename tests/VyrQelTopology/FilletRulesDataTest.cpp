@@ -835,6 +835,70 @@ TEST(FilletRulesData, LimitRecordsNextToTheChainEndsAreMergedIntoThem)
   }
 }
 
+// Two limit records side by side along the start side mark one limit: when they lie within half the
+// minimum size (0.25 here) and one of them is within 1 % of a limit that two rules share, the one
+// farther from it (the second on a tie) becomes an ordinary sample. Farther apart, or without a
+// shared limit, both stay.
+TEST(FilletRulesData, TwoLimitRecordsSideBySideAtASharedLimitKeepOnlyOne)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::pair<double, double>> rules;
+    double secondAbscissa;
+    bool secondKept;
+  };
+  const Case cases[] = {
+      {"shared limit 9, 0.2 apart", {{0.0, 9.0}, {9.0, 20.0}}, 10.2, false},
+      {"shared limit 9, 0.4 apart", {{0.0, 9.0}, {9.0, 20.0}}, 10.4, true},
+      {"no shared limit", {{0.0, 20.0}}, 10.2, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    {
+      VyrTestBuiltTopology built(VyrTestBodies::Strip(45.0, 9.0), 5.0);
+      ASSERT_EQ(built.built, S_OK);
+      VyrQelRulesSet_var rules;
+      rules.Attach(new VyrQelRulesSet);
+      for (const auto& [min, max] : c.rules)
+        AddFilletRule(*rules, "VyrQelStFilletRule", min, max);
+      built.topology.rules = rules.Get();
+      Manager manager(&built.topology);
+      ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, true), S_OK);
+      ASSERT_EQ(manager.AddRules(false), static_cast<int>(c.rules.size()));
+      ASSERT_NEAR(manager.GetMinSize(), 0.5, 1e-12);
+      VyrQelTopWire bottom(EdgeAt(built.Manager(), 45.0, 0.0), 5, 1);
+      VyrQelTopWire top(EdgeAt(built.Manager(), 45.0, 9.0), 5, 1);
+      manager.SetShape(Shape::Rectangle);
+      ASSERT_EQ(manager.Initialize(built.Manager().GetFirstDomain(), &bottom, &top, {}, nullptr, nullptr, 1), S_OK);
+      VyrQel2DPointOnSupport start(built.Manager().GetTessSupport(), kOrigin);
+      VyrQel2DPointOnSupport end(built.Manager().GetTessSupport(), kOrigin);
+      const double abscissas[] = {0.0, 10.0, c.secondAbscissa, 30.0};
+      const std::uint32_t statuses[] = {Data::FilletRulesDataExtremityEval, Data::FilletRulesDataInterpolateEval,
+                                        Data::FilletRulesDataInterpolateEval, Data::FilletRulesDataExtremityEval};
+      std::vector<Data*> records;
+      for (std::size_t i = 0; i < 4; ++i)
+      {
+        // Each record straight across, so that the records lie apart along both sides.
+        Data* record = manager.EvaluateInternalPath(abscissas[i], abscissas[i], true, &start, &end,
+                                                    Data::FilletRulesDataInternalEval, true);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NEAR(record->GetWidth(), 9.0, 1e-6);
+        record->SetStatus(statuses[i]);
+        records.push_back(record);
+      }
+      ASSERT_EQ(manager.CheckFilletRulesData(), S_OK);
+      EXPECT_EQ(manager.GetNbFilleRulesData(), 4);
+      EXPECT_TRUE(records[1]->HasStatus(Data::FilletRulesDataInterpolateEval));
+      EXPECT_EQ(records[2]->HasStatus(Data::FilletRulesDataInterpolateEval), c.secondKept);
+      EXPECT_EQ(records[2]->HasStatus(Data::FilletRulesDataInternalEval), !c.secondKept);
+      built.topology.rules = nullptr;
+    }
+    ExpectNoRecordLeft();
+  }
+}
+
 // The corners are the first distinct vertices of the angle map: a map that names fewer, or none,
 // cannot cut the contour into the sides asked for.
 TEST(FilletRulesData, OrderingCornersNeedsAsManyDistinctVertices)

@@ -197,6 +197,54 @@ TEST(FilletRibShapes, EachShapeGetsItsFeature)
   }
 }
 
+// Without characteristic points a rectangle is told from its corner angles alone: four corners that
+// are not too sharp, and any further ones flat (the fifth at least 135 degrees), at most eight.
+TEST(FilletRibShapes, ARectangleWithoutCharacteristicPointsNeedsItsFurtherCornersFlat)
+{
+  struct QuadCase
+  {
+    const char* name;
+    std::vector<std::array<double, 3>> corners;
+    int angles;  // corners of the contour
+    bool rectangle;
+  };
+  // A roof over a 40 x 10 rectangle whose ridge turns by 180 - 2 a: 150 degrees for a = 15, 120 for 30.
+  const auto roof = [](double a) {
+    const double rise = 20.0 * std::tan(a * std::numbers::pi / 180.0);
+    return std::vector<std::array<double, 3>>{{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 10.0, 0.0}, {20.0, 10.0 + rise, 0.0},
+                                     {0.0, 10.0, 0.0}};
+  };
+  const QuadCase cases[] = {
+      {"rectangle", {{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 10.0, 0.0}, {0.0, 10.0, 0.0}}, 4, true},
+      {"ridge of 150 degrees", roof(15.0), 5, true},
+      {"ridge of 120 degrees", roof(30.0), 5, false},
+      {"kite of 14 degrees", {{0.0, 0.0, 0.0}, {40.0, -5.0, 0.0}, {45.0, 0.0, 0.0}, {40.0, 5.0, 0.0}}, 4, false},
+      {"nine corners",
+       {{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 10.0, 0.0}, {33.0, 10.4, 0.0}, {26.0, 10.6, 0.0}, {20.0, 10.7, 0.0},
+        {14.0, 10.6, 0.0}, {7.0, 10.4, 0.0}, {0.0, 10.0, 0.0}},
+       9, false},
+  };
+  for (const QuadCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology part(VyrBodyBuilder::PolygonSheet(c.corners), kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    VyrQelTopDomain* domain = part.Manager().GetFirstDomain();
+    ASSERT_NE(domain, nullptr);
+    VyrQelTopDomainContour* contour = domain->HasMonoContourActive();
+    ASSERT_NE(contour, nullptr);
+    VyrQelMapOfObject angles;
+    ASSERT_EQ(VyrQelTopFilletRibRuleManager::ComputeAngles(contour, 0.5, angles), S_OK);
+    EXPECT_EQ(angles.GetCount(), c.angles);
+    EXPECT_EQ(VyrQelTopFilletRibRuleManager::RecognizeFilletRibQuadrangle(&part.algorithms, 1, contour, kMeshSize,
+                                                                           0.1 * kMeshSize, angles, 0),
+              c.rectangle);
+    // The angles are left as they were: none is added without characteristic points.
+    EXPECT_EQ(angles.GetCount(), c.angles);
+    VyrQelTopFilletRibRuleManager::ReleaseCorners(angles);
+  }
+}
+
 // "VyrQelFilletSpecNoSplitAuto" forbids splitting whatever the caller allows: the thin triangle,
 // split when allowed above, gets the undefined feature. The switch is read once per process, so
 // the description runs in a process of its own, which exits 0 when the feature is as expected;

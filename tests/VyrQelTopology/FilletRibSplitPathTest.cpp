@@ -4,16 +4,28 @@
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfObject.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelTessGeometry.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopFilletRibRuleManager.h"
+#include "VyrQelTopPositionOnContour.h"
+#include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWireOnContour.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 struct VyrTestFilletRibPathAccess
 {
@@ -43,6 +55,15 @@ struct VyrTestFilletRibPathAccess
     return ribs.OptimizeSplitPath(contour, tip, 1, set, start, end, path, internal, internalPoint);
   }
   static void Release(Manager::PathSet& set) { Manager::ReleasePathInfos(set); }
+  static HRESULT Points(Manager& ribs, VyrQelTopWireOnContour* a, VyrQelTopWireOnContour* b,
+                        VyrQelTopWireOnContour* lateral, Manager::PathSet& set,
+                        VyrQelList<VyrQelPointOnSupport>& points, VyrRawCollint& pointTags,
+                        VyrQelList<VyrQelTessGeometry>& curves, VyrRawCollint& curveTags)
+  {
+    const int orientation = 1;
+    return ribs.BuildPointsAndCurves(a, b, lateral, 1, set.starts.data(), set.ends.data(), set.paths.data(),
+                                     &orientation, points, pointTags, curves, curveTags);
+  }
 };
 
 namespace
@@ -129,4 +150,112 @@ TEST(FilletRibSplitPath, EachEndOfASnappedPathMovesOntoAVertexBesideThatEnd)
     path->Release();
     Access::Release(set);
   }
+}
+
+// The points of a split feature are the path's two ends on the contour's edges followed by the two
+// vertices of the lateral side: a lateral side that ends inside an edge has no vertex there, and
+// nothing is built.
+TEST(FilletRibSplitPath, TheLateralSideClosesTheSplitPointsWithItsTwoVertices)
+{
+  VyrTestBuiltTopology part(
+      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 10.0, 0.0}, {0.0, 10.0, 0.0}}),
+      5.0);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = part.Manager().GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopDomainContour* contour = domain->HasMonoContourActive();
+  ASSERT_NE(contour, nullptr);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  part.topology.rules = rules.Get();
+  VyrQelListOfTopologicalObject domains;
+  domains.Append(domain);
+  VyrQelTopFilletRibRuleManager ribs(&part.topology);
+  ASSERT_EQ(ribs.Init(VyrQelShapeFillet, &domains, 1), S_OK);
+  ribs.Reset(domain);
+
+  // The four sides between the four right angles; the long ones are the main sides.
+  VyrQelMapOfObject angles;
+  ASSERT_EQ(VyrQelTopFilletRibRuleManager::ComputeAngles(contour, 0.5, angles), S_OK);
+  VyrQelTopFilletRibRuleManager::Sides sides = {nullptr, nullptr, nullptr, nullptr};
+  VyrQelTopFilletRibRuleManager::Corners corners = {nullptr, nullptr, nullptr, nullptr};
+  int count = 0;
+  const HRESULT ordered = VyrQelTopFilletRibRuleManager::OrderCornersInContour(contour, 4, angles, sides, count, corners);
+  VyrQelTopFilletRibRuleManager::ReleaseCorners(angles);
+  ASSERT_EQ(ordered, S_OK);
+  std::vector<VyrQelTopWireOnContour*> mains;
+  VyrQelTopWireOnContour* lateral = nullptr;
+  for (VyrQelTopWireOnContour* side : sides)
+    if (std::abs(side->GetLengthOnTess() - 40.0) < 1e-6)
+      mains.push_back(side);
+    else if (!lateral)
+      lateral = side;
+  ASSERT_EQ(mains.size(), 2u);
+  ASSERT_NE(lateral, nullptr);
+  VyrQelTopPositionOnContour* lateralStart = nullptr;
+  VyrQelTopPositionOnContour* lateralEnd = nullptr;
+  lateral->GetExtremities(lateralStart, lateralEnd);
+  ASSERT_TRUE(lateralStart && lateralEnd && lateralStart->GetVertex() && lateralEnd->GetVertex());
+
+  // The same lateral side from the middle of its edge on.
+  VyrQelListOfTopologicalObject edges;
+  lateral->GetArrayOfEdges(edges);
+  ASSERT_EQ(edges.Size(), 1);
+  VyrQelTopPositionOnEdge middleOfEdge(static_cast<VyrQelTopEdge*>(edges.GetFastAt(0)), 5.0, nullptr);
+  double at = lateralStart->GetAbsOnContour() + 5.0;
+  if (at > contour->GetLengthOnTess())
+    at -= contour->GetLengthOnTess();
+  VyrQelTopPositionOnContour* middle = VyrQelTopPositionOnContour::CreatePositionOnContour(contour, at, &middleOfEdge);
+  ASSERT_NE(middle, nullptr);
+  VyrQelTopWireOnContour* halfLateral = VyrQelTopWireOnContour::CreateWireOnContour(middle, lateralEnd);
+  delete middle;
+  ASSERT_NE(halfLateral, nullptr);
+
+  const double a[3] = {20.0, 0.0, 0.0};
+  const double b[3] = {20.0, 10.0, 0.0};
+  VyrQelTopFilletRibRuleManager::PathSet set;
+  ASSERT_EQ(Access::Build(ribs, a, b, set), S_OK);
+  ASSERT_EQ(set.Size(), 1);
+  VyrQelList<VyrQelPointOnSupport> points;
+  VyrRawCollint pointTags;
+  VyrQelList<VyrQelTessGeometry> curves;
+  VyrRawCollint curveTags;
+  const auto clear = [&] {
+    for (VyrQelPointOnSupport* point : points)
+      delete point;
+    for (VyrQelTessGeometry* curve : curves)
+      curve->Release();
+    points.RemoveAll();
+    curves.RemoveAll();
+  };
+
+  ASSERT_EQ(Access::Points(ribs, mains[0], mains[1], lateral, set, points, pointTags, curves, curveTags), S_OK);
+  ASSERT_EQ(points.Size(), 4);
+  ASSERT_EQ(pointTags.Size(), 4);
+  EXPECT_EQ(static_cast<unsigned>(pointTags[3]), lateralStart->GetVertex()->GetTag());
+  EXPECT_EQ(static_cast<unsigned>(pointTags[4]), lateralEnd->GetVertex()->GetTag());
+  EXPECT_EQ(curves.Size(), 1);
+  EXPECT_EQ(curveTags.Size(), 1);
+  EXPECT_EQ(static_cast<unsigned>(curveTags[1]), domain->GetTag());
+  clear();
+
+  HRESULT built = S_OK;
+  const std::string printed = VyrTestPrinted([&] {
+    built = Access::Points(ribs, mains[0], mains[1], halfLateral, set, points, pointTags, curves, curveTags);
+  });
+  EXPECT_EQ(built, E_FAIL);
+  EXPECT_NE(printed.find("Vertex on Lateral side NULL for domain= " + std::to_string(domain->GetTag()) + "\n"),
+            std::string::npos);
+  EXPECT_EQ(points.Size(), 0);
+  EXPECT_EQ(pointTags.Size(), 0);
+  EXPECT_EQ(curves.Size(), 0);
+  clear();
+
+  Access::Release(set);
+  delete halfLateral;
+  for (VyrQelTopWireOnContour*& side : sides)
+    delete side;
+  for (VyrQelTopPositionOnContour*& corner : corners)
+    delete corner;
+  part.topology.rules = nullptr;
 }

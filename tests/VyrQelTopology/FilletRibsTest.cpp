@@ -6,6 +6,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrEQelTopRuleRecognizeFilletRib.h"
 #include "VyrIQelRule.h"
+#include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelHashPTab.h"
@@ -196,6 +197,54 @@ TEST(FilletRibShapes, EachShapeGetsItsFeature)
   }
 }
 
+// Without characteristic points a rectangle is told from its corner angles alone: four corners that
+// are not too sharp, and any further ones flat (the fifth at least 135 degrees), at most eight.
+TEST(FilletRibShapes, ARectangleWithoutCharacteristicPointsNeedsItsFurtherCornersFlat)
+{
+  struct QuadCase
+  {
+    const char* name;
+    std::vector<std::array<double, 3>> corners;
+    int angles;  // corners of the contour
+    bool rectangle;
+  };
+  // A roof over a 40 x 10 rectangle whose ridge turns by 180 - 2 a: 150 degrees for a = 15, 120 for 30.
+  const auto roof = [](double a) {
+    const double rise = 20.0 * std::tan(a * std::numbers::pi / 180.0);
+    return std::vector<std::array<double, 3>>{{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 10.0, 0.0}, {20.0, 10.0 + rise, 0.0},
+                                     {0.0, 10.0, 0.0}};
+  };
+  const QuadCase cases[] = {
+      {"rectangle", {{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 10.0, 0.0}, {0.0, 10.0, 0.0}}, 4, true},
+      {"ridge of 150 degrees", roof(15.0), 5, true},
+      {"ridge of 120 degrees", roof(30.0), 5, false},
+      {"kite of 14 degrees", {{0.0, 0.0, 0.0}, {40.0, -5.0, 0.0}, {45.0, 0.0, 0.0}, {40.0, 5.0, 0.0}}, 4, false},
+      {"nine corners",
+       {{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 10.0, 0.0}, {33.0, 10.4, 0.0}, {26.0, 10.6, 0.0}, {20.0, 10.7, 0.0},
+        {14.0, 10.6, 0.0}, {7.0, 10.4, 0.0}, {0.0, 10.0, 0.0}},
+       9, false},
+  };
+  for (const QuadCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology part(VyrBodyBuilder::PolygonSheet(c.corners), kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    VyrQelTopDomain* domain = part.Manager().GetFirstDomain();
+    ASSERT_NE(domain, nullptr);
+    VyrQelTopDomainContour* contour = domain->HasMonoContourActive();
+    ASSERT_NE(contour, nullptr);
+    VyrQelMapOfObject angles;
+    ASSERT_EQ(VyrQelTopFilletRibRuleManager::ComputeAngles(contour, 0.5, angles), S_OK);
+    EXPECT_EQ(angles.GetCount(), c.angles);
+    EXPECT_EQ(VyrQelTopFilletRibRuleManager::RecognizeFilletRibQuadrangle(&part.algorithms, 1, contour, kMeshSize,
+                                                                           0.1 * kMeshSize, angles, 0),
+              c.rectangle);
+    // The angles are left as they were: none is added without characteristic points.
+    EXPECT_EQ(angles.GetCount(), c.angles);
+    VyrQelTopFilletRibRuleManager::ReleaseCorners(angles);
+  }
+}
+
 // "VyrQelFilletSpecNoSplitAuto" forbids splitting whatever the caller allows: the thin triangle,
 // split when allowed above, gets the undefined feature. The switch is read once per process, so
 // the description runs in a process of its own, which exits 0 when the feature is as expected;
@@ -261,6 +310,75 @@ TEST(FilletRibShapes, InitRefusesATopologyWithoutSizes)
   EXPECT_STREQ(unbound.GetShapeName(), "UndefinedShape");
   unbound.Reset(nullptr);
   EXPECT_EQ(unbound.GetShapeId(), VyrQelFilletShapeUndefined);
+}
+
+namespace
+{
+// A fillet-rib meshing rule of the given width and radius ranges and number of layers.
+void AddRibRule(VyrQelRulesSet& rules, const double width[2], const double radius[2], int layers)
+{
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStFilletRibRule", rule), S_OK);
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(VyrQelShapeFilletRib);
+  const unsigned char both[2] = {1, 1};
+  selection->SetParameterRange(0, both, width);
+  selection->SetParameterRange(1, both, radius);
+  rule->SetSelection(selection.Get());
+  rule->SetParameter("NbLayers", 1, &layers);
+  rules.AddRule(rule);
+  rule->Release();
+}
+}  // namespace
+
+// The fillet-rib rules of the rule set become the manager's ranges in rule order, with their width
+// and radius ranges as they stand; a number of layers below 1 is kept as its opposite and flagged.
+// A second reading appends the rules once more.
+TEST(FilletRibShapes, TheRibRulesBecomeRangesWithTheirLayers)
+{
+  VyrTestBuiltTopology part(VyrBodyBuilder::Rectangle(40.0, 10.0), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  part.topology.rules = rules.Get();
+  VyrQelTopFilletRibRuleManager ribs(&part.topology);
+  ASSERT_EQ(ribs.Init(VyrQelShapeFilletRib, nullptr, 1), S_OK);
+  EXPECT_EQ(ribs.AddRules(0), 0);
+
+  struct RibRule
+  {
+    double width[2];
+    double radius[2];
+    int layers;
+    int kept;
+    std::uint8_t negated;
+  };
+  const RibRule made[] = {
+      {{2.0, 8.0}, {0.5, 3.0}, 4, 4, 0},
+      {{8.0, 12.0}, {1.0, 5.0}, 0, 0, 1},
+      {{12.0, 20.0}, {2.0, 6.0}, -3, 3, 1},
+  };
+  for (const RibRule& rule : made)
+    AddRibRule(*rules, rule.width, rule.radius, rule.layers);
+  ASSERT_EQ(ribs.AddRules(0), 3);
+  for (int i = 0; i < 3; ++i)
+  {
+    SCOPED_TRACE(i);
+    const VyrQelTopFilletRibRuleRange* range = ribs.GetRule(i);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->WidthMin, made[i].width[0]);
+    EXPECT_EQ(range->WidthMax, made[i].width[1]);
+    EXPECT_EQ(range->RadiusMin, made[i].radius[0]);
+    EXPECT_EQ(range->RadiusMax, made[i].radius[1]);
+    EXPECT_EQ(range->NbLayers, made[i].kept);
+    EXPECT_EQ(range->Negated, made[i].negated);
+  }
+  EXPECT_EQ(ribs.GetRule(3), nullptr);
+  EXPECT_EQ(ribs.AddRules(0), 6);
+  EXPECT_EQ(ribs.GetNbFilletRules(), 6);
+  part.topology.rules = nullptr;
 }
 
 namespace

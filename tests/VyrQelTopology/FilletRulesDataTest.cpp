@@ -835,6 +835,160 @@ TEST(FilletRulesData, LimitRecordsNextToTheChainEndsAreMergedIntoThem)
   }
 }
 
+// A rule limit marks a record that is already close to it, else a record is interpolated at it: an
+// extremity record is close within 5 % of the limit, an internal one only within 1 %. The trapezoid's
+// width grows from 6 to 14 along its length, as 6 + 0.08 x straight across.
+TEST(FilletRulesData, ALimitMarksARecordCloseToItElseARecordIsMadeThere)
+{
+  struct Case
+  {
+    const char* name;
+    int near;      // the record the limit is placed from
+    double ratio;  // limit = ratio x that record's width
+    int marked;    // the record marked as limit, -1 for none
+    bool made;     // a record is interpolated at the limit
+  };
+  const Case cases[] = {
+      {"3 % above the first record, an extremity", 0, 1.03, 0, false},
+      {"3 % below the last record, an extremity", 2, 0.97, 2, false},
+      {"0.5 % above the middle record", 1, 1.005, 1, false},
+      {"3 % above the middle record", 1, 1.03, -1, true},
+  };
+  const double slanted = std::hypot(100.0, 8.0);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    {
+      VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
+      ASSERT_EQ(built.built, S_OK);
+      VyrQelRulesSet_var rules;
+      rules.Attach(new VyrQelRulesSet);
+      AddFilletRule(*rules, "VyrQelStFilletRule", 0.0, 20.0);
+      built.topology.rules = rules.Get();
+      Manager manager(&built.topology);
+      ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, true), S_OK);
+      ASSERT_EQ(manager.AddRules(false), 1);
+      VyrQelTopEdge* bottomEdge = EdgeAt(built.Manager(), 100.0, 0.0);
+      VyrQelTopEdge* topEdge = nullptr;
+      for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge && !topEdge;
+           edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+      {
+        double middle[3] = {0.0, 0.0, 0.0};
+        int segment = 0;
+        if (edge->IsActive() && edge->GetCurveOnSupport())
+          edge->GetCurveOnSupport()->GetCoorOnTess(0.5 * edge->GetLengthOnTess(), segment, middle);
+        if (std::hypot(middle[0] - 50.0, middle[1] - 10.0) < 1e-3)
+          topEdge = edge;
+      }
+      ASSERT_NE(bottomEdge, nullptr);
+      ASSERT_NE(topEdge, nullptr);
+      VyrQelTopWire bottom(bottomEdge, 5, 1);
+      VyrQelTopWire top(topEdge, 5, 1);
+      manager.SetShape(Shape::Rectangle);
+      ASSERT_EQ(manager.Initialize(built.Manager().GetFirstDomain(), &bottom, &top, {}, nullptr, nullptr, 1), S_OK);
+      VyrQel2DPointOnSupport start(built.Manager().GetTessSupport(), kOrigin);
+      VyrQel2DPointOnSupport end(built.Manager().GetTessSupport(), kOrigin);
+      const double abscissas[] = {1.0, 50.0, 99.0};
+      const std::uint32_t statuses[] = {Data::FilletRulesDataExtremityEval, Data::FilletRulesDataInternalEval,
+                                        Data::FilletRulesDataExtremityEval};
+      std::vector<Data*> records;
+      for (std::size_t i = 0; i < 3; ++i)
+      {
+        // The top side runs back from the wide end.
+        Data* record = manager.EvaluateInternalPath(abscissas[i], (100.0 - abscissas[i]) * slanted / 100.0, false,
+                                                    &start, &end, Data::FilletRulesDataInternalEval, true);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NEAR(record->GetWidth(), 6.0 + 0.08 * abscissas[i], 1e-6);
+        record->SetStatus(statuses[i]);
+        records.push_back(record);
+      }
+      const double limit = c.ratio * records[static_cast<std::size_t>(c.near)]->GetWidth();
+      ASSERT_EQ(manager.ComputeAllNearestFilletData(limit), S_OK);
+      EXPECT_EQ(manager.GetNbFilleRulesData(), c.made ? 4 : 3);
+      for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(records[static_cast<std::size_t>(i)]->HasStatus(Data::FilletRulesDataInterpolateEval),
+                  i == c.marked)
+            << i;
+      Data* after = records[1]->GetNext();
+      ASSERT_NE(after, nullptr);
+      if (c.made)
+      {
+        EXPECT_TRUE(after->HasStatus(Data::FilletRulesDataInterpolateEval));
+        EXPECT_NEAR(after->GetWidth(), limit, 1e-3 * limit);
+        EXPECT_EQ(after->GetNext(), records[2]);
+      }
+      else
+        EXPECT_EQ(after, records[2]);
+      built.topology.rules = nullptr;
+    }
+    ExpectNoRecordLeft();
+  }
+}
+
+// Two limit records side by side along the start side mark one limit: when they lie within half the
+// minimum size (0.25 here) and one of them is within 1 % of a limit that two rules share, the one
+// farther from it (the second on a tie) becomes an ordinary sample. Farther apart, or without a
+// shared limit, both stay.
+TEST(FilletRulesData, TwoLimitRecordsSideBySideAtASharedLimitKeepOnlyOne)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::pair<double, double>> rules;
+    double secondAbscissa;
+    bool secondKept;
+  };
+  const Case cases[] = {
+      {"shared limit 9, 0.2 apart", {{0.0, 9.0}, {9.0, 20.0}}, 10.2, false},
+      {"shared limit 9, 0.4 apart", {{0.0, 9.0}, {9.0, 20.0}}, 10.4, true},
+      {"no shared limit", {{0.0, 20.0}}, 10.2, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    {
+      VyrTestBuiltTopology built(VyrTestBodies::Strip(45.0, 9.0), 5.0);
+      ASSERT_EQ(built.built, S_OK);
+      VyrQelRulesSet_var rules;
+      rules.Attach(new VyrQelRulesSet);
+      for (const auto& [min, max] : c.rules)
+        AddFilletRule(*rules, "VyrQelStFilletRule", min, max);
+      built.topology.rules = rules.Get();
+      Manager manager(&built.topology);
+      ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, true), S_OK);
+      ASSERT_EQ(manager.AddRules(false), static_cast<int>(c.rules.size()));
+      ASSERT_NEAR(manager.GetMinSize(), 0.5, 1e-12);
+      VyrQelTopWire bottom(EdgeAt(built.Manager(), 45.0, 0.0), 5, 1);
+      VyrQelTopWire top(EdgeAt(built.Manager(), 45.0, 9.0), 5, 1);
+      manager.SetShape(Shape::Rectangle);
+      ASSERT_EQ(manager.Initialize(built.Manager().GetFirstDomain(), &bottom, &top, {}, nullptr, nullptr, 1), S_OK);
+      VyrQel2DPointOnSupport start(built.Manager().GetTessSupport(), kOrigin);
+      VyrQel2DPointOnSupport end(built.Manager().GetTessSupport(), kOrigin);
+      const double abscissas[] = {0.0, 10.0, c.secondAbscissa, 30.0};
+      const std::uint32_t statuses[] = {Data::FilletRulesDataExtremityEval, Data::FilletRulesDataInterpolateEval,
+                                        Data::FilletRulesDataInterpolateEval, Data::FilletRulesDataExtremityEval};
+      std::vector<Data*> records;
+      for (std::size_t i = 0; i < 4; ++i)
+      {
+        // Each record straight across, so that the records lie apart along both sides.
+        Data* record = manager.EvaluateInternalPath(abscissas[i], abscissas[i], true, &start, &end,
+                                                    Data::FilletRulesDataInternalEval, true);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NEAR(record->GetWidth(), 9.0, 1e-6);
+        record->SetStatus(statuses[i]);
+        records.push_back(record);
+      }
+      ASSERT_EQ(manager.CheckFilletRulesData(), S_OK);
+      EXPECT_EQ(manager.GetNbFilleRulesData(), 4);
+      EXPECT_TRUE(records[1]->HasStatus(Data::FilletRulesDataInterpolateEval));
+      EXPECT_EQ(records[2]->HasStatus(Data::FilletRulesDataInterpolateEval), c.secondKept);
+      EXPECT_EQ(records[2]->HasStatus(Data::FilletRulesDataInternalEval), !c.secondKept);
+      built.topology.rules = nullptr;
+    }
+    ExpectNoRecordLeft();
+  }
+}
+
 // The corners are the first distinct vertices of the angle map: a map that names fewer, or none,
 // cannot cut the contour into the sides asked for.
 TEST(FilletRulesData, OrderingCornersNeedsAsManyDistinctVertices)

@@ -437,6 +437,61 @@ TEST(FilletZones, ATrapezoidAcrossTwoRulesIsCutAtTheirSharedLimit)
   }
 }
 
+// A zone's feature is placed by the zone's internal point: a zone without one gives no feature, and
+// says so on the trace channel even with topology printing off. The internal point of a run of
+// records is taken at its middle record; one without curvature evaluation gives the middle of its
+// path, located on the support, and one without path, or an empty run, gives none.
+TEST(FilletZones, AZoneFeatureNeedsAnInternalPointTakenAtTheZonesMiddleRecord)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid;
+  ASSERT_TRUE(trapezoid.Sample(part));
+  Manager& manager = *trapezoid.manager;
+
+  Zone pointless(&manager, nullptr);
+  VyrQelGeometricFeature* feature = nullptr;
+  const std::string refused =
+      VyrTestPrinted([&] { feature = manager.CreateSubDomainGeomFeature(&pointless, 0, false); });
+  EXPECT_EQ(feature, nullptr);
+  EXPECT_NE(refused.find("Invalid NULL internalPoint in GF\n"), std::string::npos);
+
+  Data* first = manager.GetFirstFilletRulesData();
+  ASSERT_TRUE(first && first->GetNext() && first->GetNext()->GetNext());
+  const Data* sampled = first->GetNext();
+  Data* third = sampled->GetNext();
+  // The second record again, without its evaluations.
+  Data unevaluated(&manager, nullptr, Data::FilletRulesDataInternalEval);
+  ASSERT_EQ(unevaluated.Initialize(sampled->GetStartSideAbscissa(), sampled->GetEndSideAbscissa(),
+                                   sampled->GetStartEdge(), sampled->GetStartEdgeAbscissa(), sampled->GetEndEdge(),
+                                   sampled->GetEndEdgeAbscissa(), sampled->GetLateralSide(), sampled->GetStartPoint(),
+                                   sampled->GetEndPoint(), sampled->GetPath(), sampled->GetTag()),
+            S_OK);
+  ASSERT_EQ(unevaluated.GetNbEvaluations(), 0);
+  Data pathless(&manager, nullptr, Data::FilletRulesDataInternalEval);
+
+  const auto internalPoint = [&](std::vector<Data*> run, std::string& printed) {
+    VyrQelArrayOfPtr records;
+    for (Data* record : run)
+      records.Append(record);
+    VyrQel2DPointOnSupport* point = nullptr;
+    printed = VyrTestPrinted([&] { point = manager.GetInternalPoint(records); });
+    return std::unique_ptr<VyrQel2DPointOnSupport>(point);
+  };
+  std::string printed;
+  const std::unique_ptr<VyrQel2DPointOnSupport> middle = internalPoint({first, &unevaluated, third}, printed);
+  ASSERT_NE(middle, nullptr);
+  // The trapezoid is flat: the record's path is the chord between its two points.
+  const VyrMathPoint a(sampled->GetStartPoint()->GetCoordinates());
+  const VyrMathPoint b(sampled->GetEndPoint()->GetCoordinates());
+  EXPECT_LT((VyrMathPoint(middle->GetCoordinates()) - (a + (b - a) * 0.5)).Norm(), 1e-3);
+  EXPECT_TRUE(middle->IsLocatedOnSupport());
+
+  EXPECT_EQ(internalPoint({first, &pathless, third}, printed), nullptr);
+  EXPECT_NE(printed.find("GetInternalPoint: Failed to find radial eval in zone\n"), std::string::npos);
+  EXPECT_EQ(internalPoint({}, printed), nullptr);
+  EXPECT_NE(printed.find("GetInternalPoint Failed to find internal point in zone\n"), std::string::npos);
+}
+
 // Without partitioning a domain takes a single feature: two zones in scope fail the domain before
 // any feature reaches the rule set.
 TEST(FilletZones, WithoutPartitioningTwoZonesRegisterNoFeature)

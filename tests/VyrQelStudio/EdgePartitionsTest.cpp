@@ -172,6 +172,40 @@ TEST(EdgePartitions, NodesComeInCurveOrderAndTheChainClosesOnItsVertices)
   ExpectStudioSound(*chain.test.studio);
 }
 
+TEST(EdgePartitions, NodesNearTheCurveAreLocatedBackOnItAndOneFarOffFailsTheLocation)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const double line[6] = {10, 30, 0, 30, 30, 0};
+  auto* curve = new VyrQelTessCurve(2, line, 1, nullptr);
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(10);
+  edge->Initialize(flat.test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  edge->SetGeometry(curve);
+  curve->Release();
+  VyrQelStNode* near = VyrTestFlatStudio::NodeOnLine(edge, 15, 30);
+  VyrQelStNode* far = VyrTestFlatStudio::NodeOnLine(edge, 25, 30);
+  ASSERT_NE(near, nullptr);
+  ASSERT_NE(far, nullptr);
+  const double tolerance = flat.test.studio->GetGeometricTolerance();
+  ASSERT_GT(tolerance, 0.0);
+  const auto moveTo = [](VyrQelStNode* node, double x, double y) {
+    const double xyz[3] = {x, y, 0.0};
+    node->GetPosition()->SetCoordinates(xyz);
+  };
+
+  // Within three times the tolerance the node is put back on the curve.
+  moveTo(near, 15.0, 30.0 + 2.0 * tolerance);
+  ASSERT_EQ(edge->LocateOnSupport(1), S_OK);
+  EXPECT_NEAR(near->GetPosition()->GetCoordinates()[0], 15.0, 1e-9);
+  EXPECT_NEAR(near->GetPosition()->GetCoordinates()[1], 30.0, 1e-9);
+
+  moveTo(far, 25.0, 31.0);
+  EXPECT_EQ(edge->LocateOnSupport(1), E_FAIL);
+  EXPECT_NEAR(far->GetPosition()->GetCoordinates()[1], 31.0, 1e-12);  // left where it was
+}
+
 TEST(EdgePartitions, LengthsRatiosAndStatisticsOfChains)
 {
   Chain chain;

@@ -13,6 +13,7 @@
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStPartition3D.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfPartitions.h"
@@ -1159,4 +1160,34 @@ TEST(FacePartitions, AnEdgeClosedOnOneVertexStartsItsLoopThereAndOneOfThreeVerti
   starts = nullptr;
   EXPECT_EQ(refused->ComputeBoundaryComposition(VyrQelStTypeNode, none, nbLoops, starts), E_UNEXPECTED);
   delete[] starts;
+}
+
+TEST(FacePartitions, AVolumeFindsNoCadVolumeWithoutASupportABoundingFaceOrTheFacesGeometry)
+{
+  struct Case
+  {
+    const char* name;
+    bool onPlate;
+    bool bounded;
+  };
+  for (const Case& c : {Case{"a studio without support", false, false}, Case{"no bounding face", true, false},
+                        Case{"a bounding face without geometry", true, true}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrTestStudio bare;
+    VyrTestStudio& test = c.onPlate ? flat.test : bare;
+    auto* volume = new VyrQelExtIStPartition3D();
+    volume->SetTag(90);
+    VyrIQelStPartition* faces[1] = {flat.face};
+    int forwards[1] = {1};
+    volume->Initialize(test.studio, c.bounded ? 1 : 0, c.bounded ? faces : nullptr, c.bounded ? forwards : nullptr);
+    volume->Release();
+    VyrQelListOfPath paths;
+    VyrListPtrVyrCell cells;
+    EXPECT_EQ(volume->GetGeometries(paths, cells), E_FAIL);
+    EXPECT_EQ(paths.Size(), 0);
+    EXPECT_EQ(cells.Size(), 0);
+  }
 }

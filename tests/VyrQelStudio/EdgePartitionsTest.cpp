@@ -309,6 +309,15 @@ TEST(EdgePartitions, ChainsAreOrderedFromAFreeVertex)
   EXPECT_EQ(VyrQelExtIStPartition1D::OrderByContinuity(branched, ends), E_FAIL);
   VyrQelStListOfPartitions empty;
   EXPECT_EQ(VyrQelExtIStPartition1D::OrderByContinuity(empty, ends), E_UNEXPECTED);
+
+  // A closed curve without vertex has nothing to start from and stays as it is.
+  VyrQelExtIStPartition1D* loop = chain.Edge({{0, 5, 0}, {1, 5, 0}, {1, 6, 0}, {0, 5, 0}}, nullptr, nullptr);
+  VyrQelStListOfPartitions alone = ListOf({loop});
+  ASSERT_EQ(VyrQelExtIStPartition1D::OrderByContinuity(alone, ends), S_OK);
+  ASSERT_EQ(alone.GetNumberOf(), 1);
+  EXPECT_EQ(alone[0], loop);
+  EXPECT_EQ(ends[0], nullptr);
+  EXPECT_EQ(ends[1], nullptr);
 }
 
 TEST(EdgePartitions, APartitionRebuiltFromANodeChainCopiesItsNodesAndEdges)

@@ -4,6 +4,7 @@
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStIntNode.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
@@ -358,6 +359,44 @@ TEST(PartitionServices, NodesLiftedOffThePlateAreCountedAsNotLocatedAndLeftWhere
   auto* detached = new VyrQelExtIStPartition2D();
   EXPECT_EQ(detached->IsLocatedOnSupport(0), E_UNEXPECTED);
   detached->Release();
+}
+
+TEST(PartitionServices, ProjectionBringsMidNodesOntoThePlateAndLeavesFrozenOnesAlone)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const double lift = 2.0 * flat.test.studio->GetGeometricTolerance();
+  ASSERT_GT(lift, 0.0);
+  VyrQelStNode* a = flat.Node(10, 10);
+  VyrQelStNode* b = flat.Node(20, 10);
+  VyrQelStNode* c = flat.Node(20, 20);
+  // A mid node a little above each edge, not located yet; the second one frozen.
+  const auto midNode = [&](VyrQelStNode* from, VyrQelStNode* to) {
+    const std::unique_ptr<VyrQelPointOnSupport> point(flat.face->CreatePoint());
+    double xyz[3];
+    for (int k = 0; k < 3; ++k)
+      xyz[k] = 0.5 * (from->GetPosition()->GetCoordinates()[k] + to->GetPosition()->GetCoordinates()[k]);
+    xyz[2] = lift;
+    point->SetCoordinates(xyz);
+    VyrQelStIntNode* inner = nullptr;
+    EXPECT_EQ(flat.face->CreateIntNode(flat.test.EdgeBetween(flat.face, from, to), point.get(), inner), S_OK);
+    return inner;
+  };
+  VyrQelStIntNode* free = midNode(a, b);
+  VyrQelStIntNode* frozen = midNode(b, c);
+  ASSERT_NE(free, nullptr);
+  ASSERT_NE(frozen, nullptr);
+  frozen->Freeze(0);
+
+  int count = -1;
+  ASSERT_EQ(flat.face->ProjectOnSupport(count), S_OK);
+  EXPECT_GE(count, 1);
+  EXPECT_TRUE(free->GetPosition()->IsProjectedOnSupport());
+  EXPECT_NEAR(free->GetPosition()->GetCoordinates()[2], 0.0, 1e-9);
+  EXPECT_FALSE(frozen->GetPosition()->IsProjectedOnSupport());
+  EXPECT_DOUBLE_EQ(frozen->GetPosition()->GetCoordinates()[2], lift);
+  ASSERT_EQ(flat.face->ProjectOnSupport(count), S_OK);
+  EXPECT_EQ(count, 0);  // all projected already
 }
 
 TEST(StudioOptimisation, MarksFollowChangesAndGatesLeaveAPartitionAlone)

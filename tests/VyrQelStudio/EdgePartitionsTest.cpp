@@ -151,6 +151,17 @@ TEST(EdgePartitions, NodesComeInCurveOrderAndTheChainClosesOnItsVertices)
   for (int i = 0; i < 5; ++i)
     EXPECT_NEAR(abscissas[i], expected[i], 1e-6);
 
+  // Nodes given out of order are located on the curve and their abscissas sorted.
+  VyrQelStListOfObjects given;
+  given.Add(n3);
+  given.Add(n1);
+  double* located = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition1D::ComputeAbscissas(edge, count, located, 0, &given), S_OK);
+  const std::unique_ptr<double[]> ownedLocated(located);
+  ASSERT_EQ(count, 2);
+  EXPECT_NEAR(located[0], 0.25, 1e-6);
+  EXPECT_NEAR(located[1], 0.75, 1e-6);
+
   // A closed edge without vertex repeats its first node at the end.
   VyrQelExtIStPartition1D* loop = chain.Edge({{0, 5, 0}, {1, 5, 0}, {1, 6, 0}, {0, 6, 0}, {0, 5, 0}}, nullptr, nullptr);
   chain.Mesh(loop, {{0, 5, 0}, {1, 5, 0}, {1, 6, 0}, {0, 6, 0}});
@@ -159,6 +170,40 @@ TEST(EdgePartitions, NodesComeInCurveOrderAndTheChainClosesOnItsVertices)
   ASSERT_EQ(ring.GetNumberOf(), 5);
   EXPECT_EQ(ring[0], ring[4]);
   ExpectStudioSound(*chain.test.studio);
+}
+
+TEST(EdgePartitions, NodesNearTheCurveAreLocatedBackOnItAndOneFarOffFailsTheLocation)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const double line[6] = {10, 30, 0, 30, 30, 0};
+  auto* curve = new VyrQelTessCurve(2, line, 1, nullptr);
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(10);
+  edge->Initialize(flat.test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  edge->SetGeometry(curve);
+  curve->Release();
+  VyrQelStNode* near = VyrTestFlatStudio::NodeOnLine(edge, 15, 30);
+  VyrQelStNode* far = VyrTestFlatStudio::NodeOnLine(edge, 25, 30);
+  ASSERT_NE(near, nullptr);
+  ASSERT_NE(far, nullptr);
+  const double tolerance = flat.test.studio->GetGeometricTolerance();
+  ASSERT_GT(tolerance, 0.0);
+  const auto moveTo = [](VyrQelStNode* node, double x, double y) {
+    const double xyz[3] = {x, y, 0.0};
+    node->GetPosition()->SetCoordinates(xyz);
+  };
+
+  // Within three times the tolerance the node is put back on the curve.
+  moveTo(near, 15.0, 30.0 + 2.0 * tolerance);
+  ASSERT_EQ(edge->LocateOnSupport(1), S_OK);
+  EXPECT_NEAR(near->GetPosition()->GetCoordinates()[0], 15.0, 1e-9);
+  EXPECT_NEAR(near->GetPosition()->GetCoordinates()[1], 30.0, 1e-9);
+
+  moveTo(far, 25.0, 31.0);
+  EXPECT_EQ(edge->LocateOnSupport(1), E_FAIL);
+  EXPECT_NEAR(far->GetPosition()->GetCoordinates()[1], 31.0, 1e-12);  // left where it was
 }
 
 TEST(EdgePartitions, LengthsRatiosAndStatisticsOfChains)
@@ -264,6 +309,15 @@ TEST(EdgePartitions, ChainsAreOrderedFromAFreeVertex)
   EXPECT_EQ(VyrQelExtIStPartition1D::OrderByContinuity(branched, ends), E_FAIL);
   VyrQelStListOfPartitions empty;
   EXPECT_EQ(VyrQelExtIStPartition1D::OrderByContinuity(empty, ends), E_UNEXPECTED);
+
+  // A closed curve without vertex has nothing to start from and stays as it is.
+  VyrQelExtIStPartition1D* loop = chain.Edge({{0, 5, 0}, {1, 5, 0}, {1, 6, 0}, {0, 5, 0}}, nullptr, nullptr);
+  VyrQelStListOfPartitions alone = ListOf({loop});
+  ASSERT_EQ(VyrQelExtIStPartition1D::OrderByContinuity(alone, ends), S_OK);
+  ASSERT_EQ(alone.GetNumberOf(), 1);
+  EXPECT_EQ(alone[0], loop);
+  EXPECT_EQ(ends[0], nullptr);
+  EXPECT_EQ(ends[1], nullptr);
 }
 
 TEST(EdgePartitions, APartitionRebuiltFromANodeChainCopiesItsNodesAndEdges)
@@ -301,6 +355,23 @@ TEST(EdgePartitions, APartitionRebuiltFromANodeChainCopiesItsNodesAndEdges)
   ASSERT_NE(copied, nullptr);
   EXPECT_EQ(copied->GetExported(), frozen);
   EXPECT_TRUE(copied->IsFrozen());
+
+  // Without a curve the fathers are put in order along the curve through the nodes.
+  Chain bare;
+  VyrQelExtIStPartition0D* ba = bare.Vertex({0, 0, 0});
+  VyrQelExtIStPartition0D* bb = bare.Vertex({3, 0, 0});
+  VyrIQelStPartition* reversed[2] = {bb, ba};
+  VyrQelExtIStPartition1D* rebuilt = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition1D::BuildPartition(bare.test.studio, 2, reversed, inner, nullptr, rebuilt, nullptr),
+            S_OK);
+  ASSERT_NE(rebuilt, nullptr);
+  ASSERT_NE(rebuilt->GetCurve(), nullptr);
+  VyrIQelStPartition** rebuiltFathers = rebuilt->GetFathers(n);
+  ASSERT_EQ(n, 2u);
+  EXPECT_EQ(rebuiltFathers[0], ba);
+  EXPECT_EQ(rebuiltFathers[1], bb);
+  EXPECT_EQ(rebuilt->GetNumberOf(VyrQelStTypeNode), 2);
+  ExpectStudioSound(*bare.test.studio);
 
   // Without fathers the chain must close.
   VyrQelExtIStPartition1D* open = nullptr;
@@ -462,6 +533,47 @@ TEST(EdgePartitions, OnAPlateTheMeshAngleIsTakenOnTheLeftAndOffsetsPointThere)
     }
     EXPECT_NEAR(sizes[i], expected[i].size, 1e-9);
   }
+  delete[] points;
+  delete[] directions;
+  delete[] sizes;
+
+  // An edge not meshed yet offsets the points of a distribution at the studio's size: 20 long at
+  // size 5, five points, all turned to the left, then its two free ends; no local sizes.
+  ASSERT_EQ(flat.test.studio->SetMeshSize(5.0), S_OK);
+  VyrQelExtIStPartition0D* from = vertex(10, 40);
+  VyrQelExtIStPartition0D* to = vertex(30, 40);
+  const double line[6] = {10, 40, 0, 30, 40, 0};
+  auto* curve = new VyrQelTessCurve(2, line, 1, nullptr);
+  auto* bare = new VyrQelExtIStPartition1D();
+  bare->SetTag(++tag);
+  VyrIQelStPartition* ends[2] = {from, to};
+  int orientations[2] = {-1, 1};
+  bare->Initialize(studio, 2, ends, orientations);
+  bare->Release();
+  bare->SetGeometry(curve);
+  curve->Release();
+  auto* beside = new VyrQelExtIStPartition2D();
+  beside->SetTag(++tag);
+  VyrIQelStPartition* bound[1] = {bare};
+  int forwards[1] = {1};
+  beside->Initialize(studio, 1, bound, forwards);
+  beside->Release();
+  ASSERT_NE(bare->GetMeshState(), VyrQelStMeshMeshed);
+  ASSERT_EQ(VyrQelExtIStPartition1D::ComputeOffset(bare, beside, count, points, directions, sizes, base, 0, nullptr),
+            S_OK);
+  ASSERT_EQ(base, 5);
+  ASSERT_EQ(count, 7);
+  for (int i = 0; i < base; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(points[3 * i], 10.0 + 5.0 * i, 1e-6);
+    EXPECT_NEAR(points[3 * i + 1], 40.0, 1e-6);
+    EXPECT_NEAR(directions[3 * i], 0.0, 1e-6);
+    EXPECT_NEAR(directions[3 * i + 1], side, 1e-6);
+    EXPECT_EQ(sizes[i], 0.0);
+  }
+  EXPECT_NEAR(directions[3 * 5], -1.0, 1e-6);  // the start, leaving along the edge backwards
+  EXPECT_NEAR(directions[3 * 6], 1.0, 1e-6);   // the end, forwards
   delete[] points;
   delete[] directions;
   delete[] sizes;

@@ -13,6 +13,7 @@
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStPartition3D.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfPartitions.h"
@@ -1004,5 +1005,189 @@ TEST(FacePartitions, NodesThatNoBoundaryReachesAreLocatedFromTheirNeighboursOrTh
       EXPECT_NEAR(xyz[1], before[i][1], 1e-9) << i;
       EXPECT_NEAR(xyz[2], before[i][2] + (mode ? 0.0 : kLift), 1e-9) << i;
     }
+  }
+}
+
+TEST(FacePartitions, ACrackOrABoundaryThatTouchesItselfRulesOutCornersAndSides)
+{
+  // A square a b c d, with either a crack a-p-q-tip walked out and back, or a second triangle
+  // a-s-t that touches the square at a.
+  struct Case
+  {
+    const char* name;
+    bool crack;
+  };
+  for (const Case& c : {Case{"a crack of three edges", true}, Case{"a touching loop", false}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestStudio test;
+    VyrIQelStPartition* v[4];
+    for (unsigned int i = 0; i < 4; ++i)
+      v[i] = StudioVertex(test, i + 1);
+    std::vector<VyrIQelStPartition*> fathers;
+    std::vector<int> orientations;
+    for (unsigned int i = 0; i < 4; ++i)
+    {
+      fathers.push_back(StudioLine(test, 10 + i, v[i], v[(i + 1) % 4]));
+      orientations.push_back(1);
+    }
+    std::vector<VyrIQelStPartition*> crack;
+    VyrIQelStPartition* extra[3] = {StudioVertex(test, 5), StudioVertex(test, 6), StudioVertex(test, 7)};
+    if (c.crack)
+    {
+      crack = {StudioLine(test, 20, v[0], extra[0]), StudioLine(test, 21, extra[0], extra[1]),
+               StudioLine(test, 22, extra[1], extra[2])};
+      for (VyrIQelStPartition* out : crack)
+      {
+        fathers.push_back(out);
+        orientations.push_back(1);
+      }
+      for (auto back = crack.rbegin(); back != crack.rend(); ++back)
+      {
+        fathers.push_back(*back);
+        orientations.push_back(-1);
+      }
+    }
+    else
+      for (VyrIQelStPartition* side : {StudioLine(test, 20, v[0], extra[0]), StudioLine(test, 21, extra[0], extra[1]),
+                                       StudioLine(test, 22, extra[1], v[0])})
+      {
+        fathers.push_back(side);
+        orientations.push_back(1);
+      }
+    VyrQelExtIStPartition2D* face = StudioFace(test, 30, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                                               orientations.data());
+
+    int nbBridges = -1;
+    VyrQelStListOfPartitions cracks(10);
+    VyrQelStListOfPartitions bridges(10);
+    VyrQelStListOfPartitions touching(10);
+    ASSERT_EQ(VyrQelExtIStPartition2D::ComputeCracksAndBridges(face, nbBridges, cracks, bridges, touching), S_OK);
+    EXPECT_EQ(nbBridges, 0);
+    EXPECT_EQ(bridges.GetNumberOf(), 0);
+    ASSERT_EQ(cracks.GetNumberOf(), c.crack ? 3 : 0);
+    for (VyrIQelStPartition* edge : crack)
+      EXPECT_TRUE(cracks.IsIn(edge));
+    ASSERT_EQ(touching.GetNumberOf(), c.crack ? 0 : 1);
+    if (!c.crack)
+    {
+      EXPECT_EQ(touching[0], v[0]);
+    }
+
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrQelStListOfPartitions corners(10);
+    EXPECT_EQ(VyrQelExtIStPartition2D::OrderByAngle(face, 1.0, 4, corners, 1), E_FAIL);
+    EXPECT_EQ(VyrTestReportedErrors(), std::vector<std::string>{"DomainMesherERR_0002"});
+    VyrQelErrorServices::ClearReportedErrors();
+    for (unsigned int i = 0; i < 4; ++i)
+      corners.Add(v[i]);
+    VyrQelStListOfPartitions ordered(10);
+    int nbSides = -1;
+    int* sideStart = nullptr;
+    int* orientation = nullptr;
+    EXPECT_EQ(VyrQelExtIStPartition2D::OrderLoop(face, corners, ordered, nbSides, sideStart, orientation), S_FALSE);
+    EXPECT_EQ(nbSides, 0);
+    delete[] sideStart;
+    delete[] orientation;
+  }
+}
+
+TEST(FacePartitions, CornersAskedOfAFaceWithoutVerticesAreMoreThanItsAnglesAndItsWidthStaysZero)
+{
+  // Two closed edges without vertices: two edges to take corners from, but no angle to measure.
+  VyrTestStudio test;
+  VyrIQelStPartition* rings[2] = {test.AddLinePartition(1), test.AddLinePartition(2)};
+  int orientations[2] = {1, 1};
+  VyrQelExtIStPartition2D* face = StudioFace(test, 3, 2, rings, orientations);
+
+  for (const int report : {0, 1})
+  {
+    SCOPED_TRACE(report ? "reported" : "silent");
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrQelStListOfPartitions corners(10);
+    EXPECT_EQ(VyrQelExtIStPartition2D::OrderByAngle(face, 1.0, 2, corners, report), E_FAIL);
+    EXPECT_EQ(corners.GetNumberOf(), 0);
+    EXPECT_EQ(VyrTestReportedErrors(), report ? std::vector<std::string>{"DomainMesherERR_0004 0 2"}
+                                              : std::vector<std::string>{});
+  }
+  VyrQelErrorServices::ClearReportedErrors();
+
+  double widths[2] = {-1.0, -1.0};
+  const std::unique_ptr<VyrQelPointOnSupport> stale(face->CreatePoint());
+  VyrQelPointOnSupport* points[2] = {stale.get(), stale.get()};
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeMinWidth(face, 1.0, widths[0], widths[1], points), S_OK);
+  EXPECT_EQ(widths[0], 0.0);
+  EXPECT_EQ(widths[1], 0.0);
+  EXPECT_EQ(points[0], nullptr);
+  EXPECT_EQ(points[1], nullptr);
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeMinWidth(rings[0], 1.0, widths[0], widths[1], points), E_FAIL);
+}
+
+TEST(FacePartitions, AnEdgeClosedOnOneVertexStartsItsLoopThereAndOneOfThreeVerticesIsRefused)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition0D* v[3] = {StudioVertex(test, 1), StudioVertex(test, 2), StudioVertex(test, 3)};
+  VyrQelStNode* corner = test.AddNode(v[0], 0, 0);
+
+  auto* loop = new VyrQelExtIStPartition1D();
+  loop->SetTag(4);
+  VyrIQelStPartition* one[1] = {v[0]};
+  int forwards[3] = {1, 1, 1};
+  loop->Initialize(test.studio, 1, one, forwards);
+  loop->Release();
+  VyrIQelStPartition* bound[1] = {loop};
+  VyrQelExtIStPartition2D* face = StudioFace(test, 5, 1, bound, forwards);
+
+  VyrQelStListOfObjects nodes(10);
+  int nbLoops = -1;
+  int* starts = nullptr;
+  ASSERT_EQ(face->ComputeBoundaryComposition(VyrQelStTypeNode, nodes, nbLoops, starts), S_OK);
+  ASSERT_EQ(nbLoops, 1);
+  EXPECT_EQ(starts[0], 0);
+  EXPECT_EQ(starts[1], nodes.GetNumberOf());
+  ASSERT_GE(nodes.GetNumberOf(), 1);
+  EXPECT_EQ(nodes[0], corner);
+  delete[] starts;
+
+  auto* forked = new VyrQelExtIStPartition1D();
+  forked->SetTag(6);
+  VyrIQelStPartition* three[3] = {v[0], v[1], v[2]};
+  forked->Initialize(test.studio, 3, three, forwards);
+  forked->Release();
+  VyrIQelStPartition* fork[1] = {forked};
+  VyrQelExtIStPartition2D* refused = StudioFace(test, 7, 1, fork, forwards);
+  VyrQelStListOfObjects none(10);
+  starts = nullptr;
+  EXPECT_EQ(refused->ComputeBoundaryComposition(VyrQelStTypeNode, none, nbLoops, starts), E_UNEXPECTED);
+  delete[] starts;
+}
+
+TEST(FacePartitions, AVolumeFindsNoCadVolumeWithoutASupportABoundingFaceOrTheFacesGeometry)
+{
+  struct Case
+  {
+    const char* name;
+    bool onPlate;
+    bool bounded;
+  };
+  for (const Case& c : {Case{"a studio without support", false, false}, Case{"no bounding face", true, false},
+                        Case{"a bounding face without geometry", true, true}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrTestStudio bare;
+    VyrTestStudio& test = c.onPlate ? flat.test : bare;
+    auto* volume = new VyrQelExtIStPartition3D();
+    volume->SetTag(90);
+    VyrIQelStPartition* faces[1] = {flat.face};
+    int forwards[1] = {1};
+    volume->Initialize(test.studio, c.bounded ? 1 : 0, c.bounded ? faces : nullptr, c.bounded ? forwards : nullptr);
+    volume->Release();
+    VyrQelListOfPath paths;
+    VyrListPtrVyrCell cells;
+    EXPECT_EQ(volume->GetGeometries(paths, cells), E_FAIL);
+    EXPECT_EQ(paths.Size(), 0);
+    EXPECT_EQ(cells.Size(), 0);
   }
 }

@@ -2,7 +2,9 @@
 // and the mesh check, orientation propagation; and the marks and gates of the optimisation.
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStIntNode.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +130,171 @@ TEST(PartitionServices, AnEdgeWithOneEndStaysInTheContourItFollows)
   }
 }
 
+TEST(PartitionServices, HardPointsOpenContoursOfTheirOwnOnlyWhenAsked)
+{
+  VyrTestStudio test;
+  VyrIQelStPartition* v[4];
+  for (unsigned int i = 0; i < 4; ++i)
+    v[i] = Vertex(test, i + 1);
+  std::vector<VyrIQelStPartition*> fathers;
+  for (unsigned int i = 0; i < 4; ++i)
+    fathers.push_back(Edge(test, 10 + i, v[i], v[(i + 1) % 4]));
+  VyrIQelStPartition* hardPoint = Vertex(test, 20);
+  fathers.push_back(hardPoint);
+  VyrQelExtIStPartition2D* face = Face(test, 30, fathers);
+
+  for (const int withVertices : {0, 1})
+  {
+    SCOPED_TRACE(withVertices ? "with vertices" : "without vertices");
+    VyrQelStListOfPartitions contours;
+    int* starts = nullptr;
+    const int count = face->GetContours(contours, starts, withVertices);
+    const std::unique_ptr<int[]> owned(starts);
+    ASSERT_EQ(count, withVertices ? 2 : 1);
+    EXPECT_EQ(starts[0], 0);
+    EXPECT_EQ(starts[1], 4);
+    EXPECT_EQ(contours.GetNumberOf(), withVertices ? 5 : 4);
+    if (withVertices)
+    {
+      EXPECT_EQ(starts[2], 5);
+      EXPECT_EQ(contours[4], hardPoint);
+    }
+  }
+}
+
+TEST(PartitionServices, AVertexStandsOnTheLastPointItIsGiven)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition0D* vertex = Vertex(test, 1);  // at the origin
+  const double moved[3] = {1.0, 2.0, 3.0};
+  vertex->SetGeometry(moved, nullptr);
+  double centre[3] = {0.0, 0.0, 0.0};
+  ASSERT_EQ(vertex->EstimateCenter(centre), S_OK);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_DOUBLE_EQ(centre[k], moved[k]) << k;
+}
+
+TEST(PartitionServices, AFatherTakenTwiceInOneDirectionIsAHierarchyFault)
+{
+  // A seam is used once in each direction; twice in the same one weighs 8.
+  VyrTestStudio test;
+  VyrIQelStPartition* seam = Edge(test, 1, nullptr, nullptr);
+  struct Case
+  {
+    const char* name;
+    int second;
+    int faults;
+  };
+  unsigned int tag = 10;
+  for (const Case& c : {Case{"a seam", -1, 0}, Case{"the same direction twice", 1, 8}})
+  {
+    SCOPED_TRACE(c.name);
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(++tag);
+    VyrIQelStPartition* fathers[2] = {seam, seam};
+    int orientations[2] = {1, c.second};
+    face->Initialize(test.studio, 2, fathers, orientations);
+    face->Release();
+    EXPECT_EQ(face->GetNbFatherUses(seam), 2);
+    EXPECT_EQ(face->CheckItSelf(), c.faults);
+  }
+}
+
+TEST(PartitionServices, AnObjectIsChainedOnceAndOnlyAnActiveOneIsRemoved)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* node = test.AddNode(face, 0, 0);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(face->AddActive(nullptr), E_INVALIDARG);
+  EXPECT_EQ(face->AddActive(node), E_UNEXPECTED);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 1);
+  EXPECT_EQ(face->GetFirst(VyrQelStTypeNode), node);
+  EXPECT_EQ(node->GetNext(), nullptr);
+
+  auto* loose = new VyrQelStNode(face);
+  EXPECT_EQ(face->RemoveActive(loose), E_FAIL);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 1);
+  delete loose;
+  ExpectStudioSound(*test.studio);
+}
+
+TEST(PartitionServices, ObjectsPutAsideComeBackAfterThoseMadeSince)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 1, 0);
+  ASSERT_EQ(face->ReleaseDiscrtRep(), S_OK);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 0);
+  EXPECT_EQ(face->GetFirst(VyrQelStTypeNode), nullptr);
+  EXPECT_EQ(face->IsEmpty(), 0);  // the objects put aside still count
+  EXPECT_EQ(face->ReleaseDiscrtRep(), S_OK);  // nothing more to put aside
+
+  VyrQelStNode* c = test.AddNode(face, 2, 0);
+  EXPECT_EQ(face->ReleaseDiscrtRep(), E_UNEXPECTED);  // a set is aside already
+  face->ActivateAllDiscrtReps();
+  ASSERT_EQ(face->GetNumberOf(VyrQelStTypeNode), 3);
+  const VyrQelStNode* expected[3] = {c, a, b};
+  int k = 0;
+  for (VyrQelStObject* node = face->GetFirst(VyrQelStTypeNode); node; node = node->GetNext(), ++k)
+  {
+    ASSERT_LT(k, 3);
+    EXPECT_EQ(node, expected[k]) << k;
+    EXPECT_EQ(node->GetExtPartition(), face) << k;
+  }
+  EXPECT_EQ(a->GetPrevious(), c);
+  ExpectStudioSound(*test.studio);
+}
+
+TEST(PartitionServices, TheMeshStateTellsAnIncompleteFromAnInvalidMesh)
+{
+  // A partition without bounding partitions owns every edge of its faces, so each edge is inner.
+  struct Case
+  {
+    const char* name;
+    std::function<void(VyrTestStudio&, VyrQelExtIStPartition2D*)> build;
+    VyrQelStMeshState state;
+  };
+  const Case cases[] = {
+      {"a quadrangle whose edges bound it alone",
+       [](VyrTestStudio& test, VyrQelExtIStPartition2D* face) { test.MakeQuadGrid(face, 1, 1); },
+       VyrQelStMeshIncomplete},
+      {"three triangles on one edge",
+       [](VyrTestStudio& test, VyrQelExtIStPartition2D* face)
+       {
+         VyrQelStNode* a = test.AddNode(face, 0, 0);
+         VyrQelStNode* b = test.AddNode(face, 1, 0);
+         test.AddFace(face, {a, b, test.AddNode(face, 0.5, 1)});
+         test.AddFace(face, {b, a, test.AddNode(face, 0.5, -1)});
+         test.AddFace(face, {a, b, test.AddNode(face, 0.5, 0, 1)});
+       },
+       VyrQelStMeshInvalid},
+      {"a triangle on edges of another partition beside one of its own",
+       [](VyrTestStudio& test, VyrQelExtIStPartition2D* face)
+       {
+         VyrQelExtIStPartition1D* line = test.AddLinePartition(2);
+         VyrQelStNode* a = test.AddNode(face, 0, 0);
+         VyrQelStNode* b = test.AddNode(face, 1, 0);
+         VyrQelStNode* c = test.AddNode(face, 0, 1);
+         VyrQelStEdge* edges[3] = {test.EdgeBetween(line, a, b), test.EdgeBetween(line, b, c),
+                                   test.EdgeBetween(line, c, a)};
+         VyrQelStFace* apart = nullptr;
+         ASSERT_EQ(face->CreateFace(3, edges, apart), S_OK);
+         test.AddFace(face, {test.AddNode(face, 5, 0), test.AddNode(face, 6, 0), test.AddNode(face, 5, 1)});
+       },
+       VyrQelStMeshInvalid},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    c.build(test, face);
+    EXPECT_EQ(face->GetMeshState(), c.state);
+  }
+}
+
 TEST(PartitionServices, DomainsOrientationAndTheMeshCheckOfAFacePartition)
 {
   VyrTestStudio test;
@@ -191,6 +359,44 @@ TEST(PartitionServices, NodesLiftedOffThePlateAreCountedAsNotLocatedAndLeftWhere
   auto* detached = new VyrQelExtIStPartition2D();
   EXPECT_EQ(detached->IsLocatedOnSupport(0), E_UNEXPECTED);
   detached->Release();
+}
+
+TEST(PartitionServices, ProjectionBringsMidNodesOntoThePlateAndLeavesFrozenOnesAlone)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const double lift = 2.0 * flat.test.studio->GetGeometricTolerance();
+  ASSERT_GT(lift, 0.0);
+  VyrQelStNode* a = flat.Node(10, 10);
+  VyrQelStNode* b = flat.Node(20, 10);
+  VyrQelStNode* c = flat.Node(20, 20);
+  // A mid node a little above each edge, not located yet; the second one frozen.
+  const auto midNode = [&](VyrQelStNode* from, VyrQelStNode* to) {
+    const std::unique_ptr<VyrQelPointOnSupport> point(flat.face->CreatePoint());
+    double xyz[3];
+    for (int k = 0; k < 3; ++k)
+      xyz[k] = 0.5 * (from->GetPosition()->GetCoordinates()[k] + to->GetPosition()->GetCoordinates()[k]);
+    xyz[2] = lift;
+    point->SetCoordinates(xyz);
+    VyrQelStIntNode* inner = nullptr;
+    EXPECT_EQ(flat.face->CreateIntNode(flat.test.EdgeBetween(flat.face, from, to), point.get(), inner), S_OK);
+    return inner;
+  };
+  VyrQelStIntNode* free = midNode(a, b);
+  VyrQelStIntNode* frozen = midNode(b, c);
+  ASSERT_NE(free, nullptr);
+  ASSERT_NE(frozen, nullptr);
+  frozen->Freeze(0);
+
+  int count = -1;
+  ASSERT_EQ(flat.face->ProjectOnSupport(count), S_OK);
+  EXPECT_GE(count, 1);
+  EXPECT_TRUE(free->GetPosition()->IsProjectedOnSupport());
+  EXPECT_NEAR(free->GetPosition()->GetCoordinates()[2], 0.0, 1e-9);
+  EXPECT_FALSE(frozen->GetPosition()->IsProjectedOnSupport());
+  EXPECT_DOUBLE_EQ(frozen->GetPosition()->GetCoordinates()[2], lift);
+  ASSERT_EQ(flat.face->ProjectOnSupport(count), S_OK);
+  EXPECT_EQ(count, 0);  // all projected already
 }
 
 TEST(StudioOptimisation, MarksFollowChangesAndGatesLeaveAPartitionAlone)

@@ -267,43 +267,49 @@ TEST(StudioExport, APartitionWhoseDomainWasClearedWithThePartsMeshExportsIntoANe
 
 TEST(StudioExport, AQuadraticGridGetsItsMidNodesAtTheEdgeCentres)
 {
-  // Quadrangles of a volume partition in a 3D part: their partition's points are free points.
-  HostMesh host("3D");
-  MeshStudio mesh(host);
-  VyrQelStudioOfMesh& studio = mesh.Studio();
-  ASSERT_EQ(studio.GetDimension(), 3);
-  studio.SetElementOrder(2);
-  VyrIQelStPartition* created = nullptr;
-  ASSERT_EQ(studio.CreateWorkPartition(3, created), S_OK);
-  auto* volume = static_cast<VyrQelExtIStPartition*>(created);
-  mesh.test.MakeQuadGrid(volume, 2, 1);
-  MarkExportable(volume);
-
-  ASSERT_EQ(studio.Export(0), S_OK);
-  VyrIQelMesh* hostMesh = host.Mesh();
-  EXPECT_EQ(hostMesh->GetNumberOfNodes(), 6 + 7);  // corners and one node an edge
-  EXPECT_EQ(hostMesh->GetNumberOfElements(), 2);
-  auto* domain = static_cast<VyrQelMeshDomain*>(volume->GetExported());
-  ASSERT_NE(domain, nullptr);
-  for (VyrQelElement* element : domain->GetElements())
+  // Quadrangles of a volume partition in a 3D part: their partition's points are free points, so
+  // a mid node placed on the edge's geometry and one placed at its centre are the same.
+  for (const int onGeometry : {1, 0})
   {
-    ASSERT_EQ(NameOf(element), "QD8");
-    ASSERT_EQ(element->GetNumberOfNodes(), 8);
-    for (int e = 0; e < 4; ++e)
-    {
-      const double* a = element->GetNode(e)->GetCoordinates();
-      const double* b = element->GetNode((e + 1) % 4)->GetCoordinates();
-      const double* m = element->GetNode(4 + e)->GetCoordinates();
-      for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(m[k], 0.5 * (a[k] + b[k]), 1e-12);
-    }
-  }
-  EXPECT_EQ(volume->GetNumberOf(VyrQelStTypeIntNode), 7);
+    SCOPED_TRACE(onGeometry ? "placed on the geometry" : "placed at the centre");
+    HostMesh host("3D");
+    MeshStudio mesh(host);
+    VyrQelStudioOfMesh& studio = mesh.Studio();
+    ASSERT_EQ(studio.GetDimension(), 3);
+    studio.SetElementOrder(2);
+    studio.SetMidSideNodeOnGeometry(onGeometry);
+    VyrIQelStPartition* created = nullptr;
+    ASSERT_EQ(studio.CreateWorkPartition(3, created), S_OK);
+    auto* volume = static_cast<VyrQelExtIStPartition*>(created);
+    mesh.test.MakeQuadGrid(volume, 2, 1);
+    MarkExportable(volume);
 
-  // Exported once more, nothing is added.
-  ASSERT_EQ(studio.Export(0), S_OK);
-  EXPECT_EQ(hostMesh->GetNumberOfNodes(), 13);
-  ExpectStudioSound(studio);
+    ASSERT_EQ(studio.Export(0), S_OK);
+    VyrIQelMesh* hostMesh = host.Mesh();
+    EXPECT_EQ(hostMesh->GetNumberOfNodes(), 6 + 7);  // corners and one node an edge
+    EXPECT_EQ(hostMesh->GetNumberOfElements(), 2);
+    auto* domain = static_cast<VyrQelMeshDomain*>(volume->GetExported());
+    ASSERT_NE(domain, nullptr);
+    for (VyrQelElement* element : domain->GetElements())
+    {
+      ASSERT_EQ(NameOf(element), "QD8");
+      ASSERT_EQ(element->GetNumberOfNodes(), 8);
+      for (int e = 0; e < 4; ++e)
+      {
+        const double* a = element->GetNode(e)->GetCoordinates();
+        const double* b = element->GetNode((e + 1) % 4)->GetCoordinates();
+        const double* m = element->GetNode(4 + e)->GetCoordinates();
+        for (int k = 0; k < 3; ++k)
+          EXPECT_NEAR(m[k], 0.5 * (a[k] + b[k]), 1e-12);
+      }
+    }
+    EXPECT_EQ(volume->GetNumberOf(VyrQelStTypeIntNode), 7);
+
+    // Exported once more, nothing is added.
+    ASSERT_EQ(studio.Export(0), S_OK);
+    EXPECT_EQ(hostMesh->GetNumberOfNodes(), 13);
+    ExpectStudioSound(studio);
+  }
 }
 
 // A mid node that lies more than twice its edge's length from the edge's second node is taken back

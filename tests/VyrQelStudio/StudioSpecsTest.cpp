@@ -170,6 +170,49 @@ TEST(StudioSpecs, APartitionMakesItsSpecActiveThroughTheCompatibility)
   spec->Release();
 }
 
+TEST(StudioSpecs, ASecondSpecMadeActiveComesFirstAndTheFormerOneIsMergedUnlessDeferred)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(21);
+  VyrQelStListOfPartitions support(10);
+  support.Add(face);
+  TestSpec* specs[2] = {new TestSpec(), new TestSpec()};
+  for (TestSpec* spec : specs)
+  {
+    spec->SetStudio(test.studio);
+    ASSERT_EQ(spec->SetPartitions(support), S_OK);
+    ASSERT_EQ(face->AddSpec(spec), S_OK);
+  }
+  ASSERT_EQ(face->ActiveSpec(specs[0]), S_OK);
+  ASSERT_EQ(face->GetActiveSpec(), specs[0]);
+
+  // The second takes the first place; the one it replaces is merged.
+  ASSERT_EQ(face->ActiveSpec(specs[1]), S_OK);
+  unsigned int n = 0;
+  VyrIQelStSpec** attached = face->GetSpecs(n);
+  ASSERT_EQ(n, 2u);
+  EXPECT_EQ(attached[0], specs[1]);
+  EXPECT_EQ(attached[1], specs[0]);
+  EXPECT_EQ(face->GetActiveSpec(), specs[1]);
+  EXPECT_EQ(specs[1]->GetCompatibility()[0], VyrQelStSpecAlone);
+  EXPECT_EQ(specs[0]->GetCompatibility()[0], VyrQelStSpecMerged);
+  EXPECT_EQ(face->GetCurrentSpec(specs[1]), specs[0]);
+
+  // A first spec that is deferred is no active spec, and keeps its deferral when it is replaced.
+  const VyrQelStSpecCompatibility deferred[1] = {VyrQelStSpecDeferred};
+  ASSERT_EQ(specs[1]->SetCompatibility(deferred), S_OK);
+  EXPECT_EQ(face->GetActiveSpec(), nullptr);
+  ASSERT_EQ(face->ActiveSpec(specs[0]), S_OK);
+  EXPECT_EQ(face->GetActiveSpec(), specs[0]);
+  EXPECT_EQ(specs[1]->GetCompatibility()[0], VyrQelStSpecDeferred);
+
+  for (TestSpec* spec : specs)
+  {
+    ASSERT_EQ(face->RemoveSpec(spec, 0), S_OK);
+    spec->Release();
+  }
+}
+
 TEST(StudioSpecs, ViolatedSeedsKeepEachPartitionOnceAndAnEmptyListClearsThem)
 {
   VyrTestStudio test;

@@ -5,6 +5,9 @@
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelFullAssociativity.h"
 #include "VyrIQelConnectivity.h"
+#include "VyrIQelCriteriaSet.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelCriterionServices.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
@@ -375,6 +378,75 @@ TEST(StudioExport, AMidNodeFarFromItsEdgesSecondNodeIsTakenBackToTheCentre)
       EXPECT_NEAR(now[k], c.pulled ? centre[k] : at[k], 1e-12) << k;
       EXPECT_NEAR(written[k], now[k], 1e-12) << k;
     }
+  }
+}
+
+// A quadratic element that the main criteria set rates below its Jacobian limit has the mid nodes
+// of its edges taken back to the edge centres, host nodes with them; a frozen mid node stays, and
+// without a Jacobian in the set no element is rated.
+TEST(StudioExport, AMidNodeOfAnElementBelowItsJacobianLimitIsTakenBackToItsEdgesCentre)
+{
+  struct Case
+  {
+    const char* name;
+    const char* criterion;
+    double limit;  // a square's corners give a Jacobian of 1
+    bool frozen;
+    bool pulled;
+  };
+  const Case cases[] = {
+      {"rated below the limit", "Jacobian", 2.0, false, true},
+      {"rated above the limit", "Jacobian", 0.5, false, false},
+      {"a frozen mid node", "Jacobian", 2.0, true, false},
+      {"no Jacobian in the set", "MaxAngle", 2.0, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    HostMesh host("3D");
+    MeshStudio mesh(host);
+    VyrQelStudioOfMesh& studio = mesh.Studio();
+    studio.SetElementOrder(2);
+    VyrIQelCriterion* criterion = VyrQelCriterionServices::GetCriterion(c.criterion);
+    VyrIQelConnectivity* quadratic = VyrQelConnectivityServices::GetConnectivity("QD8");
+    ASSERT_TRUE(criterion && quadratic);
+    VyrIQelCriteriaSet* made = nullptr;
+    ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, &criterion, 1, &quadratic, &c.limit, &c.limit,
+                                                                  made),
+              S_OK);
+    VyrIQelCriteriaSet_var criteria;
+    criteria.Attach(made);
+    studio.SetCriteriaSet(criteria);
+    VyrIQelStPartition* created = nullptr;
+    ASSERT_EQ(studio.CreateWorkPartition(3, created), S_OK);
+    auto* volume = static_cast<VyrQelExtIStPartition*>(created);
+    const std::vector<VyrQelStNode*> nodes = mesh.test.MakeQuadGrid(volume, 1, 1);
+    MarkExportable(volume);
+
+    // The mid node of the bottom edge, a third of the edge's length off its centre, sideways: too
+    // near the edge for the check of far mid nodes.
+    VyrQelStEdge* bottom = mesh.test.EdgeBetween(volume, nodes[0], nodes[1]);
+    ASSERT_NE(bottom, nullptr);
+    double centre[3];
+    bottom->GetCenter(centre);
+    const double off[3] = {centre[0], centre[1] - 1.0 / 3.0, centre[2]};
+    VyrQel3DPointOnSupport point(off);
+    VyrQelStIntNode* inner = nullptr;
+    ASSERT_EQ(volume->CreateIntNode(bottom, &point, inner), S_OK);
+    if (c.frozen)
+      inner->Freeze(0);
+
+    ASSERT_EQ(studio.Export(0), S_OK);
+    double now[3];
+    inner->GetCenter(now);
+    const auto* written = static_cast<VyrQelNode*>(inner->GetExported());
+    ASSERT_NE(written, nullptr);
+    for (int k = 0; k < 3; ++k)
+    {
+      EXPECT_NEAR(now[k], c.pulled ? centre[k] : off[k], 1e-12) << k;
+      EXPECT_NEAR(written->GetCoordinates()[k], now[k], 1e-12) << k;
+    }
+    ExpectStudioSound(studio);
   }
 }
 

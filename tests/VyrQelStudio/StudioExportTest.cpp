@@ -20,6 +20,7 @@
 #include "VyrMathBox.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelElement.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -52,6 +53,7 @@
 #include "VyrTestBodies.h"
 #include "VyrEdge.h"
 #include "VyrVertex.h"
+#include "VyrTestReportedErrors.h"
 #include "VyrTestStudio.h"
 #include "VyrTestTimedTrace.h"
 
@@ -448,6 +450,84 @@ TEST(StudioExport, AMidNodeOfAnElementBelowItsJacobianLimitIsTakenBackToItsEdges
     }
     ExpectStudioSound(studio);
   }
+}
+
+// The host nodes of an element are its corners' and, in a quadratic studio, its edges' mid nodes: an
+// edge without mid node is reported to the user and gives none.
+TEST(StudioExport, AQuadraticElementWithoutMidNodesGivesNoHostNodesAndIsReported)
+{
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = mesh.test.MakeQuadGrid(face, 1, 1);
+  MarkExportable(face);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  VyrQelStObject* quadrangle = face->GetFirst(VyrQelStTypeFace);
+  ASSERT_NE(quadrangle, nullptr);
+
+  int edges = 0;
+  int count = 0;
+  int tags[8] = {};
+  ASSERT_EQ(studio.FindMeshNodes(quadrangle, edges, count, tags), S_OK);
+  EXPECT_EQ(edges, 4);
+  ASSERT_EQ(count, 4);
+  std::set<int> corners;
+  for (VyrQelStNode* node : nodes)
+    corners.insert(static_cast<int>(studio.GetExternalTag(node)));
+  EXPECT_EQ(std::set<int>(tags, tags + 4), corners);
+
+  VyrQelErrorServices::ClearReportedErrors();
+  studio.SetElementOrder(2);
+  EXPECT_EQ(studio.FindMeshNodes(quadrangle, edges, count, tags), E_FAIL);
+  EXPECT_EQ(VyrTestReportedErrors(), std::vector<std::string>{"StudioERR_0002"});
+  VyrQelErrorServices::ClearReportedErrors();
+  // An element of another studio has no host nodes here.
+  VyrTestStudio other;
+  VyrQelExtIStPartition2D* elsewhere = other.AddFacePartition(1);
+  other.MakeQuadGrid(elsewhere, 1, 1);
+  EXPECT_EQ(studio.FindMeshNodes(elsewhere->GetFirst(VyrQelStTypeFace), edges, count, tags), E_INVALIDARG);
+}
+
+// A node tied to another host node gives up the host entities built on it and its own host node, and
+// the next export builds the element on the new one; tying it to the same host node again changes
+// nothing.
+TEST(StudioExport, ANodeTiedToAnotherHostNodeGivesUpTheHostEntitiesBuiltOnIt)
+{
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = mesh.test.MakeQuadGrid(face, 1, 1);
+  MarkExportable(face);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  VyrIQelMesh* hostMesh = host.Mesh();
+  ASSERT_EQ(hostMesh->GetNumberOfNodes(), 4);
+  ASSERT_EQ(hostMesh->GetNumberOfElements(), 1);
+
+  const double beside[3] = {0.0, 0.0, 0.5};
+  VyrQelNode* other = nullptr;
+  ASSERT_EQ(hostMesh->CreateNode(host.part, beside, other), S_OK);
+  VyrQelStNode* corner = nodes[0];
+  ASSERT_EQ(studio.ReplaceExternal(corner, other), S_OK);
+  EXPECT_EQ(hostMesh->GetNumberOfElements(), 0);
+  EXPECT_EQ(hostMesh->GetNumberOfNodes(), 4);  // the corner's own host node went, the other came
+  EXPECT_EQ(corner->GetExported(), other);
+  EXPECT_TRUE(corner->IsExternal());
+  EXPECT_TRUE(corner->IsFrozen());
+  EXPECT_FALSE(corner->IsExported());
+  EXPECT_EQ(studio.FindStNode(static_cast<void*>(other)), corner);
+  EXPECT_EQ(face->GetFirst(VyrQelStTypeFace)->GetExported(), nullptr);
+  EXPECT_EQ(studio.ReplaceExternal(corner, other), S_FALSE);
+  EXPECT_EQ(studio.ReplaceExternal(nullptr, other), E_INVALIDARG);
+
+  ASSERT_EQ(studio.Export(0), S_OK);
+  ASSERT_EQ(hostMesh->GetNumberOfElements(), 1);
+  const auto* element = static_cast<VyrQelElement*>(face->GetFirst(VyrQelStTypeFace)->GetExported());
+  ASSERT_NE(element, nullptr);
+  EXPECT_GE(element->GetLocalIndex(other), 0);
+  EXPECT_EQ(hostMesh->GetNumberOfNodes(), 4);
+  ExpectStudioSound(studio);
 }
 
 TEST(StudioExport, AnElementWithoutHostShapeFailsTheExportAfterTheRestIsWritten)

@@ -1,5 +1,8 @@
 // The whole optimisation of a poor mesh: a grid of quadrangles on the flat plate whose inner nodes
 // were shaken comes back better, stays sound and the optimisation returns.
+#include "VyrQelDebugger.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTraceServices.h"
@@ -123,6 +126,128 @@ TEST(StudioOptimization, AShakenGridComesBackBetterAndTheOptimisationEnds)
   // The boundary that was held is where it was.
   EXPECT_NEAR(at(nx, ny)->GetCoordinates()[0], nx * size, 1e-9);
   EXPECT_NEAR(at(0, ny)->GetCoordinates()[1], ny * size, 1e-9);
+}
+
+namespace
+{
+// A debugger that keeps the kind and name of every event it is told of, and asks for a stop once it
+// has heard `stopAfter` of them (never when negative).
+class RecordingDebugger : public VyrQelDebugger
+{
+public:
+  explicit RecordingDebugger(int stopAfter) : _stopAfter(stopAfter) {}
+
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    events.push_back(std::to_string(record.Kind) + " " + record.Name.Str());
+    if (_stopAfter >= 0 && static_cast<int>(events.size()) >= _stopAfter)
+      RequestStop(true);
+    return VyrQelDebugger::Notify(record);
+  }
+
+  std::vector<std::string> events;
+
+private:
+  int _stopAfter;
+};
+}  // namespace
+
+// A debugger hears of every step of the optimisation in its order and of its end; a stop it asks for
+// before the start runs nothing, and one asked for after the first pass of local operators ends the
+// optimisation there, the partitions left unoptimised.
+TEST(StudioOptimization, ADebuggerHearsOfEveryStepAndItsStopEndsTheOptimisation)
+{
+  struct Case
+  {
+    const char* name;
+    bool stopFirst;
+    int stopAfter;
+    int mode;  // of the debugger's options
+    HRESULT result;
+    std::vector<std::string> events;
+  };
+  // Each pass of local operators, then its smoothing; the final smoothing, split of bad quadrangles
+  // and smoothing of bad elements; the end.
+  const std::vector<std::string> everyPass = {
+      "5 Optim_Topo",           "5 Optim_Smooth_Laplacian", "5 Optim_Topo",
+      "5 Optim_Smooth_Gradient", "5 Optim_Topo",             "5 Optim_Smooth_Gradient",
+      "5 Optim_Smooth_Laplacian", "5 Optim_Split_Bads",      "5 Optim_Smooth_Bads",
+      "6 "};
+  const Case cases[] = {
+      {"not stopped", false, -1, 0, S_OK, everyPass},
+      {"stopped before the start", true, -1, 0, S_FALSE, {}},
+      {"in stop mode", false, -1, 1, S_FALSE, {}},
+      {"stopped after the first pass", false, 1, 0, S_FALSE, {"5 Optim_Topo", "6 "}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    RecordingDebugger debugger(c.stopAfter);  // outlives the studio, which holds a reference
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    std::vector<VyrQelStNode*> nodes;
+    ASSERT_TRUE(ShakenGrid(flat, 4, 2, 5.0, 3, 0.3, nodes));
+    flat.face->SetMeshState(VyrQelStMeshMeshed);
+    debugger.RequestStop(c.stopFirst);
+    VyrQelDebugOptions options;
+    options.Mode = c.mode;
+    debugger.SetState(options);
+    flat.test.studio->SetDebugger(&debugger);
+    EXPECT_EQ(flat.test.studio->Optimize(0, nullptr, 0), c.result);
+    EXPECT_EQ(debugger.events, c.events);
+    EXPECT_EQ(flat.face->IsOptimized() != 0, c.result == S_OK);
+    flat.test.studio->SetDebugger(nullptr);
+    ExpectStudioSound(*flat.test.studio);
+  }
+}
+
+// A change on a vertex asks its edges and their faces to be optimised again, a change on an edge its
+// faces; a face of an unchanged neighbourhood is left alone.
+TEST(StudioOptimization, AChangeOnAVertexOrAnEdgeMarksThePartitionsBuiltOnIt)
+{
+  VyrTestStudio test;
+  auto* vertex = new VyrQelExtIStPartition0D();
+  vertex->SetTag(1);
+  vertex->Initialize(test.studio, 0, nullptr, nullptr);
+  vertex->Release();
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(2);
+  VyrIQelStPartition* ends[2] = {vertex, vertex};
+  int orientations[2] = {-1, 1};
+  edge->Initialize(test.studio, 2, ends, orientations);
+  edge->Release();
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(3, edge);
+  VyrQelExtIStPartition1D* otherEdge = test.AddLinePartition(4);
+  VyrQelExtIStPartition2D* otherFace = test.AddFacePartition(5, otherEdge);
+  VyrQelStudioBase& studio = *test.studio;
+  const auto marked = [&] {
+    std::vector<int> marks;
+    for (VyrQelExtIStPartition* partition : {static_cast<VyrQelExtIStPartition*>(vertex),
+                                             static_cast<VyrQelExtIStPartition*>(edge),
+                                             static_cast<VyrQelExtIStPartition*>(face),
+                                             static_cast<VyrQelExtIStPartition*>(otherEdge),
+                                             static_cast<VyrQelExtIStPartition*>(otherFace)})
+      marks.push_back(partition->GetToOptimize());
+    return marks;
+  };
+
+  studio.ResetToOptim();
+  studio.ResetHasBeenModified();
+  EXPECT_EQ(studio.NeedsOptim(face), 0);
+  vertex->SetChanged();
+  EXPECT_EQ(studio.NeedsOptim(face), 1);  // through the father of its father
+  EXPECT_EQ(studio.NeedsOptim(otherFace), 0);
+  EXPECT_EQ(studio.NeedsOptim(otherEdge), 1);  // below faces every partition is optimised
+  studio.UpdateToOptimFlags();
+  EXPECT_EQ(marked(), (std::vector<int>{1, 1, 1, 0, 0}));
+  EXPECT_EQ(vertex->GetModified(), 0);
+  EXPECT_EQ(studio.NeedsOptim(face), 1);  // now by its own mark
+
+  otherEdge->SetChanged();
+  studio.UpdateToOptimFlags();
+  EXPECT_EQ(marked(), (std::vector<int>{0, 0, 0, 1, 1}));
+  EXPECT_EQ(studio.NeedsOptim(face), 0);
+  EXPECT_EQ(studio.NeedsOptim(otherFace), 1);
 }
 
 namespace

@@ -1,16 +1,28 @@
 // What the studio objects say about broken links, the searches of elements from their nodes or
 // edges when a partition is named, the orientation check of the bars of an edge partition, and the
 // studio's table of exported nodes.
+#include "VyrIQelConnectivity.h"
 #include "VyrIQelCriteriaSet.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
 #include "VyrIQelCriterion.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelCriterionRecord.h"
 #include "VyrQelCriterionServices.h"
+#include "VyrMathTransformation.h"
+#include "VyrMathVector.h"
+#include "VyrQelEdge.h"
+#include "VyrQelElement.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelHashPTab.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelNode.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStIntNode.h"
@@ -292,4 +304,85 @@ TEST(StudioSizes, TheMaximumLengthFollowsTheSizesInTheMainAndTheUsersSets)
   ASSERT_EQ(test.studio->SetMeshSize(4.0), S_OK);
   EXPECT_EQ(limits(main, "MaxLength"), (std::vector<double>{8.0, 7.2f}));
   EXPECT_EQ(limits(user, "MaxLength"), (std::vector<double>{15.0, 13.5}));
+}
+
+// A side of a quadratic host element becomes a bar with its mid node in a quadratic studio and a
+// plain bar on its ends in a linear one; a host node made a mid node cannot come back as a corner,
+// and nodes made through a transformation stand where it takes the host nodes.
+TEST(StudioObjects, ASideOfAQuadraticHostElementGivesABarOfTheStudiosOrder)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  ASSERT_EQ(manager->CreateMeshPart("sheet", "2D", nullptr, part), S_OK);
+  VyrIQelMesh* mesh = part->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(part, domain);
+  // The corners of the unit square, then the middles of its sides, as the connectivity numbers them.
+  const double at[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0, 0.5, 0}};
+  VyrQelNode* hosts[8] = {};
+  for (int k = 0; k < 8; ++k)
+    mesh->CreateNode(part, at[k], hosts[k]);
+  VyrIQelConnectivity* quadrangle = VyrQelConnectivityServices::GetConnectivity("QD8");
+  VyrQelElement* element = nullptr;
+  mesh->CreateElement(domain, quadrangle, 8, hosts, element);
+  domain->Release();
+  ASSERT_NE(element, nullptr);
+  int count = 0;
+  const int* local = nullptr;
+  ASSERT_EQ(quadrangle->GetEdgeNodes(0, count, local), S_OK);
+  ASSERT_EQ(count, 3);
+  const VyrQelEdge side(element, 0);
+  {
+    for (const int order : {1, 2})
+    {
+      SCOPED_TRACE(order);
+      VyrTestStudio test;
+      test.studio->SetElementOrder(order);
+      VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+      VyrQelStEdge* bar = nullptr;
+      int created = 0;
+      ASSERT_EQ(test.studio->CreateEdge(face, const_cast<VyrQelEdge*>(&side), bar, created, 0, 1, 1, nullptr), S_OK);
+      ASSERT_NE(bar, nullptr);
+      EXPECT_EQ(created, 1);
+      EXPECT_EQ(bar->GetStartNode()->GetExported(), element->GetNode(local[0]));
+      EXPECT_EQ(bar->GetEndNode()->GetExported(), element->GetNode(local[2]));
+      VyrQelStObject* inner = bar->GetInter();
+      EXPECT_EQ(face->GetNumberOf(VyrQelStTypeIntNode), order == 2 ? 1 : 0);
+      if (order == 1)
+      {
+        EXPECT_EQ(inner, nullptr);
+        continue;
+      }
+      ASSERT_NE(inner, nullptr);
+      EXPECT_EQ(inner->GetExported(), element->GetNode(local[1]));
+      double middle[3];
+      inner->GetCenter(middle);
+      EXPECT_EQ(std::vector<double>(middle, middle + 3), std::vector<double>(at[local[1]], at[local[1]] + 3));
+      // The mid node's host node asked for as a corner.
+      VyrQelNode* asked[1] = {element->GetNode(local[1])};
+      int corner[1] = {0};
+      VyrQelStListOfObjects list(2);
+      EXPECT_EQ(test.studio->CreateNodes(face, 1, asked, list, corner, 0, 1, nullptr, 0), E_FAIL);
+      ExpectStudioSound(*test.studio);
+    }
+  }
+  {
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    VyrMathTransformation moved(VyrMathVector(10.0, 0.0, -2.0));
+    VyrQelStListOfObjects list(2);
+    VyrQelNode* corners[2] = {hosts[2], hosts[2]};
+    EXPECT_EQ(test.studio->CreateNodes(face, 2, corners, list, nullptr, 0, 1, &moved, 1), E_FAIL);  // twice in a unique list
+    ASSERT_EQ(list.GetNumberOf(), 1);
+    double xyz[3];
+    static_cast<VyrQelStNode*>(list[0])->GetCoordinates(xyz);
+    EXPECT_EQ(std::vector<double>(xyz, xyz + 3), (std::vector<double>{11.0, 1.0, -2.0}));
+    EXPECT_EQ(test.studio->FindStNode(static_cast<void*>(hosts[2])), list[0]);
+    EXPECT_EQ(test.studio->CreateNodes(face, 2, corners, list, nullptr, 0, 1, &moved, 0), S_OK);
+    EXPECT_EQ(list.GetNumberOf(), 3);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 1);
+  }
+  part->Release();
+  manager->Release();
 }

@@ -38,6 +38,7 @@
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStIntNode.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelSupportDefinition.h"
@@ -947,6 +948,62 @@ TEST(StudioImport, AStudioCopiedIntoAnotherOfTheSameHostSharesItsHostNodes)
     EXPECT_TRUE(twin->IsExternal());
   }
   ExpectStudioSound(copy.Studio());
+}
+
+// An element copied from another studio of the same host mesh brings the nodes it needs, each on its
+// host node, and a node new to the host mesh is exported by its own studio first; a node copied in
+// the mode that moves it stands at its host node.
+TEST(StudioImport, AnObjectCopiedFromAnotherStudioBringsItsNodesOnTheirHostNodes)
+{
+  HostMesh host;
+  MeshStudio source(host);
+  VyrQelExtIStPartition2D* face = source.test.AddFacePartition(7);
+  source.test.MakeQuadGrid(face, 1, 1);
+  MarkExportable(face);
+  ASSERT_EQ(source.Studio().Export(0), S_OK);
+  VyrIQelMesh* hostMesh = host.Mesh();
+  ASSERT_EQ(hostMesh->GetNumberOfNodes(), 4);
+
+  MeshStudio copy(host);
+  VyrQelExtIStPartition2D* target = copy.test.AddFacePartition(7);
+  VyrQelStudioOfMesh& studio = copy.Studio();
+  VyrQelStObject* quadrangle = face->GetFirst(VyrQelStTypeFace);
+  VyrQelStObject* copied = nullptr;
+  ASSERT_EQ(studio.ImportObject(target, quadrangle, copied, nullptr, 1), S_OK);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->GetType(), VyrQelStTypeFace);
+  EXPECT_EQ(target->GetNumberOf(VyrQelStTypeNode), 4);
+  VyrQelStListOfObjects mine(4);
+  VyrQelStListOfObjects theirs(4);
+  copied->GetComposition(mine);
+  quadrangle->GetComposition(theirs);
+  ASSERT_EQ(mine.GetNumberOf(), 4);
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(mine[i]->GetExported(), theirs[i]->GetExported()) << i;
+    EXPECT_EQ(studio.FindStNode(static_cast<void*>(theirs[i]->GetExported())), mine[i]) << i;
+  }
+  // Again: the nodes are known and the face is found.
+  VyrQelStObject* again = nullptr;
+  ASSERT_EQ(studio.ImportObject(target, quadrangle, again, nullptr, 1), S_OK);
+  EXPECT_EQ(again, copied);
+  EXPECT_EQ(target->GetNumberOf(VyrQelStTypeNode), 4);
+
+  // A node of the source without host node yet, copied where it is asked to stand: its host node
+  // is made first, and the copy stands at it.
+  VyrQelStNode* fresh = source.test.AddNode(face, 3.0, 4.0);
+  const double elsewhere[3] = {5.0, 5.0, 0.0};
+  VyrQel3DPointOnSupport point(elsewhere);
+  VyrQelStObject* node = nullptr;
+  EXPECT_EQ(studio.ImportObject(target, fresh, node, nullptr, 2), E_INVALIDARG);  // a new node needs a point
+  ASSERT_EQ(studio.ImportObject(target, fresh, node, &point, 2), S_OK);
+  ASSERT_NE(fresh->GetExported(), nullptr);
+  EXPECT_EQ(hostMesh->GetNumberOfNodes(), 5);
+  EXPECT_EQ(node->GetExported(), fresh->GetExported());
+  double xyz[3];
+  node->GetCenter(xyz);
+  EXPECT_EQ(std::vector<double>(xyz, xyz + 3), (std::vector<double>{3.0, 4.0, 0.0}));
+  ExpectStudioSound(studio);
 }
 
 TEST(StudioAssociativity, TheNodesOfVertexPartitionsGoToTheirCadVertices)

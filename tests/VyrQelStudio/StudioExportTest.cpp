@@ -1006,6 +1006,49 @@ TEST(StudioImport, AnObjectCopiedFromAnotherStudioBringsItsNodesOnTheirHostNodes
   ExpectStudioSound(studio);
 }
 
+// A node that takes the place of another rebuilds the bars built on it, frozen where they were, and
+// exports at once the rebuilt ones that are elements, on its own host node.
+TEST(StudioExport, ANodeTakingThePlaceOfAnotherExportsTheBarsRebuiltOnIt)
+{
+  HostMesh host("1D");
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition1D* line = mesh.test.AddLinePartition(1);
+  VyrQelStNode* a = mesh.test.AddNode(line, 0.0, 0.0);
+  VyrQelStNode* b = mesh.test.AddNode(line, 1.0, 0.0);
+  VyrQelStNode* c = mesh.test.AddNode(line, 2.0, 0.0);
+  VyrQelStEdge* ab = mesh.test.EdgeBetween(line, a, b);
+  VyrQelStEdge* bc = mesh.test.EdgeBetween(line, b, c);
+  ab->Exportable(1);
+  bc->Exportable(1);
+  ab->Freeze(0);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  VyrQelStNode* d = mesh.test.AddNode(line, 1.0, 0.5);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  auto* dHost = static_cast<VyrQelNode*>(d->GetExported());
+  ASSERT_NE(dHost, nullptr);
+
+  ASSERT_EQ(d->Replace(b, 1), S_OK);
+  ASSERT_EQ(d->GetNbOfSons(), 2);
+  EXPECT_EQ(line->GetNumberOf(VyrQelStTypeNode), 3);
+  short n = 0;
+  VyrQelStObject** bars = d->GetSons(n);
+  int frozen = 0;
+  for (int i = 0; i < n; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(bars[i]->IsExported());
+    frozen += bars[i]->IsFrozen() ? 1 : 0;
+    const auto* element = static_cast<VyrQelElement*>(bars[i]->GetExported());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(NameOf(element), "BAR");
+    EXPECT_GE(element->GetLocalIndex(dHost), 0);
+    EXPECT_FALSE(bars[i]->IsModified());
+  }
+  EXPECT_EQ(frozen, 1);
+  ExpectStudioSound(studio);
+}
+
 TEST(StudioAssociativity, TheNodesOfVertexPartitionsGoToTheirCadVertices)
 {
   // A box and its tessellated support.

@@ -1,6 +1,10 @@
 // The whole optimisation of a poor mesh: a grid of quadrangles on the flat plate whose inner nodes
 // were shaken comes back better, stays sound and the optimisation returns.
+#include "VyrIQelFeatureRecognitionServices.h"
 #include "VyrQelDebugger.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelList.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStListOfObjects.h"
@@ -248,6 +252,130 @@ TEST(StudioOptimization, AChangeOnAVertexOrAnEdgeMarksThePartitionsBuiltOnIt)
   EXPECT_EQ(marked(), (std::vector<int>{0, 0, 0, 1, 1}));
   EXPECT_EQ(studio.NeedsOptim(face), 0);
   EXPECT_EQ(studio.NeedsOptim(otherFace), 1);
+}
+
+namespace
+{
+// Recognition services that answer every question about a hole with the shapes set here, and keep
+// the questions they were asked.
+class ShapedHole : public VyrIQelFeatureRecognitionServices
+{
+public:
+  bool circular = false;
+  bool oblong = false;
+  bool convex = false;
+  bool rectangular = false;
+  std::string asked;
+
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelFeatureRecognitionServices)
+    {
+      AddRef();
+      *out = this;
+      return S_OK;
+    }
+    return VyrBaseUnknown::QueryInterface(iid, out);
+  }
+  HRESULT GetDomainHoleContours(unsigned int, VyrRawCollint&, VyrRawCollint&) override { return E_NOTIMPL; }
+  HRESULT IsClosedContour(const VyrRawCollint&, bool& closed) override { return closed = true, S_OK; }
+  HRESULT IsHoleContour(const VyrRawCollint&, bool& hole) override { return hole = true, S_OK; }
+  HRESULT IsPlanarContour(const VyrRawCollint&, double, bool& planar) override { return planar = true, S_OK; }
+  HRESULT IsCircularHole(const VyrRawCollint&, bool& answer, double&, double&) override
+  {
+    asked += "circular ";
+    return answer = circular, S_OK;
+  }
+  HRESULT IsOblongHole(const VyrRawCollint&, bool& answer) override
+  {
+    asked += "oblong ";
+    return answer = oblong, S_OK;
+  }
+  HRESULT IsRectangularHole(const VyrRawCollint&, bool& answer) override
+  {
+    asked += "rectangular ";
+    return answer = rectangular, S_OK;
+  }
+  HRESULT IsConvexHole(const VyrRawCollint&, bool& answer) override
+  {
+    asked += "convex ";
+    return answer = convex, S_OK;
+  }
+  HRESULT CheckFlangeHole(const VyrRawCollint&, bool& answer) override { return answer = false, S_OK; }
+  HRESULT UpdateNbWasherLayersOnNonPlanSupport(const VyrRawCollint&, int&, std::span<const double>) override
+  {
+    return S_OK;
+  }
+  HRESULT CreateFilletRibFeatures(const VyrRawCollint&, VyrQelList<VyrQelGeometricFeature>&, int, int) override
+  {
+    return E_NOTIMPL;
+  }
+};
+}  // namespace
+
+// The edges of a small hole are kept from smoothing by the shape the recognition gives it, asked in
+// an order that depends on its number of edges: a few edges make it round, then oblong, then a
+// convex rectangle; seven edges oblong, then a convex rectangle; eight to ten a convex rectangle.
+TEST(StudioOptimization, TheShapeOfASmallHoleThatKeepsItFromSmoothingDependsOnItsNumberOfEdges)
+{
+  struct Case
+  {
+    int edges;
+    bool circular, oblong, convex, rectangular;
+    const char* asked;
+    bool kept;
+  };
+  const Case cases[] = {
+      {5, true, false, false, false, "circular ", true},
+      {5, false, true, false, false, "circular oblong ", true},
+      {5, false, false, true, true, "circular oblong convex rectangular ", true},
+      {5, false, false, false, true, "circular oblong convex ", false},
+      {7, true, false, false, false, "oblong convex ", false},
+      {7, false, true, false, false, "oblong ", true},
+      {7, false, false, true, true, "oblong convex rectangular ", true},
+      {9, false, true, false, false, "convex ", false},
+      {9, false, false, true, true, "convex rectangular ", true},
+      {2, true, true, true, true, "", false},
+      {11, true, true, true, true, "", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.edges) + " " + c.asked);
+    VyrTestStudio test;
+    auto* services = new ShapedHole();
+    services->circular = c.circular;
+    services->oblong = c.oblong;
+    services->convex = c.convex;
+    services->rectangular = c.rectangular;
+    test.studio->SetFeatureRecognitionServices(services);
+    // The hole is one edge partition closed on a vertex, bounding the face alone.
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(1);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    auto* hole = new VyrQelExtIStPartition1D();
+    hole->SetTag(2);
+    VyrIQelStPartition* ends[2] = {vertex, vertex};
+    int orientations[2] = {-1, 1};
+    hole->Initialize(test.studio, 2, ends, orientations);
+    hole->Release();
+    hole->SetSmoothable(1, 0);
+    test.AddFacePartition(3, hole);
+    std::vector<VyrQelStNode*> nodes;
+    for (int i = 0; i <= c.edges; ++i)
+      nodes.push_back(test.AddNode(hole, i, 0.0));
+    for (int i = 0; i < c.edges; ++i)
+      test.EdgeBetween(hole, nodes[static_cast<std::size_t>(i)], nodes[static_cast<std::size_t>(i + 1)]);
+    ASSERT_EQ(hole->GetNumberOf(VyrQelStTypeEdge), c.edges);
+
+    VyrQelStListOfPartitions kept;
+    EXPECT_EQ(test.studio->DisableSmoothingForHoles(kept), S_OK);
+    EXPECT_EQ(services->asked, c.asked);
+    EXPECT_EQ(kept.GetNumberOf(), c.kept ? 1 : 0);
+    EXPECT_EQ(hole->IsSmoothable() != 0, !c.kept);
+    test.studio->SetFeatureRecognitionServices(nullptr);
+    services->Release();
+  }
 }
 
 namespace

@@ -5,6 +5,9 @@
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelFullAssociativity.h"
 #include "VyrIQelConnectivity.h"
+#include "VyrIQelCriteriaSet.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelCriterionServices.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
@@ -17,6 +20,7 @@
 #include "VyrMathBox.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelElement.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -34,6 +38,7 @@
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStIntNode.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelSupportDefinition.h"
@@ -49,6 +54,7 @@
 #include "VyrTestBodies.h"
 #include "VyrEdge.h"
 #include "VyrVertex.h"
+#include "VyrTestReportedErrors.h"
 #include "VyrTestStudio.h"
 #include "VyrTestTimedTrace.h"
 
@@ -382,6 +388,153 @@ TEST(StudioExport, AMidNodeFarFromItsEdgesSecondNodeIsTakenBackToTheCentre)
       EXPECT_NEAR(written[k], now[k], 1e-12) << k;
     }
   }
+}
+
+// A quadratic element that the main criteria set rates below its Jacobian limit has the mid nodes
+// of its edges taken back to the edge centres, host nodes with them; a frozen mid node stays, and
+// without a Jacobian in the set no element is rated.
+TEST(StudioExport, AMidNodeOfAnElementBelowItsJacobianLimitIsTakenBackToItsEdgesCentre)
+{
+  struct Case
+  {
+    const char* name;
+    const char* criterion;
+    double limit;  // a square's corners give a Jacobian of 1
+    bool frozen;
+    bool pulled;
+  };
+  const Case cases[] = {
+      {"rated below the limit", "Jacobian", 2.0, false, true},
+      {"rated above the limit", "Jacobian", 0.5, false, false},
+      {"a frozen mid node", "Jacobian", 2.0, true, false},
+      {"no Jacobian in the set", "MaxAngle", 2.0, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    HostMesh host("3D");
+    MeshStudio mesh(host);
+    VyrQelStudioOfMesh& studio = mesh.Studio();
+    studio.SetElementOrder(2);
+    VyrIQelCriterion* criterion = VyrQelCriterionServices::GetCriterion(c.criterion);
+    VyrIQelConnectivity* quadratic = VyrQelConnectivityServices::GetConnectivity("QD8");
+    ASSERT_TRUE(criterion && quadratic);
+    VyrIQelCriteriaSet* made = nullptr;
+    ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, &criterion, 1, &quadratic, &c.limit, &c.limit,
+                                                                  made),
+              S_OK);
+    VyrIQelCriteriaSet_var criteria;
+    criteria.Attach(made);
+    studio.SetCriteriaSet(criteria);
+    VyrIQelStPartition* created = nullptr;
+    ASSERT_EQ(studio.CreateWorkPartition(3, created), S_OK);
+    auto* volume = static_cast<VyrQelExtIStPartition*>(created);
+    const std::vector<VyrQelStNode*> nodes = mesh.test.MakeQuadGrid(volume, 1, 1);
+    MarkExportable(volume);
+
+    // The mid node of the bottom edge, a third of the edge's length off its centre, sideways: too
+    // near the edge for the check of far mid nodes.
+    VyrQelStEdge* bottom = mesh.test.EdgeBetween(volume, nodes[0], nodes[1]);
+    ASSERT_NE(bottom, nullptr);
+    double centre[3];
+    bottom->GetCenter(centre);
+    const double off[3] = {centre[0], centre[1] - 1.0 / 3.0, centre[2]};
+    VyrQel3DPointOnSupport point(off);
+    VyrQelStIntNode* inner = nullptr;
+    ASSERT_EQ(volume->CreateIntNode(bottom, &point, inner), S_OK);
+    if (c.frozen)
+      inner->Freeze(0);
+
+    ASSERT_EQ(studio.Export(0), S_OK);
+    double now[3];
+    inner->GetCenter(now);
+    const auto* written = static_cast<VyrQelNode*>(inner->GetExported());
+    ASSERT_NE(written, nullptr);
+    for (int k = 0; k < 3; ++k)
+    {
+      EXPECT_NEAR(now[k], c.pulled ? centre[k] : off[k], 1e-12) << k;
+      EXPECT_NEAR(written->GetCoordinates()[k], now[k], 1e-12) << k;
+    }
+    ExpectStudioSound(studio);
+  }
+}
+
+// The host nodes of an element are its corners' and, in a quadratic studio, its edges' mid nodes: an
+// edge without mid node is reported to the user and gives none.
+TEST(StudioExport, AQuadraticElementWithoutMidNodesGivesNoHostNodesAndIsReported)
+{
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = mesh.test.MakeQuadGrid(face, 1, 1);
+  MarkExportable(face);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  VyrQelStObject* quadrangle = face->GetFirst(VyrQelStTypeFace);
+  ASSERT_NE(quadrangle, nullptr);
+
+  int edges = 0;
+  int count = 0;
+  int tags[8] = {};
+  ASSERT_EQ(studio.FindMeshNodes(quadrangle, edges, count, tags), S_OK);
+  EXPECT_EQ(edges, 4);
+  ASSERT_EQ(count, 4);
+  std::set<int> corners;
+  for (VyrQelStNode* node : nodes)
+    corners.insert(static_cast<int>(studio.GetExternalTag(node)));
+  EXPECT_EQ(std::set<int>(tags, tags + 4), corners);
+
+  VyrQelErrorServices::ClearReportedErrors();
+  studio.SetElementOrder(2);
+  EXPECT_EQ(studio.FindMeshNodes(quadrangle, edges, count, tags), E_FAIL);
+  EXPECT_EQ(VyrTestReportedErrors(), std::vector<std::string>{"StudioERR_0002"});
+  VyrQelErrorServices::ClearReportedErrors();
+  // An element of another studio has no host nodes here.
+  VyrTestStudio other;
+  VyrQelExtIStPartition2D* elsewhere = other.AddFacePartition(1);
+  other.MakeQuadGrid(elsewhere, 1, 1);
+  EXPECT_EQ(studio.FindMeshNodes(elsewhere->GetFirst(VyrQelStTypeFace), edges, count, tags), E_INVALIDARG);
+}
+
+// A node tied to another host node gives up the host entities built on it and its own host node, and
+// the next export builds the element on the new one; tying it to the same host node again changes
+// nothing.
+TEST(StudioExport, ANodeTiedToAnotherHostNodeGivesUpTheHostEntitiesBuiltOnIt)
+{
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = mesh.test.MakeQuadGrid(face, 1, 1);
+  MarkExportable(face);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  VyrIQelMesh* hostMesh = host.Mesh();
+  ASSERT_EQ(hostMesh->GetNumberOfNodes(), 4);
+  ASSERT_EQ(hostMesh->GetNumberOfElements(), 1);
+
+  const double beside[3] = {0.0, 0.0, 0.5};
+  VyrQelNode* other = nullptr;
+  ASSERT_EQ(hostMesh->CreateNode(host.part, beside, other), S_OK);
+  VyrQelStNode* corner = nodes[0];
+  ASSERT_EQ(studio.ReplaceExternal(corner, other), S_OK);
+  EXPECT_EQ(hostMesh->GetNumberOfElements(), 0);
+  EXPECT_EQ(hostMesh->GetNumberOfNodes(), 4);  // the corner's own host node went, the other came
+  EXPECT_EQ(corner->GetExported(), other);
+  EXPECT_TRUE(corner->IsExternal());
+  EXPECT_TRUE(corner->IsFrozen());
+  EXPECT_FALSE(corner->IsExported());
+  EXPECT_EQ(studio.FindStNode(static_cast<void*>(other)), corner);
+  EXPECT_EQ(face->GetFirst(VyrQelStTypeFace)->GetExported(), nullptr);
+  EXPECT_EQ(studio.ReplaceExternal(corner, other), S_FALSE);
+  EXPECT_EQ(studio.ReplaceExternal(nullptr, other), E_INVALIDARG);
+
+  ASSERT_EQ(studio.Export(0), S_OK);
+  ASSERT_EQ(hostMesh->GetNumberOfElements(), 1);
+  const auto* element = static_cast<VyrQelElement*>(face->GetFirst(VyrQelStTypeFace)->GetExported());
+  ASSERT_NE(element, nullptr);
+  EXPECT_GE(element->GetLocalIndex(other), 0);
+  EXPECT_EQ(hostMesh->GetNumberOfNodes(), 4);
+  ExpectStudioSound(studio);
 }
 
 TEST(StudioExport, AnElementWithoutHostShapeFailsTheExportAfterTheRestIsWritten)
@@ -801,6 +954,105 @@ TEST(StudioImport, AStudioCopiedIntoAnotherOfTheSameHostSharesItsHostNodes)
     EXPECT_TRUE(twin->IsExternal());
   }
   ExpectStudioSound(copy.Studio());
+}
+
+// An element copied from another studio of the same host mesh brings the nodes it needs, each on its
+// host node, and a node new to the host mesh is exported by its own studio first; a node copied in
+// the mode that moves it stands at its host node.
+TEST(StudioImport, AnObjectCopiedFromAnotherStudioBringsItsNodesOnTheirHostNodes)
+{
+  HostMesh host;
+  MeshStudio source(host);
+  VyrQelExtIStPartition2D* face = source.test.AddFacePartition(7);
+  source.test.MakeQuadGrid(face, 1, 1);
+  MarkExportable(face);
+  ASSERT_EQ(source.Studio().Export(0), S_OK);
+  VyrIQelMesh* hostMesh = host.Mesh();
+  ASSERT_EQ(hostMesh->GetNumberOfNodes(), 4);
+
+  MeshStudio copy(host);
+  VyrQelExtIStPartition2D* target = copy.test.AddFacePartition(7);
+  VyrQelStudioOfMesh& studio = copy.Studio();
+  VyrQelStObject* quadrangle = face->GetFirst(VyrQelStTypeFace);
+  VyrQelStObject* copied = nullptr;
+  ASSERT_EQ(studio.ImportObject(target, quadrangle, copied, nullptr, 1), S_OK);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->GetType(), VyrQelStTypeFace);
+  EXPECT_EQ(target->GetNumberOf(VyrQelStTypeNode), 4);
+  VyrQelStListOfObjects mine(4);
+  VyrQelStListOfObjects theirs(4);
+  copied->GetComposition(mine);
+  quadrangle->GetComposition(theirs);
+  ASSERT_EQ(mine.GetNumberOf(), 4);
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(mine[i]->GetExported(), theirs[i]->GetExported()) << i;
+    EXPECT_EQ(studio.FindStNode(static_cast<void*>(theirs[i]->GetExported())), mine[i]) << i;
+  }
+  // Again: the nodes are known and the face is found.
+  VyrQelStObject* again = nullptr;
+  ASSERT_EQ(studio.ImportObject(target, quadrangle, again, nullptr, 1), S_OK);
+  EXPECT_EQ(again, copied);
+  EXPECT_EQ(target->GetNumberOf(VyrQelStTypeNode), 4);
+
+  // A node of the source without host node yet, copied where it is asked to stand: its host node
+  // is made first, and the copy stands at it.
+  VyrQelStNode* fresh = source.test.AddNode(face, 3.0, 4.0);
+  const double elsewhere[3] = {5.0, 5.0, 0.0};
+  VyrQel3DPointOnSupport point(elsewhere);
+  VyrQelStObject* node = nullptr;
+  EXPECT_EQ(studio.ImportObject(target, fresh, node, nullptr, 2), E_INVALIDARG);  // a new node needs a point
+  ASSERT_EQ(studio.ImportObject(target, fresh, node, &point, 2), S_OK);
+  ASSERT_NE(fresh->GetExported(), nullptr);
+  EXPECT_EQ(hostMesh->GetNumberOfNodes(), 5);
+  EXPECT_EQ(node->GetExported(), fresh->GetExported());
+  double xyz[3];
+  node->GetCenter(xyz);
+  EXPECT_EQ(std::vector<double>(xyz, xyz + 3), (std::vector<double>{3.0, 4.0, 0.0}));
+  ExpectStudioSound(studio);
+}
+
+// A node that takes the place of another rebuilds the bars built on it, frozen where they were, and
+// exports at once the rebuilt ones that are elements, on its own host node.
+TEST(StudioExport, ANodeTakingThePlaceOfAnotherExportsTheBarsRebuiltOnIt)
+{
+  HostMesh host("1D");
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition1D* line = mesh.test.AddLinePartition(1);
+  VyrQelStNode* a = mesh.test.AddNode(line, 0.0, 0.0);
+  VyrQelStNode* b = mesh.test.AddNode(line, 1.0, 0.0);
+  VyrQelStNode* c = mesh.test.AddNode(line, 2.0, 0.0);
+  VyrQelStEdge* ab = mesh.test.EdgeBetween(line, a, b);
+  VyrQelStEdge* bc = mesh.test.EdgeBetween(line, b, c);
+  ab->Exportable(1);
+  bc->Exportable(1);
+  ab->Freeze(0);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  VyrQelStNode* d = mesh.test.AddNode(line, 1.0, 0.5);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  auto* dHost = static_cast<VyrQelNode*>(d->GetExported());
+  ASSERT_NE(dHost, nullptr);
+
+  ASSERT_EQ(d->Replace(b, 1), S_OK);
+  ASSERT_EQ(d->GetNbOfSons(), 2);
+  EXPECT_EQ(line->GetNumberOf(VyrQelStTypeNode), 3);
+  short n = 0;
+  VyrQelStObject** bars = d->GetSons(n);
+  int frozen = 0;
+  for (int i = 0; i < n; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(bars[i]->IsExported());
+    frozen += bars[i]->IsFrozen() ? 1 : 0;
+    const auto* element = static_cast<VyrQelElement*>(bars[i]->GetExported());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(NameOf(element), "BAR");
+    EXPECT_GE(element->GetLocalIndex(dHost), 0);
+    EXPECT_FALSE(bars[i]->IsModified());
+  }
+  EXPECT_EQ(frozen, 1);
+  ExpectStudioSound(studio);
 }
 
 TEST(StudioAssociativity, TheNodesOfVertexPartitionsGoToTheirCadVertices)

@@ -1,5 +1,12 @@
 // The whole optimisation of a poor mesh: a grid of quadrangles on the flat plate whose inner nodes
 // were shaken comes back better, stays sound and the optimisation returns.
+#include "VyrIQelFeatureRecognitionServices.h"
+#include "VyrQelDebugger.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelList.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTraceServices.h"
@@ -123,6 +130,252 @@ TEST(StudioOptimization, AShakenGridComesBackBetterAndTheOptimisationEnds)
   // The boundary that was held is where it was.
   EXPECT_NEAR(at(nx, ny)->GetCoordinates()[0], nx * size, 1e-9);
   EXPECT_NEAR(at(0, ny)->GetCoordinates()[1], ny * size, 1e-9);
+}
+
+namespace
+{
+// A debugger that keeps the kind and name of every event it is told of, and asks for a stop once it
+// has heard `stopAfter` of them (never when negative).
+class RecordingDebugger : public VyrQelDebugger
+{
+public:
+  explicit RecordingDebugger(int stopAfter) : _stopAfter(stopAfter) {}
+
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    events.push_back(std::to_string(record.Kind) + " " + record.Name.Str());
+    if (_stopAfter >= 0 && static_cast<int>(events.size()) >= _stopAfter)
+      RequestStop(true);
+    return VyrQelDebugger::Notify(record);
+  }
+
+  std::vector<std::string> events;
+
+private:
+  int _stopAfter;
+};
+}  // namespace
+
+// A debugger hears of every step of the optimisation in its order and of its end; a stop it asks for
+// before the start runs nothing, and one asked for after the first pass of local operators ends the
+// optimisation there, the partitions left unoptimised.
+TEST(StudioOptimization, ADebuggerHearsOfEveryStepAndItsStopEndsTheOptimisation)
+{
+  struct Case
+  {
+    const char* name;
+    bool stopFirst;
+    int stopAfter;
+    int mode;  // of the debugger's options
+    HRESULT result;
+    std::vector<std::string> events;
+  };
+  // Each pass of local operators, then its smoothing; the final smoothing, split of bad quadrangles
+  // and smoothing of bad elements; the end.
+  const std::vector<std::string> everyPass = {
+      "5 Optim_Topo",           "5 Optim_Smooth_Laplacian", "5 Optim_Topo",
+      "5 Optim_Smooth_Gradient", "5 Optim_Topo",             "5 Optim_Smooth_Gradient",
+      "5 Optim_Smooth_Laplacian", "5 Optim_Split_Bads",      "5 Optim_Smooth_Bads",
+      "6 "};
+  const Case cases[] = {
+      {"not stopped", false, -1, 0, S_OK, everyPass},
+      {"stopped before the start", true, -1, 0, S_FALSE, {}},
+      {"in stop mode", false, -1, 1, S_FALSE, {}},
+      {"stopped after the first pass", false, 1, 0, S_FALSE, {"5 Optim_Topo", "6 "}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    RecordingDebugger debugger(c.stopAfter);  // outlives the studio, which holds a reference
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    std::vector<VyrQelStNode*> nodes;
+    ASSERT_TRUE(ShakenGrid(flat, 4, 2, 5.0, 3, 0.3, nodes));
+    flat.face->SetMeshState(VyrQelStMeshMeshed);
+    debugger.RequestStop(c.stopFirst);
+    VyrQelDebugOptions options;
+    options.Mode = c.mode;
+    debugger.SetState(options);
+    flat.test.studio->SetDebugger(&debugger);
+    EXPECT_EQ(flat.test.studio->Optimize(0, nullptr, 0), c.result);
+    EXPECT_EQ(debugger.events, c.events);
+    EXPECT_EQ(flat.face->IsOptimized() != 0, c.result == S_OK);
+    flat.test.studio->SetDebugger(nullptr);
+    ExpectStudioSound(*flat.test.studio);
+  }
+}
+
+// A change on a vertex asks its edges and their faces to be optimised again, a change on an edge its
+// faces; a face of an unchanged neighbourhood is left alone.
+TEST(StudioOptimization, AChangeOnAVertexOrAnEdgeMarksThePartitionsBuiltOnIt)
+{
+  VyrTestStudio test;
+  auto* vertex = new VyrQelExtIStPartition0D();
+  vertex->SetTag(1);
+  vertex->Initialize(test.studio, 0, nullptr, nullptr);
+  vertex->Release();
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(2);
+  VyrIQelStPartition* ends[2] = {vertex, vertex};
+  int orientations[2] = {-1, 1};
+  edge->Initialize(test.studio, 2, ends, orientations);
+  edge->Release();
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(3, edge);
+  VyrQelExtIStPartition1D* otherEdge = test.AddLinePartition(4);
+  VyrQelExtIStPartition2D* otherFace = test.AddFacePartition(5, otherEdge);
+  VyrQelStudioBase& studio = *test.studio;
+  const auto marked = [&] {
+    std::vector<int> marks;
+    for (VyrQelExtIStPartition* partition : {static_cast<VyrQelExtIStPartition*>(vertex),
+                                             static_cast<VyrQelExtIStPartition*>(edge),
+                                             static_cast<VyrQelExtIStPartition*>(face),
+                                             static_cast<VyrQelExtIStPartition*>(otherEdge),
+                                             static_cast<VyrQelExtIStPartition*>(otherFace)})
+      marks.push_back(partition->GetToOptimize());
+    return marks;
+  };
+
+  studio.ResetToOptim();
+  studio.ResetHasBeenModified();
+  EXPECT_EQ(studio.NeedsOptim(face), 0);
+  vertex->SetChanged();
+  EXPECT_EQ(studio.NeedsOptim(face), 1);  // through the father of its father
+  EXPECT_EQ(studio.NeedsOptim(otherFace), 0);
+  EXPECT_EQ(studio.NeedsOptim(otherEdge), 1);  // below faces every partition is optimised
+  studio.UpdateToOptimFlags();
+  EXPECT_EQ(marked(), (std::vector<int>{1, 1, 1, 0, 0}));
+  EXPECT_EQ(vertex->GetModified(), 0);
+  EXPECT_EQ(studio.NeedsOptim(face), 1);  // now by its own mark
+
+  otherEdge->SetChanged();
+  studio.UpdateToOptimFlags();
+  EXPECT_EQ(marked(), (std::vector<int>{0, 0, 0, 1, 1}));
+  EXPECT_EQ(studio.NeedsOptim(face), 0);
+  EXPECT_EQ(studio.NeedsOptim(otherFace), 1);
+}
+
+namespace
+{
+// Recognition services that answer every question about a hole with the shapes set here, and keep
+// the questions they were asked.
+class ShapedHole : public VyrIQelFeatureRecognitionServices
+{
+public:
+  bool circular = false;
+  bool oblong = false;
+  bool convex = false;
+  bool rectangular = false;
+  std::string asked;
+
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelFeatureRecognitionServices)
+    {
+      AddRef();
+      *out = this;
+      return S_OK;
+    }
+    return VyrBaseUnknown::QueryInterface(iid, out);
+  }
+  HRESULT GetDomainHoleContours(unsigned int, VyrRawCollint&, VyrRawCollint&) override { return E_NOTIMPL; }
+  HRESULT IsClosedContour(const VyrRawCollint&, bool& closed) override { return closed = true, S_OK; }
+  HRESULT IsHoleContour(const VyrRawCollint&, bool& hole) override { return hole = true, S_OK; }
+  HRESULT IsPlanarContour(const VyrRawCollint&, double, bool& planar) override { return planar = true, S_OK; }
+  HRESULT IsCircularHole(const VyrRawCollint&, bool& answer, double&, double&) override
+  {
+    asked += "circular ";
+    return answer = circular, S_OK;
+  }
+  HRESULT IsOblongHole(const VyrRawCollint&, bool& answer) override
+  {
+    asked += "oblong ";
+    return answer = oblong, S_OK;
+  }
+  HRESULT IsRectangularHole(const VyrRawCollint&, bool& answer) override
+  {
+    asked += "rectangular ";
+    return answer = rectangular, S_OK;
+  }
+  HRESULT IsConvexHole(const VyrRawCollint&, bool& answer) override
+  {
+    asked += "convex ";
+    return answer = convex, S_OK;
+  }
+  HRESULT CheckFlangeHole(const VyrRawCollint&, bool& answer) override { return answer = false, S_OK; }
+  HRESULT UpdateNbWasherLayersOnNonPlanSupport(const VyrRawCollint&, int&, std::span<const double>) override
+  {
+    return S_OK;
+  }
+  HRESULT CreateFilletRibFeatures(const VyrRawCollint&, VyrQelList<VyrQelGeometricFeature>&, int, int) override
+  {
+    return E_NOTIMPL;
+  }
+};
+}  // namespace
+
+// The edges of a small hole are kept from smoothing by the shape the recognition gives it, asked in
+// an order that depends on its number of edges: a few edges make it round, then oblong, then a
+// convex rectangle; seven edges oblong, then a convex rectangle; eight to ten a convex rectangle.
+TEST(StudioOptimization, TheShapeOfASmallHoleThatKeepsItFromSmoothingDependsOnItsNumberOfEdges)
+{
+  struct Case
+  {
+    int edges;
+    bool circular, oblong, convex, rectangular;
+    const char* asked;
+    bool kept;
+  };
+  const Case cases[] = {
+      {5, true, false, false, false, "circular ", true},
+      {5, false, true, false, false, "circular oblong ", true},
+      {5, false, false, true, true, "circular oblong convex rectangular ", true},
+      {5, false, false, false, true, "circular oblong convex ", false},
+      {7, true, false, false, false, "oblong convex ", false},
+      {7, false, true, false, false, "oblong ", true},
+      {7, false, false, true, true, "oblong convex rectangular ", true},
+      {9, false, true, false, false, "convex ", false},
+      {9, false, false, true, true, "convex rectangular ", true},
+      {2, true, true, true, true, "", false},
+      {11, true, true, true, true, "", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.edges) + " " + c.asked);
+    VyrTestStudio test;
+    auto* services = new ShapedHole();
+    services->circular = c.circular;
+    services->oblong = c.oblong;
+    services->convex = c.convex;
+    services->rectangular = c.rectangular;
+    test.studio->SetFeatureRecognitionServices(services);
+    // The hole is one edge partition closed on a vertex, bounding the face alone.
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(1);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    auto* hole = new VyrQelExtIStPartition1D();
+    hole->SetTag(2);
+    VyrIQelStPartition* ends[2] = {vertex, vertex};
+    int orientations[2] = {-1, 1};
+    hole->Initialize(test.studio, 2, ends, orientations);
+    hole->Release();
+    hole->SetSmoothable(1, 0);
+    test.AddFacePartition(3, hole);
+    std::vector<VyrQelStNode*> nodes;
+    for (int i = 0; i <= c.edges; ++i)
+      nodes.push_back(test.AddNode(hole, i, 0.0));
+    for (int i = 0; i < c.edges; ++i)
+      test.EdgeBetween(hole, nodes[static_cast<std::size_t>(i)], nodes[static_cast<std::size_t>(i + 1)]);
+    ASSERT_EQ(hole->GetNumberOf(VyrQelStTypeEdge), c.edges);
+
+    VyrQelStListOfPartitions kept;
+    EXPECT_EQ(test.studio->DisableSmoothingForHoles(kept), S_OK);
+    EXPECT_EQ(services->asked, c.asked);
+    EXPECT_EQ(kept.GetNumberOf(), c.kept ? 1 : 0);
+    EXPECT_EQ(hole->IsSmoothable() != 0, !c.kept);
+    test.studio->SetFeatureRecognitionServices(nullptr);
+    services->Release();
+  }
 }
 
 namespace

@@ -505,3 +505,29 @@ TEST(RequestSequenceDeathTest, TheOlderSequenceBuildsAndReplaysAPlateAsTheReques
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(MeshByTheOlderSequence()), testing::ExitedWithCode(0), "");
 }
+
+// The plate of 100 x 50 at size 10 in quadrangles: a stored topology whose tessellation stamp is not
+// the support's is not replayed but rebuilt, to the same mesh, and the stamp is recorded again.
+TEST(RequestSequenceReplay, AStoredTopologyMadeOnAnotherTessellationIsRebuilt)
+{
+  VyrTestHostPart part(VyrTestBodies::Plate(), "surface", 10.0, VyrHostShape::Quadrangles);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh()));
+  const std::vector<VyrTestHostPart::Point> built = part.Nodes();
+  ASSERT_EQ(built.size(), 66u);
+  int stamp = 0;
+  ASSERT_TRUE(SUCCEEDED(part.Part()->GetParameter("Topology", "SagStamp", stamp)));
+  bool replayed = false;
+  ASSERT_TRUE(SUCCEEDED(part.Mesh(replayed)));
+  EXPECT_TRUE(replayed);
+
+  ASSERT_TRUE(SUCCEEDED(part.Part()->SetParameter("Topology", "SagStamp", stamp + 1)));
+  ASSERT_TRUE(SUCCEEDED(part.Mesh(replayed)));
+  EXPECT_FALSE(replayed);
+  EXPECT_EQ(part.Elements(), 50);
+  EXPECT_EQ(part.Nodes(), built);
+  int recorded = 0;
+  ASSERT_TRUE(SUCCEEDED(part.Part()->GetParameter("Topology", "SagStamp", recorded)));
+  EXPECT_EQ(recorded, stamp);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh(replayed)));
+  EXPECT_TRUE(replayed);
+}

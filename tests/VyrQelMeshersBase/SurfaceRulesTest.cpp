@@ -411,6 +411,55 @@ TEST(RulesMesher, SortRulesPutsHolesFirstAndFilletsByLayers)
   mesher->Release();
 }
 
+TEST(RulesMesher, SortRulesMovesTheFilletRibRuleAndKeysFilletsByTheirMinimalLayers)
+{
+  auto* mesher = new TestRulesMesher();
+  // The rib rule takes the place of the first selection-based rule that is not a 3D hole's.
+  VyrQelRulesSet_var ribs;
+  ribs.Attach(new VyrQelRulesSet());
+  std::vector<VyrIQelRule*> made = {MakeRule("VyrQelStBeadRule", VyrQelShape3DHole),
+                                    MakeRule("VyrQelStBeadRule", VyrQelShapeBead),
+                                    MakeRule("VyrQelStFilletRibRule", VyrQelShapeFillet)};
+  for (VyrIQelRule* rule : made)
+    ribs->AddRule(rule);
+  mesher->Use(ribs);
+  EXPECT_EQ(mesher->SortRules(), S_OK);
+  EXPECT_EQ(ribs->GetRule(1), made[0]);
+  EXPECT_EQ(ribs->GetRule(2), made[2]);
+  EXPECT_EQ(ribs->GetRule(3), made[1]);
+  for (VyrIQelRule* rule : made)
+    rule->Release();
+
+  // A minimal number of layers replaces the number of layers as a fillet's key: the keys 3, 1, 2
+  // (not 1, 4, 2) exchange the second and third fillet rules only.
+  VyrQelRulesSet_var fillets;
+  fillets.Attach(new VyrQelRulesSet());
+  struct Layers
+  {
+    int layers;
+    int minimum;
+  };
+  const Layers keys[] = {{1, 3}, {4, 1}, {2, 0}};
+  std::vector<VyrIQelRule*> filletRules;
+  for (const Layers& k : keys)
+  {
+    filletRules.push_back(MakeRule("VyrQelStFilletRule", VyrQelShapeFillet));
+    if (k.layers)
+      filletRules.back()->SetParameter("NbLayers", 1, &k.layers);
+    if (k.minimum)
+      filletRules.back()->SetParameter("NbMinLayers", 1, &k.minimum);
+    fillets->AddRule(filletRules.back());
+  }
+  mesher->Use(fillets);
+  EXPECT_EQ(mesher->SortRules(), S_OK);
+  EXPECT_EQ(fillets->GetRule(1), filletRules[0]);
+  EXPECT_EQ(fillets->GetRule(2), filletRules[2]);
+  EXPECT_EQ(fillets->GetRule(3), filletRules[1]);
+  for (VyrIQelRule* rule : filletRules)
+    rule->Release();
+  mesher->Release();
+}
+
 TEST(RulesMesher, DefaultBeadRulesStopWhereSuppressionsEnd)
 {
   auto beadRange = [](double suppressionEnd, bool withUpperBound) -> std::vector<double> {

@@ -4,6 +4,7 @@
 #include "VyrCell.h"
 #include "VyrMathBox.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelFullAssociativity.h"
@@ -306,4 +307,38 @@ TEST(FullAssociativityServices, AQuadrangleOnAnOffsetEdgeHandsOverItsCornersAndL
     if (cell && cell->GetDimension() == 2)
       faces.insert(cell);
   EXPECT_EQ(faces.size(), 1u);
+}
+
+TEST(FullAssociativityServices, AnEdgePartitionTakesItsOwnCurveAndOtherPartitionsNothing)
+{
+  BoxStudio box;
+  ASSERT_TRUE(box.ready);
+  VyrQelTessCurve* alongX = box.Curve([](const double* p) { return std::fabs(p[1]) < 1e-6 && std::fabs(p[2]) < 1e-6; });
+  ASSERT_NE(alongX, nullptr);
+  VyrQelExtIStPartition1D* edge = box.Edge(alongX);
+  auto* bare = new VyrQelExtIStPartition1D();  // an edge without a curve
+  bare->SetTag(++box.tag);
+  ASSERT_EQ(bare->Initialize(box.test.studio, 0, nullptr, nullptr), S_OK);
+  bare->Release();
+  auto* vertex = new VyrQelExtIStPartition0D();
+  const double corner[3] = {0.0, 0.0, 0.0};
+  vertex->SetGeometry(corner, nullptr);
+  vertex->SetTag(++box.tag);
+  ASSERT_EQ(vertex->Initialize(box.test.studio, 0, nullptr, nullptr), S_OK);
+  vertex->Release();
+
+  Maps maps;
+  const std::unique_ptr<VyrQelPointOnSupport> point(edge->CreatePoint());
+  for (VyrIQelStPartition* partition : {static_cast<VyrIQelStPartition*>(edge), static_cast<VyrIQelStPartition*>(bare),
+                                        static_cast<VyrIQelStPartition*>(vertex), static_cast<VyrIQelStPartition*>(edge)})
+    EXPECT_EQ(VyrQelStFullAssociativityServices::ComputePartitionCurve(partition, point.get(), 1.0, maps.curves,
+                                                                       maps.flags),
+              S_OK);
+  // The edge's own curve, entered once with the one reference the maps release.
+  EXPECT_EQ(maps.curves.Count(), 1);
+  EXPECT_EQ(maps.Curve(edge), alongX);
+  EXPECT_EQ(maps.Flag(edge), 0);
+  EXPECT_EQ(maps.Curve(bare), nullptr);
+  EXPECT_EQ(maps.Flag(bare), 0);
+  EXPECT_EQ(maps.flags.Count(), 2);
 }

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -827,4 +829,243 @@ TEST(SplitContours, TheVoteSendsAHoleToTheSideThatSurroundsIt)
       delete static_cast<VyrMathBox*>(entry.value);
   }
   work.test.studio->SetGeomSupport(nullptr);
+}
+
+TEST(SplitContours, APointIsLocatedByTheFirstStepOfItsPathAndEveryCrossingTurnsTheAnswer)
+{
+  OnPlate plate;
+  Layout work(false, false, false, false);
+  work.test.studio->SetGeomSupport(&plate.support);
+  work.test.studio->SetMeshSize(2.0);
+  VyrQelExtIStPartition1D* outer = Loop(work, 5, 5, 95, 45);
+  VyrQelExtIStPartition1D* hole = Loop(work, 45, 20, 55, 30);
+  VyrQelExtIStPartition2D* face = work.Bounded<VyrQelExtIStPartition2D>({outer, hole}, {1, -1});
+  // A loop of 30 × 26 (112 long) around the hole, its bottom side from (35, 12) to (65, 12).
+  VyrQelExtIStPartition1D* ring = Loop(work, 35, 12, 65, 38);
+  const int up = plate.TurnsUp() ? 1 : -1;
+
+  struct Case
+  {
+    const char* name;
+    VyrIQelStPartition* b;
+    int orientation;
+    double abscissa;
+    double tolerance;
+    Point p;
+    int location;  // when the plate turns up
+  };
+  const Case cases[] = {
+    // From (50, 12) on the ring's bottom side.
+    {"the first step goes into the loop", ring, 1, 15.0, 0.02, {50, 25}, 1},
+    {"the first step leaves the loop", ring, 1, 15.0, 0.02, {50, 8}, -1},
+    {"the path leaves again through the top side", ring, 1, 15.0, 0.02, {50, 42}, -1},
+    {"the side walks the loop backwards", ring, -1, 15.0, 0.02, {50, 25}, -1},
+    // The loop is shorter than 0.2 T: the points around (50, 12) are taken 30 before and after,
+    // on the left and right sides; half as far apart, they would both lie on the top side.
+    {"a loop short for the tolerance", ring, 1, 15.0, 1200.0, {50, 25}, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelStListOfPartitions side;
+    side.Add(c.b);
+    const double xyz[3] = {c.p.x, c.p.y, 0.0};
+    VyrQel2DPointOnSupport at(&plate.support, xyz);
+    at.LocateOnSupport(nullptr, 1);
+    int location = 7;
+    EXPECT_EQ(VyrQelStPartitioningServices::LocatePoint(side, face, c.b, c.orientation, at, c.abscissa, c.tolerance,
+                                                        location),
+              S_OK);
+    EXPECT_EQ(location, c.location * up);
+  }
+
+  // The face walks its hole against the side: inside, whatever the first step says. From (50, 20) on
+  // the hole's bottom side, towards a point that the hole walked forwards leaves outside.
+  VyrQelStListOfPartitions side;
+  side.Add(hole);
+  const double xyz[3] = {50.0, up > 0 ? 16.0 : 25.0, 0.0};
+  VyrQel2DPointOnSupport at(&plate.support, xyz);
+  at.LocateOnSupport(nullptr, 1);
+  int location = 7;
+  EXPECT_EQ(VyrQelStPartitioningServices::LocatePoint(side, face, hole, 1, at, 5.0, 0.02, location), S_OK);
+  EXPECT_EQ(location, 1);
+  work.test.studio->SetGeomSupport(nullptr);
+}
+
+TEST(Split1D, RefusesBeforeChangingAnything)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<VyrIQelStPartition*(Work&)> edge;
+    double abscissa;
+    std::function<VyrQelStNode*(Work&)> node;
+    HRESULT expected;
+  };
+  auto side0 = [](Work& l) -> VyrIQelStPartition* { return l.work.side[0]; };
+  auto noNode = [](Work&) -> VyrQelStNode* { return nullptr; };
+  const Case cases[] = {
+    {"no edge", [](Work&) -> VyrIQelStPartition* { return nullptr; }, 5.0, noNode, E_INVALIDARG},
+    {"a face", [](Work& l) -> VyrIQelStPartition* { return l.work.square; }, 5.0, noNode, E_UNEXPECTED},
+    {"an edge that stands for nothing",
+     [](Work& l) -> VyrIQelStPartition* { return l.work.Edge({{0, 0}, {10, 0}}, l.work.x[0], l.work.x[1]); }, 5.0,
+     noNode, E_UNEXPECTED},
+    {"a node that stands for nothing", side0, 5.0,
+     [](Work& l) { return l.work.test.AddNode(l.work.side[0], 5.0, 0.0); }, E_UNEXPECTED},
+    {"an edge without curve",
+     [](Work& l) -> VyrIQelStPartition* {
+       VyrIQelStPartition* bare =
+         l.work.Bounded<VyrQelExtIStPartition1D>({l.work.x[0], l.work.x[1]}, {-1, 1});
+       bare->SetExported(l.source.side[0]);
+       return bare;
+     },
+     5.0, noNode, E_FAIL},
+    {"before the start", side0, -1.0, noNode, E_FAIL},
+    {"at the start", side0, 0.0, noNode, E_FAIL},
+    {"at the end", side0, 10.0, noNode, E_FAIL},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Work layouts(false, true, false);
+    VyrIQelStPartition* edge = c.edge(layouts);
+    VyrQelStNode* node = c.node(layouts);
+    Layout& w = layouts.work;
+    const std::vector<VyrIQelStPartition*> before = w.All();
+    const unsigned int nodes = w.test.studio->GetNumberOf(VyrQelStTypeNode);
+    unsigned int tag = 100;
+    VyrQelStListOfPartitions parts;
+    VyrQelMapPtrToPtr sons(32, 2);
+    EXPECT_EQ(VyrQelStPartitioningServices::Split1D(edge, c.abscissa, node, tag, parts, sons, 1), c.expected);
+    EXPECT_EQ(parts.GetNumberOf(), 0);
+    EXPECT_EQ(sons.Count(), 0);
+    EXPECT_EQ(tag, 100u);
+    EXPECT_EQ(w.All(), before);
+    EXPECT_EQ(w.test.studio->GetNumberOf(VyrQelStTypeNode), nodes);
+    EXPECT_TRUE(Faults(w).empty());
+  }
+}
+
+TEST(Split2D, RefusesWrongEndsAndBoundlessFaces)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<VyrIQelStPartition*(Layout&)> face;
+    std::function<std::array<VyrIQelStPartition*, 2>(Layout&)> ends;
+    HRESULT expected;
+  };
+  auto square = [](Layout& w) -> VyrIQelStPartition* { return w.square; };
+  const Case cases[] = {
+    {"no face", [](Layout&) -> VyrIQelStPartition* { return nullptr; },
+     [](Layout& w) { return std::array<VyrIQelStPartition*, 2>{w.x[0], w.x[2]}; }, E_INVALIDARG},
+    {"an end that is an edge", square,
+     [](Layout& w) { return std::array<VyrIQelStPartition*, 2>{w.x[0], w.side[2]}; }, E_INVALIDARG},
+    {"a face that stands for nothing",
+     [](Layout& w) -> VyrIQelStPartition* {
+       return w.Bounded<VyrQelExtIStPartition2D>({w.side[0], w.side[1], w.side[2], w.side[3]}, {1, 1, 1, 1});
+     },
+     [](Layout& w) { return std::array<VyrIQelStPartition*, 2>{w.x[0], w.x[2]}; }, E_UNEXPECTED},
+    {"a face without bounds",
+     [](Layout& w) -> VyrIQelStPartition* {
+       VyrIQelStPartition* bare = w.Bounded<VyrQelExtIStPartition2D>({}, {});
+       bare->SetExported(w.square->GetExported());
+       return bare;
+     },
+     [](Layout& w) { return std::array<VyrIQelStPartition*, 2>{w.x[0], w.x[2]}; }, E_FAIL},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Work layouts(false, false, true);
+    Layout& w = layouts.work;
+    VyrIQelStPartition* face = c.face(w);
+    const std::array<VyrIQelStPartition*, 2> ends = c.ends(w);
+    const std::vector<VyrIQelStPartition*> before = w.All();
+    unsigned int tag = 100;
+    VyrQelStListOfPartitions parts;
+    VyrQelTessCurve* curve = Polyline({{0, 0}, {10, 10}});
+    EXPECT_EQ(VyrQelStPartitioningServices::Split2D(face, curve, ends[0], ends[1], tag, parts), c.expected);
+    curve->Release();
+    EXPECT_EQ(parts.GetNumberOf(), 0);
+    EXPECT_EQ(tag, 100u);
+    EXPECT_EQ(w.All(), before);
+    EXPECT_TRUE(Faults(w).empty());
+  }
+}
+
+TEST(Split2D, ACutWhoseEndIsOffTheFaceLeavesTheStudioAndTheListAsTheyWere)
+{
+  Work layouts(false, false, true);
+  Layout& w = layouts.work;
+  VyrQelExtIStPartition0D* elsewhere = w.Vertex({50, 50}, false);
+  const std::vector<VyrIQelStPartition*> before = w.All();
+  unsigned int tag = 100;
+  VyrQelStListOfPartitions parts;
+  VyrQelTessCurve* curve = Polyline({{0, 0}, {50, 50}});
+  EXPECT_EQ(VyrQelStPartitioningServices::Split2D(w.square, curve, w.x[0], elsewhere, tag, parts), E_UNEXPECTED);
+  curve->Release();
+  // The cut made for the attempt is gone, and the list names nothing that is gone.
+  EXPECT_EQ(parts.GetNumberOf(), 0);
+  EXPECT_EQ(w.All(), before);
+  EXPECT_TRUE(Faults(w).empty());
+}
+
+TEST(Split2D, AVolumeOnTheCutFaceAndAnotherKeepsTheOtherInItsPlace)
+{
+  Work layouts(false, true, false);
+  Layout& w = layouts.work;
+  Layout& s = layouts.source;
+  VyrIQelStPartition* sourceVolume = s.Bounded<VyrQelExtIStPartition3D>({s.below, s.square}, {-1, 1});
+  VyrIQelStPartition* volume = w.Bounded<VyrQelExtIStPartition3D>({w.below, w.square}, {-1, 1});
+  volume->SetExported(sourceVolume);
+  unsigned int tag = 100;
+  VyrQelStListOfPartitions parts;
+  VyrQelTessCurve* diagonal = Polyline({{0, 0}, {10, 10}});
+  const HRESULT split = VyrQelStPartitioningServices::Split2D(w.square, diagonal, w.x[0], w.x[2], tag, parts);
+  diagonal->Release();
+  ASSERT_EQ(split, S_OK);
+  ASSERT_EQ(parts.GetNumberOf(), 3);
+
+  std::vector<VyrIQelStPartition*> volumes;
+  for (VyrIQelStPartition* p : w.All())
+    if (p->GetDimension() == 3)
+      volumes.push_back(p);
+  ASSERT_EQ(volumes.size(), 1u);
+  EXPECT_NE(volumes[0], volume);
+  ExpectFathers(volumes[0], {{w.below, -1}, {parts[1], 1}, {parts[2], 1}});
+  EXPECT_EQ(volumes[0]->GetExported(), sourceVolume);
+  EXPECT_TRUE(Faults(w).empty());
+}
+
+TEST(SplitContours, ACutBetweenTwoContoursCarriesTheOtherContoursAlong)
+{
+  Layout l(/*withHole=*/true, false, false, false);
+  VyrQelExtIStPartition1D* island = Loop(l, 7, 7, 8, 8);
+  VyrQelExtIStPartition2D* face = l.Bounded<VyrQelExtIStPartition2D>(
+    {l.side[0], l.side[1], l.side[2], l.side[3], l.hole[0], l.hole[1], island}, {1, 1, 1, 1, 1, 1, -1});
+  VyrIQelStPartition* ends[2] = {l.x[0], l.y[0]};
+  int orientations[2] = {-1, 1};
+  auto* cut = new VyrQelExtIStPartition1D();
+  cut->Initialize(l.test.studio, 2, ends, orientations);
+  cut->Release();
+  VyrQelTessCurve* bridge = Polyline({{0, 0}, {4, 4}});
+  cut->SetGeometry(bridge);
+  bridge->Release();
+
+  VyrQelStListOfPartitions first;
+  VyrRawCollint firstWays;
+  VyrQelStListOfPartitions second;
+  VyrRawCollint secondWays;
+  second.Add(l.side[0]);
+  secondWays.Append(1);
+  ASSERT_EQ(VyrQelStPartitioningServices::UpdateContours(face, cut, ends, first, firstWays, second, secondWays), S_OK);
+  const std::vector<VyrIQelStPartition*> walk = {l.side[0], l.side[1], l.side[2], l.side[3], cut,
+                                                 l.hole[0], l.hole[1], cut,       island};
+  ASSERT_EQ(first.GetNumberOf(), static_cast<int>(walk.size()));
+  for (std::size_t i = 0; i < walk.size(); ++i)
+    EXPECT_EQ(first[static_cast<int>(i)], walk[i]) << i;
+  EXPECT_EQ(firstWays, (VyrRawCollint{1, 1, 1, 1, 1, 1, 1, -1, -1}));
+  EXPECT_EQ(second.GetNumberOf(), 0);
+  EXPECT_TRUE(secondWays.IsEmpty());
 }

@@ -424,6 +424,8 @@ HRESULT VyrQelStPartitioningServices::Split2D(VyrIQelStPartition* face, VyrQelTe
   {
     VyrQelTraceServices::_Print->TraPrint(
       "VyrQelStPartitioningServices::Split2D: Echec UpdateContours pour la partition 2D: %u\n", face->GetTag());
+    // The cut goes, and the list does not keep naming it.
+    parts.Remove(line, 1);
     line->Remove();
     return contours;
   }

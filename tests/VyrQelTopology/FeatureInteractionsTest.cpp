@@ -50,10 +50,10 @@ constexpr double kBandRadius = kRowHeight + 0.7 * kReachRatio * kMeshSize;
 using Corners = std::vector<std::array<double, 3>>;
 
 // A 100 x 60 sheet with a weld line at y = 30 from side to side, edges across it at x = 20, 50 and 80,
-// and between x = 20 and 80 edges along it at y = 34, four millimetres into its row.
-std::vector<Corners> WeldedSheet()
+// and between x = 20 and 80 edges along it at y = along (34 unless given: four millimetres into its row).
+std::vector<Corners> WeldedSheet(double along = kAlongY)
 {
-  const double w = kWeldY, a = kAlongY;
+  const double w = kWeldY, a = along;
   return {
       {{0, 0, 0}, {20, 0, 0}, {20, w, 0}, {0, w, 0}},
       {{20, 0, 0}, {50, 0, 0}, {50, w, 0}, {20, w, 0}},
@@ -197,6 +197,34 @@ TEST(FeatureInteractions, AWeldBandIsClearedOfTheEdgesAlongItsLine)
   EXPECT_GE(onBorder, 2);
   for (double x : {20.0, 50.0, 80.0})
     EXPECT_TRUE(HasVertexNear(built.Manager(), x, kWeldY + kBandRadius, 0.05 * kMeshSize)) << "no cut at x = " << x;
+}
+
+// Edges along the weld that already run on the band border (4 µm inside it, well within the
+// border's tolerance of 0.001 R) are left as they are: no confusion, no crossing, no edit.
+TEST(FeatureInteractions, EdgesOnTheBandBorderAreLeftAsTheyAre)
+{
+  const double along = kWeldY + kBandRadius - 0.004;
+  VyrTestMeshPart part("welded sheet");
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(WeldedSheet(along)), kMeshSize, part.part);
+  ASSERT_EQ(built.built, S_OK);
+  const std::unique_ptr<VyrQelTopWire> weld = WeldWire(built);
+  ASSERT_TRUE(weld);
+  std::vector<VyrQelTopEdge*> border;
+  for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->IsActive() && !RunsAcross(edge) && std::fabs(Middle(edge)[1] - along) < 1e-6)
+      border.push_back(edge);
+  ASSERT_EQ(border.size(), 2u);
+
+  VyrQelArrayOfPtr wires;
+  wires.Append(weld.get());
+  const double heights[] = {kRowHeight};
+  VyrQelTopFeatureInteractions solver(&built.algorithms);
+  ASSERT_EQ(solver.Initialize(wires, 1, heights, nullptr, nullptr, kReachRatio * kMeshSize), S_OK);
+  EXPECT_EQ(solver.Run(), S_OK);
+  ExpectTopologySound(built.Manager());
+  EXPECT_EQ(solver.GetNumberOfInteractions(), 0);
+  for (const VyrQelTopEdge* edge : border)
+    EXPECT_TRUE(edge->IsActive()) << edge->GetTag();
 }
 
 // Wires to modify that a caller gives belong to the solver: after the run the array is empty, so a

@@ -227,6 +227,77 @@ TEST(FeatureInteractions, EdgesOnTheBandBorderAreLeftAsTheyAre)
     EXPECT_TRUE(edge->IsActive()) << edge->GetTag();
 }
 
+// After the band, the reference wire keeps the vertices it turns at and loses those it runs straight
+// through: a 30 x 30 sheet split by a line from (0, 15) through (7.5, 15) to a right-angled turn at
+// (15, 15) and up to (15, 30). A turn cut off by a chamfer shorter than 0.02 of the mesh size loses
+// both of the chamfer's vertices, however sharp the turn.
+TEST(FeatureInteractions, TheReferenceWireKeepsItsTurnsAndLosesItsStraightVertices)
+{
+  const struct
+  {
+    const char* name;
+    double chamfer;  // 0: a plain right-angled turn
+  } cases[] = {{"a right angle", 0.0}, {"a right angle with a short chamfer", 0.05}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // The split line from the left side to the top side, through the straight vertex and the turn.
+    Corners line = {{0, 15, 0}, {7.5, 15, 0}};
+    if (c.chamfer > 0.0)
+      line.insert(line.end(), {{15 - c.chamfer, 15, 0}, {15, 15 + c.chamfer, 0}});
+    else
+      line.push_back({15, 15, 0});
+    line.push_back({15, 30, 0});
+    Corners below = {{0, 0, 0}, {30, 0, 0}, {30, 30, 0}};
+    below.insert(below.end(), line.rbegin(), line.rend());
+    Corners above = line;
+    above.push_back({0, 30, 0});
+    VyrTestMeshPart part("split sheet");
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({below, above}), kMeshSize, part.part);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+
+    // The line's edges in order along it: x + y grows from one end to the other.
+    std::vector<VyrQelTopEdge*> onLine;
+    for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+      if (edge->IsActive() && edge->IsFlagged(0x800) <= 0)
+        onLine.push_back(edge);
+    ASSERT_EQ(onLine.size(), c.chamfer > 0.0 ? 4u : 3u);
+    std::stable_sort(onLine.begin(), onLine.end(), [](const VyrQelTopEdge* e, const VyrQelTopEdge* f) {
+      return Middle(e)[0] + Middle(e)[1] < Middle(f)[0] + Middle(f)[1];
+    });
+    // Constrained, as a weld's line is, so that the band leaves the line's own edges alone.
+    VyrQelListOfTopologicalObject edges;
+    for (VyrQelTopEdge* edge : onLine)
+    {
+      built.modifier->StreamConstraintState(edge, 1);
+      edges.Append(edge);
+    }
+    const std::unique_ptr<VyrQelTopWire> wire(VyrQelTopWire::CreateWire(edges));
+    ASSERT_TRUE(wire);
+
+    VyrQelArrayOfPtr wires;
+    wires.Append(wire.get());
+    const double heights[] = {1.0};
+    VyrQelTopFeatureInteractions solver(&built.algorithms);
+    ASSERT_EQ(solver.Initialize(wires, 1, heights, nullptr, nullptr, 0.1 * kMeshSize), S_OK);
+    EXPECT_EQ(solver.Run(), S_OK);
+    ExpectTopologySound(built.Manager());
+    EXPECT_EQ(solver.GetNumberOfInteractions(), 0);
+    EXPECT_FALSE(HasVertexNear(built.Manager(), 7.5, 15.0, 1e-3));
+    if (c.chamfer > 0.0)
+    {
+      EXPECT_FALSE(HasVertexNear(built.Manager(), 15.0 - c.chamfer, 15.0, 1e-3));
+      EXPECT_FALSE(HasVertexNear(built.Manager(), 15.0, 15.0 + c.chamfer, 1e-3));
+    }
+    else
+      EXPECT_TRUE(HasVertexNear(built.Manager(), 15.0, 15.0, 1e-3));
+    // The line's ends stay, where it meets the sheet's sides.
+    EXPECT_TRUE(HasVertexNear(built.Manager(), 0.0, 15.0, 1e-3));
+    EXPECT_TRUE(HasVertexNear(built.Manager(), 15.0, 30.0, 1e-3));
+  }
+}
+
 // Wires to modify that a caller gives belong to the solver: after the run the array is empty, so a
 // second reference wire cannot delete them again.
 TEST(FeatureInteractions, GivenWiresToModifyAreTakenOverOnce)

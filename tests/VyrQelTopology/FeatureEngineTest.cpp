@@ -4,6 +4,7 @@
 #include "VyrTestPrinted.h"
 #include "VyrTestReplay.h"
 #include "VyrTopologyValidator.h"
+#include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
@@ -465,6 +466,37 @@ TEST(InternalContours, ThePressedPanelHasTheBeadAndTheCollarAsIslands)
   // The two islands conflict with nothing: a conflict pass keeps both.
   ASSERT_EQ(driver.SolveConflicts(0x4, 0), S_OK);
   EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeInternalContour), 2);
+}
+
+// Discs set in a plate's holes are islands, each with its marked work feature; but a single disc
+// whose flood takes every other face of the part encloses nothing, and its work feature goes.
+TEST(InternalContours, AnIslandThatTakesTheRestOfThePartIsNone)
+{
+  for (const int perRow : {1, 2})
+  {
+    SCOPED_TRACE(perRow);
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RectangleWithDiscGrid(perRow, 30.0, 10.0), 2.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    ASSERT_EQ(part.Manager()->GetNumberOfFace(), 1 + perRow * perRow);
+    VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+    features.DeleteAllFeatures();
+    VyrQelTopFeatureAlgorithms driver;
+    ASSERT_EQ(driver.Initialize(&features, 0x4), S_OK);
+    ASSERT_EQ(driver.ComputeInternalContours(), S_OK);
+    const int expected = perRow == 1 ? 0 : perRow * perRow;
+    const std::vector<VyrQelTopFeature*> islands = Chain(features, VyrQelTopFeatureTypeInternalContour);
+    EXPECT_EQ(static_cast<int>(islands.size()), expected);
+    for (const VyrQelTopFeature* island : islands)
+      EXPECT_EQ(FeatureFaces(part.Algorithms(), island).size(), 1u);
+    int works = 0;
+    for (const VyrQelTopFeature* work : Chain(features, VyrQelTopFeatureTypeWork))
+      if (work->IsContext(0x4))
+      {
+        EXPECT_TRUE(work->IsType(0x8));
+        ++works;
+      }
+    EXPECT_EQ(works, expected);
+  }
 }
 
 // With the simplification asked and no rule, the load asks for darts and for the simplification's

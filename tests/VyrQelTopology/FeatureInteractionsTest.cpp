@@ -50,10 +50,10 @@ constexpr double kBandRadius = kRowHeight + 0.7 * kReachRatio * kMeshSize;
 using Corners = std::vector<std::array<double, 3>>;
 
 // A 100 x 60 sheet with a weld line at y = 30 from side to side, edges across it at x = 20, 50 and 80,
-// and between x = 20 and 80 edges along it at y = 34, four millimetres into its row.
-std::vector<Corners> WeldedSheet()
+// and between x = 20 and 80 edges along it at y = along (34 unless given: four millimetres into its row).
+std::vector<Corners> WeldedSheet(double along = kAlongY)
 {
-  const double w = kWeldY, a = kAlongY;
+  const double w = kWeldY, a = along;
   return {
       {{0, 0, 0}, {20, 0, 0}, {20, w, 0}, {0, w, 0}},
       {{20, 0, 0}, {50, 0, 0}, {50, w, 0}, {20, w, 0}},
@@ -197,6 +197,105 @@ TEST(FeatureInteractions, AWeldBandIsClearedOfTheEdgesAlongItsLine)
   EXPECT_GE(onBorder, 2);
   for (double x : {20.0, 50.0, 80.0})
     EXPECT_TRUE(HasVertexNear(built.Manager(), x, kWeldY + kBandRadius, 0.05 * kMeshSize)) << "no cut at x = " << x;
+}
+
+// Edges along the weld that already run on the band border (4 µm inside it, well within the
+// border's tolerance of 0.001 R) are left as they are: no confusion, no crossing, no edit.
+TEST(FeatureInteractions, EdgesOnTheBandBorderAreLeftAsTheyAre)
+{
+  const double along = kWeldY + kBandRadius - 0.004;
+  VyrTestMeshPart part("welded sheet");
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(WeldedSheet(along)), kMeshSize, part.part);
+  ASSERT_EQ(built.built, S_OK);
+  const std::unique_ptr<VyrQelTopWire> weld = WeldWire(built);
+  ASSERT_TRUE(weld);
+  std::vector<VyrQelTopEdge*> border;
+  for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->IsActive() && !RunsAcross(edge) && std::fabs(Middle(edge)[1] - along) < 1e-6)
+      border.push_back(edge);
+  ASSERT_EQ(border.size(), 2u);
+
+  VyrQelArrayOfPtr wires;
+  wires.Append(weld.get());
+  const double heights[] = {kRowHeight};
+  VyrQelTopFeatureInteractions solver(&built.algorithms);
+  ASSERT_EQ(solver.Initialize(wires, 1, heights, nullptr, nullptr, kReachRatio * kMeshSize), S_OK);
+  EXPECT_EQ(solver.Run(), S_OK);
+  ExpectTopologySound(built.Manager());
+  EXPECT_EQ(solver.GetNumberOfInteractions(), 0);
+  for (const VyrQelTopEdge* edge : border)
+    EXPECT_TRUE(edge->IsActive()) << edge->GetTag();
+}
+
+// After the band, the reference wire keeps the vertices it turns at and loses those it runs straight
+// through: a 30 x 30 sheet split by a line from (0, 15) through (7.5, 15) to a right-angled turn at
+// (15, 15) and up to (15, 30). A turn cut off by a chamfer shorter than 0.02 of the mesh size loses
+// both of the chamfer's vertices, however sharp the turn.
+TEST(FeatureInteractions, TheReferenceWireKeepsItsTurnsAndLosesItsStraightVertices)
+{
+  const struct
+  {
+    const char* name;
+    double chamfer;  // 0: a plain right-angled turn
+  } cases[] = {{"a right angle", 0.0}, {"a right angle with a short chamfer", 0.05}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // The split line from the left side to the top side, through the straight vertex and the turn.
+    Corners line = {{0, 15, 0}, {7.5, 15, 0}};
+    if (c.chamfer > 0.0)
+      line.insert(line.end(), {{15 - c.chamfer, 15, 0}, {15, 15 + c.chamfer, 0}});
+    else
+      line.push_back({15, 15, 0});
+    line.push_back({15, 30, 0});
+    Corners below = {{0, 0, 0}, {30, 0, 0}, {30, 30, 0}};
+    below.insert(below.end(), line.rbegin(), line.rend());
+    Corners above = line;
+    above.push_back({0, 30, 0});
+    VyrTestMeshPart part("split sheet");
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({below, above}), kMeshSize, part.part);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+
+    // The line's edges in order along it: x + y grows from one end to the other.
+    std::vector<VyrQelTopEdge*> onLine;
+    for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+      if (edge->IsActive() && edge->IsFlagged(0x800) <= 0)
+        onLine.push_back(edge);
+    ASSERT_EQ(onLine.size(), c.chamfer > 0.0 ? 4u : 3u);
+    std::stable_sort(onLine.begin(), onLine.end(), [](const VyrQelTopEdge* e, const VyrQelTopEdge* f) {
+      return Middle(e)[0] + Middle(e)[1] < Middle(f)[0] + Middle(f)[1];
+    });
+    // Constrained, as a weld's line is, so that the band leaves the line's own edges alone.
+    VyrQelListOfTopologicalObject edges;
+    for (VyrQelTopEdge* edge : onLine)
+    {
+      built.modifier->StreamConstraintState(edge, 1);
+      edges.Append(edge);
+    }
+    const std::unique_ptr<VyrQelTopWire> wire(VyrQelTopWire::CreateWire(edges));
+    ASSERT_TRUE(wire);
+
+    VyrQelArrayOfPtr wires;
+    wires.Append(wire.get());
+    const double heights[] = {1.0};
+    VyrQelTopFeatureInteractions solver(&built.algorithms);
+    ASSERT_EQ(solver.Initialize(wires, 1, heights, nullptr, nullptr, 0.1 * kMeshSize), S_OK);
+    EXPECT_EQ(solver.Run(), S_OK);
+    ExpectTopologySound(built.Manager());
+    EXPECT_EQ(solver.GetNumberOfInteractions(), 0);
+    EXPECT_FALSE(HasVertexNear(built.Manager(), 7.5, 15.0, 1e-3));
+    if (c.chamfer > 0.0)
+    {
+      EXPECT_FALSE(HasVertexNear(built.Manager(), 15.0 - c.chamfer, 15.0, 1e-3));
+      EXPECT_FALSE(HasVertexNear(built.Manager(), 15.0, 15.0 + c.chamfer, 1e-3));
+    }
+    else
+      EXPECT_TRUE(HasVertexNear(built.Manager(), 15.0, 15.0, 1e-3));
+    // The line's ends stay, where it meets the sheet's sides.
+    EXPECT_TRUE(HasVertexNear(built.Manager(), 0.0, 15.0, 1e-3));
+    EXPECT_TRUE(HasVertexNear(built.Manager(), 15.0, 30.0, 1e-3));
+  }
 }
 
 // Wires to modify that a caller gives belong to the solver: after the run the array is empty, so a

@@ -4,6 +4,7 @@
 #include "MadePart.h"
 #include "VyrIQelRule.h"
 #include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrMetaClass.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
@@ -18,6 +19,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureFlangeHole.h"
@@ -26,12 +28,15 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelTessSupport.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
@@ -45,8 +50,9 @@ constexpr double kCollarDiameter = 40.0;
 constexpr double kCollarHeight = 12.0;
 constexpr double kBendRadius = 5.0;
 
-// A flange-hole rule of a late type for diameters in [low, high).
-void AddFlangeHoleRule(VyrQelRulesSet& rules, const char* lateType, double low, double high)
+// A flange-hole rule of a late type for diameters in [low, high); without a maximum the rule keeps
+// high as its value but does not set it.
+void AddFlangeHoleRule(VyrQelRulesSet& rules, const char* lateType, double low, double high, bool withMaximum = true)
 {
   VyrMetaClass::LateType(lateType, "VyrQelTopRuleSuppressFlangeHole");
   VyrIQelRule* rule = nullptr;
@@ -55,9 +61,9 @@ void AddFlangeHoleRule(VyrQelRulesSet& rules, const char* lateType, double low, 
   VyrQelFeatureSelection_var selection;
   selection.Attach(new VyrQelFeatureSelection);
   selection->SetType(VyrQelShapeFlangeHole);
-  const unsigned char both[2] = {1, 1};
+  const unsigned char set[2] = {1, static_cast<unsigned char>(withMaximum ? 1 : 0)};
   const double diameters[2] = {low, high};
-  selection->SetParameterRange(0, both, diameters);
+  selection->SetParameterRange(0, set, diameters);
   rule->SetSelection(selection.Get());
   rules.AddRule(rule);
   rule->Release();
@@ -66,14 +72,15 @@ void AddFlangeHoleRule(VyrQelRulesSet& rules, const char* lateType, double low, 
 // The pressed panel with a rule set (empty unless rules are added) and its flange holes found.
 struct PanelWithFlangeHoles
 {
-  explicit PanelWithFlangeHoles(const std::vector<std::pair<const char*, std::pair<double, double>>>& ruleList)
+  explicit PanelWithFlangeHoles(const std::vector<std::pair<const char*, std::pair<double, double>>>& ruleList,
+                                bool withMaximum = true)
       : part("pressed-panel.step", kSize, meshPart.part)
   {
     if (FAILED(part.built))
       return;
     rules.Attach(new VyrQelRulesSet);
     for (const auto& [type, range] : ruleList)
-      AddFlangeHoleRule(*rules.Get(), type, range.first, range.second);
+      AddFlangeHoleRule(*rules.Get(), type, range.first, range.second, withMaximum);
     part.topology->SetRulesSet(rules.Get());
     features = part.Algorithms()->GetFeatureManager();
     VyrQelTopFeatureAlgorithms driver;
@@ -113,6 +120,63 @@ void Measure(const PanelWithFlangeHoles& panel, VyrQelTopFeature* hole, double& 
   ASSERT_EQ(VyrQelTopFeatureFlangeHole::ComputeParameters(panel.part.Manager(), skin, panel.TopologySize(),
                                                           minHeight, maxHeight, diameter),
             S_OK);
+}
+
+// The boundary wire of the collar's faces whose edges are all free (the lip), or the other one.
+VyrQelTopWire* CollarBoundary(VyrQelTopSkin& collar, bool lip)
+{
+  const VyrQelArrayOfPtr* wires = collar.GetBoundaryWires();
+  for (int index = 1; wires && index <= wires->Size(); ++index)
+  {
+    auto* wire = static_cast<VyrQelTopWire*>((*wires)[index]);
+    bool free = true;
+    for (int at = 0; at < wire->GetNbEdge(); ++at)
+      free = free && wire->GetEdge(at, nullptr)->IsFlagged(0x800) > 0;
+    if (free == lip)
+      return wire;
+  }
+  return nullptr;
+}
+
+// The vertex of a wire nearest to a point.
+VyrQelTopVertex* VertexNear(VyrQelTopWire& wire, const VyrMathPoint& point)
+{
+  VyrQelTopVertex* nearest = nullptr;
+  double best = DBL_MAX;
+  VyrQelListOfTopologicalObject vertices;
+  wire.GetAllVertices(vertices, 0);
+  for (VyrQelTopologicalObject* object : vertices)
+  {
+    auto* vertex = static_cast<VyrQelTopVertex*>(object);
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    const double distance = (VyrMathPoint(xyz) - point).Norm();
+    if (distance < best)
+    {
+      best = distance;
+      nearest = vertex;
+    }
+  }
+  return nearest;
+}
+
+// Takes a vertex of a boundary out: the other edges at it go, then the vertex joins the wire's two
+// edges into one.
+void MergeAway(VyrQelTopModifier& modifier, VyrQelTopWire& wire, VyrQelTopVertex* vertex)
+{
+  ASSERT_TRUE(vertex);
+  VyrQelListOfTopologicalObject edges;
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0x1, 0);
+  for (VyrQelTopologicalObject* object : edges)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    if (wire.IsIn(edge) >= 0)
+      continue;
+    VyrQelTopDomain* domain = nullptr;
+    ASSERT_EQ(modifier.InactivateEdge(edge, domain, 0, 1, nullptr), S_OK) << edge->GetTag();
+  }
+  VyrQelTopEdgeWire* merged = nullptr;
+  ASSERT_EQ(modifier.InactivateVertex(vertex, merged, 1, nullptr), S_OK) << vertex->GetTag();
 }
 
 std::vector<VyrQelTopFace*> FacesOf(const PanelWithFlangeHoles& panel, const VyrQelTopFeature* hole)
@@ -436,4 +500,109 @@ TEST(FlangeHoleRule, LeavesOutTheCollarThatNoMeshingRuleTakes)
     EXPECT_EQ(found.Size(), registered);
   }
   rule->Release();
+}
+
+
+// A rule whose range has no maximum lifts the height limit, whatever value it keeps there: the
+// same range with its maximum set (5, below the collar's 12 mm height) rejects the collar.
+TEST(FlangeHoles, ARangeWithoutMaximumLiftsTheHeightLimit)
+{
+  for (const bool withMaximum : {true, false})
+  {
+    SCOPED_TRACE(withMaximum);
+    PanelWithFlangeHoles panel({{"VyrQelTopMeshFlangeHole", {1.0, 5.0}}}, withMaximum);
+    ASSERT_TRUE(SUCCEEDED(panel.part.built));
+    EXPECT_EQ(panel.recognised, S_OK);
+    EXPECT_EQ(panel.Holes().size(), withMaximum ? 0u : 1u);
+  }
+}
+
+// The bend alone is a ring without a free boundary: its longer boundary (the foot, Ø50) is the one
+// measured and the shorter (Ø40, at the top of the bend) the lip, so the ring is 40 wide and as high
+// as the bend's radius.
+TEST(FlangeHoles, ARingWithoutFreeBoundaryIsMeasuredFromItsLongerBoundary)
+{
+  PanelWithFlangeHoles panel({});
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.Holes().size(), 1u);
+  VyrQelTopSkin bend(panel.part.Algorithms(), 1);
+  for (VyrQelTopFace* face : FacesOf(panel, panel.Holes()[0]))
+  {
+    VyrMathBox box;
+    face->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    if (z1 < kBendRadius + 0.5)
+      bend.AddFace(face);
+  }
+  ASSERT_GT(bend.GetNbFaces(), 0);
+  double minHeight = 0.0;
+  double maxHeight = 0.0;
+  double diameter = 0.0;
+  ASSERT_EQ(VyrQelTopFeatureFlangeHole::ComputeParameters(panel.part.Manager(), bend, panel.TopologySize(), minHeight,
+                                                          maxHeight, diameter),
+            S_OK);
+  EXPECT_NEAR(diameter, kCollarDiameter, 0.2);
+  EXPECT_NEAR(minHeight, kBendRadius, 0.05);
+  EXPECT_NEAR(maxHeight, kBendRadius, 0.05);
+}
+
+// Where no lip vertex faces the base vertex, the lip is cut in front of it, and a lip of one closed
+// edge loses its former vertex. The seams are taken out first, so that the foot keeps only its vertex
+// at x = 150 and the lip, one closed edge, only its vertex at x = 105, across the hole from it.
+TEST(FlangeHoles, ALipOfOneClosedEdgeIsCutInFrontOfTheBaseVertex)
+{
+  PanelWithFlangeHoles panel({{"VyrQelStMeshFlangeHoleRule", {30.0, 50.0}}});
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.Holes().size(), 1u);
+  VyrQelTopFeature* hole = panel.Holes()[0];
+  VyrQelTopModifier* modifier = panel.part.Algorithms()->GetModifier();
+  ASSERT_TRUE(modifier);
+  VyrQelTopVertex* former = nullptr;
+  {
+    VyrQelTopSkin collar(panel.part.Algorithms(), 1);
+    ASSERT_EQ(hole->GetAllFaces(&collar), S_OK);
+    VyrQelTopWire* foot = CollarBoundary(collar, false);
+    VyrQelTopWire* lip = CollarBoundary(collar, true);
+    ASSERT_TRUE(foot && lip);
+    MergeAway(*modifier, *foot, VertexNear(*foot, VyrMathPoint(100.0, 120.0, 0.0)));
+    MergeAway(*modifier, *lip, VertexNear(*lip, VyrMathPoint(145.0, 120.0, kCollarHeight)));
+    former = VertexNear(*lip, VyrMathPoint(105.0, 120.0, kCollarHeight));
+  }
+  ASSERT_TRUE(former);
+  ASSERT_GT(former->IsActive(), 0);
+
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessFlangeHoles(panel.part.Algorithms()), S_OK);
+  ExpectTopologySound(*panel.part.Manager());
+  EXPECT_LE(former->IsActive(), 0);
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureDomain(panel.part.Algorithms(), hole, domain), S_OK);
+  ASSERT_TRUE(domain);
+  std::vector<VyrMathPoint> constrained;
+  VyrQelListOfTopologicalObject contours;
+  domain->GetActiveContours(contours);
+  ASSERT_EQ(contours.Size(), 2);
+  VyrQelListOfTopologicalObject seen(1);
+  for (VyrQelTopologicalObject* object : contours)
+  {
+    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
+    for (int index = 0; index < contour->GetNumberOfComponents(); ++index)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      contour->GetComponentAt(index)->GetCurrentVertices(start, end);
+      for (VyrQelTopVertex* vertex : {start, end})
+        if (vertex && vertex->IsConstraint() > 0 && seen.Append(vertex) == S_OK)
+        {
+          double xyz[3];
+          vertex->GetCurrentCoor(xyz);
+          constrained.emplace_back(xyz);
+        }
+    }
+  }
+  ASSERT_EQ(constrained.size(), 2u);
+  std::sort(constrained.begin(), constrained.end(),
+            [](const VyrMathPoint& a, const VyrMathPoint& b) { return a.GetZ() < b.GetZ(); });
+  EXPECT_LT((constrained[0] - VyrMathPoint(150.0, 120.0, 0.0)).Norm(), 0.01);
+  EXPECT_LT((constrained[1] - VyrMathPoint(145.0, 120.0, kCollarHeight)).Norm(), 0.05);
 }

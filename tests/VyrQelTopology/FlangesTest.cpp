@@ -7,10 +7,19 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopSkin.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -99,5 +108,62 @@ TEST(Flanges, ARoundHoleThatNoRuleSuppressesKeepsItsSheetFromBeingAFlange)
     EXPECT_EQ(driver.ComputeFlanges(), S_OK);
     EXPECT_EQ(features->GetNumberOfFeature(VyrQelTopFeatureTypeFlange), c.flanges);
     sheet.topology->SetRulesSet(nullptr);
+  }
+}
+
+// Constrained edges cut regions like sharp ones: the middle edge of a sheet of two faces makes two
+// flanges; the four edges round the middle face of a 3 x 3 sheet leave that face a region that
+// reaches no free boundary, no flange, and the ring around it one flange of eight faces.
+TEST(Flanges, ConstrainedEdgesCutRegionsAndARegionWithoutFreeEdgeIsNone)
+{
+  const struct
+  {
+    const char* name;
+    int columns, rows;
+    int flanges, faces;  // faces: of all flanges together
+  } cases[] = {{"two faces", 2, 1, 2, 2}, {"three by three", 3, 3, 1, 8}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    BuiltPart sheet = BuiltPart::FromBody(VyrBodyBuilder::RectangleGrid(30.0, 30.0, c.columns, c.rows), 2.0);
+    ASSERT_TRUE(SUCCEEDED(sheet.built));
+    VyrQelTopModifier* modifier = sheet.Algorithms()->GetModifier();
+    ASSERT_TRUE(modifier);
+    // The edges of a face that touches no free boundary, or else every inner edge.
+    std::vector<VyrQelTopEdge*> inner;
+    std::vector<VyrQelTopEdge*> enclosing;
+    for (VyrQelTopFace* face = sheet.Manager()->GetFirstFace(); face; face = face->GetNext())
+    {
+      std::vector<VyrQelTopEdge*> edges;
+      bool enclosed = true;
+      for (VyrQelTopFaceContour* contour = face->GetFirstContour(); contour;
+           contour = static_cast<VyrQelTopFaceContour*>(contour->GetNext()))
+        for (int index = 0; index < contour->GetNumberOfComponents(); ++index)
+          if (VyrQelTopEdge* edge = contour->GetEdgeAt(index))
+          {
+            edges.push_back(edge);
+            enclosed = enclosed && edge->IsFlagged(0x800) <= 0;
+            if (edge->IsFlagged(0x800) <= 0 && std::find(inner.begin(), inner.end(), edge) == inner.end())
+              inner.push_back(edge);
+          }
+      if (enclosed)
+        enclosing = edges;
+    }
+    const std::vector<VyrQelTopEdge*>& limits = enclosing.empty() ? inner : enclosing;
+    EXPECT_EQ(limits.size(), c.rows == 1 ? 1u : 4u);
+    for (VyrQelTopEdge* edge : limits)
+    {
+      ASSERT_EQ(modifier->StreamConstraintState(edge, 1), S_OK);
+      ASSERT_GT(edge->IsFlagged(0x10), 0);
+    }
+    int flanges = -1;
+    EXPECT_EQ(ComputeFlanges(sheet, true, flanges), S_OK);
+    EXPECT_EQ(flanges, c.flanges);
+    int total = 0;
+    for (const VyrQelTopFeature* flange =
+             sheet.Algorithms()->GetFeatureManager()->GetFirstFeature(VyrQelTopFeatureTypeFlange);
+         flange; flange = flange->GetNext())
+      total += flange->GetBaseSkin()->GetNbFaces();
+    EXPECT_EQ(total, c.faces);
   }
 }

@@ -463,6 +463,7 @@ namespace
 class ChainExplicitation : public VyrQelTopCurveExplicitation
 {
 public:
+  using VyrQelTopCurveExplicitation::CheckUpdatePathTopology;
   using VyrQelTopCurveExplicitation::CreateAllVertices;
   using VyrQelTopCurveExplicitation::CutSplitStep;
   using VyrQelTopCurveExplicitation::VyrQelTopCurveExplicitation;
@@ -852,4 +853,45 @@ TEST(CurveExplicitation, AnInactiveConfusionEdgeAwayFromTheNextVertexIsDropped)
   chain->RemoveSteps();
   chain->GetCurve()->Release();
   delete chain;
+}
+
+// A vertex-to-vertex chain from (0, 0) to (100, 50) of the plate that reaches corner (100, 0) twice in
+// a row keeps only the longer of the two pieces of path that start there; the chain start and its
+// last step stay.
+TEST(CurveExplicitation, TwoStepsInARowAtOneVertexKeepTheLongerPiece)
+{
+  PlateSide plate;
+  ASSERT_NO_FATAL_FAILURE(plate.Find());
+  const double toCorner[6] = {0.0, 0.0, 0.0, 100.0, 0.0, 0.0};
+  const double around[9] = {100.0, 0.0, 0.0, 100.0, 10.0, 0.0, 100.0, 0.0, 0.0};  // 20 long
+  const double up[6] = {100.0, 0.0, 0.0, 100.0, 50.0, 0.0};                       // 50 long
+  for (const bool longerFirst : {false, true})
+  {
+    SCOPED_TRACE(longerFirst);
+    auto* chain = new VyrQelTopSplitStep(plate.start, plate.end, new VyrQelTessCurve(2, toCorner, 1, nullptr));
+    VyrQelTopSplitStep* last = chain->GetNext();
+    auto* first = new VyrQelTopSplitStep(longerFirst ? new VyrQelTessCurve(2, up, 1, nullptr)
+                                                     : new VyrQelTessCurve(3, around, 1, nullptr),
+                                         plate.corner, nullptr, 1.0);
+    auto* second = new VyrQelTopSplitStep(longerFirst ? new VyrQelTessCurve(3, around, 1, nullptr)
+                                                      : new VyrQelTessCurve(2, up, 1, nullptr),
+                                          plate.corner, nullptr, 1.0);
+    chain->SetNext(first);
+    first->SetNext(second);
+    second->SetNext(last);
+    ChainExplicitation explicitation(&plate.topology.Manager(), 0);
+    EXPECT_EQ(explicitation.CheckUpdatePathTopology(chain), S_OK);
+    ASSERT_EQ(chain->GetNbSteps(), 3);
+    VyrQelTopSplitStep* kept = chain->GetNext();
+    EXPECT_EQ(kept, longerFirst ? first : second);
+    EXPECT_EQ(kept->GetVertex(), plate.corner);
+    EXPECT_NEAR(kept->GetCurve()->GetLength(-1), 50.0, 1e-9);
+    EXPECT_EQ(kept->GetNext(), last);
+    EXPECT_EQ(last->GetVertex(), plate.end);
+    chain->RemoveSteps();
+    chain->GetCurve()->Release();
+    delete chain;
+  }
+  ChainExplicitation explicitation(&plate.topology.Manager(), 0);
+  EXPECT_EQ(explicitation.CheckUpdatePathTopology(nullptr), E_INVALIDARG);
 }

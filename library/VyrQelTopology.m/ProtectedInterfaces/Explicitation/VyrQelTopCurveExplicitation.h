@@ -71,6 +71,9 @@ protected:
   // A vertex at every cut of the chain: one nearby reused, or the crossed edge cut.
   HRESULT CreateAllVertices(VyrQelTopManager* manager, VyrQelTopSplitStep* chain, double vertexTolerance,
                             double confusionTolerance);
+  // The vertices of a vertex-to-vertex chain tidied: two steps in a row at one vertex keep the longer
+  // piece, and a middle vertex sharing no face with its neighbours is swapped or dropped.
+  HRESULT CheckUpdatePathTopology(VyrQelTopSplitStep* chain);
 
   VyrQelMapOfTopologicalObject _Result;
   VyrQelListOfTopologicalObject _CandidateEdges;
@@ -114,7 +117,6 @@ private:
   // Through the thin-area edits when they must stay up to date, else through the modifier.
   HRESULT ActivateVertexOf(VyrQelTopVertex* vertex);
   HRESULT ActivateEdgeOf(VyrQelTopEdge* edge);
-  HRESULT CheckUpdatePathTopology(VyrQelTopSplitStep* chain);
   HRESULT UpdatePathVertices(VyrQelTopManager* manager, VyrQelTopSplitStep* chain,
                              VyrQelTopVertexExternal* first, VyrQelTopVertexExternal* second,
                              VyrQelTopVertex*& start, VyrQelTopVertex*& end);

@@ -895,3 +895,58 @@ TEST(CurveExplicitation, TwoStepsInARowAtOneVertexKeepTheLongerPiece)
   ChainExplicitation explicitation(&plate.topology.Manager(), 0);
   EXPECT_EQ(explicitation.CheckUpdatePathTopology(nullptr), E_INVALIDARG);
 }
+
+// Two strips of 50 x 50 whose shared edge x = 50 was inactivated, and 0.2 above them two narrow strips
+// whose shared edge runs along it and stays active. A path between the two edges, nearer the
+// inactive one, meets both over its whole length; of two confusions that cover the same stretch, the
+// one on the active edge stays, however near the other one lies.
+TEST(CurveExplicitation, OfTwoConfusionsOverOneStretchTheActiveEdgeStays)
+{
+  constexpr double kGap = 0.2;
+  VyrTestBuiltTopology sheets(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}},
+                                     {{50, 0, 0}, {100, 0, 0}, {100, 50, 0}, {50, 50, 0}},
+                                     {{40, 0, kGap}, {50, 0, kGap}, {50, 50, kGap}, {40, 50, kGap}},
+                                     {{50, 0, kGap}, {60, 0, kGap}, {60, 50, kGap}, {50, 50, kGap}}}),
+      5.0);
+  ASSERT_EQ(sheets.built, S_OK);
+  VyrQelTopManager& manager = sheets.Manager();
+  const auto along = [&](double z) -> VyrQelTopEdge* {
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+      edge->GetCurrentVertices(ends[0], ends[1]);
+      double a[3];
+      double b[3];
+      ends[0]->GetCurrentCoor(a);
+      ends[1]->GetCurrentCoor(b);
+      if (std::abs(a[0] - 50.0) < 1e-9 && std::abs(b[0] - 50.0) < 1e-9 && std::abs(a[2] - z) < 1e-9 &&
+          std::abs(b[2] - z) < 1e-9)
+        return edge;
+    }
+    return nullptr;
+  };
+  VyrQelTopEdge* shared = along(0.0);
+  VyrQelTopEdge* above = along(kGap);
+  ASSERT_TRUE(shared && above);
+  ASSERT_EQ(shared->GetNumberOfEdgeUse(), 2);
+  ASSERT_EQ(above->GetNumberOfEdgeUse(), 2);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(sheets.modifier->InactivateEdge(shared, merged, 0, 0, nullptr), S_OK);
+  ASSERT_FALSE(shared->IsActive());
+  ASSERT_TRUE(above->IsActive());
+  ASSERT_EQ(shared->IsDouble() != 0, above->IsDouble() != 0);  // only the activity tells them apart
+
+  const double size = manager.GetMeshSpecs()->GetMaxSize();
+  const double z = 0.25 * kGap;
+  HRESULT result = E_FAIL;
+  const std::vector<Meeting> meetings =
+      MeetingsOf(manager, {50.0, 5.0, z, 50.0, 45.0, z}, 0.005 * size, 0.005 * size, 4.0 * kGap, 1, result);
+  ASSERT_EQ(result, S_OK);
+  ASSERT_EQ(meetings.size(), 1u);
+  EXPECT_EQ(meetings[0].type, TessCurveConfusion);
+  EXPECT_EQ(meetings[0].object, above);
+  EXPECT_NEAR(meetings[0].a[0], 0.0, 0.01);
+  EXPECT_NEAR(meetings[0].a[1], 40.0, 0.01);
+  ExpectTopologySound(manager);
+}

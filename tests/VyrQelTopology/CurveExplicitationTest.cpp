@@ -953,62 +953,80 @@ TEST(CurveExplicitation, OfTwoConfusionsOverOneStretchTheActiveEdgeStays)
 }
 
 // Two sheets that are not joined: the top edge of one, y = 30 from x = 0 to 60, and the bottom edge
-// of the other, 0.2 above it from x = 0 to 30, start together. A path along them from x = 0 to 60
-// goes with the nearer edge where both run: with the long one over its whole length when it runs
-// nearer the long edge, else with the short edge up to x = 30 and the long one beyond. The order in
-// which the two edges are met makes no difference.
-TEST(CurveExplicitation, TwoConfusionsThatStartTogetherShareThePathByNearness)
+// of the other, 0.2 above it, from x = 0 to 30 (they start together) or from x = 20 to 40 (inside
+// the long one). A path along them from x = 0 to 60 goes with the nearer edge where both run: with
+// the long one over its whole length when it runs nearer the long edge, else with the short edge
+// where it runs and the long one elsewhere. The order in which the two edges are met makes no
+// difference.
+TEST(CurveExplicitation, TwoConfusionsOverlappingAlongThePathShareItByNearness)
 {
   constexpr double kGap = 0.2;
-  const std::vector<std::array<double, 3>> low = {{0, 0, 0}, {60, 0, 0}, {60, 30, 0}, {0, 30, 0}};
-  const std::vector<std::array<double, 3>> high = {{0, 30 + kGap, 0}, {30, 30 + kGap, 0}, {30, 60, 0}, {0, 60, 0}};
-  for (const bool longFirst : {true, false})
+  using Polygon = std::vector<std::array<double, 3>>;
+  const Polygon low = {{0, 0, 0}, {60, 0, 0}, {60, 30, 0}, {0, 30, 0}};
+  const double nearLong = 30.0 + 0.25 * kGap;
+  const double nearShort = 30.0 + 0.75 * kGap;
+  const struct
   {
-    SCOPED_TRACE(longFirst ? "the long edge made first" : "the short edge made first");
-    VyrTestTopologyOf sheets(longFirst ? VyrBodyBuilder::PolygonSheets({low, high})
-                                       : VyrBodyBuilder::PolygonSheets({high, low}));
-    ASSERT_EQ(sheets.initialized, S_OK);
-    VyrHandle<VyrQelTopOperatorLoad> load;
-    load.Attach(new VyrQelTopOperatorLoad());
-    load->SetTopology(&sheets.topology);
-    ASSERT_EQ(load->Execute(), S_OK);
-    ASSERT_EQ(sheets.manager->GetNumberOfEdge(), 8);  // nothing sewn
-    sheets.manager->GetMeshSpecs()->LoadParameters();
-    const double size = sheets.manager->GetMeshSpecs()->GetMaxSize();
-    const auto heightOf = [](const VyrQelTopologicalObject* object) {
-      VyrQelTopVertex* start = nullptr;
-      VyrQelTopVertex* end = nullptr;
-      static_cast<const VyrQelTopEdge*>(object)->GetCurrentVertices(start, end);
-      double xyz[3];
-      start->GetCurrentCoor(xyz);
-      return xyz[1];
-    };
-    const struct
+    const char* name;
+    double from;
+    double to;
+  } layouts[] = {{"starting together", 0.0, 30.0}, {"inside the long edge", 20.0, 40.0}};
+  for (const auto& layout : layouts)
+  {
+    const Polygon high = {{layout.from, 30 + kGap, 0}, {layout.to, 30 + kGap, 0}, {layout.to, 60, 0},
+                          {layout.from, 60, 0}};
+    // Along the path: the ends of its confusions, and the height of each one's edge.
+    struct Expected
     {
-      const char* name;
       double height;
-      std::vector<double> ends;  // along the path, from one confusion to the next
+      std::vector<double> ends;
       std::vector<double> heights;
-    } cases[] = {{"nearer the long edge", 30.0 + 0.25 * kGap, {0.0, 60.0}, {30.0}},
-                 {"nearer the short edge", 30.0 + 0.75 * kGap, {0.0, 30.0, 60.0}, {30.0 + kGap, 30.0}}};
-    for (const auto& c : cases)
+    };
+    const std::vector<Expected> expectations = {
+        {nearLong, {0.0, 60.0}, {30.0}},
+        layout.from == 0.0
+            ? Expected{nearShort, {0.0, layout.to, 60.0}, {30.0 + kGap, 30.0}}
+            : Expected{nearShort, {0.0, layout.from, layout.to, 60.0}, {30.0, 30.0 + kGap, 30.0}}};
+    for (const bool longFirst : {true, false})
     {
-      SCOPED_TRACE(c.name);
-      HRESULT result = E_FAIL;
-      const std::vector<Meeting> meetings =
-          MeetingsOf(*sheets.manager, {0.0, c.height, 0.0, 60.0, c.height, 0.0}, 0.005 * size, 0.005 * size,
-                     4.0 * kGap, 1, result);
-      ASSERT_EQ(result, S_OK);
-      ASSERT_EQ(meetings.size(), c.heights.size());
-      for (std::size_t k = 0; k < meetings.size(); ++k)
+      SCOPED_TRACE(testing::Message() << layout.name << (longFirst ? ", the long edge made first" : ""));
+      VyrTestTopologyOf sheets(longFirst ? VyrBodyBuilder::PolygonSheets({low, high})
+                                         : VyrBodyBuilder::PolygonSheets({high, low}));
+      ASSERT_EQ(sheets.initialized, S_OK);
+      VyrHandle<VyrQelTopOperatorLoad> load;
+      load.Attach(new VyrQelTopOperatorLoad());
+      load->SetTopology(&sheets.topology);
+      ASSERT_EQ(load->Execute(), S_OK);
+      ASSERT_EQ(sheets.manager->GetNumberOfEdge(), 8);  // nothing sewn
+      sheets.manager->GetMeshSpecs()->LoadParameters();
+      const double size = sheets.manager->GetMeshSpecs()->GetMaxSize();
+      const auto heightOf = [](const VyrQelTopologicalObject* object) {
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        static_cast<const VyrQelTopEdge*>(object)->GetCurrentVertices(start, end);
+        double xyz[3];
+        start->GetCurrentCoor(xyz);
+        return xyz[1];
+      };
+      for (const Expected& c : expectations)
       {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(meetings[k].type, TessCurveConfusion);
-        EXPECT_NEAR(heightOf(meetings[k].object), c.heights[k], 1e-9);
-        EXPECT_NEAR(meetings[k].a[0], c.ends[k], 0.01);
-        EXPECT_NEAR(meetings[k].a[1], c.ends[k + 1], 0.01);
+        SCOPED_TRACE(c.height == nearLong ? "nearer the long edge" : "nearer the short edge");
+        HRESULT result = E_FAIL;
+        const std::vector<Meeting> meetings =
+            MeetingsOf(*sheets.manager, {0.0, c.height, 0.0, 60.0, c.height, 0.0}, 0.005 * size, 0.005 * size,
+                       4.0 * kGap, 1, result);
+        ASSERT_EQ(result, S_OK);
+        ASSERT_EQ(meetings.size(), c.heights.size());
+        for (std::size_t k = 0; k < meetings.size(); ++k)
+        {
+          SCOPED_TRACE(k);
+          EXPECT_EQ(meetings[k].type, TessCurveConfusion);
+          EXPECT_NEAR(heightOf(meetings[k].object), c.heights[k], 1e-9);
+          EXPECT_NEAR(meetings[k].a[0], c.ends[k], 0.01);
+          EXPECT_NEAR(meetings[k].a[1], c.ends[k + 1], 0.01);
+        }
       }
+      ExpectTopologySound(*sheets.manager);
     }
-    ExpectTopologySound(*sheets.manager);
   }
 }

@@ -1030,3 +1030,60 @@ TEST(CurveExplicitation, TwoConfusionsOverlappingAlongThePathShareItByNearness)
     }
   }
 }
+
+// A split step is cut only strictly inside its piece of path: at or before its start it answers 1,
+// at or beyond its end 2, and nothing changes; inside, the step keeps the first part and a new step
+// after it takes the second with the met vertex (parameter 1) or the crossed edge and its parameter.
+TEST(CurveExplicitation, ASplitStepIsCutOnlyInsideItsPieceOfPath)
+{
+  PlateSide plate;
+  ASSERT_NO_FATAL_FAILURE(plate.Find());
+  ChainExplicitation explicitation(&plate.topology.Manager(), 0);
+  const double points[6] = {0.0, 0.0, 0.0, 100.0, 0.0, 0.0};
+  const struct
+  {
+    const char* name;
+    double abscissa;
+    bool withVertex;
+    int status;
+  } cases[] = {{"before the start", -1.0, false, 1}, {"at the start", 0.0, false, 1},
+               {"at the end", 100.0, false, 2},      {"beyond the end", 150.0, true, 2},
+               {"across an edge", 40.0, false, 0},   {"at a vertex", 40.0, true, 0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto* chain = new VyrQelTopSplitStep(plate.start, plate.end, new VyrQelTessCurve(2, points, 1, nullptr));
+    VyrQelTopSplitStep* last = chain->GetNext();
+    int status = -1;
+    ASSERT_EQ(explicitation.CutSplitStep(chain, c.abscissa, plate.side, 12.5, c.withVertex ? plate.corner : nullptr,
+                                         status),
+              S_OK);
+    EXPECT_EQ(status, c.status);
+    if (c.status != 0)
+    {
+      EXPECT_EQ(chain->GetNext(), last);
+      EXPECT_NEAR(chain->GetCurve()->GetLength(-1), 100.0, 1e-9);
+    }
+    else
+    {
+      VyrQelTopSplitStep* cut = chain->GetNext();
+      ASSERT_NE(cut, last);
+      EXPECT_EQ(cut->GetNext(), last);
+      EXPECT_NEAR(chain->GetCurve()->GetLength(-1), 40.0, 1e-9);
+      ASSERT_NE(cut->GetCurve(), nullptr);
+      EXPECT_NEAR(cut->GetCurve()->GetLength(-1), 60.0, 1e-9);
+      EXPECT_EQ(cut->GetVertex(), c.withVertex ? plate.corner : nullptr);
+      EXPECT_EQ(cut->GetCrossedEdge(), c.withVertex ? nullptr : plate.side);
+      EXPECT_EQ(cut->GetAbscissa(), c.withVertex ? 1.0 : 12.5);
+    }
+    chain->RemoveSteps();
+    chain->GetCurve()->Release();
+    delete chain;
+  }
+
+  // Neither a missing step nor a step without its piece of path can be cut.
+  int status = -1;
+  EXPECT_EQ(explicitation.CutSplitStep(nullptr, 40.0, plate.side, 12.5, nullptr, status), E_INVALIDARG);
+  VyrQelTopSplitStep bare(nullptr, plate.corner, nullptr, 1.0);
+  EXPECT_EQ(explicitation.CutSplitStep(&bare, 40.0, plate.side, 12.5, nullptr, status), E_FAIL);
+}

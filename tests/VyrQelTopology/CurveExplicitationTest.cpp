@@ -5,8 +5,10 @@
 #include "VyrBodyBuilder.h"
 #include "VyrEdge.h"
 #include "VyrMathBox.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelTessCurve.h"
@@ -465,6 +467,7 @@ class ChainExplicitation : public VyrQelTopCurveExplicitation
 {
 public:
   using VyrQelTopCurveExplicitation::CheckUpdatePathTopology;
+  using VyrQelTopCurveExplicitation::CreateAllEdges;
   using VyrQelTopCurveExplicitation::CreateAllVertices;
   using VyrQelTopCurveExplicitation::CutSplitStep;
   using VyrQelTopCurveExplicitation::VyrQelTopCurveExplicitation;
@@ -1086,4 +1089,61 @@ TEST(CurveExplicitation, ASplitStepIsCutOnlyInsideItsPieceOfPath)
   EXPECT_EQ(explicitation.CutSplitStep(nullptr, 40.0, plate.side, 12.5, nullptr, status), E_INVALIDARG);
   VyrQelTopSplitStep bare(nullptr, plate.corner, nullptr, 1.0);
   EXPECT_EQ(explicitation.CutSplitStep(&bare, 40.0, plate.side, 12.5, nullptr, status), E_FAIL);
+}
+
+// A chain along the side x = 100 of the plate, from corner (100, 0) up to (100, 50), runs along the
+// side and reuses it, already active; a chain that goes up the side and straight back down leaves it
+// out of the result. Neither creates an edge.
+TEST(CurveExplicitation, AChainAlongAnEdgeReusesItUnlessItComesStraightBack)
+{
+  PlateSide plate;
+  ASSERT_NO_FATAL_FAILURE(plate.Find());
+  VyrQelTopManager& manager = plate.topology.Manager();
+  const double size = manager.GetMeshSpecs()->GetMaxSize();
+  const int edges = manager.GetNumberOfEdge();
+  // A piece of path up or down the side located on the plate's support, so that it lies on the
+  // plate's face.
+  const auto along = [&manager](bool up) {
+    const double points[6] = {100.0, 0.0, 0.0, 100.0, 50.0, 0.0};
+    VyrQelTessCurve* free = new VyrQelTessCurve(2, points, up ? 1 : -1, nullptr);
+    VyrQel2DPointOnSupport point(manager.GetTessSupport(), points);
+    auto* located = new VyrQelTessCurve(&point, free);
+    free->Release();
+    return located;
+  };
+  for (const bool back : {false, true})
+  {
+    SCOPED_TRACE(back ? "up and back" : "up");
+    auto* chain = new VyrQelTopSplitStep(plate.corner, back ? plate.corner : plate.end, along(true));
+    ASSERT_NE(chain->GetCurve()->GetMainOwner(), nullptr);
+    chain->SetConfusionEdge(plate.side);
+    if (back)
+    {
+      auto* down = new VyrQelTopSplitStep(along(false), plate.end, nullptr, 1.0);
+      down->SetConfusionEdge(plate.side);
+      down->SetNext(chain->GetNext());
+      chain->SetNext(down);
+    }
+    ChainExplicitation explicitation(&manager, 0);
+    explicitation.UseModifier(plate.topology.modifier);
+    VyrQelMapOfTopologicalObject result;
+    EXPECT_EQ(explicitation.CreateAllEdges(&manager, chain, 0.005 * size, 0.05 * size, result), S_OK);
+    if (back)
+      EXPECT_EQ(result.GetCount(), 0);
+    else
+    {
+      ASSERT_EQ(result.GetCount(), 1);
+      const VyrQelTopologicalObject* entered = nullptr;
+      int origin = -1;
+      ASSERT_TRUE(result.GetElement(0, entered, origin));
+      EXPECT_EQ(entered, plate.side);
+      EXPECT_EQ(origin, 2);  // an existing edge, already active
+    }
+    EXPECT_TRUE(plate.side->IsActive());
+    EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+    ExpectTopologySound(manager);
+    chain->RemoveSteps();
+    chain->GetCurve()->Release();
+    delete chain;
+  }
 }

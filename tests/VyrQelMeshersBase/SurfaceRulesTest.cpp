@@ -1535,3 +1535,47 @@ TEST(SurfaceRulesAdaptersDeathTest, QuadShapeModesFollowTheirSwitches)
     EXPECT_EXIT(std::_Exit(QuadModeUnder(c.switches, c.shape) == c.mode ? 0 : 1), testing::ExitedWithCode(0), "")
         << c.name;
 }
+
+namespace
+{
+// The fillet rib rules that the triangle completion adds to a set, with the fillet rib switch set or
+// not, counted in a child process (switches are read once per process); -1 when the completion fails
+// or a rule selects another shape.
+int TriaFilletRibRules(bool switchedOn)
+{
+  if (switchedOn)
+    setenv("VyrQelMeshFilletRib", "1", 1);
+  auto* host = new VyrObject("VyrQelSurfTriaMesher_Memory");
+  VyrIQelRulesMesherAdapter* adapter = AdapterOf(host);
+  int ribs = -1;
+  if (adapter)
+  {
+    const VyrQelRulesSet_var rules =
+        Read("<Rule type=\"VyrQelSurfaceTriaMeshRule\" active=\"1\"></Rule><Rule "
+             "type=\"VyrQelSurfaceTriaTopologyRule\" active=\"1\"></Rule>",
+             "VyrQelSurfTriaRule");
+    if (adapter->CompleteRulesSet(rules) == S_OK)
+    {
+      ribs = RulesOfType(rules, "VyrQelStFilletRibRule");
+      if (ribs == 1)
+      {
+        VyrQelFeatureSelection* selection = nullptr;
+        VyrIQelRule* rib = RuleOf(rules, "VyrQelStFilletRibRule");
+        if (FAILED(rib->GetSelection(selection)) || !selection || selection->GetType() != VyrQelShapeFilletRib ||
+            rib->GetActivity() != 1)
+          ribs = -1;
+      }
+    }
+    adapter->Release();
+  }
+  host->Release();
+  return ribs;
+}
+}  // namespace
+
+TEST(SurfaceRulesAdaptersDeathTest, TheTriaCompletionAddsTheFilletRibRuleOnlyUnderItsSwitch)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(TriaFilletRibRules(true) == 1 ? 0 : 1), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(TriaFilletRibRules(false) == 0 ? 0 : 1), testing::ExitedWithCode(0), "");
+}

@@ -1,9 +1,12 @@
 // The surface mesher's statistics of the methods that meshed each domain: counts, shares of the
 // domains and shares of the meshed area.
+#include "VyrIQelAdvancedMesherErrorsManager.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
+#include "VyrObject.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelSurfaceMesherADP.h"
@@ -188,6 +191,63 @@ TEST(SurfaceReport, TheUsersReportGivesShapeSizeCountsAndTheFacesLeftUnmeshed)
     mesher->Release();
     test.studio->Remove();
   }
+  part->Release();
+  manager->Release();
+}
+
+// The failures that the errors manager of a topology mesher's studio holds are told in the report:
+// a single one by a line of its own, several by their number.
+TEST(SurfaceReport, TheReportTellsTheSeedViolationsAndTrianglesLeft)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("plate", "2D", nullptr, part);
+  auto* host = new VyrObject("VyrQelTopologyMesher");
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_EQ(host->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&studio)), S_OK);
+  VyrIQelAdvancedMesherErrorsManager* errors = nullptr;
+  ASSERT_EQ(studio->QueryInterface(IID_VyrIQelAdvancedMesherErrorsManager, reinterpret_cast<void**>(&errors)), S_OK);
+  auto* parameters = new ReportParameters();
+  auto* mesher = new ParameterisedMesher();
+  mesher->Attach(studio, part);
+  mesher->parameters = parameters;
+
+  struct Case
+  {
+    int seedViolations;
+    int triangles;
+    const char* expected;
+  };
+  const std::string head = "Frontal triangle, size 5 mm\n0 nodes created\n0 elements created\n";
+  const Case cases[] = {
+      {0, 0, "The mesh is complete."},
+      {1, 3, "1 node distribution could not be kept\n3 triangles left in the quadrangle mesh\nThe mesh is complete."},
+      {2, 1, "2 node distributions could not be kept\n1 triangle left in the quadrangle mesh\nThe mesh is complete."},
+  };
+  const double here[3] = {1.0, 2.0, 3.0};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.expected);
+    errors->RemoveAllErrors();
+    for (int i = 0; i < c.seedViolations; ++i)
+      errors->AddError(0, 5, 2, here);
+    for (int i = 0; i < c.triangles; ++i)
+      errors->AddError(0, 4, 2, here);
+    VyrUnicodeString report;
+    int failed = -1;
+    int hasFailures = -1;
+    ASSERT_EQ(mesher->GetMeshReport(report, failed, hasFailures), S_OK);
+    EXPECT_EQ(std::string(report.ConvertToChar()), head + c.expected);
+    EXPECT_EQ(hasFailures, 0);
+  }
+  mesher->parameters = nullptr;
+  parameters->Release();
+  mesher->Attach(nullptr, nullptr);
+  mesher->Release();
+  errors->Release();
+  studio->Release();
+  host->Release();
   part->Release();
   manager->Release();
 }

@@ -43,6 +43,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Type = VyrQelRuleParameterType;
@@ -922,6 +923,36 @@ TEST(SurfaceRulesAdapters, QuadStudioSetUpBuildsTheCriteriaOfTheQualityRule)
     EXPECT_TRUE(user->HasCriterion("WarpAngle"));  // a copy of the optimisation set
   }
 
+  {
+    // Quadrangle-minimal, parabolic, with the Jacobian: the default spec of the dominant mode, the
+    // minimal mapped spec as dedicated spec in dedicated mode, and the Jacobian of both parabolic
+    // element types in the optimisation set.
+    SCOPED_TRACE("quads minimal");
+    const VyrQelRulesSet_var rules = Read(QuadRules("<Parameter name=\"ElementOrder\">2</Parameter>"
+                                                    "<Parameter name=\"ElementShape\">3</Parameter>" +
+                                                        Parameter("MeshSize", 10.0),
+                                                    quality + Parameter("Jacobian", 0.5, " use=\"1\"")));
+    TestStudio made;
+    VyrIQelStudio* studio = made.studio;
+    ASSERT_NE(studio, nullptr);
+    EXPECT_EQ(adapter->InitializeStudioParameters(rules, made.host), S_OK);
+    EXPECT_EQ(studio->IsNoSimplex(), 0);
+    EXPECT_EQ(studio->GetParityMode(), 0);
+    VyrQelStSpecsManager* specs = studio->GetSpecManager();
+    ASSERT_NE(specs->GetDefaultSpec(), nullptr);
+    EXPECT_TRUE(specs->GetDefaultSpec()->IsAKindOf("VyrQelStudioFrontQuadSpecObj"));
+    ASSERT_NE(specs->GetDedicatedSpec(), nullptr);
+    EXPECT_TRUE(specs->GetDedicatedSpec()->IsAKindOf("VyrQelStudioMappedFreeMinimalSpecObj"));
+    double dedicatedSize = 0.0;
+    EXPECT_EQ(specs->GetDedicatedSpec()->GetLocalSpecification("SizeValue", 1, &dedicatedSize), S_OK);
+    EXPECT_EQ(dedicatedSize, 10.0);
+    EXPECT_EQ(specs->GetDedicatedMode(), 1);
+    VyrIQelCriteriaSet* set = studio->GetCriteriaSet();
+    EXPECT_THAT(Limits(RecordOf(set, "Jacobian", "TR6")), Near({0.5, 0.5 * 1.1, -1.0, -1.0}));
+    EXPECT_THAT(Limits(RecordOf(set, "Jacobian", "QD8")), Near({0.5, 0.5 * 1.1, -1.0, -1.0}));
+    EXPECT_NE(studio->GetCriteriaSetForUser(), nullptr);
+  }
+
   // Completion: a disc rule except for the minimal mode, never a dart rule outside the dominant
   // modes, and always the split of invalid elements.
   const std::pair<int, int> discs[] = {{2, 1}, {3, 0}};
@@ -957,33 +988,42 @@ TEST(SurfaceRulesAdapters, TriaStudioSetUpDerivesSizesAndCriteria)
   auto* host = new VyrObject("VyrQelSurfTriaMesher_Memory");
   VyrIQelRulesMesherAdapter* adapter = AdapterOf(host);
   ASSERT_NE(adapter, nullptr);
-  auto triaRules = [](const std::string& mesh, const std::string& quality) {
+  auto triaRules = [](const std::string& mesh, const std::string& quality, const std::string& topology) {
     return "<Rule type=\"VyrQelSurfaceTriaMeshRule\" active=\"1\">" + mesh +
            "</Rule><Rule type=\"VyrQelSurfaceTriaQualityRule\" active=\"1\">" + quality +
-           "</Rule><Rule type=\"VyrQelSurfaceTriaTopologyRule\" active=\"1\">" +
-           Parameter("GeometrySimplification", 2.0, " use=\"1\"") + "</Rule>";
+           "</Rule><Rule type=\"VyrQelSurfaceTriaTopologyRule\" active=\"1\">" + topology + "</Rule>";
   };
+  const std::string simplified = Parameter("GeometrySimplification", 2.0, " use=\"1\"");
   struct Case
   {
     const char* name;
     std::string mesh;
+    std::string topology;
     double minimum;
     double maximum;
     double minimumReference;
+    const char* spec;
   };
-  // Without a sag the minimum is the simplification; a sag's minimum is kept under 0.6 of the size.
+  // Without a sag the minimum is the simplification, else a tenth of the size; a sag's minimum is
+  // kept under 0.6 of the size. The automatic technique takes the best of several meshes.
   const Case cases[] = {
-      {"no sag", Parameter("MeshSize", 10.0), 2.0, 20.0, 9.5},
-      {"a sag", Parameter("MeshSize", 10.0) + Parameter("AbsoluteSag", 1.0, " use=\"1\"") +
-                    Parameter("MinMeshSize", 8.0) + Parameter("MaxMeshSize", 15.0),
-       6.0, 15.0, 7.2},
+      {"no sag", Parameter("MeshSize", 10.0), simplified, 2.0, 20.0, 9.5, "VyrQelStudioFrontTriaSpecObj"},
+      {"a sag",
+       Parameter("MeshSize", 10.0) + Parameter("AbsoluteSag", 1.0, " use=\"1\"") + Parameter("MinMeshSize", 8.0) +
+           Parameter("MaxMeshSize", 15.0),
+       simplified, 6.0, 15.0, 7.2, "VyrQelStudioFrontTriaSpecObj"},
+      {"no sag and no simplification, automatic",
+       Parameter("MeshSize", 10.0) + "<Parameter name=\"MeshingTechnique\">2</Parameter>",
+       Parameter("GeometrySimplification", 2.0, " use=\"0\""), 1.0, 20.0, 9.5,
+       "VyrQelStBestMeshSpecTriaObj"},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     const VyrQelRulesSet_var rules = Read(triaRules("<Parameter name=\"ElementOrder\">2</Parameter>" + c.mesh,
                                                     Parameter("ShapeFactor", 0.4) + Parameter("AspectRatio", 3.0) +
-                                                        Parameter("Jacobian", 0.3, " use=\"1\"")),
+                                                        Parameter("Jacobian", 0.3, " use=\"1\""),
+                                                    c.topology),
                                           "VyrQelSurfTriaRule");
     TestStudio made;
     VyrIQelStudio* studio = made.studio;
@@ -999,7 +1039,7 @@ TEST(SurfaceRulesAdapters, TriaStudioSetUpDerivesSizesAndCriteria)
     EXPECT_EQ(studio->IsSimplexOnly(), 1);
     VyrQelStSpecsManager* specs = studio->GetSpecManager();
     ASSERT_NE(specs->GetDefaultSpec(), nullptr);
-    EXPECT_TRUE(specs->GetDefaultSpec()->IsAKindOf("VyrQelStudioFrontTriaSpecObj"));
+    EXPECT_TRUE(specs->GetDefaultSpec()->IsAKindOf(c.spec));
     double specMinimum = 0.0;
     EXPECT_EQ(specs->GetDefaultSpec()->GetLocalSpecification("MinSize", 1, &specMinimum), S_OK);
     EXPECT_DOUBLE_EQ(specMinimum, c.minimum);
@@ -1373,4 +1413,218 @@ TEST(SurfaceRulesAdapters, RecognitionRulesFollowTheShapesOfTheMeshRules)
   }
   adapter->Release();
   host->Release();
+}
+
+// The generic adapter trades the rectangle recognitions of its set for one fillet recognition, which
+// takes the mesher's curvature angle as its deviation, and adds the follow-up split once the
+// follow-up control is 1 or more.
+TEST(SurfaceRulesAdapters, TheGenericAdapterTradesRectanglesForAFilletRecognition)
+{
+  auto* host = new VyrObject("VyrQelSurfaceRulesMesher_Memory");
+  VyrIQelRulesMesherAdapter* adapter = AdapterOf(host);
+  ASSERT_NE(adapter, nullptr);
+  for (const int followUp : {0, 2})
+  {
+    SCOPED_TRACE(followUp);
+    const VyrQelRulesSet_var rules =
+        Read("<Rule type=\"VyrQelSurfaceMesherRule\" active=\"1\"><Parameter name=\"FollowUpControl\">" +
+                 std::to_string(followUp) +
+                 "</Parameter></Rule><Rule type=\"VyrQelSurfaceTopologyRule\" active=\"1\">" +
+                 Parameter("CurvatureAngleValue", 0.3) + "</Rule>",
+             "VyrQelRules");
+    for (int i = 0; i < 2; ++i)
+    {
+      VyrIQelRule* rectangle = nullptr;
+      ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeRectangle", rectangle), S_OK);
+      rectangle->SetActivity(1);
+      rules->AddRule(rectangle);
+      rectangle->Release();
+    }
+    const int before = rules->GetNumberOfRules();
+    EXPECT_EQ(adapter->CompleteRulesSet(rules), S_OK);
+    EXPECT_EQ(RulesOfType(rules, "VyrQelTopRuleRecognizeRectangle"), 0);
+    ASSERT_EQ(RulesOfType(rules, "VyrQelTopRuleRecognizeFillet"), 1);
+    VyrIQelRule* fillet = RuleOf(rules, "VyrQelTopRuleRecognizeFillet");
+    EXPECT_EQ(fillet->GetActivity(), 1);
+    double deviation = -1.0;
+    EXPECT_EQ(fillet->GetParameter("MaxDeviation", 1, &deviation), S_OK);
+    EXPECT_DOUBLE_EQ(deviation, 0.3);
+    const int followUps = followUp >= 1 ? 1 : 0;
+    EXPECT_EQ(RulesOfType(rules, "VyrQelStOpimizeFollowUpBySplitRule"), followUps);
+    EXPECT_EQ(rules->GetNumberOfRules(), before - 2 + 1 + followUps);
+  }
+  adapter->Release();
+  host->Release();
+}
+
+namespace
+{
+// A rule that holds parameters which other components of a mesher's rules may carry: a switchable
+// deviation from the surface and the control of the boundary layers.
+class LayersAndDeviationRule : public VyrEQelTestFeatureRule
+{
+public:
+  LayersAndDeviationRule(bool deviationOn, double deviation, int layerControl, int layers)
+  {
+    SetLateType("VyrQelTestLayersAndDeviationRule");
+    SetActivity(1);
+    SetParameterCount(3);
+    AddParameterInfos(ParameterInfos(0), "MaxDeviationFromSurface", Type::Length, false, true, 0, nullptr);
+    AddParameterInfos(ParameterInfos(1), "LayerControl", Type::Integer, false, false, 0, nullptr);
+    AddParameterInfos(ParameterInfos(2), "NbLayersSplit", Type::Integer, false, false, 0, nullptr);
+    SetParameter("MaxDeviationFromSurface", 1, &deviation);
+    SetSwitchPosition("MaxDeviationFromSurface", deviationOn ? 1 : 0);
+    SetParameter("LayerControl", 1, &layerControl);
+    SetParameter("NbLayersSplit", 1, &layers);
+  }
+};
+
+void AddLayersAndDeviation(VyrQelRulesSet* rules, bool deviationOn, double deviation, int layerControl, int layers)
+{
+  auto* rule = new LayersAndDeviationRule(deviationOn, deviation, layerControl, layers);
+  rules->AddRule(rule);
+  rule->Release();
+}
+}  // namespace
+
+// The quadrangle completion adds the split of elements away from the surface only for a deviation
+// that is set and positive; the triangle completion adds the split of surface layers for a layer
+// control of 2, with the mesher's number of layers.
+TEST(SurfaceRulesAdapters, CompletionFollowsTheSurfaceDeviationAndTheLayerControl)
+{
+  auto* quadHost = new VyrObject("VyrQelSurfQuadMesher_Memory");
+  VyrIQelRulesMesherAdapter* quad = AdapterOf(quadHost);
+  ASSERT_NE(quad, nullptr);
+  const struct
+  {
+    bool on;
+    double deviation;
+    int split;
+  } deviations[] = {{true, 0.5, 1}, {true, 0.0, 0}, {false, 0.5, 0}};
+  for (const auto& d : deviations)
+  {
+    SCOPED_TRACE(testing::Message() << d.on << " " << d.deviation);
+    const VyrQelRulesSet_var rules = Read(QuadRules("<Parameter name=\"ElementShape\">2</Parameter>"));
+    AddLayersAndDeviation(rules, d.on, d.deviation, 0, 0);
+    EXPECT_EQ(quad->CompleteRulesSet(rules), S_OK);
+    EXPECT_EQ(RulesOfType(rules, "VyrQelStSplitRule"), d.split);
+    EXPECT_EQ(RulesOfType(rules, "VyrQelStSplitInvalidRule"), 1);
+  }
+  quad->Release();
+  quadHost->Release();
+
+  auto* triaHost = new VyrObject("VyrQelSurfTriaMesher_Memory");
+  VyrIQelRulesMesherAdapter* tria = AdapterOf(triaHost);
+  ASSERT_NE(tria, nullptr);
+  for (const int layerControl : {1, 2})
+  {
+    SCOPED_TRACE(layerControl);
+    const VyrQelRulesSet_var rules =
+        Read("<Rule type=\"VyrQelSurfaceTriaMeshRule\" active=\"1\"></Rule><Rule "
+             "type=\"VyrQelSurfaceTriaTopologyRule\" active=\"1\"></Rule>",
+             "VyrQelSurfTriaRule");
+    AddLayersAndDeviation(rules, false, 0.0, layerControl, 3);
+    EXPECT_EQ(tria->CompleteRulesSet(rules), S_OK);
+    ASSERT_EQ(RulesOfType(rules, "VyrQelStSplitSurfaceLayersRule"), layerControl == 2 ? 1 : 0);
+    if (layerControl != 2)
+      continue;
+    VyrIQelRule* split = RuleOf(rules, "VyrQelStSplitSurfaceLayersRule");
+    int layers = 0;
+    EXPECT_EQ(split->GetParameter("NbLayersSplit", 1, &layers), S_OK);
+    EXPECT_EQ(layers, 3);
+    EXPECT_EQ(split->GetActivity(), 1);
+  }
+  tria->Release();
+  triaHost->Release();
+}
+
+namespace
+{
+// The shape mode that the quadrangle adapter answers for a stored element shape under the switches
+// given, read in a child process (switches are read once per process); the mode, or -1.
+int QuadModeUnder(const std::vector<std::pair<const char*, const char*>>& switches, int shape)
+{
+  for (const auto& [name, value] : switches)
+    setenv(name, value, 1);
+  auto* host = new VyrObject("VyrQelSurfQuadMesher_Memory");
+  VyrIQelRulesMesherAdapter* adapter = AdapterOf(host);
+  int mode = -1;
+  if (adapter)
+  {
+    const VyrQelRulesSet_var rules =
+        Read(QuadRules("<Parameter name=\"ElementShape\">" + std::to_string(shape) + "</Parameter>"));
+    if (adapter->GetParameter(rules, "ElementShape", mode) != S_OK)
+      mode = -1;
+    adapter->Release();
+  }
+  host->Release();
+  return mode;
+}
+}  // namespace
+
+TEST(SurfaceRulesAdaptersDeathTest, QuadShapeModesFollowTheirSwitches)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case
+  {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> switches;
+    int shape;
+    int mode;
+  };
+  // Shapes: 1 "QuadsDominant", 2 "QuadsOnly", 3 "QuadsMinimal".
+  const Case cases[] = {
+      {"old quads only", {{"VyrQelOldQuadOnly", "1"}}, 2, 3},
+      {"quads only forced to the front method", {{"VyrQelForceQuadsOnly", "1"}}, 2, 3},
+      {"quads dominant forced to quads only", {{"VyrQelForceQuadsOnly", "2"}}, 1, 6},
+      {"an unknown forcing", {{"VyrQelForceQuadsOnly", "3"}}, 2, 6},
+      {"the new frontal method wins", {{"VyrQelForceQuadsOnly", "1"}, {"VyrQelNewFrontal", "1"}}, 3, 7},
+  };
+  for (const Case& c : cases)
+    EXPECT_EXIT(std::_Exit(QuadModeUnder(c.switches, c.shape) == c.mode ? 0 : 1), testing::ExitedWithCode(0), "")
+        << c.name;
+}
+
+namespace
+{
+// The fillet rib rules that the triangle completion adds to a set, with the fillet rib switch set or
+// not, counted in a child process (switches are read once per process); -1 when the completion fails
+// or a rule selects another shape.
+int TriaFilletRibRules(bool switchedOn)
+{
+  if (switchedOn)
+    setenv("VyrQelMeshFilletRib", "1", 1);
+  auto* host = new VyrObject("VyrQelSurfTriaMesher_Memory");
+  VyrIQelRulesMesherAdapter* adapter = AdapterOf(host);
+  int ribs = -1;
+  if (adapter)
+  {
+    const VyrQelRulesSet_var rules =
+        Read("<Rule type=\"VyrQelSurfaceTriaMeshRule\" active=\"1\"></Rule><Rule "
+             "type=\"VyrQelSurfaceTriaTopologyRule\" active=\"1\"></Rule>",
+             "VyrQelSurfTriaRule");
+    if (adapter->CompleteRulesSet(rules) == S_OK)
+    {
+      ribs = RulesOfType(rules, "VyrQelStFilletRibRule");
+      if (ribs == 1)
+      {
+        VyrQelFeatureSelection* selection = nullptr;
+        VyrIQelRule* rib = RuleOf(rules, "VyrQelStFilletRibRule");
+        if (FAILED(rib->GetSelection(selection)) || !selection || selection->GetType() != VyrQelShapeFilletRib ||
+            rib->GetActivity() != 1)
+          ribs = -1;
+      }
+    }
+    adapter->Release();
+  }
+  host->Release();
+  return ribs;
+}
+}  // namespace
+
+TEST(SurfaceRulesAdaptersDeathTest, TheTriaCompletionAddsTheFilletRibRuleOnlyUnderItsSwitch)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(TriaFilletRibRules(true) == 1 ? 0 : 1), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(TriaFilletRibRules(false) == 0 ? 0 : 1), testing::ExitedWithCode(0), "");
 }

@@ -5,8 +5,10 @@
 #include "VyrBodyBuilder.h"
 #include "VyrEdge.h"
 #include "VyrMathBox.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelTessCurve.h"
@@ -28,6 +30,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -463,6 +466,8 @@ namespace
 class ChainExplicitation : public VyrQelTopCurveExplicitation
 {
 public:
+  using VyrQelTopCurveExplicitation::CheckUpdatePathTopology;
+  using VyrQelTopCurveExplicitation::CreateAllEdges;
   using VyrQelTopCurveExplicitation::CreateAllVertices;
   using VyrQelTopCurveExplicitation::CutSplitStep;
   using VyrQelTopCurveExplicitation::VyrQelTopCurveExplicitation;
@@ -852,4 +857,293 @@ TEST(CurveExplicitation, AnInactiveConfusionEdgeAwayFromTheNextVertexIsDropped)
   chain->RemoveSteps();
   chain->GetCurve()->Release();
   delete chain;
+}
+
+// A vertex-to-vertex chain from (0, 0) to (100, 50) of the plate that reaches corner (100, 0) twice in
+// a row keeps only the longer of the two pieces of path that start there; the chain start and its
+// last step stay.
+TEST(CurveExplicitation, TwoStepsInARowAtOneVertexKeepTheLongerPiece)
+{
+  PlateSide plate;
+  ASSERT_NO_FATAL_FAILURE(plate.Find());
+  const double toCorner[6] = {0.0, 0.0, 0.0, 100.0, 0.0, 0.0};
+  const double around[9] = {100.0, 0.0, 0.0, 100.0, 10.0, 0.0, 100.0, 0.0, 0.0};  // 20 long
+  const double up[6] = {100.0, 0.0, 0.0, 100.0, 50.0, 0.0};                       // 50 long
+  for (const bool longerFirst : {false, true})
+  {
+    SCOPED_TRACE(longerFirst);
+    auto* chain = new VyrQelTopSplitStep(plate.start, plate.end, new VyrQelTessCurve(2, toCorner, 1, nullptr));
+    VyrQelTopSplitStep* last = chain->GetNext();
+    auto* first = new VyrQelTopSplitStep(longerFirst ? new VyrQelTessCurve(2, up, 1, nullptr)
+                                                     : new VyrQelTessCurve(3, around, 1, nullptr),
+                                         plate.corner, nullptr, 1.0);
+    auto* second = new VyrQelTopSplitStep(longerFirst ? new VyrQelTessCurve(3, around, 1, nullptr)
+                                                      : new VyrQelTessCurve(2, up, 1, nullptr),
+                                          plate.corner, nullptr, 1.0);
+    chain->SetNext(first);
+    first->SetNext(second);
+    second->SetNext(last);
+    ChainExplicitation explicitation(&plate.topology.Manager(), 0);
+    EXPECT_EQ(explicitation.CheckUpdatePathTopology(chain), S_OK);
+    ASSERT_EQ(chain->GetNbSteps(), 3);
+    VyrQelTopSplitStep* kept = chain->GetNext();
+    EXPECT_EQ(kept, longerFirst ? first : second);
+    EXPECT_EQ(kept->GetVertex(), plate.corner);
+    EXPECT_NEAR(kept->GetCurve()->GetLength(-1), 50.0, 1e-9);
+    EXPECT_EQ(kept->GetNext(), last);
+    EXPECT_EQ(last->GetVertex(), plate.end);
+    chain->RemoveSteps();
+    chain->GetCurve()->Release();
+    delete chain;
+  }
+  ChainExplicitation explicitation(&plate.topology.Manager(), 0);
+  EXPECT_EQ(explicitation.CheckUpdatePathTopology(nullptr), E_INVALIDARG);
+}
+
+// Two strips of 50 x 50 whose shared edge x = 50 was inactivated, and 0.2 above them two narrow strips
+// whose shared edge runs along it and stays active. A path between the two edges, nearer the
+// inactive one, meets both over its whole length; of two confusions that cover the same stretch, the
+// one on the active edge stays, however near the other one lies.
+TEST(CurveExplicitation, OfTwoConfusionsOverOneStretchTheActiveEdgeStays)
+{
+  constexpr double kGap = 0.2;
+  VyrTestBuiltTopology sheets(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}},
+                                     {{50, 0, 0}, {100, 0, 0}, {100, 50, 0}, {50, 50, 0}},
+                                     {{40, 0, kGap}, {50, 0, kGap}, {50, 50, kGap}, {40, 50, kGap}},
+                                     {{50, 0, kGap}, {60, 0, kGap}, {60, 50, kGap}, {50, 50, kGap}}}),
+      5.0);
+  ASSERT_EQ(sheets.built, S_OK);
+  VyrQelTopManager& manager = sheets.Manager();
+  const auto along = [&](double z) -> VyrQelTopEdge* {
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+      edge->GetCurrentVertices(ends[0], ends[1]);
+      double a[3];
+      double b[3];
+      ends[0]->GetCurrentCoor(a);
+      ends[1]->GetCurrentCoor(b);
+      if (std::abs(a[0] - 50.0) < 1e-9 && std::abs(b[0] - 50.0) < 1e-9 && std::abs(a[2] - z) < 1e-9 &&
+          std::abs(b[2] - z) < 1e-9)
+        return edge;
+    }
+    return nullptr;
+  };
+  VyrQelTopEdge* shared = along(0.0);
+  VyrQelTopEdge* above = along(kGap);
+  ASSERT_TRUE(shared && above);
+  ASSERT_EQ(shared->GetNumberOfEdgeUse(), 2);
+  ASSERT_EQ(above->GetNumberOfEdgeUse(), 2);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(sheets.modifier->InactivateEdge(shared, merged, 0, 0, nullptr), S_OK);
+  ASSERT_FALSE(shared->IsActive());
+  ASSERT_TRUE(above->IsActive());
+  ASSERT_EQ(shared->IsDouble() != 0, above->IsDouble() != 0);  // only the activity tells them apart
+
+  const double size = manager.GetMeshSpecs()->GetMaxSize();
+  const double z = 0.25 * kGap;
+  HRESULT result = E_FAIL;
+  const std::vector<Meeting> meetings =
+      MeetingsOf(manager, {50.0, 5.0, z, 50.0, 45.0, z}, 0.005 * size, 0.005 * size, 4.0 * kGap, 1, result);
+  ASSERT_EQ(result, S_OK);
+  ASSERT_EQ(meetings.size(), 1u);
+  EXPECT_EQ(meetings[0].type, TessCurveConfusion);
+  EXPECT_EQ(meetings[0].object, above);
+  EXPECT_NEAR(meetings[0].a[0], 0.0, 0.01);
+  EXPECT_NEAR(meetings[0].a[1], 40.0, 0.01);
+  ExpectTopologySound(manager);
+}
+
+// Two sheets that are not joined: the top edge of one, y = 30 from x = 0 to 60, and the bottom edge
+// of the other, 0.2 above it, from x = 0 to 30 (they start together) or from x = 20 to 40 (inside
+// the long one). A path along them from x = 0 to 60 goes with the nearer edge where both run: with
+// the long one over its whole length when it runs nearer the long edge, else with the short edge
+// where it runs and the long one elsewhere. The order in which the two edges are met makes no
+// difference.
+TEST(CurveExplicitation, TwoConfusionsOverlappingAlongThePathShareItByNearness)
+{
+  constexpr double kGap = 0.2;
+  using Polygon = std::vector<std::array<double, 3>>;
+  const Polygon low = {{0, 0, 0}, {60, 0, 0}, {60, 30, 0}, {0, 30, 0}};
+  const double nearLong = 30.0 + 0.25 * kGap;
+  const double nearShort = 30.0 + 0.75 * kGap;
+  const struct
+  {
+    const char* name;
+    double from;
+    double to;
+  } layouts[] = {{"starting together", 0.0, 30.0}, {"inside the long edge", 20.0, 40.0}};
+  for (const auto& layout : layouts)
+  {
+    const Polygon high = {{layout.from, 30 + kGap, 0}, {layout.to, 30 + kGap, 0}, {layout.to, 60, 0},
+                          {layout.from, 60, 0}};
+    // Along the path: the ends of its confusions, and the height of each one's edge.
+    struct Expected
+    {
+      double height;
+      std::vector<double> ends;
+      std::vector<double> heights;
+    };
+    const std::vector<Expected> expectations = {
+        {nearLong, {0.0, 60.0}, {30.0}},
+        layout.from == 0.0
+            ? Expected{nearShort, {0.0, layout.to, 60.0}, {30.0 + kGap, 30.0}}
+            : Expected{nearShort, {0.0, layout.from, layout.to, 60.0}, {30.0, 30.0 + kGap, 30.0}}};
+    for (const bool longFirst : {true, false})
+    {
+      SCOPED_TRACE(testing::Message() << layout.name << (longFirst ? ", the long edge made first" : ""));
+      VyrTestTopologyOf sheets(longFirst ? VyrBodyBuilder::PolygonSheets({low, high})
+                                         : VyrBodyBuilder::PolygonSheets({high, low}));
+      ASSERT_EQ(sheets.initialized, S_OK);
+      VyrHandle<VyrQelTopOperatorLoad> load;
+      load.Attach(new VyrQelTopOperatorLoad());
+      load->SetTopology(&sheets.topology);
+      ASSERT_EQ(load->Execute(), S_OK);
+      ASSERT_EQ(sheets.manager->GetNumberOfEdge(), 8);  // nothing sewn
+      sheets.manager->GetMeshSpecs()->LoadParameters();
+      const double size = sheets.manager->GetMeshSpecs()->GetMaxSize();
+      const auto heightOf = [](const VyrQelTopologicalObject* object) {
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        static_cast<const VyrQelTopEdge*>(object)->GetCurrentVertices(start, end);
+        double xyz[3];
+        start->GetCurrentCoor(xyz);
+        return xyz[1];
+      };
+      for (const Expected& c : expectations)
+      {
+        SCOPED_TRACE(c.height == nearLong ? "nearer the long edge" : "nearer the short edge");
+        HRESULT result = E_FAIL;
+        const std::vector<Meeting> meetings =
+            MeetingsOf(*sheets.manager, {0.0, c.height, 0.0, 60.0, c.height, 0.0}, 0.005 * size, 0.005 * size,
+                       4.0 * kGap, 1, result);
+        ASSERT_EQ(result, S_OK);
+        ASSERT_EQ(meetings.size(), c.heights.size());
+        for (std::size_t k = 0; k < meetings.size(); ++k)
+        {
+          SCOPED_TRACE(k);
+          EXPECT_EQ(meetings[k].type, TessCurveConfusion);
+          EXPECT_NEAR(heightOf(meetings[k].object), c.heights[k], 1e-9);
+          EXPECT_NEAR(meetings[k].a[0], c.ends[k], 0.01);
+          EXPECT_NEAR(meetings[k].a[1], c.ends[k + 1], 0.01);
+        }
+      }
+      ExpectTopologySound(*sheets.manager);
+    }
+  }
+}
+
+// A split step is cut only strictly inside its piece of path: at or before its start it answers 1,
+// at or beyond its end 2, and nothing changes; inside, the step keeps the first part and a new step
+// after it takes the second with the met vertex (parameter 1) or the crossed edge and its parameter.
+TEST(CurveExplicitation, ASplitStepIsCutOnlyInsideItsPieceOfPath)
+{
+  PlateSide plate;
+  ASSERT_NO_FATAL_FAILURE(plate.Find());
+  ChainExplicitation explicitation(&plate.topology.Manager(), 0);
+  const double points[6] = {0.0, 0.0, 0.0, 100.0, 0.0, 0.0};
+  const struct
+  {
+    const char* name;
+    double abscissa;
+    bool withVertex;
+    int status;
+  } cases[] = {{"before the start", -1.0, false, 1}, {"at the start", 0.0, false, 1},
+               {"at the end", 100.0, false, 2},      {"beyond the end", 150.0, true, 2},
+               {"across an edge", 40.0, false, 0},   {"at a vertex", 40.0, true, 0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto* chain = new VyrQelTopSplitStep(plate.start, plate.end, new VyrQelTessCurve(2, points, 1, nullptr));
+    VyrQelTopSplitStep* last = chain->GetNext();
+    int status = -1;
+    ASSERT_EQ(explicitation.CutSplitStep(chain, c.abscissa, plate.side, 12.5, c.withVertex ? plate.corner : nullptr,
+                                         status),
+              S_OK);
+    EXPECT_EQ(status, c.status);
+    if (c.status != 0)
+    {
+      EXPECT_EQ(chain->GetNext(), last);
+      EXPECT_NEAR(chain->GetCurve()->GetLength(-1), 100.0, 1e-9);
+    }
+    else
+    {
+      VyrQelTopSplitStep* cut = chain->GetNext();
+      ASSERT_NE(cut, last);
+      EXPECT_EQ(cut->GetNext(), last);
+      EXPECT_NEAR(chain->GetCurve()->GetLength(-1), 40.0, 1e-9);
+      ASSERT_NE(cut->GetCurve(), nullptr);
+      EXPECT_NEAR(cut->GetCurve()->GetLength(-1), 60.0, 1e-9);
+      EXPECT_EQ(cut->GetVertex(), c.withVertex ? plate.corner : nullptr);
+      EXPECT_EQ(cut->GetCrossedEdge(), c.withVertex ? nullptr : plate.side);
+      EXPECT_EQ(cut->GetAbscissa(), c.withVertex ? 1.0 : 12.5);
+    }
+    chain->RemoveSteps();
+    chain->GetCurve()->Release();
+    delete chain;
+  }
+
+  // Neither a missing step nor a step without its piece of path can be cut.
+  int status = -1;
+  EXPECT_EQ(explicitation.CutSplitStep(nullptr, 40.0, plate.side, 12.5, nullptr, status), E_INVALIDARG);
+  VyrQelTopSplitStep bare(nullptr, plate.corner, nullptr, 1.0);
+  EXPECT_EQ(explicitation.CutSplitStep(&bare, 40.0, plate.side, 12.5, nullptr, status), E_FAIL);
+}
+
+// A chain along the side x = 100 of the plate, from corner (100, 0) up to (100, 50), runs along the
+// side and reuses it, already active; a chain that goes up the side and straight back down leaves it
+// out of the result. Neither creates an edge.
+TEST(CurveExplicitation, AChainAlongAnEdgeReusesItUnlessItComesStraightBack)
+{
+  PlateSide plate;
+  ASSERT_NO_FATAL_FAILURE(plate.Find());
+  VyrQelTopManager& manager = plate.topology.Manager();
+  const double size = manager.GetMeshSpecs()->GetMaxSize();
+  const int edges = manager.GetNumberOfEdge();
+  // A piece of path up or down the side located on the plate's support, so that it lies on the
+  // plate's face.
+  const auto along = [&manager](bool up) {
+    const double points[6] = {100.0, 0.0, 0.0, 100.0, 50.0, 0.0};
+    VyrQelTessCurve* free = new VyrQelTessCurve(2, points, up ? 1 : -1, nullptr);
+    VyrQel2DPointOnSupport point(manager.GetTessSupport(), points);
+    auto* located = new VyrQelTessCurve(&point, free);
+    free->Release();
+    return located;
+  };
+  for (const bool back : {false, true})
+  {
+    SCOPED_TRACE(back ? "up and back" : "up");
+    auto* chain = new VyrQelTopSplitStep(plate.corner, back ? plate.corner : plate.end, along(true));
+    ASSERT_NE(chain->GetCurve()->GetMainOwner(), nullptr);
+    chain->SetConfusionEdge(plate.side);
+    if (back)
+    {
+      auto* down = new VyrQelTopSplitStep(along(false), plate.end, nullptr, 1.0);
+      down->SetConfusionEdge(plate.side);
+      down->SetNext(chain->GetNext());
+      chain->SetNext(down);
+    }
+    ChainExplicitation explicitation(&manager, 0);
+    explicitation.UseModifier(plate.topology.modifier);
+    VyrQelMapOfTopologicalObject result;
+    EXPECT_EQ(explicitation.CreateAllEdges(&manager, chain, 0.005 * size, 0.05 * size, result), S_OK);
+    if (back)
+      EXPECT_EQ(result.GetCount(), 0);
+    else
+    {
+      ASSERT_EQ(result.GetCount(), 1);
+      const VyrQelTopologicalObject* entered = nullptr;
+      int origin = -1;
+      ASSERT_TRUE(result.GetElement(0, entered, origin));
+      EXPECT_EQ(entered, plate.side);
+      EXPECT_EQ(origin, 2);  // an existing edge, already active
+    }
+    EXPECT_TRUE(plate.side->IsActive());
+    EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+    ExpectTopologySound(manager);
+    chain->RemoveSteps();
+    chain->GetCurve()->Release();
+    delete chain;
+  }
 }

@@ -71,6 +71,13 @@ protected:
   // A vertex at every cut of the chain: one nearby reused, or the crossed edge cut.
   HRESULT CreateAllVertices(VyrQelTopManager* manager, VyrQelTopSplitStep* chain, double vertexTolerance,
                             double confusionTolerance);
+  // The vertices of a vertex-to-vertex chain tidied: two steps in a row at one vertex keep the longer
+  // piece, and a middle vertex sharing no face with its neighbours is swapped or dropped.
+  HRESULT CheckUpdatePathTopology(VyrQelTopSplitStep* chain);
+  // One edge a step of the chain, reused or created, into the result map in path order; an edge met
+  // there and straight back leaves the map. Every edge of the map is then activated.
+  HRESULT CreateAllEdges(VyrQelTopManager* manager, VyrQelTopSplitStep* chain, double vertexTolerance,
+                         double confusionTolerance, VyrQelMapOfTopologicalObject& result);
 
   VyrQelMapOfTopologicalObject _Result;
   VyrQelListOfTopologicalObject _CandidateEdges;
@@ -114,12 +121,9 @@ private:
   // Through the thin-area edits when they must stay up to date, else through the modifier.
   HRESULT ActivateVertexOf(VyrQelTopVertex* vertex);
   HRESULT ActivateEdgeOf(VyrQelTopEdge* edge);
-  HRESULT CheckUpdatePathTopology(VyrQelTopSplitStep* chain);
   HRESULT UpdatePathVertices(VyrQelTopManager* manager, VyrQelTopSplitStep* chain,
                              VyrQelTopVertexExternal* first, VyrQelTopVertexExternal* second,
                              VyrQelTopVertex*& start, VyrQelTopVertex*& end);
-  HRESULT CreateAllEdges(VyrQelTopManager* manager, VyrQelTopSplitStep* chain, double vertexTolerance,
-                         double confusionTolerance, VyrQelMapOfTopologicalObject& result);
   // The sum of the distances to the path of six samples of the entry's curve between t0 and t1.
   void ComputeConfusionDistance(FilterEntry& entry, double t0, double t1, VyrQelTessCurve* path, double& sum);
   // Overlapping confusions, in passes: split at each other's ends or the worse one dropped. E_FAIL

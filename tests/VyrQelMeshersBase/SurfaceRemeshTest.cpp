@@ -263,6 +263,11 @@ TEST(SurfaceRemesh, AFailedDomainIsRetriedByTheOtherGeneratorsAtHalvedSizesForAT
        0.01,
        {{"VyrQelStudioFrontQuadSplitSpecObj", 8.0}, {"VyrQelStudioFrontQuadOnlySpecObj", 8.0}},
        0},
+      // Quadrangles only, from the front's own default: itself first, then the dominant front.
+      {"VyrQelStudioFrontQuadOnlySpecObj",
+       0.01,
+       {{"VyrQelStudioFrontQuadOnlySpecObj", 8.0}, {"VyrQelStudioFrontQuadSpecObj", 8.0}},
+       0},
   };
   for (const Case& c : cases)
   {

@@ -5,9 +5,11 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
 #include "VyrMathBox.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelElement.h"
+#include "VyrQelList.h"
 #include "VyrQelExtIStSpec.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMeshDomain.h"
@@ -428,4 +430,61 @@ TEST(SurfaceRemesh, TheTopologyUpdateEmptiesTheFailedFacesFirstAndStopsWithoutAn
   mesher->Attach(nullptr);
   mesher->Release();
   test.studio->Remove();
+}
+
+TEST(SurfaceRemesh, TheCleaningReleasesTheSpecsTheMesherMadeOnAFailedFaceAndItsBoundary)
+{
+  for (const int release : {1, 0})
+  {
+    SCOPED_TRACE(release ? "releasing the specs" : "keeping the specs");
+    VyrTestStudio test;
+    VyrQelStSpecsManager* specs = test.AddSpecsManager();
+    ASSERT_NE(specs, nullptr);
+    VyrQelExtIStPartition1D* border = test.AddLinePartition(10);
+    VyrQelExtIStPartition2D* failedFace = test.AddFacePartition(1, border);
+    VyrQelExtIStPartition2D* good = test.AddFacePartition(2);
+    test.MakeQuadGrid(failedFace, 2, 1);
+
+    // Specs as a rule would register them: one on each partition.
+    auto registered = [&](VyrIQelStPartition* partition) {
+      auto* spec = new OtherSpec();
+      spec->SetStudio(test.studio);
+      VyrQelStListOfPartitions on(1);
+      on.Add(partition);
+      spec->SetPartitions(on);
+      int conflicts = -1;
+      EXPECT_EQ(specs->ComputeCompatibility(spec, conflicts), S_OK);
+      EXPECT_EQ(conflicts, 0);
+      EXPECT_EQ(specs->RegisterSpec(spec), S_OK);
+      spec->Release();  // the specs manager keeps it
+      EXPECT_EQ(partition->GetActiveSpec(), static_cast<VyrIQelStSpec*>(spec));
+      return static_cast<VyrIQelStSpec*>(spec);
+    };
+    registered(failedFace);
+    registered(border);
+    VyrIQelStSpec* kept = registered(good);
+    // Meshed once their specs are in place: the good face and the failed face's boundary.
+    test.MakeQuadGrid(good, 2, 1);
+    test.EdgeBetween(border, test.AddNode(border, 0.0, -1.0), test.AddNode(border, 1.0, -1.0));
+    good->SetMeshState(VyrQelStMeshMeshed);
+    border->SetMeshState(VyrQelStMeshMeshed);
+
+    auto* mesher = new RemeshMesher();
+    mesher->Attach(test.studio);
+    VyrQelStListOfPartitions failed(10);
+    int count = -1;
+    ASSERT_EQ(mesher->CleanInvalidMeshes(failed, count, release), S_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(FaceCount(failedFace), 0);
+    EXPECT_EQ(failedFace->GetActiveSpec() == nullptr, release != 0);
+    EXPECT_EQ(border->GetActiveSpec() == nullptr, release != 0);  // a father of the failed face
+    EXPECT_EQ(good->GetActiveSpec(), kept);
+    VyrQelList<VyrIQelStSpec> left;
+    specs->GetSpecs(left, nullptr);
+    EXPECT_EQ(left.Size(), release ? 1 : 3);
+    ExpectStudioSound(*test.studio);
+    mesher->Attach(nullptr);
+    mesher->Release();
+    test.studio->Remove();
+  }
 }

@@ -1,12 +1,16 @@
 // The surface mesher's cleaning of failed meshes: the unmeshed face partitions are emptied and
 // counted, the meshed ones are left alone, and the remeshing steps stop where nothing can be done;
 // the boxes around interfering elements go to their partitions.
+#include "VyrEQelAdvancedMesherErrorsManager.h"
+#include "VyrIQelAdvancedMesherErrorsManager.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
 #include "VyrIQelStSpec.h"
 #include "VyrMathBox.h"
+#include "VyrObject.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelElement.h"
 #include "VyrQelList.h"
@@ -486,5 +490,66 @@ TEST(SurfaceRemesh, TheCleaningReleasesTheSpecsTheMesherMadeOnAFailedFaceAndItsB
     mesher->Attach(nullptr);
     mesher->Release();
     test.studio->Remove();
+  }
+}
+
+TEST(SurfaceRemesh, TheMeshCheckShowsEveryTriangleOfAQuadranglesOnlyMesh)
+{
+  MeshPartHolder plate("plate");
+  // The studio of a topology mesher, whose host object keeps the failure positions.
+  auto* host = new VyrObject("VyrQelTopologyMesher");
+  VyrIQelStudio* made = nullptr;
+  ASSERT_EQ(host->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&made)), S_OK);
+  VyrQelStudioBase* base = made->GetImplementation();
+  made->Release();
+  host->Release();
+  ASSERT_NE(base, nullptr);
+  plate.part->AddRef();
+  {
+    VyrTestStudio test(base, plate.part);
+    VyrQelStSpecsManager* specs = test.studio->GetSpecManager() ? test.studio->GetSpecManager() : test.AddSpecsManager();
+    ASSERT_NE(specs, nullptr);
+    VyrIQelAdvancedMesherErrorsManager* errors = nullptr;
+    ASSERT_EQ(test.studio->QueryInterface(IID_VyrIQelAdvancedMesherErrorsManager, reinterpret_cast<void**>(&errors)),
+              S_OK);
+
+    // A quadrangle grid with one triangle, whose centre is (1/3, 1/3).
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    test.MakeQuadGrid(face, 2, 1);
+    VyrQelExtIStPartition2D* other = test.AddFacePartition(2);
+    test.AddFace(other, {test.AddNode(other, 0.0, 0.0, 5.0), test.AddNode(other, 1.0, 0.0, 5.0),
+                         test.AddNode(other, 0.0, 1.0, 5.0)});
+
+    auto* mesher = new RemeshMesher();
+    mesher->Attach(test.studio);
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"VyrQelStudioFrontQuadOnlySpecObj", 1}, {"VyrQelStudioFrontQuadSplitSpecObj", 1},
+        {"VyrQelStudioFrontQuadSpecObj", 0}, {"VyrQelStudioFrontTriaSpecObj", 0}};
+    for (const auto& [type, shown] : cases)
+    {
+      SCOPED_TRACE(type);
+      errors->RemoveAllErrors();
+      VyrIQelStSpec* standard = nullptr;
+      ASSERT_EQ(specs->CreateSpec(type, standard), S_OK);
+      ASSERT_EQ(specs->SetDefaultSpec(standard), S_OK);
+      standard->Release();
+      EXPECT_EQ(mesher->CheckMesh(), S_OK);
+      VyrQelArrayOfPtr records;
+      EXPECT_EQ(errors->GetErrors(4, records), S_OK);
+      ASSERT_EQ(static_cast<std::size_t>(records.Size()), shown);
+      for (void* held : records)
+      {
+        auto* record = static_cast<VyrQelAdvancedMesherError*>(held);
+        EXPECT_EQ(record->Id, 0);
+        EXPECT_EQ(record->Level, 2);
+        EXPECT_NEAR(record->Position[0], 1.0 / 3.0, 1e-12);
+        EXPECT_NEAR(record->Position[1], 1.0 / 3.0, 1e-12);
+        EXPECT_NEAR(record->Position[2], 5.0, 1e-12);
+      }
+    }
+    errors->RemoveAllErrors();
+    errors->Release();
+    mesher->Attach(nullptr);
+    mesher->Release();
   }
 }

@@ -553,3 +553,45 @@ TEST(SurfaceRemesh, TheMeshCheckShowsEveryTriangleOfAQuadranglesOnlyMesh)
     mesher->Release();
   }
 }
+
+TEST(SurfaceRemesh, AQuadranglesOnlyCleaningEmptiesANewFaceWithAnOddBorderAndTheNewFacesBeyondIt)
+{
+  VyrTestStudio test;
+  VyrQelStSpecsManager* specs = test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
+  test.studio->SetParityMode(2);
+  // A closed border of three edges, odd, shared by three faces.
+  VyrQelExtIStPartition1D* border = test.AddLinePartition(10);
+  VyrQelStNode* corners[3] = {test.AddNode(border, 0.0, 0.0), test.AddNode(border, 1.0, 0.0),
+                              test.AddNode(border, 0.0, 1.0)};
+  for (int k = 0; k < 3; ++k)
+    test.EdgeBetween(border, corners[k], corners[(k + 1) % 3]);
+  border->SetMeshState(VyrQelStMeshMeshed);
+  VyrQelExtIStPartition2D* withTriangle = test.AddFacePartition(1, border);  // meshed in this request
+  test.AddFace(withTriangle, {corners[0], corners[1], corners[2]});
+  VyrQelExtIStPartition2D* beyond = test.AddFacePartition(2, border);  // meshed in this request
+  test.MakeQuadGrid(beyond, 1, 1);
+  VyrQelExtIStPartition2D* before = test.AddFacePartition(3, border);  // meshed before it
+  test.MakeQuadGrid(before, 1, 1);
+  VyrQelExtIStPartition2D* apart = test.AddFacePartition(4);  // meshed in this request, elsewhere
+  test.MakeQuadGrid(apart, 1, 1);
+  for (VyrQelExtIStPartition2D* face : {withTriangle, beyond, before, apart})
+    face->SetMeshState(VyrQelStMeshMeshed);
+
+  auto* mesher = new RemeshMesher();
+  mesher->Attach(test.studio);
+  VyrQelStListOfPartitions meshedBefore(10);
+  meshedBefore.Add(before);
+  VyrQelStListOfPartitions failed(10);
+  int count = -1;
+  ASSERT_EQ(mesher->CleanInvalidQuadOnlyMeshes(meshedBefore, failed, count, 0), S_OK);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(FaceCount(withTriangle), 0);
+  EXPECT_EQ(FaceCount(beyond), 0);
+  EXPECT_EQ(FaceCount(before), 1);
+  EXPECT_EQ(FaceCount(apart), 1);
+  ExpectStudioSound(*test.studio);
+  mesher->Attach(nullptr);
+  mesher->Release();
+  test.studio->Remove();
+}

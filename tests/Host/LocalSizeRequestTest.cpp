@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 constexpr double kSide = 20.0;      // two squares side by side, the first from x = 0 to kSide
@@ -66,5 +69,45 @@ TEST(LocalSizeRequest, AHostsLocalSizeOnOneFaceMeshesThatFaceAtItsSize)
     EXPECT_LT(first, 1.5 * fine);
     EXPECT_LT(second, first / 2);
     EXPECT_GE(second, coarse);
+  }
+}
+
+// A local size on an edge refines the nodes along that edge only; one on the square's corners sets
+// no size at all.
+TEST(LocalSizeRequest, ALocalSizeOnAnEdgeRefinesThatEdgeAndOneOnVerticesNothing)
+{
+  const VyrTestHostPart::Point corners[] = {{0, 0, 0}, {kSide, 0, 0}, {kSide, kSide, 0}, {0, kSide, 0}};
+  auto sidesNodes = [&](const VyrTestHostPart& part) {
+    std::vector<std::size_t> counts;
+    for (int k = 0; k < 4; ++k)
+      counts.push_back(part.NodesAlong(corners[k], corners[(k + 1) % 4]).size());
+    return counts;
+  };
+  for (const int dimension : {1, 0})
+  {
+    SCOPED_TRACE(dimension == 1 ? "an edge" : "the vertices");
+    VyrTestHostPart part(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {kSide, 0, 0}, {kSide, kSide, 0}, {0, kSide, 0}}}), "square",
+        kSize, VyrHostShape::QuadDominant);
+    VyrTestDeclareSpecificationType("VyrQelLocalSpecLocalSize");
+    VyrIQelLocalSpecification* spec = part.Create("VyrQelLocalSpecLocalSize");
+    ASSERT_NE(spec, nullptr);
+    std::vector<VyrCell*> cells;
+    for (int i = 1; i <= part.Body()->GetNumberOfCells(dimension); ++i)
+      cells.push_back(part.Body()->GetCell(dimension, i));
+    if (dimension == 1)
+      cells.resize(1);
+    part.AddSupport(spec, "ConnectorList", cells, /*throughConnector=*/false);
+    spec->SetAttribute("SizeValue", kLocalSize);
+    ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+
+    // A side of 20 at size 5 has 3 nodes inside it, at size 1 it has 19.
+    const std::vector<std::size_t> counts = sidesNodes(part);
+    const auto fine = std::count_if(counts.begin(), counts.end(), [](std::size_t n) { return n >= 15; });
+    EXPECT_EQ(fine, dimension == 1 ? 1 : 0) << ::testing::PrintToString(counts);
+    if (dimension == 0)
+    {
+      EXPECT_EQ(counts, (std::vector<std::size_t>{3, 3, 3, 3}));
+    }
   }
 }

@@ -432,3 +432,50 @@ TEST(MeshTopoServices, APartImportsAsNodesAndCornerNumbers)
   part->Release();
   manager->Release();
 }
+
+namespace
+{
+// A sheet of 2 x 2 cells whose left half of the middle row is raised: a sharp ridge from the left side
+// to the centre node 5, which ends there. Each cell's diagonal runs from its lower right corner, so
+// the centre is joined to the corners 3 and 7 by smooth diagonals. Without the improvement steps the
+// analysis ends with the reconstraint of released edges: the dangling ridge goes on along one of these
+// diagonals to its corner, and the straight way on to the right side (5-6) stays released. Run in a
+// child process that has not read the switch: 0 when that is what the topology holds.
+int DanglingRidgeWithoutImprovement()
+{
+  unsetenv("VyrQelMeshTopoImpprovement");
+  const int columns = 3;
+  std::vector<double> points;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < columns; ++i)
+      points.insert(points.end(), {double(i), double(j), j == 1 && i <= 1 ? 0.5 : 0.0});
+  auto number = [&](int i, int j) { return 1 + i + columns * j; };
+  std::vector<int> trias;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i)
+      trias.insert(trias.end(), {number(i, j), number(i + 1, j), number(i, j + 1), number(i + 1, j),
+                                 number(i + 1, j + 1), number(i, j + 1)});
+  VyrQelMeshTopo topo;
+  if (topo.Init(9, points.data(), 8, trias.data(), 0, nullptr) != S_OK || FAILED(topo.Run(45.0)))
+    return 10;
+  auto degree = [&](int a, int b) {
+    for (int e = 0; e < topo.GetNbEdges(); ++e)
+      if (topo.GetEdges()[e]->HasNodes(topo.GetNodes()[a - 1], topo.GetNodes()[b - 1]))
+        return topo.GetEdges()[e]->GetDegree();
+    return 0;
+  };
+  if (degree(4, 5) != 2)
+    return 11;  // the ridge
+  if ((degree(5, 3) == 2) + (degree(5, 7) == 2) != 1)
+    return 12;  // one diagonal takes it on
+  if (degree(5, 6) != -2 || degree(5, 2) != -2 || degree(5, 8) != -2)
+    return 13;
+  return topo.GetNodes()[4]->GetDegree() == 2 ? 0 : 14;
+}
+}  // namespace
+
+TEST(MeshTopoDeathTest, WithoutTheImprovementADanglingRidgeIsTakenOnToACorner)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(DanglingRidgeWithoutImprovement()), testing::ExitedWithCode(0), "");
+}

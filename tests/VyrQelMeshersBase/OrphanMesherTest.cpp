@@ -1,6 +1,7 @@
 // The orphan mesher on polyhedral surfaces cut by their connected domains: the support it accepts,
 // the partitions of an open and of a closed surface, and a remesh of a flat square.
 #include "VyrEQelOrphanMesherMemory.h"
+#include "VyrError.h"
 #include "VyrIPolySurface.h"
 #include "VyrIPolyTriQuadMesh.h"
 #include "VyrIQelMeshPart.h"
@@ -10,6 +11,7 @@
 #include "VyrIQelStudio.h"
 #include "VyrObject.h"
 #include "VyrPolyMeshImpl.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -231,5 +234,22 @@ TEST(OrphanMesher, ASurfaceOfQuadranglesIsImportedAndRemeshedAlike)
     EXPECT_NEAR(p[2], 0.0, 1e-12);
     EXPECT_TRUE(p[0] > -1e-9 && p[0] < 1 + 1e-9 && p[1] > -1e-9 && p[1] < 1 + 1e-9);
   }
+  mesher->Release();
+}
+
+TEST(OrphanMesher, APartWithoutRulesFailsWithTheRulesError)
+{
+  VyrTestOrphanPart orphan(VyrTestSquareMesh(2), 0.25);
+  ASSERT_EQ(orphan.part->SetParameter("Mesh", "SurfaceMeshRule", VyrUnicodeString("")), S_OK);
+  VyrIQelMesher* mesher = orphan.Mesher();
+  ASSERT_NE(mesher, nullptr);
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(mesher->Mesh(orphan.part), E_FAIL);
+  std::string keys;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    keys += error->GetKey() + " ";
+  EXPECT_EQ(keys, "RuleERR_0005 ");
+  EXPECT_EQ(CountElements(orphan.part), 0);  // nothing imported
+  VyrQelErrorServices::ClearReportedErrors();
   mesher->Release();
 }

@@ -1,4 +1,5 @@
 // The surface mesher's steps refuse what is missing, and the global-mesh error names the part.
+#include "VyrBody.h"
 #include "VyrError.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
@@ -6,7 +7,10 @@
 #include "VyrQelExtIRulesMesher.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMeshManagerServices.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrTestBodies.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -136,4 +140,52 @@ TEST(SurfaceMesherSteps, TheMinimumSizeComesFromTheSagTheSettingOrTheSimplificat
         VyrQelSurfaceMesherADP::DeriveMinSize(parameters, c.simplification, c.simplificationSize, c.imposed),
         c.expected);
   }
+}
+
+TEST(SurfaceMesherSteps, TheFullCheckOfTheSupportWantsASurfaceBody)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("bracket", "2D", nullptr, part);
+  ASSERT_NE(part, nullptr);
+  part->SetDisplayName("bracket");
+  auto* mesher = new SurfaceSteps();
+  EXPECT_EQ(mesher->InternalCheck(part, 1), E_FAIL);  // no support
+
+  struct Case
+  {
+    const char* name;
+    VyrBaseUnknown* support;
+    unsigned char full;
+    HRESULT expected;
+    const char* keys;
+  };
+  const VyrBody_var plate = VyrTestBodies::Plate();
+  const VyrBody_var wire = VyrTestBodies::Wire();
+  const Case cases[] = {
+      {"a plate", plate, 1, S_OK, ""},
+      {"a wire", wire, 1, E_FAIL, "ERR_0005 "},
+      {"a wire, the light check", wire, 0, S_OK, ""},
+      // A support that is no body has no private path to say what it is.
+      {"the part itself", part, 1, E_FAIL, ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(c.support, path), S_OK);
+    ASSERT_EQ(part->SetSupport(path), S_OK);
+    path->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(mesher->InternalCheck(part, c.full), c.expected);
+    EXPECT_EQ(ReportedKeys(), c.keys);
+    // The wire's error names the support and then the part.
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+      EXPECT_EQ(error->GetNLSDiagnosticParams().size(), 2u);
+  }
+  part->SetSupport(nullptr);
+  mesher->Release();
+  part->Release();
+  manager->Release();
 }

@@ -1,13 +1,19 @@
 // The surface mesher's cleaning of failed meshes: the unmeshed face partitions are emptied and
 // counted, the meshed ones are left alone, and the remeshing steps stop where nothing can be done;
 // the boxes around interfering elements go to their partitions.
+#include "VyrEQelAdvancedMesherErrorsManager.h"
+#include "VyrIQelAdvancedMesherErrorsManager.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
+#include "VyrIQelStSpec.h"
 #include "VyrMathBox.h"
+#include "VyrObject.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelElement.h"
+#include "VyrQelList.h"
 #include "VyrQelExtIStSpec.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMeshDomain.h"
@@ -263,6 +269,11 @@ TEST(SurfaceRemesh, AFailedDomainIsRetriedByTheOtherGeneratorsAtHalvedSizesForAT
        0.01,
        {{"VyrQelStudioFrontQuadSplitSpecObj", 8.0}, {"VyrQelStudioFrontQuadOnlySpecObj", 8.0}},
        0},
+      // Quadrangles only, from the front's own default: itself first, then the dominant front.
+      {"VyrQelStudioFrontQuadOnlySpecObj",
+       0.01,
+       {{"VyrQelStudioFrontQuadOnlySpecObj", 8.0}, {"VyrQelStudioFrontQuadSpecObj", 8.0}},
+       0},
   };
   for (const Case& c : cases)
   {
@@ -419,6 +430,166 @@ TEST(SurfaceRemesh, TheTopologyUpdateEmptiesTheFailedFacesFirstAndStopsWithoutAn
   EXPECT_EQ(remeshed, 0);
   EXPECT_EQ(FaceCount(failedFace), 0);
   EXPECT_EQ(FaceCount(meshed), 2);
+  ExpectStudioSound(*test.studio);
+  mesher->Attach(nullptr);
+  mesher->Release();
+  test.studio->Remove();
+}
+
+TEST(SurfaceRemesh, TheCleaningReleasesTheSpecsTheMesherMadeOnAFailedFaceAndItsBoundary)
+{
+  for (const int release : {1, 0})
+  {
+    SCOPED_TRACE(release ? "releasing the specs" : "keeping the specs");
+    VyrTestStudio test;
+    VyrQelStSpecsManager* specs = test.AddSpecsManager();
+    ASSERT_NE(specs, nullptr);
+    VyrQelExtIStPartition1D* border = test.AddLinePartition(10);
+    VyrQelExtIStPartition2D* failedFace = test.AddFacePartition(1, border);
+    VyrQelExtIStPartition2D* good = test.AddFacePartition(2);
+    test.MakeQuadGrid(failedFace, 2, 1);
+
+    // Specs as a rule would register them: one on each partition.
+    auto registered = [&](VyrIQelStPartition* partition) {
+      auto* spec = new OtherSpec();
+      spec->SetStudio(test.studio);
+      VyrQelStListOfPartitions on(1);
+      on.Add(partition);
+      spec->SetPartitions(on);
+      int conflicts = -1;
+      EXPECT_EQ(specs->ComputeCompatibility(spec, conflicts), S_OK);
+      EXPECT_EQ(conflicts, 0);
+      EXPECT_EQ(specs->RegisterSpec(spec), S_OK);
+      spec->Release();  // the specs manager keeps it
+      EXPECT_EQ(partition->GetActiveSpec(), static_cast<VyrIQelStSpec*>(spec));
+      return static_cast<VyrIQelStSpec*>(spec);
+    };
+    registered(failedFace);
+    registered(border);
+    VyrIQelStSpec* kept = registered(good);
+    // Meshed once their specs are in place: the good face and the failed face's boundary.
+    test.MakeQuadGrid(good, 2, 1);
+    test.EdgeBetween(border, test.AddNode(border, 0.0, -1.0), test.AddNode(border, 1.0, -1.0));
+    good->SetMeshState(VyrQelStMeshMeshed);
+    border->SetMeshState(VyrQelStMeshMeshed);
+
+    auto* mesher = new RemeshMesher();
+    mesher->Attach(test.studio);
+    VyrQelStListOfPartitions failed(10);
+    int count = -1;
+    ASSERT_EQ(mesher->CleanInvalidMeshes(failed, count, release), S_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(FaceCount(failedFace), 0);
+    EXPECT_EQ(failedFace->GetActiveSpec() == nullptr, release != 0);
+    EXPECT_EQ(border->GetActiveSpec() == nullptr, release != 0);  // a father of the failed face
+    EXPECT_EQ(good->GetActiveSpec(), kept);
+    VyrQelList<VyrIQelStSpec> left;
+    specs->GetSpecs(left, nullptr);
+    EXPECT_EQ(left.Size(), release ? 1 : 3);
+    ExpectStudioSound(*test.studio);
+    mesher->Attach(nullptr);
+    mesher->Release();
+    test.studio->Remove();
+  }
+}
+
+TEST(SurfaceRemesh, TheMeshCheckShowsEveryTriangleOfAQuadranglesOnlyMesh)
+{
+  MeshPartHolder plate("plate");
+  // The studio of a topology mesher, whose host object keeps the failure positions.
+  auto* host = new VyrObject("VyrQelTopologyMesher");
+  VyrIQelStudio* made = nullptr;
+  ASSERT_EQ(host->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&made)), S_OK);
+  VyrQelStudioBase* base = made->GetImplementation();
+  made->Release();
+  host->Release();
+  ASSERT_NE(base, nullptr);
+  plate.part->AddRef();
+  {
+    VyrTestStudio test(base, plate.part);
+    VyrQelStSpecsManager* specs = test.studio->GetSpecManager() ? test.studio->GetSpecManager() : test.AddSpecsManager();
+    ASSERT_NE(specs, nullptr);
+    VyrIQelAdvancedMesherErrorsManager* errors = nullptr;
+    ASSERT_EQ(test.studio->QueryInterface(IID_VyrIQelAdvancedMesherErrorsManager, reinterpret_cast<void**>(&errors)),
+              S_OK);
+
+    // A quadrangle grid with one triangle, whose centre is (1/3, 1/3).
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    test.MakeQuadGrid(face, 2, 1);
+    VyrQelExtIStPartition2D* other = test.AddFacePartition(2);
+    test.AddFace(other, {test.AddNode(other, 0.0, 0.0, 5.0), test.AddNode(other, 1.0, 0.0, 5.0),
+                         test.AddNode(other, 0.0, 1.0, 5.0)});
+
+    auto* mesher = new RemeshMesher();
+    mesher->Attach(test.studio);
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"VyrQelStudioFrontQuadOnlySpecObj", 1}, {"VyrQelStudioFrontQuadSplitSpecObj", 1},
+        {"VyrQelStudioFrontQuadSpecObj", 0}, {"VyrQelStudioFrontTriaSpecObj", 0}};
+    for (const auto& [type, shown] : cases)
+    {
+      SCOPED_TRACE(type);
+      errors->RemoveAllErrors();
+      VyrIQelStSpec* standard = nullptr;
+      ASSERT_EQ(specs->CreateSpec(type, standard), S_OK);
+      ASSERT_EQ(specs->SetDefaultSpec(standard), S_OK);
+      standard->Release();
+      EXPECT_EQ(mesher->CheckMesh(), S_OK);
+      VyrQelArrayOfPtr records;
+      EXPECT_EQ(errors->GetErrors(4, records), S_OK);
+      ASSERT_EQ(static_cast<std::size_t>(records.Size()), shown);
+      for (void* held : records)
+      {
+        auto* record = static_cast<VyrQelAdvancedMesherError*>(held);
+        EXPECT_EQ(record->Id, 0);
+        EXPECT_EQ(record->Level, 2);
+        EXPECT_NEAR(record->Position[0], 1.0 / 3.0, 1e-12);
+        EXPECT_NEAR(record->Position[1], 1.0 / 3.0, 1e-12);
+        EXPECT_NEAR(record->Position[2], 5.0, 1e-12);
+      }
+    }
+    errors->RemoveAllErrors();
+    errors->Release();
+    mesher->Attach(nullptr);
+    mesher->Release();
+  }
+}
+
+TEST(SurfaceRemesh, AQuadranglesOnlyCleaningEmptiesANewFaceWithAnOddBorderAndTheNewFacesBeyondIt)
+{
+  VyrTestStudio test;
+  VyrQelStSpecsManager* specs = test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
+  test.studio->SetParityMode(2);
+  // A closed border of three edges, odd, shared by three faces.
+  VyrQelExtIStPartition1D* border = test.AddLinePartition(10);
+  VyrQelStNode* corners[3] = {test.AddNode(border, 0.0, 0.0), test.AddNode(border, 1.0, 0.0),
+                              test.AddNode(border, 0.0, 1.0)};
+  for (int k = 0; k < 3; ++k)
+    test.EdgeBetween(border, corners[k], corners[(k + 1) % 3]);
+  border->SetMeshState(VyrQelStMeshMeshed);
+  VyrQelExtIStPartition2D* withTriangle = test.AddFacePartition(1, border);  // meshed in this request
+  test.AddFace(withTriangle, {corners[0], corners[1], corners[2]});
+  VyrQelExtIStPartition2D* beyond = test.AddFacePartition(2, border);  // meshed in this request
+  test.MakeQuadGrid(beyond, 1, 1);
+  VyrQelExtIStPartition2D* before = test.AddFacePartition(3, border);  // meshed before it
+  test.MakeQuadGrid(before, 1, 1);
+  VyrQelExtIStPartition2D* apart = test.AddFacePartition(4);  // meshed in this request, elsewhere
+  test.MakeQuadGrid(apart, 1, 1);
+  for (VyrQelExtIStPartition2D* face : {withTriangle, beyond, before, apart})
+    face->SetMeshState(VyrQelStMeshMeshed);
+
+  auto* mesher = new RemeshMesher();
+  mesher->Attach(test.studio);
+  VyrQelStListOfPartitions meshedBefore(10);
+  meshedBefore.Add(before);
+  VyrQelStListOfPartitions failed(10);
+  int count = -1;
+  ASSERT_EQ(mesher->CleanInvalidQuadOnlyMeshes(meshedBefore, failed, count, 0), S_OK);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(FaceCount(withTriangle), 0);
+  EXPECT_EQ(FaceCount(beyond), 0);
+  EXPECT_EQ(FaceCount(before), 1);
+  EXPECT_EQ(FaceCount(apart), 1);
   ExpectStudioSound(*test.studio);
   mesher->Attach(nullptr);
   mesher->Release();

@@ -1069,6 +1069,134 @@ TEST(SurfaceRulesAdapters, TriaStudioSetUpDerivesSizesAndCriteria)
   EXPECT_EQ(VyrQelStudioBase::GetNumberOfStudios(), studios);
 }
 
+namespace
+{
+// A surface mesher feature of the host's own, which sets its studio up from its parameter record.
+class RecordMesher : public VyrQelSurfaceMesherADP
+{
+public:
+  void Attach(VyrIQelStudio* studio) { _studio = studio; }
+};
+
+double LocalValue(VyrIQelStSpec* spec, const char* name)
+{
+  double value = -1.0;
+  return spec && SUCCEEDED(spec->GetLocalSpecification(name, 1, &value)) ? value : -1.0;
+}
+}  // namespace
+
+TEST(SurfaceMesherParameters, TheStudioIsSetUpFromTheRecordForEachShape)
+{
+  const int studios = VyrQelStudioBase::GetNumberOfStudios();
+  struct Case
+  {
+    const char* name;
+    int shape;
+    bool sag;
+    int dedicated;  // the dedicated method asked for, 0 for none
+    HRESULT expected;
+    const char* defaultKind;
+    double defaultMinSize;
+    const char* dedicatedKind;
+  };
+  const Case cases[] = {
+      {"triangles with a sag", 1, true, 0, S_OK, "VyrQelStudioFrontTriaSpecObj", 2.0, nullptr},
+      {"triangles without sag", 1, false, 0, S_OK, "VyrQelStudioFrontTriaSpecObj", 0.0, nullptr},
+      {"quadrangle-dominant", 2, true, 0, S_OK, "VyrQelStudioFrontQuadSpecObj", 0.0, nullptr},
+      {"quadrangles only", 3, false, 0, S_OK, "VyrQelStudioFrontQuadOnlySpecObj", 0.0, nullptr},
+      {"the mapped method", 2, false, 1, S_OK, "VyrQelStudioFrontQuadSpecObj", 0.0, "VyrQelStudioMappedFreeSpecObj"},
+      {"the minimal mapped method", 2, false, 2, S_OK, "VyrQelStudioFrontQuadSpecObj", 0.0,
+       "VyrQelStudioMappedFreeMinimalSpecObj"},
+      {"a method of no spec", 2, false, 3, E_FAIL, nullptr, 0.0, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    TestStudio made;
+    VyrIQelStudio* studio = made.studio;
+    ASSERT_NE(studio, nullptr);
+    VyrQelStMesherParameters record;
+    record.Initialize();
+    record.ElementShape = c.shape;
+    record.ElementOrder = 2;
+    record.MeshSize = 10.0;
+    record.MinSize = 1.5;
+    record.AbsoluteSag = c.sag;
+    record.AbsoluteSagValue = 0.5;
+    record.MinSizeForSagsValue = 2.0;
+    record.DedicatedMethod = c.dedicated != 0;
+    record.DedicatedMethodValue = c.dedicated;
+
+    auto* mesher = new RecordMesher();
+    mesher->Attach(studio);
+    EXPECT_EQ(mesher->InitializeStudioParameters(record), c.expected);
+    mesher->Attach(nullptr);
+    mesher->Release();
+    VyrQelStSpecsManager* specs = studio->GetSpecManager();
+    ASSERT_NE(specs, nullptr);
+    EXPECT_EQ(studio->GetElementOrder(), 2);
+    EXPECT_EQ(specs->GetDedicatedMode(), c.dedicated != 0 ? 1 : 0);
+    if (FAILED(c.expected))
+    {
+      EXPECT_EQ(specs->GetDedicatedSpec(), nullptr);
+      continue;
+    }
+
+    VyrIQelStSpec* standard = specs->GetDefaultSpec();
+    ASSERT_NE(standard, nullptr);
+    EXPECT_TRUE(standard->IsAKindOf(c.defaultKind));
+    EXPECT_EQ(LocalValue(standard, "MeshSize"), 10.0);
+    EXPECT_EQ(LocalValue(standard, "MinSize"), c.defaultMinSize);
+    EXPECT_EQ(studio->GetMeshSize(), 10.0);
+    EXPECT_EQ(studio->GetMinMeshSize(1), 1.5);
+    VyrIQelStSpec* dedicated = specs->GetDedicatedSpec();
+    if (c.dedicatedKind)
+    {
+      ASSERT_NE(dedicated, nullptr);
+      EXPECT_TRUE(dedicated->IsAKindOf(c.dedicatedKind));
+      EXPECT_EQ(LocalValue(dedicated, "SizeValue"), 10.0);
+    }
+    else
+      EXPECT_EQ(dedicated, nullptr);
+    EXPECT_EQ(studio->GetSmooth1DMode(), c.shape == 2 ? 0 : 1);
+    EXPECT_EQ(specs->GetStripOptimization(), c.shape == 1 ? 0 : 1);
+
+    VyrIQelCriteriaSet* set = studio->GetCriteriaSet();
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(studio->GetCriteriaSetForShape(), nullptr);
+    ASSERT_NE(studio->GetCriteriaSetForCondense(), nullptr);
+    EXPECT_EQ(studio->GetCriteriaSetForCondense()->GetNumberOfCriteria(), 1);
+    EXPECT_TRUE(studio->GetCriteriaSetForCondense()->HasCriterion("MinHeight"));
+    if (c.shape == 1)
+    {
+      // The triangle set is the file's as it stands, with a set for geometry derived from it.
+      EXPECT_NE(studio->GetCriteriaSetForGeometry(), nullptr);
+      continue;
+    }
+    // The quadrangle set gets its bounds, and the sizes around the mesh size as its references.
+    EXPECT_EQ(studio->GetCriteriaSetForGeometry(), nullptr);
+    auto first = [](const VyrQelCriterionRecord* record) {
+      return record ? std::vector<double>{record->FirstLimit, record->SecondLimit, record->Optional[2]}
+                    : std::vector<double>{};
+    };
+    EXPECT_THAT(first(RecordOf(set, "WarpAngle", "QD4")), Near({15.0, 14.0, 1.0}));
+    EXPECT_THAT(first(RecordOf(set, "MinAngle", "TR3")), Near({19.0, 20.0, 57.0}));
+    EXPECT_THAT(first(RecordOf(set, "MinAngle", "QD4")), Near({45.0, 55.0, 85.0}));
+    EXPECT_THAT(first(RecordOf(set, "MaxAngle", "TR3")), Near({135.0, 125.0, 63.0}));
+    EXPECT_THAT(first(RecordOf(set, "MaxAngle", "QD4")), Near({135.0, 125.0, 95.0}));
+    // The bounds of the heights and lengths follow the studio's sizes, given after them.
+    for (const char* type : {"TR3", "QD4"})
+    {
+      const VyrQelCriterionRecord* height = RecordOf(set, "MinHeight", type);
+      const VyrQelCriterionRecord* length = RecordOf(set, "MaxLength", type);
+      ASSERT_TRUE(height && length);
+      EXPECT_DOUBLE_EQ(height->Optional[2], 10.0 * 0.95);
+      EXPECT_DOUBLE_EQ(length->Optional[2], 10.0 * 1.05);
+    }
+  }
+  EXPECT_EQ(VyrQelStudioBase::GetNumberOfStudios(), studios);
+}
+
 TEST(SurfaceRulesAdapters, TheSurfaceStudioOfEachShapeHoldsOnlyItsElements)
 {
   // Quadrangles only marks the studio itself, not only the faces its default spec meshes: the

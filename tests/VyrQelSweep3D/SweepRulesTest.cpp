@@ -21,7 +21,10 @@
 #include "VyrQelStListOfPartitions.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -372,4 +375,57 @@ TEST_F(SweepRules, TheRulesMesherAdapterChecksCompletesAndAnswersTheShape)
   EXPECT_EQ(adapter->CompleteRulesSet(nullptr), E_INVALIDARG);
   adapter->Release();
   host->Release();
+}
+
+namespace
+{
+// The shape mode that the sweep's adapter answers for a mesh rule of that element shape, with the
+// switches set first (each read once per process): run in a child process, it exits with the mode,
+// or with 100 when the adapter cannot be asked.
+int SweepShapeMode(int shape, const std::vector<std::pair<const char*, const char*>>& switches)
+{
+  for (const auto& [name, value] : switches)
+    setenv(name, value, 1);
+  auto* rules = new VyrQelRulesSet();
+  auto* mesh = new VyrEQelSweep3DMeshRule();
+  mesh->Initialize();
+  rules->AddRule(mesh);
+  auto* host = new VyrObject("VyrQelSweep3DRulesMesher");
+  VyrIQelRulesMesherAdapter* adapter = nullptr;
+  int mode = 100;
+  if (mesh->SetParameter("ElementShape", 1, &shape) == S_OK &&
+      host->QueryInterface(IID_VyrIQelRulesMesherAdapter, reinterpret_cast<void**>(&adapter)) == S_OK && adapter)
+  {
+    int value = 0;
+    if (adapter->GetParameter(rules, "ElementShape", value) == S_OK)
+      mode = value;
+    adapter->Release();
+  }
+  host->Release();
+  mesh->Release();
+  rules->Release();
+  return mode;
+}
+}  // namespace
+
+TEST(SweepRulesDeathTest, TheFullHexSwitchesChooseTheShapeMode)
+{
+  // A process of its own for each case: no earlier test has read the switches there.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct
+  {
+    const char* name;
+    int shape;  // 1 "HexaDominant", 2 "HexaOnly"
+    std::vector<std::pair<const char*, const char*>> switches;
+    int mode;
+  } cases[] = {
+      {"the quadrangles-only front becomes the split", 2, {{"VyrQelOldQuadOnly", "1"}}, 6},
+      {"unless the old full hex is asked", 2, {{"VyrQelOldQuadOnly", "1"}, {"VyrQelOldFullHex", "1"}}, 3},
+      {"full hex 0: dominant whatever the rule", 2, {{"VyrQelFullHex", "0"}}, 2},
+      {"full hex 1: the quadrangles-only front", 1, {{"VyrQelFullHex", "1"}}, 3},
+      {"full hex 2: the split", 1, {{"VyrQelFullHex", "2"}}, 6},
+      {"another number leaves the mode", 1, {{"VyrQelFullHex", "5"}}, 2},
+  };
+  for (const auto& c : cases)
+    EXPECT_EXIT(std::_Exit(SweepShapeMode(c.shape, c.switches)), testing::ExitedWithCode(c.mode), "") << c.name;
 }

@@ -30,6 +30,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -335,24 +336,72 @@ TEST(InflationRequest, SeveralLayersBuildNoMapAndTheTraceSaysSo)
   }
 }
 
+// A quadratic tee of unit quadrangles: a plate z = 0 over [-2, 2] x [0, 2] and a stem x = 0 up to
+// z = 2 on the line x = z = 0, each element with the mid-side nodes of its edges.
+int QuadraticTee(VyrTestHandPart& shell)
+{
+  using Halves = std::array<long, 3>;  // a point in halves of a unit
+  std::map<Halves, int> numbers;
+  const auto node = [&](const Halves& halves)
+  {
+    const auto [found, added] = numbers.emplace(halves, static_cast<int>(shell.nodes.size()));
+    if (added)
+      shell.Nodes({{0.5 * halves[0], 0.5 * halves[1], 0.5 * halves[2]}});
+    return found->second;
+  };
+  int elements = 0;
+  // Unit squares from the corner (in halves) along the unit steps a and b, na x nb of them.
+  const auto grid = [&](std::array<long, 3> corner, std::array<long, 3> a, std::array<long, 3> b, int na, int nb)
+  {
+    for (int i = 0; i < na; ++i)
+      for (int j = 0; j < nb; ++j)
+      {
+        const auto at = [&](int u, int v)  // u, v in halves within the square
+        {
+          std::array<long, 3> p{};
+          for (int c = 0; c < 3; ++c)
+            p[c] = corner[c] + (2 * i + u) * a[c] + (2 * j + v) * b[c];
+          return node(p);
+        };
+        shell.Element("QD8", {at(0, 0), at(2, 0), at(2, 2), at(0, 2), at(1, 0), at(2, 1), at(1, 2), at(0, 1)});
+        ++elements;
+      }
+  };
+  grid({-4, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 2);
+  grid({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 2, 2);
+  return elements;
+}
+
 // The quadratic solids reach the mesh with their corners first, bottom then top, and then the mid
 // nodes of the bottom edges, of the vertical edges and of the top edges, each at its edge's middle;
-// in one layer as the offset makes them and in two as the splitter does.
+// in one layer as the offset makes them and in two as the splitter does. On a tee the sheets are
+// cut, pulled back and smoothed first: the mid-side nodes follow their edges' ends there too.
 TEST(InflationRequest, QuadraticSolidsListBottomThenVerticalThenTopMidNodes)
 {
   using Edges = std::vector<std::array<int, 2>>;
   const Edges hexahedron = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},
                             {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
   const Edges wedge = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 4}, {2, 5}, {3, 4}, {4, 5}, {5, 3}};
+  for (const bool tee : {false, true})
   for (const int layers : {1, 2})
   {
-    SCOPED_TRACE(layers);
-    // A square and a triangle beside it, with their mid-side nodes.
+    SCOPED_TRACE(std::string(tee ? "tee, " : "flat, ") + std::to_string(layers));
     VyrTestHandPart shell("2D");
-    shell.Nodes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}});
-    shell.Nodes({{0.5, 0, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0, 0.5, 0}, {1.5, 0, 0}, {1.5, 0.5, 0}});
-    shell.Element("QD8", {0, 1, 2, 3, 5, 6, 7, 8});
-    shell.Element("TR6", {1, 4, 2, 9, 10, 6});
+    int squares = 1;
+    int triangles = 1;
+    if (tee)
+    {
+      squares = QuadraticTee(shell);
+      triangles = 0;
+    }
+    else
+    {
+      // A square and a triangle beside it, with their mid-side nodes.
+      shell.Nodes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}});
+      shell.Nodes({{0.5, 0, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0, 0.5, 0}, {1.5, 0, 0}, {1.5, 0.5, 0}});
+      shell.Element("QD8", {0, 1, 2, 3, 5, 6, 7, 8});
+      shell.Element("TR6", {1, 4, 2, 9, 10, 6});
+    }
     InflatedPart solid(shell.manager);
     solid.part->SetParameter("Mesh", "ElementOrder", 2);
     ASSERT_EQ(solid.part->AddFatherMeshPart(shell.part), S_OK);
@@ -361,7 +410,7 @@ TEST(InflationRequest, QuadraticSolidsListBottomThenVerticalThenTopMidNodes)
     const std::unique_ptr<VyrQelListOfMeshPart> supports(found);
     VyrQelInflate3DManager manager(solid.part, supports.get());
     ASSERT_EQ(manager.Initialize(nullptr), S_OK);
-    ASSERT_EQ(manager.SetUniformThickness(2.0, 0.0), S_OK);
+    ASSERT_EQ(manager.SetUniformThickness(tee ? 0.5 : 2.0, 0.0), S_OK);
     manager.SetNumberLayers(layers);
     ASSERT_EQ(manager.InflateMesh(nullptr, nullptr), S_OK);
 
@@ -386,8 +435,16 @@ TEST(InflationRequest, QuadraticSolidsListBottomThenVerticalThenTopMidNodes)
         EXPECT_LT(off, 1e-9) << name << " mid node " << corners + static_cast<int>(e);
       }
     }
-    EXPECT_EQ(hexahedra, layers);
-    EXPECT_EQ(wedges, layers);
+    // The tee's junction is filled with solids of its own.
+    if (tee)
+    {
+      EXPECT_GT(hexahedra + wedges, layers * squares);
+    }
+    else
+    {
+      EXPECT_EQ(hexahedra, layers * squares);
+      EXPECT_EQ(wedges, layers * triangles);
+    }
   }
 }
 

@@ -21,6 +21,7 @@
 #include "VyrQelMeshPartServicesPrivate.h"
 #include "VyrQelNode.h"
 #include "VyrQelShellThicknessTable.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestHandPart.h"
 #include "VyrTrace.h"
 
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -336,9 +338,11 @@ TEST(InflationRequest, SeveralLayersBuildNoMapAndTheTraceSaysSo)
   }
 }
 
-// A quadratic tee of unit quadrangles: a plate z = 0 over [-2, 2] x [0, 2] and a stem x = 0 up to
-// z = 2 on the line x = z = 0, each element with the mid-side nodes of its edges.
-int QuadraticTee(VyrTestHandPart& shell)
+namespace
+{
+// A tee of unit quadrangles: a plate z = 0 over [-2, 2] x [0, 2] and a stem x = 0 up to z = 2 on
+// the line x = z = 0, quadratic elements with the mid-side nodes of their edges.
+int Tee(VyrTestHandPart& shell, bool quadratic)
 {
   using Halves = std::array<long, 3>;  // a point in halves of a unit
   std::map<Halves, int> numbers;
@@ -363,7 +367,10 @@ int QuadraticTee(VyrTestHandPart& shell)
             p[c] = corner[c] + (2 * i + u) * a[c] + (2 * j + v) * b[c];
           return node(p);
         };
-        shell.Element("QD8", {at(0, 0), at(2, 0), at(2, 2), at(0, 2), at(1, 0), at(2, 1), at(1, 2), at(0, 1)});
+        if (quadratic)
+          shell.Element("QD8", {at(0, 0), at(2, 0), at(2, 2), at(0, 2), at(1, 0), at(2, 1), at(1, 2), at(0, 1)});
+        else
+          shell.Element("QD4", {at(0, 0), at(2, 0), at(2, 2), at(0, 2)});
         ++elements;
       }
   };
@@ -371,6 +378,7 @@ int QuadraticTee(VyrTestHandPart& shell)
   grid({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 2, 2);
   return elements;
 }
+}  // namespace
 
 // The quadratic solids reach the mesh with their corners first, bottom then top, and then the mid
 // nodes of the bottom edges, of the vertical edges and of the top edges, each at its edge's middle;
@@ -391,7 +399,7 @@ TEST(InflationRequest, QuadraticSolidsListBottomThenVerticalThenTopMidNodes)
     int triangles = 1;
     if (tee)
     {
-      squares = QuadraticTee(shell);
+      squares = Tee(shell, /*quadratic=*/true);
       triangles = 0;
     }
     else
@@ -499,5 +507,81 @@ TEST(InflationRequest, NodesThatAnotherPartCreatedTakeTheThicknessOfTheShellsEle
     }
     EXPECT_EQ(solids, 2);
     carrier->Release();
+  }
+}
+
+// Every stop point ends the run where it is named and exports what is there then, the shell or the
+// solids, and answers the export's result. On a tee 0.5 thick the cut triples the three nodes of
+// the line; the pull back takes every sheet a quarter (half the other sheets' thickness) off the
+// line; the layer makes two nodes and a solid of each shell node and face; the condensing joins the
+// stem's layer nodes with the plate's top ones where they meet, two at each of the line's three
+// nodes; the fill closes the square under the stem's foot with a solid along each edge of the line.
+// Only a whole run says what it made. A value that names no stop point, to the last character, is
+// no stop. The stop point is read once a process: each request
+// runs in a child of its own.
+TEST(InflationRequest, EachStopPointExportsWhatTheRunHasMadeUpToIt)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case
+  {
+    const char* stop;
+    const char* made;  // what the inflated part then holds
+    double offLine;    // the least distance of its nodes from the line x = z = 0
+    bool reported;     // the request's trace says what it made
+  };
+  // The layer nodes nearest the line stand at the corners of the square that the two sheets' slabs
+  // share along it.
+  const double kCorner = 0.25 * std::sqrt(2.0);
+  const Case cases[] = {
+      {"2", "27 nodes, 12 shell faces, 0 solids", 0.0, false},
+      {"3", "27 nodes, 12 shell faces, 0 solids", 0.25, false},
+      {"4", "27 nodes, 12 shell faces, 0 solids", 0.25, false},
+      {"5", "54 nodes, 0 shell faces, 12 solids", kCorner, false},
+      {"6", "48 nodes, 0 shell faces, 12 solids", kCorner, false},
+      {"7", "48 nodes, 0 shell faces, 14 solids", kCorner, false},
+      // Not a stop point: the whole run.
+      {"8", "48 nodes, 0 shell faces, 14 solids", kCorner, true},
+      {"1 ", "48 nodes, 0 shell faces, 14 solids", kCorner, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.stop);
+    auto request = [&c] {
+      setenv("VyrQelInflate3D", c.stop, 1);
+      VyrTestHandPart shell("2D");
+      Tee(shell, /*quadratic=*/false);
+      auto* table = new VyrQelShellThicknessTable();
+      shell.part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+      table->Release();
+      InflatedPart solid(shell.manager);
+      solid.part->SetParameter("Mesh", "ThicknessValue", 0.5);
+      solid.part->AddFatherMeshPart(shell.part);
+      VyrTrace& trace = *VyrQelTraceServices::_MshRef;
+      trace.SetActive(true);
+      trace.StartCapture();
+      const HRESULT meshed = solid.mesher->Mesh(solid.part);
+      const bool reported = trace.GetCapture().find("Mesh Inflation succeeded!\n") != std::string::npos;
+      std::vector<const VyrQelNode*> nodes;
+      int faces = 0;
+      int solids = 0;
+      double offLine = 1e300;
+      for (VyrQelElement* element : VyrQelMeshPartElementIter(solid.part))
+      {
+        const std::string name(element->GetConnectivity()->GetName());
+        ++(name == "QD4" ? faces : solids);
+        for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+          if (const VyrQelNode* node = element->GetNode(i);
+              std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+          {
+            nodes.push_back(node);
+            const double* xyz = node->GetCoordinates();
+            offLine = std::min(offLine, std::hypot(xyz[0], xyz[2]));
+          }
+      }
+      std::fprintf(stderr, "%d nodes, %d shell faces, %d solids\n", static_cast<int>(nodes.size()), faces, solids);
+      std::fflush(stderr);
+      std::_Exit(meshed == S_OK && std::abs(offLine - c.offLine) < 1e-6 && reported == c.reported ? 0 : 1);
+    };
+    EXPECT_EXIT(request(), testing::ExitedWithCode(0), c.made);
   }
 }

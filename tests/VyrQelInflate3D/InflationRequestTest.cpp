@@ -293,6 +293,43 @@ TEST(InflationRequest, EachElementTakesItsOwnThicknessScaledByTheRatio)
   EXPECT_EQ(mapping.GetNbOfEntities(), 4);
 }
 
+// The variable "VyrQelThicknessRatio", when set, takes the place of the part's ratio, with the same
+// bounds; it is read once a process, so each request runs in a child of its own. The part's ratio is
+// 0.5 throughout, square 0 is 4 mm thick and "ThicknessValue" is 1.
+TEST(InflationRequest, TheRatioVariableTakesThePlaceOfThePartsRatio)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case
+  {
+    const char* value;
+    const char* heights;  // over the three squares
+  };
+  const Case cases[] = {{"0.25", "heights 1.00 1.00 1.00"}, {"1.5", "heights 4.00 1.00 1.00"}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.value);
+    auto request = [&c] {
+      setenv("VyrQelThicknessRatio", c.value, 1);
+      VyrTestHandPart shell("2D");
+      ThreeSquares(shell);
+      auto* table = new VyrQelShellThicknessTable();
+      table->SetElement(shell.elements[0]->GetTag(), 0.004, 0.0);
+      shell.part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+      table->Release();
+      InflatedPart solid(shell.manager);
+      solid.part->SetParameter("Mesh", "ThicknessValue", 1.0);
+      solid.part->SetParameter("Mesh", "ThicknessRatioValue", 0.5);
+      solid.part->AddFatherMeshPart(shell.part);
+      const HRESULT meshed = solid.mesher->Mesh(solid.part);
+      const std::vector<double> heights = HeightsOverSquares(solid.part);
+      std::fprintf(stderr, "heights %.2f %.2f %.2f\n", heights[0], heights[1], heights[2]);
+      std::fflush(stderr);
+      std::_Exit(meshed == S_OK ? 0 : 1);
+    };
+    EXPECT_EXIT(request(), testing::ExitedWithCode(0), c.heights);
+  }
+}
+
 // The request's own trace: in one layer the map pairs each solid with its square and the trace
 // says what was made; in several layers the solids that the map would name are gone with the first
 // layer, so no map is built and the trace says so, while the layers are made all the same.

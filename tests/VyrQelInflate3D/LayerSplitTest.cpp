@@ -178,18 +178,22 @@ TEST(LayerSplit, QuadraticColumnsKeepTheirCurvedEdgesInEveryLayer)
 
 // A wedge that closes a line is split as a fan from its one side that a neighbour divided. One
 // whose dividing neighbour comes later in its list waits for the second pass; one that no neighbour
-// ever divides fails there. Beside a unit column whose vertical edge at x = 1, y = 0 the layer
-// divides, the wedge `near` stands on that edge and `far` on a vertical edge of `near`.
+// ever divides, or that two of its sides tie to divided edges, fails there. Beside a unit column
+// whose vertical edge at x = 1, y = 0 the layer divides, the wedge `near` stands on that edge, `far`
+// on a vertical edge of `near`, and `both` on that one and on the top edge of `near` that meets it.
 TEST(LayerSplit, AClosingWedgeWaitsForTheNeighbourThatDividesItsSide)
 {
   constexpr int kLayers = 2;
   struct Case
   {
     const char* name;
-    std::vector<int> order;  // of the wedges in the list: 0 near, 1 far
+    std::vector<int> order;  // of the wedges in the list: 0 near, 1 far, 2 both
     HRESULT result;
   };
-  const Case cases[] = {{"near first", {0, 1}, S_OK}, {"far first", {1, 0}, S_OK}, {"far alone", {1}, E_FAIL}};
+  const Case cases[] = {{"near first", {0, 1}, S_OK},
+                        {"far first", {1, 0}, S_OK},
+                        {"far alone", {1}, E_FAIL},
+                        {"two divided sides", {0, 2}, E_FAIL}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
@@ -212,10 +216,11 @@ TEST(LayerSplit, AClosingWedgeWaitsForTheNeighbourThatDividesItsSide)
     // the side c0 c1 of `far` is the vertical edge c0 c3 of `near`.
     layer.Make("WE6", {at(1, 0, 0), at(1, 0, 1), at(1.5, 0, 0.5), at(1, -1, 0), at(1, -1, 1), at(1.5, -1, 0.5)});
     layer.Make("WE6", {at(1, 0, 0), at(1, -1, 0), at(1.5, -0.5, 0), at(1, 0, -1), at(1, -1, -1), at(1.5, -0.5, -1)});
+    layer.Make("WE6", {at(1, 0, 0), at(1, -1, 0), at(1, -1, 1), at(0.5, 0, 0), at(0.5, -1, 0), at(0.5, -1, 1)});
     std::vector<VyrQelStObject*> wedges;
     for (VyrQelStObject* solid = column->GetNext(); solid; solid = solid->GetNext())
       wedges.push_back(solid);
-    ASSERT_EQ(wedges.size(), 2u);
+    ASSERT_EQ(wedges.size(), 3u);
 
     VyrQelInflate3DTopology topology(nullptr, layer.Studio());
     VyrQelInflate3DOffset offset;

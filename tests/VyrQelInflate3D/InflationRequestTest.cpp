@@ -21,6 +21,7 @@
 #include "VyrQelMeshPartServicesPrivate.h"
 #include "VyrQelNode.h"
 #include "VyrQelShellThicknessTable.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestHandPart.h"
 #include "VyrTrace.h"
 
@@ -29,7 +30,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -290,6 +293,43 @@ TEST(InflationRequest, EachElementTakesItsOwnThicknessScaledByTheRatio)
   EXPECT_EQ(mapping.GetNbOfEntities(), 4);
 }
 
+// The variable "VyrQelThicknessRatio", when set, takes the place of the part's ratio, with the same
+// bounds; it is read once a process, so each request runs in a child of its own. The part's ratio is
+// 0.5 throughout, square 0 is 4 mm thick and "ThicknessValue" is 1.
+TEST(InflationRequest, TheRatioVariableTakesThePlaceOfThePartsRatio)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case
+  {
+    const char* value;
+    const char* heights;  // over the three squares
+  };
+  const Case cases[] = {{"0.25", "heights 1.00 1.00 1.00"}, {"1.5", "heights 4.00 1.00 1.00"}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.value);
+    auto request = [&c] {
+      setenv("VyrQelThicknessRatio", c.value, 1);
+      VyrTestHandPart shell("2D");
+      ThreeSquares(shell);
+      auto* table = new VyrQelShellThicknessTable();
+      table->SetElement(shell.elements[0]->GetTag(), 0.004, 0.0);
+      shell.part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+      table->Release();
+      InflatedPart solid(shell.manager);
+      solid.part->SetParameter("Mesh", "ThicknessValue", 1.0);
+      solid.part->SetParameter("Mesh", "ThicknessRatioValue", 0.5);
+      solid.part->AddFatherMeshPart(shell.part);
+      const HRESULT meshed = solid.mesher->Mesh(solid.part);
+      const std::vector<double> heights = HeightsOverSquares(solid.part);
+      std::fprintf(stderr, "heights %.2f %.2f %.2f\n", heights[0], heights[1], heights[2]);
+      std::fflush(stderr);
+      std::_Exit(meshed == S_OK ? 0 : 1);
+    };
+    EXPECT_EXIT(request(), testing::ExitedWithCode(0), c.heights);
+  }
+}
+
 // The request's own trace: in one layer the map pairs each solid with its square and the trace
 // says what was made; in several layers the solids that the map would name are gone with the first
 // layer, so no map is built and the trace says so, while the layers are made all the same.
@@ -335,24 +375,78 @@ TEST(InflationRequest, SeveralLayersBuildNoMapAndTheTraceSaysSo)
   }
 }
 
+namespace
+{
+// A tee of unit quadrangles: a plate z = 0 over [-2, 2] x [0, 2] and a stem x = 0 up to z = 2 on
+// the line x = z = 0, quadratic elements with the mid-side nodes of their edges.
+int Tee(VyrTestHandPart& shell, bool quadratic)
+{
+  using Halves = std::array<long, 3>;  // a point in halves of a unit
+  std::map<Halves, int> numbers;
+  const auto node = [&](const Halves& halves)
+  {
+    const auto [found, added] = numbers.emplace(halves, static_cast<int>(shell.nodes.size()));
+    if (added)
+      shell.Nodes({{0.5 * halves[0], 0.5 * halves[1], 0.5 * halves[2]}});
+    return found->second;
+  };
+  int elements = 0;
+  // Unit squares from the corner (in halves) along the unit steps a and b, na x nb of them.
+  const auto grid = [&](std::array<long, 3> corner, std::array<long, 3> a, std::array<long, 3> b, int na, int nb)
+  {
+    for (int i = 0; i < na; ++i)
+      for (int j = 0; j < nb; ++j)
+      {
+        const auto at = [&](int u, int v)  // u, v in halves within the square
+        {
+          std::array<long, 3> p{};
+          for (int c = 0; c < 3; ++c)
+            p[c] = corner[c] + (2 * i + u) * a[c] + (2 * j + v) * b[c];
+          return node(p);
+        };
+        if (quadratic)
+          shell.Element("QD8", {at(0, 0), at(2, 0), at(2, 2), at(0, 2), at(1, 0), at(2, 1), at(1, 2), at(0, 1)});
+        else
+          shell.Element("QD4", {at(0, 0), at(2, 0), at(2, 2), at(0, 2)});
+        ++elements;
+      }
+  };
+  grid({-4, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 2);
+  grid({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 2, 2);
+  return elements;
+}
+}  // namespace
+
 // The quadratic solids reach the mesh with their corners first, bottom then top, and then the mid
 // nodes of the bottom edges, of the vertical edges and of the top edges, each at its edge's middle;
-// in one layer as the offset makes them and in two as the splitter does.
+// in one layer as the offset makes them and in two as the splitter does. On a tee the sheets are
+// cut, pulled back and smoothed first: the mid-side nodes follow their edges' ends there too.
 TEST(InflationRequest, QuadraticSolidsListBottomThenVerticalThenTopMidNodes)
 {
   using Edges = std::vector<std::array<int, 2>>;
   const Edges hexahedron = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},
                             {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
   const Edges wedge = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 4}, {2, 5}, {3, 4}, {4, 5}, {5, 3}};
+  for (const bool tee : {false, true})
   for (const int layers : {1, 2})
   {
-    SCOPED_TRACE(layers);
-    // A square and a triangle beside it, with their mid-side nodes.
+    SCOPED_TRACE(std::string(tee ? "tee, " : "flat, ") + std::to_string(layers));
     VyrTestHandPart shell("2D");
-    shell.Nodes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}});
-    shell.Nodes({{0.5, 0, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0, 0.5, 0}, {1.5, 0, 0}, {1.5, 0.5, 0}});
-    shell.Element("QD8", {0, 1, 2, 3, 5, 6, 7, 8});
-    shell.Element("TR6", {1, 4, 2, 9, 10, 6});
+    int squares = 1;
+    int triangles = 1;
+    if (tee)
+    {
+      squares = Tee(shell, /*quadratic=*/true);
+      triangles = 0;
+    }
+    else
+    {
+      // A square and a triangle beside it, with their mid-side nodes.
+      shell.Nodes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}});
+      shell.Nodes({{0.5, 0, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0, 0.5, 0}, {1.5, 0, 0}, {1.5, 0.5, 0}});
+      shell.Element("QD8", {0, 1, 2, 3, 5, 6, 7, 8});
+      shell.Element("TR6", {1, 4, 2, 9, 10, 6});
+    }
     InflatedPart solid(shell.manager);
     solid.part->SetParameter("Mesh", "ElementOrder", 2);
     ASSERT_EQ(solid.part->AddFatherMeshPart(shell.part), S_OK);
@@ -361,7 +455,7 @@ TEST(InflationRequest, QuadraticSolidsListBottomThenVerticalThenTopMidNodes)
     const std::unique_ptr<VyrQelListOfMeshPart> supports(found);
     VyrQelInflate3DManager manager(solid.part, supports.get());
     ASSERT_EQ(manager.Initialize(nullptr), S_OK);
-    ASSERT_EQ(manager.SetUniformThickness(2.0, 0.0), S_OK);
+    ASSERT_EQ(manager.SetUniformThickness(tee ? 0.5 : 2.0, 0.0), S_OK);
     manager.SetNumberLayers(layers);
     ASSERT_EQ(manager.InflateMesh(nullptr, nullptr), S_OK);
 
@@ -386,8 +480,16 @@ TEST(InflationRequest, QuadraticSolidsListBottomThenVerticalThenTopMidNodes)
         EXPECT_LT(off, 1e-9) << name << " mid node " << corners + static_cast<int>(e);
       }
     }
-    EXPECT_EQ(hexahedra, layers);
-    EXPECT_EQ(wedges, layers);
+    // The tee's junction is filled with solids of its own.
+    if (tee)
+    {
+      EXPECT_GT(hexahedra + wedges, layers * squares);
+    }
+    else
+    {
+      EXPECT_EQ(hexahedra, layers * squares);
+      EXPECT_EQ(wedges, layers * triangles);
+    }
   }
 }
 
@@ -442,5 +544,81 @@ TEST(InflationRequest, NodesThatAnotherPartCreatedTakeTheThicknessOfTheShellsEle
     }
     EXPECT_EQ(solids, 2);
     carrier->Release();
+  }
+}
+
+// Every stop point ends the run where it is named and exports what is there then, the shell or the
+// solids, and answers the export's result. On a tee 0.5 thick the cut triples the three nodes of
+// the line; the pull back takes every sheet a quarter (half the other sheets' thickness) off the
+// line; the layer makes two nodes and a solid of each shell node and face; the condensing joins the
+// stem's layer nodes with the plate's top ones where they meet, two at each of the line's three
+// nodes; the fill closes the square under the stem's foot with a solid along each edge of the line.
+// Only a whole run says what it made. A value that names no stop point, to the last character, is
+// no stop. The stop point is read once a process: each request
+// runs in a child of its own.
+TEST(InflationRequest, EachStopPointExportsWhatTheRunHasMadeUpToIt)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case
+  {
+    const char* stop;
+    const char* made;  // what the inflated part then holds
+    double offLine;    // the least distance of its nodes from the line x = z = 0
+    bool reported;     // the request's trace says what it made
+  };
+  // The layer nodes nearest the line stand at the corners of the square that the two sheets' slabs
+  // share along it.
+  const double kCorner = 0.25 * std::sqrt(2.0);
+  const Case cases[] = {
+      {"2", "27 nodes, 12 shell faces, 0 solids", 0.0, false},
+      {"3", "27 nodes, 12 shell faces, 0 solids", 0.25, false},
+      {"4", "27 nodes, 12 shell faces, 0 solids", 0.25, false},
+      {"5", "54 nodes, 0 shell faces, 12 solids", kCorner, false},
+      {"6", "48 nodes, 0 shell faces, 12 solids", kCorner, false},
+      {"7", "48 nodes, 0 shell faces, 14 solids", kCorner, false},
+      // Not a stop point: the whole run.
+      {"8", "48 nodes, 0 shell faces, 14 solids", kCorner, true},
+      {"1 ", "48 nodes, 0 shell faces, 14 solids", kCorner, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.stop);
+    auto request = [&c] {
+      setenv("VyrQelInflate3D", c.stop, 1);
+      VyrTestHandPart shell("2D");
+      Tee(shell, /*quadratic=*/false);
+      auto* table = new VyrQelShellThicknessTable();
+      shell.part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+      table->Release();
+      InflatedPart solid(shell.manager);
+      solid.part->SetParameter("Mesh", "ThicknessValue", 0.5);
+      solid.part->AddFatherMeshPart(shell.part);
+      VyrTrace& trace = *VyrQelTraceServices::_MshRef;
+      trace.SetActive(true);
+      trace.StartCapture();
+      const HRESULT meshed = solid.mesher->Mesh(solid.part);
+      const bool reported = trace.GetCapture().find("Mesh Inflation succeeded!\n") != std::string::npos;
+      std::vector<const VyrQelNode*> nodes;
+      int faces = 0;
+      int solids = 0;
+      double offLine = 1e300;
+      for (VyrQelElement* element : VyrQelMeshPartElementIter(solid.part))
+      {
+        const std::string name(element->GetConnectivity()->GetName());
+        ++(name == "QD4" ? faces : solids);
+        for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+          if (const VyrQelNode* node = element->GetNode(i);
+              std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+          {
+            nodes.push_back(node);
+            const double* xyz = node->GetCoordinates();
+            offLine = std::min(offLine, std::hypot(xyz[0], xyz[2]));
+          }
+      }
+      std::fprintf(stderr, "%d nodes, %d shell faces, %d solids\n", static_cast<int>(nodes.size()), faces, solids);
+      std::fflush(stderr);
+      std::_Exit(meshed == S_OK && std::abs(offLine - c.offLine) < 1e-6 && reported == c.reported ? 0 : 1);
+    };
+    EXPECT_EXIT(request(), testing::ExitedWithCode(0), c.made);
   }
 }

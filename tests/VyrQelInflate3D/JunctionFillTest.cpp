@@ -2,6 +2,7 @@
 // are already cut open along the junction and pulled back from it, as the steps before them leave
 // a shell; the junction records come from the topology of the same tee before the cut.
 #include "VyrIQelMeshPart.h"
+#include "FillerAccess.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrQel3DPointOnSupport.h"
@@ -751,20 +752,6 @@ TEST(InflateJunctionFill, AJunctionOfNoFillableKindFailsAndIsReported)
   for (int j = 0; j < kRows; ++j)
     EXPECT_LT((points[static_cast<std::size_t>(j)] - Where(zipped.left[j])).Norm(), 1e-12) << j;
 }
-
-struct VyrTestInflate3DFillerAccess
-{
-  static VyrQelStNode* CreateCornerNode(VyrQelInflate3DFiller& filler, const VyrMathPoint& p1,
-                                        const VyrMathPoint& p2, const VyrMathPoint& p3)
-  {
-    return filler.CreateCornerNode(p1, p2, p3);
-  }
-  static HRESULT ComputeDoubleTMidPoint(VyrQelInflate3DFiller& filler, VyrQelStNode* r2, VyrQelStNode* r0,
-                                        VyrQelStNode* r4, VyrMathPoint& point)
-  {
-    return filler.ComputeDoubleTMidPoint(r2, r0, r4, point);
-  }
-};
 
 // A corner's new node goes to the midpoint of the one pair of line midpoints that lie less than a
 // third as far apart as both other pairs, else to their centroid taken with the factor 0.333333.

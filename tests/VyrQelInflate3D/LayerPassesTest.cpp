@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 TEST(InflateLayerPasses, AShellWithoutTopologyEdgesIsLeftAsItIs)
@@ -86,22 +87,22 @@ void AddTeeFaces(VyrTestStudio& test, VyrQelExtIStPartition2D* face, VyrQelStNod
   }
 }
 
-// A plate from x = -1 to 1 over y in [0, 2] and a wall up from the line x = z = 0, two quadrangles of
-// each sheet along the line.
-void AddTee(VyrTestStudio& test, VyrQelExtIStPartition2D* face)
+// A plate from x = -1 to 1 over y in [0, rows] and a wall up from the line x = z = 0, `rows`
+// quadrangles of each sheet along the line (two at most).
+void AddTee(VyrTestStudio& test, VyrQelExtIStPartition2D* face, int rows = 2)
 {
   VyrQelStNode* line[3];
   VyrQelStNode* left[3];
   VyrQelStNode* right[3];
   VyrQelStNode* top[3];
-  for (int j = 0; j < 3; ++j)
+  for (int j = 0; j <= rows; ++j)
   {
     line[j] = test.AddNode(face, 0, j, 0);
     left[j] = test.AddNode(face, -1, j, 0);
     right[j] = test.AddNode(face, 1, j, 0);
     top[j] = test.AddNode(face, 0, j, 1);
   }
-  AddTeeFaces(test, face, line, left, right, top, 2);
+  AddTeeFaces(test, face, line, left, right, top, rows);
 }
 
 // Gives every edge of `face` a mid-side node: `add` makes it on the edge at the point halfway along.
@@ -123,11 +124,11 @@ void AddMidSideNodes(VyrQelExtIStPartition2D* face,
 }
 
 // The tee of `AddTee`, cut along its line.
-void CutTee(std::uint8_t quadratic)
+void CutTee(std::uint8_t quadratic, int rows)
 {
   VyrTestPartStudio part("tee");
   VyrTestStudio& test = *part.test;
-  AddTee(test, part.face);
+  AddTee(test, part.face, rows);
   if (quadratic)
   {
     ASSERT_NO_FATAL_FAILURE(AddMidSideNodes(part.face, [&](VyrQelStEdge* edge, const double* middle) {
@@ -160,9 +161,10 @@ void CutTee(std::uint8_t quadratic)
   VyrQelInflate3DUnzipper unzipper(part.part, &topology, quadratic);
   ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
   EXPECT_TRUE(StudioIsSound(*test.studio));
-  // Every sheet has its own three nodes on the line (the line's old nodes are left unused); no face
-  // is lost or added.
-  EXPECT_EQ(usedNodes(), nodes + 6);
+  // Every sheet has its own nodes on the line (the line's old nodes are left unused); no face is
+  // lost or added.
+  const auto lineNodes = static_cast<std::size_t>(rows + 1);
+  EXPECT_EQ(usedNodes(), nodes + 2 * (rows + 1));
   EXPECT_EQ(studio->GetNumberOf(2), faces);
 
   const VyrQelInflate3DJunction& junction = *topology.GetEdges().front();
@@ -171,15 +173,15 @@ void CutTee(std::uint8_t quadratic)
   std::set<const VyrQelStObject*> liveEdges;
   for (VyrQelStObject* edge = part.face->GetFirst(1); edge; edge = edge->GetNext())
     liveEdges.insert(edge);
-  ASSERT_EQ(junction.GetEdges().size(), 2u);
+  ASSERT_EQ(junction.GetEdges().size(), lineNodes - 1);
   for (const VyrQelStEdge* edge : junction.GetEdges())
     EXPECT_TRUE(liveEdges.count(edge) == 1);
   ASSERT_EQ(junction.GetSides().size(), 3u);
   std::set<const VyrQelStNode*> chainNodes;
   for (const auto& side : junction.GetSides())
   {
-    ASSERT_EQ(side->GetEdges().size(), 2u);
-    ASSERT_EQ(side->GetNodes().size(), 3u);
+    ASSERT_EQ(side->GetEdges().size(), lineNodes - 1);
+    ASSERT_EQ(side->GetNodes().size(), lineNodes);
     for (const VyrQelStNode* node : side->GetNodes())
     {
       const double* at = node->GetPosition()->GetCoordinates();
@@ -205,7 +207,7 @@ void CutTee(std::uint8_t quadratic)
         EXPECT_NEAR(m[i], (a[i] + b[i]) / 2, 1e-12);
     }
   }
-  EXPECT_EQ(chainNodes.size(), 9u);
+  EXPECT_EQ(chainNodes.size(), 3 * lineNodes);
   for (const auto& vertex : topology.GetVertices())
   {
     ASSERT_NE(vertex, nullptr);
@@ -214,13 +216,15 @@ void CutTee(std::uint8_t quadratic)
 }
 }  // namespace
 
+// A line of one studio edge is cut at both of its ends in turn, for every sheet.
 TEST(InflateLayerPasses, ATeeIsCutIntoThreeSheetsEachWithItsOwnChain)
 {
-  for (const std::uint8_t quadratic : {0, 1})
-  {
-    SCOPED_TRACE(quadratic ? "quadratic" : "linear");
-    CutTee(quadratic);
-  }
+  for (const int rows : {2, 1})
+    for (const std::uint8_t quadratic : {0, 1})
+    {
+      SCOPED_TRACE(std::string(quadratic ? "quadratic, " : "linear, ") + std::to_string(rows));
+      CutTee(quadratic, rows);
+    }
 }
 
 // A copy at the start of a side that is bounded by two sides already cannot take the new side; the

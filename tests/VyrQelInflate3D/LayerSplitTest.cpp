@@ -1,5 +1,6 @@
 // The split of a one-layer solid into conforming layers, on a hand-built layer of unit hexahedra and
 // wedges between z = 0 and z = 1 (the solids that the offset leaves and the filler collects).
+#include "FillerAccess.h"
 #include "VyrMathPoint.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelConnectivityServices.h"
@@ -172,5 +173,89 @@ TEST(LayerSplit, QuadraticColumnsKeepTheirCurvedEdgesInEveryLayer)
       EXPECT_NEAR(mid.GetZ(), 0.5 * (a.GetZ() + b.GetZ()), 1e-12);
       EXPECT_NEAR(mid.GetY(), 0.5 * (a.GetY() + b.GetY()) + (horizontal ? kBulge : 0.0), 1e-12);
     }
+  }
+}
+
+// A wedge that closes a line is split as a fan from its one side that a neighbour divided. One
+// whose dividing neighbour comes later in its list waits for the second pass; one that no neighbour
+// ever divides, or that two of its sides tie to divided edges, fails there. Beside a unit column
+// whose vertical edge at x = 1, y = 0 the layer divides, the wedge `near` stands on that edge, `far`
+// on a vertical edge of `near`, and `both` on that one and on the top edge of `near` that meets it.
+TEST(LayerSplit, AClosingWedgeWaitsForTheNeighbourThatDividesItsSide)
+{
+  constexpr int kLayers = 2;
+  struct Case
+  {
+    const char* name;
+    std::vector<int> order;  // of the wedges in the list: 0 near, 1 far, 2 both
+    HRESULT result;
+  };
+  const Case cases[] = {{"near first", {0, 1}, S_OK},
+                        {"far first", {1, 0}, S_OK},
+                        {"far alone", {1}, E_FAIL},
+                        {"two divided sides", {0, 2}, E_FAIL}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Layer layer(1, false);
+    std::map<std::array<double, 3>, VyrQelStNode*> nodes;
+    for (VyrQelStObject* node = layer.volume->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    {
+      const VyrMathPoint p = Where(node);
+      nodes[{p.GetX(), p.GetY(), p.GetZ()}] = static_cast<VyrQelStNode*>(node);
+    }
+    auto at = [&](double x, double y, double z) {
+      VyrQelStNode*& node = nodes[{x, y, z}];
+      if (!node)
+        node = layer.part.test->AddNode(layer.volume, x, y, z);
+      return node;
+    };
+    VyrQelStObject* column = layer.volume->GetFirst(VyrQelStTypeRegion);
+    ASSERT_NE(column, nullptr);
+    // Triangle (c0, c1, c2) then (c3, c4, c5); the side c0 c1 of `near` is the column's edge, and
+    // the side c0 c1 of `far` is the vertical edge c0 c3 of `near`.
+    layer.Make("WE6", {at(1, 0, 0), at(1, 0, 1), at(1.5, 0, 0.5), at(1, -1, 0), at(1, -1, 1), at(1.5, -1, 0.5)});
+    layer.Make("WE6", {at(1, 0, 0), at(1, -1, 0), at(1.5, -0.5, 0), at(1, 0, -1), at(1, -1, -1), at(1.5, -0.5, -1)});
+    layer.Make("WE6", {at(1, 0, 0), at(1, -1, 0), at(1, -1, 1), at(0.5, 0, 0), at(0.5, -1, 0), at(0.5, -1, 1)});
+    std::vector<VyrQelStObject*> wedges;
+    for (VyrQelStObject* solid = column->GetNext(); solid; solid = solid->GetNext())
+      wedges.push_back(solid);
+    ASSERT_EQ(wedges.size(), 3u);
+
+    VyrQelInflate3DTopology topology(nullptr, layer.Studio());
+    VyrQelInflate3DOffset offset;
+    VyrQelInflate3DFiller filler(layer.Studio(), nullptr, &topology, &offset);
+    ASSERT_EQ(VyrTestInflate3DFillerAccess::LayerElements(filler).Add(column), S_OK);
+    for (const int w : c.order)
+      ASSERT_EQ(VyrTestInflate3DFillerAccess::FlatJunctionElements(filler).Add(wedges[static_cast<std::size_t>(w)]),
+                S_OK);
+    VyrQelInflate3DSplitter splitter(layer.Studio(), nullptr, 0);
+    ASSERT_EQ(splitter.Split(&filler, kLayers), c.result);
+    if (FAILED(c.result))
+      continue;
+
+    // The column in two, and each wedge in two layers of a fan of two about its apex, all sharing
+    // the nodes of the edges they share: the middles of the column's edge and of `near`'s edge
+    // under `far`.
+    const VyrQelStListOfObjects& made = splitter.GetDomainElements();
+    ASSERT_EQ(made.GetNumberOf(), kLayers + 2 * kLayers * kLayers);
+    std::map<std::array<double, 3>, std::set<const VyrQelStObject*>> byPlace;
+    for (int i = 0; i < made.GetNumberOf(); ++i)
+    {
+      VyrQelStListOfObjects corners(8);
+      ASSERT_EQ(made[i]->GetComposition(corners), S_OK);
+      for (int k = 0; k < corners.GetNumberOf(); ++k)
+      {
+        const VyrMathPoint p = Where(corners[k]);
+        byPlace[{p.GetX(), p.GetY(), p.GetZ()}].insert(corners[k]);
+      }
+    }
+    for (const std::array<double, 3>& middle : {std::array<double, 3>{1, 0, 0.5}, std::array<double, 3>{1, -0.5, 0}})
+    {
+      ASSERT_EQ(byPlace.count(middle), 1u) << middle[0] << " " << middle[1] << " " << middle[2];
+      EXPECT_EQ(byPlace[middle].size(), 1u);
+    }
+    for (const auto& [place, at] : byPlace)
+      EXPECT_EQ(at.size(), 1u) << place[0] << " " << place[1] << " " << place[2];
   }
 }

@@ -130,6 +130,16 @@ TEST(InflateOffset, CombinedNormalsOffsetEveryFacePlaneByTheSameDistance)
       {"lone and pair",
        {{0, 0, 1}, {1, 0, 0}, {std::cos(tilt), std::sin(tilt), 0}},
        {(1 + std::cos(tilt)) / 2, std::sin(tilt) / 2, 1}},
+      // The pair first and third, the lone one square to it between them.
+      {"pair around the lone one",
+       {{1, 0, 0}, {0, 0, 1}, {std::cos(tilt), std::sin(tilt), 0}},
+       VyrMathVector((1 + std::cos(tilt)) / 2, std::sin(tilt) / 2, 1) / ((1 + std::cos(tilt)) / 2)},
+      // The pair first and third, the lone one 30 degrees off the first and 35 off the third: only
+      // the last of the pairings takes it as lone.
+      {"lone one near the pair",
+       {{0, 0, 1}, {-0.5, 0, std::sqrt(3.0) / 2}, {std::sin(tilt), 0, std::cos(tilt)}},
+       VyrMathVector((std::sin(tilt) - 1) / 2, 0, (std::sqrt(3.0) + 1 + std::cos(tilt)) / 2) /
+           ((std::sqrt(3.0) + 1 + std::cos(tilt)) / 2)},
   };
   for (const Case& c : cases)
   {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -304,6 +305,81 @@ TEST(F2DOblongWasher, ASlotGetsItsRectangleRingAndSpokes)
   int* pairs = nullptr;
   EXPECT_EQ(odd.GetContourOuterPairs(7, count, pairs), 1);
   EXPECT_EQ(pairs, nullptr);
+}
+
+// Each side of the slot's rectangle: its outer points, which the next side takes on from its last
+// one round to the first of side 0, and its table, the outer points just outside the side around
+// the contour positions from the side's start corner to its end corner.
+TEST(F2DOblongWasher, TheSidesOfTheRectangleRunBetweenTheCorners)
+{
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  const double start[3] = {22.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport evaluator(support.get(), start);
+  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  const double slot[8][3] = {{19, 20, 0}, {20, 21, 0}, {22, 21, 0}, {24, 21, 0},
+                             {25, 20, 0}, {24, 19, 0}, {22, 19, 0}, {20, 19, 0}};
+  struct Case
+  {
+    int ring;
+    std::array<int, 4> corners;
+    std::array<std::vector<int>, 4> contour;  // the contour positions of each side
+    int firstOuter;                           // of side 0, m less when negative
+  };
+  const Case cases[] = {
+      {-1, {0, 3, 4, 7}, {{{7, 0}, {0, 1, 2, 3}, {3, 4}, {4, 5, 6, 7}}}, -2},
+      {0, {0, 4, 0, 0}, {{{0}, {0, 1, 2, 3, 4}, {4}, {4, 5, 6, 7, 0}}}, -1},
+      {1, {1, 3, 5, 7}, {{{7, 0, 1}, {1, 2, 3}, {3, 4, 5}, {5, 6, 7}}}, -2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.ring);
+    VyrQelF2DOblongHole washer;
+    ASSERT_EQ(washer.Build(&evaluator, 8, nullptr, slot, 0, 4, c.ring, 1.0), S_OK);
+    for (int k = 0; k < washer.CornerCount; ++k)
+      EXPECT_EQ(washer.Corners[k], c.corners[k]) << k;
+    const int m = washer.OuterCount;
+    ASSERT_GT(m, 0);
+    int previousLast = -1;
+    int firstOfAll = -1;
+    int covered = 0;
+    for (int side = 0; side < 4; ++side)
+    {
+      SCOPED_TRACE(side);
+      int outer[VyrQelF2DHole::kMaxOuter];
+      int count = 0;
+      ASSERT_EQ(washer.GetSideOuterPoints(side, count, outer), 0);
+      ASSERT_EQ(count, static_cast<int>(c.contour[side].size()) + 2);
+      if (side == 0)
+      {
+        EXPECT_EQ(outer[0], (c.firstOuter + m) % m);
+        firstOfAll = outer[0];
+      }
+      else
+      {
+        EXPECT_EQ(outer[0], previousLast);
+      }
+      for (int i = 1; i < count; ++i)
+        EXPECT_EQ(outer[i], (outer[i - 1] + 1) % m) << i;
+      previousLast = outer[count - 1];
+      covered += count - 1;
+
+      int table[VyrQelF2DHole::kMaxOuter];
+      int length = 0;
+      ASSERT_EQ(washer.GetSide(side, length, table), 0);
+      ASSERT_EQ(length, count);
+      EXPECT_EQ(table[0], (outer[0] + m - 1) % m);
+      EXPECT_EQ(table[length - 1], (outer[count - 1] + 1) % m);
+      EXPECT_EQ(std::vector<int>(table + 1, table + length - 1), c.contour[side]);
+    }
+    EXPECT_EQ(previousLast, firstOfAll);
+    EXPECT_EQ(covered, m);
+  }
+  VyrQelF2DOblongHole empty;
+  int outer[VyrQelF2DHole::kMaxOuter];
+  int count = 0;
+  EXPECT_EQ(empty.GetSideOuterPoints(0, count, outer), 1);
+  EXPECT_EQ(empty.GetSide(0, count, outer), 1);
 }
 
 TEST(F2DOblongWasher, TheAnalysisAnchorsASlotAtItsEnds)
@@ -722,4 +798,96 @@ TEST(F2DWasher, OuterRingsThatCrossDropTheEndsOfTheCrossingSides)
     EXPECT_GT(states(*left, 20.5, false), 0);
     EXPECT_GT(states(*corner, 22.0, true), 0);
   }
+}
+
+namespace
+{
+// A slot of width 1 with square ends, from x = 0.5 to 3.5 about y = 2, in a square loop: its ends
+// fall in the middle of the end edges, not on nodes.
+struct SquareEndedSlot
+{
+  FrontFixtures::Boundary boundary;
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  VyrQelF2DFrontComp* slot = nullptr;
+
+  SquareEndedSlot()
+  {
+    boundary.AddLoop({{0.5, 1.5}, {0.5, 2.5}, {1.5, 2.5}, {2.5, 2.5}, {3.5, 2.5}, {3.5, 1.5}, {2.5, 1.5}, {1.5, 1.5}},
+                     1);
+    boundary.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}}, 4);
+    EXPECT_EQ(boundary.Build(front, grid), 0);
+    for (VyrQelF2DFrontComp* loop = front.FirstComp; loop; loop = loop->Next)
+      if (loop->Identifier == 0)
+        slot = loop;
+  }
+
+  // The description of the slot with its ends at `first` and `second`: its straight sides are
+  // y = 2.5 and y = 1.5 from x = 1 to 3.
+  int Analyse(std::array<double, 2> first, std::array<double, 2> second, VyrQelF2DFrontEdge* anchors[2], int& ring,
+              int& drop)
+  {
+    const double description[18] = {first[0], first[1], 0.0, second[0], second[1], 0.0, 1.0, 2.5, 0.0,
+                                     3.0,      2.5,      0.0, 1.0,       1.5,       0.0, 3.0, 1.5, 0.0};
+    return front.AnalyseOblongHole(slot, 6, description, 1.0, 0.1, anchors, ring, drop);
+  }
+};
+
+std::array<double, 2> StartOf(const VyrQelF2DFrontEdge* edge)
+{
+  return {edge->Start->Point->GetCoordinates()[0], edge->Start->Point->GetCoordinates()[1]};
+}
+}  // namespace
+
+// Ends that fall inside edges anchor the slot at the edges after those, with no limit on how far
+// the ends lie from them, and the ring is not dropped; ends that fall on no edge must lie on a
+// node, and the two anchors must split the loop in halves.
+TEST(F2DOblongWasher, TheAnalysisAnchorsEndsInsideEdgesAtTheEdgesAfter)
+{
+  SquareEndedSlot slot;
+  ASSERT_NE(slot.slot, nullptr);
+  VyrQelF2DFrontEdge* anchors[2] = {nullptr, nullptr};
+  int ring = 5;
+  int drop = 5;
+  ASSERT_EQ(slot.Analyse({0.5, 2.0}, {3.5, 2.0}, anchors, ring, drop), 0);
+  EXPECT_EQ(drop, 0);
+  EXPECT_EQ(ring, -1);
+  ASSERT_NE(anchors[0], nullptr);
+  ASSERT_NE(anchors[1], nullptr);
+  EXPECT_EQ(StartOf(anchors[0]), (std::array<double, 2>{0.5, 2.5}));
+  EXPECT_EQ(StartOf(anchors[1]), (std::array<double, 2>{3.5, 1.5}));
+  // Far from the end edge, the second end still projects inside it.
+  ASSERT_EQ(slot.Analyse({0.5, 2.0}, {5.0, 2.0}, anchors, ring, drop), 0);
+  EXPECT_EQ(StartOf(anchors[1]), (std::array<double, 2>{3.5, 1.5}));
+
+  // An end beyond every edge and away from every node.
+  EXPECT_EQ(slot.Analyse({0.5, 2.0}, {5.0, 3.5}, anchors, ring, drop), 3);
+  EXPECT_EQ(anchors[0], nullptr);
+  // An end over the top side: three edges one way and five the other.
+  EXPECT_EQ(slot.Analyse({0.5, 2.0}, {3.0, 2.6}, anchors, ring, drop), 4);
+  EXPECT_EQ(ring, -1);
+}
+
+namespace
+{
+// With the switch the ends always come from the nearest nodes: the square ends, half a size from
+// any node, anchor nothing. Run in a process of its own that reads it.
+int AnalyseWithoutProjections()
+{
+  SquareEndedSlot slot;
+  VyrQelF2DFrontEdge* anchors[2] = {nullptr, nullptr};
+  int ring = 0;
+  int drop = 0;
+  const int result = slot.slot ? slot.Analyse({0.5, 2.0}, {3.5, 2.0}, anchors, ring, drop) : -1;
+  return result == 3 && drop == 1 ? 0 : 1;
+}
+}  // namespace
+
+TEST(F2DOblongWasher, TheNoDropSwitchTakesTheAnchorsFromTheNearestNodes)
+{
+  if (std::getenv("VyrQelNoMeshFlowAroundHoleDrop4") == nullptr)
+    setenv("VyrQelNoMeshFlowAroundHoleDrop4", "1", 1);  // read when the child analyses its first slot
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(AnalyseWithoutProjections()), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelNoMeshFlowAroundHoleDrop4");
 }

@@ -171,6 +171,19 @@ TEST(F2DWasher, ChainsJoinOuterPointsOfNeighbouringWashersAndIsolatedPointsGo)
   EXPECT_TRUE(c.IsChainedTo(3, &b));
   EXPECT_TRUE(b.IsChainedTo(2, &c));
   EXPECT_EQ(a.LinkOuterPoints(4, &b, 0), 1);  // outside the outer points
+  // A free point joins a chain through a member: it follows that member, before the member's old
+  // successor.
+  VyrQelF2DHole d;
+  d.OuterCount = 4;
+  VyrQelF2DHole* const successor = a.OuterRecords[0].LinkWasher;
+  const int successorIndex = a.OuterRecords[0].LinkIndex;
+  ASSERT_EQ(a.LinkOuterPoints(0, &d, 1), 0);
+  EXPECT_EQ(a.OuterRecords[0].LinkWasher, &d);
+  EXPECT_EQ(a.OuterRecords[0].LinkIndex, 1);
+  EXPECT_EQ(d.OuterRecords[1].LinkWasher, successor);
+  EXPECT_EQ(d.OuterRecords[1].LinkIndex, successorIndex);
+  for (VyrQelF2DHole* other : {&a, &b, &c})
+    EXPECT_TRUE(d.IsChainedTo(1, other));
 
   // A free point between two rejected ones is isolated; a rejected point keeps its first state.
   a.OuterRecords[0].State = VyrQelF2DOuterCrossing;
@@ -890,4 +903,75 @@ TEST(F2DOblongWasher, TheNoDropSwitchTakesTheAnchorsFromTheNearestNodes)
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(AnalyseWithoutProjections()), testing::ExitedWithCode(0), "");
   unsetenv("VyrQelNoMeshFlowAroundHoleDrop4");
+}
+
+namespace
+{
+// Whether the segments pq and rs of the plane z = 0 cross inside both.
+bool Cross(const double p[3], const double q[3], const double r[3], const double s[3])
+{
+  auto side = [](const double a[3], const double b[3], const double c[3]) {
+    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+  };
+  return side(p, q, r) * side(p, q, s) < 0.0 && side(r, s, p) * side(r, s, q) < 0.0;
+}
+}  // namespace
+
+// A spoke of the washer crossed by an edge of another front loop rejects its outer point, unless
+// the spoke starts at a contour point without node; the other outer points stay free.
+TEST(F2DWasher, ASpokeCrossedByTheFrontRejectsItsOuterPoint)
+{
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  const double start[3] = {2.0, 2.0, 0.0};
+  VyrQel2DPointOnSupport evaluator(support.get(), start);
+  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  const double slot[8][3] = {{0.5, 2, 0}, {1, 2.5, 0}, {2, 2.5, 0}, {3, 2.5, 0},
+                             {3.5, 2, 0}, {3, 1.5, 0}, {2, 1.5, 0}, {1, 1.5, 0}};
+  // A thin loop across the spokes above the slot's top side.
+  FrontFixtures::Boundary boundary;
+  boundary.AddLoop({{0.8, 2.7}, {0.8, 2.8}, {3.2, 2.8}, {3.2, 2.7}}, 1);
+  boundary.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}}, 4);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  VyrQelF2DFrontComp* across = nullptr;
+  for (VyrQelF2DFrontComp* loop = front.FirstComp; loop; loop = loop->Next)
+    if (loop->Identifier == 0)
+      across = loop;
+  ASSERT_NE(across, nullptr);
+
+  std::vector<VyrQelF2DFrontNode> contourNodes(8, VyrQelF2DFrontNode(nullptr));
+  std::vector<VyrQelF2DFrontNode*> nodes;
+  for (VyrQelF2DFrontNode& node : contourNodes)
+    nodes.push_back(&node);
+  for (int withoutNode : {-1, 2})
+  {
+    SCOPED_TRACE(withoutNode);
+    if (withoutNode >= 0)
+      nodes[withoutNode] = nullptr;
+    VyrQelF2DOblongHole washer;
+    ASSERT_EQ(washer.Build(&evaluator, 8, nodes.data(), slot, 0, 4, 1, 0.5), S_OK);
+    int count = 0;
+    int* pairs = nullptr;
+    ASSERT_EQ(washer.GetContourOuterPairs(8, count, pairs), 0);
+    std::vector<int> expected(washer.OuterCount, VyrQelF2DOuterFree);
+    for (int k = 0; k < count; ++k)
+    {
+      const int c = pairs[2 * k];
+      const int o = pairs[2 * k + 1];
+      VyrQelF2DFrontEdge* edge = across->FirstEdge;
+      for (int e = 0; e < across->EdgeCount; ++e, edge = edge->Next)
+        if (c != withoutNode && Cross(washer.ContourCoordinates[c], washer.OuterCoordinates[o],
+                                      edge->Start->Point->GetCoordinates(), edge->End->Point->GetCoordinates()))
+          expected[o] = VyrQelF2DOuterNearFront;
+    }
+    delete[] pairs;
+    ASSERT_EQ(washer.MarkSpokesCrossingFront(across, 1e-3), 0);
+    std::vector<int> states;
+    for (int i = 0; i < washer.OuterCount; ++i)
+      states.push_back(washer.OuterRecords[i].State);
+    EXPECT_EQ(states, expected);
+    EXPECT_NE(std::count(expected.begin(), expected.end(), VyrQelF2DOuterNearFront), 0);
+  }
 }

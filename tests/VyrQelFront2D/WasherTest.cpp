@@ -975,3 +975,102 @@ TEST(F2DWasher, ASpokeCrossedByTheFrontRejectsItsOuterPoint)
     EXPECT_NE(std::count(expected.begin(), expected.end(), VyrQelF2DOuterNearFront), 0);
   }
 }
+
+namespace
+{
+// The washer of a hole of 24 points of radius 0.4 in the middle of the square 4 wide, every side of
+// it facing a straight side of the loop around, and the front with its grid.
+struct RingInSquare
+{
+  RingInSquare()
+  {
+    std::vector<std::array<double, 2>> hole;
+    for (int i = 0; i < 24; ++i)
+      hole.push_back({2.0 + 0.4 * std::cos(-2.0 * kPi * i / 24.0), 2.0 + 0.4 * std::sin(-2.0 * kPi * i / 24.0)});
+    boundary.AddLoop(hole, 1);
+    boundary.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}}, 8);
+    EXPECT_EQ(boundary.Build(front, grid), 0);
+    VyrQelF2DFrontComp* loop = nullptr;
+    for (VyrQelF2DFrontComp* candidate = front.FirstComp; candidate; candidate = candidate->Next)
+      if (candidate->Identifier == 0)
+        loop = candidate;
+    if (!loop || !support)
+      return;
+    VyrQelF2DFrontNode* nodes[24];
+    double xyz[24][3];
+    VyrQelF2DFrontEdge* edge = loop->FirstEdge;
+    for (int i = 0; i < 24; ++i, edge = edge->Next)
+    {
+      nodes[i] = edge->Start;
+      std::copy(edge->Start->Point->GetCoordinates(), edge->Start->Point->GetCoordinates() + 3, xyz[i]);
+    }
+    EXPECT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+    EXPECT_EQ(washer.Build(&evaluator, 24, nodes, xyz, 1.0), S_OK);
+  }
+
+  // The distance of outer point i from the square's sides.
+  double FromTheSquare(int i) const
+  {
+    const double* at = washer.OuterCoordinates[i];
+    return std::min({at[0], 4.0 - at[0], at[1], 4.0 - at[1]});
+  }
+
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  FrontFixtures::Boundary boundary;
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  const double start[3] = {2.0, 2.0, 0.0};
+  VyrQel2DPointOnSupport evaluator{support.get(), start};
+  VyrQelF2DCircularHole washer;
+};
+}  // namespace
+
+// The gap between a washer's side and a straight boundary takes one layer (the outer points go onto
+// the boundary's nodes), two layers (outer points nearer the boundary than 1.1 t are pushed back to
+// that distance, and take no node) or, at three segments or more, is left as it is.
+TEST(F2DWasher, TheGapToAStraightBoundaryTakesOneLayerTwoOrNone)
+{
+  struct Case
+  {
+    const char* name;
+    double size;
+    double maxSize;
+    double tolerance;
+    bool nodes;   // outer points took boundary nodes
+    bool pushed;  // outer points were pushed back from the boundary
+  };
+  const Case cases[] = {
+      {"one layer", 1.0, 2.0, 0.2, true, false},
+      {"two layers", 0.8, 1.5, 1.0, false, true},
+      {"three segments or more", 0.3, 1.5, 1.0, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    RingInSquare ring;
+    ASSERT_EQ(ring.washer.OuterCount, 32);
+    std::vector<double> before;
+    for (int i = 0; i < ring.washer.OuterCount; ++i)
+      before.push_back(ring.FromTheSquare(i));
+    ring.washer.FlagContourNodes();
+    for (int side = 0; side < 4; ++side)
+      EXPECT_LE(ring.washer.MatchNodesBetweenSideAndBoundary(0, side, &ring.grid, c.size, 0.1, c.maxSize, c.tolerance),
+                1);
+    ring.washer.UnflagContourNodes();
+    int withNode = 0;
+    int pushed = 0;
+    for (int i = 0; i < ring.washer.OuterCount; ++i)
+    {
+      withNode += ring.washer.OuterRecords[i].BoundaryNode ? 1 : 0;
+      const double after = ring.FromTheSquare(i);
+      if (std::fabs(after - before[i]) > 1e-9)
+      {
+        ++pushed;
+        EXPECT_LT(before[i], 1.1 * c.tolerance) << i;
+        EXPECT_NEAR(after, 1.1 * c.tolerance, 1e-6) << i;
+      }
+    }
+    EXPECT_EQ(withNode > 0, c.nodes);
+    EXPECT_EQ(pushed > 0, c.pushed);
+  }
+}

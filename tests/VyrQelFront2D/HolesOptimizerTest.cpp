@@ -567,3 +567,45 @@ TEST(F2DHolesOptimizer, WashersOfNeighbouringHolesShareTheNodesOfTheirFacingSide
     chained += a->IsChainedTo(i, b) ? 1 : 0;
   EXPECT_GT(chained, 0);
 }
+
+// The candidate that realises an imposed element takes the front edges that already run along its
+// sides: by which of the element's far nodes are the front's neighbours of the edge, or are joined
+// by a front edge of their own.
+TEST(F2DHolesOptimizer, TheImposedCandidateTakesTheFrontEdgesAlongItsSides)
+{
+  struct Case
+  {
+    int kind;
+    int third;   // node of the loop, counted from the edge's start, or -1 for a free node
+    int fourth;
+    std::array<int, 3> edges;  // the candidate's edges BC, CD and DA as edges of the loop, -1 for none
+  };
+  const Case cases[] = {
+      {1, 2, 7, {1, -1, 7}}, {3, 2, 3, {1, 2, -1}}, {2, 6, 7, {-1, 6, 7}},
+      {11, 4, 5, {-1, 4, -1}}, {7, -1, 7, {-1, -1, 7}}, {8, 2, -1, {1, -1, -1}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.kind);
+    Optimizer made(/*withHole=*/false, /*perSide=*/2);
+    std::vector<VyrQelF2DFrontEdge*> edges;
+    VyrQelF2DFrontEdge* edge = made.front.FirstComp->FirstEdge;
+    for (int k = 0; k < made.front.FirstComp->EdgeCount; ++k, edge = edge->Next)
+      edges.push_back(edge);
+    ASSERT_EQ(edges.size(), 8u);
+    VyrQelF2DFrontNode* third = c.third >= 0 ? edges[c.third]->Start : made.Free(2.5, 1.5);
+    VyrQelF2DFrontNode* fourth = c.fourth >= 0 ? edges[c.fourth]->Start : made.Free(1.5, 1.5);
+    made.Impose(edges[0]->Start, edges[0]->End, third, fourth);
+    int imposed = 0;
+    std::unique_ptr<VyrQelF2DCandQuad> candidate(made.optimizer.GetImposedElement(edges[0], imposed));
+    ASSERT_NE(candidate, nullptr);
+    EXPECT_EQ(candidate->Type, c.kind);
+    EXPECT_EQ(imposed, 1);
+    EXPECT_EQ(candidate->C, third);
+    EXPECT_EQ(candidate->D, fourth);
+    const VyrQelF2DFrontEdge* sides[3] = {candidate->EdgeBC, candidate->EdgeCD, candidate->EdgeDA};
+    for (int s = 0; s < 3; ++s)
+      EXPECT_EQ(sides[s], c.edges[s] >= 0 ? edges[c.edges[s]] : nullptr) << s;
+    EXPECT_TRUE(made.optimizer.ImposedElements.empty());
+  }
+}

@@ -1074,3 +1074,58 @@ TEST(F2DWasher, TheGapToAStraightBoundaryTakesOneLayerTwoOrNone)
     EXPECT_EQ(pushed > 0, c.pushed);
   }
 }
+
+// A washer offset along a gap of one layer pairs only part of the rows. The pairs between the ends
+// reach the left contour: the right washer's outer point takes the contour node; at the last pair,
+// where the right row ends, the left outer point is kept and joined to the right row's end point
+// instead of being dropped. An outer point that takes a contour node leaves its chain, whose other
+// members go free.
+TEST(F2DWasher, AnOffsetWasherReachesTheContourAndJoinsItsRowEndAtTheLastPair)
+{
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  const double start[3] = {20.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport evaluator(support.get(), start);
+  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  std::vector<std::unique_ptr<VyrQelF2DFrontNode>> nodes;
+  VyrQelF2DFrontNode* contour[4];
+  for (VyrQelF2DFrontNode*& node : contour)
+    node = nodes.emplace_back(std::make_unique<VyrQelF2DFrontNode>(nullptr)).get();
+  std::unique_ptr<VyrQelF2DCircularHole> left = SquareWasher(evaluator, 20.0, 20.0, contour);
+  std::unique_ptr<VyrQelF2DCircularHole> right = SquareWasher(evaluator, 23.0, 20.5);
+  int side = -1;
+  int otherSide = -1;
+  ASSERT_EQ(left->FindFacingSides(right.get(), 2.0, side, otherSide), 0);
+  ASSERT_GE(side, 0);
+  const std::vector<int> outerA = Row(*left, side, true);
+  const std::vector<int> innerA = Row(*left, side, false);
+  const std::vector<int> outerB = Row(*right, otherSide, true);
+  const std::vector<int> innerB = Row(*right, otherSide, false);
+  ASSERT_EQ(outerA.size(), 4u);
+  ASSERT_EQ(outerB.size(), 4u);
+  // The right row's first outer point is in a chain with a point of a third washer.
+  VyrQelF2DHole third;
+  third.OuterCount = 4;
+  ASSERT_EQ(right->LinkOuterPoints(outerB[0], &third, 1), 0);
+  third.OuterRecords[1].State = VyrQelF2DOuterCrossing;
+
+  ASSERT_EQ(left->MatchNodesBetweenSides(side, right.get(), otherSide, 2.0, 0.1, 2.0), 0);
+  // Positions 0, 1 and 2 of the left row face positions 2, 1 and 0 of the right one.
+  EXPECT_EQ(left->OuterRecords[outerA[0]].State, VyrQelF2DOuterCrossing);
+  EXPECT_EQ(left->OuterRecords[innerA[0]].LinkWasher, right.get());
+  EXPECT_EQ(left->OuterRecords[innerA[0]].LinkIndex, outerB[2]);
+  EXPECT_EQ(left->OuterRecords[outerA[1]].State, VyrQelF2DOuterCrossing);
+  EXPECT_EQ(right->OuterRecords[outerB[1]].BoundaryNode, contour[innerA[1]]);
+  EXPECT_EQ(left->OuterRecords[outerA[2]].State, VyrQelF2DOuterFree);
+  EXPECT_EQ(left->OuterRecords[outerA[2]].LinkWasher, right.get());
+  EXPECT_EQ(left->OuterRecords[outerA[2]].LinkIndex, innerB[0]);
+  EXPECT_EQ(right->OuterRecords[outerB[0]].BoundaryNode, contour[innerA[2]]);
+  EXPECT_EQ(left->OuterRecords[outerA[3]].State, VyrQelF2DOuterFree);
+  EXPECT_EQ(left->OuterRecords[outerA[3]].LinkWasher, nullptr);
+  // The chain of the right row's first point: the third washer's point is free again, the point
+  // itself keeps its link.
+  EXPECT_EQ(third.OuterRecords[1].LinkWasher, nullptr);
+  EXPECT_EQ(third.OuterRecords[1].LinkIndex, -1);
+  EXPECT_EQ(third.OuterRecords[1].State, VyrQelF2DOuterFree);
+  EXPECT_EQ(right->OuterRecords[outerB[0]].LinkWasher, &third);
+}

@@ -2,6 +2,7 @@
 // loop, the checks that refuse an imposed quadrangle, and the candidates it hands the front once.
 #include "FrontFixtures.h"
 #include "VyrQelF2DCandQuad.h"
+#include "VyrQelF2DCircularHole.h"
 #include "VyrQelF2DFront.h"
 #include "VyrQelF2DFrontComp.h"
 #include "VyrQelF2DFrontEdge.h"
@@ -10,15 +11,18 @@
 #include "VyrQelF2DHole.h"
 #include "VyrQelF2DHolesMeshFlowOptimizer.h"
 #include "VyrQelF2DMesh.h"
+#include "VyrQelF2DOblongHole.h"
 #include "VyrQelF2DPoint.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -433,5 +437,175 @@ TEST(F2DHolesOptimizer, ARunOutOfOrderAlongTheFrontDropsEveryNodeANeighbourDisow
     EXPECT_EQ(washer->ContourNodes[k], nullptr) << "slot " << k;
     for (int axis = 0; axis < 2; ++axis)
       EXPECT_NEAR(washer->ContourCoordinates[k][axis], descriptor.Positions[k][axis], 1e-9) << "slot " << k;
+  }
+}
+
+namespace
+{
+// A front of the outer square and the given hole loops, an optimiser on it as `Optimizer` makes
+// one, and a descriptor of the given type for each hole loop, in the order of the loops.
+struct Holes
+{
+  Holes(const std::vector<std::vector<std::array<double, 2>>>& loops, const std::vector<int>& types)
+  {
+    for (const auto& loop : loops)
+      boundary.AddLoop(loop, 1);
+    boundary.AddLoop(kOuter, 4);
+    EXPECT_EQ(boundary.Build(front, grid), 0);
+    studio.studio->SetMeshSizes(1.0, 0.1, 2.0);
+    studio.studio->SetGeomSupport(support.get());
+    partition = studio.AddFacePartition(1);
+    EXPECT_EQ(optimizer.Init(partition, &front, &mesh, &grid), S_OK);
+    for (std::size_t l = 0; l < loops.size(); ++l)
+      for (VyrQelF2DFrontComp* loop = front.FirstComp; loop; loop = loop->Next)
+        if (loop->Identifier == static_cast<int>(l))
+        {
+          VyrQelF2DFrontEdge* across = loop->FirstEdge;
+          for (int k = 0; k < loop->EdgeCount / 2; ++k)
+            across = across->Next;
+          EXPECT_EQ(optimizer.AddHoleDescriptor(loop, loop->FirstEdge, types[l], 0.25, loop->FirstEdge, across, 0),
+                    S_OK);
+          std::vector<VyrQelF2DFrontNode*> nodes;
+          VyrQelF2DFrontEdge* edge = loop->FirstEdge;
+          for (int k = 0; k < loop->EdgeCount; ++k, edge = edge->Next)
+            nodes.push_back(edge->Start);
+          runs.push_back(nodes);
+        }
+  }
+
+  // Builds the washers of the runs, each cut to `keep` of its first nodes when positive.
+  int Build(int keep = 0)
+  {
+    std::vector<VyrQelF2DFrontNode*> nodes;
+    std::vector<int> offsets{0};
+    for (const auto& run : runs)
+    {
+      const int length = keep > 0 ? std::min(keep, static_cast<int>(run.size())) : static_cast<int>(run.size());
+      nodes.insert(nodes.end(), run.begin(), run.begin() + length);
+      offsets.push_back(static_cast<int>(nodes.size()));
+    }
+    return optimizer.BuildHoles(static_cast<int>(runs.size()), offsets.data(), nodes.data());
+  }
+
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  Boundary boundary;
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  VyrQelF2DMesh mesh;
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* partition = nullptr;
+  VyrQelF2DHolesMeshFlowOptimizer optimizer;
+  std::vector<std::vector<VyrQelF2DFrontNode*>> runs;
+};
+
+const std::vector<std::array<double, 2>> kOblong = {{1.0, 1.75}, {1.0, 2.25}, {2.0, 2.25}, {3.0, 2.25},
+                                                    {3.0, 1.75}, {2.0, 1.75}};
+}  // namespace
+
+// Which runs get a washer: a run of one node none; a circular hole only when its nodes stand
+// regularly, an oblong one also when they do not, and with nodes lost along the front on the
+// descriptor's positions; a hole of another type is kept with no washer.
+TEST(F2DHolesOptimizer, EachRunGetsTheWasherOfItsHoleType)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::array<double, 2>> loop;
+    int type;
+    int keep;  // nodes of the run, all when 0
+    int entries;
+    const char* kind;  // "circular", "oblong" or "" for no washer
+  };
+  const Case cases[] = {
+      {"regular circular", kHole, 1, 0, 1, "circular"},
+      {"one node", kHole, 1, 1, 0, ""},
+      {"irregular circular", kOblong, 1, 0, 0, ""},
+      {"irregular oblong", kOblong, 2, 0, 1, "oblong"},
+      {"oblong with lost nodes", kOblong, 2, 4, 1, "oblong"},
+      {"other type", kHole, 5, 0, 1, ""},
+      {"other type with lost nodes", kHole, 5, 3, 0, ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Holes holes({c.loop}, {c.type});
+    ASSERT_EQ(holes.runs.size(), 1u);
+    ASSERT_EQ(holes.Build(c.keep), 0);
+    ASSERT_EQ(holes.optimizer.Washers.size(), static_cast<std::size_t>(c.entries));
+    if (c.entries == 0)
+      continue;
+    VyrQelF2DHole* washer = holes.optimizer.Washers[0].get();
+    const std::string kind = !washer                                         ? ""
+                             : dynamic_cast<VyrQelF2DOblongHole*>(washer)    ? "oblong"
+                             : dynamic_cast<VyrQelF2DCircularHole*>(washer) ? "circular"
+                                                                             : "base";
+    EXPECT_EQ(kind, c.kind);
+    if (washer && c.keep > 0)
+    {
+      for (int k = c.keep; k < washer->ContourCount; ++k)
+        EXPECT_EQ(washer->ContourNodes[k], nullptr) << k;
+    }
+  }
+}
+
+// Two washers side by side, of two holes: their facing sides are matched, so that outer points of
+// the one are chained to outer points of the other.
+TEST(F2DHolesOptimizer, WashersOfNeighbouringHolesShareTheNodesOfTheirFacingSides)
+{
+  const std::vector<std::array<double, 2>> left = {{0.8, 1.6}, {0.8, 2.4}, {1.6, 2.4}, {1.6, 1.6}};
+  const std::vector<std::array<double, 2>> right = {{2.4, 1.6}, {2.4, 2.4}, {3.2, 2.4}, {3.2, 1.6}};
+  Holes holes({left, right}, {1, 1});
+  ASSERT_EQ(holes.runs.size(), 2u);
+  ASSERT_EQ(holes.Build(), 0);
+  ASSERT_EQ(holes.optimizer.Washers.size(), 2u);
+  VyrQelF2DHole* a = holes.optimizer.Washers[0].get();
+  VyrQelF2DHole* b = holes.optimizer.Washers[1].get();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  int chained = 0;
+  for (int i = 0; i < a->OuterCount; ++i)
+    chained += a->IsChainedTo(i, b) ? 1 : 0;
+  EXPECT_GT(chained, 0);
+}
+
+// The candidate that realises an imposed element takes the front edges that already run along its
+// sides: by which of the element's far nodes are the front's neighbours of the edge, or are joined
+// by a front edge of their own.
+TEST(F2DHolesOptimizer, TheImposedCandidateTakesTheFrontEdgesAlongItsSides)
+{
+  struct Case
+  {
+    int kind;
+    int third;   // node of the loop, counted from the edge's start, or -1 for a free node
+    int fourth;
+    std::array<int, 3> edges;  // the candidate's edges BC, CD and DA as edges of the loop, -1 for none
+  };
+  const Case cases[] = {
+      {1, 2, 7, {1, -1, 7}}, {3, 2, 3, {1, 2, -1}}, {2, 6, 7, {-1, 6, 7}},
+      {11, 4, 5, {-1, 4, -1}}, {7, -1, 7, {-1, -1, 7}}, {8, 2, -1, {1, -1, -1}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.kind);
+    Optimizer made(/*withHole=*/false, /*perSide=*/2);
+    std::vector<VyrQelF2DFrontEdge*> edges;
+    VyrQelF2DFrontEdge* edge = made.front.FirstComp->FirstEdge;
+    for (int k = 0; k < made.front.FirstComp->EdgeCount; ++k, edge = edge->Next)
+      edges.push_back(edge);
+    ASSERT_EQ(edges.size(), 8u);
+    VyrQelF2DFrontNode* third = c.third >= 0 ? edges[c.third]->Start : made.Free(2.5, 1.5);
+    VyrQelF2DFrontNode* fourth = c.fourth >= 0 ? edges[c.fourth]->Start : made.Free(1.5, 1.5);
+    made.Impose(edges[0]->Start, edges[0]->End, third, fourth);
+    int imposed = 0;
+    std::unique_ptr<VyrQelF2DCandQuad> candidate(made.optimizer.GetImposedElement(edges[0], imposed));
+    ASSERT_NE(candidate, nullptr);
+    EXPECT_EQ(candidate->Type, c.kind);
+    EXPECT_EQ(imposed, 1);
+    EXPECT_EQ(candidate->C, third);
+    EXPECT_EQ(candidate->D, fourth);
+    const VyrQelF2DFrontEdge* sides[3] = {candidate->EdgeBC, candidate->EdgeCD, candidate->EdgeDA};
+    for (int s = 0; s < 3; ++s)
+      EXPECT_EQ(sides[s], c.edges[s] >= 0 ? edges[c.edges[s]] : nullptr) << s;
+    EXPECT_TRUE(made.optimizer.ImposedElements.empty());
   }
 }

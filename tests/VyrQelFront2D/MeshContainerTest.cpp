@@ -8,9 +8,13 @@
 #include "VyrQelF2DPoint.h"
 #include "VyrQelF2DQuad.h"
 #include "VyrQelF2DTriangle.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStObject.h"
+#include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -102,4 +106,115 @@ TEST(F2DMeshContainer, ATriangleTakenBackLeavesWithThePointsNoNodeHolds)
   EXPECT_EQ(square.mesh.TriangleCount, 0);
   EXPECT_EQ(square.mesh.PointCount, 4);
   EXPECT_EQ(square.mesh.FirstTriangle, nullptr);
+}
+
+namespace
+{
+// The faces the partition holds, each with whether it is frozen.
+std::vector<int> FrozenFaces(VyrQelExtIStPartition2D* face)
+{
+  VyrQelStListOfObjects faces;
+  face->GetComposition(VyrQelStTypeFace, faces);
+  std::vector<int> frozen;
+  for (int i = 0; i < faces.GetNumberOf(); ++i)
+    frozen.push_back(faces[i]->IsFrozen() ? 1 : 0);
+  return frozen;
+}
+
+// An element on the first corners of the square, recorded as accepted.
+void AddOnCorners(Square& square, int type, int imposed)
+{
+  VyrQelF2DCandQuad candidate(type, square.nodes[0].get(), square.nodes[1].get(), square.nodes[2].get(),
+                              type < 13 ? square.nodes[3].get() : nullptr, nullptr, nullptr, nullptr, nullptr);
+  candidate.NodeIsNew[2] = candidate.NodeIsNew[3] = 0;
+  ASSERT_EQ(square.mesh.AddElement(&candidate, &square.grid, imposed), 0);
+}
+}  // namespace
+
+// A written face is frozen when it was imposed, or when it stands in a row of boundary layers: a
+// triangle whose first corner is in a row, or whose second is and whose third is frozen or not
+// beyond the rows; a quadrangle whose first two corners are in a row and whose last two are frozen
+// or not beyond the rows.
+TEST(F2DMeshContainer, TheWritersFreezeTheFacesOfRowsAndImposedOnes)
+{
+  struct Case
+  {
+    const char* name;
+    int type;  // 16: a triangle, 6: a quadrangle
+    int imposed;
+    std::array<std::int16_t, 4> levels;
+    std::array<std::int16_t, 4> frozen;
+    int expected;
+  };
+  const Case cases[] = {
+      {"plain triangle", 16, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
+      {"imposed triangle", 16, 1, {0, 0, 0, 0}, {0, 0, 0, 0}, 1},
+      {"first corner in a row", 16, 0, {-1, 1, 1, 0}, {0, 0, 0, 0}, 1},
+      {"second in a row, third on the rows' edge", 16, 0, {1, -1, 0, 0}, {0, 0, 0, 0}, 1},
+      {"second in a row, third beyond", 16, 0, {1, -1, 1, 0}, {0, 0, 0, 0}, 0},
+      {"second in a row, third beyond and frozen", 16, 0, {1, -1, 1, 0}, {0, 0, 1, 0}, 1},
+      {"quadrangle on a row", 6, 0, {-1, -1, 0, 0}, {0, 0, 0, 0}, 1},
+      {"quadrangle on a row, one corner beyond", 6, 0, {-1, -1, 0, 1}, {0, 0, 0, 0}, 0},
+      {"quadrangle on a row, the corner beyond frozen", 6, 0, {-1, -1, 0, 1}, {0, 0, 0, 1}, 1},
+      {"quadrangle with one corner of the base in a row", 6, 0, {-1, 0, 0, 0}, {0, 0, 0, 0}, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestStudio studio;
+    VyrQelExtIStPartition2D* face = studio.AddFacePartition(1);
+    Square square;
+    for (int i = 0; i < 4; ++i)
+    {
+      square.nodes[i]->Point->Level = c.levels[i];
+      square.nodes[i]->Point->Frozen = c.frozen[i];
+    }
+    square.mesh.BoundaryPointCount = 0;  // the mesher's own points: the writer makes their nodes
+    AddOnCorners(square, c.type, c.imposed);
+    if (c.type >= 13)
+    {
+      EXPECT_EQ(square.mesh.FirstTriangle->Flags & 1, c.imposed);
+    }
+    ASSERT_TRUE(SUCCEEDED(square.mesh.Write(face)));
+    EXPECT_EQ(FrozenFaces(face), std::vector<int>{c.expected});
+    EXPECT_EQ(square.mesh.FirstTriangle, nullptr);
+    EXPECT_EQ(square.mesh.FirstQuad, nullptr);
+  }
+}
+
+// The writer in creation order needs every index from 1 on: a triangle taken back leaves a gap,
+// and the write fails there. A partition that cannot take nodes fails the write before any face,
+// and the records go all the same.
+TEST(F2DMeshContainer, TheWritersStopAtTheirFirstFailure)
+{
+  {
+    VyrTestStudio studio;
+    VyrQelExtIStPartition2D* face = studio.AddFacePartition(1);
+    Square square;
+    square.mesh.BoundaryPointCount = 0;
+    AddOnCorners(square, 16, 0);
+    AddOnCorners(square, 6, 0);
+    AddOnCorners(square, 16, 0);
+    ASSERT_EQ(square.mesh.FirstTriangle->Index, 1);
+    VyrQelF2DCandTria reopening(square.mesh.FirstTriangle, nullptr);
+    reopening.A = square.nodes[0].get();
+    reopening.B = square.nodes[1].get();
+    reopening.C = square.nodes[2].get();
+    ASSERT_EQ(square.mesh.RemoveTriangle(&reopening, &square.grid), 0);
+    EXPECT_TRUE(FAILED(square.mesh.WriteInOrder(face)));
+    EXPECT_TRUE(FrozenFaces(face).empty());
+  }
+  {
+    auto* detached = new VyrQelExtIStPartition2D();  // in no studio
+    Square square;
+    square.mesh.BoundaryPointCount = 0;
+    AddOnCorners(square, 16, 0);
+    AddOnCorners(square, 6, 0);
+    EXPECT_TRUE(FAILED(square.mesh.Write(detached)));
+    for (const auto& node : square.nodes)
+      EXPECT_EQ(node->Point->Node, nullptr);
+    EXPECT_EQ(square.mesh.FirstTriangle, nullptr);
+    EXPECT_EQ(square.mesh.FirstQuad, nullptr);
+    detached->Release();
+  }
 }

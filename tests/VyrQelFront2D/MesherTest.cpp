@@ -19,9 +19,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -762,4 +764,59 @@ TEST(F2DMesher, ASlitOfNoWidthIsClosedWithoutATriangleTurnedOver)
   EXPECT_EQ(outcome.euler, 1);
   ExpectStudioSound(*studio.studio);
   studio.studio->SetGeomSupport(nullptr);
+}
+
+namespace
+{
+// A triangle of the plate walked clockwise: the front grows outwards and blocks itself. Meshed in
+// triangles, failed meshes kept; the result, the number of faces written and whether the studio is
+// sound.
+std::tuple<int, int, bool> MeshOutwardTriangle()
+{
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  VyrTestStudio studio;
+  studio.studio->SetGeomSupport(support.get());
+  VyrTestBoundaryMesh boundary;
+  boundary.partition = studio.AddFacePartition(1);
+  boundary.AddContour(support.get(), {{10, 10, 0}, {20, 25, 0}, {30, 10, 0}});
+  int result = 0;
+  {
+    VyrQelF2DMesher mesher;
+    result = mesher.Mesh(&boundary, 10.0, 3, nullptr, 0);
+  }
+  VyrQelStListOfObjects faces;
+  boundary.partition->GetComposition(VyrQelStTypeFace, faces);
+  const bool sound = VyrValidateStudio(*studio.studio).empty();
+  studio.studio->SetGeomSupport(nullptr);
+  return {result, faces.GetNumberOf(), sound};
+}
+
+// With the deletion switch, run in a process of its own that reads it: the triangles that block
+// the front go back into it and the loop goes on, so the written mesh is not the one of the plain
+// run (whose face count the parent hands over); the loop still ends, and the studio stays sound.
+int MeshOutwardTriangleWithDeletion()
+{
+  const char* plain = std::getenv("VyrQelTestPlainFaces");
+  const auto [result, faces, sound] = MeshOutwardTriangle();
+  return plain && result == 6 && faces != std::atoi(plain) && sound ? 0 : 1;
+}
+}  // namespace
+
+TEST(F2DMesher, TheDeletionSwitchTakesBlockingTrianglesBackIntoTheFront)
+{
+  if (std::getenv("VyrQelF2DDeletion") && !std::getenv("VyrQelTestPlainFaces"))
+    GTEST_SKIP() << "the deletion switch is set for the whole run";
+  if (!std::getenv("VyrQelF2DDeletion"))
+  {
+    const auto [result, faces, sound] = MeshOutwardTriangle();
+    EXPECT_EQ(result, 6);
+    EXPECT_GT(faces, 0);
+    EXPECT_TRUE(sound);
+    setenv("VyrQelTestPlainFaces", std::to_string(faces).c_str(), 1);
+    setenv("VyrQelF2DDeletion", "1", 1);  // read when the child meshes its first triangle
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(MeshOutwardTriangleWithDeletion()), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelF2DDeletion");
+  unsetenv("VyrQelTestPlainFaces");
 }

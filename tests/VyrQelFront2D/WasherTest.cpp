@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -170,6 +171,19 @@ TEST(F2DWasher, ChainsJoinOuterPointsOfNeighbouringWashersAndIsolatedPointsGo)
   EXPECT_TRUE(c.IsChainedTo(3, &b));
   EXPECT_TRUE(b.IsChainedTo(2, &c));
   EXPECT_EQ(a.LinkOuterPoints(4, &b, 0), 1);  // outside the outer points
+  // A free point joins a chain through a member: it follows that member, before the member's old
+  // successor.
+  VyrQelF2DHole d;
+  d.OuterCount = 4;
+  VyrQelF2DHole* const successor = a.OuterRecords[0].LinkWasher;
+  const int successorIndex = a.OuterRecords[0].LinkIndex;
+  ASSERT_EQ(a.LinkOuterPoints(0, &d, 1), 0);
+  EXPECT_EQ(a.OuterRecords[0].LinkWasher, &d);
+  EXPECT_EQ(a.OuterRecords[0].LinkIndex, 1);
+  EXPECT_EQ(d.OuterRecords[1].LinkWasher, successor);
+  EXPECT_EQ(d.OuterRecords[1].LinkIndex, successorIndex);
+  for (VyrQelF2DHole* other : {&a, &b, &c})
+    EXPECT_TRUE(d.IsChainedTo(1, other));
 
   // A free point between two rejected ones is isolated; a rejected point keeps its first state.
   a.OuterRecords[0].State = VyrQelF2DOuterCrossing;
@@ -304,6 +318,81 @@ TEST(F2DOblongWasher, ASlotGetsItsRectangleRingAndSpokes)
   int* pairs = nullptr;
   EXPECT_EQ(odd.GetContourOuterPairs(7, count, pairs), 1);
   EXPECT_EQ(pairs, nullptr);
+}
+
+// Each side of the slot's rectangle: its outer points, which the next side takes on from its last
+// one round to the first of side 0, and its table, the outer points just outside the side around
+// the contour positions from the side's start corner to its end corner.
+TEST(F2DOblongWasher, TheSidesOfTheRectangleRunBetweenTheCorners)
+{
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  const double start[3] = {22.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport evaluator(support.get(), start);
+  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  const double slot[8][3] = {{19, 20, 0}, {20, 21, 0}, {22, 21, 0}, {24, 21, 0},
+                             {25, 20, 0}, {24, 19, 0}, {22, 19, 0}, {20, 19, 0}};
+  struct Case
+  {
+    int ring;
+    std::array<int, 4> corners;
+    std::array<std::vector<int>, 4> contour;  // the contour positions of each side
+    int firstOuter;                           // of side 0, m less when negative
+  };
+  const Case cases[] = {
+      {-1, {0, 3, 4, 7}, {{{7, 0}, {0, 1, 2, 3}, {3, 4}, {4, 5, 6, 7}}}, -2},
+      {0, {0, 4, 0, 0}, {{{0}, {0, 1, 2, 3, 4}, {4}, {4, 5, 6, 7, 0}}}, -1},
+      {1, {1, 3, 5, 7}, {{{7, 0, 1}, {1, 2, 3}, {3, 4, 5}, {5, 6, 7}}}, -2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.ring);
+    VyrQelF2DOblongHole washer;
+    ASSERT_EQ(washer.Build(&evaluator, 8, nullptr, slot, 0, 4, c.ring, 1.0), S_OK);
+    for (int k = 0; k < washer.CornerCount; ++k)
+      EXPECT_EQ(washer.Corners[k], c.corners[k]) << k;
+    const int m = washer.OuterCount;
+    ASSERT_GT(m, 0);
+    int previousLast = -1;
+    int firstOfAll = -1;
+    int covered = 0;
+    for (int side = 0; side < 4; ++side)
+    {
+      SCOPED_TRACE(side);
+      int outer[VyrQelF2DHole::kMaxOuter];
+      int count = 0;
+      ASSERT_EQ(washer.GetSideOuterPoints(side, count, outer), 0);
+      ASSERT_EQ(count, static_cast<int>(c.contour[side].size()) + 2);
+      if (side == 0)
+      {
+        EXPECT_EQ(outer[0], (c.firstOuter + m) % m);
+        firstOfAll = outer[0];
+      }
+      else
+      {
+        EXPECT_EQ(outer[0], previousLast);
+      }
+      for (int i = 1; i < count; ++i)
+        EXPECT_EQ(outer[i], (outer[i - 1] + 1) % m) << i;
+      previousLast = outer[count - 1];
+      covered += count - 1;
+
+      int table[VyrQelF2DHole::kMaxOuter];
+      int length = 0;
+      ASSERT_EQ(washer.GetSide(side, length, table), 0);
+      ASSERT_EQ(length, count);
+      EXPECT_EQ(table[0], (outer[0] + m - 1) % m);
+      EXPECT_EQ(table[length - 1], (outer[count - 1] + 1) % m);
+      EXPECT_EQ(std::vector<int>(table + 1, table + length - 1), c.contour[side]);
+    }
+    EXPECT_EQ(previousLast, firstOfAll);
+    EXPECT_EQ(covered, m);
+  }
+  VyrQelF2DOblongHole empty;
+  int outer[VyrQelF2DHole::kMaxOuter];
+  int count = 0;
+  EXPECT_EQ(empty.GetSideOuterPoints(0, count, outer), 1);
+  EXPECT_EQ(empty.GetSide(0, count, outer), 1);
 }
 
 TEST(F2DOblongWasher, TheAnalysisAnchorsASlotAtItsEnds)
@@ -722,4 +811,321 @@ TEST(F2DWasher, OuterRingsThatCrossDropTheEndsOfTheCrossingSides)
     EXPECT_GT(states(*left, 20.5, false), 0);
     EXPECT_GT(states(*corner, 22.0, true), 0);
   }
+}
+
+namespace
+{
+// A slot of width 1 with square ends, from x = 0.5 to 3.5 about y = 2, in a square loop: its ends
+// fall in the middle of the end edges, not on nodes.
+struct SquareEndedSlot
+{
+  FrontFixtures::Boundary boundary;
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  VyrQelF2DFrontComp* slot = nullptr;
+
+  SquareEndedSlot()
+  {
+    boundary.AddLoop({{0.5, 1.5}, {0.5, 2.5}, {1.5, 2.5}, {2.5, 2.5}, {3.5, 2.5}, {3.5, 1.5}, {2.5, 1.5}, {1.5, 1.5}},
+                     1);
+    boundary.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}}, 4);
+    EXPECT_EQ(boundary.Build(front, grid), 0);
+    for (VyrQelF2DFrontComp* loop = front.FirstComp; loop; loop = loop->Next)
+      if (loop->Identifier == 0)
+        slot = loop;
+  }
+
+  // The description of the slot with its ends at `first` and `second`: its straight sides are
+  // y = 2.5 and y = 1.5 from x = 1 to 3.
+  int Analyse(std::array<double, 2> first, std::array<double, 2> second, VyrQelF2DFrontEdge* anchors[2], int& ring,
+              int& drop)
+  {
+    const double description[18] = {first[0], first[1], 0.0, second[0], second[1], 0.0, 1.0, 2.5, 0.0,
+                                     3.0,      2.5,      0.0, 1.0,       1.5,       0.0, 3.0, 1.5, 0.0};
+    return front.AnalyseOblongHole(slot, 6, description, 1.0, 0.1, anchors, ring, drop);
+  }
+};
+
+std::array<double, 2> StartOf(const VyrQelF2DFrontEdge* edge)
+{
+  return {edge->Start->Point->GetCoordinates()[0], edge->Start->Point->GetCoordinates()[1]};
+}
+}  // namespace
+
+// Ends that fall inside edges anchor the slot at the edges after those, with no limit on how far
+// the ends lie from them, and the ring is not dropped; ends that fall on no edge must lie on a
+// node, and the two anchors must split the loop in halves.
+TEST(F2DOblongWasher, TheAnalysisAnchorsEndsInsideEdgesAtTheEdgesAfter)
+{
+  SquareEndedSlot slot;
+  ASSERT_NE(slot.slot, nullptr);
+  VyrQelF2DFrontEdge* anchors[2] = {nullptr, nullptr};
+  int ring = 5;
+  int drop = 5;
+  ASSERT_EQ(slot.Analyse({0.5, 2.0}, {3.5, 2.0}, anchors, ring, drop), 0);
+  EXPECT_EQ(drop, 0);
+  EXPECT_EQ(ring, -1);
+  ASSERT_NE(anchors[0], nullptr);
+  ASSERT_NE(anchors[1], nullptr);
+  EXPECT_EQ(StartOf(anchors[0]), (std::array<double, 2>{0.5, 2.5}));
+  EXPECT_EQ(StartOf(anchors[1]), (std::array<double, 2>{3.5, 1.5}));
+  // Far from the end edge, the second end still projects inside it.
+  ASSERT_EQ(slot.Analyse({0.5, 2.0}, {5.0, 2.0}, anchors, ring, drop), 0);
+  EXPECT_EQ(StartOf(anchors[1]), (std::array<double, 2>{3.5, 1.5}));
+
+  // An end beyond every edge and away from every node.
+  EXPECT_EQ(slot.Analyse({0.5, 2.0}, {5.0, 3.5}, anchors, ring, drop), 3);
+  EXPECT_EQ(anchors[0], nullptr);
+  // An end over the top side: three edges one way and five the other.
+  EXPECT_EQ(slot.Analyse({0.5, 2.0}, {3.0, 2.6}, anchors, ring, drop), 4);
+  EXPECT_EQ(ring, -1);
+}
+
+namespace
+{
+// With the switch the ends always come from the nearest nodes: the square ends, half a size from
+// any node, anchor nothing. Run in a process of its own that reads it.
+int AnalyseWithoutProjections()
+{
+  SquareEndedSlot slot;
+  VyrQelF2DFrontEdge* anchors[2] = {nullptr, nullptr};
+  int ring = 0;
+  int drop = 0;
+  const int result = slot.slot ? slot.Analyse({0.5, 2.0}, {3.5, 2.0}, anchors, ring, drop) : -1;
+  return result == 3 && drop == 1 ? 0 : 1;
+}
+}  // namespace
+
+TEST(F2DOblongWasher, TheNoDropSwitchTakesTheAnchorsFromTheNearestNodes)
+{
+  if (std::getenv("VyrQelNoMeshFlowAroundHoleDrop4") == nullptr)
+    setenv("VyrQelNoMeshFlowAroundHoleDrop4", "1", 1);  // read when the child analyses its first slot
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(AnalyseWithoutProjections()), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelNoMeshFlowAroundHoleDrop4");
+}
+
+namespace
+{
+// Whether the segments pq and rs of the plane z = 0 cross inside both.
+bool Cross(const double p[3], const double q[3], const double r[3], const double s[3])
+{
+  auto side = [](const double a[3], const double b[3], const double c[3]) {
+    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+  };
+  return side(p, q, r) * side(p, q, s) < 0.0 && side(r, s, p) * side(r, s, q) < 0.0;
+}
+}  // namespace
+
+// A spoke of the washer crossed by an edge of another front loop rejects its outer point, unless
+// the spoke starts at a contour point without node; the other outer points stay free.
+TEST(F2DWasher, ASpokeCrossedByTheFrontRejectsItsOuterPoint)
+{
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  const double start[3] = {2.0, 2.0, 0.0};
+  VyrQel2DPointOnSupport evaluator(support.get(), start);
+  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  const double slot[8][3] = {{0.5, 2, 0}, {1, 2.5, 0}, {2, 2.5, 0}, {3, 2.5, 0},
+                             {3.5, 2, 0}, {3, 1.5, 0}, {2, 1.5, 0}, {1, 1.5, 0}};
+  // A thin loop across the spokes above the slot's top side.
+  FrontFixtures::Boundary boundary;
+  boundary.AddLoop({{0.8, 2.7}, {0.8, 2.8}, {3.2, 2.8}, {3.2, 2.7}}, 1);
+  boundary.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}}, 4);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  VyrQelF2DFrontComp* across = nullptr;
+  for (VyrQelF2DFrontComp* loop = front.FirstComp; loop; loop = loop->Next)
+    if (loop->Identifier == 0)
+      across = loop;
+  ASSERT_NE(across, nullptr);
+
+  std::vector<VyrQelF2DFrontNode> contourNodes(8, VyrQelF2DFrontNode(nullptr));
+  std::vector<VyrQelF2DFrontNode*> nodes;
+  for (VyrQelF2DFrontNode& node : contourNodes)
+    nodes.push_back(&node);
+  for (int withoutNode : {-1, 2})
+  {
+    SCOPED_TRACE(withoutNode);
+    if (withoutNode >= 0)
+      nodes[withoutNode] = nullptr;
+    VyrQelF2DOblongHole washer;
+    ASSERT_EQ(washer.Build(&evaluator, 8, nodes.data(), slot, 0, 4, 1, 0.5), S_OK);
+    int count = 0;
+    int* pairs = nullptr;
+    ASSERT_EQ(washer.GetContourOuterPairs(8, count, pairs), 0);
+    std::vector<int> expected(washer.OuterCount, VyrQelF2DOuterFree);
+    for (int k = 0; k < count; ++k)
+    {
+      const int c = pairs[2 * k];
+      const int o = pairs[2 * k + 1];
+      VyrQelF2DFrontEdge* edge = across->FirstEdge;
+      for (int e = 0; e < across->EdgeCount; ++e, edge = edge->Next)
+        if (c != withoutNode && Cross(washer.ContourCoordinates[c], washer.OuterCoordinates[o],
+                                      edge->Start->Point->GetCoordinates(), edge->End->Point->GetCoordinates()))
+          expected[o] = VyrQelF2DOuterNearFront;
+    }
+    delete[] pairs;
+    ASSERT_EQ(washer.MarkSpokesCrossingFront(across, 1e-3), 0);
+    std::vector<int> states;
+    for (int i = 0; i < washer.OuterCount; ++i)
+      states.push_back(washer.OuterRecords[i].State);
+    EXPECT_EQ(states, expected);
+    EXPECT_NE(std::count(expected.begin(), expected.end(), VyrQelF2DOuterNearFront), 0);
+  }
+}
+
+namespace
+{
+// The washer of a hole of 24 points of radius 0.4 in the middle of the square 4 wide, every side of
+// it facing a straight side of the loop around, and the front with its grid.
+struct RingInSquare
+{
+  RingInSquare()
+  {
+    std::vector<std::array<double, 2>> hole;
+    for (int i = 0; i < 24; ++i)
+      hole.push_back({2.0 + 0.4 * std::cos(-2.0 * kPi * i / 24.0), 2.0 + 0.4 * std::sin(-2.0 * kPi * i / 24.0)});
+    boundary.AddLoop(hole, 1);
+    boundary.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}}, 8);
+    EXPECT_EQ(boundary.Build(front, grid), 0);
+    VyrQelF2DFrontComp* loop = nullptr;
+    for (VyrQelF2DFrontComp* candidate = front.FirstComp; candidate; candidate = candidate->Next)
+      if (candidate->Identifier == 0)
+        loop = candidate;
+    if (!loop || !support)
+      return;
+    VyrQelF2DFrontNode* nodes[24];
+    double xyz[24][3];
+    VyrQelF2DFrontEdge* edge = loop->FirstEdge;
+    for (int i = 0; i < 24; ++i, edge = edge->Next)
+    {
+      nodes[i] = edge->Start;
+      std::copy(edge->Start->Point->GetCoordinates(), edge->Start->Point->GetCoordinates() + 3, xyz[i]);
+    }
+    EXPECT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+    EXPECT_EQ(washer.Build(&evaluator, 24, nodes, xyz, 1.0), S_OK);
+  }
+
+  // The distance of outer point i from the square's sides.
+  double FromTheSquare(int i) const
+  {
+    const double* at = washer.OuterCoordinates[i];
+    return std::min({at[0], 4.0 - at[0], at[1], 4.0 - at[1]});
+  }
+
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  FrontFixtures::Boundary boundary;
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  const double start[3] = {2.0, 2.0, 0.0};
+  VyrQel2DPointOnSupport evaluator{support.get(), start};
+  VyrQelF2DCircularHole washer;
+};
+}  // namespace
+
+// The gap between a washer's side and a straight boundary takes one layer (the outer points go onto
+// the boundary's nodes), two layers (outer points nearer the boundary than 1.1 t are pushed back to
+// that distance, and take no node) or, at three segments or more, is left as it is.
+TEST(F2DWasher, TheGapToAStraightBoundaryTakesOneLayerTwoOrNone)
+{
+  struct Case
+  {
+    const char* name;
+    double size;
+    double maxSize;
+    double tolerance;
+    bool nodes;   // outer points took boundary nodes
+    bool pushed;  // outer points were pushed back from the boundary
+  };
+  const Case cases[] = {
+      {"one layer", 1.0, 2.0, 0.2, true, false},
+      {"two layers", 0.8, 1.5, 1.0, false, true},
+      {"three segments or more", 0.3, 1.5, 1.0, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    RingInSquare ring;
+    ASSERT_EQ(ring.washer.OuterCount, 32);
+    std::vector<double> before;
+    for (int i = 0; i < ring.washer.OuterCount; ++i)
+      before.push_back(ring.FromTheSquare(i));
+    ring.washer.FlagContourNodes();
+    for (int side = 0; side < 4; ++side)
+      EXPECT_LE(ring.washer.MatchNodesBetweenSideAndBoundary(0, side, &ring.grid, c.size, 0.1, c.maxSize, c.tolerance),
+                1);
+    ring.washer.UnflagContourNodes();
+    int withNode = 0;
+    int pushed = 0;
+    for (int i = 0; i < ring.washer.OuterCount; ++i)
+    {
+      withNode += ring.washer.OuterRecords[i].BoundaryNode ? 1 : 0;
+      const double after = ring.FromTheSquare(i);
+      if (std::fabs(after - before[i]) > 1e-9)
+      {
+        ++pushed;
+        EXPECT_LT(before[i], 1.1 * c.tolerance) << i;
+        EXPECT_NEAR(after, 1.1 * c.tolerance, 1e-6) << i;
+      }
+    }
+    EXPECT_EQ(withNode > 0, c.nodes);
+    EXPECT_EQ(pushed > 0, c.pushed);
+  }
+}
+
+// A washer offset along a gap of one layer pairs only part of the rows. The pairs between the ends
+// reach the left contour: the right washer's outer point takes the contour node; at the last pair,
+// where the right row ends, the left outer point is kept and joined to the right row's end point
+// instead of being dropped. An outer point that takes a contour node leaves its chain, whose other
+// members go free.
+TEST(F2DWasher, AnOffsetWasherReachesTheContourAndJoinsItsRowEndAtTheLastPair)
+{
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  const double start[3] = {20.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport evaluator(support.get(), start);
+  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  std::vector<std::unique_ptr<VyrQelF2DFrontNode>> nodes;
+  VyrQelF2DFrontNode* contour[4];
+  for (VyrQelF2DFrontNode*& node : contour)
+    node = nodes.emplace_back(std::make_unique<VyrQelF2DFrontNode>(nullptr)).get();
+  std::unique_ptr<VyrQelF2DCircularHole> left = SquareWasher(evaluator, 20.0, 20.0, contour);
+  std::unique_ptr<VyrQelF2DCircularHole> right = SquareWasher(evaluator, 23.0, 20.5);
+  int side = -1;
+  int otherSide = -1;
+  ASSERT_EQ(left->FindFacingSides(right.get(), 2.0, side, otherSide), 0);
+  ASSERT_GE(side, 0);
+  const std::vector<int> outerA = Row(*left, side, true);
+  const std::vector<int> innerA = Row(*left, side, false);
+  const std::vector<int> outerB = Row(*right, otherSide, true);
+  const std::vector<int> innerB = Row(*right, otherSide, false);
+  ASSERT_EQ(outerA.size(), 4u);
+  ASSERT_EQ(outerB.size(), 4u);
+  // The right row's first outer point is in a chain with a point of a third washer.
+  VyrQelF2DHole third;
+  third.OuterCount = 4;
+  ASSERT_EQ(right->LinkOuterPoints(outerB[0], &third, 1), 0);
+  third.OuterRecords[1].State = VyrQelF2DOuterCrossing;
+
+  ASSERT_EQ(left->MatchNodesBetweenSides(side, right.get(), otherSide, 2.0, 0.1, 2.0), 0);
+  // Positions 0, 1 and 2 of the left row face positions 2, 1 and 0 of the right one.
+  EXPECT_EQ(left->OuterRecords[outerA[0]].State, VyrQelF2DOuterCrossing);
+  EXPECT_EQ(left->OuterRecords[innerA[0]].LinkWasher, right.get());
+  EXPECT_EQ(left->OuterRecords[innerA[0]].LinkIndex, outerB[2]);
+  EXPECT_EQ(left->OuterRecords[outerA[1]].State, VyrQelF2DOuterCrossing);
+  EXPECT_EQ(right->OuterRecords[outerB[1]].BoundaryNode, contour[innerA[1]]);
+  EXPECT_EQ(left->OuterRecords[outerA[2]].State, VyrQelF2DOuterFree);
+  EXPECT_EQ(left->OuterRecords[outerA[2]].LinkWasher, right.get());
+  EXPECT_EQ(left->OuterRecords[outerA[2]].LinkIndex, innerB[0]);
+  EXPECT_EQ(right->OuterRecords[outerB[0]].BoundaryNode, contour[innerA[2]]);
+  EXPECT_EQ(left->OuterRecords[outerA[3]].State, VyrQelF2DOuterFree);
+  EXPECT_EQ(left->OuterRecords[outerA[3]].LinkWasher, nullptr);
+  // The chain of the right row's first point: the third washer's point is free again, the point
+  // itself keeps its link.
+  EXPECT_EQ(third.OuterRecords[1].LinkWasher, nullptr);
+  EXPECT_EQ(third.OuterRecords[1].LinkIndex, -1);
+  EXPECT_EQ(third.OuterRecords[1].State, VyrQelF2DOuterFree);
+  EXPECT_EQ(right->OuterRecords[outerB[0]].LinkWasher, &third);
 }

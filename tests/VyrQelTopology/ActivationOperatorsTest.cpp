@@ -1109,3 +1109,180 @@ TEST(ActivateEdge, AfterItsEndsSplitTheSideWiresThePiecesAreCurrentAndTheRebuild
   EXPECT_EQ(live.plate.Active(VyrQelTopologicalDimension::Domain), 3);
   ExpectTopologySound(live.plate.Manager());
 }
+
+// The edge of the plate comes back only when it is not frozen by the simplification and when each of
+// its ends, where inactive, could come back itself.
+TEST(ActivateEdge, AFrozenEdgeOrAnEndThatCannotComeBackKeepsItInactive)
+{
+  struct Case
+  {
+    const char* name;
+    VyrQelSurfaceMeshStep step;
+    bool frozen;
+    int lockedEnd;  // 0 none, 1 the first, 2 the second: inactive and unconstrained
+  };
+  const Case cases[] = {
+      {"free while simplifying", VyrQelStepSimplificationRunning, false, 0},
+      {"frozen while simplifying", VyrQelStepSimplificationRunning, true, 0},
+      {"free while defining", VyrQelStepTopologyDefinition, false, 0},
+      {"its first end unconstrained", VyrQelStepTopologyDefinition, false, 1},
+      {"its second end unconstrained", VyrQelStepTopologyDefinition, false, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    PlateWithInactiveEdge plate;
+    ASSERT_TRUE(plate.ready);
+    plate.plate.Manager().SetStep(c.step);
+    if (c.frozen)
+      plate.edge->SetFlag(VyrQelTopStatus::Frozen);
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    plate.edge->GetCurrentVertices(ends[0], ends[1]);
+    ASSERT_TRUE(ends[0] && ends[1]);
+    if (c.lockedEnd)
+    {
+      ends[c.lockedEnd - 1]->SetNotActive();
+      ends[c.lockedEnd - 1]->SetFlag(VyrQelTopStatus::Unconstraint);
+    }
+    const bool activable = !c.frozen && c.lockedEnd == 0;
+    EXPECT_EQ(VyrQelTopOperActivateEdge::IsTopologicallyActivable(plate.edge), activable);
+    VyrHandle<VyrQelTopOperActivateEdge> activate = Bound<VyrQelTopOperActivateEdge>(&plate.plate.topology);
+    activate->SetEdge(plate.edge, 0);
+    EXPECT_EQ(activate->Check(), activable ? S_OK : E_FAIL);
+  }
+}
+
+// A cut of a contour, and the split of one into two domains, refuse what they are not given or what
+// does not lie on the contour, and make nothing then.
+TEST(ActivateEdge, ACutOrASplitOfAContourRefusesUsesThatDoNotFit)
+{
+  PlateWithInactiveEdge plate;
+  ASSERT_TRUE(plate.ready);
+  VyrQelTopManager& manager = plate.plate.Manager();
+  VyrQelTopManagerAlgorithms* algorithms = &plate.plate.algorithms;
+  VyrQelTopEdgeUse* use = plate.edge->GetFirstUse();
+  ASSERT_NE(use, nullptr);
+  VyrQelTopEdgeUse* back = use->GetNextRadial();
+  ASSERT_NE(back, nullptr);
+  VyrQelTopDomainContour* contour = use->GetContour();
+  ASSERT_NE(contour, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  use->GetVertices(start, end);
+  ASSERT_TRUE(start && end && start != end);
+
+  // The contour of the one domain the edge does not lie in, and a use of it.
+  VyrQelTopDomainContour* other = nullptr;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain && !other;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    if (domain->IsActive() && domain != contour->GetDomain())
+      other = domain->GetDomainContour(0);
+  ASSERT_NE(other, nullptr);
+  VyrQelTopEdgeUse* elsewhere = other->GetComponentAt(0);
+  ASSERT_NE(elsewhere, nullptr);
+
+  struct CutCase
+  {
+    const char* name;
+    VyrQelTopManagerAlgorithms* algorithms;
+    VyrQelTopDomainContour* contour;
+    VyrQelTopVertex* vertex;
+    VyrQelTopEdgeUse* use;
+    short code;
+  };
+  const CutCase cuts[] = {
+      {"no algorithms", nullptr, contour, start, use, -1},
+      {"no contour", algorithms, nullptr, start, use, -1},
+      {"no vertex", algorithms, contour, nullptr, use, -1},
+      {"no use", algorithms, contour, start, nullptr, -4},
+      {"a use that ends at the vertex", algorithms, contour, end, use, -5},
+      {"a use of another contour", algorithms, other, start, use, -6},
+  };
+  const int domains = plate.plate.Active(VyrQelTopologicalDimension::Domain);
+  for (const CutCase& c : cuts)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopDomainContour* made = contour;
+    EXPECT_EQ(VyrQelTopOperActivateEdge::Cut(c.algorithms, c.contour, c.vertex, 1, c.use, made, 0), c.code);
+    EXPECT_EQ(made, nullptr);
+  }
+
+  struct SplitCase
+  {
+    const char* name;
+    VyrQelTopDomainContour* contour;
+    VyrQelTopEdgeUse* first;
+    VyrQelTopEdgeUse* second;
+    HRESULT result;
+  };
+  const SplitCase splits[] = {
+      {"no contour", nullptr, use, back, E_FAIL},
+      {"no first use", contour, nullptr, back, E_INVALIDARG},
+      {"no second use", contour, use, nullptr, E_INVALIDARG},
+      {"a use of another contour", contour, use, elsewhere, E_FAIL},
+  };
+  const auto allDomains = [&manager] {
+    int count = 0;
+    for (VyrQelTopologicalObject* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+      ++count;
+    return count;
+  };
+  const int made = allDomains();
+  for (const SplitCase& c : splits)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopDomain* first = plate.plate.Manager().GetFirstDomain();
+    VyrQelTopDomain* second = first;
+    EXPECT_EQ(VyrQelTopOperActivateEdge::SplitContourInDomains(c.contour, c.first, c.second, first, second),
+              c.result);
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+  }
+  EXPECT_EQ(allDomains(), made);
+  EXPECT_EQ(plate.plate.Active(VyrQelTopologicalDimension::Domain), domains);
+  EXPECT_FALSE(plate.edge->IsActive());
+  ExpectTopologySound(manager);
+}
+
+// A record read back must name an edge of the operator's own topology.
+TEST(ActivateEdge, ARecordNamingAnythingButAnEdgeIsRefused)
+{
+  PlateWithInactiveEdge plate;
+  ASSERT_TRUE(plate.ready);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  plate.edge->GetCurrentVertices(start, end);
+  ASSERT_NE(start, nullptr);
+  for (const VyrQelTopologicalObject* named : {static_cast<VyrQelTopologicalObject*>(start),
+                                               static_cast<VyrQelTopologicalObject*>(plate.edge)})
+  {
+    const bool isEdge = named == plate.edge;
+    SCOPED_TRACE(isEdge ? "the edge" : "its vertex");
+    // Outside a replay of a whole stream a record carries no version and reads as the oldest one.
+    VyrMarshal writer(VyrMarshalMode::Write);
+    writer.WriteUInt32(named->GetTag());
+    writer.WriteInt32(0);  // undo flag
+    VyrMarshal reader(VyrMarshalMode::Read);
+    ASSERT_EQ(reader.OpenMemoryBuffer(writer.GetData()), S_OK);
+    // The numbers of the record resolve through the table of a replay, which knows both objects.
+    VyrQelTopOperatorManager* store = plate.plate.Manager().GetOperatorManager();
+    VyrHandle<VyrEQelTopologyStream> replay;
+    replay.Attach(new VyrEQelTopologyStream());
+    replay->PrepareStreamedObjects(store->GetMaxStreamNumber());
+    replay->SetNumberOfStreamedObjects(store->GetMaxStreamNumber());
+    replay->SetStreamedObject(start->GetTag(), start);
+    replay->SetStreamedObject(plate.edge->GetTag(), plate.edge);
+    store->SetReplayTable(replay.Get());
+    VyrHandle<VyrQelTopOperActivateEdge> replayed;
+    replayed.Attach(new VyrQelTopOperActivateEdge());
+    const HRESULT read = replayed->InitFromStream(&plate.plate.topology, &reader);
+    store->SetReplayTable(nullptr);
+    ASSERT_EQ(read, isEdge ? S_OK : E_FAIL);
+    if (!isEdge)
+      continue;
+    EXPECT_EQ(replayed->GetRecordVersion(), 0);
+    ASSERT_EQ(replayed->Execute(), S_OK);
+    EXPECT_TRUE(plate.edge->IsActive());
+    EXPECT_EQ(plate.plate.Active(VyrQelTopologicalDimension::Domain), 3);
+  }
+}

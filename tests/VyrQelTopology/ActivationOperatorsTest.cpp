@@ -1286,3 +1286,79 @@ TEST(ActivateEdge, ARecordNamingAnythingButAnEdgeIsRefused)
     EXPECT_EQ(plate.plate.Active(VyrQelTopologicalDimension::Domain), 3);
   }
 }
+
+// What holds the ends of the notch's short edge in place: constrained ends (when the constraint
+// counts), locked ends or a frozen neighbour while simplifying, or an end inside a wire.
+TEST(CollapseEdge, EndsThatMustStayLeaveNothingToMergeAndEndsInAWireNothingToCollapse)
+{
+  enum class Hold
+  {
+    None,
+    Constraint,
+    Lock,
+    FrozenNeighbours,
+    FirstInWire,
+    SecondInWire
+  };
+  const struct
+  {
+    const char* name;
+    int step;
+    Hold hold;
+    unsigned char constraintCheck;
+    bool mergeable;
+    bool collapsable;
+  } cases[] = {
+      {"nothing while defining", 10, Hold::None, 1, true, true},
+      {"nothing while simplifying", 30, Hold::None, 1, true, true},
+      {"constrained ends", 10, Hold::Constraint, 1, false, false},
+      {"constrained ends, the constraint not counted", 10, Hold::Constraint, 0, true, false},
+      {"constrained ends once simplified", 40, Hold::Constraint, 1, true, true},
+      {"locked ends while simplifying", 30, Hold::Lock, 1, false, false},
+      {"locked ends while defining", 10, Hold::Lock, 1, true, true},
+      {"frozen neighbours while simplifying", 30, Hold::FrozenNeighbours, 1, false, false},
+      {"the first end in a wire", 10, Hold::FirstInWire, 1, true, false},
+      {"the second end in a wire", 10, Hold::SecondInWire, 1, true, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology sheet(NotchedSquare(), 5.0);
+    ASSERT_EQ(sheet.built, S_OK);
+    VyrQelTopManager& manager = sheet.Manager();
+    VyrQelTopEdge* shortEdge = ActiveEdgeOfLength(manager, 1.0);
+    ASSERT_NE(shortEdge, nullptr);
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    shortEdge->GetCurrentVertices(ends[0], ends[1]);
+    ASSERT_TRUE(ends[0] && ends[1]);
+    manager.SetStep(static_cast<VyrQelSurfaceMeshStep>(c.step));
+    for (VyrQelTopVertex* vertex : ends)
+    {
+      if (c.hold == Hold::Constraint)
+        vertex->SetFlag(VyrQelTopStatus::Constraint);
+      if (c.hold == Hold::Lock)
+        vertex->SetFlag(VyrQelTopStatus::TemporarilyLocked);
+      if (c.hold == Hold::FrozenNeighbours)
+      {
+        VyrQelListOfTopologicalObject edges(1);
+        vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
+        for (VyrQelTopologicalObject* edge : edges)
+          if (edge != shortEdge)
+            edge->SetFlag(VyrQelTopStatus::Frozen);
+      }
+    }
+    if (c.hold == Hold::FirstInWire)
+      ends[0]->SetInWire();
+    if (c.hold == Hold::SecondInWire)
+      ends[1]->SetInWire();
+
+    EXPECT_EQ(VyrQelTopOperCollapseEdge::IsMergeable(shortEdge, c.constraintCheck, 0, 0) !=
+                  VyrQelTopOperCollapseEdge::NotDecided,
+              c.mergeable);
+    std::int16_t status = VyrQelTopOperCollapseEdge::NotDecided;
+    EXPECT_EQ(VyrQelTopOperCollapseEdge::IsCollapsable(shortEdge, status, 0), c.collapsable);
+    VyrHandle<VyrQelTopOperCollapseEdge> collapse = Bound<VyrQelTopOperCollapseEdge>(&sheet.topology);
+    collapse->SetEdge(shortEdge, VyrQelTopOperCollapseEdge::NotDecided, 0);
+    EXPECT_EQ(collapse->Check(), c.collapsable ? S_OK : E_FAIL);
+  }
+}

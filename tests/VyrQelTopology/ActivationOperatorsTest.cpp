@@ -15,6 +15,7 @@
 #include "VyrQelTopOperActivateVertex.h"
 #include "VyrQelTopActivateEdgeAlgorithms.h"
 #include "VyrQelTopEdgeUseWire.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopOperCollapseEdge.h"
 #include "VyrQelTopOperCreateEdgeBetween.h"
 #include "VyrQelTopOperCreateEdgeCoor.h"
@@ -1360,5 +1361,65 @@ TEST(CollapseEdge, EndsThatMustStayLeaveNothingToMergeAndEndsInAWireNothingToCol
     VyrHandle<VyrQelTopOperCollapseEdge> collapse = Bound<VyrQelTopOperCollapseEdge>(&sheet.topology);
     collapse->SetEdge(shortEdge, VyrQelTopOperCollapseEdge::NotDecided, 0);
     EXPECT_EQ(collapse->Check(), c.collapsable ? S_OK : E_FAIL);
+  }
+}
+
+// The two pieces of a wire split at an activated vertex take over the wire's locks, and its
+// constraint state when it has one; a wire with neither state leaves the pieces' own.
+TEST(ActivateVertex, ThePiecesOfTheSplitWireTakeItsConstraintStateAndLocks)
+{
+  const int constraint = static_cast<int>(VyrQelTopStatus::Constraint);
+  const int unconstraint = static_cast<int>(VyrQelTopStatus::Unconstraint);
+  const int temporary = static_cast<int>(VyrQelTopStatus::TemporarilyLocked);
+  const int permanent = static_cast<int>(VyrQelTopStatus::PermanentlyLocked);
+  const int watched = constraint | unconstraint | temporary | permanent;
+  const struct
+  {
+    const char* name;
+    int onWire;
+    int onPieces;  // set on the pieces' edges beforehand
+    int expected;
+  } cases[] = {
+      {"a plain wire", 0, constraint | temporary, constraint},
+      {"a constrained wire", constraint | unconstraint, unconstraint, constraint},
+      {"an unconstrained wire", unconstraint, constraint, unconstraint},
+      {"a temporarily locked wire", temporary, permanent, temporary},
+      {"a permanently locked wire", permanent, 0, permanent},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology sheet(SquareWithMidSideVertices(), 5.0);
+    ASSERT_EQ(sheet.built, S_OK);
+    VyrQelTopManager& manager = sheet.Manager();
+    VyrQelTopVertex* middle = VertexAt(manager, 15.0, 0.0);
+    ASSERT_NE(middle, nullptr);
+    VyrQelListOfTopologicalObject sides(1);
+    middle->GetConnected(VyrQelTopologicalDimension::Edge, sides, 0, 0);
+    ASSERT_EQ(sides.Size(), 2);
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(sheet.modifier->InactivateVertex(middle, wire, 1, nullptr), S_OK);
+    ASSERT_NE(wire, nullptr);
+    ASSERT_FALSE(middle->IsActive());
+    for (VyrQelTopologicalObject* side : sides)
+    {
+      side->SetNotFlag(watched);
+      if (c.onPieces)
+        side->SetFlag(c.onPieces);
+    }
+    wire->SetNotFlag(watched);
+    if (c.onWire)
+      wire->SetFlag(c.onWire);
+
+    VyrHandle<VyrQelTopOperActivateVertex> activate = Bound<VyrQelTopOperActivateVertex>(&sheet.topology);
+    activate->SetVertex(middle, 0);
+    ASSERT_EQ(activate->Execute(), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_TRUE(middle->IsActive());
+    for (VyrQelTopEdge* piece : {activate->GetFirstEdge(), activate->GetSecondEdge()})
+    {
+      ASSERT_NE(piece, nullptr);
+      EXPECT_EQ(piece->GetStatus() & watched, c.expected);
+    }
   }
 }

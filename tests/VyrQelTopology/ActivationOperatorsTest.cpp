@@ -12,7 +12,9 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopOperActivateEdge.h"
+#include "VyrQelTopOperActivateHole.h"
 #include "VyrQelTopOperActivateVertex.h"
+#include "VyrQelTopOperUpdateGeomSupport.h"
 #include "VyrQelTopActivateEdgeAlgorithms.h"
 #include "VyrQelTopEdgeUseWire.h"
 #include "VyrQelTopEdgeWire.h"
@@ -21,6 +23,7 @@
 #include "VyrQelTopOperCreateEdgeCoor.h"
 #include "VyrQelTopOperCreateEdgeSplit.h"
 #include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopOperInactivateHole.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopOperCreateExtEdgesFromBoundaries.h"
@@ -34,6 +37,7 @@
 #include "VyrQelTopEdgeOnFace.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrRawColldouble.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexExternal.h"
@@ -1422,4 +1426,77 @@ TEST(ActivateVertex, ThePiecesOfTheSplitWireTakeItsConstraintStateAndLocks)
       EXPECT_EQ(piece->GetStatus() & watched, c.expected);
     }
   }
+}
+
+// Opening a hole again needs a hole that was cleaned, a filling face that may go off, and a
+// tessellation of that face, or its place sewn on the support; a record must name a hole.
+TEST(ActivateHole, OnlyACleanedHoleWhoseFaceMayGoOffOpens)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHole(60.0, 30.0, 5.0), 5.0, nullptr, true);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopFaceContour* hole = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge && !hole; edge = edge->GetNext())
+    hole = manager.GetHoleContourContaining(edge, 1);
+  ASSERT_NE(hole, nullptr);
+  ASSERT_EQ(Bound<VyrQelTopOperUpdateGeomSupport>(&plate.topology)->Execute(), S_OK);
+  ASSERT_EQ(plate.modifier->StreamStep(VyrQelStepClusteringDone), S_OK);
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+
+  VyrHandle<VyrQelTopOperActivateHole> activate = Bound<VyrQelTopOperActivateHole>(&plate.topology);
+  activate->SetHole(nullptr, 0);
+  EXPECT_EQ(activate->Check(), E_FAIL);
+  activate->SetHole(hole, 0);
+  EXPECT_EQ(activate->Check(), E_FAIL);  // never cleaned
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
+
+  // Cleaned: once the faces are clustered, the filling face has no domain of its own while the
+  // hole's edges are off, so it may not go off and the hole stays closed.
+  ASSERT_EQ(plate.modifier->InactivateHole(hole), S_OK);
+  ASSERT_TRUE(hole->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned));
+  VyrQelTopFace* filling = hole->GetFace();
+  ASSERT_NE(filling, nullptr);
+  ASSERT_TRUE(filling->IsActive());
+  const std::uint32_t cleaned = manager.GetOperatorManager()->GetRecordCount();
+  activate->SetHole(hole, 0);
+  EXPECT_EQ(activate->Execute(), E_FAIL);
+  EXPECT_TRUE(hole->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned));
+
+  // While the topology is defined it may; but with neither a tessellation of its own nor a place
+  // sewn on the support it cannot go off: the hole is marked open before the face fails.
+  manager.SetStep(VyrQelStepTopologyDefinition);
+  ASSERT_EQ(filling->GetTessFace(), nullptr);
+  ASSERT_TRUE(filling->HasStatus(VyrQelTopFaceStatus::SewnOnTessSupport));
+  filling->SetNotFlag(VyrQelTopFaceStatus::SewnOnTessSupport);
+  activate->SetHole(hole, 0);
+  EXPECT_EQ(activate->Check(), S_OK);
+  EXPECT_EQ(activate->Execute(), E_FAIL);
+  EXPECT_FALSE(hole->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned));
+  EXPECT_TRUE(filling->IsActive());
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), cleaned);
+  filling->SetFlag(VyrQelTopFaceStatus::SewnOnTessSupport);
+
+  // A record that names the hole's face instead of the hole is refused.
+  VyrQelTopOperatorManager* store = manager.GetOperatorManager();
+  VyrHandle<VyrEQelTopologyStream> replay;
+  replay.Attach(new VyrEQelTopologyStream());
+  replay->PrepareStreamedObjects(store->GetMaxStreamNumber());
+  replay->SetNumberOfStreamedObjects(store->GetMaxStreamNumber());
+  for (VyrQelTopologicalObject* object : {static_cast<VyrQelTopologicalObject*>(filling),
+                                          static_cast<VyrQelTopologicalObject*>(hole)})
+    replay->SetStreamedObject(object->GetTag(), object);
+  store->SetReplayTable(replay.Get());
+  for (const VyrQelTopologicalObject* named : {static_cast<VyrQelTopologicalObject*>(filling),
+                                               static_cast<VyrQelTopologicalObject*>(hole)})
+  {
+    VyrMarshal writer(VyrMarshalMode::Write);
+    writer.WriteUInt32(named->GetTag());
+    writer.WriteInt32(0);  // undo flag
+    VyrMarshal reader(VyrMarshalMode::Read);
+    ASSERT_EQ(reader.OpenMemoryBuffer(writer.GetData()), S_OK);
+    VyrHandle<VyrQelTopOperActivateHole> replayed;
+    replayed.Attach(new VyrQelTopOperActivateHole());
+    EXPECT_EQ(replayed->InitFromStream(&plate.topology, &reader), named == static_cast<VyrQelTopologicalObject*>(hole) ? S_OK : E_FAIL);
+  }
+  store->SetReplayTable(nullptr);
 }

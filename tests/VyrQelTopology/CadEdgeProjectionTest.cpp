@@ -12,6 +12,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
+#include "VyrQelTopOperCutEdge.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopWireData.h"
@@ -208,4 +209,40 @@ TEST(CadEdgeProjection, ARecordWithoutSpecificationEdgeOrTableOfBodiesIsRefused)
     EXPECT_EQ(create->InitFromStream(&plate.topology, &reader), E_FAIL);
     EXPECT_TRUE(log.Holds(c.reason)) << log.Text();
   }
+}
+
+// An external edge is not cut: the cut is refused as soon as it meets one, and leaves it whole.
+TEST(CadEdgeProjection, AnExternalEdgeIsNotCut)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  Segment segment({{10.0, 5.0, 0.0}, {80.0, 25.0, 0.0}});
+  ASSERT_TRUE(segment.edge && segment.path);
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create = Projection(plate);
+  create->SetOperands(segment.edge, segment.path, nullptr, 1e20, 7, 0, 0, 1, VyrQelTopConstructData(),
+                      VyrQelTopWireData());
+  ASSERT_EQ(create->Execute(), S_OK);
+  ASSERT_EQ(create->GetCreatedEdges().Size(), 1);
+  auto* external = static_cast<VyrQelTopEdge*>(create->GetCreatedEdges()[1]);
+  const int edges = manager.GetNumberOfEdge();
+  const int vertices = manager.GetNumberOfVertex();
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+
+  // The cut finds the modifier through the topology that the manager answers.
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrHandle<VyrQelTopOperCutEdge> cut;
+  cut.Attach(new VyrQelTopOperCutEdge());
+  cut->SetTopology(&plate.topology);
+  cut->SetOperands(external, 0.5 * external->GetLengthOnTess(), 0);
+  const VyrTestDevLogCapture log;
+  EXPECT_EQ(cut->Execute(), E_FAIL);
+  EXPECT_TRUE(log.Holds("VyrQelTopEdgeExternal CANNOT BE CUTTED")) << log.Text();
+  EXPECT_EQ(cut->GetCutVertex(), nullptr);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+  EXPECT_EQ(manager.GetNumberOfVertex(), vertices);
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
+  EXPECT_TRUE(external->IsExternal());
+  EXPECT_EQ(external->GetChild(), nullptr);
+  ExpectTopologySound(manager);
 }

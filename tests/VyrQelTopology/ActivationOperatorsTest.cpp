@@ -12,14 +12,18 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopOperActivateEdge.h"
+#include "VyrQelTopOperActivateHole.h"
 #include "VyrQelTopOperActivateVertex.h"
+#include "VyrQelTopOperUpdateGeomSupport.h"
 #include "VyrQelTopActivateEdgeAlgorithms.h"
 #include "VyrQelTopEdgeUseWire.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopOperCollapseEdge.h"
 #include "VyrQelTopOperCreateEdgeBetween.h"
 #include "VyrQelTopOperCreateEdgeCoor.h"
 #include "VyrQelTopOperCreateEdgeSplit.h"
 #include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopOperInactivateHole.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopOperCreateExtEdgesFromBoundaries.h"
@@ -33,6 +37,7 @@
 #include "VyrQelTopEdgeOnFace.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrRawColldouble.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexExternal.h"
@@ -1108,4 +1113,390 @@ TEST(ActivateEdge, AfterItsEndsSplitTheSideWiresThePiecesAreCurrentAndTheRebuild
   EXPECT_GT(uses, 0);
   EXPECT_EQ(live.plate.Active(VyrQelTopologicalDimension::Domain), 3);
   ExpectTopologySound(live.plate.Manager());
+}
+
+// The edge of the plate comes back only when it is not frozen by the simplification and when each of
+// its ends, where inactive, could come back itself.
+TEST(ActivateEdge, AFrozenEdgeOrAnEndThatCannotComeBackKeepsItInactive)
+{
+  struct Case
+  {
+    const char* name;
+    VyrQelSurfaceMeshStep step;
+    bool frozen;
+    int lockedEnd;  // 0 none, 1 the first, 2 the second: inactive and unconstrained
+  };
+  const Case cases[] = {
+      {"free while simplifying", VyrQelStepSimplificationRunning, false, 0},
+      {"frozen while simplifying", VyrQelStepSimplificationRunning, true, 0},
+      {"free while defining", VyrQelStepTopologyDefinition, false, 0},
+      {"its first end unconstrained", VyrQelStepTopologyDefinition, false, 1},
+      {"its second end unconstrained", VyrQelStepTopologyDefinition, false, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    PlateWithInactiveEdge plate;
+    ASSERT_TRUE(plate.ready);
+    plate.plate.Manager().SetStep(c.step);
+    if (c.frozen)
+      plate.edge->SetFlag(VyrQelTopStatus::Frozen);
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    plate.edge->GetCurrentVertices(ends[0], ends[1]);
+    ASSERT_TRUE(ends[0] && ends[1]);
+    if (c.lockedEnd)
+    {
+      ends[c.lockedEnd - 1]->SetNotActive();
+      ends[c.lockedEnd - 1]->SetFlag(VyrQelTopStatus::Unconstraint);
+    }
+    const bool activable = !c.frozen && c.lockedEnd == 0;
+    EXPECT_EQ(VyrQelTopOperActivateEdge::IsTopologicallyActivable(plate.edge), activable);
+    VyrHandle<VyrQelTopOperActivateEdge> activate = Bound<VyrQelTopOperActivateEdge>(&plate.plate.topology);
+    activate->SetEdge(plate.edge, 0);
+    EXPECT_EQ(activate->Check(), activable ? S_OK : E_FAIL);
+  }
+}
+
+// A cut of a contour, and the split of one into two domains, refuse what they are not given or what
+// does not lie on the contour, and make nothing then.
+TEST(ActivateEdge, ACutOrASplitOfAContourRefusesUsesThatDoNotFit)
+{
+  PlateWithInactiveEdge plate;
+  ASSERT_TRUE(plate.ready);
+  VyrQelTopManager& manager = plate.plate.Manager();
+  VyrQelTopManagerAlgorithms* algorithms = &plate.plate.algorithms;
+  VyrQelTopEdgeUse* use = plate.edge->GetFirstUse();
+  ASSERT_NE(use, nullptr);
+  VyrQelTopEdgeUse* back = use->GetNextRadial();
+  ASSERT_NE(back, nullptr);
+  VyrQelTopDomainContour* contour = use->GetContour();
+  ASSERT_NE(contour, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  use->GetVertices(start, end);
+  ASSERT_TRUE(start && end && start != end);
+
+  // The contour of the one domain the edge does not lie in, and a use of it.
+  VyrQelTopDomainContour* other = nullptr;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain && !other;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    if (domain->IsActive() && domain != contour->GetDomain())
+      other = domain->GetDomainContour(0);
+  ASSERT_NE(other, nullptr);
+  VyrQelTopEdgeUse* elsewhere = other->GetComponentAt(0);
+  ASSERT_NE(elsewhere, nullptr);
+
+  struct CutCase
+  {
+    const char* name;
+    VyrQelTopManagerAlgorithms* algorithms;
+    VyrQelTopDomainContour* contour;
+    VyrQelTopVertex* vertex;
+    VyrQelTopEdgeUse* use;
+    short code;
+  };
+  const CutCase cuts[] = {
+      {"no algorithms", nullptr, contour, start, use, -1},
+      {"no contour", algorithms, nullptr, start, use, -1},
+      {"no vertex", algorithms, contour, nullptr, use, -1},
+      {"no use", algorithms, contour, start, nullptr, -4},
+      {"a use that ends at the vertex", algorithms, contour, end, use, -5},
+      {"a use of another contour", algorithms, other, start, use, -6},
+  };
+  const int domains = plate.plate.Active(VyrQelTopologicalDimension::Domain);
+  for (const CutCase& c : cuts)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopDomainContour* made = contour;
+    EXPECT_EQ(VyrQelTopOperActivateEdge::Cut(c.algorithms, c.contour, c.vertex, 1, c.use, made, 0), c.code);
+    EXPECT_EQ(made, nullptr);
+  }
+
+  struct SplitCase
+  {
+    const char* name;
+    VyrQelTopDomainContour* contour;
+    VyrQelTopEdgeUse* first;
+    VyrQelTopEdgeUse* second;
+    HRESULT result;
+  };
+  const SplitCase splits[] = {
+      {"no contour", nullptr, use, back, E_FAIL},
+      {"no first use", contour, nullptr, back, E_INVALIDARG},
+      {"no second use", contour, use, nullptr, E_INVALIDARG},
+      {"a use of another contour", contour, use, elsewhere, E_FAIL},
+  };
+  const auto allDomains = [&manager] {
+    int count = 0;
+    for (VyrQelTopologicalObject* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+      ++count;
+    return count;
+  };
+  const int made = allDomains();
+  for (const SplitCase& c : splits)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopDomain* first = plate.plate.Manager().GetFirstDomain();
+    VyrQelTopDomain* second = first;
+    EXPECT_EQ(VyrQelTopOperActivateEdge::SplitContourInDomains(c.contour, c.first, c.second, first, second),
+              c.result);
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+  }
+  EXPECT_EQ(allDomains(), made);
+  EXPECT_EQ(plate.plate.Active(VyrQelTopologicalDimension::Domain), domains);
+  EXPECT_FALSE(plate.edge->IsActive());
+  ExpectTopologySound(manager);
+}
+
+// A record read back must name an edge of the operator's own topology.
+TEST(ActivateEdge, ARecordNamingAnythingButAnEdgeIsRefused)
+{
+  PlateWithInactiveEdge plate;
+  ASSERT_TRUE(plate.ready);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  plate.edge->GetCurrentVertices(start, end);
+  ASSERT_NE(start, nullptr);
+  for (const VyrQelTopologicalObject* named : {static_cast<VyrQelTopologicalObject*>(start),
+                                               static_cast<VyrQelTopologicalObject*>(plate.edge)})
+  {
+    const bool isEdge = named == plate.edge;
+    SCOPED_TRACE(isEdge ? "the edge" : "its vertex");
+    // Outside a replay of a whole stream a record carries no version and reads as the oldest one.
+    VyrMarshal writer(VyrMarshalMode::Write);
+    writer.WriteUInt32(named->GetTag());
+    writer.WriteInt32(0);  // undo flag
+    VyrMarshal reader(VyrMarshalMode::Read);
+    ASSERT_EQ(reader.OpenMemoryBuffer(writer.GetData()), S_OK);
+    // The numbers of the record resolve through the table of a replay, which knows both objects.
+    VyrQelTopOperatorManager* store = plate.plate.Manager().GetOperatorManager();
+    VyrHandle<VyrEQelTopologyStream> replay;
+    replay.Attach(new VyrEQelTopologyStream());
+    replay->PrepareStreamedObjects(store->GetMaxStreamNumber());
+    replay->SetNumberOfStreamedObjects(store->GetMaxStreamNumber());
+    replay->SetStreamedObject(start->GetTag(), start);
+    replay->SetStreamedObject(plate.edge->GetTag(), plate.edge);
+    store->SetReplayTable(replay.Get());
+    VyrHandle<VyrQelTopOperActivateEdge> replayed;
+    replayed.Attach(new VyrQelTopOperActivateEdge());
+    const HRESULT read = replayed->InitFromStream(&plate.plate.topology, &reader);
+    store->SetReplayTable(nullptr);
+    ASSERT_EQ(read, isEdge ? S_OK : E_FAIL);
+    if (!isEdge)
+      continue;
+    EXPECT_EQ(replayed->GetRecordVersion(), 0);
+    ASSERT_EQ(replayed->Execute(), S_OK);
+    EXPECT_TRUE(plate.edge->IsActive());
+    EXPECT_EQ(plate.plate.Active(VyrQelTopologicalDimension::Domain), 3);
+  }
+}
+
+// What holds the ends of the notch's short edge in place: constrained ends (when the constraint
+// counts), locked ends or a frozen neighbour while simplifying, or an end inside a wire.
+TEST(CollapseEdge, EndsThatMustStayLeaveNothingToMergeAndEndsInAWireNothingToCollapse)
+{
+  enum class Hold
+  {
+    None,
+    Constraint,
+    Lock,
+    FrozenNeighbours,
+    FirstInWire,
+    SecondInWire
+  };
+  const struct
+  {
+    const char* name;
+    int step;
+    Hold hold;
+    unsigned char constraintCheck;
+    bool mergeable;
+    bool collapsable;
+  } cases[] = {
+      {"nothing while defining", 10, Hold::None, 1, true, true},
+      {"nothing while simplifying", 30, Hold::None, 1, true, true},
+      {"constrained ends", 10, Hold::Constraint, 1, false, false},
+      {"constrained ends, the constraint not counted", 10, Hold::Constraint, 0, true, false},
+      {"constrained ends once simplified", 40, Hold::Constraint, 1, true, true},
+      {"locked ends while simplifying", 30, Hold::Lock, 1, false, false},
+      {"locked ends while defining", 10, Hold::Lock, 1, true, true},
+      {"frozen neighbours while simplifying", 30, Hold::FrozenNeighbours, 1, false, false},
+      {"the first end in a wire", 10, Hold::FirstInWire, 1, true, false},
+      {"the second end in a wire", 10, Hold::SecondInWire, 1, true, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology sheet(NotchedSquare(), 5.0);
+    ASSERT_EQ(sheet.built, S_OK);
+    VyrQelTopManager& manager = sheet.Manager();
+    VyrQelTopEdge* shortEdge = ActiveEdgeOfLength(manager, 1.0);
+    ASSERT_NE(shortEdge, nullptr);
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    shortEdge->GetCurrentVertices(ends[0], ends[1]);
+    ASSERT_TRUE(ends[0] && ends[1]);
+    manager.SetStep(static_cast<VyrQelSurfaceMeshStep>(c.step));
+    for (VyrQelTopVertex* vertex : ends)
+    {
+      if (c.hold == Hold::Constraint)
+        vertex->SetFlag(VyrQelTopStatus::Constraint);
+      if (c.hold == Hold::Lock)
+        vertex->SetFlag(VyrQelTopStatus::TemporarilyLocked);
+      if (c.hold == Hold::FrozenNeighbours)
+      {
+        VyrQelListOfTopologicalObject edges(1);
+        vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
+        for (VyrQelTopologicalObject* edge : edges)
+          if (edge != shortEdge)
+            edge->SetFlag(VyrQelTopStatus::Frozen);
+      }
+    }
+    if (c.hold == Hold::FirstInWire)
+      ends[0]->SetInWire();
+    if (c.hold == Hold::SecondInWire)
+      ends[1]->SetInWire();
+
+    EXPECT_EQ(VyrQelTopOperCollapseEdge::IsMergeable(shortEdge, c.constraintCheck, 0, 0) !=
+                  VyrQelTopOperCollapseEdge::NotDecided,
+              c.mergeable);
+    std::int16_t status = VyrQelTopOperCollapseEdge::NotDecided;
+    EXPECT_EQ(VyrQelTopOperCollapseEdge::IsCollapsable(shortEdge, status, 0), c.collapsable);
+    VyrHandle<VyrQelTopOperCollapseEdge> collapse = Bound<VyrQelTopOperCollapseEdge>(&sheet.topology);
+    collapse->SetEdge(shortEdge, VyrQelTopOperCollapseEdge::NotDecided, 0);
+    EXPECT_EQ(collapse->Check(), c.collapsable ? S_OK : E_FAIL);
+  }
+}
+
+// The two pieces of a wire split at an activated vertex take over the wire's locks, and its
+// constraint state when it has one; a wire with neither state leaves the pieces' own.
+TEST(ActivateVertex, ThePiecesOfTheSplitWireTakeItsConstraintStateAndLocks)
+{
+  const int constraint = static_cast<int>(VyrQelTopStatus::Constraint);
+  const int unconstraint = static_cast<int>(VyrQelTopStatus::Unconstraint);
+  const int temporary = static_cast<int>(VyrQelTopStatus::TemporarilyLocked);
+  const int permanent = static_cast<int>(VyrQelTopStatus::PermanentlyLocked);
+  const int watched = constraint | unconstraint | temporary | permanent;
+  const struct
+  {
+    const char* name;
+    int onWire;
+    int onPieces;  // set on the pieces' edges beforehand
+    int expected;
+  } cases[] = {
+      {"a plain wire", 0, constraint | temporary, constraint},
+      {"a constrained wire", constraint | unconstraint, unconstraint, constraint},
+      {"an unconstrained wire", unconstraint, constraint, unconstraint},
+      {"a temporarily locked wire", temporary, permanent, temporary},
+      {"a permanently locked wire", permanent, 0, permanent},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology sheet(SquareWithMidSideVertices(), 5.0);
+    ASSERT_EQ(sheet.built, S_OK);
+    VyrQelTopManager& manager = sheet.Manager();
+    VyrQelTopVertex* middle = VertexAt(manager, 15.0, 0.0);
+    ASSERT_NE(middle, nullptr);
+    VyrQelListOfTopologicalObject sides(1);
+    middle->GetConnected(VyrQelTopologicalDimension::Edge, sides, 0, 0);
+    ASSERT_EQ(sides.Size(), 2);
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(sheet.modifier->InactivateVertex(middle, wire, 1, nullptr), S_OK);
+    ASSERT_NE(wire, nullptr);
+    ASSERT_FALSE(middle->IsActive());
+    for (VyrQelTopologicalObject* side : sides)
+    {
+      side->SetNotFlag(watched);
+      if (c.onPieces)
+        side->SetFlag(c.onPieces);
+    }
+    wire->SetNotFlag(watched);
+    if (c.onWire)
+      wire->SetFlag(c.onWire);
+
+    VyrHandle<VyrQelTopOperActivateVertex> activate = Bound<VyrQelTopOperActivateVertex>(&sheet.topology);
+    activate->SetVertex(middle, 0);
+    ASSERT_EQ(activate->Execute(), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_TRUE(middle->IsActive());
+    for (VyrQelTopEdge* piece : {activate->GetFirstEdge(), activate->GetSecondEdge()})
+    {
+      ASSERT_NE(piece, nullptr);
+      EXPECT_EQ(piece->GetStatus() & watched, c.expected);
+    }
+  }
+}
+
+// Opening a hole again needs a hole that was cleaned, a filling face that may go off, and a
+// tessellation of that face, or its place sewn on the support; a record must name a hole.
+TEST(ActivateHole, OnlyACleanedHoleWhoseFaceMayGoOffOpens)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHole(60.0, 30.0, 5.0), 5.0, nullptr, true);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopFaceContour* hole = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge && !hole; edge = edge->GetNext())
+    hole = manager.GetHoleContourContaining(edge, 1);
+  ASSERT_NE(hole, nullptr);
+  ASSERT_EQ(Bound<VyrQelTopOperUpdateGeomSupport>(&plate.topology)->Execute(), S_OK);
+  ASSERT_EQ(plate.modifier->StreamStep(VyrQelStepClusteringDone), S_OK);
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+
+  VyrHandle<VyrQelTopOperActivateHole> activate = Bound<VyrQelTopOperActivateHole>(&plate.topology);
+  activate->SetHole(nullptr, 0);
+  EXPECT_EQ(activate->Check(), E_FAIL);
+  activate->SetHole(hole, 0);
+  EXPECT_EQ(activate->Check(), E_FAIL);  // never cleaned
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
+
+  // Cleaned: once the faces are clustered, the filling face has no domain of its own while the
+  // hole's edges are off, so it may not go off and the hole stays closed.
+  ASSERT_EQ(plate.modifier->InactivateHole(hole), S_OK);
+  ASSERT_TRUE(hole->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned));
+  VyrQelTopFace* filling = hole->GetFace();
+  ASSERT_NE(filling, nullptr);
+  ASSERT_TRUE(filling->IsActive());
+  const std::uint32_t cleaned = manager.GetOperatorManager()->GetRecordCount();
+  activate->SetHole(hole, 0);
+  EXPECT_EQ(activate->Execute(), E_FAIL);
+  EXPECT_TRUE(hole->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned));
+
+  // While the topology is defined it may; but with neither a tessellation of its own nor a place
+  // sewn on the support it cannot go off: the hole is marked open before the face fails.
+  manager.SetStep(VyrQelStepTopologyDefinition);
+  ASSERT_EQ(filling->GetTessFace(), nullptr);
+  ASSERT_TRUE(filling->HasStatus(VyrQelTopFaceStatus::SewnOnTessSupport));
+  filling->SetNotFlag(VyrQelTopFaceStatus::SewnOnTessSupport);
+  activate->SetHole(hole, 0);
+  EXPECT_EQ(activate->Check(), S_OK);
+  EXPECT_EQ(activate->Execute(), E_FAIL);
+  EXPECT_FALSE(hole->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned));
+  EXPECT_TRUE(filling->IsActive());
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), cleaned);
+  filling->SetFlag(VyrQelTopFaceStatus::SewnOnTessSupport);
+
+  // A record that names the hole's face instead of the hole is refused.
+  VyrQelTopOperatorManager* store = manager.GetOperatorManager();
+  VyrHandle<VyrEQelTopologyStream> replay;
+  replay.Attach(new VyrEQelTopologyStream());
+  replay->PrepareStreamedObjects(store->GetMaxStreamNumber());
+  replay->SetNumberOfStreamedObjects(store->GetMaxStreamNumber());
+  for (VyrQelTopologicalObject* object : {static_cast<VyrQelTopologicalObject*>(filling),
+                                          static_cast<VyrQelTopologicalObject*>(hole)})
+    replay->SetStreamedObject(object->GetTag(), object);
+  store->SetReplayTable(replay.Get());
+  for (const VyrQelTopologicalObject* named : {static_cast<VyrQelTopologicalObject*>(filling),
+                                               static_cast<VyrQelTopologicalObject*>(hole)})
+  {
+    VyrMarshal writer(VyrMarshalMode::Write);
+    writer.WriteUInt32(named->GetTag());
+    writer.WriteInt32(0);  // undo flag
+    VyrMarshal reader(VyrMarshalMode::Read);
+    ASSERT_EQ(reader.OpenMemoryBuffer(writer.GetData()), S_OK);
+    VyrHandle<VyrQelTopOperActivateHole> replayed;
+    replayed.Attach(new VyrQelTopOperActivateHole());
+    EXPECT_EQ(replayed->InitFromStream(&plate.topology, &reader), named == static_cast<VyrQelTopologicalObject*>(hole) ? S_OK : E_FAIL);
+  }
+  store->SetReplayTable(nullptr);
 }

@@ -71,7 +71,8 @@ struct Case
 };
 
 // The edges switched off, then `activated` switched on again with the algorithms enabled or not.
-std::vector<std::pair<int, int>> Activate(const Case& c, bool algorithms, bool& edgeActive)
+// With a step, the activation runs at that step (the inactivations at the topology's own).
+std::vector<std::pair<int, int>> Activate(const Case& c, bool algorithms, bool& edgeActive, int step = -1)
 {
   edgeActive = false;
   VyrTestBuiltTopology built(c.body(), 5.0);
@@ -100,6 +101,8 @@ std::vector<std::pair<int, int>> Activate(const Case& c, bool algorithms, bool& 
   if (!edge)
     return {};
   built.algorithms.GetActivateEdgeAlgorithms()->SetEnabled(algorithms ? 1 : 0);
+  if (step >= 0)
+    manager.SetStep(static_cast<VyrQelSurfaceMeshStep>(step));
   VyrHandle<VyrQelTopOperActivateEdge> activate;
   activate.Attach(new VyrQelTopOperActivateEdge());
   activate->SetTopology(&built.topology);
@@ -165,5 +168,38 @@ TEST(ContourRoadActivation, TheContoursAloneCutMergeAndSeparateAsTheAlgorithmsDo
     EXPECT_TRUE(byAlgorithms);
     EXPECT_EQ(contours, c.domains);
     EXPECT_EQ(algorithms, c.domains);
+  }
+}
+
+// While the simplification runs, the contours are shared out as before: the cut keeps the ends of
+// the activated edge, and a hole goes with the face that holds it.
+TEST(ContourRoadActivation, WhileSimplifyingTheContoursAreSharedOutAsBefore)
+{
+  const std::vector<Case> cases = {
+      {"edge across a domain",
+       [] { return VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1); },
+       {},
+       {{30.0, 0.0, 30.0, 30.0}},
+       {30.0, 0.0, 30.0, 30.0},
+       {{1, 1}, {1, 1}, {1, 1}}},
+      {"edge beside a hole",
+       [] { return VyrBodyBuilder::RectangleGridWithHole(60.0, 30.0, 2, 1, 5.0); },
+       {},
+       {{30.0, 0.0, 30.0, 30.0}},
+       {30.0, 0.0, 30.0, 30.0},
+       {{1, 1}, {1, 2}}},
+      {"bridge to a hole",
+       [] { return VyrBodyBuilder::HalvedRectangleWithHole(60.0, 30.0, 5.0); },
+       {},
+       {{0.0, 15.0, 25.0, 15.0}, {35.0, 15.0, 60.0, 15.0}},
+       {0.0, 15.0, 25.0, 15.0},
+       {{2, 1}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    bool active = false;
+    EXPECT_EQ(Activate(c, false, active, VyrQelStepSimplificationRunning), c.domains);
+    EXPECT_TRUE(active);
   }
 }

@@ -139,6 +139,12 @@ TEST(CutEdge, RefusesAnAbscissaOutsideTheEdgeAndChangesNothing)
     EXPECT_EQ(edge->GetChild(), nullptr);
   }
   EXPECT_EQ(plate.Cut(nullptr, 1.0)->InternalCheck(), E_UNEXPECTED);
+  // An edge marked collapsed while its two ends stay apart is refused.
+  edge->SetFlag(VyrQelTopEdgeStatus::Collapsed);
+  EXPECT_EQ(plate.Cut(edge, 0.5 * length)->InternalCheck(), E_FAIL);
+  edge->SetNotFlag(VyrQelTopEdgeStatus::Collapsed);
+  EXPECT_EQ(plate.Cut(edge, 0.5 * length)->InternalCheck(), S_OK);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges);
   ExpectTopologySound(manager);
 }
 

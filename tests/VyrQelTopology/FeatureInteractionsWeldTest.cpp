@@ -472,8 +472,9 @@ std::vector<Corners> LeaningExit()
   };
 }
 
-// The seam weld on the body's edges along the weld line.
-HRESULT WeldOnLine(VyrTestBuiltTopology& built, VyrQelTopSeamWeld& weld)
+// The seam weld on the body's edges whose two ends satisfy `keep`.
+template <typename Keep>
+HRESULT WeldOnEdges(VyrTestBuiltTopology& built, VyrQelTopSeamWeld& weld, Keep keep)
 {
   VyrListPtrVyrCell all;
   built.base.body->GetAllCells(all, 1);
@@ -483,8 +484,7 @@ HRESULT WeldOnLine(VyrTestBuiltTopology& built, VyrQelTopSeamWeld& weld)
     auto* edge = static_cast<VyrEdge*>(all[i]);
     double a[3];
     double b[3];
-    if (edge->GetVertex(0)->GetPoint(a) && edge->GetVertex(1)->GetPoint(b) && std::fabs(a[1] - kWeldY) < 1e-6 &&
-        std::fabs(b[1] - kWeldY) < 1e-6)
+    if (edge->GetVertex(0)->GetPoint(a) && edge->GetVertex(1)->GetPoint(b) && keep(VyrMathVector(a), VyrMathVector(b)))
       cells.Append(edge);
   }
   VyrQelPath* path = nullptr;
@@ -496,6 +496,14 @@ HRESULT WeldOnLine(VyrTestBuiltTopology& built, VyrQelTopSeamWeld& weld)
   const HRESULT made = weld.Initialize(&built.Manager(), cells, paths, 0);
   path->Release();
   return made;
+}
+
+// The seam weld on the body's edges along the weld line.
+HRESULT WeldOnLine(VyrTestBuiltTopology& built, VyrQelTopSeamWeld& weld)
+{
+  return WeldOnEdges(built, weld, [](const VyrMathVector& a, const VyrMathVector& b) {
+    return std::fabs(a[1] - kWeldY) < 1e-6 && std::fabs(b[1] - kWeldY) < 1e-6;
+  });
 }
 
 // The leaning edge's cut left hanging by a row of 1, with the curves' tangency angle at `degrees`:
@@ -636,4 +644,122 @@ TEST(FeatureInteractionsWeldDeathTest, AJoinOnAShortWeldEdgeStartsFromItsNearerE
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(ReconnectOnAShortWeldEdge()), ::testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+constexpr double kSquareSide = 100.0;
+constexpr double kLoopExit = 20.0;  // where the leaning edge leaves the square's bottom side
+
+// A square sheet cut by one edge from (kLoopExit, 0) on its bottom side up to its left side,
+// kLean from square to the bottom side and leaning towards -x.
+std::vector<Corners> LeaningExitOfASquare()
+{
+  const double left = kLoopExit / std::tan(kLean);
+  const double s = kSquareSide;
+  return {{{0, 0, 0}, {kLoopExit, 0, 0}, {0, left, 0}},
+          {{kLoopExit, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, left, 0}}};
+}
+
+// Whether a segment lies along one side of the square.
+bool OnTheSquaresSide(const VyrMathVector& a, const VyrMathVector& b)
+{
+  const auto side = [](double u, double v) {
+    return std::fabs(u - v) < 1e-6 && (std::fabs(u) < 1e-6 || std::fabs(u - kSquareSide) < 1e-6);
+  };
+  return side(a[0], b[0]) || side(a[1], b[1]);
+}
+
+// The square's boundary as one closed wire from (kLoopExit, 0), first along +x, its edges
+// constrained as the weld's specification leaves them.
+std::unique_ptr<VyrQelTopWire> BoundaryWire(VyrTestBuiltTopology& built)
+{
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  std::vector<VyrQelTopEdge*> left = EdgesWhere(built.Manager(), OnTheSquaresSide);
+  VyrQelListOfTopologicalObject chain;
+  VyrMathVector at(kLoopExit, 0.0, 0.0);
+  while (!left.empty())
+  {
+    const auto next = std::find_if(left.begin(), left.end(), [&](VyrQelTopEdge* edge) {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetCurrentVertices(a, b);
+      const bool fromA = (At(a) - at).Norm() < 1e-6;
+      const bool fromB = (At(b) - at).Norm() < 1e-6;
+      const VyrMathVector to = fromA ? At(b) : At(a);
+      return (fromA || fromB) && (chain.Size() > 0 || to[0] > at[0]);
+    });
+    if (next == left.end())
+      return nullptr;
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    (*next)->GetCurrentVertices(a, b);
+    at = (At(a) - at).Norm() < 1e-6 ? At(b) : At(a);
+    built.modifier->StreamConstraintState(*next, 1);
+    chain.Append(*next);
+    left.erase(next);
+  }
+  return std::unique_ptr<VyrQelTopWire>(VyrQelTopWire::CreateWire(chain));
+}
+
+// The square's boundary welded, with the weld's nodes 2 apart from (kLoopExit, 0): the leaning
+// edge's cut left hanging by a row of 1, with the curves' tangency angle at 20, as a list of the
+// facts that do not hold after the solver's run (empty when all do).
+std::string ReconnectAcrossTheClosingPoint()
+{
+  std::string wrong;
+  const auto check = [&wrong](bool holds, const char* what) {
+    if (!holds)
+      wrong += std::string(what) + "; ";
+  };
+  VyrTestMeshPart part("welded square");
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(LeaningExitOfASquare()), kMeshSize, part.part);
+  if (built.built != S_OK)
+    return "not built";
+  VyrHandle<VyrTestCurveAngle> angle;
+  angle.Attach(new VyrTestCurveAngle(20.0 * std::numbers::pi / 180.0));
+  built.base.topology.parameters = angle.Get();
+  VyrQelTopGlobalSpecifications* specifications = built.Manager().GetMeshSpecs();
+  specifications->LoadParameters();
+  specifications->SetMeshSizes(kMeshSize, 0.1 * kMeshSize, 1.5 * kMeshSize);
+  VyrQelTopSeamWeld weld;
+  if (FAILED(WeldOnEdges(built, weld, OnTheSquaresSide)))
+    return "no weld";
+  const std::unique_ptr<VyrQelTopWire> wire = BoundaryWire(built);
+  if (!wire || std::fabs(wire->GetLength() - 4.0 * kSquareSide) > 1e-6)
+    return "no closed weld wire";
+  VyrQelStSeedData seed;
+  seed.SeedMode = VyrQelStSeedData::ImposedNumber;
+  seed.NbElements = static_cast<int>(4.0 * kSquareSide / kNodeStep);
+  const WeldRun run = RunSolver(built, wire.get(), kRow, &seed, &weld);
+  check(run.run == S_OK, "the run failed");
+  check(TopologyIsSound(built.Manager()), "the topology is not sound");
+  check(Count(run.trace, "VyrQelTopFeatureInteractions::ReconnectedVertices: edge = ") == 1, "not reconnected once");
+  const VyrMathVector last(kLoopExit - kNodeStep, 0.0, 0.0);
+  const VyrQelTopVertex* atLast = ActiveVertexAt(built.Manager(), last, 0.01);
+  check(atLast && atLast->GetDegree(0) == 3, "the last node does not hold the new edge");
+  check(SomeEdgePassesThrough(built.Manager(), {last[0], 1.1 * kRow, 0.0}), "no edge passes 1.1 rows above it");
+  return wrong;
+}
+
+int ReconnectOnAClosedWeld()
+{
+  setenv("VyrQelSeamWeldReconnect", "1", 1);
+  const std::string wrong = ReconnectAcrossTheClosingPoint();
+  if (!wrong.empty())
+    std::fprintf(stderr, "%s\n", wrong.c_str());
+  return wrong.empty() ? 0 : 1;
+}
+}  // namespace
+
+// A weld round a square sheet is a closed curve of 400 from (20, 0), first along +x, with nodes 2
+// apart: the last at x = 18, the first at the closing point x = 20. The edge leaving the bottom side
+// at x = 20, 16 degrees from square towards -x, is cut at y = 5 above x = 18.57, whose foot lies
+// between the last node and the closing point, 0.57 from the last node and 1.43 from the first.
+// The nearer, the last, is tried first and takes the join, although at a tangency angle of 20 the
+// first would take it too.
+TEST(FeatureInteractionsWeldDeathTest, ACutPastTheLastNodeOfAClosedWeldIsJoinedToTheNearerOfItsEnds)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ReconnectOnAClosedWeld()), ::testing::ExitedWithCode(0), "");
 }

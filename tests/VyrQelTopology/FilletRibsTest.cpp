@@ -197,6 +197,60 @@ TEST(FilletRibShapes, EachShapeGetsItsFeature)
   }
 }
 
+// A lens tells the part between its two splits by an internal point: the middle of a path beyond
+// the split near its second end. With a small minimum size that point lies inside the lens, between
+// its tips. With the minimum size as large as the mesh size every path near the second end comes
+// too close to a tip, the split snaps onto the farthest candidate and no path lies beyond it: the
+// lens has no internal point and falls back to the undefined feature, with the width it measured.
+TEST(FilletRibShapes, ALensWithoutAPathBeyondItsSecondSplitIsUndefined)
+{
+  const double chord = 30.0;
+  const struct
+  {
+    const char* name;
+    double minimum;
+    VyrQelFilletShapeId shape;
+  } cases[] = {{"small minimum size", 0.1 * kMeshSize, VyrQelFilletShapeLens},
+               {"minimum size of the mesh size", kMeshSize, VyrQelFilletShapeUndefined}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology part(VyrBodyBuilder::Lens(chord, 6.0), kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    part.Manager().GetMeshSpecs()->SetMeshSizes(kMeshSize, c.minimum, 1.5 * kMeshSize);
+    VyrQelTopDomain* domain = RibDomain(part.Manager());
+    ASSERT_NE(domain, nullptr);
+    VyrQelTopFilletRibRuleManager ribs(&part.topology);
+    VyrQelListOfTopologicalObject domains;
+    domains.Append(domain);
+    ASSERT_EQ(ribs.Init(VyrQelShapeFillet, &domains, 1), S_OK);
+    ribs.Reset(domain);
+    VyrQelList<VyrQelGeometricFeature> features;
+    ASSERT_EQ(ribs.CreateGeometricalFeatures(features, VyrQelShapeFillet), S_OK);
+    ASSERT_EQ(features.Size(), 1);
+    EXPECT_EQ(ribs.GetShapeId(), c.shape);
+    VyrQelGeometricFeature* feature = features[0];
+    ASSERT_NE(feature, nullptr);
+    double width[2] = {0.0, 0.0};
+    feature->GetGeometricParameter(0, width);
+    EXPECT_GT(width[0], 0.0);
+    VyrRawCollint supports;
+    VyrRawCollint second;
+    double internal[3] = {0.0, 0.0, 0.0};
+    feature->GetSupports(supports, second, internal, 0);
+    EXPECT_EQ(feature->HasSupportValues(), c.shape == VyrQelFilletShapeLens);
+    if (ribs.GetShapeId() == VyrQelFilletShapeLens)
+    {
+      // Inside the lens: between its tips at x = 0 and x = chord, within its half gap of the axis.
+      EXPECT_GT(internal[0], 0.1 * kMeshSize);
+      EXPECT_LT(internal[0], chord - 0.1 * kMeshSize);
+      EXPECT_LT(std::fabs(internal[1]), 3.0);
+    }
+    feature->Release();
+    EXPECT_TRUE(TopologyIsSound(part.Manager()));
+  }
+}
+
 // Without characteristic points a rectangle is told from its corner angles alone: four corners that
 // are not too sharp, and any further ones flat (the fifth at least 135 degrees), at most eight.
 TEST(FilletRibShapes, ARectangleWithoutCharacteristicPointsNeedsItsFurtherCornersFlat)

@@ -606,3 +606,46 @@ TEST(FlangeHoles, ALipOfOneClosedEdgeIsCutInFrontOfTheBaseVertex)
   EXPECT_LT((constrained[0] - VyrMathPoint(150.0, 120.0, 0.0)).Norm(), 0.01);
   EXPECT_LT((constrained[1] - VyrMathPoint(145.0, 120.0, kCollarHeight)).Norm(), 0.05);
 }
+
+// As above, but the lip's vertex in front of the base vertex, merged away, is marked unconstrained
+// first, so that the cut cannot activate it again: the lip stays whole with its one vertex at
+// x = 105, and the vertex that the cut names is paired with the base vertex all the same.
+TEST(FlangeHoles, ALipVertexThatCannotBeActivatedIsStillPairedWithTheBaseVertex)
+{
+  PanelWithFlangeHoles panel({{"VyrQelStMeshFlangeHoleRule", {30.0, 50.0}}});
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.Holes().size(), 1u);
+  VyrQelTopModifier* modifier = panel.part.Algorithms()->GetModifier();
+  ASSERT_TRUE(modifier);
+  VyrQelTopVertex* base = nullptr;
+  VyrQelTopVertex* facing = nullptr;
+  VyrQelTopVertex* former = nullptr;
+  {
+    VyrQelTopSkin collar(panel.part.Algorithms(), 1);
+    ASSERT_EQ(panel.Holes()[0]->GetAllFaces(&collar), S_OK);
+    VyrQelTopWire* foot = CollarBoundary(collar, false);
+    VyrQelTopWire* lip = CollarBoundary(collar, true);
+    ASSERT_TRUE(foot && lip);
+    MergeAway(*modifier, *foot, VertexNear(*foot, VyrMathPoint(100.0, 120.0, 0.0)));
+    base = VertexNear(*foot, VyrMathPoint(150.0, 120.0, 0.0));
+    facing = VertexNear(*lip, VyrMathPoint(145.0, 120.0, kCollarHeight));
+    MergeAway(*modifier, *lip, facing);
+    former = VertexNear(*lip, VyrMathPoint(105.0, 120.0, kCollarHeight));
+  }
+  ASSERT_TRUE(base && facing && former);
+  ASSERT_EQ(modifier->StreamConstraintState(facing, 0), S_OK);
+  ASSERT_LE(facing->IsActive(), 0);
+  ASSERT_GT(former->IsActive(), 0);
+
+  // Before the faces are clustered an unconstrained vertex stays inactive.
+  VyrQelTopManager& manager = *panel.part.Manager();
+  const VyrQelSurfaceMeshStep step = manager.GetStep();
+  manager.SetStep(VyrQelStepTopologyDefinition);
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessFlangeHoles(panel.part.Algorithms()), S_OK);
+  manager.SetStep(step);
+  ExpectTopologySound(*panel.part.Manager());
+  EXPECT_LE(facing->IsActive(), 0);
+  EXPECT_GT(former->IsActive(), 0);
+  EXPECT_GT(base->IsConstraint(), 0);
+  EXPECT_GT(facing->IsConstraint(), 0);
+}

@@ -461,7 +461,14 @@ HRESULT VyrQelTopFeatureInteractions::ReconnectedVertices(VyrQelTopWire* wire, V
     {
       if (!closed || nodes.empty())
         continue;
-      around = {nodes.front(), nodes.back()};
+      // Across the curve's closing point: the first and the last node, the nearer one along the
+      // curve first.
+      const auto along = [&](double node) {
+        const double gap = std::fabs(Q.s - node);
+        return std::min(gap, L - gap);
+      };
+      around = along(nodes.front()) <= along(nodes.back()) ? std::vector<double>{nodes.front(), nodes.back()}
+                                                           : std::vector<double>{nodes.back(), nodes.front()};
     }
     const bool fromStart = a == vertex;
     for (double x : around)

@@ -206,13 +206,17 @@ HRESULT PairVertices(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopDomain* do
     int kind = 0;
     const int cut = modifier->CutEdgeOrBetter(nearest, nearestAbscissa / nearest->GetLengthOnTess(), tolerance,
                                               target, cutFirst, cutSecond, kind);
-    // Any answer past a cut or a reused vertex is a failure, even when it names a vertex.
-    if (cut > kLastGoodCut || !target)
-      return VYR_FAIL("the lip edge could not be cut in front of the base vertex");
-    if (loop)
+    // Past a cut or a reused vertex the lip edge is left as it was: its former vertex stays, and
+    // a vertex that the answer still names (one it could not activate) is paired all the same.
+    if (cut <= kLastGoodCut)
     {
-      VyrQelTopEdgeWire* wire = nullptr;
-      modifier->InactivateVertex(start, wire, 1, nullptr);
+      if (!target)
+        return VYR_FAIL("the lip edge could not be cut in front of the base vertex");
+      if (loop)
+      {
+        VyrQelTopEdgeWire* wire = nullptr;
+        modifier->InactivateVertex(start, wire, 1, nullptr);
+      }
     }
   }
   else if (toStart <= tolerance && toEnd <= tolerance)

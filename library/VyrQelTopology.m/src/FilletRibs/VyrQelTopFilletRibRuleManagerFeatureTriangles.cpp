@@ -309,6 +309,13 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForLensDomain(
       release();
       return VYR_FAIL("no split path crosses the lens near an end");
     }
+    // The part between the two splits is told by a path beyond the second one; without such a
+    // path the point would stay at the origin, which names no part of the lens.
+    if (k == 1 && !internal)
+    {
+      release();
+      return VYR_FAIL("no path beyond the split near the second end of the lens gives its internal point");
+    }
     if (k == 1)
       std::copy(point, point + 3, internalPoint);
   }

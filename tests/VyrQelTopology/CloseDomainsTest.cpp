@@ -1064,3 +1064,91 @@ TEST(CloseDomains, AnIsolatedEdgeIsTrimmedToTheBandItReachesInto)
       EXPECT_NE(ActiveEdgeBetween(manager, ax, ay, bx, by), nullptr) << ax << " " << bx;
   }
 }
+
+// A peak of the boundary between two faces, a vertex V of two edges at (20, 20 - gap), under the
+// top side of a 40 x 20 plate; the top side may hold a vertex Y near the foot of V, active or not.
+// V, within 1.1 x the minimum size of the top side, is treated: when its corner is sharper than 60
+// degrees it is closed onto the top side (cut at the foot, or at Y when Y is near enough), unless
+// it lies more than the minimum size away; when its corner is wider it is merged away, and Y with
+// it when Y lies within the minimum size of V or V itself more than the minimum size from the top
+// side. An inactive Y activated for a closing that is not made is inactivated again.
+TEST(CloseDomains, APeakUnderTheTopSideIsClosedOntoItOrMergedAway)
+{
+  struct Case
+  {
+    const char* name;
+    double halfWidth;  // of the peak's base, 9.6 - gap below V: 5 gives 55 degrees, 10 gives 92
+    double gap;
+    double topX;       // Y at (topX, 20), none when 0
+    bool inactiveTop;
+    int edges, vertices;  // the change of the active counts
+    int executed;
+    bool peakActive, topActive, closedToTop;
+  } cases[] = {
+      {"sharp, cut at the foot", 5, 0.4, 0, false, 2, 1, 1, true, true, false},
+      {"sharp, beyond the minimum size", 5, 0.52, 0, false, 0, 0, 0, true, true, false},
+      {"sharp, onto a near end of the top side", 5, 0.4, 20.2, false, 1, 0, 1, true, true, true},
+      {"sharp, onto an inactive vertex of the top side", 5, 0.4, 20.02, true, 2, 1, 1, true, true, true},
+      {"sharp, an inactive vertex and beyond the minimum size", 5, 0.52, 20.02, true, 0, 0, 0, true, false, false},
+      {"wide, with a near end of the top side", 10, 0.4, 20.2, false, -2, -2, 1, false, false, false},
+      {"wide, beyond the minimum size from the top side", 10, 0.52, 20.45, false, -2, -2, 1, false, false, false},
+      {"wide, at the minimum size from the top side", 10, 0.5, 20.45, false, -1, -1, 1, false, true, false},
+      {"wide, an inactive vertex and beyond the minimum size", 10, 0.52, 20.02, true, -1, -1, 1, false, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const double peak = 20.0 - c.gap;
+    const double left = 20.0 - c.halfWidth;
+    const double right = 20.0 + c.halfWidth;
+    Polygon upper{{0, 10, 0}, {left, 10, 0}, {20, peak, 0}, {right, 10, 0}, {40, 10, 0}, {40, 20, 0}};
+    if (c.topX > 0.0)
+      upper.push_back({c.topX, 20, 0});
+    upper.push_back({0, 20, 0});
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {right, 10, 0}, {20, peak, 0}, {left, 10, 0}, {0, 10, 0}}, upper}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopVertex* vertex = VertexAt(manager, 20, peak);
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_EQ(vertex->GetDegree(0), 2);
+    VyrQelTopVertex* top = c.topX > 0.0 ? VertexAt(manager, c.topX, 20) : nullptr;
+    if (c.inactiveTop)
+    {
+      VyrQelTopEdgeWire* wire = nullptr;
+      ASSERT_EQ(built.modifier->InactivateVertex(top, wire, 1, nullptr), S_OK);
+    }
+    const int edges = built.Active(VyrQelTopologicalDimension::Edge);
+    const int vertices = built.Active(VyrQelTopologicalDimension::Vertex);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Edge) - edges, c.edges);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Vertex) - vertices, c.vertices);
+    EXPECT_EQ(oper.GetExecutedCount(), c.executed);
+    EXPECT_EQ(vertex->IsActive() != 0, c.peakActive);
+    if (top)
+    {
+      EXPECT_EQ(top->IsActive() != 0, c.topActive);
+    }
+    if (c.closedToTop)
+    {
+      EXPECT_NE(ActiveEdgeBetween(manager, 20, peak, c.topX, 20), nullptr);
+    }
+    else if (c.edges == 2)
+    {
+      EXPECT_NE(ActiveEdgeBetween(manager, 20, peak, 20, 20), nullptr);
+    }
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  }
+}

@@ -6,6 +6,7 @@
 #include "VyrQelDebugger.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMath.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperCloseDomain.h"
@@ -1150,5 +1151,107 @@ TEST(CloseDomains, APeakUnderTheTopSideIsClosedOntoItOrMergedAway)
     }
     ExpectTopologySound(manager);
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  }
+}
+
+// A sharp peak V = (20, 19.6) of the boundary between two faces, 0.2 under an isolated crack 0.95
+// long: the closing cuts the crack at V's foot and drops both its pieces, shorter than 1.01 x the
+// minimum size, so that no closing edge is made. On a solid topology nothing more is done; on a
+// sheet with its border, V's first edge goes into the output list for another attempt, and on
+// the last attempt each edge of V is cut one element length from V and the piece at V dropped.
+TEST(CloseDomains, APeakWhoseClosingDropsTheFacingCrackIsTriedAgainOrCutFree)
+{
+  constexpr double peak = 19.6;
+  constexpr double a = 19.525;
+  constexpr double b = 20.475;
+  const struct
+  {
+    const char* name;
+    int externalContours;
+    bool lastAttempt;
+  } cases[] = {
+      {"a solid topology", -1, false},
+      {"a sheet, first attempt", 1, false},
+      {"a sheet, last attempt", 1, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {25, 10, 0}, {20, peak, 0}, {15, 10, 0}, {0, 10, 0}},
+             {{0, 10, 0}, {15, 10, 0}, {20, peak, 0}, {25, 10, 0}, {40, 10, 0}, {40, 19.8, 0}, {b, 19.8, 0},
+              {a, 19.8, 0}, {0, 19.8, 0}},
+             {{0, 19.8, 0}, {a, 19.8, 0}, {b, 19.8, 0}, {40, 19.8, 0}, {40, 20, 0}, {0, 20, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    for (const auto& [ax, ay, bx, by] : std::vector<std::array<double, 4>>{{0, 19.8, a, 19.8}, {b, 19.8, 40, 19.8}})
+    {
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(
+          built.modifier->InactivateEdge(ActiveEdgeBetween(manager, ax, ay, bx, by), merged, 0, 0, nullptr),
+          S_OK);
+    }
+    manager.SetNumberOfExternalContours(c.externalContours);
+    VyrQelTopVertex* vertex = VertexAt(manager, 20, peak);
+    ASSERT_NE(vertex, nullptr);
+    VyrQelTopEdge* sides[2] = {ActiveEdgeBetween(manager, 20, peak, 15, 10), ActiveEdgeBetween(manager, 20, peak, 25, 10)};
+    ASSERT_TRUE(sides[0] && sides[1]);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+    VyrQelListOfTopologicalObject before;
+    vertex->GetConnected(VyrQelTopologicalDimension::Edge, before, 0, 0);
+    VyrQelTopologicalObject* first = nullptr;
+    for (VyrQelTopologicalObject* edge : before)
+      if (!first && static_cast<VyrQelTopEdge*>(edge)->IsActive())
+        first = edge;
+    oper.SetLastAttempt(c.lastAttempt);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    EXPECT_EQ(oper.GetExecutedCount(), 0);
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    // The crack is gone and nothing reaches up from V.
+    int current = 0;
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      if (!edge->IsActive() || !edge->IsExternal() || !start || !end)
+        continue;
+      ++current;
+      double p[3];
+      double q[3];
+      start->GetCurrentCoor(p);
+      end->GetCurrentCoor(q);
+      EXPECT_FALSE(std::fabs(p[1] - 19.8) < 1e-9 && std::fabs(q[1] - 19.8) < 1e-9) << edge->GetTag();
+      EXPECT_FALSE(start == vertex && q[1] > peak) << edge->GetTag();
+      EXPECT_FALSE(end == vertex && p[1] > peak) << edge->GetTag();
+    }
+    EXPECT_EQ(current, 12);
+    if (!c.lastAttempt)
+    {
+      EXPECT_EQ(vertex->GetDegree(0), 2);
+      EXPECT_EQ(output.Contains(first) != 0, c.externalContours > 0);
+      continue;
+    }
+    // Each side is cut length / (nodes + 1) from V; the pieces at V are dropped.
+    EXPECT_EQ(vertex->GetDegree(0), 0);
+    const double length = sides[0]->GetLengthOnTess();
+    const double size = manager.GetMeshSpecs()->GetMaxSize();
+    const double step = length / (VyrQelMath::ComputeNumberOfNode(length, size) + 1);
+    ASSERT_GT(step, 0.1);
+    const double rise = 9.6 / length;
+    const double across = 5.0 / length;
+    EXPECT_NE(ActiveEdgeBetween(manager, 20 - across * step, peak - rise * step, 15, 10), nullptr);
+    EXPECT_NE(ActiveEdgeBetween(manager, 20 + across * step, peak - rise * step, 25, 10), nullptr);
   }
 }

@@ -1255,3 +1255,73 @@ TEST(CloseDomains, APeakWhoseClosingDropsTheFacingCrackIsTriedAgainOrCutFree)
     EXPECT_NE(ActiveEdgeBetween(manager, 20 + across * step, peak - rise * step, 25, 10), nullptr);
   }
 }
+
+// An isolated crack 0.8 long across the middle of a 40 x 20 plate, nearer to nothing than to its
+// own far end: each end faces the other. When the straight way between its ends runs along the
+// crack within 0.2 x the minimum size (0.25 here) it is dropped as a suppression of the second
+// kind, not as a closing; a crack bent farther from that way is not suppressed.
+TEST(CloseDomains, AnIsolatedCrackWhoseEndsFaceEachOtherIsSuppressedWhenStraight)
+{
+  const struct
+  {
+    const char* name;
+    double bend;  // of the crack's middle from the straight way
+    bool suppressed;
+  } cases[] = {
+      {"straight", 0.0, true},
+      {"bent within the tolerance", 0.02, true},
+      {"bent beyond the tolerance", 0.08, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const double y = 10.0 + c.bend;
+    Polygon lower{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20.4, 10, 0}};
+    Polygon upper{{0, 10, 0}, {19.6, 10, 0}};
+    if (c.bend > 0.0)
+    {
+      lower.push_back({20, y, 0});
+      upper.push_back({20, y, 0});
+    }
+    lower.insert(lower.end(), {{19.6, 10, 0}, {0, 10, 0}});
+    upper.insert(upper.end(), {{20.4, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}});
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({lower, upper}), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(0.25);
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    for (const auto& [ax, ay, bx, by] : std::vector<std::array<double, 4>>{{0, 10, 19.6, 10}, {20.4, 10, 40, 10}})
+    {
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(
+          built.modifier->InactivateEdge(ActiveEdgeBetween(manager, ax, ay, bx, by), merged, 0, 0, nullptr),
+          S_OK);
+    }
+    if (c.bend > 0.0)
+    {
+      VyrQelTopEdgeWire* wire = nullptr;
+      ASSERT_EQ(built.modifier->InactivateVertex(VertexAt(manager, 20, y), wire, 1, nullptr), S_OK);
+    }
+    ASSERT_NE(ActiveEdgeBetween(manager, 19.6, 10, 20.4, 10), nullptr);
+    VyrQelTopVertex* end = VertexAt(manager, 19.6, 10);
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(end->GetDegree(0), 1);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_GT(oper.GetMetric(end), 0.0);
+    ASSERT_EQ(oper.Reset(end, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    EXPECT_EQ(oper.GetSuppressedCount(2), c.suppressed ? 1 : 0);
+    EXPECT_EQ(oper.GetSuppressedCount(1), 0);
+    if (c.suppressed)
+    {
+      EXPECT_EQ(ActiveEdgeBetween(manager, 19.6, 10, 20.4, 10), nullptr);
+      EXPECT_EQ(oper.GetExecutedCount(), 0);
+    }
+    ExpectTopologySound(manager);
+  }
+}

@@ -1325,3 +1325,131 @@ TEST(CloseDomains, AnIsolatedCrackWhoseEndsFaceEachOtherIsSuppressedWhenStraight
     ExpectTopologySound(manager);
   }
 }
+
+// Two cracks of a 40 x 20 plate end at V = (20, 10) and Y = (20.3, 10.4), 0.5 apart; V faces Y.
+// When Y is still waiting for its own treatment and something else lies nearer to Y than V does
+// (the top side 0.2 above it), V is left for Y to close: nothing is edited and V's edge goes into
+// the output list. Otherwise V is closed onto Y and merged away, the two cracks becoming one.
+TEST(CloseDomains, ADanglingEndFacingAnotherLeavesItToCloseOnItsOwnWhenThatOneHasANearerBoundary)
+{
+  const struct
+  {
+    const char* name;
+    double top;
+    bool pending;
+    bool left;  // V left for Y
+  } cases[] = {
+      {"Y pending, the top side nearer to Y", 10.6, true, true},
+      {"Y treated already", 10.6, false, false},
+      {"Y pending, the top side far", 20.0, true, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20.3, 10.4, 0}, {40, 10.4, 0}, {40, c.top, 0}, {0, c.top, 0}},
+             {{20, 0, 0}, {40, 0, 0}, {40, 10.4, 0}, {20.3, 10.4, 0}, {20, 10, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(0.25);
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(
+        built.modifier->InactivateEdge(ActiveEdgeBetween(manager, 20, 10, 20.3, 10.4), merged, 0, 0, nullptr),
+        S_OK);
+    VyrQelTopVertex* vertex = VertexAt(manager, 20, 10);
+    VyrQelTopVertex* other = VertexAt(manager, 20.3, 10.4);
+    ASSERT_TRUE(vertex && other);
+    ASSERT_EQ(vertex->GetDegree(0), 1);
+    ASSERT_EQ(other->GetDegree(0), 1);
+    VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20, 0, 20, 10);
+    ASSERT_NE(crack, nullptr);
+    const int edges = built.Active(VyrQelTopologicalDimension::Edge);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    candidates.Append(vertex);
+    if (c.pending)
+      candidates.Append(other);
+    ASSERT_GT(oper.GetMetric(vertex), 0.0);
+    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    if (c.left)
+    {
+      EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Edge), edges);
+      EXPECT_EQ(vertex->GetDegree(0), 1);
+      EXPECT_EQ(output.Size(), 1);
+      EXPECT_TRUE(output.Contains(crack));
+      EXPECT_EQ(oper.GetExecutedCount(), 0);
+      continue;
+    }
+    EXPECT_FALSE(vertex->IsActive());
+    EXPECT_EQ(other->GetDegree(0), 2);
+    EXPECT_EQ(oper.GetExecutedCount(), 1);
+  }
+}
+
+// A dangling end V = (20, 10.6) whose edge, 0.6 long, reaches a vertex Y = (20, 10) of two edges:
+// V faces Y. When Y's other edge runs on straight, Y is merged away and V's edge made one with it;
+// when it turns by 90 degrees, V's edge is dropped.
+TEST(CloseDomains, ADanglingEdgeReachingAVertexOfTwoEdgesIsMergedWithTheNextOrDropped)
+{
+  for (const bool straight : {true, false})
+  {
+    SCOPED_TRACE(straight ? "straight on" : "turning");
+    std::vector<Polygon> faces;
+    if (straight)
+      faces = {{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 10.6, 0}, {20, 20, 0}, {0, 20, 0}},
+               {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10.6, 0}, {20, 10, 0}}};
+    else
+      faces = {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}, {20, 10.6, 0}, {20, 20, 0}, {0, 20, 0}},
+               {{20, 10, 0}, {40, 10, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10.6, 0}}};
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(faces), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(0.25);
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(ActiveEdgeBetween(manager, 20, 10.6, 20, 20), merged, 0, 0, nullptr),
+              S_OK);
+    VyrQelTopVertex* vertex = VertexAt(manager, 20, 10.6);
+    VyrQelTopVertex* corner = VertexAt(manager, 20, 10);
+    ASSERT_TRUE(vertex && corner);
+    ASSERT_EQ(vertex->GetDegree(0), 1);
+    ASSERT_EQ(corner->GetDegree(0), 2);
+    const int edges = built.Active(VyrQelTopologicalDimension::Edge);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_GT(oper.GetMetric(vertex), 0.0);
+    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Edge), edges - 1);
+    EXPECT_EQ(corner->IsActive() == 0, straight);
+    EXPECT_EQ(vertex->IsActive() != 0, straight);
+    if (straight)
+    {
+      EXPECT_EQ(vertex->GetDegree(0), 1);
+      EXPECT_NE(ActiveEdgeOfLength(manager, 10.6), nullptr);
+    }
+    else
+    {
+      EXPECT_EQ(corner->GetDegree(0), 1);
+    }
+    EXPECT_EQ(oper.GetExecutedCount(), 0);
+  }
+}

@@ -1453,3 +1453,66 @@ TEST(CloseDomains, ADanglingEdgeReachingAVertexOfTwoEdgesIsMergedWithTheNextOrDr
     EXPECT_EQ(oper.GetExecutedCount(), 0);
   }
 }
+
+// A crack from W = (wx, 10.3) to its dangling end V = (21, 10.3) runs 0.3 over the bottom side,
+// whose piece P = (20, 10)-(40, 10) starts at N = (20, 10): V faces P squarely, 1 from N. The
+// crack is cut over N and the piece out to V dropped; when the cut would leave less than twice the
+// minimum size towards W, the whole crack is dropped.
+TEST(CloseDomains, ADanglingEdgeRunningOverTheEndOfItsFacingEdgeIsCutThere)
+{
+  constexpr double minimum = 0.6;
+  for (const double wx : {15.0, 19.5})
+  {
+    SCOPED_TRACE(wx);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+             {{0, 10, 0}, {20, 10, 0}, {40, 10, 0}, {40, 10.3, 0}, {21, 10.3, 0}, {wx, 10.3, 0}, {0, 10.3, 0}},
+             {{0, 10.3, 0}, {wx, 10.3, 0}, {wx, 20, 0}, {0, 20, 0}},
+             {{wx, 10.3, 0}, {21, 10.3, 0}, {40, 10.3, 0}, {40, 20, 0}, {wx, 20, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(minimum);
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    for (const auto& [ax, ay, bx, by] : std::vector<std::array<double, 4>>{{0, 10.3, wx, 10.3}, {21, 10.3, 40, 10.3}})
+    {
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(
+          built.modifier->InactivateEdge(ActiveEdgeBetween(manager, ax, ay, bx, by), merged, 0, 0, nullptr),
+          S_OK);
+    }
+    VyrQelTopVertex* vertex = VertexAt(manager, 21, 10.3);
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_EQ(vertex->GetDegree(0), 1);
+    ASSERT_EQ(VertexAt(manager, wx, 10.3)->GetDegree(0), 2);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_GT(oper.GetMetric(vertex), 0.0);
+    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    EXPECT_EQ(vertex->GetDegree(0), 0);
+    VyrQelTopVertex* over = VertexAt(manager, 20, 10.3);
+    VyrQelTopVertex* start = VertexAt(manager, wx, 10.3);
+    ASSERT_NE(start, nullptr);
+    if (wx < 19.0)
+    {
+      ASSERT_NE(over, nullptr);
+      EXPECT_EQ(over->GetDegree(0), 1);
+      EXPECT_EQ(start->GetDegree(0), 2);
+      EXPECT_NE(ActiveEdgeOfLength(manager, 20.0 - wx), nullptr);
+    }
+    else
+    {
+      EXPECT_EQ(over, nullptr);
+      EXPECT_EQ(start->GetDegree(0), 1);
+    }
+  }
+}

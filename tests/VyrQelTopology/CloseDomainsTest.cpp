@@ -1516,3 +1516,59 @@ TEST(CloseDomains, ADanglingEdgeRunningOverTheEndOfItsFacingEdgeIsCutThere)
     }
   }
 }
+
+// A crack from the bottom of a plate to V = (20, 10), 0.8 under the top side, holds an inactive
+// vertex I at (20, 10 - gap). Within 0.2 x the minimum size of V, I is activated and the piece
+// out to V dropped, counted as a closing; farther, I is left inactive by the start treatment.
+TEST(CloseDomains, ADanglingEdgeIsTrimmedAtAnInactiveVertexNearItsEnd)
+{
+  constexpr double minimum = 0.6;
+  for (const double gap : {0.1, 0.2})
+  {
+    SCOPED_TRACE(gap);
+    const double iy = 10.0 - gap;
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, iy, 0}, {20, 10, 0}, {20, 10.8, 0}, {0, 10.8, 0}},
+                                       {{20, 0, 0}, {40, 0, 0}, {40, 10.8, 0}, {20, 10.8, 0}, {20, 10, 0}, {20, iy, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(minimum);
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(ActiveEdgeBetween(manager, 20, 10, 20, 10.8), merged, 0, 0, nullptr),
+              S_OK);
+    VyrQelTopVertex* inner = VertexAt(manager, 20, iy);
+    ASSERT_NE(inner, nullptr);
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(built.modifier->InactivateVertex(inner, wire, 1, nullptr), S_OK);
+    ASSERT_FALSE(inner->IsActive());
+    VyrQelTopVertex* vertex = VertexAt(manager, 20, 10);
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_EQ(vertex->GetDegree(0), 1);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_GT(oper.GetMetric(vertex), 0.0);
+    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(oper.GetExecutedCount(), 1);
+    EXPECT_EQ(vertex->GetDegree(0), 0);
+    if (gap < 0.12)
+    {
+      EXPECT_TRUE(inner->IsActive());
+      EXPECT_EQ(inner->GetDegree(0), 1);
+      EXPECT_EQ(output.Size(), 1);
+    }
+    else
+    {
+      // The crack is closed onto the top side instead.
+      EXPECT_FALSE(inner->IsActive());
+      EXPECT_EQ(DanglingInside(manager), 0);
+    }
+  }
+}

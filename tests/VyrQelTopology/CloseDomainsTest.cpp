@@ -6,6 +6,7 @@
 #include "VyrQelDebugger.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMath.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperCloseDomain.h"
@@ -1062,5 +1063,512 @@ TEST(CloseDomains, AnIsolatedEdgeIsTrimmedToTheBandItReachesInto)
     EXPECT_EQ(pieces, static_cast<int>(c.active.size()));
     for (const auto& [ax, ay, bx, by] : c.active)
       EXPECT_NE(ActiveEdgeBetween(manager, ax, ay, bx, by), nullptr) << ax << " " << bx;
+  }
+}
+
+// A peak of the boundary between two faces, a vertex V of two edges at (20, 20 - gap), under the
+// top side of a 40 x 20 plate; the top side may hold a vertex Y near the foot of V, active or not.
+// V, within 1.1 x the minimum size of the top side, is treated: when its corner is sharper than 60
+// degrees it is closed onto the top side (cut at the foot, or at Y when Y is near enough), unless
+// it lies more than the minimum size away; when its corner is wider it is merged away, and Y with
+// it when Y lies within the minimum size of V or V itself more than the minimum size from the top
+// side. An inactive Y activated for a closing that is not made is inactivated again.
+TEST(CloseDomains, APeakUnderTheTopSideIsClosedOntoItOrMergedAway)
+{
+  struct Case
+  {
+    const char* name;
+    double halfWidth;  // of the peak's base, 9.6 - gap below V: 5 gives 55 degrees, 10 gives 92
+    double gap;
+    double topX;       // Y at (topX, 20), none when 0
+    bool inactiveTop;
+    int edges, vertices;  // the change of the active counts
+    int executed;
+    bool peakActive, topActive, closedToTop;
+  } cases[] = {
+      {"sharp, cut at the foot", 5, 0.4, 0, false, 2, 1, 1, true, true, false},
+      {"sharp, beyond the minimum size", 5, 0.52, 0, false, 0, 0, 0, true, true, false},
+      {"sharp, onto a near end of the top side", 5, 0.4, 20.2, false, 1, 0, 1, true, true, true},
+      {"sharp, onto an inactive vertex of the top side", 5, 0.4, 20.02, true, 2, 1, 1, true, true, true},
+      {"sharp, an inactive vertex and beyond the minimum size", 5, 0.52, 20.02, true, 0, 0, 0, true, false, false},
+      {"wide, with a near end of the top side", 10, 0.4, 20.2, false, -2, -2, 1, false, false, false},
+      {"wide, beyond the minimum size from the top side", 10, 0.52, 20.45, false, -2, -2, 1, false, false, false},
+      {"wide, at the minimum size from the top side", 10, 0.5, 20.45, false, -1, -1, 1, false, true, false},
+      {"wide, an inactive vertex and beyond the minimum size", 10, 0.52, 20.02, true, -1, -1, 1, false, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const double peak = 20.0 - c.gap;
+    const double left = 20.0 - c.halfWidth;
+    const double right = 20.0 + c.halfWidth;
+    Polygon upper{{0, 10, 0}, {left, 10, 0}, {20, peak, 0}, {right, 10, 0}, {40, 10, 0}, {40, 20, 0}};
+    if (c.topX > 0.0)
+      upper.push_back({c.topX, 20, 0});
+    upper.push_back({0, 20, 0});
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {right, 10, 0}, {20, peak, 0}, {left, 10, 0}, {0, 10, 0}}, upper}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopVertex* vertex = VertexAt(manager, 20, peak);
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_EQ(vertex->GetDegree(0), 2);
+    VyrQelTopVertex* top = c.topX > 0.0 ? VertexAt(manager, c.topX, 20) : nullptr;
+    if (c.inactiveTop)
+    {
+      VyrQelTopEdgeWire* wire = nullptr;
+      ASSERT_EQ(built.modifier->InactivateVertex(top, wire, 1, nullptr), S_OK);
+    }
+    const int edges = built.Active(VyrQelTopologicalDimension::Edge);
+    const int vertices = built.Active(VyrQelTopologicalDimension::Vertex);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Edge) - edges, c.edges);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Vertex) - vertices, c.vertices);
+    EXPECT_EQ(oper.GetExecutedCount(), c.executed);
+    EXPECT_EQ(vertex->IsActive() != 0, c.peakActive);
+    if (top)
+    {
+      EXPECT_EQ(top->IsActive() != 0, c.topActive);
+    }
+    if (c.closedToTop)
+    {
+      EXPECT_NE(ActiveEdgeBetween(manager, 20, peak, c.topX, 20), nullptr);
+    }
+    else if (c.edges == 2)
+    {
+      EXPECT_NE(ActiveEdgeBetween(manager, 20, peak, 20, 20), nullptr);
+    }
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  }
+}
+
+// A sharp peak V = (20, 19.6) of the boundary between two faces, 0.2 under an isolated crack 0.95
+// long: the closing cuts the crack at V's foot and drops both its pieces, shorter than 1.01 x the
+// minimum size, so that no closing edge is made. On a solid topology nothing more is done; on a
+// sheet with its border, V's first edge goes into the output list for another attempt, and on
+// the last attempt each edge of V is cut one element length from V and the piece at V dropped.
+TEST(CloseDomains, APeakWhoseClosingDropsTheFacingCrackIsTriedAgainOrCutFree)
+{
+  constexpr double peak = 19.6;
+  constexpr double a = 19.525;
+  constexpr double b = 20.475;
+  const struct
+  {
+    const char* name;
+    int externalContours;
+    bool lastAttempt;
+  } cases[] = {
+      {"a solid topology", -1, false},
+      {"a sheet, first attempt", 1, false},
+      {"a sheet, last attempt", 1, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {25, 10, 0}, {20, peak, 0}, {15, 10, 0}, {0, 10, 0}},
+             {{0, 10, 0}, {15, 10, 0}, {20, peak, 0}, {25, 10, 0}, {40, 10, 0}, {40, 19.8, 0}, {b, 19.8, 0},
+              {a, 19.8, 0}, {0, 19.8, 0}},
+             {{0, 19.8, 0}, {a, 19.8, 0}, {b, 19.8, 0}, {40, 19.8, 0}, {40, 20, 0}, {0, 20, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    for (const auto& [ax, ay, bx, by] : std::vector<std::array<double, 4>>{{0, 19.8, a, 19.8}, {b, 19.8, 40, 19.8}})
+    {
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(
+          built.modifier->InactivateEdge(ActiveEdgeBetween(manager, ax, ay, bx, by), merged, 0, 0, nullptr),
+          S_OK);
+    }
+    manager.SetNumberOfExternalContours(c.externalContours);
+    VyrQelTopVertex* vertex = VertexAt(manager, 20, peak);
+    ASSERT_NE(vertex, nullptr);
+    VyrQelTopEdge* sides[2] = {ActiveEdgeBetween(manager, 20, peak, 15, 10), ActiveEdgeBetween(manager, 20, peak, 25, 10)};
+    ASSERT_TRUE(sides[0] && sides[1]);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+    VyrQelListOfTopologicalObject before;
+    vertex->GetConnected(VyrQelTopologicalDimension::Edge, before, 0, 0);
+    VyrQelTopologicalObject* first = nullptr;
+    for (VyrQelTopologicalObject* edge : before)
+      if (!first && static_cast<VyrQelTopEdge*>(edge)->IsActive())
+        first = edge;
+    oper.SetLastAttempt(c.lastAttempt);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    EXPECT_EQ(oper.GetExecutedCount(), 0);
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    // The crack is gone and nothing reaches up from V.
+    int current = 0;
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      if (!edge->IsActive() || !edge->IsExternal() || !start || !end)
+        continue;
+      ++current;
+      double p[3];
+      double q[3];
+      start->GetCurrentCoor(p);
+      end->GetCurrentCoor(q);
+      EXPECT_FALSE(std::fabs(p[1] - 19.8) < 1e-9 && std::fabs(q[1] - 19.8) < 1e-9) << edge->GetTag();
+      EXPECT_FALSE(start == vertex && q[1] > peak) << edge->GetTag();
+      EXPECT_FALSE(end == vertex && p[1] > peak) << edge->GetTag();
+    }
+    EXPECT_EQ(current, 12);
+    if (!c.lastAttempt)
+    {
+      EXPECT_EQ(vertex->GetDegree(0), 2);
+      EXPECT_EQ(output.Contains(first) != 0, c.externalContours > 0);
+      continue;
+    }
+    // Each side is cut length / (nodes + 1) from V; the pieces at V are dropped.
+    EXPECT_EQ(vertex->GetDegree(0), 0);
+    const double length = sides[0]->GetLengthOnTess();
+    const double size = manager.GetMeshSpecs()->GetMaxSize();
+    const double step = length / (VyrQelMath::ComputeNumberOfNode(length, size) + 1);
+    ASSERT_GT(step, 0.1);
+    const double rise = 9.6 / length;
+    const double across = 5.0 / length;
+    EXPECT_NE(ActiveEdgeBetween(manager, 20 - across * step, peak - rise * step, 15, 10), nullptr);
+    EXPECT_NE(ActiveEdgeBetween(manager, 20 + across * step, peak - rise * step, 25, 10), nullptr);
+  }
+}
+
+// An isolated crack 0.8 long across the middle of a 40 x 20 plate, nearer to nothing than to its
+// own far end: each end faces the other. When the straight way between its ends runs along the
+// crack within 0.2 x the minimum size (0.25 here) it is dropped as a suppression of the second
+// kind, not as a closing; a crack bent farther from that way is not suppressed.
+TEST(CloseDomains, AnIsolatedCrackWhoseEndsFaceEachOtherIsSuppressedWhenStraight)
+{
+  const struct
+  {
+    const char* name;
+    double bend;  // of the crack's middle from the straight way
+    bool suppressed;
+  } cases[] = {
+      {"straight", 0.0, true},
+      {"bent within the tolerance", 0.02, true},
+      {"bent beyond the tolerance", 0.08, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const double y = 10.0 + c.bend;
+    Polygon lower{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20.4, 10, 0}};
+    Polygon upper{{0, 10, 0}, {19.6, 10, 0}};
+    if (c.bend > 0.0)
+    {
+      lower.push_back({20, y, 0});
+      upper.push_back({20, y, 0});
+    }
+    lower.insert(lower.end(), {{19.6, 10, 0}, {0, 10, 0}});
+    upper.insert(upper.end(), {{20.4, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}});
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({lower, upper}), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(0.25);
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    for (const auto& [ax, ay, bx, by] : std::vector<std::array<double, 4>>{{0, 10, 19.6, 10}, {20.4, 10, 40, 10}})
+    {
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(
+          built.modifier->InactivateEdge(ActiveEdgeBetween(manager, ax, ay, bx, by), merged, 0, 0, nullptr),
+          S_OK);
+    }
+    if (c.bend > 0.0)
+    {
+      VyrQelTopEdgeWire* wire = nullptr;
+      ASSERT_EQ(built.modifier->InactivateVertex(VertexAt(manager, 20, y), wire, 1, nullptr), S_OK);
+    }
+    ASSERT_NE(ActiveEdgeBetween(manager, 19.6, 10, 20.4, 10), nullptr);
+    VyrQelTopVertex* end = VertexAt(manager, 19.6, 10);
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(end->GetDegree(0), 1);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_GT(oper.GetMetric(end), 0.0);
+    ASSERT_EQ(oper.Reset(end, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    EXPECT_EQ(oper.GetSuppressedCount(2), c.suppressed ? 1 : 0);
+    EXPECT_EQ(oper.GetSuppressedCount(1), 0);
+    if (c.suppressed)
+    {
+      EXPECT_EQ(ActiveEdgeBetween(manager, 19.6, 10, 20.4, 10), nullptr);
+      EXPECT_EQ(oper.GetExecutedCount(), 0);
+    }
+    ExpectTopologySound(manager);
+  }
+}
+
+// Two cracks of a 40 x 20 plate end at V = (20, 10) and Y = (20.3, 10.4), 0.5 apart; V faces Y.
+// When Y is still waiting for its own treatment and something else lies nearer to Y than V does
+// (the top side 0.2 above it), V is left for Y to close: nothing is edited and V's edge goes into
+// the output list. Otherwise V is closed onto Y and merged away, the two cracks becoming one.
+TEST(CloseDomains, ADanglingEndFacingAnotherLeavesItToCloseOnItsOwnWhenThatOneHasANearerBoundary)
+{
+  const struct
+  {
+    const char* name;
+    double top;
+    bool pending;
+    bool left;  // V left for Y
+  } cases[] = {
+      {"Y pending, the top side nearer to Y", 10.6, true, true},
+      {"Y treated already", 10.6, false, false},
+      {"Y pending, the top side far", 20.0, true, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20.3, 10.4, 0}, {40, 10.4, 0}, {40, c.top, 0}, {0, c.top, 0}},
+             {{20, 0, 0}, {40, 0, 0}, {40, 10.4, 0}, {20.3, 10.4, 0}, {20, 10, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(0.25);
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(
+        built.modifier->InactivateEdge(ActiveEdgeBetween(manager, 20, 10, 20.3, 10.4), merged, 0, 0, nullptr),
+        S_OK);
+    VyrQelTopVertex* vertex = VertexAt(manager, 20, 10);
+    VyrQelTopVertex* other = VertexAt(manager, 20.3, 10.4);
+    ASSERT_TRUE(vertex && other);
+    ASSERT_EQ(vertex->GetDegree(0), 1);
+    ASSERT_EQ(other->GetDegree(0), 1);
+    VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20, 0, 20, 10);
+    ASSERT_NE(crack, nullptr);
+    const int edges = built.Active(VyrQelTopologicalDimension::Edge);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    candidates.Append(vertex);
+    if (c.pending)
+      candidates.Append(other);
+    ASSERT_GT(oper.GetMetric(vertex), 0.0);
+    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    if (c.left)
+    {
+      EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Edge), edges);
+      EXPECT_EQ(vertex->GetDegree(0), 1);
+      EXPECT_EQ(output.Size(), 1);
+      EXPECT_TRUE(output.Contains(crack));
+      EXPECT_EQ(oper.GetExecutedCount(), 0);
+      continue;
+    }
+    EXPECT_FALSE(vertex->IsActive());
+    EXPECT_EQ(other->GetDegree(0), 2);
+    EXPECT_EQ(oper.GetExecutedCount(), 1);
+  }
+}
+
+// A dangling end V = (20, 10.6) whose edge, 0.6 long, reaches a vertex Y = (20, 10) of two edges:
+// V faces Y. When Y's other edge runs on straight, Y is merged away and V's edge made one with it;
+// when it turns by 90 degrees, V's edge is dropped.
+TEST(CloseDomains, ADanglingEdgeReachingAVertexOfTwoEdgesIsMergedWithTheNextOrDropped)
+{
+  for (const bool straight : {true, false})
+  {
+    SCOPED_TRACE(straight ? "straight on" : "turning");
+    std::vector<Polygon> faces;
+    if (straight)
+      faces = {{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 10.6, 0}, {20, 20, 0}, {0, 20, 0}},
+               {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10.6, 0}, {20, 10, 0}}};
+    else
+      faces = {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}, {20, 10.6, 0}, {20, 20, 0}, {0, 20, 0}},
+               {{20, 10, 0}, {40, 10, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10.6, 0}}};
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(faces), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(0.25);
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(ActiveEdgeBetween(manager, 20, 10.6, 20, 20), merged, 0, 0, nullptr),
+              S_OK);
+    VyrQelTopVertex* vertex = VertexAt(manager, 20, 10.6);
+    VyrQelTopVertex* corner = VertexAt(manager, 20, 10);
+    ASSERT_TRUE(vertex && corner);
+    ASSERT_EQ(vertex->GetDegree(0), 1);
+    ASSERT_EQ(corner->GetDegree(0), 2);
+    const int edges = built.Active(VyrQelTopologicalDimension::Edge);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_GT(oper.GetMetric(vertex), 0.0);
+    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Edge), edges - 1);
+    EXPECT_EQ(corner->IsActive() == 0, straight);
+    EXPECT_EQ(vertex->IsActive() != 0, straight);
+    if (straight)
+    {
+      EXPECT_EQ(vertex->GetDegree(0), 1);
+      EXPECT_NE(ActiveEdgeOfLength(manager, 10.6), nullptr);
+    }
+    else
+    {
+      EXPECT_EQ(corner->GetDegree(0), 1);
+    }
+    EXPECT_EQ(oper.GetExecutedCount(), 0);
+  }
+}
+
+// A crack from W = (wx, 10.3) to its dangling end V = (21, 10.3) runs 0.3 over the bottom side,
+// whose piece P = (20, 10)-(40, 10) starts at N = (20, 10): V faces P squarely, 1 from N. The
+// crack is cut over N and the piece out to V dropped; when the cut would leave less than twice the
+// minimum size towards W, the whole crack is dropped.
+TEST(CloseDomains, ADanglingEdgeRunningOverTheEndOfItsFacingEdgeIsCutThere)
+{
+  constexpr double minimum = 0.6;
+  for (const double wx : {15.0, 19.5})
+  {
+    SCOPED_TRACE(wx);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+             {{0, 10, 0}, {20, 10, 0}, {40, 10, 0}, {40, 10.3, 0}, {21, 10.3, 0}, {wx, 10.3, 0}, {0, 10.3, 0}},
+             {{0, 10.3, 0}, {wx, 10.3, 0}, {wx, 20, 0}, {0, 20, 0}},
+             {{wx, 10.3, 0}, {21, 10.3, 0}, {40, 10.3, 0}, {40, 20, 0}, {wx, 20, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(minimum);
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    for (const auto& [ax, ay, bx, by] : std::vector<std::array<double, 4>>{{0, 10.3, wx, 10.3}, {21, 10.3, 40, 10.3}})
+    {
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(
+          built.modifier->InactivateEdge(ActiveEdgeBetween(manager, ax, ay, bx, by), merged, 0, 0, nullptr),
+          S_OK);
+    }
+    VyrQelTopVertex* vertex = VertexAt(manager, 21, 10.3);
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_EQ(vertex->GetDegree(0), 1);
+    ASSERT_EQ(VertexAt(manager, wx, 10.3)->GetDegree(0), 2);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_GT(oper.GetMetric(vertex), 0.0);
+    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    EXPECT_EQ(vertex->GetDegree(0), 0);
+    VyrQelTopVertex* over = VertexAt(manager, 20, 10.3);
+    VyrQelTopVertex* start = VertexAt(manager, wx, 10.3);
+    ASSERT_NE(start, nullptr);
+    if (wx < 19.0)
+    {
+      ASSERT_NE(over, nullptr);
+      EXPECT_EQ(over->GetDegree(0), 1);
+      EXPECT_EQ(start->GetDegree(0), 2);
+      EXPECT_NE(ActiveEdgeOfLength(manager, 20.0 - wx), nullptr);
+    }
+    else
+    {
+      EXPECT_EQ(over, nullptr);
+      EXPECT_EQ(start->GetDegree(0), 1);
+    }
+  }
+}
+
+// A crack from the bottom of a plate to V = (20, 10), 0.8 under the top side, holds an inactive
+// vertex I at (20, 10 - gap). Within 0.2 x the minimum size of V, I is activated and the piece
+// out to V dropped, counted as a closing; farther, I is left inactive by the start treatment.
+TEST(CloseDomains, ADanglingEdgeIsTrimmedAtAnInactiveVertexNearItsEnd)
+{
+  constexpr double minimum = 0.6;
+  for (const double gap : {0.1, 0.2})
+  {
+    SCOPED_TRACE(gap);
+    const double iy = 10.0 - gap;
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, iy, 0}, {20, 10, 0}, {20, 10.8, 0}, {0, 10.8, 0}},
+                                       {{20, 0, 0}, {40, 0, 0}, {40, 10.8, 0}, {20, 10.8, 0}, {20, 10, 0}, {20, iy, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(minimum);
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(ActiveEdgeBetween(manager, 20, 10, 20, 10.8), merged, 0, 0, nullptr),
+              S_OK);
+    VyrQelTopVertex* inner = VertexAt(manager, 20, iy);
+    ASSERT_NE(inner, nullptr);
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(built.modifier->InactivateVertex(inner, wire, 1, nullptr), S_OK);
+    ASSERT_FALSE(inner->IsActive());
+    VyrQelTopVertex* vertex = VertexAt(manager, 20, 10);
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_EQ(vertex->GetDegree(0), 1);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_GT(oper.GetMetric(vertex), 0.0);
+    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(oper.GetExecutedCount(), 1);
+    EXPECT_EQ(vertex->GetDegree(0), 0);
+    if (gap < 0.12)
+    {
+      EXPECT_TRUE(inner->IsActive());
+      EXPECT_EQ(inner->GetDegree(0), 1);
+      EXPECT_EQ(output.Size(), 1);
+    }
+    else
+    {
+      // The crack is closed onto the top side instead.
+      EXPECT_FALSE(inner->IsActive());
+      EXPECT_EQ(DanglingInside(manager), 0);
+    }
   }
 }

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -329,8 +330,8 @@ struct SampledTrapezoid
   }
 
   // Samples the single domain of the built body; false when a step fails. The rules see the part's
-  // topology through `seenAs` when it is given.
-  bool Sample(BuiltPart& part, double size = kTrapezoidSize, VyrIQelTopology* seenAs = nullptr)
+  // topology through `seenAs` when it is given; the limit records are placed unless `limits` is off.
+  bool Sample(BuiltPart& part, double size = kTrapezoidSize, VyrIQelTopology* seenAs = nullptr, bool limits = true)
   {
     const auto fail = [](const char* step) {
       ADD_FAILURE() << "the trapezoid fails at " << step;
@@ -361,7 +362,7 @@ struct SampledTrapezoid
                                                            w[1], r[0], r[1], a[0], a[1], a[2])))
       return fail("the ranges");
     manager->SetDomainGeomInfos({6.0, 14.0}, {r[0], r[1]}, {a[0], a[1]});
-    if (FAILED(manager->CreateBoundaryFilletRulesData()))
+    if (limits && FAILED(manager->CreateBoundaryFilletRulesData()))
       return fail("the limit records");
     return true;
   }
@@ -456,6 +457,58 @@ TEST(FilletZones, WithoutPartitioningTwoZonesRegisterNoFeature)
             E_FAIL);
   EXPECT_EQ(created, 0);
   EXPECT_EQ(trapezoid.rules->GetNumberOfGeometricFeatures(), 0);
+}
+
+// Without limit records the walk for one rule gathers every record from the first in its widths to
+// the chain's end. When only the two end records, on the lateral sides, leave the rule's widths, the
+// whole domain goes to the rule with the widths of the records between them; when inner records
+// leave them too, the run is lost: quietly, or as a failure at verbose level 2. The rule ends between
+// the inner records' widest and the wide end's 14, out of reach of the whole-domain snap of 2 %.
+TEST(FilletZones, ARunLeavingItsRuleOnlyAtTheDomainEndsIsTheWholeDomain)
+{
+  double innerMax = 0.0;
+  {
+    BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+    SampledTrapezoid probe({{5.0, 20.0}});
+    ASSERT_TRUE(probe.Sample(part, kTrapezoidSize, nullptr, /*limits=*/false));
+    for (Data* record = probe.manager->GetFirstFilletRulesData(); record; record = record->GetNext())
+      if (!record->HasStatus(Data::FilletRulesDataExtremityEval))
+        innerMax = std::max(innerMax, record->GetWidth());
+  }
+  ASSERT_GT(innerMax, 13.0);
+  ASSERT_LT(innerMax + 0.05, 14.0 / 1.02);
+
+  const struct
+  {
+    const char* name;
+    double ruleMax;
+    int verbose;
+    HRESULT result;
+    int zones;
+  } cases[] = {
+      {"the rule holds the inner records", innerMax + 0.05, 0, S_OK, 1},
+      {"an inner record is wider than the rule", innerMax - 0.05, 0, S_OK, 0},
+      {"the same at verbose level 2", innerMax - 0.05, 2, E_FAIL, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+    SampledTrapezoid trapezoid({{5.0, c.ruleMax}});
+    ASSERT_TRUE(trapezoid.Sample(part, kTrapezoidSize, nullptr, /*limits=*/false));
+    Manager& manager = *trapezoid.manager;
+    manager.SetVerboseFlag(c.verbose);
+    EXPECT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), c.result);
+    ASSERT_EQ(manager.GetNbFilleRulesZone(), c.zones);
+    if (c.zones == 0)
+      continue;
+    const Zone* zone = manager.GetFirstFilletRulesZone();
+    EXPECT_TRUE(zone->HasStatus(Zone::FilletRulesZoneFullDomain));
+    EXPECT_EQ(zone->GetArrayOfFilletRulesData().Size(), manager.GetNbFilleRulesData());
+    const std::vector<Pair> widths = ZoneWidths(manager);
+    EXPECT_GT(widths[0].min, 6.1);  // the narrow end's record is left out of the measure
+    EXPECT_DOUBLE_EQ(widths[0].max, innerMax);
+  }
 }
 
 // A single zone that leaves less than a mesh size of a main side uncovered becomes the whole domain,

@@ -1316,3 +1316,71 @@ TEST(FilletRulesData, CleaningAChainNarrowerThanTheMinimumCountsEachRecordRemove
                                std::to_string(count) + "\n";
   EXPECT_NE(trace.find(expected), std::string::npos) << trace;
 }
+
+// The rectangle rule's sampling of a 40 x 10 strip, 8 samples a side at mesh size 5. By default it
+// samples the inside only; at verbose level 1 a rectangle is sampled from end to end, at t = 0 and
+// t = 1 as well, for the fillet rules on the lateral sides, which give the strip's width there. A
+// switch request keeps the inside.
+TEST(FilletRulesData, TheRectangleRuleSamplesTheEndsOfARectangleOnlyWhenVerbose)
+{
+  constexpr std::uint32_t kExtremity = Data::FilletRulesDataExtremityEval;
+  constexpr std::uint32_t kInternal = Data::FilletRulesDataInternalEval;
+  const struct
+  {
+    const char* name;
+    RuleType type;
+    int verbose;
+    bool withSwitch;
+    int records, internal;
+    std::uint32_t head, tail;
+  } cases[] = {
+      {"automap, quiet", RuleType::AutoMapRules, 0, false, 8, 8, kInternal, kInternal},
+      {"fillet, verbose", RuleType::FilletRules, 1, false, 10, 8, kExtremity, kExtremity},
+      {"fillet, verbose, switch", RuleType::FilletRules, 1, true, 8, 8, kInternal, kInternal},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(VyrTestBodies::Strip(40.0, 10.0), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, c.type, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.shape, Shape::Rectangle);
+    ASSERT_EQ(bound.bound, S_OK);
+    ASSERT_EQ(manager.GetNbInternalEvaluations(), 8);
+    manager.SetVerboseFlag(c.verbose);
+    int switchFlag = -1;
+    int records = 0;
+    int evaluations = 1;
+    int plane = 0;
+    int internal = 0;
+    ASSERT_EQ(manager.EvalRadiusAnglesWidthBetweenSidesForRectangleRule(c.withSwitch ? &switchFlag : nullptr, records,
+                                                                        evaluations, plane, internal),
+              S_OK);
+    EXPECT_EQ(records, c.records);
+    EXPECT_EQ(manager.GetNbFilleRulesData(), c.records);
+    EXPECT_EQ(internal, c.internal);
+    EXPECT_EQ(evaluations, c.records);  // one a record
+    EXPECT_EQ(plane, c.records);        // the strip is flat
+    if (c.withSwitch)
+    {
+      EXPECT_EQ(switchFlag, 0);
+    }
+    // The start side runs against the end side: at t the samples lie at 40 (1 - t) and 40 t.
+    for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+      EXPECT_NEAR(record->GetStartSideAbscissa() + record->GetEndSideAbscissa(), 40.0, 1e-9);
+    Data* head = manager.GetFirstFilletRulesData();
+    Data* tail = manager.GetLastFilletRulesData();
+    ASSERT_TRUE(head && tail);
+    EXPECT_EQ(head->GetStatus(), c.head);
+    EXPECT_EQ(tail->GetStatus(), c.tail);
+    if (c.head == kExtremity)
+    {
+      EXPECT_NEAR(head->GetWidth(), 10.0, 1e-9);
+      EXPECT_NEAR(tail->GetWidth(), 10.0, 1e-9);
+      EXPECT_NE(head->GetLateralSide(), nullptr);
+    }
+  }
+  ExpectNoRecordLeft();
+}

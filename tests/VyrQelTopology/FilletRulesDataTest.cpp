@@ -1384,3 +1384,80 @@ TEST(FilletRulesData, TheRectangleRuleSamplesTheEndsOfARectangleOnlyWhenVerbose)
   }
   ExpectNoRecordLeft();
 }
+
+// The ranges of the l-bracket's bend, radius 6 through a right angle, between its main sides. A
+// caller that has switched the sides gets the full turn for every angle and no width, the radii
+// still measured. Wrong side numbers and a missing domain fail with every range 0.
+TEST(FilletRulesData, TheRangesOfABendAfterASwitchAreTheFullTurnWithoutWidth)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const std::vector<VyrQelTopDomain*> domains = FilletDomains(part);
+  ASSERT_EQ(domains.size(), 1u);
+  part.Manager()->GetMeshSpecs()->SetMeshSizes(2.0, 0.2, 3.0);
+  Manager manager(part.topology);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+  const double chord = 2.0 * 6.0 * std::sin(kPi / 4.0);
+
+  struct Ranges
+  {
+    int evaluations = -1;
+    double width[2] = {-1.0, -1.0}, radius[2] = {-1.0, -1.0}, angle[3] = {-1.0, -1.0, -1.0};
+  };
+  const auto measure = [&manager](VyrQelTopDomain* domain, const Manager::Sides& sides, int first, int second,
+                                  int switched, Ranges& r) {
+    return manager.ComputeRectangleInfoOnOppositeSide(domain, sides, first, second, switched, r.evaluations,
+                                                      r.width[0], r.width[1], r.radius[0], r.radius[1], r.angle[0],
+                                                      r.angle[1], r.angle[2]);
+  };
+  for (const int switched : {0, 1})
+  {
+    SCOPED_TRACE(switched);
+    manager.Reset();
+    Manager::Sides sides{};
+    Manager::Corners corners{};
+    int ends[2] = {-1, -1};
+    int mains[2] = {-1, -1};
+    int count = 0;
+    ASSERT_EQ(manager.IdentifyShapeSides(domains[0], manager.GetMeshSize(), sides, ends[0], ends[1], mains[0],
+                                         mains[1], count, corners),
+              Shape::Rectangle);
+    Ranges r;
+    ASSERT_EQ(measure(domains[0], sides, mains[0], mains[1], switched, r), S_OK);
+    EXPECT_GT(r.evaluations, 0);
+    EXPECT_NEAR(r.radius[0], 6.0, 0.01);
+    EXPECT_NEAR(r.radius[1], 6.0, 0.01);
+    if (switched)
+    {
+      for (const double angle : r.angle)
+        EXPECT_DOUBLE_EQ(angle, 2.0 * kPi);
+      EXPECT_EQ(r.width[0], 0.0);
+      EXPECT_EQ(r.width[1], 0.0);
+    }
+    else
+    {
+      for (const double angle : r.angle)
+        EXPECT_NEAR(angle, 90.0, 3.0);
+      EXPECT_NEAR(r.width[0], chord, 0.01);
+      EXPECT_NEAR(r.width[1], chord, 0.01);
+    }
+
+    const struct
+    {
+      bool withDomain;
+      int first, second;
+    } wrong[] = {{true, -1, mains[1]}, {true, mains[0], 4}, {true, mains[0], mains[0]}, {false, mains[0], mains[1]}};
+    for (const auto& w : wrong)
+    {
+      Ranges failed;
+      EXPECT_EQ(measure(w.withDomain ? domains[0] : nullptr, sides, w.first, w.second, switched, failed), E_FAIL);
+      EXPECT_EQ(failed.evaluations, 0);
+      for (const double value : {failed.width[0], failed.width[1], failed.radius[0], failed.radius[1],
+                                 failed.angle[0], failed.angle[1], failed.angle[2]})
+        EXPECT_EQ(value, 0.0);
+    }
+    manager.Reset();
+    for (VyrQelTopWire* side : sides)
+      delete side;
+  }
+}

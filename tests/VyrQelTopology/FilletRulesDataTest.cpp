@@ -1387,7 +1387,8 @@ TEST(FilletRulesData, TheRectangleRuleSamplesTheEndsOfARectangleOnlyWhenVerbose)
 
 // The ranges of the l-bracket's bend, radius 6 through a right angle, between its main sides. A
 // caller that has switched the sides gets the full turn for every angle and no width, the radii
-// still measured. Wrong side numbers and a missing domain fail with every range 0.
+// still measured. Wrong side numbers and a missing domain fail with every range 0. The curvature
+// radii along the bend's lateral sides are those of its arcs.
 TEST(FilletRulesData, TheRangesOfABendAfterASwitchAreTheFullTurnWithoutWidth)
 {
   BuiltPart part("l-bracket.step", 2.0);
@@ -1456,8 +1457,64 @@ TEST(FilletRulesData, TheRangesOfABendAfterASwitchAreTheFullTurnWithoutWidth)
                                  failed.angle[0], failed.angle[1], failed.angle[2]})
         EXPECT_EQ(value, 0.0);
     }
+    // The lateral sides are the bend's arcs of radius 6.
+    int lateralCount = 0;
+    Manager::LateralSides laterals{};
+    manager.GetLateralSides(lateralCount, laterals);
+    ASSERT_EQ(lateralCount, 2);
+    double radii[4] = {-1.0, -1.0, -1.0, -1.0};
+    ASSERT_EQ(manager.GetCrvRadiusOnSide(laterals[0], radii[0], radii[1], radii[2], radii[3]), S_OK);
+    // The window's ends, 2 % in from the arc's, lie on its chords: circles through them are smaller.
+    EXPECT_NEAR(radii[1], 6.0, 0.01);
+    EXPECT_GT(radii[0], 5.0);
+    EXPECT_LE(radii[0], radii[2]);
+    EXPECT_LE(radii[2], radii[1]);
     manager.Reset();
     for (VyrQelTopWire* side : sides)
       delete side;
   }
+}
+
+// The curvature evaluation of a sampled 40 x 10 strip, two points a record: the records' counts
+// summed, the two records on the lateral sides left out when directions are asked. On the flat strip
+// every evaluation lies on a plane and none runs along the path. A record is evaluated once only, so
+// a second pass evaluates just the two left out.
+TEST(FilletRulesData, EvaluatingTheCurvaturesSumsTheRecordsCounts)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Strip(40.0, 10.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  {
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.bound, S_OK);
+    int records = 0;
+    int none = 0;  // no evaluation while sampling
+    int plane = 0;
+    int withoutBoundary = 0;
+    int internal = 0;
+    ASSERT_EQ(manager.EvalRadiusAnglesWidthBetweenSidesForFilletRule(nullptr, records, none, plane, withoutBoundary,
+                                                                     internal),
+              S_OK);
+    ASSERT_EQ(records, 10);  // 8 inside and one on each lateral side
+    EXPECT_EQ(none, 0);
+
+    VyrQel2DPointOnSupport work(built.Manager().GetTessSupport(), kOrigin);
+    int direction = 0;
+    int evaluations = -1;
+    int longitudinal = -1;
+    EXPECT_EQ(manager.EvaluateCurvatures(&direction, 2, &work, evaluations, longitudinal, plane), S_OK);
+    EXPECT_EQ(evaluations, 2 * 8);
+    EXPECT_EQ(longitudinal, 0);
+    EXPECT_EQ(plane, 2 * 8);
+    EXPECT_EQ(manager.EvaluateCurvatures(nullptr, 2, &work, evaluations, longitudinal, plane), S_OK);
+    EXPECT_EQ(evaluations, 2 * 2);
+    EXPECT_EQ(plane, 2 * 2);
+    for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+      EXPECT_EQ(record->GetNbEvaluations(), 2);
+
+    double radii[4] = {-1.0, -1.0, -1.0, -1.0};
+    EXPECT_EQ(manager.GetCrvRadiusOnSide(nullptr, radii[0], radii[1], radii[2], radii[3]), E_FAIL);
+  }
+  ExpectNoRecordLeft();
 }

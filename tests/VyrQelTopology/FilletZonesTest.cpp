@@ -349,7 +349,6 @@ struct SampledTrapezoid
     if (!domain)
       return fail("the domain");
     int widths[2] = {-1, -1};
-    int mains[2] = {-1, -1};
     int cornerCount = 0;
     const Manager::Shape shape = manager->IdentifyShapeSides(domain, manager->GetMeshSize(), sides, widths[0],
                                                              widths[1], mains[0], mains[1], cornerCount, corners);
@@ -380,6 +379,7 @@ struct SampledTrapezoid
   Manager::Sides sides{};
   Manager::Corners corners{};
   int numberOfCorners = 0;
+  int mains[2] = {-1, -1};
   int count = 0;
 };
 
@@ -509,6 +509,68 @@ TEST(FilletZones, ARunLeavingItsRuleOnlyAtTheDomainEndsIsTheWholeDomain)
     EXPECT_GT(widths[0].min, 6.1);  // the narrow end's record is left out of the measure
     EXPECT_DOUBLE_EQ(widths[0].max, innerMax);
   }
+}
+
+// The trapezoid's records curved by hand, radius 5 where narrower than 10 and 50 beyond, against
+// one rule holding every width and the radii 1 to 10. The whole domain is in the rule's widths but
+// not its radii, so it is cut by radius: the in-range record next to the change becomes a limit
+// record and closes the one zone, from the narrow end to it, its widths measured as they are.
+TEST(FilletZones, ADomainOutOfItsRulesRadiiKeepsTheZoneOfTheRecordsWithin)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid({{0.0, 20.0}}, {{1.0, 10.0}});
+  ASSERT_TRUE(trapezoid.Sample(part, kTrapezoidSize, nullptr, /*limits=*/false));
+  Manager& manager = *trapezoid.manager;
+  // Sampled again without curvature evaluation, so that the radii can be given.
+  manager.Reset();
+  ASSERT_EQ(manager.InitializeConfiguration(trapezoid.domain, trapezoid.sides, trapezoid.mains[0], trapezoid.mains[1]),
+            S_OK);
+  int records = 0;
+  int evaluations = 0;
+  int plane = 0;
+  int withoutBoundary = 0;
+  int internal = 0;
+  ASSERT_EQ(manager.EvalRadiusAnglesWidthBetweenSidesForFilletRule(nullptr, records, evaluations, plane,
+                                                                   withoutBoundary, internal),
+            S_OK);
+  int within = 0;
+  double widest = 0.0;
+  for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+  {
+    const bool narrow = record->GetWidth() < 10.0;
+    ASSERT_EQ(record->AddRadiusEval(record->GetStartPoint(), narrow ? 5.0 : 50.0, 1e15, 0, false), S_OK);
+    if (narrow)
+    {
+      ++within;
+      widest = std::max(widest, record->GetWidth());
+    }
+  }
+  ASSERT_GT(within, 2);
+  ASSERT_LT(within, records);
+  manager.SetDomainGeomInfos({6.0, 14.0}, {5.0, 50.0}, {0.0, 0.0});
+
+  ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+  ASSERT_EQ(manager.GetNbFilleRulesZone(), 1);
+  const Zone* zone = manager.GetFirstFilletRulesZone();
+  EXPECT_EQ(zone->GetRuleNumber(), 0);
+  const bool narrowFirst = manager.GetFirstFilletRulesData()->GetWidth() < 10.0;
+  EXPECT_TRUE(zone->HasStatus(narrowFirst ? Zone::FilletRulesZoneFirstExtremity : Zone::FilletRulesZoneLastExtremity));
+  const VyrQelArrayOfPtr& held = zone->GetArrayOfFilletRulesData();
+  ASSERT_EQ(held.Size(), within);
+  int limits = 0;
+  for (int i = 1; i <= held.Size(); ++i)
+  {
+    auto* record = static_cast<Data*>(held[i]);
+    EXPECT_LT(record->GetWidth(), 10.0);
+    limits += record->HasStatus(Data::FilletRulesDataInterpolateEval) ? 1 : 0;
+  }
+  EXPECT_EQ(limits, 1);
+  double w[2], r[2], a[2];
+  zone->GetGeomInfos(w[0], w[1], r[0], r[1], a[0], a[1]);
+  EXPECT_NEAR(w[0], 6.0, 0.011);
+  EXPECT_DOUBLE_EQ(w[1], widest);
+  EXPECT_EQ(r[0], 5.0);
+  EXPECT_EQ(r[1], 5.0);
 }
 
 // A single zone that leaves less than a mesh size of a main side uncovered becomes the whole domain,

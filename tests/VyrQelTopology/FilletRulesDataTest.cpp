@@ -1518,3 +1518,79 @@ TEST(FilletRulesData, EvaluatingTheCurvaturesSumsTheRecordsCounts)
   }
   ExpectNoRecordLeft();
 }
+
+// The corner criteria of each shape on angle maps given in increasing order, with D = 30 and V = 60:
+// for the fillet rules a rectangle's corners may leave 90 +- 30 (less 1 %) but not 90 +- 60, and
+// then make a quadrangle; a fifth angle must stand 10 degrees off the fourth. The rib and automap
+// rules bound the corners by fixed angles; a triangle's sharpest corner has its own bound per rule.
+TEST(FilletRulesData, TheCornerAnglesDecideEachShapeByRule)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Strip(40.0, 10.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopDomainContour* contour = built.Manager().GetFirstDomain()->HasMonoContourActive();
+  ASSERT_NE(contour, nullptr);
+  const struct
+  {
+    const char* name;
+    RuleType type;
+    Shape candidate;
+    std::vector<double> angles;
+    bool accepted;
+    Shape result;
+  } cases[] = {
+      {"within 59.4 to 121.2", RuleType::FilletRules, Shape::Rectangle, {62.0, 88.0, 95.0, 118.0}, true,
+       Shape::Rectangle},
+      {"sharpest below 59.4", RuleType::FilletRules, Shape::Rectangle, {55.0, 88.0, 95.0, 118.0}, true,
+       Shape::Quadrangle},
+      {"widest above 121.2", RuleType::FilletRules, Shape::Rectangle, {62.0, 88.0, 95.0, 125.0}, true,
+       Shape::Quadrangle},
+      {"sharpest below 30", RuleType::FilletRules, Shape::Rectangle, {25.0, 88.0, 95.0, 118.0}, false,
+       Shape::Rectangle},
+      {"fifth near the fourth", RuleType::FilletRules, Shape::Rectangle, {62.0, 88.0, 95.0, 118.0, 125.0}, false,
+       Shape::Rectangle},
+      {"fifth smooth", RuleType::FilletRules, Shape::Rectangle, {62.0, 88.0, 95.0, 118.0, 170.0, 185.0}, true,
+       Shape::Rectangle},
+      {"last beyond 240", RuleType::FilletRules, Shape::Rectangle, {62.0, 88.0, 95.0, 118.0, 170.0, 245.0}, false,
+       Shape::Rectangle},
+      {"rib, fourth above 130", RuleType::FilletRibRules, Shape::Rectangle, {62.0, 88.0, 95.0, 131.0, 100.0}, false,
+       Shape::Rectangle},
+      {"rib, fifth not counted", RuleType::FilletRibRules, Shape::Rectangle, {31.0, 88.0, 95.0, 129.0, 100.0}, true,
+       Shape::Rectangle},
+      {"automap, fourth above 140", RuleType::AutoMapRules, Shape::Rectangle, {62.0, 88.0, 95.0, 141.0}, false,
+       Shape::Rectangle},
+      {"automap, fifth below 120", RuleType::AutoMapRules, Shape::Rectangle, {62.0, 88.0, 95.0, 118.0, 119.0}, false,
+       Shape::Rectangle},
+      {"automap, smooth fifth", RuleType::AutoMapRules, Shape::Rectangle, {31.0, 88.0, 95.0, 139.0, 121.0, 239.0},
+       true, Shape::Rectangle},
+      {"triangle, sharp apex", RuleType::FilletRules, Shape::Triangle, {20.0, 85.0, 95.0, 170.0}, true,
+       Shape::Triangle},
+      {"triangle, apex below 15", RuleType::FilletRules, Shape::Triangle, {14.0, 85.0, 95.0}, false, Shape::Triangle},
+      {"triangle, fourth not smooth", RuleType::FilletRules, Shape::Triangle, {20.0, 85.0, 95.0, 140.0}, false,
+       Shape::Triangle},
+      {"rib triangle, apex above 60", RuleType::FilletRibRules, Shape::Triangle, {70.0, 85.0, 95.0}, false,
+       Shape::Triangle},
+      {"rib triangle, sharp apex", RuleType::FilletRibRules, Shape::Triangle, {14.0, 85.0, 95.0}, true,
+       Shape::Triangle},
+      {"no such shape", RuleType::FilletRules, Shape::Annulus, {62.0, 88.0, 95.0, 118.0}, false, Shape::Annulus},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // The criteria read the angles only: the keys stand for corners.
+    std::vector<int> keys(c.angles.size());
+    VyrQelMapOfObject angles;
+    for (std::size_t i = 0; i < c.angles.size(); ++i)
+      ASSERT_EQ(angles.Add(&keys[i], c.angles[i]), S_OK);
+    Shape candidate = c.candidate;
+    EXPECT_EQ(Manager::IsValidDomainShapeFromCriteria(contour, candidate, angles, 5.0, 0.5, 30.0, 60.0, c.type),
+              c.accepted);
+    if (c.accepted)
+    {
+      EXPECT_EQ(candidate, c.result);
+    }
+  }
+  Shape candidate = Shape::Rectangle;
+  VyrQelMapOfObject none;
+  EXPECT_FALSE(Manager::IsValidDomainShapeFromCriteria(nullptr, candidate, none, 5.0, 0.5, 30.0, 60.0,
+                                                       RuleType::FilletRules));
+}

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1593,4 +1594,56 @@ TEST(FilletRulesData, TheCornerAnglesDecideEachShapeByRule)
   VyrQelMapOfObject none;
   EXPECT_FALSE(Manager::IsValidDomainShapeFromCriteria(nullptr, candidate, none, 5.0, 0.5, 30.0, 60.0,
                                                        RuleType::FilletRules));
+}
+
+// A triangle of sides 31, 30 and 5, its corners of 9.3, 73.9 and 96.8 degrees within a distortion of
+// 40: its end side is the short one and its main sides the two long ones, the longer first, whichever
+// way its contour runs. Under the automap rules a domain that is no rectangle is no shape at once.
+TEST(FilletRulesData, ATrianglesMainSidesAreItsTwoLongestTheLongerFirst)
+{
+  const double x = (31.0 * 31.0 + 30.0 * 30.0 - 5.0 * 5.0) / (2.0 * 31.0);
+  const std::array<double, 3> corners[3] = {{0.0, 0.0, 0.0}, {31.0, 0.0, 0.0}, {x, std::sqrt(900.0 - x * x), 0.0}};
+  const struct
+  {
+    const char* name;
+    std::vector<std::array<double, 3>> polygon;
+    RuleType type;
+  } cases[] = {
+      {"counter-clockwise", {corners[0], corners[1], corners[2]}, RuleType::FilletRules},
+      {"clockwise", {corners[0], corners[2], corners[1]}, RuleType::FilletRules},
+      {"automap", {corners[0], corners[1], corners[2]}, RuleType::AutoMapRules},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheet(c.polygon), 2.0);
+    ASSERT_EQ(built.built, S_OK);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(40.0, 60.0, c.type, false), S_OK);
+    Manager::Sides sides{};
+    Manager::Corners found{};
+    int ends[2] = {-2, -2};
+    int mains[2] = {-2, -2};
+    int count = -1;
+    const Shape shape = manager.IdentifyShapeSides(built.Manager().GetFirstDomain(), manager.GetMeshSize(), sides,
+                                                   ends[0], ends[1], mains[0], mains[1], count, found);
+    EXPECT_EQ(manager.GetShape(), shape);
+    if (c.type == RuleType::AutoMapRules)
+    {
+      EXPECT_EQ(shape, Shape::Unknown);
+      EXPECT_EQ(count, 0);
+      for (VyrQelTopWire* side : sides)
+        EXPECT_EQ(side, nullptr);
+      continue;
+    }
+    ASSERT_EQ(shape, Shape::Triangle);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(ends[1], -1);
+    ASSERT_TRUE(ends[0] >= 0 && mains[0] >= 0 && mains[1] >= 0);
+    EXPECT_NEAR(sides[static_cast<std::size_t>(ends[0])]->GetLength(), 5.0, 1e-6);
+    EXPECT_NEAR(sides[static_cast<std::size_t>(mains[0])]->GetLength(), 31.0, 1e-6);
+    EXPECT_NEAR(sides[static_cast<std::size_t>(mains[1])]->GetLength(), 30.0, 1e-6);
+    for (VyrQelTopWire* side : sides)
+      delete side;
+  }
 }

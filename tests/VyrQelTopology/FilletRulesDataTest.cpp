@@ -1647,3 +1647,45 @@ TEST(FilletRulesData, ATrianglesMainSidesAreItsTwoLongestTheLongerFirst)
       delete side;
   }
 }
+
+// The cleaning of a quadrangle 100 long and 10 wide whose one end slants at 55 degrees: the record
+// on the slanted lateral side meets the main sides at 55 and 125 degrees, outside 90 +- 30 widened by
+// 1 %, and goes; the
+// record on the square end stays, unmarked; the inner record then first at the slanted end is marked
+// as the limit of the cleaning.
+TEST(FilletRulesData, TheCleaningDropsTheEndRecordOfAQuadranglesSlantedSide)
+{
+  const double run = 10.0 / std::tan(55.0 * kPi / 180.0);
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {100.0, 0.0, 0.0}, {100.0, 10.0, 0.0}, {run, 10.0, 0.0}}), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  {
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.shape, Shape::Quadrangle);
+    ASSERT_EQ(bound.bound, S_OK);
+    int records = 0;
+    ASSERT_EQ(Sample(manager, records), S_OK);
+    EXPECT_EQ(records, manager.GetNbInternalEvaluations() + 1);
+    int extremities = 0;
+    int limits = 0;
+    for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+    {
+      if (record->HasStatus(Data::FilletRulesDataExtremityEval))
+      {
+        ++extremities;
+        EXPECT_FALSE(record->HasStatus(Data::FilletRulesDataLimitEval));
+        ASSERT_NE(record->GetLateralSide(), nullptr);
+        EXPECT_NEAR(record->GetLateralSide()->GetLength(), 10.0, 1e-6);  // the square end
+      }
+      limits += record->HasStatus(Data::FilletRulesDataLimitEval) ? 1 : 0;
+    }
+    EXPECT_EQ(extremities, 1);
+    EXPECT_EQ(limits, 1);
+    const Data* head = manager.GetFirstFilletRulesData();
+    const Data* tail = manager.GetLastFilletRulesData();
+    EXPECT_NE(head->HasStatus(Data::FilletRulesDataExtremityEval), tail->HasStatus(Data::FilletRulesDataExtremityEval));
+  }
+  ExpectNoRecordLeft();
+}

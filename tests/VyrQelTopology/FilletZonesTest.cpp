@@ -38,6 +38,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -1492,4 +1493,55 @@ TEST(FilletZones, AToricRingIsOneAnnulusFilletOfItsChordRadiusAndTurn)
   }
   EXPECT_EQ(annuli, 1);
   part.topology->SetRulesSet(nullptr);
+}
+
+namespace
+{
+// With "VyrQelInvertedTessFix" set, in a child process (the switch is read once per process): the
+// trapezoid cut by three rules, and whether every lateral curve of its zones starts at the boundary
+// point it leaves from (point 0 for the first curve of an internal zone, point 2 for its second and
+// point 0 for the one curve of an end zone); 0 when each does.
+int ZoneCurvesStartAtTheirPoints()
+{
+  setenv("VyrQelInvertedTessFix", "1", 1);
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid({{0.0, 8.0}, {8.0, 12.0}, {12.0, 20.0}});
+  if (!trapezoid.Sample(part))
+    return 10;
+  Manager& manager = *trapezoid.manager;
+  if (FAILED(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners)) || manager.GetNbFilleRulesZone() != 3)
+    return 11;
+  const auto startsAt = [](const VyrQelTessGeometryCurve* carrier, const VyrQelPointOnSupport* point) {
+    VyrQelTessCurve* curve = nullptr;
+    if (!carrier || !point || FAILED(carrier->GetTessCurve(curve)) || !curve || curve->GetNumberOfPoints() < 2)
+      return false;
+    double first[3];
+    double at[3];
+    curve->GetCoordinatesAt(0, first);
+    point->GetGlobalCoordinates(at);
+    return VyrMathPoint(first).DistanceTo(VyrMathPoint(at)) < 0.01;
+  };
+  for (const Zone* zone = manager.GetFirstFilletRulesZone(); zone; zone = zone->GetNext())
+  {
+    std::array<VyrQelPointOnSupport*, 4> points{};
+    std::array<VyrQelTopologicalObject*, 4> objects{};
+    zone->GetBoundaryPoints(points, objects);
+    std::array<VyrQelTessGeometryCurve*, 2> curves{};
+    zone->GetLateralBoundaryCurves(curves);
+    if (zone->HasStatus(Zone::FilletRulesZoneInternal))
+    {
+      if (!startsAt(curves[0], points[0]) || !startsAt(curves[1], points[2]))
+        return 12;
+    }
+    else if (curves[0] || !startsAt(curves[1], points[0]))
+      return 13;
+  }
+  return 0;
+}
+}  // namespace
+
+TEST(FilletZonesDeathTest, WithTheInvertedTessFixEveryLateralCurveStartsAtItsBoundaryPoint)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ZoneCurvesStartAtTheirPoints()), testing::ExitedWithCode(0), "");
 }

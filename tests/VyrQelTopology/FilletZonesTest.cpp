@@ -25,6 +25,7 @@
 #include "VyrQelTopFilletRulesData.h"
 #include "VyrQelTopFilletRulesDataManager.h"
 #include "VyrQelTopFilletRulesZone.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -1493,6 +1494,50 @@ TEST(FilletZones, AToricRingIsOneAnnulusFilletOfItsChordRadiusAndTurn)
   }
   EXPECT_EQ(annuli, 1);
   part.topology->SetRulesSet(nullptr);
+}
+
+// The middle zone of the trapezoid cut by three rules, its end records moved onto the trapezoid's
+// corners (within 30 of them): computed again, it is closed by four points on those corner vertices,
+// a record's end lying at an edge's end on a vertex that may hold a point.
+TEST(FilletZones, AZoneWhoseRecordsEndAtCornersIsClosedByVertexPoints)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid({{0.0, 8.0}, {8.0, 12.0}, {12.0, 20.0}});
+  ASSERT_TRUE(trapezoid.Sample(part));
+  Manager& manager = *trapezoid.manager;
+  ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+  ASSERT_EQ(manager.GetNbFilleRulesZone(), 3);
+  auto* middle = const_cast<Zone*>(manager.GetFirstFilletRulesZone()->GetNext());
+  ASSERT_TRUE(middle->HasStatus(Zone::FilletRulesZoneInternal));
+  const auto objectsOf = [middle] {
+    std::array<VyrQelPointOnSupport*, 4> points{};
+    std::array<VyrQelTopologicalObject*, 4> objects{};
+    middle->GetBoundaryPoints(points, objects);
+    return std::make_pair(points, objects);
+  };
+  for (const VyrQelTopologicalObject* object : objectsOf().second)
+  {
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetDimension(), VyrQelTopologicalDimension::Edge);
+  }
+
+  ASSERT_EQ(middle->UpdateBoundaries(30.0), S_OK);
+  ASSERT_EQ(middle->Compute(), S_OK);
+  const auto [points, objects] = objectsOf();
+  std::vector<const VyrQelTopologicalObject*> corners;
+  for (std::size_t i = 0; i < 4; ++i)
+  {
+    ASSERT_TRUE(points[i] && objects[i]) << i;
+    ASSERT_EQ(objects[i]->GetDimension(), VyrQelTopologicalDimension::Vertex) << i;
+    const auto* vertex = static_cast<const VyrQelTopVertex*>(objects[i]);
+    double at[3];
+    double expected[3];
+    points[i]->GetGlobalCoordinates(at);
+    vertex->GetCurrentCoor(expected);
+    EXPECT_LT(VyrMathPoint(at).DistanceTo(VyrMathPoint(expected)), 1e-9) << i;
+    EXPECT_EQ(std::find(corners.begin(), corners.end(), objects[i]), corners.end()) << i;
+    corners.push_back(objects[i]);
+  }
 }
 
 namespace

@@ -1689,3 +1689,54 @@ TEST(FilletRulesData, TheCleaningDropsTheEndRecordOfAQuadranglesSlantedSide)
   }
   ExpectNoRecordLeft();
 }
+
+// A trapezoid 100 long whose ends, 6 and 20 wide, differ by more than three times, as a rectangle
+// for the fillet rules: its ends are too unequal, yet it passes when the narrower end is at least a
+// mesh size, its end samples are no more than twice as wide as their neighbours and two samples
+// fall within a rule's widths; before it is sampled there is nothing to refuse it on.
+TEST(FilletRulesData, UnequalEndsPassWhenTwoSamplesFallWithinARule)
+{
+  const struct
+  {
+    const char* name;
+    double size;
+    double ruleMin, ruleMax;
+    bool sampled;
+    bool expected;
+  } cases[] = {
+      {"not sampled", 5.0, 50.0, 60.0, false, true},
+      {"samples within the rule", 5.0, 0.0, 200.0, true, true},
+      {"no sample within the rule", 5.0, 50.0, 60.0, true, false},
+      {"narrow end below the mesh size", 7.0, 0.0, 200.0, true, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 20.0), c.size);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    AddFilletRule(*rules, "VyrQelStFilletRule", c.ruleMin, c.ruleMax);
+    built.topology.rules = rules.Get();
+    {
+      Manager manager(&built.topology);
+      ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+      ASSERT_EQ(manager.AddRules(false), 1);
+      BoundDomain bound(manager, built.Manager().GetFirstDomain());
+      ASSERT_EQ(bound.shape, Shape::Rectangle);
+      ASSERT_EQ(bound.bound, S_OK);
+      if (c.sampled)
+      {
+        int records = 0;
+        ASSERT_EQ(Sample(manager, records), S_OK);
+        ASSERT_GE(records, 3);
+      }
+      EXPECT_EQ(manager.CheckLengthRatio(), c.expected);
+      // The straight main sides turn nowhere and hide no corner: the length ratio decides.
+      EXPECT_EQ(manager.CheckShapeRegularity(), c.expected);
+    }
+    built.topology.rules = nullptr;
+  }
+  ExpectNoRecordLeft();
+}

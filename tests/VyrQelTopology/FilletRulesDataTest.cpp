@@ -1740,3 +1740,35 @@ TEST(FilletRulesData, UnequalEndsPassWhenTwoSamplesFallWithinARule)
   }
   ExpectNoRecordLeft();
 }
+
+// The triangle of sides 31, 30 and 5 between its two long sides: a triangle's sides need only be
+// longer than a mesh size, so it passes at size 2 and fails at 30.5; its corners are found at the
+// sampling distance 2 at both sizes.
+TEST(FilletRulesData, ATrianglesMainSidesMustOutlastTheMeshSize)
+{
+  const double x = (31.0 * 31.0 + 30.0 * 30.0 - 5.0 * 5.0) / (2.0 * 31.0);
+  for (const double size : {2.0, 30.5})
+  {
+    SCOPED_TRACE(size);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {31.0, 0.0, 0.0}, {x, std::sqrt(900.0 - x * x), 0.0}}), size);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(40.0, 60.0, RuleType::FilletRules, false), S_OK);
+    Manager::Sides sides{};
+    Manager::Corners corners{};
+    int ends[2] = {-1, -1};
+    int mains[2] = {-1, -1};
+    int count = 0;
+    VyrQelTopDomain* domain = built.Manager().GetFirstDomain();
+    ASSERT_EQ(manager.IdentifyShapeSides(domain, 2.0, sides, ends[0], ends[1], mains[0], mains[1], count, corners),
+              Shape::Triangle);
+    ASSERT_EQ(manager.InitializeConfiguration(domain, sides, mains[0], mains[1]), S_OK);
+    EXPECT_EQ(manager.CheckLengthRatio(), size < 30.0);
+    EXPECT_EQ(manager.CheckShapeRegularity(), size < 30.0);
+    manager.Reset();
+    for (VyrQelTopWire* side : sides)
+      delete side;
+  }
+}

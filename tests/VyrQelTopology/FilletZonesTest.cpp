@@ -1540,6 +1540,39 @@ TEST(FilletZones, AZoneWhoseRecordsEndAtCornersIsClosedByVertexPoints)
   }
 }
 
+// Removing the middle of the trapezoid's three zones joins its neighbours and forgets it; its records
+// belong to no zone any more, and removing nothing fails.
+TEST(FilletZones, RemovingTheMiddleZoneJoinsItsNeighbours)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid({{0.0, 8.0}, {8.0, 12.0}, {12.0, 20.0}});
+  ASSERT_TRUE(trapezoid.Sample(part));
+  Manager& manager = *trapezoid.manager;
+  ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+  ASSERT_EQ(manager.GetNbFilleRulesZone(), 3);
+  const Zone* first = manager.GetFirstFilletRulesZone();
+  auto* middle = const_cast<Zone*>(first->GetNext());
+  const Zone* last = middle->GetNext();
+  // The records of the middle zone alone: its two limit records also close or open a neighbour.
+  std::vector<Data*> own;
+  const VyrQelArrayOfPtr& held = middle->GetArrayOfFilletRulesData();
+  for (int i = 2; i < held.Size(); ++i)
+    own.push_back(static_cast<Data*>(held[i]));
+  ASSERT_FALSE(own.empty());
+
+  ASSERT_EQ(manager.RemoveZone(middle), S_OK);
+  EXPECT_EQ(middle, nullptr);
+  EXPECT_EQ(manager.GetNbFilleRulesZone(), 2);
+  EXPECT_EQ(manager.GetFirstFilletRulesZone(), first);
+  EXPECT_EQ(first->GetNext(), last);
+  EXPECT_EQ(last->GetPrev(), first);
+  EXPECT_EQ(last->GetNext(), nullptr);
+  for (const Data* record : own)
+    EXPECT_EQ(record->GetZone(), nullptr);
+  Zone* none = nullptr;
+  EXPECT_EQ(manager.RemoveZone(none), E_FAIL);
+}
+
 namespace
 {
 // With "VyrQelInvertedTessFix" set, in a child process (the switch is read once per process): the

@@ -1772,3 +1772,42 @@ TEST(FilletRulesData, ATrianglesMainSidesMustOutlastTheMeshSize)
       delete side;
   }
 }
+
+// A boundary record of the 40 x 10 strip takes as its path the lateral curve that starts at its
+// start side point, or else the one that ends at its end side point, each 10 long; between the
+// lateral sides there is no such curve and no record, nor for a status that is not an end's.
+TEST(FilletRulesData, ABoundaryRecordRunsAlongTheLateralCurveAtItsPoints)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Strip(40.0, 10.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  {
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.bound, S_OK);
+    int count = 0;
+    Manager::LateralSides laterals{};
+    manager.GetLateralSides(count, laterals);
+    ASSERT_EQ(count, 2);
+    VyrQel2DPointOnSupport start(built.Manager().GetTessSupport(), kOrigin);
+    VyrQel2DPointOnSupport end(built.Manager().GetTessSupport(), kOrigin);
+    constexpr std::uint32_t kEnd = Data::FilletRulesDataExtremityEval;
+    // The main sides run against each other: one lateral side joins abscissa 40 of the start side
+    // to 0 of the end side, the other 0 to 40.
+    for (const auto& [onStart, onEnd] : {std::pair{40.0, 0.0}, std::pair{0.0, 40.0}})
+    {
+      Data* record = manager.EvaluateBoundaryPath(onStart, onEnd, laterals[0], &start, &end, kEnd);
+      ASSERT_NE(record, nullptr) << onStart;
+      EXPECT_NEAR(record->GetPathLength(), 10.0, 1e-9);
+      EXPECT_NEAR(record->GetWidth(), 10.0, 1e-9);
+      EXPECT_EQ(record->GetLateralSide(), laterals[0]);
+    }
+    EXPECT_EQ(manager.GetNbFilleRulesData(), 2);
+    EXPECT_EQ(manager.EvaluateBoundaryPath(20.0, 20.0, laterals[0], &start, &end, kEnd), nullptr);
+    EXPECT_EQ(manager.EvaluateBoundaryPath(40.0, 0.0, laterals[0], &start, &end, Data::FilletRulesDataInternalEval),
+              nullptr);
+    EXPECT_EQ(manager.EvaluateBoundaryPath(-1.0, 0.0, laterals[0], &start, &end, kEnd), nullptr);
+    EXPECT_EQ(manager.GetNbFilleRulesData(), 2);
+  }
+  ExpectNoRecordLeft();
+}

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1469,4 +1470,498 @@ TEST(FilletRulesData, CleaningAChainNarrowerThanTheMinimumCountsEachRecordRemove
                                std::to_string(built.Manager().GetFirstDomain()->GetTag()) + ": " +
                                std::to_string(count) + "\n";
   EXPECT_NE(trace.find(expected), std::string::npos) << trace;
+}
+
+// The rectangle rule's sampling of a 40 x 10 strip, 8 samples a side at mesh size 5. By default it
+// samples the inside only; at verbose level 1 a rectangle is sampled from end to end, at t = 0 and
+// t = 1 as well, for the fillet rules on the lateral sides, which give the strip's width there. A
+// switch request keeps the inside.
+TEST(FilletRulesData, TheRectangleRuleSamplesTheEndsOfARectangleOnlyWhenVerbose)
+{
+  constexpr std::uint32_t kExtremity = Data::FilletRulesDataExtremityEval;
+  constexpr std::uint32_t kInternal = Data::FilletRulesDataInternalEval;
+  const struct
+  {
+    const char* name;
+    RuleType type;
+    int verbose;
+    bool withSwitch;
+    int records, internal;
+    std::uint32_t head, tail;
+  } cases[] = {
+      {"automap, quiet", RuleType::AutoMapRules, 0, false, 8, 8, kInternal, kInternal},
+      {"fillet, verbose", RuleType::FilletRules, 1, false, 10, 8, kExtremity, kExtremity},
+      {"fillet, verbose, switch", RuleType::FilletRules, 1, true, 8, 8, kInternal, kInternal},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(VyrTestBodies::Strip(40.0, 10.0), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, c.type, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.shape, Shape::Rectangle);
+    ASSERT_EQ(bound.bound, S_OK);
+    ASSERT_EQ(manager.GetNbInternalEvaluations(), 8);
+    manager.SetVerboseFlag(c.verbose);
+    int switchFlag = -1;
+    int records = 0;
+    int evaluations = 1;
+    int plane = 0;
+    int internal = 0;
+    ASSERT_EQ(manager.EvalRadiusAnglesWidthBetweenSidesForRectangleRule(c.withSwitch ? &switchFlag : nullptr, records,
+                                                                        evaluations, plane, internal),
+              S_OK);
+    EXPECT_EQ(records, c.records);
+    EXPECT_EQ(manager.GetNbFilleRulesData(), c.records);
+    EXPECT_EQ(internal, c.internal);
+    EXPECT_EQ(evaluations, c.records);  // one a record
+    EXPECT_EQ(plane, c.records);        // the strip is flat
+    if (c.withSwitch)
+    {
+      EXPECT_EQ(switchFlag, 0);
+    }
+    // The start side runs against the end side: at t the samples lie at 40 (1 - t) and 40 t.
+    for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+      EXPECT_NEAR(record->GetStartSideAbscissa() + record->GetEndSideAbscissa(), 40.0, 1e-9);
+    Data* head = manager.GetFirstFilletRulesData();
+    Data* tail = manager.GetLastFilletRulesData();
+    ASSERT_TRUE(head && tail);
+    EXPECT_EQ(head->GetStatus(), c.head);
+    EXPECT_EQ(tail->GetStatus(), c.tail);
+    if (c.head == kExtremity)
+    {
+      EXPECT_NEAR(head->GetWidth(), 10.0, 1e-9);
+      EXPECT_NEAR(tail->GetWidth(), 10.0, 1e-9);
+      EXPECT_NE(head->GetLateralSide(), nullptr);
+    }
+  }
+  ExpectNoRecordLeft();
+}
+
+// The ranges of the l-bracket's bend, radius 6 through a right angle, between its main sides. A
+// caller that has switched the sides gets the full turn for every angle and no width, the radii
+// still measured. Wrong side numbers and a missing domain fail with every range 0. The curvature
+// radii along the bend's lateral sides are those of its arcs.
+TEST(FilletRulesData, TheRangesOfABendAfterASwitchAreTheFullTurnWithoutWidth)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const std::vector<VyrQelTopDomain*> domains = FilletDomains(part);
+  ASSERT_EQ(domains.size(), 1u);
+  part.Manager()->GetMeshSpecs()->SetMeshSizes(2.0, 0.2, 3.0);
+  Manager manager(part.topology);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+  const double chord = 2.0 * 6.0 * std::sin(kPi / 4.0);
+
+  struct Ranges
+  {
+    int evaluations = -1;
+    double width[2] = {-1.0, -1.0}, radius[2] = {-1.0, -1.0}, angle[3] = {-1.0, -1.0, -1.0};
+  };
+  const auto measure = [&manager](VyrQelTopDomain* domain, const Manager::Sides& sides, int first, int second,
+                                  int switched, Ranges& r) {
+    return manager.ComputeRectangleInfoOnOppositeSide(domain, sides, first, second, switched, r.evaluations,
+                                                      r.width[0], r.width[1], r.radius[0], r.radius[1], r.angle[0],
+                                                      r.angle[1], r.angle[2]);
+  };
+  for (const int switched : {0, 1})
+  {
+    SCOPED_TRACE(switched);
+    manager.Reset();
+    Manager::Sides sides{};
+    Manager::Corners corners{};
+    int ends[2] = {-1, -1};
+    int mains[2] = {-1, -1};
+    int count = 0;
+    ASSERT_EQ(manager.IdentifyShapeSides(domains[0], manager.GetMeshSize(), sides, ends[0], ends[1], mains[0],
+                                         mains[1], count, corners),
+              Shape::Rectangle);
+    Ranges r;
+    ASSERT_EQ(measure(domains[0], sides, mains[0], mains[1], switched, r), S_OK);
+    EXPECT_GT(r.evaluations, 0);
+    EXPECT_NEAR(r.radius[0], 6.0, 0.01);
+    EXPECT_NEAR(r.radius[1], 6.0, 0.01);
+    if (switched)
+    {
+      for (const double angle : r.angle)
+        EXPECT_DOUBLE_EQ(angle, 2.0 * kPi);
+      EXPECT_EQ(r.width[0], 0.0);
+      EXPECT_EQ(r.width[1], 0.0);
+    }
+    else
+    {
+      for (const double angle : r.angle)
+        EXPECT_NEAR(angle, 90.0, 3.0);
+      EXPECT_NEAR(r.width[0], chord, 0.01);
+      EXPECT_NEAR(r.width[1], chord, 0.01);
+    }
+
+    const struct
+    {
+      bool withDomain;
+      int first, second;
+    } wrong[] = {{true, -1, mains[1]}, {true, mains[0], 4}, {true, mains[0], mains[0]}, {false, mains[0], mains[1]}};
+    for (const auto& w : wrong)
+    {
+      Ranges failed;
+      EXPECT_EQ(measure(w.withDomain ? domains[0] : nullptr, sides, w.first, w.second, switched, failed), E_FAIL);
+      EXPECT_EQ(failed.evaluations, 0);
+      for (const double value : {failed.width[0], failed.width[1], failed.radius[0], failed.radius[1],
+                                 failed.angle[0], failed.angle[1], failed.angle[2]})
+        EXPECT_EQ(value, 0.0);
+    }
+    // The lateral sides are the bend's arcs of radius 6.
+    int lateralCount = 0;
+    Manager::LateralSides laterals{};
+    manager.GetLateralSides(lateralCount, laterals);
+    ASSERT_EQ(lateralCount, 2);
+    double radii[4] = {-1.0, -1.0, -1.0, -1.0};
+    ASSERT_EQ(manager.GetCrvRadiusOnSide(laterals[0], radii[0], radii[1], radii[2], radii[3]), S_OK);
+    // The window's ends, 2 % in from the arc's, lie on its chords: circles through them are smaller.
+    EXPECT_NEAR(radii[1], 6.0, 0.01);
+    EXPECT_GT(radii[0], 5.0);
+    EXPECT_LE(radii[0], radii[2]);
+    EXPECT_LE(radii[2], radii[1]);
+    manager.Reset();
+    for (VyrQelTopWire* side : sides)
+      delete side;
+  }
+}
+
+// The curvature evaluation of a sampled 40 x 10 strip, two points a record: the records' counts
+// summed, the two records on the lateral sides left out when directions are asked. On the flat strip
+// every evaluation lies on a plane and none runs along the path. A record is evaluated once only, so
+// a second pass evaluates just the two left out.
+TEST(FilletRulesData, EvaluatingTheCurvaturesSumsTheRecordsCounts)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Strip(40.0, 10.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  {
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.bound, S_OK);
+    int records = 0;
+    int none = 0;  // no evaluation while sampling
+    int plane = 0;
+    int withoutBoundary = 0;
+    int internal = 0;
+    ASSERT_EQ(manager.EvalRadiusAnglesWidthBetweenSidesForFilletRule(nullptr, records, none, plane, withoutBoundary,
+                                                                     internal),
+              S_OK);
+    ASSERT_EQ(records, 10);  // 8 inside and one on each lateral side
+    EXPECT_EQ(none, 0);
+
+    VyrQel2DPointOnSupport work(built.Manager().GetTessSupport(), kOrigin);
+    int direction = 0;
+    int evaluations = -1;
+    int longitudinal = -1;
+    EXPECT_EQ(manager.EvaluateCurvatures(&direction, 2, &work, evaluations, longitudinal, plane), S_OK);
+    EXPECT_EQ(evaluations, 2 * 8);
+    EXPECT_EQ(longitudinal, 0);
+    EXPECT_EQ(plane, 2 * 8);
+    EXPECT_EQ(manager.EvaluateCurvatures(nullptr, 2, &work, evaluations, longitudinal, plane), S_OK);
+    EXPECT_EQ(evaluations, 2 * 2);
+    EXPECT_EQ(plane, 2 * 2);
+    for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+      EXPECT_EQ(record->GetNbEvaluations(), 2);
+
+    double radii[4] = {-1.0, -1.0, -1.0, -1.0};
+    EXPECT_EQ(manager.GetCrvRadiusOnSide(nullptr, radii[0], radii[1], radii[2], radii[3]), E_FAIL);
+  }
+  ExpectNoRecordLeft();
+}
+
+// The corner criteria of each shape on angle maps given in increasing order, with D = 30 and V = 60:
+// for the fillet rules a rectangle's corners may leave 90 +- 30 (less 1 %) but not 90 +- 60, and
+// then make a quadrangle; a fifth angle must stand 10 degrees off the fourth. The rib and automap
+// rules bound the corners by fixed angles; a triangle's sharpest corner has its own bound per rule.
+TEST(FilletRulesData, TheCornerAnglesDecideEachShapeByRule)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Strip(40.0, 10.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopDomainContour* contour = built.Manager().GetFirstDomain()->HasMonoContourActive();
+  ASSERT_NE(contour, nullptr);
+  const struct
+  {
+    const char* name;
+    RuleType type;
+    Shape candidate;
+    std::vector<double> angles;
+    bool accepted;
+    Shape result;
+  } cases[] = {
+      {"within 59.4 to 121.2", RuleType::FilletRules, Shape::Rectangle, {62.0, 88.0, 95.0, 118.0}, true,
+       Shape::Rectangle},
+      {"sharpest below 59.4", RuleType::FilletRules, Shape::Rectangle, {55.0, 88.0, 95.0, 118.0}, true,
+       Shape::Quadrangle},
+      {"widest above 121.2", RuleType::FilletRules, Shape::Rectangle, {62.0, 88.0, 95.0, 125.0}, true,
+       Shape::Quadrangle},
+      {"sharpest below 30", RuleType::FilletRules, Shape::Rectangle, {25.0, 88.0, 95.0, 118.0}, false,
+       Shape::Rectangle},
+      {"fifth near the fourth", RuleType::FilletRules, Shape::Rectangle, {62.0, 88.0, 95.0, 118.0, 125.0}, false,
+       Shape::Rectangle},
+      {"fifth smooth", RuleType::FilletRules, Shape::Rectangle, {62.0, 88.0, 95.0, 118.0, 170.0, 185.0}, true,
+       Shape::Rectangle},
+      {"last beyond 240", RuleType::FilletRules, Shape::Rectangle, {62.0, 88.0, 95.0, 118.0, 170.0, 245.0}, false,
+       Shape::Rectangle},
+      {"rib, fourth above 130", RuleType::FilletRibRules, Shape::Rectangle, {62.0, 88.0, 95.0, 131.0, 100.0}, false,
+       Shape::Rectangle},
+      {"rib, fifth not counted", RuleType::FilletRibRules, Shape::Rectangle, {31.0, 88.0, 95.0, 129.0, 100.0}, true,
+       Shape::Rectangle},
+      {"automap, fourth above 140", RuleType::AutoMapRules, Shape::Rectangle, {62.0, 88.0, 95.0, 141.0}, false,
+       Shape::Rectangle},
+      {"automap, fifth below 120", RuleType::AutoMapRules, Shape::Rectangle, {62.0, 88.0, 95.0, 118.0, 119.0}, false,
+       Shape::Rectangle},
+      {"automap, smooth fifth", RuleType::AutoMapRules, Shape::Rectangle, {31.0, 88.0, 95.0, 139.0, 121.0, 239.0},
+       true, Shape::Rectangle},
+      {"triangle, sharp apex", RuleType::FilletRules, Shape::Triangle, {20.0, 85.0, 95.0, 170.0}, true,
+       Shape::Triangle},
+      {"triangle, apex below 15", RuleType::FilletRules, Shape::Triangle, {14.0, 85.0, 95.0}, false, Shape::Triangle},
+      {"triangle, fourth not smooth", RuleType::FilletRules, Shape::Triangle, {20.0, 85.0, 95.0, 140.0}, false,
+       Shape::Triangle},
+      {"rib triangle, apex above 60", RuleType::FilletRibRules, Shape::Triangle, {70.0, 85.0, 95.0}, false,
+       Shape::Triangle},
+      {"rib triangle, sharp apex", RuleType::FilletRibRules, Shape::Triangle, {14.0, 85.0, 95.0}, true,
+       Shape::Triangle},
+      {"no such shape", RuleType::FilletRules, Shape::Annulus, {62.0, 88.0, 95.0, 118.0}, false, Shape::Annulus},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // The criteria read the angles only: the keys stand for corners.
+    std::vector<int> keys(c.angles.size());
+    VyrQelMapOfObject angles;
+    for (std::size_t i = 0; i < c.angles.size(); ++i)
+      ASSERT_EQ(angles.Add(&keys[i], c.angles[i]), S_OK);
+    Shape candidate = c.candidate;
+    EXPECT_EQ(Manager::IsValidDomainShapeFromCriteria(contour, candidate, angles, 5.0, 0.5, 30.0, 60.0, c.type),
+              c.accepted);
+    if (c.accepted)
+    {
+      EXPECT_EQ(candidate, c.result);
+    }
+  }
+  Shape candidate = Shape::Rectangle;
+  VyrQelMapOfObject none;
+  EXPECT_FALSE(Manager::IsValidDomainShapeFromCriteria(nullptr, candidate, none, 5.0, 0.5, 30.0, 60.0,
+                                                       RuleType::FilletRules));
+}
+
+// A triangle of sides 31, 30 and 5, its corners of 9.3, 73.9 and 96.8 degrees within a distortion of
+// 40: its end side is the short one and its main sides the two long ones, the longer first, whichever
+// way its contour runs. Under the automap rules a domain that is no rectangle is no shape at once.
+TEST(FilletRulesData, ATrianglesMainSidesAreItsTwoLongestTheLongerFirst)
+{
+  const double x = (31.0 * 31.0 + 30.0 * 30.0 - 5.0 * 5.0) / (2.0 * 31.0);
+  const std::array<double, 3> corners[3] = {{0.0, 0.0, 0.0}, {31.0, 0.0, 0.0}, {x, std::sqrt(900.0 - x * x), 0.0}};
+  const struct
+  {
+    const char* name;
+    std::vector<std::array<double, 3>> polygon;
+    RuleType type;
+  } cases[] = {
+      {"counter-clockwise", {corners[0], corners[1], corners[2]}, RuleType::FilletRules},
+      {"clockwise", {corners[0], corners[2], corners[1]}, RuleType::FilletRules},
+      {"automap", {corners[0], corners[1], corners[2]}, RuleType::AutoMapRules},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheet(c.polygon), 2.0);
+    ASSERT_EQ(built.built, S_OK);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(40.0, 60.0, c.type, false), S_OK);
+    Manager::Sides sides{};
+    Manager::Corners found{};
+    int ends[2] = {-2, -2};
+    int mains[2] = {-2, -2};
+    int count = -1;
+    const Shape shape = manager.IdentifyShapeSides(built.Manager().GetFirstDomain(), manager.GetMeshSize(), sides,
+                                                   ends[0], ends[1], mains[0], mains[1], count, found);
+    EXPECT_EQ(manager.GetShape(), shape);
+    if (c.type == RuleType::AutoMapRules)
+    {
+      EXPECT_EQ(shape, Shape::Unknown);
+      EXPECT_EQ(count, 0);
+      for (VyrQelTopWire* side : sides)
+        EXPECT_EQ(side, nullptr);
+      continue;
+    }
+    ASSERT_EQ(shape, Shape::Triangle);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(ends[1], -1);
+    ASSERT_TRUE(ends[0] >= 0 && mains[0] >= 0 && mains[1] >= 0);
+    EXPECT_NEAR(sides[static_cast<std::size_t>(ends[0])]->GetLength(), 5.0, 1e-6);
+    EXPECT_NEAR(sides[static_cast<std::size_t>(mains[0])]->GetLength(), 31.0, 1e-6);
+    EXPECT_NEAR(sides[static_cast<std::size_t>(mains[1])]->GetLength(), 30.0, 1e-6);
+    for (VyrQelTopWire* side : sides)
+      delete side;
+  }
+}
+
+// The cleaning of a quadrangle 100 long and 10 wide whose one end slants at 55 degrees: the record
+// on the slanted lateral side meets the main sides at 55 and 125 degrees, outside 90 +- 30 widened by
+// 1 %, and goes; the
+// record on the square end stays, unmarked; the inner record then first at the slanted end is marked
+// as the limit of the cleaning.
+TEST(FilletRulesData, TheCleaningDropsTheEndRecordOfAQuadranglesSlantedSide)
+{
+  const double run = 10.0 / std::tan(55.0 * kPi / 180.0);
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {100.0, 0.0, 0.0}, {100.0, 10.0, 0.0}, {run, 10.0, 0.0}}), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  {
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.shape, Shape::Quadrangle);
+    ASSERT_EQ(bound.bound, S_OK);
+    int records = 0;
+    ASSERT_EQ(Sample(manager, records), S_OK);
+    EXPECT_EQ(records, manager.GetNbInternalEvaluations() + 1);
+    int extremities = 0;
+    int limits = 0;
+    for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+    {
+      if (record->HasStatus(Data::FilletRulesDataExtremityEval))
+      {
+        ++extremities;
+        EXPECT_FALSE(record->HasStatus(Data::FilletRulesDataLimitEval));
+        ASSERT_NE(record->GetLateralSide(), nullptr);
+        EXPECT_NEAR(record->GetLateralSide()->GetLength(), 10.0, 1e-6);  // the square end
+      }
+      limits += record->HasStatus(Data::FilletRulesDataLimitEval) ? 1 : 0;
+    }
+    EXPECT_EQ(extremities, 1);
+    EXPECT_EQ(limits, 1);
+    const Data* head = manager.GetFirstFilletRulesData();
+    const Data* tail = manager.GetLastFilletRulesData();
+    EXPECT_NE(head->HasStatus(Data::FilletRulesDataExtremityEval), tail->HasStatus(Data::FilletRulesDataExtremityEval));
+  }
+  ExpectNoRecordLeft();
+}
+
+// A trapezoid 100 long whose ends, 6 and 20 wide, differ by more than three times, as a rectangle
+// for the fillet rules: its ends are too unequal, yet it passes when the narrower end is at least a
+// mesh size, its end samples are no more than twice as wide as their neighbours and two samples
+// fall within a rule's widths; before it is sampled there is nothing to refuse it on.
+TEST(FilletRulesData, UnequalEndsPassWhenTwoSamplesFallWithinARule)
+{
+  const struct
+  {
+    const char* name;
+    double size;
+    double ruleMin, ruleMax;
+    bool sampled;
+    bool expected;
+  } cases[] = {
+      {"not sampled", 5.0, 50.0, 60.0, false, true},
+      {"samples within the rule", 5.0, 0.0, 200.0, true, true},
+      {"no sample within the rule", 5.0, 50.0, 60.0, true, false},
+      {"narrow end below the mesh size", 7.0, 0.0, 200.0, true, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 20.0), c.size);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    AddFilletRule(*rules, "VyrQelStFilletRule", c.ruleMin, c.ruleMax);
+    built.topology.rules = rules.Get();
+    {
+      Manager manager(&built.topology);
+      ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+      ASSERT_EQ(manager.AddRules(false), 1);
+      BoundDomain bound(manager, built.Manager().GetFirstDomain());
+      ASSERT_EQ(bound.shape, Shape::Rectangle);
+      ASSERT_EQ(bound.bound, S_OK);
+      if (c.sampled)
+      {
+        int records = 0;
+        ASSERT_EQ(Sample(manager, records), S_OK);
+        ASSERT_GE(records, 3);
+      }
+      EXPECT_EQ(manager.CheckLengthRatio(), c.expected);
+      // The straight main sides turn nowhere and hide no corner: the length ratio decides.
+      EXPECT_EQ(manager.CheckShapeRegularity(), c.expected);
+    }
+    built.topology.rules = nullptr;
+  }
+  ExpectNoRecordLeft();
+}
+
+// The triangle of sides 31, 30 and 5 between its two long sides: a triangle's sides need only be
+// longer than a mesh size, so it passes at size 2 and fails at 30.5; its corners are found at the
+// sampling distance 2 at both sizes.
+TEST(FilletRulesData, ATrianglesMainSidesMustOutlastTheMeshSize)
+{
+  const double x = (31.0 * 31.0 + 30.0 * 30.0 - 5.0 * 5.0) / (2.0 * 31.0);
+  for (const double size : {2.0, 30.5})
+  {
+    SCOPED_TRACE(size);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {31.0, 0.0, 0.0}, {x, std::sqrt(900.0 - x * x), 0.0}}), size);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(40.0, 60.0, RuleType::FilletRules, false), S_OK);
+    Manager::Sides sides{};
+    Manager::Corners corners{};
+    int ends[2] = {-1, -1};
+    int mains[2] = {-1, -1};
+    int count = 0;
+    VyrQelTopDomain* domain = built.Manager().GetFirstDomain();
+    ASSERT_EQ(manager.IdentifyShapeSides(domain, 2.0, sides, ends[0], ends[1], mains[0], mains[1], count, corners),
+              Shape::Triangle);
+    ASSERT_EQ(manager.InitializeConfiguration(domain, sides, mains[0], mains[1]), S_OK);
+    EXPECT_EQ(manager.CheckLengthRatio(), size < 30.0);
+    EXPECT_EQ(manager.CheckShapeRegularity(), size < 30.0);
+    manager.Reset();
+    for (VyrQelTopWire* side : sides)
+      delete side;
+  }
+}
+
+// A boundary record of the 40 x 10 strip takes as its path the lateral curve that starts at its
+// start side point, or else the one that ends at its end side point, each 10 long; between the
+// lateral sides there is no such curve and no record, nor for a status that is not an end's.
+TEST(FilletRulesData, ABoundaryRecordRunsAlongTheLateralCurveAtItsPoints)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Strip(40.0, 10.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  {
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.bound, S_OK);
+    int count = 0;
+    Manager::LateralSides laterals{};
+    manager.GetLateralSides(count, laterals);
+    ASSERT_EQ(count, 2);
+    VyrQel2DPointOnSupport start(built.Manager().GetTessSupport(), kOrigin);
+    VyrQel2DPointOnSupport end(built.Manager().GetTessSupport(), kOrigin);
+    constexpr std::uint32_t kEnd = Data::FilletRulesDataExtremityEval;
+    // The main sides run against each other: one lateral side joins abscissa 40 of the start side
+    // to 0 of the end side, the other 0 to 40.
+    for (const auto& [onStart, onEnd] : {std::pair{40.0, 0.0}, std::pair{0.0, 40.0}})
+    {
+      Data* record = manager.EvaluateBoundaryPath(onStart, onEnd, laterals[0], &start, &end, kEnd);
+      ASSERT_NE(record, nullptr) << onStart;
+      EXPECT_NEAR(record->GetPathLength(), 10.0, 1e-9);
+      EXPECT_NEAR(record->GetWidth(), 10.0, 1e-9);
+      EXPECT_EQ(record->GetLateralSide(), laterals[0]);
+    }
+    EXPECT_EQ(manager.GetNbFilleRulesData(), 2);
+    EXPECT_EQ(manager.EvaluateBoundaryPath(20.0, 20.0, laterals[0], &start, &end, kEnd), nullptr);
+    EXPECT_EQ(manager.EvaluateBoundaryPath(40.0, 0.0, laterals[0], &start, &end, Data::FilletRulesDataInternalEval),
+              nullptr);
+    EXPECT_EQ(manager.EvaluateBoundaryPath(-1.0, 0.0, laterals[0], &start, &end, kEnd), nullptr);
+    EXPECT_EQ(manager.GetNbFilleRulesData(), 2);
+  }
+  ExpectNoRecordLeft();
 }

@@ -25,6 +25,7 @@
 #include "VyrQelTopFilletRulesData.h"
 #include "VyrQelTopFilletRulesDataManager.h"
 #include "VyrQelTopFilletRulesZone.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -34,9 +35,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -329,8 +332,8 @@ struct SampledTrapezoid
   }
 
   // Samples the single domain of the built body; false when a step fails. The rules see the part's
-  // topology through `seenAs` when it is given.
-  bool Sample(BuiltPart& part, double size = kTrapezoidSize, VyrIQelTopology* seenAs = nullptr)
+  // topology through `seenAs` when it is given; the limit records are placed unless `limits` is off.
+  bool Sample(BuiltPart& part, double size = kTrapezoidSize, VyrIQelTopology* seenAs = nullptr, bool limits = true)
   {
     const auto fail = [](const char* step) {
       ADD_FAILURE() << "the trapezoid fails at " << step;
@@ -348,7 +351,6 @@ struct SampledTrapezoid
     if (!domain)
       return fail("the domain");
     int widths[2] = {-1, -1};
-    int mains[2] = {-1, -1};
     int cornerCount = 0;
     const Manager::Shape shape = manager->IdentifyShapeSides(domain, manager->GetMeshSize(), sides, widths[0],
                                                              widths[1], mains[0], mains[1], cornerCount, corners);
@@ -361,7 +363,7 @@ struct SampledTrapezoid
                                                            w[1], r[0], r[1], a[0], a[1], a[2])))
       return fail("the ranges");
     manager->SetDomainGeomInfos({6.0, 14.0}, {r[0], r[1]}, {a[0], a[1]});
-    if (FAILED(manager->CreateBoundaryFilletRulesData()))
+    if (limits && FAILED(manager->CreateBoundaryFilletRulesData()))
       return fail("the limit records");
     return true;
   }
@@ -379,6 +381,7 @@ struct SampledTrapezoid
   Manager::Sides sides{};
   Manager::Corners corners{};
   int numberOfCorners = 0;
+  int mains[2] = {-1, -1};
   int count = 0;
 };
 
@@ -511,6 +514,120 @@ TEST(FilletZones, WithoutPartitioningTwoZonesRegisterNoFeature)
             E_FAIL);
   EXPECT_EQ(created, 0);
   EXPECT_EQ(trapezoid.rules->GetNumberOfGeometricFeatures(), 0);
+}
+
+// Without limit records the walk for one rule gathers every record from the first in its widths to
+// the chain's end. When only the two end records, on the lateral sides, leave the rule's widths, the
+// whole domain goes to the rule with the widths of the records between them; when inner records
+// leave them too, the run is lost: quietly, or as a failure at verbose level 2. The rule ends between
+// the inner records' widest and the wide end's 14, out of reach of the whole-domain snap of 2 %.
+TEST(FilletZones, ARunLeavingItsRuleOnlyAtTheDomainEndsIsTheWholeDomain)
+{
+  double innerMax = 0.0;
+  {
+    BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+    SampledTrapezoid probe({{5.0, 20.0}});
+    ASSERT_TRUE(probe.Sample(part, kTrapezoidSize, nullptr, /*limits=*/false));
+    for (Data* record = probe.manager->GetFirstFilletRulesData(); record; record = record->GetNext())
+      if (!record->HasStatus(Data::FilletRulesDataExtremityEval))
+        innerMax = std::max(innerMax, record->GetWidth());
+  }
+  ASSERT_GT(innerMax, 13.0);
+  ASSERT_LT(innerMax + 0.05, 14.0 / 1.02);
+
+  const struct
+  {
+    const char* name;
+    double ruleMax;
+    int verbose;
+    HRESULT result;
+    int zones;
+  } cases[] = {
+      {"the rule holds the inner records", innerMax + 0.05, 0, S_OK, 1},
+      {"an inner record is wider than the rule", innerMax - 0.05, 0, S_OK, 0},
+      {"the same at verbose level 2", innerMax - 0.05, 2, E_FAIL, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+    SampledTrapezoid trapezoid({{5.0, c.ruleMax}});
+    ASSERT_TRUE(trapezoid.Sample(part, kTrapezoidSize, nullptr, /*limits=*/false));
+    Manager& manager = *trapezoid.manager;
+    manager.SetVerboseFlag(c.verbose);
+    EXPECT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), c.result);
+    ASSERT_EQ(manager.GetNbFilleRulesZone(), c.zones);
+    if (c.zones == 0)
+      continue;
+    const Zone* zone = manager.GetFirstFilletRulesZone();
+    EXPECT_TRUE(zone->HasStatus(Zone::FilletRulesZoneFullDomain));
+    EXPECT_EQ(zone->GetArrayOfFilletRulesData().Size(), manager.GetNbFilleRulesData());
+    const std::vector<Pair> widths = ZoneWidths(manager);
+    EXPECT_GT(widths[0].min, 6.1);  // the narrow end's record is left out of the measure
+    EXPECT_DOUBLE_EQ(widths[0].max, innerMax);
+  }
+}
+
+// The trapezoid's records curved by hand, radius 5 where narrower than 10 and 50 beyond, against
+// one rule holding every width and the radii 1 to 10. The whole domain is in the rule's widths but
+// not its radii, so it is cut by radius: the in-range record next to the change becomes a limit
+// record and closes the one zone, from the narrow end to it, its widths measured as they are.
+TEST(FilletZones, ADomainOutOfItsRulesRadiiKeepsTheZoneOfTheRecordsWithin)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid({{0.0, 20.0}}, {{1.0, 10.0}});
+  ASSERT_TRUE(trapezoid.Sample(part, kTrapezoidSize, nullptr, /*limits=*/false));
+  Manager& manager = *trapezoid.manager;
+  // Sampled again without curvature evaluation, so that the radii can be given.
+  manager.Reset();
+  ASSERT_EQ(manager.InitializeConfiguration(trapezoid.domain, trapezoid.sides, trapezoid.mains[0], trapezoid.mains[1]),
+            S_OK);
+  int records = 0;
+  int evaluations = 0;
+  int plane = 0;
+  int withoutBoundary = 0;
+  int internal = 0;
+  ASSERT_EQ(manager.EvalRadiusAnglesWidthBetweenSidesForFilletRule(nullptr, records, evaluations, plane,
+                                                                   withoutBoundary, internal),
+            S_OK);
+  int within = 0;
+  double widest = 0.0;
+  for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+  {
+    const bool narrow = record->GetWidth() < 10.0;
+    ASSERT_EQ(record->AddRadiusEval(record->GetStartPoint(), narrow ? 5.0 : 50.0, 1e15, 0, false), S_OK);
+    if (narrow)
+    {
+      ++within;
+      widest = std::max(widest, record->GetWidth());
+    }
+  }
+  ASSERT_GT(within, 2);
+  ASSERT_LT(within, records);
+  manager.SetDomainGeomInfos({6.0, 14.0}, {5.0, 50.0}, {0.0, 0.0});
+
+  ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+  ASSERT_EQ(manager.GetNbFilleRulesZone(), 1);
+  const Zone* zone = manager.GetFirstFilletRulesZone();
+  EXPECT_EQ(zone->GetRuleNumber(), 0);
+  const bool narrowFirst = manager.GetFirstFilletRulesData()->GetWidth() < 10.0;
+  EXPECT_TRUE(zone->HasStatus(narrowFirst ? Zone::FilletRulesZoneFirstExtremity : Zone::FilletRulesZoneLastExtremity));
+  const VyrQelArrayOfPtr& held = zone->GetArrayOfFilletRulesData();
+  ASSERT_EQ(held.Size(), within);
+  int limits = 0;
+  for (int i = 1; i <= held.Size(); ++i)
+  {
+    auto* record = static_cast<Data*>(held[i]);
+    EXPECT_LT(record->GetWidth(), 10.0);
+    limits += record->HasStatus(Data::FilletRulesDataInterpolateEval) ? 1 : 0;
+  }
+  EXPECT_EQ(limits, 1);
+  double w[2], r[2], a[2];
+  zone->GetGeomInfos(w[0], w[1], r[0], r[1], a[0], a[1]);
+  EXPECT_NEAR(w[0], 6.0, 0.011);
+  EXPECT_DOUBLE_EQ(w[1], widest);
+  EXPECT_EQ(r[0], 5.0);
+  EXPECT_EQ(r[1], 5.0);
 }
 
 // A single zone that leaves less than a mesh size of a main side uncovered becomes the whole domain,
@@ -1432,4 +1549,132 @@ TEST(FilletZones, AToricRingIsOneAnnulusFilletOfItsChordRadiusAndTurn)
   }
   EXPECT_EQ(annuli, 1);
   part.topology->SetRulesSet(nullptr);
+}
+
+// The middle zone of the trapezoid cut by three rules, its end records moved onto the trapezoid's
+// corners (within 30 of them): computed again, it is closed by four points on those corner vertices,
+// a record's end lying at an edge's end on a vertex that may hold a point.
+TEST(FilletZones, AZoneWhoseRecordsEndAtCornersIsClosedByVertexPoints)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid({{0.0, 8.0}, {8.0, 12.0}, {12.0, 20.0}});
+  ASSERT_TRUE(trapezoid.Sample(part));
+  Manager& manager = *trapezoid.manager;
+  ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+  ASSERT_EQ(manager.GetNbFilleRulesZone(), 3);
+  auto* middle = const_cast<Zone*>(manager.GetFirstFilletRulesZone()->GetNext());
+  ASSERT_TRUE(middle->HasStatus(Zone::FilletRulesZoneInternal));
+  const auto objectsOf = [middle] {
+    std::array<VyrQelPointOnSupport*, 4> points{};
+    std::array<VyrQelTopologicalObject*, 4> objects{};
+    middle->GetBoundaryPoints(points, objects);
+    return std::make_pair(points, objects);
+  };
+  for (const VyrQelTopologicalObject* object : objectsOf().second)
+  {
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetDimension(), VyrQelTopologicalDimension::Edge);
+  }
+
+  ASSERT_EQ(middle->UpdateBoundaries(30.0), S_OK);
+  ASSERT_EQ(middle->Compute(), S_OK);
+  const auto [points, objects] = objectsOf();
+  std::vector<const VyrQelTopologicalObject*> corners;
+  for (std::size_t i = 0; i < 4; ++i)
+  {
+    ASSERT_TRUE(points[i] && objects[i]) << i;
+    ASSERT_EQ(objects[i]->GetDimension(), VyrQelTopologicalDimension::Vertex) << i;
+    const auto* vertex = static_cast<const VyrQelTopVertex*>(objects[i]);
+    double at[3];
+    double expected[3];
+    points[i]->GetGlobalCoordinates(at);
+    vertex->GetCurrentCoor(expected);
+    EXPECT_LT(VyrMathPoint(at).DistanceTo(VyrMathPoint(expected)), 1e-9) << i;
+    EXPECT_EQ(std::find(corners.begin(), corners.end(), objects[i]), corners.end()) << i;
+    corners.push_back(objects[i]);
+  }
+}
+
+// Removing the middle of the trapezoid's three zones joins its neighbours and forgets it; its records
+// belong to no zone any more, and removing nothing fails.
+TEST(FilletZones, RemovingTheMiddleZoneJoinsItsNeighbours)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid({{0.0, 8.0}, {8.0, 12.0}, {12.0, 20.0}});
+  ASSERT_TRUE(trapezoid.Sample(part));
+  Manager& manager = *trapezoid.manager;
+  ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+  ASSERT_EQ(manager.GetNbFilleRulesZone(), 3);
+  const Zone* first = manager.GetFirstFilletRulesZone();
+  auto* middle = const_cast<Zone*>(first->GetNext());
+  const Zone* last = middle->GetNext();
+  // The records of the middle zone alone: its two limit records also close or open a neighbour.
+  std::vector<Data*> own;
+  const VyrQelArrayOfPtr& held = middle->GetArrayOfFilletRulesData();
+  for (int i = 2; i < held.Size(); ++i)
+    own.push_back(static_cast<Data*>(held[i]));
+  ASSERT_FALSE(own.empty());
+
+  ASSERT_EQ(manager.RemoveZone(middle), S_OK);
+  EXPECT_EQ(middle, nullptr);
+  EXPECT_EQ(manager.GetNbFilleRulesZone(), 2);
+  EXPECT_EQ(manager.GetFirstFilletRulesZone(), first);
+  EXPECT_EQ(first->GetNext(), last);
+  EXPECT_EQ(last->GetPrev(), first);
+  EXPECT_EQ(last->GetNext(), nullptr);
+  for (const Data* record : own)
+    EXPECT_EQ(record->GetZone(), nullptr);
+  Zone* none = nullptr;
+  EXPECT_EQ(manager.RemoveZone(none), E_FAIL);
+}
+
+namespace
+{
+// With "VyrQelInvertedTessFix" set, in a child process (the switch is read once per process): the
+// trapezoid cut by three rules, and whether every lateral curve of its zones starts at the boundary
+// point it leaves from (point 0 for the first curve of an internal zone, point 2 for its second and
+// point 0 for the one curve of an end zone); 0 when each does.
+int ZoneCurvesStartAtTheirPoints()
+{
+  setenv("VyrQelInvertedTessFix", "1", 1);
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid({{0.0, 8.0}, {8.0, 12.0}, {12.0, 20.0}});
+  if (!trapezoid.Sample(part))
+    return 10;
+  Manager& manager = *trapezoid.manager;
+  if (FAILED(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners)) || manager.GetNbFilleRulesZone() != 3)
+    return 11;
+  const auto startsAt = [](const VyrQelTessGeometryCurve* carrier, const VyrQelPointOnSupport* point) {
+    VyrQelTessCurve* curve = nullptr;
+    if (!carrier || !point || FAILED(carrier->GetTessCurve(curve)) || !curve || curve->GetNumberOfPoints() < 2)
+      return false;
+    double first[3];
+    double at[3];
+    curve->GetCoordinatesAt(0, first);
+    point->GetGlobalCoordinates(at);
+    return VyrMathPoint(first).DistanceTo(VyrMathPoint(at)) < 0.01;
+  };
+  for (const Zone* zone = manager.GetFirstFilletRulesZone(); zone; zone = zone->GetNext())
+  {
+    std::array<VyrQelPointOnSupport*, 4> points{};
+    std::array<VyrQelTopologicalObject*, 4> objects{};
+    zone->GetBoundaryPoints(points, objects);
+    std::array<VyrQelTessGeometryCurve*, 2> curves{};
+    zone->GetLateralBoundaryCurves(curves);
+    if (zone->HasStatus(Zone::FilletRulesZoneInternal))
+    {
+      if (!startsAt(curves[0], points[0]) || !startsAt(curves[1], points[2]))
+        return 12;
+    }
+    else if (curves[0] || !startsAt(curves[1], points[0]))
+      return 13;
+  }
+  return 0;
+}
+}  // namespace
+
+TEST(FilletZonesDeathTest, WithTheInvertedTessFixEveryLateralCurveStartsAtItsBoundaryPoint)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ZoneCurvesStartAtTheirPoints()), testing::ExitedWithCode(0), "");
 }

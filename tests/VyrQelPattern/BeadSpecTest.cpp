@@ -9,6 +9,11 @@
 #include "VyrIQelStSpec.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStIsoDistribution.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStMesher1D.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
 #include "VyrQelStModifNotification.h"
@@ -20,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -565,6 +572,95 @@ TEST(BeadSpec, SearchesTipNodesThatReachAHeightWithinTheirMargins)
     }
     spec->Release();
   }
+}
+
+namespace
+{
+// The node coordinates of a meshed edge partition, from its start vertex to its end vertex.
+std::vector<std::array<double, 3>> EdgeNodes(VyrIQelStPartition* edge)
+{
+  VyrQelStListOfObjects nodes(10);
+  VyrQelExtIStPartition1D::GetAllNodes(edge, nodes);
+  std::vector<std::array<double, 3>> xyz;
+  for (int i = 0; i < nodes.GetNumberOf(); ++i)
+  {
+    std::array<double, 3> p{};
+    static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates(p.data());
+    xyz.push_back(p);
+  }
+  return xyz;
+}
+}  // namespace
+
+TEST(BeadSpec, MovesTheNodesBesideALowTipUntilTheTipIsHighEnough)
+{
+  // Corner 2 of the 40 x 20 rectangle, edge 1 meshed in 4 and edge 2 in 8: the nodes beside the
+  // tip are 5 from it, their midpoint 5/sqrt(2) = 3.54 high. At size 6 the tip must be 4.2 high:
+  // both nodes go to 4.2·sqrt(2) from the tip, and the next ones halfway between them and the
+  // fourth nodes. A frozen edge keeps every node where it is.
+  class ScaledStudio : public VyrQelStudioBase
+  {
+  public:
+    double GetGeometricScale() override { return 1.0; }
+  };
+  const double along = 4.2 * std::sqrt(2.0);
+  for (const bool reversed : {false, true})
+    for (const bool frozen : {false, true})
+    {
+      SCOPED_TRACE(std::string(reversed ? "edge 2 reversed" : "edge 2 along the loop") +
+                   (frozen ? ", edge 1 frozen" : ""));
+      PatternSpecLayout layout;
+      layout.reverseSide2 = reversed;
+      PatternSpecFace face(layout, new ScaledStudio(), new VyrQelStModifNotification());
+      VyrIQelStSpec* spec = BeadAtCornersZeroAndTwo(face);
+      ASSERT_NE(spec, nullptr);
+      auto* bead = dynamic_cast<VyrEQelStBeadSpec*>(spec->GetImpl());
+      ASSERT_NE(bead, nullptr);
+      ASSERT_EQ(bead->ComputeNumberOfEdges(), S_OK);
+      for (const auto& [edge, count] : {std::pair{face.edges[1], 4}, std::pair{face.edges[2], 8}})
+      {
+        VyrQelStIsoDistribution distribution;
+        distribution.NbEdges = count;
+        ASSERT_EQ(VyrQelStMesher1D::Mesh(edge, distribution, 0), S_OK);
+        ASSERT_EQ(edge->GetNumberOf(1), count);
+      }
+      if (frozen)
+        face.edges[1]->Freeze();
+      const auto up = EdgeNodes(face.edges[1]);
+      const auto back = EdgeNodes(face.edges[2]);
+
+      EXPECT_EQ(bead->RelocateCornerNodes(face.face, 1, 2, 6.0, 1), S_OK);
+      if (frozen)
+      {
+        EXPECT_EQ(EdgeNodes(face.edges[1]), up);
+        EXPECT_EQ(EdgeNodes(face.edges[2]), back);
+        spec->Release();
+        continue;
+      }
+      // Edge 1 runs up the side x = 40 to the tip (40, 20).
+      const auto moved = EdgeNodes(face.edges[1]);
+      ASSERT_EQ(moved.size(), 5u);
+      EXPECT_NEAR(moved[3][1], 20.0 - along, 1e-4);
+      EXPECT_NEAR(moved[2][1], (20.0 - along + 5.0) / 2.0, 1e-4);
+      EXPECT_NEAR(moved[1][1], 5.0, 1e-12);
+      for (const auto& p : moved)
+        EXPECT_NEAR(p[0], 40.0, 1e-9);
+      // Edge 2 runs along y = 20 from the tip, or to it when reversed.
+      auto left = EdgeNodes(face.edges[2]);
+      ASSERT_EQ(left.size(), 9u);
+      if (reversed)
+        std::reverse(left.begin(), left.end());
+      EXPECT_NEAR(left[1][0], 40.0 - along, 1e-4);
+      EXPECT_NEAR(left[2][0], (40.0 - along + 25.0) / 2.0, 1e-4);
+      EXPECT_NEAR(left[3][0], 25.0, 1e-12);
+      for (const auto& p : left)
+        EXPECT_NEAR(p[1], 20.0, 1e-9);
+
+      // At size 5 the tip is high enough already: nothing more moves.
+      EXPECT_EQ(bead->RelocateCornerNodes(face.face, 1, 2, 5.0, 1), S_OK);
+      EXPECT_EQ(EdgeNodes(face.edges[1]), moved);
+      spec->Release();
+    }
 }
 
 TEST(BeadAdvSpec, FreezesAGoodBeadWhenItIsOptimised)

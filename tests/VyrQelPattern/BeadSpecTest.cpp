@@ -663,6 +663,58 @@ TEST(BeadSpec, MovesTheNodesBesideALowTipUntilTheTipIsHighEnough)
     }
 }
 
+TEST(BeadSpec, WidensTheSegmentsCrowdedAtAnEndThatIsNoTip)
+{
+  // The rectangle's tips are corners 0 and 2. Edge 0 (40 long) starts at a tip and ends at corner
+  // 1, edge 1 (20 long) starts there and ends at the other tip. Each gets nodes crowded at corner
+  // 1 against an opposite side of even segments S (5, then 2.5): the nodes past the last segment
+  // near S are first spread evenly, then pushed back from corner 1 until every segment there is
+  // S / 2 long, which leaves those nodes S / 2 apart.
+  PatternSpecFace face;
+  VyrIQelStSpec* spec = BeadAtCornersZeroAndTwo(face);
+  ASSERT_NE(spec, nullptr);
+  auto* bead = dynamic_cast<VyrEQelStBeadSpec*>(spec->GetImpl());
+  ASSERT_NE(bead, nullptr);
+  ASSERT_EQ(bead->ComputeNumberOfEdges(), S_OK);
+  const struct
+  {
+    const char* name;
+    int edge;
+    double length;
+    double opposite;  // the segments of the opposite side
+    std::vector<double> at;
+    std::vector<double> expected;
+  } cases[] = {
+      {"crowded at the end of edge 0",
+       0,
+       40.0,
+       5.0,
+       {0, 5, 10, 15, 20, 25, 30, 35, 36, 37, 38, 39, 40},
+       {0, 5, 10, 15, 20, 22.5, 25, 27.5, 30, 32.5, 35, 37.5, 40}},
+      {"crowded at the start of edge 1",
+       1,
+       20.0,
+       2.5,
+       {0, 0.5, 1, 1.5, 2, 2.5, 5, 7.5, 10, 12.5, 15, 17.5, 20},
+       {0, 1.25, 2.5, 3.75, 5, 6.25, 7.5, 8.75, 10, 12.5, 15, 17.5, 20}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const int n = static_cast<int>(c.at.size());
+    VyrQelStListOfObjects nodes;
+    for (int k = 0; k < n; ++k)
+      nodes.Add(face.test.AddNode(face.face, c.opposite * k, 30.0));
+    std::vector<double> t;
+    for (const double at : c.at)
+      t.push_back(at / c.length);
+    ASSERT_EQ(bead->AdjustPropagation(c.edge, nodes, n, t.data(), nullptr), S_OK);
+    for (int k = 0; k < n; ++k)
+      EXPECT_NEAR(t[static_cast<std::size_t>(k)] * c.length, c.expected[static_cast<std::size_t>(k)], 1e-9) << k;
+  }
+  spec->Release();
+}
+
 TEST(BeadAdvSpec, FreezesAGoodBeadWhenItIsOptimised)
 {
   SpecOnPolygon bead("VyrQelStudioBeadSpecObj", Rhombus(), {0, 8}, {0, 1});

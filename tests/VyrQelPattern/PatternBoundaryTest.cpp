@@ -343,3 +343,37 @@ TEST(PatternBoundary, AnOffsetPropagationCarriesTheOtherLoopsNodesInTowardsTheFa
     spec->Release();
   }
 }
+
+TEST(PatternBoundary, SplittingForSagAddsTheSplitsToTheCountsItImposes)
+{
+  // Side 0 bent into the arc of radius 25 through (20, -10): in one segment its sag is 10 on a
+  // chord of 40, a quarter; halved it is 2.64 on 22.4, under the 0.22 the boundary allows. Only
+  // when asked, the boundary splits it once and the pattern adopts the count of 2; the straight
+  // sides keep theirs.
+  for (const int splitForSag : {0, 1})
+  {
+    SCOPED_TRACE(splitForSag);
+    PatternSpecFace plate;
+    std::vector<double> arc;
+    for (int k = 0; k <= 32; ++k)
+    {
+      const double x = 40.0 * k / 32.0;
+      arc.insert(arc.end(), {x, 15.0 - std::sqrt(625.0 - (x - 20.0) * (x - 20.0)), 0.0});
+    }
+    auto* curve = new VyrQelTessCurve(33, arc.data(), 1, nullptr);
+    plate.edges[0]->SetGeometry(curve);
+    curve->Release();
+    TestPatternSpec* spec = NewSpec(plate);
+    spec->SetLocalSpecification(VyrUnicodeString("SplitForSag"), 1, &splitForSag);
+    ASSERT_EQ(spec->Impose(plate.face, plate.cornerList, {1, 4, 8, 4}), S_OK);
+    int nbEdges = 0;
+    ASSERT_EQ(spec->MeshBoundary(plate.face, nbEdges, 0.0), S_OK);
+    EXPECT_EQ(nbEdges, 17 + splitForSag);
+    EXPECT_EQ(plate.edges[0]->GetNumberOf(1), 1 + splitForSag);
+    EXPECT_EQ(spec->Count(0), 1 + splitForSag);
+    for (int e = 1; e < 4; ++e)
+      EXPECT_EQ(spec->Count(e), e % 2 == 0 ? 8 : 4);
+    EXPECT_TRUE(StudioIsSound(*plate.test.studio));
+    spec->Release();
+  }
+}

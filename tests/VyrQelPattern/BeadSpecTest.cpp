@@ -22,6 +22,7 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestPolygonFace.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -713,6 +714,57 @@ TEST(BeadSpec, WidensTheSegmentsCrowdedAtAnEndThatIsNoTip)
       EXPECT_NEAR(t[static_cast<std::size_t>(k)] * c.length, c.expected[static_cast<std::size_t>(k)], 1e-9) << k;
   }
   spec->Release();
+}
+
+TEST(BeadSpec, AFreeSideTakesTheNodesOfTheFrozenSideAcrossTheStrip)
+{
+  // The 40 x 10 rectangle with its tips at corners 0 and 1: side 0 is the bottom, side 1 goes up
+  // the right, back along the top and down the left, 60 long, frozen with nodes 10, 8, 10, 12, 10
+  // and 10 apart along it. The bottom follows its 6 segments and, with propagation on, takes its
+  // nodes at the same shares of its length: x = 40 (60 - s) / 60 for a node s along side 1. Without
+  // propagation the bottom is divided evenly.
+  PatternSpecLayout layout;
+  layout.height = 10.0;
+  for (const int propagation : {0, 1})
+  {
+    SCOPED_TRACE(propagation);
+    PatternSpecFace face(layout);
+    VyrIQelStSpec* spec = BeadAtCornersZeroAndTwo(face);
+    ASSERT_NE(spec, nullptr);
+    VyrQelStListOfPartitions tips;
+    tips.Add(face.corners[0]);
+    tips.Add(face.corners[1]);
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("Corners"), tips), S_OK);
+    spec->SetLocalSpecification(VyrUnicodeString("PropagationMode"), 1, &propagation);
+    for (const auto& [edge, at] : {std::pair{1, std::vector<double>{0.0, 1.0}},
+                                   std::pair{2, std::vector<double>{0.0, 0.2, 0.45, 0.75, 1.0}},
+                                   std::pair{3, std::vector<double>{0.0, 1.0}}})
+    {
+      VyrQelStMesher1D mesher;
+      ASSERT_EQ(mesher.SetSupport(face.edges[static_cast<std::size_t>(edge)]), S_OK);
+      ASSERT_EQ(mesher.Compute(static_cast<int>(at.size()), const_cast<double*>(at.data())), S_OK);
+      ASSERT_EQ(mesher.Execute(0), S_OK);
+      face.edges[static_cast<std::size_t>(edge)]->Freeze();
+    }
+    auto* bead = dynamic_cast<VyrEQelStBeadSpec*>(spec->GetImpl());
+    ASSERT_NE(bead, nullptr);
+    int nbEdges = 0;
+    ASSERT_EQ(bead->MeshBoundary(face.face, nbEdges, -1.0), S_OK);
+    EXPECT_EQ(nbEdges, 12);
+
+    std::vector<double> expected;
+    int k = 0;
+    for (const double along : {60.0, 50.0, 40.0, 28.0, 18.0, 10.0, 0.0})
+      expected.push_back(propagation ? 40.0 * (60.0 - along) / 60.0 : 40.0 * k++ / 6.0);
+    const auto bottom = EdgeNodes(face.edges[0]);
+    ASSERT_EQ(bottom.size(), expected.size());
+    for (std::size_t j = 0; j < expected.size(); ++j)
+    {
+      EXPECT_NEAR(bottom[j][0], expected[j], 1e-6) << j;
+      EXPECT_NEAR(bottom[j][1], 0.0, 1e-9) << j;
+    }
+    spec->Release();
+  }
 }
 
 TEST(BeadAdvSpec, FreezesAGoodBeadWhenItIsOptimised)

@@ -22,7 +22,6 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestPolygonFace.h"
-#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -367,6 +366,29 @@ TEST(HalfBeadSpec, RefusesAnOpenEndOfMoreEdgesThanLayers)
   VyrQelStSpecCondition condition;
   EXPECT_EQ(half.spec->ComputeMeshCondition(half.Edge(0), condition), E_FAIL);
   EXPECT_EQ(half.spec->UpdateMesh(nullptr), E_FAIL);
+}
+
+TEST(BeadSpec, BothBeadsRefuseFewerThanOneLayer)
+{
+  const struct
+  {
+    const char* lateType;
+    Points points;
+    std::vector<int> vertices;
+    std::vector<int> corners;
+  } cases[] = {{"VyrQelStudioBeadSpecObj", Rhombus(), {0, 8}, {0, 1}},
+               {"VyrQelStudioHalfBeadSpecObj", {{0.0, 0.0}, {30.0, -2.0}, {30.0, 2.0}}, {0, 1, 2}, {0, 1, 2}}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    SpecOnPolygon bead(c.lateType, c.points, c.vertices, c.corners);
+    ASSERT_NE(bead.spec, nullptr);
+    bead.Int("NbLayers", 0);
+    VyrQelStSpecCondition condition;
+    EXPECT_EQ(bead.spec->ComputeMeshCondition(bead.Edge(0), condition), E_FAIL);
+    EXPECT_EQ(bead.spec->UpdateMesh(nullptr), E_FAIL);
+    EXPECT_EQ(bead.polygon.face->GetNumberOf(2), 0);
+  }
 }
 
 namespace

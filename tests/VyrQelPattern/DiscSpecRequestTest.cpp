@@ -177,7 +177,7 @@ TEST(DiscSpecRequest, AHoleWeldOrBoundaryLayerOnTheRimOfAUsersDiscMakesItUnmesha
 {
   // The cap of the cylinder with a user's disc specification: meshable (state 3) until a hole, a
   // curve-weld or a boundary-layer specification is active on its circle; then state 1, and one
-  // error against that specification names it (by the default name of its kind, as it has none). A disc specification that a
+  // error against that specification names it. A disc specification that a
   // rule made says nothing.
   VyrHostOptions options;
   options.Size = kSize;
@@ -214,18 +214,11 @@ TEST(DiscSpecRequest, AHoleWeldOrBoundaryLayerOnTheRimOfAUsersDiscMakesItUnmesha
     ASSERT_EQ(disc->ComputeState(state), S_OK);
     EXPECT_EQ(state, VyrQelStSpecValid);
 
-    // A hole, a curve weld or a boundary layer on the rim, each by its default name when it has none.
-    const struct
+    for (const char* conflict :
+         {"VyrQelStudioHoleSpecObj", "VyrQelExternalCurveWeldLocalSpec", "VyrQelStudioBoundaryLayerSpec"})
     {
-      const char* lateType;
-      const char* defaultName;
-    } conflicts[] = {{"VyrQelStudioHoleSpecObj", "Mesh around hole specification"},
-                     {"VyrQelExternalCurveWeldLocalSpec", "Mesh curve weld specification"},
-                     {"VyrQelStudioBoundaryLayerSpec", "Mesh boundary layer specification"}};
-    for (const auto& conflict : conflicts)
-    {
-      SCOPED_TRACE(conflict.lateType);
-      VyrIQelStSpec* hole = SpecOn(meshed.studio, rim, conflict.lateType);
+      SCOPED_TRACE(conflict);
+      VyrIQelStSpec* hole = SpecOn(meshed.studio, rim, conflict);
       ASSERT_NE(hole, nullptr);
       auto* edge = dynamic_cast<VyrQelExtIStPartition*>(rim);
       ASSERT_NE(edge, nullptr);
@@ -244,8 +237,8 @@ TEST(DiscSpecRequest, AHoleWeldOrBoundaryLayerOnTheRimOfAUsersDiscMakesItUnmesha
         VyrUnicodeString name;
         hole->GetName(name);
         ASSERT_EQ(errors[0]->GetNLSDiagnosticParams().size(), 1u);
-        EXPECT_EQ(errors[0]->GetNLSDiagnosticParams()[0],
-                  name.IsEmpty() ? VyrUnicodeString(conflict.defaultName) : name);
+        EXPECT_FALSE(name.IsEmpty());
+        EXPECT_EQ(errors[0]->GetNLSDiagnosticParams()[0], name);
       }
       VyrQelErrorServices::ClearReportedErrors();
       edge->RemoveSpec(hole, 0);

@@ -255,22 +255,22 @@ TEST(MappedFreeMeshing, SidesTenTimesApartAreTracedAndRefusedOnlyWhenSwitchedTo)
     return result;
   };
 
+  // The switch is read once per process: a fresh process, started with it set, refuses the face.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("VyrQelNoExcessiveMapTransition", "1", 1);
+  EXPECT_EXIT(std::_Exit(update(nullptr) == E_FAIL ? 0 : 1), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelNoExcessiveMapTransition");
+
   std::string trace;
   EXPECT_EQ(update(&trace), S_OK);
   const std::string domain = trace.substr(trace.rfind('|') + 1);
   const std::size_t at = trace.find("Excessive mesh transitions for domain: " + domain + " (");
   ASSERT_NE(at, std::string::npos) << trace;
   double center[3] = {0.0, 0.0, 0.0};
-  ASSERT_EQ(std::sscanf(trace.c_str() + at + trace.substr(at).find('(') + 1, "%lf %lf %lf", &center[0], &center[1],
-                        &center[2]),
+  ASSERT_EQ(std::sscanf(trace.c_str() + trace.find('(', at) + 1, "%lf %lf %lf", &center[0], &center[1], &center[2]),
             3);
   EXPECT_NEAR(center[0], 0.5 * kLength, 1.0);
   EXPECT_NEAR(center[1], 0.5 * kWidth, 1.0);
-
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  setenv("VyrQelNoExcessiveMapTransition", "1", 1);
-  EXPECT_EXIT(std::_Exit(update(nullptr) == E_FAIL ? 0 : 1), testing::ExitedWithCode(0), "");
-  unsetenv("VyrQelNoExcessiveMapTransition");
 }
 
 TEST(MappedFreeMeshing, TheDefaultMeshLeavesNoBadElementAndAKeptFailureLeavesTheInsideEmpty)

@@ -9,6 +9,8 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSpecState.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
 
@@ -375,5 +377,48 @@ TEST(PatternBoundary, SplittingForSagAddsTheSplitsToTheCountsItImposes)
       EXPECT_EQ(spec->Count(e), e % 2 == 0 ? 8 : 4);
     EXPECT_TRUE(StudioIsSound(*plate.test.studio));
     spec->Release();
+  }
+}
+
+TEST(PatternBoundary, AnEdgeOfAnotherSpecIsMeshedByThatSpecUnlessItFailed)
+{
+  // Edge 1 is held by a distribution of 5 elements, the pattern imposes 4 and adopts what the edge
+  // gets: the distribution's 5 when it meshes the edge, the pattern's own 4 when it has failed.
+  for (const bool failed : {false, true})
+  {
+    SCOPED_TRACE(failed ? "failed" : "valid");
+    PatternSpecFace plate;
+    auto* manager = new VyrQelStSpecsManager();
+    manager->Initialize(plate.test.studio);
+    manager->Release();
+    VyrIQelStSpec* distribution = nullptr;
+    ASSERT_EQ(manager->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
+    ASSERT_NE(distribution, nullptr);
+    distribution->SetStudio(plate.test.studio);
+    const VyrUnicodeString isometric("Isometric");
+    const int five = 5;
+    distribution->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric);
+    distribution->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &five);
+    VyrQelStListOfPartitions on(1);
+    on.Add(plate.edges[1]);
+    ASSERT_EQ(distribution->SetPartitions(on), S_OK);
+    VyrQelStSpecState state = VyrQelStSpecInvalid;
+    ASSERT_EQ(distribution->ComputeState(state), S_OK);
+    distribution->SetState(failed ? VyrQelStSpecFailed : state);
+    plate.edges[1]->AddSpec(distribution);
+    plate.edges[1]->ActiveSpec(distribution);
+
+    TestPatternSpec* spec = NewSpec(plate, /*notImpacting=*/1);
+    ASSERT_EQ(spec->Impose(plate.face, plate.cornerList, {8, 4, 8, 4}), S_OK);
+    int nbEdges = 0;
+    EXPECT_EQ(spec->MeshBoundary(plate.face, nbEdges, 0.0), S_OK);
+    const int expected = failed ? 4 : 5;
+    EXPECT_EQ(plate.edges[1]->GetNumberOf(1), expected);
+    EXPECT_EQ(spec->Count(1), expected);
+    EXPECT_EQ(nbEdges, 8 + expected + 8 + 4);
+    EXPECT_TRUE(StudioIsSound(*plate.test.studio));
+    spec->Release();
+    plate.edges[1]->RemoveSpec(distribution, 0);
+    distribution->Release();
   }
 }

@@ -615,6 +615,39 @@ std::vector<std::array<double, 3>> EdgeNodes(VyrIQelStPartition* edge)
 }
 }  // namespace
 
+TEST(BeadSpec, ThinsTipsWhoseNodesWouldLieTooLowAndNotTooFar)
+{
+  // The 40 x 20 rectangle with its tips at corners 0 and 2, at size 5.5: 7 elements along 40 and 4
+  // along 20 put the midpoint of the nodes beside each tip 3.80 from it, below 0.7 × 5.5 = 3.85.
+  // With one element less on both edges it would be 4.71 high, and their elements (40 / 6 and
+  // 20 / 3, 6.67 long) stay within a maximum size of 8: each tip loses an element on both sides.
+  // Under a maximum size of 6 they would not, and the counts stand.
+  const struct
+  {
+    double maxSize;
+    std::vector<int> expected;  // bottom, right, top, left
+  } cases[] = {{8.0, {6, 3, 6, 3}}, {6.0, {7, 4, 7, 4}}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.maxSize);
+    PatternSpecFace face;
+    face.test.studio->SetMeshSizes(5.0, 0.5, c.maxSize);
+    VyrIQelStSpec* spec = BeadAtCornersZeroAndTwo(face);
+    ASSERT_NE(spec, nullptr);
+    const double size = 5.5;
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    std::vector<int> counts;
+    for (VyrIQelStPartition* edge : face.edges)
+    {
+      VyrQelStSpecCondition condition;
+      EXPECT_EQ(spec->ComputeMeshCondition(edge, condition), S_OK);
+      counts.push_back(condition.NbElements);
+    }
+    EXPECT_EQ(counts, c.expected);
+    spec->Release();
+  }
+}
+
 TEST(BeadSpec, MovesTheNodesBesideALowTipUntilTheTipIsHighEnough)
 {
   // Corner 2 of the 40 x 20 rectangle, edge 1 meshed in 4 and edge 2 in 8: the nodes beside the

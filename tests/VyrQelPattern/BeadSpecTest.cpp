@@ -9,6 +9,11 @@
 #include "VyrIQelStSpec.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStIsoDistribution.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStMesher1D.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
 #include "VyrQelStModifNotification.h"
@@ -20,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -361,6 +368,29 @@ TEST(HalfBeadSpec, RefusesAnOpenEndOfMoreEdgesThanLayers)
   EXPECT_EQ(half.spec->UpdateMesh(nullptr), E_FAIL);
 }
 
+TEST(BeadSpec, BothBeadsRefuseFewerThanOneLayer)
+{
+  const struct
+  {
+    const char* lateType;
+    Points points;
+    std::vector<int> vertices;
+    std::vector<int> corners;
+  } cases[] = {{"VyrQelStudioBeadSpecObj", Rhombus(), {0, 8}, {0, 1}},
+               {"VyrQelStudioHalfBeadSpecObj", {{0.0, 0.0}, {30.0, -2.0}, {30.0, 2.0}}, {0, 1, 2}, {0, 1, 2}}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    SpecOnPolygon bead(c.lateType, c.points, c.vertices, c.corners);
+    ASSERT_NE(bead.spec, nullptr);
+    bead.Int("NbLayers", 0);
+    VyrQelStSpecCondition condition;
+    EXPECT_EQ(bead.spec->ComputeMeshCondition(bead.Edge(0), condition), E_FAIL);
+    EXPECT_EQ(bead.spec->UpdateMesh(nullptr), E_FAIL);
+    EXPECT_EQ(bead.polygon.face->GetNumberOf(2), 0);
+  }
+}
+
 namespace
 {
 // Runs the spec's update with the statistics on; the number of failures it counted.
@@ -562,6 +592,231 @@ TEST(BeadSpec, SearchesTipNodesThatReachAHeightWithinTheirMargins)
       }
       EXPECT_NEAR(t1, 20.0 - c.along, 1e-4);
       EXPECT_NEAR(t2, reversed ? 40.0 - c.along : c.along, 1e-4);
+    }
+    spec->Release();
+  }
+}
+
+namespace
+{
+// The node coordinates of a meshed edge partition, from its start vertex to its end vertex.
+std::vector<std::array<double, 3>> EdgeNodes(VyrIQelStPartition* edge)
+{
+  VyrQelStListOfObjects nodes(10);
+  VyrQelExtIStPartition1D::GetAllNodes(edge, nodes);
+  std::vector<std::array<double, 3>> xyz;
+  for (int i = 0; i < nodes.GetNumberOf(); ++i)
+  {
+    std::array<double, 3> p{};
+    static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates(p.data());
+    xyz.push_back(p);
+  }
+  return xyz;
+}
+}  // namespace
+
+TEST(BeadSpec, ThinsTipsWhoseNodesWouldLieTooLowAndNotTooFar)
+{
+  // The 40 x 20 rectangle with its tips at corners 0 and 2, at size 5.5: 7 elements along 40 and 4
+  // along 20 put the midpoint of the nodes beside each tip 3.80 from it, below 0.7 × 5.5 = 3.85.
+  // With one element less on both edges it would be 4.71 high, and their elements (40 / 6 and
+  // 20 / 3, 6.67 long) stay within a maximum size of 8: each tip loses an element on both sides.
+  // Under a maximum size of 6 they would not, and the counts stand.
+  const struct
+  {
+    double maxSize;
+    std::vector<int> expected;  // bottom, right, top, left
+  } cases[] = {{8.0, {6, 3, 6, 3}}, {6.0, {7, 4, 7, 4}}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.maxSize);
+    PatternSpecFace face;
+    face.test.studio->SetMeshSizes(5.0, 0.5, c.maxSize);
+    VyrIQelStSpec* spec = BeadAtCornersZeroAndTwo(face);
+    ASSERT_NE(spec, nullptr);
+    const double size = 5.5;
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    std::vector<int> counts;
+    for (VyrIQelStPartition* edge : face.edges)
+    {
+      VyrQelStSpecCondition condition;
+      EXPECT_EQ(spec->ComputeMeshCondition(edge, condition), S_OK);
+      counts.push_back(condition.NbElements);
+    }
+    EXPECT_EQ(counts, c.expected);
+    spec->Release();
+  }
+}
+
+TEST(BeadSpec, MovesTheNodesBesideALowTipUntilTheTipIsHighEnough)
+{
+  // Corner 2 of the 40 x 20 rectangle, edge 1 meshed in 4 and edge 2 in 8: the nodes beside the
+  // tip are 5 from it, their midpoint 5/sqrt(2) = 3.54 high. At size 6 the tip must be 4.2 high:
+  // both nodes go to 4.2·sqrt(2) from the tip, and the next ones halfway between them and the
+  // fourth nodes. A frozen edge keeps every node where it is.
+  class ScaledStudio : public VyrQelStudioBase
+  {
+  public:
+    double GetGeometricScale() override { return 1.0; }
+  };
+  const double along = 4.2 * std::sqrt(2.0);
+  for (const bool reversed : {false, true})
+    for (const bool frozen : {false, true})
+    {
+      SCOPED_TRACE(std::string(reversed ? "edge 2 reversed" : "edge 2 along the loop") +
+                   (frozen ? ", edge 1 frozen" : ""));
+      PatternSpecLayout layout;
+      layout.reverseSide2 = reversed;
+      PatternSpecFace face(layout, new ScaledStudio(), new VyrQelStModifNotification());
+      VyrIQelStSpec* spec = BeadAtCornersZeroAndTwo(face);
+      ASSERT_NE(spec, nullptr);
+      auto* bead = dynamic_cast<VyrEQelStBeadSpec*>(spec->GetImpl());
+      ASSERT_NE(bead, nullptr);
+      ASSERT_EQ(bead->ComputeNumberOfEdges(), S_OK);
+      for (const auto& [edge, count] : {std::pair{face.edges[1], 4}, std::pair{face.edges[2], 8}})
+      {
+        VyrQelStIsoDistribution distribution;
+        distribution.NbEdges = count;
+        ASSERT_EQ(VyrQelStMesher1D::Mesh(edge, distribution, 0), S_OK);
+        ASSERT_EQ(edge->GetNumberOf(1), count);
+      }
+      if (frozen)
+        face.edges[1]->Freeze();
+      const auto up = EdgeNodes(face.edges[1]);
+      const auto back = EdgeNodes(face.edges[2]);
+
+      EXPECT_EQ(bead->RelocateCornerNodes(face.face, 1, 2, 6.0, 1), S_OK);
+      if (frozen)
+      {
+        EXPECT_EQ(EdgeNodes(face.edges[1]), up);
+        EXPECT_EQ(EdgeNodes(face.edges[2]), back);
+        spec->Release();
+        continue;
+      }
+      // Edge 1 runs up the side x = 40 to the tip (40, 20).
+      const auto moved = EdgeNodes(face.edges[1]);
+      ASSERT_EQ(moved.size(), 5u);
+      EXPECT_NEAR(moved[3][1], 20.0 - along, 1e-4);
+      EXPECT_NEAR(moved[2][1], (20.0 - along + 5.0) / 2.0, 1e-4);
+      EXPECT_NEAR(moved[1][1], 5.0, 1e-12);
+      for (const auto& p : moved)
+        EXPECT_NEAR(p[0], 40.0, 1e-9);
+      // Edge 2 runs along y = 20 from the tip, or to it when reversed.
+      auto left = EdgeNodes(face.edges[2]);
+      ASSERT_EQ(left.size(), 9u);
+      if (reversed)
+        std::reverse(left.begin(), left.end());
+      EXPECT_NEAR(left[1][0], 40.0 - along, 1e-4);
+      EXPECT_NEAR(left[2][0], (40.0 - along + 25.0) / 2.0, 1e-4);
+      EXPECT_NEAR(left[3][0], 25.0, 1e-12);
+      for (const auto& p : left)
+        EXPECT_NEAR(p[1], 20.0, 1e-9);
+
+      // At size 5 the tip is high enough already: nothing more moves.
+      EXPECT_EQ(bead->RelocateCornerNodes(face.face, 1, 2, 5.0, 1), S_OK);
+      EXPECT_EQ(EdgeNodes(face.edges[1]), moved);
+      spec->Release();
+    }
+}
+
+TEST(BeadSpec, WidensTheSegmentsCrowdedAtAnEndThatIsNoTip)
+{
+  // The rectangle's tips are corners 0 and 2. Edge 0 (40 long) starts at a tip and ends at corner
+  // 1, edge 1 (20 long) starts there and ends at the other tip. Each gets nodes crowded at corner
+  // 1 against an opposite side of even segments S (5, then 2.5): the nodes past the last segment
+  // near S are first spread evenly, then pushed back from corner 1 until every segment there is
+  // S / 2 long, which leaves those nodes S / 2 apart.
+  PatternSpecFace face;
+  VyrIQelStSpec* spec = BeadAtCornersZeroAndTwo(face);
+  ASSERT_NE(spec, nullptr);
+  auto* bead = dynamic_cast<VyrEQelStBeadSpec*>(spec->GetImpl());
+  ASSERT_NE(bead, nullptr);
+  ASSERT_EQ(bead->ComputeNumberOfEdges(), S_OK);
+  const struct
+  {
+    const char* name;
+    int edge;
+    double length;
+    double opposite;  // the segments of the opposite side
+    std::vector<double> at;
+    std::vector<double> expected;
+  } cases[] = {
+      {"crowded at the end of edge 0",
+       0,
+       40.0,
+       5.0,
+       {0, 5, 10, 15, 20, 25, 30, 35, 36, 37, 38, 39, 40},
+       {0, 5, 10, 15, 20, 22.5, 25, 27.5, 30, 32.5, 35, 37.5, 40}},
+      {"crowded at the start of edge 1",
+       1,
+       20.0,
+       2.5,
+       {0, 0.5, 1, 1.5, 2, 2.5, 5, 7.5, 10, 12.5, 15, 17.5, 20},
+       {0, 1.25, 2.5, 3.75, 5, 6.25, 7.5, 8.75, 10, 12.5, 15, 17.5, 20}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const int n = static_cast<int>(c.at.size());
+    VyrQelStListOfObjects nodes;
+    for (int k = 0; k < n; ++k)
+      nodes.Add(face.test.AddNode(face.face, c.opposite * k, 30.0));
+    std::vector<double> t;
+    for (const double at : c.at)
+      t.push_back(at / c.length);
+    ASSERT_EQ(bead->AdjustPropagation(c.edge, nodes, n, t.data(), nullptr), S_OK);
+    for (int k = 0; k < n; ++k)
+      EXPECT_NEAR(t[static_cast<std::size_t>(k)] * c.length, c.expected[static_cast<std::size_t>(k)], 1e-9) << k;
+  }
+  spec->Release();
+}
+
+TEST(BeadSpec, AFreeSideTakesTheNodesOfTheFrozenSideAcrossTheStrip)
+{
+  // The 40 x 10 rectangle with its tips at corners 0 and 1: side 0 is the bottom, side 1 goes up
+  // the right, back along the top and down the left, 60 long, frozen with nodes 10, 8, 10, 12, 10
+  // and 10 apart along it. The bottom follows its 6 segments and, with propagation on, takes its
+  // nodes at the same shares of its length: x = 40 (60 - s) / 60 for a node s along side 1. Without
+  // propagation the bottom is divided evenly.
+  PatternSpecLayout layout;
+  layout.height = 10.0;
+  for (const int propagation : {0, 1})
+  {
+    SCOPED_TRACE(propagation);
+    PatternSpecFace face(layout);
+    VyrIQelStSpec* spec = BeadAtCornersZeroAndTwo(face);
+    ASSERT_NE(spec, nullptr);
+    VyrQelStListOfPartitions tips;
+    tips.Add(face.corners[0]);
+    tips.Add(face.corners[1]);
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("Corners"), tips), S_OK);
+    spec->SetLocalSpecification(VyrUnicodeString("PropagationMode"), 1, &propagation);
+    for (const auto& [edge, at] : {std::pair{1, std::vector<double>{0.0, 1.0}},
+                                   std::pair{2, std::vector<double>{0.0, 0.2, 0.45, 0.75, 1.0}},
+                                   std::pair{3, std::vector<double>{0.0, 1.0}}})
+    {
+      VyrQelStMesher1D mesher;
+      ASSERT_EQ(mesher.SetSupport(face.edges[static_cast<std::size_t>(edge)]), S_OK);
+      ASSERT_EQ(mesher.Compute(static_cast<int>(at.size()), const_cast<double*>(at.data())), S_OK);
+      ASSERT_EQ(mesher.Execute(0), S_OK);
+      face.edges[static_cast<std::size_t>(edge)]->Freeze();
+    }
+    auto* bead = dynamic_cast<VyrEQelStBeadSpec*>(spec->GetImpl());
+    ASSERT_NE(bead, nullptr);
+    int nbEdges = 0;
+    ASSERT_EQ(bead->MeshBoundary(face.face, nbEdges, -1.0), S_OK);
+    EXPECT_EQ(nbEdges, 12);
+
+    std::vector<double> expected;
+    int k = 0;
+    for (const double along : {60.0, 50.0, 40.0, 28.0, 18.0, 10.0, 0.0})
+      expected.push_back(propagation ? 40.0 * (60.0 - along) / 60.0 : 40.0 * k++ / 6.0);
+    const auto bottom = EdgeNodes(face.edges[0]);
+    ASSERT_EQ(bottom.size(), expected.size());
+    for (std::size_t j = 0; j < expected.size(); ++j)
+    {
+      EXPECT_NEAR(bottom[j][0], expected[j], 1e-6) << j;
+      EXPECT_NEAR(bottom[j][1], 0.0, 1e-9) << j;
     }
     spec->Release();
   }

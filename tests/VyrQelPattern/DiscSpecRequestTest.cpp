@@ -173,11 +173,11 @@ VyrIQelStSpec* SpecOn(VyrIQelStudio* studio, VyrIQelStPartition* partition, cons
 }
 }  // namespace
 
-TEST(DiscSpecRequest, AHoleOnTheRimOfAUsersDiscMakesItUnmeshableAndIsNamed)
+TEST(DiscSpecRequest, AHoleWeldOrBoundaryLayerOnTheRimOfAUsersDiscMakesItUnmeshableAndIsNamed)
 {
-  // The cap of the cylinder with a user's disc specification: meshable (state 3) until a hole
-  // specification is active on its circle; then state 1, and one error against the hole's
-  // specification names it (by the default name, as it has none). A disc specification that a
+  // The cap of the cylinder with a user's disc specification: meshable (state 3) until a hole, a
+  // curve-weld or a boundary-layer specification is active on its circle; then state 1, and one
+  // error against that specification names it. A disc specification that a
   // rule made says nothing.
   VyrHostOptions options;
   options.Size = kSize;
@@ -214,33 +214,38 @@ TEST(DiscSpecRequest, AHoleOnTheRimOfAUsersDiscMakesItUnmeshableAndIsNamed)
     ASSERT_EQ(disc->ComputeState(state), S_OK);
     EXPECT_EQ(state, VyrQelStSpecValid);
 
-    VyrIQelStSpec* hole = SpecOn(meshed.studio, rim, "VyrQelStudioHoleSpecObj");
-    ASSERT_NE(hole, nullptr);
-    auto* edge = dynamic_cast<VyrQelExtIStPartition*>(rim);
-    ASSERT_NE(edge, nullptr);
-    VyrIQelStSpec* before = rim->GetActiveSpec();
-    edge->AddSpec(hole);
-    edge->ActiveSpec(hole);
-    VyrQelErrorServices::ClearReportedErrors();
-    ASSERT_EQ(disc->ComputeState(state), S_OK);
-    EXPECT_EQ(state, VyrQelStSpecInvalid);
-    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
-    ASSERT_EQ(errors.size(), user ? 1u : 0u);
-    if (user)
+    for (const char* conflict :
+         {"VyrQelStudioHoleSpecObj", "VyrQelExternalCurveWeldLocalSpec", "VyrQelStudioBoundaryLayerSpec"})
     {
-      EXPECT_EQ(errors[0]->GetKey(), "MeshAroundHoleERR_0003");
-      EXPECT_EQ(errors[0]->GetCatalog(), "VyrQelStudioError");
-      VyrUnicodeString name;
-      hole->GetName(name);
-      ASSERT_EQ(errors[0]->GetNLSDiagnosticParams().size(), 1u);
-      EXPECT_EQ(errors[0]->GetNLSDiagnosticParams()[0],
-                name.IsEmpty() ? VyrUnicodeString("Mesh around hole specification") : name);
+      SCOPED_TRACE(conflict);
+      VyrIQelStSpec* hole = SpecOn(meshed.studio, rim, conflict);
+      ASSERT_NE(hole, nullptr);
+      auto* edge = dynamic_cast<VyrQelExtIStPartition*>(rim);
+      ASSERT_NE(edge, nullptr);
+      VyrIQelStSpec* before = rim->GetActiveSpec();
+      edge->AddSpec(hole);
+      edge->ActiveSpec(hole);
+      VyrQelErrorServices::ClearReportedErrors();
+      ASSERT_EQ(disc->ComputeState(state), S_OK);
+      EXPECT_EQ(state, VyrQelStSpecInvalid);
+      const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+      ASSERT_EQ(errors.size(), user ? 1u : 0u);
+      if (user)
+      {
+        EXPECT_EQ(errors[0]->GetKey(), "MeshAroundHoleERR_0003");
+        EXPECT_EQ(errors[0]->GetCatalog(), "VyrQelStudioError");
+        VyrUnicodeString name;
+        hole->GetName(name);
+        ASSERT_EQ(errors[0]->GetNLSDiagnosticParams().size(), 1u);
+        EXPECT_FALSE(name.IsEmpty());
+        EXPECT_EQ(errors[0]->GetNLSDiagnosticParams()[0], name);
+      }
+      VyrQelErrorServices::ClearReportedErrors();
+      edge->RemoveSpec(hole, 0);
+      if (before)
+        edge->ActiveSpec(before);
+      hole->Release();
     }
-    VyrQelErrorServices::ClearReportedErrors();
-    edge->RemoveSpec(hole, 0);
-    if (before)
-      edge->ActiveSpec(before);
-    hole->Release();
 
     // Without it the pattern meshes the cap in quadrangles, and the disc is meshed (state 4).
     ASSERT_EQ(disc->ComputeState(state), S_OK);

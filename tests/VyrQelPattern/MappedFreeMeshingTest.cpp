@@ -19,18 +19,23 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStServices.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrTestStudioMeasures.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -58,10 +63,11 @@ std::array<double, 3> Coordinates(VyrQelStObject* node)
 }
 
 // The strip meshed by the host at 5, its face emptied, then its bottom and top edges meshed again
-// with 12 and 6 elements and frozen; the ends keep their round(20 / 5) = 4.
+// with 12 and 6 elements (or the counts given) and frozen; the ends keep their round(20 / 5) = 4.
 struct EmptiedStrip
 {
-  EmptiedStrip() : body(VyrTestBodies::Strip(kLength, kWidth)), meshed(body.Get(), Quads(kSize))
+  explicit EmptiedStrip(int bottom = kBottomElements, int top = kTopElements)
+      : body(VyrTestBodies::Strip(kLength, kWidth)), meshed(body.Get(), Quads(kSize))
   {
     if (!meshed.studio || meshed.faces.size() != 1)
       return;
@@ -83,7 +89,7 @@ struct EmptiedStrip
       if (std::fabs(y0 - y1) > kNear)
         continue;
       VyrQelStIsoDistribution distribution;
-      distribution.NbEdges = std::fabs(y0) < kNear ? kBottomElements : kTopElements;
+      distribution.NbEdges = std::fabs(y0) < kNear ? bottom : top;
       edge->Empty(0);
       if (FAILED(VyrQelStMesher1D::Mesh(edge, distribution, 0)) || edge->GetNumberOf(1) != distribution.NbEdges)
         return;
@@ -217,6 +223,54 @@ TEST(MappedFreeMeshing, AFailureFallsBackToAFrontalSpecificationThatMeshesTheWho
     EXPECT_TRUE(StudioIsSound(*strip.meshed.studio));
     spec->Release();
   }
+}
+
+TEST(MappedFreeMeshing, SidesTenTimesApartAreTracedAndRefusedOnlyWhenSwitchedTo)
+{
+  // The bottom frozen at 40 elements against a top at 3: more than ten times as many. A specification
+  // that is neither volatile nor perpetual names the face's domain and its centre, and goes on with
+  // its pattern; with the switch on it refuses the face, and keeping its failures it says so.
+  const auto update = [](std::string* trace) {
+    EmptiedStrip strip(40, 3);
+    if (!strip.Ready())
+      return E_UNEXPECTED;
+    VyrIQelStSpec* spec = strip.Spec();
+    if (!spec)
+      return E_UNEXPECTED;
+    spec->SetVolatile(0);
+    spec->SetKeepOnFailure(1);
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    const HRESULT result = spec->UpdateMesh(nullptr);
+    if (trace)
+    {
+      const unsigned int domain = strip.meshed.studio->GetSupport(strip.face)->GetTag();
+      *trace = print->GetCapture() + "|" + std::to_string(domain);
+    }
+    print->ClearCapture();
+    print->SetActive(wasActive);
+    spec->Release();
+    return result;
+  };
+
+  // The switch is read once per process: a fresh process, started with it set, refuses the face.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("VyrQelNoExcessiveMapTransition", "1", 1);
+  EXPECT_EXIT(std::_Exit(update(nullptr) == E_FAIL ? 0 : 1), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelNoExcessiveMapTransition");
+
+  std::string trace;
+  EXPECT_EQ(update(&trace), S_OK);
+  const std::string domain = trace.substr(trace.rfind('|') + 1);
+  const std::size_t at = trace.find("Excessive mesh transitions for domain: " + domain + " (");
+  ASSERT_NE(at, std::string::npos) << trace;
+  double center[3] = {0.0, 0.0, 0.0};
+  ASSERT_EQ(std::sscanf(trace.c_str() + trace.find('(', at) + 1, "%lf %lf %lf", &center[0], &center[1], &center[2]),
+            3);
+  EXPECT_NEAR(center[0], 0.5 * kLength, 1.0);
+  EXPECT_NEAR(center[1], 0.5 * kWidth, 1.0);
 }
 
 TEST(MappedFreeMeshing, TheDefaultMeshLeavesNoBadElementAndAKeptFailureLeavesTheInsideEmpty)

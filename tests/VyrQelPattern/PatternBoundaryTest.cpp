@@ -9,6 +9,8 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSpecState.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
 
@@ -341,5 +343,82 @@ TEST(PatternBoundary, AnOffsetPropagationCarriesTheOtherLoopsNodesInTowardsTheFa
     for (std::size_t k = 0; k < inner.size(); ++k)
       EXPECT_NEAR(inner[k], twoFaces ? 45.0 * static_cast<double>(k + 1) : kOuterDegrees[k + 1], 1e-3) << k;
     spec->Release();
+  }
+}
+
+TEST(PatternBoundary, SplittingForSagAddsTheSplitsToTheCountsItImposes)
+{
+  // Side 0 bent into the arc of radius 25 through (20, -10): in one segment its sag is 10 on a
+  // chord of 40, a quarter; halved it is 2.64 on 22.4, under the 0.22 the boundary allows. Only
+  // when asked, the boundary splits it once and the pattern adopts the count of 2; the straight
+  // sides keep theirs.
+  for (const int splitForSag : {0, 1})
+  {
+    SCOPED_TRACE(splitForSag);
+    PatternSpecFace plate;
+    std::vector<double> arc;
+    for (int k = 0; k <= 32; ++k)
+    {
+      const double x = 40.0 * k / 32.0;
+      arc.insert(arc.end(), {x, 15.0 - std::sqrt(625.0 - (x - 20.0) * (x - 20.0)), 0.0});
+    }
+    auto* curve = new VyrQelTessCurve(33, arc.data(), 1, nullptr);
+    plate.edges[0]->SetGeometry(curve);
+    curve->Release();
+    TestPatternSpec* spec = NewSpec(plate);
+    spec->SetLocalSpecification(VyrUnicodeString("SplitForSag"), 1, &splitForSag);
+    ASSERT_EQ(spec->Impose(plate.face, plate.cornerList, {1, 4, 8, 4}), S_OK);
+    int nbEdges = 0;
+    ASSERT_EQ(spec->MeshBoundary(plate.face, nbEdges, 0.0), S_OK);
+    EXPECT_EQ(nbEdges, 17 + splitForSag);
+    EXPECT_EQ(plate.edges[0]->GetNumberOf(1), 1 + splitForSag);
+    EXPECT_EQ(spec->Count(0), 1 + splitForSag);
+    for (int e = 1; e < 4; ++e)
+      EXPECT_EQ(spec->Count(e), e % 2 == 0 ? 8 : 4);
+    EXPECT_TRUE(StudioIsSound(*plate.test.studio));
+    spec->Release();
+  }
+}
+
+TEST(PatternBoundary, AnEdgeOfAnotherSpecIsMeshedByThatSpecUnlessItFailed)
+{
+  // Edge 1 is held by a distribution of 5 elements, the pattern imposes 4 and adopts what the edge
+  // gets: the distribution's 5 when it meshes the edge, the pattern's own 4 when it has failed.
+  for (const bool failed : {false, true})
+  {
+    SCOPED_TRACE(failed ? "failed" : "valid");
+    PatternSpecFace plate;
+    auto* manager = new VyrQelStSpecsManager();
+    manager->Initialize(plate.test.studio);
+    manager->Release();
+    VyrIQelStSpec* distribution = nullptr;
+    ASSERT_EQ(manager->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
+    ASSERT_NE(distribution, nullptr);
+    distribution->SetStudio(plate.test.studio);
+    const VyrUnicodeString isometric("Isometric");
+    const int five = 5;
+    distribution->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric);
+    distribution->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &five);
+    VyrQelStListOfPartitions on(1);
+    on.Add(plate.edges[1]);
+    ASSERT_EQ(distribution->SetPartitions(on), S_OK);
+    VyrQelStSpecState state = VyrQelStSpecInvalid;
+    ASSERT_EQ(distribution->ComputeState(state), S_OK);
+    distribution->SetState(failed ? VyrQelStSpecFailed : state);
+    plate.edges[1]->AddSpec(distribution);
+    plate.edges[1]->ActiveSpec(distribution);
+
+    TestPatternSpec* spec = NewSpec(plate, /*notImpacting=*/1);
+    ASSERT_EQ(spec->Impose(plate.face, plate.cornerList, {8, 4, 8, 4}), S_OK);
+    int nbEdges = 0;
+    EXPECT_EQ(spec->MeshBoundary(plate.face, nbEdges, 0.0), S_OK);
+    const int expected = failed ? 4 : 5;
+    EXPECT_EQ(plate.edges[1]->GetNumberOf(1), expected);
+    EXPECT_EQ(spec->Count(1), expected);
+    EXPECT_EQ(nbEdges, 8 + expected + 8 + 4);
+    EXPECT_TRUE(StudioIsSound(*plate.test.studio));
+    spec->Release();
+    plate.edges[1]->RemoveSpec(distribution, 0);
+    distribution->Release();
   }
 }

@@ -652,13 +652,16 @@ constexpr double kSquareSide = 100.0;
 constexpr double kLoopExit = 20.0;  // where the leaning edge leaves the square's bottom side
 
 // A square sheet cut by one edge from (kLoopExit, 0) on its bottom side up to its left side,
-// kLean from square to the bottom side and leaning towards -x.
-std::vector<Corners> LeaningExitOfASquare()
+// kLean from square to the bottom side and leaning towards -x; its bottom side has a vertex at
+// (closing, 0), closing at most kLoopExit.
+std::vector<Corners> LeaningExitOfASquare(double closing)
 {
   const double left = kLoopExit / std::tan(kLean);
   const double s = kSquareSide;
-  return {{{0, 0, 0}, {kLoopExit, 0, 0}, {0, left, 0}},
-          {{kLoopExit, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, left, 0}}};
+  Corners below = {{0, 0, 0}, {kLoopExit, 0, 0}, {0, left, 0}};
+  if (closing < kLoopExit)
+    below.insert(below.begin() + 1, {closing, 0, 0});
+  return {below, {{kLoopExit, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, left, 0}}};
 }
 
 // Whether a segment lies along one side of the square.
@@ -670,14 +673,14 @@ bool OnTheSquaresSide(const VyrMathVector& a, const VyrMathVector& b)
   return side(a[0], b[0]) || side(a[1], b[1]);
 }
 
-// The square's boundary as one closed wire from (kLoopExit, 0), first along +x, its edges
+// The square's boundary as one closed wire from (closing, 0), first along +x, its edges
 // constrained as the weld's specification leaves them.
-std::unique_ptr<VyrQelTopWire> BoundaryWire(VyrTestBuiltTopology& built)
+std::unique_ptr<VyrQelTopWire> BoundaryWire(VyrTestBuiltTopology& built, double closing)
 {
   built.base.topology.SetAlgorithms(&built.algorithms);
   std::vector<VyrQelTopEdge*> left = EdgesWhere(built.Manager(), OnTheSquaresSide);
   VyrQelListOfTopologicalObject chain;
-  VyrMathVector at(kLoopExit, 0.0, 0.0);
+  VyrMathVector at(closing, 0.0, 0.0);
   while (!left.empty())
   {
     const auto next = std::find_if(left.begin(), left.end(), [&](VyrQelTopEdge* edge) {
@@ -702,10 +705,11 @@ std::unique_ptr<VyrQelTopWire> BoundaryWire(VyrTestBuiltTopology& built)
   return std::unique_ptr<VyrQelTopWire>(VyrQelTopWire::CreateWire(chain));
 }
 
-// The square's boundary welded, with the weld's nodes 2 apart from (kLoopExit, 0): the leaning
-// edge's cut left hanging by a row of 1, with the curves' tangency angle at 20, as a list of the
-// facts that do not hold after the solver's run (empty when all do).
-std::string ReconnectAcrossTheClosingPoint()
+// The square's boundary welded as one closed wire from (closing, 0), with the weld's nodes 2 apart
+// at even x: the leaning edge's cut left hanging by a row of 1, with the curves' tangency angle at
+// 20, and joined to the node at (joined, 0), as a list of the facts that do not hold after the
+// solver's run (empty when all do).
+std::string ReconnectAcrossTheClosingPoint(double closing, double joined)
 {
   std::string wrong;
   const auto check = [&wrong](bool holds, const char* what) {
@@ -713,7 +717,7 @@ std::string ReconnectAcrossTheClosingPoint()
       wrong += std::string(what) + "; ";
   };
   VyrTestMeshPart part("welded square");
-  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(LeaningExitOfASquare()), kMeshSize, part.part);
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(LeaningExitOfASquare(closing)), kMeshSize, part.part);
   if (built.built != S_OK)
     return "not built";
   VyrHandle<VyrTestCurveAngle> angle;
@@ -725,7 +729,7 @@ std::string ReconnectAcrossTheClosingPoint()
   VyrQelTopSeamWeld weld;
   if (FAILED(WeldOnEdges(built, weld, OnTheSquaresSide)))
     return "no weld";
-  const std::unique_ptr<VyrQelTopWire> wire = BoundaryWire(built);
+  const std::unique_ptr<VyrQelTopWire> wire = BoundaryWire(built, closing);
   if (!wire || std::fabs(wire->GetLength() - 4.0 * kSquareSide) > 1e-6)
     return "no closed weld wire";
   VyrQelStSeedData seed;
@@ -735,29 +739,39 @@ std::string ReconnectAcrossTheClosingPoint()
   check(run.run == S_OK, "the run failed");
   check(TopologyIsSound(built.Manager()), "the topology is not sound");
   check(Count(run.trace, "VyrQelTopFeatureInteractions::ReconnectedVertices: edge = ") == 1, "not reconnected once");
-  const VyrMathVector last(kLoopExit - kNodeStep, 0.0, 0.0);
-  const VyrQelTopVertex* atLast = ActiveVertexAt(built.Manager(), last, 0.01);
-  check(atLast && atLast->GetDegree(0) == 3, "the last node does not hold the new edge");
-  check(SomeEdgePassesThrough(built.Manager(), {last[0], 1.1 * kRow, 0.0}), "no edge passes 1.1 rows above it");
+  const VyrQelTopVertex* atNode = ActiveVertexAt(built.Manager(), {joined, 0.0, 0.0}, 0.01);
+  check(atNode && atNode->GetDegree(0) == 3, "the nearer node does not hold the new edge");
+  check(SomeEdgePassesThrough(built.Manager(), {joined, 1.1 * kRow, 0.0}), "no edge passes 1.1 rows above it");
   return wrong;
 }
 
 int ReconnectOnAClosedWeld()
 {
   setenv("VyrQelSeamWeldReconnect", "1", 1);
-  const std::string wrong = ReconnectAcrossTheClosingPoint();
+  const struct
+  {
+    const char* name;
+    double closing;
+    double joined;
+  } cases[] = {{"closed at the edge's exit", kLoopExit, kLoopExit - kNodeStep},
+               {"closed between the node at 18 and the cut's foot", 18.54, kLoopExit - kNodeStep}};
+  std::string wrong;
+  for (const auto& c : cases)
+    if (const std::string failed = ReconnectAcrossTheClosingPoint(c.closing, c.joined); !failed.empty())
+      wrong += std::string(c.name) + ": " + failed;
   if (!wrong.empty())
     std::fprintf(stderr, "%s\n", wrong.c_str());
   return wrong.empty() ? 0 : 1;
 }
 }  // namespace
 
-// A weld round a square sheet is a closed curve of 400 from (20, 0), first along +x, with nodes 2
-// apart: the last at x = 18, the first at the closing point x = 20. The edge leaving the bottom side
-// at x = 20, 16 degrees from square towards -x, is cut at y = 5 above x = 18.57, whose foot lies
-// between the last node and the closing point, 0.57 from the last node and 1.43 from the first.
-// The nearer, the last, is tried first and takes the join, although at a tangency angle of 20 the
-// first would take it too.
+// A weld round a square sheet is a closed curve of 400, first along +x, with nodes 2 apart at even
+// x. The edge leaving the bottom side at x = 20, 16 degrees from square towards -x, is cut at y = 5
+// above x = 18.57, 0.57 from the node at x = 18 and 1.43 from the node at x = 20. Closed at x = 20,
+// the foot lies past the last node, x = 18; closed at x = 18.54, it lies before the first node,
+// x = 20, and the node at x = 18 is the nearer only across the closing point. Either way the node
+// at x = 18 is tried first and takes the join, although at a tangency angle of 20 the node at
+// x = 20 would take it too.
 TEST(FeatureInteractionsWeldDeathTest, ACutPastTheLastNodeOfAClosedWeldIsJoinedToTheNearerOfItsEnds)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -504,7 +504,6 @@ TEST(SurfaceRemesh, TheMeshCheckShowsEveryTriangleOfAQuadranglesOnlyMesh)
   made->Release();
   host->Release();
   ASSERT_NE(base, nullptr);
-  plate.part->AddRef();
   {
     VyrTestStudio test(base, plate.part);
     VyrQelStSpecsManager* specs = test.studio->GetSpecManager() ? test.studio->GetSpecManager() : test.AddSpecsManager();

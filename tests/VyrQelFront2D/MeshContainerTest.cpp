@@ -9,6 +9,7 @@
 #include "VyrQelF2DQuad.h"
 #include "VyrQelF2DTriangle.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
 #include "VyrTestStudio.h"
 
@@ -182,28 +183,56 @@ TEST(F2DMeshContainer, TheWritersFreezeTheFacesOfRowsAndImposedOnes)
   }
 }
 
-// The writer in creation order needs every index from 1 on: a triangle taken back leaves a gap,
-// and the write fails there. A partition that cannot take nodes fails the write before any face,
-// and the records go all the same.
+// The writer in creation order writes the elements as they were made, also after a triangle taken
+// back has left its index free and the next triangle has taken that index again.
+TEST(F2DMeshContainer, TheWriterInCreationOrderKeepsItAfterATriangleIsTakenBack)
+{
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* face = studio.AddFacePartition(1);
+  Square square;
+  square.mesh.BoundaryPointCount = 0;
+  AddOnCorners(square, 16, 0);  // the triangle (0, 1, 2), taken back below
+  AddOnCorners(square, 6, 0);   // the square
+  const auto addTriangle = [&](int a, int b, int c) {
+    VyrQelF2DCandQuad candidate(16, square.nodes[a].get(), square.nodes[b].get(), square.nodes[c].get(), nullptr,
+                                nullptr, nullptr, nullptr, nullptr);
+    candidate.NodeIsNew[2] = candidate.NodeIsNew[3] = 0;
+    ASSERT_EQ(square.mesh.AddElement(&candidate, &square.grid, 0), 0);
+  };
+  addTriangle(0, 2, 3);
+  VyrQelF2DCandTria reopening(square.mesh.FirstTriangle, nullptr);
+  reopening.A = square.nodes[0].get();
+  reopening.B = square.nodes[1].get();
+  reopening.C = square.nodes[2].get();
+  ASSERT_EQ(square.mesh.RemoveTriangle(&reopening, &square.grid), 0);
+  addTriangle(1, 3, 2);
+
+  ASSERT_EQ(square.mesh.WriteInOrder(face), S_OK);
+  VyrQelStListOfObjects faces;
+  face->GetComposition(VyrQelStTypeFace, faces);
+  std::vector<std::vector<VyrQelStNode*>> written;
+  for (int i = 0; i < faces.GetNumberOf(); ++i)
+  {
+    VyrQelStListOfObjects nodes;
+    faces[i]->GetComposition(nodes);
+    written.emplace_back();
+    for (int k = 0; k < nodes.GetNumberOf(); ++k)
+      written.back().push_back(static_cast<VyrQelStNode*>(nodes[k]));
+  }
+  std::vector<VyrQelStNode*> node;
+  for (const auto& front : square.nodes)
+    node.push_back(front->Point->Node);
+  const std::vector<std::vector<VyrQelStNode*>> made{
+      {node[0], node[1], node[2], node[3]}, {node[0], node[2], node[3]}, {node[1], node[3], node[2]}};
+  EXPECT_EQ(written, made);
+  EXPECT_EQ(square.mesh.FirstTriangle, nullptr);
+  EXPECT_EQ(square.mesh.FirstQuad, nullptr);
+}
+
+// A partition that cannot take nodes fails the write before any face, and the records go all the
+// same.
 TEST(F2DMeshContainer, TheWritersStopAtTheirFirstFailure)
 {
-  {
-    VyrTestStudio studio;
-    VyrQelExtIStPartition2D* face = studio.AddFacePartition(1);
-    Square square;
-    square.mesh.BoundaryPointCount = 0;
-    AddOnCorners(square, 16, 0);
-    AddOnCorners(square, 6, 0);
-    AddOnCorners(square, 16, 0);
-    ASSERT_EQ(square.mesh.FirstTriangle->Index, 1);
-    VyrQelF2DCandTria reopening(square.mesh.FirstTriangle, nullptr);
-    reopening.A = square.nodes[0].get();
-    reopening.B = square.nodes[1].get();
-    reopening.C = square.nodes[2].get();
-    ASSERT_EQ(square.mesh.RemoveTriangle(&reopening, &square.grid), 0);
-    EXPECT_TRUE(FAILED(square.mesh.WriteInOrder(face)));
-    EXPECT_TRUE(FrozenFaces(face).empty());
-  }
   {
     auto* detached = new VyrQelExtIStPartition2D();  // in no studio
     Square square;

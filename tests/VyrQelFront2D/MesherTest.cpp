@@ -438,14 +438,20 @@ TEST(F2DMesher, ABoundaryThatCrossesItselfIsRefusedBeforeAnyElement)
   }
 }
 
+// Two nodes: a loop of two edges that no element closes without a fold, whatever the method; the
+// triangles that close it lie on the same three nodes, and the one face written from them has two
+// free sides.
 TEST(F2DMesher, AFailedMeshIsWrittenOnlyWhenAskedFor)
 {
-  // Two nodes: a loop of two edges that no quadrangle closes.
   const std::vector<std::array<double, 3>> pair = {{10, 10, 0}, {30, 10, 0}};
-  const auto [keptResult, kept] = MeshContour(pair, 5, 1);
-  EXPECT_EQ(keptResult, 6);
-  EXPECT_GT(kept, 0);
-  EXPECT_EQ(MeshContour(pair, 5, 0), std::make_pair(6, 0));
+  for (int method : {3, 4, 5})
+  {
+    SCOPED_TRACE(method);
+    const auto [keptResult, kept] = MeshContour(pair, method, 1);
+    EXPECT_EQ(keptResult, 6);
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(MeshContour(pair, method, 0), std::make_pair(6, 0));
+  }
 }
 
 // A point made ahead of the front starts with the use count of the point it was copied from, so

@@ -1009,6 +1009,16 @@ TEST(StudioImport, AnObjectCopiedFromAnotherStudioBringsItsNodesOnTheirHostNodes
   double xyz[3];
   node->GetCenter(xyz);
   EXPECT_EQ(std::vector<double>(xyz, xyz + 3), (std::vector<double>{3.0, 4.0, 0.0}));
+
+  // A node that its own studio does not export gets no host node: the copy fails and leaves no
+  // node behind.
+  VyrQelStNode* kept = source.test.AddNode(face, 6.0, 7.0);
+  kept->Exportable(0);
+  const int before = target->GetNumberOf(VyrQelStTypeNode);
+  EXPECT_EQ(studio.ImportObject(target, kept, node, &point, 1), E_FAIL);
+  EXPECT_EQ(node, nullptr);
+  EXPECT_EQ(target->GetNumberOf(VyrQelStTypeNode), before);
+  EXPECT_EQ(hostMesh->GetNumberOfNodes(), 5);
   ExpectStudioSound(studio);
 }
 

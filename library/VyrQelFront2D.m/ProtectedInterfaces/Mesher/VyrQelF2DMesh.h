@@ -45,7 +45,7 @@ public:
   // end empty and the element counts tell what was made. E_INVALIDARG without partition; the first
   // failure of the partition ends it.
   HRESULT Write(VyrIQelStPartition* partition);
-  // The same with the elements in creation order; E_FAIL when the numbering has a gap.
+  // The same with the elements in creation order, quadrangles and triangles interleaved.
   HRESULT WriteInOrder(VyrIQelStPartition* partition);
   void Reset();
 

@@ -389,10 +389,12 @@ HRESULT VyrQelF2DMesh::WriteInOrder(VyrIQelStPartition* partition)
     return result;
   VyrIQelConnectivity* tr3 = VyrQelConnectivityServices::GetConnectivity("TR3");
   VyrIQelConnectivity* qd4 = VyrQelConnectivityServices::GetConnectivity("QD4");
-  const int total = TriangleCount + QuadCount;
-  for (int index = 1; index <= total; ++index)
+  // Each list holds its elements as they were made. The indices interleave the two lists; a
+  // triangle taken back leaves its index free and the next one may take it again, so the merge
+  // goes by the lower index rather than by every index in turn, the quadrangle first on a tie.
+  while (FirstQuad || FirstTriangle)
   {
-    if (FirstQuad && FirstQuad->Index == index)
+    if (FirstQuad && (!FirstTriangle || FirstQuad->Index <= FirstTriangle->Index))
     {
       VyrQelF2DQuad* quad = FirstQuad;
       FirstQuad = quad->Next;
@@ -400,17 +402,13 @@ HRESULT VyrQelF2DMesh::WriteInOrder(VyrIQelStPartition* partition)
         LastQuad = nullptr;
       result = WriteQuad(partition, qd4, quad);
     }
-    else if (FirstTriangle && FirstTriangle->Index == index)
+    else
     {
       VyrQelF2DTriangle* triangle = FirstTriangle;
       FirstTriangle = triangle->Next;
       if (!FirstTriangle)
         LastTriangle = nullptr;
       result = WriteTriangle(partition, tr3, triangle);
-    }
-    else
-    {
-      return VYR_FAIL("no quadrangle or triangle carries the next index to write");
     }
     if (FAILED(result))
       return result;

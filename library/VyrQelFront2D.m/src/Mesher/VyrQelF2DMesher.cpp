@@ -37,6 +37,7 @@ constexpr int kSmallRing = 7;           // edges of each contour of a ring meshe
 constexpr unsigned kHighUseCount = 20;  // more elements at a point than a sound mesh makes
 constexpr double kCoarseMean = 2.0;     // mesh sizes
 constexpr double kCoarseLongest = 8.07;
+constexpr int kFewestBoundaryPoints = 3;  // that a closed front can mesh without a fold
 
 template <class... Args>
 void Trace(const char* format, Args... args)
@@ -281,7 +282,10 @@ int VyrQelF2DMesher::Conclude()
 {
   if (!_mesh || !_front || !_grid)
     return -1;
-  bool success = _front->NodeCount == 0 && _front->EdgeCount == 0;
+  // A front of two points closes only with triangles that fold back on one another, the second on
+  // the first one's nodes, so that one face with two free sides is all that could be written.
+  bool success =
+      _front->NodeCount == 0 && _front->EdgeCount == 0 && _mesh->BoundaryPointCount >= kFewestBoundaryPoints;
   const int frontNodes = _front->NodeCount;
   const int frontEdges = _front->EdgeCount;
 

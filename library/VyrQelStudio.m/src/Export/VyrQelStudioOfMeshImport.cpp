@@ -398,6 +398,13 @@ HRESULT VyrQelStudioOfMesh::ImportObject(VyrIQelStPartition* partition, VyrQelSt
     }
     if (!point)
       return E_INVALIDARG;
+    // The host node first: a copy made before a failure here would stay in the partition, linked to
+    // nothing, and a later export would give it a host node of its own.
+    if (!source->GetExported())
+      source->Export(0);
+    VyrQelNode* host = HostNode(source);
+    if (!host)
+      return VYR_FAIL("the imported node has no node in the host mesh");
     VyrQelStNode* created = nullptr;
     HRESULT result = S_OK;
     if (source->IsInter())
@@ -410,11 +417,6 @@ HRESULT VyrQelStudioOfMesh::ImportObject(VyrIQelStPartition* partition, VyrQelSt
       result = partition->CreateNode(point, created);
     if (FAILED(result) || !created)
       return result;
-    if (!source->GetExported())
-      source->Export(0);
-    VyrQelNode* host = HostNode(source);
-    if (!host)
-      return VYR_FAIL("the imported node has no node in the host mesh");
     if (mode == 2)
     {
       VyrQelPointOnSupport* work = partition->GetWorkPoint();

@@ -18,9 +18,12 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFeatureServices.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopPrint.h"
 #include "VyrQelTopSkin.h"
@@ -31,8 +34,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -309,4 +317,183 @@ TEST(RibFillets, TheDomainsOfABiTangentRibKeepItsOutlineConstrained)
   }
   EXPECT_LT(domainsOfBend(), 3);
   part.topology->SetRulesSet(nullptr);
+}
+
+namespace
+{
+// A flat sheet of polygons built into a topology (no mesh part: nothing is clustered) whose size is
+// then set to 2, with its faces found again by their areas.
+struct FlatRibbons
+{
+  explicit FlatRibbons(const std::vector<std::vector<std::array<double, 3>>>& polygons)
+      : part(BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets(polygons), 2.0))
+  {
+    if (SUCCEEDED(part.built))
+    {
+      part.Manager()->GetMeshSpecs()->SetDebugTopologySize(2.0);
+      features = part.Algorithms()->GetFeatureManager();
+    }
+    if (features)
+    {
+      features->DeleteAllFeatures();
+      initialised = driver.Initialize(features, 0xC00) == S_OK;
+    }
+  }
+  VyrQelTopFace* Face(double area) const
+  {
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+      if (std::abs(face->GetArea() - area) < 1e-6)
+        return face;
+    return nullptr;
+  }
+  VyrListPtrVyrCell Cells(std::initializer_list<double> areas) const
+  {
+    VyrListPtrVyrCell cells;
+    for (const double area : areas)
+      if (VyrQelTopFace* face = Face(area))
+        cells.Append(face->GetVyrFace());
+    return cells;
+  }
+  std::vector<VyrQelTopFace*> FacesOf(VyrQelTopFeatureType type) const
+  {
+    std::vector<VyrQelTopFace*> faces;
+    for (VyrQelTopFeature* feature = features->GetFirstFeature(type); feature; feature = feature->GetNext())
+      for (int i = 0; feature->GetBaseSkin() && i < feature->GetBaseSkin()->GetNbFaces(); ++i)
+        faces.push_back(feature->GetBaseSkin()->GetFace(i));
+    return faces;
+  }
+
+  BuiltPart part;
+  VyrQelTopFeatureManager* features = nullptr;
+  VyrQelTopFeatureAlgorithms driver;
+  bool initialised = false;
+};
+
+bool Has(const std::vector<VyrQelTopFace*>& faces, const VyrQelTopFace* face)
+{
+  return face && std::find(faces.begin(), faces.end(), face) != faces.end();
+}
+}  // namespace
+
+// A small triangle across the boundary of a bi-tangent candidate joins it when the corner between
+// its two longer sides is sharper than 20 degrees, and stays out otherwise, in both ways of
+// joining: wedged between the candidate and a tri-tangent fillet (V at the origin, P = (2, 0) and
+// Q = (2, h), the side PQ shortest), or in a notch of the candidate where it makes the outline
+// straighter (the candidate then stands on a preserved area, which is never part of it).
+TEST(RibFillets, ASharpTriangleAcrossABiTangentCandidateJoinsIt)
+{
+  struct Case
+  {
+    const char* name;
+    bool notch;
+    double h;
+    bool joins;
+  };
+  const Case cases[] = {{"beside a tri-tangent fillet, sharp", false, 0.4, true},
+                        {"beside a tri-tangent fillet, blunt", false, 1.0, false},
+                        {"in a notch, sharp", true, 0.4, true},
+                        {"in a notch, blunt", true, 1.0, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const double h = c.h;
+    const std::vector<std::array<double, 3>> tip = {{0, 0, 0}, {2, 0, 0}, {2, h, 0}};
+    std::vector<std::vector<std::array<double, 3>>> polygons;
+    double candidate[2] = {0.0, 0.0};  // the areas of the candidate's faces (one or two)
+    double context = 0.0;              // the area of the tri-tangent fillet or the preserved face
+    if (c.notch)
+    {
+      polygons = {{{-1, -1, 0}, {2, -1, 0}, {2, 0, 0}, {0, 0, 0}, {2, h, 0}, {2, 1.5, 0}, {-1, 1.5, 0}},
+                  tip,
+                  {{-2, -1, 0}, {-1, -1, 0}, {-1, 1.5, 0}, {-2, 1.5, 0}}};
+      candidate[0] = 7.5 - h;
+      context = 2.5;
+    }
+    else
+    {
+      polygons = {{{0, -1, 0}, {3, -1, 0}, {3, 0, 0}, {2, 0, 0}, {0, 0, 0}},
+                  {{2, 0, 0}, {3, 0, 0}, {3, 1.5, 0}, {2, h, 0}},
+                  tip,
+                  {{0, 0, 0}, {2, h, 0}, {3, 1.5, 0}, {0, 1.5, 0}}};
+      candidate[0] = 3.0;
+      candidate[1] = (1.5 + h) / 2.0;
+      context = (7.5 - 3.0 * h) / 2.0;
+    }
+    FlatRibbons sheet(polygons);
+    ASSERT_TRUE(sheet.initialised);
+    VyrQelTopFace* triangle = sheet.Face(h);
+    ASSERT_NE(triangle, nullptr);
+    VyrListPtrVyrCell own = sheet.Cells({candidate[0]});
+    if (!c.notch)
+      own.Append(sheet.Cells({candidate[1]}));
+    VyrListPtrVyrCell other;
+    VyrListPtrVyrCell preserved;
+    if (c.notch)
+    {
+      preserved = sheet.Cells({context});
+      own.Append(preserved);  // a preserved face is no ribbon face
+    }
+    else
+    {
+      VyrQelTopSkin fillet(sheet.part.Algorithms(), 1);
+      fillet.AddFace(sheet.Face(context));
+      VyrQelTopFeature* tri = sheet.features->CreateFeature(VyrQelTopFeatureTypeFilletTriTgt);
+      ASSERT_NE(tri, nullptr);
+      tri->SetBaseSkin(&fillet);
+    }
+    ASSERT_EQ(own.Size(), 2);
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] {
+      result = sheet.driver.CreateRibFeatures(VyrQelTopFeatureTypeFilletBiTgt, sheet.part.Algorithms(), own, other,
+                                              preserved);
+    });
+    EXPECT_EQ(result, S_OK);
+    ASSERT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeFilletBiTgt), 1) << printed;
+    const std::vector<VyrQelTopFace*> faces = sheet.FacesOf(VyrQelTopFeatureTypeFilletBiTgt);
+    EXPECT_EQ(Has(faces, triangle), c.joins) << printed;
+    EXPECT_EQ(faces.size(), (c.notch ? 1u : 2u) + (c.joins ? 1u : 0u)) << printed;
+    EXPECT_FALSE(Has(faces, sheet.Face(context)));
+    const std::string joined = "CreateRibFeatures: Add extra face=" + std::to_string(triangle->GetTag()) + "\n";
+    EXPECT_EQ(printed.find(joined) != std::string::npos, c.joins) << printed;
+  }
+}
+
+// A rib fillet's rules are the active fillet-rib rules of the part's rule set, and nothing else.
+// The driver refuses to run without its feature manager, and the feature pass without the
+// algorithms it works with.
+TEST(RibFillets, TheFeaturesTakeTheActiveFilletRibRulesAndTheDriverChecksItsInputs)
+{
+  FlatRibbons sheet({{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}});
+  ASSERT_TRUE(sheet.initialised);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  for (const auto& [type, active] : {std::pair{"VyrQelStFilletRibRule", 1}, std::pair{"VyrQelStFilletRibRule", 0},
+                                     std::pair{"VyrQelStBeadRule", 1}})
+  {
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(type, rule), S_OK) << type;
+    rule->SetActivity(active);
+    rules->AddRule(rule);
+    rule->Release();
+  }
+  ASSERT_EQ(sheet.part.topology->SetRulesSet(rules.Get()), S_OK);
+  for (VyrQelTopFeatureType type : {VyrQelTopFeatureTypeFilletTriTgt, VyrQelTopFeatureTypeFilletBiTgt})
+  {
+    VyrQelTopFeature* rib = sheet.features->CreateFeature(type);
+    ASSERT_NE(rib, nullptr);
+    VyrQelList<VyrIQelRule> found;
+    ASSERT_EQ(rib->GetRules(found), S_OK);
+    ASSERT_EQ(found.Size(), 1);
+    EXPECT_EQ(found[0]->GetActivity(), 1);
+    EXPECT_EQ(rib->IsInScope(found), 1);
+  }
+  sheet.part.topology->SetRulesSet(nullptr);
+
+  VyrListPtrVyrCell own = sheet.Cells({2.0});
+  VyrListPtrVyrCell none;
+  EXPECT_EQ(sheet.driver.CreateRibFeatures(VyrQelTopFeatureTypeFilletBiTgt, nullptr, own, none, none), E_INVALIDARG);
+  VyrQelTopFeatureAlgorithms idle;
+  EXPECT_EQ(idle.ComputeRibsFillets(), E_FAIL);
+  EXPECT_EQ(idle.CreateRibFeatures(VyrQelTopFeatureTypeFilletBiTgt, sheet.part.Algorithms(), own, none, none),
+            E_UNEXPECTED);
 }

@@ -497,3 +497,55 @@ TEST(RibFillets, TheFeaturesTakeTheActiveFilletRibRulesAndTheDriverChecksItsInpu
   EXPECT_EQ(idle.CreateRibFeatures(VyrQelTopFeatureTypeFilletBiTgt, sheet.part.Algorithms(), own, none, none),
             E_UNEXPECTED);
 }
+
+// The rib domains of a domain come from the tri-tangent feature that touches it and, only when none
+// does, from a bi-tangent one; with no rib feature touching it and no streamed rib feature whose
+// support is a domain, there are none.
+TEST(RibFillets, TheRibDomainsComeFromTheTriTangentFeatureFirst)
+{
+  FlatRibbons sheet({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 0, 0}, {3, 0, 0}, {3, 1, 0}, {1, 1, 0}}});
+  ASSERT_TRUE(sheet.initialised);
+  VyrQelTopFace* a = sheet.Face(1.0);
+  VyrQelTopFace* b = sheet.Face(2.0);
+  ASSERT_TRUE(a && b);
+  const auto domainOf = [&](const VyrQelTopFace* face) -> VyrQelTopDomain* {
+    for (VyrQelTopDomain* domain : Domains(*sheet.part.Manager()))
+      if (domain->GetFaces().Contains(const_cast<VyrQelTopFace*>(face)))
+        return domain;
+    return nullptr;
+  };
+  VyrQelTopDomain* domainA = domainOf(a);
+  VyrQelTopDomain* domainB = domainOf(b);
+  ASSERT_TRUE(domainA && domainB && domainA != domainB);
+
+  VyrQelListOfTopologicalObject ribs;
+  ribs.Append(domainB);
+  EXPECT_EQ(VyrQelTopFeatureServices::GetFeatureRibDomains(domainA, ribs), E_FAIL);
+  EXPECT_EQ(ribs.Size(), 0);
+  // A streamed rib feature supported by a face, not a domain, is passed over.
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  ASSERT_EQ(sheet.part.topology->SetRulesSet(rules.Get()), S_OK);
+  VyrRawColl<int> tags;
+  tags.Append(static_cast<int>(a->GetTag()));
+  const VyrRawColl<int> none;
+  const double pairs[2] = {0.0, 1.0};
+  ASSERT_TRUE(sheet.part.Algorithms()->GetModifier()->CreateGeometricFeature(
+      VyrQelShapeFilletRib, 1, pairs, &tags, &none, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(VyrQelTopFeatureServices::GetFeatureRibDomains(domainA, ribs), E_FAIL);
+  sheet.part.topology->SetRulesSet(nullptr);
+
+  VyrQelTopSkin onlyA(sheet.part.Algorithms(), 1);
+  onlyA.AddFace(a);
+  VyrQelTopSkin both(sheet.part.Algorithms(), 1);
+  both.AddFace(a);
+  both.AddFace(b);
+  sheet.features->CreateFeature(VyrQelTopFeatureTypeFilletTriTgt)->SetBaseSkin(&onlyA);
+  sheet.features->CreateFeature(VyrQelTopFeatureTypeFilletBiTgt)->SetBaseSkin(&both);
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureRibDomains(domainA, ribs), S_OK);
+  ASSERT_EQ(ribs.Size(), 1);
+  EXPECT_EQ(ribs.GetAt(0), domainA);
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureRibDomains(domainB, ribs), S_OK);
+  ASSERT_EQ(ribs.Size(), 2);
+  EXPECT_TRUE(ribs.Contains(domainA) && ribs.Contains(domainB));
+}

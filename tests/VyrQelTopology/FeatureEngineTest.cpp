@@ -13,6 +13,7 @@
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
+#include "VyrQelTopFeatureFilletLoop.h"
 #include "VyrQelTopFeatureHalfBead.h"
 #include "VyrQelTopFeatureInternalContour.h"
 #include "VyrQelTopFeatureManager.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -771,6 +773,80 @@ TEST(FilletLoops, ThePressedPanelsClosedBendsAreFilletLoops)
   // A loop is a copy: its faces are the work feature's, its skins its own.
   for (const VyrQelTopFeature* loop : Chain(features, VyrQelTopFeatureTypeFilletLoop))
     EXPECT_NE(loop->GetBaseSkin()->GetNbFaces(), 0);
+}
+
+// Only a work feature made on a closed fillet and taken by neither the bead nor the dart recogniser
+// becomes a fillet loop, and only when its outline runs along one loop fillet: not one of a flat face
+// of the panel. A work feature without skins has no outline and is passed over.
+TEST(FilletLoops, OnlyAnUntakenRingAlongOneLoopFilletBecomesAFilletLoop)
+{
+  bool valid = true;
+  EXPECT_EQ(VyrQelTopFeatureFilletLoop::CheckFilletLoopValidity(nullptr, valid), S_OK);
+  EXPECT_FALSE(valid);
+
+  BuiltPart part("pressed-panel.step", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  features.DeleteAllFeatures();
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(&features, 0x8), S_OK);
+  ASSERT_EQ(driver.CreateFilletLoopFeatureWork(), S_OK);
+  const std::vector<VyrQelTopFeature*> rings = Chain(features, VyrQelTopFeatureTypeWork);
+  ASSERT_EQ(rings.size(), 2u);
+  std::vector<VyrQelTopFace*> inRings;
+  for (const VyrQelTopFeature* ring : rings)
+    for (VyrQelTopFace* face : FeatureFaces(part.Algorithms(), ring))
+      inRings.push_back(face);
+  VyrQelTopFace* flat = nullptr;
+  for (VyrQelTopFace* face : Faces(part.Manager()))
+    if (!flat && face->IsPlane(0.001) && std::find(inRings.begin(), inRings.end(), face) == inRings.end())
+      flat = face;
+  ASSERT_NE(flat, nullptr);
+
+  struct Case
+  {
+    const char* name;
+    std::uint32_t taken;  // bits beside the closed-fillet one
+    bool loop;
+  };
+  for (const Case& c : {Case{"untaken", 0x0, true}, Case{"taken by a bead", 0x1, false},
+                        Case{"taken by a dart", 0x80, false}})
+  {
+    SCOPED_TRACE(c.name);
+    for (VyrQelTopFeature* loop : Chain(features, VyrQelTopFeatureTypeFilletLoop))
+      features.DeleteFeature(loop);
+    auto* ring = static_cast<VyrQelTopFeatureWork*>(features.CreateFeature(VyrQelTopFeatureTypeWork));
+    ASSERT_NE(ring, nullptr);
+    ring->CopyData(rings[0]);
+    ASSERT_FALSE(FeatureFaces(part.Algorithms(), ring).empty());
+    ring->AddType(0x4 | c.taken);
+    valid = !c.loop;
+    EXPECT_EQ(VyrQelTopFeatureFilletLoop::CheckFilletLoopValidity(ring, valid), S_OK);
+    EXPECT_EQ(valid, c.loop);
+    VyrQelTopSkin one(part.Algorithms(), 1);
+    one.AddFace(flat);
+    VyrQelTopFeature* onFlat = features.CreateFeature(VyrQelTopFeatureTypeWork);
+    ASSERT_NE(onFlat, nullptr);
+    onFlat->SetBaseSkin(&one);
+    onFlat->AddType(0x4);
+    VyrQelTopFeature* bare = features.CreateFeature(VyrQelTopFeatureTypeWork);
+    ASSERT_NE(bare, nullptr);
+    bare->AddType(0x4);
+    // The two rings of the panel stay out of it: taken by a dart.
+    for (VyrQelTopFeature* other : rings)
+      other->AddType(0x80);
+
+    ASSERT_EQ(driver.ComputeFilletLoops(), S_OK);
+    const std::vector<VyrQelTopFeature*> loops = Chain(features, VyrQelTopFeatureTypeFilletLoop);
+    ASSERT_EQ(loops.size(), c.loop ? 1u : 0u);
+    if (c.loop)
+    {
+      EXPECT_EQ(FeatureFaces(part.Algorithms(), loops[0]), FeatureFaces(part.Algorithms(), ring));
+      EXPECT_NE(loops[0]->GetBaseSkin(), ring->GetBaseSkin());
+    }
+    for (VyrQelTopFeature* made : {static_cast<VyrQelTopFeature*>(ring), onFlat, bare})
+      features.DeleteFeature(made);
+  }
 }
 
 // The dimension entry refuses what it cannot measure, leaving every range unbounded.

@@ -6,6 +6,7 @@
 #include "VyrTopologyValidator.h"
 #include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopDomain.h"
@@ -36,6 +37,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -936,6 +938,90 @@ TEST(FeatureConstraints, TheBeadBecomesOneDomainWithAConstrainedOutline)
   VyrQelTopDomain* found = nullptr;
   ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureDomain(part.Algorithms(), bead, found), S_OK);
   EXPECT_EQ(found, domain);
+}
+
+// Two faces of a strip of five made one domain in each mode that asks for one: the outline stays
+// active, recorded as constrained unless the mode is 3, and its edges that were not constrained
+// before are handed back (the outline's edges are concatenated afterwards). A feature over two such domains, apart from each other, has no domain.
+TEST(FeatureConstraints, EachPositiveModeMakesOneDomainAndTwoDomainsAreNone)
+{
+  for (const int mode : {1, 2, 3})
+  {
+    SCOPED_TRACE(mode);
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RectangleGrid(50.0, 10.0, 5, 1), 2.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+    features.DeleteAllFeatures();
+    std::vector<VyrQelTopFace*> strip = Faces(part.Manager());
+    ASSERT_EQ(strip.size(), 5u);
+    std::sort(strip.begin(), strip.end(), [](const VyrQelTopFace* a, const VyrQelTopFace* b) {
+      VyrMathBox first;
+      VyrMathBox second;
+      a->Get3DBoundingBox(first, 0.0);
+      b->Get3DBoundingBox(second, 0.0);
+      return first.GetLow()[0] < second.GetLow()[0];
+    });
+    const auto make = [&](std::initializer_list<std::size_t> at) {
+      VyrQelTopFeature* feature = features.CreateFeature(VyrQelTopFeatureTypeBead);
+      VyrQelTopSkin skin(part.Algorithms(), 1);
+      for (const std::size_t index : at)
+        skin.AddFace(strip[index]);
+      feature->SetBaseSkin(&skin);
+      return feature;
+    };
+    VyrQelTopFeature* left = make({0, 1});
+    VyrQelTopFeature* right = make({3, 4});
+    VyrQelTopFeature* both = make({0, 1, 3, 4});
+    ASSERT_TRUE(left && right && both);
+
+    // The outline before: none of its edges is constrained yet.
+    std::vector<VyrQelTopologicalObject*> outline;
+    {
+      VyrQelTopSkin before(part.Algorithms(), 1);
+      left->GetAllFaces(&before);
+      VyrQelListOfTopologicalObject internal;
+      VyrQelListOfTopologicalObject boundary;
+      before.GetAllEdges(internal, boundary, 1);
+      for (VyrQelTopologicalObject* edge : boundary)
+        if (edge->IsFlagged(0x10) <= 0)
+          outline.push_back(edge);
+    }
+    ASSERT_FALSE(outline.empty());
+    VyrQelHashPTab constrained;
+    VyrQelTopDomain* leftDomain = nullptr;
+    ASSERT_EQ(VyrQelTopFeatureServices::ManageFeatureConstraints(part.Algorithms(), left, mode, leftDomain,
+                                                                 &constrained),
+              S_OK);
+    ExpectTopologySound(*part.Manager());
+    ASSERT_NE(leftDomain, nullptr);
+    EXPECT_EQ(leftDomain->GetNumberOfFaces(1), 2);
+    VyrQelTopSkin skin(part.Algorithms(), 1);
+    left->GetAllFaces(&skin);
+    VyrQelListOfTopologicalObject internal;
+    VyrQelListOfTopologicalObject boundary;
+    skin.GetAllEdges(internal, boundary, 1);
+    ASSERT_GT(boundary.Size(), 0);
+    for (VyrQelTopologicalObject* edge : boundary)
+    {
+      EXPECT_GT(edge->IsFlagged(0x1), 0) << edge->GetTag();
+      EXPECT_EQ(edge->IsFlagged(0x10) > 0, mode != 3) << edge->GetTag();
+    }
+    for (const VyrQelTopologicalObject* edge : outline)
+      EXPECT_TRUE(constrained.IsIn(edge)) << edge->GetTag();
+    VyrQelTopDomain* found = nullptr;
+    ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureDomain(part.Algorithms(), left, found), S_OK);
+    EXPECT_EQ(found, leftDomain);
+
+    VyrQelTopDomain* rightDomain = nullptr;
+    ASSERT_EQ(VyrQelTopFeatureServices::ManageFeatureConstraints(part.Algorithms(), right, mode, rightDomain,
+                                                                 nullptr),
+              S_OK);
+    ASSERT_NE(rightDomain, nullptr);
+    EXPECT_NE(rightDomain, leftDomain);
+    found = leftDomain;
+    ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureDomain(part.Algorithms(), both, found), S_OK);
+    EXPECT_EQ(found, nullptr);
+  }
 }
 
 // Emptying the bead inactivates every edge inside it and leaves its outline; absorbing it leaves an

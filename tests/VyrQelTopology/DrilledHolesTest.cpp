@@ -380,6 +380,49 @@ TEST(DrilledHoles, ASuppressionRuleRemovesTheHolesWhoseRimsItTakes)
   }
 }
 
+// The record of a suppressed hole needs the hole, its faces and a rule with a selection: without any
+// of them no geometric feature is made.
+TEST(DrilledHoles, ASuppressedHoleIsRecordedOnlyWithItsFacesAndARuleSelection)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  VyrQelTopManagerAlgorithms* algorithms = part.Algorithms();
+  VyrQelTopFeatureManager* features = algorithms->GetFeatureManager();
+  const auto holes = HolesByX(*features);
+  ASSERT_TRUE(holes.count(static_cast<int>(kThroughX)));
+  VyrQelTopFeature3DHole* hole = holes.at(static_cast<int>(kThroughX));
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddSuppressionRule(*rules, "VyrQelTopRuleSuppress3DHole", VyrQelShape3DHole, 5.0, 12.0);
+  VyrIQelRule* bare = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleSuppress3DHole", bare), S_OK);
+  rules->AddRule(bare);
+  bare->Release();
+  VyrQelList<VyrIQelRule> all;
+  rules->GetRules(all, VyrQelRuleFilter());
+  ASSERT_EQ(all.Size(), 2);
+  VyrIQelRule* rule = all[0];
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  auto* empty = static_cast<VyrQelTopFeature3DHole*>(features->CreateFeature(VyrQelTopFeatureType3DHole));
+  ASSERT_NE(empty, nullptr);
+
+  const auto streamed = [&] {
+    VyrQelList<VyrQelGeometricFeature> found;
+    part.Manager()->GetStreamedGeometricFeatures(VyrQelShape3DHole, found);
+    return found.Size();
+  };
+  EXPECT_EQ(VyrQelTopFeatureServices::CreateGeometricFeatureFor3DHoleVisu(nullptr, hole, rule), E_FAIL);
+  EXPECT_EQ(VyrQelTopFeatureServices::CreateGeometricFeatureFor3DHoleVisu(algorithms, nullptr, rule), E_FAIL);
+  EXPECT_EQ(VyrQelTopFeatureServices::CreateGeometricFeatureFor3DHoleVisu(algorithms, hole, nullptr), E_FAIL);
+  EXPECT_EQ(VyrQelTopFeatureServices::CreateGeometricFeatureFor3DHoleVisu(algorithms, hole, all[1]), E_FAIL);
+  EXPECT_EQ(VyrQelTopFeatureServices::CreateGeometricFeatureFor3DHoleVisu(algorithms, empty, rule), E_FAIL);
+  EXPECT_EQ(streamed(), 0);
+  EXPECT_EQ(VyrQelTopFeatureServices::CreateGeometricFeatureFor3DHoleVisu(algorithms, hole, rule), S_OK);
+  EXPECT_EQ(streamed(), 1);
+  part.topology->SetRulesSet(nullptr);
+}
+
 // On machined parts no revolute belongs to two holes, and a cylinder revolute's diameter is twice
 // the radius of its faces' modeller cylinder.
 TEST(DrilledHoles, MachinedPartsShareNoRevoluteAndCylindersKeepTheirRadius)

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cstdint>
 #include <cstdlib>
@@ -1110,6 +1111,51 @@ TEST(FeatureOrientation, EveryActiveFaceOfASheetIsOriented)
   VyrQelTopFeatureAlgorithms without;
   ASSERT_EQ(without.Initialize(part.Algorithms()->GetFeatureManager(), 0x4), S_OK);
   EXPECT_EQ(without.GetFaceOrientations().Count(), 0);
+}
+
+// A closed box of six sheets and a square apart are two components, each oriented on its own: the
+// rays from a box whose normals point inwards cross the opposite side, so its faces get -1, and
+// those of a box whose normals point outwards get +1; the square's ray crosses nothing (+1).
+TEST(FeatureOrientation, EachComponentTakesTheSideItsRaysLeaveBy)
+{
+  using Polygon = std::vector<std::array<double, 3>>;
+  // Each side seen from outside turns anticlockwise: its normal points out of the box.
+  const std::vector<Polygon> outwards = {
+      {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+      {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}},
+      {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}};
+  const Polygon square = {{3, 0, 5}, {4, 0, 5}, {4, 1, 5}, {3, 1, 5}};
+  for (const bool inwards : {false, true})
+  {
+    SCOPED_TRACE(inwards ? "normals inwards" : "normals outwards");
+    std::vector<Polygon> sheets = outwards;
+    if (inwards)
+      for (Polygon& side : sheets)
+        std::reverse(side.begin(), side.end());
+    sheets.push_back(square);
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets(sheets), 0.2);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    ASSERT_NE(part.Manager()->GetSupportDimension(), 3);
+    VyrQelTopFeatureAlgorithms driver;
+    std::string printed;
+    HRESULT initialised = E_FAIL;
+    printed = VyrTestPrinted([&] { initialised = driver.Initialize(part.Algorithms()->GetFeatureManager(), 0x20); });
+    ASSERT_EQ(initialised, S_OK);
+    int boxFaces = 0;
+    for (VyrQelTopFace* face : Faces(part.Manager()))
+    {
+      if (face->IsFlagged(0x1) <= 0)
+        continue;
+      int orientation = 0;
+      ASSERT_GE(driver.GetFaceOrientations().Lookup(face, orientation), 0);
+      const bool onBox = BoxWithin(face, -0.1, 1.1, -0.1, 1.1);
+      boxFaces += onBox ? 1 : 0;
+      EXPECT_EQ(orientation, onBox && inwards ? -1 : 1) << face->GetTag();
+    }
+    EXPECT_EQ(boxFaces, 6);
+    EXPECT_NE(printed.find("composante 1 : "), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("composante 2 : "), std::string::npos) << printed;
+  }
 }
 
 // Locking marks the current boundary edges and unlocking clears them; a boundary is completed once

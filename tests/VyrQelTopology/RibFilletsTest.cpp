@@ -26,6 +26,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopPrint.h"
+#include "VyrQelTopShape.h"
 #include "VyrQelTopSkin.h"
 #include "VyrRawColl.h"
 #include "VyrSurface.h"
@@ -548,4 +549,63 @@ TEST(RibFillets, TheRibDomainsComeFromTheTriTangentFeatureFirst)
   ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureRibDomains(domainB, ribs), S_OK);
   ASSERT_EQ(ribs.Size(), 2);
   EXPECT_TRUE(ribs.Contains(domainA) && ribs.Contains(domainB));
+}
+
+// A tri-tangent candidate of a flat sector and the cylinder sliver on its arc: the sliver, a fillet
+// face of three sides whose far corner is sharper than 20 degrees, is a tip that goes to the
+// bi-tangent faces, and the candidate stays without it; a blunt sliver stays in the candidate.
+TEST(RibFillets, ASharpTipLeavesATriTangentCandidateForTheBiTangentFaces)
+{
+  struct Case
+  {
+    double angle;   // of the sliver's base on the cylinder of radius 5
+    double height;  // of the sliver
+    bool tip;       // its far corner: about 9.5 and 26.5 degrees
+  };
+  for (const Case& c : {Case{0.2, 6.0, true}, Case{0.4, 4.0, false}})
+  {
+    SCOPED_TRACE(c.height);
+    BuiltPart part = BuiltPart::FromBodyAtTopologySize(
+        VyrBodyBuilder::SectorWithCylinderSliver(5.0, c.angle, c.height), 5.0, 5.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    VyrQelTopFace* sector = nullptr;
+    VyrQelTopFace* sliver = nullptr;
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+      (face->IsPlane(0.001) ? sector : sliver) = face;
+    ASSERT_TRUE(sector && sliver);
+    VyrQelTopShape* shape = nullptr;
+    ASSERT_EQ(part.Fillets()->GetShapeFromFace(sliver, shape), S_OK);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->GetNbFaces(), 1);
+    ASSERT_EQ(shape->GetNbSides(), 3);
+    ASSERT_LE(sliver->GetArea(), 5.0);
+
+    VyrQelTopFeatureManager* features = part.Algorithms()->GetFeatureManager();
+    features->DeleteAllFeatures();
+    VyrQelTopFeatureAlgorithms driver;
+    ASSERT_EQ(driver.Initialize(features, 0xC00), S_OK);
+    VyrListPtrVyrCell own;
+    own.Append(sector->GetVyrFace());
+    own.Append(sliver->GetVyrFace());
+    VyrListPtrVyrCell other;
+    VyrListPtrVyrCell preserved;
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] {
+      result = driver.CreateRibFeatures(VyrQelTopFeatureTypeFilletTriTgt, part.Algorithms(), own, other, preserved);
+    });
+    EXPECT_EQ(result, S_OK);
+    ASSERT_EQ(features->GetNumberOfFeature(VyrQelTopFeatureTypeFilletTriTgt), 1) << printed;
+    const VyrQelTopSkin* kept = features->GetFirstFeature(VyrQelTopFeatureTypeFilletTriTgt)->GetBaseSkin();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetNbFaces(), c.tip ? 1 : 2) << printed;
+    EXPECT_GE(kept->IsIn(sector), 0);
+    EXPECT_EQ(kept->IsIn(sliver) >= 0, !c.tip);
+    ASSERT_EQ(other.Size(), c.tip ? 1 : 0);
+    if (c.tip)
+    {
+      EXPECT_EQ(other[1], sliver->GetVyrFace());
+    }
+    const std::string moved = "CreateRibFeatures: Move pointe face=" + std::to_string(sliver->GetTag()) + "\n";
+    EXPECT_EQ(printed.find(moved) != std::string::npos, c.tip) << printed;
+  }
 }

@@ -306,15 +306,17 @@ TEST(DrilledHoles, EachHoleHasItsRevolutesRimsAndAxis)
 // A rule [5, 12) takes the Ø10 and Ø6 holes, whose rims all fall in it, and leaves the counterbore,
 // whose Ø16 rim does not: the faces of those two go and one geometric feature of the 3D-hole shape
 // stands for each with the rule's range. A rule [15, 20) alone takes none, since the counterbore's
-// Ø8 rim is outside it.
+// Ø8 rim is outside it. With the rules [5, 11] and [12, 20] the counterbore's two rims fall under
+// different rules, and it stays.
 TEST(DrilledHoles, ASuppressionRuleRemovesTheHolesWhoseRimsItTakes)
 {
   struct Case
   {
     double minimum, maximum;
     std::set<int> removed;
+    double secondMinimum = 0.0, secondMaximum = 0.0;  // a second rule after the first; none when both are 0
   };
-  const Case cases[] = {{5.0, 12.0, {10, 28}}, {15.0, 20.0, {}}};
+  const Case cases[] = {{5.0, 12.0, {10, 28}}, {15.0, 20.0, {}}, {5.0, 11.0, {10, 28}, 12.0, 20.0}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.minimum);
@@ -331,6 +333,10 @@ TEST(DrilledHoles, ASuppressionRuleRemovesTheHolesWhoseRimsItTakes)
     VyrQelRulesSet_var rules;
     rules.Attach(new VyrQelRulesSet);
     AddSuppressionRule(*rules, "VyrQelTopRuleSuppress3DHole", VyrQelShape3DHole, c.minimum, c.maximum);
+    const bool second = c.secondMaximum > c.secondMinimum;
+    if (second)
+      AddSuppressionRule(*rules, "VyrQelTopRuleSuppress3DHole", VyrQelShape3DHole, c.secondMinimum,
+                         c.secondMaximum);
     ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
     // Each hole's own rule query finds the suppression rule, and its scope test judges the hole by
     // its largest diameter: the through hole's 10 and the blind one's 6 lie in [5, 12], the
@@ -342,10 +348,12 @@ TEST(DrilledHoles, ASuppressionRuleRemovesTheHolesWhoseRimsItTakes)
     {
       VyrQelList<VyrIQelRule> found;
       ASSERT_EQ(hole->GetRules(found), S_OK);
-      EXPECT_EQ(found.Size(), 1);
+      EXPECT_EQ(found.Size(), second ? 2 : 1);
       ASSERT_TRUE(largest.count(x)) << x;
       const double diameter = largest.at(x);
-      EXPECT_EQ(hole->IsInScope(found), c.minimum <= diameter && diameter <= c.maximum ? 1 : 0) << x;
+      const bool inScope = (c.minimum <= diameter && diameter <= c.maximum) ||
+                           (second && c.secondMinimum <= diameter && diameter <= c.secondMaximum);
+      EXPECT_EQ(hole->IsInScope(found), inScope ? 1 : 0) << x;
     }
     EXPECT_EQ(VyrQelTopFeatureServices::Process3DHolesRemoval(algorithms), S_OK);
 
@@ -370,6 +378,49 @@ TEST(DrilledHoles, ASuppressionRuleRemovesTheHolesWhoseRimsItTakes)
     part.topology->SetRulesSet(nullptr);
     EXPECT_TRUE(TopologyIsSound(*part.Manager()));
   }
+}
+
+// The record of a suppressed hole needs the hole, its faces and a rule with a selection: without any
+// of them no geometric feature is made.
+TEST(DrilledHoles, ASuppressedHoleIsRecordedOnlyWithItsFacesAndARuleSelection)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  VyrQelTopManagerAlgorithms* algorithms = part.Algorithms();
+  VyrQelTopFeatureManager* features = algorithms->GetFeatureManager();
+  const auto holes = HolesByX(*features);
+  ASSERT_TRUE(holes.count(static_cast<int>(kThroughX)));
+  VyrQelTopFeature3DHole* hole = holes.at(static_cast<int>(kThroughX));
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddSuppressionRule(*rules, "VyrQelTopRuleSuppress3DHole", VyrQelShape3DHole, 5.0, 12.0);
+  VyrIQelRule* bare = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleSuppress3DHole", bare), S_OK);
+  rules->AddRule(bare);
+  bare->Release();
+  VyrQelList<VyrIQelRule> all;
+  rules->GetRules(all, VyrQelRuleFilter());
+  ASSERT_EQ(all.Size(), 2);
+  VyrIQelRule* rule = all[0];
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  auto* empty = static_cast<VyrQelTopFeature3DHole*>(features->CreateFeature(VyrQelTopFeatureType3DHole));
+  ASSERT_NE(empty, nullptr);
+
+  const auto streamed = [&] {
+    VyrQelList<VyrQelGeometricFeature> found;
+    part.Manager()->GetStreamedGeometricFeatures(VyrQelShape3DHole, found);
+    return found.Size();
+  };
+  EXPECT_EQ(VyrQelTopFeatureServices::CreateGeometricFeatureFor3DHoleVisu(nullptr, hole, rule), E_FAIL);
+  EXPECT_EQ(VyrQelTopFeatureServices::CreateGeometricFeatureFor3DHoleVisu(algorithms, nullptr, rule), E_FAIL);
+  EXPECT_EQ(VyrQelTopFeatureServices::CreateGeometricFeatureFor3DHoleVisu(algorithms, hole, nullptr), E_FAIL);
+  EXPECT_EQ(VyrQelTopFeatureServices::CreateGeometricFeatureFor3DHoleVisu(algorithms, hole, all[1]), E_FAIL);
+  EXPECT_EQ(VyrQelTopFeatureServices::CreateGeometricFeatureFor3DHoleVisu(algorithms, empty, rule), E_FAIL);
+  EXPECT_EQ(streamed(), 0);
+  EXPECT_EQ(VyrQelTopFeatureServices::CreateGeometricFeatureFor3DHoleVisu(algorithms, hole, rule), S_OK);
+  EXPECT_EQ(streamed(), 1);
+  part.topology->SetRulesSet(nullptr);
 }
 
 // On machined parts no revolute belongs to two holes, and a cylinder revolute's diameter is twice

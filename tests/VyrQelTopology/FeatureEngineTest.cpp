@@ -6,6 +6,7 @@
 #include "VyrTopologyValidator.h"
 #include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopDomain.h"
@@ -13,6 +14,7 @@
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
+#include "VyrQelTopFeatureFilletLoop.h"
 #include "VyrQelTopFeatureHalfBead.h"
 #include "VyrQelTopFeatureInternalContour.h"
 #include "VyrQelTopFeatureManager.h"
@@ -32,8 +34,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
+#include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -773,6 +778,80 @@ TEST(FilletLoops, ThePressedPanelsClosedBendsAreFilletLoops)
     EXPECT_NE(loop->GetBaseSkin()->GetNbFaces(), 0);
 }
 
+// Only a work feature made on a closed fillet and taken by neither the bead nor the dart recogniser
+// becomes a fillet loop, and only when its outline runs along one loop fillet: not one of a flat face
+// of the panel. A work feature without skins has no outline and is passed over.
+TEST(FilletLoops, OnlyAnUntakenRingAlongOneLoopFilletBecomesAFilletLoop)
+{
+  bool valid = true;
+  EXPECT_EQ(VyrQelTopFeatureFilletLoop::CheckFilletLoopValidity(nullptr, valid), S_OK);
+  EXPECT_FALSE(valid);
+
+  BuiltPart part("pressed-panel.step", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  features.DeleteAllFeatures();
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(&features, 0x8), S_OK);
+  ASSERT_EQ(driver.CreateFilletLoopFeatureWork(), S_OK);
+  const std::vector<VyrQelTopFeature*> rings = Chain(features, VyrQelTopFeatureTypeWork);
+  ASSERT_EQ(rings.size(), 2u);
+  std::vector<VyrQelTopFace*> inRings;
+  for (const VyrQelTopFeature* ring : rings)
+    for (VyrQelTopFace* face : FeatureFaces(part.Algorithms(), ring))
+      inRings.push_back(face);
+  VyrQelTopFace* flat = nullptr;
+  for (VyrQelTopFace* face : Faces(part.Manager()))
+    if (!flat && face->IsPlane(0.001) && std::find(inRings.begin(), inRings.end(), face) == inRings.end())
+      flat = face;
+  ASSERT_NE(flat, nullptr);
+
+  struct Case
+  {
+    const char* name;
+    std::uint32_t taken;  // bits beside the closed-fillet one
+    bool loop;
+  };
+  for (const Case& c : {Case{"untaken", 0x0, true}, Case{"taken by a bead", 0x1, false},
+                        Case{"taken by a dart", 0x80, false}})
+  {
+    SCOPED_TRACE(c.name);
+    for (VyrQelTopFeature* loop : Chain(features, VyrQelTopFeatureTypeFilletLoop))
+      features.DeleteFeature(loop);
+    auto* ring = static_cast<VyrQelTopFeatureWork*>(features.CreateFeature(VyrQelTopFeatureTypeWork));
+    ASSERT_NE(ring, nullptr);
+    ring->CopyData(rings[0]);
+    ASSERT_FALSE(FeatureFaces(part.Algorithms(), ring).empty());
+    ring->AddType(0x4 | c.taken);
+    valid = !c.loop;
+    EXPECT_EQ(VyrQelTopFeatureFilletLoop::CheckFilletLoopValidity(ring, valid), S_OK);
+    EXPECT_EQ(valid, c.loop);
+    VyrQelTopSkin one(part.Algorithms(), 1);
+    one.AddFace(flat);
+    VyrQelTopFeature* onFlat = features.CreateFeature(VyrQelTopFeatureTypeWork);
+    ASSERT_NE(onFlat, nullptr);
+    onFlat->SetBaseSkin(&one);
+    onFlat->AddType(0x4);
+    VyrQelTopFeature* bare = features.CreateFeature(VyrQelTopFeatureTypeWork);
+    ASSERT_NE(bare, nullptr);
+    bare->AddType(0x4);
+    // The two rings of the panel stay out of it: taken by a dart.
+    for (VyrQelTopFeature* other : rings)
+      other->AddType(0x80);
+
+    ASSERT_EQ(driver.ComputeFilletLoops(), S_OK);
+    const std::vector<VyrQelTopFeature*> loops = Chain(features, VyrQelTopFeatureTypeFilletLoop);
+    ASSERT_EQ(loops.size(), c.loop ? 1u : 0u);
+    if (c.loop)
+    {
+      EXPECT_EQ(FeatureFaces(part.Algorithms(), loops[0]), FeatureFaces(part.Algorithms(), ring));
+      EXPECT_NE(loops[0]->GetBaseSkin(), ring->GetBaseSkin());
+    }
+    for (VyrQelTopFeature* made : {static_cast<VyrQelTopFeature*>(ring), onFlat, bare})
+      features.DeleteFeature(made);
+  }
+}
+
 // The dimension entry refuses what it cannot measure, leaving every range unbounded.
 TEST(FeatureDimensions, RefusesWhatItCannotMeasure)
 {
@@ -862,6 +941,90 @@ TEST(FeatureConstraints, TheBeadBecomesOneDomainWithAConstrainedOutline)
   EXPECT_EQ(found, domain);
 }
 
+// Two faces of a strip of five made one domain in each mode that asks for one: the outline stays
+// active, recorded as constrained unless the mode is 3, and its edges that were not constrained
+// before are handed back (the outline's edges are concatenated afterwards). A feature over two such domains, apart from each other, has no domain.
+TEST(FeatureConstraints, EachPositiveModeMakesOneDomainAndTwoDomainsAreNone)
+{
+  for (const int mode : {1, 2, 3})
+  {
+    SCOPED_TRACE(mode);
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RectangleGrid(50.0, 10.0, 5, 1), 2.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+    features.DeleteAllFeatures();
+    std::vector<VyrQelTopFace*> strip = Faces(part.Manager());
+    ASSERT_EQ(strip.size(), 5u);
+    std::sort(strip.begin(), strip.end(), [](const VyrQelTopFace* a, const VyrQelTopFace* b) {
+      VyrMathBox first;
+      VyrMathBox second;
+      a->Get3DBoundingBox(first, 0.0);
+      b->Get3DBoundingBox(second, 0.0);
+      return first.GetLow()[0] < second.GetLow()[0];
+    });
+    const auto make = [&](std::initializer_list<std::size_t> at) {
+      VyrQelTopFeature* feature = features.CreateFeature(VyrQelTopFeatureTypeBead);
+      VyrQelTopSkin skin(part.Algorithms(), 1);
+      for (const std::size_t index : at)
+        skin.AddFace(strip[index]);
+      feature->SetBaseSkin(&skin);
+      return feature;
+    };
+    VyrQelTopFeature* left = make({0, 1});
+    VyrQelTopFeature* right = make({3, 4});
+    VyrQelTopFeature* both = make({0, 1, 3, 4});
+    ASSERT_TRUE(left && right && both);
+
+    // The outline before: none of its edges is constrained yet.
+    std::vector<VyrQelTopologicalObject*> outline;
+    {
+      VyrQelTopSkin before(part.Algorithms(), 1);
+      left->GetAllFaces(&before);
+      VyrQelListOfTopologicalObject internal;
+      VyrQelListOfTopologicalObject boundary;
+      before.GetAllEdges(internal, boundary, 1);
+      for (VyrQelTopologicalObject* edge : boundary)
+        if (edge->IsFlagged(0x10) <= 0)
+          outline.push_back(edge);
+    }
+    ASSERT_FALSE(outline.empty());
+    VyrQelHashPTab constrained;
+    VyrQelTopDomain* leftDomain = nullptr;
+    ASSERT_EQ(VyrQelTopFeatureServices::ManageFeatureConstraints(part.Algorithms(), left, mode, leftDomain,
+                                                                 &constrained),
+              S_OK);
+    ExpectTopologySound(*part.Manager());
+    ASSERT_NE(leftDomain, nullptr);
+    EXPECT_EQ(leftDomain->GetNumberOfFaces(1), 2);
+    VyrQelTopSkin skin(part.Algorithms(), 1);
+    left->GetAllFaces(&skin);
+    VyrQelListOfTopologicalObject internal;
+    VyrQelListOfTopologicalObject boundary;
+    skin.GetAllEdges(internal, boundary, 1);
+    ASSERT_GT(boundary.Size(), 0);
+    for (VyrQelTopologicalObject* edge : boundary)
+    {
+      EXPECT_GT(edge->IsFlagged(0x1), 0) << edge->GetTag();
+      EXPECT_EQ(edge->IsFlagged(0x10) > 0, mode != 3) << edge->GetTag();
+    }
+    for (const VyrQelTopologicalObject* edge : outline)
+      EXPECT_TRUE(constrained.IsIn(edge)) << edge->GetTag();
+    VyrQelTopDomain* found = nullptr;
+    ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureDomain(part.Algorithms(), left, found), S_OK);
+    EXPECT_EQ(found, leftDomain);
+
+    VyrQelTopDomain* rightDomain = nullptr;
+    ASSERT_EQ(VyrQelTopFeatureServices::ManageFeatureConstraints(part.Algorithms(), right, mode, rightDomain,
+                                                                 nullptr),
+              S_OK);
+    ASSERT_NE(rightDomain, nullptr);
+    EXPECT_NE(rightDomain, leftDomain);
+    found = leftDomain;
+    ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureDomain(part.Algorithms(), both, found), S_OK);
+    EXPECT_EQ(found, nullptr);
+  }
+}
+
 // Emptying the bead inactivates every edge inside it and leaves its outline; absorbing it leaves an
 // inside edge that a specification protects, and only that one.
 TEST(FeatureConstraints, EmptyingAndAbsorbingSpareWhatTheyMust)
@@ -948,6 +1111,51 @@ TEST(FeatureOrientation, EveryActiveFaceOfASheetIsOriented)
   VyrQelTopFeatureAlgorithms without;
   ASSERT_EQ(without.Initialize(part.Algorithms()->GetFeatureManager(), 0x4), S_OK);
   EXPECT_EQ(without.GetFaceOrientations().Count(), 0);
+}
+
+// A closed box of six sheets and a square apart are two components, each oriented on its own: the
+// rays from a box whose normals point inwards cross the opposite side, so its faces get -1, and
+// those of a box whose normals point outwards get +1; the square's ray crosses nothing (+1).
+TEST(FeatureOrientation, EachComponentTakesTheSideItsRaysLeaveBy)
+{
+  using Polygon = std::vector<std::array<double, 3>>;
+  // Each side seen from outside turns anticlockwise: its normal points out of the box.
+  const std::vector<Polygon> outwards = {
+      {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+      {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}},
+      {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}};
+  const Polygon square = {{3, 0, 5}, {4, 0, 5}, {4, 1, 5}, {3, 1, 5}};
+  for (const bool inwards : {false, true})
+  {
+    SCOPED_TRACE(inwards ? "normals inwards" : "normals outwards");
+    std::vector<Polygon> sheets = outwards;
+    if (inwards)
+      for (Polygon& side : sheets)
+        std::reverse(side.begin(), side.end());
+    sheets.push_back(square);
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets(sheets), 0.2);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    ASSERT_NE(part.Manager()->GetSupportDimension(), 3);
+    VyrQelTopFeatureAlgorithms driver;
+    std::string printed;
+    HRESULT initialised = E_FAIL;
+    printed = VyrTestPrinted([&] { initialised = driver.Initialize(part.Algorithms()->GetFeatureManager(), 0x20); });
+    ASSERT_EQ(initialised, S_OK);
+    int boxFaces = 0;
+    for (VyrQelTopFace* face : Faces(part.Manager()))
+    {
+      if (face->IsFlagged(0x1) <= 0)
+        continue;
+      int orientation = 0;
+      ASSERT_GE(driver.GetFaceOrientations().Lookup(face, orientation), 0);
+      const bool onBox = BoxWithin(face, -0.1, 1.1, -0.1, 1.1);
+      boxFaces += onBox ? 1 : 0;
+      EXPECT_EQ(orientation, onBox && inwards ? -1 : 1) << face->GetTag();
+    }
+    EXPECT_EQ(boxFaces, 6);
+    EXPECT_NE(printed.find("composante 1 : "), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("composante 2 : "), std::string::npos) << printed;
+  }
 }
 
 // Locking marks the current boundary edges and unlocking clears them; a boundary is completed once

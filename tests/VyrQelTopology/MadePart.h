@@ -62,6 +62,11 @@ struct BuiltPart
   {
     return BuiltPart(made, size, meshPart, hostType);
   }
+  // A body built in code at the given topology size, in place of the one computed from its box.
+  static BuiltPart FromBodyAtTopologySize(VyrBody_var made, double size, double topologySize)
+  {
+    return BuiltPart(made, size, nullptr, kDefaultHost, topologySize);
+  }
   ~BuiltPart()
   {
     if (topology)
@@ -77,8 +82,9 @@ struct BuiltPart
 
 private:
   static constexpr const char* kDefaultHost = "VyrTestFilletPartObj";
-  BuiltPart(VyrBody_var made, double size, VyrIQelMeshPart* meshPart, const char* hostType)
-      : body(made), part(meshPart)
+  BuiltPart(VyrBody_var made, double size, VyrIQelMeshPart* meshPart, const char* hostType,
+            double topologySize = 0.0)
+      : body(made), part(meshPart), loadedSize(topologySize)
   {
     Build(size, hostType);
   }

@@ -18,11 +18,15 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFeatureServices.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopPrint.h"
+#include "VyrQelTopShape.h"
 #include "VyrQelTopSkin.h"
 #include "VyrRawColl.h"
 #include "VyrSurface.h"
@@ -31,8 +35,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -309,4 +318,294 @@ TEST(RibFillets, TheDomainsOfABiTangentRibKeepItsOutlineConstrained)
   }
   EXPECT_LT(domainsOfBend(), 3);
   part.topology->SetRulesSet(nullptr);
+}
+
+namespace
+{
+// A flat sheet of polygons built into a topology (no mesh part: nothing is clustered) whose size is
+// then set to 2, with its faces found again by their areas.
+struct FlatRibbons
+{
+  explicit FlatRibbons(const std::vector<std::vector<std::array<double, 3>>>& polygons)
+      : part(BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets(polygons), 2.0))
+  {
+    if (SUCCEEDED(part.built))
+    {
+      part.Manager()->GetMeshSpecs()->SetDebugTopologySize(2.0);
+      features = part.Algorithms()->GetFeatureManager();
+    }
+    if (features)
+    {
+      features->DeleteAllFeatures();
+      initialised = driver.Initialize(features, 0xC00) == S_OK;
+    }
+  }
+  VyrQelTopFace* Face(double area) const
+  {
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+      if (std::abs(face->GetArea() - area) < 1e-6)
+        return face;
+    return nullptr;
+  }
+  VyrListPtrVyrCell Cells(std::initializer_list<double> areas) const
+  {
+    VyrListPtrVyrCell cells;
+    for (const double area : areas)
+      if (VyrQelTopFace* face = Face(area))
+        cells.Append(face->GetVyrFace());
+    return cells;
+  }
+  std::vector<VyrQelTopFace*> FacesOf(VyrQelTopFeatureType type) const
+  {
+    std::vector<VyrQelTopFace*> faces;
+    for (VyrQelTopFeature* feature = features->GetFirstFeature(type); feature; feature = feature->GetNext())
+      for (int i = 0; feature->GetBaseSkin() && i < feature->GetBaseSkin()->GetNbFaces(); ++i)
+        faces.push_back(feature->GetBaseSkin()->GetFace(i));
+    return faces;
+  }
+
+  BuiltPart part;
+  VyrQelTopFeatureManager* features = nullptr;
+  VyrQelTopFeatureAlgorithms driver;
+  bool initialised = false;
+};
+
+bool Has(const std::vector<VyrQelTopFace*>& faces, const VyrQelTopFace* face)
+{
+  return face && std::find(faces.begin(), faces.end(), face) != faces.end();
+}
+}  // namespace
+
+// A small triangle across the boundary of a bi-tangent candidate joins it when the corner between
+// its two longer sides is sharper than 20 degrees, and stays out otherwise, in both ways of
+// joining: wedged between the candidate and a tri-tangent fillet (V at the origin, P = (2, 0) and
+// Q = (2, h), the side PQ shortest), or in a notch of the candidate where it makes the outline
+// straighter (the candidate then stands on a preserved area, which is never part of it).
+TEST(RibFillets, ASharpTriangleAcrossABiTangentCandidateJoinsIt)
+{
+  struct Case
+  {
+    const char* name;
+    bool notch;
+    double h;
+    bool joins;
+  };
+  const Case cases[] = {{"beside a tri-tangent fillet, sharp", false, 0.4, true},
+                        {"beside a tri-tangent fillet, blunt", false, 1.0, false},
+                        {"in a notch, sharp", true, 0.4, true},
+                        {"in a notch, blunt", true, 1.0, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const double h = c.h;
+    const std::vector<std::array<double, 3>> tip = {{0, 0, 0}, {2, 0, 0}, {2, h, 0}};
+    std::vector<std::vector<std::array<double, 3>>> polygons;
+    double candidate[2] = {0.0, 0.0};  // the areas of the candidate's faces (one or two)
+    double context = 0.0;              // the area of the tri-tangent fillet or the preserved face
+    if (c.notch)
+    {
+      polygons = {{{-1, -1, 0}, {2, -1, 0}, {2, 0, 0}, {0, 0, 0}, {2, h, 0}, {2, 1.5, 0}, {-1, 1.5, 0}},
+                  tip,
+                  {{-2, -1, 0}, {-1, -1, 0}, {-1, 1.5, 0}, {-2, 1.5, 0}}};
+      candidate[0] = 7.5 - h;
+      context = 2.5;
+    }
+    else
+    {
+      polygons = {{{0, -1, 0}, {3, -1, 0}, {3, 0, 0}, {2, 0, 0}, {0, 0, 0}},
+                  {{2, 0, 0}, {3, 0, 0}, {3, 1.5, 0}, {2, h, 0}},
+                  tip,
+                  {{0, 0, 0}, {2, h, 0}, {3, 1.5, 0}, {0, 1.5, 0}}};
+      candidate[0] = 3.0;
+      candidate[1] = (1.5 + h) / 2.0;
+      context = (7.5 - 3.0 * h) / 2.0;
+    }
+    FlatRibbons sheet(polygons);
+    ASSERT_TRUE(sheet.initialised);
+    VyrQelTopFace* triangle = sheet.Face(h);
+    ASSERT_NE(triangle, nullptr);
+    VyrListPtrVyrCell own = sheet.Cells({candidate[0]});
+    if (!c.notch)
+      own.Append(sheet.Cells({candidate[1]}));
+    VyrListPtrVyrCell other;
+    VyrListPtrVyrCell preserved;
+    if (c.notch)
+    {
+      preserved = sheet.Cells({context});
+      own.Append(preserved);  // a preserved face is no ribbon face
+    }
+    else
+    {
+      VyrQelTopSkin fillet(sheet.part.Algorithms(), 1);
+      fillet.AddFace(sheet.Face(context));
+      VyrQelTopFeature* tri = sheet.features->CreateFeature(VyrQelTopFeatureTypeFilletTriTgt);
+      ASSERT_NE(tri, nullptr);
+      tri->SetBaseSkin(&fillet);
+    }
+    ASSERT_EQ(own.Size(), 2);
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] {
+      result = sheet.driver.CreateRibFeatures(VyrQelTopFeatureTypeFilletBiTgt, sheet.part.Algorithms(), own, other,
+                                              preserved);
+    });
+    EXPECT_EQ(result, S_OK);
+    ASSERT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeFilletBiTgt), 1) << printed;
+    const std::vector<VyrQelTopFace*> faces = sheet.FacesOf(VyrQelTopFeatureTypeFilletBiTgt);
+    EXPECT_EQ(Has(faces, triangle), c.joins) << printed;
+    EXPECT_EQ(faces.size(), (c.notch ? 1u : 2u) + (c.joins ? 1u : 0u)) << printed;
+    EXPECT_FALSE(Has(faces, sheet.Face(context)));
+    const std::string joined = "CreateRibFeatures: Add extra face=" + std::to_string(triangle->GetTag()) + "\n";
+    EXPECT_EQ(printed.find(joined) != std::string::npos, c.joins) << printed;
+  }
+}
+
+// A rib fillet's rules are the active fillet-rib rules of the part's rule set, and nothing else.
+// The driver refuses to run without its feature manager, and the feature pass without the
+// algorithms it works with.
+TEST(RibFillets, TheFeaturesTakeTheActiveFilletRibRulesAndTheDriverChecksItsInputs)
+{
+  FlatRibbons sheet({{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}});
+  ASSERT_TRUE(sheet.initialised);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  for (const auto& [type, active] : {std::pair{"VyrQelStFilletRibRule", 1}, std::pair{"VyrQelStFilletRibRule", 0},
+                                     std::pair{"VyrQelStBeadRule", 1}})
+  {
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(type, rule), S_OK) << type;
+    rule->SetActivity(active);
+    rules->AddRule(rule);
+    rule->Release();
+  }
+  ASSERT_EQ(sheet.part.topology->SetRulesSet(rules.Get()), S_OK);
+  for (VyrQelTopFeatureType type : {VyrQelTopFeatureTypeFilletTriTgt, VyrQelTopFeatureTypeFilletBiTgt})
+  {
+    VyrQelTopFeature* rib = sheet.features->CreateFeature(type);
+    ASSERT_NE(rib, nullptr);
+    VyrQelList<VyrIQelRule> found;
+    ASSERT_EQ(rib->GetRules(found), S_OK);
+    ASSERT_EQ(found.Size(), 1);
+    EXPECT_EQ(found[0]->GetActivity(), 1);
+    EXPECT_EQ(rib->IsInScope(found), 1);
+  }
+  sheet.part.topology->SetRulesSet(nullptr);
+
+  VyrListPtrVyrCell own = sheet.Cells({2.0});
+  VyrListPtrVyrCell none;
+  EXPECT_EQ(sheet.driver.CreateRibFeatures(VyrQelTopFeatureTypeFilletBiTgt, nullptr, own, none, none), E_INVALIDARG);
+  VyrQelTopFeatureAlgorithms idle;
+  EXPECT_EQ(idle.ComputeRibsFillets(), E_FAIL);
+  EXPECT_EQ(idle.CreateRibFeatures(VyrQelTopFeatureTypeFilletBiTgt, sheet.part.Algorithms(), own, none, none),
+            E_UNEXPECTED);
+}
+
+// The rib domains of a domain come from the tri-tangent feature that touches it and, only when none
+// does, from a bi-tangent one; with no rib feature touching it and no streamed rib feature whose
+// support is a domain, there are none.
+TEST(RibFillets, TheRibDomainsComeFromTheTriTangentFeatureFirst)
+{
+  FlatRibbons sheet({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 0, 0}, {3, 0, 0}, {3, 1, 0}, {1, 1, 0}}});
+  ASSERT_TRUE(sheet.initialised);
+  VyrQelTopFace* a = sheet.Face(1.0);
+  VyrQelTopFace* b = sheet.Face(2.0);
+  ASSERT_TRUE(a && b);
+  const auto domainOf = [&](const VyrQelTopFace* face) -> VyrQelTopDomain* {
+    for (VyrQelTopDomain* domain : Domains(*sheet.part.Manager()))
+      if (domain->GetFaces().Contains(const_cast<VyrQelTopFace*>(face)))
+        return domain;
+    return nullptr;
+  };
+  VyrQelTopDomain* domainA = domainOf(a);
+  VyrQelTopDomain* domainB = domainOf(b);
+  ASSERT_TRUE(domainA && domainB && domainA != domainB);
+
+  VyrQelListOfTopologicalObject ribs;
+  ribs.Append(domainB);
+  EXPECT_EQ(VyrQelTopFeatureServices::GetFeatureRibDomains(domainA, ribs), E_FAIL);
+  EXPECT_EQ(ribs.Size(), 0);
+  // A streamed rib feature supported by a face, not a domain, is passed over.
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  ASSERT_EQ(sheet.part.topology->SetRulesSet(rules.Get()), S_OK);
+  VyrRawColl<int> tags;
+  tags.Append(static_cast<int>(a->GetTag()));
+  const VyrRawColl<int> none;
+  const double pairs[2] = {0.0, 1.0};
+  ASSERT_TRUE(sheet.part.Algorithms()->GetModifier()->CreateGeometricFeature(
+      VyrQelShapeFilletRib, 1, pairs, &tags, &none, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(VyrQelTopFeatureServices::GetFeatureRibDomains(domainA, ribs), E_FAIL);
+  sheet.part.topology->SetRulesSet(nullptr);
+
+  VyrQelTopSkin onlyA(sheet.part.Algorithms(), 1);
+  onlyA.AddFace(a);
+  VyrQelTopSkin both(sheet.part.Algorithms(), 1);
+  both.AddFace(a);
+  both.AddFace(b);
+  sheet.features->CreateFeature(VyrQelTopFeatureTypeFilletTriTgt)->SetBaseSkin(&onlyA);
+  sheet.features->CreateFeature(VyrQelTopFeatureTypeFilletBiTgt)->SetBaseSkin(&both);
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureRibDomains(domainA, ribs), S_OK);
+  ASSERT_EQ(ribs.Size(), 1);
+  EXPECT_EQ(ribs.GetAt(0), domainA);
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureRibDomains(domainB, ribs), S_OK);
+  ASSERT_EQ(ribs.Size(), 2);
+  EXPECT_TRUE(ribs.Contains(domainA) && ribs.Contains(domainB));
+}
+
+// A tri-tangent candidate of a flat sector and the cylinder sliver on its arc: the sliver, a fillet
+// face of three sides whose far corner is sharper than 20 degrees, is a tip that goes to the
+// bi-tangent faces, and the candidate stays without it; a blunt sliver stays in the candidate.
+TEST(RibFillets, ASharpTipLeavesATriTangentCandidateForTheBiTangentFaces)
+{
+  struct Case
+  {
+    double angle;   // of the sliver's base on the cylinder of radius 5
+    double height;  // of the sliver
+    bool tip;       // its far corner: about 9.5 and 26.5 degrees
+  };
+  for (const Case& c : {Case{0.2, 6.0, true}, Case{0.4, 4.0, false}})
+  {
+    SCOPED_TRACE(c.height);
+    BuiltPart part = BuiltPart::FromBodyAtTopologySize(
+        VyrBodyBuilder::SectorWithCylinderSliver(5.0, c.angle, c.height), 5.0, 5.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    VyrQelTopFace* sector = nullptr;
+    VyrQelTopFace* sliver = nullptr;
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+      (face->IsPlane(0.001) ? sector : sliver) = face;
+    ASSERT_TRUE(sector && sliver);
+    VyrQelTopShape* shape = nullptr;
+    ASSERT_EQ(part.Fillets()->GetShapeFromFace(sliver, shape), S_OK);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->GetNbFaces(), 1);
+    ASSERT_EQ(shape->GetNbSides(), 3);
+    ASSERT_LE(sliver->GetArea(), 5.0);
+
+    VyrQelTopFeatureManager* features = part.Algorithms()->GetFeatureManager();
+    features->DeleteAllFeatures();
+    VyrQelTopFeatureAlgorithms driver;
+    ASSERT_EQ(driver.Initialize(features, 0xC00), S_OK);
+    VyrListPtrVyrCell own;
+    own.Append(sector->GetVyrFace());
+    own.Append(sliver->GetVyrFace());
+    VyrListPtrVyrCell other;
+    VyrListPtrVyrCell preserved;
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] {
+      result = driver.CreateRibFeatures(VyrQelTopFeatureTypeFilletTriTgt, part.Algorithms(), own, other, preserved);
+    });
+    EXPECT_EQ(result, S_OK);
+    ASSERT_EQ(features->GetNumberOfFeature(VyrQelTopFeatureTypeFilletTriTgt), 1) << printed;
+    const VyrQelTopSkin* kept = features->GetFirstFeature(VyrQelTopFeatureTypeFilletTriTgt)->GetBaseSkin();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetNbFaces(), c.tip ? 1 : 2) << printed;
+    EXPECT_GE(kept->IsIn(sector), 0);
+    EXPECT_EQ(kept->IsIn(sliver) >= 0, !c.tip);
+    ASSERT_EQ(other.Size(), c.tip ? 1 : 0);
+    if (c.tip)
+    {
+      EXPECT_EQ(other[1], sliver->GetVyrFace());
+    }
+    const std::string moved = "CreateRibFeatures: Move pointe face=" + std::to_string(sliver->GetTag()) + "\n";
+    EXPECT_EQ(printed.find(moved) != std::string::npos, c.tip) << printed;
+  }
 }

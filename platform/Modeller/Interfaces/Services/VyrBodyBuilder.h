@@ -107,6 +107,12 @@ public:
   static VyrBody_var Tube(double radius, double length);
   // The same face with its surface turned into a B-spline surface.
   static VyrBody_var NurbsTube(double radius, double length);
+  // The sector of the disc of `radius` about the origin in z = 0 between the angles 0 and `angle`
+  // (radians, below π), and on its arc a sliver of the cylinder of that radius about the z axis: the
+  // triangle bounded by the arc, the generator at angle 0 from z = 0 to z = height, and the curve of
+  // the cylinder from the arc's far end to the top of that generator (a straight line in the
+  // cylinder's angle and height). The two faces share the arc.
+  static VyrBody_var SectorWithCylinderSliver(double radius, double angle, double height);
   // The lateral face of an elliptic cylinder along the z axis, from z = 0 to z = length: the ellipse
   // about the origin with semi-axes `a` along x and `b` along y, extruded. Its surface is a swept
   // one, not a cylinder, even when a and b are equal.

@@ -36,6 +36,12 @@
 #include <Geom_Circle.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <GCE2d_MakeSegment.hxx>
+#include <BRepLib.hxx>
+#include <ShapeFix_Face.hxx>
+#include <gp_Pnt2d.hxx>
 #include <gp_Elips.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
@@ -875,6 +881,47 @@ VyrBody_var VyrBodyBuilder::NurbsTube(double radius, double length)
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(cylinder, 0.0, 2.0 * M_PI, 0.0, length).Face();
     BRepBuilderAPI_NurbsConvert convert(face, /*copy=*/true);
     return convert.Shape();
+  });
+}
+
+VyrBody_var VyrBodyBuilder::SectorWithCylinderSliver(double radius, double angle, double height)
+{
+  if (!(radius > 0.0 && angle > 0.0 && angle < M_PI && height > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    // The cylinder's seam lies a radian behind the generator, away from the sliver.
+    constexpr double kSeamOffset = 1.0;
+    const gp_Ax3 frame(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(std::cos(-kSeamOffset), std::sin(-kSeamOffset), 0));
+    const Handle(Geom_CylindricalSurface) cylinder = new Geom_CylindricalSurface(frame, radius);
+    const TopoDS_Vertex centre = BRepBuilderAPI_MakeVertex(gp_Pnt(0, 0, 0));
+    const TopoDS_Vertex start = BRepBuilderAPI_MakeVertex(gp_Pnt(radius, 0, 0));
+    const TopoDS_Vertex end =
+        BRepBuilderAPI_MakeVertex(gp_Pnt(radius * std::cos(angle), radius * std::sin(angle), 0));
+    const TopoDS_Vertex top = BRepBuilderAPI_MakeVertex(gp_Pnt(radius, 0, height));
+    // The sliver's sides are straight in the cylinder's parameters, their 3D curves built from them.
+    const auto onCylinder = [&cylinder](const gp_Pnt2d& from, const gp_Pnt2d& to, const TopoDS_Vertex& first,
+                                        const TopoDS_Vertex& last) {
+      const Handle(Geom2d_TrimmedCurve) segment = GCE2d_MakeSegment(from, to);
+      TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(segment, cylinder, first, last);
+      BRepLib::BuildCurves3d(edge);
+      return edge;
+    };
+    const gp_Pnt2d a(kSeamOffset, 0.0);
+    const gp_Pnt2d b(kSeamOffset + angle, 0.0);
+    const gp_Pnt2d t(kSeamOffset, height);
+    const TopoDS_Edge arc = onCylinder(a, b, start, end);
+    const TopoDS_Edge diagonal = onCylinder(b, t, end, top);
+    const TopoDS_Edge generator = onCylinder(t, a, top, start);
+    BRepBuilderAPI_MakeWire outline(arc, diagonal, generator);
+    ShapeFix_Face fix(BRepBuilderAPI_MakeFace(cylinder, outline.Wire(), /*inside=*/true).Face());
+    fix.Perform();
+    const TopoDS_Face sliver = fix.Face();
+
+    const TopoDS_Edge first = BRepBuilderAPI_MakeEdge(centre, start);
+    const TopoDS_Edge last = BRepBuilderAPI_MakeEdge(end, centre);
+    BRepBuilderAPI_MakeWire sectorOutline(first, arc, last);
+    const TopoDS_Face sector = BRepBuilderAPI_MakeFace(sectorOutline.Wire(), /*onlyPlane=*/true).Face();
+    return Together({sector, sliver});
   });
 }
 

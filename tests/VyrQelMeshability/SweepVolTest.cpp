@@ -1161,3 +1161,47 @@ TEST(SweepVol, AShortLateralCandidateIsMergedAcrossAFlatEdgeOnly)
     EXPECT_EQ(faceCount, 5);
   }
 }
+
+// A plate bent by a quarter turn, swept from the end of one leg to the end of the other: each guide is
+// a straight leg, the arc of the bend and the other leg, 90 degrees in all. Legs of 10 turn nothing
+// over a length that counts, so the arc turns unevenly against them; legs of 0.5, shorter than a tenth
+// of the arc, are left out of the comparison and the arc alone turns evenly.
+TEST(SweepVol, GuidesAlongABendTurnUnevenlyOnlyWhenTheirStraightLegsCount)
+{
+  for (const double leg : {10.0, 0.5})
+  {
+    SCOPED_TRACE(leg);
+    VyrTestRegionTopology plate{VyrBodyBuilder::BentPlate(leg, leg, 20.0, 2.0, 5.0, {})};
+    ASSERT_EQ(plate.built, S_OK);
+    const double top = 5.0 + 2.0 + leg;
+    VyrQelListOfTopologicalObject source;
+    VyrQelListOfTopologicalObject target;
+    for (VyrQelTopDomain* domain : plate.Domains())
+    {
+      VyrQelListOfTopologicalObject vertices;
+      domain->GetVertices(vertices);
+      bool atStart = !vertices.IsEmpty();
+      bool atTop = atStart;
+      for (const VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+      {
+        double xyz[3];
+        vertex->GetCoor(xyz);
+        atStart = atStart && std::fabs(xyz[0]) < 1e-9;
+        atTop = atTop && std::fabs(xyz[2] - top) < 1e-9;
+      }
+      if (atStart)
+        source.Append(domain);
+      if (atTop)
+        target.Append(domain);
+    }
+    ASSERT_EQ(source.Size(), 1);
+    ASSERT_EQ(target.Size(), 1);
+    VyrQelMsbSweepVol sweep(&plate.Manager(), plate.Region(), 0, 0, 0, 2.0);
+    unsigned char swapped = 0;
+    ASSERT_EQ(sweep.ComputeWithSourceTarget(source, target, nullptr, swapped), S_OK);
+    ASSERT_EQ(sweep.GetGuides().Size(), 4);
+    for (const VyrQelTopWire* guide : VyrTyped<VyrQelTopWire>(sweep.GetGuides()))
+      EXPECT_EQ(guide->GetNbEdge(), 3);
+    EXPECT_EQ(sweep.CheckGuideAngles(), leg == 10.0);
+  }
+}

@@ -1396,3 +1396,61 @@ TEST(SweepVolAnalysis, TheMeshedFractionOfAnEndCountsItsDomainsNotTheirFaces)
     EXPECT_DOUBLE_EQ(analysis.GetGuideFaceRatio(&side), c.fraction);
   }
 }
+
+// A sweep continued from a lateral side of another sweep of the region takes that side as its source
+// and the one side not touching it as its target: a box's wall sweeps to the wall opposite it. The
+// cylinder's wall touches both caps and has nothing opposite it; a wall of a pentagonal prism has two
+// walls apart from it.
+TEST(SweepVolAnalysis, ASweepContinuedFromALateralOfAnotherSweepsToTheOneSideApartFromIt)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    const char* refusal;  // null when the continued sweep is found
+  };
+  const Case cases[] = {
+      {"box", VyrBodyBuilder::Box(10.0, 20.0, 30.0), nullptr},
+      {"cylinder", VyrBodyBuilder::Cylinder(5.0, 20.0), "no side lies opposite the given source"},
+      {"pentagonal prism", VyrBodyBuilder::Prism(RegularPolygon(5, 10.0), 30.0),
+       "two sides lie opposite the given source"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid(c.body);
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVol first(&solid.Manager(), solid.Region(), 0, 0, 0, 2.0);
+    ASSERT_EQ(first.Compute(), S_OK);
+    VyrQelMsbSweepVolAnalysis* firstAnalysis = first.GetAnalysis();
+    VyrQelMsbSideDomain* wall = nullptr;
+    VyrQelArrayOfPtr others;
+    for (int k = 0; k < firstAnalysis->GetNumberOfSides(); ++k)
+    {
+      VyrQelMsbSideDomain* side = firstAnalysis->GetSideDomain(k);
+      if (!wall && k != firstAnalysis->GetSourceIndex() && k != firstAnalysis->GetTargetIndex())
+        wall = side;
+      else
+        others.Append(side);
+    }
+    ASSERT_TRUE(wall);
+
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    const VyrTestDevLogCapture log;
+    const HRESULT result = analysis.ComputeFromSweepVol(&first, wall, others, 0);
+    if (c.refusal)
+    {
+      EXPECT_EQ(result, E_FAIL);
+      EXPECT_TRUE(log.Holds(c.refusal)) << log.Text();
+      continue;
+    }
+    ASSERT_EQ(result, S_OK);
+    ASSERT_EQ(analysis.GetSourceIndex(), 0);
+    VyrQelMsbSideDomain* source = analysis.GetSideDomain(0);
+    VyrQelMsbSideDomain* target = analysis.GetSideDomain(analysis.GetTargetIndex());
+    ASSERT_TRUE(source && target);
+    EXPECT_TRUE(source->SameFaces(*wall->GetDomains()));
+    EXPECT_FALSE(source->CommonEdge(target));
+    EXPECT_NEAR(target->GetArea(), source->GetArea(), 1e-6 * source->GetArea());
+  }
+}

@@ -1203,5 +1203,55 @@ TEST(SweepVol, GuidesAlongABendTurnUnevenlyOnlyWhenTheirStraightLegsCount)
     for (const VyrQelTopWire* guide : VyrTyped<VyrQelTopWire>(sweep.GetGuides()))
       EXPECT_EQ(guide->GetNbEdge(), 3);
     EXPECT_EQ(sweep.CheckGuideAngles(), leg == 10.0);
+
+    // The short edges are those of the ends and of the guides of several edges: every edge of the
+    // plate shorter than 9, the ends' thickness edges and the inner arcs of the bend (and the legs of
+    // 0.5), but neither the outer arcs of 11 nor the legs of 10.
+    VyrQelHashPTab shortEdges;
+    sweep.GetShortEdges(9.0, shortEdges);
+    int shorter = 0;
+    for (VyrQelTopEdge* edge : plate.Edges())
+      if (edge->GetLength(0) < 9.0)
+      {
+        ++shorter;
+        EXPECT_TRUE(shortEdges.IsIn(edge)) << edge->GetLength(0);
+      }
+    EXPECT_EQ(shorter, leg == 10.0 ? 6 : 14);
+    EXPECT_EQ(shortEdges.Size(), shorter);
   }
+}
+
+// A guide on the wall of a tube lies beside a ring side: thin when both of its loops, 2 pi 10 long,
+// are shorter than eight mesh sizes.
+TEST(SweepVol, AGuideOnATubeWallIsOnAThinRingSideOnlyForACoarseMesh)
+{
+  for (const double meshSize : {10.0, 5.0})
+  {
+    SCOPED_TRACE(meshSize);
+    VyrTestRegionTopology tube{VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0)};
+    ASSERT_EQ(tube.built, S_OK);
+    VyrQelMsbSweepVol sweep(&tube.Manager(), tube.Region(), 0, 0, 0, meshSize);
+    ASSERT_EQ(sweep.Compute(), S_OK);
+    const VyrQelTopWire* outer = nullptr;
+    for (const VyrQelTopWire* guide : VyrTyped<VyrQelTopWire>(sweep.GetGuides()))
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      guide->GetVertices(a, b);
+      double xyz[3];
+      a->GetCoor(xyz);
+      if (std::hypot(xyz[0], xyz[1]) > 9.0)
+        outer = guide;
+    }
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(sweep.IsOnThinRingSide(outer), meshSize == 10.0);
+  }
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVol sweep(&box.Manager(), box.Region(), 0, 0, 0, 100.0);
+  ASSERT_EQ(sweep.Compute(), S_OK);
+  ASSERT_FALSE(sweep.GetGuides().IsEmpty());
+  // Beside the plane walls of a box no guide is on a ring side, however coarse the mesh.
+  EXPECT_FALSE(sweep.IsOnThinRingSide(static_cast<const VyrQelTopWire*>(sweep.GetGuides()[1])));
+  EXPECT_FALSE(sweep.IsOnThinRingSide(nullptr));
 }

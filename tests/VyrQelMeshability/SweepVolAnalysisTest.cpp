@@ -652,6 +652,37 @@ double RegularPolygonArea(int corners, double radius)
   return 0.5 * corners * radius * radius * std::sin(2.0 * std::numbers::pi / corners);
 }
 
+// A lens of two circular arcs of a quarter turn each over the chord from (-c, 0) to (c, 0), each arc in
+// `pieces` straight steps: the outline turns sharply only at the two tips.
+Polygon Lens(double c, int pieces)
+{
+  const double radius = c * std::numbers::sqrt2;
+  Polygon polygon;
+  for (int arc = 0; arc < 2; ++arc)
+  {
+    const double centreY = arc == 0 ? c : -c;
+    const double start = arc == 0 ? -0.75 * std::numbers::pi : 0.25 * std::numbers::pi;
+    for (int i = 0; i < pieces; ++i)
+    {
+      const double angle = start + 0.5 * std::numbers::pi * i / pieces;
+      polygon.push_back({radius * std::cos(angle), centreY + radius * std::sin(angle), 0.0});
+    }
+  }
+  return polygon;
+}
+
+double PolygonArea(const Polygon& polygon)
+{
+  double twice = 0.0;
+  for (std::size_t i = 0; i < polygon.size(); ++i)
+  {
+    const auto& a = polygon[i];
+    const auto& b = polygon[(i + 1) % polygon.size()];
+    twice += a[0] * b[1] - b[0] * a[1];
+  }
+  return 0.5 * std::fabs(twice);
+}
+
 // The domains of a solid whose vertices all lie at height z.
 VyrQelListOfTopologicalObject DomainsAt(VyrTestRegionTopology& solid, double z)
 {
@@ -731,6 +762,14 @@ TEST(SweepVolAnalysis, TheCapsOfPrismsCylindersAndTubesAreTheEnds)
     {"pentagonal prism: seven sides", VyrBodyBuilder::Prism(RegularPolygon(5, 10.0), 30.0), 30.0,
      RegularPolygonArea(5, 10.0)},
     {"tube: ring ends", VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0), 20.0, pi * 75.0},
+    // Ring ends of four neighbours over three flat walls and one round bore: six sides, not a block.
+    {"bored triangular prism: six sides",
+     VyrBodyBuilder::ExtrudedPolygon(RegularPolygon(3, 10.0), {RegularPolygon(24, 2.0)}, 30.0), 30.0,
+     RegularPolygonArea(3, 10.0) - RegularPolygonArea(24, 2.0)},
+    // A bored lens: ring ends of three neighbours, two outer walls of three and the bore of two.
+    {"bored lens: five sides, none of four neighbours",
+     VyrBodyBuilder::ExtrudedPolygon(Lens(10.0, 12), {RegularPolygon(24, 2.0)}, 30.0), 30.0,
+     PolygonArea(Lens(10.0, 12)) - RegularPolygonArea(24, 2.0)},
   };
   for (const Case& test : cases)
   {
@@ -1355,5 +1394,63 @@ TEST(SweepVolAnalysis, TheMeshedFractionOfAnEndCountsItsDomainsNotTheirFaces)
     for (VyrQelTopDomain* domain : c.side)
       ASSERT_EQ(side.AddFace(domain), S_OK);
     EXPECT_DOUBLE_EQ(analysis.GetGuideFaceRatio(&side), c.fraction);
+  }
+}
+
+// A sweep continued from a lateral side of another sweep of the region takes that side as its source
+// and the one side not touching it as its target: a box's wall sweeps to the wall opposite it. The
+// cylinder's wall touches both caps and has nothing opposite it; a wall of a pentagonal prism has two
+// walls apart from it.
+TEST(SweepVolAnalysis, ASweepContinuedFromALateralOfAnotherSweepsToTheOneSideApartFromIt)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    const char* refusal;  // null when the continued sweep is found
+  };
+  const Case cases[] = {
+      {"box", VyrBodyBuilder::Box(10.0, 20.0, 30.0), nullptr},
+      {"cylinder", VyrBodyBuilder::Cylinder(5.0, 20.0), "no side lies opposite the given source"},
+      {"pentagonal prism", VyrBodyBuilder::Prism(RegularPolygon(5, 10.0), 30.0),
+       "two sides lie opposite the given source"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid(c.body);
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVol first(&solid.Manager(), solid.Region(), 0, 0, 0, 2.0);
+    ASSERT_EQ(first.Compute(), S_OK);
+    VyrQelMsbSweepVolAnalysis* firstAnalysis = first.GetAnalysis();
+    VyrQelMsbSideDomain* wall = nullptr;
+    VyrQelArrayOfPtr others;
+    for (int k = 0; k < firstAnalysis->GetNumberOfSides(); ++k)
+    {
+      VyrQelMsbSideDomain* side = firstAnalysis->GetSideDomain(k);
+      if (!wall && k != firstAnalysis->GetSourceIndex() && k != firstAnalysis->GetTargetIndex())
+        wall = side;
+      else
+        others.Append(side);
+    }
+    ASSERT_TRUE(wall);
+
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    const VyrTestDevLogCapture log;
+    const HRESULT result = analysis.ComputeFromSweepVol(&first, wall, others, 0);
+    if (c.refusal)
+    {
+      EXPECT_EQ(result, E_FAIL);
+      EXPECT_TRUE(log.Holds(c.refusal)) << log.Text();
+      continue;
+    }
+    ASSERT_EQ(result, S_OK);
+    ASSERT_EQ(analysis.GetSourceIndex(), 0);
+    VyrQelMsbSideDomain* source = analysis.GetSideDomain(0);
+    VyrQelMsbSideDomain* target = analysis.GetSideDomain(analysis.GetTargetIndex());
+    ASSERT_TRUE(source && target);
+    EXPECT_TRUE(source->SameFaces(*wall->GetDomains()));
+    EXPECT_FALSE(source->CommonEdge(target));
+    EXPECT_NEAR(target->GetArea(), source->GetArea(), 1e-6 * source->GetArea());
   }
 }

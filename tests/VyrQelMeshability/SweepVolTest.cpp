@@ -1161,3 +1161,97 @@ TEST(SweepVol, AShortLateralCandidateIsMergedAcrossAFlatEdgeOnly)
     EXPECT_EQ(faceCount, 5);
   }
 }
+
+// A plate bent by a quarter turn, swept from the end of one leg to the end of the other: each guide is
+// a straight leg, the arc of the bend and the other leg, 90 degrees in all. Legs of 10 turn nothing
+// over a length that counts, so the arc turns unevenly against them; legs of 0.5, shorter than a tenth
+// of the arc, are left out of the comparison and the arc alone turns evenly.
+TEST(SweepVol, GuidesAlongABendTurnUnevenlyOnlyWhenTheirStraightLegsCount)
+{
+  for (const double leg : {10.0, 0.5})
+  {
+    SCOPED_TRACE(leg);
+    VyrTestRegionTopology plate{VyrBodyBuilder::BentPlate(leg, leg, 20.0, 2.0, 5.0, {})};
+    ASSERT_EQ(plate.built, S_OK);
+    const double top = 5.0 + 2.0 + leg;
+    VyrQelListOfTopologicalObject source;
+    VyrQelListOfTopologicalObject target;
+    for (VyrQelTopDomain* domain : plate.Domains())
+    {
+      VyrQelListOfTopologicalObject vertices;
+      domain->GetVertices(vertices);
+      bool atStart = !vertices.IsEmpty();
+      bool atTop = atStart;
+      for (const VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+      {
+        double xyz[3];
+        vertex->GetCoor(xyz);
+        atStart = atStart && std::fabs(xyz[0]) < 1e-9;
+        atTop = atTop && std::fabs(xyz[2] - top) < 1e-9;
+      }
+      if (atStart)
+        source.Append(domain);
+      if (atTop)
+        target.Append(domain);
+    }
+    ASSERT_EQ(source.Size(), 1);
+    ASSERT_EQ(target.Size(), 1);
+    VyrQelMsbSweepVol sweep(&plate.Manager(), plate.Region(), 0, 0, 0, 2.0);
+    unsigned char swapped = 0;
+    ASSERT_EQ(sweep.ComputeWithSourceTarget(source, target, nullptr, swapped), S_OK);
+    ASSERT_EQ(sweep.GetGuides().Size(), 4);
+    for (const VyrQelTopWire* guide : VyrTyped<VyrQelTopWire>(sweep.GetGuides()))
+      EXPECT_EQ(guide->GetNbEdge(), 3);
+    EXPECT_EQ(sweep.CheckGuideAngles(), leg == 10.0);
+
+    // The short edges are those of the ends and of the guides of several edges: every edge of the
+    // plate shorter than 9, the ends' thickness edges and the inner arcs of the bend (and the legs of
+    // 0.5), but neither the outer arcs of 11 nor the legs of 10.
+    VyrQelHashPTab shortEdges;
+    sweep.GetShortEdges(9.0, shortEdges);
+    int shorter = 0;
+    for (VyrQelTopEdge* edge : plate.Edges())
+      if (edge->GetLength(0) < 9.0)
+      {
+        ++shorter;
+        EXPECT_TRUE(shortEdges.IsIn(edge)) << edge->GetLength(0);
+      }
+    EXPECT_EQ(shorter, leg == 10.0 ? 6 : 14);
+    EXPECT_EQ(shortEdges.Size(), shorter);
+  }
+}
+
+// A guide on the wall of a tube lies beside a ring side: thin when both of its loops, 2 pi 10 long,
+// are shorter than eight mesh sizes.
+TEST(SweepVol, AGuideOnATubeWallIsOnAThinRingSideOnlyForACoarseMesh)
+{
+  for (const double meshSize : {10.0, 5.0})
+  {
+    SCOPED_TRACE(meshSize);
+    VyrTestRegionTopology tube{VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0)};
+    ASSERT_EQ(tube.built, S_OK);
+    VyrQelMsbSweepVol sweep(&tube.Manager(), tube.Region(), 0, 0, 0, meshSize);
+    ASSERT_EQ(sweep.Compute(), S_OK);
+    const VyrQelTopWire* outer = nullptr;
+    for (const VyrQelTopWire* guide : VyrTyped<VyrQelTopWire>(sweep.GetGuides()))
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      guide->GetVertices(a, b);
+      double xyz[3];
+      a->GetCoor(xyz);
+      if (std::hypot(xyz[0], xyz[1]) > 9.0)
+        outer = guide;
+    }
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(sweep.IsOnThinRingSide(outer), meshSize == 10.0);
+  }
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVol sweep(&box.Manager(), box.Region(), 0, 0, 0, 100.0);
+  ASSERT_EQ(sweep.Compute(), S_OK);
+  ASSERT_FALSE(sweep.GetGuides().IsEmpty());
+  // Beside the plane walls of a box no guide is on a ring side, however coarse the mesh.
+  EXPECT_FALSE(sweep.IsOnThinRingSide(static_cast<const VyrQelTopWire*>(sweep.GetGuides()[1])));
+  EXPECT_FALSE(sweep.IsOnThinRingSide(nullptr));
+}

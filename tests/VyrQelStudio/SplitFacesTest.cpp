@@ -293,6 +293,74 @@ TEST(SplitFaces, ATriangleStudioTakesTheTriangleCut)
   ExpectStudioSound(*flat.test.studio);
 }
 
+TEST(SplitFaces, AClosedRowOfTrianglesSwapsItsLastEdgeRatherThanSplittingIt)
+{
+  // A ring of triangles around a hole, cut all around: every other crossing edge gets a middle
+  // node and the edges between are turned. With an odd number of crossing edges the last one is
+  // turned too, so the ring of n triangles gets (n - 1) / 2 new nodes; with an even number the
+  // last edge left over is turned, so it gets n / 2. The turns are not judged, so the holes are
+  // placed where every turned diagonal keeps its triangles the right way up.
+  struct Ring
+  {
+    const char* name;
+    std::vector<std::array<double, 2>> inner;
+    int nodes;
+  };
+  const Ring rings[] = {
+      {"square hole", {{20, 20}, {40, 20}, {40, 40}, {20, 40}}, 4},
+      {"triangular hole", {{20, 10}, {45, 15}, {30, 20}}, 3},
+  };
+  for (const Ring& ring : rings)
+  {
+    SCOPED_TRACE(ring.name);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    flat.test.studio->SetSimplexOnly(1);
+    std::vector<VyrQelStNode*> outer = {flat.Node(0, 0), flat.Node(60, 0), flat.Node(60, 50), flat.Node(0, 50)};
+    std::vector<VyrQelStNode*> inner;
+    for (const auto& [x, y] : ring.inner)
+      inner.push_back(flat.Node(x, y));
+    // Around the ring: a triangle on each outer side, then one on each inner side that the side
+    // reaches; the square hole takes one inner side a side, the triangle the first three.
+    const int sides = static_cast<int>(inner.size());
+    VyrQelStListOfObjects path(10);
+    int at = 0;  // the inner node that the outer nodes see now
+    for (int k = 0; k < 4; ++k)
+    {
+      flat.Face({outer[k], outer[(k + 1) % 4], inner[at]});
+      path.Add(VyrTestJoining(outer[k], inner[at]));
+      if (k < sides && (sides == 4 || k < 2))
+      {
+        flat.Face({outer[(k + 1) % 4], inner[(at + 1) % sides], inner[at]});
+        path.Add(VyrTestJoining(outer[(k + 1) % 4], inner[at]));
+        at = (at + 1) % sides;
+      }
+    }
+    if (sides == 3)
+    {
+      // The last inner side closes the ring at the first outer node.
+      flat.Face({outer[0], inner[0], inner[2]});
+      path.Add(VyrTestJoining(outer[0], inner[2]));
+    }
+    const int triangles = VyrTestCountFaces(flat.face, 3);
+    ASSERT_EQ(path.GetNumberOf(), triangles);
+    const auto before = Nodes(flat.face);
+    const double area = Area(flat.face);
+
+    VyrQelStSplitFaces cut(flat.test.studio, VyrQelStOperatorModeOptimization);
+    cut.SetPath(nullptr, path, nullptr);
+    ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+    ASSERT_EQ(cut.Execute(), S_OK);
+
+    EXPECT_EQ(NewNodes(flat.face, before).size(), static_cast<std::size_t>(ring.nodes));
+    EXPECT_EQ(VyrTestCountFaces(flat.face, 3), triangles + 2 * ring.nodes);
+    EXPECT_EQ(VyrTestCountFaces(flat.face, 4), 0);
+    EXPECT_NEAR(Area(flat.face), area, 1e-9 * area);
+    EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+    ExpectStudioSound(*flat.test.studio);
+  }
+}
+
 TEST(SplitFaces, SmallServices)
 {
   FlatGrid grid(3, 1);

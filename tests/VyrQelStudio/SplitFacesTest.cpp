@@ -361,6 +361,54 @@ TEST(SplitFaces, AClosedRowOfTrianglesSwapsItsLastEdgeRatherThanSplittingIt)
   }
 }
 
+TEST(SplitFaces, ARowThatTurnsInAQuadrangleCutsItIntoThreeQuadrangles)
+{
+  // Rows of a 3 by 3 grid of squares that turn a corner: the quadrangle where the path goes from
+  // one side to the next gets a node on both path edges and a third between the first of them and
+  // the corner ahead, giving three quadrangles; a straight quadrangle gives two. The open row runs up column 0 and
+  // right along row 2; the closed one goes round the square hole in the middle and closes in its
+  // corner square at the origin, where the closing of the loop cuts it.
+  for (const bool ring : {false, true})
+  {
+    SCOPED_TRACE(ring ? "closed around a hole" : "open, one turn");
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelStNode* at[4][4];
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i)
+        at[i][j] = flat.Node(10.0 * i, 10.0 * j);
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        if (!ring || i != 1 || j != 1)
+          flat.Face({at[i][j], at[i + 1][j], at[i + 1][j + 1], at[i][j + 1]});
+    using Link = std::array<int, 4>;  // i and j of both nodes
+    const std::vector<Link> links =
+        ring ? std::vector<Link>{{1, 0, 1, 1}, {2, 0, 2, 1}, {2, 1, 3, 1}, {2, 2, 3, 2},
+                                 {2, 2, 2, 3}, {1, 2, 1, 3}, {0, 2, 1, 2}, {0, 1, 1, 1}}
+             : std::vector<Link>{{0, 0, 1, 0}, {0, 1, 1, 1}, {0, 2, 1, 2}, {1, 2, 1, 3}, {2, 2, 2, 3}, {3, 2, 3, 3}};
+    VyrQelStListOfObjects path(10);
+    for (const auto& [i0, j0, i1, j1] : links)
+      path.Add(VyrTestJoining(at[i0][j0], at[i1][j1]));
+    const int corners = ring ? 4 : 1;
+    const int straight = 4;  // in both rows
+    const int quads = VyrTestCountFaces(flat.face, 4);
+    const auto before = Nodes(flat.face);
+    const double area = Area(flat.face);
+
+    VyrQelStSplitFaces cut(flat.test.studio, VyrQelStOperatorModeOptimization);
+    cut.SetPath(nullptr, path, nullptr);
+    ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+    ASSERT_EQ(cut.Execute(), S_OK);
+
+    EXPECT_EQ(VyrTestCountFaces(flat.face, 3), 0);
+    EXPECT_EQ(VyrTestCountFaces(flat.face, 4), quads + straight + 2 * corners);
+    EXPECT_EQ(NewNodes(flat.face, before).size(), path.GetNumberOf() + static_cast<std::size_t>(corners));
+    EXPECT_NEAR(Area(flat.face), area, 1e-9 * area);
+    EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+    ExpectStudioSound(*flat.test.studio);
+  }
+}
+
 TEST(SplitFaces, SmallServices)
 {
   FlatGrid grid(3, 1);

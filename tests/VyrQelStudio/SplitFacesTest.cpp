@@ -31,6 +31,7 @@
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStudioOfMeshServices.h"
+#include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
 #include "VyrSysPreferenceRepository.h"
 #include "VyrTestAnsweringStudio.h"
@@ -40,6 +41,7 @@
 #include "VyrTestPrinted.h"
 #include "VyrTestStudioMeasures.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -48,6 +50,29 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// What the cut recorded of each edge it split: the side-A node, the side-B node and the new node.
+struct VyrTestSplitFacesAccess
+{
+  struct Records
+  {
+    std::vector<VyrQelStNode*> sideA;
+    std::vector<VyrQelStNode*> sideB;
+    std::vector<VyrQelStNode*> middle;
+  };
+  static Records Of(const VyrQelStSplitFaces& cut)
+  {
+    Records records;
+    const auto copy = [](const VyrQelStListOfObjects& list, std::vector<VyrQelStNode*>& to) {
+      for (VyrQelStObject* object : list)
+        to.push_back(static_cast<VyrQelStNode*>(object));
+    };
+    copy(*cut._SideARecords, records.sideA);
+    copy(*cut._SideBRecords, records.sideB);
+    copy(*cut._MiddleRecords, records.middle);
+    return records;
+  }
+};
 
 namespace
 {
@@ -406,6 +431,90 @@ TEST(SplitFaces, ARowThatTurnsInAQuadrangleCutsItIntoThreeQuadrangles)
     EXPECT_NEAR(Area(flat.face), area, 1e-9 * area);
     EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
     ExpectStudioSound(*flat.test.studio);
+  }
+}
+
+TEST(SplitFaces, ARowOfTrianglesSplitsAnEdgeItCannotTurnAndKeepsItsRecordsInPathOrder)
+{
+  // A strip of triangles 10 high, whose first triangle is a face partition of its own: the
+  // diagonal between it and the rest lies on a line partition, so it cannot be turned and is
+  // split after the edge beyond it. The middle nodes are still recorded in the order of the path.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrTestStudio& test = flat.test;
+  test.studio->SetSimplexOnly(1);
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(7);
+  const double ends[6] = {10.0, 0.0, 0.0, 0.0, 10.0, 0.0};
+  auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+  line->SetGeometry(curve);
+  curve->Release();
+  VyrQelExtIStPartition2D* first = test.AddFacePartition(8, line);
+  VyrQelExtIStPartition2D* rest = test.AddFacePartition(9, line);
+  constexpr int kCells = 3;
+  std::vector<VyrQelStNode*> bottom = {flat.NodeOn(first, 0.0, 0.0), VyrTestFlatStudio::NodeOnLine(line, 10.0, 0.0)};
+  std::vector<VyrQelStNode*> top = {VyrTestFlatStudio::NodeOnLine(line, 0.0, 10.0)};
+  for (int i = 1; i <= kCells; ++i)
+  {
+    bottom.push_back(flat.NodeOn(rest, 10.0 * (i + 1), 0.0));
+    top.push_back(flat.NodeOn(rest, 10.0 * i, 10.0));
+  }
+  test.EdgeBetween(line, bottom[1], top[0]);
+  const auto face = [&](VyrQelExtIStPartition2D* partition, std::vector<VyrQelStNode*> nodes) {
+    if (!flat.NormalIsUp())
+      std::reverse(nodes.begin(), nodes.end());
+    std::vector<VyrQelStEdge*> edges;
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+    {
+      VyrQelStObject* pair[2] = {nodes[k], nodes[(k + 1) % nodes.size()]};
+      VyrQelStEdge* edge = VyrQelStEdge::Find(2, pair, nullptr);
+      edges.push_back(edge ? edge : test.EdgeBetween(partition, nodes[k], nodes[(k + 1) % nodes.size()]));
+    }
+    VyrQelStFace* made = nullptr;
+    partition->CreateFace(static_cast<int>(edges.size()), edges.data(), made);
+  };
+  face(first, {bottom[0], bottom[1], top[0]});
+  for (int i = 1; i <= kCells; ++i)
+  {
+    face(rest, {bottom[i], top[i], top[i - 1]});
+    face(rest, {bottom[i], bottom[i + 1], top[i]});
+  }
+  VyrQelStListOfObjects path(10);
+  path.Add(VyrTestJoining(bottom[0], top[0]));
+  for (int i = 1; i <= kCells; ++i)
+  {
+    path.Add(VyrTestJoining(bottom[i], top[i - 1]));
+    path.Add(VyrTestJoining(bottom[i], top[i]));
+  }
+  path.Add(VyrTestJoining(bottom[kCells + 1], top[kCells]));
+  ASSERT_EQ(path.GetNumberOf(), 8);
+  ASSERT_EQ(static_cast<VyrQelStEdge*>(path[1])->GetPartition(), static_cast<VyrIQelStPartition*>(line));
+
+  VyrQelStSplitFaces cut(test.studio, VyrQelStOperatorModeOptimization);
+  cut.SetPath(nullptr, path, nullptr);
+  ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+  ASSERT_EQ(cut.Execute(), S_OK);
+  ExpectStudioSound(*test.studio);
+  EXPECT_GT(VyrTestSmallestArea(first, flat.NormalIsUp()), 0.0);
+  EXPECT_GT(VyrTestSmallestArea(rest, flat.NormalIsUp()), 0.0);
+  // The middle nodes of the edges split, in the order of the path: the line's diagonal second.
+  const std::vector<double> along = {0.0, 5.0, 10.0, 20.0, 30.0, 35.0};
+  const VyrTestSplitFacesAccess::Records records = VyrTestSplitFacesAccess::Of(cut);
+  ASSERT_EQ(records.middle.size(), along.size());
+  ASSERT_EQ(records.sideA.size(), along.size());
+  ASSERT_EQ(records.sideB.size(), along.size());
+  const double sideA = records.sideA[0]->GetCoordinates()[1];
+  for (std::size_t k = 0; k < along.size(); ++k)
+  {
+    SCOPED_TRACE(k);
+    const double* middle = records.middle[k]->GetCoordinates();
+    const double* a = records.sideA[k]->GetCoordinates();
+    const double* b = records.sideB[k]->GetCoordinates();
+    EXPECT_NEAR(middle[0], along[k], 1e-9);
+    EXPECT_NEAR(middle[1], 5.0, 1e-9);
+    // Each record is one split edge: its middle node halfway between its two side nodes.
+    EXPECT_NEAR(a[1], sideA, 1e-9);
+    EXPECT_NEAR(b[1], 10.0 - sideA, 1e-9);
+    EXPECT_NEAR(middle[0], 0.5 * (a[0] + b[0]), 1e-9);
   }
 }
 

@@ -15,6 +15,9 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTessSurface.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
@@ -914,6 +917,37 @@ TEST(SplitEdge, ASplitThatLeavesABadTriangleIsTakenWhenSmoothingTheNewNodeMendsI
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
 }
 
+namespace
+{
+// A geometry evaluator that finds every face bad, and a split operator that judges the simulated
+// faces by the length of their edges, so that every split of a longest edge is an improvement.
+struct EveryFaceBadForTheGeometry
+{
+  explicit EveryFaceBadForTheGeometry(VyrQelStudioBase* studio)
+      : evaluator(studio), split(studio, VyrQelStOperatorModeOptimization)
+  {
+    const char* names[] = {"MaxLength"};
+    const double tiny[] = {1e-6};
+    const double unit[] = {1.0};
+    VyrIQelCriteriaSet* made = nullptr;
+    if (FAILED(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, tiny, tiny, nullptr, made)))
+      return;
+    everyFaceBad.Attach(made);
+    if (FAILED(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, unit, unit, nullptr, made)))
+      return;
+    lengths.Attach(made);
+    evaluator.SetCriteriaSet(everyFaceBad);
+    ready = split.SetCriteriaSet(lengths) == S_OK;
+  }
+
+  VyrIQelCriteriaSet_var everyFaceBad;
+  VyrIQelCriteriaSet_var lengths;
+  VyrQelStQualityEvaluator evaluator;
+  VyrQelStSplitEdge split;
+  bool ready = false;
+};
+}  // namespace
+
 // Every face is bad for the geometry set and every split of a longest edge shortens the longest
 // edge, so the faces around each new node keep the work stack full: only the iteration limit of
 // four times the starting faces stops the splits, one face short of it. The triangle stands where
@@ -924,27 +958,45 @@ TEST(SplitEdge, TheGeometrySplitsExamineOneFaceFewerThanFourTimesTheStartingFace
   VyrTestFlatStudio flat;
   ASSERT_TRUE(flat.IsReady());
   flat.Face({flat.Node(20, 10), flat.Node(40, 10), flat.Node(30, 20)});
-  const char* names[] = {"MaxLength"};
-  const double tiny[] = {1e-6};
-  const double unit[] = {1.0};
-  VyrIQelCriteriaSet* made = nullptr;
-  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, tiny, tiny, nullptr, made), S_OK);
-  VyrIQelCriteriaSet_var everyFaceBad;
-  everyFaceBad.Attach(made);
-  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, unit, unit, nullptr, made), S_OK);
-  VyrIQelCriteriaSet_var lengths;
-  lengths.Attach(made);
-  VyrQelStQualityEvaluator evaluator(flat.test.studio);
-  evaluator.SetCriteriaSet(everyFaceBad);
-  VyrQelStSplitEdge split(flat.test.studio, VyrQelStOperatorModeOptimization);
-  ASSERT_EQ(split.SetCriteriaSet(lengths), S_OK);
+  EveryFaceBadForTheGeometry rating(flat.test.studio);
+  ASSERT_TRUE(rating.ready);
 
   int examined = -1;
   int count = -1;
-  ASSERT_EQ(VyrQelStSplitEdge::SplitForGeometry(flat.face, examined, count, &evaluator, &split), S_OK);
+  ASSERT_EQ(VyrQelStSplitEdge::SplitForGeometry(flat.face, examined, count, &rating.evaluator, &rating.split), S_OK);
   EXPECT_EQ(examined, 9);  // three triangles of three edges
   EXPECT_EQ(count, 3);
   EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 4);
+  ExpectStudioSound(*flat.test.studio);
+}
+
+// A face partition whose surface is flat cannot leave it: the same face that the splits above
+// refine is left as it is, and the call says that it did nothing.
+TEST(SplitEdge, TheGeometrySplitsLeaveAFacePartitionOnAFlatSurfaceAlone)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  int nbFaces = 0;
+  VyrQelTessFace** plate = flat.support->GetAllFaces(nbFaces);
+  ASSERT_GT(nbFaces, 0);
+  auto* surface = new VyrQelTessSurface(flat.support.get());
+  surface->SetTessFaces(nbFaces, plate);
+  flat.face->SetGeometry(surface);
+  surface->Release();
+  int flatness = 0;
+  ASSERT_EQ(surface->EstimateFlatness(flatness, nullptr, nullptr), S_OK);
+  ASSERT_GT(flatness, 0);
+  flat.Face({flat.Node(20, 10), flat.Node(40, 10), flat.Node(30, 20)});
+  EveryFaceBadForTheGeometry rating(flat.test.studio);
+  ASSERT_TRUE(rating.ready);
+
+  int examined = -1;
+  int count = -1;
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForGeometry(flat.face, examined, count, &rating.evaluator, &rating.split),
+            S_FALSE);
+  EXPECT_EQ(examined, 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 1);
   ExpectStudioSound(*flat.test.studio);
 }
 

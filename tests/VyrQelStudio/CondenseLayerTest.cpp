@@ -17,6 +17,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <algorithm>
 #include <array>
@@ -424,4 +425,47 @@ TEST(CondenseLayer, AShortRimEdgeOfABadFaceBeyondTheLayerIsCollapsed)
   EXPECT_EQ(triangles, 2);
   ExpectStudioSound(*band.flat.test.studio);
   EXPECT_GT(VyrTestSmallestArea(band.flat.face, band.flat.NormalIsUp()), 0.0);
+}
+
+TEST(CondenseLayer, ShortEdgesOfTheLayerAtTheRimAreUnfrozenForTheOptimisation)
+{
+  // The layer's edges from the base to the rim are 2 long. They and their rim nodes are unfrozen
+  // when they are no longer than the minimum size and than half the last layer size, and only
+  // then; the edges along the rim and the faces of the layer stay frozen.
+  struct Case
+  {
+    double minSize;
+    double lastLayer;
+    bool unfrozen;
+  };
+  for (const Case& c : {Case{3.0, 4.2, true}, Case{3.0, 3.8, false}, Case{1.9, 4.2, false}})
+  {
+    SCOPED_TRACE(testing::Message() << c.minSize << ", " << c.lastLayer);
+    Band band;
+    ASSERT_TRUE(band.flat.IsReady());
+    band.flat.test.studio->SetMeshSizes(10.0, c.minSize, 20.0);
+    std::vector<VyrQelStEdge*> across;
+    for (std::size_t i = 0; i < band.rim.size(); ++i)
+    {
+      band.rim[i]->Freeze(0);
+      across.push_back(VyrTestJoining(band.base[i], band.rim[i]));
+      ASSERT_NE(across.back(), nullptr);
+      across.back()->Freeze(0);
+    }
+    VyrQelStEdge* along = VyrTestJoining(band.rim[0], band.rim[1]);
+    along->Freeze(0);
+    VyrQelStCondenseLayer condense(band.flat.test.studio);
+    const double sizes[1] = {c.lastLayer};
+    ASSERT_EQ(condense.SetSupport(band.source, band.flat.face, 1, sizes), S_OK);
+    EXPECT_EQ(condense.Execute(), S_OK);
+    for (std::size_t i = 0; i < band.rim.size(); ++i)
+    {
+      EXPECT_EQ(!band.rim[i]->IsFrozen(), c.unfrozen) << i;
+      EXPECT_EQ(!across[i]->IsFrozen(), c.unfrozen) << i;
+    }
+    EXPECT_TRUE(along->IsFrozen());
+    for (VyrQelStFace* face : band.layers)
+      EXPECT_TRUE(face->IsFrozen());
+    ExpectStudioSound(*band.flat.test.studio);
+  }
 }

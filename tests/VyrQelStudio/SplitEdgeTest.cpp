@@ -189,6 +189,47 @@ TEST(SplitEdge, AQuadSplitPutsItsTriangleAgainstANeighbourTriangleOrMergesWithIt
   }
 }
 
+// The same square and triangle, the triangle frozen: merging it away would delete it, which an
+// optimisation may not do, so the split is refused there; an edition merges it as before.
+TEST(SplitEdge, AQuadSplitMergesAFrozenNeighbourTriangleOnlyInAnEdition)
+{
+  for (const VyrQelStOperatorMode mode : {VyrQelStOperatorModeOptimization, VyrQelStOperatorModeEdition})
+  {
+    SCOPED_TRACE(static_cast<int>(mode));
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    VyrQelStNode* a = test.AddNode(face, 0, 0);
+    VyrQelStNode* b = test.AddNode(face, 1, 0);
+    VyrQelStNode* c = test.AddNode(face, 1, 1);
+    VyrQelStNode* d = test.AddNode(face, 0, 1);
+    VyrQelStNode* apex = test.AddNode(face, -1, 0.5);
+    test.AddFace(face, {a, b, c, d});
+    VyrQelStFace* left = test.AddFace(face, {a, d, apex});
+    left->Freeze(0);
+    VyrQelStListOfObjects neighbours(1);
+    neighbours.Add(left);
+
+    VyrQelStSplitEdge split(test.studio, mode);
+    split.SetObject(test.EdgeBetween(face, a, b), &neighbours);
+    split.SplitMode = VyrQelStSplitEdge::QuadSplit;
+    if (mode == VyrQelStOperatorModeOptimization)
+    {
+      EXPECT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+      EXPECT_EQ(split.Execute(), E_FAIL);
+      EXPECT_EQ(VyrTestCountFaces(face, 3), 1);
+      EXPECT_EQ(VyrTestCountFaces(face, 4), 1);
+    }
+    else
+    {
+      ASSERT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+      ASSERT_EQ(split.Execute(), S_OK);
+      EXPECT_EQ(VyrTestCountFaces(face, 3), 0);
+      EXPECT_EQ(VyrTestCountFaces(face, 4), 2);
+    }
+    ExpectStudioSound(*test.studio);
+  }
+}
+
 TEST(SplitEdge, RefusesFrozenObjectsWhenOptimisingAndNullOnes)
 {
   VyrTestStudio test;

@@ -2,6 +2,7 @@
 // of faces beyond it and the nodes one row further out; the whole operation leaves the mesh sound
 // and the layer frozen.
 #include "VyrIQelCriteriaSet.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -17,6 +18,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <algorithm>
 #include <array>
@@ -68,11 +70,13 @@ struct VyrTestCondenseLayerAccess
 namespace
 {
 // An edge partition along y = 10 from x = 10 to 50 with a node every 10 (or at the abscissas
-// given); above it a layer of frozen quadrangles 2 high, then a row of free quadrangles 10 high.
+// given); above it a layer of frozen quadrangles 2 high (or rows of the heights given), then a row
+// of free quadrangles 10 high.
 struct Band
 {
   // A transition height gives a thin row of that height between the layer and the row beyond.
-  explicit Band(double transition = 0.0, std::vector<double> xs = {10.0, 20.0, 30.0, 40.0, 50.0})
+  explicit Band(double transition = 0.0, std::vector<double> xs = {10.0, 20.0, 30.0, 40.0, 50.0},
+                std::vector<double> heights = {2.0})
   {
     const int n = static_cast<int>(xs.size()) - 1;
     if (!flat.IsReady())
@@ -102,19 +106,32 @@ struct Band
     target->Initialize(flat.test.studio, 1, fathers, orientations);
     target->Release();
     flat.face = target;
-    for (double x : xs)
-      rim.push_back(flat.Node(x, 12.0));
+    double top = 10.0;
+    std::vector<VyrQelStNode*> below = base;
+    for (double height : heights)
+    {
+      top += height;
+      rim.clear();
+      for (double x : xs)
+        rim.push_back(flat.Node(x, top));
+      for (int i = 0; i < n; ++i)
+      {
+        const auto at = static_cast<std::size_t>(i);
+        VyrQelStFace* layer = Face({below[at], below[at + 1], rim[at + 1], rim[at]});
+        layer->Freeze(0);
+        layers.push_back(layer);
+      }
+      below = rim;
+      rows.push_back(rim);
+    }
     std::vector<VyrQelStNode*> thin;
     for (std::size_t i = 0; transition > 0.0 && i < xs.size(); ++i)
-      thin.push_back(flat.Node(xs[i], 12.0 + transition));
+      thin.push_back(flat.Node(xs[i], top + transition));
     for (double x : xs)
-      outer.push_back(flat.Node(x, 22.0 + transition));
+      outer.push_back(flat.Node(x, top + 10.0 + transition));
     for (int i = 0; i < n; ++i)
     {
       const auto at = static_cast<std::size_t>(i);
-      VyrQelStFace* layer = Face({base[at], base[at + 1], rim[at + 1], rim[at]});
-      layer->Freeze(0);
-      layers.push_back(layer);
       if (transition > 0.0)
       {
         beyond.push_back(Face({rim[at], rim[at + 1], thin[at + 1], thin[at]}));
@@ -150,6 +167,7 @@ struct Band
   VyrQelExtIStPartition1D* source = nullptr;
   std::vector<VyrQelStNode*> base;
   std::vector<VyrQelStNode*> rim;
+  std::vector<std::vector<VyrQelStNode*>> rows;  // of the layer, from the source up; the last is the rim
   std::vector<VyrQelStNode*> outer;
   std::vector<VyrQelStFace*> layers;
   std::vector<VyrQelStFace*> beyond;
@@ -424,4 +442,107 @@ TEST(CondenseLayer, AShortRimEdgeOfABadFaceBeyondTheLayerIsCollapsed)
   EXPECT_EQ(triangles, 2);
   ExpectStudioSound(*band.flat.test.studio);
   EXPECT_GT(VyrTestSmallestArea(band.flat.face, band.flat.NormalIsUp()), 0.0);
+}
+
+TEST(CondenseLayer, ShortEdgesOfTheLayerAtTheRimAreUnfrozenForTheOptimisation)
+{
+  // The layer's edges from the base to the rim are 2 long. They and their rim nodes are unfrozen
+  // when they are no longer than the minimum size and than half the last layer size, and only
+  // then; the edges along the rim and the faces of the layer stay frozen.
+  struct Case
+  {
+    double minSize;
+    double lastLayer;
+    bool unfrozen;
+  };
+  for (const Case& c : {Case{3.0, 4.2, true}, Case{3.0, 3.8, false}, Case{1.9, 4.2, false}})
+  {
+    SCOPED_TRACE(testing::Message() << c.minSize << ", " << c.lastLayer);
+    Band band;
+    ASSERT_TRUE(band.flat.IsReady());
+    band.flat.test.studio->SetMeshSizes(10.0, c.minSize, 20.0);
+    std::vector<VyrQelStEdge*> across;
+    for (std::size_t i = 0; i < band.rim.size(); ++i)
+    {
+      band.rim[i]->Freeze(0);
+      across.push_back(VyrTestJoining(band.base[i], band.rim[i]));
+      ASSERT_NE(across.back(), nullptr);
+      across.back()->Freeze(0);
+    }
+    VyrQelStEdge* along = VyrTestJoining(band.rim[0], band.rim[1]);
+    along->Freeze(0);
+    VyrQelStCondenseLayer condense(band.flat.test.studio);
+    const double sizes[1] = {c.lastLayer};
+    ASSERT_EQ(condense.SetSupport(band.source, band.flat.face, 1, sizes), S_OK);
+    EXPECT_EQ(condense.Execute(), S_OK);
+    for (std::size_t i = 0; i < band.rim.size(); ++i)
+    {
+      EXPECT_EQ(!band.rim[i]->IsFrozen(), c.unfrozen) << i;
+      EXPECT_EQ(!across[i]->IsFrozen(), c.unfrozen) << i;
+    }
+    EXPECT_TRUE(along->IsFrozen());
+    for (VyrQelStFace* face : band.layers)
+      EXPECT_TRUE(face->IsFrozen());
+    ExpectStudioSound(*band.flat.test.studio);
+  }
+}
+
+TEST(CondenseLayer, TheLayerCheckSendsAFaceOfTheLastRowTooThinForTheCheckSizeBeyondTheRim)
+{
+  // Two frozen rows 2 high; the rim node at x = 30 stands 1 above the row below. The check size is
+  // the smaller of the minimum size (3) and the last layer size (2): with the check, the two faces
+  // of the last row at that node are thinner than 0.9 times it, so they leave the band. They are
+  // unfrozen and join the faces beyond, their nodes below become rim nodes and their nodes above
+  // outer nodes. Without the check the band is walked as it stands.
+  for (const unsigned char check : {0, 1})
+  {
+    SCOPED_TRACE(static_cast<int>(check));
+    Band band(0.0, {10.0, 20.0, 30.0, 40.0, 50.0}, {2.0, 2.0});
+    ASSERT_TRUE(band.flat.IsReady());
+    band.flat.test.studio->SetMeshSizes(10.0, 3.0, 20.0);
+    const std::vector<VyrQelStNode*>& middle = band.rows[0];
+    const double low[3] = {30.0, 13.0, 0.0};
+    VyrQel2DPointOnSupport point(band.flat.support.get(), low);
+    ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+    band.rim[2]->SetPosition(&point);
+    // The faces of the last row at x = 20 to 40.
+    VyrQelStFace* thin[2] = {band.layers[5], band.layers[6]};
+
+    VyrQelStCondenseLayer condense(band.flat.test.studio);
+    const double sizes[2] = {2.0, 2.0};
+    ASSERT_EQ(condense.SetSupport(band.source, band.flat.face, 2, sizes), S_OK);
+    VyrQelStListOfObjects layerFaces(10);
+    VyrQelStListOfObjects external(10);
+    VyrQelStListOfObjects rim(10);
+    VyrQelStListOfObjects outer(10);
+    ASSERT_EQ(condense.GetExternalLayer(band.source, band.flat.face, 2, layerFaces, external, rim, outer, check),
+              S_OK);
+    for (VyrQelStFace* face : band.beyond)
+      EXPECT_TRUE(external.IsIn(face));
+    for (VyrQelStFace* face : thin)
+    {
+      EXPECT_EQ(face->IsFrozen(), !check);
+      EXPECT_EQ(external.IsIn(face), check != 0);
+      EXPECT_EQ(layerFaces.IsIn(face), !check);
+    }
+    for (VyrQelStFace* face : band.layers)
+      if (face != thin[0] && face != thin[1])
+      {
+        EXPECT_TRUE(face->IsFrozen());
+        EXPECT_TRUE(layerFaces.IsIn(face));
+      }
+    for (VyrQelStNode* node : band.outer)
+      EXPECT_TRUE(outer.IsIn(node));
+    if (check)
+    {
+      EXPECT_TRUE(SameSet(rim, {band.rim[0], middle[1], middle[2], middle[3], band.rim[4]}));
+      for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(outer.IsIn(band.rim[static_cast<std::size_t>(i)])) << i;
+    }
+    else
+    {
+      EXPECT_TRUE(SameSet(rim, band.rim));
+      EXPECT_EQ(outer.GetNumberOf(), static_cast<int>(band.outer.size()));
+    }
+  }
 }

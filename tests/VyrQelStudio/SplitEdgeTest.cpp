@@ -15,6 +15,9 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTessSurface.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
@@ -182,6 +185,47 @@ TEST(SplitEdge, AQuadSplitPutsItsTriangleAgainstANeighbourTriangleOrMergesWithIt
     EXPECT_EQ(VyrTestCountFaces(face, 4), withNeighbour ? 2 : 1);
     EXPECT_EQ(VyrTestJoining(d, a) != nullptr, !withNeighbour);
     EXPECT_NE(VyrTestJoining(d, middle), nullptr);
+    ExpectStudioSound(*test.studio);
+  }
+}
+
+// The same square and triangle, the triangle frozen: merging it away would delete it, which an
+// optimisation may not do, so the split is refused there; an edition merges it as before.
+TEST(SplitEdge, AQuadSplitMergesAFrozenNeighbourTriangleOnlyInAnEdition)
+{
+  for (const VyrQelStOperatorMode mode : {VyrQelStOperatorModeOptimization, VyrQelStOperatorModeEdition})
+  {
+    SCOPED_TRACE(static_cast<int>(mode));
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    VyrQelStNode* a = test.AddNode(face, 0, 0);
+    VyrQelStNode* b = test.AddNode(face, 1, 0);
+    VyrQelStNode* c = test.AddNode(face, 1, 1);
+    VyrQelStNode* d = test.AddNode(face, 0, 1);
+    VyrQelStNode* apex = test.AddNode(face, -1, 0.5);
+    test.AddFace(face, {a, b, c, d});
+    VyrQelStFace* left = test.AddFace(face, {a, d, apex});
+    left->Freeze(0);
+    VyrQelStListOfObjects neighbours(1);
+    neighbours.Add(left);
+
+    VyrQelStSplitEdge split(test.studio, mode);
+    split.SetObject(test.EdgeBetween(face, a, b), &neighbours);
+    split.SplitMode = VyrQelStSplitEdge::QuadSplit;
+    if (mode == VyrQelStOperatorModeOptimization)
+    {
+      EXPECT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+      EXPECT_EQ(split.Execute(), E_FAIL);
+      EXPECT_EQ(VyrTestCountFaces(face, 3), 1);
+      EXPECT_EQ(VyrTestCountFaces(face, 4), 1);
+    }
+    else
+    {
+      ASSERT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+      ASSERT_EQ(split.Execute(), S_OK);
+      EXPECT_EQ(VyrTestCountFaces(face, 3), 0);
+      EXPECT_EQ(VyrTestCountFaces(face, 4), 2);
+    }
     ExpectStudioSound(*test.studio);
   }
 }
@@ -914,6 +958,37 @@ TEST(SplitEdge, ASplitThatLeavesABadTriangleIsTakenWhenSmoothingTheNewNodeMendsI
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
 }
 
+namespace
+{
+// A geometry evaluator that finds every face bad, and a split operator that judges the simulated
+// faces by the length of their edges, so that every split of a longest edge is an improvement.
+struct EveryFaceBadForTheGeometry
+{
+  explicit EveryFaceBadForTheGeometry(VyrQelStudioBase* studio)
+      : evaluator(studio), split(studio, VyrQelStOperatorModeOptimization)
+  {
+    const char* names[] = {"MaxLength"};
+    const double tiny[] = {1e-6};
+    const double unit[] = {1.0};
+    VyrIQelCriteriaSet* made = nullptr;
+    if (FAILED(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, tiny, tiny, nullptr, made)))
+      return;
+    everyFaceBad.Attach(made);
+    if (FAILED(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, unit, unit, nullptr, made)))
+      return;
+    lengths.Attach(made);
+    evaluator.SetCriteriaSet(everyFaceBad);
+    ready = split.SetCriteriaSet(lengths) == S_OK;
+  }
+
+  VyrIQelCriteriaSet_var everyFaceBad;
+  VyrIQelCriteriaSet_var lengths;
+  VyrQelStQualityEvaluator evaluator;
+  VyrQelStSplitEdge split;
+  bool ready = false;
+};
+}  // namespace
+
 // Every face is bad for the geometry set and every split of a longest edge shortens the longest
 // edge, so the faces around each new node keep the work stack full: only the iteration limit of
 // four times the starting faces stops the splits, one face short of it. The triangle stands where
@@ -924,27 +999,45 @@ TEST(SplitEdge, TheGeometrySplitsExamineOneFaceFewerThanFourTimesTheStartingFace
   VyrTestFlatStudio flat;
   ASSERT_TRUE(flat.IsReady());
   flat.Face({flat.Node(20, 10), flat.Node(40, 10), flat.Node(30, 20)});
-  const char* names[] = {"MaxLength"};
-  const double tiny[] = {1e-6};
-  const double unit[] = {1.0};
-  VyrIQelCriteriaSet* made = nullptr;
-  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, tiny, tiny, nullptr, made), S_OK);
-  VyrIQelCriteriaSet_var everyFaceBad;
-  everyFaceBad.Attach(made);
-  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, unit, unit, nullptr, made), S_OK);
-  VyrIQelCriteriaSet_var lengths;
-  lengths.Attach(made);
-  VyrQelStQualityEvaluator evaluator(flat.test.studio);
-  evaluator.SetCriteriaSet(everyFaceBad);
-  VyrQelStSplitEdge split(flat.test.studio, VyrQelStOperatorModeOptimization);
-  ASSERT_EQ(split.SetCriteriaSet(lengths), S_OK);
+  EveryFaceBadForTheGeometry rating(flat.test.studio);
+  ASSERT_TRUE(rating.ready);
 
   int examined = -1;
   int count = -1;
-  ASSERT_EQ(VyrQelStSplitEdge::SplitForGeometry(flat.face, examined, count, &evaluator, &split), S_OK);
+  ASSERT_EQ(VyrQelStSplitEdge::SplitForGeometry(flat.face, examined, count, &rating.evaluator, &rating.split), S_OK);
   EXPECT_EQ(examined, 9);  // three triangles of three edges
   EXPECT_EQ(count, 3);
   EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 4);
+  ExpectStudioSound(*flat.test.studio);
+}
+
+// A face partition whose surface is flat cannot leave it: the same face that the splits above
+// refine is left as it is, and the call says that it did nothing.
+TEST(SplitEdge, TheGeometrySplitsLeaveAFacePartitionOnAFlatSurfaceAlone)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  int nbFaces = 0;
+  VyrQelTessFace** plate = flat.support->GetAllFaces(nbFaces);
+  ASSERT_GT(nbFaces, 0);
+  auto* surface = new VyrQelTessSurface(flat.support.get());
+  surface->SetTessFaces(nbFaces, plate);
+  flat.face->SetGeometry(surface);
+  surface->Release();
+  int flatness = 0;
+  ASSERT_EQ(surface->EstimateFlatness(flatness, nullptr, nullptr), S_OK);
+  ASSERT_GT(flatness, 0);
+  flat.Face({flat.Node(20, 10), flat.Node(40, 10), flat.Node(30, 20)});
+  EveryFaceBadForTheGeometry rating(flat.test.studio);
+  ASSERT_TRUE(rating.ready);
+
+  int examined = -1;
+  int count = -1;
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForGeometry(flat.face, examined, count, &rating.evaluator, &rating.split),
+            S_FALSE);
+  EXPECT_EQ(examined, 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 1);
   ExpectStudioSound(*flat.test.studio);
 }
 

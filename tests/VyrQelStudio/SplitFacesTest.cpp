@@ -31,6 +31,7 @@
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStudioOfMeshServices.h"
+#include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
 #include "VyrSysPreferenceRepository.h"
 #include "VyrTestAnsweringStudio.h"
@@ -40,6 +41,7 @@
 #include "VyrTestPrinted.h"
 #include "VyrTestStudioMeasures.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -48,6 +50,29 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// What the cut recorded of each edge it split: the side-A node, the side-B node and the new node.
+struct VyrTestSplitFacesAccess
+{
+  struct Records
+  {
+    std::vector<VyrQelStNode*> sideA;
+    std::vector<VyrQelStNode*> sideB;
+    std::vector<VyrQelStNode*> middle;
+  };
+  static Records Of(const VyrQelStSplitFaces& cut)
+  {
+    Records records;
+    const auto copy = [](const VyrQelStListOfObjects& list, std::vector<VyrQelStNode*>& to) {
+      for (VyrQelStObject* object : list)
+        to.push_back(static_cast<VyrQelStNode*>(object));
+    };
+    copy(*cut._SideARecords, records.sideA);
+    copy(*cut._SideBRecords, records.sideB);
+    copy(*cut._MiddleRecords, records.middle);
+    return records;
+  }
+};
 
 namespace
 {
@@ -291,6 +316,206 @@ TEST(SplitFaces, ATriangleStudioTakesTheTriangleCut)
   EXPECT_NEAR(Area(flat.face), area, 1e-9 * area);
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
   ExpectStudioSound(*flat.test.studio);
+}
+
+TEST(SplitFaces, AClosedRowOfTrianglesSwapsItsLastEdgeRatherThanSplittingIt)
+{
+  // A ring of triangles around a hole, cut all around: every other crossing edge gets a middle
+  // node and the edges between are turned. With an odd number of crossing edges the last one is
+  // turned too, so the ring of n triangles gets (n - 1) / 2 new nodes; with an even number the
+  // last edge left over is turned, so it gets n / 2. The turns are not judged, so the holes are
+  // placed where every turned diagonal keeps its triangles the right way up.
+  struct Ring
+  {
+    const char* name;
+    std::vector<std::array<double, 2>> inner;
+    int nodes;
+  };
+  const Ring rings[] = {
+      {"square hole", {{20, 20}, {40, 20}, {40, 40}, {20, 40}}, 4},
+      {"triangular hole", {{20, 10}, {45, 15}, {30, 20}}, 3},
+  };
+  for (const Ring& ring : rings)
+  {
+    SCOPED_TRACE(ring.name);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    flat.test.studio->SetSimplexOnly(1);
+    std::vector<VyrQelStNode*> outer = {flat.Node(0, 0), flat.Node(60, 0), flat.Node(60, 50), flat.Node(0, 50)};
+    std::vector<VyrQelStNode*> inner;
+    for (const auto& [x, y] : ring.inner)
+      inner.push_back(flat.Node(x, y));
+    // Around the ring: a triangle on each outer side, then one on each inner side that the side
+    // reaches; the square hole takes one inner side a side, the triangle the first three.
+    const int sides = static_cast<int>(inner.size());
+    VyrQelStListOfObjects path(10);
+    int at = 0;  // the inner node that the outer nodes see now
+    for (int k = 0; k < 4; ++k)
+    {
+      flat.Face({outer[k], outer[(k + 1) % 4], inner[at]});
+      path.Add(VyrTestJoining(outer[k], inner[at]));
+      if (k < sides && (sides == 4 || k < 2))
+      {
+        flat.Face({outer[(k + 1) % 4], inner[(at + 1) % sides], inner[at]});
+        path.Add(VyrTestJoining(outer[(k + 1) % 4], inner[at]));
+        at = (at + 1) % sides;
+      }
+    }
+    if (sides == 3)
+    {
+      // The last inner side closes the ring at the first outer node.
+      flat.Face({outer[0], inner[0], inner[2]});
+      path.Add(VyrTestJoining(outer[0], inner[2]));
+    }
+    const int triangles = VyrTestCountFaces(flat.face, 3);
+    ASSERT_EQ(path.GetNumberOf(), triangles);
+    const auto before = Nodes(flat.face);
+    const double area = Area(flat.face);
+
+    VyrQelStSplitFaces cut(flat.test.studio, VyrQelStOperatorModeOptimization);
+    cut.SetPath(nullptr, path, nullptr);
+    ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+    ASSERT_EQ(cut.Execute(), S_OK);
+
+    EXPECT_EQ(NewNodes(flat.face, before).size(), static_cast<std::size_t>(ring.nodes));
+    EXPECT_EQ(VyrTestCountFaces(flat.face, 3), triangles + 2 * ring.nodes);
+    EXPECT_EQ(VyrTestCountFaces(flat.face, 4), 0);
+    EXPECT_NEAR(Area(flat.face), area, 1e-9 * area);
+    EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+    ExpectStudioSound(*flat.test.studio);
+  }
+}
+
+TEST(SplitFaces, ARowThatTurnsInAQuadrangleCutsItIntoThreeQuadrangles)
+{
+  // Rows of a 3 by 3 grid of squares that turn a corner: the quadrangle where the path goes from
+  // one side to the next gets a node on both path edges and a third between the first of them and
+  // the corner ahead, giving three quadrangles; a straight quadrangle gives two. The open row runs up column 0 and
+  // right along row 2; the closed one goes round the square hole in the middle and closes in its
+  // corner square at the origin, where the closing of the loop cuts it.
+  for (const bool ring : {false, true})
+  {
+    SCOPED_TRACE(ring ? "closed around a hole" : "open, one turn");
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelStNode* at[4][4];
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i)
+        at[i][j] = flat.Node(10.0 * i, 10.0 * j);
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        if (!ring || i != 1 || j != 1)
+          flat.Face({at[i][j], at[i + 1][j], at[i + 1][j + 1], at[i][j + 1]});
+    using Link = std::array<int, 4>;  // i and j of both nodes
+    const std::vector<Link> links =
+        ring ? std::vector<Link>{{1, 0, 1, 1}, {2, 0, 2, 1}, {2, 1, 3, 1}, {2, 2, 3, 2},
+                                 {2, 2, 2, 3}, {1, 2, 1, 3}, {0, 2, 1, 2}, {0, 1, 1, 1}}
+             : std::vector<Link>{{0, 0, 1, 0}, {0, 1, 1, 1}, {0, 2, 1, 2}, {1, 2, 1, 3}, {2, 2, 2, 3}, {3, 2, 3, 3}};
+    VyrQelStListOfObjects path(10);
+    for (const auto& [i0, j0, i1, j1] : links)
+      path.Add(VyrTestJoining(at[i0][j0], at[i1][j1]));
+    const int corners = ring ? 4 : 1;
+    const int straight = 4;  // in both rows
+    const int quads = VyrTestCountFaces(flat.face, 4);
+    const auto before = Nodes(flat.face);
+    const double area = Area(flat.face);
+
+    VyrQelStSplitFaces cut(flat.test.studio, VyrQelStOperatorModeOptimization);
+    cut.SetPath(nullptr, path, nullptr);
+    ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+    ASSERT_EQ(cut.Execute(), S_OK);
+
+    EXPECT_EQ(VyrTestCountFaces(flat.face, 3), 0);
+    EXPECT_EQ(VyrTestCountFaces(flat.face, 4), quads + straight + 2 * corners);
+    EXPECT_EQ(NewNodes(flat.face, before).size(), path.GetNumberOf() + static_cast<std::size_t>(corners));
+    EXPECT_NEAR(Area(flat.face), area, 1e-9 * area);
+    EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+    ExpectStudioSound(*flat.test.studio);
+  }
+}
+
+TEST(SplitFaces, ARowOfTrianglesSplitsAnEdgeItCannotTurnAndKeepsItsRecordsInPathOrder)
+{
+  // A strip of triangles 10 high, whose first triangle is a face partition of its own: the
+  // diagonal between it and the rest lies on a line partition, so it cannot be turned and is
+  // split after the edge beyond it. The middle nodes are still recorded in the order of the path.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrTestStudio& test = flat.test;
+  test.studio->SetSimplexOnly(1);
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(7);
+  const double ends[6] = {10.0, 0.0, 0.0, 0.0, 10.0, 0.0};
+  auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+  line->SetGeometry(curve);
+  curve->Release();
+  VyrQelExtIStPartition2D* first = test.AddFacePartition(8, line);
+  VyrQelExtIStPartition2D* rest = test.AddFacePartition(9, line);
+  constexpr int kCells = 3;
+  std::vector<VyrQelStNode*> bottom = {flat.NodeOn(first, 0.0, 0.0), VyrTestFlatStudio::NodeOnLine(line, 10.0, 0.0)};
+  std::vector<VyrQelStNode*> top = {VyrTestFlatStudio::NodeOnLine(line, 0.0, 10.0)};
+  for (int i = 1; i <= kCells; ++i)
+  {
+    bottom.push_back(flat.NodeOn(rest, 10.0 * (i + 1), 0.0));
+    top.push_back(flat.NodeOn(rest, 10.0 * i, 10.0));
+  }
+  test.EdgeBetween(line, bottom[1], top[0]);
+  const auto face = [&](VyrQelExtIStPartition2D* partition, std::vector<VyrQelStNode*> nodes) {
+    if (!flat.NormalIsUp())
+      std::reverse(nodes.begin(), nodes.end());
+    std::vector<VyrQelStEdge*> edges;
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+    {
+      VyrQelStObject* pair[2] = {nodes[k], nodes[(k + 1) % nodes.size()]};
+      VyrQelStEdge* edge = VyrQelStEdge::Find(2, pair, nullptr);
+      edges.push_back(edge ? edge : test.EdgeBetween(partition, nodes[k], nodes[(k + 1) % nodes.size()]));
+    }
+    VyrQelStFace* made = nullptr;
+    partition->CreateFace(static_cast<int>(edges.size()), edges.data(), made);
+  };
+  face(first, {bottom[0], bottom[1], top[0]});
+  for (int i = 1; i <= kCells; ++i)
+  {
+    face(rest, {bottom[i], top[i], top[i - 1]});
+    face(rest, {bottom[i], bottom[i + 1], top[i]});
+  }
+  VyrQelStListOfObjects path(10);
+  path.Add(VyrTestJoining(bottom[0], top[0]));
+  for (int i = 1; i <= kCells; ++i)
+  {
+    path.Add(VyrTestJoining(bottom[i], top[i - 1]));
+    path.Add(VyrTestJoining(bottom[i], top[i]));
+  }
+  path.Add(VyrTestJoining(bottom[kCells + 1], top[kCells]));
+  ASSERT_EQ(path.GetNumberOf(), 8);
+  ASSERT_EQ(static_cast<VyrQelStEdge*>(path[1])->GetPartition(), static_cast<VyrIQelStPartition*>(line));
+
+  VyrQelStSplitFaces cut(test.studio, VyrQelStOperatorModeOptimization);
+  cut.SetPath(nullptr, path, nullptr);
+  ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+  ASSERT_EQ(cut.Execute(), S_OK);
+  ExpectStudioSound(*test.studio);
+  EXPECT_GT(VyrTestSmallestArea(first, flat.NormalIsUp()), 0.0);
+  EXPECT_GT(VyrTestSmallestArea(rest, flat.NormalIsUp()), 0.0);
+  // The middle nodes of the edges split, in the order of the path: the line's diagonal second.
+  const std::vector<double> along = {0.0, 5.0, 10.0, 20.0, 30.0, 35.0};
+  const VyrTestSplitFacesAccess::Records records = VyrTestSplitFacesAccess::Of(cut);
+  ASSERT_EQ(records.middle.size(), along.size());
+  ASSERT_EQ(records.sideA.size(), along.size());
+  ASSERT_EQ(records.sideB.size(), along.size());
+  const double sideA = records.sideA[0]->GetCoordinates()[1];
+  for (std::size_t k = 0; k < along.size(); ++k)
+  {
+    SCOPED_TRACE(k);
+    const double* middle = records.middle[k]->GetCoordinates();
+    const double* a = records.sideA[k]->GetCoordinates();
+    const double* b = records.sideB[k]->GetCoordinates();
+    EXPECT_NEAR(middle[0], along[k], 1e-9);
+    EXPECT_NEAR(middle[1], 5.0, 1e-9);
+    // Each record is one split edge: its middle node halfway between its two side nodes.
+    EXPECT_NEAR(a[1], sideA, 1e-9);
+    EXPECT_NEAR(b[1], 10.0 - sideA, 1e-9);
+    EXPECT_NEAR(middle[0], 0.5 * (a[0] + b[0]), 1e-9);
+  }
 }
 
 TEST(SplitFaces, SmallServices)

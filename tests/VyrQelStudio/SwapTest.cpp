@@ -344,32 +344,44 @@ TEST(Swap, ATriangleBesideASquareChoosesByQualityAmongItsCombinations)
   // A square of side 10 on the plate and a flat triangle on its top side, apex 1 above the side's
   // middle: the triangle's angle at the apex (about 157 degrees) is in error. Without an imposed
   // node the quality choice weighs the four other combinations and takes one whose elements are
-  // all sound.
-  VyrTestFlatStudio flat;
-  ASSERT_TRUE(flat.IsReady());
-  VyrQelStNode* a = flat.Node(10, 10);
-  VyrQelStNode* b = flat.Node(20, 10);
-  VyrQelStNode* c = flat.Node(20, 20);
-  VyrQelStNode* d = flat.Node(10, 20);
-  VyrQelStNode* apex = flat.Node(15, 21);
-  flat.Face({a, b, c, d});
-  flat.Face({d, c, apex});
-  VyrIQelStudio* studio = flat.test.studio;
-  ASSERT_EQ(BadElements(studio, flat.face), 1);
-  VyrQelStSwap swap(studio, VyrQelStOperatorModeEdition);
-  swap.SetObject(VyrTestJoining(c, d));
-  // The quality choice computes the topological status itself.
-  EXPECT_EQ(swap.QualityStatus(0), 1);
-  const VyrQelStSwap::OpInfos& infos = swap.GetInfos();
-  ASSERT_EQ(infos._NbPolygonNodes, 5);
-  EXPECT_GE(infos._Combination, 1);
-  EXPECT_EQ(infos._Status, VyrQelStOpTopologicallyValid);
-  int done = 0;
-  ASSERT_EQ(swap.Execute(done, nullptr), S_OK);
-  ASSERT_EQ(done, 1);
-  EXPECT_EQ(BadElements(studio, flat.face), 0);
-  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 2);
-  ExpectStudioSound(*studio);
+  // all sound. The move-node operator first asks for the orientation check alone: it finds the
+  // pentagon's other cuts well oriented without choosing one, and the quality choice follows.
+  for (const bool orientationFirst : {false, true})
+  {
+    SCOPED_TRACE(orientationFirst ? "after the orientation check" : "quality alone");
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelStNode* a = flat.Node(10, 10);
+    VyrQelStNode* b = flat.Node(20, 10);
+    VyrQelStNode* c = flat.Node(20, 20);
+    VyrQelStNode* d = flat.Node(10, 20);
+    VyrQelStNode* apex = flat.Node(15, 21);
+    flat.Face({a, b, c, d});
+    flat.Face({d, c, apex});
+    VyrIQelStudio* studio = flat.test.studio;
+    ASSERT_EQ(BadElements(studio, flat.face), 1);
+    VyrQelStSwap swap(studio, VyrQelStOperatorModeEdition);
+    swap.SetObject(VyrTestJoining(c, d));
+    const VyrQelStSwap::OpInfos& infos = swap.GetInfos();
+    if (orientationFirst)
+    {
+      EXPECT_EQ(swap.GeometricalStatus(), VyrQelStOpValid);
+      EXPECT_LT(infos._Combination, 0);
+      EXPECT_EQ(infos._Status, VyrQelStOpValid);
+    }
+    // The quality choice computes the topological status itself when it is not known yet.
+    EXPECT_EQ(swap.QualityStatus(0), 1);
+    ASSERT_EQ(infos._NbPolygonNodes, 5);
+    EXPECT_GE(infos._Combination, 1);
+    EXPECT_EQ(infos._Status, orientationFirst ? VyrQelStOpValid : VyrQelStOpTopologicallyValid);
+    int done = 0;
+    ASSERT_EQ(swap.Execute(done, nullptr), S_OK);
+    ASSERT_EQ(done, 1);
+    EXPECT_EQ(BadElements(studio, flat.face), 0);
+    EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 2);
+    EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+    ExpectStudioSound(*studio);
+  }
 }
 
 TEST(Swap, TheGeometryBatchRidsAPartitionOfItsFlatTriangles)

@@ -59,6 +59,8 @@ public:
   static HRESULT IdentifyEdgesOnThinSection(VyrIQelStPartition* partition, VyrQelStListOfObjects& edges);
 
 private:
+  friend struct VyrTestSplitFacesAccess;  // the tests read what the cut recorded of each split
+
   HRESULT ClassifyNodesOfEdges();
   HRESULT Execute3();
   HRESULT Execute4();

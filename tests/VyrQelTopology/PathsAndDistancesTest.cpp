@@ -769,3 +769,75 @@ TEST(WireDistances, TheRatioAtAnInnerVertexSamplesBothEdgesNearIt)
   EXPECT_GT(measured, 0);
   EXPECT_GT(telling, 0);
 }
+
+// A path on the support from corner to corner of a plate of two faces lies on both faces: the edges
+// it may meet are those at its two ends and the edge between the two faces it passes over, whichever
+// of the two domains is asked. It meets the shared edge half way, and the edges at each end there.
+TEST(PathIntersections, APathOverTwoFacesMeetsTheEdgesAtItsEndsAndTheEdgeBetweenTheFaces)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* a = VertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* b = VertexAt(manager, 60.0, 30.0);
+  ASSERT_TRUE(a && b);
+  VyrQelTessCurve* path = a->GetPointOnSupport()->ComputePath(b->GetPointOnSupport(), nullptr);
+  ASSERT_NE(path, nullptr);
+  int owners = 0;
+  void** faces = nullptr;
+  double* ends = nullptr;
+  path->GetAllOwners(owners, faces, ends, 0);
+  delete[] faces;
+  delete[] ends;
+  ASSERT_EQ(owners, 2);
+  const double length = std::hypot(60.0, 30.0);
+  const struct
+  {
+    VyrQelTopEdge* edge;
+    double along;
+  } expected[] = {
+      {ActiveEdgeBetween(manager, 0, 0, 30, 0), 0.0},       {ActiveEdgeBetween(manager, 0, 0, 0, 30), 0.0},
+      {ActiveEdgeBetween(manager, 30, 0, 30, 30), length / 2}, {ActiveEdgeBetween(manager, 60, 0, 60, 30), length},
+      {ActiveEdgeBetween(manager, 30, 30, 60, 30), length},
+  };
+  for (const auto& e : expected)
+    ASSERT_NE(e.edge, nullptr);
+  int domains = 0;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+  {
+    SCOPED_TRACE(testing::Message() << "domain " << domain->GetTag());
+    ++domains;
+    VyrQelTopPositionOnEdge start(nullptr, 0.0, a);
+    VyrQelTopPositionOnEdge end(nullptr, 0.0, b);
+    VyrQelList<VyrQelTessCurveInt> crossings;
+    ASSERT_EQ(VyrQelTopologyServices::ComputePathIntersections(path, domain, &start, &end, crossings, 1e-3, 0.1),
+              S_OK);
+    ASSERT_EQ(crossings.Size(), 5);
+    for (const auto& e : expected)
+    {
+      int met = 0;
+      for (int k = 0; k < crossings.Size(); ++k)
+      {
+        VyrQelTessCurve* first = nullptr;
+        VyrQelTessCurve* second = nullptr;
+        void* object = nullptr;
+        TessCurveIntersectionType type = TessCurveConfusion;
+        crossings[k]->GetData(first, second, object, type);
+        if (object != e.edge)
+          continue;
+        ++met;
+        double onPath[3];
+        double onEdge[3];
+        double distance = 1.0;
+        int sense = 0;
+        int flag = 0;
+        ASSERT_EQ(crossings[k]->GetInt(1, onPath, onEdge, distance, sense, flag), S_OK);
+        EXPECT_NEAR(onPath[2], e.along, 1e-3);
+      }
+      EXPECT_EQ(met, 1) << "edge " << e.edge->GetTag();
+    }
+    DeleteAll(crossings);
+  }
+  EXPECT_EQ(domains, 2);
+  path->Release();
+}

@@ -4,11 +4,14 @@
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopKeyReservation.h"
 #include "VyrQelTopMath.h"
 #include "VyrQelTopVertex.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -88,4 +91,60 @@ TEST(EdgeProlongation, AcrossAGapTheAlignedEdgeIsTheNextSquaresLowerSide)
   ASSERT_EQ(VyrQelTopMath::GetAlignedEdge(VertexAt(manager, 0.0, 0.0), first, 5.0, foundVertex, foundEdge), S_OK);
   EXPECT_EQ(foundEdge, nullptr);
   EXPECT_EQ(VyrQelTopMath::GetAlignedEdge(near, first, 5.0, foundVertex, foundEdge), E_FAIL);
+}
+
+// A square and, 2 beyond the end of its lower side, two faces joined along the line y = 0: the
+// square's side turns up at its end, so nothing goes on through the vertex and the edge aligned with
+// the side beyond the gap is looked for. The joint of the two faces is that edge; it prolongs the
+// side when the two faces lie flat, and not when one of them stands up from the other, a fold sharper
+// than the faces may bend.
+TEST(EdgeProlongation, BeyondAGapAJointOfTwoFacesProlongsTheSideUnlessTheyFold)
+{
+  struct Row
+  {
+    const char* what;
+    std::array<double, 3> far1, far2;  // the two far corners of the second face
+    bool prolongs;
+  };
+  const Row rows[] = {
+      {"flat", {62.0, 15.0, 0.0}, {32.0, 15.0, 0.0}, true},
+      {"folded back", {62.0, -5.0, 15.0}, {32.0, -5.0, 15.0}, false},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    VyrTestBuiltTopology plate(
+        VyrBodyBuilder::PolygonSheets({{{0.0, 0.0, 0.0}, {30.0, 0.0, 0.0}, {30.0, 30.0, 0.0}, {0.0, 30.0, 0.0}},
+                                       {{32.0, -15.0, 0.0}, {62.0, -15.0, 0.0}, {62.0, 0.0, 0.0}, {32.0, 0.0, 0.0}},
+                                       {{32.0, 0.0, 0.0}, {62.0, 0.0, 0.0}, row.far1, row.far2}}),
+        5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelTopVertex* end = VertexAt(manager, 30.0, 0.0);
+    VyrQelTopVertex* near = VertexAt(manager, 32.0, 0.0);
+    ASSERT_TRUE(end && near);
+    VyrQelTopEdge* side = EdgeBetween(manager, VertexAt(manager, 0.0, 0.0), end);
+    VyrQelTopEdge* joint = EdgeBetween(manager, near, VertexAt(manager, 62.0, 0.0));
+    ASSERT_TRUE(side && joint);
+    ASSERT_FALSE(joint->IsFree());
+    // The edge beyond is looked for within the simplification size.
+    manager.GetMeshSpecs()->SetSimplificationSize(3.0);
+
+    // The vertex beyond the gap is marked with the caller's key when its edge is taken.
+    const VyrQelTopKeyReservation key(&manager, VyrQelTopologicalDimension::Vertex);
+    VyrQelListOfTopologicalObject work;
+    VyrQelListOfTopologicalObject result(1);
+    VyrQelTopMath::SearchProlongEdge(end, side, 0, 0.6 * std::numbers::pi, work, result);
+    if (row.prolongs)
+    {
+      ASSERT_EQ(result.Size(), 1);
+      EXPECT_EQ(result.GetAt(0), joint);
+      EXPECT_TRUE(near->HasCurrentKey());
+    }
+    else
+    {
+      EXPECT_EQ(result.Size(), 0);
+      EXPECT_FALSE(near->HasCurrentKey());
+    }
+  }
 }

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -768,4 +769,130 @@ TEST(WireDistances, TheRatioAtAnInnerVertexSamplesBothEdgesNearIt)
     }
   EXPECT_GT(measured, 0);
   EXPECT_GT(telling, 0);
+}
+
+// A path on the support from corner to corner of a plate of two faces lies on both faces: the edges
+// it may meet are those at its two ends and the edge between the two faces it passes over, whichever
+// of the two domains is asked. It meets the shared edge half way, and the edges at each end there.
+TEST(PathIntersections, APathOverTwoFacesMeetsTheEdgesAtItsEndsAndTheEdgeBetweenTheFaces)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* a = VertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* b = VertexAt(manager, 60.0, 30.0);
+  ASSERT_TRUE(a && b);
+  VyrQelTessCurve* path = a->GetPointOnSupport()->ComputePath(b->GetPointOnSupport(), nullptr);
+  ASSERT_NE(path, nullptr);
+  int owners = 0;
+  void** faces = nullptr;
+  double* ends = nullptr;
+  path->GetAllOwners(owners, faces, ends, 0);
+  delete[] faces;
+  delete[] ends;
+  ASSERT_EQ(owners, 2);
+  const double length = std::hypot(60.0, 30.0);
+  const struct
+  {
+    VyrQelTopEdge* edge;
+    double along;
+  } expected[] = {
+      {ActiveEdgeBetween(manager, 0, 0, 30, 0), 0.0},       {ActiveEdgeBetween(manager, 0, 0, 0, 30), 0.0},
+      {ActiveEdgeBetween(manager, 30, 0, 30, 30), length / 2}, {ActiveEdgeBetween(manager, 60, 0, 60, 30), length},
+      {ActiveEdgeBetween(manager, 30, 30, 60, 30), length},
+  };
+  for (const auto& e : expected)
+    ASSERT_NE(e.edge, nullptr);
+  int domains = 0;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+  {
+    SCOPED_TRACE(testing::Message() << "domain " << domain->GetTag());
+    ++domains;
+    VyrQelTopPositionOnEdge start(nullptr, 0.0, a);
+    VyrQelTopPositionOnEdge end(nullptr, 0.0, b);
+    VyrQelList<VyrQelTessCurveInt> crossings;
+    ASSERT_EQ(VyrQelTopologyServices::ComputePathIntersections(path, domain, &start, &end, crossings, 1e-3, 0.1),
+              S_OK);
+    ASSERT_EQ(crossings.Size(), 5);
+    for (const auto& e : expected)
+    {
+      int met = 0;
+      for (int k = 0; k < crossings.Size(); ++k)
+      {
+        VyrQelTessCurve* first = nullptr;
+        VyrQelTessCurve* second = nullptr;
+        void* object = nullptr;
+        TessCurveIntersectionType type = TessCurveConfusion;
+        crossings[k]->GetData(first, second, object, type);
+        if (object != e.edge)
+          continue;
+        ++met;
+        double onPath[3];
+        double onEdge[3];
+        double distance = 1.0;
+        int sense = 0;
+        int flag = 0;
+        ASSERT_EQ(crossings[k]->GetInt(1, onPath, onEdge, distance, sense, flag), S_OK);
+        EXPECT_NEAR(onPath[2], e.along, 1e-3);
+      }
+      EXPECT_EQ(met, 1) << "edge " << e.edge->GetTag();
+    }
+    DeleteAll(crossings);
+  }
+  EXPECT_EQ(domains, 2);
+  path->Release();
+}
+
+// A 2 x 2 grid of faces made one domain, but for one inner edge left as a slit from the middle of
+// the upper side down to the centre: the domain's contour passes the slit's upper end twice. Seen
+// from that vertex, whichever use of the contour is given, a point of the upper right face lies
+// inside: the start is judged from each use that leaves the vertex until one sees the point in
+// the material.
+TEST(PointOutside, FromAVertexThatTheContourPassesTwiceAPointInsideIsInsideFromEveryUse)
+{
+  VyrTestBuiltTopology grid(VyrBodyBuilder::RectangleGrid(60.0, 60.0, 2, 2), 5.0);
+  ASSERT_EQ(grid.built, S_OK);
+  grid.base.topology.SetAlgorithms(&grid.algorithms);
+  VyrQelTopManager& manager = grid.Manager();
+  for (const auto& inner : {std::array<double, 4>{30, 0, 30, 30}, std::array<double, 4>{0, 30, 30, 30},
+                            std::array<double, 4>{30, 30, 60, 30}})
+  {
+    VyrQelTopEdge* edge = ActiveEdgeBetween(manager, inner[0], inner[1], inner[2], inner[3]);
+    ASSERT_NE(edge, nullptr);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(grid.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
+  }
+  ASSERT_EQ(grid.Active(VyrQelTopologicalDimension::Domain), 1);
+  VyrQelTopDomain* domain = nullptr;
+  for (VyrQelTopDomain* each = manager.GetFirstDomain(); each; each = each->GetNext())
+    if (each->IsActive())
+      domain = each;
+  VyrQelTopVertex* top = VertexAt(manager, 30.0, 60.0);
+  ASSERT_TRUE(domain && top);
+  VyrQelListOfTopologicalObject contours;
+  domain->GetActiveContours(contours);
+  ASSERT_EQ(contours.Size(), 1);
+  const auto* contour = static_cast<const VyrQelTopDomainContour*>(contours.GetAt(0));
+  ASSERT_EQ(contour->GetMultiplicity(top), 2);
+
+  const double xyz[3] = {45.0, 45.0, 0.0};
+  VyrQel2DPointOnSupport point(grid.base.support.get(), xyz);
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face && !point.IsLocatedOnSupport(); face = face->GetNext())
+    point.LocateOnSupport(face->GetTessFace(), 0, 1, nullptr);
+  ASSERT_TRUE(point.IsLocatedOnSupport());
+  int uses = 0;
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    const VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    use->GetEdge()->GetCurrentVertices(start, end);
+    if (start != top && end != top)
+      continue;
+    SCOPED_TRACE(testing::Message() << "use " << i);
+    ++uses;
+    const double at = start == top ? 0.0 : use->GetEdge()->GetLengthOnTess();
+    EXPECT_EQ(VyrQelTopologyServices::IsPointOutsideNew(domain, &point, use, at, 0), -1);
+  }
+  EXPECT_EQ(uses, 4);  // the two sides of the slit and the two halves of the upper side
 }

@@ -165,6 +165,20 @@ TEST(PropagationSideChoice, EachRuleOfTheCascadeDecidesWhenTheRulesBeforeItDoNot
          a.withoutSpec[1] = true;
        },
        0},
+      {"both have reasons, side 1's only a plain criterion 2: nothing chosen",
+       [](F&, A& a) {
+         a.criteria[2] = Sides(true, false);
+         a.criteria[1] = Sides(false, true);
+         a.withoutSpec[0] = true;
+         a.criteria[5] = Sides(true, false);
+       },
+       0},
+      {"both have reasons, side 1's criterion 2 held by a spec: conflicting",
+       [](F&, A& a) {
+         a.criteria[2] = Sides(true, false);
+         a.criteria[1] = Sides(false, true);
+       },
+       -1},
       {"both have reasons, side 2's a tangency only: side 2 goes",
        [](F&, A& a) {
          a.criteria[1] = Sides(true, false);
@@ -190,6 +204,22 @@ TEST(PropagationSideChoice, EachRuleOfTheCascadeDecidesWhenTheRulesBeforeItDoNot
        [](F&, A& a) {
          a.normalRatio[0] = 0.95;
          a.normalRatio[1] = 0.2;
+       },
+       3},
+      {"no face-angle flag, both sides' normals turn over, side 2's the more: side 1 goes",
+       [](F&, A& a) {
+         a.normalRatio[0] = 0.92;
+         a.normalRatio[1] = 0.97;
+       },
+       2},
+      {"no face-angle flag, side 2's normals turn over: side 1 goes",
+       [](F&, A& a) { a.normalRatio[1] = 0.95; }, 2},
+      {"no face-angle flag, side 2's normals turn over but side 1 has a reason: the rules go on",
+       [](F&, A& a) {
+         a.normalRatio[1] = 0.95;
+         a.criteria[2] = Sides(true, false);
+         a.kept[0] = 0;
+         a.criteria[5] = Sides(false, true);
        },
        3},
       {"face-angle flag on side 2 only, sharp faces along edge 1: given up",
@@ -266,7 +296,25 @@ TEST(PropagationSideChoice, EachRuleOfTheCascadeDecidesWhenTheRulesBeforeItDoNot
        2},
       {"criterion 9 on both, side 2 larger by a third",
        [](F&, A& a) { a.criteria[9] = Sides(true, true, 0.6, 0.9); }, 2},
+      {"criterion 7 on both, side 2 above", [](F&, A& a) { a.criteria[7] = Sides(true, true, 0.2, 0.8); }, 3},
+      {"criterion 7 on both, side 2 at its full value", [](F&, A& a) { a.criteria[7] = Sides(true, true, 0.4, 0.995); },
+       3},
+      {"criterion 7 on both, alike: the rules go on", [](F&, A& a) { a.criteria[7] = Sides(true, true, 0.6, 0.5); },
+       2},
+      {"criterion 9 on both, alike: criterion 8 is not asked",
+       [](F&, A& a) {
+         a.criteria[9] = Sides(true, true, 0.8, 0.9);
+         a.criteria[8] = Sides(true, false);
+       },
+       2},
       {"criterion 8 on side 1 without criterion 9", [](F&, A& a) { a.criteria[8] = Sides(true, false); }, 3},
+      {"criterion 8 on side 2 without criterion 9", [](F&, A& a) { a.criteria[8] = Sides(false, true); }, 2},
+      {"criterion 8 on side 1, criterion 9 not computed: the rule is skipped",
+       [](F&, A& a) {
+         a.criteria[8] = Sides(true, false);
+         a.failing = {9};
+       },
+       2},
       {"criterion 19 on side 1", [](F&, A& a) { a.criteria[19] = Sides(true, false); }, 2},
       // 14: the side covered the more by thin areas stays.
       {"covered lengths: side 2 covered more, side 1 goes", [](F&, A&) {}, 2},

@@ -324,3 +324,79 @@ TEST(SimplificationOperator, OfTwoDomainsAtBothVerticesTheOneTheStraightWayCross
       ExpectTheLowerDomainIsFound(StartingAt(lower, lowerStart), StartingAt(upper, upperStart));
     }
 }
+
+// A 2 x 2 grid of faces made one domain, but for one inner edge left as a slit from the centre:
+// the diagonal from (0, 0) to (60, 60) passes through the slit's end, which stays, so the path is
+// made of two edges. Its first edge is no longer than six times the distance between the corners:
+// it alone is kept, the second goes again, and the pair's second vertex becomes the slit's end.
+TEST(SimplificationOperator, OfAPathOfTwoEdgesOnlyTheFirstIsKeptAndTheSecondVertexMovesToItsEnd)
+{
+  const double inner[4][4] = {{30, 0, 30, 30}, {0, 30, 30, 30}, {30, 30, 60, 30}, {30, 30, 30, 60}};
+  for (int slit = 0; slit < 4; ++slit)
+  {
+    SCOPED_TRACE(testing::Message() << "slit " << slit);
+    VyrTestBuiltTopology grid(VyrBodyBuilder::RectangleGrid(60.0, 60.0, 2, 2), 5.0);
+    ASSERT_EQ(grid.built, S_OK);
+    grid.base.topology.SetAlgorithms(&grid.algorithms);
+    VyrQelTopManager& manager = grid.Manager();
+    for (int k = 0; k < 4; ++k)
+    {
+      if (k == slit)
+        continue;
+      VyrQelTopEdge* edge = ActiveEdgeBetween(manager, inner[k][0], inner[k][1], inner[k][2], inner[k][3]);
+      ASSERT_NE(edge, nullptr);
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(grid.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
+    }
+    ASSERT_EQ(grid.Active(VyrQelTopologicalDimension::Domain), 1);
+    VyrQelTopVertex* centre = VertexAt(manager, 30.0, 30.0);
+    VyrQelTopVertex* pair[2] = {VertexAt(manager, 0.0, 0.0), VertexAt(manager, 60.0, 60.0)};
+    ASSERT_TRUE(centre && pair[0] && pair[1]);
+
+    VyrQelListOfTopologicalObject created(1);
+    VyrQelListOfTopologicalObject impacted(1);
+    ASSERT_EQ(VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(pair, nullptr, 0.1, created, &impacted),
+              S_OK);
+    ExpectTopologySound(manager);
+    ASSERT_EQ(created.Size(), 2);
+    auto* first = static_cast<VyrQelTopEdge*>(created.GetAt(0));
+    auto* second = static_cast<VyrQelTopEdge*>(created.GetAt(1));
+    EXPECT_TRUE(first->IsActive());
+    EXPECT_NEAR(first->GetLengthOnTess(), std::hypot(30.0, 30.0), 0.01);
+    EXPECT_FALSE(second->IsActive());
+    EXPECT_EQ(pair[1], centre);
+    EXPECT_EQ(ActiveEdgeBetween(manager, 0.0, 0.0, 30.0, 30.0), first);
+    EXPECT_EQ(ActiveEdgeBetween(manager, 30.0, 30.0, 60.0, 60.0), nullptr);
+    EXPECT_TRUE(impacted.Contains(first));
+    // The first edge and the slit close off one corner face.
+    EXPECT_EQ(grid.Active(VyrQelTopologicalDimension::Domain), 2);
+  }
+}
+
+// Across the 1 wide slot of a U the support gives no path between the slot's two upper corners and
+// no edge joins them: the join fails and the topology is as it was.
+TEST(SimplificationOperator, AJoinThatFindsNoPathFailsAndLeavesTheTopologyAsItWas)
+{
+  VyrTestBuiltTopology u(VyrBodyBuilder::PolygonSheets(
+                             {{{0, 0, 0}, {21, 0, 0}, {21, 20, 0}, {11, 20, 0}, {11, 2, 0}, {10, 2, 0}, {10, 20, 0}, {0, 20, 0}}}),
+                         5.0);
+  ASSERT_EQ(u.built, S_OK);
+  u.base.topology.SetAlgorithms(&u.algorithms);
+  VyrQelTopManager& manager = u.Manager();
+  VyrQelTopVertex* pair[2] = {VertexAt(manager, 10.0, 20.0), VertexAt(manager, 11.0, 20.0)};
+  ASSERT_TRUE(pair[0] && pair[1]);
+  VyrQelTopVertex* const second = pair[1];
+  const int vertices = u.Active(VyrQelTopologicalDimension::Vertex);
+  const int edges = u.Active(VyrQelTopologicalDimension::Edge);
+  VyrQelListOfTopologicalObject created(1);
+  VyrQelListOfTopologicalObject impacted(1);
+  EXPECT_EQ(VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(pair, nullptr, 0.1, created, &impacted),
+            E_FAIL);
+  EXPECT_EQ(created.Size(), 0);
+  EXPECT_EQ(impacted.Size(), 0);
+  EXPECT_EQ(pair[1], second);
+  EXPECT_EQ(u.Active(VyrQelTopologicalDimension::Vertex), vertices);
+  EXPECT_EQ(u.Active(VyrQelTopologicalDimension::Edge), edges);
+  EXPECT_EQ(u.Active(VyrQelTopologicalDimension::Domain), 1);
+  ExpectTopologySound(manager);
+}

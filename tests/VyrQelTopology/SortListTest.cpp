@@ -1,4 +1,5 @@
 #include "VyrQelTopSortList.h"
+#include "VyrTestDevLog.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -118,4 +119,46 @@ TEST(SortList, BatchReplacesListedObjectsUnlessTheirKeyStays)
   // Both value arrays, or neither: nothing happens.
   list.Sort(4, batch, nullptr, nullptr, keys, 10);
   EXPECT_EQ(list.GetCount(), 3);
+}
+
+// A list that was never initialised, or whose option was refused, has no sentinel: every reading and
+// every removal or batch leaves the caller's outputs and the list as they were and tells the log.
+TEST(SortList, AnUninitialisedListChangesNothingAndSaysSo)
+{
+  VyrQelTopSortList list;
+  EXPECT_EQ(list.Initialize(3), E_FAIL);
+  int object = 0;
+  VyrQelTopSortListNode node;
+  node.object = &object;
+  node.value = 5;
+  node.key = 2.0;
+  const VyrTestDevLogCapture log;
+  list.RemoveObject(&object);
+  void* found = &node;
+  void* value = &node;
+  double key = -3.0;
+  list.GetNodeData(&node, found, value, key);
+  EXPECT_EQ(found, &node);
+  EXPECT_EQ(value, &node);
+  EXPECT_EQ(key, -3.0);
+  int integer = 9;
+  list.GetNodeValues(&node, found, integer, key);
+  EXPECT_EQ(found, &node);
+  EXPECT_EQ(integer, 9);
+  EXPECT_EQ(key, -3.0);
+  void* batch[1] = {&object};
+  const int values[1] = {1};
+  const double keys[1] = {1.0};
+  list.Sort(1, batch, nullptr, values, keys, 10);
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_EQ(list.GetHead(), nullptr);
+  EXPECT_EQ(log.Count("\"Initialisation not done\""), 4) << log.Text();
+
+  // Once initialised, a node reads back with its value as an int.
+  ASSERT_EQ(list.Initialize(VyrQelTopSortList::Descending), S_OK);
+  list.Insert(list.CreateNode(&object, -4, 6.5));
+  list.GetNodeValues(list.GetHead(), found, integer, key);
+  EXPECT_EQ(found, &object);
+  EXPECT_EQ(integer, -4);
+  EXPECT_EQ(key, 6.5);
 }

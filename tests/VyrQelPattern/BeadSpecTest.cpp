@@ -822,6 +822,53 @@ TEST(BeadSpec, AFreeSideTakesTheNodesOfTheFrozenSideAcrossTheStrip)
   }
 }
 
+TEST(BeadSpec, EachEdgeOfAFreeSideTakesItsShareOfTheFrozenSide)
+{
+  // The 40 x 20 rectangle with its tips at corners 0 and 2: side 0 is the bottom and the right, frozen
+  // at x = 0, 5, 15, 30, 40 and y = 0, 10, 20; side 1 is the top and the left. Along the frozen side,
+  // from its far end, the top's five nodes lie at 0, 10, 20, 30, 45 and the left's three at 45, 55,
+  // 60: each edge of the free side places them at their shares of its own stretch of the chain of
+  // the frozen side's edges that it faces.
+  {
+    constexpr int propagation = 1;  // along the chain of the opposite edges
+    PatternSpecFace face;
+    VyrIQelStSpec* spec = BeadAtCornersZeroAndTwo(face);
+    ASSERT_NE(spec, nullptr);
+    spec->SetLocalSpecification(VyrUnicodeString("PropagationMode"), 1, &propagation);
+    for (const auto& [edge, at] : {std::pair{0, std::vector<double>{0.0, 0.125, 0.375, 0.75, 1.0}},
+                                   std::pair{1, std::vector<double>{0.0, 0.5, 1.0}}})
+    {
+      VyrQelStMesher1D mesher;
+      ASSERT_EQ(mesher.SetSupport(face.edges[static_cast<std::size_t>(edge)]), S_OK);
+      ASSERT_EQ(mesher.Compute(static_cast<int>(at.size()), const_cast<double*>(at.data())), S_OK);
+      ASSERT_EQ(mesher.Execute(0), S_OK);
+      face.edges[static_cast<std::size_t>(edge)]->Freeze();
+    }
+    auto* bead = dynamic_cast<VyrEQelStBeadSpec*>(spec->GetImpl());
+    ASSERT_NE(bead, nullptr);
+    int nbEdges = 0;
+    ASSERT_EQ(bead->MeshBoundary(face.face, nbEdges, -1.0), S_OK);
+    EXPECT_EQ(nbEdges, 12);
+
+    const auto top = EdgeNodes(face.edges[2]);
+    const std::vector<double> along = {0.0, 10.0, 20.0, 30.0, 45.0};
+    ASSERT_EQ(top.size(), along.size());
+    for (std::size_t j = 0; j < along.size(); ++j)
+    {
+      EXPECT_NEAR(top[j][0], 40.0 * (45.0 - along[j]) / 45.0, 1e-6) << j;
+      EXPECT_NEAR(top[j][1], 20.0, 1e-9) << j;
+    }
+    const auto left = EdgeNodes(face.edges[3]);
+    ASSERT_EQ(left.size(), 3u);
+    for (std::size_t j = 0; j < left.size(); ++j)
+    {
+      EXPECT_NEAR(left[j][0], 0.0, 1e-9) << j;
+      EXPECT_NEAR(left[j][1], 20.0 * (60.0 - std::vector<double>{45.0, 55.0, 60.0}[j]) / 15.0, 1e-6) << j;
+    }
+    spec->Release();
+  }
+}
+
 TEST(BeadAdvSpec, FreezesAGoodBeadWhenItIsOptimised)
 {
   SpecOnPolygon bead("VyrQelStudioBeadSpecObj", Rhombus(), {0, 8}, {0, 1});

@@ -320,7 +320,8 @@ TEST(ObjectBase, TheHostSeesTheNameOfTheObjectsKind)
 
 // The kind of the spec that meshes an edge, by the late type of the spec: a capture laid by a user
 // (persistent) or held by the studio (memory) is a capture, only the object form is the capture of an
-// existing mesh object; mode 1 drops the specs that the edge's own meshing replaces.
+// existing mesh object; mode 1 drops the specs that the edge's own meshing replaces, in their persistent
+// form only: an object or memory form (a hole spec with its layers, say) stays in force.
 TEST(ObjectBase, TheSpecOfAnObjectIsOfTheKindOfItsLateType)
 {
   LoadedBox box;
@@ -337,13 +338,18 @@ TEST(ObjectBase, TheSpecOfAnObjectIsOfTheKindOfItsLateType)
       {"VyrQelStudioCaptureSpec", VyrQelSpecOfType::Capture, VyrQelSpecOfType::Capture, false},
       {"VyrQelStudioCaptureSpecObj", VyrQelSpecOfType::CaptureObject, VyrQelSpecOfType::CaptureObject, false},
       {"VyrQelStudioCaptureSpec_Memory", VyrQelSpecOfType::Capture, VyrQelSpecOfType::Capture, false},
-      {"VyrQelStudioDistributionSpecObj", VyrQelSpecOfType::Distribution, VyrQelSpecOfType::None, false},
+      {"VyrQelStudioDistributionSpec", VyrQelSpecOfType::Distribution, VyrQelSpecOfType::None, false},
+      {"VyrQelStudioDistributionSpecObj", VyrQelSpecOfType::Distribution, VyrQelSpecOfType::Distribution, false},
       {"VyrQelStudioBoundaryLayerSpec", VyrQelSpecOfType::BoundaryLayer, VyrQelSpecOfType::BoundaryLayer,
        false},
-      {"VyrQelStudioFrontTriaSpecObj", VyrQelSpecOfType::Surface, VyrQelSpecOfType::None, false},
-      {"VyrQelStudioHoleSpecObj", VyrQelSpecOfType::Hole, VyrQelSpecOfType::None, false},
-      {"VyrQelStudioHalfBeadSpec_Memory", VyrQelSpecOfType::Surface, VyrQelSpecOfType::None, true},
-      {"VyrQelStudioBeadSpecObj", VyrQelSpecOfType::Surface, VyrQelSpecOfType::None, true},
+      {"VyrQelStudioFrontTriaSpec", VyrQelSpecOfType::Surface, VyrQelSpecOfType::None, false},
+      {"VyrQelStudioFrontTriaSpecObj", VyrQelSpecOfType::Surface, VyrQelSpecOfType::Surface, false},
+      {"VyrQelStudioHoleSpec", VyrQelSpecOfType::Hole, VyrQelSpecOfType::None, false},
+      {"VyrQelStudioHoleSpecObj", VyrQelSpecOfType::Hole, VyrQelSpecOfType::Hole, false},
+      {"VyrQelStudioHoleSpec_Memory", VyrQelSpecOfType::Hole, VyrQelSpecOfType::Hole, false},
+      {"VyrQelStudioHalfBeadSpec", VyrQelSpecOfType::Surface, VyrQelSpecOfType::None, true},
+      {"VyrQelStudioHalfBeadSpec_Memory", VyrQelSpecOfType::Surface, VyrQelSpecOfType::Surface, true},
+      {"VyrQelStudioBeadSpecObj", VyrQelSpecOfType::Surface, VyrQelSpecOfType::Surface, true},
       {"VyrQelStudioFilletSpec", VyrQelSpecOfType::Surface, VyrQelSpecOfType::Surface, false},
   };
   for (const Case& test : cases)

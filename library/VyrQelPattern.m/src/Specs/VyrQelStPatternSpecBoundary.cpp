@@ -209,6 +209,37 @@ bool CorrectOnce(double* abscissas, const std::vector<VyrQelPointOnSupport*>& po
     Redistribute(abscissas, points, length, windowStart, windowEnd);
   return anyBad;
 }
+
+constexpr double kWholeChainRatio = 1e-6;  // of the chain's length: the positions reach both its ends
+
+// The stretch of the chain of opposite edges between the first and the last position, with one
+// reference. An edge on a side of several edges faces only part of that chain, and its nodes go at
+// their shares of that part; the whole chain when the positions span it.
+VyrQelTessCurve* StretchOfChain(VyrQelTessCurve* chain, VyrQelList<VyrQelPointOnSupport>& positions)
+{
+  const double length = chain->GetLength(-1);
+  if (positions.Size() >= 2 && positions[0] && positions[positions.Size() - 1])
+  {
+    double closest[3] = {0.0, 0.0, 0.0};
+    double first = 0.0;
+    double last = 0.0;
+    double distance = 0.0;
+    chain->ClosestPoint(positions[0]->GetCoordinates(), closest, first, distance);
+    chain->ClosestPoint(positions[positions.Size() - 1]->GetCoordinates(), closest, last, distance);
+    const double from = std::max(0.0, std::min(first, last));
+    const double to = std::min(length, std::max(first, last));
+    const double tolerance = kWholeChainRatio * length;
+    if (to - from > tolerance && (from > tolerance || to < length - tolerance))
+    {
+      VyrQelTessCurve* part = nullptr;
+      chain->Split(from, to, part);
+      if (part)
+        return part;
+    }
+  }
+  chain->AddRef();
+  return chain;
+}
 }  // namespace
 
 HRESULT VyrQelStPatternSpec::MeshBoundary(VyrIQelStPartition* face, int& nbEdges, double relativeSag)
@@ -495,6 +526,12 @@ HRESULT VyrQelStPatternSpec::ComputePropagatedAbscissas(int edgeIndex, VyrQelStL
 
   HRESULT result = S_OK;
   double* computed = nullptr;
+  if (mode == kPropagateAlongChain && !point)
+  {
+    VyrQelTessCurve* stretch = StretchOfChain(curve, positions);
+    curve->Release();
+    curve = stretch;
+  }
   if (mode == kPropagateAlongChain || mode == kPropagateAlongEdge)
   {
     if (point && positions.Size() > 0)

@@ -39,7 +39,8 @@ namespace
 constexpr int kLastChainedDimension = 2;  // vertices, edges and domains invalidate the partitions
 
 // The specification kinds by the late types of their implementations, tested in this order. A spec of one of
-// the replaceable types is dropped in mode 1. A row of the object form alone asks the spec's own late type.
+// the replaceable types is dropped in mode 1: only the persistent form itself, told by the spec's own late type,
+// as the object and memory forms stay in force. A row of the object form alone asks the spec's own late type.
 struct SpecKindRow
 {
   std::initializer_list<const char*> lateTypes;
@@ -279,7 +280,7 @@ VyrQelSpecOfType VyrQelTopologicalObject::HasASpec(VyrIQelStSpec*& spec, int mod
     if (!(row.objectFormOnly ? IsOfOwnLateType(implementation, row.lateTypes)
                              : IsAKindOfAny(implementation, row.lateTypes)))
       continue;
-    if (mode == 1 && IsAKindOfAny(implementation, row.replaceable))
+    if (mode == 1 && IsOfOwnLateType(implementation, row.replaceable))
     {
       spec = nullptr;
       return VyrQelSpecOfType::None;

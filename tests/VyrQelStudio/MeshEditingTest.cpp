@@ -62,6 +62,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -1478,6 +1479,84 @@ TEST(MeshEditing, TheEditingStudioSizesAndSpecFollowTheKindOfMesh)
     EXPECT_EQ(Services::InitializeStudio(editing.studio, method), S_OK);
     EXPECT_EQ(editing.studio->GetSpecManager()->GetDefaultSpec(), spec);
   }
+}
+
+// One element of the connectivity, laid at x along the plate: a corner is the given node, when there
+// is one, and the mid-side nodes of a quadratic element follow the corners.
+void AddElement(HostGrid& grid, const char* connectivity, double x, VyrQelNode* first = nullptr)
+{
+  const std::string_view kind = connectivity;
+  const bool quadrangle = kind.starts_with("QD");
+  const bool quadratic = kind == "TR6" || kind == "QD8";
+  std::vector<std::array<double, 2>> at = quadrangle ? std::vector<std::array<double, 2>>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}
+                                                     : std::vector<std::array<double, 2>>{{0, 0}, {1, 0}, {0, 1}};
+  const std::size_t corners = at.size();
+  for (std::size_t i = 0; quadratic && i < corners; ++i)
+    at.push_back({(at[i][0] + at[(i + 1) % corners][0]) / 2, (at[i][1] + at[(i + 1) % corners][1]) / 2});
+  VyrIQelMesh* mesh = grid.part->GetMesh();
+  std::vector<VyrQelNode*> nodes;
+  for (const auto& uv : at)
+  {
+    VyrQelNode* node = nodes.empty() ? first : nullptr;
+    const double xyz[3] = {x + uv[0], uv[1], 0.0};
+    if (!node)
+      mesh->CreateNode(grid.part, xyz, node);
+    nodes.push_back(node);
+  }
+  VyrQelElement* element = nullptr;
+  ASSERT_EQ(mesh->CreateElement(grid.domain, VyrQelConnectivityServices::GetConnectivity(connectivity),
+                                static_cast<int>(nodes.size()), nodes.data(), element),
+            S_OK)
+      << connectivity;
+}
+
+TEST(MeshEditing, TheElementOrderIsQuadraticOnlyWhenNoElementIsLinear)
+{
+  const struct
+  {
+    std::vector<const char*> elements;
+    int order;
+    double minimumRatio;
+  } cases[] = {
+      {{"TR6"}, 2, 0.1},        {{"QD8"}, 2, 0.5},        {{"TR6", "TR3"}, 1, 0.1},
+      {{"TR3", "TR6"}, 1, 0.1}, {{"QD8", "TR6"}, 2, 0.5}, {{"QD8", "QD4"}, 1, 0.5},
+  };
+  for (const auto& c : cases)
+  {
+    // The grid's one node is the first corner of the first element.
+    HostGrid grid(0, 0);
+    for (std::size_t i = 0; i < c.elements.size(); ++i)
+      AddElement(grid, c.elements[i], 2.0 * static_cast<double>(i), i == 0 ? grid.Node(0, 0) : nullptr);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << c.elements[0] << std::hex << editing.opened;
+    EXPECT_EQ(editing.studio->GetElementOrder(), c.order) << c.elements[0] << " " << c.elements.size();
+    double size = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    editing.studio->GetMeshSizes(size, minimum, maximum);
+    EXPECT_NEAR(minimum, c.minimumRatio * size, 1e-12) << c.elements[0];
+  }
+}
+
+TEST(MeshEditing, AHostNodeOfNoElementIsAFreeNodeOfTheEditingStudio)
+{
+  HostGrid grid(2, 1);
+  const double xyz[3] = {5.0, 5.0, 0.0};
+  VyrQelNode* loose = nullptr;
+  ASSERT_EQ(grid.part->GetMesh()->CreateNode(grid.part, xyz, loose), S_OK);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  EXPECT_EQ(editing.studio->GetNumberOf(0), 7u);
+  VyrQelStNode* free = editing.studio->FindStNode(static_cast<void*>(loose));
+  ASSERT_NE(free, nullptr);
+  EXPECT_EQ(free->GetNbOfSons(), 0);
+  ASSERT_NE(free->GetPartition(), nullptr);
+  EXPECT_EQ(free->GetPartition()->GetDimension(), 3);
+  EXPECT_NEAR(VyrMathPoint(free->GetCoordinates()).DistanceTo(xyz), 0.0, 1e-12);
+  // The nodes of the elements keep their face partition.
+  VyrQelStNode* used = editing.studio->FindStNode(static_cast<void*>(grid.Node(1, 1)));
+  ASSERT_NE(used, nullptr);
+  EXPECT_NE(used->GetPartition(), free->GetPartition());
 }
 
 TEST(MeshEditing, TheMeshingMethodOfAStudioSetsItsDefaultSpecOnce)

@@ -248,6 +248,78 @@ TEST(FlangeComputation, AStripTakesTheRowsOfTheRuleOfItsWidthWithItsSharedSideAc
   EXPECT_TRUE(StudioIsSound(*strip.studio()));
 }
 
+TEST(FlangeComputation, ABlockIsMappedOnlyWithFourCornersAndOppositeSidesLessThanFiveTimesApart)
+{
+  // Trapezoids 80 high on an attached bottom 100 long, sizes of 5: a top of 21 maps (the rows
+  // cannot be forced, as its 4 elements would be 25 long across the bottom); a top of 20, a fifth
+  // of the bottom, does not; a triangle has three corners and does not either.
+  constexpr double h = 5.0;
+  const struct
+  {
+    const char* name;
+    std::vector<Xy> corners;
+    int type;
+  } cases[] = {
+      {"top of 21", {{0, 0}, {100, 0}, {60.5, 80}, {39.5, 80}}, VyrQelStFlangeComputation::Mapped},
+      {"top of 20", {{0, 0}, {100, 0}, {60, 80}, {40, 80}}, VyrQelStFlangeComputation::NoSpecification},
+      {"triangle", {{0, 0}, {100, 0}, {50, 80}}, VyrQelStFlangeComputation::NoSpecification},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<Layout::EdgeShape> shapes;
+    const int n = static_cast<int>(c.corners.size());
+    for (int k = 0; k < n; ++k)
+      shapes.push_back({k, (k + 1) % n, {}});
+    Flange block(c.corners, shapes, {0}, h);
+    ASSERT_TRUE(block.support);
+    VyrQelStFlangeComputation flange;
+    ASSERT_EQ(block.Init(flange, h, {}), S_OK);
+    ASSERT_EQ(flange.CreateDataForMeshSpecifications(block.studio()), S_OK);
+    int type = -1;
+    ASSERT_EQ(flange.GetPartitionType(block.face(), type), S_OK);
+    EXPECT_EQ(type, c.type);
+    VyrQelStListOfPartitions corners(10);
+    ASSERT_EQ(flange.GetSubPartitions(block.face(), corners), S_OK);
+    EXPECT_EQ(corners.GetNumberOf(), c.type == VyrQelStFlangeComputation::Mapped ? 4 : 0);
+  }
+}
+
+TEST(FlangeComputation, AWidthWalkedFarFromTheWidthAtTheEndsGivesWayToIt)
+{
+  // The free top dips to 4 above the attached bottom in the middle, from 10 at its ends: the width
+  // walked between the sides, below 8, is more than three quarters of a size off the 10 at the
+  // ends, which is traced and chosen.
+  constexpr double h = 2.0;
+  std::vector<Xy> arc;
+  const double R = (50.0 * 50.0 + 6.0 * 6.0) / 12.0;  // through (100, 10), (50, 4) and (0, 10)
+  const double a = std::asin(50.0 / R);
+  for (const Xy& p : Arc({50, 4 + R}, R, -std::numbers::pi / 2.0 + a, -std::numbers::pi / 2.0 - a))
+    arc.push_back(p);
+  arc.erase(arc.begin());
+  arc.pop_back();
+  Flange dip({{0, 0}, {100, 0}, {100, 10}, {0, 10}}, {{0, 1, {}}, {1, 2, {}}, {2, 3, arc}, {3, 0, {}}}, {0}, h);
+  ASSERT_TRUE(dip.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(dip.Init(flange, h, {{0.0, 8.0, 2, false}, {8.0, kLargest, 4, false}}), S_OK);
+  VyrQelStListOfPartitions sides[2] = {VyrQelStListOfPartitions(10), VyrQelStListOfPartitions(10)};
+  VyrRawCollint orientations[2];
+  bool found = false;
+  ASSERT_EQ(flange.FindBlockSides(dip.face(), &found, sides, orientations), S_OK);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(sides[1][0], dip.edge(2));
+  int rule = -1;
+  HRESULT result = E_FAIL;
+  const std::string traced = VyrTestPrinted([&] { result = flange.SelectRowRule(sides, orientations, &rule); });
+  ASSERT_EQ(result, S_OK);
+  EXPECT_EQ(rule, 1);
+  // The walked width first, then the width at the ends.
+  const std::string head = "AMU4 Pb Spec : on ne parcourt pas tout le domaine. Largeur moyenne ref : ";
+  ASSERT_EQ(traced.find(head), 0u) << traced;
+  EXPECT_LT(std::stod(traced.substr(head.size())), 8.0);
+  EXPECT_NE(traced.find(". Largeur moy reelle : 10.0"), std::string::npos) << traced;
+}
+
 TEST(FlangeComputation, AnEdgeThatBoundsNoFaceOfThePartIsNeitherSharedNorFree)
 {
   // The strip's bottom now stands for a loose edge of the part, one that bounds no face: the bottom
@@ -753,6 +825,32 @@ TEST(FlangeComputation, TheCapsEdgeCountsFollowItsEndAnglesAndItsRoomNextToTheEn
       EXPECT_EQ(chordCount, e0);
       EXPECT_EQ(rimCount, c.arcMore == -2 ? e0 : e0 + c.arcMore);
     }
+}
+
+TEST(FlangeComputation, TheBlockDataFailWithoutAFaceOrWhenNoBlockOfAUTouchesItsStraightSide)
+{
+  VyrTestStudio empty;
+  VyrQelStFlangeComputation none;
+  EXPECT_EQ(none.CreateDataForMeshSpecifications(empty.studio), E_FAIL);
+  EXPECT_EQ(none.CreateDataForMeshSpecifications(nullptr), E_INVALIDARG);
+
+  // The U-shaped tab cut into its cap and its base; without its straight side neither block is
+  // the base, and the cap is not found.
+  constexpr double h = 2.0;
+  Flange tab = Tab(h);
+  ASSERT_TRUE(tab.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(tab.Init(flange, h, {{0.0, kLargest, 5, false}}), S_OK);
+  ASSERT_EQ(flange.Compute(), S_OK);
+  ASSERT_TRUE(flange.UShape);
+  flange.StraightSide.Reset();
+  HRESULT result = S_OK;
+  const std::string traced =
+      VyrTestPrinted([&] { result = flange.CreateDataForMeshSpecifications(tab.studio()); });
+  EXPECT_EQ(result, E_FAIL);
+  EXPECT_NE(traced.find("VyrQelStFlangeComputation::CreateDataForMeshSpecifications Probleme pas de part2d Arc"),
+            std::string::npos)
+      << traced;
 }
 
 TEST(FlangeComputation, AUShapedFlangeIsCutIntoItsCapAndABlockOfRows)

@@ -1057,3 +1057,28 @@ TEST(SkeletonSplitLines, AnEndBesideARecordedEndMovesASizeFromItAndTheOtherEndFo
       DeleteAll(B);
     }
 }
+
+TEST(SplitLines, TheSharpestInwardBendOfACurvedPartBecomesAVertexWithoutALine)
+{
+  // The parabola of the dip 8 deep turns by 65 degrees over two sizes at its bottom: the whole
+  // computation keeps a vertex there, first in A, with no far end.
+  Sheet sheet(Layout::DipShape{0.0, 8.0});
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  computation.MinAngleQD4Value = 20.0;
+  computation.MaxAngleQD4Value = 170.0;
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+  ASSERT_GE(A.Size(), 1);
+  ASSERT_EQ(B.Size(), A.Size());
+  const auto* corner = static_cast<VyrQelStSplitPoint*>(A[1]);
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(corner->SplitType, VyrQelStSplitPoint::CornerBend);
+  EXPECT_EQ(corner->Partition, sheet.edge(0));
+  ExpectPoint(corner, {20.0, -8.0}, 0.05);
+  EXPECT_EQ(B[1], nullptr);
+  DeleteAll(A);
+  DeleteAll(B);
+}

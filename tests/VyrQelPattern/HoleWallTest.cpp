@@ -486,6 +486,16 @@ TEST(HoleWall, TwoHolesAtNearlyOneHeightMakeOneGroup)
   EXPECT_EQ(c.Curves.Size(), 0);
   EXPECT_EQ(a.HighestHeight, 18.0);
   EXPECT_EQ(a.LowestHeight, 10.0);
+  // A group reaching lower gives its lowest height and point.
+  VyrQel3DHoleLoopGroup d;
+  d.Curves.Append(&curves[0]);
+  d.LowestHeight = 8.0, d.HighestHeight = 10.5;
+  d.LowestPoint[2] = 8.0;
+  EXPECT_EQ(VyrQelSt3DHoleComputation::MergeGroup(&a, &d, kSize), S_OK);
+  EXPECT_EQ(a.Curves.Size(), 3);
+  EXPECT_EQ(a.LowestHeight, 8.0);
+  EXPECT_EQ(a.LowestPoint[2], 8.0);
+  EXPECT_EQ(a.HighestHeight, 18.0);
   EXPECT_EQ(VyrQelSt3DHoleComputation::MergeGroup(&a, nullptr, kSize), E_UNEXPECTED);
 }
 

@@ -430,6 +430,39 @@ TEST(DartComputation, TheMainCurvesAreRefusedAndTracedWhenOneOfTheirSidesIsMissi
   }
 }
 
+TEST(DartComputation, WithoutAFittingConfigurationTheFourCornerTrianglesGetNoPattern)
+{
+  // Sizes between 0.5 and 0.505 fit no configuration of the hexagon's curves, 10 to 18 long: the
+  // numbers of edges follow the lengths, and the four triangles are left without pattern while the
+  // two quadrangles keep theirs.
+  Sheet sheet = Hexagon();
+  ASSERT_TRUE(sheet.support);
+  Dart dart;
+  ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, 3})), S_OK);
+  dart.MinMeshSize = 0.5;
+  dart.MaxMeshSize = 0.505;
+  HRESULT result = E_FAIL;
+  const std::string traced = VyrTestPrinted([&] { result = dart.Compute(); });
+  ASSERT_EQ(result, S_OK);
+  EXPECT_EQ(dart.Configuration, -1);
+  EXPECT_NE(traced.find("VyrQelStDartComputation::ComputeEdgeDistribution for 4 Corners: No matching distribution "
+                        "found ="),
+            std::string::npos)
+      << traced;
+  EXPECT_TRUE(StudioIsSound(*sheet.studio()));
+  const std::vector<VyrIQelStPartition*> faces = Faces(sheet.studio());
+  ASSERT_EQ(faces.size(), 6u);
+  std::map<int, int> byType;
+  for (VyrIQelStPartition* face : faces)
+  {
+    int type = -1;
+    dart.GetPartitionType(face, type);
+    ++byType[type];
+  }
+  EXPECT_EQ(byType[Dart::NoPattern], 4);
+  EXPECT_EQ(byType[Dart::FourSided], 2);
+}
+
 TEST(DartComputation, TheMiddleOfTheVerticalLineTakesTheMeanOfTheCountsOnTheLateralSides)
 {
   // Lateral sides meshed with 5 and 6 edges: they keep them, and the part of the vertical line

@@ -709,6 +709,28 @@ TEST(FlangeComputation, ATabWithTwoRightCornersIsNoUShapeWhenItsEndIsSquareItsLe
   }
 }
 
+TEST(FlangeComputation, ACornerOfNeitherARightAngleNorAStraightRunIsNoUShape)
+{
+  // The tab's right leg turns by 40 degrees at (10, 20), a vertex of 140 degrees, before its round
+  // end comes down the left leg: besides its two right angles the face has another corner, and
+  // nothing is kept of its sides.
+  constexpr double h = 2.0;
+  const double a = 130.0 * std::numbers::pi / 180.0;
+  const Xy kink{10.0 + 6.0 * std::cos(a), 20.0 + 6.0 * std::sin(a)};
+  std::vector<Xy> inner{kink};
+  const std::vector<Xy> end = Arc({kink[0] / 2.0, kink[1]}, kink[0] / 2.0, 0.0, std::numbers::pi);
+  inner.insert(inner.end(), end.begin() + 1, end.end());
+  inner.push_back({0.0, 20.0});
+  Flange tab({{0, 0}, {10, 0}, {10, 20}}, {{0, 1, {}}, {1, 2, {}}, {2, 0, inner}}, {0}, h);
+  ASSERT_TRUE(tab.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(tab.Init(flange, h, {}), S_OK);
+  EXPECT_EQ(flange.IsUShape(tab.face()), S_OK);
+  EXPECT_FALSE(flange.UShape);
+  EXPECT_EQ(flange.StraightSide.GetNumberOf() + flange.BentSide.GetNumberOf(), 0);
+  EXPECT_EQ(flange.StraightCurve, nullptr);
+}
+
 TEST(FlangeComputation, AUShallowerThanOneAndAHalfSizesIsCutAtHalfItsDepthAndATenthOfTheSize)
 {
   // The tab is 30 deep: with a size of 30 / 1.3 no row of that size fits below the cap, so the cap

@@ -731,6 +731,38 @@ TEST(FlangeComputation, ACornerOfNeitherARightAngleNorAStraightRunIsNoUShape)
   EXPECT_EQ(flange.StraightCurve, nullptr);
 }
 
+TEST(FlangeComputation, TheApexSectionNeedsTheSidesOfTheUAndADepthBeyondItsStep)
+{
+  constexpr double h = 2.0;
+  Flange tab = Tab(h);
+  ASSERT_TRUE(tab.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(tab.Init(flange, h, {}), S_OK);
+  double depth = -1.0;
+  double t0 = -1.0;
+  double t1 = -1.0;
+  double angle = 0.0;
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  // Before the recognition the sides of the U are not known: no section and no line.
+  EXPECT_EQ(flange.ComputeApexSection(tab.face(), h, &depth, &t0, &t1, &angle), E_FAIL);
+  EXPECT_EQ(depth, 0.0);
+  EXPECT_EQ(angle, -1.0);
+  EXPECT_EQ(flange.ComputeUSplitPoints(tab.face(), A, B), E_FAIL);
+  EXPECT_EQ(A.Size() + B.Size(), 0);
+
+  ASSERT_EQ(flange.IsUShape(tab.face()), S_OK);
+  ASSERT_TRUE(flange.UShape);
+  EXPECT_EQ(flange.ComputeApexSection(tab.face(), 0.0, &depth, &t0, &t1, &angle), E_INVALIDARG);
+  EXPECT_EQ(flange.ComputeApexSection(tab.edge(0), h, &depth, &t0, &t1, &angle), E_INVALIDARG);
+  EXPECT_EQ(flange.ComputeUSplitPoints(tab.edge(0), A, B), E_INVALIDARG);
+  // A section deeper than the U, 30 deep, is refused; the depth is told all the same.
+  EXPECT_EQ(flange.ComputeApexSection(tab.face(), 31.0, &depth, &t0, &t1, &angle), E_FAIL);
+  EXPECT_NEAR(depth, 30.0, 0.01);
+  EXPECT_EQ(t0, 0.0);
+  EXPECT_EQ(t1, 0.0);
+}
+
 TEST(FlangeComputation, AUShallowerThanOneAndAHalfSizesIsCutAtHalfItsDepthAndATenthOfTheSize)
 {
   // The tab is 30 deep: with a size of 30 / 1.3 no row of that size fits below the cap, so the cap

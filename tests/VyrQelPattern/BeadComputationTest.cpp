@@ -20,6 +20,7 @@
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStadium.h"
 #include "VyrTestStudioMeasures.h"
@@ -589,6 +590,58 @@ TEST(BeadComputation, TheFaceOfTwoCurveTypesMustBeTheirOnlyCommonFace)
     EXPECT_EQ(bead.GetCommonPart2D(VyrQelStBeadComputation::TopSide, VyrQelStBeadComputation::Cut0, face),
               E_FAIL);
   }
+}
+
+TEST(BeadComputation, AJoinTakesTheEdgeNearestTheMiddleOfItsCurveAndTracesWhatItLacks)
+{
+  // Both halves of the stadium run between its two vertices: the join takes the one that passes
+  // nearest the middle of its construction curve, here the left cap's. Each missing piece is traced.
+  using Bead = VyrQelStBeadComputation;
+  VyrTestStadium stadium(false);
+  VyrTestStadium other(false);
+  ASSERT_TRUE(stadium.support);
+  Bead bead;
+  VyrQelStListOfPartitions none(10);
+  ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+  const auto join = [&](const char* expected, VyrIQelStPartition* edge) {
+    SCOPED_TRACE(expected);
+    VyrIQelStPartition* found = nullptr;
+    HRESULT result = S_OK;
+    const std::string traced =
+        VyrTestPrinted([&] { result = bead.GetCommonPart1D(Bead::TopHook0, Bead::BottomHook0, Bead::Cut0, found); });
+    EXPECT_EQ(result, edge ? S_OK : E_FAIL);
+    EXPECT_EQ(found, edge);
+    EXPECT_EQ(traced, std::string(expected));
+  };
+  join("VyrQelStBeadComputation::GetCommonPart1D: Start point 36 not found\n", nullptr);
+  bead.PointPartitions.Add(Bead::TopHook0, stadium.work.vertices[0]);
+  join("VyrQelStBeadComputation::GetCommonPart1D: End point 37 not found\n", nullptr);
+  bead.PointPartitions.Add(Bead::BottomHook0, other.work.vertices[1]);
+  join("VyrQelStBeadComputation::GetCommonPart1D: CurveType 1 not found\n", nullptr);
+  const double left[] = {50.0, 23.0, 0.0, 30.0, 25.0, 0.0, 50.0, 27.0, 0.0};
+  bead.Curves.Add(Bead::Cut0, new VyrQelTessCurve(3, left, 1, nullptr));
+  join("VyrQelStBeadComputation::GetCommonPart1D: 0 common 1d partition\n", nullptr);
+  ASSERT_EQ(bead.PointPartitions.ModifyValue(Bead::BottomHook0, stadium.work.vertices[1]), S_OK);
+  join("", stadium.work.edges[1]);
+
+  // The face of two curve types needs an edge of each.
+  const auto face = [&](const char* expected) {
+    SCOPED_TRACE(expected);
+    VyrIQelStPartition* found = nullptr;
+    HRESULT result = S_OK;
+    const std::string traced =
+        VyrTestPrinted([&] { result = bead.GetCommonPart2D(Bead::TopSide, Bead::BottomSide, found); });
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(traced, std::string(expected));
+  };
+  face("VyrQelStBeadComputation::GetCommonPart2D: CurveType1 5 not found\n");
+  bead.CurvePartitions.Add(Bead::TopSide, new VyrQelStListOfPartitions(10));
+  face("VyrQelStBeadComputation::GetCommonPart2D: CurveType2 6 not found\n");
+  bead.CurvePartitions.Add(Bead::BottomSide, new VyrQelStListOfPartitions(10));
+  face("VyrQelStBeadComputation::GetCommonPart2D: part1Dc1 not found\n");
+  ASSERT_EQ(bead.AddTypedPartition(Bead::TopSide, stadium.work.edges[0]), S_OK);
+  face("VyrQelStBeadComputation::GetCommonPart2D: part1Dc2 not found\n");
 }
 
 TEST(BeadComputation, TwoHooksSnappedOntoOneVertexAreSeparatedByRelocatingTheOneThatMovedFarther)

@@ -29,6 +29,7 @@
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestPartitionLayout.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -383,6 +384,83 @@ TEST(DartComputation, AHexagonOfFourCornersBecomesFourTrianglesAndTwoQuadrangles
     int least = 0;
     EXPECT_EQ(CountOn(dart, type, nbEdges, least), Dart::kFourCornerConfigurations[1][i]);
   }
+}
+
+TEST(DartComputation, TheMainCurvesAreRefusedAndTracedWhenOneOfTheirSidesIsMissing)
+{
+  // The main horizontal curve joins the middles of the two lateral sides, and the vertical curve the
+  // ends found on the top and bottom sides: without one of them the curve is not made.
+  const auto takeOut = [](Dart& dart, unsigned int type) {
+    void* curve = nullptr;
+    ASSERT_GE(dart.Curves.Lookup(type, curve), 0);
+    ASSERT_EQ(dart.Curves.Remove(type), S_OK);
+    static_cast<VyrQelTessCurve*>(curve)->Release();
+  };
+  {
+    Sheet sheet = Hexagon();
+    ASSERT_TRUE(sheet.support);
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, 3})), S_OK);
+    ASSERT_EQ(dart.Compute(), S_OK);
+    takeOut(dart, Dart::Side1);
+    HRESULT result = S_OK;
+    const std::string traced = VyrTestPrinted([&] { result = dart.ComputeHorizontalCurves(); });
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_NE(traced.find("VyrQelStDartComputation::ComputeHorizontalCurves: mainHorizontalCurve = NULL\n"),
+              std::string::npos)
+        << traced;
+  }
+  {
+    Sheet sheet = Lens();
+    ASSERT_TRUE(sheet.support);
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, -1, -1})), S_OK);
+    ASSERT_EQ(dart.Compute(), S_OK);
+    takeOut(dart, Dart::Side0);
+    HRESULT result = S_OK;
+    std::string traced = VyrTestPrinted([&] { result = dart.ComputeVerticalCurves(); });
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_NE(traced.find("VyrQelStDartComputation::ComputeVerticalCurves: mainVerticalCurve = NULL\n"),
+              std::string::npos)
+        << traced;
+    takeOut(dart, Dart::MainHorizontal);
+    traced = VyrTestPrinted([&] { result = dart.ComputeVerticalCurves(); });
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(traced, "");
+  }
+}
+
+TEST(DartComputation, WithoutAFittingConfigurationTheFourCornerTrianglesGetNoPattern)
+{
+  // Sizes between 0.5 and 0.505 fit no configuration of the hexagon's curves, 10 to 18 long: the
+  // numbers of edges follow the lengths, and the four triangles are left without pattern while the
+  // two quadrangles keep theirs.
+  Sheet sheet = Hexagon();
+  ASSERT_TRUE(sheet.support);
+  Dart dart;
+  ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, 3})), S_OK);
+  dart.MinMeshSize = 0.5;
+  dart.MaxMeshSize = 0.505;
+  HRESULT result = E_FAIL;
+  const std::string traced = VyrTestPrinted([&] { result = dart.Compute(); });
+  ASSERT_EQ(result, S_OK);
+  EXPECT_EQ(dart.Configuration, -1);
+  EXPECT_NE(traced.find("VyrQelStDartComputation::ComputeEdgeDistribution for 4 Corners: No matching distribution "
+                        "found ="),
+            std::string::npos)
+      << traced;
+  EXPECT_TRUE(StudioIsSound(*sheet.studio()));
+  const std::vector<VyrIQelStPartition*> faces = Faces(sheet.studio());
+  ASSERT_EQ(faces.size(), 6u);
+  std::map<int, int> byType;
+  for (VyrIQelStPartition* face : faces)
+  {
+    int type = -1;
+    dart.GetPartitionType(face, type);
+    ++byType[type];
+  }
+  EXPECT_EQ(byType[Dart::NoPattern], 4);
+  EXPECT_EQ(byType[Dart::FourSided], 2);
 }
 
 TEST(DartComputation, TheMiddleOfTheVerticalLineTakesTheMeanOfTheCountsOnTheLateralSides)

@@ -17,6 +17,7 @@
 #include "VyrQelStFlangeComputation.h"
 #include "VyrQelStFlangeRowSetting.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSplitPoint.h"
 #include "VyrQelTessCurve.h"
@@ -28,6 +29,7 @@
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestPartitionLayout.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -244,6 +246,78 @@ TEST(FlangeComputation, AStripTakesTheRowsOfTheRuleOfItsWidthWithItsSharedSideAc
   EXPECT_EQ(flange.GetPartitions(partitions, &nbStraight), S_OK);
   EXPECT_EQ(partitions.GetNumberOf() + nbStraight, 0);
   EXPECT_TRUE(StudioIsSound(*strip.studio()));
+}
+
+TEST(FlangeComputation, ABlockIsMappedOnlyWithFourCornersAndOppositeSidesLessThanFiveTimesApart)
+{
+  // Trapezoids 80 high on an attached bottom 100 long, sizes of 5: a top of 21 maps (the rows
+  // cannot be forced, as its 4 elements would be 25 long across the bottom); a top of 20, a fifth
+  // of the bottom, does not; a triangle has three corners and does not either.
+  constexpr double h = 5.0;
+  const struct
+  {
+    const char* name;
+    std::vector<Xy> corners;
+    int type;
+  } cases[] = {
+      {"top of 21", {{0, 0}, {100, 0}, {60.5, 80}, {39.5, 80}}, VyrQelStFlangeComputation::Mapped},
+      {"top of 20", {{0, 0}, {100, 0}, {60, 80}, {40, 80}}, VyrQelStFlangeComputation::NoSpecification},
+      {"triangle", {{0, 0}, {100, 0}, {50, 80}}, VyrQelStFlangeComputation::NoSpecification},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<Layout::EdgeShape> shapes;
+    const int n = static_cast<int>(c.corners.size());
+    for (int k = 0; k < n; ++k)
+      shapes.push_back({k, (k + 1) % n, {}});
+    Flange block(c.corners, shapes, {0}, h);
+    ASSERT_TRUE(block.support);
+    VyrQelStFlangeComputation flange;
+    ASSERT_EQ(block.Init(flange, h, {}), S_OK);
+    ASSERT_EQ(flange.CreateDataForMeshSpecifications(block.studio()), S_OK);
+    int type = -1;
+    ASSERT_EQ(flange.GetPartitionType(block.face(), type), S_OK);
+    EXPECT_EQ(type, c.type);
+    VyrQelStListOfPartitions corners(10);
+    ASSERT_EQ(flange.GetSubPartitions(block.face(), corners), S_OK);
+    EXPECT_EQ(corners.GetNumberOf(), c.type == VyrQelStFlangeComputation::Mapped ? 4 : 0);
+  }
+}
+
+TEST(FlangeComputation, AWidthWalkedFarFromTheWidthAtTheEndsGivesWayToIt)
+{
+  // The free top dips to 4 above the attached bottom in the middle, from 10 at its ends: the width
+  // walked between the sides, below 8, is more than three quarters of a size off the 10 at the
+  // ends, which is traced and chosen.
+  constexpr double h = 2.0;
+  std::vector<Xy> arc;
+  const double R = (50.0 * 50.0 + 6.0 * 6.0) / 12.0;  // through (100, 10), (50, 4) and (0, 10)
+  const double a = std::asin(50.0 / R);
+  for (const Xy& p : Arc({50, 4 + R}, R, -std::numbers::pi / 2.0 + a, -std::numbers::pi / 2.0 - a))
+    arc.push_back(p);
+  arc.erase(arc.begin());
+  arc.pop_back();
+  Flange dip({{0, 0}, {100, 0}, {100, 10}, {0, 10}}, {{0, 1, {}}, {1, 2, {}}, {2, 3, arc}, {3, 0, {}}}, {0}, h);
+  ASSERT_TRUE(dip.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(dip.Init(flange, h, {{0.0, 8.0, 2, false}, {8.0, kLargest, 4, false}}), S_OK);
+  VyrQelStListOfPartitions sides[2] = {VyrQelStListOfPartitions(10), VyrQelStListOfPartitions(10)};
+  VyrRawCollint orientations[2];
+  bool found = false;
+  ASSERT_EQ(flange.FindBlockSides(dip.face(), &found, sides, orientations), S_OK);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(sides[1][0], dip.edge(2));
+  int rule = -1;
+  HRESULT result = E_FAIL;
+  const std::string traced = VyrTestPrinted([&] { result = flange.SelectRowRule(sides, orientations, &rule); });
+  ASSERT_EQ(result, S_OK);
+  EXPECT_EQ(rule, 1);
+  // The walked width first, then the width at the ends.
+  const std::string head = "AMU4 Pb Spec : on ne parcourt pas tout le domaine. Largeur moyenne ref : ";
+  ASSERT_EQ(traced.find(head), 0u) << traced;
+  EXPECT_LT(std::stod(traced.substr(head.size())), 8.0);
+  EXPECT_NE(traced.find(". Largeur moy reelle : 10.0"), std::string::npos) << traced;
 }
 
 TEST(FlangeComputation, AnEdgeThatBoundsNoFaceOfThePartIsNeitherSharedNorFree)
@@ -590,6 +664,247 @@ TEST(FlangeComputation, AHalfDiscAndARectangleAreNoUShapes)
   EXPECT_EQ(square.IsUShape(strip.face()), S_OK);
   EXPECT_FALSE(square.UShape);
   EXPECT_EQ(square.StraightSide.GetNumberOf() + square.BentSide.GetNumberOf(), 0);
+}
+
+TEST(FlangeComputation, ATabWithTwoRightCornersIsNoUShapeWhenItsEndIsSquareItsLegsUnequalOrItsRoofLow)
+{
+  // Each tab stands 10 wide on its straight side, with right angles at both corners and its other
+  // side turning by half a turn, but fails one of the measures of a U: a square end with small
+  // fillets is still 9.8 wide just below its top (at least 7 rejects); legs of 24 and 11 differ by
+  // more than the ratio 0.65 allows; a gable roof sloping 25 degrees meets the section a size below
+  // its ridge at 25 degrees, less than 29.5, which is traced.
+  constexpr double h = 2.0;
+  std::vector<Xy> squareEnd = Arc({9, 24}, 1.0, 0.0, std::numbers::pi / 2.0);
+  const std::vector<Xy> fillet = Arc({1, 24}, 1.0, std::numbers::pi / 2.0, std::numbers::pi);
+  squareEnd.insert(squareEnd.end(), fillet.begin(), fillet.end());
+  const double ridge = 25.0 + 5.0 * std::tan(25.0 * std::numbers::pi / 180.0);
+  const struct
+  {
+    const char* name;
+    std::vector<Xy> inner;  // of the bent side, from (10, 0) round to (0, 0)
+    bool traced;
+  } cases[] = {
+      {"square end", squareEnd, false},
+      {"unequal legs", {{10, 10}, {0, 25}}, false},
+      {"low roof", {{10, 25}, {5, ridge}, {0, 25}}, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Flange tab({{0, 0}, {10, 0}}, {{0, 1, {}}, {1, 0, c.inner}}, {0}, h);
+    ASSERT_TRUE(tab.support);
+    VyrQelStFlangeComputation flange;
+    ASSERT_EQ(tab.Init(flange, h, {}), S_OK);
+    HRESULT result = E_UNEXPECTED;
+    const std::string traced = VyrTestPrinted([&] { result = flange.IsUShape(tab.face()); });
+    EXPECT_EQ(result, S_OK);
+    EXPECT_FALSE(flange.UShape);
+    // The sides found are kept.
+    EXPECT_EQ(flange.StraightSide.GetNumberOf(), 1);
+    EXPECT_EQ(flange.BentSide.GetNumberOf(), 1);
+    EXPECT_EQ(traced.find("VyrQelStFlangeComputation::IsUShape Test6 ( angle<29.5. ou angle>90. ) Angle = 25.") !=
+                  std::string::npos,
+              c.traced)
+        << traced;
+  }
+}
+
+TEST(FlangeComputation, ACornerOfNeitherARightAngleNorAStraightRunIsNoUShape)
+{
+  // The tab's right leg turns by 40 degrees at (10, 20), a vertex of 140 degrees, before its round
+  // end comes down the left leg: besides its two right angles the face has another corner, and
+  // nothing is kept of its sides.
+  constexpr double h = 2.0;
+  const double a = 130.0 * std::numbers::pi / 180.0;
+  const Xy kink{10.0 + 6.0 * std::cos(a), 20.0 + 6.0 * std::sin(a)};
+  std::vector<Xy> inner{kink};
+  const std::vector<Xy> end = Arc({kink[0] / 2.0, kink[1]}, kink[0] / 2.0, 0.0, std::numbers::pi);
+  inner.insert(inner.end(), end.begin() + 1, end.end());
+  inner.push_back({0.0, 20.0});
+  Flange tab({{0, 0}, {10, 0}, {10, 20}}, {{0, 1, {}}, {1, 2, {}}, {2, 0, inner}}, {0}, h);
+  ASSERT_TRUE(tab.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(tab.Init(flange, h, {}), S_OK);
+  EXPECT_EQ(flange.IsUShape(tab.face()), S_OK);
+  EXPECT_FALSE(flange.UShape);
+  EXPECT_EQ(flange.StraightSide.GetNumberOf() + flange.BentSide.GetNumberOf(), 0);
+  EXPECT_EQ(flange.StraightCurve, nullptr);
+}
+
+TEST(FlangeComputation, TheApexSectionNeedsTheSidesOfTheUAndADepthBeyondItsStep)
+{
+  constexpr double h = 2.0;
+  Flange tab = Tab(h);
+  ASSERT_TRUE(tab.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(tab.Init(flange, h, {}), S_OK);
+  double depth = -1.0;
+  double t0 = -1.0;
+  double t1 = -1.0;
+  double angle = 0.0;
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  // Before the recognition the sides of the U are not known: no section and no line.
+  EXPECT_EQ(flange.ComputeApexSection(tab.face(), h, &depth, &t0, &t1, &angle), E_FAIL);
+  EXPECT_EQ(depth, 0.0);
+  EXPECT_EQ(angle, -1.0);
+  EXPECT_EQ(flange.ComputeUSplitPoints(tab.face(), A, B), E_FAIL);
+  EXPECT_EQ(A.Size() + B.Size(), 0);
+
+  ASSERT_EQ(flange.IsUShape(tab.face()), S_OK);
+  ASSERT_TRUE(flange.UShape);
+  EXPECT_EQ(flange.ComputeApexSection(tab.face(), 0.0, &depth, &t0, &t1, &angle), E_INVALIDARG);
+  EXPECT_EQ(flange.ComputeApexSection(tab.edge(0), h, &depth, &t0, &t1, &angle), E_INVALIDARG);
+  EXPECT_EQ(flange.ComputeUSplitPoints(tab.edge(0), A, B), E_INVALIDARG);
+  // A section deeper than the U, 30 deep, is refused; the depth is told all the same.
+  EXPECT_EQ(flange.ComputeApexSection(tab.face(), 31.0, &depth, &t0, &t1, &angle), E_FAIL);
+  EXPECT_NEAR(depth, 30.0, 0.01);
+  EXPECT_EQ(t0, 0.0);
+  EXPECT_EQ(t1, 0.0);
+}
+
+TEST(FlangeComputation, AUShallowerThanOneAndAHalfSizesIsCutAtHalfItsDepthAndATenthOfTheSize)
+{
+  // The tab is 30 deep: with a size of 30 / 1.3 no row of that size fits below the cap, so the cap
+  // takes half the depth plus a tenth of the size, and its line meets both legs there. When that
+  // size is above the largest size allowed, the line is refused and traced.
+  constexpr double h = 2.0;
+  for (const double largest : {40.0, 8.0})
+  {
+    SCOPED_TRACE(largest);
+    Flange tab = Tab(h);
+    ASSERT_TRUE(tab.support);
+    VyrQelStFlangeComputation flange;
+    ASSERT_EQ(tab.Init(flange, h, {}), S_OK);
+    ASSERT_EQ(flange.IsUShape(tab.face()), S_OK);
+    ASSERT_TRUE(flange.UShape);
+    double depth = 0.0;
+    ASSERT_EQ(flange.ComputeApexSection(tab.face(), h, &depth, nullptr, nullptr, nullptr), S_OK);
+    flange.MeshSize = depth / 1.3;
+    flange.MaxMeshSize = largest;
+    const double size = depth / 2.0 + flange.MeshSize / 10.0;
+
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    HRESULT result = S_OK;
+    const std::string traced = VyrTestPrinted([&] { result = flange.ComputeUSplitPoints(tab.face(), A, B); });
+    if (largest < size)
+    {
+      EXPECT_EQ(result, E_FAIL);
+      EXPECT_EQ(A.Size() + B.Size(), 0);
+      EXPECT_NE(traced.find("VyrQelStFlangeComputation::ComputeUSplitPoints newMeshSize incorrect"),
+                std::string::npos)
+          << traced;
+      continue;
+    }
+    ASSERT_EQ(result, S_OK);
+    ASSERT_EQ(A.Size(), 1);
+    ASSERT_EQ(B.Size(), 1);
+    const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+    const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+    EXPECT_EQ(start->SplitType, 4);
+    EXPECT_EQ(end->SplitType, 12);
+    // Along v from the apex's side the line meets the leg at x = 10 first.
+    EXPECT_NEAR(PointOf(start).GetX(), 10.0, 1e-6);
+    EXPECT_NEAR(PointOf(end).GetX(), 0.0, 1e-6);
+    for (const auto* record : {start, end})
+    {
+      EXPECT_NEAR(PointOf(record).GetY(), depth - size, 1e-3);
+      EXPECT_EQ(record->Partition, tab.edge(1));
+    }
+    delete start;
+    delete end;
+  }
+}
+
+TEST(FlangeComputation, TheCapsEdgeCountsFollowItsEndAnglesAndItsRoomNextToTheEnds)
+{
+  // A half disc of radius 10 as the cap: its chord of 20 takes e0 edges of the size, and the arc's
+  // corners next to its ends, with e0 + 2 edges on it, turn by 180 / (e0 + 2) degrees. With the
+  // quadrangle window up to 150 (end angles up to 163) both end angles are too flat and the arc
+  // (d = e1 - e0 edges more than the chord at the size, 3 or more) takes e0 like the chord; up to
+  // 160 both fit, and the arc takes e0 + 2 edges when each is at least a quarter size plus the
+  // minimum size long, else e0 + 1 when those are, else neither edge gets a count. The cap's edges
+  // listed arc first come out the same.
+  constexpr double h = 2.0;
+  const struct
+  {
+    double maxAngle;
+    double minSize;
+    int arcMore;  // edges of the arc beyond e0, or -1 for no counts; -2 for the chord's count
+  } cases[] = {{150.0, 0.5, -2}, {160.0, 0.5, 2}, {160.0, 2.2, 1}, {160.0, 2.5, -1}};
+  for (const bool arcFirst : {false, true})
+    for (const auto& c : cases)
+    {
+      SCOPED_TRACE(::testing::Message() << c.maxAngle << " " << c.minSize << (arcFirst ? " arc first" : ""));
+      std::vector<Xy> arc = Arc({10, 0}, 10.0, 0.0, std::numbers::pi);
+      arc.erase(arc.begin());
+      arc.pop_back();
+      Flange cap = arcFirst ? Flange({{20, 0}, {0, 0}}, {{0, 1, arc}, {1, 0, {}}}, {1}, h)
+                            : Flange({{0, 0}, {20, 0}}, {{0, 1, {}}, {1, 0, arc}}, {0}, h);
+      ASSERT_TRUE(cap.support);
+      VyrQelStFlangeComputation flange;
+      ASSERT_EQ(cap.Init(flange, h, {}), S_OK);
+      flange.MaxAngleQD4Value = c.maxAngle;
+      flange.MinMeshSize = c.minSize;
+      flange.PartitionTypes.Add(cap.face(), VyrQelStFlangeComputation::UCap);
+      VyrIQelStPartition* chord = cap.edge(arcFirst ? 1 : 0);
+      VyrIQelStPartition* rim = cap.edge(arcFirst ? 0 : 1);
+      double length = 0.0;
+      int e0 = 0;
+      int e1 = 0;
+      int minEdges = 0;
+      ASSERT_EQ(VyrQelStMesher1D::GetNbEdges(chord, h, length, e0, minEdges, 0.0, 0), S_OK);
+      ASSERT_EQ(VyrQelStMesher1D::GetNbEdges(rim, h, length, e1, minEdges, 0.0, 0), S_OK);
+      ASSERT_GE(e1 - e0, 3);
+      // The arc's steps of e0 + 2 and e0 + 1 edges against the room the cases ask for.
+      ASSERT_GE(length / (e0 + 2), 0.25 * h + 0.5);
+      ASSERT_LT(length / (e0 + 2), 0.25 * h + 2.2);
+      ASSERT_GE(length / (e0 + 1), 0.25 * h + 2.2);
+      ASSERT_LT(length / (e0 + 1), 0.25 * h + 2.5);
+
+      flange.ComputeArcElementCounts();
+      const bool counted = flange.NbElements.IsIn(chord);
+      EXPECT_EQ(flange.NbElements.IsIn(rim), counted);
+      if (c.arcMore == -1)
+      {
+        EXPECT_FALSE(counted);
+        continue;
+      }
+      ASSERT_TRUE(counted);
+      int chordCount = -1;
+      int rimCount = -1;
+      ASSERT_EQ(flange.GetNbElements(chord, chordCount), S_OK);
+      ASSERT_EQ(flange.GetNbElements(rim, rimCount), S_OK);
+      EXPECT_EQ(chordCount, e0);
+      EXPECT_EQ(rimCount, c.arcMore == -2 ? e0 : e0 + c.arcMore);
+    }
+}
+
+TEST(FlangeComputation, TheBlockDataFailWithoutAFaceOrWhenNoBlockOfAUTouchesItsStraightSide)
+{
+  VyrTestStudio empty;
+  VyrQelStFlangeComputation none;
+  EXPECT_EQ(none.CreateDataForMeshSpecifications(empty.studio), E_FAIL);
+  EXPECT_EQ(none.CreateDataForMeshSpecifications(nullptr), E_INVALIDARG);
+
+  // The U-shaped tab cut into its cap and its base; without its straight side neither block is
+  // the base, and the cap is not found.
+  constexpr double h = 2.0;
+  Flange tab = Tab(h);
+  ASSERT_TRUE(tab.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(tab.Init(flange, h, {{0.0, kLargest, 5, false}}), S_OK);
+  ASSERT_EQ(flange.Compute(), S_OK);
+  ASSERT_TRUE(flange.UShape);
+  flange.StraightSide.Reset();
+  HRESULT result = S_OK;
+  const std::string traced =
+      VyrTestPrinted([&] { result = flange.CreateDataForMeshSpecifications(tab.studio()); });
+  EXPECT_EQ(result, E_FAIL);
+  EXPECT_NE(traced.find("VyrQelStFlangeComputation::CreateDataForMeshSpecifications Probleme pas de part2d Arc"),
+            std::string::npos)
+      << traced;
 }
 
 TEST(FlangeComputation, AUShapedFlangeIsCutIntoItsCapAndABlockOfRows)

@@ -486,6 +486,16 @@ TEST(HoleWall, TwoHolesAtNearlyOneHeightMakeOneGroup)
   EXPECT_EQ(c.Curves.Size(), 0);
   EXPECT_EQ(a.HighestHeight, 18.0);
   EXPECT_EQ(a.LowestHeight, 10.0);
+  // A group reaching lower gives its lowest height and point.
+  VyrQel3DHoleLoopGroup d;
+  d.Curves.Append(&curves[0]);
+  d.LowestHeight = 8.0, d.HighestHeight = 10.5;
+  d.LowestPoint[2] = 8.0;
+  EXPECT_EQ(VyrQelSt3DHoleComputation::MergeGroup(&a, &d, kSize), S_OK);
+  EXPECT_EQ(a.Curves.Size(), 3);
+  EXPECT_EQ(a.LowestHeight, 8.0);
+  EXPECT_EQ(a.LowestPoint[2], 8.0);
+  EXPECT_EQ(a.HighestHeight, 18.0);
   EXPECT_EQ(VyrQelSt3DHoleComputation::MergeGroup(&a, nullptr, kSize), E_UNEXPECTED);
 }
 
@@ -510,6 +520,49 @@ TEST(HoleWall, ATiltedRimIsIrregularAndGetsAMarkOfItsOwn)
   // Leaning by 20 degrees it is still a regular rim: no mark.
   Wall slight({Rim(0.0, true), Rim(30.0, false, 20.0 * std::numbers::pi / 180.0)});
   EXPECT_TRUE(ComputeMarks(slight.face, 0).marks.empty());
+}
+
+TEST(HoleWall, HolesAtTwoHeightsAndAnIrregularRimEachGetTheirFreeBlock)
+{
+  // Marks lie a size beyond what they fence. Two holes 16 apart stay two groups with a band between
+  // them: bands and free blocks alternate 1, 4, 1, 4, 1. A lower rim leaning by 35 degrees (its top
+  // at 17) more than 3 sizes below a hole gets a free block of its own: 4, 1, 4, 1.
+  using Hole3D = VyrQelSt3DHoleComputation;
+  const double tilt = 35.0 * std::numbers::pi / 180.0;
+  const double leaningTop = 10.0 + kRadius * std::tan(tilt);
+  const struct
+  {
+    const char* name;
+    std::vector<Polyline> loops;
+    std::vector<double> heights;
+    std::vector<int> blocks;  // the block types from the bottom up
+  } cases[] = {
+      {"two holes",
+       {Rim(0.0, true), Rim(kLength, false), Hole(12.0, 2.0), Hole(28.0, 2.0)},
+       {10.0 - kSize, 14.0 + kSize, 26.0 - kSize, 30.0 + kSize},
+       {Hole3D::MappedBand, Hole3D::FreeBlock, Hole3D::MappedBand, Hole3D::FreeBlock, Hole3D::MappedBand}},
+      {"leaning rim",
+       {Rim(10.0, true, tilt), Rim(kLength, false), Hole(28.0, 2.0)},
+       {leaningTop + kSize, 26.0 - kSize, 30.0 + kSize},
+       {Hole3D::FreeBlock, Hole3D::MappedBand, Hole3D::FreeBlock, Hole3D::MappedBand}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Wall wall(c.loops);
+    ASSERT_NE(wall.face, nullptr);
+    const Marks marks = ComputeMarks(wall.face, 0);
+    EXPECT_EQ(marks.result, S_OK);
+    ASSERT_EQ(marks.marks.size(), c.heights.size());
+    for (std::size_t i = 0; i < marks.marks.size(); ++i)
+    {
+      SCOPED_TRACE(i);
+      // The rims and holes sample circles: their extreme points are within a step of the true ones.
+      EXPECT_NEAR(marks.marks[i].Point[2], c.heights[i], 0.05);
+      EXPECT_EQ(marks.marks[i].LowerType, c.blocks[i]);
+      EXPECT_EQ(marks.marks[i].UpperType, c.blocks[i + 1]);
+    }
+  }
 }
 
 TEST(HoleWall, TheRimDistanceIsTheShortestBetweenTheRimsWhateverTheirSensesAndCounts)

@@ -1010,3 +1010,75 @@ TEST(TransitionSplitLines, TwoTransitionsAroundAShortBendGiveTwoLinesHalfASizeAp
   DeleteAll(A);
   DeleteAll(B);
 }
+
+TEST(SkeletonSplitLines, AnEndBesideARecordedEndMovesASizeFromItAndTheOtherEndFollowsSquareAcross)
+{
+  // Alone, the run's line would leave the corner a size back from it, at x = 38 walking forward
+  // and x = 2 walking back. A recorded end a millimetre from that corner, on the bottom (in A) or on
+  // the top (in B), is a neighbour of the first candidate: that end walks a size from the record
+  // along its side, toward the middle of the strip, and the other end is cast square across from it.
+  for (const int direction : {1, -1})
+    for (const bool onTop : {false, true})
+    {
+      SCOPED_TRACE(::testing::Message() << direction << (onTop ? " top" : " bottom"));
+      Sheet sheet;
+      ASSERT_TRUE(sheet.support);
+      VyrQelStMultiBlockComputation computation;
+      ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+      computation.Skeleton = StripSkeleton(sheet);
+      const double x = direction > 0 ? 39.0 : 1.0;
+      VyrIQelStPartition* bottom = direction > 0 ? sheet.edge(1) : sheet.edge(0);
+      VyrQelStSplitPoint* recorded =
+          onTop ? VyrQelStSplitLineParts::NewRecord(sheet.edge(3), x, nullptr, VyrQelStSplitPoint::SkeletonEnd)
+                : VyrQelStSplitLineParts::NewRecord(bottom, direction > 0 ? x - 20.0 : x, nullptr,
+                                                    VyrQelStSplitPoint::SkeletonStart);
+      VyrQelArrayOfPtr A;
+      VyrQelArrayOfPtr B;
+      A.Append(onTop ? nullptr : recorded);
+      B.Append(onTop ? recorded : nullptr);
+      const double abscissa = recorded->Abscissa;
+
+      ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), direction, A, B),
+                S_OK);
+      ASSERT_EQ(A.Size(), 2);
+      ASSERT_EQ(B.Size(), 2);
+      const auto* start = static_cast<VyrQelStSplitPoint*>(A[2]);
+      const auto* end = static_cast<VyrQelStSplitPoint*>(B[2]);
+      ASSERT_NE(start, nullptr);
+      ASSERT_NE(end, nullptr);
+      EXPECT_EQ(start->SplitType, VyrQelStSplitPoint::SkeletonStart);
+      EXPECT_EQ(end->SplitType, VyrQelStSplitPoint::SkeletonEnd);
+      ExpectPoint(start, {x - direction * kSize, 0.0}, 1e-3);
+      ExpectPoint(end, {x - direction * kSize, 10.0}, 1e-3);
+      EXPECT_EQ(start->Partition, bottom);
+      EXPECT_EQ(end->Partition, sheet.edge(3));
+      EXPECT_NEAR(recorded->Abscissa, abscissa, 1e-9);  // the record itself stays
+      DeleteAll(A);
+      DeleteAll(B);
+    }
+}
+
+TEST(SplitLines, TheSharpestInwardBendOfACurvedPartBecomesAVertexWithoutALine)
+{
+  // The parabola of the dip 8 deep turns by 65 degrees over two sizes at its bottom: the whole
+  // computation keeps a vertex there, first in A, with no far end.
+  Sheet sheet(Layout::DipShape{0.0, 8.0});
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  computation.MinAngleQD4Value = 20.0;
+  computation.MaxAngleQD4Value = 170.0;
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+  ASSERT_GE(A.Size(), 1);
+  ASSERT_EQ(B.Size(), A.Size());
+  const auto* corner = static_cast<VyrQelStSplitPoint*>(A[1]);
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(corner->SplitType, VyrQelStSplitPoint::CornerBend);
+  EXPECT_EQ(corner->Partition, sheet.edge(0));
+  ExpectPoint(corner, {20.0, -8.0}, 0.05);
+  EXPECT_EQ(B[1], nullptr);
+  DeleteAll(A);
+  DeleteAll(B);
+}

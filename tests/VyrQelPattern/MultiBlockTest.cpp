@@ -250,6 +250,68 @@ TEST(LoopMeasures, LengthsAlongAChainAndPositionsAtALength)
   EXPECT_EQ(index, -1);
 }
 
+TEST(LoopMeasures, PositionsOffTheLoopOrItsEdgesAreRefused)
+{
+  // The sheet's outer loop has five elements: 0 and 1 along the bottom, each 20 long.
+  using Computation = VyrQelStMultiBlockComputation;
+  Sheet sheet;
+  Sheet other;
+  ASSERT_TRUE(sheet.support);
+  VyrQelStListOfPartitions loop;
+  VyrRawCollint orientations;
+  sheet.Loop(0, loop, orientations);
+  ASSERT_EQ(loop.GetNumberOf(), 5);
+
+  int indices[2] = {0, 5};
+  double abscissas[2] = {1.0, 1.0};
+  double length = 0.0;
+  int sense = 0;
+  EXPECT_EQ(Computation::ComputeLengthAlongChain(loop, orientations, indices, abscissas, length, sense), E_FAIL);
+  EXPECT_EQ(length, -1.0);
+  EXPECT_EQ(Computation::ComputeLengthAlongChain(loop, orientations, nullptr, abscissas, length, sense),
+            E_INVALIDARG);
+
+  const struct
+  {
+    int index;
+    double abscissa;
+    int side;
+  } fromEnd[] = {{5, 1.0, 1}, {-1, 1.0, -1}, {0, 25.0, 1}, {0, -0.5, -1}, {0, 1.0, 0}};
+  for (const auto& c : fromEnd)
+  {
+    SCOPED_TRACE(::testing::Message() << c.index << " " << c.abscissa << " " << c.side);
+    EXPECT_EQ(Computation::ComputeLengthFromChainEnd(loop, orientations, c.index, c.abscissa, c.side, length),
+              E_INVALIDARG);
+    EXPECT_EQ(length, -1.0);
+  }
+
+  for (const int start : {-1, 5})
+  {
+    SCOPED_TRACE(start);
+    double at = 1.0;
+    VyrQelStNode* node = nullptr;
+    int back = 0;
+    int ahead = 0;
+    double backAt = 0.0;
+    double aheadAt = 0.0;
+    VyrQelStNode* backNode = nullptr;
+    VyrQelStNode* aheadNode = nullptr;
+    EXPECT_EQ(Computation::WalkAlongLoop(loop, orientations, start, at, 2.0, 0, node, back, backAt, backNode, ahead,
+                                         aheadAt, aheadNode),
+              E_FAIL);
+    EXPECT_EQ(back, -1);
+    EXPECT_EQ(ahead, -1);
+    EXPECT_EQ(backAt, -1.0);
+  }
+
+  // An edge of another face is on none of this face's loops; a face is no edge.
+  int position = 0;
+  int loopIndex = 0;
+  EXPECT_EQ(Computation::GetLoopOfCurve(other.edge(0), sheet.face(), position, loopIndex, nullptr, nullptr), E_FAIL);
+  EXPECT_EQ(Computation::GetLoopOfCurve(sheet.face(), sheet.face(), position, loopIndex, nullptr, nullptr),
+            E_INVALIDARG);
+}
+
 TEST(LoopMeasures, AnglesOfTheLoopAndOfSplitLinesAboutTheSupportNormal)
 {
   Sheet sheet;

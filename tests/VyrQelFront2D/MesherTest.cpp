@@ -444,7 +444,7 @@ TEST(F2DMesher, ABoundaryThatCrossesItselfIsRefusedBeforeAnyElement)
 TEST(F2DMesher, AFailedMeshIsWrittenOnlyWhenAskedFor)
 {
   const std::vector<std::array<double, 3>> pair = {{10, 10, 0}, {30, 10, 0}};
-  for (int method : {3, 4, 5})
+  for (int method : {3, 4, 5, 7})
   {
     SCOPED_TRACE(method);
     const auto [keptResult, kept] = MeshContour(pair, method, 1);

@@ -345,6 +345,7 @@ TEST(ClosedFilletRibbons, AFaceGrowsIntoThePieceOfTheRingBetweenTheCutsFromTheHo
     VyrQelTopFilletManager& manager = *part.Fillets();
     // The quarters by the sides of the axes they lie on: [above y = 0][right of x = 0].
     VyrQelTopFace* quarters[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+    VyrQelTopFace* hole = nullptr;
     auto ring = std::make_unique<VyrQelTopSkin>(part.Algorithms(), 1);
     for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
     {
@@ -353,7 +354,10 @@ TEST(ClosedFilletRibbons, AFaceGrowsIntoThePieceOfTheRingBetweenTheCutsFromTheHo
       double x0, x1, y0, y1, z0, z1;
       box.GetLimits(x0, x1, y0, y1, z0, z1);
       if (y1 - y0 < 20.0)
-        continue;  // the face that the build fills the hole with
+      {
+        hole = face;  // the face that the build fills the hole with
+        continue;
+      }
       quarters[y0 > -1.0 ? 1 : 0][x0 > -1.0 ? 1 : 0] = face;
       ring->AddFace(face);
     }
@@ -388,6 +392,19 @@ TEST(ClosedFilletRibbons, AFaceGrowsIntoThePieceOfTheRingBetweenTheCutsFromTheHo
       EXPECT_EQ(printed, "\nVyrQelTopFilletManager::ComputeShapeFromClosedRibbon: Computed shape for face: " +
                              std::to_string(face->GetTag()) + " with 2 faces\nFace=" + tags[0] + ",Face=" + tags[1] +
                              "\n");
+
+      // The ring was recorded without extremity points: a skin on it reads none, quietly; a skin
+      // on no ring says so.
+      ASSERT_NE(hole, nullptr);
+      for (VyrQelTopFace* member : {face, hole})
+      {
+        VyrQelTopSkin skin(part.Algorithms(), 1);
+        skin.AddFace(member);
+        VyrRawColldouble points;
+        const std::string said = VyrTestPrinted([&] { manager.GetExtremityPoints(&skin, points); });
+        EXPECT_EQ(points.Size(), 0);
+        EXPECT_EQ(said, member == hole ? "VyrQelTopFilletManager::GetExtremityPoints: No closed fillet ribbon found\n" : "");
+      }
     }
     delete[] faces;
     ExpectTopologySound(*part.Manager());

@@ -334,7 +334,7 @@ BuiltPart QuarteredRingAroundALens(bool kinked)
 
 // A single quarter of the ring is grown into the piece between the cuts from the hole's two tips to
 // the outer circle: the upper half, whose two cuts cross the ring. A third corner of the hole leaves
-// the quarter as it is.
+// the quarter as it is. The ring, recorded without extremity points, gives none.
 TEST(ClosedFilletRibbons, AFaceGrowsIntoThePieceOfTheRingBetweenTheCutsFromTheHolesTwoCorners)
 {
   for (const bool kinked : {false, true})

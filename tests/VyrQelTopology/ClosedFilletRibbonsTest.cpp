@@ -23,6 +23,7 @@
 #include "VyrTopologyValidator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -278,4 +279,134 @@ TEST(ClosedFilletRibbons, AHalfBandGrowsAcrossTheRingWithTheHalfBandBeyondIt)
   EXPECT_EQ(done, 1);
   EXPECT_EQ(count, 2);
   delete[] across;
+}
+
+namespace
+{
+// A flat ring in four quarters around a lens-shaped hole whose tips, at (-10, 0) and (10, 0), turn
+// by 105 degrees; its arcs, of radius 10 sqrt 2, and the outer circle of radius 30 turn by 15 at
+// each vertex. The quarters meet along the axes. With a kink, the lens's lower arc turns by 85
+// degrees at its middle, a third corner of the hole.
+BuiltPart QuarteredRingAroundALens(bool kinked)
+{
+  constexpr double kTip = 10.0;
+  constexpr double kOuter = 30.0;
+  const double radius = kTip * std::numbers::sqrt2;
+  const auto degrees = [](double angle) { return angle * std::numbers::pi / 180.0; };
+  const auto outer = [&](double angle) {
+    return std::array<double, 3>{kOuter * std::cos(degrees(angle)), kOuter * std::sin(degrees(angle)), 0.0};
+  };
+  const auto upper = [&](double angle) {
+    return std::array<double, 3>{radius * std::cos(degrees(angle)), -kTip + radius * std::sin(degrees(angle)), 0.0};
+  };
+  const auto lower = [&](double angle) {
+    if (kinked && angle == -90.0)
+      return std::array<double, 3>{0.0, -7.0, 0.0};
+    return std::array<double, 3>{radius * std::cos(degrees(angle)), kTip + radius * std::sin(degrees(angle)), 0.0};
+  };
+  using Polygon = std::vector<std::array<double, 3>>;
+  Polygon topLeft = {{-kOuter, 0.0, 0.0}, {-kTip, 0.0, 0.0}};
+  for (double a = 120.0; a >= 90.0; a -= 15.0)
+    topLeft.push_back(upper(a));
+  for (double a = 90.0; a < 180.0; a += 15.0)
+    topLeft.push_back(outer(a));
+  Polygon topRight;
+  for (double a = 90.0; a > 45.0; a -= 15.0)
+    topRight.push_back(upper(a));
+  topRight.push_back({kTip, 0.0, 0.0});
+  for (double a = 0.0; a <= 90.0; a += 15.0)
+    topRight.push_back(outer(a));
+  Polygon bottomLeft;
+  for (double a = 180.0; a <= 270.0; a += 15.0)
+    bottomLeft.push_back(outer(a));
+  for (double a = -90.0; a > -135.0; a -= 15.0)
+    bottomLeft.push_back(lower(a));
+  bottomLeft.push_back({-kTip, 0.0, 0.0});
+  Polygon bottomRight;
+  for (double a = 270.0; a <= 360.0; a += 15.0)
+    bottomRight.push_back(outer(a));
+  bottomRight.push_back({kTip, 0.0, 0.0});
+  for (double a = -60.0; a >= -90.0; a -= 15.0)
+    bottomRight.push_back(lower(a));
+  return BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets({topLeft, topRight, bottomLeft, bottomRight}), 5.0);
+}
+}  // namespace
+
+// A single quarter of the ring is grown into the piece between the cuts from the hole's two tips to
+// the outer circle: the upper half, whose two cuts cross the ring. A third corner of the hole leaves
+// the quarter as it is. The ring, recorded without extremity points, gives none.
+TEST(ClosedFilletRibbons, AFaceGrowsIntoThePieceOfTheRingBetweenTheCutsFromTheHolesTwoCorners)
+{
+  for (const bool kinked : {false, true})
+  {
+    SCOPED_TRACE(kinked ? "three corners" : "two corners");
+    BuiltPart part = QuarteredRingAroundALens(kinked);
+    ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+    VyrQelTopFilletManager& manager = *part.Fillets();
+    // The quarters by the sides of the axes they lie on: [above y = 0][right of x = 0].
+    VyrQelTopFace* quarters[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+    VyrQelTopFace* hole = nullptr;
+    auto ring = std::make_unique<VyrQelTopSkin>(part.Algorithms(), 1);
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+    {
+      VyrMathBox box;
+      face->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      if (y1 - y0 < 20.0)
+      {
+        hole = face;  // the face that the build fills the hole with
+        continue;
+      }
+      quarters[y0 > -1.0 ? 1 : 0][x0 > -1.0 ? 1 : 0] = face;
+      ring->AddFace(face);
+    }
+    ASSERT_EQ(ring->GetNbFaces(), 4);
+    VyrQelTopFace* face = quarters[1][0];
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(quarters[1][1], nullptr);
+    VyrTestFilletManagerAccess::AddRing(manager, ring.release());
+
+    auto* faces = NewFaces({face});
+    int count = 1;
+    int done = 9;
+    HRESULT grown = E_FAIL;
+    const std::string printed =
+        VyrTestPrinted([&] { grown = VyrTestFilletManagerAccess::FromRibbon(manager, faces, count, done); });
+    if (kinked)
+    {
+      EXPECT_EQ(grown, S_FALSE);
+      EXPECT_EQ(done, 0);
+      EXPECT_EQ(count, 1);
+      EXPECT_EQ(faces[0], face);
+      EXPECT_EQ(printed, "");
+    }
+    else
+    {
+      ASSERT_EQ(grown, S_OK);
+      EXPECT_EQ(done, 1);
+      ASSERT_EQ(count, 2);
+      const std::vector<VyrQelTopFace*> piece(faces, faces + count);
+      EXPECT_TRUE(std::is_permutation(piece.begin(), piece.end(), quarters[1]));
+      const std::string tags[2] = {std::to_string(piece[0]->GetTag()), std::to_string(piece[1]->GetTag())};
+      EXPECT_EQ(printed, "\nVyrQelTopFilletManager::ComputeShapeFromClosedRibbon: Computed shape for face: " +
+                             std::to_string(face->GetTag()) + " with 2 faces\nFace=" + tags[0] + ",Face=" + tags[1] +
+                             "\n");
+
+      // The ring was recorded without extremity points: a skin on it reads none, quietly; a skin
+      // on no ring says so.
+      ASSERT_NE(hole, nullptr);
+      for (VyrQelTopFace* member : {face, hole})
+      {
+        VyrQelTopSkin skin(part.Algorithms(), 1);
+        skin.AddFace(member);
+        VyrRawColldouble points;
+        const std::string said = VyrTestPrinted([&] { manager.GetExtremityPoints(&skin, points); });
+        EXPECT_EQ(points.Size(), 0);
+        EXPECT_EQ(said, member == hole ? "VyrQelTopFilletManager::GetExtremityPoints: No closed fillet ribbon found\n" : "");
+      }
+    }
+    delete[] faces;
+    ExpectTopologySound(*part.Manager());
+  }
 }

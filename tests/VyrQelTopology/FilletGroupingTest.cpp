@@ -691,3 +691,61 @@ TEST(FilletGrouping, TheLocksKeepTheMainSidesOfAFilletBetweenTwoEndSides)
   VyrQelTopGrouping alone(nullptr);
   EXPECT_EQ(alone.LockFilletsSides(0, 0), E_FAIL);
 }
+
+// A 40 x 40 sheet whose bottom side bounds a sliver face 0.5 high under its apex at (20, 0.5): a
+// lens between the two sheet corners, each of degree 3, far thinner than the minimum size, whose
+// bottom edge is the border. With the apex gone beforehand, its upper side is one edge between the
+// corners, which goes at once, with no tangency angle to pass; with the apex left and faces that
+// meet flat joined, the two edges of the upper side are found as the
+// configuration that merges the sliver. Either way the border stays whole and one domain is left.
+TEST(FilletGrouping, ALensThinnerThanTheMinimumSizeOnTheBorderLosesItsInnerSide)
+{
+  for (const bool apexGone : {true, false})
+  {
+    SCOPED_TRACE(apexGone ? "upper side in one edge" : "upper side in two edges");
+    VyrTestBuiltTopology part(
+        VyrBodyBuilder::PolygonSheets({
+            {{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {20.0, 0.5, 0.0}},
+            {{0.0, 0.0, 0.0}, {20.0, 0.5, 0.0}, {40.0, 0.0, 0.0}, {40.0, 40.0, 0.0}, {0.0, 40.0, 0.0}},
+        }),
+        kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    part.base.topology.SetAlgorithms(&part.algorithms);
+    VyrQelTopManager& manager = part.Manager();
+    // Without a tangency angle no edge passes as one to inactivate: a direct edge needs none.
+    if (!apexGone)
+      manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(10.0);
+    ASSERT_EQ(part.Active(VyrQelTopologicalDimension::Domain), 2);
+    for (VyrQelTopVertex* corner : {VertexAt(manager, 0.0, 0.0), VertexAt(manager, 40.0, 0.0)})
+    {
+      ASSERT_NE(corner, nullptr);
+      ASSERT_EQ(corner->GetDegree(0), 3);
+    }
+    const SheetSet set(manager);
+    if (apexGone)
+    {
+      VyrQelTopVertex* apex = VertexAt(manager, 20.0, 0.5);
+      ASSERT_NE(apex, nullptr);
+      VyrQelTopEdgeWire* wire = nullptr;
+      ASSERT_EQ(part.modifier->InactivateVertex(apex, wire, 1, nullptr), S_OK);
+      ASSERT_NE(wire, nullptr);
+    }
+
+    VyrQelTopFilletGrouping grouping;
+    ASSERT_EQ(grouping.Initialize(&part.algorithms), S_OK);
+    ASSERT_EQ(grouping.SetObjects(set.faces, set.boundary, set.internal, set.none), S_OK);
+    EXPECT_EQ(grouping.Execute(), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(part.Active(VyrQelTopologicalDimension::Domain), 1);
+    for (VyrQelTopologicalObject* edge : set.boundary)
+    {
+      std::vector<VyrQelTopEdge*> pieces;
+      EXPECT_TRUE(StaysWhole(edge, pieces)) << "edge " << edge->GetTag();
+    }
+    for (VyrQelTopologicalObject* edge : set.internal)
+    {
+      std::vector<VyrQelTopEdge*> pieces;
+      EXPECT_FALSE(StaysWhole(edge, pieces)) << "edge " << edge->GetTag();
+    }
+  }
+}

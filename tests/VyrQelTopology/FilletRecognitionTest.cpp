@@ -1534,3 +1534,47 @@ TEST(FilletRecognition, AJoinOfFilletsThatShareNoSideLeavesThemAsTheyWere)
   EXPECT_EQ(VyrTestFilletManagerAccess::Blend(manager, joined, first, missing), E_FAIL);
   EXPECT_EQ(manager.GetNumberOfFillets(), present);
 }
+// On a sheet, a triangle beside the 50 x 20 rectangle: its side along the rectangle has no finite
+// radius and is no candidate, its two free sides are. Three sides of about equal length leave it
+// isolated, without propagation side. Two equal sides beside the longest, which is no free edge, and
+// radii that differ take the two sides of closest radius, the free ones; sides of unlike lengths take
+// the side left out of the pair of most similar lengths, whose longer side is no candidate.
+TEST(FilletRecognition, ALoneTriangleOnASheetIsIsolatedOrCrossedByItsRadiiOrItsLengths)
+{
+  struct Case
+  {
+    const char* name;
+    std::array<double, 3> apex;
+    bool isolated;
+    std::vector<double> chosen;  // the lengths of the propagation sides
+  };
+  const Case cases[] = {
+      {"equilateral", {25.0, 43.3, 0.0}, true, {}},
+      {"isosceles", {25.0, 20.0, 0.0}, false, {std::hypot(25.0, 20.0), std::hypot(25.0, 20.0)}},
+      {"scalene", {40.0, 1.0, 0.0}, false, {std::hypot(10.0, 1.0)}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    BuiltPart part = FlatBesideRectangle({{0.0, 0.0, 0.0}, {50.0, 0.0, 0.0}, c.apex});
+    ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+    std::vector<VyrQelTopFace*> faces = FlatFaceFirst(part);
+    VyrQelTopShape triangle(part.Algorithms());
+    double corners[3] = {0.99 * kPi, 0.0, 0.0};
+    ASSERT_EQ(triangle.Initialize(&faces[0], 1), S_OK);
+    ASSERT_EQ(triangle.Compute(VyrQelTopShape::AngleCriterion, corners), S_OK);
+    ASSERT_EQ(triangle.GetNbSides(), 3);
+    EXPECT_EQ(part.Fillets()->ComputePropagationSides(&triangle), S_OK);
+    EXPECT_EQ(triangle.IsFlagged(VyrQelTopFilletManager::IsolatedShape) != 0, c.isolated);
+    VyrQelTopWire** sides = nullptr;
+    int count = 0;
+    triangle.GetSpecialSides(sides, count);
+    std::vector<double> lengths;
+    for (int i = 0; i < count; ++i)
+      lengths.push_back(sides[i]->GetLength());
+    delete[] sides;
+    ASSERT_EQ(lengths.size(), c.chosen.size());
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+      EXPECT_NEAR(lengths[i], c.chosen[i], 0.01) << "side " << i;
+  }
+}

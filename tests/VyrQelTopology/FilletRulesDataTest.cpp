@@ -249,16 +249,21 @@ TEST(FilletRulesData, InitializeBindsOnlyADomainOfARecognisedShape)
   {
     Shape shape;
     HRESULT expected;
+    const char* name;
   };
-  const Case cases[] = {{Shape::NotComputed, E_FAIL},
-                        {Shape::Unknown, E_FAIL},
-                        {Shape::Annulus, S_OK},
-                        {Shape::Quadrangle, S_OK},
-                        {static_cast<Shape>(6), E_FAIL}};
+  const Case cases[] = {{Shape::NotComputed, E_FAIL, "NotComputed"},
+                        {Shape::Unknown, E_FAIL, "Unknown"},
+                        {Shape::Annulus, S_OK, "Annulus"},
+                        {Shape::Lens, S_OK, "Lens"},
+                        {Shape::Triangle, S_OK, "Triangle"},
+                        {Shape::Rectangle, S_OK, "Rectangle"},
+                        {Shape::Quadrangle, S_OK, "Quadrangle"},
+                        {static_cast<Shape>(6), E_FAIL, "Unknown"}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(static_cast<int>(c.shape));
     manager.SetShape(c.shape);
+    EXPECT_STREQ(manager.GetShapeName(), c.name);
     EXPECT_EQ(manager.Initialize(domain, &longSide, &shortSide, {}, nullptr, nullptr, 1), c.expected);
     EXPECT_EQ(manager.GetStartSide() != nullptr, c.expected == S_OK);
   }
@@ -266,6 +271,54 @@ TEST(FilletRulesData, InitializeBindsOnlyADomainOfARecognisedShape)
   EXPECT_EQ(manager.Initialize(nullptr, &longSide, &shortSide, {}, nullptr, nullptr, 1), S_OK);
   EXPECT_EQ(manager.GetTopDomain(), nullptr);
   EXPECT_EQ(manager.GetStartSide(), nullptr);
+}
+
+// A manager that Init could not set up, main sides that are missing or a side orientation of 0 bind
+// no domain, whatever its shape; a configuration without domain is refused and changes nothing.
+TEST(FilletRulesData, InitializeRefusesAManagerNotSetUpAndSidesItCannotUse)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Strip(25.0, 10.0), 4.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopWire longSide(EdgeAt(built.Manager(), 25.0, 0.0), 5, 1);
+  VyrQelTopEdge* across = ActiveEdgeOfLength(built.Manager(), 10.0);
+  ASSERT_NE(across, nullptr);
+  VyrQelTopWire shortSide(across, 5, 1);
+  VyrQelTopDomain* domain = built.Manager().GetFirstDomain();
+  struct Case
+  {
+    const char* name;
+    bool withTopology;
+    RuleType type;
+    VyrQelTopWire* start;
+    VyrQelTopWire* end;
+    int orientation;
+  };
+  const Case cases[] = {
+      {"no topology", false, RuleType::FilletRules, &longSide, &shortSide, 1},
+      {"no start side", true, RuleType::FilletRules, nullptr, &shortSide, 1},
+      {"no end side", true, RuleType::FilletRules, &longSide, nullptr, 1},
+      {"orientation 0", true, RuleType::FilletRules, &longSide, &shortSide, 0},
+      {"no rule type", true, RuleType::None, &longSide, &shortSide, -1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Manager manager(c.withTopology ? &built.topology : nullptr);
+    manager.Init(30.0, 60.0, c.type, false);
+    manager.SetShape(Shape::Rectangle);
+    EXPECT_EQ(manager.Initialize(domain, c.start, c.end, {}, nullptr, nullptr, c.orientation), E_FAIL);
+    EXPECT_EQ(manager.GetTopDomain(), nullptr);
+    EXPECT_EQ(manager.GetStartSide(), nullptr);
+    EXPECT_EQ(manager.GetNbInternalEvaluations(), 0);
+  }
+  // The strip's own sides, as its shape identification gives them, with no domain to bind.
+  Manager manager(&built.topology);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+  const BoundDomain identified(manager, domain);
+  ASSERT_EQ(identified.bound, S_OK);
+  EXPECT_EQ(manager.InitializeConfiguration(nullptr, identified.sides, identified.firstMain, identified.secondMain),
+            E_FAIL);
+  EXPECT_EQ(manager.GetTopDomain(), domain);  // refused before anything, the binding stays
 }
 
 // A bend is a rectangle cut at its four vertices, its main sides the two long straight edges; its

@@ -5,6 +5,8 @@
 #include "VyrQelTopFilletManager.h"
 #include "VyrQelTopSkin.h"
 
+#include <numbers>
+
 struct VyrTestFilletManagerAccess
 {
   // The manager holds the ring from now on.
@@ -32,5 +34,29 @@ struct VyrTestFilletManagerAccess
                        VyrQelTopFillet*& second)
   {
     return manager.BlendFillets(result, first, second);
+  }
+  static HRESULT Include(VyrQelTopFilletManager& manager, VyrQelTopShape* source, VyrQelTopShape* target)
+  {
+    return manager.IncludeFacesOfShape(source, target);
+  }
+  static HRESULT Move(VyrQelTopFilletManager& manager, VyrQelTopShape* shape, VyrQelTopFillet* fillet, short atFront,
+                      VyrQelTopWire* side)
+  {
+    return manager.MoveShapeToFillet(shape, fillet, atFront, side);
+  }
+  static HRESULT CanBeMovedToFillet(VyrQelTopFilletManager& manager, VyrQelTopShape* shape, unsigned char& can,
+                                    VyrQelTopFillet*& fillet, short& atFront, VyrQelTopWire*& side)
+  {
+    return manager.ShapeCanBeMovedToFillet(shape, can, fillet, atFront, side);
+  }
+  static HRESULT CanBeMoved(VyrQelTopFilletManager& manager, VyrQelTopShape* shape, unsigned char& can,
+                            VyrQelTopShape*& other)
+  {
+    return manager.ShapeCanBeMoved(shape, 20.0 * std::numbers::pi / 180.0, can, other);
+  }
+  static HRESULT CanBeIncluded(VyrQelTopFilletManager& manager, VyrQelTopShape* shape, unsigned char& can,
+                               VyrQelTopShape*& other)
+  {
+    return manager.ShapeCanBeIncluded(shape, 20.0 * std::numbers::pi / 180.0, can, other);
   }
 };

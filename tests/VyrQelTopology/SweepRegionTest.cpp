@@ -146,7 +146,15 @@ TEST(SweepRegion, ChoosesTheCapsOfSweptSolids)
       const double phi = std::numbers::pi / 4.0 + std::numbers::pi / 12.0 * k;
       lens.push_back({sign * radius * std::cos(phi), sign * (radius * std::sin(phi) - kTip), 0.0});
     }
+  // A 24-gon of circumradius 40 drilled with that lens: its outer wall is one side of two loops
+  // between the caps, and the lens's two walls are two more (five sides, none of degree four).
+  const std::vector<std::array<double, 3>> ring = RegularPolygon(24, 40.0);
   const std::vector<ExpectedCaps> cases = {
+      {"24-gon with a lens-shaped hole",
+       [=] { return VyrBodyBuilder::ExtrudedPolygon(ring, {lens}, 30.0); },
+       5,
+       {PolygonArea(ring) - PolygonArea(lens), PolygonArea(ring) - PolygonArea(lens)},
+       1},
       {"prism of a lens",
        [=] { return VyrBodyBuilder::ExtrudedPolygon(lens, {}, 30.0); },
        4,

@@ -149,7 +149,15 @@ TEST(SweepRegion, ChoosesTheCapsOfSweptSolids)
   // A 24-gon of circumradius 40 drilled with that lens: its outer wall is one side of two loops
   // between the caps, and the lens's two walls are two more (five sides, none of degree four).
   const std::vector<std::array<double, 3>> ring = RegularPolygon(24, 40.0);
+  // The 24-gon drilled with a triangle instead: the caps are the two sides of degree four with a
+  // hole among the six.
+  const std::vector<std::array<double, 3>> triangle = {{-10, -8, 0}, {10, -8, 0}, {0, 12, 0}};
   const std::vector<ExpectedCaps> cases = {
+      {"24-gon with a triangular hole",
+       [=] { return VyrBodyBuilder::ExtrudedPolygon(ring, {triangle}, 30.0); },
+       6,
+       {PolygonArea(ring) - PolygonArea(triangle), PolygonArea(ring) - PolygonArea(triangle)},
+       1},
       {"24-gon with a lens-shaped hole",
        [=] { return VyrBodyBuilder::ExtrudedPolygon(ring, {lens}, 30.0); },
        5,

@@ -1,11 +1,14 @@
 // The last pass of the regrouping of domains on a topology that a whole request built: the straight
 // cuts that tie a filled plane hole to the sides of the part go where the side runs on nearly
-// straight; one that ends on a corner of the side, or is constrained, stays.
+// straight; one that ends on a corner of the side, or is constrained, stays. And the pass on
+// cracks: past a few cracked faces, their double border edges go.
 #include "VyrTestHostPart.h"
+#include "VyrHostOptions.h"
 
 #include "VyrBodyBuilder.h"
 #include "VyrIQelAdvancedMesher.h"
 #include "VyrIQelTopology.h"
+#include "VyrMathBox.h"
 #include "VyrObject.h"
 #include "VyrQelExtITopology.h"
 #include "VyrQelTessSupport.h"
@@ -18,6 +21,7 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
+#include "VyrScopeExit.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +42,10 @@ enum class Along
   Horizontal
 };
 
-// The edges between two faces on that line, lowest (or leftmost) first.
-std::vector<VyrQelTopEdge*> Cuts(VyrQelTopManager& manager, Along along)
+// The straight edges between two faces whose ends both have coordinate `across` equal to `at`,
+// lowest (or leftmost) first.
+std::vector<VyrQelTopEdge*> SharedEdgesOnLine(VyrQelTopManager& manager, int across, double at)
 {
-  const int across = along == Along::Vertical ? 0 : 1;
-  const double at = along == Along::Vertical ? 20.0 : 10.0;
   std::vector<std::pair<double, VyrQelTopEdge*>> found;
   for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
   {
@@ -66,6 +69,12 @@ std::vector<VyrQelTopEdge*> Cuts(VyrQelTopManager& manager, Along along)
   for (const auto& [height, edge] : found)
     cuts.push_back(edge);
   return cuts;
+}
+
+// The edges between two faces on the line of the cuts.
+std::vector<VyrQelTopEdge*> Cuts(VyrQelTopManager& manager, Along along)
+{
+  return along == Along::Vertical ? SharedEdgesOnLine(manager, 0, 20.0) : SharedEdgesOnLine(manager, 1, 10.0);
 }
 
 // Builds the part's topology as a request does, activates its two cuts again, constrains the first
@@ -189,5 +198,103 @@ TEST(TopologyRegrouping, AFilledHoleIsFlatWithinFiveTimesTheRootOfTheSag)
     RegroupWithActiveCuts(PlateAroundAHole(0.0, kSlope), Along::Vertical, false, active,
                           [sag](VyrQelTopManager& manager) { SetSagAndForgetFlatness(manager, sag); });
     EXPECT_EQ(active, std::vector<bool>({kept, kept}));
+  }
+}
+
+namespace
+{
+// A row of `count` squares of side 10 along x, one face each.
+VyrBody_var RowOfSquares(int count)
+{
+  std::vector<std::vector<std::array<double, 3>>> faces;
+  for (int i = 0; i < count; ++i)
+  {
+    const double x = 10.0 * i;
+    faces.push_back({{x, 0, 0}, {x + 10, 0, 0}, {x + 10, 10, 0}, {x, 10, 0}});
+  }
+  return VyrBodyBuilder::PolygonSheets(faces);
+}
+
+// The faces of the manager ordered by the x of their centre.
+std::vector<VyrQelTopFace*> FacesAlongX(VyrQelTopManager& manager)
+{
+  std::vector<std::pair<double, VyrQelTopFace*>> found;
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+  {
+    VyrMathBox box;
+    if (SUCCEEDED(face->Get3DBoundingBox(box, 0.0)))
+      found.emplace_back(0.5 * (box.GetLow().GetX() + box.GetHigh().GetX()), face);
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<VyrQelTopFace*> faces;
+  for (const auto& [x, face] : found)
+    faces.push_back(face);
+  return faces;
+}
+}  // namespace
+
+// When the host asks to sew cracks and more than twenty faces are collapsed or to be sewn, the
+// double edges on their borders (the sides they share with another face) go; at twenty the pass
+// leaves them. A side between two faces that are neither stays.
+TEST(TopologyRegrouping, PastTwentyCrackedFacesTheirSharedSidesGo)
+{
+  constexpr int kCollapsed = 0x1000;  // face status
+  constexpr int kToSew = 0x8000;      // face status
+  constexpr int kSquares = 23;
+  for (const auto& [cracked, goes] : {std::pair{20, false}, std::pair{21, true}})
+  {
+    SCOPED_TRACE(cracked);
+    VyrHostOptions options;
+    options.Command = VyrHostCommand::Surface;
+    options.Size = 5.0;
+    options.Settings = {{"SewAllButtonHoles", "on"}};
+    VyrTestHostPart part(RowOfSquares(kSquares), "row", options);
+    void* found = nullptr;
+    ASSERT_TRUE(SUCCEEDED(part.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) && found);
+    auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
+    const VyrScopeExit release([mesher] {
+      mesher->Remove();
+      mesher->Release();
+    });
+    ASSERT_EQ(mesher->Init(part.Part()), S_OK);
+    ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK);
+    auto* topology = dynamic_cast<VyrQelExtITopology*>(mesher->GetTopology());
+    ASSERT_NE(topology, nullptr);
+    VyrQelTopManager& manager = *topology->GetTopologyManager();
+    VyrQelTopModifier* modifier = topology->GetTopologyManagerAlgorithms()->GetModifier();
+    ASSERT_NE(modifier, nullptr);
+    ASSERT_GT(manager.GetTopologyVersion(), 2u);
+    ASSERT_TRUE(manager.GetMeshSpecs()->IsSewAllButtonHoles());
+
+    // The sides after the first and the second square (on cracked faces) and before the last one
+    // (between two sound faces), made active again.
+    std::vector<VyrQelTopEdge*> sides;
+    for (const double x : {10.0, 20.0, 10.0 * (kSquares - 1)})
+    {
+      const std::vector<VyrQelTopEdge*> on = SharedEdgesOnLine(manager, 0, x);
+      ASSERT_EQ(on.size(), 1u);
+      if (!on[0]->IsActive())
+      {
+        ASSERT_EQ(modifier->ActivateEdge(on[0], 0), S_OK);
+      }
+      sides.push_back(SharedEdgesOnLine(manager, 0, x).at(0));
+      ASSERT_TRUE(sides.back()->IsActive());
+    }
+    ExpectTopologySound(manager);
+
+    const std::vector<VyrQelTopFace*> faces = FacesAlongX(manager);
+    ASSERT_EQ(faces.size(), static_cast<std::size_t>(kSquares));
+    for (int i = 0; i < cracked; ++i)
+      faces[static_cast<std::size_t>(i)]->SetFlag(i % 2 ? kToSew : kCollapsed);
+
+    // A curvature ratio of 1 groups nothing, so that only the passes on holes and cracks act.
+    manager.GetMeshSpecs()->SetCurvatureRatio(1.0);
+    EXPECT_EQ(topology->RegroupDomains(), S_OK);
+    EXPECT_EQ(sides[0]->IsActive() != 0, !goes);
+    EXPECT_EQ(sides[1]->IsActive() != 0, !goes);
+    EXPECT_TRUE(sides[2]->IsActive());
+    for (VyrQelTopFace* face : faces)
+      face->SetNotFlag(kCollapsed | kToSew);
+    ExpectTopologySound(manager);
   }
 }

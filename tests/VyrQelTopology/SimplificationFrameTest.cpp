@@ -23,6 +23,7 @@
 #include "VyrQelTopAreaSimplificationServices.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseTopo.h"
@@ -1694,6 +1695,68 @@ TEST(ThinDomainsDeathTest, ANarrowDomainAlongAFreeBoundaryGoesWhenAsked)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(RemoveTheSliversDomain()), ::testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// A domain of two contours, one of them on the hole of a face, goes whatever its shape, with the
+// hole's edges and the vertices they leave without edge; the other domains stay. The exit code
+// names the first fault.
+int RemoveTheDomainAroundAHole()
+{
+  setenv("VyrQelRemoveThinDomains", "1", 1);
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0), 2.0);
+  auto* topology = dynamic_cast<VyrQelExtITopology*>(part.topology);
+  if (FAILED(part.built) || !topology)
+    return 2;
+  VyrQelTopManager& manager = *part.Manager();
+  VyrQelTopDomain* ring = nullptr;
+  int domains = 0;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+  {
+    if (!domain->IsActive())
+      continue;
+    ++domains;
+    int contours = 0;
+    for (int i = 0; i < domain->GetNumberOfParents(); ++i)
+      if (VyrQelTopDomainContour* contour = domain->GetDomainContour(i); contour && contour->IsActive())
+        ++contours;
+    if (contours == 2)
+      ring = domain;
+  }
+  if (!ring)
+    return 3;
+  // The hole's edges: those on a hole contour of a face.
+  std::vector<VyrQelTopEdge*> holeEdges;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->IsActive() && manager.GetHoleContourContaining(edge, 0))
+      holeEdges.push_back(edge);
+  if (holeEdges.empty())
+    return 4;
+  if (topology->RemoveThinDomains() != S_OK)
+    return 5;
+  if (ring->IsActive() ||
+      manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain) != domains - 1)
+    return 6;
+  for (VyrQelTopEdge* edge : holeEdges)
+  {
+    if (edge->IsActive())
+      return 7;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    for (VyrQelTopVertex* vertex : {start, end})
+      if (vertex && vertex->IsActive() && vertex->GetDegree(0) == 0)
+        return 8;
+  }
+  return 0;
+}
+}  // namespace
+
+TEST(ThinDomainsDeathTest, ADomainAroundAHoleGoesWhenAsked)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(RemoveTheDomainAroundAHole()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ThinDomainsDeathTest, ThePointBasedThinAreasAreTriedAndNothingOfThemIsKept)

@@ -13,7 +13,9 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -53,6 +55,19 @@ double Area(const VyrQelListOfTopologicalObject& faces)
   for (VyrQelTopologicalObject* face : faces)
     area += static_cast<VyrQelTopFace*>(face)->GetAreaFromGeom();
   return area;
+}
+
+// The area of a polygon of the plane z = 0.
+double PolygonArea(const std::vector<std::array<double, 3>>& corners)
+{
+  double twice = 0.0;
+  for (std::size_t i = 0; i < corners.size(); ++i)
+  {
+    const std::array<double, 3>& a = corners[i];
+    const std::array<double, 3>& b = corners[(i + 1) % corners.size()];
+    twice += a[0] * b[1] - b[0] * a[1];
+  }
+  return 0.5 * std::fabs(twice);
 }
 
 std::vector<std::array<double, 3>> RegularPolygon(int corners, double radius)
@@ -119,7 +134,40 @@ TEST(SweepRegion, ChoosesTheCapsOfSweptSolids)
   const double rise = 10.0 / std::sqrt(3.0);
   const double slant = 2.0 * rise;
   const std::vector<std::array<double, 3>> rhombus = {{10, 0, 0}, {20, 0, -rise}, {30, 0, 0}, {20, 0, rise}};
+  // A lens of two quarter-turn arcs, six segments each, between tips at (-20, 0) and (20, 0): the
+  // laterals meet only at the right-angled tips, so each touches the other and both caps (four
+  // sides, the two laterals of degree three).
+  constexpr double kTip = 20.0;
+  const double radius = kTip * std::numbers::sqrt2;
+  std::vector<std::array<double, 3>> lens;
+  for (const double sign : {1.0, -1.0})
+    for (int k = 0; k < 6; ++k)
+    {
+      const double phi = std::numbers::pi / 4.0 + std::numbers::pi / 12.0 * k;
+      lens.push_back({sign * radius * std::cos(phi), sign * (radius * std::sin(phi) - kTip), 0.0});
+    }
+  // A 24-gon of circumradius 40 drilled with that lens: its outer wall is one side of two loops
+  // between the caps, and the lens's two walls are two more (five sides, none of degree four).
+  const std::vector<std::array<double, 3>> ring = RegularPolygon(24, 40.0);
+  // The 24-gon drilled with a triangle instead: the caps are the two sides of degree four with a
+  // hole among the six.
+  const std::vector<std::array<double, 3>> triangle = {{-10, -8, 0}, {10, -8, 0}, {0, 12, 0}};
   const std::vector<ExpectedCaps> cases = {
+      {"24-gon with a triangular hole",
+       [=] { return VyrBodyBuilder::ExtrudedPolygon(ring, {triangle}, 30.0); },
+       6,
+       {PolygonArea(ring) - PolygonArea(triangle), PolygonArea(ring) - PolygonArea(triangle)},
+       1},
+      {"24-gon with a lens-shaped hole",
+       [=] { return VyrBodyBuilder::ExtrudedPolygon(ring, {lens}, 30.0); },
+       5,
+       {PolygonArea(ring) - PolygonArea(lens), PolygonArea(ring) - PolygonArea(lens)},
+       1},
+      {"prism of a lens",
+       [=] { return VyrBodyBuilder::ExtrudedPolygon(lens, {}, 30.0); },
+       4,
+       {PolygonArea(lens), PolygonArea(lens)},
+       1},
       {"ring of shallow cones",
        [=] {
          return VyrBodyBuilder::RevolvedPolygon(rhombus, {0, 0, 0}, {0, 0, 1}, 2.0 * std::numbers::pi);

@@ -1,8 +1,8 @@
 // PreSolve against user seeds it may not move, on blocks 10 deep glued side by side at size 3, where
-// a block beside two stacked ones has a side that is a chain of two edges. When it cannot settle
-// two opposite sides it leaves the imbalance to the integer program. The balancer says so only with
-// its debug switch, which is read when the library loads, so each case runs in a child started with
-// it set.
+// a block beside two stacked ones has a side that is a chain of two edges. When it cannot settle two
+// opposite sides it leaves the imbalance to the integer program, which raises a user's seeds where it
+// must and says they are violated. All this is said only with the balancer's debug switch, which is
+// read when the library loads, so each case runs in a child started with it set.
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
 #include "VyrMathBox.h"
@@ -101,17 +101,18 @@ TEST(PreSolveConflictsDeathTest, SeedsTheUserFixedAreLeftToTheIntegerProgram)
   // x = 10 faces the single edge at x = 0, which asks for 4 elements.
   const std::vector<Corners> blocks = {Block(0, 10, 0, 12), Block(10, 20, 0, 3), Block(10, 20, 3, 12)};
   const Seed single = {0.0, 0.0, 12.0, 4};
-  // The chain fixed at 3 and 3 against 4: both sides fixed, 2 apart.
+  // The chain fixed at 3 and 3 against 4: both sides fixed, 2 apart; the program raises the 4.
   EXPECT_EXIT(std::_Exit(Missing(blocks, {single, {10.0, 0.0, 3.0, 3}, {10.0, 3.0, 12.0, 3}},
                                  {"PreSolve Warning: Unresolved imbalance of 2, because both opposites sides are "
                                   "(highly) fixed by user seeds and/or (fully) fixed by existing meshes.\n",
-                                  kProgram})),
+                                  "Intpro variable 0: changed from 4 to 6\nIntpro Warning: User seeds are violated.\n"})),
               testing::ExitedWithCode(0), "");
-  // The lower edge fixed at 5: the upper one, free at 3, can give 2 of the 4 too many.
+  // The lower edge fixed at 5: the upper one, free at 3, can give 2 of the 4 too many; the program
+  // raises the single edge to 8.
   EXPECT_EXIT(std::_Exit(Missing(blocks, {single, {10.0, 0.0, 3.0, 5}},
                                  {"PreSolve Warning: Unresolved imbalance of 4, because the 2 opposites sides are "
                                   "both fully fixed or unrelaxably constrained.\n",
-                                  kProgram})),
+                                  "Intpro variable 0: changed from 4 to 8\nIntpro Warning: User seeds are violated.\n"})),
               testing::ExitedWithCode(0), "");
   unsetenv("VyrQelIntproDebug");
 }

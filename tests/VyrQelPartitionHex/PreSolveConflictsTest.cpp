@@ -41,8 +41,9 @@ std::vector<VyrCell*> EdgesAlongZ(VyrBody* body, double x, double z0, double z1)
     const VyrMathPoint& low = box.GetLow();
     const VyrMathPoint& high = box.GetHigh();
     if (std::fabs(low[0] - x) < kNear && std::fabs(high[0] - x) < kNear &&
-        (std::fabs(low[1]) < kNear || std::fabs(low[1] - 10.0) < kNear) && std::fabs(high[1] - low[1]) < kNear &&
-        std::fabs(low[2] - z0) < kNear && std::fabs(high[2] - z1) < kNear)
+        (std::fabs(low[1]) < kNear || std::fabs(low[1] - 10.0) < kNear) &&
+        std::fabs(high[1] - low[1]) < kNear && std::fabs(low[2] - z0) < kNear &&
+        std::fabs(high[2] - z1) < kNear)
       edges.push_back(cell);
   }
   return edges;
@@ -60,7 +61,8 @@ struct Seed
 // Meshes the blocks at size 3 with those seeds and returns what the balancer printed.
 std::string PrintedWhileMeshing(const std::vector<Corners>& blocks, const std::vector<Seed>& seeds)
 {
-  VyrTestHostPart host(VyrBodyBuilder::Boxes(blocks), "blocks", VyrHostCommand::Hex, 3.0, VyrHostShape::HexDominant);
+  VyrTestHostPart host(VyrBodyBuilder::Boxes(blocks), "blocks", VyrHostCommand::Hex, 3.0,
+                       VyrHostShape::HexDominant);
   for (const Seed& seed : seeds)
   {
     const std::vector<VyrCell*> edges = EdgesAlongZ(host.Body(), seed.x, seed.z0, seed.z1);
@@ -83,7 +85,8 @@ std::string PrintedWhileMeshing(const std::vector<Corners>& blocks, const std::v
 }
 
 // 0 when every text was printed, else the position of the first one missing, plus one.
-int Missing(const std::vector<Corners>& blocks, const std::vector<Seed>& seeds, const std::vector<std::string>& texts)
+int Missing(const std::vector<Corners>& blocks, const std::vector<Seed>& seeds,
+            const std::vector<std::string>& texts)
 {
   const std::string printed = PrintedWhileMeshing(blocks, seeds);
   for (std::size_t i = 0; i < texts.size(); ++i)
@@ -102,17 +105,19 @@ TEST(PreSolveConflictsDeathTest, SeedsTheUserFixedAreLeftToTheIntegerProgram)
   const std::vector<Corners> blocks = {Block(0, 10, 0, 12), Block(10, 20, 0, 3), Block(10, 20, 3, 12)};
   const Seed single = {0.0, 0.0, 12.0, 4};
   // The chain fixed at 3 and 3 against 4: both sides fixed, 2 apart; the program raises the 4.
-  EXPECT_EXIT(std::_Exit(Missing(blocks, {single, {10.0, 0.0, 3.0, 3}, {10.0, 3.0, 12.0, 3}},
-                                 {"PreSolve Warning: Unresolved imbalance of 2, because both opposites sides are "
-                                  "(highly) fixed by user seeds and/or (fully) fixed by existing meshes.\n",
-                                  "Intpro variable 0: changed from 4 to 6\nIntpro Warning: User seeds are violated.\n"})),
+  EXPECT_EXIT(std::_Exit(Missing(
+                  blocks, {single, {10.0, 0.0, 3.0, 3}, {10.0, 3.0, 12.0, 3}},
+                  {"PreSolve Warning: Unresolved imbalance of 2, because both opposites sides are "
+                   "(highly) fixed by user seeds and/or (fully) fixed by existing meshes.\n",
+                   "Intpro variable 0: changed from 4 to 6\nIntpro Warning: User seeds are violated.\n"})),
               testing::ExitedWithCode(0), "");
   // The lower edge fixed at 5: the upper one, free at 3, can give 2 of the 4 too many; the program
   // raises the single edge to 8.
-  EXPECT_EXIT(std::_Exit(Missing(blocks, {single, {10.0, 0.0, 3.0, 5}},
-                                 {"PreSolve Warning: Unresolved imbalance of 4, because the 2 opposites sides are "
-                                  "both fully fixed or unrelaxably constrained.\n",
-                                  "Intpro variable 0: changed from 4 to 8\nIntpro Warning: User seeds are violated.\n"})),
+  EXPECT_EXIT(std::_Exit(Missing(
+                  blocks, {single, {10.0, 0.0, 3.0, 5}},
+                  {"PreSolve Warning: Unresolved imbalance of 4, because the 2 opposites sides are "
+                   "both fully fixed or unrelaxably constrained.\n",
+                   "Intpro variable 0: changed from 4 to 8\nIntpro Warning: User seeds are violated.\n"})),
               testing::ExitedWithCode(0), "");
   unsetenv("VyrQelIntproDebug");
 }
@@ -126,16 +131,16 @@ TEST(PreSolveConflictsDeathTest, AnEdgeTwoFixedSidesFightOverStallsPreSolve)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   setenv("VyrQelIntproDebug", "1", 1);
-  const std::vector<Corners> blocks = {Block(0, 10, 0, 12),   Block(-10, 0, 0, 6),  Block(-10, 0, 6, 12),
-                                       Block(10, 20, 0, 3),   Block(10, 20, 3, 12), Block(20, 30, 0, 3),
-                                       Block(20, 30, 3, 6),   Block(20, 30, 6, 12)};
-  EXPECT_EXIT(std::_Exit(Missing(blocks,
-                                 {{-10.0, 0.0, 6.0, 3}, {-10.0, 6.0, 12.0, 3}, {30.0, 3.0, 6.0, 1},
-                                  {30.0, 6.0, 12.0, 1}},
-                                 {"PreSolve Warning: Resort to relaxing a fully constrained side.\n",
-                                  "End of PreSolve Iter 11; num adjustments = 2\n\n"
-                                  "\nPreSolve Warning: Unable to balance seeds via PreSolve.\n\n",
-                                  kProgram})),
-              testing::ExitedWithCode(0), "");
+  const std::vector<Corners> blocks = {Block(0, 10, 0, 12), Block(-10, 0, 0, 6),  Block(-10, 0, 6, 12),
+                                       Block(10, 20, 0, 3), Block(10, 20, 3, 12), Block(20, 30, 0, 3),
+                                       Block(20, 30, 3, 6), Block(20, 30, 6, 12)};
+  EXPECT_EXIT(
+      std::_Exit(Missing(
+          blocks, {{-10.0, 0.0, 6.0, 3}, {-10.0, 6.0, 12.0, 3}, {30.0, 3.0, 6.0, 1}, {30.0, 6.0, 12.0, 1}},
+          {"PreSolve Warning: Resort to relaxing a fully constrained side.\n",
+           "End of PreSolve Iter 11; num adjustments = 2\n\n"
+           "\nPreSolve Warning: Unable to balance seeds via PreSolve.\n\n",
+           kProgram})),
+      testing::ExitedWithCode(0), "");
   unsetenv("VyrQelIntproDebug");
 }

@@ -67,9 +67,9 @@ TEST(PreSolveSweepLoopsDeathTest, WithoutPreSolveTheProgramGivesEveryLoopTheSame
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   setenv("VyrQelSkipPreSolve", "1", 1);
-  const auto run = []
-  {
-    VyrTestHostPart host(VyrBodyBuilder::Boxes(Tube()), "tube", VyrHostCommand::Hex, 3.0, VyrHostShape::Hexahedra);
+  const auto run = [] {
+    VyrTestHostPart host(VyrBodyBuilder::Boxes(Tube()), "tube", VyrHostCommand::Hex, 3.0,
+                         VyrHostShape::Hexahedra);
     if (host.Mesh() != S_OK)
       return 1;
     if (!Near(host.NodesAlong({0.0, 0.0, 0.0}, {0.0, 0.0, 12.0}), {2.0, 4.0, 6.0, 8.0, 10.0}))

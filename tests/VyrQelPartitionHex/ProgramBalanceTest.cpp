@@ -76,12 +76,12 @@ TEST(PartitionHexProgramDeathTest, EquationsTheSizesAlreadyBalanceAreNotSolved)
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   setenv("VyrQelSkipPreSolve", "1", 1);
   setenv("VyrQelIntproDebug", "1", 1);
-  const auto run = []
-  {
+  const auto run = [] {
     const std::vector<Corners> blocks = {Corners{{{0.0, 0.0, 0.0}, {10.0, 10.0, 12.0}}},
                                          Corners{{{10.0, 0.0, 0.0}, {20.0, 10.0, 3.0}}},
                                          Corners{{{10.0, 0.0, 3.0}, {20.0, 10.0, 12.0}}}};
-    VyrTestHostPart host(VyrBodyBuilder::Boxes(blocks), "step", VyrHostCommand::Hex, 3.0, VyrHostShape::Hexahedra);
+    VyrTestHostPart host(VyrBodyBuilder::Boxes(blocks), "step", VyrHostCommand::Hex, 3.0,
+                         VyrHostShape::Hexahedra);
     VyrTrace* print = VyrQelTraceServices::_Print;
     print->SetActive(true);
     print->StartCapture();
@@ -93,7 +93,8 @@ TEST(PartitionHexProgramDeathTest, EquationsTheSizesAlreadyBalanceAreNotSolved)
     if (result != S_OK)
       return 2;
     if (printed.find("Intpro: Total number of constraint equations") == std::string::npos ||
-        printed.find("Intpro Warning: All constraints are already balanced by PreSolve; intpro is not invoked.\n") ==
+        printed.find(
+            "Intpro Warning: All constraints are already balanced by PreSolve; intpro is not invoked.\n") ==
             std::string::npos)
     {
       std::fprintf(stderr, "%s", printed.c_str());

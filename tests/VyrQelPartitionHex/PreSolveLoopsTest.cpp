@@ -1,6 +1,7 @@
 // The loops of a sweep settled by PreSolve: a square tube whose inner wall is split across its
 // height by the two blocks that fill the bore, so the inner loop is a chain of two edges where the
-// outer loop is one edge. Every loop of a sweep takes the same number of layers.
+// outer loop is one edge. Every loop of a sweep takes the same number of layers, by PreSolve or, when
+// that is switched off, by the integer program.
 #include "VyrBodyBuilder.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrQelElement.h"
@@ -8,9 +9,32 @@
 #include "VyrTestHostPart.h"
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+namespace
+{
+// A tube 20 by 20 by 12 round a bore of 10 by 10 filled by a block of 3 and one of 9 above it.
+std::vector<std::array<std::array<double, 3>, 2>> Tube()
+{
+  using Corners = std::array<std::array<double, 3>, 2>;
+  return {Corners{{{0.0, 0.0, 0.0}, {20.0, 20.0, 12.0}}}, Corners{{{5.0, 5.0, 0.0}, {15.0, 15.0, 3.0}}},
+          Corners{{{5.0, 5.0, 3.0}, {15.0, 15.0, 12.0}}}};
+}
+
+bool Near(const std::vector<double>& got, const std::vector<double>& expected)
+{
+  if (got.size() != expected.size())
+    return false;
+  for (size_t i = 0; i < got.size(); ++i)
+    if (std::fabs(got[i] - expected[i]) > 1e-6)
+      return false;
+  return true;
+}
+}  // namespace
 
 TEST(PreSolveSweepLoops, TheSplitInnerWallOfATubeTakesTheLayersOfItsOuterWall)
 {
@@ -19,11 +43,7 @@ TEST(PreSolveSweepLoops, TheSplitInnerWallOfATubeTakesTheLayersOfItsOuterWall)
   // apart, the one changed no more often so far moves: the chain comes down to 4, shared by real
   // length as 1 and 3 and rounded to 2 and 4, one too many, taken from the edge met first walking
   // the chain backwards, the high block's: 2 and 2. Without PreSolve the program settles on 6.
-  using Corners = std::array<std::array<double, 3>, 2>;
-  const std::vector<Corners> blocks = {Corners{{{0.0, 0.0, 0.0}, {20.0, 20.0, 12.0}}},
-                                       Corners{{{5.0, 5.0, 0.0}, {15.0, 15.0, 3.0}}},
-                                       Corners{{{5.0, 5.0, 3.0}, {15.0, 15.0, 12.0}}}};
-  VyrTestHostPart host(VyrBodyBuilder::Boxes(blocks), "tube", VyrHostCommand::Hex, 3.0,
+  VyrTestHostPart host(VyrBodyBuilder::Boxes(Tube()), "tube", VyrHostCommand::Hex, 3.0,
                        VyrHostShape::Hexahedra);
   ASSERT_EQ(host.Mesh(), S_OK) << host.ReportedKeys();
   int hexahedra = 0;
@@ -38,4 +58,24 @@ TEST(PreSolveSweepLoops, TheSplitInnerWallOfATubeTakesTheLayersOfItsOuterWall)
   ASSERT_EQ(inner.size(), expected.size());
   for (size_t i = 0; i < inner.size(); ++i)
     EXPECT_NEAR(inner[i], expected[i], 1e-6) << i;
+}
+
+// With PreSolve switched off (in a child started with the switch set, as it is read when the library
+// loads) the program alone balances the loops: its equation ties the outer wall's edge to the sum of
+// the chain's, and both come out at 6, the outer wall's 4 raised and the chain's 2 + 4 kept.
+TEST(PreSolveSweepLoopsDeathTest, WithoutPreSolveTheProgramGivesEveryLoopTheSameLayers)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("VyrQelSkipPreSolve", "1", 1);
+  const auto run = [] {
+    VyrTestHostPart host(VyrBodyBuilder::Boxes(Tube()), "tube", VyrHostCommand::Hex, 3.0,
+                         VyrHostShape::Hexahedra);
+    if (host.Mesh() != S_OK)
+      return 1;
+    if (!Near(host.NodesAlong({0.0, 0.0, 0.0}, {0.0, 0.0, 12.0}), {2.0, 4.0, 6.0, 8.0, 10.0}))
+      return 2;
+    return Near(host.NodesAlong({5.0, 5.0, 0.0}, {5.0, 5.0, 12.0}), {1.5, 3.0, 5.25, 7.5, 9.75}) ? 0 : 3;
+  };
+  EXPECT_EXIT(std::_Exit(run()), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelSkipPreSolve");
 }

@@ -1,12 +1,14 @@
 // Seeds balanced by the integer program alone on a step: a tall block with a low one beside it, so
 // one side of the tall block is split where the low block's top meets it. The faces of the tall
 // block that run across the split are mapped, and their split side must carry as many elements as
-// the whole side facing it.
+// the whole side facing it. When the sizes alone balance every equation, the program is not run.
 #include "VyrBodyBuilder.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrQelElement.h"
 #include "VyrQelMeshPartElementIter.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestHostPart.h"
+#include "VyrTrace.h"
 
 #include <array>
 #include <cstdio>
@@ -63,5 +65,44 @@ TEST(PartitionHexProgramDeathTest, TheSplitSideOfAStepIsBalancedByTheProgramAlon
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   setenv("VyrQelSkipPreSolve", "1", 1);
   EXPECT_EXIT(std::exit(MeshStepByTheProgramAlone()), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelSkipPreSolve");
+}
+
+// A tall block of 12 beside a block of 3 and one of 9 above it, at 3: the split side asks 1 + 3, the
+// whole side 4. Every equation holds as the sizes give it, so the program says so and solves
+// nothing; the debug switch that makes it say so is read when the library loads too.
+TEST(PartitionHexProgramDeathTest, EquationsTheSizesAlreadyBalanceAreNotSolved)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("VyrQelSkipPreSolve", "1", 1);
+  setenv("VyrQelIntproDebug", "1", 1);
+  const auto run = [] {
+    const std::vector<Corners> blocks = {Corners{{{0.0, 0.0, 0.0}, {10.0, 10.0, 12.0}}},
+                                         Corners{{{10.0, 0.0, 0.0}, {20.0, 10.0, 3.0}}},
+                                         Corners{{{10.0, 0.0, 3.0}, {20.0, 10.0, 12.0}}}};
+    VyrTestHostPart host(VyrBodyBuilder::Boxes(blocks), "step", VyrHostCommand::Hex, 3.0,
+                         VyrHostShape::Hexahedra);
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    print->SetActive(true);
+    print->StartCapture();
+    print->ClearCapture();
+    const HRESULT result = host.Mesh();
+    const std::string printed = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(false);
+    if (result != S_OK)
+      return 2;
+    if (printed.find("Intpro: Total number of constraint equations") == std::string::npos ||
+        printed.find(
+            "Intpro Warning: All constraints are already balanced by PreSolve; intpro is not invoked.\n") ==
+            std::string::npos)
+    {
+      std::fprintf(stderr, "%s", printed.c_str());
+      return 3;
+    }
+    return host.NodesAlong({0.0, 0.0, 0.0}, {0.0, 0.0, 12.0}) == std::vector<double>{3.0, 6.0, 9.0} ? 0 : 4;
+  };
+  EXPECT_EXIT(std::_Exit(run()), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelIntproDebug");
   unsetenv("VyrQelSkipPreSolve");
 }

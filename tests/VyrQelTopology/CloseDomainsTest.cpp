@@ -3,6 +3,7 @@
 // it is.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrIQelStSpec.h"
 #include "VyrQelDebugger.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -11,6 +12,7 @@
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperCloseDomain.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
+#include "VyrQelTopCloseDomainProximity.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
@@ -20,6 +22,8 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestDevLog.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -1570,5 +1574,67 @@ TEST(CloseDomains, ADanglingEdgeIsTrimmedAtAnInactiveVertexNearItsEnd)
       EXPECT_FALSE(inner->IsActive());
       EXPECT_EQ(DanglingInside(manager), 0);
     }
+  }
+}
+
+// A boundary edge meshed around a hole, with layers 1 and 2 at a minimum size of 2, faces the vertex
+// with a band of 1.5 x 2 + 1 + 2 = 6: a vertex 6.07 away lies beyond it and one 5.97 away just inside
+// it, and neither sees the edge; one 5 away finds it 1 inside the band. The spec is the object form
+// that the rules lay, which stays in force while the topology is simplified.
+TEST(CloseDomains, TheLayersAroundAHoleWidenItsEdgeIntoABand)
+{
+  constexpr double kSearch = 4.0;  // the nearest plain edge, the top, lies beyond 3 x this
+  for (const double height : {6.07, 5.97, 5.0})
+  {
+    SCOPED_TRACE(height);
+    // A crack down from the top to (20, height), above the bottom edge that carries the spec.
+    const Polygon below = {{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, height, 0}, {0, height, 0}};
+    const Polygon above = {{0, height, 0}, {20, height, 0}, {20, 20, 0}, {0, 20, 0}};
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({below, above}), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    VyrQelTopEdge* across = ActiveEdgeBetween(manager, 0, height, 20, height);
+    ASSERT_NE(across, nullptr);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(across, merged, 0, 0, nullptr), S_OK);
+    VyrQelTopVertex* vertex = VertexAt(manager, 20, height);
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_EQ(vertex->GetDegree(0), 1);
+    VyrQelTopEdge* bottom = ActiveEdgeBetween(manager, 0, 0, 40, 0);
+    ASSERT_NE(bottom, nullptr);
+    manager.GetMeshSpecs()->SetSimplificationSize(2.0);
+
+    VyrTestStudio studio;
+    VyrQelExtIStPartition1D* partition = studio.AddLinePartition(bottom->GetTag());
+    ASSERT_NE(partition, nullptr);
+    auto* partitions = new VyrTestPartitionsByTag();
+    partitions->partitions[bottom->GetTag()] = partition;
+    manager.SetPartitionManager(partitions);
+    partitions->Release();
+    VyrIQelStSpec* spec = VyrTestActiveSpecOn(studio.studio, partition, "VyrQelStudioHoleSpecObj");
+    ASSERT_NE(spec, nullptr);
+    const double layers[] = {1.0, 2.0};
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("SizeLayers"), 2, layers), S_OK);
+
+    VyrQelTopCloseDomainProximity* record = nullptr;
+    EXPECT_EQ(VyrQelTopAreaOperCloseDomain::SearchProximity(&built.algorithms, vertex, kSearch, nullptr, 0, 0,
+                                                            record),
+              S_OK);
+    if (height > 5.5)
+      EXPECT_EQ(record, nullptr);
+    else
+    {
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record->edge, bottom);
+      EXPECT_EQ(record->spec, spec);
+      EXPECT_EQ(record->specKind, VyrQelTopCloseDomainProximity::kHoleSpec);
+      EXPECT_NEAR(record->band, 6.0, 1e-9);
+      EXPECT_NEAR(record->distance, 5.0, 1e-6);
+      EXPECT_NEAR(record->EffectiveDistance(), -1.0, 1e-6);
+    }
+    VyrQelTopCloseDomainProximity::Free(record);
+    manager.SetPartitionManager(nullptr);
+    spec->Release();
   }
 }

@@ -61,6 +61,8 @@ TEST(TessSupportProjection, EdgeLyingOnTheSupportProjectsWhole)
   EXPECT_NEAR(curve->GetLength(-1), plate.support->GetTessCurve(edge)->GetLength(-1), 0.05);
   curve->Release();
   delete solutions;
+  EXPECT_EQ(plate.support->Project(path, static_cast<VyrEdge*>(nullptr), 1.0, 0.1, 0), nullptr);
+  EXPECT_EQ(plate.support->Project(nullptr, edge, 1.0, 0.1, 0), nullptr);
   path->Release();
 }
 
@@ -416,5 +418,40 @@ TEST(TessSupportProjection, TheCarefulModeSearchesTheLastPointEverywhereAfterThe
   VyrQelTessCurveSol* solutions = support.Project(curve, 10.0, 0.1, /*mode=*/1, 0);
   curve->Release();
   EXPECT_EQ(solutions, nullptr);
+  delete solutions;
+}
+
+// A loop under the top edge of the box (10 x 20 x 30), at about 0.5 from both the top (z = 30) and
+// the side y = 20: it starts a little nearer the top and ends a little nearer the side, so that its
+// two ends lie within 0.001 of each other while their projections lie 0.7 apart. The closed curve
+// ends where it starts, at the first point's projection on the top.
+TEST(TessSupportProjection, AClosedCurveEndsAtTheProjectionOfItsFirstPoint)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  std::vector<double> points;
+  for (double x : {2.0, 4.0, 6.0, 8.0})
+    points.insert(points.end(), {x, 19.5, 29.5004});
+  for (double x : {6.0, 4.0})
+    points.insert(points.end(), {x, 19.6, 29.5});
+  points.insert(points.end(), {2.0, 19.5004, 29.5});
+  auto* curve = new VyrQelTessCurve(7, points.data(), 1, nullptr);
+  VyrQelTessCurveSol* solutions = box.support->Project(curve, 1.0, 0.1, /*mode=*/1, 0);
+  curve->Release();
+  ASSERT_NE(solutions, nullptr);
+  ASSERT_EQ(solutions->GetNbSol(), 1);
+  VyrQelTessCurve* part = solutions->GetCurve(1);
+  ASSERT_NE(part, nullptr);
+  double first[3];
+  double last[3];
+  part->GetCoordinatesAt(0, first);
+  part->GetCoordinatesAt(part->GetNumberOfPoints() - 1, last);
+  const double top[3] = {2.0, 19.5, 30.0};
+  for (int k = 0; k < 3; ++k)
+  {
+    EXPECT_NEAR(first[k], top[k], 1e-3);
+    EXPECT_NEAR(last[k], top[k], 1e-3);
+  }
+  part->Release();
   delete solutions;
 }

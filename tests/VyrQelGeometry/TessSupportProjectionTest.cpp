@@ -455,3 +455,45 @@ TEST(TessSupportProjection, AClosedCurveEndsAtTheProjectionOfItsFirstPoint)
   part->Release();
   delete solutions;
 }
+
+// The line y = 25 over the plate (100 x 50) from x = 10 to x = 90, lifted 5 above it from x = 40 to
+// x = 50: farther than the allowed distance 1 there. Two solutions, one on each side of the lift.
+// The first chunk ends at the last lifted point, where the second starts: each covered length counts
+// the lifted segments of its chunk, its projected length only the part on the plate.
+TEST(TessSupportProjection, ACurveThatLeavesTheAllowedDistanceAndComesBackGivesTwoSolutions)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), kSag);
+  ASSERT_EQ(plate.built, S_OK);
+  std::vector<double> points;
+  for (int x = 10; x <= 90; ++x)
+    points.insert(points.end(), {double(x), 25.0, x >= 40 && x <= 50 ? 5.0 : 0.0});
+  auto* curve = new VyrQelTessCurve(81, points.data(), 1, nullptr);
+  VyrQelTessCurveSol* solutions = plate.support->Project(curve, 1.0, 0.1, 0, 0);
+  curve->Release();
+  ASSERT_NE(solutions, nullptr);
+  ASSERT_EQ(solutions->GetNbSol(), 2);
+  struct Expected
+  {
+    double from, to, covered, projected;
+  };
+  const double down = std::sqrt(1.0 + 25.0);  // a segment between the plate and the lift
+  const Expected expected[2] = {{10, 39, 29 + down + 10, 29}, {51, 90, down + 39, 39}};
+  for (int s = 1; s <= 2; ++s)
+  {
+    SCOPED_TRACE(s);
+    VyrQelTessCurve* part = solutions->GetCurve(s);
+    ASSERT_NE(part, nullptr);
+    double first[3];
+    double last[3];
+    part->GetCoordinatesAt(0, first);
+    part->GetCoordinatesAt(part->GetNumberOfPoints() - 1, last);
+    EXPECT_NEAR(std::min(first[0], last[0]), expected[s - 1].from, 1e-4);
+    EXPECT_NEAR(std::max(first[0], last[0]), expected[s - 1].to, 1e-4);
+    double stats[2] = {0.0, 0.0};
+    solutions->GetStats(s, stats);
+    EXPECT_NEAR(stats[0], expected[s - 1].covered, 1e-4);
+    EXPECT_NEAR(stats[1], expected[s - 1].projected, 1e-4);
+    part->Release();
+  }
+  delete solutions;
+}

@@ -497,3 +497,33 @@ TEST(TessSupportProjection, ACurveThatLeavesTheAllowedDistanceAndComesBackGivesT
   }
   delete solutions;
 }
+
+// Over the top of the box (10 x 20 x 30) to its edge with the side y = 20, then down that side: the
+// second point projects onto the edge, in a triangle of the top, and the third lies straight under
+// it, on the normal of the top. The way between them has no direction in the top: it starts again
+// from the side at the edge and runs straight down.
+TEST(TessSupportProjection, AJoinAlongTheNormalOfItsStartGoesOnFromTheNextFace)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  const double points[9] = {2, 10, 30.2, 5, 20.5, 30.5, 5, 20.5, 28};
+  auto* curve = new VyrQelTessCurve(3, points, 1, nullptr);
+  VyrQelTessCurveSol* solutions = box.support->Project(curve, 2.0, 0.1, 0, 0);
+  curve->Release();
+  ASSERT_NE(solutions, nullptr);
+  ASSERT_EQ(solutions->GetNbSol(), 1);
+  VyrQelTessCurve* part = solutions->GetCurve(1);
+  ASSERT_NE(part, nullptr);
+  const double expected[3][3] = {{2, 10, 30}, {5, 20, 30}, {5, 20, 28}};
+  ASSERT_EQ(part->GetNumberOfPoints(), 3);
+  for (int k = 0; k < 3; ++k)
+  {
+    SCOPED_TRACE(k);
+    double p[3];
+    part->GetCoordinatesAt(k, p);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(p[c], expected[k][c], 1e-4);
+  }
+  part->Release();
+  delete solutions;
+}

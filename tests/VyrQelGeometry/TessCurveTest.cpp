@@ -1,7 +1,9 @@
 // Tessellated curves: construction, abscissas, points and ranges, closest points, tangents, turning
 // angles, concatenation, the faces under a curve.
 #include "GeometryFixtures.h"
+#include "VyrEdge.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTessCurveByFaceNodesData.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveInt.h"
 #include "VyrTestBodies.h"
@@ -994,5 +996,56 @@ TEST(TessCurve, AnOffsetOnTheSupportKeepsTheCornersAndMovesTheEndCopiesLittle)
     EXPECT_NEAR(l[1], 25.0 + sign * moved[k], 1e-4);
     EXPECT_NEAR(r[1], 25.0 - sign * moved[k], 1e-4);
     EXPECT_NE(left->GetTriangles()[k], nullptr);
+  }
+}
+
+// A point placed on an edge of the box at an abscissa, while the edge's curve still has its face
+// definitions (before the support's edges are updated), lands on the face asked for when the curve
+// has a definition on it; on the face of its last definition when the face asked for has none, and
+// on the face of its first one when no face is asked for.
+TEST(TessCurve, APointOfAnEdgeCurveIsLocatedOnTheFaceOfTheDefinitionAsked)
+{
+  VyrBody_var body = VyrTestBodies::Box();
+  VyrQelTessSupport support;
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  ASSERT_EQ(support.SetSupport(definition), S_OK);
+  definition->Release();
+  ASSERT_EQ(support.SetParameters(0.0, 0.05, 0.5, 0, 0.0, kPi / 4.0), S_OK);
+  auto* edge = static_cast<VyrEdge*>(body->GetCell(1, 1));
+  VyrQelTessCurve* curve = support.GetTessCurve(edge);
+  ASSERT_NE(curve, nullptr);
+  ASSERT_EQ(curve->GetNumberOfDefinition(), 2);
+  VyrQelTessFace* first = curve->GetDefinition(0)->face;
+  VyrQelTessFace* second = curve->GetDefinition(1)->face;
+  // A face of the box away from the edge.
+  VyrQelTessFace* away = nullptr;
+  int count = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(count);
+  for (int i = 0; i < count && !away; ++i)
+    if (faces[i] != first && faces[i] != second)
+      away = faces[i];
+  ASSERT_NE(away, nullptr);
+  const struct
+  {
+    VyrQelTessFace* asked;
+    VyrQelTessFace* expected;
+  } cases[] = {{nullptr, first}, {first, first}, {second, second}, {away, second}};
+  const double middle = 0.5 * curve->GetLength(-1);
+  for (const auto& c : cases)
+  {
+    VyrQel2DPointOnSupport point;
+    curve->LocatePoint(&point, middle, c.asked);
+    ASSERT_NE(point.GetTessTriangle(), nullptr);
+    EXPECT_EQ(point.GetTessTriangle()->face, c.expected);
+    double at[3];
+    double on[3];
+    point.GetCoordinates(at);
+    int segment = 0;
+    curve->GetCoorOnTess(middle, segment, on);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(at[k], on[k], 1e-4);
   }
 }

@@ -527,3 +527,40 @@ TEST(TessSupportProjection, AJoinAlongTheNormalOfItsStartGoesOnFromTheNextFace)
   part->Release();
   delete solutions;
 }
+
+// Two points 0.014 apart under the top edge of the box, the first nearer the top, the second nearer
+// the side y = 20. The usual mode searches the second from the first's projection and keeps both on
+// the top; the careful mode searches the last point everywhere and finds it on the side, 0.7 from the
+// first projection, then refuses a join ten times longer than its segment, both ways: no solution.
+TEST(TessSupportProjection, TheCarefulModeRefusesAJoinFarLongerThanItsSegment)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  const double points[6] = {5, 19.5, 29.51, 5, 19.51, 29.5};
+  for (int mode : {0, 1})
+  {
+    SCOPED_TRACE(mode);
+    auto* curve = new VyrQelTessCurve(2, points, 1, nullptr);
+    VyrQelTessCurveSol* solutions = box.support->Project(curve, 1.0, 0.1, mode, 0);
+    curve->Release();
+    if (mode == 1)
+    {
+      EXPECT_EQ(solutions, nullptr);
+      delete solutions;
+      continue;
+    }
+    ASSERT_NE(solutions, nullptr);
+    ASSERT_EQ(solutions->GetNbSol(), 1);
+    VyrQelTessCurve* part = solutions->GetCurve(1);
+    ASSERT_NE(part, nullptr);
+    double first[3];
+    double last[3];
+    part->GetCoordinatesAt(0, first);
+    part->GetCoordinatesAt(part->GetNumberOfPoints() - 1, last);
+    EXPECT_NEAR(first[2], 30.0, 1e-4);
+    EXPECT_NEAR(last[2], 30.0, 1e-4);
+    EXPECT_NEAR(last[1], 19.51, 1e-4);
+    part->Release();
+    delete solutions;
+  }
+}

@@ -1,8 +1,12 @@
 // Tessellated curves: construction, abscissas, points and ranges, closest points, tangents, turning
 // angles, concatenation, the faces under a curve.
 #include "GeometryFixtures.h"
+#include "VyrEdge.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTessCurveByFaceNodesData.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveInt.h"
+#include "VyrTestBodies.h"
 #include "VyrTestDevLog.h"
 #include "VyrTestPrinted.h"
 
@@ -101,6 +105,31 @@ TEST(TessCurve, ErrorsAreLoggedUnderTheCurvesSourceUnit)
        [](VyrQelTessCurve&) {
          (new VyrQelTessCurve(static_cast<VyrQel2DPointOnSupport*>(nullptr), nullptr))->Release();
        }},
+      {"\"Invalid Point\"",
+       [](VyrQelTessCurve& curve) {
+         (new VyrQelTessCurve(static_cast<VyrQel2DPointOnSupport*>(nullptr), &curve))->Release();
+       }},
+      {"\"Invalid Point\"",
+       [](VyrQelTessCurve& curve) {
+         (new VyrQelTessCurve(static_cast<VyrQel2DPointOnSupport*>(nullptr), &curve, 1, 1.0))->Release();
+       }},
+      {"\"Invalid number of Points\"",
+       [](VyrQelTessCurve&) {
+         const double once[3] = {1, 2, 3};
+         Curve single(new VyrQelTessCurve(1, once, 1, nullptr));
+         VyrQel2DPointOnSupport point;
+         (new VyrQelTessCurve(&point, single.get()))->Release();
+       }},
+      {"\"Invalid number of Points\"",
+       [](VyrQelTessCurve&) {
+         // Two equal points: fewer than two distinct ones to offset.
+         const double twice[6] = {1, 2, 3, 1, 2, 3};
+         Curve repeated(new VyrQelTessCurve(2, twice, 1, nullptr));
+         VyrQel2DPointOnSupport point;
+         (new VyrQelTessCurve(&point, repeated.get(), 1, 1.0))->Release();
+       }},
+      {"\"Invalid TessFace\"",
+       [](VyrQelTessCurve& curve) { (new VyrQelTessCurve(&curve, nullptr, nullptr))->Release(); }},
   };
   for (const auto& test : cases)
   {
@@ -930,5 +959,93 @@ TEST(TessCurve, ConstantDistanceWithinARatio)
   {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.one->IsConstDistance(c.other, c.ratio), c.constant);
+  }
+}
+
+// The offset on the plate (100 x 50, in z = 0) of the line y = 25 through x = 20, 40, 60: every point
+// with a near copy on each side along the line, 3 x 3 - 2 points, moved across the line by the offset
+// except the copies next to the two ends, which move by a hundredth of it. The other side gives the
+// mirror image.
+TEST(TessCurve, AnOffsetOnTheSupportKeepsTheCornersAndMovesTheEndCopiesLittle)
+{
+  GeometryFixtures::BuiltSupport plate = GeometryFixtures::Build(VyrTestBodies::Plate(), 0.05);
+  ASSERT_EQ(plate.built, S_OK);
+  const double line[9] = {20, 25, 0, 40, 25, 0, 60, 25, 0};
+  Curve curve(new VyrQelTessCurve(3, line, 1, nullptr));
+  const double on[3] = {20, 25, 0};
+  VyrQel2DPointOnSupport point(plate.support.get(), on);
+  ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  Curve left(new VyrQelTessCurve(&point, curve.get(), 1, 2.0));
+  Curve right(new VyrQelTessCurve(&point, curve.get(), -1, 2.0));
+  ASSERT_EQ(left->GetNumberOfPoints(), 7);
+  ASSERT_EQ(right->GetNumberOfPoints(), 7);
+  const double xs[7] = {20, 20.2, 39.8, 40, 40.2, 59.8, 60};
+  const double moved[7] = {2, 0.02, 2, 2, 2, 0.02, 2};
+  double a[3];
+  left->GetCoordinatesAt(0, a);
+  const double sign = a[1] > 25.0 ? 1.0 : -1.0;
+  for (int k = 0; k < 7; ++k)
+  {
+    SCOPED_TRACE(k);
+    double l[3];
+    double r[3];
+    left->GetCoordinatesAt(k, l);
+    right->GetCoordinatesAt(k, r);
+    EXPECT_NEAR(l[0], xs[k], 1e-4);
+    EXPECT_NEAR(r[0], xs[k], 1e-4);
+    EXPECT_NEAR(l[1], 25.0 + sign * moved[k], 1e-4);
+    EXPECT_NEAR(r[1], 25.0 - sign * moved[k], 1e-4);
+    EXPECT_NE(left->GetTriangles()[k], nullptr);
+  }
+}
+
+// A point placed on an edge of the box at an abscissa, while the edge's curve still has its face
+// definitions (before the support's edges are updated), lands on the face asked for when the curve
+// has a definition on it; on the face of its last definition when the face asked for has none, and
+// on the face of its first one when no face is asked for.
+TEST(TessCurve, APointOfAnEdgeCurveIsLocatedOnTheFaceOfTheDefinitionAsked)
+{
+  VyrBody_var body = VyrTestBodies::Box();
+  VyrQelTessSupport support;
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  ASSERT_EQ(support.SetSupport(definition), S_OK);
+  definition->Release();
+  ASSERT_EQ(support.SetParameters(0.0, 0.05, 0.5, 0, 0.0, kPi / 4.0), S_OK);
+  auto* edge = static_cast<VyrEdge*>(body->GetCell(1, 1));
+  VyrQelTessCurve* curve = support.GetTessCurve(edge);
+  ASSERT_NE(curve, nullptr);
+  ASSERT_EQ(curve->GetNumberOfDefinition(), 2);
+  VyrQelTessFace* first = curve->GetDefinition(0)->face;
+  VyrQelTessFace* second = curve->GetDefinition(1)->face;
+  // A face of the box away from the edge.
+  VyrQelTessFace* away = nullptr;
+  int count = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(count);
+  for (int i = 0; i < count && !away; ++i)
+    if (faces[i] != first && faces[i] != second)
+      away = faces[i];
+  ASSERT_NE(away, nullptr);
+  const struct
+  {
+    VyrQelTessFace* asked;
+    VyrQelTessFace* expected;
+  } cases[] = {{nullptr, first}, {first, first}, {second, second}, {away, second}};
+  const double middle = 0.5 * curve->GetLength(-1);
+  for (const auto& c : cases)
+  {
+    VyrQel2DPointOnSupport point;
+    curve->LocatePoint(&point, middle, c.asked);
+    ASSERT_NE(point.GetTessTriangle(), nullptr);
+    EXPECT_EQ(point.GetTessTriangle()->face, c.expected);
+    double at[3];
+    double on[3];
+    point.GetCoordinates(at);
+    int segment = 0;
+    curve->GetCoorOnTess(middle, segment, on);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(at[k], on[k], 1e-4);
   }
 }

@@ -61,6 +61,8 @@ TEST(TessSupportProjection, EdgeLyingOnTheSupportProjectsWhole)
   EXPECT_NEAR(curve->GetLength(-1), plate.support->GetTessCurve(edge)->GetLength(-1), 0.05);
   curve->Release();
   delete solutions;
+  EXPECT_EQ(plate.support->Project(path, static_cast<VyrEdge*>(nullptr), 1.0, 0.1, 0), nullptr);
+  EXPECT_EQ(plate.support->Project(nullptr, edge, 1.0, 0.1, 0), nullptr);
   path->Release();
 }
 
@@ -417,4 +419,148 @@ TEST(TessSupportProjection, TheCarefulModeSearchesTheLastPointEverywhereAfterThe
   curve->Release();
   EXPECT_EQ(solutions, nullptr);
   delete solutions;
+}
+
+// A loop under the top edge of the box (10 x 20 x 30), at about 0.5 from both the top (z = 30) and
+// the side y = 20: it starts a little nearer the top and ends a little nearer the side, so that its
+// two ends lie within 0.001 of each other while their projections lie 0.7 apart. The closed curve
+// ends where it starts, at the first point's projection on the top.
+TEST(TessSupportProjection, AClosedCurveEndsAtTheProjectionOfItsFirstPoint)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  std::vector<double> points;
+  for (double x : {2.0, 4.0, 6.0, 8.0})
+    points.insert(points.end(), {x, 19.5, 29.5004});
+  for (double x : {6.0, 4.0})
+    points.insert(points.end(), {x, 19.6, 29.5});
+  points.insert(points.end(), {2.0, 19.5004, 29.5});
+  auto* curve = new VyrQelTessCurve(7, points.data(), 1, nullptr);
+  VyrQelTessCurveSol* solutions = box.support->Project(curve, 1.0, 0.1, /*mode=*/1, 0);
+  curve->Release();
+  ASSERT_NE(solutions, nullptr);
+  ASSERT_EQ(solutions->GetNbSol(), 1);
+  VyrQelTessCurve* part = solutions->GetCurve(1);
+  ASSERT_NE(part, nullptr);
+  double first[3];
+  double last[3];
+  part->GetCoordinatesAt(0, first);
+  part->GetCoordinatesAt(part->GetNumberOfPoints() - 1, last);
+  const double top[3] = {2.0, 19.5, 30.0};
+  for (int k = 0; k < 3; ++k)
+  {
+    EXPECT_NEAR(first[k], top[k], 1e-3);
+    EXPECT_NEAR(last[k], top[k], 1e-3);
+  }
+  part->Release();
+  delete solutions;
+}
+
+// The line y = 25 over the plate (100 x 50) from x = 10 to x = 90, lifted 5 above it from x = 40 to
+// x = 50: farther than the allowed distance 1 there. Two solutions, one on each side of the lift.
+// The first chunk ends at the last lifted point, where the second starts: each covered length counts
+// the lifted segments of its chunk, its projected length only the part on the plate.
+TEST(TessSupportProjection, ACurveThatLeavesTheAllowedDistanceAndComesBackGivesTwoSolutions)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), kSag);
+  ASSERT_EQ(plate.built, S_OK);
+  std::vector<double> points;
+  for (int x = 10; x <= 90; ++x)
+    points.insert(points.end(), {double(x), 25.0, x >= 40 && x <= 50 ? 5.0 : 0.0});
+  auto* curve = new VyrQelTessCurve(81, points.data(), 1, nullptr);
+  VyrQelTessCurveSol* solutions = plate.support->Project(curve, 1.0, 0.1, 0, 0);
+  curve->Release();
+  ASSERT_NE(solutions, nullptr);
+  ASSERT_EQ(solutions->GetNbSol(), 2);
+  struct Expected
+  {
+    double from, to, covered, projected;
+  };
+  const double down = std::sqrt(1.0 + 25.0);  // a segment between the plate and the lift
+  const Expected expected[2] = {{10, 39, 29 + down + 10, 29}, {51, 90, down + 39, 39}};
+  for (int s = 1; s <= 2; ++s)
+  {
+    SCOPED_TRACE(s);
+    VyrQelTessCurve* part = solutions->GetCurve(s);
+    ASSERT_NE(part, nullptr);
+    double first[3];
+    double last[3];
+    part->GetCoordinatesAt(0, first);
+    part->GetCoordinatesAt(part->GetNumberOfPoints() - 1, last);
+    EXPECT_NEAR(std::min(first[0], last[0]), expected[s - 1].from, 1e-4);
+    EXPECT_NEAR(std::max(first[0], last[0]), expected[s - 1].to, 1e-4);
+    double stats[2] = {0.0, 0.0};
+    solutions->GetStats(s, stats);
+    EXPECT_NEAR(stats[0], expected[s - 1].covered, 1e-4);
+    EXPECT_NEAR(stats[1], expected[s - 1].projected, 1e-4);
+    part->Release();
+  }
+  delete solutions;
+}
+
+// Over the top of the box (10 x 20 x 30) to its edge with the side y = 20, then down that side: the
+// second point projects onto the edge, in a triangle of the top, and the third lies straight under
+// it, on the normal of the top. The way between them has no direction in the top: it starts again
+// from the side at the edge and runs straight down.
+TEST(TessSupportProjection, AJoinAlongTheNormalOfItsStartGoesOnFromTheNextFace)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  const double points[9] = {2, 10, 30.2, 5, 20.5, 30.5, 5, 20.5, 28};
+  auto* curve = new VyrQelTessCurve(3, points, 1, nullptr);
+  VyrQelTessCurveSol* solutions = box.support->Project(curve, 2.0, 0.1, 0, 0);
+  curve->Release();
+  ASSERT_NE(solutions, nullptr);
+  ASSERT_EQ(solutions->GetNbSol(), 1);
+  VyrQelTessCurve* part = solutions->GetCurve(1);
+  ASSERT_NE(part, nullptr);
+  const double expected[3][3] = {{2, 10, 30}, {5, 20, 30}, {5, 20, 28}};
+  ASSERT_EQ(part->GetNumberOfPoints(), 3);
+  for (int k = 0; k < 3; ++k)
+  {
+    SCOPED_TRACE(k);
+    double p[3];
+    part->GetCoordinatesAt(k, p);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(p[c], expected[k][c], 1e-4);
+  }
+  part->Release();
+  delete solutions;
+}
+
+// Two points 0.014 apart under the top edge of the box, the first nearer the top, the second nearer
+// the side y = 20. The usual mode searches the second from the first's projection and keeps both on
+// the top; the careful mode searches the last point everywhere and finds it on the side, 0.7 from the
+// first projection, then refuses a join ten times longer than its segment, both ways: no solution.
+TEST(TessSupportProjection, TheCarefulModeRefusesAJoinFarLongerThanItsSegment)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  const double points[6] = {5, 19.5, 29.51, 5, 19.51, 29.5};
+  for (int mode : {0, 1})
+  {
+    SCOPED_TRACE(mode);
+    auto* curve = new VyrQelTessCurve(2, points, 1, nullptr);
+    VyrQelTessCurveSol* solutions = box.support->Project(curve, 1.0, 0.1, mode, 0);
+    curve->Release();
+    if (mode == 1)
+    {
+      EXPECT_EQ(solutions, nullptr);
+      delete solutions;
+      continue;
+    }
+    ASSERT_NE(solutions, nullptr);
+    ASSERT_EQ(solutions->GetNbSol(), 1);
+    VyrQelTessCurve* part = solutions->GetCurve(1);
+    ASSERT_NE(part, nullptr);
+    double first[3];
+    double last[3];
+    part->GetCoordinatesAt(0, first);
+    part->GetCoordinatesAt(part->GetNumberOfPoints() - 1, last);
+    EXPECT_NEAR(first[2], 30.0, 1e-4);
+    EXPECT_NEAR(last[2], 30.0, 1e-4);
+    EXPECT_NEAR(last[1], 19.51, 1e-4);
+    part->Release();
+    delete solutions;
+  }
 }

@@ -2192,6 +2192,127 @@ TEST(MeshEditing, ATriangleMoveNeedsOneStartAndOneOtherTarget)
   ExpectStudioSound(*editing.studio);
 }
 
+namespace
+{
+// A row of five unit squares whose end squares are each cut into two triangles along the diagonal
+// from their lower left corner.
+struct TriangleRow
+{
+  TriangleRow() : grid(5, 1)
+  {
+    VyrIQelMesh* mesh = grid.part->GetMesh();
+    VyrIQelConnectivity* tria = VyrQelConnectivityServices::GetConnectivity("TR3");
+    for (int i : {0, 4})
+    {
+      VyrQelNode* a = grid.Node(i, 0);
+      VyrQelNode* b = grid.Node(i + 1, 0);
+      VyrQelNode* c = grid.Node(i + 1, 1);
+      VyrQelNode* d = grid.Node(i, 1);
+      mesh->DeleteElement(grid.ElementOn({a, b, c, d}));
+      VyrQelNode* lower[3] = {a, b, c};
+      VyrQelNode* upper[3] = {a, c, d};
+      VyrQelElement* element = nullptr;
+      mesh->CreateElement(grid.domain, tria, 3, lower, element);
+      mesh->CreateElement(grid.domain, tria, 3, upper, element);
+    }
+  }
+  VyrQelFEEntities* Elements(VyrQelElement* element) const
+  {
+    auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+    set->AddElements(1, &element);
+    return set;
+  }
+  VyrQelFEEntities* Nodes(VyrQelNode* node) const
+  {
+    auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+    set->AddNodes(1, &node);
+    return set;
+  }
+
+  HostGrid grid;
+};
+}  // namespace
+
+TEST(MeshEditing, ATriangleMovedTowardsAnotherWalksThroughTheQuadranglesBetween)
+{
+  // Start and target by element, by node and by element face.
+  for (int pick = 0; pick < 3; ++pick)
+  {
+    SCOPED_TRACE(pick);
+    TriangleRow row;
+    HostGrid& grid = row.grid;
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    ASSERT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 3}, {"TR3", 4}}));
+    VyrQelElement* left = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)});
+    VyrQelElement* right = grid.ElementOn({grid.Node(4, 0), grid.Node(5, 0), grid.Node(5, 1)});
+    VyrQelFEEntities* start = pick == 1   ? row.Nodes(grid.Node(1, 0))
+                              : pick == 2 ? PickFace(left)
+                                          : row.Elements(left);
+    VyrQelFEEntities* target = pick == 2 ? PickFace(right) : row.Elements(right);
+    VyrQelListOfFEEntities path;
+    VyrQelListOfFEEntities* address = &path;
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(Services::MoveTriangles(editing.studio, start, target, &address, 0, 0, 1), S_OK);
+    EXPECT_TRUE(ErrorKeys().empty());
+    // The walk is handed back as the nodes it took, ends included.
+    int walked = 0;
+    for (int i = 1; i <= path.Size(); ++i)
+      walked += path[i]->GetNumberOfEntities();
+    EXPECT_GE(walked, 2);
+    editing.studio->Export(1);
+    // The start triangle has left its square and stands beside the target's square, the
+    // quadrangles it crossed shifted by one node.
+    EXPECT_EQ(grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)}), nullptr);
+    EXPECT_NE(grid.ElementOn({grid.Node(3, 0), grid.Node(4, 0), grid.Node(4, 1)}), nullptr);
+    EXPECT_NE(grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(2, 1)}), nullptr);
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 3}, {"TR3", 4}}));
+    EXPECT_NEAR(HostArea(grid.part), 5.0, 1e-9);
+    ExpectStudioSound(*editing.studio);
+    start->Release();
+    target->Release();
+  }
+}
+
+TEST(MeshEditing, ATriangleMoveThatCannotReachAWaypointReportsItAndChangesNothing)
+{
+  TriangleRow row;
+  HostGrid& grid = row.grid;
+  // A square apart from the row: no walk of the mesh reaches its nodes.
+  AddElement(grid, "QD4", 20.0);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  const std::map<std::string, int> before = grid.Elements();
+  VyrQelElement* left = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)});
+  VyrQelElement* right = grid.ElementOn({grid.Node(4, 0), grid.Node(5, 0), grid.Node(5, 1)});
+  VyrQelNode* away = nullptr;
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(grid.part))
+  {
+    double xyz[3];
+    node->GetCoordinates(xyz);
+    if (xyz[0] > 19.5)
+      away = node;
+  }
+  ASSERT_NE(away, nullptr);
+  VyrQelFEEntities* start = row.Elements(left);
+  VyrQelFEEntities* target = row.Elements(right);
+  VyrQelFEEntities* waypoint = row.Nodes(away);
+  VyrQelListOfFEEntities path;
+  path.Append(waypoint);
+  VyrQelListOfFEEntities* address = &path;
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_TRUE(FAILED(Services::MoveTriangles(editing.studio, start, target, &address, 0, 0, 1)));
+  EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0033"});
+  editing.studio->Export(1);
+  EXPECT_EQ(grid.Elements(), before);
+  // A node whose every face is the target gives no triangle to start from.
+  VyrQelFEEntities* corner = row.Nodes(grid.Node(5, 0));
+  EXPECT_EQ(Services::MoveTriangles(editing.studio, corner, target, nullptr, 0, 0, 1), E_FAIL);
+  for (VyrQelFEEntities* set : {start, target, waypoint, corner})
+    set->Release();
+  ExpectStudioSound(*editing.studio);
+}
+
 TEST(MeshEditing, SmoothingANodeWithEverySwitchOffStillSmoothsItOnce)
 {
   HostGrid grid(2, 2);

@@ -6,6 +6,7 @@
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelOptimizeConstraints.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathAxis.h"
@@ -2428,6 +2429,96 @@ TEST(MeshEditing, PickingTheStartNodeAgainClearsThePathAndItsEnds)
 // gave (unlike the smoothing, which needs a remeshing that succeeded); a reshape that succeeds does
 // not hide the failed remeshing, which is answered and reported as "MeshEditing_0017".
 // The remeshing fails here because the automatic mesher (type 40) needs the studio's default spec.
+namespace
+{
+// The topology's constraint optimisation as a host gives it: it records each step and the tags it
+// is asked about, and reports the face partition as rebuilt, meshed or not.
+class RecordedConstraints : public VyrIQelOptimizeConstraints
+{
+public:
+  RecordedConstraints(VyrIQelStudio* studio, VyrIQelStPartition* rebuilt, bool meshed)
+      : _studio(studio), _rebuilt(rebuilt), _meshed(meshed)
+  {
+  }
+  HRESULT OptimizeConstraints(int step, VyrRawCollint& tags, int& count) override
+  {
+    steps.push_back(step);
+    for (int i = 1; i <= tags.Size(); ++i)
+      asked.push_back(tags[i]);
+    VyrRawCollint* created = _studio->GetListOfCreatedPartitions();
+    if (!created)
+      return E_FAIL;
+    created->Append(0);  // a tag of no partition is passed over
+    created->Append(static_cast<int>(_rebuilt->GetTag()));
+    if (!_meshed)
+      _rebuilt->SetMeshState(VyrQelStMeshIncomplete);
+    count = 1;
+    return S_OK;
+  }
+  HRESULT RemoveGuides() override { return S_OK; }
+  HRESULT UpdateTopology(VyrQelMapPtrToPtr&, int& changes) override
+  {
+    changes = 0;
+    return S_OK;
+  }
+
+  std::vector<int> steps;
+  std::vector<int> asked;
+
+private:
+  VyrIQelStudio* _studio;
+  VyrIQelStPartition* _rebuilt;
+  bool _meshed;
+};
+}  // namespace
+
+// Under a criteria set that no square passes every element stays bad after the optimisation, and
+// the reshape passes ask the constraint optimisation about the boundary partition around them.
+TEST(MeshEditing, TheReshapePassesAskTheConstraintOptimisationAboutThePartitionsAroundWhatStaysBad)
+{
+  for (const bool meshed : {true, false})
+  {
+    SCOPED_TRACE(meshed);
+    HostGrid grid(4, 4);
+    VyrIQelCriteriaSet* read = nullptr;
+    ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet(R"(<CriteriaSet name="Strict">
+  <Criterion name="MinAngle"><Limits error="95" warning="100"/></Criterion>
+</CriteriaSet>)",
+                                                 "test", read),
+              S_OK);
+    VyrIQelCriteriaSet_var strict;
+    strict.Attach(read);
+    ASSERT_EQ(VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), strict.Get()), S_OK);
+    // Partitioned, the studio holds the boundary line besides the face.
+    VyrIQelStudio* studio = nullptr;
+    ASSERT_EQ(Services::GetStudioFromMP(grid.part, studio, 1), S_OK);
+    VyrIQelStPartition* line = nullptr;
+    VyrIQelStPartition* face = nullptr;
+    for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+      (partition->GetDimension() == 1 ? line : face) = partition;
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(face, nullptr);
+    ASSERT_EQ(face->GetDimension(), 2);
+    auto* constraints = new RecordedConstraints(studio, face, meshed);
+    studio->SetOptimizeConstraints(constraints);
+
+    const HRESULT optimised =
+        Services::OptimizeElements(studio, nullptr, 1, nullptr, nullptr, 0, 0, 1, 1, strict.Get(), 0, nullptr);
+    // Both steps run, or the first ends the passes on a rebuilt partition that is not meshed.
+    EXPECT_EQ(optimised, meshed ? S_OK : E_FAIL);
+    EXPECT_EQ(constraints->steps, meshed ? (std::vector<int>{0, 1}) : (std::vector<int>{0}));
+    const int tag = static_cast<int>(line->GetTag());
+    EXPECT_EQ(constraints->asked, meshed ? (std::vector<int>{tag, tag}) : (std::vector<int>{tag}));
+    face->SetMeshState(VyrQelStMeshMeshed);
+    EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
+    ExpectStudioSound(*studio);
+    studio->SetOptimizeConstraints(nullptr);
+    constraints->Release();
+    studio->Remove();
+    studio->Release();
+  }
+}
+
 TEST(MeshEditing, TheReshapePassesOfARemeshingRunAfterAFailedRemeshing)
 {
   for (unsigned char reshape : {0, 1})

@@ -2519,6 +2519,51 @@ TEST(MeshEditing, TheReshapePassesAskTheConstraintOptimisationAboutThePartitions
   }
 }
 
+// A remeshing of the corner of a partitioned studio that succeeds runs the reshape passes on its new
+// faces; under a criteria set that no element passes, the constraint optimisation is asked about the
+// boundary line beside them at both steps.
+TEST(MeshEditing, AfterASucceededRemeshingTheReshapePassesRunOnTheNewFaces)
+{
+  HostGrid grid(4, 4);
+  VyrIQelCriteriaSet* read = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet(R"(<CriteriaSet name="Strict">
+  <Criterion name="MinAngle"><Limits error="95" warning="100"/></Criterion>
+</CriteriaSet>)",
+                                               "test", read),
+            S_OK);
+  VyrIQelCriteriaSet_var strict;
+  strict.Attach(read);
+  ASSERT_EQ(VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), strict.Get()), S_OK);
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_EQ(Services::GetStudioFromMP(grid.part, studio, 1), S_OK);
+  VyrIQelStPartition* line = nullptr;
+  VyrIQelStPartition* face = nullptr;
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    (partition->GetDimension() == 1 ? line : face) = partition;
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(face, nullptr);
+  auto* constraints = new RecordedConstraints(studio, face, true);
+  studio->SetOptimizeConstraints(constraints);
+  VyrQelListOfFEEntities zone = ElementsAround(grid, 0, 0, 2, 2);
+  VyrQelStMesherType triangles = VyrQelStMesherTypeTria;
+  VyrQelErrorServices::ClearReportedErrors();
+  const HRESULT remeshed =
+      Services::RemeshElements(studio, &zone, 0.5, 0, 0, &triangles, 0, /*reshape=*/1, 0, 0, nullptr, 0);
+  EXPECT_EQ(remeshed, S_OK);
+  EXPECT_TRUE(ErrorKeys().empty());
+  EXPECT_EQ(constraints->steps, (std::vector<int>{0, 1}));
+  const int tag = static_cast<int>(line->GetTag());
+  EXPECT_EQ(constraints->asked, (std::vector<int>{tag, tag}));
+  // The faces of the rebuilt partition were optimised again, in triangles as the remeshing made them.
+  const std::map<std::string, int> after = grid.Elements();
+  EXPECT_GT(after.count("TR3") ? after.at("TR3") : 0, 8);
+  ExpectStudioSound(*studio);
+  studio->SetOptimizeConstraints(nullptr);
+  constraints->Release();
+  studio->Remove();
+  studio->Release();
+}
+
 TEST(MeshEditing, TheReshapePassesOfARemeshingRunAfterAFailedRemeshing)
 {
   for (unsigned char reshape : {0, 1})

@@ -6,6 +6,7 @@
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelOptimizeConstraints.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathAxis.h"
@@ -2192,6 +2193,127 @@ TEST(MeshEditing, ATriangleMoveNeedsOneStartAndOneOtherTarget)
   ExpectStudioSound(*editing.studio);
 }
 
+namespace
+{
+// A row of five unit squares whose end squares are each cut into two triangles along the diagonal
+// from their lower left corner.
+struct TriangleRow
+{
+  TriangleRow() : grid(5, 1)
+  {
+    VyrIQelMesh* mesh = grid.part->GetMesh();
+    VyrIQelConnectivity* tria = VyrQelConnectivityServices::GetConnectivity("TR3");
+    for (int i : {0, 4})
+    {
+      VyrQelNode* a = grid.Node(i, 0);
+      VyrQelNode* b = grid.Node(i + 1, 0);
+      VyrQelNode* c = grid.Node(i + 1, 1);
+      VyrQelNode* d = grid.Node(i, 1);
+      mesh->DeleteElement(grid.ElementOn({a, b, c, d}));
+      VyrQelNode* lower[3] = {a, b, c};
+      VyrQelNode* upper[3] = {a, c, d};
+      VyrQelElement* element = nullptr;
+      mesh->CreateElement(grid.domain, tria, 3, lower, element);
+      mesh->CreateElement(grid.domain, tria, 3, upper, element);
+    }
+  }
+  VyrQelFEEntities* Elements(VyrQelElement* element) const
+  {
+    auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+    set->AddElements(1, &element);
+    return set;
+  }
+  VyrQelFEEntities* Nodes(VyrQelNode* node) const
+  {
+    auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+    set->AddNodes(1, &node);
+    return set;
+  }
+
+  HostGrid grid;
+};
+}  // namespace
+
+TEST(MeshEditing, ATriangleMovedTowardsAnotherWalksThroughTheQuadranglesBetween)
+{
+  // Start and target by element, by node and by element face.
+  for (int pick = 0; pick < 3; ++pick)
+  {
+    SCOPED_TRACE(pick);
+    TriangleRow row;
+    HostGrid& grid = row.grid;
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    ASSERT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 3}, {"TR3", 4}}));
+    VyrQelElement* left = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)});
+    VyrQelElement* right = grid.ElementOn({grid.Node(4, 0), grid.Node(5, 0), grid.Node(5, 1)});
+    VyrQelFEEntities* start = pick == 1   ? row.Nodes(grid.Node(1, 0))
+                              : pick == 2 ? PickFace(left)
+                                          : row.Elements(left);
+    VyrQelFEEntities* target = pick == 2 ? PickFace(right) : row.Elements(right);
+    VyrQelListOfFEEntities path;
+    VyrQelListOfFEEntities* address = &path;
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(Services::MoveTriangles(editing.studio, start, target, &address, 0, 0, 1), S_OK);
+    EXPECT_TRUE(ErrorKeys().empty());
+    // The walk is handed back as the nodes it took, ends included.
+    int walked = 0;
+    for (int i = 1; i <= path.Size(); ++i)
+      walked += path[i]->GetNumberOfEntities();
+    EXPECT_GE(walked, 2);
+    editing.studio->Export(1);
+    // The start triangle has left its square and stands beside the target's square, the
+    // quadrangles it crossed shifted by one node.
+    EXPECT_EQ(grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)}), nullptr);
+    EXPECT_NE(grid.ElementOn({grid.Node(3, 0), grid.Node(4, 0), grid.Node(4, 1)}), nullptr);
+    EXPECT_NE(grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(2, 1)}), nullptr);
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 3}, {"TR3", 4}}));
+    EXPECT_NEAR(HostArea(grid.part), 5.0, 1e-9);
+    ExpectStudioSound(*editing.studio);
+    start->Release();
+    target->Release();
+  }
+}
+
+TEST(MeshEditing, ATriangleMoveThatCannotReachAWaypointReportsItAndChangesNothing)
+{
+  TriangleRow row;
+  HostGrid& grid = row.grid;
+  // A square apart from the row: no walk of the mesh reaches its nodes.
+  AddElement(grid, "QD4", 20.0);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  const std::map<std::string, int> before = grid.Elements();
+  VyrQelElement* left = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)});
+  VyrQelElement* right = grid.ElementOn({grid.Node(4, 0), grid.Node(5, 0), grid.Node(5, 1)});
+  VyrQelNode* away = nullptr;
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(grid.part))
+  {
+    double xyz[3];
+    node->GetCoordinates(xyz);
+    if (xyz[0] > 19.5)
+      away = node;
+  }
+  ASSERT_NE(away, nullptr);
+  VyrQelFEEntities* start = row.Elements(left);
+  VyrQelFEEntities* target = row.Elements(right);
+  VyrQelFEEntities* waypoint = row.Nodes(away);
+  VyrQelListOfFEEntities path;
+  path.Append(waypoint);
+  VyrQelListOfFEEntities* address = &path;
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_TRUE(FAILED(Services::MoveTriangles(editing.studio, start, target, &address, 0, 0, 1)));
+  EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0033"});
+  editing.studio->Export(1);
+  EXPECT_EQ(grid.Elements(), before);
+  // A node whose every face is the target gives no triangle to start from.
+  VyrQelFEEntities* corner = row.Nodes(grid.Node(5, 0));
+  EXPECT_EQ(Services::MoveTriangles(editing.studio, corner, target, nullptr, 0, 0, 1), E_FAIL);
+  for (VyrQelFEEntities* set : {start, target, waypoint, corner})
+    set->Release();
+  ExpectStudioSound(*editing.studio);
+}
+
 TEST(MeshEditing, SmoothingANodeWithEverySwitchOffStillSmoothsItOnce)
 {
   HostGrid grid(2, 2);
@@ -2307,6 +2429,141 @@ TEST(MeshEditing, PickingTheStartNodeAgainClearsThePathAndItsEnds)
 // gave (unlike the smoothing, which needs a remeshing that succeeded); a reshape that succeeds does
 // not hide the failed remeshing, which is answered and reported as "MeshEditing_0017".
 // The remeshing fails here because the automatic mesher (type 40) needs the studio's default spec.
+namespace
+{
+// The topology's constraint optimisation as a host gives it: it records each step and the tags it
+// is asked about, and reports the face partition as rebuilt, meshed or not.
+class RecordedConstraints : public VyrIQelOptimizeConstraints
+{
+public:
+  RecordedConstraints(VyrIQelStudio* studio, VyrIQelStPartition* rebuilt, bool meshed)
+      : _studio(studio), _rebuilt(rebuilt), _meshed(meshed)
+  {
+  }
+  HRESULT OptimizeConstraints(int step, VyrRawCollint& tags, int& count) override
+  {
+    steps.push_back(step);
+    for (int i = 1; i <= tags.Size(); ++i)
+      asked.push_back(tags[i]);
+    VyrRawCollint* created = _studio->GetListOfCreatedPartitions();
+    if (!created)
+      return E_FAIL;
+    created->Append(0);  // a tag of no partition is passed over
+    created->Append(static_cast<int>(_rebuilt->GetTag()));
+    if (!_meshed)
+      _rebuilt->SetMeshState(VyrQelStMeshIncomplete);
+    count = 1;
+    return S_OK;
+  }
+  HRESULT RemoveGuides() override { return S_OK; }
+  HRESULT UpdateTopology(VyrQelMapPtrToPtr&, int& changes) override
+  {
+    changes = 0;
+    return S_OK;
+  }
+
+  std::vector<int> steps;
+  std::vector<int> asked;
+
+private:
+  VyrIQelStudio* _studio;
+  VyrIQelStPartition* _rebuilt;
+  bool _meshed;
+};
+}  // namespace
+
+// Under a criteria set that no square passes every element stays bad after the optimisation, and
+// the reshape passes ask the constraint optimisation about the boundary partition around them.
+TEST(MeshEditing, TheReshapePassesAskTheConstraintOptimisationAboutThePartitionsAroundWhatStaysBad)
+{
+  for (const bool meshed : {true, false})
+  {
+    SCOPED_TRACE(meshed);
+    HostGrid grid(4, 4);
+    VyrIQelCriteriaSet* read = nullptr;
+    ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet(R"(<CriteriaSet name="Strict">
+  <Criterion name="MinAngle"><Limits error="95" warning="100"/></Criterion>
+</CriteriaSet>)",
+                                                 "test", read),
+              S_OK);
+    VyrIQelCriteriaSet_var strict;
+    strict.Attach(read);
+    ASSERT_EQ(VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), strict.Get()), S_OK);
+    // Partitioned, the studio holds the boundary line besides the face.
+    VyrIQelStudio* studio = nullptr;
+    ASSERT_EQ(Services::GetStudioFromMP(grid.part, studio, 1), S_OK);
+    VyrIQelStPartition* line = nullptr;
+    VyrIQelStPartition* face = nullptr;
+    for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+      (partition->GetDimension() == 1 ? line : face) = partition;
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(face, nullptr);
+    ASSERT_EQ(face->GetDimension(), 2);
+    auto* constraints = new RecordedConstraints(studio, face, meshed);
+    studio->SetOptimizeConstraints(constraints);
+
+    const HRESULT optimised =
+        Services::OptimizeElements(studio, nullptr, 1, nullptr, nullptr, 0, 0, 1, 1, strict.Get(), 0, nullptr);
+    // Both steps run, or the first ends the passes on a rebuilt partition that is not meshed.
+    EXPECT_EQ(optimised, meshed ? S_OK : E_FAIL);
+    EXPECT_EQ(constraints->steps, meshed ? (std::vector<int>{0, 1}) : (std::vector<int>{0}));
+    const int tag = static_cast<int>(line->GetTag());
+    EXPECT_EQ(constraints->asked, meshed ? (std::vector<int>{tag, tag}) : (std::vector<int>{tag}));
+    face->SetMeshState(VyrQelStMeshMeshed);
+    EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
+    ExpectStudioSound(*studio);
+    studio->SetOptimizeConstraints(nullptr);
+    constraints->Release();
+    studio->Remove();
+    studio->Release();
+  }
+}
+
+// A remeshing of the corner of a partitioned studio that succeeds runs the reshape passes on its new
+// faces; under a criteria set that no element passes, the constraint optimisation is asked about the
+// boundary line beside them at both steps.
+TEST(MeshEditing, AfterASucceededRemeshingTheReshapePassesRunOnTheNewFaces)
+{
+  HostGrid grid(4, 4);
+  VyrIQelCriteriaSet* read = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet(R"(<CriteriaSet name="Strict">
+  <Criterion name="MinAngle"><Limits error="95" warning="100"/></Criterion>
+</CriteriaSet>)",
+                                               "test", read),
+            S_OK);
+  VyrIQelCriteriaSet_var strict;
+  strict.Attach(read);
+  ASSERT_EQ(VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), strict.Get()), S_OK);
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_EQ(Services::GetStudioFromMP(grid.part, studio, 1), S_OK);
+  VyrIQelStPartition* line = nullptr;
+  VyrIQelStPartition* face = nullptr;
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    (partition->GetDimension() == 1 ? line : face) = partition;
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(face, nullptr);
+  auto* constraints = new RecordedConstraints(studio, face, true);
+  studio->SetOptimizeConstraints(constraints);
+  VyrQelListOfFEEntities zone = ElementsAround(grid, 0, 0, 2, 2);
+  VyrQelStMesherType triangles = VyrQelStMesherTypeTria;
+  VyrQelErrorServices::ClearReportedErrors();
+  const HRESULT remeshed =
+      Services::RemeshElements(studio, &zone, 0.5, 0, 0, &triangles, 0, /*reshape=*/1, 0, 0, nullptr, 0);
+  EXPECT_EQ(remeshed, S_OK);
+  EXPECT_TRUE(ErrorKeys().empty());
+  EXPECT_EQ(constraints->steps, (std::vector<int>{0, 1}));
+  const int tag = static_cast<int>(line->GetTag());
+  EXPECT_EQ(constraints->asked, (std::vector<int>{tag, tag}));
+  // The faces of the rebuilt partition were optimised again, in triangles as the remeshing made them.
+  const std::map<std::string, int> after = grid.Elements();
+  EXPECT_GT(after.count("TR3") ? after.at("TR3") : 0, 8);
+  ExpectStudioSound(*studio);
+  studio->SetOptimizeConstraints(nullptr);
+  constraints->Release();
+  studio->Remove();
+  studio->Release();
+}
+
 TEST(MeshEditing, TheReshapePassesOfARemeshingRunAfterAFailedRemeshing)
 {
   for (unsigned char reshape : {0, 1})

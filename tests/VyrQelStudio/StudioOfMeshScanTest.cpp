@@ -207,6 +207,36 @@ TEST(StudioOfMeshScan, TheFreeContourOfTheHoleIsFoundFromOneOfItsEdgesOrFromALin
   picked->Release();
 }
 
+// Without a size of its own, a search by a picked edge takes the studio's mesh size, and refuses
+// when the studio has none; an edge of another mesh is not in the studio at all.
+TEST(StudioOfMeshScan, APickedEdgeTakesTheStudiosMeshSizeAndMustBeInTheStudio)
+{
+  GridWithHole grid;
+  ASSERT_NE(grid.studio, nullptr);
+  VyrQelFEEntities* picked = grid.EdgeSet(grid.Edge(2, 2, 3, 2));
+  VyrQelListOfFEEntities* contour = nullptr;
+  EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, picked, contour, 0.0), E_INVALIDARG);
+  delete contour;
+  contour = nullptr;
+  ASSERT_EQ(grid.studio->SetMeshSize(1.0), S_OK);
+  for (const double size : {0.0, -2.0})
+  {
+    EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, picked, contour, size), S_OK);
+    ASSERT_NE(contour, nullptr);
+    EXPECT_EQ(grid.Positions(*contour), HoleEdges());
+    delete contour;
+    contour = nullptr;
+  }
+  picked->Release();
+
+  GridWithHole other;
+  ASSERT_NE(other.studio, nullptr);
+  VyrQelFEEntities* foreign = other.EdgeSet(other.Edge(2, 2, 3, 2));
+  EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, foreign, contour, 1.0), E_FAIL);
+  EXPECT_EQ(contour, nullptr);
+  foreign->Release();
+}
+
 namespace
 {
 // A 10 x 10 grid with a 6 x 6 hole in which a 2 x 2 island of squares stands apart.

@@ -37,6 +37,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
@@ -539,6 +541,10 @@ TEST(StudioOfMeshScan, MeasuresOfTheGridAreThoseOfItsSquares)
   EXPECT_NEAR(offset[1], -M_SQRT1_2, 1e-12);
   EXPECT_NEAR(offset[2], 0.0, 1e-12);
   EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeOffset(grid.Node(1, 1), offset), E_FAIL);
+  // Only a node has an offset.
+  EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeOffset(nullptr, offset), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeOffset(grid.Edge(0, 0, 1, 0), offset), E_INVALIDARG);
+  EXPECT_EQ(offset.Norm(), 0.0);
 
   // The free edges: 24 round the plate and 8 round the hole.
   VyrQelFEEntities* free = grid.NewSet(VyrQelFEEntityType::Edges);
@@ -562,6 +568,11 @@ TEST(StudioOfMeshScan, MeasuresOfTheGridAreThoseOfItsSquares)
                                                          frozen),
             E_FAIL);
   frozen->Release();
+  // The nodes of a mesh part lie on no support, so none of them is off it.
+  VyrQelFEEntities* off = grid.NewSet(VyrQelFEEntityType::Nodes);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetSelectedNodes(grid.studio, none, VyrQelStNodesOffSupport, off), S_OK);
+  EXPECT_EQ(off->GetNumberOfEntities(), 0);
+  off->Release();
   none->Release();
 }
 
@@ -804,4 +815,37 @@ TEST(StudioOfMeshScan, SharpEdgesGrowAlongTheCreaseAndFacesUpToIt)
   }
   flat->Release();
   square->Release();
+}
+
+namespace
+{
+// Exits 0 when the size of the grid's studio is `wanted`, whatever its squares measure.
+int SizeOfTheGridIs(double wanted)
+{
+  int code = 0;
+  {
+    GridWithHole grid;
+    double size = -1.0;
+    if (!grid.studio || VyrQelStudioOfMeshServices::ComputeSizes(grid.studio, size) != S_OK || size != wanted)
+    {
+      std::fprintf(stderr, "size %g, not %g\n", size, wanted);
+      code = 3;
+    }
+  }
+  return code;
+}
+}  // namespace
+
+// The mesh size switch, read once in a process, replaces the measure of the studio's edges; a value
+// that is no number gives 0.
+TEST(StudioOfMeshScanDeathTest, TheMeshSizeSwitchOverridesTheEdgesOfTheStudio)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::pair<const char*, double> cases[] = {{"5", 5.0}, {"2.5", 2.5}, {"wide", 0.0}};
+  for (const auto& [value, wanted] : cases)
+  {
+    setenv("VyrQelStMeshSize", value, 1);  // read by the child, which runs this test afresh
+    EXPECT_EXIT(std::_Exit(SizeOfTheGridIs(wanted)), testing::ExitedWithCode(0), "") << value;
+  }
+  unsetenv("VyrQelStMeshSize");
 }

@@ -436,6 +436,67 @@ TEST_F(Mesher1D, ParallelEdgesNeverBothBecomeSingleEdges)
   EXPECT_NEAR(x[0], 5.0, 1e-9);
 }
 
+// Two edges between the same two vertices: a distribution that leaves the second one a single edge
+// would double the first one's, so it creates nothing past its last node and is reported.
+TEST_F(Mesher1D, TheLastEdgeNeverDoublesAnEdgeOfAnotherPartition)
+{
+  VyrQelExtIStPartition0D* a = studio.Vertex(11, {0, 0, 0});
+  VyrQelExtIStPartition0D* b = studio.Vertex(12, {10, 0, 0});
+  VyrQelExtIStPartition1D* straight = studio.Edge(1, {{0, 0, 0}, {10, 0, 0}}, {a, b});
+  VyrQelExtIStPartition1D* bent = studio.Edge(2, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}}, {a, b});
+  VyrQelStIsoDistribution single;
+  single.Size = 100.0;
+  ASSERT_EQ(VyrQelStMesher1D::Mesh(straight, single, 0), S_OK);
+  ASSERT_EQ(straight->GetNumberOf(VyrQelStTypeEdge), 1);
+
+  double ends[2] = {0.0, 1.0};
+  VyrQelStMesher1D mesher;
+  mesher.SetSupport(bent);
+  ASSERT_EQ(mesher.Compute(2, ends), S_OK);
+  ASSERT_EQ(mesher.GetNbComputedPoints(), 0);
+  EXPECT_EQ(mesher.Execute(1), E_FAIL);
+  EXPECT_TRUE(Reported("Mesh1DERR_0004"));
+  EXPECT_EQ(bent->GetNumberOf(VyrQelStTypeEdge), 0);
+  EXPECT_EQ(straight->GetNumberOf(VyrQelStTypeEdge), 1);
+}
+
+// Without a support nothing is computed or created, and a loop refuses a progression of two edges.
+TEST_F(Mesher1D, AMesherWithoutSupportComputesNothingAndALoopRefusesTwoProgressiveEdges)
+{
+  VyrQelStMesher1D idle;
+  EXPECT_EQ(idle.SetSupport(nullptr), E_FAIL);
+  VyrQelStIsoDistribution distribution;
+  distribution.Size = 1.0;
+  double abscissas[3] = {0.0, 0.5, 1.0};
+  VyrQelStMesher1D::ProgressSpec progression;
+  progression.FirstSize = 1.0;
+  progression.LastSize = 2.0;
+  EXPECT_EQ(idle.Compute(distribution), E_FAIL);
+  EXPECT_EQ(idle.Compute(3, abscissas), E_FAIL);
+  EXPECT_EQ(idle.Compute(progression, 0), E_FAIL);
+  EXPECT_EQ(idle.Execute(0), E_FAIL);
+  int n = -1;
+  double* values = nullptr;
+  EXPECT_EQ(idle.GetEdgesAngle(n, values), E_FAIL);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(values, nullptr);
+
+  const std::vector<Point> square = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}};
+  VyrQelExtIStPartition1D* loop = studio.Edge(1, square, {});
+  for (const int edges : {2, 4})
+  {
+    SCOPED_TRACE(edges);
+    VyrQelStMesher1D mesher;
+    mesher.SetSupport(loop);
+    VyrQelStMesher1D::ProgressSpec spec;
+    spec.Law = 0;
+    spec.FirstSize = 16.0 / edges;
+    spec.LastSize = spec.FirstSize;
+    EXPECT_EQ(mesher.Compute(spec, 0), edges > 2 ? S_OK : E_FAIL);
+    EXPECT_EQ(mesher.GetNbComputedPoints(), edges > 2 ? edges - 1 : 0);
+  }
+}
+
 TEST_F(Mesher1D, OneCallMeshingKeepsHardPointsAndSkipsWhatIsMeshed)
 {
   VyrQelExtIStPartition1D* edge = studio.Segment(1, {0, 0, 0}, {10, 0, 0});

@@ -14,6 +14,7 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelExtIStSpec.h"
 #include "VyrQelList.h"
+#include "VyrQelMath.h"
 #include "VyrQelSt1DMesherManager.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
@@ -1126,6 +1127,53 @@ TEST_F(Mesher1D, TheEdgeCountOfAPartitionKeepsLoopsAndParallelEdgesApart)
 
 // The refined walk starts at the end where the map departs most from the size, and gives its
 // points from the start to the end whichever way it walked: the edges shrink toward the small end.
+// A size the map imposes may leave a chain fewer edges than its minimum. An open chain keeps them;
+// a loop, which could not close on so few, gets the uniform count of the size instead, in both walks.
+TEST(Mesher1DSizeMap, AnImposedSizeTooCoarseForALoopGivesWayToTheUniformCount)
+{
+  for (const int simplexOnly : {1, 0})
+  {
+    SCOPED_TRACE(simplexOnly ? "walk of triangles" : "refined walk");
+    ArcOnPlate plate;
+    ASSERT_TRUE(plate.support);
+    plate.edges.test.studio->SetSimplexOnly(simplexOnly);
+    std::vector<Point> circle = Arc(10.0, 2.0 * VyrPI, 360);
+    for (Point& p : circle)
+      p = {p[0] + 50.0, p[1] + 60.0, 0.0};
+    circle.back() = circle.front();
+    VyrQelExtIStPartition1D* loop = plate.edges.Edge(2, circle, {});
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(21);
+    VyrIQelStPartition* fathers[1] = {loop};
+    int orientations[1] = {1};
+    face->Initialize(plate.edges.test.studio, 1, fathers, orientations);
+    face->Release();
+
+    VyrIQelSizeMap* coarse = new UniformSizeMap(100.0, 1);
+    VyrQelStMesher1D::SagSpec spec;
+    spec.Size = 2.0;
+    spec.MinSize = 0.1;
+    spec.SizeMap = coarse;
+    spec.MinNbEdges = 3;
+
+    VyrQelStMesher1D open;
+    ASSERT_EQ(open.SetSupport(plate.edge), S_OK);
+    ASSERT_EQ(open.Compute(spec), S_OK);
+    EXPECT_EQ(open.GetNbComputedPoints(), 0);
+
+    VyrQelStMesher1D closed;
+    ASSERT_EQ(closed.SetSupport(loop), S_OK);
+    ASSERT_EQ(closed.Compute(spec), S_OK);
+    const double length = closed.GetLength();
+    ASSERT_NEAR(length, 20.0 * VyrPI, 0.01);
+    const std::vector<double> lengths = EdgeLengths(closed);
+    EXPECT_EQ(static_cast<int>(lengths.size()), VyrQelMath::ComputeNumberOfNode(length, 2.0) + 1);
+    for (double edge : lengths)
+      EXPECT_NEAR(edge, lengths.front(), 1e-3);
+    coarse->Release();
+  }
+}
+
 TEST(Mesher1DSizeMap, TheRefinedWalkStartsWhereTheMapDepartsMostAndKeepsTheChainOrder)
 {
   // The arc runs from x = 60 down to x = 50.

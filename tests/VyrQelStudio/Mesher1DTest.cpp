@@ -1174,6 +1174,43 @@ TEST(Mesher1DSizeMap, AnImposedSizeTooCoarseForALoopGivesWayToTheUniformCount)
   }
 }
 
+// Of two edges between the same two vertices, each asked for at least two edges under a coarse
+// imposed size, the shorter keeps its single edge and the longer takes the uniform count, so that
+// the two never coincide.
+TEST(Mesher1DSizeMap, OfTwoParallelEdgesUnderACoarseImposedSizeOnlyTheShorterStaysSingle)
+{
+  ArcOnPlate plate;
+  ASSERT_TRUE(plate.support);
+  plate.edges.test.studio->SetSimplexOnly(1);
+  const Point a = {50.0, 60.0, 0.0};
+  const Point b = {60.0, 60.0, 0.0};
+  VyrIQelStPartition* ends[2] = {plate.edges.Vertex(31, a), plate.edges.Vertex(32, b)};
+  VyrQelExtIStPartition1D* straight = plate.edges.Edge(3, {a, b}, {ends[0], ends[1]});
+  VyrQelExtIStPartition1D* bent = plate.edges.Edge(4, {a, {55.0, 65.0, 0.0}, b}, {ends[0], ends[1]});
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(22);
+  VyrIQelStPartition* fathers[2] = {straight, bent};
+  int orientations[2] = {1, -1};
+  face->Initialize(plate.edges.test.studio, 2, fathers, orientations);
+  face->Release();
+
+  VyrIQelSizeMap* coarse = new UniformSizeMap(100.0, 1);
+  VyrQelStMesher1D::SagSpec spec;
+  spec.Size = 2.0;
+  spec.MinSize = 0.1;
+  spec.SizeMap = coarse;
+  spec.MinNbEdges = 2;
+  VyrQelStMesher1D shorter;
+  ASSERT_EQ(shorter.SetSupport(straight), S_OK);
+  ASSERT_EQ(shorter.Compute(spec), S_OK);
+  EXPECT_EQ(shorter.GetNbComputedPoints(), 0);
+  VyrQelStMesher1D longer;
+  ASSERT_EQ(longer.SetSupport(bent), S_OK);
+  ASSERT_EQ(longer.Compute(spec), S_OK);
+  EXPECT_EQ(longer.GetNbComputedPoints(), VyrQelMath::ComputeNumberOfNode(longer.GetLength(), 2.0));
+  coarse->Release();
+}
+
 TEST(Mesher1DSizeMap, TheRefinedWalkStartsWhereTheMapDepartsMostAndKeepsTheChainOrder)
 {
   // The arc runs from x = 60 down to x = 50.

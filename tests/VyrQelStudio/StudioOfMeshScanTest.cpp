@@ -15,6 +15,7 @@
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStSpec.h"
 #include "VyrQelFEEntities.h"
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelMeshDomain.h"
@@ -26,6 +27,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSpecCondition.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTessFace.h"
@@ -765,6 +767,49 @@ TEST(StudioOfMeshScan, TheContourSearchFirstMeshesTheEmptyEdgesOfDomainsWithFace
   delete contour;
   EXPECT_EQ(side->GetNumberOf(VyrQelStTypeEdge), 5);
   EXPECT_EQ(alone->GetNumberOf(VyrQelStTypeEdge), 0);
+}
+
+namespace
+{
+// A spec that asks for exactly three elements on whatever it holds.
+class ThreeElementsSpec : public VyrQelExtIStSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+  HRESULT ComputeMeshCondition(VyrIQelStPartition*, VyrQelStSpecCondition& condition) override
+  {
+    condition.Kind = VyrQelStConditionExclusive;
+    condition.NbElements = 3;
+    return S_OK;
+  }
+};
+}  // namespace
+
+// An empty edge whose spec imposes its number of elements gets that number, not the search's size.
+TEST(StudioOfMeshScan, TheContourSearchMeshesAnEdgeWithTheCountItsSpecImposes)
+{
+  VyrTestEdgeStudio edges;
+  VyrQelExtIStPartition1D* side = edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelExtIStPartition2D* face = edges.test.AddFacePartition(5, side);
+  VyrQelStNode* p = edges.test.AddNode(face, 2, 2);
+  VyrQelStNode* q = edges.test.AddNode(face, 4, 2);
+  VyrQelStNode* r = edges.test.AddNode(face, 3, 4);
+  ASSERT_NE(edges.test.AddFace(face, {p, q, r}), nullptr);
+  auto* spec = new ThreeElementsSpec();
+  spec->SetStudio(edges.test.studio);
+  VyrQelStListOfPartitions held(1);
+  held.Add(side);
+  spec->SetPartitions(held);
+  ASSERT_EQ(side->AddSpec(spec), S_OK);
+  ASSERT_EQ(side->ActiveSpec(spec), S_OK);
+  ASSERT_EQ(side->GetActiveSpec(), spec);
+
+  const VyrMathLine line(VyrMathPoint(3.0, 3.0, -1.0), VyrMathVector(0.0, 0.0, 1.0));
+  VyrQelListOfFEEntities* contour = nullptr;
+  VyrQelStudioOfMeshServices::FindContour(edges.test.studio, &line, contour, 2.0);
+  delete contour;
+  EXPECT_EQ(side->GetNumberOf(VyrQelStTypeEdge), 3);
+  spec->Release();
 }
 
 // A plate folded up by a right angle along y = 3: from a crease edge the sharp edges grow along the

@@ -14,6 +14,7 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelExtIStSpec.h"
 #include "VyrQelList.h"
+#include "VyrQelMath.h"
 #include "VyrQelSt1DMesherManager.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
@@ -434,6 +435,67 @@ TEST_F(Mesher1D, ParallelEdgesNeverBothBecomeSingleEdges)
   const std::vector<double> x = InnerX(mesher);
   ASSERT_EQ(x.size(), 1u);
   EXPECT_NEAR(x[0], 5.0, 1e-9);
+}
+
+// Two edges between the same two vertices: a distribution that leaves the second one a single edge
+// would double the first one's, so it creates nothing past its last node and is reported.
+TEST_F(Mesher1D, TheLastEdgeNeverDoublesAnEdgeOfAnotherPartition)
+{
+  VyrQelExtIStPartition0D* a = studio.Vertex(11, {0, 0, 0});
+  VyrQelExtIStPartition0D* b = studio.Vertex(12, {10, 0, 0});
+  VyrQelExtIStPartition1D* straight = studio.Edge(1, {{0, 0, 0}, {10, 0, 0}}, {a, b});
+  VyrQelExtIStPartition1D* bent = studio.Edge(2, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}}, {a, b});
+  VyrQelStIsoDistribution single;
+  single.Size = 100.0;
+  ASSERT_EQ(VyrQelStMesher1D::Mesh(straight, single, 0), S_OK);
+  ASSERT_EQ(straight->GetNumberOf(VyrQelStTypeEdge), 1);
+
+  double ends[2] = {0.0, 1.0};
+  VyrQelStMesher1D mesher;
+  mesher.SetSupport(bent);
+  ASSERT_EQ(mesher.Compute(2, ends), S_OK);
+  ASSERT_EQ(mesher.GetNbComputedPoints(), 0);
+  EXPECT_EQ(mesher.Execute(1), E_FAIL);
+  EXPECT_TRUE(Reported("Mesh1DERR_0004"));
+  EXPECT_EQ(bent->GetNumberOf(VyrQelStTypeEdge), 0);
+  EXPECT_EQ(straight->GetNumberOf(VyrQelStTypeEdge), 1);
+}
+
+// Without a support nothing is computed or created, and a loop refuses a progression of two edges.
+TEST_F(Mesher1D, AMesherWithoutSupportComputesNothingAndALoopRefusesTwoProgressiveEdges)
+{
+  VyrQelStMesher1D idle;
+  EXPECT_EQ(idle.SetSupport(nullptr), E_FAIL);
+  VyrQelStIsoDistribution distribution;
+  distribution.Size = 1.0;
+  double abscissas[3] = {0.0, 0.5, 1.0};
+  VyrQelStMesher1D::ProgressSpec progression;
+  progression.FirstSize = 1.0;
+  progression.LastSize = 2.0;
+  EXPECT_EQ(idle.Compute(distribution), E_FAIL);
+  EXPECT_EQ(idle.Compute(3, abscissas), E_FAIL);
+  EXPECT_EQ(idle.Compute(progression, 0), E_FAIL);
+  EXPECT_EQ(idle.Execute(0), E_FAIL);
+  int n = -1;
+  double* values = nullptr;
+  EXPECT_EQ(idle.GetEdgesAngle(n, values), E_FAIL);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(values, nullptr);
+
+  const std::vector<Point> square = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}};
+  VyrQelExtIStPartition1D* loop = studio.Edge(1, square, {});
+  for (const int edges : {2, 4})
+  {
+    SCOPED_TRACE(edges);
+    VyrQelStMesher1D mesher;
+    mesher.SetSupport(loop);
+    VyrQelStMesher1D::ProgressSpec spec;
+    spec.Law = 0;
+    spec.FirstSize = 16.0 / edges;
+    spec.LastSize = spec.FirstSize;
+    EXPECT_EQ(mesher.Compute(spec, 0), edges > 2 ? S_OK : E_FAIL);
+    EXPECT_EQ(mesher.GetNbComputedPoints(), edges > 2 ? edges - 1 : 0);
+  }
 }
 
 TEST_F(Mesher1D, OneCallMeshingKeepsHardPointsAndSkipsWhatIsMeshed)
@@ -1065,6 +1127,90 @@ TEST_F(Mesher1D, TheEdgeCountOfAPartitionKeepsLoopsAndParallelEdgesApart)
 
 // The refined walk starts at the end where the map departs most from the size, and gives its
 // points from the start to the end whichever way it walked: the edges shrink toward the small end.
+// A size the map imposes may leave a chain fewer edges than its minimum. An open chain keeps them;
+// a loop, which could not close on so few, gets the uniform count of the size instead, in both walks.
+TEST(Mesher1DSizeMap, AnImposedSizeTooCoarseForALoopGivesWayToTheUniformCount)
+{
+  for (const int simplexOnly : {1, 0})
+  {
+    SCOPED_TRACE(simplexOnly ? "walk of triangles" : "refined walk");
+    ArcOnPlate plate;
+    ASSERT_TRUE(plate.support);
+    plate.edges.test.studio->SetSimplexOnly(simplexOnly);
+    std::vector<Point> circle = Arc(10.0, 2.0 * VyrPI, 360);
+    for (Point& p : circle)
+      p = {p[0] + 50.0, p[1] + 60.0, 0.0};
+    circle.back() = circle.front();
+    VyrQelExtIStPartition1D* loop = plate.edges.Edge(2, circle, {});
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(21);
+    VyrIQelStPartition* fathers[1] = {loop};
+    int orientations[1] = {1};
+    face->Initialize(plate.edges.test.studio, 1, fathers, orientations);
+    face->Release();
+
+    VyrIQelSizeMap* coarse = new UniformSizeMap(100.0, 1);
+    VyrQelStMesher1D::SagSpec spec;
+    spec.Size = 2.0;
+    spec.MinSize = 0.1;
+    spec.SizeMap = coarse;
+    spec.MinNbEdges = 3;
+
+    VyrQelStMesher1D open;
+    ASSERT_EQ(open.SetSupport(plate.edge), S_OK);
+    ASSERT_EQ(open.Compute(spec), S_OK);
+    EXPECT_EQ(open.GetNbComputedPoints(), 0);
+
+    VyrQelStMesher1D closed;
+    ASSERT_EQ(closed.SetSupport(loop), S_OK);
+    ASSERT_EQ(closed.Compute(spec), S_OK);
+    const double length = closed.GetLength();
+    ASSERT_NEAR(length, 20.0 * VyrPI, 0.01);
+    const std::vector<double> lengths = EdgeLengths(closed);
+    EXPECT_EQ(static_cast<int>(lengths.size()), VyrQelMath::ComputeNumberOfNode(length, 2.0) + 1);
+    for (double edge : lengths)
+      EXPECT_NEAR(edge, lengths.front(), 1e-3);
+    coarse->Release();
+  }
+}
+
+// Of two edges between the same two vertices, each asked for at least two edges under a coarse
+// imposed size, the shorter keeps its single edge and the longer takes the uniform count, so that
+// the two never coincide.
+TEST(Mesher1DSizeMap, OfTwoParallelEdgesUnderACoarseImposedSizeOnlyTheShorterStaysSingle)
+{
+  ArcOnPlate plate;
+  ASSERT_TRUE(plate.support);
+  plate.edges.test.studio->SetSimplexOnly(1);
+  const Point a = {50.0, 60.0, 0.0};
+  const Point b = {60.0, 60.0, 0.0};
+  VyrIQelStPartition* ends[2] = {plate.edges.Vertex(31, a), plate.edges.Vertex(32, b)};
+  VyrQelExtIStPartition1D* straight = plate.edges.Edge(3, {a, b}, {ends[0], ends[1]});
+  VyrQelExtIStPartition1D* bent = plate.edges.Edge(4, {a, {55.0, 65.0, 0.0}, b}, {ends[0], ends[1]});
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(22);
+  VyrIQelStPartition* fathers[2] = {straight, bent};
+  int orientations[2] = {1, -1};
+  face->Initialize(plate.edges.test.studio, 2, fathers, orientations);
+  face->Release();
+
+  VyrIQelSizeMap* coarse = new UniformSizeMap(100.0, 1);
+  VyrQelStMesher1D::SagSpec spec;
+  spec.Size = 2.0;
+  spec.MinSize = 0.1;
+  spec.SizeMap = coarse;
+  spec.MinNbEdges = 2;
+  VyrQelStMesher1D shorter;
+  ASSERT_EQ(shorter.SetSupport(straight), S_OK);
+  ASSERT_EQ(shorter.Compute(spec), S_OK);
+  EXPECT_EQ(shorter.GetNbComputedPoints(), 0);
+  VyrQelStMesher1D longer;
+  ASSERT_EQ(longer.SetSupport(bent), S_OK);
+  ASSERT_EQ(longer.Compute(spec), S_OK);
+  EXPECT_EQ(longer.GetNbComputedPoints(), VyrQelMath::ComputeNumberOfNode(longer.GetLength(), 2.0));
+  coarse->Release();
+}
+
 TEST(Mesher1DSizeMap, TheRefinedWalkStartsWhereTheMapDepartsMostAndKeepsTheChainOrder)
 {
   // The arc runs from x = 60 down to x = 50.

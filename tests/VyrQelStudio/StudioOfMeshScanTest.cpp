@@ -15,6 +15,7 @@
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStSpec.h"
 #include "VyrQelFEEntities.h"
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelMeshDomain.h"
@@ -26,6 +27,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSpecCondition.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTessFace.h"
@@ -37,6 +39,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
@@ -205,6 +209,36 @@ TEST(StudioOfMeshScan, TheFreeContourOfTheHoleIsFoundFromOneOfItsEdgesOrFromALin
   EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, picked, contour, 1.0), E_FAIL);
   delete contour;
   picked->Release();
+}
+
+// Without a size of its own, a search by a picked edge takes the studio's mesh size, and refuses
+// when the studio has none; an edge of another mesh is not in the studio at all.
+TEST(StudioOfMeshScan, APickedEdgeTakesTheStudiosMeshSizeAndMustBeInTheStudio)
+{
+  GridWithHole grid;
+  ASSERT_NE(grid.studio, nullptr);
+  VyrQelFEEntities* picked = grid.EdgeSet(grid.Edge(2, 2, 3, 2));
+  VyrQelListOfFEEntities* contour = nullptr;
+  EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, picked, contour, 0.0), E_INVALIDARG);
+  delete contour;
+  contour = nullptr;
+  ASSERT_EQ(grid.studio->SetMeshSize(1.0), S_OK);
+  for (const double size : {0.0, -2.0})
+  {
+    EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, picked, contour, size), S_OK);
+    ASSERT_NE(contour, nullptr);
+    EXPECT_EQ(grid.Positions(*contour), HoleEdges());
+    delete contour;
+    contour = nullptr;
+  }
+  picked->Release();
+
+  GridWithHole other;
+  ASSERT_NE(other.studio, nullptr);
+  VyrQelFEEntities* foreign = other.EdgeSet(other.Edge(2, 2, 3, 2));
+  EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, foreign, contour, 1.0), E_FAIL);
+  EXPECT_EQ(contour, nullptr);
+  foreign->Release();
 }
 
 namespace
@@ -509,6 +543,10 @@ TEST(StudioOfMeshScan, MeasuresOfTheGridAreThoseOfItsSquares)
   EXPECT_NEAR(offset[1], -M_SQRT1_2, 1e-12);
   EXPECT_NEAR(offset[2], 0.0, 1e-12);
   EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeOffset(grid.Node(1, 1), offset), E_FAIL);
+  // Only a node has an offset.
+  EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeOffset(nullptr, offset), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeOffset(grid.Edge(0, 0, 1, 0), offset), E_INVALIDARG);
+  EXPECT_EQ(offset.Norm(), 0.0);
 
   // The free edges: 24 round the plate and 8 round the hole.
   VyrQelFEEntities* free = grid.NewSet(VyrQelFEEntityType::Edges);
@@ -532,6 +570,11 @@ TEST(StudioOfMeshScan, MeasuresOfTheGridAreThoseOfItsSquares)
                                                          frozen),
             E_FAIL);
   frozen->Release();
+  // The nodes of a mesh part lie on no support, so none of them is off it.
+  VyrQelFEEntities* off = grid.NewSet(VyrQelFEEntityType::Nodes);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetSelectedNodes(grid.studio, none, VyrQelStNodesOffSupport, off), S_OK);
+  EXPECT_EQ(off->GetNumberOfEntities(), 0);
+  off->Release();
   none->Release();
 }
 
@@ -726,6 +769,49 @@ TEST(StudioOfMeshScan, TheContourSearchFirstMeshesTheEmptyEdgesOfDomainsWithFace
   EXPECT_EQ(alone->GetNumberOf(VyrQelStTypeEdge), 0);
 }
 
+namespace
+{
+// A spec that asks for exactly three elements on whatever it holds.
+class ThreeElementsSpec : public VyrQelExtIStSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+  HRESULT ComputeMeshCondition(VyrIQelStPartition*, VyrQelStSpecCondition& condition) override
+  {
+    condition.Kind = VyrQelStConditionExclusive;
+    condition.NbElements = 3;
+    return S_OK;
+  }
+};
+}  // namespace
+
+// An empty edge whose spec imposes its number of elements gets that number, not the search's size.
+TEST(StudioOfMeshScan, TheContourSearchMeshesAnEdgeWithTheCountItsSpecImposes)
+{
+  VyrTestEdgeStudio edges;
+  VyrQelExtIStPartition1D* side = edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelExtIStPartition2D* face = edges.test.AddFacePartition(5, side);
+  VyrQelStNode* p = edges.test.AddNode(face, 2, 2);
+  VyrQelStNode* q = edges.test.AddNode(face, 4, 2);
+  VyrQelStNode* r = edges.test.AddNode(face, 3, 4);
+  ASSERT_NE(edges.test.AddFace(face, {p, q, r}), nullptr);
+  auto* spec = new ThreeElementsSpec();
+  spec->SetStudio(edges.test.studio);
+  VyrQelStListOfPartitions held(1);
+  held.Add(side);
+  spec->SetPartitions(held);
+  ASSERT_EQ(side->AddSpec(spec), S_OK);
+  ASSERT_EQ(side->ActiveSpec(spec), S_OK);
+  ASSERT_EQ(side->GetActiveSpec(), spec);
+
+  const VyrMathLine line(VyrMathPoint(3.0, 3.0, -1.0), VyrMathVector(0.0, 0.0, 1.0));
+  VyrQelListOfFEEntities* contour = nullptr;
+  VyrQelStudioOfMeshServices::FindContour(edges.test.studio, &line, contour, 2.0);
+  delete contour;
+  EXPECT_EQ(side->GetNumberOf(VyrQelStTypeEdge), 3);
+  spec->Release();
+}
+
 // A plate folded up by a right angle along y = 3: from a crease edge the sharp edges grow along the
 // whole crease and nowhere else, and from a square of the flat side the smooth surface is that side.
 TEST(StudioOfMeshScan, SharpEdgesGrowAlongTheCreaseAndFacesUpToIt)
@@ -774,4 +860,37 @@ TEST(StudioOfMeshScan, SharpEdgesGrowAlongTheCreaseAndFacesUpToIt)
   }
   flat->Release();
   square->Release();
+}
+
+namespace
+{
+// Exits 0 when the size of the grid's studio is `wanted`, whatever its squares measure.
+int SizeOfTheGridIs(double wanted)
+{
+  int code = 0;
+  {
+    GridWithHole grid;
+    double size = -1.0;
+    if (!grid.studio || VyrQelStudioOfMeshServices::ComputeSizes(grid.studio, size) != S_OK || size != wanted)
+    {
+      std::fprintf(stderr, "size %g, not %g\n", size, wanted);
+      code = 3;
+    }
+  }
+  return code;
+}
+}  // namespace
+
+// The mesh size switch, read once in a process, replaces the measure of the studio's edges; a value
+// that is no number gives 0.
+TEST(StudioOfMeshScanDeathTest, TheMeshSizeSwitchOverridesTheEdgesOfTheStudio)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::pair<const char*, double> cases[] = {{"5", 5.0}, {"2.5", 2.5}, {"wide", 0.0}};
+  for (const auto& [value, wanted] : cases)
+  {
+    setenv("VyrQelStMeshSize", value, 1);  // read by the child, which runs this test afresh
+    EXPECT_EXIT(std::_Exit(SizeOfTheGridIs(wanted)), testing::ExitedWithCode(0), "") << value;
+  }
+  unsetenv("VyrQelStMeshSize");
 }

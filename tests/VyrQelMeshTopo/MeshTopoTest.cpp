@@ -241,21 +241,33 @@ TEST(MeshTopo, ANodeIsReleasedAndConstrainedAgainOnlyAtDegreeTwo)
   EXPECT_EQ(node.GetTableEdge(0), &edges[0]);
 }
 
+// Three, four or five triangles on the edge (0,0,0)-(1,0,0), fanned around it: once a third face
+// comes the edge is non-manifold, and later faces give it no face link back.
 TEST(MeshTopo, AThirdFaceMakesAnEdgeNonManifold)
 {
-  const double points[] = {0, 0, 0, 1, 0, 0, 0.5, 1, 0, 0.5, -1, 0, 0.5, 0, 1};
-  const int trias[] = {1, 2, 3, 2, 1, 4, 1, 2, 5};
-  VyrQelMeshTopo topo;
-  ASSERT_EQ(topo.Init(5, points, 3, trias, 0, nullptr), S_OK);
-  topo.Run(45.0);
-  const VyrQelMeshTopoEdge* shared = nullptr;
-  for (int e = 0; e < topo.GetNbEdges(); ++e)
-    if (topo.GetEdges()[e]->HasNodes(topo.GetNodes()[0], topo.GetNodes()[1]))
-      shared = topo.GetEdges()[e];
-  ASSERT_NE(shared, nullptr);
-  EXPECT_EQ(shared->GetDegree(), 3);
-  EXPECT_EQ(shared->GetFace(0), nullptr);
-  EXPECT_EQ(shared->GetFace(1), nullptr);
+  for (const int fan : {3, 4, 5})
+  {
+    SCOPED_TRACE(fan);
+    std::vector<double> points = {0, 0, 0, 1, 0, 0};
+    std::vector<int> trias;
+    for (int f = 0; f < fan; ++f)
+    {
+      const double a = 2.0 * M_PI * f / fan;
+      points.insert(points.end(), {0.5, std::cos(a), std::sin(a)});
+      trias.insert(trias.end(), {1, 2, 3 + f});
+    }
+    VyrQelMeshTopo topo;
+    ASSERT_EQ(topo.Init(2 + fan, points.data(), fan, trias.data(), 0, nullptr), S_OK);
+    topo.Run(45.0);
+    const VyrQelMeshTopoEdge* shared = nullptr;
+    for (int e = 0; e < topo.GetNbEdges(); ++e)
+      if (topo.GetEdges()[e]->HasNodes(topo.GetNodes()[0], topo.GetNodes()[1]))
+        shared = topo.GetEdges()[e];
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->GetDegree(), fan);
+    EXPECT_EQ(shared->GetFace(0), nullptr);
+    EXPECT_EQ(shared->GetFace(1), nullptr);
+  }
 }
 
 TEST(MeshTopo, ANodeTakesAnyNumberOfEdges)

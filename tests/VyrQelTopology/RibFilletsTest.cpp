@@ -609,3 +609,63 @@ TEST(RibFillets, ASharpTipLeavesATriTangentCandidateForTheBiTangentFaces)
     EXPECT_EQ(printed.find(moved) != std::string::npos, c.tip) << printed;
   }
 }
+
+// A tri-tangent candidate of two fillet slivers back to back on their common arc, one on a
+// cylinder and one on a cone: when both far corners are sharper than 20 degrees both faces are
+// tips that go to the bi-tangent faces, and no tri-tangent fillet is left without faces; when they
+// are blunt the candidate stays whole.
+TEST(RibFillets, ACandidateMadeOnlyOfTipsIsNoTriTangentFillet)
+{
+  struct Case
+  {
+    double angle;   // of the arc on the radius 5
+    double height;  // of each sliver
+    bool tips;      // their far corners: about 9.5 and 26.5 degrees
+  };
+  for (const Case& c : {Case{0.2, 6.0, true}, Case{0.4, 4.0, false}})
+  {
+    SCOPED_TRACE(c.height);
+    BuiltPart part = BuiltPart::FromBodyAtTopologySize(VyrBodyBuilder::CylinderAndConeSlivers(5.0, c.angle, c.height),
+                                                       5.0, 5.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    std::vector<VyrQelTopFace*> faces;
+    VyrListPtrVyrCell own;
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+    {
+      VyrQelTopShape* shape = nullptr;
+      ASSERT_EQ(part.Fillets()->GetShapeFromFace(face, shape), S_OK);
+      ASSERT_NE(shape, nullptr);
+      ASSERT_EQ(shape->GetNbFaces(), 1);
+      ASSERT_EQ(shape->GetNbSides(), 3);
+      ASSERT_LE(face->GetArea(), 5.0);
+      faces.push_back(face);
+      own.Append(face->GetVyrFace());
+    }
+    ASSERT_EQ(faces.size(), 2u);
+
+    VyrQelTopFeatureManager* features = part.Algorithms()->GetFeatureManager();
+    features->DeleteAllFeatures();
+    VyrQelTopFeatureAlgorithms driver;
+    ASSERT_EQ(driver.Initialize(features, 0xC00), S_OK);
+    VyrListPtrVyrCell other;
+    VyrListPtrVyrCell preserved;
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] {
+      result = driver.CreateRibFeatures(VyrQelTopFeatureTypeFilletTriTgt, part.Algorithms(), own, other, preserved);
+    });
+    EXPECT_EQ(result, S_OK);
+    ASSERT_EQ(features->GetNumberOfFeature(VyrQelTopFeatureTypeFilletTriTgt), c.tips ? 0 : 1) << printed;
+    if (!c.tips)
+    {
+      EXPECT_EQ(features->GetFirstFeature(VyrQelTopFeatureTypeFilletTriTgt)->GetBaseSkin()->GetNbFaces(), 2);
+    }
+    EXPECT_EQ(other.Size(), c.tips ? 2 : 0);
+    for (VyrQelTopFace* face : faces)
+    {
+      const std::string moved = "CreateRibFeatures: Move pointe face=" + std::to_string(face->GetTag()) + "\n";
+      EXPECT_EQ(printed.find(moved) != std::string::npos, c.tips) << printed;
+    }
+    EXPECT_EQ(printed.find("CreateRibFeatures: Remove  tri-tangent fillet\n") != std::string::npos, c.tips)
+        << printed;
+  }
+}

@@ -268,6 +268,8 @@ private:
     const int count = fillet.GetNbFaces();
     for (int index = 0; index < count; ++index)
       print->TraPrint(index + 1 < count ? " face=%u, " : " face=%u \n", fillet.GetFace(index)->GetTag());
+    if (count == 0)
+      print->TraPrint("\n");
   }
 
   void BoundaryTable(VyrQelTopSkin& fillet, VyrQelHashPTab& table) const
@@ -521,6 +523,13 @@ private:
         if (VyrFace* cad = face->GetVyrFace())
           other.Append(cad);
       }
+    }
+    // Every face went to the bi-tangent pass: nothing is left to be a feature.
+    if (fillet.GetNbFaces() == 0)
+    {
+      VyrQelTraceServices::_Print->TraPrint(
+          "VyrQelTopFeatureAlgorithms::CreateRibFeatures: Remove  tri-tangent fillet\n");
+      return false;
     }
     return true;
   }

@@ -113,6 +113,11 @@ public:
   // the cylinder from the arc's far end to the top of that generator (a straight line in the
   // cylinder's angle and height). The two faces share the arc.
   static VyrBody_var SectorWithCylinderSliver(double radius, double angle, double height);
+  // The same cylinder sliver, and below its arc a second one on the cone of half-angle 30 degrees
+  // through the arc that narrows downwards: the triangle bounded by the arc, the cone's generator at
+  // angle 0 going `height` down it, and the curve of the cone from the arc's far end to the foot of
+  // that generator. The two slivers share the arc and meet at a crease along it.
+  static VyrBody_var CylinderAndConeSlivers(double radius, double angle, double height);
   // The lateral face of an elliptic cylinder along the z axis, from z = 0 to z = length: the ellipse
   // about the origin with semi-axes `a` along x and `b` along y, extruded. Its surface is a swept
   // one, not a cylinder, even when a and b are equal.

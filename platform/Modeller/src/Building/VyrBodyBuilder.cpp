@@ -36,6 +36,7 @@
 #include <Geom_Circle.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <GCE2d_MakeSegment.hxx>
@@ -922,6 +923,42 @@ VyrBody_var VyrBodyBuilder::SectorWithCylinderSliver(double radius, double angle
     BRepBuilderAPI_MakeWire sectorOutline(first, arc, last);
     const TopoDS_Face sector = BRepBuilderAPI_MakeFace(sectorOutline.Wire(), /*onlyPlane=*/true).Face();
     return Together({sector, sliver});
+  });
+}
+
+VyrBody_var VyrBodyBuilder::CylinderAndConeSlivers(double radius, double angle, double height)
+{
+  if (!(radius > 0.0 && angle > 0.0 && angle < M_PI && height > 0.0 && height < 2.0 * radius))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    constexpr double kSeamOffset = 1.0;  // the seams lie a radian behind the generators
+    constexpr double kHalfAngle = M_PI / 6.0;
+    const gp_Ax3 frame(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(std::cos(-kSeamOffset), std::sin(-kSeamOffset), 0));
+    const Handle(Geom_CylindricalSurface) cylinder = new Geom_CylindricalSurface(frame, radius);
+    const Handle(Geom_ConicalSurface) cone = new Geom_ConicalSurface(frame, kHalfAngle, radius);
+    const TopoDS_Vertex start = BRepBuilderAPI_MakeVertex(gp_Pnt(radius, 0, 0));
+    const TopoDS_Vertex end =
+        BRepBuilderAPI_MakeVertex(gp_Pnt(radius * std::cos(angle), radius * std::sin(angle), 0));
+    const TopoDS_Vertex top = BRepBuilderAPI_MakeVertex(gp_Pnt(radius, 0, height));
+    const TopoDS_Vertex foot = BRepBuilderAPI_MakeVertex(
+        gp_Pnt(radius - height * std::sin(kHalfAngle), 0, -height * std::cos(kHalfAngle)));
+    // Each sliver's sides are straight in its surface's parameters, their 3D curves built from them.
+    const auto sliver = [&](const Handle(Geom_Surface)& surface, double far, const TopoDS_Vertex& tip) {
+      const auto side = [&surface](const gp_Pnt2d& from, const gp_Pnt2d& to, const TopoDS_Vertex& first,
+                                   const TopoDS_Vertex& last) {
+        TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(GCE2d_MakeSegment(from, to).Value(), surface, first, last);
+        BRepLib::BuildCurves3d(edge);
+        return edge;
+      };
+      const gp_Pnt2d a(kSeamOffset, 0.0);
+      const gp_Pnt2d b(kSeamOffset + angle, 0.0);
+      const gp_Pnt2d t(kSeamOffset, far);
+      BRepBuilderAPI_MakeWire outline(side(a, b, start, end), side(b, t, end, tip), side(t, a, tip, start));
+      ShapeFix_Face fix(BRepBuilderAPI_MakeFace(surface, outline.Wire(), /*inside=*/true).Face());
+      fix.Perform();
+      return fix.Face();
+    };
+    return Together({sliver(cylinder, height, top), sliver(cone, -height, foot)});
   });
 }
 

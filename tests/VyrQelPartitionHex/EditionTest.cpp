@@ -375,6 +375,32 @@ TEST(PartitionHexLocalRequest, TheMeshabilityUpkeepRebuildsTheTies)
   }
 }
 
+// Unmeshing both volumes of the block in the box leaves no volume element: the ties come off the
+// part, none is built again and no message is posted for it, and the count of ties and the report
+// no longer tell the six of the mesh that went.
+TEST(PartitionHexLocalRequest, UnmeshingEveryVolumeLeavesNoTieToRebuild)
+{
+  VyrTestHostPart host(BlockInBox(), "nested", VyrHostCommand::Hex, 5.0, VyrHostShape::HexDominant, 2);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  ASSERT_EQ(Ties(host), 6);
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 2u);
+  VyrQelListOfTopologicalObject selection = ListOf(regions[0]);
+  selection.Append(regions[1]);
+  const std::string before = host.ReportedKeys();
+  ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 0), S_OK) << host.ReportedKeys();
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[0]), 0);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[1]), 0);
+  EXPECT_EQ(edition.Mesher().GetStudio()->GetNumberOf(3), 0);
+  std::vector<VyrIQelTie*> ties;
+  EXPECT_EQ(VyrQelTieServices::GetTies(host.Part(), ties), S_OK);
+  EXPECT_TRUE(ties.empty());
+  EXPECT_EQ(host.ReportedKeys(), before);
+  EXPECT_EQ(Ties(host), 0);
+  EXPECT_EQ(MeshReport(edition.Mesher()).text.find("ties created"), std::string::npos);
+}
+
 // A mesher without meshability manager makes one at its first upkeep and computes the meshability
 // from scratch, whether partitions were remeshed or not, and stops there: the ties stay as the part
 // holds them. The next upkeep runs on that manager and rebuilds them.

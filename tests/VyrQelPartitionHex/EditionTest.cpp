@@ -11,6 +11,7 @@
 #include "VyrQelElement.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMeshPartElementIter.h"
+#include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStSpecsManager.h"
@@ -98,6 +99,21 @@ int Ties(VyrTestHostPart& host)
   int ties = -1;
   host.Part()->GetParameter("Mesh", "NbTies", ties);
   return ties;
+}
+
+// Takes the meshability manager off the mesher and its topology, as before the mesher had one.
+void DropMeshability(VyrQelPartitionHexMesherADP& mesher)
+{
+  struct Steps : VyrQelPartitionHexMesherADP
+  {
+    using VyrQelPartitionHexMesherADP::_MeshabilityMgr;
+  };
+  VyrQelMsbMeshabilityMgr*& held = mesher.*(&Steps::_MeshabilityMgr);
+  VyrQelTopManager* manager = mesher.GetTopology()->GetTopologyManager();
+  if (manager->GetMeshabilityMgr() == held)
+    manager->SetMeshabilityMgr(nullptr);
+  delete held;
+  held = nullptr;
 }
 }  // namespace
 
@@ -357,6 +373,63 @@ TEST(PartitionHexLocalRequest, TheMeshabilityUpkeepRebuildsTheTies)
     EXPECT_EQ(Ties(host), 6);
     EXPECT_EQ(VyrTestHostEdition::Volumes(block), 8);
   }
+}
+
+// Unmeshing both volumes of the block in the box leaves no volume element: the ties come off the
+// part, none is built again and no message is posted for it, and the count of ties and the report
+// no longer tell the six of the mesh that went.
+TEST(PartitionHexLocalRequest, UnmeshingEveryVolumeLeavesNoTieToRebuild)
+{
+  VyrTestHostPart host(BlockInBox(), "nested", VyrHostCommand::Hex, 5.0, VyrHostShape::HexDominant, 2);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  ASSERT_EQ(Ties(host), 6);
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 2u);
+  VyrQelListOfTopologicalObject selection = ListOf(regions[0]);
+  selection.Append(regions[1]);
+  const std::string before = host.ReportedKeys();
+  ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 0), S_OK) << host.ReportedKeys();
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[0]), 0);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[1]), 0);
+  EXPECT_EQ(edition.Mesher().GetStudio()->GetNumberOf(3), 0);
+  std::vector<VyrIQelTie*> ties;
+  EXPECT_EQ(VyrQelTieServices::GetTies(host.Part(), ties), S_OK);
+  EXPECT_TRUE(ties.empty());
+  EXPECT_EQ(host.ReportedKeys(), before);
+  EXPECT_EQ(Ties(host), 0);
+  EXPECT_EQ(MeshReport(edition.Mesher()).text.find("ties created"), std::string::npos);
+}
+
+// A mesher without meshability manager makes one at its first upkeep and computes the meshability
+// from scratch, whether partitions were remeshed or not, and stops there: the ties stay as the part
+// holds them. The next upkeep runs on that manager and rebuilds them.
+TEST(PartitionHexLocalRequest, AnUpkeepWithoutMeshabilityManagerComputesItFromScratch)
+{
+  VyrTestHostPart host(BlockInBox(), "nested", VyrHostCommand::Hex, 5.0, VyrHostShape::HexDominant, 2);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  ASSERT_EQ(Ties(host), 6);
+  VyrQelPartitionHexMesherADP& mesher = edition.Mesher();
+  VyrQelTopManager* manager = mesher.GetTopology()->GetTopologyManager();
+  constexpr int kWritten = 99;
+  for (unsigned char remeshed : {0, 1})
+  {
+    SCOPED_TRACE(static_cast<int>(remeshed));
+    DropMeshability(mesher);
+    host.Part()->SetParameter("Mesh", "NbTies", kWritten);
+    EXPECT_EQ(mesher.UpdateMeshability(remeshed), S_OK);
+    VyrQelMsbMeshabilityMgr* made = VyrTestMesherSteps::Meshability(mesher);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(manager->GetMeshabilityMgr(), made);
+    VyrQelListOfTopologicalObject sweeps;
+    VyrQelListOfTopologicalObject structured;
+    made->GetRegionByActiveTech(sweeps, structured);
+    EXPECT_GT(sweeps.Size() + structured.Size(), 0);
+    EXPECT_EQ(Ties(host), kWritten);
+  }
+  EXPECT_EQ(mesher.UpdateMeshability(0), S_OK);
+  EXPECT_EQ(Ties(host), 6);
 }
 
 // With the statistics on, a request adds its row to the quality table: the two blocks' 16 hexahedra,

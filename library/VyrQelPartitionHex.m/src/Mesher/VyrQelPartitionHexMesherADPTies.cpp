@@ -80,6 +80,11 @@ HRESULT VyrQelPartitionHexMesherADP::RecomputeAllTies()
     return E_UNEXPECTED;
   VyrQelTieServices::RemoveAllTies(_meshPart);
   if (_studio->GetNumberOf(3) == 0)
+  {
+    // No volume mesh is left to tie: the count of the part follows the ties just removed, or the
+    // report would still tell those of the last mesh.
+    _meshPart->SetParameter("Mesh", "NbTies", 0);
     return S_OK;
+  }
   return BuildTieConstraints();
 }

@@ -12,6 +12,7 @@
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopGroupingContour.h"
+#include "VyrQelTopGroupingDomain.h"
 #include "VyrQelTopGroupingServices.h"
 #include "VyrQelTopKeyReservation.h"
 #include "VyrQelTopModifier.h"
@@ -306,6 +307,63 @@ TEST(GroupingQuality, SimulatedUnionOfTwoSquaresIsTheRectangle)
 
   // Nothing of the topology changed.
   EXPECT_TRUE(shared->IsActive());
+  ExpectTopologySound(*sheet.manager());
+}
+
+// A sampling that gets no point fails and hands nothing out: a simulated domain without a contour,
+// a domain that the merge of its edge switched off, and no domain at all.
+TEST(GroupingQuality, ASamplingWithoutPointsFailsAndHandsNothingOut)
+{
+  constexpr double meshSize = 5.0;
+  VyrTestDomainsOf sheet(VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 1), meshSize);
+  ASSERT_TRUE(sheet.built);
+  ASSERT_EQ(sheet.ActiveDomains().size(), 2u);
+  struct Sampled
+  {
+    int nbPoints = -1;
+    int nbContours = -1;
+    double* points = nullptr;
+    double* normals = nullptr;
+    int* contourStarts = nullptr;
+    VyrQelMapOfTopologicalObject angles{1};
+    void ExpectNothing() const
+    {
+      EXPECT_EQ(nbPoints, 0);
+      EXPECT_EQ(nbContours, 0);
+      EXPECT_EQ(points, nullptr);
+      EXPECT_EQ(normals, nullptr);
+      EXPECT_EQ(contourStarts, nullptr);
+    }
+  };
+
+  const VyrQelListOfTopologicalObject none;
+  std::unique_ptr<VyrQelTopGroupingDomain> empty(VyrQelTopGrouping::CreateNewDomain(
+      sheet.manager(), VyrQelTopGroupingDomain::UnionOfDomains, meshSize, 1.5 * meshSize, 30.0, none, none));
+  ASSERT_NE(empty, nullptr);
+  Sampled simulated;
+  HRESULT result = S_OK;
+  const std::string printed = VyrTestPrinted([&] {
+    result = empty->Sampling(simulated.nbPoints, simulated.points, simulated.normals, simulated.nbContours,
+                             simulated.contourStarts, simulated.angles);
+  });
+  EXPECT_EQ(result, E_FAIL);
+  EXPECT_EQ(printed, "Invalid nul number of points in new domain simulation\n");
+  simulated.ExpectNothing();
+
+  VyrQelTopDomain* first = sheet.ActiveDomains().front();
+  VyrQelTopDomain* merged = nullptr;
+  VyrQelListOfTopologicalObject created(1);
+  ASSERT_EQ(sheet.algorithms.GetModifier()->InactivateEdge(sheet.InnerEdges().front(), merged, 1, 1, &created),
+            S_OK);
+  ASSERT_FALSE(first->IsActive());
+  for (VyrQelTopDomain* domain : {first, static_cast<VyrQelTopDomain*>(nullptr)})
+  {
+    Sampled sampled;
+    EXPECT_EQ(VyrQelTopGrouping::DomainSampling(domain, meshSize, sampled.nbPoints, sampled.points, sampled.normals,
+                                                sampled.nbContours, sampled.contourStarts, sampled.angles),
+              E_FAIL);
+    sampled.ExpectNothing();
+  }
   ExpectTopologySound(*sheet.manager());
 }
 

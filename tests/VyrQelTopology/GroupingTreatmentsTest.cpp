@@ -1,13 +1,15 @@
 // The treatments around the grouping: an insert whose boundary meets nothing else is taken into the
 // domain around it, as an internal contour of that domain; the edges that leave a hole taking a
-// washer are inactivated.
+// washer are inactivated, and so is a short edge that leaves the contour around a washer squarely.
 #include "ActiveEdges.h"
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrMathPoint.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGrouping.h"
@@ -15,6 +17,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestNoParameters.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 #include "WasherRule.h"
 
@@ -24,6 +27,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 TEST(GroupingTreatments, AnInsertWhoseBoundaryMeetsNothingElseIsRemovedAsAnInternalContour)
@@ -174,6 +178,105 @@ TEST(GroupingTreatments, TheCutsLeavingAHoleAreInactivatedWhenAWasherRuleCoversT
   VyrQelTopGrouping alone(nullptr);
   EXPECT_EQ(alone.InactivateEdgesLinkedToWashers(), E_FAIL);
   EXPECT_EQ(alone.InactivateEdgesNearWashers(), E_FAIL);
+}
+
+namespace
+{
+// The active edge between the two points, or null.
+VyrQelTopEdge* EdgeBetween(VyrQelTopManager& manager, const VyrMathPoint& first, const VyrMathPoint& second)
+{
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (!edge->IsActive() || !start || !end)
+      continue;
+    double from[3];
+    double to[3];
+    start->GetCurrentCoor(from);
+    end->GetCurrentCoor(to);
+    const auto near = [](const double* xyz, const VyrMathPoint& point) {
+      return VyrMathPoint(xyz[0], xyz[1], xyz[2]).DistanceTo(point) < 1e-6;
+    };
+    if ((near(from, first) && near(to, second)) || (near(from, second) && near(to, first)))
+      return edge;
+  }
+  return nullptr;
+}
+}  // namespace
+
+TEST(GroupingTreatments, AnEdgeLeavingTheContourAroundAWasherSquarelyAndShortIsInactivated)
+{
+  // A hole of diameter 8 about (30, 20) in a face whose left side, x = 20, is straight but has
+  // vertices at y = 10, 20 and 30 (the middle one at x = jointX): two strips of half a mesh size lie
+  // against it, split by a radial edge from (0, radialY) to that middle vertex.
+  struct Case
+  {
+    const char* name;
+    double jointX;
+    double radialY;
+    double meshSize;
+    double diameters[2];
+    bool inactivated;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"square to the contour, short and near", 20.0, 20.0, 10.0, {5.0, 15.0}, true,
+       "Total number of edges inactivated near washer: 1\n"},
+      {"the only rule is for larger holes", 20.0, 20.0, 10.0, {10.0, 30.0}, false,
+       "Total number of edges inactivated near washer: 0\n"},
+      {"longer than three mesh sizes", 20.0, 20.0, 5.0, {5.0, 15.0}, false,
+       "InactivateEdgesNearWashers edge too long edg="},
+      {"leaving the contour at 63 degrees", 20.0, 10.0, 10.0, {5.0, 15.0}, false,
+       "InactivateEdgesNearWashers Angle min at vertex"},
+      {"at a corner of the contour", 24.0, 20.0, 10.0, {5.0, 15.0}, false,
+       "InactivateEdgesNearWashers: suppress edge of inactivation edg="},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    std::vector<std::vector<std::array<double, 3>>> faces = {
+        {{20, 0, 0}, {40, 0, 0}, {40, 40, 0}, {20, 40, 0}, {20, 30, 0}, {test.jointX, 20, 0}, {20, 10, 0}},
+        {{0, 10, 0}, {20, 10, 0}, {test.jointX, 20, 0}, {0, test.radialY, 0}},
+        {{0, test.radialY, 0}, {test.jointX, 20, 0}, {20, 30, 0}, {0, 30, 0}},
+    };
+    if (test.radialY == 10.0)
+      faces[1].pop_back();
+    VyrTestBuiltTopology plate(VyrBodyBuilder::PolygonSheetsWithHole(faces, 0, {30.0, 20.0}, 4.0), test.meshSize,
+                               nullptr, /*holeContours=*/true);
+    ASSERT_EQ(plate.built, S_OK);
+    plate.Manager().GetMeshSpecs()->SetDebugAngleBetweenFaces(20.0);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    plate.topology.rules = rules.Get();
+    const unsigned char both[2] = {1, 1};
+    AddWasherRule(*rules, both, test.diameters, 2, 0.5, 1.0);  // a washer 1.5 wide
+    VyrQelTopFaceContour* hole = HoleContour(plate.Manager());
+    ASSERT_NE(hole, nullptr);
+    ASSERT_EQ(VyrQelTopOperIdentify2DHoles::IdentifyHoleShape(hole), S_OK);
+    // The circle comes in two halves: one of its two vertices goes, leaving one closed edge.
+    ASSERT_EQ(hole->GetNumberOfComponents(), 2);
+    VyrQelTopVertex* joint = nullptr;
+    VyrQelTopVertex* other = nullptr;
+    hole->GetEdgeAt(0)->GetCurrentVertices(joint, other);
+    VyrQelTopEdgeWire* circle = nullptr;
+    ASSERT_EQ(plate.modifier->InactivateVertex(joint, circle, 1, nullptr), S_OK);
+    VyrQelTopEdge* radial = EdgeBetween(plate.Manager(), VyrMathPoint(0, test.radialY, 0),
+                                       VyrMathPoint(test.jointX, 20, 0));
+    ASSERT_NE(radial, nullptr);
+    ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 3);
+
+    VyrQelTopGrouping grouping(&plate.algorithms);
+    ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] { result = grouping.InactivateEdgesNearWashers(); });
+    EXPECT_EQ(result, S_OK);
+    EXPECT_NE(printed.find(test.trace), std::string::npos) << printed;
+    ExpectTopologySound(plate.Manager());
+    EXPECT_EQ(radial->IsActive(), !test.inactivated);
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), test.inactivated ? 2 : 3);
+  }
 }
 
 // A plate of four squares about (20, 20). A flat shared side goes when both its ends are junctions

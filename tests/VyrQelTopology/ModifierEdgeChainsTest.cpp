@@ -6,6 +6,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopManagerServices.h"
@@ -105,6 +106,66 @@ TEST(ModifierEdgeChains, VerticesWithoutACommonDomainOrMissingArgumentsMakeNoEdg
   EXPECT_EQ(laid.map.GetCount(), 0);
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), edges);
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  ExpectTopologySound(manager);
+}
+
+// The path is sought in the domain given, when one is: a live domain is cut, one that is no longer
+// active holds no path. A path from a vertex back to itself with nothing to pass, and a path that
+// must pass given objects, are not sought; each failure leaves the topology as it was.
+TEST(ModifierEdgeChains, APathIsSoughtOnlyInTheDomainGivenAndNeverBackToItsStart)
+{
+  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(rectangle.built, S_OK);
+  rectangle.base.topology.SetAlgorithms(&rectangle.algorithms);
+  VyrQelTopManager& manager = rectangle.Manager();
+  VyrQelTopVertex* corners[3] = {VertexAt(manager, 0.0, 0.0), VertexAt(manager, 60.0, 30.0),
+                                 VertexAt(manager, 60.0, 0.0)};
+  ASSERT_TRUE(corners[0] && corners[1] && corners[2]);
+  ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 1);
+  VyrQelTopDomain* whole = manager.GetFirstDomain();
+  ASSERT_TRUE(whole && whole->IsActive());
+  const int edges = rectangle.Active(VyrQelTopologicalDimension::Edge);
+
+  const auto lay = [&](VyrQelTopDomain* domain, VyrQelTopVertex* first, VyrQelTopVertex* second, int count,
+                       VyrQelListOfTopologicalObject* objects, PathEdge& laid) {
+    const double reals[2] = {0.0, 0.0};
+    const int integers[2] = {0, 0};
+    VyrQelTessCurve* curve = nullptr;
+    laid.result = rectangle.modifier->CreateEdgeBetweenVertices(domain, first, second, count, objects, reals,
+                                                                integers, 1, laid.created, laid.map, curve, -1.0, 1);
+    if (curve)
+      curve->Release();
+  };
+
+  PathEdge loop;
+  lay(nullptr, corners[0], corners[0], 0, nullptr, loop);
+  EXPECT_EQ(loop.result, E_FAIL);
+  VyrQelListOfTopologicalObject passed(1);
+  passed.Append(corners[2]);
+  PathEdge through;
+  lay(nullptr, corners[0], corners[1], 1, &passed, through);
+  EXPECT_EQ(through.result, E_FAIL);
+  EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Edge), edges);
+  EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 1);
+  ExpectTopologySound(manager);
+
+  PathEdge diagonal;
+  lay(whole, corners[0], corners[1], 0, nullptr, diagonal);
+  ASSERT_EQ(diagonal.result, S_OK);
+  ExpectTopologySound(manager);
+  ASSERT_EQ(diagonal.created.Size(), 1);
+  EXPECT_NEAR(static_cast<VyrQelTopEdge*>(diagonal.created.GetAt(0))->GetLengthOnTess(), std::hypot(60.0, 30.0),
+              0.01 * std::hypot(60.0, 30.0));
+  EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
+  ASSERT_FALSE(whole->IsActive());
+
+  // The two halves hold the diagonal, but the domain given is gone.
+  PathEdge stale;
+  lay(whole, corners[0], corners[1], 0, nullptr, stale);
+  EXPECT_EQ(stale.result, E_FAIL);
+  EXPECT_EQ(stale.created.Size(), 0);
+  EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Edge), edges + 1);
+  EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
   ExpectTopologySound(manager);
 }
 

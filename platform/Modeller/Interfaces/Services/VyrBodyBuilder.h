@@ -6,6 +6,7 @@
 #include "VyrBody.h"
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 class VyrBodyBuilder
@@ -31,6 +32,10 @@ public:
   static VyrBody_var PolygonSheet(const std::vector<std::array<double, 3>>& corners);
   // One plane face for each polygon, sewn along the sides they share.
   static VyrBody_var PolygonSheets(const std::vector<std::vector<std::array<double, 3>>>& faces);
+  // The same in the plane z = 0 with a round hole of `radius` about `centre` in the face `holed`
+  // (counted from 0), which must lie inside that polygon clear of its sides.
+  static VyrBody_var PolygonSheetsWithHole(const std::vector<std::vector<std::array<double, 3>>>& faces,
+                                           std::size_t holed, const std::array<double, 2>& centre, double radius);
   // The same with a round hole of `radius` at its centre.
   static VyrBody_var RectangleWithHole(double width, double height, double radius);
   // RectangleGrid with a round hole of `radius` at the centre of its last face (the one at the

@@ -1453,3 +1453,38 @@ VyrBody_var VyrBodyBuilder::PolygonSheets(const std::vector<std::vector<std::arr
     return compound;
   });
 }
+
+VyrBody_var VyrBodyBuilder::PolygonSheetsWithHole(const std::vector<std::vector<std::array<double, 3>>>& faces,
+                                                  std::size_t holed, const std::array<double, 2>& centre,
+                                                  double radius)
+{
+  if (faces.empty() || holed >= faces.size() || !(radius > 0.0))
+    return nullptr;
+  for (const std::vector<std::array<double, 3>>& corners : faces)
+    if (corners.size() < 3)
+      return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    for (std::size_t k = 0; k < faces.size(); ++k)
+    {
+      BRepBuilderAPI_MakePolygon polygon;
+      for (const std::array<double, 3>& corner : faces[k])
+        polygon.Add(gp_Pnt(corner[0], corner[1], corner[2]));
+      polygon.Close();
+      TopoDS_Face face = BRepBuilderAPI_MakeFace(polygon.Wire(), /*onlyPlane=*/true).Face();
+      if (k == holed)
+      {
+        const gp_Circ circle(gp_Ax2(gp_Pnt(centre[0], centre[1], 0), gp_Dir(0, 0, 1)), radius);
+        TopoDS_Wire hole = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire();
+        hole.Reverse();  // a hole turns against the outer boundary
+        BRepBuilderAPI_MakeFace holedFace(face);
+        holedFace.Add(hole);
+        face = holedFace.Face();
+      }
+      builder.Add(compound, face);
+    }
+    return compound;
+  });
+}

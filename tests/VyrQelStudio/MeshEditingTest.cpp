@@ -64,6 +64,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
@@ -879,6 +880,36 @@ TEST(MeshEditing, OptimisingAZoneMendsADistortedNodeAndKeepsItsBorder)
   EXPECT_EQ(grid.Node(3, 3)->GetCoordinates()[1], 3.0);
   // The pulled node went back towards the middle.
   EXPECT_LT(NearestUsedNodeToMiddle(grid), 0.5);
+}
+
+// Partitioned, the studio of a plain plate holds its outline as one closed line without vertex
+// partitions: the optimisation of the whole studio may move nodes along that line, but the corners
+// of the outline should stay where they are, and so should the area of the part. Disabled while the
+// smoothing still slides the corner nodes of the triangle mesh along the line (the area drops to
+// about 15.81 and the corner at (4, 4) moves to x 3.71); the quadrangle mesh keeps its corners.
+TEST(MeshEditing, DISABLED_OptimisingAPartitionedStudioKeepsTheCornersOfItsOutline)
+{
+  for (const bool triangles : {true, false})
+  {
+    SCOPED_TRACE(triangles);
+    HostGrid grid(4, 4, triangles);
+    const double pulled[3] = {2.8, 2.8, 0.0};
+    grid.part->GetMesh()->SetCoordinates(grid.Node(2, 2), pulled);
+    VyrIQelStudio* studio = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+    ASSERT_NE(studio, nullptr);
+    EXPECT_TRUE(SUCCEEDED(Services::OptimizeElements(studio, nullptr)));
+    ExpectStudioSound(*studio);
+    EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
+    for (const auto& [i, j] : std::vector<std::pair<int, int>>{{0, 0}, {4, 0}, {4, 4}, {0, 4}})
+    {
+      const double* xyz = grid.Node(i, j)->GetCoordinates();
+      EXPECT_EQ(xyz[0], i) << i << " " << j;
+      EXPECT_EQ(xyz[1], j) << i << " " << j;
+    }
+    studio->Remove();
+    studio->Release();
+  }
 }
 
 TEST(MeshEditing, OptimisingRefusesASmoothingSwitchWithoutValueAndWithoutAListTakesTheWholeStudio)

@@ -563,3 +563,58 @@ TEST(GenSweepSpec, ASlantedTransferBetweenCloseEndsProjectsTheSourceNodes)
     spec->Release();
   }
 }
+
+TEST(GenSweepSpec, AClosedLateralSideStartsAtTheCornerOfItsFace)
+{
+  // A face bounded by the closed chain of the listed edges, by the seam edge from v0 to v9 and by
+  // the closed loop v9 v8 across: v0 is the chain's only corner. Unasked, the chain starts where
+  // the list does; asked, it starts at v0. Without the seam the chain has no corner.
+  VyrTestStudio test;
+  unsigned int tag = 1;
+  std::vector<VyrIQelStPartition*> v;
+  for (int i = 0; i < 10; ++i)
+    v.push_back(MakePartition<VyrQelExtIStPartition0D>(test, tag++, {}));
+  auto edge = [&](int a, int b) { return MakePartition<VyrQelExtIStPartition1D>(test, tag++, {v[a], v[b]}); };
+  VyrIQelStPartition* seam = edge(0, 9);
+  VyrIQelStPartition* across0 = edge(9, 8);
+  VyrIQelStPartition* across1 = edge(8, 9);
+  OpenGenSweep* spec = new OpenGenSweep();
+  spec->SetStudio(test.studio);
+  struct Case
+  {
+    std::vector<std::pair<int, int>> loop;  // the chain's edges, from v0 round
+    std::vector<int> listed;                // the order of the edges in the list
+    std::vector<int> unasked;               // the chain without a corner start
+    std::vector<int> asked;                 // the chain started at the corner
+  };
+  const Case cases[] = {{{{0, 1}, {1, 0}}, {1, 0}, {1, 0}, {0, 1}},
+                        {{{0, 1}, {1, 4}, {4, 0}}, {1, 2, 0}, {1, 2, 0}, {0, 1, 2}},
+                        {{{0, 1}, {1, 4}, {4, 5}, {5, 0}}, {2, 3, 0, 1}, {2, 3, 0, 1}, {0, 1, 2, 3}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.loop.size());
+    std::vector<VyrIQelStPartition*> loop;
+    for (const auto& [a, b] : c.loop)
+      loop.push_back(edge(a, b));
+    auto pick = [&](const std::vector<int>& order) {
+      std::vector<VyrIQelStPartition*> edges;
+      for (int i : order)
+        edges.push_back(loop[i]);
+      return edges;
+    };
+    std::vector<VyrIQelStPartition*> boundary = loop;
+    boundary.insert(boundary.end(), {seam, across0, across1});
+    VyrIQelStPartition* face = MakePartition<VyrQelExtIStPartition2D>(test, tag++, boundary);
+    VyrQelStListOfPartitions listed = ListOf(pick(c.listed));
+    VyrQelStListOfPartitions chain;
+    ASSERT_EQ(spec->OrderEdgeChain(face, listed, false, chain), S_OK);
+    EXPECT_EQ(Entries(chain), pick(c.unasked));
+    ASSERT_EQ(spec->OrderEdgeChain(face, listed, true, chain), S_OK);
+    EXPECT_EQ(Entries(chain), pick(c.asked));
+
+    boundary.erase(std::find(boundary.begin(), boundary.end(), seam));
+    VyrIQelStPartition* seamless = MakePartition<VyrQelExtIStPartition2D>(test, tag++, boundary);
+    EXPECT_EQ(spec->OrderEdgeChain(seamless, listed, true, chain), E_FAIL);
+  }
+  spec->Release();
+}

@@ -618,3 +618,26 @@ TEST(GenSweepSpec, AClosedLateralSideStartsAtTheCornerOfItsFace)
   }
   spec->Release();
 }
+
+TEST(GenSweepSpec, ALateralSideOfLooseOrUnmeshedEdgesGivesNoChain)
+{
+  // A chain needs edges with two vertices that bound the face, and its nodes need meshed edges.
+  Box box;
+  box.Write({box.target});
+  box.FixOnVolume();
+  VyrIQelStPartition* loose = MakePartition<VyrQelExtIStPartition1D>(box.test, 200, {});
+  VyrQelStListOfPartitions chain;
+  const std::vector<std::vector<VyrIQelStPartition*>> unchained = {
+      {loose}, {box.bottom[0], loose}, {box.bottom[1]}};
+  for (const std::vector<VyrIQelStPartition*>& edges : unchained)
+  {
+    VyrQelStListOfPartitions list = ListOf(edges);
+    EXPECT_EQ(box.spec->OrderEdgeChain(box.laterals[0], list, false, chain), E_FAIL)
+        << edges.back()->GetTag();
+  }
+  VyrQelStListOfPartitions unmeshed = ListOf({box.bottom[0], box.guides[1]});
+  VyrQelStListOfObjects nodes;
+  std::vector<double> abscissas;
+  EXPECT_EQ(box.spec->GetChainNodes(box.laterals[0], unmeshed, false, nodes, abscissas), E_FAIL);
+  EXPECT_EQ(nodes.GetNumberOf(), 0);
+}

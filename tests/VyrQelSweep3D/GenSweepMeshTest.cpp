@@ -561,3 +561,56 @@ TEST(GenSweepMesh, AMeshedTargetIsKeptWhenItMatchesTheSourceAndRefusedOtherwise)
     ExpectPositiveCorners(box.volume);
   }
 }
+
+TEST(GenSweepMesh, AttributesThatCannotMeshTheLateralFacesFailTheMeshLeavingNoEdgeFrozen)
+{
+  // Each case spoils one attribute of a box swept along z: no height, no mesh size, an edge in a
+  // face's corner run, an edge where the list expects a face. The meshing fails, no lateral face is
+  // meshed and every edge of a lateral face is as frozen as before.
+  enum class Spoilt { MaxHeight, MeshSize, CornerEdge, LeadingEdge };
+  for (const Spoilt spoilt : {Spoilt::MaxHeight, Spoilt::MeshSize, Spoilt::CornerEdge, Spoilt::LeadingEdge})
+  {
+    SCOPED_TRACE(static_cast<int>(spoilt));
+    SweptSolid box(
+        VyrTestBodies::Box(), 5.0, [](const double* c) { return std::fabs(c[2]) < 1e-6; },
+        [](const double* c) { return std::fabs(c[2] - 30.0) < 1e-6; });
+    ASSERT_NO_FATAL_FAILURE(box.Prepare(200.0));
+    const double zero = 0.0;
+    VyrIQelStPartition* guide = box.Guides().front();
+    VyrQelStListOfPartitions lateral;
+    switch (spoilt)
+    {
+    case Spoilt::MaxHeight:
+      ASSERT_EQ(box.spec->SetLocalSpecification("MaxHeight", 1, &zero), S_OK);
+      break;
+    case Spoilt::MeshSize:
+      ASSERT_EQ(box.spec->SetLocalSpecification("MeshSize", 1, &zero), S_OK);
+      break;
+    case Spoilt::CornerEdge:
+    case Spoilt::LeadingEdge:
+      if (spoilt == Spoilt::LeadingEdge)
+        lateral.Add(guide);
+      for (std::size_t i = 0; i < box.laterals.size(); ++i)
+      {
+        lateral.Add(box.laterals[i]);
+        if (i == 0 && spoilt == Spoilt::CornerEdge)
+          lateral.Add(guide);
+      }
+      ASSERT_EQ(box.spec->SetLocalSpecification("Lateral", lateral), S_OK);
+      break;
+    }
+    std::vector<std::pair<VyrIQelStPartition*, int>> frozen;
+    for (VyrIQelStPartition* face : box.laterals)
+    {
+      unsigned int n = 0;
+      VyrIQelStPartition** edges = face->GetFathers(n);
+      for (unsigned int i = 0; i < n; ++i)
+        frozen.emplace_back(edges[i], edges[i]->IsFrozen());
+    }
+    EXPECT_EQ(box.spec->UpdateMesh(box.volume), E_FAIL);
+    for (VyrIQelStPartition* face : box.laterals)
+      EXPECT_NE(face->GetMeshState(), VyrQelStMeshMeshed);
+    for (const auto& [edge, was] : frozen)
+      EXPECT_EQ(edge->IsFrozen(), was) << "edge " << edge->GetTag();
+  }
+}

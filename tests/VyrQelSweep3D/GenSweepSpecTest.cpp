@@ -488,3 +488,156 @@ TEST(GenSweepSpec, ABadTransferOntoTheMiddleEdgeOfAStackedSideKeepsItsMesh)
   EXPECT_TRUE(done.IsIn(side.lower) && done.IsIn(side.upper));
   EXPECT_TRUE(propagated.IsIn(side.m) && propagated.IsIn(side.t));
 }
+
+TEST(GenSweepSpec, ASlantedTransferBetweenCloseEndsProjectsTheSourceNodes)
+{
+  // A face between the source edge b (z = 0) and the target edge t (z = h), both from x = 0 to 4
+  // and meshed in four edges; t climbs a narrow spike near x = 0.5 that nearly doubles its length.
+  // Placed by abscissa, the first target node lands at x = 2 and the lateral line slants: the
+  // transfer is bad. With the ends close (h = 1) every target node is then the projection of its
+  // source node, straight above it; with the ends apart (h = 3) the transfer stays bad, the
+  // abscissa placement having moved nothing but the first node.
+  struct Case
+  {
+    double h;
+    bool bad;
+  };
+  for (const Case c : {Case{1.0, false}, Case{3.0, true}})
+  {
+    SCOPED_TRACE(c.h);
+    VyrTestEdgeStudio edges;
+    const double h = c.h;
+    VyrIQelStPartition* v0 = edges.Vertex(1, {0, 0, 0});
+    VyrIQelStPartition* v1 = edges.Vertex(2, {4, 0, 0});
+    VyrIQelStPartition* v2 = edges.Vertex(3, {0, 0, h});
+    VyrIQelStPartition* v3 = edges.Vertex(4, {4, 0, h});
+    VyrIQelStPartition* b = edges.Edge(11, {{0, 0, 0}, {4, 0, 0}}, {v0, v1});
+    VyrIQelStPartition* t =
+        edges.Edge(12, {{0, 0, h}, {0.4, 0, h}, {0.5, 0, h + 2}, {0.6, 0, h}, {4, 0, h}}, {v2, v3});
+    VyrIQelStPartition* l = edges.Edge(13, {{0, 0, 0}, {0, 0, h}}, {v0, v2});
+    VyrIQelStPartition* r = edges.Edge(14, {{4, 0, 0}, {4, 0, h}}, {v1, v3});
+    for (VyrIQelStPartition* edge : {b, t})
+    {
+      VyrQelStIsoDistribution distribution;
+      distribution.NbEdges = 4;
+      ASSERT_EQ(VyrQelStMesher1D::Mesh(edge, distribution, 0), S_OK);
+    }
+    VyrIQelStPartition* face =
+        MakePartition<VyrQelExtIStPartition2D>(edges.test, 21, {b, r, t, l}, {1, 1, -1, -1});
+    OpenGenSweep* spec = new OpenGenSweep();
+    spec->SetStudio(edges.test.studio);
+
+    auto nodesOf = [](VyrIQelStPartition* edge) {
+      std::vector<VyrMathVector> points;
+      VyrQelStListOfObjects nodes;
+      EXPECT_EQ(edge->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+      for (int i = 0; i < nodes.GetNumberOf(); ++i)
+        points.emplace_back(static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates());
+      std::sort(points.begin(), points.end(),
+                [](const VyrMathVector& a, const VyrMathVector& z) { return a.GetX() < z.GetX(); });
+      return points;
+    };
+    const std::vector<VyrMathVector> before = nodesOf(t);
+    ASSERT_EQ(before.size(), 3U);
+
+    VyrQelStListOfPartitions sourceSide = ListOf({b});
+    VyrQelStListOfPartitions targetSide = ListOf({t});
+    bool bad = !c.bad;
+    EXPECT_EQ(spec->PropagateDistribution(face, sourceSide, targetSide, bad), S_OK);
+    EXPECT_EQ(bad, c.bad);
+    const std::vector<VyrMathVector> after = nodesOf(t);
+    ASSERT_EQ(after.size(), 3U);
+    if (!c.bad)
+    {
+      for (int i = 0; i < 3; ++i)
+        EXPECT_LT((after[i] - VyrMathVector(i + 1.0, 0.0, h)).Norm(), 1e-6) << "node " << i;
+    }
+    else
+    {
+      // The nodes on the spike keep their places; the one past it stands where the source abscissa
+      // put it, at three quarters of the target's length.
+      for (int i = 0; i < 2; ++i)
+        EXPECT_LT((after[i] - before[i]).Norm(), 1e-9) << "node " << i;
+      EXPECT_NEAR(after[2].GetZ(), h, 1e-9);
+    }
+    spec->Release();
+  }
+}
+
+TEST(GenSweepSpec, AClosedLateralSideStartsAtTheCornerOfItsFace)
+{
+  // A face bounded by the closed chain of the listed edges, by the seam edge from v0 to v9 and by
+  // the closed loop v9 v8 across: v0 is the chain's only corner. Unasked, the chain starts where
+  // the list does; asked, it starts at v0. Without the seam the chain has no corner.
+  VyrTestStudio test;
+  unsigned int tag = 1;
+  std::vector<VyrIQelStPartition*> v;
+  for (int i = 0; i < 10; ++i)
+    v.push_back(MakePartition<VyrQelExtIStPartition0D>(test, tag++, {}));
+  auto edge = [&](int a, int b) { return MakePartition<VyrQelExtIStPartition1D>(test, tag++, {v[a], v[b]}); };
+  VyrIQelStPartition* seam = edge(0, 9);
+  VyrIQelStPartition* across0 = edge(9, 8);
+  VyrIQelStPartition* across1 = edge(8, 9);
+  OpenGenSweep* spec = new OpenGenSweep();
+  spec->SetStudio(test.studio);
+  struct Case
+  {
+    std::vector<std::pair<int, int>> loop;  // the chain's edges, from v0 round
+    std::vector<int> listed;                // the order of the edges in the list
+    std::vector<int> unasked;               // the chain without a corner start
+    std::vector<int> asked;                 // the chain started at the corner
+  };
+  const Case cases[] = {{{{0, 1}, {1, 0}}, {1, 0}, {1, 0}, {0, 1}},
+                        {{{0, 1}, {1, 4}, {4, 0}}, {1, 2, 0}, {1, 2, 0}, {0, 1, 2}},
+                        {{{0, 1}, {1, 4}, {4, 5}, {5, 0}}, {2, 3, 0, 1}, {2, 3, 0, 1}, {0, 1, 2, 3}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.loop.size());
+    std::vector<VyrIQelStPartition*> loop;
+    for (const auto& [a, b] : c.loop)
+      loop.push_back(edge(a, b));
+    auto pick = [&](const std::vector<int>& order) {
+      std::vector<VyrIQelStPartition*> edges;
+      for (int i : order)
+        edges.push_back(loop[i]);
+      return edges;
+    };
+    std::vector<VyrIQelStPartition*> boundary = loop;
+    boundary.insert(boundary.end(), {seam, across0, across1});
+    VyrIQelStPartition* face = MakePartition<VyrQelExtIStPartition2D>(test, tag++, boundary);
+    VyrQelStListOfPartitions listed = ListOf(pick(c.listed));
+    VyrQelStListOfPartitions chain;
+    ASSERT_EQ(spec->OrderEdgeChain(face, listed, false, chain), S_OK);
+    EXPECT_EQ(Entries(chain), pick(c.unasked));
+    ASSERT_EQ(spec->OrderEdgeChain(face, listed, true, chain), S_OK);
+    EXPECT_EQ(Entries(chain), pick(c.asked));
+
+    boundary.erase(std::find(boundary.begin(), boundary.end(), seam));
+    VyrIQelStPartition* seamless = MakePartition<VyrQelExtIStPartition2D>(test, tag++, boundary);
+    EXPECT_EQ(spec->OrderEdgeChain(seamless, listed, true, chain), E_FAIL);
+  }
+  spec->Release();
+}
+
+TEST(GenSweepSpec, ALateralSideOfLooseOrUnmeshedEdgesGivesNoChain)
+{
+  // A chain needs edges with two vertices that bound the face, and its nodes need meshed edges.
+  Box box;
+  box.Write({box.target});
+  box.FixOnVolume();
+  VyrIQelStPartition* loose = MakePartition<VyrQelExtIStPartition1D>(box.test, 200, {});
+  VyrQelStListOfPartitions chain;
+  const std::vector<std::vector<VyrIQelStPartition*>> unchained = {
+      {loose}, {box.bottom[0], loose}, {box.bottom[1]}};
+  for (const std::vector<VyrIQelStPartition*>& edges : unchained)
+  {
+    VyrQelStListOfPartitions list = ListOf(edges);
+    EXPECT_EQ(box.spec->OrderEdgeChain(box.laterals[0], list, false, chain), E_FAIL)
+        << edges.back()->GetTag();
+  }
+  VyrQelStListOfPartitions unmeshed = ListOf({box.bottom[0], box.guides[1]});
+  VyrQelStListOfObjects nodes;
+  std::vector<double> abscissas;
+  EXPECT_EQ(box.spec->GetChainNodes(box.laterals[0], unmeshed, false, nodes, abscissas), E_FAIL);
+  EXPECT_EQ(nodes.GetNumberOf(), 0);
+}

@@ -387,3 +387,61 @@ TEST(GuideDistribution, StepRatiosOfEveryGuideFollowTheShortest)
     EXPECT_TRUE(distribution.CheckStepRatios(one));
   }
 }
+
+TEST(GuideDistribution, AProjectionWindowMovesOnUntilItReachesTheNode)
+{
+  // The second guide runs up the z axis from 0 to 10, its curve from the source or from the target;
+  // the first, beside it at x = 1, from z = 2 to `top`, both in eight layers. The first inner node
+  // of the first guide (z = 2 + (top − 2) / 8) lies past the first window, which moves on until it
+  // holds the node's foot: every lateral line then crosses the second guide squarely. With the
+  // second guide's first two inner nodes `clustered` at z = 0.1 and 0.2, the window moves by 0.2:
+  // it reaches z = 3 on the sixteenth search, the last one allowed, and z = 4 never.
+  constexpr int kLayers = 8;
+  struct Case
+  {
+    double top;
+    bool fromTarget;
+    bool clustered;
+    HRESULT result;
+  };
+  const Case cases[] = {{10.0, false, false, S_OK},
+                        {10.0, true, false, S_OK},
+                        {10.0, false, true, S_OK},
+                        {18.0, false, true, E_FAIL}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.top) + (c.fromTarget ? " from the target" : "") +
+                 (c.clustered ? " clustered" : ""));
+    Guides guides(
+        2, kLayers,
+        [&](int g, double t) {
+          return g == 0 ? Point{1.0, 0.0, 2.0 + (c.top - 2.0) * t} : Point{0.0, 0.0, 10.0 * t};
+        },
+        c.fromTarget ? 1 : -1);
+    if (c.clustered)
+    {
+      VyrQelStObject* object = guides.all[1]->GetFirst(VyrQelStTypeNode);
+      for (const double z : {0.1, 0.2})
+      {
+        const double xyz[3] = {0.0, 0.0, z};
+        static_cast<VyrQelStNode*>(object)->GetPosition()->SetCoordinates(xyz);
+        object = object->GetNext();
+      }
+    }
+    PutNodesOnCurves(guides.all);
+    VyrQelSweep3DGuideDistribution distribution(kLayers + 1);
+    ASSERT_EQ(distribution.CollectTargetVertices(guides.target), S_OK);
+    int flag = -1;
+    ASSERT_EQ(distribution.GetGuideOrientation(guides.all[1], flag), S_OK);
+    ASSERT_EQ(distribution.LoadGuides(guides.all), S_OK);
+    EXPECT_EQ(distribution.ProjectGuide(guides.all[1], 0, 1, flag, 0.01), c.result);
+    if (c.result != S_OK)
+      continue;
+    double sum = 0.0;
+    int count = 0;
+    double max = 1.0;
+    EXPECT_EQ(distribution.ComputeGuideSkew(guides.all, guides.all[1], 1, 0, 0, sum, count, max), S_OK);
+    EXPECT_EQ(count, kLayers - 1);
+    EXPECT_LT(max, 1e-9);
+  }
+}

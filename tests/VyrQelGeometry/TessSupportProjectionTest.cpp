@@ -564,3 +564,35 @@ TEST(TessSupportProjection, TheCarefulModeRefusesAJoinFarLongerThanItsSegment)
     delete solutions;
   }
 }
+
+TEST(TessSupportProjection, ACurveThatTurnsBackOnTheTopKeepsItsTurnAndItsReturn)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  // Out along the top and back to the start, and out and back to a point short of the start.
+  const double home[9] = {2, 10, 30, 8, 10, 30, 2, 10, 30};
+  const double partWay[9] = {2, 10, 30, 8, 10, 30, 5, 10, 30};
+  for (auto [points, length] : {std::pair{home, 12.0}, std::pair{partWay, 9.0}})
+  {
+    SCOPED_TRACE(length);
+    auto* curve = new VyrQelTessCurve(3, points, 1, nullptr);
+    VyrQelTessCurveSol* solutions = box.support->Project(curve, 1.0, 0.1, 0, 0);
+    curve->Release();
+    ASSERT_NE(solutions, nullptr);
+    ASSERT_EQ(solutions->GetNbSol(), 1);
+    VyrQelTessCurve* projected = solutions->GetCurve(1);
+    ASSERT_NE(projected, nullptr);
+    EXPECT_NEAR(projected->GetLength(-1), length, 1e-3);
+    double farthest = 0.0;
+    for (int i = 0; i < projected->GetNumberOfPoints(); ++i)
+    {
+      double xyz[3];
+      projected->GetCoordinatesAt(i, xyz);
+      farthest = std::max(farthest, xyz[0]);
+      EXPECT_NEAR(xyz[2], 30.0, 1e-4);
+    }
+    EXPECT_NEAR(farthest, 8.0, 1e-4);
+    projected->Release();
+    delete solutions;
+  }
+}

@@ -670,14 +670,22 @@ VyrQelTessCurve* VyrQelTessSupport::GetProjectedCurve(double tolerance)
       continue;
     if (i + 1 < _numberOfPathPoints && _pathTriangles[i + 1] == _pathTriangles[i])
     {
-      // An inner point dropped when every point since the last kept one lies near the chord.
+      // An inner point dropped when every point since the last kept one lies near the chord. Near the
+      // segment, not its line: a path that turns back must keep its turn, and a chord of no length
+      // (a return to the last kept point) keeps only what lies within the tolerance of that point.
       const VyrMathVector chord = at(i + 1) - last;
       const double chord2 = chord.SquareNorm();
       bool near = true;
       for (int j = kept.back() + 1; j <= i && near; ++j)
       {
         const VyrMathVector d = at(j) - last;
-        near = (d ^ chord).SquareNorm() <= tolerance * tolerance * chord2;
+        const double along = d * chord;
+        if (along <= 0.0)
+          near = d.SquareNorm() <= tolerance * tolerance;
+        else if (along >= chord2)
+          near = (at(j) - at(i + 1)).SquareNorm() <= tolerance * tolerance;
+        else
+          near = (d ^ chord).SquareNorm() <= tolerance * tolerance * chord2;
       }
       if (near)
         continue;

@@ -10,10 +10,9 @@
 #include "VyrQelTopVertexExternal.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <cfloat>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -148,7 +147,8 @@ TEST(GeometricDistance, FromAnOutsideVertexToTheCadEdgeUnderAnEdge)
   for (const Case& test : cases)
   {
     SCOPED_TRACE(number);
-    VyrQelTopVertexExternal* external = scene.External(test.corner[0], test.corner[1], test.corner[2], number++);
+    VyrQelTopVertexExternal* external =
+        scene.External(test.corner[0], test.corner[1], test.corner[2], number++);
     ASSERT_NE(external, nullptr);
     double distance = 0.0;
     EXPECT_EQ(VyrQelTopManagerServices::ComputeGeometricDistance(external, segment, unused, middle,
@@ -161,8 +161,9 @@ TEST(GeometricDistance, FromAnOutsideVertexToTheCadEdgeUnderAnEdge)
   }
 
   double distance = 0.0;
-  EXPECT_EQ(VyrQelTopManagerServices::ComputeGeometricDistance(nullptr, segment, unused, middle, 1.0, distance),
-            E_INVALIDARG);
+  EXPECT_EQ(
+      VyrQelTopManagerServices::ComputeGeometricDistance(nullptr, segment, unused, middle, 1.0, distance),
+      E_INVALIDARG);
   EXPECT_EQ(distance, DBL_MAX);
 }
 
@@ -193,4 +194,42 @@ TEST(GeometricDistance, FromAnOutsideVertexToTheCadVertexUnderAVertex)
     EXPECT_EQ(VyrQelTopManagerServices::ComputeGeometricDistance(onEdge, origin, 0.1, distance), S_FALSE);
     EXPECT_EQ(distance, DBL_MAX);
   }
+}
+
+// A vertex that stands for outside vertices answers by their CAD points alone, the nearest of them;
+// a link on a CAD edge has no point, and a vertex with an empty list of links has no answer.
+TEST(GeometricDistance, AVertexWithOutsideLinksAnswersByTheirCadPoints)
+{
+  WireAndBox scene;
+  ASSERT_TRUE(scene.wire.Built());
+  VyrQelTopVertex* origin = scene.VertexAt(0.0, 0.0, 0.0);
+  VyrQelTopVertex* junction = scene.VertexAt(50.0, 0.0, 0.0);
+  ASSERT_NE(origin, nullptr);
+  ASSERT_NE(junction, nullptr);
+  VyrQelTopVertexExternal* external = scene.External(10.0, 20.0, 0.0, 1);
+  VyrQelTopVertexExternal* high = scene.External(0.0, 0.0, 30.0, 2);
+  VyrQelTopVertexExternal* near = scene.External(0.0, 20.0, 0.0, 3);
+  VyrQelTopVertexExternal* onEdge = scene.wire.manager->CreateVertexExternal(
+      0, static_cast<VyrCell*>(scene.box->GetCell(1, 1)), scene.boxPath, 0.1, 0, 0, 4);
+  ASSERT_NE(external, nullptr);
+  ASSERT_NE(high, nullptr);
+  ASSERT_NE(near, nullptr);
+
+  // Its own CAD vertex at the origin, sqrt(500) away, no longer counts.
+  ASSERT_EQ(origin->AddExternalLink(high), S_OK);
+  double distance = 0.0;
+  ASSERT_EQ(VyrQelTopManagerServices::ComputeGeometricDistance(external, origin, 0.1, distance), S_OK);
+  EXPECT_NEAR(distance, std::sqrt(1400.0), 1e-6);
+  ASSERT_EQ(origin->AddExternalLink(near), S_OK);
+  if (onEdge)
+  {
+    ASSERT_EQ(origin->AddExternalLink(onEdge), S_OK);
+  }
+  ASSERT_EQ(VyrQelTopManagerServices::ComputeGeometricDistance(external, origin, 0.1, distance), S_OK);
+  EXPECT_NEAR(distance, 10.0, 1e-6);
+
+  ASSERT_EQ(junction->AddExternalLink(near), S_OK);
+  junction->GetExternalLink()->RemoveAll();
+  ASSERT_EQ(VyrQelTopManagerServices::ComputeGeometricDistance(external, junction, 0.1, distance), S_OK);
+  EXPECT_EQ(distance, DBL_MAX);
 }

@@ -233,3 +233,71 @@ TEST(GeometricDistance, AVertexWithOutsideLinksAnswersByTheirCadPoints)
   ASSERT_EQ(VyrQelTopManagerServices::ComputeGeometricDistance(external, junction, 0.1, distance), S_OK);
   EXPECT_EQ(distance, DBL_MAX);
 }
+
+// The vertex record of a vertex that stands for an outside vertex names the outside CAD vertex, flagged
+// external, with the outside number from mode 2 on; from mode 4 on the record carries the stored point
+// of the vertex it names. An outside vertex on a CAD edge names nothing, and the vertex names its own.
+TEST(VertexRecords, AVertexStandingForAnOutsideVertexNamesItsCadVertex)
+{
+  WireAndBox scene;
+  ASSERT_TRUE(scene.wire.Built());
+  VyrQelTopVertex* origin = scene.VertexAt(0.0, 0.0, 0.0);
+  ASSERT_NE(origin, nullptr);
+  VyrQelTopVertexExternal* external = scene.External(10.0, 20.0, 0.0, 7);
+  ASSERT_NE(external, nullptr);
+  // The outside vertex stands where it was located on the wire.
+  double outsidePoint[3];
+  external->GetCoor(outsidePoint);
+  double ownPoint[3];
+  origin->GetCoor(ownPoint);
+  ASSERT_GT(std::hypot(outsidePoint[0], outsidePoint[1], outsidePoint[2]), 1.0);
+  VyrCell* ownCell = origin->GetGeometry();
+  ASSERT_NE(ownCell, nullptr);
+
+  struct Case
+  {
+    int mode;
+    bool linked;
+    bool external;
+    int number;
+    bool secured;
+  };
+  const Case cases[] = {
+      {1, false, false, 0, false}, {4, false, false, 0, true}, {1, true, true, 0, false},
+      {2, true, true, 7, false},   {4, true, true, 7, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.linked ? ", linked" : ""));
+    if (c.linked && !origin->GetExternalLink())
+    {
+      ASSERT_EQ(origin->AddExternalLink(external), S_OK);
+      origin->SetFlag(VyrQelTopVertexStatus::FromSpecExternal);
+    }
+    VyrQelTopGeometryData* record = nullptr;
+    ASSERT_EQ(origin->GetSupportVertex(c.mode, record), S_OK);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetCell(), c.external ? external->GetGeometry() : ownCell);
+    EXPECT_EQ(record->GetSupport(), c.external ? scene.boxPath : origin->GetSupport());
+    EXPECT_EQ(record->IsGeometryExternal(), c.external);
+    EXPECT_EQ(record->GetProjId(), c.number);
+    EXPECT_EQ(record->IsCoordinatesSecured(), c.secured);
+    for (int k = 0; c.secured && k < 3; ++k)
+      EXPECT_NEAR(record->GetCoordinates()[k], c.external ? outsidePoint[k] : ownPoint[k], 1e-9);
+    delete record;
+  }
+
+  // An outside vertex on a CAD edge has no CAD vertex to name.
+  VyrQelTopVertexExternal* onEdge = scene.wire.manager->CreateVertexExternal(
+      0, static_cast<VyrCell*>(scene.box->GetCell(1, 1)), scene.boxPath, 0.1, 0, 0, 8);
+  if (!onEdge)
+    return;
+  origin->GetExternalLink()->RemoveAll();
+  ASSERT_EQ(origin->AddExternalLink(onEdge), S_OK);
+  VyrQelTopGeometryData* record = nullptr;
+  ASSERT_EQ(origin->GetSupportVertex(2, record), S_OK);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetCell(), ownCell);
+  EXPECT_FALSE(record->IsGeometryExternal());
+  delete record;
+}

@@ -10,10 +10,9 @@
 #include "VyrQelTopVertexExternal.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <cfloat>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -148,7 +147,8 @@ TEST(GeometricDistance, FromAnOutsideVertexToTheCadEdgeUnderAnEdge)
   for (const Case& test : cases)
   {
     SCOPED_TRACE(number);
-    VyrQelTopVertexExternal* external = scene.External(test.corner[0], test.corner[1], test.corner[2], number++);
+    VyrQelTopVertexExternal* external =
+        scene.External(test.corner[0], test.corner[1], test.corner[2], number++);
     ASSERT_NE(external, nullptr);
     double distance = 0.0;
     EXPECT_EQ(VyrQelTopManagerServices::ComputeGeometricDistance(external, segment, unused, middle,
@@ -161,8 +161,9 @@ TEST(GeometricDistance, FromAnOutsideVertexToTheCadEdgeUnderAnEdge)
   }
 
   double distance = 0.0;
-  EXPECT_EQ(VyrQelTopManagerServices::ComputeGeometricDistance(nullptr, segment, unused, middle, 1.0, distance),
-            E_INVALIDARG);
+  EXPECT_EQ(
+      VyrQelTopManagerServices::ComputeGeometricDistance(nullptr, segment, unused, middle, 1.0, distance),
+      E_INVALIDARG);
   EXPECT_EQ(distance, DBL_MAX);
 }
 
@@ -193,4 +194,110 @@ TEST(GeometricDistance, FromAnOutsideVertexToTheCadVertexUnderAVertex)
     EXPECT_EQ(VyrQelTopManagerServices::ComputeGeometricDistance(onEdge, origin, 0.1, distance), S_FALSE);
     EXPECT_EQ(distance, DBL_MAX);
   }
+}
+
+// A vertex that stands for outside vertices answers by their CAD points alone, the nearest of them;
+// a link on a CAD edge has no point, and a vertex with an empty list of links has no answer.
+TEST(GeometricDistance, AVertexWithOutsideLinksAnswersByTheirCadPoints)
+{
+  WireAndBox scene;
+  ASSERT_TRUE(scene.wire.Built());
+  VyrQelTopVertex* origin = scene.VertexAt(0.0, 0.0, 0.0);
+  VyrQelTopVertex* junction = scene.VertexAt(50.0, 0.0, 0.0);
+  ASSERT_NE(origin, nullptr);
+  ASSERT_NE(junction, nullptr);
+  VyrQelTopVertexExternal* external = scene.External(10.0, 20.0, 0.0, 1);
+  VyrQelTopVertexExternal* high = scene.External(0.0, 0.0, 30.0, 2);
+  VyrQelTopVertexExternal* near = scene.External(0.0, 20.0, 0.0, 3);
+  VyrQelTopVertexExternal* onEdge = scene.wire.manager->CreateVertexExternal(
+      0, static_cast<VyrCell*>(scene.box->GetCell(1, 1)), scene.boxPath, 0.1, 0, 0, 4);
+  ASSERT_NE(external, nullptr);
+  ASSERT_NE(high, nullptr);
+  ASSERT_NE(near, nullptr);
+
+  // Its own CAD vertex at the origin, sqrt(500) away, no longer counts.
+  ASSERT_EQ(origin->AddExternalLink(high), S_OK);
+  double distance = 0.0;
+  ASSERT_EQ(VyrQelTopManagerServices::ComputeGeometricDistance(external, origin, 0.1, distance), S_OK);
+  EXPECT_NEAR(distance, std::sqrt(1400.0), 1e-6);
+  ASSERT_EQ(origin->AddExternalLink(near), S_OK);
+  if (onEdge)
+  {
+    ASSERT_EQ(origin->AddExternalLink(onEdge), S_OK);
+  }
+  ASSERT_EQ(VyrQelTopManagerServices::ComputeGeometricDistance(external, origin, 0.1, distance), S_OK);
+  EXPECT_NEAR(distance, 10.0, 1e-6);
+
+  ASSERT_EQ(junction->AddExternalLink(near), S_OK);
+  junction->GetExternalLink()->RemoveAll();
+  ASSERT_EQ(VyrQelTopManagerServices::ComputeGeometricDistance(external, junction, 0.1, distance), S_OK);
+  EXPECT_EQ(distance, DBL_MAX);
+}
+
+// The vertex record of a vertex that stands for an outside vertex names the outside CAD vertex, flagged
+// external, with the outside number from mode 2 on; from mode 4 on the record carries the stored point
+// of the vertex it names. An outside vertex on a CAD edge names nothing, and the vertex names its own.
+TEST(VertexRecords, AVertexStandingForAnOutsideVertexNamesItsCadVertex)
+{
+  WireAndBox scene;
+  ASSERT_TRUE(scene.wire.Built());
+  VyrQelTopVertex* origin = scene.VertexAt(0.0, 0.0, 0.0);
+  ASSERT_NE(origin, nullptr);
+  VyrQelTopVertexExternal* external = scene.External(10.0, 20.0, 0.0, 7);
+  ASSERT_NE(external, nullptr);
+  // The outside vertex stands where it was located on the wire.
+  double outsidePoint[3];
+  external->GetCoor(outsidePoint);
+  double ownPoint[3];
+  origin->GetCoor(ownPoint);
+  ASSERT_GT(std::hypot(outsidePoint[0], outsidePoint[1], outsidePoint[2]), 1.0);
+  VyrCell* ownCell = origin->GetGeometry();
+  ASSERT_NE(ownCell, nullptr);
+
+  struct Case
+  {
+    int mode;
+    bool linked;
+    bool external;
+    int number;
+    bool secured;
+  };
+  const Case cases[] = {
+      {1, false, false, 0, false}, {4, false, false, 0, true}, {1, true, true, 0, false},
+      {2, true, true, 7, false},   {4, true, true, 7, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.linked ? ", linked" : ""));
+    if (c.linked && !origin->GetExternalLink())
+    {
+      ASSERT_EQ(origin->AddExternalLink(external), S_OK);
+      origin->SetFlag(VyrQelTopVertexStatus::FromSpecExternal);
+    }
+    VyrQelTopGeometryData* record = nullptr;
+    ASSERT_EQ(origin->GetSupportVertex(c.mode, record), S_OK);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetCell(), c.external ? external->GetGeometry() : ownCell);
+    EXPECT_EQ(record->GetSupport(), c.external ? scene.boxPath : origin->GetSupport());
+    EXPECT_EQ(record->IsGeometryExternal(), c.external);
+    EXPECT_EQ(record->GetProjId(), c.number);
+    EXPECT_EQ(record->IsCoordinatesSecured(), c.secured);
+    for (int k = 0; c.secured && k < 3; ++k)
+      EXPECT_NEAR(record->GetCoordinates()[k], c.external ? outsidePoint[k] : ownPoint[k], 1e-9);
+    delete record;
+  }
+
+  // An outside vertex on a CAD edge has no CAD vertex to name.
+  VyrQelTopVertexExternal* onEdge = scene.wire.manager->CreateVertexExternal(
+      0, static_cast<VyrCell*>(scene.box->GetCell(1, 1)), scene.boxPath, 0.1, 0, 0, 8);
+  if (!onEdge)
+    return;
+  origin->GetExternalLink()->RemoveAll();
+  ASSERT_EQ(origin->AddExternalLink(onEdge), S_OK);
+  VyrQelTopGeometryData* record = nullptr;
+  ASSERT_EQ(origin->GetSupportVertex(2, record), S_OK);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetCell(), ownCell);
+  EXPECT_FALSE(record->IsGeometryExternal());
+  delete record;
 }

@@ -187,7 +187,8 @@ TEST(RegionUses, FathersAreAddedAndRemovedByDomainAndOrientation)
   EXPECT_EQ(domains[0].object, domain);
   EXPECT_EQ(domains[0].orientation, 1);
   EXPECT_EQ(domains[0].newLoop, 1);
-  const std::vector<Step> around = Walk(domain->CreateTopBoundedIterator(VyrQelTopologicalDimension::Region, nullptr));
+  const std::vector<Step> around =
+      Walk(domain->CreateTopBoundedIterator(VyrQelTopologicalDimension::Region, nullptr));
   ASSERT_EQ(around.size(), 1u);
   EXPECT_EQ(around[0].object, region);
   EXPECT_EQ(around[0].orientation, 1);
@@ -253,11 +254,13 @@ TEST(TopologyIterators, TheBoxIsWalkedDownAndUpItsIncidences)
   EXPECT_EQ(ends[1].orientation, -1);
   EXPECT_TRUE(Walk(start->CreateTopBoundaryIterator(0)).empty());
 
-  const std::vector<Step> faces = Walk(edge->CreateTopBoundedIterator(VyrQelTopologicalDimension::Face, nullptr));
+  const std::vector<Step> faces =
+      Walk(edge->CreateTopBoundedIterator(VyrQelTopologicalDimension::Face, nullptr));
   ASSERT_EQ(faces.size(), 2u);
   EXPECT_NE(faces[0].object, faces[1].object);
   EXPECT_TRUE(faces[0].object == face || faces[1].object == face);
-  const std::vector<Step> bounded = Walk(start->CreateTopBoundedIterator(VyrQelTopologicalDimension::Edge, nullptr));
+  const std::vector<Step> bounded =
+      Walk(start->CreateTopBoundedIterator(VyrQelTopologicalDimension::Edge, nullptr));
   ASSERT_EQ(bounded.size(), 3u);
   for (const Step& step : bounded)
   {
@@ -282,7 +285,8 @@ TEST(TopologyIterators, TheBoxIsWalkedDownAndUpItsIncidences)
   EXPECT_EQ(bounding[0].object, face);
   EXPECT_EQ(bounding[0].orientation, -1);
   // A single use: the face answers 1 whatever its use says.
-  const std::vector<Step> volumes = Walk(face->CreateTopBoundedIterator(VyrQelTopologicalDimension::Volume, nullptr));
+  const std::vector<Step> volumes =
+      Walk(face->CreateTopBoundedIterator(VyrQelTopologicalDimension::Volume, nullptr));
   ASSERT_EQ(volumes.size(), 1u);
   EXPECT_EQ(volumes[0].object, volume);
   EXPECT_EQ(volumes[0].orientation, 1);
@@ -350,8 +354,8 @@ TEST(TopologyIterators, EachIteratorStandsOnTheObjectItWasMadeFor)
   EXPECT_EQ(domain->CreateTopBoundedIterator(Dimension::Edge, nullptr), nullptr);
 
   // A volume and a region answer no connection and no box of their own, and check sound.
-  for (VyrQelTopologicalObject* solid : {static_cast<VyrQelTopologicalObject*>(volume),
-                                         static_cast<VyrQelTopologicalObject*>(region)})
+  for (VyrQelTopologicalObject* solid :
+       {static_cast<VyrQelTopologicalObject*>(volume), static_cast<VyrQelTopologicalObject*>(region)})
   {
     SCOPED_TRACE(solid->IsA());
     VyrQelListOfTopologicalObject none;
@@ -471,8 +475,7 @@ TEST(RegionUses, EdgesAndVerticesOfTwoDomainsFindTheirRegionsOnceThroughTheMask)
   onlySecond->SetStatus(onlySecond->GetStatus() | static_cast<int>(VyrQelTopStatus::Frozen));
   both->SetStatus(both->GetStatus() & ~static_cast<int>(VyrQelTopStatus::Frozen));
 
-  const auto regionsOf = [](const VyrQelTopologicalObject* object, int mask)
-  {
+  const auto regionsOf = [](const VyrQelTopologicalObject* object, int mask) {
     VyrQelListOfTopologicalObject list;
     EXPECT_EQ(object->GetConnected(VyrQelTopologicalDimension::Region, list, mask, 0), S_OK);
     std::vector<VyrQelTopologicalObject*> found(list.begin(), list.end());
@@ -499,4 +502,76 @@ TEST(RegionUses, EdgesAndVerticesOfTwoDomainsFindTheirRegionsOnceThroughTheMask)
   ASSERT_EQ(faces.Size(), 1);
   EXPECT_EQ(faces.GetAt(0), firstFace);
   EXPECT_EQ(first->GetConnected(VyrQelTopologicalDimension::Edge, faces, 0, 0), E_NOTIMPL);
+}
+
+// A list is of the kind of its first element: face and domain contours are both contours, a volume is
+// of no kind, and a later element of another kind makes it mixed. A list united with itself has every
+// object in common; an insertion past the end leaves the slots between null, and a bad one inserts
+// nothing.
+TEST(ListOfTopologicalObject, KindsOfEveryDimensionUnionWithItselfAndInsertions)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopFace* face = box.faces[box.CadFace(1)];
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(face, contour);
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopVolume* volume = manager.CreateVolume(nullptr, 1);
+  ASSERT_NE(volume, nullptr);
+  VyrQelTopRegion* region = manager.CreateRegion(volume, 1);
+  ASSERT_NE(region, nullptr);
+
+  using Kind = VyrQelListOfTopologicalObject::ListType;
+  struct Case
+  {
+    std::vector<VyrQelTopologicalObject*> objects;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {{domain, domain}, Kind::Domains},
+      {{face->GetFirstContour(), contour}, Kind::Contours},
+      {{face, nullptr, box.faces[box.CadFace(2)]}, Kind::Faces},
+      {{region}, Kind::Regions},
+      {{volume}, Kind::Undefined},
+      {{face, domain}, Kind::Mixed},
+  };
+  for (const Case& c : cases)
+  {
+    VyrQelListOfTopologicalObject list;
+    for (VyrQelTopologicalObject* object : c.objects)
+      list.VyrQelArrayOfPtr::Append(object);
+    EXPECT_EQ(list.GetTopologyListType(), c.kind) << static_cast<int>(c.kind);
+  }
+
+  VyrQelListOfTopologicalObject list;
+  list.Append(face);
+  list.Append(domain);
+  for (const unsigned char exclusive : {0, 1})
+  {
+    unsigned char common = 0;
+    VyrQelListOfTopologicalObject result;
+    result.Append(region);
+    list.Union(list, exclusive, common, result);
+    EXPECT_EQ(common, 1);
+    // United, the list's objects follow what the result held; exclusive, the result is untouched.
+    const std::vector<VyrQelTopologicalObject*> expected =
+        exclusive ? std::vector<VyrQelTopologicalObject*>{region}
+                  : std::vector<VyrQelTopologicalObject*>{region, face, domain};
+    EXPECT_EQ(std::vector<VyrQelTopologicalObject*>(result.begin(), result.end()), expected);
+  }
+
+  const VyrQelTopologicalObject* inserted[1] = {region};
+  list.InsertAt(4, inserted, 1);
+  ASSERT_EQ(list.Size(), 5);
+  EXPECT_EQ(list.GetFastAt(2), nullptr);
+  EXPECT_EQ(list.GetFastAt(3), nullptr);
+  EXPECT_EQ(list.GetFastAt(4), region);
+  {
+    const VyrTestDevLogCapture log;
+    list.InsertAt(-1, inserted, 1);
+    list.InsertAt(0, nullptr, 1);
+    EXPECT_EQ(log.Count("Invalid argument"), 2);
+  }
+  EXPECT_EQ(list.Size(), 5);
 }

@@ -187,8 +187,9 @@ TEST(DomainGeometry, APathOverSewnFacesLeavesEveryFaceCurrent)
     EXPECT_TRUE(topFace->GetTessFace()->IsActive());
 }
 
-// A near disc of radius 10 (two arcs over a chord of 20, 19.9 apart) is a disc whether its face belongs to one domain or two; with
-// two, the contour's mean plane and the tessellation inside it stand for the face's plane.
+// A near disc of radius 10 (two arcs over a chord of 20, 19.9 apart) is a disc whether its face belongs to
+// one domain or two; with two, the contour's mean plane and the tessellation inside it stand for the face's
+// plane.
 TEST(DomainGeometry, ADiscIsADiscAlsoOnAFaceSharedWithAnotherDomain)
 {
   struct Case
@@ -288,4 +289,42 @@ TEST(DomainGeometry, TheInsideTestAndThePathRefuseWhatTheyCannotDecide)
   domain->SetNotActive();
   EXPECT_EQ(domain->IsOutside(&onFace, distance, 0), 88);
   EXPECT_EQ(domain->ComputePath(corner, other, nullptr, 0, 1), nullptr);
+}
+
+// A point is needed to be placed; a path needs a domain of the manager's chain that has faces.
+TEST(DomainGeometry, APathNeedsAChainedDomainWithFaces)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  double centre[3] = {5.0, 10.0, 0.0};
+  VyrQelTopFace* face = manager.RecoverTopFaceFromCoordinates(centre);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(face, contour);
+  ASSERT_NE(domain, nullptr);
+  EXPECT_EQ(domain->CalculatePosition(nullptr), -1);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  contour->GetComponentAt(0)->GetCurrentVertices(start, end);
+
+  VyrQelTopDomain* bare = manager.CreateDomain(nullptr, 1);
+  ASSERT_NE(bare, nullptr);
+  std::string printed =
+      VyrTestPrinted([&] { EXPECT_EQ(bare->ComputePath(start, end, nullptr, 0, 1), nullptr); });
+  EXPECT_NE(printed.find("No Face in Domain " + std::to_string(bare->GetTag()) + " !"), std::string::npos);
+
+  // Out of the chain while the manager counts two domains, the domain is refused before anything else.
+  VyrQelTopologicalObject* next = domain->GetNext();
+  VyrQelTopologicalObject* prev = domain->GetPrev();
+  domain->SetNext(nullptr);
+  domain->SetPrev(nullptr);
+  printed = VyrTestPrinted([&] { EXPECT_EQ(domain->ComputePath(start, end, nullptr, 0, 1), nullptr); });
+  domain->SetNext(next);
+  domain->SetPrev(prev);
+  EXPECT_NE(printed.find("Invalid topological Domain " + std::to_string(domain->GetTag()) + " !"),
+            std::string::npos);
+  VyrQelTessCurve* path = domain->ComputePath(start, end, nullptr, 0, 1);
+  ASSERT_NE(path, nullptr);
+  path->Release();
 }

@@ -4,14 +4,13 @@
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
-#include "VyrQelTopListAccess.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexExternal.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -56,7 +55,8 @@ TEST(ExternalVertex, IsLocatedOnTheNearestEdgeOrOnTheVertexAtItsEnd)
   ASSERT_NE(scene.onSegment, nullptr);
   VyrQelTopManager& manager = *scene.wire.manager;
 
-  VyrQelTopVertexExternal* onEdge = manager.CreateVertexExternal(0, scene.onSegment, scene.boxPath, 0.1, 0, 0, 5);
+  VyrQelTopVertexExternal* onEdge =
+      manager.CreateVertexExternal(0, scene.onSegment, scene.boxPath, 0.1, 0, 0, 5);
   ASSERT_NE(onEdge, nullptr);
   EXPECT_TRUE(onEdge->IsVertexType(static_cast<int>(VyrQelTopVertexKind::External)));
   EXPECT_EQ(onEdge->GetExternalNumber(), 5u);
@@ -82,7 +82,8 @@ TEST(ExternalVertex, IsLocatedOnTheNearestEdgeOrOnTheVertexAtItsEnd)
   EXPECT_EQ(onEdge->GetGeometricDegree(), 0);
 
   // At the wire's start: the vertex there, and the edge too.
-  VyrQelTopVertexExternal* atEnd = manager.CreateVertexExternal(0, scene.atStart, scene.boxPath, 0.1, 0, 0, 6);
+  VyrQelTopVertexExternal* atEnd =
+      manager.CreateVertexExternal(0, scene.atStart, scene.boxPath, 0.1, 0, 0, 6);
   ASSERT_NE(atEnd, nullptr);
   atEnd->LocateOnTopology(0.1, xyz, vertex, edge);
   ASSERT_NE(vertex, nullptr);
@@ -133,7 +134,8 @@ TEST(ExternalVertex, IsLocatedOnTheFaceItsEdgesOrItsVertices)
       corner->GetPoint(at);
       if (std::fabs(at[1]) > 1e-9 || std::fabs(at[2]) > 1e-9)
         continue;
-      VyrQelTopVertexExternal* outside = plate.manager->CreateVertexExternal(0, corner, boxPath, 0.5, 0, 0, i);
+      VyrQelTopVertexExternal* outside =
+          plate.manager->CreateVertexExternal(0, corner, boxPath, 0.5, 0, 0, i);
       ASSERT_NE(outside, nullptr);
       double xyz[3];
       VyrQelTopologicalObject* object = nullptr;
@@ -217,8 +219,9 @@ struct OffTheBoxEdge
     outside->GetCoor(p);
     const double* from = toOutside ? far : p;
     const double* to = toOutside ? p : far;
-    const float xyz[6] = {static_cast<float>(from[0]), static_cast<float>(from[1]), static_cast<float>(from[2]),
-                          static_cast<float>(to[0]),   static_cast<float>(to[1]),   static_cast<float>(to[2])};
+    const float xyz[6] = {static_cast<float>(from[0]), static_cast<float>(from[1]),
+                          static_cast<float>(from[2]), static_cast<float>(to[0]),
+                          static_cast<float>(to[1]),   static_cast<float>(to[2])};
     curves.held.push_back(new VyrQelTessCurve(2, xyz, 1, nullptr));
     return toOutside ? box.manager->CreateEdgeTopo(curves.held.back(), end, outside)
                      : box.manager->CreateEdgeTopo(curves.held.back(), outside, end);
@@ -295,13 +298,13 @@ TEST(ExternalVertex, AlignsALocationOnThePreviousEdge)
     double previousFrom[3];  // the previous edge runs from there to the outside point
     double z;                // the location on the box edge, at (10, 0, z)
     double maximumDistance;
-    double expectedZ;        // where the location ends
+    double expectedZ;  // where the location ends
   };
   // Arriving at 45 degrees from (10, 1.3, 14) the tangent is (0, -1, 1) / sqrt 2: the best direction
   // from (10, 0.3, 15) reaches the edge at z = 15.3, which ten steps of 0.03 reach; a maximum distance
   // of 0.36 stops the walk at z = 15.18, the last step below it. Arriving from (10, 1.3, 16) the best
   // point lies below, at z = 14.7. Arriving along -y the direction is aligned already, but not for a
-// location near the edge's end, which would walk up the edge if the end vertex did not take it.
+  // location near the edge's end, which would walk up the edge if the end vertex did not take it.
   const Case cases[] = {
       {"towards the tangent", {10.0, 1.3, 14.0}, 15.0, 5.0, 15.3},
       {"the other way", {10.0, 1.3, 16.0}, 15.0, 5.0, 14.7},
@@ -369,7 +372,8 @@ TEST(ExternalVertex, GivesItsCadVertexAsASupportOncePerPath)
   ASSERT_NE(scene.boxPath, nullptr);
   ASSERT_NE(scene.onSegment, nullptr);
   VyrQelTopManager& manager = *scene.wire.manager;
-  VyrQelTopVertexExternal* corner = manager.CreateVertexExternal(0, scene.onSegment, scene.boxPath, 0.1, 0, 0, 5);
+  VyrQelTopVertexExternal* corner =
+      manager.CreateVertexExternal(0, scene.onSegment, scene.boxPath, 0.1, 0, 0, 5);
   ASSERT_NE(corner, nullptr);
   VyrQelPath* support = corner->GetSupport();
   ASSERT_NE(support, nullptr);
@@ -412,4 +416,41 @@ TEST(ExternalVertex, GivesItsCadVertexAsASupportOncePerPath)
   EXPECT_EQ(onEdge->GetSupports(none, noCells), S_OK);
   EXPECT_EQ(noCells.Size(), 0);
   EXPECT_EQ(none.Size(), 0);
+}
+
+// The end of a single edge of its own, 0.3 off the box edge: when that edge, its previous edge, leaves
+// it within 45 degrees of the way to the box edge, the location moves along the box edge to where the
+// previous edge's line meets it, whichever end of the previous edge the outside point is; a previous
+// edge more across keeps the nearest point.
+TEST(ExternalVertex, ALocationFollowsThePreviousEdgeOntoTheChosenEdge)
+{
+  struct Case
+  {
+    const char* what;
+    double far[3];  // the previous edge's other end
+    bool toOutside;
+    double expectedZ;
+  };
+  const Case cases[] = {
+      {"leaving upwards", {10.0, -0.7, 15.5}, false, 15.15},
+      {"arriving from below the edge", {10.0, -0.7, 15.5}, true, 15.15},
+      {"leaving downwards", {10.0, -0.7, 14.5}, false, 14.85},
+      {"more than 45 degrees off", {10.0, -0.7, 17.0}, false, 15.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OffTheBoxEdge scene;
+    ASSERT_NE(scene.outside, nullptr);
+    VyrQelTopEdge* previous = scene.OwnEdge(c.far, c.toOutside);
+    ASSERT_NE(previous, nullptr);
+    ASSERT_EQ(scene.outside->GetGeometricDegree(), 1);
+    double xyz[3];
+    VyrQelTopologicalObject* object = nullptr;
+    ASSERT_EQ(scene.outside->LocateOnFace(scene.tolerance, nullptr, xyz, previous, object, 0), S_OK);
+    EXPECT_EQ(object, scene.BoxEdge());
+    EXPECT_NEAR(xyz[0], 10.0, 1e-5);
+    EXPECT_NEAR(xyz[1], 0.0, 1e-5);
+    EXPECT_NEAR(xyz[2], c.expectedZ, 1e-4);
+  }
 }

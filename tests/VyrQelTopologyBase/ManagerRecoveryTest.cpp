@@ -659,3 +659,52 @@ TEST(ManagerRecovery, APieceOfACutEdgeIsFoundAgainFromItsEdgeAndEndRecords)
     std::free(objects);
   }
 }
+
+// A face record without its path finds the face under its secured point, and only with one; a record
+// of no cell finds the object of its stream number and says so.
+TEST(ManagerRecovery, AFaceRecordWithoutPathUsesItsPointAndOneWithoutCellItsTag)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  double inside[3] = {5.0, 10.0, 0.0};
+  VyrQelTopFace* face = manager.RecoverTopFaceFromCoordinates(inside);
+  ASSERT_NE(face, nullptr);
+  VyrFace* cadFace = face->GetVyrFace();
+  ASSERT_NE(cadFace, nullptr);
+  int count = -1;
+  VyrQelTopologicalObject** objects = nullptr;
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(cadFace, nullptr, 2, inside, 0u, -1.0));
+    ASSERT_EQ(manager.GetTopFace(records.array, 0, 0, count, objects), S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], face);
+    std::free(objects);
+  }
+  {
+    Records records;
+    // The same point, not secured.
+    records.Add(new VyrQelTopGeometryData(cadFace, nullptr, 2, 0u, -1.0))->SetCoordinates(inside);
+    EXPECT_EQ(manager.GetTopFace(records.array, 0, 0, count, objects), E_FAIL);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(objects, nullptr);
+  }
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(nullptr, nullptr, 2, face->GetTag(), -1.0));
+    const std::string printed =
+        VyrTestPrinted([&] { ASSERT_EQ(manager.GetTopFace(records.array, 0, 0, count, objects), S_OK); });
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], face);
+    std::free(objects);
+    EXPECT_NE(printed.find("Solution rattrap\351e pour la face = " + std::to_string(face->GetTag()) + " \n"),
+              std::string::npos);
+  }
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(nullptr, nullptr, 2, 100000u, -1.0));
+    EXPECT_EQ(manager.GetTopFace(records.array, 0, 0, count, objects), E_FAIL);
+    EXPECT_EQ(count, 0);
+  }
+}

@@ -45,7 +45,8 @@ public:
   // The slots, read only; count receives Size().
   VyrQelTopologicalObject* const* GetData(int& count) const;
   // Inserts n objects before the zero-based index (Size() appends); a unique list skips the objects
-  // it already holds. An index outside 0..Size() is logged and inserts nothing.
+  // it already holds. An index past Size() leaves the slots between null; a negative index is logged
+  // and inserts nothing.
   void InsertAt(int index, const VyrQelTopologicalObject* const* objects, int n);
   // A new list with the same flag and elements; the caller owns it; null when memory runs out.
   VyrQelListOfTopologicalObject* Clone() const;

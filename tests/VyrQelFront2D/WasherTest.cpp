@@ -77,10 +77,13 @@ std::vector<int> Spokes(VyrQelF2DHole& washer, int n, int& count)
   return flat;
 }
 
-// The plate support and a point located on it at (20, 20), where the washers of a test start from.
+// The plate support and a point located on it, by default at (20, 20), where the washers of a test
+// start from.
 struct PointOnPlate
 {
-  PointOnPlate() : support(FrontFixtures::PlateSupport())
+  explicit PointOnPlate(double x = 20.0, double y = 20.0)
+      : support(FrontFixtures::PlateSupport()),
+        start{x, y, 0.0}
   {
     if (!support)
       return;
@@ -89,10 +92,14 @@ struct PointOnPlate
   }
 
   std::unique_ptr<VyrQelTessSupport> support;
-  const double start[3] = {20.0, 20.0, 0.0};
+  const double start[3];
   VyrQel2DPointOnSupport point;
   HRESULT located = E_FAIL;
 };
+
+// A slot along x around (22, 20), its ends at contour positions 0 and 4.
+constexpr double kSlot[8][3] = {{19, 20, 0}, {20, 21, 0}, {22, 21, 0}, {24, 21, 0},
+                                {25, 20, 0}, {24, 19, 0}, {22, 19, 0}, {20, 19, 0}};
 }  // namespace
 
 TEST(F2DCircularWasher, EachEvenContourHasItsRingOfQuadranglesSpokesAndSides)
@@ -275,14 +282,9 @@ TEST(F2DWasher, OnlyOuterPointsInsideAnotherWasherAreRejected)
 
 TEST(F2DOblongWasher, ASlotGetsItsRectangleRingAndSpokes)
 {
-  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
-  ASSERT_NE(support, nullptr);
-  const double start[3] = {22.0, 20.0, 0.0};
-  VyrQel2DPointOnSupport evaluator(support.get(), start);
-  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
-  // A slot along x around (22, 20): its ends at positions 0 and 4.
-  const double slot[8][3] = {{19, 20, 0}, {20, 21, 0}, {22, 21, 0}, {24, 21, 0},
-                             {25, 20, 0}, {24, 19, 0}, {22, 19, 0}, {20, 19, 0}};
+  PointOnPlate plate(22.0, 20.0);
+  ASSERT_EQ(plate.located, S_OK);
+  VyrQel2DPointOnSupport& evaluator = plate.point;
   struct Case
   {
     int ring;
@@ -292,7 +294,7 @@ TEST(F2DOblongWasher, ASlotGetsItsRectangleRingAndSpokes)
   {
     SCOPED_TRACE(c.ring);
     VyrQelF2DOblongHole washer;
-    ASSERT_EQ(washer.Build(&evaluator, 8, nullptr, slot, 0, 4, c.ring, 1.0), S_OK);
+    ASSERT_EQ(washer.Build(&evaluator, 8, nullptr, kSlot, 0, 4, c.ring, 1.0), S_OK);
     EXPECT_EQ(washer.OuterCount, c.outer);
     int count = 0;
     int* pairs = nullptr;
@@ -325,13 +327,9 @@ TEST(F2DOblongWasher, ASlotGetsItsRectangleRingAndSpokes)
 // the contour positions from the side's start corner to its end corner.
 TEST(F2DOblongWasher, TheSidesOfTheRectangleRunBetweenTheCorners)
 {
-  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
-  ASSERT_NE(support, nullptr);
-  const double start[3] = {22.0, 20.0, 0.0};
-  VyrQel2DPointOnSupport evaluator(support.get(), start);
-  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
-  const double slot[8][3] = {{19, 20, 0}, {20, 21, 0}, {22, 21, 0}, {24, 21, 0},
-                             {25, 20, 0}, {24, 19, 0}, {22, 19, 0}, {20, 19, 0}};
+  PointOnPlate plate(22.0, 20.0);
+  ASSERT_EQ(plate.located, S_OK);
+  VyrQel2DPointOnSupport& evaluator = plate.point;
   struct Case
   {
     int ring;
@@ -348,7 +346,7 @@ TEST(F2DOblongWasher, TheSidesOfTheRectangleRunBetweenTheCorners)
   {
     SCOPED_TRACE(c.ring);
     VyrQelF2DOblongHole washer;
-    ASSERT_EQ(washer.Build(&evaluator, 8, nullptr, slot, 0, 4, c.ring, 1.0), S_OK);
+    ASSERT_EQ(washer.Build(&evaluator, 8, nullptr, kSlot, 0, 4, c.ring, 1.0), S_OK);
     for (int k = 0; k < washer.CornerCount; ++k)
       EXPECT_EQ(washer.Corners[k], c.corners[k]) << k;
     const int m = washer.OuterCount;

@@ -97,6 +97,39 @@ struct PointOnPlate
   HRESULT located = E_FAIL;
 };
 
+// Two square washers on the plate whose sides face each other, the left one about (20, 20) on contour
+// nodes of its own and the right one about (x, y), with the outer and inner rows of their facing
+// sides.
+struct FacingWashers
+{
+  std::vector<std::unique_ptr<VyrQelF2DFrontNode>> nodes;
+  VyrQelF2DFrontNode* contour[4] = {};
+  std::unique_ptr<VyrQelF2DCircularHole> left;
+  std::unique_ptr<VyrQelF2DCircularHole> right;
+  int side = -1;
+  int otherSide = -1;
+  std::vector<int> outerA;
+  std::vector<int> innerA;
+  std::vector<int> outerB;
+  std::vector<int> innerB;
+
+  void Build(VyrQel2DPointOnSupport& evaluator, double x, double y)
+  {
+    for (VyrQelF2DFrontNode*& node : contour)
+      node = nodes.emplace_back(std::make_unique<VyrQelF2DFrontNode>(nullptr)).get();
+    left = SquareWasher(evaluator, 20.0, 20.0, contour);
+    right = SquareWasher(evaluator, x, y);
+    ASSERT_EQ(left->FindFacingSides(right.get(), 2.0, side, otherSide), 0);
+    ASSERT_GE(side, 0);
+    outerA = Row(*left, side, true);
+    innerA = Row(*left, side, false);
+    outerB = Row(*right, otherSide, true);
+    innerB = Row(*right, otherSide, false);
+    ASSERT_EQ(outerA.size(), 4u);
+    ASSERT_EQ(outerB.size(), 4u);
+  }
+};
+
 // A slot along x around (22, 20), its ends at contour positions 0 and 4.
 constexpr double kSlot[8][3] = {{19, 20, 0}, {20, 21, 0}, {22, 21, 0}, {24, 21, 0},
                                 {25, 20, 0}, {24, 19, 0}, {22, 19, 0}, {20, 19, 0}};
@@ -533,22 +566,9 @@ TEST(F2DWasher, TwoWashersFacingEachOtherShareTheirOuterRowOrReachEachOthersCont
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    std::vector<std::unique_ptr<VyrQelF2DFrontNode>> nodes;
-    VyrQelF2DFrontNode* contour[4];
-    for (VyrQelF2DFrontNode*& node : contour)
-      node = nodes.emplace_back(std::make_unique<VyrQelF2DFrontNode>(nullptr)).get();
-    std::unique_ptr<VyrQelF2DCircularHole> left = SquareWasher(evaluator, 20.0, 20.0, contour);
-    std::unique_ptr<VyrQelF2DCircularHole> right = SquareWasher(evaluator, 20.0 + c.dx, 20.0);
-    int side = -1;
-    int otherSide = -1;
-    ASSERT_EQ(left->FindFacingSides(right.get(), 2.0, side, otherSide), 0);
-    ASSERT_GE(side, 0);
-    const std::vector<int> outerA = Row(*left, side, true);
-    const std::vector<int> innerA = Row(*left, side, false);
-    const std::vector<int> outerB = Row(*right, otherSide, true);
-    const std::vector<int> innerB = Row(*right, otherSide, false);
-    ASSERT_EQ(outerA.size(), 4u);
-    ASSERT_EQ(outerB.size(), 4u);
+    FacingWashers washers;
+    ASSERT_NO_FATAL_FAILURE(washers.Build(evaluator, 20.0 + c.dx, 20.0));
+    auto& [nodes, contour, left, right, side, otherSide, outerA, innerA, outerB, innerB] = washers;
     // The inner point of a row: an outer point at its ends, a contour point between them.
     const auto inner = [](VyrQelF2DHole& washer, const std::vector<int>& row, std::size_t p) {
       const bool end = p == 0 || p + 1 == row.size();
@@ -1085,22 +1105,9 @@ TEST(F2DWasher, AnOffsetWasherReachesTheContourAndJoinsItsRowEndAtTheLastPair)
   const double start[3] = {20.0, 20.0, 0.0};
   VyrQel2DPointOnSupport evaluator(support.get(), start);
   ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
-  std::vector<std::unique_ptr<VyrQelF2DFrontNode>> nodes;
-  VyrQelF2DFrontNode* contour[4];
-  for (VyrQelF2DFrontNode*& node : contour)
-    node = nodes.emplace_back(std::make_unique<VyrQelF2DFrontNode>(nullptr)).get();
-  std::unique_ptr<VyrQelF2DCircularHole> left = SquareWasher(evaluator, 20.0, 20.0, contour);
-  std::unique_ptr<VyrQelF2DCircularHole> right = SquareWasher(evaluator, 23.0, 20.5);
-  int side = -1;
-  int otherSide = -1;
-  ASSERT_EQ(left->FindFacingSides(right.get(), 2.0, side, otherSide), 0);
-  ASSERT_GE(side, 0);
-  const std::vector<int> outerA = Row(*left, side, true);
-  const std::vector<int> innerA = Row(*left, side, false);
-  const std::vector<int> outerB = Row(*right, otherSide, true);
-  const std::vector<int> innerB = Row(*right, otherSide, false);
-  ASSERT_EQ(outerA.size(), 4u);
-  ASSERT_EQ(outerB.size(), 4u);
+  FacingWashers washers;
+  ASSERT_NO_FATAL_FAILURE(washers.Build(evaluator, 23.0, 20.5));
+  auto& [nodes, contour, left, right, side, otherSide, outerA, innerA, outerB, innerB] = washers;
   // The right row's first outer point is in a chain with a point of a third washer.
   VyrQelF2DHole third;
   third.OuterCount = 4;

@@ -77,10 +77,13 @@ std::vector<int> Spokes(VyrQelF2DHole& washer, int n, int& count)
   return flat;
 }
 
-// The plate support and a point located on it at (20, 20), where the washers of a test start from.
+// The plate support and a point located on it, by default at (20, 20), where the washers of a test
+// start from.
 struct PointOnPlate
 {
-  PointOnPlate() : support(FrontFixtures::PlateSupport())
+  explicit PointOnPlate(double x = 20.0, double y = 20.0)
+      : support(FrontFixtures::PlateSupport()),
+        start{x, y, 0.0}
   {
     if (!support)
       return;
@@ -89,10 +92,47 @@ struct PointOnPlate
   }
 
   std::unique_ptr<VyrQelTessSupport> support;
-  const double start[3] = {20.0, 20.0, 0.0};
+  const double start[3];
   VyrQel2DPointOnSupport point;
   HRESULT located = E_FAIL;
 };
+
+// Two square washers on the plate whose sides face each other, the left one about (20, 20) on contour
+// nodes of its own and the right one about (x, y), with the outer and inner rows of their facing
+// sides.
+struct FacingWashers
+{
+  std::vector<std::unique_ptr<VyrQelF2DFrontNode>> nodes;
+  VyrQelF2DFrontNode* contour[4] = {};
+  std::unique_ptr<VyrQelF2DCircularHole> left;
+  std::unique_ptr<VyrQelF2DCircularHole> right;
+  int side = -1;
+  int otherSide = -1;
+  std::vector<int> outerA;
+  std::vector<int> innerA;
+  std::vector<int> outerB;
+  std::vector<int> innerB;
+
+  void Build(VyrQel2DPointOnSupport& evaluator, double x, double y)
+  {
+    for (VyrQelF2DFrontNode*& node : contour)
+      node = nodes.emplace_back(std::make_unique<VyrQelF2DFrontNode>(nullptr)).get();
+    left = SquareWasher(evaluator, 20.0, 20.0, contour);
+    right = SquareWasher(evaluator, x, y);
+    ASSERT_EQ(left->FindFacingSides(right.get(), 2.0, side, otherSide), 0);
+    ASSERT_GE(side, 0);
+    outerA = Row(*left, side, true);
+    innerA = Row(*left, side, false);
+    outerB = Row(*right, otherSide, true);
+    innerB = Row(*right, otherSide, false);
+    ASSERT_EQ(outerA.size(), 4u);
+    ASSERT_EQ(outerB.size(), 4u);
+  }
+};
+
+// A slot along x around (22, 20), its ends at contour positions 0 and 4.
+constexpr double kSlot[8][3] = {{19, 20, 0}, {20, 21, 0}, {22, 21, 0}, {24, 21, 0},
+                                {25, 20, 0}, {24, 19, 0}, {22, 19, 0}, {20, 19, 0}};
 }  // namespace
 
 TEST(F2DCircularWasher, EachEvenContourHasItsRingOfQuadranglesSpokesAndSides)
@@ -275,14 +315,9 @@ TEST(F2DWasher, OnlyOuterPointsInsideAnotherWasherAreRejected)
 
 TEST(F2DOblongWasher, ASlotGetsItsRectangleRingAndSpokes)
 {
-  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
-  ASSERT_NE(support, nullptr);
-  const double start[3] = {22.0, 20.0, 0.0};
-  VyrQel2DPointOnSupport evaluator(support.get(), start);
-  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
-  // A slot along x around (22, 20): its ends at positions 0 and 4.
-  const double slot[8][3] = {{19, 20, 0}, {20, 21, 0}, {22, 21, 0}, {24, 21, 0},
-                             {25, 20, 0}, {24, 19, 0}, {22, 19, 0}, {20, 19, 0}};
+  PointOnPlate plate(22.0, 20.0);
+  ASSERT_EQ(plate.located, S_OK);
+  VyrQel2DPointOnSupport& evaluator = plate.point;
   struct Case
   {
     int ring;
@@ -292,7 +327,7 @@ TEST(F2DOblongWasher, ASlotGetsItsRectangleRingAndSpokes)
   {
     SCOPED_TRACE(c.ring);
     VyrQelF2DOblongHole washer;
-    ASSERT_EQ(washer.Build(&evaluator, 8, nullptr, slot, 0, 4, c.ring, 1.0), S_OK);
+    ASSERT_EQ(washer.Build(&evaluator, 8, nullptr, kSlot, 0, 4, c.ring, 1.0), S_OK);
     EXPECT_EQ(washer.OuterCount, c.outer);
     int count = 0;
     int* pairs = nullptr;
@@ -325,13 +360,9 @@ TEST(F2DOblongWasher, ASlotGetsItsRectangleRingAndSpokes)
 // the contour positions from the side's start corner to its end corner.
 TEST(F2DOblongWasher, TheSidesOfTheRectangleRunBetweenTheCorners)
 {
-  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
-  ASSERT_NE(support, nullptr);
-  const double start[3] = {22.0, 20.0, 0.0};
-  VyrQel2DPointOnSupport evaluator(support.get(), start);
-  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
-  const double slot[8][3] = {{19, 20, 0}, {20, 21, 0}, {22, 21, 0}, {24, 21, 0},
-                             {25, 20, 0}, {24, 19, 0}, {22, 19, 0}, {20, 19, 0}};
+  PointOnPlate plate(22.0, 20.0);
+  ASSERT_EQ(plate.located, S_OK);
+  VyrQel2DPointOnSupport& evaluator = plate.point;
   struct Case
   {
     int ring;
@@ -348,7 +379,7 @@ TEST(F2DOblongWasher, TheSidesOfTheRectangleRunBetweenTheCorners)
   {
     SCOPED_TRACE(c.ring);
     VyrQelF2DOblongHole washer;
-    ASSERT_EQ(washer.Build(&evaluator, 8, nullptr, slot, 0, 4, c.ring, 1.0), S_OK);
+    ASSERT_EQ(washer.Build(&evaluator, 8, nullptr, kSlot, 0, 4, c.ring, 1.0), S_OK);
     for (int k = 0; k < washer.CornerCount; ++k)
       EXPECT_EQ(washer.Corners[k], c.corners[k]) << k;
     const int m = washer.OuterCount;
@@ -535,22 +566,9 @@ TEST(F2DWasher, TwoWashersFacingEachOtherShareTheirOuterRowOrReachEachOthersCont
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    std::vector<std::unique_ptr<VyrQelF2DFrontNode>> nodes;
-    VyrQelF2DFrontNode* contour[4];
-    for (VyrQelF2DFrontNode*& node : contour)
-      node = nodes.emplace_back(std::make_unique<VyrQelF2DFrontNode>(nullptr)).get();
-    std::unique_ptr<VyrQelF2DCircularHole> left = SquareWasher(evaluator, 20.0, 20.0, contour);
-    std::unique_ptr<VyrQelF2DCircularHole> right = SquareWasher(evaluator, 20.0 + c.dx, 20.0);
-    int side = -1;
-    int otherSide = -1;
-    ASSERT_EQ(left->FindFacingSides(right.get(), 2.0, side, otherSide), 0);
-    ASSERT_GE(side, 0);
-    const std::vector<int> outerA = Row(*left, side, true);
-    const std::vector<int> innerA = Row(*left, side, false);
-    const std::vector<int> outerB = Row(*right, otherSide, true);
-    const std::vector<int> innerB = Row(*right, otherSide, false);
-    ASSERT_EQ(outerA.size(), 4u);
-    ASSERT_EQ(outerB.size(), 4u);
+    FacingWashers washers;
+    ASSERT_NO_FATAL_FAILURE(washers.Build(evaluator, 20.0 + c.dx, 20.0));
+    auto& [nodes, contour, left, right, side, otherSide, outerA, innerA, outerB, innerB] = washers;
     // The inner point of a row: an outer point at its ends, a contour point between them.
     const auto inner = [](VyrQelF2DHole& washer, const std::vector<int>& row, std::size_t p) {
       const bool end = p == 0 || p + 1 == row.size();
@@ -1087,22 +1105,9 @@ TEST(F2DWasher, AnOffsetWasherReachesTheContourAndJoinsItsRowEndAtTheLastPair)
   const double start[3] = {20.0, 20.0, 0.0};
   VyrQel2DPointOnSupport evaluator(support.get(), start);
   ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
-  std::vector<std::unique_ptr<VyrQelF2DFrontNode>> nodes;
-  VyrQelF2DFrontNode* contour[4];
-  for (VyrQelF2DFrontNode*& node : contour)
-    node = nodes.emplace_back(std::make_unique<VyrQelF2DFrontNode>(nullptr)).get();
-  std::unique_ptr<VyrQelF2DCircularHole> left = SquareWasher(evaluator, 20.0, 20.0, contour);
-  std::unique_ptr<VyrQelF2DCircularHole> right = SquareWasher(evaluator, 23.0, 20.5);
-  int side = -1;
-  int otherSide = -1;
-  ASSERT_EQ(left->FindFacingSides(right.get(), 2.0, side, otherSide), 0);
-  ASSERT_GE(side, 0);
-  const std::vector<int> outerA = Row(*left, side, true);
-  const std::vector<int> innerA = Row(*left, side, false);
-  const std::vector<int> outerB = Row(*right, otherSide, true);
-  const std::vector<int> innerB = Row(*right, otherSide, false);
-  ASSERT_EQ(outerA.size(), 4u);
-  ASSERT_EQ(outerB.size(), 4u);
+  FacingWashers washers;
+  ASSERT_NO_FATAL_FAILURE(washers.Build(evaluator, 23.0, 20.5));
+  auto& [nodes, contour, left, right, side, otherSide, outerA, innerA, outerB, innerB] = washers;
   // The right row's first outer point is in a chain with a point of a third washer.
   VyrQelF2DHole third;
   third.OuterCount = 4;

@@ -613,6 +613,24 @@ std::vector<std::array<double, 3>> EdgeNodes(VyrIQelStPartition* edge)
   }
   return xyz;
 }
+
+// Meshes each listed edge of the face at its parameters and freezes it, then meshes the bead's
+// boundary, which gives its count of segments.
+void FreezeAndMeshBoundary(VyrIQelStSpec* spec, PatternSpecFace& face,
+                           const std::vector<std::pair<int, std::vector<double>>>& frozen, int& nbEdges)
+{
+  for (const auto& [edge, at] : frozen)
+  {
+    VyrQelStMesher1D mesher;
+    ASSERT_EQ(mesher.SetSupport(face.edges[static_cast<std::size_t>(edge)]), S_OK);
+    ASSERT_EQ(mesher.Compute(static_cast<int>(at.size()), const_cast<double*>(at.data())), S_OK);
+    ASSERT_EQ(mesher.Execute(0), S_OK);
+    face.edges[static_cast<std::size_t>(edge)]->Freeze();
+  }
+  auto* bead = dynamic_cast<VyrEQelStBeadSpec*>(spec->GetImpl());
+  ASSERT_NE(bead, nullptr);
+  ASSERT_EQ(bead->MeshBoundary(face.face, nbEdges, -1.0), S_OK);
+}
 }  // namespace
 
 TEST(BeadSpec, ThinsTipsWhoseNodesWouldLieTooLowAndNotTooFar)
@@ -791,20 +809,9 @@ TEST(BeadSpec, AFreeSideTakesTheNodesOfTheFrozenSideAcrossTheStrip)
     tips.Add(face.corners[1]);
     ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("Corners"), tips), S_OK);
     spec->SetLocalSpecification(VyrUnicodeString("PropagationMode"), 1, &propagation);
-    for (const auto& [edge, at] : {std::pair{1, std::vector<double>{0.0, 1.0}},
-                                   std::pair{2, std::vector<double>{0.0, 0.2, 0.45, 0.75, 1.0}},
-                                   std::pair{3, std::vector<double>{0.0, 1.0}}})
-    {
-      VyrQelStMesher1D mesher;
-      ASSERT_EQ(mesher.SetSupport(face.edges[static_cast<std::size_t>(edge)]), S_OK);
-      ASSERT_EQ(mesher.Compute(static_cast<int>(at.size()), const_cast<double*>(at.data())), S_OK);
-      ASSERT_EQ(mesher.Execute(0), S_OK);
-      face.edges[static_cast<std::size_t>(edge)]->Freeze();
-    }
-    auto* bead = dynamic_cast<VyrEQelStBeadSpec*>(spec->GetImpl());
-    ASSERT_NE(bead, nullptr);
     int nbEdges = 0;
-    ASSERT_EQ(bead->MeshBoundary(face.face, nbEdges, -1.0), S_OK);
+    ASSERT_NO_FATAL_FAILURE(FreezeAndMeshBoundary(
+        spec, face, {{1, {0.0, 1.0}}, {2, {0.0, 0.2, 0.45, 0.75, 1.0}}, {3, {0.0, 1.0}}}, nbEdges));
     EXPECT_EQ(nbEdges, 12);
 
     std::vector<double> expected;
@@ -835,19 +842,9 @@ TEST(BeadSpec, EachEdgeOfAFreeSideTakesItsShareOfTheFrozenSide)
     VyrIQelStSpec* spec = BeadAtCornersZeroAndTwo(face);
     ASSERT_NE(spec, nullptr);
     spec->SetLocalSpecification(VyrUnicodeString("PropagationMode"), 1, &propagation);
-    for (const auto& [edge, at] : {std::pair{0, std::vector<double>{0.0, 0.125, 0.375, 0.75, 1.0}},
-                                   std::pair{1, std::vector<double>{0.0, 0.5, 1.0}}})
-    {
-      VyrQelStMesher1D mesher;
-      ASSERT_EQ(mesher.SetSupport(face.edges[static_cast<std::size_t>(edge)]), S_OK);
-      ASSERT_EQ(mesher.Compute(static_cast<int>(at.size()), const_cast<double*>(at.data())), S_OK);
-      ASSERT_EQ(mesher.Execute(0), S_OK);
-      face.edges[static_cast<std::size_t>(edge)]->Freeze();
-    }
-    auto* bead = dynamic_cast<VyrEQelStBeadSpec*>(spec->GetImpl());
-    ASSERT_NE(bead, nullptr);
     int nbEdges = 0;
-    ASSERT_EQ(bead->MeshBoundary(face.face, nbEdges, -1.0), S_OK);
+    ASSERT_NO_FATAL_FAILURE(FreezeAndMeshBoundary(
+        spec, face, {{0, {0.0, 0.125, 0.375, 0.75, 1.0}}, {1, {0.0, 0.5, 1.0}}}, nbEdges));
     EXPECT_EQ(nbEdges, 12);
 
     const auto top = EdgeNodes(face.edges[2]);

@@ -49,6 +49,18 @@ int DanglingInside(VyrQelTopManager& manager)
   return count;
 }
 
+// One closing step of degree 1 run on a dangling vertex, which must have a metric. The operator keeps
+// the two lists bound, so they live as long as it does.
+void CloseOnce(VyrQelTopManagerAlgorithms& algorithms, VyrQelTopVertex* vertex,
+               VyrQelTopAreaOperCloseDomain& oper, VyrQelListOfTopologicalObject& output,
+               VyrQelListOfTopologicalObject& candidates)
+{
+  ASSERT_EQ(oper.Init(&algorithms, 1, 3, nullptr, nullptr), S_OK);
+  ASSERT_GT(oper.GetMetric(vertex), 0.0);
+  ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+  EXPECT_EQ(oper.Execute(0), S_OK);
+}
+
 struct Crack
 {
   const char* name;
@@ -1313,12 +1325,9 @@ TEST(CloseDomains, AnIsolatedCrackWhoseEndsFaceEachOtherIsSuppressedWhenStraight
     ASSERT_EQ(end->GetDegree(0), 1);
 
     VyrQelTopAreaOperCloseDomain oper;
-    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
     VyrQelListOfTopologicalObject output;
     VyrQelListOfTopologicalObject candidates;
-    ASSERT_GT(oper.GetMetric(end), 0.0);
-    ASSERT_EQ(oper.Reset(end, &output, &candidates), S_OK);
-    EXPECT_EQ(oper.Execute(0), S_OK);
+    ASSERT_NO_FATAL_FAILURE(CloseOnce(built.algorithms, end, oper, output, candidates));
     EXPECT_EQ(oper.GetSuppressedCount(2), c.suppressed ? 1 : 0);
     EXPECT_EQ(oper.GetSuppressedCount(1), 0);
     if (c.suppressed)
@@ -1434,12 +1443,9 @@ TEST(CloseDomains, ADanglingEdgeReachingAVertexOfTwoEdgesIsMergedWithTheNextOrDr
     const double area = ActiveDomainsArea(manager);
 
     VyrQelTopAreaOperCloseDomain oper;
-    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
     VyrQelListOfTopologicalObject output;
     VyrQelListOfTopologicalObject candidates;
-    ASSERT_GT(oper.GetMetric(vertex), 0.0);
-    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
-    EXPECT_EQ(oper.Execute(0), S_OK);
+    ASSERT_NO_FATAL_FAILURE(CloseOnce(built.algorithms, vertex, oper, output, candidates));
     ExpectTopologySound(manager);
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
     EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Edge), edges - 1);
@@ -1494,12 +1500,9 @@ TEST(CloseDomains, ADanglingEdgeRunningOverTheEndOfItsFacingEdgeIsCutThere)
     const double area = ActiveDomainsArea(manager);
 
     VyrQelTopAreaOperCloseDomain oper;
-    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
     VyrQelListOfTopologicalObject output;
     VyrQelListOfTopologicalObject candidates;
-    ASSERT_GT(oper.GetMetric(vertex), 0.0);
-    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
-    EXPECT_EQ(oper.Execute(0), S_OK);
+    ASSERT_NO_FATAL_FAILURE(CloseOnce(built.algorithms, vertex, oper, output, candidates));
     ExpectTopologySound(manager);
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
     EXPECT_EQ(vertex->GetDegree(0), 0);
@@ -1553,12 +1556,9 @@ TEST(CloseDomains, ADanglingEdgeIsTrimmedAtAnInactiveVertexNearItsEnd)
     ASSERT_EQ(vertex->GetDegree(0), 1);
 
     VyrQelTopAreaOperCloseDomain oper;
-    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
     VyrQelListOfTopologicalObject output;
     VyrQelListOfTopologicalObject candidates;
-    ASSERT_GT(oper.GetMetric(vertex), 0.0);
-    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
-    EXPECT_EQ(oper.Execute(0), S_OK);
+    ASSERT_NO_FATAL_FAILURE(CloseOnce(built.algorithms, vertex, oper, output, candidates));
     ExpectTopologySound(manager);
     EXPECT_EQ(oper.GetExecutedCount(), 1);
     EXPECT_EQ(vertex->GetDegree(0), 0);

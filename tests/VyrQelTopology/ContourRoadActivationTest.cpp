@@ -70,6 +70,40 @@ struct Case
   std::vector<std::pair<int, int>> domains;  // faces and active contours of each domain after it
 };
 
+// Two faces of a strip of three made one domain: the edge joins two points of one contour.
+Case EdgeAcrossADomain()
+{
+  return {"edge across a domain",
+          [] { return VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1); },
+          {},
+          {{30.0, 0.0, 30.0, 30.0}},
+          {30.0, 0.0, 30.0, 30.0},
+          {{1, 1}, {1, 1}, {1, 1}}};
+}
+
+// An edge across two squares, the right one holed: the hole stays with its face.
+Case EdgeBesideAHole()
+{
+  return {"edge beside a hole",
+          [] { return VyrBodyBuilder::RectangleGridWithHole(60.0, 30.0, 2, 1, 5.0); },
+          {},
+          {{30.0, 0.0, 30.0, 30.0}},
+          {30.0, 0.0, 30.0, 30.0},
+          {{1, 1}, {1, 2}}};
+}
+
+// A holed plate in two halves whose two cuts from the hole to the sides are switched off: one
+// cut switched on again bridges the outer contour and the hole into one contour.
+Case BridgeToAHole()
+{
+  return {"bridge to a hole",
+          [] { return VyrBodyBuilder::HalvedRectangleWithHole(60.0, 30.0, 5.0); },
+          {},
+          {{0.0, 15.0, 25.0, 15.0}, {35.0, 15.0, 60.0, 15.0}},
+          {0.0, 15.0, 25.0, 15.0},
+          {{2, 1}}};
+}
+
 // The edges switched off, then `activated` switched on again with the algorithms enabled or not.
 // With a step, the activation runs at that step (the inactivations at the topology's own).
 std::vector<std::pair<int, int>> Activate(const Case& c, bool algorithms, bool& edgeActive, int step = -1)
@@ -117,20 +151,8 @@ std::vector<std::pair<int, int>> Activate(const Case& c, bool algorithms, bool& 
 TEST(ContourRoadActivation, TheContoursAloneCutMergeAndSeparateAsTheAlgorithmsDo)
 {
   const std::vector<Case> cases = {
-      // Two faces of a strip of three made one domain: the edge joins two points of one contour.
-      {"edge across a domain",
-       [] { return VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1); },
-       {},
-       {{30.0, 0.0, 30.0, 30.0}},
-       {30.0, 0.0, 30.0, 30.0},
-       {{1, 1}, {1, 1}, {1, 1}}},
-      // The same across two squares, the right one holed: the hole stays with its face.
-      {"edge beside a hole",
-       [] { return VyrBodyBuilder::RectangleGridWithHole(60.0, 30.0, 2, 1, 5.0); },
-       {},
-       {{30.0, 0.0, 30.0, 30.0}},
-       {30.0, 0.0, 30.0, 30.0},
-       {{1, 1}, {1, 2}}},
+      EdgeAcrossADomain(),
+      EdgeBesideAHole(),
       // Four squares made one domain through the four edges of their cross; one arm switched on
       // again hangs from the outer contour into the domain: the contours are merged, the domain stays.
       {"slit from the border",
@@ -139,14 +161,7 @@ TEST(ContourRoadActivation, TheContoursAloneCutMergeAndSeparateAsTheAlgorithmsDo
        {{30.0, 0.0, 30.0, 15.0}, {30.0, 15.0, 30.0, 30.0}, {0.0, 15.0, 30.0, 15.0}, {30.0, 15.0, 60.0, 15.0}},
        {30.0, 0.0, 30.0, 15.0},
        {{4, 1}}},
-      // A holed plate in two halves whose two cuts from the hole to the sides are switched off: one
-      // cut switched on again bridges the outer contour and the hole into one contour.
-      {"bridge to a hole",
-       [] { return VyrBodyBuilder::HalvedRectangleWithHole(60.0, 30.0, 5.0); },
-       {},
-       {{0.0, 15.0, 25.0, 15.0}, {35.0, 15.0, 60.0, 15.0}},
-       {0.0, 15.0, 25.0, 15.0},
-       {{2, 1}}},
+      BridgeToAHole(),
       // A plate and the ring that fills its hole made one domain: the circle between them, one
       // loop edge once one of its two vertices is inactivated, switched on again separates the ring
       // from the holed plate.
@@ -176,24 +191,9 @@ TEST(ContourRoadActivation, TheContoursAloneCutMergeAndSeparateAsTheAlgorithmsDo
 TEST(ContourRoadActivation, WhileSimplifyingTheContoursAreSharedOutAsBefore)
 {
   const std::vector<Case> cases = {
-      {"edge across a domain",
-       [] { return VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1); },
-       {},
-       {{30.0, 0.0, 30.0, 30.0}},
-       {30.0, 0.0, 30.0, 30.0},
-       {{1, 1}, {1, 1}, {1, 1}}},
-      {"edge beside a hole",
-       [] { return VyrBodyBuilder::RectangleGridWithHole(60.0, 30.0, 2, 1, 5.0); },
-       {},
-       {{30.0, 0.0, 30.0, 30.0}},
-       {30.0, 0.0, 30.0, 30.0},
-       {{1, 1}, {1, 2}}},
-      {"bridge to a hole",
-       [] { return VyrBodyBuilder::HalvedRectangleWithHole(60.0, 30.0, 5.0); },
-       {},
-       {{0.0, 15.0, 25.0, 15.0}, {35.0, 15.0, 60.0, 15.0}},
-       {0.0, 15.0, 25.0, 15.0},
-       {{2, 1}}},
+      EdgeAcrossADomain(),
+      EdgeBesideAHole(),
+      BridgeToAHole(),
   };
   for (const Case& c : cases)
   {

@@ -558,6 +558,33 @@ TEST(CurveExplicitation, TheIntersectionToleranceFollowsTheTopologySize)
   }
 }
 
+namespace
+{
+// Loads two sheets that are not joined, checks that none of their eight edges was sewn to another,
+// and gives their mesh size.
+void LoadUnsewnSheets(VyrTestTopologyOf& sheets, double& size)
+{
+  ASSERT_EQ(sheets.initialized, S_OK);
+  VyrHandle<VyrQelTopOperatorLoad> load;
+  load.Attach(new VyrQelTopOperatorLoad());
+  load->SetTopology(&sheets.topology);
+  ASSERT_EQ(load->Execute(), S_OK);
+  ASSERT_EQ(sheets.manager->GetNumberOfEdge(), 8);  // nothing sewn
+  sheets.manager->GetMeshSpecs()->LoadParameters();
+  size = sheets.manager->GetMeshSpecs()->GetMaxSize();
+}
+
+// The height of the start vertex of an edge met by a path.
+double HeightOfEdge(const VyrQelTopologicalObject* object)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  static_cast<const VyrQelTopEdge*>(object)->GetCurrentVertices(start, end);
+  double xyz[3];
+  start->GetCurrentCoor(xyz);
+  return xyz[1];
+}
+}  // namespace
 
 // Two sheets that are not joined: the top edge of the first, y = 30 from x = 0 to 60, and the bottom
 // edge of the second, 0.2 above it from x = 30 to 90, overlap from x = 30 to 60. A path along both,
@@ -570,22 +597,8 @@ TEST(CurveExplicitation, WhereTwoEdgesAlongThePathOverlapItGoesWithTheNearer)
   VyrTestTopologyOf sheets(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {60, 0, 0}, {60, 30, 0}, {0, 30, 0}},
                                                           {{30, 30 + kGap, 0}, {90, 30 + kGap, 0}, {90, 60, 0},
                                                            {30, 60, 0}}}));
-  ASSERT_EQ(sheets.initialized, S_OK);
-  VyrHandle<VyrQelTopOperatorLoad> load;
-  load.Attach(new VyrQelTopOperatorLoad());
-  load->SetTopology(&sheets.topology);
-  ASSERT_EQ(load->Execute(), S_OK);
-  ASSERT_EQ(sheets.manager->GetNumberOfEdge(), 8);  // nothing sewn
-  sheets.manager->GetMeshSpecs()->LoadParameters();
-  const double size = sheets.manager->GetMeshSpecs()->GetMaxSize();
-  const auto heightOf = [](const VyrQelTopologicalObject* object) {
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    static_cast<const VyrQelTopEdge*>(object)->GetCurrentVertices(start, end);
-    double xyz[3];
-    start->GetCurrentCoor(xyz);
-    return xyz[1];
-  };
+  double size = 0.0;
+  ASSERT_NO_FATAL_FAILURE(LoadUnsewnSheets(sheets, size));
 
   const struct
   {
@@ -609,7 +622,7 @@ TEST(CurveExplicitation, WhereTwoEdgesAlongThePathOverlapItGoesWithTheNearer)
       SCOPED_TRACE(k);
       const Meeting& along = meetings[static_cast<std::size_t>(k)];
       EXPECT_EQ(along.type, TessCurveConfusion);
-      EXPECT_NEAR(heightOf(along.object), heights[k], 1e-9);
+      EXPECT_NEAR(HeightOfEdge(along.object), heights[k], 1e-9);
       EXPECT_NEAR(along.a[0], ends[k], 0.01);
       EXPECT_NEAR(along.a[1], ends[k + 1], 0.01);
       // The stretch of the edge met is the one beside the stretch of the path (the path's abscissa is
@@ -995,22 +1008,8 @@ TEST(CurveExplicitation, TwoConfusionsOverlappingAlongThePathShareItByNearness)
       SCOPED_TRACE(testing::Message() << layout.name << (longFirst ? ", the long edge made first" : ""));
       VyrTestTopologyOf sheets(longFirst ? VyrBodyBuilder::PolygonSheets({low, high})
                                          : VyrBodyBuilder::PolygonSheets({high, low}));
-      ASSERT_EQ(sheets.initialized, S_OK);
-      VyrHandle<VyrQelTopOperatorLoad> load;
-      load.Attach(new VyrQelTopOperatorLoad());
-      load->SetTopology(&sheets.topology);
-      ASSERT_EQ(load->Execute(), S_OK);
-      ASSERT_EQ(sheets.manager->GetNumberOfEdge(), 8);  // nothing sewn
-      sheets.manager->GetMeshSpecs()->LoadParameters();
-      const double size = sheets.manager->GetMeshSpecs()->GetMaxSize();
-      const auto heightOf = [](const VyrQelTopologicalObject* object) {
-        VyrQelTopVertex* start = nullptr;
-        VyrQelTopVertex* end = nullptr;
-        static_cast<const VyrQelTopEdge*>(object)->GetCurrentVertices(start, end);
-        double xyz[3];
-        start->GetCurrentCoor(xyz);
-        return xyz[1];
-      };
+      double size = 0.0;
+      ASSERT_NO_FATAL_FAILURE(LoadUnsewnSheets(sheets, size));
       for (const Expected& c : expectations)
       {
         SCOPED_TRACE(c.height == nearLong ? "nearer the long edge" : "nearer the short edge");
@@ -1024,7 +1023,7 @@ TEST(CurveExplicitation, TwoConfusionsOverlappingAlongThePathShareItByNearness)
         {
           SCOPED_TRACE(k);
           EXPECT_EQ(meetings[k].type, TessCurveConfusion);
-          EXPECT_NEAR(heightOf(meetings[k].object), c.heights[k], 1e-9);
+          EXPECT_NEAR(HeightOfEdge(meetings[k].object), c.heights[k], 1e-9);
           EXPECT_NEAR(meetings[k].a[0], c.ends[k], 0.01);
           EXPECT_NEAR(meetings[k].a[1], c.ends[k + 1], 0.01);
         }

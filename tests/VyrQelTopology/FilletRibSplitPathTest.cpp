@@ -85,9 +85,37 @@ struct SnapCase
   double start[2], end[2];                // the candidate path, across the 40 x 10 rectangle
   double snappedStart[2], snappedEnd[2];  // the ends of the chosen path
 };
+
+// The 40 x 10 rectangle meshed at size 5, with its fillet-rib manager set on its one domain.
+class FilletRibSplitPath : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(part.built, S_OK);
+    domain = part.Manager().GetFirstDomain();
+    ASSERT_NE(domain, nullptr);
+    contour = domain->HasMonoContourActive();
+    ASSERT_NE(contour, nullptr);
+    rules.Attach(new VyrQelRulesSet());
+    part.topology.rules = rules.Get();
+    domains.Append(domain);
+    ASSERT_EQ(ribs.Init(VyrQelShapeFillet, &domains, 1), S_OK);
+    ribs.Reset(domain);
+  }
+
+  VyrTestBuiltTopology part{
+      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 10.0, 0.0}, {0.0, 10.0, 0.0}}),
+      5.0};
+  VyrQelTopDomain* domain = nullptr;
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelRulesSet_var rules;
+  VyrQelListOfTopologicalObject domains;
+  VyrQelTopFilletRibRuleManager ribs{&part.topology};
+};
 }  // namespace
 
-TEST(FilletRibSplitPath, EachEndOfASnappedPathMovesOntoAVertexBesideThatEnd)
+TEST_F(FilletRibSplitPath, EachEndOfASnappedPathMovesOntoAVertexBesideThatEnd)
 {
   // Mesh size 5 and minimum size 0.5: an end within 0.55 of a vertex of its nearest edge touches it.
   // The two left corners are the start vertex of the left edge for one and its end vertex for the
@@ -100,22 +128,6 @@ TEST(FilletRibSplitPath, EachEndOfASnappedPathMovesOntoAVertexBesideThatEnd)
       {"ends by opposite corners on the lateral edges", {0.0, 0.3}, {40.0, 9.7}, {0.0, 0.0}, {40.0, 10.0}},
       {"ends by opposite corners on the long edges", {0.3, 0.0}, {39.7, 10.0}, {0.0, 0.0}, {40.0, 10.0}},
   };
-  VyrTestBuiltTopology part(
-      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 10.0, 0.0}, {0.0, 10.0, 0.0}}),
-      5.0);
-  ASSERT_EQ(part.built, S_OK);
-  VyrQelTopDomain* domain = part.Manager().GetFirstDomain();
-  ASSERT_NE(domain, nullptr);
-  VyrQelTopDomainContour* contour = domain->HasMonoContourActive();
-  ASSERT_NE(contour, nullptr);
-  VyrQelRulesSet_var rules;
-  rules.Attach(new VyrQelRulesSet());
-  part.topology.rules = rules.Get();
-  VyrQelListOfTopologicalObject domains;
-  domains.Append(domain);
-  VyrQelTopFilletRibRuleManager ribs(&part.topology);
-  ASSERT_EQ(ribs.Init(VyrQelShapeFillet, &domains, 1), S_OK);
-  ribs.Reset(domain);
   ASSERT_DOUBLE_EQ(ribs.GetMinSize(), 0.5);
 
   for (const SnapCase& c : cases)
@@ -155,24 +167,8 @@ TEST(FilletRibSplitPath, EachEndOfASnappedPathMovesOntoAVertexBesideThatEnd)
 // The points of a split feature are the path's two ends on the contour's edges followed by the two
 // vertices of the lateral side: a lateral side that ends inside an edge has no vertex there, and
 // nothing is built.
-TEST(FilletRibSplitPath, TheLateralSideClosesTheSplitPointsWithItsTwoVertices)
+TEST_F(FilletRibSplitPath, TheLateralSideClosesTheSplitPointsWithItsTwoVertices)
 {
-  VyrTestBuiltTopology part(
-      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 10.0, 0.0}, {0.0, 10.0, 0.0}}),
-      5.0);
-  ASSERT_EQ(part.built, S_OK);
-  VyrQelTopDomain* domain = part.Manager().GetFirstDomain();
-  ASSERT_NE(domain, nullptr);
-  VyrQelTopDomainContour* contour = domain->HasMonoContourActive();
-  ASSERT_NE(contour, nullptr);
-  VyrQelRulesSet_var rules;
-  rules.Attach(new VyrQelRulesSet());
-  part.topology.rules = rules.Get();
-  VyrQelListOfTopologicalObject domains;
-  domains.Append(domain);
-  VyrQelTopFilletRibRuleManager ribs(&part.topology);
-  ASSERT_EQ(ribs.Init(VyrQelShapeFillet, &domains, 1), S_OK);
-  ribs.Reset(domain);
 
   // The four sides between the four right angles; the long ones are the main sides.
   VyrQelMapOfObject angles;

@@ -2501,6 +2501,25 @@ private:
   VyrIQelStPartition* _rebuilt;
   bool _meshed;
 };
+// Gives the grid's mesh a criteria set that no square passes and opens its studio partitioned, which
+// then holds the boundary line besides the face.
+void OpenStrictPartitioned(HostGrid& grid, VyrIQelCriteriaSet_var& strict, VyrIQelStudio*& studio,
+                           VyrIQelStPartition*& line, VyrIQelStPartition*& face)
+{
+  VyrIQelCriteriaSet* read = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet(R"(<CriteriaSet name="Strict">
+  <Criterion name="MinAngle"><Limits error="95" warning="100"/></Criterion>
+</CriteriaSet>)",
+                                               "test", read),
+            S_OK);
+  strict.Attach(read);
+  ASSERT_EQ(VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), strict.Get()), S_OK);
+  ASSERT_EQ(Services::GetStudioFromMP(grid.part, studio, 1), S_OK);
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    (partition->GetDimension() == 1 ? line : face) = partition;
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(face, nullptr);
+}
 }  // namespace
 
 // Under a criteria set that no square passes every element stays bad after the optimisation, and
@@ -2511,24 +2530,11 @@ TEST(MeshEditing, TheReshapePassesAskTheConstraintOptimisationAboutThePartitions
   {
     SCOPED_TRACE(meshed);
     HostGrid grid(4, 4);
-    VyrIQelCriteriaSet* read = nullptr;
-    ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet(R"(<CriteriaSet name="Strict">
-  <Criterion name="MinAngle"><Limits error="95" warning="100"/></Criterion>
-</CriteriaSet>)",
-                                                 "test", read),
-              S_OK);
     VyrIQelCriteriaSet_var strict;
-    strict.Attach(read);
-    ASSERT_EQ(VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), strict.Get()), S_OK);
-    // Partitioned, the studio holds the boundary line besides the face.
     VyrIQelStudio* studio = nullptr;
-    ASSERT_EQ(Services::GetStudioFromMP(grid.part, studio, 1), S_OK);
     VyrIQelStPartition* line = nullptr;
     VyrIQelStPartition* face = nullptr;
-    for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
-      (partition->GetDimension() == 1 ? line : face) = partition;
-    ASSERT_NE(line, nullptr);
-    ASSERT_NE(face, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenStrictPartitioned(grid, strict, studio, line, face));
     ASSERT_EQ(face->GetDimension(), 2);
     auto* constraints = new RecordedConstraints(studio, face, meshed);
     studio->SetOptimizeConstraints(constraints);
@@ -2556,23 +2562,11 @@ TEST(MeshEditing, TheReshapePassesAskTheConstraintOptimisationAboutThePartitions
 TEST(MeshEditing, AfterASucceededRemeshingTheReshapePassesRunOnTheNewFaces)
 {
   HostGrid grid(4, 4);
-  VyrIQelCriteriaSet* read = nullptr;
-  ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet(R"(<CriteriaSet name="Strict">
-  <Criterion name="MinAngle"><Limits error="95" warning="100"/></Criterion>
-</CriteriaSet>)",
-                                               "test", read),
-            S_OK);
   VyrIQelCriteriaSet_var strict;
-  strict.Attach(read);
-  ASSERT_EQ(VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), strict.Get()), S_OK);
   VyrIQelStudio* studio = nullptr;
-  ASSERT_EQ(Services::GetStudioFromMP(grid.part, studio, 1), S_OK);
   VyrIQelStPartition* line = nullptr;
   VyrIQelStPartition* face = nullptr;
-  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
-    (partition->GetDimension() == 1 ? line : face) = partition;
-  ASSERT_NE(line, nullptr);
-  ASSERT_NE(face, nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenStrictPartitioned(grid, strict, studio, line, face));
   auto* constraints = new RecordedConstraints(studio, face, true);
   studio->SetOptimizeConstraints(constraints);
   VyrQelListOfFEEntities zone = ElementsAround(grid, 0, 0, 2, 2);

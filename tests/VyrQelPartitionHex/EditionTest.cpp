@@ -399,6 +399,34 @@ TEST(PartitionHexLocalRequest, UnmeshingEveryVolumeLeavesNoTieToRebuild)
   EXPECT_EQ(host.ReportedKeys(), before);
   EXPECT_EQ(Ties(host), 0);
   EXPECT_EQ(MeshReport(edition.Mesher()).text.find("ties created"), std::string::npos);
+
+  // The update over changed partitions takes the same ties off and clears the count too.
+  host.Part()->SetParameter("Mesh", "NbTies", 6);
+  VyrQelStListOfPartitions kept;
+  VyrQelStListOfPartitions changed;
+  changed.Add(regions[0]->GetStudioPartition());
+  EXPECT_EQ(edition.Mesher().UpdateMeshability(kept, changed), S_OK);
+  EXPECT_EQ(Ties(host), 0);
+}
+
+// Without a meshability manager the incompatible interfaces cannot be listed: the ties, removed
+// first, are not built again and the request fails, and the count no longer tells the six ties.
+TEST(PartitionHexLocalRequest, TiesThatCannotBeRebuiltLeaveNoCount)
+{
+  VyrTestHostPart host(BlockInBox(), "nested", VyrHostCommand::Hex, 5.0, VyrHostShape::HexDominant, 2);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  ASSERT_EQ(Ties(host), 6);
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 2u);
+  DropMeshability(edition.Mesher());
+  VyrQelListOfTopologicalObject selection = ListOf(regions[0]);
+  EXPECT_EQ(edition.Mesher().LocalUnMesh(selection, 0), E_UNEXPECTED);
+  EXPECT_GT(edition.Mesher().GetStudio()->GetNumberOf(3), 0);
+  std::vector<VyrIQelTie*> ties;
+  EXPECT_EQ(VyrQelTieServices::GetTies(host.Part(), ties), S_OK);
+  EXPECT_TRUE(ties.empty());
+  EXPECT_EQ(Ties(host), 0);
 }
 
 // A mesher without meshability manager makes one at its first upkeep and computes the meshability

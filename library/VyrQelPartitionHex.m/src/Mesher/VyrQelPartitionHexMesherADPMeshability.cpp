@@ -94,13 +94,11 @@ HRESULT VyrQelPartitionHexMesherADP::UpdateMeshability(VyrQelStListOfPartitions&
   }
   if (_MeshabilityMgr && regions.Size() > 0)
     UpdateUnMeshedRegionsWithUndo(regions, "VyrQelPartitionHexMesherADP::UpdateMeshability\n");
+  // The ties are part of the mesh, not of this mesher's state. They come off and are rebuilt when
+  // volume elements are left, with the count of the part cleared when none is; the result is not
+  // this update's.
   if (_meshPart && _studio)
-  {
-    VyrQelTieServices::RemoveAllTies(_meshPart);
-    // The ties are part of the mesh, not of this mesher's state.
-    if (_studio->GetNumberOf(3) > 0)
-      const_cast<VyrQelPartitionHexMesherADP*>(this)->BuildTieConstraints();
-  }
+    const_cast<VyrQelPartitionHexMesherADP*>(this)->RecomputeAllTies();
   return S_OK;
 }
 

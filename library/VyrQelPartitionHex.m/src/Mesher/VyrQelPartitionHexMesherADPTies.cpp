@@ -44,7 +44,12 @@ HRESULT VyrQelPartitionHexMesherADP::BuildTieConstraints()
     return E_UNEXPECTED;
   VyrQelTieServices::RemoveAllTies(_meshPart);
   VyrQelListOfTopologicalObject interfaces;
-  VYR_TRY(GetIncompatibleInterfaces(interfaces));
+  if (const HRESULT hr = GetIncompatibleInterfaces(interfaces); FAILED(hr))
+  {
+    // The ties are gone already: the count of the part must not go on telling them.
+    _meshPart->SetParameter("Mesh", "NbTies", 0);
+    return hr;
+  }
 
   VyrQelPHMTieConstraints builder(_meshPart);
   int ties = 0;

@@ -667,5 +667,7 @@ TEST(RibFillets, ACandidateMadeOnlyOfTipsIsNoTriTangentFillet)
     }
     EXPECT_EQ(printed.find("CreateRibFeatures: Remove  tri-tangent fillet\n") != std::string::npos, c.tips)
         << printed;
+    // The dropped candidate lists no face, and its line still ends.
+    EXPECT_EQ(printed.find("Removed faces:\n") != std::string::npos, c.tips) << printed;
   }
 }

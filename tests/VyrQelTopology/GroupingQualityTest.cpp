@@ -311,7 +311,7 @@ TEST(GroupingQuality, SimulatedUnionOfTwoSquaresIsTheRectangle)
 }
 
 // A sampling that gets no point fails and hands nothing out: a simulated domain without a contour,
-// a domain that the merge of its edge switched off, and no domain at all.
+// and no domain at all.
 TEST(GroupingQuality, ASamplingWithoutPointsFailsAndHandsNothingOut)
 {
   constexpr double meshSize = 5.0;
@@ -350,20 +350,13 @@ TEST(GroupingQuality, ASamplingWithoutPointsFailsAndHandsNothingOut)
   EXPECT_EQ(printed, "Invalid nul number of points in new domain simulation\n");
   simulated.ExpectNothing();
 
-  VyrQelTopDomain* first = sheet.ActiveDomains().front();
-  VyrQelTopDomain* merged = nullptr;
-  VyrQelListOfTopologicalObject created(1);
-  ASSERT_EQ(sheet.algorithms.GetModifier()->InactivateEdge(sheet.InnerEdges().front(), merged, 1, 1, &created),
-            S_OK);
-  ASSERT_FALSE(first->IsActive());
-  for (VyrQelTopDomain* domain : {first, static_cast<VyrQelTopDomain*>(nullptr)})
-  {
-    Sampled sampled;
-    EXPECT_EQ(VyrQelTopGrouping::DomainSampling(domain, meshSize, sampled.nbPoints, sampled.points, sampled.normals,
-                                                sampled.nbContours, sampled.contourStarts, sampled.angles),
-              E_FAIL);
-    sampled.ExpectNothing();
-  }
+  // No domain: nothing to sample. (A domain merged away by an edge inactivation is freed with it, so
+  // there is no inactive domain left to ask.)
+  Sampled sampled;
+  EXPECT_EQ(VyrQelTopGrouping::DomainSampling(nullptr, meshSize, sampled.nbPoints, sampled.points, sampled.normals,
+                                              sampled.nbContours, sampled.contourStarts, sampled.angles),
+            E_FAIL);
+  sampled.ExpectNothing();
   ExpectTopologySound(*sheet.manager());
 }
 

@@ -884,10 +884,9 @@ TEST(MeshEditing, OptimisingAZoneMendsADistortedNodeAndKeepsItsBorder)
 
 // Partitioned, the studio of a plain plate holds its outline as one closed line without vertex
 // partitions: the optimisation of the whole studio may move nodes along that line, but the corners
-// of the outline should stay where they are, and so should the area of the part. Disabled while the
-// smoothing still slides the corner nodes of the triangle mesh along the line (the area drops to
-// about 15.81 and the corner at (4, 4) moves to x 3.71); the quadrangle mesh keeps its corners.
-TEST(MeshEditing, DISABLED_OptimisingAPartitionedStudioKeepsTheCornersOfItsOutline)
+// of the outline stay where they are, and so does the area of the part. A corner node of the
+// triangle mesh that two triangles share is the one the smoothing would otherwise slide.
+TEST(MeshEditing, OptimisingAPartitionedStudioKeepsTheCornersOfItsOutline)
 {
   for (const bool triangles : {true, false})
   {
@@ -907,6 +906,32 @@ TEST(MeshEditing, DISABLED_OptimisingAPartitionedStudioKeepsTheCornersOfItsOutli
       EXPECT_EQ(xyz[0], i) << i << " " << j;
       EXPECT_EQ(xyz[1], j) << i << " " << j;
     }
+    // The pulled node, 0.8 * sqrt(2) from the middle, went back towards it.
+    EXPECT_LT(NearestUsedNodeToMiddle(grid), 1.0);
+    studio->Remove();
+    studio->Release();
+  }
+}
+
+// Where the outline runs straight its nodes still slide along it: a node pushed along the bottom
+// side comes back towards the middle of the side, and the outline stays whole.
+TEST(MeshEditing, OptimisingAPartitionedStudioSlidesANodeAlongAStraightSideOfItsOutline)
+{
+  for (const bool triangles : {true, false})
+  {
+    SCOPED_TRACE(triangles);
+    HostGrid grid(4, 4, triangles);
+    const double pushed[3] = {2.7, 0.0, 0.0};
+    grid.part->GetMesh()->SetCoordinates(grid.Node(2, 0), pushed);
+    VyrIQelStudio* studio = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+    ASSERT_NE(studio, nullptr);
+    EXPECT_TRUE(SUCCEEDED(Services::OptimizeElements(studio, nullptr)));
+    ExpectStudioSound(*studio);
+    EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
+    const double* xyz = grid.Node(2, 0)->GetCoordinates();
+    EXPECT_LT(std::abs(xyz[0] - 2.0), 0.7);
+    EXPECT_NEAR(xyz[1], 0.0, 1e-9);
     studio->Remove();
     studio->Release();
   }

@@ -5,6 +5,8 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathVector.h"
+#include "VyrQel1DPointOnSupport.h"
 #include "VyrQelDebugEvent.h"
 #include "VyrQelDebugger.h"
 #include "VyrQelPointOnSupport.h"
@@ -17,11 +19,14 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 #include "VyrTyped.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
@@ -84,6 +89,67 @@ bool ListElementsSelected(VyrQelStQualityEvaluator& loader, VyrQelStQualityEvalu
   for (VyrQelStObject* element : elements)
     loader.AddElement(element);
   return true;
+}
+
+// A line made through the nodes of a mesh (the outline of a studio built on a mesh) bends at its
+// nodes. A node may slide along the line where it runs straight or gently curved; a node at a corner
+// of the line would cut that corner off the outline, whichever way it slid.
+constexpr double kLineCornerAngle = 30.0;  // degrees of turn from straight at which a line has a corner
+constexpr double kAtLinePointRatio = 1e-4; // of the shorter side at a point of a line: a node that close lies on it
+
+// The point of the line next to point i in the given sense (+1 or -1) that stands apart from it, a
+// closed line running on through its closing point; -1 at an end of an open line.
+int NeighbourPoint(const VyrQelTessCurve& curve, int i, int sense, VyrMathVector& side)
+{
+  const int n = curve.GetNumberOfPoints();
+  double origin[3];
+  curve.GetCoordinatesAt(i, origin);
+  int k = i;
+  for (int step = 1; step < n; ++step)
+  {
+    k += sense;
+    if (k < 0 || k >= n)
+    {
+      if (!curve.IsClose())
+        return -1;
+      k = k < 0 ? n - 1 : 0;
+    }
+    double xyz[3];
+    curve.GetCoordinatesAt(k, xyz);
+    side = VyrMathVector(xyz) - VyrMathVector(origin);
+    if (side.Norm() > 0.0)
+      return k;
+  }
+  return -1;
+}
+
+// Whether the node lies on a point of its line where the line turns by the corner angle or more.
+bool SitsOnACornerOfItsLine(const VyrQelStNode* node)
+{
+  const auto* point = dynamic_cast<const VyrQel1DPointOnSupport*>(node->GetPosition());
+  if (!point || point->Is0DPointOnSupport() || !point->GetCurve() || point->GetAbscissa() < 0.0)
+    return false;
+  const VyrQelTessCurve& curve = *point->GetCurve();
+  if (curve.GetNumberOfPoints() < 3)
+    return false;
+  const double abscissa = point->GetAbscissa();
+  int segment = 0;
+  double onLine[3];
+  curve.GetCoorOnTess(abscissa, segment, onLine);
+  for (const int i : {segment, segment + 1})
+  {
+    VyrMathVector before;
+    VyrMathVector after;
+    if (NeighbourPoint(curve, i, -1, before) < 0 || NeighbourPoint(curve, i, 1, after) < 0)
+      continue;
+    const double shorter = std::min(before.Norm(), after.Norm());
+    if (std::abs(abscissa - curve.GetLength(i)) > kAtLinePointRatio * shorter)
+      continue;
+    // The way in runs against the side before the point, the way out along the side after it.
+    const double cosineOfTurn = -(before * after) / (before.Norm() * after.Norm());
+    return cosineOfTurn < std::cos(kLineCornerAngle * M_PI / 180.0);
+  }
+  return false;
 }
 
 bool PartitionTaken(VyrIQelStPartition* partition, bool simplexStudio)
@@ -228,7 +294,7 @@ int VyrQelStSmooth::SmoothStepByStep(VyrQelStSmooth* smooth, int exportFlag, Vyr
   auto* node = static_cast<VyrQelStNode*>(stack->PopBottom());
   if (!node)
     return 0;
-  if (node->IsFrozen())
+  if (node->IsFrozen() || SitsOnACornerOfItsLine(node))
     return 1;
   if (count && qualityMode && Counters().Get(node) >= kMaxSmoothingsOfANode)
     return 1;

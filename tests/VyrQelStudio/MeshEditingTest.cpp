@@ -2526,9 +2526,26 @@ private:
   VyrIQelStPartition* _rebuilt;
   bool _meshed;
 };
+// A criteria set given to the grid's mesh. The mesh holds a reference on its set, and is held
+// itself, until it is given none: the end of the scope gives it none, before the grid goes.
+struct GivenCriteria
+{
+  GivenCriteria() = default;
+  ~GivenCriteria()
+  {
+    if (mesh)
+      VyrQelMeshServices::SetCriteriaSet(mesh, nullptr);
+  }
+  GivenCriteria(const GivenCriteria&) = delete;
+  GivenCriteria& operator=(const GivenCriteria&) = delete;
+
+  VyrIQelCriteriaSet_var set;
+  VyrIQelMesh* mesh = nullptr;
+};
+
 // Gives the grid's mesh a criteria set that no square passes and opens its studio partitioned, which
 // then holds the boundary line besides the face.
-void OpenStrictPartitioned(HostGrid& grid, VyrIQelCriteriaSet_var& strict, VyrIQelStudio*& studio,
+void OpenStrictPartitioned(HostGrid& grid, GivenCriteria& strict, VyrIQelStudio*& studio,
                            VyrIQelStPartition*& line, VyrIQelStPartition*& face)
 {
   VyrIQelCriteriaSet* read = nullptr;
@@ -2537,8 +2554,9 @@ void OpenStrictPartitioned(HostGrid& grid, VyrIQelCriteriaSet_var& strict, VyrIQ
 </CriteriaSet>)",
                                                "test", read),
             S_OK);
-  strict.Attach(read);
-  ASSERT_EQ(VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), strict.Get()), S_OK);
+  strict.set.Attach(read);
+  ASSERT_EQ(VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), strict.set.Get()), S_OK);
+  strict.mesh = grid.part->GetMesh();
   ASSERT_EQ(Services::GetStudioFromMP(grid.part, studio, 1), S_OK);
   for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
     (partition->GetDimension() == 1 ? line : face) = partition;
@@ -2549,15 +2567,13 @@ void OpenStrictPartitioned(HostGrid& grid, VyrIQelCriteriaSet_var& strict, VyrIQ
 
 // Under a criteria set that no square passes every element stays bad after the optimisation, and
 // the reshape passes ask the constraint optimisation about the boundary partition around them.
-// Disabled: under the leak checker the partitioned studio and the grid are not all freed at the end;
-// to be enabled once that is found.
-TEST(MeshEditing, DISABLED_TheReshapePassesAskTheConstraintOptimisationAboutThePartitionsAroundWhatStaysBad)
+TEST(MeshEditing, TheReshapePassesAskTheConstraintOptimisationAboutThePartitionsAroundWhatStaysBad)
 {
   for (const bool meshed : {true, false})
   {
     SCOPED_TRACE(meshed);
     HostGrid grid(4, 4);
-    VyrIQelCriteriaSet_var strict;
+    GivenCriteria strict;
     VyrIQelStudio* studio = nullptr;
     VyrIQelStPartition* line = nullptr;
     VyrIQelStPartition* face = nullptr;
@@ -2567,7 +2583,7 @@ TEST(MeshEditing, DISABLED_TheReshapePassesAskTheConstraintOptimisationAboutTheP
     studio->SetOptimizeConstraints(constraints);
 
     const HRESULT optimised =
-        Services::OptimizeElements(studio, nullptr, 1, nullptr, nullptr, 0, 0, 1, 1, strict.Get(), 0, nullptr);
+        Services::OptimizeElements(studio, nullptr, 1, nullptr, nullptr, 0, 0, 1, 1, strict.set.Get(), 0, nullptr);
     // Both steps run, or the first ends the passes on a rebuilt partition that is not meshed.
     EXPECT_EQ(optimised, meshed ? S_OK : E_FAIL);
     EXPECT_EQ(constraints->steps, meshed ? (std::vector<int>{0, 1}) : (std::vector<int>{0}));
@@ -2586,12 +2602,10 @@ TEST(MeshEditing, DISABLED_TheReshapePassesAskTheConstraintOptimisationAboutTheP
 // A remeshing of the corner of a partitioned studio that succeeds runs the reshape passes on its new
 // faces; under a criteria set that no element passes, the constraint optimisation is asked about the
 // boundary line beside them at both steps.
-// Disabled: under the leak checker the partitioned studio and the grid are not all freed at the end;
-// to be enabled once that is found.
-TEST(MeshEditing, DISABLED_AfterASucceededRemeshingTheReshapePassesRunOnTheNewFaces)
+TEST(MeshEditing, AfterASucceededRemeshingTheReshapePassesRunOnTheNewFaces)
 {
   HostGrid grid(4, 4);
-  VyrIQelCriteriaSet_var strict;
+  GivenCriteria strict;
   VyrIQelStudio* studio = nullptr;
   VyrIQelStPartition* line = nullptr;
   VyrIQelStPartition* face = nullptr;

@@ -881,7 +881,25 @@ TEST(StudioImport, AWholeHostMeshGoesToOneVolumePartitionAndAHexahedronGivesItsV
   EXPECT_EQ(faces.Studio().CreateElementFaces(shell, blocks[0], made), S_FALSE);
   EXPECT_EQ(made.GetNumberOf(), 0);
   EXPECT_EQ(faces.Studio().CreateElementFaces(nullptr, blocks[0], made), E_INVALIDARG);
+
+  // A part imported for its faces: a hexahedron whose mask hides all six is skipped, one with two
+  // faces showing gives those two, each tied to its hexahedron, and no region is made.
+  MeshStudio visible(host);
+  VyrIQelStPartition* skin = nullptr;
+  ASSERT_EQ(visible.Studio().CreateWorkPartition(3, skin), S_OK);
+  blocks[1]->SetFaceMask(0x3c);  // faces 0 and 1 show
+  VyrQelListOfMeshPart parts;
+  parts.Append(host.part);
+  ASSERT_EQ(VyrQelStudioOfMesh::ImportMeshParts(&visible.Studio(), parts, skin, 1, -1, nullptr), S_OK);
+  EXPECT_EQ(visible.Studio().GetNumberOf(VyrQelStTypeRegion), 0u);
+  EXPECT_EQ(visible.Studio().GetNumberOf(VyrQelStTypeFace), 2u);
+  for (VyrQelStObject* face = skin->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    EXPECT_EQ(face->GetExported(), blocks[1]);
+  // Only volume elements are taken apart into their faces.
+  VyrQelStObject* region = nullptr;
+  EXPECT_EQ(visible.Studio().CreateElement(skin, blocks[1], region, 1, 1, 2), S_FALSE);
   blocks[0]->SetFaceMask(0);
+  blocks[1]->SetFaceMask(0);
 }
 
 TEST(StudioAssociativity, NeedsTheHostFeatureAndTheSupportBeforeWritingAnything)

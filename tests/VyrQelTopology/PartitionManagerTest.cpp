@@ -6,16 +6,19 @@
 #include "VyrEQelTopologyPartitionManager.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelStPartition.h"
+#include "VyrMathPlane.h"
 #include "VyrObject.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTop1DPointOnSupport.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -267,5 +270,66 @@ TEST(PartitionManager, AnEdgePartitionsCentreIsHalfWayAlongItsEdge)
   EXPECT_EQ(partition->EstimateCenter(centre), S_OK);
   for (int i = 0; i < 3; ++i)
     EXPECT_NEAR(centre[i], 0.5 * (a[i] + b[i]), 1e-6 * edge->GetLengthOnTess());
+}
+}  // namespace
+
+namespace
+{
+// The hole of a plate made a hole contour, then closed on one vertex: one closed edge around it.
+bool CloseHole(VyrTestBuiltTopology& built)
+{
+  for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && edge->GetLengthOnTess() < 50.0 && start && start != end)
+    {
+      VyrQelTopEdgeWire* wire = nullptr;
+      return SUCCEEDED(built.modifier->InactivateVertex(start, wire, 1, nullptr));
+    }
+  }
+  return false;
+}
+
+// Only the closed free edge of a hole contour answers about the plane around the hole: the plate is
+// flat there at any number of sample points, and its mean plane is the plate's. An open edge answers -1.
+TEST(PartitionManager, TheClosedEdgeOfAHoleFindsTheFlatPlateAroundIt)
+{
+  StudioOnTopology fixture(VyrTestBodies::PlateWithHole(), CloseHole, nullptr, true);
+  ASSERT_TRUE(fixture.ready);
+  int closed = 0;
+  for (VyrQelTopEdge* edge = fixture.built.Manager().GetFirstEdge(); edge;
+       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    if (!edge->IsActive() || !edge->IsExternal())
+      continue;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    auto* partition = dynamic_cast<VyrEQelTopStPartition1D*>(fixture.partitions->CreatePartition1D(edge));
+    ASSERT_NE(partition, nullptr);
+    SCOPED_TRACE(edge->GetTag());
+    VyrMathPlane plane;
+    if (start != end)
+    {
+      EXPECT_FALSE(partition->IsTopologyHole());
+      EXPECT_EQ(partition->IsOnPlanarSupportAroundHoleContour(-1, 5.0, 0.01), -1);
+      EXPECT_EQ(static_cast<unsigned>(partition->GetMeanPlaneAroundHoleContour(-1, 5.0, 0.01, plane)), 0xFFFFFFFFu);
+      continue;
+    }
+    ++closed;
+    EXPECT_TRUE(partition->IsTopologyHole());
+    EXPECT_NE(partition->IsInTopologicalHole(), nullptr);
+    for (int n : {-1, 2, 12})
+    {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(partition->IsOnPlanarSupportAroundHoleContour(n, 5.0, 0.01), 1);
+      ASSERT_EQ(partition->GetMeanPlaneAroundHoleContour(n, 5.0, 0.01, plane), S_OK);
+      EXPECT_NEAR(std::fabs(plane.GetNormal().GetZ()), 1.0, 1e-9);
+      EXPECT_NEAR(plane.GetOrigin().GetZ(), 0.0, 1e-9);
+    }
+  }
+  EXPECT_EQ(closed, 1);
 }
 }  // namespace

@@ -1355,3 +1355,25 @@ TEST(PointPlacement, ACentroidOffThePlateIsPlacedOnItUnlessItsFaceIsNoLongerCurr
   EXPECT_EQ(result.GetTessFace(), face);
   flat.support->SetAllCurrentFaces();
 }
+
+// A fan of twelve triangles: the centre's twelve edges count on the line of eight and more and set
+// the largest degree; each rim node has three.
+TEST(MeshReports, ANodeOfTwelveEdgesCountsAmongEightAndMore)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* centre = test.AddNode(face, 0, 0);
+  std::vector<VyrQelStNode*> rim;
+  for (int k = 0; k < 12; ++k)
+    rim.push_back(test.AddNode(face, std::cos(k * M_PI / 6.0), std::sin(k * M_PI / 6.0)));
+  for (int k = 0; k < 12; ++k)
+    test.AddFace(face, {centre, rim[k], rim[(k + 1) % 12]});
+  ASSERT_EQ(centre->GetNbOfSons(), 12);
+  const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(VyrQelStNodesDegreesHistogram(test.studio, 0), S_OK); });
+  EXPECT_EQ(LinesWith(printed, "nb nodes"), std::vector<std::string>{"  nb nodes =       13"}) << printed;
+  EXPECT_EQ(LinesWith(printed, "    degree "),
+            (std::vector<std::string>{"    degree 3  :       12  (  92.31 % )", "    degree 8+ :        1  (   7.69 % )"}))
+      << printed;
+  EXPECT_EQ(LinesWith(printed, " degree = "), (std::vector<std::string>{"  min degree =  3", "  max degree = 12"}))
+      << printed;
+}

@@ -169,6 +169,24 @@ TEST(MeshMeasures, LowElementsAreThoseBelowTheMinimumSize)
   EXPECT_NEAR(worst[0], 0.2, 1e-9);
   EXPECT_EQ(VyrQelStBadHeightElements(nullptr, partitions, faces, worst.data()), E_UNEXPECTED);
 
+  // A lower one in the same partition lowers its slot; a second partition with a still lower one
+  // gets the next slot and gives the worst height of the report.
+  VyrQelStFace* lower =
+      test.AddFace(face, {grid[3], grid[4], test.AddNode(face, 1.0, 1.1), test.AddNode(face, 0.0, 1.1)});
+  VyrQelExtIStPartition2D* other = test.AddFacePartition(2);
+  VyrQelStFace* lowest = test.AddFace(other, {test.AddNode(other, 10.0, 0.0), test.AddNode(other, 11.0, 0.0),
+                                              test.AddNode(other, 11.0, 0.05), test.AddNode(other, 10.0, 0.05)});
+  ASSERT_TRUE(lower && lowest);
+  const std::string reported = VyrTestPrinted(
+      [&] { ASSERT_EQ(VyrQelStBadHeightElements(test.studio, partitions, faces, worst.data()), S_OK); });
+  ASSERT_EQ(faces.GetNumberOf(), 3);
+  EXPECT_EQ(faces[2], lowest);
+  ASSERT_EQ(partitions.GetNumberOf(), 2);
+  EXPECT_EQ(partitions[1], other);
+  EXPECT_NEAR(worst[0], 0.1, 1e-9);
+  EXPECT_NEAR(worst[1], 0.05, 1e-9);
+  EXPECT_EQ(reported, "VyrQelStBadHeightElements MinSize: 0.500000  Nb Small Partitions: 2 Worst Height: 0.050000 \n");
+
   VyrMathVector normal;
   ASSERT_EQ(VyrQelStGetFaceNormal(low, normal), S_OK);
   EXPECT_NEAR(normal.GetZ(), 1.0, 1e-12);

@@ -3,11 +3,14 @@
 // at the next synchronisation; an edge partition checks that its nodes run along its edge.
 #include "StudioOnTopology.h"
 #include "VyrEQelTopStPartition1D.h"
+#include "VyrEQelTopStPartition2D.h"
 #include "VyrEQelTopologyPartitionManager.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelStPartition.h"
 #include "VyrMathPlane.h"
 #include "VyrObject.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelList.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTop1DPointOnSupport.h"
 #include "VyrQelTopDomain.h"
@@ -15,6 +18,7 @@
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrRawCollint.h"
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
 
@@ -331,5 +335,36 @@ TEST(PartitionManager, TheClosedEdgeOfAHoleFindsTheFlatPlateAroundIt)
     }
   }
   EXPECT_EQ(closed, 1);
+}
+}  // namespace
+
+namespace
+{
+// A face partition of a plain plate has no geometric feature, and the search of its feature rib
+// domains, which finds no rib fillet, fails and adds nothing; one without topology manager cannot
+// look, and one whose tag names no domain is refused.
+TEST(PartitionManager, AFacePartitionListsItsFeatureRibDomainsOnlyForADomain)
+{
+  StudioOnTopology fixture(VyrTestBodies::Plate());
+  ASSERT_TRUE(fixture.ready);
+  ASSERT_EQ(fixture.partitions->UpdatePartitions(nullptr), S_OK);
+  VyrQelTopDomain* domain = fixture.built.Manager().GetFirstDomain();
+  auto* face = dynamic_cast<VyrEQelTopStPartition2D*>(fixture.PartitionOf(domain));
+  ASSERT_NE(face, nullptr);
+  VyrRawCollint ribs;
+  ribs.Append(99);
+  EXPECT_EQ(face->GetFeatureRibDomains(ribs), E_FAIL);
+  EXPECT_EQ(ribs.Size(), 1);
+  VyrQelList<VyrQelGeometricFeature> features;
+  EXPECT_EQ(face->GetGeometricFeatures(features), S_OK);
+  EXPECT_EQ(features.Size(), 0);
+
+  auto* loose = new VyrEQelTopStPartition2D();
+  EXPECT_EQ(loose->GetFeatureRibDomains(ribs), E_UNEXPECTED);
+  loose->SetTopManager(&fixture.built.Manager());
+  loose->SetTag(fixture.built.Manager().GetFirstEdge()->GetTag());
+  EXPECT_EQ(loose->GetFeatureRibDomains(ribs), E_INVALIDARG);
+  EXPECT_EQ(ribs.Size(), 1);
+  loose->Release();
 }
 }  // namespace

@@ -738,6 +738,44 @@ TEST(FollowUp, AFaceTurnedOverAgainstThePlateScoresOneAndItsUprightNeighboursLit
   alone->Release();
 }
 
+// Nodes of a line that bounds the face partition are no surface points: their support normal is taken
+// where the plate locates them, so an upright face on the line follows the plate and a turned one not.
+TEST(FollowUp, NodesOffTheSurfaceAreLocatedOnThePlateForTheirNormal)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  auto* line = new VyrQelExtIStPartition1D();
+  line->SetTag(7);
+  line->Initialize(flat.test.studio, 0, nullptr, nullptr);
+  line->Release();
+  auto* bounded = new VyrQelExtIStPartition2D();
+  bounded->SetTag(8);
+  VyrIQelStPartition* fathers[1] = {line};
+  int orientations[1] = {1};
+  bounded->Initialize(flat.test.studio, 1, fathers, orientations);
+  bounded->Release();
+  flat.face = bounded;
+  VyrQelStNode* a = VyrTestFlatStudio::NodeOnLine(line, 10.0, 10.0);
+  VyrQelStNode* b = VyrTestFlatStudio::NodeOnLine(line, 20.0, 10.0);
+  VyrQelStNode* e = VyrTestFlatStudio::NodeOnLine(line, 30.0, 10.0);
+  ASSERT_FALSE(a->GetPosition()->Is2DPointOnSupport());
+  flat.test.EdgeBetween(line, a, b);
+  flat.test.EdgeBetween(line, b, e);
+  VyrQelStNode* c = flat.Node(20, 20);
+  VyrQelStNode* d = flat.Node(10, 20);
+  VyrQelStNode* f = flat.Node(30, 20);
+  VyrQelStFace* upright = flat.Face({a, b, c, d});
+  const std::vector<VyrQelStNode*> against =
+      flat.NormalIsUp() ? std::vector<VyrQelStNode*>{b, c, f, e} : std::vector<VyrQelStNode*>{b, e, f, c};
+  VyrQelStFace* turned = flat.test.AddFace(bounded, against);
+  ASSERT_TRUE(upright && turned);
+  double value = -1.0;
+  ASSERT_EQ(VyrQelStFollowUpComputeCriterion(upright, VyrQelStFollowUpNodeNormals, value), S_OK);
+  EXPECT_NEAR(value, 0.0, 1e-9);
+  ASSERT_EQ(VyrQelStFollowUpComputeCriterion(turned, VyrQelStFollowUpNodeNormals, value), S_OK);
+  EXPECT_NEAR(value, 1.0, 1e-9);
+}
+
 TEST(PartitionCriteria, RegularGridsRankFirstAndBadKindsAreRefused)
 {
   VyrTestStudio test;

@@ -330,6 +330,13 @@ TEST(LocalConfigurations, APerfectGridHasNoIrregularityAndNoTriangle)
   ASSERT_EQ(VyrQelStComputeLocalIrregularityCount(face, nodes[5], count), S_OK);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(VyrQelStComputeLocalIrregularityCount(nullptr, count), E_INVALIDARG);
+  // A node without face adds nothing to the partition's count, and has no irregularity of its own.
+  VyrQelStNode* lone = test.AddNode(face, 10.0, 10.0);
+  ASSERT_EQ(VyrQelStComputeLocalIrregularityCount(face, count), S_OK);
+  EXPECT_EQ(count, 0);
+  count = -1;
+  EXPECT_EQ(VyrQelStComputeLocalIrregularityCount(face, lone, count), E_FAIL);
+  EXPECT_EQ(count, 0);
 
   VyrQelStListOfObjects faces = AllFaces(face);
   VyrQelStListOfObjects triangles(1);

@@ -1030,6 +1030,41 @@ TEST(StudioImport, AnObjectCopiedFromAnotherStudioBringsItsNodesOnTheirHostNodes
   ExpectStudioSound(studio);
 }
 
+// A quadratic quadrangle copied from another studio of the same host mesh brings its mid nodes as
+// inner nodes of its edges, each on the host node of its source.
+TEST(StudioImport, AQuadraticFaceCopiedFromAnotherStudioBringsItsMidNodesOnTheirHostNodes)
+{
+  HostMesh host("3D");
+  MeshStudio source(host);
+  source.Studio().SetElementOrder(2);
+  VyrIQelStPartition* made = nullptr;
+  ASSERT_EQ(source.Studio().CreateWorkPartition(3, made), S_OK);
+  auto* volume = static_cast<VyrQelExtIStPartition*>(made);
+  source.test.MakeQuadGrid(volume, 1, 1);
+  MarkExportable(volume);
+  ASSERT_EQ(source.Studio().Export(0), S_OK);
+  ASSERT_EQ(host.Mesh()->GetNumberOfNodes(), 8);
+
+  MeshStudio copy(host);
+  copy.Studio().SetElementOrder(2);
+  VyrIQelStPartition* target = nullptr;
+  ASSERT_EQ(copy.Studio().CreateWorkPartition(3, target), S_OK);
+  VyrQelStObject* quadrangle = volume->GetFirst(VyrQelStTypeFace);
+  VyrQelStObject* copied = nullptr;
+  ASSERT_EQ(copy.Studio().ImportObject(target, quadrangle, copied, nullptr, 1), S_OK);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(target->GetNumberOf(VyrQelStTypeNode), 4);
+  EXPECT_EQ(target->GetNumberOf(VyrQelStTypeIntNode), 4);
+  for (VyrQelStObject* inner = volume->GetFirst(VyrQelStTypeIntNode); inner; inner = inner->GetNext())
+  {
+    VyrQelStNode* twin = copy.Studio().FindStNode(static_cast<void*>(inner->GetExported()));
+    ASSERT_NE(twin, nullptr);
+    EXPECT_TRUE(twin->IsInter());
+  }
+  ExpectStudioSound(copy.Studio());
+  EXPECT_EQ(host.Mesh()->GetNumberOfNodes(), 8);
+}
+
 // A node that takes the place of another rebuilds the bars built on it, frozen where they were, and
 // exports at once the rebuilt ones that are elements, on its own host node.
 TEST(StudioExport, ANodeTakingThePlaceOfAnotherExportsTheBarsRebuiltOnIt)

@@ -9,6 +9,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStTools.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 #include "VyrTestViewer.h"
 
@@ -164,6 +165,55 @@ TEST(FullSplit, ListsOfDifferentLengthsEmptyThePartition)
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
   EXPECT_EQ(VyrQelStFullSplit(static_cast<VyrIQelStPartition*>(nullptr), nullptr, nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(VyrQelStFullSplit(static_cast<VyrIQelStudio*>(nullptr), 0), E_INVALIDARG);
+}
+
+// Kept faces stay as they are, and so do the edges they bound. A face beside a kept face keeps their
+// shared edge whole and gets no quadrangle at the two corners on it: the corner left open cannot be
+// meshed, so that split fails and empties the partition.
+TEST(FullSplit, KeptFacesAndTheirEdgesStayWholeAndAFaceBesideOneCannotBeSplit)
+{
+  {
+    VyrTestStudio test;
+    std::vector<VyrQelStNode*> nodes;
+    VyrQelExtIStPartition2D* face = BoundedGrid(test, 2, 1, nodes);
+    VyrQelStListOfObjects kept(2);
+    for (VyrQelStObject* square = face->GetFirst(VyrQelStTypeFace); square; square = square->GetNext())
+      kept.Add(square);
+    ASSERT_EQ(VyrQelStFullSplit(face, nullptr, nullptr, &kept), S_OK);
+    EXPECT_EQ(CountFaces(face, 4), 2);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 0);
+    for (int i = 0; i < kept.GetNumberOf(); ++i)
+      EXPECT_EQ(kept[i]->GetPartition(), face);
+    ExpectStudioSound(*test.studio);
+  }
+
+  VyrTestStudio test;
+  std::vector<VyrQelStNode*> nodes;
+  VyrQelExtIStPartition2D* face = BoundedGrid(test, 2, 1, nodes);
+  VyrQelStListOfObjects kept(1);
+  kept.Add(face->GetFirst(VyrQelStTypeFace));
+  // The boundary is split where it bounds the other face only.
+  VyrQelStListOfObjects middles(4);
+  VyrQelStListOfObjects sides(4);
+  BoundaryMiddles(test, face, middles, sides);
+  VyrQelStListOfObjects given(4);
+  VyrQelStListOfObjects split(4);
+  for (int i = 0; i < sides.GetNumberOf(); ++i)
+  {
+    short n = 0;
+    VyrQelStObject** faces = sides[i]->GetSons(n);
+    if (n == 1 && faces[0] != kept[0])
+    {
+      given.Add(middles[i]);
+      split.Add(sides[i]);
+    }
+  }
+  ASSERT_EQ(split.GetNumberOf(), 3);
+  HRESULT result = S_OK;
+  const std::string printed = VyrTestPrinted([&] { result = VyrQelStFullSplit(face, &given, &split, &kept); });
+  EXPECT_EQ(result, E_FAIL);
+  EXPECT_NE(printed.find("Full split failure for domain (2):  invalid mesh ("), std::string::npos) << printed;
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
 }
 
 TEST(MeshFixes, AQuadOnlyMeshNeedsNoFixAndAPathNeedsTwoEdges)

@@ -169,6 +169,24 @@ TEST(MeshMeasures, LowElementsAreThoseBelowTheMinimumSize)
   EXPECT_NEAR(worst[0], 0.2, 1e-9);
   EXPECT_EQ(VyrQelStBadHeightElements(nullptr, partitions, faces, worst.data()), E_UNEXPECTED);
 
+  // A lower one in the same partition lowers its slot; a second partition with a still lower one
+  // gets the next slot and gives the worst height of the report.
+  VyrQelStFace* lower =
+      test.AddFace(face, {grid[3], grid[4], test.AddNode(face, 1.0, 1.1), test.AddNode(face, 0.0, 1.1)});
+  VyrQelExtIStPartition2D* other = test.AddFacePartition(2);
+  VyrQelStFace* lowest = test.AddFace(other, {test.AddNode(other, 10.0, 0.0), test.AddNode(other, 11.0, 0.0),
+                                              test.AddNode(other, 11.0, 0.05), test.AddNode(other, 10.0, 0.05)});
+  ASSERT_TRUE(lower && lowest);
+  const std::string reported = VyrTestPrinted(
+      [&] { ASSERT_EQ(VyrQelStBadHeightElements(test.studio, partitions, faces, worst.data()), S_OK); });
+  ASSERT_EQ(faces.GetNumberOf(), 3);
+  EXPECT_EQ(faces[2], lowest);
+  ASSERT_EQ(partitions.GetNumberOf(), 2);
+  EXPECT_EQ(partitions[1], other);
+  EXPECT_NEAR(worst[0], 0.1, 1e-9);
+  EXPECT_NEAR(worst[1], 0.05, 1e-9);
+  EXPECT_EQ(reported, "VyrQelStBadHeightElements MinSize: 0.500000  Nb Small Partitions: 2 Worst Height: 0.050000 \n");
+
   VyrMathVector normal;
   ASSERT_EQ(VyrQelStGetFaceNormal(low, normal), S_OK);
   EXPECT_NEAR(normal.GetZ(), 1.0, 1e-12);
@@ -312,6 +330,13 @@ TEST(LocalConfigurations, APerfectGridHasNoIrregularityAndNoTriangle)
   ASSERT_EQ(VyrQelStComputeLocalIrregularityCount(face, nodes[5], count), S_OK);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(VyrQelStComputeLocalIrregularityCount(nullptr, count), E_INVALIDARG);
+  // A node without face adds nothing to the partition's count, and has no irregularity of its own.
+  VyrQelStNode* lone = test.AddNode(face, 10.0, 10.0);
+  ASSERT_EQ(VyrQelStComputeLocalIrregularityCount(face, count), S_OK);
+  EXPECT_EQ(count, 0);
+  count = -1;
+  EXPECT_EQ(VyrQelStComputeLocalIrregularityCount(face, lone, count), E_FAIL);
+  EXPECT_EQ(count, 0);
 
   VyrQelStListOfObjects faces = AllFaces(face);
   VyrQelStListOfObjects triangles(1);
@@ -718,6 +743,44 @@ TEST(FollowUp, AFaceTurnedOverAgainstThePlateScoresOneAndItsUprightNeighboursLit
   auto* alone = new VyrQelExtIStPartition2D();
   EXPECT_EQ(VyrQelStOpimizeFollowUpBySwap(alone, attempted, executed, nullptr), E_FAIL);
   alone->Release();
+}
+
+// Nodes of a line that bounds the face partition are no surface points: their support normal is taken
+// where the plate locates them, so an upright face on the line follows the plate and a turned one not.
+TEST(FollowUp, NodesOffTheSurfaceAreLocatedOnThePlateForTheirNormal)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  auto* line = new VyrQelExtIStPartition1D();
+  line->SetTag(7);
+  line->Initialize(flat.test.studio, 0, nullptr, nullptr);
+  line->Release();
+  auto* bounded = new VyrQelExtIStPartition2D();
+  bounded->SetTag(8);
+  VyrIQelStPartition* fathers[1] = {line};
+  int orientations[1] = {1};
+  bounded->Initialize(flat.test.studio, 1, fathers, orientations);
+  bounded->Release();
+  flat.face = bounded;
+  VyrQelStNode* a = VyrTestFlatStudio::NodeOnLine(line, 10.0, 10.0);
+  VyrQelStNode* b = VyrTestFlatStudio::NodeOnLine(line, 20.0, 10.0);
+  VyrQelStNode* e = VyrTestFlatStudio::NodeOnLine(line, 30.0, 10.0);
+  ASSERT_FALSE(a->GetPosition()->Is2DPointOnSupport());
+  flat.test.EdgeBetween(line, a, b);
+  flat.test.EdgeBetween(line, b, e);
+  VyrQelStNode* c = flat.Node(20, 20);
+  VyrQelStNode* d = flat.Node(10, 20);
+  VyrQelStNode* f = flat.Node(30, 20);
+  VyrQelStFace* upright = flat.Face({a, b, c, d});
+  const std::vector<VyrQelStNode*> against =
+      flat.NormalIsUp() ? std::vector<VyrQelStNode*>{b, c, f, e} : std::vector<VyrQelStNode*>{b, e, f, c};
+  VyrQelStFace* turned = flat.test.AddFace(bounded, against);
+  ASSERT_TRUE(upright && turned);
+  double value = -1.0;
+  ASSERT_EQ(VyrQelStFollowUpComputeCriterion(upright, VyrQelStFollowUpNodeNormals, value), S_OK);
+  EXPECT_NEAR(value, 0.0, 1e-9);
+  ASSERT_EQ(VyrQelStFollowUpComputeCriterion(turned, VyrQelStFollowUpNodeNormals, value), S_OK);
+  EXPECT_NEAR(value, 1.0, 1e-9);
 }
 
 TEST(PartitionCriteria, RegularGridsRankFirstAndBadKindsAreRefused)
@@ -1354,4 +1417,26 @@ TEST(PointPlacement, ACentroidOffThePlateIsPlacedOnItUnlessItsFaceIsNoLongerCurr
   EXPECT_FALSE(VyrQelStComputePosition(flat.test.studio, 2, points, &result, nullptr, false, false));
   EXPECT_EQ(result.GetTessFace(), face);
   flat.support->SetAllCurrentFaces();
+}
+
+// A fan of twelve triangles: the centre's twelve edges count on the line of eight and more and set
+// the largest degree; each rim node has three.
+TEST(MeshReports, ANodeOfTwelveEdgesCountsAmongEightAndMore)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* centre = test.AddNode(face, 0, 0);
+  std::vector<VyrQelStNode*> rim;
+  for (int k = 0; k < 12; ++k)
+    rim.push_back(test.AddNode(face, std::cos(k * M_PI / 6.0), std::sin(k * M_PI / 6.0)));
+  for (int k = 0; k < 12; ++k)
+    test.AddFace(face, {centre, rim[k], rim[(k + 1) % 12]});
+  ASSERT_EQ(centre->GetNbOfSons(), 12);
+  const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(VyrQelStNodesDegreesHistogram(test.studio, 0), S_OK); });
+  EXPECT_EQ(LinesWith(printed, "nb nodes"), std::vector<std::string>{"  nb nodes =       13"}) << printed;
+  EXPECT_EQ(LinesWith(printed, "    degree "),
+            (std::vector<std::string>{"    degree 3  :       12  (  92.31 % )", "    degree 8+ :        1  (   7.69 % )"}))
+      << printed;
+  EXPECT_EQ(LinesWith(printed, " degree = "), (std::vector<std::string>{"  min degree =  3", "  max degree = 12"}))
+      << printed;
 }

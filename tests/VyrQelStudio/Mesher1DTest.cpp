@@ -1405,20 +1405,38 @@ TEST_F(Mesher1D, TheLimitNodesAreTheVerticesNodesOrTheLoopsOwnAndAVertexWithoutN
 
 TEST(EdgeLengthReport, TheTargetOfAnEdgeIsTheStudiosSizeMapAtItsEndsWhenThereIsOne)
 {
-  // Ten edges 2 long on the plate: against a mesh size of 4 they are half the target; against a
+  // Twelve edges 2 long on the plate: against a mesh size of 4 they are half the target; against a
   // size map of 2 they are the target.
   VyrTestFlatStudio flat;
   ASSERT_TRUE(flat.IsReady());
   flat.Grid(3, 1, 2.0, 20.0, 20.0);
+  // Two more on a line bounding a face partition: the line's nodes are no surface points, and the
+  // size map is read where the face partition locates them on the plate.
+  auto* line = new VyrQelExtIStPartition1D();
+  line->SetTag(7);
+  line->Initialize(flat.test.studio, 0, nullptr, nullptr);
+  line->Release();
+  const std::vector<VyrQelStNode*> onLine = {VyrTestFlatStudio::NodeOnLine(line, 60.0, 30.0),
+                                             VyrTestFlatStudio::NodeOnLine(line, 62.0, 30.0),
+                                             VyrTestFlatStudio::NodeOnLine(line, 64.0, 30.0)};
+  ASSERT_FALSE(onLine[0]->GetPosition()->Is2DPointOnSupport());
+  flat.test.EdgeBetween(line, onLine[0], onLine[1]);
+  flat.test.EdgeBetween(line, onLine[1], onLine[2]);
+  auto* bounded = new VyrQelExtIStPartition2D();
+  bounded->SetTag(8);
+  VyrIQelStPartition* fathers[1] = {line};
+  int orientations[1] = {1};
+  bounded->Initialize(flat.test.studio, 1, fathers, orientations);
+  bounded->Release();
   const auto report = [&] {
     return VyrTestPrinted([&] { EXPECT_EQ(VyrQelStEdgesLengthHistogram(flat.test.studio, 4.0, 1.0), S_OK); });
   };
   const std::string plain = report();
-  EXPECT_NE(plain.find("    0.0 < L <= 0.5 :       10  ( 100.00 % )\n"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("    0.0 < L <= 0.5 :       12  ( 100.00 % )\n"), std::string::npos) << plain;
   auto* map = new UniformSizeMap(2.0, 0);
   flat.test.studio->SetSizeMap(map);
   const std::string mapped = report();
-  EXPECT_NE(mapped.find("    0.9 < L <= 1.0 :       10  ( 100.00 % )\n"), std::string::npos) << mapped;
+  EXPECT_NE(mapped.find("    0.9 < L <= 1.0 :       12  ( 100.00 % )\n"), std::string::npos) << mapped;
   flat.test.studio->SetSizeMap(nullptr);
   map->Release();
 }

@@ -97,6 +97,20 @@ TEST(StructuredDomain, ADoubledContourNodeMakesATriangleBesideIt)
   ASSERT_EQ(domain.Mesh(face, 1), S_OK);
   EXPECT_EQ(CountFaces(face, 3), 1);
   EXPECT_EQ(CountFaces(face, 4), 3);
+
+  // A single cell whose sides are two doubled nodes holds two distinct nodes only: it gives no face.
+  VyrQelExtIStPartition2D* flat = test.AddFacePartition(2);
+  VyrQelStNode* a = test.AddNode(flat, 10.0, 0.0);
+  VyrQelStNode* b = test.AddNode(flat, 10.0, 1.0);
+  VyrQelStListOfObjects pair(4);
+  for (VyrQelStNode* node : {a, a, b, b})
+    pair.Add(node);
+  const int cell[5] = {0, 1, 2, 3, 4};
+  VyrQelStStructuredDomain degenerate;
+  ASSERT_EQ(degenerate.SetBoundary(pair, cell, flat->GetWorkPoint()), S_OK);
+  ASSERT_EQ(degenerate.Mesh(flat, 0), S_OK);
+  EXPECT_EQ(flat->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(flat->GetNumberOf(VyrQelStTypeNode), 2);
 }
 
 TEST(StructuredDomain, InnerPointsArePlacedAfterAGridComputedBeforehand)

@@ -881,7 +881,25 @@ TEST(StudioImport, AWholeHostMeshGoesToOneVolumePartitionAndAHexahedronGivesItsV
   EXPECT_EQ(faces.Studio().CreateElementFaces(shell, blocks[0], made), S_FALSE);
   EXPECT_EQ(made.GetNumberOf(), 0);
   EXPECT_EQ(faces.Studio().CreateElementFaces(nullptr, blocks[0], made), E_INVALIDARG);
+
+  // A part imported for its faces: a hexahedron whose mask hides all six is skipped, one with two
+  // faces showing gives those two, each tied to its hexahedron, and no region is made.
+  MeshStudio visible(host);
+  VyrIQelStPartition* skin = nullptr;
+  ASSERT_EQ(visible.Studio().CreateWorkPartition(3, skin), S_OK);
+  blocks[1]->SetFaceMask(0x3c);  // faces 0 and 1 show
+  VyrQelListOfMeshPart parts;
+  parts.Append(host.part);
+  ASSERT_EQ(VyrQelStudioOfMesh::ImportMeshParts(&visible.Studio(), parts, skin, 1, -1, nullptr), S_OK);
+  EXPECT_EQ(visible.Studio().GetNumberOf(VyrQelStTypeRegion), 0u);
+  EXPECT_EQ(visible.Studio().GetNumberOf(VyrQelStTypeFace), 2u);
+  for (VyrQelStObject* face = skin->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    EXPECT_EQ(face->GetExported(), blocks[1]);
+  // Only volume elements are taken apart into their faces.
+  VyrQelStObject* region = nullptr;
+  EXPECT_EQ(visible.Studio().CreateElement(skin, blocks[1], region, 1, 1, 2), S_FALSE);
   blocks[0]->SetFaceMask(0);
+  blocks[1]->SetFaceMask(0);
 }
 
 TEST(StudioAssociativity, NeedsTheHostFeatureAndTheSupportBeforeWritingAnything)
@@ -1020,6 +1038,41 @@ TEST(StudioImport, AnObjectCopiedFromAnotherStudioBringsItsNodesOnTheirHostNodes
   EXPECT_EQ(target->GetNumberOf(VyrQelStTypeNode), before);
   EXPECT_EQ(hostMesh->GetNumberOfNodes(), 5);
   ExpectStudioSound(studio);
+}
+
+// A quadratic quadrangle copied from another studio of the same host mesh brings its mid nodes as
+// inner nodes of its edges, each on the host node of its source.
+TEST(StudioImport, AQuadraticFaceCopiedFromAnotherStudioBringsItsMidNodesOnTheirHostNodes)
+{
+  HostMesh host("3D");
+  MeshStudio source(host);
+  source.Studio().SetElementOrder(2);
+  VyrIQelStPartition* made = nullptr;
+  ASSERT_EQ(source.Studio().CreateWorkPartition(3, made), S_OK);
+  auto* volume = static_cast<VyrQelExtIStPartition*>(made);
+  source.test.MakeQuadGrid(volume, 1, 1);
+  MarkExportable(volume);
+  ASSERT_EQ(source.Studio().Export(0), S_OK);
+  ASSERT_EQ(host.Mesh()->GetNumberOfNodes(), 8);
+
+  MeshStudio copy(host);
+  copy.Studio().SetElementOrder(2);
+  VyrIQelStPartition* target = nullptr;
+  ASSERT_EQ(copy.Studio().CreateWorkPartition(3, target), S_OK);
+  VyrQelStObject* quadrangle = volume->GetFirst(VyrQelStTypeFace);
+  VyrQelStObject* copied = nullptr;
+  ASSERT_EQ(copy.Studio().ImportObject(target, quadrangle, copied, nullptr, 1), S_OK);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(target->GetNumberOf(VyrQelStTypeNode), 4);
+  EXPECT_EQ(target->GetNumberOf(VyrQelStTypeIntNode), 4);
+  for (VyrQelStObject* inner = volume->GetFirst(VyrQelStTypeIntNode); inner; inner = inner->GetNext())
+  {
+    VyrQelStNode* twin = copy.Studio().FindStNode(static_cast<void*>(inner->GetExported()));
+    ASSERT_NE(twin, nullptr);
+    EXPECT_TRUE(twin->IsInter());
+  }
+  ExpectStudioSound(copy.Studio());
+  EXPECT_EQ(host.Mesh()->GetNumberOfNodes(), 8);
 }
 
 // A node that takes the place of another rebuilds the bars built on it, frozen where they were, and

@@ -455,6 +455,70 @@ TEST(StudioStream, ACountBeyondTheBytesLeftFailsTheRead)
   }
 }
 
+namespace
+{
+// The first `count` items of a stream.
+std::vector<unsigned char> FirstItems(const unsigned char* bytes, std::uint32_t length, int count)
+{
+  VyrMarshal in(VyrMarshalMode::Read);
+  EXPECT_EQ(in.OpenMemoryBuffer(bytes, length), S_OK);
+  return Bytes([&](VyrMarshal& out) {
+    for (int item = 0; item < count && in.ReadNextLength() >= 0; ++item)
+    {
+      std::vector<unsigned char> data(static_cast<std::size_t>(in.ReadNextLength()) + 1);
+      std::uint32_t size = static_cast<std::uint32_t>(data.size());
+      in.Read(data.data(), size);
+      out.Write(data.data(), size);
+    }
+  });
+}
+
+int CountItems(const unsigned char* bytes, std::uint32_t length)
+{
+  VyrMarshal in(VyrMarshalMode::Read);
+  EXPECT_EQ(in.OpenMemoryBuffer(bytes, length), S_OK);
+  int count = 0;
+  for (; in.ReadNextLength() >= 0; ++count)
+  {
+    std::vector<unsigned char> data(static_cast<std::size_t>(in.ReadNextLength()) + 1);
+    std::uint32_t size = static_cast<std::uint32_t>(data.size());
+    in.Read(data.data(), size);
+  }
+  return count;
+}
+}  // namespace
+
+// A stream cut after any of its items, but the last, is malformed: every one of them fails the read.
+TEST(StudioStream, AStreamCutShortAnywhereFailsTheRead)
+{
+  ExportedGrid source("2D");
+  ASSERT_EQ(KeepPartitions(source), S_OK);
+  VyrQelStMeshStream writer(&source.Studio(), 1);
+  ASSERT_EQ(writer.Stream(), S_OK);
+  std::uint32_t length = 0;
+  unsigned char* raw = nullptr;
+  ASSERT_EQ(writer.GetStream(length, raw), S_OK);
+  const std::unique_ptr<unsigned char[]> bytes(raw);
+  source.Studio().SetPartitionManager(nullptr);
+  const int items = CountItems(bytes.get(), length);
+  ASSERT_GT(items, 20);
+  for (int kept = 1; kept <= items; ++kept)
+  {
+    SCOPED_TRACE(kept);
+    ExportedGrid grid("2D");
+    ASSERT_EQ(KeepPartitions(grid), S_OK);
+    const std::vector<unsigned char> cut = FirstItems(bytes.get(), length, kept);
+    VyrQelStMeshStream reader(&grid.Studio(), 1);
+    ASSERT_EQ(reader.SetStream(static_cast<std::uint32_t>(cut.size()), cut.data()), S_OK);
+    const HRESULT read = reader.Unstream();
+    if (kept == items)
+      EXPECT_TRUE(SUCCEEDED(read));
+    else
+      EXPECT_EQ(read, E_FAIL);
+    grid.Studio().SetPartitionManager(nullptr);
+  }
+}
+
 TEST(StudioStream, AnEntryThatNamesTheDomainOfAnotherPartitionLeavesItToThatPartition)
 {
   // A manager that knows no streamed tag: the grid's entry goes into a work partition that is

@@ -3,19 +3,26 @@
 // at the next synchronisation; an edge partition checks that its nodes run along its edge.
 #include "StudioOnTopology.h"
 #include "VyrEQelTopStPartition1D.h"
+#include "VyrEQelTopStPartition2D.h"
 #include "VyrEQelTopologyPartitionManager.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelStPartition.h"
+#include "VyrMathPlane.h"
 #include "VyrObject.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelList.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTop1DPointOnSupport.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrRawCollint.h"
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -267,5 +274,97 @@ TEST(PartitionManager, AnEdgePartitionsCentreIsHalfWayAlongItsEdge)
   EXPECT_EQ(partition->EstimateCenter(centre), S_OK);
   for (int i = 0; i < 3; ++i)
     EXPECT_NEAR(centre[i], 0.5 * (a[i] + b[i]), 1e-6 * edge->GetLengthOnTess());
+}
+}  // namespace
+
+namespace
+{
+// The hole of a plate made a hole contour, then closed on one vertex: one closed edge around it.
+bool CloseHole(VyrTestBuiltTopology& built)
+{
+  for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && edge->GetLengthOnTess() < 50.0 && start && start != end)
+    {
+      VyrQelTopEdgeWire* wire = nullptr;
+      return SUCCEEDED(built.modifier->InactivateVertex(start, wire, 1, nullptr));
+    }
+  }
+  return false;
+}
+
+// Only the closed free edge of a hole contour answers about the plane around the hole: the plate is
+// flat there at any number of sample points, and its mean plane is the plate's. An open edge answers -1.
+TEST(PartitionManager, TheClosedEdgeOfAHoleFindsTheFlatPlateAroundIt)
+{
+  StudioOnTopology fixture(VyrTestBodies::PlateWithHole(), CloseHole, nullptr, true);
+  ASSERT_TRUE(fixture.ready);
+  int closed = 0;
+  for (VyrQelTopEdge* edge = fixture.built.Manager().GetFirstEdge(); edge;
+       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    if (!edge->IsActive() || !edge->IsExternal())
+      continue;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    auto* partition = dynamic_cast<VyrEQelTopStPartition1D*>(fixture.partitions->CreatePartition1D(edge));
+    ASSERT_NE(partition, nullptr);
+    SCOPED_TRACE(edge->GetTag());
+    VyrMathPlane plane;
+    if (start != end)
+    {
+      EXPECT_FALSE(partition->IsTopologyHole());
+      EXPECT_EQ(partition->IsOnPlanarSupportAroundHoleContour(-1, 5.0, 0.01), -1);
+      EXPECT_EQ(static_cast<unsigned>(partition->GetMeanPlaneAroundHoleContour(-1, 5.0, 0.01, plane)), 0xFFFFFFFFu);
+      continue;
+    }
+    ++closed;
+    EXPECT_TRUE(partition->IsTopologyHole());
+    EXPECT_NE(partition->IsInTopologicalHole(), nullptr);
+    for (int n : {-1, 2, 12})
+    {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(partition->IsOnPlanarSupportAroundHoleContour(n, 5.0, 0.01), 1);
+      ASSERT_EQ(partition->GetMeanPlaneAroundHoleContour(n, 5.0, 0.01, plane), S_OK);
+      EXPECT_NEAR(std::fabs(plane.GetNormal().GetZ()), 1.0, 1e-9);
+      EXPECT_NEAR(plane.GetOrigin().GetZ(), 0.0, 1e-9);
+    }
+  }
+  EXPECT_EQ(closed, 1);
+}
+}  // namespace
+
+namespace
+{
+// A face partition of a plain plate has no geometric feature, and the search of its feature rib
+// domains, which finds no rib fillet, fails and adds nothing; one without topology manager cannot
+// look, and one whose tag names no domain is refused.
+TEST(PartitionManager, AFacePartitionListsItsFeatureRibDomainsOnlyForADomain)
+{
+  StudioOnTopology fixture(VyrTestBodies::Plate());
+  ASSERT_TRUE(fixture.ready);
+  ASSERT_EQ(fixture.partitions->UpdatePartitions(nullptr), S_OK);
+  VyrQelTopDomain* domain = fixture.built.Manager().GetFirstDomain();
+  auto* face = dynamic_cast<VyrEQelTopStPartition2D*>(fixture.PartitionOf(domain));
+  ASSERT_NE(face, nullptr);
+  VyrRawCollint ribs;
+  ribs.Append(99);
+  EXPECT_EQ(face->GetFeatureRibDomains(ribs), E_FAIL);
+  EXPECT_EQ(ribs.Size(), 1);
+  VyrQelList<VyrQelGeometricFeature> features;
+  EXPECT_EQ(face->GetGeometricFeatures(features), S_OK);
+  EXPECT_EQ(features.Size(), 0);
+
+  auto* loose = new VyrEQelTopStPartition2D();
+  EXPECT_EQ(loose->GetFeatureRibDomains(ribs), E_UNEXPECTED);
+  loose->SetTopManager(&fixture.built.Manager());
+  loose->SetTag(fixture.built.Manager().GetFirstEdge()->GetTag());
+  EXPECT_EQ(loose->GetFeatureRibDomains(ribs), E_INVALIDARG);
+  EXPECT_EQ(ribs.Size(), 1);
+  loose->Release();
 }
 }  // namespace

@@ -13,8 +13,8 @@
 struct StudioOnTopology
 {
   explicit StudioOnTopology(VyrBody_var body, bool (*edit)(VyrTestBuiltTopology&) = nullptr,
-                            VyrIQelMeshPart* meshPart = nullptr)
-      : built(body, 5.0, meshPart)
+                            VyrIQelMeshPart* meshPart = nullptr, bool holeContours = false)
+      : built(body, 5.0, meshPart, holeContours)
   {
     if (FAILED(built.built) || (edit && !edit(built)))
       return;

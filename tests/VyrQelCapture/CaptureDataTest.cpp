@@ -836,6 +836,13 @@ TEST(CaptureData, AMeshEdgeAcrossShortCurvesGoesToTheCurveBetweenTheVerticesItsE
       // node 10 keeps the chain's start, the vertex at 14 goes to nobody, and the two short curves
       // get nothing.
       {"the ends nearer the far vertices", {10.0, 14.0, 22.0, 40.0}, {{}, {}, {{20, 30}, {30, 40}}}},
+      // The vertex at 4 lies nearest node 0, which keeps the chain's start; node 10, 6 beyond it and so
+      // farther than half an edge, takes it from the first edge, and node 20 the vertex at 25.
+      {"a vertex past half an edge from its node", {0.0, 4.0, 25.0, 40.0},
+       {{{0, 10}}, {{10, 20}}, {{20, 30}, {30, 40}}}},
+      // Node 10 lies 6 from the vertex at 16, too far for the first edge to give it, and node 20 lies 2
+      // before the vertex at 22: node 20 takes that one, and node 10 then the vertex at 16 behind it.
+      {"the far end held first", {0.0, 16.0, 22.0, 40.0}, {{{0, 10}}, {{10, 20}}, {{20, 30}, {30, 40}}}},
   };
   for (const Case& c : cases)
   {

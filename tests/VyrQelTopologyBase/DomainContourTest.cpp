@@ -15,6 +15,7 @@
 #include "VyrQelTopVertexCut.h"
 #include "VyrQelTopVertexOnFace.h"
 #include "VyrTestDevLog.h"
+#include "VyrTopologyValidator.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -498,6 +499,7 @@ struct DrawnFromCorner
   VyrQelTopEdgeUse* leaving = nullptr;
   VyrQelTopVertex* corner = nullptr;
   VyrQelTopEdge* drawn = nullptr;
+  VyrQelTopFaceContour* internal = nullptr;
   std::vector<VyrQelTopEdgeUse*> owned;  // the uses of the drawn edge, out then back
 
   void Draw()
@@ -521,8 +523,8 @@ struct DrawnFromCorner
     const double points[6] = {at[0], at[1], at[2], inner[0], inner[1], inner[2]};
     drawn = manager.CreateEdgeOnFace(face, 1, corner, end, new VyrQelTessCurve(2, points, 1, nullptr));
     ASSERT_NE(drawn, nullptr);
-    VyrQelTopFaceContour* internal = VyrQelTopFaceContour::CreateContour(
-        &manager, face, static_cast<int>(VyrQelTopFaceContourType::InternalEdge));
+    internal = VyrQelTopFaceContour::CreateContour(&manager, face,
+                                                   static_cast<int>(VyrQelTopFaceContourType::InternalEdge));
     ASSERT_NE(internal, nullptr);
     RunThereAndBack(face, drawn, internal, owned);
   }
@@ -554,6 +556,43 @@ TEST(DomainContour, AnEdgeDrawnFromACornerSplitsTheSectorThere)
   EXPECT_EQ(use(2)->GetEdge(), drawing.drawn);
   EXPECT_EQ(EndOf(*use(2)), drawing.corner);
   EXPECT_EQ(use(3), drawing.leaving);
+}
+
+// The drawn edge's contour counts as an edge on the face, active or not, and keeps the face from being
+// empty; taken out of the chain it no longer does, and put back it heads the chain again.
+TEST(DomainContour, TheContourOfAnEdgeDrawnOnTheFaceLeavesTheChainAndComesBackAtItsHead)
+{
+  DrawnFromCorner drawing;
+  ASSERT_NO_FATAL_FAILURE(drawing.Draw());
+  VyrQelTopFace* face = drawing.face;
+  const auto inChain = [&] {
+    int contours = 0;
+    for (const VyrQelTopologicalObject* contour = face->GetFirstContour(); contour; contour = contour->GetNext())
+      contours += contour == drawing.internal ? 1 : 0;
+    return contours;
+  };
+  ASSERT_EQ(inChain(), 1);
+  EXPECT_EQ(face->GetNumberOfEdgeOnFace(0), 1);
+  EXPECT_EQ(face->GetNumberOfEdgeOnFace(1), 1);
+  EXPECT_EQ(face->EmptyFace(), 1);
+  drawing.drawn->SetNotActive();
+  EXPECT_EQ(face->GetNumberOfEdgeOnFace(0), 1);
+  EXPECT_EQ(face->GetNumberOfEdgeOnFace(1), 0);
+  drawing.drawn->SetActive();
+
+  // Only the drawn edge's own contour is taken out or put back.
+  EXPECT_EQ(face->UpdateContourChainFromEdge(drawing.arriving->GetEdge(), 0), nullptr);
+  EXPECT_EQ(face->UpdateContourChainFromEdge(drawing.drawn, 1), nullptr);
+  EXPECT_EQ(face->UpdateContourChainFromEdge(drawing.drawn, 0), drawing.internal);
+  EXPECT_EQ(inChain(), 0);
+  EXPECT_EQ(face->GetNumberOfEdgeOnFace(0), 0);
+  EXPECT_EQ(face->EmptyFace(), 0);
+  EXPECT_EQ(face->UpdateContourChainFromEdge(drawing.drawn, 1), drawing.internal);
+  EXPECT_EQ(face->GetFirstContour(), drawing.internal);
+  EXPECT_EQ(inChain(), 1);
+  EXPECT_EQ(face->GetNumberOfEdgeOnFace(0), 1);
+  EXPECT_EQ(face->UpdateContourChainFromEdge(drawing.drawn, 1), nullptr);  // already back
+  EXPECT_TRUE(TopologyIsSound(*drawing.box.manager));
 }
 
 // The sector at a border point of the drawing that a point of the face lies in; -1 when the call fails.

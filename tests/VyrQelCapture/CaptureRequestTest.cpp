@@ -47,7 +47,9 @@
 #include "VyrQelStMeshState.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
+#include "VyrQelStQualityFilter.h"
 #include "VyrQelStServices.h"
+#include "VyrQelStSplit.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
 #include "VyrQelStSpecsManager.h"
@@ -1305,6 +1307,68 @@ TEST(FaceCaptureSpec, TakesTheElementsOfAShellMeshOnTheFace)
   frame->Remove();
   mesher->Release();
   plate->Release();
+}
+
+// The studio splits every captured quadrangle of the plate in two: the face then holds twice as many
+// triangles as the capture names elements, and the capture still counts as meshed, in mode 3 too,
+// where every element must stand in the face as its two triangles.
+TEST(FaceCaptureSpec, QuadranglesThatTheStudioSplitInTwoStillMakeTheCaptureMeshed)
+{
+  for (const int mode : {1, 3})
+  {
+    SCOPED_TRACE(mode);
+    Model model;
+    VyrBody_var body = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+    VyrIQelMeshPart* source = model.AddPart("shell", body.Get(), 10.0);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(source)));
+    VyrIQelMeshPart* part = model.AddPart("part", body.Get(), 7.0);
+    VyrQelPath* plate = part->GetSupport(1);
+    ASSERT_NE(plate, nullptr);
+    VyrIQelLocalSpecification* local =
+        AskFaceCapture(model, part, plate, body.Get(), source, 0.5, mode, /*withVertices=*/true);
+    ASSERT_NE(local, nullptr);
+    VyrIQelMesher* mesher = model.MesherOf(part);
+    auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Init(part), S_OK);
+    ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+    VyrIQelStudio* studio = frame->GetStudio();
+    VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
+    ASSERT_NE(specs, nullptr);
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(specs->CreateSpec("VyrQelStudioFaceCaptureSpec", spec), S_OK);
+    ASSERT_NE(spec, nullptr);
+    ASSERT_EQ(spec->LoadAttributes(local), S_OK);
+    VyrQelStListOfPartitions partitions;
+    studio->GetAllPartitions(partitions);
+    ASSERT_EQ(spec->SetPartitions(partitions), S_OK);
+    VyrIQelStPartition* face = nullptr;
+    for (VyrIQelStPartition* partition : partitions)
+      if (partition->GetDimension() == 2)
+        face = partition;
+    ASSERT_NE(face, nullptr);
+
+    ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK) << ReportedKeys();
+    ASSERT_EQ(face->GetNumberOf(VyrQelStTypeFace), 50);
+    VyrQelStSpecState state = VyrQelStSpecInvalid;
+    EXPECT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecMeshed);
+
+    const VyrQelStQualityFilter any{VyrQelStQualityFilter::Bad, 1.0};
+    int attempted = 0;
+    int executed = 0;
+    ASSERT_EQ(VyrQelStSplit::SplitQuads(face, attempted, executed, &any, 0, 1), S_OK);
+    ASSERT_EQ(face->GetNumberOf(VyrQelStTypeFace), 100);
+    spec->ResetComputation();
+    state = VyrQelStSpecInvalid;
+    EXPECT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecMeshed) << ReportedKeys();
+
+    spec->Release();
+    frame->Remove();
+    mesher->Release();
+    plate->Release();
+  }
 }
 
 // A whole request captures a shell mesh of the plate's face when the capture names the face with its

@@ -1283,3 +1283,65 @@ TEST(CaptureMeshTools, NodesThatWouldCollapseAnEdgePartitionAreInvalid)
     }
   }
 }
+
+// A node is coherent with the partition that already holds it: in the work table first, then in the
+// tools' maps of captured nodes and of vertices; a vertex partition listed in the work table holds a
+// node already and takes no other.
+TEST(CaptureMeshTools, ANodeIsCoherentOnlyWithThePartitionThatHoldsIt)
+{
+  PartToCapture host("nodes");
+  host.domain->Release();
+  std::vector<VyrQelNode*> nodes;
+  for (int i = 0; i < 4; ++i)
+  {
+    const double xyz[3] = {double(i), 1.0, 0.0};
+    VyrQelNode* made = nullptr;
+    host.mesh->CreateNode(host.part, xyz, made);
+    nodes.push_back(made);
+  }
+  VyrQelNode* const onFirst = nodes[0];   // held by the first vertex in the tools' maps
+  VyrQelNode* const onEdge = nodes[1];    // captured by the edge in the tools' maps
+  VyrQelNode* const inWork = nodes[2];    // held by the second vertex in the work table
+  VyrQelNode* const fresh = nodes[3];
+  VyrTestStudio studio;
+  AddChain(studio, 1);
+  VyrIQelStPartition* first = studio.studio->GetPartition(1);
+  VyrIQelStPartition* second = studio.studio->GetPartition(2);
+  VyrIQelStPartition* edge = studio.studio->GetPartition(7);
+  ASSERT_TRUE(first && second && edge);
+  VyrQelCaptureMeshTools tools(studio.studio);
+  ASSERT_EQ(VyrTestCaptureMeshToolsAccess::Build(tools, {{first, onFirst}}, {{onEdge, edge}}, 0.0), S_OK);
+  VyrQelHashPTab table(10, 10);
+  VyrQelStListOfPartitions partitions;
+  ASSERT_GE(table.FindOrAdd(inWork), 0);
+  ASSERT_EQ(table.Find(inWork), 0);
+  ASSERT_EQ(partitions.Add(second), S_OK);
+
+  struct Case
+  {
+    const char* name;
+    VyrQelNode* node;
+    VyrIQelStPartition* partition;
+    bool withTable;
+    int coherent;
+  };
+  const Case cases[] = {
+      {"no node", nullptr, edge, true, 0},
+      {"no partition", fresh, nullptr, true, 0},
+      {"no work table", onEdge, first, false, 1},
+      {"held in the work table by it", inWork, second, true, 1},
+      {"held in the work table by another", inWork, edge, true, 0},
+      {"captured by another", onEdge, first, true, 0},
+      {"captured by it", onEdge, edge, true, 1},
+      {"a vertex that holds another node", fresh, first, true, 0},
+      {"the vertex that holds it", onFirst, first, true, 1},
+      {"a vertex listed in the work table", fresh, second, true, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(tools.IsNodeCaptureCoherent(c.node, c.partition, 3, c.withTable ? &table : nullptr,
+                                          c.withTable ? &partitions : nullptr),
+              c.coherent);
+  }
+}

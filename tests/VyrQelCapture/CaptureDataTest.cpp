@@ -1191,6 +1191,13 @@ struct VyrTestCaptureMeshToolsAccess
   {
     return tools._InvalidCaptureNodes && tools._InvalidCaptureNodes->IsIn(node);
   }
+  // Records that the edge partition of `tag` captures the local edge of the element.
+  static void GiveEdge(VyrQelCaptureMeshTools& tools, int element, int localEdge, unsigned int tag)
+  {
+    if (!tools._GlobalCaptureEdgeMap)
+      tools._GlobalCaptureEdgeMap = std::make_unique<std::map<VyrQelCaptureMeshTools::EdgeKey, unsigned int>>();
+    (*tools._GlobalCaptureEdgeMap)[{element, localEdge}] = tag;
+  }
   static VyrQelNode* HeldBy(const VyrQelCaptureMeshTools& tools, VyrIQelStPartition* vertex)
   {
     const auto found = tools._GlobalCaptureVertexMap->find(vertex);
@@ -1344,4 +1351,34 @@ TEST(CaptureMeshTools, ANodeIsCoherentOnlyWithThePartitionThatHoldsIt)
                                           c.withTable ? &partitions : nullptr),
               c.coherent);
   }
+}
+
+// An element edge is coherent with the edge partition that the tools' map gives it, and with any
+// partition when the map has no entry for it or there is no map.
+TEST(CaptureMeshTools, AnElementEdgeIsCoherentOnlyWithThePartitionThatCapturedIt)
+{
+  PartToCapture host("quad");
+  VyrQelNode* corners[4] = {};
+  for (int c = 0; c < 4; ++c)
+  {
+    const double xyz[3] = {c == 1 || c == 2 ? 10.0 : 0.0, c >= 2 ? 10.0 : 0.0, 0.0};
+    host.mesh->CreateNode(host.part, xyz, corners[c]);
+  }
+  VyrQelElement* quad = nullptr;
+  host.mesh->CreateElement(host.domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners, quad);
+  host.domain->Release();
+  ASSERT_NE(quad, nullptr);
+  VyrTestStudio studio;
+  AddChain(studio);
+  VyrIQelStPartition* first = studio.studio->GetPartition(7);
+  VyrIQelStPartition* second = studio.studio->GetPartition(8);
+  ASSERT_TRUE(first && second);
+  VyrQelCaptureMeshTools tools(studio.studio);
+  EXPECT_EQ(tools.IsEdgeCaptureCoherent(quad, 0, second), 1);  // no map yet
+  VyrTestCaptureMeshToolsAccess::GiveEdge(tools, static_cast<int>(quad->GetTag()), 0, 7);
+  EXPECT_EQ(tools.IsEdgeCaptureCoherent(quad, 0, first), 1);
+  EXPECT_EQ(tools.IsEdgeCaptureCoherent(quad, 0, second), 0);
+  EXPECT_EQ(tools.IsEdgeCaptureCoherent(quad, 1, second), 1);  // another edge of the element
+  EXPECT_EQ(tools.IsEdgeCaptureCoherent(nullptr, 0, first), 0);
+  EXPECT_EQ(tools.IsEdgeCaptureCoherent(quad, 0, nullptr), 0);
 }

@@ -836,6 +836,13 @@ TEST(CaptureData, AMeshEdgeAcrossShortCurvesGoesToTheCurveBetweenTheVerticesItsE
       // node 10 keeps the chain's start, the vertex at 14 goes to nobody, and the two short curves
       // get nothing.
       {"the ends nearer the far vertices", {10.0, 14.0, 22.0, 40.0}, {{}, {}, {{20, 30}, {30, 40}}}},
+      // The vertex at 4 lies nearest node 0, which keeps the chain's start; node 10, 6 beyond it and so
+      // farther than half an edge, takes it from the first edge, and node 20 the vertex at 25.
+      {"a vertex past half an edge from its node", {0.0, 4.0, 25.0, 40.0},
+       {{{0, 10}}, {{10, 20}}, {{20, 30}, {30, 40}}}},
+      // Node 10 lies 6 from the vertex at 16, too far for the first edge to give it, and node 20 lies 2
+      // before the vertex at 22: node 20 takes that one, and node 10 then the vertex at 16 behind it.
+      {"the far end held first", {0.0, 16.0, 22.0, 40.0}, {{{0, 10}}, {{10, 20}}, {{20, 30}, {30, 40}}}},
   };
   for (const Case& c : cases)
   {
@@ -1184,6 +1191,13 @@ struct VyrTestCaptureMeshToolsAccess
   {
     return tools._InvalidCaptureNodes && tools._InvalidCaptureNodes->IsIn(node);
   }
+  // Records that the edge partition of `tag` captures the local edge of the element.
+  static void GiveEdge(VyrQelCaptureMeshTools& tools, int element, int localEdge, unsigned int tag)
+  {
+    if (!tools._GlobalCaptureEdgeMap)
+      tools._GlobalCaptureEdgeMap = std::make_unique<std::map<VyrQelCaptureMeshTools::EdgeKey, unsigned int>>();
+    (*tools._GlobalCaptureEdgeMap)[{element, localEdge}] = tag;
+  }
   static VyrQelNode* HeldBy(const VyrQelCaptureMeshTools& tools, VyrIQelStPartition* vertex)
   {
     const auto found = tools._GlobalCaptureVertexMap->find(vertex);
@@ -1275,4 +1289,96 @@ TEST(CaptureMeshTools, NodesThatWouldCollapseAnEdgePartitionAreInvalid)
       EXPECT_EQ(VyrTestCaptureMeshToolsAccess::IsInvalid(tools, inner), c.innerInvalid);
     }
   }
+}
+
+// A node is coherent with the partition that already holds it: in the work table first, then in the
+// tools' maps of captured nodes and of vertices; a vertex partition listed in the work table holds a
+// node already and takes no other.
+TEST(CaptureMeshTools, ANodeIsCoherentOnlyWithThePartitionThatHoldsIt)
+{
+  PartToCapture host("nodes");
+  host.domain->Release();
+  std::vector<VyrQelNode*> nodes;
+  for (int i = 0; i < 4; ++i)
+  {
+    const double xyz[3] = {double(i), 1.0, 0.0};
+    VyrQelNode* made = nullptr;
+    host.mesh->CreateNode(host.part, xyz, made);
+    nodes.push_back(made);
+  }
+  VyrQelNode* const onFirst = nodes[0];   // held by the first vertex in the tools' maps
+  VyrQelNode* const onEdge = nodes[1];    // captured by the edge in the tools' maps
+  VyrQelNode* const inWork = nodes[2];    // held by the second vertex in the work table
+  VyrQelNode* const fresh = nodes[3];
+  VyrTestStudio studio;
+  AddChain(studio, 1);
+  VyrIQelStPartition* first = studio.studio->GetPartition(1);
+  VyrIQelStPartition* second = studio.studio->GetPartition(2);
+  VyrIQelStPartition* edge = studio.studio->GetPartition(7);
+  ASSERT_TRUE(first && second && edge);
+  VyrQelCaptureMeshTools tools(studio.studio);
+  ASSERT_EQ(VyrTestCaptureMeshToolsAccess::Build(tools, {{first, onFirst}}, {{onEdge, edge}}, 0.0), S_OK);
+  VyrQelHashPTab table(10, 10);
+  VyrQelStListOfPartitions partitions;
+  ASSERT_GE(table.FindOrAdd(inWork), 0);
+  ASSERT_EQ(table.Find(inWork), 0);
+  ASSERT_EQ(partitions.Add(second), S_OK);
+
+  struct Case
+  {
+    const char* name;
+    VyrQelNode* node;
+    VyrIQelStPartition* partition;
+    bool withTable;
+    int coherent;
+  };
+  const Case cases[] = {
+      {"no node", nullptr, edge, true, 0},
+      {"no partition", fresh, nullptr, true, 0},
+      {"no work table", onEdge, first, false, 1},
+      {"held in the work table by it", inWork, second, true, 1},
+      {"held in the work table by another", inWork, edge, true, 0},
+      {"captured by another", onEdge, first, true, 0},
+      {"captured by it", onEdge, edge, true, 1},
+      {"a vertex that holds another node", fresh, first, true, 0},
+      {"the vertex that holds it", onFirst, first, true, 1},
+      {"a vertex listed in the work table", fresh, second, true, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(tools.IsNodeCaptureCoherent(c.node, c.partition, 3, c.withTable ? &table : nullptr,
+                                          c.withTable ? &partitions : nullptr),
+              c.coherent);
+  }
+}
+
+// An element edge is coherent with the edge partition that the tools' map gives it, and with any
+// partition when the map has no entry for it or there is no map.
+TEST(CaptureMeshTools, AnElementEdgeIsCoherentOnlyWithThePartitionThatCapturedIt)
+{
+  PartToCapture host("quad");
+  VyrQelNode* corners[4] = {};
+  for (int c = 0; c < 4; ++c)
+  {
+    const double xyz[3] = {c == 1 || c == 2 ? 10.0 : 0.0, c >= 2 ? 10.0 : 0.0, 0.0};
+    host.mesh->CreateNode(host.part, xyz, corners[c]);
+  }
+  VyrQelElement* quad = nullptr;
+  host.mesh->CreateElement(host.domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners, quad);
+  host.domain->Release();
+  ASSERT_NE(quad, nullptr);
+  VyrTestStudio studio;
+  AddChain(studio);
+  VyrIQelStPartition* first = studio.studio->GetPartition(7);
+  VyrIQelStPartition* second = studio.studio->GetPartition(8);
+  ASSERT_TRUE(first && second);
+  VyrQelCaptureMeshTools tools(studio.studio);
+  EXPECT_EQ(tools.IsEdgeCaptureCoherent(quad, 0, second), 1);  // no map yet
+  VyrTestCaptureMeshToolsAccess::GiveEdge(tools, static_cast<int>(quad->GetTag()), 0, 7);
+  EXPECT_EQ(tools.IsEdgeCaptureCoherent(quad, 0, first), 1);
+  EXPECT_EQ(tools.IsEdgeCaptureCoherent(quad, 0, second), 0);
+  EXPECT_EQ(tools.IsEdgeCaptureCoherent(quad, 1, second), 1);  // another edge of the element
+  EXPECT_EQ(tools.IsEdgeCaptureCoherent(nullptr, 0, first), 0);
+  EXPECT_EQ(tools.IsEdgeCaptureCoherent(quad, 0, nullptr), 0);
 }

@@ -23,12 +23,14 @@
 #include "VyrIQelStudio.h"
 #include "VyrIQelTopologySpecification.h"
 #include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelCaptureMeshTools.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelFace.h"
 #include "VyrQelGenericMesher.h"
 #include "VyrQelGrid.h"
@@ -47,7 +49,9 @@
 #include "VyrQelStMeshState.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
+#include "VyrQelStQualityFilter.h"
 #include "VyrQelStServices.h"
+#include "VyrQelStSplit.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
 #include "VyrQelStSpecsManager.h"
@@ -62,6 +66,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -557,6 +562,80 @@ TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartiti
   EXPECT_EQ(left_.Size(), 0);
   frame->Remove();
   mesher->Release();
+}
+
+// The vertices of the common edge meshed before the capture, in the modes that copy the neighbour's
+// nodes instead of standing for them: each keeps its own node, at the captured end node's place, and
+// the captured edges end on it.
+TEST(CaptureRequest, AVertexMeshedBeforeAnEdgeCaptureKeepsItsNodeAtTheCapturedEnd)
+{
+  for (const int mode : {1, 2})
+  {
+    SCOPED_TRACE(mode);
+    Model model;
+    VyrBody_var right = Neighbour(kCommonX);
+    VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
+    VyrBody_var left = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+    VyrIQelMeshPart* part = model.AddPart("part", left.Get(), 7.0);
+    AskCapture(part, neighbour, 0.5, mode);
+    VyrIQelMesher* mesher = model.MesherOf(part);
+    auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Init(part), S_OK);
+    ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+    VyrIQelStudio* studio = frame->GetStudio();
+    VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
+    ASSERT_NE(specs, nullptr);
+    VyrQelCaptureMeshTools tools(studio);
+    ASSERT_EQ(tools.Initialize(), S_OK);
+    ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 1, mode, 0), S_OK);
+    VyrQelList<VyrIQelStSpec> captures;
+    specs->GetSpecs(captures, "VyrQelStudioCaptureSpecObj");
+    ASSERT_EQ(captures.Size(), 1);
+    VyrIQelStSpec* spec = captures[0];
+    VyrQelStListOfPartitions on;
+    spec->GetPartitions(on);
+    ASSERT_EQ(on.GetNumberOf(), 3);  // the edge and its two vertices
+    std::set<VyrQelNode*> ends;
+    for (const char* end : {"FirstNode", "LastNode"})
+    {
+      int tag = 0;
+      ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString(end), 1, &tag), S_OK);
+      ends.insert(model.Manager()->GetMesh()->FindNode(tag));
+    }
+    ASSERT_EQ(ends.size(), 2u);
+
+    std::map<VyrIQelStPartition*, VyrQelStObject*> kept;
+    for (int v = 1; v <= 2; ++v)
+    {
+      ASSERT_EQ(on[v]->GetDimension(), 0);
+      ASSERT_TRUE(SUCCEEDED(VyrQelStServices::Mesh0D(on[v])));
+      kept[on[v]] = on[v]->GetFirst(VyrQelStTypeNode);
+      ASSERT_NE(kept[on[v]], nullptr);
+    }
+    ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+    EXPECT_EQ(on[0]->GetNumberOf(VyrQelStTypeEdge), 5);
+    // The captured edges end on the kept nodes, fixed in place and ordinary again.
+    VyrQelStListOfObjects along;
+    ASSERT_EQ(VyrQelExtIStPartition1D::GetAllNodes(on[0], along), S_OK);
+    ASSERT_EQ(along.GetNumberOf(), 6);
+    EXPECT_EQ((std::set<VyrQelStObject*>{along[0], along[5]}),
+              (std::set<VyrQelStObject*>{kept[on[1]], kept[on[2]]}));
+    for (const auto& [vertex, node] : kept)
+    {
+      EXPECT_EQ(vertex->GetNumberOf(VyrQelStTypeNode), 1);
+      EXPECT_EQ(vertex->GetFirst(VyrQelStTypeNode), node);
+      EXPECT_TRUE(node->IsFrozen());
+      EXPECT_EQ(node->GetExported(), nullptr);
+      bool atAnEnd = false;
+      for (VyrQelNode* end : ends)
+        atAnEnd = atAnEnd || VyrMathPoint(end->GetCoordinates()).DistanceTo(static_cast<VyrQelStNode*>(node)->GetCoordinates()) < 1e-9;
+      EXPECT_TRUE(atAnEnd);
+    }
+    frame->Remove();
+    mesher->Release();
+  }
 }
 
 TEST(CaptureRequest, TheSupportPartitionsOfAPlateAreTheChainOfItsBoundaryEdges)
@@ -1305,6 +1384,68 @@ TEST(FaceCaptureSpec, TakesTheElementsOfAShellMeshOnTheFace)
   frame->Remove();
   mesher->Release();
   plate->Release();
+}
+
+// The studio splits every captured quadrangle of the plate in two: the face then holds twice as many
+// triangles as the capture names elements, and the capture still counts as meshed, in mode 3 too,
+// where every element must stand in the face as its two triangles.
+TEST(FaceCaptureSpec, QuadranglesThatTheStudioSplitInTwoStillMakeTheCaptureMeshed)
+{
+  for (const int mode : {1, 3})
+  {
+    SCOPED_TRACE(mode);
+    Model model;
+    VyrBody_var body = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+    VyrIQelMeshPart* source = model.AddPart("shell", body.Get(), 10.0);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(source)));
+    VyrIQelMeshPart* part = model.AddPart("part", body.Get(), 7.0);
+    VyrQelPath* plate = part->GetSupport(1);
+    ASSERT_NE(plate, nullptr);
+    VyrIQelLocalSpecification* local =
+        AskFaceCapture(model, part, plate, body.Get(), source, 0.5, mode, /*withVertices=*/true);
+    ASSERT_NE(local, nullptr);
+    VyrIQelMesher* mesher = model.MesherOf(part);
+    auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Init(part), S_OK);
+    ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+    VyrIQelStudio* studio = frame->GetStudio();
+    VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
+    ASSERT_NE(specs, nullptr);
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(specs->CreateSpec("VyrQelStudioFaceCaptureSpec", spec), S_OK);
+    ASSERT_NE(spec, nullptr);
+    ASSERT_EQ(spec->LoadAttributes(local), S_OK);
+    VyrQelStListOfPartitions partitions;
+    studio->GetAllPartitions(partitions);
+    ASSERT_EQ(spec->SetPartitions(partitions), S_OK);
+    VyrIQelStPartition* face = nullptr;
+    for (VyrIQelStPartition* partition : partitions)
+      if (partition->GetDimension() == 2)
+        face = partition;
+    ASSERT_NE(face, nullptr);
+
+    ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK) << ReportedKeys();
+    ASSERT_EQ(face->GetNumberOf(VyrQelStTypeFace), 50);
+    VyrQelStSpecState state = VyrQelStSpecInvalid;
+    EXPECT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecMeshed);
+
+    const VyrQelStQualityFilter any{VyrQelStQualityFilter::Bad, 1.0};
+    int attempted = 0;
+    int executed = 0;
+    ASSERT_EQ(VyrQelStSplit::SplitQuads(face, attempted, executed, &any, 0, 1), S_OK);
+    ASSERT_EQ(face->GetNumberOf(VyrQelStTypeFace), 100);
+    spec->ResetComputation();
+    state = VyrQelStSpecInvalid;
+    EXPECT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecMeshed) << ReportedKeys();
+
+    spec->Release();
+    frame->Remove();
+    mesher->Release();
+    plate->Release();
+  }
 }
 
 // A whole request captures a shell mesh of the plate's face when the capture names the face with its

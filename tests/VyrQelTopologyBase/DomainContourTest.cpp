@@ -2,6 +2,7 @@
 // use at a vertex, splicing another contour in, merging domains, and the uses of a face ordered
 // around one of its corners.
 #include "LoadedBox.h"
+#include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -14,6 +15,7 @@
 #include "VyrQelTopVertexCut.h"
 #include "VyrQelTopVertexOnFace.h"
 #include "VyrTestDevLog.h"
+#include "VyrTopologyValidator.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -487,52 +489,213 @@ TEST(DomainContour, AVertexWhereTwoInternalEdgesMeetLiesInsideTheFace)
     use->Release();
 }
 
+// An edge drawn on the bottom face of a loaded box from a corner to the face's centre, run there and back
+// by an internal-edge contour.
+struct DrawnFromCorner
+{
+  LoadedBox box;
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopEdgeUse* arriving = nullptr;  // the outer contour's uses at the corner
+  VyrQelTopEdgeUse* leaving = nullptr;
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopEdge* drawn = nullptr;
+  VyrQelTopFaceContour* internal = nullptr;
+  std::vector<VyrQelTopEdgeUse*> owned;  // the uses of the drawn edge, out then back
+
+  void Draw()
+  {
+    ASSERT_TRUE(box.Built());
+    VyrQelTopManager& manager = *box.manager;
+    face = BottomFace(manager);
+    ASSERT_NE(face, nullptr);
+    VyrQelTopFaceContour* outer = face->GetFirstContour();
+    arriving = outer->GetComponentAt(0);
+    leaving = outer->GetComponentAt(1);
+    corner = EndOf(*arriving);
+    ASSERT_EQ(StartOf(*leaving), corner);
+    double at[3];
+    corner->GetCoor(at);
+    double inner[3] = {5.0, 10.0, 0.0};
+    VyrQel2DPointOnSupport centre(box.support.get(), inner);
+    ASSERT_EQ(centre.LocateOnSupport(face->GetTessFace(), 0, 1, nullptr), S_OK);
+    VyrQelTopVertex* end = manager.CreateVertexOnFace(&centre);
+    ASSERT_NE(end, nullptr);
+    const double points[6] = {at[0], at[1], at[2], inner[0], inner[1], inner[2]};
+    drawn = manager.CreateEdgeOnFace(face, 1, corner, end, new VyrQelTessCurve(2, points, 1, nullptr));
+    ASSERT_NE(drawn, nullptr);
+    internal = VyrQelTopFaceContour::CreateContour(&manager, face,
+                                                   static_cast<int>(VyrQelTopFaceContourType::InternalEdge));
+    ASSERT_NE(internal, nullptr);
+    RunThereAndBack(face, drawn, internal, owned);
+  }
+
+  ~DrawnFromCorner()
+  {
+    for (VyrQelTopEdgeUse* created : owned)
+      created->Release();
+  }
+};
+
 // An edge drawn on the face from a corner into it, run there and back by an internal-edge contour, splits
 // the face's one sector at the corner in two: from the arriving use to the drawn edge, and from the drawn
 // edge back to the leaving use.
 TEST(DomainContour, AnEdgeDrawnFromACornerSplitsTheSectorThere)
 {
-  LoadedBox box;
-  ASSERT_TRUE(box.Built());
-  VyrQelTopManager& manager = *box.manager;
-  VyrQelTopFace* face = BottomFace(manager);
-  ASSERT_NE(face, nullptr);
-  VyrQelTopFaceContour* outer = face->GetFirstContour();
-  VyrQelTopEdgeUse* arriving = outer->GetComponentAt(0);
-  VyrQelTopEdgeUse* leaving = outer->GetComponentAt(1);
-  VyrQelTopVertex* corner = EndOf(*arriving);
-  ASSERT_EQ(StartOf(*leaving), corner);
-  double at[3];
-  corner->GetCoor(at);
-  double inner[3] = {5.0, 10.0, 0.0};
-  VyrQel2DPointOnSupport centre(box.support.get(), inner);
-  ASSERT_EQ(centre.LocateOnSupport(face->GetTessFace(), 0, 1, nullptr), S_OK);
-  VyrQelTopVertex* end = manager.CreateVertexOnFace(&centre);
-  ASSERT_NE(end, nullptr);
-  const double points[6] = {at[0], at[1], at[2], inner[0], inner[1], inner[2]};
-  VyrQelTopEdge* drawn =
-      manager.CreateEdgeOnFace(face, 1, corner, end, new VyrQelTessCurve(2, points, 1, nullptr));
-  ASSERT_NE(drawn, nullptr);
-  VyrQelTopFaceContour* internal = VyrQelTopFaceContour::CreateContour(
-      &manager, face, static_cast<int>(VyrQelTopFaceContourType::InternalEdge));
-  ASSERT_NE(internal, nullptr);
-  std::vector<VyrQelTopEdgeUse*> owned;
-  RunThereAndBack(face, drawn, internal, owned);
+  DrawnFromCorner drawing;
+  ASSERT_NO_FATAL_FAILURE(drawing.Draw());
 
   VyrQelArrayOfPtr uses;
   unsigned char inside = 1;
-  EXPECT_EQ(OrderedUsesAt(face, corner, uses, inside), S_OK);
+  EXPECT_EQ(OrderedUsesAt(drawing.face, drawing.corner, uses, inside), S_OK);
   EXPECT_EQ(inside, 0);
   ASSERT_EQ(uses.Size(), 4);
   const auto use = [&](int i) { return static_cast<const VyrQelTopEdgeUse*>(uses[i + 1]); };
-  EXPECT_EQ(use(0), arriving);
-  EXPECT_EQ(use(1)->GetEdge(), drawn);
-  EXPECT_EQ(StartOf(*use(1)), corner);
-  EXPECT_EQ(use(2)->GetEdge(), drawn);
-  EXPECT_EQ(EndOf(*use(2)), corner);
-  EXPECT_EQ(use(3), leaving);
-  for (VyrQelTopEdgeUse* created : owned)
-    created->Release();
+  EXPECT_EQ(use(0), drawing.arriving);
+  EXPECT_EQ(use(1)->GetEdge(), drawing.drawn);
+  EXPECT_EQ(StartOf(*use(1)), drawing.corner);
+  EXPECT_EQ(use(2)->GetEdge(), drawing.drawn);
+  EXPECT_EQ(EndOf(*use(2)), drawing.corner);
+  EXPECT_EQ(use(3), drawing.leaving);
+}
+
+// The drawn edge's contour counts as an edge on the face, active or not, and keeps the face from being
+// empty; taken out of the chain it no longer does, and put back it heads the chain again.
+TEST(DomainContour, TheContourOfAnEdgeDrawnOnTheFaceLeavesTheChainAndComesBackAtItsHead)
+{
+  DrawnFromCorner drawing;
+  ASSERT_NO_FATAL_FAILURE(drawing.Draw());
+  VyrQelTopFace* face = drawing.face;
+  const auto inChain = [&] {
+    int contours = 0;
+    for (const VyrQelTopologicalObject* contour = face->GetFirstContour(); contour; contour = contour->GetNext())
+      contours += contour == drawing.internal ? 1 : 0;
+    return contours;
+  };
+  ASSERT_EQ(inChain(), 1);
+  EXPECT_EQ(face->GetNumberOfEdgeOnFace(0), 1);
+  EXPECT_EQ(face->GetNumberOfEdgeOnFace(1), 1);
+  EXPECT_EQ(face->EmptyFace(), 1);
+  drawing.drawn->SetNotActive();
+  EXPECT_EQ(face->GetNumberOfEdgeOnFace(0), 1);
+  EXPECT_EQ(face->GetNumberOfEdgeOnFace(1), 0);
+  drawing.drawn->SetActive();
+
+  // Only the drawn edge's own contour is taken out or put back.
+  EXPECT_EQ(face->UpdateContourChainFromEdge(drawing.arriving->GetEdge(), 0), nullptr);
+  EXPECT_EQ(face->UpdateContourChainFromEdge(drawing.drawn, 1), nullptr);
+  EXPECT_EQ(face->UpdateContourChainFromEdge(drawing.drawn, 0), drawing.internal);
+  EXPECT_EQ(inChain(), 0);
+  EXPECT_EQ(face->GetNumberOfEdgeOnFace(0), 0);
+  EXPECT_EQ(face->EmptyFace(), 0);
+  EXPECT_EQ(face->UpdateContourChainFromEdge(drawing.drawn, 1), drawing.internal);
+  EXPECT_EQ(face->GetFirstContour(), drawing.internal);
+  EXPECT_EQ(inChain(), 1);
+  EXPECT_EQ(face->GetNumberOfEdgeOnFace(0), 1);
+  EXPECT_EQ(face->UpdateContourChainFromEdge(drawing.drawn, 1), nullptr);  // already back
+  EXPECT_TRUE(TopologyIsSound(*drawing.box.manager));
+}
+
+// The sector at a border point of the drawing that a point of the face lies in; -1 when the call fails.
+int SectorOf(const DrawnFromCorner& drawing, VyrQelTopEdge* edge, double abscissa, VyrQelTopVertex* vertex,
+             const VyrQel2DPointOnSupport& point, const VyrQelTopEdgeUse* given, double givenAbscissa)
+{
+  VyrQelArrayOfPtr uses;
+  VyrQelArrayOfPtr currentUses;
+  double* abscissas = nullptr;
+  unsigned char inside = 0;
+  int sector = -1;
+  const HRESULT ordered = drawing.face->GetOrderedListOfEdgeUse(edge, abscissa, vertex, uses, currentUses, abscissas,
+                                                                inside, &point, given, givenAbscissa, &sector);
+  std::free(abscissas);
+  return ordered == S_OK ? sector : -1;
+}
+
+// A point of the face at the corner where an edge is drawn lies in the sector its angle falls in, from the
+// arriving use to the drawn edge or from the drawn edge to the leaving use, whether or not the caller names
+// the leaving use as the one it expects the point next to.
+TEST(DomainContour, APointAtACornerSplitByADrawnEdgeLiesInTheSectorOfItsAngle)
+{
+  DrawnFromCorner drawing;
+  ASSERT_NO_FATAL_FAILURE(drawing.Draw());
+  double corner[3];
+  double back[3];
+  double ahead[3];
+  drawing.corner->GetCoor(corner);
+  StartOf(*drawing.arriving)->GetCoor(back);
+  EndOf(*drawing.leaving)->GetCoor(ahead);
+  const VyrMathVector at(corner[0], corner[1], corner[2]);
+  const VyrMathVector alongBack = (VyrMathVector(back[0], back[1], back[2]) - at) / 10.0;  // a box side
+  const VyrMathVector alongAhead = (VyrMathVector(ahead[0], ahead[1], ahead[2]) - at) / 20.0;
+  const auto pointAt = [&](const VyrMathVector& xyz) {
+    double coordinates[3] = {xyz[0], xyz[1], xyz[2]};
+    auto point = std::make_unique<VyrQel2DPointOnSupport>(drawing.box.support.get(), coordinates);
+    EXPECT_EQ(point->LocateOnSupport(drawing.face->GetTessFace(), 0, 1, nullptr), S_OK);
+    return point;
+  };
+  // The drawn edge runs to the centre (5, 10), at about 63 degrees from the arriving edge.
+  const auto nearArriving = pointAt(at + 2.0 * alongBack + 0.5 * alongAhead);
+  const auto nearLeaving = pointAt(at + 0.5 * alongBack + 2.0 * alongAhead);
+  for (const VyrQelTopEdgeUse* given : {static_cast<VyrQelTopEdgeUse*>(nullptr), drawing.leaving})
+  {
+    SCOPED_TRACE(given ? "the leaving use given" : "no use given");
+    EXPECT_EQ(SectorOf(drawing, nullptr, 0.0, drawing.corner, *nearArriving, given, 0.0), 0);
+    EXPECT_EQ(SectorOf(drawing, nullptr, 0.0, drawing.corner, *nearLeaving, given, 0.0), 2);
+  }
+}
+
+// At a point inside an edge drawn in the face, the face lies on both sides: the use run out to the centre
+// bounds one sector, arriving at the point from behind and leaving it ahead, and the use run back bounds
+// the other. A point of the face lies in the sector on its side, and the caller's use settles a point
+// across from the reference direction.
+TEST(DomainContour, APointBesideAnEdgeDrawnInTheFaceLiesInTheSectorOfItsSide)
+{
+  DrawnFromCorner drawing;
+  ASSERT_NO_FATAL_FAILURE(drawing.Draw());
+  VyrQelTopEdgeUse* out = drawing.owned[0];
+  VyrQelTopEdgeUse* back = drawing.owned[1];
+  ASSERT_TRUE(out->IsPositive());
+  const double length = drawing.drawn->GetLengthOnTess();
+  const double middle = 0.5 * length;
+
+  VyrQelArrayOfPtr uses;
+  VyrQelArrayOfPtr currentUses;
+  double* abscissas = nullptr;
+  unsigned char inside = 0;
+  ASSERT_EQ(drawing.face->GetOrderedListOfEdgeUse(drawing.drawn, middle, nullptr, uses, currentUses, abscissas,
+                                                  inside, nullptr, nullptr, 0.0, nullptr),
+            S_OK);
+  EXPECT_EQ(inside, 1);
+  ASSERT_EQ(uses.Size(), 4);
+  const VyrQelTopEdgeUse* expected[4] = {out, out, back, back};
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(uses[i + 1], expected[i]) << i;
+    EXPECT_EQ(currentUses[i + 1], expected[i]) << i;
+  }
+  ASSERT_NE(abscissas, nullptr);
+  // Each use is sampled on the side it comes from or goes to, as far on either side.
+  EXPECT_LT(abscissas[0], middle);
+  EXPECT_GT(abscissas[1], middle);
+  EXPECT_NEAR(abscissas[1] - middle, middle - abscissas[0], 1e-9);
+  EXPECT_EQ(abscissas[2], abscissas[1]);
+  EXPECT_EQ(abscissas[3], abscissas[0]);
+  std::free(abscissas);
+
+  // The uses run round the face with it on their right seen from above: the drawn edge runs from the
+  // corner (10, 20) to the centre (5, 10), so its use out has the face towards -x, +y.
+  const auto pointAt = [&](double x, double y) {
+    double xyz[3] = {x, y, 0.0};
+    auto point = std::make_unique<VyrQel2DPointOnSupport>(drawing.box.support.get(), xyz);
+    EXPECT_EQ(point->LocateOnSupport(drawing.face->GetTessFace(), 0, 1, nullptr), S_OK);
+    return point;
+  };
+  // A little behind the middle (7.5, 15) towards the corner, one unit off either side.
+  const auto outSide = pointAt(7.6 - 0.894, 15.2 + 0.447);
+  const auto backSide = pointAt(7.6 + 0.894, 15.2 - 0.447);
+  EXPECT_EQ(SectorOf(drawing, drawing.drawn, middle, nullptr, *outSide, nullptr, 0.0), 0);
+  EXPECT_EQ(SectorOf(drawing, drawing.drawn, middle, nullptr, *backSide, nullptr, 0.0), 2);
+  EXPECT_EQ(SectorOf(drawing, drawing.drawn, middle, nullptr, *outSide, out, middle), 0);
+  EXPECT_EQ(SectorOf(drawing, drawing.drawn, middle, nullptr, *backSide, back, middle), 2);
 }
 
 // A vertex that ends the i-th use of a face's first contour lies on that face's border at 201 + i (the

@@ -171,12 +171,18 @@ struct Layout : VyrTestPartitionLayout
   }
 
   // An arch: the bottom an arc of radius 29 about (20, -21) from (0, 0) up to (20, 8) and down to
-  // (40, 0), bulging into the face, a point every 0.01 radian; then (40, 20) and (0, 20).
+  // (40, 0), bulging into the face, a point every 0.01 radian; then (40, 20) and (0, 20). With a
+  // step the right part rises to 40: (40, 40) (stepAt, 40) (stepAt, 20) (0, 20).
   struct ArchShape
-  {};
-  Layout(ArchShape, bool withNodes)
   {
-    for (const Xy p : {Xy{0, 0}, Xy{40, 0}, Xy{40, 20}, Xy{0, 20}})
+    double stepAt = 0.0;
+  };
+  Layout(ArchShape arch, bool withNodes)
+  {
+    std::vector<Xy> corners = {{0, 0}, {40, 0}, {40, 20}, {0, 20}};
+    if (arch.stepAt > 0.0)
+      corners = {{0, 0}, {40, 0}, {40, 40}, {arch.stepAt, 40}, {arch.stepAt, 20}, {0, 20}};
+    for (const Xy p : corners)
       Vertex(p, withNodes);
     const double from = std::atan2(21.0, -20.0);
     const double to = std::atan2(21.0, 20.0);
@@ -188,9 +194,10 @@ struct Layout : VyrTestPartitionLayout
       xyz.insert(xyz.end(), {20.0 + 29.0 * std::cos(angle), -21.0 + 29.0 * std::sin(angle), 0.0});
     }
     Edge(0, 1, new VyrQelTessCurve(n + 1, xyz.data(), 1, nullptr));
-    for (int k = 1; k < 4; ++k)
-      Edge(k, (k + 1) % 4);
-    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(4, 1));
+    const int nbCorners = static_cast<int>(corners.size());
+    for (int k = 1; k < nbCorners; ++k)
+      Edge(k, (k + 1) % nbCorners);
+    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(edges.size(), 1));
   }
 
   // A 40 x 20 rectangle whose bottom runs straight from (0, 0) to (15, 0), dips along an arc of the

@@ -1193,3 +1193,36 @@ TEST(SplitLines, ABeadBorderOnAHoleWhosePerpendicularMeetsNothingOfItsLoopGivesN
   }
   spec->Release();
 }
+
+TEST(SplitLines, ALineEndingBesideASharpCornerIsRefused)
+{
+  // The arch's top, about (20, 8), finds its far end straight above on the shared top at y = 20,
+  // whose right end turns up by 90 degrees to a higher part. With that corner about 4 along the top
+  // from the far end the line stands; at 1.3, within 0.9 of a size, the line is refused.
+  for (const double stepAt : {23.0, 20.5})
+  {
+    SCOPED_TRACE(stepAt);
+    Sheet sheet(Layout::ArchShape{stepAt});
+    ASSERT_TRUE(sheet.support);
+    sheet.source.Face({sheet.source.edges[4]}, {1});
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+    if (stepAt < 21.0)
+      EXPECT_EQ(NbLines(A, B), 0);
+    else
+    {
+      ASSERT_EQ(NbLines(A, B), 1);
+      EXPECT_EQ(static_cast<VyrQelStSplitPoint*>(A[1])->SplitType, VyrQelStSplitPoint::Concave);
+      const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+      EXPECT_EQ(end->Partition, sheet.edge(4));
+      EXPECT_NEAR(end->Point[0], 20.0, 1.0);
+      EXPECT_NEAR(end->Point[1], 20.0, 1e-6);
+      EXPECT_GT(stepAt - end->Point[0], 0.9 * kSize);
+    }
+    DeleteAll(A);
+    DeleteAll(B);
+  }
+}

@@ -280,10 +280,12 @@ struct Layout : VyrTestPartitionLayout
 
   // A 40 x 20 rectangle whose top runs from (40, 20) to a tip at (20, tipY) and on to (0, 20) along
   // two arcs of sagitta 1.5, bowed upward (a point every 0.02 of each): a notch into the face
-  // below 20, a peak above it. The arcs are edges 2 and 3.
+  // below 20, a peak above it. The arcs are edges 2 and 3; the second may be stored from (0, 20) to
+  // the tip, against the loop.
   struct TipShape
   {
     double tipY = 10.0;
+    bool secondAgainst = false;
   };
   Layout(TipShape tip, bool withNodes)
   {
@@ -292,9 +294,13 @@ struct Layout : VyrTestPartitionLayout
     Edge(0, 1);
     Edge(1, 2);
     Edge(2, 3, Bowed({40, 20}, {20, tip.tipY}, 1.5));
-    Edge(3, 4, Bowed({20, tip.tipY}, {0, 20}, 1.5));
+    if (tip.secondAgainst)
+      Edge(4, 3, Bowed({0, 20}, {20, tip.tipY}, 1.5));
+    else
+      Edge(3, 4, Bowed({20, tip.tipY}, {0, 20}, 1.5));
     Edge(4, 0);
-    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(5, 1));
+    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()),
+         {1, 1, 1, tip.secondAgainst ? -1 : 1, 1});
   }
 
   // The 40 x 10 rectangle with its bottom cut at the given abscissas into straight edges, then the

@@ -325,40 +325,42 @@ TEST(SplitLines, ThroughASkeletonALineFromABeadBorderLeavesSquareToTheBorder)
   // The notched tip sheet with its bead and its medial axis: the far end of the tip's line is where
   // the perpendicular to the second arc at the tip meets the bottom; with quadrangle angle limits
   // it moves along the bottom, by at most a size, to where the line stands most evenly between
-  // its two angles there (toward x = 20, straight below the tip).
-  for (const double maxAngle : {0.0, 170.0})
-  {
-    SCOPED_TRACE(maxAngle);
-    Sheet sheet(Layout::TipShape{10.0});
-    ASSERT_TRUE(sheet.support);
-    VyrIQelStSpec* spec = BeadOverTheTip(sheet);
-    ASSERT_NE(spec, nullptr);
-    StandOnThePlate(sheet);
-    VyrQelStMultiBlockComputation computation;
-    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
-    ASSERT_EQ(computation.ComputeMedialAxis(sheet.face()), S_OK);
-    computation.MinAngleQD4Value = maxAngle > 0.0 ? 20.0 : 0.0;
-    computation.MaxAngleQD4Value = maxAngle;
-    VyrQelArrayOfPtr A;
-    VyrQelArrayOfPtr B;
-    ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
-    ASSERT_EQ(NbLines(A, B), 1);
-    const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
-    const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
-    EXPECT_EQ(start->SplitType, VyrQelStSplitPoint::BeadBorder);
-    ExpectPoint(start, {20.0, 10.0}, 1e-9);
-    EXPECT_EQ(end->SplitType, VyrQelStSplitPoint::OppositeOfBeadBorder);
-    EXPECT_EQ(end->Partition, sheet.edge(0));
-    // Into the face, square to the arc's tangent at the tip (the arcs run along the loop).
-    const VyrQelTessCurve* arc = dynamic_cast<VyrQelExtIStPartition1D*>(sheet.edge(3)->GetImpl())->GetCurve();
-    double T[3] = {};
-    ASSERT_EQ(arc->GetTangent(0.0, T, 0.001, 0), S_OK);
-    const double foot = 20.0 + 10.0 * T[1] / T[0];
-    ExpectPoint(end, {maxAngle > 0.0 ? foot + kSize : foot, 0.0}, 1e-6);
-    DeleteAll(A);
-    DeleteAll(B);
-    spec->Release();
-  }
+  // its two angles there (toward x = 20, straight below the tip). The arc may run either way.
+  for (const bool against : {false, true})
+    for (const double maxAngle : {0.0, 170.0})
+    {
+      SCOPED_TRACE(::testing::Message() << maxAngle << (against ? ", second arc against the loop" : ""));
+      Sheet sheet(Layout::TipShape{10.0, against});
+      ASSERT_TRUE(sheet.support);
+      VyrIQelStSpec* spec = BeadOverTheTip(sheet);
+      ASSERT_NE(spec, nullptr);
+      StandOnThePlate(sheet);
+      VyrQelStMultiBlockComputation computation;
+      ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+      ASSERT_EQ(computation.ComputeMedialAxis(sheet.face()), S_OK);
+      computation.MinAngleQD4Value = maxAngle > 0.0 ? 20.0 : 0.0;
+      computation.MaxAngleQD4Value = maxAngle;
+      VyrQelArrayOfPtr A;
+      VyrQelArrayOfPtr B;
+      ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+      ASSERT_EQ(NbLines(A, B), 1);
+      const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+      const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+      EXPECT_EQ(start->SplitType, VyrQelStSplitPoint::BeadBorder);
+      ExpectPoint(start, {20.0, 10.0}, 1e-9);
+      EXPECT_EQ(end->SplitType, VyrQelStSplitPoint::OppositeOfBeadBorder);
+      EXPECT_EQ(end->Partition, sheet.edge(0));
+      // Into the face, square to the arc's tangent at the tip.
+      const VyrQelTessCurve* arc =
+          dynamic_cast<VyrQelExtIStPartition1D*>(sheet.edge(3)->GetImpl())->GetCurve();
+      double T[3] = {};
+      ASSERT_EQ(arc->GetTangent(against ? arc->GetLength(-1) : 0.0, T, 0.001, 0), S_OK);
+      const double foot = 20.0 + 10.0 * T[1] / T[0];
+      ExpectPoint(end, {maxAngle > 0.0 ? foot + kSize : foot, 0.0}, 1e-6);
+      DeleteAll(A);
+      DeleteAll(B);
+      spec->Release();
+    }
 }
 
 TEST(OppositeSplitPoints, TheNearestReachablePointAcrossTheFaceWithItsFilters)

@@ -176,6 +176,11 @@ TEST(BoundarySplitPoints, AStraightBoundaryGivesNoCandidateAndNoLine)
   EXPECT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
   EXPECT_EQ(NbLines(A, B), 0);
   EXPECT_EQ(computation.ComputeSplitLinePoints(nullptr, A, B), E_INVALIDARG);
+  EXPECT_EQ(computation.ComputeSplitLinePoints(sheet.edge(0), A, B), E_INVALIDARG);
+  // A face that belongs to no studio.
+  auto* alone = new VyrQelExtIStPartition2D();
+  EXPECT_EQ(computation.ComputeSplitLinePoints(alone, A, B), E_FAIL);
+  alone->Release();
   DeleteAll(A);
   DeleteAll(B);
 }

@@ -72,8 +72,8 @@ struct Layout : VyrTestPartitionLayout
   }
 
   // Outer loop: bottom (0,0)-(20,0), (20,0)-(40,0), right (40,0)-(40,10), top stored from (0,10) to
-  // (40,10) and run against the loop, left (0,10)-(0,0). The hole: (15,3) (15,7) (25,7) (25,3).
-  Layout(bool withHole, bool withNodes)
+  // (40,10) and run against the loop, left (0,10)-(0,0).
+  void OuterLoop(bool withNodes)
   {
     for (const Xy p : {Xy{0, 0}, Xy{20, 0}, Xy{40, 0}, Xy{40, 10}, Xy{0, 10}})
       Vertex(p, withNodes);
@@ -82,6 +82,11 @@ struct Layout : VyrTestPartitionLayout
     Edge(2, 3);
     Edge(4, 3);
     Edge(4, 0);
+  }
+  // The sheet, perhaps with the hole (15,3) (15,7) (25,7) (25,3).
+  Layout(bool withHole, bool withNodes)
+  {
+    OuterLoop(withNodes);
     std::vector<VyrIQelStPartition*> fathers(edges.begin(), edges.end());
     std::vector<int> orientations = {1, 1, 1, -1, 1};
     if (withHole)
@@ -93,6 +98,22 @@ struct Layout : VyrTestPartitionLayout
       orientations.insert(orientations.end(), {1, 1, 1, 1});
     }
     Face(fathers, orientations);
+  }
+
+  // The 40 x 10 sheet with a hole whose corners are those of the equilateral triangle (17, 2)
+  // (20, 7.196) (23, 2), its sides run along the loop and bowed into the hole by 0.5.
+  struct TriangleHoleShape
+  {};
+  Layout(TriangleHoleShape, bool withNodes)
+  {
+    OuterLoop(withNodes);
+    const double apex = 2.0 + 3.0 * std::sqrt(3.0);
+    for (const Xy p : {Xy{17, 2}, Xy{20, apex}, Xy{23, 2}})
+      Vertex(p, withNodes);
+    Edge(5, 6, Bowed({17, 2}, {20, apex}, -0.5));
+    Edge(6, 7, Bowed({20, apex}, {23, 2}, -0.5));
+    Edge(7, 5, Bowed({23, 2}, {17, 2}, 0.5));
+    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), {1, 1, 1, -1, 1, 1, 1, 1});
   }
 
   // The disc of radius 10 about (30, 25): its lower half from (20, 25) to (40, 25), then its upper
@@ -150,12 +171,18 @@ struct Layout : VyrTestPartitionLayout
   }
 
   // An arch: the bottom an arc of radius 29 about (20, -21) from (0, 0) up to (20, 8) and down to
-  // (40, 0), bulging into the face, a point every 0.01 radian; then (40, 20) and (0, 20).
+  // (40, 0), bulging into the face, a point every 0.01 radian; then (40, 20) and (0, 20). With a
+  // step the right part rises to 40: (40, 40) (stepAt, 40) (stepAt, 20) (0, 20).
   struct ArchShape
-  {};
-  Layout(ArchShape, bool withNodes)
   {
-    for (const Xy p : {Xy{0, 0}, Xy{40, 0}, Xy{40, 20}, Xy{0, 20}})
+    double stepAt = 0.0;
+  };
+  Layout(ArchShape arch, bool withNodes)
+  {
+    std::vector<Xy> corners = {{0, 0}, {40, 0}, {40, 20}, {0, 20}};
+    if (arch.stepAt > 0.0)
+      corners = {{0, 0}, {40, 0}, {40, 40}, {arch.stepAt, 40}, {arch.stepAt, 20}, {0, 20}};
+    for (const Xy p : corners)
       Vertex(p, withNodes);
     const double from = std::atan2(21.0, -20.0);
     const double to = std::atan2(21.0, 20.0);
@@ -167,24 +194,32 @@ struct Layout : VyrTestPartitionLayout
       xyz.insert(xyz.end(), {20.0 + 29.0 * std::cos(angle), -21.0 + 29.0 * std::sin(angle), 0.0});
     }
     Edge(0, 1, new VyrQelTessCurve(n + 1, xyz.data(), 1, nullptr));
-    for (int k = 1; k < 4; ++k)
-      Edge(k, (k + 1) % 4);
-    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(4, 1));
+    const int nbCorners = static_cast<int>(corners.size());
+    for (int k = 1; k < nbCorners; ++k)
+      Edge(k, (k + 1) % nbCorners);
+    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(edges.size(), 1));
   }
 
   // A 40 x 20 rectangle whose bottom runs straight from (0, 0) to (15, 0), dips along an arc of the
   // given radius below the face to (25, 0) and runs straight on to (40, 0): it turns from straight
   // to curved at x = 15 and back at x = 25. A point every millimetre, every 0.02 radian on the arc.
   // With a depth the dip is the parabola through (15, 0), (20, -depth) and (25, 0) instead, most
-  // sharply bent at its bottom, a point every 0.1 along x.
+  // sharply bent at its bottom, a point every 0.1 along x. Turned up, the arc bulges into the face
+  // instead. With a step the top drops by it at x = 26: (40, 20) (26, 20) (26, 20 - step) and
+  // (0, 20 - step).
   struct DipShape
   {
     double radius = 8.0;
     double depth = 0.0;
+    bool turnedUp = false;
+    double step = 0.0;
   };
   Layout(DipShape dip, bool withNodes)
   {
-    for (const Xy p : {Xy{0, 0}, Xy{40, 0}, Xy{40, 20}, Xy{0, 20}})
+    std::vector<Xy> corners = {{0, 0}, {40, 0}, {40, 20}, {0, 20}};
+    if (dip.step > 0.0)
+      corners = {{0, 0}, {40, 0}, {40, 20}, {26, 20}, {26, 20 - dip.step}, {0, 20 - dip.step}};
+    for (const Xy p : corners)
       Vertex(p, withNodes);
     std::vector<double> xyz;
     for (int x = 0; x < 15; ++x)
@@ -204,56 +239,68 @@ struct Layout : VyrTestPartitionLayout
       for (int k = 0; k < n; ++k)
       {
         const double angle = -std::acos(-1.0) / 2.0 - half + 2.0 * half * k / n;
-        xyz.insert(xyz.end(), {20.0 + r * std::cos(angle), centre + r * std::sin(angle), 0.0});
+        const double y = centre + r * std::sin(angle);
+        xyz.insert(xyz.end(), {20.0 + r * std::cos(angle), dip.turnedUp ? -y : y, 0.0});
       }
     }
     for (int x = 25; x <= 40; ++x)
       xyz.insert(xyz.end(), {static_cast<double>(x), 0.0, 0.0});
     Edge(0, 1, new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr));
-    for (int k = 1; k < 4; ++k)
-      Edge(k, (k + 1) % 4);
-    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(4, 1));
+    const int n = static_cast<int>(corners.size());
+    for (int k = 1; k < n; ++k)
+      Edge(k, (k + 1) % n);
+    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(edges.size(), 1));
+  }
+
+  // A parabolic arc from one point to another with the given sagitta, bowed upward (a negative
+  // sagitta bows it downward), a point every 0.02 of it.
+  static VyrQelTessCurve* Bowed(Xy from, Xy to, double sagitta)
+  {
+    const double dx = to[0] - from[0];
+    const double dy = to[1] - from[1];
+    const double length = std::hypot(dx, dy);
+    // The left of the chord, taken upward.
+    double nx = -dy / length;
+    double ny = dx / length;
+    if (ny < 0.0)
+    {
+      nx = -nx;
+      ny = -ny;
+    }
+    std::vector<double> xyz;
+    constexpr int kPoints = 50;
+    for (int k = 0; k <= kPoints; ++k)
+    {
+      const double t = static_cast<double>(k) / kPoints;
+      const double bow = sagitta * 4.0 * t * (1.0 - t);
+      xyz.insert(xyz.end(), {from[0] + dx * t + nx * bow, from[1] + dy * t + ny * bow, 0.0});
+    }
+    return new VyrQelTessCurve(kPoints + 1, xyz.data(), 1, nullptr);
   }
 
   // A 40 x 20 rectangle whose top runs from (40, 20) to a tip at (20, tipY) and on to (0, 20) along
   // two arcs of sagitta 1.5, bowed upward (a point every 0.02 of each): a notch into the face
-  // below 20, a peak above it. The arcs are edges 2 and 3.
+  // below 20, a peak above it. The arcs are edges 2 and 3; the second may be stored from (0, 20) to
+  // the tip, against the loop.
   struct TipShape
   {
     double tipY = 10.0;
+    bool secondAgainst = false;
   };
   Layout(TipShape tip, bool withNodes)
   {
     for (const Xy p : {Xy{0, 0}, Xy{40, 0}, Xy{40, 20}, Xy{20, tip.tipY}, Xy{0, 20}})
       Vertex(p, withNodes);
-    const auto bowed = [](Xy from, Xy to) {
-      const double dx = to[0] - from[0];
-      const double dy = to[1] - from[1];
-      const double length = std::hypot(dx, dy);
-      // The left of the chord, taken upward.
-      double nx = -dy / length;
-      double ny = dx / length;
-      if (ny < 0.0)
-      {
-        nx = -nx;
-        ny = -ny;
-      }
-      std::vector<double> xyz;
-      constexpr int kPoints = 50;
-      for (int k = 0; k <= kPoints; ++k)
-      {
-        const double t = static_cast<double>(k) / kPoints;
-        const double bow = 1.5 * 4.0 * t * (1.0 - t);
-        xyz.insert(xyz.end(), {from[0] + dx * t + nx * bow, from[1] + dy * t + ny * bow, 0.0});
-      }
-      return new VyrQelTessCurve(kPoints + 1, xyz.data(), 1, nullptr);
-    };
     Edge(0, 1);
     Edge(1, 2);
-    Edge(2, 3, bowed({40, 20}, {20, tip.tipY}));
-    Edge(3, 4, bowed({20, tip.tipY}, {0, 20}));
+    Edge(2, 3, Bowed({40, 20}, {20, tip.tipY}, 1.5));
+    if (tip.secondAgainst)
+      Edge(4, 3, Bowed({0, 20}, {20, tip.tipY}, 1.5));
+    else
+      Edge(3, 4, Bowed({20, tip.tipY}, {0, 20}, 1.5));
     Edge(4, 0);
-    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(5, 1));
+    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()),
+         {1, 1, 1, tip.secondAgainst ? -1 : 1, 1});
   }
 
   // The 40 x 10 rectangle with its bottom cut at the given abscissas into straight edges, then the
@@ -331,6 +378,13 @@ struct Sheet
       : support(VyrTestSupportOf(VyrTestBodies::Plate())),
         source(withHole, true),
         work(withHole, false)
+  {
+    Connect();
+  }
+  explicit Sheet(Layout::TriangleHoleShape shape)
+      : support(VyrTestSupportOf(VyrTestBodies::Plate())),
+        source(shape, true),
+        work(shape, false)
   {
     Connect();
   }

@@ -101,11 +101,14 @@ void StandOnThePlate(Sheet& sheet)
   surface->Release();
 }
 
-// A bead over the two top arcs of the tip sheet: a face of the source with an active bead
-// specification, which the caller releases.
-VyrIQelStSpec* BeadOverTheTip(Sheet& sheet)
+// A bead over the given edges of the source (by index, run against their direction): a face of the
+// source with an active bead specification, which the caller releases.
+VyrIQelStSpec* BeadOver(Sheet& sheet, const std::vector<int>& edges)
 {
-  sheet.source.Face({sheet.source.edges[2], sheet.source.edges[3]}, {-1, -1});
+  std::vector<VyrIQelStPartition*> sides;
+  for (const int i : edges)
+    sides.push_back(sheet.source.edges[static_cast<std::size_t>(i)]);
+  sheet.source.Face(sides, std::vector<int>(sides.size(), -1));
   VyrQelExtIStPartition2D* bead = sheet.source.face;
   auto* manager = new VyrQelStSpecsManager();
   manager->Initialize(sheet.source.test.studio);
@@ -124,6 +127,9 @@ VyrIQelStSpec* BeadOverTheTip(Sheet& sheet)
   EXPECT_EQ(bead->GetActiveSpec(), spec);
   return spec;
 }
+
+// A bead over the two top arcs of the tip sheet.
+VyrIQelStSpec* BeadOverTheTip(Sheet& sheet) { return BeadOver(sheet, {2, 3}); }
 }  // namespace
 
 // The segment of a shape that holds an abscissa strictly inside it; a shape of one segment names
@@ -170,6 +176,11 @@ TEST(BoundarySplitPoints, AStraightBoundaryGivesNoCandidateAndNoLine)
   EXPECT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
   EXPECT_EQ(NbLines(A, B), 0);
   EXPECT_EQ(computation.ComputeSplitLinePoints(nullptr, A, B), E_INVALIDARG);
+  EXPECT_EQ(computation.ComputeSplitLinePoints(sheet.edge(0), A, B), E_INVALIDARG);
+  // A face that belongs to no studio.
+  auto* alone = new VyrQelExtIStPartition2D();
+  EXPECT_EQ(computation.ComputeSplitLinePoints(alone, A, B), E_FAIL);
+  alone->Release();
   DeleteAll(A);
   DeleteAll(B);
 }
@@ -319,40 +330,42 @@ TEST(SplitLines, ThroughASkeletonALineFromABeadBorderLeavesSquareToTheBorder)
   // The notched tip sheet with its bead and its medial axis: the far end of the tip's line is where
   // the perpendicular to the second arc at the tip meets the bottom; with quadrangle angle limits
   // it moves along the bottom, by at most a size, to where the line stands most evenly between
-  // its two angles there (toward x = 20, straight below the tip).
-  for (const double maxAngle : {0.0, 170.0})
-  {
-    SCOPED_TRACE(maxAngle);
-    Sheet sheet(Layout::TipShape{10.0});
-    ASSERT_TRUE(sheet.support);
-    VyrIQelStSpec* spec = BeadOverTheTip(sheet);
-    ASSERT_NE(spec, nullptr);
-    StandOnThePlate(sheet);
-    VyrQelStMultiBlockComputation computation;
-    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
-    ASSERT_EQ(computation.ComputeMedialAxis(sheet.face()), S_OK);
-    computation.MinAngleQD4Value = maxAngle > 0.0 ? 20.0 : 0.0;
-    computation.MaxAngleQD4Value = maxAngle;
-    VyrQelArrayOfPtr A;
-    VyrQelArrayOfPtr B;
-    ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
-    ASSERT_EQ(NbLines(A, B), 1);
-    const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
-    const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
-    EXPECT_EQ(start->SplitType, VyrQelStSplitPoint::BeadBorder);
-    ExpectPoint(start, {20.0, 10.0}, 1e-9);
-    EXPECT_EQ(end->SplitType, VyrQelStSplitPoint::OppositeOfBeadBorder);
-    EXPECT_EQ(end->Partition, sheet.edge(0));
-    // Into the face, square to the arc's tangent at the tip (the arcs run along the loop).
-    const VyrQelTessCurve* arc = dynamic_cast<VyrQelExtIStPartition1D*>(sheet.edge(3)->GetImpl())->GetCurve();
-    double T[3] = {};
-    ASSERT_EQ(arc->GetTangent(0.0, T, 0.001, 0), S_OK);
-    const double foot = 20.0 + 10.0 * T[1] / T[0];
-    ExpectPoint(end, {maxAngle > 0.0 ? foot + kSize : foot, 0.0}, 1e-6);
-    DeleteAll(A);
-    DeleteAll(B);
-    spec->Release();
-  }
+  // its two angles there (toward x = 20, straight below the tip). The arc may run either way.
+  for (const bool against : {false, true})
+    for (const double maxAngle : {0.0, 170.0})
+    {
+      SCOPED_TRACE(::testing::Message() << maxAngle << (against ? ", second arc against the loop" : ""));
+      Sheet sheet(Layout::TipShape{10.0, against});
+      ASSERT_TRUE(sheet.support);
+      VyrIQelStSpec* spec = BeadOverTheTip(sheet);
+      ASSERT_NE(spec, nullptr);
+      StandOnThePlate(sheet);
+      VyrQelStMultiBlockComputation computation;
+      ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+      ASSERT_EQ(computation.ComputeMedialAxis(sheet.face()), S_OK);
+      computation.MinAngleQD4Value = maxAngle > 0.0 ? 20.0 : 0.0;
+      computation.MaxAngleQD4Value = maxAngle;
+      VyrQelArrayOfPtr A;
+      VyrQelArrayOfPtr B;
+      ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+      ASSERT_EQ(NbLines(A, B), 1);
+      const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+      const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+      EXPECT_EQ(start->SplitType, VyrQelStSplitPoint::BeadBorder);
+      ExpectPoint(start, {20.0, 10.0}, 1e-9);
+      EXPECT_EQ(end->SplitType, VyrQelStSplitPoint::OppositeOfBeadBorder);
+      EXPECT_EQ(end->Partition, sheet.edge(0));
+      // Into the face, square to the arc's tangent at the tip.
+      const VyrQelTessCurve* arc =
+          dynamic_cast<VyrQelExtIStPartition1D*>(sheet.edge(3)->GetImpl())->GetCurve();
+      double T[3] = {};
+      ASSERT_EQ(arc->GetTangent(against ? arc->GetLength(-1) : 0.0, T, 0.001, 0), S_OK);
+      const double foot = 20.0 + 10.0 * T[1] / T[0];
+      ExpectPoint(end, {maxAngle > 0.0 ? foot + kSize : foot, 0.0}, 1e-6);
+      DeleteAll(A);
+      DeleteAll(B);
+      spec->Release();
+    }
 }
 
 TEST(OppositeSplitPoints, TheNearestReachablePointAcrossTheFaceWithItsFilters)
@@ -1081,4 +1094,142 @@ TEST(SplitLines, TheSharpestInwardBendOfACurvedPartBecomesAVertexWithoutALine)
   EXPECT_EQ(B[1], nullptr);
   DeleteAll(A);
   DeleteAll(B);
+}
+
+TEST(SplitLines, AFarEndAlongAStraightSideParallelToTheStartsNeighbourIsTheNearestOneEvenWithASkeleton)
+{
+  // The dip turned up into the face: its top, (20, 1.755), is the concave point of the free bottom,
+  // which looks for a far end on the shared top. The top steps down by 4 at x = 26. The medial edge
+  // stands so that the ray toward it from the concave point passes under the step and meets the
+  // high part of the top near x = 28, too far round the step for the line to be squared onto the low
+  // part. That end lies on a straight side parallel to the straight parts of the bottom beside the
+  // arc: it only runs along a side, and the nearest point, straight above on the low part, replaces
+  // it.
+  const double top = 8.0 - 8.0 * std::cos(std::asin(5.0 / 8.0));
+  Sheet sheet(Layout::DipShape{8.0, 0.0, /*turnedUp=*/true, /*step=*/4.0});
+  ASSERT_TRUE(sheet.support);
+  sheet.source.Face({sheet.source.edges[2], sheet.source.edges[3], sheet.source.edges[4]}, {1, 1, 1});
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  // A short medial edge square to the direction from the concave point to (24, 11), centred there.
+  const VyrMathVector toward = VyrMathPoint(24.0, 11.0, 0.0) - VyrMathPoint(20.0, top, 0.0);
+  const double across[2] = {-toward.GetY() / toward.Norm(), toward.GetX() / toward.Norm()};
+  auto* skeleton = new VyrQelMedialSkeleton();
+  VyrQelMedialSkeleton::Edge edge;
+  for (int k = -3; k <= 3; ++k)
+    edge.coordinates.insert(edge.coordinates.end(), {24.0 + k * across[0], 11.0 + k * across[1], 0.0});
+  skeleton->AddEdge(edge);
+  computation.Skeleton = skeleton;
+
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+  const VyrQelStSplitPoint* end = nullptr;
+  for (int i = 1; i <= A.Size(); ++i)
+  {
+    const auto* start = static_cast<VyrQelStSplitPoint*>(A[i]);
+    if (start && B[i] && start->SplitType == VyrQelStSplitPoint::Concave)
+    {
+      ExpectPoint(start, {20.0, top}, 0.05);
+      end = static_cast<VyrQelStSplitPoint*>(B[i]);
+    }
+  }
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->Partition, sheet.edge(4));
+  ExpectPoint(end, {20.0, 16.0}, 0.05);
+  DeleteAll(A);
+  DeleteAll(B);
+}
+
+TEST(SplitLines, ABeadBorderOnAHoleWhosePerpendicularMeetsNothingOfItsLoopGivesNoLine)
+{
+  // A bead over the three sides of a triangular hole: where its first two sides meet, at the apex
+  // (20, 7.196), the face turns by 300 degrees, and a bead-border point starts a line. Without a
+  // skeleton it runs to the nearest point of the free outer loop, the top straight above. With the
+  // strip's medial axis the line would leave square to the border, but the perpendicular from the
+  // apex, cast over the hole's own loop, meets nothing: the point gives no line, though the
+  // skeleton found a far end for it.
+  Sheet sheet(Layout::TriangleHoleShape{});
+  ASSERT_TRUE(sheet.support);
+  VyrIQelStSpec* spec = BeadOver(sheet, {5, 6, 7});
+  ASSERT_NE(spec, nullptr);
+  StandOnThePlate(sheet);
+  const Xy apex{20.0, 2.0 + 3.0 * std::sqrt(3.0)};
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+  VyrQelArrayOfPtr R;
+  ASSERT_EQ(computation.ComputeBeadBorderSplitPoints(sheet.face(), sheet.support.get(), R), S_OK);
+  ASSERT_EQ(R.Size(), 1);
+  const auto* border = static_cast<VyrQelStSplitPoint*>(R[1]);
+  EXPECT_EQ(border->SplitType, VyrQelStSplitPoint::BeadBorder);
+  EXPECT_EQ(border->Partition, sheet.edge(6));
+  ExpectPoint(border, apex, 1e-6);
+  DeleteAll(R);
+
+  for (const bool withSkeleton : {false, true})
+  {
+    SCOPED_TRACE(withSkeleton ? "medial axis" : "no skeleton");
+    if (withSkeleton)
+    {
+      ASSERT_EQ(computation.ComputeMedialAxis(sheet.face()), S_OK);
+    }
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+    std::vector<const VyrQelStSplitPoint*> ends;
+    for (int i = 1; i <= A.Size(); ++i)
+    {
+      const auto* start = static_cast<VyrQelStSplitPoint*>(A[i]);
+      if (start && start->SplitType == VyrQelStSplitPoint::BeadBorder)
+      {
+        ExpectPoint(start, apex, 1e-6);
+        ends.push_back(static_cast<VyrQelStSplitPoint*>(B[i]));
+      }
+    }
+    if (withSkeleton)
+      EXPECT_TRUE(ends.empty());
+    else
+    {
+      ASSERT_EQ(ends.size(), 1u);
+      EXPECT_EQ(ends[0]->Partition, sheet.edge(3));
+      ExpectPoint(ends[0], {apex[0], 10.0}, 1e-3);
+    }
+    DeleteAll(A);
+    DeleteAll(B);
+  }
+  spec->Release();
+}
+
+TEST(SplitLines, ALineEndingBesideASharpCornerIsRefused)
+{
+  // The arch's top, about (20, 8), finds its far end straight above on the shared top at y = 20,
+  // whose right end turns up by 90 degrees to a higher part. With that corner about 4 along the top
+  // from the far end the line stands; at 1.3, within 0.9 of a size, the line is refused.
+  for (const double stepAt : {23.0, 20.5})
+  {
+    SCOPED_TRACE(stepAt);
+    Sheet sheet(Layout::ArchShape{stepAt});
+    ASSERT_TRUE(sheet.support);
+    sheet.source.Face({sheet.source.edges[4]}, {1});
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+    if (stepAt < 21.0)
+      EXPECT_EQ(NbLines(A, B), 0);
+    else
+    {
+      ASSERT_EQ(NbLines(A, B), 1);
+      EXPECT_EQ(static_cast<VyrQelStSplitPoint*>(A[1])->SplitType, VyrQelStSplitPoint::Concave);
+      const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+      EXPECT_EQ(end->Partition, sheet.edge(4));
+      EXPECT_NEAR(end->Point[0], 20.0, 1.0);
+      EXPECT_NEAR(end->Point[1], 20.0, 1e-6);
+      EXPECT_GT(stepAt - end->Point[0], 0.9 * kSize);
+    }
+    DeleteAll(A);
+    DeleteAll(B);
+  }
 }

@@ -504,6 +504,48 @@ TEST(LoopMeasures, SnapsToTheOneDimensionalDistribution)
   }
 }
 
+TEST(MultiBlockComputation, EveryBoundingEdgeOfAFaceGetsItsShapeAndOnlyEdges)
+{
+  Sheet sheet;
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+  for (VyrIQelStPartition* edge : sheet.work.edges)
+    EXPECT_NE(computation.GetCurveShape(edge), nullptr);
+  EXPECT_EQ(computation.GetCurveShape(nullptr), nullptr);
+
+  // A face outside any studio leaves the shapes as they are; no face, or an edge, empties them.
+  auto* alone = new VyrQelExtIStPartition2D();
+  EXPECT_EQ(computation.ComputeCurveShapes(alone, kSize), E_UNEXPECTED);
+  alone->Release();
+  EXPECT_NE(computation.GetCurveShape(sheet.edge(0)), nullptr);
+  EXPECT_EQ(computation.ComputeCurveShapes(sheet.edge(0), kSize), S_OK);
+  EXPECT_EQ(computation.GetCurveShape(sheet.edge(0)), nullptr);
+  ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+  EXPECT_EQ(computation.ComputeCurveShapes(nullptr, kSize), S_OK);
+  EXPECT_EQ(computation.GetCurveShape(sheet.edge(0)), nullptr);
+
+  // A vertex among the fathers is passed over; a face without fathers, or over an edge without a
+  // curve, has no shapes to give.
+  Layout& work = sheet.work;
+  work.Face({work.edges[0], work.vertices[0], work.edges[1]}, {1, 1, 1});
+  ASSERT_EQ(computation.ComputeCurveShapes(work.face, kSize), S_OK);
+  EXPECT_NE(computation.GetCurveShape(sheet.edge(0)), nullptr);
+  EXPECT_NE(computation.GetCurveShape(sheet.edge(1)), nullptr);
+  EXPECT_EQ(computation.GetCurveShape(sheet.edge(2)), nullptr);
+  work.Face({}, {});
+  EXPECT_EQ(computation.ComputeCurveShapes(work.face, kSize), E_FAIL);
+  auto* bare = new VyrQelExtIStPartition1D();
+  bare->SetTag(++work.tag);
+  VyrIQelStPartition* ends[2] = {work.vertices[0], work.vertices[1]};
+  int senses[2] = {1, 1};
+  bare->Initialize(work.test.studio, 2, ends, senses);
+  work.Face({work.edges[0], bare}, {1, 1});
+  bare->Release();
+  EXPECT_EQ(computation.ComputeCurveShapes(work.face, kSize), E_FAIL);
+}
+
 TEST(MultiBlockComputation, NeighboursOfANewLineAreRecordedEndsOfItsLoopAndCornersAlongIt)
 {
   Sheet sheet(/*withHole=*/true);

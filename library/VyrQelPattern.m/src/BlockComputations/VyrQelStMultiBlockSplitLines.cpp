@@ -201,7 +201,8 @@ HRESULT AddLineFrom(Computation& self, VyrQelStSplitPoint* P, VyrQelStListOfPart
     delete Q;
     Q = nullptr;
   }
-  if (SUCCEEDED(found) && RunsAlongASide(self, P, Q, self.MeshSize))
+  // Whatever the search returned: a far end kept from a failed perpendicular gives way too.
+  if (RunsAlongASide(self, P, Q, self.MeshSize))
   {
     VyrQelStSplitPoint* again = nullptr;
     found = self.ComputeClosestOppositeSplitPoint(P, bounding, face, support, filter, again);

@@ -1100,6 +1100,39 @@ TEST(Mesh3DHoleRule, AChainConstrainedAtBothEndsIsMeshedFromEachEndTowardsItsMid
   }
 }
 
+// A chain whose only constrained contour is on its last face is walked from that end: at h = 5 the
+// circles of radii 4, 8 and 12 take 5, 10 and 15 elements, the outer one is held at 15, and the outer
+// face maps 15 elements across, which its inner circle then carries to the inner face. Walked from
+// the inner face, the free face would take a distribution of 10 first and the outer face, held on
+// both sides, a mapped-free spec.
+TEST(Mesh3DHoleRule, AChainConstrainedOnlyAtItsLastFaceIsWalkedFromThatEnd)
+{
+  FeatureStudio s;
+  RingChain chain(s, {4.0, 8.0, 12.0});
+  VyrEQelStMesh3DHoleRule* rule = FeatureStudio::HoleRule(s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape));
+  ASSERT_NE(rule, nullptr);
+  ASSERT_EQ(rule->SetContext(s.Studio()), S_OK);
+  ASSERT_TRUE(Constrain(*rule, chain.circles.back(), 15));
+  VyrEQelStMesh3DHoleRule::PropagationInputs inputs;
+  inputs.nbElements = 4;
+  VyrQelStListOfPartitions faces(2);
+  for (VyrQelExtIStPartition2D* face : chain.faces)
+    faces.Add(face);
+  EXPECT_EQ(rule->PropagateOnGroup(&faces, inputs), S_OK);
+  rule->ResetContext();
+  for (VyrQelExtIStPartition2D* face : chain.faces)
+  {
+    SCOPED_TRACE(face->GetTag());
+    VyrIQelStSpec* spec = face->GetActiveSpec();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(std::string(spec->GetImpl()->IsA()), "VyrEQelStMappedSpec");
+    EXPECT_EQ(Integer(spec, "CreatedFrom3DHole"), 1);
+  }
+  EXPECT_EQ(inputs.nbMappedSpecs, 2);
+  EXPECT_EQ(inputs.nbMappedFreeSpecs, 0);
+  EXPECT_EQ(inputs.nbDistributionSpecs, 0);
+}
+
 // A ring face on the tube between its rims at z = 0 and 40 (radius 10), its lower rim cut into an
 // arc of 0.3 and the rest: with the size 2 more than four times that arc, the face takes as many
 // layers as the axial extent holds of four times the arc, round(40 / 1.2) = 33; without the cut, or

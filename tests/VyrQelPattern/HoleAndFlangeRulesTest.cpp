@@ -44,6 +44,7 @@
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestSizeMap.h"
 #include "VyrTestStudio.h"
 
 #include <cmath>
@@ -409,6 +410,78 @@ TEST(Mesh3DHoleRule, PutsWashersWithTheirRowHeightsOnTheEdgesOfHolesInScope)
   ASSERT_EQ(many->Execute(five.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
   ASSERT_NE(five.circle->GetActiveSpec(), nullptr);
   EXPECT_EQ(Reals(five.circle->GetActiveSpec(), "SizeLayers"), std::vector<double>(3, kMinMeshSize));
+}
+
+// A hole whose face lies where the size map imposes its sizes is left to the map: its edge gets no
+// washer, and a volatile spec that its face carries is taken off, a lasting one kept.
+TEST(Mesh3DHoleRule, LeavesAHoleWhoseFaceHasImposedSizesToTheSizeMap)
+{
+  const struct
+  {
+    int imposed;
+    int isVolatile;
+    bool washer;
+    bool faceSpecKept;
+  } cases[] = {{0, 1, true, true}, {1, 0, false, true}, {1, 1, false, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "imposed " << c.imposed << ", volatile " << c.isVolatile);
+    // The support goes after the studio whose face stands on it.
+    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate(), 5.0);
+    ASSERT_TRUE(support);
+    // The hole's face: a second face on the rectangle's edges, so that its spec does not hold the
+    // circle.
+    FeatureStudio s(/*holed=*/true);
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(800);
+    std::vector<VyrIQelStPartition*> sides = s.edges;
+    std::vector<int> orientations(sides.size(), 1);
+    face->Initialize(s.Studio(), static_cast<unsigned int>(sides.size()), sides.data(), orientations.data());
+    face->Release();
+    int count = 0;
+    VyrQelTessFace** faces = support->GetAllFaces(count);
+    ASSERT_GT(count, 0);
+    auto* surface = new VyrQelTessSurface(support.get());
+    surface->SetTessFaces(count, faces);
+    face->SetGeometry(surface);
+    surface->Release();
+    auto* map = new VyrTestSizeMap();
+    map->size = kMeshSize;
+    map->imposed = c.imposed;
+    s.Studio()->SetSizeMap(map);
+    map->Release();  // the studio keeps it
+
+    VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {0.0, 10.0});
+    ASSERT_NE(rule, nullptr);
+    VyrEQelStMesh3DHoleRule* hole = FeatureStudio::HoleRule(rule);
+    ASSERT_EQ(hole->SetContext(s.Studio()), S_OK);
+    VyrIQelStSpec* faceSpec = nullptr;
+    ASSERT_EQ(hole->CreateSpec("VyrQelStudioMappedFreeSpec", 0, faceSpec), S_OK);
+    ASSERT_NE(faceSpec, nullptr);
+    faceSpec->SetVolatile(c.isVolatile);
+    hole->SetAttribute(faceSpec, "SizeValue", 1, &kMeshSize);
+    VyrQelStListOfPartitions only(1);
+    only.Add(face);
+    hole->SetPartitions(faceSpec, only);
+    int registered = 0;
+    hole->RegisterSpec(faceSpec, registered);
+    faceSpec->Release();
+    hole->ResetContext();
+    ASSERT_EQ(registered, 1);
+    ASSERT_EQ(face->GetActiveSpec(), faceSpec);
+
+    // The face before the circle, so that it is not the face that follows the hole's edge.
+    s.Feature(k3DHoleShape, {face->GetTag(), s.circle->GetTag()}, {8.0, 8.0});
+    const int rows = 1;
+    rule->SetParameter("NbRows", 1, &rows);
+    rule->SetSwitchPosition("NbRows", 1);
+    const int exact = 5;
+    rule->SetParameter("NbElements", 1, &exact);
+    ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+    EXPECT_EQ(s.circle->GetActiveSpec() != nullptr, c.washer);
+    EXPECT_EQ(face->GetActiveSpec(), c.faceSpecKept ? faceSpec : nullptr);
+    s.Studio()->SetSizeMap(nullptr);
+  }
 }
 
 TEST(Mesh3DHoleRule, RingWalksRefuseWhatIsNoRingAndMeasureAHoleWall)

@@ -305,6 +305,30 @@ TEST(Mesh3DHoleRule, TakesItsDefaultsFromThePreferencesAndDescribesItsRows)
   EXPECT_TRUE(Contains(help, ", layer height 2=")) << help;
   EXPECT_FALSE(Contains(help, ", layer height 3")) << help;
   EXPECT_TRUE(Contains(help, ", Thickness minimum number of edges=1")) << help;
+
+  // A first row of no height, a second given by its diameter, and the counts around the hole.
+  rule->SetParameterUse("Heigth1", 0);
+  const unsigned char byDiameter = 1;
+  const double diameter = 12.0;
+  rule->SetParameter("Diameter2", 1, &diameter);
+  rule->SetParameter("Diameter2", 1, &byDiameter);
+  const int exact = 5;
+  const int minimum = 7;
+  rule->SetParameter("NbElements", 1, &exact);
+  rule->SetParameter("NbMinElements", 1, &minimum);
+  const std::string mixed = Help(rule);
+  EXPECT_TRUE(Contains(mixed, ", Number of edges=5")) << mixed;
+  EXPECT_TRUE(Contains(mixed, ", Minimum number of edges=7")) << mixed;
+  EXPECT_TRUE(Contains(mixed, ", layer height 1=no height")) << mixed;
+  EXPECT_TRUE(Contains(mixed, ", layer diameter 2=12")) << mixed;
+  EXPECT_FALSE(Contains(mixed, ", layer height 2")) << mixed;
+  EXPECT_FALSE(Contains(mixed, "no layer")) << mixed;
+
+  const int noRow = 0;
+  rule->SetParameter("NbRows", 1, &noRow);
+  const std::string none = Help(rule);
+  EXPECT_TRUE(Contains(none, ", no layer")) << none;
+  EXPECT_FALSE(Contains(none, ", layer ")) << none;
 }
 
 TEST(Mesh3DHoleRule, ChecksItsCountsRowsAndDiameterRange)
@@ -318,6 +342,8 @@ TEST(Mesh3DHoleRule, ChecksItsCountsRowsAndDiameterRange)
     std::vector<double> diameters;  // rows given by their diameter
     std::vector<double> range;
     const char* key;
+    int nbRows = -1;       // with its switch on when not negative
+    double height = -1.0;  // of the first row, with its switch on, when not negative
   };
   const Case cases[] = {
       {"a minimum of 2", 2, 0, {}, {0.0, 10.0}, "RuleERR_0017"},
@@ -327,6 +353,11 @@ TEST(Mesh3DHoleRule, ChecksItsCountsRowsAndDiameterRange)
       {"a diameter at the smallest hole", 6, 0, {4.0}, {4.0, 5.0}, "RuleERR_0045"},
       {"a negative range", 6, 0, {}, {-1.0, 10.0}, "RuleERR_0014"},
       {"an upside-down range", 6, 0, {}, {12.0, 10.0}, "RuleERR_0015"},
+      {"a negative upper bound", 6, 0, {}, {0.0, -1.0}, "RuleERR_0014"},
+      {"two rows", 6, 0, {}, {0.0, 10.0}, "", 2},
+      {"no row", 6, 0, {}, {0.0, 10.0}, "RuleERR_0001", 0},
+      {"a row of height 1.5", 6, 0, {}, {0.0, 10.0}, "", -1, 1.5},
+      {"a row of no height", 6, 0, {}, {0.0, 10.0}, "RuleERR_0001", -1, 0.0},
   };
   for (const Case& c : cases)
   {
@@ -343,6 +374,12 @@ TEST(Mesh3DHoleRule, ChecksItsCountsRowsAndDiameterRange)
       rule->SetParameter(names[i], 1, &byDiameter);
       rule->SetSwitchPosition(names[i], 1);
     }
+    rule->SetSwitchPosition("NbRows", c.nbRows >= 0 ? 1 : 0);
+    if (c.nbRows >= 0)
+      rule->SetParameter("NbRows", 1, &c.nbRows);
+    rule->SetSwitchPosition("Heigth1", c.height >= 0.0 ? 1 : 0);
+    if (c.height >= 0.0)
+      rule->SetParameter("Heigth1", 1, &c.height);
     VyrQelError* error = nullptr;
     ASSERT_EQ(rule->CheckDefinition(s.rules, error, nullptr), S_OK);
     EXPECT_EQ(Key(error), c.key);
@@ -351,6 +388,19 @@ TEST(Mesh3DHoleRule, ChecksItsCountsRowsAndDiameterRange)
       EXPECT_EQ(IntegerParameter(rule, "NbElements"), 0);
     }
   }
+  // A rule made without a selection has no diameters to apply to.
+  VyrIQelRule* unscoped = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMesh3DHoleRule", unscoped), S_OK);
+  VyrQelFeatureSelection* none = nullptr;
+  unscoped->GetSelection(none);
+  ASSERT_EQ(none, nullptr);
+  const int nbMinElements = 6;
+  unscoped->SetParameter("NbMinElements", 1, &nbMinElements);
+  unscoped->SetSwitchPosition("NbRows", 0);
+  VyrQelError* error = nullptr;
+  ASSERT_EQ(unscoped->CheckDefinition(s.rules, error, nullptr), S_OK);
+  EXPECT_EQ(Key(error), "RuleERR_0007");
+  unscoped->Release();
 }
 
 TEST(Mesh3DHoleRule, PutsWashersWithTheirRowHeightsOnTheEdgesOfHolesInScope)

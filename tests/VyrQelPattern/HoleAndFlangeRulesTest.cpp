@@ -1017,6 +1017,39 @@ struct RingFace
 };
 }  // namespace
 
+// Each collar face of a flange hole takes a mapped spec at the mesh size, whose layers are the rule's
+// only when their count is in use, and whose corners follow the hole's first point value.
+TEST(FlangeHoleRule, PutsAMappedSpecOnEachCollarFaceWithTheLayersInUse)
+{
+  for (const int use : {0, 1})
+  {
+    SCOPED_TRACE(use);
+    FeatureStudio s;
+    RingFace collar(s, 4.0, 4.2);
+    s.Feature(kFlangeHoleShape, {collar.face->GetTag()}, {8.0, 8.0, 2.0, 2.0}, {1});
+    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);
+    ASSERT_NE(rule, nullptr);
+    ASSERT_EQ(rule->InitializeFromSetting(VyrSysPreferenceRepository::Create("FlangeHoleRuleTest")), S_OK);
+    const int layers = 3;
+    rule->SetParameter("NbLayers", 1, &layers);
+    rule->SetParameterUse("NbLayers", use);
+    ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+    VyrIQelStSpec* spec = collar.face->GetActiveSpec();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(std::string(spec->GetImpl()->IsA()), "VyrEQelStMappedSpec");
+    EXPECT_EQ(Integer(spec, "Layers"), use ? layers : 0);
+    EXPECT_EQ(Integer(spec, "KeepDefaultCorners"), 1);
+    EXPECT_EQ(Integer(spec, "SplitMode"), 0);
+    EXPECT_EQ(Integer(spec, "PropagationMode"), 2);
+    EXPECT_EQ(Reals(spec, "SizeValue"), std::vector<double>{kMeshSize});
+    // The layer part of the help, then the minimum and the imposed count of the preferences, 6 and 0,
+    // written as they are.
+    const std::string help = Help(rule);
+    const std::string tail = use ? ", number of layers=360" : ", number of layers=automatic60";
+    EXPECT_EQ(help.substr(help.size() - std::min(help.size(), tail.size())), tail) << help;
+  }
+}
+
 TEST(Mesh3DHoleRule, AFreeRingFaceGetsTheDistributionThatItsCountsCall)
 {
   // At h = 5 in the band [0.5, 8]: circles of radii 4, 8 and 4.2 have 5, 10 and 5 edges.

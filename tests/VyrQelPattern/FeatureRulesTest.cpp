@@ -524,6 +524,37 @@ TEST_F(RuleStudio, AMappedRibFilletTakesItsLayersFromTheWidthAndTheMinimumSize)
   }
 }
 
+// A mapped rib fillet with its four corners and condensation on takes both; a rib fillet on two
+// faces is left as it is.
+TEST_F(RuleStudio, AMappedRibFilletKeepsItsCornersAndNeedsASingleFace)
+{
+  if (!Makes("VyrQelStudioMappedFreeSpecObj"))
+    GTEST_SKIP() << "no mapped-free spec in this build";
+  const unsigned int cornered = Face();
+  const std::vector<int> corners = lastCorners;
+  AddFeature({kRibFillet, {static_cast<int>(cornered)}, corners, {6.0, 6.0}});
+  const unsigned int a = Face();
+  const unsigned int b = Face();
+  AddFeature({kRibFillet, {static_cast<int>(a), static_cast<int>(b)}, {}, {6.0, 6.0}});
+  VyrIQelRule* rule = Rule("VyrQelStFilletRibRule", kRibFillet);
+  const unsigned char on = 1;
+  rule->SetParameter("CondenseForQuality", 1, &on);
+  ASSERT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(SpecOn(a), nullptr);
+  EXPECT_EQ(SpecOn(b), nullptr);
+
+  VyrIQelStSpec* spec = SpecOn(cornered);
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(Method(spec), "FilletRib");
+  EXPECT_EQ(Integer(spec, "CondenseForQuality"), 1);
+  VyrQelStListOfPartitions given;
+  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("Corners"), given), S_OK);
+  std::vector<int> tags;
+  for (VyrIQelStPartition* partition : given)
+    tags.push_back(static_cast<int>(partition->GetTag()));
+  EXPECT_EQ(tags, corners);
+}
+
 TEST_F(RuleStudio, TheAutoMapRuleMeshesAnAnnulusMappedFreeWithLayersFromItsWidths)
 {
   if (!Makes("VyrQelStudioMappedFreeSpecObj"))

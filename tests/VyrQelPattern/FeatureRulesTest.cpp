@@ -19,6 +19,7 @@
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStFeatureRuleFrame.h"
+#include "VyrQelStFilletSpecManager.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecsManager.h"
@@ -553,6 +554,44 @@ TEST_F(RuleStudio, AMappedRibFilletKeepsItsCornersAndNeedsASingleFace)
   for (VyrIQelStPartition* partition : given)
     tags.push_back(static_cast<int>(partition->GetTag()));
   EXPECT_EQ(tags, corners);
+}
+
+// With a fillet spec manager the rib fillets' specs wait for the last fillet rule of the set, yet
+// count at once in the rule's statistics, mapped and frontal apart.
+TEST_F(RuleStudio, RibFilletSpecsWaitForTheLastFilletRuleOfTheSet)
+{
+  if (!Makes("VyrQelStudioMappedFreeSpecObj"))
+    GTEST_SKIP() << "no mapped-free spec in this build";
+  auto* fillets = new VyrQelStFilletSpecManager();
+  ASSERT_EQ(fillets->Initialize(test.studio), S_OK);
+  ASSERT_EQ(manager->SetFilletSpecManager(fillets), S_OK);
+  fillets->Release();
+  VyrQelTraceServices::SetStatisticsActive(true);
+  VyrQelTraceServices::_Stats->Reset();
+
+  const unsigned int mapped = Face();
+  AddFeature({kRibFillet, {static_cast<int>(mapped)}, {}, {6.0, 6.0}});
+  const unsigned int frontal = Face();
+  AddFeature({kRibFillet, {static_cast<int>(frontal)}, {}, {6.0, 6.0}, -1});
+  VyrIQelRule* rib = Rule("VyrQelStFilletRibRule", kRibFillet);
+  VyrIQelRule* fillet = Rule("VyrQelStFilletRule", kFillet);
+  for (VyrIQelRule* rule : {rib, fillet})
+  {
+    rule->SetActivity(1);
+    rules->AddRule(rule);
+  }
+
+  ASSERT_EQ(rib->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(SpecOn(mapped), nullptr);
+  EXPECT_EQ(SpecOn(frontal), nullptr);
+  EXPECT_EQ(Column("RECOGNIZE_FILLET_RIB", 9), 1.0);
+  EXPECT_EQ(Column("RECOGNIZE_FILLET_RIB", 10), 1.0);
+
+  ASSERT_EQ(fillet->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  ASSERT_NE(SpecOn(mapped), nullptr);
+  EXPECT_EQ(Method(SpecOn(mapped)), "FilletRib");
+  ASSERT_NE(SpecOn(frontal), nullptr);
+  EXPECT_EQ(Method(SpecOn(frontal)), "Frontal");
 }
 
 TEST_F(RuleStudio, TheAutoMapRuleMeshesAnAnnulusMappedFreeWithLayersFromItsWidths)

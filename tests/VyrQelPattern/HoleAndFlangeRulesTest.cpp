@@ -652,6 +652,7 @@ TEST(FlangeRule, ChecksThatOneRowSettingHoldsAndItsWidthRange)
       {"imposed rows", 0, 3, {0.0, 10.0}, ""},
       {"a negative width", 2, 0, {-1.0, 10.0}, "RuleERR_0014"},
       {"an upside-down range", 2, 0, {12.0, 10.0}, "RuleERR_0015"},
+      {"a negative upper width", 2, 0, {0.0, -1.0}, "RuleERR_0014"},
   };
   for (const Case& c : cases)
   {
@@ -685,6 +686,30 @@ TEST(FlangeRule, ChecksThatOneRowSettingHoldsAndItsWidthRange)
   EXPECT_EQ(Key(error), "RuleERR_0037");
   rule->SetParameter("NbRows", 1, &none);
   EXPECT_EQ(rule->CheckWarnings(s.rules, error, nullptr), E_FAIL);
+
+  // Two rows at least across flanges from 1 wide, at a least size of 1: 0.5 per row is too thin;
+  // from 2 wide they are not.
+  VyrQelRulesSet_var sized = VyrTestLeastSizeRules(1.0);
+  for (const auto& [narrowest, key] : {std::pair{1.0, "RuleERR_0038"}, std::pair{2.0, ""}})
+  {
+    SCOPED_TRACE(narrowest);
+    VyrIQelRule* least = s.Rule("VyrQelStMeshFlangesRule", kFlangeShape, {narrowest, 10.0});
+    ASSERT_NE(least, nullptr);
+    least->SetParameter("NbMinRows", 1, &two);
+    least->SetParameter("NbRows", 1, &none);
+    ASSERT_EQ(least->CheckWarnings(sized, error, nullptr), S_OK);
+    EXPECT_EQ(Key(error), key);
+  }
+
+  // A rule made without a selection has no widths to apply to.
+  VyrIQelRule* unscoped = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMeshFlangesRule", unscoped), S_OK);
+  unscoped->SetParameter("NbMinRows", 1, &two);
+  unscoped->SetParameter("NbRows", 1, &none);
+  ASSERT_EQ(unscoped->CheckDefinition(s.rules, error, nullptr), S_OK);
+  EXPECT_EQ(Key(error), "RuleERR_0007");
+  EXPECT_EQ(unscoped->CheckWarnings(s.rules, error, nullptr), E_FAIL);
+  unscoped->Release();
 }
 
 TEST(FlangeRule, RunsOverEveryFlangeAndDescribesItsRows)

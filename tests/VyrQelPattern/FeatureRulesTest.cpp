@@ -874,6 +874,19 @@ TEST_F(RuleStudio, TheRulesSayWhatTheyDo)
   text.Clear();
   EXPECT_EQ(autoMap->BuildShortHelp(text, nullptr), S_OK);
   EXPECT_TRUE(text.IsEmpty());
+  EXPECT_EQ(autoMap->DisplayText(text, nullptr), S_OK);
+  EXPECT_TRUE(text.IsEmpty());
+  // Nothing in its definition can be wrong: both checks clear what the output held.
+  auto* held = new VyrQelError("RuleERR_0007", "VyrQelRulesError");
+  for (const bool warnings : {false, true})
+  {
+    VyrQelError* error = held;
+    EXPECT_EQ(warnings ? autoMap->CheckWarnings(rules, error, nullptr)
+                       : autoMap->CheckDefinition(rules, error, nullptr),
+              S_OK);
+    EXPECT_EQ(error, nullptr);
+  }
+  held->Release();
   int value = -1;
   EXPECT_EQ(autoMap->GetParameter("NbMinLayers", 1, &value), S_OK);
   EXPECT_EQ(value, 2);

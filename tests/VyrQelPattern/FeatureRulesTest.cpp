@@ -303,6 +303,7 @@ TEST_F(RuleStudio, TheFrameRunsInPhaseOneOnAStudioWithARuleSetAndASelection)
     EXPECT_EQ(rule->Execute(nullptr, VyrQelRulePhaseBeforeMesh), E_UNEXPECTED);
     EXPECT_EQ(rule->Execute(test.studio, VyrQelRulePhaseAfterMeshUpdate), S_FALSE);
     EXPECT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);  // no feature of its shape
+    EXPECT_EQ(rule->Execute(host.part, VyrQelRulePhaseBeforeMesh), E_FAIL);  // a context that is no studio
 
     rule->SetSelection(nullptr);
     EXPECT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), E_FAIL);

@@ -2,6 +2,7 @@
 // the specs they put on the features' faces with their layers, sizes and switches, their checks
 // and their texts.
 #include "VyrEQelStFilletRule.h"
+#include "VyrEQelStRule.h"
 #include "VyrError.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
@@ -25,6 +26,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
@@ -372,6 +374,63 @@ TEST_F(RuleStudio, TheFilletRulePutsALayeredMappedFreeSpecOnEachSingleFaceFillet
   }
   EXPECT_EQ(SpecOn(a), nullptr);
   EXPECT_EQ(SpecOn(b), nullptr);
+}
+
+// In the work studio of a subset manager, a fillet takes over the face of the studio beneath whose
+// spec a 3D hole made, and leaves one whose spec is of another making.
+TEST_F(RuleStudio, AFilletTakesOverTheFaceOfA3DHoleInTheStudioBeneath)
+{
+  if (!Makes("VyrQelStudioMappedFreeSpecObj"))
+    GTEST_SKIP() << "no mapped-free spec in this build";
+  auto* subsets = new VyrQelStudioSubsetManager();
+  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
+  subsets->Release();  // the studio keeps it
+  VyrIQelStudio* work = subsets->GetWorkStudio();
+  ASSERT_NE(work, nullptr);
+  for (const int from3DHole : {1, 0})
+  {
+    SCOPED_TRACE(from3DHole);
+    rules->ResetGeometricFeatures();
+    const unsigned int tag = Face();
+    VyrIQelStPartition* beneath = test.studio->GetPartition(tag);
+    // The spec of the hole, made and registered as a rule does.
+    auto* maker = dynamic_cast<VyrEQelStRule*>(Rule("VyrQelStAutoMapRule", kRectangle)->GetImplementation());
+    ASSERT_NE(maker, nullptr);
+    ASSERT_EQ(maker->SetContext(test.studio), S_OK);
+    VyrIQelStSpec* made = nullptr;
+    ASSERT_EQ(maker->CreateSpec("VyrQelStudioMappedFreeSpec", 0, made), S_OK);
+    VyrIQelStSpec_var hole;
+    hole.Attach(made);
+    const double size = kMeshSize;
+    maker->SetAttribute(hole, "SizeValue", 1, &size);
+    maker->SetAttribute(hole, "CreatedFrom3DHole", 1, &from3DHole);
+    VyrQelStListOfPartitions only(1);
+    only.Add(beneath);
+    maker->SetPartitions(hole, only);
+    int registered = 0;
+    maker->RegisterSpec(hole, registered);
+    maker->ResetContext();
+    ASSERT_EQ(registered, 1);
+    ASSERT_EQ(beneath->GetActiveSpec(), hole.Get());
+    VyrIQelStPartition* face = nullptr;
+    ASSERT_EQ(work->Import(beneath, face, /*keepTag=*/1, /*withObjects=*/1, nullptr), S_OK);
+    ASSERT_EQ(work->GetPartition(tag), face);
+
+    AddFeature({kFillet, {static_cast<int>(tag)}, {}, {4.0, 4.0}});
+    VyrIQelRule* rule = Rule("VyrQelStFilletRule", kFillet);
+    ASSERT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+    if (from3DHole)
+    {
+      EXPECT_EQ(beneath->GetActiveSpec(), nullptr);
+      ASSERT_NE(face->GetActiveSpec(), nullptr);
+      EXPECT_EQ(Method(face->GetActiveSpec()), "Fillet");
+    }
+    else
+    {
+      EXPECT_EQ(beneath->GetActiveSpec(), hole.Get());
+      EXPECT_EQ(face->GetActiveSpec(), nullptr);
+    }
+  }
 }
 
 TEST_F(RuleStudio, TheFilletSizeFollowsTheLayerHeightAndStaysDefinedForAnyRatio)

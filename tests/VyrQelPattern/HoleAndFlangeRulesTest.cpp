@@ -1075,6 +1075,39 @@ TEST(FlangeHoleRule, PutsAMappedSpecOnEachCollarFaceWithTheLayersInUse)
   }
 }
 
+// Four rings between five circles: the inner and outer circles bound one ring each, so the rings
+// on them take no part in a group, and the two between form one. A split of all four leaves those
+// two out as well; without a constrained contour each ring after the first stands alone.
+TEST(Mesh3DHoleRule, RingsWhoseContourLeadsOutOfTheListAreLeftOutOfTheirGroups)
+{
+  FeatureStudio s;
+  RingChain chain(s, {4.0, 8.0, 12.0, 16.0, 20.0});
+  VyrEQelStMesh3DHoleRule* rule = FeatureStudio::HoleRule(s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape));
+  ASSERT_NE(rule, nullptr);
+  VyrQelStListOfPartitions rings(4);
+  for (VyrQelExtIStPartition2D* face : chain.faces)
+    rings.Add(face);
+  const auto faces = [](const VyrQelList<VyrQelStListOfPartitions>& lists) {
+    std::vector<std::vector<VyrIQelStPartition*>> out;
+    for (VyrQelStListOfPartitions* list : lists)
+      out.emplace_back(list->begin(), list->end());
+    return out;
+  };
+  const auto freeAll = [](VyrQelList<VyrQelStListOfPartitions>& lists) {
+    for (VyrQelStListOfPartitions* list : lists)
+      delete list;
+    lists.RemoveAll();
+  };
+  using Faces = std::vector<std::vector<VyrIQelStPartition*>>;
+  VyrQelList<VyrQelStListOfPartitions> groups;
+  ASSERT_EQ(rule->GroupRingFaces(&rings, groups), S_OK);
+  EXPECT_EQ(faces(groups), (Faces{{chain.faces[1], chain.faces[2]}}));
+  freeAll(groups);
+  ASSERT_EQ(rule->SplitRingGroup(&rings, groups), S_OK);
+  EXPECT_EQ(faces(groups), (Faces{{chain.faces[1]}, {chain.faces[2]}}));
+  freeAll(groups);
+}
+
 TEST(Mesh3DHoleRule, AFreeRingFaceGetsTheDistributionThatItsCountsCall)
 {
   // At h = 5 in the band [0.5, 8]: circles of radii 4, 8 and 4.2 have 5, 10 and 5 edges.

@@ -920,6 +920,12 @@ TEST_F(RuleStudio, TheRulesSayWhatTheyDo)
   EXPECT_EQ(help.rfind("N-Layers: width=[", 0), 0u) << help;
   EXPECT_NE(help.find("radius=[-, -]"), std::string::npos) << help;
   EXPECT_NE(help.find(", number of layers=2"), std::string::npos) << help;  // the minimum wins
+  // The fillet rule reads no preference: its parameters stay as they are.
+  EXPECT_EQ(fillet->InitializeFromSetting(nullptr), E_INVALIDARG);
+  ASSERT_EQ(fillet->InitializeFromSetting(VyrSysPreferenceRepository::Create("FilletRuleTest")), S_OK);
+  int layers = 0;
+  ASSERT_EQ(fillet->GetParameter("NbLayers", 1, &layers), S_OK);
+  EXPECT_EQ(layers, 4);
 
   VyrIQelRule* rib = Rule("VyrQelStFilletRibRule", kRibFillet);
   const unsigned char off = 0;

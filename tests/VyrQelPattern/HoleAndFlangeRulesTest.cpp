@@ -534,6 +534,27 @@ TEST(Mesh3DHoleRule, LeavesAHoleWhoseFaceHasImposedSizesToTheSizeMap)
   }
 }
 
+// A hole that gives no diameter is counted but gets no washer; the hole after it still does.
+TEST(Mesh3DHoleRule, AHoleWithoutDiameterGetsNoWasher)
+{
+  FeatureStudio s(/*holed=*/true);
+  s.Feature(k3DHoleShape, {s.circle->GetTag()}, {});
+  VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {0.0, 10.0});
+  ASSERT_NE(rule, nullptr);
+  const int rows = 1;
+  const int exact = 5;
+  rule->SetParameter("NbRows", 1, &rows);
+  rule->SetSwitchPosition("NbRows", 1);
+  rule->SetParameter("NbElements", 1, &exact);
+  ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(s.circle->GetActiveSpec(), nullptr);
+
+  s.Feature(k3DHoleShape, {s.circle->GetTag()}, {8.0, 8.0});
+  ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  ASSERT_NE(s.circle->GetActiveSpec(), nullptr);
+  EXPECT_TRUE(s.circle->GetActiveSpec()->GetImpl()->IsAKindOf("VyrQelStudioHoleSpecObj"));
+}
+
 TEST(Mesh3DHoleRule, RingWalksRefuseWhatIsNoRingAndMeasureAHoleWall)
 {
   FeatureStudio s;

@@ -249,6 +249,7 @@ TEST(DartSpec, TheDartRulePutsADartSpecWithItsCornersOnTheFaceOfEachDart)
   addDart({face});
   VyrIQelRule* rule = VyrTestScopedRule("VyrQelStDartRule", VyrEQelStDartRule::kFeatureShape, {});
   ASSERT_NE(rule, nullptr);
+  const std::unique_ptr<VyrIQelRule, void (*)(VyrIQelRule*)> held(rule, [](VyrIQelRule* r) { r->Release(); });
   EXPECT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), E_FAIL);  // no rule set yet
   studio->SetRulesSet(rules);
   EXPECT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), S_OK);
@@ -265,7 +266,6 @@ TEST(DartSpec, TheDartRulePutsADartSpecWithItsCornersOnTheFaceOfEachDart)
   EXPECT_EQ(manager->GetNumberOfRegisteredSpecs(), 1u);
   EXPECT_EQ(layout.vertices[0]->GetActiveSpec(), nullptr);
   studio->SetRulesSet(nullptr);
-  rule->Release();
   studio->SetGeomSupport(nullptr);
 }
 

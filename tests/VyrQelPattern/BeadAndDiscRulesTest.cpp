@@ -22,6 +22,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
 #include "VyrTestAnsweringStudio.h"
+#include "VyrTestHoleRuleWarnings.h"
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +313,20 @@ TEST(BeadRule, WarnsOfBeadsTooWideForTheirLayersOrWithoutUpperWidth)
   const int none = 0;
   open->SetParameter("NbLayers", 1, &none);
   EXPECT_EQ(open->CheckWarnings(s.rules, error, nullptr), E_FAIL);
+
+  // Sizes from 1 to 20: two layers across the narrowest bead must keep 0.7 of the least size.
+  VyrQelRulesSet_var sized = VyrTestLeastSizeRules(1.0);
+  const double largest = 20.0;
+  sized->GetRule(1)->SetParameter("MaxMeshSizeValue", 1, &largest);
+  for (const auto& [narrowest, key] : {std::pair{1.0, "RuleERR_0035"}, std::pair{2.0, ""}})
+  {
+    SCOPED_TRACE(narrowest);
+    VyrIQelRule* rule = s.Rule("VyrQelStBeadRule", kBeadShape, {narrowest, 10.0, 0.0, 10.0});
+    ASSERT_NE(rule, nullptr);
+    rule->SetParameter("NbLayers", 1, &layers);
+    ASSERT_EQ(rule->CheckWarnings(sized, error, nullptr), S_OK);
+    EXPECT_EQ(Key(error), key);
+  }
 }
 
 TEST(BeadRule, TakesItsDefaultsFromThePreferencesAndSaysWhatItDoes)
@@ -391,6 +406,20 @@ TEST(BeadRule, PutsTheSpecOfEachBeadByItsVariantAndCornerPoints)
       spec->GetLocalSpecification(VyrUnicodeString("Corners"), corners);
       EXPECT_EQ(corners.GetNumberOf(), static_cast<int>(c.points.size()));
     }
+
+  // A studio whose default spec makes triangles splits every bead.
+  FeatureStudio s;
+  VyrIQelStSpec* triangles = nullptr;
+  ASSERT_EQ(s.manager->CreateSpec("VyrQelStudioFrontTriaSpecObj", triangles), S_OK);
+  s.manager->SetDefaultSpec(triangles);
+  triangles->Release();
+  s.Feature(kBeadShape, {s.FaceTag()}, {s.CornerTag(0), s.CornerTag(2)}, 0, {2.0, 2.0, 1.0, 1.0});
+  VyrIQelRule* rule = s.Rule("VyrQelStBeadRule", kBeadShape);
+  ASSERT_NE(rule, nullptr);
+  ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  VyrIQelStSpec* spec = s.face.face->GetActiveSpec();
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(Integer(spec, "SplitMode"), 1);
 }
 
 TEST(BeadRule, ABeadThatFitsNoSpecTypeEndsThePassWithSuccess)

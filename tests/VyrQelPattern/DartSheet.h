@@ -31,6 +31,19 @@ struct Layout : VyrTestPartitionLayout
 {
   Layout(const std::vector<Xy>& corners, const std::vector<std::vector<Xy>>& through, bool withNodes)
   {
+    Build(corners, through, withNodes);
+  }
+  Layout(const DartShape& shape, bool withNodes) : Layout(shape.corners, shape.through, withNodes) {}
+  // On a studio of the test's making, standing for `on`.
+  Layout(const DartShape& shape, bool withNodes, VyrQelStudioBase* made, VyrBaseUnknown* on)
+      : VyrTestPartitionLayout(made, on)
+  {
+    Build(shape.corners, shape.through, withNodes);
+  }
+
+private:
+  void Build(const std::vector<Xy>& corners, const std::vector<std::vector<Xy>>& through, bool withNodes)
+  {
     for (const Xy& p : corners)
       Vertex(p, withNodes);
     const std::size_t n = corners.size();
@@ -52,7 +65,6 @@ struct Layout : VyrTestPartitionLayout
     }
     Face();
   }
-  Layout(const DartShape& shape, bool withNodes) : Layout(shape.corners, shape.through, withNodes) {}
 };
 
 // The lower half of the circle of radius 10 about (50, 30), from (40, 30) to (60, 30), a point every

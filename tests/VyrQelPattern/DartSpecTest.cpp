@@ -5,11 +5,18 @@
 // or free the dart's ends and boundary. The studio meshes what no spec holds with frontal
 // quadrangles, as in a request.
 #include "DartSheet.h"
+#include "ScopedRule.h"
+#include "VyrEQelStDartRule.h"
 #include "VyrEQelStDartSpec.h"
 #include "VyrIQelCriteriaSet.h"
+#include "VyrIQelRule.h"
 #include "VyrIQelStSpec.h"
 #include "VyrMathPoint.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelRuleProcessPhase.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStCondensation.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
@@ -18,11 +25,14 @@
 #include "VyrQelStSpecState.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStatsTraces.h"
+#include "VyrQelStudioBase.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestAnsweringStudio.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestMeshPart.h"
 #include "VyrTestStudioMeasures.h"
 #include "VyrTrace.h"
 
@@ -195,6 +205,69 @@ bool BoundaryAndFacesFrozen(VyrIQelStPartition* face, bool frozen)
   return true;
 }
 }  // namespace
+
+// The dart rule puts a dart spec at the studio's mesh size on the face of each dart, with the dart's
+// four corners; a dart over two partitions, or a second one on a face that has its spec, gets
+// nothing. A studio without rule set fails the rule.
+TEST(DartSpec, TheDartRulePutsADartSpecWithItsCornersOnTheFaceOfEachDart)
+{
+  // The rules find the studio, and its mesh part, in their context.
+  VyrTestMeshPart host{"dart"};
+  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  const DartShape shape = HexagonShape();
+  Layout layout(shape, true, new VyrTestAnsweringStudio<VyrQelStudioBase>(), VyrTestHeld(host.part));
+  VyrQelStudioBase* studio = layout.test.studio;
+  studio->SetGeomSupport(support.get());
+  studio->SetMeshSizes(5.0, kMinSize, shape.maxSize);
+  VyrQelStSpecsManager* manager = layout.test.AddSpecsManager();
+  ASSERT_NE(manager, nullptr);
+  VyrQelRulesSet* made = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made),
+            S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(made);
+  std::vector<int> corners;
+  for (VyrQelExtIStPartition0D* vertex : layout.vertices)
+    corners.push_back(static_cast<int>(vertex->GetTag()));
+  const auto addDart = [&](std::vector<unsigned int> supports) {
+    auto* feature = new VyrQelGeometricFeature();
+    feature->SetShape(VyrEQelStDartRule::kFeatureShape);
+    VyrRawCollint tags;
+    for (unsigned int tag : supports)
+      tags.Append(static_cast<int>(tag));
+    feature->SetSupports(tags, VyrRawCollint(), nullptr, 1);
+    VyrRawCollint points;
+    for (int corner : corners)
+      points.Append(corner);
+    feature->SetPoints(VyrListPtr<VyrQelPointOnSupport>(), points, 1);
+    rules->AddGeometricFeature(feature);
+    feature->Release();
+  };
+  const unsigned int face = layout.face->GetTag();
+  addDart({face, layout.vertices[0]->GetTag()});
+  addDart({face});
+  addDart({face});
+  VyrIQelRule* rule = VyrTestScopedRule("VyrQelStDartRule", VyrEQelStDartRule::kFeatureShape, {});
+  ASSERT_NE(rule, nullptr);
+  const std::unique_ptr<VyrIQelRule, void (*)(VyrIQelRule*)> held(rule, [](VyrIQelRule* r) { r->Release(); });
+  EXPECT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), E_FAIL);  // no rule set yet
+  studio->SetRulesSet(rules);
+  EXPECT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), S_OK);
+
+  VyrIQelStSpec* spec = layout.face->GetActiveSpec();
+  ASSERT_NE(spec, nullptr);
+  EXPECT_TRUE(spec->GetImpl()->IsAKindOf(VyrEQelStDartSpec::kObjLateType));
+  double size = 0.0;
+  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size), S_OK);
+  EXPECT_EQ(size, 5.0);
+  int given[4] = {};
+  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("Corners"), 4, given), S_OK);
+  EXPECT_EQ(std::vector<int>(given, given + 4), corners);
+  EXPECT_EQ(manager->GetNumberOfRegisteredSpecs(), 1u);
+  EXPECT_EQ(layout.vertices[0]->GetActiveSpec(), nullptr);
+  studio->SetRulesSet(nullptr);
+  studio->SetGeomSupport(nullptr);
+}
 
 // The dart runs down the vertical line from the top side's peak to the bottom's lowest point. With
 // sizes up to 12 (the lens) or 10 (the hexagon) no row of single edges fits the curves and the

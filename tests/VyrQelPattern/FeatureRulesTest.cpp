@@ -2,6 +2,7 @@
 // the specs they put on the features' faces with their layers, sizes and switches, their checks
 // and their texts.
 #include "VyrEQelStFilletRule.h"
+#include "VyrEQelStRule.h"
 #include "VyrError.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
@@ -19,11 +20,13 @@
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStFeatureRuleFrame.h"
+#include "VyrQelStFilletSpecManager.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
@@ -302,6 +305,7 @@ TEST_F(RuleStudio, TheFrameRunsInPhaseOneOnAStudioWithARuleSetAndASelection)
     EXPECT_EQ(rule->Execute(nullptr, VyrQelRulePhaseBeforeMesh), E_UNEXPECTED);
     EXPECT_EQ(rule->Execute(test.studio, VyrQelRulePhaseAfterMeshUpdate), S_FALSE);
     EXPECT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);  // no feature of its shape
+    EXPECT_EQ(rule->Execute(host.part, VyrQelRulePhaseBeforeMesh), E_FAIL);  // a context that is no studio
 
     rule->SetSelection(nullptr);
     EXPECT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), E_FAIL);
@@ -370,6 +374,63 @@ TEST_F(RuleStudio, TheFilletRulePutsALayeredMappedFreeSpecOnEachSingleFaceFillet
   }
   EXPECT_EQ(SpecOn(a), nullptr);
   EXPECT_EQ(SpecOn(b), nullptr);
+}
+
+// In the work studio of a subset manager, a fillet takes over the face of the studio beneath whose
+// spec a 3D hole made, and leaves one whose spec is of another making.
+TEST_F(RuleStudio, AFilletTakesOverTheFaceOfA3DHoleInTheStudioBeneath)
+{
+  if (!Makes("VyrQelStudioMappedFreeSpecObj"))
+    GTEST_SKIP() << "no mapped-free spec in this build";
+  auto* subsets = new VyrQelStudioSubsetManager();
+  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
+  subsets->Release();  // the studio keeps it
+  VyrIQelStudio* work = subsets->GetWorkStudio();
+  ASSERT_NE(work, nullptr);
+  for (const int from3DHole : {1, 0})
+  {
+    SCOPED_TRACE(from3DHole);
+    rules->ResetGeometricFeatures();
+    const unsigned int tag = Face();
+    VyrIQelStPartition* beneath = test.studio->GetPartition(tag);
+    // The spec of the hole, made and registered as a rule does.
+    auto* maker = dynamic_cast<VyrEQelStRule*>(Rule("VyrQelStAutoMapRule", kRectangle)->GetImplementation());
+    ASSERT_NE(maker, nullptr);
+    ASSERT_EQ(maker->SetContext(test.studio), S_OK);
+    VyrIQelStSpec* made = nullptr;
+    ASSERT_EQ(maker->CreateSpec("VyrQelStudioMappedFreeSpec", 0, made), S_OK);
+    VyrIQelStSpec_var hole;
+    hole.Attach(made);
+    const double size = kMeshSize;
+    maker->SetAttribute(hole, "SizeValue", 1, &size);
+    maker->SetAttribute(hole, "CreatedFrom3DHole", 1, &from3DHole);
+    VyrQelStListOfPartitions only(1);
+    only.Add(beneath);
+    maker->SetPartitions(hole, only);
+    int registered = 0;
+    maker->RegisterSpec(hole, registered);
+    maker->ResetContext();
+    ASSERT_EQ(registered, 1);
+    ASSERT_EQ(beneath->GetActiveSpec(), hole.Get());
+    VyrIQelStPartition* face = nullptr;
+    ASSERT_EQ(work->Import(beneath, face, /*keepTag=*/1, /*withObjects=*/1, nullptr), S_OK);
+    ASSERT_EQ(work->GetPartition(tag), face);
+
+    AddFeature({kFillet, {static_cast<int>(tag)}, {}, {4.0, 4.0}});
+    VyrIQelRule* rule = Rule("VyrQelStFilletRule", kFillet);
+    ASSERT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+    if (from3DHole)
+    {
+      EXPECT_EQ(beneath->GetActiveSpec(), nullptr);
+      ASSERT_NE(face->GetActiveSpec(), nullptr);
+      EXPECT_EQ(Method(face->GetActiveSpec()), "Fillet");
+    }
+    else
+    {
+      EXPECT_EQ(beneath->GetActiveSpec(), hole.Get());
+      EXPECT_EQ(face->GetActiveSpec(), nullptr);
+    }
+  }
 }
 
 TEST_F(RuleStudio, TheFilletSizeFollowsTheLayerHeightAndStaysDefinedForAnyRatio)
@@ -522,6 +583,75 @@ TEST_F(RuleStudio, AMappedRibFilletTakesItsLayersFromTheWidthAndTheMinimumSize)
     EXPECT_EQ(Integer(spec, "ForceMapped"), 1);
     EXPECT_EQ(Integer(spec, "SplitCheck"), 1);
   }
+}
+
+// A mapped rib fillet with its four corners and condensation on takes both; a rib fillet on two
+// faces is left as it is.
+TEST_F(RuleStudio, AMappedRibFilletKeepsItsCornersAndNeedsASingleFace)
+{
+  if (!Makes("VyrQelStudioMappedFreeSpecObj"))
+    GTEST_SKIP() << "no mapped-free spec in this build";
+  const unsigned int cornered = Face();
+  const std::vector<int> corners = lastCorners;
+  AddFeature({kRibFillet, {static_cast<int>(cornered)}, corners, {6.0, 6.0}});
+  const unsigned int a = Face();
+  const unsigned int b = Face();
+  AddFeature({kRibFillet, {static_cast<int>(a), static_cast<int>(b)}, {}, {6.0, 6.0}});
+  VyrIQelRule* rule = Rule("VyrQelStFilletRibRule", kRibFillet);
+  const unsigned char on = 1;
+  rule->SetParameter("CondenseForQuality", 1, &on);
+  ASSERT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(SpecOn(a), nullptr);
+  EXPECT_EQ(SpecOn(b), nullptr);
+
+  VyrIQelStSpec* spec = SpecOn(cornered);
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(Method(spec), "FilletRib");
+  EXPECT_EQ(Integer(spec, "CondenseForQuality"), 1);
+  VyrQelStListOfPartitions given;
+  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("Corners"), given), S_OK);
+  std::vector<int> tags;
+  for (VyrIQelStPartition* partition : given)
+    tags.push_back(static_cast<int>(partition->GetTag()));
+  EXPECT_EQ(tags, corners);
+}
+
+// With a fillet spec manager the rib fillets' specs wait for the last fillet rule of the set, yet
+// count at once in the rule's statistics, mapped and frontal apart.
+TEST_F(RuleStudio, RibFilletSpecsWaitForTheLastFilletRuleOfTheSet)
+{
+  if (!Makes("VyrQelStudioMappedFreeSpecObj"))
+    GTEST_SKIP() << "no mapped-free spec in this build";
+  auto* fillets = new VyrQelStFilletSpecManager();
+  ASSERT_EQ(fillets->Initialize(test.studio), S_OK);
+  ASSERT_EQ(manager->SetFilletSpecManager(fillets), S_OK);
+  fillets->Release();
+  VyrQelTraceServices::SetStatisticsActive(true);
+  VyrQelTraceServices::_Stats->Reset();
+
+  const unsigned int mapped = Face();
+  AddFeature({kRibFillet, {static_cast<int>(mapped)}, {}, {6.0, 6.0}});
+  const unsigned int frontal = Face();
+  AddFeature({kRibFillet, {static_cast<int>(frontal)}, {}, {6.0, 6.0}, -1});
+  VyrIQelRule* rib = Rule("VyrQelStFilletRibRule", kRibFillet);
+  VyrIQelRule* fillet = Rule("VyrQelStFilletRule", kFillet);
+  for (VyrIQelRule* rule : {rib, fillet})
+  {
+    rule->SetActivity(1);
+    rules->AddRule(rule);
+  }
+
+  ASSERT_EQ(rib->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(SpecOn(mapped), nullptr);
+  EXPECT_EQ(SpecOn(frontal), nullptr);
+  EXPECT_EQ(Column("RECOGNIZE_FILLET_RIB", 9), 1.0);
+  EXPECT_EQ(Column("RECOGNIZE_FILLET_RIB", 10), 1.0);
+
+  ASSERT_EQ(fillet->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  ASSERT_NE(SpecOn(mapped), nullptr);
+  EXPECT_EQ(Method(SpecOn(mapped)), "FilletRib");
+  ASSERT_NE(SpecOn(frontal), nullptr);
+  EXPECT_EQ(Method(SpecOn(frontal)), "Frontal");
 }
 
 TEST_F(RuleStudio, TheAutoMapRuleMeshesAnAnnulusMappedFreeWithLayersFromItsWidths)
@@ -790,6 +920,12 @@ TEST_F(RuleStudio, TheRulesSayWhatTheyDo)
   EXPECT_EQ(help.rfind("N-Layers: width=[", 0), 0u) << help;
   EXPECT_NE(help.find("radius=[-, -]"), std::string::npos) << help;
   EXPECT_NE(help.find(", number of layers=2"), std::string::npos) << help;  // the minimum wins
+  // The fillet rule reads no preference: its parameters stay as they are.
+  EXPECT_EQ(fillet->InitializeFromSetting(nullptr), E_INVALIDARG);
+  ASSERT_EQ(fillet->InitializeFromSetting(VyrSysPreferenceRepository::Create("FilletRuleTest")), S_OK);
+  int layers = 0;
+  ASSERT_EQ(fillet->GetParameter("NbLayers", 1, &layers), S_OK);
+  EXPECT_EQ(layers, 4);
 
   VyrIQelRule* rib = Rule("VyrQelStFilletRibRule", kRibFillet);
   const unsigned char off = 0;
@@ -804,6 +940,19 @@ TEST_F(RuleStudio, TheRulesSayWhatTheyDo)
   text.Clear();
   EXPECT_EQ(autoMap->BuildShortHelp(text, nullptr), S_OK);
   EXPECT_TRUE(text.IsEmpty());
+  EXPECT_EQ(autoMap->DisplayText(text, nullptr), S_OK);
+  EXPECT_TRUE(text.IsEmpty());
+  // Nothing in its definition can be wrong: both checks clear what the output held.
+  auto* held = new VyrQelError("RuleERR_0007", "VyrQelRulesError");
+  for (const bool warnings : {false, true})
+  {
+    VyrQelError* error = held;
+    EXPECT_EQ(warnings ? autoMap->CheckWarnings(rules, error, nullptr)
+                       : autoMap->CheckDefinition(rules, error, nullptr),
+              S_OK);
+    EXPECT_EQ(error, nullptr);
+  }
+  held->Release();
   int value = -1;
   EXPECT_EQ(autoMap->GetParameter("NbMinLayers", 1, &value), S_OK);
   EXPECT_EQ(value, 2);

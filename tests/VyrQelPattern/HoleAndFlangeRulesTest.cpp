@@ -44,6 +44,7 @@
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestSizeMap.h"
 #include "VyrTestStudio.h"
 
 #include <cmath>
@@ -304,6 +305,30 @@ TEST(Mesh3DHoleRule, TakesItsDefaultsFromThePreferencesAndDescribesItsRows)
   EXPECT_TRUE(Contains(help, ", layer height 2=")) << help;
   EXPECT_FALSE(Contains(help, ", layer height 3")) << help;
   EXPECT_TRUE(Contains(help, ", Thickness minimum number of edges=1")) << help;
+
+  // A first row of no height, a second given by its diameter, and the counts around the hole.
+  rule->SetParameterUse("Heigth1", 0);
+  const unsigned char byDiameter = 1;
+  const double diameter = 12.0;
+  rule->SetParameter("Diameter2", 1, &diameter);
+  rule->SetParameter("Diameter2", 1, &byDiameter);
+  const int exact = 5;
+  const int minimum = 7;
+  rule->SetParameter("NbElements", 1, &exact);
+  rule->SetParameter("NbMinElements", 1, &minimum);
+  const std::string mixed = Help(rule);
+  EXPECT_TRUE(Contains(mixed, ", Number of edges=5")) << mixed;
+  EXPECT_TRUE(Contains(mixed, ", Minimum number of edges=7")) << mixed;
+  EXPECT_TRUE(Contains(mixed, ", layer height 1=no height")) << mixed;
+  EXPECT_TRUE(Contains(mixed, ", layer diameter 2=12")) << mixed;
+  EXPECT_FALSE(Contains(mixed, ", layer height 2")) << mixed;
+  EXPECT_FALSE(Contains(mixed, "no layer")) << mixed;
+
+  const int noRow = 0;
+  rule->SetParameter("NbRows", 1, &noRow);
+  const std::string none = Help(rule);
+  EXPECT_TRUE(Contains(none, ", no layer")) << none;
+  EXPECT_FALSE(Contains(none, ", layer ")) << none;
 }
 
 TEST(Mesh3DHoleRule, ChecksItsCountsRowsAndDiameterRange)
@@ -317,6 +342,8 @@ TEST(Mesh3DHoleRule, ChecksItsCountsRowsAndDiameterRange)
     std::vector<double> diameters;  // rows given by their diameter
     std::vector<double> range;
     const char* key;
+    int nbRows = -1;       // with its switch on when not negative
+    double height = -1.0;  // of the first row, with its switch on, when not negative
   };
   const Case cases[] = {
       {"a minimum of 2", 2, 0, {}, {0.0, 10.0}, "RuleERR_0017"},
@@ -326,6 +353,11 @@ TEST(Mesh3DHoleRule, ChecksItsCountsRowsAndDiameterRange)
       {"a diameter at the smallest hole", 6, 0, {4.0}, {4.0, 5.0}, "RuleERR_0045"},
       {"a negative range", 6, 0, {}, {-1.0, 10.0}, "RuleERR_0014"},
       {"an upside-down range", 6, 0, {}, {12.0, 10.0}, "RuleERR_0015"},
+      {"a negative upper bound", 6, 0, {}, {0.0, -1.0}, "RuleERR_0014"},
+      {"two rows", 6, 0, {}, {0.0, 10.0}, "", 2},
+      {"no row", 6, 0, {}, {0.0, 10.0}, "RuleERR_0001", 0},
+      {"a row of height 1.5", 6, 0, {}, {0.0, 10.0}, "", -1, 1.5},
+      {"a row of no height", 6, 0, {}, {0.0, 10.0}, "RuleERR_0001", -1, 0.0},
   };
   for (const Case& c : cases)
   {
@@ -342,6 +374,12 @@ TEST(Mesh3DHoleRule, ChecksItsCountsRowsAndDiameterRange)
       rule->SetParameter(names[i], 1, &byDiameter);
       rule->SetSwitchPosition(names[i], 1);
     }
+    rule->SetSwitchPosition("NbRows", c.nbRows >= 0 ? 1 : 0);
+    if (c.nbRows >= 0)
+      rule->SetParameter("NbRows", 1, &c.nbRows);
+    rule->SetSwitchPosition("Heigth1", c.height >= 0.0 ? 1 : 0);
+    if (c.height >= 0.0)
+      rule->SetParameter("Heigth1", 1, &c.height);
     VyrQelError* error = nullptr;
     ASSERT_EQ(rule->CheckDefinition(s.rules, error, nullptr), S_OK);
     EXPECT_EQ(Key(error), c.key);
@@ -350,6 +388,19 @@ TEST(Mesh3DHoleRule, ChecksItsCountsRowsAndDiameterRange)
       EXPECT_EQ(IntegerParameter(rule, "NbElements"), 0);
     }
   }
+  // A rule made without a selection has no diameters to apply to.
+  VyrIQelRule* unscoped = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMesh3DHoleRule", unscoped), S_OK);
+  VyrQelFeatureSelection* none = nullptr;
+  unscoped->GetSelection(none);
+  ASSERT_EQ(none, nullptr);
+  const int nbMinElements = 6;
+  unscoped->SetParameter("NbMinElements", 1, &nbMinElements);
+  unscoped->SetSwitchPosition("NbRows", 0);
+  VyrQelError* error = nullptr;
+  ASSERT_EQ(unscoped->CheckDefinition(s.rules, error, nullptr), S_OK);
+  EXPECT_EQ(Key(error), "RuleERR_0007");
+  unscoped->Release();
 }
 
 TEST(Mesh3DHoleRule, PutsWashersWithTheirRowHeightsOnTheEdgesOfHolesInScope)
@@ -409,6 +460,99 @@ TEST(Mesh3DHoleRule, PutsWashersWithTheirRowHeightsOnTheEdgesOfHolesInScope)
   ASSERT_EQ(many->Execute(five.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
   ASSERT_NE(five.circle->GetActiveSpec(), nullptr);
   EXPECT_EQ(Reals(five.circle->GetActiveSpec(), "SizeLayers"), std::vector<double>(3, kMinMeshSize));
+}
+
+// A hole whose face lies where the size map imposes its sizes is left to the map: its edge gets no
+// washer, and a volatile spec that its face carries is taken off, a lasting one kept.
+TEST(Mesh3DHoleRule, LeavesAHoleWhoseFaceHasImposedSizesToTheSizeMap)
+{
+  const struct
+  {
+    int imposed;
+    int isVolatile;
+    bool washer;
+    bool faceSpecKept;
+  } cases[] = {{0, 1, true, true}, {1, 0, false, true}, {1, 1, false, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "imposed " << c.imposed << ", volatile " << c.isVolatile);
+    // The support goes after the studio whose face stands on it.
+    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate(), 5.0);
+    ASSERT_TRUE(support);
+    // The hole's face: a second face on the rectangle's edges, so that its spec does not hold the
+    // circle.
+    FeatureStudio s(/*holed=*/true);
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(800);
+    std::vector<VyrIQelStPartition*> sides = s.edges;
+    std::vector<int> orientations(sides.size(), 1);
+    face->Initialize(s.Studio(), static_cast<unsigned int>(sides.size()), sides.data(), orientations.data());
+    face->Release();
+    int count = 0;
+    VyrQelTessFace** faces = support->GetAllFaces(count);
+    ASSERT_GT(count, 0);
+    auto* surface = new VyrQelTessSurface(support.get());
+    surface->SetTessFaces(count, faces);
+    face->SetGeometry(surface);
+    surface->Release();
+    auto* map = new VyrTestSizeMap();
+    map->size = kMeshSize;
+    map->imposed = c.imposed;
+    s.Studio()->SetSizeMap(map);
+    map->Release();  // the studio keeps it
+
+    VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {0.0, 10.0});
+    ASSERT_NE(rule, nullptr);
+    VyrEQelStMesh3DHoleRule* hole = FeatureStudio::HoleRule(rule);
+    ASSERT_EQ(hole->SetContext(s.Studio()), S_OK);
+    VyrIQelStSpec* faceSpec = nullptr;
+    ASSERT_EQ(hole->CreateSpec("VyrQelStudioMappedFreeSpec", 0, faceSpec), S_OK);
+    ASSERT_NE(faceSpec, nullptr);
+    faceSpec->SetVolatile(c.isVolatile);
+    hole->SetAttribute(faceSpec, "SizeValue", 1, &kMeshSize);
+    VyrQelStListOfPartitions only(1);
+    only.Add(face);
+    hole->SetPartitions(faceSpec, only);
+    int registered = 0;
+    hole->RegisterSpec(faceSpec, registered);
+    faceSpec->Release();
+    hole->ResetContext();
+    ASSERT_EQ(registered, 1);
+    ASSERT_EQ(face->GetActiveSpec(), faceSpec);
+
+    // The face before the circle, so that it is not the face that follows the hole's edge.
+    s.Feature(k3DHoleShape, {face->GetTag(), s.circle->GetTag()}, {8.0, 8.0});
+    const int rows = 1;
+    rule->SetParameter("NbRows", 1, &rows);
+    rule->SetSwitchPosition("NbRows", 1);
+    const int exact = 5;
+    rule->SetParameter("NbElements", 1, &exact);
+    ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+    EXPECT_EQ(s.circle->GetActiveSpec() != nullptr, c.washer);
+    EXPECT_EQ(face->GetActiveSpec(), c.faceSpecKept ? faceSpec : nullptr);
+    s.Studio()->SetSizeMap(nullptr);
+  }
+}
+
+// A hole that gives no diameter is counted but gets no washer; the hole after it still does.
+TEST(Mesh3DHoleRule, AHoleWithoutDiameterGetsNoWasher)
+{
+  FeatureStudio s(/*holed=*/true);
+  s.Feature(k3DHoleShape, {s.circle->GetTag()}, {});
+  VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {0.0, 10.0});
+  ASSERT_NE(rule, nullptr);
+  const int rows = 1;
+  const int exact = 5;
+  rule->SetParameter("NbRows", 1, &rows);
+  rule->SetSwitchPosition("NbRows", 1);
+  rule->SetParameter("NbElements", 1, &exact);
+  ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(s.circle->GetActiveSpec(), nullptr);
+
+  s.Feature(k3DHoleShape, {s.circle->GetTag()}, {8.0, 8.0});
+  ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  ASSERT_NE(s.circle->GetActiveSpec(), nullptr);
+  EXPECT_TRUE(s.circle->GetActiveSpec()->GetImpl()->IsAKindOf("VyrQelStudioHoleSpecObj"));
 }
 
 TEST(Mesh3DHoleRule, RingWalksRefuseWhatIsNoRingAndMeasureAHoleWall)
@@ -529,6 +673,7 @@ TEST(FlangeRule, ChecksThatOneRowSettingHoldsAndItsWidthRange)
       {"imposed rows", 0, 3, {0.0, 10.0}, ""},
       {"a negative width", 2, 0, {-1.0, 10.0}, "RuleERR_0014"},
       {"an upside-down range", 2, 0, {12.0, 10.0}, "RuleERR_0015"},
+      {"a negative upper width", 2, 0, {0.0, -1.0}, "RuleERR_0014"},
   };
   for (const Case& c : cases)
   {
@@ -562,6 +707,30 @@ TEST(FlangeRule, ChecksThatOneRowSettingHoldsAndItsWidthRange)
   EXPECT_EQ(Key(error), "RuleERR_0037");
   rule->SetParameter("NbRows", 1, &none);
   EXPECT_EQ(rule->CheckWarnings(s.rules, error, nullptr), E_FAIL);
+
+  // Two rows at least across flanges from 1 wide, at a least size of 1: 0.5 per row is too thin;
+  // from 2 wide they are not.
+  VyrQelRulesSet_var sized = VyrTestLeastSizeRules(1.0);
+  for (const auto& [narrowest, key] : {std::pair{1.0, "RuleERR_0038"}, std::pair{2.0, ""}})
+  {
+    SCOPED_TRACE(narrowest);
+    VyrIQelRule* least = s.Rule("VyrQelStMeshFlangesRule", kFlangeShape, {narrowest, 10.0});
+    ASSERT_NE(least, nullptr);
+    least->SetParameter("NbMinRows", 1, &two);
+    least->SetParameter("NbRows", 1, &none);
+    ASSERT_EQ(least->CheckWarnings(sized, error, nullptr), S_OK);
+    EXPECT_EQ(Key(error), key);
+  }
+
+  // A rule made without a selection has no widths to apply to.
+  VyrIQelRule* unscoped = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMeshFlangesRule", unscoped), S_OK);
+  unscoped->SetParameter("NbMinRows", 1, &two);
+  unscoped->SetParameter("NbRows", 1, &none);
+  ASSERT_EQ(unscoped->CheckDefinition(s.rules, error, nullptr), S_OK);
+  EXPECT_EQ(Key(error), "RuleERR_0007");
+  EXPECT_EQ(unscoped->CheckWarnings(s.rules, error, nullptr), E_FAIL);
+  unscoped->Release();
 }
 
 TEST(FlangeRule, RunsOverEveryFlangeAndDescribesItsRows)
@@ -894,6 +1063,72 @@ struct RingFace
 };
 }  // namespace
 
+// Each collar face of a flange hole takes a mapped spec at the mesh size, whose layers are the rule's
+// only when their count is in use, and whose corners follow the hole's first point value.
+TEST(FlangeHoleRule, PutsAMappedSpecOnEachCollarFaceWithTheLayersInUse)
+{
+  for (const int use : {0, 1})
+  {
+    SCOPED_TRACE(use);
+    FeatureStudio s;
+    RingFace collar(s, 4.0, 4.2);
+    s.Feature(kFlangeHoleShape, {collar.face->GetTag()}, {8.0, 8.0, 2.0, 2.0}, {1});
+    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);
+    ASSERT_NE(rule, nullptr);
+    ASSERT_EQ(rule->InitializeFromSetting(VyrSysPreferenceRepository::Create("FlangeHoleRuleTest")), S_OK);
+    const int layers = 3;
+    rule->SetParameter("NbLayers", 1, &layers);
+    rule->SetParameterUse("NbLayers", use);
+    ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+    VyrIQelStSpec* spec = collar.face->GetActiveSpec();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(std::string(spec->GetImpl()->IsA()), "VyrEQelStMappedSpec");
+    EXPECT_EQ(Integer(spec, "Layers"), use ? layers : 0);
+    EXPECT_EQ(Integer(spec, "KeepDefaultCorners"), 1);
+    EXPECT_EQ(Integer(spec, "SplitMode"), 0);
+    EXPECT_EQ(Integer(spec, "PropagationMode"), 2);
+    EXPECT_EQ(Reals(spec, "SizeValue"), std::vector<double>{kMeshSize});
+    // The layer part of the help, then the minimum and the imposed count of the preferences, 6 and 0,
+    // written as they are.
+    const std::string help = Help(rule);
+    const std::string tail = use ? ", number of layers=360" : ", number of layers=automatic60";
+    EXPECT_EQ(help.substr(help.size() - std::min(help.size(), tail.size())), tail) << help;
+  }
+}
+
+// Four rings between five circles: the inner and outer circles bound one ring each, so the rings
+// on them take no part in a group, and the two between form one. A split of all four leaves those
+// two out as well; without a constrained contour each ring after the first stands alone.
+TEST(Mesh3DHoleRule, RingsWhoseContourLeadsOutOfTheListAreLeftOutOfTheirGroups)
+{
+  FeatureStudio s;
+  RingChain chain(s, {4.0, 8.0, 12.0, 16.0, 20.0});
+  VyrEQelStMesh3DHoleRule* rule = FeatureStudio::HoleRule(s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape));
+  ASSERT_NE(rule, nullptr);
+  VyrQelStListOfPartitions rings(4);
+  for (VyrQelExtIStPartition2D* face : chain.faces)
+    rings.Add(face);
+  const auto faces = [](const VyrQelList<VyrQelStListOfPartitions>& lists) {
+    std::vector<std::vector<VyrIQelStPartition*>> out;
+    for (VyrQelStListOfPartitions* list : lists)
+      out.emplace_back(list->begin(), list->end());
+    return out;
+  };
+  const auto freeAll = [](VyrQelList<VyrQelStListOfPartitions>& lists) {
+    for (VyrQelStListOfPartitions* list : lists)
+      delete list;
+    lists.RemoveAll();
+  };
+  using Faces = std::vector<std::vector<VyrIQelStPartition*>>;
+  VyrQelList<VyrQelStListOfPartitions> groups;
+  ASSERT_EQ(rule->GroupRingFaces(&rings, groups), S_OK);
+  EXPECT_EQ(faces(groups), (Faces{{chain.faces[1], chain.faces[2]}}));
+  freeAll(groups);
+  ASSERT_EQ(rule->SplitRingGroup(&rings, groups), S_OK);
+  EXPECT_EQ(faces(groups), (Faces{{chain.faces[1]}, {chain.faces[2]}}));
+  freeAll(groups);
+}
+
 TEST(Mesh3DHoleRule, AFreeRingFaceGetsTheDistributionThatItsCountsCall)
 {
   // At h = 5 in the band [0.5, 8]: circles of radii 4, 8 and 4.2 have 5, 10 and 5 edges.
@@ -1098,6 +1333,39 @@ TEST(Mesh3DHoleRule, AChainConstrainedAtBothEndsIsMeshedFromEachEndTowardsItsMid
     EXPECT_EQ(inputs.nbMappedFreeSpecs, 3 - nbMapped);
     EXPECT_EQ(inputs.nbDistributionSpecs, 0);
   }
+}
+
+// A chain whose only constrained contour is on its last face is walked from that end: at h = 5 the
+// circles of radii 4, 8 and 12 take 5, 10 and 15 elements, the outer one is held at 15, and the outer
+// face maps 15 elements across, which its inner circle then carries to the inner face. Walked from
+// the inner face, the free face would take a distribution of 10 first and the outer face, held on
+// both sides, a mapped-free spec.
+TEST(Mesh3DHoleRule, AChainConstrainedOnlyAtItsLastFaceIsWalkedFromThatEnd)
+{
+  FeatureStudio s;
+  RingChain chain(s, {4.0, 8.0, 12.0});
+  VyrEQelStMesh3DHoleRule* rule = FeatureStudio::HoleRule(s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape));
+  ASSERT_NE(rule, nullptr);
+  ASSERT_EQ(rule->SetContext(s.Studio()), S_OK);
+  ASSERT_TRUE(Constrain(*rule, chain.circles.back(), 15));
+  VyrEQelStMesh3DHoleRule::PropagationInputs inputs;
+  inputs.nbElements = 4;
+  VyrQelStListOfPartitions faces(2);
+  for (VyrQelExtIStPartition2D* face : chain.faces)
+    faces.Add(face);
+  EXPECT_EQ(rule->PropagateOnGroup(&faces, inputs), S_OK);
+  rule->ResetContext();
+  for (VyrQelExtIStPartition2D* face : chain.faces)
+  {
+    SCOPED_TRACE(face->GetTag());
+    VyrIQelStSpec* spec = face->GetActiveSpec();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(std::string(spec->GetImpl()->IsA()), "VyrEQelStMappedSpec");
+    EXPECT_EQ(Integer(spec, "CreatedFrom3DHole"), 1);
+  }
+  EXPECT_EQ(inputs.nbMappedSpecs, 2);
+  EXPECT_EQ(inputs.nbMappedFreeSpecs, 0);
+  EXPECT_EQ(inputs.nbDistributionSpecs, 0);
 }
 
 // A ring face on the tube between its rims at z = 0 and 40 (radius 10), its lower rim cut into an

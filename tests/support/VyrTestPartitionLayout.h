@@ -20,6 +20,10 @@
 
 struct VyrTestPartitionLayout
 {
+  VyrTestPartitionLayout() = default;
+  // On a studio of the test's making, standing for `on` (see VyrTestStudio).
+  VyrTestPartitionLayout(VyrQelStudioBase* made, VyrBaseUnknown* on) : test(made, on) {}
+
   VyrTestStudio test;
   unsigned int tag = 0;
   std::vector<VyrQelExtIStPartition0D*> vertices;

@@ -1,6 +1,7 @@
-// The target face of the sweep 3D spec computed on a real support: a 10 × 20 × 30 box whose faces the
-// host's surface mesher meshed in 5 mm quadrangles, swept from its bottom to its top. The new target
-// mesh and the thin placement put every target node straight above its source node, on the top.
+// The sweep 3D spec on a real support: a 10 × 20 × 30 box whose faces the host's surface mesher
+// meshed in 5 mm quadrangles, swept from its bottom to its top. The new target mesh and the thin
+// placement put every target node straight above its source node, on the top; a whole sweep in
+// fewer layers than the faces' size would give keeps its guides and lateral meshes on those layers.
 #include "VyrBodyBuilder.h"
 #include "VyrEQelSweep3DStSpec.h"
 #include "VyrHostOptions.h"
@@ -16,10 +17,14 @@
 #include "VyrQelSweep3DLayerQuality.h"
 #include "VyrQelSweep3DLeastSqr.h"
 #include "VyrTestOpenStudio.h"
+#include "VyrVolumeMeshCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace
@@ -82,11 +87,20 @@ double HexahedronVolume(const std::vector<VyrMathVector>& p)
          tetra(p[0], p[7], p[4], p[6]) + tetra(p[0], p[4], p[5], p[6]) + tetra(p[0], p[5], p[1], p[6]);
 }
 
+// The layers of the sweep: their count and distribution, as the spec's "NbLayers", "Type" (-1
+// uniform, 1 geometric) and "Ratio21".
+struct Layering
+{
+  int count = static_cast<int>(kTop / kSize);
+  int type = -1;
+  double ratio = 0.0;
+};
+
 // The box's studio with the sweep 3D spec on all its partitions and a volume over its faces, the
-// bottom as source and the top as target, in six layers.
+// bottom as source and the top as target, in six uniform layers unless told otherwise.
 struct SweptBox
 {
-  SweptBox() : open(VyrBodyBuilder::Box(10.0, 20.0, kTop), Quadrangles())
+  explicit SweptBox(Layering layering = {}) : open(VyrBodyBuilder::Box(10.0, 20.0, kTop), Quadrangles())
   {
     if (!open.studio)
       return;
@@ -118,11 +132,15 @@ struct SweptBox
     EXPECT_EQ(spec->SetLocalSpecification("Source", sources), S_OK);
     EXPECT_EQ(spec->SetLocalSpecification("Target", targets), S_OK);
     const int one = 1;
-    const int layers = static_cast<int>(kTop / kSize);
-    const int uniform = -1;
     EXPECT_EQ(spec->SetLocalSpecification("UseNbElements", 1, &one), S_OK);
-    EXPECT_EQ(spec->SetLocalSpecification("NbLayers", 1, &layers), S_OK);
-    EXPECT_EQ(spec->SetLocalSpecification("Type", 1, &uniform), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("NbLayers", 1, &layering.count), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("Type", 1, &layering.type), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("Ratio21", 1, &layering.ratio), S_OK);
+    // What the sweep mesher writes besides: the areas of the caps and the lateral faces' size.
+    const double area = 10.0 * 20.0;
+    EXPECT_EQ(spec->SetLocalSpecification("SourceArea", 1, &area), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("TargetArea", 1, &area), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("MaxHeight", 1, &kSize), S_OK);
   }
   ~SweptBox()
   {
@@ -295,4 +313,127 @@ TEST(SweepTargetOnSupport, ALayerSweepProjectsItsOwnTargetWhateverAnEarlierOneLe
   ASSERT_EQ(spec.ProjectTargetLayer(refused), S_OK);
   EXPECT_FALSE(refused);
   box.ExpectTargetAboveSource(spec.PositionOf(static_cast<int>(kTop / kSize), 0));
+}
+
+namespace
+{
+// The studio nodes of a partition's mesh objects of one type (faces or regions), one list each.
+std::vector<std::vector<VyrQelStObject*>> CornersOf(VyrIQelStPartition* partition, VyrQelStTypeOfObject type)
+{
+  std::vector<std::vector<VyrQelStObject*>> all;
+  VyrQelStListOfObjects objects;
+  if (FAILED(partition->GetComposition(type, objects)))
+    return all;
+  VyrQelStListOfObjects corners;
+  for (int c = 0; c < objects.GetNumberOf(); ++c)
+  {
+    corners.Reset();
+    EXPECT_EQ(objects[c]->GetComposition(corners), S_OK);
+    all.emplace_back(corners.begin(), corners.end());
+  }
+  return all;
+}
+}  // namespace
+
+TEST(SweepLateralSides, FewerLayersThanTheFacesSizeKeepTheGuidesAndTheVolumeConforming)
+{
+  // Four geometric layers on guides of 30, the lateral faces meshed at 5: the guides keep the four
+  // segments the sweep gave them, every lateral face is a strip of four rows on them, and the
+  // hexahedra meet the lateral faces node for node and each other face for face.
+  constexpr int kCount = 4;
+  SweptBox box({kCount, 1, 3.0});
+  ASSERT_TRUE(box.Ready());
+  ASSERT_EQ(box.spec->UpdateMesh(box.volume), S_OK);
+
+  VyrQelStListOfPartitions all;
+  ASSERT_EQ(box.spec->GetPartitions(all), S_OK);
+  std::vector<VyrIQelStPartition*> guides;
+  std::vector<VyrIQelStPartition*> laterals;
+  for (VyrIQelStPartition* partition : all)
+    if (partition && box.spec->GetSweepRole(partition) == VyrQelSweepRoleLateral)
+      (partition->GetDimension() == 1 ? guides : laterals).push_back(partition);
+  ASSERT_EQ(guides.size(), 4u);
+  ASSERT_EQ(laterals.size(), 4u);
+
+  // The heights of the node layers, from a guide: five of them, the last layer three times the first.
+  std::vector<double> heights;
+  for (const auto& segment : CornersOf(guides[0], VyrQelStTypeEdge))
+    for (VyrQelStObject* node : segment)
+      heights.push_back(static_cast<VyrQelStNode*>(node)->GetCoordinates()[2]);
+  std::sort(heights.begin(), heights.end());
+  heights.erase(std::unique(heights.begin(), heights.end(), [](double a, double b) { return b - a < 1e-9; }),
+                heights.end());
+  EXPECT_EQ(heights.size(), static_cast<std::size_t>(kCount + 1));
+  ASSERT_GE(heights.size(), 2u);
+  EXPECT_NEAR(heights.front(), 0.0, 1e-9);
+  EXPECT_NEAR(heights.back(), kTop, 1e-9);
+  const double first = heights[1] - heights[0];
+  const double last = heights.back() - heights[heights.size() - 2];
+  EXPECT_NEAR(std::max(first, last) / std::min(first, last), 3.0, 1e-6);
+  for (VyrIQelStPartition* guide : guides)
+  {
+    EXPECT_EQ(guide->GetNumberOf(VyrQelStTypeEdge), kCount);
+    EXPECT_EQ(guide->IsFrozen(), 0);  // held for the lateral meshing only
+  }
+  const auto onALayer = [&](const VyrQelStObject* node) {
+    const double z = static_cast<const VyrQelStNode*>(node)->GetCoordinates()[2];
+    return std::any_of(heights.begin(), heights.end(), [z](double h) { return std::fabs(z - h) < 1e-6; });
+  };
+
+  // The hexahedra, as a grid for the tests' own judge of solids.
+  VyrVolumeGrid grid;
+  std::map<VyrQelStObject*, long> numbers;
+  for (const auto& cell : CornersOf(box.volume, VyrQelStTypeRegion))
+  {
+    std::vector<long> corners;
+    for (VyrQelStObject* node : cell)
+    {
+      const auto [at, added] = numbers.emplace(node, static_cast<long>(grid.points.size()));
+      if (added)
+      {
+        const double* xyz = static_cast<VyrQelStNode*>(node)->GetCoordinates();
+        grid.points.push_back({xyz[0], xyz[1], xyz[2]});
+      }
+      corners.push_back(at->second);
+    }
+    grid.cells.push_back(corners);
+    grid.types.push_back(corners.size() == 8 ? 12 : 13);
+  }
+  const int sourceFaces = box.source->GetNumberOf(VyrQelStTypeFace);
+  const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+  EXPECT_EQ(report.hexahedra, kCount * sourceFaces);
+  EXPECT_TRUE(report.Sound());
+  EXPECT_EQ(report.openSkinEdges, 0);
+  EXPECT_NEAR(report.volume, 10.0 * 20.0 * kTop, 1e-6);
+  EXPECT_NEAR(report.enclosedVolume, report.volume, 1e-6);
+
+  // Each lateral face is a strip of kCount rows on the layers, made of nodes of the hexahedra's skin.
+  const std::set<long> skin(report.skinNodes.begin(), report.skinNodes.end());
+  int lateralFaces = 0;
+  for (VyrIQelStPartition* lateral : laterals)
+  {
+    SCOPED_TRACE(lateral->GetTag());
+    const auto faces = CornersOf(lateral, VyrQelStTypeFace);
+    lateralFaces += static_cast<int>(faces.size());
+    int along = 0;
+    VyrQelStListOfPartitions fathers;
+    ASSERT_EQ(lateral->GetFathers(fathers), S_OK);
+    for (VyrIQelStPartition* edge : fathers)
+      if (edge && box.spec->GetSweepRole(edge) == VyrQelSweepRoleSource)
+        along += edge->GetNumberOf(VyrQelStTypeEdge);
+    EXPECT_EQ(static_cast<int>(faces.size()), kCount * along);
+    int offLayers = 0;
+    int offSkin = 0;
+    for (const auto& face : faces)
+      for (VyrQelStObject* node : face)
+      {
+        offLayers += onALayer(node) ? 0 : 1;
+        const auto found = numbers.find(node);
+        offSkin += found != numbers.end() && skin.count(found->second) == 1 ? 0 : 1;
+      }
+    EXPECT_EQ(offLayers, 0);
+    EXPECT_EQ(offSkin, 0);
+  }
+  // The skin is the two caps and the lateral strips, face for face.
+  EXPECT_EQ(report.freeFaces, 2 * sourceFaces + lateralFaces);
 }

@@ -14,6 +14,7 @@
 #include "VyrQelStObject.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelSweep3DGuideDistribution.h"
+#include "VyrQelSweepFrozenEdges.h"
 
 #include <algorithm>
 #include <memory>
@@ -126,27 +127,6 @@ bool EndsInFace(VyrIQelStPartition* face, VyrIQelStPartition* edge, VyrIQelStPar
   second = forward ? ends[1] : ends[0];
   return true;
 }
-
-// Thaws the edges frozen for the lateral meshing on every way out.
-class FrozenEdges
-{
-public:
-  ~FrozenEdges()
-  {
-    for (VyrIQelStPartition* edge : _edges)
-      edge->UnFreeze();
-  }
-  void Freeze(VyrIQelStPartition* edge)
-  {
-    if (!edge || edge->IsFrozen())
-      return;
-    edge->Freeze();
-    _edges.push_back(edge);
-  }
-
-private:
-  std::vector<VyrIQelStPartition*> _edges;
-};
 }  // namespace
 
 HRESULT VyrEQelGenSweepStSpec::MeshLateralSides()
@@ -203,7 +183,7 @@ HRESULT VyrEQelGenSweepStSpec::MeshLateralSides()
   VYR_TRY(mapped->SetLocalSpecification("SizeValue", 1, &meshSize));
 
   // Meshing one lateral face must not change the edges of the others.
-  FrozenEdges frozen;
+  VyrQelSweepFrozenEdges frozen;
   for (VyrIQelStPartition* face : _LateralList)
   {
     if (!face || face->GetDimension() != 2)

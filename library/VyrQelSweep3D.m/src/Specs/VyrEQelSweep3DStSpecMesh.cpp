@@ -12,6 +12,7 @@
 #include "VyrQelStSmooth.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelSweep3DGuideDistribution.h"
+#include "VyrQelSweepFrozenEdges.h"
 #include "VyrQelTraceServices.h"
 
 #include <cstdlib>
@@ -193,6 +194,14 @@ HRESULT VyrEQelSweep3DStSpec::MeshLateralSides()
     VYR_TRY(mapped->SetLocalSpecification("MaxHeight", 1, &maxHeight));
   }
   VYR_TRY(mapped->SetLocalSpecification("SizeValue", 1, &maxHeight));
+
+  // The guides hold the volume's layers. A guide is imposed on a lateral face's mapped meshing only
+  // once a face stands on it (or in a 3D studio); the first face to reach it would otherwise give it
+  // its own count from "SizeValue", and the lateral faces would miss the layers of the volume.
+  VyrQelSweepFrozenEdges frozen;
+  for (VyrIQelStPartition* guide : guides)
+    if (guide->GetMeshState() == VyrQelStMeshMeshed && guide->GetNumberOf(VyrQelStTypeEdge) == _NbLayersSpec)
+      frozen.Freeze(guide);
 
   VyrQelStListOfPartitions targetEdges;
   VYR_TRY(_TargetPartition->GetFathers(targetEdges));

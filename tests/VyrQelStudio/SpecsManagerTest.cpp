@@ -837,3 +837,23 @@ TEST(SpecsManager, RewiringGivesTheStandbySpecsWithoutAStudioTheStudioAndTheirSu
   EXPECT_EQ(wired->GetNumberOfPartitions(), 0u);  // not loaded again
   EXPECT_EQ(waiting->GetInternalTag(), 0u);       // still waiting, not registered
 }
+
+// A spec is being loaded while one of its partitions is still among the supports whose specs have
+// not come back from the stored studio.
+TEST(SpecsManager, ASpecIsLoadingWhileOneOfItsPartitionsIsAmongTheSupportsStillAwaited)
+{
+  ManagedStudio studio;
+  VyrQelExtIStPartition2D* first = studio.test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* second = studio.test.AddFacePartition(2);
+  VyrQelExtIStPartition2D* third = studio.test.AddFacePartition(3);
+  TestSpec* awaited = studio.NewSpec({first, second});
+  TestSpec* other = studio.NewSpec({third});
+  TestSpec* bare = studio.NewSpec({});
+  EXPECT_EQ(awaited->IsLoading(), 0);  // no supports stored
+
+  const unsigned int stored[] = {2, 2};
+  ASSERT_EQ(studio.manager->SetSpecsSupports(2, stored), S_OK);
+  EXPECT_EQ(awaited->IsLoading(), 1);
+  EXPECT_EQ(other->IsLoading(), 0);
+  EXPECT_EQ(bare->IsLoading(), 0);
+}

@@ -519,3 +519,50 @@ TEST_F(DistributionSpec, TheComputedPointsOfAPartitionAreTheCallers)
   EXPECT_EQ(count, 0);
   EXPECT_EQ(points, nullptr);
 }
+
+TEST_F(DistributionSpec, AVertexIsMeshedAsAVertexAndASingleGivenPartitionIsTheOnlyOneSized)
+{
+  VyrQelExtIStPartition1D* first = Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelExtIStPartition1D* second = Segment(2, {0, 0, 0}, {0, 6, 0});
+  unsigned int nbFathers = 0;
+  VyrIQelStPartition* vertex = first->GetFathers(nbFathers)[0];
+  ASSERT_EQ(nbFathers, 2u);
+
+  // A vertex given to the update goes to the vertex mesher: its node is already there.
+  VyrIQelStSpec* spec = Spec("VyrQelStudioDistributionSpecObj", {first, second});
+  ASSERT_NE(spec, nullptr);
+  Set(spec, "DistributionType", std::string("Isometric"));
+  Set(spec, "NbElements", 2);
+  EXPECT_EQ(spec->UpdateMesh(vertex), S_FALSE);
+  EXPECT_EQ(vertex->GetNumberOf(VyrQelStTypeNode), 1);
+
+  // The size map of one given partition: the other partition puts nothing on it.
+  auto* map = new RecordingSizeMap();
+  ASSERT_EQ(spec->UpdateSizeMap(map, second), S_OK);
+  ASSERT_EQ(map->sizes.size(), 3u);
+  for (double size : map->sizes)
+    EXPECT_NEAR(size, 3.0, 1e-9);
+  map->Release();
+
+  // A vertex among the partitions leaves the spec invalid; a spec without partitions has no
+  // abscissas for any.
+  VyrIQelStSpec* mixed = Spec("VyrQelStudioDistributionSpecObj", {first, vertex});
+  ASSERT_NE(mixed, nullptr);
+  Set(mixed, "DistributionType", std::string("Isometric"));
+  Set(mixed, "NbElements", 2);
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  EXPECT_EQ(mixed->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+
+  VyrIQelStSpec* empty = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioDistributionSpecObj", empty), S_OK);
+  ASSERT_NE(empty, nullptr);
+  specs.push_back(empty);
+  Set(empty, "DistributionType", std::string("Isometric"));
+  Set(empty, "NbElements", 2);
+  int n = -1;
+  double* values = nullptr;
+  EXPECT_EQ(empty->ComputeAbscissa(first, n, values), E_FAIL);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(values, nullptr);
+}

@@ -817,3 +817,59 @@ TEST(EdgePartitions, AMeshedEdgeGivesTheSizeMapTheLengthOfItsElementsAtItsInnerN
   EXPECT_NEAR(sizeAt(90.0, 45.0), 30.0, 1e-5);  // far from the edge
   map->Release();
 }
+
+// The end points of an edge come from its two vertices, or from the edge itself when it is closed;
+// one vertex alone, or a partition that is no edge, gives none.
+TEST(EdgePartitions, EndPointsComeFromTwoVerticesOrAClosedEdgeAndCurvesFromNodesOrEdges)
+{
+  Chain chain;
+  VyrQelExtIStPartition0D* a = chain.Vertex({0, 0, 0});
+  VyrQelExtIStPartition0D* b = chain.Vertex({4, 0, 0});
+  VyrQelExtIStPartition1D* open = chain.Edge({{0, 0, 0}, {4, 0, 0}}, a, b);
+  VyrQelExtIStPartition1D* loop = chain.Edge({{0, 2, 0}, {2, 2, 0}, {2, 4, 0}}, nullptr, nullptr);
+  auto* lone = new VyrQelExtIStPartition1D();
+  lone->SetTag(++chain.tag);
+  VyrIQelStPartition* one[1] = {a};
+  int orientation[1] = {1};
+  lone->Initialize(chain.test.studio, 1, one, orientation);
+  lone->Release();
+
+  VyrQelPointOnSupport* ends[2] = {};
+  ASSERT_EQ(VyrQelExtIStPartition1D::BuildExtremities(open, ends), S_OK);
+  ASSERT_NE(ends[0], nullptr);
+  ASSERT_NE(ends[1], nullptr);
+  EXPECT_NEAR(ends[0]->GetCoordinates()[0], 0.0, 1e-9);
+  EXPECT_NEAR(ends[1]->GetCoordinates()[0], 4.0, 1e-9);
+  delete ends[0];
+  delete ends[1];
+  ASSERT_EQ(VyrQelExtIStPartition1D::BuildExtremities(loop, ends), S_OK);
+  EXPECT_NE(ends[0], nullptr);
+  EXPECT_NE(ends[1], nullptr);
+  delete ends[0];
+  delete ends[1];
+  EXPECT_EQ(VyrQelExtIStPartition1D::BuildExtremities(a, ends), E_UNEXPECTED);
+  ends[0] = ends[1] = reinterpret_cast<VyrQelPointOnSupport*>(&chain);
+  EXPECT_EQ(VyrQelExtIStPartition1D::BuildExtremities(lone, ends), E_FAIL);
+  EXPECT_EQ(ends[0], nullptr);
+  EXPECT_EQ(ends[1], nullptr);
+
+  // A curve through nodes closes when the list ends on its first node.
+  std::vector<VyrQelStNode*> nodes = chain.Mesh(open, {{1, 0, 0}, {3, 0, 0}});
+  VyrQelStListOfObjects through;
+  for (VyrQelStNode* node : {nodes[0], nodes[1], nodes[3], nodes[0]})
+    through.Add(node);
+  VyrQelTessCurve* curve = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition1D::BuildGeometry(through, curve), S_OK);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->GetNumberOfPoints(), 4);
+  EXPECT_TRUE(curve->IsClose());
+  curve->Release();
+  EXPECT_EQ(VyrQelExtIStPartition1D::BuildGeometry(VyrQelStListOfObjects(), curve), E_INVALIDARG);
+
+  // A curve over edge partitions refuses an entry that is no edge.
+  VyrIQelStPartition* mixed[2] = {open, a};
+  EXPECT_EQ(VyrQelExtIStPartition1D::BuildGeometry(2, mixed, nullptr, curve), E_UNEXPECTED);
+  EXPECT_EQ(curve, nullptr);
+  EXPECT_EQ(VyrQelExtIStPartition1D::BuildGeometry(0, mixed, nullptr, curve), E_UNEXPECTED);
+  ExpectStudioSound(*chain.test.studio);
+}

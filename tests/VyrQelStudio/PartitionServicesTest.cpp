@@ -490,3 +490,30 @@ TEST(PartitionServices, TheStudiosFreeContoursChainItsEdgesOfOneFaceWithTheirOri
   EXPECT_EQ(ranges, nullptr);
   EXPECT_EQ(orientations, nullptr);
 }
+
+// An edge of a line partition bounding one face partition carries one face of it; a second face on
+// the same edge is a mesh fault of the line partition, counted once.
+TEST(PartitionServices, AnEdgeCarryingMoreFacesThanItsPartitionHasSonsIsAMeshFault)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(1);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(2, line);
+  VyrQelStNode* a = test.AddNode(line, 0, 0);
+  VyrQelStNode* b = test.AddNode(line, 1, 0);
+  VyrQelStNode* above = test.AddNode(face, 0.5, 1);
+  VyrQelStNode* below = test.AddNode(face, 0.5, -1);
+  VyrQelStNode* ends[2] = {a, b};
+  VyrQelStEdge* shared = nullptr;
+  ASSERT_EQ(line->CreateEdge(2, ends, shared), S_OK);
+  line->SetMeshState(VyrQelStMeshMeshed);
+
+  VyrQelStEdge* upper[3] = {shared, test.EdgeBetween(face, b, above), test.EdgeBetween(face, above, a)};
+  VyrQelStFace* first = nullptr;
+  ASSERT_EQ(face->CreateFace(3, upper, first), S_OK);
+  EXPECT_EQ(line->CheckMesh(0), 0);
+
+  VyrQelStEdge* lower[3] = {shared, test.EdgeBetween(face, a, below), test.EdgeBetween(face, below, b)};
+  VyrQelStFace* second = nullptr;
+  ASSERT_EQ(face->CreateFace(3, lower, second), S_OK);
+  EXPECT_EQ(line->CheckMesh(0), 1);
+}

@@ -970,3 +970,49 @@ TEST(PropagationDomain, TheSourceSideOfAFaceIsTheOneWhoseEdgeItsSpecIsKnownToHol
     own->Release();
   }
 }
+
+// After the update, a registered move spec in its valid state moves the nodes of its meshed faces
+// once and is then meshed; a spec already meshed is left alone.
+TEST(MoveNodeSpec, TheManagerMovesTheNodesOfAValidSpecOnMeshedFacesOnceAfterTheUpdate)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const std::vector<VyrQelStNode*> nodes = flat.Grid(2, 2, 10.0, 20.0, 10.0);
+  const double* first = nodes[0]->GetPosition()->GetCoordinates();
+  const Point before = {first[0], first[1], first[2]};
+  VyrQelStSpecsManager* manager = new VyrQelStSpecsManager();
+  manager->Initialize(flat.test.studio);
+  manager->Release();
+  VyrIQelStSpec* spec = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioNodeTransformationSpecObj", spec), S_OK);
+  spec->SetStudio(flat.test.studio);
+  VyrQelStListOfPartitions on;
+  on.Add(flat.face);
+  spec->SetPartitions(on);
+  const int translation = 1;
+  spec->SetLocalSpecification(VyrUnicodeString("TransformationMode"), 1, &translation);
+  const double distance = 5.0;
+  spec->SetLocalSpecification(VyrUnicodeString("Distance"), 1, &distance);
+  const double direction[3] = {0.6, 0.8, 0.0};
+  spec->SetLocalSpecification(VyrUnicodeString("Direction"), 3, direction);
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  ASSERT_EQ(state, VyrQelStSpecValid);
+  spec->SetState(state);
+  int conflicts = -1;
+  ASSERT_EQ(manager->ComputeCompatibility(spec, conflicts), S_OK);
+  ASSERT_EQ(conflicts, 0);
+  ASSERT_EQ(manager->RegisterSpec(spec), S_OK);
+  flat.face->SetMeshState(VyrQelStMeshMeshed);
+
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(manager->AfterUpdate(), S_OK);
+    EXPECT_EQ(spec->GetState(), VyrQelStSpecMeshed);
+    const double* p = nodes[0]->GetPosition()->GetCoordinates();
+    EXPECT_NEAR(p[0], before[0] + 3.0, 1e-9);
+    EXPECT_NEAR(p[1], before[1] + 4.0, 1e-9);
+  }
+  spec->Release();
+}

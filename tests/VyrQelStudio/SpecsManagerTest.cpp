@@ -813,3 +813,47 @@ TEST(SpecsManager, RemeshMeshesTheCollectedPartitionsOnceASpecHasRegisteredAndEm
     EXPECT_EQ(toRemesh.GetNumberOf(), 0);
   }
 }
+
+// A rebuilt studio takes back its standby specs: each one without a studio gets it and reads its
+// support again; one that has a studio already is left as it is.
+TEST(SpecsManager, RewiringGivesTheStandbySpecsWithoutAStudioTheStudioAndTheirSupportAgain)
+{
+  ManagedStudio studio;
+  EXPECT_EQ(studio.manager->RewireMeshSpecsStudio(), S_FALSE);  // nobody waits
+
+  VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* other = studio.test.AddFacePartition(2);
+  TestSpec* waiting = studio.NewSpec({face});
+  TestSpec* wired = studio.NewSpec({other});
+  ASSERT_EQ(studio.manager->AddStandbySpec(waiting), S_OK);
+  ASSERT_EQ(studio.manager->AddStandbySpec(wired), S_OK);
+  ASSERT_EQ(waiting->GetStudio(), nullptr);
+  ASSERT_EQ(waiting->GetNumberOfPartitions(), 0u);
+  wired->SetStudio(studio.test.studio);
+
+  ASSERT_EQ(studio.manager->RewireMeshSpecsStudio(), S_OK);
+  EXPECT_EQ(waiting->GetStudio(), studio.test.studio);
+  EXPECT_EQ(waiting->GetNumberOfPartitions(), 1u);
+  EXPECT_EQ(wired->GetNumberOfPartitions(), 0u);  // not loaded again
+  EXPECT_EQ(waiting->GetInternalTag(), 0u);       // still waiting, not registered
+}
+
+// A spec is being loaded while one of its partitions is still among the supports whose specs have
+// not come back from the stored studio.
+TEST(SpecsManager, ASpecIsLoadingWhileOneOfItsPartitionsIsAmongTheSupportsStillAwaited)
+{
+  ManagedStudio studio;
+  VyrQelExtIStPartition2D* first = studio.test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* second = studio.test.AddFacePartition(2);
+  VyrQelExtIStPartition2D* third = studio.test.AddFacePartition(3);
+  TestSpec* awaited = studio.NewSpec({first, second});
+  TestSpec* other = studio.NewSpec({third});
+  TestSpec* bare = studio.NewSpec({});
+  EXPECT_EQ(awaited->IsLoading(), 0);  // no supports stored
+
+  const unsigned int stored[] = {2, 2};
+  ASSERT_EQ(studio.manager->SetSpecsSupports(2, stored), S_OK);
+  EXPECT_EQ(awaited->IsLoading(), 1);
+  EXPECT_EQ(other->IsLoading(), 0);
+  EXPECT_EQ(bare->IsLoading(), 0);
+}

@@ -1541,3 +1541,57 @@ TEST(StudioPartitions, TheStudioListsTheTagsOfThePartitionsMadeAndRemovedWhileIt
   EXPECT_EQ(test.studio->GetPartition(2), nullptr);
   test.studio->SetListOfDeletedPartitions(nullptr);
 }
+
+// An edge given more than two nodes takes its inner node as mid-side node and the others as its
+// ends; a third end, or an object the partition's dimension cannot hold, is refused.
+TEST(StudioObjects, AnEdgeOfThreeNodesCarriesItsInnerOneAndEachPartitionMakesOnlyWhatItsDimensionHolds)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> grid = test.MakeQuadGrid(face, 1, 1);
+  const int edgesBefore = face->GetNumberOf(VyrQelStTypeEdge);
+
+  const double centre[3] = {0.5, 0.5, 0.0};
+  VyrQel3DPointOnSupport point(centre);
+  VyrQelStIntNode* inner = nullptr;
+  ASSERT_EQ(face->CreateIntNode(nullptr, &point, inner), S_OK);
+  VyrQelStNode* diagonal[3] = {grid[0], inner, grid[3]};
+  VyrQelStEdge* edge = nullptr;
+  ASSERT_EQ(face->CreateEdge(3, diagonal, edge), S_OK);
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(edge->GetInter(), inner);
+  EXPECT_EQ(inner->GetInterSupport(), edge);
+  EXPECT_EQ(test.EdgeBetween(face, grid[0], grid[3]), edge);
+
+  VyrQelStNode* threeEnds[3] = {grid[1], grid[2], grid[3]};
+  VyrQelStEdge* refused = reinterpret_cast<VyrQelStEdge*>(grid[1]);
+  EXPECT_EQ(face->CreateEdge(3, threeEnds, refused), E_FAIL);
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), edgesBefore + 1);
+
+  auto* vertex = new VyrQelExtIStPartition0D();
+  vertex->SetTag(2);
+  ASSERT_EQ(vertex->Initialize(test.studio, 0, nullptr, nullptr), S_OK);
+  vertex->Release();
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(3);
+  VyrQelStNode* ends[2] = {grid[0], grid[1]};
+  VyrQelStEdge* noEdge = nullptr;
+  EXPECT_EQ(vertex->CreateEdge(2, ends, noEdge), E_UNEXPECTED);
+  VyrQelStEdge* faceEdges[1] = {edge};
+  VyrQelStFace* noFace = nullptr;
+  EXPECT_EQ(line->CreateFace(1, faceEdges, noFace), E_UNEXPECTED);
+  VyrQelStObject* faces[1] = {grid[0]};
+  VyrQelStObject* noRegion = nullptr;
+  EXPECT_EQ(face->CreateRegion(1, faces, noRegion), E_UNEXPECTED);
+  EXPECT_EQ(noEdge, nullptr);
+  EXPECT_EQ(noFace, nullptr);
+  EXPECT_EQ(noRegion, nullptr);
+
+  // By type: a node without a position, and nothing for a type that is not a node, edge or face.
+  VyrQelStObject* node = line->CreateObject(VyrQelStTypeNode, 0, nullptr);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->GetDimension(), 0);
+  EXPECT_EQ(line->GetNumberOf(VyrQelStTypeNode), 1);
+  EXPECT_EQ(line->CreateObject(VyrQelStTypeRegion, 0, nullptr), nullptr);
+  ExpectStudioSound(*test.studio);
+}

@@ -184,6 +184,9 @@ private:
   std::unique_ptr<VyrQelStListOfObjects> _Protected;
   std::unique_ptr<VyrQelStListOfObjects> _SpecialNodes;
   std::unordered_map<VyrIQelStPartition*, VyrIQelStPartition*> _PartitionMap;  // studio partition to work one
+  // The studio objects copied into the work studio by the current path, with their copies: the
+  // fathers of every object are imported first, and most of them were imported already.
+  std::unordered_map<const VyrQelStObject*, VyrQelStObject*> _Imported;
   std::unique_ptr<VyrQelStRecombinationPath> _WorkPath;
   std::vector<VyrQelStNode*> _PathNodes;  // studio path nodes in walking order
   unsigned int _EndTriangleTag = 0;       // creation tag of the work end triangle

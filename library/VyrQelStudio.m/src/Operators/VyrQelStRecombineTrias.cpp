@@ -365,6 +365,12 @@ HRESULT VyrQelStRecombineTrias::Import(VyrQelStObject* object, VyrQelStObject*& 
   copy = nullptr;
   if (!object || !_WorkStudio)
     return S_FALSE;
+  // Importing an object again finds its copy and sets on it what its first import set.
+  if (const auto known = _Imported.find(object); known != _Imported.end())
+  {
+    copy = known->second;
+    return S_FALSE;
+  }
   short n = 0;
   VyrQelStObject** fathers = object->GetDimension() > 0 ? object->GetFathers(n) : nullptr;
   for (int i = 0; fathers && i < n; ++i)
@@ -377,7 +383,10 @@ HRESULT VyrQelStRecombineTrias::Import(VyrQelStObject* object, VyrQelStObject*& 
     return S_FALSE;
   VyrIQelStPartition* work = nullptr;
   VYR_TRY(WorkPartitionOf(partition, work));
-  return work->Import(object, copy);
+  const HRESULT imported = work->Import(object, copy);
+  if (SUCCEEDED(imported) && copy)
+    _Imported.emplace(object, copy);
+  return imported;
 }
 
 VyrQelStOpStatus VyrQelStRecombineTrias::TopologicalStatus()
@@ -427,6 +436,7 @@ VyrQelStOpStatus VyrQelStRecombineTrias::TopologicalStatus()
     partitions.FindOrAdd(object->GetPartition());
 
   _WorkStudio->Empty(0);
+  _Imported.clear();
   partitions.SortByDimension();
   for (VyrIQelStPartition* partition : partitions)
   {

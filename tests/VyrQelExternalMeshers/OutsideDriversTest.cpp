@@ -207,6 +207,43 @@ TEST(PlanyxMesher, FailsOnCrossingFacesWhenAskedAndKeepsTheInputOfAFailedRun)
   vantric_context_delete(context);
 }
 
+TEST(PlanyxMesher, ASizeTheKitRefusesFailsTheRunAndASecondRunStartsAfresh)
+{
+  // A positive size below the precision of "%f" reaches the kit as 0.000000, which it refuses.
+  vantric_context_t* context = vantric_context_new();
+  vantric_mesh_t* input = KitMesh(context, {FannedSquare()});
+  for (const char* name : {"MeshSize", "MinSize", "MaxSize", "Gradation", "Sag"})
+  {
+    SCOPED_TRACE(name);
+    VyrQelPlanyxMesher mesher;
+    mesher.SetParameter("MeshSize", 1.0);
+    mesher.SetParameter(name, 1e-7);
+    ASSERT_EQ(mesher.SetInputMesh(input), S_OK);
+    EXPECT_EQ(mesher.Compute(), E_FAIL);
+    vantric_mesh_t* output = nullptr;
+    EXPECT_EQ(mesher.GetOutputMesh(&output), S_OK);
+    EXPECT_EQ(output, nullptr);
+  }
+  {
+    VyrQelPlanyxMesher mesher;
+    EXPECT_EQ(mesher.SetParameter("element_generation", static_cast<const char*>(nullptr)), E_FAIL);
+    mesher.SetParameter("MeshSize", 1.0);
+    ASSERT_EQ(mesher.SetInputMesh(input), S_OK);
+    ASSERT_EQ(mesher.Compute(), S_OK);
+    mesher.SetParameter("MeshSize", 1e-7);
+    EXPECT_EQ(mesher.Compute(), E_FAIL);
+    vantric_mesh_t* output = reinterpret_cast<vantric_mesh_t*>(1);
+    EXPECT_EQ(mesher.GetOutputMesh(&output), S_OK);
+    EXPECT_EQ(output, nullptr);  // the first run's mesh went with its session
+    mesher.SetParameter("MeshSize", 1.0);
+    ASSERT_EQ(mesher.Compute(), S_OK);
+    ASSERT_EQ(mesher.GetOutputMesh(&output), S_OK);
+    EXPECT_NE(output, nullptr);
+  }
+  vantric_mesh_delete(input);
+  vantric_context_delete(context);
+}
+
 TEST(IMMesher, RemeshesTrianglesIntoQuadranglesAndTriangles)
 {
   const Square square = FannedSquare();

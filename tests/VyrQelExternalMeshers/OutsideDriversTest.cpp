@@ -496,3 +496,42 @@ TEST(IMMesherPure, CopiesTheOperatorsResultIntoATriQuadMesh)
   sob->Release();
   op->Release();
 }
+
+TEST(IMMesherPure, ARemeshingRequestWithoutASizeFailsEitherFormAndHandsOutNoOperator)
+{
+  // The remeshing request needs a size: left at -1.0, the operator's run fails, in both
+  // configurations and both forms of the run; with a size, the same request remeshes.
+  VyrBody_var body = VyrTestBodies::Plate();
+  const Square square = FannedSquare();
+  auto poly = VyrPolyMeshImpl::New();
+  for (std::size_t v = 0; v < square.vertices.size(); v += 3)
+  {
+    const double xyz[3] = {square.vertices[v], square.vertices[v + 1], square.vertices[v + 2]};
+    poly->AddVertex(xyz);
+  }
+  for (std::size_t t = 0; t < square.triangles.size(); t += 3)
+    poly->AddTriangle(square.triangles[t] + 1, square.triangles[t + 1] + 1, square.triangles[t + 2] + 1);
+
+  VyrQelIMMesherPure mesher;
+  VyrIPvqSmgMesh2Quad* op = reinterpret_cast<VyrIPvqSmgMesh2Quad*>(1);
+  EXPECT_EQ(mesher.Execute(op), E_FAIL);  // no support yet
+  EXPECT_EQ(op, nullptr);
+  mesher.SetSupport(body.Get());
+  mesher.SetSupport(poly.get());
+  ASSERT_EQ(mesher.SetRemesh(1), 0);
+  for (int configuration : {1, 0})
+  {
+    SCOPED_TRACE(configuration);
+    mesher.SetConfiguration(configuration);
+    op = reinterpret_cast<VyrIPvqSmgMesh2Quad*>(1);
+    EXPECT_EQ(mesher.Execute(op), E_FAIL);
+    EXPECT_EQ(op, nullptr);
+    VyrPolyTriQuadMeshImpl result;
+    EXPECT_EQ(mesher.Execute(&result), E_FAIL);
+    EXPECT_EQ(result.GetNbTriangles() + result.GetNbQuadrangles(), 0);
+  }
+  mesher.SetMeshSize(2.0);
+  VyrPolyTriQuadMeshImpl result;
+  ASSERT_EQ(mesher.Execute(&result), S_OK);
+  EXPECT_GT(result.GetNbTriangles(), 0);
+}

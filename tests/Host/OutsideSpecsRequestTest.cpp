@@ -420,6 +420,25 @@ TEST(OutsideSpecs, TheQuadRemesherLeavesACompleteVolumeAndRefusesAnyOther)
   spec->Release();
 }
 
+TEST(OutsideSpecs, TheKitsSpecRefusesAVolumeWhateverItsState)
+{
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_FALSE(meshed.faces.empty());
+  VyrIQelStSpec* spec = meshed.MakeSpec(meshed.faces[0], size, "VyrQelStPlanyxSpecObj");
+  ASSERT_NE(spec, nullptr);
+  for (const VyrQelStMeshState state : {VyrQelStMeshMeshed, VyrQelStMeshEmpty})
+  {
+    SCOPED_TRACE(static_cast<int>(state));
+    auto* volume = new VolumeInState(meshed.studio, state);
+    EXPECT_EQ(spec->UpdateMesh(volume), E_FAIL);
+    volume->Release();
+  }
+  spec->Release();
+}
+
 TEST(OutsideSpecs, TheBestMeshNamesTheGeneratorItInstalled)
 {
   const double size = 5.0;

@@ -370,3 +370,41 @@ TEST(BarCoating, SupportElementsThatAreNoShellsAreSkipped)
     EXPECT_EQ(fixture.Coating().size(), bars);
   }
 }
+
+TEST(BarCoating, AChainMeetingHeadToHeadStillRunsAlongItsWire)
+{
+  // Two mesh edges on the wire's straight edge that both start at (25, 0): the left quadrangle turns
+  // clockwise, the right one counter-clockwise. The second edge met joins the chain reversed, so both
+  // bars run the way x grows.
+  const VyrBody_var wire = VyrTestBodies::Wire();
+  VyrCell* segment = nullptr;
+  for (int i = 1; i <= wire->GetNumberOfCells(1); ++i)
+  {
+    VyrMathBox box;
+    wire->GetCell(1, i)->GetBoundingBox(box);
+    if (box.GetHigh()[1] - box.GetLow()[1] < 1.0)
+      segment = wire->GetCell(1, i);
+  }
+  ASSERT_NE(segment, nullptr);
+
+  CoatingFixture fixture;
+  fixture.support.Nodes({{0, 0, 0}, {25, 0, 0}, {50, 0, 0}, {0, 10, 0}, {25, 10, 0}, {50, 10, 0}});
+  fixture.support.Element("QD4", {3, 4, 1, 0});  // bottom edge (25, 0) to (0, 0)
+  fixture.support.Element("QD4", {1, 2, 5, 4});  // bottom edge (25, 0) to (50, 0)
+  auto* body = new VyrQelPath();
+  body->SetBody(wire.Get());
+  fixture.held.push_back(body);
+  Associate(fixture, body, segment, 0, 2);
+  Associate(fixture, body, segment, 1, 0);
+  auto* connector = body->Clone();
+  connector->SetCells({segment});
+  fixture.held.push_back(connector);
+  fixture.Specification(1, {connector});
+
+  EXPECT_EQ(Coat(fixture, 6), S_OK);
+  const std::vector<VyrQelElement*> bars = fixture.Coating();
+  ASSERT_EQ(bars.size(), 2u);
+  for (const VyrQelElement* bar : bars)
+    EXPECT_LT(bar->GetNode(0)->GetCoordinates()[0], bar->GetNode(1)->GetCoordinates()[0])
+        << "bar from node " << bar->GetNode(0)->GetTag() << " to " << bar->GetNode(1)->GetTag();
+}

@@ -354,3 +354,46 @@ TEST(SkinCoating, AnInvalidLocalTypeFailsAndKeepsItsFacesBare)
   EXPECT_EQ(skins.GetNumberOfFaces(), 10);
   EXPECT_EQ(skins.GetCreatedElement(skins.FindFace(fixture.support.elements[0], free0)), nullptr);
 }
+
+TEST(SkinCoating, ASpecificationSkinsOnlyTheFreeFacesItNames)
+{
+  // Every face of the first hexahedron in an included group, every face of the second linked to an
+  // included CAD face: the shared face x = 1 is named by both, yet only the ten free faces get skins
+  // and the shared one is not even entered.
+  CoatingFixture fixture("3D");
+  TwoHexahedra(fixture);
+  fixture.Specification(1, {fixture.FaceGroup({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}})});
+  const VyrBody_var box = VyrTestBodies::Box();
+  VyrCell* cadFace = box->GetCell(2, 1);
+  auto* body = new VyrQelPath();
+  body->SetBody(box.Get());
+  fixture.held.push_back(body);
+  VyrIQelAssociativity* associativity = fixture.support.manager->GetAssociativity();
+  int geometry = 0;
+  associativity->GetGeometryIdentifier(body, cadFace, geometry);
+  VyrQelElement* second = fixture.support.elements[1];
+  for (int f = 0; f < 6; ++f)
+  {
+    const VyrQelFace face(second, f);
+    associativity->AssociateFaces(geometry, 1, &face);
+  }
+  auto* connector = body->Clone();
+  connector->SetCells({cadFace});
+  fixture.held.push_back(connector);
+  fixture.Specification(1, {connector});
+
+  VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, 2);
+  EXPECT_EQ(skins.RunMeshMethod(), S_OK);
+  const std::vector<VyrQelElement*> created = fixture.Coating();
+  EXPECT_EQ(created.size(), 10u);
+  for (const VyrQelElement* skin : created)
+    EXPECT_FALSE(OnPlaneX(skin, 1.0));
+  EXPECT_EQ(skins.GetNumberOfFaces(), 10);
+  for (VyrQelElement* hexahedron : fixture.support.elements)
+    for (int f = 0; f < 6; ++f)
+      if ((hexahedron->GetFaceMask() >> f) & 1)
+      {
+        EXPECT_EQ(skins.FindFace(hexahedron, f), -1);
+      }
+  EXPECT_TRUE(fixture.ErrorKeys().empty());
+}

@@ -207,6 +207,43 @@ TEST(PlanyxMesher, FailsOnCrossingFacesWhenAskedAndKeepsTheInputOfAFailedRun)
   vantric_context_delete(context);
 }
 
+TEST(PlanyxMesher, ASizeTheKitRefusesFailsTheRunAndASecondRunStartsAfresh)
+{
+  // A positive size below the precision of "%f" reaches the kit as 0.000000, which it refuses.
+  vantric_context_t* context = vantric_context_new();
+  vantric_mesh_t* input = KitMesh(context, {FannedSquare()});
+  for (const char* name : {"MeshSize", "MinSize", "MaxSize", "Gradation", "Sag"})
+  {
+    SCOPED_TRACE(name);
+    VyrQelPlanyxMesher mesher;
+    mesher.SetParameter("MeshSize", 1.0);
+    mesher.SetParameter(name, 1e-7);
+    ASSERT_EQ(mesher.SetInputMesh(input), S_OK);
+    EXPECT_EQ(mesher.Compute(), E_FAIL);
+    vantric_mesh_t* output = nullptr;
+    EXPECT_EQ(mesher.GetOutputMesh(&output), S_OK);
+    EXPECT_EQ(output, nullptr);
+  }
+  {
+    VyrQelPlanyxMesher mesher;
+    EXPECT_EQ(mesher.SetParameter("element_generation", static_cast<const char*>(nullptr)), E_FAIL);
+    mesher.SetParameter("MeshSize", 1.0);
+    ASSERT_EQ(mesher.SetInputMesh(input), S_OK);
+    ASSERT_EQ(mesher.Compute(), S_OK);
+    mesher.SetParameter("MeshSize", 1e-7);
+    EXPECT_EQ(mesher.Compute(), E_FAIL);
+    vantric_mesh_t* output = reinterpret_cast<vantric_mesh_t*>(1);
+    EXPECT_EQ(mesher.GetOutputMesh(&output), S_OK);
+    EXPECT_EQ(output, nullptr);  // the first run's mesh went with its session
+    mesher.SetParameter("MeshSize", 1.0);
+    ASSERT_EQ(mesher.Compute(), S_OK);
+    ASSERT_EQ(mesher.GetOutputMesh(&output), S_OK);
+    EXPECT_NE(output, nullptr);
+  }
+  vantric_mesh_delete(input);
+  vantric_context_delete(context);
+}
+
 TEST(IMMesher, RemeshesTrianglesIntoQuadranglesAndTriangles)
 {
   const Square square = FannedSquare();
@@ -458,4 +495,43 @@ TEST(IMMesherPure, CopiesTheOperatorsResultIntoATriQuadMesh)
   EXPECT_GE(list.Size(), 41);
   sob->Release();
   op->Release();
+}
+
+TEST(IMMesherPure, ARemeshingRequestWithoutASizeFailsEitherFormAndHandsOutNoOperator)
+{
+  // The remeshing request needs a size: left at -1.0, the operator's run fails, in both
+  // configurations and both forms of the run; with a size, the same request remeshes.
+  VyrBody_var body = VyrTestBodies::Plate();
+  const Square square = FannedSquare();
+  auto poly = VyrPolyMeshImpl::New();
+  for (std::size_t v = 0; v < square.vertices.size(); v += 3)
+  {
+    const double xyz[3] = {square.vertices[v], square.vertices[v + 1], square.vertices[v + 2]};
+    poly->AddVertex(xyz);
+  }
+  for (std::size_t t = 0; t < square.triangles.size(); t += 3)
+    poly->AddTriangle(square.triangles[t] + 1, square.triangles[t + 1] + 1, square.triangles[t + 2] + 1);
+
+  VyrQelIMMesherPure mesher;
+  VyrIPvqSmgMesh2Quad* op = reinterpret_cast<VyrIPvqSmgMesh2Quad*>(1);
+  EXPECT_EQ(mesher.Execute(op), E_FAIL);  // no support yet
+  EXPECT_EQ(op, nullptr);
+  mesher.SetSupport(body.Get());
+  mesher.SetSupport(poly.get());
+  ASSERT_EQ(mesher.SetRemesh(1), 0);
+  for (int configuration : {1, 0})
+  {
+    SCOPED_TRACE(configuration);
+    mesher.SetConfiguration(configuration);
+    op = reinterpret_cast<VyrIPvqSmgMesh2Quad*>(1);
+    EXPECT_EQ(mesher.Execute(op), E_FAIL);
+    EXPECT_EQ(op, nullptr);
+    VyrPolyTriQuadMeshImpl result;
+    EXPECT_EQ(mesher.Execute(&result), E_FAIL);
+    EXPECT_EQ(result.GetNbTriangles() + result.GetNbQuadrangles(), 0);
+  }
+  mesher.SetMeshSize(2.0);
+  VyrPolyTriQuadMeshImpl result;
+  ASSERT_EQ(mesher.Execute(&result), S_OK);
+  EXPECT_GT(result.GetNbTriangles(), 0);
 }

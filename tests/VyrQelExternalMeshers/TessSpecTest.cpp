@@ -112,7 +112,7 @@ TEST(TessSpec, OnlyFacesAreTakenAndAFaceWithoutEdgesIsNotReady)
 
 // The edges around a face are meshed at the specification's size; a closed edge gets at least
 // four elements, and an edge that is meshed already is left alone.
-TEST(TessSpec, EdgesAreMeshedAtItsSizeAndAClosedOneInFourAtLeast)
+TEST(TessSpec, EdgesAreMeshedAtItsSizeAndAClosedOneInFourAtLeastAndAVertexInItsNode)
 {
   VyrTestEdgeStudio edges;
   VyrQelExtIStPartition1D* segment = edges.Segment(1, {0, 0, 0}, {10, 0, 0});
@@ -142,5 +142,14 @@ TEST(TessSpec, EdgesAreMeshedAtItsSizeAndAClosedOneInFourAtLeast)
   segment->SetMeshState(VyrQelStMeshMeshed);
   EXPECT_EQ(spec->UpdateMesh(segment), S_FALSE);
   EXPECT_EQ(segment->GetNumberOf(1), 4);
+
+  // A vertex gets its one node.
+  VyrQelExtIStPartition0D* vertex = edges.Vertex(5, {20, 0, 0});
+  vertex->Empty(0);
+  ASSERT_EQ(vertex->GetNumberOf(0), 0);
+  ASSERT_EQ(spec->UpdateMesh(vertex), S_OK);
+  EXPECT_EQ(vertex->GetNumberOf(0), 1);
+  EXPECT_EQ(vertex->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(VyrValidateStudio(*edges.test.studio), std::vector<std::string>());
   handle->Release();
 }

@@ -913,6 +913,36 @@ TEST(MeshEditing, OptimisingAPartitionedStudioKeepsTheCornersOfItsOutline)
   }
 }
 
+// The line of the outline keeps its points in single precision, so far from the origin a corner node
+// lies off its point by the rounding of the coordinates, more than a small share of a short side: it
+// is a corner all the same. A plate of sides 0.1 a thousand units away from the origin.
+TEST(MeshEditing, OptimisingAPartitionedStudioFarFromTheOriginKeepsTheCornersOfItsOutline)
+{
+  const double origin = 1000.0;
+  const double side = 0.1;
+  HostGrid grid(4, 4, /*triangles=*/true);
+  for (int j = 0; j <= 4; ++j)
+    for (int i = 0; i <= 4; ++i)
+    {
+      const bool pulled = i == 2 && j == 2;
+      const double xyz[3] = {origin + side * (pulled ? 2.8 : i), origin + side * (pulled ? 2.8 : j), 0.0};
+      grid.part->GetMesh()->SetCoordinates(grid.Node(i, j), xyz);
+    }
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+  ASSERT_NE(studio, nullptr);
+  EXPECT_TRUE(SUCCEEDED(Services::OptimizeElements(studio, nullptr)));
+  ExpectStudioSound(*studio);
+  for (const auto& [i, j] : std::vector<std::pair<int, int>>{{0, 0}, {4, 0}, {4, 4}, {0, 4}})
+  {
+    const double* xyz = grid.Node(i, j)->GetCoordinates();
+    EXPECT_EQ(xyz[0], origin + side * i) << i << " " << j;
+    EXPECT_EQ(xyz[1], origin + side * j) << i << " " << j;
+  }
+  studio->Remove();
+  studio->Release();
+}
+
 // Where the outline runs straight its nodes still slide along it: a node pushed along the bottom
 // side comes back towards the middle of the side, and the outline stays whole.
 TEST(MeshEditing, OptimisingAPartitionedStudioSlidesANodeAlongAStraightSideOfItsOutline)

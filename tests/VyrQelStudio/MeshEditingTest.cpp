@@ -943,6 +943,51 @@ TEST(MeshEditing, OptimisingAPartitionedStudioFarFromTheOriginKeepsTheCornersOfI
   studio->Release();
 }
 
+// Two plates that touch at one node: each outline is one line that runs from the vertex partition
+// made at that node round the plate and back to it. The corners along those lines stay.
+TEST(MeshEditing, OptimisingAPartitionedStudioOfTwoPlatesTouchingAtANodeKeepsTheirCorners)
+{
+  HostGrid grid(4, 4, /*triangles=*/true);
+  VyrIQelMesh* mesh = grid.part->GetMesh();
+  std::vector<VyrQelElement*> away;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(grid.part))
+  {
+    double centre[2] = {0.0, 0.0};
+    for (int k = 0; k < 3; ++k)
+      for (int c = 0; c < 2; ++c)
+        centre[c] += element->GetNode(k)->GetCoordinates()[c] / 3.0;
+    if ((centre[0] < 2.0) != (centre[1] < 2.0))
+      away.push_back(element);
+  }
+  for (VyrQelElement* element : away)
+    ASSERT_EQ(mesh->DeleteElement(element), S_OK);
+  for (const auto& [i, j] : std::vector<std::pair<int, int>>{{1, 1}, {3, 3}})
+  {
+    const double pulled[3] = {i + 0.6, j + 0.6, 0.0};
+    mesh->SetCoordinates(grid.Node(i, j), pulled);
+  }
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+  ASSERT_NE(studio, nullptr);
+  std::map<int, int> partitions;
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
+    ++partitions[partition->GetDimension()];
+  EXPECT_EQ(partitions, (std::map<int, int>{{0, 1}, {1, 2}, {2, 2}}));
+  EXPECT_TRUE(SUCCEEDED(Services::OptimizeElements(studio, nullptr)));
+  ExpectStudioSound(*studio);
+  EXPECT_NEAR(HostArea(grid.part), 8.0, 1e-9);
+  for (const auto& [i, j] :
+       std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {0, 2}, {2, 2}, {4, 2}, {2, 4}, {4, 4}})
+  {
+    const double* xyz = grid.Node(i, j)->GetCoordinates();
+    EXPECT_EQ(xyz[0], i) << i << " " << j;
+    EXPECT_EQ(xyz[1], j) << i << " " << j;
+  }
+  studio->Remove();
+  studio->Release();
+}
+
 // Where the outline runs straight its nodes still slide along it: a node pushed along the bottom
 // side comes back towards the middle of the side, and the outline stays whole.
 TEST(MeshEditing, OptimisingAPartitionedStudioSlidesANodeAlongAStraightSideOfItsOutline)

@@ -943,49 +943,75 @@ TEST(MeshEditing, OptimisingAPartitionedStudioFarFromTheOriginKeepsTheCornersOfI
   studio->Release();
 }
 
-// Two plates that touch at one node: each outline is one line that runs from the vertex partition
-// made at that node round the plate and back to it. The corners along those lines stay.
-TEST(MeshEditing, OptimisingAPartitionedStudioOfTwoPlatesTouchingAtANodeKeepsTheirCorners)
+// Plates that touch at nodes, one vertex partition at each touching node. Two plates: each outline
+// is one closed line that runs from the touching node round its plate and back. Three plates in a
+// row: the middle one's outline is cut at its two touching nodes into two open lines, the corners
+// of the plate inside one of them. The corners along all those lines stay.
+TEST(MeshEditing, OptimisingAPartitionedStudioOfPlatesTouchingAtNodesKeepsTheirCorners)
 {
-  HostGrid grid(4, 4, /*triangles=*/true);
-  VyrIQelMesh* mesh = grid.part->GetMesh();
-  std::vector<VyrQelElement*> away;
-  for (VyrQelElement* element : VyrQelMeshPartElementIter(grid.part))
+  struct Layout
   {
-    double centre[2] = {0.0, 0.0};
-    for (int k = 0; k < 3; ++k)
-      for (int c = 0; c < 2; ++c)
-        centre[c] += element->GetNode(k)->GetCoordinates()[c] / 3.0;
-    if ((centre[0] < 2.0) != (centre[1] < 2.0))
-      away.push_back(element);
-  }
-  for (VyrQelElement* element : away)
-    ASSERT_EQ(mesh->DeleteElement(element), S_OK);
-  for (const auto& [i, j] : std::vector<std::pair<int, int>>{{1, 1}, {3, 3}})
+    int width;
+    int plates;
+    std::map<int, int> partitions;  // by dimension
+    std::vector<std::pair<int, int>> corners;
+    std::vector<std::pair<int, int>> pulled;
+  };
+  const std::vector<Layout> layouts{
+      {4,
+       2,
+       {{0, 1}, {1, 2}, {2, 2}},
+       {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {4, 2}, {2, 4}, {4, 4}},
+       {{1, 1}, {3, 3}}},
+      {6,
+       3,
+       {{0, 2}, {1, 4}, {2, 3}},
+       {{2, 2}, {4, 2}, {4, 4}, {2, 4}, {0, 0}, {6, 0}},
+       {{3, 3}, {1, 1}, {5, 1}}},
+  };
+  for (const Layout& layout : layouts)
   {
-    const double pulled[3] = {i + 0.6, j + 0.6, 0.0};
-    mesh->SetCoordinates(grid.Node(i, j), pulled);
+    SCOPED_TRACE(layout.plates);
+    HostGrid grid(layout.width, 4, /*triangles=*/true);
+    VyrIQelMesh* mesh = grid.part->GetMesh();
+    // The plates are the 2 x 2 blocks of the grid whose block row and column add up to an even number.
+    std::vector<VyrQelElement*> away;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(grid.part))
+    {
+      double centre[2] = {0.0, 0.0};
+      for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 2; ++c)
+          centre[c] += element->GetNode(k)->GetCoordinates()[c] / 3.0;
+      if ((static_cast<int>(centre[0] / 2.0) + static_cast<int>(centre[1] / 2.0)) % 2 != 0)
+        away.push_back(element);
+    }
+    for (VyrQelElement* element : away)
+      ASSERT_EQ(mesh->DeleteElement(element), S_OK);
+    for (const auto& [i, j] : layout.pulled)
+    {
+      const double pulled[3] = {i + 0.6, j + 0.6, 0.0};
+      mesh->SetCoordinates(grid.Node(i, j), pulled);
+    }
+    VyrIQelStudio* studio = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+    ASSERT_NE(studio, nullptr);
+    std::map<int, int> partitions;
+    for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
+         partition = partition->GetNext())
+      ++partitions[partition->GetDimension()];
+    EXPECT_EQ(partitions, layout.partitions);
+    EXPECT_TRUE(SUCCEEDED(Services::OptimizeElements(studio, nullptr)));
+    ExpectStudioSound(*studio);
+    EXPECT_NEAR(HostArea(grid.part), 4.0 * layout.plates, 1e-9);
+    for (const auto& [i, j] : layout.corners)
+    {
+      const double* xyz = grid.Node(i, j)->GetCoordinates();
+      EXPECT_EQ(xyz[0], i) << i << " " << j;
+      EXPECT_EQ(xyz[1], j) << i << " " << j;
+    }
+    studio->Remove();
+    studio->Release();
   }
-  VyrIQelStudio* studio = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
-  ASSERT_NE(studio, nullptr);
-  std::map<int, int> partitions;
-  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
-       partition = partition->GetNext())
-    ++partitions[partition->GetDimension()];
-  EXPECT_EQ(partitions, (std::map<int, int>{{0, 1}, {1, 2}, {2, 2}}));
-  EXPECT_TRUE(SUCCEEDED(Services::OptimizeElements(studio, nullptr)));
-  ExpectStudioSound(*studio);
-  EXPECT_NEAR(HostArea(grid.part), 8.0, 1e-9);
-  for (const auto& [i, j] :
-       std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {0, 2}, {2, 2}, {4, 2}, {2, 4}, {4, 4}})
-  {
-    const double* xyz = grid.Node(i, j)->GetCoordinates();
-    EXPECT_EQ(xyz[0], i) << i << " " << j;
-    EXPECT_EQ(xyz[1], j) << i << " " << j;
-  }
-  studio->Remove();
-  studio->Release();
 }
 
 // A plate of distorted quadrangles, partitioned: the condensation of the optimisation should not

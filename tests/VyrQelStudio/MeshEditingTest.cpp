@@ -913,6 +913,153 @@ TEST(MeshEditing, OptimisingAPartitionedStudioKeepsTheCornersOfItsOutline)
   }
 }
 
+// The line of the outline keeps its points in single precision, so far from the origin a corner node
+// lies off its point by the rounding of the coordinates, more than a small share of a short side: it
+// is a corner all the same. A plate of sides 0.1 a thousand units away from the origin.
+TEST(MeshEditing, OptimisingAPartitionedStudioFarFromTheOriginKeepsTheCornersOfItsOutline)
+{
+  const double origin = 1000.0;
+  const double side = 0.1;
+  HostGrid grid(4, 4, /*triangles=*/true);
+  for (int j = 0; j <= 4; ++j)
+    for (int i = 0; i <= 4; ++i)
+    {
+      const bool pulled = i == 2 && j == 2;
+      const double xyz[3] = {origin + side * (pulled ? 2.8 : i), origin + side * (pulled ? 2.8 : j), 0.0};
+      grid.part->GetMesh()->SetCoordinates(grid.Node(i, j), xyz);
+    }
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+  ASSERT_NE(studio, nullptr);
+  EXPECT_TRUE(SUCCEEDED(Services::OptimizeElements(studio, nullptr)));
+  ExpectStudioSound(*studio);
+  for (const auto& [i, j] : std::vector<std::pair<int, int>>{{0, 0}, {4, 0}, {4, 4}, {0, 4}})
+  {
+    const double* xyz = grid.Node(i, j)->GetCoordinates();
+    EXPECT_EQ(xyz[0], origin + side * i) << i << " " << j;
+    EXPECT_EQ(xyz[1], origin + side * j) << i << " " << j;
+  }
+  studio->Remove();
+  studio->Release();
+}
+
+// Plates that touch at nodes, one vertex partition at each touching node. Two plates: each outline
+// is one closed line that runs from the touching node round its plate and back. Three plates in a
+// row: the middle one's outline is cut at its two touching nodes into two open lines, the corners
+// of the plate inside one of them. The corners along all those lines stay.
+TEST(MeshEditing, OptimisingAPartitionedStudioOfPlatesTouchingAtNodesKeepsTheirCorners)
+{
+  struct Layout
+  {
+    int width;
+    int plates;
+    std::map<int, int> partitions;  // by dimension
+    std::vector<std::pair<int, int>> corners;
+    std::vector<std::pair<int, int>> pulled;
+  };
+  const std::vector<Layout> layouts{
+      {4,
+       2,
+       {{0, 1}, {1, 2}, {2, 2}},
+       {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {4, 2}, {2, 4}, {4, 4}},
+       {{1, 1}, {3, 3}}},
+      {6,
+       3,
+       {{0, 2}, {1, 4}, {2, 3}},
+       {{2, 2}, {4, 2}, {4, 4}, {2, 4}, {0, 0}, {6, 0}},
+       {{3, 3}, {1, 1}, {5, 1}}},
+  };
+  for (const Layout& layout : layouts)
+  {
+    SCOPED_TRACE(layout.plates);
+    HostGrid grid(layout.width, 4, /*triangles=*/true);
+    VyrIQelMesh* mesh = grid.part->GetMesh();
+    // The plates are the 2 x 2 blocks of the grid whose block row and column add up to an even number.
+    std::vector<VyrQelElement*> away;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(grid.part))
+    {
+      double centre[2] = {0.0, 0.0};
+      for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 2; ++c)
+          centre[c] += element->GetNode(k)->GetCoordinates()[c] / 3.0;
+      if ((static_cast<int>(centre[0] / 2.0) + static_cast<int>(centre[1] / 2.0)) % 2 != 0)
+        away.push_back(element);
+    }
+    for (VyrQelElement* element : away)
+      ASSERT_EQ(mesh->DeleteElement(element), S_OK);
+    for (const auto& [i, j] : layout.pulled)
+    {
+      const double pulled[3] = {i + 0.6, j + 0.6, 0.0};
+      mesh->SetCoordinates(grid.Node(i, j), pulled);
+    }
+    VyrIQelStudio* studio = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+    ASSERT_NE(studio, nullptr);
+    std::map<int, int> partitions;
+    for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
+         partition = partition->GetNext())
+      ++partitions[partition->GetDimension()];
+    EXPECT_EQ(partitions, layout.partitions);
+    EXPECT_TRUE(SUCCEEDED(Services::OptimizeElements(studio, nullptr)));
+    ExpectStudioSound(*studio);
+    EXPECT_NEAR(HostArea(grid.part), 4.0 * layout.plates, 1e-9);
+    for (const auto& [i, j] : layout.corners)
+    {
+      const double* xyz = grid.Node(i, j)->GetCoordinates();
+      EXPECT_EQ(xyz[0], i) << i << " " << j;
+      EXPECT_EQ(xyz[1], j) << i << " " << j;
+    }
+    studio->Remove();
+    studio->Release();
+  }
+}
+
+// A plate of distorted quadrangles, partitioned: the condensation of the optimisation should not
+// take away a corner node of the outline either. Disabled while it still condenses the corner
+// (5, 5) onto (5, 4) along the line, which cuts the corner off (the area drops to about 24.47).
+TEST(MeshEditing, DISABLED_OptimisingAPartitionedStudioOfDistortedQuadranglesKeepsTheCornersOfItsOutline)
+{
+  struct Moved
+  {
+    int i;
+    int j;
+    double x;
+    double y;
+  };
+  const std::vector<Moved> moved{
+      {1, 1, 1.03560944, 1.43140564},  {2, 1, 2.1742157, 1.42757416},  {3, 1, 3.1157135, 1.12783966},
+      {4, 1, 4.38191223, 0.688537598}, {1, 2, 1.03321991, 2.30790558}, {2, 2, 2.12399445, 2.39188232},
+      {3, 2, 2.9966217, 2.43500366},   {4, 2, 4.33620911, 1.60112762}, {1, 3, 0.682618713, 3.06300659},
+      {2, 3, 1.67181091, 2.83519135},  {3, 3, 2.85338745, 2.60979309}, {4, 3, 3.60619507, 3.279245},
+      {1, 4, 1.14876862, 4.00561676},  {2, 4, 2.31665344, 4.37074738}, {3, 4, 3.25337219, 4.31661224},
+      {4, 4, 3.93696594, 3.56032715},  {1, 0, 0.959240723, 0},         {2, 0, 1.76209106, 0},
+      {3, 0, 2.92478943, 0},           {4, 0, 4.29848022, 0},
+  };
+  HostGrid grid(5, 5);
+  for (const Moved& m : moved)
+  {
+    const double xyz[3] = {m.x, m.y, 0.0};
+    grid.part->GetMesh()->SetCoordinates(grid.Node(m.i, m.j), xyz);
+  }
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+  ASSERT_NE(studio, nullptr);
+  EXPECT_TRUE(SUCCEEDED(Services::OptimizeElements(studio, nullptr)));
+  ExpectStudioSound(*studio);
+  EXPECT_NEAR(HostArea(grid.part), 25.0, 1e-9);
+  for (const auto& [i, j] : std::vector<std::pair<int, int>>{{0, 0}, {5, 0}, {5, 5}, {0, 5}})
+  {
+    EXPECT_GT(grid.Node(i, j)->GetNumberOfLinkedElements(), 0) << i << " " << j;
+    if (grid.Node(i, j)->GetNumberOfLinkedElements() == 0)
+      continue;
+    const double* xyz = grid.Node(i, j)->GetCoordinates();
+    EXPECT_EQ(xyz[0], i) << i << " " << j;
+    EXPECT_EQ(xyz[1], j) << i << " " << j;
+  }
+  studio->Remove();
+  studio->Release();
+}
+
 // Where the outline runs straight its nodes still slide along it: a node pushed along the bottom
 // side comes back towards the middle of the side, and the outline stays whole.
 TEST(MeshEditing, OptimisingAPartitionedStudioSlidesANodeAlongAStraightSideOfItsOutline)

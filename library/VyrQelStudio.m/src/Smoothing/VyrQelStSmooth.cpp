@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -95,7 +96,12 @@ bool ListElementsSelected(VyrQelStQualityEvaluator& loader, VyrQelStQualityEvalu
 // nodes. A node may slide along the line where it runs straight or gently curved; a node at a corner
 // of the line would cut that corner off the outline, whichever way it slid.
 constexpr double kLineCornerAngle = 30.0;  // degrees of turn from straight at which a line has a corner
-constexpr double kAtLinePointRatio = 1e-4; // of the shorter side at a point of a line: a node that close lies on it
+// Of the shorter side at a point of a line: a node that close to the point lies on it.
+constexpr double kAtLinePointRatio = 1e-4;
+// The points of a line are kept in single precision: a node that stood on a point lies off it by the
+// rounding of the point's coordinates, which far from the origin outgrows a share of a short side.
+// Four units of the last place of the point's largest coordinate cover that rounding.
+constexpr double kLinePointRounding = 4.0 * std::numeric_limits<float>::epsilon();
 
 // The point of the line next to point i in the given sense (+1 or -1) that stands apart from it, a
 // closed line running on through its closing point; -1 at an end of an open line.
@@ -142,8 +148,12 @@ bool SitsOnACornerOfItsLine(const VyrQelStNode* node)
     VyrMathVector after;
     if (NeighbourPoint(curve, i, -1, before) < 0 || NeighbourPoint(curve, i, 1, after) < 0)
       continue;
+    double xyz[3];
+    curve.GetCoordinatesAt(i, xyz);
+    const double largest = std::max({std::abs(xyz[0]), std::abs(xyz[1]), std::abs(xyz[2])});
     const double shorter = std::min(before.Norm(), after.Norm());
-    if (std::abs(abscissa - curve.GetLength(i)) > kAtLinePointRatio * shorter)
+    if (std::abs(abscissa - curve.GetLength(i)) >
+        std::max(kAtLinePointRatio * shorter, kLinePointRounding * largest))
       continue;
     // The way in runs against the side before the point, the way out along the side after it.
     const double cosineOfTurn = -(before * after) / (before.Norm() * after.Norm());

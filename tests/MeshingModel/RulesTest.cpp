@@ -107,7 +107,7 @@ const char* const kRules = R"(<RulesSet type="VyrQelSurfQuadRule">
     <Parameter name="MeshSizeValue">12.5</Parameter>
     <Parameter name="ElementShape">QuadsOnly</Parameter>
     <Parameter name="OptimizationCriteriaSet">Quality</Parameter>
-    <Parameter name="MinMeshSizeValue" use="2"><Value>2</Value></Parameter>
+    <Parameter name="MinMeshSizeValue" use="2" formula="MeshSizeValue / 6"><Value>2</Value></Parameter>
     <Parameter name="Heigth1" switch="1">1.5</Parameter>
   </Rule>
   <Rule type="VyrQelTestTopologyRule"/>
@@ -264,6 +264,14 @@ TEST(RulesSet, ReadsItsTextAndWritesItBack)
   const VyrQelRulesSet_var back = Read(text.Str());
   ASSERT_TRUE(back);
   EXPECT_TRUE(back->IsEqual(*rules));
+  // A formula is read with its parameter and written back with it.
+  for (const VyrQelRulesSet* set : {rules.Get(), back.Get()})
+  {
+    VyrUnicodeString formula;
+    EXPECT_EQ(set->GetRule(1)->GetParameterFormula("MinMeshSizeValue", formula), S_OK);
+    EXPECT_EQ(formula, "MeshSizeValue / 6");
+    EXPECT_EQ(set->GetRule(1)->GetParameterFormula("MeshSizeValue", formula), S_FALSE);
+  }
   EXPECT_EQ(VyrQelRulesSetServicesPrivate::IsEqual(nullptr, nullptr, text, kRules), 1);
 
   double minimum = 0.0, maximum = -1.0;
@@ -303,6 +311,26 @@ TEST(RulesSet, ABrokenTextIsRefusedWithItsProblemNamed)
     {"<RulesSet><Rule type=\"VyrQelTestMeshRule\"><Selection shape=\"3\"><Range index=\"-1\"/></Selection></Rule></RulesSet>",
      "whole \"index\""},
     {"<RulesSet><CriteriaSet name=\"Q\"><Criterion name=\"Nope\"/></CriteriaSet></RulesSet>", "\"Nope\" is not known"},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\"><Selection><Range index=\"0\"/></Selection></Rule></RulesSet>",
+     "a selection needs a whole \"shape\""},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\"><Selection shape=\"3\"><Bound/></Selection></Rule></RulesSet>",
+     "a selection holds \"Bound\" where a \"Range\" was expected"},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\"><Selection shape=\"3\"><Range index=\"0\" max=\"wide\"/></Selection>"
+     "</Rule></RulesSet>",
+     "the bound \"max\" is not a number"},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\" active=\"2\"/></RulesSet>", "\"active\" must be 0 or 1"},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\" specMode=\"1.5\"/></RulesSet>", "\"specMode\" must be a whole number"},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\"><Option/></Rule></RulesSet>",
+     "a rule holds \"Option\" where a \"Parameter\" was expected"},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\"><Parameter name=\"MinMeshSizeValue\" use=\"3\">1</Parameter></Rule>"
+     "</RulesSet>",
+     "the use of \"MinMeshSizeValue\" is not one it allows"},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\"><Parameter name=\"MeshSizeValue\" switch=\"1\">1</Parameter></Rule>"
+     "</RulesSet>",
+     "\"MeshSizeValue\" has no switch to set"},
+    {"<RulesSet><CriteriaSet/></RulesSet>", "a criteria set has no name"},
+    {"<RulesSet><CriteriaSet name=\"Q\"/><CriteriaSet name=\"Q\"/></RulesSet>", "the criteria set \"Q\" is given twice"},
+    {"<RulesSet><Template/></RulesSet>", "the rule set holds \"Template\" where a \"Rule\" or a \"CriteriaSet\" was expected"},
   };
   for (const Broken& broken : cases)
   {

@@ -194,6 +194,13 @@ TEST(MesherParameterAccess, ReadsAndWritesTheRulesOfASetOrOfAMeshPart)
   EXPECT_EQ(access.SetGlobalSpecification(part, "MeshSizeValue", 3.5), S_OK);
   EXPECT_EQ(access.GetGlobalSpecification(part, "MeshSizeValue", size), S_OK);
   EXPECT_EQ(size, 3.5);
+  // A text parameter goes into the part's text the same way.
+  VyrUnicodeString setName;
+  EXPECT_EQ(access.SetGlobalSpecification(part, "OptimizationCriteriaSet", VyrUnicodeString("Smooth")), S_OK);
+  EXPECT_EQ(access.GetGlobalSpecification(part, "OptimizationCriteriaSet", setName), S_OK);
+  EXPECT_EQ(setName, "Smooth");
+  EXPECT_EQ(access.GetGlobalSpecification(part, "MeshSizeValue", size), S_OK);
+  EXPECT_EQ(size, 3.5);
 }
 
 TEST(PointOnSupport, TheBaseIsAStraightPointWithNoSupport)

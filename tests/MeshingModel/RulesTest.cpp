@@ -3,6 +3,7 @@
 
 #include "VyrFillDictionary.h"
 #include "VyrIQelCriteriaSet.h"
+#include "VyrQelCriteriaSetServices.h"
 #include "VyrIQelRule.h"
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
@@ -247,6 +248,19 @@ TEST(RulesSet, ReadsItsTextAndWritesItBack)
   EXPECT_EQ(rules->GetCriteriaSet(setName.c_str(), quality), S_OK);
   ASSERT_NE(quality, nullptr);
   EXPECT_TRUE(quality->HasCriterion("MinAngle"));
+
+  // A set added under a name held takes its place, and the rule set lets the one it held go.
+  const VyrIQelCriteriaSet_var kept(quality);
+  VyrIQelCriteriaSet* read = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet("<CriteriaSet><Criterion name=\"MaxAngle\"/></CriteriaSet>", "other", read),
+            S_OK);
+  VyrIQelCriteriaSet_var other;
+  other.Attach(read);
+  EXPECT_EQ(rules->AddCriteriaSet(setName.c_str(), other), S_OK);
+  EXPECT_EQ(rules->GetNumberOfCriteriaSets(), 1);
+  EXPECT_EQ(rules->GetCriteriaSet(setName.c_str()), other.Get());
+  EXPECT_EQ(rules->AddCriteriaSet(setName.c_str(), quality), S_OK);
+  EXPECT_EQ(rules->GetCriteriaSet(setName.c_str()), quality);
 
   VyrIQelRule* shaped = rules->GetRule(3);
   EXPECT_EQ(shaped->GetSpecMode(), 1);

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 using Type = VyrQelRuleParameterType;
@@ -287,6 +288,25 @@ TEST(RulesSet, ReadsItsTextAndWritesItBack)
     EXPECT_EQ(set->GetRule(1)->GetParameterFormula("MeshSizeValue", formula), S_FALSE);
   }
   EXPECT_EQ(VyrQelRulesSetServicesPrivate::IsEqual(nullptr, nullptr, text, kRules), 1);
+  // A rule set read again differs once a selection's range or a parameter's value does.
+  for (const auto& change : std::vector<std::function<void(VyrQelRulesSet&)>>{
+         [](VyrQelRulesSet& set) {
+           VyrQelFeatureSelection* range = nullptr;
+           ASSERT_EQ(set.GetRule(3)->GetSelection(range), S_OK);
+           const unsigned char bounded[2] = {1, 1};
+           const double wider[2] = {1.1, 7.0};
+           range->SetParameterRange(0, bounded, wider);
+         },
+         [](VyrQelRulesSet& set) {
+           const double size = 12.0;
+           set.GetRule(1)->SetParameter("MeshSizeValue", 1, &size);
+         }})
+  {
+    const VyrQelRulesSet_var again = Read(text.Str());
+    ASSERT_TRUE(again);
+    change(*again);
+    EXPECT_FALSE(again->IsEqual(*rules));
+  }
 
   double minimum = 0.0, maximum = -1.0;
   EXPECT_EQ(VyrQelRulesSetServicesPrivate::GetMeshSizes(rules, size, minimum, maximum), S_OK);

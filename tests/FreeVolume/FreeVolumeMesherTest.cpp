@@ -1,6 +1,7 @@
 // The host's free volume meshers: the boundary they keep, the orientation of their cells and the
 // volume they fill, on closed surfaces made of triangles and quadrangles.
 #include "VyrFreeVolumeMesher.h"
+#include "VyrTestDevLog.h"
 
 #include <algorithm>
 #include <array>
@@ -109,6 +110,22 @@ Surface LPrism()
     prism.faces.push_back({t[0], t[2], t[1]});
     prism.faces.push_back({6 + t[0], 6 + t[1], 6 + t[2]});
   }
+  return prism;
+}
+
+// A prism 5 high on a dart (an arrowhead of four corners, its corner (3, 3) re-entrant): its sides
+// are rectangles, its two ends quadrangles that are not convex.
+Surface DartPrism()
+{
+  Surface prism{"dart prism", {}, {}};
+  const double outline[4][2] = {{0, 0}, {10, 0}, {3, 3}, {0, 10}};
+  for (const double z : {0.0, 5.0})
+    for (const auto& corner : outline)
+      prism.points.emplace_back(corner[0], corner[1], z);
+  for (int i = 0; i < 4; ++i)
+    prism.faces.push_back({i, (i + 1) % 4, 4 + (i + 1) % 4, 4 + i});
+  prism.faces.push_back({3, 2, 1, 0});
+  prism.faces.push_back({4, 5, 6, 7});
   return prism;
 }
 
@@ -366,6 +383,11 @@ TEST(FreeVolumeMesher, RefusesWhatItCannotFill)
       index += firstCount;
     crossing.faces.push_back(moved);
   }
+  Surface openQuads = Box("open box of quadrangles", {});
+  openQuads.faces.pop_back();
+  // Four points in a row: the quadrangle's diagonals lie along each other.
+  const Surface noArea{"quadrangle of no area", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {{0, 1, 2, 3}}};
+  const Surface dart = DartPrism();
   struct Case
   {
     const char* name;
@@ -373,24 +395,36 @@ TEST(FreeVolumeMesher, RefusesWhatItCannotFill)
     VyrFreeVolumeMesher::Kind kind;
     double size;
     HRESULT expected;
+    const char* reason;  // what the developer log is told, where the pyramids refuse the boundary
   };
   const Case cases[] = {
       {"quadrangles to the tetrahedral kind", quads, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0,
-       E_INVALIDARG},
-      {"no mesh size", quads, VyrFreeVolumeMesher::Kind::Hybrid, 0.0, E_INVALIDARG},
-      {"an index past the points", badIndex, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_INVALIDARG},
-      {"an open boundary, hybrid", open, VyrFreeVolumeMesher::Kind::Hybrid, 3.0, E_FAIL},
-      {"an open boundary, tetrahedra", open, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_FAIL},
-      {"a boundary turned inside out", insideOut, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_FAIL},
-      {"a boundary that crosses itself", crossing, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_FAIL},
+       E_INVALIDARG, nullptr},
+      {"no mesh size", quads, VyrFreeVolumeMesher::Kind::Hybrid, 0.0, E_INVALIDARG, nullptr},
+      {"an index past the points", badIndex, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_INVALIDARG, nullptr},
+      {"an open boundary, hybrid", open, VyrFreeVolumeMesher::Kind::Hybrid, 3.0, E_FAIL, nullptr},
+      {"an open boundary, tetrahedra", open, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_FAIL, nullptr},
+      {"a boundary turned inside out", insideOut, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_FAIL, nullptr},
+      {"a boundary that crosses itself", crossing, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_FAIL, nullptr},
+      {"an open boundary of quadrangles", openQuads, VyrFreeVolumeMesher::Kind::Hybrid, 3.0, E_FAIL,
+       "a boundary edge is not shared by exactly two faces"},
+      {"a quadrangle of no area", noArea, VyrFreeVolumeMesher::Kind::Hybrid, 3.0, E_FAIL,
+       "a boundary quadrangle has no area"},
+      {"quadrangles that are not convex", dart, VyrFreeVolumeMesher::Kind::Hybrid, 3.0, E_FAIL,
+       "no pyramid stands on a boundary quadrangle"},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
+    const VyrTestDevLogCapture log;
     VyrFreeVolumeMesh mesh;
     mesh.pyramids.push_back({0, 1, 2, 3, 4});
     EXPECT_EQ(VyrFreeVolumeMesher::Mesh(c.surface.points, c.surface.faces, c.kind, c.size, mesh), c.expected);
     EXPECT_TRUE(mesh.points.empty() && mesh.tetrahedra.empty() && mesh.pyramids.empty());
+    if (c.reason)
+    {
+      EXPECT_TRUE(log.Holds(c.reason)) << log.Text();
+    }
   }
 }
 
@@ -436,6 +470,34 @@ TEST(FreeVolumeMesher, AFlatCellStaysWhenItsDiagonalIsOnTheBoundary)
   const VyrFreeVolumeMesh before = square.mesh;
   EXPECT_EQ(VyrFreeVolumeMesher::SplitFlatTetrahedra(triangles, square.mesh), 0);
   EXPECT_EQ(square.mesh.points, before.points);
+  EXPECT_EQ(square.mesh.tetrahedra, before.tetrahedra);
+}
+
+TEST(FreeVolumeMesher, TheSplitLeavesTheCellsOffTheDiagonalsAsTheyAre)
+{
+  // A cell of its own beside the two pyramids, on none of the square's diagonals.
+  SquareWithTwoDiagonals square;
+  const int first = static_cast<int>(square.mesh.points.size());
+  for (const VyrMathPoint& corner : {VyrMathPoint(5, 0, 0), VyrMathPoint(6, 0, 0), VyrMathPoint(5, 1, 0),
+                                     VyrMathPoint(5, 0, 1)})
+    square.mesh.points.push_back(corner);
+  const std::array<int, 4> apart = {first, first + 1, first + 2, first + 3};
+  square.mesh.tetrahedra.insert(square.mesh.tetrahedra.begin(), apart);
+  EXPECT_EQ(VyrFreeVolumeMesher::SplitFlatTetrahedra(square.Triangles(), square.mesh), 1);
+  EXPECT_EQ(square.mesh.tetrahedra.size(), 9u);
+  EXPECT_EQ(std::count(square.mesh.tetrahedra.begin(), square.mesh.tetrahedra.end(), apart), 1);
+  EXPECT_FALSE(VyrFreeVolumeMesher::HasCellOfNoVolume(square.mesh));
+}
+
+TEST(FreeVolumeMesher, AFlatCellStaysWhenItsSplitWouldLeaveAFlatCell)
+{
+  // The apex above the square brought down to a ten-thousandth of its side: the halves of the cells
+  // above, split at the square's centre, would be as flat as the cell that joins the two sides.
+  SquareWithTwoDiagonals square;
+  square.mesh.points[4] = VyrMathPoint(0.5, 0.5, 1e-4);
+  const VyrFreeVolumeMesh before = square.mesh;
+  EXPECT_EQ(VyrFreeVolumeMesher::SplitFlatTetrahedra(square.Triangles(), square.mesh), 0);
+  EXPECT_EQ(square.mesh.points, before.points) << "the point of the split given up stays";
   EXPECT_EQ(square.mesh.tetrahedra, before.tetrahedra);
 }
 

@@ -359,6 +359,14 @@ TEST(CriteriaSet, ABrokenFileIsRefusedWithItsProblemNamed)
      "\"error\" value that is a number"},
     {"<CriteriaSet><Criterion name=\"MinAngle\"><Limits error=\"1\" warning=\"2\" ideal=\"1e999\"/></Criterion></CriteriaSet>",
      "\"ideal\" is not a number"},
+    {"<CriteriaSet><Criterion name=\"MinAngle\"><Limits error=\"1\" warning=\"two\"/></Criterion></CriteriaSet>",
+     "the limits need a \"warning\" value that is a number"},
+    {"<CriteriaSet><Criterion name=\"MinAngle\"><Limits error=\"1\" warning=\"2\" flag=\"1.5\"/></Criterion></CriteriaSet>",
+     "the value \"flag\" is not a whole number"},
+    {"<CriteriaSet><Criterion name=\"MinAngle\"><Limits error=\"1\" warning=\"2\" values=\"1 2,5 3\"/></Criterion>"
+     "</CriteriaSet>",
+     "the list \"values\" holds \"2,5\", which is not a number"},
+    {"<CriteriaSet><Criterion/></CriteriaSet>", "a criterion has no name"},
     {"<CriteriaSet><Criterion name=\"MinAngle\"/><Criterion name=\"MinAngle\"/></CriteriaSet>", "given twice"},
     {"<CriteriaSet><Criterion name=\"MinAngle\" active=\"yes\"/></CriteriaSet>", "\"active\" must be 0 or 1"},
     {"<CriteriaSet><Limits error=\"1\" warning=\"2\"/></CriteriaSet>", "\"Limits\" where a \"Criterion\" was expected"},
@@ -449,6 +457,72 @@ TEST(CriteriaSet, CopiesCriterionByCriterionAndTakesNewRecords)
   EXPECT_EQ(record->FirstLimit, 80.0);
   ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::EqualizeSet(set, reference, 1), S_OK);
   EXPECT_TRUE(set->HasCriterion("WarpAngle"));
+}
+
+TEST(CriteriaSet, IsBuiltOverElementTypesFromLimitsGivenCriterionByCriterion)
+{
+  VyrIQelCriterion* criteria[] = {VyrQelCriterionServices::GetCriterion("Distorsion"),
+                                  VyrQelCriterionServices::GetCriterion("ElementValidity")};
+  VyrIQelConnectivity* connectivities[] = {VyrQelConnectivityServices::GetConnectivity("HE8"),
+                                           VyrQelConnectivityServices::GetConnectivity("TE4"),
+                                           VyrQelConnectivityServices::GetConnectivity("PY5")};
+  const double firsts[] = {80.0, 70.0, 60.0, 1.0, 1.0, 1e6};
+  const double seconds[] = {50.0, 40.0, 30.0, 0.99, 0.98, 1e6};
+  VyrIQelCriteriaSet* built = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, criteria, 3, connectivities, firsts, seconds, built),
+            S_OK);
+  VyrIQelCriteriaSet_var held;
+  held.Attach(built);
+  ASSERT_EQ(built->GetNumberOfCriteria(), 2);
+  for (int c = 0; c < 2; ++c)
+    for (int e = 0; e < 3; ++e)
+    {
+      SCOPED_TRACE(std::string(criteria[c]->GetName()) + " on " + std::to_string(e));
+      const VyrQelCriterionRecord* record = nullptr;
+      ASSERT_EQ(built->GetRecord(criteria[c], connectivities[e], record), S_OK);
+      EXPECT_EQ(record->Connectivity, connectivities[e]);
+      EXPECT_EQ(record->FirstLimit, firsts[3 * c + e]);
+      EXPECT_EQ(record->SecondLimit, seconds[3 * c + e]);
+    }
+
+  // A criterion or an element type missing from the lists, or a count below zero, builds nothing.
+  VyrIQelCriterion* withNone[] = {criteria[0], nullptr};
+  VyrIQelConnectivity* withNoType[] = {connectivities[0], nullptr, connectivities[2]};
+  const char* unknown[] = {"MinAngle", "NoSuchCriterion"};
+  const struct
+  {
+    const char* Name;
+    std::function<HRESULT(VyrIQelCriteriaSet*&)> Build;
+    HRESULT Expected;
+  } refused[] = {
+    {"a criterion missing",
+     [&](VyrIQelCriteriaSet*& set) {
+       return VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, withNone, 3, connectivities, firsts, seconds, set);
+     },
+     E_FAIL},
+    {"an element type missing",
+     [&](VyrIQelCriteriaSet*& set) {
+       return VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, criteria, 3, withNoType, firsts, seconds, set);
+     },
+     E_FAIL},
+    {"a count below zero",
+     [&](VyrIQelCriteriaSet*& set) {
+       return VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(-1, criteria, 3, connectivities, firsts, seconds, set);
+     },
+     E_INVALIDARG},
+    {"a criterion name not known",
+     [&](VyrIQelCriteriaSet*& set) {
+       return VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, unknown, firsts, seconds, nullptr, set);
+     },
+     E_FAIL},
+  };
+  for (const auto& c : refused)
+  {
+    SCOPED_TRACE(c.Name);
+    VyrIQelCriteriaSet* set = built;
+    EXPECT_EQ(c.Build(set), c.Expected);
+    EXPECT_EQ(set, nullptr);
+  }
 }
 }  // namespace
 

@@ -342,6 +342,36 @@ TEST(Criteria, MeasureSolids)
   ASSERT_EQ(engine->Init(nodes.data()), S_OK);
   EXPECT_NE(Measure("ElementValidity", *engine), validity);
   EXPECT_NEAR(std::abs(Measure("ShapeFactorSigned", *engine)), 1.0, 1e-9);
+  // A simplex maps the reference one affinely: its Jacobian ratio is its orientation alone.
+  EXPECT_EQ(Measure("Jacobian", *engine), -1.0);
+  std::swap(nodes[1], nodes[2]);
+  ASSERT_EQ(engine->Init(nodes.data()), S_OK);
+  EXPECT_EQ(Measure("Jacobian", *engine), 1.0);
+
+  // A pyramid on the unit square: valid with its apex anywhere on the side its base turns to, even
+  // leaning out past a side, and folded when the apex lies in the base's plane or beyond it.
+  const VyrIQelConnectivity* pyramid = VyrQelConnectivityServices::GetConnectivity("PY5");
+  std::unique_ptr<VyrQelGeometricalEngine> roof(pyramid->CreateGeometricalEngine());
+  const struct
+  {
+    const char* Name;
+    std::array<double, 3> Apex;
+    double Validity;
+  } apexes[] = {{"above the centre", {0.5, 0.5, 0.5}, 0.0},
+                {"above a corner", {0.1, 0.1, 2.0}, 0.0},
+                {"below the base", {0.5, 0.5, -0.5}, 2.0},
+                {"in the plane of the base", {0.5, 0.5, 0.0}, 2.0},
+                {"leaning out past a side", {1.6, 0.5, 0.1}, 0.0}};
+  for (const auto& apex : apexes)
+  {
+    SCOPED_TRACE(apex.Name);
+    const Corners corners = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, apex.Apex};
+    nodes.clear();
+    for (const auto& corner : corners)
+      nodes.push_back(corner.data());
+    ASSERT_EQ(roof->Init(nodes.data()), S_OK);
+    EXPECT_EQ(Measure("ElementValidity", *roof), apex.Validity);
+  }
 
   // The unit cube: undistorted, a Jacobian of 1 everywhere.
   const Corners cube = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};

@@ -3,6 +3,7 @@
 
 #include "VyrFillDictionary.h"
 #include "VyrIQelCriteriaSet.h"
+#include "VyrQelCriteriaSetServices.h"
 #include "VyrIQelRule.h"
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 using Type = VyrQelRuleParameterType;
@@ -107,7 +109,7 @@ const char* const kRules = R"(<RulesSet type="VyrQelSurfQuadRule">
     <Parameter name="MeshSizeValue">12.5</Parameter>
     <Parameter name="ElementShape">QuadsOnly</Parameter>
     <Parameter name="OptimizationCriteriaSet">Quality</Parameter>
-    <Parameter name="MinMeshSizeValue" use="2"><Value>2</Value></Parameter>
+    <Parameter name="MinMeshSizeValue" use="2" formula="MeshSizeValue / 6"><Value>2</Value></Parameter>
     <Parameter name="Heigth1" switch="1">1.5</Parameter>
   </Rule>
   <Rule type="VyrQelTestTopologyRule"/>
@@ -248,6 +250,19 @@ TEST(RulesSet, ReadsItsTextAndWritesItBack)
   ASSERT_NE(quality, nullptr);
   EXPECT_TRUE(quality->HasCriterion("MinAngle"));
 
+  // A set added under a name held takes its place, and the rule set lets the one it held go.
+  const VyrIQelCriteriaSet_var kept(quality);
+  VyrIQelCriteriaSet* read = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet("<CriteriaSet><Criterion name=\"MaxAngle\"/></CriteriaSet>", "other", read),
+            S_OK);
+  VyrIQelCriteriaSet_var other;
+  other.Attach(read);
+  EXPECT_EQ(rules->AddCriteriaSet(setName.c_str(), other), S_OK);
+  EXPECT_EQ(rules->GetNumberOfCriteriaSets(), 1);
+  EXPECT_EQ(rules->GetCriteriaSet(setName.c_str()), other.Get());
+  EXPECT_EQ(rules->AddCriteriaSet(setName.c_str(), quality), S_OK);
+  EXPECT_EQ(rules->GetCriteriaSet(setName.c_str()), quality);
+
   VyrIQelRule* shaped = rules->GetRule(3);
   EXPECT_EQ(shaped->GetSpecMode(), 1);
   VyrQelFeatureSelection* selection = nullptr;
@@ -264,7 +279,34 @@ TEST(RulesSet, ReadsItsTextAndWritesItBack)
   const VyrQelRulesSet_var back = Read(text.Str());
   ASSERT_TRUE(back);
   EXPECT_TRUE(back->IsEqual(*rules));
+  // A formula is read with its parameter and written back with it.
+  for (const VyrQelRulesSet* set : {rules.Get(), back.Get()})
+  {
+    VyrUnicodeString formula;
+    EXPECT_EQ(set->GetRule(1)->GetParameterFormula("MinMeshSizeValue", formula), S_OK);
+    EXPECT_EQ(formula, "MeshSizeValue / 6");
+    EXPECT_EQ(set->GetRule(1)->GetParameterFormula("MeshSizeValue", formula), S_FALSE);
+  }
   EXPECT_EQ(VyrQelRulesSetServicesPrivate::IsEqual(nullptr, nullptr, text, kRules), 1);
+  // A rule set read again differs once a selection's range or a parameter's value does.
+  for (const auto& change : std::vector<std::function<void(VyrQelRulesSet&)>>{
+         [](VyrQelRulesSet& set) {
+           VyrQelFeatureSelection* range = nullptr;
+           ASSERT_EQ(set.GetRule(3)->GetSelection(range), S_OK);
+           const unsigned char bounded[2] = {1, 1};
+           const double wider[2] = {1.1, 7.0};
+           range->SetParameterRange(0, bounded, wider);
+         },
+         [](VyrQelRulesSet& set) {
+           const double size = 12.0;
+           set.GetRule(1)->SetParameter("MeshSizeValue", 1, &size);
+         }})
+  {
+    const VyrQelRulesSet_var again = Read(text.Str());
+    ASSERT_TRUE(again);
+    change(*again);
+    EXPECT_FALSE(again->IsEqual(*rules));
+  }
 
   double minimum = 0.0, maximum = -1.0;
   EXPECT_EQ(VyrQelRulesSetServicesPrivate::GetMeshSizes(rules, size, minimum, maximum), S_OK);
@@ -303,6 +345,26 @@ TEST(RulesSet, ABrokenTextIsRefusedWithItsProblemNamed)
     {"<RulesSet><Rule type=\"VyrQelTestMeshRule\"><Selection shape=\"3\"><Range index=\"-1\"/></Selection></Rule></RulesSet>",
      "whole \"index\""},
     {"<RulesSet><CriteriaSet name=\"Q\"><Criterion name=\"Nope\"/></CriteriaSet></RulesSet>", "\"Nope\" is not known"},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\"><Selection><Range index=\"0\"/></Selection></Rule></RulesSet>",
+     "a selection needs a whole \"shape\""},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\"><Selection shape=\"3\"><Bound/></Selection></Rule></RulesSet>",
+     "a selection holds \"Bound\" where a \"Range\" was expected"},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\"><Selection shape=\"3\"><Range index=\"0\" max=\"wide\"/></Selection>"
+     "</Rule></RulesSet>",
+     "the bound \"max\" is not a number"},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\" active=\"2\"/></RulesSet>", "\"active\" must be 0 or 1"},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\" specMode=\"1.5\"/></RulesSet>", "\"specMode\" must be a whole number"},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\"><Option/></Rule></RulesSet>",
+     "a rule holds \"Option\" where a \"Parameter\" was expected"},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\"><Parameter name=\"MinMeshSizeValue\" use=\"3\">1</Parameter></Rule>"
+     "</RulesSet>",
+     "the use of \"MinMeshSizeValue\" is not one it allows"},
+    {"<RulesSet><Rule type=\"VyrQelTestMeshRule\"><Parameter name=\"MeshSizeValue\" switch=\"1\">1</Parameter></Rule>"
+     "</RulesSet>",
+     "\"MeshSizeValue\" has no switch to set"},
+    {"<RulesSet><CriteriaSet/></RulesSet>", "a criteria set has no name"},
+    {"<RulesSet><CriteriaSet name=\"Q\"/><CriteriaSet name=\"Q\"/></RulesSet>", "the criteria set \"Q\" is given twice"},
+    {"<RulesSet><Template/></RulesSet>", "the rule set holds \"Template\" where a \"Rule\" or a \"CriteriaSet\" was expected"},
   };
   for (const Broken& broken : cases)
   {

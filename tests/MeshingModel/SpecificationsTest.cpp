@@ -11,6 +11,7 @@
 #include "VyrQelAttribute.h"
 #include "VyrQelExtIMesherParameterAccess.h"
 #include "VyrQelListOfPath.h"
+#include "VyrQelPath.h"
 #include "VyrQelLocalSpecificationServices.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPointOnSupport.h"
@@ -71,6 +72,40 @@ TEST(LocalSpecification, KeepsAttributesByNameAndTellsWhenItChanged)
   VyrIQelMeshPart* part = nullptr;
   EXPECT_EQ(spec->GetMeshPart(part), E_FAIL);
   EXPECT_EQ(dynamic_cast<VyrEQelLocalSpecificationADP*>(spec.Get()), dynamic_cast<VyrEQelLocalSpecificationADP*>(marks.Get()));
+}
+
+TEST(LocalSpecification, RemovesTheSupportsGivenUnderTheirNameOnly)
+{
+  const VyrIQelLocalSpecification_var spec = MakeSpecification("VyrQelTestLocalSpec_Memory");
+  ASSERT_TRUE(spec);
+  std::vector<VyrHandle<VyrQelPath>> paths;
+  VyrQelListOfPath first, second;
+  for (int i = 0; i < 3; ++i)
+  {
+    VyrBaseUnknown_var object;
+    object.Attach(new VyrObject("VyrQelTestSupport", "VyrQelTestSupport_Memory"));
+    paths.emplace_back().Attach(new VyrQelPath({object.Get()}));
+    (i < 2 ? first : second).Append(paths.back().Get());
+  }
+  ASSERT_EQ(spec->AddSupports("Edges", first), S_OK);
+  ASSERT_EQ(spec->AddSupports("Guides", second), S_OK);
+
+  // Removed from the second name, the path leaves the first one's as they were.
+  EXPECT_EQ(spec->RemoveSupports("Guides", second), S_OK);
+  VyrQelListOfPath held;
+  EXPECT_EQ(spec->GetSupports("Guides", held), S_OK);
+  EXPECT_TRUE(held.IsEmpty());
+  EXPECT_EQ(spec->GetSupports("Edges", held), S_OK);
+  EXPECT_EQ(held.Size(), 2);
+
+  // One of two removed, the other stays.
+  VyrQelListOfPath one;
+  one.Append(paths[0].Get());
+  EXPECT_EQ(spec->RemoveSupports("Edges", one), S_OK);
+  EXPECT_EQ(spec->GetSupports("Edges", held), S_OK);
+  ASSERT_EQ(held.Size(), 1);
+  EXPECT_EQ(held[1], paths[1].Get());
+  EXPECT_EQ(spec->RemoveSupports("Vertices", one), E_FAIL);
 }
 
 TEST(LocalSpecification, IsMadeWithItsComponentNameAndFather)
@@ -157,6 +192,13 @@ TEST(MesherParameterAccess, ReadsAndWritesTheRulesOfASetOrOfAMeshPart)
   EXPECT_EQ(access.GetGlobalSpecification(part, "MeshSizeValue", size), S_OK);
   EXPECT_EQ(size, 8.0);
   EXPECT_EQ(access.SetGlobalSpecification(part, "MeshSizeValue", 3.5), S_OK);
+  EXPECT_EQ(access.GetGlobalSpecification(part, "MeshSizeValue", size), S_OK);
+  EXPECT_EQ(size, 3.5);
+  // A text parameter goes into the part's text the same way.
+  VyrUnicodeString setName;
+  EXPECT_EQ(access.SetGlobalSpecification(part, "OptimizationCriteriaSet", VyrUnicodeString("Smooth")), S_OK);
+  EXPECT_EQ(access.GetGlobalSpecification(part, "OptimizationCriteriaSet", setName), S_OK);
+  EXPECT_EQ(setName, "Smooth");
   EXPECT_EQ(access.GetGlobalSpecification(part, "MeshSizeValue", size), S_OK);
   EXPECT_EQ(size, 3.5);
 }

@@ -43,8 +43,8 @@ public:
   // split away (`SplitFlatTetrahedra`); the others stay, unless they have no volume at all
   // (`HasCellOfNoVolume`), which is a failure. Where the tetrahedral mesher's advancing front
   // leaves faces open (its repair then leaves a poor mesh), the boundary is given to it again with
-  // its points and triangles in another order, up to seven times; the result is the same on every
-  // run. The result is cleared first and left empty after a failure.
+  // its points and triangles in another order, up to twice (the last order runs to its end); the
+  // result is the same on every run. The result is cleared first and left empty after a failure.
   static HRESULT Mesh(std::span<const VyrMathPoint> points, std::span<const std::vector<int>> faces,
                       Kind kind, double meshSize, VyrFreeVolumeMesh& result);
 

@@ -113,11 +113,12 @@ std::vector<double> Steps(double from, double to, double step)
   return values;
 }
 
-// Welds on one 100 long straight wire, each given by its seed and its node rows.
+// Welds on one wire (by default 100 long and straight), each given by its seed and its node rows.
 struct Reconciliation
 {
-  Reconciliation(const std::vector<double>& seeds, const std::vector<std::vector<VyrRawColldouble>>& rowsOfWelds)
-      : line({{0.0, 0.0, 0.0}, {100.0, 0.0, 0.0}})
+  Reconciliation(const std::vector<double>& seeds, const std::vector<std::vector<VyrRawColldouble>>& rowsOfWelds,
+                 const std::vector<Point>& corners = {{0.0, 0.0, 0.0}, {100.0, 0.0, 0.0}})
+      : line(corners)
   {
     for (std::size_t w = 0; w < seeds.size(); ++w)
     {
@@ -138,6 +139,12 @@ struct Reconciliation
   {
     VYR_TRY(reconciliator.Initialize(wires, rows, seeds, heights, extra, imposed));
     return reconciliator.Run();
+  }
+  std::vector<double> Seed() const
+  {
+    VyrRawColldouble seed;
+    reconciliator.GetSeed(seed);
+    return seed.Vector();
   }
   std::vector<double> Distribution(int weld, HRESULT& result)
   {
@@ -338,6 +345,198 @@ TEST(CompatibleWeldReconciliator, ExtraPositionsMoveANodeAndAnImposedDistributio
   ASSERT_EQ(seed.Size(), static_cast<int>(expected.size()));
   for (int k = 1; k <= seed.Size(); ++k)
     EXPECT_NEAR(seed[k], expected[static_cast<std::size_t>(k - 1)], 1e-12) << k;
+}
+
+TEST(CompatibleWeldReconciliator, WeldsWithoutWireOrRowsArePassedOverAndACountSeedSizesByTheLength)
+{
+  // Weld 0 has no wire, weld 1 asks for 20 elements and its first row is missing, weld 2 has no
+  // rows: the seed comes from weld 1 alone, refined to its size of 100 / 20.
+  const VyrRawColldouble row = RowAlongX(Steps(0.0, 100.0, 10.0));
+  Reconciliation welds({10.0, -20.0, 10.0}, {{row}, {row}, {}});
+  welds.wires[1] = nullptr;
+  welds.arrays[1].InsertAt(1, nullptr);
+  welds.rows[3] = nullptr;
+  ASSERT_EQ(welds.Run(), S_OK);
+  const std::vector<double> seed = welds.Seed();
+  ASSERT_EQ(seed.size(), 11u);
+  for (int k = 0; k <= 10; ++k)
+    EXPECT_NEAR(seed[static_cast<std::size_t>(k)], k / 10.0, 1e-12);
+  HRESULT result = S_OK;
+  const std::vector<double> distribution = welds.Distribution(1, result);
+  ASSERT_EQ(result, S_OK);
+  ASSERT_EQ(distribution.size(), 21u);
+  for (int k = 0; k <= 20; ++k)
+    EXPECT_NEAR(distribution[static_cast<std::size_t>(k)], k / 20.0, 1e-12);
+  EXPECT_TRUE(welds.Distribution(0, result).empty());
+  EXPECT_EQ(result, E_UNEXPECTED);
+  EXPECT_TRUE(welds.Distribution(2, result).empty());
+  EXPECT_EQ(result, E_FAIL);
+}
+
+TEST(CompatibleWeldReconciliator, ARowOfTwoNodesTellsNoOrientation)
+{
+  Reconciliation weld({10.0}, {{RowAlongX({0.0, 100.0})}});
+  ASSERT_EQ(weld.Run(), S_OK);
+  HRESULT result = S_OK;
+  EXPECT_TRUE(weld.Distribution(0, result).empty());
+  EXPECT_EQ(result, E_FAIL);
+}
+
+TEST(CompatibleWeldReconciliator, SpacingsThatMatchARowHeightAreImposed)
+{
+  // 10 apart but 7 apart over [40, 61]: 7 is no short spacing at the seed of 10, but it matches a
+  // height when the height is at most 0.75 of the element length.
+  std::vector<double> xs = Steps(0.0, 40.0, 10.0);
+  for (const double x : {47.0, 54.0, 61.0})
+    xs.push_back(x);
+  for (const double x : Steps(70.0, 100.0, 10.0))
+    xs.push_back(x);
+  std::vector<double> whole;
+  for (const double x : xs)
+    whole.push_back(x / 100.0);
+  const std::vector<double> imposed = {0.0, 0.40, 0.47, 0.54, 0.61, 1.0};
+  struct Case
+  {
+    double height;
+    const std::vector<double>* seed;
+  };
+  for (const Case& c : {Case{7.0, &imposed}, Case{6.0, &imposed}, Case{8.0, &whole}, Case{5.0, &whole},
+                        Case{0.0, &whole}})
+  {
+    SCOPED_TRACE(c.height);
+    Reconciliation weld({10.0}, {{RowAlongX(xs)}});
+    VyrRawColldouble heights;
+    heights.Append(c.height);
+    weld.heights[1] = &heights;
+    ASSERT_EQ(weld.Run(), S_OK);
+    const std::vector<double> seed = weld.Seed();
+    ASSERT_EQ(seed.size(), c.seed->size());
+    for (std::size_t k = 0; k < seed.size(); ++k)
+      EXPECT_NEAR(seed[k], (*c.seed)[k], 1e-12) << k;
+  }
+}
+
+TEST(CompatibleWeldReconciliator, ExtraPositionsAreInsertedOrSnappedButNeverMoveTheEnds)
+{
+  // The imposed stretch [0.40, 0.61] of the row above: a smallest gap of 0.07, a tolerance of 0.007
+  // and a snapping width of 0.035.
+  std::vector<double> xs = Steps(0.0, 40.0, 10.0);
+  for (const double x : {47.0, 54.0, 61.0})
+    xs.push_back(x);
+  for (const double x : Steps(70.0, 100.0, 10.0))
+    xs.push_back(x);
+  Reconciliation weld({10.0}, {{RowAlongX(xs)}});
+  VyrRawColldouble heights;
+  heights.Append(7.0);
+  weld.heights[1] = &heights;
+  VyrRawColldouble extra;
+  // Inserted in a wide gap; next to an end, nothing; 0.03 below 0.47, which moves onto it.
+  for (const double e : {0.8, 0.02, 0.98, 0.44})
+    extra.Append(e);
+  weld.extra.Append(nullptr);
+  weld.extra.Append(&extra);
+  // No list, an empty one and one that lies outside the seed change nothing.
+  VyrRawColldouble empty;
+  VyrRawColldouble outside;
+  outside.Append(1.5);
+  outside.Append(2.0);
+  for (VyrRawColldouble* list : {static_cast<VyrRawColldouble*>(nullptr), &empty, &outside})
+    weld.imposed.Append(list);
+  ASSERT_EQ(weld.Run(), S_OK);
+  const std::vector<double> seed = weld.Seed();
+  const std::vector<double> expected = {0.0, 0.40, 0.44, 0.54, 0.61, 0.8, 1.0};
+  ASSERT_EQ(seed.size(), expected.size());
+  for (std::size_t k = 0; k < seed.size(); ++k)
+    EXPECT_NEAR(seed[k], expected[k], 1e-12) << k;
+}
+
+TEST(CompatibleWeldReconciliator, StretchesOfTwoRowsThatAlmostMeetShareTheirMiddle)
+{
+  // Close stretches [30, 50] and [51, 71], apart by less than eight tolerances (the tolerance is a
+  // tenth of their spacing of 2) but by more than one: no overlap, one node at 50.5.
+  std::vector<double> first = Steps(0.0, 30.0, 10.0);
+  for (const double x : Steps(32.0, 50.0, 2.0))
+    first.push_back(x);
+  for (const double x : Steps(60.0, 100.0, 10.0))
+    first.push_back(x);
+  std::vector<double> second = Steps(0.0, 40.0, 10.0);
+  for (const double x : Steps(51.0, 71.0, 2.0))
+    second.push_back(x);
+  for (const double x : Steps(80.0, 100.0, 10.0))
+    second.push_back(x);
+  Reconciliation weld({10.0}, {{RowAlongX(first), RowAlongX(second)}});
+  ASSERT_EQ(weld.Run(), S_OK);
+  std::vector<double> expected = {0.0};
+  for (const double u : Steps(0.30, 0.48, 0.02))
+    expected.push_back(u);
+  expected.push_back(0.505);
+  for (const double u : Steps(0.53, 0.71, 0.02))
+    expected.push_back(u);
+  expected.push_back(1.0);
+  const std::vector<double> seed = weld.Seed();
+  ASSERT_EQ(seed.size(), expected.size());
+  for (std::size_t k = 0; k < seed.size(); ++k)
+    EXPECT_NEAR(seed[k], expected[k], 1e-9) << k;
+}
+
+TEST(CompatibleWeldReconciliator, AShortStretchInsideALongerOneIsSnappedOntoIt)
+{
+  // The first row is 5 apart over [30, 50]; the second row's close pair lies in that stretch,
+  // both of its nodes nearest the same node of the first.
+  std::vector<double> first = Steps(0.0, 30.0, 10.0);
+  for (const double x : Steps(35.0, 50.0, 5.0))
+    first.push_back(x);
+  for (const double x : Steps(60.0, 100.0, 10.0))
+    first.push_back(x);
+  struct Case
+  {
+    const char* name;
+    double low, high;
+    std::vector<double> seed;
+  };
+  for (const Case& c : {Case{"at the start", 30.5, 31.7, {0.0, 0.305, 0.317, 0.35, 0.40, 0.45, 0.50, 1.0}},
+                        Case{"inside", 39.5, 40.7, {0.0, 0.30, 0.35, 0.395, 0.407, 0.45, 0.50, 1.0}},
+                        Case{"at the end", 48.3, 49.5, {0.0, 0.30, 0.35, 0.40, 0.45, 0.483, 0.495, 1.0}}})
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<double> second = Steps(0.0, 20.0, 10.0);
+    for (const double x : {c.low, c.high})
+      second.push_back(x);
+    for (const double x : Steps(60.0, 100.0, 10.0))
+      second.push_back(x);
+    Reconciliation weld({10.0}, {{RowAlongX(first), RowAlongX(second)}});
+    ASSERT_EQ(weld.Run(), S_OK);
+    const std::vector<double> seed = weld.Seed();
+    ASSERT_EQ(seed.size(), c.seed.size());
+    for (std::size_t k = 0; k < seed.size(); ++k)
+      EXPECT_NEAR(seed[k], c.seed[k], 1e-9) << k;
+  }
+}
+
+TEST(CompatibleWeldReconciliator, ATangencyBreakOfTheWireDrawsTheNearerNodeOntoIt)
+{
+  // An L-shaped wire with its corner 43 along it; the row's nodes are 10 apart in a straight line,
+  // the two around the corner included, so the seed is regular and the wire 102.54 long.
+  const double leg = std::sqrt(100.0 - 9.0);
+  std::vector<Point> points;
+  for (const double x : Steps(0.0, 40.0, 10.0))
+    points.push_back({x, 0.0, 0.0});
+  for (int k = 0; k <= 5; ++k)
+    points.push_back({43.0, leg + 10.0 * k, 0.0});
+  VyrRawColldouble row;
+  for (const Point& p : points)
+    for (const double v : p)
+      row.Append(v);
+  const double length = 43.0 + leg + 50.0;
+  Reconciliation weld({10.0}, {{row}}, {{0.0, 0.0, 0.0}, {43.0, 0.0, 0.0}, {43.0, leg + 50.0, 0.0}});
+  ASSERT_NEAR(weld.line.wire->GetLength(), length, 1e-9);
+  ASSERT_EQ(weld.Run(), S_OK);
+  HRESULT result = E_FAIL;
+  const std::vector<double> distribution = weld.Distribution(0, result);
+  ASSERT_EQ(result, S_OK);
+  ASSERT_EQ(distribution.size(), 11u);
+  for (int k = 0; k <= 10; ++k)
+    EXPECT_NEAR(distribution[static_cast<std::size_t>(k)], k == 4 ? 43.0 / length : k / 10.0, 1e-9) << k;
 }
 
 // -- Services ------------------------------------------------------------------------------------------

@@ -6,15 +6,20 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartPrivate.h"
+#include "VyrMathLine.h"
 #include "VyrMathPoint.h"
+#include "VyrMathTransformation.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
 #include "VyrQelInterferenceChecker.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
+#include "VyrQelPath.h"
 #include "VyrQelPenetrationCleaner.h"
 #include "VyrRawCollint.h"
 #include "VyrTestMeshParts.h"
@@ -314,6 +319,110 @@ TEST(PenetrationCleaner, AMoveThatDoesNotHelpIsTakenBackOrTurnedRound)
       EXPECT_EQ(node->GetCoordinates()[0], start.GetX());
     }
     EXPECT_EQ(EditionOf(setup.upper), VyrIQelMeshPartPrivate::Edition::Closed);
+  }
+}
+
+// With a part map only the mapped parts of the check may move: the zone's first part, which is not
+// mapped, hands its move to the other; with neither mapped the zone is passed over. A part mapped
+// onto another still moves its own nodes.
+TEST(PenetrationCleaner, APartWithoutCandidateHandsTheMoveToTheOtherSide)
+{
+  struct Case
+  {
+    const char* name;
+    bool mapLower, mapUpper;
+    HRESULT result;
+    double lowerBy, upperBy;  // of the nodes' z
+  };
+  const Case cases[] = {
+      {"only the lower plate mapped", true, false, S_OK, -1.0, 0.0},
+      {"no plate mapped", false, false, S_FALSE, 0.0, 0.0},
+      {"the upper plate mapped onto the lower", true, true, S_OK, 0.0, 1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    PenetratingPlates setup;
+    VyrQelMapPtrToPtr partMap;
+    if (c.mapLower)
+      partMap.Add(setup.lower, setup.lower);
+    if (c.mapUpper)
+      partMap.Add(setup.upper, setup.lower);
+    // The upper plate's elements first, so that it is the side asked to move.
+    std::vector<VyrQelElement*> elements = VyrTestElementsOf(setup.upper);
+    for (VyrQelElement* element : VyrTestElementsOf(setup.lower))
+      elements.push_back(element);
+    std::vector<VyrQelNode*> nodes;
+    std::vector<double> vectors;
+    for (VyrIQelMeshPart* part : {setup.upper, setup.lower})
+      for (VyrQelNode* node : VyrTestNodesOf(part))
+      {
+        nodes.push_back(node);
+        vectors.insert(vectors.end(), {0.0, 0.0, part == setup.upper ? 1.0 : -1.0});
+      }
+    const auto before = setup.plates.Positions();
+
+    VyrQelPenetrationCleaner cleaner;
+    cleaner.SetVerbose(0);
+    ASSERT_EQ(cleaner.Initialize(setup.checker.get(), &partMap), S_OK);
+    EXPECT_EQ(cleaner.CleanZone(setup.checker.get(), static_cast<int>(elements.size()), elements.data(),
+                                static_cast<int>(nodes.size()), nodes.data(), vectors.data(), nullptr),
+              c.result);
+    for (const auto& [node, start] : before)
+    {
+      const double by = node->GetMeshPart() == setup.lower ? c.lowerBy : c.upperBy;
+      EXPECT_NEAR(node->GetCoordinates()[2], start.GetZ() + by, 1e-12);
+      EXPECT_EQ(node->GetCoordinates()[1], start.GetY());
+    }
+    EXPECT_EQ(EditionOf(setup.upper), VyrIQelMeshPartPrivate::Edition::Closed);
+    EXPECT_EQ(EditionOf(setup.lower), VyrIQelMeshPartPrivate::Edition::Closed);
+  }
+}
+
+// The zone vectors are in the placed frame of the check: a part whose manager is placed moves by
+// the vector taken back through its placement.
+TEST(PenetrationCleaner, TheVectorsOfAPlacedPartActInItsOwnFrame)
+{
+  Plates plates;
+  VyrIQelMeshPart* lower = plates.Add("lower", {0, 0, 0}, 10, 5);
+  VyrIQelMeshPart* upper = plates.Add("upper", {0, 0, 1.5}, 10, 5);
+  // A quarter turn about the x axis: the plates' own z runs along the placed -y.
+  VyrQelListOfPath placements;
+  auto* turned = new VyrQelPath();
+  turned->SetTransformation(
+      VyrMathTransformation(std::acos(0.0), VyrMathLine(VyrMathPoint(0, 0, 0), VyrMathVector(1, 0, 0))));
+  placements.Append(turned);
+  turned->Release();
+  VyrIQelMeshManager* managers[1] = {plates.manager};
+  VyrQelInterferenceChecker checker(1, managers, &placements);
+  checker.SetVerboseMode(0);
+  checker.SetThicknessCheck(1);
+  checker.SetThicknessValue(kThickness);
+  ASSERT_EQ(checker.Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker.Check(), S_OK);
+  ASSERT_GT(checker.GetNbPenetrationElements(), 0);
+
+  std::vector<VyrQelElement*> elements = VyrTestElementsOf(upper);
+  for (VyrQelElement* element : VyrTestElementsOf(lower))
+    elements.push_back(element);
+  const std::vector<VyrQelNode*> nodes = VyrTestNodesOf(upper);
+  std::vector<double> vectors;
+  for (std::size_t k = 0; k < nodes.size(); ++k)
+    vectors.insert(vectors.end(), {0.0, -1.0, 0.0});  // placed -y: the plates' own +z
+  const auto before = plates.Positions();
+
+  VyrQelPenetrationCleaner cleaner;
+  cleaner.SetVerbose(0);
+  ASSERT_EQ(cleaner.Initialize(&checker, nullptr), S_OK);
+  EXPECT_EQ(cleaner.CleanZone(&checker, static_cast<int>(elements.size()), elements.data(),
+                              static_cast<int>(nodes.size()), nodes.data(), vectors.data(), nullptr),
+            S_OK);
+  for (const auto& [node, start] : before)
+  {
+    const double by = node->GetMeshPart() == upper ? 1.0 : 0.0;
+    EXPECT_NEAR(node->GetCoordinates()[0], start.GetX(), 1e-12);
+    EXPECT_NEAR(node->GetCoordinates()[1], start.GetY(), 1e-12);
+    EXPECT_NEAR(node->GetCoordinates()[2], start.GetZ() + by, 1e-12);
   }
 }
 

@@ -471,6 +471,12 @@ struct VyrTestThicknessAccess
   {
     return checker._thicknessModel.get();
   }
+  // The placements once the checker is emptied, as its destructor and a new initialisation find them.
+  static std::vector<VyrMathTransformation*> PlacementsWhenEmptied(VyrQelInterferenceChecker& checker)
+  {
+    checker.Empty();
+    return checker._placements;
+  }
   static bool AddShell(VyrQelThicknessModelManager& model, VyrQelElement* solid, VyrQelElement* shell)
   {
     void* record = nullptr;
@@ -545,6 +551,31 @@ namespace
   std::exit(0);
 }
 }  // namespace
+
+// A placed manager gives its thickness solids copies of its placement. Emptying the checker frees
+// those copies and keeps the manager's own: no slot may be left holding a freed copy, which the
+// destructor would free a second time.
+TEST(ThicknessModel, EmptyingAPlacedCheckerLeavesNoFreedPlacementOfItsSolids)
+{
+  Sheets sheets;
+  sheets.AddSheet(sheets.AddPart("plate"), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3, 2);
+  VyrQelListOfPath placements;
+  auto* moved = new VyrQelPath();
+  moved->SetTransformation(VyrMathTransformation(VyrMathVector(0.0, 0.0, 7.0)));
+  placements.Append(moved);
+  moved->Release();
+  VyrIQelMeshManager* managers[1] = {sheets.manager};
+  VyrQelInterferenceChecker checker(1, managers, &placements);
+  checker.SetVerboseMode(0);
+  checker.SetThicknessCheck(1);
+  checker.SetThicknessValue(1.0);
+  ASSERT_EQ(checker.Initialize(0, nullptr), 0);
+  ASSERT_NE(VyrTestThicknessAccess::ModelOf(checker), nullptr);
+  const std::vector<VyrMathTransformation*> kept = VyrTestThicknessAccess::PlacementsWhenEmptied(checker);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_NE(kept[0], nullptr);
+  EXPECT_EQ(kept[1], nullptr);
+}
 
 TEST(ThicknessModel, ASolidOnSeveralShellsMarksThemAllPenetrating)
 {

@@ -817,6 +817,30 @@ TEST(GeometryCheckers, InclusionsAndSlivers)
   EXPECT_EQ(wireCheck->Run(), S_OK);
   EXPECT_TRUE(log.Holds("Fail to find largest component"));
   EXPECT_EQ(wireCheck->GetResultCount(), 0);
+
+  // Two apart tetrahedra, at opposite corners of one cube, have that cube as their box: each box
+  // holds the other, so the largest lies in another. Logged; the run ends done, its two components
+  // unclassified and with their faces.
+  VyrBody_var twins = VyrBodyBuilder::Tetrahedra(
+      {{{{0.0, 0.0, 0.0}, {10.0, 0.0, 0.0}, {0.0, 10.0, 0.0}, {0.0, 0.0, 10.0}}},
+       {{{10.0, 10.0, 10.0}, {0.0, 10.0, 10.0}, {10.0, 0.0, 10.0}, {10.0, 10.0, 0.0}}}});
+  ASSERT_NE(twins, nullptr);
+  Checked twinsChecked(twins);
+  ASSERT_EQ(twinsChecked.initialized, S_OK);
+  VyrQelGeomChkOperator* twinsCheck = twinsChecked.checkers.GetInclusionsOperator();
+  ASSERT_EQ(twinsCheck->SetDoubleAttribute("VolumeRatio", 0.01), S_OK);
+  VyrTestDevLogCapture twinsLog;
+  EXPECT_EQ(twinsCheck->Run(), S_OK);
+  EXPECT_EQ(static_cast<VyrQelGeomChkAttributedOperator*>(twinsCheck)->GetState(), VyrQelGeomChkState::Done);
+  EXPECT_TRUE(twinsLog.Holds("Largest component can't be included in another component"));
+  ASSERT_EQ(twinsCheck->GetResultCount(), 2);
+  for (VyrQelGeomChkResult* result = twinsCheck->GetFirstResult(); result; result = result->GetNext())
+  {
+    int type = -9;
+    ASSERT_EQ(result->GetIntAttribute("InclusionType", type), S_OK);
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(FacesOf(result).size(), 4u);
+  }
 }
 
 // The dump of an inclusion of a placed body gives the centre of its faces where the placement

@@ -416,8 +416,12 @@ void VyrQelInterferenceChecker::Empty()
   _eventMesh = nullptr;
   _eventPlacement = nullptr;
   // The thickness meshes' placements are copies of ours; the meshes go with the thickness model.
+  // The slot kept past the managers' placements must not keep a freed copy.
   for (std::size_t i = static_cast<std::size_t>(_nbManagers); i < _placements.size(); ++i)
+  {
     delete _placements[i];
+    _placements[i] = nullptr;
+  }
   _placements.resize(static_cast<std::size_t>(_nbManagers) + 1);
   _thicknessModel.reset();
 }

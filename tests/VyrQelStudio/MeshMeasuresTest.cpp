@@ -1419,6 +1419,32 @@ TEST(PointPlacement, ACentroidOffThePlateIsPlacedOnItUnlessItsFaceIsNoLongerCurr
   flat.support->SetAllCurrentFaces();
 }
 
+// A missing point among the given ones is no candidate and has no place: the centroid is the one of
+// the points that are there, not pulled towards the origin.
+TEST(PointPlacement, AMissingPointLeavesTheCentroidOfTheOthers)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const double a[3] = {10.0, 10.0, 0.0};
+  const double b[3] = {20.0, 10.0, 0.0};
+  VyrQel2DPointOnSupport first(flat.support.get(), a);
+  VyrQel2DPointOnSupport second(flat.support.get(), b);
+  ASSERT_EQ(first.LocateOnSupport(nullptr, 0), S_OK);
+  ASSERT_EQ(second.LocateOnSupport(nullptr, 0), S_OK);
+  VyrQelPointOnSupport* points[3] = {&first, nullptr, &second};
+
+  VyrQel2DPointOnSupport result(flat.support.get(), a);
+  ASSERT_EQ(result.LocateOnSupport(nullptr, 0), S_OK);
+  ASSERT_TRUE(VyrQelStComputePosition(flat.test.studio, 3, points, &result, nullptr, false, false));
+  EXPECT_NEAR(result.GetCoordinates()[0], 15.0, 1e-9);
+  EXPECT_NEAR(result.GetCoordinates()[1], 10.0, 1e-9);
+  EXPECT_NEAR(result.GetCoordinates()[2], 0.0, 1e-9);
+
+  // With no point at all there is nothing to place.
+  VyrQelPointOnSupport* none[2] = {nullptr, nullptr};
+  EXPECT_FALSE(VyrQelStComputePosition(flat.test.studio, 2, none, &result, nullptr, false, false));
+}
+
 // A fan of twelve triangles: the centre's twelve edges count on the line of eight and more and set
 // the largest degree; each rim node has three.
 TEST(MeshReports, ANodeOfTwelveEdgesCountsAmongEightAndMore)

@@ -11,6 +11,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStRecombineTrias.h"
+#include "VyrQelStStack.h"
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStTopologicalCleanUp.h"
@@ -558,6 +559,41 @@ TEST(TopologicalCleanUp, TheDebuggerHearsOfEachRebuiltPatchAndMayStopTheCleanUp)
     EXPECT_LE(high.GetX(), 60.0 + 1e-9);
     EXPECT_LE(high.GetY(), 45.0 + 1e-9);
     EXPECT_GT(high.GetX() - low.GetX(), 0.0);
+    ExpectStudioSound(*grid.flat.test.studio);
+  }
+}
+
+// The sweep over the irregular nodes rebuilds the turned patch when the detection over the whole
+// partition finds no domain (a 5 by 5 grid is too large to be one). A stop request of the debugger
+// fails that execution after the patch was rebuilt: it still counts as executed, and the pass goes on.
+TEST(TopologicalCleanUp, TheNodeSweepCountsAnExecutionThatFailsAfterTheRebuild)
+{
+  for (const bool stop : {false, true})
+  {
+    SCOPED_TRACE(stop);
+    TurnedGrid grid;
+    ASSERT_TRUE(grid.flat.IsReady());
+    ASSERT_EQ(grid.turned, 1);
+    if (!HasWorkStudio(grid.flat))
+      GTEST_SKIP() << "no work studio can be built in this studio";
+    LastEventDebugger debugger;
+    debugger.RequestStop(stop);
+    grid.flat.test.studio->SetDebugger(&debugger);
+    VyrQelStStack* stack = nullptr;
+    ASSERT_EQ(grid.flat.test.studio->CreateStack(stack), S_OK);
+    const VyrQelStQualityFilter filter{VyrQelStQualityFilter::Bad, 1.0};
+    VyrQelStTopologicalCleanUp cleanUp(grid.flat.test.studio);
+    int attempted = 0;
+    int executed = 0;
+    const HRESULT cleaned = cleanUp.CleanDomains(grid.flat.face, attempted, executed, &filter, 1, 1, 0, stack);
+    delete stack;
+    grid.flat.test.studio->SetDebugger(nullptr);
+    EXPECT_EQ(cleaned, S_OK);
+    EXPECT_EQ(debugger.GetNumberOfEvents(), 1);
+    EXPECT_EQ(attempted, 1);
+    EXPECT_EQ(executed, 1);
+    EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), 25);
+    grid.ExpectInnerNodesRegular();
     ExpectStudioSound(*grid.flat.test.studio);
   }
 }

@@ -643,6 +643,46 @@ TEST(DomainContour, APointAtACornerSplitByADrawnEdgeLiesInTheSectorOfItsAngle)
   }
 }
 
+// At the corner the drawn edge's use run out bounds the sector from the arriving use, its use run back
+// the sector to the leaving use: a caller that names one of them as the use beside the point gets the
+// sector that use bounds, for a point on either side of the edge or on the edge itself.
+TEST(DomainContour, AUseOfTheDrawnEdgeGivenAtTheCornerNamesTheSectorItBounds)
+{
+  DrawnFromCorner drawing;
+  ASSERT_NO_FATAL_FAILURE(drawing.Draw());
+  VyrQelTopEdgeUse* out = drawing.owned[0];
+  VyrQelTopEdgeUse* back = drawing.owned[1];
+  ASSERT_EQ(StartOf(*out), drawing.corner);
+  ASSERT_EQ(EndOf(*back), drawing.corner);
+  const double middle = 0.5 * drawing.drawn->GetLengthOnTess();
+  const auto pointAt = [&](double x, double y) {
+    double xyz[3] = {x, y, 0.0};
+    auto point = std::make_unique<VyrQel2DPointOnSupport>(drawing.box.support.get(), xyz);
+    EXPECT_EQ(point->LocateOnSupport(drawing.face->GetTessFace(), 0, 1, nullptr), S_OK);
+    return point;
+  };
+  // The drawn edge runs from the corner (10, 20) to the centre (5, 10); the use out has the face
+  // towards -x, +y, on the side of the arriving use.
+  const auto outSide = pointAt(9.0 - 0.894, 18.0 + 0.447);
+  const auto backSide = pointAt(9.0 + 0.894, 18.0 - 0.447);
+  const auto onEdge = pointAt(9.0, 18.0);
+  struct Case
+  {
+    const char* name;
+    const VyrQel2DPointOnSupport* point;
+    const VyrQelTopEdgeUse* given;
+    int sector;
+  };
+  for (const Case& c : {Case{"out side, use out", outSide.get(), out, 0},
+                        Case{"back side, use back", backSide.get(), back, 2},
+                        Case{"on the edge, use out", onEdge.get(), out, 0},
+                        Case{"on the edge, use back", onEdge.get(), back, 2}})
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SectorOf(drawing, nullptr, 0.0, drawing.corner, *c.point, c.given, middle), c.sector);
+  }
+}
+
 // At a point inside an edge drawn in the face, the face lies on both sides: the use run out to the centre
 // bounds one sector, arriving at the point from behind and leaving it ahead, and the use run back bounds
 // the other. A point of the face lies in the sector on its side, and the caller's use settles a point

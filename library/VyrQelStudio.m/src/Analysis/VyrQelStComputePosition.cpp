@@ -36,7 +36,10 @@ bool VyrQelStComputePosition(VyrIQelStudio* studio, int nbPoints, VyrQelPointOnS
   const double tolerance = studio->GetGeometricTolerance();
   const int locateMode = approximate ? 2 : 1;
 
+  // The centroid of the points that are there: a missing point has no place, so it must not pull
+  // the centroid towards the origin.
   double centroid[3] = {0.0, 0.0, 0.0};
+  int present = 0;
   for (int i = 0; i < nbPoints; ++i)
   {
     if (!points[i])
@@ -44,9 +47,12 @@ bool VyrQelStComputePosition(VyrIQelStudio* studio, int nbPoints, VyrQelPointOnS
     const double* xyz = points[i]->GetCoordinates();
     for (int k = 0; k < 3; ++k)
       centroid[k] += xyz[k];
+    ++present;
   }
+  if (present == 0)
+    return false;
   for (double& c : centroid)
-    c /= nbPoints;
+    c /= present;
 
   std::unique_ptr<VyrQelPointOnSupport> best;
   int bestRatioPoint = -1;

@@ -279,11 +279,13 @@ HRESULT VyrQelStTopologicalCleanUp::CleanDomains(VyrIQelStPartition* partition, 
         ++attempted;
         if (local.ValidateDomain(0, 1, filter, smoothing) != 4)
           continue;
+        // A failed execution counts too: it may fail after the studio was changed (a refused
+        // export, a stop request of the debugger). It ends this node's domains only.
         const HRESULT done = local.ExecuteDomain(stack);
-        if (FAILED(done))
-          break;
         ++executed;
         ++executedInSweep;
+        if (FAILED(done))
+          break;
       }
       for (VyrQelStCleanUpDomain* record : seeded)
         delete record;

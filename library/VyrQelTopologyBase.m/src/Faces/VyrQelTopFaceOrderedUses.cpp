@@ -605,12 +605,18 @@ private:
     return S_OK;
   }
 
-  // Whether the point lies in the sector that ends at entry.
+  // Whether the point lies in the sector that ends at entry. A use given beside the point names the
+  // sector it bounds: the use leaving along entry's edge bounds the sector before the edge, the use
+  // arriving along it the sector after. At a vertex the entry holds the arriving use of an edge run
+  // there and back, so the leaving one is the use to compare with.
   void LocaliseBefore(const Measured& entry, bool last)
   {
     VyrQelTopEdge* entryEdge = entry.use->GetEdge();
     const int count = uses_.Size();
-    VyrQelTopEdgeUse* entryCurrent = CurrentUse(*entry.use, entry.abscissa);
+    VyrQelTopEdgeUse* leaving = OutgoingUse(entry);
+    if (!leaving)
+      leaving = entry.use;  // the assembly fails on it in any case
+    VyrQelTopEdgeUse* entryCurrent = CurrentUse(*leaving, entry.abscissa);
     VyrQelTopEdgeUse* local = nullptr;
     double localAbscissa = 0.0;
     // The point counts as localised only once a sector is written: otherwise a later entry or
@@ -621,7 +627,7 @@ private:
     };
     if (referenceUse_ && givenLocal_ && entryEdge == givenLocalEdge_)
     {
-      if (entry.use == givenLocal_ || (last && !pointInside_))
+      if (leaving == givenLocal_ || (last && !pointInside_))
         localise(count - 1);
       else if (FaceAt(*givenLocal_, givenLocalAbscissa_, local, localAbscissa) == &face_)
         localise(count + 1);
@@ -640,18 +646,31 @@ private:
     }
   }
 
+  bool AtEndOf(const VyrQelTopEdge* entryEdge) const
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    Ends(entryEdge, start, end);
+    return vertex_ && (vertex_ == start || vertex_ == end);
+  }
+
+  // The use of the face leaving the point along entry's edge: at an end of the edge, its use on the
+  // face that starts at the vertex; inside the edge, the entry's own use.
+  VyrQelTopEdgeUse* OutgoingUse(const Measured& entry) const
+  {
+    VyrQelTopEdge* entryEdge = entry.use->GetEdge();
+    if (!AtEndOf(entryEdge))
+      return entry.use;
+    return ActiveUseOnFace(*entryEdge, &face_, vertex_, entry.abscissa,
+                           [&](const VyrQelTopEdgeUse& use) { return UseStart(use) == vertex_; });
+  }
+
   // The uses leaving and arriving at the point along entry's edge.
   HRESULT AppendSector(const Measured& entry, bool last)
   {
     VyrQelTopEdge* entryEdge = entry.use->GetEdge();
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    Ends(entryEdge, start, end);
-    const bool atEnd = vertex_ && (vertex_ == start || vertex_ == end);
-    VyrQelTopEdgeUse* outgoing =
-        atEnd ? ActiveUseOnFace(*entryEdge, &face_, vertex_, entry.abscissa,
-                                [&](const VyrQelTopEdgeUse& use) { return UseStart(use) == vertex_; })
-              : entry.use;
+    const bool atEnd = AtEndOf(entryEdge);
+    VyrQelTopEdgeUse* outgoing = OutgoingUse(entry);
     if (!outgoing || !Append(outgoing, entry.abscissa))
       return Fail(VYR_FAIL("no use of the face leaves the point along an edge"));
     if (last && !pointInside_)

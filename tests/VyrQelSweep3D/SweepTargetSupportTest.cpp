@@ -374,6 +374,10 @@ TEST(SweepLateralSides, FewerLayersThanTheFacesSizeKeepTheGuidesAndTheVolumeConf
   {
     EXPECT_EQ(guide->GetNumberOf(VyrQelStTypeEdge), kCount);
     EXPECT_EQ(guide->IsFrozen(), 0);  // held for the lateral meshing only
+    unsigned int nbEnds = 0;
+    VyrIQelStPartition** ends = guide->GetFathers(nbEnds);
+    for (unsigned int i = 0; i < nbEnds; ++i)
+      EXPECT_EQ(ends[i]->IsFrozen(), 0) << "an end of a guide stays frozen";
   }
   const auto onALayer = [&](const VyrQelStObject* node) {
     const double z = static_cast<const VyrQelStNode*>(node)->GetCoordinates()[2];

@@ -566,7 +566,7 @@ TEST(GenSweepMesh, AttributesThatCannotMeshTheLateralFacesFailTheMeshLeavingNoEd
 {
   // Each case spoils one attribute of a box swept along z: no height, no mesh size, an edge in a
   // face's corner run, an edge where the list expects a face. The meshing fails, no lateral face is
-  // meshed and every edge of a lateral face is as frozen as before.
+  // meshed and every edge of a lateral face, and every end of one, is as frozen as before.
   enum class Spoilt { MaxHeight, MeshSize, CornerEdge, LeadingEdge };
   for (const Spoilt spoilt : {Spoilt::MaxHeight, Spoilt::MeshSize, Spoilt::CornerEdge, Spoilt::LeadingEdge})
   {
@@ -605,12 +605,18 @@ TEST(GenSweepMesh, AttributesThatCannotMeshTheLateralFacesFailTheMeshLeavingNoEd
       unsigned int n = 0;
       VyrIQelStPartition** edges = face->GetFathers(n);
       for (unsigned int i = 0; i < n; ++i)
+      {
         frozen.emplace_back(edges[i], edges[i]->IsFrozen());
+        unsigned int nbEnds = 0;
+        VyrIQelStPartition** ends = edges[i]->GetFathers(nbEnds);
+        for (unsigned int k = 0; k < nbEnds; ++k)
+          frozen.emplace_back(ends[k], ends[k]->IsFrozen());
+      }
     }
     EXPECT_EQ(box.spec->UpdateMesh(box.volume), E_FAIL);
     for (VyrIQelStPartition* face : box.laterals)
       EXPECT_NE(face->GetMeshState(), VyrQelStMeshMeshed);
     for (const auto& [edge, was] : frozen)
-      EXPECT_EQ(edge->IsFrozen(), was) << "edge " << edge->GetTag();
+      EXPECT_EQ(edge->IsFrozen(), was) << "partition " << edge->GetTag();
   }
 }

@@ -374,6 +374,10 @@ TEST(SweepLateralSides, FewerLayersThanTheFacesSizeKeepTheGuidesAndTheVolumeConf
   {
     EXPECT_EQ(guide->GetNumberOf(VyrQelStTypeEdge), kCount);
     EXPECT_EQ(guide->IsFrozen(), 0);  // held for the lateral meshing only
+    unsigned int nbEnds = 0;
+    VyrIQelStPartition** ends = guide->GetFathers(nbEnds);
+    for (unsigned int i = 0; i < nbEnds; ++i)
+      EXPECT_EQ(ends[i]->IsFrozen(), 0) << "an end of a guide stays frozen";
   }
   const auto onALayer = [&](const VyrQelStObject* node) {
     const double z = static_cast<const VyrQelStNode*>(node)->GetCoordinates()[2];
@@ -436,4 +440,31 @@ TEST(SweepLateralSides, FewerLayersThanTheFacesSizeKeepTheGuidesAndTheVolumeConf
   }
   // The skin is the two caps and the lateral strips, face for face.
   EXPECT_EQ(report.freeFaces, 2 * sourceFaces + lateralFaces);
+}
+
+TEST(SweepLateralSides, AnEndOfAGuideFrozenBeforeTheSweepStaysFrozen)
+{
+  // One end of a guide is frozen on its own, none of its edges with it: holding the guides for the
+  // lateral meshing and letting them go again leaves that end frozen and every other end free.
+  SweptBox box({4, 1, 3.0});
+  ASSERT_TRUE(box.Ready());
+  VyrQelStListOfPartitions all;
+  ASSERT_EQ(box.spec->GetPartitions(all), S_OK);
+  std::vector<VyrIQelStPartition*> ends;
+  for (VyrIQelStPartition* partition : all)
+    if (partition && partition->GetDimension() == 1 &&
+        box.spec->GetSweepRole(partition) == VyrQelSweepRoleLateral)
+    {
+      unsigned int n = 0;
+      VyrIQelStPartition** fathers = partition->GetFathers(n);
+      ends.insert(ends.end(), fathers, fathers + n);
+    }
+  ASSERT_EQ(ends.size(), 8u);
+  VyrIQelStPartition* held = ends[0];
+  held->Freeze();
+
+  ASSERT_EQ(box.spec->UpdateMesh(box.volume), S_OK);
+  for (VyrIQelStPartition* end : ends)
+    EXPECT_EQ(end->IsFrozen(), end == held ? 1 : 0) << end->GetTag();
+  held->UnFreeze();
 }

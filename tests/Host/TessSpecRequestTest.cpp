@@ -23,6 +23,7 @@
 #include "VyrQelStTessMesher.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioBoundaryMesh.h"
+#include "VyrQelTessGeometry.h"
 #include "VyrQelTessSurface.h"
 #include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
@@ -127,6 +128,44 @@ FaceMesh Measure(VyrIQelStPartition* face)
   mesh.contour.insert(nodes.begin(), nodes.end());
   return mesh;
 }
+
+// A geometry of its own kind that answers as the geometry it wraps: a face given it is no
+// tessellated surface any more, and meshes all the same.
+class WrappedGeometry : public VyrQelTessGeometry
+{
+public:
+  explicit WrappedGeometry(VyrQelTessGeometry* inner) : _inner(inner) { _inner->AddRef(); }
+  ~WrappedGeometry() override { _inner->Release(); }
+  int GetDimension() const override { return _inner->GetDimension(); }
+  HRESULT CreatePoint(VyrQelPointOnSupport*& point) const override { return _inner->CreatePoint(point); }
+  HRESULT EstimateCenter(double center[3]) override { return _inner->EstimateCenter(center); }
+  HRESULT EstimateLength(double& length) override { return _inner->EstimateLength(length); }
+  HRESULT EstimateSurface(double& area) override { return _inner->EstimateSurface(area); }
+  HRESULT EstimateDirection(double direction[3]) override { return _inner->EstimateDirection(direction); }
+  HRESULT EstimateBoundingBox(VyrMathBox& box) override { return _inner->EstimateBoundingBox(box); }
+  HRESULT EstimateFlatness(int& flat, double* tolerance, VyrMathBox* box) override
+  {
+    return _inner->EstimateFlatness(flat, tolerance, box);
+  }
+  HRESULT GetGeometricTolerance(double& tolerance) override { return _inner->GetGeometricTolerance(tolerance); }
+  HRESULT Activate() override { return _inner->Activate(); }
+  HRESULT GetLinkedCells(VyrListPtrVyrCell& cells) const override { return _inner->GetLinkedCells(cells); }
+  HRESULT GetGeometries(VyrQelPointOnSupport* point, VyrQelListOfPath& paths, VyrListPtrVyrCell& cells) const override
+  {
+    return _inner->GetGeometries(point, paths, cells);
+  }
+  void Dump() override { _inner->Dump(); }
+  bool IsSizeMapApplicable(VyrIQelSizeMap* sizeMap, double size, double factor) override
+  {
+    return _inner->IsSizeMapApplicable(sizeMap, size, factor);
+  }
+  void ResetSizeMapApplicable() override { _inner->ResetSizeMapApplicable(); }
+  bool IsActive() const override { return _inner->IsActive(); }
+  bool IsACylinder() const override { return _inner->IsACylinder(); }
+
+private:
+  VyrQelTessGeometry* _inner;
+};
 }  // namespace
 
 TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
@@ -357,6 +396,37 @@ TEST(TessMesherBoundary, APreparedBoundaryIsTheFrontAfterTheZoneAndTheFaceGetsAF
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 0);
   VyrQelStudioBoundaryMesh* none = nullptr;
   EXPECT_EQ(VyrQelStTessMesher::PrepareBoundaryMesh(face, none, size, kept, 0, "Test", 0), 1);
+}
+
+TEST(TessMesherBoundary, AFaceMeshedOnAGeometryOfAnotherKindIsPrepared)
+{
+  // Only a face without geometry fails once its first mesh is made; the kind of the geometry only
+  // matters to the retry with finer edges.
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+  face->Empty(0);
+  VyrQelTessGeometry* surface = face->GetGeometry();
+  ASSERT_NE(dynamic_cast<VyrQelTessSurface*>(surface), nullptr);
+  surface->AddRef();
+  auto* wrapped = new WrappedGeometry(surface);
+  face->SetGeometry(wrapped);
+  wrapped->Release();
+
+  VyrHandle<VyrQelStudioBoundaryMesh> local;
+  local.Attach(new VyrQelStudioBoundaryMesh());
+  VyrQelStudioBoundaryMesh* prepared = local.Get();
+  VyrQelStListOfObjects kept(10);
+  EXPECT_EQ(VyrQelStTessMesher::PrepareBoundaryMesh(face, prepared, size, kept, 0, "Test", 1), 0);
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_GT(face->GetNumberOf(VyrQelStTypeFace), 0);
+
+  face->SetGeometry(surface);
+  surface->Release();
+  meshed.ExpectSound();
 }
 
 TEST(TessSpec, AnEdgeWithADistributionOfItsOwnIsMeshedByItAndTheFaceStaysReady)

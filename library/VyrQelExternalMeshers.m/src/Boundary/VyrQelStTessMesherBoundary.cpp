@@ -259,12 +259,13 @@ int VyrQelStTessMesher::PrepareBoundaryMesh(VyrIQelStPartition* face, VyrQelStud
       face->Empty(0);
     meshed = MeshFromTessellation(local, size) == 0;
   }
-  auto* geometry = dynamic_cast<VyrQelTessSurface*>(face->GetGeometry());
-  if (!geometry)
+  if (!face->GetGeometry())
     return 1;
   if (meshed)
     return 0;
-  if (!allowRefinement || kept.GetNumberOf() != 0 || !geometry->IsBoundaryEquivalent())
+  // Only a tessellated surface that owns its CAD faces whole can be retried with finer edges.
+  auto* geometry = dynamic_cast<VyrQelTessSurface*>(face->GetGeometry());
+  if (!allowRefinement || kept.GetNumberOf() != 0 || !geometry || !geometry->IsBoundaryEquivalent())
     return 1;
 
   // Finer edges on the boundary that only this face uses, until the tessellation joins them.

@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -279,6 +280,78 @@ TEST(EdgeKinds, APieceCutAgainMapsThroughBothCuts)
   VyrQelListOfTopologicalObject parents(1);
   EXPECT_EQ(inner.first->GetParentEdges(parents), S_OK);
   EXPECT_GE(VyrQelTopLists::Find(&parents, root), 0);
+  ExpectTopologySound(*box.manager);
+}
+
+// Pieces that an outside specification made: the climb to the root gives the nearest of them and lists
+// every one on the way; an abscissa off the piece climbs nowhere; the way down finds the piece of a
+// piece that holds an abscissa.
+TEST(EdgeKinds, TheClimbToTheRootGivesTheNearestPieceFromASpecification)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* root = box.edges[box.CadEdge(3)];
+  const double length = root->GetLengthOnTess();
+  CutPieces outer = Cut(*box.manager, root, 0.5);
+  ASSERT_NE(outer.second, nullptr);
+  CutPieces inner = Cut(*box.manager, outer.second, 0.5);
+  ASSERT_NE(inner.second, nullptr);
+  outer.second->SetFlag(VyrQelTopEdgeStatus::FromSpecExternal);
+  inner.second->SetFlag(VyrQelTopEdgeStatus::FromSpecExternal);
+
+  struct Case
+  {
+    const char* name;
+    VyrQelTopEdgeCut* from;
+    double onRoot;  // of the abscissa 0.1 length on the piece, relative
+    VyrQelTopEdge* nearest;
+    int listed;
+  };
+  for (const Case& c : {Case{"from the marked piece", inner.second, 0.85, inner.second, 2},
+                        Case{"from its unmarked brother", inner.first, 0.6, outer.second, 1}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopEdge* ancestor = nullptr;
+    VyrQelTopEdge* spec = nullptr;
+    double onRoot = -1.0;
+    VyrQelListOfTopologicalObject specs(1);
+    EXPECT_EQ(c.from->GetAncestorEdge(0.1 * length, ancestor, onRoot, spec, 1, &specs), S_OK);
+    EXPECT_EQ(ancestor, root);
+    EXPECT_NEAR(onRoot, c.onRoot * length, 1e-6 * length);
+    EXPECT_EQ(spec, c.nearest);
+    EXPECT_EQ(VyrQelTopLists::Count(&specs), c.listed);
+    EXPECT_GE(VyrQelTopLists::Find(&specs, outer.second), 0);
+
+    double linked = 0.0;
+    VyrQelTopEdge* linkedSpec = nullptr;
+    EXPECT_EQ(c.from->GetLinkedObject(0.1 * length, 0, linked, linkedSpec), root);
+    EXPECT_NEAR(linked, c.onRoot * length, 1e-6 * length);
+    EXPECT_EQ(linkedSpec, c.nearest);
+  }
+
+  // Off the piece (a quarter of the edge long) nothing climbs; the piece still names itself.
+  double linked = 0.0;
+  VyrQelTopEdge* linkedSpec = nullptr;
+  EXPECT_EQ(inner.second->GetLinkedObject(0.5 * length, 0, linked, linkedSpec), nullptr);
+  EXPECT_EQ(linked, -1.0);
+  EXPECT_EQ(linkedSpec, inner.second);
+  VyrQelTopEdge* ancestor = root;
+  VyrQelTopEdge* spec = nullptr;
+  double onRoot = 0.0;
+  EXPECT_EQ(inner.second->GetAncestorEdge(-1.0, ancestor, onRoot, spec, 1, nullptr), S_OK);
+  EXPECT_EQ(ancestor, nullptr);
+  EXPECT_EQ(onRoot, -1.0);
+
+  // Down from the root and from the outer piece, 0.6 of the edge lies 0.1 into the inner first piece.
+  for (const auto& [from, abscissa] : {std::pair<VyrQelTopEdge*, double>{root, 0.6 * length},
+                                       std::pair<VyrQelTopEdge*, double>{outer.second, 0.1 * length}})
+  {
+    double onComponent = -1.0;
+    int index = 0;
+    EXPECT_EQ(from->GetComponent(abscissa, onComponent, &index), inner.first);
+    EXPECT_NEAR(onComponent, 0.1 * length, 1e-6 * length);
+    EXPECT_EQ(index, 1);
+  }
   ExpectTopologySound(*box.manager);
 }
 

@@ -355,6 +355,37 @@ TEST(EdgeKinds, TheClimbToTheRootGivesTheNearestPieceFromASpecification)
   ExpectTopologySound(*box.manager);
 }
 
+// Undo takes the second piece away before the first, and redo puts the first back before the second:
+// the other orders are refused and leave the history as it was; after a redo the pieces answer again.
+TEST(EdgeKinds, CutPiecesAreUndoneFromTheSecondAndRedoneFromTheFirst)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* root = box.edges[box.CadEdge(3)];
+  const double length = root->GetLengthOnTess();
+  CutPieces cut = Cut(*box.manager, root, 0.5);
+  ASSERT_NE(cut.second, nullptr);
+  EXPECT_EQ(cut.first->Suppress(), E_FAIL);
+  EXPECT_EQ(cut.first->Restore(), E_FAIL);  // its brother is there
+  EXPECT_EQ(VyrQelTopLists::Count(root->GetHChildren()), 2);
+
+  ASSERT_EQ(cut.second->Suppress(), S_OK);
+  ASSERT_EQ(cut.first->Suppress(), S_OK);
+  EXPECT_EQ(VyrQelTopLists::Count(root->GetHChildren()), 0);
+  EXPECT_EQ(cut.second->Restore(), E_FAIL);  // the first piece is not back
+  EXPECT_EQ(VyrQelTopLists::Count(root->GetHChildren()), 0);
+
+  ASSERT_EQ(cut.first->Restore(), S_OK);
+  ASSERT_EQ(cut.second->Restore(), S_OK);
+  ASSERT_EQ(VyrQelTopLists::Count(root->GetHChildren()), 2);
+  EXPECT_EQ(root->GetChild(), cut.first);
+  EXPECT_EQ(cut.first->GetBrother(), cut.second);
+  double onComponent = -1.0;
+  EXPECT_EQ(root->GetComponent(0.75 * length, onComponent, nullptr), cut.second);
+  EXPECT_NEAR(onComponent, 0.25 * length, 1e-6 * length);
+  ExpectTopologySound(*box.manager);
+}
+
 // A half circle sewn with its twin, laid in the same sense or the other way round: whichever parent
 // carries the geometry, or their average, the merge edge measures, places and turns as the first
 // parent does, and its positions climb into the parent that carries the geometry.

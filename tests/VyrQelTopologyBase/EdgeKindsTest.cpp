@@ -386,6 +386,67 @@ TEST(EdgeKinds, CutPiecesAreUndoneFromTheSecondAndRedoneFromTheFirst)
   ExpectTopologySound(*box.manager);
 }
 
+// The length an edge had in the CAD body: a piece keeps its own, a merge the length of the parent that
+// carries its geometry and none when it averages both, a wire the sum of its components'; an edge whose
+// end was merged away, and a piece of it, have none.
+TEST(EdgeKinds, TheNativeLengthIsThatOfTheCadEdgesUnderneath)
+{
+  constexpr double kDetour = 5.0;  // of the twin's middle point, off the straight edge
+  for (const int mode : {kFirst, kSecond, kAverage})
+  {
+    SCOPED_TRACE(mode);
+    LoadedBox box;
+    ASSERT_TRUE(box.Built());
+    VyrQelTopEdgeTopo* edge = box.edges[box.CadEdge(3)];
+    const double length = edge->GetLengthOnTess();
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetVertices(start, end);
+    double a[3];
+    double b[3];
+    start->GetCoor(a);
+    end->GetCoor(b);
+    // The detour leaves the edge sideways: along an axis the edge does not follow.
+    const int side = std::fabs(b[0] - a[0]) < 1e-9 ? 0 : 1;
+    double xyz[9] = {a[0], a[1], a[2], 0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2]), b[0], b[1], b[2]};
+    xyz[3 + side] += kDetour;
+    OwnCurve detour(new VyrQelTessCurve(3, xyz, 1, nullptr));
+    VyrQelTopEdgeTopo* twin = box.manager->CreateEdgeTopo(detour.get(), start, end);
+    ASSERT_NE(twin, nullptr);
+    const double twinLength = 2.0 * std::hypot(0.5 * length, kDetour);
+    ASSERT_NEAR(twin->GetNativeLength(), twinLength, 1e-6 * length);
+
+    VyrQelTopEdgeMerge* merge = box.manager->CreateEdgeMerge(edge, twin, mode, 0, start, end);
+    ASSERT_NE(merge, nullptr);
+    merge->StoreTessellation(0);
+    const double carried = mode == kFirst ? length : mode == kSecond ? twinLength : 0.0;
+    EXPECT_NEAR(merge->GetNativeLength(), carried, 1e-6 * length);
+    CutPieces cut = Cut(*box.manager, merge, 0.5);
+    ASSERT_NE(cut.first, nullptr);
+    EXPECT_NEAR(cut.first->GetNativeLength(), mode == kAverage ? 0.0 : cut.first->GetLengthOnTess(), 1e-9);
+    ExpectTopologySound(*box.manager);
+  }
+
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = box.edges[box.CadEdge(3)];
+  CutPieces cut = Cut(*box.manager, edge, 0.3);
+  ASSERT_NE(cut.second, nullptr);
+  EXPECT_NEAR(cut.first->GetNativeLength(), 0.3 * edge->GetLengthOnTess(), 0.01 * edge->GetLengthOnTess());
+  EXPECT_DOUBLE_EQ(cut.first->GetNativeLength(), cut.first->GetLengthOnTess());
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  VyrQelTopVertex* other = nullptr;
+  for (const auto& [cadVertex, vertex] : box.vertices)
+    if (vertex != start && vertex != end && !other)
+      other = vertex;
+  ASSERT_NE(box.manager->CreateVertexMerge(other, start, 1, nullptr), nullptr);
+  EXPECT_EQ(edge->GetNativeLength(), 0.0);
+  EXPECT_EQ(cut.first->GetNativeLength(), 0.0);   // its own start was merged away
+  EXPECT_EQ(cut.second->GetNativeLength(), 0.0);  // its ends stand, but its parent has no length
+}
+
 // A half circle sewn with its twin, laid in the same sense or the other way round: whichever parent
 // carries the geometry, or their average, the merge edge measures, places and turns as the first
 // parent does, and its positions climb into the parent that carries the geometry.

@@ -128,6 +128,8 @@ TEST(WireEdge, AChainAnswersAsItsComponents)
     const double length = wire->GetLengthOnTess();
     EXPECT_NEAR(length, 50.0 + 10.0 * kPi, 0.01 * length);
     const double firstLength = first->GetLengthOnTess();
+    // The CAD edges under the wire give it their lengths.
+    EXPECT_NEAR(wire->GetNativeLength(), firstLength + second->GetLengthOnTess(), 1e-9 * length);
     EXPECT_NEAR(length, firstLength + second->GetLengthOnTess(), 1e-6 * length);
     // On its geometry a fraction of the wire is that fraction of its length on the tessellation.
     double onGeometry[3];

@@ -447,6 +447,41 @@ TEST(EdgeKinds, TheNativeLengthIsThatOfTheCadEdgesUnderneath)
   EXPECT_EQ(cut.second->GetNativeLength(), 0.0);  // its ends stand, but its parent has no length
 }
 
+// A piece of a cut does not measure the continuity of the CAD faces across it: it answers none, and
+// the second curvature test says it does not know how.
+TEST(EdgeKinds, APieceAnswersNoContinuityOfItsOwn)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  CutPieces cut = Cut(*box.manager, box.edges[box.CadEdge(3)], 0.5);
+  ASSERT_NE(cut.first, nullptr);
+  VyrQelTopFace* faces[2] = {box.faces.begin()->second, box.faces.begin()->second};
+  unsigned char continuous = 1;
+  EXPECT_EQ(cut.first->CheckTangencyContinuity(continuous, faces[0], faces[1]), S_OK);
+  EXPECT_EQ(continuous, 0);
+  EXPECT_EQ(faces[0], nullptr);
+  EXPECT_EQ(faces[1], nullptr);
+  continuous = 1;
+  faces[0] = faces[1] = box.faces.begin()->second;
+  EXPECT_EQ(cut.first->CheckCurvatureContinuity(1e-3, 1, continuous, faces[0], faces[1], 4), S_OK);
+  EXPECT_EQ(continuous, 0);
+  EXPECT_EQ(faces[0], nullptr);
+  double ratios[2] = {0.0, 0.0};
+  double angles[4] = {0.0, 0.0, 0.0, 0.0};
+  continuous = 1;
+  faces[0] = faces[1] = box.faces.begin()->second;
+  EXPECT_EQ(cut.first->CheckCurvatureContinuity2(continuous, faces[0], faces[1], ratios[0], ratios[1], angles[0],
+                                                 angles[1], angles[2], angles[3], 4, 1e-6),
+            E_NOTIMPL);
+  EXPECT_EQ(continuous, 0);
+  EXPECT_EQ(faces[1], nullptr);
+  for (const double value : {ratios[0], ratios[1], angles[0], angles[1], angles[2], angles[3]})
+    EXPECT_EQ(value, DBL_MAX);
+  double tangency[3] = {1.0, 1.0, 1.0};
+  EXPECT_EQ(cut.first->GetTangencyAngle(tangency[0], tangency[1], tangency[2]), S_OK);
+  EXPECT_EQ(tangency[0] + tangency[1] + tangency[2], 0.0);
+}
+
 // A half circle sewn with its twin, laid in the same sense or the other way round: whichever parent
 // carries the geometry, or their average, the merge edge measures, places and turns as the first
 // parent does, and its positions climb into the parent that carries the geometry.

@@ -282,6 +282,70 @@ TEST(WireEdge, AChainAnswersAsItsComponents)
   }
 }
 
+// A wire that a specification made names itself the nearest such edge on the climb, which its component
+// under the position finishes; off the wire nothing climbs.
+TEST(WireEdge, AWireFromASpecificationClimbsThroughTheComponentUnderThePosition)
+{
+  LoadedBox body(VyrTestBodies::Wire());
+  ASSERT_TRUE(body.Built());
+  LineAndArc chain(body);
+  ASSERT_NE(chain.arc, nullptr);
+  VyrQelTopEdgeWire* wire = body.manager->CreateEdgeWire(0, chain.segment, SenseFrom(chain.segment, chain.segmentFar));
+  ASSERT_NE(wire, nullptr);
+  ASSERT_EQ(wire->AddEdge(chain.arc, nullptr), 0);
+  wire->StoreTessellation(0);
+  const double length = wire->GetLengthOnTess();
+  const double segmentLength = chain.segment->GetLengthOnTess();
+  wire->SetFlag(VyrQelTopEdgeStatus::FromSpecExternal);
+  chain.arc->SetFlag(VyrQelTopEdgeStatus::FromSpecExternal);
+
+  // 10 along the arc from the junction.
+  const double onWire = segmentLength + 10.0;
+  const double onArc = SenseFrom(chain.arc, chain.junction) > 0 ? 10.0 : chain.arc->GetLengthOnTess() - 10.0;
+  VyrQelTopEdge* ancestor = nullptr;
+  VyrQelTopEdge* spec = nullptr;
+  double onAncestor = -1.0;
+  VyrQelListOfTopologicalObject specs(1);
+  EXPECT_EQ(wire->GetAncestorEdge(onWire, ancestor, onAncestor, spec, 1, &specs), S_OK);
+  EXPECT_EQ(ancestor, chain.arc);
+  EXPECT_NEAR(onAncestor, onArc, 1e-3 * length);
+  EXPECT_EQ(spec, wire);
+  EXPECT_GE(VyrQelTopLists::Find(&specs, chain.arc), 0);
+  double linked = 0.0;
+  VyrQelTopEdge* linkedSpec = nullptr;
+  EXPECT_EQ(wire->GetLinkedObject(onWire, 0, linked, linkedSpec), chain.arc);
+  EXPECT_NEAR(linked, onArc, 1e-3 * length);
+  EXPECT_EQ(linkedSpec, wire);
+
+  spec = wire;
+  EXPECT_EQ(wire->GetAncestorEdge(length + 1.0, ancestor, onAncestor, spec, 1, nullptr), S_OK);
+  EXPECT_EQ(ancestor, nullptr);
+  EXPECT_EQ(onAncestor, length + 1.0);
+  EXPECT_EQ(spec, nullptr);
+  linkedSpec = nullptr;
+  EXPECT_EQ(wire->GetLinkedObject(-1.0, 0, linked, linkedSpec), nullptr);
+  EXPECT_EQ(linked, -1.0);
+  EXPECT_EQ(linkedSpec, wire);
+
+  // Either way the wire is the current edge (its components' child); an internal wire walks through
+  // its components and names them on the way, an external one answers alone.
+  ASSERT_TRUE(wire->HasStatus(VyrQelTopStatus::External));
+  for (const bool external : {true, false})
+  {
+    SCOPED_TRACE(external ? "external" : "internal");
+    if (!external)
+      wire->SetNotFlag(VyrQelTopStatus::External);
+    VyrQelListOfTopologicalObject current(1);
+    VyrQelListOfTopologicalObject crossed(1);
+    EXPECT_EQ(wire->GetCurrentEdges(0, current, &crossed), S_OK);
+    ASSERT_EQ(current.Size(), 1);
+    EXPECT_EQ(VyrQelTopLists::At(current, 0), wire);
+    EXPECT_EQ(VyrQelTopLists::Find(&crossed, chain.segment) >= 0, !external);
+    EXPECT_EQ(VyrQelTopLists::Find(&crossed, chain.arc) >= 0, !external);
+  }
+  wire->SetFlag(VyrQelTopStatus::External);
+}
+
 // On the plate's outer loop, whose corners each join two edges.
 TEST(WireEdge, GrowsOnlyAtItsEnds)
 {

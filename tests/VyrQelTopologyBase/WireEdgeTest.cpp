@@ -9,6 +9,7 @@
 #include "VyrQelTopEdgeUseWire.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace
@@ -344,6 +346,28 @@ TEST(WireEdge, AWireFromASpecificationClimbsThroughTheComponentUnderThePosition)
     EXPECT_EQ(VyrQelTopLists::Find(&crossed, chain.arc) >= 0, !external);
   }
   wire->SetFlag(VyrQelTopStatus::External);
+}
+
+// A component that another wire has taken breaks the chain, and the check names it by its place; a
+// wire that is not external is not checked.
+TEST(WireEdge, TheCheckNamesAComponentThatAnotherWireTook)
+{
+  LoadedBox body(VyrTestBodies::Wire());
+  ASSERT_TRUE(body.Built());
+  LineAndArc chain(body);
+  ASSERT_NE(chain.arc, nullptr);
+  VyrQelTopEdgeWire* wire = body.manager->CreateEdgeWire(0, chain.segment, SenseFrom(chain.segment, chain.segmentFar));
+  ASSERT_NE(wire, nullptr);
+  ASSERT_EQ(wire->AddEdge(chain.arc, nullptr), 0);
+  ASSERT_EQ(wire->CheckComponents(), 0);
+  VyrQelTopEdgeWire* other = body.manager->CreateEdgeWire(0, chain.arc, SenseFrom(chain.arc, chain.junction));
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(chain.arc->GetChild(), other);
+  ASSERT_TRUE(wire->HasStatus(VyrQelTopStatus::External));
+  const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(wire->CheckComponents(), 2001); });
+  EXPECT_NE(printed.find("Pb sur Composante(1/2) "), std::string::npos) << printed;
+  wire->SetNotFlag(VyrQelTopStatus::External);
+  EXPECT_EQ(wire->CheckComponents(), 0);
 }
 
 // On the plate's outer loop, whose corners each join two edges.

@@ -222,6 +222,10 @@ TEST(EdgeAngles, AnEdgeOfThreeFacesIsRefused)
   EXPECT_EQ(shared->GetAngleBetweenNormals(5, 0.0, 45.0, ratio, none, nullptr, nullptr, 0), E_NOTIMPL);
   EXPECT_EQ(shared->GetAngleAround(nullptr, 1.0), -1.0);
   EXPECT_EQ(shared->IsCurvatureInverted(1e12), 0);
+  // The opening of the material needs two sides: a third active use, or a third use in the object
+  // asked about, leaves none.
+  EXPECT_EQ(shared->GetMaterialAngle(3, minimum, maximum, mean, 0, nullptr), E_NOTIMPL);
+  EXPECT_EQ(shared->GetMaterialAngle(3, minimum, maximum, mean, 0, junction.faces.begin()->second), E_FAIL);
   // The detailed sampled measure says why, in plain words.
   VyrTestDevLogCapture log;
   EXPECT_EQ(shared->GetAngleBetweenFaces(3, minimum, maximum, mean, 0.0, 0, nullptr, nullptr, 0), E_NOTIMPL);

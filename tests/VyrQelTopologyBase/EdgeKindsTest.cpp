@@ -482,6 +482,31 @@ TEST(EdgeKinds, APieceAnswersNoContinuityOfItsOwn)
   EXPECT_EQ(tangency[0] + tangency[1] + tangency[2], 0.0);
 }
 
+// A sewn edge keeps the constraint of its parents, and an unconstrained parent wins over a constrained one.
+TEST(EdgeKinds, AnUnconstrainedParentLeavesTheMergeUnconstrained)
+{
+  for (const bool unconstrained : {false, true})
+  {
+    SCOPED_TRACE(unconstrained ? "second parent unconstrained" : "second parent free of both");
+    LoadedBox box;
+    ASSERT_TRUE(box.Built());
+    VyrQelTopEdgeTopo* first = box.edges[box.CadEdge(3)];
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    first->GetVertices(start, end);
+    OwnCurve twinCurve = CopyOf(*first->GetCurveOnSupport(), false);
+    VyrQelTopEdgeTopo* second = box.manager->CreateEdgeTopo(twinCurve.get(), start, end);
+    ASSERT_NE(second, nullptr);
+    first->SetConstraint();
+    if (unconstrained)
+      second->SetUnconstraint();
+    VyrQelTopEdgeMerge* merge = box.manager->CreateEdgeMerge(first, second, kFirst, 0, start, end);
+    ASSERT_NE(merge, nullptr);
+    EXPECT_EQ(merge->IsUnconstraint() != 0, unconstrained);
+    EXPECT_EQ(merge->IsConstraint() != 0, !unconstrained);
+  }
+}
+
 // A half circle sewn with its twin, laid in the same sense or the other way round: whichever parent
 // carries the geometry, or their average, the merge edge measures, places and turns as the first
 // parent does, and its positions climb into the parent that carries the geometry.

@@ -198,6 +198,23 @@ TEST(ExternalEdge, AnswersThroughItsProjectionAndItsExplicitation)
   EXPECT_EQ(record->GetProjId(), 7);
   EXPECT_EQ(static_cast<int>(status), 0);
   delete record;
+  // The lowest modes leave the source number out; the highest add the middle of the edge.
+  double from[3];
+  double to[3];
+  start->GetCoor(from);
+  end->GetCoor(to);
+  for (const int mode : {1, 4})
+  {
+    SCOPED_TRACE(mode);
+    const OwnedRecords own = RecordsOf(external, mode, 0);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0]->GetCell(), cadEdge);
+    EXPECT_TRUE(own[0]->IsGeometryExternal());
+    EXPECT_EQ(own[0]->GetProjId(), mode > 1 ? 7 : 0);
+    for (int k = 0; mode == 4 && k < 3; ++k)
+      EXPECT_NEAR(own[0]->GetCoordinates()[k], 0.5 * (from[k] + to[k]), 1e-6) << k;
+    DeleteRecords({&own});
+  }
 
   VyrQelTopEdge* firstPiece = onPlate;
   VyrQelTopEdge* secondPiece = onPlate;

@@ -222,6 +222,10 @@ TEST(EdgeAngles, AnEdgeOfThreeFacesIsRefused)
   EXPECT_EQ(shared->GetAngleBetweenNormals(5, 0.0, 45.0, ratio, none, nullptr, nullptr, 0), E_NOTIMPL);
   EXPECT_EQ(shared->GetAngleAround(nullptr, 1.0), -1.0);
   EXPECT_EQ(shared->IsCurvatureInverted(1e12), 0);
+  // The opening of the material needs two sides: a third active use, or a third use in the object
+  // asked about, leaves none.
+  EXPECT_EQ(shared->GetMaterialAngle(3, minimum, maximum, mean, 0, nullptr), E_NOTIMPL);
+  EXPECT_EQ(shared->GetMaterialAngle(3, minimum, maximum, mean, 0, junction.faces.begin()->second), E_FAIL);
   // The detailed sampled measure says why, in plain words.
   VyrTestDevLogCapture log;
   EXPECT_EQ(shared->GetAngleBetweenFaces(3, minimum, maximum, mean, 0.0, 0, nullptr, nullptr, 0), E_NOTIMPL);
@@ -280,4 +284,122 @@ TEST(EdgeAngles, TheTangentBetweenTheFacesOfAShortEdgeIsTakenOverAHundredthOfIt)
   const double away = std::asin(kOffset * kOffset / (kOffset * kOffset + run * run));
   ASSERT_GT(away, 0.03);
   EXPECT_NEAR(maximum - minimum, away, 0.1 * away);
+}
+
+namespace
+{
+// The edge of a prism that rises from the corner (x, y) of its base.
+VyrQelTopEdgeTopo* UprightAt(LoadedBox& loaded, double x, double y)
+{
+  for (const auto& [cadEdge, edge] : loaded.edges)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetVertices(start, end);
+    double from[3];
+    double to[3];
+    start->GetCoor(from);
+    end->GetCoor(to);
+    if (std::hypot(from[0] - x, from[1] - y) + std::hypot(to[0] - x, to[1] - y) < 1e-6)
+      return edge;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// Around the inner corner of an L-shaped prism the material fills three quarters of a turn, and
+// around a corner of an equilateral prism a sixth of one: the measures of the opening say so, and
+// faces whose normals are more than a right angle apart fold sharply even under a wider threshold.
+TEST(EdgeAngles, AnInnerCornerOpensThreeQuartersAndAWedgeASixthOfATurn)
+{
+  const double side = 20.0;
+  LoadedBox notched(VyrBodyBuilder::Prism(
+      {{0, 0, 0}, {side, 0, 0}, {side, 10, 0}, {10, 10, 0}, {10, side, 0}, {0, side, 0}}, 5.0));
+  LoadedBox wedge(VyrBodyBuilder::Prism(
+      {{0, 0, 0}, {side, 0, 0}, {0.5 * side, 0.5 * std::sqrt(3.0) * side, 0}}, 5.0));
+  struct Case
+  {
+    const char* name;
+    LoadedBox* loaded;
+    double x;
+    double y;
+    double opening;  // of the material around the edge, radians
+    double normals;  // between the faces' normals, radians
+  };
+  for (const Case& c : {Case{"inner corner", &notched, 10.0, 10.0, 1.5 * kPi, 0.5 * kPi},
+                        Case{"wedge", &wedge, side, 0.0, kPi / 3.0, 2.0 * kPi / 3.0}})
+  {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.loaded->Built());
+    VyrQelTopEdgeTopo* edge = UprightAt(*c.loaded, c.x, c.y);
+    ASSERT_NE(edge, nullptr);
+    ASSERT_EQ(edge->GetNumberOfEdgeUse(), 2);
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double mean = 0.0;
+    ASSERT_EQ(edge->GetInnerAngleBetweenFaces(minimum, maximum, mean), S_OK);
+    EXPECT_NEAR(minimum, c.opening, 1e-6);
+    EXPECT_NEAR(maximum, c.opening, 1e-6);
+    EXPECT_NEAR(mean, c.opening, 1e-6);
+    for (const unsigned char onGeometry : {0, 1})
+    {
+      SCOPED_TRACE(onGeometry ? "material angle on the geometry" : "material angle on the tessellation");
+      ASSERT_EQ(edge->GetMaterialAngle(4, minimum, maximum, mean, onGeometry, nullptr), S_OK);
+      EXPECT_NEAR(mean, c.opening, 1e-6);
+    }
+    EXPECT_NEAR(edge->VyrQelTopEdge::GetAngleBetweenFaces(), c.normals, 1e-6);
+    ASSERT_EQ(edge->GetAngleBetweenFaces(10, minimum, maximum, mean, 0.0, 0, nullptr, nullptr, 0), S_OK);
+    EXPECT_NEAR(mean, c.normals, 1e-6);
+  }
+
+  // The wedge's faces are 120 degrees apart: sharp under a threshold of 100, and under one of 150 as
+  // well, since each normal leans 60 degrees away from their mean.
+  VyrQelTopEdgeTopo* edge = UprightAt(wedge, side, 0.0);
+  ASSERT_NE(edge, nullptr);
+  VyrRawColldouble* none = nullptr;
+  for (const double threshold : {100.0, 150.0, 170.0})
+  {
+    SCOPED_TRACE(threshold);
+    double ratio = -1.0;
+    ASSERT_EQ(edge->GetAngleBetweenNormals(10, 0.0, threshold, ratio, none, nullptr, nullptr, 0), S_OK);
+    EXPECT_DOUBLE_EQ(ratio, 1.0);
+  }
+  ExpectTopologySound(*notched.manager);
+  ExpectTopologySound(*wedge.manager);
+}
+
+// A window given backwards is measured forwards; the debug drawing needs a topology that offers it,
+// which the fixture's does not; a range of the polyline given backwards has no points to measure.
+TEST(EdgeAngles, AWindowMayBeGivenBackwardsAndTheDebugViewIsRequired)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = EdgeOfLength(box, 30.0);
+  ASSERT_NE(edge, nullptr);
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double mean = 0.0;
+  double from = 20.0;
+  double to = 10.0;
+  ASSERT_EQ(edge->GetAngleBetweenFaces(5, minimum, maximum, mean, 0.0, 1, &from, &to, 0), S_OK);
+  EXPECT_NEAR(mean, kPi / 2.0, 1e-6);
+  ASSERT_EQ(edge->GetFacesAngleBetweenMatDir(5, 0.0, &from, &to, minimum, maximum, mean), S_OK);
+  EXPECT_NEAR(mean, 90.0, 1e-4);
+
+  EXPECT_EQ(edge->GetAngleBetweenFaces(5, minimum, maximum, mean, 0.0, 1, nullptr, nullptr, 1), E_FAIL);
+  EXPECT_DOUBLE_EQ(minimum, 2.0 * kPi);
+  double ratio = -1.0;
+  VyrRawColldouble* none = nullptr;
+  EXPECT_EQ(edge->GetAngleBetweenNormals(10, 0.0, 45.0, ratio, none, nullptr, nullptr, 1), E_FAIL);
+  EXPECT_EQ(ratio, 0.0);
+
+  LoadedBox plate(VyrTestBodies::PlateWithHole());
+  ASSERT_TRUE(plate.Built());
+  VyrQelTopEdgeTopo* half = EdgeOfLength(plate, 10.0 * kPi);
+  ASSERT_NE(half, nullptr);
+  ASSERT_GT(half->GetCurveOnSupport()->GetNumberOfPoints(), 3);
+  double angle = -1.0;
+  VyrTestDevLogCapture log;
+  EXPECT_EQ(half->Get3DAngle(30.0, 10.0, angle), -1);
+  EXPECT_TRUE(log.Holds("Invalid number of points")) << log.Text();
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -280,6 +281,230 @@ TEST(EdgeKinds, APieceCutAgainMapsThroughBothCuts)
   EXPECT_EQ(inner.first->GetParentEdges(parents), S_OK);
   EXPECT_GE(VyrQelTopLists::Find(&parents, root), 0);
   ExpectTopologySound(*box.manager);
+}
+
+// Pieces that an outside specification made: the climb to the root gives the nearest of them and lists
+// every one on the way; an abscissa off the piece climbs nowhere; the way down finds the piece of a
+// piece that holds an abscissa.
+TEST(EdgeKinds, TheClimbToTheRootGivesTheNearestPieceFromASpecification)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* root = box.edges[box.CadEdge(3)];
+  const double length = root->GetLengthOnTess();
+  CutPieces outer = Cut(*box.manager, root, 0.5);
+  ASSERT_NE(outer.second, nullptr);
+  CutPieces inner = Cut(*box.manager, outer.second, 0.5);
+  ASSERT_NE(inner.second, nullptr);
+  outer.second->SetFlag(VyrQelTopEdgeStatus::FromSpecExternal);
+  inner.second->SetFlag(VyrQelTopEdgeStatus::FromSpecExternal);
+
+  struct Case
+  {
+    const char* name;
+    VyrQelTopEdgeCut* from;
+    double onRoot;  // of the abscissa 0.1 length on the piece, relative
+    VyrQelTopEdge* nearest;
+    int listed;
+  };
+  for (const Case& c : {Case{"from the marked piece", inner.second, 0.85, inner.second, 2},
+                        Case{"from its unmarked brother", inner.first, 0.6, outer.second, 1}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopEdge* ancestor = nullptr;
+    VyrQelTopEdge* spec = nullptr;
+    double onRoot = -1.0;
+    VyrQelListOfTopologicalObject specs(1);
+    EXPECT_EQ(c.from->GetAncestorEdge(0.1 * length, ancestor, onRoot, spec, 1, &specs), S_OK);
+    EXPECT_EQ(ancestor, root);
+    EXPECT_NEAR(onRoot, c.onRoot * length, 1e-6 * length);
+    EXPECT_EQ(spec, c.nearest);
+    EXPECT_EQ(VyrQelTopLists::Count(&specs), c.listed);
+    EXPECT_GE(VyrQelTopLists::Find(&specs, outer.second), 0);
+
+    double linked = 0.0;
+    VyrQelTopEdge* linkedSpec = nullptr;
+    EXPECT_EQ(c.from->GetLinkedObject(0.1 * length, 0, linked, linkedSpec), root);
+    EXPECT_NEAR(linked, c.onRoot * length, 1e-6 * length);
+    EXPECT_EQ(linkedSpec, c.nearest);
+  }
+
+  // Off the piece (a quarter of the edge long) nothing climbs; the piece still names itself.
+  double linked = 0.0;
+  VyrQelTopEdge* linkedSpec = nullptr;
+  EXPECT_EQ(inner.second->GetLinkedObject(0.5 * length, 0, linked, linkedSpec), nullptr);
+  EXPECT_EQ(linked, -1.0);
+  EXPECT_EQ(linkedSpec, inner.second);
+  VyrQelTopEdge* ancestor = root;
+  VyrQelTopEdge* spec = nullptr;
+  double onRoot = 0.0;
+  EXPECT_EQ(inner.second->GetAncestorEdge(-1.0, ancestor, onRoot, spec, 1, nullptr), S_OK);
+  EXPECT_EQ(ancestor, nullptr);
+  EXPECT_EQ(onRoot, -1.0);
+
+  // Down from the root and from the outer piece, 0.6 of the edge lies 0.1 into the inner first piece.
+  for (const auto& [from, abscissa] : {std::pair<VyrQelTopEdge*, double>{root, 0.6 * length},
+                                       std::pair<VyrQelTopEdge*, double>{outer.second, 0.1 * length}})
+  {
+    double onComponent = -1.0;
+    int index = 0;
+    EXPECT_EQ(from->GetComponent(abscissa, onComponent, &index), inner.first);
+    EXPECT_NEAR(onComponent, 0.1 * length, 1e-6 * length);
+    EXPECT_EQ(index, 1);
+  }
+  ExpectTopologySound(*box.manager);
+}
+
+// Undo takes the second piece away before the first, and redo puts the first back before the second:
+// the other orders are refused and leave the history as it was; after a redo the pieces answer again.
+TEST(EdgeKinds, CutPiecesAreUndoneFromTheSecondAndRedoneFromTheFirst)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* root = box.edges[box.CadEdge(3)];
+  const double length = root->GetLengthOnTess();
+  CutPieces cut = Cut(*box.manager, root, 0.5);
+  ASSERT_NE(cut.second, nullptr);
+  EXPECT_EQ(cut.first->Suppress(), E_FAIL);
+  EXPECT_EQ(cut.first->Restore(), E_FAIL);  // its brother is there
+  EXPECT_EQ(VyrQelTopLists::Count(root->GetHChildren()), 2);
+
+  ASSERT_EQ(cut.second->Suppress(), S_OK);
+  ASSERT_EQ(cut.first->Suppress(), S_OK);
+  EXPECT_EQ(VyrQelTopLists::Count(root->GetHChildren()), 0);
+  EXPECT_EQ(cut.second->Restore(), E_FAIL);  // the first piece is not back
+  EXPECT_EQ(VyrQelTopLists::Count(root->GetHChildren()), 0);
+
+  ASSERT_EQ(cut.first->Restore(), S_OK);
+  ASSERT_EQ(cut.second->Restore(), S_OK);
+  ASSERT_EQ(VyrQelTopLists::Count(root->GetHChildren()), 2);
+  EXPECT_EQ(root->GetChild(), cut.first);
+  EXPECT_EQ(cut.first->GetBrother(), cut.second);
+  double onComponent = -1.0;
+  EXPECT_EQ(root->GetComponent(0.75 * length, onComponent, nullptr), cut.second);
+  EXPECT_NEAR(onComponent, 0.25 * length, 1e-6 * length);
+  ExpectTopologySound(*box.manager);
+}
+
+// The length an edge had in the CAD body: a piece keeps its own, a merge the length of the parent that
+// carries its geometry and none when it averages both, a wire the sum of its components'; an edge whose
+// end was merged away, and a piece of it, have none.
+TEST(EdgeKinds, TheNativeLengthIsThatOfTheCadEdgesUnderneath)
+{
+  constexpr double kDetour = 5.0;  // of the twin's middle point, off the straight edge
+  for (const int mode : {kFirst, kSecond, kAverage})
+  {
+    SCOPED_TRACE(mode);
+    LoadedBox box;
+    ASSERT_TRUE(box.Built());
+    VyrQelTopEdgeTopo* edge = box.edges[box.CadEdge(3)];
+    const double length = edge->GetLengthOnTess();
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetVertices(start, end);
+    double a[3];
+    double b[3];
+    start->GetCoor(a);
+    end->GetCoor(b);
+    // The detour leaves the edge sideways: along an axis the edge does not follow.
+    const int side = std::fabs(b[0] - a[0]) < 1e-9 ? 0 : 1;
+    double xyz[9] = {a[0], a[1], a[2], 0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2]), b[0], b[1], b[2]};
+    xyz[3 + side] += kDetour;
+    OwnCurve detour(new VyrQelTessCurve(3, xyz, 1, nullptr));
+    VyrQelTopEdgeTopo* twin = box.manager->CreateEdgeTopo(detour.get(), start, end);
+    ASSERT_NE(twin, nullptr);
+    const double twinLength = 2.0 * std::hypot(0.5 * length, kDetour);
+    ASSERT_NEAR(twin->GetNativeLength(), twinLength, 1e-6 * length);
+
+    VyrQelTopEdgeMerge* merge = box.manager->CreateEdgeMerge(edge, twin, mode, 0, start, end);
+    ASSERT_NE(merge, nullptr);
+    merge->StoreTessellation(0);
+    const double carried = mode == kFirst ? length : mode == kSecond ? twinLength : 0.0;
+    EXPECT_NEAR(merge->GetNativeLength(), carried, 1e-6 * length);
+    CutPieces cut = Cut(*box.manager, merge, 0.5);
+    ASSERT_NE(cut.first, nullptr);
+    EXPECT_NEAR(cut.first->GetNativeLength(), mode == kAverage ? 0.0 : cut.first->GetLengthOnTess(), 1e-9);
+    ExpectTopologySound(*box.manager);
+  }
+
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = box.edges[box.CadEdge(3)];
+  CutPieces cut = Cut(*box.manager, edge, 0.3);
+  ASSERT_NE(cut.second, nullptr);
+  EXPECT_NEAR(cut.first->GetNativeLength(), 0.3 * edge->GetLengthOnTess(), 0.01 * edge->GetLengthOnTess());
+  EXPECT_DOUBLE_EQ(cut.first->GetNativeLength(), cut.first->GetLengthOnTess());
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  VyrQelTopVertex* other = nullptr;
+  for (const auto& [cadVertex, vertex] : box.vertices)
+    if (vertex != start && vertex != end && !other)
+      other = vertex;
+  ASSERT_NE(box.manager->CreateVertexMerge(other, start, 1, nullptr), nullptr);
+  EXPECT_EQ(edge->GetNativeLength(), 0.0);
+  EXPECT_EQ(cut.first->GetNativeLength(), 0.0);   // its own start was merged away
+  EXPECT_EQ(cut.second->GetNativeLength(), 0.0);  // its ends stand, but its parent has no length
+}
+
+// A piece of a cut does not measure the continuity of the CAD faces across it: it answers none, and
+// the second curvature test says it does not know how.
+TEST(EdgeKinds, APieceAnswersNoContinuityOfItsOwn)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  CutPieces cut = Cut(*box.manager, box.edges[box.CadEdge(3)], 0.5);
+  ASSERT_NE(cut.first, nullptr);
+  VyrQelTopFace* faces[2] = {box.faces.begin()->second, box.faces.begin()->second};
+  unsigned char continuous = 1;
+  EXPECT_EQ(cut.first->CheckTangencyContinuity(continuous, faces[0], faces[1]), S_OK);
+  EXPECT_EQ(continuous, 0);
+  EXPECT_EQ(faces[0], nullptr);
+  EXPECT_EQ(faces[1], nullptr);
+  continuous = 1;
+  faces[0] = faces[1] = box.faces.begin()->second;
+  EXPECT_EQ(cut.first->CheckCurvatureContinuity(1e-3, 1, continuous, faces[0], faces[1], 4), S_OK);
+  EXPECT_EQ(continuous, 0);
+  EXPECT_EQ(faces[0], nullptr);
+  double ratios[2] = {0.0, 0.0};
+  double angles[4] = {0.0, 0.0, 0.0, 0.0};
+  continuous = 1;
+  faces[0] = faces[1] = box.faces.begin()->second;
+  EXPECT_EQ(cut.first->CheckCurvatureContinuity2(continuous, faces[0], faces[1], ratios[0], ratios[1], angles[0],
+                                                 angles[1], angles[2], angles[3], 4, 1e-6),
+            E_NOTIMPL);
+  EXPECT_EQ(continuous, 0);
+  EXPECT_EQ(faces[1], nullptr);
+  for (const double value : {ratios[0], ratios[1], angles[0], angles[1], angles[2], angles[3]})
+    EXPECT_EQ(value, DBL_MAX);
+  double tangency[3] = {1.0, 1.0, 1.0};
+  EXPECT_EQ(cut.first->GetTangencyAngle(tangency[0], tangency[1], tangency[2]), S_OK);
+  EXPECT_EQ(tangency[0] + tangency[1] + tangency[2], 0.0);
+}
+
+// A sewn edge keeps the constraint of its parents, and an unconstrained parent wins over a constrained one.
+TEST(EdgeKinds, AnUnconstrainedParentLeavesTheMergeUnconstrained)
+{
+  for (const bool unconstrained : {false, true})
+  {
+    SCOPED_TRACE(unconstrained ? "second parent unconstrained" : "second parent free of both");
+    LoadedBox box;
+    ASSERT_TRUE(box.Built());
+    VyrQelTopEdgeTopo* first = box.edges[box.CadEdge(3)];
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    first->GetVertices(start, end);
+    OwnCurve twinCurve = CopyOf(*first->GetCurveOnSupport(), false);
+    VyrQelTopEdgeTopo* second = box.manager->CreateEdgeTopo(twinCurve.get(), start, end);
+    ASSERT_NE(second, nullptr);
+    first->SetConstraint();
+    if (unconstrained)
+      second->SetUnconstraint();
+    VyrQelTopEdgeMerge* merge = box.manager->CreateEdgeMerge(first, second, kFirst, 0, start, end);
+    ASSERT_NE(merge, nullptr);
+    EXPECT_EQ(merge->IsUnconstraint() != 0, unconstrained);
+    EXPECT_EQ(merge->IsConstraint() != 0, !unconstrained);
+  }
 }
 
 // A half circle sewn with its twin, laid in the same sense or the other way round: whichever parent

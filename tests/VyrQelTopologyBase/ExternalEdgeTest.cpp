@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -197,6 +198,23 @@ TEST(ExternalEdge, AnswersThroughItsProjectionAndItsExplicitation)
   EXPECT_EQ(record->GetProjId(), 7);
   EXPECT_EQ(static_cast<int>(status), 0);
   delete record;
+  // The lowest modes leave the source number out; the highest add the middle of the edge.
+  double from[3];
+  double to[3];
+  start->GetCoor(from);
+  end->GetCoor(to);
+  for (const int mode : {1, 4})
+  {
+    SCOPED_TRACE(mode);
+    const OwnedRecords own = RecordsOf(external, mode, 0);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0]->GetCell(), cadEdge);
+    EXPECT_TRUE(own[0]->IsGeometryExternal());
+    EXPECT_EQ(own[0]->GetProjId(), mode > 1 ? 7 : 0);
+    for (int k = 0; mode == 4 && k < 3; ++k)
+      EXPECT_NEAR(own[0]->GetCoordinates()[k], 0.5 * (from[k] + to[k]), 1e-6) << k;
+    DeleteRecords({&own});
+  }
 
   VyrQelTopEdge* firstPiece = onPlate;
   VyrQelTopEdge* secondPiece = onPlate;
@@ -482,6 +500,89 @@ TEST(EdgeOnFace, ClimbsIntoTheExternalEdgeItExplicits)
   EXPECT_EQ(spec, edge);
   external->RemoveExternalEdge();
   EXPECT_EQ(VyrQelTopLists::Count(edge->GetExternalLink()), 0);
+}
+
+// Edges drawn on the plate along an external edge answer that edge's supports, limited at the ends
+// they share with it on CAD corners; an edge drawn on its own gives its tag below the modes that record
+// coordinates.
+TEST(EdgeOnFace, AlongAnExternalEdgeAnswersItsSupportsAndTheEndsItShares)
+{
+  LoadedBox plate(VyrTestBodies::Plate());
+  ASSERT_TRUE(plate.Built());
+  Diagonal diagonal(plate);
+  const double a[3] = {0.0, 0.0, 0.0};
+  const double b[3] = {100.0, 50.0, 0.0};
+  VyrQelTopProjectCurve* projection = plate.manager->CreateCurveProjection(plate.CadEdge(1), plate.path, 0, 0.1);
+  VyrQelTopEdgeExternal* external =
+    plate.manager->CreateEdgeExternal(projection, diagonal.start, diagonal.end, Segment(a, b, 11), 0, 1);
+  ASSERT_NE(external, nullptr);
+  // Two points on the diagonal, a third and two thirds along it: no CAD vertex under them.
+  VyrQelTopVertex* inner[2] = {nullptr, nullptr};
+  double at[2][3];
+  for (int i = 0; i < 2; ++i)
+  {
+    for (int k = 0; k < 3; ++k)
+      at[i][k] = a[k] + (b[k] - a[k]) * (i + 1) / 3.0;
+    VyrQel2DPointOnSupport point(plate.support.get(), at[i]);
+    ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+    inner[i] = plate.manager->CreateVertexOnFace(&point);
+    ASSERT_NE(inner[i], nullptr);
+  }
+  struct Case
+  {
+    const char* what;
+    VyrQelTopVertex* start;
+    VyrQelTopVertex* end;
+    const double* from;
+    const double* to;
+    VyrQelTopGeometryLimitStatus status;
+  };
+  for (const Case& c : {Case{"the whole of it", diagonal.start, diagonal.end, a, b, VyrQelTopBothEndsLimited},
+                        Case{"from its start", diagonal.start, inner[0], a, at[0], static_cast<VyrQelTopGeometryLimitStatus>(2)},
+                        Case{"up to its end", inner[1], diagonal.end, at[1], b, static_cast<VyrQelTopGeometryLimitStatus>(1)},
+                        Case{"inside it", inner[0], inner[1], at[0], at[1], VyrQelTopBothEndsLimited}})
+  {
+    SCOPED_TRACE(c.what);
+    VyrQelTopEdgeOnFace* edge =
+      plate.manager->CreateEdgeOnFace(diagonal.face, 0, c.start, c.end, Segment(c.from, c.to, 5));
+    ASSERT_NE(edge, nullptr);
+    edge->StoreTessellation(0);
+    edge->AddExternalLink(external);
+    edge->SetFlag(VyrQelTopEdgeStatus::FromSpecExternal);
+    ASSERT_EQ(plate.manager->GetEdgeExternal(edge), external);
+    VyrQelArrayOfPtr records;
+    VyrQelTopGeometryLimitStatus status = VyrQelTopNoEndLimited;
+    EXPECT_EQ(edge->GetSupports(2, records, status, 0), S_OK);
+    ASSERT_EQ(records.Size(), 1);
+    const auto* record = static_cast<VyrQelTopGeometryData*>(records[1]);
+    EXPECT_EQ(record->GetCell(), plate.CadEdge(1));
+    EXPECT_EQ(record->GetProjId(), 1);
+    EXPECT_EQ(status, c.status);
+    delete record;
+    VyrQelListOfPath paths;
+    VyrListPtrVyrCell cells;
+    EXPECT_EQ(edge->GetSupports(paths, cells), S_OK);
+    ASSERT_EQ(cells.Size(), 1);
+    EXPECT_EQ(cells[1], plate.CadEdge(1));
+  }
+
+  VyrQelTopEdgeOnFace* alone =
+    plate.manager->CreateEdgeOnFace(diagonal.face, 0, inner[0], inner[1], Segment(at[0], at[1], 5));
+  ASSERT_NE(alone, nullptr);
+  for (const auto& [mode, flag] : {std::pair<int, unsigned char>{0, 0}, std::pair<int, unsigned char>{3, 1}})
+  {
+    SCOPED_TRACE(mode);
+    VyrQelTopGeometryLimitStatus status = VyrQelTopBothEndsLimited;
+    VyrQelArrayOfPtr records;
+    EXPECT_EQ(alone->GetSupports(mode, records, status, flag), S_OK);
+    ASSERT_EQ(records.Size(), 1);
+    const auto* record = static_cast<VyrQelTopGeometryData*>(records[1]);
+    EXPECT_EQ(record->GetCell(), nullptr);
+    EXPECT_EQ(record->GetTopologyTag(), alone->GetTag());
+    EXPECT_EQ(static_cast<int>(status), 0);
+    delete record;
+  }
+  external->RemoveExternalEdge();
 }
 
 // An edge deleted for good leaves the explicitation of the external edge it realised, and gives back

@@ -9,6 +9,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopVertexExternal.h"
 #include "VyrTopologyValidator.h"
 
 #include <cfloat>
@@ -73,6 +74,36 @@ TEST(ManagerLookups, CadCellsLeadBackToTheirObjectsOnTheirOwnSupportOnly)
   // No face in the topology means no 1D projection; here the box has faces.
   EXPECT_EQ(manager.Project1D(box.CadVertex(1), box.path, 1.0), 0);
   moved->Release();
+}
+
+// Outside vertices made on one CAD corner of another body are told apart by their id: the recorded one
+// answers when the id is its own or none is asked, the chained one of the asked id otherwise, and an id
+// that none has finds nothing.
+TEST(ManagerLookups, OutsideVerticesOfOneCadVertexAreFoundByTheirId)
+{
+  LoadedBox plate(VyrTestBodies::Plate());
+  ASSERT_TRUE(plate.Built());
+  VyrQelTopManager& manager = *plate.manager;
+  VyrBody_var box = VyrTestBodies::Box();
+  VyrQelPath* boxPath = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(box.operator->(), boxPath), S_OK);
+  auto* corner = static_cast<VyrVertex*>(box->GetCell(0, 1));
+  VyrQelTopVertexExternal* byId[2] = {manager.CreateVertexExternal(0, corner, boxPath, 0.5, 0, 0, 3),
+                                      manager.CreateVertexExternal(0, corner, boxPath, 0.5, 0, 0, 4)};
+  ASSERT_NE(byId[0], nullptr);
+  ASSERT_NE(byId[1], nullptr);
+  VyrQelTopVertex* recorded = manager.GetTopVertex(corner, boxPath, 0, 0);
+  ASSERT_TRUE(recorded == byId[0] || recorded == byId[1]);
+  EXPECT_EQ(manager.GetTopVertex(corner, boxPath, 3, 0), byId[0]);
+  EXPECT_EQ(manager.GetTopVertex(corner, boxPath, 4, 0), byId[1]);
+  EXPECT_EQ(manager.GetTopVertex(corner, boxPath, 9, 0), nullptr);
+  // Asked by coordinates, the first outside vertex at the corner's place answers whatever the id.
+  VyrQelTopVertex* atCorner = manager.GetTopVertex(corner, boxPath, 9, 1);
+  EXPECT_TRUE(atCorner == byId[0] || atCorner == byId[1]);
+  VyrQelPath* moved = MovedPath(*boxPath);
+  EXPECT_EQ(manager.GetTopVertex(corner, moved, 9, 1), nullptr);
+  moved->Release();
+  boxPath->Release();
 }
 
 TEST(ManagerLookups, CoordinatesOfACadVertexFollowThePlacement)

@@ -3,14 +3,17 @@
 #include "LoadedBox.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeOnFace.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertexCut.h"
+#include "VyrQelTopVertexMerge.h"
 #include "VyrQelTopVolume.h"
 #include "VyrTestPrinted.h"
 
@@ -236,6 +239,78 @@ TEST(ManagerRecovery, AReferenceResolvesByTheKindsOfItsObjectsAndItsDimension)
     EXPECT_EQ(manager.RecoverTopObjectFromReference(&reference, pair, result), test.code);
     EXPECT_EQ(result, test.result);
   }
+}
+
+// The vertices of a reference may have been merged since the record was made: the vertex that replaced
+// them answers, and the edge between them is found through their current vertices. Of several edges
+// between two vertices, the one drawn on a face answers; two drawn on faces leave no answer.
+TEST(ManagerRecovery, AReferenceFollowsItsVerticesThroughTheirMerges)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrEdge* cadEdge = box.CadEdge(5);
+  VyrQelTopEdge* edge = box.edges[cadEdge];
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  // Another end of an edge from the start, which the merge makes the same corner as the start.
+  VyrQelTopVertex* neighbour = nullptr;
+  for (const auto& [cad, candidate] : box.edges)
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    candidate->GetVertices(a, b);
+    if (candidate != edge && (a == start || b == start) && !neighbour)
+      neighbour = a == start ? b : a;
+  }
+  ASSERT_NE(neighbour, nullptr);
+  VyrQelTopVertexMerge* merged = manager.CreateVertexMerge(neighbour, start, 1, nullptr);
+  ASSERT_NE(merged, nullptr);
+
+  VyrQelTopFace* face = box.faces.begin()->second;
+  double a[3];
+  double b[3];
+  start->GetCoor(a);
+  end->GetCoor(b);
+  const double points[6] = {a[0], a[1], a[2], b[0], b[1], b[2]};
+
+  Records records;
+  VyrQelTopGeometryData* ends[2] = {
+      records.Add(new VyrQelTopGeometryData(cadEdge->GetVertex(0), box.path, 0, 0u, -1.0)),
+      records.Add(new VyrQelTopGeometryData(cadEdge->GetVertex(1), box.path, 0, 0u, -1.0))};
+  struct Case
+  {
+    const char* what;
+    VyrQelTopologicalObject* first;
+    VyrQelTopologicalObject* second;
+    int dimension;
+    HRESULT code;
+    VyrQelTopologicalObject* result;
+  };
+  const auto check = [&](const Case& test) {
+    SCOPED_TRACE(test.what);
+    VyrQelTopGeometryData reference(ends, test.dimension, -1.0);
+    VyrQelTopologicalObject* pair[2] = {test.first, test.second};
+    VyrQelTopologicalObject* result = start;
+    EXPECT_EQ(manager.RecoverTopObjectFromReference(&reference, pair, result), test.code);
+    EXPECT_EQ(result, test.result);
+  };
+  for (const Case& test : {
+           Case{"two merged vertices: the vertex that replaced both", neighbour, start, 0, S_OK, merged},
+           Case{"a vertex and the one that replaced it", start, merged, 0, S_OK, merged},
+           Case{"the vertex that replaced one, and that one", merged, neighbour, 0, S_OK, merged},
+           // The neighbour shares no edge with the end: its current vertex, the merge, does.
+           Case{"an edge through the first vertex's current vertex", neighbour, end, 1, S_OK, edge},
+           Case{"an edge through the second vertex's current vertex", end, neighbour, 1, S_OK, edge},
+       })
+    check(test);
+
+  VyrQelTopEdge* drawn = manager.CreateEdgeOnFace(face, 1, start, end, new VyrQelTessCurve(2, points, 1, nullptr));
+  ASSERT_NE(drawn, nullptr);
+  check({"an edge drawn on a face beside the CAD edge", start, end, 1, S_OK, drawn});
+  ASSERT_NE(manager.CreateEdgeOnFace(face, 1, start, end, new VyrQelTessCurve(2, points, 1, nullptr)), nullptr);
+  check({"two edges drawn on faces", start, end, 1, E_FAIL, nullptr});
 }
 
 TEST(ManagerRecovery, TypedLookupsAnswerAnArrayOrNothing)

@@ -224,6 +224,10 @@ TEST(ObjectBase, KeysNestInTwoPoolsAndWorkValuesAreLockedPerDimension)
   VyrQelTopologicalObject* marked = manager.GetFirstEdge();
   VyrQelTopologicalObject* other = marked->GetNext();
   const VyrTestDevLogCapture log;
+  // Before any reservation the current key is 0, the key of a fresh object: it cannot be stepped below.
+  marked->SetNotCurrentKey();
+  EXPECT_EQ(log.Count("Invalid negative key"), 1);
+  EXPECT_TRUE(marked->HasCurrentKey(0u));  // not wrapped round to the largest key
 
   const unsigned outer = manager.SetKeyReserved(edges);
   EXPECT_EQ(outer, 1u);

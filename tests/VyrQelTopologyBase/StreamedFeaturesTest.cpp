@@ -31,11 +31,13 @@ VyrQelGeometricFeature* Feature(VyrQelGeometricFeatureShape shape, std::initiali
 TEST(StreamedFeatures, AFeatureIsFoundByAllItsTagsAndHeldOncePerEntry)
 {
   auto* manager = new VyrQelTopManager();
-  // A hole on edges 3 and 4 of face 7, and a bead on edge 3 alone.
+  // A hole on edges 3 and 4 of face 7, a bead on edge 3 alone and a rectangle on face 8 alone.
   VyrQelGeometricFeature* hole = Feature(VyrQelShapeHole, {3, 4}, {7});
   VyrQelGeometricFeature* bead = Feature(VyrQelShapeBead, {3}, {});
+  VyrQelGeometricFeature* rectangle = Feature(VyrQelShapeRectangle, {}, {8});
   manager->AddStreamedGeometricFeature(hole);
   manager->AddStreamedGeometricFeature(bead);
+  manager->AddStreamedGeometricFeature(rectangle);
   manager->AddStreamedGeometricFeature(nullptr);
   // The manager holds one reference for each of the hole's three entries.
   EXPECT_EQ(hole->AddRef(), 5u);
@@ -46,6 +48,8 @@ TEST(StreamedFeatures, AFeatureIsFoundByAllItsTagsAndHeldOncePerEntry)
   EXPECT_EQ(manager->GetStreamedGeometryFeature(Tags({3}), Tags({})), nullptr);  // two candidates
   EXPECT_EQ(manager->GetStreamedGeometryFeature(Tags({0}), Tags({0})), nullptr);
   EXPECT_EQ(manager->GetStreamedGeometryFeature(Tags({3, 9}), Tags({})), nullptr);
+  // No feature rests on both edge 4 and face 8: the search stops there, face 7 does not start it again.
+  EXPECT_EQ(manager->GetStreamedGeometryFeature(Tags({4}), Tags({8, 7})), nullptr);
   EXPECT_EQ(manager->GetStreamedGeometryFeature(Tags({3, 4}), Tags({7})), hole);  // the lists are unchanged
 
   VyrQelList<VyrQelGeometricFeature> holes;
@@ -65,6 +69,7 @@ TEST(StreamedFeatures, AFeatureIsFoundByAllItsTagsAndHeldOncePerEntry)
   hole->Release();
   hole->Release();
   bead->Release();
+  rectangle->Release();
   manager->Remove();
   manager->Release();
 }

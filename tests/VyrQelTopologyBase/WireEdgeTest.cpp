@@ -9,6 +9,7 @@
 #include "VyrQelTopEdgeUseWire.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace
@@ -128,6 +130,8 @@ TEST(WireEdge, AChainAnswersAsItsComponents)
     const double length = wire->GetLengthOnTess();
     EXPECT_NEAR(length, 50.0 + 10.0 * kPi, 0.01 * length);
     const double firstLength = first->GetLengthOnTess();
+    // The CAD edges under the wire give it their lengths.
+    EXPECT_NEAR(wire->GetNativeLength(), firstLength + second->GetLengthOnTess(), 1e-9 * length);
     EXPECT_NEAR(length, firstLength + second->GetLengthOnTess(), 1e-6 * length);
     // On its geometry a fraction of the wire is that fraction of its length on the tessellation.
     double onGeometry[3];
@@ -278,6 +282,92 @@ TEST(WireEdge, AChainAnswersAsItsComponents)
     EXPECT_FALSE(first->IsInWire());
     EXPECT_FALSE(chain.junction->IsInWire());
   }
+}
+
+// A wire that a specification made names itself the nearest such edge on the climb, which its component
+// under the position finishes; off the wire nothing climbs.
+TEST(WireEdge, AWireFromASpecificationClimbsThroughTheComponentUnderThePosition)
+{
+  LoadedBox body(VyrTestBodies::Wire());
+  ASSERT_TRUE(body.Built());
+  LineAndArc chain(body);
+  ASSERT_NE(chain.arc, nullptr);
+  VyrQelTopEdgeWire* wire = body.manager->CreateEdgeWire(0, chain.segment, SenseFrom(chain.segment, chain.segmentFar));
+  ASSERT_NE(wire, nullptr);
+  ASSERT_EQ(wire->AddEdge(chain.arc, nullptr), 0);
+  wire->StoreTessellation(0);
+  const double length = wire->GetLengthOnTess();
+  const double segmentLength = chain.segment->GetLengthOnTess();
+  wire->SetFlag(VyrQelTopEdgeStatus::FromSpecExternal);
+  chain.arc->SetFlag(VyrQelTopEdgeStatus::FromSpecExternal);
+
+  // 10 along the arc from the junction.
+  const double onWire = segmentLength + 10.0;
+  const double onArc = SenseFrom(chain.arc, chain.junction) > 0 ? 10.0 : chain.arc->GetLengthOnTess() - 10.0;
+  VyrQelTopEdge* ancestor = nullptr;
+  VyrQelTopEdge* spec = nullptr;
+  double onAncestor = -1.0;
+  VyrQelListOfTopologicalObject specs(1);
+  EXPECT_EQ(wire->GetAncestorEdge(onWire, ancestor, onAncestor, spec, 1, &specs), S_OK);
+  EXPECT_EQ(ancestor, chain.arc);
+  EXPECT_NEAR(onAncestor, onArc, 1e-3 * length);
+  EXPECT_EQ(spec, wire);
+  EXPECT_GE(VyrQelTopLists::Find(&specs, chain.arc), 0);
+  double linked = 0.0;
+  VyrQelTopEdge* linkedSpec = nullptr;
+  EXPECT_EQ(wire->GetLinkedObject(onWire, 0, linked, linkedSpec), chain.arc);
+  EXPECT_NEAR(linked, onArc, 1e-3 * length);
+  EXPECT_EQ(linkedSpec, wire);
+
+  spec = wire;
+  EXPECT_EQ(wire->GetAncestorEdge(length + 1.0, ancestor, onAncestor, spec, 1, nullptr), S_OK);
+  EXPECT_EQ(ancestor, nullptr);
+  EXPECT_EQ(onAncestor, length + 1.0);
+  EXPECT_EQ(spec, nullptr);
+  linkedSpec = nullptr;
+  EXPECT_EQ(wire->GetLinkedObject(-1.0, 0, linked, linkedSpec), nullptr);
+  EXPECT_EQ(linked, -1.0);
+  EXPECT_EQ(linkedSpec, wire);
+
+  // Either way the wire is the current edge (its components' child); an internal wire walks through
+  // its components and names them on the way, an external one answers alone.
+  ASSERT_TRUE(wire->HasStatus(VyrQelTopStatus::External));
+  for (const bool external : {true, false})
+  {
+    SCOPED_TRACE(external ? "external" : "internal");
+    if (!external)
+      wire->SetNotFlag(VyrQelTopStatus::External);
+    VyrQelListOfTopologicalObject current(1);
+    VyrQelListOfTopologicalObject crossed(1);
+    EXPECT_EQ(wire->GetCurrentEdges(0, current, &crossed), S_OK);
+    ASSERT_EQ(current.Size(), 1);
+    EXPECT_EQ(VyrQelTopLists::At(current, 0), wire);
+    EXPECT_EQ(VyrQelTopLists::Find(&crossed, chain.segment) >= 0, !external);
+    EXPECT_EQ(VyrQelTopLists::Find(&crossed, chain.arc) >= 0, !external);
+  }
+  wire->SetFlag(VyrQelTopStatus::External);
+}
+
+// A component that another wire has taken breaks the chain, and the check names it by its place; a
+// wire that is not external is not checked.
+TEST(WireEdge, TheCheckNamesAComponentThatAnotherWireTook)
+{
+  LoadedBox body(VyrTestBodies::Wire());
+  ASSERT_TRUE(body.Built());
+  LineAndArc chain(body);
+  ASSERT_NE(chain.arc, nullptr);
+  VyrQelTopEdgeWire* wire = body.manager->CreateEdgeWire(0, chain.segment, SenseFrom(chain.segment, chain.segmentFar));
+  ASSERT_NE(wire, nullptr);
+  ASSERT_EQ(wire->AddEdge(chain.arc, nullptr), 0);
+  ASSERT_EQ(wire->CheckComponents(), 0);
+  VyrQelTopEdgeWire* other = body.manager->CreateEdgeWire(0, chain.arc, SenseFrom(chain.arc, chain.junction));
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(chain.arc->GetChild(), other);
+  ASSERT_TRUE(wire->HasStatus(VyrQelTopStatus::External));
+  const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(wire->CheckComponents(), 2001); });
+  EXPECT_NE(printed.find("Pb sur Composante(1/2) "), std::string::npos) << printed;
+  wire->SetNotFlag(VyrQelTopStatus::External);
+  EXPECT_EQ(wire->CheckComponents(), 0);
 }
 
 // On the plate's outer loop, whose corners each join two edges.

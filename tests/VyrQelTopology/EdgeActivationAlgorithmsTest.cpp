@@ -68,6 +68,28 @@ struct VyrTestActivateEdgeAlgorithmsAccess
     return algorithms.FindPrevEdgeUse(vertex, leaving, through, chosen);
   }
 
+  // A contour of the given uses in a sub-face given, with its uses mapped to it.
+  static Algorithms::SubFaceContour* ContourIn(Algorithms& algorithms, Algorithms::SubFace* owner,
+                                               const std::vector<VyrQelTopEdgeUse*>& uses)
+  {
+    Algorithms::SubFaceContour* contour =
+        algorithms.CreateSubFaceContour(owner, Algorithms::SubFaceContour::ActiveBoundary);
+    for (VyrQelTopEdgeUse* use : uses)
+    {
+      contour->EdgeUses.Append(use);
+      algorithms.MapUse(use, contour);
+    }
+    return contour;
+  }
+
+  static Algorithms::SubFace* SubFace(Algorithms& algorithms) { return algorithms.CreateSubFace(nullptr); }
+
+  static long TransferInternalContours(Algorithms& algorithms, Algorithms::SubFace* old, Algorithms::SubFace* first,
+                                       Algorithms::SubFace* second)
+  {
+    return algorithms.TransferInternalContours(old, first, second);
+  }
+
   static void ReserveOwnKey(Algorithms& algorithms) { algorithms.ReserveOwnKey(); }
   static void ReleaseOwnKey(Algorithms& algorithms) { algorithms.ReleaseOwnKey(); }
   static std::uint32_t& OwnKeyCounter(Algorithms& algorithms) { return algorithms._OwnKeyCounter; }
@@ -795,5 +817,106 @@ TEST(EdgeActivationAlgorithms, AtAPinchedVertexTheUseFirstReachedCounterClockwis
     VyrQelTopEdgeUse* prev = nullptr;
     EXPECT_EQ(Access::ChoosePrevEdgeUse(cross.algorithms, pinched, cross.centre, leaving, prev), S_OK);
     EXPECT_EQ(prev, arriving(c.chosen));
+  }
+}
+
+// When a sub-face is cut in two, its other contours go to the half whose first contour shares a
+// vertex with them, before any location, pass after pass as placed contours bring their vertices.
+TEST(EdgeActivationAlgorithms, TheContoursOfACutSubFaceFollowTheHalfTheyShareAVertexWith)
+{
+  CrossAtCentre cross;
+  ASSERT_TRUE(cross.ready);
+  VyrQelTopManager& manager = cross.plate.Manager();
+  // The uses round the face at a corner of the plate, from its domain's contour.
+  const auto usesAround = [&manager](double x, double y) {
+    for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+         domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    {
+      VyrQelTopDomainContour* contour = domain->IsActive() ? domain->GetDomainContour(0) : nullptr;
+      std::vector<VyrQelTopEdgeUse*> uses;
+      bool atCorner = false;
+      for (int i = 0; contour && i < contour->GetNumberOfComponents(); ++i)
+      {
+        VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        use->GetCurrentVertices(start, end);
+        const double* p = start->GetPointOnSupport()->GetCoordinates();
+        atCorner = atCorner || (std::abs(p[0] - x) < 1e-9 && std::abs(p[1] - y) < 1e-9);
+        uses.push_back(use);
+      }
+      if (atCorner)
+        return std::pair{domain, uses};
+    }
+    return std::pair{static_cast<VyrQelTopDomain*>(nullptr), std::vector<VyrQelTopEdgeUse*>{}};
+  };
+  // The uses round a face from the one that starts at (x, y).
+  const auto from = [](const std::vector<VyrQelTopEdgeUse*>& around, double x, double y) {
+    std::vector<VyrQelTopEdgeUse*> uses;
+    for (std::size_t i = 0; i < around.size() && uses.empty(); ++i)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      around[i]->GetCurrentVertices(start, end);
+      const double* p = start->GetPointOnSupport()->GetCoordinates();
+      if (std::abs(p[0] - x) < 1e-9 && std::abs(p[1] - y) < 1e-9)
+        for (std::size_t k = 0; k < around.size(); ++k)
+          uses.push_back(around[(i + k) % around.size()]);
+    }
+    return uses;
+  };
+  const auto [northWest, aroundNorthWest] = usesAround(0.0, 60.0);
+  // From the middle of the north side: to the north-west corner, the middle of the west side, the
+  // centre and back.
+  const std::vector<VyrQelTopEdgeUse*> fromNorth = from(aroundNorthWest, 30.0, 60.0);
+  ASSERT_EQ(fromNorth.size(), 4u);
+  // From the middle of the south side round the south-east face: to the south-east corner, the
+  // middle of the east side, the centre and back.
+  const std::vector<VyrQelTopEdgeUse*> fromSouth = from(usesAround(60.0, 0.0).second, 30.0, 0.0);
+  ASSERT_EQ(fromSouth.size(), 4u);
+
+  using Access = VyrTestActivateEdgeAlgorithmsAccess;
+  struct Case
+  {
+    const char* name;
+    std::vector<std::vector<VyrQelTopEdgeUse*>> contours;  // of the old sub-face, in order
+    long result;
+    int inFirst;   // contours moved to the half of the north-east face
+    int inSecond;  // and to the half of the south-west face
+  };
+  const Case cases[] = {
+      // The first contour starts at the north-west corner, which only the second brings.
+      {"in two passes", {{fromNorth[1]}, {fromNorth[0], fromNorth[1]}}, S_OK, 2, 0},
+      // The south side of the south-east face lies outside the south-west half, which location
+      // would tell, but it starts at a vertex of that half.
+      {"by a vertex before location", {{fromSouth[0]}}, S_OK, 0, 1},
+      {"one contour each", {{fromNorth[0]}, {fromNorth[2]}}, S_OK, 1, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopActivateEdgeAlgorithms& algorithms = cross.algorithms;
+    algorithms.Reset();
+    VyrQelTopActivateEdgeAlgorithms::SubFace* first = Access::SubFace(algorithms);
+    VyrQelTopActivateEdgeAlgorithms::SubFace* second = Access::SubFace(algorithms);
+    VyrQelTopActivateEdgeAlgorithms::SubFace* old = Access::SubFace(algorithms);
+    const auto [northEast, aroundNorthEast] = usesAround(60.0, 60.0);
+    const auto [southWest, aroundSouthWest] = usesAround(0.0, 0.0);
+    ASSERT_TRUE(northEast && southWest);
+    Access::ContourIn(algorithms, first, aroundNorthEast);
+    Access::ContourIn(algorithms, second, aroundSouthWest);
+    first->Faces.Append(northEast->GetIemeFace(0));
+    second->Faces.Append(southWest->GetIemeFace(0));
+    old->Faces.Append(northWest->GetIemeFace(0));
+    for (const std::vector<VyrQelTopEdgeUse*>& uses : c.contours)
+      Access::ContourIn(algorithms, old, uses);
+
+    EXPECT_EQ(Access::TransferInternalContours(algorithms, old, first, second), c.result);
+    EXPECT_EQ(first->Contours.Size(), 1 + c.inFirst);
+    EXPECT_EQ(second->Contours.Size(), 1 + c.inSecond);
+    EXPECT_EQ(old->Contours.Size(), 0);
+    // Both halves lie on the faces of the old sub-face too.
+    EXPECT_TRUE(first->Faces.Contains(northWest->GetIemeFace(0)));
+    EXPECT_TRUE(second->Faces.Contains(northWest->GetIemeFace(0)));
   }
 }

@@ -1043,6 +1043,48 @@ TEST(ExternalEdgeExplicitation, TheCleanUpCarriesAnEndJustShortOfAnEdgeOnToItAnd
   }
 }
 
+// The clean-up carries a dangling end on along its own direction: a segment that stops 0.4 short of
+// the strips' edge at x = 30 while slanting 30 degrees off its normal reaches it 0.4 tan 30 higher;
+// one slanting 60 degrees, farther than 45 from the way to its nearest point there, is left alone.
+TEST(ExternalEdgeExplicitation, TheCleanUpCarriesAnEndOnAlongItsDirectionOnlyWithin45Degrees)
+{
+  const struct
+  {
+    double slant;  // degrees from the x axis
+    bool carried;
+  } cases[] = {{30.0, true}, {60.0, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.slant);
+    StripsWithSegments strips;
+    ASSERT_EQ(strips.plate.built, S_OK);
+    VyrQelTopManager& manager = strips.Manager();
+    const double slant = c.slant * std::numbers::pi / 180.0;
+    const std::array<double, 3> end{29.6, 15.0, 0.0};
+    const std::array<double, 3> start{end[0] - 8.0 * std::cos(slant), end[1] - 8.0 * std::sin(slant), 0.0};
+    VyrQelListOfTopologicalObject made;
+    ASSERT_NO_FATAL_FAILURE(strips.Explicit(start, end, 7, made));
+    ASSERT_GE(made.Size(), 1);
+    ASSERT_EQ(VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation(&manager, 1.0), S_OK);
+    ExpectTopologySound(manager);
+    // The active vertices on the strips' edge near the segment's end.
+    std::vector<double> heights;
+    for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    {
+      const VyrMathVector at = StripsWithSegments::At(vertex);
+      if (vertex->IsActive() && std::fabs(at[0] - 30.0) < 1e-6 && std::fabs(at[1] - 15.0) < 1.0)
+        heights.push_back(at[1]);
+    }
+    if (c.carried)
+    {
+      ASSERT_EQ(heights.size(), 1u);
+      EXPECT_NEAR(heights[0], 15.0 + 0.4 * std::tan(slant), 1e-3);
+    }
+    else
+      EXPECT_TRUE(heights.empty());
+  }
+}
+
 // An edge taken out with its two ends, as a sweep lifts a constraint (its ends, now of degree 2 on
 // the plate's straight sides, merge their side edges), comes back active with them and cuts the
 // domain in two again.

@@ -68,6 +68,28 @@ struct VyrTestActivateEdgeAlgorithmsAccess
     return algorithms.FindPrevEdgeUse(vertex, leaving, through, chosen);
   }
 
+  // A contour of the given uses in a sub-face given, with its uses mapped to it.
+  static Algorithms::SubFaceContour* ContourIn(Algorithms& algorithms, Algorithms::SubFace* owner,
+                                               const std::vector<VyrQelTopEdgeUse*>& uses)
+  {
+    Algorithms::SubFaceContour* contour =
+        algorithms.CreateSubFaceContour(owner, Algorithms::SubFaceContour::ActiveBoundary);
+    for (VyrQelTopEdgeUse* use : uses)
+    {
+      contour->EdgeUses.Append(use);
+      algorithms.MapUse(use, contour);
+    }
+    return contour;
+  }
+
+  static Algorithms::SubFace* SubFace(Algorithms& algorithms) { return algorithms.CreateSubFace(nullptr); }
+
+  static long TransferInternalContours(Algorithms& algorithms, Algorithms::SubFace* old, Algorithms::SubFace* first,
+                                       Algorithms::SubFace* second)
+  {
+    return algorithms.TransferInternalContours(old, first, second);
+  }
+
   static void ReserveOwnKey(Algorithms& algorithms) { algorithms.ReserveOwnKey(); }
   static void ReleaseOwnKey(Algorithms& algorithms) { algorithms.ReleaseOwnKey(); }
   static std::uint32_t& OwnKeyCounter(Algorithms& algorithms) { return algorithms._OwnKeyCounter; }
@@ -127,6 +149,54 @@ HRESULT ActivateByOperator(MergedStrips& strips, VyrQelTopEdge* edge)
   activate->SetEdge(edge, 0);
   return activate->Execute();
 }
+
+// A 60 × 60 plate in 2 × 2 faces: the centre has an inner edge to the east, north, west and south.
+struct CrossAtCentre
+{
+  CrossAtCentre()
+  {
+    if (FAILED(plate.built) || FAILED(algorithms.Initialize(&plate.Manager())))
+      return;
+    for (VyrQelTopEdge* edge : InnerEdges(plate.Manager()))
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetCurrentVertices(a, b);
+      if (!a || !b)
+        return;
+      const double* p = a->GetPointOnSupport()->GetCoordinates();
+      VyrQelTopVertex* middle = std::abs(p[0] - 30.0) < 1e-9 && std::abs(p[1] - 30.0) < 1e-9 ? a : b;
+      VyrQelTopVertex* far = middle == a ? b : a;
+      if (centre && centre != middle)
+        return;
+      centre = middle;
+      const double* q = far->GetPointOnSupport()->GetCoordinates();
+      edges[q[0] > 45.0 ? 'E' : q[0] < 15.0 ? 'W' : q[1] > 45.0 ? 'N' : 'S'] = edge;
+    }
+    ready = edges.size() == 4;
+  }
+
+  // The use of the edge in a direction that arrives at the centre, or leaves it.
+  VyrQelTopEdgeUse* UseOf(char direction, bool arriving)
+  {
+    VyrQelTopEdgeUseIterator uses(edges[direction], 0, nullptr);
+    while (VyrQelTopEdgeUse* use = uses.Next())
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      use->GetCurrentVertices(start, end);
+      if ((arriving ? end : start) == centre)
+        return use;
+    }
+    return nullptr;
+  }
+
+  VyrTestBuiltTopology plate{VyrBodyBuilder::RectangleGrid(60.0, 60.0, 2, 2), 5.0};
+  VyrQelTopActivateEdgeAlgorithms algorithms{100};
+  VyrQelTopVertex* centre = nullptr;
+  std::map<char, VyrQelTopEdge*> edges;  // by the direction it leaves the centre
+  bool ready = false;
+};
 }  // namespace
 
 TEST(EdgeActivationAlgorithms, RefusesWhatItCannotHandle)
@@ -582,55 +652,25 @@ TEST(EdgeActivationAlgorithms, APreviousUseIsChosenOnlyForAUseWithADirection)
 // contours made by hand.
 TEST(EdgeActivationAlgorithms, AtAVertexOfSeveralContoursTheContourTurningLeastIsChosen)
 {
-  // A 60 × 60 plate in 2 × 2 faces: the centre V has an inner edge to the east, north, west and
-  // south. The use of the east edge leaving V is placed; each contour holds a use arriving at V
-  // and the use that follows it, as the contour of one face round V does.
-  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 60.0, 2, 2), 5.0);
-  ASSERT_EQ(plate.built, S_OK);
-  VyrQelTopActivateEdgeAlgorithms algorithms(100);
-  ASSERT_EQ(algorithms.Initialize(&plate.Manager()), S_OK);
-  VyrQelTopVertex* centre = nullptr;
-  std::map<char, VyrQelTopEdge*> edges;  // by the direction it leaves the centre
-  for (VyrQelTopEdge* edge : InnerEdges(plate.Manager()))
-  {
-    VyrQelTopVertex* a = nullptr;
-    VyrQelTopVertex* b = nullptr;
-    edge->GetCurrentVertices(a, b);
-    ASSERT_TRUE(a && b);
-    const double* p = a->GetPointOnSupport()->GetCoordinates();
-    VyrQelTopVertex* middle = std::abs(p[0] - 30.0) < 1e-9 && std::abs(p[1] - 30.0) < 1e-9 ? a : b;
-    VyrQelTopVertex* far = middle == a ? b : a;
-    ASSERT_TRUE(!centre || centre == middle);
-    centre = middle;
-    const double* q = far->GetPointOnSupport()->GetCoordinates();
-    edges[q[0] > 45.0 ? 'E' : q[0] < 15.0 ? 'W' : q[1] > 45.0 ? 'N' : 'S'] = edge;
-  }
-  ASSERT_EQ(edges.size(), 4u);
-  // The use of an edge that arrives at the centre, or leaves it.
-  const auto useOf = [centre](VyrQelTopEdge* edge, bool arriving) -> VyrQelTopEdgeUse* {
-    VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
-    while (VyrQelTopEdgeUse* use = uses.Next())
-    {
-      VyrQelTopVertex* start = nullptr;
-      VyrQelTopVertex* end = nullptr;
-      use->GetCurrentVertices(start, end);
-      if ((arriving ? end : start) == centre)
-        return use;
-    }
-    return nullptr;
-  };
-  VyrQelTopEdgeUse* leaving = useOf(edges['E'], false);
+  // The use of the east edge leaving the centre is placed; each contour holds a use arriving at
+  // the centre and the use that follows it, as the contour of one face round the centre does.
+  CrossAtCentre cross;
+  ASSERT_TRUE(cross.ready);
+  VyrQelTopActivateEdgeAlgorithms& algorithms = cross.algorithms;
+  VyrQelTopVertex* centre = cross.centre;
+  const auto useOf = [&cross](char direction, bool arriving) { return cross.UseOf(direction, arriving); };
+  VyrQelTopEdgeUse* leaving = useOf('E', false);
   ASSERT_NE(leaving, nullptr);
   using Access = VyrTestActivateEdgeAlgorithmsAccess;
   using Contour = VyrQelTopActivateEdgeAlgorithms::SubFaceContour;
   // The faces north-west and south-east of the centre: from west to north the contour turns
   // away from the east edge, from east to south it runs along it.
-  Contour* northWest = Access::Contour(algorithms, {useOf(edges['W'], true), useOf(edges['N'], false)});
-  Contour* southEast = Access::Contour(algorithms, {useOf(edges['E'], true), useOf(edges['S'], false)});
+  Contour* northWest = Access::Contour(algorithms, {useOf('W', true), useOf('N', false)});
+  Contour* southEast = Access::Contour(algorithms, {useOf('E', true), useOf('S', false)});
   // The contour of the leaving use itself, round the north-east face: the use before it is never
   // a candidate, and no other arrives at the centre.
-  Contour* own = Access::Contour(algorithms, {useOf(edges['N'], true), leaving});
-  Contour* noneAtCentre = Access::Contour(algorithms, {useOf(edges['N'], false)});
+  Contour* own = Access::Contour(algorithms, {useOf('N', true), leaving});
+  Contour* noneAtCentre = Access::Contour(algorithms, {useOf('N', false)});
 
   struct Case
   {
@@ -652,5 +692,231 @@ TEST(EdgeActivationAlgorithms, AtAVertexOfSeveralContoursTheContourTurningLeastI
     Contour* chosen = noneAtCentre;
     EXPECT_EQ(Access::FindPrevEdgeUse(algorithms, centre, leaving, c.contours, chosen), c.result);
     EXPECT_EQ(chosen, c.chosen);
+  }
+}
+
+// The lens of the bow test made one loop: the diagonal's outer thirds switched off, the lens's
+// corner at (40, 20) goes, and the lens is an edge wire of two pieces from (20, 10) back to it, a
+// vertex of no active contour. With the loop switched off and on again, the one domain is cut into
+// the lens and the rest, which holds the loop as a hole.
+TEST(EdgeActivationAlgorithms, ALoopOfTwoPiecesInsideTheDomainCutsItInsideAndOutsideTheLoop)
+{
+  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(rectangle.built, S_OK);
+  rectangle.base.topology.SetAlgorithms(&rectangle.algorithms);
+  VyrQelTopManager& manager = rectangle.Manager();
+  const auto lay = [&](VyrQelTopVertex* from, VyrQelTopVertex* to, double x, double y)
+  {
+    VyrQelListOfTopologicalObject created(1);
+    VyrRawColl<double> through;
+    for (double value : {x, y, 0.0})
+      through.Append(value);
+    return rectangle.modifier->CreateEdgesFromVertices(from, to, nullptr, through, -1.0, created, nullptr);
+  };
+  const auto cut = [&](VyrQelTopEdge* edge, double x, double y) -> VyrQelTopVertex*
+  {
+    if (!edge)
+      return nullptr;
+    VyrQelTopVertex* from = nullptr;
+    VyrQelTopVertex* to = nullptr;
+    edge->GetCurrentVertices(from, to);
+    const double* p = from->GetPointOnSupport()->GetCoordinates();
+    VyrQelTopVertex* vertex = nullptr;
+    VyrQelTopEdge* first = nullptr;
+    VyrQelTopEdge* second = nullptr;
+    int kind = 0;
+    return rectangle.modifier->CutEdgeNew(edge, std::hypot(x - p[0], y - p[1]), vertex, first, second, kind) == S_OK
+               ? vertex
+               : nullptr;
+  };
+  ASSERT_EQ(lay(VertexAt(manager, 0.0, 0.0), VertexAt(manager, 60.0, 30.0), 30.0, 15.0), S_OK);
+  VyrQelTopVertex* p1 = cut(ActiveEdgeBetween(manager, 0.0, 0.0, 60.0, 30.0), 20.0, 10.0);
+  VyrQelTopVertex* p2 = cut(ActiveEdgeBetween(manager, 20.0, 10.0, 60.0, 30.0), 40.0, 20.0);
+  ASSERT_TRUE(p1 && p2);
+  ASSERT_EQ(lay(p1, p2, 30.0, 8.0), S_OK);
+  ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 3);
+  VyrQelTopDomain* merged = nullptr;
+  for (VyrQelTopEdge* outer : {ActiveEdgeBetween(manager, 0.0, 0.0, 20.0, 10.0),
+                               ActiveEdgeBetween(manager, 40.0, 20.0, 60.0, 30.0)})
+  {
+    ASSERT_NE(outer, nullptr);
+    ASSERT_EQ(rectangle.modifier->InactivateEdge(outer, merged, 0, 1, nullptr), S_OK);
+  }
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(rectangle.modifier->InactivateVertex(p2, wire, 1, nullptr), S_OK);
+  VyrQelTopEdge* loop = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    if (edge->IsActive() && a == p1 && b == p1)
+      loop = edge;
+  }
+  ASSERT_NE(loop, nullptr);
+  const double lens = loop->GetLengthOnTess();
+  ASSERT_EQ(rectangle.modifier->InactivateEdge(loop, merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 1);
+  ExpectTopologySound(manager);
+  // The sub-faces of the activations above know the loop's pieces as active: built again.
+  rectangle.algorithms.GetActivateEdgeAlgorithms()->Reset();
+
+  VyrHandle<VyrQelTopOperActivateEdge> activate;
+  activate.Attach(new VyrQelTopOperActivateEdge());
+  activate->SetTopology(&rectangle.topology);
+  activate->SetEdge(loop, 0);
+  ASSERT_EQ(activate->Execute(), S_OK);
+  EXPECT_EQ(rectangle.algorithms.GetActivateEdgeAlgorithms()->IsEnabled(), 1);
+  ExpectTopologySound(manager);
+  ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
+  std::vector<double> perimeters;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    if (domain->IsActive())
+    {
+      EXPECT_EQ(domain->CheckContours(), 0);
+      perimeters.push_back(domain->GetExternalActiveContour()->GetLengthOnTess());
+      // The rest holds the loop as a hole, the lens nothing.
+      EXPECT_EQ(domain->GetNumberOfActiveContour(), perimeters.back() > 100.0 ? 2 : 1);
+    }
+  std::sort(perimeters.begin(), perimeters.end());
+  ASSERT_EQ(perimeters.size(), 2u);
+  EXPECT_NEAR(perimeters[0], lens, 1e-6);
+  EXPECT_NEAR(perimeters[1], 180.0, 1e-6);
+}
+
+// A contour that passes twice through the centre has several uses arriving there: the use leaving
+// the centre eastwards goes after the one reached first turning counter-clockwise about the face
+// normal from it, so that north comes before west, and west before south.
+TEST(EdgeActivationAlgorithms, AtAPinchedVertexTheUseFirstReachedCounterClockwiseIsChosen)
+{
+  CrossAtCentre cross;
+  ASSERT_TRUE(cross.ready);
+  using Access = VyrTestActivateEdgeAlgorithmsAccess;
+  const auto arriving = [&cross](char direction) { return cross.UseOf(direction, true); };
+  struct Case
+  {
+    const char* name;
+    std::initializer_list<char> arrivals;
+    char chosen;
+  };
+  for (const Case& c : {Case{"west before south", {'S', 'W'}, 'W'}, Case{"north before south", {'S', 'N'}, 'N'},
+                        Case{"north first of three", {'W', 'S', 'N'}, 'N'},
+                        Case{"back along the edge itself", {'S', 'E'}, 'E'}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopActivateEdgeAlgorithms::SubFaceContour* pinched = Access::Contour(cross.algorithms, {});
+    for (char direction : c.arrivals)
+    {
+      pinched->EdgeUses.Append(arriving(direction));
+      pinched->EdgeUses.Append(cross.UseOf(direction, false));
+    }
+    // The use placed is in a contour of its own, made last so that it maps to it.
+    VyrQelTopEdgeUse* leaving = cross.UseOf('E', false);
+    Access::Contour(cross.algorithms, {leaving});
+    VyrQelTopEdgeUse* prev = nullptr;
+    EXPECT_EQ(Access::ChoosePrevEdgeUse(cross.algorithms, pinched, cross.centre, leaving, prev), S_OK);
+    EXPECT_EQ(prev, arriving(c.chosen));
+  }
+}
+
+// When a sub-face is cut in two, its other contours go to the half whose first contour shares a
+// vertex with them, before any location, pass after pass as placed contours bring their vertices.
+TEST(EdgeActivationAlgorithms, TheContoursOfACutSubFaceFollowTheHalfTheyShareAVertexWith)
+{
+  CrossAtCentre cross;
+  ASSERT_TRUE(cross.ready);
+  VyrQelTopManager& manager = cross.plate.Manager();
+  // The uses round the face at a corner of the plate, from its domain's contour.
+  const auto usesAround = [&manager](double x, double y) {
+    for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+         domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    {
+      VyrQelTopDomainContour* contour = domain->IsActive() ? domain->GetDomainContour(0) : nullptr;
+      std::vector<VyrQelTopEdgeUse*> uses;
+      bool atCorner = false;
+      for (int i = 0; contour && i < contour->GetNumberOfComponents(); ++i)
+      {
+        VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        use->GetCurrentVertices(start, end);
+        const double* p = start->GetPointOnSupport()->GetCoordinates();
+        atCorner = atCorner || (std::abs(p[0] - x) < 1e-9 && std::abs(p[1] - y) < 1e-9);
+        uses.push_back(use);
+      }
+      if (atCorner)
+        return std::pair{domain, uses};
+    }
+    return std::pair{static_cast<VyrQelTopDomain*>(nullptr), std::vector<VyrQelTopEdgeUse*>{}};
+  };
+  // The uses round a face from the one that starts at (x, y).
+  const auto from = [](const std::vector<VyrQelTopEdgeUse*>& around, double x, double y) {
+    std::vector<VyrQelTopEdgeUse*> uses;
+    for (std::size_t i = 0; i < around.size() && uses.empty(); ++i)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      around[i]->GetCurrentVertices(start, end);
+      const double* p = start->GetPointOnSupport()->GetCoordinates();
+      if (std::abs(p[0] - x) < 1e-9 && std::abs(p[1] - y) < 1e-9)
+        for (std::size_t k = 0; k < around.size(); ++k)
+          uses.push_back(around[(i + k) % around.size()]);
+    }
+    return uses;
+  };
+  const auto [northWest, aroundNorthWest] = usesAround(0.0, 60.0);
+  // From the middle of the north side: to the north-west corner, the middle of the west side, the
+  // centre and back.
+  const std::vector<VyrQelTopEdgeUse*> fromNorth = from(aroundNorthWest, 30.0, 60.0);
+  ASSERT_EQ(fromNorth.size(), 4u);
+  // From the middle of the south side round the south-east face: to the south-east corner, the
+  // middle of the east side, the centre and back.
+  const std::vector<VyrQelTopEdgeUse*> fromSouth = from(usesAround(60.0, 0.0).second, 30.0, 0.0);
+  ASSERT_EQ(fromSouth.size(), 4u);
+
+  using Access = VyrTestActivateEdgeAlgorithmsAccess;
+  struct Case
+  {
+    const char* name;
+    std::vector<std::vector<VyrQelTopEdgeUse*>> contours;  // of the old sub-face, in order
+    long result;
+    int inFirst;   // contours moved to the half of the north-east face
+    int inSecond;  // and to the half of the south-west face
+  };
+  const Case cases[] = {
+      // The first contour starts at the north-west corner, which only the second brings.
+      {"in two passes", {{fromNorth[1]}, {fromNorth[0], fromNorth[1]}}, S_OK, 2, 0},
+      // The south side of the south-east face lies outside the south-west half, which location
+      // would tell, but it starts at a vertex of that half.
+      {"by a vertex before location", {{fromSouth[0]}}, S_OK, 0, 1},
+      {"one contour each", {{fromNorth[0]}, {fromNorth[2]}}, S_OK, 1, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopActivateEdgeAlgorithms& algorithms = cross.algorithms;
+    algorithms.Reset();
+    VyrQelTopActivateEdgeAlgorithms::SubFace* first = Access::SubFace(algorithms);
+    VyrQelTopActivateEdgeAlgorithms::SubFace* second = Access::SubFace(algorithms);
+    VyrQelTopActivateEdgeAlgorithms::SubFace* old = Access::SubFace(algorithms);
+    const auto [northEast, aroundNorthEast] = usesAround(60.0, 60.0);
+    const auto [southWest, aroundSouthWest] = usesAround(0.0, 0.0);
+    ASSERT_TRUE(northEast && southWest);
+    Access::ContourIn(algorithms, first, aroundNorthEast);
+    Access::ContourIn(algorithms, second, aroundSouthWest);
+    first->Faces.Append(northEast->GetIemeFace(0));
+    second->Faces.Append(southWest->GetIemeFace(0));
+    old->Faces.Append(northWest->GetIemeFace(0));
+    for (const std::vector<VyrQelTopEdgeUse*>& uses : c.contours)
+      Access::ContourIn(algorithms, old, uses);
+
+    EXPECT_EQ(Access::TransferInternalContours(algorithms, old, first, second), c.result);
+    EXPECT_EQ(first->Contours.Size(), 1 + c.inFirst);
+    EXPECT_EQ(second->Contours.Size(), 1 + c.inSecond);
+    EXPECT_EQ(old->Contours.Size(), 0);
+    // Both halves lie on the faces of the old sub-face too.
+    EXPECT_TRUE(first->Faces.Contains(northWest->GetIemeFace(0)));
+    EXPECT_TRUE(second->Faces.Contains(northWest->GetIemeFace(0)));
   }
 }

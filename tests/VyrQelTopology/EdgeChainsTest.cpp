@@ -1,8 +1,10 @@
 // Chains of edges through a branch vertex: they stop there, unless they run along free edges and
 // exactly one free way not yet taken goes on, or follow a straight continuation between faces.
+#include "BuiltTopology.h"
 #include "LoadedTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
@@ -18,10 +20,10 @@
 namespace
 {
 // The number of edges of each wire, in increasing order; the wires are deleted.
-std::vector<int> WireSizes(const VyrQelListOfTopologicalObject& edges, short mode)
+std::vector<int> WireSizes(const VyrQelListOfTopologicalObject& edges, short mode, short activeOnly = 0)
 {
   VyrQelArrayOfPtr wires;
-  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(edges, wires, mode, 0), S_OK);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(edges, wires, mode, activeOnly), S_OK);
   std::vector<int> sizes;
   for (void* item : wires)
   {
@@ -111,4 +113,43 @@ TEST(GroupEdgesInWire, OnlyStraightOrSharpContinuationsCrossABranchOfEdgesBetwee
     edges.Append(edge);
   ASSERT_EQ(edges.Size(), 12);
   EXPECT_EQ(WireSizes(edges, 3), std::vector<int>(12, 1));
+}
+
+// A 60 by 30 plate of two strips whose edge between them is switched off: the merged domain still
+// runs along that edge. With every edge chained, the inner edge is a wire of its own and the border
+// breaks at its two ends; with active edges only, the border is one ring and the inner edge, which
+// the active domain uses, makes no wire, wherever it stands in the list.
+TEST(GroupEdgesInWire, WithActiveEdgesOnlyAnInactiveEdgeThatAnActiveDomainUsesMakesNoWire)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  std::vector<VyrQelTopEdge*> border;
+  VyrQelTopEdge* inner = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive())
+    {
+      if (edge->GetNumberOfEdgeUse() == 2)
+        inner = edge;
+      else
+        border.push_back(edge);
+    }
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(border.size(), 6u);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
+  ASSERT_FALSE(inner->IsActive());
+  for (bool innerFirst : {true, false})
+  {
+    SCOPED_TRACE(innerFirst ? "the inner edge first" : "the inner edge last");
+    VyrQelListOfTopologicalObject edges;
+    if (innerFirst)
+      edges.Append(inner);
+    for (VyrQelTopEdge* edge : border)
+      edges.Append(edge);
+    if (!innerFirst)
+      edges.Append(inner);
+    EXPECT_EQ(WireSizes(edges, 0), (std::vector<int>{1, 3, 3}));
+    EXPECT_EQ(WireSizes(edges, 0, 1), (std::vector<int>{6}));
+  }
 }

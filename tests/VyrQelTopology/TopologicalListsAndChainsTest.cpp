@@ -16,8 +16,10 @@
 #include "VyrQelTopManagerAlgorithmsServices.h"
 #include "VyrQelTopVertexTopo.h"
 #include "VyrTestBodies.h"
+#include "VyrTyped.h"
 #include "VyrVertex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -282,6 +284,115 @@ TEST(OrderEdges, WalksAFaceLoopAndAnOpenChainAndRefusesWhatDoesNotChain)
             S_OK);
   EXPECT_EQ(orientations[0], 1);
   EXPECT_EQ(closed, 0);
+  delete[] orientations;
+}
+
+// A walk round a face of the box may be made to start at a given vertex, and along a given edge
+// from it; a vertex or an edge that does not fit the list is refused.
+TEST(OrderEdges, StartsAtTheGivenVertexAndAlongTheGivenEdge)
+{
+  const BoxEdges box;
+  const std::vector<VyrQelTopEdge*> face = box.EdgesOfFace(2);
+  ASSERT_EQ(face.size(), 4u);
+  // A corner of the face and its two edges there, in list order.
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopVertex* other = nullptr;
+  face[2]->GetCurrentVertices(corner, other);
+  std::vector<VyrQelTopEdge*> atCorner;
+  for (VyrQelTopEdge* edge : face)
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    if (a == corner || b == corner)
+      atCorner.push_back(edge);
+  }
+  ASSERT_EQ(atCorner.size(), 2u);
+  VyrQelTopEdge* offFace = nullptr;
+  for (VyrQelTopEdge* edge : box.EdgesAt(corner))
+    if (std::find(face.begin(), face.end(), edge) == face.end())
+      offFace = edge;
+  // An edge of the face that does not touch the corner.
+  VyrQelTopEdge* away = nullptr;
+  for (VyrQelTopEdge* edge : face)
+    if (std::find(atCorner.begin(), atCorner.end(), edge) == atCorner.end())
+      away = edge;
+  // A corner of the box off the face.
+  const auto onFace = [&face](const VyrQelTopVertex* vertex) {
+    return std::any_of(face.begin(), face.end(), [vertex](const VyrQelTopEdge* edge) {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetCurrentVertices(a, b);
+      return a == vertex || b == vertex;
+    });
+  };
+  VyrQelTopVertex* offCorner = nullptr;
+  const VyrQelListOfTopologicalObject all = box.AllEdges();
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(all))
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    for (VyrQelTopVertex* vertex : {a, b})
+      if (!onFace(vertex))
+        offCorner = vertex;
+  }
+  ASSERT_TRUE(offFace && away && offCorner);
+
+  struct Case
+  {
+    const char* name;
+    VyrQelTopEdge* firstEdge;
+    VyrQelTopVertex* firstVertex;
+    HRESULT result;
+    VyrQelTopEdge* walkedFirst;  // the first edge of the walk
+  };
+  const Case cases[] = {
+      {"from the vertex, along its first listed edge", nullptr, corner, S_OK, atCorner[0]},
+      {"from the vertex along the edge given", atCorner[1], corner, S_OK, atCorner[1]},
+      {"an edge that misses the vertex", away, corner, E_FAIL, nullptr},
+      {"an edge not in the list", offFace, corner, E_FAIL, nullptr},
+      {"a vertex no edge touches", nullptr, offCorner, E_FAIL, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelListOfTopologicalObject loop = ListOf(face);
+    int* orientations = nullptr;
+    short closed = 0;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    ASSERT_EQ(VyrQelTopManagerAlgorithmsServices::OrderEdges(c.firstEdge, c.firstVertex, loop, orientations, closed,
+                                                             start, end),
+              c.result);
+    if (FAILED(c.result))
+    {
+      EXPECT_EQ(orientations, nullptr);
+      continue;
+    }
+    ASSERT_EQ(loop.Size(), 4);
+    EXPECT_EQ(loop.GetAt(0), c.walkedFirst);
+    EXPECT_EQ(start, corner);
+    EXPECT_EQ(end, corner);
+    EXPECT_EQ(closed, 1);
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    c.walkedFirst->GetCurrentVertices(a, b);
+    EXPECT_EQ(orientations[0], a == corner ? 1 : -1);
+    delete[] orientations;
+  }
+
+  // A single null edge is refused, with the orientations already made for the caller to free.
+  VyrQelListOfTopologicalObject single;
+  single.VyrQelArrayOfPtr::Append(nullptr);
+  int* orientations = nullptr;
+  short closed = 0;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::OrderEdges(nullptr, nullptr, single, orientations, closed, start,
+                                                           end),
+            E_FAIL);
+  EXPECT_NE(orientations, nullptr);
   delete[] orientations;
 }
 

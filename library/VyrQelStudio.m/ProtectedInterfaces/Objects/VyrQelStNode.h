@@ -9,6 +9,7 @@
 #include "VyrMemoryPool.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStObject.h"
+#include "VyrSwitch.h"
 
 class VyrQelStFace;
 class VyrQelStListOfPartitions;
@@ -33,7 +34,13 @@ public:
   ~VyrQelStNode() override;
 
   HRESULT Initialize(const VyrQelPointOnSupport* point);
-  VyrQelPointOnSupport* GetPosition() const;
+  VyrQelPointOnSupport* GetPosition() const
+  {
+    // Asked for at every load of an element: the tracker's test stays out of the way when it is off.
+    if (Tracking())
+      TrackerCheck();
+    return _Position;
+  }
   const double* GetCoordinates() const { return _Position ? _Position->GetCoordinates() : nullptr; }
   void GetCoordinates(double* xyz) const;
   void GetBox(double* min, double* max) const override;
@@ -66,6 +73,12 @@ public:
 
   // "VyrQelStObjectTracker": prints "Node found!!!" when this node is the tracked one.
   void TrackerCheck() const;
+  // Whether the environment names a node to track.
+  static bool Tracking()
+  {
+    static const bool tracking = VyrSwitch("VyrQelStObjectTracker").IsOn();
+    return tracking;
+  }
 
 protected:
   // The node takes `point` itself as its position; the former one stays the caller's.

@@ -97,12 +97,6 @@ HRESULT VyrQelStNode::Initialize(const VyrQelPointOnSupport* point)
   return S_OK;
 }
 
-VyrQelPointOnSupport* VyrQelStNode::GetPosition() const
-{
-  TrackerCheck();
-  return _Position;
-}
-
 void VyrQelStNode::GetCoordinates(double* xyz) const
 {
   if (_Position)

@@ -281,8 +281,15 @@ HRESULT VyrQelStQualityEvaluator::AddElement(const VyrIQelConnectivity* connecti
     _WorkCoordinatePointers[i] = nullptr;
     if (!nodes[i])
       continue;
-    nodes[i]->GetCoordinates(&_WorkCoordinates[3 * i]);
-    _WorkCoordinatePointers[i] = &_WorkCoordinates[3 * i];
+    // The engine copies the coordinates from where the node's point keeps them; a node without a
+    // point stands at the origin.
+    const double* xyz = nodes[i]->GetCoordinates();
+    if (!xyz)
+    {
+      std::fill_n(&_WorkCoordinates[3 * i], 3, 0.0);
+      xyz = &_WorkCoordinates[3 * i];
+    }
+    _WorkCoordinatePointers[i] = xyz;
     _WorkPoints[i] = nodes[i]->GetPosition();
   }
 

@@ -1015,9 +1015,9 @@ TEST(MeshEditing, OptimisingAPartitionedStudioOfPlatesTouchingAtNodesKeepsTheirC
 }
 
 // A plate of distorted quadrangles, partitioned: the condensation of the optimisation should not
-// take away a corner node of the outline either. Disabled while it still condenses the corner
-// (5, 5) onto (5, 4) along the line, which cuts the corner off (the area drops to about 24.47).
-TEST(MeshEditing, DISABLED_OptimisingAPartitionedStudioOfDistortedQuadranglesKeepsTheCornersOfItsOutline)
+// take away a corner node of the outline either: condensing the corner (5, 5) onto (5, 4) along the
+// line would cut the corner off (the area would drop to about 24.47).
+TEST(MeshEditing, OptimisingAPartitionedStudioOfDistortedQuadranglesKeepsTheCornersOfItsOutline)
 {
   struct Moved
   {
@@ -2690,14 +2690,17 @@ struct GivenCriteria
   VyrIQelMesh* mesh = nullptr;
 };
 
-// Gives the grid's mesh a criteria set that no square passes and opens its studio partitioned, which
-// then holds the boundary line besides the face.
+// Gives the grid's mesh a criteria set that neither a square nor a triangle passes and opens its
+// studio partitioned, which then holds the boundary line besides the face.
 void OpenStrictPartitioned(HostGrid& grid, GivenCriteria& strict, VyrIQelStudio*& studio,
                            VyrIQelStPartition*& line, VyrIQelStPartition*& face)
 {
   VyrIQelCriteriaSet* read = nullptr;
   ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet(R"(<CriteriaSet name="Strict">
-  <Criterion name="MinAngle"><Limits error="95" warning="100"/></Criterion>
+  <Criterion name="MinAngle">
+    <Limits error="95" warning="100"/>
+    <Limits element="TR3" error="1000" warning="1005"/>
+  </Criterion>
 </CriteriaSet>)",
                                                "test", read),
             S_OK);

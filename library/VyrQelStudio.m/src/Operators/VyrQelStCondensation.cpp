@@ -7,6 +7,7 @@
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStLineCornerLocal.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStOperatorDebugHook.h"
@@ -121,6 +122,10 @@ VyrQelStCondensation::OpStatus VyrQelStCondensation::TopologicalStatus()
     return _Status;
   const bool optimisation = _Mode == VyrQelStOperatorModeOptimization;
   if (optimisation && _Removed->IsFrozen())
+    return _Status;
+  // A loop of the outline without vertices has its corners on its line: the optimisation must not
+  // cut them off by taking such a node away along the line.
+  if (optimisation && VyrQelStSitsOnACornerOfItsLine(_Removed))
     return _Status;
   const int removedDimension = _Removed->GetSupportDimension();
   if (removedDimension < _Kept->GetSupportDimension() || _Removed->IsExternal())

@@ -113,6 +113,12 @@ HRESULT VyrQelStCondensation::SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet)
   return S_OK;
 }
 
+// The smoothing of a trial moves the kept node unless it is frozen or stands on a corner of its line.
+bool VyrQelStCondensation::KeptNodeMayMove() const
+{
+  return _Kept && !_Kept->IsFrozen() && !VyrQelStSitsOnACornerOfItsLine(_Kept);
+}
+
 VyrQelStCondensation::OpStatus VyrQelStCondensation::TopologicalStatus()
 {
   if (_Status != VyrQelStOpNotComputed)
@@ -376,7 +382,7 @@ VyrQelStCondensation::OpStatus VyrQelStCondensation::GeometricalStatus(int regul
       const auto worse = [&]() {
         return VyrQelStQualityEvaluator::IsSelected(simulated, filter) || simulated->_Worst > initial->_Worst;
       };
-      if (smoothing && worse() && !_Kept->IsFrozen())
+      if (smoothing && worse() && KeptNodeMayMove())
       {
         const int index = _SimulatedEvaluator->Find(_Kept);
         int count = 0;

@@ -678,7 +678,8 @@ HRESULT VyrQelStSmooth::SmoothNodes(VyrIQelStudio* studio, VyrQelStListOfObjects
   {
     for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
     {
-      if (!node)
+      // A node on a corner of its line stays there, as in the smoothing passes.
+      if (!node || VyrQelStSitsOnACornerOfItsLine(node))
         continue;
       smooth.SetObject(node);
       if (smooth.TopologicalStatus() < VyrQelStOpTopologicallyValid)
@@ -751,6 +752,9 @@ HRESULT VyrQelStSmooth::SmoothElement(VyrQelStFace* face, VyrQelStQualityEvaluat
     if (node->IsFrozen())
       continue;
     node->TrackerCheck();
+    // A node on a corner of its line gets no point: the smoothing keeps it where it is.
+    if (VyrQelStSitsOnACornerOfItsLine(node))
+      continue;
     const int index = evaluator->Find(node);
     if (index >= 0)
       evaluator->SetPoint(&records[index], node->GetPosition());

@@ -46,7 +46,9 @@
 #include "VyrQelStMeshEditingServices.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
+#include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStSmooth.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStudioBase.h"
@@ -1015,9 +1017,9 @@ TEST(MeshEditing, OptimisingAPartitionedStudioOfPlatesTouchingAtNodesKeepsTheirC
 }
 
 // A plate of distorted quadrangles, partitioned: the condensation of the optimisation should not
-// take away a corner node of the outline either. Disabled while it still condenses the corner
-// (5, 5) onto (5, 4) along the line, which cuts the corner off (the area drops to about 24.47).
-TEST(MeshEditing, DISABLED_OptimisingAPartitionedStudioOfDistortedQuadranglesKeepsTheCornersOfItsOutline)
+// take away a corner node of the outline either: condensing the corner (5, 5) onto (5, 4) along the
+// line would cut the corner off (the area would drop to about 24.47).
+TEST(MeshEditing, OptimisingAPartitionedStudioOfDistortedQuadranglesKeepsTheCornersOfItsOutline)
 {
   struct Moved
   {
@@ -2690,14 +2692,17 @@ struct GivenCriteria
   VyrIQelMesh* mesh = nullptr;
 };
 
-// Gives the grid's mesh a criteria set that no square passes and opens its studio partitioned, which
-// then holds the boundary line besides the face.
+// Gives the grid's mesh a criteria set that neither a square nor a triangle passes and opens its
+// studio partitioned, which then holds the boundary line besides the face.
 void OpenStrictPartitioned(HostGrid& grid, GivenCriteria& strict, VyrIQelStudio*& studio,
                            VyrIQelStPartition*& line, VyrIQelStPartition*& face)
 {
   VyrIQelCriteriaSet* read = nullptr;
   ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet(R"(<CriteriaSet name="Strict">
-  <Criterion name="MinAngle"><Limits error="95" warning="100"/></Criterion>
+  <Criterion name="MinAngle">
+    <Limits error="95" warning="100"/>
+    <Limits element="TR3" error="1000" warning="1005"/>
+  </Criterion>
 </CriteriaSet>)",
                                                "test", read),
             S_OK);
@@ -3047,4 +3052,59 @@ TEST(MeshEditing, AFreeChordAcrossTheVertexNodeOfAClosedLineStaysInTheFace)
   EXPECT_EQ(edge->GetPartition(), static_cast<VyrIQelStPartition*>(face));
   EXPECT_EQ(line->GetNumberOf(VyrQelStTypeEdge), 0);
   ExpectStudioSound(*test.studio);
+}
+
+// The smoothing of chosen nodes, or of the nodes of a face, leaves a corner node of the outline of a
+// partitioned studio on its corner too: with the nodes beside the corner pulled towards it, sliding
+// the corner along its line would cut it off.
+TEST(MeshEditing, SmoothingNodesOrAFaceOfAPartitionedStudioLeavesTheCornersOfItsOutline)
+{
+  for (const bool triangles : {false, true})
+    for (const bool nodes : {true, false})
+    {
+      SCOPED_TRACE(std::string(triangles ? "triangles" : "quadrangles") + (nodes ? ", nodes" : ", faces"));
+      HostGrid grid(4, 4, triangles);
+      const double pulled[3] = {3.5, 3.5, 0.0};
+      grid.part->GetMesh()->SetCoordinates(grid.Node(3, 3), pulled);
+      const double pushed[3] = {3.9, 4.0, 0.0};
+      grid.part->GetMesh()->SetCoordinates(grid.Node(3, 4), pushed);
+      VyrIQelStudio* studio = nullptr;
+      ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+      ASSERT_NE(studio, nullptr);
+      VyrQelStNode* corner = nullptr;
+      for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+        for (VyrQelStObject* object = partition->GetFirst(0); object; object = object->GetNext())
+        {
+          const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
+          if (xyz[0] == 4.0 && xyz[1] == 4.0)
+            corner = static_cast<VyrQelStNode*>(object);
+        }
+      ASSERT_NE(corner, nullptr);
+      ASSERT_NE(corner->GetPartition(), nullptr);
+      EXPECT_EQ(corner->GetPartition()->GetDimension(), 1);
+      if (nodes)
+      {
+        VyrQelStListOfObjects list(10);
+        list.Add(corner);
+        EXPECT_EQ(VyrQelStSmooth::SmoothNodes(studio, list), S_OK);
+      }
+      else
+      {
+        VyrQelStListOfObjects faces(10);
+        corner->GetLinkedFaces(faces, nullptr);
+        ASSERT_GT(faces.GetNumberOf(), 0);
+        VyrQelStQualityEvaluator evaluator(studio);
+        if (studio->GetCriteriaSet())
+          evaluator.SetCriteriaSet(studio->GetCriteriaSet());
+        // A face whose bad elements the smoothing cannot clear answers E_FAIL and applies nothing.
+        for (VyrQelStObject* face : faces)
+          VyrQelStSmooth::SmoothElement(static_cast<VyrQelStFace*>(face), &evaluator);
+      }
+      const double* xyz = corner->GetCoordinates();
+      EXPECT_EQ(xyz[0], 4.0);
+      EXPECT_EQ(xyz[1], 4.0);
+      ExpectStudioSound(*studio);
+      studio->Remove();
+      studio->Release();
+    }
 }

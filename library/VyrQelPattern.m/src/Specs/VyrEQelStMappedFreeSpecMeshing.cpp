@@ -554,6 +554,9 @@ HRESULT VyrEQelStMappedFreeSpec::CollapseShortEdges(VyrIQelStPartition* face)
   VyrQelStQualityEvaluator after(studio);
   while (VyrQelStObject* object = stack->PopBottom())
   {
+    // A collapse pushes the faces it rebuilds on the stack: only the edges are collapsed.
+    if (object->GetType() != VyrQelStTypeEdge)
+      continue;
     auto* edge = static_cast<VyrQelStEdge*>(object);
     VyrQelStNode* first = edge->GetStartNode();
     VyrQelStNode* second = edge->GetEndNode();

@@ -117,6 +117,8 @@ protected:
   bool PassesRegularity();
   bool SimulatedSelected(const VyrQelStQualityFilter* filter) const;
   bool SimulatedHoldsATriangle() const;
+  // Whether the smoothing of a trial may move the kept node.
+  bool KeptNodeMayMove() const;
   // The caller's next candidate, moved past what Execute will delete.
   void SkipDeleted(VyrQelStObject*& next);
 

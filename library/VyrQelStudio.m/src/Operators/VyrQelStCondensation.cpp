@@ -7,6 +7,7 @@
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStLineCornerLocal.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStOperatorDebugHook.h"
@@ -112,6 +113,12 @@ HRESULT VyrQelStCondensation::SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet)
   return S_OK;
 }
 
+// The smoothing of a trial moves the kept node unless it is frozen or stands on a corner of its line.
+bool VyrQelStCondensation::KeptNodeMayMove() const
+{
+  return _Kept && !_Kept->IsFrozen() && !VyrQelStSitsOnACornerOfItsLine(_Kept);
+}
+
 VyrQelStCondensation::OpStatus VyrQelStCondensation::TopologicalStatus()
 {
   if (_Status != VyrQelStOpNotComputed)
@@ -121,6 +128,10 @@ VyrQelStCondensation::OpStatus VyrQelStCondensation::TopologicalStatus()
     return _Status;
   const bool optimisation = _Mode == VyrQelStOperatorModeOptimization;
   if (optimisation && _Removed->IsFrozen())
+    return _Status;
+  // A loop of the outline without vertices has its corners on its line: the optimisation must not
+  // cut them off by taking such a node away along the line.
+  if (optimisation && VyrQelStSitsOnACornerOfItsLine(_Removed))
     return _Status;
   const int removedDimension = _Removed->GetSupportDimension();
   if (removedDimension < _Kept->GetSupportDimension() || _Removed->IsExternal())
@@ -371,7 +382,7 @@ VyrQelStCondensation::OpStatus VyrQelStCondensation::GeometricalStatus(int regul
       const auto worse = [&]() {
         return VyrQelStQualityEvaluator::IsSelected(simulated, filter) || simulated->_Worst > initial->_Worst;
       };
-      if (smoothing && worse() && !_Kept->IsFrozen())
+      if (smoothing && worse() && KeptNodeMayMove())
       {
         const int index = _SimulatedEvaluator->Find(_Kept);
         int count = 0;

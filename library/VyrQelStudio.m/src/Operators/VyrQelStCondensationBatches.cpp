@@ -67,7 +67,7 @@ bool VyrQelStCondensation::PassesQuality(const VyrQelStQualityFilter* filter, in
   const VyrQelStQEInfo* simulated = _SimulatedEvaluator->GetInfos();
   if (smoothing &&
       (VyrQelStQualityEvaluator::IsSelected(simulated, filter) || simulated->_Worst > initial->_Worst) &&
-      !_Kept->IsFrozen())
+      KeptNodeMayMove())
   {
     const int index = _SimulatedEvaluator->Find(_Kept);
     int count = 0;

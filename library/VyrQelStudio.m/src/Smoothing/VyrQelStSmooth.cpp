@@ -13,6 +13,7 @@
 #include "VyrQelSort.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStLineCornerLocal.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStMerge.h"
 #include "VyrQelStNode.h"
@@ -129,8 +130,14 @@ int NeighbourPoint(const VyrQelTessCurve& curve, int i, int sense, VyrMathVector
   return -1;
 }
 
-// Whether the node lies on a point of its line where the line turns by the corner angle or more.
-bool SitsOnACornerOfItsLine(const VyrQelStNode* node)
+bool PartitionTaken(VyrIQelStPartition* partition, bool simplexStudio)
+{
+  return partition && !partition->IsOptimized() && partition->IsSmoothable() &&
+         partition->GetDimension() >= 1 && (simplexStudio || !partition->IsADisc(0));
+}
+}  // namespace
+
+bool VyrQelStSitsOnACornerOfItsLine(const VyrQelStNode* node)
 {
   const auto* point = dynamic_cast<const VyrQel1DPointOnSupport*>(node->GetPosition());
   if (!point || point->Is0DPointOnSupport() || !point->GetCurve() || point->GetAbscissa() < 0.0)
@@ -161,13 +168,6 @@ bool SitsOnACornerOfItsLine(const VyrQelStNode* node)
   }
   return false;
 }
-
-bool PartitionTaken(VyrIQelStPartition* partition, bool simplexStudio)
-{
-  return partition && !partition->IsOptimized() && partition->IsSmoothable() &&
-         partition->GetDimension() >= 1 && (simplexStudio || !partition->IsADisc(0));
-}
-}  // namespace
 
 VyrQelStSmooth::VyrQelStSmooth(VyrIQelStudio* studio)
     : _Elements(std::make_unique<VyrQelStListOfObjects>(10)),
@@ -304,7 +304,7 @@ int VyrQelStSmooth::SmoothStepByStep(VyrQelStSmooth* smooth, int exportFlag, Vyr
   auto* node = static_cast<VyrQelStNode*>(stack->PopBottom());
   if (!node)
     return 0;
-  if (node->IsFrozen() || SitsOnACornerOfItsLine(node))
+  if (node->IsFrozen() || VyrQelStSitsOnACornerOfItsLine(node))
     return 1;
   if (count && qualityMode && Counters().Get(node) >= kMaxSmoothingsOfANode)
     return 1;
@@ -678,7 +678,8 @@ HRESULT VyrQelStSmooth::SmoothNodes(VyrIQelStudio* studio, VyrQelStListOfObjects
   {
     for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
     {
-      if (!node)
+      // A node on a corner of its line stays there, as in the smoothing passes.
+      if (!node || VyrQelStSitsOnACornerOfItsLine(node))
         continue;
       smooth.SetObject(node);
       if (smooth.TopologicalStatus() < VyrQelStOpTopologicallyValid)
@@ -751,6 +752,9 @@ HRESULT VyrQelStSmooth::SmoothElement(VyrQelStFace* face, VyrQelStQualityEvaluat
     if (node->IsFrozen())
       continue;
     node->TrackerCheck();
+    // A node on a corner of its line gets no point: the smoothing keeps it where it is.
+    if (VyrQelStSitsOnACornerOfItsLine(node))
+      continue;
     const int index = evaluator->Find(node);
     if (index >= 0)
       evaluator->SetPoint(&records[index], node->GetPosition());

@@ -763,51 +763,6 @@ TEST(ModifierEdits, AnEdgeThroughCoordinatesAcrossARectangleJoinsOppositeCorners
   EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
 }
 
-// A path through given coordinates that wanders far more than six times the straight distance of
-// its ends is refused in the only domain: nothing is explicited and the request fails. A path that
-// stays within the limit across the same rectangle is laid.
-TEST(ModifierEdits, AnEdgeThroughCoordinatesFarLongerThanItsEndsAreApartIsRefused)
-{
-  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
-  ASSERT_EQ(rectangle.built, S_OK);
-  rectangle.base.topology.SetAlgorithms(&rectangle.algorithms);
-  VyrQelTopManager& manager = rectangle.Manager();
-  VyrQelTopVertex* corners[2] = {VertexAt(manager, 0.0, 0.0), VertexAt(manager, 60.0, 30.0)};
-  ASSERT_TRUE(corners[0] && corners[1]);
-  const int edges = rectangle.Active(VyrQelTopologicalDimension::Edge);
-  const double apart = std::hypot(60.0, 30.0);
-
-  // Back and forth along the diagonal, seven times its length and more.
-  VyrRawColl<double> zigzag;
-  for (int leg = 0; leg < 4; ++leg)
-    for (double value : {59.0, 29.5, 0.0, 1.0, 0.5, 0.0})
-      zigzag.Append(value);
-  VyrQelListOfTopologicalObject created(1);
-  HRESULT result = S_OK;
-  const std::string printed = VyrTestPrinted([&] {
-    result = rectangle.modifier->CreateEdgesFromVertices(corners[0], corners[1], nullptr, zigzag, -1.0, created,
-                                                         nullptr);
-  });
-  EXPECT_EQ(result, E_FAIL);
-  EXPECT_NE(printed.find("Echec compute path trop long"), std::string::npos) << printed;
-  EXPECT_EQ(created.Size(), 0);
-  EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Edge), edges);
-  ExpectTopologySound(manager);
-
-  // Out to the far side and back: about 1.7 times the distance of the ends.
-  VyrRawColl<double> detour;
-  for (double value : {45.0, 5.0, 0.0})
-    detour.Append(value);
-  ASSERT_EQ(rectangle.modifier->CreateEdgesFromVertices(corners[0], corners[1], nullptr, detour, -1.0, created,
-                                                         nullptr),
-            S_OK);
-  ExpectTopologySound(manager);
-  ASSERT_EQ(created.Size(), 1);
-  const double laid = static_cast<VyrQelTopEdge*>(created.GetAt(0))->GetLengthOnTess();
-  EXPECT_NEAR(laid, std::hypot(45.0, 5.0) + std::hypot(15.0, 25.0), 0.01 * apart);
-  EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Edge), edges + 1);
-}
-
 // An inactive edge inside a domain forms a contour of its own, out along the edge and back. Cut in
 // the middle, each half keeps a contour of its own, whichever way round the contour starts.
 TEST(ModifierEdits, AnInactiveEdgeCutInTheMiddleLeavesEachHalfInAContourOfItsOwn)

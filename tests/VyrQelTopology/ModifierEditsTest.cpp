@@ -100,6 +100,9 @@ TEST(ModifierEdits, NullObjectsAndRefusedRangesAreAnsweredWithoutChange)
   const double lengths[2] = {5.0, 1.0};
   const double widths[2] = {0.0, 1.0};
   EXPECT_EQ(modifier.InactivateOblongHole(lengths, widths, 0), E_FAIL);
+  const double fineLengths[2] = {1.0, 5.0};
+  const double reversedWidths[2] = {1.0, 0.0};
+  EXPECT_EQ(modifier.InactivateOblongHole(fineLengths, reversedWidths, 0), E_FAIL);
   VyrQelTopVertex* any = plate.Manager().GetFirstVertex();
   EXPECT_EQ(modifier.CheckVertexForInactivation(any, 1, 181.0), VyrQelTopModifier::NotChecked);
   EXPECT_EQ(modifier.CheckEdgeForInactivation(nullptr, 0, 1), VyrQelTopModifier::NotChecked);

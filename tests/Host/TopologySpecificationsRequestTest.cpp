@@ -655,37 +655,41 @@ TEST(TopologySpecificationsRequest, AFlangeKeepsItsFacesApart)
   EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3);
 }
 
-// An unconstrained hole is filled: its face joins the plate's domain and the mesh covers it.
+// An unconstrained hole is filled: its face joins the plate's domain and the mesh covers it. One edge
+// names the hole, through a connector of its own or through the specification's own link.
 TEST(TopologySpecificationsRequest, ASuppressedHoleIsMeshedOver)
 {
   SpecifiedPlate kept(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
   ASSERT_TRUE(SUCCEEDED(kept.Mesh()));
   EXPECT_LT(kept.Area(), 800.0 - 40.0);  // the hole, of radius 4, stays open
 
-  SpecifiedPlate plate(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
-  std::vector<VyrCell*> hole;
-  for (int i = 1; i <= 8; ++i)
-    if (VyrCell* edge = plate.Cell(1, i))
-    {
-      VyrMathBox bounds;
-      edge->GetBoundingBox(bounds);
-      if (bounds.GetLow()[0] > 10.0 && bounds.GetHigh()[0] < 30.0)
-        hole.push_back(edge);
-    }
-  ASSERT_FALSE(hole.empty());
-  // One edge names the hole.
-  VyrIQelLocalSpecification* suppress = plate.Add("VyrQelUnconstrainHoleLocalSpec", {hole[0]});
-  ASSERT_NE(suppress, nullptr);
-  ASSERT_EQ(suppress->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
-  EXPECT_NEAR(plate.Area(), 800.0, 1e-6) << plate.ReportedKeys();
+  for (const bool throughConnector : {true, false})
+  {
+    SCOPED_TRACE(throughConnector ? "through a connector" : "through the specification's own link");
+    SpecifiedPlate plate(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
+    std::vector<VyrCell*> hole;
+    for (int i = 1; i <= 8; ++i)
+      if (VyrCell* edge = plate.Cell(1, i))
+      {
+        VyrMathBox bounds;
+        edge->GetBoundingBox(bounds);
+        if (bounds.GetLow()[0] > 10.0 && bounds.GetHigh()[0] < 30.0)
+          hole.push_back(edge);
+      }
+    ASSERT_FALSE(hole.empty());
+    VyrIQelLocalSpecification* suppress = plate.Add("VyrQelUnconstrainHoleLocalSpec", {hole[0]}, throughConnector);
+    ASSERT_NE(suppress, nullptr);
+    ASSERT_EQ(suppress->SetAttribute("BeforeSimplification", 1), S_OK);
+    ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+    EXPECT_NEAR(plate.Area(), 800.0, 1e-6) << plate.ReportedKeys();
 
-  // Meshed again from the stored topology alone, the hole stays covered.
-  plate.RemoveSpecifications();
-  bool storedReplayed = false;
-  ASSERT_TRUE(SUCCEEDED(plate.Mesh(storedReplayed))) << plate.ReportedKeys();
-  EXPECT_TRUE(storedReplayed);
-  EXPECT_NEAR(plate.Area(), 800.0, 1e-6);
+    // Meshed again from the stored topology alone, the hole stays covered.
+    plate.RemoveSpecifications();
+    bool storedReplayed = false;
+    ASSERT_TRUE(SUCCEEDED(plate.Mesh(storedReplayed))) << plate.ReportedKeys();
+    EXPECT_TRUE(storedReplayed);
+    EXPECT_NEAR(plate.Area(), 800.0, 1e-6);
+  }
 }
 
 // A constraint laid after an unconstraint of the same hole, in the same pass, opens the hole again:

@@ -1492,6 +1492,45 @@ TEST(TopologySpecificationsRequest, ASplitBetweenPositionsOnEdgesCutsThemFirstAn
   }
 }
 
+// Both ends of a split on the outer circle of a ring, at a tenth and at four tenths of it: the part
+// joins the circle's two halves into one edge, which the first cut replaces by its pieces; the second
+// end lands on the piece that holds it, and the chord between 36 and 144 degrees splits the domain.
+TEST(TopologySpecificationsRequest, ASplitWithBothEndsOnOneEdgeCutsThePieceThatHoldsTheSecond)
+{
+  const double radius = 20.0;
+  const double pi = std::acos(-1.0);
+  const double x = radius * std::cos(0.2 * pi);
+  const double y = radius * std::sin(0.2 * pi);
+  SpecifiedPlate reference(VyrBodyBuilder::Annulus(radius, 5.0));
+  ASSERT_TRUE(SUCCEEDED(reference.Mesh()));
+  SpecifiedPlate ring(VyrBodyBuilder::Annulus(radius, 5.0));
+  VyrCell* upper = ring.CellNear(1, {0, 0.5 * radius, 0});
+  ASSERT_NE(upper, nullptr);
+  VyrIQelLocalSpecification* split = ring.Add("VyrQelSplitDomainLocalSpec", {upper});
+  ASSERT_NE(split, nullptr);
+  ring.AddSupport(split, "SecondSupport", {upper});
+  ASSERT_EQ(split->SetAttribute("IsOrthogonal", 1), S_OK);
+  ASSERT_EQ(split->SetAttribute("x1", 0.1), S_OK);
+  ASSERT_EQ(split->SetAttribute("x2", 0.4), S_OK);
+  ASSERT_EQ(split->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_TRUE(SUCCEEDED(ring.Mesh())) << ring.ReportedKeys();
+  EXPECT_EQ(ring.ReportedKeys(), "");
+  // The circle runs either way from its seam at (20, 0): the chord lies above or below the centre.
+  const double side = ring.HasNodeAt({x, y, 0}) ? 1.0 : -1.0;
+  EXPECT_TRUE(ring.HasNodeAt({x, side * y, 0}));
+  EXPECT_TRUE(ring.HasNodeAt({-x, side * y, 0}));
+  // The nodes inside the chord, within the tessellation's reach of its line.
+  const auto onChord = [&](const SpecifiedPlate& plate) {
+    int count = 0;
+    for (const auto& node : plate.Nodes())
+      count += std::abs(node[1] - side * y) < 0.05 && std::abs(node[0]) < x - 1.0 ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(onChord(reference), 0);
+  EXPECT_GE(onChord(ring), 3);
+  EXPECT_NEAR(ring.Area(), reference.Area(), 0.01 * reference.Area());
+}
+
 // A fillet specification names the bend of a bent sheet through its own link: asked for its features,
 // it makes the fillet feature of the bend's domain. Named through a connector's link instead, the bend
 // is not this part's selection: nothing is recognised.

@@ -655,37 +655,41 @@ TEST(TopologySpecificationsRequest, AFlangeKeepsItsFacesApart)
   EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3);
 }
 
-// An unconstrained hole is filled: its face joins the plate's domain and the mesh covers it.
+// An unconstrained hole is filled: its face joins the plate's domain and the mesh covers it. One edge
+// names the hole, through a connector of its own or through the specification's own link.
 TEST(TopologySpecificationsRequest, ASuppressedHoleIsMeshedOver)
 {
   SpecifiedPlate kept(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
   ASSERT_TRUE(SUCCEEDED(kept.Mesh()));
   EXPECT_LT(kept.Area(), 800.0 - 40.0);  // the hole, of radius 4, stays open
 
-  SpecifiedPlate plate(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
-  std::vector<VyrCell*> hole;
-  for (int i = 1; i <= 8; ++i)
-    if (VyrCell* edge = plate.Cell(1, i))
-    {
-      VyrMathBox bounds;
-      edge->GetBoundingBox(bounds);
-      if (bounds.GetLow()[0] > 10.0 && bounds.GetHigh()[0] < 30.0)
-        hole.push_back(edge);
-    }
-  ASSERT_FALSE(hole.empty());
-  // One edge names the hole.
-  VyrIQelLocalSpecification* suppress = plate.Add("VyrQelUnconstrainHoleLocalSpec", {hole[0]});
-  ASSERT_NE(suppress, nullptr);
-  ASSERT_EQ(suppress->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
-  EXPECT_NEAR(plate.Area(), 800.0, 1e-6) << plate.ReportedKeys();
+  for (const bool throughConnector : {true, false})
+  {
+    SCOPED_TRACE(throughConnector ? "through a connector" : "through the specification's own link");
+    SpecifiedPlate plate(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
+    std::vector<VyrCell*> hole;
+    for (int i = 1; i <= 8; ++i)
+      if (VyrCell* edge = plate.Cell(1, i))
+      {
+        VyrMathBox bounds;
+        edge->GetBoundingBox(bounds);
+        if (bounds.GetLow()[0] > 10.0 && bounds.GetHigh()[0] < 30.0)
+          hole.push_back(edge);
+      }
+    ASSERT_FALSE(hole.empty());
+    VyrIQelLocalSpecification* suppress = plate.Add("VyrQelUnconstrainHoleLocalSpec", {hole[0]}, throughConnector);
+    ASSERT_NE(suppress, nullptr);
+    ASSERT_EQ(suppress->SetAttribute("BeforeSimplification", 1), S_OK);
+    ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+    EXPECT_NEAR(plate.Area(), 800.0, 1e-6) << plate.ReportedKeys();
 
-  // Meshed again from the stored topology alone, the hole stays covered.
-  plate.RemoveSpecifications();
-  bool storedReplayed = false;
-  ASSERT_TRUE(SUCCEEDED(plate.Mesh(storedReplayed))) << plate.ReportedKeys();
-  EXPECT_TRUE(storedReplayed);
-  EXPECT_NEAR(plate.Area(), 800.0, 1e-6);
+    // Meshed again from the stored topology alone, the hole stays covered.
+    plate.RemoveSpecifications();
+    bool storedReplayed = false;
+    ASSERT_TRUE(SUCCEEDED(plate.Mesh(storedReplayed))) << plate.ReportedKeys();
+    EXPECT_TRUE(storedReplayed);
+    EXPECT_NEAR(plate.Area(), 800.0, 1e-6);
+  }
 }
 
 // A constraint laid after an unconstraint of the same hole, in the same pass, opens the hole again:
@@ -1486,6 +1490,45 @@ TEST(TopologySpecificationsRequest, ASplitBetweenPositionsOnEdgesCutsThemFirstAn
     EXPECT_EQ(plate.Nodes().size(), reference.Nodes().size());
     EXPECT_FALSE(plate.HasNodeAt({12, 0, 0}) || plate.HasNodeAt({28, 0, 0}));
   }
+}
+
+// Both ends of a split on the outer circle of a ring, at a tenth and at four tenths of it: the part
+// joins the circle's two halves into one edge, which the first cut replaces by its pieces; the second
+// end lands on the piece that holds it, and the chord between 36 and 144 degrees splits the domain.
+TEST(TopologySpecificationsRequest, ASplitWithBothEndsOnOneEdgeCutsThePieceThatHoldsTheSecond)
+{
+  const double radius = 20.0;
+  const double pi = std::acos(-1.0);
+  const double x = radius * std::cos(0.2 * pi);
+  const double y = radius * std::sin(0.2 * pi);
+  SpecifiedPlate reference(VyrBodyBuilder::Annulus(radius, 5.0));
+  ASSERT_TRUE(SUCCEEDED(reference.Mesh()));
+  SpecifiedPlate ring(VyrBodyBuilder::Annulus(radius, 5.0));
+  VyrCell* upper = ring.CellNear(1, {0, 0.5 * radius, 0});
+  ASSERT_NE(upper, nullptr);
+  VyrIQelLocalSpecification* split = ring.Add("VyrQelSplitDomainLocalSpec", {upper});
+  ASSERT_NE(split, nullptr);
+  ring.AddSupport(split, "SecondSupport", {upper});
+  ASSERT_EQ(split->SetAttribute("IsOrthogonal", 1), S_OK);
+  ASSERT_EQ(split->SetAttribute("x1", 0.1), S_OK);
+  ASSERT_EQ(split->SetAttribute("x2", 0.4), S_OK);
+  ASSERT_EQ(split->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_TRUE(SUCCEEDED(ring.Mesh())) << ring.ReportedKeys();
+  EXPECT_EQ(ring.ReportedKeys(), "");
+  // The circle runs either way from its seam at (20, 0): the chord lies above or below the centre.
+  const double side = ring.HasNodeAt({x, y, 0}) ? 1.0 : -1.0;
+  EXPECT_TRUE(ring.HasNodeAt({x, side * y, 0}));
+  EXPECT_TRUE(ring.HasNodeAt({-x, side * y, 0}));
+  // The nodes inside the chord, within the tessellation's reach of its line.
+  const auto onChord = [&](const SpecifiedPlate& plate) {
+    int count = 0;
+    for (const auto& node : plate.Nodes())
+      count += std::abs(node[1] - side * y) < 0.05 && std::abs(node[0]) < x - 1.0 ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(onChord(reference), 0);
+  EXPECT_GE(onChord(ring), 3);
+  EXPECT_NEAR(ring.Area(), reference.Area(), 0.01 * reference.Area());
 }
 
 // A fillet specification names the bend of a bent sheet through its own link: asked for its features,

@@ -537,6 +537,19 @@ TEST(GuideOperator, TheModifierLaysTheGuidesEdgesOnceAndRefusesAMissingGuide)
             S_FALSE);
   EXPECT_EQ(again, nullptr);
   EXPECT_EQ(manager.GetNumberOfEdge(), laid);
+  // A request for the CAD edge itself finds the same projection in place too, and a missing path is
+  // refused before anything is looked up.
+  VyrQelTopProjectCurve* direct = reinterpret_cast<VyrQelTopProjectCurve*>(1);
+  EXPECT_EQ(modifier.CreateExternalEdgesFromVyrEdge(1, 3, 0, setup.guide, setup.guidePath, nullptr, 1e20, 1,
+                                                    construct, wire, direct),
+            S_FALSE);
+  EXPECT_EQ(direct, nullptr);
+  direct = reinterpret_cast<VyrQelTopProjectCurve*>(1);
+  EXPECT_EQ(modifier.CreateExternalEdgesFromVyrEdge(1, 3, 0, setup.guide, nullptr, nullptr, 1e20, 1, construct, wire,
+                                                    direct),
+            E_INVALIDARG);
+  EXPECT_EQ(direct, nullptr);
+  EXPECT_EQ(manager.GetNumberOfEdge(), laid);
 
   // The algorithm layer hands out the edges of the projection it lays, and nothing for a guide
   // already laid.

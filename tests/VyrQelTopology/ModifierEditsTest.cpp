@@ -100,6 +100,9 @@ TEST(ModifierEdits, NullObjectsAndRefusedRangesAreAnsweredWithoutChange)
   const double lengths[2] = {5.0, 1.0};
   const double widths[2] = {0.0, 1.0};
   EXPECT_EQ(modifier.InactivateOblongHole(lengths, widths, 0), E_FAIL);
+  const double fineLengths[2] = {1.0, 5.0};
+  const double reversedWidths[2] = {1.0, 0.0};
+  EXPECT_EQ(modifier.InactivateOblongHole(fineLengths, reversedWidths, 0), E_FAIL);
   VyrQelTopVertex* any = plate.Manager().GetFirstVertex();
   EXPECT_EQ(modifier.CheckVertexForInactivation(any, 1, 181.0), VyrQelTopModifier::NotChecked);
   EXPECT_EQ(modifier.CheckEdgeForInactivation(nullptr, 0, 1), VyrQelTopModifier::NotChecked);
@@ -375,6 +378,95 @@ TEST(ModifierEdits, TheEndsOfAShortSideMergeByItsCollapseAndAVertexWithItselfIsR
   // Collapsed already: nothing more to do.
   VyrQelTopVertex* again = nullptr;
   EXPECT_EQ(sheet.modifier->CollapseEdge(shortEdge, again, 0), S_FALSE);
+}
+
+// Two vertices inside a plate, each joined to the same point of its bottom side, have no edge
+// between them: the merge lays one from the first to the second and collapses it, so that one vertex
+// is left where there were two and the two cracks end there. Vertices that an edge wire holds, a
+// vertex already merged away, and an inner vertex with an outer one are refused, each with its
+// answer, and nothing changes.
+TEST(ModifierEdits, AMergeWithoutACommonEdgeCollapsesAnEdgeLaidBetweenTheVertices)
+{
+  VyrTestBuiltTopology plate(
+      VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {30, 0, 0}, {60, 0, 0}, {60, 30, 0}, {40, 30, 0}, {20, 30, 0}, {0, 30, 0}}),
+      5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopModifier& modifier = *plate.modifier;
+  auto* domain = static_cast<VyrQelTopDomain*>(manager.GetFirstDomain());
+  VyrQelTopVertex* foot = VertexAt(manager, 30.0, 0.0);
+  ASSERT_TRUE(domain && foot);
+  VyrQelTopVertex* inner[2] = {nullptr, nullptr};
+  const double at[2][3] = {{30.0, 10.0, 0.0}, {31.0, 10.0, 0.0}};
+  for (int i = 0; i < 2; ++i)
+  {
+    VyrQelTopDomain* holding = nullptr;
+    ASSERT_EQ(modifier.CreateVertexOnFace(domain, at[i], inner[i], holding), S_OK);
+    ASSERT_NE(inner[i], nullptr);
+    domain = holding;
+    VyrQelListOfTopologicalObject created(1);
+    VyrRawColl<double> straight;
+    ASSERT_EQ(modifier.CreateEdgesFromVertices(foot, inner[i], nullptr, straight, -1.0, created, nullptr), S_OK);
+    ASSERT_EQ(created.Size(), 1);
+  }
+  VyrQelListOfTopologicalObject common;
+  inner[0]->GetCommonObjects(inner[1], VyrQelTopologicalDimension::Edge, common, 2, nullptr);
+  ASSERT_EQ(common.Size(), 0);
+  const int vertices = plate.Active(VyrQelTopologicalDimension::Vertex);
+  const int edges = plate.Active(VyrQelTopologicalDimension::Edge);
+
+  VyrQelTopVertex* merged = nullptr;
+  const std::string printed =
+      VyrTestPrinted([&] { ASSERT_EQ(modifier.MergeVertex(inner[0], inner[1], 0, domain, merged), S_OK); });
+  EXPECT_NE(printed.find("create EdgeSupport"), std::string::npos) << printed;
+  ExpectTopologySound(manager);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_TRUE(merged->IsActive());
+  EXPECT_EQ(inner[0]->GetCurrentVertex(), merged);
+  EXPECT_EQ(inner[1]->GetCurrentVertex(), merged);
+  double xyz[3];
+  merged->GetCurrentCoor(xyz);
+  EXPECT_LT(std::hypot(xyz[0] - 30.5, xyz[1] - 10.0), 0.5 + 1e-9);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Vertex), vertices - 1);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), edges);  // the edge laid is collapsed
+  VyrQelListOfTopologicalObject cracks;
+  foot->GetCommonObjects(merged, VyrQelTopologicalDimension::Edge, cracks, 2, nullptr);
+  EXPECT_EQ(cracks.Size(), 2);
+
+  // The two vertices of the top side go into one edge wire.
+  VyrQelTopVertex* top[2] = {VertexAt(manager, 40.0, 30.0), VertexAt(manager, 20.0, 30.0)};
+  ASSERT_TRUE(top[0] && top[1]);
+  for (VyrQelTopVertex* vertex : top)
+  {
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(modifier.InactivateVertex(vertex, wire, 1, nullptr), S_OK);
+    ASSERT_TRUE(vertex->IsInWire());
+  }
+  const int activeVertices = plate.Active(VyrQelTopologicalDimension::Vertex);
+  const int activeEdges = plate.Active(VyrQelTopologicalDimension::Edge);
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+  struct Refusal
+  {
+    const char* name;
+    VyrQelTopVertex* mother;
+    VyrQelTopVertex* father;
+    HRESULT answer;
+  };
+  for (const Refusal& refusal : {Refusal{"both in the wire", top[0], top[1], -5},
+                                 Refusal{"the second in the wire", inner[0], top[1], -6},
+                                 Refusal{"both merged away", inner[0], inner[1], -5},
+                                 Refusal{"a vertex merged away with an outer one", inner[0], foot, E_FAIL}})
+  {
+    SCOPED_TRACE(refusal.name);
+    VyrQelTopVertex* result = reinterpret_cast<VyrQelTopVertex*>(1);
+    EXPECT_EQ(modifier.MergeVertex(refusal.mother, refusal.father, 0, nullptr, result), refusal.answer);
+    EXPECT_EQ(result, nullptr);
+  }
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Vertex), activeVertices);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), activeEdges);
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
+  ExpectTopologySound(manager);
 }
 
 // Two corners of a box with no edge between them: the merge remarks on their common faces, which

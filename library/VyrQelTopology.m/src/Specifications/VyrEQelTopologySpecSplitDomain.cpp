@@ -90,6 +90,20 @@ VyrQelTopEdge* CurrentPiece(VyrQelTopEdge* edge, double& x, VyrQelListOfTopologi
   return current;
 }
 
+// The second end's point at its relative position "x2" on the edge, on the current piece that holds it.
+HRESULT PlaceSecondEnd(VyrIQelLocalSpecification* local, VyrQelTopEdge* edge,
+                       VyrQelListOfTopologicalObject& closing, VyrQelTopEdge*& piece, double point[3])
+{
+  piece = nullptr;
+  double x = -1.0;
+  if (FAILED(local->GetAttribute("x2", x)) || !IsRelativePosition(x))
+    return VYR_FAIL("the split's second abscissa is missing or not relative");
+  piece = CurrentPiece(edge, x, closing);
+  if (!piece || !VyrQelTopSpecificationTools::PointAt(piece, x * piece->GetLengthOnTess(), point))
+    return VYR_FAIL("no point of the second edge lies at the split's abscissa");
+  return S_OK;
+}
+
 // What the preparation leaves for the split.
 struct SplitEnds
 {
@@ -133,6 +147,13 @@ HRESULT PrepareSplit(VyrIQelTopologyEdit* edit, VyrIQelTopology* topology, VyrIQ
   if (secondEdge && secondEdge != firstEdge)
     AddClosingVertex(secondEdge, ends.closing);
 
+  // Both ends on one edge: the first cut may replace that edge by its pieces (a wire gives way to
+  // them and keeps neither its length nor its curve), so the second end is placed on it beforehand.
+  const bool oneEdge = secondEdge && secondEdge == firstEdge;
+  VyrQelTopEdge* secondPiece = nullptr;
+  if (oneEdge)
+    VYR_TRY(PlaceSecondEnd(local, secondEdge, ends.closing, secondPiece, ends.point));
+
   VyrQelTopEdge* firstHalves[2] = {nullptr, nullptr};
   if (firstIsVertex)
   {
@@ -161,13 +182,10 @@ HRESULT PrepareSplit(VyrIQelTopologyEdit* edit, VyrIQelTopology* topology, VyrIQ
   }
   if (!secondEdge)
     return VYR_FAIL("the split's second object is neither a vertex nor an edge");
-  double x2 = -1.0;
-  if (FAILED(local->GetAttribute("x2", x2)) || !IsRelativePosition(x2))
-    return VYR_FAIL("the split's second abscissa is missing or not relative");
-  VyrQelTopEdge* piece = CurrentPiece(secondEdge, x2, ends.closing);
-  if (!piece || !VyrQelTopSpecificationTools::PointAt(piece, x2 * piece->GetLengthOnTess(), ends.point))
-    return VYR_FAIL("no point of the second edge lies at the split's abscissa");
-  if (secondEdge == firstEdge)
+  VyrQelTopEdge* piece = secondPiece;
+  if (!oneEdge)
+    VYR_TRY(PlaceSecondEnd(local, secondEdge, ends.closing, piece, ends.point));
+  if (oneEdge)
   {
     // Both ends on one edge: the second lies on whichever half of the first cut is nearer.
     if (!ends.firstVertex)

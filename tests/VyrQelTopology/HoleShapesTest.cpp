@@ -1208,3 +1208,50 @@ TEST(HoleWashers, OnlyAContourOfFreeEdgesIsAnalysedAsAnOutsideContour)
   ASSERT_NE(outer, nullptr);
   EXPECT_EQ(outer, outerOfPlate->Get2DHoleProperties());
 }
+
+// A slot 10 wide whose straight sides run from x = 35 to 65 and whose round ends are each made of
+// two arcs of different radii (6.25 and 5.42, tangent to the straight sides, meeting in a slight
+// kink): the radii of an end are too uneven for a circle, but the end keeps about one distance from
+// the middle of its chord. It is still an oblong hole, as wide as the span of an end.
+TEST(HoleShapes, ASlotWhoseEndsAreRoundButNotCircularIsOblongAsWideAsAnEnd)
+{
+  using Arc = std::array<std::array<double, 2>, 2>;  // from, through
+  // An arc about (cx, cy) from the angle `from` to `to` (radians), by its start and its middle.
+  const auto arc = [](double cx, double cy, double r, double from, double to) {
+    const double middle = 0.5 * (from + to);
+    return Arc{{{cx + r * std::cos(from), cy + r * std::sin(from)},
+                {cx + r * std::cos(middle), cy + r * std::sin(middle)}}};
+  };
+  // The straight sides: arcs of radius 1e5, which the analysis takes as straight.
+  const double sag = 30.0 * 30.0 / (8.0 * 1e5);
+  // The right end about the chord from (65, 25) to (65, 35), through the kink at (70, 27.5); the left
+  // end is the same turned half a turn about the slot's centre.
+  const double lowerRadius = 6.25;
+  const double upperRadius = 81.25 / 15.0;
+  const double kinkLow = std::atan2(27.5 - (25.0 + lowerRadius), 5.0);
+  const double kinkHigh = std::atan2(27.5 - (35.0 - upperRadius), 5.0);
+  const std::vector<Arc> arcs = {
+      Arc{{{35.0, 25.0}, {50.0, 25.0 - sag}}},
+      arc(65.0, 25.0 + lowerRadius, lowerRadius, -pi / 2.0, kinkLow),
+      arc(65.0, 35.0 - upperRadius, upperRadius, kinkHigh, pi / 2.0),
+      Arc{{{65.0, 35.0}, {50.0, 35.0 + sag}}},
+      arc(35.0, 35.0 - lowerRadius, lowerRadius, pi / 2.0, pi + kinkLow),
+      arc(35.0, 25.0 + upperRadius, upperRadius, pi + kinkHigh, 3.0 * pi / 2.0),
+  };
+  HoleTopology topology(VyrBodyBuilder::RectangleWithArcHole(100.0, 60.0, arcs));
+  ASSERT_EQ(topology.loaded.loaded, S_OK);
+  ASSERT_EQ(topology.identified, S_OK);
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  ASSERT_EQ(properties->GetNumberOfLineSides(), 2);
+  ASSERT_EQ(properties->GetNumberOfCurvedSides(), 2);
+  EXPECT_EQ(properties->GetShape(), Properties::HoleShapeOblong);
+  double length = -1.0;
+  double width = -1.0;
+  EXPECT_EQ(properties->IsOblong(length, width), 1);
+  // The contour's diameter: across the centre between the points of the smaller arcs farthest out.
+  EXPECT_NEAR(length, 2.0 * std::hypot(15.0 + upperRadius, 5.0 - upperRadius), 0.01);
+  EXPECT_NEAR(width, 10.0, 1e-3);
+}

@@ -1255,3 +1255,46 @@ TEST(HoleShapes, ASlotWhoseEndsAreRoundButNotCircularIsOblongAsWideAsAnEnd)
   EXPECT_NEAR(length, 2.0 * std::hypot(15.0 + upperRadius, 5.0 - upperRadius), 0.01);
   EXPECT_NEAR(width, 10.0, 1e-3);
 }
+
+// A round hole of radius 10 with one straight flat: a flat no longer than a tenth of the diameter
+// leaves it round, with the diameter of its circle; a longer one makes it no circle at all.
+TEST(HoleShapes, ARoundHoleWithAFlatStaysRoundWhileTheFlatIsShortAgainstItsDiameter)
+{
+  struct Case
+  {
+    double flat;  // the flat's length, a chord of the circle
+    bool round;
+  };
+  for (const Case c : {Case{1.8, true}, Case{3.0, false}})
+  {
+    SCOPED_TRACE(c.flat);
+    using Arc = std::array<std::array<double, 2>, 2>;  // from, through
+    const double half = 0.5 * c.flat;
+    const double below = std::sqrt(100.0 - half * half);  // the flat's distance from the centre
+    // The flat along y = 30 - below, as an arc of radius 600, too wide and too short to turn for the
+    // analysis, which takes it as straight; the round part from its end through the top of the circle
+    // back to its start.
+    const std::vector<Arc> arcs = {
+        Arc{{{50.0 - half, 30.0 - below}, {50.0, 30.0 - below - c.flat * c.flat / (8.0 * 600.0)}}},
+        Arc{{{50.0 + half, 30.0 - below}, {50.0, 40.0}}},
+    };
+    VyrBody_var body = VyrBodyBuilder::RectangleWithArcHole(100.0, 60.0, arcs);
+    ASSERT_TRUE(body != nullptr);
+    HoleTopology topology(body);
+    ASSERT_EQ(topology.loaded.loaded, S_OK);
+    ASSERT_EQ(topology.identified, S_OK);
+    VyrQelTopFaceContour* hole = topology.Hole();
+    ASSERT_NE(hole, nullptr);
+    Properties* properties = hole->Get2DHoleProperties();
+    ASSERT_NE(properties, nullptr);
+    ASSERT_EQ(properties->GetNumberOfLineSides(), 1);
+    ASSERT_EQ(properties->GetNumberOfCurvedSides(), 1);
+    EXPECT_EQ(properties->GetShape(), c.round ? Properties::HoleShapeCircular : Properties::HoleShapeOther);
+    double diameter = -1.0;
+    EXPECT_EQ(properties->IsCircular(diameter), c.round ? 1 : 0);
+    if (c.round)
+    {
+      EXPECT_NEAR(diameter, 20.0, 0.05);
+    }
+  }
+}

@@ -1298,3 +1298,56 @@ TEST(HoleShapes, ARoundHoleWithAFlatStaysRoundWhileTheFlatIsShortAgainstItsDiame
     }
   }
 }
+
+// An oval hole of four arcs through points of an ellipse 20 x 14, two tight ones at the ends of its
+// long axis and two wide ones along it: no shape, and one curved side whose arcs are too uneven to
+// give a single middle corner. On the plane plate each arc keeps its corner, at its middle, and every
+// corner makes a sub-geometry.
+TEST(HoleShapes, AnOvalOfUnevenArcsKeepsACornerAtTheMiddleOfEachArc)
+{
+  using Arc = std::array<std::array<double, 2>, 2>;  // from, through
+  const auto onEllipse = [](double degrees) {
+    const double t = degrees * pi / 180.0;
+    return std::array<double, 2>{50.0 + 10.0 * std::cos(t), 30.0 + 7.0 * std::sin(t)};
+  };
+  std::vector<Arc> arcs;
+  for (int k = 0; k < 4; ++k)
+    arcs.push_back(Arc{{onEllipse(-45.0 + 90.0 * k), onEllipse(90.0 * k)}});
+  VyrBody_var body = VyrBodyBuilder::RectangleWithArcHole(100.0, 60.0, arcs);
+  ASSERT_TRUE(body != nullptr);
+  HoleTopology topology(body);
+  ASSERT_EQ(topology.loaded.loaded, S_OK);
+  ASSERT_EQ(topology.identified, S_OK);
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  EXPECT_EQ(properties->GetShape(), Properties::HoleShapeOther);
+  ASSERT_EQ(properties->GetNumberOfLineSides(), 0);
+  ASSERT_EQ(properties->GetNumberOfCurvedSides(), 1);
+
+  VyrQelMapOfObject corners;
+  ASSERT_EQ(properties->GetCharacteristicPoints(corners, 1.0, 10.0), S_OK);
+  std::vector<std::array<double, 3>> middles;
+  for (int k = 0; k < 4; ++k)
+  {
+    const std::array<double, 2> at = onEllipse(90.0 * k);
+    middles.push_back({at[0], at[1], 0.0});
+  }
+  VyrRawColldouble found;
+  for (int k = 0; k < corners.GetCount(); ++k)
+  {
+    const void* use = nullptr;
+    void* array = nullptr;
+    ASSERT_TRUE(corners.GetElement(k, use, array));
+    for (const auto* record : VyrTyped<const Properties::SideAttribute>(*static_cast<VyrQelArrayOfPtr*>(array)))
+      for (int c = 0; c < 3; ++c)
+        found.Append(record->point[c]);
+  }
+  Properties::DeleteMapOfEdges(corners);
+  EXPECT_TRUE(SamePoints(found, middles, 0.05));
+
+  int points = -1;
+  EXPECT_EQ(properties->CreateContourSubGeometries(1.0, 10.0, points), S_OK);
+  EXPECT_EQ(points, 4);
+}

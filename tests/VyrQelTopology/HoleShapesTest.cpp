@@ -1351,3 +1351,55 @@ TEST(HoleShapes, AnOvalOfUnevenArcsKeepsACornerAtTheMiddleOfEachArc)
   EXPECT_EQ(properties->CreateContourSubGeometries(1.0, 10.0, points), S_OK);
   EXPECT_EQ(points, 4);
 }
+
+// A rectangular hole 40 x 20 whose corners are rounded with radius 3, each quarter circle in two
+// arcs of 45 degrees: a rounded corner of even arcs takes the middle of its whole side, the point at
+// 45 degrees, and not the middle of one of its arcs.
+TEST(HoleShapes, ARoundedCornerOfTwoEvenArcsGivesTheMiddleOfItsSide)
+{
+  using Arc = std::array<std::array<double, 2>, 2>;  // from, through
+  const double centres[4][2] = {{67, 23}, {67, 37}, {33, 37}, {33, 23}};
+  // Counter-clockwise from the bottom side: each straight side as an arc of radius 600, which the
+  // analysis takes as straight, then the two halves of the next rounded corner.
+  std::vector<Arc> arcs;
+  for (int k = 0; k < 4; ++k)
+  {
+    const double* from = centres[(k + 3) % 4];
+    const double* to = centres[k];
+    const double start = (k - 1) * pi / 2.0;  // the direction from a corner's centre to the side
+    const std::array<double, 2> a{from[0] + 3.0 * std::cos(start), from[1] + 3.0 * std::sin(start)};
+    const std::array<double, 2> b{to[0] + 3.0 * std::cos(start), to[1] + 3.0 * std::sin(start)};
+    const double chord = std::hypot(b[0] - a[0], b[1] - a[1]);
+    const double sag = chord * chord / (8.0 * 600.0);
+    const std::array<double, 2> bulge{0.5 * (a[0] + b[0]) + sag * std::cos(start),
+                                      0.5 * (a[1] + b[1]) + sag * std::sin(start)};
+    arcs.push_back(Arc{{a, bulge}});
+    for (int half = 0; half < 2; ++half)
+    {
+      const double t = start + half * pi / 4.0;
+      const double m = t + pi / 8.0;
+      arcs.push_back(Arc{{{to[0] + 3.0 * std::cos(t), to[1] + 3.0 * std::sin(t)},
+                          {to[0] + 3.0 * std::cos(m), to[1] + 3.0 * std::sin(m)}}});
+    }
+  }
+  VyrBody_var body = VyrBodyBuilder::RectangleWithArcHole(100.0, 60.0, arcs);
+  ASSERT_TRUE(body != nullptr);
+  HoleTopology topology(body);
+  ASSERT_EQ(topology.loaded.loaded, S_OK);
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  ASSERT_EQ(properties->GetNumberOfLineSides(), 4);
+  ASSERT_EQ(properties->GetNumberOfCurvedSides(), 4);
+  EXPECT_EQ(properties->GetShape(), Properties::HoleShapeRectangular);
+  int count = 0;
+  VyrRawColldouble points;
+  EXPECT_EQ(properties->ComputeRectangleCorners(count, points), S_OK);
+  EXPECT_EQ(count, 4);
+  const double out = 3.0 / std::sqrt(2.0);
+  EXPECT_TRUE(SamePoints(points,
+                         {{{67 + out, 23 - out, 0}}, {{67 + out, 37 + out, 0}}, {{33 - out, 37 + out, 0}},
+                          {{33 - out, 23 - out, 0}}},
+                         0.02));
+}

@@ -1403,3 +1403,42 @@ TEST(HoleShapes, ARoundedCornerOfTwoEvenArcsGivesTheMiddleOfItsSide)
                           {{33 - out, 23 - out, 0}}},
                          0.02));
 }
+
+// A slot 10 wide whose round ends meet its straight sides at a kink of about 28 degrees (each end an
+// arc through the middle of the end, 3 beyond the straight sides' ends): the ends do not run on
+// from the straight sides, so the hole is no oblong.
+TEST(HoleShapes, ASlotWhoseEndsMeetItsSidesAtAKinkIsNoOblong)
+{
+  using Arc = std::array<std::array<double, 2>, 2>;  // from, through
+  const double sag = 30.0 * 30.0 / (8.0 * 600.0);      // straight sides as arcs of radius 600
+  const std::vector<Arc> arcs = {
+      Arc{{{35.0, 25.0}, {50.0, 25.0 - sag}}},
+      Arc{{{65.0, 25.0}, {68.0, 30.0}}},
+      Arc{{{65.0, 35.0}, {50.0, 35.0 + sag}}},
+      Arc{{{35.0, 35.0}, {32.0, 30.0}}},
+  };
+  VyrBody_var body = VyrBodyBuilder::RectangleWithArcHole(100.0, 60.0, arcs);
+  ASSERT_TRUE(body != nullptr);
+  HoleTopology topology(body, false);
+  ASSERT_EQ(topology.loaded.loaded, S_OK);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  topology.Identify();
+  const std::string trace = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  ASSERT_EQ(topology.identified, S_OK);
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  ASSERT_EQ(properties->GetNumberOfLineSides(), 2);
+  ASSERT_EQ(properties->GetNumberOfCurvedSides(), 2);
+  EXPECT_EQ(properties->GetShape(), Properties::HoleShapeOther);
+  double length = -1.0;
+  double width = -1.0;
+  EXPECT_EQ(properties->IsOblong(length, width), 0);
+  EXPECT_NE(trace.find("CheckAngleBetweenCurveLineSides: tangency discontinuity"), std::string::npos) << trace;
+}

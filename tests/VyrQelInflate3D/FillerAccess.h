@@ -23,4 +23,5 @@ struct VyrTestInflate3DFillerAccess
   }
   static VyrQelStListOfObjects& LayerElements(VyrQelInflate3DFiller& filler) { return filler._layer; }
   static VyrQelStListOfObjects& FlatJunctionElements(VyrQelInflate3DFiller& filler) { return filler._flatJunction; }
+  static VyrQelStListOfObjects& JunctionElements(VyrQelInflate3DFiller& filler) { return filler._junction; }
 };

@@ -591,3 +591,86 @@ TEST(InflateLayerPasses, ACapWhoseNodesAllLieOnTheCutIsPulledBackAndTheSupportKe
       wanted.insert({c[0] * offset[0], c[1] * offset[1], offset[2]});
   EXPECT_EQ(corners, wanted);
 }
+
+// A wall standing on the middle of a plate over half its length: the tee along the wall's foot runs
+// on into the plate as a smooth edge of one studio edge, which ends at a free end inside the plate.
+// Each sheet of the plate is cut along it up to that end, whose node both sides keep.
+TEST(InflateLayerPasses, ASmoothStubIsCutUpToItsFreeEndWhichKeepsItsNode)
+{
+  for (const std::uint8_t quadratic : {0, 1})
+  {
+    SCOPED_TRACE(quadratic ? "quadratic" : "linear");
+    VyrTestPartStudio part("stub");
+    VyrTestStudio& test = *part.test;
+    std::map<std::array<int, 3>, VyrQelStNode*> nodes;
+    auto at = [&](int x, int y, int z) {
+      VyrQelStNode*& node = nodes[{x, y, z}];
+      if (!node)
+        node = test.AddNode(part.face, x, y, z);
+      return node;
+    };
+    for (int x = -1; x < 1; ++x)
+      for (int y = 0; y < 4; ++y)
+        test.AddFace(part.face, {at(x, y, 0), at(x + 1, y, 0), at(x + 1, y + 1, 0), at(x, y + 1, 0)});
+    for (int y = 0; y < 2; ++y)
+      test.AddFace(part.face, {at(0, y, 0), at(0, y + 1, 0), at(0, y + 1, 1), at(0, y, 1)});
+    if (quadratic)
+    {
+      ASSERT_NO_FATAL_FAILURE(AddMidSideNodes(part.face, [&](VyrQelStEdge* edge, const double* middle) {
+        VyrQel3DPointOnSupport point(middle);
+        VyrQelStIntNode* inner = nullptr;
+        ASSERT_EQ(part.face->CreateIntNode(edge, &point, inner), S_OK);
+      }));
+    }
+    auto* studio = static_cast<VyrQelStudioOfMesh*>(test.studio);
+    VyrQelHashPTab open(64, 64);
+    ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(studio, open), S_OK);
+    VyrQelInflate3DTopology topology(nullptr, studio);
+    ASSERT_EQ(topology.Build(open), S_OK);
+    VyrQelInflate3DVertex* stub = topology.GetVertex(at(0, 3, 0));
+    ASSERT_NE(stub, nullptr);
+    ASSERT_EQ(stub->GetKind(), 8);
+    ASSERT_EQ(stub->GetEdges().size(), 1u);
+    VyrQelInflate3DJunction* smooth = stub->GetEdges()[0];
+    ASSERT_EQ(smooth->GetEdges().size(), 1u);
+
+    VyrQelInflate3DUnzipper unzipper(part.part, &topology, quadratic);
+    ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
+    EXPECT_TRUE(StudioIsSound(*test.studio));
+
+    // The fan about the free end goes all the way round: one copy, which keeps the end's own node.
+    EXPECT_EQ(stub->GetNode(), at(0, 3, 0));
+    ASSERT_EQ(stub->GetCopies().size(), 1u);
+    for (const auto& copy : stub->GetCopies())
+    {
+      EXPECT_TRUE(copy->IsUnzipped());
+      EXPECT_EQ(copy->GetNode(), at(0, 3, 0));
+    }
+    // Two sides along the stub, each a studio edge of one face from a node of its own at the stub's
+    // other end to the free end.
+    ASSERT_EQ(smooth->GetSides().size(), 2u);
+    std::set<const VyrQelStNode*> starts;
+    for (const auto& side : smooth->GetSides())
+    {
+      ASSERT_EQ(side->GetEdges().size(), 1u);
+      const VyrQelStEdge* edge = side->GetEdges()[0];
+      short count = 0;
+      edge->GetSons(count);
+      EXPECT_EQ(count, 1);
+      const std::vector<VyrQelStNode*>& ends = side->GetNodes();
+      ASSERT_EQ(ends.size(), 2u);
+      EXPECT_EQ(ends[1], at(0, 3, 0));
+      const double* from = ends[0]->GetPosition()->GetCoordinates();
+      EXPECT_EQ(from[1], 2.0);
+      starts.insert(ends[0]);
+      ASSERT_EQ(edge->GetInter() != nullptr, quadratic != 0);
+      if (quadratic)
+      {
+        const auto* mid = static_cast<const VyrQelStNode*>(edge->GetInter());
+        EXPECT_NEAR(mid->GetPosition()->GetCoordinates()[1], 2.5, 1e-12);
+      }
+    }
+    EXPECT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts.count(at(0, 2, 0)), 0u);
+  }
+}

@@ -259,3 +259,94 @@ TEST(LayerSplit, AClosingWedgeWaitsForTheNeighbourThatDividesItsSide)
       EXPECT_EQ(at.size(), 1u) << place[0] << " " << place[1] << " " << place[2];
   }
 }
+
+// A junction solid between two sheets at right angles: the unit cube [1, 2] x [0, 1] x [0, 1] beside
+// a layer column standing on z = 0 at x in [0, 1], which divides the cube's edges along z, and under
+// a layer column lying along x at z in [1, 2], which divides its edges along x. The cube is divided
+// in both directions, and its faces that run along both get inner nodes shared by their pieces.
+TEST(LayerSplit, AJunctionSolidDividedTwoWaysGetsTheInnerNodesOfItsFaces)
+{
+  constexpr int kLayers = 2;
+  Layer layer(1, false);
+  std::map<std::array<double, 3>, VyrQelStNode*> nodes;
+  for (VyrQelStObject* node = layer.volume->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+  {
+    const VyrMathPoint p = Where(node);
+    nodes[{p.GetX(), p.GetY(), p.GetZ()}] = static_cast<VyrQelStNode*>(node);
+  }
+  auto at = [&](double x, double y, double z) {
+    VyrQelStNode*& node = nodes[{x, y, z}];
+    if (!node)
+      node = layer.part.test->AddNode(layer.volume, x, y, z);
+    return node;
+  };
+  VyrQelStObject* standing = layer.volume->GetFirst(VyrQelStTypeRegion);
+  ASSERT_NE(standing, nullptr);
+  // The lying column from its face x = 1 to its face x = 2, then the junction cube.
+  layer.Make("HE8", {at(1, 0, 1), at(1, 1, 1), at(1, 1, 2), at(1, 0, 2), at(2, 0, 1), at(2, 1, 1), at(2, 1, 2),
+                     at(2, 0, 2)});
+  layer.Make("HE8", {at(1, 0, 0), at(2, 0, 0), at(2, 1, 0), at(1, 1, 0), at(1, 0, 1), at(2, 0, 1), at(2, 1, 1),
+                     at(1, 1, 1)});
+  VyrQelStObject* lying = standing->GetNext();
+  ASSERT_NE(lying, nullptr);
+  VyrQelStObject* junction = lying->GetNext();
+  ASSERT_NE(junction, nullptr);
+
+  VyrQelInflate3DTopology topology(nullptr, layer.Studio());
+  VyrQelInflate3DOffset offset;
+  VyrQelInflate3DFiller filler(layer.Studio(), nullptr, &topology, &offset);
+  ASSERT_EQ(VyrTestInflate3DFillerAccess::LayerElements(filler).Add(standing), S_OK);
+  ASSERT_EQ(VyrTestInflate3DFillerAccess::LayerElements(filler).Add(lying), S_OK);
+  ASSERT_EQ(VyrTestInflate3DFillerAccess::JunctionElements(filler).Add(junction), S_OK);
+  VyrQelInflate3DSplitter splitter(layer.Studio(), nullptr, 0);
+  ASSERT_EQ(splitter.Split(&filler, kLayers), S_OK);
+  ASSERT_EQ(splitter.GetDomainElements().GetNumberOf(), 2 * kLayers);
+  const VyrQelStListOfObjects& pieces = splitter.GetFirstJunctionElements();
+  ASSERT_EQ(pieces.GetNumberOf(), kLayers * kLayers);
+
+  // Every piece is a cube of half a unit along x and z and a whole one along y; all solids share the
+  // nodes at each place, among them the middles of the cube's faces y = 0 and y = 1.
+  std::map<std::array<double, 3>, std::set<const VyrQelStObject*>> byPlace;
+  const auto collect = [&](const VyrQelStListOfObjects& solids) {
+    for (int i = 0; i < solids.GetNumberOf(); ++i)
+    {
+      VyrQelStListOfObjects corners(8);
+      ASSERT_EQ(solids[i]->GetComposition(corners), S_OK);
+      for (int k = 0; k < corners.GetNumberOf(); ++k)
+      {
+        const VyrMathPoint p = Where(corners[k]);
+        byPlace[{p.GetX(), p.GetY(), p.GetZ()}].insert(corners[k]);
+      }
+    }
+  };
+  collect(splitter.GetDomainElements());
+  collect(pieces);
+  for (int i = 0; i < pieces.GetNumberOf(); ++i)
+  {
+    VyrQelStListOfObjects corners(8);
+    ASSERT_EQ(pieces[i]->GetComposition(corners), S_OK);
+    ASSERT_EQ(corners.GetNumberOf(), 8);
+    double low[3] = {1e9, 1e9, 1e9};
+    double high[3] = {-1e9, -1e9, -1e9};
+    for (int k = 0; k < 8; ++k)
+    {
+      const VyrMathPoint p = Where(corners[k]);
+      const double xyz[3] = {p.GetX(), p.GetY(), p.GetZ()};
+      for (int c = 0; c < 3; ++c)
+      {
+        low[c] = std::min(low[c], xyz[c]);
+        high[c] = std::max(high[c], xyz[c]);
+      }
+    }
+    EXPECT_NEAR(high[0] - low[0], 0.5, 1e-12);
+    EXPECT_NEAR(high[1] - low[1], 1.0, 1e-12);
+    EXPECT_NEAR(high[2] - low[2], 0.5, 1e-12);
+  }
+  for (const std::array<double, 3>& middle : {std::array<double, 3>{1.5, 0, 0.5}, std::array<double, 3>{1.5, 1, 0.5}})
+  {
+    ASSERT_EQ(byPlace.count(middle), 1u) << middle[0] << " " << middle[1] << " " << middle[2];
+    EXPECT_EQ(byPlace[middle].size(), 1u);
+  }
+  for (const auto& [place, at] : byPlace)
+    EXPECT_EQ(at.size(), 1u) << place[0] << " " << place[1] << " " << place[2];
+}

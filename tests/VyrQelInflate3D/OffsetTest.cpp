@@ -2,6 +2,7 @@
 // nodes, the layer nodes at their distances, and the solids over linear and quadratic faces.
 #include "VyrIQelConnectivity.h"
 #include "VyrMathVector.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition3D.h"
@@ -15,10 +16,14 @@
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelTessSupport.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -380,4 +385,42 @@ TEST(InflateOffset, RefusesWhatItCannotInflate)
   // No thickness map.
   VyrQelInflate3DOffset unmapped(shell.Studio(), nullptr, nullptr, 0);
   EXPECT_EQ(unmapped.CreateLayerNodes(), E_UNEXPECTED);
+}
+
+// A map by support reads a node's thickness where the node lies on the support: a node whose
+// position is not located there yet is located first, then offset by the thickness found there.
+TEST(InflateOffset, ANodeNotYetOnTheSupportIsLocatedBeforeItsThicknessIsRead)
+{
+  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  ASSERT_NE(support, nullptr);
+  Shell shell;
+  shell.test.studio->SetGeomSupport(support.get());
+  // Two unit squares in the plate, their nodes placed by coordinates only.
+  std::vector<VyrQelStNode*> nodes;
+  for (int j = 0; j <= 1; ++j)
+    for (int i = 0; i <= 2; ++i)
+    {
+      const double xyz[3] = {10.0 + i, 10.0 + j, 0.0};
+      VyrQel2DPointOnSupport point(support.get(), xyz);
+      VyrQelStNode* made = nullptr;
+      ASSERT_EQ(shell.face->CreateNode(&point, made), S_OK);
+      nodes.push_back(made);
+    }
+  for (int i = 0; i < 2; ++i)
+    shell.test.AddFace(shell.face, {nodes[i], nodes[i + 1], nodes[i + 4], nodes[i + 3]});
+  ASSERT_FALSE(nodes[0]->GetPosition()->IsLocatedOnSupport());
+  VyrQelInflate3DThicknessMap map(support.get());
+  ASSERT_EQ(map.SetUniformThickness(0.5, 1.5), S_OK);
+
+  VyrQelInflate3DOffset offset(shell.Studio(), nullptr, &map, 0);
+  ASSERT_EQ(offset.CreateLayerNodes(), S_OK);
+  for (VyrQelStNode* node : nodes)
+  {
+    EXPECT_TRUE(node->GetPosition()->IsLocatedOnSupport());
+    VyrQelStNode* top = nullptr;
+    VyrQelStNode* bottom = nullptr;
+    ASSERT_EQ(offset.GetLayerNodes(node, top, bottom), S_OK);
+    ExpectVector(At(top), At(node) + VyrMathVector(0, 0, 0.5));
+    ExpectVector(At(bottom), At(node) - VyrMathVector(0, 0, 1.5));
+  }
 }

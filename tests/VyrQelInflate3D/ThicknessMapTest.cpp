@@ -210,4 +210,10 @@ TEST(InflateThicknessMap, KeysTakeEntriesUpToTheCapacity)
   EXPECT_EQ(map.GetThicknessOfNode(&keys[0], upper, lower), E_FAIL);
   VyrQelPointOnSupport free;
   EXPECT_EQ(map.GetThicknessAtPoint(&free, upper, lower), E_UNEXPECTED);
+
+  // A negative capacity holds no entry and takes no key.
+  VyrQelInflate3DThicknessMap none(-3);
+  EXPECT_EQ(none.GetEntryCount(), 0);
+  EXPECT_EQ(none.SetThicknessOfNode(&keys[0], 1.0, 1.0), E_UNEXPECTED);
+  EXPECT_EQ(none.SetThickness(0, 1.0, 1.0), E_INVALIDARG);
 }

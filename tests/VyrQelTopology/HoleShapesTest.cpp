@@ -1208,3 +1208,237 @@ TEST(HoleWashers, OnlyAContourOfFreeEdgesIsAnalysedAsAnOutsideContour)
   ASSERT_NE(outer, nullptr);
   EXPECT_EQ(outer, outerOfPlate->Get2DHoleProperties());
 }
+
+// A slot 10 wide whose straight sides run from x = 35 to 65 and whose round ends are each made of
+// two arcs of different radii (6.25 and 5.42, tangent to the straight sides, meeting in a slight
+// kink): the radii of an end are too uneven for a circle, but the end keeps about one distance from
+// the middle of its chord. It is still an oblong hole, as wide as the span of an end.
+TEST(HoleShapes, ASlotWhoseEndsAreRoundButNotCircularIsOblongAsWideAsAnEnd)
+{
+  using Arc = std::array<std::array<double, 2>, 2>;  // from, through
+  // An arc about (cx, cy) from the angle `from` to `to` (radians), by its start and its middle.
+  const auto arc = [](double cx, double cy, double r, double from, double to) {
+    const double middle = 0.5 * (from + to);
+    return Arc{{{cx + r * std::cos(from), cy + r * std::sin(from)},
+                {cx + r * std::cos(middle), cy + r * std::sin(middle)}}};
+  };
+  // The straight sides: arcs of radius 1e5, which the analysis takes as straight.
+  const double sag = 30.0 * 30.0 / (8.0 * 1e5);
+  // The right end about the chord from (65, 25) to (65, 35), through the kink at (70, 27.5); the left
+  // end is the same turned half a turn about the slot's centre.
+  const double lowerRadius = 6.25;
+  const double upperRadius = 81.25 / 15.0;
+  const double kinkLow = std::atan2(27.5 - (25.0 + lowerRadius), 5.0);
+  const double kinkHigh = std::atan2(27.5 - (35.0 - upperRadius), 5.0);
+  const std::vector<Arc> arcs = {
+      Arc{{{35.0, 25.0}, {50.0, 25.0 - sag}}},
+      arc(65.0, 25.0 + lowerRadius, lowerRadius, -pi / 2.0, kinkLow),
+      arc(65.0, 35.0 - upperRadius, upperRadius, kinkHigh, pi / 2.0),
+      Arc{{{65.0, 35.0}, {50.0, 35.0 + sag}}},
+      arc(35.0, 35.0 - lowerRadius, lowerRadius, pi / 2.0, pi + kinkLow),
+      arc(35.0, 25.0 + upperRadius, upperRadius, pi + kinkHigh, 3.0 * pi / 2.0),
+  };
+  HoleTopology topology(VyrBodyBuilder::RectangleWithArcHole(100.0, 60.0, arcs));
+  ASSERT_EQ(topology.loaded.loaded, S_OK);
+  ASSERT_EQ(topology.identified, S_OK);
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  ASSERT_EQ(properties->GetNumberOfLineSides(), 2);
+  ASSERT_EQ(properties->GetNumberOfCurvedSides(), 2);
+  EXPECT_EQ(properties->GetShape(), Properties::HoleShapeOblong);
+  double length = -1.0;
+  double width = -1.0;
+  EXPECT_EQ(properties->IsOblong(length, width), 1);
+  // The contour's diameter: across the centre between the points of the smaller arcs farthest out.
+  EXPECT_NEAR(length, 2.0 * std::hypot(15.0 + upperRadius, 5.0 - upperRadius), 0.01);
+  EXPECT_NEAR(width, 10.0, 1e-3);
+}
+
+// A round hole of radius 10 with one straight flat: a flat no longer than a tenth of the diameter
+// leaves it round, with the diameter of its circle; a longer one makes it no circle at all.
+TEST(HoleShapes, ARoundHoleWithAFlatStaysRoundWhileTheFlatIsShortAgainstItsDiameter)
+{
+  struct Case
+  {
+    double flat;  // the flat's length, a chord of the circle
+    bool round;
+  };
+  for (const Case c : {Case{1.8, true}, Case{3.0, false}})
+  {
+    SCOPED_TRACE(c.flat);
+    using Arc = std::array<std::array<double, 2>, 2>;  // from, through
+    const double half = 0.5 * c.flat;
+    const double below = std::sqrt(100.0 - half * half);  // the flat's distance from the centre
+    // The flat along y = 30 - below, as an arc of radius 600, too wide and too short to turn for the
+    // analysis, which takes it as straight; the round part from its end through the top of the circle
+    // back to its start.
+    const std::vector<Arc> arcs = {
+        Arc{{{50.0 - half, 30.0 - below}, {50.0, 30.0 - below - c.flat * c.flat / (8.0 * 600.0)}}},
+        Arc{{{50.0 + half, 30.0 - below}, {50.0, 40.0}}},
+    };
+    VyrBody_var body = VyrBodyBuilder::RectangleWithArcHole(100.0, 60.0, arcs);
+    ASSERT_TRUE(body != nullptr);
+    HoleTopology topology(body);
+    ASSERT_EQ(topology.loaded.loaded, S_OK);
+    ASSERT_EQ(topology.identified, S_OK);
+    VyrQelTopFaceContour* hole = topology.Hole();
+    ASSERT_NE(hole, nullptr);
+    Properties* properties = hole->Get2DHoleProperties();
+    ASSERT_NE(properties, nullptr);
+    ASSERT_EQ(properties->GetNumberOfLineSides(), 1);
+    ASSERT_EQ(properties->GetNumberOfCurvedSides(), 1);
+    EXPECT_EQ(properties->GetShape(), c.round ? Properties::HoleShapeCircular : Properties::HoleShapeOther);
+    double diameter = -1.0;
+    EXPECT_EQ(properties->IsCircular(diameter), c.round ? 1 : 0);
+    if (c.round)
+    {
+      EXPECT_NEAR(diameter, 20.0, 0.05);
+    }
+  }
+}
+
+// An oval hole of four arcs through points of an ellipse 20 x 14, two tight ones at the ends of its
+// long axis and two wide ones along it: no shape, and one curved side whose arcs are too uneven to
+// give a single middle corner. On the plane plate each arc keeps its corner, at its middle, and every
+// corner makes a sub-geometry.
+TEST(HoleShapes, AnOvalOfUnevenArcsKeepsACornerAtTheMiddleOfEachArc)
+{
+  using Arc = std::array<std::array<double, 2>, 2>;  // from, through
+  const auto onEllipse = [](double degrees) {
+    const double t = degrees * pi / 180.0;
+    return std::array<double, 2>{50.0 + 10.0 * std::cos(t), 30.0 + 7.0 * std::sin(t)};
+  };
+  std::vector<Arc> arcs;
+  for (int k = 0; k < 4; ++k)
+    arcs.push_back(Arc{{onEllipse(-45.0 + 90.0 * k), onEllipse(90.0 * k)}});
+  VyrBody_var body = VyrBodyBuilder::RectangleWithArcHole(100.0, 60.0, arcs);
+  ASSERT_TRUE(body != nullptr);
+  HoleTopology topology(body);
+  ASSERT_EQ(topology.loaded.loaded, S_OK);
+  ASSERT_EQ(topology.identified, S_OK);
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  EXPECT_EQ(properties->GetShape(), Properties::HoleShapeOther);
+  ASSERT_EQ(properties->GetNumberOfLineSides(), 0);
+  ASSERT_EQ(properties->GetNumberOfCurvedSides(), 1);
+
+  VyrQelMapOfObject corners;
+  ASSERT_EQ(properties->GetCharacteristicPoints(corners, 1.0, 10.0), S_OK);
+  std::vector<std::array<double, 3>> middles;
+  for (int k = 0; k < 4; ++k)
+  {
+    const std::array<double, 2> at = onEllipse(90.0 * k);
+    middles.push_back({at[0], at[1], 0.0});
+  }
+  VyrRawColldouble found;
+  for (int k = 0; k < corners.GetCount(); ++k)
+  {
+    const void* use = nullptr;
+    void* array = nullptr;
+    ASSERT_TRUE(corners.GetElement(k, use, array));
+    for (const auto* record : VyrTyped<const Properties::SideAttribute>(*static_cast<VyrQelArrayOfPtr*>(array)))
+      for (int c = 0; c < 3; ++c)
+        found.Append(record->point[c]);
+  }
+  Properties::DeleteMapOfEdges(corners);
+  EXPECT_TRUE(SamePoints(found, middles, 0.05));
+
+  int points = -1;
+  EXPECT_EQ(properties->CreateContourSubGeometries(1.0, 10.0, points), S_OK);
+  EXPECT_EQ(points, 4);
+}
+
+// A rectangular hole 40 x 20 whose corners are rounded with radius 3, each quarter circle in two
+// arcs of 45 degrees: a rounded corner of even arcs takes the middle of its whole side, the point at
+// 45 degrees, and not the middle of one of its arcs.
+TEST(HoleShapes, ARoundedCornerOfTwoEvenArcsGivesTheMiddleOfItsSide)
+{
+  using Arc = std::array<std::array<double, 2>, 2>;  // from, through
+  const double centres[4][2] = {{67, 23}, {67, 37}, {33, 37}, {33, 23}};
+  // Counter-clockwise from the bottom side: each straight side as an arc of radius 600, which the
+  // analysis takes as straight, then the two halves of the next rounded corner.
+  std::vector<Arc> arcs;
+  for (int k = 0; k < 4; ++k)
+  {
+    const double* from = centres[(k + 3) % 4];
+    const double* to = centres[k];
+    const double start = (k - 1) * pi / 2.0;  // the direction from a corner's centre to the side
+    const std::array<double, 2> a{from[0] + 3.0 * std::cos(start), from[1] + 3.0 * std::sin(start)};
+    const std::array<double, 2> b{to[0] + 3.0 * std::cos(start), to[1] + 3.0 * std::sin(start)};
+    const double chord = std::hypot(b[0] - a[0], b[1] - a[1]);
+    const double sag = chord * chord / (8.0 * 600.0);
+    const std::array<double, 2> bulge{0.5 * (a[0] + b[0]) + sag * std::cos(start),
+                                      0.5 * (a[1] + b[1]) + sag * std::sin(start)};
+    arcs.push_back(Arc{{a, bulge}});
+    for (int half = 0; half < 2; ++half)
+    {
+      const double t = start + half * pi / 4.0;
+      const double m = t + pi / 8.0;
+      arcs.push_back(Arc{{{to[0] + 3.0 * std::cos(t), to[1] + 3.0 * std::sin(t)},
+                          {to[0] + 3.0 * std::cos(m), to[1] + 3.0 * std::sin(m)}}});
+    }
+  }
+  VyrBody_var body = VyrBodyBuilder::RectangleWithArcHole(100.0, 60.0, arcs);
+  ASSERT_TRUE(body != nullptr);
+  HoleTopology topology(body);
+  ASSERT_EQ(topology.loaded.loaded, S_OK);
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  ASSERT_EQ(properties->GetNumberOfLineSides(), 4);
+  ASSERT_EQ(properties->GetNumberOfCurvedSides(), 4);
+  EXPECT_EQ(properties->GetShape(), Properties::HoleShapeRectangular);
+  int count = 0;
+  VyrRawColldouble points;
+  EXPECT_EQ(properties->ComputeRectangleCorners(count, points), S_OK);
+  EXPECT_EQ(count, 4);
+  const double out = 3.0 / std::sqrt(2.0);
+  EXPECT_TRUE(SamePoints(points,
+                         {{{67 + out, 23 - out, 0}}, {{67 + out, 37 + out, 0}}, {{33 - out, 37 + out, 0}},
+                          {{33 - out, 23 - out, 0}}},
+                         0.02));
+}
+
+// A slot 10 wide whose round ends meet its straight sides at a kink of about 28 degrees (each end an
+// arc through the middle of the end, 3 beyond the straight sides' ends): the ends do not run on
+// from the straight sides, so the hole is no oblong.
+TEST(HoleShapes, ASlotWhoseEndsMeetItsSidesAtAKinkIsNoOblong)
+{
+  using Arc = std::array<std::array<double, 2>, 2>;  // from, through
+  const double sag = 30.0 * 30.0 / (8.0 * 600.0);      // straight sides as arcs of radius 600
+  const std::vector<Arc> arcs = {
+      Arc{{{35.0, 25.0}, {50.0, 25.0 - sag}}},
+      Arc{{{65.0, 25.0}, {68.0, 30.0}}},
+      Arc{{{65.0, 35.0}, {50.0, 35.0 + sag}}},
+      Arc{{{35.0, 35.0}, {32.0, 30.0}}},
+  };
+  VyrBody_var body = VyrBodyBuilder::RectangleWithArcHole(100.0, 60.0, arcs);
+  ASSERT_TRUE(body != nullptr);
+  HoleTopology topology(body, false);
+  ASSERT_EQ(topology.loaded.loaded, S_OK);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  topology.Identify();
+  const std::string trace = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  ASSERT_EQ(topology.identified, S_OK);
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  ASSERT_EQ(properties->GetNumberOfLineSides(), 2);
+  ASSERT_EQ(properties->GetNumberOfCurvedSides(), 2);
+  EXPECT_EQ(properties->GetShape(), Properties::HoleShapeOther);
+  double length = -1.0;
+  double width = -1.0;
+  EXPECT_EQ(properties->IsOblong(length, width), 0);
+  EXPECT_NE(trace.find("CheckAngleBetweenCurveLineSides: tangency discontinuity"), std::string::npos) << trace;
+}

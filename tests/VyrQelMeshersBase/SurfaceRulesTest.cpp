@@ -1236,6 +1236,87 @@ TEST(SurfaceRulesAdapters, TheSurfaceStudioOfEachShapeHoldsOnlyItsElements)
   EXPECT_EQ(VyrQelStudioBase::GetNumberOfStudios(), studios);
 }
 
+// The surface mesher rule of a triangle template sets up the studio for its shape: the default spec
+// that meshes it, the 1D smoothing and strip optimisation, and the criteria sets it names.
+TEST(RulesMesher, TheSurfaceMesherRuleSetsUpTheStudioForItsShape)
+{
+  const int studios = VyrQelStudioBase::GetNumberOfStudios();
+  const std::string criteria =
+      "<CriteriaSet name=\"Optimization\"><Criterion name=\"MinHeight\"><Limits error=\"1e-06\" "
+      "warning=\"0.0001\"/></Criterion><Criterion name=\"MinAngle\"><Limits element=\"TR3\" error=\"15\" "
+      "warning=\"20\" ideal=\"60\"/></Criterion></CriteriaSet>"
+      "<CriteriaSet name=\"SplitQuadrangle\"><Criterion name=\"WarpAngle\"><Limits element=\"QD4\" "
+      "error=\"20\" warning=\"15\" ideal=\"0\"/></Criterion></CriteriaSet>";
+  struct Case
+  {
+    const char* shape;
+    const char* split;  // the criteria set the rule names for splitting quadrangles
+    HRESULT expected;
+    const char* spec;
+    int smooth1D;
+    int strips;
+  };
+  const Case cases[] = {
+      {"Trias", "SplitQuadrangle", S_OK, "VyrQelStudioFrontTriaSpecObj", 1, 0},
+      {"QuadsDominant", "SplitQuadrangle", S_OK, "VyrQelStudioFrontQuadSpecObj", 0, 1},
+      {"QuadsOnly", "SplitQuadrangle", S_OK, "VyrQelStudioFrontQuadOnlySpecObj", 1, 1},
+      {"QuadsOnly", "Missing", E_FAIL, "VyrQelStudioFrontQuadOnlySpecObj", 1, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.shape) + " " + c.split);
+    TestStudio made;
+    VyrIQelStudio* studio = made.studio;
+    ASSERT_NE(studio, nullptr);
+    const VyrQelRulesSet_var rules =
+        Read(criteria + "<Rule type=\"VyrQelSurfaceMesherRule\" active=\"1\"><Parameter name=\"ElementShape\">" +
+                 c.shape + "</Parameter>" + Parameter("MeshSizeValue", 8.0) + Parameter("MinMeshSizeValue", 2.0) +
+                 Parameter("MaxMeshSizeValue", 20.0) + "<Parameter name=\"OptimizationCriteriaSet\">"
+                 "Optimization</Parameter><Parameter name=\"SplitQuadrangleCriteriaSet\">" + c.split +
+                 "</Parameter></Rule>",
+             "VyrQelSurfTriaRule");
+    studio->SetSmooth1DMode(0);
+    EXPECT_EQ(VyrQelExtIRulesMesher::InitializeStudioParameters(rules, studio), c.expected);
+
+    double size = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    studio->GetMeshSizes(size, minimum, maximum);
+    EXPECT_DOUBLE_EQ(size, 8.0);
+    EXPECT_DOUBLE_EQ(minimum, 2.0);
+    EXPECT_DOUBLE_EQ(maximum, 20.0);
+    VyrQelStSpecsManager* specs = studio->GetSpecManager();
+    ASSERT_NE(specs, nullptr);
+    VyrIQelStSpec* spec = specs->GetDefaultSpec();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_TRUE(spec->IsAKindOf(c.spec));
+    double specSize = 0.0;
+    spec->GetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &specSize);
+    EXPECT_DOUBLE_EQ(specSize, 8.0);
+    if (std::string(c.shape) == "Trias")
+    {
+      double specMinimum = 0.0;
+      spec->GetLocalSpecification(VyrUnicodeString("MinSize"), 1, &specMinimum);
+      EXPECT_DOUBLE_EQ(specMinimum, 2.0);
+    }
+    EXPECT_EQ(studio->GetSmooth1DMode(), c.smooth1D);
+    EXPECT_EQ(specs->GetStripOptimization(), c.strips);
+
+    VyrQelStudioBase* base = studio->GetImplementation();
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(studio->GetCriteriaSet(), nullptr);
+    EXPECT_TRUE(studio->GetCriteriaSet()->HasCriterion("MinAngle"));
+    // The condensation judges by the minimal height alone.
+    VyrIQelCriteriaSet* condense = base->GetCriteriaSetForCondense();
+    ASSERT_NE(condense, nullptr);
+    EXPECT_TRUE(condense->HasCriterion("MinHeight"));
+    EXPECT_FALSE(condense->HasCriterion("MinAngle"));
+    EXPECT_EQ(base->GetCriteriaSetForShape() != nullptr, c.expected == S_OK);
+    base->Release();
+  }
+  EXPECT_EQ(VyrQelStudioBase::GetNumberOfStudios(), studios);
+}
+
 // Each surface rule names the component of the mesher whose parameters it holds, and starts from
 // the host's settings only when it is given a repository.
 TEST(SurfaceRules, EachRuleNamesItsComponentAndNeedsARepositoryForItsSettings)

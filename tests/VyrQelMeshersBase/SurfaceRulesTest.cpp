@@ -11,8 +11,10 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPartPrivate.h"
 #include "VyrIQelMesherParameterAccess.h"
 #include "VyrIQelRule.h"
+#include "VyrIQelRulesAccess.h"
 #include "VyrIQelRulesMesherAdapter.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
@@ -42,6 +44,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +80,12 @@ public:
     if (_rulesSet)
       _rulesSet->Release();
     _rulesSet = rules;
+  }
+  // The mesher's studio, as its request sets it; the mesher holds a reference.
+  void Attach(VyrIQelStudio* studio)
+  {
+    studio->AddRef();
+    _studio = studio;
   }
 };
 
@@ -1232,6 +1241,122 @@ TEST(SurfaceRulesAdapters, TheSurfaceStudioOfEachShapeHoldsOnlyItsElements)
     EXPECT_EQ(studio->IsSimplexOnly(), c.simplexOnly);
     EXPECT_EQ(studio->IsNoSimplex(), c.noSimplex);
     adapter->Release();
+  }
+  EXPECT_EQ(VyrQelStudioBase::GetNumberOfStudios(), studios);
+}
+
+namespace
+{
+// The host object that a part's "Rules" link names: it knows the file of the rule set.
+class RulesFile : public VyrIQelRulesAccess
+{
+public:
+  explicit RulesFile(std::string path, HRESULT answer = S_OK) : _path(std::move(path)), _answer(answer) {}
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelRulesAccess)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelRulesAccess*>(this);
+      return S_OK;
+    }
+    return VyrBaseUnknown::QueryInterface(iid, out);
+  }
+  HRESULT GetFileName(VyrUnicodeString& path) const override
+  {
+    path = _path.c_str();
+    return _answer;
+  }
+
+private:
+  std::string _path;
+  HRESULT _answer;
+};
+
+// A host object that is no rules access.
+class NotRules : public VyrBaseUnknown
+{
+};
+}  // namespace
+
+// A part without a rules text reads its rule set from the file its "Rules" link names; a link to
+// anything else, a name that cannot be given or a file that cannot be read fail the build.
+TEST(RulesMesher, APartWithoutRulesTextReadsTheFileItsRulesLinkNames)
+{
+  const std::string file = testing::TempDir() + "rules-mesher-link.xml";
+  {
+    std::ofstream out(file);
+    out << "<RulesSet type=\"VyrQelSurfQuadRule\">" << QuadRules(Parameter("MeshSize", 7.0)) << "</RulesSet>";
+  }
+  struct Case
+  {
+    const char* name;
+    VyrBaseUnknown* target;  // one reference, handed to the part's link
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"the file", new RulesFile(file), S_OK},
+      {"a file that does not exist", new RulesFile(file + ".missing"), E_FAIL},
+      {"a name that cannot be given", new RulesFile(file, E_INVALIDARG), E_INVALIDARG},
+      {"a link to no rules access", new NotRules(), E_FAIL},
+  };
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrIQelMeshPart* part = nullptr;
+    manager->CreateMeshPart("linked", "2D", nullptr, part);
+    ASSERT_NE(part, nullptr);
+    VyrIQelMeshPartPrivate* privatePart = nullptr;
+    ASSERT_EQ(part->QueryInterface(IID_VyrIQelMeshPartPrivate, reinterpret_cast<void**>(&privatePart)), S_OK);
+    EXPECT_EQ(privatePart->AddLink("Mesh", "Rules", c.target), S_OK);
+    privatePart->Release();
+    c.target->Release();
+
+    auto* mesher = new TestRulesMesher();
+    EXPECT_EQ(mesher->BuildRulesSet(part), c.expected);
+    VyrQelRulesSet* rules = mesher->GetRulesSet();
+    if (c.expected == S_OK)
+    {
+      ASSERT_NE(rules, nullptr);
+      VyrIQelRule* mesh = RuleOf(rules, "VyrQelSurfaceQuadMeshRule");
+      ASSERT_NE(mesh, nullptr);
+      double size = 0.0;
+      EXPECT_EQ(mesh->GetParameter("MeshSize", 1, &size), S_OK);
+      EXPECT_DOUBLE_EQ(size, 7.0);
+    }
+    mesher->Release();
+    part->Release();
+  }
+  manager->Release();
+  std::remove(file.c_str());
+}
+
+// Once the parameters change, the rebuilt rule set goes to the studio, when the mesher has one.
+TEST(RulesMesher, UpdatedParametersHandTheNewRuleSetToTheStudio)
+{
+  const int studios = VyrQelStudioBase::GetNumberOfStudios();
+  {
+    TestStudio made;
+    ASSERT_NE(made.studio, nullptr);
+    const std::string text =
+        std::string("<RulesSet type=\"VyrQelSurfQuadRule\">") + QuadRules(Parameter("MeshSize", 7.0)) + "</RulesSet>";
+    ASSERT_EQ(made.part->SetParameter("Mesh", "SurfaceMeshRule", VyrUnicodeString(text.c_str())), S_OK);
+    auto* mesher = new TestRulesMesher();
+    mesher->Init(made.part);
+    // Without a studio the rule set is rebuilt and kept.
+    EXPECT_EQ(mesher->UpdateParameters(), S_OK);
+    VyrQelRulesSet* first = mesher->GetRulesSet();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(RuleOf(first, "VyrQelSurfaceQuadMeshRule"), nullptr);
+
+    mesher->Attach(made.studio);
+    EXPECT_EQ(mesher->UpdateParameters(), S_OK);
+    ASSERT_NE(mesher->GetRulesSet(), nullptr);
+    EXPECT_EQ(made.studio->GetRulesSet(), mesher->GetRulesSet());
+    mesher->Remove();
+    mesher->Release();
   }
   EXPECT_EQ(VyrQelStudioBase::GetNumberOfStudios(), studios);
 }

@@ -20,6 +20,7 @@
 #include "VyrIQelStudio.h"
 #include "VyrInstantiate.h"
 #include "VyrMathConstants.h"
+#include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriterionRecord.h"
@@ -1826,9 +1827,11 @@ void AddLayersAndDeviation(VyrQelRulesSet* rules, bool deviationOn, double devia
 // control of 2, with the mesher's number of layers.
 TEST(SurfaceRulesAdapters, CompletionFollowsTheSurfaceDeviationAndTheLayerControl)
 {
-  auto* quadHost = new VyrObject("VyrQelSurfQuadMesher_Memory");
-  VyrIQelRulesMesherAdapter* quad = AdapterOf(quadHost);
-  ASSERT_NE(quad, nullptr);
+  // The quadrangle mesher's feature as the host declares it, a topology mesher with its studio: the
+  // split rule makes the studio keep its triangles few.
+  VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+  VyrMetaClass::LateType("VyrQelSurfQuadMesher", "VyrQelTopologyMesher");
+  VyrMetaClass::LateType("VyrQelSurfQuadMesher_Memory", "VyrQelSurfQuadMesher");
   const struct
   {
     bool on;
@@ -1838,14 +1841,22 @@ TEST(SurfaceRulesAdapters, CompletionFollowsTheSurfaceDeviationAndTheLayerContro
   for (const auto& d : deviations)
   {
     SCOPED_TRACE(testing::Message() << d.on << " " << d.deviation);
+    auto* quadHost = new VyrObject("VyrQelSurfQuadMesher_Memory");
+    VyrIQelRulesMesherAdapter* quad = AdapterOf(quadHost);
+    ASSERT_NE(quad, nullptr);
+    VyrIQelStudio* studio = nullptr;
+    ASSERT_EQ(quadHost->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&studio)), S_OK);
+    studio->SetMinimizeSimplex(0);
     const VyrQelRulesSet_var rules = Read(QuadRules("<Parameter name=\"ElementShape\">2</Parameter>"));
     AddLayersAndDeviation(rules, d.on, d.deviation, 0, 0);
     EXPECT_EQ(quad->CompleteRulesSet(rules), S_OK);
     EXPECT_EQ(RulesOfType(rules, "VyrQelStSplitRule"), d.split);
     EXPECT_EQ(RulesOfType(rules, "VyrQelStSplitInvalidRule"), 1);
+    EXPECT_EQ(studio->GetMinimizeSimplex(), d.split);
+    studio->Release();
+    quad->Release();
+    quadHost->Release();
   }
-  quad->Release();
-  quadHost->Release();
 
   auto* triaHost = new VyrObject("VyrQelSurfTriaMesher_Memory");
   VyrIQelRulesMesherAdapter* tria = AdapterOf(triaHost);

@@ -700,7 +700,16 @@ TEST(SurfaceMesherObjects, TheDirectMesherMeshesItsSupportAtItsSize)
       area += VyrTestArea(dynamic_cast<VyrQelExtIStPartition*>(partition->GetImpl()));
   EXPECT_NEAR(area, 5000.0, 1e-6);
   EXPECT_EQ(direct->Close(0), S_OK);
+  // Its one feature is the topology it meshed on.
+  VyrBaseUnknown* feature = nullptr;
+  EXPECT_EQ(direct->GetFeature("Topology", feature), S_OK);
+  ASSERT_NE(feature, nullptr);
+  EXPECT_EQ(feature, static_cast<VyrBaseUnknown*>(direct->GetTopology()));
+  // Unmeshed, the studio holds no element any more.
   EXPECT_EQ(direct->GlobalUnMesh(), S_OK);
+  VyrQelStListOfObjects left;
+  ASSERT_EQ(direct->GetAllElements(left), S_OK);
+  EXPECT_EQ(left.GetNumberOf(), 0);
   mesher->Remove();
   direct->SetSupport(nullptr);
   mesher->Release();

@@ -89,6 +89,14 @@ TEST(SurfaceMesherSteps, RefuseWhatIsMissing)
   EXPECT_EQ(mesher->GetWorkshopString(), VyrString("VyrQelSurfaceWorkshop"));
   VyrQelListOfPath* paths = nullptr;
   EXPECT_EQ(mesher->GetParentMeshParts(nullptr, paths), E_INVALIDARG);
+  // Without a studio nothing is checked or remeshed, and no failure is counted.
+  VyrQelStListOfPartitions failed(10);
+  int count = 3;
+  EXPECT_EQ(mesher->UnconstrainInvalidMeshes(failed, count), E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(mesher->CheckMesh(), E_FAIL);
+  EXPECT_EQ(mesher->ReMeshInvalidMeshes(1, nullptr), E_FAIL);
+  EXPECT_EQ(mesher->ReMeshFailedDomains(0), E_UNEXPECTED);
 
   // The growth ratio is the progression asked for, or the square root of 2.
   VyrQelStMesherParameters& parameters = mesher->Parameters();

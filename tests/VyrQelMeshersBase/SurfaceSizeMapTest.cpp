@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -119,6 +120,26 @@ struct SizeMapFixture
   VyrTestStudio studio;
   LocalSizesMesher* mesher = nullptr;
 };
+
+// A local size specification of the mesher's feature on the plate's face; false when it cannot be made.
+bool AddLocalSize(SizeMapFixture& f, VyrBody* plate, double size)
+{
+  VyrTestDeclareSpecificationType("VyrQelLocalSpecLocalSize");
+  VyrIQelLocalSpecification* spec = nullptr;
+  if (f.mesher->access->CreateSpecification(f.part, "VyrQelLocalSpecLocalSize", nullptr, spec) != S_OK)
+    return false;
+  spec->SetAttribute("SizeValue", size);
+  auto* bodyPath = new VyrQelPath();
+  bodyPath->SetBody(plate);
+  VyrQelPath* facePath = VyrTestCellsPath(bodyPath, {plate->GetCell(2, 1)});
+  bodyPath->Release();
+  VyrQelListOfPath paths;
+  paths.Append(facePath);
+  facePath->Release();
+  const HRESULT added = spec->AddSupports("ConnectorList", paths);
+  spec->Release();  // the access keeps it
+  return added == S_OK;
+}
 }  // namespace
 
 TEST(SurfaceSizeMap, TrianglesAndQuadranglesGetTheirMinimumSpeedAndLimitRatio)
@@ -254,17 +275,7 @@ TEST(SurfaceSizeMap, LocalSizesSizeTheirFacesAndLowerTheStudiosMinimum)
     f.studio.studio->SetMinMeshSize(1.0);
     ASSERT_EQ(f.studio.studio->GetSizeMap(), nullptr);
 
-    VyrTestDeclareSpecificationType("VyrQelLocalSpecLocalSize");
-    VyrIQelLocalSpecification* spec = nullptr;
-    ASSERT_EQ(f.mesher->access->CreateSpecification(f.part, "VyrQelLocalSpecLocalSize", nullptr, spec), S_OK);
-    spec->SetAttribute("SizeValue", c.size);
-    auto* bodyPath = new VyrQelPath();
-    bodyPath->SetBody(plate);
-    VyrQelPath* facePath = VyrTestCellsPath(bodyPath, {plate->GetCell(2, 1)});
-    VyrQelListOfPath paths;
-    paths.Append(facePath);
-    facePath->Release();
-    ASSERT_EQ(spec->AddSupports("ConnectorList", paths), S_OK);
+    ASSERT_TRUE(AddLocalSize(f, plate, c.size));
 
     // The studio had no map: the local sizes make one and hand it over, imposed.
     ASSERT_EQ(f.mesher->SetLocalSizes(), S_OK);
@@ -280,9 +291,7 @@ TEST(SurfaceSizeMap, LocalSizesSizeTheirFacesAndLowerTheStudiosMinimum)
     // A tenth of the local size, when it is below the studio's minimum.
     EXPECT_DOUBLE_EQ(f.studio.studio->GetMinMeshSize(1), c.size > 0.0 ? 0.1 * c.size : 1.0);
 
-    spec->Release();
     f.mesher->access->RemoveSpecification(nullptr);
-    bodyPath->Release();
   }
 }
 
@@ -319,4 +328,40 @@ TEST(SurfaceSizeMap, RefinementsImposeTheCellsPerGapOnlyWhenAsked)
     EXPECT_NEAR(smallest, 10.0 / c.cells, 1e-5);
     EXPECT_LE(largest, 10.0 + 1e-9);
   }
+}
+
+namespace
+{
+// Under "VyrQelWithNoSizeMap" and "VyrQelLocalMinSize" (read once a process, so in a process of its
+// own): triangles without a sag get no size map, quadrangles one all the same, and a local size
+// takes the minimum the setting gives instead of its tenth. 0 when they do.
+int SizeMapUnderTheSwitches()
+{
+  ::setenv("VyrQelWithNoSizeMap", "1", 1);
+  ::setenv("VyrQelLocalMinSize", "0.05", 1);
+  for (const int shape : {1, 2})
+  {
+    SizeMapFixture f;
+    f.mesher->Parameters().ElementShape = shape;
+    if (f.mesher->CreateSizeMap() != S_OK || (f.studio.studio->GetSizeMap() != nullptr) != (shape == 2))
+      return shape;
+  }
+  const VyrBody_var plate = VyrTestBodies::Plate();
+  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(plate);
+  SizeMapFixture f;
+  f.mesher->withFeature = true;
+  f.studio.studio->SetGeomSupport(support.get());
+  f.studio.studio->SetMinMeshSize(1.0);
+  if (!AddLocalSize(f, plate, 2.0) || f.mesher->SetLocalSizes() != S_OK)
+    return 3;
+  const double minimum = f.studio.studio->GetMinMeshSize(1);
+  f.mesher->access->RemoveSpecification(nullptr);
+  return std::fabs(minimum - 0.05) < 1e-12 ? 0 : 4;
+}
+}  // namespace
+
+TEST(SurfaceSizeMapDeathTest, TheSwitchesDropTheTrianglesMapAndSetTheLocalMinimum)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(SizeMapUnderTheSwitches()), testing::ExitedWithCode(0), "");
 }

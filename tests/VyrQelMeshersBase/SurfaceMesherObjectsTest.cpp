@@ -705,11 +705,16 @@ TEST(SurfaceMesherObjects, TheDirectMesherMeshesItsSupportAtItsSize)
   EXPECT_EQ(direct->GetFeature("Topology", feature), S_OK);
   ASSERT_NE(feature, nullptr);
   EXPECT_EQ(feature, static_cast<VyrBaseUnknown*>(direct->GetTopology()));
-  // Unmeshed, the studio holds no element any more.
+  // Closed on its studio and topology, the part hears that its mesh is complete.
+  EXPECT_EQ(direct->OnClose(0), S_OK);
+  EXPECT_TRUE(part->IsUpToDate());
+  // Unmeshed, the studio holds no element any more, and a close says the mesh is not complete.
   EXPECT_EQ(direct->GlobalUnMesh(), S_OK);
   VyrQelStListOfObjects left;
   ASSERT_EQ(direct->GetAllElements(left), S_OK);
   EXPECT_EQ(left.GetNumberOf(), 0);
+  EXPECT_EQ(direct->OnClose(0), S_OK);
+  EXPECT_FALSE(part->IsUpToDate());
   mesher->Remove();
   direct->SetSupport(nullptr);
   mesher->Release();

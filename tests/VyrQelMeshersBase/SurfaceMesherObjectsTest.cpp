@@ -687,6 +687,16 @@ TEST(SurfaceMesherObjects, TheDirectMesherMeshesItsSupportAtItsSize)
   ASSERT_EQ(direct->GetAllElements(none), S_OK);
   EXPECT_EQ(none.GetNumberOf(), 0);
   direct->Remove();
+  // Loaded only, the topology holds the plate's four vertices, four edges and face, and no domain yet.
+  ASSERT_EQ(direct->Init(part), S_OK);
+  ASSERT_EQ(direct->LoadSupport(), S_OK);
+  const VyrQelTopManager* loaded = direct->GetTopology()->GetTopologyManager();
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetNumberOfVertex(), 4);
+  EXPECT_EQ(loaded->GetNumberOfEdge(), 4);
+  EXPECT_EQ(loaded->GetNumberOfFace(), 1);
+  EXPECT_EQ(loaded->GetNumberOfDomain(), 0);
+  direct->Remove();
 
   ASSERT_EQ(mesher->Mesh(part), S_OK);
   ASSERT_NE(direct->GetStudio(), nullptr);

@@ -27,9 +27,14 @@
 #include "VyrTestBodies.h"
 #include "VyrTestHostPart.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -530,4 +535,71 @@ TEST(RequestSequenceReplay, AStoredTopologyMadeOnAnotherTessellationIsRebuilt)
   EXPECT_EQ(recorded, stamp);
   ASSERT_TRUE(SUCCEEDED(part.Mesh(replayed)));
   EXPECT_TRUE(replayed);
+}
+
+namespace
+{
+// Under "VyrQelVertexUVDumpFile" (read once a process, so in a process of its own): the plate of
+// 100 x 50 at size 10 in quadrangles. The file that the request's close writes holds the count of
+// the support parameters, then a line for each node: the identifiers of the cell it lies on and its
+// parameters there. The 36 inner nodes lie on the face, on 8 by 3 squares of 10 in its parameters
+// (arc length); the 26 others on the four edges and the 4 on the vertices. 0 when the file says so.
+int DumpTheVertexParameters()
+{
+  const std::string file = testing::TempDir() + "vertex-uv.txt";
+  std::remove(file.c_str());
+  ::setenv("VyrQelVertexUVDumpFile", file.c_str(), 1);
+  VyrTestHostPart part(VyrTestBodies::Plate(), "surface", 10.0, VyrHostShape::Quadrangles);
+  if (FAILED(part.Mesh()) || part.Nodes().size() != 66)
+    return 1;
+  std::ifstream in(file);
+  int count = 0;
+  if (!(in >> count) || count != 66)
+    return 2;
+  struct Cell
+  {
+    int entries = 0;
+    double uMin = 1e300, uMax = -1e300, vMin = 1e300, vMax = -1e300;
+  };
+  std::map<int, Cell> cells;
+  for (int i = 0; i < count; ++i)
+  {
+    int tag = 0;
+    int persistent = 0;
+    double u = 0.0;
+    double v = 0.0;
+    if (!(in >> tag >> persistent >> u >> v) || persistent != tag)
+      return 3;
+    Cell& cell = cells[tag];
+    ++cell.entries;
+    cell.uMin = std::min(cell.uMin, u);
+    cell.uMax = std::max(cell.uMax, u);
+    cell.vMin = std::min(cell.vMin, v);
+    cell.vMax = std::max(cell.vMax, v);
+  }
+  std::string rest;
+  if (in >> rest)
+    return 4;  // nothing after the entries but the empty line
+  std::remove(file.c_str());
+  std::multiset<int> entries;
+  const Cell* face = nullptr;
+  for (const auto& [tag, cell] : cells)
+  {
+    entries.insert(cell.entries);
+    if (cell.entries == 36)
+      face = &cell;
+  }
+  if (entries != std::multiset<int>{1, 1, 1, 1, 4, 4, 9, 9, 36} || !face)
+    return 5;
+  const double du = face->uMax - face->uMin;
+  const double dv = face->vMax - face->vMin;
+  // The plate's face runs its first parameter along x.
+  return std::fabs(du - 80.0) < 1e-6 && std::fabs(dv - 30.0) < 1e-6 ? 0 : 6;
+}
+}  // namespace
+
+TEST(RequestSequenceDeathTest, TheVertexParametersAreDumpedWhenAFileIsNamed)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(DumpTheVertexParameters()), testing::ExitedWithCode(0), "");
 }

@@ -687,6 +687,16 @@ TEST(SurfaceMesherObjects, TheDirectMesherMeshesItsSupportAtItsSize)
   ASSERT_EQ(direct->GetAllElements(none), S_OK);
   EXPECT_EQ(none.GetNumberOf(), 0);
   direct->Remove();
+  // Loaded only, the topology holds the plate's four vertices, four edges and face, and no domain yet.
+  ASSERT_EQ(direct->Init(part), S_OK);
+  ASSERT_EQ(direct->LoadSupport(), S_OK);
+  const VyrQelTopManager* loaded = direct->GetTopology()->GetTopologyManager();
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetNumberOfVertex(), 4);
+  EXPECT_EQ(loaded->GetNumberOfEdge(), 4);
+  EXPECT_EQ(loaded->GetNumberOfFace(), 1);
+  EXPECT_EQ(loaded->GetNumberOfDomain(), 0);
+  direct->Remove();
 
   ASSERT_EQ(mesher->Mesh(part), S_OK);
   ASSERT_NE(direct->GetStudio(), nullptr);
@@ -700,7 +710,21 @@ TEST(SurfaceMesherObjects, TheDirectMesherMeshesItsSupportAtItsSize)
       area += VyrTestArea(dynamic_cast<VyrQelExtIStPartition*>(partition->GetImpl()));
   EXPECT_NEAR(area, 5000.0, 1e-6);
   EXPECT_EQ(direct->Close(0), S_OK);
+  // Its one feature is the topology it meshed on.
+  VyrBaseUnknown* feature = nullptr;
+  EXPECT_EQ(direct->GetFeature("Topology", feature), S_OK);
+  ASSERT_NE(feature, nullptr);
+  EXPECT_EQ(feature, static_cast<VyrBaseUnknown*>(direct->GetTopology()));
+  // Closed on its studio and topology, the part hears that its mesh is complete.
+  EXPECT_EQ(direct->OnClose(0), S_OK);
+  EXPECT_TRUE(part->IsUpToDate());
+  // Unmeshed, the studio holds no element any more, and a close says the mesh is not complete.
   EXPECT_EQ(direct->GlobalUnMesh(), S_OK);
+  VyrQelStListOfObjects left;
+  ASSERT_EQ(direct->GetAllElements(left), S_OK);
+  EXPECT_EQ(left.GetNumberOf(), 0);
+  EXPECT_EQ(direct->OnClose(0), S_OK);
+  EXPECT_FALSE(part->IsUpToDate());
   mesher->Remove();
   direct->SetSupport(nullptr);
   mesher->Release();

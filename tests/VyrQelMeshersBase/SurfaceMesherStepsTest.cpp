@@ -3,6 +3,7 @@
 #include "VyrError.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelMesherFeature.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIRulesMesher.h"
 #include "VyrQelListOfPath.h"
@@ -22,6 +23,45 @@ class SurfaceSteps : public VyrQelSurfaceMesherADP
 {
 public:
   VyrQelStMesherParameters& Parameters() { return _parameters; }
+};
+
+// The host's mesher feature of a part, which knows one parent path and may refuse the part.
+class ParentsFeature : public VyrIQelMesherFeature
+{
+public:
+  HRESULT SetMeshPart(VyrIQelMeshPart* part) override
+  {
+    given = part;
+    return setResult;
+  }
+  HRESULT GetParentPaths(VyrQelListOfPath*& paths) override
+  {
+    ++asked;
+    paths = new VyrQelListOfPath();
+    paths->Append(parent);
+    return S_OK;
+  }
+  HRESULT setResult = S_OK;
+  VyrQelPath* parent = nullptr;
+  VyrIQelMeshPart* given = nullptr;
+  int asked = 0;
+};
+
+// A surface mesher that lives on a mesher feature, when it is given one.
+class FeatureMesher : public VyrQelSurfaceMesherADP
+{
+public:
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelMesherFeature && feature)
+    {
+      feature->AddRef();
+      *out = feature;
+      return S_OK;
+    }
+    return VyrQelSurfaceMesherADP::QueryInterface(iid, out);
+  }
+  ParentsFeature* feature = nullptr;
 };
 
 std::string ReportedKeys()
@@ -49,6 +89,14 @@ TEST(SurfaceMesherSteps, RefuseWhatIsMissing)
   EXPECT_EQ(mesher->GetWorkshopString(), VyrString("VyrQelSurfaceWorkshop"));
   VyrQelListOfPath* paths = nullptr;
   EXPECT_EQ(mesher->GetParentMeshParts(nullptr, paths), E_INVALIDARG);
+  // Without a studio nothing is checked or remeshed, and no failure is counted.
+  VyrQelStListOfPartitions failed(10);
+  int count = 3;
+  EXPECT_EQ(mesher->UnconstrainInvalidMeshes(failed, count), E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(mesher->CheckMesh(), E_FAIL);
+  EXPECT_EQ(mesher->ReMeshInvalidMeshes(1, nullptr), E_FAIL);
+  EXPECT_EQ(mesher->ReMeshFailedDomains(0), E_UNEXPECTED);
 
   // The growth ratio is the progression asked for, or the square root of 2.
   VyrQelStMesherParameters& parameters = mesher->Parameters();
@@ -186,6 +234,65 @@ TEST(SurfaceMesherSteps, TheFullCheckOfTheSupportWantsASurfaceBody)
   }
   part->SetSupport(nullptr);
   mesher->Release();
+  part->Release();
+  manager->Release();
+}
+
+TEST(SurfaceMesherSteps, TheParentPartsAreThoseTheMesherFeatureGivesForThePart)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("plate", "2D", nullptr, part);
+  ASSERT_NE(part, nullptr);
+  const VyrBody_var plate = VyrTestBodies::Plate();
+  VyrQelPath* parent = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(plate, parent), S_OK);
+
+  auto* mesher = new FeatureMesher();
+  VyrQelListOfPath stale;  // what the output held before each call
+  VyrQelListOfPath* paths = &stale;
+  // Without a mesher feature the adapter cannot ask for parents.
+  EXPECT_EQ(mesher->GetParentMeshParts(part, paths), E_FAIL);
+  EXPECT_EQ(paths, nullptr);
+
+  struct Case
+  {
+    const char* name;
+    HRESULT setResult;
+    int asked;
+  };
+  const Case cases[] = {
+      {"the feature takes the part", S_OK, 1},
+      {"the feature refuses the part", E_INVALIDARG, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto* feature = new ParentsFeature();
+    feature->setResult = c.setResult;
+    feature->parent = parent;
+    mesher->feature = feature;
+    paths = &stale;
+    EXPECT_EQ(mesher->GetParentMeshParts(part, paths), c.setResult);
+    EXPECT_EQ(feature->given, part);
+    EXPECT_EQ(feature->asked, c.asked);
+    if (c.asked)
+    {
+      ASSERT_NE(paths, nullptr);
+      ASSERT_EQ(paths->Size(), 1);
+      EXPECT_EQ((*paths)[1], parent);
+      delete paths;
+    }
+    else
+    {
+      EXPECT_EQ(paths, nullptr);
+    }
+    mesher->feature = nullptr;
+    feature->Release();
+  }
+  mesher->Release();
+  parent->Release();
   part->Release();
   manager->Release();
 }

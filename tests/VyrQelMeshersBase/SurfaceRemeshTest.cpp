@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -301,6 +302,58 @@ TEST(SurfaceRemesh, AFailedDomainIsRetriedByTheOtherGeneratorsAtHalvedSizesForAT
     mesher->Release();
     test.studio->Remove();
   }
+}
+
+namespace
+{
+// Under "VyrQelRemeshWithPlanyx" (read once a process, so in a process of its own): the generators a
+// failed domain is retried with, from a default of that type whose minimum size allows one cycle, on
+// exact geometry. 0 when they are the expected ones, in order, at the mesh size.
+int PlanyxAttempts(const char* defaultType, const std::vector<std::string>& expected)
+{
+  ::setenv("VyrQelRemeshWithPlanyx", "1", 1);
+  VyrTestStudio test;
+  auto* specs = new FailingSpecs();
+  if (specs->Initialize(test.studio) != S_OK)
+    return 1;
+  specs->Release();  // the studio keeps it
+  test.studio->SetMeshSizes(8.0, 5.0, 100.0);
+  VyrQelExtIStPartition2D* failedFace = test.AddFacePartition(1);
+  test.MakeQuadGrid(failedFace, 2, 1);
+  VyrIQelStSpec* original = nullptr;
+  if (specs->VyrQelStSpecsManager::CreateSpec(defaultType, original) != S_OK)
+    return 2;
+  specs->SetDefaultSpec(original);
+  original->Release();
+  auto* mesher = new RemeshMesher();
+  mesher->Attach(test.studio);
+  const HRESULT remeshed = mesher->ReMeshFailedDomains(0);
+  mesher->Attach(nullptr);
+  mesher->Release();
+  Attempts wanted;
+  for (const std::string& type : expected)
+    wanted.emplace_back(type, 8.0);
+  const bool same = specs->attempts == wanted;
+  test.studio->Remove();
+  return remeshed == S_OK && same ? 0 : 3;
+}
+}  // namespace
+
+// Asked for, the outside kit comes first for triangles and last for quadrangles, even on exact
+// geometry.
+TEST(SurfaceRemeshDeathTest, TheOutsideKitJoinsTheGeneratorsWhenAskedFor)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(PlanyxAttempts("VyrQelStudioFrontTriaSpecObj",
+                                       {"VyrQelStPlanyxSpecObj", "VyrQelStudioFrontTriaSpecObj",
+                                        "VyrQelStudioFrontQuadSpecObj"})),
+              testing::ExitedWithCode(0), "")
+      << "triangles";
+  EXPECT_EXIT(std::exit(PlanyxAttempts("VyrQelStudioFrontQuadSpecObj",
+                                       {"VyrQelStudioFrontQuadSpecObj", "VyrQelStudioFrontTriaSpecObj",
+                                        "VyrQelStPlanyxSpecObj"})),
+              testing::ExitedWithCode(0), "")
+      << "quadrangles";
 }
 
 TEST(SurfaceInterferences, TheRemeshEmptiesThePartitionsOfTheInterferingElementsAndPutsBackSizeAndSizeMap)

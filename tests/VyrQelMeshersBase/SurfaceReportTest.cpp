@@ -6,16 +6,23 @@
 #include "VyrIQelParameterAccess.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMetaClass.h"
 #include "VyrObject.h"
+#include "VyrQelGeomError.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelSurfaceMesherADP.h"
 #include "VyrQelTraceServices.h"
+#include "VyrQelTessSupport.h"
 #include "VyrString.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
 #include "VyrTestNoParameters.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -250,4 +257,81 @@ TEST(SurfaceReport, TheReportTellsTheSeedViolationsAndTrianglesLeft)
   host->Release();
   part->Release();
   manager->Release();
+}
+
+// The warnings that a quadrangle mesher recorded become geometric errors of the part: one for each
+// kind of record, shown at the records' positions, in a zone that also holds the partitions they
+// name. The edge-length warnings name a length, the others how many records there are.
+TEST(SurfaceReport, TheMeshersWarningsBecomeGeometricErrorsOfThePart)
+{
+  // The face partition lies on the plate of 100 by 50, whose box is its box.
+  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  VyrTestStudio test;
+  test.studio->SetGeomSupport(support.get());
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 4, 1);
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  ASSERT_EQ(manager->CreateMeshPart("warned", "2D", nullptr, part), S_OK);
+  // The quadrangle mesher's feature, with its late types as the host declares them.
+  VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+  VyrMetaClass::LateType("VyrQelSurfQuadMesher", "VyrQelTopologyMesher");
+  VyrMetaClass::LateType("VyrQelSurfQuadMesher_Memory", "VyrQelSurfQuadMesher");
+  auto* feature = new VyrObject("VyrQelSurfQuadMesher_Memory");
+  ASSERT_EQ(part->SetComponent("Mesh", feature), S_OK);
+  VyrIQelAdvancedMesherErrorsManager* errors = nullptr;
+  ASSERT_EQ(feature->QueryInterface(IID_VyrIQelAdvancedMesherErrorsManager, reinterpret_cast<void**>(&errors)),
+            S_OK);
+  const double onFace[3] = {10.0, 10.0, 0.0};
+  const double first[3] = {0.0, 0.0, 0.0};
+  const double second[3] = {3.0, 4.0, 0.0};
+  errors->AddError(1, 2, 2, onFace);  // names the face partition
+  errors->AddError(0, 3, 2, first);
+  errors->AddError(0, 3, 2, second);
+  errors->AddError(0, 5, 2, second);
+
+  auto* mesher = new ParameterisedMesher();
+  mesher->Attach(test.studio, part);
+  ASSERT_EQ(mesher->DisplayAlgoError(), S_OK);
+
+  struct Expected
+  {
+    const char* key;
+    double size;  // twice the diagonal of the zone
+    std::size_t positions;
+    std::vector<int> integers;
+  };
+  const Expected expected[] = {
+      {"StudioERR_0010", 2.0 * std::hypot(100.0, 50.0), 1, {}},  // the point inside the plate's box
+      {"StudioERR_0011", 10.0, 2, {}},  // the two points, 5 apart
+      {"StudioERR_0014", 0.0, 1, {1}},
+  };
+  ASSERT_EQ(part->GetNumberOfErrors(), 3);
+  for (int i = 0; i < 3; ++i)
+  {
+    const Expected& e = expected[i];
+    SCOPED_TRACE(e.key);
+    const auto* error = dynamic_cast<const VyrQelGeomError*>(part->GetError(i));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->GetKey(), e.key);
+    EXPECT_NEAR(error->GetSize(), e.size, 1e-9);
+    EXPECT_EQ(error->GetPositions().size(), e.positions);
+    EXPECT_EQ(error->GetIntegers(), e.integers);
+    EXPECT_EQ(error->GetNLSDiagnosticParams().size(), 1u);
+  }
+  // Both lengths are the grid's unit edges.
+  EXPECT_EQ(part->GetError(0)->GetNLSDiagnosticParams()[0].c_str(),
+            std::string(part->GetError(1)->GetNLSDiagnosticParams()[0].c_str()));
+  EXPECT_EQ(std::string(part->GetError(2)->GetNLSDiagnosticParams()[0].c_str()), "1");
+
+  mesher->Attach(nullptr, nullptr);
+  mesher->Release();
+  errors->Release();
+  part->RemoveComponent("Mesh");
+  feature->Release();
+  part->Release();
+  manager->Release();
+  test.studio->SetGeomSupport(nullptr);
+  test.studio->Remove();
 }

@@ -11,13 +11,16 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPartPrivate.h"
 #include "VyrIQelMesherParameterAccess.h"
 #include "VyrIQelRule.h"
+#include "VyrIQelRulesAccess.h"
 #include "VyrIQelRulesMesherAdapter.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrInstantiate.h"
 #include "VyrMathConstants.h"
+#include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriterionRecord.h"
@@ -42,6 +45,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +81,12 @@ public:
     if (_rulesSet)
       _rulesSet->Release();
     _rulesSet = rules;
+  }
+  // The mesher's studio, as its request sets it; the mesher holds a reference.
+  void Attach(VyrIQelStudio* studio)
+  {
+    studio->AddRef();
+    _studio = studio;
   }
 };
 
@@ -1236,6 +1246,203 @@ TEST(SurfaceRulesAdapters, TheSurfaceStudioOfEachShapeHoldsOnlyItsElements)
   EXPECT_EQ(VyrQelStudioBase::GetNumberOfStudios(), studios);
 }
 
+namespace
+{
+// The host object that a part's "Rules" link names: it knows the file of the rule set.
+class RulesFile : public VyrIQelRulesAccess
+{
+public:
+  explicit RulesFile(std::string path, HRESULT answer = S_OK) : _path(std::move(path)), _answer(answer) {}
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelRulesAccess)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelRulesAccess*>(this);
+      return S_OK;
+    }
+    return VyrBaseUnknown::QueryInterface(iid, out);
+  }
+  HRESULT GetFileName(VyrUnicodeString& path) const override
+  {
+    path = _path.c_str();
+    return _answer;
+  }
+
+private:
+  std::string _path;
+  HRESULT _answer;
+};
+
+// A host object that is no rules access.
+class NotRules : public VyrBaseUnknown
+{
+};
+}  // namespace
+
+// A part without a rules text reads its rule set from the file its "Rules" link names; a link to
+// anything else, a name that cannot be given or a file that cannot be read fail the build.
+TEST(RulesMesher, APartWithoutRulesTextReadsTheFileItsRulesLinkNames)
+{
+  const std::string file = testing::TempDir() + "rules-mesher-link.xml";
+  {
+    std::ofstream out(file);
+    out << "<RulesSet type=\"VyrQelSurfQuadRule\">" << QuadRules(Parameter("MeshSize", 7.0)) << "</RulesSet>";
+  }
+  struct Case
+  {
+    const char* name;
+    VyrBaseUnknown* target;  // one reference, handed to the part's link
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"the file", new RulesFile(file), S_OK},
+      {"a file that does not exist", new RulesFile(file + ".missing"), E_FAIL},
+      {"a name that cannot be given", new RulesFile(file, E_INVALIDARG), E_INVALIDARG},
+      {"a link to no rules access", new NotRules(), E_FAIL},
+  };
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrIQelMeshPart* part = nullptr;
+    manager->CreateMeshPart("linked", "2D", nullptr, part);
+    ASSERT_NE(part, nullptr);
+    VyrIQelMeshPartPrivate* privatePart = nullptr;
+    ASSERT_EQ(part->QueryInterface(IID_VyrIQelMeshPartPrivate, reinterpret_cast<void**>(&privatePart)), S_OK);
+    EXPECT_EQ(privatePart->AddLink("Mesh", "Rules", c.target), S_OK);
+    privatePart->Release();
+    c.target->Release();
+
+    auto* mesher = new TestRulesMesher();
+    EXPECT_EQ(mesher->BuildRulesSet(part), c.expected);
+    VyrQelRulesSet* rules = mesher->GetRulesSet();
+    if (c.expected == S_OK)
+    {
+      ASSERT_NE(rules, nullptr);
+      VyrIQelRule* mesh = RuleOf(rules, "VyrQelSurfaceQuadMeshRule");
+      ASSERT_NE(mesh, nullptr);
+      double size = 0.0;
+      EXPECT_EQ(mesh->GetParameter("MeshSize", 1, &size), S_OK);
+      EXPECT_DOUBLE_EQ(size, 7.0);
+    }
+    mesher->Release();
+    part->Release();
+  }
+  manager->Release();
+  std::remove(file.c_str());
+}
+
+// Once the parameters change, the rebuilt rule set goes to the studio, when the mesher has one.
+TEST(RulesMesher, UpdatedParametersHandTheNewRuleSetToTheStudio)
+{
+  const int studios = VyrQelStudioBase::GetNumberOfStudios();
+  {
+    TestStudio made;
+    ASSERT_NE(made.studio, nullptr);
+    const std::string text =
+        std::string("<RulesSet type=\"VyrQelSurfQuadRule\">") + QuadRules(Parameter("MeshSize", 7.0)) + "</RulesSet>";
+    ASSERT_EQ(made.part->SetParameter("Mesh", "SurfaceMeshRule", VyrUnicodeString(text.c_str())), S_OK);
+    auto* mesher = new TestRulesMesher();
+    mesher->Init(made.part);
+    // Without a studio the rule set is rebuilt and kept.
+    EXPECT_EQ(mesher->UpdateParameters(), S_OK);
+    VyrQelRulesSet* first = mesher->GetRulesSet();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(RuleOf(first, "VyrQelSurfaceQuadMeshRule"), nullptr);
+
+    mesher->Attach(made.studio);
+    EXPECT_EQ(mesher->UpdateParameters(), S_OK);
+    ASSERT_NE(mesher->GetRulesSet(), nullptr);
+    EXPECT_EQ(made.studio->GetRulesSet(), mesher->GetRulesSet());
+    mesher->Remove();
+    mesher->Release();
+  }
+  EXPECT_EQ(VyrQelStudioBase::GetNumberOfStudios(), studios);
+}
+
+// The surface mesher rule of a triangle template sets up the studio for its shape: the default spec
+// that meshes it, the 1D smoothing and strip optimisation, and the criteria sets it names.
+TEST(RulesMesher, TheSurfaceMesherRuleSetsUpTheStudioForItsShape)
+{
+  const int studios = VyrQelStudioBase::GetNumberOfStudios();
+  const std::string criteria =
+      "<CriteriaSet name=\"Optimization\"><Criterion name=\"MinHeight\"><Limits error=\"1e-06\" "
+      "warning=\"0.0001\"/></Criterion><Criterion name=\"MinAngle\"><Limits element=\"TR3\" error=\"15\" "
+      "warning=\"20\" ideal=\"60\"/></Criterion></CriteriaSet>"
+      "<CriteriaSet name=\"SplitQuadrangle\"><Criterion name=\"WarpAngle\"><Limits element=\"QD4\" "
+      "error=\"20\" warning=\"15\" ideal=\"0\"/></Criterion></CriteriaSet>";
+  struct Case
+  {
+    const char* shape;
+    const char* split;  // the criteria set the rule names for splitting quadrangles
+    HRESULT expected;
+    const char* spec;
+    int smooth1D;
+    int strips;
+  };
+  const Case cases[] = {
+      {"Trias", "SplitQuadrangle", S_OK, "VyrQelStudioFrontTriaSpecObj", 1, 0},
+      {"QuadsDominant", "SplitQuadrangle", S_OK, "VyrQelStudioFrontQuadSpecObj", 0, 1},
+      {"QuadsOnly", "SplitQuadrangle", S_OK, "VyrQelStudioFrontQuadOnlySpecObj", 1, 1},
+      {"QuadsOnly", "Missing", E_FAIL, "VyrQelStudioFrontQuadOnlySpecObj", 1, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.shape) + " " + c.split);
+    TestStudio made;
+    VyrIQelStudio* studio = made.studio;
+    ASSERT_NE(studio, nullptr);
+    const VyrQelRulesSet_var rules =
+        Read(criteria + "<Rule type=\"VyrQelSurfaceMesherRule\" active=\"1\"><Parameter name=\"ElementShape\">" +
+                 c.shape + "</Parameter>" + Parameter("MeshSizeValue", 8.0) + Parameter("MinMeshSizeValue", 2.0) +
+                 Parameter("MaxMeshSizeValue", 20.0) + "<Parameter name=\"OptimizationCriteriaSet\">"
+                 "Optimization</Parameter><Parameter name=\"SplitQuadrangleCriteriaSet\">" + c.split +
+                 "</Parameter></Rule>",
+             "VyrQelSurfTriaRule");
+    studio->SetSmooth1DMode(0);
+    EXPECT_EQ(VyrQelExtIRulesMesher::InitializeStudioParameters(rules, studio), c.expected);
+
+    double size = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    studio->GetMeshSizes(size, minimum, maximum);
+    EXPECT_DOUBLE_EQ(size, 8.0);
+    EXPECT_DOUBLE_EQ(minimum, 2.0);
+    EXPECT_DOUBLE_EQ(maximum, 20.0);
+    VyrQelStSpecsManager* specs = studio->GetSpecManager();
+    ASSERT_NE(specs, nullptr);
+    VyrIQelStSpec* spec = specs->GetDefaultSpec();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_TRUE(spec->IsAKindOf(c.spec));
+    double specSize = 0.0;
+    spec->GetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &specSize);
+    EXPECT_DOUBLE_EQ(specSize, 8.0);
+    if (std::string(c.shape) == "Trias")
+    {
+      double specMinimum = 0.0;
+      spec->GetLocalSpecification(VyrUnicodeString("MinSize"), 1, &specMinimum);
+      EXPECT_DOUBLE_EQ(specMinimum, 2.0);
+    }
+    EXPECT_EQ(studio->GetSmooth1DMode(), c.smooth1D);
+    EXPECT_EQ(specs->GetStripOptimization(), c.strips);
+
+    VyrQelStudioBase* base = studio->GetImplementation();
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(studio->GetCriteriaSet(), nullptr);
+    EXPECT_TRUE(studio->GetCriteriaSet()->HasCriterion("MinAngle"));
+    // The condensation judges by the minimal height alone.
+    VyrIQelCriteriaSet* condense = base->GetCriteriaSetForCondense();
+    ASSERT_NE(condense, nullptr);
+    EXPECT_TRUE(condense->HasCriterion("MinHeight"));
+    EXPECT_FALSE(condense->HasCriterion("MinAngle"));
+    EXPECT_EQ(base->GetCriteriaSetForShape() != nullptr, c.expected == S_OK);
+    base->Release();
+  }
+  EXPECT_EQ(VyrQelStudioBase::GetNumberOfStudios(), studios);
+}
+
 // Each surface rule names the component of the mesher whose parameters it holds, and starts from
 // the host's settings only when it is given a repository.
 TEST(SurfaceRules, EachRuleNamesItsComponentAndNeedsARepositoryForItsSettings)
@@ -1620,9 +1827,11 @@ void AddLayersAndDeviation(VyrQelRulesSet* rules, bool deviationOn, double devia
 // control of 2, with the mesher's number of layers.
 TEST(SurfaceRulesAdapters, CompletionFollowsTheSurfaceDeviationAndTheLayerControl)
 {
-  auto* quadHost = new VyrObject("VyrQelSurfQuadMesher_Memory");
-  VyrIQelRulesMesherAdapter* quad = AdapterOf(quadHost);
-  ASSERT_NE(quad, nullptr);
+  // The quadrangle mesher's feature as the host declares it, a topology mesher with its studio: the
+  // split rule makes the studio keep its triangles few.
+  VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+  VyrMetaClass::LateType("VyrQelSurfQuadMesher", "VyrQelTopologyMesher");
+  VyrMetaClass::LateType("VyrQelSurfQuadMesher_Memory", "VyrQelSurfQuadMesher");
   const struct
   {
     bool on;
@@ -1632,14 +1841,22 @@ TEST(SurfaceRulesAdapters, CompletionFollowsTheSurfaceDeviationAndTheLayerContro
   for (const auto& d : deviations)
   {
     SCOPED_TRACE(testing::Message() << d.on << " " << d.deviation);
+    auto* quadHost = new VyrObject("VyrQelSurfQuadMesher_Memory");
+    VyrIQelRulesMesherAdapter* quad = AdapterOf(quadHost);
+    ASSERT_NE(quad, nullptr);
+    VyrIQelStudio* studio = nullptr;
+    ASSERT_EQ(quadHost->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&studio)), S_OK);
+    studio->SetMinimizeSimplex(0);
     const VyrQelRulesSet_var rules = Read(QuadRules("<Parameter name=\"ElementShape\">2</Parameter>"));
     AddLayersAndDeviation(rules, d.on, d.deviation, 0, 0);
     EXPECT_EQ(quad->CompleteRulesSet(rules), S_OK);
     EXPECT_EQ(RulesOfType(rules, "VyrQelStSplitRule"), d.split);
     EXPECT_EQ(RulesOfType(rules, "VyrQelStSplitInvalidRule"), 1);
+    EXPECT_EQ(studio->GetMinimizeSimplex(), d.split);
+    studio->Release();
+    quad->Release();
+    quadHost->Release();
   }
-  quad->Release();
-  quadHost->Release();
 
   auto* triaHost = new VyrObject("VyrQelSurfTriaMesher_Memory");
   VyrIQelRulesMesherAdapter* tria = AdapterOf(triaHost);

@@ -1,18 +1,25 @@
 // The surface mesher's size map: what the global parameters make of it for triangles and for
 // quadrangles, the sizes it refuses, and the local sizes that need a support and a feature.
 #include "VyrError.h"
+#include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelSizeMap.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelMeshManagerServices.h"
+#include "VyrQelPath.h"
 #include "VyrQelSurfaceMesherADP.h"
 #include "VyrQelTessSupport.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestCoatingSpecAccess.h"
+#include "VyrTestConnector.h"
 #include "VyrTestStudio.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -37,6 +44,41 @@ public:
   using VyrQelSurfaceMesherADP::CreateSizeMap;
 };
 
+// A mesher whose host feature, when it has one, holds local specifications as a host's does.
+class LocalSizesMesher : public SizedMesher
+{
+public:
+  LocalSizesMesher() : access(new VyrTestCoatingSpecAccess()) {}
+  ~LocalSizesMesher() override { access->Release(); }
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelLocalSpecificationAccess && withFeature)
+    {
+      access->AddRef();
+      *out = access;
+      return S_OK;
+    }
+    return SizedMesher::QueryInterface(iid, out);
+  }
+  VyrIQelLocalSpecificationAccess* access;
+  bool withFeature = false;
+};
+
+// The smallest and largest sizes of the map over the nodes of the support.
+std::pair<double, double> SizeRange(VyrIQelSizeMap* map, const VyrQelTessSupport& support)
+{
+  double smallest = 1e300;
+  double largest = 0.0;
+  for (int i = 0; i < support.GetNumberOfNodes(); ++i)
+  {
+    double size = 0.0;
+    EXPECT_EQ(map->GetSizeOnNode(i, size), S_OK);
+    smallest = std::min(smallest, size);
+    largest = std::max(largest, size);
+  }
+  return {smallest, largest};
+}
+
 struct SizeMapFixture
 {
   SizeMapFixture()
@@ -45,7 +87,7 @@ struct SizeMapFixture
     manager->CreateMeshPart("plate", "2D", nullptr, part);
     support = VyrTestSupportOf(VyrTestBodies::Plate());
     studio.studio->SetGeomSupport(support.get());
-    mesher = new SizedMesher();
+    mesher = new LocalSizesMesher();
     mesher->Attach(studio.studio, part);
     mesher->Parameters().Initialize();
     mesher->Parameters().MeshSize = 10.0;
@@ -76,8 +118,28 @@ struct SizeMapFixture
   VyrIQelMeshPart* part = nullptr;
   std::unique_ptr<VyrQelTessSupport> support;
   VyrTestStudio studio;
-  SizedMesher* mesher = nullptr;
+  LocalSizesMesher* mesher = nullptr;
 };
+
+// A local size specification of the mesher's feature on the plate's face; false when it cannot be made.
+bool AddLocalSize(SizeMapFixture& f, VyrBody* plate, double size)
+{
+  VyrTestDeclareSpecificationType("VyrQelLocalSpecLocalSize");
+  VyrIQelLocalSpecification* spec = nullptr;
+  if (f.mesher->access->CreateSpecification(f.part, "VyrQelLocalSpecLocalSize", nullptr, spec) != S_OK)
+    return false;
+  spec->SetAttribute("SizeValue", size);
+  auto* bodyPath = new VyrQelPath();
+  bodyPath->SetBody(plate);
+  VyrQelPath* facePath = VyrTestCellsPath(bodyPath, {plate->GetCell(2, 1)});
+  bodyPath->Release();
+  VyrQelListOfPath paths;
+  paths.Append(facePath);
+  facePath->Release();
+  const HRESULT added = spec->AddSupports("ConnectorList", paths);
+  spec->Release();  // the access keeps it
+  return added == S_OK;
+}
 }  // namespace
 
 TEST(SurfaceSizeMap, TrianglesAndQuadranglesGetTheirMinimumSpeedAndLimitRatio)
@@ -186,4 +248,120 @@ TEST(SurfaceSizeMap, LocalSizesNeedAStudioASupportAndTheFeaturesSpecifications)
   f.mesher->Detach();
   EXPECT_EQ(f.mesher->SetLocalSizes(), E_UNEXPECTED);
   EXPECT_EQ(f.mesher->CreateSizeMap(), E_UNEXPECTED);
+}
+
+// A local size reaches the map on the faces it names, a size of 0 is no size, and the smallest
+// local minimum becomes the studio's.
+TEST(SurfaceSizeMap, LocalSizesSizeTheirFacesAndLowerTheStudiosMinimum)
+{
+  struct Case
+  {
+    const char* name;
+    double size;
+    double expected;  // on every node of the plate
+  };
+  const Case cases[] = {
+      {"a local size of 2", 2.0, 2.0},
+      {"a local size of 0 is skipped", 0.0, 10.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const VyrBody_var plate = VyrTestBodies::Plate();
+    const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(plate);
+    SizeMapFixture f;
+    f.mesher->withFeature = true;
+    f.studio.studio->SetGeomSupport(support.get());
+    f.studio.studio->SetMinMeshSize(1.0);
+    ASSERT_EQ(f.studio.studio->GetSizeMap(), nullptr);
+
+    ASSERT_TRUE(AddLocalSize(f, plate, c.size));
+
+    // The studio had no map: the local sizes make one and hand it over, imposed.
+    ASSERT_EQ(f.mesher->SetLocalSizes(), S_OK);
+    VyrIQelSizeMap* map = f.studio.studio->GetSizeMap();
+    ASSERT_NE(map, nullptr);
+    int imposed = 0;
+    map->IsSizeImposed(imposed);
+    EXPECT_EQ(imposed, 1);
+    const auto [smallest, largest] = SizeRange(map, *support);
+    // The map keeps its sizes in single precision.
+    EXPECT_NEAR(smallest, c.expected, 1e-6 * c.expected);
+    EXPECT_NEAR(largest, c.expected, 1e-6 * c.expected);
+    // A tenth of the local size, when it is below the studio's minimum.
+    EXPECT_DOUBLE_EQ(f.studio.studio->GetMinMeshSize(1), c.size > 0.0 ? 0.1 * c.size : 1.0);
+
+    f.mesher->access->RemoveSpecification(nullptr);
+  }
+}
+
+// With cells per gap asked, the sizes across the box's 10 wide gap give that many elements; without,
+// the refinements leave the studio without a size map.
+TEST(SurfaceSizeMap, RefinementsImposeTheCellsPerGapOnlyWhenAsked)
+{
+  struct Case
+  {
+    const char* name;
+    bool perGap;
+    int cells;
+  };
+  const Case cases[] = {{"not asked", false, 3}, {"three across", true, 3}, {"five across", true, 5}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Box(), 2.5);
+    SizeMapFixture f;
+    f.mesher->withFeature = true;
+    f.studio.studio->SetGeomSupport(support.get());
+    VyrQelStMesherParameters& p = f.mesher->Parameters();
+    p.MinCellsPerGap = c.perGap;
+    p.MinCellsPerGapValue = c.cells;
+    ASSERT_EQ(f.mesher->SetRefinements(), S_OK);
+    VyrIQelSizeMap* map = f.studio.studio->GetSizeMap();
+    if (!c.perGap)
+    {
+      EXPECT_EQ(map, nullptr);
+      continue;
+    }
+    ASSERT_NE(map, nullptr);
+    const auto [smallest, largest] = SizeRange(map, *support);
+    EXPECT_NEAR(smallest, 10.0 / c.cells, 1e-5);
+    EXPECT_LE(largest, 10.0 + 1e-9);
+  }
+}
+
+namespace
+{
+// Under "VyrQelWithNoSizeMap" and "VyrQelLocalMinSize" (read once a process, so in a process of its
+// own): triangles without a sag get no size map, quadrangles one all the same, and a local size
+// takes the minimum the setting gives instead of its tenth. 0 when they do.
+int SizeMapUnderTheSwitches()
+{
+  ::setenv("VyrQelWithNoSizeMap", "1", 1);
+  ::setenv("VyrQelLocalMinSize", "0.05", 1);
+  for (const int shape : {1, 2})
+  {
+    SizeMapFixture f;
+    f.mesher->Parameters().ElementShape = shape;
+    if (f.mesher->CreateSizeMap() != S_OK || (f.studio.studio->GetSizeMap() != nullptr) != (shape == 2))
+      return shape;
+  }
+  const VyrBody_var plate = VyrTestBodies::Plate();
+  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(plate);
+  SizeMapFixture f;
+  f.mesher->withFeature = true;
+  f.studio.studio->SetGeomSupport(support.get());
+  f.studio.studio->SetMinMeshSize(1.0);
+  if (!AddLocalSize(f, plate, 2.0) || f.mesher->SetLocalSizes() != S_OK)
+    return 3;
+  const double minimum = f.studio.studio->GetMinMeshSize(1);
+  f.mesher->access->RemoveSpecification(nullptr);
+  return std::fabs(minimum - 0.05) < 1e-12 ? 0 : 4;
+}
+}  // namespace
+
+TEST(SurfaceSizeMapDeathTest, TheSwitchesDropTheTrianglesMapAndSetTheLocalMinimum)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(SizeMapUnderTheSwitches()), testing::ExitedWithCode(0), "");
 }

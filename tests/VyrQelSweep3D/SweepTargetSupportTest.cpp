@@ -8,6 +8,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathVector.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelExtIStPartition3D.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelPointOnSupport.h"
@@ -16,6 +17,9 @@
 #include "VyrQelStNode.h"
 #include "VyrQelSweep3DLayerQuality.h"
 #include "VyrQelSweep3DLeastSqr.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTessTriangle.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrVolumeMeshCheck.h"
 
@@ -43,6 +47,7 @@ public:
   {
     return _LayerNodes[static_cast<std::size_t>(layer) * _NbNodes + i];
   }
+  VyrQelPointOnSupport* TargetPoint(int i) const { return _TargetPoints[static_cast<std::size_t>(i)]; }
   void AllocateDisplacements() { _Displacements.assign(3 * static_cast<std::size_t>(_NbNodes), 0.0F); }
   // What an earlier computation whose target projection was refused leaves behind.
   void LeaveRefusedProjection()
@@ -252,6 +257,42 @@ TEST(SweepTargetOnSupport, TheThinPlacementProjectsEverySourceNodeOnTheTop)
   ASSERT_EQ(spec.PlaceThinTarget(), S_OK);
   const int L = static_cast<int>(kTop / kSize);
   box.ExpectTargetAboveSource(spec.PositionOf(L, 0));
+}
+
+TEST(SweepTargetOnSupport, TheThinPlacementRefinesAShortOrBackwardProjectionAndKeepsTheSupportsStop)
+{
+  // The interior of the source layer is lifted off the bottom: at 20 a node's projection on the top
+  // is short next to its boundary neighbour's height of 30, at 40 it points back against the guide
+  // direction. Both send the placement through its searches with a widened and a narrowed stop
+  // distance of the top's support; each node still lands straight above its source node on the top,
+  // and the support's stop distance is the one it had before.
+  for (const double lift : {20.0, 40.0})
+  {
+    SweptBox box;
+    ASSERT_TRUE(box.Ready());
+    OpenSweep3D& spec = *box.spec;
+    ASSERT_NO_FATAL_FAILURE(box.LoadTargetLayer());
+    ASSERT_EQ(spec.PlaceThinTarget(), S_OK);  // locates every target point on the top
+    ASSERT_GT(spec.Nodes(), spec.Boundary());
+    const auto* located = static_cast<const VyrQel2DPointOnSupport*>(spec.TargetPoint(spec.Boundary()));
+    ASSERT_TRUE(located->Is2DPointOnSupport());
+    ASSERT_TRUE(located->GetTessTriangle() && located->GetTessTriangle()->face);
+    VyrQelTessSupport* support = located->GetTessTriangle()->face->GetSupport();
+    ASSERT_NE(support, nullptr);
+    const double sag2 = support->GetSag2();
+
+    for (int i = spec.Boundary(); i < spec.Nodes(); ++i)
+      spec.PositionOf(0, i)[2] = lift;
+    ASSERT_EQ(spec.PlaceThinTarget(), S_OK) << lift;
+    EXPECT_EQ(support->GetSag2(), sag2) << lift;
+    const int L = static_cast<int>(kTop / kSize);
+    for (int i = spec.Boundary(); i < spec.Nodes(); ++i)
+    {
+      const VyrMathVector s(spec.PositionOf(0, i));
+      const VyrMathVector t(spec.PositionOf(L, i));
+      EXPECT_NEAR((t - VyrMathVector(s.GetX(), s.GetY(), kTop)).Norm(), 0.0, 1e-6) << lift << " " << i;
+    }
+  }
 }
 
 TEST(SweepTargetOnSupport, TheLeastSquaresRoadFillsTheBoxAsWell)

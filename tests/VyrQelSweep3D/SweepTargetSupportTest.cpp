@@ -295,6 +295,42 @@ TEST(SweepTargetOnSupport, TheThinPlacementRefinesAShortOrBackwardProjectionAndK
   }
 }
 
+TEST(SweepTargetOnSupport, AProjectionOnTheTopIsTakenUntilANodeWouldTurnBack)
+{
+  // Layer L − 1 stands at 25 and the computed target interior at 30.5, half a unit above the top:
+  // every node comes down onto the top. With the second interior node computed at 31 after a step
+  // of a half from 30.5, its projection would undo twice its last step: it is refused there, the
+  // node before keeps its projection, that node its computed place and the nodes after theirs.
+  for (const bool turning : {false, true})
+  {
+    SCOPED_TRACE(turning ? "a node turns back" : "every node comes down");
+    SweptBox box;
+    ASSERT_TRUE(box.Ready());
+    OpenSweep3D& spec = *box.spec;
+    ASSERT_NO_FATAL_FAILURE(box.LoadTargetLayer());
+    const int L = static_cast<int>(kTop / kSize);
+    const int B = spec.Boundary();
+    ASSERT_GT(spec.Nodes(), B + 2);
+    const int refused = turning ? B + 1 : -1;
+    for (int i = B; i < spec.Nodes(); ++i)
+    {
+      const VyrMathVector s(spec.PositionOf(0, i));
+      const double below = i == refused ? 30.5 : 25.0;
+      const double computed = i == refused ? 31.0 : 30.5;
+      VyrMathVector(s.GetX(), s.GetY(), below).GetCoord(spec.PositionOf(L - 1, i));
+      VyrMathVector(s.GetX(), s.GetY(), computed).GetCoord(spec.PositionOf(L, i));
+    }
+    bool failed = !turning;
+    EXPECT_EQ(spec.ProjectTargetLayer(failed), turning ? E_FAIL : S_OK);
+    EXPECT_EQ(failed, turning);
+    for (int i = B; i < spec.Nodes(); ++i)
+    {
+      const double expected = i < refused || refused < 0 ? kTop : (i == refused ? 31.0 : 30.5);
+      EXPECT_NEAR(spec.PositionOf(L, i)[2], expected, 1e-9) << i;
+    }
+  }
+}
+
 TEST(SweepTargetOnSupport, TheLeastSquaresRoadFillsTheBoxAsWell)
 {
   SweptBox box;

@@ -331,6 +331,47 @@ TEST(SweepTargetOnSupport, AProjectionOnTheTopIsTakenUntilANodeWouldTurnBack)
   }
 }
 
+TEST(SweepTargetOnSupport, ARelaxationOnTheTopPutsEachRelaxedNodeBackOnIt)
+{
+  // The top layer's interior stands 0.3 above the top and 0.4 off to the side along x. Relaxed with
+  // the top as support, every rebuilt node is located on it and comes back above its source node;
+  // without a support the rebuilt nodes keep their height off the plane of their triangles.
+  for (const bool onTop : {true, false})
+  {
+    SCOPED_TRACE(onTop ? "on the top" : "without a support");
+    SweptBox box;
+    ASSERT_TRUE(box.Ready());
+    OpenSweep3D& spec = *box.spec;
+    ASSERT_NO_FATAL_FAILURE(box.LoadTargetLayer());
+    const std::unique_ptr<VyrQelSweep3DLayerQuality> quality = spec.MakeQuality();
+    const int B = spec.Boundary();
+    ASSERT_GT(spec.Nodes(), B);
+    std::vector<double> layer;
+    for (int i = 0; i < spec.Nodes(); ++i)
+    {
+      VyrMathVector p = VyrMathVector(spec.PositionOf(0, i)) + VyrMathVector(0.0, 0.0, kTop);
+      if (i >= B)
+        p = p + VyrMathVector(0.4, 0.0, 0.3);
+      layer.insert(layer.end(), p.Data(), p.Data() + 3);
+    }
+    bool converged = false;
+    ASSERT_EQ(quality->OptimizeLayer(layer.data(), 1e-6, onTop ? box.target : nullptr, converged), S_OK);
+    EXPECT_TRUE(quality->IsRelaxed());
+    for (int i = B; i < spec.Nodes(); ++i)
+    {
+      const VyrMathVector s(spec.PositionOf(0, i));
+      const VyrMathVector t(layer.data() + 3 * i);
+      if (onTop)
+      {
+        EXPECT_NEAR(t.GetZ(), kTop, 1e-9) << i;
+        EXPECT_NEAR((t - s - VyrMathVector(0.0, 0.0, kTop)).Norm(), 0.0, 0.01) << i;
+      }
+      else
+        EXPECT_GT(t.GetZ(), kTop + 0.1) << i;
+    }
+  }
+}
+
 TEST(SweepTargetOnSupport, TheLeastSquaresRoadFillsTheBoxAsWell)
 {
   SweptBox box;

@@ -129,6 +129,13 @@ public:
     t = _Abscissa;
     return true;
   }
+  // Put back on the curve where the distribution writes it, as a topological edge's point is.
+  HRESULT LocateOn2DSupport(double* xyz, double abscissa, int /*mode*/) override
+  {
+    SetCoordinates(xyz);
+    _Abscissa = abscissa;
+    return S_OK;
+  }
 
 private:
   double _Abscissa;
@@ -443,5 +450,95 @@ TEST(GuideDistribution, AProjectionWindowMovesOnUntilItReachesTheNode)
     EXPECT_EQ(distribution.ComputeGuideSkew(guides.all, guides.all[1], 1, 0, 0, sum, count, max), S_OK);
     EXPECT_EQ(count, kLayers - 1);
     EXPECT_LT(max, 1e-9);
+  }
+}
+
+TEST(GuideDistribution, AProjectionHeldAtTheNearEndOfItsWindowStaysAMarginPastIt)
+{
+  // The first guide, beside the second at x = 1, runs from z = −2 to 6 in eight layers: its first
+  // inner node (z = −1) and its second (z = 0) have their feet at or before the second guide's
+  // source end, so each node of the second is put a hundredth of its step (2.5 / 100) past the
+  // node before it, whichever way its curve runs. The lateral lines at those nodes then lean by
+  // the cosine of (1, 0, −1.025) and of (1, 0, −0.05) against the z axis.
+  constexpr int kLayers = 8;
+  for (const bool fromTarget : {false, true})
+  {
+    SCOPED_TRACE(fromTarget ? "from the target" : "from the source");
+    Guides guides(
+        2, kLayers,
+        [](int g, double t) {
+          return g == 0 ? Point{1.0, 0.0, -2.0 + 8.0 * t} : Point{0.0, 0.0, 10.0 * t};
+        },
+        fromTarget ? 1 : -1);
+    PutNodesOnCurves(guides.all);
+    VyrQelSweep3DGuideDistribution distribution(kLayers + 1);
+    ASSERT_EQ(distribution.CollectTargetVertices(guides.target), S_OK);
+    int flag = -1;
+    ASSERT_EQ(distribution.GetGuideOrientation(guides.all[1], flag), S_OK);
+    ASSERT_EQ(flag, fromTarget ? 0 : 1);
+    ASSERT_EQ(distribution.LoadGuides(guides.all), S_OK);
+    ASSERT_EQ(distribution.ProjectGuide(guides.all[1], 0, 1, flag, 0.01), S_OK);
+    double sum = 0.0;
+    int count = 0;
+    double max = 0.0;
+    ASSERT_EQ(distribution.ComputeGuideSkew(guides.all, guides.all[1], 1, 0, 0, sum, count, max), S_OK);
+    EXPECT_EQ(count, kLayers - 1);
+    const double first = 1.025 / std::hypot(1.0, 1.025);
+    const double second = 0.05 / std::hypot(1.0, 0.05);
+    EXPECT_NEAR(max, first, 1e-9);
+    EXPECT_NEAR(sum, first + second, 1e-9);
+  }
+}
+
+TEST(GuideDistribution, GuidesMatchedFromTheReferenceAreWrittenBackFacingIt)
+{
+  // Two copies of one bend of 63 degrees, 2 apart along y and joined by a side face; the second is
+  // meshed with every inner node 0.3 of a layer further along. Matched from the first as reference,
+  // the second's nodes come to face the first's across the side face: their lateral lines run along
+  // y, the pair is parallel, and the nodes are written back at those places and parameters.
+  constexpr int kLayers = 6;
+  auto bend = [](int g, double t) -> Point { return {20.0 * t * t, 2.0 * g, 20.0 * t}; };
+  Guides guides(2, kLayers, bend);
+  int j = 1;
+  for (VyrQelStObject* object = guides.all[1]->GetFirst(VyrQelStTypeNode); object;
+       object = object->GetNext(), ++j)
+  {
+    const Point p = bend(1, (j + 0.3) / kLayers);
+    static_cast<VyrQelStNode*>(object)->GetPosition()->SetCoordinates(p.data());
+  }
+  PutNodesOnCurves(guides.all);
+  auto* side = new VyrQelExtIStPartition2D();
+  side->SetTag(200);
+  VyrIQelStPartition* fathers[2] = {guides.all[0], guides.all[1]};
+  int orientations[2] = {1, -1};
+  side->Initialize(guides.edges.test.studio, 2, fathers, orientations);
+  side->Release();
+
+  VyrQelSweep3DGuideDistribution distribution(kLayers + 1);
+  ASSERT_EQ(distribution.CollectTargetVertices(guides.target), S_OK);
+  distribution.SetMode(VyrQelSweep3DGuideDistribution::FromReference);
+  distribution.SetReferenceGuide(guides.all[0]);
+  VyrQelStListOfPartitions sorted(guides.all);
+  ASSERT_EQ(distribution.Compute(sorted, guides.all, 1.0, 1.0), S_OK);
+
+  std::vector<VyrQelStNode*> reference;
+  std::vector<VyrQelStNode*> matched;
+  ASSERT_EQ(distribution.GetGuideNodes(guides.all[0], 1, reference), S_OK);
+  ASSERT_EQ(distribution.GetGuideNodes(guides.all[1], 1, matched), S_OK);
+  for (int k = 1; k < kLayers; ++k)
+  {
+    SCOPED_TRACE(k);
+    const double* r = reference[static_cast<std::size_t>(k)]->GetCoordinates();
+    const double* m = matched[static_cast<std::size_t>(k)]->GetCoordinates();
+    EXPECT_NEAR(m[0], r[0], 1e-9);
+    EXPECT_NEAR(m[1], r[1] + 2.0, 1e-9);
+    EXPECT_NEAR(m[2], r[2], 1e-9);
+    double own = -1.0;
+    double theirs = -2.0;
+    ASSERT_TRUE(static_cast<VyrQel2DPointOnSupport*>(matched[static_cast<std::size_t>(k)]->GetPosition())
+                    ->GetParamOnCurve(own));
+    ASSERT_TRUE(static_cast<VyrQel2DPointOnSupport*>(reference[static_cast<std::size_t>(k)]->GetPosition())
+                    ->GetParamOnCurve(theirs));
+    EXPECT_NEAR(own, theirs, 1e-9);
   }
 }

@@ -209,6 +209,19 @@ TEST(LUMatrix, SolvesWithPivotingAndFactorisesOnce)
   matrix.SetMatrix(zeroRows, 3);
   EXPECT_FALSE(matrix.Solve(rhs, solution));
   EXPECT_TRUE(matrix.IsSingular());
+
+  // Rows of rank one: the vanishing second pivot is replaced by the tiny value and the solve goes
+  // on, to a solution of the consistent system x + 2y = 3 (the rows tie and the later one leads).
+  double rankOne[2][2] = {{1.0, 2.0}, {2.0, 4.0}};
+  double* rankOneRows[2] = {rankOne[0], rankOne[1]};
+  VyrQelSweep3DLUMatrix degenerate;
+  degenerate.SetMatrix(rankOneRows, 2);
+  const double consistent[2] = {3.0, 6.0};
+  double pair[2] = {-1.0, -1.0};
+  ASSERT_TRUE(degenerate.Solve(consistent, pair));
+  EXPECT_TRUE(degenerate.IsSingular());
+  EXPECT_NEAR(pair[0], 3.0, 1e-12);
+  EXPECT_NEAR(pair[1], 0.0, 1e-12);
 }
 
 TEST(LeastSquaresLayerMap, CarriesTranslationsAndShrinkingLayersExactly)

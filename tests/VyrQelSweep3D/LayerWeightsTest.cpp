@@ -198,11 +198,17 @@ TEST(LayerWeights, SweepLayerCarriesTranslationsAndTapersAndTracesItsLimit)
   print->SetActive(true);
   print->StartCapture();
   EXPECT_EQ(grid.sweep.SweepLayer(grid.sweep.PositionOf(0, 0), layer.data()), S_FALSE);
+  // The smoothing, started again from an interior at the origin, runs out the same way.
+  std::fill(layer.begin() + 3 * grid.boundary, layer.end(), 0.0);
+  EXPECT_EQ(grid.sweep.SmoothLayerWeightedDistance(grid.sweep.PositionOf(0, 0), layer.data()), S_FALSE);
   const std::string trace = print->GetCapture();
   print->ClearCapture();
   print->WriteToStandardOutput();
   print->SetActive(active);
   EXPECT_NE(trace.find("VyrQelBasicSweep3DStSpec::SweepLayer Iterations:10 NbLayers:0"), std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("VyrQelBasicSweepStSpec::SmoothLayerWeightedDistance Iterations:10 NbLayers:0"),
+            std::string::npos)
       << trace;
 }
 

@@ -279,3 +279,25 @@ TEST(RevolutionSweep, MovedBoundaryNodesStandOnlyWhileTheInnerCornersKeepTheirAn
       }
   }
 }
+
+TEST(RevolutionSweep, LayerAnglesOfTheOtherSenseTurnAboutTheReversedAxis)
+{
+  // The layers stand a quarter turn about +z while their angles count the other way: only the
+  // reversed axis brings node 0 onto its place in layer 1, and every node still comes out at its
+  // place.
+  const int layers = 4;
+  RevolvedRectangle rectangle(layers, 1.01);
+  OpenRevolution& sweep = rectangle.sweep;
+  for (double& angle : sweep.Angles())
+    angle = -angle;
+  ASSERT_EQ(sweep.SweepByRevolution(), S_OK);
+  for (int k = 1; k <= layers; ++k)
+    for (int i = 0; i < sweep.Count(); ++i)
+    {
+      SCOPED_TRACE(100 * k + i);
+      const std::vector<double> place = Turned(sweep.PositionOf(0, i), -sweep.Angles()[k]);
+      ExpectNear(sweep.PositionOf(k, i), place, 1e-9);
+      if (i < sweep.Boundary() && k < layers)
+        ExpectNear(sweep.NodeCoordinates(k, i), place, 1e-9);
+    }
+}

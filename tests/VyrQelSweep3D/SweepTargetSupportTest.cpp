@@ -8,6 +8,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathVector.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelExtIStPartition3D.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelPointOnSupport.h"
@@ -16,6 +17,9 @@
 #include "VyrQelStNode.h"
 #include "VyrQelSweep3DLayerQuality.h"
 #include "VyrQelSweep3DLeastSqr.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTessTriangle.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrVolumeMeshCheck.h"
 
@@ -43,6 +47,7 @@ public:
   {
     return _LayerNodes[static_cast<std::size_t>(layer) * _NbNodes + i];
   }
+  VyrQelPointOnSupport* TargetPoint(int i) const { return _TargetPoints[static_cast<std::size_t>(i)]; }
   void AllocateDisplacements() { _Displacements.assign(3 * static_cast<std::size_t>(_NbNodes), 0.0F); }
   // What an earlier computation whose target projection was refused leaves behind.
   void LeaveRefusedProjection()
@@ -252,6 +257,119 @@ TEST(SweepTargetOnSupport, TheThinPlacementProjectsEverySourceNodeOnTheTop)
   ASSERT_EQ(spec.PlaceThinTarget(), S_OK);
   const int L = static_cast<int>(kTop / kSize);
   box.ExpectTargetAboveSource(spec.PositionOf(L, 0));
+}
+
+TEST(SweepTargetOnSupport, TheThinPlacementRefinesAShortOrBackwardProjectionAndKeepsTheSupportsStop)
+{
+  // The interior of the source layer is lifted off the bottom: at 20 a node's projection on the top
+  // is short next to its boundary neighbour's height of 30, at 40 it points back against the guide
+  // direction. Both send the placement through its searches with a widened and a narrowed stop
+  // distance of the top's support; each node still lands straight above its source node on the top,
+  // and the support's stop distance is the one it had before.
+  for (const double lift : {20.0, 40.0})
+  {
+    SweptBox box;
+    ASSERT_TRUE(box.Ready());
+    OpenSweep3D& spec = *box.spec;
+    ASSERT_NO_FATAL_FAILURE(box.LoadTargetLayer());
+    ASSERT_EQ(spec.PlaceThinTarget(), S_OK);  // locates every target point on the top
+    ASSERT_GT(spec.Nodes(), spec.Boundary());
+    const auto* located = static_cast<const VyrQel2DPointOnSupport*>(spec.TargetPoint(spec.Boundary()));
+    ASSERT_TRUE(located->Is2DPointOnSupport());
+    ASSERT_TRUE(located->GetTessTriangle() && located->GetTessTriangle()->face);
+    VyrQelTessSupport* support = located->GetTessTriangle()->face->GetSupport();
+    ASSERT_NE(support, nullptr);
+    const double sag2 = support->GetSag2();
+
+    for (int i = spec.Boundary(); i < spec.Nodes(); ++i)
+      spec.PositionOf(0, i)[2] = lift;
+    ASSERT_EQ(spec.PlaceThinTarget(), S_OK) << lift;
+    EXPECT_EQ(support->GetSag2(), sag2) << lift;
+    const int L = static_cast<int>(kTop / kSize);
+    for (int i = spec.Boundary(); i < spec.Nodes(); ++i)
+    {
+      const VyrMathVector s(spec.PositionOf(0, i));
+      const VyrMathVector t(spec.PositionOf(L, i));
+      EXPECT_NEAR((t - VyrMathVector(s.GetX(), s.GetY(), kTop)).Norm(), 0.0, 1e-6) << lift << " " << i;
+    }
+  }
+}
+
+TEST(SweepTargetOnSupport, AProjectionOnTheTopIsTakenUntilANodeWouldTurnBack)
+{
+  // Layer L − 1 stands at 25 and the computed target interior at 30.5, half a unit above the top:
+  // every node comes down onto the top. With the second interior node computed at 31 after a step
+  // of a half from 30.5, its projection would undo twice its last step: it is refused there, the
+  // node before keeps its projection, that node its computed place and the nodes after theirs.
+  for (const bool turning : {false, true})
+  {
+    SCOPED_TRACE(turning ? "a node turns back" : "every node comes down");
+    SweptBox box;
+    ASSERT_TRUE(box.Ready());
+    OpenSweep3D& spec = *box.spec;
+    ASSERT_NO_FATAL_FAILURE(box.LoadTargetLayer());
+    const int L = static_cast<int>(kTop / kSize);
+    const int B = spec.Boundary();
+    ASSERT_GT(spec.Nodes(), B + 2);
+    const int refused = turning ? B + 1 : -1;
+    for (int i = B; i < spec.Nodes(); ++i)
+    {
+      const VyrMathVector s(spec.PositionOf(0, i));
+      const double below = i == refused ? 30.5 : 25.0;
+      const double computed = i == refused ? 31.0 : 30.5;
+      VyrMathVector(s.GetX(), s.GetY(), below).GetCoord(spec.PositionOf(L - 1, i));
+      VyrMathVector(s.GetX(), s.GetY(), computed).GetCoord(spec.PositionOf(L, i));
+    }
+    bool failed = !turning;
+    EXPECT_EQ(spec.ProjectTargetLayer(failed), turning ? E_FAIL : S_OK);
+    EXPECT_EQ(failed, turning);
+    for (int i = B; i < spec.Nodes(); ++i)
+    {
+      const double expected = i < refused || refused < 0 ? kTop : (i == refused ? 31.0 : 30.5);
+      EXPECT_NEAR(spec.PositionOf(L, i)[2], expected, 1e-9) << i;
+    }
+  }
+}
+
+TEST(SweepTargetOnSupport, ARelaxationOnTheTopPutsEachRelaxedNodeBackOnIt)
+{
+  // The top layer's interior stands 0.3 above the top and 0.4 off to the side along x. Relaxed with
+  // the top as support, every rebuilt node is located on it and comes back above its source node;
+  // without a support the rebuilt nodes keep their height off the plane of their triangles.
+  for (const bool onTop : {true, false})
+  {
+    SCOPED_TRACE(onTop ? "on the top" : "without a support");
+    SweptBox box;
+    ASSERT_TRUE(box.Ready());
+    OpenSweep3D& spec = *box.spec;
+    ASSERT_NO_FATAL_FAILURE(box.LoadTargetLayer());
+    const std::unique_ptr<VyrQelSweep3DLayerQuality> quality = spec.MakeQuality();
+    const int B = spec.Boundary();
+    ASSERT_GT(spec.Nodes(), B);
+    std::vector<double> layer;
+    for (int i = 0; i < spec.Nodes(); ++i)
+    {
+      VyrMathVector p = VyrMathVector(spec.PositionOf(0, i)) + VyrMathVector(0.0, 0.0, kTop);
+      if (i >= B)
+        p = p + VyrMathVector(0.4, 0.0, 0.3);
+      layer.insert(layer.end(), p.Data(), p.Data() + 3);
+    }
+    bool converged = false;
+    ASSERT_EQ(quality->OptimizeLayer(layer.data(), 1e-6, onTop ? box.target : nullptr, converged), S_OK);
+    EXPECT_TRUE(quality->IsRelaxed());
+    for (int i = B; i < spec.Nodes(); ++i)
+    {
+      const VyrMathVector s(spec.PositionOf(0, i));
+      const VyrMathVector t(layer.data() + 3 * i);
+      if (onTop)
+      {
+        EXPECT_NEAR(t.GetZ(), kTop, 1e-9) << i;
+        EXPECT_NEAR((t - s - VyrMathVector(0.0, 0.0, kTop)).Norm(), 0.0, 0.01) << i;
+      }
+      else
+        EXPECT_GT(t.GetZ(), kTop + 0.1) << i;
+    }
+  }
 }
 
 TEST(SweepTargetOnSupport, TheLeastSquaresRoadFillsTheBoxAsWell)

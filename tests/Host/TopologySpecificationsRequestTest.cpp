@@ -990,6 +990,48 @@ TEST(TopologySpecificationsRequest, ACapturedFaceKeepsItsBoundaryFromTheSourceMe
   EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3) << plate.ReportedKeys();
 }
 
+// Two adjacent faces of three make one captured group: the search from a point of the first face
+// floods across the side they share into the second, so that the group's whole boundary is reached,
+// and the side x = 25 that bounds the group keeps the source's nodes.
+TEST(TopologySpecificationsRequest, AFaceGroupIsFloodedAcrossTheSideItsFacesShare)
+{
+  SpecifiedPlate source(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 20, 0}, {0, 20, 0}},
+                                                       {{10, 0, 0}, {25, 0, 0}, {25, 20, 0}, {10, 20, 0}},
+                                                       {{25, 0, 0}, {40, 0, 0}, {40, 20, 0}, {25, 20, 0}}}));
+  ASSERT_TRUE(SUCCEEDED(source.Mesh()));
+  SpecifiedPlate plate(source);
+  VyrIQelLocalSpecification* capture = plate.Add("VyrQelStudioFaceCaptureSpec", {});
+  ASSERT_NE(capture, nullptr);
+  VyrQelPath* face = plate.Support()->Clone();
+  face->SetCells({plate.CellNear(2, {5, 10, 0}), plate.CellNear(2, {17.5, 10, 0})});
+  VyrQelListOfPath faces;
+  faces.Append(face);
+  face->Release();
+  ASSERT_EQ(capture->AddSupports("ConnectorList", faces), S_OK);
+  VyrQelPath* sourcePath = new VyrQelPath();
+  sourcePath->AddObject(source.Part());
+  VyrQelListOfPath sources;
+  sources.Append(sourcePath);
+  sourcePath->Release();
+  ASSERT_EQ(capture->AddSupports("MeshSources", sources), S_OK);
+  ASSERT_EQ(capture->SetAttribute("Tolerance", 0.1), S_OK);
+  ASSERT_EQ(capture->SetAttribute("BeforeSimplification", 1), S_OK);
+
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  const HRESULT meshed = plate.Mesh();
+  const std::string traced = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  EXPECT_TRUE(SUCCEEDED(meshed)) << plate.ReportedKeys();
+  EXPECT_EQ(traced.find("Nombre d'edges explicites non atteintes"), std::string::npos) << traced;
+  EXPECT_GE(plate.NodesOn({25, 0, 0}, {25, 20, 0}), 3) << plate.ReportedKeys();
+}
+
 TEST(TopologySpecificationsRequest, AnOrthogonalSplitBetweenTwoVerticesIsRefusedWithItsError)
 {
   SpecifiedPlate reference(VyrBodyBuilder::Rectangle(40.0, 20.0));

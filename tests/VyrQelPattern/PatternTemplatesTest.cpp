@@ -86,6 +86,7 @@ TEST(PatternTemplates, EachRowOfSideCountsGivesItsElementsAndTheFaceCloses)
       {"421 at 90", square, {0, 4, 6}, 1, 2, 0},
       {"421 at 140", ninth, {0, 4, 6}, 3, 1, 0},
       {"412", Regular(7), {0, 4, 5}, 1, 2, 0},
+      {"412 at 140", ninth, {0, 4, 5}, 3, 1, 0},
       {"222", Regular(6), {0, 2, 4}, 2, 1, 0},
       {"322", Regular(7), {0, 3, 5}, 1, 3, 1},
       {"332", Regular(8), {0, 3, 6}, 2, 2, 0},
@@ -160,6 +161,7 @@ TEST(PatternTemplates, RowsThatCannotBeBuiltMakeNothing)
       {"one corner", Regular(6), {0}, nullptr},
       // Two corners a segment apart each way: too few nodes for the template of equal sides.
       {"NN of two segments", {{40.0, 25.0}, {60.0, 25.0}}, {0, 1}, "VyrQelPart::Mesh: Pattern NN failed\n"},
+      {"two corners 1 4", Regular(5), {0, 1}, "VyrQelPart::Mesh: Pattern not supported =1, 4, -1\n"},
   };
   VyrTrace* print = VyrQelTraceServices::_Print;
   const bool wasActive = print->IsActive();

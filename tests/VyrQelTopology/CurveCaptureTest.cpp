@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 namespace
 {
 class TopologyWithAlgorithms : public VyrTestTopology
@@ -179,30 +182,37 @@ int NumberOfEdges(const VyrQelTopManager& manager)
 // The curves of another part of the plate's mesh manager: in the capture mode of the meshes the
 // part lists, every curve of a listed part is laid on the plate; without parent geometry, the
 // other parts of the manager lend their curves, but only those that bound one face of their body,
-// so a wire lends none and a sheet its free border.
+// so a wire lends none and a sheet its free border. A wire of more curves than the records first
+// hold has every one of them laid.
 TEST(CurveCapture, TakesTheCurvesOfTheListedPartsOrTheFreeBordersOfTheOtherParts)
 {
+  const auto corner = [] { return VyrBodyBuilder::Polyline({{20, 10, 0}, {40, 10, 0}, {40, 30, 0}}); };
+  const auto sheet = [] { return VyrBodyBuilder::PolygonSheet({{20, 10, 0}, {40, 10, 0}, {40, 30, 0}, {20, 30, 0}}); };
+  const auto long120 = [] {
+    std::vector<std::array<double, 3>> points;
+    for (int i = 0; i <= 120; ++i)
+      points.push_back({5.0 + 0.75 * i, 25.0, 0.0});
+    return VyrBodyBuilder::Polyline(points);
+  };
   const struct
   {
     const char* what;
     int mode;
-    bool sheet;
+    VyrBody_var (*body)();
     int paths;
     int edges;  // laid on the plate
   } cases[] = {
-      {"a wire of a listed part", 2, false, 1, 2},
-      {"a wire of another part", 1, false, 0, 0},
-      {"a sheet of another part", 1, true, 1, 4},
+      {"a wire of a listed part", 2, corner, 1, 2},
+      {"a wire of another part", 1, corner, 0, 0},
+      {"a sheet of another part", 1, sheet, 1, 4},
+      {"a wire of 120 curves of a listed part", 2, long120, 1, 120},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.what);
     PlateOfAMeshPart plate;
     ASSERT_TRUE(plate.ready);
-    OtherPart other(plate.meshManager,
-                    c.sheet
-                        ? VyrBodyBuilder::PolygonSheet({{20, 10, 0}, {40, 10, 0}, {40, 30, 0}, {20, 30, 0}})
-                        : VyrBodyBuilder::Polyline({{20, 10, 0}, {40, 10, 0}, {40, 30, 0}}));
+    OtherPart other(plate.meshManager, c.body());
     ASSERT_NE(other.path, nullptr);
     if (c.mode == 2)
     {

@@ -39,6 +39,7 @@
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelStCondensation.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStIsoDistribution.h"
@@ -2753,7 +2754,9 @@ TEST(MeshEditing, TheReshapePassesAskTheConstraintOptimisationAboutThePartitions
 
 // A remeshing of the corner of a partitioned studio that succeeds runs the reshape passes on its new
 // faces; under a criteria set that no element passes, the constraint optimisation is asked about the
-// boundary line beside them at both steps.
+// boundary line beside them at both steps. The remeshing gives the reshape no criteria set: an
+// element is bad there when both the mesh's set and the studio's own set find it bad, so the studio
+// is given the strict set as well.
 TEST(MeshEditing, AfterASucceededRemeshingTheReshapePassesRunOnTheNewFaces)
 {
   HostGrid grid(4, 4);
@@ -2762,6 +2765,7 @@ TEST(MeshEditing, AfterASucceededRemeshingTheReshapePassesRunOnTheNewFaces)
   VyrIQelStPartition* line = nullptr;
   VyrIQelStPartition* face = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenStrictPartitioned(grid, strict, studio, line, face));
+  studio->SetCriteriaSetForUser(strict.set.Get());
   auto* constraints = new RecordedConstraints(studio, face, true);
   studio->SetOptimizeConstraints(constraints);
   VyrQelListOfFEEntities zone = ElementsAround(grid, 0, 0, 2, 2);
@@ -2779,6 +2783,7 @@ TEST(MeshEditing, AfterASucceededRemeshingTheReshapePassesRunOnTheNewFaces)
   EXPECT_GT(after.count("TR3") ? after.at("TR3") : 0, 8);
   ExpectStudioSound(*studio);
   studio->SetOptimizeConstraints(nullptr);
+  studio->SetCriteriaSetForUser(nullptr);
   constraints->Release();
   studio->Remove();
   studio->Release();
@@ -3052,6 +3057,59 @@ TEST(MeshEditing, AFreeChordAcrossTheVertexNodeOfAClosedLineStaysInTheFace)
   EXPECT_EQ(edge->GetPartition(), static_cast<VyrIQelStPartition*>(face));
   EXPECT_EQ(line->GetNumberOf(VyrQelStTypeEdge), 0);
   ExpectStudioSound(*test.studio);
+}
+
+// The trial condensation of the node beside a corner of the outline onto the corner smooths the
+// kept node when the collapse leaves worse elements behind; on a corner it stays where it is, or the
+// smoothing would slide it along the line and cut the corner off.
+TEST(MeshEditing, CondensingANodeOntoACornerOfThePartitionedOutlineLeavesTheCornerInPlace)
+{
+  for (const VyrQelStOperatorMode mode : {VyrQelStOperatorModeEdition, VyrQelStOperatorModeOptimization})
+  {
+    SCOPED_TRACE(int(mode));
+    HostGrid grid(4, 4);
+    const double pushed[3] = {3.9, 4.0, 0.0};
+    grid.part->GetMesh()->SetCoordinates(grid.Node(3, 4), pushed);
+    const double pulled[3] = {3.0, 3.6, 0.0};
+    grid.part->GetMesh()->SetCoordinates(grid.Node(3, 3), pulled);
+    VyrIQelStudio* studio = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+    ASSERT_NE(studio, nullptr);
+    VyrQelStNode* corner = nullptr;
+    VyrQelStNode* beside = nullptr;
+    for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+      for (VyrQelStObject* object = partition->GetFirst(0); object; object = object->GetNext())
+      {
+        const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
+        if (xyz[0] == 4.0 && xyz[1] == 4.0)
+          corner = static_cast<VyrQelStNode*>(object);
+        if (xyz[0] == 3.9 && xyz[1] == 4.0)
+          beside = static_cast<VyrQelStNode*>(object);
+      }
+    ASSERT_NE(corner, nullptr);
+    ASSERT_NE(beside, nullptr);
+    VyrQelStQualityFilter filter;
+    filter._Mode = VyrQelStQualityFilter::Bad;
+    filter._Threshold = 1.0;
+    VyrQelStCondensation condensation(studio, mode);
+    condensation.SetNodes(beside, corner);
+    ASSERT_GE(condensation.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+    // Held on its corner, the kept node cannot make up for the collapse, which is refused; were it
+    // smoothed, it would slide to about (3.32, 4) and the collapse would run.
+    const VyrQelStCondensation::OpStatus status = condensation.GeometricalStatus(0, 0, 1, &filter, 1);
+    EXPECT_LT(status, VyrQelStOpValid);
+    if (status >= VyrQelStOpValid)
+    {
+      int count = 0;
+      EXPECT_EQ(condensation.Execute(count, nullptr), S_OK);
+    }
+    const double* xyz = corner->GetCoordinates();
+    EXPECT_EQ(xyz[0], 4.0);
+    EXPECT_EQ(xyz[1], 4.0);
+    ExpectStudioSound(*studio);
+    studio->Remove();
+    studio->Release();
+  }
 }
 
 // The smoothing of chosen nodes, or of the nodes of a face, leaves a corner node of the outline of a

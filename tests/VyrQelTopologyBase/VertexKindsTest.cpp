@@ -354,6 +354,42 @@ TEST(VertexKinds, CutVertexWithoutASecondCadEdgeFallsBackToItsTagOrItsPlaceOnThe
   }
 }
 
+// Asked with option 1 from mode 3 on, the cut is given by its parent's CAD edge followed by a reference to
+// that record carrying the cut's relative place on the edge of the initial topology.
+TEST(VertexKinds, CutVertexAskedWithOptionOneRefersToItsPlaceOnTheCadEdge)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  const auto [edge, start, end, cut, first, second] = CutBoxEdge(box);
+  ASSERT_NE(cut, nullptr);
+
+  VyrQelArrayOfPtr records;
+  VyrQelTopGeometryLimitStatus status{};
+  short flag = -1;
+  ASSERT_EQ(cut->GetSupports(3, records, status, flag, 1), S_OK);
+  ASSERT_EQ(records.Size(), 2);
+  EXPECT_EQ(status, VyrQelTopBothEndsLimited);
+  auto* onEdge = static_cast<VyrQelTopGeometryData*>(records[1]);
+  const auto* reference = static_cast<VyrQelTopGeometryData*>(records[2]);
+  EXPECT_EQ(onEdge->GetCell(), box.CadEdge(1));
+  EXPECT_NE(onEdge->GetSupport(), nullptr);
+  ASSERT_TRUE(reference->IsAReference());
+  VyrQelTopGeometryData* referred = nullptr;
+  VyrQelTopGeometryData* none = nullptr;
+  reference->GetReferences(referred, none);
+  EXPECT_EQ(referred, onEdge);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_NEAR(reference->GetAbscissa(), 0.4, 1e-9);
+  delete reference;
+  delete onEdge;
+
+  // Below mode 3 the option changes nothing: the tag stands for the cut.
+  ASSERT_EQ(cut->GetSupports(0, records, status, flag, 1), S_OK);
+  ASSERT_EQ(records.Size(), 1);
+  EXPECT_EQ(static_cast<VyrQelTopGeometryData*>(records[1])->GetTopologyTag(), cut->GetTag());
+  delete static_cast<VyrQelTopGeometryData*>(records[1]);
+}
+
 // A vertex made at a located point of the bottom face names its tag below the modes that record
 // coordinates and its point from them on, as a record of its own (status 4); it lies on no CAD cell.
 TEST(VertexKinds, AVertexOnAFaceGivesItsTagOrItsPoint)

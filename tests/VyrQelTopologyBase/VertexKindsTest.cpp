@@ -181,6 +181,26 @@ TEST(VertexKinds, MergeVertexLiesWhereItsStatusSays)
       EXPECT_EQ(merge->GetGeometry(), father->GetGeometry());
     }
 
+    // What it stands for: the parent it stands at; between them, with a flag itself and the middle of
+    // its support edge, without one the mother.
+    for (const unsigned char flag : {0, 1})
+    {
+      SCOPED_TRACE(static_cast<int>(flag));
+      VyrQelTopEdge* linkedEdge = edge;
+      double linkedAbscissa = 0.0;
+      VyrQelTopVertex* explicitation = nullptr;
+      VyrQelTopEdge* external = nullptr;
+      const VyrQelTopVertex* answer =
+          merge->GetLinkedObject(flag, linkedEdge, linkedAbscissa, explicitation, external);
+      const bool between = c.status == 4;
+      EXPECT_EQ(answer, between ? (flag ? static_cast<VyrQelTopVertex*>(merge) : mother)
+                                : (c.status & 1) ? mother : father);
+      const bool onSupport = between && flag && c.support;
+      EXPECT_EQ(linkedEdge, onSupport ? c.support : nullptr);
+      EXPECT_NEAR(linkedAbscissa, onSupport ? edge->GetLengthOnTess() / 2.0 : -1.0, 1e-9);
+      EXPECT_EQ(explicitation, nullptr);
+    }
+
     // Its records: those of the parent it stands at; standing between them, its tag below the modes
     // that record coordinates, else both parents' records and a reference to the last of each.
     for (const int mode : {0, 3})

@@ -415,4 +415,12 @@ TEST(ContourGeometry, ThePredecessorAtAVertexPassedSeveralTimesClosesTheNarrowes
     EXPECT_EQ(prev, expected);
     EXPECT_NEAR(angle, c.sectorDegrees * M_PI / 180.0, 1e-6);
   }
+
+  // A contour that only leaves the centre has no use to put before the east one.
+  VyrQelTopDomainContour* leavingOnly = at.plate.Manager().CreateDomain(northEast, 1)->CreateContour(1);
+  VyrQelTopEdgeUse* west = at.Make(northEast, 'W', false);
+  leavingOnly->AddComponents(&west, 1);
+  VyrQelTopEdgeUse* prev = west;
+  EXPECT_EQ(leavingOnly->ChoosePrev(at.centre, leaving, prev), 24);
+  EXPECT_EQ(prev, nullptr);
 }

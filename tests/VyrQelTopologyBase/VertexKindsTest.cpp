@@ -5,6 +5,7 @@
 #include "VyrCell.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessFace.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdgeCut.h"
 #include "VyrQelTopEdgeWire.h"
@@ -408,6 +409,33 @@ TEST(VertexKinds, CutVertexAskedWithOptionOneRefersToItsPlaceOnTheCadEdge)
   ASSERT_EQ(records.Size(), 1);
   EXPECT_EQ(static_cast<VyrQelTopGeometryData*>(records[1])->GetTopologyTag(), cut->GetTag());
   delete static_cast<VyrQelTopGeometryData*>(records[1]);
+}
+
+// A corner of the box names its CAD vertex once however often it is asked into the same lists, and
+// placed with all of its point it takes the point's coordinates and face.
+TEST(VertexKinds, ACornerNamesItsCadVertexOnceAndTakesAWholePoint)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrVertex* cadVertex = box.CadVertex(1);
+  VyrQelTopVertexTopo* corner = box.vertices[cadVertex];
+  ASSERT_NE(corner, nullptr);
+  VyrQelListOfPath paths;
+  VyrListPtrVyrCell cells;
+  for (int ask = 0; ask < 2; ++ask)
+    ASSERT_EQ(corner->GetSupports(paths, cells), S_OK);
+  ASSERT_EQ(cells.Size(), 1);
+  ASSERT_EQ(paths.Size(), 1);
+  EXPECT_EQ(cells[1], cadVertex);
+  EXPECT_EQ(paths[1], corner->GetSupport());
+
+  const double at[3] = {5.0, 10.0, 0.0};
+  VyrQel2DPointOnSupport point(box.support.get(), at);
+  ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  corner->SetPosition(point, 1);
+  const VyrQel2DPointOnSupport* taken = corner->GetPointOnSupport();
+  EXPECT_LT(Distance(taken->GetCoordinates(), at), 1e-9);
+  EXPECT_EQ(taken->GetTessFace(), point.GetTessFace());
 }
 
 // A vertex made at a located point of the bottom face names its tag below the modes that record

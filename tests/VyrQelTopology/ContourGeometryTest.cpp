@@ -1,6 +1,7 @@
 // The geometry of contours: the mean plane of a face contour, whether a hole contour and the faces
 // around it stay plane when it is pushed into them (a hole through a flat plate, a hole drilled
-// into a block), the length of a contour moved inwards and the angles along a contour.
+// into a block), the length of a contour moved inwards, the angles along a contour and the choice of
+// the use before another at a vertex where a contour passes several times.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrMathPlane.h"
@@ -9,7 +10,10 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopEdgeUseTopo.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopVertex.h"
@@ -18,6 +22,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <vector>
 
 namespace
 {
@@ -264,4 +270,157 @@ TEST(ContourGeometry, AtACornerOfARectangleThereIsNoOtherPredecessorToChoose)
     EXPECT_EQ(prev, nullptr);
     EXPECT_EQ(angle, -1.0);
   }
+}
+
+
+namespace
+{
+// The centre of a 60 x 60 plate in 2 x 2 faces, its four inner edges by the way they leave it, and
+// uses made on a face of those edges arriving at the centre or leaving it. The uses are released
+// with the fixture.
+struct PlateCentre
+{
+  VyrTestBuiltTopology plate{VyrBodyBuilder::RectangleGrid(60.0, 60.0, 2, 2), 5.0};
+  VyrQelTopVertex* centre = nullptr;
+  std::map<char, VyrQelTopEdge*> edges;
+  std::vector<VyrQelTopEdgeUse*> made;
+
+  ~PlateCentre()
+  {
+    for (VyrQelTopEdgeUse* use : made)
+      use->Release();
+  }
+
+  void Find()
+  {
+    ASSERT_EQ(plate.built, S_OK);
+    VyrQelTopManager& manager = plate.Manager();
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    {
+      if (!edge->IsActive() || edge->GetNumberOfEdgeUse() != 2)
+        continue;
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetCurrentVertices(a, b);
+      ASSERT_TRUE(a && b);
+      const double* p = a->GetPointOnSupport()->GetCoordinates();
+      VyrQelTopVertex* middle = std::fabs(p[0] - 30.0) < 1e-9 && std::fabs(p[1] - 30.0) < 1e-9 ? a : b;
+      ASSERT_TRUE(!centre || centre == middle);
+      centre = middle;
+      const double* q = (middle == a ? b : a)->GetPointOnSupport()->GetCoordinates();
+      edges[q[0] > 45.0 ? 'E' : q[0] < 15.0 ? 'W' : q[1] > 45.0 ? 'N' : 'S'] = edge;
+    }
+    ASSERT_EQ(edges.size(), 4u);
+  }
+
+  // The use of the built topology on the edge that leaves the centre eastwards.
+  VyrQelTopEdgeUse* LeavingEast() const
+  {
+    VyrQelTopEdgeUseIterator uses(edges.at('E'), 0, nullptr);
+    while (VyrQelTopEdgeUse* use = uses.Next())
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      use->GetCurrentVertices(start, end);
+      if (start == centre)
+        return use;
+    }
+    return nullptr;
+  }
+
+  // The face of the built topology on the quarter of the plate that holds (x, y).
+  VyrQelTopFace* FaceAt(double x, double y)
+  {
+    double xyz[3] = {x, y, 0.0};
+    return plate.Manager().RecoverTopFaceFromCoordinates(xyz);
+  }
+
+  VyrQelTopEdgeUse* Make(VyrQelTopFace* face, char direction, bool arriving)
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edges.at(direction)->GetCurrentVertices(a, b);
+    const unsigned short along = arriving ? (b == centre ? 1 : 0) : (a == centre ? 1 : 0);
+    VyrQelTopEdgeUse* use = VyrQelTopEdgeUseTopo::Create(face, edges.at(direction), along, nullptr);
+    made.push_back(use);
+    return use;
+  }
+};
+}  // namespace
+
+// A contour that passes the centre of the plate several times, with the use leaving the centre
+// eastwards on the north-east face placed after one of its uses arriving there. The turn alone takes
+// the use arriving from the north, the one that turns least from east counter-clockwise. The faces
+// then take the arriving use whose sector (from the use after it round to it) holds the east edge and
+// is narrowest; they refuse a use whose two faces lie in one group of faces at the centre that is not
+// that of the leaving use (the faces joined across the east edge). FindPrev measures that sector.
+TEST(ContourGeometry, ThePredecessorAtAVertexPassedSeveralTimesClosesTheNarrowestSectorAroundTheUse)
+{
+  PlateCentre at;
+  ASSERT_NO_FATAL_FAILURE(at.Find());
+  VyrQelTopEdgeUse* leaving = at.LeavingEast();
+  ASSERT_NE(leaving, nullptr);
+  VyrQelTopFace* northEast = leaving->GetFace();
+  VyrQelTopFace* southWest = at.FaceAt(15.0, 15.0);
+  ASSERT_NE(southWest, nullptr);
+  ASSERT_NE(southWest, northEast);
+
+  struct Use
+  {
+    VyrQelTopFace* face;
+    char direction;
+    bool arriving;
+  };
+  struct Case
+  {
+    const char* name;
+    std::vector<Use> contour;
+    int chosen;            // position in the contour
+    double sectorDegrees;  // what FindPrev measures
+  };
+  const Case cases[] = {
+      {"the sector of the north edge is the narrowest",
+       {{northEast, 'N', true}, {northEast, 'W', false}, {northEast, 'W', true}, {northEast, 'N', false},
+        {northEast, 'S', true}, {northEast, 'W', false}},
+       0,
+       270.0},
+      {"the north edge run there and back is passed over",
+       {{northEast, 'N', true}, {northEast, 'N', false}, {northEast, 'S', true}, {northEast, 'E', false}},
+       2,
+       270.0},
+      {"a narrower sector on faces of another group is refused",
+       {{southWest, 'W', true}, {southWest, 'S', false}, {northEast, 'N', true}, {northEast, 'N', false}},
+       2,
+       360.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopDomain* domain = at.plate.Manager().CreateDomain(northEast, 1);
+    ASSERT_NE(domain, nullptr);
+    VyrQelTopDomainContour* contour = domain->CreateContour(1);
+    ASSERT_NE(contour, nullptr);
+    for (const Use& use : c.contour)
+    {
+      VyrQelTopEdgeUse* made = at.Make(use.face, use.direction, use.arriving);
+      ASSERT_NE(made, nullptr);
+      contour->AddComponents(&made, 1);
+    }
+    VyrQelTopEdgeUse* const expected = contour->GetComponentAt(c.chosen);
+    VyrQelTopEdgeUse* prev = nullptr;
+    EXPECT_EQ(contour->ChoosePrev(at.centre, leaving, prev), 0);
+    EXPECT_EQ(prev, expected);
+    double angle = 0.0;
+    EXPECT_EQ(contour->FindPrev(at.centre, leaving, prev, angle), S_OK);
+    EXPECT_EQ(prev, expected);
+    EXPECT_NEAR(angle, c.sectorDegrees * M_PI / 180.0, 1e-6);
+  }
+
+  // A contour that only leaves the centre has no use to put before the east one.
+  VyrQelTopDomainContour* leavingOnly = at.plate.Manager().CreateDomain(northEast, 1)->CreateContour(1);
+  VyrQelTopEdgeUse* west = at.Make(northEast, 'W', false);
+  leavingOnly->AddComponents(&west, 1);
+  VyrQelTopEdgeUse* prev = west;
+  EXPECT_EQ(leavingOnly->ChoosePrev(at.centre, leaving, prev), 24);
+  EXPECT_EQ(prev, nullptr);
 }

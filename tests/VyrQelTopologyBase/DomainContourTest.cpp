@@ -187,6 +187,54 @@ TEST(DomainContour, WalksAndLengthsFollowTheContour)
   EXPECT_EQ(tipA, nullptr);
 }
 
+// With a domain on every face of the box, the bottom contour meets the contours of the bottom and of the
+// four sides at its four corners, whether asked for face or domain contours; the top is not among them.
+TEST(DomainContour, TheContoursConnectedToTheBottomAreThoseOfTheFacesAtItsCorners)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  std::map<const VyrQelTopFace*, VyrQelTopDomainContour*> contours;
+  for (const auto& [cadFace, face] : box.faces)
+    ASSERT_NE(box.DomainOn(face, contours[face]), nullptr);
+  VyrQelTopFace* bottom = BottomFace(*box.manager);
+  ASSERT_NE(bottom, nullptr);
+  VyrQelTopDomainContour* contour = contours[bottom];
+
+  VyrQelListOfTopologicalObject corners(1);
+  ASSERT_EQ(contour->GetConnected(VyrQelTopologicalDimension::Vertex, corners, 0, 0), S_OK);
+  ASSERT_EQ(corners.Size(), 4);
+  for (const VyrQelTopologicalObject* corner : corners)
+  {
+    double xyz[3];
+    static_cast<const VyrQelTopVertex*>(corner)->GetCoor(xyz);
+    EXPECT_NEAR(xyz[2], 0.0, 1e-9);
+  }
+  for (const VyrQelTopologicalDimension dimension :
+       {VyrQelTopologicalDimension::FaceContour, VyrQelTopologicalDimension::DomainContour})
+  {
+    VyrQelListOfTopologicalObject around(1);
+    ASSERT_EQ(contour->GetConnected(dimension, around, 0, 0), S_OK);
+    std::set<const VyrQelTopologicalObject*> expected;
+    for (const auto& [face, faceContour] : contours)
+    {
+      double centre[3] = {0.0, 0.0, 0.0};
+      int seen = 0;
+      for (int i = 0; i < faceContour->GetNumberOfComponents(); ++i)
+      {
+        double xyz[3];
+        StartOf(*faceContour->GetComponentAt(i))->GetCoor(xyz);
+        centre[2] += xyz[2];
+        ++seen;
+      }
+      if (seen > 0 && centre[2] / seen < 29.0)  // every face but the top one at z = 30
+        expected.insert(faceContour);
+    }
+    EXPECT_EQ(expected.size(), 5u);
+    EXPECT_EQ(std::set<const VyrQelTopologicalObject*>(around.begin(), around.end()), expected);
+    EXPECT_EQ(around.Size(), 5);
+  }
+}
+
 TEST(DomainContour, ChoosesTheOnlyUseEndingAtTheVertexAndChecksItsArguments)
 {
   LoadedBox box;

@@ -5,6 +5,7 @@
 #include "VyrCell.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessFace.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdgeCut.h"
 #include "VyrQelTopEdgeWire.h"
@@ -181,6 +182,26 @@ TEST(VertexKinds, MergeVertexLiesWhereItsStatusSays)
       EXPECT_EQ(merge->GetGeometry(), father->GetGeometry());
     }
 
+    // What it stands for: the parent it stands at; between them, with a flag itself and the middle of
+    // its support edge, without one the mother.
+    for (const unsigned char flag : {0, 1})
+    {
+      SCOPED_TRACE(static_cast<int>(flag));
+      VyrQelTopEdge* linkedEdge = edge;
+      double linkedAbscissa = 0.0;
+      VyrQelTopVertex* explicitation = nullptr;
+      VyrQelTopEdge* external = nullptr;
+      const VyrQelTopVertex* answer =
+          merge->GetLinkedObject(flag, linkedEdge, linkedAbscissa, explicitation, external);
+      const bool between = c.status == 4;
+      EXPECT_EQ(answer, between ? (flag ? static_cast<VyrQelTopVertex*>(merge) : mother)
+                                : (c.status & 1) ? mother : father);
+      const bool onSupport = between && flag && c.support;
+      EXPECT_EQ(linkedEdge, onSupport ? c.support : nullptr);
+      EXPECT_NEAR(linkedAbscissa, onSupport ? edge->GetLengthOnTess() / 2.0 : -1.0, 1e-9);
+      EXPECT_EQ(explicitation, nullptr);
+    }
+
     // Its records: those of the parent it stands at; standing between them, its tag below the modes
     // that record coordinates, else both parents' records and a reference to the last of each.
     for (const int mode : {0, 3})
@@ -352,6 +373,69 @@ TEST(VertexKinds, CutVertexWithoutASecondCadEdgeFallsBackToItsTagOrItsPlaceOnThe
     for (int i = 1; i <= records.Size(); ++i)
       delete static_cast<VyrQelTopGeometryData*>(records[i]);
   }
+}
+
+// Asked with option 1 from mode 3 on, the cut is given by its parent's CAD edge followed by a reference to
+// that record carrying the cut's relative place on the edge of the initial topology.
+TEST(VertexKinds, CutVertexAskedWithOptionOneRefersToItsPlaceOnTheCadEdge)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  const auto [edge, start, end, cut, first, second] = CutBoxEdge(box);
+  ASSERT_NE(cut, nullptr);
+
+  VyrQelArrayOfPtr records;
+  VyrQelTopGeometryLimitStatus status{};
+  short flag = -1;
+  ASSERT_EQ(cut->GetSupports(3, records, status, flag, 1), S_OK);
+  ASSERT_EQ(records.Size(), 2);
+  EXPECT_EQ(status, VyrQelTopBothEndsLimited);
+  auto* onEdge = static_cast<VyrQelTopGeometryData*>(records[1]);
+  const auto* reference = static_cast<VyrQelTopGeometryData*>(records[2]);
+  EXPECT_EQ(onEdge->GetCell(), box.CadEdge(1));
+  EXPECT_NE(onEdge->GetSupport(), nullptr);
+  ASSERT_TRUE(reference->IsAReference());
+  VyrQelTopGeometryData* referred = nullptr;
+  VyrQelTopGeometryData* none = nullptr;
+  reference->GetReferences(referred, none);
+  EXPECT_EQ(referred, onEdge);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_NEAR(reference->GetAbscissa(), 0.4, 1e-9);
+  delete reference;
+  delete onEdge;
+
+  // Below mode 3 the option changes nothing: the tag stands for the cut.
+  ASSERT_EQ(cut->GetSupports(0, records, status, flag, 1), S_OK);
+  ASSERT_EQ(records.Size(), 1);
+  EXPECT_EQ(static_cast<VyrQelTopGeometryData*>(records[1])->GetTopologyTag(), cut->GetTag());
+  delete static_cast<VyrQelTopGeometryData*>(records[1]);
+}
+
+// A corner of the box names its CAD vertex once however often it is asked into the same lists, and
+// placed with all of its point it takes the point's coordinates and face.
+TEST(VertexKinds, ACornerNamesItsCadVertexOnceAndTakesAWholePoint)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrVertex* cadVertex = box.CadVertex(1);
+  VyrQelTopVertexTopo* corner = box.vertices[cadVertex];
+  ASSERT_NE(corner, nullptr);
+  VyrQelListOfPath paths;
+  VyrListPtrVyrCell cells;
+  for (int ask = 0; ask < 2; ++ask)
+    ASSERT_EQ(corner->GetSupports(paths, cells), S_OK);
+  ASSERT_EQ(cells.Size(), 1);
+  ASSERT_EQ(paths.Size(), 1);
+  EXPECT_EQ(cells[1], cadVertex);
+  EXPECT_EQ(paths[1], corner->GetSupport());
+
+  const double at[3] = {5.0, 10.0, 0.0};
+  VyrQel2DPointOnSupport point(box.support.get(), at);
+  ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  corner->SetPosition(point, 1);
+  const VyrQel2DPointOnSupport* taken = corner->GetPointOnSupport();
+  EXPECT_LT(Distance(taken->GetCoordinates(), at), 1e-9);
+  EXPECT_EQ(taken->GetTessFace(), point.GetTessFace());
 }
 
 // A vertex made at a located point of the bottom face names its tag below the modes that record

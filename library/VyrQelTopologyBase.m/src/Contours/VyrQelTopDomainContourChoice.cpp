@@ -667,9 +667,12 @@ HRESULT VyrQelTopDomainContour::GroupBoundingFaces(VyrQelTopManager* manager, Vy
   // Only a vertex on a CAD vertex or a CAD edge lies on borders of faces.
   VyrQelTopEdge* linkedEdge = nullptr;
   VyrQelTopEdge* externalEdge = nullptr;
-  VyrQelTopVertex* linkedVertex = nullptr;
+  VyrQelTopVertex* explicitation = nullptr;
   double abscissa = 0.0;
-  vertex->GetLinkedObject(1, linkedEdge, abscissa, linkedVertex, externalEdge);
+  // The answer is the vertex that stands for V on the CAD; the vertex argument only receives its
+  // explicitation vertex.
+  const VyrQelTopVertex* linkedVertex =
+      vertex->GetLinkedObject(1, linkedEdge, abscissa, explicitation, externalEdge);
   VyrCell* cell = nullptr;
   VyrQelPath* path = nullptr;
   if (linkedVertex)

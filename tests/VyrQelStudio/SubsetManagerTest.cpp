@@ -253,25 +253,47 @@ TEST(SubsetManager, AFilletAlongTwoSidesNeedsNoCutAndTakesTheWorkTags)
 TEST(SubsetManager, AnImposedPointOnASideCutsItsWorkEdge)
 {
   // A point of the main studio's side 0, at (4, 0): a point's sub-geometry (shape type 0) cuts the
-  // work edge there; one of shape 2 is no imposed point.
-  for (const int shape : {0, 2})
+  // work edge there. One of shape 2 is no imposed point; an index past the points names none; a
+  // side meshed already keeps its mesh and is not cut.
+  struct Row
   {
-    SCOPED_TRACE(shape);
+    const char* name;
+    int shape;
+    int index;
+    bool meshed;
+    bool cut;
+  };
+  const Row rows[] = {
+    {"imposed point", 0, 0, false, true},
+    {"shape 2", 2, 0, false, false},
+    {"index past the points", 0, 1, false, false},
+    {"meshed side", 0, 0, true, false},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
     Subset subset;
+    if (row.meshed)
+    {
+      auto* start = static_cast<VyrQelStNode*>(subset.corner[0]->GetFirst(VyrQelStTypeNode));
+      auto* end = static_cast<VyrQelStNode*>(subset.corner[1]->GetFirst(VyrQelStTypeNode));
+      subset.test.EdgeBetween(subset.side[0], start, end);
+      ASSERT_EQ(subset.side[0]->GetMeshState(), VyrQelStMeshMeshed);
+    }
     VyrQelList<VyrQelPointOnSupport> points;
     const double at[3] = {4.0, 0.0, 0.0};
     points.Append(new VyrQel3DPointOnSupport(at));
     VyrQelStListOfPartitions target;
     target.Add(subset.side[0]);
     auto* imposed = new VyrQelStSubGeometry();
-    imposed->SetShapeId(shape);
-    ASSERT_EQ(imposed->SetGeometries(0, VyrRawCollint{0}, points, target), S_OK);
+    imposed->SetShapeId(row.shape);
+    ASSERT_EQ(imposed->SetGeometries(0, VyrRawCollint{row.index}, points, target), S_OK);
     ASSERT_EQ(imposed->ConnectToPartition(subset.side[0]), S_OK);
 
     VyrQelGeometricFeature* fillet = subset.Fillet(0);
     subset.manager->AddGeometricFeature(fillet);
     ASSERT_EQ(subset.manager->Update(), S_OK);
-    EXPECT_EQ(subset.WorkPartitions(), shape == 0 ? 11 : 9);
+    EXPECT_EQ(subset.WorkPartitions(), row.cut ? 11 : 9);
     int found = 0;
     for (VyrIQelStPartition* p = subset.manager->GetWorkStudio()->GetFirstPartition(); p; p = p->GetNext())
     {
@@ -279,8 +301,85 @@ TEST(SubsetManager, AnImposedPointOnASideCutsItsWorkEdge)
       if (p->GetDimension() == 0 && SUCCEEDED(p->EstimateCenter(centre)))
         found += std::hypot(centre[0] - 4.0, centre[1], centre[2]) < 1e-9 ? 1 : 0;
     }
-    EXPECT_EQ(found, shape == 0 ? 1 : 0);
+    EXPECT_EQ(found, row.cut ? 1 : 0);
     fillet->Release();
+  }
+}
+
+TEST(SubsetManager, AFilletThatCannotBePartitionedIsSwitchedOffAndTheOthersGoOn)
+{
+  // Each row spoils one fillet of the square; a sound fillet beside it keeps its shape.
+  enum Fault
+  {
+    kNoDomain,        // its support tag names no partition: the support is not loaded
+    kNoPolyline,      // a cross curve without polyline: the face is not cut
+    kFaceCorner,      // given by its corner tags alone, one of which names the face: a corner short
+    kForeignCorner,   // a corner tag names a vertex that lies on no work partition
+  };
+  for (const Fault fault : {kNoDomain, kNoPolyline, kFaceCorner, kForeignCorner})
+  {
+    SCOPED_TRACE(fault);
+    Subset subset;
+    VyrQelGeometricFeature* sound = subset.Fillet(0);
+    VyrQelGeometricFeature* spoilt = subset.Fillet(0);
+    switch (fault)
+    {
+    case kNoDomain:
+    {
+      const double reference[3] = {5.0, 5.0, 0.0};
+      spoilt->SetSupports(VyrRawCollint{999}, VyrRawCollint{}, reference, 1);
+      break;
+    }
+    case kNoPolyline:
+    {
+      VyrListPtr<VyrBaseUnknown> curves;
+      auto* bare = new VyrQelTessGeometryCurve(nullptr);
+      curves.Append(bare);
+      spoilt->SetCurves(curves, VyrRawCollint{0}, 1);
+      bare->Release();
+      break;
+    }
+    case kFaceCorner:
+    case kForeignCorner:
+    {
+      unsigned int tag = subset.square->GetTag();
+      if (fault == kForeignCorner)
+      {
+        auto* apart = new VyrQelExtIStPartition0D();
+        const double xyz[3] = {20.0, 20.0, 0.0};
+        apart->SetGeometry(xyz, nullptr);
+        apart->SetTag(++subset.tag);
+        apart->Initialize(subset.test.studio, 0, nullptr, nullptr);
+        apart->Release();
+        tag = apart->GetTag();
+      }
+      VyrListPtr<VyrQelPointOnSupport> points;
+      VyrRawCollint tags;
+      spoilt->GetPoints(points, tags, 1);
+      ASSERT_EQ(tags.Size(), 4);
+      tags.Set(3, static_cast<int>(tag));
+      spoilt->SetPoints(points, tags, 1);
+      break;
+    }
+    }
+    subset.manager->AddGeometricFeature(sound);
+    subset.manager->AddGeometricFeature(spoilt);
+    EXPECT_EQ(subset.manager->Update(), S_FALSE);
+    EXPECT_EQ(spoilt->GetShape(), 0);
+    EXPECT_EQ(sound->GetShape(), kFillet);
+    VyrListPtr<VyrQelPointOnSupport> points;
+    VyrRawCollint corners;
+    sound->GetPoints(points, corners, 1);
+    ASSERT_EQ(corners.Size(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+      VyrIQelStPartition* vertex = nullptr;
+      subset.manager->FindPartition(subset.corner[i], vertex, nullptr);
+      ASSERT_NE(vertex, nullptr);
+      EXPECT_EQ(corners[i + 1], static_cast<int>(vertex->GetTag()));
+    }
+    sound->Release();
+    spoilt->Release();
   }
 }
 

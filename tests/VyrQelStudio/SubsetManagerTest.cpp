@@ -36,6 +36,8 @@
 #include "VyrTrace.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -1050,4 +1052,79 @@ TEST(SubsetManager, AMovedCornerMakesTheCutFollowTheSupportFromTheVertex)
     fillet->Release();
     subset.test.studio->SetGeomSupport(nullptr);
   }
+}
+
+namespace
+{
+// Exits 0 when a fillet whose cross curves run from the top side down to the bottom one still
+// becomes the middle domain of three, bounded by its four corners.
+int AReversedCutBecomesTheMiddleDomain()
+{
+  int code = 0;
+  Plate plate;
+  {
+    Subset subset(&plate.support, 10, 10, 60, 40);
+    const double at[4][3] = {{25, 10, 0}, {25, 40, 0}, {45, 10, 0}, {45, 40, 0}};
+    const double reference[3] = {35.0, 25.0, 0.0};
+    VyrQelGeometricFeature* fillet = CrossFillet(subset, at, reference);
+    VyrListPtr<VyrBaseUnknown> curves;
+    curves.Append(Line(25, 40, 25, 10));
+    curves.Append(Line(45, 40, 45, 10));
+    fillet->SetCurves(curves, VyrRawCollint{0, 0}, 1);
+    for (VyrBaseUnknown* curve : curves)
+      curve->Release();
+    subset.manager->AddGeometricFeature(fillet);
+    VyrIQelStudio* work = subset.manager->GetWorkStudio();
+    if (subset.manager->Update() != S_OK || fillet->GetShape() != kFillet || work->GetNumberOfPartitions(2) != 3u)
+      code = 1;
+    VyrRawCollint tags;
+    VyrRawCollint second;
+    fillet->GetSupports(tags, second, nullptr, 1);
+    VyrIQelStPartition* domain = tags.Size() == 1 ? work->GetPartition(static_cast<unsigned int>(tags[1])) : nullptr;
+    if (!code && (!domain || domain->GetNumberOfFathers() != 4u))
+      code = 2;
+    // Each cut runs where its curve does: its ends sit at the curve's ends.
+    for (VyrIQelStPartition* p = work->GetFirstPartition(); !code && p; p = p->GetNext())
+    {
+      if (p->GetDimension() != 1 || p->GetExported() != subset.square)
+        continue;
+      const VyrQelTessCurve* curve = dynamic_cast<VyrQelExtIStPartition1D*>(p->GetImpl())->GetCurve();
+      unsigned int n = 0;
+      VyrIQelStPartition** ends = p->GetFathers(n);
+      if (!curve || n != 2)
+      {
+        code = 3;
+        break;
+      }
+      for (int k = 0; k < 2; ++k)
+      {
+        double along[3];
+        double centre[3];
+        curve->GetCoordinatesAt(k == 0 ? 0 : curve->GetNumberOfPoints() - 1, along);
+        ends[k]->EstimateCenter(centre);
+        if (std::hypot(along[0] - centre[0], along[1] - centre[1]) > 1e-3)
+          code = 4;
+      }
+    }
+    if (code)
+      std::fprintf(stderr, "failure %d\n", code);
+    fillet->Release();
+    subset.test.studio->SetGeomSupport(nullptr);
+  }
+  return code;
+}
+}  // namespace
+
+// The ends of a cut are matched to its curve by the curve's first point, or, under the switch
+// "VyrQelInvertedTessFix" (read once in a process), by the nearer of its two ends.
+TEST(SubsetManagerDeathTest, ACutCurveGivenBackwardsIsTurnedToItsVertices)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool fix : {false, true})
+  {
+    if (fix)
+      setenv("VyrQelInvertedTessFix", "1", 1);  // read by the child, which runs this test afresh
+    EXPECT_EXIT(std::_Exit(AReversedCutBecomesTheMiddleDomain()), testing::ExitedWithCode(0), "") << fix;
+  }
+  unsetenv("VyrQelInvertedTessFix");
 }

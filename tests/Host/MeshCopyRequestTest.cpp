@@ -18,12 +18,14 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrTestTimedTrace.h"
+#include "VyrTrace.h"
 
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -406,4 +408,36 @@ TEST(MeshCopy, TheCheckReportsASourceOfWorseQualityThanTheCopyAsNotSimilar)
   status = -1;
   EXPECT_EQ(copy.Check(status), S_OK);
   EXPECT_EQ(status, 2);
+}
+
+TEST(MeshCopy, ACopyOntoASliverIsGeometricallyInvalid)
+{
+  // The source's square pattern on a strip 50 long and 4 wide: every candidate's quadrangles are
+  // flattened, so no shift is good enough and nothing is written into the target.
+  VyrBody_var body = VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}},
+                                                    {{70, 0, 0}, {120, 0, 0}, {120, 4, 0}, {70, 4, 0}}});
+  MeshedStudio meshed(body.Get(), 10.0);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 2u);
+  VyrIQelStPartition* source = meshed.faces[0];
+  VyrIQelStPartition* target = meshed.faces[1];
+  const int before = Faces(target, 0);
+  VyrQelStCopyMesh copy(meshed.studio);
+  ASSERT_EQ(copy.InitializeCopyMesh(source, target), S_OK);
+  EXPECT_EQ(copy.TopologicalStatus(), VyrQelStCopyMesh::TopologicallyValid);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  EXPECT_EQ(copy.GeometricalStatus(), VyrQelStCopyMesh::GeometricallyInvalid);
+  EXPECT_EQ(copy.Execute(), E_FAIL);
+  const std::string trace = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  EXPECT_NE(trace.find("POSSIBLE SOLUTIONS ALL HAVE HIGH AVERAGE AND HIGH WORST"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("GEOMETRICAL INVALID !"), std::string::npos) << trace;
+  int status = -1;
+  EXPECT_EQ(copy.Check(status), S_OK);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(Faces(target, 0), before);
 }

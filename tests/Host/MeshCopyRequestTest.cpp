@@ -441,3 +441,83 @@ TEST(MeshCopy, ACopyOntoASliverIsGeometricallyInvalid)
   EXPECT_EQ(status, 2);
   EXPECT_EQ(Faces(target, 0), before);
 }
+
+namespace
+{
+// Whether the holes of a matched list come in increasing distance to its first node (the
+// exterior's characteristic node), each starting at its node nearest that one. The holes are
+// told apart by their centres; the exterior's nodes come first.
+bool HolesInOrderOfDistance(const VyrQelStListOfObjects& nodes, const std::vector<std::array<double, 2>>& centres,
+                            double radius)
+{
+  const double* p = At(nodes, 0);
+  const auto holeOf = [&](int i)
+  {
+    for (std::size_t h = 0; h < centres.size(); ++h)
+      if (std::fabs(std::hypot(At(nodes, i)[0] - centres[h][0], At(nodes, i)[1] - centres[h][1]) - radius) < 1e-6)
+        return static_cast<int>(h);
+    return -1;
+  };
+  int exterior = 0;
+  while (exterior < nodes.GetNumberOf() && holeOf(exterior) < 0)
+    ++exterior;
+  double last = 0.0;
+  for (int i = exterior; i < nodes.GetNumberOf();)
+  {
+    const int hole = holeOf(i);
+    if (hole < 0)
+      return false;
+    const double first = Distance(At(nodes, i), p);
+    int end = i;
+    for (; end < nodes.GetNumberOf() && holeOf(end) == hole; ++end)
+      if (Distance(At(nodes, end), p) < first - 1e-9)
+        return false;
+    if (first < last - 1e-9)
+      return false;
+    last = first;
+    i = end;
+  }
+  return true;
+}
+}  // namespace
+
+TEST(MeshCopyAnalysis, TheHolesOfACandidateArePairedByTheirDistanceToItsCharacteristicNode)
+{
+  // A square plate with a 2 x 2 grid of holes, meshed twice. Each candidate moves the target's
+  // characteristic node; on both sides the holes follow the exterior nearest first, each from its
+  // node nearest the characteristic one.
+  VyrBody_var body = VyrBodyBuilder::RectangleWithHoleGrid(2, 25.0, 8.0);
+  MeshedStudio first(body.Get(), 5.0);
+  MeshedStudio second(body.Get(), 5.0);
+  ASSERT_NE(first.studio, nullptr);
+  ASSERT_NE(second.studio, nullptr);
+  ASSERT_EQ(first.faces.size(), 1u);
+  ASSERT_EQ(second.faces.size(), 1u);
+  const int boundary = static_cast<int>(first.BoundaryNodes(first.faces[0]).size());
+  const std::vector<std::array<double, 2>> centres{{12.5, 12.5}, {37.5, 12.5}, {12.5, 37.5}, {37.5, 37.5}};
+
+  VyrQelStCopyAnalysis analysis;
+  analysis.InitializeAnalysis(first.studio);
+  ASSERT_EQ(analysis.GetMatchPossibilities(first.faces[0], second.faces[0]), S_OK);
+  ASSERT_GT(analysis.GetNumberOfShifts(), 1);
+  int matched = 0;
+  int rigid = 0;
+  for (int candidate = 0; candidate < analysis.GetNumberOfShifts(); ++candidate)
+  {
+    SCOPED_TRACE(candidate);
+    VyrQelStListOfObjects source;
+    VyrQelStListOfObjects target;
+    // A candidate that pairs holes of different node counts has no lists.
+    if (analysis.GetMatchingLists(candidate, source, target) != S_OK)
+      continue;
+    ++matched;
+    ASSERT_EQ(source.GetNumberOf(), boundary);
+    ASSERT_EQ(target.GetNumberOf(), boundary);
+    EXPECT_EQ(std::set<VyrQelStObject*>(target.begin(), target.end()).size(), static_cast<std::size_t>(boundary));
+    EXPECT_TRUE(HolesInOrderOfDistance(source, centres, 4.0));
+    EXPECT_TRUE(HolesInOrderOfDistance(target, centres, 4.0));
+    rigid += IsRigid(source, target) ? 1 : 0;
+  }
+  EXPECT_GT(matched, 1);
+  EXPECT_EQ(rigid, 1);
+}

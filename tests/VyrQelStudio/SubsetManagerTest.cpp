@@ -317,8 +317,9 @@ TEST(SubsetManager, AFilletThatCannotBePartitionedIsSwitchedOffAndTheOthersGoOn)
     kNoPolyline,      // a cross curve without polyline: the face is not cut
     kFaceCorner,      // given by its corner tags alone, one of which names the face: a corner short
     kForeignCorner,   // a corner tag names a vertex that lies on no work partition
+    kStrayCorner,     // a corner tag names a vertex of the work studio off the face
   };
-  for (const Fault fault : {kNoDomain, kNoPolyline, kFaceCorner, kForeignCorner})
+  for (const Fault fault : {kNoDomain, kNoPolyline, kFaceCorner, kForeignCorner, kStrayCorner})
   {
     SCOPED_TRACE(fault);
     Subset subset;
@@ -343,9 +344,10 @@ TEST(SubsetManager, AFilletThatCannotBePartitionedIsSwitchedOffAndTheOthersGoOn)
     }
     case kFaceCorner:
     case kForeignCorner:
+    case kStrayCorner:
     {
       unsigned int tag = subset.square->GetTag();
-      if (fault == kForeignCorner)
+      if (fault != kFaceCorner)
       {
         auto* apart = new VyrQelExtIStPartition0D();
         const double xyz[3] = {20.0, 20.0, 0.0};
@@ -354,6 +356,13 @@ TEST(SubsetManager, AFilletThatCannotBePartitionedIsSwitchedOffAndTheOthersGoOn)
         apart->Initialize(subset.test.studio, 0, nullptr, nullptr);
         apart->Release();
         tag = apart->GetTag();
+        VyrIQelStPartition* stray = nullptr;
+        if (fault == kStrayCorner)
+        {
+          ASSERT_EQ(subset.manager->GetWorkStudio()->Import(apart, stray, 0, 0, &subset.manager->GetPartitionCounterRef()),
+                    S_OK);
+          ASSERT_NE(stray, nullptr);
+        }
       }
       VyrListPtr<VyrQelPointOnSupport> points;
       VyrRawCollint tags;

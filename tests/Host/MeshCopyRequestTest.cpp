@@ -18,12 +18,14 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrTestTimedTrace.h"
+#include "VyrTrace.h"
 
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -406,4 +408,116 @@ TEST(MeshCopy, TheCheckReportsASourceOfWorseQualityThanTheCopyAsNotSimilar)
   status = -1;
   EXPECT_EQ(copy.Check(status), S_OK);
   EXPECT_EQ(status, 2);
+}
+
+TEST(MeshCopy, ACopyOntoASliverIsGeometricallyInvalid)
+{
+  // The source's square pattern on a strip 50 long and 4 wide: every candidate's quadrangles are
+  // flattened, so no shift is good enough and nothing is written into the target.
+  VyrBody_var body = VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}},
+                                                    {{70, 0, 0}, {120, 0, 0}, {120, 4, 0}, {70, 4, 0}}});
+  MeshedStudio meshed(body.Get(), 10.0);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 2u);
+  VyrIQelStPartition* source = meshed.faces[0];
+  VyrIQelStPartition* target = meshed.faces[1];
+  const int before = Faces(target, 0);
+  VyrQelStCopyMesh copy(meshed.studio);
+  ASSERT_EQ(copy.InitializeCopyMesh(source, target), S_OK);
+  EXPECT_EQ(copy.TopologicalStatus(), VyrQelStCopyMesh::TopologicallyValid);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  EXPECT_EQ(copy.GeometricalStatus(), VyrQelStCopyMesh::GeometricallyInvalid);
+  EXPECT_EQ(copy.Execute(), E_FAIL);
+  const std::string trace = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  EXPECT_NE(trace.find("POSSIBLE SOLUTIONS ALL HAVE HIGH AVERAGE AND HIGH WORST"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("GEOMETRICAL INVALID !"), std::string::npos) << trace;
+  int status = -1;
+  EXPECT_EQ(copy.Check(status), S_OK);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(Faces(target, 0), before);
+}
+
+namespace
+{
+// Whether the holes of a matched list come in increasing distance to its first node (the
+// exterior's characteristic node), each starting at its node nearest that one. The holes are
+// told apart by their centres; the exterior's nodes come first.
+bool HolesInOrderOfDistance(const VyrQelStListOfObjects& nodes, const std::vector<std::array<double, 2>>& centres,
+                            double radius)
+{
+  const double* p = At(nodes, 0);
+  const auto holeOf = [&](int i)
+  {
+    for (std::size_t h = 0; h < centres.size(); ++h)
+      if (std::fabs(std::hypot(At(nodes, i)[0] - centres[h][0], At(nodes, i)[1] - centres[h][1]) - radius) < 1e-6)
+        return static_cast<int>(h);
+    return -1;
+  };
+  int exterior = 0;
+  while (exterior < nodes.GetNumberOf() && holeOf(exterior) < 0)
+    ++exterior;
+  double last = 0.0;
+  for (int i = exterior; i < nodes.GetNumberOf();)
+  {
+    const int hole = holeOf(i);
+    if (hole < 0)
+      return false;
+    const double first = Distance(At(nodes, i), p);
+    int end = i;
+    for (; end < nodes.GetNumberOf() && holeOf(end) == hole; ++end)
+      if (Distance(At(nodes, end), p) < first - 1e-9)
+        return false;
+    if (first < last - 1e-9)
+      return false;
+    last = first;
+    i = end;
+  }
+  return true;
+}
+}  // namespace
+
+TEST(MeshCopyAnalysis, TheHolesOfACandidateArePairedByTheirDistanceToItsCharacteristicNode)
+{
+  // A square plate with a 2 x 2 grid of holes, meshed twice. Each candidate moves the target's
+  // characteristic node; on both sides the holes follow the exterior nearest first, each from its
+  // node nearest the characteristic one.
+  VyrBody_var body = VyrBodyBuilder::RectangleWithHoleGrid(2, 25.0, 8.0);
+  MeshedStudio first(body.Get(), 5.0);
+  MeshedStudio second(body.Get(), 5.0);
+  ASSERT_NE(first.studio, nullptr);
+  ASSERT_NE(second.studio, nullptr);
+  ASSERT_EQ(first.faces.size(), 1u);
+  ASSERT_EQ(second.faces.size(), 1u);
+  const int boundary = static_cast<int>(first.BoundaryNodes(first.faces[0]).size());
+  const std::vector<std::array<double, 2>> centres{{12.5, 12.5}, {37.5, 12.5}, {12.5, 37.5}, {37.5, 37.5}};
+
+  VyrQelStCopyAnalysis analysis;
+  analysis.InitializeAnalysis(first.studio);
+  ASSERT_EQ(analysis.GetMatchPossibilities(first.faces[0], second.faces[0]), S_OK);
+  ASSERT_GT(analysis.GetNumberOfShifts(), 1);
+  int matched = 0;
+  int rigid = 0;
+  for (int candidate = 0; candidate < analysis.GetNumberOfShifts(); ++candidate)
+  {
+    SCOPED_TRACE(candidate);
+    VyrQelStListOfObjects source;
+    VyrQelStListOfObjects target;
+    // A candidate that pairs holes of different node counts has no lists.
+    if (analysis.GetMatchingLists(candidate, source, target) != S_OK)
+      continue;
+    ++matched;
+    ASSERT_EQ(source.GetNumberOf(), boundary);
+    ASSERT_EQ(target.GetNumberOf(), boundary);
+    EXPECT_EQ(std::set<VyrQelStObject*>(target.begin(), target.end()).size(), static_cast<std::size_t>(boundary));
+    EXPECT_TRUE(HolesInOrderOfDistance(source, centres, 4.0));
+    EXPECT_TRUE(HolesInOrderOfDistance(target, centres, 4.0));
+    rigid += IsRigid(source, target) ? 1 : 0;
+  }
+  EXPECT_GT(matched, 1);
+  EXPECT_EQ(rigid, 1);
 }

@@ -36,6 +36,8 @@
 #include "VyrTrace.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -253,25 +255,47 @@ TEST(SubsetManager, AFilletAlongTwoSidesNeedsNoCutAndTakesTheWorkTags)
 TEST(SubsetManager, AnImposedPointOnASideCutsItsWorkEdge)
 {
   // A point of the main studio's side 0, at (4, 0): a point's sub-geometry (shape type 0) cuts the
-  // work edge there; one of shape 2 is no imposed point.
-  for (const int shape : {0, 2})
+  // work edge there. One of shape 2 is no imposed point; an index past the points names none; a
+  // side meshed already keeps its mesh and is not cut.
+  struct Row
   {
-    SCOPED_TRACE(shape);
+    const char* name;
+    int shape;
+    int index;
+    bool meshed;
+    bool cut;
+  };
+  const Row rows[] = {
+    {"imposed point", 0, 0, false, true},
+    {"shape 2", 2, 0, false, false},
+    {"index past the points", 0, 1, false, false},
+    {"meshed side", 0, 0, true, false},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
     Subset subset;
+    if (row.meshed)
+    {
+      auto* start = static_cast<VyrQelStNode*>(subset.corner[0]->GetFirst(VyrQelStTypeNode));
+      auto* end = static_cast<VyrQelStNode*>(subset.corner[1]->GetFirst(VyrQelStTypeNode));
+      subset.test.EdgeBetween(subset.side[0], start, end);
+      ASSERT_EQ(subset.side[0]->GetMeshState(), VyrQelStMeshMeshed);
+    }
     VyrQelList<VyrQelPointOnSupport> points;
     const double at[3] = {4.0, 0.0, 0.0};
     points.Append(new VyrQel3DPointOnSupport(at));
     VyrQelStListOfPartitions target;
     target.Add(subset.side[0]);
     auto* imposed = new VyrQelStSubGeometry();
-    imposed->SetShapeId(shape);
-    ASSERT_EQ(imposed->SetGeometries(0, VyrRawCollint{0}, points, target), S_OK);
+    imposed->SetShapeId(row.shape);
+    ASSERT_EQ(imposed->SetGeometries(0, VyrRawCollint{row.index}, points, target), S_OK);
     ASSERT_EQ(imposed->ConnectToPartition(subset.side[0]), S_OK);
 
     VyrQelGeometricFeature* fillet = subset.Fillet(0);
     subset.manager->AddGeometricFeature(fillet);
     ASSERT_EQ(subset.manager->Update(), S_OK);
-    EXPECT_EQ(subset.WorkPartitions(), shape == 0 ? 11 : 9);
+    EXPECT_EQ(subset.WorkPartitions(), row.cut ? 11 : 9);
     int found = 0;
     for (VyrIQelStPartition* p = subset.manager->GetWorkStudio()->GetFirstPartition(); p; p = p->GetNext())
     {
@@ -279,8 +303,94 @@ TEST(SubsetManager, AnImposedPointOnASideCutsItsWorkEdge)
       if (p->GetDimension() == 0 && SUCCEEDED(p->EstimateCenter(centre)))
         found += std::hypot(centre[0] - 4.0, centre[1], centre[2]) < 1e-9 ? 1 : 0;
     }
-    EXPECT_EQ(found, shape == 0 ? 1 : 0);
+    EXPECT_EQ(found, row.cut ? 1 : 0);
     fillet->Release();
+  }
+}
+
+TEST(SubsetManager, AFilletThatCannotBePartitionedIsSwitchedOffAndTheOthersGoOn)
+{
+  // Each row spoils one fillet of the square; a sound fillet beside it keeps its shape.
+  enum Fault
+  {
+    kNoDomain,        // its support tag names no partition: the support is not loaded
+    kNoPolyline,      // a cross curve without polyline: the face is not cut
+    kFaceCorner,      // given by its corner tags alone, one of which names the face: a corner short
+    kForeignCorner,   // a corner tag names a vertex that lies on no work partition
+    kStrayCorner,     // a corner tag names a vertex of the work studio off the face
+  };
+  for (const Fault fault : {kNoDomain, kNoPolyline, kFaceCorner, kForeignCorner, kStrayCorner})
+  {
+    SCOPED_TRACE(fault);
+    Subset subset;
+    VyrQelGeometricFeature* sound = subset.Fillet(0);
+    VyrQelGeometricFeature* spoilt = subset.Fillet(0);
+    switch (fault)
+    {
+    case kNoDomain:
+    {
+      const double reference[3] = {5.0, 5.0, 0.0};
+      spoilt->SetSupports(VyrRawCollint{999}, VyrRawCollint{}, reference, 1);
+      break;
+    }
+    case kNoPolyline:
+    {
+      VyrListPtr<VyrBaseUnknown> curves;
+      auto* bare = new VyrQelTessGeometryCurve(nullptr);
+      curves.Append(bare);
+      spoilt->SetCurves(curves, VyrRawCollint{0}, 1);
+      bare->Release();
+      break;
+    }
+    case kFaceCorner:
+    case kForeignCorner:
+    case kStrayCorner:
+    {
+      unsigned int tag = subset.square->GetTag();
+      if (fault != kFaceCorner)
+      {
+        auto* apart = new VyrQelExtIStPartition0D();
+        const double xyz[3] = {20.0, 20.0, 0.0};
+        apart->SetGeometry(xyz, nullptr);
+        apart->SetTag(++subset.tag);
+        apart->Initialize(subset.test.studio, 0, nullptr, nullptr);
+        apart->Release();
+        tag = apart->GetTag();
+        VyrIQelStPartition* stray = nullptr;
+        if (fault == kStrayCorner)
+        {
+          ASSERT_EQ(subset.manager->GetWorkStudio()->Import(apart, stray, 0, 0, &subset.manager->GetPartitionCounterRef()),
+                    S_OK);
+          ASSERT_NE(stray, nullptr);
+        }
+      }
+      VyrListPtr<VyrQelPointOnSupport> points;
+      VyrRawCollint tags;
+      spoilt->GetPoints(points, tags, 1);
+      ASSERT_EQ(tags.Size(), 4);
+      tags.Set(3, static_cast<int>(tag));
+      spoilt->SetPoints(points, tags, 1);
+      break;
+    }
+    }
+    subset.manager->AddGeometricFeature(sound);
+    subset.manager->AddGeometricFeature(spoilt);
+    EXPECT_EQ(subset.manager->Update(), S_FALSE);
+    EXPECT_EQ(spoilt->GetShape(), 0);
+    EXPECT_EQ(sound->GetShape(), kFillet);
+    VyrListPtr<VyrQelPointOnSupport> points;
+    VyrRawCollint corners;
+    sound->GetPoints(points, corners, 1);
+    ASSERT_EQ(corners.Size(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+      VyrIQelStPartition* vertex = nullptr;
+      subset.manager->FindPartition(subset.corner[i], vertex, nullptr);
+      ASSERT_NE(vertex, nullptr);
+      EXPECT_EQ(corners[i + 1], static_cast<int>(vertex->GetTag()));
+    }
+    sound->Release();
+    spoilt->Release();
   }
 }
 
@@ -951,4 +1061,79 @@ TEST(SubsetManager, AMovedCornerMakesTheCutFollowTheSupportFromTheVertex)
     fillet->Release();
     subset.test.studio->SetGeomSupport(nullptr);
   }
+}
+
+namespace
+{
+// Exits 0 when a fillet whose cross curves run from the top side down to the bottom one still
+// becomes the middle domain of three, bounded by its four corners.
+int AReversedCutBecomesTheMiddleDomain()
+{
+  int code = 0;
+  Plate plate;
+  {
+    Subset subset(&plate.support, 10, 10, 60, 40);
+    const double at[4][3] = {{25, 10, 0}, {25, 40, 0}, {45, 10, 0}, {45, 40, 0}};
+    const double reference[3] = {35.0, 25.0, 0.0};
+    VyrQelGeometricFeature* fillet = CrossFillet(subset, at, reference);
+    VyrListPtr<VyrBaseUnknown> curves;
+    curves.Append(Line(25, 40, 25, 10));
+    curves.Append(Line(45, 40, 45, 10));
+    fillet->SetCurves(curves, VyrRawCollint{0, 0}, 1);
+    for (VyrBaseUnknown* curve : curves)
+      curve->Release();
+    subset.manager->AddGeometricFeature(fillet);
+    VyrIQelStudio* work = subset.manager->GetWorkStudio();
+    if (subset.manager->Update() != S_OK || fillet->GetShape() != kFillet || work->GetNumberOfPartitions(2) != 3u)
+      code = 1;
+    VyrRawCollint tags;
+    VyrRawCollint second;
+    fillet->GetSupports(tags, second, nullptr, 1);
+    VyrIQelStPartition* domain = tags.Size() == 1 ? work->GetPartition(static_cast<unsigned int>(tags[1])) : nullptr;
+    if (!code && (!domain || domain->GetNumberOfFathers() != 4u))
+      code = 2;
+    // Each cut runs where its curve does: its ends sit at the curve's ends.
+    for (VyrIQelStPartition* p = work->GetFirstPartition(); !code && p; p = p->GetNext())
+    {
+      if (p->GetDimension() != 1 || p->GetExported() != subset.square)
+        continue;
+      const VyrQelTessCurve* curve = dynamic_cast<VyrQelExtIStPartition1D*>(p->GetImpl())->GetCurve();
+      unsigned int n = 0;
+      VyrIQelStPartition** ends = p->GetFathers(n);
+      if (!curve || n != 2)
+      {
+        code = 3;
+        break;
+      }
+      for (int k = 0; k < 2; ++k)
+      {
+        double along[3];
+        double centre[3];
+        curve->GetCoordinatesAt(k == 0 ? 0 : curve->GetNumberOfPoints() - 1, along);
+        ends[k]->EstimateCenter(centre);
+        if (std::hypot(along[0] - centre[0], along[1] - centre[1]) > 1e-3)
+          code = 4;
+      }
+    }
+    if (code)
+      std::fprintf(stderr, "failure %d\n", code);
+    fillet->Release();
+    subset.test.studio->SetGeomSupport(nullptr);
+  }
+  return code;
+}
+}  // namespace
+
+// The ends of a cut are matched to its curve by the curve's first point, or, under the switch
+// "VyrQelInvertedTessFix" (read once in a process), by the nearer of its two ends.
+TEST(SubsetManagerDeathTest, ACutCurveGivenBackwardsIsTurnedToItsVertices)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool fix : {false, true})
+  {
+    if (fix)
+      setenv("VyrQelInvertedTessFix", "1", 1);  // read by the child, which runs this test afresh
+    EXPECT_EXIT(std::_Exit(AReversedCutBecomesTheMiddleDomain()), testing::ExitedWithCode(0), "") << fix;
+  }
+  unsetenv("VyrQelInvertedTessFix");
 }

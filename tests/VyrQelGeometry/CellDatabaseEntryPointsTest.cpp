@@ -260,3 +260,66 @@ TEST(CellDatabaseEntryPoints, TheBoxsIncidencesAnswerThroughTheirEntryPoints)
   EXPECT_EQ(ocogned(&length, &size), 4);
   EXPECT_EQ(octpdum(), 0);
 }
+
+// The box's one volume contains each of its cells; a record's attributes name what it is, what its
+// first use stands on, its counter and its own number; the counter is written and read back.
+TEST(CellDatabaseEntryPoints, EveryCellOfTheBoxLiesInItsOneVolume)
+{
+  Loaded box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  const Current current(box.operators);
+  const std::vector<Attrb*> solids = box.Records(VyrQelGeomVolume);
+  ASSERT_EQ(solids.size(), 1u);
+  const int volume = solids[0]->number;
+  for (const int type : {VyrQelGeomVertex, VyrQelGeomEdge, VyrQelGeomFace, VyrQelGeomVolume})
+  {
+    SCOPED_TRACE(type);
+    int cell = box.Records(type)[0]->number;
+    int maximum = 4, count = -1, multiple = -1, overflow = -1;
+    int volumes[4] = {0, 0, 0, 0};
+    EXPECT_EQ(octpmsh(&cell, &maximum, volumes, &count, &multiple, &overflow), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(volumes[0], volume);
+    EXPECT_EQ(multiple, 0);
+    EXPECT_EQ(overflow, 0);
+    // No room at all: the walk stops on the first volume.
+    maximum = 0;
+    EXPECT_EQ(octpmsh(&cell, &maximum, volumes, &count, &multiple, &overflow), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(overflow, 1);
+
+    int what = 3, value = -1;
+    octpatt(&cell, &what, &value);
+    int kind = 0, mode = 2;
+    octpatt(&value, &mode, &kind);
+    // A vertex and a volume stand on a face; an edge and a face on themselves.
+    if (type == VyrQelGeomVertex || type == VyrQelGeomVolume)
+      EXPECT_EQ(kind, VyrQelGeomFace);
+    else
+      EXPECT_EQ(value, cell);
+    what = 10;
+    octpatt(&cell, &what, &value);
+    EXPECT_EQ(value, cell);
+    int write = 0, read = 1, counter = 7;
+    EXPECT_EQ(octpsom(&write, &cell, &counter), 0);
+    what = 5;
+    octpatt(&cell, &what, &value);
+    EXPECT_EQ(value, 7);
+    counter = 0;
+    octpsom(&read, &cell, &counter);
+    EXPECT_EQ(counter, 7);
+  }
+
+  // The associativity tables with the list of volumes, or with an empty one.
+  const int total = box.operators.GetNumberOfCell(0);
+  std::vector<int> association(static_cast<std::size_t>(total) + 1), offsets(static_cast<std::size_t>(total) + 2);
+  std::vector<int> list(static_cast<std::size_t>(total) + 1), links(1000);
+  for (int mode : {0, 1})
+  {
+    int n = -1;
+    int volumes[2] = {-1, -1};
+    EXPECT_EQ(ocwrdo(&mode, nullptr, &n, volumes, list.data(), association.data(), offsets.data(), links.data()), 0);
+    EXPECT_EQ(volumes[0], mode == 1 ? 0 : volume) << mode;
+    EXPECT_EQ(volumes[1], -1);
+  }
+}

@@ -182,6 +182,77 @@ TEST(FillRing, ASpikeOfTheRingIsSewnBeforeTheEarsAreCut)
   }
 }
 
+// A sliver outside the hole with two sides on its ring, between straight neighbours, is no spike to
+// sew; the second sewing mode removes it by collapsing one of those sides, and the square left
+// takes two triangles.
+TEST(FillRing, APoorTriangleWithTwoSidesOnTheRingIsCollapsedAway)
+{
+  for (const int sewMode : {2, 1})
+  {
+    SCOPED_TRACE(sewMode);
+    Support support;
+    support.SetTolerances(1.0, 0.0);
+    // The hole is [0, 2] x [-2, 0] less the sliver (0, 0), (1, -0.005), (2, 0); the triangle (0, 0),
+    // (2, 0), (1, 1) holds the sliver's third side.
+    HandFace frame = MakeFace(&support,
+                              {{0, 0, 0}, {1, -0.005, 0}, {2, 0, 0}, {0, -2, 0}, {2, -2, 0}, {1, 1, 0},
+                               {-1, -1, 0}, {1, -3, 0}, {3, -1, 0}},
+                              {{0, 1, 2}, {0, 2, 5}, {3, 0, 6}, {4, 3, 7}, {2, 4, 8}});
+    support.SetCounts(9, 5, frame.freeSides);
+    VyrQelTessTriangle* t = frame.face->GetTriangles();
+    // The ring C -> B -> A -> E -> D -> C, on the sliver's sides 1 and 0 and the outer triangles' side 0.
+    auto* start = new VyrQelTessBoundaryEdge(nullptr, &t[0], 2);
+    new VyrQelTessBoundaryEdge(start, &t[0], 1);
+    for (int k = 2; k < 5; ++k)
+      new VyrQelTessBoundaryEdge(start, &t[k], 1);
+    VyrQelTessFace* filling = nullptr;
+    int result = -1;
+    const std::string printed =
+      VyrTestPrinted([&] { result = support.FillHoleBoundary(start, filling, sewMode, 1, 0); });
+    ASSERT_EQ(result, 0);
+    ASSERT_NE(filling, nullptr);
+    const bool collapsed = sewMode == 2;
+    EXPECT_EQ(printed.find("CanSuppressEdge Quality: ") != std::string::npos, collapsed) << printed;
+    EXPECT_EQ(filling->GetNumberOfTriangles(), collapsed ? 2 : 3);
+    int sliverLeft = 0;
+    for (int k = 0; k < frame.face->GetNumberOfTriangles(); ++k)
+    {
+      const VyrQelTessTriangle& triangle = frame.face->GetTriangles()[k];
+      double n[3] = {0, 0, 0};
+      if (triangle.nodes[0])
+        triangle.GetNormal(n);
+      sliverLeft += triangle.nodes[0] && std::fabs(n[2]) < 0.02;
+    }
+    EXPECT_EQ(sliverLeft, collapsed ? 0 : 1);
+    ExpectSupportSound(support, {frame.face.get()});
+    filling->Suppress();
+  }
+}
+
+// Four edges along one line make no ear at any pass: the filling gives up with the four nodes left,
+// and every edge of the ring is gone all the same.
+TEST(FillRing, ARingWithNoEarLeavesItsNodesUnfilled)
+{
+  Support support;
+  support.SetTolerances(1.0, 0.0);
+  const int edgesBefore = VyrQelTraceServices::GetCensusCount("VyrQelTessBoundaryEdge");
+  RingHole hole(support, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}});
+  const int triangles = support.GetNbTriangles();
+  const int freeSides = support.GetBoundarySize();
+  VyrQelTessFace* filling = nullptr;
+  int result = -1;
+  const std::string printed =
+    VyrTestPrinted([&] { result = support.FillHoleBoundary(hole.start, filling, 0, 1, 0); });
+  EXPECT_EQ(result, 4);
+  EXPECT_EQ(printed, "*** Reste: 4 noeuds ***\n");
+  ASSERT_NE(filling, nullptr);
+  EXPECT_EQ(filling->GetNumberOfTriangles(), 0);
+  EXPECT_EQ(support.GetNbTriangles(), triangles);
+  EXPECT_EQ(support.GetBoundarySize(), freeSides);
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTessBoundaryEdge"), edgesBefore);
+  filling->Suppress();
+}
+
 TEST(FillRing, ASlitOfTwoEdgesIsGluedWithoutNewTriangle)
 {
   Support support;

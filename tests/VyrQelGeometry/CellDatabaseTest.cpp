@@ -521,6 +521,84 @@ TEST(CellDatabase, BoxIncidencesAndCommonCells)
   EXPECT_EQ(flagged, total);
 }
 
+// Two boxes in one database: two cells of one box that share no edge or face have that box's volume
+// in common, and cells of different boxes have nothing in common.
+TEST(CellDatabase, CellsOfTwoVolumesHaveTheirOwnVolumeInCommon)
+{
+  Loaded db(VyrTestBodies::Box());
+  ASSERT_EQ(db.loaded, S_OK);
+  const std::vector<Attrb*> firstVertices = db.Records(VyrQelGeomVertex);
+  const std::vector<Attrb*> firstFaces = db.Records(VyrQelGeomFace);
+  VyrBody_var second = VyrTestBodies::Box();
+  VyrQelPath* path = nullptr;
+  ASSERT_TRUE(SUCCEEDED(VyrQelPathFactory::BuildFromObject(second.operator->(), path)));
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  ASSERT_EQ(db.operators.AddBody(definition, nullptr), S_OK);
+  definition->Release();
+  const std::vector<Attrb*> volumes = db.Records(VyrQelGeomVolume);
+  ASSERT_EQ(volumes.size(), 2u);
+  VyrQelGeomOperators& ops = db.operators;
+  // The volume a face of the second box lies in: the one its face use names.
+  std::vector<Attrb*> secondFaces;
+  for (Attrb* face : db.Records(VyrQelGeomFace))
+    if (std::find(firstFaces.begin(), firstFaces.end(), face) == firstFaces.end())
+      secondFaces.push_back(face);
+  ASSERT_EQ(secondFaces.size(), 6u);
+  void* iterator = nullptr;
+  Attrb* secondVolume = ops.GetNextUse(secondFaces[0], 1, iterator);
+  ASSERT_TRUE(secondVolume == volumes[0] || secondVolume == volumes[1]);
+  Attrb* firstVolume = secondVolume == volumes[0] ? volumes[1] : volumes[0];
+
+  // Opposite corners and opposite faces of each box.
+  auto farthest = [](const std::vector<Attrb*>& vertices) {
+    const VyrQelXYZ from = PointOf(vertices[0]);
+    Attrb* best = nullptr;
+    double longest = 0.0;
+    for (Attrb* vertex : vertices)
+    {
+      const VyrQelXYZ at = PointOf(vertex);
+      const double xyz[3] = {at.x, at.y, at.z};
+      if (Distance(from, xyz) > longest)
+      {
+        longest = Distance(from, xyz);
+        best = vertex;
+      }
+    }
+    return best;
+  };
+  auto opposite = [&ops](const std::vector<Attrb*>& faces) -> Attrb* {
+    for (Attrb* face : faces)
+      if (face != faces[0] && !ops.GetCommonEdge(face, faces[0]))
+      {
+        bool touching = false;
+        for (const Medus* use : FaceChain(faces[0]))
+          touching = touching || ops.IsBoundaryOf(use->start, face) || ops.IsBoundaryOf(use->end, face);
+        if (!touching)
+          return face;
+      }
+    return nullptr;
+  };
+  std::vector<Attrb*> secondVertices;
+  for (Attrb* vertex : db.Records(VyrQelGeomVertex))
+    if (std::find(firstVertices.begin(), firstVertices.end(), vertex) == firstVertices.end())
+      secondVertices.push_back(vertex);
+  ASSERT_EQ(secondVertices.size(), 8u);
+  Attrb* firstOpposite = opposite(firstFaces);
+  Attrb* secondOpposite = opposite(secondFaces);
+  ASSERT_NE(firstOpposite, nullptr);
+  ASSERT_NE(secondOpposite, nullptr);
+
+  EXPECT_EQ(ops.GetCommonCell(firstVertices[0], farthest(firstVertices)), firstVolume);
+  EXPECT_EQ(ops.GetCommonCell(secondVertices[0], farthest(secondVertices)), secondVolume);
+  EXPECT_EQ(ops.GetCommonCell(firstFaces[0], firstOpposite), firstVolume);
+  EXPECT_EQ(ops.GetCommonCell(secondOpposite, secondFaces[0]), secondVolume);
+  EXPECT_EQ(ops.GetCommonCell(firstVertices[0], secondVertices[0]), nullptr);
+  EXPECT_EQ(ops.GetCommonCell(firstFaces[0], secondFaces[0]), nullptr);
+  EXPECT_EQ(ops.GetCommonCell(secondFaces[0], firstVolume), nullptr);
+  EXPECT_EQ(ops.GetCommonCell(secondFaces[0], secondVolume), secondFaces[0]);
+}
+
 TEST(CellDatabase, ClosestPointsStayOnTheFace)
 {
   Loaded db(VyrTestBodies::Plate());

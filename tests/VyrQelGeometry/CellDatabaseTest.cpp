@@ -599,6 +599,63 @@ TEST(CellDatabase, CellsOfTwoVolumesHaveTheirOwnVolumeInCommon)
   EXPECT_EQ(ops.GetCommonCell(secondFaces[0], secondVolume), secondFaces[0]);
 }
 
+// The cells below the plate's face with its hole, loop by loop: the outer loop has 4 edges and 4
+// vertices, the hole's circle 2 and 2; asking for the last loop answers 1. An edge has its two ends
+// below it. A vertex of the box is used by 3 faces, in order, and by no other.
+TEST(CellDatabase, CellsBelowAFaceLoopByLoopAndTheFacesAroundAVertex)
+{
+  Loaded db(VyrTestBodies::PlateWithHole());
+  ASSERT_EQ(db.loaded, S_OK);
+  VyrQelGeomOperators& ops = db.operators;
+  const int total = ops.GetNumberOfCell(0);
+  ASSERT_EQ(total, 1 + 6 + 6);
+  Attrb* face = db.Records(VyrQelGeomFace)[0];
+  ASSERT_EQ(face->count, 2);
+  std::vector<int> flags(static_cast<std::size_t>(total), 7);
+  auto flagged = [&flags] {
+    int count = 0;
+    for (int flag : flags)
+      count += flag;
+    return count;
+  };
+  EXPECT_EQ(ops.GetDownwardLinks(face, 0, flags.data()), 1);
+  EXPECT_EQ(flagged(), total);
+  std::vector<int> perLoop;
+  for (int loop = 1; loop <= 3; ++loop)
+  {
+    EXPECT_EQ(ops.GetDownwardLinks(face, loop, flags.data()), loop == 2 ? 1 : 0) << loop;
+    EXPECT_EQ(flags[static_cast<std::size_t>(face->number - 1)], 1);
+    perLoop.push_back(flagged() - 1);
+  }
+  std::sort(perLoop.begin(), perLoop.end());
+  EXPECT_EQ(perLoop, (std::vector<int>{0, 4, 8}));
+  for (Attrb* edge : db.Records(VyrQelGeomEdge))
+  {
+    EXPECT_EQ(ops.GetDownwardLinks(edge, 0, flags.data()), 1);
+    const Medus* use = EdgeUses(edge)[0];
+    EXPECT_EQ(flagged(), use->start == use->end ? 2 : 3);
+    EXPECT_EQ(flags[static_cast<std::size_t>(use->start->number - 1)], 1);
+    EXPECT_EQ(flags[static_cast<std::size_t>(use->end->number - 1)], 1);
+  }
+
+  Loaded box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  Attrb* vertex = box.Records(VyrQelGeomVertex)[0];
+  EXPECT_EQ(box.operators.GetRadialPosition(vertex, nullptr), 3);
+  void* iterator = nullptr;
+  std::vector<Attrb*> around;
+  while (Attrb* next = box.operators.GetNextUse(vertex, 0, iterator))
+    around.push_back(next);
+  ASSERT_EQ(around.size(), 3u);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(box.operators.GetRadialPosition(vertex, around[static_cast<std::size_t>(k)]), k + 1);
+  for (Attrb* other : box.Records(VyrQelGeomFace))
+    if (std::find(around.begin(), around.end(), other) == around.end())
+    {
+      EXPECT_EQ(box.operators.GetRadialPosition(vertex, other), 0);
+    }
+}
+
 TEST(CellDatabase, ClosestPointsStayOnTheFace)
 {
   Loaded db(VyrTestBodies::Plate());

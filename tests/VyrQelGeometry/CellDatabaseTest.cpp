@@ -309,6 +309,40 @@ TEST(CellDatabase, SmallEdgesAreCollapsedAndTheReportCountsThem)
   EXPECT_EQ(normal.operators.GetNumberOfCell(VyrQelGeomEdge), 4);
 }
 
+// Once the plate's short sides are gone, the numbering of the live records skips the removed ones:
+// each live record is linked once, to its place in the list.
+TEST(CellDatabase, TheNumberingOfLiveRecordsSkipsTheRemovedOnes)
+{
+  Loaded db(VyrTestBodies::Plate(), 60000.0);
+  ASSERT_EQ(db.loaded, S_OK);
+  VyrQelGeomOperators& ops = db.operators;
+  const int total = ops.GetNumberOfCell(0);
+  ASSERT_EQ(total, 9);
+  std::vector<int> association(9, -7), offsets(10, -7), list(9, -7), links(9, -7);
+  int n = -1;
+  EXPECT_EQ(ops.GetAssociativitySize(association.data(), offsets.data(), n, list.data()), 5);
+  ASSERT_EQ(n, 5);
+  int previous = 0;
+  for (int k = 1; k <= total; ++k)
+  {
+    const bool removed = ops.GetGeomType(ops.GetAttributes()->GetInfo(k)) == VyrQelGeomSuppressed;
+    const int position = association[static_cast<std::size_t>(k - 1)];
+    if (removed)
+    {
+      EXPECT_EQ(position, 0) << k;
+      continue;
+    }
+    EXPECT_EQ(position, previous + 1) << k;
+    EXPECT_EQ(list[static_cast<std::size_t>(position - 1)], k);
+    previous = position;
+  }
+  ops.GetAssociativityLinks(association.data(), offsets.data(), links.data());
+  std::vector<int> sorted(links.begin(), links.begin() + 5);
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(links[5], -7);
+}
+
 // Every edge of the box is small: each face loses its whole loop and goes with its edges, the
 // volume keeps no face use, and the report counts all the vertices, edges and faces.
 TEST(CellDatabase, FacesWhoseLoopIsAllSmallEdgesAreRemoved)

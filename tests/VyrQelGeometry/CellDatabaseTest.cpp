@@ -366,6 +366,73 @@ TEST(CellDatabase, FacesWhoseLoopIsAllSmallEdgesAreRemoved)
       << printed;
 }
 
+// Vertices and edges whose cells went with the small edges answer no evaluation: every output keeps
+// what it held, and the lengths are 0. (Removed faces keep their cells.)
+TEST(CellDatabase, RemovedRecordsAnswerNoEvaluation)
+{
+  Loaded db(VyrTestBodies::Box(), 60000.0);
+  ASSERT_EQ(db.loaded, S_OK);
+  VyrQelGeomOperators& ops = db.operators;
+  const int total = ops.GetNumberOfCell(0);
+  int removed = 0;
+  constexpr double kUntouched = 123.0;
+  for (int n = 1; n <= total; ++n)
+  {
+    Attrb* record = ops.GetAttributes()->GetInfo(n);
+    if (record->cell)
+      continue;
+    SCOPED_TRACE(n);
+    ++removed;
+    const VyrQelUV uv{0.5, 0.5};
+    VyrQelXYZ points[3];
+    for (VyrQelXYZ& point : points)
+      point = {kUntouched, kUntouched, kUntouched};
+    ops.Eval(record, uv, points[0]);
+    ops.EvalDeriv(record, uv, points);
+    ops.EvalNormal(record, uv, points[2]);
+    ops.GetGeomBox(record, points[0], points[1]);
+    double curvatures[2] = {kUntouched, kUntouched};
+    ops.EvalCurvat(record, uv, curvatures);
+    const double abscissas[2] = {0.5, 1.0};
+    double parameters[2] = {kUntouched, kUntouched};
+    double along[2][3] = {{kUntouched, kUntouched, kUntouched}, {kUntouched, kUntouched, kUntouched}};
+    ops.EvalAbcissa(record, 2, abscissas, parameters, along);
+    VyrQelUV low{kUntouched, kUntouched}, high{kUntouched, kUntouched}, onFace{kUntouched, kUntouched};
+    ops.GetParamBox(record, low, high);
+    ops.GetFaceParam(record, record, points[0], uv, onFace);
+    int position = -7;
+    ops.GetPosition(record, uv, position);
+    for (const VyrQelXYZ& point : points)
+      EXPECT_EQ(point.x + point.y + point.z, 3 * kUntouched);
+    EXPECT_EQ(curvatures[0] + curvatures[1], 2 * kUntouched);
+    EXPECT_EQ(parameters[0] + parameters[1], 2 * kUntouched);
+    EXPECT_EQ(along[1][0], kUntouched);
+    EXPECT_EQ(low.u + low.v + high.u + high.v + onFace.u + onFace.v, 6 * kUntouched);
+    EXPECT_EQ(position, -7);
+    double t1 = 0.0, t2 = 1.0, length = 1.0;
+    EXPECT_EQ(ops.GetCurveLength(record), 0.0);
+    EXPECT_EQ(ops.GetCurveLength(record, t1, t2), 0.0);
+    EXPECT_EQ(ops.GetCurveParamFromLength(record, t1, length), 0.0);
+  }
+  EXPECT_EQ(removed, 8 + 12);
+}
+
+// The parameter range of an edge of the box is its line's raw parameters, which run over its
+// length.
+TEST(CellDatabase, TheParameterRangeOfAnEdgeSpansItsLength)
+{
+  Loaded box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  for (Attrb* edge : box.Records(VyrQelGeomEdge))
+  {
+    VyrQelUV low{-1, -1}, high{-1, -1};
+    box.operators.GetParamBox(edge, low, high);
+    EXPECT_NEAR(std::fabs(high.u - low.u), box.operators.GetCurveLength(edge), 1e-9);
+    EXPECT_EQ(low.v, 1.0);
+    EXPECT_EQ(high.v, 1.0);
+  }
+}
+
 TEST(CellDatabase, EdgesEvaluateFromTheirStartToTheirEnd)
 {
   for (VyrBody_var body : {VyrTestBodies::Box(), VyrTestBodies::PlateWithHole(), VyrTestBodies::Wire()})

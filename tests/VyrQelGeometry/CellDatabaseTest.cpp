@@ -433,6 +433,30 @@ TEST(CellDatabase, TheParameterRangeOfAnEdgeSpansItsLength)
   }
 }
 
+// A record removed on its own keeps its number but no longer stands for its cell.
+TEST(CellDatabase, ARecordRemovedOnItsOwnNoLongerNamesItsCell)
+{
+  Loaded db(VyrTestBodies::Box());
+  ASSERT_EQ(db.loaded, S_OK);
+  VyrQelGeomOperators& ops = db.operators;
+  for (const int type : {VyrQelGeomVertex, VyrQelGeomEdge})
+  {
+    SCOPED_TRACE(type);
+    Attrb* record = db.Records(type)[0];
+    VyrCell* cell = record->cell;
+    ASSERT_EQ(ops.GetAttributes()->LocateCell(cell), record);
+    const int number = record->number;
+    ops.SupressAtt(record);
+    EXPECT_EQ(ops.GetGeomType(record), VyrQelGeomSuppressed);
+    EXPECT_EQ(record->cell, nullptr);
+    EXPECT_EQ(record->geometry, nullptr);
+    EXPECT_EQ(record->firstUse, nullptr);
+    EXPECT_EQ(record->number, number);
+    EXPECT_EQ(ops.GetAttributes()->GetInfo(number), record);
+    EXPECT_EQ(ops.GetAttributes()->LocateCell(cell), nullptr);
+  }
+}
+
 TEST(CellDatabase, EdgesEvaluateFromTheirStartToTheirEnd)
 {
   for (VyrBody_var body : {VyrTestBodies::Box(), VyrTestBodies::PlateWithHole(), VyrTestBodies::Wire()})

@@ -872,6 +872,7 @@ TEST(CellDatabase, IntersectionsWithPlanesAndSegments)
 
   // A segment through the box along z crosses the bottom and top faces once each.
   int crossings = 0;
+  int lying = 0;
   for (Attrb* face : db.Records(VyrQelGeomFace))
   {
     int maximum = 4, count = 0, sides[4] = {};
@@ -894,14 +895,17 @@ TEST(CellDatabase, IntersectionsWithPlanesAndSegments)
     // A segment lying in a face, with a negative maximum, is reported as such.
     VyrQelXYZ low{}, high{};
     ops.GetGeomBox(face, low, high);
-    if (std::fabs(low.z) < 1e-9 && std::fabs(high.z) < 1e-9)
+    // (The host's box reaches its tolerance beyond the face.)
+    if (std::fabs(low.z) < 1e-6 && std::fabs(high.z) < 1e-6)
     {
+      ++lying;
       maximum = -4;
       ops.IntersectFace(face, {1, 1, 0}, {8, 15, 0}, maximum, count, sides, tolerance, points, parameters);
       EXPECT_EQ(count, -1);
     }
   }
   EXPECT_EQ(crossings, 2);
+  EXPECT_EQ(lying, 1);
 
   // The first crossing of an edge along z with the plane z = 10, and none away from p1.
   for (Attrb* edge : db.Records(VyrQelGeomEdge))

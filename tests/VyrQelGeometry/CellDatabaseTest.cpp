@@ -816,6 +816,27 @@ TEST(CellDatabase, ClosestPointsStayOnTheFace)
                                  nullptr);
     EXPECT_EQ(holedPosition, -1);
     EXPECT_NEAR(distance, 20.0, 1e-6);
+    // A maximum that the surface distance keeps but the way to the circle passes gives no projection.
+    double within = 20.3;
+    holedMode = 1;
+    EXPECT_EQ(holed.operators.ClosestPoint(holedFace, {55.0, 30.0, 20.0}, holedMode, holedPosition, result, uv,
+                                           distance, &within),
+              S_FALSE);
+    EXPECT_EQ(distance, 1e50);
+    within = 21.0;
+    EXPECT_EQ(holed.operators.ClosestPoint(holedFace, {55.0, 30.0, 20.0}, holedMode, holedPosition, result, uv,
+                                           distance, &within),
+              S_OK);
+    EXPECT_NEAR(distance, std::sqrt(25.0 + 400.0), 1e-6);
+    // A host edge of another body is not in the database.
+    Loaded plate(VyrTestBodies::Plate());
+    double at[3] = {0, 0, 0}, onEdge[3] = {1, 1, 1};
+    VyrCrvParam parameter;
+    EXPECT_EQ(holed.operators.ClosestPoint(static_cast<VyrEdge*>(plate.body->GetCell(1, 1)), at, onEdge, distance,
+                                           parameter, nullptr),
+              E_FAIL);
+    EXPECT_EQ(onEdge[0] + onEdge[1] + onEdge[2], 0.0);
+    EXPECT_EQ(distance, 1e50);
   }
   // Inside the plate the projection is straight down.
   const VyrQelXYZ above{30.0, 20.0, 5.0};

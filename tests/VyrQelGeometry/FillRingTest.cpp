@@ -27,7 +27,14 @@ namespace
 {
 struct Support : VyrQelTessSupport
 {
+  using VyrQelTessSupport::CanSuppressEdge;
+  using VyrQelTessSupport::ComputeNormal;
+  using VyrQelTessSupport::ComputeTriangleParams;
+  using VyrQelTessSupport::CondenseNodes;
   using VyrQelTessSupport::FillHoleBoundary;
+  using VyrQelTessSupport::IsValidSew;
+  using VyrQelTessSupport::IsValidTriangle;
+  using VyrQelTessSupport::SplitEdge;
   void SetTolerances(double sag2, double repairTolerance2)
   {
     _sag2 = sag2;
@@ -251,6 +258,45 @@ TEST(FillRing, ARingWithNoEarLeavesItsNodesUnfilled)
   EXPECT_EQ(support.GetBoundarySize(), freeSides);
   EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTessBoundaryEdge"), edgesBefore);
   filling->Suppress();
+}
+
+// Missing edges and edges without a triangle are refused, each with its own message, and change
+// nothing.
+TEST(FillRing, MissingEdgesAndTrianglesAreRefusedWithTheirMessages)
+{
+  Support support;
+  support.SetCounts(0, 0, 0);
+  VyrTestDevLogCapture log;
+  VyrQelTessBoundaryEdge* none = nullptr;
+  int count = 5;
+  VyrQelTessFace* face = nullptr;
+  EXPECT_EQ(support.FillHoleBoundary(nullptr, face, 1, 1, 0), 3);
+  EXPECT_EQ(face, nullptr);
+  EXPECT_EQ(log.Count("\"Invalid NULL Start\""), 1);
+  EXPECT_EQ(support.IsValidTriangle(nullptr, 0), 0);
+  EXPECT_EQ(support.IsValidSew(none, count), 0);
+  EXPECT_EQ(support.CanSuppressEdge(none, count, 1), 0);
+  support.ComputeTriangleParams(nullptr);
+  EXPECT_EQ(log.Count("\"Invalid NULL Edge\""), 4);
+  support.ComputeNormal(nullptr);
+  EXPECT_EQ(log.Count("\"Invalid NULL Start\""), 2);
+  EXPECT_EQ(support.SplitEdge(nullptr, 1.0, nullptr), nullptr);
+  EXPECT_EQ(log.Count("\"Invalid NULL Edge\""), 5);
+  EXPECT_EQ(support.CondenseNodes(nullptr, nullptr), 0);
+  EXPECT_TRUE(log.Holds("\"Invalid NULL Edge1 or Edge2\""));
+  EXPECT_EQ(count, 5);
+
+  // A lone edge on no triangle.
+  auto* loose = new VyrQelTessBoundaryEdge(nullptr, nullptr, 1);
+  EXPECT_EQ(support.SplitEdge(loose, 0.5, nullptr), nullptr);
+  EXPECT_TRUE(log.Holds("\"Invalid NULL spltri\""));
+  VyrQelTessBoundaryEdge* start = loose;
+  EXPECT_EQ(support.CanSuppressEdge(start, count, 2), 0);
+  EXPECT_TRUE(log.Holds("\"Invalid NULL tri\""));
+  EXPECT_EQ(start, loose);
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(support.GetBoundarySize(), 0);
+  delete loose;
 }
 
 TEST(FillRing, ASlitOfTwoEdgesIsGluedWithoutNewTriangle)

@@ -247,9 +247,10 @@ TEST(CompatibilityContext, RunsUnderItsConfigurationAndRestoresTheCurrentOne)
 TEST(Intersection, LinesOfTheBoxCrossItsEndFacesOnce)
 {
   // Box [0, 10] × [0, 20] × [0, 30]: each of the four edges along x crosses the planes x = 0 and
-  // x = 10 once, at a corner, and lies on or misses every other face.
+  // x = 10 once, at a corner, lies on two other faces, which counts one curve each, and misses the
+  // last two.
   VyrBody_var box = VyrTestBodies::Box();
-  int points = 0, alongX = 0;
+  int points = 0, alongX = 0, curves = 0;
   for (int e = 1; e <= box->GetNumberOfCells(1); ++e)
   {
     auto* edge = static_cast<VyrEdge*>(box->GetCell(1, e));
@@ -270,6 +271,7 @@ TEST(Intersection, LinesOfTheBoxCrossItsEndFacesOnce)
       edge->GetLimits(limits);
       crossing->SetLimits(limits);
       ASSERT_EQ(crossing->Run(), 0);
+      curves += crossing->GetNumberOfCurves();
       crossing->BeginningPoint();
       while (crossing->NextPoint())
       {
@@ -288,6 +290,7 @@ TEST(Intersection, LinesOfTheBoxCrossItsEndFacesOnce)
   }
   EXPECT_EQ(alongX, 4);
   EXPECT_EQ(points, 8);
+  EXPECT_EQ(curves, 8);
 
   VyrBody_var wire = VyrTestBodies::Wire();
   EXPECT_EQ(VyrWdnCreateIntersection(nullptr, nullptr, ArcOf(*wire)->GetCurve(),

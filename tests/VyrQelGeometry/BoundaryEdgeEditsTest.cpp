@@ -207,3 +207,87 @@ TEST(BoundaryEdgeEdits, TheNodeThatMovesIsTheOneWhoseTrianglesKeepTheirSide)
     delete staying;
   }
 }
+
+// Collapsing the free side from A (1, 0) to B (0, 0) of the triangle (B, A, C) with C at (0, 1):
+// beside it lie (C, A, R) in A's fan and (B, C, W) in B's. Moving A onto B flattens the first when R
+// is on the line x = 0, moving B onto A flattens the second when W is on the line through C and A.
+// The node whose move keeps its fan is the one that moves; when neither does, nothing changes.
+TEST(BoundaryEdgeEdits, TheCollapseMovesTheNodeWhoseFanKeepsItsSideOrNone)
+{
+  const VyrMathVector flatForA{0, 2, 0};
+  const VyrMathVector fineForA{1, 1, 0};
+  const VyrMathVector flatForB{-1, 2, 0};
+  const VyrMathVector fineForB{-1, 0, 0};
+  struct Case
+  {
+    const char* name;
+    VyrMathVector r;
+    VyrMathVector w;
+    int result;
+    int moved;  // the node that moved: 0 for A, 1 for B, -1 for none
+  };
+  const Case cases[] = {
+    {"both moves flatten a triangle", flatForA, flatForB, 0, -1},
+    {"only B's move does", fineForA, flatForB, 1, 0},
+    {"only A's move does", flatForA, fineForB, 1, 1},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    Support support;
+    const VyrMathVector a{1, 0, 0};
+    const VyrMathVector b{0, 0, 0};
+    HandFace hand = MakeFace(&support, {a, b, {0, 1, 0}, test.r, test.w}, {{1, 0, 2}, {2, 0, 3}, {1, 2, 4}});
+    VyrQelTessFace* face = hand.face.get();
+    VyrQelTessTriangle* t = face->GetTriangles();
+    // R -> A on (C, A, R), A -> B on the triangle, B -> W on (B, C, W).
+    auto* before = new VyrQelTessBoundaryEdge(nullptr, &t[1], 2);
+    auto* edge = new VyrQelTessBoundaryEdge(before, &t[0], 1);
+    auto* after = new VyrQelTessBoundaryEdge(before, &t[2], 3);
+    ASSERT_EQ(edge->GetNode()->number, 0);
+    ASSERT_EQ(after->GetNode()->number, 1);
+    ASSERT_EQ(edge->Collapse(1), test.result);
+    // The face's triangles may have moved up: each side triangle is found again by its third node.
+    auto holding = [face](const VyrQelTessNode* node) -> VyrQelTessTriangle* {
+      for (int k = 0; k < face->GetNumberOfTriangles(); ++k)
+        if (face->GetTriangles()[k].nodes[2] == node)
+          return &face->GetTriangles()[k];
+      return nullptr;
+    };
+    VyrQelTessTriangle* fanOfA = holding(&face->GetNodes()[3]);
+    VyrQelTessTriangle* fanOfB = holding(&face->GetNodes()[4]);
+    ASSERT_NE(fanOfA, nullptr);
+    ASSERT_NE(fanOfB, nullptr);
+    const VyrQelTessNode* nodeA = fanOfA->nodes[1];
+    const VyrQelTessNode* nodeB = fanOfB->nodes[0];
+    if (test.moved < 0)
+    {
+      EXPECT_EQ(RingSize(before), 3);
+      EXPECT_EQ(nodeA->Position(), a);
+      EXPECT_EQ(nodeB->Position(), b);
+      EXPECT_EQ(nodeA->number, 0);
+      EXPECT_EQ(nodeB->number, 1);
+      EXPECT_EQ(face->GetNumberOfTriangles(), 3);
+      delete edge;
+    }
+    else
+    {
+      // The node that moved is where the other was, with its number; the two triangles beside the
+      // lost one meet.
+      const VyrMathVector where = test.moved == 0 ? b : a;
+      const int number = test.moved == 0 ? 1 : 0;
+      EXPECT_EQ(nodeA->Position(), where);
+      EXPECT_EQ(nodeB->Position(), where);
+      EXPECT_EQ(nodeA->number, number);
+      EXPECT_EQ(nodeB->number, number);
+      EXPECT_EQ(RingSize(before), 2);
+      EXPECT_EQ(fanOfA->GetNextAnEdgeInAdjacency(0), fanOfB);
+      EXPECT_EQ(fanOfB->GetNextAnEdgeInAdjacency(0), fanOfA);
+      // The edges on either side start and end at the node that stayed.
+      EXPECT_EQ(VyrMathVector(before->_start) + VyrMathVector(before->_vector), where);
+      EXPECT_EQ(VyrMathVector(after->_start), where);
+    }
+    delete before;
+    delete after;
+  }
+}

@@ -1,6 +1,7 @@
 // The geometric queries of the outside octree mesher through its flat entry points: every answer set
 // against the geometry of the box, whatever edge and face the database lists first.
 #include "CellDatabaseFixture.h"
+#include "VyrCell.h"
 #include "VyrMathVector.h"
 #include "VyrQelGeomEntryPoints.h"
 #include "VyrQelGeomType.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -259,4 +261,127 @@ TEST(CellDatabaseEntryPoints, TheBoxsIncidencesAnswerThroughTheirEntryPoints)
   double length = 10.0, size = 2.5;
   EXPECT_EQ(ocogned(&length, &size), 4);
   EXPECT_EQ(octpdum(), 0);
+}
+
+// The box's one volume contains each of its cells; a record's attributes name what it is, what its
+// first use stands on, its counter and its own number; the counter is written and read back.
+TEST(CellDatabaseEntryPoints, EveryCellOfTheBoxLiesInItsOneVolume)
+{
+  Loaded box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  const Current current(box.operators);
+  const std::vector<Attrb*> solids = box.Records(VyrQelGeomVolume);
+  ASSERT_EQ(solids.size(), 1u);
+  const int volume = solids[0]->number;
+  for (const int type : {VyrQelGeomVertex, VyrQelGeomEdge, VyrQelGeomFace, VyrQelGeomVolume})
+  {
+    SCOPED_TRACE(type);
+    int cell = box.Records(type)[0]->number;
+    int maximum = 4, count = -1, multiple = -1, overflow = -1;
+    int volumes[4] = {0, 0, 0, 0};
+    EXPECT_EQ(octpmsh(&cell, &maximum, volumes, &count, &multiple, &overflow), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(volumes[0], volume);
+    EXPECT_EQ(multiple, 0);
+    EXPECT_EQ(overflow, 0);
+    // No room at all: the walk stops on the first volume.
+    maximum = 0;
+    EXPECT_EQ(octpmsh(&cell, &maximum, volumes, &count, &multiple, &overflow), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(overflow, 1);
+
+    int what = 3, value = -1;
+    octpatt(&cell, &what, &value);
+    int kind = 0, mode = 2;
+    octpatt(&value, &mode, &kind);
+    // A vertex and a volume stand on a face; an edge and a face on themselves.
+    if (type == VyrQelGeomVertex || type == VyrQelGeomVolume)
+      EXPECT_EQ(kind, VyrQelGeomFace);
+    else
+      EXPECT_EQ(value, cell);
+    what = 10;
+    octpatt(&cell, &what, &value);
+    EXPECT_EQ(value, cell);
+    int write = 0, read = 1, counter = 7;
+    EXPECT_EQ(octpsom(&write, &cell, &counter), 0);
+    what = 5;
+    octpatt(&cell, &what, &value);
+    EXPECT_EQ(value, 7);
+    counter = 0;
+    octpsom(&read, &cell, &counter);
+    EXPECT_EQ(counter, 7);
+  }
+
+  // The associativity tables with the list of volumes, or with an empty one.
+  const int total = box.operators.GetNumberOfCell(0);
+  std::vector<int> association(static_cast<std::size_t>(total) + 1), offsets(static_cast<std::size_t>(total) + 2);
+  std::vector<int> list(static_cast<std::size_t>(total) + 1), links(1000);
+  for (int mode : {0, 1})
+  {
+    int n = -1;
+    int volumes[2] = {-1, -1};
+    EXPECT_EQ(ocwrdo(&mode, nullptr, &n, volumes, list.data(), association.data(), offsets.data(), links.data()), 0);
+    EXPECT_EQ(volumes[0], mode == 1 ? 0 : volume) << mode;
+    EXPECT_EQ(volumes[1], -1);
+  }
+}
+
+// The sizes of the box's tables: each of its 8 vertices lies on 3 faces and each of its 12 edges on
+// 2, its 6 faces in its one volume; negative kinds count the records of a kind, and any other kind
+// the records of all kinds or nothing.
+TEST(CellDatabaseEntryPoints, TheSizesOfTheBoxsTables)
+{
+  Loaded box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  const Current current(box.operators);
+  const int total = box.operators.GetNumberOfCell(0);
+  EXPECT_EQ(total, 8 + 12 + 6 + 1);
+  constexpr int vertex = VyrQelGeomVertex, edge = VyrQelGeomEdge, face = VyrQelGeomFace, volume = VyrQelGeomVolume;
+  const int cases[][2] = {{vertex, 24}, {edge, 24},  {face, 6},     {volume, 1},   {-vertex, 8}, {-edge, 12},
+                          {-face, 6},   {-volume, 1}, {0, total},   {-5, total},   {5, 0}};
+  for (const auto& [kind, expected] : cases)
+  {
+    int asked = kind, size = -1;
+    EXPECT_EQ(octpsiz(&asked, &size), 0);
+    EXPECT_EQ(size, expected) << kind;
+  }
+}
+
+// A record is named after the type of its curve or surface, its cell's tag and its number, padded
+// with blanks to 80 characters; a record whose cell went with the small edges is named after its
+// type and number alone.
+TEST(CellDatabaseEntryPoints, RecordsAreNamedAfterTheirGeometry)
+{
+  auto named = [](int number) {
+    char name[81] = {};
+    octpnam(&number, name);
+    const std::string text(name, 80);
+    const std::size_t end = text.find(' ');
+    EXPECT_EQ(text.find_first_not_of(' ', end), std::string::npos) << text;
+    return text.substr(0, end);
+  };
+  auto expected = [](const char* type, const Attrb* record) {
+    return std::string(type) + std::to_string(record->cell->GetTag()) + ":" + std::to_string(record->number);
+  };
+  {
+    Loaded box(VyrTestBodies::Box());
+    ASSERT_EQ(box.loaded, S_OK);
+    const Current current(box.operators);
+    const Attrb* edge = box.Records(VyrQelGeomEdge)[0];
+    const Attrb* face = box.Records(VyrQelGeomFace)[0];
+    EXPECT_EQ(named(edge->number), expected("VyrLine", edge));
+    EXPECT_EQ(named(face->number), expected("VyrPlane", face));
+  }
+  // The plate's two 50 mm sides are small here: their records stay, without cells.
+  Loaded plate(VyrTestBodies::Plate(), 60000.0);
+  ASSERT_EQ(plate.loaded, S_OK);
+  const Current current(plate.operators);
+  int removed = 0;
+  for (int n = 1; n <= plate.operators.GetNumberOfCell(0); ++n)
+    if (plate.operators.GetAttributes()->GetInfo(n)->cell == nullptr)
+    {
+      ++removed;
+      EXPECT_EQ(named(n), "TypeM80:" + std::to_string(n));
+    }
+  EXPECT_EQ(removed, 4);
 }

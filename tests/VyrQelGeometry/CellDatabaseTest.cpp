@@ -309,6 +309,40 @@ TEST(CellDatabase, SmallEdgesAreCollapsedAndTheReportCountsThem)
   EXPECT_EQ(normal.operators.GetNumberOfCell(VyrQelGeomEdge), 4);
 }
 
+// Once the plate's short sides are gone, the numbering of the live records skips the removed ones:
+// each live record is linked once, to its place in the list.
+TEST(CellDatabase, TheNumberingOfLiveRecordsSkipsTheRemovedOnes)
+{
+  Loaded db(VyrTestBodies::Plate(), 60000.0);
+  ASSERT_EQ(db.loaded, S_OK);
+  VyrQelGeomOperators& ops = db.operators;
+  const int total = ops.GetNumberOfCell(0);
+  ASSERT_EQ(total, 9);
+  std::vector<int> association(9, -7), offsets(10, -7), list(9, -7), links(9, -7);
+  int n = -1;
+  EXPECT_EQ(ops.GetAssociativitySize(association.data(), offsets.data(), n, list.data()), 5);
+  ASSERT_EQ(n, 5);
+  int previous = 0;
+  for (int k = 1; k <= total; ++k)
+  {
+    const bool removed = ops.GetGeomType(ops.GetAttributes()->GetInfo(k)) == VyrQelGeomSuppressed;
+    const int position = association[static_cast<std::size_t>(k - 1)];
+    if (removed)
+    {
+      EXPECT_EQ(position, 0) << k;
+      continue;
+    }
+    EXPECT_EQ(position, previous + 1) << k;
+    EXPECT_EQ(list[static_cast<std::size_t>(position - 1)], k);
+    previous = position;
+  }
+  ops.GetAssociativityLinks(association.data(), offsets.data(), links.data());
+  std::vector<int> sorted(links.begin(), links.begin() + 5);
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(links[5], -7);
+}
+
 // Every edge of the box is small: each face loses its whole loop and goes with its edges, the
 // volume keeps no face use, and the report counts all the vertices, edges and faces.
 TEST(CellDatabase, FacesWhoseLoopIsAllSmallEdgesAreRemoved)
@@ -330,6 +364,97 @@ TEST(CellDatabase, FacesWhoseLoopIsAllSmallEdgesAreRemoved)
                          " POINTS     = 8\n CURVES     = 12\n SURFACES   = 6\n"),
             std::string::npos)
       << printed;
+}
+
+// Vertices and edges whose cells went with the small edges answer no evaluation: every output keeps
+// what it held, and the lengths are 0. (Removed faces keep their cells.)
+TEST(CellDatabase, RemovedRecordsAnswerNoEvaluation)
+{
+  Loaded db(VyrTestBodies::Box(), 60000.0);
+  ASSERT_EQ(db.loaded, S_OK);
+  VyrQelGeomOperators& ops = db.operators;
+  const int total = ops.GetNumberOfCell(0);
+  int removed = 0;
+  constexpr double kUntouched = 123.0;
+  for (int n = 1; n <= total; ++n)
+  {
+    Attrb* record = ops.GetAttributes()->GetInfo(n);
+    if (record->cell)
+      continue;
+    SCOPED_TRACE(n);
+    ++removed;
+    const VyrQelUV uv{0.5, 0.5};
+    VyrQelXYZ points[3];
+    for (VyrQelXYZ& point : points)
+      point = {kUntouched, kUntouched, kUntouched};
+    ops.Eval(record, uv, points[0]);
+    ops.EvalDeriv(record, uv, points);
+    ops.EvalNormal(record, uv, points[2]);
+    ops.GetGeomBox(record, points[0], points[1]);
+    double curvatures[2] = {kUntouched, kUntouched};
+    ops.EvalCurvat(record, uv, curvatures);
+    const double abscissas[2] = {0.5, 1.0};
+    double parameters[2] = {kUntouched, kUntouched};
+    double along[2][3] = {{kUntouched, kUntouched, kUntouched}, {kUntouched, kUntouched, kUntouched}};
+    ops.EvalAbcissa(record, 2, abscissas, parameters, along);
+    VyrQelUV low{kUntouched, kUntouched}, high{kUntouched, kUntouched}, onFace{kUntouched, kUntouched};
+    ops.GetParamBox(record, low, high);
+    ops.GetFaceParam(record, record, points[0], uv, onFace);
+    int position = -7;
+    ops.GetPosition(record, uv, position);
+    for (const VyrQelXYZ& point : points)
+      EXPECT_EQ(point.x + point.y + point.z, 3 * kUntouched);
+    EXPECT_EQ(curvatures[0] + curvatures[1], 2 * kUntouched);
+    EXPECT_EQ(parameters[0] + parameters[1], 2 * kUntouched);
+    EXPECT_EQ(along[1][0], kUntouched);
+    EXPECT_EQ(low.u + low.v + high.u + high.v + onFace.u + onFace.v, 6 * kUntouched);
+    EXPECT_EQ(position, -7);
+    double t1 = 0.0, t2 = 1.0, length = 1.0;
+    EXPECT_EQ(ops.GetCurveLength(record), 0.0);
+    EXPECT_EQ(ops.GetCurveLength(record, t1, t2), 0.0);
+    EXPECT_EQ(ops.GetCurveParamFromLength(record, t1, length), 0.0);
+  }
+  EXPECT_EQ(removed, 8 + 12);
+}
+
+// The parameter range of an edge of the box is its line's raw parameters, which run over its
+// length.
+TEST(CellDatabase, TheParameterRangeOfAnEdgeSpansItsLength)
+{
+  Loaded box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  for (Attrb* edge : box.Records(VyrQelGeomEdge))
+  {
+    VyrQelUV low{-1, -1}, high{-1, -1};
+    box.operators.GetParamBox(edge, low, high);
+    EXPECT_NEAR(std::fabs(high.u - low.u), box.operators.GetCurveLength(edge), 1e-9);
+    EXPECT_EQ(low.v, 1.0);
+    EXPECT_EQ(high.v, 1.0);
+  }
+}
+
+// A record removed on its own keeps its number but no longer stands for its cell.
+TEST(CellDatabase, ARecordRemovedOnItsOwnNoLongerNamesItsCell)
+{
+  Loaded db(VyrTestBodies::Box());
+  ASSERT_EQ(db.loaded, S_OK);
+  VyrQelGeomOperators& ops = db.operators;
+  for (const int type : {VyrQelGeomVertex, VyrQelGeomEdge})
+  {
+    SCOPED_TRACE(type);
+    Attrb* record = db.Records(type)[0];
+    VyrCell* cell = record->cell;
+    ASSERT_EQ(ops.GetAttributes()->LocateCell(cell), record);
+    const int number = record->number;
+    ops.SupressAtt(record);
+    EXPECT_EQ(ops.GetGeomType(record), VyrQelGeomSuppressed);
+    EXPECT_EQ(record->cell, nullptr);
+    EXPECT_EQ(record->geometry, nullptr);
+    EXPECT_EQ(record->firstUse, nullptr);
+    EXPECT_EQ(record->number, number);
+    EXPECT_EQ(ops.GetAttributes()->GetInfo(number), record);
+    EXPECT_EQ(ops.GetAttributes()->LocateCell(cell), nullptr);
+  }
 }
 
 TEST(CellDatabase, EdgesEvaluateFromTheirStartToTheirEnd)
@@ -521,6 +646,141 @@ TEST(CellDatabase, BoxIncidencesAndCommonCells)
   EXPECT_EQ(flagged, total);
 }
 
+// Two boxes in one database: two cells of one box that share no edge or face have that box's volume
+// in common, and cells of different boxes have nothing in common.
+TEST(CellDatabase, CellsOfTwoVolumesHaveTheirOwnVolumeInCommon)
+{
+  Loaded db(VyrTestBodies::Box());
+  ASSERT_EQ(db.loaded, S_OK);
+  const std::vector<Attrb*> firstVertices = db.Records(VyrQelGeomVertex);
+  const std::vector<Attrb*> firstFaces = db.Records(VyrQelGeomFace);
+  VyrBody_var second = VyrTestBodies::Box();
+  VyrQelPath* path = nullptr;
+  ASSERT_TRUE(SUCCEEDED(VyrQelPathFactory::BuildFromObject(second.operator->(), path)));
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  ASSERT_EQ(db.operators.AddBody(definition, nullptr), S_OK);
+  definition->Release();
+  const std::vector<Attrb*> volumes = db.Records(VyrQelGeomVolume);
+  ASSERT_EQ(volumes.size(), 2u);
+  VyrQelGeomOperators& ops = db.operators;
+  // The volume a face of the second box lies in: the one its face use names.
+  std::vector<Attrb*> secondFaces;
+  for (Attrb* face : db.Records(VyrQelGeomFace))
+    if (std::find(firstFaces.begin(), firstFaces.end(), face) == firstFaces.end())
+      secondFaces.push_back(face);
+  ASSERT_EQ(secondFaces.size(), 6u);
+  void* iterator = nullptr;
+  Attrb* secondVolume = ops.GetNextUse(secondFaces[0], 1, iterator);
+  ASSERT_TRUE(secondVolume == volumes[0] || secondVolume == volumes[1]);
+  Attrb* firstVolume = secondVolume == volumes[0] ? volumes[1] : volumes[0];
+
+  // Opposite corners and opposite faces of each box.
+  auto farthest = [](const std::vector<Attrb*>& vertices) {
+    const VyrQelXYZ from = PointOf(vertices[0]);
+    Attrb* best = nullptr;
+    double longest = 0.0;
+    for (Attrb* vertex : vertices)
+    {
+      const VyrQelXYZ at = PointOf(vertex);
+      const double xyz[3] = {at.x, at.y, at.z};
+      if (Distance(from, xyz) > longest)
+      {
+        longest = Distance(from, xyz);
+        best = vertex;
+      }
+    }
+    return best;
+  };
+  auto opposite = [&ops](const std::vector<Attrb*>& faces) -> Attrb* {
+    for (Attrb* face : faces)
+      if (face != faces[0] && !ops.GetCommonEdge(face, faces[0]))
+      {
+        bool touching = false;
+        for (const Medus* use : FaceChain(faces[0]))
+          touching = touching || ops.IsBoundaryOf(use->start, face) || ops.IsBoundaryOf(use->end, face);
+        if (!touching)
+          return face;
+      }
+    return nullptr;
+  };
+  std::vector<Attrb*> secondVertices;
+  for (Attrb* vertex : db.Records(VyrQelGeomVertex))
+    if (std::find(firstVertices.begin(), firstVertices.end(), vertex) == firstVertices.end())
+      secondVertices.push_back(vertex);
+  ASSERT_EQ(secondVertices.size(), 8u);
+  Attrb* firstOpposite = opposite(firstFaces);
+  Attrb* secondOpposite = opposite(secondFaces);
+  ASSERT_NE(firstOpposite, nullptr);
+  ASSERT_NE(secondOpposite, nullptr);
+
+  EXPECT_EQ(ops.GetCommonCell(firstVertices[0], farthest(firstVertices)), firstVolume);
+  EXPECT_EQ(ops.GetCommonCell(secondVertices[0], farthest(secondVertices)), secondVolume);
+  EXPECT_EQ(ops.GetCommonCell(firstFaces[0], firstOpposite), firstVolume);
+  EXPECT_EQ(ops.GetCommonCell(secondOpposite, secondFaces[0]), secondVolume);
+  EXPECT_EQ(ops.GetCommonCell(firstVertices[0], secondVertices[0]), nullptr);
+  EXPECT_EQ(ops.GetCommonCell(firstFaces[0], secondFaces[0]), nullptr);
+  EXPECT_EQ(ops.GetCommonCell(secondFaces[0], firstVolume), nullptr);
+  EXPECT_EQ(ops.GetCommonCell(secondFaces[0], secondVolume), secondFaces[0]);
+}
+
+// The cells below the plate's face with its hole, loop by loop: the outer loop has 4 edges and 4
+// vertices, the hole's circle 2 and 2; asking for the last loop answers 1. An edge has its two ends
+// below it. A vertex of the box is used by 3 faces, in order, and by no other.
+TEST(CellDatabase, CellsBelowAFaceLoopByLoopAndTheFacesAroundAVertex)
+{
+  Loaded db(VyrTestBodies::PlateWithHole());
+  ASSERT_EQ(db.loaded, S_OK);
+  VyrQelGeomOperators& ops = db.operators;
+  const int total = ops.GetNumberOfCell(0);
+  ASSERT_EQ(total, 1 + 6 + 6);
+  Attrb* face = db.Records(VyrQelGeomFace)[0];
+  ASSERT_EQ(face->count, 2);
+  std::vector<int> flags(static_cast<std::size_t>(total), 7);
+  auto flagged = [&flags] {
+    int count = 0;
+    for (int flag : flags)
+      count += flag;
+    return count;
+  };
+  EXPECT_EQ(ops.GetDownwardLinks(face, 0, flags.data()), 1);
+  EXPECT_EQ(flagged(), total);
+  std::vector<int> perLoop;
+  for (int loop = 1; loop <= 3; ++loop)
+  {
+    EXPECT_EQ(ops.GetDownwardLinks(face, loop, flags.data()), loop == 2 ? 1 : 0) << loop;
+    EXPECT_EQ(flags[static_cast<std::size_t>(face->number - 1)], 1);
+    perLoop.push_back(flagged() - 1);
+  }
+  std::sort(perLoop.begin(), perLoop.end());
+  EXPECT_EQ(perLoop, (std::vector<int>{0, 4, 8}));
+  for (Attrb* edge : db.Records(VyrQelGeomEdge))
+  {
+    EXPECT_EQ(ops.GetDownwardLinks(edge, 0, flags.data()), 1);
+    const Medus* use = EdgeUses(edge)[0];
+    EXPECT_EQ(flagged(), use->start == use->end ? 2 : 3);
+    EXPECT_EQ(flags[static_cast<std::size_t>(use->start->number - 1)], 1);
+    EXPECT_EQ(flags[static_cast<std::size_t>(use->end->number - 1)], 1);
+  }
+
+  Loaded box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  Attrb* vertex = box.Records(VyrQelGeomVertex)[0];
+  EXPECT_EQ(box.operators.GetRadialPosition(vertex, nullptr), 3);
+  void* iterator = nullptr;
+  std::vector<Attrb*> around;
+  while (Attrb* next = box.operators.GetNextUse(vertex, 0, iterator))
+    around.push_back(next);
+  ASSERT_EQ(around.size(), 3u);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(box.operators.GetRadialPosition(vertex, around[static_cast<std::size_t>(k)]), k + 1);
+  for (Attrb* other : box.Records(VyrQelGeomFace))
+    if (std::find(around.begin(), around.end(), other) == around.end())
+    {
+      EXPECT_EQ(box.operators.GetRadialPosition(vertex, other), 0);
+    }
+}
+
 TEST(CellDatabase, ClosestPointsStayOnTheFace)
 {
   Loaded db(VyrTestBodies::Plate());
@@ -556,6 +816,27 @@ TEST(CellDatabase, ClosestPointsStayOnTheFace)
                                  nullptr);
     EXPECT_EQ(holedPosition, -1);
     EXPECT_NEAR(distance, 20.0, 1e-6);
+    // A maximum that the surface distance keeps but the way to the circle passes gives no projection.
+    double within = 20.3;
+    holedMode = 1;
+    EXPECT_EQ(holed.operators.ClosestPoint(holedFace, {55.0, 30.0, 20.0}, holedMode, holedPosition, result, uv,
+                                           distance, &within),
+              S_FALSE);
+    EXPECT_EQ(distance, 1e50);
+    within = 21.0;
+    EXPECT_EQ(holed.operators.ClosestPoint(holedFace, {55.0, 30.0, 20.0}, holedMode, holedPosition, result, uv,
+                                           distance, &within),
+              S_OK);
+    EXPECT_NEAR(distance, std::sqrt(25.0 + 400.0), 1e-6);
+    // A host edge of another body is not in the database.
+    Loaded plate(VyrTestBodies::Plate());
+    double at[3] = {0, 0, 0}, onEdge[3] = {1, 1, 1};
+    VyrCrvParam parameter;
+    EXPECT_EQ(holed.operators.ClosestPoint(static_cast<VyrEdge*>(plate.body->GetCell(1, 1)), at, onEdge, distance,
+                                           parameter, nullptr),
+              E_FAIL);
+    EXPECT_EQ(onEdge[0] + onEdge[1] + onEdge[2], 0.0);
+    EXPECT_EQ(distance, 1e50);
   }
   // Inside the plate the projection is straight down.
   const VyrQelXYZ above{30.0, 20.0, 5.0};
@@ -612,6 +893,7 @@ TEST(CellDatabase, IntersectionsWithPlanesAndSegments)
 
   // A segment through the box along z crosses the bottom and top faces once each.
   int crossings = 0;
+  int lying = 0;
   for (Attrb* face : db.Records(VyrQelGeomFace))
   {
     int maximum = 4, count = 0, sides[4] = {};
@@ -634,14 +916,17 @@ TEST(CellDatabase, IntersectionsWithPlanesAndSegments)
     // A segment lying in a face, with a negative maximum, is reported as such.
     VyrQelXYZ low{}, high{};
     ops.GetGeomBox(face, low, high);
-    if (std::fabs(low.z) < 1e-9 && std::fabs(high.z) < 1e-9)
+    // (The host's box reaches its tolerance beyond the face.)
+    if (std::fabs(low.z) < 1e-6 && std::fabs(high.z) < 1e-6)
     {
+      ++lying;
       maximum = -4;
       ops.IntersectFace(face, {1, 1, 0}, {8, 15, 0}, maximum, count, sides, tolerance, points, parameters);
       EXPECT_EQ(count, -1);
     }
   }
   EXPECT_EQ(crossings, 2);
+  EXPECT_EQ(lying, 1);
 
   // The first crossing of an edge along z with the plane z = 10, and none away from p1.
   for (Attrb* edge : db.Records(VyrQelGeomEdge))

@@ -2,11 +2,15 @@
 #include "GeometryFixtures.h"
 #include "VyrEdge.h"
 #include "VyrQelTessBoundaryEdge.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTessNode.h"
 #include "VyrQelTessTriangle.h"
+#include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
 #include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
+#include "VyrTestDevLog.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace GeometryFixtures;
@@ -22,7 +27,14 @@ namespace
 {
 struct Support : VyrQelTessSupport
 {
+  using VyrQelTessSupport::CanSuppressEdge;
+  using VyrQelTessSupport::ComputeNormal;
+  using VyrQelTessSupport::ComputeTriangleParams;
+  using VyrQelTessSupport::CondenseNodes;
   using VyrQelTessSupport::FillHoleBoundary;
+  using VyrQelTessSupport::IsValidSew;
+  using VyrQelTessSupport::IsValidTriangle;
+  using VyrQelTessSupport::SplitEdge;
   void SetTolerances(double sag2, double repairTolerance2)
   {
     _sag2 = sag2;
@@ -177,6 +189,116 @@ TEST(FillRing, ASpikeOfTheRingIsSewnBeforeTheEarsAreCut)
   }
 }
 
+// A sliver outside the hole with two sides on its ring, between straight neighbours, is no spike to
+// sew; the second sewing mode removes it by collapsing one of those sides, and the square left
+// takes two triangles.
+TEST(FillRing, APoorTriangleWithTwoSidesOnTheRingIsCollapsedAway)
+{
+  for (const int sewMode : {2, 1})
+  {
+    SCOPED_TRACE(sewMode);
+    Support support;
+    support.SetTolerances(1.0, 0.0);
+    // The hole is [0, 2] x [-2, 0] less the sliver (0, 0), (1, -0.005), (2, 0); the triangle (0, 0),
+    // (2, 0), (1, 1) holds the sliver's third side.
+    HandFace frame = MakeFace(&support,
+                              {{0, 0, 0}, {1, -0.005, 0}, {2, 0, 0}, {0, -2, 0}, {2, -2, 0}, {1, 1, 0},
+                               {-1, -1, 0}, {1, -3, 0}, {3, -1, 0}},
+                              {{0, 1, 2}, {0, 2, 5}, {3, 0, 6}, {4, 3, 7}, {2, 4, 8}});
+    support.SetCounts(9, 5, frame.freeSides);
+    VyrQelTessTriangle* t = frame.face->GetTriangles();
+    // The ring C -> B -> A -> E -> D -> C, on the sliver's sides 1 and 0 and the outer triangles' side 0.
+    auto* start = new VyrQelTessBoundaryEdge(nullptr, &t[0], 2);
+    new VyrQelTessBoundaryEdge(start, &t[0], 1);
+    for (int k = 2; k < 5; ++k)
+      new VyrQelTessBoundaryEdge(start, &t[k], 1);
+    VyrQelTessFace* filling = nullptr;
+    int result = -1;
+    const std::string printed =
+      VyrTestPrinted([&] { result = support.FillHoleBoundary(start, filling, sewMode, 1, 0); });
+    ASSERT_EQ(result, 0);
+    ASSERT_NE(filling, nullptr);
+    const bool collapsed = sewMode == 2;
+    EXPECT_EQ(printed.find("CanSuppressEdge Quality: ") != std::string::npos, collapsed) << printed;
+    EXPECT_EQ(filling->GetNumberOfTriangles(), collapsed ? 2 : 3);
+    int sliverLeft = 0;
+    for (int k = 0; k < frame.face->GetNumberOfTriangles(); ++k)
+    {
+      const VyrQelTessTriangle& triangle = frame.face->GetTriangles()[k];
+      double n[3] = {0, 0, 0};
+      if (triangle.nodes[0])
+        triangle.GetNormal(n);
+      sliverLeft += triangle.nodes[0] && std::fabs(n[2]) < 0.02;
+    }
+    EXPECT_EQ(sliverLeft, collapsed ? 0 : 1);
+    ExpectSupportSound(support, {frame.face.get()});
+    filling->Suppress();
+  }
+}
+
+// Four edges along one line make no ear at any pass: the filling gives up with the four nodes left,
+// and every edge of the ring is gone all the same.
+TEST(FillRing, ARingWithNoEarLeavesItsNodesUnfilled)
+{
+  Support support;
+  support.SetTolerances(1.0, 0.0);
+  const int edgesBefore = VyrQelTraceServices::GetCensusCount("VyrQelTessBoundaryEdge");
+  RingHole hole(support, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}});
+  const int triangles = support.GetNbTriangles();
+  const int freeSides = support.GetBoundarySize();
+  VyrQelTessFace* filling = nullptr;
+  int result = -1;
+  const std::string printed =
+    VyrTestPrinted([&] { result = support.FillHoleBoundary(hole.start, filling, 0, 1, 0); });
+  EXPECT_EQ(result, 4);
+  EXPECT_EQ(printed, "*** Reste: 4 noeuds ***\n");
+  ASSERT_NE(filling, nullptr);
+  EXPECT_EQ(filling->GetNumberOfTriangles(), 0);
+  EXPECT_EQ(support.GetNbTriangles(), triangles);
+  EXPECT_EQ(support.GetBoundarySize(), freeSides);
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTessBoundaryEdge"), edgesBefore);
+  filling->Suppress();
+}
+
+// Missing edges and edges without a triangle are refused, each with its own message, and change
+// nothing.
+TEST(FillRing, MissingEdgesAndTrianglesAreRefusedWithTheirMessages)
+{
+  Support support;
+  support.SetCounts(0, 0, 0);
+  VyrTestDevLogCapture log;
+  VyrQelTessBoundaryEdge* none = nullptr;
+  int count = 5;
+  VyrQelTessFace* face = nullptr;
+  EXPECT_EQ(support.FillHoleBoundary(nullptr, face, 1, 1, 0), 3);
+  EXPECT_EQ(face, nullptr);
+  EXPECT_EQ(log.Count("\"Invalid NULL Start\""), 1);
+  EXPECT_EQ(support.IsValidTriangle(nullptr, 0), 0);
+  EXPECT_EQ(support.IsValidSew(none, count), 0);
+  EXPECT_EQ(support.CanSuppressEdge(none, count, 1), 0);
+  support.ComputeTriangleParams(nullptr);
+  EXPECT_EQ(log.Count("\"Invalid NULL Edge\""), 4);
+  support.ComputeNormal(nullptr);
+  EXPECT_EQ(log.Count("\"Invalid NULL Start\""), 2);
+  EXPECT_EQ(support.SplitEdge(nullptr, 1.0, nullptr), nullptr);
+  EXPECT_EQ(log.Count("\"Invalid NULL Edge\""), 5);
+  EXPECT_EQ(support.CondenseNodes(nullptr, nullptr), 0);
+  EXPECT_TRUE(log.Holds("\"Invalid NULL Edge1 or Edge2\""));
+  EXPECT_EQ(count, 5);
+
+  // A lone edge on no triangle.
+  auto* loose = new VyrQelTessBoundaryEdge(nullptr, nullptr, 1);
+  EXPECT_EQ(support.SplitEdge(loose, 0.5, nullptr), nullptr);
+  EXPECT_TRUE(log.Holds("\"Invalid NULL spltri\""));
+  VyrQelTessBoundaryEdge* start = loose;
+  EXPECT_EQ(support.CanSuppressEdge(start, count, 2), 0);
+  EXPECT_TRUE(log.Holds("\"Invalid NULL tri\""));
+  EXPECT_EQ(start, loose);
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(support.GetBoundarySize(), 0);
+  delete loose;
+}
+
 TEST(FillRing, ASlitOfTwoEdgesIsGluedWithoutNewTriangle)
 {
   Support support;
@@ -200,11 +322,12 @@ TEST(FillRing, ASlitOfTwoEdgesIsGluedWithoutNewTriangle)
 
 namespace
 {
-// A support of the plate with a hole, built but not finished (repairs run in that state).
-BuiltSupport Unfinished(double sag)
+// A support of a body (the plate with a hole by default), built but not finished (repairs run in
+// that state).
+BuiltSupport Unfinished(double sag, VyrBody_var body = VyrTestBodies::PlateWithHole())
 {
   BuiltSupport result;
-  result.body = VyrTestBodies::PlateWithHole();
+  result.body = body;
   result.support = std::make_unique<VyrQelTessSupport>();
   VyrQelPath* path = nullptr;
   if (FAILED(VyrQelPathFactory::BuildFromObject(result.body.operator->(), path)))
@@ -218,6 +341,24 @@ BuiltSupport Unfinished(double sag)
 }
 
 constexpr double kPi = 3.14159265358979323846;
+
+// The two halves of the plate's hole.
+std::vector<VyrEdge*> HoleEdges(const VyrBody_var& body)
+{
+  std::vector<VyrEdge*> circle;
+  for (int i = 1; i <= body->GetNumberOfCells(1); ++i)
+  {
+    auto* edge = static_cast<VyrEdge*>(body->GetCell(1, i));
+    if (std::fabs(VyrQelWdnServices::GetLength(edge, nullptr) - 10.0 * kPi) < 1e-3)
+      circle.push_back(edge);
+  }
+  return circle;
+}
+
+int LiveBoundaryEdges()
+{
+  return VyrQelTraceServices::GetCensusCount("VyrQelTessBoundaryEdge");
+}
 }  // namespace
 
 TEST(FillRing, TheHoleOfAPlateClosesAlongItsEdgesOrThroughAPoint)
@@ -237,13 +378,7 @@ TEST(FillRing, TheHoleOfAPlateClosesAlongItsEdgesOrThroughAPoint)
     }
     else
     {
-      std::vector<VyrEdge*> circle;
-      for (int i = 1; i <= plate.body->GetNumberOfCells(1); ++i)
-      {
-        auto* edge = static_cast<VyrEdge*>(plate.body->GetCell(1, i));
-        if (std::fabs(VyrQelWdnServices::GetLength(edge, nullptr) - 10.0 * kPi) < 1e-3)
-          circle.push_back(edge);
-      }
+      std::vector<VyrEdge*> circle = HoleEdges(plate.body);
       ASSERT_EQ(circle.size(), 2u);
       short orientations[2] = {1, 1};
       ASSERT_EQ(plate.support->FillHole(2, circle.data(), orientations, 0, filling), 0);
@@ -302,4 +437,132 @@ TEST(FillRing, TheHoleOfAPlateClosesThroughPointsOnItsBoundary)
   const double far[3] = {500.0, 500.0, 0.0};
   EXPECT_EQ(plate.support->FillHole(0, far, corners), nullptr);
   EXPECT_EQ(plate.support->FillHole(1, nullptr, corners), nullptr);
+}
+
+TEST(FillRing, OneEdgeOfAHoleIsJoinedToTheRestOfTheHoleAlongTheBoundary)
+{
+  // Coarse, each half of the circle has a few sides and the other half is walked in a few steps;
+  // fine, it has more sides than the walk may take, and nothing is filled.
+  for (const double sag : {1.0, 0.1})
+  {
+    SCOPED_TRACE(sag);
+    BuiltSupport plate = Unfinished(sag);
+    ASSERT_EQ(plate.built, S_OK);
+    std::vector<VyrEdge*> circle = HoleEdges(plate.body);
+    ASSERT_EQ(circle.size(), 2u);
+    const int ownSides = plate.support->GetTessCurve(circle[0])->GetNumberOfPoints() - 1;
+    const int otherSides = plate.support->GetTessCurve(circle[1])->GetNumberOfPoints() - 1;
+    const bool fewSides = otherSides < 10;
+    EXPECT_EQ(fewSides, sag > 0.5) << otherSides;
+    const int triangles = plate.support->GetNbTriangles();
+    const int freeSides = plate.support->GetBoundarySize();
+    int faces = 0;
+    plate.support->GetAllFaces(faces);
+    const int edgesBefore = LiveBoundaryEdges();
+    short orientation = 1;
+    VyrQelTessFace* filling = nullptr;
+    int result = -1;
+    const std::string printed = VyrTestPrinted(
+      [&] { result = plate.support->FillHole(1, circle.data(), &orientation, 0, filling); });
+    EXPECT_NE(printed.find("*** Pb contour Nod1: "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Suivant sur le contour: "), std::string::npos) << printed;
+    EXPECT_EQ(LiveBoundaryEdges(), edgesBefore);
+    if (fewSides)
+    {
+      ASSERT_EQ(result, 0);
+      ASSERT_NE(filling, nullptr);
+      EXPECT_NEAR(Area(*plate.support), 6000.0, 1e-2);
+      EXPECT_EQ(plate.support->GetBoundarySize(), freeSides - ownSides - otherSides);
+    }
+    else
+    {
+      EXPECT_EQ(result, 3);
+      EXPECT_EQ(filling, nullptr);
+      EXPECT_NE(printed.find("*** Pb contour \351chec raccord\n"), std::string::npos);
+      EXPECT_NE(printed.find("*** Pb FillHole: 3 ***\n"), std::string::npos);
+      EXPECT_EQ(plate.support->GetNbTriangles(), triangles);
+      EXPECT_EQ(plate.support->GetBoundarySize(), freeSides);
+      int after = 0;
+      plate.support->GetAllFaces(after);
+      EXPECT_EQ(after, faces);
+    }
+    ExpectSupportSound(*plate.support);
+  }
+}
+
+TEST(FillRing, AnEdgeThatBoundsSeveralCurrentFacesIsNoHoleEdge)
+{
+  BuiltSupport junction = Unfinished(0.5, VyrTestBodies::TJunction());
+  ASSERT_EQ(junction.built, S_OK);
+  // A free edge first, so that its ring is already begun when the shared edge refuses it.
+  VyrEdge* shared = nullptr;
+  VyrEdge* free = nullptr;
+  for (int i = 1; i <= junction.body->GetNumberOfCells(1); ++i)
+  {
+    auto* edge = static_cast<VyrEdge*>(junction.body->GetCell(1, i));
+    const int faces = junction.support->GetTessCurve(edge)->GetNumberOfDefinition();
+    if (faces == 3)
+      shared = edge;
+    else if (faces == 1 && !free)
+      free = edge;
+  }
+  ASSERT_NE(shared, nullptr);
+  ASSERT_NE(free, nullptr);
+  VyrEdge* edges[2] = {free, shared};
+  short orientations[2] = {-1, 1};  // the free edge runs against its face
+  const int triangles = junction.support->GetNbTriangles();
+  const int edgesBefore = LiveBoundaryEdges();
+  VyrTestDevLogCapture log;
+  VyrQelTessFace* filling = nullptr;
+  int result = -1;
+  const std::string printed = VyrTestPrinted(
+    [&] { result = junction.support->FillHole(2, edges, orientations, 0, filling); });
+  EXPECT_EQ(result, 3);
+  EXPECT_EQ(filling, nullptr);
+  EXPECT_TRUE(log.Holds("\"Invalid kind of edge\""));
+  EXPECT_NE(printed.find("*** Pb FillHole: 3 ***\n"), std::string::npos);
+  EXPECT_EQ(LiveBoundaryEdges(), edgesBefore);
+  EXPECT_EQ(junction.support->GetNbTriangles(), triangles);
+}
+
+TEST(FillRing, AFinishedSupportOnlyReportsTheFaceThatFillsAHole)
+{
+  for (const bool filled : {false, true})
+  {
+    SCOPED_TRACE(filled);
+    BuiltSupport plate = Unfinished(1.0);
+    ASSERT_EQ(plate.built, S_OK);
+    VyrQelTessFace* filling = nullptr;
+    if (filled)
+    {
+      const double onTheHole[3] = {60.0, 30.0, 0.0};
+      ASSERT_EQ(plate.support->FillZip(onTheHole, filling, 0), 0);
+      ASSERT_NE(filling, nullptr);
+    }
+    plate.support->UpdateEdges();
+    ASSERT_EQ(plate.support->GetBuildState(), VyrQelTessBuildState::Finished);
+    const int triangles = plate.support->GetNbTriangles();
+    std::vector<VyrEdge*> circle = HoleEdges(plate.body);
+    short orientations[2] = {1, 1};
+    int faces = 0;
+    VyrQelTessFace* found = plate.support->GetAllFaces(faces)[0];  // the call clears it first
+    EXPECT_EQ(plate.support->FillHole(2, circle.data(), orientations, 0, found), 0);
+    EXPECT_EQ(found, filled ? filling : nullptr);
+    EXPECT_EQ(plate.support->GetNbTriangles(), triangles);
+  }
+}
+
+TEST(FillRing, APointFarFromAnyBoundaryHasNoLoopToZip)
+{
+  BuiltSupport plate = Unfinished(1.0);
+  ASSERT_EQ(plate.built, S_OK);
+  const int triangles = plate.support->GetNbTriangles();
+  const double inland[3] = {20.0, 30.0, 0.0};
+  VyrQelTessFace* filling = nullptr;
+  int result = -1;
+  const std::string printed = VyrTestPrinted([&] { result = plate.support->FillZip(inland, filling, 0); });
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(filling, nullptr);
+  EXPECT_EQ(printed, "*** Pb FillZip echec positionnement/frontiere ***\n");
+  EXPECT_EQ(plate.support->GetNbTriangles(), triangles);
 }

@@ -5,9 +5,43 @@
 #include "VyrSurface.h"
 
 #include <GeomAPI_IntCS.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <algorithm>
+
+namespace
+{
+constexpr int kLyingSamples = 5;     // points of the curve tried against the surface
+constexpr double kUnboundedSpan = 1.0;  // of parameter tried where the curve has no end
+
+// Whether the piece [low, high] of the curve lies on the surface: the analytic intersection of a
+// line with a plane it lies in reports neither points nor curves. An end at infinity is tried a
+// span away from the other end, or from 0.
+bool LiesOnSurface(const Handle(Geom_Curve)& curve, const Handle(Geom_Surface)& surface, double low, double high)
+{
+  const bool noLow = Precision::IsInfinite(low);
+  const bool noHigh = Precision::IsInfinite(high);
+  if (noLow && noHigh)
+  {
+    low = -kUnboundedSpan;
+    high = kUnboundedSpan;
+  }
+  else if (noLow)
+    low = high - kUnboundedSpan;
+  else if (noHigh)
+    high = low + kUnboundedSpan;
+  for (int k = 0; k < kLyingSamples; ++k)
+  {
+    const gp_Pnt point = curve->Value(low + (high - low) * k / (kLyingSamples - 1));
+    GeomAPI_ProjectPointOnSurf projection(point, surface);
+    if (projection.NbPoints() == 0 || projection.LowerDistance() > Precision::Confusion())
+      return false;
+  }
+  return true;
+}
+}  // namespace
 
 int VyrWdnIntersection::Run()
 {
@@ -42,6 +76,9 @@ int VyrWdnIntersection::Run()
       _points.push_back({t, su, sv});
     }
     _curves = intersection.NbSegments();
+    if (_curves == 0 && intersection.NbPoints() == 0 &&
+        LiesOnSurface(curve, surface.surface, limits.GetLowParam(), limits.GetHighParam()))
+      _curves = 1;
     std::stable_sort(_points.begin(), _points.end(),
                      [](const Point& a, const Point& b) { return a.t < b.t; });
     return 0;

@@ -583,6 +583,74 @@ TEST(ThicknessModel, ASolidOnSeveralShellsMarksThemAllPenetrating)
   EXPECT_EXIT(CheckASolidOnTwoShells(), testing::ExitedWithCode(0), "");
 }
 
+namespace
+{
+// In a process of its own, on the checker's own triangles: a plate of thickness 2 (its solids fill
+// -1 <= z <= 1) and two plain bricks above it. The first brick dips into the plate's solids and stands
+// for itself as a penetrating side; the second lies 0.05 beside the first and 0.05 above the solids,
+// within a clearance of 0.1: it interferes with the brick, and a thickness side that only comes near is
+// no penetration.
+[[noreturn]] void CheckBricksOverAThickPlate()
+{
+  setenv("VyrQelNewPenetrationCheckOFF", "1", 1);
+  auto fail = [](const char* why) {
+    std::fprintf(stderr, "%s\n", why);
+    std::exit(1);
+  };
+  Sheets sheets;
+  VyrIQelMeshPart* plate = sheets.AddPart("plate");
+  VyrIQelMeshPart* bricks = sheets.AddPart("bricks", "3D");
+  sheets.AddSheet(plate, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3, 2);
+  auto brick = [&](Point low) {
+    const int corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    VyrQelNode* nodes[8];
+    for (int c = 0; c < 8; ++c)
+    {
+      const double xyz[3] = {low[0] + corners[c][0], low[1] + corners[c][1], low[2] + corners[c][2]};
+      sheets.Mesh()->CreateNode(bricks, xyz, nodes[c]);
+    }
+    VyrQelElement* element = nullptr;
+    sheets.Mesh()->CreateElement(sheets.DomainOf(bricks), VyrQelConnectivityServices::GetConnectivity("HE8"), 8,
+                                 nodes, element);
+    return element;
+  };
+  VyrQelElement* dipping = brick({0.5, 0.5, 0.5});
+  VyrQelElement* beside = brick({1.55, 0.5, 1.05});
+  VyrIQelMeshManager* managers[1] = {sheets.manager};
+  VyrQelInterferenceChecker checker(1, managers, nullptr);
+  checker.SetVerboseMode(0);
+  checker.SetDistance(0.1);
+  checker.SetThicknessCheck(1);
+  checker.SetThicknessValue(2.0);
+  if (checker.Initialize(0, nullptr) != 0 || checker.Check() != S_OK)
+    fail("the check did not run");
+  if (VyrQelElementServices::GetInterference(dipping) != 2)
+    fail("the brick in the plate's solids is not marked penetrating");
+  if (VyrQelElementServices::GetInterference(beside) != 1)
+    fail("the brick beside it does not interfere");
+  // The plate's quadrangles under the dipping brick (the four with x < 2) penetrate; the others,
+  // whose solids only come near the second brick, stay sound.
+  int penetrating = 0;
+  for (VyrQelElement* shell : VyrTestElementsOf(plate))
+  {
+    const int expected = Centre(shell)[0] < 2.0 ? 2 : 0;
+    if (VyrQelElementServices::GetInterference(shell) != expected)
+      fail("a shell of the plate has the wrong state");
+    penetrating += expected == 2 ? 1 : 0;
+  }
+  if (checker.GetNbPenetrationElements() != penetrating + 1 || checker.GetNbInterferenceElements() != 1 ||
+      checker.GetNbIntersectionElements() != 0)
+    fail("the counts are not those of the elements marked");
+  std::exit(0);
+}
+}  // namespace
+
+TEST(ThicknessModel, APlainSolidInAThicknessSolidPenetratesAndOneNearItDoesNot)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CheckBricksOverAThickPlate(), testing::ExitedWithCode(0), "");
+}
+
 // The inflation never pairs a solid with nothing; a list that does is refused whole: the record of the
 // mesh's earlier part keeps the pairs it had, and a mesh without a record is given none.
 TEST(ThicknessModel, PairsNamingNoElementLeaveTheRecordAsItWas)

@@ -359,6 +359,30 @@ TEST(PenetrationChecker, AThickShellPenetratesTheTopLayerOfASolid)
       EXPECT_EQ(element->GetNode(k)->GetMeshPart(), copies);
   }
   EXPECT_GE(copied, 1);
+
+  // A zone of both parts as bodies for display: the shell's elements of the zone given their
+  // thickness, the block's elements of the zone copied. The zone holds the whole plate (2 x 2) and the
+  // block's top layer (3 x 3); a layer of n x m hexahedra has 6 n m faces, of which n (m - 1) +
+  // m (n - 1) are shared and counted once.
+  const auto both = std::find_if(owned.get(), owned.get() + nbZones,
+                                 [](const VyrQelPenetrationZone& zone) { return zone.partKeys.size() == 2; });
+  ASSERT_NE(both, owned.get() + nbZones);
+  ASSERT_EQ(both->partKeys, (std::vector<int>{1, 2}));
+  std::set<int> zoneElements[2];
+  for (std::size_t k = 0; k < both->items.size(); ++k)
+    zoneElements[k < static_cast<std::size_t>(both->itemCounts[0]) ? 0 : 1].insert(both->items[k]);
+  EXPECT_EQ(zoneElements[0].size(), 4u);
+  EXPECT_EQ(zoneElements[1].size(), 9u);
+  VyrRawCollPV bodies;
+  ASSERT_EQ(VyrQelPenetrationChecker::GetThickShell(&parts, &placements, both, 2.0, 0.5, &bodies), S_OK);
+  ASSERT_EQ(bodies.Size(), 2);
+  const int faces[2] = {6 * 4 - 4, 6 * 9 - 12};
+  for (int b = 0; b < 2; ++b)
+  {
+    auto* body = static_cast<VyrPolyBody*>(bodies[b + 1]);
+    EXPECT_EQ(body->GetNbFaces(), faces[b]) << b;
+    body->Release();
+  }
   copies->Release();
 }
 

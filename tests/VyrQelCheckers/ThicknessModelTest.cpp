@@ -8,6 +8,8 @@
 #include "VyrMapOfIntToInt.h"
 #include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
+#include "VyrMetaClass.h"
+#include "VyrObject.h"
 #include "VyrPolyBody.h"
 #include "VyrPolyMeshImpl.h"
 #include "VyrPolyVertexLayer.h"
@@ -649,6 +651,56 @@ TEST(ThicknessModel, APlainSolidInAThicknessSolidPenetratesAndOneNearItDoesNot)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(CheckBricksOverAThickPlate(), testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// In a process of its own, on the checker's own triangles: a part folded onto itself (two sheets 1
+// apart, thickness 2) has thickness solids that meet, but the solids of one part are not tested
+// against each other unless the part holds an imported mesh.
+[[noreturn]] void CheckAFoldedPart(bool imported)
+{
+  setenv("VyrQelNewPenetrationCheckOFF", "1", 1);
+  Sheets sheets;
+  // The host's import mesher feature: the memory form of the import mesher type.
+  if (imported)
+    VyrMetaClass::LateType("VyrQelZKTImportMesher_Memory", "VyrQelZKTImportMesher");
+  VyrObject* mesher = imported ? new VyrObject("VyrQelZKTImportMesher_Memory") : nullptr;
+  VyrIQelMeshPart* folded = nullptr;
+  sheets.manager->CreateMeshPart("folded", "2D", mesher, folded);
+  VyrQelMeshDomain* domain = nullptr;
+  sheets.Mesh()->CreateDomain(folded, domain);
+  sheets.parts.push_back(folded);
+  sheets.domains.push_back(domain);
+  sheets.AddSheet(folded, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3, 2);
+  sheets.AddSheet(folded, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 3, 2);
+  int penetrating = -1;
+  {
+    VyrIQelMeshManager* managers[1] = {sheets.manager};
+    VyrQelInterferenceChecker checker(1, managers, nullptr);
+    checker.SetVerboseMode(0);
+    checker.SetThicknessCheck(1);
+    checker.SetThicknessValue(2.0);
+    if (checker.Initialize(0, nullptr) == 0 && checker.Check() == S_OK)
+    {
+      penetrating = 0;
+      for (VyrQelElement* shell : VyrTestElementsOf(folded))
+        penetrating += VyrQelElementServices::GetInterference(shell) == 2 ? 1 : 0;
+      if (checker.GetNbPenetrationElements() != penetrating || checker.GetNbIntersectionElements() != 0)
+        penetrating = -2;
+    }
+  }
+  if (mesher)
+    mesher->Release();
+  std::exit(penetrating == (imported ? 12 : 0) ? 0 : 1);
+}
+}  // namespace
+
+TEST(ThicknessModel, TheThicknessSolidsOfOnePartMeetOnlyInAnImportedMesh)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CheckAFoldedPart(false), testing::ExitedWithCode(0), "") << "meshed part";
+  EXPECT_EXIT(CheckAFoldedPart(true), testing::ExitedWithCode(0), "") << "imported mesh";
 }
 
 // The inflation never pairs a solid with nothing; a list that does is refused whole: the record of the

@@ -268,35 +268,44 @@ TEST(InterferenceChecker, FlatListsByKind)
   EXPECT_TRUE(Listed(*checker, 0).empty());
 }
 
+// Each crossing is one zone whether its two elements come one after the other or alternate with
+// those of the other crossing (then only the merge pass over the boxes joins them).
 TEST(InterferenceChecker, TwoCrossingsFarApartMakeTwoZones)
 {
-  HostMeshes host;
-  host.AddSheet(host.AddPart("a"), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1);
-  host.AddSheet(host.AddPart("b"), {0.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 1, 1);
-  host.AddSheet(host.AddPart("c"), {10, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1);
-  host.AddSheet(host.AddPart("d"), {10.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 1, 1);
-  auto checker = MakeChecker(host);
-  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
-  ASSERT_EQ(checker->Check(), S_OK);
-  EXPECT_EQ(checker->GetNbIntersectionElements(), 4);
-  const ZoneLists zones = Zones(*checker);
-  ASSERT_EQ(zones.zones.size(), 2u);
-  EXPECT_EQ(zones.zones[0].size(), 2u);
-  EXPECT_EQ(zones.zones[1].size(), 2u);
+  for (const bool alternate : {false, true})
+  {
+    SCOPED_TRACE(alternate ? "alternating" : "in turn");
+    HostMeshes host;
+    host.AddSheet(host.AddPart("a"), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+    if (!alternate)
+      host.AddSheet(host.AddPart("b"), {0.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 1, 1);
+    host.AddSheet(host.AddPart("c"), {10, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+    if (alternate)
+      host.AddSheet(host.AddPart("b"), {0.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 1, 1);
+    host.AddSheet(host.AddPart("d"), {10.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 1, 1);
+    auto checker = MakeChecker(host);
+    ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+    ASSERT_EQ(checker->Check(), S_OK);
+    EXPECT_EQ(checker->GetNbIntersectionElements(), 4);
+    const ZoneLists zones = Zones(*checker);
+    ASSERT_EQ(zones.zones.size(), 2u);
+    EXPECT_EQ(zones.zones[0].size(), 2u);
+    EXPECT_EQ(zones.zones[1].size(), 2u);
 
-  int nbZones = 0;
-  int nbBoxes = 0;
-  double* boxes = nullptr;
-  VyrMathBox** objects = nullptr;
-  checker->BuildZones(nbZones, boxes, nbBoxes, objects);
-  ASSERT_EQ(nbZones, 2);
-  EXPECT_NEAR(boxes[0], 0.0, 1e-12);
-  EXPECT_NEAR(boxes[3], 1.0, 1e-12);
-  EXPECT_NEAR(boxes[6], 10.0, 1e-12);
-  for (int i = 0; i < nbBoxes; ++i)
-    delete objects[i];
-  delete[] objects;
-  delete[] boxes;
+    int nbZones = 0;
+    int nbBoxes = 0;
+    double* boxes = nullptr;
+    VyrMathBox** objects = nullptr;
+    checker->BuildZones(nbZones, boxes, nbBoxes, objects);
+    ASSERT_EQ(nbZones, 2);
+    EXPECT_NEAR(boxes[0], 0.0, 1e-12);
+    EXPECT_NEAR(boxes[3], 1.0, 1e-12);
+    EXPECT_NEAR(boxes[6], 10.0, 1e-12);
+    for (int i = 0; i < nbBoxes; ++i)
+      delete objects[i];
+    delete[] objects;
+    delete[] boxes;
+  }
 }
 
 TEST(InterferenceChecker, OnlyTheGivenPartsAreCheckedAndHiddenPartsAreObstacles)

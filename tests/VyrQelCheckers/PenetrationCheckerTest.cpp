@@ -286,6 +286,42 @@ TEST(PenetrationChecker, ZonesOfPenetratingPlatesHoldBothParts)
     EXPECT_NE(trace.find(line), std::string::npos) << line << trace;
 }
 
+// A thick plate and a thin one: the filtering finds them within the thickest shell's reach, but a
+// pair farther apart than their own two reaches is dropped there and nothing is inflated; nearer,
+// both are inflated.
+TEST(PenetrationChecker, APairFartherThanItsOwnReachesIsDroppedByTheFiltering)
+{
+  for (const double gap : {3.0, 0.5})
+  {
+    SCOPED_TRACE(gap);
+    Plates plates;
+    VyrIQelMeshPart* thick = plates.Add("thick", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+    VyrIQelMeshPart* thin = plates.Add("thin", {0, 0, gap}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+    for (const auto& [part, thickness] : {std::pair{thick, 4.0}, std::pair{thin, 0.4}})
+    {
+      auto* table = new VyrQelShellThicknessTable();
+      for (VyrQelElement* element : VyrTestElementsOf(part))
+        table->SetElement(element->GetTag(), thickness / 1000.0, 0.0);
+      part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+      table->Release();
+    }
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    print->ClearCapture();
+    const ShellsRun run(plates, 2.0, 2);
+    const std::string trace = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(wasActive);
+    ASSERT_EQ(run.hr, S_OK);
+    const bool apart = gap > 2.0;
+    EXPECT_EQ(trace.find("Ignore Clearance :  MinDist = 3.000000 ") != std::string::npos, apart) << trace;
+    EXPECT_NE(trace.find(apart ? "\nNbInflate : 0 " : "\nNbInflate : 2 "), std::string::npos) << trace;
+    EXPECT_EQ(run.penetrations > 0, !apart);
+  }
+}
+
 // A shell given its thickness reaches into the top layer of a solid block: the block is cloned, its
 // penetrated elements are flagged and copied into the part named for its solid findings, and the
 // phases print their headings.

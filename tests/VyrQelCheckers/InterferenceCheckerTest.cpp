@@ -601,42 +601,51 @@ TEST(InterferenceChecker, FollowsEditsAsAMeshListener)
   EXPECT_EQ(VyrQelMeshServices::RemoveListener(host.Mesh(), checker.get()), S_FALSE);
 }
 
-// Elements that interfere and are then moved away give their count back.
+// Elements that interfere and are then moved away give their count back. Moved where the search grid
+// does not reach, they cannot be followed: the checker stops listening and its next update checks
+// everything again, with the same result.
 TEST(InterferenceChecker, MovingInterferingSheetsApartClearsTheirCount)
 {
-  HostMeshes host;
-  host.AddSheet(host.AddPart("lower"), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
-  const auto upper = host.AddSheet(host.AddPart("upper"), {0.25, 0.25, 0.1}, {1, 0, 0}, {0, 1, 0}, 2, 2);
-  // A sheet far above keeps the place the upper sheet moves to inside the checker's search grid.
-  host.AddSheet(host.AddPart("far"), {0, 0, 4}, {1, 0, 0}, {0, 1, 0}, 2, 2);
-  auto checker = MakeChecker(host, 0.2);
-  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
-  ASSERT_EQ(checker->Check(), S_OK);
-  ASSERT_EQ(VyrQelMeshServices::AddListener(host.Mesh(), checker.get()), S_OK);
-  host.Mesh()->EndBatch();
-  ASSERT_EQ(checker->IsListening(), 1);
-  ASSERT_EQ(checker->GetNbInterferenceElements(), 8);
-
-  // The upper sheet rises halfway to the far one: nothing interferes any more.
-  std::set<VyrQelNode*> moved;
-  for (VyrQelElement* element : upper)
-    for (int n = 0; n < element->GetNumberOfNodes(); ++n)
-      moved.insert(element->GetNode(n));
-  for (VyrQelNode* node : moved)
+  for (const bool withinGrid : {true, false})
   {
-    const double* xyz = node->GetCoordinates();
-    const double up[3] = {xyz[0], xyz[1], xyz[2] + 1.9};
-    host.Mesh()->SetCoordinates(node, up);
+    SCOPED_TRACE(withinGrid ? "within the grid" : "beyond the grid");
+    HostMeshes host;
+    host.AddSheet(host.AddPart("lower"), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+    const auto upper = host.AddSheet(host.AddPart("upper"), {0.25, 0.25, 0.1}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+    // A sheet far above keeps the place the upper sheet moves to inside the checker's search grid.
+    if (withinGrid)
+      host.AddSheet(host.AddPart("far"), {0, 0, 4}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+    auto checker = MakeChecker(host, 0.2);
+    ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+    ASSERT_EQ(checker->Check(), S_OK);
+    ASSERT_EQ(VyrQelMeshServices::AddListener(host.Mesh(), checker.get()), S_OK);
+    host.Mesh()->EndBatch();
+    ASSERT_EQ(checker->IsListening(), 1);
+    ASSERT_EQ(checker->GetNbInterferenceElements(), 8);
+
+    // The upper sheet rises halfway to the far sheet, or well above the two sheets without it: nothing
+    // interferes any more.
+    const double rise = withinGrid ? 1.9 : 5.0;
+    std::set<VyrQelNode*> moved;
+    for (VyrQelElement* element : upper)
+      for (int n = 0; n < element->GetNumberOfNodes(); ++n)
+        moved.insert(element->GetNode(n));
+    for (VyrQelNode* node : moved)
+    {
+      const double* xyz = node->GetCoordinates();
+      const double up[3] = {xyz[0], xyz[1], xyz[2] + rise};
+      host.Mesh()->SetCoordinates(node, up);
+    }
+    for (VyrQelElement* element : upper)
+      host.Mesh()->NodesMoved(element);
+    EXPECT_EQ(checker->IsListening(), withinGrid ? 1 : 0);
+    host.Mesh()->EndBatch();
+    EXPECT_EQ(checker->IsListening(), 1);
+    EXPECT_EQ(checker->GetNbInterferenceElements(), 0);
+    for (VyrQelElement* element : VyrQelMeshElementIter(host.Mesh()))
+      EXPECT_EQ(VyrQelElementServices::GetInterference(element), 0);
+    EXPECT_EQ(VyrQelMeshServices::RemoveListener(host.Mesh(), checker.get()), S_OK);
   }
-  for (VyrQelElement* element : upper)
-    host.Mesh()->NodesMoved(element);
-  ASSERT_EQ(checker->IsListening(), 1);  // followed, not recomputed
-  host.Mesh()->EndBatch();
-  EXPECT_EQ(checker->IsListening(), 1);
-  EXPECT_EQ(checker->GetNbInterferenceElements(), 0);
-  for (VyrQelElement* element : VyrQelMeshElementIter(host.Mesh()))
-    EXPECT_EQ(VyrQelElementServices::GetInterference(element), 0);
-  EXPECT_EQ(VyrQelMeshServices::RemoveListener(host.Mesh(), checker.get()), S_OK);
 }
 
 TEST(InterferenceChecker, ResetComputationClearsEveryState)

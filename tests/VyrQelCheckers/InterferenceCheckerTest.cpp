@@ -648,6 +648,42 @@ TEST(InterferenceChecker, MovingInterferingSheetsApartClearsTheirCount)
   }
 }
 
+// A new element followed as a mesh listener that comes within the clearance of one element and
+// crosses others counts once, as an intersection, whichever pair is met first.
+TEST(InterferenceChecker, ANewElementThatComesCloseAndCrossesCountsOnce)
+{
+  HostMeshes host;
+  VyrIQelMeshPart* flat = host.AddPart("flat");
+  host.AddSheet(flat, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  VyrIQelMeshPart* near = host.AddPart("near");
+  const auto beside = host.AddSheet(near, {0.6, 0.8, 0.3}, {0, 0.4, 0}, {0, 0, 0.3}, 1, 1);
+  VyrIQelMeshPart* pins = host.AddPart("pins");
+  // A corner far off gives the search grid room for the pin.
+  host.AddSheet(pins, {3, 3, 1}, {0.5, 0, 0}, {0, 0.5, 0}, 1, 1);
+  auto checker = MakeChecker(host, 0.2);
+  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker->Check(), S_OK);
+  ASSERT_EQ(checker->GetNbInterferenceElements() + checker->GetNbIntersectionElements(), 0);
+  ASSERT_EQ(VyrQelMeshServices::AddListener(host.Mesh(), checker.get()), S_OK);
+  host.Mesh()->EndBatch();
+  ASSERT_EQ(checker->IsListening(), 1);
+
+  // The pin stands in x = 0.5 through the two flat elements at x < 1, 0.1 from the near quadrangle.
+  VyrQelNode* nodes[3];
+  const double corners[3][3] = {{0.5, 0.5, -0.5}, {0.5, 1.5, -0.5}, {0.5, 1.0, 0.5}};
+  for (int c = 0; c < 3; ++c)
+    host.Mesh()->CreateNode(pins, corners[c], nodes[c]);
+  VyrQelElement* pin = nullptr;
+  host.Mesh()->CreateElement(host.DomainOf(pins), VyrQelConnectivityServices::GetConnectivity("TR3"), 3, nodes, pin);
+  host.Mesh()->EndBatch();
+  ASSERT_EQ(checker->IsListening(), 1);
+  EXPECT_EQ(VyrQelElementServices::GetInterference(pin), 3);
+  EXPECT_EQ(VyrQelElementServices::GetInterference(beside.front()), 1);
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 3);  // the pin and the two flat elements
+  EXPECT_EQ(checker->GetNbInterferenceElements(), 1);  // the near quadrangle
+  EXPECT_EQ(VyrQelMeshServices::RemoveListener(host.Mesh(), checker.get()), S_OK);
+}
+
 TEST(InterferenceChecker, ResetComputationClearsEveryState)
 {
   CrossingSheets host;

@@ -28,11 +28,13 @@
 #include "VyrQelPathFactory.h"
 #include "VyrQelPathServices.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTraceServices.h"
 #include "VyrRawColldouble.h"
 #include "VyrRawCollint.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <string>
 #include <vector>
 
 struct VyrTestCompatibleWeldAccess
@@ -1092,6 +1095,51 @@ TEST(CompatibleWeldChecker, AListedConnectionWithoutSupportDoesNotStopTheOthers)
   EXPECT_EQ(checker.InitializeWithMeshParts(none), E_FAIL);
   EXPECT_EQ(checker.GetNumberOfNotCompatibleWeld(), 1);  // an empty list leaves the state as it was
   bare->Release();
+}
+
+// A connection whose connection object names no parent is told and welds nothing: the plates are
+// checked through their own weld only, and it is listed on neither of them.
+TEST(CompatibleWeldChecker, AConnectionWithoutParentsIsToldAndWeldsNothing)
+{
+  WeldedPlates plates(10.0, 12.5);
+  auto* orphan = new ConnectionDouble(plates.edgePath);
+  auto* orphanPath = new VyrQelPath(std::vector<VyrBaseUnknown*>{orphan});
+  VyrIQelMeshPart* orphanPart = nullptr;
+  ASSERT_EQ(plates.left.Part()->GetMeshManager()->CreateMeshPart("orphan", "Connection", nullptr, orphanPart), S_OK);
+  orphanPart->SetSupport(orphanPath);
+
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  VyrQelCompatibleWeldChecker checker;
+  const HRESULT initialised = checker.Initialize(plates.left.Part()->GetMeshManager());
+  const std::string trace = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  ASSERT_EQ(initialised, S_OK);
+  EXPECT_NE(trace.find("VyrQelCompatibleWeldChecker::Initialize: No parents mesh parts for meshPart="), std::string::npos)
+      << trace;
+  // Only the plates' weld is accepted.
+  const std::string accepted = "VyrQelCompatibleWeldChecker::IsValid meshPart=";
+  const std::size_t first = trace.find(accepted);
+  EXPECT_NE(first, std::string::npos) << trace;
+  EXPECT_EQ(trace.find(accepted, first + 1), std::string::npos) << trace;
+
+  ASSERT_EQ(checker.Execute(), S_OK);
+  EXPECT_EQ(checker.GetNumberOfNotCompatibleWeld(), 1);
+  for (VyrIQelMeshPart* parent : {plates.left.Part(), plates.right.Part()})
+  {
+    VyrQelListOfMeshPart* connections = nullptr;
+    ASSERT_EQ(checker.GetConnectionMeshparts(parent, connections), S_OK);
+    ASSERT_NE(connections, nullptr);
+    ASSERT_EQ(connections->Size(), 1);
+    EXPECT_EQ((*connections)[1], plates.connectionPart);
+  }
+  orphanPart->Release();
+  orphanPath->Release();
+  orphan->Release();
 }
 
 // A connector of two sides gives both sides' wires, flagged as a pair, the one its supports name

@@ -637,6 +637,41 @@ TEST(DuplicateFrame, EachManagerIsPlacedByItsOwnPath)
   EXPECT_EQ(checker.GetTransformation(meshes[0]), nullptr);
 }
 
+// A placed mesh shows its duplicates where its placement puts them: the zone's box and the
+// summary's centre are moved, the copies found are the same.
+TEST(DuplicateElements, APlacedMeshShowsItsCopiesWhereItIsPlaced)
+{
+  Parts host;
+  VyrQelMeshDomain* sheet = host.Add("sheet");
+  const std::vector<VyrQelNode*> corners = {host.Node(sheet, {0.0, 0.0, 0.0}), host.Node(sheet, {1.0, 0.0, 0.0}),
+                                            host.Node(sheet, {1.0, 1.0, 0.0}), host.Node(sheet, {0.0, 1.0, 0.0})};
+  AddElement(sheet, "QD4", corners);
+  AddElement(sheet, "QD4", corners);
+  VyrQelListOfPath paths;
+  const VyrMathVector lift(0.0, 0.0, 10.0);
+  AppendPath(paths, host.manager, &lift);
+  VyrIQelMeshManager* managers[1] = {host.manager};
+  VyrQelDuplicateElementChecker checker(1, managers, &paths);
+  ASSERT_EQ(checker.Init(), S_OK);
+  ASSERT_EQ(checker.Check(), S_OK);
+  EXPECT_EQ(checker.GetNbDuplicateSubsetsInShow(), 1);
+
+  int nbZones = 0;
+  VyrMathBox** boxes = nullptr;
+  ASSERT_EQ(checker.BuildZones(nbZones, boxes), S_OK);
+  ASSERT_EQ(nbZones, 1);
+  EXPECT_EQ(Limits(*boxes[0]), (std::array<double, 6>{0.0, 0.0, 10.0, 1.0, 1.0, 10.0}));
+  delete[] boxes;  // the boxes stay the checker's
+
+  int nbInfos = 0;
+  VyrListValVyrUnicodeString* infos = nullptr;
+  ASSERT_EQ(checker.BuildInfos(nbInfos, infos), S_OK);
+  ASSERT_EQ(nbInfos, 1);
+  ASSERT_GE(infos[0].Size(), 2);
+  EXPECT_EQ(infos[0][2].Str(), "(   0.500,    0.500,   10.000)");
+  delete[] infos;
+}
+
 TEST(DuplicateNodes, APlacedCopyMeetsItsOriginalAndEveryCheckAgrees)
 {
   const auto plate = VyrTestMeshedCorpusPart("made/flat-plate.step", 2.5);

@@ -268,35 +268,44 @@ TEST(InterferenceChecker, FlatListsByKind)
   EXPECT_TRUE(Listed(*checker, 0).empty());
 }
 
+// Each crossing is one zone whether its two elements come one after the other or alternate with
+// those of the other crossing (then only the merge pass over the boxes joins them).
 TEST(InterferenceChecker, TwoCrossingsFarApartMakeTwoZones)
 {
-  HostMeshes host;
-  host.AddSheet(host.AddPart("a"), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1);
-  host.AddSheet(host.AddPart("b"), {0.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 1, 1);
-  host.AddSheet(host.AddPart("c"), {10, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1);
-  host.AddSheet(host.AddPart("d"), {10.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 1, 1);
-  auto checker = MakeChecker(host);
-  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
-  ASSERT_EQ(checker->Check(), S_OK);
-  EXPECT_EQ(checker->GetNbIntersectionElements(), 4);
-  const ZoneLists zones = Zones(*checker);
-  ASSERT_EQ(zones.zones.size(), 2u);
-  EXPECT_EQ(zones.zones[0].size(), 2u);
-  EXPECT_EQ(zones.zones[1].size(), 2u);
+  for (const bool alternate : {false, true})
+  {
+    SCOPED_TRACE(alternate ? "alternating" : "in turn");
+    HostMeshes host;
+    host.AddSheet(host.AddPart("a"), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+    if (!alternate)
+      host.AddSheet(host.AddPart("b"), {0.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 1, 1);
+    host.AddSheet(host.AddPart("c"), {10, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+    if (alternate)
+      host.AddSheet(host.AddPart("b"), {0.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 1, 1);
+    host.AddSheet(host.AddPart("d"), {10.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 1, 1);
+    auto checker = MakeChecker(host);
+    ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+    ASSERT_EQ(checker->Check(), S_OK);
+    EXPECT_EQ(checker->GetNbIntersectionElements(), 4);
+    const ZoneLists zones = Zones(*checker);
+    ASSERT_EQ(zones.zones.size(), 2u);
+    EXPECT_EQ(zones.zones[0].size(), 2u);
+    EXPECT_EQ(zones.zones[1].size(), 2u);
 
-  int nbZones = 0;
-  int nbBoxes = 0;
-  double* boxes = nullptr;
-  VyrMathBox** objects = nullptr;
-  checker->BuildZones(nbZones, boxes, nbBoxes, objects);
-  ASSERT_EQ(nbZones, 2);
-  EXPECT_NEAR(boxes[0], 0.0, 1e-12);
-  EXPECT_NEAR(boxes[3], 1.0, 1e-12);
-  EXPECT_NEAR(boxes[6], 10.0, 1e-12);
-  for (int i = 0; i < nbBoxes; ++i)
-    delete objects[i];
-  delete[] objects;
-  delete[] boxes;
+    int nbZones = 0;
+    int nbBoxes = 0;
+    double* boxes = nullptr;
+    VyrMathBox** objects = nullptr;
+    checker->BuildZones(nbZones, boxes, nbBoxes, objects);
+    ASSERT_EQ(nbZones, 2);
+    EXPECT_NEAR(boxes[0], 0.0, 1e-12);
+    EXPECT_NEAR(boxes[3], 1.0, 1e-12);
+    EXPECT_NEAR(boxes[6], 10.0, 1e-12);
+    for (int i = 0; i < nbBoxes; ++i)
+      delete objects[i];
+    delete[] objects;
+    delete[] boxes;
+  }
 }
 
 TEST(InterferenceChecker, OnlyTheGivenPartsAreCheckedAndHiddenPartsAreObstacles)
@@ -590,6 +599,89 @@ TEST(InterferenceChecker, FollowsEditsAsAMeshListener)
   // Undoing a deletion brings the element back; the host would restore it first.
   EXPECT_EQ(VyrQelMeshServices::RemoveListener(host.Mesh(), checker.get()), S_OK);
   EXPECT_EQ(VyrQelMeshServices::RemoveListener(host.Mesh(), checker.get()), S_FALSE);
+}
+
+// Elements that interfere and are then moved away give their count back. Moved where the search grid
+// does not reach, they cannot be followed: the checker stops listening and its next update checks
+// everything again, with the same result.
+TEST(InterferenceChecker, MovingInterferingSheetsApartClearsTheirCount)
+{
+  for (const bool withinGrid : {true, false})
+  {
+    SCOPED_TRACE(withinGrid ? "within the grid" : "beyond the grid");
+    HostMeshes host;
+    host.AddSheet(host.AddPart("lower"), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+    const auto upper = host.AddSheet(host.AddPart("upper"), {0.25, 0.25, 0.1}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+    // A sheet far above keeps the place the upper sheet moves to inside the checker's search grid.
+    if (withinGrid)
+      host.AddSheet(host.AddPart("far"), {0, 0, 4}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+    auto checker = MakeChecker(host, 0.2);
+    ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+    ASSERT_EQ(checker->Check(), S_OK);
+    ASSERT_EQ(VyrQelMeshServices::AddListener(host.Mesh(), checker.get()), S_OK);
+    host.Mesh()->EndBatch();
+    ASSERT_EQ(checker->IsListening(), 1);
+    ASSERT_EQ(checker->GetNbInterferenceElements(), 8);
+
+    // The upper sheet rises halfway to the far sheet, or well above the two sheets without it: nothing
+    // interferes any more.
+    const double rise = withinGrid ? 1.9 : 5.0;
+    std::set<VyrQelNode*> moved;
+    for (VyrQelElement* element : upper)
+      for (int n = 0; n < element->GetNumberOfNodes(); ++n)
+        moved.insert(element->GetNode(n));
+    for (VyrQelNode* node : moved)
+    {
+      const double* xyz = node->GetCoordinates();
+      const double up[3] = {xyz[0], xyz[1], xyz[2] + rise};
+      host.Mesh()->SetCoordinates(node, up);
+    }
+    for (VyrQelElement* element : upper)
+      host.Mesh()->NodesMoved(element);
+    EXPECT_EQ(checker->IsListening(), withinGrid ? 1 : 0);
+    host.Mesh()->EndBatch();
+    EXPECT_EQ(checker->IsListening(), 1);
+    EXPECT_EQ(checker->GetNbInterferenceElements(), 0);
+    for (VyrQelElement* element : VyrQelMeshElementIter(host.Mesh()))
+      EXPECT_EQ(VyrQelElementServices::GetInterference(element), 0);
+    EXPECT_EQ(VyrQelMeshServices::RemoveListener(host.Mesh(), checker.get()), S_OK);
+  }
+}
+
+// A new element followed as a mesh listener that comes within the clearance of one element and
+// crosses others counts once, as an intersection, whichever pair is met first.
+TEST(InterferenceChecker, ANewElementThatComesCloseAndCrossesCountsOnce)
+{
+  HostMeshes host;
+  VyrIQelMeshPart* flat = host.AddPart("flat");
+  host.AddSheet(flat, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  VyrIQelMeshPart* near = host.AddPart("near");
+  const auto beside = host.AddSheet(near, {0.6, 0.8, 0.3}, {0, 0.4, 0}, {0, 0, 0.3}, 1, 1);
+  VyrIQelMeshPart* pins = host.AddPart("pins");
+  // A corner far off gives the search grid room for the pin.
+  host.AddSheet(pins, {3, 3, 1}, {0.5, 0, 0}, {0, 0.5, 0}, 1, 1);
+  auto checker = MakeChecker(host, 0.2);
+  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker->Check(), S_OK);
+  ASSERT_EQ(checker->GetNbInterferenceElements() + checker->GetNbIntersectionElements(), 0);
+  ASSERT_EQ(VyrQelMeshServices::AddListener(host.Mesh(), checker.get()), S_OK);
+  host.Mesh()->EndBatch();
+  ASSERT_EQ(checker->IsListening(), 1);
+
+  // The pin stands in x = 0.5 through the two flat elements at x < 1, 0.1 from the near quadrangle.
+  VyrQelNode* nodes[3];
+  const double corners[3][3] = {{0.5, 0.5, -0.5}, {0.5, 1.5, -0.5}, {0.5, 1.0, 0.5}};
+  for (int c = 0; c < 3; ++c)
+    host.Mesh()->CreateNode(pins, corners[c], nodes[c]);
+  VyrQelElement* pin = nullptr;
+  host.Mesh()->CreateElement(host.DomainOf(pins), VyrQelConnectivityServices::GetConnectivity("TR3"), 3, nodes, pin);
+  host.Mesh()->EndBatch();
+  ASSERT_EQ(checker->IsListening(), 1);
+  EXPECT_EQ(VyrQelElementServices::GetInterference(pin), 3);
+  EXPECT_EQ(VyrQelElementServices::GetInterference(beside.front()), 1);
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 3);  // the pin and the two flat elements
+  EXPECT_EQ(checker->GetNbInterferenceElements(), 1);  // the near quadrangle
+  EXPECT_EQ(VyrQelMeshServices::RemoveListener(host.Mesh(), checker.get()), S_OK);
 }
 
 TEST(InterferenceChecker, ResetComputationClearsEveryState)

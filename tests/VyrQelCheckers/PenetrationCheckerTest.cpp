@@ -286,6 +286,42 @@ TEST(PenetrationChecker, ZonesOfPenetratingPlatesHoldBothParts)
     EXPECT_NE(trace.find(line), std::string::npos) << line << trace;
 }
 
+// A thick plate and a thin one: the filtering finds them within the thickest shell's reach, but a
+// pair farther apart than their own two reaches is dropped there and nothing is inflated; nearer,
+// both are inflated.
+TEST(PenetrationChecker, APairFartherThanItsOwnReachesIsDroppedByTheFiltering)
+{
+  for (const double gap : {3.0, 0.5})
+  {
+    SCOPED_TRACE(gap);
+    Plates plates;
+    VyrIQelMeshPart* thick = plates.Add("thick", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+    VyrIQelMeshPart* thin = plates.Add("thin", {0, 0, gap}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+    for (const auto& [part, thickness] : {std::pair{thick, 4.0}, std::pair{thin, 0.4}})
+    {
+      auto* table = new VyrQelShellThicknessTable();
+      for (VyrQelElement* element : VyrTestElementsOf(part))
+        table->SetElement(element->GetTag(), thickness / 1000.0, 0.0);
+      part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+      table->Release();
+    }
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    print->ClearCapture();
+    const ShellsRun run(plates, 2.0, 2);
+    const std::string trace = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(wasActive);
+    ASSERT_EQ(run.hr, S_OK);
+    const bool apart = gap > 2.0;
+    EXPECT_EQ(trace.find("Ignore Clearance :  MinDist = 3.000000 ") != std::string::npos, apart) << trace;
+    EXPECT_NE(trace.find(apart ? "\nNbInflate : 0 " : "\nNbInflate : 2 "), std::string::npos) << trace;
+    EXPECT_EQ(run.penetrations > 0, !apart);
+  }
+}
+
 // A shell given its thickness reaches into the top layer of a solid block: the block is cloned, its
 // penetrated elements are flagged and copied into the part named for its solid findings, and the
 // phases print their headings.
@@ -359,6 +395,30 @@ TEST(PenetrationChecker, AThickShellPenetratesTheTopLayerOfASolid)
       EXPECT_EQ(element->GetNode(k)->GetMeshPart(), copies);
   }
   EXPECT_GE(copied, 1);
+
+  // A zone of both parts as bodies for display: the shell's elements of the zone given their
+  // thickness, the block's elements of the zone copied. The zone holds the whole plate (2 x 2) and the
+  // block's top layer (3 x 3); a layer of n x m hexahedra has 6 n m faces, of which n (m - 1) +
+  // m (n - 1) are shared and counted once.
+  const auto both = std::find_if(owned.get(), owned.get() + nbZones,
+                                 [](const VyrQelPenetrationZone& zone) { return zone.partKeys.size() == 2; });
+  ASSERT_NE(both, owned.get() + nbZones);
+  ASSERT_EQ(both->partKeys, (std::vector<int>{1, 2}));
+  std::set<int> zoneElements[2];
+  for (std::size_t k = 0; k < both->items.size(); ++k)
+    zoneElements[k < static_cast<std::size_t>(both->itemCounts[0]) ? 0 : 1].insert(both->items[k]);
+  EXPECT_EQ(zoneElements[0].size(), 4u);
+  EXPECT_EQ(zoneElements[1].size(), 9u);
+  VyrRawCollPV bodies;
+  ASSERT_EQ(VyrQelPenetrationChecker::GetThickShell(&parts, &placements, both, 2.0, 0.5, &bodies), S_OK);
+  ASSERT_EQ(bodies.Size(), 2);
+  const int faces[2] = {6 * 4 - 4, 6 * 9 - 12};
+  for (int b = 0; b < 2; ++b)
+  {
+    auto* body = static_cast<VyrPolyBody*>(bodies[b + 1]);
+    EXPECT_EQ(body->GetNbFaces(), faces[b]) << b;
+    body->Release();
+  }
   copies->Release();
 }
 

@@ -5,6 +5,7 @@
 #include "VyrQelBodySizeAdvisor.h"
 #include "VyrQelProximityChecker.h"
 #include "VyrQelProximityHelper.h"
+#include "VyrQelProximitySizeMap.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessTriangle.h"
@@ -265,6 +266,74 @@ TEST(ProximityHelper, FacesMeetingFlatGiveNoSharpEdge)
   print->WriteToStandardOutput();
   print->SetActive(wasActive);
   EXPECT_NE(traced.find("    _NbEdges = 0\n"), std::string::npos) << traced;
+  test.studio->SetSizeMap(nullptr);
+  test.studio->SetGeomSupport(nullptr);
+}
+
+namespace
+{
+// A size map that answers no size: 0 at even nodes, a failure at odd ones.
+class SizelessMap final : public VyrQelProximitySizeMap
+{
+public:
+  using VyrQelProximitySizeMap::VyrQelProximitySizeMap;
+  HRESULT GetSizeOnNode(int node, double& size) override
+  {
+    size = 0.0;
+    return node % 2 == 0 ? S_OK : E_FAIL;
+  }
+};
+}  // namespace
+
+// The studio's size map seeds every node: a node where it answers no size above 0 starts from the
+// maximal size, as without a map, and a smaller size given everywhere bounds the result.
+TEST(ProximityHelper, TheStudiosSizeMapSeedsTheNodesAndASizeOfZeroIsNone)
+{
+  VyrTestStudio test;
+  auto support = VyrTestSupportOf(VyrTestBodies::Box(), 2.5);
+  ASSERT_TRUE(support);
+  test.studio->SetGeomSupport(support.get());
+  const int nbNodes = support->GetNumberOfNodes();
+  // The sizes the helper imposes, starting from a studio map that gives `seed` at every node (none
+  // for a negative seed, no size for a seed of 0).
+  auto imposed = [&](double seed) {
+    if (seed >= 0.0)
+    {
+      VyrQelProximitySizeMap* seeds = seed > 0.0 ? new VyrQelProximitySizeMap(support.get(), 10.0)
+                                                 : new SizelessMap(support.get(), 10.0);
+      for (int i = 0; i < nbNodes; ++i)
+        seeds->SetSizeOnNode(i, seed);
+      test.studio->SetSizeMap(seeds);
+      seeds->Release();
+    }
+    else
+      test.studio->SetSizeMap(nullptr);
+    std::vector<double> sizes;
+    {
+      VyrQelProximityHelper helper(test.studio, 10.0, 1.2, 3);
+      EXPECT_EQ(helper.Check(0), S_OK);
+      EXPECT_EQ(helper.UpdateSizeMap(), S_OK);
+    }
+    VyrIQelSizeMap* map = test.studio->GetSizeMap();
+    for (int i = 0; map && i < nbNodes; ++i)
+    {
+      double size = 0.0;
+      EXPECT_EQ(map->GetSizeOnNode(i, size), S_OK);
+      sizes.push_back(size);
+    }
+    return sizes;
+  };
+  const std::vector<double> unseeded = imposed(-1.0);
+  ASSERT_EQ(static_cast<int>(unseeded.size()), nbNodes);
+  const std::vector<double> zero = imposed(0.0);
+  ASSERT_EQ(zero.size(), unseeded.size());
+  for (std::size_t i = 0; i < zero.size(); ++i)
+    EXPECT_NEAR(zero[i], unseeded[i], 1e-9) << i;
+  // The box's gap gives 10 / 3 across x; a seed of 1 is smaller everywhere.
+  const std::vector<double> small = imposed(1.0);
+  ASSERT_EQ(small.size(), unseeded.size());
+  for (const double size : small)
+    EXPECT_NEAR(size, 1.0, 1e-6);
   test.studio->SetSizeMap(nullptr);
   test.studio->SetGeomSupport(nullptr);
 }

@@ -8,6 +8,8 @@
 #include "VyrMapOfIntToInt.h"
 #include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
+#include "VyrMetaClass.h"
+#include "VyrObject.h"
 #include "VyrPolyBody.h"
 #include "VyrPolyMeshImpl.h"
 #include "VyrPolyVertexLayer.h"
@@ -581,6 +583,124 @@ TEST(ThicknessModel, ASolidOnSeveralShellsMarksThemAllPenetrating)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(CheckASolidOnTwoShells(), testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// In a process of its own, on the checker's own triangles: a plate of thickness 2 (its solids fill
+// -1 <= z <= 1) and two plain bricks above it. The first brick dips into the plate's solids and stands
+// for itself as a penetrating side; the second lies 0.05 beside the first and 0.05 above the solids,
+// within a clearance of 0.1: it interferes with the brick, and a thickness side that only comes near is
+// no penetration.
+[[noreturn]] void CheckBricksOverAThickPlate()
+{
+  setenv("VyrQelNewPenetrationCheckOFF", "1", 1);
+  auto fail = [](const char* why) {
+    std::fprintf(stderr, "%s\n", why);
+    std::exit(1);
+  };
+  Sheets sheets;
+  VyrIQelMeshPart* plate = sheets.AddPart("plate");
+  VyrIQelMeshPart* bricks = sheets.AddPart("bricks", "3D");
+  sheets.AddSheet(plate, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3, 2);
+  auto brick = [&](Point low) {
+    const int corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    VyrQelNode* nodes[8];
+    for (int c = 0; c < 8; ++c)
+    {
+      const double xyz[3] = {low[0] + corners[c][0], low[1] + corners[c][1], low[2] + corners[c][2]};
+      sheets.Mesh()->CreateNode(bricks, xyz, nodes[c]);
+    }
+    VyrQelElement* element = nullptr;
+    sheets.Mesh()->CreateElement(sheets.DomainOf(bricks), VyrQelConnectivityServices::GetConnectivity("HE8"), 8,
+                                 nodes, element);
+    return element;
+  };
+  VyrQelElement* dipping = brick({0.5, 0.5, 0.5});
+  VyrQelElement* beside = brick({1.55, 0.5, 1.05});
+  VyrIQelMeshManager* managers[1] = {sheets.manager};
+  VyrQelInterferenceChecker checker(1, managers, nullptr);
+  checker.SetVerboseMode(0);
+  checker.SetDistance(0.1);
+  checker.SetThicknessCheck(1);
+  checker.SetThicknessValue(2.0);
+  if (checker.Initialize(0, nullptr) != 0 || checker.Check() != S_OK)
+    fail("the check did not run");
+  if (VyrQelElementServices::GetInterference(dipping) != 2)
+    fail("the brick in the plate's solids is not marked penetrating");
+  if (VyrQelElementServices::GetInterference(beside) != 1)
+    fail("the brick beside it does not interfere");
+  // The plate's quadrangles under the dipping brick (the four with x < 2) penetrate; the others,
+  // whose solids only come near the second brick, stay sound.
+  int penetrating = 0;
+  for (VyrQelElement* shell : VyrTestElementsOf(plate))
+  {
+    const int expected = Centre(shell)[0] < 2.0 ? 2 : 0;
+    if (VyrQelElementServices::GetInterference(shell) != expected)
+      fail("a shell of the plate has the wrong state");
+    penetrating += expected == 2 ? 1 : 0;
+  }
+  if (checker.GetNbPenetrationElements() != penetrating + 1 || checker.GetNbInterferenceElements() != 1 ||
+      checker.GetNbIntersectionElements() != 0)
+    fail("the counts are not those of the elements marked");
+  std::exit(0);
+}
+}  // namespace
+
+TEST(ThicknessModel, APlainSolidInAThicknessSolidPenetratesAndOneNearItDoesNot)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CheckBricksOverAThickPlate(), testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// In a process of its own, on the checker's own triangles: a part folded onto itself (two sheets 1
+// apart, thickness 2) has thickness solids that meet, but the solids of one part are not tested
+// against each other unless the part holds an imported mesh.
+[[noreturn]] void CheckAFoldedPart(bool imported)
+{
+  setenv("VyrQelNewPenetrationCheckOFF", "1", 1);
+  Sheets sheets;
+  // The host's import mesher feature: the memory form of the import mesher type.
+  if (imported)
+    VyrMetaClass::LateType("VyrQelZKTImportMesher_Memory", "VyrQelZKTImportMesher");
+  VyrObject* mesher = imported ? new VyrObject("VyrQelZKTImportMesher_Memory") : nullptr;
+  VyrIQelMeshPart* folded = nullptr;
+  sheets.manager->CreateMeshPart("folded", "2D", mesher, folded);
+  VyrQelMeshDomain* domain = nullptr;
+  sheets.Mesh()->CreateDomain(folded, domain);
+  sheets.parts.push_back(folded);
+  sheets.domains.push_back(domain);
+  sheets.AddSheet(folded, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3, 2);
+  sheets.AddSheet(folded, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 3, 2);
+  int penetrating = -1;
+  {
+    VyrIQelMeshManager* managers[1] = {sheets.manager};
+    VyrQelInterferenceChecker checker(1, managers, nullptr);
+    checker.SetVerboseMode(0);
+    checker.SetThicknessCheck(1);
+    checker.SetThicknessValue(2.0);
+    if (checker.Initialize(0, nullptr) == 0 && checker.Check() == S_OK)
+    {
+      penetrating = 0;
+      for (VyrQelElement* shell : VyrTestElementsOf(folded))
+        penetrating += VyrQelElementServices::GetInterference(shell) == 2 ? 1 : 0;
+      if (checker.GetNbPenetrationElements() != penetrating || checker.GetNbIntersectionElements() != 0)
+        penetrating = -2;
+    }
+  }
+  if (mesher)
+    mesher->Release();
+  std::exit(penetrating == (imported ? 12 : 0) ? 0 : 1);
+}
+}  // namespace
+
+TEST(ThicknessModel, TheThicknessSolidsOfOnePartMeetOnlyInAnImportedMesh)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CheckAFoldedPart(false), testing::ExitedWithCode(0), "") << "meshed part";
+  EXPECT_EXIT(CheckAFoldedPart(true), testing::ExitedWithCode(0), "") << "imported mesh";
 }
 
 // The inflation never pairs a solid with nothing; a list that does is refused whole: the record of the

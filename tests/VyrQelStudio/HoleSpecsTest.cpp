@@ -1056,6 +1056,85 @@ TEST_F(Plate, ABoxAskedForOneContourHighlightsTheEdgeThatTurnsIt)
   test.studio->SetVisu(nullptr);
 }
 
+// A round hole's box follows the first edge nearby with a straight run longer than the box, within
+// 0.7 box of the hole's centre, whether the run is drawn in several pieces or ends at a corner of the
+// edge; an edge of short runs, or one whose runs lead away from the hole, gives nothing and the next
+// edge is tried.
+TEST_F(Plate, ARoundHolesBoxFollowsTheFirstNearEdgeWithAStraightRunLongerThanTheBox)
+{
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  // At the mesh size 25 the box has the side 73; the bottom and top edges are near the hole.
+  test.studio->SetMeshSizes(25.0, 1.0, 50.0);
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(test.studio->SetVisu(viewer), S_OK);
+  viewer->Release();  // the handle and the studio hold it
+  unsigned int n = 0;
+  VyrIQelStPartition** bounds = face->GetFathers(n);
+  ASSERT_GE(n, 4u);
+  auto* bottom = dynamic_cast<VyrQelExtIStPartition1D*>(bounds[0]);
+  VyrIQelStPartition* top = bounds[2];
+  ASSERT_NE(bottom, nullptr);
+  // Gives the bottom edge that polyline as its shape.
+  const auto lay = [bottom](const std::vector<std::array<double, 2>>& polyline) {
+    std::vector<double> xyz;
+    for (const auto& p : polyline)
+      xyz.insert(xyz.end(), {p[0], p[1], 0.0});
+    auto* curve = new VyrQelTessCurve(static_cast<int>(polyline.size()), xyz.data(), 1, nullptr);
+    bottom->SetGeometry(curve);
+    curve->Release();
+  };
+
+  struct Case
+  {
+    const char* what;
+    std::vector<std::array<double, 2>> bottom;
+    bool followed;  // the bottom edge turns the box, else the top edge does
+  };
+  const Case cases[] = {
+      {"in four pieces", {{0, 0}, {25, 0}, {50, 0}, {75, 0}, {100, 0}}, true},
+      {"up to a corner", {{0, 0}, {100, 0}, {100, 60}}, true},
+      {"in short zigzags", {{0, 0}, {20, 4}, {40, 0}, {60, 4}, {80, 0}, {100, 4}}, false},
+      // The second run leads away from the hole: the walk stops there and never reaches the long
+      // run that follows.
+      {"turning away from the hole", {{50, 0}, {60, 0}, {65, -5}, {15, 0}, {-35, 5}}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    lay(c.bottom);
+
+    // Asked for the contour first, the manager keeps showing the edge that turns a box.
+    VyrQelStBoxAroundHoleManager manager(test.studio);
+    ASSERT_EQ(manager.Initialize(1), S_OK);
+    ASSERT_EQ(manager.Compute(face, holes[0]), S_OK);
+    seen->partitions.clear();
+    seen->coloured.clear();
+    ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+    ASSERT_EQ(manager.GetNumberOfBoxes(), 1);
+    EXPECT_EQ(manager.GetBox(0)->Circular, 1);
+    EXPECT_NE(manager.GetBox(0)->State, VyrQelStHoleBoxNotAdjusted);
+    ASSERT_EQ(seen->partitions.size(), 1U);
+    EXPECT_EQ(seen->partitions[0].first, c.followed ? static_cast<VyrIQelStPartition*>(bottom) : top);
+    EXPECT_EQ(seen->partitions[0].second, 247);
+    // The run is walked point by point, each step shown in its own colour.
+    std::set<int> colours;
+    for (const auto& [entity, colour] : seen->coloured)
+      colours.insert(colour);
+    EXPECT_TRUE(colours.count(245) && colours.count(248));
+  }
+  // Drawn in pieces along the plate's side, the bottom edge gives the box that reaches the plate's
+  // corners, as a single segment does.
+  lay(cases[0].bottom);
+  VyrQelStBoxAroundHoleManager manager(test.studio);
+  ASSERT_EQ(manager.Initialize(1), S_OK);
+  ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+  ASSERT_EQ(manager.GetNumberOfBoxes(), 1);
+  EXPECT_EQ(manager.GetBox(0)->State, VyrQelStHoleBoxValid);
+  EXPECT_EQ(Corners(*manager.GetBox(0)), (std::vector<std::pair<double, double>>{{0, 0}, {0, 60}, {100, 0}, {100, 60}}));
+  test.studio->SetVisu(nullptr);
+}
+
 namespace
 {
 // The key and type of the error that the rule's definition check gives, "" without one.

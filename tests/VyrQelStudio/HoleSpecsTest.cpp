@@ -1135,6 +1135,37 @@ TEST_F(Plate, ARoundHolesBoxFollowsTheFirstNearEdgeWithAStraightRunLongerThanThe
   test.studio->SetVisu(nullptr);
 }
 
+TEST_F(Plate, AHoleGetsABoxOnlyWhenItsLayersWereReadAndItHasAShape)
+{
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  test.studio->SetMeshSizes(25.0, 1.0, 50.0);
+  // Before the layers are read no hole can size its box: none is built, and the stages have
+  // nothing to resolve.
+  {
+    VyrQelStBoxAroundHoleManager manager(test.studio);
+    ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+    EXPECT_EQ(manager.GetNumberOfBoxes(), 0);
+    EXPECT_EQ(manager.GetBox(0), nullptr);
+  }
+
+  // A recognised feature that names the face is listed as a hole but has no curve to lay a box
+  // around: it is passed over and the round hole still gets its box.
+  auto* onFace = new VyrQelGeometricFeature();
+  onFace->SetShape(1);
+  VyrRawCollint tags;
+  tags.Append(static_cast<int>(face->GetTag()));
+  onFace->SetSupports(tags, VyrRawCollint(), nullptr, 1);
+  run.rules->AddGeometricFeature(onFace);
+  onFace->Release();
+  VyrQelStBoxAroundHoleManager manager(test.studio);
+  ASSERT_EQ(manager.Initialize(1), S_OK);
+  ASSERT_EQ(manager.GetLayerTable()->NbHoles, 2);
+  ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+  ASSERT_EQ(manager.GetNumberOfBoxes(), 1);
+  EXPECT_EQ(manager.GetBox(0)->Hole, holes[0]);
+  EXPECT_EQ(manager.GetBox(0)->State, VyrQelStHoleBoxValid);
+}
+
 namespace
 {
 // The key and type of the error that the rule's definition check gives, "" without one.
@@ -2237,6 +2268,34 @@ TEST_F(TwoHoles, BoxesThatNearlyTouchGrowUntilTheyMeet)
   ASSERT_EQ(apart.manager.ComputeIntersection(), S_OK);
   EXPECT_DOUBLE_EQ(apart.box[0]->GlobalSize, 20.0);
   EXPECT_EQ(apart.Contacts(0), 0);
+}
+
+TEST_F(TwoHoles, TheReportCountsTheBoxesByStateAndTheWashersAmongThem)
+{
+  // The first hole has a washer row, the second none.
+  WasherRun run(*this, test.studio, {holes[0]}, 1, 1.5);
+  ASSERT_EQ(run.rules->AddRule(run.rule), S_OK);
+  struct Case
+  {
+    int states[2];
+    // invalid, not adjusted, intersected, valid, washers, valid washers
+    std::array<int, 6> counts;
+  };
+  // A state out of the four counts as intersected.
+  const Case cases[] = {{{1, 2}, {0, 1, 1, 0, 1, 0}},
+                        {{3, 3}, {0, 0, 0, 2, 1, 1}},
+                        {{0, 7}, {1, 0, 1, 0, 1, 0}},
+                        {{2, 3}, {0, 0, 1, 1, 1, 0}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "states " << c.states[0] << " " << c.states[1]);
+    Boxes boxes(*this, 2);
+    boxes.Square(0, 0.0, 0.0, 20.0, c.states[0]);
+    boxes.Square(1, 30.0, 0.0, 20.0, c.states[1]);
+    std::array<int, 6> counts{};
+    ASSERT_EQ(boxes.manager.Dump(counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]), S_OK);
+    EXPECT_EQ(counts, c.counts);
+  }
 }
 
 TEST_F(Plate, TheHolePartitioningCutsTheFaceAlongTheSidesOfABoxThatCrossIt)

@@ -1659,6 +1659,76 @@ TEST_F(Plate, TheLayersOfABoxComeFromTheWasherRuleOfItsHole)
   EXPECT_EQ(unfit.GetLayerTable()->LayerCounts[0], 0);
 }
 
+TEST_F(Plate, TheFirstWasherRuleThatCoversAHolesFeatureGivesItsLayers)
+{
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  // A rule that holds its selection's range of diameters and asks for one row of that height.
+  std::vector<VyrIQelRule*> made;
+  const auto rule = [&](double from, double to, double height, bool selected = true) {
+    VyrIQelRule* r = nullptr;
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMeshAroundHoleRule", r), S_OK);
+    if (!r)
+      return;
+    made.push_back(r);
+    if (selected)
+    {
+      auto* selection = new VyrQelFeatureSelection();
+      selection->SetType(1);
+      const unsigned char flags[2] = {1, 1};
+      const double range[2] = {from, to};
+      selection->SetParameterRange(0, flags, range);
+      r->SetSelection(selection);
+      selection->Release();
+    }
+    const int rows = 1;
+    r->SetParameter("NbRows", 1, &rows);
+    r->SetParameter("Heigth1", 1, &height);
+    r->SetSwitchPosition("Heigth1", 1);
+    EXPECT_EQ(run.rules->AddRule(r), S_OK);
+  };
+  const auto feature = [&](std::vector<int> supports) {
+    auto* f = new VyrQelGeometricFeature();
+    f->SetShape(1);
+    const double diameter[2] = {20.0, 20.0};
+    f->SetGeometricParameters(1, diameter);
+    VyrRawCollint tags;
+    for (const int t : supports)
+      tags.Append(t);
+    f->SetSupports(tags, VyrRawCollint(), nullptr, 1);
+    run.rules->AddGeometricFeature(f);
+    f->Release();
+  };
+  const auto layers = [&](double& height) {
+    VyrQelStBoxAroundHoleManager manager(test.studio);
+    const HRESULT read = manager.Initialize(2);
+    const VyrQelStHoleLayerTable* table = manager.GetLayerTable();
+    const int index = table ? table->FindHoleInd(holes[0]->GetTag()) : -1;
+    height = index >= 0 ? table->LayerHeights[index][0] : -1.0;
+    return std::make_pair(read, index >= 0 ? table->LayerCounts[index] : -1);
+  };
+
+  // A rule without selection cannot be read.
+  rule(0.0, 0.0, 1.0, false);
+  double height = 0.0;
+  EXPECT_EQ(layers(height).first, E_FAIL);
+  ASSERT_EQ(run.rules->RemoveRule(made.back()), S_OK);
+
+  // A rule for holes of 30 to 40 does not cover the hole of 20: the next rule decides. A feature
+  // on no partition of the studio is passed over.
+  rule(30.0, 40.0, 4.0);
+  rule(0.0, 30.0, 2.5);
+  rule(0.0, 30.0, 3.5);
+  feature({9999});
+  EXPECT_EQ(layers(height), std::make_pair(S_OK, 1));
+  EXPECT_EQ(height, 2.5);
+
+  // Nor can a feature on two partitions.
+  feature({static_cast<int>(holes[0]->GetTag()), static_cast<int>(face->GetTag())});
+  EXPECT_EQ(layers(height).first, E_FAIL);
+  for (VyrIQelRule* r : made)
+    r->Release();
+}
+
 TEST_F(Plate, ABoxKeepsAtMostThreeLayersWhateverTheSpecOrRuleAsks)
 {
   WasherRun run(*this, test.studio, holes, 5, 1.5);

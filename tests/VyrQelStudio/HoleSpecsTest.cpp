@@ -1166,6 +1166,28 @@ TEST_F(Plate, AHoleGetsABoxOnlyWhenItsLayersWereReadAndItHasAShape)
   EXPECT_EQ(manager.GetBox(0)->State, VyrQelStHoleBoxValid);
 }
 
+TEST_F(Plate, AHoleContourBetweenTwoFacesGetsNoBox)
+{
+  // Alone on the plate the contour is a hole and gets a box, even without direction.
+  {
+    VyrQelStBoxAroundHoleManager boxes(test.studio);
+    ASSERT_TRUE(OneBox(boxes, 1));
+  }
+  // A second face that fills the hole makes the contour an edge between two faces: it is reported
+  // and left without box.
+  auto* plug = new VyrQelExtIStPartition2D();
+  plug->SetTag(++tag);
+  int orientation = -1;
+  plug->Initialize(test.studio, 1, holes.data(), &orientation);
+  plug->Release();
+  ASSERT_EQ(holes[0]->GetNumberOfSons(), 2u);
+  VyrQelStBoxAroundHoleManager boxes(test.studio);
+  ASSERT_EQ(boxes.Initialize(1), S_OK);
+  EXPECT_EQ(boxes.GetLayerTable(), nullptr);
+  ASSERT_EQ(boxes.Compute(nullptr, nullptr), S_OK);
+  EXPECT_EQ(boxes.GetNumberOfBoxes(), 0);
+}
+
 namespace
 {
 // The key and type of the error that the rule's definition check gives, "" without one.

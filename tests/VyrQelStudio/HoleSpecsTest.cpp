@@ -2390,6 +2390,34 @@ TEST_F(TwoHoles, TheReportCountsTheBoxesByStateAndTheWashersAmongThem)
   }
 }
 
+TEST_F(TwoHoles, ASideWhoseMiddleLiesNearTheEndOfItsEdgeLiesOnThatVertex)
+{
+  // At the mesh size 10 a vertex within 8.5 of a side's middle takes the side. The box of the
+  // second hole, of side 15, laid in the plate's corner at (100, 60).
+  test.studio->SetMeshSizes(10.0, 1.0, 20.0);
+  Boxes boxes(*this);
+  boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxInvalid);
+  boxes.Square(1, 85.0, 45.0, 15.0, VyrQelStHoleBoxNotAdjusted);
+  boxes.box[1]->PointPartitions.Reset();
+  boxes.box[1]->SideTypes.RemoveAll();
+  ASSERT_EQ(boxes.manager.ComputeBoxAdjustement(), S_OK);
+  const VyrQelStHoleBox* box = boxes.box[1];
+  EXPECT_EQ(box->State, VyrQelStHoleBoxValid);
+  // The corner inside the plate is out of reach of the edges and stays on the face; the others
+  // go onto the right edge, the plate's corner and the top edge.
+  ASSERT_EQ(box->PointPartitions.GetNumberOf(), 4);
+  const int dimensions[4] = {2, 1, 0, 1};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(box->PointPartitions[i]->GetDimension(), dimensions[i]) << i;
+  // The two sides along the edges end 7.5 from their middle at the plate's corner; the two across
+  // the face lie 7.5 from any edge.
+  ASSERT_EQ(box->SideTypes.Size(), 4);
+  const int types[4] = {2, 0, 0, 2};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(box->SideTypes[i + 1], types[i]) << i;
+  EXPECT_EQ(boxes.box[0]->SideTypes.Size(), 0);
+}
+
 TEST_F(Plate, TheHolePartitioningCutsTheFaceAlongTheSidesOfABoxThatCrossIt)
 {
   // At the mesh size 20 the box of side 60 turns along the long edges and reaches them: its sides

@@ -415,6 +415,32 @@ TEST_F(Plate, TheHoleGetsTheEdgesItsRowsNeedAndIsMeshedOnItsCircle)
   EXPECT_FALSE(holes[0]->IsSmoothable());
 }
 
+TEST_F(Plate, APersistentHoleSpecCountsItsEdgesFromItsSizeAlongTheHole)
+{
+  // The hole of 96 sides on the circle of radius 10 is 62.80 long. A persistent spec takes as many
+  // edges as the size leaves interior nodes on that length, in place of the count of the washer's
+  // middle circle (14 at the size 5).
+  struct Case
+  {
+    double size;
+    int edges;
+  };
+  for (const Case& c : {Case{5.0, 12}, Case{2.5, 24}})
+  {
+    SCOPED_TRACE(testing::Message() << "size " << c.size);
+    VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+    ASSERT_NE(spec, nullptr);
+    Reals(spec, "SizeValue", {c.size});
+    Set(spec, "NbMinEdges", 4);
+    Reals(spec, "SizeLayers", {2.0});
+    spec->SetPerpetuity(1);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    ASSERT_EQ(state, VyrQelStSpecValid);
+    EXPECT_EQ(EdgeCount(spec, holes[0]), c.edges);
+  }
+}
+
 // The hole nodes move out along the face by the offset given, cut to the studio's largest offset,
 // or, without one, by what makes the hole's edges as long as the minimum size; a studio without a
 // largest offset moves nothing.

@@ -88,9 +88,11 @@ struct Ran
 
 Ran Sweep(const std::string& input, double size, const std::string& output, int layers = 0,
           std::vector<int> sources = {}, std::vector<int> targets = {},
-          VyrHostShape shape = VyrHostShape::HexDominant)
+          VyrHostShape shape = VyrHostShape::HexDominant,
+          std::vector<std::pair<std::string, std::string>> settings = {})
 {
   VyrHostOptions options;
+  options.Settings = std::move(settings);
   options.Command = VyrHostCommand::Sweep;
   options.Input = input;
   options.Size = size;
@@ -530,6 +532,37 @@ TEST(HostSweep, SweptBodiesGiveSoundLayeredMeshes)
       }
       EXPECT_EQ(planes, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
     }
+  }
+}
+
+TEST(HostSweep, GeometricLayersGrowByTheRatioFromTheSourceWhicheverEndItIs)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = Written("graded-box.step", VyrBodyBuilder::Box(10, 20, 30));
+  // Six layers from z = 0 or from z = 30, the last 1.25 times as high as the first.
+  for (const bool fromTop : {false, true})
+  {
+    SCOPED_TRACE(fromTop ? "from z = 30" : "from z = 0");
+    const std::string output = (Folder() / (fromTop ? "graded-down.vtu" : "graded-up.vtu")).string();
+    const Ran ran = Sweep(input, 2.0, output, 6, {fromTop ? 6 : 5}, {fromTop ? 5 : 6}, VyrHostShape::HexDominant,
+                          {{"LayersDistribution", "Geometric"}, {"LayersRatio", "1.25"}});
+    ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+    VyrVolumeGrid grid;
+    ASSERT_TRUE(VyrReadVolumeGrid(output, grid, message)) << message;
+    const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+    EXPECT_TRUE(report.Sound());
+    EXPECT_NEAR(report.volume, 6000.0, 6000.0 * 1e-9);
+    // The node planes, walked from the source; the inner layers follow the guides to a few
+    // millionths.
+    std::set<double> levels;
+    for (const auto& point : grid.points)
+      levels.insert(std::round((fromTop ? 30.0 - point[2] : point[2]) * 1e3) / 1e3);
+    ASSERT_EQ(levels.size(), 7u);
+    const std::vector<double> z(levels.begin(), levels.end());
+    EXPECT_NEAR((z[6] - z[5]) / (z[1] - z[0]), 1.25, 1e-3);
+    for (int k = 1; k < 6; ++k)
+      EXPECT_GT(z[k + 1] - z[k], z[k] - z[k - 1]) << k;
   }
 }
 

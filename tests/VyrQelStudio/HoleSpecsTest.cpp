@@ -415,6 +415,32 @@ TEST_F(Plate, TheHoleGetsTheEdgesItsRowsNeedAndIsMeshedOnItsCircle)
   EXPECT_FALSE(holes[0]->IsSmoothable());
 }
 
+TEST_F(Plate, APersistentHoleSpecCountsItsEdgesFromItsSizeAlongTheHole)
+{
+  // The hole of 96 sides on the circle of radius 10 is 62.80 long. A persistent spec takes as many
+  // edges as the size leaves interior nodes on that length, in place of the count of the washer's
+  // middle circle (14 at the size 5).
+  struct Case
+  {
+    double size;
+    int edges;
+  };
+  for (const Case& c : {Case{5.0, 12}, Case{2.5, 24}})
+  {
+    SCOPED_TRACE(testing::Message() << "size " << c.size);
+    VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+    ASSERT_NE(spec, nullptr);
+    Reals(spec, "SizeValue", {c.size});
+    Set(spec, "NbMinEdges", 4);
+    Reals(spec, "SizeLayers", {2.0});
+    spec->SetPerpetuity(1);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    ASSERT_EQ(state, VyrQelStSpecValid);
+    EXPECT_EQ(EdgeCount(spec, holes[0]), c.edges);
+  }
+}
+
 // The hole nodes move out along the face by the offset given, cut to the studio's largest offset,
 // or, without one, by what makes the hole's edges as long as the minimum size; a studio without a
 // largest offset moves nothing.
@@ -1056,6 +1082,138 @@ TEST_F(Plate, ABoxAskedForOneContourHighlightsTheEdgeThatTurnsIt)
   test.studio->SetVisu(nullptr);
 }
 
+// A round hole's box follows the first edge nearby with a straight run longer than the box, within
+// 0.7 box of the hole's centre, whether the run is drawn in several pieces or ends at a corner of the
+// edge; an edge of short runs, or one whose runs lead away from the hole, gives nothing and the next
+// edge is tried.
+TEST_F(Plate, ARoundHolesBoxFollowsTheFirstNearEdgeWithAStraightRunLongerThanTheBox)
+{
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  // At the mesh size 25 the box has the side 73; the bottom and top edges are near the hole.
+  test.studio->SetMeshSizes(25.0, 1.0, 50.0);
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(test.studio->SetVisu(viewer), S_OK);
+  viewer->Release();  // the handle and the studio hold it
+  unsigned int n = 0;
+  VyrIQelStPartition** bounds = face->GetFathers(n);
+  ASSERT_GE(n, 4u);
+  auto* bottom = dynamic_cast<VyrQelExtIStPartition1D*>(bounds[0]);
+  VyrIQelStPartition* top = bounds[2];
+  ASSERT_NE(bottom, nullptr);
+  // Gives the bottom edge that polyline as its shape.
+  const auto lay = [bottom](const std::vector<std::array<double, 2>>& polyline) {
+    std::vector<double> xyz;
+    for (const auto& p : polyline)
+      xyz.insert(xyz.end(), {p[0], p[1], 0.0});
+    auto* curve = new VyrQelTessCurve(static_cast<int>(polyline.size()), xyz.data(), 1, nullptr);
+    bottom->SetGeometry(curve);
+    curve->Release();
+  };
+
+  struct Case
+  {
+    const char* what;
+    std::vector<std::array<double, 2>> bottom;
+    bool followed;  // the bottom edge turns the box, else the top edge does
+  };
+  const Case cases[] = {
+      {"in four pieces", {{0, 0}, {25, 0}, {50, 0}, {75, 0}, {100, 0}}, true},
+      {"up to a corner", {{0, 0}, {100, 0}, {100, 60}}, true},
+      {"in short zigzags", {{0, 0}, {20, 4}, {40, 0}, {60, 4}, {80, 0}, {100, 4}}, false},
+      // The second run leads away from the hole: the walk stops there and never reaches the long
+      // run that follows.
+      {"turning away from the hole", {{50, 0}, {60, 0}, {65, -5}, {15, 0}, {-35, 5}}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    lay(c.bottom);
+
+    // Asked for the contour first, the manager keeps showing the edge that turns a box.
+    VyrQelStBoxAroundHoleManager manager(test.studio);
+    ASSERT_EQ(manager.Initialize(1), S_OK);
+    ASSERT_EQ(manager.Compute(face, holes[0]), S_OK);
+    seen->partitions.clear();
+    seen->coloured.clear();
+    ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+    ASSERT_EQ(manager.GetNumberOfBoxes(), 1);
+    EXPECT_EQ(manager.GetBox(0)->Circular, 1);
+    EXPECT_NE(manager.GetBox(0)->State, VyrQelStHoleBoxNotAdjusted);
+    ASSERT_EQ(seen->partitions.size(), 1U);
+    EXPECT_EQ(seen->partitions[0].first, c.followed ? static_cast<VyrIQelStPartition*>(bottom) : top);
+    EXPECT_EQ(seen->partitions[0].second, 247);
+    // The run is walked point by point, each step shown in its own colour.
+    std::set<int> colours;
+    for (const auto& [entity, colour] : seen->coloured)
+      colours.insert(colour);
+    EXPECT_TRUE(colours.count(245) && colours.count(248));
+  }
+  // Drawn in pieces along the plate's side, the bottom edge gives the box that reaches the plate's
+  // corners, as a single segment does.
+  lay(cases[0].bottom);
+  VyrQelStBoxAroundHoleManager manager(test.studio);
+  ASSERT_EQ(manager.Initialize(1), S_OK);
+  ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+  ASSERT_EQ(manager.GetNumberOfBoxes(), 1);
+  EXPECT_EQ(manager.GetBox(0)->State, VyrQelStHoleBoxValid);
+  EXPECT_EQ(Corners(*manager.GetBox(0)), (std::vector<std::pair<double, double>>{{0, 0}, {0, 60}, {100, 0}, {100, 60}}));
+  test.studio->SetVisu(nullptr);
+}
+
+TEST_F(Plate, AHoleGetsABoxOnlyWhenItsLayersWereReadAndItHasAShape)
+{
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  test.studio->SetMeshSizes(25.0, 1.0, 50.0);
+  // Before the layers are read no hole can size its box: none is built, and the stages have
+  // nothing to resolve.
+  {
+    VyrQelStBoxAroundHoleManager manager(test.studio);
+    ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+    EXPECT_EQ(manager.GetNumberOfBoxes(), 0);
+    EXPECT_EQ(manager.GetBox(0), nullptr);
+  }
+
+  // A recognised feature that names the face is listed as a hole but has no curve to lay a box
+  // around: it is passed over and the round hole still gets its box.
+  auto* onFace = new VyrQelGeometricFeature();
+  onFace->SetShape(1);
+  VyrRawCollint tags;
+  tags.Append(static_cast<int>(face->GetTag()));
+  onFace->SetSupports(tags, VyrRawCollint(), nullptr, 1);
+  run.rules->AddGeometricFeature(onFace);
+  onFace->Release();
+  VyrQelStBoxAroundHoleManager manager(test.studio);
+  ASSERT_EQ(manager.Initialize(1), S_OK);
+  ASSERT_EQ(manager.GetLayerTable()->NbHoles, 2);
+  ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+  ASSERT_EQ(manager.GetNumberOfBoxes(), 1);
+  EXPECT_EQ(manager.GetBox(0)->Hole, holes[0]);
+  EXPECT_EQ(manager.GetBox(0)->State, VyrQelStHoleBoxValid);
+}
+
+TEST_F(Plate, AHoleContourBetweenTwoFacesGetsNoBox)
+{
+  // Alone on the plate the contour is a hole and gets a box, even without direction.
+  {
+    VyrQelStBoxAroundHoleManager boxes(test.studio);
+    ASSERT_TRUE(OneBox(boxes, 1));
+  }
+  // A second face that fills the hole makes the contour an edge between two faces: it is reported
+  // and left without box.
+  auto* plug = new VyrQelExtIStPartition2D();
+  plug->SetTag(++tag);
+  int orientation = -1;
+  plug->Initialize(test.studio, 1, holes.data(), &orientation);
+  plug->Release();
+  ASSERT_EQ(holes[0]->GetNumberOfSons(), 2u);
+  VyrQelStBoxAroundHoleManager boxes(test.studio);
+  ASSERT_EQ(boxes.Initialize(1), S_OK);
+  EXPECT_EQ(boxes.GetLayerTable(), nullptr);
+  ASSERT_EQ(boxes.Compute(nullptr, nullptr), S_OK);
+  EXPECT_EQ(boxes.GetNumberOfBoxes(), 0);
+}
+
 namespace
 {
 // The key and type of the error that the rule's definition check gives, "" without one.
@@ -1547,6 +1705,76 @@ TEST_F(Plate, TheLayersOfABoxComeFromTheWasherRuleOfItsHole)
   VyrQelStBoxAroundHoleManager unfit(test.studio);
   ASSERT_EQ(unfit.Initialize(2), S_OK);
   EXPECT_EQ(unfit.GetLayerTable()->LayerCounts[0], 0);
+}
+
+TEST_F(Plate, TheFirstWasherRuleThatCoversAHolesFeatureGivesItsLayers)
+{
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  // A rule that holds its selection's range of diameters and asks for one row of that height.
+  std::vector<VyrIQelRule*> made;
+  const auto rule = [&](double from, double to, double height, bool selected = true) {
+    VyrIQelRule* r = nullptr;
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMeshAroundHoleRule", r), S_OK);
+    if (!r)
+      return;
+    made.push_back(r);
+    if (selected)
+    {
+      auto* selection = new VyrQelFeatureSelection();
+      selection->SetType(1);
+      const unsigned char flags[2] = {1, 1};
+      const double range[2] = {from, to};
+      selection->SetParameterRange(0, flags, range);
+      r->SetSelection(selection);
+      selection->Release();
+    }
+    const int rows = 1;
+    r->SetParameter("NbRows", 1, &rows);
+    r->SetParameter("Heigth1", 1, &height);
+    r->SetSwitchPosition("Heigth1", 1);
+    EXPECT_EQ(run.rules->AddRule(r), S_OK);
+  };
+  const auto feature = [&](std::vector<int> supports) {
+    auto* f = new VyrQelGeometricFeature();
+    f->SetShape(1);
+    const double diameter[2] = {20.0, 20.0};
+    f->SetGeometricParameters(1, diameter);
+    VyrRawCollint tags;
+    for (const int t : supports)
+      tags.Append(t);
+    f->SetSupports(tags, VyrRawCollint(), nullptr, 1);
+    run.rules->AddGeometricFeature(f);
+    f->Release();
+  };
+  const auto layers = [&](double& height) {
+    VyrQelStBoxAroundHoleManager manager(test.studio);
+    const HRESULT read = manager.Initialize(2);
+    const VyrQelStHoleLayerTable* table = manager.GetLayerTable();
+    const int index = table ? table->FindHoleInd(holes[0]->GetTag()) : -1;
+    height = index >= 0 ? table->LayerHeights[index][0] : -1.0;
+    return std::make_pair(read, index >= 0 ? table->LayerCounts[index] : -1);
+  };
+
+  // A rule without selection cannot be read.
+  rule(0.0, 0.0, 1.0, false);
+  double height = 0.0;
+  EXPECT_EQ(layers(height).first, E_FAIL);
+  ASSERT_EQ(run.rules->RemoveRule(made.back()), S_OK);
+
+  // A rule for holes of 30 to 40 does not cover the hole of 20: the next rule decides. A feature
+  // on no partition of the studio is passed over.
+  rule(30.0, 40.0, 4.0);
+  rule(0.0, 30.0, 2.5);
+  rule(0.0, 30.0, 3.5);
+  feature({9999});
+  EXPECT_EQ(layers(height), std::make_pair(S_OK, 1));
+  EXPECT_EQ(height, 2.5);
+
+  // Nor can a feature on two partitions.
+  feature({static_cast<int>(holes[0]->GetTag()), static_cast<int>(face->GetTag())});
+  EXPECT_EQ(layers(height).first, E_FAIL);
+  for (VyrIQelRule* r : made)
+    r->Release();
 }
 
 TEST_F(Plate, ABoxKeepsAtMostThreeLayersWhateverTheSpecOrRuleAsks)
@@ -2158,6 +2386,62 @@ TEST_F(TwoHoles, BoxesThatNearlyTouchGrowUntilTheyMeet)
   ASSERT_EQ(apart.manager.ComputeIntersection(), S_OK);
   EXPECT_DOUBLE_EQ(apart.box[0]->GlobalSize, 20.0);
   EXPECT_EQ(apart.Contacts(0), 0);
+}
+
+TEST_F(TwoHoles, TheReportCountsTheBoxesByStateAndTheWashersAmongThem)
+{
+  // The first hole has a washer row, the second none.
+  WasherRun run(*this, test.studio, {holes[0]}, 1, 1.5);
+  ASSERT_EQ(run.rules->AddRule(run.rule), S_OK);
+  struct Case
+  {
+    int states[2];
+    // invalid, not adjusted, intersected, valid, washers, valid washers
+    std::array<int, 6> counts;
+  };
+  // A state out of the four counts as intersected.
+  const Case cases[] = {{{1, 2}, {0, 1, 1, 0, 1, 0}},
+                        {{3, 3}, {0, 0, 0, 2, 1, 1}},
+                        {{0, 7}, {1, 0, 1, 0, 1, 0}},
+                        {{2, 3}, {0, 0, 1, 1, 1, 0}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "states " << c.states[0] << " " << c.states[1]);
+    Boxes boxes(*this, 2);
+    boxes.Square(0, 0.0, 0.0, 20.0, c.states[0]);
+    boxes.Square(1, 30.0, 0.0, 20.0, c.states[1]);
+    std::array<int, 6> counts{};
+    ASSERT_EQ(boxes.manager.Dump(counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]), S_OK);
+    EXPECT_EQ(counts, c.counts);
+  }
+}
+
+TEST_F(TwoHoles, ASideWhoseMiddleLiesNearTheEndOfItsEdgeLiesOnThatVertex)
+{
+  // At the mesh size 10 a vertex within 8.5 of a side's middle takes the side. The box of the
+  // second hole, of side 15, laid in the plate's corner at (100, 60).
+  test.studio->SetMeshSizes(10.0, 1.0, 20.0);
+  Boxes boxes(*this);
+  boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxInvalid);
+  boxes.Square(1, 85.0, 45.0, 15.0, VyrQelStHoleBoxNotAdjusted);
+  boxes.box[1]->PointPartitions.Reset();
+  boxes.box[1]->SideTypes.RemoveAll();
+  ASSERT_EQ(boxes.manager.ComputeBoxAdjustement(), S_OK);
+  const VyrQelStHoleBox* box = boxes.box[1];
+  EXPECT_EQ(box->State, VyrQelStHoleBoxValid);
+  // The corner inside the plate is out of reach of the edges and stays on the face; the others
+  // go onto the right edge, the plate's corner and the top edge.
+  ASSERT_EQ(box->PointPartitions.GetNumberOf(), 4);
+  const int dimensions[4] = {2, 1, 0, 1};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(box->PointPartitions[i]->GetDimension(), dimensions[i]) << i;
+  // The two sides along the edges end 7.5 from their middle at the plate's corner; the two across
+  // the face lie 7.5 from any edge.
+  ASSERT_EQ(box->SideTypes.Size(), 4);
+  const int types[4] = {2, 0, 0, 2};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(box->SideTypes[i + 1], types[i]) << i;
+  EXPECT_EQ(boxes.box[0]->SideTypes.Size(), 0);
 }
 
 TEST_F(Plate, TheHolePartitioningCutsTheFaceAlongTheSidesOfABoxThatCrossIt)

@@ -15,7 +15,10 @@
 #include "VyrQelStNode.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTopWire.h"
 #include "VyrTestPartitionsByTag.h"
@@ -682,4 +685,66 @@ TEST(MsbServices, APentagonOfQuadranglesIsAMidpointPatternOfFiveSidesAndAMeshIn2
   EXPECT_FALSE(VyrQelMsbServices::IsMeshed(blocks.Region()));
   EXPECT_FALSE(VyrQelMsbServices::IsMeshed2D(shared));
   blocks.Manager().SetPartitionManager(nullptr);
+}
+
+// The two faces of y = 0 of a block join across their edge at x = 5, and the base's two edges along
+// them merge into one: its components replace it at the end of the list, in their order along it,
+// after what the list held before.
+TEST(MsbServices, AMergedEdgeIsReplacedByItsComponents)
+{
+  VyrTestRegionTopology block(
+      VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, 20, 0}, {0, 20, 0}}, {}, 30.0));
+  ASSERT_EQ(block.built, S_OK);
+  VyrQelTopModifier* modifier = block.algorithms.GetModifier();
+  ASSERT_NE(modifier, nullptr);
+  const auto at = [](const VyrQelTopVertex* vertex, double x, double y, double z) {
+    double xyz[3];
+    vertex->GetCoor(xyz);
+    return std::hypot(xyz[0] - x, xyz[1] - y, xyz[2] - z) < 1e-9;
+  };
+  VyrQelTopEdge* seam = nullptr;
+  std::vector<VyrQelTopEdge*> halves;  // the base's two edges along y = 0
+  for (VyrQelTopEdge* edge : block.Edges())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    double a[3], b[3];
+    start->GetCoor(a);
+    end->GetCoor(b);
+    if (std::hypot(a[0] - 5, a[1]) < 1e-9 && std::hypot(b[0] - 5, b[1]) < 1e-9)
+      seam = edge;
+    else if (a[2] == 0 && b[2] == 0 && a[1] == 0 && b[1] == 0)
+      halves.push_back(edge);
+  }
+  ASSERT_NE(seam, nullptr);
+  ASSERT_EQ(halves.size(), 2u);
+  VyrQelTopDomain* joined = nullptr;
+  ASSERT_EQ(modifier->InactivateEdge(seam, joined, 0, 0, nullptr), S_OK);
+  VyrQelTopEdgeWire* merged = nullptr;
+  for (VyrQelTopVertex* vertex : block.Active(block.Manager().GetFirstVertex()))
+    if (at(vertex, 5, 0, 0))
+    {
+      ASSERT_EQ(modifier->InactivateVertex(vertex, merged, 0, nullptr), S_OK);
+    }
+  ASSERT_NE(merged, nullptr);
+  ASSERT_EQ(merged->GetNumberOfComponents(), 2);
+
+  VyrQelTopEdge* before = seam;
+  VyrQelListOfTopologicalObject components;
+  components.Append(before);
+  VyrQelMsbServices::GetComponents(merged, components);
+  ASSERT_EQ(components.Size(), 3);
+  EXPECT_EQ(components.GetAt(0), before);
+  for (int k = 0; k < 2; ++k)
+  {
+    VyrQelTopEdge* part = nullptr;
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    int orientation = 0;
+    ASSERT_EQ(merged->GetComponentAt(k, part, first, second, orientation), S_OK);
+    EXPECT_EQ(components.GetAt(k + 1), part);
+    EXPECT_TRUE(part == halves[0] || part == halves[1]);
+  }
+  EXPECT_NE(components.GetAt(1), components.GetAt(2));
 }

@@ -57,6 +57,19 @@ VyrQelTopVertex* OtherEnd(const VyrQelTopEdge* edge, const VyrQelTopVertex* vert
   return first == vertex ? second : first;
 }
 
+// The end that two edges have in common, or null.
+VyrQelTopVertex* SharedVertexOf(const VyrQelTopEdge* first, const VyrQelTopEdge* second)
+{
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  VyrQelTopVertex* others[2] = {nullptr, nullptr};
+  first->GetCurrentVertices(ends[0], ends[1]);
+  second->GetCurrentVertices(others[0], others[1]);
+  for (VyrQelTopVertex* end : ends)
+    if (end && (end == others[0] || end == others[1]))
+      return end;
+  return nullptr;
+}
+
 std::unique_ptr<VyrQelTopWire> WireOf(const std::vector<VyrQelTopEdge*>& edges)
 {
   auto wire = std::make_unique<VyrQelTopWire>(edges.front(), 4, 1);
@@ -179,6 +192,27 @@ TEST_F(BoxServices, WiresCopyReverseAndMeasureAlongTheirEdges)
   EXPECT_TRUE(VyrQelMsbServices::SameWire(two.get(), reversed.get()));
   EXPECT_NEAR(VyrQelMsbServices::GetWireLength(reversed.get(), end, start), length, 1e-9);
   EXPECT_EQ(VyrQelMsbServices::GetOrientedWire(two.get(), start), two.get());
+  // Oriented from its end, the wire is a reversed copy that the caller owns; from a vertex at neither
+  // end there is no copy, but a wire of one edge is always its own orientation.
+  const std::unique_ptr<VyrQelTopWire> oriented(VyrQelMsbServices::GetOrientedWire(two.get(), end));
+  ASSERT_NE(oriented, nullptr);
+  ASSERT_NE(oriented.get(), two.get());
+  ASSERT_EQ(oriented->GetNbEdge(), 2);
+  EXPECT_EQ(oriented->GetEdge(0, nullptr), loop[1]);
+  EXPECT_EQ(oriented->GetEdge(1, nullptr), loop[0]);
+  VyrQelTopVertex* orientedStart = nullptr;
+  VyrQelTopVertex* orientedEnd = nullptr;
+  oriented->GetCurrentVertices(orientedStart, orientedEnd);
+  EXPECT_EQ(orientedStart, end);
+  EXPECT_EQ(orientedEnd, start);
+  VyrQelTopVertex* middle = SharedVertexOf(loop[0], loop[1]);
+  ASSERT_NE(middle, nullptr);
+  EXPECT_EQ(VyrQelMsbServices::GetOrientedWire(two.get(), middle), nullptr);
+  EXPECT_EQ(VyrQelMsbServices::BuildWire(two.get(), middle), nullptr);
+  const std::unique_ptr<VyrQelTopWire> one = WireOf({loop[0]});
+  EXPECT_EQ(VyrQelMsbServices::GetOrientedWire(one.get(), OtherEnd(loop[0], start)), one.get());
+  // An open wire has no closed form.
+  EXPECT_EQ(VyrQelMsbServices::BuildClosedWire(two.get(), start), nullptr);
 
   // A walk along one edge to its far end is that edge.
   const std::unique_ptr<VyrQelTopWire> walked(VyrQelMsbServices::BuildWire(start, loop[0], OtherEnd(loop[0], start)));

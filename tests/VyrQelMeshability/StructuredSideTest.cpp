@@ -324,6 +324,46 @@ TEST(StructuredSide, BindingAgainAfterRecordingTheCellsTwiceKeepsOneOfEachCorner
   EXPECT_EQ(empty.SetTopEntFromVyrEnt(&box.Manager(), path), E_FAIL);
 }
 
+// Cells recorded before a reversal follow their wires and corners: binding again gives the reversed
+// side, not the one that was recorded.
+TEST(StructuredSide, BindingAgainAfterAReversalKeepsTheReversedOrder)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopDomain* face = box.Domains().front();
+  VyrCell* cell = nullptr;
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(static_cast<VyrQelTopologicalObject*>(face->GetFaces().GetAt(0))->GetGeometry(cell, path), S_OK);
+  ASSERT_NE(path, nullptr);
+  for (const bool keepFirstWire : {false, true})
+  {
+    SCOPED_TRACE(keepFirstWire ? "first wire kept" : "from corner 2");
+    std::unique_ptr<VyrQelMsbStructuredSide> side = SideOnFace(box, face);
+    ASSERT_NE(side, nullptr);
+    ASSERT_EQ(side->GetCells(), S_OK);
+    ASSERT_EQ(keepFirstWire ? side->ReverseWires()
+                            : side->ReverseFromCorner(static_cast<VyrQelTopVertex*>(Corner(*side, 2))),
+              S_OK);
+    std::vector<VyrQelTopologicalObject*> corners;
+    std::vector<VyrQelTopEdge*> wireEdges;
+    for (int i = 0; i < 4; ++i)
+    {
+      corners.push_back(Corner(*side, i));
+      ASSERT_EQ(Wire(*side, i)->GetNbEdge(), 1);
+      wireEdges.push_back(Wire(*side, i)->GetEdge(0, nullptr));
+    }
+    ASSERT_EQ(side->SetTopEntFromVyrEnt(&box.Manager(), path), S_OK);
+    ASSERT_EQ(side->GetCorners().Size(), 4);
+    ASSERT_EQ(side->GetWires().Size(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+      EXPECT_EQ(Corner(*side, i), corners[i]) << "corner " << i;
+      EXPECT_EQ(Wire(*side, i)->GetEdge(0, nullptr), wireEdges[i]) << "wire " << i;
+    }
+    ExpectWiresBetweenCorners(*side);
+  }
+}
+
 namespace
 {
 // A laid block that also takes a side of its own making.

@@ -707,6 +707,54 @@ TEST(MeshableVolGuides, ACornerBreaksAGuideAndACollinearVertexDoesNot)
   EXPECT_FALSE(technique.IsGuideBreakVertex(left, single));
 }
 
+// On a cylinder, where the two halves of a circle meet the straight seam: the two arcs continue one
+// circle, and an arc meeting the seam breaks.
+TEST(MeshableVolGuides, TheHalvesOfACircleContinueEachOtherAndTheSeamBreaksThem)
+{
+  VyrTestRegionTopology cylinder{VyrBodyBuilder::Cylinder(20.0, 10.0)};
+  ASSERT_EQ(cylinder.built, S_OK);
+  Technique technique(&cylinder.Manager(), cylinder.Region(), 5.0);
+  const auto isStraight = [](VyrQelTopEdge* edge) {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetVertices(a, b);
+    return std::fabs(At(a).DistanceTo(At(b)) - edge->GetLength(0)) < 1e-6;
+  };
+  int checked = 0;
+  for (VyrQelTopVertex* vertex : cylinder.Active(cylinder.Manager().GetFirstVertex()))
+  {
+    std::vector<VyrQelTopEdge*> arcs;
+    VyrQelTopEdge* seam = nullptr;
+    for (VyrQelTopEdge* edge : cylinder.Edges())
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetVertices(a, b);
+      if (a != vertex && b != vertex)
+        continue;
+      if (isStraight(edge))
+        seam = edge;
+      else
+        arcs.push_back(edge);
+    }
+    if (arcs.size() != 2 || !seam)
+      continue;
+    ++checked;
+    VyrQelListOfTopologicalObject circle;
+    circle.Append(arcs[0]);
+    circle.Append(arcs[1]);
+    EXPECT_FALSE(technique.IsGuideBreakVertex(vertex, circle));
+    for (VyrQelTopEdge* arc : arcs)
+    {
+      VyrQelListOfTopologicalObject bend;
+      bend.Append(arc);
+      bend.Append(seam);
+      EXPECT_TRUE(technique.IsGuideBreakVertex(vertex, bend));
+    }
+  }
+  EXPECT_GE(checked, 2);
+}
+
 TEST(MeshableVolGuides, GuideEndsAreComparedAtBothEnds)
 {
   VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};

@@ -782,3 +782,36 @@ TEST(MsbServices, AMergedEdgeIsReplacedByItsComponents)
   }
   EXPECT_NE(components.GetAt(1), components.GetAt(2));
 }
+
+// Two consecutive edges of a face's loop, the second cut in two: the external wire holds the first
+// edge and both halves, in a chain, whichever way the halves run.
+TEST(MsbServices, TheExternalWireOfACutEdgeKeepsTheEdgesBeforeIt)
+{
+  for (int pick = 0; pick < 4; ++pick)
+  {
+    SCOPED_TRACE(pick);
+    VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+    ASSERT_EQ(box.built, S_OK);
+    const std::vector<VyrQelTopEdge*> loop = LoopEdges(box.Domains().front());
+    VyrQelTopEdge* kept = loop[static_cast<std::size_t>(pick)];
+    VyrQelTopEdge* cut = loop[static_cast<std::size_t>((pick + 1) % 4)];
+    VyrQelTopWire wire(kept, 4, 0);
+    ASSERT_EQ(wire.AddEdge(cut, 0), VyrQelTopWire::Added);
+    VyrQelTopVertex* middle = nullptr;
+    VyrQelTopEdge* halves[2] = {nullptr, nullptr};
+    int kind = 0;
+    ASSERT_EQ(box.algorithms.GetModifier()->CutEdgeNew(cut, 0.5 * cut->GetLengthOnTess(), middle, halves[0],
+                                                       halves[1], kind),
+              S_OK);
+    ASSERT_TRUE(halves[0] && halves[1]);
+
+    const std::unique_ptr<VyrQelTopWire> external(VyrQelMsbServices::GetExternalWire(&wire));
+    ASSERT_NE(external, nullptr);
+    ASSERT_EQ(external->GetNbEdge(), 3);
+    EXPECT_EQ(external->GetEdge(0, nullptr), kept);
+    EXPECT_GE(external->IsIn(halves[0]), 0);
+    EXPECT_GE(external->IsIn(halves[1]), 0);
+    EXPECT_NE(SharedVertexOf(kept, external->GetEdge(1, nullptr)), nullptr);
+    EXPECT_EQ(SharedVertexOf(external->GetEdge(1, nullptr), external->GetEdge(2, nullptr)), middle);
+  }
+}

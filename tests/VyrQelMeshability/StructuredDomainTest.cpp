@@ -640,6 +640,16 @@ TEST(StructuredDomain, AWallOfHalfCylindersIsARingJoinedByASeam)
   ASSERT_EQ(atEnds.GetNumberOfSideWires(), 3);
   EXPECT_NEAR(atEnds.GetSideWire(1)->GetLength(), 20.0, 1e-6);
   EXPECT_EQ(atEnds.BuildSeamedSidesAt(low, low), E_INVALIDARG);
+  // Given as the two forced corners of the ring, the seam's ends give the same sides.
+  VyrQelListOfTopologicalObject forced;
+  forced.Append(high);
+  forced.Append(low);
+  VyrQelMsbMappedDomain atForced(wall, cylinder.Region());
+  ASSERT_EQ(atForced.ComputeMappedSides(forced, kNone), S_OK);
+  EXPECT_EQ(atForced.GetPattern(), VyrQelMsbMappedDomain::Pattern::SeamedRing);
+  ASSERT_EQ(atForced.GetNumberOfSideWires(), 3);
+  EXPECT_EQ(atForced.GetSideWire(1)->GetEdge(0, nullptr), seamEdge);
+  EXPECT_EQ(atForced.GetCorners().Size(), 2);
 
   // A given seam wire, and the tag block, give the same seam back.
   VyrQelMsbMappedDomain fromWire(wall, cylinder.Region());

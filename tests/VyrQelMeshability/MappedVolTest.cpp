@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <array>
 #include <vector>
@@ -135,6 +136,65 @@ TEST(MappedVol, ASquarePrismIsMappedAndATriangularOneIsNot)
   VyrQelMsbMappedVol notBlock(&wedge.Manager(), wedge.Region(), 0, 0, 0, kMeshSize);
   EXPECT_EQ(notBlock.Compute(), E_FAIL);
   EXPECT_EQ(notBlock.IsMeshable(), 0);
+  // Computed for the engine's vertex set, the wedge is refused the same way.
+  VyrQelMsbMappedVol forEngine(&wedge.Manager(), wedge.Region(), 0, 0, 0, kMeshSize);
+  VyrQelHashPTab vertices;
+  EXPECT_EQ(forEngine.Compute(&vertices), E_FAIL);
+  EXPECT_EQ(forEngine.IsMeshable(), 0);
+}
+
+namespace
+{
+// An analysis whose quality level a test sets after computing it.
+class RatedAnalysis : public VyrQelMsbStructuredVolAnalysis
+{
+public:
+  using VyrQelMsbStructuredVolAnalysis::VyrQelMsbStructuredVolAnalysis;
+  void SetQualityLevel(int level) { _QualityLevel = level; }
+};
+}  // namespace
+
+// The status of a mapped block is its analysis' quality below the best; at the best quality a side
+// whose opposite 1D sides differ fourfold in length makes it 0; a block the user asked for keeps its
+// status.
+TEST(MappedVol, TheStatusFollowsTheQualityAndADistortedSideLowersIt)
+{
+  struct Case
+  {
+    const char* name;
+    bool trapezoid;  // the prism of a trapezoid whose parallel sides are 40 and 10 long, else a box
+    int quality;  // -1: as the analysis finds it
+    unsigned char userRequest;
+    int status;
+  };
+  const Case cases[] = {
+      {"a box", false, -1, 0, 3},
+      {"quality 2", false, 2, 0, 2},
+      {"quality 1", false, 1, 0, 1},
+      {"quality 0 asked for", false, 0, 1, 3},
+      {"a trapezoid", true, -1, 0, 0},
+      {"a trapezoid asked for", true, -1, 1, 3},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::array<double, 3>> trapezoid = {{0, 0, 0}, {40, 0, 0}, {25, 10, 0}, {15, 10, 0}};
+    VyrTestRegionTopology bar(c.trapezoid ? VyrBodyBuilder::Prism(trapezoid, 10.0)
+                                          : VyrBodyBuilder::Box(20.0, 10.0, 10.0));
+    ASSERT_EQ(bar.built, S_OK);
+    auto analysis = std::make_unique<RatedAnalysis>(&bar.Manager(), bar.Region(), 0);
+    analysis->SetSideLimit(6);
+    ASSERT_EQ(analysis->Compute(), S_OK);
+    ASSERT_EQ(analysis->GetResult(), VyrQelMsbStructuredVolAnalysis::Result::Mappable);
+    ASSERT_EQ(analysis->GetQualityLevel(), 3);
+    if (c.quality >= 0)
+      analysis->SetQualityLevel(c.quality);
+    VyrQelMsbMappedVol block(&bar.Manager(), bar.Region(), 0, c.userRequest, 0, kMeshSize);
+    block.SetAnalysis(analysis.release());
+    ASSERT_EQ(block.Compute(), S_OK);
+    EXPECT_EQ(block.IsMeshable(), 1);
+    EXPECT_EQ(block.GetStatus(), c.status);
+  }
 }
 
 TEST(MappedVol, ABoxWithASplitSideIsCutByAGuideIntoTwoMappedDomains)

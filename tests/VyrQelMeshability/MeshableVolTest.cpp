@@ -8,6 +8,7 @@
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
+#include "VyrIQelStSpec.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -16,8 +17,12 @@
 #include "VyrQelMsbMappedDomain.h"
 #include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbMeshableVol.h"
+#include "VyrQelMsbServices.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVolAnalysis.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecCompatibility.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
@@ -455,6 +460,68 @@ TEST(MeshableVol, AFaceMeshedInTheStudioIsAMeshedDomainThatAMappedBlockMustMatch
   EXPECT_EQ(free.IsMeshable(), 1);
 }
 
+// Faces under an active face capture specification count as meshed, those of an inactive one do not,
+// and a face both meshed and captured is listed twice unless the list refuses duplicates.
+TEST(MeshableVol, AFaceUnderAnActiveCaptureIsAMeshedDomain)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  const std::vector<VyrQelTopDomain*> domains = box.Domains();
+  VyrQelTopDomain* captured = domains[0];
+  VyrQelTopDomain* ignored = domains[1];
+  VyrTestStudio studio;
+  VyrQelStSpecsManager* specs = studio.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
+  VyrQelExtIStPartition2D* regionPartition = studio.AddFacePartition(box.Region()->GetTag());
+  VyrQelExtIStPartition2D* capturedFace = studio.AddFacePartition(captured->GetTag());
+  VyrQelExtIStPartition2D* ignoredFace = studio.AddFacePartition(ignored->GetTag());
+  ASSERT_TRUE(regionPartition && capturedFace && ignoredFace);
+  const auto addCapture = [&](std::vector<VyrIQelStPartition*> members, bool active) {
+    VyrIQelStSpec* capture = nullptr;
+    ASSERT_EQ(specs->CreateSpec("VyrQelStudioFaceCaptureSpec", capture), S_OK);
+    ASSERT_NE(capture, nullptr);
+    VyrQelStListOfPartitions partitions(2);
+    for (VyrIQelStPartition* member : members)
+      partitions.Add(member);
+    ASSERT_EQ(capture->SetPartitions(partitions), S_OK);
+    const std::vector<VyrQelStSpecCompatibility> codes(members.size(), VyrQelStSpecAlone);
+    ASSERT_EQ(capture->SetCompatibility(codes.data()), S_OK);
+    ASSERT_EQ(specs->RegisterSpec(capture), S_OK);
+    if (!active)
+      capture->Deactivate();
+    capture->Release();  // the specs manager keeps it
+  };
+  addCapture({capturedFace}, true);
+  addCapture({ignoredFace}, false);
+  // The face is meshed once its specifications are set.
+  studio.AddFace(capturedFace, {studio.AddNode(capturedFace, 0, 0), studio.AddNode(capturedFace, 1, 0),
+                                studio.AddNode(capturedFace, 0, 1)});
+  capturedFace->SetMeshState(VyrQelStMeshMeshed);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[box.Region()->GetTag()] = regionPartition;
+  partitions->partitions[captured->GetTag()] = capturedFace;
+  partitions->partitions[ignored->GetTag()] = ignoredFace;
+  box.Manager().SetPartitionManager(partitions);
+  partitions->Release();
+
+  VyrQelListOfTopologicalObject capturedDomains;
+  ASSERT_EQ(VyrQelMsbServices::GetDomainsWithFaceCaptureSpecs(box.Region(), capturedDomains), S_OK);
+  ASSERT_EQ(capturedDomains.Size(), 1);
+  EXPECT_EQ(capturedDomains.GetAt(0), captured);
+
+  TestTechnique technique(&box.Manager(), box.Region(), VyrQelMsbTechKind::Mapped);
+  VyrQelListOfTopologicalObject meshed;
+  ASSERT_EQ(technique.GetMeshedDomains(meshed), S_OK);
+  ASSERT_EQ(meshed.Size(), 2);
+  EXPECT_EQ(meshed.GetAt(0), captured);
+  EXPECT_EQ(meshed.GetAt(1), captured);
+  VyrQelListOfTopologicalObject unique(1);
+  ASSERT_EQ(technique.GetMeshedDomains(unique), S_OK);
+  ASSERT_EQ(unique.Size(), 1);
+  EXPECT_EQ(unique.GetAt(0), captured);
+  box.Manager().SetPartitionManager(nullptr);
+}
+
 namespace
 {
 // A technique whose computations do nothing: the guide measures are those of the base.
@@ -638,6 +705,54 @@ TEST(MeshableVolGuides, ACornerBreaksAGuideAndACollinearVertexDoesNot)
   VyrQelListOfTopologicalObject single;
   single.Append(EdgeBetween(block, left, middle));
   EXPECT_FALSE(technique.IsGuideBreakVertex(left, single));
+}
+
+// On a cylinder, where the two halves of a circle meet the straight seam: the two arcs continue one
+// circle, and an arc meeting the seam breaks.
+TEST(MeshableVolGuides, TheHalvesOfACircleContinueEachOtherAndTheSeamBreaksThem)
+{
+  VyrTestRegionTopology cylinder{VyrBodyBuilder::Cylinder(20.0, 10.0)};
+  ASSERT_EQ(cylinder.built, S_OK);
+  Technique technique(&cylinder.Manager(), cylinder.Region(), 5.0);
+  const auto isStraight = [](VyrQelTopEdge* edge) {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetVertices(a, b);
+    return std::fabs(At(a).DistanceTo(At(b)) - edge->GetLength(0)) < 1e-6;
+  };
+  int checked = 0;
+  for (VyrQelTopVertex* vertex : cylinder.Active(cylinder.Manager().GetFirstVertex()))
+  {
+    std::vector<VyrQelTopEdge*> arcs;
+    VyrQelTopEdge* seam = nullptr;
+    for (VyrQelTopEdge* edge : cylinder.Edges())
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetVertices(a, b);
+      if (a != vertex && b != vertex)
+        continue;
+      if (isStraight(edge))
+        seam = edge;
+      else
+        arcs.push_back(edge);
+    }
+    if (arcs.size() != 2 || !seam)
+      continue;
+    ++checked;
+    VyrQelListOfTopologicalObject circle;
+    circle.Append(arcs[0]);
+    circle.Append(arcs[1]);
+    EXPECT_FALSE(technique.IsGuideBreakVertex(vertex, circle));
+    for (VyrQelTopEdge* arc : arcs)
+    {
+      VyrQelListOfTopologicalObject bend;
+      bend.Append(arc);
+      bend.Append(seam);
+      EXPECT_TRUE(technique.IsGuideBreakVertex(vertex, bend));
+    }
+  }
+  EXPECT_GE(checked, 2);
 }
 
 TEST(MeshableVolGuides, GuideEndsAreComparedAtBothEnds)

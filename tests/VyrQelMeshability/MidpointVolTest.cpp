@@ -5,13 +5,19 @@
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfTopologicalObject.h"
 #include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbMidpointVol.h"
 #include "VyrQelMsbStructuredSide.h"
 #include "VyrQelMsbStructuredVolAnalysis.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopVertex.h"
 #include "VyrTestPartitionsByTag.h"
 #include "VyrTestStudio.h"
+#include "VyrTyped.h"
 
 #include <gtest/gtest.h>
 
@@ -180,4 +186,85 @@ TEST(MidpointVol, AWallMeshedWithoutAMappedPatternMakesTheBlockUnmeshable)
   EXPECT_EQ(block.Compute(), S_OK);
   EXPECT_EQ(block.IsMeshable(), 0);
   prism.Manager().SetPartitionManager(nullptr);
+}
+
+// The top of a pentagonal prism cut in two by a chord from a corner to the middle of a far side: the
+// cap is no longer one patch of one face, and with a mesh size longer than the cap's sides the run of
+// each side along either face counts as short. The cap then gets its structured domains face group
+// by face group (here one group of both faces, as its faces agree on their neighbours), and the
+// block stays a meshable midpoint block of seven sides.
+TEST(MidpointVol, ACapCutInTwoIsBuiltByFaceGroupsWhereItsRunsAreShort)
+{
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(5, 10.0), 20.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelTopModifier* modifier = prism.algorithms.GetModifier();
+  ASSERT_NE(modifier, nullptr);
+  const auto vertexAt = [&](double x, double y, double z) -> VyrQelTopVertex* {
+    for (VyrQelTopVertex* vertex : prism.Active(prism.Manager().GetFirstVertex()))
+    {
+      double xyz[3];
+      vertex->GetCoor(xyz);
+      if (std::hypot(xyz[0] - x, xyz[1] - y, xyz[2] - z) < 1e-6)
+        return vertex;
+    }
+    return nullptr;
+  };
+  const std::vector<std::array<double, 3>> corners = Regular(5, 10.0);
+  VyrQelTopVertex* from = vertexAt(corners[0][0], corners[0][1], 20.0);
+  VyrQelTopVertex* farStart = vertexAt(corners[2][0], corners[2][1], 20.0);
+  VyrQelTopVertex* farEnd = vertexAt(corners[3][0], corners[3][1], 20.0);
+  ASSERT_TRUE(from && farStart && farEnd);
+  VyrQelTopEdge* farSide = nullptr;
+  for (VyrQelTopEdge* edge : prism.Edges())
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    if ((a == farStart && b == farEnd) || (a == farEnd && b == farStart))
+      farSide = edge;
+  }
+  ASSERT_NE(farSide, nullptr);
+  VyrQelTopVertex* middle = nullptr;
+  VyrQelTopEdge* halves[2] = {nullptr, nullptr};
+  int kind = 0;
+  ASSERT_EQ(modifier->CutEdgeNew(farSide, 0.5 * farSide->GetLengthOnTess(), middle, halves[0], halves[1], kind), S_OK);
+  ASSERT_NE(middle, nullptr);
+  VyrQelListOfTopologicalObject created(1);
+  VyrQelMapOfTopologicalObject map;
+  VyrQelTessCurve* curve = nullptr;
+  ASSERT_EQ(modifier->CreateEdgeBetweenVertices(nullptr, from, middle, 0, nullptr, nullptr, nullptr, 1, created, map,
+                                                curve, -1.0, 1),
+            S_OK);
+  if (curve)
+    curve->Release();
+  ASSERT_EQ(created.Size(), 1);
+  int capFaces = 0;
+  for (VyrQelTopDomain* domain : prism.Domains())
+    capFaces += VyrTestDomainLiesAtHeight(domain, 20.0) ? 1 : 0;
+  ASSERT_EQ(capFaces, 2);
+
+  VyrQelMsbMidpointVol block(&prism.Manager(), prism.Region(), 0, 0, 0, 40.0);
+  ASSERT_EQ(block.Compute(), S_OK);
+  EXPECT_EQ(block.IsMeshable(), 1);
+  ASSERT_EQ(block.GetNumberOfSides(), 7);
+  int capSides = 0;
+  for (int s = 0; s < block.GetNumberOfSides(); ++s)
+  {
+    const VyrQelMsbStructuredSide* side = block.GetSide(s);
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(side->GetCorners().Size(), side->GetWires().Size());
+    VyrQelListOfTopologicalObject faces;
+    side->GetFaces(faces);
+    bool onTop = !faces.IsEmpty();
+    for (VyrQelTopDomain* face : VyrTyped<VyrQelTopDomain>(faces))
+      onTop = onTop && VyrTestDomainLiesAtHeight(face, 20.0);
+    if (!onTop)
+      continue;
+    ++capSides;
+    EXPECT_EQ(faces.Size(), 2);
+    EXPECT_EQ(side->GetWires().Size(), 5);
+    // The two faces agree on their neighbours (none): one group, one structured domain.
+    EXPECT_EQ(side->GetNumberOfDomains(), 1);
+  }
+  EXPECT_EQ(capSides, 1);
 }

@@ -15,7 +15,10 @@
 #include "VyrQelStNode.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTopWire.h"
 #include "VyrTestPartitionsByTag.h"
@@ -52,6 +55,19 @@ VyrQelTopVertex* OtherEnd(const VyrQelTopEdge* edge, const VyrQelTopVertex* vert
   VyrQelTopVertex* second = nullptr;
   edge->GetCurrentVertices(first, second);
   return first == vertex ? second : first;
+}
+
+// The end that two edges have in common, or null.
+VyrQelTopVertex* SharedVertexOf(const VyrQelTopEdge* first, const VyrQelTopEdge* second)
+{
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  VyrQelTopVertex* others[2] = {nullptr, nullptr};
+  first->GetCurrentVertices(ends[0], ends[1]);
+  second->GetCurrentVertices(others[0], others[1]);
+  for (VyrQelTopVertex* end : ends)
+    if (end && (end == others[0] || end == others[1]))
+      return end;
+  return nullptr;
 }
 
 std::unique_ptr<VyrQelTopWire> WireOf(const std::vector<VyrQelTopEdge*>& edges)
@@ -176,6 +192,27 @@ TEST_F(BoxServices, WiresCopyReverseAndMeasureAlongTheirEdges)
   EXPECT_TRUE(VyrQelMsbServices::SameWire(two.get(), reversed.get()));
   EXPECT_NEAR(VyrQelMsbServices::GetWireLength(reversed.get(), end, start), length, 1e-9);
   EXPECT_EQ(VyrQelMsbServices::GetOrientedWire(two.get(), start), two.get());
+  // Oriented from its end, the wire is a reversed copy that the caller owns; from a vertex at neither
+  // end there is no copy, but a wire of one edge is always its own orientation.
+  const std::unique_ptr<VyrQelTopWire> oriented(VyrQelMsbServices::GetOrientedWire(two.get(), end));
+  ASSERT_NE(oriented, nullptr);
+  ASSERT_NE(oriented.get(), two.get());
+  ASSERT_EQ(oriented->GetNbEdge(), 2);
+  EXPECT_EQ(oriented->GetEdge(0, nullptr), loop[1]);
+  EXPECT_EQ(oriented->GetEdge(1, nullptr), loop[0]);
+  VyrQelTopVertex* orientedStart = nullptr;
+  VyrQelTopVertex* orientedEnd = nullptr;
+  oriented->GetCurrentVertices(orientedStart, orientedEnd);
+  EXPECT_EQ(orientedStart, end);
+  EXPECT_EQ(orientedEnd, start);
+  VyrQelTopVertex* middle = SharedVertexOf(loop[0], loop[1]);
+  ASSERT_NE(middle, nullptr);
+  EXPECT_EQ(VyrQelMsbServices::GetOrientedWire(two.get(), middle), nullptr);
+  EXPECT_EQ(VyrQelMsbServices::BuildWire(two.get(), middle), nullptr);
+  const std::unique_ptr<VyrQelTopWire> one = WireOf({loop[0]});
+  EXPECT_EQ(VyrQelMsbServices::GetOrientedWire(one.get(), OtherEnd(loop[0], start)), one.get());
+  // An open wire has no closed form.
+  EXPECT_EQ(VyrQelMsbServices::BuildClosedWire(two.get(), start), nullptr);
 
   // A walk along one edge to its far end is that edge.
   const std::unique_ptr<VyrQelTopWire> walked(VyrQelMsbServices::BuildWire(start, loop[0], OtherEnd(loop[0], start)));
@@ -682,4 +719,99 @@ TEST(MsbServices, APentagonOfQuadranglesIsAMidpointPatternOfFiveSidesAndAMeshIn2
   EXPECT_FALSE(VyrQelMsbServices::IsMeshed(blocks.Region()));
   EXPECT_FALSE(VyrQelMsbServices::IsMeshed2D(shared));
   blocks.Manager().SetPartitionManager(nullptr);
+}
+
+// The two faces of y = 0 of a block join across their edge at x = 5, and the base's two edges along
+// them merge into one: its components replace it at the end of the list, in their order along it,
+// after what the list held before.
+TEST(MsbServices, AMergedEdgeIsReplacedByItsComponents)
+{
+  VyrTestRegionTopology block(
+      VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, 20, 0}, {0, 20, 0}}, {}, 30.0));
+  ASSERT_EQ(block.built, S_OK);
+  VyrQelTopModifier* modifier = block.algorithms.GetModifier();
+  ASSERT_NE(modifier, nullptr);
+  const auto at = [](const VyrQelTopVertex* vertex, double x, double y, double z) {
+    double xyz[3];
+    vertex->GetCoor(xyz);
+    return std::hypot(xyz[0] - x, xyz[1] - y, xyz[2] - z) < 1e-9;
+  };
+  VyrQelTopEdge* seam = nullptr;
+  std::vector<VyrQelTopEdge*> halves;  // the base's two edges along y = 0
+  for (VyrQelTopEdge* edge : block.Edges())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    double a[3], b[3];
+    start->GetCoor(a);
+    end->GetCoor(b);
+    if (std::hypot(a[0] - 5, a[1]) < 1e-9 && std::hypot(b[0] - 5, b[1]) < 1e-9)
+      seam = edge;
+    else if (a[2] == 0 && b[2] == 0 && a[1] == 0 && b[1] == 0)
+      halves.push_back(edge);
+  }
+  ASSERT_NE(seam, nullptr);
+  ASSERT_EQ(halves.size(), 2u);
+  VyrQelTopDomain* joined = nullptr;
+  ASSERT_EQ(modifier->InactivateEdge(seam, joined, 0, 0, nullptr), S_OK);
+  VyrQelTopEdgeWire* merged = nullptr;
+  for (VyrQelTopVertex* vertex : block.Active(block.Manager().GetFirstVertex()))
+    if (at(vertex, 5, 0, 0))
+    {
+      ASSERT_EQ(modifier->InactivateVertex(vertex, merged, 0, nullptr), S_OK);
+    }
+  ASSERT_NE(merged, nullptr);
+  ASSERT_EQ(merged->GetNumberOfComponents(), 2);
+
+  VyrQelTopEdge* before = seam;
+  VyrQelListOfTopologicalObject components;
+  components.Append(before);
+  VyrQelMsbServices::GetComponents(merged, components);
+  ASSERT_EQ(components.Size(), 3);
+  EXPECT_EQ(components.GetAt(0), before);
+  for (int k = 0; k < 2; ++k)
+  {
+    VyrQelTopEdge* part = nullptr;
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    int orientation = 0;
+    ASSERT_EQ(merged->GetComponentAt(k, part, first, second, orientation), S_OK);
+    EXPECT_EQ(components.GetAt(k + 1), part);
+    EXPECT_TRUE(part == halves[0] || part == halves[1]);
+  }
+  EXPECT_NE(components.GetAt(1), components.GetAt(2));
+}
+
+// Two consecutive edges of a face's loop, the second cut in two: the external wire holds the first
+// edge and both halves, in a chain, whichever way the halves run.
+TEST(MsbServices, TheExternalWireOfACutEdgeKeepsTheEdgesBeforeIt)
+{
+  for (int pick = 0; pick < 4; ++pick)
+  {
+    SCOPED_TRACE(pick);
+    VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+    ASSERT_EQ(box.built, S_OK);
+    const std::vector<VyrQelTopEdge*> loop = LoopEdges(box.Domains().front());
+    VyrQelTopEdge* kept = loop[static_cast<std::size_t>(pick)];
+    VyrQelTopEdge* cut = loop[static_cast<std::size_t>((pick + 1) % 4)];
+    VyrQelTopWire wire(kept, 4, 0);
+    ASSERT_EQ(wire.AddEdge(cut, 0), VyrQelTopWire::Added);
+    VyrQelTopVertex* middle = nullptr;
+    VyrQelTopEdge* halves[2] = {nullptr, nullptr};
+    int kind = 0;
+    ASSERT_EQ(box.algorithms.GetModifier()->CutEdgeNew(cut, 0.5 * cut->GetLengthOnTess(), middle, halves[0],
+                                                       halves[1], kind),
+              S_OK);
+    ASSERT_TRUE(halves[0] && halves[1]);
+
+    const std::unique_ptr<VyrQelTopWire> external(VyrQelMsbServices::GetExternalWire(&wire));
+    ASSERT_NE(external, nullptr);
+    ASSERT_EQ(external->GetNbEdge(), 3);
+    EXPECT_EQ(external->GetEdge(0, nullptr), kept);
+    EXPECT_GE(external->IsIn(halves[0]), 0);
+    EXPECT_GE(external->IsIn(halves[1]), 0);
+    EXPECT_NE(SharedVertexOf(kept, external->GetEdge(1, nullptr)), nullptr);
+    EXPECT_EQ(SharedVertexOf(external->GetEdge(1, nullptr), external->GetEdge(2, nullptr)), middle);
+  }
 }

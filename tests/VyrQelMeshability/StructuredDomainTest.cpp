@@ -7,8 +7,11 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMappedDomain.h"
 #include "VyrQelMsbMidpointDomain.h"
+#include "VyrQelMsbStructuredDomain.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 
@@ -19,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -636,6 +640,16 @@ TEST(StructuredDomain, AWallOfHalfCylindersIsARingJoinedByASeam)
   ASSERT_EQ(atEnds.GetNumberOfSideWires(), 3);
   EXPECT_NEAR(atEnds.GetSideWire(1)->GetLength(), 20.0, 1e-6);
   EXPECT_EQ(atEnds.BuildSeamedSidesAt(low, low), E_INVALIDARG);
+  // Given as the two forced corners of the ring, the seam's ends give the same sides.
+  VyrQelListOfTopologicalObject forced;
+  forced.Append(high);
+  forced.Append(low);
+  VyrQelMsbMappedDomain atForced(wall, cylinder.Region());
+  ASSERT_EQ(atForced.ComputeMappedSides(forced, kNone), S_OK);
+  EXPECT_EQ(atForced.GetPattern(), VyrQelMsbMappedDomain::Pattern::SeamedRing);
+  ASSERT_EQ(atForced.GetNumberOfSideWires(), 3);
+  EXPECT_EQ(atForced.GetSideWire(1)->GetEdge(0, nullptr), seamEdge);
+  EXPECT_EQ(atForced.GetCorners().Size(), 2);
 
   // A given seam wire, and the tag block, give the same seam back.
   VyrQelMsbMappedDomain fromWire(wall, cylinder.Region());
@@ -715,4 +729,54 @@ TEST(StructuredDomain, ARingReadFromItsTagsOrRebuiltKeepsItsClosedSides)
   ExpectSameSides(rebuilt, written);
   for (int i = 0; i < 2; ++i)
     EXPECT_TRUE(IsEnd(rebuilt.GetSideWire(i), rebuilt.GetCorners().GetAt(i)));
+}
+
+// A block with a block of half its height beside its end x = 20 and a block beside its side y = 10:
+// the end is split into a shared and a free face, and the block has two faces shared with different
+// regions. A patch is consistently shared when all its faces are free, or all are shared with one
+// other region.
+TEST(StructuredDomain, APatchIsConsistentlySharedOnlyWithOneNeighbourOrNone)
+{
+  VyrTestRegionTopology blocks(VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+      {{{0, 0, 0}, {20, 10, 10}}}, {{{20, 0, 0}, {30, 10, 5}}}, {{{0, 10, 0}, {20, 20, 10}}}}));
+  ASSERT_EQ(blocks.built, S_OK);
+  VyrQelTopRegion* region = nullptr;
+  for (VyrQelTopRegion* r : blocks.Active(blocks.Manager().GetFirstRegion()))
+    if (r->GetNumberOfDomains() == 7)
+      region = r;
+  ASSERT_NE(region, nullptr);
+  std::vector<VyrQelTopDomain*> shared;
+  std::vector<VyrQelTopDomain*> free;
+  for (int i = 0; i < region->GetNumberOfDomains(); ++i)
+  {
+    short orientation = 0;
+    VyrQelTopDomain* domain = region->GetDomain(i, orientation);
+    (domain->IsShared() ? shared : free).push_back(domain);
+  }
+  ASSERT_EQ(shared.size(), 2u);
+  ASSERT_EQ(free.size(), 5u);
+
+  struct Case
+  {
+    const char* name;
+    std::vector<VyrQelTopDomain*> faces;
+    bool consistent;
+  };
+  const Case cases[] = {
+      {"one shared face", {shared[0]}, true},
+      {"two free faces", {free[0], free[1]}, true},
+      {"one neighbour twice", {shared[0], shared[0]}, true},
+      {"free, then shared", {free[0], shared[0]}, false},
+      {"shared, then free", {shared[0], free[0]}, false},
+      {"two neighbours", {shared[0], shared[1]}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelListOfTopologicalObject faces;
+    for (VyrQelTopDomain* face : c.faces)
+      faces.Append(face);
+    const VyrQelMsbStructuredDomain patch(faces, region, 4);
+    EXPECT_EQ(patch.IsConsistentlyShared(), c.consistent);
+  }
 }

@@ -1,6 +1,7 @@
 // Structured sides on the faces of a box: the reversals keep each wire between its corners, the tag
 // block reads back the same side and refuses damaged blocks, the queries find wires, corners and face
-// patterns, and the binding again after recording the cells keeps one of each corner.
+// patterns, the binding again after recording the cells keeps one of each corner, and matching puts
+// the domains in the order of a neighbouring side's.
 #include "LaidBlocks.h"
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
@@ -8,7 +9,9 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMappedDomain.h"
+#include "VyrQelMsbStructuredDomain.h"
 #include "VyrQelMsbStructuredSide.h"
+#include "VyrQelMsbStructuredVol.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -318,4 +322,92 @@ TEST(StructuredSide, BindingAgainAfterRecordingTheCellsTwiceKeepsOneOfEachCorner
   EXPECT_EQ(empty.SetTopEntFromVyrEnt(&box.Manager(), path), E_FAIL);
   ASSERT_EQ(empty.GetCells(), S_OK);
   EXPECT_EQ(empty.SetTopEntFromVyrEnt(&box.Manager(), path), E_FAIL);
+}
+
+// Cells recorded before a reversal follow their wires and corners: binding again gives the reversed
+// side, not the one that was recorded.
+TEST(StructuredSide, BindingAgainAfterAReversalKeepsTheReversedOrder)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopDomain* face = box.Domains().front();
+  VyrCell* cell = nullptr;
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(static_cast<VyrQelTopologicalObject*>(face->GetFaces().GetAt(0))->GetGeometry(cell, path), S_OK);
+  ASSERT_NE(path, nullptr);
+  for (const bool keepFirstWire : {false, true})
+  {
+    SCOPED_TRACE(keepFirstWire ? "first wire kept" : "from corner 2");
+    std::unique_ptr<VyrQelMsbStructuredSide> side = SideOnFace(box, face);
+    ASSERT_NE(side, nullptr);
+    ASSERT_EQ(side->GetCells(), S_OK);
+    ASSERT_EQ(keepFirstWire ? side->ReverseWires()
+                            : side->ReverseFromCorner(static_cast<VyrQelTopVertex*>(Corner(*side, 2))),
+              S_OK);
+    std::vector<VyrQelTopologicalObject*> corners;
+    std::vector<VyrQelTopEdge*> wireEdges;
+    for (int i = 0; i < 4; ++i)
+    {
+      corners.push_back(Corner(*side, i));
+      ASSERT_EQ(Wire(*side, i)->GetNbEdge(), 1);
+      wireEdges.push_back(Wire(*side, i)->GetEdge(0, nullptr));
+    }
+    ASSERT_EQ(side->SetTopEntFromVyrEnt(&box.Manager(), path), S_OK);
+    ASSERT_EQ(side->GetCorners().Size(), 4);
+    ASSERT_EQ(side->GetWires().Size(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+      EXPECT_EQ(Corner(*side, i), corners[i]) << "corner " << i;
+      EXPECT_EQ(Wire(*side, i)->GetEdge(0, nullptr), wireEdges[i]) << "wire " << i;
+    }
+    ExpectWiresBetweenCorners(*side);
+  }
+}
+
+namespace
+{
+// A laid block that also takes a side of its own making.
+class BlockWithSide : public VyrTestBlock
+{
+public:
+  using VyrTestBlock::VyrTestBlock;
+  void AddSide(VyrQelMsbStructuredSide* side) { _Sides.Append(side); }
+};
+}  // namespace
+
+// A side of three domains matched against a side of two of them takes their order first and keeps
+// its other domain after them; the block matches the side that holds the face it is given.
+TEST(StructuredSide, MatchingPutsTheDomainsInTheOrderOfTheOtherSide)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  const std::vector<VyrQelTopDomain*> faces = box.Domains();
+  const auto sideOf = [&](std::initializer_list<int> members) {
+    auto side = std::make_unique<VyrQelMsbStructuredSide>();
+    for (const int i : members)
+      EXPECT_EQ(side->AddStructuredDomain(new VyrQelMsbMappedDomain(faces[i], box.Region())), S_OK);
+    return side;
+  };
+  const auto firstFaces = [](const VyrQelMsbStructuredSide& side) {
+    std::vector<VyrQelTopDomain*> order;
+    for (void* domain : side.GetDomains())
+      order.push_back(static_cast<VyrQelMsbStructuredDomain*>(domain)->GetFirstFace());
+    return order;
+  };
+  const std::unique_ptr<VyrQelMsbStructuredSide> other = sideOf({2, 0});
+
+  std::unique_ptr<VyrQelMsbStructuredSide> mine = sideOf({0, 1, 2});
+  mine->MatchDomains(other.get());
+  EXPECT_EQ(firstFaces(*mine), (std::vector<VyrQelTopDomain*>{faces[2], faces[0], faces[1]}));
+  mine->MatchDomains(mine.get());
+  mine->MatchDomains(nullptr);
+  EXPECT_EQ(firstFaces(*mine), (std::vector<VyrQelTopDomain*>{faces[2], faces[0], faces[1]}));
+
+  BlockWithSide block(box);
+  block.AddSide(sideOf({3}).release());
+  block.AddSide(sideOf({0, 1, 2}).release());
+  block.MatchNeighbourSides(faces[5], other.get());
+  EXPECT_EQ(firstFaces(*block.GetSide(1)), (std::vector<VyrQelTopDomain*>{faces[0], faces[1], faces[2]}));
+  block.MatchNeighbourSides(faces[1], other.get());
+  EXPECT_EQ(firstFaces(*block.GetSide(1)), (std::vector<VyrQelTopDomain*>{faces[2], faces[0], faces[1]}));
 }

@@ -218,6 +218,15 @@ TEST(StructuredVol, EveryEdgeWireOfABoxLiesOnTwoSidesAndEveryFaceHasFourCorners)
   VyrTestBlock empty(laid.box);
   EXPECT_EQ(empty.CheckSidesOfDomain(laid.block.GetEdgeWire(0), none), E_FAIL);
   EXPECT_EQ(empty.GetNumberOfSideDomains(), 0);
+  // Positions outside the lists are missing entries.
+  const int wires = laid.block.GetNumberOfEdgeWires();
+  const int vertices = laid.block.GetNumberOfCornerVertices();
+  EXPECT_EQ(laid.block.GetEdgeWire(-1), nullptr);
+  EXPECT_EQ(laid.block.GetEdgeWire(wires), nullptr);
+  EXPECT_NE(laid.block.GetEdgeWire(wires - 1), nullptr);
+  EXPECT_EQ(laid.block.GetCornerVertex(-1), nullptr);
+  EXPECT_EQ(laid.block.GetCornerVertex(vertices), nullptr);
+  EXPECT_NE(laid.block.GetCornerVertex(vertices - 1), nullptr);
 
   for (VyrQelTopDomain* face : laid.box.Domains())
   {

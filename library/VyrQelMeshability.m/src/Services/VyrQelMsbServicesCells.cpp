@@ -132,13 +132,10 @@ VyrQelTopWire* VyrQelMsbServices::GetExternalWire(const VyrQelTopWire* wire)
     const VyrQelTopEdge* edge = wire->GetEdge(i, nullptr);
     if (!edge)
       continue;
-    std::vector<VyrQelTopEdge*> parts = CurrentParts(edge);
-    if (AppendEdges(result, parts, capacity))
-      continue;
-    // The parts run against the wire: start again from them in reverse order.
-    result.reset();
-    std::reverse(parts.begin(), parts.end());
-    if (!AppendEdges(result, parts, capacity))
+    // Parts that run against the wire are taken again in reverse order after the edges before them,
+    // which are kept.
+    std::unique_ptr<VyrQelTopWire> before(result ? result->Clone(0, 0) : nullptr);
+    if (!AppendPartsOrRestart(result, std::move(before), CurrentParts(edge), capacity))
       return nullptr;
   }
   return result.release();

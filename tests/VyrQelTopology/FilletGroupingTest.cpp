@@ -749,3 +749,89 @@ TEST(FilletGrouping, ALensThinnerThanTheMinimumSizeOnTheBorderLosesItsInnerSide)
     }
   }
 }
+
+// Two squares side by side, with an edge laid inside the left one longer than the small length, so
+// that no micro-edge search takes it: from the corner the squares share, or floating free of both
+// ends. Once the searches are done, an inner edge that lies in one domain with a free end goes.
+// Given back as an edge to restore, it is active again at the end, while the shared side, still
+// active, is left as it is.
+TEST(FilletGrouping, AnIsolatedEdgeGoesAtTheEndUnlessItIsToBeRestored)
+{
+  const struct
+  {
+    const char* name;
+    bool fromCorner;
+    bool restore;
+  } cases[] = {
+      {"from a corner", true, false},
+      {"floating", false, false},
+      {"from a corner, restored", true, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology part(VyrBodyBuilder::PolygonSheets({
+                                  {{0.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {20.0, 20.0, 0.0}, {0.0, 20.0, 0.0}},
+                                  {{20.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 20.0, 0.0}, {20.0, 20.0, 0.0}},
+                              }),
+                              kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    part.base.topology.SetAlgorithms(&part.algorithms);
+    VyrQelTopManager& manager = part.Manager();
+    VyrQelTopDomain* left = nullptr;
+    for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+    {
+      VyrMathBox box;
+      if (domain->IsActive() && SUCCEEDED(domain->Get3DBoundingBox(box, 0.0)) && box.GetHigh()[0] < 20.5)
+        left = domain;
+    }
+    ASSERT_NE(left, nullptr);
+    VyrQelTopVertex* corner = VertexAt(manager, 20.0, 20.0);
+    ASSERT_NE(corner, nullptr);
+    ASSERT_EQ(corner->GetDegree(0), 3);
+
+    const double far[3] = {4.0, 6.0, 0.0};
+    VyrQelTopVertex* inside = nullptr;
+    VyrQelTopDomain* holding = nullptr;
+    ASSERT_EQ(part.modifier->CreateVertexOnFace(left, far, inside, holding), S_OK);
+    VyrQelTopVertex* from = corner;
+    if (!c.fromCorner)
+    {
+      const double near[3] = {14.0, 14.0, 0.0};
+      VyrQelTopDomain* again = nullptr;
+      ASSERT_EQ(part.modifier->CreateVertexOnFace(holding, near, from, again), S_OK);
+      holding = again;
+    }
+    VyrRawColl<double> straight;
+    VyrQelListOfTopologicalObject laid(1);
+    ASSERT_EQ(part.modifier->CreateEdgesFromVertices(from, inside, holding, straight, -1.0, laid, nullptr), S_OK);
+    ASSERT_EQ(laid.Size(), 1);
+    auto* isolated = static_cast<VyrQelTopEdge*>(laid.GetAt(0));
+    ASSERT_TRUE(isolated->IsActive());
+    ASSERT_EQ(inside->GetDegree(0), 1);
+    ASSERT_EQ(from->GetDegree(0), c.fromCorner ? 4 : 1);
+    ExpectTopologySound(manager);
+
+    const SheetSet set(manager);
+    ASSERT_TRUE(set.internal.Contains(isolated));
+    VyrQelTopEdge* shared = nullptr;
+    for (VyrQelTopologicalObject* edge : set.internal)
+      if (edge != isolated)
+        shared = static_cast<VyrQelTopEdge*>(edge);
+    ASSERT_NE(shared, nullptr);
+    VyrQelListOfTopologicalObject restore;
+    if (c.restore)
+    {
+      restore.Append(isolated);
+      restore.Append(shared);
+    }
+    VyrQelTopFilletGrouping grouping;
+    ASSERT_EQ(grouping.Initialize(&part.algorithms), S_OK);
+    ASSERT_EQ(grouping.SetObjects(set.faces, set.boundary, set.internal, restore), S_OK);
+    EXPECT_EQ(grouping.Execute(), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(isolated->IsActive(), c.restore);
+    EXPECT_TRUE(shared->IsActive());
+    EXPECT_EQ(part.Active(VyrQelTopologicalDimension::Domain), 2);
+  }
+}

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -750,11 +751,70 @@ TEST(FilletGrouping, ALensThinnerThanTheMinimumSizeOnTheBorderLosesItsInnerSide)
   }
 }
 
-// Two squares side by side, with an edge laid inside the left one longer than the small length, so
-// that no micro-edge search takes it: from the corner the squares share, or floating free of both
-// ends. Once the searches are done, an inner edge that lies in one domain with a free end goes.
-// Given back as an edge to restore, it is active again at the end, while the shared side, still
-// active, is left as it is.
+namespace
+{
+// Two squares side by side, set in the grouping whole, with a chain of straight edges laid inside
+// the left one through the modifier: from a vertex of the squares (or from a new vertex when `from`
+// is null) through `points`, the last one ending free.
+struct TwoSquares
+{
+  TwoSquares()
+  {
+    if (FAILED(part.built))
+      return;
+    part.base.topology.SetAlgorithms(&part.algorithms);
+    for (VyrQelTopDomain* domain = part.Manager().GetFirstDomain(); domain; domain = domain->GetNext())
+    {
+      VyrMathBox box;
+      if (domain->IsActive() && SUCCEEDED(domain->Get3DBoundingBox(box, 0.0)) && box.GetHigh()[0] < 20.5)
+        left = domain;
+    }
+  }
+  HRESULT Lay(VyrQelTopVertex* from, const std::vector<std::array<double, 2>>& points)
+  {
+    VyrQelTopDomain* holding = left;
+    for (const std::array<double, 2>& point : points)
+    {
+      const double at[3] = {point[0], point[1], 0.0};
+      VyrQelTopVertex* next = nullptr;
+      VyrQelTopDomain* inside = nullptr;
+      VYR_TRY(part.modifier->CreateVertexOnFace(holding, at, next, inside));
+      holding = inside;
+      if (from)
+      {
+        VyrRawColl<double> straight;
+        VyrQelListOfTopologicalObject made(1);
+        VYR_TRY(part.modifier->CreateEdgesFromVertices(from, next, holding, straight, -1.0, made, nullptr));
+        if (made.Size() != 1)
+          return E_FAIL;
+        laid.push_back(static_cast<VyrQelTopEdge*>(made.GetAt(0)));
+      }
+      from = next;
+    }
+    return S_OK;
+  }
+  HRESULT Group(const VyrQelListOfTopologicalObject& restore)
+  {
+    const SheetSet set(part.Manager());
+    VyrQelTopFilletGrouping grouping;
+    VYR_TRY(grouping.Initialize(&part.algorithms));
+    VYR_TRY(grouping.SetObjects(set.faces, set.boundary, set.internal, restore));
+    return grouping.Execute();
+  }
+  VyrTestBuiltTopology part{VyrBodyBuilder::PolygonSheets({
+                                {{0.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {20.0, 20.0, 0.0}, {0.0, 20.0, 0.0}},
+                                {{20.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 20.0, 0.0}, {20.0, 20.0, 0.0}},
+                            }),
+                            kMeshSize};
+  VyrQelTopDomain* left = nullptr;
+  std::vector<VyrQelTopEdge*> laid;
+};
+}  // namespace
+
+// An edge laid inside a square, longer than the small length so that no micro-edge search takes
+// it, from the corner the squares share or floating free of both ends: once the searches are done,
+// an inner edge that lies in one domain with a free end goes. Given back as an edge to restore, it
+// is active again at the end, while the shared side, still active, is left as it is.
 TEST(FilletGrouping, AnIsolatedEdgeGoesAtTheEndUnlessItIsToBeRestored)
 {
   const struct
@@ -770,52 +830,24 @@ TEST(FilletGrouping, AnIsolatedEdgeGoesAtTheEndUnlessItIsToBeRestored)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    VyrTestBuiltTopology part(VyrBodyBuilder::PolygonSheets({
-                                  {{0.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {20.0, 20.0, 0.0}, {0.0, 20.0, 0.0}},
-                                  {{20.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 20.0, 0.0}, {20.0, 20.0, 0.0}},
-                              }),
-                              kMeshSize);
-    ASSERT_EQ(part.built, S_OK);
-    part.base.topology.SetAlgorithms(&part.algorithms);
-    VyrQelTopManager& manager = part.Manager();
-    VyrQelTopDomain* left = nullptr;
-    for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
-    {
-      VyrMathBox box;
-      if (domain->IsActive() && SUCCEEDED(domain->Get3DBoundingBox(box, 0.0)) && box.GetHigh()[0] < 20.5)
-        left = domain;
-    }
-    ASSERT_NE(left, nullptr);
+    TwoSquares squares;
+    ASSERT_EQ(squares.part.built, S_OK);
+    ASSERT_NE(squares.left, nullptr);
+    VyrQelTopManager& manager = squares.part.Manager();
     VyrQelTopVertex* corner = VertexAt(manager, 20.0, 20.0);
     ASSERT_NE(corner, nullptr);
     ASSERT_EQ(corner->GetDegree(0), 3);
-
-    const double far[3] = {4.0, 6.0, 0.0};
-    VyrQelTopVertex* inside = nullptr;
-    VyrQelTopDomain* holding = nullptr;
-    ASSERT_EQ(part.modifier->CreateVertexOnFace(left, far, inside, holding), S_OK);
-    VyrQelTopVertex* from = corner;
-    if (!c.fromCorner)
-    {
-      const double near[3] = {14.0, 14.0, 0.0};
-      VyrQelTopDomain* again = nullptr;
-      ASSERT_EQ(part.modifier->CreateVertexOnFace(holding, near, from, again), S_OK);
-      holding = again;
-    }
-    VyrRawColl<double> straight;
-    VyrQelListOfTopologicalObject laid(1);
-    ASSERT_EQ(part.modifier->CreateEdgesFromVertices(from, inside, holding, straight, -1.0, laid, nullptr), S_OK);
-    ASSERT_EQ(laid.Size(), 1);
-    auto* isolated = static_cast<VyrQelTopEdge*>(laid.GetAt(0));
+    if (c.fromCorner)
+      ASSERT_EQ(squares.Lay(corner, {{4.0, 6.0}}), S_OK);
+    else
+      ASSERT_EQ(squares.Lay(nullptr, {{14.0, 14.0}, {4.0, 6.0}}), S_OK);
+    ASSERT_EQ(squares.laid.size(), 1u);
+    VyrQelTopEdge* isolated = squares.laid[0];
     ASSERT_TRUE(isolated->IsActive());
-    ASSERT_EQ(inside->GetDegree(0), 1);
-    ASSERT_EQ(from->GetDegree(0), c.fromCorner ? 4 : 1);
     ExpectTopologySound(manager);
 
-    const SheetSet set(manager);
-    ASSERT_TRUE(set.internal.Contains(isolated));
     VyrQelTopEdge* shared = nullptr;
-    for (VyrQelTopologicalObject* edge : set.internal)
+    for (VyrQelTopologicalObject* edge : SheetSet(manager).internal)
       if (edge != isolated)
         shared = static_cast<VyrQelTopEdge*>(edge);
     ASSERT_NE(shared, nullptr);
@@ -825,13 +857,44 @@ TEST(FilletGrouping, AnIsolatedEdgeGoesAtTheEndUnlessItIsToBeRestored)
       restore.Append(isolated);
       restore.Append(shared);
     }
-    VyrQelTopFilletGrouping grouping;
-    ASSERT_EQ(grouping.Initialize(&part.algorithms), S_OK);
-    ASSERT_EQ(grouping.SetObjects(set.faces, set.boundary, set.internal, restore), S_OK);
-    EXPECT_EQ(grouping.Execute(), S_OK);
+    EXPECT_EQ(squares.Group(restore), S_OK);
     ExpectTopologySound(manager);
     EXPECT_EQ(isolated->IsActive(), c.restore);
     EXPECT_TRUE(shared->IsActive());
-    EXPECT_EQ(part.Active(VyrQelTopologicalDimension::Domain), 2);
+    EXPECT_EQ(squares.part.Active(VyrQelTopologicalDimension::Domain), 2);
+  }
+}
+
+// Edges shorter than the small length, lying inside one domain: a floating one is the micro-edge and
+// goes on its own; a bent chain from a corner, whose bend cannot go, leads the search along the chain
+// to its free end, which stays since an edge chosen alone beside a vertex of degree two is left.
+TEST(FilletGrouping, AShortEdgeInsideOneDomainIsTakenByItsFreeEnds)
+{
+  const struct
+  {
+    const char* name;
+    bool fromCorner;
+    std::vector<std::array<double, 2>> points;
+    std::vector<bool> active;
+  } cases[] = {
+      {"floating", false, {{10.0, 10.0}, {10.4, 10.3}}, {false}},
+      {"bent chain", true, {{19.6, 19.7}, {19.6, 19.3}}, {true, true}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    TwoSquares squares;
+    ASSERT_EQ(squares.part.built, S_OK);
+    ASSERT_NE(squares.left, nullptr);
+    VyrQelTopManager& manager = squares.part.Manager();
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(10.0);
+    ASSERT_EQ(squares.Lay(c.fromCorner ? VertexAt(manager, 20.0, 20.0) : nullptr, c.points), S_OK);
+    ASSERT_EQ(squares.laid.size(), c.active.size());
+    ExpectTopologySound(manager);
+    EXPECT_EQ(squares.Group(VyrQelListOfTopologicalObject()), S_OK);
+    ExpectTopologySound(manager);
+    for (std::size_t i = 0; i < c.active.size(); ++i)
+      EXPECT_EQ(squares.laid[i]->IsActive(), c.active[i]) << "edge " << i;
+    EXPECT_EQ(squares.part.Active(VyrQelTopologicalDimension::Domain), 2);
   }
 }

@@ -898,3 +898,48 @@ TEST(FilletGrouping, AShortEdgeInsideOneDomainIsTakenByItsFreeEnds)
     EXPECT_EQ(squares.part.Active(VyrQelTopologicalDimension::Domain), 2);
   }
 }
+
+// A quadrilateral sheet cut in two along its longer diagonal by two edges that meet at a vertex
+// near the middle: before its searches the grouping takes out that chain, which runs from one end of
+// the boundary's diameter to the other, joining the halves, when it goes on within five degrees of
+// straight at the middle; it leaves the chain when it bends more.
+TEST(FilletGrouping, TheLongestNearlyStraightInternalChainIsTakenOut)
+{
+  const struct
+  {
+    const char* name;
+    double middleY;
+    bool taken;
+  } cases[] = {
+      {"straight", 10.0, true},
+      {"bent by some two degrees", 10.5, true},
+      {"bent by some nine degrees", 12.0, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology part(VyrBodyBuilder::PolygonSheets({
+                                  {{0.0, 0.0, 0.0}, {30.0, 0.0, 0.0}, {40.0, 20.0, 0.0}, {20.0, c.middleY, 0.0}},
+                                  {{0.0, 0.0, 0.0}, {20.0, c.middleY, 0.0}, {40.0, 20.0, 0.0}, {10.0, 20.0, 0.0}},
+                              }),
+                              kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    part.base.topology.SetAlgorithms(&part.algorithms);
+    VyrQelTopManager& manager = part.Manager();
+    ASSERT_EQ(part.Active(VyrQelTopologicalDimension::Domain), 2);
+    const SheetSet set(manager);
+    ASSERT_EQ(set.internal.Size(), 2);
+
+    VyrQelTopFilletGrouping grouping;
+    ASSERT_EQ(grouping.Initialize(&part.algorithms), S_OK);
+    ASSERT_EQ(grouping.SetObjects(set.faces, set.boundary, set.internal, set.none), S_OK);
+    EXPECT_EQ(grouping.Execute(), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(part.Active(VyrQelTopologicalDimension::Domain), c.taken ? 1 : 2);
+    for (VyrQelTopologicalObject* edge : set.internal)
+    {
+      std::vector<VyrQelTopEdge*> pieces;
+      EXPECT_EQ(StaysWhole(edge, pieces), !c.taken) << "edge " << edge->GetTag();
+    }
+  }
+}

@@ -943,3 +943,61 @@ TEST(FilletGrouping, TheLongestNearlyStraightInternalChainIsTakenOut)
     }
   }
 }
+
+// Six faces whose middle meets at a micro-edge from (20, 20) to (20.5, 20), with an edge going up
+// from its left end and one going down from its right end, on to (20.5, 0) where the two bottom
+// faces meet too. Across either of them the merge leaves four corners, but only the upper one joins
+// two vertices of degree three: that one is taken, at equal qualities of the two merges (upper faces
+// 20 high) and when the upper merge is the poorer (upper faces 4 high).
+TEST(FilletGrouping, OfTwoFourCorneredMergesTheOneBetweenVerticesOfDegreeThreeIsTaken)
+{
+  for (const double top : {40.0, 24.0})
+  {
+    SCOPED_TRACE(top);
+    VyrTestBuiltTopology part(
+        VyrBodyBuilder::PolygonSheets({
+            {{0.0, 20.0, 0.0}, {20.0, 20.0, 0.0}, {20.0, top, 0.0}, {0.0, top, 0.0}},
+            {{20.0, 20.0, 0.0}, {20.5, 20.0, 0.0}, {40.0, 20.0, 0.0}, {40.0, top, 0.0}, {20.0, top, 0.0}},
+            {{0.0, 0.0, 0.0}, {20.5, 0.0, 0.0}, {20.5, 20.0, 0.0}, {20.0, 20.0, 0.0}, {0.0, 20.0, 0.0}},
+            {{20.5, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 20.0, 0.0}, {20.5, 20.0, 0.0}},
+            {{0.0, -20.0, 0.0}, {20.5, -20.0, 0.0}, {20.5, 0.0, 0.0}, {0.0, 0.0, 0.0}},
+            {{20.5, -20.0, 0.0}, {40.0, -20.0, 0.0}, {40.0, 0.0, 0.0}, {20.5, 0.0, 0.0}},
+        }),
+        kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    part.base.topology.SetAlgorithms(&part.algorithms);
+    VyrQelTopManager& manager = part.Manager();
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(10.0);
+    VyrQelTopVertex* left = VertexAt(manager, 20.0, 20.0);
+    VyrQelTopVertex* right = VertexAt(manager, 20.5, 20.0);
+    VyrQelTopVertex* below = VertexAt(manager, 20.5, 0.0);
+    VyrQelTopVertex* above = VertexAt(manager, 20.0, top);
+    ASSERT_TRUE(left && right && below && above);
+    ASSERT_EQ(left->GetDegree(0), 3);
+    ASSERT_EQ(right->GetDegree(0), 3);
+    ASSERT_EQ(below->GetDegree(0), 4);
+    const SheetSet set(manager);
+    VyrQelTopEdge* up = nullptr;
+    VyrQelTopEdge* down = nullptr;
+    for (VyrQelTopologicalObject* object : set.internal)
+    {
+      auto* edge = static_cast<VyrQelTopEdge*>(object);
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      if ((start == left && end == above) || (start == above && end == left))
+        up = edge;
+      if ((start == right && end == below) || (start == below && end == right))
+        down = edge;
+    }
+    ASSERT_TRUE(up && down);
+
+    VyrQelTopFilletGrouping grouping;
+    ASSERT_EQ(grouping.Initialize(&part.algorithms), S_OK);
+    ASSERT_EQ(grouping.SetObjects(set.faces, set.boundary, set.internal, set.none), S_OK);
+    EXPECT_EQ(grouping.Execute(), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_FALSE(up->IsActive());
+    EXPECT_TRUE(down->IsActive());
+  }
+}

@@ -5,15 +5,21 @@
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
 #include "VyrFace.h"
+#include "VyrIQelAssociativity.h"
+#include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
 #include "VyrMathBox.h"
 #include "VyrMathVector.h"
 #include "VyrPvqTopologicalOperator.h"
+#include "VyrQelConnectivityServices.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelPathServices.h"
 #include "VyrQelTopExternalFacesCapture.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawColldouble.h"
@@ -314,4 +320,68 @@ TEST(ExternalFacesDomains, AGroupWithoutBoundaryStopsTheSearch)
   EXPECT_EQ(one.result, S_OK);
   EXPECT_EQ(one.status, 0);
   EXPECT_EQ(one.domains.size(), 1u);
+}
+
+// The source mesh adds the centroids of its element faces on the face to the grid, brought back onto
+// the face: a quadrangle centred just beside the face projects onto its border and one centred far
+// from it onto nothing, so neither adds a point, and no more than ten are taken.
+TEST(ExternalFacesDomains, TheMeshAddsAtMostTenCentroidsThatLieOnTheFace)
+{
+  VyrBody_var body = VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}});
+  ASSERT_TRUE(body);
+  auto* face = static_cast<VyrFace*>(body->GetCell(2, 1));
+  ASSERT_NE(face, nullptr);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+  VyrQelPath* facePath = VyrQelPathServices::BuildSubPath(path, face);
+  ASSERT_NE(facePath, nullptr);
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("source", "2D", nullptr, part);
+  VyrIQelMesh* mesh = part->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(part, domain);
+  // Two quadrangles past the face's side x = 20, then twelve on it, each centred at (1.5 k + 1, 10).
+  std::vector<double> centres = {30.0, 20.05};
+  for (int k = 0; k < 12; ++k)
+    centres.push_back(1.5 * k + 1.0);
+  std::vector<VyrQelElement*> elements;
+  for (double x : centres)
+  {
+    const double xyz[4][3] = {{x - 0.5, 9.5, 0}, {x + 0.5, 9.5, 0}, {x + 0.5, 10.5, 0}, {x - 0.5, 10.5, 0}};
+    VyrQelNode* nodes[4] = {};
+    for (int i = 0; i < 4; ++i)
+      mesh->CreateNode(part, xyz[i], nodes[i]);
+    VyrQelElement* quad = nullptr;
+    mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, nodes, quad);
+    ASSERT_NE(quad, nullptr);
+    elements.push_back(quad);
+  }
+  VyrIQelAssociativity* associativity = manager->GetAssociativity();
+  int identifier = 0;
+  ASSERT_EQ(associativity->GetGeometryIdentifier(facePath, face, identifier), S_OK);
+  ASSERT_EQ(associativity->AssociateElements(identifier, static_cast<int>(elements.size()), elements.data()), S_OK);
+
+  int count = 0;
+  VyrRawColldouble params;
+  ASSERT_EQ(VyrQelTopExternalFacesCapture::ComputeCandidatePoints(path, face, associativity, 0.1, count, params), S_OK);
+  ASSERT_EQ(count, 64 + 10);
+  const VyrSurface* surface = face->GetSurface();
+  for (int k = 0; k < 10; ++k)
+  {
+    VyrSurParam uv;
+    uv.SetParam(params[2 * (64 + k) + 1], params[2 * (64 + k) + 2], surface);
+    double xyz[3];
+    surface->EvalPoint(uv, xyz);
+    EXPECT_LT((VyrMathVector(xyz) - VyrMathVector(centres[static_cast<std::size_t>(k) + 2], 10.0, 0.0)).Norm(), 1e-6)
+        << "mesh candidate " << k;
+  }
+
+  domain->Release();
+  part->Release();
+  manager->Release();
+  facePath->Release();
+  path->Release();
 }

@@ -243,3 +243,59 @@ TEST(ExternalFacesLinks, AReconnectionCutAtAnEndOfTheEdgeMakesNoVertex)
   EXPECT_FALSE(vertices.Contains(arcEnd));
   ExpectTopologySound(manager);
 }
+
+// The same vertex with the flat leg's side and the bend's arc constrained: the arc is the shorter,
+// so the bend line is cut twice the arc's length from the vertex, inside it; the stub at the vertex
+// goes, the cut's vertex joins the list and is linked to the arc's far end, and the vertex is left
+// with the two constrained edges only.
+TEST(ExternalFacesLinks, AReconnectionCutsTheThirdEdgeAndLinksItToTheShorterEdgesFarEnd)
+{
+  VyrTestBuiltTopology bracket(VyrTestBodies::LBracket());
+  ASSERT_EQ(bracket.built, S_OK);
+  bracket.base.topology.SetAlgorithms(&bracket.algorithms);
+  VyrQelTopManager& manager = bracket.Manager();
+  VyrQelTopVertex* vertex = VertexNear(manager, 40.0, 0.0, 0.0);
+  VyrQelTopVertex* flatEnd = VertexNear(manager, 0.0, 0.0, 0.0);
+  VyrQelTopVertex* bendEnd = VertexNear(manager, 40.0, 20.0, 0.0);
+  VyrQelTopVertex* arcEnd = VertexNear(manager, 45.0, 0.0, 5.0);
+  ASSERT_TRUE(vertex && flatEnd && bendEnd && arcEnd);
+  VyrQelTopEdge* flatSide = EdgeBetween(manager, vertex, flatEnd);
+  VyrQelTopEdge* bendLine = EdgeBetween(manager, vertex, bendEnd);
+  VyrQelTopEdge* arc = EdgeBetween(manager, vertex, arcEnd);
+  ASSERT_TRUE(flatSide && bendLine && arc);
+  const double arcLength = arc->GetLengthOnTess();
+  ASSERT_LT(arcLength, 10.0);
+  for (VyrQelTopEdge* edge : {flatSide, arc})
+    ASSERT_EQ(bracket.modifier->StreamTopologicalFlag(edge, 16, 0), S_OK);
+
+  int nodes[2] = {1, 2};
+  VyrQelArrayOfPtr atFlatEnd;
+  atFlatEnd.Append(&nodes[0]);
+  VyrQelArrayOfPtr atArcEnd;
+  atArcEnd.Append(&nodes[1]);
+  VyrQelMapPtrToPtr objectNodes;
+  objectNodes.Initialize(104, 100);
+  objectNodes.Add(flatEnd, &atFlatEnd);
+  objectNodes.Add(arcEnd, &atArcEnd);
+  VyrQelHashBPTab boundary(80, 80);
+  ASSERT_EQ(boundary.FindOrAdd(&nodes[0], &nodes[1]), 1);
+
+  VyrQelListOfTopologicalObject vertices;
+  vertices.Append(vertex);
+  VyrQelExternalFacesCaptureTools::ReconnectVertices(&bracket.algorithms, 400.0, vertices, objectNodes, boundary);
+  ExpectTopologySound(manager);
+  ASSERT_EQ(vertices.Size(), 2);
+  auto* cut = static_cast<VyrQelTopVertex*>(vertices.GetAt(1));
+  const double* at = cut->GetPointOnSupport()->GetCoordinates();
+  EXPECT_NEAR(at[0], 40.0, 1e-6);
+  EXPECT_NEAR(at[1], 2.0 * arcLength, 0.05);
+  EXPECT_NEAR(at[2], 0.0, 1e-6);
+  EXPECT_EQ(vertex->GetDegree(0), 2);
+  EXPECT_TRUE(flatSide->IsActive() && arc->IsActive());
+  VyrQelListOfTopologicalObject atCut;
+  cut->GetConnected(VyrQelTopologicalDimension::Edge, atCut, 3, 0);
+  bool linked = false;
+  for (int i = 0; i < atCut.Size(); ++i)
+    linked = linked || EdgeBetween(manager, cut, arcEnd) == atCut.GetAt(i);
+  EXPECT_TRUE(linked);
+}

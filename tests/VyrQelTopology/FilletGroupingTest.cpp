@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -747,5 +748,256 @@ TEST(FilletGrouping, ALensThinnerThanTheMinimumSizeOnTheBorderLosesItsInnerSide)
       std::vector<VyrQelTopEdge*> pieces;
       EXPECT_FALSE(StaysWhole(edge, pieces)) << "edge " << edge->GetTag();
     }
+  }
+}
+
+namespace
+{
+// Two squares side by side, set in the grouping whole, with a chain of straight edges laid inside
+// the left one through the modifier: from a vertex of the squares (or from a new vertex when `from`
+// is null) through `points`, the last one ending free.
+struct TwoSquares
+{
+  TwoSquares()
+  {
+    if (FAILED(part.built))
+      return;
+    part.base.topology.SetAlgorithms(&part.algorithms);
+    for (VyrQelTopDomain* domain = part.Manager().GetFirstDomain(); domain; domain = domain->GetNext())
+    {
+      VyrMathBox box;
+      if (domain->IsActive() && SUCCEEDED(domain->Get3DBoundingBox(box, 0.0)) && box.GetHigh()[0] < 20.5)
+        left = domain;
+    }
+  }
+  HRESULT Lay(VyrQelTopVertex* from, const std::vector<std::array<double, 2>>& points)
+  {
+    VyrQelTopDomain* holding = left;
+    for (const std::array<double, 2>& point : points)
+    {
+      const double at[3] = {point[0], point[1], 0.0};
+      VyrQelTopVertex* next = nullptr;
+      VyrQelTopDomain* inside = nullptr;
+      VYR_TRY(part.modifier->CreateVertexOnFace(holding, at, next, inside));
+      holding = inside;
+      if (from)
+      {
+        VyrRawColl<double> straight;
+        VyrQelListOfTopologicalObject made(1);
+        VYR_TRY(part.modifier->CreateEdgesFromVertices(from, next, holding, straight, -1.0, made, nullptr));
+        if (made.Size() != 1)
+          return E_FAIL;
+        laid.push_back(static_cast<VyrQelTopEdge*>(made.GetAt(0)));
+      }
+      from = next;
+    }
+    return S_OK;
+  }
+  HRESULT Group(const VyrQelListOfTopologicalObject& restore)
+  {
+    const SheetSet set(part.Manager());
+    VyrQelTopFilletGrouping grouping;
+    VYR_TRY(grouping.Initialize(&part.algorithms));
+    VYR_TRY(grouping.SetObjects(set.faces, set.boundary, set.internal, restore));
+    return grouping.Execute();
+  }
+  VyrTestBuiltTopology part{VyrBodyBuilder::PolygonSheets({
+                                {{0.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {20.0, 20.0, 0.0}, {0.0, 20.0, 0.0}},
+                                {{20.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 20.0, 0.0}, {20.0, 20.0, 0.0}},
+                            }),
+                            kMeshSize};
+  VyrQelTopDomain* left = nullptr;
+  std::vector<VyrQelTopEdge*> laid;
+};
+}  // namespace
+
+// An edge laid inside a square, longer than the small length so that no micro-edge search takes
+// it, from the corner the squares share or floating free of both ends: once the searches are done,
+// an inner edge that lies in one domain with a free end goes. Given back as an edge to restore, it
+// is active again at the end, while the shared side, still active, is left as it is.
+TEST(FilletGrouping, AnIsolatedEdgeGoesAtTheEndUnlessItIsToBeRestored)
+{
+  const struct
+  {
+    const char* name;
+    bool fromCorner;
+    bool restore;
+  } cases[] = {
+      {"from a corner", true, false},
+      {"floating", false, false},
+      {"from a corner, restored", true, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    TwoSquares squares;
+    ASSERT_EQ(squares.part.built, S_OK);
+    ASSERT_NE(squares.left, nullptr);
+    VyrQelTopManager& manager = squares.part.Manager();
+    VyrQelTopVertex* corner = VertexAt(manager, 20.0, 20.0);
+    ASSERT_NE(corner, nullptr);
+    ASSERT_EQ(corner->GetDegree(0), 3);
+    if (c.fromCorner)
+      ASSERT_EQ(squares.Lay(corner, {{4.0, 6.0}}), S_OK);
+    else
+      ASSERT_EQ(squares.Lay(nullptr, {{14.0, 14.0}, {4.0, 6.0}}), S_OK);
+    ASSERT_EQ(squares.laid.size(), 1u);
+    VyrQelTopEdge* isolated = squares.laid[0];
+    ASSERT_TRUE(isolated->IsActive());
+    ExpectTopologySound(manager);
+
+    VyrQelTopEdge* shared = nullptr;
+    for (VyrQelTopologicalObject* edge : SheetSet(manager).internal)
+      if (edge != isolated)
+        shared = static_cast<VyrQelTopEdge*>(edge);
+    ASSERT_NE(shared, nullptr);
+    VyrQelListOfTopologicalObject restore;
+    if (c.restore)
+    {
+      restore.Append(isolated);
+      restore.Append(shared);
+    }
+    EXPECT_EQ(squares.Group(restore), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(isolated->IsActive(), c.restore);
+    EXPECT_TRUE(shared->IsActive());
+    EXPECT_EQ(squares.part.Active(VyrQelTopologicalDimension::Domain), 2);
+  }
+}
+
+// Edges shorter than the small length, lying inside one domain: a floating one is the micro-edge and
+// goes on its own; a bent chain from a corner, whose bend cannot go, leads the search along the chain
+// to its free end, which stays since an edge chosen alone beside a vertex of degree two is left.
+TEST(FilletGrouping, AShortEdgeInsideOneDomainIsTakenByItsFreeEnds)
+{
+  const struct
+  {
+    const char* name;
+    bool fromCorner;
+    std::vector<std::array<double, 2>> points;
+    std::vector<bool> active;
+  } cases[] = {
+      {"floating", false, {{10.0, 10.0}, {10.4, 10.3}}, {false}},
+      {"bent chain", true, {{19.6, 19.7}, {19.6, 19.3}}, {true, true}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    TwoSquares squares;
+    ASSERT_EQ(squares.part.built, S_OK);
+    ASSERT_NE(squares.left, nullptr);
+    VyrQelTopManager& manager = squares.part.Manager();
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(10.0);
+    ASSERT_EQ(squares.Lay(c.fromCorner ? VertexAt(manager, 20.0, 20.0) : nullptr, c.points), S_OK);
+    ASSERT_EQ(squares.laid.size(), c.active.size());
+    ExpectTopologySound(manager);
+    EXPECT_EQ(squares.Group(VyrQelListOfTopologicalObject()), S_OK);
+    ExpectTopologySound(manager);
+    for (std::size_t i = 0; i < c.active.size(); ++i)
+      EXPECT_EQ(squares.laid[i]->IsActive(), c.active[i]) << "edge " << i;
+    EXPECT_EQ(squares.part.Active(VyrQelTopologicalDimension::Domain), 2);
+  }
+}
+
+// A quadrilateral sheet cut in two along its longer diagonal by two edges that meet at a vertex
+// near the middle: before its searches the grouping takes out that chain, which runs from one end of
+// the boundary's diameter to the other, joining the halves, when it goes on within five degrees of
+// straight at the middle; it leaves the chain when it bends more.
+TEST(FilletGrouping, TheLongestNearlyStraightInternalChainIsTakenOut)
+{
+  const struct
+  {
+    const char* name;
+    double middleY;
+    bool taken;
+  } cases[] = {
+      {"straight", 10.0, true},
+      {"bent by some two degrees", 10.5, true},
+      {"bent by some nine degrees", 12.0, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology part(VyrBodyBuilder::PolygonSheets({
+                                  {{0.0, 0.0, 0.0}, {30.0, 0.0, 0.0}, {40.0, 20.0, 0.0}, {20.0, c.middleY, 0.0}},
+                                  {{0.0, 0.0, 0.0}, {20.0, c.middleY, 0.0}, {40.0, 20.0, 0.0}, {10.0, 20.0, 0.0}},
+                              }),
+                              kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    part.base.topology.SetAlgorithms(&part.algorithms);
+    VyrQelTopManager& manager = part.Manager();
+    ASSERT_EQ(part.Active(VyrQelTopologicalDimension::Domain), 2);
+    const SheetSet set(manager);
+    ASSERT_EQ(set.internal.Size(), 2);
+
+    VyrQelTopFilletGrouping grouping;
+    ASSERT_EQ(grouping.Initialize(&part.algorithms), S_OK);
+    ASSERT_EQ(grouping.SetObjects(set.faces, set.boundary, set.internal, set.none), S_OK);
+    EXPECT_EQ(grouping.Execute(), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(part.Active(VyrQelTopologicalDimension::Domain), c.taken ? 1 : 2);
+    for (VyrQelTopologicalObject* edge : set.internal)
+    {
+      std::vector<VyrQelTopEdge*> pieces;
+      EXPECT_EQ(StaysWhole(edge, pieces), !c.taken) << "edge " << edge->GetTag();
+    }
+  }
+}
+
+// Six faces whose middle meets at a micro-edge from (20, 20) to (20.5, 20), with an edge going up
+// from its left end and one going down from its right end, on to (20.5, 0) where the two bottom
+// faces meet too. Across either of them the merge leaves four corners, but only the upper one joins
+// two vertices of degree three: that one is taken, at equal qualities of the two merges (upper faces
+// 20 high) and when the upper merge is the poorer (upper faces 4 high).
+TEST(FilletGrouping, OfTwoFourCorneredMergesTheOneBetweenVerticesOfDegreeThreeIsTaken)
+{
+  for (const double top : {40.0, 24.0})
+  {
+    SCOPED_TRACE(top);
+    VyrTestBuiltTopology part(
+        VyrBodyBuilder::PolygonSheets({
+            {{0.0, 20.0, 0.0}, {20.0, 20.0, 0.0}, {20.0, top, 0.0}, {0.0, top, 0.0}},
+            {{20.0, 20.0, 0.0}, {20.5, 20.0, 0.0}, {40.0, 20.0, 0.0}, {40.0, top, 0.0}, {20.0, top, 0.0}},
+            {{0.0, 0.0, 0.0}, {20.5, 0.0, 0.0}, {20.5, 20.0, 0.0}, {20.0, 20.0, 0.0}, {0.0, 20.0, 0.0}},
+            {{20.5, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 20.0, 0.0}, {20.5, 20.0, 0.0}},
+            {{0.0, -20.0, 0.0}, {20.5, -20.0, 0.0}, {20.5, 0.0, 0.0}, {0.0, 0.0, 0.0}},
+            {{20.5, -20.0, 0.0}, {40.0, -20.0, 0.0}, {40.0, 0.0, 0.0}, {20.5, 0.0, 0.0}},
+        }),
+        kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    part.base.topology.SetAlgorithms(&part.algorithms);
+    VyrQelTopManager& manager = part.Manager();
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(10.0);
+    VyrQelTopVertex* left = VertexAt(manager, 20.0, 20.0);
+    VyrQelTopVertex* right = VertexAt(manager, 20.5, 20.0);
+    VyrQelTopVertex* below = VertexAt(manager, 20.5, 0.0);
+    VyrQelTopVertex* above = VertexAt(manager, 20.0, top);
+    ASSERT_TRUE(left && right && below && above);
+    ASSERT_EQ(left->GetDegree(0), 3);
+    ASSERT_EQ(right->GetDegree(0), 3);
+    ASSERT_EQ(below->GetDegree(0), 4);
+    const SheetSet set(manager);
+    VyrQelTopEdge* up = nullptr;
+    VyrQelTopEdge* down = nullptr;
+    for (VyrQelTopologicalObject* object : set.internal)
+    {
+      auto* edge = static_cast<VyrQelTopEdge*>(object);
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      if ((start == left && end == above) || (start == above && end == left))
+        up = edge;
+      if ((start == right && end == below) || (start == below && end == right))
+        down = edge;
+    }
+    ASSERT_TRUE(up && down);
+
+    VyrQelTopFilletGrouping grouping;
+    ASSERT_EQ(grouping.Initialize(&part.algorithms), S_OK);
+    ASSERT_EQ(grouping.SetObjects(set.faces, set.boundary, set.internal, set.none), S_OK);
+    EXPECT_EQ(grouping.Execute(), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_FALSE(up->IsActive());
+    EXPECT_TRUE(down->IsActive());
   }
 }

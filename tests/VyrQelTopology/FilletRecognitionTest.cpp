@@ -21,6 +21,7 @@
 #include "VyrQelStatsTraces.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
@@ -733,20 +734,31 @@ TEST(FilletRecognition, TheMeasuresAlongTheLBracketBendAreThoseOfItsArc)
 }
 
 // The l-bracket's bend (chord 6 sqrt 2, radius 6) is in the range of a rule of widths [0, 20], not
-// in that of [10, 20]; default rules mark nothing.
+// in that of [10, 20]; default rules mark nothing. Asked within domains, only a fillet whose faces
+// all lie in them is marked.
 TEST(FilletRecognition, TheBendIsMarkedOnlyInTheRangeOfAFilletRule)
 {
+  enum class Within
+  {
+    Everywhere,
+    TheBend,
+    TheOthers
+  };
   const struct
   {
     const char* lateType;
     double minWidth;
+    Within within;
     bool marked;
-  } cases[] = {{"VyrQelStFilletRule", 0.0, true},
-               {"VyrQelStFilletRule", 10.0, false},
-               {"VyrQelStFilletRule_Default", 0.0, false}};
-  for (const auto& [lateType, minWidth, marked] : cases)
+  } cases[] = {{"VyrQelStFilletRule", 0.0, Within::Everywhere, true},
+               {"VyrQelStFilletRule", 10.0, Within::Everywhere, false},
+               {"VyrQelStFilletRule_Default", 0.0, Within::Everywhere, false},
+               {"VyrQelStFilletRule", 0.0, Within::TheBend, true},
+               {"VyrQelStFilletRule", 0.0, Within::TheOthers, false}};
+  for (const auto& [lateType, minWidth, within, marked] : cases)
   {
-    SCOPED_TRACE(std::string(lateType) + " from " + std::to_string(minWidth));
+    SCOPED_TRACE(std::string(lateType) + " from " + std::to_string(minWidth) + " within " +
+                 std::to_string(static_cast<int>(within)));
     BuiltPart part("l-bracket.step", 2.0);
     ASSERT_TRUE(SUCCEEDED(part.built));
     VyrQelRulesSet_var rules;
@@ -756,8 +768,22 @@ TEST(FilletRecognition, TheBendIsMarkedOnlyInTheRangeOfAFilletRule)
     const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
     ASSERT_EQ(fillets.size(), 1u);
     EXPECT_FALSE(fillets.front()->IsInRulesRange());
+    VyrQelListOfTopologicalObject bend(1);
+    for (int i = 0; i < fillets.front()->GetNbFaces(); ++i)
+      if (VyrQelTopFace* face = fillets.front()->GetFace(i))
+        for (int d = 0; d < face->GetNumberOfDomain(); ++d)
+          bend.Append(face->GetIemeDomain(d));
+    ASSERT_GT(bend.Size(), 0);
+    VyrQelListOfTopologicalObject others;
+    for (VyrQelTopDomain* domain = part.Manager()->GetFirstDomain(); domain; domain = domain->GetNext())
+      if (domain->IsActive() && !bend.Contains(domain))
+        others.Append(domain);
+    ASSERT_GT(others.Size(), 0);
     VyrQelTopFilletGrouping search;
-    EXPECT_EQ(search.SearchFilletsInRules(part.Algorithms(), nullptr), S_OK);
+    EXPECT_EQ(search.SearchFilletsInRules(part.Algorithms(), within == Within::Everywhere ? nullptr
+                                                             : within == Within::TheBend   ? &bend
+                                                                                           : &others),
+              S_OK);
     EXPECT_EQ(fillets.front()->IsInRulesRange(), marked);
     part.topology->SetRulesSet(nullptr);
   }

@@ -45,6 +45,7 @@
 #include "VyrQelStIsoDistribution.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStMeshEditingServices.h"
+#include "VyrQelStMoveNode.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStQualityEvaluator.h"
@@ -3157,6 +3158,62 @@ TEST(MeshEditing, SmoothingNodesOrAFaceOfAPartitionedStudioLeavesTheCornersOfIts
         // A face whose bad elements the smoothing cannot clear answers E_FAIL and applies nothing.
         for (VyrQelStObject* face : faces)
           VyrQelStSmooth::SmoothElement(static_cast<VyrQelStFace*>(face), &evaluator);
+      }
+      const double* xyz = corner->GetCoordinates();
+      EXPECT_EQ(xyz[0], 4.0);
+      EXPECT_EQ(xyz[1], 4.0);
+      ExpectStudioSound(*studio);
+      studio->Remove();
+      studio->Release();
+    }
+}
+
+// The single-node smoother that the local repair after a node move, the free smoothing, the
+// orientation repair and the recombination of triangles call leaves a corner node of the outline of
+// a partitioned studio on its corner: its status check refuses the node, whichever caller set it.
+TEST(MeshEditing, TheSingleNodeSmootherAndTheRepairAfterAMoveLeaveTheCornersOfAPartitionedOutline)
+{
+  for (const bool triangles : {false, true})
+    for (const bool repair : {false, true})
+    {
+      SCOPED_TRACE(std::string(triangles ? "triangles" : "quadrangles") + (repair ? ", repair" : ", smoother"));
+      HostGrid grid(4, 4, triangles);
+      const double pulled[3] = {3.5, 3.5, 0.0};
+      grid.part->GetMesh()->SetCoordinates(grid.Node(3, 3), pulled);
+      const double pushed[3] = {3.9, 4.0, 0.0};
+      grid.part->GetMesh()->SetCoordinates(grid.Node(3, 4), pushed);
+      VyrIQelStudio* studio = nullptr;
+      ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+      ASSERT_NE(studio, nullptr);
+      VyrQelStNode* corner = nullptr;
+      for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+        for (VyrQelStObject* object = partition->GetFirst(0); object; object = object->GetNext())
+        {
+          const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
+          if (xyz[0] == 4.0 && xyz[1] == 4.0)
+            corner = static_cast<VyrQelStNode*>(object);
+        }
+      ASSERT_NE(corner, nullptr);
+      ASSERT_NE(corner->GetPartition(), nullptr);
+      EXPECT_EQ(corner->GetPartition()->GetDimension(), 1);
+      if (repair)
+      {
+        VyrQelStMoveNode::Mode mode;
+        mode._Passes = 5;
+        mode._SmoothingLayers = 1;
+        EXPECT_EQ(VyrQelStMoveNode::UpdateMesh(studio, corner, mode), 0);
+      }
+      else
+      {
+        VyrQelStSmooth smooth(studio);
+        for (const VyrQelStQualityEvaluator::SmoothMode mode :
+             {VyrQelStQualityEvaluator::SmartLaplacian, VyrQelStQualityEvaluator::Gradient})
+        {
+          smooth.SetObject(corner);
+          EXPECT_EQ(smooth.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+          EXPECT_EQ(smooth.GeometricalStatus(mode), VyrQelStOpTopologicallyInvalid);
+          EXPECT_EQ(smooth.Execute(0), 0);
+        }
       }
       const double* xyz = corner->GetCoordinates();
       EXPECT_EQ(xyz[0], 4.0);

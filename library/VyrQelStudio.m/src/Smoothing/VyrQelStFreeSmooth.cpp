@@ -15,6 +15,7 @@
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelSort.h"
 #include "VyrQelStEdge.h"
+#include "VyrQelStLineCornerLocal.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
@@ -449,6 +450,10 @@ HRESULT VyrQelStFreeSmooth::SmoothStepByStep(VyrQelStSmooth* smooth, VyrQelStSta
   if (!support || IsFrozenFace(support))
     return Stop;
   auto* node = static_cast<VyrQelStNode*>(object);
+  // The status check refuses a node on a corner of its line, which would leave no evaluator and end
+  // the pass: such a node is passed over here.
+  if (VyrQelStSitsOnACornerOfItsLine(node))
+    return Skipped;
   smooth->SetObject(node);
   if (_Propagate)
   {

@@ -220,7 +220,9 @@ VyrQelStSmooth::Status VyrQelStSmooth::TopologicalStatus()
   if (_Status != VyrQelStOpNotComputed)
     return _Status;
   _Status = VyrQelStOpTopologicallyInvalid;
-  if (!_Node || _Node->IsFrozen() || !_Evaluator)
+  // A node on a corner of its line stays there, whoever asks for the smoothing: sliding it along the
+  // line would cut the corner off.
+  if (!_Node || _Node->IsFrozen() || VyrQelStSitsOnACornerOfItsLine(_Node) || !_Evaluator)
     return _Status;
   _Elements->Reset();
   if (FAILED(_Node->GetAllElements(*_Elements)) || _Elements->GetNumberOf() == 0)
@@ -304,6 +306,7 @@ int VyrQelStSmooth::SmoothStepByStep(VyrQelStSmooth* smooth, int exportFlag, Vyr
   auto* node = static_cast<VyrQelStNode*>(stack->PopBottom());
   if (!node)
     return 0;
+  // Passed over before the status check, which in the quality-driven gradient mode would end the pass.
   if (node->IsFrozen() || VyrQelStSitsOnACornerOfItsLine(node))
     return 1;
   if (count && qualityMode && Counters().Get(node) >= kMaxSmoothingsOfANode)
@@ -678,9 +681,9 @@ HRESULT VyrQelStSmooth::SmoothNodes(VyrIQelStudio* studio, VyrQelStListOfObjects
   {
     for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
     {
-      // A node on a corner of its line stays there, as in the smoothing passes.
-      if (!node || VyrQelStSitsOnACornerOfItsLine(node))
+      if (!node)
         continue;
+      // The status check passes over a frozen node, one without element and one on a corner of its line.
       smooth.SetObject(node);
       if (smooth.TopologicalStatus() < VyrQelStOpTopologicallyValid)
         continue;

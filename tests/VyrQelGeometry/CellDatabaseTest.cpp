@@ -417,6 +417,51 @@ TEST(CellDatabase, RemovedRecordsAnswerNoEvaluation)
   EXPECT_EQ(removed, 8 + 12);
 }
 
+// Every edge of the tube is small. The last edge of its faces is a line between two vertices, so the
+// vertex kept there still names a face that went with its edges, and a caller walking the live
+// vertices and their faces reaches that face. Its cell stays, its block is gone: asked for its
+// position or for the parameters of the vertex on it, it answers nothing, as the other removed
+// records do.
+TEST(CellDatabase, AFaceRemovedWithItsEdgesAnswersNoPositionAndNoParameters)
+{
+  Loaded db(VyrTestBodies::Tube(), 60000.0);
+  ASSERT_EQ(db.loaded, S_OK);
+  InitGeomFortran(&db.operators);
+  int reached = 0;
+  int type = VyrQelGeomVertex, vertex = 0;
+  for (octpnxt(&type, &vertex); vertex != 0; octpnxt(&type, &vertex))
+  {
+    int mode = 1, face = 0;
+    void* iterator = nullptr;
+    for (octprel(&vertex, &mode, &iterator, &face); face != 0; octprel(&vertex, &mode, &iterator, &face))
+    {
+      int what = 2, faceType = -1;
+      octpatt(&face, &what, &faceType);
+      if (faceType != VyrQelGeomSuppressed)
+        continue;
+      SCOPED_TRACE(face);
+      ++reached;
+      Attrb* record = db.operators.GetAttributes()->GetInfo(face);
+      ASSERT_NE(record->cell, nullptr);
+      ASSERT_EQ(record->block, nullptr);
+      VyrQelXYZ point = PointOf(db.operators.GetAttributes()->GetInfo(vertex));
+      VyrQelUV uv{0.25, 0.75};
+      EXPECT_EQ(ocogv2f(&vertex, &face, &point, &uv), 0);
+      EXPECT_EQ(uv.u, 0.25);
+      EXPECT_EQ(uv.v, 0.75);
+      int position = -7, status = 0;
+      EXPECT_EQ(ocogepf(&face, &uv, &position, &status), 0);
+      EXPECT_EQ(position, -7);
+      EXPECT_EQ(status, 0);
+      VyrQelUV onFace{0.25, 0.75};
+      db.operators.GetFaceParam(db.operators.GetAttributes()->GetInfo(vertex), record, point, uv, onFace);
+      EXPECT_EQ(onFace.u + onFace.v, 1.0);
+    }
+  }
+  InitGeomFortran(nullptr);
+  EXPECT_GT(reached, 0);
+}
+
 // The parameter range of an edge of the box is its line's raw parameters, which run over its
 // length.
 TEST(CellDatabase, TheParameterRangeOfAnEdgeSpansItsLength)

@@ -260,7 +260,8 @@ void VyrQelGeomOperators::GetFaceParam(Attrb* record, Attrb* face, const VyrQelX
 {
   VYR_QEL_BD_REQUIRE(record, "Attr");
   VYR_QEL_BD_REQUIRE(face, "AttrFace");
-  if (!_attributes || !IsEvaluable(face))
+  // A face that the small-edge pass removed keeps its cell but has lost its block: no parameters.
+  if (!_attributes || !IsEvaluable(face) || TypeOf(face) == VyrQelGeomSuppressed)
     return;
   VyrQelBDTopoFaceBlock* faceBlock = FaceBlock(face);
   if (faceBlock->planar)
@@ -354,7 +355,8 @@ void VyrQelGeomOperators::GetParamBox(const Attrb* record, VyrQelUV& low, VyrQel
 void VyrQelGeomOperators::GetPosition(Attrb* face, const VyrQelUV& uv, int& position)
 {
   VYR_QEL_BD_REQUIRE(face, "Attr");
-  if (!_attributes || !IsEvaluable(face))
+  // A removed face has no position to give, like every other removed record.
+  if (!_attributes || !IsEvaluable(face) || TypeOf(face) == VyrQelGeomSuppressed)
     return;
   VYR_QEL_BD_REQUIRE(face->block && _topologicalOperator, "p && _TopoOper");
   auto* block = static_cast<VyrQelBDTopoFaceBlock*>(face->block);

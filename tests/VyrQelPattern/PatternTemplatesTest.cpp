@@ -153,11 +153,15 @@ TEST(PatternTemplates, RowsThatCannotBeBuiltMakeNothing)
     Points points;
     std::vector<int> corners;
     const char* trace;  // null: none checked
+    bool reversed = false;  // the corners handed over against the loop
   };
   const Row rows[] = {
       {"333", Regular(9), {0, 3, 6}, "VyrQelPart::Mesh: Pattern 333 failed\n"},
       {"511", Regular(7), {0, 5, 6}, "VyrQelPart::Mesh: Pattern not supported =5, 1, 1\n"},
       {"against the loop", Regular(6), {0, 5, 3}, nullptr},
+      // A loop of four nodes whose corners are listed backwards: the sides 3, 3, 2 add up to twice
+      // the nodes, and the template of those sides refuses the loop.
+      {"listed against a loop of four", Regular(4), {0, 2, 3}, "VyrQelPart::Mesh: Pattern 332 failed\n", true},
       {"one corner", Regular(6), {0}, nullptr},
       // Two corners a segment apart each way: too few nodes for the template of equal sides.
       {"NN of two segments", {{40.0, 25.0}, {60.0, 25.0}}, {0, 1}, "VyrQelPart::Mesh: Pattern NN failed\n"},
@@ -173,8 +177,11 @@ TEST(PatternTemplates, RowsThatCannotBeBuiltMakeNothing)
     PolygonFace polygon(row.points, row.corners);
     ASSERT_TRUE(polygon.flat.IsReady());
     print->ClearCapture();
+    VyrQelStListOfPartitions listed(10);
+    for (int k = 0; k < polygon.corners.GetNumberOf(); ++k)
+      listed.Add(polygon.corners[row.reversed ? polygon.corners.GetNumberOf() - 1 - k : k]);
     VyrQelPart part;
-    EXPECT_EQ(part.Mesh(polygon.face, polygon.corners), -1);
+    EXPECT_EQ(part.Mesh(polygon.face, listed), -1);
     EXPECT_EQ(polygon.face->GetFirst(VyrQelStTypeFace), nullptr);
     if (row.trace)
     {

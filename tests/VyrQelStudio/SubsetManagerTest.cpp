@@ -842,6 +842,33 @@ TEST(SubsetManager, ACornerNearAVertexThatCarriesAnotherCornerIsAnInvalidCut)
   }
 }
 
+TEST(SubsetManager, ACornerStandingOnAnEndVertexOfItsSideTakesThatVertex)
+{
+  Plate plate;
+  {
+    Subset subset(&plate.support, 10, 10, 60, 40);
+    subset.test.studio->SetMinMeshSize(2.0);
+    // The first corner is the bottom-left vertex itself, though its tag names the bottom side.
+    const double at[4][3] = {{10, 10, 0}, {25, 40, 0}, {45, 10, 0}, {45, 40, 0}};
+    const double reference[3] = {35.0, 25.0, 0.0};
+    VyrQelGeometricFeature* fillet = CrossFillet(subset, at, reference);
+    subset.manager->AddGeometricFeature(fillet);
+    ASSERT_EQ(subset.manager->Update(), S_OK);
+    EXPECT_EQ(fillet->GetShape(), kFillet);
+    VyrIQelStudio* work = subset.manager->GetWorkStudio();
+    EXPECT_EQ(work->GetNumberOfPartitions(2), 3u);
+    VyrListPtr<VyrQelPointOnSupport> corners;
+    VyrRawCollint tags;
+    fillet->GetPoints(corners, tags, 1);
+    ASSERT_EQ(tags.Size(), 4);
+    VyrIQelStPartition* first = work->GetPartition(static_cast<unsigned int>(tags[1]));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetExported(), subset.corner[0]);
+    fillet->Release();
+    subset.test.studio->SetGeomSupport(nullptr);
+  }
+}
+
 TEST(SubsetManager, ACornerThatIsNoVertexNorEdgeOfTheFaceSwitchesTheFilletOff)
 {
   Plate plate;

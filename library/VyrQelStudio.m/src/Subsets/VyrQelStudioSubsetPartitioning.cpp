@@ -370,9 +370,12 @@ HRESULT VyrQelStudioSubsetManager::CreateFilletPartitioning(VyrQelGeometricFeatu
       {
         double centre[3] = {0.0, 0.0, 0.0};
         candidate->EstimateCenter(centre);
+        // The vertex is refused when another corner of the fillet already stands on it: both
+        // corners would collapse onto one vertex. The corner's own point may lie on it.
         bool nearCorner = false;
         for (int k = 1; k <= points.Size() && !nearCorner; ++k)
-          nearCorner = points[k] && VyrMathPoint(points[k]->GetCoordinates()).DistanceTo(centre) < _Tolerance;
+          nearCorner = k != i + 1 && points[k] &&
+                       VyrMathPoint(points[k]->GetCoordinates()).DistanceTo(centre) < _Tolerance;
         if (nearCorner)
         {
           if (_Verbosity > 0)

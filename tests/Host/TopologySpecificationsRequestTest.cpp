@@ -3,6 +3,7 @@
 // while the rest of the part is meshed.
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestReplay.h"
 
 #include "VyrBodyBuilder.h"
@@ -809,16 +810,8 @@ TEST(TopologySpecificationsRequest, AProjectedPointOnAnEdgeProjectsItsEnds)
   EXPECT_EQ(point->SetAttribute("ProjectOnGeometry", 0), S_OK);
   EXPECT_EQ(point->SetAttribute("BeforeSimplification", 1), S_OK);
   // The trace of each projection names the CAD vertex that it projected.
-  VyrTrace* print = VyrQelTraceServices::_Print;
-  const bool wasActive = print->IsActive();
-  print->SetActive(true);
-  print->StartCapture();
-  print->ClearCapture();
-  const HRESULT meshed = plate.Mesh();
-  const std::string traced = print->GetCapture();
-  print->ClearCapture();
-  print->WriteToStandardOutput();
-  print->SetActive(wasActive);
+  HRESULT meshed = E_FAIL;
+  const std::string traced = VyrTestPrinted([&] { meshed = plate.Mesh(); });
   ASSERT_TRUE(SUCCEEDED(meshed)) << plate.ReportedKeys();
   EXPECT_TRUE(plate.HasNodeAt({12.0, 7.0, 0.0})) << plate.ReportedKeys();
   EXPECT_TRUE(plate.HasNodeAt({28.0, 13.0, 0.0})) << plate.ReportedKeys();
@@ -1017,16 +1010,8 @@ TEST(TopologySpecificationsRequest, AFaceGroupIsFloodedAcrossTheSideItsFacesShar
   ASSERT_EQ(capture->SetAttribute("Tolerance", 0.1), S_OK);
   ASSERT_EQ(capture->SetAttribute("BeforeSimplification", 1), S_OK);
 
-  VyrTrace* print = VyrQelTraceServices::_Print;
-  const bool wasActive = print->IsActive();
-  print->SetActive(true);
-  print->StartCapture();
-  print->ClearCapture();
-  const HRESULT meshed = plate.Mesh();
-  const std::string traced = print->GetCapture();
-  print->ClearCapture();
-  print->WriteToStandardOutput();
-  print->SetActive(wasActive);
+  HRESULT meshed = E_FAIL;
+  const std::string traced = VyrTestPrinted([&] { meshed = plate.Mesh(); });
   EXPECT_TRUE(SUCCEEDED(meshed)) << plate.ReportedKeys();
   EXPECT_EQ(traced.find("Nombre d'edges explicites non atteintes"), std::string::npos) << traced;
   EXPECT_GE(plate.NodesOn({25, 0, 0}, {25, 20, 0}), 3) << plate.ReportedKeys();

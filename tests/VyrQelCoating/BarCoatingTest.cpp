@@ -82,24 +82,6 @@ VyrCell* StraightEdge(VyrBody* wire)
   return segment;
 }
 
-// A path to the whole body, held by the fixture.
-VyrQelPath* HeldBodyPath(CoatingFixture& fixture, VyrBody* body)
-{
-  auto* path = new VyrQelPath();
-  path->SetBody(body);
-  fixture.held.push_back(path);
-  return path;
-}
-
-// Asks for bars along the cell of the body, through a connector held by the fixture.
-void SpecifyAlong(CoatingFixture& fixture, VyrQelPath* body, VyrCell* cell)
-{
-  auto* connector = body->Clone();
-  connector->SetCells({cell});
-  fixture.held.push_back(connector);
-  fixture.Specification(1, {connector});
-}
-
 }  // namespace
 
 TEST(BarCoating, GlobalTypesCoatTheEdgesTheyName)
@@ -141,7 +123,7 @@ TEST(BarCoating, ConstrainedTypesFollowTheAssociativity)
     SCOPED_TRACE(type);
     CoatingFixture fixture;
     fixture.TwoQuadrangles();
-    VyrQelPath* path = HeldBodyPath(fixture, box.Get());
+    VyrQelPath* path = fixture.BodyPath(box.Get());
     Associate(fixture, path, box->GetCell(1, 1), 0, 0);  // the bottom edge of the first quadrangle
     EXPECT_EQ(Coat(fixture, type), S_OK);
     const std::vector<VyrQelElement*> bars = fixture.Coating();
@@ -245,7 +227,7 @@ TEST(BarCoating, ABarKeepsEveryGeometryOfItsEdge)
   CoatingFixture fixture;
   fixture.TwoQuadrangles();
   const VyrBody_var box = VyrTestBodies::Box();
-  VyrQelPath* path = HeldBodyPath(fixture, box.Get());
+  VyrQelPath* path = fixture.BodyPath(box.Get());
   const int edges = box->GetNumberOfCells(1);
   ASSERT_EQ(edges, 12);
   for (int i = 1; i <= edges; ++i)
@@ -269,10 +251,10 @@ TEST(BarCoating, IncludedChainsRunAlongTheirWire)
   fixture.support.Nodes({{0, 0, 0}, {25, 0, 0}, {50, 0, 0}, {0, 10, 0}, {25, 10, 0}, {50, 10, 0}});
   fixture.support.Element("QD4", {3, 4, 1, 0});
   fixture.support.Element("QD4", {4, 5, 2, 1});
-  VyrQelPath* body = HeldBodyPath(fixture, wire.Get());
+  VyrQelPath* body = fixture.BodyPath(wire.Get());
   Associate(fixture, body, segment, 0, 2);
   Associate(fixture, body, segment, 1, 2);
-  SpecifyAlong(fixture, body, segment);
+  fixture.Specification(1, {fixture.CellPath(body, segment)});
 
   EXPECT_EQ(Coat(fixture, 6), S_OK);
   const std::vector<VyrQelElement*> bars = fixture.Coating();
@@ -294,9 +276,9 @@ TEST(BarCoating, ASingleIncludedEdgeRunsAlongItsWire)
   CoatingFixture fixture;
   fixture.support.Nodes({{0, 0, 0}, {25, 0, 0}, {0, 10, 0}, {25, 10, 0}});
   fixture.support.Element("QD4", {2, 3, 1, 0});
-  VyrQelPath* body = HeldBodyPath(fixture, wire.Get());
+  VyrQelPath* body = fixture.BodyPath(wire.Get());
   Associate(fixture, body, segment, 0, 2);
-  SpecifyAlong(fixture, body, segment);
+  fixture.Specification(1, {fixture.CellPath(body, segment)});
 
   EXPECT_EQ(Coat(fixture, 6), S_OK);
   const std::vector<VyrQelElement*> bars = fixture.Coating();
@@ -318,11 +300,11 @@ TEST(BarCoating, ABranchingChainIsSplitAtItsThreeEdgeNode)
   fixture.support.Nodes({{0, 0, 0}, {25, 0, 0}, {50, 0, 0}, {10, 10, 0}, {50, 10, 0}});
   fixture.support.Element("TR3", {0, 1, 3});
   fixture.support.Element("TR3", {1, 2, 4});
-  VyrQelPath* body = HeldBodyPath(fixture, wire.Get());
+  VyrQelPath* body = fixture.BodyPath(wire.Get());
   Associate(fixture, body, segment, 0, 0);  // (0, 0) to (25, 0)
   Associate(fixture, body, segment, 0, 1);  // (25, 0) to (10, 10), the branch
   Associate(fixture, body, segment, 1, 0);  // (25, 0) to (50, 0)
-  SpecifyAlong(fixture, body, segment);
+  fixture.Specification(1, {fixture.CellPath(body, segment)});
 
   EXPECT_EQ(Coat(fixture, 6), S_OK);
   const std::vector<VyrQelElement*> bars = fixture.Coating();
@@ -376,10 +358,10 @@ TEST(BarCoating, AChainMeetingHeadToHeadStillRunsAlongItsWire)
   fixture.support.Nodes({{0, 0, 0}, {25, 0, 0}, {50, 0, 0}, {0, 10, 0}, {25, 10, 0}, {50, 10, 0}});
   fixture.support.Element("QD4", {3, 4, 1, 0});  // bottom edge (25, 0) to (0, 0)
   fixture.support.Element("QD4", {1, 2, 5, 4});  // bottom edge (25, 0) to (50, 0)
-  VyrQelPath* body = HeldBodyPath(fixture, wire.Get());
+  VyrQelPath* body = fixture.BodyPath(wire.Get());
   Associate(fixture, body, segment, 0, 2);
   Associate(fixture, body, segment, 1, 0);
-  SpecifyAlong(fixture, body, segment);
+  fixture.Specification(1, {fixture.CellPath(body, segment)});
 
   EXPECT_EQ(Coat(fixture, 6), S_OK);
   const std::vector<VyrQelElement*> bars = fixture.Coating();

@@ -3,6 +3,7 @@
 // while the rest of the part is meshed.
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestReplay.h"
 
 #include "VyrBodyBuilder.h"
@@ -42,6 +43,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -809,16 +811,8 @@ TEST(TopologySpecificationsRequest, AProjectedPointOnAnEdgeProjectsItsEnds)
   EXPECT_EQ(point->SetAttribute("ProjectOnGeometry", 0), S_OK);
   EXPECT_EQ(point->SetAttribute("BeforeSimplification", 1), S_OK);
   // The trace of each projection names the CAD vertex that it projected.
-  VyrTrace* print = VyrQelTraceServices::_Print;
-  const bool wasActive = print->IsActive();
-  print->SetActive(true);
-  print->StartCapture();
-  print->ClearCapture();
-  const HRESULT meshed = plate.Mesh();
-  const std::string traced = print->GetCapture();
-  print->ClearCapture();
-  print->WriteToStandardOutput();
-  print->SetActive(wasActive);
+  HRESULT meshed = E_FAIL;
+  const std::string traced = VyrTestPrinted([&] { meshed = plate.Mesh(); });
   ASSERT_TRUE(SUCCEEDED(meshed)) << plate.ReportedKeys();
   EXPECT_TRUE(plate.HasNodeAt({12.0, 7.0, 0.0})) << plate.ReportedKeys();
   EXPECT_TRUE(plate.HasNodeAt({28.0, 13.0, 0.0})) << plate.ReportedKeys();
@@ -961,6 +955,34 @@ TEST(TopologySpecificationsRequest, AGuidedCurveWhoseWholeProjectionStopsEarlyIs
   wireBody->Release();
 }
 
+namespace
+{
+// Asks the plate to capture the faces of its support given, from the meshes of the source parts,
+// within 0.1 and before the simplification.
+void AskFaceCapture(SpecifiedPlate& plate, std::vector<VyrCell*> cells, const std::vector<VyrIQelMeshPart*>& parts)
+{
+  VyrIQelLocalSpecification* capture = plate.Add("VyrQelStudioFaceCaptureSpec", {});
+  ASSERT_NE(capture, nullptr);
+  VyrQelPath* face = plate.Support()->Clone();
+  face->SetCells(std::move(cells));
+  VyrQelListOfPath faces;
+  faces.Append(face);
+  face->Release();
+  ASSERT_EQ(capture->AddSupports("ConnectorList", faces), S_OK);
+  VyrQelListOfPath sources;
+  for (VyrIQelMeshPart* part : parts)
+  {
+    VyrQelPath* path = new VyrQelPath();
+    path->AddObject(part);
+    sources.Append(path);
+    path->Release();
+  }
+  ASSERT_EQ(capture->AddSupports("MeshSources", sources), S_OK);
+  ASSERT_EQ(capture->SetAttribute("Tolerance", 0.1), S_OK);
+  ASSERT_EQ(capture->SetAttribute("BeforeSimplification", 1), S_OK);
+}
+}  // namespace
+
 TEST(TopologySpecificationsRequest, ACapturedFaceKeepsItsBoundaryFromTheSourceMesh)
 {
   // The source meshes the split plate; the capturing part, grouped on its own, would lose the side
@@ -970,22 +992,7 @@ TEST(TopologySpecificationsRequest, ACapturedFaceKeepsItsBoundaryFromTheSourceMe
   ASSERT_TRUE(SUCCEEDED(source.Mesh()));
   SpecifiedPlate plate(source);
   // The face, named as the source's geometry names it.
-  VyrIQelLocalSpecification* capture = plate.Add("VyrQelStudioFaceCaptureSpec", {});
-  ASSERT_NE(capture, nullptr);
-  VyrQelPath* face = plate.Support()->Clone();
-  face->SetCells({plate.CellNear(2, {8.5, 10, 0})});
-  VyrQelListOfPath faces;
-  faces.Append(face);
-  face->Release();
-  ASSERT_EQ(capture->AddSupports("ConnectorList", faces), S_OK);
-  VyrQelPath* sourcePath = new VyrQelPath();
-  sourcePath->AddObject(source.Part());
-  VyrQelListOfPath sources;
-  sources.Append(sourcePath);
-  sourcePath->Release();
-  ASSERT_EQ(capture->AddSupports("MeshSources", sources), S_OK);
-  ASSERT_EQ(capture->SetAttribute("Tolerance", 0.1), S_OK);
-  ASSERT_EQ(capture->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_NO_FATAL_FAILURE(AskFaceCapture(plate, {plate.CellNear(2, {8.5, 10, 0})}, {source.Part()}));
   EXPECT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3) << plate.ReportedKeys();
 }
@@ -1000,33 +1007,11 @@ TEST(TopologySpecificationsRequest, AFaceGroupIsFloodedAcrossTheSideItsFacesShar
                                                        {{25, 0, 0}, {40, 0, 0}, {40, 20, 0}, {25, 20, 0}}}));
   ASSERT_TRUE(SUCCEEDED(source.Mesh()));
   SpecifiedPlate plate(source);
-  VyrIQelLocalSpecification* capture = plate.Add("VyrQelStudioFaceCaptureSpec", {});
-  ASSERT_NE(capture, nullptr);
-  VyrQelPath* face = plate.Support()->Clone();
-  face->SetCells({plate.CellNear(2, {5, 10, 0}), plate.CellNear(2, {17.5, 10, 0})});
-  VyrQelListOfPath faces;
-  faces.Append(face);
-  face->Release();
-  ASSERT_EQ(capture->AddSupports("ConnectorList", faces), S_OK);
-  VyrQelPath* sourcePath = new VyrQelPath();
-  sourcePath->AddObject(source.Part());
-  VyrQelListOfPath sources;
-  sources.Append(sourcePath);
-  sourcePath->Release();
-  ASSERT_EQ(capture->AddSupports("MeshSources", sources), S_OK);
-  ASSERT_EQ(capture->SetAttribute("Tolerance", 0.1), S_OK);
-  ASSERT_EQ(capture->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_NO_FATAL_FAILURE(
+      AskFaceCapture(plate, {plate.CellNear(2, {5, 10, 0}), plate.CellNear(2, {17.5, 10, 0})}, {source.Part()}));
 
-  VyrTrace* print = VyrQelTraceServices::_Print;
-  const bool wasActive = print->IsActive();
-  print->SetActive(true);
-  print->StartCapture();
-  print->ClearCapture();
-  const HRESULT meshed = plate.Mesh();
-  const std::string traced = print->GetCapture();
-  print->ClearCapture();
-  print->WriteToStandardOutput();
-  print->SetActive(wasActive);
+  HRESULT meshed = E_FAIL;
+  const std::string traced = VyrTestPrinted([&] { meshed = plate.Mesh(); });
   EXPECT_TRUE(SUCCEEDED(meshed)) << plate.ReportedKeys();
   EXPECT_EQ(traced.find("Nombre d'edges explicites non atteintes"), std::string::npos) << traced;
   EXPECT_GE(plate.NodesOn({25, 0, 0}, {25, 20, 0}), 3) << plate.ReportedKeys();
@@ -1054,26 +1039,9 @@ TEST(TopologySpecificationsRequest, AFaceCaptureNeedsOneSourceThatMeshesItsFaces
   {
     SCOPED_TRACE(name);
     SpecifiedPlate plate(source);
-    VyrIQelLocalSpecification* capture = plate.Add("VyrQelStudioFaceCaptureSpec", {});
-    ASSERT_NE(capture, nullptr);
-    VyrQelPath* face = plate.Support()->Clone();
-    face->SetCells({plate.CellNear(2, {8.5, 10, 0})});
-    VyrQelListOfPath faces;
-    faces.Append(face);
-    face->Release();
-    ASSERT_EQ(capture->AddSupports("ConnectorList", faces), S_OK);
-    VyrQelListOfPath sources;
-    for (VyrIQelMeshPart* part : name[0] == 't' ? std::vector<VyrIQelMeshPart*>{source.Part(), other.Part()}
-                                                : std::vector<VyrIQelMeshPart*>{other.Part()})
-    {
-      VyrQelPath* path = new VyrQelPath();
-      path->AddObject(part);
-      sources.Append(path);
-      path->Release();
-    }
-    ASSERT_EQ(capture->AddSupports("MeshSources", sources), S_OK);
-    ASSERT_EQ(capture->SetAttribute("Tolerance", 0.1), S_OK);
-    ASSERT_EQ(capture->SetAttribute("BeforeSimplification", 1), S_OK);
+    ASSERT_NO_FATAL_FAILURE(AskFaceCapture(plate, {plate.CellNear(2, {8.5, 10, 0})},
+                                           name[0] == 't' ? std::vector<VyrIQelMeshPart*>{source.Part(), other.Part()}
+                                                          : std::vector<VyrIQelMeshPart*>{other.Part()}));
     EXPECT_TRUE(SUCCEEDED(plate.Mesh()));
     // Nothing is captured: the grouping joins the two faces as it does without the capture.
     EXPECT_LT(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3);

@@ -267,6 +267,56 @@ void StartStudio(Model& model, VyrIQelMeshPart* part, StartedStudio& started)
   ASSERT_NE(started.studio, nullptr);
   started.studio->GetAllPartitions(started.partitions);
 }
+
+// A part of the body beside the meshed neighbour of Neighbour(kCommonX), its request started up to
+// its support (Start) and, in Run, its studio's automatic capture of the neighbour run with a
+// tolerance of 0.5; the request is taken down at the end.
+struct AutoCapture
+{
+  AutoCapture() = default;
+  AutoCapture(const AutoCapture&) = delete;
+  AutoCapture& operator=(const AutoCapture&) = delete;
+  ~AutoCapture()
+  {
+    if (frame)
+      frame->Remove();
+    if (mesher)
+      mesher->Release();
+  }
+
+  void Start(Model& model, VyrBody* body, int mode)
+  {
+    VyrBody_var right = Neighbour(kCommonX);
+    neighbour = model.AddPart("neighbour", right.Get(), 10.0);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
+    VyrIQelMeshPart* part = model.AddPart("part", body, 7.0);
+    AskCapture(part, neighbour, 0.5, mode);
+    mesher = model.MesherOf(part);
+    frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Init(part), S_OK);
+    ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+    studio = frame->GetStudio();
+    specs = studio ? studio->GetSpecManager() : nullptr;
+    ASSERT_NE(specs, nullptr);
+  }
+
+  void Run(Model& model, VyrBody* body, int mode = 3)
+  {
+    ASSERT_NO_FATAL_FAILURE(Start(model, body, mode));
+    VyrQelCaptureMeshTools tools(studio);
+    ASSERT_EQ(tools.Initialize(), S_OK);
+    ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 1, mode, 0), S_OK);
+    specs->GetSpecs(captures, "VyrQelStudioCaptureSpecObj");
+  }
+
+  VyrIQelMeshPart* neighbour = nullptr;
+  VyrIQelMesher* mesher = nullptr;
+  VyrQelGenericMesher* frame = nullptr;
+  VyrIQelStudio* studio = nullptr;
+  VyrQelStSpecsManager* specs = nullptr;
+  VyrQelList<VyrIQelStSpec> captures;
+};
 }  // namespace
 
 TEST(CaptureRequest, APartBesideAMeshedNeighbourTakesOverItsNodesAlongTheCommonEdge)
@@ -428,20 +478,12 @@ TEST(CaptureRequest, AVertexMeshedBeforeTheCaptureKeepsItsNodeBoundToTheCaptured
 TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartitions)
 {
   Model model;
-  VyrBody_var right = Neighbour(kCommonX);
-  VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
-  ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
   VyrBody_var left = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
-  VyrIQelMeshPart* part = model.AddPart("part", left.Get(), 7.0);
-  AskCapture(part, neighbour, 0.5, 3);
-  VyrIQelMesher* mesher = model.MesherOf(part);
-  auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
-  ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(frame->Init(part), S_OK);
-  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
-  VyrIQelStudio* studio = frame->GetStudio();
-  VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
-  ASSERT_NE(specs, nullptr);
+  AutoCapture capture;
+  ASSERT_NO_FATAL_FAILURE(capture.Start(model, left.Get(), 3));
+  VyrIQelMeshPart* neighbour = capture.neighbour;
+  VyrIQelStudio* studio = capture.studio;
+  VyrQelStSpecsManager* specs = capture.specs;
 
   VyrQelCaptureMeshTools tools(studio);
   ASSERT_EQ(tools.Initialize(), S_OK);
@@ -560,8 +602,6 @@ TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartiti
   VyrQelList<VyrIQelStSpec> left_;
   specs->GetSpecs(left_, "VyrQelStudioCaptureSpecObj");
   EXPECT_EQ(left_.Size(), 0);
-  frame->Remove();
-  mesher->Release();
 }
 
 // The vertices of the common edge meshed before the capture, in the modes that copy the neighbour's
@@ -573,25 +613,10 @@ TEST(CaptureRequest, AVertexMeshedBeforeAnEdgeCaptureKeepsItsNodeAtTheCapturedEn
   {
     SCOPED_TRACE(mode);
     Model model;
-    VyrBody_var right = Neighbour(kCommonX);
-    VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
-    ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
     VyrBody_var left = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
-    VyrIQelMeshPart* part = model.AddPart("part", left.Get(), 7.0);
-    AskCapture(part, neighbour, 0.5, mode);
-    VyrIQelMesher* mesher = model.MesherOf(part);
-    auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
-    ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(frame->Init(part), S_OK);
-    ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
-    VyrIQelStudio* studio = frame->GetStudio();
-    VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
-    ASSERT_NE(specs, nullptr);
-    VyrQelCaptureMeshTools tools(studio);
-    ASSERT_EQ(tools.Initialize(), S_OK);
-    ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 1, mode, 0), S_OK);
-    VyrQelList<VyrIQelStSpec> captures;
-    specs->GetSpecs(captures, "VyrQelStudioCaptureSpecObj");
+    AutoCapture capture;
+    ASSERT_NO_FATAL_FAILURE(capture.Run(model, left.Get(), mode));
+    VyrQelList<VyrIQelStSpec>& captures = capture.captures;
     ASSERT_EQ(captures.Size(), 1);
     VyrIQelStSpec* spec = captures[0];
     VyrQelStListOfPartitions on;
@@ -633,8 +658,6 @@ TEST(CaptureRequest, AVertexMeshedBeforeAnEdgeCaptureKeepsItsNodeAtTheCapturedEn
         atAnEnd = atAnEnd || VyrMathPoint(end->GetCoordinates()).DistanceTo(static_cast<VyrQelStNode*>(node)->GetCoordinates()) < 1e-9;
       EXPECT_TRUE(atAnEnd);
     }
-    frame->Remove();
-    mesher->Release();
   }
 }
 
@@ -1678,52 +1701,6 @@ TEST(EdgeCaptureRequest, ACaptureThatCannotApplyLeavesThePartMeshedAsWithoutIt)
     plate->Release();
   }
 }
-
-namespace
-{
-// A part of the body beside the meshed neighbour of Neighbour(kCommonX), its request started up to
-// its support and its studio's automatic capture of the neighbour run (tolerance 0.5, mode 3);
-// the request is taken down at the end.
-struct AutoCapture
-{
-  AutoCapture() = default;
-  AutoCapture(const AutoCapture&) = delete;
-  AutoCapture& operator=(const AutoCapture&) = delete;
-  ~AutoCapture()
-  {
-    if (frame)
-      frame->Remove();
-    if (mesher)
-      mesher->Release();
-  }
-
-  void Run(Model& model, VyrBody* body)
-  {
-    VyrBody_var right = Neighbour(kCommonX);
-    VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
-    ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
-    VyrIQelMeshPart* part = model.AddPart("part", body, 7.0);
-    AskCapture(part, neighbour, 0.5, 3);
-    mesher = model.MesherOf(part);
-    frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
-    ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(frame->Init(part), S_OK);
-    ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
-    studio = frame->GetStudio();
-    VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
-    ASSERT_NE(specs, nullptr);
-    VyrQelCaptureMeshTools tools(studio);
-    ASSERT_EQ(tools.Initialize(), S_OK);
-    ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 1, 3, 0), S_OK);
-    specs->GetSpecs(captures, "VyrQelStudioCaptureSpecObj");
-  }
-
-  VyrIQelMesher* mesher = nullptr;
-  VyrQelGenericMesher* frame = nullptr;
-  VyrIQelStudio* studio = nullptr;
-  VyrQelList<VyrIQelStSpec> captures;
-};
-}  // namespace
 
 // Two faces of the part lie 0.3 apart along the neighbour's common edge, both within the capture
 // tolerance of its mesh edges: each mesh edge goes to the curve that passes closer to its middle,

@@ -33,7 +33,7 @@
 #include "VyrQelShellThicknessTable.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestMeshParts.h"
-#include "VyrTrace.h"
+#include "VyrTestPrinted.h"
 
 #include <algorithm>
 #include <array>
@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -269,17 +270,10 @@ TEST(PenetrationChecker, ZonesOfPenetratingPlatesHoldBothParts)
 
   // At the second verbose level each part's data is described as it goes into the tree: 4 x 2
   // quadrangles on 15 nodes, 16 triangles.
-  VyrTrace* print = VyrQelTraceServices::_Print;
-  const bool wasActive = print->IsActive();
-  print->SetActive(true);
-  print->StartCapture();
-  print->ClearCapture();
-  const ShellsRun described(plates, 2.0, 2);
-  const std::string trace = print->GetCapture();
-  print->ClearCapture();
-  print->SetActive(wasActive);
-  ASSERT_EQ(described.hr, S_OK);
-  EXPECT_EQ(described.penetrations, run.penetrations);
+  std::optional<ShellsRun> described;
+  const std::string trace = VyrTestPrinted([&] { described.emplace(plates, 2.0, 2); });
+  ASSERT_EQ(described->hr, S_OK);
+  EXPECT_EQ(described->penetrations, run.penetrations);
   for (const char* line : {"\nData : 1 \n", "Data : 2 \n",
                            "    MeshPart : 2D    NbNodes : 15    NbElems : 8     Name : ",
                            "    PolyMesh : 2D    NbNodes : 15    NbTrias : 16   \n"})
@@ -305,20 +299,13 @@ TEST(PenetrationChecker, APairFartherThanItsOwnReachesIsDroppedByTheFiltering)
       part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
       table->Release();
     }
-    VyrTrace* print = VyrQelTraceServices::_Print;
-    const bool wasActive = print->IsActive();
-    print->SetActive(true);
-    print->StartCapture();
-    print->ClearCapture();
-    const ShellsRun run(plates, 2.0, 2);
-    const std::string trace = print->GetCapture();
-    print->ClearCapture();
-    print->SetActive(wasActive);
-    ASSERT_EQ(run.hr, S_OK);
+    std::optional<ShellsRun> run;
+    const std::string trace = VyrTestPrinted([&] { run.emplace(plates, 2.0, 2); });
+    ASSERT_EQ(run->hr, S_OK);
     const bool apart = gap > 2.0;
     EXPECT_EQ(trace.find("Ignore Clearance :  MinDist = 3.000000 ") != std::string::npos, apart) << trace;
     EXPECT_NE(trace.find(apart ? "\nNbInflate : 0 " : "\nNbInflate : 2 "), std::string::npos) << trace;
-    EXPECT_EQ(run.penetrations > 0, !apart);
+    EXPECT_EQ(run->penetrations > 0, !apart);
   }
 }
 
@@ -345,18 +332,13 @@ TEST(PenetrationChecker, AThickShellPenetratesTheTopLayerOfASolid)
   solids.Add(1u, nullptr);
   solids.Add(2u, copies);
 
-  VyrTrace* print = VyrQelTraceServices::_Print;
-  const bool wasActive = print->IsActive();
-  print->SetActive(true);
-  print->StartCapture();
   int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
   VyrQelPenetrationZone* zones = nullptr;
-  const HRESULT hr =
-      VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 2.0, 0.5, 0, interferences, penetrations,
-                                        intersections, nbZones, zones, &flagged, &solids, 1, nullptr);
-  const std::string trace = print->GetCapture();
-  print->ClearCapture();
-  print->SetActive(wasActive);
+  HRESULT hr = E_FAIL;
+  const std::string trace = VyrTestPrinted([&] {
+    hr = VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 2.0, 0.5, 0, interferences, penetrations,
+                                           intersections, nbZones, zones, &flagged, &solids, 1, nullptr);
+  });
   const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
   ASSERT_EQ(hr, S_OK);
 

@@ -68,6 +68,20 @@ bool Holds(CoatingFixture& fixture, VyrQelPath* path, VyrCell* cell, const VyrQe
   return false;
 }
 
+// The wire's straight edge, the segment from the origin along x (its arc rises by 20).
+VyrCell* StraightEdge(VyrBody* wire)
+{
+  VyrCell* segment = nullptr;
+  for (int i = 1; i <= wire->GetNumberOfCells(1); ++i)
+  {
+    VyrMathBox box;
+    wire->GetCell(1, i)->GetBoundingBox(box);
+    if (box.GetHigh()[1] - box.GetLow()[1] < 1.0)
+      segment = wire->GetCell(1, i);
+  }
+  return segment;
+}
+
 }  // namespace
 
 TEST(BarCoating, GlobalTypesCoatTheEdgesTheyName)
@@ -109,9 +123,7 @@ TEST(BarCoating, ConstrainedTypesFollowTheAssociativity)
     SCOPED_TRACE(type);
     CoatingFixture fixture;
     fixture.TwoQuadrangles();
-    auto* path = new VyrQelPath();
-    path->SetBody(box.Get());
-    fixture.held.push_back(path);
+    VyrQelPath* path = fixture.BodyPath(box.Get());
     Associate(fixture, path, box->GetCell(1, 1), 0, 0);  // the bottom edge of the first quadrangle
     EXPECT_EQ(Coat(fixture, type), S_OK);
     const std::vector<VyrQelElement*> bars = fixture.Coating();
@@ -215,9 +227,7 @@ TEST(BarCoating, ABarKeepsEveryGeometryOfItsEdge)
   CoatingFixture fixture;
   fixture.TwoQuadrangles();
   const VyrBody_var box = VyrTestBodies::Box();
-  auto* path = new VyrQelPath();
-  path->SetBody(box.Get());
-  fixture.held.push_back(path);
+  VyrQelPath* path = fixture.BodyPath(box.Get());
   const int edges = box->GetNumberOfCells(1);
   ASSERT_EQ(edges, 12);
   for (int i = 1; i <= edges; ++i)
@@ -234,29 +244,17 @@ TEST(BarCoating, IncludedChainsRunAlongTheirWire)
   // Two 25 x 10 quadrangles whose corners turn clockwise, so that their bottom edges run against x,
   // on the wire's first edge, the segment from the origin along x.
   const VyrBody_var wire = VyrTestBodies::Wire();
-  VyrCell* segment = nullptr;
-  for (int i = 1; i <= wire->GetNumberOfCells(1); ++i)
-  {
-    VyrMathBox box;
-    wire->GetCell(1, i)->GetBoundingBox(box);
-    if (box.GetHigh()[1] - box.GetLow()[1] < 1.0)  // the arc rises by 20
-      segment = wire->GetCell(1, i);
-  }
+  VyrCell* segment = StraightEdge(wire.Get());
   ASSERT_NE(segment, nullptr);
 
   CoatingFixture fixture;
   fixture.support.Nodes({{0, 0, 0}, {25, 0, 0}, {50, 0, 0}, {0, 10, 0}, {25, 10, 0}, {50, 10, 0}});
   fixture.support.Element("QD4", {3, 4, 1, 0});
   fixture.support.Element("QD4", {4, 5, 2, 1});
-  auto* body = new VyrQelPath();
-  body->SetBody(wire.Get());
-  fixture.held.push_back(body);
+  VyrQelPath* body = fixture.BodyPath(wire.Get());
   Associate(fixture, body, segment, 0, 2);
   Associate(fixture, body, segment, 1, 2);
-  auto* connector = body->Clone();
-  connector->SetCells({segment});
-  fixture.held.push_back(connector);
-  fixture.Specification(1, {connector});
+  fixture.Specification(1, {fixture.CellPath(body, segment)});
 
   EXPECT_EQ(Coat(fixture, 6), S_OK);
   const std::vector<VyrQelElement*> bars = fixture.Coating();
@@ -272,27 +270,15 @@ TEST(BarCoating, ASingleIncludedEdgeRunsAlongItsWire)
   // One 25 x 10 quadrangle whose corners turn clockwise: its bottom edge, alone on the wire's
   // straight edge, runs against x; its bar runs the way the wire does.
   const VyrBody_var wire = VyrTestBodies::Wire();
-  VyrCell* segment = nullptr;
-  for (int i = 1; i <= wire->GetNumberOfCells(1); ++i)
-  {
-    VyrMathBox box;
-    wire->GetCell(1, i)->GetBoundingBox(box);
-    if (box.GetHigh()[1] - box.GetLow()[1] < 1.0)
-      segment = wire->GetCell(1, i);
-  }
+  VyrCell* segment = StraightEdge(wire.Get());
   ASSERT_NE(segment, nullptr);
 
   CoatingFixture fixture;
   fixture.support.Nodes({{0, 0, 0}, {25, 0, 0}, {0, 10, 0}, {25, 10, 0}});
   fixture.support.Element("QD4", {2, 3, 1, 0});
-  auto* body = new VyrQelPath();
-  body->SetBody(wire.Get());
-  fixture.held.push_back(body);
+  VyrQelPath* body = fixture.BodyPath(wire.Get());
   Associate(fixture, body, segment, 0, 2);
-  auto* connector = body->Clone();
-  connector->SetCells({segment});
-  fixture.held.push_back(connector);
-  fixture.Specification(1, {connector});
+  fixture.Specification(1, {fixture.CellPath(body, segment)});
 
   EXPECT_EQ(Coat(fixture, 6), S_OK);
   const std::vector<VyrQelElement*> bars = fixture.Coating();
@@ -307,30 +293,18 @@ TEST(BarCoating, ABranchingChainIsSplitAtItsThreeEdgeNode)
   // own projection: every bar runs the way x grows. Crossed, the branch would follow its neighbour
   // head to tail and run back against x.
   const VyrBody_var wire = VyrTestBodies::Wire();
-  VyrCell* segment = nullptr;
-  for (int i = 1; i <= wire->GetNumberOfCells(1); ++i)
-  {
-    VyrMathBox box;
-    wire->GetCell(1, i)->GetBoundingBox(box);
-    if (box.GetHigh()[1] - box.GetLow()[1] < 1.0)
-      segment = wire->GetCell(1, i);
-  }
+  VyrCell* segment = StraightEdge(wire.Get());
   ASSERT_NE(segment, nullptr);
 
   CoatingFixture fixture;
   fixture.support.Nodes({{0, 0, 0}, {25, 0, 0}, {50, 0, 0}, {10, 10, 0}, {50, 10, 0}});
   fixture.support.Element("TR3", {0, 1, 3});
   fixture.support.Element("TR3", {1, 2, 4});
-  auto* body = new VyrQelPath();
-  body->SetBody(wire.Get());
-  fixture.held.push_back(body);
+  VyrQelPath* body = fixture.BodyPath(wire.Get());
   Associate(fixture, body, segment, 0, 0);  // (0, 0) to (25, 0)
   Associate(fixture, body, segment, 0, 1);  // (25, 0) to (10, 10), the branch
   Associate(fixture, body, segment, 1, 0);  // (25, 0) to (50, 0)
-  auto* connector = body->Clone();
-  connector->SetCells({segment});
-  fixture.held.push_back(connector);
-  fixture.Specification(1, {connector});
+  fixture.Specification(1, {fixture.CellPath(body, segment)});
 
   EXPECT_EQ(Coat(fixture, 6), S_OK);
   const std::vector<VyrQelElement*> bars = fixture.Coating();
@@ -377,29 +351,17 @@ TEST(BarCoating, AChainMeetingHeadToHeadStillRunsAlongItsWire)
   // clockwise, the right one counter-clockwise. The second edge met joins the chain reversed, so both
   // bars run the way x grows.
   const VyrBody_var wire = VyrTestBodies::Wire();
-  VyrCell* segment = nullptr;
-  for (int i = 1; i <= wire->GetNumberOfCells(1); ++i)
-  {
-    VyrMathBox box;
-    wire->GetCell(1, i)->GetBoundingBox(box);
-    if (box.GetHigh()[1] - box.GetLow()[1] < 1.0)
-      segment = wire->GetCell(1, i);
-  }
+  VyrCell* segment = StraightEdge(wire.Get());
   ASSERT_NE(segment, nullptr);
 
   CoatingFixture fixture;
   fixture.support.Nodes({{0, 0, 0}, {25, 0, 0}, {50, 0, 0}, {0, 10, 0}, {25, 10, 0}, {50, 10, 0}});
   fixture.support.Element("QD4", {3, 4, 1, 0});  // bottom edge (25, 0) to (0, 0)
   fixture.support.Element("QD4", {1, 2, 5, 4});  // bottom edge (25, 0) to (50, 0)
-  auto* body = new VyrQelPath();
-  body->SetBody(wire.Get());
-  fixture.held.push_back(body);
+  VyrQelPath* body = fixture.BodyPath(wire.Get());
   Associate(fixture, body, segment, 0, 2);
   Associate(fixture, body, segment, 1, 0);
-  auto* connector = body->Clone();
-  connector->SetCells({segment});
-  fixture.held.push_back(connector);
-  fixture.Specification(1, {connector});
+  fixture.Specification(1, {fixture.CellPath(body, segment)});
 
   EXPECT_EQ(Coat(fixture, 6), S_OK);
   const std::vector<VyrQelElement*> bars = fixture.Coating();

@@ -78,6 +78,22 @@ VyrQelPath* CoatingFixture::Group(VyrQelFEEntityType type, const std::vector<std
   return path;
 }
 
+VyrQelPath* CoatingFixture::BodyPath(VyrBody* body)
+{
+  auto* path = new VyrQelPath();
+  path->SetBody(body);
+  held.push_back(path);
+  return path;
+}
+
+VyrQelPath* CoatingFixture::CellPath(VyrQelPath* body, VyrCell* cell)
+{
+  auto* path = body->Clone();
+  path->SetCells({cell});
+  held.push_back(path);
+  return path;
+}
+
 std::vector<VyrQelElement*> CoatingFixture::Coating() const
 {
   std::vector<VyrQelMeshDomain*> domains;

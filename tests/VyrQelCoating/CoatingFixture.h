@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class VyrBody;
+class VyrCell;
 class VyrIQelLocalSpecification;
 class VyrQelPath;
 
@@ -30,6 +32,9 @@ struct CoatingFixture
   VyrQelPath* EdgeGroup(const std::vector<std::pair<int, int>>& edges) { return Group(VyrQelFEEntityType::Edges, edges); }
   VyrQelPath* FaceGroup(const std::vector<std::pair<int, int>>& faces) { return Group(VyrQelFEEntityType::Faces, faces); }
   VyrQelPath* Group(VyrQelFEEntityType type, const std::vector<std::pair<int, int>>& entities);
+  // A held path to the whole body, and a held path to one cell of the body that a path leads to.
+  VyrQelPath* BodyPath(VyrBody* body);
+  VyrQelPath* CellPath(VyrQelPath* body, VyrCell* cell);
 
   // The elements of the coating part, and the keys of the errors reported on it.
   std::vector<VyrQelElement*> Coating() const;

@@ -36,6 +36,19 @@ bool OnPlaneX(const VyrQelElement* element, double value)
   return true;
 }
 
+// Links faces of the element to a CAD face of the body: its free faces only, or all six.
+void LinkFaces(CoatingFixture& fixture, VyrQelPath* body, VyrCell* cadFace, VyrQelElement* element, bool freeOnly)
+{
+  VyrIQelAssociativity* associativity = fixture.support.manager->GetAssociativity();
+  int geometry = 0;
+  associativity->GetGeometryIdentifier(body, cadFace, geometry);
+  for (int f = 0; f < 6; ++f)
+    if (!freeOnly || !((element->GetFaceMask() >> f) & 1))
+    {
+      const VyrQelFace face(element, f);
+      associativity->AssociateFaces(geometry, 1, &face);
+    }
+}
 }  // namespace
 
 TEST(SkinCoating, CoversTheFreeFacesOfTwoHexahedra)
@@ -75,9 +88,7 @@ TEST(SkinCoating, SkinsTakeTheAssociationsOfTheirFacesAndEdges)
   CoatingFixture fixture("3D");
   TwoHexahedra(fixture);
   const VyrBody_var box = VyrTestBodies::Box();
-  auto* path = new VyrQelPath();
-  path->SetBody(box.Get());
-  fixture.held.push_back(path);
+  VyrQelPath* path = fixture.BodyPath(box.Get());
   VyrIQelAssociativity* associativity = fixture.support.manager->GetAssociativity();
   // Every free face of both hexahedra on one CAD face, and the first hexahedron's first edge on a CAD edge.
   int faceGeometry = 0, edgeGeometry = 0;
@@ -132,9 +143,7 @@ TEST(SkinCoating, AnEdgeOnTheSharedFaceGoesToTheOneSkinBesideIt)
   }
   ASSERT_GE(onShared, 0);
   const VyrBody_var box = VyrTestBodies::Box();
-  auto* path = new VyrQelPath();
-  path->SetBody(box.Get());
-  fixture.held.push_back(path);
+  VyrQelPath* path = fixture.BodyPath(box.Get());
   VyrIQelAssociativity* associativity = fixture.support.manager->GetAssociativity();
   int edgeGeometry = 0;
   associativity->GetGeometryIdentifier(path, box->GetCell(1, 1), edgeGeometry);
@@ -304,23 +313,10 @@ TEST(SkinCoating, ASpecificationOnACadFaceTakesTheElementFacesLinkedToIt)
     TwoHexahedra(fixture);
     const VyrBody_var box = VyrTestBodies::Box();
     VyrCell* cadFace = box->GetCell(2, 1);
-    auto* body = new VyrQelPath();
-    body->SetBody(box.Get());
-    fixture.held.push_back(body);
-    VyrIQelAssociativity* associativity = fixture.support.manager->GetAssociativity();
-    int geometry = 0;
-    associativity->GetGeometryIdentifier(body, cadFace, geometry);
+    VyrQelPath* body = fixture.BodyPath(box.Get());
     VyrQelElement* first = fixture.support.elements[0];
-    for (int f = 0; f < 6; ++f)
-      if (!((first->GetFaceMask() >> f) & 1))
-      {
-        const VyrQelFace face(first, f);
-        associativity->AssociateFaces(geometry, 1, &face);
-      }
-    auto* connector = body->Clone();
-    connector->SetCells({cadFace});
-    fixture.held.push_back(connector);
-    fixture.Specification(extraction, {connector});
+    LinkFaces(fixture, body, cadFace, first, /*freeOnly=*/true);
+    fixture.Specification(extraction, {fixture.CellPath(body, cadFace)});
 
     VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, extraction == 1 ? 2 : 1);
     EXPECT_EQ(skins.RunMeshMethod(), S_OK);
@@ -365,22 +361,9 @@ TEST(SkinCoating, ASpecificationSkinsOnlyTheFreeFacesItNames)
   fixture.Specification(1, {fixture.FaceGroup({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}})});
   const VyrBody_var box = VyrTestBodies::Box();
   VyrCell* cadFace = box->GetCell(2, 1);
-  auto* body = new VyrQelPath();
-  body->SetBody(box.Get());
-  fixture.held.push_back(body);
-  VyrIQelAssociativity* associativity = fixture.support.manager->GetAssociativity();
-  int geometry = 0;
-  associativity->GetGeometryIdentifier(body, cadFace, geometry);
-  VyrQelElement* second = fixture.support.elements[1];
-  for (int f = 0; f < 6; ++f)
-  {
-    const VyrQelFace face(second, f);
-    associativity->AssociateFaces(geometry, 1, &face);
-  }
-  auto* connector = body->Clone();
-  connector->SetCells({cadFace});
-  fixture.held.push_back(connector);
-  fixture.Specification(1, {connector});
+  VyrQelPath* body = fixture.BodyPath(box.Get());
+  LinkFaces(fixture, body, cadFace, fixture.support.elements[1], /*freeOnly=*/false);
+  fixture.Specification(1, {fixture.CellPath(body, cadFace)});
 
   VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, 2);
   EXPECT_EQ(skins.RunMeshMethod(), S_OK);

@@ -135,6 +135,21 @@ private:
   std::filesystem::path _previous;
   std::filesystem::path _directory;
 };
+
+// The fanned square as a polygon mesh, its vertices numbered from 1.
+auto FannedPolyMesh()
+{
+  const Square square = FannedSquare();
+  auto poly = VyrPolyMeshImpl::New();
+  for (std::size_t v = 0; v < square.vertices.size(); v += 3)
+  {
+    const double xyz[3] = {square.vertices[v], square.vertices[v + 1], square.vertices[v + 2]};
+    poly->AddVertex(xyz);
+  }
+  for (std::size_t t = 0; t < square.triangles.size(); t += 3)
+    poly->AddTriangle(square.triangles[t] + 1, square.triangles[t + 1] + 1, square.triangles[t + 2] + 1);
+  return poly;
+}
 }  // namespace
 
 TEST(PlanyxMesher, RemeshesTheInputAndHandsOutTheKitsMesh)
@@ -420,15 +435,7 @@ TEST(IMMesher, CollapsesFansOfThreeAndFiveAndRefusesOthers)
 TEST(IMMesherPure, CopiesTheOperatorsResultIntoATriQuadMesh)
 {
   VyrBody_var body = VyrTestBodies::Plate();
-  const Square square = FannedSquare();
-  auto poly = VyrPolyMeshImpl::New();
-  for (std::size_t v = 0; v < square.vertices.size(); v += 3)
-  {
-    const double xyz[3] = {square.vertices[v], square.vertices[v + 1], square.vertices[v + 2]};
-    poly->AddVertex(xyz);
-  }
-  for (std::size_t t = 0; t < square.triangles.size(); t += 3)
-    poly->AddTriangle(square.triangles[t] + 1, square.triangles[t + 1] + 1, square.triangles[t + 2] + 1);
+  auto poly = FannedPolyMesh();
 
   VyrQelIMMesherPure mesher;
   struct Setter
@@ -502,15 +509,7 @@ TEST(IMMesherPure, ARemeshingRequestWithoutASizeFailsEitherFormAndHandsOutNoOper
   // The remeshing request needs a size: left at -1.0, the operator's run fails, in both
   // configurations and both forms of the run; with a size, the same request remeshes.
   VyrBody_var body = VyrTestBodies::Plate();
-  const Square square = FannedSquare();
-  auto poly = VyrPolyMeshImpl::New();
-  for (std::size_t v = 0; v < square.vertices.size(); v += 3)
-  {
-    const double xyz[3] = {square.vertices[v], square.vertices[v + 1], square.vertices[v + 2]};
-    poly->AddVertex(xyz);
-  }
-  for (std::size_t t = 0; t < square.triangles.size(); t += 3)
-    poly->AddTriangle(square.triangles[t] + 1, square.triangles[t + 1] + 1, square.triangles[t + 2] + 1);
+  auto poly = FannedPolyMesh();
 
   VyrQelIMMesherPure mesher;
   VyrIPvqSmgMesh2Quad* op = reinterpret_cast<VyrIPvqSmgMesh2Quad*>(1);

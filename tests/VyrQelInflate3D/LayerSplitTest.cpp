@@ -91,6 +91,47 @@ VyrMathPoint Where(const VyrQelStObject* node)
 {
   return VyrMathPoint(static_cast<const VyrQelStNode*>(node)->GetCoordinates());
 }
+
+using Place = std::array<double, 3>;
+
+// The nodes of a layer by place: the ones it has, and new ones made where none is yet.
+struct NodesByPlace
+{
+  explicit NodesByPlace(Layer& layer) : layer(layer)
+  {
+    for (VyrQelStObject* node = layer.volume->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    {
+      const VyrMathPoint p = Where(node);
+      nodes[{p.GetX(), p.GetY(), p.GetZ()}] = static_cast<VyrQelStNode*>(node);
+    }
+  }
+
+  VyrQelStNode* operator()(double x, double y, double z)
+  {
+    VyrQelStNode*& node = nodes[{x, y, z}];
+    if (!node)
+      node = layer.part.test->AddNode(layer.volume, x, y, z);
+    return node;
+  }
+
+  Layer& layer;
+  std::map<Place, VyrQelStNode*> nodes;
+};
+
+// Adds the corners of every solid of the list to the nodes found at their place.
+void CollectCorners(const VyrQelStListOfObjects& solids, std::map<Place, std::set<const VyrQelStObject*>>& byPlace)
+{
+  for (int i = 0; i < solids.GetNumberOf(); ++i)
+  {
+    VyrQelStListOfObjects corners(8);
+    ASSERT_EQ(solids[i]->GetComposition(corners), S_OK);
+    for (int k = 0; k < corners.GetNumberOf(); ++k)
+    {
+      const VyrMathPoint p = Where(corners[k]);
+      byPlace[{p.GetX(), p.GetY(), p.GetZ()}].insert(corners[k]);
+    }
+  }
+}
 }  // namespace
 
 TEST(LayerSplit, ColumnsBecomeConformingStacksCutAtEvenHeights)
@@ -198,18 +239,7 @@ TEST(LayerSplit, AClosingWedgeWaitsForTheNeighbourThatDividesItsSide)
   {
     SCOPED_TRACE(c.name);
     Layer layer(1, false);
-    std::map<std::array<double, 3>, VyrQelStNode*> nodes;
-    for (VyrQelStObject* node = layer.volume->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
-    {
-      const VyrMathPoint p = Where(node);
-      nodes[{p.GetX(), p.GetY(), p.GetZ()}] = static_cast<VyrQelStNode*>(node);
-    }
-    auto at = [&](double x, double y, double z) {
-      VyrQelStNode*& node = nodes[{x, y, z}];
-      if (!node)
-        node = layer.part.test->AddNode(layer.volume, x, y, z);
-      return node;
-    };
+    NodesByPlace at(layer);
     VyrQelStObject* column = layer.volume->GetFirst(VyrQelStTypeRegion);
     ASSERT_NE(column, nullptr);
     // Triangle (c0, c1, c2) then (c3, c4, c5); the side c0 c1 of `near` is the column's edge, and
@@ -239,17 +269,8 @@ TEST(LayerSplit, AClosingWedgeWaitsForTheNeighbourThatDividesItsSide)
     // under `far`.
     const VyrQelStListOfObjects& made = splitter.GetDomainElements();
     ASSERT_EQ(made.GetNumberOf(), kLayers + 2 * kLayers * kLayers);
-    std::map<std::array<double, 3>, std::set<const VyrQelStObject*>> byPlace;
-    for (int i = 0; i < made.GetNumberOf(); ++i)
-    {
-      VyrQelStListOfObjects corners(8);
-      ASSERT_EQ(made[i]->GetComposition(corners), S_OK);
-      for (int k = 0; k < corners.GetNumberOf(); ++k)
-      {
-        const VyrMathPoint p = Where(corners[k]);
-        byPlace[{p.GetX(), p.GetY(), p.GetZ()}].insert(corners[k]);
-      }
-    }
+    std::map<Place, std::set<const VyrQelStObject*>> byPlace;
+    ASSERT_NO_FATAL_FAILURE(CollectCorners(made, byPlace));
     for (const std::array<double, 3>& middle : {std::array<double, 3>{1, 0, 0.5}, std::array<double, 3>{1, -0.5, 0}})
     {
       ASSERT_EQ(byPlace.count(middle), 1u) << middle[0] << " " << middle[1] << " " << middle[2];
@@ -268,18 +289,7 @@ TEST(LayerSplit, AJunctionSolidDividedTwoWaysGetsTheInnerNodesOfItsFaces)
 {
   constexpr int kLayers = 2;
   Layer layer(1, false);
-  std::map<std::array<double, 3>, VyrQelStNode*> nodes;
-  for (VyrQelStObject* node = layer.volume->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
-  {
-    const VyrMathPoint p = Where(node);
-    nodes[{p.GetX(), p.GetY(), p.GetZ()}] = static_cast<VyrQelStNode*>(node);
-  }
-  auto at = [&](double x, double y, double z) {
-    VyrQelStNode*& node = nodes[{x, y, z}];
-    if (!node)
-      node = layer.part.test->AddNode(layer.volume, x, y, z);
-    return node;
-  };
+  NodesByPlace at(layer);
   VyrQelStObject* standing = layer.volume->GetFirst(VyrQelStTypeRegion);
   ASSERT_NE(standing, nullptr);
   // The lying column from its face x = 1 to its face x = 2, then the junction cube.
@@ -306,21 +316,9 @@ TEST(LayerSplit, AJunctionSolidDividedTwoWaysGetsTheInnerNodesOfItsFaces)
 
   // Every piece is a cube of half a unit along x and z and a whole one along y; all solids share the
   // nodes at each place, among them the middles of the cube's faces y = 0 and y = 1.
-  std::map<std::array<double, 3>, std::set<const VyrQelStObject*>> byPlace;
-  const auto collect = [&](const VyrQelStListOfObjects& solids) {
-    for (int i = 0; i < solids.GetNumberOf(); ++i)
-    {
-      VyrQelStListOfObjects corners(8);
-      ASSERT_EQ(solids[i]->GetComposition(corners), S_OK);
-      for (int k = 0; k < corners.GetNumberOf(); ++k)
-      {
-        const VyrMathPoint p = Where(corners[k]);
-        byPlace[{p.GetX(), p.GetY(), p.GetZ()}].insert(corners[k]);
-      }
-    }
-  };
-  collect(splitter.GetDomainElements());
-  collect(pieces);
+  std::map<Place, std::set<const VyrQelStObject*>> byPlace;
+  ASSERT_NO_FATAL_FAILURE(CollectCorners(splitter.GetDomainElements(), byPlace));
+  ASSERT_NO_FATAL_FAILURE(CollectCorners(pieces, byPlace));
   for (int i = 0; i < pieces.GetNumberOf(); ++i)
   {
     VyrQelStListOfObjects corners(8);

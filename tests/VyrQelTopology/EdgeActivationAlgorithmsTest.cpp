@@ -141,14 +141,16 @@ struct MergedStrips
 };
 
 // Activates an edge by the operator, as the modifier does.
-HRESULT ActivateByOperator(MergedStrips& strips, VyrQelTopEdge* edge)
+HRESULT ActivateByOperator(VyrTestBuiltTopology& plate, VyrQelTopEdge* edge)
 {
   VyrHandle<VyrQelTopOperActivateEdge> activate;
   activate.Attach(new VyrQelTopOperActivateEdge());
-  activate->SetTopology(&strips.plate.topology);
+  activate->SetTopology(&plate.topology);
   activate->SetEdge(edge, 0);
   return activate->Execute();
 }
+
+HRESULT ActivateByOperator(MergedStrips& strips, VyrQelTopEdge* edge) { return ActivateByOperator(strips.plate, edge); }
 
 // A 60 × 60 plate in 2 × 2 faces: the centre has an inner edge to the east, north, west and south.
 struct CrossAtCentre
@@ -196,6 +198,59 @@ struct CrossAtCentre
   VyrQelTopVertex* centre = nullptr;
   std::map<char, VyrQelTopEdge*> edges;  // by the direction it leaves the centre
   bool ready = false;
+};
+// A 60 × 30 rectangle cut by its diagonal, the diagonal cut in thirds at p1 = (20, 10) and
+// p2 = (40, 20), and a bow below the diagonal from p1 to p2 through (30, 8): the bow and the middle
+// third bound a lens, and the rectangle holds three domains.
+struct DiagonalLens
+{
+  // Lays the diagonal, its cuts and the bow; call it under ASSERT_NO_FATAL_FAILURE.
+  void Lay()
+  {
+    ASSERT_EQ(rectangle.built, S_OK);
+    rectangle.base.topology.SetAlgorithms(&rectangle.algorithms);
+    VyrQelTopManager& manager = rectangle.Manager();
+    ASSERT_EQ(Join(VertexAt(manager, 0.0, 0.0), VertexAt(manager, 60.0, 30.0), 30.0, 15.0), S_OK);
+    p1 = Cut(0.0, 0.0, 60.0, 30.0, 20.0, 10.0);
+    p2 = Cut(20.0, 10.0, 60.0, 30.0, 40.0, 20.0);
+    ASSERT_TRUE(p1 && p2);
+    ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
+    ASSERT_EQ(Join(p1, p2, 30.0, 8.0), S_OK);
+    ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 3);
+  }
+
+  // An edge from one vertex to another through the point (x, y).
+  HRESULT Join(VyrQelTopVertex* from, VyrQelTopVertex* to, double x, double y)
+  {
+    VyrQelListOfTopologicalObject created(1);
+    VyrRawColl<double> through;
+    for (double value : {x, y, 0.0})
+      through.Append(value);
+    return rectangle.modifier->CreateEdgesFromVertices(from, to, nullptr, through, -1.0, created, nullptr);
+  }
+
+  // Cuts the active edge from (ax, ay) to (bx, by) at the point (x, y) on it.
+  VyrQelTopVertex* Cut(double ax, double ay, double bx, double by, double x, double y)
+  {
+    VyrQelTopEdge* edge = ActiveEdgeBetween(rectangle.Manager(), ax, ay, bx, by);
+    if (!edge)
+      return nullptr;
+    VyrQelTopVertex* from = nullptr;
+    VyrQelTopVertex* to = nullptr;
+    edge->GetCurrentVertices(from, to);
+    const double* p = from->GetPointOnSupport()->GetCoordinates();
+    VyrQelTopVertex* vertex = nullptr;
+    VyrQelTopEdge* first = nullptr;
+    VyrQelTopEdge* second = nullptr;
+    int kind = 0;
+    return rectangle.modifier->CutEdgeNew(edge, std::hypot(x - p[0], y - p[1]), vertex, first, second, kind) == S_OK
+               ? vertex
+               : nullptr;
+  }
+
+  VyrTestBuiltTopology rectangle{VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0};
+  VyrQelTopVertex* p1 = nullptr;
+  VyrQelTopVertex* p2 = nullptr;
 };
 }  // namespace
 
@@ -534,43 +589,12 @@ TEST(EdgeActivationAlgorithms, AHoleOfAFaceCutAcrossGoesToTheHalfThatHoldsIt)
 // it again must find by location which half it lies in and cut the lens off that half only.
 TEST(EdgeActivationAlgorithms, AnEdgeEndingOnACutBetweenTwoHalvesOfAFaceIsPlacedInTheHalfThatHoldsIt)
 {
-  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
-  ASSERT_EQ(rectangle.built, S_OK);
-  rectangle.base.topology.SetAlgorithms(&rectangle.algorithms);
+  DiagonalLens fixture;
+  ASSERT_NO_FATAL_FAILURE(fixture.Lay());
+  VyrTestBuiltTopology& rectangle = fixture.rectangle;
   VyrQelTopManager& manager = rectangle.Manager();
-  const auto lay = [&](VyrQelTopVertex* from, VyrQelTopVertex* to, double x, double y)
-  {
-    VyrQelListOfTopologicalObject created(1);
-    VyrRawColl<double> through;
-    for (double value : {x, y, 0.0})
-      through.Append(value);
-    return rectangle.modifier->CreateEdgesFromVertices(from, to, nullptr, through, -1.0, created, nullptr);
-  };
-  // Cuts the active edge from (ax, ay) to (bx, by) at the point (x, y) on it.
-  const auto cut = [&](double ax, double ay, double bx, double by, double x, double y) -> VyrQelTopVertex*
-  {
-    VyrQelTopEdge* edge = ActiveEdgeBetween(manager, ax, ay, bx, by);
-    if (!edge)
-      return nullptr;
-    VyrQelTopVertex* from = nullptr;
-    VyrQelTopVertex* to = nullptr;
-    edge->GetCurrentVertices(from, to);
-    const double* p = from->GetPointOnSupport()->GetCoordinates();
-    VyrQelTopVertex* vertex = nullptr;
-    VyrQelTopEdge* first = nullptr;
-    VyrQelTopEdge* second = nullptr;
-    int kind = 0;
-    return rectangle.modifier->CutEdgeNew(edge, std::hypot(x - p[0], y - p[1]), vertex, first, second, kind) == S_OK
-               ? vertex
-               : nullptr;
-  };
-  ASSERT_EQ(lay(VertexAt(manager, 0.0, 0.0), VertexAt(manager, 60.0, 30.0), 30.0, 15.0), S_OK);
-  VyrQelTopVertex* p1 = cut(0.0, 0.0, 60.0, 30.0, 20.0, 10.0);
-  VyrQelTopVertex* p2 = cut(20.0, 10.0, 60.0, 30.0, 40.0, 20.0);
-  ASSERT_TRUE(p1 && p2);
-  ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
-  ASSERT_EQ(lay(p1, p2, 30.0, 8.0), S_OK);
-  ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 3);
+  VyrQelTopVertex* p1 = fixture.p1;
+  VyrQelTopVertex* p2 = fixture.p2;
   VyrQelTopEdge* bow = nullptr;
   for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
   {
@@ -587,11 +611,7 @@ TEST(EdgeActivationAlgorithms, AnEdgeEndingOnACutBetweenTwoHalvesOfAFaceIsPlaced
   ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
   ExpectTopologySound(manager);
 
-  VyrHandle<VyrQelTopOperActivateEdge> activate;
-  activate.Attach(new VyrQelTopOperActivateEdge());
-  activate->SetTopology(&rectangle.topology);
-  activate->SetEdge(bow, 0);
-  ASSERT_EQ(activate->Execute(), S_OK);
+  ASSERT_EQ(ActivateByOperator(rectangle, bow), S_OK);
   EXPECT_EQ(rectangle.algorithms.GetActivateEdgeAlgorithms()->IsEnabled(), 1);
   ExpectTopologySound(manager);
   ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 3);
@@ -701,40 +721,12 @@ TEST(EdgeActivationAlgorithms, AtAVertexOfSeveralContoursTheContourTurningLeastI
 // the lens and the rest, which holds the loop as a hole.
 TEST(EdgeActivationAlgorithms, ALoopOfTwoPiecesInsideTheDomainCutsItInsideAndOutsideTheLoop)
 {
-  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
-  ASSERT_EQ(rectangle.built, S_OK);
-  rectangle.base.topology.SetAlgorithms(&rectangle.algorithms);
+  DiagonalLens fixture;
+  ASSERT_NO_FATAL_FAILURE(fixture.Lay());
+  VyrTestBuiltTopology& rectangle = fixture.rectangle;
   VyrQelTopManager& manager = rectangle.Manager();
-  const auto lay = [&](VyrQelTopVertex* from, VyrQelTopVertex* to, double x, double y)
-  {
-    VyrQelListOfTopologicalObject created(1);
-    VyrRawColl<double> through;
-    for (double value : {x, y, 0.0})
-      through.Append(value);
-    return rectangle.modifier->CreateEdgesFromVertices(from, to, nullptr, through, -1.0, created, nullptr);
-  };
-  const auto cut = [&](VyrQelTopEdge* edge, double x, double y) -> VyrQelTopVertex*
-  {
-    if (!edge)
-      return nullptr;
-    VyrQelTopVertex* from = nullptr;
-    VyrQelTopVertex* to = nullptr;
-    edge->GetCurrentVertices(from, to);
-    const double* p = from->GetPointOnSupport()->GetCoordinates();
-    VyrQelTopVertex* vertex = nullptr;
-    VyrQelTopEdge* first = nullptr;
-    VyrQelTopEdge* second = nullptr;
-    int kind = 0;
-    return rectangle.modifier->CutEdgeNew(edge, std::hypot(x - p[0], y - p[1]), vertex, first, second, kind) == S_OK
-               ? vertex
-               : nullptr;
-  };
-  ASSERT_EQ(lay(VertexAt(manager, 0.0, 0.0), VertexAt(manager, 60.0, 30.0), 30.0, 15.0), S_OK);
-  VyrQelTopVertex* p1 = cut(ActiveEdgeBetween(manager, 0.0, 0.0, 60.0, 30.0), 20.0, 10.0);
-  VyrQelTopVertex* p2 = cut(ActiveEdgeBetween(manager, 20.0, 10.0, 60.0, 30.0), 40.0, 20.0);
-  ASSERT_TRUE(p1 && p2);
-  ASSERT_EQ(lay(p1, p2, 30.0, 8.0), S_OK);
-  ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 3);
+  VyrQelTopVertex* p1 = fixture.p1;
+  VyrQelTopVertex* p2 = fixture.p2;
   VyrQelTopDomain* merged = nullptr;
   for (VyrQelTopEdge* outer : {ActiveEdgeBetween(manager, 0.0, 0.0, 20.0, 10.0),
                                ActiveEdgeBetween(manager, 40.0, 20.0, 60.0, 30.0)})
@@ -761,11 +753,7 @@ TEST(EdgeActivationAlgorithms, ALoopOfTwoPiecesInsideTheDomainCutsItInsideAndOut
   // The sub-faces of the activations above know the loop's pieces as active: built again.
   rectangle.algorithms.GetActivateEdgeAlgorithms()->Reset();
 
-  VyrHandle<VyrQelTopOperActivateEdge> activate;
-  activate.Attach(new VyrQelTopOperActivateEdge());
-  activate->SetTopology(&rectangle.topology);
-  activate->SetEdge(loop, 0);
-  ASSERT_EQ(activate->Execute(), S_OK);
+  ASSERT_EQ(ActivateByOperator(rectangle, loop), S_OK);
   EXPECT_EQ(rectangle.algorithms.GetActivateEdgeAlgorithms()->IsEnabled(), 1);
   ExpectTopologySound(manager);
   ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);

@@ -420,8 +420,8 @@ TEST(CellDatabase, RemovedRecordsAnswerNoEvaluation)
 // Every edge of the tube is small. The last edge of its faces is a line between two vertices, so the
 // vertex kept there still names a face that went with its edges, and a caller walking the live
 // vertices and their faces reaches that face. Its cell stays, its block is gone: asked for its
-// position or for the parameters of the vertex on it, it answers nothing, as the other removed
-// records do.
+// position, for the parameters of the vertex on it or for the crossings of a segment with it, it
+// answers nothing, as the other removed records do.
 TEST(CellDatabase, AFaceRemovedWithItsEdgesAnswersNoPositionAndNoParameters)
 {
   Loaded db(VyrTestBodies::Tube(), 60000.0);
@@ -456,6 +456,15 @@ TEST(CellDatabase, AFaceRemovedWithItsEdgesAnswersNoPositionAndNoParameters)
       VyrQelUV onFace{0.25, 0.75};
       db.operators.GetFaceParam(db.operators.GetAttributes()->GetInfo(vertex), record, point, uv, onFace);
       EXPECT_EQ(onFace.u + onFace.v, 1.0);
+      // Nor does a segment through the vertex cross it.
+      VyrQelXYZ a{point.x - 1.0, point.y - 1.0, point.z - 1.0}, b{point.x + 1.0, point.y + 1.0, point.z + 1.0};
+      VyrQelXYZ points[2] = {};
+      VyrQelUVW parameters[2] = {};
+      int maximum = 2, count = -5, sides[2] = {};
+      double tolerance = 1e-3;
+      EXPECT_EQ(ocogfce(&face, &a, &b, &maximum, &count, sides, &tolerance, points, parameters, &status), 0);
+      EXPECT_EQ(count, -5);
+      EXPECT_EQ(status, 0);
     }
   }
   InitGeomFortran(nullptr);

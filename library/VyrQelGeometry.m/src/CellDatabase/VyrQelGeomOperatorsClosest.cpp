@@ -288,6 +288,9 @@ void VyrQelGeomOperators::IntersectFace(Attrb* face, const VyrQelXYZ& a, const V
   VYR_QEL_BD_REQUIRE(face, "Attr");
   if (!face->cell || !VyrPvqTopTools::IsAWdnExactTopology(face->cell))
     return;
+  // A face that the small-edge pass removed keeps its cell but has lost its block: nothing to cross.
+  if (TypeOf(face) == VyrQelGeomSuppressed)
+    return;
   const auto* block = static_cast<const VyrQelBDTopoFaceBlock*>(face->block);
   VYR_QEL_BD_REQUIRE(block && _workLine && _faceIntersection, "p && _GeomLine && _InterFace");
   count = 0;

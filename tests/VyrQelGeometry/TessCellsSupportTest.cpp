@@ -1,5 +1,6 @@
 // A support of edges only: the edges' polylines become its curves, sharing the points of shared vertices.
 #include "VyrEdge.h"
+#include "VyrFatalError.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrMathLine.h"
 #include "VyrMathPoint.h"
@@ -29,6 +30,37 @@ TEST(TessCellsSupport, EdgesOfAWireBecomeItsCurves)
   VyrListPtrVyrCell none;
   EXPECT_EQ(support.Initialize(path, nullptr, 0.1), E_FAIL);
   EXPECT_EQ(support.Initialize(path, &none, 0.1), E_FAIL);
+  // A list that does not start with an edge has no geometry to cut: refused, and the support is
+  // still free for a list that does.
+  VyrListPtrVyrCell startsWithNothing;
+  startsWithNothing.Append(nullptr);
+  startsWithNothing.Append(edges[1]);
+  VyrListPtrVyrCell startsWithAVertex;
+  startsWithAVertex.Append(static_cast<VyrEdge*>(edges[1])->GetVertex(0));
+  startsWithAVertex.Append(edges[1]);
+  for (VyrListPtrVyrCell* refused : {&startsWithNothing, &startsWithAVertex})
+  {
+    EXPECT_EQ(support.Initialize(path, refused, 0.1), E_FAIL);
+    EXPECT_EQ(support.GetBuildState(), VyrQelTessBuildState::Empty);
+  }
+  EXPECT_EQ(support.Initialize(path, &edges, 0.1), S_OK);
+  {
+    // A hole further on is a broken list: it stops the program.
+    VyrQelTessCellsSupport holed;
+    VyrListPtrVyrCell withAHole;
+    withAHole.Append(edges[1]);
+    withAHole.Append(nullptr);
+    try
+    {
+      holed.Initialize(path, &withAHole, 0.1);
+      ADD_FAILURE() << "no fatal error";
+    }
+    catch (const VyrFatalError& error)
+    {
+      EXPECT_EQ(error.Text(), "edge");
+      EXPECT_EQ(error.File(), "VyrQelGeometry.m\\src\\VyrQelTessCellsSupport");
+    }
+  }
 
   VyrQelTessCellsSupport cells;
   ASSERT_EQ(cells.Initialize(path, &edges, 0.1), S_OK);

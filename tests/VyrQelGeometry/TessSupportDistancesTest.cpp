@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -80,6 +81,27 @@ TEST_F(PlateSupport, PointAboveAnEdgeFindsItsMiddleOnTheCurveAndTheEdge)
       EXPECT_NEAR(distance, 5.0, 1e-6);
       EXPECT_NEAR(Distance(closest, onCurve), 0.0, 1e-6);
       EXPECT_NEAR(parameter, middle, 1e-6);
+    }
+
+    {
+      // Limited to the first quarter of the curve, from a start at its low end, the closest point is
+      // the end of that quarter.
+      const double a = std::min(low.GetParam(), high.GetParam());
+      const double b = std::max(low.GetParam(), high.GetParam());
+      const double quarter = a + 0.25 * (b - a);
+      VyrCrvLimits firstQuarter(a, quarter, edge->GetCurve());
+      VyrCrvParam start(a, edge->GetCurve());
+      double atQuarter[3];
+      edge->GetCurve()->Eval(VyrCrvParam(quarter, edge->GetCurve()), VyrCrvEvalCommand::EvalPoint, atQuarter);
+      double closest[3];
+      double distance = 0.0;
+      double parameter = 0.0;
+      ASSERT_EQ(plate.support->DistancePointCurve(above, edge, path, closest, distance, nullptr, &start,
+                                                  &firstQuarter, &parameter),
+                S_OK);
+      EXPECT_NEAR(parameter, quarter, 1e-6);
+      EXPECT_NEAR(Distance(closest, atQuarter), 0.0, 1e-6);
+      EXPECT_NEAR(distance, std::sqrt(25.0 + std::pow(Distance(atQuarter, onCurve), 2)), 1e-6);
     }
 
     // Within a tolerance that the edge lies beyond, nothing is found: a failure, and the outputs stay cleared.

@@ -1830,8 +1830,10 @@ TEST(TessSupportErrors, AreLoggedUnderTheSupportsSourceUnit)
 {
   struct Reach : VyrQelTessSupport
   {
+    using VyrQelTessSupport::ComputePath;
     using VyrQelTessSupport::ComputePositionOnTriangle;
     using VyrQelTessSupport::Displace;
+    using VyrQelTessSupport::PositionBetween;
   };
   const struct
   {
@@ -1849,6 +1851,27 @@ TEST(TessSupportErrors, AreLoggedUnderTheSupportsSourceUnit)
        [](Reach& support) {
          const double vector[3] = {1, 0, 0};
          EXPECT_EQ(support.Displace(nullptr, vector, 1.0, 0), 0.0);
+       }},
+      {"VyrQelGeometry.m\\src\\VyrQelGeomSupportPath(", "\"Invalid triangle\"",
+       [](Reach& support) {
+         const double vector[3] = {1, 0, 0};
+         VyrQelTessCoordinates nowhere{0.2, 0.3, nullptr};
+         EXPECT_EQ(support.Displace(&nowhere, vector, 1.0, 1), 0.0);
+         EXPECT_EQ(nowhere.triangle, nullptr);
+         EXPECT_EQ(nowhere.u, 0.2);
+       }},
+      {"VyrQelGeometry.m\\src\\VyrQelGeomSupportPath(", "\"Invalid arguments\"",
+       [](Reach& support) {
+         // A missing end is refused before anything is touched; a missing result of the position
+         // between two locations likewise.
+         VyrQelTessCoordinates somewhere{0.2, 0.3, nullptr};
+         int count = 7;
+         VyrQelTessCoordinates* points = &somewhere;
+         double length = 5.0;
+         EXPECT_EQ(support.ComputePath(&somewhere, nullptr, count, points, &length), 0);
+         EXPECT_EQ(count, 7);
+         EXPECT_EQ(length, 5.0);
+         EXPECT_EQ(support.PositionBetween(&somewhere, &somewhere, 0.5, nullptr), 0);
        }},
       {"VyrQelGeometry.m\\src\\VyrQelGeomSupportProject(", "\"Invalid arguments\"",
        [](Reach& support) { EXPECT_EQ(support.Project(nullptr, 1.0, 0.1, 0, 0), nullptr); }},

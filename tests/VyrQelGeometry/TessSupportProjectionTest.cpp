@@ -2,8 +2,10 @@
 #include "GeometryFixtures.h"
 #include "VyrCell.h"
 #include "VyrEdge.h"
+#include "VyrMathTransformation.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelGrid.h"
+#include "VyrQelPath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveSol.h"
 #include "VyrTestBodies.h"
@@ -63,6 +65,50 @@ TEST(TessSupportProjection, EdgeLyingOnTheSupportProjectsWhole)
   delete solutions;
   EXPECT_EQ(plate.support->Project(path, static_cast<VyrEdge*>(nullptr), 1.0, 0.1, 0), nullptr);
   EXPECT_EQ(plate.support->Project(nullptr, edge, 1.0, 0.1, 0), nullptr);
+  path->Release();
+}
+
+// The edge is placed by its path before it is projected: a border edge of the plate moved into its
+// middle projects where it was moved to, at its full length.
+TEST(TessSupportProjection, AnEdgeIsProjectedWhereItsPathPlacesIt)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), kSag);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(plate.body.operator->(), path), S_OK);
+  auto* edge = static_cast<VyrEdge*>(plate.body->GetCell(1, 1));
+  const VyrQelTessCurve* own = plate.support->GetTessCurve(edge);
+  ASSERT_NE(own, nullptr);
+  double start[3];
+  double end[3];
+  own->GetCoordinatesAt(0, start);
+  own->GetCoordinatesAt(own->GetNumberOfPoints() - 1, end);
+  // Towards the middle of the plate, across the edge.
+  const double middle[3] = {50.0, 25.0, 0.0};
+  const double along[3] = {end[0] - start[0], end[1] - start[1], 0.0};
+  const double length = std::hypot(along[0], along[1]);
+  double shift[3] = {-along[1] / length * 10.0, along[0] / length * 10.0, 0.0};
+  if ((middle[0] - start[0]) * shift[0] + (middle[1] - start[1]) * shift[1] < 0.0)
+    for (double& c : shift)
+      c = -c;
+  path->SetTransformation(VyrMathTransformation(VyrMathVector(shift)));
+
+  VyrQelTessCurveSol* solutions = plate.support->Project(path, edge, 1.0, 0.1, 0);
+  ASSERT_NE(solutions, nullptr);
+  ASSERT_EQ(solutions->GetNbSol(), 1);
+  VyrQelTessCurve* curve = solutions->GetCurve(1);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_NEAR(curve->GetLength(-1), own->GetLength(-1), 0.05);
+  for (const int i : {0, curve->GetNumberOfPoints() - 1})
+  {
+    double at[3];
+    curve->GetCoordinatesAt(i, at);
+    const double* expected = i == 0 ? start : end;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(at[k], expected[k] + shift[k], 1e-3) << i << " " << k;
+  }
+  curve->Release();
+  delete solutions;
   path->Release();
 }
 

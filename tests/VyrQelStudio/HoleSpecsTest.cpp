@@ -2596,6 +2596,12 @@ protected:
     VyrIQelStudio* work = subsets->GetWorkStudio();
     if (!work)
       return {};
+    // Partitioned again, the cuts exist already: nothing more is cut.
+    const unsigned int edges = work->GetNumberOfPartitions(1);
+    const unsigned int faces = work->GetNumberOfPartitions(2);
+    EXPECT_EQ(partitioning.ComputeHolePartitionning(), S_OK);
+    EXPECT_EQ(work->GetNumberOfPartitions(1), edges);
+    EXPECT_EQ(work->GetNumberOfPartitions(2), faces);
     std::vector<std::vector<std::array<double, 2>>> cuts;
     for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
     {

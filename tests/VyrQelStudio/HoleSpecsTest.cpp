@@ -1665,6 +1665,54 @@ TEST_F(Plate, TheHolePartitioningCarriesHoleSpecsAndFeaturesOverToThePieces)
   EXPECT_EQ(static_cast<unsigned int>(tags[1]), piece->GetTag());
 }
 
+TEST_F(Plate, AHoleFeatureWithoutASingleSupportStopsTheMoveOfTheFeatures)
+{
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  test.studio->SetMeshSizes(25.0, 1.0, 50.0);
+  auto* subsets = new VyrQelStudioSubsetManager();
+  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
+  subsets->Release();  // the studio keeps it
+  VyrQelStHolePartitionning partitioning(test.studio);
+  ASSERT_EQ(partitioning.Analyze(nullptr, nullptr), S_OK);
+  ASSERT_EQ(partitioning.LoadDomains(), S_OK);
+  VyrIQelStudio* work = subsets->GetWorkStudio();
+  ASSERT_NE(work, nullptr);
+  VyrIQelStPartition* piece = nullptr;
+  for (VyrIQelStPartition* p = work->GetFirstPartition(); p && !piece; p = p->GetNext())
+    if (p->GetExported() == holes[0])
+      piece = p;
+  ASSERT_NE(piece, nullptr);
+
+  // A second hole feature that stands on the hole and on the face.
+  auto* both = new VyrQelGeometricFeature();
+  both->SetShape(1);
+  VyrRawCollint two;
+  two.Append(static_cast<int>(holes[0]->GetTag()));
+  two.Append(static_cast<int>(face->GetTag()));
+  both->SetSupports(two, VyrRawCollint(), nullptr, 1);
+  run.rules->AddGeometricFeature(both);
+  both->Release();
+
+  // The washer's feature, the first, is moved; the second one stops the move and keeps its supports.
+  EXPECT_EQ(partitioning.UpdateFeatureSupports(), E_FAIL);
+  VyrQelList<VyrQelGeometricFeature> features;
+  run.rules->GetGeometricFeatures(features, 1);
+  ASSERT_EQ(features.Size(), 2);
+  std::vector<std::vector<unsigned int>> supports;
+  for (int i = 0; i < features.Size(); ++i)
+  {
+    VyrRawCollint tags;
+    VyrRawCollint second;
+    ASSERT_EQ(features[i]->GetSupports(tags, second, nullptr, 0), S_OK);
+    std::vector<unsigned int> of;
+    for (int k = 1; k <= tags.Size(); ++k)
+      of.push_back(static_cast<unsigned int>(tags[k]));
+    supports.push_back(of);
+  }
+  EXPECT_EQ(supports[0], (std::vector<unsigned int>{piece->GetTag()}));
+  EXPECT_EQ(supports[1], (std::vector<unsigned int>{holes[0]->GetTag(), face->GetTag()}));
+}
+
 TEST_F(Plate, TheLayersOfABoxComeFromTheWasherRuleOfItsHole)
 {
   WasherRun run(*this, test.studio, holes, 3, 1.5);
@@ -2548,6 +2596,12 @@ protected:
     VyrIQelStudio* work = subsets->GetWorkStudio();
     if (!work)
       return {};
+    // Partitioned again, the cuts exist already: nothing more is cut.
+    const unsigned int edges = work->GetNumberOfPartitions(1);
+    const unsigned int faces = work->GetNumberOfPartitions(2);
+    EXPECT_EQ(partitioning.ComputeHolePartitionning(), S_OK);
+    EXPECT_EQ(work->GetNumberOfPartitions(1), edges);
+    EXPECT_EQ(work->GetNumberOfPartitions(2), faces);
     std::vector<std::vector<std::array<double, 2>>> cuts;
     for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
     {

@@ -489,6 +489,97 @@ TEST(GenSweepSpec, ABadTransferOntoTheMiddleEdgeOfAStackedSideKeepsItsMesh)
   EXPECT_TRUE(propagated.IsIn(side.m) && propagated.IsIn(side.t));
 }
 
+TEST(GenSweepSpec, AStackedTubeCarriesTheSourceDistributionThroughBothRings)
+{
+  // A tube of two rings stacked between the source loop b (z = 0) and the target loop t (z = 2),
+  // which meet at the loop m (z = 1); each loop starts at its vertex at 0 degrees and is meshed in
+  // four edges. Each ring is listed with its two vertices, so its two loops are its sides: the
+  // lower ring finds m opposite its source loop, the upper ring takes m as its source side and t
+  // as its target side.
+  VyrTestEdgeStudio edges;
+  auto circle = [](double z) {
+    std::vector<VyrTestEdgeStudio::Point> points;
+    for (int s = 0; s <= 72; ++s)
+    {
+      const double angle = 5.0 * s * std::numbers::pi / 180.0;
+      points.push_back({std::cos(angle), std::sin(angle), z});
+    }
+    return points;
+  };
+  std::vector<VyrIQelStPartition*> v;
+  std::vector<VyrIQelStPartition*> loops;
+  for (unsigned int i = 0; i < 3; ++i)
+  {
+    v.push_back(edges.Vertex(1 + i, {1, 0, static_cast<double>(i)}));
+    loops.push_back(edges.Edge(11 + i, circle(static_cast<double>(i)), {v[i], v[i]}));
+    VyrQelStIsoDistribution distribution;
+    distribution.NbEdges = 4;
+    ASSERT_EQ(VyrQelStMesher1D::Mesh(loops[i], distribution, 0), S_OK);
+  }
+  VyrIQelStPartition* lower = MakePartition<VyrQelExtIStPartition2D>(edges.test, 21, {loops[0], loops[1]}, {1, -1});
+  VyrIQelStPartition* upper = MakePartition<VyrQelExtIStPartition2D>(edges.test, 22, {loops[1], loops[2]}, {1, -1});
+  VyrIQelStPartition* source = MakePartition<VyrQelExtIStPartition2D>(edges.test, 23, {loops[0]});
+  VyrIQelStPartition* target = MakePartition<VyrQelExtIStPartition2D>(edges.test, 24, {loops[2]});
+  VyrIQelStPartition* volume = MakePartition<VyrQelExtIStPartition3D>(edges.test, 25, {source, target, lower, upper});
+  OpenGenSweep* spec = new OpenGenSweep();
+  spec->SetStudio(edges.test.studio);
+  ASSERT_EQ(spec->SetLocalSpecification("Source", ListOf({source})), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("Target", ListOf({target})), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("Lateral", ListOf({lower, v[0], v[1], upper, v[1], v[2]})), S_OK);
+  EXPECT_EQ(spec->UpdateMesh(volume), E_UNEXPECTED);  // no specs manager: it stops at the lateral sides
+
+  // The source loop's interior nodes moved to 30, 150 and 250 degrees.
+  // The angle of a node about z, in degrees from 0 to 360.
+  auto angleOf = [](VyrQelStNode* node) {
+    const double* xyz = node->GetCoordinates();
+    const double angle = std::atan2(xyz[1], xyz[0]) * 180.0 / std::numbers::pi;
+    return angle < 0.0 ? angle + 360.0 : angle;
+  };
+  auto angles = [&](VyrIQelStPartition* loop) {
+    VyrQelStListOfObjects nodes;
+    EXPECT_EQ(loop->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+    std::vector<double> at;
+    for (int i = 0; i < nodes.GetNumberOf(); ++i)
+      at.push_back(angleOf(static_cast<VyrQelStNode*>(nodes[i])));
+    std::sort(at.begin(), at.end());
+    return at;
+  };
+  VyrQelStListOfObjects nodes;
+  ASSERT_EQ(loops[0]->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+  ASSERT_EQ(nodes.GetNumberOf(), 3);
+  std::vector<VyrQelStNode*> sorted;
+  for (int i = 0; i < 3; ++i)
+    sorted.push_back(static_cast<VyrQelStNode*>(nodes[i]));
+  std::sort(sorted.begin(), sorted.end(), [&](VyrQelStNode* a, VyrQelStNode* c) { return angleOf(a) < angleOf(c); });
+  const std::vector<double> wanted = {30.0, 150.0, 250.0};
+  for (int i = 0; i < 3; ++i)
+  {
+    const double angle = wanted[i] * std::numbers::pi / 180.0;
+    const double at[3] = {std::cos(angle), std::sin(angle), 0.0};
+    sorted[i]->GetPosition()->SetCoordinates(at);
+    ASSERT_EQ(sorted[i]->GetPosition()->LocateOnSupport(nullptr, 1), S_OK);
+  }
+  ASSERT_EQ(angles(loops[0]).size(), 3U);
+  EXPECT_NEAR(angles(loops[0])[0], 30.0, 1e-6);
+  EXPECT_NEAR(angles(loops[2])[0], 90.0, 1e-6);  // the target loop starts evenly meshed
+
+  VyrQelHashPTab done;
+  VyrQelStListOfPartitions propagated;
+  bool complete = false;
+  EXPECT_TRUE(spec->PropagatePass(done, propagated, /*firstPass=*/false, complete));
+  EXPECT_TRUE(complete);
+  EXPECT_TRUE(done.IsIn(lower) && done.IsIn(upper));
+  EXPECT_TRUE(propagated.IsIn(loops[1]) && propagated.IsIn(loops[2]));
+  for (VyrIQelStPartition* loop : {loops[1], loops[2]})
+  {
+    const std::vector<double> at = angles(loop);
+    ASSERT_EQ(at.size(), 3U);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(at[i], wanted[i], 0.5) << "loop " << loop->GetTag() << " node " << i;
+  }
+  spec->Release();
+}
+
 TEST(GenSweepSpec, ASlantedTransferBetweenCloseEndsProjectsTheSourceNodes)
 {
   // A face between the source edge b (z = 0) and the target edge t (z = h), both from x = 0 to 4

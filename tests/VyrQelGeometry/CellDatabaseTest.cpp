@@ -977,6 +977,12 @@ TEST(CellDatabase, IntersectionsWithPlanesAndSegments)
       maximum = -4;
       ops.IntersectFace(face, {1, 1, 0}, {8, 15, 0}, maximum, count, sides, tolerance, points, parameters);
       EXPECT_EQ(count, -1);
+      // So is one across the face with both ends beyond it; one in the face's plane that stays off
+      // the face meets nothing.
+      ops.IntersectFace(face, {-5, 10, 0}, {15, 10, 0}, maximum, count, sides, tolerance, points, parameters);
+      EXPECT_EQ(count, -1);
+      ops.IntersectFace(face, {40, 50, 0}, {45, 60, 0}, maximum, count, sides, tolerance, points, parameters);
+      EXPECT_EQ(count, 0);
     }
   }
   EXPECT_EQ(crossings, 2);

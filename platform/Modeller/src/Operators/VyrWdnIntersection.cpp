@@ -10,16 +10,46 @@
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace
 {
-constexpr int kLyingSamples = 5;     // points of the curve tried against the surface
+constexpr int kLyingSamples = 5;        // points of the curve tried against the surface
 constexpr double kUnboundedSpan = 1.0;  // of parameter tried where the curve has no end
 
-// Whether the piece [low, high] of the curve lies on the surface: the analytic intersection of a
-// line with a plane it lies in reports neither points nor curves. An end at infinity is tried a
-// span away from the other end, or from 0.
-bool LiesOnSurface(const Handle(Geom_Curve)& curve, const Handle(Geom_Surface)& surface, double low, double high)
+// Whether the line through (u0, v0) at 0 and (u1, v1) at 1, over [enter, leave] of its parameter,
+// meets the box widened by the length tolerance, so that a line along a side counts.
+bool PathMeetsBox(double u0, double v0, double u1, double v1, double enter, double leave,
+                  const VyrSurLimits& box)
+{
+  double uLow = 0.0, vLow = 0.0, uHigh = 0.0, vHigh = 0.0;
+  box.GetExtremities(uLow, vLow, uHigh, vHigh);
+  const double margin = Precision::Confusion();
+  // Narrows [enter, leave] to where the path runs between low and high along one coordinate.
+  const auto clip = [&enter, &leave, margin](double from, double to, double low, double high) {
+    low -= margin;
+    high += margin;
+    const double step = to - from;
+    if (step == 0.0)
+      return from >= low && from <= high;
+    double a = (low - from) / step, b = (high - from) / step;
+    if (a > b)
+      std::swap(a, b);
+    enter = std::max(enter, a);
+    leave = std::min(leave, b);
+    return enter <= leave;
+  };
+  return clip(u0, u1, uLow, uHigh) && clip(v0, v1, vLow, vHigh);
+}
+
+// Whether the piece [low, high] of the curve lies on the surface and, when the surface has limits,
+// meets them: the analytic intersection of a line with a plane it lies in reports neither points
+// nor curves. An end at infinity is tried a span away from the other end, or from 0. The piece
+// meets the limits when the path between the parameters of its two ends does, which holds exactly
+// for a line on a plane, a cylinder or a cone.
+bool LiesOnSurface(const Handle(Geom_Curve)& curve, const VyrSurfaceGeometry& surface,
+                   const VyrSurLimits& within, double low, double high)
 {
   const bool noLow = Precision::IsInfinite(low);
   const bool noHigh = Precision::IsInfinite(high);
@@ -32,14 +62,29 @@ bool LiesOnSurface(const Handle(Geom_Curve)& curve, const Handle(Geom_Surface)& 
     low = high - kUnboundedSpan;
   else if (noHigh)
     high = low + kUnboundedSpan;
+  double ends[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
   for (int k = 0; k < kLyingSamples; ++k)
   {
     const gp_Pnt point = curve->Value(low + (high - low) * k / (kLyingSamples - 1));
-    GeomAPI_ProjectPointOnSurf projection(point, surface);
+    GeomAPI_ProjectPointOnSurf projection(point, surface.surface);
     if (projection.NbPoints() == 0 || projection.LowerDistance() > Precision::Confusion())
       return false;
+    if (k == 0 || k == kLyingSamples - 1)
+    {
+      double u = 0.0, v = 0.0;
+      projection.LowerDistanceParameters(u, v);
+      double* end = ends[k == 0 ? 0 : 1];
+      end[0] = u * surface.scaleU;
+      end[1] = v * surface.scaleV;
+    }
   }
-  return true;
+  // Only the points within the surface's limits are kept, and so only a piece that meets them
+  // counts; where the piece has no end, the path runs on past the span tried.
+  if (within.IsEmpty())
+    return true;
+  const double infinity = std::numeric_limits<double>::infinity();
+  return PathMeetsBox(ends[0][0], ends[0][1], ends[1][0], ends[1][1], noLow ? -infinity : 0.0,
+                      noHigh ? infinity : 1.0, within);
 }
 }  // namespace
 
@@ -77,7 +122,7 @@ int VyrWdnIntersection::Run()
     }
     _curves = intersection.NbSegments();
     if (_curves == 0 && intersection.NbPoints() == 0 &&
-        LiesOnSurface(curve, surface.surface, limits.GetLowParam(), limits.GetHighParam()))
+        LiesOnSurface(curve, surface, within, limits.GetLowParam(), limits.GetHighParam()))
       _curves = 1;
     std::stable_sort(_points.begin(), _points.end(),
                      [](const Point& a, const Point& b) { return a.t < b.t; });

@@ -3113,6 +3113,31 @@ TEST(MeshEditing, CondensingANodeOntoACornerOfThePartitionedOutlineLeavesTheCorn
   }
 }
 
+namespace
+{
+// Pulls the nodes beside corner (4, 4) of a 4 x 4 grid towards it, opens the grid with partitioning 1
+// and finds that corner, a node of the outline's single line.
+void OpenWithACornerPulledAt(HostGrid& grid, VyrIQelStudio*& studio, VyrQelStNode*& corner)
+{
+  const double pulled[3] = {3.5, 3.5, 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(3, 3), pulled);
+  const double pushed[3] = {3.9, 4.0, 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(3, 4), pushed);
+  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+  ASSERT_NE(studio, nullptr);
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    for (VyrQelStObject* object = partition->GetFirst(0); object; object = object->GetNext())
+    {
+      const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
+      if (xyz[0] == 4.0 && xyz[1] == 4.0)
+        corner = static_cast<VyrQelStNode*>(object);
+    }
+  ASSERT_NE(corner, nullptr);
+  ASSERT_NE(corner->GetPartition(), nullptr);
+  EXPECT_EQ(corner->GetPartition()->GetDimension(), 1);
+}
+}  // namespace
+
 // The smoothing of chosen nodes, or of the nodes of a face, leaves a corner node of the outline of a
 // partitioned studio on its corner too: with the nodes beside the corner pulled towards it, sliding
 // the corner along its line would cut it off.
@@ -3123,24 +3148,9 @@ TEST(MeshEditing, SmoothingNodesOrAFaceOfAPartitionedStudioLeavesTheCornersOfIts
     {
       SCOPED_TRACE(std::string(triangles ? "triangles" : "quadrangles") + (nodes ? ", nodes" : ", faces"));
       HostGrid grid(4, 4, triangles);
-      const double pulled[3] = {3.5, 3.5, 0.0};
-      grid.part->GetMesh()->SetCoordinates(grid.Node(3, 3), pulled);
-      const double pushed[3] = {3.9, 4.0, 0.0};
-      grid.part->GetMesh()->SetCoordinates(grid.Node(3, 4), pushed);
       VyrIQelStudio* studio = nullptr;
-      ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
-      ASSERT_NE(studio, nullptr);
       VyrQelStNode* corner = nullptr;
-      for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
-        for (VyrQelStObject* object = partition->GetFirst(0); object; object = object->GetNext())
-        {
-          const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
-          if (xyz[0] == 4.0 && xyz[1] == 4.0)
-            corner = static_cast<VyrQelStNode*>(object);
-        }
-      ASSERT_NE(corner, nullptr);
-      ASSERT_NE(corner->GetPartition(), nullptr);
-      EXPECT_EQ(corner->GetPartition()->GetDimension(), 1);
+      ASSERT_NO_FATAL_FAILURE(OpenWithACornerPulledAt(grid, studio, corner));
       if (nodes)
       {
         VyrQelStListOfObjects list(10);
@@ -3178,24 +3188,9 @@ TEST(MeshEditing, TheSingleNodeSmootherAndTheRepairAfterAMoveLeaveTheCornersOfAP
     {
       SCOPED_TRACE(std::string(triangles ? "triangles" : "quadrangles") + (repair ? ", repair" : ", smoother"));
       HostGrid grid(4, 4, triangles);
-      const double pulled[3] = {3.5, 3.5, 0.0};
-      grid.part->GetMesh()->SetCoordinates(grid.Node(3, 3), pulled);
-      const double pushed[3] = {3.9, 4.0, 0.0};
-      grid.part->GetMesh()->SetCoordinates(grid.Node(3, 4), pushed);
       VyrIQelStudio* studio = nullptr;
-      ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
-      ASSERT_NE(studio, nullptr);
       VyrQelStNode* corner = nullptr;
-      for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
-        for (VyrQelStObject* object = partition->GetFirst(0); object; object = object->GetNext())
-        {
-          const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
-          if (xyz[0] == 4.0 && xyz[1] == 4.0)
-            corner = static_cast<VyrQelStNode*>(object);
-        }
-      ASSERT_NE(corner, nullptr);
-      ASSERT_NE(corner->GetPartition(), nullptr);
-      EXPECT_EQ(corner->GetPartition()->GetDimension(), 1);
+      ASSERT_NO_FATAL_FAILURE(OpenWithACornerPulledAt(grid, studio, corner));
       if (repair)
       {
         VyrQelStMoveNode::Mode mode;

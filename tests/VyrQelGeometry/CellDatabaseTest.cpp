@@ -704,11 +704,12 @@ TEST(CellDatabase, BoxIncidencesAndCommonCells)
 // in common, and cells of different boxes have nothing in common.
 TEST(CellDatabase, CellsOfTwoVolumesHaveTheirOwnVolumeInCommon)
 {
+  // The second box outlives the database, whose end of loading still reads the cells it holds.
+  VyrBody_var second = VyrTestBodies::Box();
   Loaded db(VyrTestBodies::Box());
   ASSERT_EQ(db.loaded, S_OK);
   const std::vector<Attrb*> firstVertices = db.Records(VyrQelGeomVertex);
   const std::vector<Attrb*> firstFaces = db.Records(VyrQelGeomFace);
-  VyrBody_var second = VyrTestBodies::Box();
   VyrQelPath* path = nullptr;
   ASSERT_TRUE(SUCCEEDED(VyrQelPathFactory::BuildFromObject(second.operator->(), path)));
   auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);

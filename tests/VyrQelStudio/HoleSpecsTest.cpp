@@ -1602,23 +1602,44 @@ TEST_F(Plate, TheHolePartitioningLoadsTheHoleDomainAndCutsABoxThatFollowsEdges)
   EXPECT_EQ(partitioning.AddHoleSpecs(), S_OK);
 }
 
+namespace
+{
+// Gives the studio a subset manager of its own, which the studio keeps; null when it refuses it.
+VyrQelStudioSubsetManager* GiveSubsetManager(VyrIQelStudio* studio)
+{
+  auto* subsets = new VyrQelStudioSubsetManager();
+  const HRESULT given = subsets->Initialize(studio);
+  EXPECT_EQ(given, S_OK);
+  subsets->Release();  // the studio keeps it
+  return given == S_OK ? subsets : nullptr;
+}
+
+// Loads the hole partitioning's domains into the subset manager's work studio and finds there the
+// piece that stands for the hole.
+void LoadHolePiece(VyrQelStHolePartitionning& partitioning, VyrQelStudioSubsetManager& subsets,
+                   VyrIQelStPartition* hole, VyrIQelStudio*& work, VyrIQelStPartition*& piece)
+{
+  ASSERT_EQ(partitioning.Analyze(nullptr, nullptr), S_OK);
+  ASSERT_EQ(partitioning.LoadDomains(), S_OK);
+  work = subsets.GetWorkStudio();
+  ASSERT_NE(work, nullptr);
+  for (VyrIQelStPartition* p = work->GetFirstPartition(); p && !piece; p = p->GetNext())
+    if (p->GetExported() == hole)
+      piece = p;
+  ASSERT_NE(piece, nullptr);
+}
+}  // namespace
+
 TEST_F(Plate, TheHolePartitioningCarriesHoleSpecsAndFeaturesOverToThePieces)
 {
   WasherRun run(*this, test.studio, holes, 1, 1.5);
   test.studio->SetMeshSizes(25.0, 1.0, 50.0);
-  auto* subsets = new VyrQelStudioSubsetManager();
-  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
-  subsets->Release();  // the studio keeps it
+  VyrQelStudioSubsetManager* subsets = GiveSubsetManager(test.studio);
+  ASSERT_NE(subsets, nullptr);
   VyrQelStHolePartitionning partitioning(test.studio);
-  ASSERT_EQ(partitioning.Analyze(nullptr, nullptr), S_OK);
-  ASSERT_EQ(partitioning.LoadDomains(), S_OK);
-  VyrIQelStudio* work = subsets->GetWorkStudio();
-  ASSERT_NE(work, nullptr);
+  VyrIQelStudio* work = nullptr;
   VyrIQelStPartition* piece = nullptr;
-  for (VyrIQelStPartition* p = work->GetFirstPartition(); p && !piece; p = p->GetNext())
-    if (p->GetExported() == holes[0])
-      piece = p;
-  ASSERT_NE(piece, nullptr);
+  ASSERT_NO_FATAL_FAILURE(LoadHolePiece(partitioning, *subsets, holes[0], work, piece));
 
   // A hole spec on the hole's piece reaches the hole, which has none, with its values.
   VyrIQelStSpec* old = nullptr;
@@ -1669,19 +1690,12 @@ TEST_F(Plate, AHoleFeatureWithoutASingleSupportStopsTheMoveOfTheFeatures)
 {
   WasherRun run(*this, test.studio, holes, 1, 1.5);
   test.studio->SetMeshSizes(25.0, 1.0, 50.0);
-  auto* subsets = new VyrQelStudioSubsetManager();
-  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
-  subsets->Release();  // the studio keeps it
+  VyrQelStudioSubsetManager* subsets = GiveSubsetManager(test.studio);
+  ASSERT_NE(subsets, nullptr);
   VyrQelStHolePartitionning partitioning(test.studio);
-  ASSERT_EQ(partitioning.Analyze(nullptr, nullptr), S_OK);
-  ASSERT_EQ(partitioning.LoadDomains(), S_OK);
-  VyrIQelStudio* work = subsets->GetWorkStudio();
-  ASSERT_NE(work, nullptr);
+  VyrIQelStudio* work = nullptr;
   VyrIQelStPartition* piece = nullptr;
-  for (VyrIQelStPartition* p = work->GetFirstPartition(); p && !piece; p = p->GetNext())
-    if (p->GetExported() == holes[0])
-      piece = p;
-  ASSERT_NE(piece, nullptr);
+  ASSERT_NO_FATAL_FAILURE(LoadHolePiece(partitioning, *subsets, holes[0], work, piece));
 
   // A second hole feature that stands on the hole and on the face.
   auto* both = new VyrQelGeometricFeature();

@@ -1,0 +1,96 @@
+// What the condensation of two nodes refuses before it changes anything: a closed line left with
+// fewer than four edges, an orientation check with no face to judge, a quality check without a
+// filter.
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStCondensation.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStQualityFilter.h"
+#include "VyrStudioValidator.h"
+#include "VyrTestStudio.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// A line partition without vertices, closed on itself by `n` edges around the unit circle.
+std::vector<VyrQelStNode*> ClosedLine(VyrTestStudio& test, int n)
+{
+  VyrQelExtIStPartition1D* line = test.AddLinePartition(1);
+  std::vector<VyrQelStNode*> nodes;
+  for (int k = 0; k < n; ++k)
+    nodes.push_back(test.AddNode(line, std::cos(2.0 * kPi * k / n), std::sin(2.0 * kPi * k / n)));
+  for (int k = 0; k < n; ++k)
+    test.EdgeBetween(line, nodes[static_cast<std::size_t>(k)], nodes[static_cast<std::size_t>((k + 1) % n)]);
+  return nodes;
+}
+}  // namespace
+
+TEST(CondensationStatus, AClosedLineKeepsAtLeastFourEdges)
+{
+  for (int n : {4, 5})
+  {
+    SCOPED_TRACE(n);
+    VyrTestStudio test;
+    const std::vector<VyrQelStNode*> nodes = ClosedLine(test, n);
+    VyrQelStCondensation condensation(test.studio, VyrQelStOperatorModeEdition);
+    condensation.SetNodes(nodes[1], nodes[0]);
+    EXPECT_EQ(condensation.TopologicalStatus(), n == 4 ? VyrQelStOpTopologicallyInvalid : VyrQelStOpTopologicallyValid);
+    if (n == 4)
+    {
+      int count = -1;
+      EXPECT_EQ(condensation.Execute(count, nullptr), S_FALSE);
+      EXPECT_EQ(test.studio->GetNumberOf(VyrQelStTypeNode), 4u);
+    }
+  }
+}
+
+TEST(CondensationStatus, EachAskedCheckNeedsWhatItJudges)
+{
+  struct Case
+  {
+    const char* what;
+    bool onGrid;  // the pair in a grid of squares, else on a closed line of five edges without faces
+    int orientation;
+    int quality;
+    bool filter;
+    VyrQelStCondensation::OpStatus expected;
+  };
+  const Case cases[] = {
+      {"no check, no face", false, 0, 0, false, VyrQelStOpValid},
+      {"orientation, no face", false, 1, 0, false, VyrQelStOpGeometricallyInvalid},
+      {"quality without a filter", true, 0, 1, false, VyrQelStOpGeometricallyInvalid},
+      {"quality without a filter, no face", false, 0, 1, false, VyrQelStOpGeometricallyInvalid},
+      {"quality with a filter", true, 0, 1, true, VyrQelStOpValid},
+  };
+  const VyrQelStQualityFilter none{VyrQelStQualityFilter::Bad, 1.0};
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.what);
+    VyrTestStudio test;
+    VyrQelStNode* removed = nullptr;
+    VyrQelStNode* kept = nullptr;
+    if (row.onGrid)
+    {
+      // The middle node of a 2 by 2 grid onto the middle of its bottom side: the two squares at the
+      // edge become triangles, the two above are moved.
+      const std::vector<VyrQelStNode*> grid = test.MakeQuadGrid(test.AddFacePartition(1), 2, 2);
+      removed = grid[4];
+      kept = grid[1];
+    }
+    else
+    {
+      const std::vector<VyrQelStNode*> line = ClosedLine(test, 5);
+      removed = line[1];
+      kept = line[0];
+    }
+    VyrQelStCondensation condensation(test.studio, VyrQelStOperatorModeEdition);
+    condensation.SetNodes(removed, kept);
+    ASSERT_EQ(condensation.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+    EXPECT_EQ(condensation.GeometricalStatus(0, row.orientation, row.quality, row.filter ? &none : nullptr, 0),
+              row.expected);
+  }
+}

@@ -738,6 +738,58 @@ TEST(SplitSurfaceLayers, AnEdgeWithoutAWallAtOneEndIsTakenBesideAnAcceptedOne)
   EXPECT_FALSE(found.IsIn(VyrTestJoining(tip[0], tip[1])));
 }
 
+// The walls below a rib top must face each other within 45 degrees: tilted by t from the vertical,
+// their normals make 180 - 2t degrees.
+TEST(SplitSurfaceLayers, ARibTopIsFoundBetweenWallsThatFaceEachOtherOnly)
+{
+  struct Case
+  {
+    double tilt;  // degrees
+    HRESULT expected;
+    int found;
+  };
+  const Case cases[] = {
+      {0.0, S_OK, 2 * Rib::kCells - 1},
+      {15.0, S_OK, 2 * Rib::kCells - 1},
+      {30.0, S_FALSE, 0},
+  };
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.tilt);
+    Rib rib;
+    const double shift = 2.0 * std::tan(row.tilt * M_PI / 180.0);
+    for (int k = 0; k < 2; ++k)
+      for (VyrQelStNode* node : rib.lower[k])
+      {
+        const double* at = node->GetCoordinates();
+        const double xyz[3] = {at[0], at[1] + (k == 0 ? -shift : shift), at[2]};
+        node->GetPosition()->SetCoordinates(xyz);
+      }
+    VyrQelStListOfObjects found(10);
+    EXPECT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(rib.strip, found), row.expected);
+    EXPECT_EQ(found.GetNumberOf(), row.found);
+  }
+}
+
+// A curve partition of one edge across the rib top is tested alone, and refused when frozen.
+TEST(SplitSurfaceLayers, TheOneEdgeOfACurveAcrossARibTopIsFoundUnlessFrozen)
+{
+  Rib rib;
+  auto* across = new VyrQelExtIStPartition1D();
+  across->SetTag(9);
+  across->Initialize(rib.test.studio, 0, nullptr, nullptr);
+  across->Release();
+  VyrQelStEdge* edge = rib.test.EdgeBetween(across, rib.upper[0][0], rib.upper[1][1]);
+  ASSERT_NE(edge, nullptr);
+  VyrQelStListOfObjects found(10);
+  ASSERT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(across, found), S_OK);
+  ASSERT_EQ(found.GetNumberOf(), 1);
+  EXPECT_EQ(found[0], edge);
+  edge->Freeze(0);
+  EXPECT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(across, found), S_FALSE);
+  EXPECT_EQ(found.GetNumberOf(), 0);
+}
+
 TEST(SplitSurfaceLayers, ARibTopIsCutIntoTwoLayers)
 {
   Rib rib;

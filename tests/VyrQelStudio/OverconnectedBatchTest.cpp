@@ -1,5 +1,8 @@
 // The partition batch that treats over-connected nodes: trial splits of the edges at a node, each
-// tidied, rated and taken back, the best one kept; and the partitions it refuses to treat.
+// tidied, rated and taken back, the best one kept and reported to the studio's debugger; and the
+// partitions it refuses to treat.
+#include "VyrQelDebugEvent.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
@@ -14,6 +17,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -43,6 +47,18 @@ struct Fan
   std::vector<VyrQelStNode*> ring;
 };
 
+// Remembers the name and the partition tag of every event it is shown.
+struct RecordingDebugger : VyrQelDebugger
+{
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    if (record.Kind == 5)
+      events.emplace_back(record.Name, record.Tag);
+    return VyrQelDebugger::Notify(record);
+  }
+  std::vector<std::pair<VyrUnicodeString, unsigned int>> events;
+};
+
 std::set<VyrQelStObject*> NodesOf(VyrQelExtIStPartition* partition)
 {
   std::set<VyrQelStObject*> nodes;
@@ -58,10 +74,14 @@ TEST(OverconnectedBatch, AFanOfSevenQuadranglesKeepsOneSplitAtItsNode)
   ASSERT_TRUE(fan.flat.IsReady());
   ASSERT_EQ(fan.centre->GetNbOfSons(), 7);
   const std::set<VyrQelStObject*> before = NodesOf(fan.flat.face);
+  RecordingDebugger debugger;
+  fan.flat.test.studio->SetDebugger(&debugger);
 
   int attempted = -1;
   int count = -1;
-  ASSERT_EQ(VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(fan.flat.face, attempted, count), S_OK);
+  const HRESULT treated = VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(fan.flat.face, attempted, count);
+  fan.flat.test.studio->SetDebugger(nullptr);
+  ASSERT_EQ(treated, S_OK);
   // No swap is possible between quadrangles only: the edges at the node are tried one by one.
   EXPECT_GE(attempted, 7);
   ASSERT_EQ(count, 1);
@@ -74,6 +94,15 @@ TEST(OverconnectedBatch, AFanOfSevenQuadranglesKeepsOneSplitAtItsNode)
   EXPECT_LT(fan.centre->GetNbOfSons(), 7);
   EXPECT_GT(VyrTestSmallestArea(fan.flat.face, fan.flat.NormalIsUp()), 0.0);
   ExpectStudioSound(*fan.flat.test.studio);
+  // The kept split, and it alone, is reported under the batch's name.
+  int reported = 0;
+  for (const auto& [name, tag] : debugger.events)
+    if (name == VyrUnicodeString("SplitEdge"))
+    {
+      ++reported;
+      EXPECT_EQ(tag, fan.flat.face->GetTag());
+    }
+  EXPECT_EQ(reported, 1);
 }
 
 TEST(OverconnectedBatch, AnEdgePartitionOfThreeFacePartitionsIsNeverTreated)

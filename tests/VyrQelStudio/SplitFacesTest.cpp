@@ -1359,13 +1359,16 @@ TEST(RemoveBadsAroundInsertedNode, ATrialLeavesEveryNodeWhereItWas)
   VyrQelStStack* stack = nullptr;
   ASSERT_EQ(studio->CreateStack(stack), S_OK);
   const std::unique_ptr<VyrQelStStack> owned(stack);
+  // The merged edge leaves the work stack with the merge and is pushed back with its edge.
+  ASSERT_EQ(stack->PushTop(VyrTestJoining(made, x)), 1);
   int measure = -1;
   VyrQelStSplitEdge::RemoveBadsAroundInsertedNode(studio, made, old, &evaluator, &split, &swap, &smooth, &merge,
                                                   /*formerRegularity=*/10.0, /*formerBad=*/1, stack, measure,
                                                   /*trial=*/1);
   EXPECT_GE(measure, 0);
   EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 3);
-  EXPECT_NE(VyrTestJoining(made, x), nullptr);
+  ASSERT_NE(VyrTestJoining(made, x), nullptr);
+  EXPECT_TRUE(stack->IsIn(VyrTestJoining(made, x)));
   for (std::size_t k = 0; k < nodes.size(); ++k)
   {
     SCOPED_TRACE(k);

@@ -131,3 +131,27 @@ TEST(OverconnectedBatch, AnEdgePartitionOfThreeFacePartitionsIsNeverTreated)
   EXPECT_EQ(node, nullptr);
   EXPECT_EQ(edges.GetNumberOf(), 0);
 }
+
+TEST(OverconnectedBatch, TheBadCountAroundANodeNeedsItsFacesTurnedAlike)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrIQelStudio* studio = flat.test.studio;
+  VyrQelStQualityEvaluator evaluator(studio);
+  VyrQelStNode* centre = flat.Node(50.0, 25.0);
+  flat.Face({centre, flat.Node(60.0, 25.0), flat.Node(55.0, 33.0)});
+  // A triangle with a corner of about 157 degrees: an error of the maximum angle.
+  flat.Face({centre, flat.Node(40.0, 27.0), flat.Node(30.0, 25.0)});
+  int nbBad = -2;
+  double worst = -2.0;
+  ASSERT_EQ(VyrQelStSplitEdge::CountBadElementsAroundNode(studio, centre, &evaluator, nbBad, worst), S_OK);
+  EXPECT_EQ(nbBad, 1);
+  EXPECT_GT(worst, 0.0);
+
+  // A face turned the other way round the plate's normal.
+  flat.Face({centre, flat.Node(62.0, 18.0), flat.Node(55.0, 15.0)});
+  EXPECT_EQ(VyrQelStSplitEdge::CountBadElementsAroundNode(studio, centre, &evaluator, nbBad, worst), E_FAIL);
+  EXPECT_EQ(nbBad, -1);
+  EXPECT_EQ(worst, -1.0);
+  EXPECT_EQ(VyrQelStSplitEdge::CountBadElementsAroundNode(studio, centre, nullptr, nbBad, worst), E_INVALIDARG);
+}

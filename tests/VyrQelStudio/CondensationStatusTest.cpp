@@ -1,15 +1,21 @@
 // What the condensation of two nodes refuses before it changes anything: a closed line left with
 // fewer than four edges, an orientation check with no face to judge, a quality check without a
-// filter.
+// filter; and the paths of edges to condense whose pairs would take a node away twice or onto a
+// node that goes.
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStCondensation.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -92,5 +98,52 @@ TEST(CondensationStatus, EachAskedCheckNeedsWhatItJudges)
     ASSERT_EQ(condensation.TopologicalStatus(), VyrQelStOpTopologicallyValid);
     EXPECT_EQ(condensation.GeometricalStatus(0, row.orientation, row.quality, row.filter ? &none : nullptr, 0),
               row.expected);
+  }
+}
+
+// Each edge of a path is oriented by the pair before it: an edge on the previous target keeps that
+// target, an edge on the previous condensed node keeps that node, and an edge on neither is turned
+// so that its ends follow the previous ones. The pairs found here are refused, each for its own
+// reason, before anything changes.
+TEST(CondensationStatus, APathIsRefusedWhenItsPairsTakeANodeTwiceOrOntoANodeThatGoes)
+{
+  enum : int { A, B, C, D, X };
+  using Ends = std::pair<int, int>;
+  struct Case
+  {
+    const char* what;
+    std::vector<Ends> path;
+    std::vector<Ends> others;  // further edges of the mesh
+    const char* trace;
+  };
+  const char* const twice = "a condensed node appears twice in the list";
+  const char* const target = "a condensed node is also a target node";
+  const Case cases[] = {
+      // (a, b), then (c, d) beside it, then (x, a): a goes onto b and later receives x.
+      {"a condensed node received later", {{A, B}, {C, D}, {X, A}}, {{C, A}, {D, B}, {X, C}, {A, D}}, target},
+      // (a, b), then (a, c) on the condensed node: a goes again, onto c.
+      {"an edge on the condensed node", {{A, B}, {A, C}}, {{C, B}}, twice},
+      // (a, b), then (b, c) on the target: c goes onto b; then (c, x) on c: c goes again, onto x.
+      {"an edge on the target", {{A, B}, {B, C}, {C, X}}, {{C, A}, {X, B}}, twice},
+  };
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.what);
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    std::vector<VyrQelStNode*> nodes;
+    for (int k = 0; k < 5; ++k)
+      nodes.push_back(test.AddNode(face, k, k % 2));
+    VyrQelStListOfObjects path(10);
+    for (const auto& [first, second] : row.path)
+      path.Add(test.EdgeBetween(face, nodes[static_cast<std::size_t>(first)], nodes[static_cast<std::size_t>(second)]));
+    for (const auto& [first, second] : row.others)
+      test.EdgeBetween(face, nodes[static_cast<std::size_t>(first)], nodes[static_cast<std::size_t>(second)]);
+    const unsigned int edges = test.studio->GetNumberOf(VyrQelStTypeEdge);
+    const std::string printed =
+        VyrTestPrinted([&] { EXPECT_EQ(VyrQelStCondensation::CondenseNodes(path, 0.5, 0), E_FAIL); });
+    EXPECT_NE(printed.find(row.trace), std::string::npos) << printed;
+    EXPECT_EQ(test.studio->GetNumberOf(VyrQelStTypeNode), 5u);
+    EXPECT_EQ(test.studio->GetNumberOf(VyrQelStTypeEdge), edges);
   }
 }

@@ -1035,6 +1035,98 @@ TEST(SweepVolAnalysis, TheAreaRatioOfTheSidesOfABlockChoosesItsSource)
   }
 }
 
+namespace
+{
+// The sides of one region grown domain by domain with the analysis' own limits, and their adjacency.
+HRESULT GrowRegionSides(VyrQelTopRegion* region, VyrQelMsbSweepVolAnalysis& analysis)
+{
+  VyrQelListOfTopologicalObject placed;
+  for (int i = 0; i < region->GetNumberOfDomains(); ++i)
+  {
+    short orientation = 0;
+    VyrQelTopDomain* domain = region->GetDomain(i, orientation);
+    if (domain && !placed.Contains(domain))
+      VYR_TRY(analysis.CreateSideDomain(domain, &placed, 1));
+  }
+  return analysis.ComputeSideAdjacency();
+}
+
+// The side all of whose vertices have the given coordinate along the axis (0 for x, 1 for y, 2 for z).
+VyrQelMsbSideDomain* SideOnPlane(VyrQelMsbSweepVolAnalysis& analysis, int axis, double value)
+{
+  for (int i = 0; i < analysis.GetNumberOfSides(); ++i)
+  {
+    VyrQelMsbSideDomain* side = analysis.GetSideDomain(i);
+    bool on = side && side->GetDomains() && !side->GetDomains()->IsEmpty();
+    for (int k = 0; on && k < side->GetDomains()->Size(); ++k)
+    {
+      VyrQelListOfTopologicalObject vertices;
+      static_cast<VyrQelTopDomain*>(side->GetDomains()->GetAt(k))->GetVertices(vertices);
+      for (const VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+      {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        vertex->GetCoor(xyz);
+        on = on && std::fabs(xyz[axis] - value) < 1e-9;
+      }
+    }
+    if (on)
+      return side;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// A 10 mm cube with smaller blocks glued on part of some of its sides. Respecting the topology, two
+// such adjacent sides cannot be laterals and leave the block rule without ends though it succeeds;
+// three fail it. Not respecting it, the two adjacent shared sides are refused as laterals later, no
+// criterion finds a pair, and a meshed side counts only where the side opposite it may be a target:
+// the side at x = 0 faces a shared side, the side at z = 0 a free one.
+TEST(SweepVolAnalysis, SidesOfABlockSharedInPartLeaveItWithoutEndsOrFailIt)
+{
+  using Corners = std::vector<std::array<std::array<double, 3>, 2>>;
+  const Corners adjacent{{{{0, 0, 0}, {10, 10, 10}}}, {{{10, 0, 0}, {20, 5, 5}}}, {{{0, 10, 0}, {5, 20, 5}}}};
+  Corners three = adjacent;
+  three.push_back({{{0, 0, 10}, {5, 5, 20}}});
+  struct Case
+  {
+    const char* name;
+    const Corners& boxes;
+    unsigned char respect;
+    int meshedAxis;  // the meshed side lies on the plane 0 across this axis; -1: nothing meshed
+    HRESULT result;
+    unsigned char meshedEnd;
+  };
+  for (const Case& c : {Case{"two adjacent shared sides", adjacent, 1, -1, S_OK, 0},
+                        Case{"three shared sides", three, 1, -1, E_FAIL, 0},
+                        Case{"meshed side facing a shared one", adjacent, 0, 0, E_FAIL, 0},
+                        Case{"meshed side facing a free one", adjacent, 0, 2, E_FAIL, 1}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(c.boxes)};
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelTopRegion* cube = solid.Region();
+    ASSERT_EQ(cube->GetNumberOfDomains(), c.boxes.size() == 4 ? 9 : 8);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), cube, c.respect);
+    ASSERT_EQ(GrowRegionSides(cube, analysis), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+    if (c.meshedAxis >= 0)
+    {
+      VyrQelMsbSideDomain* meshed = SideOnPlane(analysis, c.meshedAxis, 0.0);
+      ASSERT_NE(meshed, nullptr);
+      ASSERT_EQ(analysis.SetMeshedDomains(*meshed->GetDomains()), S_OK);
+    }
+    const VyrTestDevLogCapture log;
+    EXPECT_EQ(analysis.IdentifyBoxSides(), c.result);
+    EXPECT_EQ(analysis.GetSourceIndex(), -1);
+    EXPECT_EQ(analysis.GetTargetIndex(), -1);
+    EXPECT_EQ(analysis.HasMeshedEnd(), c.meshedEnd);
+    if (c.boxes.size() == 4)
+    {
+      EXPECT_TRUE(log.Holds("more than two sides of a block cannot be laterals")) << log.Text();
+    }
+  }
+}
+
 // A block turned a quarter about the z axis has, between its two plane sections, guides that are
 // arcs about that axis of one span: they are similar revolution wires. A box's guides between two
 // opposite faces are straight, so not; an empty list of wires holds no dissimilar one.

@@ -883,6 +883,79 @@ TEST(SweepVolAnalysis, AnIndexOutsideTheSidesIsLoggedAndTreatedAsMissing)
   EXPECT_EQ(log.Count("Invalid argument"), 3) << log.Text();
 }
 
+// Lateral bands seeded by a previous pair of ends. On a 10 x 20 x 30 box with the bottom and the top
+// as that pair, the band through the bottom runs through the top and two opposite walls: those four
+// are laterals, the two other walls ends, and the band's area and its height, the distance between
+// those ends, are appended. On a tube
+// whose previous source is an annulus, a ring, nothing is walked: every side but the pair is an end.
+// A previous source already marked as an end seeds nothing.
+TEST(SweepVolAnalysis, APreviousPairOfEndsSeedsTheLateralBandThroughItsSource)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double height;
+    bool ring;
+  };
+  for (const Case& c : {Case{"box", VyrBodyBuilder::Box(10.0, 20.0, 30.0), 30.0, false},
+                        Case{"tube", VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0), 40.0, true}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid{c.body};
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    ASSERT_EQ(GrowSides(solid, analysis), S_OK);
+    const int n = analysis.GetNumberOfSides();
+    const int bottom = SideAtHeight(analysis, 0.0);
+    const int top = SideAtHeight(analysis, c.height);
+    ASSERT_TRUE(bottom >= 0 && top >= 0);
+    // The end classification lays out the 1D sides that the band walk crosses, as before the walk
+    // in the identification; its marks are not kept.
+    std::vector<int> marks(static_cast<std::size_t>(n), 0);
+    ASSERT_EQ(analysis.ClassifyEndSides(marks, 3.0, DBL_MAX, -1.0), S_OK);
+    marks.assign(static_cast<std::size_t>(n), 0);
+    std::vector<double> areas;
+    std::vector<double> thicknesses;
+    ASSERT_EQ(analysis.MarkLateralsByThickness(marks, bottom, top, 3.0, areas, thicknesses), S_OK);
+    if (c.ring)
+    {
+      for (int k = 0; k < n; ++k)
+        EXPECT_EQ(marks[static_cast<std::size_t>(k)], k == bottom || k == top ? 0 : 1) << k;
+      EXPECT_TRUE(areas.empty());
+      EXPECT_TRUE(thicknesses.empty());
+    }
+    else
+    {
+      EXPECT_EQ(marks[static_cast<std::size_t>(bottom)], 2);
+      EXPECT_EQ(marks[static_cast<std::size_t>(top)], 2);
+      double bandArea = 0.0;
+      std::vector<int> ends;
+      for (int k = 0; k < n; ++k)
+      {
+        const int mark = marks[static_cast<std::size_t>(k)];
+        EXPECT_TRUE(mark == 1 || mark == 2) << k;
+        if (mark == 2)
+          bandArea += analysis.GetSideDomain(k)->GetArea();
+        else
+          ends.push_back(k);
+      }
+      ASSERT_EQ(ends.size(), 2u);
+      EXPECT_EQ(analysis.GetOppositeSide(n, ends[0]), ends[1]);
+      ASSERT_EQ(areas.size(), 1u);
+      ASSERT_EQ(thicknesses.size(), 1u);
+      EXPECT_NEAR(areas[0], bandArea, 1e-6 * bandArea);
+      // The band's height is the distance between the two ends it runs between: the volume over the
+      // area of one of them.
+      EXPECT_NEAR(thicknesses[0], 6000.0 / analysis.GetSideDomain(ends[0])->GetArea(), 1e-6);
+    }
+    // The same pair once its source is an end seeds nothing.
+    marks.assign(static_cast<std::size_t>(n), 0);
+    marks[static_cast<std::size_t>(bottom)] = 1;
+    EXPECT_EQ(analysis.MarkLateralsByThickness(marks, bottom, top, 3.0, areas, thicknesses), E_FAIL);
+  }
+}
+
 TEST(SweepVolAnalysis, DomainsWithSharpHolesSeedSidesOfTheirOwn)
 {
   VyrTestRegionTopology tube{VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0)};

@@ -647,6 +647,18 @@ Polygon RegularPolygon(int corners, double radius)
   return polygon;
 }
 
+// Half of a disc of the given radius above the x axis, its arc in `pieces` straight steps.
+Polygon HalfDisc(double radius, int pieces)
+{
+  Polygon polygon;
+  for (int i = 0; i <= pieces; ++i)
+  {
+    const double angle = std::numbers::pi * i / pieces;
+    polygon.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
+  }
+  return polygon;
+}
+
 double RegularPolygonArea(int corners, double radius)
 {
   return 0.5 * corners * radius * radius * std::sin(2.0 * std::numbers::pi / corners);
@@ -761,6 +773,9 @@ TEST(SweepVolAnalysis, TheCapsOfPrismsCylindersAndTubesAreTheEnds)
      RegularPolygonArea(3, 10.0)},
     {"pentagonal prism: seven sides", VyrBodyBuilder::Prism(RegularPolygon(5, 10.0), 30.0), 30.0,
      RegularPolygonArea(5, 10.0)},
+    // The flat and the round wall each touch all three other sides, the caps only the two walls.
+    {"half-disc prism: four sides", VyrBodyBuilder::Prism(HalfDisc(10.0, 12), 30.0), 30.0,
+     PolygonArea(HalfDisc(10.0, 12))},
     {"tube: ring ends", VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0), 20.0, pi * 75.0},
     // Ring ends of four neighbours over three flat walls and one round bore: six sides, not a block.
     {"bored triangular prism: six sides",

@@ -853,6 +853,62 @@ TEST(SweepVolAnalysis, GivenEndsRespectingTheTopologyAreTestedForSeveralDomainsA
   EXPECT_TRUE(log.Holds("both given ends hold several domains")) << log.Text();
 }
 
+// A given source whose opposite side is mixed. Under a block with a second one glued on the left half
+// of its top, the bottom as source finds the top, which mixes the shared face with its free half: the
+// ends swap, the top becoming the source. A cube with blocks glued on part of the sides at x = 0 and
+// x = 10 has both ends mixed: the search fails and keeps only the given source.
+TEST(SweepVolAnalysis, AGivenSourceOppositeAMixedSideSwapsWithItUnlessBothAreMixed)
+{
+  using Corners = std::vector<std::array<std::array<double, 3>, 2>>;
+  const auto domainsOn = [](VyrTestRegionTopology& solid, int axis, double value) {
+    VyrQelListOfTopologicalObject found;
+    for (VyrQelTopDomain* domain : solid.Domains())
+    {
+      VyrQelListOfTopologicalObject vertices;
+      domain->GetVertices(vertices);
+      bool on = !vertices.IsEmpty();
+      for (const VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+      {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        vertex->GetCoor(xyz);
+        on = on && std::fabs(xyz[axis] - value) < 1e-9;
+      }
+      if (on)
+        found.Append(domain);
+    }
+    return found;
+  };
+  {
+    VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(Corners{{{{0, 0, 0}, {10, 4, 2}}}, {{{0, 0, 2}, {5, 4, 4}}}})};
+    ASSERT_EQ(solid.built, S_OK);
+    const VyrQelListOfTopologicalObject bottom = domainsOn(solid, 2, 0.0);
+    const VyrQelListOfTopologicalObject top = domainsOn(solid, 2, 2.0);
+    ASSERT_EQ(bottom.Size(), 1);
+    ASSERT_EQ(top.Size(), 2);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    unsigned char swapped = 0;
+    ASSERT_EQ(analysis.ComputeWithSource(bottom, swapped), S_OK);
+    EXPECT_EQ(swapped, 1);
+    EXPECT_TRUE(analysis.GetSideDomain(analysis.GetSourceIndex())->SameFaces(top));
+    EXPECT_TRUE(analysis.GetSideDomain(analysis.GetTargetIndex())->SameFaces(bottom));
+  }
+  VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(
+    Corners{{{{0, 0, 0}, {10, 10, 10}}}, {{{10, 0, 0}, {20, 5, 5}}}, {{{-10, 0, 0}, {0, 5, 5}}}})};
+  ASSERT_EQ(solid.built, S_OK);
+  const VyrQelListOfTopologicalObject left = domainsOn(solid, 0, 0.0);
+  ASSERT_EQ(left.Size(), 2);
+  VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+  unsigned char swapped = 0;
+  const VyrTestDevLogCapture log;
+  EXPECT_EQ(analysis.ComputeWithSource(left, swapped), E_FAIL);
+  EXPECT_TRUE(log.Holds("both the given source and the side opposite it are mixed")) << log.Text();
+  EXPECT_EQ(swapped, 0);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 1);
+  EXPECT_EQ(analysis.GetSourceIndex(), 0);
+  EXPECT_EQ(analysis.GetTargetIndex(), -1);
+  EXPECT_TRUE(analysis.GetSideDomain(0)->SameFaces(left));
+}
+
 TEST(SweepVolAnalysis, ContinuingThroughTheTargetReversesTheSweep)
 {
   VyrTestRegionTopology solid(VyrBodyBuilder::Cylinder(5.0, 20.0));

@@ -647,6 +647,18 @@ Polygon RegularPolygon(int corners, double radius)
   return polygon;
 }
 
+// Half of a disc of the given radius above the x axis, its arc in `pieces` straight steps.
+Polygon HalfDisc(double radius, int pieces)
+{
+  Polygon polygon;
+  for (int i = 0; i <= pieces; ++i)
+  {
+    const double angle = std::numbers::pi * i / pieces;
+    polygon.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
+  }
+  return polygon;
+}
+
 double RegularPolygonArea(int corners, double radius)
 {
   return 0.5 * corners * radius * radius * std::sin(2.0 * std::numbers::pi / corners);
@@ -761,6 +773,9 @@ TEST(SweepVolAnalysis, TheCapsOfPrismsCylindersAndTubesAreTheEnds)
      RegularPolygonArea(3, 10.0)},
     {"pentagonal prism: seven sides", VyrBodyBuilder::Prism(RegularPolygon(5, 10.0), 30.0), 30.0,
      RegularPolygonArea(5, 10.0)},
+    // The flat and the round wall each touch all three other sides, the caps only the two walls.
+    {"half-disc prism: four sides", VyrBodyBuilder::Prism(HalfDisc(10.0, 12), 30.0), 30.0,
+     PolygonArea(HalfDisc(10.0, 12))},
     {"tube: ring ends", VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0), 20.0, pi * 75.0},
     // Ring ends of four neighbours over three flat walls and one round bore: six sides, not a block.
     {"bored triangular prism: six sides",
@@ -838,6 +853,62 @@ TEST(SweepVolAnalysis, GivenEndsRespectingTheTopologyAreTestedForSeveralDomainsA
   EXPECT_TRUE(log.Holds("both given ends hold several domains")) << log.Text();
 }
 
+// A given source whose opposite side is mixed. Under a block with a second one glued on the left half
+// of its top, the bottom as source finds the top, which mixes the shared face with its free half: the
+// ends swap, the top becoming the source. A cube with blocks glued on part of the sides at x = 0 and
+// x = 10 has both ends mixed: the search fails and keeps only the given source.
+TEST(SweepVolAnalysis, AGivenSourceOppositeAMixedSideSwapsWithItUnlessBothAreMixed)
+{
+  using Corners = std::vector<std::array<std::array<double, 3>, 2>>;
+  const auto domainsOn = [](VyrTestRegionTopology& solid, int axis, double value) {
+    VyrQelListOfTopologicalObject found;
+    for (VyrQelTopDomain* domain : solid.Domains())
+    {
+      VyrQelListOfTopologicalObject vertices;
+      domain->GetVertices(vertices);
+      bool on = !vertices.IsEmpty();
+      for (const VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+      {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        vertex->GetCoor(xyz);
+        on = on && std::fabs(xyz[axis] - value) < 1e-9;
+      }
+      if (on)
+        found.Append(domain);
+    }
+    return found;
+  };
+  {
+    VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(Corners{{{{0, 0, 0}, {10, 4, 2}}}, {{{0, 0, 2}, {5, 4, 4}}}})};
+    ASSERT_EQ(solid.built, S_OK);
+    const VyrQelListOfTopologicalObject bottom = domainsOn(solid, 2, 0.0);
+    const VyrQelListOfTopologicalObject top = domainsOn(solid, 2, 2.0);
+    ASSERT_EQ(bottom.Size(), 1);
+    ASSERT_EQ(top.Size(), 2);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    unsigned char swapped = 0;
+    ASSERT_EQ(analysis.ComputeWithSource(bottom, swapped), S_OK);
+    EXPECT_EQ(swapped, 1);
+    EXPECT_TRUE(analysis.GetSideDomain(analysis.GetSourceIndex())->SameFaces(top));
+    EXPECT_TRUE(analysis.GetSideDomain(analysis.GetTargetIndex())->SameFaces(bottom));
+  }
+  VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(
+    Corners{{{{0, 0, 0}, {10, 10, 10}}}, {{{10, 0, 0}, {20, 5, 5}}}, {{{-10, 0, 0}, {0, 5, 5}}}})};
+  ASSERT_EQ(solid.built, S_OK);
+  const VyrQelListOfTopologicalObject left = domainsOn(solid, 0, 0.0);
+  ASSERT_EQ(left.Size(), 2);
+  VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+  unsigned char swapped = 0;
+  const VyrTestDevLogCapture log;
+  EXPECT_EQ(analysis.ComputeWithSource(left, swapped), E_FAIL);
+  EXPECT_TRUE(log.Holds("both the given source and the side opposite it are mixed")) << log.Text();
+  EXPECT_EQ(swapped, 0);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 1);
+  EXPECT_EQ(analysis.GetSourceIndex(), 0);
+  EXPECT_EQ(analysis.GetTargetIndex(), -1);
+  EXPECT_TRUE(analysis.GetSideDomain(0)->SameFaces(left));
+}
+
 TEST(SweepVolAnalysis, ContinuingThroughTheTargetReversesTheSweep)
 {
   VyrTestRegionTopology solid(VyrBodyBuilder::Cylinder(5.0, 20.0));
@@ -881,6 +952,79 @@ TEST(SweepVolAnalysis, AnIndexOutsideTheSidesIsLoggedAndTreatedAsMissing)
   double maximum = 0.0;
   EXPECT_FALSE(analysis.GetLateralLengthRange(3, 0, minimum, maximum));
   EXPECT_EQ(log.Count("Invalid argument"), 3) << log.Text();
+}
+
+// Lateral bands seeded by a previous pair of ends. On a 10 x 20 x 30 box with the bottom and the top
+// as that pair, the band through the bottom runs through the top and two opposite walls: those four
+// are laterals, the two other walls ends, and the band's area and its height, the distance between
+// those ends, are appended. On a tube
+// whose previous source is an annulus, a ring, nothing is walked: every side but the pair is an end.
+// A previous source already marked as an end seeds nothing.
+TEST(SweepVolAnalysis, APreviousPairOfEndsSeedsTheLateralBandThroughItsSource)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double height;
+    bool ring;
+  };
+  for (const Case& c : {Case{"box", VyrBodyBuilder::Box(10.0, 20.0, 30.0), 30.0, false},
+                        Case{"tube", VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0), 40.0, true}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid{c.body};
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    ASSERT_EQ(GrowSides(solid, analysis), S_OK);
+    const int n = analysis.GetNumberOfSides();
+    const int bottom = SideAtHeight(analysis, 0.0);
+    const int top = SideAtHeight(analysis, c.height);
+    ASSERT_TRUE(bottom >= 0 && top >= 0);
+    // The end classification lays out the 1D sides that the band walk crosses, as before the walk
+    // in the identification; its marks are not kept.
+    std::vector<int> marks(static_cast<std::size_t>(n), 0);
+    ASSERT_EQ(analysis.ClassifyEndSides(marks, 3.0, DBL_MAX, -1.0), S_OK);
+    marks.assign(static_cast<std::size_t>(n), 0);
+    std::vector<double> areas;
+    std::vector<double> thicknesses;
+    ASSERT_EQ(analysis.MarkLateralsByThickness(marks, bottom, top, 3.0, areas, thicknesses), S_OK);
+    if (c.ring)
+    {
+      for (int k = 0; k < n; ++k)
+        EXPECT_EQ(marks[static_cast<std::size_t>(k)], k == bottom || k == top ? 0 : 1) << k;
+      EXPECT_TRUE(areas.empty());
+      EXPECT_TRUE(thicknesses.empty());
+    }
+    else
+    {
+      EXPECT_EQ(marks[static_cast<std::size_t>(bottom)], 2);
+      EXPECT_EQ(marks[static_cast<std::size_t>(top)], 2);
+      double bandArea = 0.0;
+      std::vector<int> ends;
+      for (int k = 0; k < n; ++k)
+      {
+        const int mark = marks[static_cast<std::size_t>(k)];
+        EXPECT_TRUE(mark == 1 || mark == 2) << k;
+        if (mark == 2)
+          bandArea += analysis.GetSideDomain(k)->GetArea();
+        else
+          ends.push_back(k);
+      }
+      ASSERT_EQ(ends.size(), 2u);
+      EXPECT_EQ(analysis.GetOppositeSide(n, ends[0]), ends[1]);
+      ASSERT_EQ(areas.size(), 1u);
+      ASSERT_EQ(thicknesses.size(), 1u);
+      EXPECT_NEAR(areas[0], bandArea, 1e-6 * bandArea);
+      // The band's height is the distance between the two ends it runs between: the volume over the
+      // area of one of them.
+      EXPECT_NEAR(thicknesses[0], 6000.0 / analysis.GetSideDomain(ends[0])->GetArea(), 1e-6);
+    }
+    // The same pair once its source is an end seeds nothing.
+    marks.assign(static_cast<std::size_t>(n), 0);
+    marks[static_cast<std::size_t>(bottom)] = 1;
+    EXPECT_EQ(analysis.MarkLateralsByThickness(marks, bottom, top, 3.0, areas, thicknesses), E_FAIL);
+  }
 }
 
 TEST(SweepVolAnalysis, DomainsWithSharpHolesSeedSidesOfTheirOwn)
@@ -1032,6 +1176,98 @@ TEST(SweepVolAnalysis, TheAreaRatioOfTheSidesOfABlockChoosesItsSource)
       EXPECT_EQ(source, 0);
     else
       EXPECT_NEAR(analysis.GetSideDomain(source)->GetArea(), c.sourceArea, 1e-3 * c.sourceArea);
+  }
+}
+
+namespace
+{
+// The sides of one region grown domain by domain with the analysis' own limits, and their adjacency.
+HRESULT GrowRegionSides(VyrQelTopRegion* region, VyrQelMsbSweepVolAnalysis& analysis)
+{
+  VyrQelListOfTopologicalObject placed;
+  for (int i = 0; i < region->GetNumberOfDomains(); ++i)
+  {
+    short orientation = 0;
+    VyrQelTopDomain* domain = region->GetDomain(i, orientation);
+    if (domain && !placed.Contains(domain))
+      VYR_TRY(analysis.CreateSideDomain(domain, &placed, 1));
+  }
+  return analysis.ComputeSideAdjacency();
+}
+
+// The side all of whose vertices have the given coordinate along the axis (0 for x, 1 for y, 2 for z).
+VyrQelMsbSideDomain* SideOnPlane(VyrQelMsbSweepVolAnalysis& analysis, int axis, double value)
+{
+  for (int i = 0; i < analysis.GetNumberOfSides(); ++i)
+  {
+    VyrQelMsbSideDomain* side = analysis.GetSideDomain(i);
+    bool on = side && side->GetDomains() && !side->GetDomains()->IsEmpty();
+    for (int k = 0; on && k < side->GetDomains()->Size(); ++k)
+    {
+      VyrQelListOfTopologicalObject vertices;
+      static_cast<VyrQelTopDomain*>(side->GetDomains()->GetAt(k))->GetVertices(vertices);
+      for (const VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+      {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        vertex->GetCoor(xyz);
+        on = on && std::fabs(xyz[axis] - value) < 1e-9;
+      }
+    }
+    if (on)
+      return side;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// A 10 mm cube with smaller blocks glued on part of some of its sides. Respecting the topology, two
+// such adjacent sides cannot be laterals and leave the block rule without ends though it succeeds;
+// three fail it. Not respecting it, the two adjacent shared sides are refused as laterals later, no
+// criterion finds a pair, and a meshed side counts only where the side opposite it may be a target:
+// the side at x = 0 faces a shared side, the side at z = 0 a free one.
+TEST(SweepVolAnalysis, SidesOfABlockSharedInPartLeaveItWithoutEndsOrFailIt)
+{
+  using Corners = std::vector<std::array<std::array<double, 3>, 2>>;
+  const Corners adjacent{{{{0, 0, 0}, {10, 10, 10}}}, {{{10, 0, 0}, {20, 5, 5}}}, {{{0, 10, 0}, {5, 20, 5}}}};
+  Corners three = adjacent;
+  three.push_back({{{0, 0, 10}, {5, 5, 20}}});
+  struct Case
+  {
+    const char* name;
+    const Corners& boxes;
+    unsigned char respect;
+    int meshedAxis;  // the meshed side lies on the plane 0 across this axis; -1: nothing meshed
+    HRESULT result;
+    unsigned char meshedEnd;
+  };
+  for (const Case& c : {Case{"two adjacent shared sides", adjacent, 1, -1, S_OK, 0},
+                        Case{"three shared sides", three, 1, -1, E_FAIL, 0},
+                        Case{"meshed side facing a shared one", adjacent, 0, 0, E_FAIL, 0},
+                        Case{"meshed side facing a free one", adjacent, 0, 2, E_FAIL, 1}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(c.boxes)};
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelTopRegion* cube = solid.Region();
+    ASSERT_EQ(cube->GetNumberOfDomains(), c.boxes.size() == 4 ? 9 : 8);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), cube, c.respect);
+    ASSERT_EQ(GrowRegionSides(cube, analysis), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+    if (c.meshedAxis >= 0)
+    {
+      VyrQelMsbSideDomain* meshed = SideOnPlane(analysis, c.meshedAxis, 0.0);
+      ASSERT_NE(meshed, nullptr);
+      ASSERT_EQ(analysis.SetMeshedDomains(*meshed->GetDomains()), S_OK);
+    }
+    const VyrTestDevLogCapture log;
+    EXPECT_EQ(analysis.IdentifyBoxSides(), c.result);
+    EXPECT_EQ(analysis.GetSourceIndex(), -1);
+    EXPECT_EQ(analysis.GetTargetIndex(), -1);
+    EXPECT_EQ(analysis.HasMeshedEnd(), c.meshedEnd);
+    if (c.boxes.size() == 4)
+    {
+      EXPECT_TRUE(log.Holds("more than two sides of a block cannot be laterals")) << log.Text();
+    }
   }
 }
 

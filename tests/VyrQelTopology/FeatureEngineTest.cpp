@@ -1,6 +1,7 @@
 // The feature engine's core on made parts: the manager's chains, counts and keys, the request mask,
 // the conflicts between features, the summit search and the internal contours.
 #include "MadePart.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestPrinted.h"
 #include "VyrTestReplay.h"
 #include "VyrTopologyValidator.h"
@@ -326,12 +327,14 @@ TEST(Feature, EachKindDumpsBetweenItsOwnLinesAndTheSimpleKindsKeepTheBaseAnswers
   }
 }
 
-// A fresh key marks nothing until stamped; the next key unmarks every feature at once.
+// A fresh key marks nothing until stamped; the next key unmarks every feature at once. Reserving a
+// reserved key and releasing a free one are logged and change nothing else.
 TEST(Feature, MarksWithTheManagersKey)
 {
   BuiltPart part("flat-plate.step", 10.0);
   ASSERT_TRUE(SUCCEEDED(part.built));
   VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  const VyrTestDevLogCapture log;
   VyrQelTopFeature* a = features.CreateFeature(VyrQelTopFeatureTypeWork);
   VyrQelTopFeature* b = features.CreateFeature(VyrQelTopFeatureTypeWork);
   features.SetFeatureKeyReserved();
@@ -350,8 +353,14 @@ TEST(Feature, MarksWithTheManagersKey)
   const std::uint32_t key = features.GetFeatureKey();
   features.SetFeatureKeyReserved();
   EXPECT_EQ(features.GetFeatureKey(), key + 1);
+  EXPECT_EQ(log.Count("\"Key already reserved\""), 1);
   features.SetFeatureKeyReleased();
   EXPECT_NE(features.GetFeatureKey(), 0u);
+  EXPECT_EQ(log.Count("\"Attempting to free unreserved key\""), 0);
+  features.SetFeatureKeyReleased();
+  EXPECT_FALSE(features.IsFeatureKeyReserved());
+  EXPECT_EQ(features.GetFeatureKey(), key + 1);
+  EXPECT_EQ(log.Count("\"Attempting to free unreserved key\""), 1);
 }
 
 // The skins and their answers on an empty feature and on one face.

@@ -432,6 +432,50 @@ TEST(FeatureRequest, DartsByDefaultAndNothingFromNoRule)
   EXPECT_EQ(driver.Build(), S_OK);
 }
 
+// An active fillet-rib rule asks for both kinds of rib fillets, on a closed body only, at the load
+// and at the build alike; a sheet's ribs are never looked for.
+TEST(FeatureRequest, AFilletRibRuleAsksForRibFilletsOnAClosedBody)
+{
+  constexpr std::uint32_t kRibFillets = 0xC00;
+  struct Case
+  {
+    const char* name;
+    bool solid;
+  };
+  for (const Case& c : {Case{"solid", true}, Case{"sheet", false}})
+  {
+    SCOPED_TRACE(c.name);
+    BuiltPart part = BuiltPart::FromBody(
+        c.solid ? VyrBodyBuilder::Cylinder(5.0, 10.0)
+                : VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}}),
+        2.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    std::uint32_t mask = 0;
+    ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureTypeToRecognize(part.Algorithms(), 0, mask), S_OK);
+    EXPECT_EQ(mask & kRibFillets, 0u);
+
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStFilletRibRule", rule), S_OK);
+    rule->SetActivity(1);
+    VyrQelFeatureSelection_var selection;
+    selection.Attach(new VyrQelFeatureSelection);
+    selection->SetType(VyrQelShapeFilletRib);
+    rule->SetSelection(selection.Get());
+    rules->AddRule(rule);
+    rule->Release();
+    ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    for (const int mode : {0, 1})
+    {
+      SCOPED_TRACE(mode);
+      ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureTypeToRecognize(part.Algorithms(), mode, mask), S_OK);
+      EXPECT_EQ(mask & kRibFillets, c.solid ? kRibFillets : 0u);
+    }
+    part.topology->SetRulesSet(nullptr);
+  }
+}
+
 // The pressed panel's sheet has four inner loops: the bead's and the collar's rims are attached to
 // islands (the 12 faces of the bead, the faces of the collar), the two small holes are free.
 TEST(InternalContours, ThePressedPanelHasTheBeadAndTheCollarAsIslands)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -196,4 +197,69 @@ TEST(ConeAxis, TheDrillPointsHalvesGiveBackItsApexAndAxis)
   EXPECT_EQ(canonical.computed, 1);
   EXPECT_EQ(canonical.apexKnown, 1);
   EXPECT_NEAR(canonical.AlongZ(), 1.0, 1e-9);
+}
+
+// Three nodes of a drill point's half on its rim, far apart, give the apex where their tangent
+// planes meet. Of three nodes two with one normal give no apex: an error for a lone face, which has
+// no other face to find it, and no apex for a face of a group.
+TEST(ConeAxis, ThreeNodesGiveTheApexUnlessTwoOfTheirNormalsAreParallel)
+{
+  BuiltPart part = BuiltPart::FromBody(BlindHoleBlock(), 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopManager* manager = part.Manager();
+  const std::vector<VyrQelTopFace*> halves = DrillPoint(manager);
+  ASSERT_EQ(halves.size(), 2u);
+  VyrQelTopFace* face = halves[0];
+  const VyrQelTessFace* tess = face->GetTessFace();
+  std::vector<VyrQelTessNode> rim;
+  for (int k = 0; k < tess->GetNumberOfNodes(); ++k)
+  {
+    const VyrMathPoint p(tess->GetNodes()[k].Position());
+    if (std::hypot(p[0] - kHoleX, p[1] - kHoleY) > 0.45 * kDiameter)
+      rim.push_back(tess->GetNodes()[k]);
+  }
+  ASSERT_GE(rim.size(), 3u);
+  const auto angle = [](const VyrQelTessNode& node) {
+    const VyrMathPoint p(node.Position());
+    return std::atan2(p[1] - kHoleY, p[0] - kHoleX);
+  };
+  std::sort(rim.begin(), rim.end(), [&angle](const auto& a, const auto& b) { return angle(a) < angle(b); });
+  ASSERT_GT(angle(rim.back()) - angle(rim.front()), 0.5 * std::numbers::pi);
+
+  VyrQelTessSupport* support = manager->GetTessSupport();
+  const auto apexOf = [&](const std::vector<VyrQelTessNode>& nodes, unsigned char firstFaceDone, int faceCount,
+                          VyrMathPoint& apex, unsigned char& found, VyrMathPoint& point1) {
+    VyrMathPoint point2;
+    VyrMathVector normal1, normal2;
+    return Revolute::ComputeConeApex(firstFaceDone, support->GetTransformation(), face->GetVyrFace()->GetSurface(),
+                                     manager->GetSoftwareConfig(), support, face->GetTessFace(), nodes.data(),
+                                     static_cast<int>(nodes.size()), faceCount, 0, apex, found, point1, point2,
+                                     normal1, normal2);
+  };
+  VyrMathPoint apex;
+  VyrMathPoint point1;
+  unsigned char found = 9;
+  const std::vector<VyrQelTessNode> apart = {rim.front(), rim[rim.size() / 2], rim.back()};
+  ASSERT_EQ(apexOf(apart, 0, 1, apex, found, point1), S_OK);
+  EXPECT_EQ(found, 1);
+  EXPECT_LT(apex.DistanceTo(Apex()), 0.01);
+  EXPECT_LT(point1.DistanceTo(VyrMathPoint(rim.front().Position())), 1e-12);
+
+  const std::vector<VyrQelTessNode> twice = {rim.front(), rim.front(), rim.back()};
+  struct Case
+  {
+    unsigned char firstFaceDone;
+    int faceCount;
+    HRESULT expected;
+  };
+  for (const Case& c : {Case{0, 1, E_FAIL}, Case{0, 2, S_OK}, Case{1, 1, S_OK}})
+  {
+    SCOPED_TRACE(testing::Message() << int(c.firstFaceDone) << " " << c.faceCount);
+    apex = VyrMathPoint(99.0, 99.0, 99.0);
+    found = 9;
+    EXPECT_EQ(apexOf(twice, c.firstFaceDone, c.faceCount, apex, found, point1), c.expected);
+    EXPECT_EQ(found, 0);
+    EXPECT_LT(apex.DistanceTo(VyrMathPoint(99.0, 99.0, 99.0)), 1e-12);
+    EXPECT_LT(point1.DistanceTo(VyrMathPoint(rim.front().Position())), 1e-12);
+  }
 }

@@ -11,6 +11,7 @@
 #include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopDomain.h"
@@ -708,4 +709,82 @@ TEST(DartRule, TheRecognitionRuleHandsOutTheDartOnItsDomainAndAgainFromItsRecord
   expectDartFeature("from the record");
   EXPECT_EQ(sheet.part.Manager()->GetOperatorManager()->GetRecordCount(), records + 1);
   ExpectTopologySound(*sheet.part.Manager());
+}
+
+// The side of a dart is smoothed at an end where its edges turn by more than a quarter turn within
+// the given length (1 here): the curve leaves out the edges walked there. The outline of one sheet
+// face runs along y = 0 from x = 0 to 10 (two edges, meeting at x = 5) between short end edges.
+TEST(Darts, ASideIsSmoothedByLeavingOutTheEdgesThatTurnAtItsEnds)
+{
+  const double c30 = std::cos(M_PI / 6.0), s30 = std::sin(M_PI / 6.0);
+  struct Case
+  {
+    const char* name;
+    std::vector<std::array<double, 2>> chain;  // the wire's vertices in order
+    double curve;                              // the smoothed curve's length, 0 without one
+  };
+  const std::array<double, 2> q1 = {-0.2 * c30, -0.2 * s30};
+  const std::array<double, 2> q0 = {q1[0] - 0.1, q1[1] - 0.2 * c30};
+  const Case cases[] = {
+      {"square hooks at both ends", {{0, 0.2}, {0, 0}, {5, 0}, {10, 0}, {10, 0.2}}, 10.0},
+      {"square hook at the start", {{0, 0.2}, {0, 0}, {5, 0}, {10, 0}, {11, 0}}, 11.0},
+      {"a turn of 30 degrees", {{-0.2 * c30, 0.2 * s30}, {0, 0}, {5, 0}, {10, 0}}, 0.0},
+      {"two turns of 30 degrees", {q0, q1, {0, 0}, {5, 0}, {10, 0}}, 10.0},
+      {"two turns of 30 degrees at the end",
+       {{0, 0}, {5, 0}, {10, 0}, {10.0 - q1[0], -q1[1]}, {10.0 - q0[0], -q0[1]}},
+       10.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<std::array<double, 3>> outline;
+    for (const auto& p : c.chain)
+      outline.push_back({p[0], p[1], 0.0});
+    outline.push_back({c.chain.back()[0], 3.0, 0.0});
+    outline.push_back({-1.0, 3.0, 0.0});
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets({outline}), 2.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    const auto edgeBetween = [&part](const std::array<double, 2>& a, const std::array<double, 2>& b) {
+      const auto at = [](VyrQelTopVertex* vertex, const std::array<double, 2>& p) {
+        const double* xyz = vertex->GetPointOnSupport()->GetCoordinates();
+        return std::hypot(xyz[0] - p[0], xyz[1] - p[1]) < 1e-6;
+      };
+      for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+      {
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        edge->GetCurrentVertices(start, end);
+        if (edge->IsActive() && start && end && ((at(start, a) && at(end, b)) || (at(start, b) && at(end, a))))
+          return edge;
+      }
+      return static_cast<VyrQelTopEdge*>(nullptr);
+    };
+    VyrQelTopEdge* first = edgeBetween(c.chain[0], c.chain[1]);
+    ASSERT_NE(first, nullptr);
+    VyrQelTopWire wire(first, 8, 1);
+    for (std::size_t k = 1; k + 1 < c.chain.size(); ++k)
+    {
+      VyrQelTopEdge* edge = edgeBetween(c.chain[k], c.chain[k + 1]);
+      ASSERT_NE(edge, nullptr) << k;
+      ASSERT_EQ(wire.AddEdge(edge, 0), VyrQelTopWire::Added) << k;
+    }
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopEdge* startEdge = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    VyrQelTopEdge* endEdge = nullptr;
+    wire.GetExtremities(start, startEdge, end, endEdge);
+    ASSERT_EQ(startEdge, first);
+
+    VyrQelTessCurve* curve = nullptr;
+    ASSERT_EQ(VyrQelTopFeatureDart::IsSmoothedWire(&wire, 1.0, curve), S_OK);
+    EXPECT_EQ(curve != nullptr, c.curve > 0.0);
+    if (curve)
+    {
+      EXPECT_NEAR(curve->GetLength(curve->GetNumberOfPoints() - 1), c.curve, 1e-6);
+      curve->Release();
+    }
+  }
+  VyrQelTessCurve* curve = nullptr;
+  EXPECT_EQ(VyrQelTopFeatureDart::IsSmoothedWire(nullptr, 1.0, curve), E_INVALIDARG);
+  EXPECT_EQ(curve, nullptr);
 }

@@ -1,6 +1,7 @@
 // The feature engine's core on made parts: the manager's chains, counts and keys, the request mask,
 // the conflicts between features, the summit search and the internal contours.
 #include "MadePart.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestPrinted.h"
 #include "VyrTestReplay.h"
 #include "VyrTopologyValidator.h"
@@ -326,12 +327,14 @@ TEST(Feature, EachKindDumpsBetweenItsOwnLinesAndTheSimpleKindsKeepTheBaseAnswers
   }
 }
 
-// A fresh key marks nothing until stamped; the next key unmarks every feature at once.
+// A fresh key marks nothing until stamped; the next key unmarks every feature at once. Reserving a
+// reserved key and releasing a free one are logged and change nothing else.
 TEST(Feature, MarksWithTheManagersKey)
 {
   BuiltPart part("flat-plate.step", 10.0);
   ASSERT_TRUE(SUCCEEDED(part.built));
   VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  const VyrTestDevLogCapture log;
   VyrQelTopFeature* a = features.CreateFeature(VyrQelTopFeatureTypeWork);
   VyrQelTopFeature* b = features.CreateFeature(VyrQelTopFeatureTypeWork);
   features.SetFeatureKeyReserved();
@@ -350,8 +353,14 @@ TEST(Feature, MarksWithTheManagersKey)
   const std::uint32_t key = features.GetFeatureKey();
   features.SetFeatureKeyReserved();
   EXPECT_EQ(features.GetFeatureKey(), key + 1);
+  EXPECT_EQ(log.Count("\"Key already reserved\""), 1);
   features.SetFeatureKeyReleased();
   EXPECT_NE(features.GetFeatureKey(), 0u);
+  EXPECT_EQ(log.Count("\"Attempting to free unreserved key\""), 0);
+  features.SetFeatureKeyReleased();
+  EXPECT_FALSE(features.IsFeatureKeyReserved());
+  EXPECT_EQ(features.GetFeatureKey(), key + 1);
+  EXPECT_EQ(log.Count("\"Attempting to free unreserved key\""), 1);
 }
 
 // The skins and their answers on an empty feature and on one face.
@@ -421,6 +430,50 @@ TEST(FeatureRequest, DartsByDefaultAndNothingFromNoRule)
   EXPECT_EQ(driver.Build(), E_FAIL);
   ASSERT_EQ(driver.Initialize(part.Algorithms()->GetFeatureManager(), 0), S_OK);
   EXPECT_EQ(driver.Build(), S_OK);
+}
+
+// An active fillet-rib rule asks for both kinds of rib fillets, on a closed body only, at the load
+// and at the build alike; a sheet's ribs are never looked for.
+TEST(FeatureRequest, AFilletRibRuleAsksForRibFilletsOnAClosedBody)
+{
+  constexpr std::uint32_t kRibFillets = 0xC00;
+  struct Case
+  {
+    const char* name;
+    bool solid;
+  };
+  for (const Case& c : {Case{"solid", true}, Case{"sheet", false}})
+  {
+    SCOPED_TRACE(c.name);
+    BuiltPart part = BuiltPart::FromBody(
+        c.solid ? VyrBodyBuilder::Cylinder(5.0, 10.0)
+                : VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}}),
+        2.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    std::uint32_t mask = 0;
+    ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureTypeToRecognize(part.Algorithms(), 0, mask), S_OK);
+    EXPECT_EQ(mask & kRibFillets, 0u);
+
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStFilletRibRule", rule), S_OK);
+    rule->SetActivity(1);
+    VyrQelFeatureSelection_var selection;
+    selection.Attach(new VyrQelFeatureSelection);
+    selection->SetType(VyrQelShapeFilletRib);
+    rule->SetSelection(selection.Get());
+    rules->AddRule(rule);
+    rule->Release();
+    ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    for (const int mode : {0, 1})
+    {
+      SCOPED_TRACE(mode);
+      ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureTypeToRecognize(part.Algorithms(), mode, mask), S_OK);
+      EXPECT_EQ(mask & kRibFillets, c.solid ? kRibFillets : 0u);
+    }
+    part.topology->SetRulesSet(nullptr);
+  }
 }
 
 // The pressed panel's sheet has four inner loops: the bead's and the collar's rims are attached to

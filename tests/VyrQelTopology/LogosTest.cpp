@@ -5,7 +5,10 @@
 #include "VyrFace.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrMathPoint.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessNode.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTopFaceRegions.h"
 #include "VyrQelTopManager.h"
 #include "VyrMathBox.h"
 #include "VyrQelGeometricFeature.h"
@@ -397,4 +400,75 @@ TEST(Logos, APointIsWithinTheLimitOfItsBaseSurfaceOrNot)
   double distance = 0.0;
   EXPECT_EQ(VyrQelTopFeatureLogo::CheckDistanceValidity(nullptr, point, cells, 3.0, distance), E_INVALIDARG);
   EXPECT_EQ(distance, DBL_MAX);
+}
+
+// The regions of faces that logos and flanges grow: a face joined to a region takes its number;
+// two regions that meet become one, the smaller one's faces moving into the larger, and on equal
+// counts the faces of the region being grown moving into the other.
+TEST(FaceRegions, TwoRegionsThatMeetBecomeTheLargerOne)
+{
+  // Five unit squares in a row along x.
+  std::vector<std::vector<std::array<double, 3>>> squares;
+  for (int k = 0; k < 5; ++k)
+    squares.push_back({{double(k), 0, 0}, {k + 1.0, 0, 0}, {k + 1.0, 1, 0}, {double(k), 1, 0}});
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets(squares), 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  std::array<VyrQelTopFace*, 5> faces{};
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+  {
+    double xyz[3] = {0.0, 0.0, 0.0};
+    const VyrQelTessFace* tess = face->GetTessFace();
+    ASSERT_NE(tess, nullptr);
+    for (int n = 0; n < tess->GetNumberOfNodes(); ++n)
+      xyz[0] += tess->GetNodes()[n].xyz[0] / tess->GetNumberOfNodes();
+    faces[static_cast<std::size_t>(std::clamp(static_cast<int>(xyz[0]), 0, 4))] = face;
+  }
+  for (VyrQelTopFace* face : faces)
+    ASSERT_NE(face, nullptr);
+
+  const auto regionsOf = [](const VyrQelTopFaceRegions& regions) {
+    std::vector<int> sizes;
+    for (const auto& [number, skin] : regions.Regions())
+      sizes.push_back(skin->GetNbFaces());
+    return sizes;
+  };
+  using R = VyrQelTopFaceRegions;
+  {
+    SCOPED_TRACE("smaller into larger");
+    VyrQelTopFaceRegions regions(part.Algorithms());
+    regions.ClearAll(part.Manager());
+    EXPECT_EQ(R::RegionOf(faces[0]), -1);
+    regions.Start(faces[0]);
+    regions.Join(faces[0], faces[1]);
+    regions.Join(faces[1], faces[2]);
+    regions.Start(faces[4]);
+    EXPECT_NE(R::RegionOf(faces[4]), R::RegionOf(faces[0]));
+    regions.Join(faces[4], faces[3]);
+    EXPECT_EQ(regionsOf(regions), (std::vector<int>{3, 2}));
+    const int larger = R::RegionOf(faces[0]);
+    regions.Join(faces[2], faces[3]);  // the three-face region is grown and meets the other
+    EXPECT_EQ(regionsOf(regions), (std::vector<int>{5}));
+    for (VyrQelTopFace* face : faces)
+      EXPECT_EQ(R::RegionOf(face), larger);
+    ASSERT_EQ(regions.Regions().count(larger), 1u);
+    for (VyrQelTopFace* face : faces)
+      EXPECT_GE(regions.Regions().at(larger)->IsIn(face), 0);
+  }
+  {
+    SCOPED_TRACE("equal counts");
+    VyrQelTopFaceRegions regions(part.Algorithms());
+    regions.ClearAll(part.Manager());
+    regions.Start(faces[0]);
+    regions.Join(faces[0], faces[1]);
+    regions.Start(faces[3]);
+    regions.Join(faces[3], faces[2]);
+    const int other = R::RegionOf(faces[3]);
+    regions.Join(faces[1], faces[2]);
+    EXPECT_EQ(regionsOf(regions), (std::vector<int>{4}));
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(R::RegionOf(faces[static_cast<std::size_t>(k)]), other) << k;
+    EXPECT_EQ(R::RegionOf(faces[4]), -1);
+    regions.Join(faces[1], faces[2]);  // already one region: nothing moves
+    EXPECT_EQ(regionsOf(regions), (std::vector<int>{4}));
+  }
 }

@@ -30,6 +30,7 @@
 #include "VyrQelTopSkin.h"
 #include "VyrRawColl.h"
 #include "VyrSurface.h"
+#include "VyrTestFilletManagerAccess.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
@@ -456,6 +457,60 @@ TEST(RibFillets, ASharpTriangleAcrossABiTangentCandidateJoinsIt)
     EXPECT_FALSE(Has(faces, sheet.Face(context)));
     const std::string joined = "CreateRibFeatures: Add extra face=" + std::to_string(triangle->GetTag()) + "\n";
     EXPECT_EQ(printed.find(joined) != std::string::npos, c.joins) << printed;
+  }
+}
+
+// A bi-tangent candidate closed into a ring by a strip of four sides across the gap of a U (the
+// size is 2, so a small length is 0.2): the strip is a sliver that goes when one of its ends is
+// shorter than 0.2, the other shorter than 0.4 and its long sides stay within 0.4 of each other;
+// otherwise it stays. The candidate stands on a tri-tangent fillet beside the U and is kept.
+TEST(RibFillets, AThinStripAcrossARingLeavesTheBiTangentCandidate)
+{
+  struct Case
+  {
+    double left;   // the length of the strip's end on the U's left arm
+    double right;  // and on its right arm
+    bool thin;
+  };
+  for (const Case& c : {Case{0.15, 0.15, true}, Case{0.35, 0.15, true}, Case{0.15, 0.35, true},
+                        Case{0.25, 0.25, false}, Case{0.15, 0.45, false}})
+  {
+    SCOPED_TRACE(testing::Message() << c.left << " " << c.right);
+    FlatRibbons sheet({{{0, 0, 0}, {5, 0, 0}, {5, 3, 0}, {4, 3, 0}, {4, 3 - c.right, 0}, {4, 1, 0}, {1, 1, 0},
+                        {1, 3 - c.left, 0}, {1, 3, 0}, {0, 3, 0}},
+                       {{1, 3 - c.left, 0}, {4, 3 - c.right, 0}, {4, 3, 0}, {1, 3, 0}},
+                       {{-1, 0, 0}, {0, 0, 0}, {0, 3, 0}, {-1, 3, 0}}});
+    ASSERT_TRUE(sheet.initialised);
+    VyrQelTopFace* u = sheet.Face(9.0);
+    VyrQelTopFace* strip = sheet.Face(1.5 * (c.left + c.right));
+    VyrQelTopFace* beside = sheet.Face(3.0);
+    ASSERT_TRUE(u && strip && beside);
+    VyrQelTopShape* shape = VyrTestFilletManagerAccess::HoldShapeOf(*sheet.part.Fillets(), strip);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->GetNbSides(), 4);
+
+    VyrQelTopSkin tri(sheet.part.Algorithms(), 1);
+    tri.AddFace(beside);
+    VyrQelTopFeature* triFeature = sheet.features->CreateFeature(VyrQelTopFeatureTypeFilletTriTgt);
+    ASSERT_NE(triFeature, nullptr);
+    triFeature->SetBaseSkin(&tri);
+    VyrListPtrVyrCell own = sheet.Cells({9.0, 1.5 * (c.left + c.right)});
+    ASSERT_EQ(own.Size(), 2);
+    VyrListPtrVyrCell other;
+    VyrListPtrVyrCell preserved;
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] {
+      result = sheet.driver.CreateRibFeatures(VyrQelTopFeatureTypeFilletBiTgt, sheet.part.Algorithms(), own, other,
+                                              preserved);
+    });
+    EXPECT_EQ(result, S_OK);
+    ASSERT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeFilletBiTgt), 1) << printed;
+    const std::vector<VyrQelTopFace*> faces = sheet.FacesOf(VyrQelTopFeatureTypeFilletBiTgt);
+    EXPECT_TRUE(Has(faces, u)) << printed;
+    EXPECT_EQ(Has(faces, strip), !c.thin) << printed;
+    const std::string removed = "CreateRibFeatures: Remove thin face=" + std::to_string(strip->GetTag()) + "\n";
+    EXPECT_EQ(printed.find(removed) != std::string::npos, c.thin) << printed;
+    EXPECT_EQ(printed.find("Remove extra face"), std::string::npos) << printed;
   }
 }
 

@@ -2,13 +2,32 @@
 // test makes, and the tests of the end-shape clean-up.
 #pragma once
 
+#include "VyrQelTopFace.h"
 #include "VyrQelTopFilletManager.h"
+#include "VyrQelTopShape.h"
 #include "VyrQelTopSkin.h"
 
+#include <memory>
 #include <numbers>
 
 struct VyrTestFilletManagerAccess
 {
+  // The face becomes a fillet face of its own: a shape of it alone, its sides computed, that the
+  // manager holds as the face's shape from now on.
+  static VyrQelTopShape* HoldShapeOf(VyrQelTopFilletManager& manager, VyrQelTopFace* face)
+  {
+    if (!face || manager._FaceMap.Find(face) >= 0)
+      return nullptr;
+    auto shape = std::make_unique<VyrQelTopShape>(manager._Algorithms);
+    VyrQelTopFace* faces[1] = {face};
+    if (FAILED(shape->Initialize(faces, 1)))
+      return nullptr;
+    manager.ComputeShapeSides(shape.get(), 0);
+    manager._FaceMap.Add(face, shape.get());
+    face->AddRef();
+    manager._ShapeMap.Add(shape.get(), nullptr);
+    return shape.release();
+  }
   // The manager holds the ring from now on.
   static void AddRing(VyrQelTopFilletManager& manager, VyrQelTopSkin* ring)
   {

@@ -4,6 +4,7 @@
 // out of reach, does not.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrIQelStSpec.h"
 #include "VyrMathBox.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopDomain.h"
@@ -14,8 +15,11 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
+#include "VyrUnicodeString.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -38,9 +42,16 @@ struct Outcome
   bool sound = false;
 };
 
+// A spec laid on the hole's edge: its late type and the heights of its washer's layers.
+struct HoleSpec
+{
+  const char* lateType = nullptr;
+  std::vector<double> layers;
+};
+
 // The sheet with a hole of `radius` about (15, 15), its two half circles joined at one vertex; the
 // traces of the interactions are caught.
-Outcome RunInteractions(double radius, Inner inner, bool withMeshPart)
+Outcome RunInteractions(double radius, Inner inner, bool withMeshPart, const HoleSpec& holeSpec = {})
 {
   Outcome outcome;
   VyrTestMeshPart part("plate");
@@ -85,6 +96,24 @@ Outcome RunInteractions(double radius, Inner inner, bool withMeshPart)
         return outcome;
     }
 
+  // The studio partition of the hole's edge, which carries the spec.
+  VyrTestStudio studio;
+  VyrIQelStSpec* spec = nullptr;
+  if (holeSpec.lateType)
+  {
+    VyrQelExtIStPartition1D* partition = studio.AddLinePartition(wire->GetTag());
+    auto* partitions = new VyrTestPartitionsByTag();
+    partitions->partitions[wire->GetTag()] = partition;
+    manager.SetPartitionManager(partitions);
+    partitions->Release();
+    spec = VyrTestActiveSpecOn(studio.studio, partition, holeSpec.lateType);
+    if (!spec || (!holeSpec.layers.empty() &&
+                  FAILED(spec->SetLocalSpecification(VyrUnicodeString("SizeLayers"),
+                                                     static_cast<int>(holeSpec.layers.size()),
+                                                     holeSpec.layers.data()))))
+      return outcome;
+  }
+
   VyrQelTopAreaManagerSimplification simplification(&built.algorithms);
   if (FAILED(simplification.Initialize()))
     return outcome;
@@ -99,6 +128,11 @@ Outcome RunInteractions(double radius, Inner inner, bool withMeshPart)
   print->WriteToStandardOutput();
   print->SetActive(wasActive);
   outcome.sound = static_cast<bool>(TopologyIsSound(manager));
+  if (spec)
+  {
+    manager.SetPartitionManager(nullptr);
+    spec->Release();
+  }
   return outcome;
 }
 
@@ -141,6 +175,16 @@ TEST(HoleInteractionsDeathTest, TheEdgesOfTheHolesDomainWithinReachGoToTheSolver
             failed |= 4;
           if (RunInteractions(4.9, Inner::OneInTheHole, false).result != E_UNEXPECTED)
             failed |= 8;
+          // A hole spec's layers that pile up higher than the default height reach the edge 1 off
+          // the rim; a spec of another kind makes the hole no washer at all.
+          const Outcome layered =
+              RunInteractions(4.0, Inner::OneInTheHole, true, {"VyrQelStudioHoleSpec", {0.6, 0.6}});
+          if (layered.result != S_OK || !Treated(layered) || !layered.sound ||
+              layered.traced.find(", height=1.200000, meshPart plate\n") == std::string::npos)
+            failed |= 16;
+          const Outcome captured = RunInteractions(4.9, Inner::OneInTheHole, true, {"VyrQelStudioCaptureSpec", {}});
+          if (captured.result != S_OK || Treated(captured) || !captured.sound)
+            failed |= 32;
         }
         std::exit(failed);
       },

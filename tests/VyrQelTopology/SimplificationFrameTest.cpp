@@ -1614,6 +1614,119 @@ TEST(AreaUpkeep, AnEdgeActivatedAcrossADomainKeepsItsAreasListed)
   ExpectTopologySound(manager);
 }
 
+// A 40 x 20 plate of two faces whose middle edge went: one domain, with the middle edge's ends v1 =
+// (20, 0) and v2 = (20, 20) on its contour. Before the edge comes back across the domain, the areas
+// with a side reduced to a point at v1 or v2 move that side onto the contour use the new edge leaves
+// beside it, when their other side faces it across the new edge; one whose sides face otherwise
+// stays. An area reduced to a point at a corner whose two sides lie in the two halves the new edge
+// makes has its point moved onto the neighbouring use of its contour. Each one moved is listed on
+// its new side edge only.
+TEST(AreaUpkeep, APointedSideAtAnEndOfAnEdgeToActivateMovesBesideIt)
+{
+  // The uses given are those arriving at the ends, or others of the contour that touch neither end.
+  for (const bool givenAtEnds : {true, false})
+  {
+    SCOPED_TRACE(givenAtEnds ? "uses at the ends" : "uses away from the ends");
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 1), kMeshSize);
+    ASSERT_EQ(plate.built, S_OK);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelTopEdge* inner = EdgeBetween(manager, 20, 0, 20, 20);
+    ASSERT_NE(inner, nullptr);
+    VyrQelTopDomain* domain = nullptr;
+    ASSERT_EQ(plate.modifier->InactivateEdge(inner, domain, 0, 1, nullptr), S_OK);
+    ASSERT_NE(domain, nullptr);
+    VyrQelTopVertex* v1 = ActiveVertexAt(manager, 20, 0);
+    VyrQelTopVertex* v2 = ActiveVertexAt(manager, 20, 20);
+    ASSERT_TRUE(v1 && v2);
+    VyrQelTopAreaManagerSimplification areas(&plate.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    VyrQelListOfTopologicalObject excluded(1);
+    int active = 0;
+    ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+    ASSERT_EQ(LiveAreaCount(areas), 0);
+
+    // The contour uses arriving at and leaving each end.
+    const auto useOf = [](VyrQelTopEdge* edge) { return edge ? edge->GetFirstUse() : nullptr; };
+    VyrQelTopEdgeUse* const halves[4] = {
+        useOf(EdgeBetween(manager, 0, 0, 20, 0)), useOf(EdgeBetween(manager, 20, 0, 40, 0)),
+        useOf(EdgeBetween(manager, 40, 20, 20, 20)), useOf(EdgeBetween(manager, 20, 20, 0, 20))};
+    VyrQelTopEdgeUse* in1 = nullptr;
+    VyrQelTopEdgeUse* out1 = nullptr;
+    VyrQelTopEdgeUse* in2 = nullptr;
+    VyrQelTopEdgeUse* out2 = nullptr;
+    for (VyrQelTopEdgeUse* use : halves)
+    {
+      ASSERT_NE(use, nullptr);
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      use->GetCurrentVertices(start, end);
+      (end == v1 ? in1 : start == v1 ? out1 : end == v2 ? in2 : out2) = use;
+    }
+    ASSERT_TRUE(in1 && out1 && in2 && out2);
+    // The abscissa of a vertex on an edge.
+    const auto placeOf = [](VyrQelTopEdge* edge, const VyrQelTopVertex* vertex) {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      return start == vertex ? 0.0 : edge->GetLengthOnTess();
+    };
+    // An area whose side 1 is a point at the vertex on the main use and whose side 2 is the middle
+    // half of the other use.
+    const auto pointed = [&](VyrQelTopEdgeUse* main, VyrQelTopVertex* vertex, VyrQelTopEdgeUse* other) {
+      VyrQelTopPositionOnArea point(main, placeOf(main->GetEdge(), vertex), vertex, 0);
+      const double length = other->GetEdge()->GetLengthOnTess();
+      VyrQelTopPositionOnArea from(other, 0.25 * length, nullptr, 0);
+      VyrQelTopPositionOnArea to(other, 0.75 * length, nullptr, 0);
+      return areas.CreateArea(&point, &point, &from, &to, 0);
+    };
+
+    struct Case
+    {
+      VyrQelTopEdgeUse* main;
+      VyrQelTopVertex* vertex;
+      VyrQelTopEdgeUse* other;
+      VyrQelTopEdgeUse* target;  // the main use itself when the area stays
+      VyrQelTopArea* area = nullptr;
+    };
+    VyrQelTopVertex* corner = ActiveVertexAt(manager, 0, 0);
+    VyrQelTopEdge* left = EdgeBetween(manager, 0, 0, 0, 20);
+    VyrQelTopEdge* right = EdgeBetween(manager, 40, 0, 40, 20);
+    ASSERT_TRUE(corner && left && right);
+    Case cases[] = {{in1, v1, in2, out1},  {out1, v1, out2, in1}, {in2, v2, in1, out2},
+                    {out2, v2, out1, in2}, {in1, v1, out2, in1},  {in1, corner, in2, left->GetFirstUse()}};
+    for (Case& c : cases)
+    {
+      c.area = pointed(c.main, c.vertex, c.other);
+      ASSERT_NE(c.area, nullptr);
+      ASSERT_TRUE(c.area->GetStatus() & 0x2);
+    }
+
+    ASSERT_EQ(VyrQelTopAreaSimplificationServices::UpdateAreasOnEdgeActivation(
+                  true, &areas, givenAtEnds ? in1 : left->GetFirstUse(),
+                  givenAtEnds ? in2 : right->GetFirstUse(), v1, v2, nullptr),
+              S_OK);
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(&c - cases);
+      EXPECT_FALSE(c.area->IsDeleted());
+      EXPECT_EQ(c.area->GetEdgeUse(1), c.target);
+      EXPECT_EQ(c.area->GetEdgeUse(2), c.other);
+      for (int end = 1; end <= 2; ++end)
+      {
+        EXPECT_EQ(c.area->GetVertexOnArea(1, end), c.vertex);
+        EXPECT_NEAR(c.area->GetPtOnArea(1, end)->GetAbscissa(), placeOf(c.target->GetEdge(), c.vertex), 1e-9);
+      }
+      const VyrQelArrayOfPtr* onTarget = areas.GetAreasOnEdge(c.target->GetEdge());
+      EXPECT_TRUE(onTarget && onTarget->Contains(c.area));
+      if (c.target != c.main)
+      {
+        const VyrQelArrayOfPtr* onMain = areas.GetAreasOnEdge(c.main->GetEdge());
+        EXPECT_FALSE(onMain && onMain->Contains(c.area));
+      }
+    }
+  }
+}
+
 // The corner patches are only looked for on solids: a sheet is left as it is, and so is a box,
 // whose corners join three sharp edges.
 TEST(SimplificationPreparation, CornerPatchesAreOnlyThoseOfTangentBlends)

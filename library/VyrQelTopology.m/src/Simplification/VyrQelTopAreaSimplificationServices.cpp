@@ -272,11 +272,12 @@ private:
   void Reseat(VyrQelTopArea* area)
   {
     const int side = ReducedSide(area);
-    VyrQelTopEdge* before = SideEdge(area, side);
+    // The manager lets an area go from an edge's list only while it lies on the edge: it leaves the
+    // list before its positions move off the edge.
+    if (VyrQelTopEdge* before = SideEdge(area, side))
+      _Manager->RemoveInList(area, before, nullptr);
     area->GetPtOnArea(side, 1)->MoveEdgeUse();
     area->GetPtOnArea(side, 2)->MoveEdgeUse();
-    if (before)
-      _Manager->RemoveInList(area, before, nullptr);
     Reattach(_Manager, area);
     area->RefreshStatus();
     area->Check(0);
@@ -318,14 +319,13 @@ private:
     if (!target || !target->GetEdge())
       return;
     const int side = ReducedSide(area);
-    VyrQelTopEdge* before = SideEdge(area, side);
     const bool atStart = target->IsPositive() ? leaving : !leaving;
     const double abscissa = atStart ? 0.0 : target->GetEdge()->GetLengthOnTess();
     const VyrQelTopPositionOnArea place(target, abscissa, vertex, 0);
+    if (VyrQelTopEdge* before = SideEdge(area, side))
+      _Manager->RemoveInList(area, before, nullptr);
     area->GetPtOnArea(side, 1)->Move(&place);
     area->GetPtOnArea(side, 2)->Move(&place);
-    if (before)
-      _Manager->RemoveInList(area, before, nullptr);
     Reattach(_Manager, area);
     area->RefreshStatus();
     area->Check(0);

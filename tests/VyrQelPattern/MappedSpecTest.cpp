@@ -7,7 +7,8 @@
 // (free, imposed by frozen meshes, raised by points imposed inside), the refusal of corners that do
 // not cut the loop into four sides, its grid or triangles, the checks of its attributes over
 // several faces, and on several faces the frontal fall-back, the counts refreshed from it and the
-// state kept until reset; on the flat plate, the condensation of the thin layers of its grid.
+// state kept until reset; the loading of its split mode from the studio's default specification and
+// of a user's layers and abscissas; on the flat plate, the condensation of the thin layers of its grid.
 #include "PatternSpecFace.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
@@ -953,6 +954,60 @@ TEST(MappedSpec, OnSeveralFacesTheUnmeshedFacesFallBackToAFrontalMeshAndTheEdgeC
   ASSERT_EQ(mapped.spec->ResetComputation(), S_OK);
   ASSERT_EQ(mapped.spec->ComputeState(state), S_OK);
   EXPECT_EQ(counts(), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST(MappedSpec, LoadsItsSplitModeFromTheStudiosDefaultAndItsLayersAndAbscissasFromTheUser)
+{
+  MappedPart part(VyrBodyBuilder::RectangleGrid(40.0, 20.0, 1, 1), 5.0);
+  VyrIQelLocalSpecification* local = part.AddMapped(part.Cells(2), 5.0);
+  ASSERT_NE(local, nullptr);
+  local->SetAttribute("Layers", 3);
+  local->SetAttribute("Abscissas", VyrUnicodeString("0.25"));
+
+  PatternSpecFace fixture;
+  MappedOnFace unattached(nullptr, fixture.face, fixture.cornerList);
+  ASSERT_NE(unattached.spec, nullptr);
+  EXPECT_EQ(unattached.spec->LoadAttributes(nullptr), E_INVALIDARG);
+  EXPECT_EQ(unattached.spec->LoadAttributes(local), E_UNEXPECTED);
+
+  MappedOnFace on(fixture, fixture.cornerList);
+  ASSERT_NE(on.spec, nullptr);
+  EXPECT_EQ(on.spec->LoadAttributes(local), E_FAIL);  // no specs manager
+  VyrQelStSpecsManager* specs = fixture.test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
+  const auto splitMode = [&] {
+    int mode = -1;
+    on.spec->GetLocalSpecification(VyrUnicodeString("SplitMode"), 1, &mode);
+    return mode;
+  };
+  ASSERT_EQ(on.spec->LoadAttributes(local), S_OK);
+  EXPECT_EQ(splitMode(), 0);  // no default specification
+  int layers = 0;
+  double abscissa = 0.0;
+  on.spec->GetLocalSpecification(VyrUnicodeString("Layers"), 1, &layers);
+  on.spec->GetLocalSpecification(VyrUnicodeString("Abscissas"), 1, &abscissa);
+  EXPECT_EQ(layers, 3);
+  EXPECT_EQ(abscissa, 0.25);
+
+  struct Case
+  {
+    const char* fallback;
+    int splitMode;
+  };
+  for (const Case& c : {Case{"VyrQelStudioFrontQuadSpecObj", 0}, Case{"VyrQelStudioFrontTriaSpecObj", 1},
+                        Case{"VyrQelStBestMeshSpecTriaObj", 1}})
+  {
+    SCOPED_TRACE(c.fallback);
+    VyrIQelStSpec* fallback = nullptr;
+    ASSERT_EQ(specs->CreateSpec(c.fallback, fallback), S_OK);
+    specs->SetDefaultSpec(fallback);
+    fallback->Release();
+    ASSERT_EQ(on.spec->LoadAttributes(local), S_OK);
+    EXPECT_EQ(splitMode(), c.splitMode);
+  }
+
+  local->SetAttribute("Abscissas", VyrUnicodeString("half"));
+  EXPECT_EQ(on.spec->LoadAttributes(local), E_FAIL);
 }
 
 TEST(MappedSpec, ItsLateTypesAndTheAutoMapSpecificationsReachTheirClasses)

@@ -315,16 +315,21 @@ TEST(FilletSpec, AMappableFilletGetsAMappedFreeSubSpecWithLayersTheMinimumSizeAl
   {
     double width;
     int layers;    // of the spec
+    double ratio;  // the spec's largest aspect ratio
     int expected;  // of the sub-spec
+    double size;   // of the sub-spec
   };
   // At the minimum size 0.5, three layers across a width of 3 stay; across a width of 1 they would
-  // be 1/3 high, so the count becomes the integer part of 1 / (1.1 x 0.5), one layer.
-  const Case cases[] = {{3.0, 3, 3}, {1.0, 3, 1}};
+  // be 1/3 high, so the count becomes the integer part of 1 / (1.1 x 0.5), one layer. Layers 1
+  // high along elements of the studio's 2 stay within a ratio of 5; within 1.5 the size along
+  // them becomes sqrt(1.5^2 - 1) x 1.
+  const Case cases[] = {{3.0, 3, 5.0, 3, 2.0}, {1.0, 3, 5.0, 1, 2.0}, {3.0, 3, 1.5, 3, std::sqrt(1.25)}};
   for (const Case& c : cases)
   {
-    SCOPED_TRACE(c.width);
+    SCOPED_TRACE(testing::Message() << "width " << c.width << ", ratio " << c.ratio);
     FilletSquare square(/*variant=*/0, c.width, c.layers);
     ASSERT_EQ(square.updated, S_OK);
+    square.spec->SetLocalSpecification(VyrUnicodeString("MaxAspectRatio"), 1, &c.ratio);
     VyrQelStSpecState state = VyrQelStSpecUndetermined;
     ASSERT_EQ(square.spec->ComputeState(state), S_OK);
     VyrQelList<VyrIQelStSpec> subSpecs = square.SubSpecs();
@@ -338,6 +343,12 @@ TEST(FilletSpec, AMappableFilletGetsAMappedFreeSubSpecWithLayersTheMinimumSizeAl
     EXPECT_EQ(Integer(sub, "ForceMapped"), 1);
     EXPECT_EQ(Integer(sub, "IncrementalMode"), 1);
     EXPECT_EQ(Integer(sub, "CondenseForQuality"), 1);
+    double size = 0.0;
+    double minSize = 0.0;
+    sub->GetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    sub->GetLocalSpecification(VyrUnicodeString("MinSizeValue"), 1, &minSize);
+    EXPECT_NEAR(size, c.size, 1e-12);
+    EXPECT_EQ(minSize, 0.5);
   }
 }
 

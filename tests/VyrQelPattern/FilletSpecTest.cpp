@@ -307,6 +307,50 @@ TEST(FilletSpec, AnUnmappableFilletGetsAFrontalSubSpecWhoseCountsTheSpecImposesO
   EXPECT_EQ(square.SubSpecs().Size(), 0);
 }
 
+TEST(FilletSpec, ASideThatAnotherSpecHoldsKeepsItsCountMeshedOrNot)
+{
+  // Side 0 of the square is given 7 edges by a distribution of the main studio: the fillet spec
+  // imposes those 7, before the side is meshed as after, where the others take the 5 of the
+  // fillet's frontal sub-spec.
+  FilletSquare square(/*variant=*/-1, /*width=*/0.0, /*layers=*/3);
+  ASSERT_EQ(square.updated, S_OK);
+  ASSERT_TRUE(square.spec);
+  VyrIQelStSpec* distribution = nullptr;
+  ASSERT_EQ(square.manager->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
+  VyrQelStListOfPartitions on(1);
+  on.Add(square.sides[0]);
+  ASSERT_EQ(distribution->SetPartitions(on), S_OK);
+  const VyrUnicodeString isometric("Isometric");
+  const int seven = 7;
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric), S_OK);
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &seven), S_OK);
+  const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
+  ASSERT_EQ(distribution->SetCompatibility(alone), S_OK);
+  ASSERT_EQ(square.manager->RegisterSpec(distribution), S_OK);
+  distribution->Release();  // the specs manager keeps it
+  ASSERT_EQ(square.sides[0]->GetActiveSpec(), distribution);
+
+  const auto counts = [&] {
+    std::vector<int> n;
+    for (VyrIQelStPartition* side : square.sides)
+    {
+      VyrQelStSpecCondition condition;
+      EXPECT_EQ(square.spec->ComputeMeshCondition(side, condition), S_OK);
+      n.push_back(condition.NbElements);
+    }
+    return n;
+  };
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(square.spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
+  EXPECT_EQ(counts(), (std::vector<int>{7, 5, 5, 5}));
+  ASSERT_EQ(square.manager->ExecuteSpec(distribution), S_OK);
+  ASSERT_EQ(square.sides[0]->GetNumberOf(1), 7);
+  ASSERT_EQ(square.spec->ResetComputation(), S_OK);
+  ASSERT_EQ(square.spec->ComputeState(state), S_OK);
+  EXPECT_EQ(counts(), (std::vector<int>{7, 5, 5, 5}));
+}
+
 TEST(FilletSpec, AMappableFilletGetsAMappedFreeSubSpecWithLayersTheMinimumSizeAllows)
 {
   if (!FilletSquare(-1, 0.0, 3).Makes("VyrQelStudioMappedFreeSpecObj"))

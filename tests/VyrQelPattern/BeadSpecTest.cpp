@@ -461,6 +461,33 @@ TEST(BeadAdvSpec, CutsALensIntoBlocksAndMeshesItWhole)
   EXPECT_EQ(state, VyrQelStSpecMeshed);
   EXPECT_EQ(BeadStatistic(bead.spec, 6), 0.0);  // just after its update nothing of the pattern is lost
 
+  // Optimised, the good bead freezes its elements and, of its boundary nodes, the two nearest the
+  // peaks of its caps: its tips. Reset, it no longer knows the peaks and freezes no node.
+  const auto frozenNodes = [&] {
+    std::vector<std::array<double, 2>> at;
+    VyrQelStListOfPartitions all(10);
+    bead.polygon.face->GetAllFathers(all);
+    all.Add(bead.polygon.face);
+    for (VyrIQelStPartition* p : all)
+      for (VyrQelStObject* node = p->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+        if (node->IsFrozen())
+        {
+          const double* xyz = static_cast<VyrQelStNode*>(node)->GetCoordinates();
+          at.push_back({xyz[0], xyz[1]});
+          node->UnFreeze();
+        }
+    std::sort(at.begin(), at.end());
+    return at;
+  };
+  ASSERT_EQ(bead.spec->OptimizeMesh(0), S_OK);
+  const std::vector<std::array<double, 2>> tips = {{10.0, 20.0}, {50.0, 20.0}};
+  EXPECT_EQ(frozenNodes(), tips);
+  for (VyrQelStObject* element = bead.polygon.face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+    EXPECT_TRUE(element->IsFrozen());
+  ASSERT_EQ(bead.spec->ResetComputation(), S_OK);
+  ASSERT_EQ(bead.spec->OptimizeMesh(0), S_OK);
+  EXPECT_TRUE(frozenNodes().empty());
+
   // Two faces are not one bead.
   VyrQelStListOfPartitions two;
   two.Add(bead.polygon.face);

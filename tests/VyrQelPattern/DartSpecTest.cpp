@@ -362,6 +362,25 @@ TEST(DartSpec, ALensOrAHexagonIsMeshedThroughItsWorkStudioAndKeepsItsDartInTheSt
     // Just after the update, nothing is lost of the pattern.
     ASSERT_EQ(dart.spec->DumpStatistics(), S_OK);
     EXPECT_EQ(Statistics::Column(9), 0.0);  // PatternLost
+
+    // Emptied with its boundary kept, the face is meshed again the same around that boundary,
+    // which stays frozen in the work studio while it meshes.
+    const int elements = dart.face()->GetNumberOf(VyrQelStTypeFace);
+    VyrQelStListOfPartitions sides(10);
+    dart.face()->GetFathers(sides);
+    std::vector<int> counts;
+    for (VyrIQelStPartition* side : sides)
+      counts.push_back(side->GetNumberOf(VyrQelStTypeEdge));
+    dart.face()->Empty(0);
+    ASSERT_EQ(dart.face()->GetNumberOf(VyrQelStTypeFace), 0);
+    ASSERT_EQ(dart.spec->UpdateMesh(nullptr), S_OK);
+    EXPECT_GE(dart.face()->GetMeshState(), VyrQelStMeshMeshed);
+    EXPECT_EQ(dart.face()->GetNumberOf(VyrQelStTypeFace), elements);
+    std::vector<int> again;
+    for (VyrIQelStPartition* side : sides)
+      again.push_back(side->GetNumberOf(VyrQelStTypeEdge));
+    EXPECT_EQ(again, counts);
+    EXPECT_TRUE(StudioIsSound(*dart.studio()));
   }
 }
 

@@ -90,6 +90,28 @@ TEST(DiscSpec, KeepsTheCountOfAMeshedEdgeAndCorrectsTheOthers)
   disc.spec->UpdateMesh(nullptr);
   EXPECT_EQ(disc.Counts(), (std::vector<int>{7, 2, 9, 2}));
 
+  // The same when side 0 is not meshed yet but held by a distribution of 7: its count is fixed by
+  // that specification's condition, and the boundary meshing executes it.
+  DiscOnRectangle held;
+  ASSERT_NE(held.spec, nullptr);
+  VyrIQelStSpec* distribution = nullptr;
+  ASSERT_EQ(held.manager->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
+  VyrQelStListOfPartitions side0(1);
+  side0.Add(held.face.edges[0]);
+  ASSERT_EQ(distribution->SetPartitions(side0), S_OK);
+  const VyrUnicodeString isometric("Isometric");
+  const int seven = 7;
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric), S_OK);
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &seven), S_OK);
+  const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
+  ASSERT_EQ(distribution->SetCompatibility(alone), S_OK);
+  ASSERT_EQ(held.manager->RegisterSpec(distribution), S_OK);
+  distribution->Release();  // the specs manager keeps it
+  ASSERT_EQ(held.face.edges[0]->GetActiveSpec(), distribution);
+  ASSERT_EQ(held.face.edges[0]->GetNumberOf(1), 0);
+  held.spec->UpdateMesh(nullptr);
+  EXPECT_EQ(held.Counts(), (std::vector<int>{7, 2, 9, 2}));
+
   // When every edge is meshed already, nothing can change and the odd total stands.
   DiscOnRectangle fixed;
   ASSERT_NE(fixed.spec, nullptr);

@@ -307,6 +307,50 @@ TEST(FilletSpec, AnUnmappableFilletGetsAFrontalSubSpecWhoseCountsTheSpecImposesO
   EXPECT_EQ(square.SubSpecs().Size(), 0);
 }
 
+TEST(FilletSpec, ASideThatAnotherSpecHoldsKeepsItsCountMeshedOrNot)
+{
+  // Side 0 of the square is given 7 edges by a distribution of the main studio: the fillet spec
+  // imposes those 7, before the side is meshed as after, where the others take the 5 of the
+  // fillet's frontal sub-spec.
+  FilletSquare square(/*variant=*/-1, /*width=*/0.0, /*layers=*/3);
+  ASSERT_EQ(square.updated, S_OK);
+  ASSERT_TRUE(square.spec);
+  VyrIQelStSpec* distribution = nullptr;
+  ASSERT_EQ(square.manager->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
+  VyrQelStListOfPartitions on(1);
+  on.Add(square.sides[0]);
+  ASSERT_EQ(distribution->SetPartitions(on), S_OK);
+  const VyrUnicodeString isometric("Isometric");
+  const int seven = 7;
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric), S_OK);
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &seven), S_OK);
+  const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
+  ASSERT_EQ(distribution->SetCompatibility(alone), S_OK);
+  ASSERT_EQ(square.manager->RegisterSpec(distribution), S_OK);
+  distribution->Release();  // the specs manager keeps it
+  ASSERT_EQ(square.sides[0]->GetActiveSpec(), distribution);
+
+  const auto counts = [&] {
+    std::vector<int> n;
+    for (VyrIQelStPartition* side : square.sides)
+    {
+      VyrQelStSpecCondition condition;
+      EXPECT_EQ(square.spec->ComputeMeshCondition(side, condition), S_OK);
+      n.push_back(condition.NbElements);
+    }
+    return n;
+  };
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(square.spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
+  EXPECT_EQ(counts(), (std::vector<int>{7, 5, 5, 5}));
+  ASSERT_EQ(square.manager->ExecuteSpec(distribution), S_OK);
+  ASSERT_EQ(square.sides[0]->GetNumberOf(1), 7);
+  ASSERT_EQ(square.spec->ResetComputation(), S_OK);
+  ASSERT_EQ(square.spec->ComputeState(state), S_OK);
+  EXPECT_EQ(counts(), (std::vector<int>{7, 5, 5, 5}));
+}
+
 TEST(FilletSpec, AMappableFilletGetsAMappedFreeSubSpecWithLayersTheMinimumSizeAllows)
 {
   if (!FilletSquare(-1, 0.0, 3).Makes("VyrQelStudioMappedFreeSpecObj"))
@@ -315,16 +359,21 @@ TEST(FilletSpec, AMappableFilletGetsAMappedFreeSubSpecWithLayersTheMinimumSizeAl
   {
     double width;
     int layers;    // of the spec
+    double ratio;  // the spec's largest aspect ratio
     int expected;  // of the sub-spec
+    double size;   // of the sub-spec
   };
   // At the minimum size 0.5, three layers across a width of 3 stay; across a width of 1 they would
-  // be 1/3 high, so the count becomes the integer part of 1 / (1.1 x 0.5), one layer.
-  const Case cases[] = {{3.0, 3, 3}, {1.0, 3, 1}};
+  // be 1/3 high, so the count becomes the integer part of 1 / (1.1 x 0.5), one layer. Layers 1
+  // high along elements of the studio's 2 stay within a ratio of 5; within 1.5 the size along
+  // them becomes sqrt(1.5^2 - 1) x 1.
+  const Case cases[] = {{3.0, 3, 5.0, 3, 2.0}, {1.0, 3, 5.0, 1, 2.0}, {3.0, 3, 1.5, 3, std::sqrt(1.25)}};
   for (const Case& c : cases)
   {
-    SCOPED_TRACE(c.width);
+    SCOPED_TRACE(testing::Message() << "width " << c.width << ", ratio " << c.ratio);
     FilletSquare square(/*variant=*/0, c.width, c.layers);
     ASSERT_EQ(square.updated, S_OK);
+    square.spec->SetLocalSpecification(VyrUnicodeString("MaxAspectRatio"), 1, &c.ratio);
     VyrQelStSpecState state = VyrQelStSpecUndetermined;
     ASSERT_EQ(square.spec->ComputeState(state), S_OK);
     VyrQelList<VyrIQelStSpec> subSpecs = square.SubSpecs();
@@ -338,6 +387,12 @@ TEST(FilletSpec, AMappableFilletGetsAMappedFreeSubSpecWithLayersTheMinimumSizeAl
     EXPECT_EQ(Integer(sub, "ForceMapped"), 1);
     EXPECT_EQ(Integer(sub, "IncrementalMode"), 1);
     EXPECT_EQ(Integer(sub, "CondenseForQuality"), 1);
+    double size = 0.0;
+    double minSize = 0.0;
+    sub->GetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    sub->GetLocalSpecification(VyrUnicodeString("MinSizeValue"), 1, &minSize);
+    EXPECT_NEAR(size, c.size, 1e-12);
+    EXPECT_EQ(minSize, 0.5);
   }
 }
 

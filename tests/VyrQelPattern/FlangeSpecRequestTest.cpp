@@ -372,10 +372,16 @@ TEST(FlangeSpecRequest, TheTransitionOfARoundTabIsSmoothedAfterTheUpdateThatMesh
     flange->SetLocalSpecification(VyrUnicodeString("NbRows"), 1, &none);
     flange->SetLocalSpecification(VyrUnicodeString("NbMinRows"), 1, &none);
 
+    // Emptied, the tab can be meshed; meshed, the specification reports it so.
     const auto update = [&]() {
       tab->Empty(0);
+      VyrQelStSpecState state = VyrQelStSpecInvalid;
+      ASSERT_EQ(flange->ComputeState(state), S_OK);
+      EXPECT_EQ(state, VyrQelStSpecValid);
       ASSERT_TRUE(SUCCEEDED(flange->UpdateMesh(nullptr)));
       ASSERT_EQ(tab->GetMeshState(), VyrQelStMeshMeshed);
+      ASSERT_EQ(flange->ComputeState(state), S_OK);
+      EXPECT_EQ(state, VyrQelStSpecMeshed);
     };
     update();
     const TabNodes before = NodesInside(tab);

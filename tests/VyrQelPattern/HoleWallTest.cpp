@@ -926,6 +926,25 @@ TEST(HoleWall, TheSpecMeshesTheWallInItsWorkStudioWithMappedBands)
     const double cylinder = 2.0 * std::numbers::pi * kRadius * kLength;
     const double hole = holed ? std::numbers::pi * 3.0 * 3.0 : 0.0;
     EXPECT_NEAR(area, cylinder - hole, 0.01 * cylinder);
+
+    // Emptied with its boundary kept, the wall is meshed again around that boundary, which stays
+    // frozen in the work studio while it meshes.
+    VyrQelStListOfPartitions rims(10);
+    wall.face->GetFathers(rims);
+    const auto boundaryCounts = [&] {
+      std::vector<int> counts;
+      for (VyrIQelStPartition* rim : rims)
+        counts.push_back(rim->GetNumberOf(VyrQelStTypeEdge));
+      return counts;
+    };
+    const std::vector<int> counts = boundaryCounts();
+    wall.face->Empty(0);
+    ASSERT_EQ(wall.face->GetNumberOf(VyrQelStTypeFace), 0);
+    ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+    EXPECT_GE(wall.face->GetMeshState(), VyrQelStMeshMeshed);
+    EXPECT_GT(wall.face->GetNumberOf(VyrQelStTypeFace), 0);
+    EXPECT_EQ(boundaryCounts(), counts);
+    EXPECT_TRUE(StudioIsSound(*wall.test.studio));
     spec->Release();
   }
 }

@@ -350,15 +350,25 @@ TEST(MappedFreeMeshing, LayersBeyondTheRequestedOnesAreCondensedOneAtATime)
 {
   // The host meshes the 40 by 20 strip at 5 as a grid of 8 by 4 quadrangles; sides 0 and 2 carry 8
   // mesh edges each. Asking 3 layers condenses one layer across the strip (7 by 4 left); asking 8
-  // or more leaves the grid.
+  // or more leaves the grid. A minimum of 3 layers condenses one only when a row is thin: a row of
+  // 2 gives each of the 8 edges 1 / 4, not above the studio's minimum size of 1, and at 5 it asks
+  // far fewer than 8 edges; a row of 30 asks 6 but gives each edge 3.75. A minimum needs a positive
+  // size to compare with.
   struct Case
   {
     int layers;
+    int minLayers;
+    double row;
+    double size;
     int quadrangles;
+    HRESULT result;
   };
-  for (const Case& c : {Case{3, 7 * 4}, Case{8, 8 * 4}, Case{10, 8 * 4}})
+  for (const Case& c : {Case{3, 0, 40.0, kSize, 7 * 4, S_OK}, Case{8, 0, 40.0, kSize, 8 * 4, S_OK},
+                        Case{10, 0, 40.0, kSize, 8 * 4, S_OK}, Case{0, 3, 2.0, kSize, 7 * 4, S_OK},
+                        Case{0, 3, 30.0, kSize, 8 * 4, S_OK}, Case{0, 3, 2.0, 0.0, 8 * 4, E_FAIL}})
   {
-    SCOPED_TRACE(c.layers);
+    SCOPED_TRACE(testing::Message() << c.layers << " layers, " << c.minLayers << " at least, rows of " << c.row
+                                    << ", size " << c.size);
     const VyrBody_var body = VyrTestBodies::Strip(kLength, kWidth);
     VyrTestOpenStudio meshed(body.Get(), Quads(kSize));
     ASSERT_EQ(meshed.faces.size(), 1u);
@@ -377,8 +387,9 @@ TEST(MappedFreeMeshing, LayersBeyondTheRequestedOnesAreCondensedOneAtATime)
     auto* mappedFree = dynamic_cast<VyrEQelStMappedFreeSpec*>(spec->GetImpl());
     ASSERT_NE(mappedFree, nullptr);
     ASSERT_EQ(mappedFree->ComputeNumberOfEdges(), S_OK);
-    const double rows[5] = {40.0, 40.0, 40.0, 40.0, 40.0};
-    EXPECT_EQ(mappedFree->CondenseExtraLayers(5, rows, c.layers, 0), S_OK);
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &c.size);
+    const double rows[5] = {40.0, 40.0, c.row, 40.0, 40.0};
+    EXPECT_EQ(mappedFree->CondenseExtraLayers(5, rows, c.layers, c.minLayers), c.result);
     EXPECT_EQ(VyrTestCountFaces(face, 4), c.quadrangles);
     EXPECT_NEAR(VyrTestArea(face), kLength * kWidth, 1e-6 * kLength * kWidth);
     EXPECT_TRUE(StudioIsSound(*meshed.studio));

@@ -5,8 +5,10 @@
 // bracket grids the bend of its recognised fillet, and one on two faces where no fillet is found
 // leaves both to the frontal fall-back; on a face of the test studio, its counts over four sides
 // (free, imposed by frozen meshes, raised by points imposed inside), the refusal of corners that do
-// not cut the loop into four sides, its grid or triangles, and the checks of its attributes over
-// several faces; on the flat plate, the condensation of the thin layers of its grid.
+// not cut the loop into four sides, its grid or triangles, the checks of its attributes over
+// several faces, and on several faces the frontal fall-back, the counts refreshed from it and the
+// state kept until reset; the loading of its split mode from the studio's default specification and
+// of a user's layers and abscissas; on the flat plate, the condensation of the thin layers of its grid.
 #include "PatternSpecFace.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
@@ -24,6 +26,7 @@
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelTraceServices.h"
 #include "VyrStepReader.h"
 #include "VyrStudioValidator.h"
@@ -872,6 +875,139 @@ TEST(MappedSpec, OnSeveralFacesASizeAndASplitModeOfZeroOrOneAreNeeded)
     EXPECT_EQ(state, VyrQelStSpecInvalid);
     EXPECT_EQ(on.spec->IsMultiSupports(), 1);
   }
+}
+
+TEST(MappedSpec, OnSeveralFacesTheUnmeshedFacesFallBackToAFrontalMeshAndTheEdgeCountsFollowIt)
+{
+  // Two faces on the rectangle's loop, with its edges, under a size of 10 in a studio meshing at 5.
+  // No fillet is found, so the work studio gets no sub-specification: every count is 0 until the
+  // update. In the update side 0 keeps the 7 of its own distribution, the frontal fall-back meshes the
+  // rest at the specification's size, and the counts take what the edges got.
+  PatternSpecFace fixture;
+  VyrQelStSpecsManager* specs = fixture.test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
+  VyrIQelStPartition* side0 = fixture.edges[0];
+  VyrIQelStSpec* distribution = nullptr;
+  ASSERT_EQ(specs->CreateSpec("VyrQelStudioDistributionSpecObj", distribution), S_OK);
+  VyrQelStListOfPartitions on(1);
+  on.Add(side0);
+  ASSERT_EQ(distribution->SetPartitions(on), S_OK);
+  const VyrUnicodeString isometric("Isometric");
+  const int seven = 7;
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric), S_OK);
+  ASSERT_EQ(distribution->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &seven), S_OK);
+  const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
+  ASSERT_EQ(distribution->SetCompatibility(alone), S_OK);
+  ASSERT_EQ(specs->RegisterSpec(distribution), S_OK);
+  distribution->Release();  // the specs manager keeps it
+  ASSERT_EQ(side0->GetActiveSpec(), distribution);
+
+  MappedOnFace mapped(fixture, fixture.cornerList, 10.0);
+  ASSERT_NE(mapped.spec, nullptr);
+  auto* second = new VyrQelExtIStPartition2D();
+  std::vector<VyrIQelStPartition*> fathers(fixture.edges.begin(), fixture.edges.end());
+  std::vector<int> orientations(fathers.size(), 1);
+  second->SetTag(999);
+  second->Initialize(fixture.test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                     orientations.data());
+  second->Release();
+  VyrQelStListOfPartitions partitions(10);
+  partitions.Add(fixture.face);
+  partitions.Add(second);
+  for (VyrQelExtIStPartition1D* edge : fixture.edges)
+    partitions.Add(edge);
+  mapped.spec->SetPartitions(partitions);
+  const int quads = 0;
+  mapped.spec->SetLocalSpecification(VyrUnicodeString("SplitMode"), 1, &quads);
+
+  const auto counts = [&] {
+    std::vector<int> n;
+    for (VyrQelExtIStPartition1D* edge : fixture.edges)
+    {
+      VyrQelStSpecCondition condition;
+      EXPECT_EQ(mapped.spec->ComputeMeshCondition(edge, condition), S_OK);
+      EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
+      n.push_back(condition.NbElements);
+    }
+    return n;
+  };
+  VyrQelStSpecState state = VyrQelStSpecInvalid;
+  ASSERT_EQ(mapped.spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
+  EXPECT_EQ(counts(), (std::vector<int>{0, 0, 0, 0}));
+
+  ASSERT_EQ(mapped.spec->UpdateMesh(nullptr), S_OK);
+  std::vector<int> meshed;
+  for (VyrQelExtIStPartition1D* edge : fixture.edges)
+    meshed.push_back(edge->GetNumberOf(1));
+  EXPECT_EQ(meshed, (std::vector<int>{7, 2, 4, 2}));
+  EXPECT_EQ(counts(), meshed);
+
+  // While the counts are held, the state does not compute them again; with both faces meshed it is
+  // reported meshed. Reset, the counts are computed afresh, and with no face specification in the
+  // work studio they are 0 again.
+  fixture.face->SetMeshState(VyrQelStMeshMeshed);
+  second->SetMeshState(VyrQelStMeshMeshed);
+  ASSERT_EQ(mapped.spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecMeshed);
+  EXPECT_EQ(counts(), meshed);
+  ASSERT_EQ(mapped.spec->ResetComputation(), S_OK);
+  ASSERT_EQ(mapped.spec->ComputeState(state), S_OK);
+  EXPECT_EQ(counts(), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST(MappedSpec, LoadsItsSplitModeFromTheStudiosDefaultAndItsLayersAndAbscissasFromTheUser)
+{
+  MappedPart part(VyrBodyBuilder::RectangleGrid(40.0, 20.0, 1, 1), 5.0);
+  VyrIQelLocalSpecification* local = part.AddMapped(part.Cells(2), 5.0);
+  ASSERT_NE(local, nullptr);
+  local->SetAttribute("Layers", 3);
+  local->SetAttribute("Abscissas", VyrUnicodeString("0.25"));
+
+  PatternSpecFace fixture;
+  MappedOnFace unattached(nullptr, fixture.face, fixture.cornerList);
+  ASSERT_NE(unattached.spec, nullptr);
+  EXPECT_EQ(unattached.spec->LoadAttributes(nullptr), E_INVALIDARG);
+  EXPECT_EQ(unattached.spec->LoadAttributes(local), E_UNEXPECTED);
+
+  MappedOnFace on(fixture, fixture.cornerList);
+  ASSERT_NE(on.spec, nullptr);
+  EXPECT_EQ(on.spec->LoadAttributes(local), E_FAIL);  // no specs manager
+  VyrQelStSpecsManager* specs = fixture.test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
+  const auto splitMode = [&] {
+    int mode = -1;
+    on.spec->GetLocalSpecification(VyrUnicodeString("SplitMode"), 1, &mode);
+    return mode;
+  };
+  ASSERT_EQ(on.spec->LoadAttributes(local), S_OK);
+  EXPECT_EQ(splitMode(), 0);  // no default specification
+  int layers = 0;
+  double abscissa = 0.0;
+  on.spec->GetLocalSpecification(VyrUnicodeString("Layers"), 1, &layers);
+  on.spec->GetLocalSpecification(VyrUnicodeString("Abscissas"), 1, &abscissa);
+  EXPECT_EQ(layers, 3);
+  EXPECT_EQ(abscissa, 0.25);
+
+  struct Case
+  {
+    const char* fallback;
+    int splitMode;
+  };
+  for (const Case& c : {Case{"VyrQelStudioFrontQuadSpecObj", 0}, Case{"VyrQelStudioFrontTriaSpecObj", 1},
+                        Case{"VyrQelStBestMeshSpecTriaObj", 1}})
+  {
+    SCOPED_TRACE(c.fallback);
+    VyrIQelStSpec* fallback = nullptr;
+    ASSERT_EQ(specs->CreateSpec(c.fallback, fallback), S_OK);
+    specs->SetDefaultSpec(fallback);
+    fallback->Release();
+    ASSERT_EQ(on.spec->LoadAttributes(local), S_OK);
+    EXPECT_EQ(splitMode(), c.splitMode);
+  }
+
+  local->SetAttribute("Abscissas", VyrUnicodeString("half"));
+  EXPECT_EQ(on.spec->LoadAttributes(local), E_FAIL);
 }
 
 TEST(MappedSpec, ItsLateTypesAndTheAutoMapSpecificationsReachTheirClasses)

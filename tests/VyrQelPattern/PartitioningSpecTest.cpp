@@ -25,7 +25,9 @@
 #include "VyrQelStSpecState.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStIsoDistribution.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStMesher1D.h"
 #include "VyrQelStPartitioningComputation.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelTessCurve.h"
@@ -123,6 +125,49 @@ TEST(PartitioningSpec, EachBoundaryEdgeIsOfferedTheCountItsCopyCarries)
   EXPECT_EQ(spec->calls, 3);
   EXPECT_EQ(spec->ComputeMeshCondition(nullptr, again), E_INVALIDARG);
   spec->Release();
+}
+
+namespace
+{
+// A partitioning spec whose work studio meshes the copy of side 0 again in one segment.
+class SideOneSegmentSpec : public CopyingSpec
+{
+public:
+  HRESULT UpdateMeshInWorkStudio(VyrIQelStPartition* face, VyrIQelStudio*& workStudio) override
+  {
+    VYR_TRY(CopyingSpec::UpdateMeshInWorkStudio(face, workStudio));
+    VyrIQelStPartition* copy = workStudio ? workStudio->FindStPartition(Father(face, 0)) : nullptr;
+    if (!copy)
+      return E_FAIL;
+    copy->UnFreeze();
+    copy->Empty(0);
+    VyrQelStIsoDistribution one;
+    one.NbEdges = 1;
+    return VyrQelStMesher1D::Mesh(copy, one, 0);
+  }
+};
+}  // namespace
+
+// A boundary edge meshed and frozen keeps its own count; one that is only meshed is offered what
+// its copy carries after the work studio's mesh.
+TEST(PartitioningSpec, AFrozenMeshedBoundaryEdgeKeepsItsOwnCount)
+{
+  for (const bool frozen : {false, true})
+  {
+    SCOPED_TRACE(frozen ? "frozen" : "meshed");
+    VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+    ASSERT_TRUE(plate.flat.IsReady());
+    VyrIQelStPartition* side = Father(plate.face, 0);
+    ASSERT_EQ(side->GetNumberOf(1), 4);
+    if (frozen)
+      side->Freeze();
+    SideOneSegmentSpec* spec = NewSpecOn<SideOneSegmentSpec>(plate);
+    VyrQelStSpecCondition condition;
+    ASSERT_EQ(spec->ComputeMeshCondition(side, condition), S_OK);
+    EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
+    EXPECT_EQ(condition.NbElements, frozen ? 4 : 1);
+    spec->Release();
+  }
 }
 
 TEST(PartitioningSpec, ASpecOnTwoFacesOffersNoCount)

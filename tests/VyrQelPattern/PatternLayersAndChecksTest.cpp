@@ -1,8 +1,9 @@
 // The layer services and the checks of a pattern specification: quadrangle strips between rows of
-// nodes, layer condensation that has nothing to do, the size map's compatibility, the fold of a
-// face's tessellation and the element checks.
+// nodes, layer condensation that has nothing to do, the size map's compatibility and the 3D-hole
+// specification's guard on it, the fold of a face's tessellation and the element checks.
 #include "PatternSpecFace.h"
 
+#include "VyrEQelSt3DHoleSpec.h"
 #include "VyrError.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrMathVector.h"
@@ -317,6 +318,44 @@ TEST(PatternChecks, TheSizeMapMustLeaveTheFaceToTheMeshSize)
       ASSERT_EQ(on.map->SetSizeOnFace(on.faces[f], c.imposed, 0.0, 0.0, -1.0), S_OK);
     TestPatternSpec* spec = NewSpec(on.plate->test.studio, on.plate->face);
     EXPECT_EQ(IsSizeMapCompatible(spec), c.compatible);
+    spec->Release();
+  }
+}
+
+TEST(PatternChecks, A3DHoleSpecRefusesASizeMapItCannotFollowUnlessItIsVolatileAndToldToIgnoreIt)
+{
+  // The plate is no hole wall, so an update that passes the size-map guard does nothing and
+  // succeeds. A map imposing twice the mesh size stops it, unless the spec is volatile and holds
+  // "IgnoreSizeMap" 1; a lasting spec never reads that attribute.
+  struct Case
+  {
+    const char* name;
+    double imposed;  // 0: nothing imposed
+    int isVolatile;
+    int ignore;  // -1: no attribute
+    HRESULT result;
+  };
+  for (const Case& c : {Case{"not imposed", 0.0, 0, -1, S_OK}, Case{"imposed", 10.0, 0, -1, E_FAIL},
+                        Case{"imposed, lasting, told to ignore", 10.0, 0, 1, E_FAIL},
+                        Case{"imposed, volatile", 10.0, 1, 0, E_FAIL},
+                        Case{"imposed, volatile, told to ignore", 10.0, 1, 1, S_OK}})
+  {
+    SCOPED_TRACE(c.name);
+    PlateWithSizeMap on(10.0);
+    ASSERT_NE(on.map, nullptr);
+    for (int f = 0; f < on.count && c.imposed > 0.0; ++f)
+      ASSERT_EQ(on.map->SetSizeOnFace(on.faces[f], c.imposed, 0.0, 0.0, -1.0), S_OK);
+    ASSERT_EQ(on.map->SetSizeImposed(c.imposed > 0.0 ? 1 : 0), S_OK);
+    auto* spec = new VyrEQelSt3DHoleSpec();
+    spec->SetStudio(on.plate->test.studio);
+    VyrQelStListOfPartitions faces(1);
+    faces.Add(on.plate->face);
+    ASSERT_EQ(spec->SetPartitions(faces), S_OK);
+    spec->SetVolatile(c.isVolatile);
+    if (c.ignore >= 0)
+      spec->SetLocalSpecification(VyrUnicodeString("IgnoreSizeMap"), 1, &c.ignore);
+    EXPECT_EQ(spec->UpdateMesh(nullptr), c.result);
+    EXPECT_EQ(on.plate->face->GetNumberOf(2), 0);
     spec->Release();
   }
 }

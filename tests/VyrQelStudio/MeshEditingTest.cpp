@@ -39,11 +39,13 @@
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelStCombine.h"
 #include "VyrQelStCondensation.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStIsoDistribution.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStMerge.h"
 #include "VyrQelStMeshEditingServices.h"
 #include "VyrQelStMoveNode.h"
 #include "VyrQelStNode.h"
@@ -51,7 +53,10 @@
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSmooth.h"
+#include "VyrQelStSplit.h"
+#include "VyrQelStSplitEdge.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioOfMesh.h"
@@ -3217,4 +3222,151 @@ TEST(MeshEditing, TheSingleNodeSmootherAndTheRepairAfterAMoveLeaveTheCornersOfAP
       studio->Remove();
       studio->Release();
     }
+}
+
+namespace
+{
+enum class Operator
+{
+  Swap,
+  Split,
+  Combine,
+  Merge,
+  SplitEdge
+};
+
+// The edges of the faces around a node, each once.
+std::vector<VyrQelStEdge*> EdgesAround(VyrQelStNode* node)
+{
+  std::vector<VyrQelStEdge*> edges;
+  VyrQelStListOfObjects faces(10);
+  node->GetLinkedFaces(faces, nullptr);
+  for (VyrQelStObject* face : faces)
+  {
+    VyrQelStListOfObjects nodes(4);
+    face->GetComposition(nodes);
+    for (int k = 0; k < nodes.GetNumberOf(); ++k)
+    {
+      VyrQelStObject* both[2] = {nodes[k], nodes[(k + 1) % nodes.GetNumberOf()]};
+      VyrQelStEdge* edge = VyrQelStEdge::Find(2, both, nullptr);
+      if (edge && std::find(edges.begin(), edges.end(), edge) == edges.end())
+        edges.push_back(edge);
+    }
+  }
+  return edges;
+}
+
+// Runs the operator on the k-th edge or face around the node, with smoothing, as the optimisation
+// does; whether it ran.
+bool RunAround(VyrIQelStudio* studio, VyrQelStNode* node, Operator op, std::size_t k,
+               const VyrQelStQualityFilter& filter, bool& more)
+{
+  std::vector<VyrQelStEdge*> edges = EdgesAround(node);
+  VyrQelStListOfObjects faces(10);
+  node->GetLinkedFaces(faces, nullptr);
+  const bool onFaces = op == Operator::Split || op == Operator::Combine;
+  const std::size_t count = onFaces ? faces.GetNumberOf() : edges.size();
+  more = k + 1 < count;
+  if (k >= count)
+    return false;
+  VyrQelStEdge* edge = onFaces ? nullptr : edges[k];
+  auto* face = onFaces ? static_cast<VyrQelStFace*>(faces[int(k)]) : nullptr;
+  int done = 0;
+  switch (op)
+  {
+    case Operator::Swap:
+    {
+      VyrQelStSwap swap(studio, VyrQelStOperatorModeOptimization);
+      if (studio->GetCriteriaSet())
+        swap.SetCriteriaSet(studio->GetCriteriaSet());
+      swap.SetObject(edge);
+      if (swap.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+          swap.GeometricalStatus(0, 1, 1, &filter, 1) != VyrQelStOpValid)
+        return false;
+      return swap.Execute(done, nullptr) == S_OK && done;
+    }
+    case Operator::Split:
+    {
+      VyrQelStSplit split(studio, VyrQelStOperatorModeOptimization);
+      split.SetObject(face);
+      if (split.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+          split.GeometricalStatus(0, 1, 1, &filter, 1) != VyrQelStOpValid)
+        return false;
+      return split.Execute(done, nullptr) == S_OK && done;
+    }
+    case Operator::Combine:
+    {
+      VyrQelStCombine combine(studio);
+      combine.SetObject(face);
+      if (combine.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+          combine.GeometricalStatus(0, 1, 1, &filter, 1) != VyrQelStOpValid)
+        return false;
+      return combine.Execute(done, nullptr) == S_OK && done;
+    }
+    case Operator::Merge:
+    {
+      VyrQelStMerge merge(studio, VyrQelStOperatorModeOptimization);
+      if (studio->GetCriteriaSet())
+        merge.SetCriteriaSet(studio->GetCriteriaSet());
+      merge.SetObject(edge);
+      if (merge.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+          merge.GeometricalStatus(0, 1, 1, &filter, 1) != VyrQelStOpValid)
+        return false;
+      return merge.Execute(done, nullptr) == S_OK && done;
+    }
+    case Operator::SplitEdge:
+    {
+      VyrQelStSplitEdge split(studio, VyrQelStOperatorModeOptimization);
+      if (studio->GetCriteriaSet())
+        split.SetCriteriaSet(studio->GetCriteriaSet());
+      split.SetObject(edge, nullptr);
+      if (split.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+          split.GeometricalStatus(0, 1, 2, &filter, 1) != VyrQelStOpValid)
+        return false;
+      return split.Execute() == S_OK;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+// The local operators of the optimisation smooth the nodes of the elements they change before they
+// judge them. Beside a corner of the outline of a partitioned studio, with the nodes next to it pulled
+// towards it, that smoothing would slide the corner along its line, and an edge split that smooths
+// the nodes around its new node did so (the corner went to about (4, 3.44)); every operator, on each
+// edge or face at the corner, leaves it in place.
+TEST(MeshEditing, TheLocalOperatorsBesideACornerOfAPartitionedOutlineLeaveTheCornerInPlace)
+{
+  for (const Operator op : {Operator::Swap, Operator::Split, Operator::Combine, Operator::Merge, Operator::SplitEdge})
+    for (const bool triangles : {false, true})
+      for (const std::int32_t mode : {VyrQelStQualityFilter::Bad, VyrQelStQualityFilter::BadOrWarning})
+      {
+        int ran = 0;
+        for (std::size_t k = 0;; ++k)
+        {
+          SCOPED_TRACE(std::to_string(int(op)) + (triangles ? " triangles" : " quadrangles") + " filter " +
+                       std::to_string(mode) + " at " + std::to_string(k));
+          HostGrid grid(4, 4, triangles);
+          VyrIQelStudio* studio = nullptr;
+          VyrQelStNode* corner = nullptr;
+          ASSERT_NO_FATAL_FAILURE(OpenWithACornerPulledAt(grid, studio, corner));
+          VyrQelStQualityFilter filter;
+          filter._Mode = mode;
+          bool more = false;
+          ran += RunAround(studio, corner, op, k, filter, more);
+          const double* xyz = corner->GetCoordinates();
+          EXPECT_EQ(xyz[0], 4.0);
+          EXPECT_EQ(xyz[1], 4.0);
+          ExpectStudioSound(*studio);
+          studio->Remove();
+          studio->Release();
+          if (!more)
+            break;
+        }
+        // The edge splits beside the corner of the triangles run: the fixture reaches the smoothing.
+        if (op == Operator::SplitEdge && triangles)
+        {
+          EXPECT_GT(ran, 0);
+        }
+      }
 }

@@ -3264,13 +3264,14 @@ bool RunAround(VyrIQelStudio* studio, VyrQelStNode* node, Operator op, std::size
   std::vector<VyrQelStEdge*> edges = EdgesAround(node);
   VyrQelStListOfObjects faces(10);
   node->GetLinkedFaces(faces, nullptr);
-  const bool onFaces = op == Operator::Split || op == Operator::Combine;
-  const std::size_t count = onFaces ? faces.GetNumberOf() : edges.size();
-  more = k + 1 < count;
-  if (k >= count)
+  // The split takes the faces, the combination the edges then the faces, the others the edges.
+  const std::size_t nbEdges = op == Operator::Split ? 0 : edges.size();
+  const std::size_t nbFaces = op == Operator::Split || op == Operator::Combine ? faces.GetNumberOf() : 0;
+  more = k + 1 < nbEdges + nbFaces;
+  if (k >= nbEdges + nbFaces)
     return false;
-  VyrQelStEdge* edge = onFaces ? nullptr : edges[k];
-  auto* face = onFaces ? static_cast<VyrQelStFace*>(faces[int(k)]) : nullptr;
+  VyrQelStEdge* edge = k < nbEdges ? edges[k] : nullptr;
+  auto* face = k < nbEdges ? nullptr : static_cast<VyrQelStFace*>(faces[int(k - nbEdges)]);
   int done = 0;
   switch (op)
   {
@@ -3297,7 +3298,10 @@ bool RunAround(VyrIQelStudio* studio, VyrQelStNode* node, Operator op, std::size
     case Operator::Combine:
     {
       VyrQelStCombine combine(studio);
-      combine.SetObject(face);
+      if (edge)
+        combine.SetObject(edge);
+      else
+        combine.SetObject(face);
       if (combine.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
           combine.GeometricalStatus(0, 1, 1, &filter, 1) != VyrQelStOpValid)
         return false;
@@ -3328,45 +3332,84 @@ bool RunAround(VyrIQelStudio* studio, VyrQelStNode* node, Operator op, std::size
   }
   return false;
 }
+
+// Opens a 4 x 4 grid with partitioning 1 after moving the nodes beside corner (4, 4): (3, 4) to
+// (beside[0], 4), (4, 3) to (4, beside[1]) and (3, 3) to inner; finds that corner.
+void OpenWithNodesBesideTheCorner(HostGrid& grid, const double beside[2], const double inner[2],
+                                  VyrIQelStudio*& studio, VyrQelStNode*& corner)
+{
+  const double top[3] = {beside[0], 4.0, 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(3, 4), top);
+  const double right[3] = {4.0, beside[1], 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(4, 3), right);
+  const double middle[3] = {inner[0], inner[1], 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(3, 3), middle);
+  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+  ASSERT_NE(studio, nullptr);
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    for (VyrQelStObject* object = partition->GetFirst(0); object; object = object->GetNext())
+    {
+      const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
+      if (xyz[0] == 4.0 && xyz[1] == 4.0)
+        corner = static_cast<VyrQelStNode*>(object);
+    }
+  ASSERT_NE(corner, nullptr);
+  ASSERT_NE(corner->GetPartition(), nullptr);
+  EXPECT_EQ(corner->GetPartition()->GetDimension(), 1);
+}
 }  // namespace
 
 // The local operators of the optimisation smooth the nodes of the elements they change before they
-// judge them. Beside a corner of the outline of a partitioned studio, with the nodes next to it pulled
-// towards it, that smoothing would slide the corner along its line, and an edge split that smooths
-// the nodes around its new node did so (the corner went to about (4, 3.44)); every operator, on each
+// judge them. Beside a corner of the outline of a partitioned studio, with the nodes next to it drawn
+// in, that smoothing would slide the corner along its line and cut it off: an edge split that smooths
+// the nodes around its new node did so in the first layout (the corner went to about (4, 3.44)), the
+// merge of two triangles in the other two (to about (3.67, 4) and (4, 3.29)). Every operator, on each
 // edge or face at the corner, leaves it in place.
 TEST(MeshEditing, TheLocalOperatorsBesideACornerOfAPartitionedOutlineLeaveTheCornerInPlace)
 {
-  for (const Operator op : {Operator::Swap, Operator::Split, Operator::Combine, Operator::Merge, Operator::SplitEdge})
-    for (const bool triangles : {false, true})
-      for (const std::int32_t mode : {VyrQelStQualityFilter::Bad, VyrQelStQualityFilter::BadOrWarning})
-      {
-        int ran = 0;
-        for (std::size_t k = 0;; ++k)
+  struct Layout
+  {
+    double beside[2];
+    double inner[2];
+  };
+  const std::vector<Layout> layouts{
+      {{3.9, 3.0}, {3.5, 3.5}},
+      {{3.1515, 3.7524}, {2.6270, 3.3231}},
+      {{3.8902, 3.6383}, {3.7679, 3.3494}},
+  };
+  for (std::size_t l = 0; l < layouts.size(); ++l)
+    for (const Operator op : {Operator::Swap, Operator::Split, Operator::Combine, Operator::Merge, Operator::SplitEdge})
+      for (const bool triangles : {false, true})
+        for (const std::int32_t mode : {VyrQelStQualityFilter::Bad, VyrQelStQualityFilter::BadOrWarning})
         {
-          SCOPED_TRACE(std::to_string(int(op)) + (triangles ? " triangles" : " quadrangles") + " filter " +
-                       std::to_string(mode) + " at " + std::to_string(k));
-          HostGrid grid(4, 4, triangles);
-          VyrIQelStudio* studio = nullptr;
-          VyrQelStNode* corner = nullptr;
-          ASSERT_NO_FATAL_FAILURE(OpenWithACornerPulledAt(grid, studio, corner));
-          VyrQelStQualityFilter filter;
-          filter._Mode = mode;
-          bool more = false;
-          ran += RunAround(studio, corner, op, k, filter, more);
-          const double* xyz = corner->GetCoordinates();
-          EXPECT_EQ(xyz[0], 4.0);
-          EXPECT_EQ(xyz[1], 4.0);
-          ExpectStudioSound(*studio);
-          studio->Remove();
-          studio->Release();
-          if (!more)
-            break;
+          int ran = 0;
+          for (std::size_t k = 0;; ++k)
+          {
+            SCOPED_TRACE("layout " + std::to_string(l) + ", operator " + std::to_string(int(op)) +
+                         (triangles ? ", triangles" : ", quadrangles") + ", filter " + std::to_string(mode) +
+                         ", object " + std::to_string(k));
+            HostGrid grid(4, 4, triangles);
+            VyrIQelStudio* studio = nullptr;
+            VyrQelStNode* corner = nullptr;
+            ASSERT_NO_FATAL_FAILURE(
+                OpenWithNodesBesideTheCorner(grid, layouts[l].beside, layouts[l].inner, studio, corner));
+            VyrQelStQualityFilter filter;
+            filter._Mode = mode;
+            bool more = false;
+            ran += RunAround(studio, corner, op, k, filter, more);
+            const double* xyz = corner->GetCoordinates();
+            EXPECT_EQ(xyz[0], 4.0);
+            EXPECT_EQ(xyz[1], 4.0);
+            ExpectStudioSound(*studio);
+            studio->Remove();
+            studio->Release();
+            if (!more)
+              break;
+          }
+          // The fixture reaches the smoothings that slid the corner.
+          if (triangles && ((l == 0 && op == Operator::SplitEdge) || (l > 0 && op == Operator::Merge)))
+          {
+            EXPECT_GT(ran, 0);
+          }
         }
-        // The edge splits beside the corner of the triangles run: the fixture reaches the smoothing.
-        if (op == Operator::SplitEdge && triangles)
-        {
-          EXPECT_GT(ran, 0);
-        }
-      }
 }

@@ -39,11 +39,13 @@
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelStCombine.h"
 #include "VyrQelStCondensation.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStIsoDistribution.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStMerge.h"
 #include "VyrQelStMeshEditingServices.h"
 #include "VyrQelStMoveNode.h"
 #include "VyrQelStNode.h"
@@ -51,7 +53,10 @@
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSmooth.h"
+#include "VyrQelStSplit.h"
+#include "VyrQelStSplitEdge.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioOfMesh.h"
@@ -3217,4 +3222,194 @@ TEST(MeshEditing, TheSingleNodeSmootherAndTheRepairAfterAMoveLeaveTheCornersOfAP
       studio->Remove();
       studio->Release();
     }
+}
+
+namespace
+{
+enum class Operator
+{
+  Swap,
+  Split,
+  Combine,
+  Merge,
+  SplitEdge
+};
+
+// The edges of the faces around a node, each once.
+std::vector<VyrQelStEdge*> EdgesAround(VyrQelStNode* node)
+{
+  std::vector<VyrQelStEdge*> edges;
+  VyrQelStListOfObjects faces(10);
+  node->GetLinkedFaces(faces, nullptr);
+  for (VyrQelStObject* face : faces)
+  {
+    VyrQelStListOfObjects nodes(4);
+    face->GetComposition(nodes);
+    for (int k = 0; k < nodes.GetNumberOf(); ++k)
+    {
+      VyrQelStObject* both[2] = {nodes[k], nodes[(k + 1) % nodes.GetNumberOf()]};
+      VyrQelStEdge* edge = VyrQelStEdge::Find(2, both, nullptr);
+      if (edge && std::find(edges.begin(), edges.end(), edge) == edges.end())
+        edges.push_back(edge);
+    }
+  }
+  return edges;
+}
+
+// Runs the operator on the k-th edge or face around the node, with smoothing, as the optimisation
+// does; whether it ran.
+bool RunAround(VyrIQelStudio* studio, VyrQelStNode* node, Operator op, std::size_t k,
+               const VyrQelStQualityFilter& filter, bool& more)
+{
+  std::vector<VyrQelStEdge*> edges = EdgesAround(node);
+  VyrQelStListOfObjects faces(10);
+  node->GetLinkedFaces(faces, nullptr);
+  // The split takes the faces, the combination the edges then the faces, the others the edges.
+  const std::size_t nbEdges = op == Operator::Split ? 0 : edges.size();
+  const std::size_t nbFaces = op == Operator::Split || op == Operator::Combine ? faces.GetNumberOf() : 0;
+  more = k + 1 < nbEdges + nbFaces;
+  if (k >= nbEdges + nbFaces)
+    return false;
+  VyrQelStEdge* edge = k < nbEdges ? edges[k] : nullptr;
+  auto* face = k < nbEdges ? nullptr : static_cast<VyrQelStFace*>(faces[int(k - nbEdges)]);
+  int done = 0;
+  switch (op)
+  {
+    case Operator::Swap:
+    {
+      VyrQelStSwap swap(studio, VyrQelStOperatorModeOptimization);
+      if (studio->GetCriteriaSet())
+        swap.SetCriteriaSet(studio->GetCriteriaSet());
+      swap.SetObject(edge);
+      if (swap.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+          swap.GeometricalStatus(0, 1, 1, &filter, 1) != VyrQelStOpValid)
+        return false;
+      return swap.Execute(done, nullptr) == S_OK && done;
+    }
+    case Operator::Split:
+    {
+      VyrQelStSplit split(studio, VyrQelStOperatorModeOptimization);
+      split.SetObject(face);
+      if (split.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+          split.GeometricalStatus(0, 1, 1, &filter, 1) != VyrQelStOpValid)
+        return false;
+      return split.Execute(done, nullptr) == S_OK && done;
+    }
+    case Operator::Combine:
+    {
+      VyrQelStCombine combine(studio);
+      if (edge)
+        combine.SetObject(edge);
+      else
+        combine.SetObject(face);
+      if (combine.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+          combine.GeometricalStatus(0, 1, 1, &filter, 1) != VyrQelStOpValid)
+        return false;
+      return combine.Execute(done, nullptr) == S_OK && done;
+    }
+    case Operator::Merge:
+    {
+      VyrQelStMerge merge(studio, VyrQelStOperatorModeOptimization);
+      if (studio->GetCriteriaSet())
+        merge.SetCriteriaSet(studio->GetCriteriaSet());
+      merge.SetObject(edge);
+      if (merge.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+          merge.GeometricalStatus(0, 1, 1, &filter, 1) != VyrQelStOpValid)
+        return false;
+      return merge.Execute(done, nullptr) == S_OK && done;
+    }
+    case Operator::SplitEdge:
+    {
+      VyrQelStSplitEdge split(studio, VyrQelStOperatorModeOptimization);
+      if (studio->GetCriteriaSet())
+        split.SetCriteriaSet(studio->GetCriteriaSet());
+      split.SetObject(edge, nullptr);
+      if (split.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+          split.GeometricalStatus(0, 1, 2, &filter, 1) != VyrQelStOpValid)
+        return false;
+      return split.Execute() == S_OK;
+    }
+  }
+  return false;
+}
+
+// Opens a 4 x 4 grid with partitioning 1 after moving the nodes beside corner (4, 4): (3, 4) to
+// (beside[0], 4), (4, 3) to (4, beside[1]) and (3, 3) to inner; finds that corner.
+void OpenWithNodesBesideTheCorner(HostGrid& grid, const double beside[2], const double inner[2],
+                                  VyrIQelStudio*& studio, VyrQelStNode*& corner)
+{
+  const double top[3] = {beside[0], 4.0, 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(3, 4), top);
+  const double right[3] = {4.0, beside[1], 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(4, 3), right);
+  const double middle[3] = {inner[0], inner[1], 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(3, 3), middle);
+  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+  ASSERT_NE(studio, nullptr);
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    for (VyrQelStObject* object = partition->GetFirst(0); object; object = object->GetNext())
+    {
+      const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
+      if (xyz[0] == 4.0 && xyz[1] == 4.0)
+        corner = static_cast<VyrQelStNode*>(object);
+    }
+  ASSERT_NE(corner, nullptr);
+  ASSERT_NE(corner->GetPartition(), nullptr);
+  EXPECT_EQ(corner->GetPartition()->GetDimension(), 1);
+}
+}  // namespace
+
+// The local operators of the optimisation smooth the nodes of the elements they change before they
+// judge them. Beside a corner of the outline of a partitioned studio, with the nodes next to it drawn
+// in, that smoothing would slide the corner along its line and cut it off: an edge split that smooths
+// the nodes around its new node did so in the first layout (the corner went to about (4, 3.44)), the
+// merge of two triangles in the other two (to about (3.67, 4) and (4, 3.29)). Every operator, on each
+// edge or face at the corner, leaves it in place.
+TEST(MeshEditing, TheLocalOperatorsBesideACornerOfAPartitionedOutlineLeaveTheCornerInPlace)
+{
+  struct Layout
+  {
+    double beside[2];
+    double inner[2];
+  };
+  const std::vector<Layout> layouts{
+      {{3.9, 3.0}, {3.5, 3.5}},
+      {{3.1515, 3.7524}, {2.6270, 3.3231}},
+      {{3.8902, 3.6383}, {3.7679, 3.3494}},
+  };
+  for (std::size_t l = 0; l < layouts.size(); ++l)
+    for (const Operator op : {Operator::Swap, Operator::Split, Operator::Combine, Operator::Merge, Operator::SplitEdge})
+      for (const bool triangles : {false, true})
+        for (const std::int32_t mode : {VyrQelStQualityFilter::Bad, VyrQelStQualityFilter::BadOrWarning})
+        {
+          int ran = 0;
+          for (std::size_t k = 0;; ++k)
+          {
+            SCOPED_TRACE("layout " + std::to_string(l) + ", operator " + std::to_string(int(op)) +
+                         (triangles ? ", triangles" : ", quadrangles") + ", filter " + std::to_string(mode) +
+                         ", object " + std::to_string(k));
+            HostGrid grid(4, 4, triangles);
+            VyrIQelStudio* studio = nullptr;
+            VyrQelStNode* corner = nullptr;
+            ASSERT_NO_FATAL_FAILURE(
+                OpenWithNodesBesideTheCorner(grid, layouts[l].beside, layouts[l].inner, studio, corner));
+            VyrQelStQualityFilter filter;
+            filter._Mode = mode;
+            bool more = false;
+            ran += RunAround(studio, corner, op, k, filter, more);
+            const double* xyz = corner->GetCoordinates();
+            EXPECT_EQ(xyz[0], 4.0);
+            EXPECT_EQ(xyz[1], 4.0);
+            ExpectStudioSound(*studio);
+            studio->Remove();
+            studio->Release();
+            if (!more)
+              break;
+          }
+          // The fixture reaches the smoothings that slid the corner.
+          if (triangles && ((l == 0 && op == Operator::SplitEdge) || (l > 0 && op == Operator::Merge)))
+          {
+            EXPECT_GT(ran, 0);
+          }
+        }
 }

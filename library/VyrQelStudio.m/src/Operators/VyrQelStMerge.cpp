@@ -9,6 +9,7 @@
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStLineCornerLocal.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStOperatorDebugHook.h"
@@ -361,7 +362,9 @@ VyrQelStMerge::OpStatus VyrQelStMerge::GeometricalStatus(unsigned char regularit
       VyrQelStQualityEvaluator::QENode* records = evaluator->GetQENodes(count);
       for (int k = 0; k < _NbNodes; ++k)
       {
-        if (_NewNodes[k]->IsFrozen())
+        // A node on a corner of its line gets no point: sliding it along the line would cut the
+        // corner off.
+        if (_NewNodes[k]->IsFrozen() || VyrQelStSitsOnACornerOfItsLine(_NewNodes[k]))
           continue;
         const int index = evaluator->Find(_NewNodes[k]);
         if (index >= 0)

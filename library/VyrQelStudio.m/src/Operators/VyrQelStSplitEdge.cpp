@@ -9,6 +9,7 @@
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStLineCornerLocal.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityEvaluator.h"
@@ -512,9 +513,11 @@ VyrQelStSplitEdge::OpStatus VyrQelStSplitEdge::GeometricalStatus(int regularity,
           evaluator->SetPoint(&records[index], n->GetPosition());
       };
       movable(node);
+      // A node around on a corner of its line gets no point: sliding it along the line would cut
+      // the corner off.
       if (qualityLevel == 2)
         for (VyrQelStNode* around : VyrTyped<VyrQelStNode>(*_AroundNodes))
-          if (!around->IsFrozen())
+          if (!around->IsFrozen() && !VyrQelStSitsOnACornerOfItsLine(around))
             movable(around);
       evaluator->Smooth(filter, 4);
       evaluator->Evaluate();

@@ -2,8 +2,12 @@
 // vertex, deleting an inactive edge from its contours, and the rules that let two edges or two
 // vertices merge. Each edit is checked with the validator.
 #include "BuiltTopology.h"
+#include "LoadedTopology.h"
 #include "TopologyFixture.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopOperCutEdge.h"
@@ -13,6 +17,8 @@
 #include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
@@ -272,5 +278,63 @@ TEST(MergeVertex, AVertexOnFreeEdgesHasMediumPriorityAndCannotMergeWithItself)
   merge->SetOperands(vertex, vertex, domain, nullptr, nullptr, 0, 0);
   EXPECT_EQ(merge->InternalCheck(), E_FAIL);
   EXPECT_EQ(manager.GetNumberOfVertex(), 4);
+  ExpectTopologySound(manager);
+}
+
+// While the simplification runs, an edge of a meshed domain keeps its mesh: the check refuses the
+// cut until the domain's mesh is emptied, and outside the simplification the mesh does not matter.
+TEST(CutEdge, WhileSimplifyingAnEdgeOfAMeshedDomainIsNotCut)
+{
+  VyrLoadedTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.loaded, S_OK);
+  plate.DomainsOnFaces();
+  VyrQelTopManager& manager = *plate.Manager();
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  ASSERT_TRUE(domain->IsActive());
+  VyrQelTopEdge* edge = manager.GetFirstEdge();
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopEdgeUse* use = edge->GetFirstUse();
+  ASSERT_TRUE(use && use->GetDomain() == domain);
+
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* partition = studio.AddFacePartition(domain->GetTag());
+  ASSERT_NE(partition, nullptr);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[domain->GetTag()] = partition;
+  manager.SetPartitionManager(partitions);
+  partitions->Release();
+
+  VyrHandle<VyrQelTopOperCutEdge> cut;
+  cut.Attach(new VyrQelTopOperCutEdge());
+  cut->SetTopology(&plate.topology);
+  const double half = 0.5 * edge->GetLengthOnTess();
+  const int edges = manager.GetNumberOfEdge();
+  const struct
+  {
+    VyrQelSurfaceMeshStep step;
+    VyrQelStMeshState mesh;
+    HRESULT checked;
+  } cases[] = {
+      {VyrQelStepSimplificationRunning, VyrQelStMeshMeshed, E_FAIL},
+      {VyrQelStepSimplificationRunning, VyrQelStMeshEmpty, S_OK},
+      {VyrQelStepTopologyComputed, VyrQelStMeshMeshed, S_OK},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.step) << ", mesh state " << c.mesh);
+    manager.SetStep(c.step);
+    partition->SetMeshState(c.mesh);
+    cut->SetOperands(edge, half, 0);
+    EXPECT_EQ(cut->InternalCheck(), c.checked);
+  }
+  // The refused cut changes nothing.
+  manager.SetStep(VyrQelStepSimplificationRunning);
+  partition->SetMeshState(VyrQelStMeshMeshed);
+  cut->SetOperands(edge, half, 0);
+  EXPECT_EQ(cut->Execute(), E_FAIL);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+  EXPECT_EQ(edge->GetChild(), nullptr);
+  manager.SetPartitionManager(nullptr);
   ExpectTopologySound(manager);
 }

@@ -1,6 +1,8 @@
 // Activation of an inactive edge lying inside a domain: the domain is cut in two along it, and the
 // operator's record replays the same cut.
 #include "BuiltTopology.h"
+#include "LoadedTopology.h"
+#include "TopologyFixture.h"
 #include "VyrBodyBuilder.h"
 #include "VyrEQelTopologyStream.h"
 #include "VyrQelTopManagerAlgorithms.h"
@@ -46,8 +48,11 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestNoParameters.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -1541,4 +1546,48 @@ TEST(ActivateHole, OnlyACleanedHoleWhoseFaceMayGoOffOpens)
     EXPECT_EQ(replayed->InitFromStream(&plate.topology, &reader), named == static_cast<VyrQelTopologicalObject*>(hole) ? S_OK : E_FAIL);
   }
   store->SetReplayTable(nullptr);
+}
+
+// While the simplification runs, a meshed domain keeps its edges: no end of an edge of it may move,
+// until the domain's mesh is emptied; before the simplification the mesh does not matter.
+TEST(CollapseEdge, WhileSimplifyingTheEndsOfAnEdgeOfAMeshedDomainDoNotMerge)
+{
+  VyrLoadedTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.loaded, S_OK);
+  plate.DomainsOnFaces();
+  VyrQelTopManager& manager = *plate.Manager();
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopEdge* edge = manager.GetFirstEdge();
+  ASSERT_NE(edge, nullptr);
+  ASSERT_TRUE(edge->GetFirstUse() && edge->GetFirstUse()->GetDomain() == domain);
+
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* partition = studio.AddFacePartition(domain->GetTag());
+  ASSERT_NE(partition, nullptr);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[domain->GetTag()] = partition;
+  manager.SetPartitionManager(partitions);
+  partitions->Release();
+
+  const struct
+  {
+    VyrQelSurfaceMeshStep step;
+    VyrQelStMeshState mesh;
+    bool mergeable;
+  } cases[] = {
+      {VyrQelStepSimplificationRunning, VyrQelStMeshMeshed, false},
+      {VyrQelStepSimplificationRunning, VyrQelStMeshEmpty, true},
+      {VyrQelStepTopologyComputed, VyrQelStMeshMeshed, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.step) << ", mesh state " << c.mesh);
+    manager.SetStep(c.step);
+    partition->SetMeshState(c.mesh);
+    EXPECT_EQ(VyrQelTopOperCollapseEdge::IsMergeable(edge, 0, 0, 0) != VyrQelTopOperCollapseEdge::NotDecided,
+              c.mergeable);
+  }
+  manager.SetPartitionManager(nullptr);
+  ExpectTopologySound(manager);
 }

@@ -1591,3 +1591,55 @@ TEST(CollapseEdge, WhileSimplifyingTheEndsOfAnEdgeOfAMeshedDomainDoNotMerge)
   manager.SetPartitionManager(nullptr);
   ExpectTopologySound(manager);
 }
+
+// A vertex inside a wire comes back only when the wire may be split: while the simplification runs,
+// or whenever the full check is asked for, a wire along a meshed domain keeps the vertex inside it
+// until the mesh is emptied.
+TEST(ActivateVertex, AVertexInsideAWireAlongAMeshedDomainStaysInactive)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* corner = VertexAt(manager, 0.0, 0.0);
+  ASSERT_NE(corner, nullptr);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateVertex(corner, wire, 1, nullptr), S_OK);
+  ASSERT_NE(wire, nullptr);
+  ASSERT_EQ(corner->GetCurrentEdgeWire(), wire);
+  VyrQelTopEdgeUse* use = wire->GetFirstUse();
+  VyrQelTopDomain* domain = use && use->GetContour() ? use->GetContour()->GetDomain() : nullptr;
+  ASSERT_NE(domain, nullptr);
+  ASSERT_TRUE(domain->IsActive());
+
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* partition = studio.AddFacePartition(domain->GetTag());
+  ASSERT_NE(partition, nullptr);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[domain->GetTag()] = partition;
+  manager.SetPartitionManager(partitions);
+  partitions->Release();
+
+  const struct
+  {
+    VyrQelSurfaceMeshStep step;
+    int fullCheck;
+    VyrQelStMeshState mesh;
+    bool activable;
+  } cases[] = {
+      {VyrQelStepSimplificationRunning, 0, VyrQelStMeshMeshed, false},
+      {VyrQelStepSimplificationRunning, 0, VyrQelStMeshEmpty, true},
+      {VyrQelStepClusteringDone, 0, VyrQelStMeshMeshed, true},
+      {VyrQelStepClusteringDone, 1, VyrQelStMeshMeshed, false},
+      {VyrQelStepClusteringDone, 1, VyrQelStMeshEmpty, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.step) << ", full check " << c.fullCheck
+                                    << ", mesh state " << c.mesh);
+    manager.SetStep(c.step);
+    partition->SetMeshState(c.mesh);
+    EXPECT_EQ(VyrQelTopOperActivateVertex::IsTopologicallyActivable(corner, c.fullCheck, 1), c.activable);
+  }
+  manager.SetPartitionManager(nullptr);
+  ExpectTopologySound(manager);
+}

@@ -4,6 +4,8 @@
 #include "BuiltTopology.h"
 #include "LoadedTopology.h"
 #include "TopologyFixture.h"
+#include "VyrIQelStSpec.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -337,4 +339,50 @@ TEST(CutEdge, WhileSimplifyingAnEdgeOfAMeshedDomainIsNotCut)
   EXPECT_EQ(edge->GetChild(), nullptr);
   manager.SetPartitionManager(nullptr);
   ExpectTopologySound(manager);
+}
+
+// While the simplification runs, an edge that carries its own mesh specification keeps it whole: a
+// boundary layer refuses the cut; a bead lets its edges be cut, and so does a capture.
+TEST(CutEdge, WhileSimplifyingAnEdgeWithItsOwnSpecificationIsCutOnlyInABeadOrACapture)
+{
+  const struct
+  {
+    const char* lateType;
+    HRESULT whileSimplifying;
+  } cases[] = {
+      {"VyrQelStudioBoundaryLayerSpecObj", E_FAIL},
+      {"VyrQelStudioBeadSpecObj", S_OK},
+      {"VyrQelStudioCaptureSpecObj", S_OK},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    VyrLoadedTopology plate(VyrTestBodies::Plate());
+    ASSERT_EQ(plate.loaded, S_OK);
+    VyrQelTopManager& manager = *plate.Manager();
+    VyrQelTopEdge* edge = manager.GetFirstEdge();
+    ASSERT_NE(edge, nullptr);
+
+    VyrTestStudio studio;
+    VyrQelExtIStPartition1D* partition = studio.AddLinePartition(edge->GetTag());
+    ASSERT_NE(partition, nullptr);
+    auto* partitions = new VyrTestPartitionsByTag();
+    partitions->partitions[edge->GetTag()] = partition;
+    manager.SetPartitionManager(partitions);
+    partitions->Release();
+    VyrIQelStSpec* spec = VyrTestActiveSpecOn(studio.studio, partition, c.lateType);
+    ASSERT_NE(spec, nullptr);
+
+    VyrHandle<VyrQelTopOperCutEdge> cut;
+    cut.Attach(new VyrQelTopOperCutEdge());
+    cut->SetTopology(&plate.topology);
+    cut->SetOperands(edge, 0.5 * edge->GetLengthOnTess(), 0);
+    manager.SetStep(VyrQelStepSimplificationRunning);
+    EXPECT_EQ(cut->InternalCheck(), c.whileSimplifying);
+    // Before the simplification the specification does not matter.
+    manager.SetStep(VyrQelStepClusteringDone);
+    EXPECT_EQ(cut->InternalCheck(), S_OK);
+    manager.SetPartitionManager(nullptr);
+    spec->Release();
+  }
 }

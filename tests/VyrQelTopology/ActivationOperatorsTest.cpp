@@ -48,6 +48,7 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
+#include "VyrIQelStSpec.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestNoParameters.h"
@@ -1642,4 +1643,37 @@ TEST(ActivateVertex, AVertexInsideAWireAlongAMeshedDomainStaysInactive)
   }
   manager.SetPartitionManager(nullptr);
   ExpectTopologySound(manager);
+}
+
+// Until the simplification is done, a domain with a mesh specification of its own keeps the ends
+// of its edges where they are; afterwards the specification does not hold them.
+TEST(CollapseEdge, UntilTheSimplificationIsDoneTheEndsOfAnEdgeOfASpecifiedDomainDoNotMerge)
+{
+  VyrLoadedTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.loaded, S_OK);
+  plate.DomainsOnFaces();
+  VyrQelTopManager& manager = *plate.Manager();
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopEdge* edge = manager.GetFirstEdge();
+  ASSERT_NE(edge, nullptr);
+  ASSERT_TRUE(edge->GetFirstUse() && edge->GetFirstUse()->GetDomain() == domain);
+
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* partition = studio.AddFacePartition(domain->GetTag());
+  ASSERT_NE(partition, nullptr);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[domain->GetTag()] = partition;
+  manager.SetPartitionManager(partitions);
+  partitions->Release();
+  manager.SetStep(VyrQelStepClusteringDone);
+  EXPECT_NE(VyrQelTopOperCollapseEdge::IsMergeable(edge, 0, 0, 0), VyrQelTopOperCollapseEdge::NotDecided);
+
+  VyrIQelStSpec* spec = VyrTestActiveSpecOn(studio.studio, partition, "VyrQelStudioBeadSpecObj");
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(VyrQelTopOperCollapseEdge::IsMergeable(edge, 0, 0, 0), VyrQelTopOperCollapseEdge::NotDecided);
+  manager.SetStep(VyrQelStepSimplificationComputed);
+  EXPECT_NE(VyrQelTopOperCollapseEdge::IsMergeable(edge, 0, 0, 0), VyrQelTopOperCollapseEdge::NotDecided);
+  manager.SetPartitionManager(nullptr);
+  spec->Release();
 }

@@ -49,6 +49,7 @@
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrIQelStSpec.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestNoParameters.h"
@@ -1676,4 +1677,48 @@ TEST(CollapseEdge, UntilTheSimplificationIsDoneTheEndsOfAnEdgeOfASpecifiedDomain
   EXPECT_NE(VyrQelTopOperCollapseEdge::IsMergeable(edge, 0, 0, 0), VyrQelTopOperCollapseEdge::NotDecided);
   manager.SetPartitionManager(nullptr);
   spec->Release();
+}
+
+// A wire with a mesh specification of its own keeps its inner vertex under the full check; a
+// capture lets the wire be split.
+TEST(ActivateVertex, AWireWithItsOwnSpecificationIsSplitOnlyForACapture)
+{
+  const struct
+  {
+    const char* lateType;
+    bool activable;
+  } cases[] = {
+      {"VyrQelStudioBoundaryLayerSpecObj", false},
+      {"VyrQelStudioCaptureSpec", true},
+      {"VyrQelStudioCaptureSpecObj", true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelTopVertex* corner = VertexAt(manager, 0.0, 0.0);
+    ASSERT_NE(corner, nullptr);
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(plate.modifier->InactivateVertex(corner, wire, 1, nullptr), S_OK);
+    ASSERT_NE(wire, nullptr);
+
+    VyrTestStudio studio;
+    VyrQelExtIStPartition1D* partition = studio.AddLinePartition(wire->GetTag());
+    ASSERT_NE(partition, nullptr);
+    auto* partitions = new VyrTestPartitionsByTag();
+    partitions->partitions[wire->GetTag()] = partition;
+    manager.SetPartitionManager(partitions);
+    partitions->Release();
+    manager.SetStep(VyrQelStepClusteringDone);
+    EXPECT_TRUE(VyrQelTopOperActivateVertex::IsTopologicallyActivable(corner, 1, 1));
+    VyrIQelStSpec* spec = VyrTestActiveSpecOn(studio.studio, partition, c.lateType);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(VyrQelTopOperActivateVertex::IsTopologicallyActivable(corner, 1, 1), c.activable);
+    // Without the full check, and outside the simplification, the specification is not asked.
+    EXPECT_TRUE(VyrQelTopOperActivateVertex::IsTopologicallyActivable(corner, 0, 1));
+    manager.SetPartitionManager(nullptr);
+    spec->Release();
+  }
 }

@@ -4,7 +4,9 @@
 // the validator.
 #include "LoadedTopology.h"
 #include "VyrIQelStPartitionManager.h"
+#include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
@@ -195,4 +197,52 @@ TEST(VertexInactivation, TheOperatorJoinsTwoTangentEdgesIntoOneWire)
   EXPECT_NEAR(joined->GetLengthOnTess(), length, 1e-6 * length);
   EXPECT_EQ(wire.VertexOfDegree(2), nullptr);
   ExpectTopologySound(*wire.Manager());
+}
+
+// A vertex between an edge under a capture and a plain edge is judged by the domains of the plain
+// edge: while the simplification runs a meshed domain keeps it; before clustering a domain meshed
+// as a bead keeps a constrained vertex.
+TEST(VertexInactivation, BesideACaptureTheDomainsOfThePlainEdgeDecide)
+{
+  VyrLoadedTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.loaded, S_OK);
+  plate.DomainsOnFaces();
+  VyrQelTopManager* manager = plate.Manager();
+  VyrQelTopDomain* domain = manager->GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopVertex* corner = plate.VertexOfDegree(2);
+  ASSERT_NE(corner, nullptr);
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  VyrQelTopOperInactivateVertex::GetActiveEdges(corner, first, second);
+  ASSERT_TRUE(first && second);
+
+  VyrTestStudio studio;
+  VyrQelExtIStPartition1D* captured = studio.AddLinePartition(first->GetTag());
+  VyrQelExtIStPartition2D* face = studio.AddFacePartition(domain->GetTag());
+  ASSERT_TRUE(captured && face);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[first->GetTag()] = captured;
+  partitions->partitions[domain->GetTag()] = face;
+  manager->SetPartitionManager(partitions);
+  partitions->Release();
+  VyrIQelStSpec* capture = VyrTestActiveSpecOn(studio.studio, captured, "VyrQelStudioCaptureSpecObj");
+  ASSERT_NE(capture, nullptr);
+
+  manager->SetStep(VyrQelStepSimplificationRunning);
+  face->SetMeshState(VyrQelStMeshMeshed);
+  EXPECT_FALSE(VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(corner, 1, 1));
+  face->SetMeshState(VyrQelStMeshEmpty);
+  EXPECT_TRUE(VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(corner, 1, 1));
+
+  manager->SetStep(VyrQelStepTopologyDefinition);
+  VyrIQelStSpec* bead = VyrTestActiveSpecOn(studio.studio, face, "VyrQelStudioBeadSpecObj");
+  ASSERT_NE(bead, nullptr);
+  corner->SetFlag(VyrQelTopStatus::Constraint);
+  EXPECT_FALSE(VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(corner, 1, 0));
+  corner->SetNotFlag(VyrQelTopStatus::Constraint);
+  EXPECT_TRUE(VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(corner, 1, 0));
+  manager->SetPartitionManager(nullptr);
+  bead->Release();
+  capture->Release();
 }

@@ -9,6 +9,8 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTopConstructData.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeExternal.h"
@@ -19,6 +21,7 @@
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopWireData.h"
 #include "VyrTestDevLog.h"
+#include "VyrTyped.h"
 #include "VyrTopologyValidator.h"
 
 #include <array>
@@ -337,4 +340,51 @@ TEST(CadEdgeProjection, TheRecordNamesTheWireCellsAndKeepsTheOptionsInTheOrderOf
   expectInt(2);
   expectInt(11);
   EXPECT_EQ(reader.ReadNextLength(), -1);  // nothing after the first option
+}
+
+// Projections handed to the operator are taken as they are, without projecting again: a solution
+// without curves is left out, and a curve given twice in one solution makes one edge.
+TEST(CadEdgeProjection, GivenProjectionsLeaveOutEmptySolutionsAndRepeatedCurves)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  Segment segment({{10.0, 5.0, 0.0}, {80.0, 25.0, 0.0}});
+  ASSERT_TRUE(segment.edge && segment.path);
+  VyrQelArrayOfPtr projected;
+  ASSERT_EQ(VyrQelTopProjectCurve::Project(manager.GetTessSupport(), segment.edge, segment.path, nullptr, 1e20, 0,
+                                           projected, 1, 2),
+            S_OK);
+  ASSERT_EQ(projected.Size(), 1);
+  auto* solution = static_cast<VyrQelArrayOfPtr*>(projected[1]);
+  ASSERT_EQ(solution->Size(), 1);
+  auto* curve = static_cast<VyrQelTessCurve*>((*solution)[1]);
+  const double length = curve->GetLength(curve->GetNumberOfPoints() - 1);
+
+  // The curve twice, then a solution without curves last.
+  VyrQelArrayOfPtr twice;
+  twice.Append(curve);
+  twice.Append(curve);
+  VyrQelArrayOfPtr empty;
+  VyrQelArrayOfPtr given;
+  given.Append(&twice);
+  given.Append(&empty);
+
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create = Projection(plate);
+  create->SetOperands(segment.edge, segment.path, &given, 1e20, 7, 0, 0, 1, VyrQelTopConstructData(),
+                      VyrQelTopWireData());
+  const int edges = manager.GetNumberOfEdge();
+  ASSERT_EQ(create->Execute(), S_OK);
+  ExpectTopologySound(manager);
+  const VyrQelListOfTopologicalObject& made = create->GetCreatedEdges();
+  ASSERT_EQ(made.Size(), 1);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges + 1);
+  EXPECT_NEAR(static_cast<VyrQelTopEdge*>(made[1])->GetLengthOnTess(), length, 1e-6 * length);
+
+  for (VyrQelArrayOfPtr* held : VyrTyped<VyrQelArrayOfPtr>(projected))
+  {
+    for (VyrQelTessCurve* piece : VyrTyped<VyrQelTessCurve>(*held))
+      piece->Release();
+    delete held;
+  }
 }

@@ -1,6 +1,8 @@
 // Activation of an inactive edge lying inside a domain: the domain is cut in two along it, and the
 // operator's record replays the same cut.
 #include "BuiltTopology.h"
+#include "LoadedTopology.h"
+#include "TopologyFixture.h"
 #include "VyrBodyBuilder.h"
 #include "VyrEQelTopologyStream.h"
 #include "VyrQelTopManagerAlgorithms.h"
@@ -46,8 +48,13 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
+#include "VyrIQelStSpec.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestNoParameters.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -1541,4 +1548,177 @@ TEST(ActivateHole, OnlyACleanedHoleWhoseFaceMayGoOffOpens)
     EXPECT_EQ(replayed->InitFromStream(&plate.topology, &reader), named == static_cast<VyrQelTopologicalObject*>(hole) ? S_OK : E_FAIL);
   }
   store->SetReplayTable(nullptr);
+}
+
+// While the simplification runs, a meshed domain keeps its edges: no end of an edge of it may move,
+// until the domain's mesh is emptied; before the simplification the mesh does not matter.
+TEST(CollapseEdge, WhileSimplifyingTheEndsOfAnEdgeOfAMeshedDomainDoNotMerge)
+{
+  VyrLoadedTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.loaded, S_OK);
+  plate.DomainsOnFaces();
+  VyrQelTopManager& manager = *plate.Manager();
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopEdge* edge = manager.GetFirstEdge();
+  ASSERT_NE(edge, nullptr);
+  ASSERT_TRUE(edge->GetFirstUse() && edge->GetFirstUse()->GetDomain() == domain);
+
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* partition = studio.AddFacePartition(domain->GetTag());
+  ASSERT_NE(partition, nullptr);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[domain->GetTag()] = partition;
+  manager.SetPartitionManager(partitions);
+  partitions->Release();
+
+  const struct
+  {
+    VyrQelSurfaceMeshStep step;
+    VyrQelStMeshState mesh;
+    bool mergeable;
+  } cases[] = {
+      {VyrQelStepSimplificationRunning, VyrQelStMeshMeshed, false},
+      {VyrQelStepSimplificationRunning, VyrQelStMeshEmpty, true},
+      {VyrQelStepTopologyComputed, VyrQelStMeshMeshed, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.step) << ", mesh state " << c.mesh);
+    manager.SetStep(c.step);
+    partition->SetMeshState(c.mesh);
+    EXPECT_EQ(VyrQelTopOperCollapseEdge::IsMergeable(edge, 0, 0, 0) != VyrQelTopOperCollapseEdge::NotDecided,
+              c.mergeable);
+  }
+  manager.SetPartitionManager(nullptr);
+  ExpectTopologySound(manager);
+}
+
+// A vertex inside a wire comes back only when the wire may be split: while the simplification runs,
+// or whenever the full check is asked for, a wire along a meshed domain keeps the vertex inside it
+// until the mesh is emptied.
+TEST(ActivateVertex, AVertexInsideAWireAlongAMeshedDomainStaysInactive)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* corner = VertexAt(manager, 0.0, 0.0);
+  ASSERT_NE(corner, nullptr);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateVertex(corner, wire, 1, nullptr), S_OK);
+  ASSERT_NE(wire, nullptr);
+  ASSERT_EQ(corner->GetCurrentEdgeWire(), wire);
+  VyrQelTopEdgeUse* use = wire->GetFirstUse();
+  VyrQelTopDomain* domain = use && use->GetContour() ? use->GetContour()->GetDomain() : nullptr;
+  ASSERT_NE(domain, nullptr);
+  ASSERT_TRUE(domain->IsActive());
+
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* partition = studio.AddFacePartition(domain->GetTag());
+  ASSERT_NE(partition, nullptr);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[domain->GetTag()] = partition;
+  manager.SetPartitionManager(partitions);
+  partitions->Release();
+
+  const struct
+  {
+    VyrQelSurfaceMeshStep step;
+    int fullCheck;
+    VyrQelStMeshState mesh;
+    bool activable;
+  } cases[] = {
+      {VyrQelStepSimplificationRunning, 0, VyrQelStMeshMeshed, false},
+      {VyrQelStepSimplificationRunning, 0, VyrQelStMeshEmpty, true},
+      {VyrQelStepClusteringDone, 0, VyrQelStMeshMeshed, true},
+      {VyrQelStepClusteringDone, 1, VyrQelStMeshMeshed, false},
+      {VyrQelStepClusteringDone, 1, VyrQelStMeshEmpty, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.step) << ", full check " << c.fullCheck
+                                    << ", mesh state " << c.mesh);
+    manager.SetStep(c.step);
+    partition->SetMeshState(c.mesh);
+    EXPECT_EQ(VyrQelTopOperActivateVertex::IsTopologicallyActivable(corner, c.fullCheck, 1), c.activable);
+  }
+  manager.SetPartitionManager(nullptr);
+  ExpectTopologySound(manager);
+}
+
+// Until the simplification is done, a domain with a mesh specification of its own keeps the ends
+// of its edges where they are; afterwards the specification does not hold them.
+TEST(CollapseEdge, UntilTheSimplificationIsDoneTheEndsOfAnEdgeOfASpecifiedDomainDoNotMerge)
+{
+  VyrLoadedTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.loaded, S_OK);
+  plate.DomainsOnFaces();
+  VyrQelTopManager& manager = *plate.Manager();
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopEdge* edge = manager.GetFirstEdge();
+  ASSERT_NE(edge, nullptr);
+  ASSERT_TRUE(edge->GetFirstUse() && edge->GetFirstUse()->GetDomain() == domain);
+
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* partition = studio.AddFacePartition(domain->GetTag());
+  ASSERT_NE(partition, nullptr);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[domain->GetTag()] = partition;
+  manager.SetPartitionManager(partitions);
+  partitions->Release();
+  manager.SetStep(VyrQelStepClusteringDone);
+  EXPECT_NE(VyrQelTopOperCollapseEdge::IsMergeable(edge, 0, 0, 0), VyrQelTopOperCollapseEdge::NotDecided);
+
+  VyrIQelStSpec* spec = VyrTestActiveSpecOn(studio.studio, partition, "VyrQelStudioBeadSpecObj");
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(VyrQelTopOperCollapseEdge::IsMergeable(edge, 0, 0, 0), VyrQelTopOperCollapseEdge::NotDecided);
+  manager.SetStep(VyrQelStepSimplificationComputed);
+  EXPECT_NE(VyrQelTopOperCollapseEdge::IsMergeable(edge, 0, 0, 0), VyrQelTopOperCollapseEdge::NotDecided);
+  manager.SetPartitionManager(nullptr);
+  spec->Release();
+}
+
+// A wire with a mesh specification of its own keeps its inner vertex under the full check; a
+// capture lets the wire be split.
+TEST(ActivateVertex, AWireWithItsOwnSpecificationIsSplitOnlyForACapture)
+{
+  const struct
+  {
+    const char* lateType;
+    bool activable;
+  } cases[] = {
+      {"VyrQelStudioBoundaryLayerSpecObj", false},
+      {"VyrQelStudioCaptureSpec", true},
+      {"VyrQelStudioCaptureSpecObj", true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelTopVertex* corner = VertexAt(manager, 0.0, 0.0);
+    ASSERT_NE(corner, nullptr);
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(plate.modifier->InactivateVertex(corner, wire, 1, nullptr), S_OK);
+    ASSERT_NE(wire, nullptr);
+
+    VyrTestStudio studio;
+    VyrQelExtIStPartition1D* partition = studio.AddLinePartition(wire->GetTag());
+    ASSERT_NE(partition, nullptr);
+    auto* partitions = new VyrTestPartitionsByTag();
+    partitions->partitions[wire->GetTag()] = partition;
+    manager.SetPartitionManager(partitions);
+    partitions->Release();
+    manager.SetStep(VyrQelStepClusteringDone);
+    EXPECT_TRUE(VyrQelTopOperActivateVertex::IsTopologicallyActivable(corner, 1, 1));
+    VyrIQelStSpec* spec = VyrTestActiveSpecOn(studio.studio, partition, c.lateType);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(VyrQelTopOperActivateVertex::IsTopologicallyActivable(corner, 1, 1), c.activable);
+    // Without the full check, and outside the simplification, the specification is not asked.
+    EXPECT_TRUE(VyrQelTopOperActivateVertex::IsTopologicallyActivable(corner, 0, 1));
+    manager.SetPartitionManager(nullptr);
+    spec->Release();
+  }
 }

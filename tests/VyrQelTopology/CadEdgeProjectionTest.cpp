@@ -2,21 +2,26 @@
 // projection, and the operands and records that the projection refuses.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrCell.h"
 #include "VyrEdge.h"
 #include "VyrMarshal.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTopConstructData.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopOperCutEdge.h"
+#include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopWireData.h"
 #include "VyrTestDevLog.h"
+#include "VyrTyped.h"
 #include "VyrTopologyValidator.h"
 
 #include <array>
@@ -245,4 +250,141 @@ TEST(CadEdgeProjection, AnExternalEdgeIsNotCut)
   EXPECT_TRUE(external->IsExternal());
   EXPECT_EQ(external->GetChild(), nullptr);
   ExpectTopologySound(manager);
+}
+
+// The record names each CAD edge of the wire data by its persistent tag, with its shape tag and
+// integer, in the order of the wire; the integer options follow as the record's versions added
+// them: the second, then the third and fourth with the two reals, and the first last.
+TEST(CadEdgeProjection, TheRecordNamesTheWireCellsAndKeepsTheOptionsInTheOrderOfTheirVersions)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  Segment projected({{10.0, 5.0, 0.0}, {80.0, 25.0, 0.0}});
+  // A wire of two CAD edges on a body of its own.
+  Segment wireBody({{10.0, 5.0, 0.0}, {40.0, 25.0, 0.0}, {80.0, 5.0, 0.0}});
+  ASSERT_TRUE(projected.edge && projected.path && wireBody.path);
+  VyrCell* first = wireBody.body->GetCell(1, 1);
+  VyrCell* second = wireBody.body->GetCell(1, 2);
+  ASSERT_TRUE(first && second);
+  ASSERT_NE(first->GetPersistentTag(), second->GetPersistentTag());
+
+  VyrQelTopConstructData construct;
+  construct.secondReal = 2.5;
+  construct.thirdReal = 3.5;
+  for (int i = 0; i < 4; ++i)
+    construct.options[i] = 11 + i;
+  VyrQelTopWireData wire;
+  wire.wireCount = 1;
+  wire.wireOffsets.Append(0);
+  wire.wireOffsets.Append(2);
+  for (VyrCell* cell : {first, second})
+  {
+    wire.cells.Append(cell);
+    wire.cellPaths.Append(wireBody.path);
+  }
+  wire.cellShapeTags.Append(0);
+  wire.cellShapeTags.Append(9);
+  wire.cellIntegers.Append(1);
+  wire.cellIntegers.Append(2);
+  wire.cellCount = 2;
+
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create = Projection(plate);
+  create->SetOperands(projected.edge, projected.path, nullptr, 1e20, 7, 0, 0, 1, construct, wire);
+  ASSERT_EQ(create->Execute(), S_OK);
+  ExpectTopologySound(manager);
+
+  const VyrQelTopOperStream* record = manager.GetOperatorManager()->GetLastRecord();
+  ASSERT_NE(record, nullptr);
+  VyrMarshal reader(VyrMarshalMode::Read);
+  ASSERT_EQ(reader.OpenMemoryBuffer(record->GetBytes(), static_cast<std::int64_t>(record->GetLength())), S_OK);
+  std::int32_t value = 0;
+  std::uint32_t tag = 0;
+  std::int16_t flag = 0;
+  double real = 0.0;
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 65);
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 11);
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 7);
+  ASSERT_TRUE(reader.ReadUInt32(tag));
+  EXPECT_EQ(tag, 0u);
+  ASSERT_TRUE(reader.ReadUInt32(tag));
+  EXPECT_EQ(tag, projected.edge->GetPersistentTag());
+  ASSERT_TRUE(reader.ReadInt16(flag));
+  EXPECT_EQ(flag, 0);
+  ASSERT_TRUE(reader.ReadDouble(real));
+  EXPECT_EQ(real, 1e20);
+  ASSERT_TRUE(reader.ReadInt16(flag));
+  EXPECT_EQ(flag, 1);  // the projection option
+  const auto expectInt = [&reader](std::int32_t expected)
+  {
+    std::int32_t read = 0;
+    ASSERT_TRUE(reader.ReadInt32(read));
+    EXPECT_EQ(read, expected);
+  };
+  expectInt(12);
+  expectInt(13);
+  expectInt(14);
+  ASSERT_TRUE(reader.ReadDouble(real));
+  EXPECT_EQ(real, 2.5);
+  ASSERT_TRUE(reader.ReadDouble(real));
+  EXPECT_EQ(real, 3.5);
+  expectInt(2);
+  expectInt(static_cast<std::int32_t>(first->GetPersistentTag()));
+  expectInt(0);
+  expectInt(1);
+  expectInt(static_cast<std::int32_t>(second->GetPersistentTag()));
+  expectInt(9);
+  expectInt(2);
+  expectInt(11);
+  EXPECT_EQ(reader.ReadNextLength(), -1);  // nothing after the first option
+}
+
+// Projections handed to the operator are taken as they are, without projecting again: a solution
+// without curves is left out, and a curve given twice in one solution makes one edge.
+TEST(CadEdgeProjection, GivenProjectionsLeaveOutEmptySolutionsAndRepeatedCurves)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  Segment segment({{10.0, 5.0, 0.0}, {80.0, 25.0, 0.0}});
+  ASSERT_TRUE(segment.edge && segment.path);
+  VyrQelArrayOfPtr projected;
+  ASSERT_EQ(VyrQelTopProjectCurve::Project(manager.GetTessSupport(), segment.edge, segment.path, nullptr, 1e20, 0,
+                                           projected, 1, 2),
+            S_OK);
+  ASSERT_EQ(projected.Size(), 1);
+  auto* solution = static_cast<VyrQelArrayOfPtr*>(projected[1]);
+  ASSERT_EQ(solution->Size(), 1);
+  auto* curve = static_cast<VyrQelTessCurve*>((*solution)[1]);
+  const double length = curve->GetLength(curve->GetNumberOfPoints() - 1);
+
+  // The curve twice, then a solution without curves last.
+  VyrQelArrayOfPtr twice;
+  twice.Append(curve);
+  twice.Append(curve);
+  VyrQelArrayOfPtr empty;
+  VyrQelArrayOfPtr given;
+  given.Append(&twice);
+  given.Append(&empty);
+
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create = Projection(plate);
+  create->SetOperands(segment.edge, segment.path, &given, 1e20, 7, 0, 0, 1, VyrQelTopConstructData(),
+                      VyrQelTopWireData());
+  const int edges = manager.GetNumberOfEdge();
+  ASSERT_EQ(create->Execute(), S_OK);
+  ExpectTopologySound(manager);
+  const VyrQelListOfTopologicalObject& made = create->GetCreatedEdges();
+  ASSERT_EQ(made.Size(), 1);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges + 1);
+  EXPECT_NEAR(static_cast<VyrQelTopEdge*>(made[1])->GetLengthOnTess(), length, 1e-6 * length);
+
+  for (VyrQelArrayOfPtr* held : VyrTyped<VyrQelArrayOfPtr>(projected))
+  {
+    for (VyrQelTessCurve* piece : VyrTyped<VyrQelTessCurve>(*held))
+      piece->Release();
+    delete held;
+  }
 }

@@ -642,6 +642,47 @@ TEST_F(BuiltPlate, AnIsolatedVertexBoundToAUserPointStaysIsolatedInItsDomainOrAN
   path->Release();
 }
 
+// A binding needs both the external vertex and the vertex that realises it: without either, the
+// check refuses it as a bad argument and nothing is bound or recorded.
+TEST_F(BuiltPlate, ABindingWithoutItsExternalOrItsExplicitVertexIsRefused)
+{
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{30.0, 20.0, 0.0}, {40.0, 20.0, 0.0}});
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  auto* cadVertex = static_cast<VyrVertex*>(outside->GetCell(0, 1));
+  ASSERT_NE(cadVertex, nullptr);
+  VyrQelTopVertexExternal* external = nullptr;
+  ASSERT_EQ(plate.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01, 1, external, 0),
+            S_OK);
+  path->Release();
+  ASSERT_NE(external, nullptr);
+  const double at[3] = {30.0, 20.0, 0.0};
+  VyrHandle<VyrQelTopOperCreateVertexOnFace> create = Bound<VyrQelTopOperCreateVertexOnFace>(&plate.topology);
+  create->SetOperands(Domain(), at, 0);
+  ASSERT_EQ(create->Execute(), S_OK);
+  VyrQelTopVertex* vertex = create->GetCreatedVertex();
+  ASSERT_NE(vertex, nullptr);
+
+  const struct
+  {
+    const char* name;
+    VyrQelTopVertexExternal* external;
+    VyrQelTopVertex* vertex;
+  } cases[] = {{"no external vertex", nullptr, vertex}, {"no explicit vertex", external, nullptr}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrHandle<VyrQelTopOperExplicitVertexExternal> bind = Bound<VyrQelTopOperExplicitVertexExternal>(&plate.topology);
+    bind->SetOperands(c.external, c.vertex, 0);
+    const std::uint32_t records = Store().GetRecordCount();
+    EXPECT_EQ(bind->InternalCheck(), E_INVALIDARG);
+    EXPECT_LT(bind->Execute(), 0);
+    EXPECT_EQ(Store().GetRecordCount(), records);
+  }
+  EXPECT_EQ(external->GetHChild(), nullptr);
+  EXPECT_FALSE(vertex->HasStatus(VyrQelTopVertexStatus::FromSpecExternal));
+}
+
 // An outside point needs a card, a CAD vertex and its path: without one of them nothing is created
 // or recorded; with all three the point is created and recorded.
 TEST_F(BuiltPlate, AnOutsidePointWithoutCardVertexOrPathIsRefused)

@@ -2,8 +2,14 @@
 // vertex, deleting an inactive edge from its contours, and the rules that let two edges or two
 // vertices merge. Each edit is checked with the validator.
 #include "BuiltTopology.h"
+#include "LoadedTopology.h"
 #include "TopologyFixture.h"
+#include "VyrIQelStSpec.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopOperCutEdge.h"
@@ -13,6 +19,8 @@
 #include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
@@ -273,4 +281,108 @@ TEST(MergeVertex, AVertexOnFreeEdgesHasMediumPriorityAndCannotMergeWithItself)
   EXPECT_EQ(merge->InternalCheck(), E_FAIL);
   EXPECT_EQ(manager.GetNumberOfVertex(), 4);
   ExpectTopologySound(manager);
+}
+
+// While the simplification runs, an edge of a meshed domain keeps its mesh: the check refuses the
+// cut until the domain's mesh is emptied, and outside the simplification the mesh does not matter.
+TEST(CutEdge, WhileSimplifyingAnEdgeOfAMeshedDomainIsNotCut)
+{
+  VyrLoadedTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.loaded, S_OK);
+  plate.DomainsOnFaces();
+  VyrQelTopManager& manager = *plate.Manager();
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  ASSERT_TRUE(domain->IsActive());
+  VyrQelTopEdge* edge = manager.GetFirstEdge();
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopEdgeUse* use = edge->GetFirstUse();
+  ASSERT_TRUE(use && use->GetDomain() == domain);
+
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* partition = studio.AddFacePartition(domain->GetTag());
+  ASSERT_NE(partition, nullptr);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[domain->GetTag()] = partition;
+  manager.SetPartitionManager(partitions);
+  partitions->Release();
+
+  VyrHandle<VyrQelTopOperCutEdge> cut;
+  cut.Attach(new VyrQelTopOperCutEdge());
+  cut->SetTopology(&plate.topology);
+  const double half = 0.5 * edge->GetLengthOnTess();
+  const int edges = manager.GetNumberOfEdge();
+  const struct
+  {
+    VyrQelSurfaceMeshStep step;
+    VyrQelStMeshState mesh;
+    HRESULT checked;
+  } cases[] = {
+      {VyrQelStepSimplificationRunning, VyrQelStMeshMeshed, E_FAIL},
+      {VyrQelStepSimplificationRunning, VyrQelStMeshEmpty, S_OK},
+      {VyrQelStepTopologyComputed, VyrQelStMeshMeshed, S_OK},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.step) << ", mesh state " << c.mesh);
+    manager.SetStep(c.step);
+    partition->SetMeshState(c.mesh);
+    cut->SetOperands(edge, half, 0);
+    EXPECT_EQ(cut->InternalCheck(), c.checked);
+  }
+  // The refused cut changes nothing.
+  manager.SetStep(VyrQelStepSimplificationRunning);
+  partition->SetMeshState(VyrQelStMeshMeshed);
+  cut->SetOperands(edge, half, 0);
+  EXPECT_EQ(cut->Execute(), E_FAIL);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+  EXPECT_EQ(edge->GetChild(), nullptr);
+  manager.SetPartitionManager(nullptr);
+  ExpectTopologySound(manager);
+}
+
+// While the simplification runs, an edge that carries its own mesh specification keeps it whole: a
+// boundary layer refuses the cut; a bead lets its edges be cut, and so does a capture.
+TEST(CutEdge, WhileSimplifyingAnEdgeWithItsOwnSpecificationIsCutOnlyInABeadOrACapture)
+{
+  const struct
+  {
+    const char* lateType;
+    HRESULT whileSimplifying;
+  } cases[] = {
+      {"VyrQelStudioBoundaryLayerSpecObj", E_FAIL},
+      {"VyrQelStudioBeadSpecObj", S_OK},
+      {"VyrQelStudioCaptureSpecObj", S_OK},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    VyrLoadedTopology plate(VyrTestBodies::Plate());
+    ASSERT_EQ(plate.loaded, S_OK);
+    VyrQelTopManager& manager = *plate.Manager();
+    VyrQelTopEdge* edge = manager.GetFirstEdge();
+    ASSERT_NE(edge, nullptr);
+
+    VyrTestStudio studio;
+    VyrQelExtIStPartition1D* partition = studio.AddLinePartition(edge->GetTag());
+    ASSERT_NE(partition, nullptr);
+    auto* partitions = new VyrTestPartitionsByTag();
+    partitions->partitions[edge->GetTag()] = partition;
+    manager.SetPartitionManager(partitions);
+    partitions->Release();
+    VyrIQelStSpec* spec = VyrTestActiveSpecOn(studio.studio, partition, c.lateType);
+    ASSERT_NE(spec, nullptr);
+
+    VyrHandle<VyrQelTopOperCutEdge> cut;
+    cut.Attach(new VyrQelTopOperCutEdge());
+    cut->SetTopology(&plate.topology);
+    cut->SetOperands(edge, 0.5 * edge->GetLengthOnTess(), 0);
+    manager.SetStep(VyrQelStepSimplificationRunning);
+    EXPECT_EQ(cut->InternalCheck(), c.whileSimplifying);
+    // Before the simplification the specification does not matter.
+    manager.SetStep(VyrQelStepClusteringDone);
+    EXPECT_EQ(cut->InternalCheck(), S_OK);
+    manager.SetPartitionManager(nullptr);
+    spec->Release();
+  }
 }

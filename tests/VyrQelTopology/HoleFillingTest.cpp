@@ -238,3 +238,75 @@ TEST(FaceWithHole, AHoleAndTheFacesAroundItBecomeOneFaceWithAHole)
   }
   EXPECT_EQ(contours, 2);
 }
+
+// A hole whose rim the support cannot close (the plate's tessellation switched off, so that no face
+// of the support runs along the rim) is tried twice. A small hole keeps an empty tess face from the
+// second try; a larger one is taken out of the topology, and its rim edges, now free, are held as
+// constraints.
+TEST(HoleFilling, AHoleTheSupportCannotCloseIsKeptEmptyWhenSmallElseRemoved)
+{
+  const struct
+  {
+    const char* name;
+    double topologySize;  // the rim is 20π long and encloses 100π
+    bool kept;
+  } cases[] = {{"small against the topology size", 20.0, true}, {"large against the topology size", 1.0, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestTopologyOf topology(VyrTestBodies::PlateWithHole(), 0.05, 5.0, /*updateEdges=*/false);
+    ASSERT_TRUE(LoadedWithHoles(topology));
+    VyrQelTopManager& manager = *topology.manager;
+    manager.GetMeshSpecs()->SetDebugTopologySize(c.topologySize);
+    std::vector<VyrQelTopFace*> holes = HoleFaces(manager);
+    ASSERT_EQ(holes.size(), 1u);
+    VyrQelTopFace* hole = holes[0];
+    VyrQelTopFaceContour* rim = hole->GetFirstContour();
+    ASSERT_NE(rim, nullptr);
+    std::vector<std::pair<VyrQelTopEdge*, int>> rimEdges;  // with their number of uses
+    for (int i = 0; i < rim->GetNumberOfComponents(); ++i)
+    {
+      // The rim as a hole to be meshed over leaves it: free of constraint, as yet unchanged.
+      VyrQelTopEdge* edge = rim->GetEdgeAt(i);
+      edge->SetNotFlag(VyrQelTopStatus::Constraint);
+      edge->SetFlag(VyrQelTopStatus::Unconstraint);
+      edge->SetNotFlag(VyrQelTopStatus::Modified);
+      rimEdges.emplace_back(edge, edge->GetNumberOfEdgeUse());
+    }
+    ASSERT_FALSE(rimEdges.empty());
+    std::vector<VyrQelTopFace*> plates;
+    for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+      if (face != hole)
+      {
+        face->ActivateTessFace(0);
+        plates.push_back(face);
+      }
+    const int faces = manager.GetNumberOfFace();
+
+    ASSERT_EQ(Bound<VyrQelTopOperUpdateGeomSupport>(topology)->Execute(), S_OK);
+    for (VyrQelTopFace* face : plates)
+      face->ActivateTessFace(1);
+    ExpectTopologySound(manager);
+    if (c.kept)
+    {
+      EXPECT_EQ(manager.GetNumberOfFace(), faces);
+      ASSERT_EQ(HoleFaces(manager), std::vector<VyrQelTopFace*>{hole});
+      ASSERT_NE(hole->GetTessFace(), nullptr);
+      EXPECT_EQ(hole->GetTessFace()->GetNumberOfTriangles(), 0);
+      for (const auto& [edge, uses] : rimEdges)
+        EXPECT_EQ(edge->GetNumberOfEdgeUse(), uses);
+    }
+    else
+    {
+      EXPECT_EQ(manager.GetNumberOfFace(), faces - 1);
+      EXPECT_TRUE(HoleFaces(manager).empty());
+      for (const auto& [edge, uses] : rimEdges)
+      {
+        EXPECT_EQ(edge->GetNumberOfEdgeUse(), uses - 1);
+        EXPECT_TRUE(edge->HasStatus(VyrQelTopStatus::Constraint));
+        EXPECT_FALSE(edge->HasStatus(VyrQelTopStatus::Unconstraint));
+        EXPECT_TRUE(edge->HasStatus(VyrQelTopStatus::Modified));
+      }
+    }
+  }
+}

@@ -4,12 +4,15 @@
 // the validator.
 #include "LoadedTopology.h"
 #include "VyrIQelStPartitionManager.h"
+#include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
@@ -195,4 +198,117 @@ TEST(VertexInactivation, TheOperatorJoinsTwoTangentEdgesIntoOneWire)
   EXPECT_NEAR(joined->GetLengthOnTess(), length, 1e-6 * length);
   EXPECT_EQ(wire.VertexOfDegree(2), nullptr);
   ExpectTopologySound(*wire.Manager());
+}
+
+// A vertex between an edge under a capture and a plain edge is judged by the domains of the plain
+// edge: while the simplification runs a meshed domain keeps it; before clustering a domain meshed
+// as a bead keeps a constrained vertex.
+TEST(VertexInactivation, BesideACaptureTheDomainsOfThePlainEdgeDecide)
+{
+  VyrLoadedTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.loaded, S_OK);
+  plate.DomainsOnFaces();
+  VyrQelTopManager* manager = plate.Manager();
+  VyrQelTopDomain* domain = manager->GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopVertex* corner = plate.VertexOfDegree(2);
+  ASSERT_NE(corner, nullptr);
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  VyrQelTopOperInactivateVertex::GetActiveEdges(corner, first, second);
+  ASSERT_TRUE(first && second);
+
+  VyrTestStudio studio;
+  VyrQelExtIStPartition1D* captured = studio.AddLinePartition(first->GetTag());
+  VyrQelExtIStPartition2D* face = studio.AddFacePartition(domain->GetTag());
+  ASSERT_TRUE(captured && face);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[first->GetTag()] = captured;
+  partitions->partitions[domain->GetTag()] = face;
+  manager->SetPartitionManager(partitions);
+  partitions->Release();
+  VyrIQelStSpec* capture = VyrTestActiveSpecOn(studio.studio, captured, "VyrQelStudioCaptureSpecObj");
+  ASSERT_NE(capture, nullptr);
+
+  manager->SetStep(VyrQelStepSimplificationRunning);
+  face->SetMeshState(VyrQelStMeshMeshed);
+  EXPECT_FALSE(VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(corner, 1, 1));
+  face->SetMeshState(VyrQelStMeshEmpty);
+  EXPECT_TRUE(VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(corner, 1, 1));
+
+  manager->SetStep(VyrQelStepTopologyDefinition);
+  VyrIQelStSpec* bead = VyrTestActiveSpecOn(studio.studio, face, "VyrQelStudioBeadSpecObj");
+  ASSERT_NE(bead, nullptr);
+  corner->SetFlag(VyrQelTopStatus::Constraint);
+  EXPECT_FALSE(VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(corner, 1, 0));
+  corner->SetNotFlag(VyrQelTopStatus::Constraint);
+  EXPECT_TRUE(VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(corner, 1, 0));
+  manager->SetPartitionManager(nullptr);
+  bead->Release();
+  capture->Release();
+}
+
+// Beside a capture, a mapped domain with two active contours lets a vertex go; with one contour it
+// keeps the vertex unless its corners can be computed and the vertex is none of them, and without
+// a size for the corners they cannot be.
+TEST(VertexInactivation, BesideACaptureAMappedDomainKeepsTheVertexOfItsOnlyContour)
+{
+  const struct
+  {
+    const char* name;
+    VyrBody_var (*body)();
+    bool inactivable;
+  } cases[] = {
+      {"plate: one contour", VyrTestBodies::Plate, false},
+      {"plate with hole: two contours", VyrTestBodies::PlateWithHole, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrLoadedTopology plate(c.body());
+    ASSERT_EQ(plate.loaded, S_OK);
+    plate.DomainsOnFaces();
+    VyrQelTopManager* manager = plate.Manager();
+    VyrQelTopVertex* corner = plate.VertexOfDegree(2);
+    ASSERT_NE(corner, nullptr);
+    VyrQelTopEdge* first = nullptr;
+    VyrQelTopEdge* second = nullptr;
+    VyrQelTopOperInactivateVertex::GetActiveEdges(corner, first, second);
+    ASSERT_TRUE(first && second);
+    VyrQelTopEdgeUse* use = second->GetFirstUse();
+    VyrQelTopDomain* domain = use ? use->GetDomain() : nullptr;
+    ASSERT_NE(domain, nullptr);
+    // The domains on the faces hold their outer contours: the hole's contour joins its domain.
+    VyrQelTopFace* holed = manager->GetFirstFace();
+    ASSERT_NE(holed, nullptr);
+    if (auto* inner = static_cast<VyrQelTopFaceContour*>(holed->GetFirstContour()->GetNext()))
+    {
+      int count = 0;
+      VyrQelTopEdgeUse** uses = inner->GetComponents(count);
+      VyrQelTopDomainContour* hole = domain->CreateContour(1);
+      ASSERT_NE(hole, nullptr);
+      hole->AddComponents(uses, count);
+    }
+
+    VyrTestStudio studio;
+    VyrQelExtIStPartition1D* captured = studio.AddLinePartition(first->GetTag());
+    VyrQelExtIStPartition2D* face = studio.AddFacePartition(domain->GetTag());
+    ASSERT_TRUE(captured && face);
+    auto* partitions = new VyrTestPartitionsByTag();
+    partitions->partitions[first->GetTag()] = captured;
+    partitions->partitions[domain->GetTag()] = face;
+    manager->SetPartitionManager(partitions);
+    partitions->Release();
+    VyrIQelStSpec* capture = VyrTestActiveSpecOn(studio.studio, captured, "VyrQelStudioCaptureSpecObj");
+    VyrIQelStSpec* mapped = VyrTestActiveSpecOn(studio.studio, face, "VyrQelStudioMappedSpecObj");
+    ASSERT_TRUE(capture && mapped);
+    EXPECT_EQ(domain->GetNumberOfActiveContour(), c.inactivable ? 2 : 1);
+    EXPECT_EQ(VyrQelTopOperInactivateVertex::GetMappedCornerIndex(corner, mapped, face), -2);
+
+    manager->SetStep(VyrQelStepTopologyDefinition);
+    EXPECT_EQ(VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(corner, 1, 0), c.inactivable);
+    manager->SetPartitionManager(nullptr);
+    mapped->Release();
+    capture->Release();
+  }
 }

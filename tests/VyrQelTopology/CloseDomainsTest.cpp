@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -1636,5 +1637,128 @@ TEST(CloseDomains, TheLayersAroundAHoleWidenItsEdgeIntoABand)
     VyrQelTopCloseDomainProximity::Free(record);
     manager.SetPartitionManager(nullptr);
     spec->Release();
+  }
+}
+
+// A vertex V stands 2 from the end B of the facing bottom side BA, the way from B to V rising at an
+// angle over the side. A split onto B arrives at that angle: below the minimum split angle of 30
+// degrees the target is refused, above it B is taken.
+TEST(CloseDomains, ASplitArrivingUnderTheMinimumAngleIsRefused)
+{
+  for (const double degrees : {29.0, 31.0})
+  {
+    SCOPED_TRACE(degrees);
+    const double angle = degrees * std::numbers::pi / 180.0;
+    const double vx = 2.0 * std::cos(angle);
+    const double vy = 2.0 * std::sin(angle);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {vx, vy, 0}, {0, 10, 0}}), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 0, 0, 10, 0);
+    VyrQelTopVertex* vertex = VertexAt(manager, vx, vy);
+    VyrQelTopVertex* target = VertexAt(manager, 0, 0);
+    ASSERT_TRUE(facing && vertex && target);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+    EXPECT_NEAR(oper.GetSplitAngle(vertex, target, facing, nullptr), degrees, 1e-6);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    facing->GetCurrentVertices(start, end);
+    const double near = 0.2 * kMinimumSize;
+    double abscissa = start == target ? near : facing->GetLengthOnTess() - near;
+    double distance = vy;
+    bool changed = true;
+    EXPECT_EQ(oper.FindSplitTarget(facing, abscissa, distance, -1.0, changed, true),
+              degrees < 30.0 ? nullptr : target);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(facing->IsActive(), 1);
+  }
+}
+
+// A crack rises from the bottom of a 40 x 20 plate to (20, 10); an inactive vertex I at (20, 3)
+// lies on it, with an inactive edge from I to X = (40, 3) on the right side. Cutting the crack 2
+// below its tip leaves the new tip V = (20, 8), one cut further than the closed vertex. Towards X,
+// which V shares no edge with, I is taken when it lies within the limit: it is switched on, and the
+// piece from V to I switched off. Towards the old tip, which V shares an inactive edge with, nothing
+// needs doing.
+TEST(CloseDomains, ADanglingVertexActivatesTheInactiveVertexOfItsEdgeLinkedToTheTarget)
+{
+  const struct
+  {
+    const char* name;
+    double limit;
+    bool towardsTip;
+    int result;
+    bool activated;
+  } cases[] = {
+      {"I within the limit", 6.0, false, 1, true},
+      {"I beyond the limit", 4.0, false, 0, false},
+      {"a target joined already", 6.0, true, 1, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 3, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                       {{20, 0, 0}, {40, 0, 0}, {40, 3, 0}, {20, 3, 0}},
+                                       {{20, 3, 0}, {40, 3, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    for (const auto& [ax, ay, bx, by] : {std::array<double, 4>{20, 10, 20, 20}, std::array<double, 4>{20, 3, 40, 3}})
+    {
+      VyrQelTopEdge* edge = ActiveEdgeBetween(manager, ax, ay, bx, by);
+      ASSERT_NE(edge, nullptr);
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(built.modifier->InactivateEdge(edge, merged, 0, 0, nullptr), S_OK);
+    }
+    VyrQelTopVertex* inner = VertexAt(manager, 20, 3);
+    VyrQelTopVertex* tip = VertexAt(manager, 20, 10);
+    VyrQelTopVertex* side = VertexAt(manager, 40, 3);
+    VyrQelTopVertex* corner = VertexAt(manager, 0, 0);
+    ASSERT_TRUE(inner && tip && side && corner);
+    VyrQelTopEdgeWire* crack = nullptr;
+    ASSERT_EQ(built.modifier->InactivateVertex(inner, crack, 1, nullptr), S_OK);
+    ASSERT_NE(crack, nullptr);
+    ASSERT_EQ(tip->GetDegree(0), 1);
+
+    // A plate corner, which has nothing to close onto, is the closed vertex the cut derives from.
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(corner, &output, &candidates), S_OK);
+    ASSERT_EQ(oper.Execute(0), S_OK);
+    VyrQelTopVertex* vertex = nullptr;
+    ASSERT_NE(oper.CutEdgeNearVertex(1, crack, tip, 2.0, &vertex, nullptr), nullptr);
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_EQ(VertexAt(manager, 20, 8), vertex);
+    ASSERT_EQ(vertex->GetDegree(0), 1);
+    oper.Reset(vertex, &output, &candidates);  // too few edges for this mode, but bound
+    ASSERT_NE(ActiveEdgeBetween(manager, 20, 0, 20, 8), nullptr);
+
+    bool done = !c.activated;
+    EXPECT_EQ(oper.ActivateConnectedInternalVertex(c.towardsTip ? tip : side, c.limit, done), c.result);
+    EXPECT_EQ(done, c.activated);
+    EXPECT_EQ(inner->IsActive() != 0, c.activated);
+    EXPECT_EQ(vertex->GetDegree(0), c.activated ? 0 : 1);
+    // Once I is on, the crack below V is made of its two pieces, no longer an edge of its own.
+    VyrQelTopEdge* below = ActiveEdgeBetween(manager, 20, 0, 20, 8);
+    EXPECT_EQ(below && below->IsExternal(), !c.activated);
+    if (c.activated)
+    {
+      EXPECT_NE(ActiveEdgeBetween(manager, 20, 0, 20, 3), nullptr);
+      EXPECT_EQ(ActiveEdgeBetween(manager, 20, 3, 20, 8), nullptr);
+    }
+    ExpectTopologySound(manager);
   }
 }

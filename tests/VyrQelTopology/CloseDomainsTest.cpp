@@ -1762,3 +1762,69 @@ TEST(CloseDomains, ADanglingVertexActivatesTheInactiveVertexOfItsEdgeLinkedToThe
     ExpectTopologySound(manager);
   }
 }
+
+// A crack rises from the bottom of a 40 x 20 plate to (20, 10); a second plate stands apart, its
+// left side x = 50 facing the crack. Cutting the crack below its tip leaves the new tip V, one cut
+// further than the closed vertex. A closing of V onto the middle of the far side cuts that side but
+// cannot join V to the cut across the gap: the cut vertex is switched off again, and V's edge is
+// shortened by half the minimum size, or dropped when it is no longer than 3 x the minimum size.
+TEST(CloseDomains, AClosingThatCannotBeMadeUndoesItsCutAndShortensOrDropsTheDanglingEdge)
+{
+  const struct
+  {
+    const char* name;
+    double cut;    // from the old tip
+    double tipY;   // of V
+    double leftY;  // the end of what stays of the crack; < 0: nothing stays
+  } cases[] = {
+      {"a long edge is shortened", 2.0, 8.0, 8.0 - 0.5 * kMinimumSize},
+      {"a short edge is dropped", 9.0, 1.0, -1.0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                       {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}},
+                                       {{50, 0, 0}, {60, 0, 0}, {60, 20, 0}, {50, 20, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopEdge* above = ActiveEdgeBetween(manager, 20, 10, 20, 20);
+    ASSERT_NE(above, nullptr);
+    VyrQelTopDomain* domain = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(above, domain, 0, 0, nullptr), S_OK);
+    ASSERT_NE(domain, nullptr);
+    VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20, 0, 20, 10);
+    VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 50, 0, 50, 20);
+    VyrQelTopVertex* tip = VertexAt(manager, 20, 10);
+    VyrQelTopVertex* corner = VertexAt(manager, 0, 0);
+    ASSERT_TRUE(crack && facing && tip && corner);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(corner, &output, &candidates), S_OK);
+    ASSERT_EQ(oper.Execute(0), S_OK);
+    VyrQelTopVertex* vertex = nullptr;
+    ASSERT_NE(oper.CutEdgeNearVertex(1, crack, tip, c.cut, &vertex, nullptr), nullptr);
+    ASSERT_EQ(VertexAt(manager, 20, c.tipY), vertex);
+    oper.Reset(vertex, &output, &candidates);  // too few edges for this mode, but bound
+    const int vertices = manager.GetNumberOfVertex();
+
+    bool handled = false;
+    EXPECT_EQ(oper.TryCutAndSplit(domain, facing, 10.0, 30.0 - c.tipY, nullptr, handled), nullptr);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(VertexAt(manager, 50, 10), nullptr);  // the cut is switched off again
+    EXPECT_EQ(manager.GetNumberOfVertex(), vertices + (c.leftY < 0.0 ? 1 : 2));
+    EXPECT_EQ(oper.GetExecutedCount(), 0);
+    if (c.leftY < 0.0)
+      EXPECT_EQ(vertex->GetDegree(0), 0);
+    else
+      EXPECT_NE(ActiveEdgeBetween(manager, 20, 0, 20, c.leftY), nullptr);
+    ExpectTopologySound(manager);
+  }
+}

@@ -1828,3 +1828,75 @@ TEST(CloseDomains, AClosingThatCannotBeMadeUndoesItsCutAndShortensOrDropsTheDang
     ExpectTopologySound(manager);
   }
 }
+
+// A crack hangs from the top of a plate to V = (20, 5), 5 above the bottom edge, which carries the
+// layers 1 and 2 around a hole: with a minimum size of 2 their band is 6, and V lies 1 deep inside
+// it. Closing V trims the crack to the border of the band, at (20, 6); a crack no longer than that
+// depth is dropped whole.
+TEST(CloseDomains, ADanglingVertexInsideTheLayersAroundAHoleIsTrimmedToTheirBorder)
+{
+  constexpr double kHeight = 5.0;
+  const struct
+  {
+    const char* name;
+    double top;  // of the plate, where the crack starts
+    bool dropped;
+  } cases[] = {
+      {"a long crack is cut at the border", 20.0, false},
+      {"a crack shorter than the depth is dropped", 5.8, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Polygon below = {{0, 0, 0}, {40, 0, 0}, {40, c.top, 0}, {20, c.top, 0}, {20, kHeight, 0}, {0, kHeight, 0}};
+    const Polygon above = {{0, kHeight, 0}, {20, kHeight, 0}, {20, c.top, 0}, {0, c.top, 0}};
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({below, above}), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    VyrQelTopEdge* across = ActiveEdgeBetween(manager, 0, kHeight, 20, kHeight);
+    ASSERT_NE(across, nullptr);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(across, merged, 0, 0, nullptr), S_OK);
+    VyrQelTopVertex* vertex = VertexAt(manager, 20, kHeight);
+    VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20, kHeight, 20, c.top);
+    VyrQelTopEdge* bottom = ActiveEdgeBetween(manager, 0, 0, 40, 0);
+    ASSERT_TRUE(vertex && crack && bottom);
+    ASSERT_EQ(vertex->GetDegree(0), 1);
+    manager.GetMeshSpecs()->SetSimplificationSize(2.0);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrTestStudio studio;
+    VyrQelExtIStPartition1D* partition = studio.AddLinePartition(bottom->GetTag());
+    ASSERT_NE(partition, nullptr);
+    auto* partitions = new VyrTestPartitionsByTag();
+    partitions->partitions[bottom->GetTag()] = partition;
+    manager.SetPartitionManager(partitions);
+    partitions->Release();
+    VyrIQelStSpec* spec = VyrTestActiveSpecOn(studio.studio, partition, "VyrQelStudioHoleSpecObj");
+    ASSERT_NE(spec, nullptr);
+    const double layers[] = {1.0, 2.0};
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("SizeLayers"), 2, layers), S_OK);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    CloseOnce(built.algorithms, vertex, oper, output, candidates);
+    EXPECT_EQ(oper.GetExecutedCount(), 0);
+    EXPECT_GT(output.Size(), 0);
+    EXPECT_EQ(vertex->GetDegree(0), 0);
+    if (c.dropped)
+      EXPECT_FALSE(crack->IsActive());
+    else
+    {
+      VyrQelTopVertex* border = VertexAt(manager, 20, 6);
+      ASSERT_NE(border, nullptr);
+      EXPECT_EQ(border->GetDegree(0), 1);
+      EXPECT_NE(ActiveEdgeBetween(manager, 20, 6, 20, c.top), nullptr);
+    }
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    manager.SetPartitionManager(nullptr);
+    spec->Release();
+  }
+}

@@ -1900,3 +1900,51 @@ TEST(CloseDomains, ADanglingVertexInsideTheLayersAroundAHoleIsTrimmedToTheirBord
     spec->Release();
   }
 }
+
+// Two cracks on the line x = 20 of a 40 x 20 plate face each other: one rises from the bottom to V
+// = (20, 10), the other hangs from T = (20, 20) on the top to M = (20, 15), and the piece between V
+// and M is inactive. Aimed at T near its end of the upper crack, the split reaches T along that
+// inactive piece and the upper crack: the split point moves to M, the end of the crack that the
+// inactive piece reaches, at the distance from V to M.
+TEST(CloseDomains, ASplitTargetReachedAlongAnInactiveEdgeAndAnActiveOneMovesToTheirCommonVertex)
+{
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 15, 0}, {20, 20, 0}, {0, 20, 0}},
+                                     {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 15, 0}, {20, 10, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopEdge* between = ActiveEdgeBetween(manager, 20, 10, 20, 15);
+  ASSERT_NE(between, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(built.modifier->InactivateEdge(between, merged, 0, 0, nullptr), S_OK);
+  VyrQelTopVertex* vertex = VertexAt(manager, 20, 10);
+  VyrQelTopVertex* middle = VertexAt(manager, 20, 15);
+  VyrQelTopVertex* target = VertexAt(manager, 20, 20);
+  VyrQelTopEdge* upper = ActiveEdgeBetween(manager, 20, 15, 20, 20);
+  ASSERT_TRUE(vertex && middle && target && upper);
+  ASSERT_EQ(vertex->GetDegree(0), 1);
+
+  VyrQelTopAreaOperCloseDomain oper;
+  ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+  VyrQelListOfTopologicalObject output;
+  VyrQelListOfTopologicalObject candidates;
+  ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  upper->GetCurrentVertices(start, end);
+  const double near = 0.2 * kMinimumSize;
+  VyrQelTopEdge* edge = upper;
+  double abscissa = start == target ? near : upper->GetLengthOnTess() - near;
+  double distance = 10.0;
+  bool changed = true;
+  EXPECT_EQ(oper.FindSplitTarget(edge, abscissa, distance, -1.0, changed, true), target);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(edge, upper);
+  EXPECT_NEAR(abscissa, start == middle ? 0.0 : upper->GetLengthOnTess(), 1e-9);
+  EXPECT_NEAR(distance, 5.0, 1e-9);
+  EXPECT_FALSE(between->IsActive());
+  EXPECT_EQ(vertex->GetDegree(0), 1);
+}

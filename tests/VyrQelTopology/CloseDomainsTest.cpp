@@ -1948,3 +1948,65 @@ TEST(CloseDomains, ASplitTargetReachedAlongAnInactiveEdgeAndAnActiveOneMovesToTh
   EXPECT_FALSE(between->IsActive());
   EXPECT_EQ(vertex->GetDegree(0), 1);
 }
+
+// A crack rises from the bottom of a 40 x 20 plate to (20, 10), the rest of the line x = 20 up to
+// T = (20, 20) on the top inactive. Cutting the crack 2 below its tip leaves the new tip V = (20, 8)
+// and an inactive piece above it. The closing of V onto T first switches back on the inactive piece
+// that runs along the way, then joins its far end, the old tip, to T by the inactive edge there: the
+// line from the bottom to T is active again, and the closing counts.
+TEST(CloseDomains, AClosingAlongInactiveEdgesSwitchesThemBackOn)
+{
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                     {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopEdge* above = ActiveEdgeBetween(manager, 20, 10, 20, 20);
+  ASSERT_NE(above, nullptr);
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_EQ(built.modifier->InactivateEdge(above, domain, 0, 0, nullptr), S_OK);
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20, 0, 20, 10);
+  VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 0, 20, 20, 20);
+  VyrQelTopVertex* tip = VertexAt(manager, 20, 10);
+  VyrQelTopVertex* target = VertexAt(manager, 20, 20);
+  VyrQelTopVertex* corner = VertexAt(manager, 0, 0);
+  ASSERT_TRUE(crack && facing && tip && target && corner);
+  const double area = ActiveDomainsArea(manager);
+
+  // A plate corner, which has nothing to close onto, is the closed vertex the cut derives from.
+  VyrQelTopAreaOperCloseDomain oper;
+  ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+  VyrQelListOfTopologicalObject output;
+  VyrQelListOfTopologicalObject candidates;
+  ASSERT_EQ(oper.Reset(corner, &output, &candidates), S_OK);
+  ASSERT_EQ(oper.Execute(0), S_OK);
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* piece = nullptr;
+  ASSERT_NE(oper.CutEdgeNearVertex(1, crack, tip, 2.0, &vertex, &piece), nullptr);
+  ASSERT_TRUE(vertex && piece);
+  ASSERT_EQ(VertexAt(manager, 20, 8), vertex);
+  oper.Reset(vertex, &output, &candidates);  // too few edges for this mode, but bound
+
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  facing->GetCurrentVertices(start, end);
+  bool handled = true;
+  VyrQelTopEdge* closing = oper.TryCutAndSplit(domain, facing, start == target ? 0.0 : facing->GetLengthOnTess(),
+                                               12.0, target, handled);
+  EXPECT_EQ(closing, above);
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(oper.GetExecutedCount(), 1);
+  EXPECT_TRUE(above->IsActive());
+  // The piece comes back on, and with it the crack reaches its old tip again in one edge.
+  VyrQelTopEdge* whole = ActiveEdgeBetween(manager, 20, 0, 20, 10);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_TRUE(whole->IsExternal());
+  EXPECT_EQ(tip->GetDegree(0), 2);
+  EXPECT_EQ(VertexAt(manager, 20, 10), tip);
+  ExpectTopologySound(manager);
+  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+}

@@ -2010,3 +2010,54 @@ TEST(CloseDomains, AClosingAlongInactiveEdgesSwitchesThemBackOn)
   ExpectTopologySound(manager);
   EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
 }
+
+// A T-junction V = (20, 10) under a strip 0.1 high, whose top holds an inactive vertex I a little
+// beside the foot of V. The junction has too many edges to take I as its target, but the split still
+// moves onto I when it lies within a fifth of the minimum size of the foot: I is switched on and
+// joined to V. Farther away the top is cut at the foot.
+TEST(CloseDomains, AJunctionSplitTakesAnInactiveVertexNearTheFootOfItsSplit)
+{
+  constexpr double kTop = 10.1;
+  for (const double beside : {0.05, 0.15})
+  {
+    SCOPED_TRACE(beside);
+    const double x = 20.0 + beside;
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+             {{20, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}},
+             {{0, 10, 0}, {20, 10, 0}, {40, 10, 0}, {40, kTop, 0}, {25, kTop, 0}, {x, kTop, 0}, {0, kTop, 0}},
+             {{0, kTop, 0}, {x, kTop, 0}, {25, kTop, 0}, {25, 20, 0}, {0, 20, 0}},
+             {{25, kTop, 0}, {40, kTop, 0}, {40, 20, 0}, {25, 20, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopVertex* v = VertexAt(manager, 20, 10);
+    VyrQelTopVertex* inner = VertexAt(manager, x, kTop);
+    ASSERT_TRUE(v && inner);
+    VyrQelTopEdgeWire* top = nullptr;
+    ASSERT_EQ(built.modifier->InactivateVertex(inner, top, 1, nullptr), S_OK);
+    ASSERT_FALSE(inner->IsActive());
+    ASSERT_EQ(v->GetDegree(0), 3);
+    const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(v, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    const bool snapped = beside < 0.2 * kMinimumSize;
+    EXPECT_EQ(inner->IsActive() != 0, snapped);
+    EXPECT_EQ(ActiveEdgeBetween(manager, 20, 10, x, kTop) != nullptr, snapped);
+    EXPECT_EQ(ActiveEdgeBetween(manager, 20, 10, 20, kTop) != nullptr, !snapped);
+    EXPECT_EQ(oper.GetExecutedCount(), 1);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains + 1);
+    EXPECT_EQ(v->GetDegree(0), 4);
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  }
+}

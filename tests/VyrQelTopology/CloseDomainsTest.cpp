@@ -2061,3 +2061,80 @@ TEST(CloseDomains, AJunctionSplitTakesAnInactiveVertexNearTheFootOfItsSplit)
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
   }
 }
+
+// A crack rises from the bottom of a 40 x 20 plate to (20, 10); cutting it 2 below its tip leaves
+// the new tip V = (20, 8), one cut further than the closed vertex. A closing of V onto (23, 0) on
+// the bottom, which leaves V at 21 degrees from the crack, under the minimum departure angle of 30,
+// is not made: the crack is shortened by half the minimum size instead. Onto the bottom corner
+// (40, 0), at 68 degrees from the crack, the closing edge is made.
+TEST(CloseDomains, AClosingLeavingTooSharplyShortensTheDanglingEdgeInstead)
+{
+  const struct
+  {
+    const char* name;
+    double targetX;  // on the bottom side
+    bool closed;
+  } cases[] = {
+      {"at 21 degrees from the crack", 23.0, false},
+      {"to the corner", 40.0, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                       {{20, 0, 0}, {23, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopEdge* above = ActiveEdgeBetween(manager, 20, 10, 20, 20);
+    ASSERT_NE(above, nullptr);
+    VyrQelTopDomain* domain = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(above, domain, 0, 0, nullptr), S_OK);
+    VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20, 0, 20, 10);
+    VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 23, 0, 40, 0);
+    VyrQelTopVertex* tip = VertexAt(manager, 20, 10);
+    VyrQelTopVertex* target = VertexAt(manager, c.targetX, 0);
+    VyrQelTopVertex* corner = VertexAt(manager, 0, 0);
+    ASSERT_TRUE(domain && crack && facing && tip && target && corner);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(corner, &output, &candidates), S_OK);
+    ASSERT_EQ(oper.Execute(0), S_OK);
+    VyrQelTopVertex* vertex = nullptr;
+    ASSERT_NE(oper.CutEdgeNearVertex(1, crack, tip, 2.0, &vertex, nullptr), nullptr);
+    ASSERT_EQ(VertexAt(manager, 20, 8), vertex);
+    oper.Reset(vertex, &output, &candidates);  // too few edges for this mode, but bound
+
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    facing->GetCurrentVertices(start, end);
+    bool handled = false;
+    VyrQelTopEdge* closing = oper.TryCutAndSplit(domain, facing, start == target ? 0.0 : facing->GetLengthOnTess(),
+                                                 8.0, target, handled);
+    EXPECT_EQ(closing != nullptr, c.closed);
+    EXPECT_EQ(handled, !c.closed);
+    EXPECT_EQ(oper.GetExecutedCount(), c.closed ? 1 : 0);
+    if (c.closed)
+    {
+      EXPECT_EQ(closing, ActiveEdgeBetween(manager, 20, 8, 40, 0));
+      EXPECT_EQ(vertex->GetDegree(0), 2);
+    }
+    else
+    {
+      const double shortened = 8.0 - 0.5 * kMinimumSize;
+      EXPECT_NE(ActiveEdgeBetween(manager, 20, 0, 20, shortened), nullptr);
+      const VyrQelTopEdge* before = ActiveEdgeBetween(manager, 20, 0, 20, 8);
+      EXPECT_FALSE(before && before->IsExternal());
+      EXPECT_EQ(vertex->GetDegree(0), 0);
+    }
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  }
+}

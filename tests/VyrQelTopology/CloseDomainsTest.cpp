@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -1636,5 +1637,504 @@ TEST(CloseDomains, TheLayersAroundAHoleWidenItsEdgeIntoABand)
     VyrQelTopCloseDomainProximity::Free(record);
     manager.SetPartitionManager(nullptr);
     spec->Release();
+  }
+}
+
+// A vertex V stands 2 from the end B of the facing bottom side BA, the way from B to V rising at an
+// angle over the side. A split onto B arrives at that angle: below the minimum split angle of 30
+// degrees the target is refused, above it B is taken.
+TEST(CloseDomains, ASplitArrivingUnderTheMinimumAngleIsRefused)
+{
+  for (const double degrees : {29.0, 31.0})
+  {
+    SCOPED_TRACE(degrees);
+    const double angle = degrees * std::numbers::pi / 180.0;
+    const double vx = 2.0 * std::cos(angle);
+    const double vy = 2.0 * std::sin(angle);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {vx, vy, 0}, {0, 10, 0}}), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 0, 0, 10, 0);
+    VyrQelTopVertex* vertex = VertexAt(manager, vx, vy);
+    VyrQelTopVertex* target = VertexAt(manager, 0, 0);
+    ASSERT_TRUE(facing && vertex && target);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+    EXPECT_NEAR(oper.GetSplitAngle(vertex, target, facing, nullptr), degrees, 1e-6);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    facing->GetCurrentVertices(start, end);
+    const double near = 0.2 * kMinimumSize;
+    double abscissa = start == target ? near : facing->GetLengthOnTess() - near;
+    double distance = vy;
+    bool changed = true;
+    EXPECT_EQ(oper.FindSplitTarget(facing, abscissa, distance, -1.0, changed, true),
+              degrees < 30.0 ? nullptr : target);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(facing->IsActive(), 1);
+  }
+}
+
+// A crack rises from the bottom of a 40 x 20 plate to (20, 10); an inactive vertex I at (20, 3)
+// lies on it, with an inactive edge from I to X = (40, 3) on the right side. Cutting the crack 2
+// below its tip leaves the new tip V = (20, 8), one cut further than the closed vertex. Towards X,
+// which V shares no edge with, I is taken when it lies within the limit: it is switched on, and the
+// piece from V to I switched off. Towards the old tip, which V shares an inactive edge with, nothing
+// needs doing.
+TEST(CloseDomains, ADanglingVertexActivatesTheInactiveVertexOfItsEdgeLinkedToTheTarget)
+{
+  const struct
+  {
+    const char* name;
+    double limit;
+    bool towardsTip;
+    int result;
+    bool activated;
+  } cases[] = {
+      {"I within the limit", 6.0, false, 1, true},
+      {"I beyond the limit", 4.0, false, 0, false},
+      {"a target joined already", 6.0, true, 1, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 3, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                       {{20, 0, 0}, {40, 0, 0}, {40, 3, 0}, {20, 3, 0}},
+                                       {{20, 3, 0}, {40, 3, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    for (const auto& [ax, ay, bx, by] : {std::array<double, 4>{20, 10, 20, 20}, std::array<double, 4>{20, 3, 40, 3}})
+    {
+      VyrQelTopEdge* edge = ActiveEdgeBetween(manager, ax, ay, bx, by);
+      ASSERT_NE(edge, nullptr);
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(built.modifier->InactivateEdge(edge, merged, 0, 0, nullptr), S_OK);
+    }
+    VyrQelTopVertex* inner = VertexAt(manager, 20, 3);
+    VyrQelTopVertex* tip = VertexAt(manager, 20, 10);
+    VyrQelTopVertex* side = VertexAt(manager, 40, 3);
+    VyrQelTopVertex* corner = VertexAt(manager, 0, 0);
+    ASSERT_TRUE(inner && tip && side && corner);
+    VyrQelTopEdgeWire* crack = nullptr;
+    ASSERT_EQ(built.modifier->InactivateVertex(inner, crack, 1, nullptr), S_OK);
+    ASSERT_NE(crack, nullptr);
+    ASSERT_EQ(tip->GetDegree(0), 1);
+
+    // A plate corner, which has nothing to close onto, is the closed vertex the cut derives from.
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(corner, &output, &candidates), S_OK);
+    ASSERT_EQ(oper.Execute(0), S_OK);
+    VyrQelTopVertex* vertex = nullptr;
+    ASSERT_NE(oper.CutEdgeNearVertex(1, crack, tip, 2.0, &vertex, nullptr), nullptr);
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_EQ(VertexAt(manager, 20, 8), vertex);
+    ASSERT_EQ(vertex->GetDegree(0), 1);
+    oper.Reset(vertex, &output, &candidates);  // too few edges for this mode, but bound
+    ASSERT_NE(ActiveEdgeBetween(manager, 20, 0, 20, 8), nullptr);
+
+    bool done = !c.activated;
+    EXPECT_EQ(oper.ActivateConnectedInternalVertex(c.towardsTip ? tip : side, c.limit, done), c.result);
+    EXPECT_EQ(done, c.activated);
+    EXPECT_EQ(inner->IsActive() != 0, c.activated);
+    EXPECT_EQ(vertex->GetDegree(0), c.activated ? 0 : 1);
+    // Once I is on, the crack below V is made of its two pieces, no longer an edge of its own.
+    VyrQelTopEdge* below = ActiveEdgeBetween(manager, 20, 0, 20, 8);
+    EXPECT_EQ(below && below->IsExternal(), !c.activated);
+    if (c.activated)
+    {
+      EXPECT_NE(ActiveEdgeBetween(manager, 20, 0, 20, 3), nullptr);
+      EXPECT_EQ(ActiveEdgeBetween(manager, 20, 3, 20, 8), nullptr);
+    }
+    ExpectTopologySound(manager);
+  }
+}
+
+// A crack rises from the bottom of a 40 x 20 plate to (20, 10); a second plate stands apart, its
+// left side x = 50 facing the crack. Cutting the crack below its tip leaves the new tip V, one cut
+// further than the closed vertex. A closing of V onto the middle of the far side cuts that side but
+// cannot join V to the cut across the gap: the cut vertex is switched off again, and V's edge is
+// shortened by half the minimum size, or dropped when it is no longer than 3 x the minimum size.
+TEST(CloseDomains, AClosingThatCannotBeMadeUndoesItsCutAndShortensOrDropsTheDanglingEdge)
+{
+  const struct
+  {
+    const char* name;
+    double cut;    // from the old tip
+    double tipY;   // of V
+    double leftY;  // the end of what stays of the crack; < 0: nothing stays
+  } cases[] = {
+      {"a long edge is shortened", 2.0, 8.0, 8.0 - 0.5 * kMinimumSize},
+      {"a short edge is dropped", 9.0, 1.0, -1.0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                       {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}},
+                                       {{50, 0, 0}, {60, 0, 0}, {60, 20, 0}, {50, 20, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopEdge* above = ActiveEdgeBetween(manager, 20, 10, 20, 20);
+    ASSERT_NE(above, nullptr);
+    VyrQelTopDomain* domain = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(above, domain, 0, 0, nullptr), S_OK);
+    ASSERT_NE(domain, nullptr);
+    VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20, 0, 20, 10);
+    VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 50, 0, 50, 20);
+    VyrQelTopVertex* tip = VertexAt(manager, 20, 10);
+    VyrQelTopVertex* corner = VertexAt(manager, 0, 0);
+    ASSERT_TRUE(crack && facing && tip && corner);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(corner, &output, &candidates), S_OK);
+    ASSERT_EQ(oper.Execute(0), S_OK);
+    VyrQelTopVertex* vertex = nullptr;
+    ASSERT_NE(oper.CutEdgeNearVertex(1, crack, tip, c.cut, &vertex, nullptr), nullptr);
+    ASSERT_EQ(VertexAt(manager, 20, c.tipY), vertex);
+    oper.Reset(vertex, &output, &candidates);  // too few edges for this mode, but bound
+    const int vertices = manager.GetNumberOfVertex();
+
+    bool handled = false;
+    EXPECT_EQ(oper.TryCutAndSplit(domain, facing, 10.0, 30.0 - c.tipY, nullptr, handled), nullptr);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(VertexAt(manager, 50, 10), nullptr);  // the cut is switched off again
+    EXPECT_EQ(manager.GetNumberOfVertex(), vertices + (c.leftY < 0.0 ? 1 : 2));
+    EXPECT_EQ(oper.GetExecutedCount(), 0);
+    if (c.leftY < 0.0)
+      EXPECT_EQ(vertex->GetDegree(0), 0);
+    else
+      EXPECT_NE(ActiveEdgeBetween(manager, 20, 0, 20, c.leftY), nullptr);
+    ExpectTopologySound(manager);
+  }
+}
+
+// A crack hangs from the top of a plate to V = (20, 5), 5 above the bottom edge, which carries the
+// layers 1 and 2 around a hole: with a minimum size of 2 their band is 6, and V lies 1 deep inside
+// it. Closing V trims the crack to the border of the band, at (20, 6); a crack no longer than that
+// depth is dropped whole.
+TEST(CloseDomains, ADanglingVertexInsideTheLayersAroundAHoleIsTrimmedToTheirBorder)
+{
+  constexpr double kHeight = 5.0;
+  const struct
+  {
+    const char* name;
+    double top;  // of the plate, where the crack starts
+    bool dropped;
+  } cases[] = {
+      {"a long crack is cut at the border", 20.0, false},
+      {"a crack shorter than the depth is dropped", 5.8, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Polygon below = {{0, 0, 0}, {40, 0, 0}, {40, c.top, 0}, {20, c.top, 0}, {20, kHeight, 0}, {0, kHeight, 0}};
+    const Polygon above = {{0, kHeight, 0}, {20, kHeight, 0}, {20, c.top, 0}, {0, c.top, 0}};
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({below, above}), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    VyrQelTopEdge* across = ActiveEdgeBetween(manager, 0, kHeight, 20, kHeight);
+    ASSERT_NE(across, nullptr);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(across, merged, 0, 0, nullptr), S_OK);
+    VyrQelTopVertex* vertex = VertexAt(manager, 20, kHeight);
+    VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20, kHeight, 20, c.top);
+    VyrQelTopEdge* bottom = ActiveEdgeBetween(manager, 0, 0, 40, 0);
+    ASSERT_TRUE(vertex && crack && bottom);
+    ASSERT_EQ(vertex->GetDegree(0), 1);
+    manager.GetMeshSpecs()->SetSimplificationSize(2.0);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrTestStudio studio;
+    VyrQelExtIStPartition1D* partition = studio.AddLinePartition(bottom->GetTag());
+    ASSERT_NE(partition, nullptr);
+    auto* partitions = new VyrTestPartitionsByTag();
+    partitions->partitions[bottom->GetTag()] = partition;
+    manager.SetPartitionManager(partitions);
+    partitions->Release();
+    VyrIQelStSpec* spec = VyrTestActiveSpecOn(studio.studio, partition, "VyrQelStudioHoleSpecObj");
+    ASSERT_NE(spec, nullptr);
+    const double layers[] = {1.0, 2.0};
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("SizeLayers"), 2, layers), S_OK);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    CloseOnce(built.algorithms, vertex, oper, output, candidates);
+    EXPECT_EQ(oper.GetExecutedCount(), 0);
+    EXPECT_GT(output.Size(), 0);
+    EXPECT_EQ(vertex->GetDegree(0), 0);
+    if (c.dropped)
+      EXPECT_FALSE(crack->IsActive());
+    else
+    {
+      VyrQelTopVertex* border = VertexAt(manager, 20, 6);
+      ASSERT_NE(border, nullptr);
+      EXPECT_EQ(border->GetDegree(0), 1);
+      EXPECT_NE(ActiveEdgeBetween(manager, 20, 6, 20, c.top), nullptr);
+    }
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    manager.SetPartitionManager(nullptr);
+    spec->Release();
+  }
+}
+
+// Two cracks on the line x = 20 of a 40 x 20 plate face each other: one rises from the bottom to V
+// = (20, 10), the other hangs from T = (20, 20) on the top to M = (20, 15), and the piece between V
+// and M is inactive. Aimed at T near its end of the upper crack, the split reaches T along that
+// inactive piece and the upper crack: the split point moves to M, the end of the crack that the
+// inactive piece reaches, at the distance from V to M.
+TEST(CloseDomains, ASplitTargetReachedAlongAnInactiveEdgeAndAnActiveOneMovesToTheirCommonVertex)
+{
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 15, 0}, {20, 20, 0}, {0, 20, 0}},
+                                     {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 15, 0}, {20, 10, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopEdge* between = ActiveEdgeBetween(manager, 20, 10, 20, 15);
+  ASSERT_NE(between, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(built.modifier->InactivateEdge(between, merged, 0, 0, nullptr), S_OK);
+  VyrQelTopVertex* vertex = VertexAt(manager, 20, 10);
+  VyrQelTopVertex* middle = VertexAt(manager, 20, 15);
+  VyrQelTopVertex* target = VertexAt(manager, 20, 20);
+  VyrQelTopEdge* upper = ActiveEdgeBetween(manager, 20, 15, 20, 20);
+  ASSERT_TRUE(vertex && middle && target && upper);
+  ASSERT_EQ(vertex->GetDegree(0), 1);
+
+  VyrQelTopAreaOperCloseDomain oper;
+  ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+  VyrQelListOfTopologicalObject output;
+  VyrQelListOfTopologicalObject candidates;
+  ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  upper->GetCurrentVertices(start, end);
+  const double near = 0.2 * kMinimumSize;
+  VyrQelTopEdge* edge = upper;
+  double abscissa = start == target ? near : upper->GetLengthOnTess() - near;
+  double distance = 10.0;
+  bool changed = true;
+  EXPECT_EQ(oper.FindSplitTarget(edge, abscissa, distance, -1.0, changed, true), target);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(edge, upper);
+  EXPECT_NEAR(abscissa, start == middle ? 0.0 : upper->GetLengthOnTess(), 1e-9);
+  EXPECT_NEAR(distance, 5.0, 1e-9);
+  EXPECT_FALSE(between->IsActive());
+  EXPECT_EQ(vertex->GetDegree(0), 1);
+}
+
+// A crack rises from the bottom of a 40 x 20 plate to (20, 10), the rest of the line x = 20 up to
+// T = (20, 20) on the top inactive. Cutting the crack 2 below its tip leaves the new tip V = (20, 8)
+// and an inactive piece above it. The closing of V onto T first switches back on the inactive piece
+// that runs along the way, then joins its far end, the old tip, to T by the inactive edge there: the
+// line from the bottom to T is active again, and the closing counts.
+TEST(CloseDomains, AClosingAlongInactiveEdgesSwitchesThemBackOn)
+{
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                     {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopEdge* above = ActiveEdgeBetween(manager, 20, 10, 20, 20);
+  ASSERT_NE(above, nullptr);
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_EQ(built.modifier->InactivateEdge(above, domain, 0, 0, nullptr), S_OK);
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20, 0, 20, 10);
+  VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 0, 20, 20, 20);
+  VyrQelTopVertex* tip = VertexAt(manager, 20, 10);
+  VyrQelTopVertex* target = VertexAt(manager, 20, 20);
+  VyrQelTopVertex* corner = VertexAt(manager, 0, 0);
+  ASSERT_TRUE(crack && facing && tip && target && corner);
+  const double area = ActiveDomainsArea(manager);
+
+  // A plate corner, which has nothing to close onto, is the closed vertex the cut derives from.
+  VyrQelTopAreaOperCloseDomain oper;
+  ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+  VyrQelListOfTopologicalObject output;
+  VyrQelListOfTopologicalObject candidates;
+  ASSERT_EQ(oper.Reset(corner, &output, &candidates), S_OK);
+  ASSERT_EQ(oper.Execute(0), S_OK);
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* piece = nullptr;
+  ASSERT_NE(oper.CutEdgeNearVertex(1, crack, tip, 2.0, &vertex, &piece), nullptr);
+  ASSERT_TRUE(vertex && piece);
+  ASSERT_EQ(VertexAt(manager, 20, 8), vertex);
+  oper.Reset(vertex, &output, &candidates);  // too few edges for this mode, but bound
+
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  facing->GetCurrentVertices(start, end);
+  bool handled = true;
+  VyrQelTopEdge* closing = oper.TryCutAndSplit(domain, facing, start == target ? 0.0 : facing->GetLengthOnTess(),
+                                               12.0, target, handled);
+  EXPECT_EQ(closing, above);
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(oper.GetExecutedCount(), 1);
+  EXPECT_TRUE(above->IsActive());
+  // The piece comes back on, and with it the crack reaches its old tip again in one edge.
+  VyrQelTopEdge* whole = ActiveEdgeBetween(manager, 20, 0, 20, 10);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_TRUE(whole->IsExternal());
+  EXPECT_EQ(tip->GetDegree(0), 2);
+  EXPECT_EQ(VertexAt(manager, 20, 10), tip);
+  ExpectTopologySound(manager);
+  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+}
+
+// A T-junction V = (20, 10) under a strip 0.1 high, whose top holds an inactive vertex I a little
+// beside the foot of V. The junction has too many edges to take I as its target, but the split still
+// moves onto I when it lies within a fifth of the minimum size of the foot: I is switched on and
+// joined to V. Farther away the top is cut at the foot.
+TEST(CloseDomains, AJunctionSplitTakesAnInactiveVertexNearTheFootOfItsSplit)
+{
+  constexpr double kTop = 10.1;
+  for (const double beside : {0.05, 0.15})
+  {
+    SCOPED_TRACE(beside);
+    const double x = 20.0 + beside;
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+             {{20, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}},
+             {{0, 10, 0}, {20, 10, 0}, {40, 10, 0}, {40, kTop, 0}, {25, kTop, 0}, {x, kTop, 0}, {0, kTop, 0}},
+             {{0, kTop, 0}, {x, kTop, 0}, {25, kTop, 0}, {25, 20, 0}, {0, 20, 0}},
+             {{25, kTop, 0}, {40, kTop, 0}, {40, 20, 0}, {25, 20, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopVertex* v = VertexAt(manager, 20, 10);
+    VyrQelTopVertex* inner = VertexAt(manager, x, kTop);
+    ASSERT_TRUE(v && inner);
+    VyrQelTopEdgeWire* top = nullptr;
+    ASSERT_EQ(built.modifier->InactivateVertex(inner, top, 1, nullptr), S_OK);
+    ASSERT_FALSE(inner->IsActive());
+    ASSERT_EQ(v->GetDegree(0), 3);
+    const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(v, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    const bool snapped = beside < 0.2 * kMinimumSize;
+    EXPECT_EQ(inner->IsActive() != 0, snapped);
+    EXPECT_EQ(ActiveEdgeBetween(manager, 20, 10, x, kTop) != nullptr, snapped);
+    EXPECT_EQ(ActiveEdgeBetween(manager, 20, 10, 20, kTop) != nullptr, !snapped);
+    EXPECT_EQ(oper.GetExecutedCount(), 1);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains + 1);
+    EXPECT_EQ(v->GetDegree(0), 4);
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  }
+}
+
+// A crack rises from the bottom of a 40 x 20 plate to (20, 10); cutting it 2 below its tip leaves
+// the new tip V = (20, 8), one cut further than the closed vertex. A closing of V onto (23, 0) on
+// the bottom, which leaves V at 21 degrees from the crack, under the minimum departure angle of 30,
+// is not made: the crack is shortened by half the minimum size instead. Onto the bottom corner
+// (40, 0), at 68 degrees from the crack, the closing edge is made.
+TEST(CloseDomains, AClosingLeavingTooSharplyShortensTheDanglingEdgeInstead)
+{
+  const struct
+  {
+    const char* name;
+    double targetX;  // on the bottom side
+    bool closed;
+  } cases[] = {
+      {"at 21 degrees from the crack", 23.0, false},
+      {"to the corner", 40.0, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                       {{20, 0, 0}, {23, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    VyrQelTopEdge* above = ActiveEdgeBetween(manager, 20, 10, 20, 20);
+    ASSERT_NE(above, nullptr);
+    VyrQelTopDomain* domain = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(above, domain, 0, 0, nullptr), S_OK);
+    VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20, 0, 20, 10);
+    VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 23, 0, 40, 0);
+    VyrQelTopVertex* tip = VertexAt(manager, 20, 10);
+    VyrQelTopVertex* target = VertexAt(manager, c.targetX, 0);
+    VyrQelTopVertex* corner = VertexAt(manager, 0, 0);
+    ASSERT_TRUE(domain && crack && facing && tip && target && corner);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(corner, &output, &candidates), S_OK);
+    ASSERT_EQ(oper.Execute(0), S_OK);
+    VyrQelTopVertex* vertex = nullptr;
+    ASSERT_NE(oper.CutEdgeNearVertex(1, crack, tip, 2.0, &vertex, nullptr), nullptr);
+    ASSERT_EQ(VertexAt(manager, 20, 8), vertex);
+    oper.Reset(vertex, &output, &candidates);  // too few edges for this mode, but bound
+
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    facing->GetCurrentVertices(start, end);
+    bool handled = false;
+    VyrQelTopEdge* closing = oper.TryCutAndSplit(domain, facing, start == target ? 0.0 : facing->GetLengthOnTess(),
+                                                 8.0, target, handled);
+    EXPECT_EQ(closing != nullptr, c.closed);
+    EXPECT_EQ(handled, !c.closed);
+    EXPECT_EQ(oper.GetExecutedCount(), c.closed ? 1 : 0);
+    if (c.closed)
+    {
+      EXPECT_EQ(closing, ActiveEdgeBetween(manager, 20, 8, 40, 0));
+      EXPECT_EQ(vertex->GetDegree(0), 2);
+    }
+    else
+    {
+      const double shortened = 8.0 - 0.5 * kMinimumSize;
+      EXPECT_NE(ActiveEdgeBetween(manager, 20, 0, 20, shortened), nullptr);
+      const VyrQelTopEdge* before = ActiveEdgeBetween(manager, 20, 0, 20, 8);
+      EXPECT_FALSE(before && before->IsExternal());
+      EXPECT_EQ(vertex->GetDegree(0), 0);
+    }
+    ExpectTopologySound(manager);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
   }
 }

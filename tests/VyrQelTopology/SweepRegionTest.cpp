@@ -415,3 +415,85 @@ TEST(SweepRegion, AThinWallIsSweptFromItsMeshedPart)
     EXPECT_TRUE(region.GetSourceSide()->Contains(meshed.GetAt(0)));
   }
 }
+
+// Thin rings of revolution, all of whose sides have two loops, that no rule by side count takes as
+// they stand: the thin analysis takes their rims as the lateral walls and sweeps from one stepped
+// face to the other, unless a wall is uneven or too thick against the ring's outer loop.
+TEST(SweepRegion, AThinRingIsSweptAcrossItsThickness)
+{
+  const auto ring = [](std::vector<std::array<double, 3>> section) {
+    return [section] {
+      return VyrBodyBuilder::RevolvedPolygon(section, {0, 0, 0}, {0, 0, 1}, 2.0 * std::numbers::pi);
+    };
+  };
+  struct Case
+  {
+    std::string name;
+    std::function<VyrBody_var()> build;
+    HRESULT expected;
+    double capAreas[2];  // of the source and the target, in either order
+  };
+  const double pi = std::numbers::pi;
+  const std::vector<Case> cases = {
+      // 1 thick, stepped up by 2 at radius 30: the bottom faces (annuli and the step's outer wall)
+      // and the top ones make the two caps, the two rims the walls between them.
+      {"stepped ring",
+       ring({{10, 0, 0}, {30, 0, 0}, {30, 0, 2}, {50, 0, 2}, {50, 0, 3}, {29, 0, 3}, {29, 0, 1}, {10, 0, 1}}),
+       S_OK,
+       {pi * (800.0 + 120.0 + 1600.0), pi * (741.0 + 116.0 + 1659.0)}},
+      // The step's walls are 8 between their loops against rims 1 thick: more than three times.
+      {"step of uneven walls",
+       ring({{10, 0, 0}, {30, 0, 0}, {30, 0, 8}, {50, 0, 8}, {50, 0, 9}, {29, 0, 9}, {29, 0, 1}, {10, 0, 1}}),
+       E_FAIL,
+       {0.0, 0.0}},
+      // 4 thick with a step of 12: even enough, but 12 is more than 3 % of the outer loop (2 pi 50).
+      {"step too thick for the ring",
+       ring({{10, 0, 0},
+             {30, 0, 0},
+             {30, 0, 12},
+             {50, 0, 12},
+             {50, 0, 16},
+             {26, 0, 16},
+             {26, 0, 4},
+             {10, 0, 4}}),
+       E_FAIL,
+       {0.0, 0.0}},
+      // A lip on the outer rim: three walls wrap around the ring, and the five sides that remain
+      // all touch two others, which no rule accepts.
+      {"lipped ring",
+       ring({{10, 0, 0}, {50, 0, 0}, {50, 0, 2}, {49, 0, 2}, {49, 0, 1}, {10, 0, 1}}),
+       E_FAIL,
+       {0.0, 0.0}},
+  };
+  for (const Case& expected : cases)
+  {
+    SCOPED_TRACE(expected.name);
+    SolidTopology solid(expected.build());
+    ASSERT_EQ(solid.loaded, S_OK);
+    VyrQelTopSweepRegion3D region(solid.Manager(), solid.Volume());
+    ASSERT_EQ(region.BuildSweepTopology(), expected.expected);
+    if (FAILED(expected.expected))
+    {
+      EXPECT_EQ(region.GetSourceSide(), nullptr);
+      continue;
+    }
+    ASSERT_EQ(region.GetNumSides(), 4);
+    ASSERT_NE(region.GetSourceSide(), nullptr);
+    ASSERT_NE(region.GetTargetSide(), nullptr);
+    double areas[2] = {Area(*region.GetSourceSide()), Area(*region.GetTargetSide())};
+    if (areas[0] < areas[1])
+      std::swap(areas[0], areas[1]);
+    EXPECT_NEAR(areas[0], expected.capAreas[0], 1e-3 * expected.capAreas[0]);
+    EXPECT_NEAR(areas[1], expected.capAreas[1], 1e-3 * expected.capAreas[1]);
+    // The walls are the two rims, 1 high at radius 10 and 50.
+    double walls[2] = {0.0, 0.0};
+    int count = 0;
+    for (int i = 0; i < region.GetNumSides(); ++i)
+      if (i != region.GetSourceSideIndex() && i != region.GetTargetSideIndex() && count < 2)
+        walls[count++] = Area(*region.GetSide(i)->GetFaceList());
+    if (walls[0] > walls[1])
+      std::swap(walls[0], walls[1]);
+    EXPECT_NEAR(walls[0], 2.0 * pi * 10.0, 0.1);
+    EXPECT_NEAR(walls[1], 2.0 * pi * 50.0, 0.1);
+  }
+}

@@ -185,3 +185,30 @@ TEST(PartitionHexStreamedTopology, ACutEdgeIsLaidOnTheRebuiltTopologyAndMeshed)
   EXPECT_GT(cells.hexahedra, 0);
   EXPECT_NEAR(cells.volume, 2000.0, 1e-6 * 2000.0);
 }
+
+// The initial topology of two glued blocks, loaded without a build: one region per block, each
+// bounded by the six faces of its block, the face between them shared.
+TEST(PartitionHexStreamedTopology, TheInitialTopologyHasARegionOfSixDomainsPerBlock)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::Hexahedra);
+  VyrTestHostEdition edition(host);
+  VyrQelPartitionHexMesherADP& mesher = edition.Mesher();
+  ASSERT_EQ(mesher.Init(host.Part()), S_OK);
+  EXPECT_EQ(mesher.LoadInitTopology(), S_OK) << host.ReportedKeys();
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 2U);
+  int shared = 0;
+  for (int i = 0; i < regions[0]->GetNumberOfDomains(); ++i)
+    for (int j = 0; j < regions[1]->GetNumberOfDomains(); ++j)
+    {
+      short first = 0;
+      short second = 0;
+      shared += regions[0]->GetDomain(i, first) == regions[1]->GetDomain(j, second);
+    }
+  EXPECT_EQ(regions[0]->GetNumberOfDomains(), 6);
+  EXPECT_EQ(regions[1]->GetNumberOfDomains(), 6);
+  EXPECT_EQ(shared, 1);
+  mesher.CloseEdition();
+  mesher.Remove();
+}

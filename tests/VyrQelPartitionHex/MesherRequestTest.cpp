@@ -5,7 +5,9 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPartitionHexMesherADP.h"
 #include "VyrIQelStSpec.h"
+#include "VyrQelList.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecCompatibility.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStudioBase.h"
@@ -24,6 +26,7 @@ class OpenMesher : public VyrQelPartitionHexMesherADP
 public:
   using VyrQelPartitionHexMesherADP::GetIncompatibleInterfaces;
   using VyrQelPartitionHexMesherADP::RemoveInconsistentSurfaceMesh;
+  using VyrQelPartitionHexMesherADP::RemoveRulesAndSpecsBeforeMeshing;
   using VyrQelPartitionHexMesherADP::ReplayMeshSpecs;
   using VyrQelPartitionHexMesherADP::ResetIdlePartitions;
   using VyrQelPartitionHexMesherADP::SetAdvFrontTriLocalSpecs;
@@ -173,4 +176,37 @@ TEST(PartitionHexRequest, TheFrontSpecOfAFreeRegionGetsBoundedSizes)
     global->Release();
     front->Release();
   }
+}
+
+// Before a mesh the mapped specs that a previous request left on faces go; other specs stay.
+TEST(PartitionHexRequest, TheMappedSpecsOfAPreviousRequestAreRemovedBeforeMeshing)
+{
+  VyrTestStudio test;
+  VyrQelStSpecsManager* specs = test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
+  const auto count = [specs](const char* type) {
+    VyrQelList<VyrIQelStSpec> found;
+    specs->GetSpecs(found, type);
+    return found.Size();
+  };
+  unsigned int tag = 0;
+  for (const char* type : {"VyrQelStudioMappedSpecObj", "VyrQelStudioMappedSpecObj", "VyrQelStudioFrontTriaSpecObj"})
+  {
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(specs->CreateSpec(type, spec), S_OK) << type;
+    VyrQelStListOfPartitions faces;
+    faces.Add(test.AddFacePartition(++tag));
+    ASSERT_EQ(spec->SetPartitions(faces), S_OK) << type;
+    const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
+    ASSERT_EQ(spec->SetCompatibility(alone), S_OK) << type;
+    ASSERT_EQ(specs->RegisterSpec(spec), S_OK) << type;
+    spec->Release();  // the specs manager keeps it
+  }
+  ASSERT_EQ(count("VyrQelStudioMappedSpecObj"), 2);
+
+  OpenMesher mesher;
+  mesher.Borrow(test.studio);
+  EXPECT_EQ(mesher.RemoveRulesAndSpecsBeforeMeshing(), S_OK);
+  EXPECT_EQ(count("VyrQelStudioMappedSpecObj"), 0);
+  EXPECT_EQ(count("VyrQelStudioFrontTriaSpecObj"), 1);
 }

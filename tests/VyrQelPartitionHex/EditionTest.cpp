@@ -173,6 +173,49 @@ TEST(PartitionHexLocalRequest, ABlockUnmeshedAndMeshedAgainGetsItsHexahedraBack)
   }
 }
 
+// Unmeshing a volume that is unmeshed already gives up only the surface mesh that no meshed
+// neighbour stands on: a block keeps the face its meshed neighbour stands on, and a cylinder
+// unmeshed with its source kept loses that source.
+TEST(PartitionHexLocalRequest, UnmeshingAnUnmeshedVolumeKeepsOnlyWhatAMeshedNeighbourStandsOn)
+{
+  {
+    VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex,
+                         5.0, VyrHostShape::Hexahedra);
+    VyrTestHostEdition edition(host);
+    ASSERT_EQ(edition.Open(), S_OK);
+    const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+    ASSERT_EQ(regions.size(), 2u);
+    VyrQelTopRegion* first = regions[0];
+    VyrQelListOfTopologicalObject selection = ListOf(first);
+    std::vector<int> sharedOnly;
+    for (int d = 0; d < first->GetNumberOfDomains(); ++d)
+      sharedOnly.push_back(IsShared(first, d) ? 4 : 0);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+      SCOPED_TRACE(pass);
+      ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 0), S_OK);
+      EXPECT_EQ(VyrTestHostEdition::Volumes(first), 0);
+      EXPECT_EQ(VyrTestHostEdition::Volumes(regions[1]), 8);
+      EXPECT_EQ(FacesOnDomains(first), sharedOnly);
+    }
+  }
+  VyrTestHostPart host(VyrBodyBuilder::Cylinder(5.0, 20.0), "cylinder", VyrHostCommand::Hex, 2.5,
+                       VyrHostShape::HexDominant);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK);
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 1u);
+  VyrQelListOfTopologicalObject selection = ListOf(regions[0]);
+  ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 1), S_OK);
+  int kept = 0;
+  for (const int faces : FacesOnDomains(regions[0]))
+    kept += faces > 0;
+  ASSERT_EQ(kept, 1);
+  ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 0), S_OK);
+  EXPECT_EQ(FacesOnDomains(regions[0]), std::vector<int>(regions[0]->GetNumberOfDomains(), 0));
+  EXPECT_TRUE(ElementKinds(host).empty());
+}
+
 // An unmesh starts the counts of a meshing pass again: the eight counters of the techniques (their
 // failures and the volumes meshed) and the removed surface meshes; the seed violations and the
 // volumes the ordering reported belong to the last mesh and stay, as the mesh report keeps them.

@@ -4,7 +4,11 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPartitionHexMesherADP.h"
+#include "VyrIQelStSpec.h"
+#include "VyrQelList.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecCompatibility.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStudioBase.h"
 #include "VyrTestMeshPart.h"
@@ -22,8 +26,10 @@ class OpenMesher : public VyrQelPartitionHexMesherADP
 public:
   using VyrQelPartitionHexMesherADP::GetIncompatibleInterfaces;
   using VyrQelPartitionHexMesherADP::RemoveInconsistentSurfaceMesh;
+  using VyrQelPartitionHexMesherADP::RemoveRulesAndSpecsBeforeMeshing;
   using VyrQelPartitionHexMesherADP::ReplayMeshSpecs;
   using VyrQelPartitionHexMesherADP::ResetIdlePartitions;
+  using VyrQelPartitionHexMesherADP::SetAdvFrontTriLocalSpecs;
   using VyrQelPartitionHexMesherADP::SetIdlePartitions;
   using VyrQelPartitionHexMesherADP::SetMeshabilityMgr;
   using VyrQelPartitionHexMesherADP::UpdateMeshabilityOfFreeVolumes;
@@ -113,4 +119,94 @@ TEST(PartitionHexRequest, IdlePartitionsAreClearedAndAnEmptyRegionArrayIdlesNoth
   EXPECT_EQ(mesher.ResetIdlePartitions(), S_OK);
   EXPECT_EQ(first->IsIdle(), 0);
   EXPECT_EQ(second->IsIdle(), 0);
+}
+
+// The front triangle spec of a free region takes the sizes of the global spec, with the minimum kept
+// to 0.6 of the mesh size (0.1 of it when none is given) and the maximum twice the mesh size when none
+// is given; the studio is given the same three sizes.
+TEST(PartitionHexRequest, TheFrontSpecOfAFreeRegionGetsBoundedSizes)
+{
+  struct Case
+  {
+    double minSize;
+    double maxSize;
+    double frontMin;
+    double frontMax;
+  };
+  constexpr double kSize = 4.0;
+  const Case cases[] = {
+      {1.0, 6.0, 1.0, 6.0},
+      {0.8 * kSize, 6.0, 0.6 * kSize, 6.0},
+      {0.0, 0.0, 0.1 * kSize, 2.0 * kSize},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.minSize);
+    VyrTestStudio test;
+    VyrQelStSpecsManager* specs = test.AddSpecsManager();
+    ASSERT_NE(specs, nullptr);
+    VyrIQelStSpec* global = nullptr;
+    VyrIQelStSpec* front = nullptr;
+    ASSERT_EQ(specs->CreateSpec("VyrQelStudioFrontTriaSpecObj", global), S_OK);
+    ASSERT_EQ(specs->CreateSpec("VyrQelStudioFrontTriaSpecObj", front), S_OK);
+    const double sag = 0.05;
+    ASSERT_EQ(global->SetLocalSpecification("MeshSize", 1, &kSize), S_OK);
+    ASSERT_EQ(global->SetLocalSpecification("MinSize", 1, &c.minSize), S_OK);
+    ASSERT_EQ(global->SetLocalSpecification("MaxSize", 1, &c.maxSize), S_OK);
+    ASSERT_EQ(global->SetLocalSpecification("ProSag", 1, &sag), S_OK);
+
+    OpenMesher mesher;
+    mesher.Borrow(test.studio);
+    EXPECT_EQ(mesher.SetAdvFrontTriLocalSpecs(global, front), S_OK);
+    double size = 0.0;
+    double minSize = 0.0;
+    double maxSize = 0.0;
+    double frontSag = 0.0;
+    EXPECT_EQ(front->GetLocalSpecification("MeshSize", 1, &size), S_OK);
+    EXPECT_EQ(front->GetLocalSpecification("MinSize", 1, &minSize), S_OK);
+    EXPECT_EQ(front->GetLocalSpecification("MaxSize", 1, &maxSize), S_OK);
+    EXPECT_EQ(front->GetLocalSpecification("ProSag", 1, &frontSag), S_OK);
+    EXPECT_DOUBLE_EQ(size, kSize);
+    EXPECT_DOUBLE_EQ(minSize, c.frontMin);
+    EXPECT_DOUBLE_EQ(maxSize, c.frontMax);
+    EXPECT_DOUBLE_EQ(frontSag, sag);
+    EXPECT_DOUBLE_EQ(test.studio->GetMeshSize(), kSize);
+    EXPECT_DOUBLE_EQ(test.studio->GetMinMeshSize(1), c.frontMin);
+    EXPECT_DOUBLE_EQ(test.studio->GetMaxMeshSize(1), c.frontMax);
+    global->Release();
+    front->Release();
+  }
+}
+
+// Before a mesh the mapped specs that a previous request left on faces go; other specs stay.
+TEST(PartitionHexRequest, TheMappedSpecsOfAPreviousRequestAreRemovedBeforeMeshing)
+{
+  VyrTestStudio test;
+  VyrQelStSpecsManager* specs = test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
+  const auto count = [specs](const char* type) {
+    VyrQelList<VyrIQelStSpec> found;
+    specs->GetSpecs(found, type);
+    return found.Size();
+  };
+  unsigned int tag = 0;
+  for (const char* type : {"VyrQelStudioMappedSpecObj", "VyrQelStudioMappedSpecObj", "VyrQelStudioFrontTriaSpecObj"})
+  {
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(specs->CreateSpec(type, spec), S_OK) << type;
+    VyrQelStListOfPartitions faces;
+    faces.Add(test.AddFacePartition(++tag));
+    ASSERT_EQ(spec->SetPartitions(faces), S_OK) << type;
+    const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
+    ASSERT_EQ(spec->SetCompatibility(alone), S_OK) << type;
+    ASSERT_EQ(specs->RegisterSpec(spec), S_OK) << type;
+    spec->Release();  // the specs manager keeps it
+  }
+  ASSERT_EQ(count("VyrQelStudioMappedSpecObj"), 2);
+
+  OpenMesher mesher;
+  mesher.Borrow(test.studio);
+  EXPECT_EQ(mesher.RemoveRulesAndSpecsBeforeMeshing(), S_OK);
+  EXPECT_EQ(count("VyrQelStudioMappedSpecObj"), 0);
+  EXPECT_EQ(count("VyrQelStudioFrontTriaSpecObj"), 1);
 }

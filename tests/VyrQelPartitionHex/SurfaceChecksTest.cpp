@@ -40,6 +40,7 @@ public:
   using VyrQelPartitionHexMesherADP::GetUnmeshedBoundary2DPartitions;
   using VyrQelPartitionHexMesherADP::RemoveInconsistentSurfaceMesh;
   int RemovedSurfaceMeshes() const { return _Counters[SurfaceMeshesRemoved]; }
+  bool Flagged(Check2DFlag flag) const { return _Check2DFlags[flag] != 0; }
 
   CheckingMesher(VyrTestRegionTopology& solid, VyrIQelMeshPart* part, VyrQelMsbMeshabilityMgr* manager)
   {
@@ -252,4 +253,45 @@ TEST(PartitionHexSurfaceChecks, UnmeshedBoundaryFacesAreListedOnceInBothForms)
   EXPECT_EQ(mesher.GetUnmeshedBoundary2DPartitions(regions, both), S_OK);
   EXPECT_EQ(listOf(both), unmeshed);
   cylinder.Manager().SetPartitionManager(nullptr);
+}
+
+// A side of a mapped box that already carries a closed mesh must carry the mapped pattern. Triangles
+// there are only flagged for the report; quadrangles off the pattern fail the check with their error.
+TEST(PartitionHexSurfaceChecks, AMeshOffTheMappedPatternOnABlockSideIsFlaggedOrFailsTheCheck)
+{
+  for (const bool triangle : {true, false})
+  {
+    SCOPED_TRACE(triangle ? "a triangle" : "a quadrangle");
+    VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+    ASSERT_EQ(box.built, S_OK);
+    VyrQelMsbMeshabilityMgr manager(&box.Manager(), 0, 2.0);
+    ASSERT_EQ(manager.ComputeMeshability(0, 0), S_OK);
+    const VyrQelMsbMeshableVol* technique = manager.GetActiveMeshTech(box.Region());
+    ASSERT_TRUE(technique && technique->IsMapped());
+    VyrQelTopDomain* side = box.Domains().front();
+
+    VyrTestStudio studio;
+    VyrQelExtIStPartition2D* face = studio.AddFacePartition(side->GetTag());
+    std::vector<VyrQelStNode*> nodes = {studio.AddNode(face, 0, 0), studio.AddNode(face, 1, 0),
+                                        studio.AddNode(face, 1, 1)};
+    if (!triangle)
+      nodes.push_back(studio.AddNode(face, 0, 1));
+    studio.AddFace(face, nodes);
+    face->SetMeshState(VyrQelStMeshMeshed);
+    auto* partitions = new VyrTestPartitionsByTag();
+    partitions->partitions[side->GetTag()] = face;
+    box.Manager().SetPartitionManager(partitions);
+    partitions->Release();
+
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrTestMeshPart host("box");
+    ASSERT_EQ(host.part->SetParameter("Mesh", "HexShape", 1), S_OK);
+    CheckingMesher mesher(box, host.part, &manager);
+    EXPECT_EQ(mesher.Check2DMesh(), triangle ? S_OK : E_FAIL);
+    EXPECT_EQ(mesher.Flagged(VyrQelPartitionHexMesherADP::StructuredDomainWithTriangles), triangle);
+    EXPECT_EQ(mesher.Flagged(VyrQelPartitionHexMesherADP::StructuredDomainPattern), !triangle);
+    EXPECT_EQ(VyrTestHostPart::ReportedKeys(), triangle ? "" : "PHMERR_018 ");
+    VyrQelErrorServices::ClearReportedErrors();
+    box.Manager().SetPartitionManager(nullptr);
+  }
 }

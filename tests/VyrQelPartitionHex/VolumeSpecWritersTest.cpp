@@ -14,6 +14,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMidpointVol.h"
+#include "VyrQelMsbServices.h"
 #include "VyrQelMsbStructuredSide.h"
 #include "VyrQelMsbStructuredVol.h"
 #include "VyrQelMsbSweepVol.h"
@@ -22,6 +23,7 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestMeshPart.h"
@@ -29,6 +31,7 @@
 #include "VyrUnicodeString.h"
 
 #include <gtest/gtest.h>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -88,6 +91,8 @@ struct Writers : VyrQelPartitionHexMesherADP
     _meshPart = nullptr;
   }
   void SetAttempt(int attempt) { _MeshingAttempt = attempt; }
+  // The partition now carries a user distribution.
+  void Distribute(VyrIQelStPartition* partition) { _DistributionPartitions.Insert(partition); }
 
   using VyrQelPartitionHexMesherADP::SetStructuredStSpecs;
   using VyrQelPartitionHexMesherADP::SetSweepStSpecs;
@@ -401,4 +406,62 @@ TEST(VolumeSpecWriters, BothWritersRefuseWhatTheyCannotWriteOn)
   Writers alone(nullptr, nullptr);
   EXPECT_EQ(alone.SetStructuredStSpecs(spec, block), E_UNEXPECTED);
   EXPECT_NE(box.specs->GetDefaultSpec(), spec);
+}
+
+// A pentagonal prism swept along z has its five vertical edges for guides: they all guide the sweep,
+// with the areas of its ends. A guide that carries a user distribution is the master guide; two of
+// them could disagree, and then no guide is given at all. An interface domain that bounds the region
+// is written as an incompatible part.
+TEST(VolumeSpecWriters, GuidesOfASweepAndItsMasterGuideFollowTheUserDistributions)
+{
+  const std::vector<std::array<double, 3>> pentagon = {
+      {0.0, 0.0, 0.0}, {10.0, 0.0, 0.0}, {13.0, 8.0, 0.0}, {5.0, 13.0, 0.0}, {-3.0, 8.0, 0.0}};
+  constexpr double kArea = 144.0;  // of the pentagon, by the shoelace formula
+  for (const int distributed : {0, 1, 2})
+  {
+    SCOPED_TRACE(distributed);
+    AnalysedSolid prism(VyrBodyBuilder::Prism(pentagon, 10.0), 5.0);
+    ASSERT_EQ(prism.topology.built, S_OK);
+    ASSERT_EQ(prism.computed, S_OK);
+    ASSERT_NE(prism.technique, nullptr);
+    ASSERT_TRUE(prism.technique->IsSweep());
+    auto* sweep = static_cast<VyrQelMsbSweepVol*>(prism.technique);
+    VyrIQelStSpec* spec = prism.MakeSpec("VyrQelGenSweepSpecObj");
+    ASSERT_NE(spec, nullptr);
+    Writers writers(prism.studio.studio, prism.part.part);
+
+    VyrQelListOfTopologicalObject edges;
+    VyrQelMsbServices::GetSingleEdgeGuides(sweep, edges);
+    ASSERT_EQ(edges.Size(), 5);
+    std::vector<unsigned int> guides;
+    for (int i = 0; i < edges.Size(); ++i)
+    {
+      auto* edge = static_cast<VyrQelTopEdge*>(edges.GetFastAt(i));
+      EXPECT_NEAR(edge->GetLength(1), 10.0, 1e-6);
+      guides.push_back(edge->GetTag());
+      if (i < distributed)
+        writers.Distribute(prism.topology.Manager().GetPartitionFromTag(edge->GetTag()));
+    }
+    // The source end bounds the region: it is written as an incompatible part.
+    VyrQelListOfTopologicalObject interfaces;
+    const VyrQelListOfTopologicalObject* source = VyrQelMsbServices::GetSweepSourceSide(sweep);
+    ASSERT_TRUE(source && source->Size() == 1);
+    interfaces.Append(source->GetFastAt(0));
+
+    ASSERT_EQ(writers.SetSweepStSpecs(spec, sweep, interfaces), S_OK);
+    EXPECT_EQ(prism.Tags("IncompatibleParts"), prism.Tags("Source"));
+    if (distributed == 2)
+    {
+      for (const char* name : {"Guides", "SourceArea", "TargetArea", "MasterGuide"})
+        EXPECT_FALSE(prism.Has(name)) << name;
+      continue;
+    }
+    EXPECT_EQ(prism.Tags("Guides"), guides);
+    EXPECT_NEAR(prism.Real("SourceArea"), kArea, 1e-6 * kArea);
+    EXPECT_NEAR(prism.Real("TargetArea"), kArea, 1e-6 * kArea);
+    if (distributed == 1)
+      EXPECT_EQ(prism.Tags("MasterGuide"), std::vector<unsigned int>{guides[0]});
+    else
+      EXPECT_FALSE(prism.Has("MasterGuide"));
+  }
 }

@@ -3413,3 +3413,70 @@ TEST(MeshEditing, TheLocalOperatorsBesideACornerOfAPartitionedOutlineLeaveTheCor
           }
         }
 }
+
+// On a coarse, drawn grid the swap of an edge at a corner and the split of the quadrangle there
+// smooth a corner of the outline of a partitioned studio with the nodes of the elements they make:
+// in the first layout the split slid corner (0, 0) to about (0.04, 0), in the second the swap slid
+// corners (2, 0) and (0, 2) along their lines. Each corner stays where it is.
+TEST(MeshEditing, TheSwapAndTheQuadSplitOnACoarseGridLeaveTheCornersOfAPartitionedOutline)
+{
+  // The five nodes of a 2 x 2 grid that are not corners: (1, 0), (0, 1), (1, 1), (2, 1) and (1, 2).
+  const std::vector<std::array<std::array<double, 2>, 5>> layouts{
+      {{{1.259, 0.0}, {0.0, 0.958}, {0.625, 0.613}, {2.0, 0.847}, {0.723, 2.0}}},
+      {{{1.113, 0.0}, {0.0, 0.666}, {1.390, 1.010}, {2.0, 1.707}, {1.930, 2.0}}},
+  };
+  const int moved[5][2] = {{1, 0}, {0, 1}, {1, 1}, {2, 1}, {1, 2}};
+  for (std::size_t l = 0; l < layouts.size(); ++l)
+    for (const Operator op : {Operator::Swap, Operator::Split})
+      for (const bool triangles : {false, true})
+      {
+        int ran = 0;
+        for (const std::int32_t mode : {VyrQelStQualityFilter::Bad, VyrQelStQualityFilter::BadOrWarning})
+          for (int c = 0; c < 4; ++c)
+          {
+            const double at[2] = {(c & 1) ? 2.0 : 0.0, (c & 2) ? 2.0 : 0.0};
+            for (std::size_t k = 0;; ++k)
+            {
+              SCOPED_TRACE("layout " + std::to_string(l) + ", operator " + std::to_string(int(op)) +
+                           (triangles ? ", triangles" : ", quadrangles") + ", filter " + std::to_string(mode) +
+                           ", corner " + std::to_string(c) + ", object " + std::to_string(k));
+              HostGrid grid(2, 2, triangles);
+              for (std::size_t m = 0; m < 5; ++m)
+              {
+                const double xyz[3] = {layouts[l][m][0], layouts[l][m][1], 0.0};
+                grid.part->GetMesh()->SetCoordinates(grid.Node(moved[m][0], moved[m][1]), xyz);
+              }
+              VyrIQelStudio* studio = nullptr;
+              ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+              ASSERT_NE(studio, nullptr);
+              VyrQelStNode* corner = nullptr;
+              for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
+                   partition = partition->GetNext())
+                for (VyrQelStObject* object = partition->GetFirst(0); object; object = object->GetNext())
+                {
+                  const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
+                  if (xyz[0] == at[0] && xyz[1] == at[1])
+                    corner = static_cast<VyrQelStNode*>(object);
+                }
+              ASSERT_NE(corner, nullptr);
+              VyrQelStQualityFilter filter;
+              filter._Mode = mode;
+              bool more = false;
+              ran += RunAround(studio, corner, op, k, filter, more);
+              const double* xyz = corner->GetCoordinates();
+              EXPECT_EQ(xyz[0], at[0]);
+              EXPECT_EQ(xyz[1], at[1]);
+              ExpectStudioSound(*studio);
+              studio->Remove();
+              studio->Release();
+              if (!more)
+                break;
+            }
+          }
+        // The fixture reaches the smoothings that slid a corner.
+        if ((l == 0 && op == Operator::Split && !triangles) || (l == 1 && op == Operator::Swap && triangles))
+        {
+          EXPECT_GT(ran, 0);
+        }
+      }
+}

@@ -12,6 +12,7 @@
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStLineCornerLocal.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStOperatorDebugHook.h"
@@ -315,7 +316,9 @@ HRESULT VyrQelStSplit::SmoothDiagonal(int diagonal, const VyrQelStQualityFilter*
   VyrQelStQualityEvaluator::QENode* records = evaluator->GetQENodes(count);
   for (VyrQelStNode* node : _Infos._Nodes)
   {
-    if (node->IsFrozen())
+    // A node on a corner of its line gets no point: sliding it along the line would cut the corner
+    // off.
+    if (node->IsFrozen() || VyrQelStSitsOnACornerOfItsLine(node))
       continue;
     const int index = evaluator->Find(node);
     if (index >= 0 && records)

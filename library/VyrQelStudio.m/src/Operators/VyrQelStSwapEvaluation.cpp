@@ -4,6 +4,7 @@
 
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelStudio.h"
+#include "VyrQelStLineCornerLocal.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityEvaluator.h"
@@ -332,7 +333,9 @@ void VyrQelStSwap::SmoothCombination(int combination, const VyrQelStQualityFilte
   for (int k = 0; k < _Infos._NbPolygonNodes; ++k)
   {
     VyrQelStNode* node = _Infos._Polygon[k];
-    if (node->IsFrozen())
+    // A node on a corner of its line gets no point: sliding it along the line would cut the corner
+    // off.
+    if (node->IsFrozen() || VyrQelStSitsOnACornerOfItsLine(node))
       continue;
     const int index = evaluator->Find(node);
     if (index >= 0 && records)

@@ -44,8 +44,10 @@ int NbLines(const VyrQelArrayOfPtr& A, const VyrQelArrayOfPtr& B)
 }
 
 // A medial edge along y = 5 of the 40 x 10 sheet, a point every `step` millimetres from x = 5 to 35,
-// each facing the bottom (side 0) and the top (side 1) at `shift` farther along x.
-VyrQelMedialSkeleton* StripSkeleton(Sheet& sheet, double step = 1.0, double shift = 0.0)
+// each facing the bottom (side 0) and the top (side 1) at `shift` farther along x. Given a
+// partition off the face, the points between x = 15 and 25 face the bottom on it instead.
+VyrQelMedialSkeleton* StripSkeleton(Sheet& sheet, double step = 1.0, double shift = 0.0,
+                                    VyrIQelStPartition* offTheFace = nullptr)
 {
   auto* skeleton = new VyrQelMedialSkeleton();
   VyrQelMedialSkeleton::Edge edge;
@@ -59,6 +61,8 @@ VyrQelMedialSkeleton* StripSkeleton(Sheet& sheet, double step = 1.0, double shif
     point.Sides[0].Point[0] = x;
     point.Sides[0].Curve = x < 20 ? sheet.edge(0) : sheet.edge(1);
     point.Sides[0].Parameter = x < 20 ? x : x - 20.0;
+    if (offTheFace && x > 15.0 && x < 25.0)
+      point.Sides[0].Curve = offTheFace;
     point.Sides[1].Point[0] = x + shift;
     point.Sides[1].Point[1] = 10.0;
     point.Sides[1].Curve = sheet.edge(3);
@@ -1325,5 +1329,41 @@ TEST(SkeletonSplitLines, PlacingAnEndTakesTheCandidateOfTheSenseOntoTheNearestNo
                                         forwardAbscissa, 0, nullptr, list, face, sheet.support.get(), 1),
               E_INVALIDARG);
     EXPECT_EQ(edge, nullptr);
+  }
+}
+
+TEST(SkeletonSplitLines, MedialPointsFacingAnEdgeOffTheFaceArePassedOver)
+{
+  // The points in the middle of the strip name an edge of another face for the bottom: they are
+  // passed over, and the run goes on to give the same line square across near each end.
+  for (const int direction : {1, -1})
+  {
+    SCOPED_TRACE(direction);
+    Sheet sheet;
+    ASSERT_TRUE(sheet.support);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    double at[2] = {0.0, 0.0};
+    for (const bool off : {false, true})
+    {
+      if (computation.Skeleton)
+        computation.Skeleton->Release();
+      computation.Skeleton = StripSkeleton(sheet, 1.0, 0.0, off ? sheet.source.edges[0] : nullptr);
+      VyrQelArrayOfPtr A;
+      VyrQelArrayOfPtr B;
+      ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), direction, A, B),
+                S_OK);
+      ASSERT_EQ(NbLines(A, B), 1);
+      const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+      const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+      EXPECT_NEAR(start->Point[1], 0.0, 1e-6);
+      EXPECT_NEAR(end->Point[1], 10.0, 1e-6);
+      EXPECT_NEAR(start->Point[0], end->Point[0], 1e-3);
+      at[off ? 1 : 0] = start->Point[0];
+      DeleteAll(A);
+      DeleteAll(B);
+    }
+    EXPECT_NEAR(at[1], at[0], 1e-9);
+    EXPECT_GT(direction * (at[1] - 20.0), 10.0);
   }
 }

@@ -731,6 +731,81 @@ TEST(FlangeComputation, ACornerOfNeitherARightAngleNorAStraightRunIsNoUShape)
   EXPECT_EQ(flange.StraightCurve, nullptr);
 }
 
+TEST(FlangeComputation, ALensWithTwoRightCornersHasNoStraightSide)
+{
+  // Two arcs between the right-angled corners (0, 0) and (10, 0): the lower one turns by 60
+  // degrees, neither straight nor bent, the upper one by 120, a bent side. Met first, the lower arc
+  // ends the search with one side measured, which fails; met second, it is passed over and the U
+  // lacks its straight side. Either way there is no U. Which arc comes first follows where the loop
+  // starts, and the two orders of the loop's edges give one of each.
+  constexpr double h = 2.0;
+  const double degree = std::numbers::pi / 180.0;
+  std::vector<Xy> lower = Arc({5.0, 10.0 * std::sin(60.0 * degree)}, 10.0, 240.0 * degree, 300.0 * degree);
+  std::vector<Xy> upper = Arc({5.0, -5.0 * std::tan(30.0 * degree)}, 5.0 / std::cos(30.0 * degree), 30.0 * degree,
+                              150.0 * degree);
+  for (std::vector<Xy>* arc : {&lower, &upper})
+  {
+    arc->erase(arc->begin());
+    arc->pop_back();
+  }
+  int outcomes[2] = {0, 0};  // failed, passed over
+  for (const bool lowerListedFirst : {true, false})
+  {
+    SCOPED_TRACE(lowerListedFirst ? "lower listed first" : "upper listed first");
+    const std::vector<Layout::EdgeShape> shapes =
+        lowerListedFirst ? std::vector<Layout::EdgeShape>{{0, 1, lower}, {1, 0, upper}}
+                         : std::vector<Layout::EdgeShape>{{1, 0, upper}, {0, 1, lower}};
+    Flange lens({{0, 0}, {10, 0}}, shapes, {0}, h);
+    ASSERT_TRUE(lens.support);
+    VyrQelStFlangeComputation flange;
+    ASSERT_EQ(lens.Init(flange, h, {}), S_OK);
+    const HRESULT result = flange.IsUShape(lens.face());
+    EXPECT_FALSE(flange.UShape);
+    EXPECT_EQ(flange.StraightCurve, nullptr);
+    EXPECT_EQ(flange.StraightSide.GetNumberOf(), 0);
+    if (result == E_FAIL)
+    {
+      ++outcomes[0];
+      EXPECT_EQ(flange.BentSide.GetNumberOf(), 0);
+      EXPECT_EQ(flange.BentCurve, nullptr);
+    }
+    else
+    {
+      ++outcomes[1];
+      EXPECT_EQ(result, S_OK);
+      ASSERT_EQ(flange.BentSide.GetNumberOf(), 1);
+      EXPECT_EQ(flange.BentSide[0], lens.edge(lowerListedFirst ? 1 : 0));
+    }
+  }
+  EXPECT_EQ(outcomes[0], 1);
+  EXPECT_EQ(outcomes[1], 1);
+}
+
+TEST(FlangeComputation, RecognisingTheTabAgainFindsTheSameU)
+{
+  // A second recognition on the same computation starts afresh: the same two sides, once each,
+  // and the same section below the apex.
+  constexpr double h = 2.0;
+  Flange tab = Tab(h);
+  ASSERT_TRUE(tab.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(tab.Init(flange, h, {}), S_OK);
+  double sections[2][3] = {};
+  for (double* section : sections)
+  {
+    ASSERT_EQ(flange.IsUShape(tab.face()), S_OK);
+    EXPECT_TRUE(flange.UShape);
+    ASSERT_EQ(flange.StraightSide.GetNumberOf(), 1);
+    ASSERT_EQ(flange.BentSide.GetNumberOf(), 1);
+    EXPECT_EQ(flange.StraightSide[0], tab.edge(0));
+    EXPECT_EQ(flange.BentSide[0], tab.edge(1));
+    ASSERT_EQ(flange.ComputeApexSection(tab.face(), h, &section[0], &section[1], &section[2], nullptr), S_OK);
+  }
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(sections[0][k], sections[1][k]);
+  EXPECT_NEAR(sections[1][0], 30.0, 0.01);
+}
+
 TEST(FlangeComputation, TheApexSectionNeedsTheSidesOfTheUAndADepthBeyondItsStep)
 {
   constexpr double h = 2.0;

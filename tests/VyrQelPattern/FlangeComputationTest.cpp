@@ -252,7 +252,9 @@ TEST(FlangeComputation, ABlockIsMappedOnlyWithFourCornersAndOppositeSidesLessTha
 {
   // Trapezoids 80 high on an attached bottom 100 long, sizes of 5: a top of 21 maps (the rows
   // cannot be forced, as its 4 elements would be 25 long across the bottom); a top of 20, a fifth
-  // of the bottom, does not; a triangle has three corners and does not either.
+  // of the bottom, does not; a triangle has three corners and does not either. A block 10 wide
+  // whose free top rises at 47 degrees from the attached bottom has balanced sides and fair corners,
+  // but its two long sides part by more than 45 degrees all along: no mapping either.
   constexpr double h = 5.0;
   const struct
   {
@@ -263,6 +265,9 @@ TEST(FlangeComputation, ABlockIsMappedOnlyWithFourCornersAndOppositeSidesLessTha
       {"top of 21", {{0, 0}, {100, 0}, {60.5, 80}, {39.5, 80}}, VyrQelStFlangeComputation::Mapped},
       {"top of 20", {{0, 0}, {100, 0}, {60, 80}, {40, 80}}, VyrQelStFlangeComputation::NoSpecification},
       {"triangle", {{0, 0}, {100, 0}, {50, 80}}, VyrQelStFlangeComputation::NoSpecification},
+      {"top rising at 47 degrees",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10.0 + 10.0 * std::tan(47.0 * std::numbers::pi / 180.0)}},
+       VyrQelStFlangeComputation::NoSpecification},
   };
   for (const auto& c : cases)
   {

@@ -10,6 +10,7 @@
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelFeatureSelection.h"
+#include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelRulesSet.h"
@@ -288,6 +289,76 @@ TEST(FlangeComputation, ABlockIsMappedOnlyWithFourCornersAndOppositeSidesLessTha
     ASSERT_EQ(flange.GetSubPartitions(block.face(), corners), S_OK);
     EXPECT_EQ(corners.GetNumberOf(), c.type == VyrQelStFlangeComputation::Mapped ? 4 : 0);
   }
+}
+
+TEST(FlangeComputation, TheMappingTestRefusesMissingDataAndCornersOutsideTheWindow)
+{
+  // The strip's own corner data map; without a block, without angles, with fewer than four
+  // vertices, or with its right angles outside the corner window, it is refused.
+  constexpr double h = 5.0;
+  Flange strip = Strip(h);
+  ASSERT_TRUE(strip.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(strip.Init(flange, h, {}), S_OK);
+  const struct
+  {
+    const char* name;
+    bool block;
+    bool angles;
+    int nbVertices;
+    double minCorner;
+    HRESULT result;
+    bool mappable;
+  } cases[] = {
+      {"the strip", true, true, 4, 30.0, S_OK, true},
+      {"no block", false, true, 4, 30.0, E_INVALIDARG, false},
+      {"no angles", true, false, 4, 30.0, E_UNEXPECTED, false},
+      {"three vertices", true, true, 3, 30.0, S_OK, false},
+      {"corners from 100 degrees", true, true, 4, 100.0, S_OK, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelStListOfPartitions vertices(10);
+    VyrQelStListOfPartitions corners(10);
+    VyrQelStListOfPartitions edges(10);
+    VyrRawCollint orientations;
+    VyrRawCollint positions;
+    VyrQelMapPtrToDouble angles;
+    ASSERT_EQ(flange.ComputeCorners(strip.face(), 60.0, vertices, corners, edges, orientations, positions, angles,
+                                    30.0, 150.0),
+              S_OK);
+    ASSERT_EQ(vertices.GetNumberOf(), 4);
+    ASSERT_EQ(positions.Size(), 5);
+    if (!c.angles)
+      angles.Reset();
+    VyrQelStListOfPartitions kept(10);
+    for (int v = 0; v < c.nbVertices; ++v)
+      kept.Add(vertices[v]);
+    bool forcible = !c.mappable;
+    bool mappable = !c.mappable;
+    EXPECT_EQ(flange.IsMappableBlock(c.block ? strip.face() : nullptr, kept, edges, orientations, positions, angles,
+                                     c.minCorner, 150.0, 60.0, true, &forcible, &mappable),
+              c.result);
+    EXPECT_EQ(mappable, c.mappable);
+    if (!c.mappable)
+    {
+      EXPECT_FALSE(forcible);
+    }
+  }
+
+  VyrQelStListOfPartitions none(10);
+  VyrRawCollint noInts;
+  VyrQelMapPtrToDouble noAngles;
+  EXPECT_EQ(flange.ComputeCorners(nullptr, 60.0, none, none, none, noInts, noInts, noAngles, 30.0, 150.0),
+            E_INVALIDARG);
+  EXPECT_EQ(flange.ComputeCorners(strip.edge(0), 60.0, none, none, none, noInts, noInts, noAngles, 30.0, 150.0),
+            E_INVALIDARG);
+  VyrQelStListOfPartitions sides[2] = {VyrQelStListOfPartitions(10), VyrQelStListOfPartitions(10)};
+  VyrRawCollint sideOrientations[2];
+  bool found = true;
+  EXPECT_EQ(flange.FindBlockSides(nullptr, &found, sides, sideOrientations), E_INVALIDARG);
+  EXPECT_FALSE(found);
 }
 
 TEST(FlangeComputation, AWidthWalkedFarFromTheWidthAtTheEndsGivesWayToIt)

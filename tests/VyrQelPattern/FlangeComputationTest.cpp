@@ -882,6 +882,55 @@ TEST(FlangeComputation, RecognisingTheTabAgainFindsTheSameU)
   EXPECT_NEAR(sections[1][0], 30.0, 0.01);
 }
 
+TEST(FlangeComputation, ATwoSidedBlockHasFlangeSidesOnlyWhenOneIsAttachedAndTheOtherFree)
+{
+  // The tab's two sides between its right-angled corners: attached by its straight side, that
+  // side is the shared one and the U the free one; attached nowhere, both are free and there are
+  // no flange sides.
+  constexpr double h = 2.0;
+  for (const bool attached : {true, false})
+  {
+    SCOPED_TRACE(attached ? "attached" : "loose");
+    std::vector<Xy> u{{10, 25}};
+    const std::vector<Xy> arc = Arc({5, 25}, 5.0, 0.0, std::numbers::pi);
+    u.insert(u.end(), arc.begin() + 1, arc.end());
+    Flange tab({{0, 0}, {10, 0}}, {{0, 1, {}}, {1, 0, u}}, attached ? std::vector<int>{0} : std::vector<int>{}, h);
+    ASSERT_TRUE(tab.support);
+    VyrQelStFlangeComputation flange;
+    ASSERT_EQ(tab.Init(flange, h, {}), S_OK);
+    VyrQelStListOfPartitions vertices(10);
+    VyrQelStListOfPartitions corners(10);
+    VyrQelStListOfPartitions edges(10);
+    VyrRawCollint orientations;
+    VyrRawCollint positions;
+    VyrQelMapPtrToDouble angles;
+    ASSERT_EQ(flange.ComputeCorners(tab.face(), 60.0, vertices, corners, edges, orientations, positions, angles,
+                                    30.0, 150.0),
+              S_OK);
+    ASSERT_EQ(corners.GetNumberOf(), 2);
+    ASSERT_EQ(positions.Size(), 3);
+    VyrQelStListOfPartitions sides[2] = {VyrQelStListOfPartitions(10), VyrQelStListOfPartitions(10)};
+    VyrRawCollint sideOrientations[2];
+    int indices[2] = {-2, -2};
+    bool found = !attached;
+    EXPECT_EQ(flange.FindFlangeSides(edges, orientations, positions, &found, sides, sideOrientations, indices),
+              attached ? S_OK : S_FALSE);
+    EXPECT_EQ(found, attached);
+    if (!attached)
+    {
+      EXPECT_EQ(indices[0], -1);
+      EXPECT_EQ(indices[1], -1);
+      EXPECT_EQ(sides[0].GetNumberOf() + sides[1].GetNumberOf(), 0);
+      continue;
+    }
+    ASSERT_EQ(sides[0].GetNumberOf(), 1);
+    ASSERT_EQ(sides[1].GetNumberOf(), 1);
+    EXPECT_EQ(sides[0][0], tab.edge(0));
+    EXPECT_EQ(sides[1][0], tab.edge(1));
+    EXPECT_EQ(edges[positions[indices[0] + 1]], tab.edge(0));
+  }
+}
+
 TEST(FlangeComputation, TheApexSectionNeedsTheSidesOfTheUAndADepthBeyondItsStep)
 {
   constexpr double h = 2.0;

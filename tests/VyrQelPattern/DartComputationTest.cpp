@@ -774,6 +774,27 @@ TEST(DartComputation, TwoOppositeCornersAreCompletedOnlyOnABoundaryOfTwoFreeEdge
     EXPECT_TRUE(dart.TopSplit);
     EXPECT_FALSE(dart.BottomSplit);
   }
+  // The other opposite pair, TopEnd and BottomEnd: BottomEnd becomes TopStart.
+  {
+    Sheet sheet = Hexagon();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({-1, 0, -1, 2})), S_OK);
+    ASSERT_EQ(dart.ComputeCorners(), S_OK);
+    EXPECT_EQ(dart.NbCorners, 2);
+    EXPECT_EQ(VertexOf(dart, Dart::TopStart), sheet.work.vertices[2]);
+    EXPECT_EQ(VertexOf(dart, Dart::TopEnd), sheet.work.vertices[0]);
+    EXPECT_EQ(VertexOf(dart, Dart::BottomStart), nullptr);
+    EXPECT_EQ(VertexOf(dart, Dart::BottomEnd), nullptr);
+    void* point = nullptr;
+    EXPECT_TRUE(dart.Points.Lookup(Dart::BottomEnd, point) < 0 || point == nullptr);
+    ASSERT_GE(dart.Points.Lookup(Dart::TopStart, point), 0);
+    ASSERT_NE(point, nullptr);
+    VyrMathPoint at;
+    static_cast<VyrQel2DPointOnSupport*>(point)->GetCoordinates(at.Data());
+    EXPECT_LT(at.DistanceTo(Sheet::CentreOf(sheet.work.vertices[2])), 1e-9);
+    EXPECT_TRUE(dart.TopSplit);
+    EXPECT_FALSE(dart.BottomSplit);
+  }
 }
 
 TEST(DartComputation, ASideTooShortToCutLeavesEveryFaceWithoutPattern)

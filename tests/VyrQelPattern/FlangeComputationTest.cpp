@@ -361,6 +361,41 @@ TEST(FlangeComputation, TheMappingTestRefusesMissingDataAndCornersOutsideTheWind
   EXPECT_FALSE(found);
 }
 
+TEST(FlangeComputation, TheWidthCutRefusesWhatIsNoBlockAndNeedsWidthLimits)
+{
+  // Both operations empty the arrays first, without releasing what they held.
+  constexpr double h = 5.0;
+  Flange strip = Strip(h);
+  ASSERT_TRUE(strip.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(strip.Init(flange, h, {}), S_OK);
+  VyrQelStListOfPartitions sides[2] = {VyrQelStListOfPartitions(10), VyrQelStListOfPartitions(10)};
+  VyrRawCollint orientations[2];
+  bool found = false;
+  ASSERT_EQ(flange.FindBlockSides(strip.face(), &found, sides, orientations), S_OK);
+  ASSERT_TRUE(found);
+  VyrQelStSplitPoint held;
+  VyrRawColldouble limits;
+  for (VyrIQelStPartition* block : {static_cast<VyrIQelStPartition*>(nullptr), strip.edge(0), strip.face()})
+  {
+    SCOPED_TRACE(block == strip.face() ? "the strip" : block ? "an edge" : "no block");
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    if (block != strip.face())
+    {
+      A.Append(&held);
+      B.Append(&held);
+      EXPECT_EQ(flange.ComputeWidthSplitPoints(block, A, B), E_INVALIDARG);
+      EXPECT_EQ(A.Size() + B.Size(), 0);
+    }
+    A.Append(&held);
+    B.Append(&held);
+    EXPECT_EQ(flange.SplitByWidthRanges(block, sides, orientations, limits, A, B),
+              block == strip.face() ? S_FALSE : E_INVALIDARG);
+    EXPECT_EQ(A.Size() + B.Size(), 0);
+  }
+}
+
 TEST(FlangeComputation, AWidthWalkedFarFromTheWidthAtTheEndsGivesWayToIt)
 {
   // The free top dips to 4 above the attached bottom in the middle, from 10 at its ends: the width

@@ -386,6 +386,58 @@ TEST(DartComputation, AHexagonOfFourCornersBecomesFourTrianglesAndTwoQuadrangles
   }
 }
 
+TEST(DartComputation, WithoutTopOrBottomSplitTheCentreIsPlacedButTheVerticalCurveStaysWhole)
+{
+  // The lens's construction, step by step: the centre lies on the vertical curve at the corners'
+  // height, which is cut there, with lines to both corners. Asked again with neither the top nor
+  // the bottom to be split, the centre is placed anew at the same height, and the parts of the
+  // vertical curve and the lines are left as they were.
+  Sheet sheet = Lens();
+  ASSERT_TRUE(sheet.support);
+  Dart dart;
+  ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, -1, -1})), S_OK);
+  dart.WorkStudio->ActivateSupport(dart.Partition);
+  ASSERT_EQ(dart.ComputeCorners(), S_OK);
+  ASSERT_EQ(dart.ComputeSideCurves(), S_OK);
+  ASSERT_EQ(dart.ComputeHorizontalCurves(), S_OK);
+  ASSERT_EQ(dart.ComputeVerticalCurves(), S_OK);
+  ASSERT_TRUE(dart.VerticalSplit);
+  ASSERT_TRUE(dart.TopSplit);
+  ASSERT_EQ(dart.ComputeCentrePoints(), S_OK);
+
+  const auto centre = [&] {
+    void* point = nullptr;
+    EXPECT_GE(dart.Points.Lookup(Dart::Centre, point), 0);
+    VyrMathPoint at;
+    if (point)
+      static_cast<VyrQel2DPointOnSupport*>(point)->GetCoordinates(at.Data());
+    return at;
+  };
+  const auto curves = [&] {
+    std::vector<void*> held;
+    for (const unsigned int type :
+         {Dart::VerticalUpper, Dart::VerticalLower, Dart::CentreToTopStart, Dart::CentreToTopEnd})
+    {
+      void* curve = nullptr;
+      dart.Curves.Lookup(type, curve);
+      held.push_back(curve);
+    }
+    return held;
+  };
+  const VyrMathPoint first = centre();
+  EXPECT_NEAR(first[0], 50.0, 0.05);
+  EXPECT_NEAR(first[1], 30.0, 0.05);
+  const std::vector<void*> cut = curves();
+  for (void* curve : cut)
+    EXPECT_NE(curve, nullptr);
+
+  dart.TopSplit = false;
+  dart.BottomSplit = false;
+  ASSERT_EQ(dart.ComputeCentrePoints(), S_OK);
+  EXPECT_LT(centre().DistanceTo(first), 1e-9);
+  EXPECT_EQ(curves(), cut);
+}
+
 TEST(DartComputation, TheMainCurvesAreRefusedAndTracedWhenOneOfTheirSidesIsMissing)
 {
   // The main horizontal curve joins the middles of the two lateral sides, and the vertical curve the
@@ -719,6 +771,27 @@ TEST(DartComputation, TwoOppositeCornersAreCompletedOnlyOnABoundaryOfTwoFreeEdge
     EXPECT_EQ(VertexOf(dart, Dart::TopEnd), sheet.work.vertices[2]);
     EXPECT_EQ(VertexOf(dart, Dart::BottomStart), nullptr);
     EXPECT_EQ(VertexOf(dart, Dart::BottomEnd), nullptr);
+    EXPECT_TRUE(dart.TopSplit);
+    EXPECT_FALSE(dart.BottomSplit);
+  }
+  // The other opposite pair, TopEnd and BottomEnd: BottomEnd becomes TopStart.
+  {
+    Sheet sheet = Hexagon();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({-1, 0, -1, 2})), S_OK);
+    ASSERT_EQ(dart.ComputeCorners(), S_OK);
+    EXPECT_EQ(dart.NbCorners, 2);
+    EXPECT_EQ(VertexOf(dart, Dart::TopStart), sheet.work.vertices[2]);
+    EXPECT_EQ(VertexOf(dart, Dart::TopEnd), sheet.work.vertices[0]);
+    EXPECT_EQ(VertexOf(dart, Dart::BottomStart), nullptr);
+    EXPECT_EQ(VertexOf(dart, Dart::BottomEnd), nullptr);
+    void* point = nullptr;
+    EXPECT_TRUE(dart.Points.Lookup(Dart::BottomEnd, point) < 0 || point == nullptr);
+    ASSERT_GE(dart.Points.Lookup(Dart::TopStart, point), 0);
+    ASSERT_NE(point, nullptr);
+    VyrMathPoint at;
+    static_cast<VyrQel2DPointOnSupport*>(point)->GetCoordinates(at.Data());
+    EXPECT_LT(at.DistanceTo(Sheet::CentreOf(sheet.work.vertices[2])), 1e-9);
     EXPECT_TRUE(dart.TopSplit);
     EXPECT_FALSE(dart.BottomSplit);
   }

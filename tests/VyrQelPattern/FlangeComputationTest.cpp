@@ -10,6 +10,7 @@
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelFeatureSelection.h"
+#include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelRulesSet.h"
@@ -252,7 +253,9 @@ TEST(FlangeComputation, ABlockIsMappedOnlyWithFourCornersAndOppositeSidesLessTha
 {
   // Trapezoids 80 high on an attached bottom 100 long, sizes of 5: a top of 21 maps (the rows
   // cannot be forced, as its 4 elements would be 25 long across the bottom); a top of 20, a fifth
-  // of the bottom, does not; a triangle has three corners and does not either.
+  // of the bottom, does not; a triangle has three corners and does not either. A block 10 wide
+  // whose free top rises at 47 degrees from the attached bottom has balanced sides and fair corners,
+  // but its two long sides part by more than 45 degrees all along: no mapping either.
   constexpr double h = 5.0;
   const struct
   {
@@ -263,6 +266,9 @@ TEST(FlangeComputation, ABlockIsMappedOnlyWithFourCornersAndOppositeSidesLessTha
       {"top of 21", {{0, 0}, {100, 0}, {60.5, 80}, {39.5, 80}}, VyrQelStFlangeComputation::Mapped},
       {"top of 20", {{0, 0}, {100, 0}, {60, 80}, {40, 80}}, VyrQelStFlangeComputation::NoSpecification},
       {"triangle", {{0, 0}, {100, 0}, {50, 80}}, VyrQelStFlangeComputation::NoSpecification},
+      {"top rising at 47 degrees",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10.0 + 10.0 * std::tan(47.0 * std::numbers::pi / 180.0)}},
+       VyrQelStFlangeComputation::NoSpecification},
   };
   for (const auto& c : cases)
   {
@@ -282,6 +288,111 @@ TEST(FlangeComputation, ABlockIsMappedOnlyWithFourCornersAndOppositeSidesLessTha
     VyrQelStListOfPartitions corners(10);
     ASSERT_EQ(flange.GetSubPartitions(block.face(), corners), S_OK);
     EXPECT_EQ(corners.GetNumberOf(), c.type == VyrQelStFlangeComputation::Mapped ? 4 : 0);
+  }
+}
+
+TEST(FlangeComputation, TheMappingTestRefusesMissingDataAndCornersOutsideTheWindow)
+{
+  // The strip's own corner data map; without a block, without angles, with fewer than four
+  // vertices, or with its right angles outside the corner window, it is refused.
+  constexpr double h = 5.0;
+  Flange strip = Strip(h);
+  ASSERT_TRUE(strip.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(strip.Init(flange, h, {}), S_OK);
+  const struct
+  {
+    const char* name;
+    bool block;
+    bool angles;
+    int nbVertices;
+    double minCorner;
+    HRESULT result;
+    bool mappable;
+  } cases[] = {
+      {"the strip", true, true, 4, 30.0, S_OK, true},
+      {"no block", false, true, 4, 30.0, E_INVALIDARG, false},
+      {"no angles", true, false, 4, 30.0, E_UNEXPECTED, false},
+      {"three vertices", true, true, 3, 30.0, S_OK, false},
+      {"corners from 100 degrees", true, true, 4, 100.0, S_OK, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelStListOfPartitions vertices(10);
+    VyrQelStListOfPartitions corners(10);
+    VyrQelStListOfPartitions edges(10);
+    VyrRawCollint orientations;
+    VyrRawCollint positions;
+    VyrQelMapPtrToDouble angles;
+    ASSERT_EQ(flange.ComputeCorners(strip.face(), 60.0, vertices, corners, edges, orientations, positions, angles,
+                                    30.0, 150.0),
+              S_OK);
+    ASSERT_EQ(vertices.GetNumberOf(), 4);
+    ASSERT_EQ(positions.Size(), 5);
+    if (!c.angles)
+      angles.Reset();
+    VyrQelStListOfPartitions kept(10);
+    for (int v = 0; v < c.nbVertices; ++v)
+      kept.Add(vertices[v]);
+    bool forcible = !c.mappable;
+    bool mappable = !c.mappable;
+    EXPECT_EQ(flange.IsMappableBlock(c.block ? strip.face() : nullptr, kept, edges, orientations, positions, angles,
+                                     c.minCorner, 150.0, 60.0, true, &forcible, &mappable),
+              c.result);
+    EXPECT_EQ(mappable, c.mappable);
+    if (!c.mappable)
+    {
+      EXPECT_FALSE(forcible);
+    }
+  }
+
+  VyrQelStListOfPartitions none(10);
+  VyrRawCollint noInts;
+  VyrQelMapPtrToDouble noAngles;
+  EXPECT_EQ(flange.ComputeCorners(nullptr, 60.0, none, none, none, noInts, noInts, noAngles, 30.0, 150.0),
+            E_INVALIDARG);
+  EXPECT_EQ(flange.ComputeCorners(strip.edge(0), 60.0, none, none, none, noInts, noInts, noAngles, 30.0, 150.0),
+            E_INVALIDARG);
+  VyrQelStListOfPartitions sides[2] = {VyrQelStListOfPartitions(10), VyrQelStListOfPartitions(10)};
+  VyrRawCollint sideOrientations[2];
+  bool found = true;
+  EXPECT_EQ(flange.FindBlockSides(nullptr, &found, sides, sideOrientations), E_INVALIDARG);
+  EXPECT_FALSE(found);
+}
+
+TEST(FlangeComputation, TheWidthCutRefusesWhatIsNoBlockAndNeedsWidthLimits)
+{
+  // Both operations empty the arrays first, without releasing what they held.
+  constexpr double h = 5.0;
+  Flange strip = Strip(h);
+  ASSERT_TRUE(strip.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(strip.Init(flange, h, {}), S_OK);
+  VyrQelStListOfPartitions sides[2] = {VyrQelStListOfPartitions(10), VyrQelStListOfPartitions(10)};
+  VyrRawCollint orientations[2];
+  bool found = false;
+  ASSERT_EQ(flange.FindBlockSides(strip.face(), &found, sides, orientations), S_OK);
+  ASSERT_TRUE(found);
+  VyrQelStSplitPoint held;
+  VyrRawColldouble limits;
+  for (VyrIQelStPartition* block : {static_cast<VyrIQelStPartition*>(nullptr), strip.edge(0), strip.face()})
+  {
+    SCOPED_TRACE(block == strip.face() ? "the strip" : block ? "an edge" : "no block");
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    if (block != strip.face())
+    {
+      A.Append(&held);
+      B.Append(&held);
+      EXPECT_EQ(flange.ComputeWidthSplitPoints(block, A, B), E_INVALIDARG);
+      EXPECT_EQ(A.Size() + B.Size(), 0);
+    }
+    A.Append(&held);
+    B.Append(&held);
+    EXPECT_EQ(flange.SplitByWidthRanges(block, sides, orientations, limits, A, B),
+              block == strip.face() ? S_FALSE : E_INVALIDARG);
+    EXPECT_EQ(A.Size() + B.Size(), 0);
   }
 }
 
@@ -729,6 +840,130 @@ TEST(FlangeComputation, ACornerOfNeitherARightAngleNorAStraightRunIsNoUShape)
   EXPECT_FALSE(flange.UShape);
   EXPECT_EQ(flange.StraightSide.GetNumberOf() + flange.BentSide.GetNumberOf(), 0);
   EXPECT_EQ(flange.StraightCurve, nullptr);
+}
+
+TEST(FlangeComputation, ALensWithTwoRightCornersHasNoStraightSide)
+{
+  // Two arcs between the right-angled corners (0, 0) and (10, 0): the lower one turns by 60
+  // degrees, neither straight nor bent, the upper one by 120, a bent side. Met first, the lower arc
+  // ends the search with one side measured, which fails; met second, it is passed over and the U
+  // lacks its straight side. Either way there is no U. Which arc comes first follows where the loop
+  // starts, and the two orders of the loop's edges give one of each.
+  constexpr double h = 2.0;
+  const double degree = std::numbers::pi / 180.0;
+  std::vector<Xy> lower = Arc({5.0, 10.0 * std::sin(60.0 * degree)}, 10.0, 240.0 * degree, 300.0 * degree);
+  std::vector<Xy> upper = Arc({5.0, -5.0 * std::tan(30.0 * degree)}, 5.0 / std::cos(30.0 * degree), 30.0 * degree,
+                              150.0 * degree);
+  for (std::vector<Xy>* arc : {&lower, &upper})
+  {
+    arc->erase(arc->begin());
+    arc->pop_back();
+  }
+  int outcomes[2] = {0, 0};  // failed, passed over
+  for (const bool lowerListedFirst : {true, false})
+  {
+    SCOPED_TRACE(lowerListedFirst ? "lower listed first" : "upper listed first");
+    const std::vector<Layout::EdgeShape> shapes =
+        lowerListedFirst ? std::vector<Layout::EdgeShape>{{0, 1, lower}, {1, 0, upper}}
+                         : std::vector<Layout::EdgeShape>{{1, 0, upper}, {0, 1, lower}};
+    Flange lens({{0, 0}, {10, 0}}, shapes, {0}, h);
+    ASSERT_TRUE(lens.support);
+    VyrQelStFlangeComputation flange;
+    ASSERT_EQ(lens.Init(flange, h, {}), S_OK);
+    const HRESULT result = flange.IsUShape(lens.face());
+    EXPECT_FALSE(flange.UShape);
+    EXPECT_EQ(flange.StraightCurve, nullptr);
+    EXPECT_EQ(flange.StraightSide.GetNumberOf(), 0);
+    if (result == E_FAIL)
+    {
+      ++outcomes[0];
+      EXPECT_EQ(flange.BentSide.GetNumberOf(), 0);
+      EXPECT_EQ(flange.BentCurve, nullptr);
+    }
+    else
+    {
+      ++outcomes[1];
+      EXPECT_EQ(result, S_OK);
+      ASSERT_EQ(flange.BentSide.GetNumberOf(), 1);
+      EXPECT_EQ(flange.BentSide[0], lens.edge(lowerListedFirst ? 1 : 0));
+    }
+  }
+  EXPECT_EQ(outcomes[0], 1);
+  EXPECT_EQ(outcomes[1], 1);
+}
+
+TEST(FlangeComputation, RecognisingTheTabAgainFindsTheSameU)
+{
+  // A second recognition on the same computation starts afresh: the same two sides, once each,
+  // and the same section below the apex.
+  constexpr double h = 2.0;
+  Flange tab = Tab(h);
+  ASSERT_TRUE(tab.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(tab.Init(flange, h, {}), S_OK);
+  double sections[2][3] = {};
+  for (double* section : sections)
+  {
+    ASSERT_EQ(flange.IsUShape(tab.face()), S_OK);
+    EXPECT_TRUE(flange.UShape);
+    ASSERT_EQ(flange.StraightSide.GetNumberOf(), 1);
+    ASSERT_EQ(flange.BentSide.GetNumberOf(), 1);
+    EXPECT_EQ(flange.StraightSide[0], tab.edge(0));
+    EXPECT_EQ(flange.BentSide[0], tab.edge(1));
+    ASSERT_EQ(flange.ComputeApexSection(tab.face(), h, &section[0], &section[1], &section[2], nullptr), S_OK);
+  }
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(sections[0][k], sections[1][k]);
+  EXPECT_NEAR(sections[1][0], 30.0, 0.01);
+}
+
+TEST(FlangeComputation, ATwoSidedBlockHasFlangeSidesOnlyWhenOneIsAttachedAndTheOtherFree)
+{
+  // The tab's two sides between its right-angled corners: attached by its straight side, that
+  // side is the shared one and the U the free one; attached nowhere, both are free and there are
+  // no flange sides.
+  constexpr double h = 2.0;
+  for (const bool attached : {true, false})
+  {
+    SCOPED_TRACE(attached ? "attached" : "loose");
+    std::vector<Xy> u{{10, 25}};
+    const std::vector<Xy> arc = Arc({5, 25}, 5.0, 0.0, std::numbers::pi);
+    u.insert(u.end(), arc.begin() + 1, arc.end());
+    Flange tab({{0, 0}, {10, 0}}, {{0, 1, {}}, {1, 0, u}}, attached ? std::vector<int>{0} : std::vector<int>{}, h);
+    ASSERT_TRUE(tab.support);
+    VyrQelStFlangeComputation flange;
+    ASSERT_EQ(tab.Init(flange, h, {}), S_OK);
+    VyrQelStListOfPartitions vertices(10);
+    VyrQelStListOfPartitions corners(10);
+    VyrQelStListOfPartitions edges(10);
+    VyrRawCollint orientations;
+    VyrRawCollint positions;
+    VyrQelMapPtrToDouble angles;
+    ASSERT_EQ(flange.ComputeCorners(tab.face(), 60.0, vertices, corners, edges, orientations, positions, angles,
+                                    30.0, 150.0),
+              S_OK);
+    ASSERT_EQ(corners.GetNumberOf(), 2);
+    ASSERT_EQ(positions.Size(), 3);
+    VyrQelStListOfPartitions sides[2] = {VyrQelStListOfPartitions(10), VyrQelStListOfPartitions(10)};
+    VyrRawCollint sideOrientations[2];
+    int indices[2] = {-2, -2};
+    bool found = !attached;
+    EXPECT_EQ(flange.FindFlangeSides(edges, orientations, positions, &found, sides, sideOrientations, indices),
+              attached ? S_OK : S_FALSE);
+    EXPECT_EQ(found, attached);
+    if (!attached)
+    {
+      EXPECT_EQ(indices[0], -1);
+      EXPECT_EQ(indices[1], -1);
+      EXPECT_EQ(sides[0].GetNumberOf() + sides[1].GetNumberOf(), 0);
+      continue;
+    }
+    ASSERT_EQ(sides[0].GetNumberOf(), 1);
+    ASSERT_EQ(sides[1].GetNumberOf(), 1);
+    EXPECT_EQ(sides[0][0], tab.edge(0));
+    EXPECT_EQ(sides[1][0], tab.edge(1));
+    EXPECT_EQ(edges[positions[indices[0] + 1]], tab.edge(0));
+  }
 }
 
 TEST(FlangeComputation, TheApexSectionNeedsTheSidesOfTheUAndADepthBeyondItsStep)

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -43,8 +44,10 @@ int NbLines(const VyrQelArrayOfPtr& A, const VyrQelArrayOfPtr& B)
 }
 
 // A medial edge along y = 5 of the 40 x 10 sheet, a point every `step` millimetres from x = 5 to 35,
-// each facing the bottom (side 0) and the top (side 1) at `shift` farther along x.
-VyrQelMedialSkeleton* StripSkeleton(Sheet& sheet, double step = 1.0, double shift = 0.0)
+// each facing the bottom (side 0) and the top (side 1) at `shift` farther along x. Given a
+// partition off the face, the points between x = 15 and 25 face the bottom on it instead.
+VyrQelMedialSkeleton* StripSkeleton(Sheet& sheet, double step = 1.0, double shift = 0.0,
+                                    VyrIQelStPartition* offTheFace = nullptr)
 {
   auto* skeleton = new VyrQelMedialSkeleton();
   VyrQelMedialSkeleton::Edge edge;
@@ -58,6 +61,8 @@ VyrQelMedialSkeleton* StripSkeleton(Sheet& sheet, double step = 1.0, double shif
     point.Sides[0].Point[0] = x;
     point.Sides[0].Curve = x < 20 ? sheet.edge(0) : sheet.edge(1);
     point.Sides[0].Parameter = x < 20 ? x : x - 20.0;
+    if (offTheFace && x > 15.0 && x < 25.0)
+      point.Sides[0].Curve = offTheFace;
     point.Sides[1].Point[0] = x + shift;
     point.Sides[1].Point[1] = 10.0;
     point.Sides[1].Curve = sheet.edge(3);
@@ -1231,5 +1236,134 @@ TEST(SplitLines, ALineEndingBesideASharpCornerIsRefused)
     }
     DeleteAll(A);
     DeleteAll(B);
+  }
+}
+
+TEST(SkeletonSplitLines, BadArgumentsAndAnEmptySkeletonAreRefusedAndLeaveTheArraysAlone)
+{
+  Sheet sheet;
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  computation.Skeleton = StripSkeleton(sheet);
+  const struct
+  {
+    const char* name;
+    VyrIQelStPartition* face;
+    VyrQelTessSupport* support;
+  } cases[] = {
+      {"no face", nullptr, sheet.support.get()},
+      {"an edge for the face", sheet.edge(0), sheet.support.get()},
+      {"no support", sheet.face(), nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    EXPECT_EQ(computation.ComputeSkeletonSplitLines(c.face, c.support, 1, A, B), E_INVALIDARG);
+    EXPECT_EQ(A.Size() + B.Size(), 0);
+  }
+  computation.Skeleton->Release();
+  computation.Skeleton = new VyrQelMedialSkeleton();
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  EXPECT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), 1, A, B), E_FAIL);
+  EXPECT_EQ(A.Size() + B.Size(), 0);
+}
+
+TEST(SkeletonSplitLines, PlacingAnEndTakesTheCandidateOfTheSenseOntoTheNearestNodeOfTheDistribution)
+{
+  // The bottom's first edge is 20 long: at size 2 its distribution has a node every 2 millimetres.
+  // The end goes to the node nearest its candidate, backward for sense 1 and forward otherwise, and
+  // stays there; within half a size of the corner it goes onto the corner vertex. A candidate on a
+  // node keeps its abscissa and its node.
+  Sheet sheet;
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  VyrQelStListOfPartitions loop = Bounding(sheet);
+  ASSERT_EQ(loop[0], sheet.edge(0));
+  VyrQelStNode* const node = sheet.Mesh(2, {}).front();  // the node of the corner at (40, 0)
+  ASSERT_NE(node, nullptr);
+  const struct
+  {
+    int sense;
+    double backward;
+    double forward;
+    VyrQelStNode* node;
+    double expected;
+  } cases[] = {
+      {1, 7.3, 12.6, nullptr, 8.0}, {-1, 7.3, 12.6, nullptr, 12.0}, {1, 0.9, 12.6, nullptr, 0.0},
+      {-1, 7.3, 17.4, nullptr, 18.0}, {1, 7.3, 12.6, node, 7.3},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << c.sense << ": " << c.backward << ", " << c.forward);
+    double abscissa = -1.0;
+    int position = -1;
+    VyrQelStNode* placedNode = nullptr;
+    VyrIQelStPartition* edge = nullptr;
+    ASSERT_EQ(computation.PlaceSplitEnd(abscissa, position, placedNode, edge, c.backward, 0,
+                                        c.sense == 1 ? c.node : nullptr, c.forward, 0,
+                                        c.sense == 1 ? nullptr : c.node, &loop, sheet.face(),
+                                        sheet.support.get(), c.sense),
+              S_OK);
+    EXPECT_NEAR(abscissa, c.expected, 1e-9);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(placedNode, c.node);
+    EXPECT_EQ(edge, sheet.edge(0));
+  }
+
+  // Refused: no face, no loop, a negative position or abscissa.
+  double abscissa = -1.0;
+  int position = -1;
+  VyrQelStNode* placedNode = nullptr;
+  VyrIQelStPartition* edge = nullptr;
+  for (const auto& [face, list, backPosition, forwardAbscissa] :
+       {std::tuple{static_cast<VyrIQelStPartition*>(nullptr), &loop, 0, 1.0},
+        std::tuple{sheet.face(), static_cast<VyrQelStListOfPartitions*>(nullptr), 0, 1.0},
+        std::tuple{sheet.face(), &loop, -1, 1.0}, std::tuple{sheet.face(), &loop, 0, -1.0}})
+  {
+    EXPECT_EQ(computation.PlaceSplitEnd(abscissa, position, placedNode, edge, 1.0, backPosition, nullptr,
+                                        forwardAbscissa, 0, nullptr, list, face, sheet.support.get(), 1),
+              E_INVALIDARG);
+    EXPECT_EQ(edge, nullptr);
+  }
+}
+
+TEST(SkeletonSplitLines, MedialPointsFacingAnEdgeOffTheFaceArePassedOver)
+{
+  // The points in the middle of the strip name an edge of another face for the bottom: they are
+  // passed over, and the run goes on to give the same line square across near each end.
+  for (const int direction : {1, -1})
+  {
+    SCOPED_TRACE(direction);
+    Sheet sheet;
+    ASSERT_TRUE(sheet.support);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    double at[2] = {0.0, 0.0};
+    for (const bool off : {false, true})
+    {
+      if (computation.Skeleton)
+        computation.Skeleton->Release();
+      computation.Skeleton = StripSkeleton(sheet, 1.0, 0.0, off ? sheet.source.edges[0] : nullptr);
+      VyrQelArrayOfPtr A;
+      VyrQelArrayOfPtr B;
+      ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), direction, A, B),
+                S_OK);
+      ASSERT_EQ(NbLines(A, B), 1);
+      const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+      const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+      EXPECT_NEAR(start->Point[1], 0.0, 1e-6);
+      EXPECT_NEAR(end->Point[1], 10.0, 1e-6);
+      EXPECT_NEAR(start->Point[0], end->Point[0], 1e-3);
+      at[off ? 1 : 0] = start->Point[0];
+      DeleteAll(A);
+      DeleteAll(B);
+    }
+    EXPECT_NEAR(at[1], at[0], 1e-9);
+    EXPECT_GT(direction * (at[1] - 20.0), 10.0);
   }
 }

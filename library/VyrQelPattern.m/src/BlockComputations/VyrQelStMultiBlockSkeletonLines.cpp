@@ -683,18 +683,11 @@ HRESULT VyrQelStMultiBlockComputation::PlaceSplitEnd(double& abscissa, int& posi
   {
     const VyrQelTessCurve* curve = Curves::Curve(element);
     const double length = curve ? Curves::Length(curve) : -1.0;
+    // Onto the nearest node of the distribution, then the end rule. Only a point the rule took off
+    // an end is snapped again with the near ends on: that snap sends any inner point to the first
+    // or last inner node, far from the candidate.
     if (curve && a >= 0.0 && a <= length)
-    {
-      int loopPosition = -1;
-      int loopIndex = -1;
-      if (SUCCEEDED(GetLoopOfCurve(element, face, loopPosition, loopIndex, nullptr, nullptr)))
-      {
-        SnapToDistribution(element, MeshSize, a, 0);
-        AdjustSplitAbscissa(element, a, face, support, nullptr, nullptr, 0);
-        if (a > 0.0 && a < length)
-          SnapToDistribution(element, MeshSize, a, 1);
-      }
-    }
+      AdjustSplitAbscissa(element, a, face, support, nullptr, nullptr, 1);
   }
   abscissa = a;
   position = at;

@@ -1052,6 +1052,36 @@ TEST(TessSupportLocation, SolidAngleAtTheNodesOfTheBox)
     }
 }
 
+// A closed turn around a node whose triangles do not make a surface has no solid angle: a triangle of
+// no area in the turn, or two neighbours in the turn folded flat onto each other.
+TEST(TessSupportLocation, SolidAngleOfAFanThatIsNotASurfaceIsRefused)
+{
+  VyrQelTessSupport support;
+  const struct
+  {
+    const char* what;
+    std::vector<VyrMathVector> points;  // the node is point 0
+    std::vector<std::array<int, 3>> triangles;
+  } cases[] = {
+    // Around the origin in the plane; the last triangle has its three corners on the x axis.
+    {"a triangle of no area",
+     {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {2, 0, 0}},
+     {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}, {0, 5, 1}}},
+    // The second and third triangles lie over the first, facing the other way.
+    {"a fold back onto the neighbour",
+     {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.9, 0.1, 0}},
+     {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    HandFace fan = MakeFace(&support, c.points, c.triangles);
+    EXPECT_EQ(fan.freeSides, static_cast<int>(c.triangles.size()));
+    VyrQelTessTriangle* first = fan.face->GetTriangles();
+    EXPECT_EQ(VyrQelTessSupport::GetSolidAngle(first->nodes[0], first), -1.0);
+  }
+}
+
 namespace
 {
 // The support with the refinement of a location along the interpolated normal at hand.

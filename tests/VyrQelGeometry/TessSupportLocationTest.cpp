@@ -677,6 +677,37 @@ TEST(TessSupportLocation, AWayToACornerOnAFaceThatIsNoLongerCurrentEndsOnACurren
   }
 }
 
+// Two triangles apart: an end on a face that is no longer current, with no current face touching it,
+// has no place on the support, and there is no way to or from it.
+TEST(TessSupportLocation, AWayFromOrToAnEndWithNoCurrentFaceAtHandIsRefused)
+{
+  PathSupport support;
+  HandFace left = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  HandFace right = MakeFace(&support, {{5, 0, 0}, {6, 0, 0}, {5, 1, 0}}, {{0, 1, 2}});
+  const VyrQelTessCoordinates onLeft{0.25, 0.25, left.face->GetTriangles()};
+  const VyrQelTessCoordinates onRight{0.25, 0.25, right.face->GetTriangles()};
+  for (VyrQelTessFace* stale : {left.face.get(), right.face.get()})
+  {
+    SCOPED_TRACE(stale == left.face.get() ? "the start's face" : "the end's face");
+    const std::uint32_t state = stale->GetState();
+    stale->SetState(state + 1);
+    ASSERT_FALSE(stale->IsActive());
+    int count = -1;
+    VyrQelTessCoordinates* points = nullptr;
+    double length = -1.0;
+    EXPECT_EQ(support.ComputePath(&onLeft, &onRight, count, points, &length), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(length, 0.0);
+    stale->SetState(state);
+  }
+  // With both faces current again, a way inside one triangle is found.
+  int count = 0;
+  VyrQelTessCoordinates* points = nullptr;
+  const VyrQelTessCoordinates alsoOnLeft{0.5, 0.25, left.face->GetTriangles()};
+  EXPECT_EQ(support.ComputePath(&onLeft, &alsoOnLeft, count, points, nullptr), 1);
+  EXPECT_GE(count, 2);
+}
+
 TEST(TessSupportLocation, AWayThatMeetsTheNormalThroughItsEndGoesOnAtTheSpeedItCrossedWith)
 {
   // Four flat triangles around F = (0, 0, 0): T1 (F, N2, M), T2 (F, N1, N2), T3 (F, K, N1) and,

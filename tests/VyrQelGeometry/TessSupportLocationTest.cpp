@@ -1120,8 +1120,41 @@ struct NormalSupport : VyrQelTessSupport
 {
   using VyrQelTessSupport::AdjustLocalCoordinates;
   using VyrQelTessSupport::GetGlobalCoordinates;
+  using VyrQelTessSupport::GetLocalCoordinates;
 };
 }  // namespace
+
+// Far off the sphere of radius 10, a point located by the walk with refinement lands where its line
+// along the interpolated normal meets the facets: on the ray from the centre through it, as the nodes'
+// normals are radial. Located without, it lands where the walk stops on a facet, off that ray.
+TEST(TessSupportLocation, ALocationAskedToBeRefinedFollowsTheNormalThroughThePoint)
+{
+  BuiltSupport sphere = Build<NormalSupport>(VyrTestBodies::Sphere(), kSag);
+  ASSERT_EQ(sphere.built, S_OK);
+  auto& support = static_cast<NormalSupport&>(*sphere.support);
+  VyrMathVector direction(0.31, 0.47, 0.83);
+  direction.Normalize();
+  double p[3];
+  (40.0 * direction).GetCoord(p);
+  double sines[2] = {0.0, 0.0};
+  for (int adjust = 0; adjust < 2; ++adjust)
+  {
+    SCOPED_TRACE(adjust);
+    VyrQelTessCoordinates location{0.0, 0.0, nullptr};
+    double projection[3] = {0.0, 0.0, 0.0};
+    const double d = support.GetLocalCoordinates(p, &location, nullptr, 2, projection, adjust);
+    ASSERT_NE(location.triangle, nullptr);
+    double at[3];
+    support.GetGlobalCoordinates(&location, at);
+    EXPECT_LT(Distance(at, projection), 1e-9);
+    EXPECT_NEAR(d, Distance(p, projection), 1e-9);
+    VyrMathVector found(projection[0], projection[1], projection[2]);
+    EXPECT_NEAR(found.Norm(), 10.0, kSag);
+    sines[adjust] = (direction ^ found).Norm() / found.Norm();
+  }
+  EXPECT_GT(sines[0], 2e-3);
+  EXPECT_LT(sines[1], 1e-3);
+}
 
 // A flat square [0, 2] x [0, 2] in z = 0 of 4 x 4 cells, each split along its diagonal, whose node
 // normals all lean by 30 degrees towards +x: the smooth surface they stand for is the plane, but the

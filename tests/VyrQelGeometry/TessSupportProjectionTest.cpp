@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -480,6 +481,24 @@ TEST(TessSupportProjection, ALineThroughAPointMeetsTheNearestFaceWithinItsReachE
   EXPECT_EQ(support.GetDirProjCoordinates(cases[0].from, direction, 1.0, nullptr, &location, projection), none);
   double still[3] = {0, 0, 0};
   EXPECT_EQ(support.GetDirProjCoordinates(cases[0].from, still, 1.0, grid, &location, projection), none);
+
+  // With the top switched off, the line from inside meets the bottom, twice as far.
+  const Case& twoFaces = cases[3];
+  double down[3] = {twoFaces.direction[0], twoFaces.direction[1], twoFaces.direction[2]};
+  ASSERT_NE(support.GetDirProjCoordinates(twoFaces.from, down, twoFaces.reach, &location, projection), none);
+  ASSERT_NE(location.triangle, nullptr);
+  VyrQelTessFace* top = location.triangle->face;
+  const std::uint32_t state = top->GetState();
+  top->SetState(state + 1);
+  for (const bool withGrid : {false, true})
+  {
+    SCOPED_TRACE(withGrid ? "grid, top off" : "every triangle, top off");
+    const double d = withGrid ? support.GetDirProjCoordinates(twoFaces.from, down, twoFaces.reach, grid, &location,
+                                                              projection)
+                              : support.GetDirProjCoordinates(twoFaces.from, down, twoFaces.reach, &location, projection);
+    ASSERT_NO_FATAL_FAILURE(ExpectCutAbove(d, location, projection, 20.0, 0.0));
+  }
+  top->SetState(state);
 }
 
 namespace

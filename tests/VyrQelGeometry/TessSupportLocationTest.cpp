@@ -546,6 +546,27 @@ TEST(TessSupportLocation, ACloserPositionIsTheFirstWithinTheAcceptanceOrTheNeare
   EXPECT_EQ(location.triangle, found.triangle);
 }
 
+// On the spike of 40 degrees and the face around it, whose boxes both hold the point 0.3 over the face
+// around the spike: in mode 1 the first face, the spike's, is nearest by its box but has nothing
+// within the radius; the face around the spike is tried next and has the point's foot.
+TEST(TessSupportLocation, ACloserPositionInMode1IsSoughtOnTheOtherFacesWhenTheNearestBoxHasNone)
+{
+  BuiltSupport spike = Build<ChoosingSupport>(VyrTestBodies::FoldBack(40.0), kSag);
+  ASSERT_EQ(spike.built, S_OK);
+  auto& support = static_cast<ChoosingSupport&>(*spike.support);
+  int count = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(count);
+  ASSERT_EQ(count, 2);
+  double p[3] = {15.0, 15.0, 0.3};
+  VyrQelTessCoordinates location{0.25, 0.25, nullptr};
+  ASSERT_EQ(support.FindCloserPosition(p, 1.0, 0.0, 1, location), S_OK);
+  ASSERT_NE(location.triangle, nullptr);
+  EXPECT_EQ(location.triangle->face, faces[1]);
+  double at[3] = {0, 0, 0};
+  support.GetGlobalCoordinates(&location, at);
+  EXPECT_LT(Distance(at, p), 1.0);
+}
+
 TEST(TessSupportLocation, ShortestPathOnTheBoxHasItsUnfoldedLength)
 {
   BuiltSupport box = Build(VyrTestBodies::Box(), kSag);

@@ -201,6 +201,38 @@ TEST(MeshOffset, NodesTouchingAnotherMeshedPartKeepStillWhenPartsAreMarked)
   other->Release();
 }
 
+// A node with no element around it fails; a node of bars only has no surface to leave and keeps still
+// without failing. The corner node, listed after a node of fewer elements, still gets its offset.
+TEST(MeshOffset, ANodeOfNoElementFailsAndANodeOfBarsOnlyKeepsStill)
+{
+  Corner corner;
+  const double lonePoint[3] = {5, 5, 5};
+  VyrQelNode* lone = nullptr;
+  corner.mesh->CreateNode(corner.part, lonePoint, lone);
+  const double barPoints[2][3] = {{2, 0, 0}, {3, 0, 0}};
+  VyrQelNode* ends[2] = {};
+  for (int i = 0; i < 2; ++i)
+    corner.mesh->CreateNode(corner.part, barPoints[i], ends[i]);
+  VyrQelElement* bar = nullptr;
+  corner.mesh->CreateElement(corner.domain, VyrQelConnectivityServices::GetConnectivity("BAR2"), 2, ends, bar);
+  ASSERT_NE(bar, nullptr);
+
+  VyrQelMeshOffset offset;
+  VyrQelNode* list[4] = {corner.nodes[4], corner.nodes[0], lone, ends[0]};
+  offset.SetListOfNodes(4, list);
+  ASSERT_EQ(offset.Compute(corner.part, 0), S_OK);
+  EXPECT_EQ(offset.GetNbFail(), 1);
+  const std::array<double, 3> expected[4] = {{0, 0, -1}, {-1, -1, -1}, {0, 0, 0}, {0, 0, 0}};
+  for (int n = 0; n < 4; ++n)
+  {
+    SCOPED_TRACE(n);
+    double vector[3] = {7, 7, 7};
+    offset.GetOffset(list[n], vector);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(vector[k], expected[n][static_cast<std::size_t>(k)], 1e-9);
+  }
+}
+
 // Two triangles folded almost back onto each other: the nodes of the fold would go further than the
 // longest offset allowed, so they fail and keep a zero offset, while the other nodes are offset.
 TEST(MeshOffset, NodesOfAFoldTurnedBackFail)

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using namespace GeometryFixtures;
 
@@ -218,6 +219,36 @@ TEST(TessFace, SwappingADiagonalKeepsEveryRingOnItsEdge)
       freeSides += triangles[t].neighbours[i] ? 0 : 1;
   EXPECT_EQ(freeSides, 16);
   EXPECT_NEAR(square.face->ComputeNormals(), 32.0, 1e-9);
+}
+
+// The check marks what its mode asks about: an odd mode a triangle turned against its nodes' normals
+// (mark 2), mode 3 a triangle of quality below 1e-6 and mode 2 one below 1e-8 (mark 1); a face with
+// such a finding fails.
+TEST(TessFace, TheCheckMarksTheTrianglesItsModeAsksAbout)
+{
+  VyrQelTessSupport support;
+  const struct
+  {
+    const char* what;
+    std::vector<VyrMathVector> points;  // the nodes' normals are +z
+    int mode;
+    int mark;  // 0: found sound
+  } cases[] = {
+    {"sound, every mode", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 3, 0},
+    {"turned over, odd mode", {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, 1, 2},
+    {"turned over, even mode", {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, 2, 0},
+    {"quality 5e-8, mode 3", {{0, 0, 0}, {1, 0, 0}, {0.5, 5e-8, 0}}, 3, 1},
+    {"quality 5e-8, mode 2", {{0, 0, 0}, {1, 0, 0}, {0.5, 5e-8, 0}}, 2, 0},
+    {"quality 5e-8, mode 1", {{0, 0, 0}, {1, 0, 0}, {0.5, 5e-8, 0}}, 1, 0},
+    {"quality 5e-10, mode 2", {{0, 0, 0}, {1, 0, 0}, {0.5, 5e-10, 0}}, 2, 1},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    HandFace hand = MakeFace(&support, c.points, {{0, 1, 2}});
+    EXPECT_EQ(hand.face->Check(c.mode), c.mark ? E_FAIL : S_OK);
+    EXPECT_EQ(hand.face->GetTriangles()->mark, c.mark);
+  }
 }
 
 TEST(TessFace, AFaceWithoutTrianglesHasNothingToLinkRepairOrBound)

@@ -174,6 +174,25 @@ TEST(TessMPSupport, GroupsBecomeFacesThatShareTheirNodeNumbers)
   VyrQel2DPointOnSupport free(support, inside);
   EXPECT_EQ(free.LocateOnSupport(nullptr, 0), S_OK);
   EXPECT_TRUE(free.IsLocatedOnSupport());
+
+  // An object that is no node of the mesh: the point is located from its own coordinates.
+  const double onQuads[3] = {0.5, 1.5, 0.0};
+  auto* loose = new VyrQel2DPointOnSupport();
+  loose->SetCoordinates(onQuads);
+  ASSERT_EQ(support->LocateOnSupport(mesh.quadElements[0], loose), S_OK);
+  EXPECT_TRUE(loose->IsLocatedOnSupport());
+  EXPECT_EQ(loose->GetTessFace(), support->GetAllFaces(faceCount)[0]);
+  loose->GetGlobalCoordinates(xyz);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(xyz[k], onQuads[k], 1e-9);
+  delete loose;
+
+  // A support not built has no nodes to put a point on.
+  VyrQelTessMPSupport unbuilt;
+  auto* unplaced = new VyrQel2DPointOnSupport();
+  EXPECT_EQ(unbuilt.LocateOnSupport(shared, unplaced), E_FAIL);
+  EXPECT_FALSE(unplaced->IsLocatedOnSupport());
+  delete unplaced;
 }
 
 TEST(TessMPSupport, TheNodeMapNamesEachNodesLatestCopy)

@@ -110,6 +110,39 @@ TEST(TessProvider, ATubeHasTheCurvatureOfItsRadiusAtEveryNode)
   }
 }
 
+// On the sphere of radius 10 the nodes have the curvature of its radius, except at the poles, where
+// the surface's parameters meet: there the surface has no normal, and the nodes keep none.
+TEST(TessProvider, ASphereHasTheCurvatureOfItsRadiusAndNoNormalAtItsPoles)
+{
+  VyrBody_var sphere = VyrTestBodies::Sphere();
+  HRESULT result = E_FAIL;
+  std::unique_ptr<VyrQelTessSupport> support = Tessellated(sphere, 0, nullptr, 1, result);
+  ASSERT_EQ(result, S_OK);
+  int count = 0;
+  VyrQelTessFace** faces = support->GetAllFaces(count);
+  ASSERT_GT(count, 0);
+  int poles = 0;
+  for (int f = 0; f < count; ++f)
+  {
+    ASSERT_NE(faces[f], nullptr);
+    for (int k = 0; k < faces[f]->GetNumberOfNodes(); ++k)
+    {
+      const VyrQelTessNode& node = faces[f]->GetNodes()[k];
+      if (std::fabs(std::fabs(node.xyz[2]) - 10.0) < 1e-5)
+      {
+        ++poles;
+        EXPECT_EQ(node.Normal().Norm(), 0.0);
+      }
+      else
+      {
+        EXPECT_NEAR(node.curvature, 0.1, 1e-4);
+        EXPECT_NEAR(node.Normal().Norm(), 1.0, 1e-5);
+      }
+    }
+  }
+  EXPECT_GE(poles, 2);
+}
+
 // A placed body is tessellated in the global frame: each node of a face and each point of a wire's
 // curve is where the placement takes the same node of the body left in place, and the normals of the
 // faces turn with the placement.

@@ -2,6 +2,7 @@
 // support that cannot be built.
 #include "GeometryFixtures.h"
 #include "VyrMathBox.h"
+#include "VyrQelGrid.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveByFaceNodesData.h"
 #include "VyrQelTessTriangle.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -243,10 +245,25 @@ TEST(TessSupportBuild, ASuppressedFaceLeavesAHoleInTheArrayAndOpensItsNeighbours
     for (const VyrQelTessTriangle* neighbour : gone->GetTriangles()[t].neighbours)
       leaning += neighbour && neighbour->face != gone ? 1 : 0;
   ASSERT_GT(leaning, 0);
+  support.SetGridActive();
+  ASSERT_NE(support.GetGrid(), nullptr);
   support.SuppressFace(gone);
   faces = support.GetAllFaces(count);
   EXPECT_EQ(count, 6);
   EXPECT_EQ(faces[2], nullptr);
+  // The grid has let go of the face's triangles: over the whole box it holds those of the other five.
+  std::set<const void*> live;
+  for (int f = 0; f < count; ++f)
+    if (faces[f])
+      for (int t = 0; t < faces[f]->GetNumberOfTriangles(); ++t)
+        live.insert(&faces[f]->GetTriangles()[t]);
+  double everywhere[6] = {-1, -1, -1, 11, 21, 31};
+  int found = 0;
+  void** objects = nullptr;
+  support.GetGrid()->GetNeighborObjects(everywhere, found, objects);
+  std::set<const void*> held(objects, objects + found);
+  std::free(objects);
+  EXPECT_EQ(held, live);
   EXPECT_EQ(support.GetTessFace(cadFace), nullptr);
   int open = 0;
   for (int f = 0; f < count; ++f)

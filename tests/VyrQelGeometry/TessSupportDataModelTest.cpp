@@ -103,6 +103,41 @@ TEST(TessTriangleRings, PairsTriplesAndReversedEdges)
   ExpectSupportSound(support, {pair.face.get()});
 }
 
+// Two pairs on one edge joined side to side splice into one ring of four, non-manifold on every member;
+// taking one out leaves a ring of the other three.
+TEST(TessTriangleRings, TwoRingsJoinedOnOneEdgeBecomeOne)
+{
+  VyrQelTessSupport support;
+  HandFace sheets = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}},
+                             {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}, {1, 0, 5}}, false);
+  VyrQelTessTriangle* t = sheets.face->GetTriangles();
+  t[0].AddInAdjacency(0, &t[1], 0);
+  t[2].AddInAdjacency(0, &t[3], 0);
+  t[0].AddInAdjacency(0, &t[2], 0);
+  const auto ring = [](VyrQelTessTriangle* start) {
+    std::set<VyrQelTessTriangle*> members;
+    VyrQelTessTriangle* member = start;
+    int side = 0;
+    for (int k = 0; k < 10 && member && (k == 0 || member != start); ++k)
+    {
+      members.insert(member);
+      VyrQelTessTriangle* next = member->neighbours[side];
+      side = member->GetEdge(side);
+      member = next;
+    }
+    return member == start ? members : std::set<VyrQelTessTriangle*>{};
+  };
+  EXPECT_EQ(ring(&t[0]).size(), 4u);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_TRUE(t[k].IsNonManifold(0)) << k;
+  ExpectSupportSound(support, {sheets.face.get()});
+
+  t[2].RemoveFromAdjacency(0);
+  EXPECT_EQ(t[2].neighbours[0], nullptr);
+  EXPECT_EQ(ring(&t[0]), (std::set<VyrQelTessTriangle*>{&t[0], &t[1], &t[3]}));
+  ExpectSupportSound(support, {sheets.face.get()});
+}
+
 TEST(TessNodeTriangleIterator, ReturnsEveryTriangleOfAFanOnceAndTheStartAgainWhenItIsOpen)
 {
   VyrQelTessSupport support;

@@ -546,6 +546,27 @@ TEST(TessSupportLocation, ACloserPositionIsTheFirstWithinTheAcceptanceOrTheNeare
   EXPECT_EQ(location.triangle, found.triangle);
 }
 
+// On the spike of 40 degrees and the face around it, whose boxes both hold the point 0.3 over the face
+// around the spike: in mode 1 the first face, the spike's, is nearest by its box but has nothing
+// within the radius; the face around the spike is tried next and has the point's foot.
+TEST(TessSupportLocation, ACloserPositionInMode1IsSoughtOnTheOtherFacesWhenTheNearestBoxHasNone)
+{
+  BuiltSupport spike = Build<ChoosingSupport>(VyrTestBodies::FoldBack(40.0), kSag);
+  ASSERT_EQ(spike.built, S_OK);
+  auto& support = static_cast<ChoosingSupport&>(*spike.support);
+  int count = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(count);
+  ASSERT_EQ(count, 2);
+  double p[3] = {15.0, 15.0, 0.3};
+  VyrQelTessCoordinates location{0.25, 0.25, nullptr};
+  ASSERT_EQ(support.FindCloserPosition(p, 1.0, 0.0, 1, location), S_OK);
+  ASSERT_NE(location.triangle, nullptr);
+  EXPECT_EQ(location.triangle->face, faces[1]);
+  double at[3] = {0, 0, 0};
+  support.GetGlobalCoordinates(&location, at);
+  EXPECT_LT(Distance(at, p), 1.0);
+}
+
 TEST(TessSupportLocation, ShortestPathOnTheBoxHasItsUnfoldedLength)
 {
   BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
@@ -675,6 +696,37 @@ TEST(TessSupportLocation, AWayToACornerOnAFaceThatIsNoLongerCurrentEndsOnACurren
     EXPECT_LT(Distance(last, c.corner), 1e-9);
     stale->SetState(state);
   }
+}
+
+// Two triangles apart: an end on a face that is no longer current, with no current face touching it,
+// has no place on the support, and there is no way to or from it.
+TEST(TessSupportLocation, AWayFromOrToAnEndWithNoCurrentFaceAtHandIsRefused)
+{
+  PathSupport support;
+  HandFace left = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  HandFace right = MakeFace(&support, {{5, 0, 0}, {6, 0, 0}, {5, 1, 0}}, {{0, 1, 2}});
+  const VyrQelTessCoordinates onLeft{0.25, 0.25, left.face->GetTriangles()};
+  const VyrQelTessCoordinates onRight{0.25, 0.25, right.face->GetTriangles()};
+  for (VyrQelTessFace* stale : {left.face.get(), right.face.get()})
+  {
+    SCOPED_TRACE(stale == left.face.get() ? "the start's face" : "the end's face");
+    const std::uint32_t state = stale->GetState();
+    stale->SetState(state + 1);
+    ASSERT_FALSE(stale->IsActive());
+    int count = -1;
+    VyrQelTessCoordinates* points = nullptr;
+    double length = -1.0;
+    EXPECT_EQ(support.ComputePath(&onLeft, &onRight, count, points, &length), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(length, 0.0);
+    stale->SetState(state);
+  }
+  // With both faces current again, a way inside one triangle is found.
+  int count = 0;
+  VyrQelTessCoordinates* points = nullptr;
+  const VyrQelTessCoordinates alsoOnLeft{0.5, 0.25, left.face->GetTriangles()};
+  EXPECT_EQ(support.ComputePath(&onLeft, &alsoOnLeft, count, points, nullptr), 1);
+  EXPECT_GE(count, 2);
 }
 
 TEST(TessSupportLocation, AWayThatMeetsTheNormalThroughItsEndGoesOnAtTheSpeedItCrossedWith)
@@ -1052,6 +1104,36 @@ TEST(TessSupportLocation, SolidAngleAtTheNodesOfTheBox)
     }
 }
 
+// A closed turn around a node whose triangles do not make a surface has no solid angle: a triangle of
+// no area in the turn, or two neighbours in the turn folded flat onto each other.
+TEST(TessSupportLocation, SolidAngleOfAFanThatIsNotASurfaceIsRefused)
+{
+  VyrQelTessSupport support;
+  const struct
+  {
+    const char* what;
+    std::vector<VyrMathVector> points;  // the node is point 0
+    std::vector<std::array<int, 3>> triangles;
+  } cases[] = {
+    // Around the origin in the plane; the last triangle has its three corners on the x axis.
+    {"a triangle of no area",
+     {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {2, 0, 0}},
+     {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}, {0, 5, 1}}},
+    // The second and third triangles lie over the first, facing the other way.
+    {"a fold back onto the neighbour",
+     {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.9, 0.1, 0}},
+     {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    HandFace fan = MakeFace(&support, c.points, c.triangles);
+    EXPECT_EQ(fan.freeSides, static_cast<int>(c.triangles.size()));
+    VyrQelTessTriangle* first = fan.face->GetTriangles();
+    EXPECT_EQ(VyrQelTessSupport::GetSolidAngle(first->nodes[0], first), -1.0);
+  }
+}
+
 namespace
 {
 // The support with the refinement of a location along the interpolated normal at hand.
@@ -1059,8 +1141,41 @@ struct NormalSupport : VyrQelTessSupport
 {
   using VyrQelTessSupport::AdjustLocalCoordinates;
   using VyrQelTessSupport::GetGlobalCoordinates;
+  using VyrQelTessSupport::GetLocalCoordinates;
 };
 }  // namespace
+
+// Far off the sphere of radius 10, a point located by the walk with refinement lands where its line
+// along the interpolated normal meets the facets: on the ray from the centre through it, as the nodes'
+// normals are radial. Located without, it lands where the walk stops on a facet, off that ray.
+TEST(TessSupportLocation, ALocationAskedToBeRefinedFollowsTheNormalThroughThePoint)
+{
+  BuiltSupport sphere = Build<NormalSupport>(VyrTestBodies::Sphere(), kSag);
+  ASSERT_EQ(sphere.built, S_OK);
+  auto& support = static_cast<NormalSupport&>(*sphere.support);
+  VyrMathVector direction(0.31, 0.47, 0.83);
+  direction.Normalize();
+  double p[3];
+  (40.0 * direction).GetCoord(p);
+  double sines[2] = {0.0, 0.0};
+  for (int adjust = 0; adjust < 2; ++adjust)
+  {
+    SCOPED_TRACE(adjust);
+    VyrQelTessCoordinates location{0.0, 0.0, nullptr};
+    double projection[3] = {0.0, 0.0, 0.0};
+    const double d = support.GetLocalCoordinates(p, &location, nullptr, 2, projection, adjust);
+    ASSERT_NE(location.triangle, nullptr);
+    double at[3];
+    support.GetGlobalCoordinates(&location, at);
+    EXPECT_LT(Distance(at, projection), 1e-9);
+    EXPECT_NEAR(d, Distance(p, projection), 1e-9);
+    VyrMathVector found(projection[0], projection[1], projection[2]);
+    EXPECT_NEAR(found.Norm(), 10.0, kSag);
+    sines[adjust] = (direction ^ found).Norm() / found.Norm();
+  }
+  EXPECT_GT(sines[0], 2e-3);
+  EXPECT_LT(sines[1], 1e-3);
+}
 
 // A flat square [0, 2] x [0, 2] in z = 0 of 4 x 4 cells, each split along its diagonal, whose node
 // normals all lean by 30 degrees towards +x: the smooth surface they stand for is the plane, but the

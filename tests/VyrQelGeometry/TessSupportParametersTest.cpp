@@ -286,33 +286,48 @@ TEST(TessSupportParameters, AResetVersionLetsTheParametersBeSetAgain)
 
 // With layers asked ("LayerControl" 3) the 3D rules' step is 200 times the sag and at most the size
 // that the body's proportions advise, a fifth of the box's smallest side; without, it is 1000 times
-// the sag and no triangle side of the box comes near the advised size.
+// the sag and no triangle side of the box comes near the advised size. The surface rules do the same
+// when two cells are asked across each gap ("MinCellsPerGap" 2).
 TEST(TessSupportParameters, LayersCapTheStepAtTheSizeTheBodyAdvises)
 {
-  double longest[2] = {0.0, 0.0};
-  for (const int layers : {3, 0})
+  const struct
   {
-    SCOPED_TRACE(layers);
-    Topology rules3D("VyrQelTestTopology3DRules", "VyrQel3DRulesTopology", VyrTestBodies::Box());
-    ASSERT_NE(rules3D.extension, nullptr);
-    rules3D.Own().doubles = {{"GeometrySizeValue", 10.0}};
-    rules3D.Mesher().ints = {{"LayerControl", layers}};
-    ASSERT_EQ(rules3D.extension->SetTessellationParameters(rules3D.mesher, 0, std::atan(1.0)), S_OK);
-    VyrQelTessSupport& support = *rules3D.extension->GetSupport();
-    int count = 0;
-    VyrQelTessFace** faces = support.GetAllFaces(count);
-    double& side = longest[layers == 3 ? 0 : 1];
-    for (int f = 0; f < count; ++f)
-      for (int t = 0; faces[f] && t < faces[f]->GetNumberOfTriangles(); ++t)
-      {
-        const VyrQelTessTriangle& triangle = faces[f]->GetTriangles()[t];
-        for (int k = 0; k < 3; ++k)
-          side = std::max(side, (triangle.nodes[k]->Position() - triangle.nodes[(k + 1) % 3]->Position()).Norm());
-      }
+    const char* testLateType;
+    const char* kindLateType;
+    const char* parameter;
+    int capping;  // the value that asks for the cap
+  } kinds[] = {
+    {"VyrQelTestTopology3DRules", "VyrQel3DRulesTopology", "LayerControl", 3},
+    {"VyrQelTestTopologySurfaceRules", "VyrQelSurfaceRulesTopology", "MinCellsPerGap", 2},
+  };
+  for (const auto& kind : kinds)
+  {
+    SCOPED_TRACE(kind.parameter);
+    double longest[2] = {0.0, 0.0};
+    for (const int value : {kind.capping, 0})
+    {
+      SCOPED_TRACE(value);
+      Topology topology(kind.testLateType, kind.kindLateType, VyrTestBodies::Box());
+      ASSERT_NE(topology.extension, nullptr);
+      topology.Own().doubles = {{"GeometrySizeValue", 10.0}};
+      topology.Mesher().ints = {{kind.parameter, value}};
+      ASSERT_EQ(topology.extension->SetTessellationParameters(topology.mesher, 0, std::atan(1.0)), S_OK);
+      VyrQelTessSupport& support = *topology.extension->GetSupport();
+      int count = 0;
+      VyrQelTessFace** faces = support.GetAllFaces(count);
+      double& side = longest[value == kind.capping ? 0 : 1];
+      for (int f = 0; f < count; ++f)
+        for (int t = 0; faces[f] && t < faces[f]->GetNumberOfTriangles(); ++t)
+        {
+          const VyrQelTessTriangle& triangle = faces[f]->GetTriangles()[t];
+          for (int k = 0; k < 3; ++k)
+            side = std::max(side, (triangle.nodes[k]->Position() - triangle.nodes[(k + 1) % 3]->Position()).Norm());
+        }
+    }
+    EXPECT_GT(longest[0], 0.0);
+    EXPECT_LE(longest[0], 2.0 + 1e-5);
+    EXPECT_GT(longest[1], 5.0);
   }
-  EXPECT_GT(longest[0], 0.0);
-  EXPECT_LE(longest[0], 2.0 + 1e-5);
-  EXPECT_GT(longest[1], 5.0);
 }
 
 // A mesher of element shape 1 without a sag switch asks for sags exactly when it holds a local size

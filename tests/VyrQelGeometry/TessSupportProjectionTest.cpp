@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -269,6 +270,63 @@ TEST(TessSupportProjection, ACornerIsOnTheBoundaryOnlyThroughAnotherTriangle)
 
 namespace
 {
+struct CrossingSupport : VyrQelTessSupport
+{
+  using VyrQelTessSupport::GetGlobalCoordinates;
+  using VyrQelTessSupport::GetPreciseIntersection;
+};
+}  // namespace
+
+// The rectangle [0, 2] x [0, 1] with a node at (1, 0) on its free bottom side: a segment that crosses
+// the bottom exactly at that node meets the side of its first triangle at a corner. The record is
+// carried around the node to the free side of the next triangle, and stays at the node, where the
+// segment leaves the support; the second triangle sees the crossing at its other corner and stops.
+TEST(TessSupportProjection, ARunEndCrossingTheRimAtANodeEndsAtThatNode)
+{
+  CrossingSupport support;
+  HandFace rectangle = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {0, 1, 0}},
+                                {{0, 1, 4}, {1, 2, 3}, {1, 3, 4}, {0, 4, 5}});
+  VyrQelTessTriangle* triangles = rectangle.face->GetTriangles();
+  const struct
+  {
+    const char* what;
+    VyrQelTessTriangle* triangle;  // its side 0 lies on the bottom
+    double u;                      // the record's place on that side
+    double from[3];
+    double to[3];
+  } cases[] = {
+    {"from the left triangle, at the end of its side", &triangles[0], 0.3, {1.5, -0.5, 0}, {0.5, 0.5, 0}},
+    {"from the right triangle, at the start of its side", &triangles[1], 0.5, {0.5, -0.5, 0}, {1.5, 0.5, 0}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::vector<double> input(c.from, c.from + 3);
+    input.insert(input.end(), c.to, c.to + 3);
+    double* points = input.data();
+    VyrQelTessSupport::VyrQelProjectCurve work[2] = {};
+    work[0].location = {c.u, 0.0, c.triangle};
+    work[0].boundary = 1;  // on free side 0, its foot just beyond it
+    work[0].validity = -1;
+    work[1].location = {0.5, 0.3, &triangles[2]};
+    work[1].validity = 1;
+    int index = 0;
+    support.GetPreciseIntersection(0, index, 1, 1, points, work);
+    EXPECT_EQ(index, 0);
+    double at[3];
+    support.GetGlobalCoordinates(&work[0].location, at);
+    EXPECT_NEAR(at[0], 1.0, 1e-12);
+    EXPECT_NEAR(at[1], 0.0, 1e-12);
+    ASSERT_NE(work[0].location.triangle, nullptr);
+    EXPECT_NE(work[0].location.triangle, c.triangle);
+    EXPECT_GE(work[0].boundary, 1);
+    EXPECT_LE(work[0].boundary, 3);
+    EXPECT_EQ(work[0].location.triangle->GetNextActiveInAdjacency(work[0].boundary - 1), nullptr);
+  }
+}
+
+namespace
+{
 // The support with its outward directions at the free boundary at hand.
 struct DirectingSupport : VyrQelTessSupport
 {
@@ -423,6 +481,24 @@ TEST(TessSupportProjection, ALineThroughAPointMeetsTheNearestFaceWithinItsReachE
   EXPECT_EQ(support.GetDirProjCoordinates(cases[0].from, direction, 1.0, nullptr, &location, projection), none);
   double still[3] = {0, 0, 0};
   EXPECT_EQ(support.GetDirProjCoordinates(cases[0].from, still, 1.0, grid, &location, projection), none);
+
+  // With the top switched off, the line from inside meets the bottom, twice as far.
+  const Case& twoFaces = cases[3];
+  double down[3] = {twoFaces.direction[0], twoFaces.direction[1], twoFaces.direction[2]};
+  ASSERT_NE(support.GetDirProjCoordinates(twoFaces.from, down, twoFaces.reach, &location, projection), none);
+  ASSERT_NE(location.triangle, nullptr);
+  VyrQelTessFace* top = location.triangle->face;
+  const std::uint32_t state = top->GetState();
+  top->SetState(state + 1);
+  for (const bool withGrid : {false, true})
+  {
+    SCOPED_TRACE(withGrid ? "grid, top off" : "every triangle, top off");
+    const double d = withGrid ? support.GetDirProjCoordinates(twoFaces.from, down, twoFaces.reach, grid, &location,
+                                                              projection)
+                              : support.GetDirProjCoordinates(twoFaces.from, down, twoFaces.reach, &location, projection);
+    ASSERT_NO_FATAL_FAILURE(ExpectCutAbove(d, location, projection, 20.0, 0.0));
+  }
+  top->SetState(state);
 }
 
 namespace

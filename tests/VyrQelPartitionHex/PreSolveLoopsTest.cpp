@@ -4,8 +4,8 @@
 // that is switched off, by the integer program.
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
-#include "VyrMathBox.h"
 #include "VyrIQelConnectivity.h"
+#include "VyrMathBox.h"
 #include "VyrQelElement.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrTestHostPart.h"
@@ -102,20 +102,38 @@ TEST(PreSolveSweepLoopsDeathTest, WithoutPreSolveTheProgramGivesEveryLoopTheSame
 // The user fixes the outer wall at 4 layers and the inner chain at 3 + 3: PreSolve may move neither
 // loop and leaves them to the program, whose equation ties the outer wall's edge to the sum of the
 // chain's. Raising the user's seeds as little as it can, it takes the outer wall to 6 and keeps the
-// chain.
+// chain. In all-hexahedra the counts are balanced at twice the size: the user's 4 and 3 count as 2
+// and 2 (1.5 rounded), the outer wall goes to 4, and doubled back every loop is even, 8 against
+// 4 + 4.
 TEST(PreSolveSweepLoops, LoopsTheUserFixedApartAreTiedByTheProgram)
 {
-  // Hex-dominant, so that the counts are not halved for an all-hex sweep.
-  VyrTestHostPart host(VyrBodyBuilder::Boxes(Tube()), "tube", VyrHostCommand::Hex, 3.0, VyrHostShape::HexDominant);
-  ASSERT_NE(host.Body(), nullptr);
-  VyrCell* outer = EdgeAlongZ(host.Body(), 0.0, 0.0, 0.0, 12.0);
-  VyrCell* lower = EdgeAlongZ(host.Body(), 5.0, 5.0, 0.0, 3.0);
-  VyrCell* upper = EdgeAlongZ(host.Body(), 5.0, 5.0, 3.0, 12.0);
-  ASSERT_TRUE(outer && lower && upper);
-  ASSERT_TRUE(host.Distribute(outer, 4));
-  ASSERT_TRUE(host.Distribute(lower, 3));
-  ASSERT_TRUE(host.Distribute(upper, 3));
-  ASSERT_EQ(host.Mesh(), S_OK) << host.ReportedKeys();
-  EXPECT_TRUE(Near(host.NodesAlong({0.0, 0.0, 0.0}, {0.0, 0.0, 12.0}), {2.0, 4.0, 6.0, 8.0, 10.0}));
-  EXPECT_TRUE(Near(host.NodesAlong({5.0, 5.0, 0.0}, {5.0, 5.0, 12.0}), {1.0, 2.0, 3.0, 6.0, 9.0}));
+  const struct
+  {
+    const char* name;
+    VyrHostShape shape;
+    std::vector<double> outer;
+    std::vector<double> inner;
+  } cases[] = {
+      {"hex-dominant", VyrHostShape::HexDominant, {2.0, 4.0, 6.0, 8.0, 10.0}, {1.0, 2.0, 3.0, 6.0, 9.0}},
+      {"all hexahedra",
+       VyrHostShape::Hexahedra,
+       {1.5, 3.0, 4.5, 6.0, 7.5, 9.0, 10.5},
+       {0.75, 1.5, 2.25, 3.0, 5.25, 7.5, 9.75}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestHostPart host(VyrBodyBuilder::Boxes(Tube()), "tube", VyrHostCommand::Hex, 3.0, c.shape);
+    ASSERT_NE(host.Body(), nullptr);
+    VyrCell* outer = EdgeAlongZ(host.Body(), 0.0, 0.0, 0.0, 12.0);
+    VyrCell* lower = EdgeAlongZ(host.Body(), 5.0, 5.0, 0.0, 3.0);
+    VyrCell* upper = EdgeAlongZ(host.Body(), 5.0, 5.0, 3.0, 12.0);
+    ASSERT_TRUE(outer && lower && upper);
+    ASSERT_TRUE(host.Distribute(outer, 4));
+    ASSERT_TRUE(host.Distribute(lower, 3));
+    ASSERT_TRUE(host.Distribute(upper, 3));
+    ASSERT_EQ(host.Mesh(), S_OK) << host.ReportedKeys();
+    EXPECT_TRUE(Near(host.NodesAlong({0.0, 0.0, 0.0}, {0.0, 0.0, 12.0}), c.outer));
+    EXPECT_TRUE(Near(host.NodesAlong({5.0, 5.0, 0.0}, {5.0, 5.0, 12.0}), c.inner));
+  }
 }

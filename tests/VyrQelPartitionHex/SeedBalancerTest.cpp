@@ -188,3 +188,15 @@ TEST(SeedBalancerLaterals, APointImposedInsideALateralFaceLeavesItsPerimeterAsIt
     EXPECT_NEAR(perimeter, 120.0, 1e-9);
   }
 }
+
+TEST(SweepSourceShapes, CurvedFacesLongAndNarrowNeedTheMiddlesOfTheirLongSidesClose)
+{
+  // A ring sector: the rectangle x in [10, 11], z in [0, 1] turned by 1.5 radians about the z axis.
+  // Each of its four curved faces has two arcs that turn by 1.5 radians as its long sides, over ten
+  // times as long as its short sides, and the middles of the arcs lie one apart: every face passes.
+  const std::vector<std::array<double, 3>> section = {{10, 0, 0}, {11, 0, 0}, {11, 0, 1}, {10, 0, 1}};
+  std::vector<int> sides;
+  EXPECT_EQ(MappableFaces(VyrBodyBuilder::RevolvedPolygon(section, {0, 0, 0}, {0, 0, 1}, 1.5), false, 1, &sides), 6);
+  for (int count : sides)
+    EXPECT_EQ(count, 4);
+}

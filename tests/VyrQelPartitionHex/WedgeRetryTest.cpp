@@ -4,6 +4,8 @@
 #include "HostEdition.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelMsbMeshabilityMgr.h"
+#include "VyrQelMsbMeshableVol.h"
 #include "VyrQelPHMSweepVolManager.h"
 #include "VyrQelPartitionHexMesherADP.h"
 #include "VyrQelStSpecsManager.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace
@@ -97,4 +100,47 @@ TEST(PartitionHexWedgeRetry, OnlyAFirstAllHexAttemptWithWedgesAndNothingElseToBl
   ASSERT_EQ(request.GetGlobalMeshSize(size), S_OK);
   EXPECT_DOUBLE_EQ(size, 4.0);
   WedgeRetry::AttemptOf(request) = 1;
+}
+
+// A corner sharper than 20 degrees on a sweep source explains the wedges of an all-hex request, so it
+// is not meshed again for them: the sweep records of an all-hex request look for one, those of a
+// hex-dominant request do not.
+TEST(PartitionHexWedgeRetry, AllHexSweepsReportASourceCornerSharperThanTwentyDegrees)
+{
+  using Section = std::vector<std::array<double, 3>>;
+  const struct
+  {
+    const char* name;
+    Section section;
+    int allHex;
+    bool sharp;
+  } cases[] = {
+      // The corner at the origin is atan(5 / 20), 14 degrees.
+      {"14 degrees, all-hex", {{0, 0, 0}, {20, 0, 0}, {20, 5, 0}}, 1, true},
+      {"14 degrees, hex-dominant", {{0, 0, 0}, {20, 0, 0}, {20, 5, 0}}, 0, false},
+      // The sharpest corner is atan(8 / 20), 22 degrees.
+      {"22 degrees, all-hex", {{0, 0, 0}, {20, 0, 0}, {20, 8, 0}}, 1, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestHostPart host(VyrBodyBuilder::Prism(c.section, 10.0), "prism", VyrHostCommand::Hex, 5.0,
+                         VyrHostShape::HexDominant);
+    VyrTestHostEdition edition(host);
+    ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+    ASSERT_EQ(edition.Mesher().GlobalUnMesh(), S_OK);
+    const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+    ASSERT_EQ(regions.size(), 1u);
+    VyrQelMsbMeshabilityMgr manager(regions[0]->GetTopManager(), 0, 5.0);
+    ASSERT_EQ(manager.ComputeMeshability(0, 0), S_OK);
+    VyrQelMsbMeshableVol* technique = manager.GetActiveMeshTech(regions[0]);
+    ASSERT_NE(technique, nullptr);
+    ASSERT_TRUE(technique->IsSweep());
+    VyrQelArrayOfPtr volumes;
+    volumes.Append(technique);
+    const VyrQelPHMSweepVolManager sweeps(volumes, 5.0, c.allHex);
+    ASSERT_TRUE(sweeps.IsValid());
+    ASSERT_EQ(sweeps.GetNumberOfSweeps(), 1);
+    EXPECT_EQ(sweeps.HasSharpCorner(), c.sharp);
+  }
 }

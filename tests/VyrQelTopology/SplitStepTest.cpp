@@ -422,3 +422,46 @@ TEST(SplitStep, AContactInTheMiddleOfACurveIsCutUnlessAnActiveExternalVertexStan
     Destroy(path);
   }
 }
+
+TEST(SplitStep, AStartVertexNearAnEdgeEndSnapsToItUnlessThatEndCouldGoAndIsNoEndOfThePath)
+{
+  // A step crosses the square's lower left side 0.2 from one of its ends. The corner could never
+  // be inactivated, so the cut snaps to it; the straight middle vertex of the side could, so the
+  // cut is made where asked, unless that vertex is an end of the path itself.
+  struct Case
+  {
+    double x;
+    bool middleEndsThePath;
+    double expected;
+    bool made;
+  };
+  for (const Case& c : {Case{14.8, true, 15.0, false}, Case{14.8, false, 14.8, true}, Case{0.2, false, 0.0, false}})
+  {
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.middleEndsThePath);
+    VyrTestBuiltTopology built(SquareWithMidSideVertices(), 5.0);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    ASSERT_EQ(built.built, S_OK);
+    VyrQelTopManager& manager = built.Manager();
+    VyrQelTopVertex* middle = VertexAt(manager, 15.0, 0.0);
+    VyrQelTopEdge* side = ActiveEdgeBetween(manager, 0.0, 0.0, 15.0, 0.0);
+    ASSERT_TRUE(middle && side);
+    const double abscissa = OnEdge(side, 0.0)[0] < 1.0 ? c.x : 15.0 - c.x;
+    const double a[3] = {c.x, 0.0, 0.0};
+    const double b[3] = {c.x, 30.0, 0.0};
+    auto* step = new VyrQelTopSplitStep(Segment(a, b), nullptr, side, abscissa);
+    const int vertices = built.Active(VyrQelTopologicalDimension::Vertex);
+    VyrQelTopVertex* vertex = nullptr;
+    ASSERT_EQ(step->CreateStartVertex(built.modifier, 0.5, side, abscissa, vertex,
+                                      c.middleEndsThePath ? middle : nullptr, nullptr),
+              0);
+    ASSERT_NE(vertex, nullptr);
+    EXPECT_EQ(step->GetVertex(), vertex);
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    EXPECT_NEAR(xyz[0], c.expected, 1e-6);
+    EXPECT_NEAR(xyz[1], 0.0, 1e-6);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Vertex), vertices + (c.made ? 1 : 0));
+    ExpectTopologySound(manager);
+    Destroy(step);
+  }
+}

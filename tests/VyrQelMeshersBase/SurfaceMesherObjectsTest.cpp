@@ -26,6 +26,8 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopologyMemory.h"
 #include "VyrIQelTopology.h"
 #include "VyrIQelVirtualBox.h"
 #include "VyrInstantiate.h"
@@ -658,6 +660,37 @@ VYR_DEFINE_EXTENSION(VyrEQelTestTopologyObjReader, VyrIQelParameterAccess, "VyrQ
 VYR_REGISTER_BOA(VyrIQelParameterAccess, VyrEQelTestTopologyObjReader);
 VYR_DEFINE_EXTENSION(VyrEQelTestTopologyObjWriter, VyrIQelParameterWriteAccess, "VyrQelTopologyObj");
 VYR_REGISTER_BOA(VyrIQelParameterWriteAccess, VyrEQelTestTopologyObjWriter);
+
+// A topology built in memory for the plate, outside any mesh part: its support is tessellated at the
+// geometry size that the host keeps for the topology, and the plate is loaded, built into its one
+// domain and simplified.
+TEST(TopologyMemory, ThePlateIsLoadedBuiltAndSimplifiedAtTheHostsGeometrySize)
+{
+  VyrQelPath* path = nullptr;
+  VyrBody_var plate = VyrTestBodies::Plate();
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(plate.operator->(), path), S_OK);
+  {
+    VyrQelTopologyMemory memory;
+    ASSERT_EQ(memory.Init(), S_OK);
+    auto* writer = Query<VyrIQelParameterWriteAccess>(memory.GetTopology(), IID_VyrIQelParameterWriteAccess);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_EQ(writer->SetParameter("GeometrySizeValue", 10.0), S_OK);
+    writer->Release();
+    ASSERT_EQ(memory.SetSupport(plate.operator->(), path, 0, nullptr), S_OK);
+    const VyrQelTopManager* manager = memory.GetTopology()->GetTopologyManager();
+    ASSERT_NE(manager, nullptr);
+    const VyrQelTessSupport* support = manager->GetTessSupport();
+    ASSERT_NE(support, nullptr);
+    // The sag is a hundredth of the size, the repair tolerance a tenth.
+    ASSERT_NEAR(support->GetSag2(), 0.1 * 0.1, 1e-12);
+    ASSERT_NEAR(support->GetRepairTolerance2(), 1.0, 1e-12);
+    ASSERT_EQ(memory.Build(), S_OK);
+    EXPECT_EQ(manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 1);
+    EXPECT_EQ(manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Face), 1);
+    EXPECT_GE(manager->GetStep(), VyrQelStepClusteringDone);
+  }
+  path->Release();
+}
 
 // Driven by its caller (a support, a size, then the mesh), the direct mesher builds the topology of
 // the plate and meshes it in its studio at that size: quadrangles of the front covering the plate.

@@ -283,3 +283,28 @@ TEST(EdgeTangents, ALensIsMeasuredByItsThickness)
   EXPECT_EQ(VyrQelTopMath::IsALens(lone), -1.0);
   delete lone;
 }
+
+// Across a plate of two faces the diagonal meets the edge between them half-way up: that edge
+// blocks the way, and the point where the way meets it is given. Once the edge is inactive the
+// two faces make one domain and the way is direct.
+TEST(EdgeTangents, AnActiveEdgeAcrossTheWayBlocksItWhereItIsMet)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* end = VertexAt(manager, 60.0, 30.0);
+  VyrQelTopEdge* inner = LastSharedEdge(manager);
+  ASSERT_TRUE(start && end && inner);
+  double point[3] = {-1.0, -1.0, -1.0};
+  EXPECT_FALSE(VyrQelTopMath::IsDirectPath(start, end, point, 0.5));
+  EXPECT_NEAR(point[0], 30.0, 1e-6);
+  EXPECT_NEAR(point[1], 15.0, 0.5);
+  EXPECT_NEAR(point[2], 0.0, 1e-6);
+
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
+  EXPECT_TRUE(VyrQelTopMath::IsDirectPath(start, end, point, 0.5));
+  ExpectTopologySound(manager);
+}

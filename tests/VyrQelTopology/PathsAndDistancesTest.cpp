@@ -245,6 +245,95 @@ TEST(PathIntersections, PartlyCoveringOverlapsAreSplitWhereTheOtherOneStartsAndE
 
 namespace
 {
+// The path stretch and type of each record of the list, in order.
+std::vector<std::array<double, 2>> Stretches(VyrQelList<VyrQelTessCurveInt>& crossings)
+{
+  std::vector<std::array<double, 2>> stretches;
+  for (int i = 0; i < crossings.Size(); ++i)
+  {
+    double onPath[3];
+    double onCurve[3];
+    double distance = 0.0;
+    int sense = 0;
+    int flag = 0;
+    EXPECT_EQ(crossings[i]->GetInt(1, onPath, onCurve, distance, sense, flag), S_OK);
+    stretches.push_back({onPath[0], onPath[1]});
+  }
+  return stretches;
+}
+}  // namespace
+
+// Overlaps that the filter drops or keeps as they are: one along too short a stretch of its curve,
+// one across the path; one that starts with another and runs on beyond it is cut at the other's
+// end; and two overlaps along the plate's lower sides that meet at the vertex between them are left
+// alone although they share a little of the path.
+TEST(PathIntersections, OverlapsThatAreDroppedCutOrLeftAsTheyAre)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* left = ActiveEdgeBetween(manager, 0.0, 0.0, 30.0, 0.0);
+  VyrQelTopEdge* right = ActiveEdgeBetween(manager, 30.0, 0.0, 60.0, 0.0);
+  ASSERT_TRUE(left && right);
+  const Curve path({0, 0, 0, 60, 0, 0});
+  const Curve near({2, 0.01, 0, 6, 0.01, 0});
+  const Curve far({2, 0.5, 0, 8, 0.5, 0});
+  const Curve across({5, -1, 0, 5, 1, 0});
+  VyrQelList<VyrQelTessCurveInt> crossings;
+
+  const double stretch[3] = {2, 6, 4};
+  const double short_[3] = {0, 0.05, 0.025};
+  const double whole[3] = {0, 2, 1};
+  crossings.Append(Record(path.curve, near.curve, left, TessCurveConfusion, stretch, short_));
+  crossings.Append(Record(path.curve, across.curve, right, TessCurveConfusion, stretch, whole));
+  ASSERT_EQ(VyrQelTopologyServices::FilterPathIntersections(path.curve, crossings, 1e-3, 0.1), S_OK);
+  EXPECT_EQ(crossings.Size(), 0);
+  DeleteAll(crossings);
+
+  // [2, 8] starts with [2, 6]: its part beyond 6 stays, and of the two on [2, 6] the farther.
+  const double longer[3] = {2, 8, 5};
+  const double onFar[3] = {0, 6, 3};
+  const double onNear[3] = {0, 4, 2};
+  crossings.Append(Record(path.curve, near.curve, left, TessCurveConfusion, stretch, onNear));
+  crossings.Append(Record(path.curve, far.curve, right, TessCurveConfusion, longer, onFar));
+  ASSERT_EQ(VyrQelTopologyServices::FilterPathIntersections(path.curve, crossings, 1e-3, 0.1), S_OK);
+  const std::vector<std::array<double, 2>> cut = Stretches(crossings);
+  ASSERT_EQ(cut.size(), 2u);
+  EXPECT_NEAR(cut[0][0], 2.0, 1e-6);
+  EXPECT_NEAR(cut[0][1], 6.0, 1e-6);
+  EXPECT_NEAR(cut[1][0], 6.0, 1e-6);
+  EXPECT_NEAR(cut[1][1], 8.0, 1e-6);
+  for (int i = 0; i < crossings.Size(); ++i)
+  {
+    VyrQelTessCurve* first = nullptr;
+    VyrQelTessCurve* second = nullptr;
+    void* object = nullptr;
+    TessCurveIntersectionType type = TessCurvePointIntersection;
+    crossings[i]->GetData(first, second, object, type);
+    EXPECT_EQ(object, static_cast<void*>(right)) << i;
+  }
+  DeleteAll(crossings);
+
+  // Along the lower sides, [0, 30.5] ends and [29.3, 60] starts within the tolerance of the vertex
+  // at x = 30.
+  const double alongLeft[3] = {0, 30.5, 15};
+  const double alongRight[3] = {29.3, 60, 45};
+  const double onLeft[3] = {0, left->GetLengthOnTess(), 0.5 * left->GetLengthOnTess()};
+  const double onRight[3] = {0, right->GetLengthOnTess(), 0.5 * right->GetLengthOnTess()};
+  crossings.Append(Record(path.curve, right->GetCurveOnSupport(), right, TessCurveConfusion, alongRight, onRight));
+  crossings.Append(Record(path.curve, left->GetCurveOnSupport(), left, TessCurveConfusion, alongLeft, onLeft));
+  ASSERT_EQ(VyrQelTopologyServices::FilterPathIntersections(path.curve, crossings, 1.0, 0.1), S_OK);
+  const std::vector<std::array<double, 2>> kept = Stretches(crossings);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_NEAR(kept[0][0], 0.0, 1e-6);
+  EXPECT_NEAR(kept[0][1], 30.5, 1e-6);
+  EXPECT_NEAR(kept[1][0], 29.3, 1e-5);
+  EXPECT_NEAR(kept[1][1], 60.0, 1e-6);
+  DeleteAll(crossings);
+}
+
+namespace
+{
 // The box loaded with one domain on every face.
 struct BoxWithDomains
 {

@@ -12,6 +12,7 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopOperActivateEdge.h"
+#include "VyrQelTopSimplificationOperator.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyServices.h"
 #include "VyrTopologyValidator.h"
@@ -131,4 +132,42 @@ TEST(PointOutsideCheck, APathThroughTheNextDomainIsRefusedWithTheCheckAndOutside
     EXPECT_EQ(VyrQelTopologyServices::IsPointOutside(domain, c.point, use, half, c.check), c.answer);
     EXPECT_EQ(VyrQelTopologyServices::IsPointOutsideNew(domain, c.point, use, half, c.check), c.answer);
   }
+}
+
+// A rectangle split along its diagonal into two domains. From the middle of its left side, a point
+// of the upper domain is inside; one of the lower domain lies beyond the diagonal, whose crossing
+// turns the answer to outside, by both tests.
+TEST(PointOutsideCheck, ABoundaryEdgeCrossedOnTheWayTurnsTheAnswer)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* corners[2] = {VertexAt(manager, 0.0, 0.0), VertexAt(manager, 60.0, 30.0)};
+  ASSERT_TRUE(corners[0] && corners[1]);
+  VyrQelListOfTopologicalObject created(1);
+  ASSERT_EQ(VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(corners, nullptr, 0.1, created, nullptr), S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  VyrQelTopEdge* side = ActiveEdgeBetween(manager, 0.0, 0.0, 0.0, 30.0);
+  ASSERT_NE(side, nullptr);
+  const VyrQelTopEdgeUse* use = side->GetFirstUse();
+  ASSERT_NE(use, nullptr);
+  const VyrQelTopDomain* domain = use->GetContour()->GetDomain();
+  ASSERT_TRUE(domain->IsActive());
+  const double half = 0.5 * side->GetLengthOnTess();
+  const struct
+  {
+    double x;
+    double y;
+    short answer;
+  } cases[] = {{10.0, 20.0, -1}, {45.0, 5.0, 1}, {30.0, 4.0, 1}, {55.0, 20.0, 1}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    const VyrQel2DPointOnSupport point = Located(manager, c.x, c.y);
+    ASSERT_TRUE(point.IsLocatedOnSupport());
+    EXPECT_EQ(VyrQelTopologyServices::IsPointOutside(domain, &point, use, half, 0), c.answer);
+    EXPECT_EQ(VyrQelTopologyServices::IsPointOutsideNew(domain, &point, use, half, 0), c.answer);
+  }
+  ExpectTopologySound(manager);
 }

@@ -571,3 +571,55 @@ TEST(PointChains, BothEndsOfAFourPointAreaMoveOutToTheSize)
     delete std::exchange(point, point->next);
   ExpectTopologySound(manager);
 }
+
+// A pair across a strip that flares out: 1 wide at (a, c), then 2, 3 and 5 wide one point further
+// back on a's side and forward on c's. The pair moves out, tagging the points it takes, while the
+// pair beyond is narrower than the size and wider than the pair itself.
+TEST(PointChains, ATwoPointAreaMovesOutWhileThePairBeyondStaysNarrowAndWidens)
+{
+  VyrTestBuiltTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  struct Case
+  {
+    double size;
+    int reached;  // how far out the pair ends
+  };
+  for (const Case& c : {Case{4.0, 2}, Case{10.0, 3}, Case{1.5, 0}})
+  {
+    SCOPED_TRACE(c.size);
+    manager.GetMeshSpecs()->SetSimplificationSize(c.size);
+    VyrQelTopComp component;
+    std::array<VyrQelTopPoint*, 4> low{NewPoint(0.0, 0.0, &component), NewPoint(-1.0, 0.0, &component),
+                                       NewPoint(-2.0, 0.0, &component), NewPoint(-3.0, 0.0, &component)};
+    std::array<VyrQelTopPoint*, 4> high{NewPoint(0.0, 1.0, &component), NewPoint(-1.0, 2.0, &component),
+                                        NewPoint(-2.0, 3.0, &component), NewPoint(-3.0, 5.0, &component)};
+    VyrListPtrVyrQelTopPoint points;
+    for (int k = 3; k >= 0; --k)
+      points.Append(low[k]);
+    for (VyrQelTopPoint* point : high)
+      points.Append(point);
+    VyrQelTopComp* chained = &component;
+    ASSERT_EQ(VyrQelTopPointServices::ChainPointsInContour(chained, points), S_OK);
+    low[0]->areaTag = high[0]->areaTag = 7;
+
+    VyrQelThinArea area;
+    ASSERT_EQ(VyrQelTopPointServices::InitThinArea(&area), S_OK);
+    area.numberOfPoints = 2;
+    area.points[0] = low[0];
+    area.points[1] = high[0];
+    ASSERT_EQ(VyrQelTopPointServices::SearchQuadrilateral(&manager, &area), S_OK);
+    EXPECT_EQ(area.points[0], low[c.reached]);
+    EXPECT_EQ(area.points[1], high[c.reached]);
+    for (int k = 1; k < 4; ++k)
+    {
+      EXPECT_EQ(low[k]->areaTag, k <= c.reached ? 7 : 0) << k;
+      EXPECT_EQ(high[k]->areaTag, k <= c.reached ? 7 : 0) << k;
+    }
+    delete[] area.points;
+    component.lastPoint->next = nullptr;
+    for (VyrQelTopPoint* point = component.firstPoint; point;)
+      delete std::exchange(point, point->next);
+  }
+  ExpectTopologySound(manager);
+}

@@ -12,6 +12,7 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopSimplificationOperator.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -399,4 +400,59 @@ TEST(SimplificationOperator, AJoinThatFindsNoPathFailsAndLeavesTheTopologyAsItWa
   EXPECT_EQ(u.Active(VyrQelTopologicalDimension::Edge), edges);
   EXPECT_EQ(u.Active(VyrQelTopologicalDimension::Domain), 1);
   ExpectTopologySound(manager);
+}
+
+// Along the plate's lower border the two corners are joined through the foot of the inner edge. As
+// three edges meet there, only the first of the two border edges is taken, and nothing is laid.
+TEST(SimplificationOperator, TwoBorderEdgesThroughAVertexOfThreeEdgesGiveOnlyTheFirst)
+{
+  Plate plate;
+  ASSERT_EQ(plate.built.built, S_OK);
+  VyrQelTopManager& manager = plate.built.Manager();
+  VyrQelTopVertex* pair[2] = {VertexAt(manager, 0.0, 0.0), VertexAt(manager, 60.0, 0.0)};
+  VyrQelTopEdge* first = ActiveEdgeBetween(manager, 0.0, 0.0, 30.0, 0.0);
+  VyrQelTopEdge* second = ActiveEdgeBetween(manager, 30.0, 0.0, 60.0, 0.0);
+  ASSERT_TRUE(pair[0] && pair[1] && first && second);
+  VyrQelTopVertex* const far = pair[1];
+  VyrQelListOfTopologicalObject common;
+  bool found = false;
+  VyrQelTopSimplificationOperator::SearchCommonEdge(pair[0], pair[1], nullptr, common, found);
+  EXPECT_TRUE(found);
+  ASSERT_EQ(common.Size(), 2);
+  EXPECT_EQ(common.GetAt(0), first);
+  EXPECT_EQ(common.GetAt(1), second);
+
+  const int edges = plate.built.Active(VyrQelTopologicalDimension::Edge);
+  const int vertices = plate.built.Active(VyrQelTopologicalDimension::Vertex);
+  VyrQelListOfTopologicalObject created(1);
+  VyrQelListOfTopologicalObject impacted(1);
+  ASSERT_EQ(VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(pair, nullptr, 0.1, created, &impacted), S_OK);
+  ASSERT_EQ(created.Size(), 1);
+  EXPECT_EQ(created.GetAt(0), first);
+  EXPECT_EQ(impacted.Size(), 0);  // it was active already
+  EXPECT_EQ(pair[1], far);
+  EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Edge), edges);
+  EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Vertex), vertices);
+  EXPECT_TRUE(VertexAt(manager, 30.0, 0.0) != nullptr);
+  ExpectTopologySound(manager);
+}
+
+// A vertex switched off is no end of a split: the domain search refuses it and says why.
+TEST(SimplificationOperator, TheDomainSearchRefusesAnInactiveVertex)
+{
+  VyrTestBuiltTopology square(SquareWithMidSideVertices(), 5.0);
+  ASSERT_EQ(square.built, S_OK);
+  square.base.topology.SetAlgorithms(&square.algorithms);
+  VyrQelTopManager& manager = square.Manager();
+  VyrQelTopVertex* middle = VertexAt(manager, 15.0, 0.0);
+  VyrQelTopVertex* opposite = VertexAt(manager, 15.0, 30.0);
+  ASSERT_TRUE(middle && opposite);
+  ASSERT_NE(VyrQelTopSimplificationOperator::SearchDomain(middle, opposite), nullptr);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(square.modifier->InactivateVertex(middle, wire, 1, nullptr), S_OK);
+  ASSERT_FALSE(middle->IsActive());
+  VyrTestDevLogCapture log;
+  EXPECT_EQ(VyrQelTopSimplificationOperator::SearchDomain(middle, opposite), nullptr);
+  EXPECT_EQ(VyrQelTopSimplificationOperator::SearchDomain(opposite, middle), nullptr);
+  EXPECT_EQ(log.Count("Invalid inactive vertex"), 2);
 }

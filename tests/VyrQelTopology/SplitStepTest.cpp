@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -287,4 +289,179 @@ TEST(SplitStep, ComputePathCutsAtTheCrossingOfADomainEdgeAndNotAtTheStartVertexO
   EXPECT_NEAR(path->GetCurve()->GetLength(-1), 0.5 * std::hypot(60.0, 30.0), 1e-3);
   EXPECT_NEAR(path->GetLength(), std::hypot(60.0, 30.0), 1e-3);
   Destroy(path);
+}
+
+namespace
+{
+VyrQelTessCurve* Polyline(const std::vector<std::array<double, 2>>& points)
+{
+  std::vector<double> xyz;
+  for (const auto& point : points)
+    xyz.insert(xyz.end(), {point[0], point[1], 0.0});
+  return new VyrQelTessCurve(static_cast<int>(points.size()), xyz.data(), 1, nullptr);
+}
+
+// The point of the plane z = 0 at an abscissa along a straight edge, from its first current vertex.
+std::array<double, 2> OnEdge(const VyrQelTopEdge* edge, double abscissa)
+{
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  edge->GetCurrentVertices(ends[0], ends[1]);
+  double a[3];
+  double b[3];
+  ends[0]->GetCurrentCoor(a);
+  ends[1]->GetCurrentCoor(b);
+  const double ratio = abscissa / edge->GetLengthOnTess();
+  return {a[0] + ratio * (b[0] - a[0]), a[1] + ratio * (b[1] - a[1])};
+}
+}  // namespace
+
+TEST(SplitStep, APathThatJoinsAnEdgeOnTheWayIsCutWhereItJoinsAndWhereItLeaves)
+{
+  Plate plate;
+  ASSERT_EQ(plate.built.built, S_OK);
+  VyrQelTopManager& manager = plate.built.Manager();
+  VyrQelTopVertex* start = VertexAt(manager, 0.0, 30.0);
+  VyrQelTopVertex* end = VertexAt(manager, 30.0, 30.0);
+  VyrQelTopEdge* bottom = ActiveEdgeBetween(manager, 0.0, 0.0, 30.0, 0.0);
+  ASSERT_TRUE(start && end && bottom);
+  // Down to the bottom side, along it within a tenth of the tolerance, and up again.
+  auto* path = new VyrQelTopSplitStep(start, end, Polyline({{0.0, 30.0}, {10.0, 0.1}, {25.0, 0.1}, {30.0, 30.0}}));
+  ASSERT_EQ(path->ValidatePathInDomains(0.5, 1), 0);
+  ASSERT_EQ(path->GetNbSteps(), 4);
+  const VyrQelTopSplitStep* joins = path->GetNext();
+  const VyrQelTopSplitStep* leaves = joins->GetNext();
+  ASSERT_EQ(joins->GetCrossedEdge(), bottom);
+  ASSERT_EQ(leaves->GetCrossedEdge(), bottom);
+  EXPECT_NEAR(OnEdge(bottom, joins->GetAbscissa())[0], 10.0, 0.1);
+  EXPECT_NEAR(OnEdge(bottom, leaves->GetAbscissa())[0], 25.0, 0.1);
+  EXPECT_EQ(leaves->GetNext()->GetVertex(), end);
+  EXPECT_NEAR(joins->GetCurve()->GetLength(-1), 15.0, 0.1);
+  Destroy(path);
+}
+
+TEST(SplitStep, APathAlongAnEdgeBeyondItsEndIsCutAgainAtThatEnd)
+{
+  // The path runs from one corner along the lower side, whose last short piece is shorter than the
+  // half tolerance: the whole path lies along the long piece, which it leaves at the piece's end.
+  // A long piece is told by the length of the contact, a short one by the geometry of its end.
+  struct Case
+  {
+    double pieceEnd;
+    double sideEnd;
+  };
+  for (const Case& c : {Case{29.8, 30.0}, Case{3.0, 3.2}})
+  {
+    SCOPED_TRACE(c.pieceEnd);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0},
+                                                             {c.pieceEnd, 0.0, 0.0},
+                                                             {c.sideEnd, 0.0, 0.0},
+                                                             {c.sideEnd, 30.0, 0.0},
+                                                             {0.0, 30.0, 0.0}}),
+                               5.0);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    ASSERT_EQ(built.built, S_OK);
+    VyrQelTopManager& manager = built.Manager();
+    VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0);
+    VyrQelTopVertex* end = VertexAt(manager, c.sideEnd, 0.0);
+    VyrQelTopEdge* piece = ActiveEdgeBetween(manager, 0.0, 0.0, c.pieceEnd, 0.0);
+    ASSERT_TRUE(start && end && piece);
+    auto* path = new VyrQelTopSplitStep(start, end, Polyline({{0.0, 0.0}, {c.sideEnd, 0.0}}));
+    ASSERT_EQ(path->ValidatePathInDomains(0.5, 1), 0);
+    ASSERT_EQ(path->GetNbSteps(), 3);
+    const VyrQelTopSplitStep* atEnd = path->GetNext();
+    ASSERT_EQ(atEnd->GetCrossedEdge(), piece);
+    EXPECT_NEAR(OnEdge(piece, atEnd->GetAbscissa())[0], c.pieceEnd, 1e-4);
+    EXPECT_NEAR(path->GetCurve()->GetLength(-1), c.pieceEnd, 1e-4);
+    EXPECT_NEAR(path->GetLength(), c.sideEnd, 1e-4);
+    Destroy(path);
+  }
+}
+
+TEST(SplitStep, AContactInTheMiddleOfACurveIsCutUnlessAnActiveExternalVertexStandsThere)
+{
+  // The curve rises to within a tenth of the tolerance of the upper side and comes down again.
+  // Without the vertex pass, a contact at the side's middle vertex is tolerated and one elsewhere
+  // cuts the curve on the side; with it, the vertex itself becomes a step.
+  struct Case
+  {
+    double apex;
+    unsigned char vertexFlag;
+    int steps;
+    bool onVertex;
+  };
+  for (const Case& c : {Case{15.0, 0, 2, false}, Case{10.0, 0, 3, false}, Case{15.0, 1, 3, true}})
+  {
+    SCOPED_TRACE(testing::Message() << c.apex << " " << int{c.vertexFlag});
+    VyrTestBuiltTopology built(SquareWithMidSideVertices(), 5.0);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    ASSERT_EQ(built.built, S_OK);
+    VyrQelTopManager& manager = built.Manager();
+    VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0);
+    VyrQelTopVertex* end = VertexAt(manager, 30.0, 0.0);
+    VyrQelTopVertex* middle = VertexAt(manager, 15.0, 30.0);
+    VyrQelTopEdge* upperLeft = ActiveEdgeBetween(manager, 0.0, 30.0, 15.0, 30.0);
+    ASSERT_TRUE(start && end && middle && upperLeft);
+    VyrQelListOfTopologicalObject domains;
+    start->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0);
+    ASSERT_EQ(domains.Size(), 1);
+    auto* domain = static_cast<VyrQelTopDomain*>(domains.GetAt(0));
+    auto* path = new VyrQelTopSplitStep(start, end, Polyline({{0.0, 0.0}, {c.apex, 29.9}, {30.0, 0.0}}));
+    ASSERT_EQ(path->ValidatePath(domain, 0.5, 1, 1, c.vertexFlag), 0);
+    ASSERT_EQ(path->GetNbSteps(), c.steps);
+    if (c.steps == 3)
+    {
+      const VyrQelTopSplitStep* cut = path->GetNext();
+      if (c.onVertex)
+        EXPECT_EQ(cut->GetVertex(), middle);
+      else
+      {
+        ASSERT_EQ(cut->GetCrossedEdge(), upperLeft);
+        EXPECT_NEAR(OnEdge(upperLeft, cut->GetAbscissa())[0], c.apex, 0.1);
+      }
+    }
+    Destroy(path);
+  }
+}
+
+TEST(SplitStep, AStartVertexNearAnEdgeEndSnapsToItUnlessThatEndCouldGoAndIsNoEndOfThePath)
+{
+  // A step crosses the square's lower left side 0.2 from one of its ends. The corner could never
+  // be inactivated, so the cut snaps to it; the straight middle vertex of the side could, so the
+  // cut is made where asked, unless that vertex is an end of the path itself.
+  struct Case
+  {
+    double x;
+    bool middleEndsThePath;
+    double expected;
+    bool made;
+  };
+  for (const Case& c : {Case{14.8, true, 15.0, false}, Case{14.8, false, 14.8, true}, Case{0.2, false, 0.0, false}})
+  {
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.middleEndsThePath);
+    VyrTestBuiltTopology built(SquareWithMidSideVertices(), 5.0);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    ASSERT_EQ(built.built, S_OK);
+    VyrQelTopManager& manager = built.Manager();
+    VyrQelTopVertex* middle = VertexAt(manager, 15.0, 0.0);
+    VyrQelTopEdge* side = ActiveEdgeBetween(manager, 0.0, 0.0, 15.0, 0.0);
+    ASSERT_TRUE(middle && side);
+    const double abscissa = OnEdge(side, 0.0)[0] < 1.0 ? c.x : 15.0 - c.x;
+    const double a[3] = {c.x, 0.0, 0.0};
+    const double b[3] = {c.x, 30.0, 0.0};
+    auto* step = new VyrQelTopSplitStep(Segment(a, b), nullptr, side, abscissa);
+    const int vertices = built.Active(VyrQelTopologicalDimension::Vertex);
+    VyrQelTopVertex* vertex = nullptr;
+    ASSERT_EQ(step->CreateStartVertex(built.modifier, 0.5, side, abscissa, vertex,
+                                      c.middleEndsThePath ? middle : nullptr, nullptr),
+              0);
+    ASSERT_NE(vertex, nullptr);
+    EXPECT_EQ(step->GetVertex(), vertex);
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    EXPECT_NEAR(xyz[0], c.expected, 1e-6);
+    EXPECT_NEAR(xyz[1], 0.0, 1e-6);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Vertex), vertices + (c.made ? 1 : 0));
+    ExpectTopologySound(manager);
+    Destroy(step);
+  }
 }

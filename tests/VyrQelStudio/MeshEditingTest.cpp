@@ -58,6 +58,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
+#include "VyrQelStTopologicalCleanUp.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelTessCurve.h"
@@ -3479,4 +3480,91 @@ TEST(MeshEditing, TheSwapAndTheQuadSplitOnACoarseGridLeaveTheCornersOfAPartition
           EXPECT_GT(ran, 0);
         }
       }
+}
+
+// The structured clean-up of a partitioned studio rebuilds the patch round a turned edge and smooths
+// the nodes of the patch's contour with the inner ones. On a coarse grid whose edge at corner (0, 2)
+// was turned, the contour holds corners of the outline, and the smoothing slid one of them along its
+// line (to about 0.43 or 0.54 off), which alone made the rebuilt patch good enough to be taken.
+// Every corner stays where it is.
+TEST(MeshEditing, TheStructuredCleanUpOfACoarseGridLeavesTheCornersOfAPartitionedOutline)
+{
+  // The five nodes of a 2 x 2 grid that are not corners: (1, 0), (0, 1), (1, 1), (2, 1) and (1, 2).
+  const std::vector<std::array<std::array<double, 2>, 5>> layouts{
+      {{{1.105, 0.0}, {0.0, 1.334}, {1.227, 0.554}, {2.0, 1.051}, {1.402, 2.0}}},
+      {{{1.217, 0.0}, {0.0, 0.622}, {1.421, 1.373}, {2.0, 1.101}, {0.593, 2.0}}},
+  };
+  const int moved[5][2] = {{1, 0}, {0, 1}, {1, 1}, {2, 1}, {1, 2}};
+  const VyrQelStQualityFilter filter{VyrQelStQualityFilter::BadOrWarning, 1.0};
+  for (std::size_t l = 0; l < layouts.size(); ++l)
+  {
+    SCOPED_TRACE("layout " + std::to_string(l));
+    HostGrid grid(2, 2);
+    for (std::size_t m = 0; m < 5; ++m)
+    {
+      const double xyz[3] = {layouts[l][m][0], layouts[l][m][1], 0.0};
+      grid.part->GetMesh()->SetCoordinates(grid.Node(moved[m][0], moved[m][1]), xyz);
+    }
+    VyrIQelStudio* studio = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+    ASSERT_NE(studio, nullptr);
+    VyrIQelStPartition* face = nullptr;
+    std::vector<VyrQelStNode*> nodes;
+    for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
+         partition = partition->GetNext())
+    {
+      if (partition->GetDimension() == 2)
+        face = partition;
+      for (VyrQelStObject* object = partition->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+        nodes.push_back(static_cast<VyrQelStNode*>(object));
+    }
+    ASSERT_NE(face, nullptr);
+    const auto at = [&](double x, double y) -> VyrQelStNode* {
+      for (VyrQelStNode* node : nodes)
+        if (node->GetCoordinates()[0] == x && node->GetCoordinates()[1] == y)
+          return node;
+      return nullptr;
+    };
+    // Turn the edge from (1, 1) to (1, 2) so that the new one leaves corner (0, 2).
+    VyrQelStObject* ends[2] = {at(layouts[l][2][0], layouts[l][2][1]),
+                               at(layouts[l][4][0], layouts[l][4][1])};
+    VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
+    ASSERT_NE(edge, nullptr);
+    VyrQelStSwap swap(studio, VyrQelStOperatorModeEdition);
+    swap.SetObject(edge);
+    swap.SetSwaper(at(0.0, 2.0));
+    int done = 0;
+    ASSERT_GE(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+    ASSERT_EQ(swap.Execute(done, nullptr), S_OK);
+    ASSERT_EQ(done, 1);
+
+    VyrQelStNode* corners[4] = {at(0.0, 0.0), at(2.0, 0.0), at(0.0, 2.0), at(2.0, 2.0)};
+    int attempted = 0;
+    for (const int level : {0, 2})
+      for (int pass = 0; pass < 3; ++pass)
+      {
+        SCOPED_TRACE("level " + std::to_string(level) + ", pass " + std::to_string(pass));
+        int tried = 0;
+        int count = 0;
+        VyrQelStTopologicalCleanUp cleanUp(studio);
+        if (pass == 0)
+          EXPECT_EQ(VyrQelStTopologicalCleanUp::CleanUpPartition(face, tried, count, level), S_OK);
+        else if (pass == 1)
+          EXPECT_EQ(cleanUp.OptimizePartition(face, tried, count, &filter, 1, 0, nullptr), S_OK);
+        else
+          EXPECT_EQ(cleanUp.RemeshDomains(face, tried, count, &filter, 1, 0, 1, 1), S_OK);
+        attempted += tried;
+        for (int c = 0; c < 4; ++c)
+        {
+          ASSERT_NE(corners[c], nullptr);
+          EXPECT_EQ(corners[c]->GetCoordinates()[0], (c & 1) ? 2.0 : 0.0);
+          EXPECT_EQ(corners[c]->GetCoordinates()[1], (c & 2) ? 2.0 : 0.0);
+        }
+        ExpectStudioSound(*studio);
+      }
+    // The fixture reaches the rebuilds that slid a corner.
+    EXPECT_GT(attempted, 0);
+    studio->Remove();
+    studio->Release();
+  }
 }

@@ -11,6 +11,7 @@
 #include "VyrQelDebugger.h"
 #include "VyrQelStCleanUpDomain.h"
 #include "VyrQelStEdge.h"
+#include "VyrQelStLineCornerLocal.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityEvaluator.h"
@@ -170,7 +171,9 @@ int VyrQelStTopologicalCleanUp::ValidateDomain(int checkRegularity, int checkQua
     VyrQelStQualityEvaluator::QENode* records = _Evaluator->GetQENodes(count);
     for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(candidates))
     {
-      if (node->IsFrozen() || !node->GetPosition())
+      // A node on a corner of its line gets no point: sliding it along the line would cut the corner
+      // off.
+      if (node->IsFrozen() || !node->GetPosition() || VyrQelStSitsOnACornerOfItsLine(node))
         continue;
       const int index = _Evaluator->Find(node);
       VyrIQelStPartition* own = node->GetPartition();

@@ -14,6 +14,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopOperInactivateHole.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestPrinted.h"
@@ -583,4 +584,36 @@ TEST(InternalContourOperator, LockingKeepsASquareRimAndRemovesAFlatPattern)
     EXPECT_EQ(rims, 2);
     ExpectTopologySound(block.built.Manager());
   }
+}
+
+// A side of the insert cut after the record listed its edges: the contour now has five current
+// edges against the four listed, so the record no longer matches it, says so, and the locks refuse
+// to run on it.
+TEST(InternalContourOperator, ARecordWhoseContourWasCutNoLongerMatchesIt)
+{
+  PlateWithInsert plate;
+  ASSERT_TRUE(plate.ready);
+  VyrQelListOfTopologicalObject excluded(1);
+  plate.oper.InitListOfContours(&excluded);
+  VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->GetListOfBoundaryEdges(0).Size(), 4);
+  ASSERT_TRUE(record->CheckListOfEdges());
+
+  plate.built.base.topology.SetAlgorithms(&plate.built.algorithms);
+  auto* side = static_cast<VyrQelTopEdge*>(record->GetListOfBoundaryEdges(0).GetAt(0));
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* halves[2] = {nullptr, nullptr};
+  int kind = 0;
+  ASSERT_EQ(plate.built.modifier->CutEdgeNew(side, 0.5 * side->GetLengthOnTess(), vertex, halves[0], halves[1],
+                                             kind),
+            S_OK);
+  const std::string said = VyrTestPrinted([&] { EXPECT_FALSE(record->CheckListOfEdges()); });
+  EXPECT_NE(said.find("Different number of edges : nbEdges computed=5, nbEdges read=4\n"), std::string::npos)
+      << said;
+  EXPECT_FALSE(plate.oper.Check());
+  EXPECT_EQ(plate.oper.LockFacesInternalContours(), E_FAIL);
+  EXPECT_EQ(record->GetListOfBoundaryEdges(1).Size(), 5);  // listed afresh, it matches again
+  EXPECT_TRUE(record->CheckListOfEdges());
+  ExpectTopologySound(plate.built.Manager());
 }

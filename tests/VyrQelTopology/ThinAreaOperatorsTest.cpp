@@ -384,6 +384,48 @@ TEST(EdgeOperators, ProlongInactivationKeepsAnEdgeThatNothingProlongs)
   ExpectTopologySound(sheet.Manager());
 }
 
+// The free inner circle of a ring 0.3 wide that fills a hole in a plate, in two halves that the
+// thin area of the ring covers along their whole length: from either half the chain runs on through both ends into the other half and
+// closes, so the chain is the whole circle, found.
+TEST(EdgeOperators, ProlongInactivationClosesAroundACoveredCircle)
+{
+  constexpr double kOuter = 10.0, kInner = 9.7;
+  constexpr double kSide = 40.0;
+  Sheet sheet(VyrBodyBuilder::RectangleWithRing(kSide, kSide, kOuter, kInner), 2.0);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_GE(sheet.Compute(), 1);
+  std::vector<VyrQelTopEdge*> halves;
+  for (VyrQelTopEdge* edge = sheet.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && start && end && 
+        std::fabs(std::hypot(Coordinates(start)[0] - 0.5 * kSide, Coordinates(start)[1] - 0.5 * kSide) - kInner) < 1e-6)
+      halves.push_back(edge);
+  }
+  ASSERT_EQ(halves.size(), 2u);
+
+  VyrQelTopAreaOperSimplifyEdge oper;
+  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+  for (VyrQelTopEdge* half : halves)
+  {
+    const VyrTestDevLogCapture log;
+    VyrQelListOfTopologicalObject chain(1);
+    unsigned char found = 0;
+    oper.ProlongInactivation(half, 0, chain, found, /*trustFreeOrInactive=*/0);
+    EXPECT_EQ(found, 1);
+    ASSERT_EQ(chain.Size(), 2);
+    EXPECT_TRUE(chain.Locate(halves[0]) > 0 && chain.Locate(halves[1]) > 0);
+    double length = 0.0;
+    for (VyrQelTopologicalObject* edge : chain)
+      length += static_cast<VyrQelTopEdge*>(edge)->GetLengthOnTess();
+    EXPECT_NEAR(length, 2.0 * std::numbers::pi * kInner, 0.01 * kInner);
+    EXPECT_FALSE(log.Holds("Edge not found in topWire"));
+  }
+  ExpectTopologySound(sheet.Manager());
+}
+
 // A step of the simplify-edge operator on the sliver, whose long edges are each bordered by the
 // strip on one side only: one long edge of the strip goes, the strip
 // joins a neighbour (one domain fewer, the merged domain's area the sum of both), and the faces

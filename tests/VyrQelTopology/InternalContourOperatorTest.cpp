@@ -528,7 +528,7 @@ TEST(InternalContourOperator, AThinInsertCutOnceIsIgnoredAndATooBigOneInPlaneGoe
 }
 
 // Locking a pattern: one whose boundary meets its faces flat (the insert, in the plate's plane) is
-// flat and goes instead; the rim of a hole drilled through a block meets the wall square, so its
+// flat and goes instead, its locks cleared; the rim of a hole drilled through a block meets the wall square, so its
 // edges are locked for good and taken by the record, which then no longer searches behind them.
 TEST(InternalContourOperator, LockingKeepsASquareRimAndRemovesAFlatPattern)
 {
@@ -543,7 +543,16 @@ TEST(InternalContourOperator, LockingKeepsASquareRimAndRemovesAFlatPattern)
     const int domains = plate.built.Active(VyrQelTopologicalDimension::Domain);
     const VyrQelListOfTopologicalObject sides = plate.InsertEdges();
     ASSERT_EQ(sides.Size(), 4);
-    EXPECT_EQ(record->Lock(plate.manager.get()), S_OK);
+    // A side locked by an earlier pattern loses that lock as it goes, and says so.
+    sides.GetAt(0)->SetFlag(kLockedForGood);
+    const std::string said =
+        VyrTestPrinted([&] { EXPECT_EQ(record->Lock(plate.manager.get()), S_OK); });
+    char unlocked[160];
+    std::snprintf(unlocked, sizeof unlocked, "Small logo inside a big logo edge : %u, faceContour : %u, face : %u\n",
+                  static_cast<unsigned>(sides.GetAt(0)->GetTag()),
+                  static_cast<unsigned>(record->GetFaceContour()->GetTag()),
+                  static_cast<unsigned>(record->GetTopFace()->GetTag()));
+    EXPECT_NE(said.find(unlocked), std::string::npos) << said;
     EXPECT_NE(record->IsFlagged(0x40), 0);  // flat
     EXPECT_TRUE(AllActive(sides, false));
     for (VyrQelTopologicalObject* side : sides)

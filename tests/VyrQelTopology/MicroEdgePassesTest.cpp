@@ -529,6 +529,62 @@ TEST(MicroEdgePasses, AMicroEdgeOverShortSidesTakesOneSideWhole)
   ExpectTopologySound(manager);
 }
 
+// A round hole 0.06 across in a plate is two half circles 0.094 long, micro edges whose two ends
+// both run on straight, so both ends could go; but they are the two vertices of one loop of two
+// edges, so only the flatter one goes. The hole is then one
+// closed free edge as long as both halves, which nothing takes.
+TEST(MicroEdgePasses, ATinyRoundHoleLosesOnlyItsFlatterVertex)
+{
+  constexpr double kRadius = 0.03;
+  VyrTestBuiltTopology built(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, kRadius), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+  std::vector<VyrQelTopEdge*> halves;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->IsActive() && edge->GetLengthOnTess() < 1.0)
+      halves.push_back(edge);
+  ASSERT_EQ(halves.size(), 2u);
+  const double area = ActiveDomainsArea(manager);
+
+  VyrQelTopAreaOperMicroEdge oper;
+  ASSERT_EQ(oper.Init(&built.algorithms, nullptr, 30.0 * std::numbers::pi / 180.0, 0), S_OK);
+  // Each half names the end where the hole turns least, its first end on a tie.
+  std::vector<VyrQelTopVertex*> going;
+  std::uint32_t first = 0;
+  for (VyrQelTopEdge* half : halves)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    half->GetCurrentVertices(start, end);
+    ASSERT_EQ(start->GetDegree(0), 2);
+    ASSERT_EQ(end->GetDegree(0), 2);
+    const double atStart = start->GetAngle(halves[0], halves[1], -1.0, 0, 0, 0);
+    const double atEnd = end->GetAngle(halves[0], halves[1], -1.0, 0, 0, 0);
+    ASSERT_EQ(oper.Reset(half, nullptr), S_OK);
+    const std::uint32_t configuration = oper.DetectConfiguration();
+    EXPECT_EQ(configuration, atEnd <= atStart ? 0x1u : 0x2u);
+    going.push_back(configuration == 0x1 ? start : end);
+    if (!first)
+      first = configuration;
+  }
+
+  ASSERT_EQ(oper.Reset(halves[0], nullptr), S_OK);
+  EXPECT_EQ(oper.ExecuteConfiguration(first), S_OK);
+  EXPECT_FALSE(going[0]->IsActive());
+  VyrQelListOfTopologicalObject hole;
+  halves[0]->GetCurrentEdges(2, hole, nullptr);
+  ASSERT_EQ(hole.Size(), 1);
+  auto* closed = static_cast<VyrQelTopEdge*>(hole.GetAt(0));
+  EXPECT_TRUE(closed->IsLoop());
+  EXPECT_NEAR(closed->GetLengthOnTess(), halves[0]->GetLengthOnTess() + halves[1]->GetLengthOnTess(), 1e-6);
+  ASSERT_EQ(oper.Reset(closed, nullptr), S_OK);
+  EXPECT_EQ(oper.DetectConfiguration(), 0u);
+  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  ExpectTopologySound(manager);
+}
+
 // A micro edge on the side two faces share, beside a square apart: the pass resolves it when only the
 // square is left out of the simplification, and leaves it when both faces that share it are left out.
 // With one of them left out it still leaves a sound topology and the same surface.

@@ -14,12 +14,14 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopOperInactivateHole.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -424,5 +426,203 @@ TEST(InternalContourOperator, AFlatContourBetweenPlanesIsNotLocked)
   EXPECT_NE(printed.find("---- ZmExt=FALSE: 0 \n"), std::string::npos) << printed;
   for (VyrQelTopEdge* edge = plate.built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
     EXPECT_EQ(edge->GetStatus() & 0xC0, 0);
+  ExpectTopologySound(plate.built.Manager());
+}
+
+namespace
+{
+// The 60 x 40 plate with a hole 0.3 wide from (start, 20) to (end, 20.3), filled by one face for
+// each stretch between consecutive cuts: the cuts across the hole are the edges inside it.
+VyrBody_var CutThinInsert(const std::vector<double>& cuts)
+{
+  constexpr double kLow = 20.0, kHigh = 20.3;
+  std::vector<std::array<double, 2>> hole;
+  for (double x : cuts)
+    hole.push_back({x, kLow});
+  for (auto x = cuts.rbegin(); x != cuts.rend(); ++x)
+    hole.push_back({*x, kHigh});
+  std::vector<std::vector<std::array<double, 2>>> pieces;
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+    pieces.push_back({{cuts[i], kLow}, {cuts[i + 1], kLow}, {cuts[i + 1], kHigh}, {cuts[i], kHigh}});
+  return VyrBodyBuilder::RectangleWithInsertPieces(60.0, 40.0, hole, pieces);
+}
+
+bool AllActive(const VyrQelListOfTopologicalObject& edges, bool active)
+{
+  for (VyrQelTopologicalObject* edge : edges)
+    if ((static_cast<VyrQelTopEdge*>(edge)->IsActive() != 0) != active)
+      return false;
+  return true;
+}
+}  // namespace
+
+// An insert narrower than 4/3 of the minimum size is too small, not standard; seen by the thin area
+// that fills it, it is a logo all the same and goes.
+TEST(InternalContourOperator, ATinyInsertIsTooSmallAndGoesAsALogo)
+{
+  PlateWithInsert plate(
+      VyrBodyBuilder::RectangleWithInsert(60.0, 40.0, {{20.0, 20.0}, {20.4, 20.0}, {20.4, 20.3}, {20.0, 20.3}}));
+  ASSERT_TRUE(plate.ready);
+  VyrQelListOfTopologicalObject excluded(1);
+  ASSERT_GE(plate.ThinAreas(excluded), 1);
+  const int domains = plate.built.Active(VyrQelTopologicalDimension::Domain);
+  plate.oper.InitListOfContours(&excluded);
+  ASSERT_EQ(plate.oper.GetNbInternalContours(), 1);
+  VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
+  ASSERT_NE(record, nullptr);
+  EXPECT_NE(record->IsFlagged(0x2), 0);  // too small
+  EXPECT_EQ(record->IsFlagged(0x1 | 0x4 | 0x20), 0);
+
+  const VyrQelListOfTopologicalObject sides = plate.InsertEdges();
+  EXPECT_EQ(plate.oper.RecognizeSmallPattern(0), 1);
+  EXPECT_NE(record->IsFlagged(0x8), 0);
+  EXPECT_TRUE(AllActive(sides, false));
+  EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+  ExpectTopologySound(plate.built.Manager());
+}
+
+// A thin insert cut across once: the walk finds its two faces in the first ring and in the next
+// only the cut between them, one edge that is no loop, so the contour is ignored and nothing goes.
+// Cut twice and run along most of the plate, it is a logo too big to go unless it stands less
+// than the minimum size off the plate: its cuts lie in the plate's plane, so it goes, cuts and all.
+TEST(InternalContourOperator, AThinInsertCutOnceIsIgnoredAndATooBigOneInPlaneGoes)
+{
+  struct Case
+  {
+    std::vector<double> cuts;
+    bool logo;
+  };
+  for (const Case& c : {Case{{20.0, 23.0, 26.0}, false}, Case{{2.0, 20.0, 40.0, 57.0}, true}})
+  {
+    SCOPED_TRACE(c.cuts.size());
+    PlateWithInsert plate(CutThinInsert(c.cuts));
+    ASSERT_TRUE(plate.ready);
+    const int pieces = static_cast<int>(c.cuts.size()) - 1;
+    ASSERT_EQ(plate.built.Active(VyrQelTopologicalDimension::Face), 1 + pieces);
+    VyrQelListOfTopologicalObject excluded(1);
+    ASSERT_GE(plate.ThinAreas(excluded), 1);
+    const int domains = plate.built.Active(VyrQelTopologicalDimension::Domain);
+    const double area = ActiveDomainsArea(plate.built.Manager());
+    plate.oper.InitListOfContours(&excluded);
+    ASSERT_EQ(plate.oper.GetNbInternalContours(), 1);
+    VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
+    ASSERT_NE(record, nullptr);
+    const VyrQelListOfTopologicalObject sides = plate.InsertEdges();
+    ASSERT_EQ(sides.Size(), 2 * pieces + 2);
+
+    EXPECT_EQ(plate.oper.RecognizeSmallPattern(0), c.logo ? 1 : 0);
+    EXPECT_EQ(record->IsFlagged(0x8) != 0, c.logo);
+    EXPECT_EQ(record->IsFlagged(0x80) != 0, !c.logo);  // ignored
+    EXPECT_EQ(record->IsFlagged(0x20) != 0, c.logo);   // the long one is too big
+    EXPECT_TRUE(AllActive(sides, !c.logo));
+    EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Edge),
+              c.logo ? 4 : 4 + static_cast<int>(sides.Size()) + pieces - 1);
+    EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), c.logo ? domains - pieces : domains);
+    EXPECT_NEAR(ActiveDomainsArea(plate.built.Manager()), area, 1e-6 * area);
+    if (!c.logo)
+    {
+      EXPECT_EQ(plate.oper.RecognizeSmallPattern(1), 0);  // an ignored contour is not searched again
+    }
+    ExpectTopologySound(plate.built.Manager());
+  }
+}
+
+// Locking a pattern: one whose boundary meets its faces flat (the insert, in the plate's plane) is
+// flat and goes instead, its locks cleared; the rim of a hole drilled through a block meets the wall square, so its
+// edges are locked for good and taken by the record, which then no longer searches behind them.
+TEST(InternalContourOperator, LockingKeepsASquareRimAndRemovesAFlatPattern)
+{
+  constexpr int kLockedForGood = 0x40;
+  {
+    PlateWithInsert plate;
+    ASSERT_TRUE(plate.ready);
+    VyrQelListOfTopologicalObject excluded(1);
+    plate.oper.InitListOfContours(&excluded);
+    VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
+    ASSERT_NE(record, nullptr);
+    const int domains = plate.built.Active(VyrQelTopologicalDimension::Domain);
+    const VyrQelListOfTopologicalObject sides = plate.InsertEdges();
+    ASSERT_EQ(sides.Size(), 4);
+    // A side locked by an earlier pattern loses that lock as it goes, and says so.
+    sides.GetAt(0)->SetFlag(kLockedForGood);
+    const std::string said =
+        VyrTestPrinted([&] { EXPECT_EQ(record->Lock(plate.manager.get()), S_OK); });
+    char unlocked[160];
+    std::snprintf(unlocked, sizeof unlocked, "Small logo inside a big logo edge : %u, faceContour : %u, face : %u\n",
+                  static_cast<unsigned>(sides.GetAt(0)->GetTag()),
+                  static_cast<unsigned>(record->GetFaceContour()->GetTag()),
+                  static_cast<unsigned>(record->GetTopFace()->GetTag()));
+    EXPECT_NE(said.find(unlocked), std::string::npos) << said;
+    EXPECT_NE(record->IsFlagged(0x40), 0);  // flat
+    EXPECT_TRUE(AllActive(sides, false));
+    for (VyrQelTopologicalObject* side : sides)
+      EXPECT_EQ(side->GetStatus() & kLockedForGood, 0);
+    EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+    ExpectTopologySound(plate.built.Manager());
+  }
+  {
+    VyrBodyBuilder::Hole through;
+    through.x = 15.0;
+    through.y = 15.0;
+    through.diameter = 8.0;
+    PlateWithInsert block(VyrBodyBuilder::DrilledBlock(30.0, 30.0, 10.0, {through}));
+    ASSERT_TRUE(block.ready);
+    VyrQelListOfTopologicalObject excluded(1);
+    block.oper.InitListOfContours(&excluded);
+    int rims = 0;
+    for (VyrQelTopAreaInternalContour* record = block.oper.GetFirstInternalContour(); record;
+         record = record->GetNext())
+    {
+      VyrMathBox box;
+      record->GetTopFace()->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      if (z1 - z0 > 1e-6)
+        continue;  // a contour of the wall itself
+      ++rims;
+      const VyrQelListOfTopologicalObject rim = record->GetListOfBoundaryEdges(0);
+      ASSERT_GT(rim.Size(), 0);
+      EXPECT_EQ(record->Lock(block.manager.get()), S_OK);
+      EXPECT_EQ(record->IsFlagged(0x40), 0);
+      EXPECT_TRUE(AllActive(rim, true));
+      for (VyrQelTopologicalObject* edge : rim)
+        EXPECT_NE(edge->GetStatus() & kLockedForGood, 0);
+      EXPECT_EQ(record->SearchLogoLikePattern(0), 0);
+      EXPECT_NE(record->IsFlagged(0x10), 0);  // inactive: its edges are taken
+    }
+    EXPECT_EQ(rims, 2);
+    ExpectTopologySound(block.built.Manager());
+  }
+}
+
+// A side of the insert cut after the record listed its edges: the contour now has five current
+// edges against the four listed, so the record no longer matches it, says so, and the locks refuse
+// to run on it.
+TEST(InternalContourOperator, ARecordWhoseContourWasCutNoLongerMatchesIt)
+{
+  PlateWithInsert plate;
+  ASSERT_TRUE(plate.ready);
+  VyrQelListOfTopologicalObject excluded(1);
+  plate.oper.InitListOfContours(&excluded);
+  VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->GetListOfBoundaryEdges(0).Size(), 4);
+  ASSERT_TRUE(record->CheckListOfEdges());
+
+  plate.built.base.topology.SetAlgorithms(&plate.built.algorithms);
+  auto* side = static_cast<VyrQelTopEdge*>(record->GetListOfBoundaryEdges(0).GetAt(0));
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* halves[2] = {nullptr, nullptr};
+  int kind = 0;
+  ASSERT_EQ(plate.built.modifier->CutEdgeNew(side, 0.5 * side->GetLengthOnTess(), vertex, halves[0], halves[1],
+                                             kind),
+            S_OK);
+  const std::string said = VyrTestPrinted([&] { EXPECT_FALSE(record->CheckListOfEdges()); });
+  EXPECT_NE(said.find("Different number of edges : nbEdges computed=5, nbEdges read=4\n"), std::string::npos)
+      << said;
+  EXPECT_FALSE(plate.oper.Check());
+  EXPECT_EQ(plate.oper.LockFacesInternalContours(), E_FAIL);
+  EXPECT_EQ(record->GetListOfBoundaryEdges(1).Size(), 5);  // listed afresh, it matches again
+  EXPECT_TRUE(record->CheckListOfEdges());
   ExpectTopologySound(plate.built.Manager());
 }

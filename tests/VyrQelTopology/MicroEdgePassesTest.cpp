@@ -475,6 +475,116 @@ TEST(MicroEdgePasses, AShiftThatFindsNoEdgeBeyondTheMicroEdgeIsLoggedAndFails)
   ExpectTopologySound(manager);
 }
 
+// The sliver's top between two junctions again, over a row of plates only 0.1 high: the sides that
+// run down from its ends, the edges to cut at those junctions, are shorter than the cut length
+// (the smaller of the minimum size and twice the micro edge's 0.06), and neither has an end where
+// only two edges meet, so one of them is taken whole, the one at the second end on a tie. Its
+// inactivation joins the sliver to its neighbour, and its vertex on the micro edge goes with it,
+// which takes the micro edge into the side beyond.
+TEST(MicroEdgePasses, AMicroEdgeOverShortSidesTakesOneSideWhole)
+{
+  constexpr double kLow = 0.1;
+  const double x = 20.0 + 0.3 * kSmallSize;
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, kLow, 0}, {0, kLow, 0}},
+                                                            {{20, 0, 0}, {x, 0, 0}, {x, kLow, 0}, {20, kLow, 0}},
+                                                            {{x, 0, 0}, {40, 0, 0}, {40, kLow, 0}, {x, kLow, 0}},
+                                                            {{0, kLow, 0}, {20, kLow, 0}, {x, kLow, 0}, {40, kLow, 0},
+                                                             {40, 20, 0}, {0, 20, 0}}}),
+                             5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+  VyrQelTopEdge* top = ActiveEdgeBetween(manager, 20, kLow, x, kLow);
+  VyrQelTopEdge* sides[2] = {ActiveEdgeBetween(manager, 20, 0, 20, kLow), ActiveEdgeBetween(manager, x, 0, x, kLow)};
+  ASSERT_TRUE(top && sides[0] && sides[1]);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  top->GetCurrentVertices(start, end);
+  ASSERT_EQ(start->GetDegree(0), 3);
+  ASSERT_EQ(end->GetDegree(0), 3);
+  double xyz[3] = {0.0, 0.0, 0.0};
+  end->GetCoor(xyz);
+  VyrQelTopEdge* atSecond = std::fabs(xyz[0] - x) < 1e-9 ? sides[1] : sides[0];
+  const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+  const double area = ActiveDomainsArea(manager);
+
+  VyrQelTopAreaOperMicroEdge oper;
+  ASSERT_EQ(oper.Init(&built.algorithms, nullptr, 30.0 * std::numbers::pi / 180.0, 2), S_OK);
+  ASSERT_EQ(oper.Reset(top, nullptr), S_OK);
+  ASSERT_EQ(oper.DetectConfiguration(), 0x8u);
+  EXPECT_EQ(oper.ExecuteConfiguration(0x8), S_OK);
+  EXPECT_FALSE(atSecond->IsActive());
+  EXPECT_TRUE((atSecond == sides[0] ? sides[1] : sides[0])->IsActive());
+  EXPECT_FALSE(end->IsActive());
+  EXPECT_TRUE(start->IsActive());
+  // The micro edge now lies in one current edge with the side beyond its second end.
+  VyrQelListOfTopologicalObject current;
+  top->GetCurrentEdges(2, current, nullptr);
+  ASSERT_EQ(current.Size(), 1);
+  EXPECT_NEAR(static_cast<VyrQelTopEdge*>(current.GetAt(0))->GetLengthOnTess(), atSecond == sides[1] ? 20.0 : x,
+              1e-6);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  ExpectTopologySound(manager);
+}
+
+// A round hole 0.06 across in a plate is two half circles 0.094 long, micro edges whose two ends
+// both run on straight, so both ends could go; but they are the two vertices of one loop of two
+// edges, so only the flatter one goes. The hole is then one
+// closed free edge as long as both halves, which nothing takes.
+TEST(MicroEdgePasses, ATinyRoundHoleLosesOnlyItsFlatterVertex)
+{
+  constexpr double kRadius = 0.03;
+  VyrTestBuiltTopology built(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, kRadius), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+  std::vector<VyrQelTopEdge*> halves;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->IsActive() && edge->GetLengthOnTess() < 1.0)
+      halves.push_back(edge);
+  ASSERT_EQ(halves.size(), 2u);
+  const double area = ActiveDomainsArea(manager);
+
+  VyrQelTopAreaOperMicroEdge oper;
+  ASSERT_EQ(oper.Init(&built.algorithms, nullptr, 30.0 * std::numbers::pi / 180.0, 0), S_OK);
+  // Each half names the end where the hole turns least, its first end on a tie.
+  std::vector<VyrQelTopVertex*> going;
+  std::uint32_t first = 0;
+  for (VyrQelTopEdge* half : halves)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    half->GetCurrentVertices(start, end);
+    ASSERT_EQ(start->GetDegree(0), 2);
+    ASSERT_EQ(end->GetDegree(0), 2);
+    const double atStart = start->GetAngle(halves[0], halves[1], -1.0, 0, 0, 0);
+    const double atEnd = end->GetAngle(halves[0], halves[1], -1.0, 0, 0, 0);
+    ASSERT_EQ(oper.Reset(half, nullptr), S_OK);
+    const std::uint32_t configuration = oper.DetectConfiguration();
+    EXPECT_EQ(configuration, atEnd <= atStart ? 0x1u : 0x2u);
+    going.push_back(configuration == 0x1 ? start : end);
+    if (!first)
+      first = configuration;
+  }
+
+  ASSERT_EQ(oper.Reset(halves[0], nullptr), S_OK);
+  EXPECT_EQ(oper.ExecuteConfiguration(first), S_OK);
+  EXPECT_FALSE(going[0]->IsActive());
+  VyrQelListOfTopologicalObject hole;
+  halves[0]->GetCurrentEdges(2, hole, nullptr);
+  ASSERT_EQ(hole.Size(), 1);
+  auto* closed = static_cast<VyrQelTopEdge*>(hole.GetAt(0));
+  EXPECT_TRUE(closed->IsLoop());
+  EXPECT_NEAR(closed->GetLengthOnTess(), halves[0]->GetLengthOnTess() + halves[1]->GetLengthOnTess(), 1e-6);
+  ASSERT_EQ(oper.Reset(closed, nullptr), S_OK);
+  EXPECT_EQ(oper.DetectConfiguration(), 0u);
+  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  ExpectTopologySound(manager);
+}
+
 // A micro edge on the side two faces share, beside a square apart: the pass resolves it when only the
 // square is left out of the simplification, and leaves it when both faces that share it are left out.
 // With one of them left out it still leaves a sound topology and the same surface.

@@ -4,6 +4,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopAreaInternalContour.h"
+#include "VyrQelTopAreaOperSimplifyInternalContours.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
@@ -73,7 +74,8 @@ TEST(InternalContour, TheBoundaryEdgesAreTheContoursSidesEachOnce)
   ExpectTopologySound(built.Manager());
 }
 
-// Without an operator, a contour, a face or a largest contour there is no record.
+// Without an operator, a contour, a face or a largest contour there is no record, nor with an
+// operator that has no simplification manager yet.
 TEST(InternalContour, NoRecordIsMadeWithoutItsOperatorOrContours)
 {
   VyrTestBuiltTopology built(PlateWithInsert(), 2.0);
@@ -85,5 +87,9 @@ TEST(InternalContour, NoRecordIsMadeWithoutItsOperatorOrContours)
                                                                 plate->GetFirstContour(), 1),
             nullptr);
   EXPECT_EQ(VyrQelTopAreaInternalContour::CreateInternalContour(nullptr, nullptr, nullptr, nullptr, nullptr, 1),
+            nullptr);
+  VyrQelTopAreaOperSimplifyInternalContours unset;
+  EXPECT_EQ(VyrQelTopAreaInternalContour::CreateInternalContour(&unset, nullptr, contour, plate,
+                                                                plate->GetFirstContour(), 1),
             nullptr);
 }

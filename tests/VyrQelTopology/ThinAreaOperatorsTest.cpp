@@ -384,6 +384,102 @@ TEST(EdgeOperators, ProlongInactivationKeepsAnEdgeThatNothingProlongs)
   ExpectTopologySound(sheet.Manager());
 }
 
+// The free inner circle of a ring 0.3 wide that fills a hole in a plate, in two halves that the
+// thin area of the ring covers along their whole length: from either half the chain runs on through both ends into the other half and
+// closes, so the chain is the whole circle, found.
+TEST(EdgeOperators, ProlongInactivationClosesAroundACoveredCircle)
+{
+  constexpr double kOuter = 10.0, kInner = 9.7;
+  constexpr double kSide = 40.0;
+  Sheet sheet(VyrBodyBuilder::RectangleWithRing(kSide, kSide, kOuter, kInner), 2.0);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_GE(sheet.Compute(), 1);
+  std::vector<VyrQelTopEdge*> halves;
+  for (VyrQelTopEdge* edge = sheet.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && start && end && 
+        std::fabs(std::hypot(Coordinates(start)[0] - 0.5 * kSide, Coordinates(start)[1] - 0.5 * kSide) - kInner) < 1e-6)
+      halves.push_back(edge);
+  }
+  ASSERT_EQ(halves.size(), 2u);
+
+  VyrQelTopAreaOperSimplifyEdge oper;
+  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+  for (VyrQelTopEdge* half : halves)
+  {
+    const VyrTestDevLogCapture log;
+    VyrQelListOfTopologicalObject chain(1);
+    unsigned char found = 0;
+    oper.ProlongInactivation(half, 0, chain, found, /*trustFreeOrInactive=*/0);
+    EXPECT_EQ(found, 1);
+    ASSERT_EQ(chain.Size(), 2);
+    EXPECT_TRUE(chain.Locate(halves[0]) > 0 && chain.Locate(halves[1]) > 0);
+    double length = 0.0;
+    for (VyrQelTopologicalObject* edge : chain)
+      length += static_cast<VyrQelTopEdge*>(edge)->GetLengthOnTess();
+    EXPECT_NEAR(length, 2.0 * std::numbers::pi * kInner, 0.01 * kInner);
+    EXPECT_FALSE(log.Holds("Edge not found in topWire"));
+  }
+  ExpectTopologySound(sheet.Manager());
+}
+
+// Two rows of strips along y = 0, broken at x = 10 by a sliver 0.3 wide that runs across them: the
+// edge along y = 0 on the left ends at a junction where nothing runs on above 150 degrees, and 0.3
+// ahead, within the minimum size, the edge along y = 0 on the right starts. With the search of
+// aligned edges that edge prolongs the left one, when the thin areas of strips 0.4 high cover it;
+// beside strips 5 high it is not covered and nothing prolongs the left edge.
+TEST(EdgeOperators, AnAlignedEdgeBeyondAJunctionProlongsWhenItIsCovered)
+{
+  for (const double right : {0.4, 5.0})
+  {
+    SCOPED_TRACE(right);
+    constexpr double kLeft = 0.4, kGap = 10.3;
+    Sheet sheet(VyrBodyBuilder::PolygonSheets({{{0, -kLeft, 0}, {10, -kLeft, 0}, {10, 0, 0}, {0, 0, 0}},
+                                               {{0, 0, 0}, {10, 0, 0}, {10, kLeft, 0}, {0, kLeft, 0}},
+                                               {{10, -right, 0}, {kGap, -right, 0}, {kGap, 0, 0}, {kGap, right, 0},
+                                                {10, right, 0}, {10, kLeft, 0}, {10, 0, 0}, {10, -kLeft, 0}},
+                                               {{kGap, -right, 0}, {20, -right, 0}, {20, 0, 0}, {kGap, 0, 0}},
+                                               {{kGap, 0, 0}, {20, 0, 0}, {20, right, 0}, {kGap, right, 0}}}),
+                5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_GE(sheet.Compute(), 1);
+    VyrQelTopEdge* edge = sheet.EdgeBetween({0, 0, 0}, {10, 0, 0});
+    VyrQelTopEdge* aligned = sheet.EdgeBetween({kGap, 0, 0}, {20, 0, 0});
+    ASSERT_TRUE(edge && aligned);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    VyrQelTopVertex* junction = Coordinates(start)[0] > 5.0 ? start : end;
+    ASSERT_EQ(junction->GetDegree(0), 3);
+
+    VyrQelTopAreaOperSimplifyEdge oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    VyrQelListOfTopologicalObject chain(1);
+    chain.Append(edge);
+    const VyrQelTopKeyReservation key(&sheet.Manager(), VyrQelTopologicalDimension::Vertex);
+    oper.SearchProlongingEdge(junction, edge, 0, chain, /*trustFreeOrInactive=*/0, /*allowAligned=*/0,
+                              /*requireCoverage=*/1);
+    EXPECT_EQ(chain.Size(), 1);  // nothing runs on at the junction itself
+    oper.SearchProlongingEdge(junction, edge, 0, chain, /*trustFreeOrInactive=*/0, /*allowAligned=*/1,
+                              /*requireCoverage=*/1);
+    const bool covered = right < 1.0;
+    ASSERT_EQ(chain.Size(), covered ? 2 : 1);
+    if (covered)
+    {
+      EXPECT_EQ(chain.GetAt(1), aligned);
+    }
+    VyrQelTopVertex* far = nullptr;
+    VyrQelTopVertex* farEnd = nullptr;
+    aligned->GetCurrentVertices(far, farEnd);
+    VyrQelTopVertex* near = Coordinates(far)[0] < 15.0 ? far : farEnd;
+    EXPECT_EQ(near->HasCurrentKey() != 0, covered);  // the vertex it starts from is marked
+    near->SetNotCurrentKey();
+  }
+}
+
 // A step of the simplify-edge operator on the sliver, whose long edges are each bordered by the
 // strip on one side only: one long edge of the strip goes, the strip
 // joins a neighbour (one domain fewer, the merged domain's area the sum of both), and the faces

@@ -59,6 +59,12 @@ public:
   // The same with a second face filling the hole: an insert whose edges bound both faces.
   static VyrBody_var RectangleWithInsert(double width, double height,
                                          const std::vector<std::array<double, 2>>& corners);
+  // The same hole filled by several faces, one for each polygon of `pieces`, which share their sides
+  // with each other and with the hole: each corner of a piece that lies on the hole's boundary must
+  // be one of `corners`. Null when a corner lies outside the rectangle or a piece has fewer than three.
+  static VyrBody_var RectangleWithInsertPieces(double width, double height,
+                                               const std::vector<std::array<double, 2>>& corners,
+                                               const std::vector<std::vector<std::array<double, 2>>>& pieces);
   // RectangleWithHole cut in two faces along y = height / 2: the hole's two half circles end on the
   // two straight cuts that run from it to the sides of the rectangle.
   static VyrBody_var HalvedRectangleWithHole(double width, double height, double radius);

@@ -333,6 +333,23 @@ VyrBody_var VyrBodyBuilder::RectangleWithInsert(double width, double height,
   });
 }
 
+VyrBody_var VyrBodyBuilder::RectangleWithInsertPieces(double width, double height,
+                                                      const std::vector<std::array<double, 2>>& corners,
+                                                      const std::vector<std::vector<std::array<double, 2>>>& pieces)
+{
+  if (!InsideRectangle(width, height, corners) || pieces.empty())
+    return nullptr;
+  for (const auto& piece : pieces)
+    if (!InsideRectangle(width, height, piece))
+      return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    std::vector<TopoDS_Shape> faces{HoledRectangle(width, height, corners)};
+    for (const auto& piece : pieces)
+      faces.push_back(BRepBuilderAPI_MakeFace(PolygonWire(piece), /*onlyPlane=*/true).Face());
+    return Together(faces);
+  });
+}
+
 VyrBody_var VyrBodyBuilder::Annulus(double outerRadius, double innerRadius, double innerStartAngle)
 {
   if (!(innerRadius > 0.0 && outerRadius > innerRadius && std::isfinite(innerStartAngle)))

@@ -501,6 +501,77 @@ TEST(GuideOperator, LaysExternalEdgesAlongTheBoundaryBesideTheGuide)
   EXPECT_EQ(reader.ReadNextLength(), -1) << "the record ends there";
 }
 
+// The plate itself and a sheet that hangs over it, 2 above, and over the guide: the plate's own
+// boundary is the nearest, and the curve laid along it runs like the guide whichever way the guide
+// lies in its one-cell wire, for that wire's orientation only turns round what is cut from a curve
+// of the whole chain. A wire whose lists disagree gives no chain and is ignored alike.
+TEST(GuideOperator, TheCurveOnTheGuidesSideRunsLikeTheGuideWhateverItsWireOrientation)
+{
+  struct Case
+  {
+    int orientation;
+    bool withPath;
+  };
+  for (const Case c : {Case{1, true}, Case{-1, true}, Case{-1, false}})
+  {
+    SCOPED_TRACE(testing::Message() << c.orientation << (c.withPath ? " with" : " without") << " a cell path");
+    GuideBesideASheet setup;
+    ASSERT_EQ(setup.plate.built, S_OK);
+    ASSERT_NE(setup.guide, nullptr);
+    VyrBody_var over =
+        VyrBodyBuilder::PolygonSheet({{0.0, -5.0, 2.0}, {60.0, -5.0, 2.0}, {60.0, 20.0, 2.0}, {0.0, 20.0, 2.0}});
+    OwnedPath overPath(over);
+    ASSERT_NE(overPath.path, nullptr);
+    Point start{};
+    Point end{};
+    setup.guide->GetVertex(0)->GetPoint(start.data());
+    setup.guide->GetVertex(1)->GetPoint(end.data());
+
+    VyrQelTopConstructData construct;
+    construct.firstReal = 10.0;
+    construct.options[1] = 2;  // external curves cut to the guide, not the guide alone
+    construct.supportCount = 2;
+    construct.supportPaths[0] = setup.guidePath;
+    construct.supportShapeTags[0] = 3;
+    construct.supportPaths[1] = overPath.path;
+    construct.supportShapeTags[1] = 7;
+    VyrQelTopWireData wire;
+    wire.wireCount = 1;
+    wire.wireOffsets.Append(0);
+    wire.wireOffsets.Append(1);
+    wire.cells.Append(setup.guide);
+    if (c.withPath)
+      wire.cellPaths.Append(setup.guidePath);
+    wire.cellShapeTags.Append(3);
+    wire.cellIntegers.Append(c.orientation);
+    wire.cellCount = 1;
+    setup.oper->SetInputs(setup.guide, setup.guidePath, 1e20, 1, 3, 1, construct, wire);
+    ASSERT_EQ(setup.oper->Execute(), S_OK);
+    ExpectTopologySound(setup.plate.Manager());
+
+    // The edges lie on the guide and run from its start to its end.
+    const VyrQelListOfTopologicalObject& created = setup.oper->GetCreatedEdges();
+    ASSERT_GT(created.Size(), 0);
+    VyrQelTessCurve* first = static_cast<VyrQelTopEdge*>(created.GetAt(0))->GetCurveOnSupport();
+    VyrQelTessCurve* last = static_cast<VyrQelTopEdge*>(created.GetAt(created.Size() - 1))->GetCurveOnSupport();
+    ASSERT_TRUE(first && last);
+    for (int i = 0; i < created.Size(); ++i)
+    {
+      VyrQelTessCurve* curve = static_cast<VyrQelTopEdge*>(created.GetAt(i))->GetCurveOnSupport();
+      ASSERT_NE(curve, nullptr);
+      for (int k = 0; k < curve->GetNumberOfPoints(); ++k)
+      {
+        Point p{};
+        curve->GetCoordinatesAt(k, p.data());
+        EXPECT_NEAR(p[1], 0.0, 1e-3);
+        EXPECT_NEAR(p[2], 0.0, 1e-3);
+      }
+    }
+    EXPECT_LT(Distance(End(first, false), start), 1e-3);
+    EXPECT_LT(Distance(End(last, true), end), 1e-3);
+  }
+}
+
 // Through the modifier: the same edges, and a projection object that a second request for the same
 // guide finds in place, so nothing is laid twice. A missing guide is refused.
 TEST(GuideOperator, TheModifierLaysTheGuidesEdgesOnceAndRefusesAMissingGuide)

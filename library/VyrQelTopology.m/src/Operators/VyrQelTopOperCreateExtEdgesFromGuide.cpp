@@ -204,6 +204,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::PrepareGuide(VyrQelTopOperCreateEx
   std::vector<VyrEdge*> cells;
   std::vector<VyrQelPath*> paths;
   std::vector<int> orientations;
+  bool onChain = false;  // the working curve is the chain's, which runs along the chain
   if (oper->_Options[1] != 1 && n > 0 && oper->_WireCellPaths.Size() == n && oper->_WireCellIntegers.Size() == n)
   {
     for (int k = 1; k <= n; ++k)
@@ -225,7 +226,10 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::PrepareGuide(VyrQelTopOperCreateEx
       ComputeGuideRange(oper->_Edge, n, cells.data(), orientations.data(), paths.data(), working, chain,
                         oper->_RangeStart, oper->_RangeEnd);
     if (chain && !(oper->_RangeStart <= 0.0 && oper->_RangeEnd >= 1.0))
+    {
       std::swap(working, chain);
+      onChain = true;
+    }
     ReleaseCurve(chain);
   }
 
@@ -352,9 +356,14 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::PrepareGuide(VyrQelTopOperCreateEx
     settings.thirdReal = oper->_ThirdReal;
     settings.mode = version > 7 ? 2 : 1;
     VyrQelTessSupport* temporary = nullptr;
+    // The curves follow the working curve. Cut from the chain's, they are turned round where the guide
+    // runs against the chain; the guide's own curve already runs like the guide, so the cut is given
+    // no chain to turn it by.
+    const int chainCells = onChain ? static_cast<int>(cells.size()) : 0;
     // A failure here is reported to the user by the split itself; the groups stay as they are.
-    BuildExternalCurves(oper->_Edge, oper->_RangeStart, oper->_RangeEnd, oper->_Projections,
-                        static_cast<int>(cells.size()), cells.data(), orientations.data(), settings, temporary);
+    BuildExternalCurves(oper->_Edge, oper->_RangeStart, oper->_RangeEnd, oper->_Projections, chainCells,
+                        onChain ? cells.data() : nullptr, onChain ? orientations.data() : nullptr, settings,
+                        temporary);
     delete temporary;
   }
 

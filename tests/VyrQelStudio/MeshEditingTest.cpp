@@ -3413,3 +3413,178 @@ TEST(MeshEditing, TheLocalOperatorsBesideACornerOfAPartitionedOutlineLeaveTheCor
           }
         }
 }
+
+// On a partitioned studio the nodes of the outline lie on its line: the frame at such a node is the
+// line's tangent, and the manipulator's frame is made of the offset direction into the plate, the
+// direction across it and the plate's normal.
+TEST(MeshEditing, TheFramesAtANodeOfTheOutlineFollowItsLine)
+{
+  HostGrid grid(2, 2);
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+  VyrQelNode* side = grid.Node(1, 0);
+  VyrQelStNode* node = studio->FindStNode(static_cast<void*>(side));
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->GetSupportDimension(), 1);
+
+  VyrMathAxis* axis = nullptr;
+  VyrMathPlane* plane = nullptr;
+  double* direction = nullptr;
+  EXPECT_EQ(Services::GetNodePosition(studio, side, axis, plane, direction), S_OK);
+  ASSERT_NE(axis, nullptr);
+  ASSERT_NE(direction, nullptr);
+  EXPECT_EQ(plane, nullptr);
+  EXPECT_NEAR(axis->GetOrigin().GetX(), 1.0, 1e-12);
+  EXPECT_NEAR(axis->GetOrigin().GetY(), 0.0, 1e-12);
+  EXPECT_NEAR(std::abs(direction[0]), 1.0, 1e-12);
+  EXPECT_NEAR(direction[1], 0.0, 1e-12);
+  EXPECT_NEAR(direction[2], 0.0, 1e-12);
+  delete axis;
+  delete[] direction;
+
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  set->AddNodes(1, &side);
+  VyrMathAxis frame;
+  EXPECT_EQ(Services::ComputePositionning(studio, set, frame), S_OK);
+  set->Release();
+  EXPECT_NEAR(frame.GetOrigin().GetX(), 1.0, 1e-12);
+  EXPECT_NEAR(std::abs(frame.GetFirstDirection().GetY()), 1.0, 1e-12);
+  EXPECT_NEAR(std::abs(frame.GetSecondDirection().GetX()), 1.0, 1e-12);
+  EXPECT_NEAR(std::abs(frame.GetThirdDirection().GetZ()), 1.0, 1e-12);
+  // The second direction is the normal across the first.
+  const VyrMathVector across = frame.GetThirdDirection() ^ frame.GetFirstDirection();
+  EXPECT_NEAR(across * frame.GetSecondDirection(), 1.0, 1e-12);
+  studio->Remove();
+  studio->Release();
+}
+
+namespace
+{
+std::vector<std::vector<double>> NodesOf(const VyrQelListOfFEEntities& list)
+{
+  std::vector<std::vector<double>> points;
+  for (VyrQelFEEntities* set : list)
+    for (int i = 0; i < set->GetNumberOfEntities(); ++i)
+    {
+      const double* xyz = set->GetNodes()[i]->GetCoordinates();
+      points.push_back({xyz[0], xyz[1]});
+    }
+  return points;
+}
+}  // namespace
+
+// A quadrangle is guessed in element order; a guess whose side would bound a third element, or whose
+// element would be flat, is refused and leaves the list as it was.
+TEST(MeshEditing, AGuessedElementIsOrderedAndRefusedWhenASideIsTakenOrItIsTooDistorted)
+{
+  // Near the corner (0, 0) of one square: the nearest nodes come in as (0, 0), (1, 0), (0, 1), (1, 1),
+  // and are handed back in element order, each corner next to a neighbour of the one before.
+  HostGrid square(1, 1);
+  Editing alone(square);
+  ASSERT_NE(alone.studio, nullptr) << std::hex << alone.opened;
+  VyrQelListOfFEEntities quad;
+  ASSERT_EQ(Services::GuessNodesForElement(alone.studio,
+                                           VyrMathLine(VyrMathPoint(0.1, 0.1, -1.0), VyrMathVector(0.0, 0.0, 1.0)), 4,
+                                           quad),
+            S_OK);
+  const std::vector<std::vector<double>> corners = NodesOf(quad);
+  ASSERT_EQ(corners.size(), 4u);
+  std::vector<std::vector<double>> sorted = corners;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<std::vector<double>>{{0.0, 0.0}, {0.0, 1.0}, {1.0, 0.0}, {1.0, 1.0}}));
+  for (std::size_t i = 0; i < 4; ++i)
+  {
+    const std::vector<double>& a = corners[i];
+    const std::vector<double>& b = corners[(i + 1) % 4];
+    EXPECT_EQ(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]), 1.0) << i;
+  }
+
+  // The far end of the lower side lifted a little: three nodes of that side make a sliver.
+  HostGrid grid(2, 1);
+  const double lifted[3] = {2.0, 0.05, 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(2, 0), lifted);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+
+  // Near the middle of the lower side: (1, 0), then (1, 1) and a lower corner; the side from (1, 0)
+  // to (1, 1) already bounds both squares.
+  VyrQelListOfFEEntities taken;
+  EXPECT_EQ(Services::GuessNodesForElement(editing.studio,
+                                           VyrMathLine(VyrMathPoint(1.0, 0.1, -1.0), VyrMathVector(0.0, 0.0, 1.0)), 3,
+                                           taken),
+            E_FAIL);
+  EXPECT_EQ(taken.GetNbOfEntities(), 0);
+
+  // Two given nodes of the lower side and a pick at its far end: the sliver is too distorted.
+  auto* given = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  VyrQelNode* two[2] = {grid.Node(0, 0), grid.Node(1, 0)};
+  given->AddNodes(2, two);
+  VyrQelListOfFEEntities flat;
+  flat.Append(given);
+  given->Release();
+  EXPECT_EQ(Services::GuessNodesForElement(editing.studio,
+                                           VyrMathLine(VyrMathPoint(2.1, 0.0, -1.0), VyrMathVector(0.0, 0.0, 1.0)), 3,
+                                           flat),
+            E_FAIL);
+  EXPECT_EQ(NodesOf(flat), (std::vector<std::vector<double>>{{0.0, 0.0}, {1.0, 0.0}}));
+}
+
+// Between two squares that share no node there is no path: the alignment reports it, unless only
+// the path is asked, which then comes back empty.
+TEST(MeshEditing, AligningNodesWithoutAPathBetweenThemReportsItUnlessOnlyThePathIsAsked)
+{
+  HostGrid grid(3, 1);
+  ASSERT_EQ(grid.part->GetMesh()->DeleteElement(
+                grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1), grid.Node(1, 1)})),
+            S_OK);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelListOfFEEntities path;
+  EXPECT_EQ(Services::AlignNodes(editing.studio, grid.Node(0, 0), grid.Node(3, 0), path, 1, 1), S_OK);
+  EXPECT_EQ(NodesOf(path).size(), 0u);
+  EXPECT_TRUE(ErrorKeys().empty());
+  EXPECT_EQ(Services::AlignNodes(editing.studio, grid.Node(0, 0), grid.Node(3, 0), path, 0, 1), E_FAIL);
+  EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0019"});
+}
+
+// A node made in a partition named by its tag is a free node of the host mesh.
+TEST(MeshEditing, ANodeIsCreatedInThePartitionOfTheGivenTag)
+{
+  HostGrid grid(2, 2);
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+  VyrIQelStPartition* face = nullptr;
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    if (partition->GetDimension() == 2)
+      face = partition;
+  ASSERT_NE(face, nullptr);
+  ASSERT_NE(face->GetTag(), 0u);
+  const double at[3] = {0.5, 0.5, 0.0};
+  EXPECT_EQ(Services::CreateNode(studio, face->GetTag(), at), S_OK);
+  EXPECT_EQ(FreeHostNodes(grid), (std::vector<std::vector<double>>{{0.5, 0.5, 0.0}}));
+  studio->Remove();
+  studio->Release();
+}
+
+// Aligned without keeping them on the line, the nodes are put back on their support after the
+// projection: the foot (1, 0) of the pulled node lies outside the plate, whose side runs from (0, 0)
+// to the pulled node, so the node lands on the nearest point of that side.
+TEST(MeshEditing, NodesAlignedWithoutKeepingThemOnTheLineLandOnTheirSupport)
+{
+  for (const unsigned char keepOnLine : {1, 0})
+  {
+    SCOPED_TRACE(int(keepOnLine));
+    HostGrid grid(3, 1);
+    const double up[3] = {1.0, 0.3, 0.0};
+    grid.part->GetMesh()->SetCoordinates(grid.Node(1, 0), up);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    VyrQelListOfFEEntities path;
+    EXPECT_EQ(Services::AlignNodes(editing.studio, grid.Node(0, 0), grid.Node(3, 0), path, 0, keepOnLine), S_OK);
+    const double* xyz = grid.Node(1, 0)->GetCoordinates();
+    EXPECT_NEAR(xyz[0], keepOnLine ? 1.0 : 1.0 / 1.09, 1e-7);
+    EXPECT_NEAR(xyz[1], keepOnLine ? 0.0 : 0.3 / 1.09, 1e-7);
+    ExpectStudioSound(*editing.studio);
+  }
+}

@@ -3588,3 +3588,51 @@ TEST(MeshEditing, NodesAlignedWithoutKeepingThemOnTheLineLandOnTheirSupport)
     ExpectStudioSound(*editing.studio);
   }
 }
+
+namespace
+{
+// The elements of the host mesh, each by the sorted tags of its nodes.
+std::vector<std::vector<int>> ElementNodeTags(const HostGrid& grid)
+{
+  std::vector<std::vector<int>> elements;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(grid.part))
+  {
+    std::vector<int> tags;
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      tags.push_back(element->GetNode(i)->GetTag());
+    std::sort(tags.begin(), tags.end());
+    elements.push_back(tags);
+  }
+  std::sort(elements.begin(), elements.end());
+  return elements;
+}
+}  // namespace
+
+// A node of a triangle mesh pulled towards a corner: the optimisation that may change the topology
+// removes triangles around it, the one that may not keeps every triangle on its nodes and only
+// moves the pulled node back.
+TEST(MeshEditing, OptimisingWithoutTopologyChangesKeepsEveryElementOnItsNodes)
+{
+  for (const unsigned char topology : {1, 0})
+  {
+    SCOPED_TRACE(int(topology));
+    HostGrid grid(4, 4, true);
+    const double pulled[3] = {2.9, 2.9, 0.0};
+    grid.part->GetMesh()->SetCoordinates(grid.Node(2, 2), pulled);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    const std::vector<std::vector<int>> before = ElementNodeTags(grid);
+    EXPECT_EQ(Services::OptimizeElements(editing.studio, nullptr, topology, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0,
+                                         nullptr),
+              S_OK);
+    if (topology)
+      EXPECT_LT(ElementNodeTags(grid).size(), before.size());
+    else
+    {
+      EXPECT_EQ(ElementNodeTags(grid), before);
+      EXPECT_LT(NearestUsedNodeToMiddle(grid), 0.5);
+    }
+    EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
+    ExpectStudioSound(*editing.studio);
+  }
+}

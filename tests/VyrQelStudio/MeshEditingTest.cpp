@@ -3636,3 +3636,43 @@ TEST(MeshEditing, OptimisingWithoutTopologyChangesKeepsEveryElementOnItsNodes)
     ExpectStudioSound(*editing.studio);
   }
 }
+
+// The zone grows by neighbours from one picked square at a pulled node. Limited to the block of
+// squares from (2, 2) to (4, 4), it moves only the pulled node, the one node inside that block;
+// without the limit it grows further and moves nodes beyond the block too.
+TEST(MeshEditing, AZoneListKeepsTheGrowingOptimisationInsideIt)
+{
+  for (const bool limited : {true, false})
+  {
+    SCOPED_TRACE(limited);
+    HostGrid grid(6, 6);
+    const double pulled[3] = {3.9, 3.9, 0.0};
+    grid.part->GetMesh()->SetCoordinates(grid.Node(3, 3), pulled);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    VyrQelListOfFEEntities picked = ElementsAround(grid, 3, 3, 4, 4);
+    VyrQelListOfFEEntities zone = ElementsAround(grid, 2, 2, 4, 4);
+    EXPECT_EQ(Services::OptimizeElements(editing.studio, &picked, 1, nullptr, nullptr, 0, /*grow=*/1, 0, 0, nullptr,
+                                         0, limited ? &zone : nullptr),
+              S_OK);
+    int movedOutside = 0;
+    for (int j = 0; j <= 6; ++j)
+      for (int i = 0; i <= 6; ++i)
+      {
+        const double* xyz = grid.Node(i, j)->GetCoordinates();
+        const bool outside = i < 2 || i > 4 || j < 2 || j > 4;
+        movedOutside += outside && (xyz[0] != i || xyz[1] != j);
+      }
+    if (limited)
+    {
+      EXPECT_EQ(movedOutside, 0);
+    }
+    else
+    {
+      EXPECT_GT(movedOutside, 0);
+    }
+    EXPECT_LT(std::hypot(grid.Node(3, 3)->GetCoordinates()[0] - 3.0, grid.Node(3, 3)->GetCoordinates()[1] - 3.0), 0.5);
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 36}}));
+    ExpectStudioSound(*editing.studio);
+  }
+}

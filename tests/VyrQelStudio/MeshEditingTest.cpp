@@ -60,6 +60,7 @@
 #include "VyrQelStTools.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
@@ -3675,4 +3676,86 @@ TEST(MeshEditing, AZoneListKeepsTheGrowingOptimisationInsideIt)
     EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 36}}));
     ExpectStudioSound(*editing.studio);
   }
+}
+
+// Counting bad elements, a remeshing is kept only when it makes no more bad elements than the zone
+// had: in triangles, under a set that fails every triangle and passes the squares it is dropped and
+// the host mesh keeps its squares; under a set that fails the squares and passes the triangles it
+// is kept. Without counting it is kept either way.
+TEST(MeshEditing, ARemeshingThatCountsBadElementsIsKeptOnlyWhenItMakesNoMoreOfThem)
+{
+  struct Case
+  {
+    const char* limits;
+    unsigned char countBad;
+    bool kept;
+  };
+  const char* trianglesFail = R"(<Limits error="10" warning="20"/>
+    <Limits element="TR3" error="1000" warning="1005"/>)";
+  const char* squaresFail = R"(<Limits error="95" warning="100"/>
+    <Limits element="TR3" error="1" warning="2"/>)";
+  for (const Case& c : {Case{trianglesFail, 1, false}, Case{trianglesFail, 0, true}, Case{squaresFail, 1, true}})
+  {
+    SCOPED_TRACE(std::string(c.limits) + (c.countBad ? ", counted" : ""));
+    HostGrid grid(4, 4);
+    GivenCriteria given;
+    VyrIQelCriteriaSet* read = nullptr;
+    const std::string text =
+        std::string(R"(<CriteriaSet name="Given"><Criterion name="MinAngle">)") + c.limits + "</Criterion></CriteriaSet>";
+    ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet(text.c_str(), "test", read), S_OK);
+    given.set.Attach(read);
+    ASSERT_EQ(VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), given.set.Get()), S_OK);
+    given.mesh = grid.part->GetMesh();
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    VyrQelListOfFEEntities zone = ElementsAround(grid, 1, 1, 3, 3);
+    VyrQelStMesherType triangles = VyrQelStMesherTypeTria;
+    EXPECT_EQ(Services::RemeshElements(editing.studio, &zone, 0.5, 0, 0, &triangles, 0, 0, c.countBad, 0, nullptr, 0),
+              S_OK);
+    const std::map<std::string, int> after = grid.Elements();
+    if (c.kept)
+    {
+      EXPECT_EQ(after.at("QD4"), 12);
+      EXPECT_GT(after.count("TR3") ? after.at("TR3") : 0, 0);
+    }
+    else
+    {
+      EXPECT_EQ(after, (std::map<std::string, int>{{"QD4", 16}}));
+    }
+    EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
+    ExpectStudioSound(*editing.studio);
+  }
+}
+
+// With domains only the remeshing stops once the zone's domains are built: nothing is replaced, and
+// the faces handed in come back with the studio's free nodes after them, which the domains took in.
+TEST(MeshEditing, ARemeshingOfDomainsOnlyHandsBackTheFacesWithTheFreeNodes)
+{
+  HostGrid grid(4, 4);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  const double at[3] = {2.0, 2.5, 0.0};
+  ASSERT_EQ(Services::CreateNode(editing.studio, at), S_OK);
+  VyrQelListOfFEEntities picked = ElementsAround(grid, 1, 1, 3, 3);
+  VyrQelStListOfObjects faces;
+  VyrQelStudioOfMeshServices::FEEntitiesList2StObjectsList(editing.studio, picked, faces, 1, 0);
+  ASSERT_EQ(faces.GetNumberOf(), 4);
+  VyrQelStListOfObjects nodes;
+  VyrQelStListOfObjects newFaces;
+  int count = -1;
+  int replaced = -1;
+  VyrQelStMesherType triangles = VyrQelStMesherTypeTria;
+  EXPECT_EQ(Services::RemeshElementsInternal(editing.studio, faces, 0.5, /*domainsOnly=*/1, 0, &triangles, 0, 0, 0, 0,
+                                             nullptr, nodes, count, newFaces, replaced),
+            S_OK);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(replaced, 0);
+  EXPECT_EQ(newFaces.GetNumberOf(), 0);
+  ASSERT_EQ(faces.GetNumberOf(), 5);
+  EXPECT_EQ(faces[4]->GetDimension(), 0);
+  double xyz[3];
+  faces[4]->GetCenter(xyz);
+  EXPECT_EQ(xyz[1], 2.5);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 16}}));
+  ExpectStudioSound(*editing.studio);
 }

@@ -1815,6 +1815,17 @@ TEST(MeshEditing, TheMeshingMethodOfAStudioSetsItsDefaultSpecOnce)
   EXPECT_EQ(Services::InitializeStudio(editing.studio, method), S_OK);
   EXPECT_EQ(specs->GetDefaultSpec(), quadOnly);
 
+  // Split quadrangles: a spec of their own, the studio told to split what triangles remain, and the
+  // spec in place the second time.
+  method = VyrQelStMesherTypeQuadSplit;
+  EXPECT_TRUE(SUCCEEDED(Services::InitializeStudio(editing.studio, method)));
+  VyrIQelStSpec* quadSplit = specs->GetDefaultSpec();
+  ASSERT_NE(quadSplit, nullptr);
+  EXPECT_NE(quadSplit, quadOnly);
+  EXPECT_EQ(editing.studio->IsNoSimplex(), 2);
+  EXPECT_EQ(Services::InitializeStudio(editing.studio, method), S_OK);
+  EXPECT_EQ(specs->GetDefaultSpec(), quadSplit);
+
   VyrQelStMesherType unknown = static_cast<VyrQelStMesherType>(7);
   EXPECT_EQ(Services::InitializeStudio(editing.studio, unknown), E_INVALIDARG);
   EXPECT_EQ(Services::InitializeStudio(nullptr, method), E_INVALIDARG);

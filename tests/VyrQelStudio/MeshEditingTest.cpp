@@ -3770,3 +3770,40 @@ TEST(MeshEditing, ARemeshingOfDomainsOnlyHandsBackTheFacesWithTheFreeNodes)
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 16}}));
   ExpectStudioSound(*editing.studio);
 }
+
+// The right strip cut down to its lower square: the top node (1, 2) of the left side finds only
+// (1.2, 1) near it, which an earlier pair already removes onto (1, 1); the top node then pairs with
+// that kept node, not with the removed one.
+TEST(MeshEditing, ANodeWhoseOnlyNeighbourIsAlreadyRemovedPairsWithTheNodeThatKeepsIt)
+{
+  FacingStrips strips;
+  VyrIQelMesh* mesh = strips.part->GetMesh();
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(strips.part))
+    if (element->GetLocalIndex(strips.right[2]) >= 0)
+    {
+      ASSERT_EQ(mesh->DeleteElement(element), S_OK);
+      break;
+    }
+  std::vector<VyrQelNode*> given = strips.left;
+  given.push_back(strips.right[0]);
+  given.push_back(strips.right[1]);
+  VyrIQelStudio* studio = nullptr;
+  Services::GetStudioFromMP(strips.part, studio, 0);
+  ASSERT_NE(studio, nullptr);
+  VyrQelListOfFEEntities nodes = strips.Pairs(given);
+  VyrQelListOfFEEntities pairs;
+  EXPECT_EQ(Services::CondenseNodes(studio, &nodes, pairs, 1.3, 1, 0, nullptr), S_OK);
+  using Pair = std::array<double, 4>;
+  std::vector<Pair> found;
+  for (VyrQelFEEntities* set : pairs)
+    for (int k = 0; k + 1 < set->GetNumberOfEntities(); k += 2)
+    {
+      const double* removed = set->GetNodes()[k]->GetCoordinates();
+      const double* kept = set->GetNodes()[k + 1]->GetCoordinates();
+      found.push_back({removed[0], removed[1], kept[0], kept[1]});
+    }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<Pair>{{1.0, 2.0, 1.0, 1.0}, {1.2, 0.0, 1.0, 0.0}, {1.2, 1.0, 1.0, 1.0}}));
+  studio->Remove();
+  studio->Release();
+}

@@ -3807,3 +3807,57 @@ TEST(MeshEditing, ANodeWhoseOnlyNeighbourIsAlreadyRemovedPairsWithTheNodeThatKee
   studio->Remove();
   studio->Release();
 }
+
+// The kept node lies outside a studio of one picked element, on an element of the other order: its
+// element cannot come in as context, the condensation is refused with the error of that order, and
+// the host mesh keeps its elements.
+TEST(MeshEditing, CondensingOntoANodeOfAnElementOfTheOtherOrderIsRefused)
+{
+  struct Case
+  {
+    const char* picked;
+    const char* other;
+    const char* key;
+  };
+  for (const Case& c : {Case{"QD4", "TR6", "MeshEditing_0027"}, Case{"QD8", "TR3", "MeshEditing_0028"}})
+  {
+    SCOPED_TRACE(c.picked);
+    HostGrid grid(0, 0);
+    AddElement(grid, c.picked, 0.0);
+    AddElement(grid, c.other, 1.5);
+    const std::map<std::string, int> before = grid.Elements();
+    VyrQelElement* mine = nullptr;
+    VyrQelNode* removed = nullptr;
+    VyrQelNode* kept = nullptr;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(grid.part))
+      if (std::string_view(element->GetConnectivity()->GetName()) == c.picked)
+      {
+        mine = element;
+        removed = element->GetNode(1);  // the corner (1, 0)
+      }
+      else
+        kept = element->GetNode(0);  // the corner (1.5, 0)
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(kept, nullptr);
+    VyrQelPath* path = nullptr;
+    VyrQelPathFactory::BuildFromObject(grid.manager, path);
+    auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Elements);
+    if (path)
+      path->Release();
+    set->AddElements(1, &mine);
+    VyrQelListOfFEEntities picked;
+    picked.Append(set);
+    set->Release();
+    VyrIQelStudio* studio = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromFEEntities(grid.part, &picked, studio)));
+    ASSERT_NE(studio, nullptr);
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(Services::CondenseNodes(studio, removed, kept, 0), E_FAIL);
+    EXPECT_EQ(ErrorKeys(), std::vector<std::string>{c.key});
+    EXPECT_EQ(grid.Elements(), before);
+    EXPECT_EQ(studio->GetNumberOf(2), 1u);
+    ExpectStudioSound(*studio);
+    studio->Remove();
+    studio->Release();
+  }
+}

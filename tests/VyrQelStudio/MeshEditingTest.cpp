@@ -2025,89 +2025,114 @@ TEST(MeshEditing, OnAMeshersStudioTheCondensedNodesAreTakenOverByTheKeptOnes)
   // The mesher's studio holds a strip of two quadrangles, x in [10, 11], exported to the part; a
   // second strip, x in [11.2, 12.2], is in the part only. Condensing the facing sides glues the
   // studio's strip onto the other one: its right nodes become the host's nodes of the other strip,
-  // and the studio's export keeps the glue.
-  VyrIQelMeshManager* manager = nullptr;
-  VyrIQelMeshPart* part = nullptr;
-  VyrQelMeshManagerServices::CreateManager(manager);
-  manager->CreateMeshPart("strips", "2D", nullptr, part);
-  // The plate under both strips lets the condensation judge the orientation of what it changes.
-  VyrTestFlatStudio plate;
-  ASSERT_TRUE(plate.IsReady());
+  // and the studio's export keeps the glue. Condensed as one pair of nodes, the middle right node
+  // alone is taken over.
+  for (const bool single : {false, true})
   {
-    part->AddRef();
-    VyrTestStudio test(new VyrQelStudioOfMesh(manager), part);
-    VyrQelStudioBase& studio = *test.studio;
-    studio.SetGeomSupport(plate.support.get());
-    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
-    VyrQelStNode* own[3][2] = {};
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 2; ++i)
-        own[j][i] = test.AddNode(face, 10.0 + i, 10.0 + j);
-    for (int j = 0; j < 2; ++j)
-      test.AddFace(face, {own[j][0], own[j][1], own[j + 1][1], own[j + 1][0]});
-    for (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
-      quad->Exportable(1);
-    ASSERT_EQ(studio.Export(0), S_OK);
+    SCOPED_TRACE(single);
+    VyrIQelMeshManager* manager = nullptr;
+    VyrIQelMeshPart* part = nullptr;
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("strips", "2D", nullptr, part);
+    // The plate under both strips lets the condensation judge the orientation of what it changes.
+    VyrTestFlatStudio plate;
+    ASSERT_TRUE(plate.IsReady());
+    {
+      part->AddRef();
+      VyrTestStudio test(new VyrQelStudioOfMesh(manager), part);
+      VyrQelStudioBase& studio = *test.studio;
+      studio.SetGeomSupport(plate.support.get());
+      VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+      VyrQelStNode* own[3][2] = {};
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 2; ++i)
+          own[j][i] = test.AddNode(face, 10.0 + i, 10.0 + j);
+      for (int j = 0; j < 2; ++j)
+        test.AddFace(face, {own[j][0], own[j][1], own[j + 1][1], own[j + 1][0]});
+      for (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
+        quad->Exportable(1);
+      ASSERT_EQ(studio.Export(0), S_OK);
 
-    VyrIQelMesh* mesh = part->GetMesh();
-    VyrQelMeshDomain* domain = nullptr;
-    mesh->CreateDomain(part, domain);
-    VyrQelNode* other[3][2] = {};
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 2; ++i)
+      VyrIQelMesh* mesh = part->GetMesh();
+      VyrQelMeshDomain* domain = nullptr;
+      mesh->CreateDomain(part, domain);
+      VyrQelNode* other[3][2] = {};
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 2; ++i)
+        {
+          const double xyz[3] = {11.2 + i, 10.0 + j, 0.0};
+          mesh->CreateNode(part, xyz, other[j][i]);
+        }
+      VyrIQelConnectivity* quad = VyrQelConnectivityServices::GetConnectivity("QD4");
+      for (int j = 0; j < 2; ++j)
       {
-        const double xyz[3] = {11.2 + i, 10.0 + j, 0.0};
-        mesh->CreateNode(part, xyz, other[j][i]);
+        VyrQelNode* corners[4] = {other[j][0], other[j][1], other[j + 1][1], other[j + 1][0]};
+        VyrQelElement* element = nullptr;
+        mesh->CreateElement(domain, quad, 4, corners, element);
       }
-    VyrIQelConnectivity* quad = VyrQelConnectivityServices::GetConnectivity("QD4");
-    for (int j = 0; j < 2; ++j)
-    {
-      VyrQelNode* corners[4] = {other[j][0], other[j][1], other[j + 1][1], other[j + 1][0]};
-      VyrQelElement* element = nullptr;
-      mesh->CreateElement(domain, quad, 4, corners, element);
-    }
-    domain->Release();
+      domain->Release();
 
-    std::vector<VyrQelNode*> facing;
-    std::vector<VyrQelNode*> removed;
-    for (int j = 0; j < 3; ++j)
-    {
-      removed.push_back(static_cast<VyrQelNode*>(own[j][1]->GetExported()));
-      ASSERT_NE(removed.back(), nullptr);
-      facing.push_back(removed.back());
-      facing.push_back(other[j][0]);
-    }
-    VyrQelPath* path = nullptr;
-    VyrQelPathFactory::BuildFromObject(manager, path);
-    auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Nodes);
-    path->Release();
-    set->AddNodes(static_cast<int>(facing.size()), facing.data());
-    VyrQelListOfFEEntities nodes;
-    nodes.Append(set);
-    set->Release();
+      std::vector<VyrQelNode*> facing;
+      std::vector<VyrQelNode*> removed;
+      for (int j = 0; j < 3; ++j)
+      {
+        removed.push_back(static_cast<VyrQelNode*>(own[j][1]->GetExported()));
+        ASSERT_NE(removed.back(), nullptr);
+        facing.push_back(removed.back());
+        facing.push_back(other[j][0]);
+      }
+      VyrQelPath* path = nullptr;
+      VyrQelPathFactory::BuildFromObject(manager, path);
+      auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Nodes);
+      path->Release();
+      set->AddNodes(static_cast<int>(facing.size()), facing.data());
+      VyrQelListOfFEEntities nodes;
+      nodes.Append(set);
+      set->Release();
 
-    VyrQelListOfFEEntities pairs;
-    EXPECT_EQ(VyrQelStMeshEditingServices::CondenseNodes(&studio, &nodes, pairs, 0.3, 0, 0, nullptr), S_OK)
-        << ::testing::PrintToString(ErrorKeys());
-    int used = 0;
-    for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
-      used += node->GetNumberOfLinkedElements() > 0;
-    EXPECT_EQ(used, 9);
-    // The studio keeps its six nodes; the three on the glued side stand for the other strip's.
-    EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeNode), 6u);
-    EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeFace), 2u);
-    for (int j = 0; j < 3; ++j)
-    {
-      VyrQelStNode* taken = studio.FindStNode(static_cast<void*>(other[j][0]));
-      ASSERT_NE(taken, nullptr) << "row " << j;
-      EXPECT_EQ(taken->GetExported(), other[j][0]);
-      EXPECT_EQ(studio.FindStNode(static_cast<void*>(removed[static_cast<std::size_t>(j)])), nullptr);
+      if (single)
+      {
+        EXPECT_EQ(VyrQelStMeshEditingServices::CondenseNodes(&studio, removed[1], other[1][0], 0), S_OK)
+            << ::testing::PrintToString(ErrorKeys());
+        int used = 0;
+        for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+          used += node->GetNumberOfLinkedElements() > 0;
+        EXPECT_EQ(used, 11);
+        EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeNode), 6u);
+        EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeFace), 2u);
+        VyrQelStNode* taken = studio.FindStNode(static_cast<void*>(other[1][0]));
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(taken->GetExported(), other[1][0]);
+        EXPECT_EQ(studio.FindStNode(static_cast<void*>(removed[1])), nullptr);
+        EXPECT_NE(studio.FindStNode(static_cast<void*>(removed[0])), nullptr);
+      }
+      else
+      {
+        VyrQelListOfFEEntities pairs;
+        EXPECT_EQ(VyrQelStMeshEditingServices::CondenseNodes(&studio, &nodes, pairs, 0.3, 0, 0, nullptr),
+                  S_OK)
+            << ::testing::PrintToString(ErrorKeys());
+        int used = 0;
+        for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+          used += node->GetNumberOfLinkedElements() > 0;
+        EXPECT_EQ(used, 9);
+        // The studio keeps its six nodes; the three on the glued side stand for the other strip's.
+        EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeNode), 6u);
+        EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeFace), 2u);
+        for (int j = 0; j < 3; ++j)
+        {
+          VyrQelStNode* taken = studio.FindStNode(static_cast<void*>(other[j][0]));
+          ASSERT_NE(taken, nullptr) << "row " << j;
+          EXPECT_EQ(taken->GetExported(), other[j][0]);
+          EXPECT_EQ(studio.FindStNode(static_cast<void*>(removed[static_cast<std::size_t>(j)])), nullptr);
+        }
+      }
+      ExpectStudioSound(studio);
+      studio.SetGeomSupport(nullptr);
     }
-    ExpectStudioSound(studio);
-    studio.SetGeomSupport(nullptr);
+    part->Release();
+    manager->Release();
   }
-  part->Release();
-  manager->Release();
 }
 
 TEST(MeshEditing, AnOffsetMoveTakesTheNodesAlongTheMeshNormal)
@@ -3495,10 +3520,10 @@ TEST(MeshEditing, AGuessedElementIsOrderedAndRefusedWhenASideIsTakenOrItIsTooDis
   Editing alone(square);
   ASSERT_NE(alone.studio, nullptr) << std::hex << alone.opened;
   VyrQelListOfFEEntities quad;
-  ASSERT_EQ(Services::GuessNodesForElement(alone.studio,
-                                           VyrMathLine(VyrMathPoint(0.1, 0.1, -1.0), VyrMathVector(0.0, 0.0, 1.0)), 4,
-                                           quad),
-            S_OK);
+  ASSERT_EQ(
+      Services::GuessNodesForElement(
+          alone.studio, VyrMathLine(VyrMathPoint(0.1, 0.1, -1.0), VyrMathVector(0.0, 0.0, 1.0)), 4, quad),
+      S_OK);
   const std::vector<std::vector<double>> corners = NodesOf(quad);
   ASSERT_EQ(corners.size(), 4u);
   std::vector<std::vector<double>> sorted = corners;
@@ -3521,10 +3546,10 @@ TEST(MeshEditing, AGuessedElementIsOrderedAndRefusedWhenASideIsTakenOrItIsTooDis
   // Near the middle of the lower side: (1, 0), then (1, 1) and a lower corner; the side from (1, 0)
   // to (1, 1) already bounds both squares.
   VyrQelListOfFEEntities taken;
-  EXPECT_EQ(Services::GuessNodesForElement(editing.studio,
-                                           VyrMathLine(VyrMathPoint(1.0, 0.1, -1.0), VyrMathVector(0.0, 0.0, 1.0)), 3,
-                                           taken),
-            E_FAIL);
+  EXPECT_EQ(
+      Services::GuessNodesForElement(
+          editing.studio, VyrMathLine(VyrMathPoint(1.0, 0.1, -1.0), VyrMathVector(0.0, 0.0, 1.0)), 3, taken),
+      E_FAIL);
   EXPECT_EQ(taken.GetNbOfEntities(), 0);
 
   // Two given nodes of the lower side and a pick at its far end: the sliver is too distorted.
@@ -3534,10 +3559,10 @@ TEST(MeshEditing, AGuessedElementIsOrderedAndRefusedWhenASideIsTakenOrItIsTooDis
   VyrQelListOfFEEntities flat;
   flat.Append(given);
   given->Release();
-  EXPECT_EQ(Services::GuessNodesForElement(editing.studio,
-                                           VyrMathLine(VyrMathPoint(2.1, 0.0, -1.0), VyrMathVector(0.0, 0.0, 1.0)), 3,
-                                           flat),
-            E_FAIL);
+  EXPECT_EQ(
+      Services::GuessNodesForElement(
+          editing.studio, VyrMathLine(VyrMathPoint(2.1, 0.0, -1.0), VyrMathVector(0.0, 0.0, 1.0)), 3, flat),
+      E_FAIL);
   EXPECT_EQ(NodesOf(flat), (std::vector<std::vector<double>>{{0.0, 0.0}, {1.0, 0.0}}));
 }
 
@@ -3567,7 +3592,8 @@ TEST(MeshEditing, ANodeIsCreatedInThePartitionOfTheGivenTag)
   VyrIQelStudio* studio = nullptr;
   ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
   VyrIQelStPartition* face = nullptr;
-  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
     if (partition->GetDimension() == 2)
       face = partition;
   ASSERT_NE(face, nullptr);
@@ -3593,7 +3619,8 @@ TEST(MeshEditing, NodesAlignedWithoutKeepingThemOnTheLineLandOnTheirSupport)
     Editing editing(grid);
     ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
     VyrQelListOfFEEntities path;
-    EXPECT_EQ(Services::AlignNodes(editing.studio, grid.Node(0, 0), grid.Node(3, 0), path, 0, keepOnLine), S_OK);
+    EXPECT_EQ(Services::AlignNodes(editing.studio, grid.Node(0, 0), grid.Node(3, 0), path, 0, keepOnLine),
+              S_OK);
     const double* xyz = grid.Node(1, 0)->GetCoordinates();
     EXPECT_NEAR(xyz[0], keepOnLine ? 1.0 : 1.0 / 1.09, 1e-7);
     EXPECT_NEAR(xyz[1], keepOnLine ? 0.0 : 0.3 / 1.09, 1e-7);
@@ -3634,8 +3661,8 @@ TEST(MeshEditing, OptimisingWithoutTopologyChangesKeepsEveryElementOnItsNodes)
     Editing editing(grid);
     ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
     const std::vector<std::vector<int>> before = ElementNodeTags(grid);
-    EXPECT_EQ(Services::OptimizeElements(editing.studio, nullptr, topology, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0,
-                                         nullptr),
+    EXPECT_EQ(Services::OptimizeElements(editing.studio, nullptr, topology, nullptr, nullptr, 0, 0, 0, 0,
+                                         nullptr, 0, nullptr),
               S_OK);
     if (topology)
       EXPECT_LT(ElementNodeTags(grid).size(), before.size());
@@ -3664,8 +3691,8 @@ TEST(MeshEditing, AZoneListKeepsTheGrowingOptimisationInsideIt)
     ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
     VyrQelListOfFEEntities picked = ElementsAround(grid, 3, 3, 4, 4);
     VyrQelListOfFEEntities zone = ElementsAround(grid, 2, 2, 4, 4);
-    EXPECT_EQ(Services::OptimizeElements(editing.studio, &picked, 1, nullptr, nullptr, 0, /*grow=*/1, 0, 0, nullptr,
-                                         0, limited ? &zone : nullptr),
+    EXPECT_EQ(Services::OptimizeElements(editing.studio, &picked, 1, nullptr, nullptr, 0, /*grow=*/1, 0, 0,
+                                         nullptr, 0, limited ? &zone : nullptr),
               S_OK);
     int movedOutside = 0;
     for (int j = 0; j <= 6; ++j)
@@ -3683,7 +3710,9 @@ TEST(MeshEditing, AZoneListKeepsTheGrowingOptimisationInsideIt)
     {
       EXPECT_GT(movedOutside, 0);
     }
-    EXPECT_LT(std::hypot(grid.Node(3, 3)->GetCoordinates()[0] - 3.0, grid.Node(3, 3)->GetCoordinates()[1] - 3.0), 0.5);
+    EXPECT_LT(
+        std::hypot(grid.Node(3, 3)->GetCoordinates()[0] - 3.0, grid.Node(3, 3)->GetCoordinates()[1] - 3.0),
+        0.5);
     EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 36}}));
     ExpectStudioSound(*editing.studio);
   }
@@ -3705,14 +3734,15 @@ TEST(MeshEditing, ARemeshingThatCountsBadElementsIsKeptOnlyWhenItMakesNoMoreOfTh
     <Limits element="TR3" error="1000" warning="1005"/>)";
   const char* squaresFail = R"(<Limits error="95" warning="100"/>
     <Limits element="TR3" error="1" warning="2"/>)";
-  for (const Case& c : {Case{trianglesFail, 1, false}, Case{trianglesFail, 0, true}, Case{squaresFail, 1, true}})
+  for (const Case& c :
+       {Case{trianglesFail, 1, false}, Case{trianglesFail, 0, true}, Case{squaresFail, 1, true}})
   {
     SCOPED_TRACE(std::string(c.limits) + (c.countBad ? ", counted" : ""));
     HostGrid grid(4, 4);
     GivenCriteria given;
     VyrIQelCriteriaSet* read = nullptr;
-    const std::string text =
-        std::string(R"(<CriteriaSet name="Given"><Criterion name="MinAngle">)") + c.limits + "</Criterion></CriteriaSet>";
+    const std::string text = std::string(R"(<CriteriaSet name="Given"><Criterion name="MinAngle">)") +
+                             c.limits + "</Criterion></CriteriaSet>";
     ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet(text.c_str(), "test", read), S_OK);
     given.set.Attach(read);
     ASSERT_EQ(VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), given.set.Get()), S_OK);
@@ -3721,7 +3751,8 @@ TEST(MeshEditing, ARemeshingThatCountsBadElementsIsKeptOnlyWhenItMakesNoMoreOfTh
     ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
     VyrQelListOfFEEntities zone = ElementsAround(grid, 1, 1, 3, 3);
     VyrQelStMesherType triangles = VyrQelStMesherTypeTria;
-    EXPECT_EQ(Services::RemeshElements(editing.studio, &zone, 0.5, 0, 0, &triangles, 0, 0, c.countBad, 0, nullptr, 0),
+    EXPECT_EQ(Services::RemeshElements(editing.studio, &zone, 0.5, 0, 0, &triangles, 0, 0, c.countBad, 0,
+                                       nullptr, 0),
               S_OK);
     const std::map<std::string, int> after = grid.Elements();
     if (c.kept)
@@ -3756,8 +3787,8 @@ TEST(MeshEditing, ARemeshingOfDomainsOnlyHandsBackTheFacesWithTheFreeNodes)
   int count = -1;
   int replaced = -1;
   VyrQelStMesherType triangles = VyrQelStMesherTypeTria;
-  EXPECT_EQ(Services::RemeshElementsInternal(editing.studio, faces, 0.5, /*domainsOnly=*/1, 0, &triangles, 0, 0, 0, 0,
-                                             nullptr, nodes, count, newFaces, replaced),
+  EXPECT_EQ(Services::RemeshElementsInternal(editing.studio, faces, 0.5, /*domainsOnly=*/1, 0, &triangles, 0,
+                                             0, 0, 0, nullptr, nodes, count, newFaces, replaced),
             S_OK);
   EXPECT_EQ(count, 4);
   EXPECT_EQ(replaced, 0);

@@ -61,6 +61,7 @@
 #include "VyrQelStTopologicalCleanUp.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
@@ -1815,6 +1816,17 @@ TEST(MeshEditing, TheMeshingMethodOfAStudioSetsItsDefaultSpecOnce)
   EXPECT_EQ(Services::InitializeStudio(editing.studio, method), S_OK);
   EXPECT_EQ(specs->GetDefaultSpec(), quadOnly);
 
+  // Split quadrangles: a spec of their own, the studio told to split what triangles remain, and the
+  // spec in place the second time.
+  method = VyrQelStMesherTypeQuadSplit;
+  EXPECT_TRUE(SUCCEEDED(Services::InitializeStudio(editing.studio, method)));
+  VyrIQelStSpec* quadSplit = specs->GetDefaultSpec();
+  ASSERT_NE(quadSplit, nullptr);
+  EXPECT_NE(quadSplit, quadOnly);
+  EXPECT_EQ(editing.studio->IsNoSimplex(), 2);
+  EXPECT_EQ(Services::InitializeStudio(editing.studio, method), S_OK);
+  EXPECT_EQ(specs->GetDefaultSpec(), quadSplit);
+
   VyrQelStMesherType unknown = static_cast<VyrQelStMesherType>(7);
   EXPECT_EQ(Services::InitializeStudio(editing.studio, unknown), E_INVALIDARG);
   EXPECT_EQ(Services::InitializeStudio(nullptr, method), E_INVALIDARG);
@@ -2014,89 +2026,114 @@ TEST(MeshEditing, OnAMeshersStudioTheCondensedNodesAreTakenOverByTheKeptOnes)
   // The mesher's studio holds a strip of two quadrangles, x in [10, 11], exported to the part; a
   // second strip, x in [11.2, 12.2], is in the part only. Condensing the facing sides glues the
   // studio's strip onto the other one: its right nodes become the host's nodes of the other strip,
-  // and the studio's export keeps the glue.
-  VyrIQelMeshManager* manager = nullptr;
-  VyrIQelMeshPart* part = nullptr;
-  VyrQelMeshManagerServices::CreateManager(manager);
-  manager->CreateMeshPart("strips", "2D", nullptr, part);
-  // The plate under both strips lets the condensation judge the orientation of what it changes.
-  VyrTestFlatStudio plate;
-  ASSERT_TRUE(plate.IsReady());
+  // and the studio's export keeps the glue. Condensed as one pair of nodes, the middle right node
+  // alone is taken over.
+  for (const bool single : {false, true})
   {
-    part->AddRef();
-    VyrTestStudio test(new VyrQelStudioOfMesh(manager), part);
-    VyrQelStudioBase& studio = *test.studio;
-    studio.SetGeomSupport(plate.support.get());
-    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
-    VyrQelStNode* own[3][2] = {};
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 2; ++i)
-        own[j][i] = test.AddNode(face, 10.0 + i, 10.0 + j);
-    for (int j = 0; j < 2; ++j)
-      test.AddFace(face, {own[j][0], own[j][1], own[j + 1][1], own[j + 1][0]});
-    for (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
-      quad->Exportable(1);
-    ASSERT_EQ(studio.Export(0), S_OK);
+    SCOPED_TRACE(single);
+    VyrIQelMeshManager* manager = nullptr;
+    VyrIQelMeshPart* part = nullptr;
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("strips", "2D", nullptr, part);
+    // The plate under both strips lets the condensation judge the orientation of what it changes.
+    VyrTestFlatStudio plate;
+    ASSERT_TRUE(plate.IsReady());
+    {
+      part->AddRef();
+      VyrTestStudio test(new VyrQelStudioOfMesh(manager), part);
+      VyrQelStudioBase& studio = *test.studio;
+      studio.SetGeomSupport(plate.support.get());
+      VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+      VyrQelStNode* own[3][2] = {};
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 2; ++i)
+          own[j][i] = test.AddNode(face, 10.0 + i, 10.0 + j);
+      for (int j = 0; j < 2; ++j)
+        test.AddFace(face, {own[j][0], own[j][1], own[j + 1][1], own[j + 1][0]});
+      for (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
+        quad->Exportable(1);
+      ASSERT_EQ(studio.Export(0), S_OK);
 
-    VyrIQelMesh* mesh = part->GetMesh();
-    VyrQelMeshDomain* domain = nullptr;
-    mesh->CreateDomain(part, domain);
-    VyrQelNode* other[3][2] = {};
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 2; ++i)
+      VyrIQelMesh* mesh = part->GetMesh();
+      VyrQelMeshDomain* domain = nullptr;
+      mesh->CreateDomain(part, domain);
+      VyrQelNode* other[3][2] = {};
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 2; ++i)
+        {
+          const double xyz[3] = {11.2 + i, 10.0 + j, 0.0};
+          mesh->CreateNode(part, xyz, other[j][i]);
+        }
+      VyrIQelConnectivity* quad = VyrQelConnectivityServices::GetConnectivity("QD4");
+      for (int j = 0; j < 2; ++j)
       {
-        const double xyz[3] = {11.2 + i, 10.0 + j, 0.0};
-        mesh->CreateNode(part, xyz, other[j][i]);
+        VyrQelNode* corners[4] = {other[j][0], other[j][1], other[j + 1][1], other[j + 1][0]};
+        VyrQelElement* element = nullptr;
+        mesh->CreateElement(domain, quad, 4, corners, element);
       }
-    VyrIQelConnectivity* quad = VyrQelConnectivityServices::GetConnectivity("QD4");
-    for (int j = 0; j < 2; ++j)
-    {
-      VyrQelNode* corners[4] = {other[j][0], other[j][1], other[j + 1][1], other[j + 1][0]};
-      VyrQelElement* element = nullptr;
-      mesh->CreateElement(domain, quad, 4, corners, element);
-    }
-    domain->Release();
+      domain->Release();
 
-    std::vector<VyrQelNode*> facing;
-    std::vector<VyrQelNode*> removed;
-    for (int j = 0; j < 3; ++j)
-    {
-      removed.push_back(static_cast<VyrQelNode*>(own[j][1]->GetExported()));
-      ASSERT_NE(removed.back(), nullptr);
-      facing.push_back(removed.back());
-      facing.push_back(other[j][0]);
-    }
-    VyrQelPath* path = nullptr;
-    VyrQelPathFactory::BuildFromObject(manager, path);
-    auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Nodes);
-    path->Release();
-    set->AddNodes(static_cast<int>(facing.size()), facing.data());
-    VyrQelListOfFEEntities nodes;
-    nodes.Append(set);
-    set->Release();
+      std::vector<VyrQelNode*> facing;
+      std::vector<VyrQelNode*> removed;
+      for (int j = 0; j < 3; ++j)
+      {
+        removed.push_back(static_cast<VyrQelNode*>(own[j][1]->GetExported()));
+        ASSERT_NE(removed.back(), nullptr);
+        facing.push_back(removed.back());
+        facing.push_back(other[j][0]);
+      }
+      VyrQelPath* path = nullptr;
+      VyrQelPathFactory::BuildFromObject(manager, path);
+      auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Nodes);
+      path->Release();
+      set->AddNodes(static_cast<int>(facing.size()), facing.data());
+      VyrQelListOfFEEntities nodes;
+      nodes.Append(set);
+      set->Release();
 
-    VyrQelListOfFEEntities pairs;
-    EXPECT_EQ(VyrQelStMeshEditingServices::CondenseNodes(&studio, &nodes, pairs, 0.3, 0, 0, nullptr), S_OK)
-        << ::testing::PrintToString(ErrorKeys());
-    int used = 0;
-    for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
-      used += node->GetNumberOfLinkedElements() > 0;
-    EXPECT_EQ(used, 9);
-    // The studio keeps its six nodes; the three on the glued side stand for the other strip's.
-    EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeNode), 6u);
-    EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeFace), 2u);
-    for (int j = 0; j < 3; ++j)
-    {
-      VyrQelStNode* taken = studio.FindStNode(static_cast<void*>(other[j][0]));
-      ASSERT_NE(taken, nullptr) << "row " << j;
-      EXPECT_EQ(taken->GetExported(), other[j][0]);
-      EXPECT_EQ(studio.FindStNode(static_cast<void*>(removed[static_cast<std::size_t>(j)])), nullptr);
+      if (single)
+      {
+        EXPECT_EQ(VyrQelStMeshEditingServices::CondenseNodes(&studio, removed[1], other[1][0], 0), S_OK)
+            << ::testing::PrintToString(ErrorKeys());
+        int used = 0;
+        for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+          used += node->GetNumberOfLinkedElements() > 0;
+        EXPECT_EQ(used, 11);
+        EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeNode), 6u);
+        EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeFace), 2u);
+        VyrQelStNode* taken = studio.FindStNode(static_cast<void*>(other[1][0]));
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(taken->GetExported(), other[1][0]);
+        EXPECT_EQ(studio.FindStNode(static_cast<void*>(removed[1])), nullptr);
+        EXPECT_NE(studio.FindStNode(static_cast<void*>(removed[0])), nullptr);
+      }
+      else
+      {
+        VyrQelListOfFEEntities pairs;
+        EXPECT_EQ(VyrQelStMeshEditingServices::CondenseNodes(&studio, &nodes, pairs, 0.3, 0, 0, nullptr),
+                  S_OK)
+            << ::testing::PrintToString(ErrorKeys());
+        int used = 0;
+        for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+          used += node->GetNumberOfLinkedElements() > 0;
+        EXPECT_EQ(used, 9);
+        // The studio keeps its six nodes; the three on the glued side stand for the other strip's.
+        EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeNode), 6u);
+        EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeFace), 2u);
+        for (int j = 0; j < 3; ++j)
+        {
+          VyrQelStNode* taken = studio.FindStNode(static_cast<void*>(other[j][0]));
+          ASSERT_NE(taken, nullptr) << "row " << j;
+          EXPECT_EQ(taken->GetExported(), other[j][0]);
+          EXPECT_EQ(studio.FindStNode(static_cast<void*>(removed[static_cast<std::size_t>(j)])), nullptr);
+        }
+      }
+      ExpectStudioSound(studio);
+      studio.SetGeomSupport(nullptr);
     }
-    ExpectStudioSound(studio);
-    studio.SetGeomSupport(nullptr);
+    part->Release();
+    manager->Release();
   }
-  part->Release();
-  manager->Release();
 }
 
 TEST(MeshEditing, AnOffsetMoveTakesTheNodesAlongTheMeshNormal)
@@ -3564,6 +3601,448 @@ TEST(MeshEditing, TheStructuredCleanUpOfACoarseGridLeavesTheCornersOfAPartitione
       }
     // The fixture reaches the rebuilds that slid a corner.
     EXPECT_GT(attempted, 0);
+    studio->Remove();
+    studio->Release();
+  }
+}
+
+// On a partitioned studio the nodes of the outline lie on its line: the frame at such a node is the
+// line's tangent, and the manipulator's frame is made of the offset direction into the plate, the
+// direction across it and the plate's normal.
+TEST(MeshEditing, TheFramesAtANodeOfTheOutlineFollowItsLine)
+{
+  HostGrid grid(2, 2);
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+  VyrQelNode* side = grid.Node(1, 0);
+  VyrQelStNode* node = studio->FindStNode(static_cast<void*>(side));
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->GetSupportDimension(), 1);
+
+  VyrMathAxis* axis = nullptr;
+  VyrMathPlane* plane = nullptr;
+  double* direction = nullptr;
+  EXPECT_EQ(Services::GetNodePosition(studio, side, axis, plane, direction), S_OK);
+  ASSERT_NE(axis, nullptr);
+  ASSERT_NE(direction, nullptr);
+  EXPECT_EQ(plane, nullptr);
+  EXPECT_NEAR(axis->GetOrigin().GetX(), 1.0, 1e-12);
+  EXPECT_NEAR(axis->GetOrigin().GetY(), 0.0, 1e-12);
+  EXPECT_NEAR(std::abs(direction[0]), 1.0, 1e-12);
+  EXPECT_NEAR(direction[1], 0.0, 1e-12);
+  EXPECT_NEAR(direction[2], 0.0, 1e-12);
+  delete axis;
+  delete[] direction;
+
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  set->AddNodes(1, &side);
+  VyrMathAxis frame;
+  EXPECT_EQ(Services::ComputePositionning(studio, set, frame), S_OK);
+  set->Release();
+  EXPECT_NEAR(frame.GetOrigin().GetX(), 1.0, 1e-12);
+  EXPECT_NEAR(std::abs(frame.GetFirstDirection().GetY()), 1.0, 1e-12);
+  EXPECT_NEAR(std::abs(frame.GetSecondDirection().GetX()), 1.0, 1e-12);
+  EXPECT_NEAR(std::abs(frame.GetThirdDirection().GetZ()), 1.0, 1e-12);
+  // The second direction is the normal across the first.
+  const VyrMathVector across = frame.GetThirdDirection() ^ frame.GetFirstDirection();
+  EXPECT_NEAR(across * frame.GetSecondDirection(), 1.0, 1e-12);
+  studio->Remove();
+  studio->Release();
+}
+
+namespace
+{
+std::vector<std::vector<double>> NodesOf(const VyrQelListOfFEEntities& list)
+{
+  std::vector<std::vector<double>> points;
+  for (VyrQelFEEntities* set : list)
+    for (int i = 0; i < set->GetNumberOfEntities(); ++i)
+    {
+      const double* xyz = set->GetNodes()[i]->GetCoordinates();
+      points.push_back({xyz[0], xyz[1]});
+    }
+  return points;
+}
+}  // namespace
+
+// A quadrangle is guessed in element order; a guess whose side would bound a third element, or whose
+// element would be flat, is refused and leaves the list as it was.
+TEST(MeshEditing, AGuessedElementIsOrderedAndRefusedWhenASideIsTakenOrItIsTooDistorted)
+{
+  // Near the corner (0, 0) of one square: the nearest nodes come in as (0, 0), (1, 0), (0, 1), (1, 1),
+  // and are handed back in element order, each corner next to a neighbour of the one before.
+  HostGrid square(1, 1);
+  Editing alone(square);
+  ASSERT_NE(alone.studio, nullptr) << std::hex << alone.opened;
+  VyrQelListOfFEEntities quad;
+  ASSERT_EQ(
+      Services::GuessNodesForElement(
+          alone.studio, VyrMathLine(VyrMathPoint(0.1, 0.1, -1.0), VyrMathVector(0.0, 0.0, 1.0)), 4, quad),
+      S_OK);
+  const std::vector<std::vector<double>> corners = NodesOf(quad);
+  ASSERT_EQ(corners.size(), 4u);
+  std::vector<std::vector<double>> sorted = corners;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<std::vector<double>>{{0.0, 0.0}, {0.0, 1.0}, {1.0, 0.0}, {1.0, 1.0}}));
+  for (std::size_t i = 0; i < 4; ++i)
+  {
+    const std::vector<double>& a = corners[i];
+    const std::vector<double>& b = corners[(i + 1) % 4];
+    EXPECT_EQ(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]), 1.0) << i;
+  }
+
+  // The far end of the lower side lifted a little: three nodes of that side make a sliver.
+  HostGrid grid(2, 1);
+  const double lifted[3] = {2.0, 0.05, 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(2, 0), lifted);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+
+  // Near the middle of the lower side: (1, 0), then (1, 1) and a lower corner; the side from (1, 0)
+  // to (1, 1) already bounds both squares.
+  VyrQelListOfFEEntities taken;
+  EXPECT_EQ(
+      Services::GuessNodesForElement(
+          editing.studio, VyrMathLine(VyrMathPoint(1.0, 0.1, -1.0), VyrMathVector(0.0, 0.0, 1.0)), 3, taken),
+      E_FAIL);
+  EXPECT_EQ(taken.GetNbOfEntities(), 0);
+
+  // Two given nodes of the lower side and a pick at its far end: the sliver is too distorted.
+  auto* given = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  VyrQelNode* two[2] = {grid.Node(0, 0), grid.Node(1, 0)};
+  given->AddNodes(2, two);
+  VyrQelListOfFEEntities flat;
+  flat.Append(given);
+  given->Release();
+  EXPECT_EQ(
+      Services::GuessNodesForElement(
+          editing.studio, VyrMathLine(VyrMathPoint(2.1, 0.0, -1.0), VyrMathVector(0.0, 0.0, 1.0)), 3, flat),
+      E_FAIL);
+  EXPECT_EQ(NodesOf(flat), (std::vector<std::vector<double>>{{0.0, 0.0}, {1.0, 0.0}}));
+}
+
+// Between two squares that share no node there is no path: the alignment reports it, unless only
+// the path is asked, which then comes back empty.
+TEST(MeshEditing, AligningNodesWithoutAPathBetweenThemReportsItUnlessOnlyThePathIsAsked)
+{
+  HostGrid grid(3, 1);
+  ASSERT_EQ(grid.part->GetMesh()->DeleteElement(
+                grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1), grid.Node(1, 1)})),
+            S_OK);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelListOfFEEntities path;
+  EXPECT_EQ(Services::AlignNodes(editing.studio, grid.Node(0, 0), grid.Node(3, 0), path, 1, 1), S_OK);
+  EXPECT_EQ(NodesOf(path).size(), 0u);
+  EXPECT_TRUE(ErrorKeys().empty());
+  EXPECT_EQ(Services::AlignNodes(editing.studio, grid.Node(0, 0), grid.Node(3, 0), path, 0, 1), E_FAIL);
+  EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0019"});
+}
+
+// A node made in a partition named by its tag is a free node of the host mesh.
+TEST(MeshEditing, ANodeIsCreatedInThePartitionOfTheGivenTag)
+{
+  HostGrid grid(2, 2);
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+  VyrIQelStPartition* face = nullptr;
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
+    if (partition->GetDimension() == 2)
+      face = partition;
+  ASSERT_NE(face, nullptr);
+  ASSERT_NE(face->GetTag(), 0u);
+  const double at[3] = {0.5, 0.5, 0.0};
+  EXPECT_EQ(Services::CreateNode(studio, face->GetTag(), at), S_OK);
+  EXPECT_EQ(FreeHostNodes(grid), (std::vector<std::vector<double>>{{0.5, 0.5, 0.0}}));
+  studio->Remove();
+  studio->Release();
+}
+
+// Aligned without keeping them on the line, the nodes are put back on their support after the
+// projection: the foot (1, 0) of the pulled node lies outside the plate, whose side runs from (0, 0)
+// to the pulled node, so the node lands on the nearest point of that side.
+TEST(MeshEditing, NodesAlignedWithoutKeepingThemOnTheLineLandOnTheirSupport)
+{
+  for (const unsigned char keepOnLine : {1, 0})
+  {
+    SCOPED_TRACE(int(keepOnLine));
+    HostGrid grid(3, 1);
+    const double up[3] = {1.0, 0.3, 0.0};
+    grid.part->GetMesh()->SetCoordinates(grid.Node(1, 0), up);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    VyrQelListOfFEEntities path;
+    EXPECT_EQ(Services::AlignNodes(editing.studio, grid.Node(0, 0), grid.Node(3, 0), path, 0, keepOnLine),
+              S_OK);
+    const double* xyz = grid.Node(1, 0)->GetCoordinates();
+    EXPECT_NEAR(xyz[0], keepOnLine ? 1.0 : 1.0 / 1.09, 1e-7);
+    EXPECT_NEAR(xyz[1], keepOnLine ? 0.0 : 0.3 / 1.09, 1e-7);
+    ExpectStudioSound(*editing.studio);
+  }
+}
+
+namespace
+{
+// The elements of the host mesh, each by the sorted tags of its nodes.
+std::vector<std::vector<int>> ElementNodeTags(const HostGrid& grid)
+{
+  std::vector<std::vector<int>> elements;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(grid.part))
+  {
+    std::vector<int> tags;
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      tags.push_back(element->GetNode(i)->GetTag());
+    std::sort(tags.begin(), tags.end());
+    elements.push_back(tags);
+  }
+  std::sort(elements.begin(), elements.end());
+  return elements;
+}
+}  // namespace
+
+// A node of a triangle mesh pulled towards a corner: the optimisation that may change the topology
+// removes triangles around it, the one that may not keeps every triangle on its nodes and only
+// moves the pulled node back.
+TEST(MeshEditing, OptimisingWithoutTopologyChangesKeepsEveryElementOnItsNodes)
+{
+  for (const unsigned char topology : {1, 0})
+  {
+    SCOPED_TRACE(int(topology));
+    HostGrid grid(4, 4, true);
+    const double pulled[3] = {2.9, 2.9, 0.0};
+    grid.part->GetMesh()->SetCoordinates(grid.Node(2, 2), pulled);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    const std::vector<std::vector<int>> before = ElementNodeTags(grid);
+    EXPECT_EQ(Services::OptimizeElements(editing.studio, nullptr, topology, nullptr, nullptr, 0, 0, 0, 0,
+                                         nullptr, 0, nullptr),
+              S_OK);
+    if (topology)
+      EXPECT_LT(ElementNodeTags(grid).size(), before.size());
+    else
+    {
+      EXPECT_EQ(ElementNodeTags(grid), before);
+      EXPECT_LT(NearestUsedNodeToMiddle(grid), 0.5);
+    }
+    EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
+    ExpectStudioSound(*editing.studio);
+  }
+}
+
+// The zone grows by neighbours from one picked square at a pulled node. Limited to the block of
+// squares from (2, 2) to (4, 4), it moves only the pulled node, the one node inside that block;
+// without the limit it grows further and moves nodes beyond the block too.
+TEST(MeshEditing, AZoneListKeepsTheGrowingOptimisationInsideIt)
+{
+  for (const bool limited : {true, false})
+  {
+    SCOPED_TRACE(limited);
+    HostGrid grid(6, 6);
+    const double pulled[3] = {3.9, 3.9, 0.0};
+    grid.part->GetMesh()->SetCoordinates(grid.Node(3, 3), pulled);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    VyrQelListOfFEEntities picked = ElementsAround(grid, 3, 3, 4, 4);
+    VyrQelListOfFEEntities zone = ElementsAround(grid, 2, 2, 4, 4);
+    EXPECT_EQ(Services::OptimizeElements(editing.studio, &picked, 1, nullptr, nullptr, 0, /*grow=*/1, 0, 0,
+                                         nullptr, 0, limited ? &zone : nullptr),
+              S_OK);
+    int movedOutside = 0;
+    for (int j = 0; j <= 6; ++j)
+      for (int i = 0; i <= 6; ++i)
+      {
+        const double* xyz = grid.Node(i, j)->GetCoordinates();
+        const bool outside = i < 2 || i > 4 || j < 2 || j > 4;
+        movedOutside += outside && (xyz[0] != i || xyz[1] != j);
+      }
+    if (limited)
+    {
+      EXPECT_EQ(movedOutside, 0);
+    }
+    else
+    {
+      EXPECT_GT(movedOutside, 0);
+    }
+    EXPECT_LT(
+        std::hypot(grid.Node(3, 3)->GetCoordinates()[0] - 3.0, grid.Node(3, 3)->GetCoordinates()[1] - 3.0),
+        0.5);
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 36}}));
+    ExpectStudioSound(*editing.studio);
+  }
+}
+
+// Counting bad elements, a remeshing is kept only when it makes no more bad elements than the zone
+// had: in triangles, under a set that fails every triangle and passes the squares it is dropped and
+// the host mesh keeps its squares; under a set that fails the squares and passes the triangles it
+// is kept. Without counting it is kept either way.
+TEST(MeshEditing, ARemeshingThatCountsBadElementsIsKeptOnlyWhenItMakesNoMoreOfThem)
+{
+  struct Case
+  {
+    const char* limits;
+    unsigned char countBad;
+    bool kept;
+  };
+  const char* trianglesFail = R"(<Limits error="10" warning="20"/>
+    <Limits element="TR3" error="1000" warning="1005"/>)";
+  const char* squaresFail = R"(<Limits error="95" warning="100"/>
+    <Limits element="TR3" error="1" warning="2"/>)";
+  for (const Case& c :
+       {Case{trianglesFail, 1, false}, Case{trianglesFail, 0, true}, Case{squaresFail, 1, true}})
+  {
+    SCOPED_TRACE(std::string(c.limits) + (c.countBad ? ", counted" : ""));
+    HostGrid grid(4, 4);
+    GivenCriteria given;
+    VyrIQelCriteriaSet* read = nullptr;
+    const std::string text = std::string(R"(<CriteriaSet name="Given"><Criterion name="MinAngle">)") +
+                             c.limits + "</Criterion></CriteriaSet>";
+    ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet(text.c_str(), "test", read), S_OK);
+    given.set.Attach(read);
+    ASSERT_EQ(VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), given.set.Get()), S_OK);
+    given.mesh = grid.part->GetMesh();
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    VyrQelListOfFEEntities zone = ElementsAround(grid, 1, 1, 3, 3);
+    VyrQelStMesherType triangles = VyrQelStMesherTypeTria;
+    EXPECT_EQ(Services::RemeshElements(editing.studio, &zone, 0.5, 0, 0, &triangles, 0, 0, c.countBad, 0,
+                                       nullptr, 0),
+              S_OK);
+    const std::map<std::string, int> after = grid.Elements();
+    if (c.kept)
+    {
+      EXPECT_EQ(after.at("QD4"), 12);
+      EXPECT_GT(after.count("TR3") ? after.at("TR3") : 0, 0);
+    }
+    else
+    {
+      EXPECT_EQ(after, (std::map<std::string, int>{{"QD4", 16}}));
+    }
+    EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
+    ExpectStudioSound(*editing.studio);
+  }
+}
+
+// With domains only the remeshing stops once the zone's domains are built: nothing is replaced, and
+// the faces handed in come back with the studio's free nodes after them, which the domains took in.
+TEST(MeshEditing, ARemeshingOfDomainsOnlyHandsBackTheFacesWithTheFreeNodes)
+{
+  HostGrid grid(4, 4);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  const double at[3] = {2.0, 2.5, 0.0};
+  ASSERT_EQ(Services::CreateNode(editing.studio, at), S_OK);
+  VyrQelListOfFEEntities picked = ElementsAround(grid, 1, 1, 3, 3);
+  VyrQelStListOfObjects faces;
+  VyrQelStudioOfMeshServices::FEEntitiesList2StObjectsList(editing.studio, picked, faces, 1, 0);
+  ASSERT_EQ(faces.GetNumberOf(), 4);
+  VyrQelStListOfObjects nodes;
+  VyrQelStListOfObjects newFaces;
+  int count = -1;
+  int replaced = -1;
+  VyrQelStMesherType triangles = VyrQelStMesherTypeTria;
+  EXPECT_EQ(Services::RemeshElementsInternal(editing.studio, faces, 0.5, /*domainsOnly=*/1, 0, &triangles, 0,
+                                             0, 0, 0, nullptr, nodes, count, newFaces, replaced),
+            S_OK);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(replaced, 0);
+  EXPECT_EQ(newFaces.GetNumberOf(), 0);
+  ASSERT_EQ(faces.GetNumberOf(), 5);
+  EXPECT_EQ(faces[4]->GetDimension(), 0);
+  double xyz[3];
+  faces[4]->GetCenter(xyz);
+  EXPECT_EQ(xyz[1], 2.5);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 16}}));
+  ExpectStudioSound(*editing.studio);
+}
+
+// The right strip cut down to its lower square: the top node (1, 2) of the left side finds only
+// (1.2, 1) near it, which an earlier pair already removes onto (1, 1); the top node then pairs with
+// that kept node, not with the removed one.
+TEST(MeshEditing, ANodeWhoseOnlyNeighbourIsAlreadyRemovedPairsWithTheNodeThatKeepsIt)
+{
+  FacingStrips strips;
+  VyrIQelMesh* mesh = strips.part->GetMesh();
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(strips.part))
+    if (element->GetLocalIndex(strips.right[2]) >= 0)
+    {
+      ASSERT_EQ(mesh->DeleteElement(element), S_OK);
+      break;
+    }
+  std::vector<VyrQelNode*> given = strips.left;
+  given.push_back(strips.right[0]);
+  given.push_back(strips.right[1]);
+  VyrIQelStudio* studio = nullptr;
+  Services::GetStudioFromMP(strips.part, studio, 0);
+  ASSERT_NE(studio, nullptr);
+  VyrQelListOfFEEntities nodes = strips.Pairs(given);
+  VyrQelListOfFEEntities pairs;
+  EXPECT_EQ(Services::CondenseNodes(studio, &nodes, pairs, 1.3, 1, 0, nullptr), S_OK);
+  using Pair = std::array<double, 4>;
+  std::vector<Pair> found;
+  for (VyrQelFEEntities* set : pairs)
+    for (int k = 0; k + 1 < set->GetNumberOfEntities(); k += 2)
+    {
+      const double* removed = set->GetNodes()[k]->GetCoordinates();
+      const double* kept = set->GetNodes()[k + 1]->GetCoordinates();
+      found.push_back({removed[0], removed[1], kept[0], kept[1]});
+    }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<Pair>{{1.0, 2.0, 1.0, 1.0}, {1.2, 0.0, 1.0, 0.0}, {1.2, 1.0, 1.0, 1.0}}));
+  studio->Remove();
+  studio->Release();
+}
+
+// The kept node lies outside a studio of one picked element, on an element of the other order: its
+// element cannot come in as context, the condensation is refused with the error of that order, and
+// the host mesh keeps its elements.
+TEST(MeshEditing, CondensingOntoANodeOfAnElementOfTheOtherOrderIsRefused)
+{
+  struct Case
+  {
+    const char* picked;
+    const char* other;
+    const char* key;
+  };
+  for (const Case& c : {Case{"QD4", "TR6", "MeshEditing_0027"}, Case{"QD8", "TR3", "MeshEditing_0028"}})
+  {
+    SCOPED_TRACE(c.picked);
+    HostGrid grid(0, 0);
+    AddElement(grid, c.picked, 0.0);
+    AddElement(grid, c.other, 1.5);
+    const std::map<std::string, int> before = grid.Elements();
+    VyrQelElement* mine = nullptr;
+    VyrQelNode* removed = nullptr;
+    VyrQelNode* kept = nullptr;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(grid.part))
+      if (std::string_view(element->GetConnectivity()->GetName()) == c.picked)
+      {
+        mine = element;
+        removed = element->GetNode(1);  // the corner (1, 0)
+      }
+      else
+        kept = element->GetNode(0);  // the corner (1.5, 0)
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(kept, nullptr);
+    VyrQelPath* path = nullptr;
+    VyrQelPathFactory::BuildFromObject(grid.manager, path);
+    auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Elements);
+    if (path)
+      path->Release();
+    set->AddElements(1, &mine);
+    VyrQelListOfFEEntities picked;
+    picked.Append(set);
+    set->Release();
+    VyrIQelStudio* studio = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromFEEntities(grid.part, &picked, studio)));
+    ASSERT_NE(studio, nullptr);
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(Services::CondenseNodes(studio, removed, kept, 0), E_FAIL);
+    EXPECT_EQ(ErrorKeys(), std::vector<std::string>{c.key});
+    EXPECT_EQ(grid.Elements(), before);
+    EXPECT_EQ(studio->GetNumberOf(2), 1u);
+    ExpectStudioSound(*studio);
     studio->Remove();
     studio->Release();
   }

@@ -1,7 +1,8 @@
 // The last pass of the regrouping of domains on a topology that a whole request built: the straight
 // cuts that tie a filled plane hole to the sides of the part go where the side runs on nearly
 // straight; one that ends on a corner of the side, or is constrained, stays. And the pass on
-// cracks: past a few cracked faces, their double border edges go.
+// cracks: past a few cracked faces, their double border edges go. Without a curvature ratio, the
+// grouping merges every domain that it may.
 #include "VyrTestHostPart.h"
 #include "VyrHostOptions.h"
 
@@ -296,5 +297,59 @@ TEST(TopologyRegrouping, PastTwentyCrackedFacesTheirSharedSidesGo)
     for (VyrQelTopFace* face : faces)
       face->SetNotFlag(kCollapsed | kToSew);
     ExpectTopologySound(manager);
+  }
+}
+
+// Without a curvature ratio (zero or below) the domain grouping has nothing to weigh faces by and
+// merges every domain it may: each edge that the inactivation tests let go is inactivated. A ratio
+// of 1 leaves the domains as they are.
+TEST(TopologyRegrouping, WithoutACurvatureRatioEveryInactivableEdgeGoes)
+{
+  for (const auto& [ratio, kept] : {std::pair{1.0, true}, std::pair{0.0, false}, std::pair{-0.5, false}})
+  {
+    SCOPED_TRACE(ratio);
+    VyrTestHostPart part(RowOfSquares(3), "row");
+    void* found = nullptr;
+    ASSERT_TRUE(SUCCEEDED(part.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) && found);
+    auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
+    const VyrScopeExit release([mesher] {
+      mesher->Remove();
+      mesher->Release();
+    });
+    ASSERT_EQ(mesher->Init(part.Part()), S_OK);
+    ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK);
+    auto* topology = dynamic_cast<VyrQelExtITopology*>(mesher->GetTopology());
+    ASSERT_NE(topology, nullptr);
+    VyrQelTopManager& manager = *topology->GetTopologyManager();
+    ASSERT_TRUE(VyrQelExtITopology::IsNewGroupingActive(&manager));
+    VyrQelTopModifier* modifier = topology->GetTopologyManagerAlgorithms()->GetModifier();
+    ASSERT_NE(modifier, nullptr);
+
+    // The two sides between the squares, made active again: three domains.
+    std::vector<VyrQelTopEdge*> sides;
+    for (const double x : {10.0, 20.0})
+    {
+      const std::vector<VyrQelTopEdge*> on = SharedEdgesOnLine(manager, 0, x);
+      ASSERT_EQ(on.size(), 1u);
+      if (!on[0]->IsActive())
+      {
+        ASSERT_EQ(modifier->ActivateEdge(on[0], 0), S_OK);
+      }
+      sides.push_back(SharedEdgesOnLine(manager, 0, x).at(0));
+      ASSERT_TRUE(sides.back()->IsActive());
+    }
+    ExpectTopologySound(manager);
+    ASSERT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 3);
+    const int active = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge);
+
+    manager.GetMeshSpecs()->SetCurvatureRatio(ratio);
+    EXPECT_EQ(topology->RegroupDomains(), S_OK);
+    ExpectTopologySound(manager);
+    for (VyrQelTopEdge* side : sides)
+      EXPECT_EQ(side->IsActive() != 0, kept);
+    // The sides of the plate stay: only the two inner edges may go.
+    EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge),
+              kept ? active : active - 2);
+    EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), kept ? 3 : 1);
   }
 }

@@ -1,8 +1,8 @@
 // The last pass of the regrouping of domains on a topology that a whole request built: the straight
 // cuts that tie a filled plane hole to the sides of the part go where the side runs on nearly
 // straight; one that ends on a corner of the side, or is constrained, stays. And the pass on
-// cracks: past a few cracked faces, their double border edges go. Without a curvature ratio, the
-// grouping merges every domain that it may.
+// cracks: past a few cracked faces, their double border edges go. Without a curvature ratio or an
+// angle limit, the grouping merges every domain that it may.
 #include "VyrTestHostPart.h"
 #include "VyrHostOptions.h"
 
@@ -300,15 +300,44 @@ TEST(TopologyRegrouping, PastTwentyCrackedFacesTheirSharedSidesGo)
   }
 }
 
-// Without a curvature ratio (zero or below) the domain grouping has nothing to weigh faces by and
-// merges every domain it may: each edge that the inactivation tests let go is inactivated. A ratio
-// of 1 leaves the domains as they are.
-TEST(TopologyRegrouping, WithoutACurvatureRatioEveryInactivableEdgeGoes)
+namespace
 {
-  for (const auto& [ratio, kept] : {std::pair{1.0, true}, std::pair{0.0, false}, std::pair{-0.5, false}})
+// Two squares of side 10 folded at a right angle along x = 10.
+VyrBody_var FoldedSquares()
+{
+  return VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
+                                        {{10, 0, 0}, {10, 0, 10}, {10, 10, 10}, {10, 10, 0}}});
+}
+}  // namespace
+
+// Without a curvature ratio (zero or below), or with faces allowed to meet at any angle (180
+// degrees), the domain grouping has nothing to weigh faces by and merges every domain it may: each
+// edge that the inactivation tests let go is inactivated, a right-angled fold too. A ratio of 1
+// leaves the domains as they are, and the grouping itself keeps the fold.
+TEST(TopologyRegrouping, WithoutACurvatureRatioOrAnAngleLimitEveryInactivableEdgeGoes)
+{
+  struct Case
   {
-    SCOPED_TRACE(ratio);
-    VyrTestHostPart part(RowOfSquares(3), "row");
+    const char* name;
+    VyrBody_var (*body)();
+    std::vector<double> sides;  // x of the inner edges
+    double ratio;
+    double angle;  // degrees between faces; 0 leaves the request's own
+    bool kept;
+  };
+  const auto row = [] { return RowOfSquares(3); };
+  const Case cases[] = {
+      {"row, ratio 1", row, {10.0, 20.0}, 1.0, 0.0, true},
+      {"row, ratio 0", row, {10.0, 20.0}, 0.0, 0.0, false},
+      {"row, ratio -0.5", row, {10.0, 20.0}, -0.5, 0.0, false},
+      {"fold, grouped", FoldedSquares, {10.0}, 0.5, 0.0, true},
+      {"fold, any angle", FoldedSquares, {10.0}, 0.5, 180.0, false},
+      {"fold, ratio 0", FoldedSquares, {10.0}, 0.0, 0.0, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestHostPart part(c.body(), "grouped");
     void* found = nullptr;
     ASSERT_TRUE(SUCCEEDED(part.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) && found);
     auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
@@ -325,9 +354,9 @@ TEST(TopologyRegrouping, WithoutACurvatureRatioEveryInactivableEdgeGoes)
     VyrQelTopModifier* modifier = topology->GetTopologyManagerAlgorithms()->GetModifier();
     ASSERT_NE(modifier, nullptr);
 
-    // The two sides between the squares, made active again: three domains.
+    // The edges between the squares, made active again: a domain a square.
     std::vector<VyrQelTopEdge*> sides;
-    for (const double x : {10.0, 20.0})
+    for (const double x : c.sides)
     {
       const std::vector<VyrQelTopEdge*> on = SharedEdgesOnLine(manager, 0, x);
       ASSERT_EQ(on.size(), 1u);
@@ -339,17 +368,20 @@ TEST(TopologyRegrouping, WithoutACurvatureRatioEveryInactivableEdgeGoes)
       ASSERT_TRUE(sides.back()->IsActive());
     }
     ExpectTopologySound(manager);
-    ASSERT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 3);
+    const int squares = static_cast<int>(c.sides.size()) + 1;
+    ASSERT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), squares);
     const int active = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge);
 
-    manager.GetMeshSpecs()->SetCurvatureRatio(ratio);
+    manager.GetMeshSpecs()->SetCurvatureRatio(c.ratio);
+    if (c.angle > 0.0)
+      manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(c.angle);
     EXPECT_EQ(topology->RegroupDomains(), S_OK);
     ExpectTopologySound(manager);
     for (VyrQelTopEdge* side : sides)
-      EXPECT_EQ(side->IsActive() != 0, kept);
-    // The sides of the plate stay: only the two inner edges may go.
+      EXPECT_EQ(side->IsActive() != 0, c.kept);
+    // The sides of the part stay: only the inner edges may go.
     EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge),
-              kept ? active : active - 2);
-    EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), kept ? 3 : 1);
+              c.kept ? active : active - static_cast<int>(sides.size()));
+    EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), c.kept ? squares : 1);
   }
 }

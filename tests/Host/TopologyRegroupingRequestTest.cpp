@@ -385,3 +385,28 @@ TEST(TopologyRegrouping, WithoutACurvatureRatioOrAnAngleLimitEveryInactivableEdg
     EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), c.kept ? squares : 1);
   }
 }
+
+// The face that fills the hole decides too: once sewn on the support, or collapsed, its hole is
+// left out of the pass and both cuts stay.
+TEST(TopologyRegrouping, TheCutsOfASewnOrCollapsedFilledHoleStay)
+{
+  for (const auto& [status, kept] :
+       {std::pair{0, false}, std::pair{static_cast<int>(VyrQelTopFaceStatus::SewnOnTessSupport), true},
+        std::pair{static_cast<int>(VyrQelTopFaceStatus::Collapsed), true}})
+  {
+    SCOPED_TRACE(status);
+    int marked = 0;
+    std::vector<bool> active;
+    RegroupWithActiveCuts(VyrBodyBuilder::HalvedRectangleWithHole(40.0, 20.0, 4.0), Along::Horizontal, false,
+                          active, [status, &marked](VyrQelTopManager& manager) {
+                            for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+                              if (status != 0 && face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole))
+                              {
+                                face->SetFlag(status);
+                                ++marked;
+                              }
+                          });
+    EXPECT_EQ(marked, status != 0 ? 1 : 0);
+    EXPECT_EQ(active, std::vector<bool>({kept, kept}));
+  }
+}

@@ -1,7 +1,8 @@
 // The last pass of the regrouping of domains on a topology that a whole request built: the straight
 // cuts that tie a filled plane hole to the sides of the part go where the side runs on nearly
 // straight; one that ends on a corner of the side, or is constrained, stays. And the pass on
-// cracks: past a few cracked faces, their double border edges go.
+// cracks: past a few cracked faces, their double border edges go. Without a curvature ratio or an
+// angle limit, the grouping merges every domain that it may.
 #include "VyrTestHostPart.h"
 #include "VyrHostOptions.h"
 
@@ -296,5 +297,116 @@ TEST(TopologyRegrouping, PastTwentyCrackedFacesTheirSharedSidesGo)
     for (VyrQelTopFace* face : faces)
       face->SetNotFlag(kCollapsed | kToSew);
     ExpectTopologySound(manager);
+  }
+}
+
+namespace
+{
+// Two squares of side 10 folded at a right angle along x = 10.
+VyrBody_var FoldedSquares()
+{
+  return VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
+                                        {{10, 0, 0}, {10, 0, 10}, {10, 10, 10}, {10, 10, 0}}});
+}
+}  // namespace
+
+// Without a curvature ratio (zero or below), or with faces allowed to meet at any angle (180
+// degrees), the domain grouping has nothing to weigh faces by and merges every domain it may: each
+// edge that the inactivation tests let go is inactivated, a right-angled fold too. A ratio of 1
+// leaves the domains as they are, and the grouping itself keeps the fold.
+TEST(TopologyRegrouping, WithoutACurvatureRatioOrAnAngleLimitEveryInactivableEdgeGoes)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*body)();
+    std::vector<double> sides;  // x of the inner edges
+    double ratio;
+    double angle;  // degrees between faces; 0 leaves the request's own
+    bool kept;
+  };
+  const auto row = [] { return RowOfSquares(3); };
+  const Case cases[] = {
+      {"row, ratio 1", row, {10.0, 20.0}, 1.0, 0.0, true},
+      {"row, ratio 0", row, {10.0, 20.0}, 0.0, 0.0, false},
+      {"row, ratio -0.5", row, {10.0, 20.0}, -0.5, 0.0, false},
+      {"fold, grouped", FoldedSquares, {10.0}, 0.5, 0.0, true},
+      {"fold, any angle", FoldedSquares, {10.0}, 0.5, 180.0, false},
+      {"fold, ratio 0", FoldedSquares, {10.0}, 0.0, 0.0, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestHostPart part(c.body(), "grouped");
+    void* found = nullptr;
+    ASSERT_TRUE(SUCCEEDED(part.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) && found);
+    auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
+    const VyrScopeExit release([mesher] {
+      mesher->Remove();
+      mesher->Release();
+    });
+    ASSERT_EQ(mesher->Init(part.Part()), S_OK);
+    ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK);
+    auto* topology = dynamic_cast<VyrQelExtITopology*>(mesher->GetTopology());
+    ASSERT_NE(topology, nullptr);
+    VyrQelTopManager& manager = *topology->GetTopologyManager();
+    ASSERT_TRUE(VyrQelExtITopology::IsNewGroupingActive(&manager));
+    VyrQelTopModifier* modifier = topology->GetTopologyManagerAlgorithms()->GetModifier();
+    ASSERT_NE(modifier, nullptr);
+
+    // The edges between the squares, made active again: a domain a square.
+    std::vector<VyrQelTopEdge*> sides;
+    for (const double x : c.sides)
+    {
+      const std::vector<VyrQelTopEdge*> on = SharedEdgesOnLine(manager, 0, x);
+      ASSERT_EQ(on.size(), 1u);
+      if (!on[0]->IsActive())
+      {
+        ASSERT_EQ(modifier->ActivateEdge(on[0], 0), S_OK);
+      }
+      sides.push_back(SharedEdgesOnLine(manager, 0, x).at(0));
+      ASSERT_TRUE(sides.back()->IsActive());
+    }
+    ExpectTopologySound(manager);
+    const int squares = static_cast<int>(c.sides.size()) + 1;
+    ASSERT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), squares);
+    const int active = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge);
+
+    manager.GetMeshSpecs()->SetCurvatureRatio(c.ratio);
+    if (c.angle > 0.0)
+      manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(c.angle);
+    EXPECT_EQ(topology->RegroupDomains(), S_OK);
+    ExpectTopologySound(manager);
+    for (VyrQelTopEdge* side : sides)
+      EXPECT_EQ(side->IsActive() != 0, c.kept);
+    // The sides of the part stay: only the inner edges may go.
+    EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge),
+              c.kept ? active : active - static_cast<int>(sides.size()));
+    EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), c.kept ? squares : 1);
+  }
+}
+
+// The face that fills the hole decides too: once sewn on the support, or collapsed, its hole is
+// left out of the pass and both cuts stay.
+TEST(TopologyRegrouping, TheCutsOfASewnOrCollapsedFilledHoleStay)
+{
+  for (const auto& [status, kept] :
+       {std::pair{0, false}, std::pair{static_cast<int>(VyrQelTopFaceStatus::SewnOnTessSupport), true},
+        std::pair{static_cast<int>(VyrQelTopFaceStatus::Collapsed), true}})
+  {
+    SCOPED_TRACE(status);
+    int marked = 0;
+    std::vector<bool> active;
+    RegroupWithActiveCuts(VyrBodyBuilder::HalvedRectangleWithHole(40.0, 20.0, 4.0), Along::Horizontal, false,
+                          active, [status, &marked](VyrQelTopManager& manager) {
+                            for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+                              if (status != 0 && face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole))
+                              {
+                                face->SetFlag(status);
+                                ++marked;
+                              }
+                          });
+    EXPECT_EQ(marked, status != 0 ? 1 : 0);
+    EXPECT_EQ(active, std::vector<bool>({kept, kept}));
   }
 }

@@ -409,6 +409,25 @@ TEST(TopologyEdit, AFailedEditIsReportedToTheUserButAFailedConstraintIsNot)
   EXPECT_TRUE(corner->HasStatus(0x10));
   EXPECT_FALSE(corner->HasStatus(0x20));
   EXPECT_EQ(ReportedKeys(), "");
+
+  // The sewn edge cannot collapse, and no edge joins two vertices that share no domain: each
+  // failure is reported and leaves the two squares as they were.
+  VyrQelTopEdge* sewn = sheet.EdgeAt(20, 10);
+  ASSERT_NE(sewn, nullptr);
+  VyrQelTopVertex* collapsed = corner;
+  EXPECT_TRUE(FAILED(edit.CollapseEdge(sewn, 0, collapsed)));
+  EXPECT_EQ(collapsed, nullptr);
+  EXPECT_TRUE(sewn->IsActive());
+  EXPECT_EQ(ReportedKeys(), "TopologyERR_0058 ");
+  VyrQelTopVertex* farCorner = sheet.VertexAt(40, 20);
+  ASSERT_NE(farCorner, nullptr);
+  VyrQelListOfTopologicalObject created;
+  EXPECT_TRUE(FAILED(edit.CreateEdgeInDomain(corner, farCorner, nullptr, created)));
+  EXPECT_EQ(created.Size(), 0);
+  EXPECT_EQ(ReportedKeys(), "TopologyERR_0061 ");
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 2);
+  // A side with no edge beside it between its ends has nothing to merge with.
+  EXPECT_FALSE(edit.IsMergeable(sheet.EdgeAt(0, 10), nullptr));
   edit.ActivateAllTessFace();
   ExpectTopologySound(*sheet.Manager());
 }

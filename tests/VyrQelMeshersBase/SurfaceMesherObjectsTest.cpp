@@ -57,11 +57,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -688,6 +691,48 @@ TEST(TopologyMemory, ThePlateIsLoadedBuiltAndSimplifiedAtTheHostsGeometrySize)
     EXPECT_EQ(manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 1);
     EXPECT_EQ(manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Face), 1);
     EXPECT_GE(manager->GetStep(), VyrQelStepClusteringDone);
+  }
+  path->Release();
+}
+
+// A host that keeps no geometry size for the topology, or a negative one, leaves nothing to scale the
+// tessellation by: the support is refused at once, before anything is tessellated. A zero size is
+// tessellated at the support's own bounds. Each case runs in a child that an alarm stops should the
+// tessellation start at the modeller's own resolution, which on the plate does not end.
+TEST(TopologyMemory, RefusesASupportWithoutAGeometrySize)
+{
+  constexpr unsigned kSecondsToAnswer = 20;
+  VyrQelPath* path = nullptr;
+  VyrBody_var plate = VyrTestBodies::Plate();
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(plate.operator->(), path), S_OK);
+  const struct
+  {
+    const char* name;
+    bool written;
+    double size;
+    HRESULT expected;
+  } cases[] = {
+      {"no size kept", false, 0.0, E_FAIL}, {"negative", true, -10.0, E_FAIL}, {"zero", true, 0.0, S_OK}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          alarm(kSecondsToAnswer);
+          VyrQelTopologyMemory memory;
+          bool answered = memory.Init() == S_OK;
+          if (answered && c.written)
+          {
+            auto* writer =
+                Query<VyrIQelParameterWriteAccess>(memory.GetTopology(), IID_VyrIQelParameterWriteAccess);
+            answered = writer && writer->SetParameter("GeometrySizeValue", c.size) == S_OK;
+            if (writer)
+              writer->Release();
+          }
+          answered = answered && memory.SetSupport(plate.operator->(), path, 0, nullptr) == c.expected;
+          std::_Exit(answered ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
   }
   path->Release();
 }

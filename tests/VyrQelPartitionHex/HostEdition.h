@@ -25,6 +25,7 @@
 class VyrQelListOfTopologicalObject;
 class VyrQelMsbMeshabilityMgr;
 class VyrQelMsbSweepVol;
+class VyrQelStListOfPartitions;
 class VyrQelTopDomain;
 
 // The mesher's own steps, reached on the mesher of an edition through pointers to members named in a
@@ -59,6 +60,11 @@ struct VyrTestMesherSteps : VyrQelPartitionHexMesherADP
   static HRESULT FlagIsolated(VyrQelPartitionHexMesherADP& mesher)
   {
     return (mesher.*(&VyrTestMesherSteps::FlagIsolatedNodes))();
+  }
+  static HRESULT MeshedSurfaces(VyrQelPartitionHexMesherADP& mesher, VyrQelStListOfPartitions& linear,
+                                VyrQelStListOfPartitions& quadratic)
+  {
+    return (mesher.*(&VyrTestMesherSteps::GetMeshedSurfaces))(linear, quadratic);
   }
   static HRESULT ReplaySpecs(VyrQelPartitionHexMesherADP& mesher)
   {

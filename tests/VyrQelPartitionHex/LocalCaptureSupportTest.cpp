@@ -1,5 +1,6 @@
 // Local meshing next to a face capture: a capture must lie wholly inside or wholly outside the selection;
-// and what a replay of the stored specs does to the captures of the studio.
+// what a replay of the stored specs does to the captures of the studio; and which captured faces the
+// export hands to the host as surface elements.
 
 #include "HostEdition.h"
 #include "VyrBodyBuilder.h"
@@ -10,6 +11,7 @@
 #include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMeshState.h"
 #include "VyrQelStSpecCompatibility.h"
 #include "VyrQelStSpecState.h"
 #include "VyrQelStSpecsManager.h"
@@ -260,4 +262,46 @@ TEST(PartitionHexLocalCapture, TheNextRequestSwitchesOnNoCaptureOfTheStudioBefor
   EXPECT_FALSE(capture->IsActive());
   EXPECT_EQ(VyrTestMesherSteps::DeactivatedFaceCaptures(*mesher).Size(), 0);
   capture->Release();
+}
+
+// Two meshed blocks with a capture over an outer face of each, the second block then switched off so
+// that every active volume is meshed: the captured face of the active block goes with its hexahedra,
+// while the captured face outside the active volumes must still reach the host as surface elements,
+// as long as its capture is switched on.
+TEST(PartitionHexLocalCapture, ACapturedFaceOutsideTheMeshedVolumesIsExportedAsSurface)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "captured", VyrHostCommand::Hex,
+                       5.0, VyrHostShape::Hexahedra);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 2u);
+  VyrQelPartitionHexMesherADP& mesher = edition.Mesher();
+  VyrIQelStPartition* meshedFace = OuterFace(regions[0]);
+  VyrIQelStPartition* outsideFace = OuterFace(regions[1]);
+  ASSERT_NE(meshedFace, nullptr);
+  ASSERT_NE(outsideFace, nullptr);
+  ASSERT_GT(outsideFace->GetNumberOf(VyrQelStTypeFace), 0);
+  CaptureOuterFace(mesher, regions[0]);
+  CaptureOuterFace(mesher, regions[1]);
+  regions[1]->SetNotActive();
+  ASSERT_EQ(regions[0]->GetStudioPartition()->GetMeshState(), VyrQelStMeshMeshed);
+
+  VyrQelStListOfPartitions linear;
+  VyrQelStListOfPartitions quadratic;
+  ASSERT_EQ(VyrTestMesherSteps::MeshedSurfaces(mesher, linear, quadratic), S_OK);
+  EXPECT_EQ(linear.GetNumberOf(), 1);
+  EXPECT_TRUE(linear.IsIn(outsideFace));
+  EXPECT_FALSE(linear.IsIn(meshedFace));
+  EXPECT_EQ(quadratic.GetNumberOf(), 0);
+
+  VyrQelList<VyrIQelStSpec> captures;
+  ASSERT_EQ(mesher.GetStudio()->GetSpecManager()->GetSpecs(captures, "VyrQelStudioFaceCaptureSpec"), S_OK);
+  for (int i = 0; i < captures.Size(); ++i)
+    captures[i]->Deactivate();
+  VyrQelStListOfPartitions linearOff;
+  VyrQelStListOfPartitions quadraticOff;
+  ASSERT_EQ(VyrTestMesherSteps::MeshedSurfaces(mesher, linearOff, quadraticOff), S_OK);
+  EXPECT_EQ(linearOff.GetNumberOf() + quadraticOff.GetNumberOf(), 0);
+  regions[1]->SetActive();
 }

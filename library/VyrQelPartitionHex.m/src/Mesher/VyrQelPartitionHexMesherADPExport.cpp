@@ -126,11 +126,13 @@ HRESULT VyrQelPartitionHexMesherADP::GetMeshedSurfaces(VyrQelStListOfPartitions&
   if (captures.Size() == 0 && _SurfaceMeshedPartitions.IsEmpty())
     return S_OK;
 
+  // With every volume meshed, the surface meshes go out with the volumes; a captured face outside
+  // them still has to reach the host, or its mesh would be lost.
   bool allMeshed = true;
   for (VyrQelTopRegion* region = manager->GetFirstRegion(); region && allMeshed; region = region->GetNext())
     if (VyrIQelStPartition* volume = region->IsActive() ? region->GetStudioPartition() : nullptr)
       allMeshed = IsFullMeshed(volume);
-  if (allMeshed)
+  if (allMeshed && captures.Size() == 0)
     return S_OK;
 
   // The surfaces that the meshed volumes carry already.
@@ -158,6 +160,8 @@ HRESULT VyrQelPartitionHexMesherADP::GetMeshedSurfaces(VyrQelStListOfPartitions&
     for (VyrIQelStPartition* partition : partitions)
       VYR_TRY(take(partition));
   }
+  if (allMeshed)
+    return S_OK;
   for (int i = 0; i < _SurfaceMeshedPartitions.Size(); ++i)
     VYR_TRY(take(static_cast<VyrIQelStPartition*>(_SurfaceMeshedPartitions.Get(i))));
   return S_OK;

@@ -67,6 +67,10 @@ HRESULT VyrQelTopologyMemory::SetSupport(VyrBody* body, VyrQelPath* path, int, V
   if (FAILED(access->GetParameter("GeometrySizeValue", size)))
     size = kUnknownSize;
   access->Release();
+  // A negative sag and step would be raised only to the modeller's resolution, a tessellation that
+  // does not end on a body of any size; a zero size takes the support's own bounds.
+  if (size < 0.0)
+    return VYR_FAIL("the topology has no geometry size to tessellate at");
   VYR_TRY(_Support->SetParameters(0.0, size * kSagOfSize, size * kRepairOfSize, 0, size * kStepOfSize,
                                   std::numbers::pi / 2.0));
   _Topology->Initialize(nullptr, _Support.get());

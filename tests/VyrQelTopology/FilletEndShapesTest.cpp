@@ -1,17 +1,24 @@
 // The steps of the end-shape clean-up that move faces and shapes between the fillets of the hat rail,
 // whose four bends are four fillets of one shape each.
 #include "MadePart.h"
+#include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFillet.h"
 #include "VyrQelTopFilletManager.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopShape.h"
 #include "VyrQelTopWire.h"
 #include "VyrTestFilletManagerAccess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace
@@ -69,7 +76,152 @@ struct HatRail
   std::vector<VyrQelTopFillet*> fillets;
   std::vector<VyrQelTopShape*> shapes;
 };
+
+// A sheet whose bend of radius 8 is cut across into three bands 100 wide, its three pieces made three
+// fillets of one shape each, by their y: each piece is a four-sided shape whose arcs it shares with
+// the pieces beside it.
+struct BendInThreeFillets
+{
+  void Make()
+  {
+    ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+    VyrQelTopFilletManager& manager = Manager();
+    std::vector<std::pair<double, VyrQelTopFace*>> pieces;
+    VyrQelListOfTopologicalObject held;
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+      if (VyrQelTopShape* shape = nullptr; SUCCEEDED(manager.GetShapeFromFace(face, shape)) && shape)
+      {
+        VyrMathBox box;
+        face->Get3DBoundingBox(box, 0.0);
+        double x0, x1, y0, y1, z0, z1;
+        box.GetLimits(x0, x1, y0, y1, z0, z1);
+        pieces.emplace_back(y0, face);
+        held.Append(face);
+      }
+    std::sort(pieces.begin(), pieces.end());
+    ASSERT_EQ(pieces.size(), 3u);
+    int removed = 0;
+    ASSERT_EQ(manager.RemoveFrom(held, removed), S_OK);
+    for (const auto& [y, face] : pieces)
+    {
+      VyrQelTopShape* shape = VyrTestFilletManagerAccess::HoldShapeOf(manager, face);
+      ASSERT_NE(shape, nullptr);
+      ASSERT_EQ(shape->GetNbSides(), 4);
+      VyrQelTopFillet* fillet = VyrTestFilletManagerAccess::HoldFilletOf(manager, shape);
+      ASSERT_NE(fillet, nullptr);
+      shapes.push_back(shape);
+      fillets.push_back(fillet);
+    }
+  }
+  VyrQelTopFilletManager& Manager() { return *part.Fillets(); }
+
+  static constexpr double kBand = 100.0;
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::BentSheetCutAcross(20.0, 20.0, 3.0 * kBand, 8.0, 3), 2.0);
+  std::vector<VyrQelTopShape*> shapes;
+  std::vector<VyrQelTopFillet*> fillets;
+};
+
+// The side of `shape` that the two shapes share.
+VyrQelTopWire* SideShared(VyrQelTopShape* shape, VyrQelTopShape* other)
+{
+  for (VyrQelTopWire* side : SidesOf(shape))
+    for (VyrQelTopWire* facing : SidesOf(other))
+      if (side->IsEqual(facing, 0))
+        return side;
+  return nullptr;
+}
 }  // namespace
+
+// The middle band of the bend is a fillet of its own between two others. Its arcs are as long as the
+// ends they lie in, so it takes over neither neighbour. Its corners and its neighbour's add up to a
+// straight angle at both ends of the arc, and the two bands have no more corners than one: it may
+// merge into the band before it, unless one of its sides, 100 long, passes five mesh sizes.
+TEST(FilletEndShapes, ABandBetweenTwoBandsOfABendMergesIntoItsNeighbourUnlessASideIsLongerThanFiveMeshSizes)
+{
+  BendInThreeFillets bend;
+  ASSERT_NO_FATAL_FAILURE(bend.Make());
+  VyrQelTopFilletManager& manager = bend.Manager();
+  VyrQelTopShape* middle = bend.shapes[1];
+  ASSERT_NE(SideShared(middle, bend.shapes[0]), nullptr);
+  ASSERT_TRUE(SideShared(middle, bend.shapes[0])->IsEqual(bend.fillets[0]->GetEndSide(), 0) ||
+              SideShared(middle, bend.shapes[0])->IsEqual(bend.fillets[0]->GetStartSide(), 0));
+
+  unsigned char can = 9;
+  VyrQelTopShape* other = bend.shapes[2];
+  EXPECT_EQ(Access::CanBeMoved(manager, middle, can, other), S_OK);
+  EXPECT_EQ(can, 0);
+  EXPECT_EQ(other, nullptr);
+
+  VyrQelTopGlobalSpecifications* specifications = bend.part.Manager()->GetMeshSpecs();
+  double meshSize = 0.0;
+  double minSize = 0.0;
+  double maxSize = 0.0;
+  specifications->GetMeshSizes(meshSize, minSize, maxSize);
+  for (const auto& [ratio, merged] : {std::pair{0.21, true}, std::pair{0.19, false}})
+  {
+    SCOPED_TRACE(ratio);
+    specifications->SetMeshSizes(ratio * BendInThreeFillets::kBand, minSize, maxSize);
+    can = 9;
+    other = bend.shapes[2];
+    EXPECT_EQ(Access::CanBeIncluded(manager, middle, can, other), S_OK);
+    EXPECT_EQ(can, merged ? 1 : 0);
+    EXPECT_EQ(other, merged ? bend.shapes[0] : nullptr);
+  }
+}
+
+// Two bands that share an arc join into one new fillet under a new tag: their shapes in order, from
+// the first band's free arc to the second's, and the old fillets gone from the table. A band taken
+// over by the third band then leaves the join, which keeps the other band alone; no fillet goes.
+TEST(FilletEndShapes, TwoFilletsThatShareAnArcJoinAndABandTakenOverLeavesTheJoin)
+{
+  BendInThreeFillets bend;
+  ASSERT_NO_FATAL_FAILURE(bend.Make());
+  VyrQelTopFilletManager& manager = bend.Manager();
+  const int present = manager.GetNumberOfFillets();
+  const std::uint32_t tags[2] = {bend.fillets[0]->GetTag(), bend.fillets[1]->GetTag()};
+  // The free arcs as sides of the shapes, which outlive their fillets.
+  const auto sideOf = [](VyrQelTopShape* shape, const VyrQelTopWire* wire) -> VyrQelTopWire* {
+    for (VyrQelTopWire* side : SidesOf(shape))
+      if (wire && side->IsEqual(wire, 0))
+        return side;
+    return nullptr;
+  };
+  VyrQelTopWire* shared = SideShared(bend.shapes[0], bend.shapes[1]);
+  VyrQelTopWire* firstFree = sideOf(bend.shapes[0], bend.fillets[0]->GetStartSide());
+  VyrQelTopWire* secondFree = sideOf(bend.shapes[1], bend.fillets[1]->GetEndSide());
+  ASSERT_TRUE(shared && firstFree && secondFree);
+  ASSERT_FALSE(firstFree->IsEqual(shared, 0));
+  ASSERT_FALSE(secondFree->IsEqual(shared, 0));
+
+  VyrQelTopFillet* joined = nullptr;
+  VyrQelTopFillet* first = bend.fillets[0];
+  VyrQelTopFillet* second = bend.fillets[1];
+  ASSERT_EQ(Access::Blend(manager, joined, first, second), S_OK);
+  ASSERT_NE(joined, nullptr);
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(manager.GetNumberOfFillets(), present - 1);
+  EXPECT_NE(joined->GetTag(), tags[0]);
+  EXPECT_NE(joined->GetTag(), tags[1]);
+  const std::vector<VyrQelTopFillet*> table = bend.part.AllFillets();
+  EXPECT_NE(std::find(table.begin(), table.end(), joined), table.end());
+  EXPECT_EQ(ChainOf(joined), (std::vector<VyrQelTopShape*>{bend.shapes[0], bend.shapes[1]}));
+  for (VyrQelTopShape* shape : {bend.shapes[0], bend.shapes[1]})
+    EXPECT_EQ(manager.GetFilletFromFace(shape->GetFace(0)), joined);
+  ASSERT_TRUE(joined->GetStartSide() && joined->GetEndSide());
+  EXPECT_TRUE(joined->GetStartSide()->IsEqual(firstFree, 0));
+  EXPECT_TRUE(joined->GetEndSide()->IsEqual(secondFree, 0));
+  EXPECT_EQ(joined->GetNbFaces(), 2);
+
+  VyrQelTopFace* taken = bend.shapes[0]->GetFace(0);
+  ASSERT_EQ(Access::Include(manager, bend.shapes[0], bend.shapes[2]), S_OK);  // the first band is freed
+  EXPECT_EQ(manager.GetNumberOfFillets(), present - 1);
+  EXPECT_EQ(ChainOf(joined), (std::vector<VyrQelTopShape*>{bend.shapes[1]}));
+  EXPECT_EQ(joined->GetNbFaces(), 1);
+  EXPECT_EQ(manager.GetFilletFromFace(taken), bend.fillets[2]);
+  EXPECT_EQ(bend.fillets[2]->GetNbFaces(), 2);
+  EXPECT_TRUE(bend.shapes[2]->IsFlagged(VyrQelTopFilletManager::EnlargedShape));
+}
 
 // A shape moved to the front of another fillet leaves its lone fillet, which goes from the table; the
 // side it brings becomes the first internal side of its new fillet. Moved on to the back of a third

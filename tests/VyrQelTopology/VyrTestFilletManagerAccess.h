@@ -3,6 +3,7 @@
 #pragma once
 
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFillet.h"
 #include "VyrQelTopFilletManager.h"
 #include "VyrQelTopShape.h"
 #include "VyrQelTopSkin.h"
@@ -27,6 +28,19 @@ struct VyrTestFilletManagerAccess
     face->AddRef();
     manager._ShapeMap.Add(shape.get(), nullptr);
     return shape.release();
+  }
+  // A fillet of the held shape alone, its propagation sides, extremities and measures computed, that
+  // the manager's table holds from now on.
+  static VyrQelTopFillet* HoldFilletOf(VyrQelTopFilletManager& manager, VyrQelTopShape* shape)
+  {
+    auto fillet = std::make_unique<VyrQelTopFillet>(manager._Algorithms, manager.GetNewTag());
+    if (!shape || FAILED(fillet->Initialize()) || FAILED(manager.ComputePropagationSides(shape)))
+      return nullptr;
+    fillet->AddShape(shape, 0);
+    manager.SetFilletOfShape(shape, fillet.get());
+    manager.AddFilletToTable(fillet.get());
+    manager.ComputeFilletData(fillet.get());
+    return fillet.release();
   }
   // The manager holds the ring from now on.
   static void AddRing(VyrQelTopFilletManager& manager, VyrQelTopSkin* ring)

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -107,7 +109,7 @@ struct BendInThreeFillets
       VyrQelTopShape* shape = VyrTestFilletManagerAccess::HoldShapeOf(manager, face);
       ASSERT_NE(shape, nullptr);
       ASSERT_EQ(shape->GetNbSides(), 4);
-      VyrQelTopFillet* fillet = VyrTestFilletManagerAccess::HoldFilletOf(manager, shape);
+      VyrQelTopFillet* fillet = VyrTestFilletManagerAccess::HoldFilletOf(manager, {shape});
       ASSERT_NE(fillet, nullptr);
       shapes.push_back(shape);
       fillets.push_back(fillet);
@@ -357,4 +359,74 @@ TEST(FilletEndShapes, TheTakeOverAndMergeTestsAnswerNoWithoutShapeFilletOrSides)
     EXPECT_EQ(can, 0);
     EXPECT_EQ(other, nullptr);
   }
+}
+
+// On a flat sheet, a fillet of two squares C and A, A beside the square B of another fillet and both
+// on the wide face N of a third. A's side on N is half N's side, and A and B make a rectangle of four
+// corners, their corners adding up to straight angles along their common side: A, an end of its
+// chain, takes B's face over and B's fillet goes. The rectangle's side on N is then as long as N's,
+// and nothing more is taken over.
+TEST(FilletEndShapes, AnEndShapeTakesOverTheFourSidedEndShapeBesideItThatMakesNoNewCorner)
+{
+  using Corners = std::vector<std::array<double, 3>>;
+  const Corners wide = {{0.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {20.0, 10.0, 0.0}, {10.0, 10.0, 0.0}, {0.0, 10.0, 0.0}};
+  const Corners a = {{0.0, 10.0, 0.0}, {10.0, 10.0, 0.0}, {10.0, 20.0, 0.0}, {0.0, 20.0, 0.0}};
+  const Corners b = {{10.0, 10.0, 0.0}, {20.0, 10.0, 0.0}, {20.0, 20.0, 0.0}, {10.0, 20.0, 0.0}};
+  const Corners c = {{0.0, 20.0, 0.0}, {10.0, 20.0, 0.0}, {10.0, 30.0, 0.0}, {0.0, 30.0, 0.0}};
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets({wide, a, b, c}), 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  VyrQelTopFilletManager& manager = *part.Fillets();
+  ASSERT_EQ(manager.GetNumberOfFillets(), 0);
+
+  // The faces by the centres of their boxes.
+  const auto faceAt = [&part](double x, double y) -> VyrQelTopFace* {
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+    {
+      VyrMathBox box;
+      face->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      if (std::abs(0.5 * (x0 + x1) - x) < 1.0 && std::abs(0.5 * (y0 + y1) - y) < 1.0)
+        return face;
+    }
+    return nullptr;
+  };
+  std::vector<VyrQelTopShape*> shapes;
+  for (const auto& [x, y] : {std::pair{10.0, 5.0}, std::pair{5.0, 15.0}, std::pair{15.0, 15.0}, std::pair{5.0, 25.0}})
+  {
+    VyrQelTopShape* shape = Access::HoldShapeOf(manager, faceAt(x, y));
+    ASSERT_NE(shape, nullptr) << x << " " << y;
+    ASSERT_EQ(shape->GetNbSides(), 4) << x << " " << y;
+    shapes.push_back(shape);
+  }
+  VyrQelTopShape* shapeN = shapes[0];
+  VyrQelTopShape* shapeA = shapes[1];
+  VyrQelTopShape* shapeB = shapes[2];
+  VyrQelTopShape* shapeC = shapes[3];
+  VyrQelTopFace* faceB = shapeB->GetFace(0);
+  VyrQelTopFillet* below = Access::HoldFilletOf(manager, {shapeN});
+  VyrQelTopFillet* chain = Access::HoldFilletOf(manager, {shapeC, shapeA});
+  VyrQelTopFillet* beside = Access::HoldFilletOf(manager, {shapeB});
+  ASSERT_TRUE(below && chain && beside);
+  ASSERT_EQ(manager.GetNumberOfFillets(), 3);
+
+  unsigned char can = 9;
+  VyrQelTopShape* other = nullptr;
+  EXPECT_EQ(Access::CanBeMoved(manager, shapeA, can, other), S_OK);
+  EXPECT_EQ(can, 1);
+  EXPECT_EQ(other, shapeB);
+  EXPECT_EQ(Access::CanBeMoved(manager, shapeC, can, other), S_OK);  // its only neighbour is in its fillet
+  EXPECT_EQ(can, 0);
+
+  Access::Optimize(manager);  // B is freed
+  EXPECT_EQ(manager.GetNumberOfFillets(), 2);
+  ASSERT_EQ(ChainOf(chain), (std::vector<VyrQelTopShape*>{shapeC, shapeA}));  // A is still held
+  EXPECT_EQ(shapeA->GetNbFaces(), 2);
+  EXPECT_EQ(shapeA->GetNbSides(), 4);
+  EXPECT_TRUE(shapeA->IsFlagged(VyrQelTopFilletManager::EnlargedShape));
+  EXPECT_EQ(manager.GetFilletFromFace(faceB), chain);
+  EXPECT_EQ(chain->GetNbFaces(), 3);
+  EXPECT_EQ(ChainOf(below), (std::vector<VyrQelTopShape*>{shapeN}));
+  EXPECT_EQ(Access::CanBeMoved(manager, shapeA, can, other), S_OK);
+  EXPECT_EQ(can, 0);
 }

@@ -11,6 +11,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopShape.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrTestFilletManagerAccess.h"
 
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -429,4 +431,119 @@ TEST(FilletEndShapes, AnEndShapeTakesOverTheFourSidedEndShapeBesideItThatMakesNo
   EXPECT_EQ(ChainOf(below), (std::vector<VyrQelTopShape*>{shapeN}));
   EXPECT_EQ(Access::CanBeMoved(manager, shapeA, can, other), S_OK);
   EXPECT_EQ(can, 0);
+}
+
+// On a flat sheet, a lone triangle on the top side of a face below it, each its own fillet. The
+// triangle's base angles are 45 degrees: on a square they add up to no straight angle, so it is not
+// merged; across the square's start side it is joined with the square's fillet. On a trapezoid whose
+// top angles are 135 degrees the two make one triangle of three corners, fewer than the trapezoid's
+// four, and the trapezoid takes the triangle over. Beside the square's free sides instead, it is
+// deleted when half the mesh size exceeds its base, 10, and kept otherwise.
+TEST(FilletEndShapes, ALoneTriangleIsJoinedMergedDeletedOrKeptByItsNeighbourAndItsSize)
+{
+  using Corners = std::vector<std::array<double, 3>>;
+  const Corners triangle = {{0.0, 10.0, 0.0}, {10.0, 10.0, 0.0}, {5.0, 15.0, 0.0}};
+  const Corners square = {{0.0, 0.0, 0.0}, {10.0, 0.0, 0.0}, {10.0, 10.0, 0.0}, {0.0, 10.0, 0.0}};
+  const Corners trapezoid = {{-10.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {10.0, 10.0, 0.0}, {0.0, 10.0, 0.0}};
+  enum class Outcome { Joined, Merged, Deleted, Kept };
+  struct Case
+  {
+    const char* name;
+    const Corners* below;
+    bool startsAtTriangle;  // the fillet below starts at the side it shares with the triangle
+    double meshSize;
+    Outcome outcome;
+  } cases[] = {
+      {"joined across the start side", &square, true, 4.0, Outcome::Joined},
+      {"merged into the trapezoid", &trapezoid, true, 4.0, Outcome::Merged},
+      {"deleted beside a free side", &square, false, 30.0, Outcome::Deleted},
+      {"kept beside a free side", &square, false, 4.0, Outcome::Kept},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets({*c.below, triangle}), 4.0);
+    ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+    VyrQelTopFilletManager& manager = *part.Fillets();
+    VyrQelTopFace* faces[2] = {part.Manager()->GetFirstFace(), nullptr};
+    ASSERT_NE(faces[0], nullptr);
+    faces[1] = faces[0]->GetNext();
+    ASSERT_NE(faces[1], nullptr);
+    VyrQelTopShape* shapes[2] = {Access::HoldShapeOf(manager, faces[0]), Access::HoldShapeOf(manager, faces[1])};
+    ASSERT_TRUE(shapes[0] && shapes[1]);
+    if (shapes[0]->GetNbSides() == 3)
+    {
+      std::swap(shapes[0], shapes[1]);
+      std::swap(faces[0], faces[1]);
+    }
+    VyrQelTopShape* lower = shapes[0];
+    VyrQelTopShape* lone = shapes[1];
+    ASSERT_EQ(lone->GetNbSides(), 3);
+    ASSERT_EQ(lower->GetNbSides(), 4);
+    VyrQelTopFillet* underneath = Access::HoldFilletOf(manager, {lower});
+    VyrQelTopFillet* alone = Access::HoldFilletOf(manager, {lone});
+    ASSERT_TRUE(underneath && alone);
+    const std::uint32_t tags[2] = {underneath->GetTag(), alone->GetTag()};
+
+    // The fillet below runs from the shared side to the one opposite, or across.
+    VyrQelTopWire* shared = SideShared(lower, lone);
+    ASSERT_NE(shared, nullptr);
+    VyrQelTopWire* opposite = nullptr;
+    VyrQelTopVertex* vertex = nullptr;
+    lower->GetOppositeSide(shared, 0, opposite, vertex);
+    ASSERT_NE(opposite, nullptr);
+    VyrQelTopWire* start = shared;
+    if (!c.startsAtTriangle)
+      for (VyrQelTopWire* side : SidesOf(lower))
+        if (side != shared && side != opposite)
+          start = side;
+    ASSERT_NE(start, nullptr);
+    VyrQelTopWire* end = nullptr;
+    lower->GetOppositeSide(start, 0, end, vertex);
+    underneath->SetStartSide(start);
+    underneath->SetEndSide(end);
+
+    VyrQelTopGlobalSpecifications* specifications = part.Manager()->GetMeshSpecs();
+    double meshSize = 0.0;
+    double minSize = 0.0;
+    double maxSize = 0.0;
+    specifications->GetMeshSizes(meshSize, minSize, maxSize);
+    specifications->SetMeshSizes(c.meshSize, std::min(minSize, c.meshSize), std::max(maxSize, c.meshSize));
+
+    Access::Optimize(manager);
+    VyrQelTopFillet* lowerFillet = manager.GetFilletFromFace(faces[0]);
+    VyrQelTopFillet* loneFillet = manager.GetFilletFromFace(faces[1]);
+    const std::vector<VyrQelTopFillet*> table = part.AllFillets();
+    switch (c.outcome)
+    {
+      case Outcome::Joined:
+        ASSERT_EQ(table.size(), 1u);
+        EXPECT_EQ(lowerFillet, table.front());
+        EXPECT_EQ(loneFillet, table.front());
+        EXPECT_NE(table.front()->GetTag(), tags[0]);
+        EXPECT_NE(table.front()->GetTag(), tags[1]);
+        EXPECT_EQ(table.front()->GetNbShapes(), 2);
+        break;
+      case Outcome::Merged:
+        ASSERT_EQ(table.size(), 1u);
+        EXPECT_EQ(table.front(), underneath);
+        EXPECT_EQ(lowerFillet, underneath);
+        EXPECT_EQ(loneFillet, underneath);
+        EXPECT_EQ(ChainOf(underneath), (std::vector<VyrQelTopShape*>{lower}));
+        EXPECT_EQ(lower->GetNbFaces(), 2);
+        EXPECT_EQ(lower->GetNbSides(), 3);
+        break;
+      case Outcome::Deleted:
+        ASSERT_EQ(table.size(), 1u);
+        EXPECT_EQ(table.front(), underneath);
+        EXPECT_EQ(lowerFillet, underneath);
+        EXPECT_EQ(loneFillet, nullptr);
+        break;
+      case Outcome::Kept:
+        ASSERT_EQ(table.size(), 2u);
+        EXPECT_EQ(lowerFillet, underneath);
+        EXPECT_EQ(loneFillet, alone);
+        break;
+    }
+  }
 }

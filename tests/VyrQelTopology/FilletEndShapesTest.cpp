@@ -547,3 +547,75 @@ TEST(FilletEndShapes, ALoneTriangleIsJoinedMergedDeletedOrKeptByItsNeighbourAndI
     }
   }
 }
+
+// On a flat sheet, a fillet of the square P and, at its end, an enlarged triangle S whose side of
+// two edges, 20 long, holds P's top side; across S's longest side stands N, the only shape of
+// another fillet. With its apex 15 above that side, S's sides are 15, 20 and 25: the side on P is
+// neither the shortest nor the longest, so S belongs to N's fillet and moves to its front, bringing
+// its longest side as an internal side, and P's fillet keeps P. With the apex 30 above, the side on
+// P is the shortest and S stays.
+TEST(FilletEndShapes, AnEnlargedEndTriangleMovesToTheFilletAcrossItsLongestSideUnlessItTouchesByItsShortest)
+{
+  using Corners = std::vector<std::array<double, 3>>;
+  for (const auto& [apex, moves] : {std::pair{25.0, true}, std::pair{40.0, false}})
+  {
+    SCOPED_TRACE(apex);
+    const Corners p = {{0.0, 0.0, 0.0}, {10.0, 0.0, 0.0}, {10.0, 10.0, 0.0}, {0.0, 10.0, 0.0}};
+    const Corners t = {{0.0, 10.0, 0.0}, {10.0, 10.0, 0.0}, {20.0, 10.0, 0.0}, {0.0, apex, 0.0}};
+    const Corners n = {{20.0, 10.0, 0.0}, {30.0, 10.0, 0.0}, {30.0, apex, 0.0}, {0.0, apex, 0.0}};
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets({p, t, n}), 4.0);
+    ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+    VyrQelTopFilletManager& manager = *part.Fillets();
+    // The shapes by increasing area: the square, the triangle, the quadrilateral beyond.
+    std::vector<VyrQelTopShape*> shapes;
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+    {
+      shapes.push_back(Access::HoldShapeOf(manager, face));
+      ASSERT_NE(shapes.back(), nullptr);
+    }
+    ASSERT_EQ(shapes.size(), 3u);
+    std::sort(shapes.begin(), shapes.end(),
+              [](const VyrQelTopShape* a, const VyrQelTopShape* b) { return a->GetArea() < b->GetArea(); });
+    VyrQelTopShape* square = shapes[0];
+    VyrQelTopShape* triangle = shapes[1];
+    VyrQelTopShape* beyond = shapes[2];
+    ASSERT_EQ(square->GetNbSides(), 4);
+    ASSERT_EQ(triangle->GetNbSides(), 3);
+    triangle->SetFlag(VyrQelTopFilletManager::EnlargedShape);
+    VyrQelTopFillet* chain = Access::HoldFilletOf(manager, {square, triangle});
+    VyrQelTopFillet* across = Access::HoldFilletOf(manager, {beyond});
+    ASSERT_TRUE(chain && across);
+    VyrQelTopFace* moved = triangle->GetFace(0);
+    VyrQelTopWire* longest = SideShared(triangle, beyond);
+    ASSERT_NE(longest, nullptr);
+    EXPECT_NEAR(longest->GetLength(), std::hypot(20.0, apex - 10.0), 1e-4);
+
+    unsigned char can = 9;
+    VyrQelTopFillet* fillet = nullptr;
+    short atFront = 5;
+    VyrQelTopWire* side = nullptr;
+    EXPECT_EQ(Access::CanBeMovedToFillet(manager, triangle, can, fillet, atFront, side), S_OK);
+    EXPECT_EQ(can, moves ? 1 : 0);
+    EXPECT_EQ(fillet, moves ? across : nullptr);
+    EXPECT_EQ(atFront, moves ? 1 : -1);
+    EXPECT_EQ(side, moves ? longest : nullptr);
+
+    Access::Optimize(manager);
+    EXPECT_EQ(manager.GetNumberOfFillets(), 2);
+    if (moves)
+    {
+      EXPECT_EQ(ChainOf(chain), (std::vector<VyrQelTopShape*>{square}));
+      EXPECT_EQ(ChainOf(across), (std::vector<VyrQelTopShape*>{triangle, beyond}));
+      EXPECT_EQ(manager.GetFilletFromFace(moved), across);
+      const std::vector<VyrQelTopWire*> internal = InternalSidesOf(across);
+      EXPECT_TRUE(std::any_of(internal.begin(), internal.end(),
+                              [longest](const VyrQelTopWire* wire) { return wire->IsEqual(longest, 0); }));
+    }
+    else
+    {
+      EXPECT_EQ(ChainOf(chain), (std::vector<VyrQelTopShape*>{square, triangle}));
+      EXPECT_EQ(ChainOf(across), (std::vector<VyrQelTopShape*>{beyond}));
+      EXPECT_EQ(manager.GetFilletFromFace(moved), chain);
+    }
+  }
+}

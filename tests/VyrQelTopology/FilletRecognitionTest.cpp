@@ -677,7 +677,8 @@ TEST(FilletPropagation, DeletingOneInTheMiddleJoinsItsNeighbours)
 }
 
 // Along the bend's straight side, seen from the bend, the whole stretch runs along the fillet: the
-// width across it is the quarter arc, its radius 6 and its normals turn by a right angle.
+// width across it is the quarter arc, its radius 6 and its normals turn by a right angle. Along the
+// bend's other straight side the measures are the same.
 TEST(FilletRecognition, TheMeasuresAlongTheLBracketBendAreThoseOfItsArc)
 {
   BuiltPart part("l-bracket.step", 2.0);
@@ -731,6 +732,23 @@ TEST(FilletRecognition, TheMeasuresAlongTheLBracketBendAreThoseOfItsArc)
             S_OK);
   EXPECT_NEAR(inRules, 1.0, 1e-9);
   EXPECT_NEAR(along, 1.0, 1e-9);
+
+  auto* otherEdge = static_cast<VyrQelTopEdge*>(second->GetEdges().GetAt(0));
+  ASSERT_NE(otherEdge, nullptr);
+  VyrQelTopEdgeUse* onOtherSide = nullptr;
+  VyrQelTopEdgeUseIterator otherUses(otherEdge, 0, nullptr);
+  while (VyrQelTopEdgeUse* use = otherUses.Next())
+    if (part.Fillets()->GetFilletFromFace(use->GetFace()) == fillets.front())
+      onOtherSide = use;
+  ASSERT_NE(onOtherSide, nullptr);
+  const double otherLength = otherEdge->GetLength(0);
+  ASSERT_EQ(part.Fillets()->GetFilletProperties(onOtherSide, 0.25 * otherLength, 0.75 * otherLength, inRules, along,
+                                                width, radius, angle, convexity),
+            S_OK);
+  EXPECT_NEAR(along, 1.0, 1e-9);
+  EXPECT_NEAR(width[2], arc, 0.02 * arc);
+  EXPECT_NEAR(radius[2], 6.0, 0.12);
+  EXPECT_NEAR(angle[2], 90.0, 1.0);
 }
 
 // The l-bracket's bend (chord 6 sqrt 2, radius 6) is in the range of a rule of widths [0, 20], not

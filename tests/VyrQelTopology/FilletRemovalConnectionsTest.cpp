@@ -277,3 +277,75 @@ TEST(FilletRemovalConnections, AFilletArrivingObliquelyIsCarriedOnToTheMiddleLin
   for (VyrQelTessCurve* middle : middles)
     middle->Release();
 }
+
+// Where three removed fillets meet in a corner of the cast housing, the corner's three branches run
+// from its centre to the middles of its three sides. Once removed, the centre is a vertex of three
+// edges and each branch's far end a vertex that the removal goes on through.
+TEST(FilletRemovalConnections, ACornerWhereThreeRemovedFilletsMeetBecomesAVertexOfThreeEdges)
+{
+  constexpr double kHousingSize = 3.0;
+  VyrBody_var body = RealPart("cast-housing.step");
+  if (!body)
+    GTEST_SKIP() << "no cast housing in the corpus";
+  VyrTestMeshPart mesh("housing");
+  BuiltPart part = BuiltPart::FromBody(body, kHousingSize, mesh.part);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const std::vector<VyrQelTopShape*> shapes = MarkEveryFillet(part);
+  ASSERT_FALSE(shapes.empty());
+
+  struct Corner
+  {
+    std::array<double, 3> centre;
+    std::array<std::array<double, 3>, 3> ends;
+  };
+  std::vector<Corner> corners;
+  {
+    VyrQelTopFilletRemoval removal(part.Algorithms());
+    ASSERT_EQ(removal.Prepare(), S_OK);
+    ASSERT_EQ(removal.ClassifySideEdges(), S_OK);
+    for (VyrQelTopShape* shape : shapes)
+    {
+      VyrQelTessCurve* curves[3] = {nullptr, nullptr, nullptr};
+      VyrQelTopPositionOnEdge* positions[3] = {nullptr, nullptr, nullptr};
+      int sideCount = 0;
+      VyrQelTopWire* sides[3] = {nullptr, nullptr, nullptr};
+      removal.ComputeCornerCurve(shape, curves, positions, sideCount, sides);
+      if (curves[0] && curves[1] && curves[2] && positions[0] && positions[1] && positions[2])
+      {
+        Corner corner;
+        corner.centre = PointOf(curves[0], 0);
+        for (int k = 0; k < 3; ++k)
+        {
+          EXPECT_LT(Gap(PointOf(curves[k], 0), corner.centre), 1e-9);
+          EXPECT_EQ(positions[k]->GetCoord(corner.ends[k].data()), 0);
+          EXPECT_LT(Gap(PointOf(curves[k], curves[k]->GetNumberOfPoints() - 1), corner.ends[k]),
+                    0.01 * kHousingSize);
+        }
+        corners.push_back(corner);
+      }
+      for (int k = 0; k < 3; ++k)
+      {
+        if (curves[k])
+          curves[k]->Release();
+        delete positions[k];
+      }
+    }
+  }
+  ASSERT_FALSE(corners.empty()) << "no corner where three removed fillets meet";
+
+  EXPECT_EQ(VyrQelTopFeatureServices::ProcessFilletsToRemove(part.Algorithms()), S_OK);
+  ExpectTopologySound(*part.Manager());
+  const double vertexTolerance = 0.005 * kHousingSize;
+  for (const Corner& corner : corners)
+  {
+    const auto [centreGap, centreDegree] = NearestActiveVertex(*part.Manager(), corner.centre);
+    EXPECT_LT(centreGap, vertexTolerance);
+    EXPECT_EQ(centreDegree, 3);
+    for (const std::array<double, 3>& end : corner.ends)
+    {
+      const auto [endGap, endDegree] = NearestActiveVertex(*part.Manager(), end);
+      EXPECT_LT(endGap, vertexTolerance);
+      EXPECT_GE(endDegree, 2);
+    }
+  }
+}

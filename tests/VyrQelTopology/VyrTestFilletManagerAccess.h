@@ -2,13 +2,16 @@
 // test makes, and the tests of the end-shape clean-up.
 #pragma once
 
+#include "VyrQelHashPTab.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFillet.h"
 #include "VyrQelTopFilletManager.h"
 #include "VyrQelTopShape.h"
 #include "VyrQelTopSkin.h"
 
 #include <memory>
 #include <numbers>
+#include <vector>
 
 struct VyrTestFilletManagerAccess
 {
@@ -28,6 +31,28 @@ struct VyrTestFilletManagerAccess
     manager._ShapeMap.Add(shape.get(), nullptr);
     return shape.release();
   }
+  // A fillet of the held shapes in their order, their propagation sides and the fillet's extremities
+  // and measures computed, that the manager's table (made when the part had no fillet) holds from now
+  // on.
+  static VyrQelTopFillet* HoldFilletOf(VyrQelTopFilletManager& manager, const std::vector<VyrQelTopShape*>& shapes)
+  {
+    auto fillet = std::make_unique<VyrQelTopFillet>(manager._Algorithms, manager.GetNewTag());
+    if (shapes.empty() || FAILED(fillet->Initialize()))
+      return nullptr;
+    for (VyrQelTopShape* shape : shapes)
+    {
+      if (!shape || FAILED(manager.ComputePropagationSides(shape)))
+        return nullptr;
+      fillet->AddShape(shape, 0);
+      manager.SetFilletOfShape(shape, fillet.get());
+    }
+    if (!manager._Fillets)
+      manager._Fillets = std::make_unique<VyrQelHashPTab>(8, 0);
+    manager.AddFilletToTable(fillet.get());
+    manager.ComputeFilletData(fillet.get());
+    return fillet.release();
+  }
+  static void Optimize(VyrQelTopFilletManager& manager) { manager.TrianglesOptimization(); }
   // The manager holds the ring from now on.
   static void AddRing(VyrQelTopFilletManager& manager, VyrQelTopSkin* ring)
   {

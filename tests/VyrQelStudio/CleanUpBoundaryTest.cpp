@@ -30,21 +30,29 @@ namespace
 // Above the line y = 0 a patch P of six faces: a row of three quadrangles under y = 20, and below
 // it two quadrangles and a triangle on the line, which carries only two edges. Its bottom side lies
 // on the edge partition `line`, its other sides on the partition `rim`. With a neighbour, a row of
-// two quadrangles Q lies below the line, bounded by the line and by `under`.
+// two quadrangles Q lies below the line, bounded by the line and by `under`. The four nodes of the
+// upper side may be placed elsewhere; the rim runs through them.
+using TopSide = std::array<std::array<double, 2>, 4>;
+constexpr TopSide kStraightTop{{{0.0, 20.0}, {10.0, 20.0}, {20.0, 20.0}, {30.0, 20.0}}};
+
 struct SharedLine
 {
-  explicit SharedLine(bool neighbour)
+  explicit SharedLine(bool neighbour, const TopSide& top = kStraightTop)
   {
     if (!flat.IsReady())
       return;
     VyrQelExtIStPartition0D* left = Vertex(8, 0.0);
     VyrQelExtIStPartition0D* right = Vertex(9, 30.0);
     line = Curve(10, {0.0, 0.0, 30.0, 0.0}, {left, right});
-    rim = Curve(11, {0.0, 0.0, 0.0, 20.0, 30.0, 20.0, 30.0, 0.0}, {left, right});
+    std::vector<double> rimPoints{0.0, 0.0};
+    for (const auto& [x, y] : top)
+      rimPoints.insert(rimPoints.end(), {x, y});
+    rimPoints.insert(rimPoints.end(), {30.0, 0.0});
+    rim = Curve(11, rimPoints, {left, right});
     auto* b0 = static_cast<VyrQelStNode*>(left->GetFirst(VyrQelStTypeNode));
     auto* b2 = static_cast<VyrQelStNode*>(right->GetFirst(VyrQelStTypeNode));
     VyrQelStNode* b1 = Nodes(line, {{15, 0}})[0];
-    const std::vector<VyrQelStNode*> t = Nodes(rim, {{0, 10}, {0, 20}, {10, 20}, {20, 20}, {30, 20}, {30, 10}});
+    const std::vector<VyrQelStNode*> t = Nodes(rim, {{0, 10}, top[0], top[1], top[2], top[3], {30, 10}});
     Chain(rim, {b0, t[0], t[1], t[2], t[3], t[4], t[5], b2});
     Chain(line, {b0, b1, b2});
 
@@ -205,6 +213,33 @@ double Area(VyrQelExtIStPartition* partition)
   }
   return area;
 }
+
+// Rebuilds the whole patch, one contour with four convex corners, as a balanced grid.
+void RebuildWholePatch(SharedLine& part)
+{
+  VyrQelStTopologicalCleanUp cleanUp(part.flat.test.studio);
+  if (FAILED(cleanUp.InitWorkStudio()))
+    GTEST_SKIP() << "no work studio can be built in this studio";
+  int count = 0;
+  VyrQelStCleanUpDomain** records = nullptr;
+  ASSERT_EQ(cleanUp.DetectDomains(part.patch, count, records, nullptr, nullptr, 0), S_OK);
+  VyrQelStCleanUpDomain record;
+  part.patch->GetComposition(VyrQelStTypeFace, *record._Faces);
+  int contours = 0;
+  int* starts = nullptr;
+  ASSERT_EQ(VyrQelStComputeContours(part.flat.test.studio, *record._Faces, *record._Contour, contours, starts,
+                                    0, 0),
+            S_OK);
+  delete[] starts;
+  ASSERT_EQ(contours, 1);
+  VyrQelStListOfObjects pool(10);
+  ASSERT_EQ(cleanUp.AnalyseDomain(&record, pool, 0, 0), S_OK);
+  ASSERT_EQ(record._Kind, 1) << "four corners";
+
+  cleanUp.SetCurrentDomain(&record);
+  ASSERT_EQ(cleanUp.EvaluateDomain(1, 1), 2);
+  ASSERT_EQ(cleanUp.ExecuteDomain(nullptr), S_OK);
+}
 }  // namespace
 
 TEST(CleanUpBoundary, BalancingChangesASharedLineNeverAndAFreeLineWhenItMust)
@@ -223,28 +258,10 @@ TEST(CleanUpBoundary, BalancingChangesASharedLineNeverAndAFreeLineWhenItMust)
     }
     const int lineNodes = part.line->GetNumberOf(VyrQelStTypeNode);
 
-    VyrQelStTopologicalCleanUp cleanUp(part.flat.test.studio);
-    if (FAILED(cleanUp.InitWorkStudio()))
-      GTEST_SKIP() << "no work studio can be built in this studio";
-    int count = 0;
-    VyrQelStCleanUpDomain** records = nullptr;
-    ASSERT_EQ(cleanUp.DetectDomains(part.patch, count, records, nullptr, nullptr, 0), S_OK);
     // The whole patch, with its one contour: four right corners, sides of 2, 2, 3 and 2 edges.
-    VyrQelStCleanUpDomain record;
-    part.patch->GetComposition(VyrQelStTypeFace, *record._Faces);
-    int contours = 0;
-    int* starts = nullptr;
-    ASSERT_EQ(VyrQelStComputeContours(part.flat.test.studio, *record._Faces, *record._Contour, contours, starts, 0, 0),
-              S_OK);
-    delete[] starts;
-    ASSERT_EQ(contours, 1);
-    VyrQelStListOfObjects pool(10);
-    ASSERT_EQ(cleanUp.AnalyseDomain(&record, pool, 0, 0), S_OK);
-    ASSERT_EQ(record._Kind, 1);
-
-    cleanUp.SetCurrentDomain(&record);
-    ASSERT_EQ(cleanUp.EvaluateDomain(1, 1), 2);
-    ASSERT_EQ(cleanUp.ExecuteDomain(nullptr), S_OK);
+    ASSERT_NO_FATAL_FAILURE(RebuildWholePatch(part));
+    if (IsSkipped())
+      return;
 
     // A grid in the patch, whole and on the plate, bounded as before: two by two when a node of the
     // upper side went, three by two when the line took one more.
@@ -271,6 +288,51 @@ TEST(CleanUpBoundary, BalancingChangesASharedLineNeverAndAFreeLineWhenItMust)
     {
       EXPECT_EQ(part.line->GetNumberOf(VyrQelStTypeNode), lineNodes + 1);
     }
+    ExpectStudioSound(*part.flat.test.studio);
+  }
+}
+
+// The rim of the same patch bends by 31 degrees at one of the two inner nodes of the upper side, so
+// that the side runs through a corner of its line. The shared line cannot take a node, so the
+// upper side gives one up: the one beside the bend, never the one on it, which would cut the corner
+// off the patch.
+TEST(CleanUpBoundary, BalancingNeverCollapsesANodeOnACornerOfItsLine)
+{
+  struct Case
+  {
+    const char* name;
+    TopSide top;
+    int bend;  // the node of `top` on the bend
+  };
+  const Case cases[] = {
+      {"bend at the second node", {{{0.0, 26.0}, {10.0, 20.0}, {20.0, 20.0}, {30.0, 20.0}}}, 1},
+      {"bend at the third node", {{{0.0, 20.0}, {10.0, 20.0}, {20.0, 20.0}, {30.0, 26.0}}}, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SharedLine part(/*neighbour=*/true, c.top);
+    ASSERT_TRUE(part.flat.IsReady());
+    // A 30 by 20 rectangle with a triangle of 10 by 6 on top of it.
+    ASSERT_NEAR(Area(part.patch), 630.0, 1e-6);
+
+    ASSERT_NO_FATAL_FAILURE(RebuildWholePatch(part));
+    if (IsSkipped())
+      return;
+
+    // A two by two grid on the same outline: the node on the bend is still there.
+    EXPECT_EQ(part.patch->GetNumberOf(VyrQelStTypeFace), 4);
+    EXPECT_NEAR(Area(part.patch), 630.0, 1e-6);
+    bool bendKept = false;
+    for (VyrQelStObject* node = part.rim->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    {
+      double xyz[3];
+      static_cast<VyrQelStNode*>(node)->GetCoordinates(xyz);
+      const auto& [x, y] = c.top[c.bend];
+      bendKept = bendKept || (std::abs(xyz[0] - x) < 1e-9 && std::abs(xyz[1] - y) < 1e-9);
+    }
+    EXPECT_TRUE(bendKept);
+    EXPECT_GT(VyrTestSmallestArea(part.patch, part.flat.NormalIsUp()), 0.0);
     ExpectStudioSound(*part.flat.test.studio);
   }
 }

@@ -504,17 +504,22 @@ TEST(GuideOperator, LaysExternalEdgesAlongTheBoundaryBesideTheGuide)
 // The plate itself and a sheet that hangs over it, 2 above, and over the guide: the plate's own
 // boundary is the nearest, and the curve laid along it runs like the guide whichever way the guide
 // lies in its one-cell wire, for that wire's orientation only turns round what is cut from a curve
-// of the whole chain. A wire whose lists disagree gives no chain and is ignored alike.
+// of the whole chain. A wire whose lists disagree gives no chain and is ignored alike. Where the wire
+// goes on from the guide along a side of the plate, the chain's curve is cut to the guide and turned
+// round where the guide runs against the chain.
 TEST(GuideOperator, TheCurveOnTheGuidesSideRunsLikeTheGuideWhateverItsWireOrientation)
 {
   struct Case
   {
     int orientation;
     bool withPath;
+    bool chained;  // a second cell follows the guide in the wire
   };
-  for (const Case c : {Case{1, true}, Case{-1, true}, Case{-1, false}})
+  for (const Case c : {Case{1, true, false}, Case{-1, true, false}, Case{-1, false, false},
+                       Case{1, true, true}, Case{-1, true, true}})
   {
-    SCOPED_TRACE(testing::Message() << c.orientation << (c.withPath ? " with" : " without") << " a cell path");
+    SCOPED_TRACE(testing::Message() << c.orientation << (c.withPath ? " with" : " without") << " a cell path"
+                                    << (c.chained ? ", chained" : ""));
     GuideBesideASheet setup;
     ASSERT_EQ(setup.plate.built, S_OK);
     ASSERT_NE(setup.guide, nullptr);
@@ -538,13 +543,36 @@ TEST(GuideOperator, TheCurveOnTheGuidesSideRunsLikeTheGuideWhateverItsWireOrient
     VyrQelTopWireData wire;
     wire.wireCount = 1;
     wire.wireOffsets.Append(0);
-    wire.wireOffsets.Append(1);
-    wire.cells.Append(setup.guide);
-    if (c.withPath)
-      wire.cellPaths.Append(setup.guidePath);
-    wire.cellShapeTags.Append(3);
-    wire.cellIntegers.Append(c.orientation);
-    wire.cellCount = 1;
+    wire.wireOffsets.Append(c.chained ? 2 : 1);
+    const auto append = [&](VyrEdge* cell, int orientation) {
+      wire.cells.Append(cell);
+      if (c.withPath)
+        wire.cellPaths.Append(setup.guidePath);
+      wire.cellShapeTags.Append(3);
+      wire.cellIntegers.Append(orientation);
+      ++wire.cellCount;
+    };
+    append(setup.guide, c.orientation);
+    if (c.chained)
+    {
+      // The side of the plate that leaves the guide's far end in the chain's sense, run away from it.
+      const Point joint = c.orientation > 0 ? end : start;
+      VyrEdge* side = nullptr;
+      int sense = 1;
+      for (VyrEdge* edge : Edges(setup.plate.base.body))
+        for (int v = 0; v < 2 && edge != setup.guide; ++v)
+        {
+          Point p{};
+          edge->GetVertex(v)->GetPoint(p.data());
+          if (Distance(p, joint) < 1e-9)
+          {
+            side = edge;
+            sense = v == 0 ? 1 : -1;
+          }
+        }
+      ASSERT_NE(side, nullptr);
+      append(side, sense);
+    }
     setup.oper->SetInputs(setup.guide, setup.guidePath, 1e20, 1, 3, 1, construct, wire);
     ASSERT_EQ(setup.oper->Execute(), S_OK);
     ExpectTopologySound(setup.plate.Manager());

@@ -12,6 +12,7 @@
 #include "VyrQelStCleanUpServices.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStLineCornerLocal.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMeshEditingServices.h"
@@ -301,8 +302,10 @@ int VyrQelStTopologicalCleanUp::SideBalancing()
         }
         else if (pass == 1)
         {
+          // A node on a corner of its line stays: the edge that bridges it would cut the corner off.
           if (p + 1 == end || b->IsFrozen() || b->GetSupportDimension() >= 2 || collapsed.IsIn(b) ||
-              !IsEditable(b->GetPartition(), 0))
+              !IsEditable(b->GetPartition(), 0) ||
+              VyrQelStSitsOnACornerOfItsLine(static_cast<VyrQelStNode*>(b)))
             continue;
           int boundaryEdges = 0;
           bool allOnOneFace = true;

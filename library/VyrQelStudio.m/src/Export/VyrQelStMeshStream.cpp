@@ -361,6 +361,9 @@ HRESULT VyrQelStMeshStream::StreamFaces(VyrMarshal& archive, VyrIQelStPartition*
   {
     const int order = _Studio->GetElementOrder();
     const bool mixed = _Studio->MixElementOrder() != 0;
+    // In a studio of mixed orders each block takes the order of its first face: the quadrangles
+    // between linear hexahedra and quadratic pyramids carry mid-side nodes, as the triangles of a
+    // quadratic free region do.
     bool firstTriangle = true;
     bool firstQuadrangle = true;
     VyrQelStListOfObjects nodes(4);

@@ -1,18 +1,25 @@
 // The topology of a partition hex part restored from what the part keeps: a part that keeps nothing
 // has its topology built again, a part meshed before is read back, and both give the same regions; a
-// part read back keeps the element orders it was meshed in; a topology specification of the part is
-// laid on the topology before its meshability is computed again.
+// part read back keeps the element orders it was meshed in, and its mesh when it is asked again; a
+// topology specification of the part is laid on the topology before its meshability is computed
+// again.
 #include "HostEdition.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
+#include "VyrIQelConnectivity.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrIQelTopology.h"
+#include "VyrMathBox.h"
+#include "VyrQelElement.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
+#include "VyrQelStMeshState.h"
 #include "VyrQelTopManager.h"
-#include "VyrMathBox.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestConnector.h"
@@ -22,6 +29,8 @@
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -79,6 +88,15 @@ VyrCell* EdgeBetween(VyrBody* body, const VyrMathPoint& a, const VyrMathPoint& b
       return cell;
   }
   return nullptr;
+}
+
+// How many elements of each connectivity the part holds.
+std::map<std::string, int> ElementKinds(const VyrTestHostPart& host)
+{
+  std::map<std::string, int> kinds;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(host.Part()))
+    ++kinds[std::string(element->GetConnectivity()->GetName())];
+  return kinds;
 }
 
 // Whether a node of the part lies at the point.
@@ -144,10 +162,56 @@ TEST(PartitionHexStreamedTopology, AQuadraticFreeVolumeReadsBackIntoMixedOrders)
     VyrQelPartitionHexMesherADP& mesher = edition.Mesher();
     ASSERT_EQ(mesher.Init(host.Part()), S_OK);
     EXPECT_EQ(mesher.BuildSupport(1, 0), S_OK) << host.ReportedKeys();
-    ASSERT_NE(mesher.GetStudio(), nullptr);
-    EXPECT_EQ(mesher.GetStudio()->MixElementOrder(), nonHex == 1 ? 1 : 0);
+    VyrIQelStudio* studio = mesher.GetStudio();
+    ASSERT_NE(studio, nullptr);
+    EXPECT_EQ(studio->MixElementOrder(), nonHex == 1 ? 1 : 0);
+    // The studio comes back from the part, and with quadratic tetrahedra the box, bounded by its six
+    // faces and the block's six, is the one region whose elements are quadratic.
+    const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+    ASSERT_EQ(regions.size(), 2U);
+    for (VyrQelTopRegion* region : regions)
+    {
+      VyrIQelStPartition* partition = studio->GetPartition(region->GetTag());
+      ASSERT_NE(partition, nullptr);
+      EXPECT_EQ(partition->GetMeshState(), VyrQelStMeshMeshed);
+      const VyrQelHashPTab* quadratic = studio->GetQuadraticPartitions();
+      const bool isBox = region->GetNumberOfDomains() == 12;
+      EXPECT_EQ(quadratic && quadratic->IsIn(partition), nonHex == 1 && isBox) << region->GetNumberOfDomains();
+    }
     mesher.CloseEdition();
     mesher.Remove();
+  }
+}
+
+// A part meshed once and asked again reads its studio back and keeps the mesh it has, in linear
+// hexahedra beside quadratic tetrahedra as in all quadratic elements: every element once, no node
+// beside them.
+TEST(PartitionHexStreamedTopology, AQuadraticPartMeshedAgainKeepsItsElements)
+{
+  std::vector<std::array<std::array<double, 3>, 2>> boxes;
+  boxes.push_back({std::array<double, 3>{0.0, 0.0, 0.0}, std::array<double, 3>{30.0, 30.0, 30.0}});
+  boxes.push_back({std::array<double, 3>{10.0, 10.0, 10.0}, std::array<double, 3>{20.0, 20.0, 20.0}});
+  const struct
+  {
+    int order;
+    const char* hexahedron;
+  } cases[] = {{1, "HE8"}, {2, "HE20"}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.hexahedron);
+    VyrTestHostPart host(VyrBodyBuilder::Boxes(boxes), "nested", VyrHostCommand::Hex, 5.0,
+                         VyrHostShape::HexDominant, c.order);
+    ASSERT_EQ(host.Part()->SetParameter("Mesh", "NonHexShapeAndOrder", 1), S_OK);  // quadratic tetrahedra
+    ASSERT_EQ(host.Mesh(), S_OK) << host.ReportedKeys();
+    const std::map<std::string, int> first = ElementKinds(host);
+    const std::size_t nodes = host.Nodes().size();
+    EXPECT_GT(first.count(c.hexahedron), 0U);
+    EXPECT_GT(first.count("TE10"), 0U);
+    EXPECT_FALSE(host.Stored("Mesh").empty());
+
+    ASSERT_EQ(host.Mesh(), S_OK) << host.ReportedKeys();
+    EXPECT_EQ(ElementKinds(host), first);
+    EXPECT_EQ(host.Nodes().size(), nodes);
   }
 }
 
@@ -212,3 +276,4 @@ TEST(PartitionHexStreamedTopology, TheInitialTopologyHasARegionOfSixDomainsPerBl
   mesher.CloseEdition();
   mesher.Remove();
 }
+

@@ -3,7 +3,9 @@
 // exported quadratic, and the queries these steps need.
 #include "VyrQelPartitionHexMesherADP.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "VyrEQelPHMSweepTechStSpec.h"
 #include "VyrIQelConnectivity.h"
@@ -357,8 +359,11 @@ HRESULT VyrQelPartitionHexMesherADP::SetQuadraticPartitionsLinearOrder()
   VyrQelTopManager* manager = _topology->GetTopologyManager();
   if (!manager)
     return S_OK;
-  static const VyrIQelConnectivity* const tet4 = VyrQelConnectivityServices::GetConnectivity("TE4");
-  static const VyrIQelConnectivity* const tet10 = VyrQelConnectivityServices::GetConnectivity("TE10");
+  // The free technique fills a region with tetrahedra and, against the quadrangles of its hexahedral
+  // neighbours, pyramids; either may be the region's first element.
+  static const VyrIQelConnectivity* const freeElements[] = {
+      VyrQelConnectivityServices::GetConnectivity("TE4"), VyrQelConnectivityServices::GetConnectivity("TE10"),
+      VyrQelConnectivityServices::GetConnectivity("PY5"), VyrQelConnectivityServices::GetConnectivity("PY13")};
   _studio->ClearQuadraticPartitions();
   for (VyrQelTopRegion* region = manager->GetFirstRegion(); region; region = region->GetNext())
   {
@@ -369,7 +374,8 @@ HRESULT VyrQelPartitionHexMesherADP::SetQuadraticPartitionsLinearOrder()
       continue;
     const VyrQelStObject* element = partition->GetFirst(3);
     const VyrIQelConnectivity* connectivity = element ? element->GetConnectivity() : nullptr;
-    if (connectivity && (connectivity == tet4 || connectivity == tet10))
+    if (connectivity && std::find(std::begin(freeElements), std::end(freeElements), connectivity) !=
+                            std::end(freeElements))
       _studio->AddQuadraticPartition(partition);
   }
   return S_OK;

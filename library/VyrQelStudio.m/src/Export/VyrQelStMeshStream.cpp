@@ -361,8 +361,11 @@ HRESULT VyrQelStMeshStream::StreamFaces(VyrMarshal& archive, VyrIQelStPartition*
   {
     const int order = _Studio->GetElementOrder();
     const bool mixed = _Studio->MixElementOrder() != 0;
-    quadrangleKind = order > 1 ? VyrQelStudioConnectivityQd8 : VyrQelStudioConnectivityQd4;
+    // In a studio of mixed orders each block takes the order of its first face: the quadrangles
+    // between linear hexahedra and quadratic pyramids carry mid-side nodes, as the triangles of a
+    // quadratic free region do.
     bool firstTriangle = true;
+    bool firstQuadrangle = true;
     VyrQelStListOfObjects nodes(4);
     for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
     {
@@ -376,6 +379,12 @@ HRESULT VyrQelStMeshStream::StreamFaces(VyrMarshal& archive, VyrIQelStPartition*
         const int triangleOrder = mixed ? _Studio->ElementOrder(face) : order;
         triangleKind = triangleOrder > 1 ? VyrQelStudioConnectivityTr6 : VyrQelStudioConnectivityTr3;
         firstTriangle = false;
+      }
+      if (corners == 4 && firstQuadrangle)
+      {
+        const int quadrangleOrder = mixed ? _Studio->ElementOrder(face) : order;
+        quadrangleKind = quadrangleOrder > 1 ? VyrQelStudioConnectivityQd8 : VyrQelStudioConnectivityQd4;
+        firstQuadrangle = false;
       }
       int tags[8] = {};
       int edgeCount = 0;

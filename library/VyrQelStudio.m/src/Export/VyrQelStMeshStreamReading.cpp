@@ -681,10 +681,14 @@ HRESULT VyrQelStMeshStream::CreateObjectsFromTags(VyrIQelStPartition* partition,
   if (count % static_cast<std::uint32_t>(perElement) != 0)
     return VYR_FAIL("the block of node tags does not hold whole elements");
   std::vector<VyrQelStNode*> elementNodes(static_cast<std::size_t>(perElement));
+  // Mid-side nodes come back as the inner nodes of their edges, corners as plain nodes.
+  std::vector<int> kinds(static_cast<std::size_t>(perElement), 0);
+  if (const int* nodeKinds = connectivity->GetNodeKinds())
+    kinds.assign(nodeKinds, nodeKinds + perElement);
   for (std::uint32_t first = 0; first < count; first += static_cast<std::uint32_t>(perElement))
   {
     nodes.Reset();
-    VYR_TRY(_Studio->CreateNodesFromTag(partition, perElement, &signedTags[first], nodes, nullptr, locate,
+    VYR_TRY(_Studio->CreateNodesFromTag(partition, perElement, &signedTags[first], nodes, kinds.data(), locate,
                                         kRegisterNode));
     if (nodes.GetNumberOf() != perElement)
       return VYR_FAIL("the studio does not create every node of an element");

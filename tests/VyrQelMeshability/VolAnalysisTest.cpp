@@ -519,3 +519,115 @@ TEST(VolAnalysis, AnAnnularSectorIsAQuadSideHoweverFarItsArcsTurn)
     }
   }
 }
+
+namespace
+{
+// The domains of the region whose vertices all lie at the given coordinate.
+VyrQelListOfTopologicalObject DomainsAt(VyrQelTopRegion* region, int axis, double value)
+{
+  VyrQelListOfTopologicalObject found;
+  for (int i = 0; i < region->GetNumberOfDomains(); ++i)
+  {
+    short orientation = 0;
+    VyrQelTopDomain* domain = region->GetDomain(i, orientation);
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool on = !vertices.IsEmpty();
+    for (VyrQelTopologicalObject* object : vertices)
+    {
+      double xyz[3] = {0.0, 0.0, 0.0};
+      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+      on = on && std::abs(xyz[axis] - value) < 1e-9;
+    }
+    if (on)
+      found.Append(domain);
+  }
+  return found;
+}
+
+// Every edge of the topology without a work mark.
+void ClearEdgeMarks(VyrQelTopManager& manager)
+{
+  manager.UnlockTopObjectWork(VyrQelTopologicalDimension::Edge);
+  ASSERT_EQ(manager.InitTopObjectWorkAsInt(VyrQelTopologicalDimension::Edge, 0), S_OK);
+}
+
+// The region of the body with that many domains.
+VyrQelTopRegion* RegionWithDomains(const VyrTestRegionTopology& body, int count)
+{
+  VyrQelTopRegion* region = body.Region();
+  while (region && region->GetNumberOfDomains() != count)
+    region = region->GetNext();
+  return region;
+}
+}  // namespace
+
+// A side is mapped group by group, a group being the neighbouring domains that lie on the same other
+// region. A box beside the block cuts the block's face x = 10 into the box's patch and the rest.
+// A band across the face leaves two rectangles, two groups, which are oriented from the bottom to
+// the top. A corner patch leaves an L, which maps neither alone nor as a group, since the patch lies
+// on another region.
+TEST(VolAnalysis, ASideMapsAsGroupsOfDomainsOnTheSameOtherRegion)
+{
+  using Box = std::array<std::array<double, 3>, 2>;
+  VyrTestRegionTopology band(VyrBodyBuilder::Boxes({Box{{{0, 0, 0}, {10, 10, 10}}}, Box{{{10, 0, 0}, {20, 10, 6}}}}));
+  ASSERT_EQ(band.built, S_OK);
+  VyrQelTopRegion* block = RegionWithDomains(band, 7);
+  ASSERT_NE(block, nullptr);
+  VyrQelMsbSideDomain split(block);
+  ASSERT_EQ(split.SetFaces(DomainsAt(block, 0, 10.0)), S_OK);
+  ASSERT_EQ(split.GetNumberOfDomains(), 2);
+  VyrQelMsbSideDomain bottom(block);
+  ASSERT_EQ(bottom.SetFaces(DomainsAt(block, 2, 0.0)), S_OK);
+  VyrQelMsbSideDomain top(block);
+  ASSERT_EQ(top.SetFaces(DomainsAt(block, 2, 10.0)), S_OK);
+  {
+    VyrQelMsbStructuredVolAnalysis analysis(&band.Manager(), block, 1);
+    EXPECT_TRUE(analysis.MapSideByDomains(&split));
+    // Without edges of a first neighbour the two groups have no side to start from.
+    ClearEdgeMarks(band.Manager());
+    EXPECT_FALSE(analysis.IsMappableSideDomain(&split));
+    ASSERT_TRUE(analysis.MarkSideEdges(&bottom, &top));
+    EXPECT_TRUE(analysis.IsMappableSideDomain(&split));
+  }
+
+  VyrTestRegionTopology corner(VyrBodyBuilder::Boxes({Box{{{0, 0, 0}, {10, 10, 10}}}, Box{{{10, 0, 0}, {20, 2, 6}}}}));
+  ASSERT_EQ(corner.built, S_OK);
+  block = RegionWithDomains(corner, 7);
+  ASSERT_NE(block, nullptr);
+  VyrQelMsbSideDomain patched(block);
+  ASSERT_EQ(patched.SetFaces(DomainsAt(block, 0, 10.0)), S_OK);
+  ASSERT_EQ(patched.GetNumberOfDomains(), 2);
+  VyrQelMsbSideDomain below(block);
+  ASSERT_EQ(below.SetFaces(DomainsAt(block, 2, 0.0)), S_OK);
+  VyrQelMsbSideDomain above(block);
+  ASSERT_EQ(above.SetFaces(DomainsAt(block, 2, 10.0)), S_OK);
+  for (const unsigned char respect : {0, 1})
+  {
+    VyrQelMsbStructuredVolAnalysis analysis(&corner.Manager(), block, respect);
+    EXPECT_FALSE(analysis.MapSideByDomains(&patched));
+    EXPECT_FALSE(analysis.IsMappableSideDomain(&patched));
+    EXPECT_FALSE(analysis.CanMapSideBetween(&patched, &below, &above));
+    EXPECT_FALSE(analysis.IsMappableSideDomain(nullptr));
+  }
+
+  // Three flat faces of one wall, far from the neighbours given: one by one they cannot be oriented
+  // from a first neighbour; as one group they need not be, unless the topology must be respected.
+  VyrTestRegionTopology prism(VyrBodyBuilder::ExtrudedPolygon(
+      {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {30, 10, 0}, {0, 10, 0}}, {}, 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbSideDomain wall(prism.Region());
+  ASSERT_EQ(wall.SetFaces(DomainsAt(prism.Region(), 1, 0.0)), S_OK);
+  ASSERT_EQ(wall.GetNumberOfDomains(), 3);
+  VyrQelMsbSideDomain far(prism.Region());
+  ASSERT_EQ(far.SetFaces(DomainsAt(prism.Region(), 1, 10.0)), S_OK);
+  for (const unsigned char respect : {0, 1})
+  {
+    VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), respect);
+    ClearEdgeMarks(prism.Manager());
+    EXPECT_FALSE(analysis.MapSideByDomains(&wall));
+    EXPECT_TRUE(analysis.IsMappableSideDomain(&wall));
+    EXPECT_FALSE(analysis.IsMappableSideDomain(&far));  // one domain is no group
+    EXPECT_EQ(analysis.CanMapSideBetween(&wall, &far, &far), respect == 0) << int(respect);
+  }
+}

@@ -631,3 +631,106 @@ TEST(VolAnalysis, ASideMapsAsGroupsOfDomainsOnTheSameOtherRegion)
     EXPECT_EQ(analysis.CanMapSideBetween(&wall, &far, &far), respect == 0) << int(respect);
   }
 }
+
+// The queries over all sides of an L-shaped prism: its concave corner is an exterior edge of
+// 270 degrees, which a box lacks; a domain added to a side behind the domain side map's back is
+// still found in it.
+TEST(VolAnalysis, QueriesOverAllSidesOfAnLShapedPrism)
+{
+  constexpr double degree = std::numbers::pi / 180.0;
+  VyrTestRegionTopology prism(
+      VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {10, 20, 0}, {0, 20, 0}}, {}, 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+  VyrQelListOfTopologicalObject taken;
+  GrowSides(analysis, prism.Domains(), prism.Domains().size(), taken);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 8);
+  EXPECT_TRUE(analysis.HasAtLeastSides(8));
+  EXPECT_FALSE(analysis.HasAtLeastSides(9));
+  EXPECT_TRUE(analysis.HasSideWithExteriorEdgeAbove(210.0 * degree));
+  EXPECT_FALSE(analysis.HasSideWithExteriorEdgeAbove(271.0 * degree));
+
+  // Each side's first exterior edge, and no other edge, is a first exterior edge of a side.
+  VyrQelListOfTopologicalObject firsts;
+  for (int i = 0; i < analysis.GetNumberOfSides(); ++i)
+    if (firsts.Locate(analysis.GetSideDomain(i)->GetExteriorEdges()->GetAt(0)) == 0)
+      firsts.Append(analysis.GetSideDomain(i)->GetExteriorEdges()->GetAt(0));
+  int answered = 0;
+  for (VyrQelTopEdge* edge : prism.Edges())
+    answered += analysis.IsFirstExteriorEdgeOfSide(edge) ? 1 : 0;
+  EXPECT_EQ(answered, firsts.Size());
+  EXPECT_FALSE(analysis.IsFirstExteriorEdgeOfSide(nullptr));
+
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis boxAnalysis(&box.Manager(), box.Region(), 0);
+  VyrQelListOfTopologicalObject boxTaken;
+  GrowSides(boxAnalysis, box.Domains(), 6, boxTaken);
+  ASSERT_EQ(boxAnalysis.GetNumberOfSides(), 6);
+  EXPECT_FALSE(boxAnalysis.HasSideWithExteriorEdgeAbove(91.0 * degree));
+  EXPECT_TRUE(boxAnalysis.HasSideWithExteriorEdgeAbove(89.0 * degree));
+
+  // One side registered, and a neighbour then added to it directly.
+  VyrQelMsbStructuredVolAnalysis partial(&box.Manager(), box.Region(), 0);
+  VyrQelTopDomain* seed = box.Domains().front();
+  ASSERT_EQ(partial.CreateSideDomain(seed, nullptr, 1), S_OK);
+  VyrQelTopDomain* neighbour = nullptr;
+  for (VyrQelTopDomain* domain : box.Domains())
+    if (domain != seed && !neighbour)
+    {
+      VyrQelListOfTopologicalObject a;
+      VyrQelListOfTopologicalObject b;
+      seed->GetEdges(a, 1, 2);
+      domain->GetEdges(b, 1, 2);
+      for (VyrQelTopologicalObject* edge : a)
+        if (b.Locate(edge) > 0)
+          neighbour = domain;
+    }
+  ASSERT_NE(neighbour, nullptr);
+  EXPECT_EQ(partial.GetSideOfDomain(neighbour), nullptr);
+  ASSERT_EQ(partial.GetSideDomain(0)->AddFace(neighbour), S_OK);
+  EXPECT_EQ(partial.GetSideOfDomain(neighbour), partial.GetSideDomain(0));
+}
+
+// The wall along y = 0 of this prism is two faces meeting flat at x = 20. With both excluded, the
+// side grown from the first of them (an excluded seed still grows) stops short of the second, which
+// becomes a side of its own: five neighbour sides, not four.
+TEST(VolAnalysis, ExcludedDomainsStopTheNeighbourSidesGrown)
+{
+  VyrTestRegionTopology prism(
+      VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {20, 0, 0}, {40, 0, 0}, {40, 30, 0}, {0, 30, 0}}, {}, 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelTopDomain* base = prism.CapAt(0.0);
+  ASSERT_NE(base, nullptr);
+  std::vector<VyrQelTopDomain*> wall;
+  for (VyrQelTopDomain* domain : prism.Domains())
+  {
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool onWall = true;
+    for (VyrQelTopologicalObject* object : vertices)
+    {
+      double xyz[3];
+      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+      onWall = onWall && std::abs(xyz[1]) < 1e-9;
+    }
+    if (onWall)
+      wall.push_back(domain);
+  }
+  ASSERT_EQ(wall.size(), 2u);
+  VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+  VyrQelListOfTopologicalObject taken;
+  ASSERT_EQ(analysis.CreateSideDomain(base, &taken, 1), S_OK);
+  VyrQelArrayOfPtr excluded;
+  excluded.Append(wall[0]);
+  excluded.Append(wall[1]);
+  VyrQelArrayOfPtr neighbours;
+  ASSERT_EQ(analysis.CollectNeighbourSides(analysis.GetSideDomain(0), neighbours, &excluded), S_OK);
+  EXPECT_EQ(neighbours.Size(), 5);
+  EXPECT_EQ(analysis.GetNumberOfSides(), 6);
+  for (VyrQelTopDomain* face : wall)
+  {
+    ASSERT_NE(analysis.GetSideOfDomain(face), nullptr);
+    EXPECT_EQ(analysis.GetSideOfDomain(face)->GetNumberOfDomains(), 1);
+  }
+}

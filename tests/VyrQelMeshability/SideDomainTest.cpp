@@ -869,3 +869,59 @@ TEST(SideDomain, AHexagonLaidOutFromItsLongestSide)
   EXPECT_EQ(thin.GetThinSideThickness(low, high, 0.5, DBL_MAX), E_FAIL);
   EXPECT_EQ(thin.GetNumberOf1DSides(), 0);
 }
+
+// The flank y = 0 of a bent plate: four 1D sides, the two plate ends (straight, as short as the
+// thickness) and the two long ones, each a straight leg, a quarter arc and a straight leg. Along a
+// long side the arc concentrates the turn while the legs do not turn at all: an uneven curvature,
+// which fails the turning-angle check however much turning is admitted. The legs, 7 long, are
+// longer than a quarter of either arc but shorter than a quarter of the whole side.
+TEST(SideDomain, TheFlankOfABentPlateTurnsUnevenlyAlongItsLongSides)
+{
+  VyrTestRegionTopology plate(VyrBodyBuilder::BentPlate(7.0, 7.0, 20.0, 5.0, 10.0, {}));
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopDomain* flank = nullptr;
+  for (VyrQelTopDomain* domain : plate.Domains())
+  {
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool on = !vertices.IsEmpty();
+    for (VyrQelTopologicalObject* object : vertices)
+    {
+      double xyz[3] = {0.0, 0.0, 0.0};
+      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+      on = on && std::abs(xyz[1]) < 1e-9;
+    }
+    if (on)
+      flank = domain;
+  }
+  ASSERT_NE(flank, nullptr);
+  VyrQelMapPtrToDouble cache;
+  VyrQelMsbSideDomain side(plate.Region());
+  ASSERT_EQ(side.Init(flank, nullptr, cache), S_OK);
+  ASSERT_EQ(side.Build1DSides(0, 0, nullptr), S_OK);
+  ASSERT_EQ(side.GetNumberOf1DSides(), 4);
+  // The ends are sides 0 and 2, the shortest.
+  for (int i = 0; i < 4; ++i)
+  {
+    const VyrQelTopWire* wire = side.Get1DSide(i);
+    if (i % 2 == 0)
+    {
+      EXPECT_EQ(wire->GetNbEdge(), 1) << "side " << i;
+      EXPECT_NEAR(wire->GetLengthUseGeom(), 5.0, 1e-6);
+      EXPECT_FALSE(side.HasUnevenCurvature(wire));
+    }
+    else
+    {
+      EXPECT_EQ(wire->GetNbEdge(), 3) << "side " << i;
+      EXPECT_TRUE(side.HasUnevenCurvature(wire)) << "side " << i;
+    }
+  }
+  EXPECT_FALSE(side.CheckTurningAngles(M_PI, M_PI));
+  // Two straight ends: no mismatch of turning between sides 0 and 2.
+  EXPECT_TRUE(side.HasValidTurningAngle());
+  // The long sides, 14 + 7.5 pi and 14 + 5 pi, differ by a ratio of 1.26 and the ends not at all:
+  // distorted with a ratio limit of 1.2. With 1.3, both pairs lie within 0.75 of the limit, but
+  // neither pair turns more than 30 degrees apart from its opposite: not distorted.
+  EXPECT_TRUE(side.IsDistorted(1.2));
+  EXPECT_FALSE(side.IsDistorted(1.3));
+}

@@ -734,3 +734,49 @@ TEST(VolAnalysis, ExcludedDomainsStopTheNeighbourSidesGrown)
     EXPECT_EQ(analysis.GetSideOfDomain(face)->GetNumberOfDomains(), 1);
   }
 }
+
+// The box beside the block shares the block's face patch x = 10 and uses it against the block's
+// orientation (-1), which is still a non-zero orientation: no domain of the side is taken as turned.
+// The normals of the edge uses already face out of the region, so a side of the box made of that
+// patch and the box's bottom has all its normals facing out, whichever domain an edge lies on.
+TEST(VolAnalysis, TheNormalsOfASideFaceOutAlsoOnADomainUsedReversed)
+{
+  using Box = std::array<std::array<double, 3>, 2>;
+  VyrTestRegionTopology body(VyrBodyBuilder::Boxes({Box{{{0, 0, 0}, {10, 10, 10}}}, Box{{{10, 0, 0}, {20, 2, 6}}}}));
+  ASSERT_EQ(body.built, S_OK);
+  VyrQelTopRegion* box = RegionWithDomains(body, 6);
+  ASSERT_NE(box, nullptr);
+  VyrQelListOfTopologicalObject domains = DomainsAt(box, 0, 10.0);
+  ASSERT_EQ(domains.Size(), 1);
+  const VyrQelListOfTopologicalObject bottom = DomainsAt(box, 2, 0.0);
+  ASSERT_EQ(bottom.Size(), 1);
+  domains.Append(bottom.GetAt(0));
+  VyrQelMsbSideDomain side(box);
+  ASSERT_EQ(side.SetFaces(domains), S_OK);
+  ASSERT_EQ(side.GetNumberOfDomains(), 2);
+  int orientations = 0;
+  for (int i = 0; i < 2; ++i)
+    orientations += side.GetDomainOrientation(static_cast<VyrQelTopDomain*>(side.GetDomains()->GetAt(i)));
+  EXPECT_EQ(orientations, 2);
+  const double centre[3] = {15.0, 1.0, 3.0};
+  int outward = 0;
+  int inward = 0;
+  for (VyrQelTopologicalObject* object : *side.GetExteriorEdges())
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    double normal[3] = {0.0, 0.0, 0.0};
+    ASSERT_EQ(side.GetSideNormal(edge, 0.5, edge->GetLength(1), normal), S_OK);
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    edge->GetCurrentVertices(ends[0], ends[1]);
+    double a[3] = {0.0, 0.0, 0.0};
+    double b[3] = {0.0, 0.0, 0.0};
+    ends[0]->GetCoor(a);
+    ends[1]->GetCoor(b);
+    double dot = 0.0;
+    for (int k = 0; k < 3; ++k)
+      dot += normal[k] * ((a[k] + b[k]) / 2.0 - centre[k]);
+    ++(dot > 0.0 ? outward : inward);
+  }
+  EXPECT_GT(outward + inward, 0);
+  EXPECT_EQ(inward, 0) << outward << " outward";
+}

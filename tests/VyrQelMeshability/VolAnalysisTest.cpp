@@ -780,3 +780,52 @@ TEST(VolAnalysis, TheNormalsOfASideFaceOutAlsoOnADomainUsedReversed)
   EXPECT_GT(outward + inward, 0);
   EXPECT_EQ(inward, 0) << outward << " outward";
 }
+
+// Three walls of a box make one side, a U of one loop; the fourth wall closes it into a ring. Asked
+// to check, the analysis refuses to give the fourth wall to the U; unchecked, it does, and the U
+// becomes a ring of two loops. No edge of the wall reaches the admitted angle: nothing to join.
+TEST(VolAnalysis, ASideIsNotAbsorbedWhereItWouldCloseItsNeighbourIntoARing)
+{
+  constexpr double degree = std::numbers::pi / 180.0;
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopRegion* region = box.Region();
+  const VyrQelListOfTopologicalObject left = DomainsAt(region, 0, 0.0);
+  const VyrQelListOfTopologicalObject front = DomainsAt(region, 1, 0.0);
+  const VyrQelListOfTopologicalObject right = DomainsAt(region, 0, 10.0);
+  const VyrQelListOfTopologicalObject back = DomainsAt(region, 1, 20.0);
+  for (const VyrQelListOfTopologicalObject* wall : {&left, &front, &right, &back})
+    ASSERT_EQ(wall->Size(), 1);
+  for (const unsigned char check : {1, 0})
+  {
+    VyrQelMsbStructuredVolAnalysis analysis(&box.Manager(), region, 0);
+    ASSERT_EQ(analysis.CreateSideDomain(static_cast<VyrQelTopDomain*>(left.GetAt(0)), nullptr, 1), S_OK);
+    ASSERT_EQ(analysis.CreateSideDomain(static_cast<VyrQelTopDomain*>(back.GetAt(0)), nullptr, 1), S_OK);
+    VyrQelMsbSideDomain* u = analysis.GetSideDomain(0);
+    VyrQelMsbSideDomain* wall = analysis.GetSideDomain(1);
+    ASSERT_EQ(u->AddFace(static_cast<VyrQelTopDomain*>(front.GetAt(0))), S_OK);
+    ASSERT_EQ(u->AddFace(static_cast<VyrQelTopDomain*>(right.GetAt(0))), S_OK);
+    ASSERT_EQ(analysis.RebuildDomainSideMap(), S_OK);
+    ASSERT_EQ(u->GetNumberOfLoops(), 1);
+    ASSERT_EQ(wall->GetNumberOfLoops(), 1);
+
+    EXPECT_EQ(analysis.AbsorbSideIntoNeighbour(wall, 100.0 * degree, check), E_FAIL);
+    EXPECT_EQ(u->GetNumberOfDomains(), 3);
+    const double minimum = wall->GetMinimumAngle();
+    ASSERT_GT(minimum, 80.0 * degree);
+    if (check)
+    {
+      EXPECT_EQ(analysis.AbsorbSideIntoNeighbour(wall, 80.0 * degree, check), E_FAIL);
+      EXPECT_EQ(u->GetNumberOfDomains(), 3);
+      EXPECT_EQ(wall->GetMinimumAngle(), minimum);
+    }
+    else
+    {
+      ASSERT_EQ(analysis.AbsorbSideIntoNeighbour(wall, 80.0 * degree, check), S_OK);
+      EXPECT_EQ(u->GetNumberOfDomains(), 4);
+      EXPECT_EQ(u->GetNumberOfLoops(), 2);
+      // The side given away now admits edges down to the angle of its absorption.
+      EXPECT_NEAR(wall->GetMinimumAngle(), 80.0 * degree, 1e-12);
+    }
+  }
+}

@@ -782,3 +782,146 @@ TEST(SideDomain, AFaceOfTwoActiveDomainsCountsHalfItsAreaInEach)
   second->SetNotActive();
   EXPECT_NEAR(alone.GetArea(), area, 1e-9 * area);
 }
+
+// Renumbering the 1D sides: a rectangle's four turn by one so that side 0 becomes side 1; a ring's
+// two swap. A wire is found among the sides by its edges, or only as a whole.
+TEST(SideDomain, SidesRenumberedAndFoundByTheirWires)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  VyrQelMsbSideDomain side(box.Region());
+  ASSERT_EQ(side.Init(box.Domains().front(), nullptr, cache), S_OK);
+  ASSERT_EQ(side.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
+  ASSERT_EQ(side.GetNumberOf1DSides(), 4);
+  const VyrQelTopWire* before[4] = {side.Get1DSide(0), side.Get1DSide(1), side.Get1DSide(2), side.Get1DSide(3)};
+  ASSERT_EQ(side.ReorderSide0As1(), S_OK);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(side.Get1DSide((i + 1) % 4), before[i]) << "old side " << i;
+
+  std::vector<int> found;
+  side.Get1DSideIndices(before[0], 0, found);
+  EXPECT_EQ(found, std::vector<int>{1});
+  std::unique_ptr<VyrQelTopWire> loop(
+    side.CreateExteriorClosedWire(static_cast<VyrQelTopEdge*>(side.GetExteriorEdges()->GetAt(0))));
+  ASSERT_NE(loop, nullptr);
+  found.clear();
+  side.Get1DSideIndices(loop.get(), 0, found);
+  EXPECT_TRUE(found.empty());  // no side is the whole loop
+  side.Get1DSideIndices(loop.get(), 1, found);
+  EXPECT_EQ(found, (std::vector<int>{0, 1, 2, 3}));
+  found.clear();
+  side.Get1DSideIndices(nullptr, 1, found);
+  EXPECT_TRUE(found.empty());
+
+  VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
+  ASSERT_EQ(tube.built, S_OK);
+  VyrQelMsbSideDomain ring(tube.Region());
+  ASSERT_EQ(ring.Init(tube.Domains().front(), nullptr, cache), S_OK);
+  ASSERT_EQ(ring.Build1DSides(1, 1, nullptr), S_OK);
+  ASSERT_EQ(ring.GetNumberOf1DSides(), 2);
+  const VyrQelTopWire* loops[2] = {ring.Get1DSide(0), ring.Get1DSide(1)};
+  ASSERT_EQ(ring.ReorderSide0As1(), S_OK);
+  EXPECT_EQ(ring.Get1DSide(0), loops[1]);
+  EXPECT_EQ(ring.Get1DSide(1), loops[0]);
+}
+
+// A regular nonagon's corners all turn by 140 degrees: none lies below 135, so without four sides
+// required every corner below 150 degrees starts a side.
+TEST(SideDomain, CornersOfANonagonAllLieBetweenTheSharpLimitAndTheConvexOne)
+{
+  Polygon nonagon;
+  for (int i = 0; i < 9; ++i)
+    nonagon.push_back({10.0 * std::cos(2.0 * M_PI * i / 9), 10.0 * std::sin(2.0 * M_PI * i / 9), 0.0});
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(nonagon, 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  VyrQelMsbSideDomain cap(prism.Region());
+  ASSERT_EQ(cap.Init(prism.CapAt(0.0), nullptr, cache), S_OK);
+  ASSERT_EQ(cap.NumExteriorEdges(), 9);
+  ASSERT_EQ(cap.Build1DSides(0, 0, nullptr), S_OK);
+  EXPECT_EQ(cap.GetNumberOf1DSides(), 9);
+}
+
+// A regular hexagon laid out from its longest side: the two sides beside it take one edge each and
+// the side across three. With a ratio limit of 0.5 no side opposite the shortest one is short enough
+// and the longest-side layout is out of proportion too: the thin-side measure fails and keeps no side.
+TEST(SideDomain, AHexagonLaidOutFromItsLongestSide)
+{
+  Polygon hexagon;
+  for (int i = 0; i < 6; ++i)
+    hexagon.push_back({10.0 * std::cos(M_PI * i / 3), 10.0 * std::sin(M_PI * i / 3), 0.0});
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(hexagon, 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  VyrQelMsbSideDomain cap(prism.Region());
+  ASSERT_EQ(cap.Init(prism.CapAt(0.0), nullptr, cache), S_OK);
+  ASSERT_EQ(cap.Build1DSidesFromLongestSide(), S_OK);
+  ASSERT_EQ(cap.GetNumberOf1DSides(), 4);
+  const int expected[4] = {1, 1, 3, 1};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(cap.Get1DSide(i)->GetNbEdge(), expected[i]) << "side " << i;
+
+  VyrQelMsbSideDomain thin(prism.Region());
+  ASSERT_EQ(thin.Init(prism.CapAt(0.0), nullptr, cache), S_OK);
+  double low = 0.0;
+  double high = 0.0;
+  EXPECT_EQ(thin.GetThinSideThickness(low, high, 0.5, DBL_MAX), E_FAIL);
+  EXPECT_EQ(thin.GetNumberOf1DSides(), 0);
+}
+
+// The flank y = 0 of a bent plate: four 1D sides, the two plate ends (straight, as short as the
+// thickness) and the two long ones, each a straight leg, a quarter arc and a straight leg. Along a
+// long side the arc concentrates the turn while the legs do not turn at all: an uneven curvature,
+// which fails the turning-angle check however much turning is admitted. The legs, 7 long, are
+// longer than a quarter of either arc but shorter than a quarter of the whole side.
+TEST(SideDomain, TheFlankOfABentPlateTurnsUnevenlyAlongItsLongSides)
+{
+  VyrTestRegionTopology plate(VyrBodyBuilder::BentPlate(7.0, 7.0, 20.0, 5.0, 10.0, {}));
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopDomain* flank = nullptr;
+  for (VyrQelTopDomain* domain : plate.Domains())
+  {
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool on = !vertices.IsEmpty();
+    for (VyrQelTopologicalObject* object : vertices)
+    {
+      double xyz[3] = {0.0, 0.0, 0.0};
+      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+      on = on && std::abs(xyz[1]) < 1e-9;
+    }
+    if (on)
+      flank = domain;
+  }
+  ASSERT_NE(flank, nullptr);
+  VyrQelMapPtrToDouble cache;
+  VyrQelMsbSideDomain side(plate.Region());
+  ASSERT_EQ(side.Init(flank, nullptr, cache), S_OK);
+  ASSERT_EQ(side.Build1DSides(0, 0, nullptr), S_OK);
+  ASSERT_EQ(side.GetNumberOf1DSides(), 4);
+  // The ends are sides 0 and 2, the shortest.
+  for (int i = 0; i < 4; ++i)
+  {
+    const VyrQelTopWire* wire = side.Get1DSide(i);
+    if (i % 2 == 0)
+    {
+      EXPECT_EQ(wire->GetNbEdge(), 1) << "side " << i;
+      EXPECT_NEAR(wire->GetLengthUseGeom(), 5.0, 1e-6);
+      EXPECT_FALSE(side.HasUnevenCurvature(wire));
+    }
+    else
+    {
+      EXPECT_EQ(wire->GetNbEdge(), 3) << "side " << i;
+      EXPECT_TRUE(side.HasUnevenCurvature(wire)) << "side " << i;
+    }
+  }
+  EXPECT_FALSE(side.CheckTurningAngles(M_PI, M_PI));
+  // Two straight ends: no mismatch of turning between sides 0 and 2.
+  EXPECT_TRUE(side.HasValidTurningAngle());
+  // The long sides, 14 + 7.5 pi and 14 + 5 pi, differ by a ratio of 1.26 and the ends not at all:
+  // distorted with a ratio limit of 1.2. With 1.3, both pairs lie within 0.75 of the limit, but
+  // neither pair turns more than 30 degrees apart from its opposite: not distorted.
+  EXPECT_TRUE(side.IsDistorted(1.2));
+  EXPECT_FALSE(side.IsDistorted(1.3));
+}

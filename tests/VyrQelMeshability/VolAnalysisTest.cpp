@@ -519,3 +519,313 @@ TEST(VolAnalysis, AnAnnularSectorIsAQuadSideHoweverFarItsArcsTurn)
     }
   }
 }
+
+namespace
+{
+// The domains of the region whose vertices all lie at the given coordinate.
+VyrQelListOfTopologicalObject DomainsAt(VyrQelTopRegion* region, int axis, double value)
+{
+  VyrQelListOfTopologicalObject found;
+  for (int i = 0; i < region->GetNumberOfDomains(); ++i)
+  {
+    short orientation = 0;
+    VyrQelTopDomain* domain = region->GetDomain(i, orientation);
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool on = !vertices.IsEmpty();
+    for (VyrQelTopologicalObject* object : vertices)
+    {
+      double xyz[3] = {0.0, 0.0, 0.0};
+      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+      on = on && std::abs(xyz[axis] - value) < 1e-9;
+    }
+    if (on)
+      found.Append(domain);
+  }
+  return found;
+}
+
+// Every edge of the topology without a work mark.
+void ClearEdgeMarks(VyrQelTopManager& manager)
+{
+  manager.UnlockTopObjectWork(VyrQelTopologicalDimension::Edge);
+  ASSERT_EQ(manager.InitTopObjectWorkAsInt(VyrQelTopologicalDimension::Edge, 0), S_OK);
+}
+
+// The region of the body with that many domains.
+VyrQelTopRegion* RegionWithDomains(const VyrTestRegionTopology& body, int count)
+{
+  VyrQelTopRegion* region = body.Region();
+  while (region && region->GetNumberOfDomains() != count)
+    region = region->GetNext();
+  return region;
+}
+}  // namespace
+
+// A side is mapped group by group, a group being the neighbouring domains that lie on the same other
+// region. A box beside the block cuts the block's face x = 10 into the box's patch and the rest.
+// A band across the face leaves two rectangles, two groups, which are oriented from the bottom to
+// the top. A corner patch leaves an L, which maps neither alone nor as a group, since the patch lies
+// on another region.
+TEST(VolAnalysis, ASideMapsAsGroupsOfDomainsOnTheSameOtherRegion)
+{
+  using Box = std::array<std::array<double, 3>, 2>;
+  VyrTestRegionTopology band(VyrBodyBuilder::Boxes({Box{{{0, 0, 0}, {10, 10, 10}}}, Box{{{10, 0, 0}, {20, 10, 6}}}}));
+  ASSERT_EQ(band.built, S_OK);
+  VyrQelTopRegion* block = RegionWithDomains(band, 7);
+  ASSERT_NE(block, nullptr);
+  VyrQelMsbSideDomain split(block);
+  ASSERT_EQ(split.SetFaces(DomainsAt(block, 0, 10.0)), S_OK);
+  ASSERT_EQ(split.GetNumberOfDomains(), 2);
+  VyrQelMsbSideDomain bottom(block);
+  ASSERT_EQ(bottom.SetFaces(DomainsAt(block, 2, 0.0)), S_OK);
+  VyrQelMsbSideDomain top(block);
+  ASSERT_EQ(top.SetFaces(DomainsAt(block, 2, 10.0)), S_OK);
+  {
+    VyrQelMsbStructuredVolAnalysis analysis(&band.Manager(), block, 1);
+    EXPECT_TRUE(analysis.MapSideByDomains(&split));
+    // Without edges of a first neighbour the two groups have no side to start from.
+    ClearEdgeMarks(band.Manager());
+    EXPECT_FALSE(analysis.IsMappableSideDomain(&split));
+    ASSERT_TRUE(analysis.MarkSideEdges(&bottom, &top));
+    EXPECT_TRUE(analysis.IsMappableSideDomain(&split));
+  }
+
+  VyrTestRegionTopology corner(VyrBodyBuilder::Boxes({Box{{{0, 0, 0}, {10, 10, 10}}}, Box{{{10, 0, 0}, {20, 2, 6}}}}));
+  ASSERT_EQ(corner.built, S_OK);
+  block = RegionWithDomains(corner, 7);
+  ASSERT_NE(block, nullptr);
+  VyrQelMsbSideDomain patched(block);
+  ASSERT_EQ(patched.SetFaces(DomainsAt(block, 0, 10.0)), S_OK);
+  ASSERT_EQ(patched.GetNumberOfDomains(), 2);
+  VyrQelMsbSideDomain below(block);
+  ASSERT_EQ(below.SetFaces(DomainsAt(block, 2, 0.0)), S_OK);
+  VyrQelMsbSideDomain above(block);
+  ASSERT_EQ(above.SetFaces(DomainsAt(block, 2, 10.0)), S_OK);
+  for (const unsigned char respect : {0, 1})
+  {
+    VyrQelMsbStructuredVolAnalysis analysis(&corner.Manager(), block, respect);
+    EXPECT_FALSE(analysis.MapSideByDomains(&patched));
+    EXPECT_FALSE(analysis.IsMappableSideDomain(&patched));
+    EXPECT_FALSE(analysis.CanMapSideBetween(&patched, &below, &above));
+    EXPECT_FALSE(analysis.IsMappableSideDomain(nullptr));
+  }
+
+  // Three flat faces of one wall, far from the neighbours given: one by one they cannot be oriented
+  // from a first neighbour; as one group they need not be, unless the topology must be respected.
+  VyrTestRegionTopology prism(VyrBodyBuilder::ExtrudedPolygon(
+      {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {30, 10, 0}, {0, 10, 0}}, {}, 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbSideDomain wall(prism.Region());
+  ASSERT_EQ(wall.SetFaces(DomainsAt(prism.Region(), 1, 0.0)), S_OK);
+  ASSERT_EQ(wall.GetNumberOfDomains(), 3);
+  VyrQelMsbSideDomain far(prism.Region());
+  ASSERT_EQ(far.SetFaces(DomainsAt(prism.Region(), 1, 10.0)), S_OK);
+  for (const unsigned char respect : {0, 1})
+  {
+    VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), respect);
+    ClearEdgeMarks(prism.Manager());
+    EXPECT_FALSE(analysis.MapSideByDomains(&wall));
+    EXPECT_TRUE(analysis.IsMappableSideDomain(&wall));
+    EXPECT_FALSE(analysis.IsMappableSideDomain(&far));  // one domain is no group
+    EXPECT_EQ(analysis.CanMapSideBetween(&wall, &far, &far), respect == 0) << int(respect);
+  }
+}
+
+// The queries over all sides of an L-shaped prism: its concave corner is an exterior edge of
+// 270 degrees, which a box lacks; a domain added to a side behind the domain side map's back is
+// still found in it.
+TEST(VolAnalysis, QueriesOverAllSidesOfAnLShapedPrism)
+{
+  constexpr double degree = std::numbers::pi / 180.0;
+  VyrTestRegionTopology prism(
+      VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {10, 20, 0}, {0, 20, 0}}, {}, 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+  VyrQelListOfTopologicalObject taken;
+  GrowSides(analysis, prism.Domains(), prism.Domains().size(), taken);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 8);
+  EXPECT_TRUE(analysis.HasAtLeastSides(8));
+  EXPECT_FALSE(analysis.HasAtLeastSides(9));
+  EXPECT_TRUE(analysis.HasSideWithExteriorEdgeAbove(210.0 * degree));
+  EXPECT_FALSE(analysis.HasSideWithExteriorEdgeAbove(271.0 * degree));
+
+  // Each side's first exterior edge, and no other edge, is a first exterior edge of a side.
+  VyrQelListOfTopologicalObject firsts;
+  for (int i = 0; i < analysis.GetNumberOfSides(); ++i)
+    if (firsts.Locate(analysis.GetSideDomain(i)->GetExteriorEdges()->GetAt(0)) == 0)
+      firsts.Append(analysis.GetSideDomain(i)->GetExteriorEdges()->GetAt(0));
+  int answered = 0;
+  for (VyrQelTopEdge* edge : prism.Edges())
+    answered += analysis.IsFirstExteriorEdgeOfSide(edge) ? 1 : 0;
+  EXPECT_EQ(answered, firsts.Size());
+  EXPECT_FALSE(analysis.IsFirstExteriorEdgeOfSide(nullptr));
+
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis boxAnalysis(&box.Manager(), box.Region(), 0);
+  VyrQelListOfTopologicalObject boxTaken;
+  GrowSides(boxAnalysis, box.Domains(), 6, boxTaken);
+  ASSERT_EQ(boxAnalysis.GetNumberOfSides(), 6);
+  EXPECT_FALSE(boxAnalysis.HasSideWithExteriorEdgeAbove(91.0 * degree));
+  EXPECT_TRUE(boxAnalysis.HasSideWithExteriorEdgeAbove(89.0 * degree));
+
+  // One side registered, and a neighbour then added to it directly.
+  VyrQelMsbStructuredVolAnalysis partial(&box.Manager(), box.Region(), 0);
+  VyrQelTopDomain* seed = box.Domains().front();
+  ASSERT_EQ(partial.CreateSideDomain(seed, nullptr, 1), S_OK);
+  VyrQelTopDomain* neighbour = nullptr;
+  for (VyrQelTopDomain* domain : box.Domains())
+    if (domain != seed && !neighbour)
+    {
+      VyrQelListOfTopologicalObject a;
+      VyrQelListOfTopologicalObject b;
+      seed->GetEdges(a, 1, 2);
+      domain->GetEdges(b, 1, 2);
+      for (VyrQelTopologicalObject* edge : a)
+        if (b.Locate(edge) > 0)
+          neighbour = domain;
+    }
+  ASSERT_NE(neighbour, nullptr);
+  EXPECT_EQ(partial.GetSideOfDomain(neighbour), nullptr);
+  ASSERT_EQ(partial.GetSideDomain(0)->AddFace(neighbour), S_OK);
+  EXPECT_EQ(partial.GetSideOfDomain(neighbour), partial.GetSideDomain(0));
+}
+
+// The wall along y = 0 of this prism is two faces meeting flat at x = 20. With both excluded, the
+// side grown from the first of them (an excluded seed still grows) stops short of the second, which
+// becomes a side of its own: five neighbour sides, not four.
+TEST(VolAnalysis, ExcludedDomainsStopTheNeighbourSidesGrown)
+{
+  VyrTestRegionTopology prism(
+      VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {20, 0, 0}, {40, 0, 0}, {40, 30, 0}, {0, 30, 0}}, {}, 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelTopDomain* base = prism.CapAt(0.0);
+  ASSERT_NE(base, nullptr);
+  std::vector<VyrQelTopDomain*> wall;
+  for (VyrQelTopDomain* domain : prism.Domains())
+  {
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool onWall = true;
+    for (VyrQelTopologicalObject* object : vertices)
+    {
+      double xyz[3];
+      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+      onWall = onWall && std::abs(xyz[1]) < 1e-9;
+    }
+    if (onWall)
+      wall.push_back(domain);
+  }
+  ASSERT_EQ(wall.size(), 2u);
+  VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+  VyrQelListOfTopologicalObject taken;
+  ASSERT_EQ(analysis.CreateSideDomain(base, &taken, 1), S_OK);
+  VyrQelArrayOfPtr excluded;
+  excluded.Append(wall[0]);
+  excluded.Append(wall[1]);
+  VyrQelArrayOfPtr neighbours;
+  ASSERT_EQ(analysis.CollectNeighbourSides(analysis.GetSideDomain(0), neighbours, &excluded), S_OK);
+  EXPECT_EQ(neighbours.Size(), 5);
+  EXPECT_EQ(analysis.GetNumberOfSides(), 6);
+  for (VyrQelTopDomain* face : wall)
+  {
+    ASSERT_NE(analysis.GetSideOfDomain(face), nullptr);
+    EXPECT_EQ(analysis.GetSideOfDomain(face)->GetNumberOfDomains(), 1);
+  }
+}
+
+// The box beside the block shares the block's face patch x = 10 and uses it against the block's
+// orientation (-1), which is still a non-zero orientation: no domain of the side is taken as turned.
+// The normals of the edge uses already face out of the region, so a side of the box made of that
+// patch and the box's bottom has all its normals facing out, whichever domain an edge lies on.
+TEST(VolAnalysis, TheNormalsOfASideFaceOutAlsoOnADomainUsedReversed)
+{
+  using Box = std::array<std::array<double, 3>, 2>;
+  VyrTestRegionTopology body(VyrBodyBuilder::Boxes({Box{{{0, 0, 0}, {10, 10, 10}}}, Box{{{10, 0, 0}, {20, 2, 6}}}}));
+  ASSERT_EQ(body.built, S_OK);
+  VyrQelTopRegion* box = RegionWithDomains(body, 6);
+  ASSERT_NE(box, nullptr);
+  VyrQelListOfTopologicalObject domains = DomainsAt(box, 0, 10.0);
+  ASSERT_EQ(domains.Size(), 1);
+  const VyrQelListOfTopologicalObject bottom = DomainsAt(box, 2, 0.0);
+  ASSERT_EQ(bottom.Size(), 1);
+  domains.Append(bottom.GetAt(0));
+  VyrQelMsbSideDomain side(box);
+  ASSERT_EQ(side.SetFaces(domains), S_OK);
+  ASSERT_EQ(side.GetNumberOfDomains(), 2);
+  int orientations = 0;
+  for (int i = 0; i < 2; ++i)
+    orientations += side.GetDomainOrientation(static_cast<VyrQelTopDomain*>(side.GetDomains()->GetAt(i)));
+  EXPECT_EQ(orientations, 2);
+  const double centre[3] = {15.0, 1.0, 3.0};
+  int outward = 0;
+  int inward = 0;
+  for (VyrQelTopologicalObject* object : *side.GetExteriorEdges())
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    double normal[3] = {0.0, 0.0, 0.0};
+    ASSERT_EQ(side.GetSideNormal(edge, 0.5, edge->GetLength(1), normal), S_OK);
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    edge->GetCurrentVertices(ends[0], ends[1]);
+    double a[3] = {0.0, 0.0, 0.0};
+    double b[3] = {0.0, 0.0, 0.0};
+    ends[0]->GetCoor(a);
+    ends[1]->GetCoor(b);
+    double dot = 0.0;
+    for (int k = 0; k < 3; ++k)
+      dot += normal[k] * ((a[k] + b[k]) / 2.0 - centre[k]);
+    ++(dot > 0.0 ? outward : inward);
+  }
+  EXPECT_GT(outward + inward, 0);
+  EXPECT_EQ(inward, 0) << outward << " outward";
+}
+
+// Three walls of a box make one side, a U of one loop; the fourth wall closes it into a ring. Asked
+// to check, the analysis refuses to give the fourth wall to the U; unchecked, it does, and the U
+// becomes a ring of two loops. No edge of the wall reaches the admitted angle: nothing to join.
+TEST(VolAnalysis, ASideIsNotAbsorbedWhereItWouldCloseItsNeighbourIntoARing)
+{
+  constexpr double degree = std::numbers::pi / 180.0;
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopRegion* region = box.Region();
+  const VyrQelListOfTopologicalObject left = DomainsAt(region, 0, 0.0);
+  const VyrQelListOfTopologicalObject front = DomainsAt(region, 1, 0.0);
+  const VyrQelListOfTopologicalObject right = DomainsAt(region, 0, 10.0);
+  const VyrQelListOfTopologicalObject back = DomainsAt(region, 1, 20.0);
+  for (const VyrQelListOfTopologicalObject* wall : {&left, &front, &right, &back})
+    ASSERT_EQ(wall->Size(), 1);
+  for (const unsigned char check : {1, 0})
+  {
+    VyrQelMsbStructuredVolAnalysis analysis(&box.Manager(), region, 0);
+    ASSERT_EQ(analysis.CreateSideDomain(static_cast<VyrQelTopDomain*>(left.GetAt(0)), nullptr, 1), S_OK);
+    ASSERT_EQ(analysis.CreateSideDomain(static_cast<VyrQelTopDomain*>(back.GetAt(0)), nullptr, 1), S_OK);
+    VyrQelMsbSideDomain* u = analysis.GetSideDomain(0);
+    VyrQelMsbSideDomain* wall = analysis.GetSideDomain(1);
+    ASSERT_EQ(u->AddFace(static_cast<VyrQelTopDomain*>(front.GetAt(0))), S_OK);
+    ASSERT_EQ(u->AddFace(static_cast<VyrQelTopDomain*>(right.GetAt(0))), S_OK);
+    ASSERT_EQ(analysis.RebuildDomainSideMap(), S_OK);
+    ASSERT_EQ(u->GetNumberOfLoops(), 1);
+    ASSERT_EQ(wall->GetNumberOfLoops(), 1);
+
+    EXPECT_EQ(analysis.AbsorbSideIntoNeighbour(wall, 100.0 * degree, check), E_FAIL);
+    EXPECT_EQ(u->GetNumberOfDomains(), 3);
+    const double minimum = wall->GetMinimumAngle();
+    ASSERT_GT(minimum, 80.0 * degree);
+    if (check)
+    {
+      EXPECT_EQ(analysis.AbsorbSideIntoNeighbour(wall, 80.0 * degree, check), E_FAIL);
+      EXPECT_EQ(u->GetNumberOfDomains(), 3);
+      EXPECT_EQ(wall->GetMinimumAngle(), minimum);
+    }
+    else
+    {
+      ASSERT_EQ(analysis.AbsorbSideIntoNeighbour(wall, 80.0 * degree, check), S_OK);
+      EXPECT_EQ(u->GetNumberOfDomains(), 4);
+      EXPECT_EQ(u->GetNumberOfLoops(), 2);
+      // The side given away now admits edges down to the angle of its absorption.
+      EXPECT_NEAR(wall->GetMinimumAngle(), 80.0 * degree, 1e-12);
+    }
+  }
+}

@@ -469,6 +469,36 @@ TEST(PolyInterference, ResultsDoNotDependOnTheThreads)
     body->Release();
 }
 
+// Every interference holds its two bodies, and the threads of a run make them at once: a body in
+// many couples is referenced from several threads together and must still count every reference.
+// A lost one frees a body while the tree set or the test still hold it.
+TEST(PolyInterference, BodiesComparedOnSeveralThreadsKeepEveryReference)
+{
+  // Small boxes all within the clearance of each other: every couple is an interference, and one is
+  // quickly found, so that the threads reference the same bodies at nearly the same moment.
+  constexpr int kBodies = 24;
+  std::vector<VyrPolyBody*> bodies;
+  for (int i = 0; i < kBodies; ++i)
+  {
+    const double x = 0.01 * i;
+    bodies.push_back(BodyOf(BoxMesh(VyrMathVector(x, 0, 0), VyrMathVector(x + 0.1, 0.1, 0.1), 1)));
+  }
+  Options options;
+  options.clearance = 1.0;
+  options.inclusion = false;
+  options.threads = 8;
+  for (int run = 0; run < 40; ++run)
+  {
+    Listed found(Interfere(bodies, options));
+    ASSERT_EQ(found.list->Size(), kBodies * (kBodies - 1) / 2);
+  }
+  for (VyrPolyBody* body : bodies)
+  {
+    EXPECT_EQ(body->GetNbFaces(), 1);
+    body->Release();
+  }
+}
+
 TEST(PolyInterference, DepenetrationMovesTheVerticesInsideOut)
 {
   VyrPolyBody* slab = CellBox(VyrMathVector(0, 0, 0), VyrMathVector(2, 2, 1));

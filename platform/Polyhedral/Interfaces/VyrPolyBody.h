@@ -13,6 +13,7 @@
 #include "VyrPolyNativeAttributes.h"
 #include "VyrResult.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -104,6 +105,8 @@ public:
   VyrPolyBody(const VyrPolyBody&) = delete;
   VyrPolyBody& operator=(const VyrPolyBody&) = delete;
 
+  // The count is atomic: the threads of an interference operator reference the bodies they compare
+  // (each interference holds its two bodies), and one body takes part in several couples at once.
   void AddRef() { ++_references; }
   void Release();
 
@@ -146,7 +149,7 @@ private:
   ~VyrPolyBody();
 
   bool _keepDiagnosis;
-  int _references = 1;
+  std::atomic<int> _references{1};
   std::vector<std::unique_ptr<VyrPolyVertex>> _vertices;
   std::vector<std::unique_ptr<VyrPolyEdge>> _edges;
   std::vector<std::unique_ptr<VyrPolyFace>> _faces;

@@ -322,6 +322,19 @@ struct Layout : VyrTestPartitionLayout
     Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(edges.size(), 1));
   }
 
+  // A strip whose bottom kinks 45 degrees down at (20, 0) and back at (27, -7): (0, 0) (20, 0)
+  // (27, -7) (40, -7) (40, 10) (0, 10), every edge along the loop.
+  struct KinkShape
+  {};
+  Layout(KinkShape, bool withNodes)
+  {
+    for (const Xy p : {Xy{0, 0}, Xy{20, 0}, Xy{27, -7}, Xy{40, -7}, Xy{40, 10}, Xy{0, 10}})
+      Vertex(p, withNodes);
+    for (int k = 0; k < 6; ++k)
+      Edge(k, (k + 1) % 6);
+    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(6, 1));
+  }
+
   // A strip 10 wide that bends away from the face: its bottom runs straight from (0, 0) to (15, 0),
   // turns 40 degrees clockwise along a fillet of radius 0.5 (a point every 5 degrees) and runs on
   // straight for 15; its right side goes square across to the top, which runs back parallel to the
@@ -410,6 +423,13 @@ struct Sheet
     Connect();
   }
   explicit Sheet(const Layout::CutBottomShape& shape)
+      : support(VyrTestSupportOf(VyrTestBodies::Plate())),
+        source(shape, true),
+        work(shape, false)
+  {
+    Connect();
+  }
+  explicit Sheet(Layout::KinkShape shape)
       : support(VyrTestSupportOf(VyrTestBodies::Plate())),
         source(shape, true),
         work(shape, false)

@@ -1076,6 +1076,82 @@ TEST(SkeletonSplitLines, AnEndBesideARecordedEndMovesASizeFromItAndTheOtherEndFo
     }
 }
 
+TEST(SkeletonSplitLines, AFreeStartsSharedFarEndBesideALineStepsBackFromItAndTheLineStaysSquare)
+{
+  // The top shared, the bottom free, a recorded end on the top a millimetre or so from the corner
+  // where the walk ends. The improved line stands on the top's distribution 1 or 1.1 from the
+  // record: its far end steps three quarters of a size back from there, toward the middle of the
+  // strip, snaps to the distribution a size and a half from the record, and the start slides under
+  // it: the line stays square across, clear of the record and of the corner.
+  for (const auto& [direction, x, expected] : {std::tuple{1, 39.0, 36.0}, std::tuple{-1, 0.9, 4.0}})
+  {
+    SCOPED_TRACE(direction);
+    Sheet sheet;
+    ASSERT_TRUE(sheet.support);
+    sheet.source.Face({sheet.source.edges[3]}, {1});
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    computation.Skeleton = StripSkeleton(sheet);
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    A.Append(nullptr);
+    B.Append(VyrQelStSplitLineParts::NewRecord(sheet.edge(3), x, nullptr, VyrQelStSplitPoint::SkeletonEnd));
+    ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), direction, A, B),
+              S_OK);
+    ASSERT_EQ(A.Size(), 2);
+    ASSERT_EQ(B.Size(), 2);
+    const auto* start = static_cast<VyrQelStSplitPoint*>(A[2]);
+    const auto* end = static_cast<VyrQelStSplitPoint*>(B[2]);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->Partition, sheet.edge(3));
+    ExpectPoint(start, {expected, 0.0}, 1e-3);
+    ExpectPoint(end, {expected, 10.0}, 1e-3);
+    EXPECT_GE(std::abs(end->Point[0] - x), 0.75 * kSize);
+    DeleteAll(A);
+    DeleteAll(B);
+  }
+}
+
+TEST(SkeletonSplitLines, AStartTakenBackFromABendToASizeFromItsEdgesEndTakesTheNodeThere)
+{
+  // The bottom kinks 45 degrees down at x = 20, past the last facing pair at x = 18: the search
+  // along the bottom, meshed with a node every millimetre and shared, bends there, so the start goes
+  // back to where it stood before the bend, on the node at the kink, and then a size inside its
+  // edge, to x = 18. The start keeps the node at x = 18, under its point, not the one at the kink.
+  Sheet sheet(Layout::KinkShape{});
+  ASSERT_TRUE(sheet.support);
+  sheet.source.Face({sheet.source.edges[0]}, {1});
+  std::vector<Xy> inner;
+  for (double x = 1.0; x < 19.5; x += 1.0)
+    inner.push_back({x, 0.0});
+  sheet.Mesh(0, inner);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  auto* skeleton = new VyrQelMedialSkeleton();
+  VyrQelMedialSkeleton::Edge edge;
+  for (double x = 5.0; x <= 18.0; x += 1.0)
+    AddFacingPoint(edge, sheet, 4, x);
+  skeleton->AddEdge(edge);
+  computation.Skeleton = skeleton;
+
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), 1, A, B), S_OK);
+  ASSERT_EQ(NbLines(A, B), 1);
+  const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+  const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+  EXPECT_EQ(start->Partition, sheet.edge(0));
+  EXPECT_NEAR(start->Abscissa, 18.0, 1e-6);
+  ExpectPoint(start, {18.0, 0.0}, 1e-6);
+  ASSERT_NE(start->Node, nullptr);
+  EXPECT_NEAR(start->Node->GetCoordinates()[0], 18.0, 1e-6);
+  EXPECT_NEAR(start->Node->GetCoordinates()[1], 0.0, 1e-6);
+  ExpectPoint(end, {18.0, 10.0}, 1e-3);
+  DeleteAll(A);
+  DeleteAll(B);
+}
+
 TEST(SplitLines, TheSharpestInwardBendOfACurvedPartBecomesAVertexWithoutALine)
 {
   // The parabola of the dip 8 deep turns by 65 degrees over two sizes at its bottom: the whole

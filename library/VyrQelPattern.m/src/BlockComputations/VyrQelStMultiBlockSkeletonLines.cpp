@@ -242,6 +242,17 @@ private:
     return true;
   }
 
+  // One step along a side against its sense, back the way the walk came, snapped.
+  bool StepBack(Side& side, Position& from, double distance, Position& to)
+  {
+    Position back;
+    Position ahead;
+    if (!Walk(side, from, distance, /*snap=*/true, back, ahead))
+      return Refused(VYR_FAIL("no line from this side here"));
+    to = side.sense == 1 ? back : ahead;
+    return true;
+  }
+
   // The crossing of the ray from a point with the other side's loop, snapped on a meshed edge.
   bool Cast(Side& across, const VyrMathPoint& from, const VyrMathVector& direction, Position& hit)
   {
@@ -374,10 +385,18 @@ private:
       if (!SnapIfMeshed(P))
         return EndSide(VYR_FAIL("no line from this side here"));
       const double length = Curves::Length(Curves::Curve(P.edge));
+      const double snapped = P.abscissa;
       if (P.abscissa < _h)
         P.abscissa = std::min(_h, length);
       else if (P.abscissa > length - _h)
         P.abscissa = std::max(length - _h, 0.0);
+      // Moved off its node, the start takes the node under its new place.
+      if (P.abscissa != snapped)
+      {
+        P.node = nullptr;
+        if (!SnapIfMeshed(P))
+          return EndSide(VYR_FAIL("no line from this side here"));
+      }
       if (!Cast(across, PointOf(P), D, Q))
         return EndSide(VYR_FAIL("no line from this side here"));
       seen = Examine(P, Q, _A, _B);
@@ -587,14 +606,15 @@ private:
       }
       if (startShared || !endShared)
         return;
-      // A free start facing a shared far end: the far end steps on, the start follows it.
+      // A free start facing a shared far end beside another line: the far end steps back from it,
+      // away from where the sides stop facing, as ends beside a recorded end do; the start follows.
       Side& across = _sides[k];
       int position = across.loop.Find(end->Partition);
       if (position < 0)
         return;
       Position at{end->Partition, position, end->Abscissa, end->Node};
       Position moved;
-      if (!Step(across, at, kFarMove * _h, moved))
+      if (!StepBack(across, at, kFarMove * _h, moved))
         return;
       moved.abscissa = std::clamp(moved.abscissa, 0.0, Curves::Length(Curves::Curve(moved.edge)));
       _self.AdjustSplitAbscissa(moved.edge, moved.abscissa, _face, _support, moved.node, nullptr, 1);

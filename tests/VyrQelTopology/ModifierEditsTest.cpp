@@ -736,6 +736,35 @@ TEST(ModifierEdits, ALensMergesIntoOneEdgeAndHandsItsFaceOn)
   ExpectTopologySound(manager);
 }
 
+// With concatenation on, a merge lets the ends of the merged edge go where their geometry allows:
+// the lens's edge that stays runs along the plate's border, straight on at both its ends, so both
+// ends go and the border is joined through them. Without concatenation they stay.
+TEST(ModifierEdits, AMergedLensLosesItsEndsOnlyWithConcatenationOn)
+{
+  for (const bool concatenation : {false, true})
+  {
+    SCOPED_TRACE(concatenation ? "concatenation on" : "concatenation off");
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+    LeftSquareLens made;
+    ASSERT_NO_FATAL_FAILURE(MakeLeftSquareLens(plate, made));
+    VyrQelTopManager& manager = plate.Manager();
+    if (concatenation)
+      manager.DoConcatenation();
+    else
+      manager.DoNotConcatenation();
+    const int vertices = plate.Active(VyrQelTopologicalDimension::Vertex);
+
+    VyrQelTopEdge* merged = nullptr;
+    ASSERT_EQ(plate.modifier->MergeEdge(made.wire, made.shared, 0, nullptr, merged), S_OK);
+    ASSERT_NE(merged, nullptr);
+    for (const double y : {0.0, 30.0})
+      EXPECT_EQ(VertexAt(manager, 30.0, y) != nullptr, !concatenation) << "the end at y = " << y;
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Vertex), concatenation ? vertices - 2 : vertices);
+    EXPECT_EQ(manager.Concatenate() != 0, concatenation);
+    ExpectTopologySound(manager);
+  }
+}
+
 // Which edge of a lens stays is told by the faces each edge bounds. With the right square's domain
 // off, the shared side is used by one active domain only, yet it still bounds two faces, while the
 // wire along the plate's border bounds one: the wire is the edge that stays.

@@ -12,33 +12,15 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
-#include "VyrQelTraceServices.h"
 #include "VyrRawColl.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
-#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
-
-namespace
-{
-// Runs an edit with the trace captured; the text written is the answer.
-std::string Traced(const std::function<void()>& edit)
-{
-  VyrTrace* print = VyrQelTraceServices::_Print;
-  const bool wasActive = print->IsActive();
-  print->SetActive(true);
-  print->StartCapture();
-  edit();
-  const std::string text = print->GetCapture();
-  print->ClearCapture();
-  print->SetActive(wasActive);
-  return text;
-}
-}  // namespace
 
 // A 30 x 30 square with a vertex in the middle of its lower and upper sides: the edge between those
 // two would cross the face, but each operand that is missing or out of range stops it before any
@@ -166,7 +148,7 @@ TEST(EdgeCreationOperands, AnEdgeOnAFaceRefusesOperandsItCannotBuildFrom)
     VyrQelTopEdge* edge = stale;
     int found = -1;
     HRESULT result = S_OK;
-    const std::string text = Traced([&] { result = c.create(edge, found); });
+    const std::string text = VyrTestPrinted([&] { result = c.create(edge, found); });
     EXPECT_TRUE(FAILED(result));
     EXPECT_EQ(edge, nullptr);
     EXPECT_LE(found, 0);
@@ -216,7 +198,7 @@ TEST(EdgeCreationOperands, AChainOfEdgesBecomesOneWireOnlyWhereItsVerticesMayGo)
     for (short orientation : {1, -1})
     {
       const std::string text =
-          Traced([&] { EXPECT_TRUE(FAILED(modifier.CreateEdgeFromComponents(*refused, orientation, 0, wire))); });
+          VyrTestPrinted([&] { EXPECT_TRUE(FAILED(modifier.CreateEdgeFromComponents(*refused, orientation, 0, wire))); });
       EXPECT_EQ(wire, nullptr);
       EXPECT_NE(text.find("Inactivate Topo KO"), std::string::npos) << text;
     }

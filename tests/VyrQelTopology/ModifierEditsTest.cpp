@@ -765,6 +765,43 @@ TEST(ModifierEdits, AMergedLensLosesItsEndsOnlyWithConcatenationOn)
   }
 }
 
+// Before a collapse, the edges that two vertices share are made one. A shared side beside a free wire
+// of less than four times its length is refused. The two free wires of a square whose other two
+// corners went are both free, so they are merged; but their merge would pinch the square's corners
+// together, which the vertex merge refuses: the refusal is answered and the edge asked for is let go.
+TEST(ModifierEdits, AnEdgeBesideAFreeEdgeIsMadeCollapsableOnlyWhenItIsFreeToo)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  LeftSquareLens made;
+  ASSERT_NO_FATAL_FAILURE(MakeLeftSquareLens(plate, made));
+  const int edges = plate.Active(VyrQelTopologicalDimension::Edge);
+  int action = -1;
+  VyrQelTopEdge* shared = made.shared;
+  std::string text = VyrTestPrinted([&] { EXPECT_EQ(plate.modifier->MakeEdgeCollapsable(shared, action), 10); });
+  EXPECT_NE(text.find("Free !"), std::string::npos) << text;
+  EXPECT_EQ(shared, made.shared);
+  EXPECT_EQ(action, -1);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), edges);
+
+  VyrTestBuiltTopology square(VyrBodyBuilder::Rectangle(30.0, 30.0), 5.0);
+  ASSERT_EQ(square.built, S_OK);
+  VyrQelTopManager& manager = square.Manager();
+  for (const double x : {30.0, 0.0})
+  {
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(square.modifier->InactivateVertex(VertexAt(manager, x, 30.0 - x), wire, 1, nullptr), S_OK);
+  }
+  ASSERT_EQ(square.Active(VyrQelTopologicalDimension::Edge), 2);
+  VyrQelTopEdge* edge = ActiveEdgeOfLength(manager, 60.0);
+  ASSERT_NE(edge, nullptr);
+  text = VyrTestPrinted([&] { EXPECT_EQ(square.modifier->MakeEdgeCollapsable(edge, action), -10); });
+  EXPECT_NE(text.find("MergeEdgeBetter : MergeVertex KO"), std::string::npos) << text;
+  EXPECT_NE(text.find("eme edge("), std::string::npos) << text;
+  EXPECT_EQ(edge, nullptr);
+  EXPECT_EQ(action, -1);
+  ExpectTopologySound(manager);
+}
+
 // Which edge of a lens stays is told by the faces each edge bounds. With the right square's domain
 // off, the shared side is used by one active domain only, yet it still bounds two faces, while the
 // wire along the plate's border bounds one: the wire is the edge that stays.

@@ -95,6 +95,20 @@ TEST(ModifierEdits, NullObjectsAndRefusedRangesAreAnsweredWithoutChange)
   const double point[3] = {0.0, 0.0, 0.0};
   EXPECT_EQ(modifier.CutEdge(nullptr, point, vertex, first, second, kind), -1);
   EXPECT_EQ(modifier.MakeEdgeCollapsable(first, kind), -4);
+  VyrQelTopEdgeWire* wire = nullptr;
+  EXPECT_EQ(modifier.InactivateVertex(nullptr, wire, 0, nullptr), E_INVALIDARG);
+  // The list to fill is emptied when asked, before the edge is looked at.
+  VyrQelListOfTopologicalObject changed(1);
+  changed.Append(plate.Manager().GetFirstVertex());
+  EXPECT_EQ(modifier.InactivateEdgeExtremities(nullptr, &changed, 0, 0, 0), E_INVALIDARG);
+  EXPECT_EQ(changed.Size(), 1);
+  EXPECT_EQ(modifier.InactivateEdgeExtremities(nullptr, &changed, 1, 0, 0), E_INVALIDARG);
+  EXPECT_EQ(changed.Size(), 0);
+  EXPECT_EQ(modifier.MergeEdge(nullptr, nullptr, 0, nullptr, first), E_INVALIDARG);
+  const std::uint32_t records = plate.Manager().GetOperatorManager()->GetRecordCount();
+  EXPECT_EQ(modifier.StreamConstraintState(nullptr, 1), E_INVALIDARG);
+  EXPECT_EQ(modifier.StreamTopologicalFlag(nullptr, 0x10, 1), E_INVALIDARG);
+  EXPECT_EQ(plate.Manager().GetOperatorManager()->GetRecordCount(), records);
   // A diameter range upside down and an angle beyond a half turn are refused.
   EXPECT_EQ(modifier.InactivateHole(2.0, 1.0, 0), E_FAIL);
   const double lengths[2] = {5.0, 1.0};

@@ -392,6 +392,14 @@ TEST(ModifierEdits, TheEndsOfAShortSideMergeByItsCollapseAndAVertexWithItselfIsR
   // Collapsed already: nothing more to do.
   VyrQelTopVertex* again = nullptr;
   EXPECT_EQ(sheet.modifier->CollapseEdge(shortEdge, again, 0), S_FALSE);
+  // A cut of the collapsed side anywhere, without snapping to its ends, is its one vertex, met as it is.
+  VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
+  int kind = -1;
+  const std::uint32_t before = manager.GetOperatorManager()->GetRecordCount();
+  EXPECT_EQ(sheet.modifier->CutEdgeOrBetter(shortEdge, 0.5, -1e-10, again, pieces[0], pieces[1], kind), 0);
+  EXPECT_EQ(again, merged);
+  EXPECT_EQ(kind, 3);
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), before);
 }
 
 // Two vertices inside a plate, each joined to the same point of its bottom side, have no edge

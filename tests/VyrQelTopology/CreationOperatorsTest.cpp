@@ -955,8 +955,8 @@ TEST(UserPoints, AllUserPointsAreMadeExplicitPastAFailure)
     ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
     auto* cadVertex = static_cast<VyrVertex*>(body->GetCell(0, 1));
     ASSERT_NE(cadVertex, nullptr);
-    ASSERT_EQ(sheet.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01, p.userPoint,
-                                                   p.external, 0),
+    ASSERT_EQ(sheet.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01,
+                                                   p.userPoint, p.external, 0),
               S_OK);
     path->Release();
     ASSERT_NE(p.external, nullptr);

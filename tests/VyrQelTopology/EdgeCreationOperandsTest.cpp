@@ -16,9 +16,8 @@
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -65,54 +64,60 @@ TEST(EdgeCreationOperands, AnEdgeOnAFaceRefusesOperandsItCannotBuildFrom)
   };
   const std::vector<Case> cases = {
       {"short form without its face",
-       [&](VyrQelTopEdge*& edge, int&) { return modifier.CreateEdgeOnFace(low, high, nullptr, nullptr, curve, nullptr, edge); },
+       [&](VyrQelTopEdge*& edge, int&) {
+         return modifier.CreateEdgeOnFace(low, high, nullptr, nullptr, curve, nullptr, edge);
+       },
        false},
       {"short form from a vertex to itself without an outer edge",
-       [&](VyrQelTopEdge*& edge, int&) { return modifier.CreateEdgeOnFace(low, low, face, nullptr, curve, nullptr, edge); },
+       [&](VyrQelTopEdge*& edge, int&) {
+         return modifier.CreateEdgeOnFace(low, low, face, nullptr, curve, nullptr, edge);
+       },
        false},
       {"short form on a curve of one point",
-       [&](VyrQelTopEdge*& edge, int&) { return modifier.CreateEdgeOnFace(low, high, face, nullptr, dot, nullptr, edge); },
+       [&](VyrQelTopEdge*& edge, int&) {
+         return modifier.CreateEdgeOnFace(low, high, face, nullptr, dot, nullptr, edge);
+       },
        true},
       {"long form without its second vertex",
        [&](VyrQelTopEdge*& edge, int& found) {
-         return modifier.CreateEdgeOnFace(low, nullptr, face, nullptr, curve, nullptr, 0, nullptr, nullptr, nullptr, 0,
-                                          edge, found);
+         return modifier.CreateEdgeOnFace(low, nullptr, face, nullptr, curve, nullptr, 0, nullptr, nullptr,
+                                          nullptr, 0, edge, found);
        },
        false},
       {"long form with a count and no objects",
        [&](VyrQelTopEdge*& edge, int& found) {
-         return modifier.CreateEdgeOnFace(low, high, face, nullptr, curve, nullptr, 1, nullptr, reals, integers, 0,
-                                          edge, found);
+         return modifier.CreateEdgeOnFace(low, high, face, nullptr, curve, nullptr, 1, nullptr, reals,
+                                          integers, 0, edge, found);
        },
        false},
       {"long form from a vertex to itself with no count",
        [&](VyrQelTopEdge*& edge, int& found) {
-         return modifier.CreateEdgeOnFace(low, low, face, nullptr, curve, nullptr, 0, nullptr, nullptr, nullptr, 0,
-                                          edge, found);
+         return modifier.CreateEdgeOnFace(low, low, face, nullptr, curve, nullptr, 0, nullptr, nullptr,
+                                          nullptr, 0, edge, found);
        },
        false},
       {"long form without its face",
        [&](VyrQelTopEdge*& edge, int& found) {
-         return modifier.CreateEdgeOnFace(low, high, nullptr, nullptr, curve, nullptr, 0, nullptr, nullptr, nullptr,
-                                          0, edge, found);
+         return modifier.CreateEdgeOnFace(low, high, nullptr, nullptr, curve, nullptr, 0, nullptr, nullptr,
+                                          nullptr, 0, edge, found);
        },
        false},
       {"long form on a curve of one point",
        [&](VyrQelTopEdge*& edge, int& found) {
-         return modifier.CreateEdgeOnFace(low, high, face, nullptr, dot, nullptr, 0, nullptr, nullptr, nullptr, 0,
-                                          edge, found);
+         return modifier.CreateEdgeOnFace(low, high, face, nullptr, dot, nullptr, 0, nullptr, nullptr,
+                                          nullptr, 0, edge, found);
        },
        true},
       {"long form with three objects where four are needed",
        [&](VyrQelTopEdge*& edge, int& found) {
-         return modifier.CreateEdgeOnFace(low, high, face, nullptr, curve, nullptr, 1, &three, reals, integers, 0,
-                                          edge, found);
+         return modifier.CreateEdgeOnFace(low, high, face, nullptr, curve, nullptr, 1, &three, reals,
+                                          integers, 0, edge, found);
        },
        false},
       {"long form with a negative count",
        [&](VyrQelTopEdge*& edge, int& found) {
-         return modifier.CreateEdgeOnFace(low, high, face, nullptr, curve, nullptr, -1, &three, reals, integers, 0,
-                                          edge, found);
+         return modifier.CreateEdgeOnFace(low, high, face, nullptr, curve, nullptr, -1, &three, reals,
+                                          integers, 0, edge, found);
        },
        false},
       {"coordinates form without coordinates",
@@ -122,17 +127,20 @@ TEST(EdgeCreationOperands, AnEdgeOnAFaceRefusesOperandsItCannotBuildFrom)
        false},
       {"coordinates form with part of a point",
        [&](VyrQelTopEdge*& edge, int&) {
-         return modifier.CreateEdgeOnFaceFromCoor(low, high, face, nullptr, curve, low, high, partPoint, edge);
+         return modifier.CreateEdgeOnFaceFromCoor(low, high, face, nullptr, curve, low, high, partPoint,
+                                                  edge);
        },
        false},
       {"coordinates form with a point and a part",
        [&](VyrQelTopEdge*& edge, int&) {
-         return modifier.CreateEdgeOnFaceFromCoor(low, high, face, nullptr, curve, low, high, pointAndAHalf, edge);
+         return modifier.CreateEdgeOnFaceFromCoor(low, high, face, nullptr, curve, low, high, pointAndAHalf,
+                                                  edge);
        },
        false},
       {"coordinates form without its end vertex",
        [&](VyrQelTopEdge*& edge, int&) {
-         return modifier.CreateEdgeOnFaceFromCoor(low, high, face, nullptr, curve, low, nullptr, middle, edge);
+         return modifier.CreateEdgeOnFaceFromCoor(low, high, face, nullptr, curve, low, nullptr, middle,
+                                                  edge);
        },
        false},
       {"coordinates form on a curve of one point",
@@ -197,8 +205,8 @@ TEST(EdgeCreationOperands, AChainOfEdgesBecomesOneWireOnlyWhereItsVerticesMayGo)
   for (VyrQelListOfTopologicalObject* refused : {&apart, &broken})
     for (short orientation : {1, -1})
     {
-      const std::string text =
-          VyrTestPrinted([&] { EXPECT_TRUE(FAILED(modifier.CreateEdgeFromComponents(*refused, orientation, 0, wire))); });
+      const std::string text = VyrTestPrinted(
+          [&] { EXPECT_TRUE(FAILED(modifier.CreateEdgeFromComponents(*refused, orientation, 0, wire))); });
       EXPECT_EQ(wire, nullptr);
       EXPECT_NE(text.find("Inactivate Topo KO"), std::string::npos) << text;
     }

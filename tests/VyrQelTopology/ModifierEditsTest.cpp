@@ -799,7 +799,8 @@ TEST(ModifierEdits, AnEdgeBesideAFreeEdgeIsMadeCollapsableOnlyWhenItIsFreeToo)
   const int edges = plate.Active(VyrQelTopologicalDimension::Edge);
   int action = -1;
   VyrQelTopEdge* shared = made.shared;
-  std::string text = VyrTestPrinted([&] { EXPECT_EQ(plate.modifier->MakeEdgeCollapsable(shared, action), 10); });
+  std::string text =
+      VyrTestPrinted([&] { EXPECT_EQ(plate.modifier->MakeEdgeCollapsable(shared, action), 10); });
   EXPECT_NE(text.find("Free !"), std::string::npos) << text;
   EXPECT_EQ(shared, made.shared);
   EXPECT_EQ(action, -1);

@@ -983,3 +983,42 @@ TEST(UserPoints, AllUserPointsAreMadeExplicitPastAFailure)
   EXPECT_EQ(manager.GetNumberOfVertex(), vertices + 1) << "one vertex made, for the point on the face";
   ExpectTopologySound(manager);
 }
+
+// A user point bound to a vertex given for it becomes a constraint, and so does the vertex when the
+// point was made from a CAD vertex; the point of an outer edge's end leaves the vertex as it was.
+TEST_F(BuiltPlate, AUserPointBoundToAGivenVertexMakesThatVertexAConstraint)
+{
+  const struct
+  {
+    const char* name;
+    std::int16_t userPoint;
+    double x;
+    bool constraint;
+  } cases[] = {{"from a CAD vertex", 1, 100.0, true}, {"from an edge's end", 0, 0.0, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopVertex* corner = VertexAt(c.x, 0.0);
+    ASSERT_NE(corner, nullptr);
+    ASSERT_FALSE(corner->IsConstraint());
+    VyrBody_var outside = VyrBodyBuilder::Polyline({{c.x, 0.0, 0.0}, {c.x, 0.0, 10.0}});
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+    auto* cadVertex = static_cast<VyrVertex*>(outside->GetCell(0, 1));
+    ASSERT_NE(cadVertex, nullptr);
+    VyrQelTopVertexExternal* external = nullptr;
+    ASSERT_EQ(plate.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01, c.userPoint,
+                                                   external, 0),
+              S_OK);
+    path->Release();
+    ASSERT_NE(external, nullptr);
+    ASSERT_FALSE(external->IsConstraint());
+
+    EXPECT_TRUE(SUCCEEDED(plate.modifier->ExplicitVertexExternal(external, corner)));
+    EXPECT_EQ(external->GetHChild(), corner);
+    EXPECT_TRUE(external->IsConstraint());
+    EXPECT_EQ(corner->IsConstraint() != 0, c.constraint);
+    EXPECT_TRUE(corner->IsActive());
+  }
+  ExpectTopologySound(plate.Manager());
+}

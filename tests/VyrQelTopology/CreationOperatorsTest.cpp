@@ -1007,8 +1007,8 @@ TEST_F(BuiltPlate, AUserPointBoundToAGivenVertexMakesThatVertexAConstraint)
     auto* cadVertex = static_cast<VyrVertex*>(outside->GetCell(0, 1));
     ASSERT_NE(cadVertex, nullptr);
     VyrQelTopVertexExternal* external = nullptr;
-    ASSERT_EQ(plate.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01, c.userPoint,
-                                                   external, 0),
+    ASSERT_EQ(plate.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01,
+                                                   c.userPoint, external, 0),
               S_OK);
     path->Release();
     ASSERT_NE(external, nullptr);

@@ -85,6 +85,7 @@ TEST(ModifierEdits, NullObjectsAndRefusedRangesAreAnsweredWithoutChange)
   EXPECT_EQ(modifier.ActivateVertex(nullptr, first, second), E_INVALIDARG);
   EXPECT_EQ(modifier.ActivateHole(nullptr), E_INVALIDARG);
   EXPECT_EQ(modifier.InactivateHole(nullptr), E_INVALIDARG);
+  EXPECT_EQ(modifier.ActivateComponents(nullptr, 1), E_INVALIDARG);
   EXPECT_EQ(modifier.ModifyDomainActivity(nullptr, 1), E_INVALIDARG);
   EXPECT_EQ(modifier.UnconstrainEdge(nullptr, domain, 0), E_INVALIDARG);
   EXPECT_EQ(modifier.CollapseEdge(nullptr, vertex, 0), E_INVALIDARG);

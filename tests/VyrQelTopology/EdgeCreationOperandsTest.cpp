@@ -171,7 +171,7 @@ TEST(EdgeCreationOperands, AnEdgeOnAFaceRefusesOperandsItCannotBuildFrom)
 // The lower side of the square runs through its middle vertex in two edges; the right side is one
 // edge. The two halves of the lower side become one wire holding both, with the tessellation of the
 // whole side; the lower left half and the right side do not meet, and make no wire.
-TEST(EdgeCreationOperands, AChainOfEdgesBecomesOneWireOnlyWhereItsVerticesMayGo)
+TEST(EdgeCreationOperands, AChainOfEdgesBecomesOneWireOnlyWhereItsEdgesFollowEachOther)
 {
   VyrTestBuiltTopology built(SquareWithMidSideVertices(), 5.0);
   ASSERT_EQ(built.built, S_OK);

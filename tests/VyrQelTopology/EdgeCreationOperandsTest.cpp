@@ -1,7 +1,7 @@
 // The modifier's edge creations refuse what they cannot build: missing vertices or face, an edge from
 // a vertex to itself, a curve of a single point, a count of objects that does not fit, coordinates
 // that are no whole points. And a chain of existing edges becomes one wire, which refuses edges that
-// do not follow each other.
+// do not follow each other and grows by an edge that does.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQel2DPointOnSupport.h"
@@ -226,4 +226,17 @@ TEST(EdgeCreationOperands, AChainOfEdgesBecomesOneWireOnlyWhereItsEdgesFollowEac
               (first == VertexAt(manager, 30.0, 0.0) && last == VertexAt(manager, 0.0, 0.0)));
   // A wire already given back is not made again.
   EXPECT_EQ(modifier.CreateEdgeFromComponents(halves, leftToRight, 0, wire), E_UNEXPECTED);
+
+  // The wire grows by the right side at the corner they share, and by no edge away from it.
+  VyrQelTopEdge* top = ActiveEdgeBetween(manager, 15.0, 30.0, 30.0, 30.0);
+  VyrQelTopVertex* corner = VertexAt(manager, 30.0, 0.0);
+  ASSERT_TRUE(top && corner);
+  EXPECT_TRUE(FAILED(modifier.AddEdgeInWire(side, nullptr, wire, 1)));
+  const std::string text = VyrTestPrinted(
+      [&] { EXPECT_TRUE(FAILED(modifier.AddEdgeInWire(top, VertexAt(manager, 30.0, 30.0), wire, 1))); });
+  EXPECT_NE(text.find("Can t add"), std::string::npos) << text;
+  EXPECT_EQ(wire->GetNumberOfComponents(), 2);
+  ASSERT_EQ(modifier.AddEdgeInWire(side, corner, wire, 1), S_OK);
+  EXPECT_EQ(wire->GetNumberOfComponents(), 3);
+  EXPECT_NEAR(wire->GetLengthOnTess(), 60.0, 1e-6);
 }

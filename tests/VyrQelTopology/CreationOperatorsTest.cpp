@@ -923,3 +923,102 @@ TEST_F(BuiltPlate, AUserPointIsMadeExplicitOnTheVertexTheEdgeOrTheFaceWhereItLie
     ExpectTopologySound(manager);
   }
 }
+
+// The explicitation of all user points treats the outer vertices that are constraints, not made from
+// an edge and not bound yet: of four points, the one above the plate fails, which does not stop the
+// one on the face after it; the point made from an edge and the one that is no constraint are left.
+TEST(UserPoints, AllUserPointsAreMadeExplicitPastAFailure)
+{
+  VyrTestBuiltTopology sheet(VyrTestBodies::Plate());
+  ASSERT_EQ(sheet.built, S_OK);
+  sheet.base.topology.SetAlgorithms(&sheet.algorithms);
+  VyrQelTopManager& manager = sheet.Manager();
+  manager.SetStep(VyrQelStepTopologyComputed);
+  struct Point
+  {
+    const char* name;
+    std::array<double, 3> at;
+    std::int16_t userPoint;
+    bool constraint;
+    bool bound;
+    VyrQelTopVertexExternal* external = nullptr;
+  };
+  Point points[] = {{"above the plate", {70.0, 20.0, 1.0}, 1, true, false},
+                    {"on the face", {30.0, 20.0, 0.0}, 1, true, true},
+                    {"made from an edge", {50.0, 20.0, 0.0}, 0, true, false},
+                    {"no constraint", {60.0, 20.0, 0.0}, 1, false, false}};
+  for (Point& p : points)
+  {
+    SCOPED_TRACE(p.name);
+    VyrBody_var body = VyrBodyBuilder::Polyline({p.at, {p.at[0] + 5.0, 20.0, 10.0}});
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+    auto* cadVertex = static_cast<VyrVertex*>(body->GetCell(0, 1));
+    ASSERT_NE(cadVertex, nullptr);
+    ASSERT_EQ(sheet.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01,
+                                                   p.userPoint, p.external, 0),
+              S_OK);
+    path->Release();
+    ASSERT_NE(p.external, nullptr);
+    if (p.constraint)
+    {
+      ASSERT_EQ(sheet.modifier->StreamConstraintState(p.external, 1), S_OK);
+    }
+    ASSERT_EQ(p.external->IsConstraint() != 0, p.constraint);
+  }
+  const int vertices = manager.GetNumberOfVertex();
+
+  EXPECT_TRUE(FAILED(sheet.modifier->ExplicitVertices()));
+  for (const Point& p : points)
+  {
+    SCOPED_TRACE(p.name);
+    VyrQelTopVertex* bound = p.external->GetHChild();
+    ASSERT_EQ(bound != nullptr, p.bound);
+    if (!bound)
+      continue;
+    const double* xyz = bound->GetPointOnSupport()->GetCoordinates();
+    EXPECT_NEAR(std::hypot(xyz[0] - p.at[0], xyz[1] - p.at[1], xyz[2] - p.at[2]), 0.0, 1e-6);
+    EXPECT_TRUE(bound->IsActive() && bound->IsConstraint());
+  }
+  EXPECT_EQ(manager.GetNumberOfVertex(), vertices + 1) << "one vertex made, for the point on the face";
+  ExpectTopologySound(manager);
+}
+
+// A user point bound to a vertex given for it becomes a constraint, and so does the vertex when the
+// point was made from a CAD vertex; the point of an outer edge's end leaves the vertex as it was.
+TEST_F(BuiltPlate, AUserPointBoundToAGivenVertexMakesThatVertexAConstraint)
+{
+  const struct
+  {
+    const char* name;
+    std::int16_t userPoint;
+    double x;
+    bool constraint;
+  } cases[] = {{"from a CAD vertex", 1, 100.0, true}, {"from an edge's end", 0, 0.0, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopVertex* corner = VertexAt(c.x, 0.0);
+    ASSERT_NE(corner, nullptr);
+    ASSERT_FALSE(corner->IsConstraint());
+    VyrBody_var outside = VyrBodyBuilder::Polyline({{c.x, 0.0, 0.0}, {c.x, 0.0, 10.0}});
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+    auto* cadVertex = static_cast<VyrVertex*>(outside->GetCell(0, 1));
+    ASSERT_NE(cadVertex, nullptr);
+    VyrQelTopVertexExternal* external = nullptr;
+    ASSERT_EQ(plate.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01,
+                                                   c.userPoint, external, 0),
+              S_OK);
+    path->Release();
+    ASSERT_NE(external, nullptr);
+    ASSERT_FALSE(external->IsConstraint());
+
+    EXPECT_TRUE(SUCCEEDED(plate.modifier->ExplicitVertexExternal(external, corner)));
+    EXPECT_EQ(external->GetHChild(), corner);
+    EXPECT_TRUE(external->IsConstraint());
+    EXPECT_EQ(corner->IsConstraint() != 0, c.constraint);
+    EXPECT_TRUE(corner->IsActive());
+  }
+  ExpectTopologySound(plate.Manager());
+}

@@ -212,6 +212,44 @@ TEST(ModifierEdgeChains, APathAcrossAnInactiveEdgeIsLaidInPiecesThatMeetOnIt)
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Vertex), vertices);
 }
 
+// While the automatic simplification runs the path is laid by its own search in the domain, and each
+// piece on the one face its two vertices share: the diagonal across the inactive edge is laid as
+// before, in two pieces joined into one wire that cuts the domain in two.
+TEST(ModifierEdgeChains, APathLaidWhileSimplifyingIsLaidInPiecesAsBefore)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* inner = LastSharedEdge(manager);
+  ASSERT_NE(inner, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
+  VyrQelTopVertex* corners[2] = {VertexAt(manager, 0.0, 0.0), VertexAt(manager, 60.0, 30.0)};
+  ASSERT_TRUE(corners[0] && corners[1]);
+  manager.SetStep(VyrQelStepSimplificationRunning);
+
+  PathEdge laid;
+  LayEdge(*plate.modifier, corners[0], corners[1], laid);
+  ASSERT_EQ(laid.result, S_OK);
+  ExpectTopologySound(manager);
+  ASSERT_EQ(laid.map.GetCount(), 2) << "one piece on each face";
+  for (int i = 0; i < laid.map.GetCount(); ++i)
+  {
+    const VyrQelTopologicalObject* piece = nullptr;
+    int found = -1;
+    ASSERT_TRUE(laid.map.GetElement(i, piece, found));
+    EXPECT_EQ(found, 0);
+    EXPECT_NEAR(static_cast<const VyrQelTopEdge*>(piece)->GetLengthOnTess(), 0.5 * std::hypot(60.0, 30.0),
+                0.01 * std::hypot(60.0, 30.0));
+  }
+  ASSERT_EQ(laid.created.Size(), 1);
+  auto* made = static_cast<VyrQelTopEdge*>(laid.created.GetAt(0));
+  EXPECT_NE(dynamic_cast<VyrQelTopEdgeWire*>(made), nullptr);
+  EXPECT_NEAR(made->GetLengthOnTess(), std::hypot(60.0, 30.0), 0.01 * std::hypot(60.0, 30.0));
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+}
+
 // The left square of a 60 by 30 plate with its two left corners switched off: a wire along three of
 // its sides and the side it shares with the right square, two edges between the same two vertices.
 // Merged with the chains cut at each other's inner vertices, they become one edge and the square goes.

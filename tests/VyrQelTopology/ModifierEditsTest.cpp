@@ -85,6 +85,7 @@ TEST(ModifierEdits, NullObjectsAndRefusedRangesAreAnsweredWithoutChange)
   EXPECT_EQ(modifier.ActivateVertex(nullptr, first, second), E_INVALIDARG);
   EXPECT_EQ(modifier.ActivateHole(nullptr), E_INVALIDARG);
   EXPECT_EQ(modifier.InactivateHole(nullptr), E_INVALIDARG);
+  EXPECT_EQ(modifier.ActivateComponents(nullptr, 1), E_INVALIDARG);
   EXPECT_EQ(modifier.ModifyDomainActivity(nullptr, 1), E_INVALIDARG);
   EXPECT_EQ(modifier.UnconstrainEdge(nullptr, domain, 0), E_INVALIDARG);
   EXPECT_EQ(modifier.CollapseEdge(nullptr, vertex, 0), E_INVALIDARG);
@@ -95,6 +96,20 @@ TEST(ModifierEdits, NullObjectsAndRefusedRangesAreAnsweredWithoutChange)
   const double point[3] = {0.0, 0.0, 0.0};
   EXPECT_EQ(modifier.CutEdge(nullptr, point, vertex, first, second, kind), -1);
   EXPECT_EQ(modifier.MakeEdgeCollapsable(first, kind), -4);
+  VyrQelTopEdgeWire* wire = nullptr;
+  EXPECT_EQ(modifier.InactivateVertex(nullptr, wire, 0, nullptr), E_INVALIDARG);
+  // The list to fill is emptied when asked, before the edge is looked at.
+  VyrQelListOfTopologicalObject changed(1);
+  changed.Append(plate.Manager().GetFirstVertex());
+  EXPECT_EQ(modifier.InactivateEdgeExtremities(nullptr, &changed, 0, 0, 0), E_INVALIDARG);
+  EXPECT_EQ(changed.Size(), 1);
+  EXPECT_EQ(modifier.InactivateEdgeExtremities(nullptr, &changed, 1, 0, 0), E_INVALIDARG);
+  EXPECT_EQ(changed.Size(), 0);
+  EXPECT_EQ(modifier.MergeEdge(nullptr, nullptr, 0, nullptr, first), E_INVALIDARG);
+  const std::uint32_t records = plate.Manager().GetOperatorManager()->GetRecordCount();
+  EXPECT_EQ(modifier.StreamConstraintState(nullptr, 1), E_INVALIDARG);
+  EXPECT_EQ(modifier.StreamTopologicalFlag(nullptr, 0x10, 1), E_INVALIDARG);
+  EXPECT_EQ(plate.Manager().GetOperatorManager()->GetRecordCount(), records);
   // A diameter range upside down and an angle beyond a half turn are refused.
   EXPECT_EQ(modifier.InactivateHole(2.0, 1.0, 0), E_FAIL);
   const double lengths[2] = {5.0, 1.0};
@@ -378,6 +393,14 @@ TEST(ModifierEdits, TheEndsOfAShortSideMergeByItsCollapseAndAVertexWithItselfIsR
   // Collapsed already: nothing more to do.
   VyrQelTopVertex* again = nullptr;
   EXPECT_EQ(sheet.modifier->CollapseEdge(shortEdge, again, 0), S_FALSE);
+  // A cut of the collapsed side anywhere, without snapping to its ends, is its one vertex, met as it is.
+  VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
+  int kind = -1;
+  const std::uint32_t before = manager.GetOperatorManager()->GetRecordCount();
+  EXPECT_EQ(sheet.modifier->CutEdgeOrBetter(shortEdge, 0.5, -1e-10, again, pieces[0], pieces[1], kind), 0);
+  EXPECT_EQ(again, merged);
+  EXPECT_EQ(kind, 3);
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), before);
 }
 
 // Two vertices inside a plate, each joined to the same point of its bottom side, have no edge
@@ -733,6 +756,73 @@ TEST(ModifierEdits, ALensMergesIntoOneEdgeAndHandsItsFaceOn)
   EXPECT_TRUE(face->HasStatus(VyrQelTopFaceStatus::Collapsed));
   EXPECT_GE(made.beyond->GetFaces().Locate(face), 1)
       << "the lens's face goes to the domain beyond the shared side";
+  ExpectTopologySound(manager);
+}
+
+// With concatenation on, a merge lets the ends of the merged edge go where their geometry allows:
+// the lens's edge that stays runs along the plate's border, straight on at both its ends, so both
+// ends go and the border is joined through them. Without concatenation they stay.
+TEST(ModifierEdits, AMergedLensLosesItsEndsOnlyWithConcatenationOn)
+{
+  for (const bool concatenation : {false, true})
+  {
+    SCOPED_TRACE(concatenation ? "concatenation on" : "concatenation off");
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+    LeftSquareLens made;
+    ASSERT_NO_FATAL_FAILURE(MakeLeftSquareLens(plate, made));
+    VyrQelTopManager& manager = plate.Manager();
+    if (concatenation)
+      manager.DoConcatenation();
+    else
+      manager.DoNotConcatenation();
+    const int vertices = plate.Active(VyrQelTopologicalDimension::Vertex);
+
+    VyrQelTopEdge* merged = nullptr;
+    ASSERT_EQ(plate.modifier->MergeEdge(made.wire, made.shared, 0, nullptr, merged), S_OK);
+    ASSERT_NE(merged, nullptr);
+    for (const double y : {0.0, 30.0})
+      EXPECT_EQ(VertexAt(manager, 30.0, y) != nullptr, !concatenation) << "the end at y = " << y;
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Vertex), concatenation ? vertices - 2 : vertices);
+    EXPECT_EQ(manager.Concatenate() != 0, concatenation);
+    ExpectTopologySound(manager);
+  }
+}
+
+// Before a collapse, the edges that two vertices share are made one. A shared side beside a free wire
+// of less than four times its length is refused. The two free wires of a square whose other two
+// corners went are both free, so they are merged; but their merge would pinch the square's corners
+// together, which the vertex merge refuses: the refusal is answered and the edge asked for is let go.
+TEST(ModifierEdits, AnEdgeBesideAFreeEdgeIsMadeCollapsableOnlyWhenItIsFreeToo)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  LeftSquareLens made;
+  ASSERT_NO_FATAL_FAILURE(MakeLeftSquareLens(plate, made));
+  const int edges = plate.Active(VyrQelTopologicalDimension::Edge);
+  int action = -1;
+  VyrQelTopEdge* shared = made.shared;
+  std::string text =
+      VyrTestPrinted([&] { EXPECT_EQ(plate.modifier->MakeEdgeCollapsable(shared, action), 10); });
+  EXPECT_NE(text.find("Free !"), std::string::npos) << text;
+  EXPECT_EQ(shared, made.shared);
+  EXPECT_EQ(action, -1);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), edges);
+
+  VyrTestBuiltTopology square(VyrBodyBuilder::Rectangle(30.0, 30.0), 5.0);
+  ASSERT_EQ(square.built, S_OK);
+  VyrQelTopManager& manager = square.Manager();
+  for (const double x : {30.0, 0.0})
+  {
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(square.modifier->InactivateVertex(VertexAt(manager, x, 30.0 - x), wire, 1, nullptr), S_OK);
+  }
+  ASSERT_EQ(square.Active(VyrQelTopologicalDimension::Edge), 2);
+  VyrQelTopEdge* edge = ActiveEdgeOfLength(manager, 60.0);
+  ASSERT_NE(edge, nullptr);
+  text = VyrTestPrinted([&] { EXPECT_EQ(square.modifier->MakeEdgeCollapsable(edge, action), -10); });
+  EXPECT_NE(text.find("MergeEdgeBetter : MergeVertex KO"), std::string::npos) << text;
+  EXPECT_NE(text.find("eme edge("), std::string::npos) << text;
+  EXPECT_EQ(edge, nullptr);
+  EXPECT_EQ(action, -1);
   ExpectTopologySound(manager);
 }
 

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -467,5 +468,125 @@ TEST(SeamWeld, TheEdgesOfAWireFindTheValuesASeedImposesOnIt)
     ASSERT_EQ(values.Size(), static_cast<int>(c.values.size()));
     for (int i = 0; i < values.Size(); ++i)
       EXPECT_DOUBLE_EQ(values[i + 1], c.values[static_cast<std::size_t>(i)]) << i;
+  }
+}
+
+TEST(SeamWeld, AClosedWireWithCornersStartsAtACornerAndTagsTheNodesOnThem)
+{
+  // The four 10 long sides of a square, each meeting the next at a right angle: one closed wire.
+  WeldOnBody square(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}));
+  ASSERT_EQ(square.loaded.loaded, S_OK);
+  ASSERT_EQ(square.initialized, S_OK);
+  VyrListPtrVyrCell cells;  // in the wire's order
+  ASSERT_EQ(square.weld.GetAllCells(cells), S_OK);
+  ASSERT_EQ(cells.Size(), 4);
+  VyrQelArrayOfPtr edges;
+  for (VyrQelTopEdge* edge = square.loaded.Manager()->GetFirstEdge(); edge;
+       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    edges.Append(edge);
+  // No connector laid the cells: none has a multiplicity, and a wire outside the weld has none either.
+  for (int wire : {-1, 0, 1})
+    EXPECT_EQ(square.weld.HasMultipleProjection(wire), 0) << wire;
+
+  const auto isCorner = [](const double* p) {
+    return (std::fabs(p[0]) < 1e-6 || std::fabs(p[0] - 10.0) < 1e-6) &&
+           (std::fabs(p[1]) < 1e-6 || std::fabs(p[1] - 10.0) < 1e-6);
+  };
+  const auto gap = [](const double* points, int i, int j) {
+    return std::hypot(points[3 * i] - points[3 * j], points[3 * i + 1] - points[3 * j + 1],
+                      points[3 * i + 2] - points[3 * j + 2]);
+  };
+
+  // Six elements on four equal sides: the first two sides take two each. The walk goes once around from
+  // a corner back to it, and every node that ends a side is tagged.
+  double corners[5][3] = {};  // the corners in the order the wire walks them
+  {
+    VyrQelStSeedData seed;
+    seed.SeedMode = VyrQelStSeedData::ImposedNumber;
+    seed.NbElements = 6;
+    int count = 0;
+    double* points = nullptr;
+    VyrRawCollint tags;
+    ASSERT_EQ(square.weld.ComputeProjectionPoints(edges, 0, seed, 0, count, points, &tags), S_OK);
+    ASSERT_EQ(count, 7);
+    const double steps[] = {5, 5, 5, 5, 10, 10};
+    for (int i = 0; i + 1 < count; ++i)
+      EXPECT_NEAR(gap(points, i, i + 1), steps[i], 1e-6) << i;
+    EXPECT_NEAR(gap(points, 0, 6), 0.0, 1e-6);
+    const std::vector<int> tagged = {0, 2, 4, 5, 6};
+    ASSERT_EQ(tags.Size(), static_cast<int>(tagged.size()));
+    for (int i = 0; i < count; ++i)
+    {
+      const bool isTagged = std::find(tagged.begin(), tagged.end(), i) != tagged.end();
+      EXPECT_EQ(isCorner(points + 3 * i), isTagged) << i;
+    }
+    for (int i = 1; i <= tags.Size(); ++i)
+      EXPECT_EQ(tags[i], tagged[static_cast<std::size_t>(i - 1)]) << i;
+    for (int c = 0; c < 5; ++c)
+      std::copy(points + 3 * tagged[static_cast<std::size_t>(c)], points + 3 * tagged[static_cast<std::size_t>(c)] + 3,
+                corners[c]);
+    delete[] points;
+  }
+
+  // Imposed values on a closed wire, read from its first cell whichever edge carries them and in either
+  // direction (the values are symmetric). The corners at 0 and 10 take the nearer target of the pair
+  // around them: 0 its own, 10 the 11 beside it. The last corner, at 30, is not tried.
+  for (int cell = 1; cell <= 4; ++cell)
+    for (int sign : {1, -1})
+    {
+      SCOPED_TRACE(testing::Message() << cell << " " << sign);
+      VyrQelStSeedData seed;
+      seed.DistributionKeys.Append(sign * static_cast<int>(cells[cell]->GetTag()));
+      seed.DistributionOffsets.Append(0);
+      seed.DistributionOffsets.Append(6);
+      for (double v : {0.0, 0.22, 0.275, 0.725, 0.78, 1.0})
+        seed.Abscissas.Append(v);
+      int count = 0;
+      double* points = nullptr;
+      VyrRawCollint tags;
+      ASSERT_EQ(square.weld.ComputeProjectionPoints(edges, 0, seed, 0, count, points, &tags), S_OK);
+      ASSERT_EQ(count, 6);
+      // Along the wire the nodes stand at 0, 8.8, 10, 29, 31.2 and 40.
+      EXPECT_TRUE(isCorner(points));
+      EXPECT_NEAR(gap(points, 0, 1), 8.8, 1e-6);
+      EXPECT_NEAR(gap(points, 0, 2), 10.0, 1e-6);
+      EXPECT_TRUE(isCorner(points + 6));
+      EXPECT_NEAR(gap(points, 0, 3), std::hypot(10.0, 1.0), 1e-6);
+      EXPECT_NEAR(gap(points, 3, 4), std::hypot(1.0, 1.2), 1e-6);
+      EXPECT_NEAR(gap(points, 0, 4), 8.8, 1e-6);
+      EXPECT_NEAR(gap(points, 0, 5), 0.0, 1e-6);
+      ASSERT_EQ(tags.Size(), 2);
+      EXPECT_EQ(tags[1], 0);
+      EXPECT_EQ(tags[2], 2);
+      delete[] points;
+    }
+
+  // Values that are not symmetric run along the wire when the tag's sign follows the edge's direction
+  // on it, and back from the wire's end otherwise: 0.3 of the wire lies 2 past the second corner or 2
+  // before the last one, and of the two signs of one edge's tag exactly one reads them forwards.
+  for (int cell = 1; cell <= 4; ++cell)
+  {
+    int forwards = 0;
+    for (int sign : {1, -1})
+    {
+      SCOPED_TRACE(testing::Message() << cell << " " << sign);
+      VyrQelStSeedData seed;
+      seed.DistributionKeys.Append(sign * static_cast<int>(cells[cell]->GetTag()));
+      seed.DistributionOffsets.Append(0);
+      seed.DistributionOffsets.Append(3);
+      for (double v : {0.0, 0.3, 1.0})
+        seed.Abscissas.Append(v);
+      int count = 0;
+      double* points = nullptr;
+      ASSERT_EQ(square.weld.ComputeProjectionPoints(edges, 0, seed, 0, count, points, nullptr), S_OK);
+      ASSERT_EQ(count, 3);
+      const double* p = points + 3;
+      const double toSecond = std::hypot(p[0] - corners[1][0], p[1] - corners[1][1]);
+      const double toLast = std::hypot(p[0] - corners[3][0], p[1] - corners[3][1]);
+      EXPECT_NEAR(std::min(toSecond, toLast), 2.0, 1e-6);
+      forwards += toSecond < toLast ? 1 : 0;
+      delete[] points;
+    }
+    EXPECT_EQ(forwards, 1) << cell;
   }
 }

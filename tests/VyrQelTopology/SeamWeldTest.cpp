@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -589,4 +590,93 @@ TEST(SeamWeld, AClosedWireWithCornersStartsAtACornerAndTagsTheNodesOnThem)
     }
     EXPECT_EQ(forwards, 1) << cell;
   }
+}
+
+TEST(SeamWeld, ProjectionSpreadsNodesCollapsedOnTheEndOrFoldedBackOnEachOther)
+{
+  VyrQelTessCurve* curve = Line(90.0, 9);
+  struct Case
+  {
+    const char* name;
+    std::vector<std::array<double, 2>> points;  // in the order the distribution gave them
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      // Three of ten on the curve's end: nodes 4 to 8 are spread evenly from node 3.
+      {"on the end",
+       {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {45, 0}, {50, 0}, {60, 0}, {90, 0}, {90, 0}, {90, 0}},
+       {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}},
+      // Three nodes on 30 that turn a right angle at the first of them: the run is spread on from it
+      // up to the last node.
+      {"turning at the run's first node",
+       {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {30, 10}, {30, 20}, {70, 0}, {75, 0}, {80, 0}, {90, 0}},
+       {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}},
+      // The same run going straight through its first node and turning at the second: the nodes before
+      // it are spread up to that one. What is left of the run then starts at the turn, and is spread on
+      // from it up to the last node.
+      {"turning inside the run",
+       {{0, 0}, {10, 0}, {30, -10}, {30, 0}, {30, 10}, {70, 0}, {20, 0}, {75, 0}, {80, 0}, {90, 0}},
+       {0, 7.5, 15, 22.5, 30, 42, 54, 66, 78, 90}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<double> xyz;
+    for (const auto& p : c.points)
+      xyz.insert(xyz.end(), {p[0], p[1], 0.0});
+    double* abscissas = nullptr;
+    ASSERT_EQ(VyrQelTopSeamWeld::ProjectOnSupport(curve, VyrQelTopSeamWeld::Open, static_cast<int>(c.points.size()), 0,
+                                                  1000.0, xyz.data(), abscissas),
+              S_OK);
+    for (std::size_t j = 0; j < c.expected.size(); ++j)
+      EXPECT_NEAR(abscissas[j], c.expected[j], 1e-9) << j;
+    delete[] abscissas;
+  }
+  curve->Release();
+}
+
+TEST(SeamWeld, OnALoopOfTwoEdgesTheInnerVertexLeavesTheNodeBesideTheMatchedEnd)
+{
+  // A loop of two edges, its start vertex at 0 (and 10) and the other one at V[1]. The node nearer the
+  // start takes it at both ends of the list; a vertex that would go to the node on the other end,
+  // beside the matched one, goes to the free node next to it instead.
+  VyrQelTessCurve* curve = Line(10.0, 10);
+  struct Case
+  {
+    const char* name;
+    double inner;
+    std::vector<double> nodes;
+    std::vector<int> positions;
+  };
+  const Case cases[] = {
+      // The last node is nearer the start: it moves to the front, and the list's last entry holds the
+      // start. The vertex at 4 is nearer the list's first node (0) than its second (9): it goes to the
+      // second, beside the first.
+      {"start on the last node", 4.0, {9.0, 9.2, 9.4, 9.6}, {-1, 1, -1, -1, 2}},
+      // The first node is nearer: it takes the start at 0 and the list gets a last node at 10. The
+      // vertex at 8 is nearer that last node than the one at 1.4: it goes to the one before.
+      {"start on the first node", 8.0, {0.5, 1.0, 1.2, 1.4}, {0, -1, -1, 1, -1}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<double> N = c.nodes;
+    N.push_back(0.0);  // room for the entry the loop adds
+    std::vector<int> positions(N.size(), -1);
+    double V[] = {0.0, c.inner, 10.0 - 2.220446049250313e-16};
+    int n = static_cast<int>(c.nodes.size());
+    double start = 0.0;
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] {
+      result = VyrQelTopSeamWeld::MatchNodesLocationWithTopology(curve, VyrQelTopSeamWeld::ClosedSeveralEdges, n,
+                                                                 N.data(), 2, V, 2, 1e-3, positions.data(), start);
+    });
+    ASSERT_EQ(result, S_OK);
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(positions, c.positions);
+    EXPECT_NE(printed.find("VyrQelTopSeamWeld::MatchNodesLocationWithTopology: Solution modification at extremities\n"),
+              std::string::npos)
+        << printed;
+  }
+  curve->Release();
 }

@@ -4,6 +4,10 @@
 #include "VyrBody.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelMapPtrToInt.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
 #include "VyrQelTopWireData.h"
 #include "VyrEdge.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -679,4 +683,83 @@ TEST(SeamWeld, OnALoopOfTwoEdgesTheInnerVertexLeavesTheNodeBesideTheMatchedEnd)
         << printed;
   }
   curve->Release();
+}
+
+TEST(SeamWeld, TheInnerVerticesOfAProjectionGoToTheirNodesAndKeepTheFirstLocationGiven)
+{
+  // Three 10 long edges in a straight line, projected as one chain of topological edges.
+  WeldOnBody line(VyrBodyBuilder::Polyline({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}}));
+  ASSERT_EQ(line.loaded.loaded, S_OK);
+  ASSERT_EQ(line.initialized, S_OK);
+  std::vector<VyrQelTopEdge*> edges;
+  for (VyrQelTopEdge* edge = line.loaded.Manager()->GetFirstEdge(); edge;
+       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    edges.push_back(edge);
+  ASSERT_EQ(edges.size(), 3u);
+  VyrQelTopWire projection(edges[0], 5, 1);
+  for (std::size_t i = 1; i < edges.size(); ++i)
+    projection.AddEdge(edges[i], 0);
+  ASSERT_EQ(projection.GetNbEdge(), 3);
+
+  VyrQelMapPtrToPtr locations(32, 100);
+  const auto seedOf = [](int elements) {
+    VyrQelStSeedData seed;
+    seed.SeedMode = VyrQelStSeedData::ImposedNumber;
+    seed.NbElements = elements;
+    return seed;
+  };
+  // Four elements: nodes at 0, 7.5, 15, 22.5 and 30. The vertex at 10 goes to the node at 7.5, the one
+  // at 20 to the node at 22.5; the ends of an open projection are not located.
+  VyrQelStSeedData four = seedOf(4);
+  ASSERT_EQ(line.weld.ComputeVerticesLocation(&projection, 0.01, four, locations), S_OK);
+  ASSERT_EQ(locations.Size(), 2);
+  const auto located = [&] {
+    std::vector<std::array<double, 2>> found;  // (vertex's x, located x)
+    for (int i = 0; i < locations.Size(); ++i)
+    {
+      void* key = nullptr;
+      void* value = nullptr;
+      if (!locations.GetElement(i, key, value))
+        continue;
+      double own[3], at[3];
+      static_cast<VyrQelTopVertex*>(key)->GetPointOnSupport()->GetCoordinates(own);
+      static_cast<VyrQel2DPointOnSupport*>(value)->GetCoordinates(at);
+      EXPECT_NEAR(at[1], 0.0, 1e-9);
+      found.push_back({own[0], at[0]});
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::array<double, 2>> expected = {{10.0, 7.5}, {20.0, 22.5}};
+  std::vector<std::array<double, 2>> found = located();
+  ASSERT_EQ(found.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i)
+    for (int k = 0; k < 2; ++k)
+      EXPECT_NEAR(found[i][static_cast<std::size_t>(k)], expected[i][static_cast<std::size_t>(k)], 1e-6) << i;
+
+  // Six elements would put both vertices on nodes of their own (at 10 and 20, less a hair): each
+  // vertex keeps the location it was given first, and the distance to the new one is traced.
+  VyrQelStSeedData six = seedOf(6);
+  HRESULT result = E_FAIL;
+  const std::string printed =
+      VyrTestPrinted([&] { result = line.weld.ComputeVerticesLocation(&projection, 0.01, six, locations); });
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(locations.Size(), 2);
+  found = located();
+  ASSERT_EQ(found.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_NEAR(found[i][1], expected[i][1], 1e-6) << i;
+  const std::string traced = "VyrQelTopSeamWeld::ComputeVerticesLocation: Position already existing for vertex = ";
+  const std::size_t firstTrace = printed.find(traced);
+  ASSERT_NE(firstTrace, std::string::npos) << printed;
+  EXPECT_NE(printed.find(traced, firstTrace + 1), std::string::npos) << printed;
+  EXPECT_NE(printed.find(", dist = 2.4999"), std::string::npos) << printed;
+
+  for (int i = 0; i < locations.Size(); ++i)
+  {
+    void* key = nullptr;
+    void* value = nullptr;
+    if (locations.GetElement(i, key, value))
+      delete static_cast<VyrQel2DPointOnSupport*>(value);
+  }
 }

@@ -763,3 +763,56 @@ TEST(SeamWeld, TheInnerVerticesOfAProjectionGoToTheirNodesAndKeepTheFirstLocatio
       delete static_cast<VyrQel2DPointOnSupport*>(value);
   }
 }
+
+TEST(SeamWeld, TheWireDataOfAnEdgeRunBetweenTheSharpCornersAroundIt)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::array<double, 3>> points;
+    std::vector<std::vector<int>> parts;  // for each cell of the wire, the cells (1-based) its data holds
+  };
+  const Case cases[] = {
+      // No corner: every edge gives the whole wire.
+      {"straight", {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}}, {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}},
+      // Corners after the first edge and before the last: the middle edges give the two of them, and an
+      // end edge, alone between its corner and the wire's end, gives nothing.
+      {"two corners", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {10, 20, 0}, {20, 20, 0}}, {{}, {2, 3}, {2, 3}, {}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    WeldOnBody weld(VyrBodyBuilder::Polyline(c.points));
+    ASSERT_EQ(weld.loaded.loaded, S_OK);
+    ASSERT_EQ(weld.initialized, S_OK);
+    VyrListPtrVyrCell cells;  // in the wire's order
+    ASSERT_EQ(weld.weld.GetAllCells(cells), S_OK);
+    ASSERT_EQ(cells.Size(), static_cast<int>(c.parts.size()));
+    VyrQelMapPtrToInt shapes(32, 100);
+    for (int i = 1; i <= cells.Size(); ++i)
+      shapes.Add(cells[i], 10 * i);
+    VyrQelTopWireData whole;
+    ASSERT_EQ(weld.weld.ComputeWireData(shapes, whole), S_OK);
+    ASSERT_EQ(whole.cellCount, cells.Size());
+    for (int k = 1; k <= cells.Size(); ++k)
+    {
+      SCOPED_TRACE(k);
+      VyrQelTopWireData data;
+      ASSERT_EQ(weld.weld.ComputeWireData(static_cast<VyrEdge*>(cells[k]), weld.path, shapes, data), S_OK);
+      const std::vector<int>& part = c.parts[static_cast<std::size_t>(k - 1)];
+      ASSERT_EQ(data.cellCount, static_cast<int>(part.size()));
+      ASSERT_EQ(data.cells.Size(), data.cellCount);
+      for (int j = 1; j <= data.cellCount; ++j)
+      {
+        const int expected = part[static_cast<std::size_t>(j - 1)];
+        EXPECT_EQ(data.cells[j], cells[expected]) << j;
+        EXPECT_EQ(data.cellPaths[j], weld.path) << j;
+        EXPECT_EQ(data.cellShapeTags[j], 10 * expected) << j;
+        EXPECT_EQ(data.cellIntegers[j], whole.cellIntegers[expected]) << j;
+        data.cells[j]->Release();
+      }
+    }
+    for (int i = 1; i <= whole.cells.Size(); ++i)
+      whole.cells[i]->Release();
+  }
+}

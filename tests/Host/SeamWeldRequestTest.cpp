@@ -24,6 +24,7 @@
 #include "VyrTrace.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelGeometryLink.h"
+#include "VyrIQelTopologyConnectionServices.h"
 
 #include <gtest/gtest.h>
 
@@ -772,4 +773,112 @@ TEST(SeamWeldRequest, TwoWeldsWhollyOverOneEdgeTakeTheCountOfTheFirst)
     ExpectNodesAt(part.NodesAlong({20, 0, 0}, {20, 20, 0}), EvenNodes(20.0, sizes.front()));
     EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
   }
+}
+
+namespace
+{
+// A connection between two sides that the test names: the weld line on the first, another line on the
+// second.
+class TwoSidedConnection final : public VyrIQelTopologyConnectionServices
+{
+public:
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelTopologyConnectionServices || iid == IID_VyrBaseUnknown)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelTopologyConnectionServices*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  // The sides hold the connector's paths, which hold this connection: the test forgets them at its end.
+  void SetSides(VyrQelPath* first, VyrQelPath* second)
+  {
+    for (VyrQelListOfPath& side : _sides)
+      side.RemoveAll();
+    if (first)
+      _sides[0].Append(first);
+    if (second)
+      _sides[1].Append(second);
+  }
+  unsigned char IsSelfWelded() override { return 0; }
+  int IsConnectionValid() override { return 1; }
+  HRESULT GetConnectorSupports(VyrBaseUnknown*, VyrQelListOfPath&, VyrQelPath*, int&) override { return E_NOTIMPL; }
+  HRESULT GetConnectorSupports(VyrQelPath*, int& count, VyrQelListOfPath supports[2]) override
+  {
+    count = 2;
+    for (int s = 0; s < 2; ++s)
+      supports[s] = _sides[s];
+    return S_OK;
+  }
+  HRESULT GetConnectorSides(VyrQelPath*, int&, VyrQelListOfPath[2]) override { return E_NOTIMPL; }
+  HRESULT ComputeConnectorSupports(VyrBaseUnknown*, VyrQelListOfPath[2], VyrQelPath*, int&) override
+  {
+    return E_NOTIMPL;
+  }
+  HRESULT GetConnectorGeometry(VyrQelPath*, VyrQelListOfPath&, VyrQelListOfPath[2], double&) override
+  {
+    return E_NOTIMPL;
+  }
+  HRESULT SimulateSeeding(VyrBaseUnknown*, VyrIQelMeshPart*, VyrQelListOfFEEntities**&, VyrQelGeomWire**&, int*&,
+                          int&) override
+  {
+    return E_NOTIMPL;
+  }
+  HRESULT GetConnectorParameters(int&, int&, int&, double&, double&) override { return E_NOTIMPL; }
+  HRESULT GetMeshPartContext(VyrIQelMeshPart*, VyrBaseUnknown*&) override { return E_NOTIMPL; }
+  HRESULT GetParentMeshParts(VyrIQelMeshPart*, VyrQelListOfMeshPart&) override { return E_NOTIMPL; }
+  HRESULT ClassifyConnector(VyrQelPath*, VyrQelListOfPath&, int&) override { return E_NOTIMPL; }
+  HRESULT GetRowDescription(int&, int&, int&, double&, double&) override { return E_NOTIMPL; }
+
+private:
+  VyrQelListOfPath _sides[2];
+};
+}  // namespace
+
+TEST(SeamWeldRequest, AWeldLineBetweenTwoSidesTakesItsNodeCountFromTheirMeanLength)
+{
+  // A weld line 30 long across a 40 by 20 plate, laid by a connection whose other side is a line 50
+  // long off the plate: at 2.5 the line takes the number of the sides' mean length, 40, so 16 edges in
+  // place of the 12 of its own length.
+  WeldedPart part(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrBody_var line = VyrBodyBuilder::Polyline({{5.0, 10.0, 0.0}, {35.0, 10.0, 0.0}});
+  VyrBody_var other = VyrBodyBuilder::Polyline({{0.0, 30.0, 0.0}, {50.0, 30.0, 0.0}});
+  auto* connection = new TwoSidedConnection();
+  auto* lineBody = new VyrQelPath();
+  lineBody->SetBody(line.Get());
+  VyrQelPath* connector = lineBody->Clone();
+  connector->AddObject(connection);
+  connector->SetCells({line->GetCell(1, 1)});
+  // The weld's own side is the path its link gives for the line's edge.
+  VyrQelPath* own = VyrQelPathServices::BuildSubPath(connector, line->GetCell(1, 1));
+  auto* otherSide = new VyrQelPath();
+  otherSide->SetBody(other.Get());
+  otherSide->SetCells({other->GetCell(1, 1)});
+  connection->SetSides(own, otherSide);
+
+  VyrIQelLocalSpecification* weld = part.Add(kWeld, {});
+  ASSERT_NE(weld, nullptr);
+  VyrQelListOfPath connectors;
+  connectors.Append(connector);
+  ASSERT_EQ(weld->AddSupports("ConnectorList", connectors), S_OK);
+  weld->SetAttribute("ToleranceValue", 0.5);
+  weld->SetAttribute("SelfWelding", 1);
+  weld->SetAttribute("BeforeSimplification", 1);
+  weld->SetAttribute("Type", 3);
+  weld->SetAttribute("SizeValue", 2.5);
+  weld->SetAttribute("NbRows", 1);
+  const HRESULT meshed = part.Mesh();
+  EXPECT_TRUE(SUCCEEDED(meshed)) << part.ReportedKeys();
+  if (SUCCEEDED(meshed))
+    ExpectNodesAt(part.NodesAlong({5.0, 10.0, 0.0}, {35.0, 10.0, 0.0}), EvenNodes(30.0, 30.0 / 16.0));
+
+  connection->SetSides(nullptr, nullptr);
+  otherSide->Release();
+  own->Release();
+  connector->Release();
+  connection->Release();
+  lineBody->Release();
 }

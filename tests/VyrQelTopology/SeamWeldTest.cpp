@@ -816,3 +816,46 @@ TEST(SeamWeld, TheWireDataOfAnEdgeRunBetweenTheSharpCornersAroundIt)
       whole.cells[i]->Release();
   }
 }
+
+TEST(SeamWeld, AClosedWireThatStartsBetweenCornersSharesItsElementsFromTheFirstCorner)
+{
+  // A 20 by 10 rectangle whose lower side is split at (5, 0), the split vertex first: whichever cell
+  // the wire starts with, six elements go two to each long side and one to each short side, every
+  // node 10 from the next, the walk starting and ending at a corner.
+  const std::vector<std::array<double, 3>> corners = {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}};
+  for (int rotation = 0; rotation < 5; ++rotation)
+  {
+    SCOPED_TRACE(rotation);
+    std::vector<std::array<double, 3>> outline = {{5, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+    std::rotate(outline.begin(), outline.begin() + rotation, outline.end());
+    WeldOnBody sheet(VyrBodyBuilder::PolygonSheet(outline));
+    ASSERT_EQ(sheet.loaded.loaded, S_OK);
+    ASSERT_EQ(sheet.initialized, S_OK);
+    VyrQelArrayOfPtr edges;
+    for (VyrQelTopEdge* edge = sheet.loaded.Manager()->GetFirstEdge(); edge;
+         edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+      edges.Append(edge);
+    VyrQelStSeedData seed;
+    seed.SeedMode = VyrQelStSeedData::ImposedNumber;
+    seed.NbElements = 6;
+    int count = 0;
+    double* points = nullptr;
+    VyrRawCollint tags;
+    ASSERT_EQ(sheet.weld.ComputeProjectionPoints(edges, 0, seed, 0, count, points, &tags), S_OK);
+    ASSERT_EQ(count, 7);
+    const auto isCorner = [&](const double* p) {
+      for (const auto& c : corners)
+        if (std::hypot(p[0] - c[0], p[1] - c[1]) < 1e-6)
+          return true;
+      return false;
+    };
+    EXPECT_TRUE(isCorner(points));
+    for (int i = 0; i + 1 < count; ++i)
+      EXPECT_NEAR(std::hypot(points[3 * i] - points[3 * i + 3], points[3 * i + 1] - points[3 * i + 4]), 10.0, 1e-6)
+          << i;
+    EXPECT_EQ(tags.Size(), 5);
+    for (int i = 1; i <= tags.Size(); ++i)
+      EXPECT_TRUE(isCorner(points + 3 * tags[i])) << i;
+    delete[] points;
+  }
+}

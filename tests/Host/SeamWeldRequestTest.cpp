@@ -20,10 +20,16 @@
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathServices.h"
+#include "VyrQelStSeedData.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopSeamWeld.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelGeometryLink.h"
+#include "VyrIQelAdvancedMesher.h"
+#include "VyrObject.h"
+#include "VyrIQelTopologyConnectionServices.h"
 
 #include <gtest/gtest.h>
 
@@ -772,4 +778,282 @@ TEST(SeamWeldRequest, TwoWeldsWhollyOverOneEdgeTakeTheCountOfTheFirst)
     ExpectNodesAt(part.NodesAlong({20, 0, 0}, {20, 20, 0}), EvenNodes(20.0, sizes.front()));
     EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
   }
+}
+
+namespace
+{
+// A connection between the sides that the test names: the weld line on the first, another line on the
+// second. With one side it is laid along guides, with the geometry value, kind and flag the test sets.
+class TwoSidedConnection final : public VyrIQelTopologyConnectionServices
+{
+public:
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelTopologyConnectionServices || iid == IID_VyrBaseUnknown)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelTopologyConnectionServices*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  // The sides hold the connector's paths, which hold this connection: the test forgets them at its end.
+  void SetSides(VyrQelPath* first, VyrQelPath* second)
+  {
+    for (VyrQelListOfPath& side : _sides)
+      side.RemoveAll();
+    if (first)
+      _sides[0].Append(first);
+    if (second)
+      _sides[1].Append(second);
+  }
+  void SetFirstSide(const VyrQelListOfPath& first) { _sides[0] = first; }
+  unsigned char IsSelfWelded() override { return 0; }
+  int IsConnectionValid() override { return 1; }
+  HRESULT GetConnectorSupports(VyrBaseUnknown*, VyrQelListOfPath&, VyrQelPath*, int&) override { return E_NOTIMPL; }
+  void SetGuided(double value, int kind, int flag)
+  {
+    _value = value;
+    _kind = kind;
+    _flag = flag;
+  }
+  HRESULT GetConnectorSupports(VyrQelPath*, int& count, VyrQelListOfPath supports[2]) override
+  {
+    count = _sides[1].IsEmpty() ? 1 : 2;
+    for (int s = 0; s < 2; ++s)
+      supports[s] = _sides[s];
+    return S_OK;
+  }
+  HRESULT GetConnectorSides(VyrQelPath*, int&, VyrQelListOfPath[2]) override { return E_NOTIMPL; }
+  HRESULT ComputeConnectorSupports(VyrBaseUnknown*, VyrQelListOfPath supports[2], VyrQelPath* connector,
+                                   int& count) override
+  {
+    return GetConnectorSupports(connector, count, supports);
+  }
+  HRESULT GetConnectorGeometry(VyrQelPath*, VyrQelListOfPath& guides, VyrQelListOfPath[2], double& value) override
+  {
+    guides.RemoveAll();
+    value = _value;
+    return S_OK;
+  }
+  HRESULT SimulateSeeding(VyrBaseUnknown*, VyrIQelMeshPart*, VyrQelListOfFEEntities**&, VyrQelGeomWire**&, int*&,
+                          int&) override
+  {
+    return E_NOTIMPL;
+  }
+  HRESULT GetConnectorParameters(int&, int& kind, int& flag, double&, double&) override
+  {
+    kind = _kind;
+    flag = _flag;
+    return S_OK;
+  }
+  HRESULT GetMeshPartContext(VyrIQelMeshPart*, VyrBaseUnknown*&) override { return E_NOTIMPL; }
+  HRESULT GetParentMeshParts(VyrIQelMeshPart*, VyrQelListOfMeshPart&) override { return E_NOTIMPL; }
+  HRESULT ClassifyConnector(VyrQelPath*, VyrQelListOfPath&, int&) override { return E_NOTIMPL; }
+  HRESULT GetRowDescription(int&, int&, int&, double&, double&) override { return E_NOTIMPL; }
+
+private:
+  VyrQelListOfPath _sides[2];
+  double _value = 0.0;
+  int _kind = 0, _flag = 0;
+};
+}  // namespace
+
+TEST(SeamWeldRequest, AWeldLineBetweenTwoSidesTakesItsNodeCountFromTheirMeanLength)
+{
+  // A weld line 30 long across a 40 by 20 plate, laid by a connection whose other side is a line 50
+  // long off the plate: at 2.5 the line takes the number of the sides' mean length, 40, so 16 edges in
+  // place of the 12 of its own length.
+  WeldedPart part(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrBody_var line = VyrBodyBuilder::Polyline({{5.0, 10.0, 0.0}, {35.0, 10.0, 0.0}});
+  VyrBody_var other = VyrBodyBuilder::Polyline({{0.0, 30.0, 0.0}, {50.0, 30.0, 0.0}});
+  auto* connection = new TwoSidedConnection();
+  auto* lineBody = new VyrQelPath();
+  lineBody->SetBody(line.Get());
+  VyrQelPath* connector = lineBody->Clone();
+  connector->AddObject(connection);
+  connector->SetCells({line->GetCell(1, 1)});
+  // The weld's own side is the path its link gives for the line's edge.
+  VyrQelPath* own = VyrQelPathServices::BuildSubPath(connector, line->GetCell(1, 1));
+  auto* otherSide = new VyrQelPath();
+  otherSide->SetBody(other.Get());
+  otherSide->SetCells({other->GetCell(1, 1)});
+  connection->SetSides(own, otherSide);
+
+  VyrIQelLocalSpecification* weld = part.Add(kWeld, {});
+  ASSERT_NE(weld, nullptr);
+  VyrQelListOfPath connectors;
+  connectors.Append(connector);
+  ASSERT_EQ(weld->AddSupports("ConnectorList", connectors), S_OK);
+  weld->SetAttribute("ToleranceValue", 0.5);
+  weld->SetAttribute("SelfWelding", 1);
+  weld->SetAttribute("BeforeSimplification", 1);
+  weld->SetAttribute("Type", 3);
+  weld->SetAttribute("SizeValue", 2.5);
+  weld->SetAttribute("NbRows", 1);
+  const HRESULT meshed = part.Mesh();
+  EXPECT_TRUE(SUCCEEDED(meshed)) << part.ReportedKeys();
+  if (SUCCEEDED(meshed))
+    ExpectNodesAt(part.NodesAlong({5.0, 10.0, 0.0}, {35.0, 10.0, 0.0}), EvenNodes(30.0, 30.0 / 16.0));
+
+  connection->SetSides(nullptr, nullptr);
+  otherSide->Release();
+  own->Release();
+  connector->Release();
+  connection->Release();
+  lineBody->Release();
+}
+
+namespace
+{
+// A regular polygon of 36 sides about (20, 10), closed on its first point.
+VyrBody_var Ring(double radius)
+{
+  std::vector<std::array<double, 3>> points;
+  for (int i = 0; i <= 36; ++i)
+  {
+    const double a = 2.0 * std::numbers::pi * (i % 36) / 36.0;
+    points.push_back({20.0 + radius * std::cos(a), 10.0 + radius * std::sin(a), 0.0});
+  }
+  return VyrBodyBuilder::Polyline(points);
+}
+
+// A connector path on the cells of the body, its leaf the connection.
+VyrQelPath* ConnectorOn(VyrBody* body, VyrBaseUnknown* connection)
+{
+  auto* bodyPath = new VyrQelPath();
+  bodyPath->SetBody(body);
+  VyrQelPath* connector = bodyPath->Clone();
+  bodyPath->Release();
+  connector->AddObject(connection);
+  std::vector<VyrCell*> cells;
+  for (int i = 1; i <= body->GetNumberOfCells(1); ++i)
+    cells.push_back(body->GetCell(1, i));
+  connector->SetCells(cells);
+  return connector;
+}
+}  // namespace
+
+// The topology's weld built from a specification whose connections name their sides: a two-sided
+// connection gives the cells of one side a node count from both sides, and for two closed sides the
+// curve half-way between them; a connection laid along guides gives its cells a multiplicity.
+TEST(SeamWeldRequest, TheTopologyWeldOfAConnectionKnowsItsSidesAndTheirMiddle)
+{
+  WeldedPart part(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  // The part's topology, built by its mesher as a request does before it meshes.
+  void* found = nullptr;
+  ASSERT_TRUE(SUCCEEDED(part.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) && found);
+  auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
+  struct MesherRelease
+  {
+    VyrIQelAdvancedMesher* mesher;
+    ~MesherRelease()
+    {
+      mesher->Remove();
+      mesher->Release();
+    }
+  } releaseMesher{mesher};
+  ASSERT_EQ(mesher->Init(part.Part()), S_OK);
+  ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK);
+  VyrBody_var inner = Ring(5.0);
+  VyrBody_var outer = Ring(7.0);
+  ASSERT_NE(inner.Get(), nullptr);
+  ASSERT_NE(outer.Get(), nullptr);
+  auto* connection = new TwoSidedConnection();
+  VyrQelPath* connector = ConnectorOn(inner.Get(), connection);
+  // The weld's own side: the path its link gives for each of the inner ring's edges.
+  std::vector<VyrQelPath*> own;
+  for (int i = 1; i <= inner->GetNumberOfCells(1); ++i)
+    own.push_back(VyrQelPathServices::BuildSubPath(connector, inner->GetCell(1, i)));
+  auto* otherSide = new VyrQelPath();
+  otherSide->SetBody(outer.Get());
+  {
+    std::vector<VyrCell*> cells;
+    for (int i = 1; i <= outer->GetNumberOfCells(1); ++i)
+      cells.push_back(outer->GetCell(1, i));
+    otherSide->SetCells(cells);
+  }
+  VyrQelListOfPath first;
+  for (VyrQelPath* path : own)
+    first.Append(path);
+  const auto setSides = [&](bool twoSided) {
+    connection->SetSides(nullptr, twoSided ? otherSide : nullptr);
+    connection->SetFirstSide(first);
+  };
+
+  VyrIQelLocalSpecification* spec = part.Add(kWeld, {});
+  ASSERT_NE(spec, nullptr);
+  VyrQelListOfPath connectors;
+  connectors.Append(connector);
+  ASSERT_EQ(spec->AddSupports("ConnectorList", connectors), S_OK);
+  VyrIQelLocalSpecification_var local(spec);
+
+  {
+    setSides(true);
+    VyrQelTopSeamWeld weld;
+    ASSERT_EQ(weld.Initialize(local, 1), S_OK);
+    VyrListPtrVyrCell cells;
+    ASSERT_EQ(weld.GetAllCells(cells), S_OK);
+    ASSERT_EQ(cells.Size(), 36);  // the outer ring's cells are not the weld's
+    VyrQelStSeedData seed;
+    seed.SeedMode = VyrQelStSeedData::ImposedSize;
+    seed.Size = 2.5;
+    // The mean of the two lengths, 36 sides of each ring: 15 elements of 2.5, 16 nodes.
+    const double mean = 36.0 * (2.0 * 5.0 + 2.0 * 7.0) * std::sin(std::numbers::pi / 36.0) / 2.0;
+    const int expected = static_cast<int>(std::lround(mean / 2.5)) + 1;
+    int count = 0;
+    VyrQelTessCurve* middle = nullptr;
+    EXPECT_EQ(weld.ComputeSpecificNumberOfPoints(cells, seed, 0, count, middle), S_OK);
+    EXPECT_EQ(count, expected);
+    EXPECT_EQ(middle, nullptr);
+    ASSERT_EQ(weld.ComputeSpecificNumberOfPoints(cells, seed, 1, count, middle), S_OK);
+    EXPECT_EQ(count, expected);
+    ASSERT_NE(middle, nullptr);
+    EXPECT_TRUE(middle->IsClose());
+    ASSERT_GE(middle->GetNumberOfPoints(), 36);
+    for (int i = 0; i < middle->GetNumberOfPoints(); ++i)
+    {
+      double p[3];
+      middle->GetCoordinatesAt(i, p);
+      // Half-way between a point of the inner ring and the nearest point of the outer one, which lies on
+      // a side a little inside its radius.
+      EXPECT_NEAR(std::hypot(p[0] - 20.0, p[1] - 10.0), 6.0, 0.05) << i;
+    }
+    middle->Release();
+    // Part of one side is not a side: no count.
+    VyrListPtrVyrCell some;
+    for (int i = 1; i <= 10; ++i)
+      some.Append(cells[i]);
+    EXPECT_EQ(weld.ComputeSpecificNumberOfPoints(some, seed, 1, count, middle), S_FALSE);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(middle, nullptr);
+    EXPECT_EQ(weld.HasMultipleProjection(0), 0);
+  }
+
+  // Laid along guides: the kind and the flag give the multiplicity, which a positive geometry value
+  // alone asks for.
+  const struct
+  {
+    double value;
+    int kind, flag;
+    unsigned char multiple;
+  } guided[] = {{1.0, 2, 1, 1}, {1.0, 1, 0, 1}, {1.0, 0, 1, 1}, {1.0, 0, 0, 0}, {0.0, 2, 1, 0}};
+  for (const auto& g : guided)
+  {
+    SCOPED_TRACE(testing::Message() << g.value << " " << g.kind << " " << g.flag);
+    setSides(false);
+    connection->SetGuided(g.value, g.kind, g.flag);
+    VyrQelTopSeamWeld weld;
+    ASSERT_EQ(weld.Initialize(local, 1), S_OK);
+    EXPECT_EQ(weld.HasMultipleProjection(0), g.multiple);
+  }
+
+  connection->SetSides(nullptr, nullptr);
+  connection->SetFirstSide(VyrQelListOfPath());
+  otherSide->Release();
+  for (VyrQelPath* path : own)
+    path->Release();
+  connector->Release();
+  connection->Release();
 }

@@ -997,6 +997,41 @@ TEST(SkeletonSplitLines, BetweenTwoSharedSidesTheLineGoesBackToTheLastFacingPair
   }
 }
 
+TEST(SkeletonSplitLines, BetweenTwoSharedSidesTheFarEndTakenBackOntoAMeshedTopTakesTheNodeThere)
+{
+  // As above with the top meshed, a node every millimetre: the far end taken back to the last
+  // facing pair carries the node under its point, which the split of the top needs.
+  for (const int direction : {1, -1})
+  {
+    SCOPED_TRACE(direction);
+    Sheet sheet;
+    ASSERT_TRUE(sheet.support);
+    sheet.source.Face({sheet.source.edges[0], sheet.source.edges[1]}, {1, 1});
+    sheet.source.Face({sheet.source.edges[3]}, {1});
+    std::vector<Xy> inner;
+    for (double x = 1.0; x < 39.5; x += 1.0)
+      inner.push_back({x, 10.0});
+    sheet.Mesh(3, inner);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    computation.Skeleton = StripSkeleton(sheet);
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), direction, A, B),
+              S_OK);
+    ASSERT_EQ(NbLines(A, B), 1);
+    const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+    const double x = direction > 0 ? 34.0 : 6.0;
+    EXPECT_EQ(end->Partition, sheet.edge(3));
+    ExpectPoint(end, {x, 10.0}, 1e-6);
+    ASSERT_NE(end->Node, nullptr);
+    EXPECT_NEAR(end->Node->GetCoordinates()[0], x, 1e-6);
+    EXPECT_NEAR(end->Node->GetCoordinates()[1], 10.0, 1e-6);
+    DeleteAll(A);
+    DeleteAll(B);
+  }
+}
+
 TEST(TransitionSplitLines, TwoTransitionsAroundAShortBendGiveTwoLinesHalfASizeApart)
 {
   // The bend's fillet is shorter than half a size: the line from its start runs square to the top,

@@ -631,6 +631,9 @@ private:
       const VyrMathPoint toS = PointOf(s);
       _self.AdjustSplitAbscissa(s.edge, s.abscissa, _face, _support, s.node, toF.Data(), 1);
       _self.AdjustSplitAbscissa(f.edge, f.abscissa, _face, _support, f.node, toS.Data(), 1);
+      // The far end stays where it is on the slide: on a meshed edge it needs the node under it now.
+      if (!SnapIfMeshed(f))
+        return;
       Take(start, s);
       Take(end, f);
     }

@@ -2018,3 +2018,134 @@ TEST(FilletRulesData, ABoundaryRecordRunsAlongTheLateralCurveAtItsPoints)
   }
   ExpectNoRecordLeft();
 }
+
+// The main sides of the 40 x 10 strip are ordered only from two distinct side numbers of 0 to 3
+// that both hold a side: every other pair fails with the outputs cleared and no curve handed out,
+// and the ranges are not measured between a missing side and another.
+TEST(FilletRulesData, MainSidesAreOrderedOnlyBetweenTwoDistinctSidesThatExist)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Strip(40.0, 10.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  Manager manager(&built.topology);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+  {
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.bound, S_OK);
+    const int m1 = bound.firstMain;
+    const int m2 = bound.secondMain;
+    Manager::Sides withoutSecond = bound.sides;
+    withoutSecond[static_cast<std::size_t>(m2)] = nullptr;
+    const struct
+    {
+      const char* name;
+      const Manager::Sides* sides;
+      int first, second;
+    } wrong[] = {{"below 0", &bound.sides, -1, m2},
+                 {"above 3", &bound.sides, m1, 4},
+                 {"identical", &bound.sides, m1, m1},
+                 {"missing", &withoutSecond, m1, m2}};
+    for (const auto& w : wrong)
+    {
+      SCOPED_TRACE(w.name);
+      VyrQelTopWire* longer = bound.sides[0];
+      VyrQelTopWire* shorter = bound.sides[0];
+      int count = -1;
+      Manager::LateralSides laterals{bound.sides[0], bound.sides[0]};
+      VyrQelTessCurve* curves[2] = {nullptr, nullptr};
+      int orientation = 0;
+      EXPECT_EQ(Manager::ComputeMainSideInfosOnRectangle(RuleType::FilletRules, *w.sides, w.first, w.second, longer,
+                                                         shorter, count, laterals, curves[0], curves[1],
+                                                         orientation),
+                E_FAIL);
+      EXPECT_EQ(longer, nullptr);
+      EXPECT_EQ(shorter, nullptr);
+      EXPECT_EQ(count, 0);
+      EXPECT_EQ(laterals[0], nullptr);
+      EXPECT_EQ(laterals[1], nullptr);
+      EXPECT_EQ(curves[0], nullptr);
+      EXPECT_EQ(curves[1], nullptr);
+      EXPECT_EQ(orientation, 1);
+    }
+    int evaluations = -1;
+    double values[7] = {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
+    EXPECT_EQ(manager.ComputeRectangleInfoOnOppositeSide(built.Manager().GetFirstDomain(), withoutSecond, m1, m2, 0,
+                                                         evaluations, values[0], values[1], values[2], values[3],
+                                                         values[4], values[5], values[6]),
+              E_FAIL);
+    EXPECT_EQ(evaluations, 0);
+    for (const double value : values)
+      EXPECT_EQ(value, 0.0);
+    manager.Reset();
+  }
+  ExpectNoRecordLeft();
+}
+
+// A rectangle bound without one of its lateral sides cannot be sampled: the fillet rule fails at
+// the end that has none (the records made before it stay until the manager is reset), the verbose
+// rectangle rule traces the missing side and fails, and the switch test, left without a record,
+// traces so when verbose and does not switch.
+TEST(FilletRulesData, ARectangleBoundWithoutALateralSideCannotBeSampled)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Strip(40.0, 10.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopDomain* domain = built.Manager().GetFirstDomain();
+  Manager manager(&built.topology);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+  {
+    BoundDomain bound(manager, domain);
+    ASSERT_EQ(bound.shape, Shape::Rectangle);
+    ASSERT_EQ(bound.bound, S_OK);
+    std::vector<int> left;  // records left by each failed sampling
+    for (int k = 0; k < 4; ++k)
+    {
+      if (k == bound.firstMain || k == bound.secondMain)
+        continue;
+      SCOPED_TRACE(k);
+      Manager::Sides sides = bound.sides;
+      sides[static_cast<std::size_t>(k)] = nullptr;
+      const auto rebind = [&] {
+        manager.SetVerboseFlag(0);
+        ASSERT_EQ(manager.InitializeConfiguration(domain, sides, bound.firstMain, bound.secondMain), S_OK);
+        ASSERT_EQ(manager.GetShape(), Shape::Rectangle);
+        manager.SetVerboseFlag(1);
+      };
+      rebind();
+      int records = -1;
+      EXPECT_EQ(Sample(manager, records), E_FAIL);
+      EXPECT_EQ(records, 0);
+      left.push_back(manager.GetNbFilleRulesData());
+
+      rebind();
+      int evaluations = 1;
+      int plane = -1;
+      int internal = -1;
+      HRESULT sampled = S_OK;
+      EXPECT_EQ(VyrTestPrinted([&] {
+                  sampled = manager.EvalRadiusAnglesWidthBetweenSidesForRectangleRule(nullptr, records, evaluations,
+                                                                                      plane, internal);
+                }),
+                "invalid null lateral side for rectangle\n");
+      EXPECT_EQ(sampled, E_FAIL);
+      EXPECT_EQ(manager.GetNbFilleRulesData(), 0);
+
+      for (const int verbose : {0, 1})
+      {
+        rebind();
+        manager.SetVerboseFlag(verbose);
+        bool switched = true;
+        internal = -1;
+        EXPECT_EQ(VyrTestPrinted([&] { switched = manager.IsNeedToSwitchSides(internal); }),
+                  verbose ? "IsNeededToSwitchRectangleMeshSide : No point found to compute rectangle parameters\n"
+                          : "");
+        EXPECT_FALSE(switched);
+        EXPECT_EQ(internal, 0);
+      }
+    }
+    ASSERT_EQ(left.size(), 2u);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left[0], 0);  // no first lateral side: nothing sampled
+    EXPECT_GT(left[1], 0);  // no last lateral side: the records up to that end
+    manager.Reset();
+  }
+  ExpectNoRecordLeft();
+}

@@ -1678,3 +1678,55 @@ TEST(FilletZonesDeathTest, WithTheInvertedTessFixEveryLateralCurveStartsAtItsBou
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(ZoneCurvesStartAtTheirPoints()), testing::ExitedWithCode(0), "");
 }
+
+// A zone is made of at least two records, its two ends distinct and present: any other run traces
+// why, leaves the zone list and the records' zone links as they were. A zone whose first record is
+// the chain's last, an extremity record, is neither at an end of the domain nor made of records from
+// inside it: it is made, but its computation traces the configuration and fails.
+TEST(FilletZones, AZoneNeedsTwoDistinctEndsAndAnInternalZoneARecordFromInside)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid;
+  ASSERT_TRUE(trapezoid.Sample(part));
+  Manager& manager = *trapezoid.manager;
+  Data* chainLast = manager.GetLastFilletRulesData();
+  Data* second = manager.GetFirstFilletRulesData()->GetNext();
+  ASSERT_TRUE(chainLast && second && second != chainLast);
+  ASSERT_TRUE(chainLast->HasStatus(Data::FilletRulesDataExtremityEval));
+  const struct
+  {
+    const char* name;
+    std::vector<Data*> records;
+    const char* trace;
+  } refused[] = {
+      {"one record", {second}, "Fail to create zone: Less than two FilletRulesData"},
+      {"the same record twice", {second, second}, "Invalid NULL filletRulesData for extremity zone"},
+      {"no first record", {nullptr, second}, "Invalid NULL filletRulesData for extremity zone"},
+  };
+  for (const auto& r : refused)
+  {
+    SCOPED_TRACE(r.name);
+    VyrQelArrayOfPtr records;
+    for (Data* record : r.records)
+      records.Append(record);
+    Zone* zone = nullptr;
+    EXPECT_EQ(VyrTestPrinted([&] { zone = manager.CreateFilletZone(0, 6.0, 10.0, records); }), r.trace);
+    EXPECT_EQ(zone, nullptr);
+    EXPECT_EQ(manager.GetNbFilleRulesZone(), 0);
+    EXPECT_EQ(manager.GetFirstFilletRulesZone(), nullptr);
+    EXPECT_EQ(second->GetZone(), nullptr);
+  }
+
+  VyrQelArrayOfPtr backwards;
+  backwards.Append(chainLast);
+  backwards.Append(second);
+  Zone* zone = manager.CreateFilletZone(0, 6.0, 10.0, backwards);
+  ASSERT_NE(zone, nullptr);
+  EXPECT_TRUE(zone->HasStatus(Zone::FilletRulesZoneInternal));
+  EXPECT_EQ(manager.GetNbFilleRulesZone(), 1);
+  HRESULT computed = S_OK;
+  EXPECT_EQ(VyrTestPrinted([&] { computed = zone->Compute(); }), ">>>>>>>>>>>>>>>>>>>>>> Invalid configuration2");
+  EXPECT_EQ(computed, E_FAIL);
+  ASSERT_EQ(manager.RemoveZone(zone), S_OK);
+  EXPECT_EQ(second->GetZone(), nullptr);
+}

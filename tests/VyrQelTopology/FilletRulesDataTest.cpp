@@ -2149,3 +2149,56 @@ TEST(FilletRulesData, ARectangleBoundWithoutALateralSideCannotBeSampled)
   }
   ExpectNoRecordLeft();
 }
+
+// Under the rib rules a trapezoid 100 long from 4 to 14 wide can be bound across its two ends, but
+// their lengths lie more than 3 apart: the length ratio check fails and says so, and at verbose
+// level 1 gives both lengths; the regularity check then fails at that first step.
+TEST(FilletRulesData, MainSidesMoreThanThreeTimesApartFailTheLengthRatio)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 4.0, 14.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopDomain* domain = built.Manager().GetFirstDomain();
+  Manager manager(&built.topology);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRibRules, false), S_OK);
+  {
+    BoundDomain bound(manager, domain);
+    ASSERT_EQ(bound.shape, Shape::Rectangle);
+    int ends[2] = {-1, -1};
+    int count = 0;
+    for (int i = 0; i < 4; ++i)
+      if (bound.sides[static_cast<std::size_t>(i)] && bound.sides[static_cast<std::size_t>(i)]->GetLength() < 50.0 &&
+          count < 2)
+        ends[count++] = i;
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(manager.InitializeConfiguration(domain, bound.sides, ends[0], ends[1]), S_OK);
+    const double lengths[2] = {manager.GetStartSide()->GetLength(), manager.GetEndSide()->GetLength()};
+    EXPECT_NEAR(std::max(lengths[0], lengths[1]) / std::min(lengths[0], lengths[1]), 3.5, 1e-6);
+    char failed[256];
+    std::snprintf(failed, sizeof failed, "CheckLengthRatio: Check lengthRatio criteria failed for %-15s in domain %u\n",
+                  manager.GetShapeName(), domain->GetTag());
+    char excessive[256];
+    std::snprintf(excessive, sizeof excessive,
+                  "\n Excessive lenght ratio between main opposite sides lenStartSide=%f, lenEndSide=%f for %-15s "
+                  "in domain\n\n",
+                  lengths[0], lengths[1], manager.GetShapeName());
+    char regularity[256];
+    std::snprintf(regularity, sizeof regularity,
+                  "CheckShapeRegularity: CheckLengthRatio criteria failed for %-15s in domain %u\n",
+                  manager.GetShapeName(), domain->GetTag());
+    for (const int verbose : {0, 1})
+    {
+      SCOPED_TRACE(verbose);
+      manager.SetVerboseFlag(verbose);
+      bool held = true;
+      EXPECT_EQ(VyrTestPrinted([&] { held = manager.CheckLengthRatio(); }),
+                std::string(failed) + (verbose ? excessive : ""));
+      EXPECT_FALSE(held);
+      held = true;
+      EXPECT_EQ(VyrTestPrinted([&] { held = manager.CheckShapeRegularity(); }),
+                std::string(failed) + (verbose ? excessive : "") + regularity);
+      EXPECT_FALSE(held);
+    }
+    manager.Reset();
+  }
+  ExpectNoRecordLeft();
+}

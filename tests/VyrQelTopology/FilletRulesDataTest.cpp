@@ -2202,3 +2202,53 @@ TEST(FilletRulesData, MainSidesMoreThanThreeTimesApartFailTheLengthRatio)
   }
   ExpectNoRecordLeft();
 }
+
+// A record at a width cannot be made from a record that lies beyond the ends of both main sides: the
+// first try finds no path there, and the interpolation ends without a record. At verbose level 1
+// it says so and why, with the two records' abscissas and those it tried; quiet, it says nothing.
+TEST(FilletRulesData, AnInterpolationWithoutAPathAtItsAbscissasMakesNoRecordAndSaysWhy)
+{
+  {
+    SampledTrapezoid sampled;
+    ASSERT_NO_FATAL_FAILURE(sampled.Sample());
+    Manager& manager = sampled.manager;
+    Data* b = manager.GetFirstFilletRulesData()->GetNext();
+    ASSERT_NE(b, nullptr);
+    const int records = manager.GetNbFilleRulesData();
+    const double beyond[2] = {manager.GetStartSide()->GetLength() + 50.0, manager.GetEndSide()->GetLength() + 50.0};
+    Data outside(&manager, nullptr, 0);
+    ASSERT_EQ(outside.Initialize(beyond[0], beyond[1], nullptr, 0.0, nullptr, 0.0, nullptr, b->GetStartPoint(),
+                                 b->GetEndPoint(), b->GetPath(), 99),
+              S_OK);
+    const double w = outside.GetWidth();
+    ASSERT_NEAR(w, b->GetWidth(), 1e-9);  // the same width: the abscissas tried are the outside record's
+    for (const int verbose : {0, 1})
+    {
+      SCOPED_TRACE(verbose);
+      manager.SetVerboseFlag(verbose);
+      Data* made = b;
+      const std::string printed = VyrTestPrinted([&] { made = manager.InterpolateForWidth(&outside, b, w); });
+      EXPECT_EQ(made, nullptr);
+      EXPECT_EQ(manager.GetNbFilleRulesData(), records);
+      if (verbose == 0)
+      {
+        EXPECT_EQ(printed, "");
+        continue;
+      }
+      char expected[1024];
+      std::snprintf(expected, sizeof expected,
+                    "VyrQelTopFilletRulesDataManager::InterpolateForWidth: Fail to find newFilletRulesData\n"
+                    "Invalid null interpolated FilletRulesData for width\n"
+                    "TopDomain=%u, StartSide=%u, EndSide=%u, width=%f\n"
+                    "absOnStartSideA=%f, absOnStartSideB=%f, newStartAbs=%f\n"
+                    "absOnEndSideA  =%f, absOnEndSideB  =%f, newEndAbs  =%f\n",
+                    manager.GetTopDomain()->GetTag(), manager.GetStartSide()->GetTag(), manager.GetEndSide()->GetTag(),
+                    w, beyond[0], b->GetStartSideAbscissa(), beyond[0], beyond[1], b->GetEndSideAbscissa(), beyond[1]);
+      EXPECT_EQ(printed.substr(0, std::strlen(expected)), expected);
+      // The two records' dumps follow.
+      EXPECT_EQ(printed.substr(std::strlen(expected)),
+                VyrTestPrinted([&] { outside.Dump(); }) + VyrTestPrinted([&] { b->Dump(); }));
+    }
+  }
+  ExpectNoRecordLeft();
+}

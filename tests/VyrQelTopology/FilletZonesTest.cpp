@@ -1730,3 +1730,39 @@ TEST(FilletZones, AZoneNeedsTwoDistinctEndsAndAnInternalZoneARecordFromInside)
   ASSERT_EQ(manager.RemoveZone(zone), S_OK);
   EXPECT_EQ(second->GetZone(), nullptr);
 }
+
+// A single zone shorter along a main side than half the mesh size (and than the minimum size) is
+// removed by the check, which says so at verbose level 1: the rule [0, 6.5] holds the trapezoid
+// only over the first 6 mm from its narrow end, under half the size 20.
+TEST(FilletZones, ASingleZoneShorterThanHalfAMeshSizeIsRemoved)
+{
+  for (const int verbose : {0, 1})
+  {
+    SCOPED_TRACE(verbose);
+    constexpr double size = 20.0;
+    BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), size);
+    SampledTrapezoid trapezoid({{0.0, 6.5}});
+    ASSERT_TRUE(trapezoid.Sample(part, size));
+    Manager& manager = *trapezoid.manager;
+    ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+    ASSERT_EQ(manager.GetNbFilleRulesZone(), 1);
+    Zone* zone = const_cast<Zone*>(manager.GetFirstFilletRulesZone());
+    double lengths[2] = {-1.0, -1.0};
+    ASSERT_EQ(zone->GetLength(lengths[0], lengths[1], true), S_OK);
+    EXPECT_LT(std::min(lengths[0], lengths[1]), 0.5 * size);
+    EXPECT_GT(std::min(lengths[0], lengths[1]), 0.0);
+    const VyrQelArrayOfPtr& records = zone->GetArrayOfFilletRulesData();
+    std::vector<Data*> held;
+    for (int i = 1; i <= records.Size(); ++i)
+      held.push_back(static_cast<Data*>(records[i]));
+    manager.SetVerboseFlag(verbose);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "Unique zone removed because too small in domain %u",
+                  trapezoid.domain->GetTag());
+    EXPECT_EQ(VyrTestPrinted([&] { manager.CheckZones(); }), verbose ? expected : "");
+    EXPECT_EQ(manager.GetNbFilleRulesZone(), 0);
+    EXPECT_EQ(manager.GetFirstFilletRulesZone(), nullptr);
+    for (const Data* record : held)
+      EXPECT_EQ(record->GetZone(), nullptr);
+  }
+}

@@ -1528,7 +1528,8 @@ TEST(FilletRulesData, CleaningAChainNarrowerThanTheMinimumCountsEachRecordRemove
 // The rectangle rule's sampling of a 40 x 10 strip, 8 samples a side at mesh size 5. By default it
 // samples the inside only; at verbose level 1 a rectangle is sampled from end to end, at t = 0 and
 // t = 1 as well, for the fillet rules on the lateral sides, which give the strip's width there. A
-// switch request keeps the inside.
+// switch request keeps the inside. Under the other rules the ends are tried as paths across the
+// inside, which the strip's corners do not give: only the inner samples are made.
 TEST(FilletRulesData, TheRectangleRuleSamplesTheEndsOfARectangleOnlyWhenVerbose)
 {
   constexpr std::uint32_t kExtremity = Data::FilletRulesDataExtremityEval;
@@ -1545,6 +1546,8 @@ TEST(FilletRulesData, TheRectangleRuleSamplesTheEndsOfARectangleOnlyWhenVerbose)
       {"automap, quiet", RuleType::AutoMapRules, 0, false, 8, 8, kInternal, kInternal},
       {"fillet, verbose", RuleType::FilletRules, 1, false, 10, 8, kExtremity, kExtremity},
       {"fillet, verbose, switch", RuleType::FilletRules, 1, true, 8, 8, kInternal, kInternal},
+      {"automap, verbose", RuleType::AutoMapRules, 1, false, 8, 8, kInternal, kInternal},
+      {"rib, verbose", RuleType::FilletRibRules, 1, false, 8, 8, kInternal, kInternal},
   };
   for (const auto& c : cases)
   {

@@ -2255,3 +2255,54 @@ TEST(FilletRulesData, AnInterpolationWithoutAPathAtItsAbscissasMakesNoRecordAndS
   }
   ExpectNoRecordLeft();
 }
+
+// The l-bracket's bend bound across its two arcs (as only the rib rules allow, the arcs being far
+// shorter than the bend is long) is sampled along the bend's axis, where the surface does not curve:
+// most evaluations find their smaller curvature along the path, and both samplings ask for the
+// sides to be switched. Bound between its straight sides it is sampled across the arcs and does not.
+TEST(FilletRulesData, ABendSampledAlongItsAxisAsksForTheSidesToBeSwitched)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const std::vector<VyrQelTopDomain*> domains = FilletDomains(part);
+  ASSERT_EQ(domains.size(), 1u);
+  part.Manager()->GetMeshSpecs()->SetMeshSizes(2.0, 0.2, 3.0);
+  Manager manager(part.topology);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRibRules, false), S_OK);
+  {
+    BoundDomain bound(manager, domains[0]);
+    ASSERT_EQ(bound.shape, Shape::Rectangle);
+    ASSERT_EQ(bound.bound, S_OK);
+    const struct
+    {
+      const char* name;
+      int first, second;
+      int switched;
+    } cases[] = {{"across the arcs", bound.firstMain, bound.secondMain, 0},
+                 {"along the axis", bound.firstEnd, bound.secondEnd, 1}};
+    for (const auto& c : cases)
+    {
+      SCOPED_TRACE(c.name);
+      ASSERT_EQ(manager.InitializeConfiguration(domains[0], bound.sides, c.first, c.second), S_OK);
+      int switchFlag = -1;
+      int records = 0;
+      int evaluations = 1;
+      int plane = -1;
+      int internal = -1;
+      ASSERT_EQ(manager.EvalRadiusAnglesWidthBetweenSidesForRectangleRule(&switchFlag, records, evaluations, plane,
+                                                                          internal),
+                S_OK);
+      EXPECT_GT(records, 1);
+      EXPECT_EQ(evaluations, records);
+      EXPECT_EQ(plane, 0);
+      EXPECT_EQ(switchFlag, c.switched);
+
+      ASSERT_EQ(manager.InitializeConfiguration(domains[0], bound.sides, c.first, c.second), S_OK);
+      internal = -1;
+      EXPECT_EQ(manager.IsNeedToSwitchSides(internal), c.switched == 1);
+      EXPECT_GT(internal, 1);
+    }
+    manager.Reset();
+  }
+  ExpectNoRecordLeft();
+}

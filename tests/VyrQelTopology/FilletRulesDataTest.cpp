@@ -1528,7 +1528,8 @@ TEST(FilletRulesData, CleaningAChainNarrowerThanTheMinimumCountsEachRecordRemove
 // The rectangle rule's sampling of a 40 x 10 strip, 8 samples a side at mesh size 5. By default it
 // samples the inside only; at verbose level 1 a rectangle is sampled from end to end, at t = 0 and
 // t = 1 as well, for the fillet rules on the lateral sides, which give the strip's width there. A
-// switch request keeps the inside.
+// switch request keeps the inside. Under the other rules the ends are tried as paths across the
+// inside, which the strip's corners do not give: only the inner samples are made.
 TEST(FilletRulesData, TheRectangleRuleSamplesTheEndsOfARectangleOnlyWhenVerbose)
 {
   constexpr std::uint32_t kExtremity = Data::FilletRulesDataExtremityEval;
@@ -1545,6 +1546,8 @@ TEST(FilletRulesData, TheRectangleRuleSamplesTheEndsOfARectangleOnlyWhenVerbose)
       {"automap, quiet", RuleType::AutoMapRules, 0, false, 8, 8, kInternal, kInternal},
       {"fillet, verbose", RuleType::FilletRules, 1, false, 10, 8, kExtremity, kExtremity},
       {"fillet, verbose, switch", RuleType::FilletRules, 1, true, 8, 8, kInternal, kInternal},
+      {"automap, verbose", RuleType::AutoMapRules, 1, false, 8, 8, kInternal, kInternal},
+      {"rib, verbose", RuleType::FilletRibRules, 1, false, 8, 8, kInternal, kInternal},
   };
   for (const auto& c : cases)
   {
@@ -2015,6 +2018,291 @@ TEST(FilletRulesData, ABoundaryRecordRunsAlongTheLateralCurveAtItsPoints)
               nullptr);
     EXPECT_EQ(manager.EvaluateBoundaryPath(-1.0, 0.0, laterals[0], &start, &end, kEnd), nullptr);
     EXPECT_EQ(manager.GetNbFilleRulesData(), 2);
+  }
+  ExpectNoRecordLeft();
+}
+
+// The main sides of the 40 x 10 strip are ordered only from two distinct side numbers of 0 to 3
+// that both hold a side: every other pair fails with the outputs cleared and no curve handed out,
+// and the ranges are not measured between a missing side and another.
+TEST(FilletRulesData, MainSidesAreOrderedOnlyBetweenTwoDistinctSidesThatExist)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Strip(40.0, 10.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  Manager manager(&built.topology);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+  {
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.bound, S_OK);
+    const int m1 = bound.firstMain;
+    const int m2 = bound.secondMain;
+    Manager::Sides withoutSecond = bound.sides;
+    withoutSecond[static_cast<std::size_t>(m2)] = nullptr;
+    const struct
+    {
+      const char* name;
+      const Manager::Sides* sides;
+      int first, second;
+    } wrong[] = {{"below 0", &bound.sides, -1, m2},
+                 {"above 3", &bound.sides, m1, 4},
+                 {"identical", &bound.sides, m1, m1},
+                 {"missing", &withoutSecond, m1, m2}};
+    for (const auto& w : wrong)
+    {
+      SCOPED_TRACE(w.name);
+      VyrQelTopWire* longer = bound.sides[0];
+      VyrQelTopWire* shorter = bound.sides[0];
+      int count = -1;
+      Manager::LateralSides laterals{bound.sides[0], bound.sides[0]};
+      VyrQelTessCurve* curves[2] = {nullptr, nullptr};
+      int orientation = 0;
+      EXPECT_EQ(Manager::ComputeMainSideInfosOnRectangle(RuleType::FilletRules, *w.sides, w.first, w.second, longer,
+                                                         shorter, count, laterals, curves[0], curves[1],
+                                                         orientation),
+                E_FAIL);
+      EXPECT_EQ(longer, nullptr);
+      EXPECT_EQ(shorter, nullptr);
+      EXPECT_EQ(count, 0);
+      EXPECT_EQ(laterals[0], nullptr);
+      EXPECT_EQ(laterals[1], nullptr);
+      EXPECT_EQ(curves[0], nullptr);
+      EXPECT_EQ(curves[1], nullptr);
+      EXPECT_EQ(orientation, 1);
+    }
+    int evaluations = -1;
+    double values[7] = {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
+    EXPECT_EQ(manager.ComputeRectangleInfoOnOppositeSide(built.Manager().GetFirstDomain(), withoutSecond, m1, m2, 0,
+                                                         evaluations, values[0], values[1], values[2], values[3],
+                                                         values[4], values[5], values[6]),
+              E_FAIL);
+    EXPECT_EQ(evaluations, 0);
+    for (const double value : values)
+      EXPECT_EQ(value, 0.0);
+    manager.Reset();
+  }
+  ExpectNoRecordLeft();
+}
+
+// A rectangle bound without one of its lateral sides cannot be sampled: the fillet rule fails at
+// the end that has none (the records made before it stay until the manager is reset), the verbose
+// rectangle rule traces the missing side and fails, and the switch test, left without a record,
+// traces so when verbose and does not switch.
+TEST(FilletRulesData, ARectangleBoundWithoutALateralSideCannotBeSampled)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Strip(40.0, 10.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopDomain* domain = built.Manager().GetFirstDomain();
+  Manager manager(&built.topology);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+  {
+    BoundDomain bound(manager, domain);
+    ASSERT_EQ(bound.shape, Shape::Rectangle);
+    ASSERT_EQ(bound.bound, S_OK);
+    std::vector<int> left;  // records left by each failed sampling
+    for (int k = 0; k < 4; ++k)
+    {
+      if (k == bound.firstMain || k == bound.secondMain)
+        continue;
+      SCOPED_TRACE(k);
+      Manager::Sides sides = bound.sides;
+      sides[static_cast<std::size_t>(k)] = nullptr;
+      const auto rebind = [&] {
+        manager.SetVerboseFlag(0);
+        ASSERT_EQ(manager.InitializeConfiguration(domain, sides, bound.firstMain, bound.secondMain), S_OK);
+        ASSERT_EQ(manager.GetShape(), Shape::Rectangle);
+        manager.SetVerboseFlag(1);
+      };
+      rebind();
+      int records = -1;
+      EXPECT_EQ(Sample(manager, records), E_FAIL);
+      EXPECT_EQ(records, 0);
+      left.push_back(manager.GetNbFilleRulesData());
+
+      rebind();
+      int evaluations = 1;
+      int plane = -1;
+      int internal = -1;
+      HRESULT sampled = S_OK;
+      EXPECT_EQ(VyrTestPrinted([&] {
+                  sampled = manager.EvalRadiusAnglesWidthBetweenSidesForRectangleRule(nullptr, records, evaluations,
+                                                                                      plane, internal);
+                }),
+                "invalid null lateral side for rectangle\n");
+      EXPECT_EQ(sampled, E_FAIL);
+      EXPECT_EQ(manager.GetNbFilleRulesData(), 0);
+
+      for (const int verbose : {0, 1})
+      {
+        rebind();
+        manager.SetVerboseFlag(verbose);
+        bool switched = true;
+        internal = -1;
+        EXPECT_EQ(VyrTestPrinted([&] { switched = manager.IsNeedToSwitchSides(internal); }),
+                  verbose ? "IsNeededToSwitchRectangleMeshSide : No point found to compute rectangle parameters\n"
+                          : "");
+        EXPECT_FALSE(switched);
+        EXPECT_EQ(internal, 0);
+      }
+    }
+    ASSERT_EQ(left.size(), 2u);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left[0], 0);  // no first lateral side: nothing sampled
+    EXPECT_GT(left[1], 0);  // no last lateral side: the records up to that end
+    manager.Reset();
+  }
+  ExpectNoRecordLeft();
+}
+
+// Under the rib rules a trapezoid 100 long from 4 to 14 wide can be bound across its two ends, but
+// their lengths lie more than 3 apart: the length ratio check fails and says so, and at verbose
+// level 1 gives both lengths; the regularity check then fails at that first step.
+TEST(FilletRulesData, MainSidesMoreThanThreeTimesApartFailTheLengthRatio)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 4.0, 14.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopDomain* domain = built.Manager().GetFirstDomain();
+  Manager manager(&built.topology);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRibRules, false), S_OK);
+  {
+    BoundDomain bound(manager, domain);
+    ASSERT_EQ(bound.shape, Shape::Rectangle);
+    int ends[2] = {-1, -1};
+    int count = 0;
+    for (int i = 0; i < 4; ++i)
+      if (bound.sides[static_cast<std::size_t>(i)] && bound.sides[static_cast<std::size_t>(i)]->GetLength() < 50.0 &&
+          count < 2)
+        ends[count++] = i;
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(manager.InitializeConfiguration(domain, bound.sides, ends[0], ends[1]), S_OK);
+    const double lengths[2] = {manager.GetStartSide()->GetLength(), manager.GetEndSide()->GetLength()};
+    EXPECT_NEAR(std::max(lengths[0], lengths[1]) / std::min(lengths[0], lengths[1]), 3.5, 1e-6);
+    char failed[256];
+    std::snprintf(failed, sizeof failed, "CheckLengthRatio: Check lengthRatio criteria failed for %-15s in domain %u\n",
+                  manager.GetShapeName(), domain->GetTag());
+    char excessive[256];
+    std::snprintf(excessive, sizeof excessive,
+                  "\n Excessive lenght ratio between main opposite sides lenStartSide=%f, lenEndSide=%f for %-15s "
+                  "in domain\n\n",
+                  lengths[0], lengths[1], manager.GetShapeName());
+    char regularity[256];
+    std::snprintf(regularity, sizeof regularity,
+                  "CheckShapeRegularity: CheckLengthRatio criteria failed for %-15s in domain %u\n",
+                  manager.GetShapeName(), domain->GetTag());
+    for (const int verbose : {0, 1})
+    {
+      SCOPED_TRACE(verbose);
+      manager.SetVerboseFlag(verbose);
+      bool held = true;
+      EXPECT_EQ(VyrTestPrinted([&] { held = manager.CheckLengthRatio(); }),
+                std::string(failed) + (verbose ? excessive : ""));
+      EXPECT_FALSE(held);
+      held = true;
+      EXPECT_EQ(VyrTestPrinted([&] { held = manager.CheckShapeRegularity(); }),
+                std::string(failed) + (verbose ? excessive : "") + regularity);
+      EXPECT_FALSE(held);
+    }
+    manager.Reset();
+  }
+  ExpectNoRecordLeft();
+}
+
+// A record at a width cannot be made from a record that lies beyond the ends of both main sides: the
+// first try finds no path there, and the interpolation ends without a record. At verbose level 1
+// it says so and why, with the two records' abscissas and those it tried; quiet, it says nothing.
+TEST(FilletRulesData, AnInterpolationWithoutAPathAtItsAbscissasMakesNoRecordAndSaysWhy)
+{
+  {
+    SampledTrapezoid sampled;
+    ASSERT_NO_FATAL_FAILURE(sampled.Sample());
+    Manager& manager = sampled.manager;
+    Data* b = manager.GetFirstFilletRulesData()->GetNext();
+    ASSERT_NE(b, nullptr);
+    const int records = manager.GetNbFilleRulesData();
+    const double beyond[2] = {manager.GetStartSide()->GetLength() + 50.0, manager.GetEndSide()->GetLength() + 50.0};
+    Data outside(&manager, nullptr, 0);
+    ASSERT_EQ(outside.Initialize(beyond[0], beyond[1], nullptr, 0.0, nullptr, 0.0, nullptr, b->GetStartPoint(),
+                                 b->GetEndPoint(), b->GetPath(), 99),
+              S_OK);
+    const double w = outside.GetWidth();
+    ASSERT_NEAR(w, b->GetWidth(), 1e-9);  // the same width: the abscissas tried are the outside record's
+    for (const int verbose : {0, 1})
+    {
+      SCOPED_TRACE(verbose);
+      manager.SetVerboseFlag(verbose);
+      Data* made = b;
+      const std::string printed = VyrTestPrinted([&] { made = manager.InterpolateForWidth(&outside, b, w); });
+      EXPECT_EQ(made, nullptr);
+      EXPECT_EQ(manager.GetNbFilleRulesData(), records);
+      if (verbose == 0)
+      {
+        EXPECT_EQ(printed, "");
+        continue;
+      }
+      char expected[1024];
+      std::snprintf(expected, sizeof expected,
+                    "VyrQelTopFilletRulesDataManager::InterpolateForWidth: Fail to find newFilletRulesData\n"
+                    "Invalid null interpolated FilletRulesData for width\n"
+                    "TopDomain=%u, StartSide=%u, EndSide=%u, width=%f\n"
+                    "absOnStartSideA=%f, absOnStartSideB=%f, newStartAbs=%f\n"
+                    "absOnEndSideA  =%f, absOnEndSideB  =%f, newEndAbs  =%f\n",
+                    manager.GetTopDomain()->GetTag(), manager.GetStartSide()->GetTag(), manager.GetEndSide()->GetTag(),
+                    w, beyond[0], b->GetStartSideAbscissa(), beyond[0], beyond[1], b->GetEndSideAbscissa(), beyond[1]);
+      EXPECT_EQ(printed.substr(0, std::strlen(expected)), expected);
+      // The two records' dumps follow.
+      EXPECT_EQ(printed.substr(std::strlen(expected)),
+                VyrTestPrinted([&] { outside.Dump(); }) + VyrTestPrinted([&] { b->Dump(); }));
+    }
+  }
+  ExpectNoRecordLeft();
+}
+
+// The l-bracket's bend bound across its two arcs (as only the rib rules allow, the arcs being far
+// shorter than the bend is long) is sampled along the bend's axis, where the surface does not curve:
+// most evaluations find their smaller curvature along the path, and both samplings ask for the
+// sides to be switched. Bound between its straight sides it is sampled across the arcs and does not.
+TEST(FilletRulesData, ABendSampledAlongItsAxisAsksForTheSidesToBeSwitched)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const std::vector<VyrQelTopDomain*> domains = FilletDomains(part);
+  ASSERT_EQ(domains.size(), 1u);
+  part.Manager()->GetMeshSpecs()->SetMeshSizes(2.0, 0.2, 3.0);
+  Manager manager(part.topology);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRibRules, false), S_OK);
+  {
+    BoundDomain bound(manager, domains[0]);
+    ASSERT_EQ(bound.shape, Shape::Rectangle);
+    ASSERT_EQ(bound.bound, S_OK);
+    const struct
+    {
+      const char* name;
+      int first, second;
+      int switched;
+    } cases[] = {{"across the arcs", bound.firstMain, bound.secondMain, 0},
+                 {"along the axis", bound.firstEnd, bound.secondEnd, 1}};
+    for (const auto& c : cases)
+    {
+      SCOPED_TRACE(c.name);
+      ASSERT_EQ(manager.InitializeConfiguration(domains[0], bound.sides, c.first, c.second), S_OK);
+      int switchFlag = -1;
+      int records = 0;
+      int evaluations = 1;
+      int plane = -1;
+      int internal = -1;
+      ASSERT_EQ(manager.EvalRadiusAnglesWidthBetweenSidesForRectangleRule(&switchFlag, records, evaluations, plane,
+                                                                          internal),
+                S_OK);
+      EXPECT_GT(records, 1);
+      EXPECT_EQ(evaluations, records);
+      EXPECT_EQ(plane, 0);
+      EXPECT_EQ(switchFlag, c.switched);
+
+      ASSERT_EQ(manager.InitializeConfiguration(domains[0], bound.sides, c.first, c.second), S_OK);
+      internal = -1;
+      EXPECT_EQ(manager.IsNeedToSwitchSides(internal), c.switched == 1);
+      EXPECT_GT(internal, 1);
+    }
+    manager.Reset();
   }
   ExpectNoRecordLeft();
 }

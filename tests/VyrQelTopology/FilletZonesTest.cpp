@@ -1678,3 +1678,91 @@ TEST(FilletZonesDeathTest, WithTheInvertedTessFixEveryLateralCurveStartsAtItsBou
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(ZoneCurvesStartAtTheirPoints()), testing::ExitedWithCode(0), "");
 }
+
+// A zone is made of at least two records, its two ends distinct and present: any other run traces
+// why, leaves the zone list and the records' zone links as they were. A zone whose first record is
+// the chain's last, an extremity record, is neither at an end of the domain nor made of records from
+// inside it: it is made, but its computation traces the configuration and fails.
+TEST(FilletZones, AZoneNeedsTwoDistinctEndsAndAnInternalZoneARecordFromInside)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid;
+  ASSERT_TRUE(trapezoid.Sample(part));
+  Manager& manager = *trapezoid.manager;
+  Data* chainLast = manager.GetLastFilletRulesData();
+  Data* second = manager.GetFirstFilletRulesData()->GetNext();
+  ASSERT_TRUE(chainLast && second && second != chainLast);
+  ASSERT_TRUE(chainLast->HasStatus(Data::FilletRulesDataExtremityEval));
+  const struct
+  {
+    const char* name;
+    std::vector<Data*> records;
+    const char* trace;
+  } refused[] = {
+      {"one record", {second}, "Fail to create zone: Less than two FilletRulesData"},
+      {"the same record twice", {second, second}, "Invalid NULL filletRulesData for extremity zone"},
+      {"no first record", {nullptr, second}, "Invalid NULL filletRulesData for extremity zone"},
+  };
+  for (const auto& r : refused)
+  {
+    SCOPED_TRACE(r.name);
+    VyrQelArrayOfPtr records;
+    for (Data* record : r.records)
+      records.Append(record);
+    Zone* zone = nullptr;
+    EXPECT_EQ(VyrTestPrinted([&] { zone = manager.CreateFilletZone(0, 6.0, 10.0, records); }), r.trace);
+    EXPECT_EQ(zone, nullptr);
+    EXPECT_EQ(manager.GetNbFilleRulesZone(), 0);
+    EXPECT_EQ(manager.GetFirstFilletRulesZone(), nullptr);
+    EXPECT_EQ(second->GetZone(), nullptr);
+  }
+
+  VyrQelArrayOfPtr backwards;
+  backwards.Append(chainLast);
+  backwards.Append(second);
+  Zone* zone = manager.CreateFilletZone(0, 6.0, 10.0, backwards);
+  ASSERT_NE(zone, nullptr);
+  EXPECT_TRUE(zone->HasStatus(Zone::FilletRulesZoneInternal));
+  EXPECT_EQ(manager.GetNbFilleRulesZone(), 1);
+  HRESULT computed = S_OK;
+  EXPECT_EQ(VyrTestPrinted([&] { computed = zone->Compute(); }), ">>>>>>>>>>>>>>>>>>>>>> Invalid configuration2");
+  EXPECT_EQ(computed, E_FAIL);
+  ASSERT_EQ(manager.RemoveZone(zone), S_OK);
+  EXPECT_EQ(second->GetZone(), nullptr);
+}
+
+// A single zone shorter along a main side than half the mesh size (and than the minimum size) is
+// removed by the check, which says so at verbose level 1: the rule [0, 6.5] holds the trapezoid
+// only over the first 6 mm from its narrow end, under half the size 20.
+TEST(FilletZones, ASingleZoneShorterThanHalfAMeshSizeIsRemoved)
+{
+  for (const int verbose : {0, 1})
+  {
+    SCOPED_TRACE(verbose);
+    constexpr double size = 20.0;
+    BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), size);
+    SampledTrapezoid trapezoid({{0.0, 6.5}});
+    ASSERT_TRUE(trapezoid.Sample(part, size));
+    Manager& manager = *trapezoid.manager;
+    ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+    ASSERT_EQ(manager.GetNbFilleRulesZone(), 1);
+    Zone* zone = const_cast<Zone*>(manager.GetFirstFilletRulesZone());
+    double lengths[2] = {-1.0, -1.0};
+    ASSERT_EQ(zone->GetLength(lengths[0], lengths[1], true), S_OK);
+    EXPECT_LT(std::min(lengths[0], lengths[1]), 0.5 * size);
+    EXPECT_GT(std::min(lengths[0], lengths[1]), 0.0);
+    const VyrQelArrayOfPtr& records = zone->GetArrayOfFilletRulesData();
+    std::vector<Data*> held;
+    for (int i = 1; i <= records.Size(); ++i)
+      held.push_back(static_cast<Data*>(records[i]));
+    manager.SetVerboseFlag(verbose);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "Unique zone removed because too small in domain %u",
+                  trapezoid.domain->GetTag());
+    EXPECT_EQ(VyrTestPrinted([&] { manager.CheckZones(); }), verbose ? expected : "");
+    EXPECT_EQ(manager.GetNbFilleRulesZone(), 0);
+    EXPECT_EQ(manager.GetFirstFilletRulesZone(), nullptr);
+    for (const Data* record : held)
+      EXPECT_EQ(record->GetZone(), nullptr);
+  }
+}

@@ -25,6 +25,7 @@
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopFilletRibRuleManager.h"
+#include "VyrQelTopFilletRulesDataManager.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopSkin.h"
@@ -351,6 +352,60 @@ TEST(RibFilletsOnACasting, ACharacteristicPointAtAnEdgeEndTakesTheAngleAtThatEnd
   }
   EXPECT_GT(checked[0], 0) << "no point on an edge that the domain runs against";
   EXPECT_GT(checked[1], 0) << "no point on an edge that the domain runs along";
+}
+
+// The fillet rules manager takes every characteristic point of a rib domain as a position on its
+// edge, without a vertex, keyed by the domain's oriented angle there over the given distance, the
+// map kept sorted by angle. Without the algorithms or the domain, or with a negative distance, the
+// map is left as it is.
+TEST(RibFilletsOnACasting, TheCharacteristicPointsOfARibDomainAreSortedByTheirAngles)
+{
+  VyrBody_var body = CastHousing();
+  if (!body)
+    GTEST_SKIP() << "no cast housing in the corpus";
+  HousingRibDomains ribs(body);
+  ASSERT_EQ(ribs.housing.recognised, S_OK);
+  ASSERT_EQ(ribs.processed, S_OK);
+  ASSERT_FALSE(ribs.domains.empty());
+  BuiltPart& part = ribs.part();
+  double meshSize = 0.0;
+  double minSize = 0.0;
+  double maxSize = 0.0;
+  part.Manager()->GetMeshSpecs()->GetMeshSizes(meshSize, minSize, maxSize);
+  using Manager = VyrQelTopFilletRulesDataManager;
+  {
+    VyrQelMapOfObject untouched;
+    EXPECT_FALSE(Manager::ComputeAngleForCharacteristicPoints(nullptr, ribs.domains[0], meshSize, untouched));
+    EXPECT_FALSE(Manager::ComputeAngleForCharacteristicPoints(part.Algorithms(), nullptr, meshSize, untouched));
+    EXPECT_FALSE(Manager::ComputeAngleForCharacteristicPoints(part.Algorithms(), ribs.domains[0], -1.0, untouched));
+    EXPECT_EQ(untouched.GetCount(), 0);
+  }
+  int found = 0;
+  for (VyrQelTopDomain* domain : ribs.domains)
+  {
+    SCOPED_TRACE(domain->GetTag());
+    VyrQelMapOfObject angles;
+    EXPECT_FALSE(Manager::ComputeAngleForCharacteristicPoints(part.Algorithms(), domain, meshSize, angles));
+    double previous = -1e300;
+    for (int i = 0; i < angles.GetCount(); ++i)
+    {
+      const void* key = nullptr;
+      double angle = 0.0;
+      ASSERT_TRUE(angles.GetElement(i, key, angle));
+      EXPECT_GE(angle, previous);
+      previous = angle;
+      const auto* position = static_cast<const VyrQelTopPositionOnEdge*>(key);
+      EXPECT_EQ(position->GetVertex(), nullptr);
+      bool measured = false;
+      for (VyrQelTopEdgeUse* use = position->GetEdge()->GetFirstUse(); use; use = use->GetNextRadial())
+        measured = measured || (use->GetDomain() == domain &&
+                                use->GetOriented3DAngle(position->GetAbscissa(), meshSize, 1) == angle);
+      EXPECT_TRUE(measured) << "an angle not measured on the domain's use of its edge";
+    }
+    found += angles.GetCount();
+    VyrQelTopFilletRibRuleManager::ReleaseCorners(angles);
+  }
+  EXPECT_GT(found, 0) << "no characteristic point on the housing's rib domains";
 }
 
 // The fillet-rib rule sorts those domains by shape: every one is counted once under a shape, and

@@ -634,3 +634,103 @@ TEST(GroupingQuality, AClosedEdgeUseGetsAtLeastFourSamples)
   EXPECT_NEAR(sampled[1].first, 10.0, 0.1);
   EXPECT_EQ(sampled[1].second, 13);
 }
+
+// A domain whose only contour is inactive has nothing to sample and no quality: the domain sampling,
+// the global quality and the domains on its edge all refuse it, and a failed evaluation leaves -1 in
+// the domain's cache. A locked domain is left out of the domains on an edge.
+TEST(GroupingQuality, ADomainWithoutActiveContourHasNoQuality)
+{
+  constexpr double meshSize = 1.0;
+  VyrTestDomainsOf sheet(VyrBodyBuilder::RectangleGrid(20.0, 10.0, 2, 1), meshSize);
+  ASSERT_TRUE(sheet.built);
+  ASSERT_EQ(sheet.ActiveDomains().size(), 2u);
+  ASSERT_EQ(sheet.InnerEdges().size(), 1u);
+  VyrQelTopEdge* shared = sheet.InnerEdges().front();
+  VyrQelTopDomain* domain = sheet.ActiveDomains()[0];
+  VyrQelTopDomain* other = sheet.ActiveDomains()[1];
+  VyrQelTopDomainContour* contour = OnlyContour(domain);
+  ASSERT_NE(contour, nullptr);
+  VyrQelTopGrouping grouping(&sheet.algorithms);
+  ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+  ASSERT_GT(grouping.GetOrComputeGlobalQuality(1), 0.0);
+
+  contour->SetNotActive();
+  {
+    VyrTestDevLogCapture log;
+    int capacity = 0;
+    int nbPoints = -1;
+    int nbContours = -1;
+    double* points = nullptr;
+    double* normals = nullptr;
+    int* contourStarts = nullptr;
+    VyrQelMapOfTopologicalObject angles(1);
+    EXPECT_EQ(VyrQelTopGrouping::ComputeSamplingOnDomainContour(contour, meshSize, capacity, nbPoints, points,
+                                                                normals, angles, -1.0, 0),
+              E_FAIL);
+    EXPECT_EQ(points, nullptr);
+    HRESULT result = S_OK;
+    const std::string printed = VyrTestPrinted([&] {
+      result = VyrQelTopGrouping::DomainSampling(domain, meshSize, nbPoints, points, normals, nbContours,
+                                                 contourStarts, angles);
+    });
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(printed, "Invalid nul number of points in domain " + std::to_string(domain->GetTag()) + "\n");
+    EXPECT_TRUE(log.Holds(": Invalid nul number of points in domain [")) << log.Text();
+    EXPECT_EQ(nbPoints, 0);
+    EXPECT_EQ(nbContours, 0);
+    EXPECT_EQ(points, nullptr);
+    EXPECT_EQ(normals, nullptr);
+    EXPECT_EQ(contourStarts, nullptr);
+  }
+  {
+    VyrTestDevLogCapture log;
+    double global = 0.0;
+    const std::string printed = VyrTestPrinted([&] { global = grouping.GetOrComputeGlobalQuality(1); });
+    EXPECT_EQ(global, -1.0);
+    EXPECT_EQ(printed.find("Break the loop: Failed to compute quality for domain:" +
+                           std::to_string(domain->GetTag()) + "\n"),
+              0U)
+        << printed;
+    EXPECT_TRUE(log.Holds(": Failed to compute domain quality [")) << log.Text();
+  }
+  {
+    VyrTestDevLogCapture log;
+    VyrQelListOfTopologicalObject sides;
+    double qualities[2];
+    double weights[2];
+    int cornerCounts[2];
+    int contourCounts[2];
+    EXPECT_EQ(grouping.ComputeSharingDomainsFromEdge(nullptr, sides, 1, qualities, weights, cornerCounts,
+                                                     contourCounts, 2),
+              E_FAIL);
+    EXPECT_EQ(grouping.ComputeSharingDomainsFromEdge(shared, sides, 1, qualities, weights, cornerCounts,
+                                                     contourCounts, 0),
+              E_FAIL);
+    EXPECT_EQ(sides.Size(), 0);
+    EXPECT_EQ(grouping.ComputeSharingDomainsFromEdge(shared, sides, 1, qualities, weights, cornerCounts,
+                                                     contourCounts, 2),
+              E_FAIL);
+    EXPECT_TRUE(log.Holds(": Invalid negative quality [")) << log.Text();
+    EXPECT_EQ(domain->GetDbleQuality(), -1.0);
+    EXPECT_EQ(domain->GetIntQuality(), -1);
+  }
+
+  // Back to its contour, the domain is the only one on the edge once the other is locked.
+  contour->SetActive();
+  other->SetFlag(VyrQelTopStatus::PermanentlyLocked);
+  VyrQelListOfTopologicalObject sides;
+  double qualities[2] = {-1.0, -1.0};
+  double weights[2] = {-1.0, -1.0};
+  int cornerCounts[2] = {-1, -1};
+  int contourCounts[2] = {7, 7};
+  ASSERT_EQ(grouping.ComputeSharingDomainsFromEdge(shared, sides, 0, qualities, weights, cornerCounts,
+                                                   contourCounts, 2),
+            S_OK);
+  ASSERT_EQ(sides.Size(), 1);
+  EXPECT_EQ(sides.GetFastAt(0), domain);
+  EXPECT_NEAR(qualities[0], 4.0 * pi * 100.0 / (40.0 * 40.0), 1e-6);
+  EXPECT_EQ(weights[0], 1.0);
+  EXPECT_EQ(cornerCounts[0], 4);
+  EXPECT_EQ(contourCounts[0], 1);
+  EXPECT_EQ(contourCounts[1], -1);
+}

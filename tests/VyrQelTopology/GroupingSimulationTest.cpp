@@ -13,6 +13,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrTestBodies.h"
 #include "VyrTestDevLog.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -666,4 +667,78 @@ TEST(GroupingSimulation, TheCheckOfTwoKeptEdgesRelaxesTheCurvatureLocksTheyShare
           VyrQelTopGroupingOption::LockSmallCurvatureRadius})
       EXPECT_EQ(grouping.HasCStatus(option), (c.options & static_cast<int>(option)) != 0);
   }
+}
+
+// The best edge of candidates: a free side and a locked edge are passed over with a trace, and a
+// candidate whose simulation fails (a square whose contour is inactive has no quality) stops the
+// search, and with it the improvement of a domain and the inactivation of that edge alone.
+TEST(GroupingSimulation, APassedOverOrFailingCandidateNeverBecomesTheBestEdge)
+{
+  TwoSquares squares;
+  ASSERT_TRUE(squares.sheet.built);
+  ASSERT_EQ(squares.initialized, S_OK);
+  VyrQelTopGrouping& grouping = squares.grouping;
+  ASSERT_EQ(squares.sheet.InnerEdges().size(), 1u);
+  VyrQelTopEdge* shared = squares.sheet.InnerEdges().front();
+  VyrQelTopEdge* boundary = nullptr;
+  for (VyrQelTopEdge* edge = squares.sheet.manager()->GetFirstEdge(); edge && !boundary; edge = edge->GetNext())
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 1)
+      boundary = edge;
+  ASSERT_NE(boundary, nullptr);
+  const auto notGood = [](const VyrQelTopEdge* edge) {
+    return "SimulateQualityAndInactivateEdges: Edge=" + std::to_string(edge->GetTag()) + " Has not good status\n";
+  };
+
+  VyrQelListOfTopologicalObject candidates;
+  candidates.Append(boundary);
+  candidates.Append(shared);
+  VyrQelTopEdge* best = nullptr;
+  double gain = -1.0;
+  VyrQelListOfTopologicalObject edges;
+  VyrQelListOfTopologicalObject sharing;
+  VyrQelListOfTopologicalObject impacted;
+  VyrQelListOfTopologicalObject contours;
+  HRESULT result = E_FAIL;
+  std::string printed = VyrTestPrinted(
+      [&] { result = grouping.SimulateBestQuality(candidates, 0, best, gain, edges, sharing, impacted, contours); });
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(best, shared);
+  EXPECT_GT(gain, 0.0);
+  EXPECT_EQ(sharing.Size(), 2);
+  EXPECT_NE(printed.find(notGood(boundary)), std::string::npos) << printed;
+
+  shared->SetFlag(VyrQelTopStatus::PermanentlyLocked);
+  printed = VyrTestPrinted(
+      [&] { result = grouping.SimulateBestQuality(candidates, 0, best, gain, edges, sharing, impacted, contours); });
+  shared->SetNotFlag(VyrQelTopStatus::PermanentlyLocked);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(best, nullptr);
+  EXPECT_EQ(gain, 0.0);
+  EXPECT_EQ(edges.Size(), 0);
+  EXPECT_EQ(sharing.Size(), 0);
+  EXPECT_NE(printed.find(notGood(shared)), std::string::npos) << printed;
+
+  VyrQelTopDomain* square = squares.sheet.ActiveDomains().front();
+  VyrQelListOfTopologicalObject squareContours;
+  square->GetActiveContours(squareContours);
+  ASSERT_EQ(squareContours.Size(), 1);
+  squareContours.GetFastAt(0)->SetNotActive();
+  {
+    VyrTestDevLogCapture log;
+    EXPECT_EQ(grouping.SimulateBestQuality(candidates, 0, best, gain, edges, sharing, impacted, contours), E_FAIL);
+    EXPECT_EQ(best, nullptr);
+    EXPECT_TRUE(log.Holds(": SimulateEdgeInactivation failed [")) << log.Text();
+  }
+  VyrQelListOfTopologicalObject one;
+  one.Append(shared);
+  int count = -1;
+  EXPECT_EQ(grouping.SimulateQualityAndInactivateEdges(one, count, square), E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(square->IsToExclude());
+  VyrQelListOfTopologicalObject inactivated;
+  inactivated.Append(boundary);
+  EXPECT_EQ(grouping.InactivateEdge(shared, inactivated), E_FAIL);
+  EXPECT_EQ(inactivated.Size(), 0);
+  EXPECT_TRUE(shared->IsActive());
+  EXPECT_EQ(squares.sheet.ActiveDomains().size(), 2u);
 }

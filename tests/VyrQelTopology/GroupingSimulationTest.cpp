@@ -1,5 +1,6 @@
 // Simulating the inactivation of the edge between two squares: the union is the 2:1 rectangle, whose
 // quality the simulation predicts; the decision follows the criteria; applying it gives that domain.
+#include "ActiveEdges.h"
 #include "GroupingFixture.h"
 #include "VyrBodyBuilder.h"
 #include "VyrDevLog.h"
@@ -741,4 +742,83 @@ TEST(GroupingSimulation, APassedOverOrFailingCandidateNeverBecomesTheBestEdge)
   EXPECT_EQ(inactivated.Size(), 0);
   EXPECT_TRUE(shared->IsActive());
   EXPECT_EQ(squares.sheet.ActiveDomains().size(), 2u);
+}
+
+// Two faces on the left and one on the right whose side has a vertex where the left faces meet:
+// taking out the edge between the left faces smooths that vertex, so the right face is impacted.
+// Weighed, it enters both configurations and must hold a quality; an edge with no domain to merge
+// around it is refused.
+TEST(GroupingSimulation, AnImpactedDomainIsWeighedOnBothSidesAndMustHoldAQuality)
+{
+  VyrTestDomainsOf plate(VyrBodyBuilder::PolygonSheets({{{0, 10, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                                        {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+                                                        {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}}),
+                         kMeshSize);
+  ASSERT_TRUE(plate.built);
+  ASSERT_EQ(plate.ActiveDomains().size(), 3u);
+  plate.manager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+  plate.manager()->GetMeshSpecs()->SetCurvatureRatio(0.5);
+  VyrQelTopGrouping grouping(&plate.algorithms);
+  ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions |
+                                    static_cast<int>(VyrQelTopGroupingOption::UseImpactedDomains),
+                                nullptr),
+            S_OK);
+  VyrQelTopEdge* middle = nullptr;
+  ForEachActiveEdgeWithEnds(*plate.manager(), [&](VyrQelTopEdge* edge, const double* a, const double* b) {
+    if (std::abs(a[1] - 10.0) < 1e-9 && std::abs(b[1] - 10.0) < 1e-9 && std::max(a[0], b[0]) < 20.0 + 1e-9)
+      middle = edge;
+    return middle != nullptr;
+  });
+  ASSERT_NE(middle, nullptr);
+  ASSERT_GT(grouping.GetOrComputeGlobalQuality(1), 0.0);
+
+  VyrQelListOfTopologicalObject edges;
+  VyrQelListOfTopologicalObject sharing;
+  VyrQelListOfTopologicalObject impacted;
+  VyrQelListOfTopologicalObject contours;
+  double gain = -1.0;
+  unsigned char better = 0;
+  HRESULT result = E_FAIL;
+  const auto simulate = [&] {
+    return VyrTestPrinted([&] {
+      result = grouping.SimulateEdgeInactivation(middle, edges, 0, sharing, impacted, contours, gain, better);
+    });
+  };
+  grouping.SetVerboseFlag(1);
+  std::string printed = simulate();
+  grouping.SetVerboseFlag(0);
+  ASSERT_EQ(result, S_OK);
+  ASSERT_EQ(sharing.Size(), 2);
+  ASSERT_EQ(impacted.Size(), 1);
+  auto* right = static_cast<VyrQelTopDomain*>(impacted.GetFastAt(0));
+  EXPECT_EQ(sharing.Locate(right), 0);
+  EXPECT_NE(printed.find("SimulateEdgeInactivation: Simulated Quality impactedDomain:" +
+                         std::to_string(right->GetTag()) + ", "),
+            std::string::npos)
+      << printed;
+  // Both left faces and the right one before; the union and the right face after.
+  EXPECT_NE(printed.find("Number of domains configuration before inactivation: 3\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Number of domains configuration after inactivation : 2\n"), std::string::npos) << printed;
+
+  // The right face's cache is read for the configuration before.
+  const double kept = right->GetDbleQuality();
+  right->SetDbleQuality(-1.0);
+  {
+    VyrTestDevLogCapture log;
+    simulate();
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_TRUE(log.Holds(": Invalid domain quality [")) << log.Text();
+    EXPECT_EQ(better, 0);
+  }
+  right->SetDbleQuality(kept);
+
+  // With both left faces locked no domain is left on the edge.
+  for (VyrQelTopologicalObject* side : std::vector<VyrQelTopologicalObject*>{sharing.GetFastAt(0), sharing.GetFastAt(1)})
+    side->SetFlag(VyrQelTopStatus::PermanentlyLocked);
+  VyrTestDevLogCapture log;
+  printed = simulate();
+  EXPECT_EQ(result, E_FAIL);
+  EXPECT_EQ(printed, "Number of domains sharing edge " + std::to_string(middle->GetTag()) + ": 0\n");
+  EXPECT_TRUE(log.Holds(": Invalid number of shared domains for edge [")) << log.Text();
+  EXPECT_TRUE(middle->IsActive());
 }

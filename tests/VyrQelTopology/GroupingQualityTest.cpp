@@ -734,3 +734,91 @@ TEST(GroupingQuality, ADomainWithoutActiveContourHasNoQuality)
   EXPECT_EQ(contourCounts[0], 1);
   EXPECT_EQ(contourCounts[1], -1);
 }
+
+// A contour record is sampled only with positive sizes, curves and an owner's corner angle. A record
+// of two opposite sides of a square is no contour: its curves are refused, after the sides' ends are
+// all joined when its corners are smooth.
+TEST(GroupingQuality, ARecordThatIsNoContourOrLacksCurvesIsNotSampled)
+{
+  VyrTestDomainsOf sheet(kShapes[0].build(), 1.0);
+  ASSERT_TRUE(sheet.built);
+  VyrQelTopDomainContour* contour = OnlyContour(sheet.ActiveDomains().front());
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  const VyrQelListOfTopologicalObject none;
+  const auto recordOf = [&](double cornerAngle) {
+    return std::unique_ptr<VyrQelTopGroupingDomain>(VyrQelTopGrouping::CreateNewDomain(
+        sheet.manager(), VyrQelTopGroupingDomain::UnionOfDomains, 1.0, 1.5, cornerAngle, none, none));
+  };
+  const VyrQelTopKeyReservation key(sheet.manager(), VyrQelTopologicalDimension::Vertex);
+
+  struct Case
+  {
+    const char* name;
+    double meshSize;
+    double maxMeshSize;
+    double cornerAngle;
+    bool curves;
+  };
+  const Case cases[] = {{"sampled", 1.0, 1.5, 30.0, true},        {"no mesh size", 0.0, 1.5, 30.0, true},
+                        {"no maximum mesh size", 1.0, -1.0, 30.0, true}, {"no corner angle", 1.0, 1.5, -1.0, true},
+                        {"no curves", 1.0, 1.5, 30.0, false}};
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    std::unique_ptr<VyrQelTopGroupingDomain> record = recordOf(test.cornerAngle);
+    ASSERT_NE(record, nullptr);
+    VyrQelTopGroupingContour* curves = VyrQelTopGrouping::CreateNewContour(record.get(), contour);
+    ASSERT_NE(curves, nullptr);
+    if (test.curves)
+    {
+      ASSERT_EQ(curves->BuildCurves(key.Key()), S_OK);
+    }
+    int capacity = 0;
+    int nbPoints = 0;
+    double* points = nullptr;
+    double* normals = nullptr;
+    VyrQelMapOfTopologicalObject angles(1);
+    const HRESULT sampled = curves->ComputeSampling(test.meshSize, test.maxMeshSize, capacity, nbPoints, points,
+                                                    normals, angles, -1.0, 0);
+    std::free(points);
+    std::free(normals);
+    const bool good = test.meshSize > 0.0 && test.maxMeshSize > 0.0 && test.cornerAngle >= 0.0 && test.curves;
+    EXPECT_EQ(sampled, good ? S_OK : E_FAIL);
+    EXPECT_EQ(nbPoints, good ? 40 : 0);
+  }
+
+  // Sides 0 and 2: their starts are corners, their ends smooth, or all four vertices are corners.
+  std::unique_ptr<VyrQelTopGroupingDomain> record = recordOf(30.0);
+  VyrQelTopGroupingContour* opposite = VyrQelTopGrouping::CreateNewContour(record.get(), nullptr);
+  ASSERT_NE(opposite, nullptr);
+  VyrQelTopEdgeUse* sides[2] = {contour->GetComponentAt(0), contour->GetComponentAt(2)};
+  for (VyrQelTopEdgeUse* side : sides)
+    opposite->GetEdgeUses().Append(side);
+  for (VyrQelTopEdgeUse* side : sides)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    side->GetCurrentVertices(start, end);
+    end->SetCurrentKey(key.Key());
+  }
+  {
+    VyrTestDevLogCapture log;
+    EXPECT_EQ(opposite->BuildCurves(key.Key()), E_FAIL);
+    EXPECT_TRUE(log.Holds(": invalid position [")) << log.Text();
+  }
+  for (VyrQelTopEdgeUse* side : sides)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    side->GetCurrentVertices(start, end);
+    end->SetCurrentKey(0);
+  }
+  HRESULT built = S_OK;
+  const std::string printed = VyrTestPrinted([&] { built = opposite->BuildCurves(key.Key()); });
+  EXPECT_EQ(built, E_FAIL);
+  EXPECT_EQ(printed.find("BuildCurves: Check new contour failed\n"), 0U) << printed;
+  EXPECT_NE(printed.find("Begin GroupingContour dump"), std::string::npos) << printed;
+  EXPECT_EQ(opposite->GetNumberOfCurves(), 0);
+  EXPECT_NE(opposite->CheckContour(none), 0);
+}

@@ -672,7 +672,8 @@ TEST(GroupingSimulation, TheCheckOfTwoKeptEdgesRelaxesTheCurvatureLocksTheyShare
 
 // The best edge of candidates: a free side and a locked edge are passed over with a trace, and a
 // candidate whose simulation fails (a square whose contour is inactive has no quality) stops the
-// search, and with it the improvement of a domain and the inactivation of that edge alone.
+// search, and with it the improvement of a domain, the inactivation of that edge alone and the final
+// check for debugging.
 TEST(GroupingSimulation, APassedOverOrFailingCandidateNeverBecomesTheBestEdge)
 {
   TwoSquares squares;
@@ -742,6 +743,19 @@ TEST(GroupingSimulation, APassedOverOrFailingCandidateNeverBecomesTheBestEdge)
   EXPECT_EQ(inactivated.Size(), 0);
   EXPECT_TRUE(shared->IsActive());
   EXPECT_EQ(squares.sheet.ActiveDomains().size(), 2u);
+
+  // The final checks find no edge worth taking out; the one for debugging says why it stopped.
+  EXPECT_EQ(grouping.FinalCheck(), 0);
+  VyrTestDevLogCapture log;
+  int always = -1;
+  printed = VyrTestPrinted([&] { always = grouping.FinalCheckForDebug(); });
+  EXPECT_EQ(always, 0);
+  EXPECT_NE(printed.find("SimulateEdgeInactivation return E_FAIL for edge " + std::to_string(shared->GetTag()) +
+                         "\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("Number of edges always inactivable after Grouping: 0\n"), std::string::npos) << printed;
+  EXPECT_TRUE(log.Holds(": SimulateEdgeInactivation failed [")) << log.Text();
 }
 
 // Two faces on the left and one on the right whose side has a vertex where the left faces meet:

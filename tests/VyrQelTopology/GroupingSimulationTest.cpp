@@ -160,6 +160,34 @@ TEST(GroupingSimulation, CommonEdgesOfTwoSquaresAndTheQualityOfTheirUnion)
   const double ratio = VyrQelTopGroupingServices::ComputeEdgeCurvatureRatio(shared, 100.0 * kMeshSize,
                                                                             5.0 * kMeshSize, nullptr, nullptr, 0);
   ASSERT_GE(ratio, 0.0);
+  // No ratio without an edge that is active, or with a negative bound; the outputs are reset.
+  struct Refusal
+  {
+    const char* name;
+    VyrQelTopEdge* edge;
+    double maxRadius;
+    double curvedLimit;
+    bool inactive;
+  };
+  const Refusal refusals[] = {{"no edge", nullptr, 100.0, 5.0, false},
+                              {"negative bound", shared, -1.0, 5.0, false},
+                              {"negative curved limit", shared, 100.0, -1.0, false},
+                              {"inactive edge", shared, 100.0, 5.0, true}};
+  for (const Refusal& refusal : refusals)
+  {
+    SCOPED_TRACE(refusal.name);
+    if (refusal.inactive)
+      shared->SetNotFlag(VyrQelTopStatus::Active);
+    double largest = 7.0;
+    bool inverted = true;
+    EXPECT_EQ(VyrQelTopGroupingServices::ComputeEdgeCurvatureRatio(refusal.edge, refusal.maxRadius,
+                                                                   refusal.curvedLimit, &largest, &inverted, 0),
+              -1.0);
+    shared->SetFlag(VyrQelTopStatus::Active);
+    EXPECT_EQ(largest, -1.0);
+    EXPECT_FALSE(inverted);
+  }
+  ASSERT_TRUE(shared->IsActive());
   VyrQelListOfTopologicalObject refused;
   EXPECT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(pair, ratio + 0.1, &corners, &quality, &refused),
             E_FAIL);

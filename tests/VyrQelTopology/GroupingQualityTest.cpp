@@ -821,4 +821,24 @@ TEST(GroupingQuality, ARecordThatIsNoContourOrLacksCurvesIsNotSampled)
   EXPECT_NE(printed.find("Begin GroupingContour dump"), std::string::npos) << printed;
   EXPECT_EQ(opposite->GetNumberOfCurves(), 0);
   EXPECT_NE(opposite->CheckContour(none), 0);
+
+  // A record takes no null contour, and one without a topology manager has no key for its vertices.
+  EXPECT_EQ(record->AddContour(nullptr), -1);
+  EXPECT_EQ(VyrQelTopGrouping::CreateNewContour(nullptr, contour), nullptr);
+  std::unique_ptr<VyrQelTopGroupingDomain> orphan(VyrQelTopGrouping::CreateNewDomain(
+      nullptr, VyrQelTopGroupingDomain::UnionOfDomains, 1.0, 1.5, 30.0, none, none));
+  ASSERT_NE(orphan, nullptr);
+  ASSERT_NE(VyrQelTopGrouping::CreateNewContour(orphan.get(), contour), nullptr);
+  int corners = 0;
+  double quality = 0.0;
+  EXPECT_EQ(orphan->ComputeQuality(true, true, corners, quality), E_FAIL);
+  int nbPoints = -1;
+  int nbContours = -1;
+  double* points = nullptr;
+  double* normals = nullptr;
+  int* contourStarts = nullptr;
+  VyrQelMapOfTopologicalObject angles(1);
+  EXPECT_EQ(orphan->Sampling(nbPoints, points, normals, nbContours, contourStarts, angles), E_FAIL);
+  EXPECT_EQ(points, nullptr);
+  EXPECT_EQ(contourStarts, nullptr);
 }

@@ -8,6 +8,7 @@
 #include "VyrMathPoint.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfTopologicalObject.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopGroupingServices.h"
@@ -264,8 +265,25 @@ TEST(GroupingSimulation, CommonEdgesOfDomainsThatShareNoneFailWithTheirLog)
   EXPECT_EQ(corners, -1);
   EXPECT_EQ(quality, -1.0);
 
-  // A simulation summary over domains whose quality was never cached says so in the log.
+  // The edges that would go with a side of the first square: the squares share none.
   VyrQelTopGrouping grouping(&apart.algorithms);
+  VyrQelListOfTopologicalObject contours;
+  domains[0]->GetActiveContours(contours);
+  ASSERT_EQ(contours.Size(), 1);
+  VyrQelTopEdge* side = static_cast<VyrQelTopDomainContour*>(contours.GetFastAt(0))->GetEdgeAt(0);
+  ASSERT_NE(side, nullptr);
+  VyrQelListOfTopologicalObject edges;
+  HRESULT searched = S_OK;
+  const std::string printed =
+      VyrTestPrinted([&] { searched = grouping.SearchEdgesToInactivate(side, pair, edges); });
+  EXPECT_EQ(searched, E_FAIL);
+  EXPECT_EQ(printed, "None connected edges between domains: " + std::to_string(domains[0]->GetTag()) + " and " +
+                         std::to_string(domains[1]->GetTag()) + " from edge: " + std::to_string(side->GetTag()) +
+                         "\n");
+  EXPECT_TRUE(log.Holds(": None Connected edges between domains [")) << log.Text();
+  EXPECT_EQ(edges.Size(), 0);
+
+  // A simulation summary over domains whose quality was never cached says so in the log.
   VyrQelListOfTopologicalObject sharing;
   sharing.Append(domains[0]);
   sharing.Append(domains[1]);
@@ -289,6 +307,18 @@ TEST(GroupingSimulation, RefusedSearchesAndLocksLogTheirFailuresInPlainWords)
   VyrQelListOfTopologicalObject edges;
   EXPECT_EQ(grouping.SearchEdgesToInactivate(shared, half, edges), E_FAIL);
   EXPECT_TRUE(log.Holds(": Invalid null domain [")) << log.Text();
+  EXPECT_EQ(grouping.SearchEdgesToInactivate(nullptr, domains.data(), edges), E_FAIL);
+
+  // A free side, which ends at a corner, is not among the edges the two squares share.
+  VyrQelTopEdge* boundary = nullptr;
+  for (VyrQelTopEdge* edge = squares.sheet.manager()->GetFirstEdge(); edge && !boundary; edge = edge->GetNext())
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 1)
+      boundary = edge;
+  ASSERT_NE(boundary, nullptr);
+  edges.Append(shared);
+  EXPECT_EQ(grouping.SearchEdgesToInactivate(boundary, domains.data(), edges), E_FAIL);
+  EXPECT_TRUE(log.Holds(": Initial edge no found [")) << log.Text();
+  EXPECT_EQ(edges.Size(), 0);
 
   domains[0]->SetFlag(0x40);
   VyrQelListOfTopologicalObject candidates;

@@ -8,6 +8,7 @@
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestBodies.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
@@ -187,4 +188,36 @@ TEST(GroupingOptimiser, WeighingTheImpactedDomainsStillJoinsAPlateOfThreeFaces)
     EXPECT_EQ(corners, 4);
     EXPECT_EQ(CountLocked(plate.Manager()), 0);
   }
+}
+
+// A mode that is neither edge by edge nor batch fails at its first iteration and leaves the plate as
+// it was; the same grouping then runs edge by edge.
+TEST(GroupingOptimiser, AnUnknownModeFailsAtItsFirstIteration)
+{
+  Built plate(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}},
+                                             {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}}}),
+              10.0);
+  ASSERT_EQ(plate.built, S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  VyrQelTopGrouping grouping(&plate.algorithms);
+  ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+  ASSERT_EQ(grouping.Preprocess(), S_OK);
+  const int edges = plate.Active(VyrQelTopologicalDimension::Edge);
+  {
+    VyrTestDevLogCapture log;
+    HRESULT computed = S_OK;
+    const std::string printed = VyrTestPrinted([&] { computed = grouping.Compute(3); });
+    EXPECT_EQ(computed, E_FAIL);
+    EXPECT_NE(printed.find("Failed to execute grouping iteration:1\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Grouping final statistics"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("End grouping optimization CPU : "), std::string::npos) << printed;
+    EXPECT_TRUE(log.Holds(": Failed to execute grouping [")) << log.Text();
+  }
+  ExpectTopologySound(plate.Manager());
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), edges);
+
+  ASSERT_EQ(grouping.Compute(VyrQelTopGrouping::OneEdgeAtATime), S_OK);
+  ExpectTopologySound(plate.Manager());
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
 }

@@ -634,3 +634,211 @@ TEST(GroupingQuality, AClosedEdgeUseGetsAtLeastFourSamples)
   EXPECT_NEAR(sampled[1].first, 10.0, 0.1);
   EXPECT_EQ(sampled[1].second, 13);
 }
+
+// A domain whose only contour is inactive has nothing to sample and no quality: the domain sampling,
+// the global quality and the domains on its edge all refuse it, and a failed evaluation leaves -1 in
+// the domain's cache. A locked domain is left out of the domains on an edge.
+TEST(GroupingQuality, ADomainWithoutActiveContourHasNoQuality)
+{
+  constexpr double meshSize = 1.0;
+  VyrTestDomainsOf sheet(VyrBodyBuilder::RectangleGrid(20.0, 10.0, 2, 1), meshSize);
+  ASSERT_TRUE(sheet.built);
+  ASSERT_EQ(sheet.ActiveDomains().size(), 2u);
+  ASSERT_EQ(sheet.InnerEdges().size(), 1u);
+  VyrQelTopEdge* shared = sheet.InnerEdges().front();
+  VyrQelTopDomain* domain = sheet.ActiveDomains()[0];
+  VyrQelTopDomain* other = sheet.ActiveDomains()[1];
+  VyrQelTopDomainContour* contour = OnlyContour(domain);
+  ASSERT_NE(contour, nullptr);
+  VyrQelTopGrouping grouping(&sheet.algorithms);
+  ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+  ASSERT_GT(grouping.GetOrComputeGlobalQuality(1), 0.0);
+
+  contour->SetNotActive();
+  {
+    VyrTestDevLogCapture log;
+    int capacity = 0;
+    int nbPoints = -1;
+    int nbContours = -1;
+    double* points = nullptr;
+    double* normals = nullptr;
+    int* contourStarts = nullptr;
+    VyrQelMapOfTopologicalObject angles(1);
+    EXPECT_EQ(VyrQelTopGrouping::ComputeSamplingOnDomainContour(contour, meshSize, capacity, nbPoints, points,
+                                                                normals, angles, -1.0, 0),
+              E_FAIL);
+    EXPECT_EQ(points, nullptr);
+    HRESULT result = S_OK;
+    const std::string printed = VyrTestPrinted([&] {
+      result = VyrQelTopGrouping::DomainSampling(domain, meshSize, nbPoints, points, normals, nbContours,
+                                                 contourStarts, angles);
+    });
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(printed, "Invalid nul number of points in domain " + std::to_string(domain->GetTag()) + "\n");
+    EXPECT_TRUE(log.Holds(": Invalid nul number of points in domain [")) << log.Text();
+    EXPECT_EQ(nbPoints, 0);
+    EXPECT_EQ(nbContours, 0);
+    EXPECT_EQ(points, nullptr);
+    EXPECT_EQ(normals, nullptr);
+    EXPECT_EQ(contourStarts, nullptr);
+  }
+  {
+    VyrTestDevLogCapture log;
+    double global = 0.0;
+    const std::string printed = VyrTestPrinted([&] { global = grouping.GetOrComputeGlobalQuality(1); });
+    EXPECT_EQ(global, -1.0);
+    EXPECT_EQ(printed.find("Break the loop: Failed to compute quality for domain:" +
+                           std::to_string(domain->GetTag()) + "\n"),
+              0U)
+        << printed;
+    EXPECT_TRUE(log.Holds(": Failed to compute domain quality [")) << log.Text();
+  }
+  {
+    VyrTestDevLogCapture log;
+    VyrQelListOfTopologicalObject sides;
+    double qualities[2];
+    double weights[2];
+    int cornerCounts[2];
+    int contourCounts[2];
+    EXPECT_EQ(grouping.ComputeSharingDomainsFromEdge(nullptr, sides, 1, qualities, weights, cornerCounts,
+                                                     contourCounts, 2),
+              E_FAIL);
+    EXPECT_EQ(grouping.ComputeSharingDomainsFromEdge(shared, sides, 1, qualities, weights, cornerCounts,
+                                                     contourCounts, 0),
+              E_FAIL);
+    EXPECT_EQ(sides.Size(), 0);
+    EXPECT_EQ(grouping.ComputeSharingDomainsFromEdge(shared, sides, 1, qualities, weights, cornerCounts,
+                                                     contourCounts, 2),
+              E_FAIL);
+    EXPECT_TRUE(log.Holds(": Invalid negative quality [")) << log.Text();
+    EXPECT_EQ(domain->GetDbleQuality(), -1.0);
+    EXPECT_EQ(domain->GetIntQuality(), -1);
+  }
+
+  // Back to its contour, the domain is the only one on the edge once the other is locked.
+  contour->SetActive();
+  other->SetFlag(VyrQelTopStatus::PermanentlyLocked);
+  VyrQelListOfTopologicalObject sides;
+  double qualities[2] = {-1.0, -1.0};
+  double weights[2] = {-1.0, -1.0};
+  int cornerCounts[2] = {-1, -1};
+  int contourCounts[2] = {7, 7};
+  ASSERT_EQ(grouping.ComputeSharingDomainsFromEdge(shared, sides, 0, qualities, weights, cornerCounts,
+                                                   contourCounts, 2),
+            S_OK);
+  ASSERT_EQ(sides.Size(), 1);
+  EXPECT_EQ(sides.GetFastAt(0), domain);
+  EXPECT_NEAR(qualities[0], 4.0 * pi * 100.0 / (40.0 * 40.0), 1e-6);
+  EXPECT_EQ(weights[0], 1.0);
+  EXPECT_EQ(cornerCounts[0], 4);
+  EXPECT_EQ(contourCounts[0], 1);
+  EXPECT_EQ(contourCounts[1], -1);
+}
+
+// A contour record is sampled only with positive sizes, curves and an owner's corner angle. A record
+// of two opposite sides of a square is no contour: its curves are refused, after the sides' ends are
+// all joined when its corners are smooth.
+TEST(GroupingQuality, ARecordThatIsNoContourOrLacksCurvesIsNotSampled)
+{
+  VyrTestDomainsOf sheet(kShapes[0].build(), 1.0);
+  ASSERT_TRUE(sheet.built);
+  VyrQelTopDomainContour* contour = OnlyContour(sheet.ActiveDomains().front());
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  const VyrQelListOfTopologicalObject none;
+  const auto recordOf = [&](double cornerAngle) {
+    return std::unique_ptr<VyrQelTopGroupingDomain>(VyrQelTopGrouping::CreateNewDomain(
+        sheet.manager(), VyrQelTopGroupingDomain::UnionOfDomains, 1.0, 1.5, cornerAngle, none, none));
+  };
+  const VyrQelTopKeyReservation key(sheet.manager(), VyrQelTopologicalDimension::Vertex);
+
+  struct Case
+  {
+    const char* name;
+    double meshSize;
+    double maxMeshSize;
+    double cornerAngle;
+    bool curves;
+  };
+  const Case cases[] = {{"sampled", 1.0, 1.5, 30.0, true},        {"no mesh size", 0.0, 1.5, 30.0, true},
+                        {"no maximum mesh size", 1.0, -1.0, 30.0, true}, {"no corner angle", 1.0, 1.5, -1.0, true},
+                        {"no curves", 1.0, 1.5, 30.0, false}};
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    std::unique_ptr<VyrQelTopGroupingDomain> record = recordOf(test.cornerAngle);
+    ASSERT_NE(record, nullptr);
+    VyrQelTopGroupingContour* curves = VyrQelTopGrouping::CreateNewContour(record.get(), contour);
+    ASSERT_NE(curves, nullptr);
+    if (test.curves)
+    {
+      ASSERT_EQ(curves->BuildCurves(key.Key()), S_OK);
+    }
+    int capacity = 0;
+    int nbPoints = 0;
+    double* points = nullptr;
+    double* normals = nullptr;
+    VyrQelMapOfTopologicalObject angles(1);
+    const HRESULT sampled = curves->ComputeSampling(test.meshSize, test.maxMeshSize, capacity, nbPoints, points,
+                                                    normals, angles, -1.0, 0);
+    std::free(points);
+    std::free(normals);
+    const bool good = test.meshSize > 0.0 && test.maxMeshSize > 0.0 && test.cornerAngle >= 0.0 && test.curves;
+    EXPECT_EQ(sampled, good ? S_OK : E_FAIL);
+    EXPECT_EQ(nbPoints, good ? 40 : 0);
+  }
+
+  // Sides 0 and 2: their starts are corners, their ends smooth, or all four vertices are corners.
+  std::unique_ptr<VyrQelTopGroupingDomain> record = recordOf(30.0);
+  VyrQelTopGroupingContour* opposite = VyrQelTopGrouping::CreateNewContour(record.get(), nullptr);
+  ASSERT_NE(opposite, nullptr);
+  VyrQelTopEdgeUse* sides[2] = {contour->GetComponentAt(0), contour->GetComponentAt(2)};
+  for (VyrQelTopEdgeUse* side : sides)
+    opposite->GetEdgeUses().Append(side);
+  for (VyrQelTopEdgeUse* side : sides)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    side->GetCurrentVertices(start, end);
+    end->SetCurrentKey(key.Key());
+  }
+  {
+    VyrTestDevLogCapture log;
+    EXPECT_EQ(opposite->BuildCurves(key.Key()), E_FAIL);
+    EXPECT_TRUE(log.Holds(": invalid position [")) << log.Text();
+  }
+  for (VyrQelTopEdgeUse* side : sides)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    side->GetCurrentVertices(start, end);
+    end->SetCurrentKey(0);
+  }
+  HRESULT built = S_OK;
+  const std::string printed = VyrTestPrinted([&] { built = opposite->BuildCurves(key.Key()); });
+  EXPECT_EQ(built, E_FAIL);
+  EXPECT_EQ(printed.find("BuildCurves: Check new contour failed\n"), 0U) << printed;
+  EXPECT_NE(printed.find("Begin GroupingContour dump"), std::string::npos) << printed;
+  EXPECT_EQ(opposite->GetNumberOfCurves(), 0);
+  EXPECT_NE(opposite->CheckContour(none), 0);
+
+  // A record takes no null contour, and one without a topology manager has no key for its vertices.
+  EXPECT_EQ(record->AddContour(nullptr), -1);
+  EXPECT_EQ(VyrQelTopGrouping::CreateNewContour(nullptr, contour), nullptr);
+  std::unique_ptr<VyrQelTopGroupingDomain> orphan(VyrQelTopGrouping::CreateNewDomain(
+      nullptr, VyrQelTopGroupingDomain::UnionOfDomains, 1.0, 1.5, 30.0, none, none));
+  ASSERT_NE(orphan, nullptr);
+  ASSERT_NE(VyrQelTopGrouping::CreateNewContour(orphan.get(), contour), nullptr);
+  int corners = 0;
+  double quality = 0.0;
+  EXPECT_EQ(orphan->ComputeQuality(true, true, corners, quality), E_FAIL);
+  int nbPoints = -1;
+  int nbContours = -1;
+  double* points = nullptr;
+  double* normals = nullptr;
+  int* contourStarts = nullptr;
+  VyrQelMapOfTopologicalObject angles(1);
+  EXPECT_EQ(orphan->Sampling(nbPoints, points, normals, nbContours, contourStarts, angles), E_FAIL);
+  EXPECT_EQ(points, nullptr);
+  EXPECT_EQ(contourStarts, nullptr);
+}

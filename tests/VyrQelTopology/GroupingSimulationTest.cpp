@@ -1,5 +1,6 @@
 // Simulating the inactivation of the edge between two squares: the union is the 2:1 rectangle, whose
 // quality the simulation predicts; the decision follows the criteria; applying it gives that domain.
+#include "ActiveEdges.h"
 #include "GroupingFixture.h"
 #include "VyrBodyBuilder.h"
 #include "VyrDevLog.h"
@@ -7,12 +8,14 @@
 #include "VyrMathPoint.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfTopologicalObject.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopGroupingServices.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestBodies.h"
 #include "VyrTestDevLog.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +161,34 @@ TEST(GroupingSimulation, CommonEdgesOfTwoSquaresAndTheQualityOfTheirUnion)
   const double ratio = VyrQelTopGroupingServices::ComputeEdgeCurvatureRatio(shared, 100.0 * kMeshSize,
                                                                             5.0 * kMeshSize, nullptr, nullptr, 0);
   ASSERT_GE(ratio, 0.0);
+  // No ratio without an edge that is active, or with a negative bound; the outputs are reset.
+  struct Refusal
+  {
+    const char* name;
+    VyrQelTopEdge* edge;
+    double maxRadius;
+    double curvedLimit;
+    bool inactive;
+  };
+  const Refusal refusals[] = {{"no edge", nullptr, 100.0, 5.0, false},
+                              {"negative bound", shared, -1.0, 5.0, false},
+                              {"negative curved limit", shared, 100.0, -1.0, false},
+                              {"inactive edge", shared, 100.0, 5.0, true}};
+  for (const Refusal& refusal : refusals)
+  {
+    SCOPED_TRACE(refusal.name);
+    if (refusal.inactive)
+      shared->SetNotFlag(VyrQelTopStatus::Active);
+    double largest = 7.0;
+    bool inverted = true;
+    EXPECT_EQ(VyrQelTopGroupingServices::ComputeEdgeCurvatureRatio(refusal.edge, refusal.maxRadius,
+                                                                   refusal.curvedLimit, &largest, &inverted, 0),
+              -1.0);
+    shared->SetFlag(VyrQelTopStatus::Active);
+    EXPECT_EQ(largest, -1.0);
+    EXPECT_FALSE(inverted);
+  }
+  ASSERT_TRUE(shared->IsActive());
   VyrQelListOfTopologicalObject refused;
   EXPECT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(pair, ratio + 0.1, &corners, &quality, &refused),
             E_FAIL);
@@ -234,8 +265,25 @@ TEST(GroupingSimulation, CommonEdgesOfDomainsThatShareNoneFailWithTheirLog)
   EXPECT_EQ(corners, -1);
   EXPECT_EQ(quality, -1.0);
 
-  // A simulation summary over domains whose quality was never cached says so in the log.
+  // The edges that would go with a side of the first square: the squares share none.
   VyrQelTopGrouping grouping(&apart.algorithms);
+  VyrQelListOfTopologicalObject contours;
+  domains[0]->GetActiveContours(contours);
+  ASSERT_EQ(contours.Size(), 1);
+  VyrQelTopEdge* side = static_cast<VyrQelTopDomainContour*>(contours.GetFastAt(0))->GetEdgeAt(0);
+  ASSERT_NE(side, nullptr);
+  VyrQelListOfTopologicalObject edges;
+  HRESULT searched = S_OK;
+  const std::string printed =
+      VyrTestPrinted([&] { searched = grouping.SearchEdgesToInactivate(side, pair, edges); });
+  EXPECT_EQ(searched, E_FAIL);
+  EXPECT_EQ(printed, "None connected edges between domains: " + std::to_string(domains[0]->GetTag()) + " and " +
+                         std::to_string(domains[1]->GetTag()) + " from edge: " + std::to_string(side->GetTag()) +
+                         "\n");
+  EXPECT_TRUE(log.Holds(": None Connected edges between domains [")) << log.Text();
+  EXPECT_EQ(edges.Size(), 0);
+
+  // A simulation summary over domains whose quality was never cached says so in the log.
   VyrQelListOfTopologicalObject sharing;
   sharing.Append(domains[0]);
   sharing.Append(domains[1]);
@@ -259,6 +307,18 @@ TEST(GroupingSimulation, RefusedSearchesAndLocksLogTheirFailuresInPlainWords)
   VyrQelListOfTopologicalObject edges;
   EXPECT_EQ(grouping.SearchEdgesToInactivate(shared, half, edges), E_FAIL);
   EXPECT_TRUE(log.Holds(": Invalid null domain [")) << log.Text();
+  EXPECT_EQ(grouping.SearchEdgesToInactivate(nullptr, domains.data(), edges), E_FAIL);
+
+  // A free side, which ends at a corner, is not among the edges the two squares share.
+  VyrQelTopEdge* boundary = nullptr;
+  for (VyrQelTopEdge* edge = squares.sheet.manager()->GetFirstEdge(); edge && !boundary; edge = edge->GetNext())
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 1)
+      boundary = edge;
+  ASSERT_NE(boundary, nullptr);
+  edges.Append(shared);
+  EXPECT_EQ(grouping.SearchEdgesToInactivate(boundary, domains.data(), edges), E_FAIL);
+  EXPECT_TRUE(log.Holds(": Initial edge no found [")) << log.Text();
+  EXPECT_EQ(edges.Size(), 0);
 
   domains[0]->SetFlag(0x40);
   VyrQelListOfTopologicalObject candidates;
@@ -666,4 +726,171 @@ TEST(GroupingSimulation, TheCheckOfTwoKeptEdgesRelaxesTheCurvatureLocksTheyShare
           VyrQelTopGroupingOption::LockSmallCurvatureRadius})
       EXPECT_EQ(grouping.HasCStatus(option), (c.options & static_cast<int>(option)) != 0);
   }
+}
+
+// The best edge of candidates: a free side and a locked edge are passed over with a trace, and a
+// candidate whose simulation fails (a square whose contour is inactive has no quality) stops the
+// search, and with it the improvement of a domain, the inactivation of that edge alone and the final
+// check for debugging.
+TEST(GroupingSimulation, APassedOverOrFailingCandidateNeverBecomesTheBestEdge)
+{
+  TwoSquares squares;
+  ASSERT_TRUE(squares.sheet.built);
+  ASSERT_EQ(squares.initialized, S_OK);
+  VyrQelTopGrouping& grouping = squares.grouping;
+  ASSERT_EQ(squares.sheet.InnerEdges().size(), 1u);
+  VyrQelTopEdge* shared = squares.sheet.InnerEdges().front();
+  VyrQelTopEdge* boundary = nullptr;
+  for (VyrQelTopEdge* edge = squares.sheet.manager()->GetFirstEdge(); edge && !boundary; edge = edge->GetNext())
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 1)
+      boundary = edge;
+  ASSERT_NE(boundary, nullptr);
+  const auto notGood = [](const VyrQelTopEdge* edge) {
+    return "SimulateQualityAndInactivateEdges: Edge=" + std::to_string(edge->GetTag()) + " Has not good status\n";
+  };
+
+  VyrQelListOfTopologicalObject candidates;
+  candidates.Append(boundary);
+  candidates.Append(shared);
+  VyrQelTopEdge* best = nullptr;
+  double gain = -1.0;
+  VyrQelListOfTopologicalObject edges;
+  VyrQelListOfTopologicalObject sharing;
+  VyrQelListOfTopologicalObject impacted;
+  VyrQelListOfTopologicalObject contours;
+  HRESULT result = E_FAIL;
+  std::string printed = VyrTestPrinted(
+      [&] { result = grouping.SimulateBestQuality(candidates, 0, best, gain, edges, sharing, impacted, contours); });
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(best, shared);
+  EXPECT_GT(gain, 0.0);
+  EXPECT_EQ(sharing.Size(), 2);
+  EXPECT_NE(printed.find(notGood(boundary)), std::string::npos) << printed;
+
+  shared->SetFlag(VyrQelTopStatus::PermanentlyLocked);
+  printed = VyrTestPrinted(
+      [&] { result = grouping.SimulateBestQuality(candidates, 0, best, gain, edges, sharing, impacted, contours); });
+  shared->SetNotFlag(VyrQelTopStatus::PermanentlyLocked);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(best, nullptr);
+  EXPECT_EQ(gain, 0.0);
+  EXPECT_EQ(edges.Size(), 0);
+  EXPECT_EQ(sharing.Size(), 0);
+  EXPECT_NE(printed.find(notGood(shared)), std::string::npos) << printed;
+
+  VyrQelTopDomain* square = squares.sheet.ActiveDomains().front();
+  VyrQelListOfTopologicalObject squareContours;
+  square->GetActiveContours(squareContours);
+  ASSERT_EQ(squareContours.Size(), 1);
+  squareContours.GetFastAt(0)->SetNotActive();
+  {
+    VyrTestDevLogCapture log;
+    EXPECT_EQ(grouping.SimulateBestQuality(candidates, 0, best, gain, edges, sharing, impacted, contours), E_FAIL);
+    EXPECT_EQ(best, nullptr);
+    EXPECT_TRUE(log.Holds(": SimulateEdgeInactivation failed [")) << log.Text();
+  }
+  VyrQelListOfTopologicalObject one;
+  one.Append(shared);
+  int count = -1;
+  EXPECT_EQ(grouping.SimulateQualityAndInactivateEdges(one, count, square), E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(square->IsToExclude());
+  VyrQelListOfTopologicalObject inactivated;
+  inactivated.Append(boundary);
+  EXPECT_EQ(grouping.InactivateEdge(shared, inactivated), E_FAIL);
+  EXPECT_EQ(inactivated.Size(), 0);
+  EXPECT_TRUE(shared->IsActive());
+  EXPECT_EQ(squares.sheet.ActiveDomains().size(), 2u);
+
+  // The final checks find no edge worth taking out; the one for debugging says why it stopped.
+  EXPECT_EQ(grouping.FinalCheck(), 0);
+  VyrTestDevLogCapture log;
+  int always = -1;
+  printed = VyrTestPrinted([&] { always = grouping.FinalCheckForDebug(); });
+  EXPECT_EQ(always, 0);
+  EXPECT_NE(printed.find("SimulateEdgeInactivation return E_FAIL for edge " + std::to_string(shared->GetTag()) +
+                         "\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("Number of edges always inactivable after Grouping: 0\n"), std::string::npos) << printed;
+  EXPECT_TRUE(log.Holds(": SimulateEdgeInactivation failed [")) << log.Text();
+}
+
+// Two faces on the left and one on the right whose side has a vertex where the left faces meet:
+// taking out the edge between the left faces smooths that vertex, so the right face is impacted.
+// Weighed, it enters both configurations and must hold a quality; an edge with no domain to merge
+// around it is refused.
+TEST(GroupingSimulation, AnImpactedDomainIsWeighedOnBothSidesAndMustHoldAQuality)
+{
+  VyrTestDomainsOf plate(VyrBodyBuilder::PolygonSheets({{{0, 10, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                                        {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+                                                        {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}}),
+                         kMeshSize);
+  ASSERT_TRUE(plate.built);
+  ASSERT_EQ(plate.ActiveDomains().size(), 3u);
+  plate.manager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+  plate.manager()->GetMeshSpecs()->SetCurvatureRatio(0.5);
+  VyrQelTopGrouping grouping(&plate.algorithms);
+  ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions |
+                                    static_cast<int>(VyrQelTopGroupingOption::UseImpactedDomains),
+                                nullptr),
+            S_OK);
+  VyrQelTopEdge* middle = nullptr;
+  ForEachActiveEdgeWithEnds(*plate.manager(), [&](VyrQelTopEdge* edge, const double* a, const double* b) {
+    if (std::abs(a[1] - 10.0) < 1e-9 && std::abs(b[1] - 10.0) < 1e-9 && std::max(a[0], b[0]) < 20.0 + 1e-9)
+      middle = edge;
+    return middle != nullptr;
+  });
+  ASSERT_NE(middle, nullptr);
+  ASSERT_GT(grouping.GetOrComputeGlobalQuality(1), 0.0);
+
+  VyrQelListOfTopologicalObject edges;
+  VyrQelListOfTopologicalObject sharing;
+  VyrQelListOfTopologicalObject impacted;
+  VyrQelListOfTopologicalObject contours;
+  double gain = -1.0;
+  unsigned char better = 0;
+  HRESULT result = E_FAIL;
+  const auto simulate = [&] {
+    return VyrTestPrinted([&] {
+      result = grouping.SimulateEdgeInactivation(middle, edges, 0, sharing, impacted, contours, gain, better);
+    });
+  };
+  grouping.SetVerboseFlag(1);
+  std::string printed = simulate();
+  grouping.SetVerboseFlag(0);
+  ASSERT_EQ(result, S_OK);
+  ASSERT_EQ(sharing.Size(), 2);
+  ASSERT_EQ(impacted.Size(), 1);
+  auto* right = static_cast<VyrQelTopDomain*>(impacted.GetFastAt(0));
+  EXPECT_EQ(sharing.Locate(right), 0);
+  EXPECT_NE(printed.find("SimulateEdgeInactivation: Simulated Quality impactedDomain:" +
+                         std::to_string(right->GetTag()) + ", "),
+            std::string::npos)
+      << printed;
+  // Both left faces and the right one before; the union and the right face after.
+  EXPECT_NE(printed.find("Number of domains configuration before inactivation: 3\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Number of domains configuration after inactivation : 2\n"), std::string::npos) << printed;
+
+  // The right face's cache is read for the configuration before.
+  const double kept = right->GetDbleQuality();
+  right->SetDbleQuality(-1.0);
+  {
+    VyrTestDevLogCapture log;
+    simulate();
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_TRUE(log.Holds(": Invalid domain quality [")) << log.Text();
+    EXPECT_EQ(better, 0);
+  }
+  right->SetDbleQuality(kept);
+
+  // With both left faces locked no domain is left on the edge.
+  for (VyrQelTopologicalObject* side : std::vector<VyrQelTopologicalObject*>{sharing.GetFastAt(0), sharing.GetFastAt(1)})
+    side->SetFlag(VyrQelTopStatus::PermanentlyLocked);
+  VyrTestDevLogCapture log;
+  printed = simulate();
+  EXPECT_EQ(result, E_FAIL);
+  EXPECT_EQ(printed, "Number of domains sharing edge " + std::to_string(middle->GetTag()) + ": 0\n");
+  EXPECT_TRUE(log.Holds(": Invalid number of shared domains for edge [")) << log.Text();
+  EXPECT_TRUE(middle->IsActive());
 }

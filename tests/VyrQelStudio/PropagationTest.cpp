@@ -24,6 +24,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMapping1D.h"
+#include "VyrQelStEdge.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecValues.h"
@@ -43,6 +44,7 @@
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -1015,4 +1017,58 @@ TEST(MoveNodeSpec, TheManagerMovesTheNodesOfAValidSpecOnMeshedFacesOnceAfterTheU
     EXPECT_NEAR(p[1], before[1] + 4.0, 1e-9);
   }
   spec->Release();
+}
+
+// A loop without vertex takes the source's ratios from its start and closes on its first node. A
+// closed chain is walked against its edges' own direction, so the ratios run round the loop that way.
+TEST_F(Propagation, ALoopReceiverTakesTheRatiosFromItsStartAndClosesOnItsFirstNode)
+{
+  VyrIQelStPartition* source = Source();  // nodes at 0.1, 0.3 and 0.6 of its length
+  // A square of side 10 and perimeter 40, from (0, 30) round by (10, 30).
+  const double square[] = {0, 30, 0, 10, 30, 0, 10, 40, 0, 0, 40, 0, 0, 30, 0};
+  auto* curve = new VyrQelTessCurve(5, square, 1, nullptr);
+  auto* loop = new VyrQelExtIStPartition1D();
+  loop->SetTag(++tag);
+  loop->Initialize(test.studio, 0, nullptr, nullptr);
+  loop->Release();
+  loop->SetGeometry(curve);
+  curve->Release();
+
+  VyrQelStListOfPartitions transmitters, receivers;
+  transmitters.Add(source);
+  receivers.Add(loop);
+  VyrQelStMapping1D mapping;
+  mapping.SetTransmitters(transmitters);
+  mapping.SetReceivers(receivers);
+  ASSERT_EQ(mapping.Compute(VyrQelStMapping1D::OnRatio, nullptr), S_OK);
+  EXPECT_EQ(mapping.GetNbEdges(loop), 4);
+  ASSERT_EQ(mapping.Execute(0), S_OK);
+  std::vector<Point> nodes;
+  for (VyrQelStObject* node = loop->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+  {
+    const double* xyz = static_cast<VyrQelStNode*>(node)->GetPosition()->GetCoordinates();
+    nodes.push_back({xyz[0], xyz[1], xyz[2]});
+  }
+  std::sort(nodes.begin(), nodes.end());
+  // Its start, and 4, 12 and 24 back from it: 36, 28 and 16 along the square.
+  const std::vector<Point> expected{{0, 30, 0}, {0, 34, 0}, {2, 40, 0}, {10, 36, 0}};
+  ASSERT_EQ(nodes.size(), expected.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    for (std::size_t c = 0; c < 3; ++c)
+      EXPECT_NEAR(nodes[i][c], expected[i][c], 1e-6) << i;
+  // Four edges, the last back to the first node: every node ends two of them.
+  EXPECT_EQ(loop->GetNumberOf(VyrQelStTypeEdge), 4);
+  std::map<VyrQelStNode*, int> ends;
+  for (VyrQelStObject* object = loop->GetFirst(VyrQelStTypeEdge); object; object = object->GetNext())
+  {
+    auto* edge = static_cast<VyrQelStEdge*>(object);
+    ++ends[edge->GetStartNode()];
+    ++ends[edge->GetEndNode()];
+  }
+  ASSERT_EQ(ends.size(), 4u);
+  for (const auto& [node, count] : ends)
+  {
+    EXPECT_NE(node, nullptr);
+    EXPECT_EQ(count, 2);
+  }
 }

@@ -1057,3 +1057,31 @@ TEST(SeamWeldRequest, TheTopologyWeldOfAConnectionKnowsItsSidesAndTheirMiddle)
   connector->Release();
   connection->Release();
 }
+
+TEST(SeamWeldRequest, AWeldWhollyOverASharedEdgeSetsItsCountBeforeOrAfterALongerWeld)
+{
+  // On the 40 by 20 plate in two faces: a weld along the bottom from x = 0 and up the line x = 20 at
+  // 2 (10 edges up the line), and a weld over the whole line x = 20 at 5 (4 edges). The weld made only
+  // of the shared edge imposes its count whichever weld comes first: no mean with the longer one.
+  for (const bool longerFirst : {true, false})
+  {
+    SCOPED_TRACE(longerFirst);
+    WeldedPart part(VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 1));
+    std::vector<VyrCell*> bent = part.EdgesOn({0, 0, 0}, {20, 0, 0});
+    for (VyrCell* edge : part.EdgesOn({20, 0, 0}, {20, 20, 0}))
+      bent.push_back(edge);
+    ASSERT_EQ(bent.size(), 2u);
+    if (longerFirst)
+    {
+      ASSERT_NE(part.Weld(bent, 2.0, 1, "Topology"), nullptr);
+    }
+    ASSERT_NE(part.Weld({20, 0, 0}, {20, 20, 0}, 5.0, 1, "Topology"), nullptr);
+    if (!longerFirst)
+    {
+      ASSERT_NE(part.Weld(bent, 2.0, 1, "Topology"), nullptr);
+    }
+    ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+    ExpectNodesAt(part.NodesAlong({20, 0, 0}, {20, 20, 0}), EvenNodes(20.0, 5.0));
+    EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
+  }
+}

@@ -24,6 +24,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMapping1D.h"
+#include "VyrQelStEdge.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecValues.h"
@@ -43,6 +44,7 @@
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -1015,4 +1017,126 @@ TEST(MoveNodeSpec, TheManagerMovesTheNodesOfAValidSpecOnMeshedFacesOnceAfterTheU
     EXPECT_NEAR(p[1], before[1] + 4.0, 1e-9);
   }
   spec->Release();
+}
+
+// A loop without vertex takes the source's ratios from its start and closes on its first node. A
+// closed chain is walked against its edges' own direction, so the ratios run round the loop that way.
+TEST_F(Propagation, ALoopReceiverTakesTheRatiosFromItsStartAndClosesOnItsFirstNode)
+{
+  VyrIQelStPartition* source = Source();  // nodes at 0.1, 0.3 and 0.6 of its length
+  // A square of side 10 and perimeter 40, from (0, 30) round by (10, 30).
+  const double square[] = {0, 30, 0, 10, 30, 0, 10, 40, 0, 0, 40, 0, 0, 30, 0};
+  auto* curve = new VyrQelTessCurve(5, square, 1, nullptr);
+  auto* loop = new VyrQelExtIStPartition1D();
+  loop->SetTag(++tag);
+  loop->Initialize(test.studio, 0, nullptr, nullptr);
+  loop->Release();
+  loop->SetGeometry(curve);
+  curve->Release();
+
+  VyrQelStListOfPartitions transmitters, receivers;
+  transmitters.Add(source);
+  receivers.Add(loop);
+  VyrQelStMapping1D mapping;
+  mapping.SetTransmitters(transmitters);
+  mapping.SetReceivers(receivers);
+  ASSERT_EQ(mapping.Compute(VyrQelStMapping1D::OnRatio, nullptr), S_OK);
+  EXPECT_EQ(mapping.GetNbEdges(loop), 4);
+  ASSERT_EQ(mapping.Execute(0), S_OK);
+  std::vector<Point> nodes;
+  for (VyrQelStObject* node = loop->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+  {
+    const double* xyz = static_cast<VyrQelStNode*>(node)->GetPosition()->GetCoordinates();
+    nodes.push_back({xyz[0], xyz[1], xyz[2]});
+  }
+  std::sort(nodes.begin(), nodes.end());
+  // Its start, and 4, 12 and 24 back from it: 36, 28 and 16 along the square.
+  const std::vector<Point> expected{{0, 30, 0}, {0, 34, 0}, {2, 40, 0}, {10, 36, 0}};
+  ASSERT_EQ(nodes.size(), expected.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    for (std::size_t c = 0; c < 3; ++c)
+      EXPECT_NEAR(nodes[i][c], expected[i][c], 1e-6) << i;
+  // Four edges, the last back to the first node: every node ends two of them.
+  EXPECT_EQ(loop->GetNumberOf(VyrQelStTypeEdge), 4);
+  std::map<VyrQelStNode*, int> ends;
+  for (VyrQelStObject* object = loop->GetFirst(VyrQelStTypeEdge); object; object = object->GetNext())
+  {
+    auto* edge = static_cast<VyrQelStEdge*>(object);
+    ++ends[edge->GetStartNode()];
+    ++ends[edge->GetEndNode()];
+  }
+  ASSERT_EQ(ends.size(), 4u);
+  for (const auto& [node, count] : ends)
+  {
+    EXPECT_NE(node, nullptr);
+    EXPECT_EQ(count, 2);
+  }
+}
+
+// Along the closest direction a loop source carries its nodes onto a loop receiver, which is cut at
+// the image of the source's start; an open receiver does not match a loop source.
+TEST_F(Propagation, ALoopSourceCutsALoopReceiverAtTheImageOfItsStart)
+{
+  // The square [0, 10] x [0, 10] at height z, from the corner (10, 0) when `shifted`, else (0, 0).
+  const auto loop = [this](double z, bool shifted) {
+    const double corners[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    double square[15];
+    for (int i = 0; i < 5; ++i)
+    {
+      const int k = shifted ? (i + 1) % 4 : i;
+      square[3 * i] = corners[k][0];
+      square[3 * i + 1] = corners[k][1];
+      square[3 * i + 2] = z;
+    }
+    auto* curve = new VyrQelTessCurve(5, square, 1, nullptr);
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(++tag);
+    edge->Initialize(test.studio, 0, nullptr, nullptr);
+    edge->Release();
+    edge->SetGeometry(curve);
+    curve->Release();
+    return static_cast<VyrIQelStPartition*>(edge);
+  };
+  VyrIQelStPartition* source = loop(0.0, false);
+  auto* own = new HoldingSpec();  // one node halfway round the loop
+  specs.push_back(own);
+  ASSERT_NO_FATAL_FAILURE(AddActiveSpec(manager, test.studio, own, source));
+  VyrIQelStPartition* above = loop(5.0, true);
+  VyrIQelStPartition* open = Segment(Vertex({0, 20, 0}), Vertex({10, 20, 0}));
+  for (const bool closed : {true, false})
+  {
+    SCOPED_TRACE(closed ? "loop receiver" : "open receiver");
+    VyrIQelStPartition* receiver = closed ? above : open;
+    VyrQelStListOfPartitions transmitters, receivers;
+    transmitters.Add(source);
+    receivers.Add(receiver);
+    VyrQelStMapping1D mapping;
+    mapping.SetTransmitters(transmitters);
+    mapping.SetReceivers(receivers);
+    const HRESULT computed = mapping.Compute(VyrQelStMapping1D::OnDirectionClosest, nullptr);
+    VyrQelErrorServices::ClearReportedErrors();
+    if (!closed)
+    {
+      EXPECT_EQ(computed, E_FAIL);
+      EXPECT_EQ(mapping.GetNbEdges(receiver), 0);
+      continue;
+    }
+    ASSERT_EQ(computed, S_OK);
+    EXPECT_EQ(mapping.GetNbEdges(receiver), 2);
+    ASSERT_EQ(mapping.Execute(0), S_OK);
+    std::vector<Point> nodes;
+    for (VyrQelStObject* node = receiver->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    {
+      const double* xyz = static_cast<VyrQelStNode*>(node)->GetPosition()->GetCoordinates();
+      nodes.push_back({xyz[0], xyz[1], xyz[2]});
+    }
+    std::sort(nodes.begin(), nodes.end());
+    // Above the source's start and above its node at the far corner.
+    const std::vector<Point> expected{{0, 0, 5}, {10, 10, 5}};
+    ASSERT_EQ(nodes.size(), expected.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      for (std::size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(nodes[i][c], expected[i][c], 1e-6) << i;
+    EXPECT_EQ(receiver->GetNumberOf(VyrQelStTypeEdge), 2);
+  }
 }

@@ -50,6 +50,18 @@ struct VyrTestSeamWeldAccess
     static_cast<VyrRawColldouble*>(values)->Append(abscissa);
     static_cast<VyrRawCollint*>(kinds)->Append(kind);
   }
+  // Wires given by hand: wire w holds partitions [starts[w], starts[w + 1]).
+  static void SetWires(VyrQelStSeamWeld& weld, const std::vector<VyrIQelStPartition*>& partitions,
+                       const std::vector<int>& starts)
+  {
+    for (VyrIQelStPartition* partition : partitions)
+      weld._partitions.Add(partition);
+    delete[] weld._wireStarts;
+    weld._wireStarts = new int[starts.size()];
+    std::copy(starts.begin(), starts.end(), weld._wireStarts);
+    weld._wireCount = static_cast<int>(starts.size()) - 1;
+  }
+  static HRESULT MaxNodes(VyrQelStSeamWeld& weld, int& count) { return weld.GetMaxNumberOfNodes(count); }
   static HRESULT Update(VyrQelStSeamWeld& weld, const VyrQelStListOfPartitions& partitions,
                         VyrQelTessCurve* curve, std::vector<double>& abscissas)
   {
@@ -715,5 +727,85 @@ TEST(SeamWeldProximityNodes, ExistingNodesOfAWireUnderAThinLayerBecomeProximityN
     }
     curve->Release();
     spec->SetStudio(nullptr);
+  }
+}
+
+// The room foreseen for a weld's nodes: a wire with an imposed distribution counts its abscissas, any
+// other wire the nodes its edges take at the seed's size or number of elements; without the topology
+// weld's lengths the studio partitions' own lengths serve. A wire with an imposed distribution makes
+// the weld's mesh incompatible.
+TEST(SeamWeldSeed, ImposedDistributionsGiveTheirOwnCountAndMakeTheMeshIncompatible)
+{
+  VyrTestEdgeStudio studio;
+  VyrQelExtIStPartition1D* first = studio.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelExtIStPartition1D* second = studio.Segment(2, {10, 0, 0}, {16, 0, 0});
+  VyrQelExtIStPartition1D* third = studio.Segment(3, {0, 5, 0}, {4, 5, 0});
+  {
+    // One node already lies inside the first edge.
+    const double xyz[3] = {5.0, 0.0, 0.0};
+    const std::unique_ptr<VyrQelPointOnSupport> point(first->CreatePoint());
+    point->SetCoordinates(xyz);
+    point->LocateOnSupport(nullptr, 0);
+    VyrQelStNode* node = nullptr;
+    ASSERT_EQ(first->CreateNode(point.get(), node), S_OK);
+  }
+  struct Case
+  {
+    const char* name;
+    int mode;
+    double size;
+    int number;
+    std::vector<int> keys;  // one imposed distribution of two abscissas a key
+    int count;
+    int compatible;
+  };
+  const Case cases[] = {
+      // 10 / 2, 6 / 2 and 4 / 2 give 5, 3 and 2 edges: one node more each.
+      {"imposed size", VyrQelStSeedData::ImposedSize, 2.0, -1, {}, 6 + 4 + 3, 1},
+      {"imposed number", VyrQelStSeedData::ImposedNumber, -1.0, 5, {}, 6 + 6 + 6, 1},
+      {"a distribution on the lone wire", VyrQelStSeedData::ImposedSize, 2.0, -1, {-3}, 6 + 4 + 2, 0},
+      {"a distribution on the second edge of a wire", VyrQelStSeedData::ImposedNumber, -1.0, 5, {2}, 2 + 6, 0},
+      {"a distribution on no edge of the weld", VyrQelStSeedData::ImposedSize, 2.0, -1, {7}, 6 + 4 + 3, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelStSeamWeld weld;
+    int count = -1;
+    EXPECT_EQ(VyrTestSeamWeldAccess::MaxNodes(weld, count), E_UNEXPECTED);
+    EXPECT_EQ(count, 0);
+    VyrQelStSeedData seed;
+    seed.SeedMode = c.mode;
+    seed.Size = c.size;
+    seed.NbElements = c.number;
+    seed.DistributionOffsets.Append(0);
+    for (int key : c.keys)
+    {
+      seed.DistributionKeys.Append(key);
+      seed.DistributionOffsets.Append(seed.DistributionOffsets[seed.DistributionOffsets.Size()] + 2);
+      seed.Abscissas.Append(0.25);
+      seed.Abscissas.Append(0.75);
+    }
+    ASSERT_EQ(weld.UpdateSeed(seed), S_OK);
+    VyrTestSeamWeldAccess::SetStudio(weld, studio.test.studio);
+    VyrTestSeamWeldAccess::SetWires(weld, {first, second, third}, {0, 2, 3});
+    ASSERT_EQ(VyrTestSeamWeldAccess::MaxNodes(weld, count), S_OK);
+    EXPECT_EQ(count, c.count);
+    int compatible = -1;
+    ASSERT_EQ(weld.CheckMeshCompatibility(compatible), S_OK);
+    EXPECT_EQ(compatible, c.compatible);
+
+    // A partition with an imposed distribution of its own has no proximity nodes and no entry.
+    VyrQelStListOfPartitions partitions;
+    partitions.Add(first);
+    partitions.Add(third);
+    int nodes = -1;
+    VyrRawCollint counts;
+    ASSERT_EQ(weld.GetNumberOfProximityNodes(partitions, nodes, &counts, nullptr), S_OK);
+    EXPECT_EQ(nodes, 1);
+    const std::vector<int> expected = c.keys == std::vector<int>{-3} ? std::vector<int>{1} : std::vector<int>{1, 0};
+    ASSERT_EQ(counts.Size(), static_cast<int>(expected.size()));
+    for (int i = 1; i <= counts.Size(); ++i)
+      EXPECT_EQ(counts[i], expected[static_cast<std::size_t>(i - 1)]) << i;
   }
 }

@@ -7,8 +7,10 @@
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelExtIStSpec.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMeshState.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
@@ -357,4 +359,41 @@ TEST(StudioSpecServicesMesh, AModifiedSpecLeavesItsEdgeAndIsNotExecutedUnregiste
     ExpectStudioSound(*studio);
     law->Release();
   }
+}
+
+// A meshed edge of the plate gives the nodes it holds, as they are, and keeps its mesh.
+TEST(StudioSpecServicesMesh, AMeshedEdgeGivesTheNodesItHolds)
+{
+  VyrHostOptions options;
+  options.Size = 10.0;
+  VyrBody_var body = VyrTestBodies::Plate();
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrQelStListOfPartitions all(10);
+  meshed.studio->GetAllPartitions(all);
+  int edges = 0;
+  for (VyrIQelStPartition* p : all)
+  {
+    if (p->GetDimension() != 1)
+      continue;
+    ++edges;
+    ASSERT_EQ(p->GetMeshState(), VyrQelStMeshMeshed);
+    const int held = p->GetNumberOf(VyrQelStTypeEdge);
+    VyrQelStListOfObjects nodes(10);
+    p->GetComposition(VyrQelStTypeNode, nodes);
+    VyrRawColldouble coordinates;
+    ASSERT_EQ(VyrQelStudioSpecServices::ComputeNodesDistribution(meshed.studio, p->GetTag(), coordinates), S_OK);
+    // The inner nodes of an open edge, in the edge's order.
+    ASSERT_EQ(coordinates.Size(), 3 * (held - 1));
+    ASSERT_EQ(nodes.GetNumberOf(), held - 1);
+    for (int i = 0; i < nodes.GetNumberOf(); ++i)
+    {
+      double xyz[3];
+      static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates(xyz);
+      for (int k = 0; k < 3; ++k)
+        EXPECT_DOUBLE_EQ(coordinates[3 * i + k + 1], xyz[k]);
+    }
+    EXPECT_EQ(p->GetNumberOf(VyrQelStTypeEdge), held);
+  }
+  EXPECT_EQ(edges, 4);
 }

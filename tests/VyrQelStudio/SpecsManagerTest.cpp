@@ -1,6 +1,7 @@
 // The specs manager of a studio: the table of registered specs, conflicts between specs on shared
 // partitions, standby specs, undo of registrations, the supports left by a replay, and meshing by
 // specification (default, dedicated, volatile and failing specs, progress).
+#include "VyrFillDictionary.h"
 #include "VyrIQelStPartition.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStSpec.h"
@@ -10,6 +11,7 @@
 #include "VyrQelStSpecAttribute.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStudioSpecServices.h"
 #include "VyrTestStudio.h"
 #include "VyrUnicodeString.h"
 
@@ -856,4 +858,106 @@ TEST(SpecsManager, ASpecIsLoadingWhileOneOfItsPartitionsIsAmongTheSupportsStillA
   EXPECT_EQ(awaited->IsLoading(), 1);
   EXPECT_EQ(other->IsLoading(), 0);
   EXPECT_EQ(bare->IsLoading(), 0);
+}
+
+namespace
+{
+// A test spec that the services can find as a studio spec from the object handed to them.
+class CheckedSpec : public TestSpec
+{
+  VYR_DECLARE_CLASS(CheckedSpec)
+};
+
+CheckedSpec* NewCheckedSpec(ManagedStudio& studio, std::initializer_list<VyrIQelStPartition*> partitions)
+{
+  (void)&CheckedSpec::ClassName;  // defined with the class's meta-object, named by no caller here
+  auto* spec = new CheckedSpec();
+  spec->SetStudio(studio.test.studio);
+  VyrQelStListOfPartitions list(10);
+  for (VyrIQelStPartition* partition : partitions)
+    list.Add(partition);
+  spec->SetPartitions(list);
+  list.FillTags(spec->support);
+  studio.specs.push_back(spec);
+  return spec;
+}
+}  // namespace
+
+VYR_DEFINE_CLASS(CheckedSpec, VyrQelExtIStSpec);
+VYR_REGISTER_BOA(VyrIQelStSpec, CheckedSpec);
+
+// The check of a spec before it is applied: the specs in force on the partitions it would take go
+// into the conflicting or the other list by the partition's code, and a frozen partition in conflict
+// gives its tag (a face) or those of its frozen sons (an edge).
+TEST(SpecsManager, CheckingASpecListsTheSpecsInForceOnItsPartitionsByConflict)
+{
+  ManagedStudio studio;
+  VyrQelExtIStPartition1D* edge = studio.AddEdgePartition(10);
+  VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(1, edge);
+  VyrQelExtIStPartition1D* bare = studio.AddEdgePartition(11);  // no spec of its own
+  VyrQelExtIStPartition2D* beside = studio.test.AddFacePartition(2, bare);
+  TestSpec* onFace = NewCheckedSpec(studio, {face});
+  TestSpec* onEdge = studio.NewSpec({edge});
+  TestSpec* onBeside = studio.NewSpec({beside});
+  onEdge->kind = VyrQelStConditionShared;
+  onEdge->imposed = 5;
+  int conflicts = -1;
+  for (TestSpec* placed : {onFace, onEdge, onBeside})
+    ASSERT_EQ(studio.Place(placed, conflicts), S_OK);
+  face->Freeze();
+  edge->Freeze();
+  VyrIQelStudio* s = studio.test.studio;
+
+  const auto listed = [](const VyrListValVyrBaseUnknown_var& list) {
+    std::vector<VyrIQelStSpec*> specs;
+    for (int i = 1; i <= list.Size(); ++i)
+      specs.push_back(dynamic_cast<VyrIQelStSpec*>(list[i].Get()));
+    return specs;
+  };
+  const auto tags = [](const VyrRawCollint& list) {
+    std::vector<int> values;
+    for (int i = 1; i <= list.Size(); ++i)
+      values.push_back(list[i]);
+    return values;
+  };
+  struct Case
+  {
+    const char* what;
+    TestSpec* spec;
+    std::vector<VyrIQelStSpec*> conflicting;
+    std::vector<VyrIQelStSpec*> others;
+    std::vector<int> frozen;
+  };
+  // Seven elements on the edge clash with the five there; on the face, an imposed count merges with
+  // the face's own spec, while a second face spec of the base's kind conflicts.
+  TestSpec* counted = NewCheckedSpec(studio, {face, edge});
+  counted->kind = VyrQelStConditionShared;
+  counted->imposed = 7;
+  TestSpec* faceOnly = NewCheckedSpec(studio, {face});
+  TestSpec* bareOnly = NewCheckedSpec(studio, {bare});
+  TestSpec* bareAndSon = NewCheckedSpec(studio, {bare, beside});
+  const Case cases[] = {
+      {"a frozen edge in conflict gives its frozen sons", counted, {onEdge}, {onFace}, {1}},
+      {"a frozen face in conflict gives its own tag", faceOnly, {onFace}, {}, {1}},
+      {"a partition without spec takes its son's", bareOnly, {}, {onBeside}, {}},
+      {"but not that of a son the spec holds too", bareAndSon, {onBeside}, {}, {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    VyrListValVyrBaseUnknown_var conflicting;
+    VyrListValVyrBaseUnknown_var others;
+    VyrRawCollint frozen;
+    ASSERT_EQ(VyrQelStudioSpecServices::CheckSpecification(s, c.spec, conflicting, others, frozen), S_OK);
+    EXPECT_EQ(listed(conflicting), c.conflicting);
+    EXPECT_EQ(listed(others), c.others);
+    EXPECT_EQ(tags(frozen), c.frozen);
+  }
+
+  // A registered spec is not checked again: the lists stay as they were.
+  VyrListValVyrBaseUnknown_var conflicting;
+  VyrListValVyrBaseUnknown_var others;
+  VyrRawCollint frozen;
+  EXPECT_EQ(VyrQelStudioSpecServices::CheckSpecification(s, onFace, conflicting, others, frozen), S_FALSE);
+  EXPECT_EQ(conflicting.Size() + others.Size() + frozen.Size(), 0);
 }

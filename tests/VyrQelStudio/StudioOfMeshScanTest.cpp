@@ -194,12 +194,17 @@ TEST(StudioOfMeshScan, TheFreeContourOfTheHoleIsFoundFromOneOfItsEdgesOrFromALin
   delete contour;
   picked->Release();
 
-  // A line across the plate through the hole: the outer boundary is never the answer.
+  // A line across the plate through the hole, upright or slanting back against the axes: the outer
+  // boundary is never the answer.
   const VyrMathLine line(VyrMathPoint(3.0, 3.0, -1.0), VyrMathVector(0.0, 0.0, 1.0));
-  ASSERT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, &line, contour, 1.0), S_OK);
-  ASSERT_NE(contour, nullptr);
-  EXPECT_EQ(grid.Positions(*contour), HoleEdges());
-  delete contour;
+  const VyrMathLine slanted(VyrMathPoint(4.0, 4.0, 1.0), VyrMathVector(-1.0, -1.0, -1.0));
+  for (const VyrMathLine* through : {&line, &slanted})
+  {
+    ASSERT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, through, contour, 1.0), S_OK);
+    ASSERT_NE(contour, nullptr);
+    EXPECT_EQ(grid.Positions(*contour), HoleEdges());
+    delete contour;
+  }
   // Without a size, the studio's mesh size, none here.
   EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, &line, contour, 0.0), E_INVALIDARG);
   delete contour;
@@ -767,6 +772,34 @@ TEST(StudioOfMeshScan, TheContourSearchFirstMeshesTheEmptyEdgesOfDomainsWithFace
   delete contour;
   EXPECT_EQ(side->GetNumberOf(VyrQelStTypeEdge), 5);
   EXPECT_EQ(alone->GetNumberOf(VyrQelStTypeEdge), 0);
+}
+
+// An edge partition whose only domain is empty is meshed too when that domain shares an edge
+// partition with a domain holding faces.
+TEST(StudioOfMeshScan, TheContourSearchMeshesTheEdgesOfAnEmptyDomainBesideAMeshedOne)
+{
+  VyrTestEdgeStudio edges;
+  VyrQelExtIStPartition1D* shared = edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelExtIStPartition1D* far = edges.Segment(2, {0, -10, 0}, {10, -10, 0});
+  VyrQelExtIStPartition2D* meshed = edges.test.AddFacePartition(5, shared);
+  auto* empty = new VyrQelExtIStPartition2D();
+  empty->SetTag(6);
+  VyrIQelStPartition* fathers[2] = {shared, far};
+  int orientations[2] = {-1, 1};
+  ASSERT_EQ(empty->Initialize(edges.test.studio, 2, fathers, orientations), S_OK);
+  empty->Release();
+  VyrQelStNode* p = edges.test.AddNode(meshed, 2, 2);
+  VyrQelStNode* q = edges.test.AddNode(meshed, 4, 2);
+  VyrQelStNode* r = edges.test.AddNode(meshed, 3, 4);
+  ASSERT_NE(edges.test.AddFace(meshed, {p, q, r}), nullptr);
+  ASSERT_TRUE(empty->IsEmpty());
+
+  const VyrMathLine line(VyrMathPoint(3.0, 3.0, -1.0), VyrMathVector(0.0, 0.0, 1.0));
+  VyrQelListOfFEEntities* contour = nullptr;
+  VyrQelStudioOfMeshServices::FindContour(edges.test.studio, &line, contour, 2.0);
+  delete contour;
+  EXPECT_EQ(shared->GetNumberOf(VyrQelStTypeEdge), 5);
+  EXPECT_EQ(far->GetNumberOf(VyrQelStTypeEdge), 5);
 }
 
 namespace

@@ -7,8 +7,10 @@
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelExtIStSpec.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMeshState.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
@@ -295,4 +297,103 @@ TEST(StudioSpecServicesMesh, AClosedEdgeKeepsFourMeshEdgesAndKnowsItsHole)
     EXPECT_EQ(holes, 1);
     EXPECT_EQ(sides, 4);
   }
+}
+
+// A registered spec on an edge of the plate, once modified, leaves the edge; it is no local
+// specification, so it waits on no standby and the update, which only executes registered specs,
+// leaves it out. The flag tells whether the edge gives back the mesh the spec made.
+TEST(StudioSpecServicesMesh, AModifiedSpecLeavesItsEdgeAndIsNotExecutedUnregistered)
+{
+  for (const unsigned char flag : {0, 1})
+  {
+    SCOPED_TRACE(static_cast<int>(flag));
+    VyrHostOptions options;
+    options.Size = 10.0;
+    VyrBody_var body = VyrTestBodies::Plate();
+    VyrTestOpenStudio meshed(body.Get(), options);
+    ASSERT_NE(meshed.studio, nullptr);
+    VyrIQelStudio* studio = meshed.studio;
+    VyrQelStSpecsManager* manager = studio->GetSpecManager();
+    ASSERT_NE(manager, nullptr);
+    VyrQelStListOfPartitions all(10);
+    studio->GetAllPartitions(all);
+    VyrIQelStPartition* edge = nullptr;
+    for (VyrIQelStPartition* p : all)
+      if (!edge && p->GetDimension() == 1)
+        edge = p;
+    ASSERT_NE(edge, nullptr);
+    const int edges = edge->GetNumberOf(VyrQelStTypeEdge);
+
+    VyrIQelStSpec* law = nullptr;
+    ASSERT_EQ(manager->CreateSpec("VyrQelStudioDistributionSpecObj", law), S_OK);
+    law->SetStudio(studio);
+    VyrQelStListOfPartitions on;
+    on.Add(edge);
+    ASSERT_EQ(law->SetPartitions(on), S_OK);
+    const VyrUnicodeString type("Law");
+    law->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &type);
+    const double given[] = {0.0, 0.1, 0.3, 0.6, 1.0};
+    law->SetLocalSpecification(VyrUnicodeString("Abscissas"), 5, given);
+    int conflicts = -1;
+    ASSERT_EQ(manager->ComputeCompatibility(law, conflicts), S_OK);
+    ASSERT_EQ(manager->AddSpec(law), S_OK);
+    ASSERT_EQ(edge->GetActiveSpec(), law);
+    ASSERT_NE(law->GetInternalTag(), 0u);
+    const VyrBaseUnknown_var object(static_cast<VyrBaseUnknown*>(law));
+
+    ASSERT_EQ(VyrQelStudioSpecServices::ModifySpecification(studio, object.Get(), flag), S_OK);
+    EXPECT_EQ(law->GetInternalTag(), 0u);
+    EXPECT_NE(edge->GetActiveSpec(), law);
+    const int kept = edge->GetNumberOf(VyrQelStTypeEdge);
+    if (flag)
+      EXPECT_LT(kept, edges);
+    else
+      EXPECT_EQ(kept, edges);
+
+    VyrListValVyrBaseUnknown_var list;
+    list.Append(object);
+    ASSERT_EQ(VyrQelStudioSpecServices::UpdateSpecifications(studio, list, 0), S_OK);
+    EXPECT_EQ(law->GetInternalTag(), 0u);
+    EXPECT_NE(edge->GetActiveSpec(), law);
+    EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), kept);
+    ExpectStudioSound(*studio);
+    law->Release();
+  }
+}
+
+// A meshed edge of the plate gives the nodes it holds, as they are, and keeps its mesh.
+TEST(StudioSpecServicesMesh, AMeshedEdgeGivesTheNodesItHolds)
+{
+  VyrHostOptions options;
+  options.Size = 10.0;
+  VyrBody_var body = VyrTestBodies::Plate();
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrQelStListOfPartitions all(10);
+  meshed.studio->GetAllPartitions(all);
+  int edges = 0;
+  for (VyrIQelStPartition* p : all)
+  {
+    if (p->GetDimension() != 1)
+      continue;
+    ++edges;
+    ASSERT_EQ(p->GetMeshState(), VyrQelStMeshMeshed);
+    const int held = p->GetNumberOf(VyrQelStTypeEdge);
+    VyrQelStListOfObjects nodes(10);
+    p->GetComposition(VyrQelStTypeNode, nodes);
+    VyrRawColldouble coordinates;
+    ASSERT_EQ(VyrQelStudioSpecServices::ComputeNodesDistribution(meshed.studio, p->GetTag(), coordinates), S_OK);
+    // The inner nodes of an open edge, in the edge's order.
+    ASSERT_EQ(coordinates.Size(), 3 * (held - 1));
+    ASSERT_EQ(nodes.GetNumberOf(), held - 1);
+    for (int i = 0; i < nodes.GetNumberOf(); ++i)
+    {
+      double xyz[3];
+      static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates(xyz);
+      for (int k = 0; k < 3; ++k)
+        EXPECT_DOUBLE_EQ(coordinates[3 * i + k + 1], xyz[k]);
+    }
+    EXPECT_EQ(p->GetNumberOf(VyrQelStTypeEdge), held);
+  }
+  EXPECT_EQ(edges, 4);
 }

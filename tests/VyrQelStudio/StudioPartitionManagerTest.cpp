@@ -171,3 +171,36 @@ TEST(StudioPartitionManager, ALoopTouchedAtTwoNodesIsCutInTwoBetweenThem)
   manager->Remove();
   manager->Release();
 }
+
+TEST(StudioPartitionManager, AQuadraticGridKeepsTheMidNodesOfItsBoundary)
+{
+  // In a studio of order 2 each boundary edge is rebuilt from three tags, its mid-side node (which
+  // the work copy of the mesh does not hold) an inner node of the edge.
+  EditedMesh mesh;
+  VyrQelStudioBase& studio = *mesh.test->studio;
+  studio.SetElementOrder(2);
+  mesh.test->MakeQuadGrid(mesh.face, 2, 2);
+  mesh.Export();
+  const int nodes = mesh.manager->GetMesh()->GetNumberOfNodes();
+  ASSERT_EQ(nodes, 9 + 12);  // corners and one node an edge
+
+  auto* manager = new VyrQelStudioPartitionManager();
+  ASSERT_EQ(manager->SetStudio(mesh.test->studio), S_OK);
+  manager->SetMode(1);
+  ASSERT_EQ(manager->CreatePartitions(), S_OK);
+  EXPECT_EQ((mesh.PartitionsByDimension()), (std::array<int, 4>{0, 1, 1, 0}));
+  EXPECT_EQ(CountObjects(studio, 2, VyrQelStTypeFace), 4);
+  EXPECT_EQ(CountObjects(studio, 1, VyrQelStTypeEdge), 8);
+  for (VyrIQelStPartition* p = studio.GetFirstPartition(); p; p = p->GetNext())
+    if (p->GetDimension() == 1)
+      for (VyrQelStObject* edge = p->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+      {
+        const VyrQelStObject* inner = edge->GetInter();
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(inner->GetPartition(), p);
+      }
+  EXPECT_EQ(mesh.manager->GetMesh()->GetNumberOfNodes(), nodes);
+  ExpectStudioSound(studio);
+  manager->Remove();
+  manager->Release();
+}

@@ -53,11 +53,11 @@ struct DeleteArray
 };
 using Starts = std::unique_ptr<int, DeleteArray>;
 
-// A segment's tags and curve, from a chain of work nodes.
-HRESULT BuildSegment(VyrIQelStudio* work, const std::vector<VyrQelStObject*>& chain, int perEdge,
-                     VyrQelStudioPartitionManager::Segment& segment)
+// A segment's tags and curve, from a chain of work nodes copied from the studio.
+HRESULT BuildSegment(VyrIQelStudio* work, VyrIQelStudio* studio, const std::vector<VyrQelStObject*>& chain,
+                     int perEdge, VyrQelStudioPartitionManager::Segment& segment)
 {
-  if (!work)
+  if (!work || !studio)
     return E_INVALIDARG;
   segment.tags.clear();
   segment.tags.reserve(chain.size() * static_cast<std::size_t>(perEdge));
@@ -73,6 +73,16 @@ HRESULT BuildSegment(VyrIQelStudio* work, const std::vector<VyrQelStObject*>& ch
     segment.tags.push_back(static_cast<int>(work->GetExternalTag(edge->GetEndNode())));
     if (inner)
       segment.tags.push_back(static_cast<int>(work->GetExternalTag(inner)));
+    else if (perEdge > 2)
+    {
+      // The work copy joins the nodes with plain edges: a mid-side node stays on the studio's own
+      // edge between the nodes the copies stand for.
+      VyrQelStObject* own[2] = {static_cast<VyrQelStObject*>(edge->GetStartNode()->GetExported()),
+                                static_cast<VyrQelStObject*>(edge->GetEndNode()->GetExported())};
+      VyrQelStEdge* ownEdge = own[0] && own[1] ? VyrQelStEdge::Find(2, own, nullptr) : nullptr;
+      if (ownEdge && (inner = ownEdge->GetInter()) != nullptr)
+        segment.tags.push_back(static_cast<int>(studio->GetExternalTag(inner)));
+    }
     // The curve runs along the chain, through the inner nodes.
     if (nodes.GetNumberOf() == 0)
       nodes.Add(chain[i]);
@@ -226,6 +236,10 @@ HRESULT VyrQelStudioPartitionManager::Build()
   const int perEdge = connectivity->GetNumberOfNodes();
   if (perEdge == 0 || !face->GetFirst(VyrQelStTypeFace))
     return S_OK;
+  // The third node of a quadratic edge comes back as the edge's inner node, its ends as plain nodes.
+  std::vector<int> edgeKinds(static_cast<std::size_t>(perEdge), 0);
+  if (const int* kinds = connectivity->GetNodeKinds())
+    edgeKinds.assign(kinds, kinds + perEdge);
 
   VyrQelStListOfObjects faces(10);
   int* rawStarts = nullptr;
@@ -304,7 +318,7 @@ HRESULT VyrQelStudioPartitionManager::Build()
     for (const std::vector<VyrQelStObject*>& chain : CutLoop(loopNodes, start, end, inside))
     {
       Segment segment;
-      if (FAILED(BuildSegment(work.get(), chain, perEdge, segment)))
+      if (FAILED(BuildSegment(work.get(), _Studio, chain, perEdge, segment)))
         continue;
       if (!inside.empty())
       {
@@ -361,7 +375,7 @@ HRESULT VyrQelStudioPartitionManager::Build()
            t += static_cast<std::size_t>(perEdge))
       {
         VyrQelStListOfObjects nodes(perEdge);
-        VYR_TRY(studio->CreateNodesFromTag(edge, perEdge, &segment.tags[t], nodes, nullptr, 2, 1));
+        VYR_TRY(studio->CreateNodesFromTag(edge, perEdge, &segment.tags[t], nodes, edgeKinds.data(), 2, 1));
         std::vector<VyrQelStNode*> edgeNodes;
         for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
           edgeNodes.push_back(node);

@@ -225,6 +225,20 @@ TEST(PatternTemplates, RowsThatCannotBeBuiltMakeNothing)
   }
   print->ClearCapture();
   print->SetActive(wasActive);
+
+  // A listed corner whose node is not on the face's boundary is not counted, and the face is left.
+  PolygonFace polygon(Regular(6), {0, 3});
+  PolygonFace elsewhere(Regular(4), {0, 2});
+  ASSERT_TRUE(polygon.flat.IsReady() && elsewhere.flat.IsReady());
+  VyrQelStListOfPartitions listed(10);
+  listed.Add(polygon.corners[0]);
+  listed.Add(polygon.corners[1]);
+  listed.Add(elsewhere.corners[0]);
+  VyrQelPart stranger;
+  EXPECT_EQ(stranger.Mesh(polygon.face, listed), -1);
+  EXPECT_EQ(stranger.NbCorners, 2);
+  EXPECT_EQ(polygon.face->GetFirst(VyrQelStTypeFace), nullptr);
+
   VyrQelStListOfPartitions none(10);
   VyrQelPart part;
   EXPECT_EQ(part.Mesh(nullptr, none), -1);

@@ -6,6 +6,8 @@
 #include "VyrQelPatContourList.h"
 #include "VyrQelPatContourVertex.h"
 #include "VyrQelPatHalfBead.h"
+#include "VyrError.h"
+#include "VyrQelErrorServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestPolygonFace.h"
 
@@ -303,4 +305,28 @@ TEST(HalfBeadPattern, ACutSideOfAnotherCountGetsNoStrip)
   EXPECT_EQ(census.triangles, 4);
   EXPECT_EQ(census.quadrangles, (kSideNodes - 1) * 4);
   EXPECT_TRUE(StudioIsSound(*face.work.studio));
+}
+
+TEST(HalfBeadPattern, ABoundaryWithOneCornerIsReportedAndMakesNothing)
+{
+  const int cut = 3;
+  const Points points = HalfBead(cut);
+  VyrTestPolygonFace face(points, {0, kSideNodes + 1, kSideNodes + 1 + cut});
+  ASSERT_TRUE(face.flat.IsReady());
+  Boundary boundary(face, static_cast<int>(points.size()));
+  ASSERT_EQ(boundary.result, S_OK);
+  boundary.tags[0] = VyrQelPatContourVertex::Tip;
+  boundary.tags[kSideNodes + 1] = boundary.tags[1];  // one end of the cut side is no corner
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelPatHalfBead bead(face.pattern);
+  ASSERT_EQ(bead.SetNbLayers(cut), S_OK);
+  boundary.Give(bead);
+  EXPECT_EQ(bead.Mesh(0), 1);
+  bool reported = false;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    reported = reported || error->GetKey() == "PatBeadERR_0001";
+  EXPECT_TRUE(reported);
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(VyrTestTakeCensus(face.pattern, face.flat.NormalIsUp()).triangles, 0);
+  EXPECT_EQ(face.pattern->GetFirst(VyrQelStTypeFace), nullptr);
 }

@@ -68,6 +68,13 @@ TEST(PatternTemplates, EachRowOfSideCountsGivesItsElementsAndTheFaceCloses)
   }
   // Right angles at points 2 and 3.
   const Points square = {{40, 20}, {45, 20}, {50, 20}, {50, 30}, {46, 31}, {40, 30}, {37, 25}};
+  // Straight through point 2, a right angle at point 3.
+  const Points squareAt3 = {{40, 20}, {45, 20}, {50, 20}, {55, 20}, {55, 30}, {47, 31}, {40, 30}};
+  // A right angle at point 1, straight through point 2.
+  const Points squareAt1 = {{40, 20}, {50, 20}, {50, 25}, {50, 30}, {50, 35}, {40, 35}, {38, 27}};
+  // A regular octagon whose point 0 is pushed in: its corner is the widest.
+  Points flatAt0 = Regular(8);
+  flatAt0[0][0] -= 2.0;
   struct Row
   {
     const char* name;
@@ -76,6 +83,7 @@ TEST(PatternTemplates, EachRowOfSideCountsGivesItsElementsAndTheFaceCloses)
     int triangles;
     int quadrangles;
     int newNodes;
+    std::vector<int> triangle = {};  // when given, the points of one of the triangles
   };
   const Row rows[] = {
       {"111", Regular(3), {0, 1, 2}, 1, 0, 0},
@@ -85,11 +93,14 @@ TEST(PatternTemplates, EachRowOfSideCountsGivesItsElementsAndTheFaceCloses)
       {"312", Regular(6), {0, 3, 4}, 2, 1, 0},
       {"421 at 90", square, {0, 4, 6}, 1, 2, 0},
       {"421 at 140", ninth, {0, 4, 6}, 3, 1, 0},
+      {"421 square at s-1 only", squareAt3, {0, 4, 6}, 1, 2, 0, {1, 2, 5}},
       {"412", Regular(7), {0, 4, 5}, 1, 2, 0},
       {"412 at 140", ninth, {0, 4, 5}, 3, 1, 0},
+      {"412 square at s+1 only", squareAt1, {0, 4, 5}, 1, 2, 0, {2, 3, 6}},
       {"222", Regular(6), {0, 2, 4}, 2, 1, 0},
       {"322", Regular(7), {0, 3, 5}, 1, 3, 1},
-      {"332", Regular(8), {0, 3, 6}, 2, 2, 0},
+      {"332", Regular(8), {0, 3, 6}, 2, 2, 0, {0, 1, 7}},
+      {"332 widest before the equal sides", flatAt0, {0, 3, 6}, 2, 2, 0, {5, 6, 7}},
       {"221 as NN1", Regular(5), {0, 2, 4}, 1, 1, 0},
       {"two corners 3 4", Regular(7), {0, 3}, 1, 2, 0},
       {"two corners 2 2", Regular(4), {0, 2}, 2, 0, 0},
@@ -114,6 +125,30 @@ TEST(PatternTemplates, EachRowOfSideCountsGivesItsElementsAndTheFaceCloses)
     VyrQelStListOfObjects after(10);
     polygon.face->GetComposition(VyrQelStTypeNode, after);
     EXPECT_EQ(after.GetNumberOf() - before.GetNumberOf(), row.newNodes);
+    if (!row.triangle.empty())
+    {
+      // Each corner of the triangle stands on one of the given points.
+      const auto onPoint = [&](const double* p, int k) {
+        const auto& q = row.points[static_cast<std::size_t>(k)];
+        return std::hypot(p[0] - q[0], p[1] - q[1]) < 1e-6;
+      };
+      bool found = false;
+      for (VyrQelStObject* element = polygon.face->GetFirst(VyrQelStTypeFace); element && !found;
+           element = element->GetNext())
+      {
+        VyrQelStListOfObjects corners(4);
+        ASSERT_EQ(element->GetComposition(corners), S_OK);
+        if (corners.GetNumberOf() != 3)
+          continue;
+        found = std::all_of(row.triangle.begin(), row.triangle.end(), [&](int k) {
+          for (int c = 0; c < 3; ++c)
+            if (onPoint(static_cast<VyrQelStNode*>(corners[c])->GetCoordinates(), k))
+              return true;
+          return false;
+        });
+      }
+      EXPECT_TRUE(found);
+    }
     if (row.newNodes == 1)
     {
       // The centre node stands at the mean of the boundary nodes.
@@ -190,6 +225,20 @@ TEST(PatternTemplates, RowsThatCannotBeBuiltMakeNothing)
   }
   print->ClearCapture();
   print->SetActive(wasActive);
+
+  // A listed corner whose node is not on the face's boundary is not counted, and the face is left.
+  PolygonFace polygon(Regular(6), {0, 3});
+  PolygonFace elsewhere(Regular(4), {0, 2});
+  ASSERT_TRUE(polygon.flat.IsReady() && elsewhere.flat.IsReady());
+  VyrQelStListOfPartitions listed(10);
+  listed.Add(polygon.corners[0]);
+  listed.Add(polygon.corners[1]);
+  listed.Add(elsewhere.corners[0]);
+  VyrQelPart stranger;
+  EXPECT_EQ(stranger.Mesh(polygon.face, listed), -1);
+  EXPECT_EQ(stranger.NbCorners, 2);
+  EXPECT_EQ(polygon.face->GetFirst(VyrQelStTypeFace), nullptr);
+
   VyrQelStListOfPartitions none(10);
   VyrQelPart part;
   EXPECT_EQ(part.Mesh(nullptr, none), -1);

@@ -230,6 +230,41 @@ TEST(Faces, APointIsPlacedAtTheCentreOfTheFace)
     EXPECT_NEAR(point.GetCoordinates()[2], 0.0, 1e-12);
   }
   EXPECT_EQ(quad->ComputePosition(nullptr, 0), 0);
+
+  // Given points rather than the face's own nodes: the position is taken among those alone.
+  const VyrQelPointOnSupport* const side[2] = {b->GetPosition(), c->GetPosition()};
+  for (const int approx : {0, 1})
+  {
+    VyrQel3DPointOnSupport point(far);
+    EXPECT_EQ(quad->ComputePosition(2, side, &point, approx), 1);
+    EXPECT_NEAR(point.GetCoordinates()[0], 2.0, 1e-12);
+    EXPECT_NEAR(point.GetCoordinates()[1], 1.0, 1e-12);
+    EXPECT_NEAR(point.GetCoordinates()[2], 0.0, 1e-12);
+  }
+}
+
+TEST(Faces, LoadingTheGeometryNeedsAnEngineAndTakesTheFacesNodes)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 2, 0);
+  VyrQelStNode* c = test.AddNode(face, 2, 2);
+  VyrQelStNode* d = test.AddNode(face, 0, 2);
+  VyrQelStFace* quad = test.AddFace(face, {a, b, c, d});
+  VyrQelStListOfObjects nodes(4);
+  nodes.Add(a);
+  EXPECT_EQ(quad->LoadGE(nullptr, nodes), E_FAIL);
+  EXPECT_EQ(nodes.GetNumberOf(), 0);
+  VyrIQelConnectivity* connectivity = quad->GetConnectivity();
+  ASSERT_NE(connectivity, nullptr);
+  VyrQelGeometricalEngine* engine = connectivity->GetGeometricalEngine();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_EQ(quad->LoadGE(engine, nodes), S_OK);
+  ASSERT_EQ(nodes.GetNumberOf(), 4);
+  EXPECT_EQ(nodes[0], a);
+  EXPECT_EQ(nodes[2], c);
+  EXPECT_NEAR(engine->GetMainAreas()[0], 4.0, 1e-9);  // the 2 x 2 square's area
 }
 
 TEST(Faces, InDebugModeATurnedOverFaceIsReportedAndKept)

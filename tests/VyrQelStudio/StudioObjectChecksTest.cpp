@@ -88,6 +88,8 @@ TEST(StudioObjects, TheCheckWeighsEachBrokenLinkAndIsQuietOnceItIsMended)
        [&] { inner->SetSupport(bottom); }, bottom, 128},
       {"an inner node without carrier", [&] { inner->ForgetInterSupport(); }, [&] { inner->SetSupport(bottom); },
        inner, 256},
+      {"an inner node whose carrier let it go", [&] { bottom->TakeInterOut(); }, [&] { bottom->AddInter(inner); },
+       inner, 256},
   };
   for (const Case& c : cases)
   {

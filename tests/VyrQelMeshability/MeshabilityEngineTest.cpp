@@ -173,6 +173,25 @@ TEST(MeshabilityEngine, AComputationNeedsATopologyWithVolumes)
   EXPECT_EQ(engine.CountConflicts(), 0);
 }
 
+// A null topology manager leaves the engine on the one it has, and every record constrains the others
+// again after a reset of the marks.
+TEST(MeshabilityEngine, ANullTopologyKeepsTheEnginesAndTheConstrainingMarksAreReset)
+{
+  TwoBlocks pair;
+  ASSERT_EQ(pair.blocks.built, S_OK);
+  VyrQelTopManager* manager = pair.engine.GetTopManager();
+  ASSERT_NE(manager, nullptr);
+  pair.engine.SetTopManager(nullptr);
+  EXPECT_EQ(pair.engine.GetTopManager(), manager);
+  EXPECT_EQ(pair.engine.GetRecord(pair.first->_Region), pair.first);  // the map is not emptied
+
+  pair.first->_Constraining = 0;
+  pair.second->_Constraining = 0;
+  pair.engine.ResetConstraining();
+  EXPECT_EQ(pair.first->_Constraining, 1);
+  EXPECT_EQ(pair.second->_Constraining, 1);
+}
+
 // Each block is recorded once, and the two are joined by one interface that the block recorded first
 // starts, however often the interfaces of the second are made.
 TEST(MeshabilityEngine, OneInterfaceJoinsTwoRecordedBlocks)
@@ -409,19 +428,22 @@ TEST(MeshabilityEngineDeathTest, WithMappingDisallowedEveryBlockSweepsAndIsMeshe
         int faults = 0;
         for (const unsigned char respect : {1, 0})
         {
-          faults += SweptAssemblyFaults("two blocks", VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), respect);
-          faults += SweptAssemblyFaults("a column of three", VyrBodyBuilder::BlockGrid(10.0, 10.0, 30.0, 1, 1, 3), respect);
-          faults += SweptAssemblyFaults("two by two", VyrBodyBuilder::BlockGrid(20.0, 20.0, 10.0, 2, 2, 1), respect);
-          faults += SweptAssemblyFaults(
-            "a block on half a block",
-            VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{{{{0, 0, 0}, {10, 4, 2}}},
-                                                                                   {{{0, 0, 2}, {5, 4, 4}}}}),
-            respect);
-          faults += SweptAssemblyFaults(
-            "a block beside half a block",
-            VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{{{{0, 0, 0}, {10, 10, 10}}},
-                                                                                   {{{10, 0, 0}, {20, 10, 5}}}}),
-            respect);
+          faults += SweptAssemblyFaults("two blocks", VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1),
+                                        respect);
+          faults += SweptAssemblyFaults("a column of three",
+                                        VyrBodyBuilder::BlockGrid(10.0, 10.0, 30.0, 1, 1, 3), respect);
+          faults += SweptAssemblyFaults("two by two", VyrBodyBuilder::BlockGrid(20.0, 20.0, 10.0, 2, 2, 1),
+                                        respect);
+          faults +=
+              SweptAssemblyFaults("a block on half a block",
+                                  VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+                                      {{{0, 0, 0}, {10, 4, 2}}}, {{{0, 0, 2}, {5, 4, 4}}}}),
+                                  respect);
+          faults +=
+              SweptAssemblyFaults("a block beside half a block",
+                                  VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+                                      {{{0, 0, 0}, {10, 10, 10}}}, {{{10, 0, 0}, {20, 10, 5}}}}),
+                                  respect);
         }
         std::exit(faults);
       },

@@ -370,6 +370,40 @@ TEST(MeshabilityTags, AnUnknownCodeFailsInTheCurrentLayoutAndIsSkippedInTheFirst
   EXPECT_EQ(engine.ReadTags(VyrRawCollint{3, a, 0, 0, b, 0, 0}, 2), E_FAIL);
 }
 
+// A replayed list whose body is empty is whole only when it announces no entry; one whose count differs
+// from its entries, or whose changed entry stops before its code, is refused. An entry with a code no
+// writer makes leaves its record's technique in place and reads no block.
+TEST(MeshabilityTags, AReplayIsRefusedWhenItsEntriesAreCutOrMiscounted)
+{
+  Computed blocks(Blocks());
+  ASSERT_EQ(blocks.computed, S_OK);
+  const std::vector<VyrQelMsbMeshableVol*> techniques = blocks.Active();
+  const int a = static_cast<int>(blocks.solid.Region()->GetTag());
+  VyrRawCollint more = blocks.tags, fewer = blocks.tags;
+  more.Set(1, blocks.tags[1] + 1);
+  fewer.Set(1, blocks.tags[1] - 1);
+  const struct
+  {
+    const char* what;
+    VyrRawCollint tags;
+    HRESULT result;
+  } cases[] = {
+      {"no entry announced", VyrRawCollint{0}, S_OK},
+      {"one entry announced, none held", VyrRawCollint{1}, E_FAIL},
+      {"one entry more announced", more, E_FAIL},
+      {"one entry fewer announced", fewer, E_FAIL},
+      {"an entry without its code", VyrRawCollint{1, a, 1}, E_FAIL},
+      {"an unknown code", VyrRawCollint{1, a, 0, 9}, S_OK},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(blocks.engine.UpdateMeshabilityFromTags(c.tags), c.result);
+    EXPECT_EQ(blocks.Active(), techniques);
+    EXPECT_EQ(Tags(blocks.engine), blocks.tags);
+  }
+}
+
 // A stored list whose walk stops at a bad entry still gives the manager the kinds of the entries
 // before it: the mapped blocks of the grid come first in its structured list.
 TEST(MeshabilityTags, TheManagerKeepsTheRegionsSortedBeforeABadEntry)

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -507,4 +508,39 @@ TEST(MeshabilityUpdates, AnEdgeAroundWhichThreeBlocksOrMoreMeetDoesNotCollapse)
     EXPECT_LT(regions.Size(), 3);
   }
   EXPECT_FALSE(ShareAnEnd(edges));
+}
+
+// A cylinder sweeps from one disc: asking for a sweep from that disc takes the computed sweep as the
+// user's, without making another, and applying it keeps that very technique. Applying a user
+// technique that was never asked for is refused and leaves the sweep in place.
+TEST(MeshabilityUpdates, ARequestedSweepFromTheComputedSourceIsTheComputedSweep)
+{
+  VyrTestRegionTopology cylinder{VyrBodyBuilder::Cylinder(5.0, 20.0)};
+  ASSERT_EQ(cylinder.built, S_OK);
+  VyrQelMsbMeshabilityEngine engine(0, 2.5);
+  engine.SetTopManager(&cylinder.Manager());
+  VyrQelListOfTopologicalObject sweeps, blocks;
+  ASSERT_EQ(engine.ComputeMeshability(1, sweeps, blocks), S_OK);
+  VyrQelTopRegion* region = cylinder.Region();
+  VyrQelMsbRegionMeshability* record = engine.GetRecord(region);
+  ASSERT_NE(record, nullptr);
+  VyrQelMsbMeshableVol* computed = record->GetActiveTechnique();
+  ASSERT_NE(computed, nullptr);
+  ASSERT_EQ(computed->GetKind(), VyrQelMsbTechKind::Sweep);
+
+  EXPECT_EQ(engine.ApplyUserTech(region), E_FAIL);
+  EXPECT_EQ(record->GetActiveTechnique(), computed);
+  EXPECT_EQ(record->_UserApplied, 0);
+
+  VyrQelListOfTopologicalObject sources(1), targets(1);
+  ASSERT_EQ(engine.GetSwpSrcTgtDomains(sources, targets), S_OK);
+  ASSERT_EQ(sources.Size(), 1);
+  unsigned char prepared = 9;
+  ASSERT_EQ(engine.BuildSweepTech(region, sources, prepared), S_OK);
+  EXPECT_EQ(record->GetUserTechnique(), computed);
+  EXPECT_EQ(record->_OwnsUserTechnique, 0);
+  ASSERT_TRUE(SUCCEEDED(engine.ApplyUserTech(region)));
+  EXPECT_EQ(record->GetActiveTechnique(), computed);
+  EXPECT_EQ(record->_UserApplied, 1);
+  EXPECT_EQ(record->_UserKind, static_cast<std::uint32_t>(VyrQelMsbTechKind::Sweep));
 }

@@ -404,6 +404,35 @@ TEST(MeshabilityTags, AReplayIsRefusedWhenItsEntriesAreCutOrMiscounted)
   }
 }
 
+// A replayed entry that says the user chose the technique rebuilds the record as the user's mapped
+// block; replaying the list as it was written makes it computed again.
+TEST(MeshabilityTags, AReplayedUserFlagMakesTheBlockTheUsers)
+{
+  Computed blocks(Blocks());
+  ASSERT_EQ(blocks.computed, S_OK);
+  ASSERT_EQ(blocks.tags[3], 0);
+  ASSERT_EQ(blocks.tags[4], static_cast<int>(VyrQelMsbTechKind::Mapped));
+  const VyrQelMsbRegionMeshability* first = nullptr;
+  for (void* entry : blocks.engine.GetRecords())
+  {
+    auto* record = static_cast<VyrQelMsbRegionMeshability*>(entry);
+    if (static_cast<int>(record->_Region->GetTag()) == blocks.tags[2])
+      first = record;
+  }
+  ASSERT_NE(first, nullptr);
+  VyrRawCollint chosen = blocks.tags;
+  chosen.Set(3, 1);
+  ASSERT_EQ(blocks.engine.UpdateMeshabilityFromTags(chosen), S_OK);
+  EXPECT_EQ(first->_UserApplied, 1);
+  EXPECT_EQ(first->_UserKind, static_cast<std::uint32_t>(VyrQelMsbTechKind::Mapped));
+  EXPECT_EQ(Kinds(blocks.engine), std::vector<VyrQelMsbTechKind>(6, VyrQelMsbTechKind::Mapped));
+  EXPECT_EQ(Tags(blocks.engine), chosen);
+
+  ASSERT_EQ(blocks.engine.UpdateMeshabilityFromTags(blocks.tags), S_OK);
+  EXPECT_EQ(first->_UserApplied, 0);
+  EXPECT_EQ(Tags(blocks.engine), blocks.tags);
+}
+
 // A stored list whose walk stops at a bad entry still gives the manager the kinds of the entries
 // before it: the mapped blocks of the grid come first in its structured list.
 TEST(MeshabilityTags, TheManagerKeepsTheRegionsSortedBeforeABadEntry)

@@ -65,6 +65,7 @@ public:
   HRESULT Compute() override { return S_OK; }
   int GetStatus() override { return kFreshStatus; }
   void RegisterWireEnds(VyrQelHashPTab&) const override {}
+  void AlsoRefuse(VyrQelTopDomain* domain) { _IncompatibleDomains->Append(domain); }
 };
 
 // Two blocks side by side, recorded by the engine with the given candidates and one interface.
@@ -253,6 +254,70 @@ TEST(MeshabilityEngine, AConflictThatNoCandidateRemovesEndsTheSearch)
   EXPECT_EQ(pair.engine.CountConflicts(), 1);
   EXPECT_NE(pair.first->GetActiveTechnique(), nullptr);
   EXPECT_NE(pair.second->GetActiveTechnique(), nullptr);
+}
+
+// The middle block of a row conflicts with both neighbours, whose one technique cannot change: its
+// next candidate clears one of the two conflicts, and the search keeps that better configuration.
+TEST(MeshabilityEngine, TheSearchKeepsACandidateThatLeavesFewerConflicts)
+{
+  VyrTestRegionTopology row{VyrBodyBuilder::BlockGrid(30.0, 10.0, 10.0, 3, 1, 1)};
+  ASSERT_EQ(row.built, S_OK);
+  VyrQelMsbMeshabilityEngine engine(0, 1.0);
+  engine.SetTopManager(&row.Manager());
+  const std::vector<VyrQelTopRegion*> regions = Regions(row.Manager());
+  ASSERT_EQ(regions.size(), 3u);
+  for (VyrQelTopRegion* region : regions)
+    ASSERT_EQ(engine.AddRegion(region, 1, 0, 0), S_OK);
+  std::vector<VyrQelTopDomain*> shared;
+  for (VyrQelTopDomain* domain : row.Domains())
+  {
+    VyrQelTopRegion* around[2] = {nullptr, nullptr};
+    if (domain->GetRegions(around) == 2)
+      shared.push_back(domain);
+  }
+  ASSERT_EQ(shared.size(), 2u);
+  VyrQelMsbRegionMeshability* middle = nullptr;
+  for (VyrQelTopRegion* region : regions)
+  {
+    VyrQelMsbRegionMeshability* record = engine.GetRecord(region);
+    ASSERT_NE(record, nullptr);
+    record->Reset();
+    record->_ActiveIndex = 0;
+    record->_Computed = 1;
+    VyrQelTopRegion* firstSide[2] = {nullptr, nullptr};
+    VyrQelTopRegion* secondSide[2] = {nullptr, nullptr};
+    shared[0]->GetRegions(firstSide);
+    shared[1]->GetRegions(secondSide);
+    const bool inFirst = firstSide[0] == region || firstSide[1] == region;
+    const bool inSecond = secondSide[0] == region || secondSide[1] == region;
+    if (inFirst && inSecond)
+    {
+      middle = record;
+      auto* both = new RefusingTechnique(region, shared[0]);
+      both->AlsoRefuse(shared[1]);
+      record->_Candidates.Append(both);
+      record->_Candidates.Append(new RefusingTechnique(region, shared[1]));
+    }
+    else
+      record->_Candidates.Append(new RefusingTechnique(region, nullptr));
+  }
+  ASSERT_NE(middle, nullptr);
+  for (VyrQelTopRegion* region : regions)
+    ASSERT_EQ(engine.CreateInterfaces(engine.GetRecord(region)), S_OK);
+  ASSERT_EQ(engine.GetInterfaces().Size(), 2);
+  for (void* entry : engine.GetInterfaces())
+  {
+    auto* interface = static_cast<VyrQelMsbInterface*>(entry);
+    interface->_State =
+        engine.ComputeInterfaceState(interface->_StartRecord->GetActiveTechnique(),
+                                     interface->_EndRecord->GetActiveTechnique(), interface->_Domain);
+  }
+  ASSERT_EQ(engine.CountConflicts(), 2);
+
+  EXPECT_EQ(engine.ResolveConflicts(middle), S_OK);
+  EXPECT_EQ(middle->GetActiveTechnique(), static_cast<VyrQelMsbMeshableVol*>(middle->_Candidates[2]));
+  EXPECT_EQ(engine.CountConflicts(), 1);
+  EXPECT_EQ(middle->CountConflictInterfaces(), 1);
 }
 
 // Eight blocks of a cube share twelve faces;

@@ -544,3 +544,29 @@ TEST(MeshabilityUpdates, ARequestedSweepFromTheComputedSourceIsTheComputedSweep)
   EXPECT_EQ(record->_UserApplied, 1);
   EXPECT_EQ(record->_UserKind, static_cast<std::uint32_t>(VyrQelMsbTechKind::Sweep));
 }
+
+// Removing a block's record takes its two interfaces out of the engine and out of its neighbours'
+// lists; a region named again, without a record by then, changes nothing more.
+TEST(MeshabilityUpdates, RemovingARecordTakesItsInterfacesFromItsNeighbours)
+{
+  Grid grid;
+  ASSERT_EQ(grid.computed, S_OK);
+  ASSERT_EQ(grid.engine.GetInterfaces().Size(), 4);
+  VyrQelTopRegion* region = grid.solid.Region();
+  VyrQelListOfTopologicalObject removed;
+  removed.Append(region);
+  removed.Append(region);
+  ASSERT_EQ(grid.engine.RemoveRecords(removed), S_OK);
+  EXPECT_EQ(grid.engine.GetRecord(region), nullptr);
+  EXPECT_EQ(grid.engine.GetRecords().Size(), 3);
+  EXPECT_EQ(grid.engine.GetInterfaces().Size(), 2);
+  int registered = 0;
+  for (void* entry : grid.engine.GetRecords())
+    for (void* interface : static_cast<VyrQelMsbRegionMeshability*>(entry)->_Interfaces)
+    {
+      ++registered;
+      EXPECT_TRUE(grid.engine.GetInterfaces().Contains(interface));
+    }
+  EXPECT_EQ(registered, 4);  // each remaining interface in the lists of its two records
+  EXPECT_EQ(grid.Mapped(), 3);
+}

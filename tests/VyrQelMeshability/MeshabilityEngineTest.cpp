@@ -65,6 +65,7 @@ public:
   HRESULT Compute() override { return S_OK; }
   int GetStatus() override { return kFreshStatus; }
   void RegisterWireEnds(VyrQelHashPTab&) const override {}
+  void AlsoRefuse(VyrQelTopDomain* domain) { _IncompatibleDomains->Append(domain); }
 };
 
 // Two blocks side by side, recorded by the engine with the given candidates and one interface.
@@ -173,6 +174,25 @@ TEST(MeshabilityEngine, AComputationNeedsATopologyWithVolumes)
   EXPECT_EQ(engine.CountConflicts(), 0);
 }
 
+// A null topology manager leaves the engine on the one it has, and every record constrains the others
+// again after a reset of the marks.
+TEST(MeshabilityEngine, ANullTopologyKeepsTheEnginesAndTheConstrainingMarksAreReset)
+{
+  TwoBlocks pair;
+  ASSERT_EQ(pair.blocks.built, S_OK);
+  VyrQelTopManager* manager = pair.engine.GetTopManager();
+  ASSERT_NE(manager, nullptr);
+  pair.engine.SetTopManager(nullptr);
+  EXPECT_EQ(pair.engine.GetTopManager(), manager);
+  EXPECT_EQ(pair.engine.GetRecord(pair.first->_Region), pair.first);  // the map is not emptied
+
+  pair.first->_Constraining = 0;
+  pair.second->_Constraining = 0;
+  pair.engine.ResetConstraining();
+  EXPECT_EQ(pair.first->_Constraining, 1);
+  EXPECT_EQ(pair.second->_Constraining, 1);
+}
+
 // Each block is recorded once, and the two are joined by one interface that the block recorded first
 // starts, however often the interfaces of the second are made.
 TEST(MeshabilityEngine, OneInterfaceJoinsTwoRecordedBlocks)
@@ -234,6 +254,70 @@ TEST(MeshabilityEngine, AConflictThatNoCandidateRemovesEndsTheSearch)
   EXPECT_EQ(pair.engine.CountConflicts(), 1);
   EXPECT_NE(pair.first->GetActiveTechnique(), nullptr);
   EXPECT_NE(pair.second->GetActiveTechnique(), nullptr);
+}
+
+// The middle block of a row conflicts with both neighbours, whose one technique cannot change: its
+// next candidate clears one of the two conflicts, and the search keeps that better configuration.
+TEST(MeshabilityEngine, TheSearchKeepsACandidateThatLeavesFewerConflicts)
+{
+  VyrTestRegionTopology row{VyrBodyBuilder::BlockGrid(30.0, 10.0, 10.0, 3, 1, 1)};
+  ASSERT_EQ(row.built, S_OK);
+  VyrQelMsbMeshabilityEngine engine(0, 1.0);
+  engine.SetTopManager(&row.Manager());
+  const std::vector<VyrQelTopRegion*> regions = Regions(row.Manager());
+  ASSERT_EQ(regions.size(), 3u);
+  for (VyrQelTopRegion* region : regions)
+    ASSERT_EQ(engine.AddRegion(region, 1, 0, 0), S_OK);
+  std::vector<VyrQelTopDomain*> shared;
+  for (VyrQelTopDomain* domain : row.Domains())
+  {
+    VyrQelTopRegion* around[2] = {nullptr, nullptr};
+    if (domain->GetRegions(around) == 2)
+      shared.push_back(domain);
+  }
+  ASSERT_EQ(shared.size(), 2u);
+  VyrQelMsbRegionMeshability* middle = nullptr;
+  for (VyrQelTopRegion* region : regions)
+  {
+    VyrQelMsbRegionMeshability* record = engine.GetRecord(region);
+    ASSERT_NE(record, nullptr);
+    record->Reset();
+    record->_ActiveIndex = 0;
+    record->_Computed = 1;
+    VyrQelTopRegion* firstSide[2] = {nullptr, nullptr};
+    VyrQelTopRegion* secondSide[2] = {nullptr, nullptr};
+    shared[0]->GetRegions(firstSide);
+    shared[1]->GetRegions(secondSide);
+    const bool inFirst = firstSide[0] == region || firstSide[1] == region;
+    const bool inSecond = secondSide[0] == region || secondSide[1] == region;
+    if (inFirst && inSecond)
+    {
+      middle = record;
+      auto* both = new RefusingTechnique(region, shared[0]);
+      both->AlsoRefuse(shared[1]);
+      record->_Candidates.Append(both);
+      record->_Candidates.Append(new RefusingTechnique(region, shared[1]));
+    }
+    else
+      record->_Candidates.Append(new RefusingTechnique(region, nullptr));
+  }
+  ASSERT_NE(middle, nullptr);
+  for (VyrQelTopRegion* region : regions)
+    ASSERT_EQ(engine.CreateInterfaces(engine.GetRecord(region)), S_OK);
+  ASSERT_EQ(engine.GetInterfaces().Size(), 2);
+  for (void* entry : engine.GetInterfaces())
+  {
+    auto* interface = static_cast<VyrQelMsbInterface*>(entry);
+    interface->_State =
+        engine.ComputeInterfaceState(interface->_StartRecord->GetActiveTechnique(),
+                                     interface->_EndRecord->GetActiveTechnique(), interface->_Domain);
+  }
+  ASSERT_EQ(engine.CountConflicts(), 2);
+
+  EXPECT_EQ(engine.ResolveConflicts(middle), S_OK);
+  EXPECT_EQ(middle->GetActiveTechnique(), static_cast<VyrQelMsbMeshableVol*>(middle->_Candidates[2]));
+  EXPECT_EQ(engine.CountConflicts(), 1);
+  EXPECT_EQ(middle->CountConflictInterfaces(), 1);
 }
 
 // Eight blocks of a cube share twelve faces;
@@ -409,19 +493,22 @@ TEST(MeshabilityEngineDeathTest, WithMappingDisallowedEveryBlockSweepsAndIsMeshe
         int faults = 0;
         for (const unsigned char respect : {1, 0})
         {
-          faults += SweptAssemblyFaults("two blocks", VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), respect);
-          faults += SweptAssemblyFaults("a column of three", VyrBodyBuilder::BlockGrid(10.0, 10.0, 30.0, 1, 1, 3), respect);
-          faults += SweptAssemblyFaults("two by two", VyrBodyBuilder::BlockGrid(20.0, 20.0, 10.0, 2, 2, 1), respect);
-          faults += SweptAssemblyFaults(
-            "a block on half a block",
-            VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{{{{0, 0, 0}, {10, 4, 2}}},
-                                                                                   {{{0, 0, 2}, {5, 4, 4}}}}),
-            respect);
-          faults += SweptAssemblyFaults(
-            "a block beside half a block",
-            VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{{{{0, 0, 0}, {10, 10, 10}}},
-                                                                                   {{{10, 0, 0}, {20, 10, 5}}}}),
-            respect);
+          faults += SweptAssemblyFaults("two blocks", VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1),
+                                        respect);
+          faults += SweptAssemblyFaults("a column of three",
+                                        VyrBodyBuilder::BlockGrid(10.0, 10.0, 30.0, 1, 1, 3), respect);
+          faults += SweptAssemblyFaults("two by two", VyrBodyBuilder::BlockGrid(20.0, 20.0, 10.0, 2, 2, 1),
+                                        respect);
+          faults +=
+              SweptAssemblyFaults("a block on half a block",
+                                  VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+                                      {{{0, 0, 0}, {10, 4, 2}}}, {{{0, 0, 2}, {5, 4, 4}}}}),
+                                  respect);
+          faults +=
+              SweptAssemblyFaults("a block beside half a block",
+                                  VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+                                      {{{0, 0, 0}, {10, 10, 10}}}, {{{10, 0, 0}, {20, 10, 5}}}}),
+                                  respect);
         }
         std::exit(faults);
       },

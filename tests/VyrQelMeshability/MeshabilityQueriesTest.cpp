@@ -380,6 +380,52 @@ TEST(MeshabilityQueries, EveryRimEdgeOfASweptBlockIsAnActiveSourceEdge)
   EXPECT_GE(swept, 2);
 }
 
+// Two blocks side by side, each swept upwards: their bottoms are the active source domains and the
+// edge the bottoms share is an active source edge once. An engine without topology has none.
+TEST(MeshabilityQueries, AnEdgeThatTwoSourcesShareIsOneActiveSourceEdge)
+{
+  Computed pair(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1));
+  ASSERT_EQ(pair.computed, S_OK);
+  for (VyrQelTopRegion* region = pair.solid.Region(); region; region = region->GetNext())
+  {
+    VyrQelListOfTopologicalObject bottom(1), top(1);
+    for (VyrQelTopDomain* domain : pair.solid.Domains())
+    {
+      VyrQelTopRegion* around[2] = {nullptr, nullptr};
+      if (domain->GetRegions(around) != 1 || around[0] != region)
+        continue;
+      if (VyrTestDomainLiesAtHeight(domain, 0.0))
+        bottom.Append(domain);
+      else if (VyrTestDomainLiesAtHeight(domain, 10.0))
+        top.Append(domain);
+    }
+    ASSERT_EQ(bottom.Size(), 1);
+    ASSERT_EQ(top.Size(), 1);
+    unsigned char reversed = 0;
+    ASSERT_EQ(pair.engine.BuildSweepTech(region, bottom, top, reversed), S_OK);
+    ASSERT_TRUE(SUCCEEDED(pair.engine.ApplyUserTech(region)));
+  }
+  ASSERT_EQ(pair.Count(VyrQelMsbTechKind::Sweep), 2);
+  VyrQelListOfTopologicalObject domains;
+  pair.engine.GetActiveSourceDomains(domains);
+  ASSERT_EQ(domains.Size(), 2);
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
+    EXPECT_TRUE(VyrTestDomainLiesAtHeight(domain, 0.0));
+
+  VyrQelListOfTopologicalObject edges;
+  pair.engine.GetActiveSourceEdges(edges, 0);
+  const VyrQelListOfTopologicalObject rims = EdgesOf(domains);  // without repeats
+  EXPECT_EQ(rims.Size(), 7);
+  EXPECT_EQ(edges.Size(), 7);
+  for (VyrQelTopologicalObject* edge : rims)
+    EXPECT_EQ(std::count(edges.begin(), edges.end(), edge), 1);
+
+  VyrQelMsbMeshabilityEngine alone(0, 1.0);
+  VyrQelListOfTopologicalObject none;
+  alone.GetActiveSourceEdges(none, 0);
+  EXPECT_TRUE(none.IsEmpty());
+}
+
 // Every region whose meshability was computed gives its volume, once.
 TEST(MeshabilityQueries, TheComputedVolumesAreThoseOfEveryRegion)
 {
@@ -467,7 +513,8 @@ TEST(MeshabilityQueries, TheDumpNamesTheEndsOfSweepsTheSidesOfMidpointBlocksAndE
   ASSERT_EQ(stack.computed, S_OK);
   ASSERT_FALSE(stack.engine.GetInterfaces().IsEmpty());
   std::string dump = Dump(stack.engine);
-  for (const VyrQelMsbRegionMeshability* record : VyrTyped<VyrQelMsbRegionMeshability>(stack.engine.GetRecords()))
+  for (const VyrQelMsbRegionMeshability* record :
+       VyrTyped<VyrQelMsbRegionMeshability>(stack.engine.GetRecords()))
   {
     const auto* sweep = dynamic_cast<const VyrQelMsbSweepVol*>(record->GetActiveTechnique());
     if (!sweep)
@@ -475,18 +522,21 @@ TEST(MeshabilityQueries, TheDumpNamesTheEndsOfSweepsTheSidesOfMidpointBlocksAndE
     std::string lines;
     for (const VyrQelMsbSideDomain* side : {sweep->GetSourceSide(), sweep->GetTargetSide()})
       for (int d = 0; d < side->GetDomains()->Size(); ++d)
-        lines += "  " + std::to_string(d + 1) + ": source domain: " +
-                 std::to_string(side->GetDomains()->GetFastAt(d)->GetTag()) + " \n";
+        lines += "  " + std::to_string(d + 1) +
+                 ": source domain: " + std::to_string(side->GetDomains()->GetFastAt(d)->GetTag()) + " \n";
     EXPECT_NE(dump.find("Volume is not meshed.\n" + lines), std::string::npos) << dump;
   }
 
   auto* interface = static_cast<VyrQelMsbInterface*>(stack.engine.GetInterfaces()[1]);
-  const std::string between = "  1: Interface between region " + std::to_string(interface->_StartRecord->_Region->GetTag()) +
-                              " and region " + std::to_string(interface->_EndRecord->_Region->GetTag()) + " is ";
-  const std::pair<State, const char*> words[] = {
-      {State::StartDependent, "START_DEPENDEDNT \n"}, {State::EndDependent, "END_DEPENDEDNT \n"},
-      {State::Independent, "INDEPENDENT \n"},         {State::IndependentNgbrMap, "INDEPENDENT_NGBR_MAP \n"},
-      {State::Conflict, "CONFLICT\n"},                {State::Undecided, "UNKNOWN \n"}};
+  const std::string between = "  1: Interface between region " +
+                              std::to_string(interface->_StartRecord->_Region->GetTag()) + " and region " +
+                              std::to_string(interface->_EndRecord->_Region->GetTag()) + " is ";
+  const std::pair<State, const char*> words[] = {{State::StartDependent, "START_DEPENDEDNT \n"},
+                                                 {State::EndDependent, "END_DEPENDEDNT \n"},
+                                                 {State::Independent, "INDEPENDENT \n"},
+                                                 {State::IndependentNgbrMap, "INDEPENDENT_NGBR_MAP \n"},
+                                                 {State::Conflict, "CONFLICT\n"},
+                                                 {State::Undecided, "UNKNOWN \n"}};
   for (const auto& [state, word] : words)
   {
     SCOPED_TRACE(word);
@@ -502,8 +552,9 @@ TEST(MeshabilityQueries, TheDumpNamesTheEndsOfSweepsTheSidesOfMidpointBlocksAndE
   ASSERT_EQ(engine.AddRegion(prism.Region(), 1, 0, 1), S_OK);
   const VyrQelMsbMeshableVol* block = engine.GetActiveMeshTech(prism.Region());
   ASSERT_TRUE(block && block->IsMidpoint());
-  EXPECT_NE(Dump(engine).find("  Midpoint meshing technique is applied. Region is bounded by 5 logical sides.\n"),
-            std::string::npos);
+  EXPECT_NE(
+      Dump(engine).find("  Midpoint meshing technique is applied. Region is bounded by 5 logical sides.\n"),
+      std::string::npos);
 }
 
 // The four blocks of a 2 x 2 grid made to depend on each other round the grid: none can go first, so
@@ -516,7 +567,8 @@ TEST(MeshabilityQueries, ACycleOfDependenciesStillPutsEveryBlockInTheMeshingOrde
   ASSERT_EQ(grid.engine.GetInterfaces().Size(), 4);
   // The records in turn round the grid, from the corner at the origin.
   std::vector<VyrQelMsbRegionMeshability*> ring;
-  const VyrQelMsbRegionMeshability* first = static_cast<VyrQelMsbRegionMeshability*>(grid.engine.GetRecords()[1]);
+  const VyrQelMsbRegionMeshability* first =
+      static_cast<VyrQelMsbRegionMeshability*>(grid.engine.GetRecords()[1]);
   ring.push_back(const_cast<VyrQelMsbRegionMeshability*>(first));
   while (ring.size() < 4)
   {
@@ -538,7 +590,8 @@ TEST(MeshabilityQueries, ACycleOfDependenciesStillPutsEveryBlockInTheMeshingOrde
   };
   const auto order = [&grid](VyrQelArrayOfPtr& techniques) {
     VyrQelArrayOfPtr freeRegions;
-    return grid.engine.GetMeshableVolSortedByMeshing(techniques, freeRegions) == S_OK && freeRegions.IsEmpty();
+    return grid.engine.GetMeshableVolSortedByMeshing(techniques, freeRegions) == S_OK &&
+           freeRegions.IsEmpty();
   };
 
   for (std::size_t i = 0; i < ring.size(); ++i)
@@ -569,7 +622,8 @@ TEST(MeshabilityQueries, TheBoundaryOfARegionWithoutTechniqueIsControlledWhereNo
   Computed hub(VyrTestMadeBody("flanged-hub.step"), 1);
   ASSERT_EQ(hub.computed, S_OK);
   const VyrQelMsbRegionMeshability* flange = nullptr;
-  for (const VyrQelMsbRegionMeshability* record : VyrTyped<VyrQelMsbRegionMeshability>(hub.engine.GetRecords()))
+  for (const VyrQelMsbRegionMeshability* record :
+       VyrTyped<VyrQelMsbRegionMeshability>(hub.engine.GetRecords()))
     if (!record->GetActiveTechnique())
       flange = record;
   ASSERT_NE(flange, nullptr);
@@ -586,10 +640,12 @@ TEST(MeshabilityQueries, TheBoundaryOfARegionWithoutTechniqueIsControlledWhereNo
   }
   // What the hub's sweep controls itself in the fourth list.
   VyrQelListOfTopologicalObject ownFirst, ownSecond, ownThird, ownFourth;
-  for (const VyrQelMsbRegionMeshability* record : VyrTyped<VyrQelMsbRegionMeshability>(hub.engine.GetRecords()))
+  for (const VyrQelMsbRegionMeshability* record :
+       VyrTyped<VyrQelMsbRegionMeshability>(hub.engine.GetRecords()))
   {
     VyrQelMsbMeshableVol* technique = record->GetActiveTechnique();
-    ASSERT_TRUE(!technique || technique->GetTopEntToControl(ownFirst, ownSecond, ownThird, ownFourth) == S_OK);
+    ASSERT_TRUE(!technique ||
+                technique->GetTopEntToControl(ownFirst, ownSecond, ownThird, ownFourth) == S_OK);
   }
   VyrQelHashPTab seen;
   for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(fourth))

@@ -370,6 +370,69 @@ TEST(MeshabilityTags, AnUnknownCodeFailsInTheCurrentLayoutAndIsSkippedInTheFirst
   EXPECT_EQ(engine.ReadTags(VyrRawCollint{3, a, 0, 0, b, 0, 0}, 2), E_FAIL);
 }
 
+// A replayed list whose body is empty is whole only when it announces no entry; one whose count differs
+// from its entries, or whose changed entry stops before its code, is refused. An entry with a code no
+// writer makes leaves its record's technique in place and reads no block.
+TEST(MeshabilityTags, AReplayIsRefusedWhenItsEntriesAreCutOrMiscounted)
+{
+  Computed blocks(Blocks());
+  ASSERT_EQ(blocks.computed, S_OK);
+  const std::vector<VyrQelMsbMeshableVol*> techniques = blocks.Active();
+  const int a = static_cast<int>(blocks.solid.Region()->GetTag());
+  VyrRawCollint more = blocks.tags, fewer = blocks.tags;
+  more.Set(1, blocks.tags[1] + 1);
+  fewer.Set(1, blocks.tags[1] - 1);
+  const struct
+  {
+    const char* what;
+    VyrRawCollint tags;
+    HRESULT result;
+  } cases[] = {
+      {"no entry announced", VyrRawCollint{0}, S_OK},
+      {"one entry announced, none held", VyrRawCollint{1}, E_FAIL},
+      {"one entry more announced", more, E_FAIL},
+      {"one entry fewer announced", fewer, E_FAIL},
+      {"an entry without its code", VyrRawCollint{1, a, 1}, E_FAIL},
+      {"an unknown code", VyrRawCollint{1, a, 0, 9}, S_OK},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(blocks.engine.UpdateMeshabilityFromTags(c.tags), c.result);
+    EXPECT_EQ(blocks.Active(), techniques);
+    EXPECT_EQ(Tags(blocks.engine), blocks.tags);
+  }
+}
+
+// A replayed entry that says the user chose the technique rebuilds the record as the user's mapped
+// block; replaying the list as it was written makes it computed again.
+TEST(MeshabilityTags, AReplayedUserFlagMakesTheBlockTheUsers)
+{
+  Computed blocks(Blocks());
+  ASSERT_EQ(blocks.computed, S_OK);
+  ASSERT_EQ(blocks.tags[3], 0);
+  ASSERT_EQ(blocks.tags[4], static_cast<int>(VyrQelMsbTechKind::Mapped));
+  const VyrQelMsbRegionMeshability* first = nullptr;
+  for (void* entry : blocks.engine.GetRecords())
+  {
+    auto* record = static_cast<VyrQelMsbRegionMeshability*>(entry);
+    if (static_cast<int>(record->_Region->GetTag()) == blocks.tags[2])
+      first = record;
+  }
+  ASSERT_NE(first, nullptr);
+  VyrRawCollint chosen = blocks.tags;
+  chosen.Set(3, 1);
+  ASSERT_EQ(blocks.engine.UpdateMeshabilityFromTags(chosen), S_OK);
+  EXPECT_EQ(first->_UserApplied, 1);
+  EXPECT_EQ(first->_UserKind, static_cast<std::uint32_t>(VyrQelMsbTechKind::Mapped));
+  EXPECT_EQ(Kinds(blocks.engine), std::vector<VyrQelMsbTechKind>(6, VyrQelMsbTechKind::Mapped));
+  EXPECT_EQ(Tags(blocks.engine), chosen);
+
+  ASSERT_EQ(blocks.engine.UpdateMeshabilityFromTags(blocks.tags), S_OK);
+  EXPECT_EQ(first->_UserApplied, 0);
+  EXPECT_EQ(Tags(blocks.engine), blocks.tags);
+}
+
 // A stored list whose walk stops at a bad entry still gives the manager the kinds of the entries
 // before it: the mapped blocks of the grid come first in its structured list.
 TEST(MeshabilityTags, TheManagerKeepsTheRegionsSortedBeforeABadEntry)

@@ -617,6 +617,73 @@ TEST(FilletRibShapes, ATriTangentDomainTakesItsShapeFromItsCornersAndItsCutsFrom
   }
 }
 
+TEST(FilletRibShapes, ATriTangentRectangleIsSplitAtItsSharpCornerAndNeedsOne)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    HRESULT result;
+    VyrQelFilletShapeId shape;
+  };
+  const Case cases[] = {
+      // A kite of corners 56, 101, 101.5 and 101 degrees: four below 105 make a rectangle, cut at its
+      // one corner below 60.
+      {"kite", VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {26.488, -14.084, 0.0}, {38.0, 0.0, 0.0}, {26.488, 14.084, 0.0}}),
+       S_OK, VyrQelFilletShapeRectangle},
+      // Four right corners: a rectangle with no sharp corner to split at.
+      {"plate", VyrBodyBuilder::Rectangle(40.0, 10.0), E_FAIL, VyrQelFilletShapeRectangle},
+      // Five right corners: more than a rectangle.
+      {"L", VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 8.0, 0.0}, {8.0, 8.0, 0.0},
+                                          {8.0, 40.0, 0.0}, {0.0, 40.0, 0.0}}),
+       E_FAIL, VyrQelFilletShapeUndefined},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology part(c.body, kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    VyrQelTopDomain* domain = RibDomain(part.Manager());
+    ASSERT_NE(domain, nullptr);
+    RibSetup setup(part, domain);
+    ASSERT_EQ(setup.initialized, S_OK);
+    double width = 0.0;
+    VyrQelGeometricFeature* feature = nullptr;
+    VyrQelFilletShapeId shape = VyrQelFilletShapeUndefined;
+    EXPECT_EQ(setup.ribs.CreateGeometricalFeatureForUnrecognizedTriTangentDomain(
+                  nullptr, VyrQelShapeFilletRib, setup.sides, setup.main, setup.lateral, setup.count, setup.corners,
+                  width, feature, shape, 1),
+              c.result);
+    EXPECT_EQ(setup.ribs.GetShapeId(), c.shape);
+    const std::vector<std::pair<int, int>> features = setup.Features();
+    if (c.result == S_OK)
+    {
+      EXPECT_EQ(shape, c.shape);
+      EXPECT_GT(width, 0.0);
+      // One split curve, its two ends and the two vertices of the lateral side; the curve crosses
+      // within a mesh size of the sharp tip at the origin, not halfway along the kite.
+      ASSERT_EQ(features.size(), 1u);
+      EXPECT_EQ(features[0].first, 1);
+      EXPECT_EQ(features[0].second, 4);
+      VyrQelList<VyrQelGeometricFeature> made;
+      setup.rules->GetGeometricFeatures(made, VyrQelShapeFilletRib);
+      ASSERT_EQ(made.Size(), 1);
+      VyrListPtr<VyrQelPointOnSupport> points;
+      VyrRawCollint tags;
+      made[0]->GetPoints(points, tags, 0);
+      ASSERT_EQ(points.Size(), 4);
+      for (int i = 0; i < 2; ++i)
+      {
+        const double* xyz = points[i + 1]->GetCoordinates();
+        EXPECT_LT(std::hypot(xyz[0], xyz[1]), kMeshSize) << "end " << i;
+      }
+    }
+    else
+      EXPECT_TRUE(features.empty());
+    EXPECT_TRUE(TopologyIsSound(part.Manager()));
+  }
+}
+
 TEST(FilletRibShapes, AJunctionWhoseAngleCannotBeMeasuredIsNoCorner)
 {
   // A rectangle's contour with its second and third uses exchanged: three junctions join uses that

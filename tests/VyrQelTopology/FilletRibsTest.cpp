@@ -6,6 +6,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrEQelTopRuleRecognizeFilletRib.h"
 #include "VyrIQelRule.h"
+#include "VyrIQelStSpec.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
@@ -19,6 +20,7 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFilletRibRuleManager.h"
@@ -28,7 +30,9 @@
 #include "VyrQelTopWireOnContour.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTestPartitionsByTag.h"
 #include "VyrTestPrinted.h"
+#include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -682,6 +686,64 @@ TEST(FilletRibShapes, ATriTangentRectangleIsSplitAtItsSharpCornerAndNeedsOne)
       EXPECT_TRUE(features.empty());
     EXPECT_TRUE(TopologyIsSound(part.Manager()));
   }
+}
+
+TEST(FilletRibShapes, ARingWithAHoleSpecOnAFreeBorderIsNoAnnulus)
+{
+  VyrTestBuiltTopology part(VyrBodyBuilder::Annulus(20.0, 10.0), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopWireOnContour* sides[2] = {nullptr, nullptr};
+  const auto recognised = [&] {
+    const bool found = VyrQelTopFilletRibRuleManager::RecognizeAnnulus(domain, kMeshSize, sides);
+    EXPECT_EQ(sides[0] != nullptr && sides[1] != nullptr, found);
+    for (VyrQelTopWireOnContour*& side : sides)
+    {
+      delete side;
+      side = nullptr;
+    }
+    return found;
+  };
+  ASSERT_TRUE(recognised());
+
+  // A hole spec on the inner circle, which is a free border of the ring.
+  VyrQelTopEdge* edge = nullptr;
+  VyrQelListOfTopologicalObject edges;
+  domain->GetEdges(edges, 0, 0);
+  for (int i = 0; i < edges.Size() && !edge; ++i)
+  {
+    auto* candidate = static_cast<VyrQelTopEdge*>(edges.GetFastAt(i));
+    VyrQelTopVertex* from = nullptr;
+    VyrQelTopVertex* to = nullptr;
+    candidate->GetCurrentVertices(from, to);
+    double p[3] = {0.0, 0.0, 0.0};
+    if (from)
+      from->GetCoor(p);
+    if (from && std::hypot(p[0], p[1]) < 15.0)
+      edge = candidate;
+  }
+  ASSERT_NE(edge, nullptr);
+  constexpr int kFreeBorder = 0x803;
+  ASSERT_EQ(edge->GetStatus() & kFreeBorder, kFreeBorder);
+  VyrTestStudio studio;
+  VyrQelExtIStPartition1D* partition = studio.AddLinePartition(edge->GetTag());
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[edge->GetTag()] = partition;
+  part.Manager().SetPartitionManager(partitions);
+  partitions->Release();
+  VyrIQelStSpec* spec = VyrTestActiveSpecOn(studio.studio, partition, "VyrQelStudioHoleSpec");
+  ASSERT_NE(spec, nullptr);
+  EXPECT_FALSE(recognised());
+
+  // The same spec on a border that is not free leaves the ring an annulus.
+  const int status = edge->GetStatus();
+  edge->SetNotFlag(0x800);
+  EXPECT_TRUE(recognised());
+  edge->SetStatus(status);
+  part.Manager().SetPartitionManager(nullptr);
+  spec->Release();
+  EXPECT_TRUE(recognised());
 }
 
 TEST(FilletRibShapes, AJunctionWhoseAngleCannotBeMeasuredIsNoCorner)

@@ -30,6 +30,7 @@
 #include "VyrQelTopWireOnContour.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestPartitionsByTag.h"
 #include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
@@ -46,6 +47,7 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -466,11 +468,15 @@ VyrBody_var PinchedHorseshoe(double scale = 1.0, double pinchAngle = 0.5 * std::
 // The manager bound to one domain of a built part with a rule set, and the domain's configuration.
 struct RibSetup
 {
-  RibSetup(VyrTestBuiltTopology& part, VyrQelTopDomain* domain) : ribs(&part.topology)
+  // With another domain, the rib has both and works on the first.
+  RibSetup(VyrTestBuiltTopology& part, VyrQelTopDomain* domain, VyrQelTopDomain* other = nullptr)
+      : ribs(&part.topology)
   {
     rules.Attach(new VyrQelRulesSet());
     part.topology.rules = rules.Get();
     domains.Append(domain);
+    if (other)
+      domains.Append(other);
     initialized = ribs.Init(VyrQelShapeFillet, &domains, 1);
     ribs.Reset(domain);
   }
@@ -744,6 +750,103 @@ TEST(FilletRibShapes, ARingWithAHoleSpecOnAFreeBorderIsNoAnnulus)
   part.Manager().SetPartitionManager(nullptr);
   spec->Release();
   EXPECT_TRUE(recognised());
+}
+
+TEST(FilletRibShapes, ATriangleTakesTheSideItSharesWithItsRibAsItsLateralSide)
+{
+  // A thin triangle of sides 40.1, 7 and 40.2 whose longest side borders a second face of the rib,
+  // drawn both ways round so that the contour meets its sides in either order.
+  const std::vector<std::array<double, 3>> triangle = {{0.0, 0.0, 0.0}, {40.0, -3.0, 0.0}, {40.0, 4.0, 0.0}};
+  const std::vector<std::array<double, 3>> beside = {{0.0, 0.0, 0.0}, {40.0, 4.0, 0.0}, {40.0, 12.0, 0.0}, {0.0, 12.0, 0.0}};
+  std::set<int> switchesSeen;
+  for (const bool reversed : {false, true})
+  {
+    SCOPED_TRACE(reversed ? "reversed" : "as drawn");
+    const auto drawn = [&](std::vector<std::array<double, 3>> corners) {
+      if (reversed)
+        std::reverse(corners.begin(), corners.end());
+      return corners;
+    };
+    VyrTestBuiltTopology part(VyrBodyBuilder::PolygonSheets({drawn(triangle), drawn(beside)}), kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    VyrQelTopDomain* tip = nullptr;
+    VyrQelTopDomain* other = nullptr;
+    for (VyrQelTopDomain* domain = part.Manager().GetFirstDomain(); domain;
+         domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+      if (VyrQelTopDomainContour* contour = domain->HasMonoContourActive(); contour && domain->IsActive())
+        (contour->GetNumberOfComponents() == 3 ? tip : other) = domain;
+    ASSERT_NE(tip, nullptr);
+    ASSERT_NE(other, nullptr);
+    for (VyrQelTopDomain* with : {static_cast<VyrQelTopDomain*>(nullptr), other})
+    {
+      SCOPED_TRACE(with ? "in a rib of two" : "alone");
+      RibSetup setup(part, tip, with);
+      ASSERT_EQ(setup.initialized, S_OK);
+      unsigned char switchAllowed = 9;
+      ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kMeshSize, setup.sides, setup.main[0], setup.main[1],
+                                              setup.lateral[0], setup.lateral[1], switchAllowed, setup.count,
+                                              setup.corners),
+                VyrQelFilletShapeTriangle);
+      ASSERT_TRUE(setup.lateral[0] >= 0 && setup.main[0] >= 0 && setup.main[1] >= 0);
+      const auto length = [&](int k) { return setup.sides[k]->GetLengthOnTess(); };
+      EXPECT_EQ(setup.lateral[1], -1);
+      if (!with)
+      {
+        // Alone, the shortest side is the lateral one and the lengths alone chose.
+        EXPECT_NEAR(length(setup.lateral[0]), 7.0, 0.1);
+        EXPECT_NEAR(length(setup.main[0]), 40.2, 0.1);
+        EXPECT_EQ(switchAllowed, 1);
+        continue;
+      }
+      // In the rib, the shared side becomes the lateral one; the switch stays allowed only when the
+      // contour order put the longer of the two others first.
+      EXPECT_NEAR(length(setup.lateral[0]), 40.2, 0.1);
+      EXPECT_NEAR(length(setup.main[0]), 40.1, 0.1);
+      EXPECT_NEAR(length(setup.main[1]), 7.0, 0.1);
+      EXPECT_EQ(switchAllowed, setup.main[0] == (setup.lateral[0] + 1) % 3 ? 1 : 0);
+      switchesSeen.insert(switchAllowed);
+    }
+  }
+  EXPECT_EQ(switchesSeen.size(), 2u);
+}
+
+TEST(FilletRibShapes, TheConfigurationNeedsTwoDistinctExistingSides)
+{
+  VyrTestBuiltTopology part(VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, -3.0, 0.0}, {40.0, 3.0, 0.0}}),
+                            kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  RibSetup setup(part, domain);
+  ASSERT_EQ(setup.initialized, S_OK);
+  unsigned char switchAllowed = 0;
+  ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kMeshSize, setup.sides, setup.main[0], setup.main[1],
+                                          setup.lateral[0], setup.lateral[1], switchAllowed, setup.count,
+                                          setup.corners),
+            VyrQelFilletShapeTriangle);
+  ASSERT_EQ(setup.ribs.InitializeConfiguration(setup.sides, setup.main[0], setup.main[1]), S_OK);
+  struct Case
+  {
+    const char* name;
+    int a, b;
+    const char* logged;  // nullptr: nothing logged
+  };
+  const Case cases[] = {
+      {"below the sides", -1, 0, "(1228): \"invalid side number\""},
+      {"beyond the sides", 0, 4, "(1228): \"invalid side number\""},
+      {"the same side twice", 1, 1, "(1234): \"invalid identical side number\""},
+      {"a triangle has no fourth side", 0, 3, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const VyrTestDevLogCapture log;
+    EXPECT_EQ(setup.ribs.InitializeConfiguration(setup.sides, c.a, c.b), E_FAIL);
+    if (c.logged)
+      EXPECT_EQ(log.Count(c.logged), 1) << log.Text();
+    else
+      EXPECT_FALSE(log.Holds("side number")) << log.Text();
+  }
 }
 
 TEST(FilletRibShapes, AJunctionWhoseAngleCannotBeMeasuredIsNoCorner)

@@ -627,7 +627,7 @@ TEST(FilletRibShapes, ATriTangentDomainTakesItsShapeFromItsCornersAndItsCutsFrom
   }
 }
 
-TEST(FilletRibShapes, ATriTangentRectangleIsSplitAtItsSharpCornerAndNeedsOne)
+TEST(FilletRibShapes, ATriTangentDomainNeedsASharpCornerForARectangleAndAShortLateralSideForATriangle)
 {
   struct Case
   {
@@ -647,6 +647,12 @@ TEST(FilletRibShapes, ATriTangentRectangleIsSplitAtItsSharpCornerAndNeedsOne)
       {"L", VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 8.0, 0.0}, {8.0, 8.0, 0.0},
                                           {8.0, 40.0, 0.0}, {0.0, 40.0, 0.0}}),
        E_FAIL, VyrQelFilletShapeUndefined},
+      // A triangle whose lateral side, 60 long, exceeds ten mesh sizes.
+      {"wide triangle", VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {200.0, -30.0, 0.0}, {200.0, 30.0, 0.0}}),
+       E_FAIL, VyrQelFilletShapeTriangle},
+      // The same triangle with a lateral side of 40 is split.
+      {"narrow triangle", VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {200.0, -20.0, 0.0}, {200.0, 20.0, 0.0}}),
+       S_OK, VyrQelFilletShapeTriangle},
   };
   for (const Case& c : cases)
   {
@@ -666,7 +672,15 @@ TEST(FilletRibShapes, ATriTangentRectangleIsSplitAtItsSharpCornerAndNeedsOne)
               c.result);
     EXPECT_EQ(setup.ribs.GetShapeId(), c.shape);
     const std::vector<std::pair<int, int>> features = setup.Features();
-    if (c.result == S_OK)
+    if (c.result == S_OK && c.shape == VyrQelFilletShapeTriangle)
+    {
+      // A cut near each end of the medial axis: two curves and their ends.
+      EXPECT_EQ(shape, c.shape);
+      ASSERT_EQ(features.size(), 1u);
+      EXPECT_EQ(features[0].first, 2);
+      EXPECT_EQ(features[0].second, 4);
+    }
+    else if (c.result == S_OK)
     {
       EXPECT_EQ(shape, c.shape);
       EXPECT_GT(width, 0.0);

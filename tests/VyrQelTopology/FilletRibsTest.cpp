@@ -863,6 +863,83 @@ TEST(FilletRibShapes, TheConfigurationNeedsTwoDistinctExistingSides)
   }
 }
 
+TEST(FilletRibShapes, ATriangleGivenBadSidesFallsBackToTheUndefinedFeature)
+{
+  // A needle of tip 3.8 degrees: two sides of 60 and a lateral side of 4, in mesh sizes of 8.
+  constexpr double kSize = 8.0;
+  VyrTestBuiltTopology part(VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {60.0, -2.0, 0.0}, {60.0, 2.0, 0.0}}),
+                            kSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  struct Case
+  {
+    const char* name;
+    int main[2];
+    int lateral;  // -1: the identified sides
+    const char* printed;
+    const char* logged;
+  };
+  // -2 stands for the lateral side as identified, -3 for a main side taken as lateral and the
+  // lateral side taken as main.
+  const Case cases[] = {
+      {"as identified", {-2, -2}, -2, nullptr, nullptr},
+      {"an index beyond the three sides", {3, -2}, -2, "Invalid triangular Shape 1 for domain=", nullptr},
+      {"one side twice", {-2, -2}, -4, "Invalid triangular Shape 2 for domain=", "(2596): \"Invalid triangular Shape 2\""},
+      {"a main side as lateral", {-3, -3}, -3,
+       "CreateGeometricalFeatureForTriangularDomain: Lateral side too large (60.0", nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    RibSetup setup(part, domain);
+    ASSERT_EQ(setup.initialized, S_OK);
+    unsigned char switchAllowed = 0;
+    ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kSize, setup.sides, setup.main[0], setup.main[1], setup.lateral[0],
+                                            setup.lateral[1], switchAllowed, setup.count, setup.corners),
+              VyrQelFilletShapeTriangle);
+    ASSERT_NEAR(setup.sides[setup.lateral[0]]->GetLengthOnTess(), 4.0, 0.01);
+    int main[2] = {setup.main[0], setup.main[1]};
+    int lateral[2] = {setup.lateral[0], setup.lateral[1]};
+    if (c.main[0] == 3)
+      main[0] = 3;
+    if (c.lateral == -4)
+      lateral[0] = main[1];
+    if (c.lateral == -3)
+      std::swap(main[1], lateral[0]);
+    const VyrTestDevLogCapture log;
+    int created = 0;
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] {
+      result = setup.ribs.CreateDomainGeomFeatures(nullptr, setup.sides, main, lateral, setup.count, setup.corners,
+                                                   created);
+    });
+    EXPECT_EQ(result, S_OK);
+    EXPECT_EQ(created, 1);
+    const std::vector<std::pair<int, int>> features = setup.Features();
+    ASSERT_EQ(features.size(), 1u);
+    if (c.lateral == -3)
+    {
+      EXPECT_NE(printed.find("regarding mainSide (4.0"), std::string::npos) << printed;
+    }
+    if (!c.printed)
+    {
+      // A split near the tip: one curve, its ends and the lateral side's vertices.
+      EXPECT_EQ(setup.ribs.GetShapeId(), VyrQelFilletShapeTriangle);
+      EXPECT_EQ(features[0].first, 1);
+      EXPECT_EQ(features[0].second, 4);
+      continue;
+    }
+    EXPECT_EQ(setup.ribs.GetShapeId(), VyrQelFilletShapeUndefined);
+    EXPECT_EQ(features[0].first, 0);
+    EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+    if (c.logged)
+    {
+      EXPECT_EQ(log.Count(c.logged), 1) << log.Text();
+    }
+  }
+}
+
 TEST(FilletRibShapes, AJunctionWhoseAngleCannotBeMeasuredIsNoCorner)
 {
   // A rectangle's contour with its second and third uses exchanged: three junctions join uses that

@@ -940,6 +940,61 @@ TEST(FilletRibShapes, ATriangleGivenBadSidesFallsBackToTheUndefinedFeature)
   }
 }
 
+TEST(FilletRibShapes, ALensGivenALateralSideOrOneSideTwiceFallsBackToTheUndefinedFeature)
+{
+  VyrTestBuiltTopology part(VyrBodyBuilder::Lens(30.0, 6.0), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  struct Case
+  {
+    const char* name;
+    bool twice;   // the main side given twice
+    int lateral;  // given as first lateral side
+    const char* printed;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"as identified", false, -1, nullptr, nullptr},
+      {"with a lateral side", false, 0, "MainSidesIndex[0]= ", nullptr},
+      {"one side twice", true, -1, nullptr, "(2806): \"Invalid lens Shape 2\""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    RibSetup setup(part, domain);
+    ASSERT_EQ(setup.initialized, S_OK);
+    unsigned char switchAllowed = 0;
+    ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kMeshSize, setup.sides, setup.main[0], setup.main[1],
+                                            setup.lateral[0], setup.lateral[1], switchAllowed, setup.count,
+                                            setup.corners),
+              VyrQelFilletShapeLens);
+    int main[2] = {setup.main[0], c.twice ? setup.main[0] : setup.main[1]};
+    int lateral[2] = {c.lateral, -1};
+    const VyrTestDevLogCapture log;
+    int created = 0;
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] {
+      result = setup.ribs.CreateDomainGeomFeatures(nullptr, setup.sides, main, lateral, setup.count, setup.corners,
+                                                   created);
+    });
+    EXPECT_EQ(result, S_OK);
+    const std::vector<std::pair<int, int>> features = setup.Features();
+    ASSERT_EQ(features.size(), 1u);
+    const bool fails = c.printed || c.logged;
+    EXPECT_EQ(setup.ribs.GetShapeId(), fails ? VyrQelFilletShapeUndefined : VyrQelFilletShapeLens);
+    EXPECT_EQ(features[0].first, fails ? 0 : 2);
+    if (c.printed)
+    {
+      EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+    }
+    if (c.logged)
+    {
+      EXPECT_EQ(log.Count(c.logged), 1) << log.Text();
+    }
+  }
+}
+
 TEST(FilletRibShapes, AJunctionWhoseAngleCannotBeMeasuredIsNoCorner)
 {
   // A rectangle's contour with its second and third uses exchanged: three junctions join uses that

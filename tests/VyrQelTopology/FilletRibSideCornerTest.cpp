@@ -1,12 +1,17 @@
 // Whether a corner found inside an edge of a fillet-rib contour lies on a straight-enough side: the
 // corner must lie near the middle of the span across the domain, and a span shorter than half the
-// mesh size must not turn too much.
+// mesh size must not turn too much. Also the checks of a rectangle's corners that lead there, the
+// opposite test of two corners and the plane faces of a rib.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopFilletRibRuleManager.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopVertex.h"
@@ -14,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -154,4 +161,229 @@ TEST(FilletRibSideCorner, WithoutAContourOrAnEdgeTheCornerIsNoSideCorner)
   EXPECT_FALSE(RuleManager::IsPointOnEdgeOnRectangularSide(nullptr, &corner, 5.0));
   EXPECT_FALSE(RuleManager::IsPointOnEdgeOnRectangularSide(contour, nullptr, 5.0));
   EXPECT_FALSE(RuleManager::IsPointOnEdgeOnRectangularSide(contour, &nowhere, 5.0));
+}
+
+namespace
+{
+// The corners of the 60 x 30 plate: its vertices and two points inside its top edge.
+struct PlateCorners
+{
+  explicit PlateCorners(VyrQelTopDomainContour* on) : contour(on)
+  {
+    const double vertices[4][2] = {{0.0, 0.0}, {60.0, 0.0}, {60.0, 30.0}, {0.0, 30.0}};
+    for (int v = 0; v < 4; ++v)
+      at[v] = Make(vertices[v][0], vertices[v][1], true);
+    middle = Make(30.0, 30.0, false);
+    offMiddle = Make(10.0, 30.0, false);
+  }
+  ~PlateCorners()
+  {
+    for (VyrQelTopPositionOnEdge* position : at)
+      delete position;
+    delete middle;
+    delete offMiddle;
+  }
+  PlateCorners(const PlateCorners&) = delete;
+  PlateCorners& operator=(const PlateCorners&) = delete;
+
+  // A position at (x, y) on the contour edge through it, at that edge's vertex there when asked.
+  VyrQelTopPositionOnEdge* Make(double x, double y, bool atVertex) const
+  {
+    // A vertex is taken on the side edge through it, any other point on the edge it lies on.
+    const double inX = x == 0.0 ? 0.0 : (x == 60.0 ? 60.0 : x);
+    const double inY = x == 0.0 || x == 60.0 ? (y == 0.0 ? 1.0 : 29.0) : y;
+    VyrQelTopEdge* edge = EdgeThrough(contour, inX, inY);
+    if (!edge)
+      return nullptr;
+    VyrQelTopVertex* vertex = nullptr;
+    if (atVertex)
+    {
+      VyrQelTopVertex* from = nullptr;
+      VyrQelTopVertex* to = nullptr;
+      edge->GetCurrentVertices(from, to);
+      for (VyrQelTopVertex* candidate : {from, to})
+      {
+        double p[3] = {0.0, 0.0, 0.0};
+        candidate->GetCoor(p);
+        if (std::hypot(p[0] - x, p[1] - y) < 1e-6)
+          vertex = candidate;
+      }
+      if (!vertex)
+        return nullptr;
+    }
+    return new VyrQelTopPositionOnEdge(edge, AbscissaOf(edge, x, y), vertex);
+  }
+
+  VyrQelTopDomainContour* contour;
+  VyrQelTopPositionOnEdge* at[4] = {};  // (0, 0), (60, 0), (60, 30), (0, 30)
+  VyrQelTopPositionOnEdge* middle = nullptr;
+  VyrQelTopPositionOnEdge* offMiddle = nullptr;
+};
+
+// The plate built, its contour and its corners.
+struct Plate
+{
+  Plate() : built(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0) {}
+  bool Ready()
+  {
+    if (built.built != S_OK || !built.Manager().GetFirstDomain())
+      return false;
+    contour = built.Manager().GetFirstDomain()->HasMonoContourActive();
+    if (!contour)
+      return false;
+    corners = std::make_unique<PlateCorners>(contour);
+    for (VyrQelTopPositionOnEdge* position : corners->at)
+      if (!position)
+        return false;
+    return corners->middle && corners->offMiddle;
+  }
+  VyrTestBuiltTopology built;
+  VyrQelTopDomainContour* contour = nullptr;
+  std::unique_ptr<PlateCorners> corners;
+};
+
+struct Entry
+{
+  int corner;  // 0 to 3: a vertex; 4: the top's middle; 5: 20 off the middle
+  double angle;
+};
+
+VyrQelTopPositionOnEdge* Pick(const PlateCorners& corners, int i)
+{
+  return i < 4 ? corners.at[i] : (i == 4 ? corners.middle : corners.offMiddle);
+}
+}  // namespace
+
+TEST(FilletRibSideCorner, TwoSharpOppositeCornersMakeNoRectangle)
+{
+  Plate plate;
+  ASSERT_TRUE(plate.Ready());
+  // The plate's diameter is its diagonal, 67.1, and half its length 90: (0, 0) faces (60, 30) but
+  // not (0, 30), 30 away.
+  struct RectangleCase
+  {
+    const char* name;
+    std::vector<Entry> map;  // sharpest first
+    int added;
+    double firstAngle;
+    unsigned char vertices;
+    bool expected;
+  };
+  const RectangleCase cases[] = {
+      {"corners must be vertices, one is not", {{4, 90}, {1, 90}, {2, 90}, {3, 90}}, 0, 90, 1, false},
+      {"corners must be vertices, all are", {{0, 90}, {1, 90}, {2, 90}, {3, 90}}, 0, 90, 1, true},
+      {"two new points, both sharp and opposite", {{0, 50}, {2, 50}, {1, 90}, {3, 90}}, 2, 100, 0, false},
+      {"two new points, both sharp, side by side", {{0, 50}, {3, 50}, {1, 90}, {2, 90}}, 2, 100, 0, true},
+      {"two new points, the second not sharp", {{0, 50}, {2, 70}, {1, 90}, {3, 90}}, 2, 100, 0, true},
+      {"two new points, none sharper than the first angle", {{0, 50}, {2, 50}, {1, 90}, {3, 90}}, 2, 40, 0, true},
+      {"one new point, not sharp", {{0, 70}, {2, 70}, {1, 90}, {3, 90}}, 1, 100, 0, true},
+      {"one new point, both sharp and opposite", {{0, 50}, {2, 50}, {1, 90}, {3, 90}}, 1, 100, 0, false},
+      {"one new point, both sharp, side by side", {{0, 50}, {3, 50}, {1, 90}, {2, 90}}, 0, 100, 0, true},
+      {"one sharp point in the middle of a side", {{4, 50}, {1, 90}, {2, 90}, {3, 90}}, 1, 100, 0, true},
+      {"one sharp point off the middle of a side", {{5, 50}, {1, 90}, {2, 90}, {3, 90}}, 1, 100, 0, false},
+      {"three corners", {{0, 90}, {1, 90}, {2, 90}}, 0, 90, 0, false},
+  };
+  for (const RectangleCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelMapOfObject map;
+    for (const Entry& entry : c.map)
+      ASSERT_EQ(map.Add(Pick(*plate.corners, entry.corner), entry.angle), S_OK);
+    VyrQelArrayOfPtr added;
+    for (int i = 0; i < c.added; ++i)
+      added.Append(plate.corners->at[i]);
+    EXPECT_EQ(RuleManager::CheckRectangleValidity(plate.contour, map, 5.0, c.firstAngle, added, c.vertices),
+              c.expected);
+  }
+  VyrQelMapOfObject map;
+  for (VyrQelTopPositionOnEdge* position : plate.corners->at)
+    map.Add(position, 90.0);
+  const VyrQelArrayOfPtr none;
+  EXPECT_TRUE(RuleManager::CheckRectangleValidity(plate.contour, map, 5.0, 90.0, none, 0));
+  EXPECT_FALSE(RuleManager::CheckRectangleValidity(nullptr, map, 5.0, 90.0, none, 0));
+  EXPECT_FALSE(RuleManager::CheckRectangleValidity(plate.contour, map, 0.0, 90.0, none, 0));
+}
+
+TEST(FilletRibSideCorner, CornersAreOppositeWithinTheirToleranceOfTheDiameterOrHalfTheLength)
+{
+  Plate plate;
+  ASSERT_TRUE(plate.Ready());
+  const PlateCorners& c = *plate.corners;
+  // (0, 0) to (60, 0) is 60: 1.118 of the diagonal.
+  EXPECT_TRUE(RuleManager::ArePointsOnContourOppositeSide(plate.contour, c.at[0], c.at[2], 0.05));
+  EXPECT_TRUE(RuleManager::ArePointsOnContourOppositeSide(plate.contour, c.at[0], c.at[1], 0.2));
+  EXPECT_FALSE(RuleManager::ArePointsOnContourOppositeSide(plate.contour, c.at[0], c.at[1], 0.1));
+  EXPECT_FALSE(RuleManager::ArePointsOnContourOppositeSide(plate.contour, c.at[0], c.at[3], 0.2));
+  EXPECT_FALSE(RuleManager::ArePointsOnContourOppositeSide(plate.contour, c.at[0], c.at[0], 0.2));
+  EXPECT_FALSE(RuleManager::ArePointsOnContourOppositeSide(nullptr, c.at[0], c.at[2], 0.2));
+}
+
+TEST(FilletRibSideCorner, APlaneFaceFlaggedInARibLetsItsRectangleHaveAFlatFourthCorner)
+{
+  Plate plate;
+  ASSERT_TRUE(plate.Ready());
+  VyrQelTopDomain* domain = plate.built.Manager().GetFirstDomain();
+  VyrQelTopFace* face = domain->GetIemeFace(0);
+  ASSERT_NE(face, nullptr);
+  VyrQelListOfTopologicalObject edges;
+  face->GetBorderEdges(edges, 1);
+  ASSERT_GT(edges.Size(), 0);
+  const int border = Mask(VyrQelTopStatus::Active) | Mask(VyrQelTopStatus::External);
+  for (int i = 0; i < edges.Size(); ++i)
+  {
+    edges.GetFastAt(i)->SetNotFlag(VyrQelTopStatus::Constraint);
+    edges.GetFastAt(i)->SetFlag(border);
+  }
+  VyrQelTopologicalObject* constrained = edges.GetFastAt(0);
+
+  // The fourth corner is flat: only a rib of one boundary wire with a flagged plane face and a
+  // constrained border takes it for a rectangle.
+  VyrQelMapOfObject map;
+  const double angles[4] = {90.0, 90.0, 90.0, 150.0};
+  for (int i = 0; i < 4; ++i)
+    map.Add(plate.corners->at[i], angles[i]);
+  const auto recognised = [&](int wires) {
+    return RuleManager::RecognizeFilletRibQuadrangle(&plate.built.algorithms, wires, plate.contour, 5.0, 0.5, map, 0);
+  };
+  struct FaceCase
+  {
+    const char* name;
+    bool flagged, constraint, active;
+    int wires;
+    bool expected;
+  };
+  const FaceCase cases[] = {
+      {"no flag", false, true, true, 1, false},
+      {"no constrained border", true, false, true, 1, false},
+      {"its constrained border inactive", true, true, false, 1, false},
+      {"flagged with a constrained border", true, true, true, 1, true},
+      {"flagged, two boundary wires", true, true, true, 2, false},
+  };
+  for (const FaceCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    c.flagged ? face->SetFlag(64) : face->SetNotFlag(64);
+    c.constraint ? constrained->SetFlag(VyrQelTopStatus::Constraint) : constrained->SetNotFlag(VyrQelTopStatus::Constraint);
+    c.active ? constrained->SetFlag(VyrQelTopStatus::Active) : constrained->SetNotFlag(VyrQelTopStatus::Active);
+    EXPECT_EQ(RuleManager::IsInTopRibWithPlaneFaces(domain), c.flagged && c.constraint && c.active);
+    EXPECT_EQ(recognised(c.wires), c.expected);
+  }
+  constrained->SetFlag(VyrQelTopStatus::Active);
+  face->SetNotFlag(64);
+  EXPECT_FALSE(RuleManager::IsInTopRibWithPlaneFaces(nullptr));
+}
+
+TEST(FilletRibSideCorner, TheRectangleShortcutOnlyEmptiesItsCornerMap)
+{
+  Plate plate;
+  ASSERT_TRUE(plate.Ready());
+  VyrQelMapOfObject map;
+  map.Add(plate.corners->Make(30.0, 30.0, false), 90.0);  // the map owns it now
+  int count = 5;
+  EXPECT_TRUE(RuleManager::RecognizeFilletRectangle(plate.contour, count, map));
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(map.GetCount(), 0);
+  count = 5;
+  EXPECT_FALSE(RuleManager::RecognizeFilletRectangle(nullptr, count, map));
+  EXPECT_EQ(count, 0);
 }

@@ -6,6 +6,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrEQelTopRuleRecognizeFilletRib.h"
 #include "VyrIQelRule.h"
+#include "VyrIQelStSpec.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
@@ -19,6 +20,7 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFilletRibRuleManager.h"
@@ -28,7 +30,10 @@
 #include "VyrQelTopWireOnContour.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTestDevLog.h"
+#include "VyrTestPartitionsByTag.h"
 #include "VyrTestPrinted.h"
+#include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +47,7 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -462,11 +468,15 @@ VyrBody_var PinchedHorseshoe(double scale = 1.0, double pinchAngle = 0.5 * std::
 // The manager bound to one domain of a built part with a rule set, and the domain's configuration.
 struct RibSetup
 {
-  RibSetup(VyrTestBuiltTopology& part, VyrQelTopDomain* domain) : ribs(&part.topology)
+  // With another domain, the rib has both and works on the first.
+  RibSetup(VyrTestBuiltTopology& part, VyrQelTopDomain* domain, VyrQelTopDomain* other = nullptr)
+      : ribs(&part.topology)
   {
     rules.Attach(new VyrQelRulesSet());
     part.topology.rules = rules.Get();
     domains.Append(domain);
+    if (other)
+      domains.Append(other);
     initialized = ribs.Init(VyrQelShapeFillet, &domains, 1);
     ribs.Reset(domain);
   }
@@ -614,6 +624,374 @@ TEST(FilletRibShapes, ATriTangentDomainTakesItsShapeFromItsCornersAndItsCutsFrom
     EXPECT_EQ(features[0].first, c.curves);
     EXPECT_EQ(features[0].second, 2 * c.curves);
     EXPECT_TRUE(TopologyIsSound(part.Manager()));
+  }
+}
+
+TEST(FilletRibShapes, ATriTangentDomainNeedsASharpCornerForARectangleAndAShortLateralSideForATriangle)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    HRESULT result;
+    VyrQelFilletShapeId shape;
+  };
+  const Case cases[] = {
+      // A kite of corners 56, 101, 101.5 and 101 degrees: four below 105 make a rectangle, cut at its
+      // one corner below 60.
+      {"kite", VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {26.488, -14.084, 0.0}, {38.0, 0.0, 0.0}, {26.488, 14.084, 0.0}}),
+       S_OK, VyrQelFilletShapeRectangle},
+      // Four right corners: a rectangle with no sharp corner to split at.
+      {"plate", VyrBodyBuilder::Rectangle(40.0, 10.0), E_FAIL, VyrQelFilletShapeRectangle},
+      // Five right corners: more than a rectangle.
+      {"L", VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 8.0, 0.0}, {8.0, 8.0, 0.0},
+                                          {8.0, 40.0, 0.0}, {0.0, 40.0, 0.0}}),
+       E_FAIL, VyrQelFilletShapeUndefined},
+      // A triangle whose lateral side, 60 long, exceeds ten mesh sizes.
+      {"wide triangle", VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {200.0, -30.0, 0.0}, {200.0, 30.0, 0.0}}),
+       E_FAIL, VyrQelFilletShapeTriangle},
+      // The same triangle with a lateral side of 40 is split.
+      {"narrow triangle", VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {200.0, -20.0, 0.0}, {200.0, 20.0, 0.0}}),
+       S_OK, VyrQelFilletShapeTriangle},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology part(c.body, kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    VyrQelTopDomain* domain = RibDomain(part.Manager());
+    ASSERT_NE(domain, nullptr);
+    RibSetup setup(part, domain);
+    ASSERT_EQ(setup.initialized, S_OK);
+    double width = 0.0;
+    VyrQelGeometricFeature* feature = nullptr;
+    VyrQelFilletShapeId shape = VyrQelFilletShapeUndefined;
+    EXPECT_EQ(setup.ribs.CreateGeometricalFeatureForUnrecognizedTriTangentDomain(
+                  nullptr, VyrQelShapeFilletRib, setup.sides, setup.main, setup.lateral, setup.count, setup.corners,
+                  width, feature, shape, 1),
+              c.result);
+    EXPECT_EQ(setup.ribs.GetShapeId(), c.shape);
+    const std::vector<std::pair<int, int>> features = setup.Features();
+    if (c.result == S_OK && c.shape == VyrQelFilletShapeTriangle)
+    {
+      // A cut near each end of the medial axis: two curves and their ends.
+      EXPECT_EQ(shape, c.shape);
+      ASSERT_EQ(features.size(), 1u);
+      EXPECT_EQ(features[0].first, 2);
+      EXPECT_EQ(features[0].second, 4);
+    }
+    else if (c.result == S_OK)
+    {
+      EXPECT_EQ(shape, c.shape);
+      EXPECT_GT(width, 0.0);
+      // One split curve, its two ends and the two vertices of the lateral side; the curve crosses
+      // within a mesh size of the sharp tip at the origin, not halfway along the kite.
+      ASSERT_EQ(features.size(), 1u);
+      EXPECT_EQ(features[0].first, 1);
+      EXPECT_EQ(features[0].second, 4);
+      VyrQelList<VyrQelGeometricFeature> made;
+      setup.rules->GetGeometricFeatures(made, VyrQelShapeFilletRib);
+      ASSERT_EQ(made.Size(), 1);
+      VyrListPtr<VyrQelPointOnSupport> points;
+      VyrRawCollint tags;
+      made[0]->GetPoints(points, tags, 0);
+      ASSERT_EQ(points.Size(), 4);
+      for (int i = 0; i < 2; ++i)
+      {
+        const double* xyz = points[i + 1]->GetCoordinates();
+        EXPECT_LT(std::hypot(xyz[0], xyz[1]), kMeshSize) << "end " << i;
+      }
+    }
+    else
+      EXPECT_TRUE(features.empty());
+    EXPECT_TRUE(TopologyIsSound(part.Manager()));
+  }
+}
+
+TEST(FilletRibShapes, ARingWithAHoleSpecOnAFreeBorderIsNoAnnulus)
+{
+  VyrTestBuiltTopology part(VyrBodyBuilder::Annulus(20.0, 10.0), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopWireOnContour* sides[2] = {nullptr, nullptr};
+  const auto recognised = [&] {
+    const bool found = VyrQelTopFilletRibRuleManager::RecognizeAnnulus(domain, kMeshSize, sides);
+    EXPECT_EQ(sides[0] != nullptr && sides[1] != nullptr, found);
+    for (VyrQelTopWireOnContour*& side : sides)
+    {
+      delete side;
+      side = nullptr;
+    }
+    return found;
+  };
+  ASSERT_TRUE(recognised());
+
+  // A hole spec on the inner circle, which is a free border of the ring.
+  VyrQelTopEdge* edge = nullptr;
+  VyrQelListOfTopologicalObject edges;
+  domain->GetEdges(edges, 0, 0);
+  for (int i = 0; i < edges.Size() && !edge; ++i)
+  {
+    auto* candidate = static_cast<VyrQelTopEdge*>(edges.GetFastAt(i));
+    VyrQelTopVertex* from = nullptr;
+    VyrQelTopVertex* to = nullptr;
+    candidate->GetCurrentVertices(from, to);
+    double p[3] = {0.0, 0.0, 0.0};
+    if (from)
+      from->GetCoor(p);
+    if (from && std::hypot(p[0], p[1]) < 15.0)
+      edge = candidate;
+  }
+  ASSERT_NE(edge, nullptr);
+  constexpr int kFreeBorder = 0x803;
+  ASSERT_EQ(edge->GetStatus() & kFreeBorder, kFreeBorder);
+  VyrTestStudio studio;
+  VyrQelExtIStPartition1D* partition = studio.AddLinePartition(edge->GetTag());
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[edge->GetTag()] = partition;
+  part.Manager().SetPartitionManager(partitions);
+  partitions->Release();
+  VyrIQelStSpec* spec = VyrTestActiveSpecOn(studio.studio, partition, "VyrQelStudioHoleSpec");
+  ASSERT_NE(spec, nullptr);
+  EXPECT_FALSE(recognised());
+
+  // The same spec on a border that is not free leaves the ring an annulus.
+  const int status = edge->GetStatus();
+  edge->SetNotFlag(0x800);
+  EXPECT_TRUE(recognised());
+  edge->SetStatus(status);
+  part.Manager().SetPartitionManager(nullptr);
+  spec->Release();
+  EXPECT_TRUE(recognised());
+}
+
+TEST(FilletRibShapes, ATriangleTakesTheSideItSharesWithItsRibAsItsLateralSide)
+{
+  // A thin triangle of sides 40.1, 7 and 40.2 whose longest side borders a second face of the rib,
+  // drawn both ways round so that the contour meets its sides in either order.
+  const std::vector<std::array<double, 3>> triangle = {{0.0, 0.0, 0.0}, {40.0, -3.0, 0.0}, {40.0, 4.0, 0.0}};
+  const std::vector<std::array<double, 3>> beside = {{0.0, 0.0, 0.0}, {40.0, 4.0, 0.0}, {40.0, 12.0, 0.0}, {0.0, 12.0, 0.0}};
+  std::set<int> switchesSeen;
+  for (const bool reversed : {false, true})
+  {
+    SCOPED_TRACE(reversed ? "reversed" : "as drawn");
+    const auto drawn = [&](std::vector<std::array<double, 3>> corners) {
+      if (reversed)
+        std::reverse(corners.begin(), corners.end());
+      return corners;
+    };
+    VyrTestBuiltTopology part(VyrBodyBuilder::PolygonSheets({drawn(triangle), drawn(beside)}), kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    VyrQelTopDomain* tip = nullptr;
+    VyrQelTopDomain* other = nullptr;
+    for (VyrQelTopDomain* domain = part.Manager().GetFirstDomain(); domain;
+         domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+      if (VyrQelTopDomainContour* contour = domain->HasMonoContourActive(); contour && domain->IsActive())
+        (contour->GetNumberOfComponents() == 3 ? tip : other) = domain;
+    ASSERT_NE(tip, nullptr);
+    ASSERT_NE(other, nullptr);
+    for (VyrQelTopDomain* with : {static_cast<VyrQelTopDomain*>(nullptr), other})
+    {
+      SCOPED_TRACE(with ? "in a rib of two" : "alone");
+      RibSetup setup(part, tip, with);
+      ASSERT_EQ(setup.initialized, S_OK);
+      unsigned char switchAllowed = 9;
+      ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kMeshSize, setup.sides, setup.main[0], setup.main[1],
+                                              setup.lateral[0], setup.lateral[1], switchAllowed, setup.count,
+                                              setup.corners),
+                VyrQelFilletShapeTriangle);
+      ASSERT_TRUE(setup.lateral[0] >= 0 && setup.main[0] >= 0 && setup.main[1] >= 0);
+      const auto length = [&](int k) { return setup.sides[k]->GetLengthOnTess(); };
+      EXPECT_EQ(setup.lateral[1], -1);
+      if (!with)
+      {
+        // Alone, the shortest side is the lateral one and the lengths alone chose.
+        EXPECT_NEAR(length(setup.lateral[0]), 7.0, 0.1);
+        EXPECT_NEAR(length(setup.main[0]), 40.2, 0.1);
+        EXPECT_EQ(switchAllowed, 1);
+        continue;
+      }
+      // In the rib, the shared side becomes the lateral one; the switch stays allowed only when the
+      // contour order put the longer of the two others first.
+      EXPECT_NEAR(length(setup.lateral[0]), 40.2, 0.1);
+      EXPECT_NEAR(length(setup.main[0]), 40.1, 0.1);
+      EXPECT_NEAR(length(setup.main[1]), 7.0, 0.1);
+      EXPECT_EQ(switchAllowed, setup.main[0] == (setup.lateral[0] + 1) % 3 ? 1 : 0);
+      switchesSeen.insert(switchAllowed);
+    }
+  }
+  EXPECT_EQ(switchesSeen.size(), 2u);
+}
+
+TEST(FilletRibShapes, TheConfigurationNeedsTwoDistinctExistingSides)
+{
+  VyrTestBuiltTopology part(VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, -3.0, 0.0}, {40.0, 3.0, 0.0}}),
+                            kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  RibSetup setup(part, domain);
+  ASSERT_EQ(setup.initialized, S_OK);
+  unsigned char switchAllowed = 0;
+  ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kMeshSize, setup.sides, setup.main[0], setup.main[1],
+                                          setup.lateral[0], setup.lateral[1], switchAllowed, setup.count,
+                                          setup.corners),
+            VyrQelFilletShapeTriangle);
+  ASSERT_EQ(setup.ribs.InitializeConfiguration(setup.sides, setup.main[0], setup.main[1]), S_OK);
+  struct Case
+  {
+    const char* name;
+    int a, b;
+    const char* logged;  // nullptr: nothing logged
+  };
+  const Case cases[] = {
+      {"below the sides", -1, 0, "(1228): \"invalid side number\""},
+      {"beyond the sides", 0, 4, "(1228): \"invalid side number\""},
+      {"the same side twice", 1, 1, "(1234): \"invalid identical side number\""},
+      {"a triangle has no fourth side", 0, 3, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const VyrTestDevLogCapture log;
+    EXPECT_EQ(setup.ribs.InitializeConfiguration(setup.sides, c.a, c.b), E_FAIL);
+    if (c.logged)
+      EXPECT_EQ(log.Count(c.logged), 1) << log.Text();
+    else
+      EXPECT_FALSE(log.Holds("side number")) << log.Text();
+  }
+}
+
+TEST(FilletRibShapes, ATriangleGivenBadSidesFallsBackToTheUndefinedFeature)
+{
+  // A needle of tip 3.8 degrees: two sides of 60 and a lateral side of 4, in mesh sizes of 8.
+  constexpr double kSize = 8.0;
+  VyrTestBuiltTopology part(VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {60.0, -2.0, 0.0}, {60.0, 2.0, 0.0}}),
+                            kSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  struct Case
+  {
+    const char* name;
+    int main[2];
+    int lateral;  // -1: the identified sides
+    const char* printed;
+    const char* logged;
+  };
+  // -2 stands for the lateral side as identified, -3 for a main side taken as lateral and the
+  // lateral side taken as main.
+  const Case cases[] = {
+      {"as identified", {-2, -2}, -2, nullptr, nullptr},
+      {"an index beyond the three sides", {3, -2}, -2, "Invalid triangular Shape 1 for domain=", nullptr},
+      {"one side twice", {-2, -2}, -4, "Invalid triangular Shape 2 for domain=", "(2596): \"Invalid triangular Shape 2\""},
+      {"a main side as lateral", {-3, -3}, -3,
+       "CreateGeometricalFeatureForTriangularDomain: Lateral side too large (60.0", nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    RibSetup setup(part, domain);
+    ASSERT_EQ(setup.initialized, S_OK);
+    unsigned char switchAllowed = 0;
+    ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kSize, setup.sides, setup.main[0], setup.main[1], setup.lateral[0],
+                                            setup.lateral[1], switchAllowed, setup.count, setup.corners),
+              VyrQelFilletShapeTriangle);
+    ASSERT_NEAR(setup.sides[setup.lateral[0]]->GetLengthOnTess(), 4.0, 0.01);
+    int main[2] = {setup.main[0], setup.main[1]};
+    int lateral[2] = {setup.lateral[0], setup.lateral[1]};
+    if (c.main[0] == 3)
+      main[0] = 3;
+    if (c.lateral == -4)
+      lateral[0] = main[1];
+    if (c.lateral == -3)
+      std::swap(main[1], lateral[0]);
+    const VyrTestDevLogCapture log;
+    int created = 0;
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] {
+      result = setup.ribs.CreateDomainGeomFeatures(nullptr, setup.sides, main, lateral, setup.count, setup.corners,
+                                                   created);
+    });
+    EXPECT_EQ(result, S_OK);
+    EXPECT_EQ(created, 1);
+    const std::vector<std::pair<int, int>> features = setup.Features();
+    ASSERT_EQ(features.size(), 1u);
+    if (c.lateral == -3)
+    {
+      EXPECT_NE(printed.find("regarding mainSide (4.0"), std::string::npos) << printed;
+    }
+    if (!c.printed)
+    {
+      // A split near the tip: one curve, its ends and the lateral side's vertices.
+      EXPECT_EQ(setup.ribs.GetShapeId(), VyrQelFilletShapeTriangle);
+      EXPECT_EQ(features[0].first, 1);
+      EXPECT_EQ(features[0].second, 4);
+      continue;
+    }
+    EXPECT_EQ(setup.ribs.GetShapeId(), VyrQelFilletShapeUndefined);
+    EXPECT_EQ(features[0].first, 0);
+    EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+    if (c.logged)
+    {
+      EXPECT_EQ(log.Count(c.logged), 1) << log.Text();
+    }
+  }
+}
+
+TEST(FilletRibShapes, ALensGivenALateralSideOrOneSideTwiceFallsBackToTheUndefinedFeature)
+{
+  VyrTestBuiltTopology part(VyrBodyBuilder::Lens(30.0, 6.0), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  struct Case
+  {
+    const char* name;
+    bool twice;   // the main side given twice
+    int lateral;  // given as first lateral side
+    const char* printed;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"as identified", false, -1, nullptr, nullptr},
+      {"with a lateral side", false, 0, "MainSidesIndex[0]= ", nullptr},
+      {"one side twice", true, -1, nullptr, "(2806): \"Invalid lens Shape 2\""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    RibSetup setup(part, domain);
+    ASSERT_EQ(setup.initialized, S_OK);
+    unsigned char switchAllowed = 0;
+    ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kMeshSize, setup.sides, setup.main[0], setup.main[1],
+                                            setup.lateral[0], setup.lateral[1], switchAllowed, setup.count,
+                                            setup.corners),
+              VyrQelFilletShapeLens);
+    int main[2] = {setup.main[0], c.twice ? setup.main[0] : setup.main[1]};
+    int lateral[2] = {c.lateral, -1};
+    const VyrTestDevLogCapture log;
+    int created = 0;
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] {
+      result = setup.ribs.CreateDomainGeomFeatures(nullptr, setup.sides, main, lateral, setup.count, setup.corners,
+                                                   created);
+    });
+    EXPECT_EQ(result, S_OK);
+    const std::vector<std::pair<int, int>> features = setup.Features();
+    ASSERT_EQ(features.size(), 1u);
+    const bool fails = c.printed || c.logged;
+    EXPECT_EQ(setup.ribs.GetShapeId(), fails ? VyrQelFilletShapeUndefined : VyrQelFilletShapeLens);
+    EXPECT_EQ(features[0].first, fails ? 0 : 2);
+    if (c.printed)
+    {
+      EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+    }
+    if (c.logged)
+    {
+      EXPECT_EQ(log.Count(c.logged), 1) << log.Text();
+    }
   }
 }
 

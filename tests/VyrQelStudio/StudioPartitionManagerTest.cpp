@@ -4,6 +4,8 @@
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrQelElement.h"
+#include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
@@ -201,6 +203,22 @@ TEST(StudioPartitionManager, AQuadraticGridKeepsTheMidNodesOfItsBoundary)
       }
   EXPECT_EQ(mesh.manager->GetMesh()->GetNumberOfNodes(), nodes);
   ExpectStudioSound(studio);
+  // Closing the edit exports the rebuilt faces again: the host mesh keeps its mid-side nodes and
+  // gains none.
+  for (VyrIQelStPartition* p = studio.GetFirstPartition(); p; p = p->GetNext())
+    if (p->GetDimension() == 2)
+      for (VyrQelStObject* quad = p->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
+      {
+        quad->Exportable(1);
+        quad->Modified();
+      }
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_EQ(mesh.manager->GetMesh()->GetNumberOfNodes(), nodes);
+  EXPECT_EQ(mesh.manager->GetMesh()->GetNumberOfElements(), 4);
+  for (VyrQelMeshDomain* domain = mesh.manager->GetMesh()->GetFirstDomain(); domain;
+       domain = domain->GetNext())
+    for (VyrQelElement* element : domain->GetElements())
+      EXPECT_EQ(element->GetNumberOfNodes(), 8);
   manager->Remove();
   manager->Release();
 }

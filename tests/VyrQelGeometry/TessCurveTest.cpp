@@ -391,6 +391,44 @@ TEST(TessCurve, SplitAtAnAbscissaAndBetweenTwo)
   EXPECT_EQ(second, nullptr);
 }
 
+// Between two abscissas, a cut within 0.1 % of a segment after a vertex takes that vertex's place;
+// cuts outside the curve give no piece.
+TEST(TessCurve, SplitBetweenTwoAbscissasDropsAVertexJustBeforeTheCut)
+{
+  const double xyz[15] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0};
+  Curve line(new VyrQelTessCurve(5, xyz, 1, nullptr));
+  const struct
+  {
+    double s0, s1;
+    std::vector<double> xs;  // the piece's points along x; none for no piece
+  } cases[] = {
+      {0.5, 2.0005, {0.5, 1.0, 2.0005}},
+      {0.5, 2.5, {0.5, 1.0, 2.0, 2.5}},
+      {0.2, 0.7, {0.2, 0.7}},
+      {-1.0, 2.0, {}},
+      {1.0, 5.0, {}},
+  };
+  for (const auto& c : cases)
+  {
+    VyrQelTessCurve* part = nullptr;
+    line->Split(c.s0, c.s1, part);
+    if (c.xs.empty())
+    {
+      EXPECT_EQ(part, nullptr) << c.s0 << " " << c.s1;
+      continue;
+    }
+    ASSERT_NE(part, nullptr) << c.s0 << " " << c.s1;
+    const Curve owned(part);
+    ASSERT_EQ(part->GetNumberOfPoints(), static_cast<int>(c.xs.size())) << c.s0 << " " << c.s1;
+    for (int i = 0; i < part->GetNumberOfPoints(); ++i)
+    {
+      double point[3];
+      part->GetCoordinatesAt(i, point);
+      EXPECT_NEAR(point[0], c.xs[static_cast<std::size_t>(i)], 1e-6) << c.s0 << " " << c.s1 << " " << i;
+    }
+  }
+}
+
 namespace
 {
 // A curve on triangles along the x axis whose points lie at the given abscissas, each on the first

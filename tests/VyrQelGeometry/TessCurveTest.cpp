@@ -191,6 +191,35 @@ TEST(TessCurve, TurningAngleKeepsItsEndWeights)
   EXPECT_NEAR(bend->GetTurningAngle(1e-12), kPi, 1e-9);
 }
 
+// A window that spans a whole closed curve joins its start to its end: the chord has no length, the
+// tangent is left zero and the trouble is printed; an index outside the curve reads as the origin.
+TEST(TessCurve, ATangentAcrossAWholeClosedCurveIsZero)
+{
+  const double square[15] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0};
+  Curve loop(new VyrQelTessCurve(5, square, 1, nullptr));
+  loop->SetClose();
+  const double length = loop->GetLength(-1);
+  double tangent[3] = {1.0, 1.0, 1.0};
+  HRESULT result = E_FAIL;
+  const std::string printed = VyrTestPrinted([&] { result = loop->GetTangent(0.5 * length, tangent, 2.0 * length, 1); });
+  EXPECT_EQ(result, S_OK);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_EQ(tangent[c], 0.0) << c;
+  EXPECT_NE(printed.find(" Problem in tangent computation :: norm too small \n"), std::string::npos) << printed;
+  // A narrow window in the middle of the third side follows it.
+  ASSERT_EQ(loop->GetTangent(0.625 * length, tangent, 0.1, 1), S_OK);
+  EXPECT_NEAR(tangent[0], -1.0, 1e-9);
+
+  double point[3] = {1.0, 1.0, 1.0};
+  for (const int i : {-1, 5})
+  {
+    loop->GetCoordinatesAt(i, point);
+    EXPECT_EQ(point[0], 0.0);
+    EXPECT_EQ(point[1], 0.0);
+    EXPECT_EQ(point[2], 0.0);
+  }
+}
+
 TEST(TessCurve, RangeOfAStraightCurveIsTheRangeAsked)
 {
   // Two points: the points from 2 to 7 are the ends of that piece, not the whole curve.

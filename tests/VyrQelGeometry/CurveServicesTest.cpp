@@ -225,6 +225,24 @@ TEST(CurveBalancing, AChordBetweenOpposedLinesEndsSquareToThem)
   EXPECT_DOUBLE_EQ(s1, 30.0);
   EXPECT_LT(std::fabs(At(c2.get(), s2)[0] - 30.0), 20.0);
 
+  // With the second fixed only the first moves, towards x = 50; any other flag value moves neither.
+  s1 = 30.0;
+  s2 = 50.0;
+  ASSERT_EQ(VyrQelTessCurveServices::OptimizePosition(c1.get(), c2.get(), s1, s2, 1.0, 1e-6, 0.5, 0, 1, distance, nullptr, nullptr),
+            S_OK);
+  EXPECT_DOUBLE_EQ(s2, 50.0);
+  EXPECT_GT(s1, 30.0);
+  EXPECT_LT(std::fabs(s1 - 50.0), 20.0);
+  s1 = 30.0;
+  ASSERT_EQ(VyrQelTessCurveServices::OptimizePosition(c1.get(), c2.get(), s1, s2, 1.0, 1e-6, 0.5, 2, 0, distance, nullptr, nullptr),
+            S_OK);
+  EXPECT_DOUBLE_EQ(s1, 30.0);
+  EXPECT_DOUBLE_EQ(s2, 50.0);
+  Curve single = Polyline({3, 3, 0});
+  double start = 0.0;
+  EXPECT_EQ(VyrQelTessCurveServices::OptimizePosition(c1.get(), single.get(), s1, start, 1.0, 1e-6, 0.5, 0, 0, distance, nullptr, nullptr),
+            E_FAIL);
+
   // Both fixed is refused, with the distance already at its largest.
   EXPECT_EQ(VyrQelTessCurveServices::OptimizePosition(c1.get(), c2.get(), s1, s2, 1.0, 1e-6, 0.5, 1, 1, distance, nullptr, nullptr),
             E_INVALIDARG);

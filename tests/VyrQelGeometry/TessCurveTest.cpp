@@ -191,6 +191,35 @@ TEST(TessCurve, TurningAngleKeepsItsEndWeights)
   EXPECT_NEAR(bend->GetTurningAngle(1e-12), kPi, 1e-9);
 }
 
+// A window that spans a whole closed curve joins its start to its end: the chord has no length, the
+// tangent is left zero and the trouble is printed; an index outside the curve reads as the origin.
+TEST(TessCurve, ATangentAcrossAWholeClosedCurveIsZero)
+{
+  const double square[15] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0};
+  Curve loop(new VyrQelTessCurve(5, square, 1, nullptr));
+  loop->SetClose();
+  const double length = loop->GetLength(-1);
+  double tangent[3] = {1.0, 1.0, 1.0};
+  HRESULT result = E_FAIL;
+  const std::string printed = VyrTestPrinted([&] { result = loop->GetTangent(0.5 * length, tangent, 2.0 * length, 1); });
+  EXPECT_EQ(result, S_OK);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_EQ(tangent[c], 0.0) << c;
+  EXPECT_NE(printed.find(" Problem in tangent computation :: norm too small \n"), std::string::npos) << printed;
+  // A narrow window in the middle of the third side follows it.
+  ASSERT_EQ(loop->GetTangent(0.625 * length, tangent, 0.1, 1), S_OK);
+  EXPECT_NEAR(tangent[0], -1.0, 1e-9);
+
+  double point[3] = {1.0, 1.0, 1.0};
+  for (const int i : {-1, 5})
+  {
+    loop->GetCoordinatesAt(i, point);
+    EXPECT_EQ(point[0], 0.0);
+    EXPECT_EQ(point[1], 0.0);
+    EXPECT_EQ(point[2], 0.0);
+  }
+}
+
 TEST(TessCurve, RangeOfAStraightCurveIsTheRangeAsked)
 {
   // Two points: the points from 2 to 7 are the ends of that piece, not the whole curve.
@@ -389,6 +418,44 @@ TEST(TessCurve, SplitAtAnAbscissaAndBetweenTwo)
   circle->Split(0.0, first, second);
   EXPECT_EQ(first, nullptr);
   EXPECT_EQ(second, nullptr);
+}
+
+// Between two abscissas, a cut within 0.1 % of a segment after a vertex takes that vertex's place;
+// cuts outside the curve give no piece.
+TEST(TessCurve, SplitBetweenTwoAbscissasDropsAVertexJustBeforeTheCut)
+{
+  const double xyz[15] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0};
+  Curve line(new VyrQelTessCurve(5, xyz, 1, nullptr));
+  const struct
+  {
+    double s0, s1;
+    std::vector<double> xs;  // the piece's points along x; none for no piece
+  } cases[] = {
+      {0.5, 2.0005, {0.5, 1.0, 2.0005}},
+      {0.5, 2.5, {0.5, 1.0, 2.0, 2.5}},
+      {0.2, 0.7, {0.2, 0.7}},
+      {-1.0, 2.0, {}},
+      {1.0, 5.0, {}},
+  };
+  for (const auto& c : cases)
+  {
+    VyrQelTessCurve* part = nullptr;
+    line->Split(c.s0, c.s1, part);
+    if (c.xs.empty())
+    {
+      EXPECT_EQ(part, nullptr) << c.s0 << " " << c.s1;
+      continue;
+    }
+    ASSERT_NE(part, nullptr) << c.s0 << " " << c.s1;
+    const Curve owned(part);
+    ASSERT_EQ(part->GetNumberOfPoints(), static_cast<int>(c.xs.size())) << c.s0 << " " << c.s1;
+    for (int i = 0; i < part->GetNumberOfPoints(); ++i)
+    {
+      double point[3];
+      part->GetCoordinatesAt(i, point);
+      EXPECT_NEAR(point[0], c.xs[static_cast<std::size_t>(i)], 1e-6) << c.s0 << " " << c.s1 << " " << i;
+    }
+  }
 }
 
 namespace

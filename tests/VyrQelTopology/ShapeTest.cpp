@@ -226,3 +226,83 @@ TEST(Shape, EmptyAnswersFlagsAndSpecialSides)
   EXPECT_EQ(shape.GetNbSpecialSides(), -1);
   EXPECT_EQ(shape.GetNbFaces(), 1);
 }
+
+// On a triangle, two special sides face each other when the caller asks for them, whichever of the
+// two is given; a null wire leaves its special entry empty.
+TEST(Shape, SpecialSidesOfATriangleFaceEachOther)
+{
+  const std::vector<std::array<double, 3>> thin = {{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 5.0, 0.0}};
+  VyrLoadedTopology sliver(VyrBodyBuilder::PolygonSheet(thin));
+  ASSERT_EQ(sliver.loaded, S_OK);
+  std::vector<VyrQelTopFace*> faces = Faces(sliver);
+  VyrQelTopShape shape(&sliver.algorithms);
+  ASSERT_EQ(shape.Initialize(faces.data(), static_cast<int>(faces.size())), S_OK);
+  double sharp[3] = {0.9 * kPi, 0.0, 0.0};
+  ASSERT_EQ(shape.Compute(VyrQelTopShape::AngleCriterion, sharp), S_OK);
+  const std::vector<VyrQelTopWire*> sides = Sides(shape);
+  ASSERT_EQ(sides.size(), 3u);
+  // The short side and a long one: by length the short side has no opposite side, only the far corner.
+  const auto shortest = std::min_element(sides.begin(), sides.end(), [](VyrQelTopWire* a, VyrQelTopWire* b) {
+    return a->GetLength() < b->GetLength();
+  });
+  VyrQelTopWire* small = *shortest;
+  VyrQelTopWire* large = sides[(shortest - sides.begin() + 1) % 3];
+  VyrQelTopWire* pair[2] = {small, large};
+  shape.SetSpecialSides(pair, 2);
+  VyrQelTopWire** special = nullptr;
+  int count = 0;
+  shape.GetSpecialSides(special, count);
+  ASSERT_EQ(count, 2);
+  const std::array<VyrQelTopWire*, 2> copies = {special[0], special[1]};
+  delete[] special;
+
+  VyrQelTopWire* opposite = nullptr;
+  VyrQelTopVertex* vertex = nullptr;
+  shape.GetOppositeSide(small, 0, opposite, vertex);  // not asked for: the far corner
+  EXPECT_EQ(opposite, nullptr);
+  EXPECT_NE(vertex, nullptr);
+  shape.GetOppositeSide(small, 1, opposite, vertex);
+  EXPECT_EQ(opposite, copies[1]);
+  EXPECT_EQ(vertex, nullptr);
+  shape.GetOppositeSide(large, 1, opposite, vertex);
+  EXPECT_EQ(opposite, copies[0]);
+
+  VyrQelTopWire* withNull[2] = {small, nullptr};
+  shape.SetSpecialSides(withNull, 2);
+  shape.GetSpecialSides(special, count);
+  ASSERT_EQ(count, 2);
+  EXPECT_TRUE(special[0] && special[0]->IsEqual(small, 1));
+  EXPECT_EQ(special[1], nullptr);
+  delete[] special;
+}
+
+// With five sides or more the opposite of a side is the side of smallest average radius, or the next
+// one for that side itself.
+TEST(Shape, OnAPentagonTheOppositeSideFollowsTheRadiusOrder)
+{
+  std::vector<std::array<double, 3>> corners;
+  for (int i = 0; i < 5; ++i)
+    corners.push_back({20.0 * std::cos(0.4 * kPi * i), 20.0 * std::sin(0.4 * kPi * i), 0.0});
+  VyrLoadedTopology pentagon(VyrBodyBuilder::PolygonSheet(corners));
+  ASSERT_EQ(pentagon.loaded, S_OK);
+  std::vector<VyrQelTopFace*> faces = Faces(pentagon);
+  VyrQelTopShape shape(&pentagon.algorithms);
+  ASSERT_EQ(shape.Initialize(faces.data(), static_cast<int>(faces.size())), S_OK);
+  double sharp[3] = {0.9 * kPi, 0.0, 0.0};
+  ASSERT_EQ(shape.Compute(VyrQelTopShape::AngleCriterion, sharp), S_OK);
+  ASSERT_EQ(shape.GetNbSides(), 5);
+  VyrQelTopWire** sorted = nullptr;
+  int count = 0;
+  shape.GetSides(sorted, count, 1);
+  ASSERT_EQ(count, 5);
+  const std::vector<VyrQelTopWire*> order(sorted, sorted + count);
+  delete[] sorted;
+  for (VyrQelTopWire* side : Sides(shape))
+  {
+    VyrQelTopWire* opposite = nullptr;
+    VyrQelTopVertex* vertex = nullptr;
+    shape.GetOppositeSide(side, 0, opposite, vertex);
+    EXPECT_EQ(opposite, side == order[0] ? order[1] : order[0]);
+    EXPECT_EQ(vertex, nullptr);
+  }
+}

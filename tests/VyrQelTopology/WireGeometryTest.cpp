@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <utility>
 
 namespace
 {
@@ -198,4 +200,113 @@ TEST(WireGeometry, AcrossAFlatRectangleTheWidthIsItsOtherSideAndTheRadiiAreInfin
   }
   samples = 0;
   EXPECT_EQ(side->GetCrvRadius(facing.get(), samples, nullptr, minRadii, maxRadii, 1), E_FAIL);
+}
+
+// Radii along the polyline of a wire: a straight side gives a chord only, a corner the circle through
+// its three points; a window past the end or impossible arguments measure nothing.
+TEST(WireGeometry, RadiiOnTheTessellationComeFromTheWirePolyline)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  const auto side = ContourWire(box, 1, 1);
+  const auto corner = ContourWire(box, 1, 2);
+  ASSERT_TRUE(side && corner);
+  ASSERT_EQ(side->GetEdge(0, nullptr)->GetCurveOnSupport()->GetNumberOfPoints(), 2);
+
+  double minRadius = 0.0;
+  double maxRadius = 0.0;
+  double meanRadius = 0.0;
+  double deviation = 0.0;
+  ASSERT_EQ(side->GetCrvRadiusOnTess(0.0, side->GetLength(), -1.0, 1.0, minRadius, maxRadius, meanRadius, &deviation),
+            S_OK);
+  EXPECT_EQ(minRadius, DBL_MAX);
+  EXPECT_EQ(maxRadius, DBL_MAX);
+  EXPECT_EQ(meanRadius, DBL_MAX);
+  EXPECT_EQ(deviation, 0.0);
+
+  // The three points of the corner lie on a circle whose diameter is the diagonal between the ends.
+  ASSERT_EQ(corner->GetCrvRadiusOnTess(0.0, corner->GetLength(), -1.0, 1.0, minRadius, maxRadius, meanRadius,
+                                       &deviation),
+            S_OK);
+  const double half = 0.5 * corner->GetDistanceBetweenExtremities();
+  EXPECT_NEAR(minRadius, half, 1e-9);
+  EXPECT_NEAR(maxRadius, half, 1e-9);
+  EXPECT_NEAR(meanRadius, half, 1e-9);
+  EXPECT_NEAR(deviation, 0.0, 1e-9);
+
+  const double length = corner->GetLength();
+  const struct
+  {
+    double from, to, tolerance;
+    HRESULT result;
+  } cases[] = {
+      {0.0, length, -1.0, E_INVALIDARG},
+      {-1.0, length, 1.0, E_INVALIDARG},
+      {2.0, 1.0, 1.0, E_INVALIDARG},
+      {0.0, length + 1.0, 1.0, E_FAIL},  // the window runs past the end of the wire
+  };
+  for (const auto& c : cases)
+  {
+    deviation = 0.0;
+    EXPECT_EQ(corner->GetCrvRadiusOnTess(c.from, c.to, -1.0, c.tolerance, minRadius, maxRadius, meanRadius, &deviation),
+              c.result)
+        << c.from << " " << c.to << " " << c.tolerance;
+    EXPECT_EQ(minRadius, -1.0);
+    EXPECT_EQ(maxRadius, -1.0);
+    EXPECT_EQ(meanRadius, -1.0);
+    EXPECT_EQ(deviation, -1.0);
+  }
+}
+
+// The samples between two facing sides lie half-way across; a side more than three times as long as
+// the other is no rectangle side.
+TEST(WireGeometry, SamplesAcrossTwoSidesLieHalfWayAndUnevenSidesAreRefused)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  const VyrQelTopFaceContour* contour = box.faces[box.CadFace(1)]->GetFirstContour();
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  VyrQelListOfTopologicalObject one(1);
+  one.Append(contour->GetEdgeAt(0));
+  VyrQelListOfTopologicalObject opposite(1);
+  opposite.Append(contour->GetEdgeAt(2));
+  std::unique_ptr<VyrQelTopWire> side(VyrQelTopWire::CreateWire(one));
+  std::unique_ptr<VyrQelTopWire> facing(VyrQelTopWire::CreateWire(opposite));
+  const auto loop = ContourWire(box, 1, 4);
+  ASSERT_TRUE(side && facing && loop);
+  const double across = contour->GetEdgeAt(1)->GetLengthOnTess();
+
+  int samples = 2;
+  double coordinates[6] = {};
+  double minRadii[2] = {};
+  double maxRadii[2] = {};
+  ASSERT_EQ(side->GetCrvRadius(facing.get(), samples, coordinates, minRadii, maxRadii, 0), S_OK);
+  ASSERT_EQ(samples, 2);
+  for (int i = 0; i < 2; ++i)
+    for (const VyrQelTopWire* wire : {side.get(), facing.get()})
+    {
+      VyrQelTopEdge* edge = nullptr;
+      double edgeAbscissa = 0.0;
+      double distance = 0.0;
+      double closest[3];
+      ASSERT_EQ(wire->ComputeDistance(coordinates + 3 * i, edge, edgeAbscissa, distance, closest, nullptr), S_OK);
+      EXPECT_NEAR(distance, 0.5 * across, 1e-6 * across) << i;
+    }
+
+  // The whole contour is more than three times as long as one of its sides, either way round.
+  ASSERT_GT(loop->GetLength(), 3.0 * side->GetLength());
+  double widths[2] = {};
+  int flagged = -1;
+  for (const auto& [first, second] : {std::pair{loop.get(), side.get()}, std::pair{side.get(), loop.get()}})
+  {
+    samples = 2;
+    EXPECT_EQ(first->GetRadiusAnglesWidthOnRectangle(nullptr, second, samples, 0, widths, nullptr, minRadii, maxRadii,
+                                                     flagged, nullptr, nullptr),
+              E_FAIL);
+    EXPECT_EQ(flagged, 0);
+  }
+  samples = 2;
+  EXPECT_EQ(side->GetRadiusAnglesWidthOnRectangle(nullptr, nullptr, samples, 0, widths, nullptr, minRadii, maxRadii,
+                                                  flagged, nullptr, nullptr),
+            E_FAIL);
 }

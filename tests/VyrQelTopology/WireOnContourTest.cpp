@@ -7,6 +7,7 @@
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopWireOnContour.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
@@ -162,4 +163,23 @@ TEST(WireOnContour, APositionOnTheContourDumpsWhereItStands)
     EXPECT_EQ(ratio == 0.0, vertex != 0u);
     EXPECT_TRUE(dump.ends_with(" ******* End   PositionOnContour dump ***********\n")) << dump;
   }
+}
+
+// A portion runs along one contour: ends on the contours of two faces make none, and say why.
+TEST(WireOnContour, EndsOnTwoContoursMakeNoPortion)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopDomainContour* one = nullptr;
+  VyrQelTopDomainContour* other = nullptr;
+  ASSERT_NE(box.DomainOn(box.faces[box.CadFace(1)], one), nullptr);
+  ASSERT_NE(box.DomainOn(box.faces[box.CadFace(2)], other), nullptr);
+  ASSERT_NE(one, other);
+  const auto first = At(one, 0.3 * one->GetLengthOnTess());
+  const auto last = At(other, 0.3 * other->GetLengthOnTess());
+  ASSERT_TRUE(first && last);
+  const VyrTestDevLogCapture log;
+  EXPECT_EQ(VyrQelTopWireOnContour::CreateWireOnContour(first.get(), last.get()), nullptr);
+  EXPECT_TRUE(log.Holds("First and last position of wireOnContour are not in same contour")) << log.Text();
+  ExpectTopologySound(*box.manager);
 }

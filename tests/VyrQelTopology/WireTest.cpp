@@ -319,3 +319,25 @@ TEST(Wire, TheEdgesBetweenTwoOppositeFacesLinkTheirContours)
   EXPECT_EQ(box.manager->IsKeyReserved(VyrQelTopologicalDimension::Vertex), 0);
   ExpectTopologySound(*box.manager);
 }
+
+// Three fins on one edge: a wire along that edge is non-manifold, one along a fin's outer edge is not.
+TEST(Wire, AWireAlongAnEdgeOfThreeFacesIsNonManifold)
+{
+  LoadedBox fins(VyrBodyBuilder::PolygonSheets({
+      {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
+      {{0, 0, 0}, {0, -10, 0}, {10, -10, 0}, {10, 0, 0}},
+      {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}},
+  }));
+  ASSERT_TRUE(fins.Built());
+  VyrQelTopEdge* spine = nullptr;
+  VyrQelTopEdge* rim = nullptr;
+  for (auto& [cadEdge, edge] : fins.edges)
+    (edge->GetDegree(0) > 2 ? spine : rim) = edge;
+  ASSERT_TRUE(spine && rim);
+  EXPECT_EQ(spine->GetDegree(0), 3);
+  const VyrQelTopWire alongSpine(spine, 1, 1);
+  const VyrQelTopWire alongRim(rim, 1, 1);
+  EXPECT_EQ(alongSpine.IsNonManifold(), 1);
+  EXPECT_EQ(alongRim.IsNonManifold(), 0);
+  ExpectTopologySound(*fins.manager);
+}

@@ -3109,7 +3109,8 @@ namespace
 VyrQelStNode* StudioNodeAt(VyrIQelStudio* studio, double x, double y)
 {
   VyrQelStNode* found = nullptr;
-  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
     for (VyrQelStObject* object = partition->GetFirst(0); object; object = object->GetNext())
     {
       const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();

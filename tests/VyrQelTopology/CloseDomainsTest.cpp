@@ -1834,8 +1834,8 @@ TEST(CloseDomains, AClosingThatCannotBeMadeUndoesItsCutAndShortensOrDropsTheDang
     VyrQelListOfTopologicalObject output;
     VyrQelListOfTopologicalObject candidates;
     VyrQelTopVertex* vertex = nullptr;
-    ASSERT_NO_FATAL_FAILURE(CutTheCrackAfterACorner(built, oper, output, candidates, corner, crack, tip, c.cut,
-                                                    c.tipY, vertex, nullptr));
+    ASSERT_NO_FATAL_FAILURE(CutTheCrackAfterACorner(built, oper, output, candidates, corner, crack, tip,
+                                                    c.cut, c.tipY, vertex, nullptr));
     const int vertices = manager.GetNumberOfVertex();
 
     bool handled = false;
@@ -2115,8 +2115,8 @@ TEST(CloseDomains, AClosingLeavingTooSharplyShortensTheDanglingEdgeInstead)
     VyrQelListOfTopologicalObject output;
     VyrQelListOfTopologicalObject candidates;
     VyrQelTopVertex* vertex = nullptr;
-    ASSERT_NO_FATAL_FAILURE(
-        CutTheCrackAfterACorner(built, oper, output, candidates, corner, crack, tip, 2.0, 8.0, vertex, nullptr));
+    ASSERT_NO_FATAL_FAILURE(CutTheCrackAfterACorner(built, oper, output, candidates, corner, crack, tip, 2.0,
+                                                    8.0, vertex, nullptr));
 
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;

@@ -72,6 +72,29 @@ std::vector<VyrQelTopEdge*> SharedEdgesOnLine(VyrQelTopManager& manager, int acr
   return cuts;
 }
 
+// Opens the advanced mesher of the part and builds its support, as a request does: `mesher` is set
+// as soon as it is found, so that the caller can let it go whatever fails after.
+void BuildTheSupport(VyrTestHostPart& part, VyrIQelAdvancedMesher*& mesher, VyrQelExtITopology*& topology)
+{
+  void* found = nullptr;
+  ASSERT_TRUE(SUCCEEDED(part.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) && found);
+  mesher = static_cast<VyrIQelAdvancedMesher*>(found);
+  ASSERT_EQ(mesher->Init(part.Part()), S_OK);
+  ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK);
+  topology = dynamic_cast<VyrQelExtITopology*>(mesher->GetTopology());
+  ASSERT_NE(topology, nullptr);
+}
+
+// Removes and releases the mesher that BuildTheSupport found, if it found one.
+void LetGo(VyrIQelAdvancedMesher* mesher)
+{
+  if (mesher)
+  {
+    mesher->Remove();
+    mesher->Release();
+  }
+}
+
 // The edges between two faces on the line of the cuts.
 std::vector<VyrQelTopEdge*> Cuts(VyrQelTopManager& manager, Along along)
 {
@@ -88,13 +111,10 @@ void RegroupWithActiveCuts(VyrBody_var body, Along along, bool constrainFirst, s
 {
   active.clear();
   VyrTestHostPart part(body, "halved");
-  void* found = nullptr;
-  ASSERT_TRUE(SUCCEEDED(part.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) && found);
-  auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
-  ASSERT_EQ(mesher->Init(part.Part()), S_OK);
-  ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK);
-  auto* topology = dynamic_cast<VyrQelExtITopology*>(mesher->GetTopology());
-  ASSERT_NE(topology, nullptr);
+  VyrIQelAdvancedMesher* mesher = nullptr;
+  VyrQelExtITopology* topology = nullptr;
+  const VyrScopeExit release([&mesher] { LetGo(mesher); });
+  ASSERT_NO_FATAL_FAILURE(BuildTheSupport(part, mesher, topology));
   VyrQelTopManager& manager = *topology->GetTopologyManager();
   VyrQelTopModifier* modifier = topology->GetTopologyManagerAlgorithms()->GetModifier();
   ASSERT_NE(modifier, nullptr);
@@ -127,8 +147,6 @@ void RegroupWithActiveCuts(VyrBody_var body, Along along, bool constrainFirst, s
   ExpectTopologySound(manager);
   for (VyrQelTopEdge* cut : cuts)
     active.push_back(cut->IsActive() != 0);
-  mesher->Remove();
-  mesher->Release();
 }
 
 // A 40 by 20 plate in two faces on either side of x = 20, around an octagonal hole about (20, 10);
@@ -232,6 +250,24 @@ std::vector<VyrQelTopFace*> FacesAlongX(VyrQelTopManager& manager)
     faces.push_back(face);
   return faces;
 }
+
+// The single edge between two faces on each line x = xs[i], made active again where it is not, in
+// `sides` in the order of xs.
+void ActivateSidesAt(VyrQelTopManager& manager, VyrQelTopModifier& modifier, const std::vector<double>& xs,
+                     std::vector<VyrQelTopEdge*>& sides)
+{
+  for (const double x : xs)
+  {
+    const std::vector<VyrQelTopEdge*> on = SharedEdgesOnLine(manager, 0, x);
+    ASSERT_EQ(on.size(), 1u);
+    if (!on[0]->IsActive())
+    {
+      ASSERT_EQ(modifier.ActivateEdge(on[0], 0), S_OK);
+    }
+    sides.push_back(SharedEdgesOnLine(manager, 0, x).at(0));
+    ASSERT_TRUE(sides.back()->IsActive());
+  }
+}
 }  // namespace
 
 // When the host asks to sew cracks and more than twenty faces are collapsed or to be sewn, the
@@ -250,17 +286,10 @@ TEST(TopologyRegrouping, PastTwentyCrackedFacesTheirSharedSidesGo)
     options.Size = 5.0;
     options.Settings = {{"SewAllButtonHoles", "on"}};
     VyrTestHostPart part(RowOfSquares(kSquares), "row", options);
-    void* found = nullptr;
-    ASSERT_TRUE(SUCCEEDED(part.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) && found);
-    auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
-    const VyrScopeExit release([mesher] {
-      mesher->Remove();
-      mesher->Release();
-    });
-    ASSERT_EQ(mesher->Init(part.Part()), S_OK);
-    ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK);
-    auto* topology = dynamic_cast<VyrQelExtITopology*>(mesher->GetTopology());
-    ASSERT_NE(topology, nullptr);
+    VyrIQelAdvancedMesher* mesher = nullptr;
+    VyrQelExtITopology* topology = nullptr;
+    const VyrScopeExit release([&mesher] { LetGo(mesher); });
+    ASSERT_NO_FATAL_FAILURE(BuildTheSupport(part, mesher, topology));
     VyrQelTopManager& manager = *topology->GetTopologyManager();
     VyrQelTopModifier* modifier = topology->GetTopologyManagerAlgorithms()->GetModifier();
     ASSERT_NE(modifier, nullptr);
@@ -270,17 +299,7 @@ TEST(TopologyRegrouping, PastTwentyCrackedFacesTheirSharedSidesGo)
     // The sides after the first and the second square (on cracked faces) and before the last one
     // (between two sound faces), made active again.
     std::vector<VyrQelTopEdge*> sides;
-    for (const double x : {10.0, 20.0, 10.0 * (kSquares - 1)})
-    {
-      const std::vector<VyrQelTopEdge*> on = SharedEdgesOnLine(manager, 0, x);
-      ASSERT_EQ(on.size(), 1u);
-      if (!on[0]->IsActive())
-      {
-        ASSERT_EQ(modifier->ActivateEdge(on[0], 0), S_OK);
-      }
-      sides.push_back(SharedEdgesOnLine(manager, 0, x).at(0));
-      ASSERT_TRUE(sides.back()->IsActive());
-    }
+    ASSERT_NO_FATAL_FAILURE(ActivateSidesAt(manager, *modifier, {10.0, 20.0, 10.0 * (kSquares - 1)}, sides));
     ExpectTopologySound(manager);
 
     const std::vector<VyrQelTopFace*> faces = FacesAlongX(manager);
@@ -338,17 +357,10 @@ TEST(TopologyRegrouping, WithoutACurvatureRatioOrAnAngleLimitEveryInactivableEdg
   {
     SCOPED_TRACE(c.name);
     VyrTestHostPart part(c.body(), "grouped");
-    void* found = nullptr;
-    ASSERT_TRUE(SUCCEEDED(part.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) && found);
-    auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
-    const VyrScopeExit release([mesher] {
-      mesher->Remove();
-      mesher->Release();
-    });
-    ASSERT_EQ(mesher->Init(part.Part()), S_OK);
-    ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK);
-    auto* topology = dynamic_cast<VyrQelExtITopology*>(mesher->GetTopology());
-    ASSERT_NE(topology, nullptr);
+    VyrIQelAdvancedMesher* mesher = nullptr;
+    VyrQelExtITopology* topology = nullptr;
+    const VyrScopeExit release([&mesher] { LetGo(mesher); });
+    ASSERT_NO_FATAL_FAILURE(BuildTheSupport(part, mesher, topology));
     VyrQelTopManager& manager = *topology->GetTopologyManager();
     ASSERT_TRUE(VyrQelExtITopology::IsNewGroupingActive(&manager));
     VyrQelTopModifier* modifier = topology->GetTopologyManagerAlgorithms()->GetModifier();
@@ -356,17 +368,7 @@ TEST(TopologyRegrouping, WithoutACurvatureRatioOrAnAngleLimitEveryInactivableEdg
 
     // The edges between the squares, made active again: a domain a square.
     std::vector<VyrQelTopEdge*> sides;
-    for (const double x : c.sides)
-    {
-      const std::vector<VyrQelTopEdge*> on = SharedEdgesOnLine(manager, 0, x);
-      ASSERT_EQ(on.size(), 1u);
-      if (!on[0]->IsActive())
-      {
-        ASSERT_EQ(modifier->ActivateEdge(on[0], 0), S_OK);
-      }
-      sides.push_back(SharedEdgesOnLine(manager, 0, x).at(0));
-      ASSERT_TRUE(sides.back()->IsActive());
-    }
+    ASSERT_NO_FATAL_FAILURE(ActivateSidesAt(manager, *modifier, c.sides, sides));
     ExpectTopologySound(manager);
     const int squares = static_cast<int>(c.sides.size()) + 1;
     ASSERT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), squares);

@@ -44,6 +44,17 @@ bool Adjacent(VyrQelTopDomain* first, VyrQelTopDomain* second)
       return true;
   return false;
 }
+
+// The regular polygon of `corners` corners on the circle of radius 10 about the origin, the first
+// on the x axis.
+Polygon RegularPolygon(int corners)
+{
+  Polygon polygon;
+  for (int i = 0; i < corners; ++i)
+    polygon.push_back(
+        {10.0 * std::cos(2.0 * M_PI * i / corners), 10.0 * std::sin(2.0 * M_PI * i / corners), 0.0});
+  return polygon;
+}
 }  // namespace
 
 TEST(SideDomain, ASideGrownFromOneBoxFaceStaysThatFace)
@@ -309,9 +320,7 @@ TEST(SideDomain, OneLoopSidesFollowTheCornersAndARingHasOneSidePerLoop)
 TEST(SideDomain, FiveCornersGiveFourSidesByTheBestJoinAndAlternativeLayouts)
 {
   // Regular pentagon: every join balances its sides alike, and the first (edges 4 and 0) is kept.
-  Polygon pentagon;
-  for (int i = 0; i < 5; ++i)
-    pentagon.push_back({10.0 * std::cos(2.0 * M_PI * i / 5), 10.0 * std::sin(2.0 * M_PI * i / 5), 0.0});
+  const Polygon pentagon = RegularPolygon(5);
   VyrTestRegionTopology regular(VyrBodyBuilder::Prism(pentagon, 5.0));
   ASSERT_EQ(regular.built, S_OK);
   VyrQelMapPtrToDouble cache;
@@ -830,9 +839,7 @@ TEST(SideDomain, SidesRenumberedAndFoundByTheirWires)
 // required every corner below 150 degrees starts a side.
 TEST(SideDomain, CornersOfANonagonAllLieBetweenTheSharpLimitAndTheConvexOne)
 {
-  Polygon nonagon;
-  for (int i = 0; i < 9; ++i)
-    nonagon.push_back({10.0 * std::cos(2.0 * M_PI * i / 9), 10.0 * std::sin(2.0 * M_PI * i / 9), 0.0});
+  const Polygon nonagon = RegularPolygon(9);
   VyrTestRegionTopology prism(VyrBodyBuilder::Prism(nonagon, 5.0));
   ASSERT_EQ(prism.built, S_OK);
   VyrQelMapPtrToDouble cache;

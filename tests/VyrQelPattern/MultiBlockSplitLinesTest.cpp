@@ -94,6 +94,19 @@ void AddFacingPoint(VyrQelMedialSkeleton::Edge& edge, Sheet& sheet, int top, dou
   edge.reached.push_back(reached);
 }
 
+// Binds the computation to the sheet's face with a skeleton of one medial edge: a point facing the
+// bottom and top `top` at every millimetre from x = 5 to `last`.
+void SkeletonOfOneRun(VyrQelStMultiBlockComputation& computation, Sheet& sheet, int top, double last)
+{
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  auto* skeleton = new VyrQelMedialSkeleton();
+  VyrQelMedialSkeleton::Edge edge;
+  for (double x = 5.0; x <= last; x += 1.0)
+    AddFacingPoint(edge, sheet, top, x);
+  skeleton->AddEdge(edge);
+  computation.Skeleton = skeleton;
+}
+
 // The work face stands on the plate's faces, so that its medial axis can be built.
 void StandOnThePlate(Sheet& sheet)
 {
@@ -895,13 +908,7 @@ TEST(SkeletonSplitLines, AStartPlacedOnTheEdgeBehindKeepsItsAbscissaOnThatEdge)
   sheet.source.Face({sheet.source.edges[0]}, {1});
   sheet.source.Face({sheet.source.edges[1]}, {1});
   VyrQelStMultiBlockComputation computation;
-  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
-  auto* skeleton = new VyrQelMedialSkeleton();
-  VyrQelMedialSkeleton::Edge edge;
-  for (double x = 5.0; x <= 32.0; x += 1.0)
-    AddFacingPoint(edge, sheet, 3, x);
-  skeleton->AddEdge(edge);
-  computation.Skeleton = skeleton;
+  ASSERT_NO_FATAL_FAILURE(SkeletonOfOneRun(computation, sheet, 3, 32.0));
 
   VyrQelArrayOfPtr A;
   VyrQelArrayOfPtr B;
@@ -1162,13 +1169,7 @@ TEST(SkeletonSplitLines, AStartTakenBackFromABendToASizeFromItsEdgesEndTakesTheN
     inner.push_back({x, 0.0});
   sheet.Mesh(0, inner);
   VyrQelStMultiBlockComputation computation;
-  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
-  auto* skeleton = new VyrQelMedialSkeleton();
-  VyrQelMedialSkeleton::Edge edge;
-  for (double x = 5.0; x <= 18.0; x += 1.0)
-    AddFacingPoint(edge, sheet, 4, x);
-  skeleton->AddEdge(edge);
-  computation.Skeleton = skeleton;
+  ASSERT_NO_FATAL_FAILURE(SkeletonOfOneRun(computation, sheet, 4, 18.0));
 
   VyrQelArrayOfPtr A;
   VyrQelArrayOfPtr B;

@@ -3103,6 +3103,35 @@ TEST(MeshEditing, AFreeChordAcrossTheVertexNodeOfAClosedLineStaysInTheFace)
   ExpectStudioSound(*test.studio);
 }
 
+namespace
+{
+// The node of the studio that stands at (x, y), or null.
+VyrQelStNode* StudioNodeAt(VyrIQelStudio* studio, double x, double y)
+{
+  VyrQelStNode* found = nullptr;
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
+    for (VyrQelStObject* object = partition->GetFirst(0); object; object = object->GetNext())
+    {
+      const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
+      if (xyz[0] == x && xyz[1] == y)
+        found = static_cast<VyrQelStNode*>(object);
+    }
+  return found;
+}
+
+// Opens the grid with partitioning 1 and finds its corner (4, 4), a node of the outline's single line.
+void OpenAndFindTheOutlineCorner(HostGrid& grid, VyrIQelStudio*& studio, VyrQelStNode*& corner)
+{
+  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
+  ASSERT_NE(studio, nullptr);
+  corner = StudioNodeAt(studio, 4.0, 4.0);
+  ASSERT_NE(corner, nullptr);
+  ASSERT_NE(corner->GetPartition(), nullptr);
+  EXPECT_EQ(corner->GetPartition()->GetDimension(), 1);
+}
+}  // namespace
+
 // The trial condensation of the node beside a corner of the outline onto the corner smooths the
 // kept node when the collapse leaves worse elements behind; on a corner it stays where it is, or the
 // smoothing would slide it along the line and cut the corner off.
@@ -3119,17 +3148,8 @@ TEST(MeshEditing, CondensingANodeOntoACornerOfThePartitionedOutlineLeavesTheCorn
     VyrIQelStudio* studio = nullptr;
     ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
     ASSERT_NE(studio, nullptr);
-    VyrQelStNode* corner = nullptr;
-    VyrQelStNode* beside = nullptr;
-    for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
-      for (VyrQelStObject* object = partition->GetFirst(0); object; object = object->GetNext())
-      {
-        const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
-        if (xyz[0] == 4.0 && xyz[1] == 4.0)
-          corner = static_cast<VyrQelStNode*>(object);
-        if (xyz[0] == 3.9 && xyz[1] == 4.0)
-          beside = static_cast<VyrQelStNode*>(object);
-      }
+    VyrQelStNode* corner = StudioNodeAt(studio, 4.0, 4.0);
+    VyrQelStNode* beside = StudioNodeAt(studio, 3.9, 4.0);
     ASSERT_NE(corner, nullptr);
     ASSERT_NE(beside, nullptr);
     VyrQelStQualityFilter filter;
@@ -3159,25 +3179,14 @@ TEST(MeshEditing, CondensingANodeOntoACornerOfThePartitionedOutlineLeavesTheCorn
 namespace
 {
 // Pulls the nodes beside corner (4, 4) of a 4 x 4 grid towards it, opens the grid with partitioning 1
-// and finds that corner, a node of the outline's single line.
+// and finds that corner.
 void OpenWithACornerPulledAt(HostGrid& grid, VyrIQelStudio*& studio, VyrQelStNode*& corner)
 {
   const double pulled[3] = {3.5, 3.5, 0.0};
   grid.part->GetMesh()->SetCoordinates(grid.Node(3, 3), pulled);
   const double pushed[3] = {3.9, 4.0, 0.0};
   grid.part->GetMesh()->SetCoordinates(grid.Node(3, 4), pushed);
-  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
-  ASSERT_NE(studio, nullptr);
-  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
-    for (VyrQelStObject* object = partition->GetFirst(0); object; object = object->GetNext())
-    {
-      const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
-      if (xyz[0] == 4.0 && xyz[1] == 4.0)
-        corner = static_cast<VyrQelStNode*>(object);
-    }
-  ASSERT_NE(corner, nullptr);
-  ASSERT_NE(corner->GetPartition(), nullptr);
-  EXPECT_EQ(corner->GetPartition()->GetDimension(), 1);
+  ASSERT_NO_FATAL_FAILURE(OpenAndFindTheOutlineCorner(grid, studio, corner));
 }
 }  // namespace
 
@@ -3382,18 +3391,7 @@ void OpenWithNodesBesideTheCorner(HostGrid& grid, const double beside[2], const 
   grid.part->GetMesh()->SetCoordinates(grid.Node(4, 3), right);
   const double middle[3] = {inner[0], inner[1], 0.0};
   grid.part->GetMesh()->SetCoordinates(grid.Node(3, 3), middle);
-  ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromMP(grid.part, studio, 1)));
-  ASSERT_NE(studio, nullptr);
-  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
-    for (VyrQelStObject* object = partition->GetFirst(0); object; object = object->GetNext())
-    {
-      const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
-      if (xyz[0] == 4.0 && xyz[1] == 4.0)
-        corner = static_cast<VyrQelStNode*>(object);
-    }
-  ASSERT_NE(corner, nullptr);
-  ASSERT_NE(corner->GetPartition(), nullptr);
-  EXPECT_EQ(corner->GetPartition()->GetDimension(), 1);
+  ASSERT_NO_FATAL_FAILURE(OpenAndFindTheOutlineCorner(grid, studio, corner));
 }
 }  // namespace
 

@@ -81,6 +81,26 @@ public:
   bool failing = false;
   int meshings = 0;
 };
+
+// Adds to the manager a distribution law on the edge that places its nodes at 0.1, 0.3 and 0.6 of
+// its length, and makes it the edge's active spec.
+void AddLawOnEdge(VyrQelStSpecsManager* manager, VyrIQelStudio* studio, VyrIQelStPartition* edge,
+                  VyrIQelStSpec*& law)
+{
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioDistributionSpecObj", law), S_OK);
+  law->SetStudio(studio);
+  VyrQelStListOfPartitions on;
+  on.Add(edge);
+  ASSERT_EQ(law->SetPartitions(on), S_OK);
+  const VyrUnicodeString type("Law");
+  law->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &type);
+  const double given[] = {0.0, 0.1, 0.3, 0.6, 1.0};
+  law->SetLocalSpecification(VyrUnicodeString("Abscissas"), 5, given);
+  int conflicts = -1;
+  ASSERT_EQ(manager->ComputeCompatibility(law, conflicts), S_OK);
+  ASSERT_EQ(manager->AddSpec(law), S_OK);
+  ASSERT_EQ(edge->GetActiveSpec(), law);
+}
 }  // namespace
 
 TEST(StudioSpecServicesMesh, TheSizeIsTheMeanEdgeOfTheCompletePartitionsElseTheStudioSize)
@@ -128,19 +148,7 @@ TEST(StudioSpecServicesMesh, AnEdgeGivesTheNodesOfItsOwnSpecificationAndStaysEmp
 
   // Nodes at 1, 3 and 6 of the edge's 10 mm.
   VyrIQelStSpec* law = nullptr;
-  ASSERT_EQ(manager->CreateSpec("VyrQelStudioDistributionSpecObj", law), S_OK);
-  law->SetStudio(test.studio);
-  VyrQelStListOfPartitions on;
-  on.Add(edge);
-  ASSERT_EQ(law->SetPartitions(on), S_OK);
-  const VyrUnicodeString type("Law");
-  law->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &type);
-  const double given[] = {0.0, 0.1, 0.3, 0.6, 1.0};
-  law->SetLocalSpecification(VyrUnicodeString("Abscissas"), 5, given);
-  int conflicts = -1;
-  ASSERT_EQ(manager->ComputeCompatibility(law, conflicts), S_OK);
-  ASSERT_EQ(manager->AddSpec(law), S_OK);
-  ASSERT_EQ(edge->GetActiveSpec(), law);
+  ASSERT_NO_FATAL_FAILURE(AddLawOnEdge(manager, test.studio, edge, law));
 
   VyrRawColldouble coordinates;
   ASSERT_EQ(VyrQelStudioSpecServices::ComputeNodesDistribution(test.studio, 3, coordinates), S_OK);
@@ -325,19 +333,7 @@ TEST(StudioSpecServicesMesh, AModifiedSpecLeavesItsEdgeAndIsNotExecutedUnregiste
     const int edges = edge->GetNumberOf(VyrQelStTypeEdge);
 
     VyrIQelStSpec* law = nullptr;
-    ASSERT_EQ(manager->CreateSpec("VyrQelStudioDistributionSpecObj", law), S_OK);
-    law->SetStudio(studio);
-    VyrQelStListOfPartitions on;
-    on.Add(edge);
-    ASSERT_EQ(law->SetPartitions(on), S_OK);
-    const VyrUnicodeString type("Law");
-    law->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &type);
-    const double given[] = {0.0, 0.1, 0.3, 0.6, 1.0};
-    law->SetLocalSpecification(VyrUnicodeString("Abscissas"), 5, given);
-    int conflicts = -1;
-    ASSERT_EQ(manager->ComputeCompatibility(law, conflicts), S_OK);
-    ASSERT_EQ(manager->AddSpec(law), S_OK);
-    ASSERT_EQ(edge->GetActiveSpec(), law);
+    ASSERT_NO_FATAL_FAILURE(AddLawOnEdge(manager, studio, edge, law));
     ASSERT_NE(law->GetInternalTag(), 0u);
     const VyrBaseUnknown_var object(static_cast<VyrBaseUnknown*>(law));
 

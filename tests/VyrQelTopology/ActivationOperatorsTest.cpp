@@ -1550,27 +1550,45 @@ TEST(ActivateHole, OnlyACleanedHoleWhoseFaceMayGoOffOpens)
   store->SetReplayTable(nullptr);
 }
 
+namespace
+{
+// Lets the manager find `partition` as the studio partition of the object tagged `tag`.
+void FindPartitionByTag(VyrQelTopManager& manager, unsigned tag, VyrIQelStPartition* partition)
+{
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[tag] = partition;
+  manager.SetPartitionManager(partitions);
+  partitions->Release();
+}
+
+// The plate with a domain on its face: that domain and the first edge, which it holds.
+void FirstEdgeOfThePlateDomain(VyrLoadedTopology& plate, VyrQelTopDomain*& domain, VyrQelTopEdge*& edge)
+{
+  ASSERT_EQ(plate.loaded, S_OK);
+  plate.DomainsOnFaces();
+  VyrQelTopManager& manager = *plate.Manager();
+  domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  edge = manager.GetFirstEdge();
+  ASSERT_NE(edge, nullptr);
+  ASSERT_TRUE(edge->GetFirstUse() && edge->GetFirstUse()->GetDomain() == domain);
+}
+}  // namespace
+
 // While the simplification runs, a meshed domain keeps its edges: no end of an edge of it may move,
 // until the domain's mesh is emptied; before the simplification the mesh does not matter.
 TEST(CollapseEdge, WhileSimplifyingTheEndsOfAnEdgeOfAMeshedDomainDoNotMerge)
 {
   VyrLoadedTopology plate(VyrTestBodies::Plate());
-  ASSERT_EQ(plate.loaded, S_OK);
-  plate.DomainsOnFaces();
+  VyrQelTopDomain* domain = nullptr;
+  VyrQelTopEdge* edge = nullptr;
+  ASSERT_NO_FATAL_FAILURE(FirstEdgeOfThePlateDomain(plate, domain, edge));
   VyrQelTopManager& manager = *plate.Manager();
-  VyrQelTopDomain* domain = manager.GetFirstDomain();
-  ASSERT_NE(domain, nullptr);
-  VyrQelTopEdge* edge = manager.GetFirstEdge();
-  ASSERT_NE(edge, nullptr);
-  ASSERT_TRUE(edge->GetFirstUse() && edge->GetFirstUse()->GetDomain() == domain);
 
   VyrTestStudio studio;
   VyrQelExtIStPartition2D* partition = studio.AddFacePartition(domain->GetTag());
   ASSERT_NE(partition, nullptr);
-  auto* partitions = new VyrTestPartitionsByTag();
-  partitions->partitions[domain->GetTag()] = partition;
-  manager.SetPartitionManager(partitions);
-  partitions->Release();
+  FindPartitionByTag(manager, domain->GetTag(), partition);
 
   const struct
   {
@@ -1616,10 +1634,7 @@ TEST(ActivateVertex, AVertexInsideAWireAlongAMeshedDomainStaysInactive)
   VyrTestStudio studio;
   VyrQelExtIStPartition2D* partition = studio.AddFacePartition(domain->GetTag());
   ASSERT_NE(partition, nullptr);
-  auto* partitions = new VyrTestPartitionsByTag();
-  partitions->partitions[domain->GetTag()] = partition;
-  manager.SetPartitionManager(partitions);
-  partitions->Release();
+  FindPartitionByTag(manager, domain->GetTag(), partition);
 
   const struct
   {
@@ -1651,22 +1666,15 @@ TEST(ActivateVertex, AVertexInsideAWireAlongAMeshedDomainStaysInactive)
 TEST(CollapseEdge, UntilTheSimplificationIsDoneTheEndsOfAnEdgeOfASpecifiedDomainDoNotMerge)
 {
   VyrLoadedTopology plate(VyrTestBodies::Plate());
-  ASSERT_EQ(plate.loaded, S_OK);
-  plate.DomainsOnFaces();
+  VyrQelTopDomain* domain = nullptr;
+  VyrQelTopEdge* edge = nullptr;
+  ASSERT_NO_FATAL_FAILURE(FirstEdgeOfThePlateDomain(plate, domain, edge));
   VyrQelTopManager& manager = *plate.Manager();
-  VyrQelTopDomain* domain = manager.GetFirstDomain();
-  ASSERT_NE(domain, nullptr);
-  VyrQelTopEdge* edge = manager.GetFirstEdge();
-  ASSERT_NE(edge, nullptr);
-  ASSERT_TRUE(edge->GetFirstUse() && edge->GetFirstUse()->GetDomain() == domain);
 
   VyrTestStudio studio;
   VyrQelExtIStPartition2D* partition = studio.AddFacePartition(domain->GetTag());
   ASSERT_NE(partition, nullptr);
-  auto* partitions = new VyrTestPartitionsByTag();
-  partitions->partitions[domain->GetTag()] = partition;
-  manager.SetPartitionManager(partitions);
-  partitions->Release();
+  FindPartitionByTag(manager, domain->GetTag(), partition);
   manager.SetStep(VyrQelStepClusteringDone);
   EXPECT_NE(VyrQelTopOperCollapseEdge::IsMergeable(edge, 0, 0, 0), VyrQelTopOperCollapseEdge::NotDecided);
 
@@ -1707,10 +1715,7 @@ TEST(ActivateVertex, AWireWithItsOwnSpecificationIsSplitOnlyForACapture)
     VyrTestStudio studio;
     VyrQelExtIStPartition1D* partition = studio.AddLinePartition(wire->GetTag());
     ASSERT_NE(partition, nullptr);
-    auto* partitions = new VyrTestPartitionsByTag();
-    partitions->partitions[wire->GetTag()] = partition;
-    manager.SetPartitionManager(partitions);
-    partitions->Release();
+    FindPartitionByTag(manager, wire->GetTag(), partition);
     manager.SetStep(VyrQelStepClusteringDone);
     EXPECT_TRUE(VyrQelTopOperActivateVertex::IsTopologicallyActivable(corner, 1, 1));
     VyrIQelStSpec* spec = VyrTestActiveSpecOn(studio.studio, partition, c.lateType);

@@ -343,15 +343,7 @@ TEST(BeadMeshing, ABeadRuleGivesTheBeadItsDomainAndAHalfBeadNeedsBothEnds)
 
   VyrQelRulesSet_var rules;
   rules.Attach(new VyrQelRulesSet);
-  VyrIQelRule* rule = nullptr;
-  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStBeadRule", rule), S_OK);
-  rule->SetActivity(1);
-  VyrQelFeatureSelection_var selection;
-  selection.Attach(new VyrQelFeatureSelection);
-  selection->SetType(VyrQelShapeBead);
-  rule->SetSelection(selection.Get());
-  rules->AddRule(rule);
-  rule->Release();
+  ASSERT_NO_FATAL_FAILURE(AddBeadRule(*rules));
   ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
 
   EXPECT_EQ(VyrQelTopFeatureServices::ProcessBeads(panel.part.Algorithms()), S_OK);

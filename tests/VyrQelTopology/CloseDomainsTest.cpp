@@ -62,6 +62,38 @@ void CloseOnce(VyrQelTopManagerAlgorithms& algorithms, VyrQelTopVertex* vertex,
   EXPECT_EQ(oper.Execute(0), S_OK);
 }
 
+// The plates with a crack rising from the bottom to (20, 10): binds the algorithms, sets the minimum
+// size and switches off the edge above the crack, up to (20, 20), which leaves `domain`.
+void SwitchOffAboveTheCrack(VyrTestBuiltTopology& built, VyrQelTopEdge*& above, VyrQelTopDomain*& domain)
+{
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  above = ActiveEdgeBetween(manager, 20, 10, 20, 20);
+  ASSERT_NE(above, nullptr);
+  domain = nullptr;
+  ASSERT_EQ(built.modifier->InactivateEdge(above, domain, 0, 0, nullptr), S_OK);
+  ASSERT_NE(domain, nullptr);
+}
+
+// Closes `corner`, which has nothing to close onto, then cuts `crack` `cut` below `tip` as one cut
+// further than that closing: the new tip `vertex` must stand at (20, tipY), and the operator is bound
+// to it (too few edges for this mode, but bound).
+void CutTheCrackAfterACorner(VyrTestBuiltTopology& built, VyrQelTopAreaOperCloseDomain& oper,
+                             VyrQelListOfTopologicalObject& output, VyrQelListOfTopologicalObject& candidates,
+                             VyrQelTopVertex* corner, VyrQelTopEdge* crack, VyrQelTopVertex* tip, double cut,
+                             double tipY, VyrQelTopVertex*& vertex, VyrQelTopEdge** piece)
+{
+  ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
+  ASSERT_EQ(oper.Reset(corner, &output, &candidates), S_OK);
+  ASSERT_EQ(oper.Execute(0), S_OK);
+  vertex = nullptr;
+  ASSERT_NE(oper.CutEdgeNearVertex(1, crack, tip, cut, &vertex, piece), nullptr);
+  ASSERT_EQ(VertexAt(built.Manager(), 20, tipY), vertex);
+  oper.Reset(vertex, &output, &candidates);
+}
+
 struct Crack
 {
   const char* name;
@@ -1788,15 +1820,10 @@ TEST(CloseDomains, AClosingThatCannotBeMadeUndoesItsCutAndShortensOrDropsTheDang
                                        {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}},
                                        {{50, 0, 0}, {60, 0, 0}, {60, 20, 0}, {50, 20, 0}}}),
         5.0);
-    ASSERT_EQ(built.built, S_OK);
-    built.base.topology.SetAlgorithms(&built.algorithms);
-    VyrQelTopManager& manager = built.Manager();
-    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
-    VyrQelTopEdge* above = ActiveEdgeBetween(manager, 20, 10, 20, 20);
-    ASSERT_NE(above, nullptr);
+    VyrQelTopEdge* above = nullptr;
     VyrQelTopDomain* domain = nullptr;
-    ASSERT_EQ(built.modifier->InactivateEdge(above, domain, 0, 0, nullptr), S_OK);
-    ASSERT_NE(domain, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SwitchOffAboveTheCrack(built, above, domain));
+    VyrQelTopManager& manager = built.Manager();
     VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20, 0, 20, 10);
     VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 50, 0, 50, 20);
     VyrQelTopVertex* tip = VertexAt(manager, 20, 10);
@@ -1804,15 +1831,11 @@ TEST(CloseDomains, AClosingThatCannotBeMadeUndoesItsCutAndShortensOrDropsTheDang
     ASSERT_TRUE(crack && facing && tip && corner);
 
     VyrQelTopAreaOperCloseDomain oper;
-    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
     VyrQelListOfTopologicalObject output;
     VyrQelListOfTopologicalObject candidates;
-    ASSERT_EQ(oper.Reset(corner, &output, &candidates), S_OK);
-    ASSERT_EQ(oper.Execute(0), S_OK);
     VyrQelTopVertex* vertex = nullptr;
-    ASSERT_NE(oper.CutEdgeNearVertex(1, crack, tip, c.cut, &vertex, nullptr), nullptr);
-    ASSERT_EQ(VertexAt(manager, 20, c.tipY), vertex);
-    oper.Reset(vertex, &output, &candidates);  // too few edges for this mode, but bound
+    ASSERT_NO_FATAL_FAILURE(CutTheCrackAfterACorner(built, oper, output, candidates, corner, crack, tip,
+                                                    c.cut, c.tipY, vertex, nullptr));
     const int vertices = manager.GetNumberOfVertex();
 
     bool handled = false;
@@ -1960,15 +1983,10 @@ TEST(CloseDomains, AClosingAlongInactiveEdgesSwitchesThemBackOn)
       VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
                                      {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}}),
       5.0);
-  ASSERT_EQ(built.built, S_OK);
-  built.base.topology.SetAlgorithms(&built.algorithms);
-  VyrQelTopManager& manager = built.Manager();
-  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
-  VyrQelTopEdge* above = ActiveEdgeBetween(manager, 20, 10, 20, 20);
-  ASSERT_NE(above, nullptr);
+  VyrQelTopEdge* above = nullptr;
   VyrQelTopDomain* domain = nullptr;
-  ASSERT_EQ(built.modifier->InactivateEdge(above, domain, 0, 0, nullptr), S_OK);
-  ASSERT_NE(domain, nullptr);
+  ASSERT_NO_FATAL_FAILURE(SwitchOffAboveTheCrack(built, above, domain));
+  VyrQelTopManager& manager = built.Manager();
   VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20, 0, 20, 10);
   VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 0, 20, 20, 20);
   VyrQelTopVertex* tip = VertexAt(manager, 20, 10);
@@ -1979,17 +1997,13 @@ TEST(CloseDomains, AClosingAlongInactiveEdgesSwitchesThemBackOn)
 
   // A plate corner, which has nothing to close onto, is the closed vertex the cut derives from.
   VyrQelTopAreaOperCloseDomain oper;
-  ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
   VyrQelListOfTopologicalObject output;
   VyrQelListOfTopologicalObject candidates;
-  ASSERT_EQ(oper.Reset(corner, &output, &candidates), S_OK);
-  ASSERT_EQ(oper.Execute(0), S_OK);
   VyrQelTopVertex* vertex = nullptr;
   VyrQelTopEdge* piece = nullptr;
-  ASSERT_NE(oper.CutEdgeNearVertex(1, crack, tip, 2.0, &vertex, &piece), nullptr);
+  ASSERT_NO_FATAL_FAILURE(
+      CutTheCrackAfterACorner(built, oper, output, candidates, corner, crack, tip, 2.0, 8.0, vertex, &piece));
   ASSERT_TRUE(vertex && piece);
-  ASSERT_EQ(VertexAt(manager, 20, 8), vertex);
-  oper.Reset(vertex, &output, &candidates);  // too few edges for this mode, but bound
 
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
@@ -2085,14 +2099,10 @@ TEST(CloseDomains, AClosingLeavingTooSharplyShortensTheDanglingEdgeInstead)
         VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
                                        {{20, 0, 0}, {23, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}}),
         5.0);
-    ASSERT_EQ(built.built, S_OK);
-    built.base.topology.SetAlgorithms(&built.algorithms);
-    VyrQelTopManager& manager = built.Manager();
-    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
-    VyrQelTopEdge* above = ActiveEdgeBetween(manager, 20, 10, 20, 20);
-    ASSERT_NE(above, nullptr);
+    VyrQelTopEdge* above = nullptr;
     VyrQelTopDomain* domain = nullptr;
-    ASSERT_EQ(built.modifier->InactivateEdge(above, domain, 0, 0, nullptr), S_OK);
+    ASSERT_NO_FATAL_FAILURE(SwitchOffAboveTheCrack(built, above, domain));
+    VyrQelTopManager& manager = built.Manager();
     VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20, 0, 20, 10);
     VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 23, 0, 40, 0);
     VyrQelTopVertex* tip = VertexAt(manager, 20, 10);
@@ -2102,15 +2112,11 @@ TEST(CloseDomains, AClosingLeavingTooSharplyShortensTheDanglingEdgeInstead)
     const double area = ActiveDomainsArea(manager);
 
     VyrQelTopAreaOperCloseDomain oper;
-    ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
     VyrQelListOfTopologicalObject output;
     VyrQelListOfTopologicalObject candidates;
-    ASSERT_EQ(oper.Reset(corner, &output, &candidates), S_OK);
-    ASSERT_EQ(oper.Execute(0), S_OK);
     VyrQelTopVertex* vertex = nullptr;
-    ASSERT_NE(oper.CutEdgeNearVertex(1, crack, tip, 2.0, &vertex, nullptr), nullptr);
-    ASSERT_EQ(VertexAt(manager, 20, 8), vertex);
-    oper.Reset(vertex, &output, &candidates);  // too few edges for this mode, but bound
+    ASSERT_NO_FATAL_FAILURE(CutTheCrackAfterACorner(built, oper, output, candidates, corner, crack, tip, 2.0,
+                                                    8.0, vertex, nullptr));
 
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;

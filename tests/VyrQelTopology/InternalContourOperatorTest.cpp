@@ -85,6 +85,26 @@ VyrBody_var ThinInsert(double start, double length)
   return VyrBodyBuilder::RectangleWithInsert(60.0, 40.0,
                                              {{start, 20.0}, {end, 20.0}, {end, 20.3}, {start, 20.3}});
 }
+
+// A block 30 x 30 and 10 high, drilled through its middle by a hole 8 across.
+VyrBody_var DrilledBlock()
+{
+  VyrBodyBuilder::Hole through;
+  through.x = 15.0;
+  through.y = 15.0;
+  through.diameter = 8.0;
+  return VyrBodyBuilder::DrilledBlock(30.0, 30.0, 10.0, {through});
+}
+
+// Whether the contour's top face is flat across z, as the block's top and bottom are.
+bool OnAFlatFace(VyrQelTopAreaInternalContour* record)
+{
+  VyrMathBox box;
+  record->GetTopFace()->Get3DBoundingBox(box, 0.0);
+  double x0, x1, y0, y1, z0, z1;
+  box.GetLimits(x0, x1, y0, y1, z0, z1);
+  return z1 - z0 <= 1e-6;
+}
 }  // namespace
 
 // The insert's contour is the one record; a domain of the plate left out of the simplification
@@ -251,12 +271,7 @@ TEST(InternalContourOperator, TheFacesAroundAContourAreFlatOrNot)
     EXPECT_TRUE(plate.manager->CheckFacesBoundaryEdges(record));
   }
   {
-    constexpr double kBlock = 30.0, kHeight = 10.0;
-    VyrBodyBuilder::Hole through;
-    through.x = 0.5 * kBlock;
-    through.y = 0.5 * kBlock;
-    through.diameter = 8.0;
-    PlateWithInsert block(VyrBodyBuilder::DrilledBlock(kBlock, kBlock, kHeight, {through}));
+    PlateWithInsert block(DrilledBlock());
     ASSERT_TRUE(block.ready);
     VyrQelListOfTopologicalObject excluded(1);
     block.oper.InitListOfContours(&excluded);
@@ -264,11 +279,7 @@ TEST(InternalContourOperator, TheFacesAroundAContourAreFlatOrNot)
     for (VyrQelTopAreaInternalContour* record = block.oper.GetFirstInternalContour(); record;
          record = record->GetNext())
     {
-      VyrMathBox box;
-      record->GetTopFace()->Get3DBoundingBox(box, 0.0);
-      double x0, x1, y0, y1, z0, z1;
-      box.GetLimits(x0, x1, y0, y1, z0, z1);
-      if (z1 - z0 > 1e-6)
+      if (!OnAFlatFace(record))
         continue;  // a contour of the wall itself
       ++onFlatFaces;
       ASSERT_GT(record->GetListOfBoundaryEdges(0).Size(), 0);
@@ -561,11 +572,7 @@ TEST(InternalContourOperator, LockingKeepsASquareRimAndRemovesAFlatPattern)
     ExpectTopologySound(plate.built.Manager());
   }
   {
-    VyrBodyBuilder::Hole through;
-    through.x = 15.0;
-    through.y = 15.0;
-    through.diameter = 8.0;
-    PlateWithInsert block(VyrBodyBuilder::DrilledBlock(30.0, 30.0, 10.0, {through}));
+    PlateWithInsert block(DrilledBlock());
     ASSERT_TRUE(block.ready);
     VyrQelListOfTopologicalObject excluded(1);
     block.oper.InitListOfContours(&excluded);
@@ -573,11 +580,7 @@ TEST(InternalContourOperator, LockingKeepsASquareRimAndRemovesAFlatPattern)
     for (VyrQelTopAreaInternalContour* record = block.oper.GetFirstInternalContour(); record;
          record = record->GetNext())
     {
-      VyrMathBox box;
-      record->GetTopFace()->Get3DBoundingBox(box, 0.0);
-      double x0, x1, y0, y1, z0, z1;
-      box.GetLimits(x0, x1, y0, y1, z0, z1);
-      if (z1 - z0 > 1e-6)
+      if (!OnAFlatFace(record))
         continue;  // a contour of the wall itself
       ++rims;
       const VyrQelListOfTopologicalObject rim = record->GetListOfBoundaryEdges(0);

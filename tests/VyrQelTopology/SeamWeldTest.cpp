@@ -81,6 +81,13 @@ struct WeldOnBody
       paths.Append(path);
     initialized = weld.Initialize(loaded.Manager(), cells, paths, 0);
   }
+  // Appends the topological edges of the body, in the manager's order.
+  void AppendEdges(VyrQelArrayOfPtr& edges)
+  {
+    for (VyrQelTopEdge* edge = loaded.Manager()->GetFirstEdge(); edge;
+         edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+      edges.Append(edge);
+  }
   ~WeldOnBody()
   {
     if (path)
@@ -261,9 +268,7 @@ TEST(SeamWeld, AWireOfTwoTangentEdgesGetsEvenNodesFromANumberOfElements)
 
   // The wire's projection is the two topological edges, which designate the wire.
   VyrQelArrayOfPtr edges;
-  for (VyrQelTopEdge* edge = wire.loaded.Manager()->GetFirstEdge(); edge;
-       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-    edges.Append(edge);
+  wire.AppendEdges(edges);
   int number = -1;
   ASSERT_EQ(wire.weld.GetNumWire(edges, 0, number), S_OK);
   EXPECT_EQ(number, 0);
@@ -309,9 +314,7 @@ TEST(SeamWeld, ASharpCornerSplitsTheElementsBetweenTheSidesAndTagsItsNode)
   ASSERT_EQ(corner.loaded.loaded, S_OK);
   ASSERT_EQ(corner.initialized, S_OK);
   VyrQelArrayOfPtr edges;
-  for (VyrQelTopEdge* edge = corner.loaded.Manager()->GetFirstEdge(); edge;
-       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-    edges.Append(edge);
+  corner.AppendEdges(edges);
   VyrQelStSeedData seed;
   seed.SeedMode = VyrQelStSeedData::ImposedNumber;
   seed.NbElements = 4;
@@ -361,9 +364,7 @@ TEST(SeamWeld, AnImposedDistributionIsReadFromTheWireEndItsEdgeLiesOn)
   ASSERT_EQ(line.weld.GetAllCells(cells), S_OK);
   ASSERT_EQ(cells.Size(), 3);
   VyrQelArrayOfPtr edges;
-  for (VyrQelTopEdge* edge = line.loaded.Manager()->GetFirstEdge(); edge;
-       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-    edges.Append(edge);
+  line.AppendEdges(edges);
 
   // The values of one edge, with the edge's tag signed; the distance of each node from the first.
   auto nodes = [&](int cell, int sign, HRESULT& result) {
@@ -430,9 +431,7 @@ TEST(SeamWeld, TheEdgesOfAWireFindTheValuesASeedImposesOnIt)
   ASSERT_EQ(line.weld.GetAllCells(cells), S_OK);
   ASSERT_EQ(cells.Size(), 3);
   VyrQelArrayOfPtr edges;
-  for (VyrQelTopEdge* edge = line.loaded.Manager()->GetFirstEdge(); edge;
-       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-    edges.Append(edge);
+  line.AppendEdges(edges);
   const int unknown = static_cast<int>(cells[1]->GetTag() + cells[2]->GetTag() + cells[3]->GetTag());
 
   // Two keys: the first with values 0, 0.5, 1, the second with 0, 0.25, 1.
@@ -486,9 +485,7 @@ TEST(SeamWeld, AClosedWireWithCornersStartsAtACornerAndTagsTheNodesOnThem)
   ASSERT_EQ(square.weld.GetAllCells(cells), S_OK);
   ASSERT_EQ(cells.Size(), 4);
   VyrQelArrayOfPtr edges;
-  for (VyrQelTopEdge* edge = square.loaded.Manager()->GetFirstEdge(); edge;
-       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-    edges.Append(edge);
+  square.AppendEdges(edges);
   // No connector laid the cells: none has a multiplicity, and a wire outside the weld has none either.
   for (int wire : {-1, 0, 1})
     EXPECT_EQ(square.weld.HasMultipleProjection(wire), 0) << wire;
@@ -832,9 +829,7 @@ TEST(SeamWeld, AClosedWireThatStartsBetweenCornersSharesItsElementsFromTheFirstC
     ASSERT_EQ(sheet.loaded.loaded, S_OK);
     ASSERT_EQ(sheet.initialized, S_OK);
     VyrQelArrayOfPtr edges;
-    for (VyrQelTopEdge* edge = sheet.loaded.Manager()->GetFirstEdge(); edge;
-         edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-      edges.Append(edge);
+    sheet.AppendEdges(edges);
     VyrQelStSeedData seed;
     seed.SeedMode = VyrQelStSeedData::ImposedNumber;
     seed.NbElements = 6;

@@ -183,6 +183,22 @@ std::unique_ptr<VyrQelTopAreaSimplificationStep> StepOf(VyrQelTopAreaManagerSimp
   step->SetParameters(first, second, third, 4, 0);
   return step;
 }
+
+// The active edges that start on the circle of radius r about (cx, cy), in the manager's order.
+std::vector<VyrQelTopEdge*> ActiveEdgesFromCircle(VyrQelTopManager& manager, double cx, double cy, double r)
+{
+  std::vector<VyrQelTopEdge*> edges;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && start && end &&
+        std::fabs(std::hypot(Coordinates(start)[0] - cx, Coordinates(start)[1] - cy) - r) < 1e-6)
+      edges.push_back(edge);
+  }
+  return edges;
+}
 }  // namespace
 
 // A propagation owns only its own map entries: deleting a chain that met an area of another one
@@ -356,16 +372,7 @@ TEST(EdgeOperators, ProlongInactivationKeepsAnEdgeThatNothingProlongs)
   Sheet sheet(VyrTestBodies::PlateWithHole(), 5.0);
   ASSERT_TRUE(sheet.ready);
   ASSERT_TRUE(sheet.Prepare());
-  std::vector<VyrQelTopEdge*> halves;
-  for (VyrQelTopEdge* edge = sheet.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
-  {
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    edge->GetCurrentVertices(start, end);
-    if (edge->IsActive() && start && end &&
-        std::fabs(std::hypot(Coordinates(start)[0] - 50.0, Coordinates(start)[1] - 30.0) - 10.0) < 1e-6)
-      halves.push_back(edge);
-  }
+  const std::vector<VyrQelTopEdge*> halves = ActiveEdgesFromCircle(sheet.Manager(), 50.0, 30.0, 10.0);
   ASSERT_EQ(halves.size(), 2u);
 
   VyrQelTopAreaOperSimplifyEdge oper;
@@ -394,16 +401,8 @@ TEST(EdgeOperators, ProlongInactivationClosesAroundACoveredCircle)
   Sheet sheet(VyrBodyBuilder::RectangleWithRing(kSide, kSide, kOuter, kInner), 2.0);
   ASSERT_TRUE(sheet.ready);
   ASSERT_GE(sheet.Compute(), 1);
-  std::vector<VyrQelTopEdge*> halves;
-  for (VyrQelTopEdge* edge = sheet.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
-  {
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    edge->GetCurrentVertices(start, end);
-    if (edge->IsActive() && start && end && 
-        std::fabs(std::hypot(Coordinates(start)[0] - 0.5 * kSide, Coordinates(start)[1] - 0.5 * kSide) - kInner) < 1e-6)
-      halves.push_back(edge);
-  }
+  const std::vector<VyrQelTopEdge*> halves =
+      ActiveEdgesFromCircle(sheet.Manager(), 0.5 * kSide, 0.5 * kSide, kInner);
   ASSERT_EQ(halves.size(), 2u);
 
   VyrQelTopAreaOperSimplifyEdge oper;

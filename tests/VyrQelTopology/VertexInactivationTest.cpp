@@ -200,6 +200,27 @@ TEST(VertexInactivation, TheOperatorJoinsTwoTangentEdgesIntoOneWire)
   ExpectTopologySound(*wire.Manager());
 }
 
+namespace
+{
+// Gives the edge `first` a line partition under a capture and the domain a face partition, both
+// found by the manager through their tags.
+void CaptureBesideTheDomain(VyrTestStudio& studio, VyrQelTopManager& manager, VyrQelTopEdge* first,
+                            VyrQelTopDomain* domain, VyrQelExtIStPartition1D*& captured,
+                            VyrQelExtIStPartition2D*& face, VyrIQelStSpec*& capture)
+{
+  captured = studio.AddLinePartition(first->GetTag());
+  face = studio.AddFacePartition(domain->GetTag());
+  ASSERT_TRUE(captured && face);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[first->GetTag()] = captured;
+  partitions->partitions[domain->GetTag()] = face;
+  manager.SetPartitionManager(partitions);
+  partitions->Release();
+  capture = VyrTestActiveSpecOn(studio.studio, captured, "VyrQelStudioCaptureSpecObj");
+  ASSERT_NE(capture, nullptr);
+}
+}  // namespace
+
 // A vertex between an edge under a capture and a plain edge is judged by the domains of the plain
 // edge: while the simplification runs a meshed domain keeps it; before clustering a domain meshed
 // as a bead keeps a constrained vertex.
@@ -219,16 +240,10 @@ TEST(VertexInactivation, BesideACaptureTheDomainsOfThePlainEdgeDecide)
   ASSERT_TRUE(first && second);
 
   VyrTestStudio studio;
-  VyrQelExtIStPartition1D* captured = studio.AddLinePartition(first->GetTag());
-  VyrQelExtIStPartition2D* face = studio.AddFacePartition(domain->GetTag());
-  ASSERT_TRUE(captured && face);
-  auto* partitions = new VyrTestPartitionsByTag();
-  partitions->partitions[first->GetTag()] = captured;
-  partitions->partitions[domain->GetTag()] = face;
-  manager->SetPartitionManager(partitions);
-  partitions->Release();
-  VyrIQelStSpec* capture = VyrTestActiveSpecOn(studio.studio, captured, "VyrQelStudioCaptureSpecObj");
-  ASSERT_NE(capture, nullptr);
+  VyrQelExtIStPartition1D* captured = nullptr;
+  VyrQelExtIStPartition2D* face = nullptr;
+  VyrIQelStSpec* capture = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CaptureBesideTheDomain(studio, *manager, first, domain, captured, face, capture));
 
   manager->SetStep(VyrQelStepSimplificationRunning);
   face->SetMeshState(VyrQelStMeshMeshed);
@@ -291,15 +306,10 @@ TEST(VertexInactivation, BesideACaptureAMappedDomainKeepsTheVertexOfItsOnlyConto
     }
 
     VyrTestStudio studio;
-    VyrQelExtIStPartition1D* captured = studio.AddLinePartition(first->GetTag());
-    VyrQelExtIStPartition2D* face = studio.AddFacePartition(domain->GetTag());
-    ASSERT_TRUE(captured && face);
-    auto* partitions = new VyrTestPartitionsByTag();
-    partitions->partitions[first->GetTag()] = captured;
-    partitions->partitions[domain->GetTag()] = face;
-    manager->SetPartitionManager(partitions);
-    partitions->Release();
-    VyrIQelStSpec* capture = VyrTestActiveSpecOn(studio.studio, captured, "VyrQelStudioCaptureSpecObj");
+    VyrQelExtIStPartition1D* captured = nullptr;
+    VyrQelExtIStPartition2D* face = nullptr;
+    VyrIQelStSpec* capture = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CaptureBesideTheDomain(studio, *manager, first, domain, captured, face, capture));
     VyrIQelStSpec* mapped = VyrTestActiveSpecOn(studio.studio, face, "VyrQelStudioMappedSpecObj");
     ASSERT_TRUE(capture && mapped);
     EXPECT_EQ(domain->GetNumberOfActiveContour(), c.inactivable ? 2 : 1);

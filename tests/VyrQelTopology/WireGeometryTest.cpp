@@ -28,6 +28,14 @@ std::unique_ptr<VyrQelTopWire> ContourWire(LoadedBox& box, int face, int count)
   return std::unique_ptr<VyrQelTopWire>(VyrQelTopWire::CreateWire(edges));
 }
 
+// The wire of the single edge `k` of a contour.
+std::unique_ptr<VyrQelTopWire> EdgeWire(const VyrQelTopFaceContour* contour, int k)
+{
+  VyrQelListOfTopologicalObject edge(1);
+  edge.Append(contour->GetEdgeAt(k));
+  return std::unique_ptr<VyrQelTopWire>(VyrQelTopWire::CreateWire(edge));
+}
+
 double Distance(const double a[3], const double b[3]) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
 }  // namespace
 
@@ -169,12 +177,8 @@ TEST(WireGeometry, AcrossAFlatRectangleTheWidthIsItsOtherSideAndTheRadiiAreInfin
   ASSERT_TRUE(box.Built());
   const VyrQelTopFaceContour* contour = box.faces[box.CadFace(1)]->GetFirstContour();
   ASSERT_EQ(contour->GetNumberOfComponents(), 4);
-  VyrQelListOfTopologicalObject one(1);
-  one.Append(contour->GetEdgeAt(0));
-  VyrQelListOfTopologicalObject opposite(1);
-  opposite.Append(contour->GetEdgeAt(2));
-  std::unique_ptr<VyrQelTopWire> side(VyrQelTopWire::CreateWire(one));
-  std::unique_ptr<VyrQelTopWire> facing(VyrQelTopWire::CreateWire(opposite));
+  const auto side = EdgeWire(contour, 0);
+  const auto facing = EdgeWire(contour, 2);
   ASSERT_TRUE(side && facing);
   const double across = contour->GetEdgeAt(1)->GetLengthOnTess();
 
@@ -266,12 +270,8 @@ TEST(WireGeometry, SamplesAcrossTwoSidesLieHalfWayAndUnevenSidesAreRefused)
   ASSERT_TRUE(box.Built());
   const VyrQelTopFaceContour* contour = box.faces[box.CadFace(1)]->GetFirstContour();
   ASSERT_EQ(contour->GetNumberOfComponents(), 4);
-  VyrQelListOfTopologicalObject one(1);
-  one.Append(contour->GetEdgeAt(0));
-  VyrQelListOfTopologicalObject opposite(1);
-  opposite.Append(contour->GetEdgeAt(2));
-  std::unique_ptr<VyrQelTopWire> side(VyrQelTopWire::CreateWire(one));
-  std::unique_ptr<VyrQelTopWire> facing(VyrQelTopWire::CreateWire(opposite));
+  const auto side = EdgeWire(contour, 0);
+  const auto facing = EdgeWire(contour, 2);
   const auto loop = ContourWire(box, 1, 4);
   ASSERT_TRUE(side && facing && loop);
   const double across = contour->GetEdgeAt(1)->GetLengthOnTess();

@@ -2,12 +2,11 @@
 // small circle is not meshed with one or two elements, and a count far above an edge's own estimate
 // cut back to that estimate. The variable dump and the warnings are printed only with the balancer's
 // debug switch, which is read when the library loads, so those cases run in a child started with it.
+#include "BalancerPrint.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
 #include "VyrMathBox.h"
-#include "VyrQelTraceServices.h"
 #include "VyrTestHostPart.h"
-#include "VyrTrace.h"
 
 #include <array>
 #include <cmath>
@@ -34,21 +33,6 @@ std::vector<VyrCell*> EdgesInPlane(VyrBody* body, int axis, double at)
       edges.push_back(cell);
   }
   return edges;
-}
-
-// Meshes the part and returns what the balancer printed.
-std::string PrintedWhileMeshing(VyrTestHostPart& host)
-{
-  VyrTrace* print = VyrQelTraceServices::_Print;
-  print->SetActive(true);
-  print->StartCapture();
-  print->ClearCapture();
-  const HRESULT result = host.Mesh();
-  std::string printed = print->GetCapture();
-  print->ClearCapture();
-  print->SetActive(false);
-  std::fprintf(stderr, "result %x\n%s", static_cast<unsigned>(result), printed.c_str());
-  return printed;
 }
 
 int Occurrences(const std::string& text, const std::string& part)

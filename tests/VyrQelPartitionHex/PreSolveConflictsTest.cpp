@@ -3,12 +3,11 @@
 // opposite sides it leaves the imbalance to the integer program, which raises a user's seeds where it
 // must and says they are violated. All this is said only with the balancer's debug switch, which is
 // read when the library loads, so each case runs in a child started with it set.
+#include "BalancerPrint.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
 #include "VyrMathBox.h"
-#include "VyrQelTraceServices.h"
 #include "VyrTestHostPart.h"
-#include "VyrTrace.h"
 
 #include <array>
 #include <cmath>
@@ -72,16 +71,7 @@ std::string PrintedWhileMeshing(const std::vector<Corners>& blocks, const std::v
       if (!host.Distribute(edge, seed.elements))
         return "no seed on the edges";
   }
-  VyrTrace* print = VyrQelTraceServices::_Print;
-  print->SetActive(true);
-  print->StartCapture();
-  print->ClearCapture();
-  const HRESULT result = host.Mesh();
-  std::string printed = print->GetCapture();
-  print->ClearCapture();
-  print->SetActive(false);
-  std::fprintf(stderr, "result %x\n%s", static_cast<unsigned>(result), printed.c_str());
-  return printed;
+  return PrintedWhileMeshing(host);
 }
 
 // 0 when every text was printed, else the position of the first one missing, plus one.

@@ -494,6 +494,16 @@ struct RibSetup
       corner = nullptr;
     }
   }
+  // The tri-tangent creator on the configuration, as the recognition asks it: the shape it gives and
+  // the width it measures.
+  HRESULT CreateTriTangent(double& width, VyrQelFilletShapeId& shape)
+  {
+    width = 0.0;
+    shape = VyrQelFilletShapeUndefined;
+    VyrQelGeometricFeature* feature = nullptr;
+    return ribs.CreateGeometricalFeatureForUnrecognizedTriTangentDomain(
+        nullptr, VyrQelShapeFilletRib, sides, main, lateral, count, corners, width, feature, shape, 1);
+  }
   // The features of the rule set: their count, and for each its curves and point tags.
   std::vector<std::pair<int, int>> Features() const
   {
@@ -610,12 +620,8 @@ TEST(FilletRibShapes, ATriTangentDomainTakesItsShapeFromItsCornersAndItsCutsFrom
     RibSetup setup(part, domain);
     ASSERT_EQ(setup.initialized, S_OK);
     double width = 0.0;
-    VyrQelGeometricFeature* feature = nullptr;
     VyrQelFilletShapeId shape = VyrQelFilletShapeUndefined;
-    EXPECT_EQ(setup.ribs.CreateGeometricalFeatureForUnrecognizedTriTangentDomain(
-                  nullptr, VyrQelShapeFilletRib, setup.sides, setup.main, setup.lateral, setup.count, setup.corners,
-                  width, feature, shape, 1),
-              S_OK);
+    EXPECT_EQ(setup.CreateTriTangent(width, shape), S_OK);
     EXPECT_EQ(shape, c.shape);
     EXPECT_EQ(setup.ribs.GetShapeId(), c.shape);
     EXPECT_GT(width, 0.0);
@@ -664,12 +670,8 @@ TEST(FilletRibShapes, ATriTangentDomainNeedsASharpCornerForARectangleAndAShortLa
     RibSetup setup(part, domain);
     ASSERT_EQ(setup.initialized, S_OK);
     double width = 0.0;
-    VyrQelGeometricFeature* feature = nullptr;
     VyrQelFilletShapeId shape = VyrQelFilletShapeUndefined;
-    EXPECT_EQ(setup.ribs.CreateGeometricalFeatureForUnrecognizedTriTangentDomain(
-                  nullptr, VyrQelShapeFilletRib, setup.sides, setup.main, setup.lateral, setup.count, setup.corners,
-                  width, feature, shape, 1),
-              c.result);
+    EXPECT_EQ(setup.CreateTriTangent(width, shape), c.result);
     EXPECT_EQ(setup.ribs.GetShapeId(), c.shape);
     const std::vector<std::pair<int, int>> features = setup.Features();
     if (c.result == S_OK && c.shape == VyrQelFilletShapeTriangle)

@@ -62,18 +62,26 @@ void CloseOnce(VyrQelTopManagerAlgorithms& algorithms, VyrQelTopVertex* vertex,
   EXPECT_EQ(oper.Execute(0), S_OK);
 }
 
-// The plates with a crack rising from the bottom to (20, 10): binds the algorithms, sets the minimum
-// size and switches off the edge above the crack, up to (20, 20), which leaves `domain`.
-void SwitchOffAboveTheCrack(VyrTestBuiltTopology& built, VyrQelTopEdge*& above, VyrQelTopDomain*& domain)
+// Plates joined along x = 20: binds the algorithms, sets the minimum size and switches off the
+// joining edge from (20, y0) to (20, y1); `domain` is what its inactivation gives.
+void SwitchOffJoiningEdge(VyrTestBuiltTopology& built, double y0, double y1, VyrQelTopEdge*& edge,
+                          VyrQelTopDomain*& domain)
 {
   ASSERT_EQ(built.built, S_OK);
   built.base.topology.SetAlgorithms(&built.algorithms);
   VyrQelTopManager& manager = built.Manager();
   manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
-  above = ActiveEdgeBetween(manager, 20, 10, 20, 20);
-  ASSERT_NE(above, nullptr);
+  edge = ActiveEdgeBetween(manager, 20, y0, 20, y1);
+  ASSERT_NE(edge, nullptr);
   domain = nullptr;
-  ASSERT_EQ(built.modifier->InactivateEdge(above, domain, 0, 0, nullptr), S_OK);
+  ASSERT_EQ(built.modifier->InactivateEdge(edge, domain, 0, 0, nullptr), S_OK);
+}
+
+// The plates with a crack rising from the bottom to (20, 10): switches off the edge above the crack,
+// up to (20, 20), which leaves `domain`.
+void SwitchOffAboveTheCrack(VyrTestBuiltTopology& built, VyrQelTopEdge*& above, VyrQelTopDomain*& domain)
+{
+  ASSERT_NO_FATAL_FAILURE(SwitchOffJoiningEdge(built, 10, 20, above, domain));
   ASSERT_NE(domain, nullptr);
 }
 
@@ -847,14 +855,10 @@ TEST(CloseDomains, ACrackCutNearItsTipLeavesTheRestActiveAndTakesAnInactiveVerte
             {{{0, 0, 0}, {20, 0, 0}, {20, 3, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
              {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}, {20, 3, 0}}}),
         5.0);
-    ASSERT_EQ(built.built, S_OK);
-    built.base.topology.SetAlgorithms(&built.algorithms);
-    VyrQelTopManager& manager = built.Manager();
-    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
-    VyrQelTopEdge* above = ActiveEdgeBetween(manager, 20, 10, 20, 20);
-    ASSERT_NE(above, nullptr);
+    VyrQelTopEdge* above = nullptr;
     VyrQelTopDomain* merged = nullptr;
-    ASSERT_EQ(built.modifier->InactivateEdge(above, merged, 0, 0, nullptr), S_OK);
+    ASSERT_NO_FATAL_FAILURE(SwitchOffJoiningEdge(built, 10, 20, above, merged));
+    VyrQelTopManager& manager = built.Manager();
     VyrQelTopVertex* inner = VertexAt(manager, 20, 3);
     VyrQelTopVertex* tip = VertexAt(manager, 20, 10);
     VyrQelTopVertex* corner = VertexAt(manager, 0, 0);
@@ -1935,14 +1939,10 @@ TEST(CloseDomains, ASplitTargetReachedAlongAnInactiveEdgeAndAnActiveOneMovesToTh
       VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {20, 15, 0}, {20, 20, 0}, {0, 20, 0}},
                                      {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 15, 0}, {20, 10, 0}}}),
       5.0);
-  ASSERT_EQ(built.built, S_OK);
-  built.base.topology.SetAlgorithms(&built.algorithms);
-  VyrQelTopManager& manager = built.Manager();
-  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
-  VyrQelTopEdge* between = ActiveEdgeBetween(manager, 20, 10, 20, 15);
-  ASSERT_NE(between, nullptr);
+  VyrQelTopEdge* between = nullptr;
   VyrQelTopDomain* merged = nullptr;
-  ASSERT_EQ(built.modifier->InactivateEdge(between, merged, 0, 0, nullptr), S_OK);
+  ASSERT_NO_FATAL_FAILURE(SwitchOffJoiningEdge(built, 10, 15, between, merged));
+  VyrQelTopManager& manager = built.Manager();
   VyrQelTopVertex* vertex = VertexAt(manager, 20, 10);
   VyrQelTopVertex* middle = VertexAt(manager, 20, 15);
   VyrQelTopVertex* target = VertexAt(manager, 20, 20);

@@ -77,6 +77,22 @@ void SwitchOffJoiningEdge(VyrTestBuiltTopology& built, double y0, double y1, Vyr
   ASSERT_EQ(built.modifier->InactivateEdge(edge, domain, 0, 0, nullptr), S_OK);
 }
 
+// Gives `edge` a line partition of `studio` carrying a hole spec of two layers, 1 and 2 thick, and
+// hands the partitions to the manager; `spec` is the hole spec.
+void LayHoleLayersOn(VyrTestStudio& studio, VyrQelTopManager& manager, VyrQelTopEdge* edge, VyrIQelStSpec*& spec)
+{
+  VyrQelExtIStPartition1D* partition = studio.AddLinePartition(edge->GetTag());
+  ASSERT_NE(partition, nullptr);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[edge->GetTag()] = partition;
+  manager.SetPartitionManager(partitions);
+  partitions->Release();
+  spec = VyrTestActiveSpecOn(studio.studio, partition, "VyrQelStudioHoleSpecObj");
+  ASSERT_NE(spec, nullptr);
+  const double layers[] = {1.0, 2.0};
+  ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("SizeLayers"), 2, layers), S_OK);
+}
+
 // The plates with a crack rising from the bottom to (20, 10): switches off the edge above the crack,
 // up to (20, 20), which leaves `domain`.
 void SwitchOffAboveTheCrack(VyrTestBuiltTopology& built, VyrQelTopEdge*& above, VyrQelTopDomain*& domain)
@@ -1643,16 +1659,8 @@ TEST(CloseDomains, TheLayersAroundAHoleWidenItsEdgeIntoABand)
     manager.GetMeshSpecs()->SetSimplificationSize(2.0);
 
     VyrTestStudio studio;
-    VyrQelExtIStPartition1D* partition = studio.AddLinePartition(bottom->GetTag());
-    ASSERT_NE(partition, nullptr);
-    auto* partitions = new VyrTestPartitionsByTag();
-    partitions->partitions[bottom->GetTag()] = partition;
-    manager.SetPartitionManager(partitions);
-    partitions->Release();
-    VyrIQelStSpec* spec = VyrTestActiveSpecOn(studio.studio, partition, "VyrQelStudioHoleSpecObj");
-    ASSERT_NE(spec, nullptr);
-    const double layers[] = {1.0, 2.0};
-    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("SizeLayers"), 2, layers), S_OK);
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LayHoleLayersOn(studio, manager, bottom, spec));
 
     VyrQelTopCloseDomainProximity* record = nullptr;
     EXPECT_EQ(VyrQelTopAreaOperCloseDomain::SearchProximity(&built.algorithms, vertex, kSearch, nullptr, 0, 0,
@@ -1894,16 +1902,8 @@ TEST(CloseDomains, ADanglingVertexInsideTheLayersAroundAHoleIsTrimmedToTheirBord
     const double area = ActiveDomainsArea(manager);
 
     VyrTestStudio studio;
-    VyrQelExtIStPartition1D* partition = studio.AddLinePartition(bottom->GetTag());
-    ASSERT_NE(partition, nullptr);
-    auto* partitions = new VyrTestPartitionsByTag();
-    partitions->partitions[bottom->GetTag()] = partition;
-    manager.SetPartitionManager(partitions);
-    partitions->Release();
-    VyrIQelStSpec* spec = VyrTestActiveSpecOn(studio.studio, partition, "VyrQelStudioHoleSpecObj");
-    ASSERT_NE(spec, nullptr);
-    const double layers[] = {1.0, 2.0};
-    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("SizeLayers"), 2, layers), S_OK);
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LayHoleLayersOn(studio, manager, bottom, spec));
 
     VyrQelTopAreaOperCloseDomain oper;
     VyrQelListOfTopologicalObject output;

@@ -343,6 +343,68 @@ void ExpectPositiveConformingFill(const std::vector<std::array<VyrQelStNode*, 8>
   }
   EXPECT_EQ(once, boundary);
 }
+// The ring of the pentagonal prism: its lateral side 0 taken as a domain of three corners, with its top
+// cap, lateral side 2 and its bottom cap, the caps given four of their corners each, make logical side
+// 0; lateral sides 1, 3 and 4 are logical sides 1 to 3. Every logical side gets `offset`.
+bool LayRing(MidpointSolid& prism, int offset)
+{
+  const auto& at = prism.vertices;
+  const struct
+  {
+    int side;  // of the solid
+    std::vector<int> corners;
+  } domains[] = {
+      {2, {0, 1, 6}}, {1, {5, 6, 7, 8}}, {4, {2, 3, 8, 7}}, {0, {0, 1, 2, 3}},  // logical side 0
+      {3, {1, 2, 7, 6}},                                                       // logical side 1
+      {5, {3, 4, 9, 8}},                                                       // logical side 2
+      {6, {4, 0, 5, 9}},                                                       // logical side 3
+  };
+  VyrQelStListOfPartitions sideList, cornerList;
+  std::vector<int> cornerCounts;
+  for (const auto& domain : domains)
+  {
+    sideList.Add(prism.sides[domain.side]);
+    for (int c : domain.corners)
+      cornerList.Add(at[c]);
+    cornerCounts.push_back(static_cast<int>(domain.corners.size()));
+  }
+  const int logicalSides = 4;
+  const int perSide[] = {4, 1, 1, 1};
+  const std::vector<int> offsets(logicalSides, offset);
+  VyrIQelStSpec* spec = prism.spec;
+  return spec->SetLocalSpecification("Partitions2D", sideList) == S_OK &&
+         spec->SetLocalSpecification("DomainCorners", cornerList) == S_OK &&
+         spec->SetLocalSpecification("NumLogicalSides", 1, &logicalSides) == S_OK &&
+         spec->SetLocalSpecification("NumDomainsPerLogicalSide", logicalSides, perSide) == S_OK &&
+         spec->SetLocalSpecification("NumCornersPerDomain", static_cast<int>(cornerCounts.size()),
+                                     cornerCounts.data()) == S_OK &&
+         spec->SetLocalSpecification("SideOffsets3D", logicalSides, offsets.data()) == S_OK;
+}
+
+// Without the integer program: the ring with no offsets takes 4 / 2 from the longest meshed edge of its
+// one polygonal domain, which has four edges for three corners, and walks on until the ring is found;
+// a tetrahedron whose edges lost their meshes has nothing to take an offset from.
+bool FallBackOffsetsWithoutTheIntegerProgram()
+{
+  MidpointSolid prism(PentagonalPrism());
+  prism.Prepare({0, 0, 0, 0, 0, 0, 0});
+  bool ring = false;
+  if (LayRing(prism, 0))
+  {
+    VyrTestDevLogCapture log;
+    ring = FAILED(prism.spec->UpdateMesh(prism.volume)) &&
+           log.Holds("the walk across a logical side comes back to a domain it crossed");
+  }
+
+  MidpointSolid tetrahedron;
+  tetrahedron.Prepare({2, 2, 2, 2});
+  for (VyrIQelStPartition* edge : tetrahedron.edges)
+    edge->Empty(0);
+  VyrTestDevLogCapture log;
+  const bool refused = tetrahedron.spec->UpdateMesh(tetrahedron.volume) == E_FAIL &&
+                       log.Holds("no polygonal side domain has meshed corner edges to give an offset");
+  return ring && refused;
+}
 }  // namespace
 
 TEST(MidpointVolume, TetrahedronGivesFourConformingCornerBlocksOfPositiveHexahedra)
@@ -491,37 +553,7 @@ TEST(MidpointVolume, ASideWhoseQuadrangularDomainsCloseIntoARingIsRefused)
 {
   MidpointSolid prism(PentagonalPrism());
   ASSERT_NO_FATAL_FAILURE(prism.Prepare({2, 2, 2, 2, 2, 2, 2}));
-  const auto& at = prism.vertices;
-  const struct
-  {
-    int side;  // of the solid
-    std::vector<int> corners;
-  } domains[] = {
-      {2, {0, 1, 6}}, {1, {5, 6, 7, 8}}, {4, {2, 3, 8, 7}}, {0, {0, 1, 2, 3}},  // logical side 0
-      {3, {1, 2, 7, 6}},                                                       // logical side 1
-      {5, {3, 4, 9, 8}},                                                       // logical side 2
-      {6, {4, 0, 5, 9}},                                                       // logical side 3
-  };
-  VyrQelStListOfPartitions sideList, cornerList;
-  std::vector<int> cornerCounts;
-  for (const auto& domain : domains)
-  {
-    sideList.Add(prism.sides[domain.side]);
-    for (int c : domain.corners)
-      cornerList.Add(at[c]);
-    cornerCounts.push_back(static_cast<int>(domain.corners.size()));
-  }
-  const int logicalSides = 4;
-  const int perSide[] = {4, 1, 1, 1};
-  const int offsets[] = {2, 2, 2, 2};
-  ASSERT_EQ(prism.spec->SetLocalSpecification("Partitions2D", sideList), S_OK);
-  ASSERT_EQ(prism.spec->SetLocalSpecification("DomainCorners", cornerList), S_OK);
-  ASSERT_EQ(prism.spec->SetLocalSpecification("NumLogicalSides", 1, &logicalSides), S_OK);
-  ASSERT_EQ(prism.spec->SetLocalSpecification("NumDomainsPerLogicalSide", logicalSides, perSide), S_OK);
-  ASSERT_EQ(prism.spec->SetLocalSpecification("NumCornersPerDomain", static_cast<int>(cornerCounts.size()),
-                                              cornerCounts.data()),
-            S_OK);
-  ASSERT_EQ(prism.spec->SetLocalSpecification("SideOffsets3D", logicalSides, offsets), S_OK);
+  ASSERT_TRUE(LayRing(prism, 2));
 
   VyrTestDevLogCapture log;
   EXPECT_TRUE(FAILED(prism.spec->UpdateMesh(prism.volume)));
@@ -575,4 +607,65 @@ TEST(MidpointVolume, VolumeNodesWithoutTheirOwnSidesStepFindNoEdgeCount)
   (void)tetrahedron.volume->GetComposition(VyrQelStTypeNode, inner);
   EXPECT_EQ(inner.GetNumberOf(), 0);
   second->Release();
+}
+
+// A polygonal side whose corners do not order its boundary loop stops the sides step: a corner that
+// is not on the side fails to order the loop, a corner that is not a vertex is refused outright. The
+// sides handled before the refused one keep their meshes; no hexahedron is made.
+TEST(MidpointVolume, ALastSideWhoseCornersDoNotOrderItsLoopIsRefusedAfterTheOthersAreMeshed)
+{
+  const struct
+  {
+    const char* name;
+    bool vertex;  // the wrong corner is the vertex off the side, else one of the side's own edges
+    HRESULT result;
+    const char* message;
+  } cases[] = {
+      {"a corner off the side", true, E_FAIL, "the side domain's loop does not order into its corners"},
+      {"an edge as a corner", false, E_UNEXPECTED, nullptr},
+  };
+  for (const auto& wrong : cases)
+  {
+    SCOPED_TRACE(wrong.name);
+    MidpointSolid tetrahedron;
+    ASSERT_NO_FATAL_FAILURE(tetrahedron.Prepare({2, 2, 2, 2}));
+    // The last side (2, 0, 3) gets vertex 1 or edge (2, 0) in place of its corner 3.
+    VyrQelStListOfPartitions corners;
+    for (std::size_t s = 0; s < 3; ++s)
+      for (int c : kTetrahedron.sides[s])
+        corners.Add(tetrahedron.vertices[c]);
+    corners.Add(tetrahedron.vertices[2]);
+    corners.Add(tetrahedron.vertices[0]);
+    corners.Add(wrong.vertex ? tetrahedron.vertices[1] : tetrahedron.edges[2]);
+    ASSERT_EQ(tetrahedron.spec->SetLocalSpecification("DomainCorners", corners), S_OK);
+
+    VyrTestDevLogCapture log;
+    EXPECT_EQ(tetrahedron.spec->UpdateMesh(tetrahedron.volume), wrong.result);
+    if (wrong.message)
+    {
+      EXPECT_TRUE(log.Holds(wrong.message)) << log.Text();
+    }
+    for (std::size_t s = 0; s < 4; ++s)
+    {
+      int quadrangles = 0;
+      for (VyrQelStObject* face = tetrahedron.sides[s]->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+        ++quadrangles;
+      EXPECT_EQ(quadrangles, s < 3 ? 12 : 0) << "side " << s;
+    }
+    EXPECT_TRUE(tetrahedron.Hexahedra().empty());
+  }
+}
+
+// Without the integer program, a volume whose only polygonal side domain is not bounded by one edge
+// per corner takes its offset from that domain's longest meshed edge; where no polygonal side has a
+// meshed edge there is nothing to take an offset from, and the sides are refused.
+TEST(MidpointVolumeDeathTest, WithoutTheIntegerProgramTheOffsetsFallBackOnTheFirstDomainThatIsNotBoundedByItsCorners)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the child process of a death test fails under the address sanitizer";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ::setenv("VyrQelPHMMidpointWithoutIntpro", "1", 1);
+  EXPECT_EXIT(std::_Exit(FallBackOffsetsWithoutTheIntegerProgram() ? 0 : 1), testing::ExitedWithCode(0), "");
+  ::unsetenv("VyrQelPHMMidpointWithoutIntpro");
 }

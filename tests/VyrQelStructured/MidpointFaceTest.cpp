@@ -4,6 +4,7 @@
 #include "VyrIQelStSpec.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestPolygonFace.h"
 #include "VyrTrace.h"
 
@@ -183,4 +184,43 @@ TEST(MidpointFace, ABoundaryThatDisagreesWithTheOffsetsOrAGivenPartitionIsRefuse
   ASSERT_NE(face.spec, nullptr);
   EXPECT_EQ(face.spec->UpdateMesh(face.polygon.face), E_FAIL);
   EXPECT_EQ(face.polygon.face->GetFirst(VyrQelStTypeFace), nullptr);
+}
+
+// Attributes that do not describe the face are refused before any node is made: a specification on
+// the face that was never given its loop, and one whose offsets are one short of its corners.
+TEST(MidpointFace, AttributesThatDoNotDescribeTheFaceAreRefused)
+{
+  MidpointFace face(Regular(3, {4, 4, 4}), {2, 2, 2});
+  ASSERT_NE(face.spec, nullptr);
+  const int shortOffsets[] = {2, 2};
+  ASSERT_EQ(face.spec->SetLocalSpecification("SideOffsets2D", 2, shortOffsets), S_OK);
+  VyrIQelStSpec* bare = nullptr;
+  ASSERT_EQ(face.manager->CreateSpec("VyrQelStudioMidpoint2DSpecObj", bare), S_OK);
+  ASSERT_NE(bare, nullptr);
+  bare->SetStudio(face.polygon.flat.test.studio);
+  VyrQelStListOfPartitions on;
+  on.Add(face.polygon.face);
+  ASSERT_EQ(bare->SetPartitions(on), S_OK);
+
+  const struct
+  {
+    const char* name;
+    VyrIQelStSpec* spec;
+    const char* message;
+  } cases[] = {
+      {"no loop", bare, "the corners or the loop of the face are not set"},
+      {"offsets one short", face.spec, "the loop positions, orientations or side offsets of the face are not set"},
+  };
+  for (const auto& wrong : cases)
+  {
+    SCOPED_TRACE(wrong.name);
+    VyrTestDevLogCapture log;
+    EXPECT_EQ(wrong.spec->UpdateMesh(nullptr), E_FAIL);
+    EXPECT_TRUE(log.Holds(wrong.message)) << log.Text();
+    EXPECT_EQ(face.polygon.face->GetFirst(VyrQelStTypeFace), nullptr);
+    VyrQelStListOfObjects inner;
+    ASSERT_TRUE(SUCCEEDED(face.polygon.face->GetComposition(VyrQelStTypeNode, inner)));
+    EXPECT_EQ(inner.GetNumberOf(), 0);
+  }
+  bare->Release();
 }

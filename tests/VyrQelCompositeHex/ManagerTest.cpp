@@ -276,6 +276,36 @@ TEST(CompositeHexManager, TracesWhatItMadeOnTheChannelGiven)
                                   "    Number of drop-off elements: 0\n");
 }
 
+// A part that does not say which layers it wants, or how many in the uniform mode, gets no solid and
+// the generation fails instead of meshing nothing as if it had succeeded.
+TEST(CompositeHexManager, APartWithoutItsLayerParametersIsRefused)
+{
+  const struct
+  {
+    const char* name;
+    int mode;
+    const char* missing;
+  } cases[] = {
+      {"no layer mode", 1, "LayerMode"},
+      {"uniform layers without their number", 2, "NumberOfLayers"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestHandPart shell("2D");
+    SquareAndTriangle(shell);
+    Request request(shell, c.mode);
+    ASSERT_EQ(request.solid->RemoveParameter("Mesh", c.missing), S_OK);
+    ASSERT_EQ(request.manager->Initialize(nullptr), S_OK);
+    const double thicknesses[] = {2.0, 2.0};
+    const double ratios[] = {0.0, 0.0};
+    ASSERT_EQ(request.manager->SetThicknessFromElements(2, shell.elements.data(), thicknesses, ratios, 0.0),
+              S_OK);
+    EXPECT_EQ(request.manager->GenerateMesh(nullptr), E_FAIL);
+    EXPECT_TRUE(request.Solids().empty());
+  }
+}
+
 TEST(CompositeHexManager, PlyQueriesNeedALaminateAndAPlyOfIt)
 {
   VyrTestHandPart shell("2D");

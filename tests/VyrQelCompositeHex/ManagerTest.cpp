@@ -21,6 +21,7 @@
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -499,4 +500,92 @@ TEST(CompositeHexMesher, OneLayerAPlyHandsThePliesSolidsToTheHost)
   EXPECT_EQ(mesher.groupCalls, 1);
   EXPECT_EQ(mesher.solidsOfPly, 2);
   EXPECT_EQ(request.Solids(), (std::map<std::string, int>{{"HE8", 1}, {"WE6", 1}}));
+}
+
+// A ply that ends inside the laminate: the host reads the drop-off solids beside its end as one set of
+// its own elements, apart from every ply's solids, and together they are all the solids it gets.
+TEST(CompositeHexMesher, TheHostGetsTheDropOffSolidsApartFromThePlies)
+{
+  constexpr int kColumns = 8;
+  constexpr int kPlyEnd = 3;  // the ended ply covers x in [0, 3]
+  class DropOffMesher : public Mesher
+  {
+  public:
+    DropOffMesher() : Mesher(1.8) {}
+    std::set<const VyrQelElement*> dropOffs;
+    std::set<const VyrQelElement*> plySolids;
+    int handed = 0;  // drop-off entities handed over, counted with repeats
+
+  protected:
+    HRESULT BuildThicknessData(VyrIQelMeshPart* part, VyrQelListOfMeshPart* supports,
+                               VyrQelCHMManager* manager, VyrQelHashITab* filter) override
+    {
+      auto stacking = std::make_unique<VyrQelCHMStackingMgr>();
+      VYR_TRY(stacking->CreatePly("base", &_identifiers[0], 1.0, 0, 0));
+      VYR_TRY(stacking->CreatePly("ended", &_identifiers[1], 0.3, 0, 0));
+      VYR_TRY(stacking->CreatePly("cover", &_identifiers[2], 0.5, 0, 0));
+      const int all[] = {0, 1, 2};
+      const int beyond[] = {0, 2};
+      const double up[] = {0.0, 0.0, 1.0};
+      int column = 0;
+      for (VyrIQelMeshPart* shell : *supports)
+        for (VyrQelElement* element : VyrQelMeshPartElementIter(shell))
+        {
+          const bool covered = column++ < kPlyEnd;
+          VYR_TRY(stacking->CreateElemStack(element, covered ? all : beyond, covered ? 3 : 2, up, 0));
+        }
+      stacking->SetHasBottomStacks(1);
+      manager->SetStackingMgr(std::move(stacking));
+      return Mesher::BuildThicknessData(part, supports, manager, filter);
+    }
+    HRESULT BuildElemGroups(VyrIQelMeshPart*, VyrQelCHMManager* manager) override
+    {
+      VyrQelListOfFEEntities list;
+      VYR_TRY(manager->GetDropOffElemList(list));
+      for (const VyrQelFEEntities* set : list)
+        for (int i = 0; i < set->GetNumberOfEntities(); ++i)
+        {
+          dropOffs.insert(set->GetElements()[i]);
+          ++handed;
+        }
+      for (int ply = 0; ply < manager->GetNumOfPlies(); ++ply)
+      {
+        VyrQelListOfFEEntities solids;
+        VyrUnicodeString name;
+        VYR_TRY(manager->GetPlyModelData(ply, solids, name));
+        for (const VyrQelFEEntities* set : solids)
+          for (int i = 0; i < set->GetNumberOfEntities(); ++i)
+            plySolids.insert(set->GetElements()[i]);
+      }
+      return S_OK;
+    }
+
+  private:
+    std::array<int, 3> _identifiers{};
+  };
+
+  VyrTestHandPart shell("2D");
+  for (int x = 0; x <= kColumns; ++x)
+    shell.Nodes({{double(x), 0, 0}, {double(x), 1, 0}});
+  for (int x = 0; x < kColumns; ++x)
+    shell.Element("QD4", {2 * x, 2 * x + 2, 2 * x + 3, 2 * x + 1});
+  Request request(shell, 3);
+  request.solid->SetParameter("Mesh", "LengthToThicknessRatio", 10.0);
+  request.solid->SetParameter("Mesh", "ConstantInflationDirection", 1);
+  DropOffMesher mesher;
+  ASSERT_EQ(mesher.Mesh(request.solid), S_OK);
+
+  // The zone is ten times the ended ply's 0.3 long: the column at its end and the two lifted beyond.
+  EXPECT_EQ(mesher.handed, 3);
+  EXPECT_EQ(mesher.dropOffs.size(), 3u);
+  EXPECT_EQ(mesher.plySolids.size(), static_cast<std::size_t>(2 * kColumns + kPlyEnd));
+  std::set<const VyrQelElement*> all;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(request.solid))
+    all.insert(element);
+  std::set<const VyrQelElement*> handedOver = mesher.plySolids;
+  handedOver.insert(mesher.dropOffs.begin(), mesher.dropOffs.end());
+  EXPECT_EQ(handedOver.size(), mesher.plySolids.size() + mesher.dropOffs.size());  // no solid in both
+  EXPECT_EQ(handedOver, all);
+  for (const VyrQelElement* dropOff : mesher.dropOffs)
+    EXPECT_EQ(std::string(dropOff->GetConnectivity()->GetName()), "HE8");
 }

@@ -307,6 +307,28 @@ TEST(CompositeHexManager, APartWithoutItsLayerParametersIsRefused)
   }
 }
 
+// A part that does not give its element order is not started on, and a shell without a face has no
+// node to take a thickness.
+TEST(CompositeHexManager, NeedsAnElementOrderAndAShellFace)
+{
+  {
+    VyrTestHandPart shell("2D");
+    SquareAndTriangle(shell);
+    Request request(shell);
+    ASSERT_EQ(request.solid->RemoveParameter("Mesh", "ElementOrder"), S_OK);
+    EXPECT_EQ(request.manager->Initialize(nullptr), E_FAIL);
+  }
+  VyrTestHandPart empty("2D");
+  Request request(empty);
+  ASSERT_EQ(request.manager->Initialize(nullptr), S_OK);
+  VyrQelElement* const none[] = {nullptr};
+  const double thicknesses[] = {2.0};
+  const double ratios[] = {0.0};
+  EXPECT_EQ(request.manager->SetThicknessFromElements(1, none, thicknesses, ratios, 0.0), E_FAIL);
+  EXPECT_EQ(request.manager->GenerateMesh(nullptr), E_UNEXPECTED);  // still no thickness
+  EXPECT_TRUE(request.Solids().empty());
+}
+
 TEST(CompositeHexManager, PlyQueriesNeedALaminateAndAPlyOfIt)
 {
   VyrTestHandPart shell("2D");

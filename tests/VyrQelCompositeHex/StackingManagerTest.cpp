@@ -90,6 +90,8 @@ TEST(StackingManager, FillsAndFindsItsPliesAndStacks)
   EXPECT_EQ(std::vector<int>(stack->GetPlyIndices().begin(), stack->GetPlyIndices().end()),
             (std::vector<int>{0, 1}));
   EXPECT_EQ(stack->GetDirection().GetZ(), 1.0);
+  EXPECT_EQ(stacking.GetStack(2), nullptr);
+  EXPECT_EQ(stacking.GetStack(-1), nullptr);
 
   const Laminate core;
   EXPECT_FALSE(core.stacking.HasCore());

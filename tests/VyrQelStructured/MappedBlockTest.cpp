@@ -13,6 +13,7 @@
 #include "VyrQelStObject.h"
 #include "VyrQelStStructuredGrid3D.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrTrace.h"
 
@@ -369,6 +370,54 @@ TEST(MappedBlock, EmptiedSidesAreMeshedFromTheirCornersBeforeTheVolume)
   // The side edges were frozen while the sides were meshed and are free again.
   for (VyrIQelStPartition* edge : box.logicalEdges)
     EXPECT_FALSE(edge->IsFrozen());
+}
+
+// Attributes that do not describe the block stop it before any hexahedron: an edge given as a corner
+// of a side to mesh, and a first logical edge whose partition is the far edge (7, 6), which touches
+// neither the block's corner 0 nor corner 1.
+TEST(MappedBlock, AnEdgeAsASideCornerOrALogicalEdgeAwayFromItsCornersIsRefused)
+{
+  const struct
+  {
+    const char* name;
+    bool edgeAsCorner;
+    HRESULT result;
+    const char* message;
+  } cases[] = {
+      {"an edge as a corner", true, E_UNEXPECTED, nullptr},
+      {"an edge away from its corners", false, E_FAIL,
+       "neither end of the logical edge's chain touches its start corner"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    MappedBox box(10.0, 20.0, 30.0, 5.0, {0, 1, 2});
+    ASSERT_NO_FATAL_FAILURE(box.Prepare());
+    if (c.edgeAsCorner)
+    {
+      box.sides[5]->Empty(0);
+      VyrQelStListOfPartitions corners;
+      for (int s = 0; s < 6; ++s)
+        for (int k = 0; k < 4; ++k)
+          corners.Add(s == 5 && k == 3 ? box.logicalEdges[7] : box.vertices[kSideCorners[s][k]]);
+      ASSERT_EQ(box.spec->SetLocalSpecification("DomainCorners", corners), S_OK);
+    }
+    else
+    {
+      VyrQelStListOfPartitions edges;
+      for (int e = 0; e < 12; ++e)
+        edges.Add(box.logicalEdges[e == 0 ? 6 : e == 6 ? 0 : e]);
+      ASSERT_EQ(box.spec->SetLocalSpecification("Partitions1D", edges), S_OK);
+    }
+    VyrTestDevLogCapture log;
+    EXPECT_EQ(box.spec->UpdateMesh(box.volume), c.result);
+    if (c.message)
+    {
+      EXPECT_TRUE(log.Holds(c.message)) << log.Text();
+    }
+    EXPECT_TRUE(box.Hexahedra().empty());
+    EXPECT_NE(box.volume->GetMeshState(), VyrQelStMeshMeshed);
+  }
 }
 
 TEST(MappedBlock, OneCellBlocksAndTriangleSidesAtTheEdgesOfTheGrid)

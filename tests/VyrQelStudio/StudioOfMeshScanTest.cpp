@@ -1,7 +1,7 @@
 // A host mesh part as the editing commands see it: a 6 x 6 grid of unit quadrangles with a 2 x 2
 // hole in its middle. The studio of the part finds its free contours, shortest paths around the
 // hole, propagated selections and measures, all known from the grid's geometry, and gives a
-// tessellated support of its faces.
+// tessellated support of its faces, which the domain of a hole can patch.
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
@@ -17,6 +17,7 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelExtIStSpec.h"
 #include "VyrQelFEEntities.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
@@ -926,4 +927,56 @@ TEST(StudioOfMeshScanDeathTest, TheMeshSizeSwitchOverridesTheEdgesOfTheStudio)
     EXPECT_EXIT(std::_Exit(SizeOfTheGridIs(wanted)), testing::ExitedWithCode(0), "") << value;
   }
   unsetenv("VyrQelStMeshSize");
+}
+
+// The domain of a hole in the mesh, asked with a patch: the studio's support, made of the mesh's
+// faces, gets one more face through the centres of the hole's edges; with an island the patch is
+// bridged to it and also runs through the island's edges. Without the flag the support stays as it
+// was.
+TEST(StudioOfMeshScan, TheDomainOfAHoleCanPatchTheSupportOverItIslandIncluded)
+{
+  const struct
+  {
+    int size;
+    bool (*hole)(int, int);
+    bool island;
+  } cases[] = {{kN, InHole, false}, {10, InRingHole, true}};
+  for (const auto& c : cases)
+    for (const unsigned char fill : {0, 1})
+    {
+      SCOPED_TRACE(testing::Message() << (c.island ? "island" : "hole") << ", fill " << int(fill));
+      GridWithHole grid(c.size, c.hole);
+      ASSERT_NE(grid.studio, nullptr);
+      VyrQelTessMPSupportManager manager;
+      ASSERT_EQ(manager.AddSupport(grid.studio), S_OK);
+      VyrQelTessMPSupport* support = manager.GetTesselatedSupport();
+      ASSERT_NE(support, nullptr);
+      ASSERT_EQ(grid.studio->SetGeomSupport(support), S_OK);
+      VyrIQelStudio* work = nullptr;
+      ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(grid.studio, work, nullptr, nullptr), S_OK);
+
+      auto positions = c.island ? SquareEdges(2, 8) : HoleEdges();
+      if (c.island)
+      {
+        const auto island = SquareEdges(4, 6);
+        positions.insert(island.begin(), island.end());
+      }
+      VyrQelStListOfObjects edges;
+      for (const auto& [from, to] : positions)
+        edges.Add(grid.Edge(from.first, from.second, to.first, to.second));
+      VyrQelStListOfObjects nodes;
+      VyrQelList<VyrIQelStSpec> specs;
+      EXPECT_EQ(VyrQelStudioOfMeshServices::BuildContourDomains(work, edges, nodes, fill, specs), S_OK);
+      EXPECT_EQ(work->GetNumberOfPartitions(2), 1u);
+
+      int count = 0;
+      VyrQelTessFace** faces = support->GetAllFaces(count);
+      ASSERT_EQ(count, 1 + fill);
+      if (fill)
+      {
+        EXPECT_EQ(faces[1]->GetNumberOfNodes(), edges.GetNumberOf());
+      }
+      work->Remove();
+      work->Release();
+    }
 }

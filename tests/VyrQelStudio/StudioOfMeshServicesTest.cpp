@@ -438,6 +438,37 @@ TEST(StudioOfMeshServices, FacesOfASolidStudioBecomeElementFaces)
       EXPECT_EQ(entities[1]->GetFaces()[i],
                 VyrQelFace(static_cast<VyrQelElement*>(faces[i]->GetExported()), 0))
           << i;
+
+    // The face records come back as the same studio faces, and give a studio of their own.
+    VyrQelStListOfObjects back;
+    EXPECT_EQ(VyrQelStudioOfMeshServices::FEEntitiesList2StObjectsList(owned.studio, entities, back, 1, 0), S_OK);
+    ASSERT_EQ(back.GetNumberOf(), 6);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(back[i], faces[i]) << i;
+    {
+      OwnedStudio picked;
+      ASSERT_EQ(VyrQelStudioOfMeshServices::GetStudioFromFEEntities(&entities, picked.studio), S_OK);
+      ASSERT_NE(picked.studio, nullptr);
+      EXPECT_EQ(picked.studio->GetNumberOf(VyrQelStTypeFace), 6u);
+      EXPECT_EQ(picked.studio->GetNumberOf(VyrQelStTypeEdge), 17u);
+      EXPECT_EQ(picked.studio->GetNumberOf(VyrQelStTypeNode), 12u);
+    }
+    // A face number the element does not have fails its set; the studio goes only when the last
+    // set tried failed.
+    auto* wrong = new VyrQelFEEntities(entities[1]->GetPath(), VyrQelFEEntityType::Faces);
+    const VyrQelFace missing(static_cast<VyrQelElement*>(faces[0]->GetExported()), 9);
+    wrong->AddFaces(1, &missing, 0);
+    for (const bool thenGood : {false, true})
+    {
+      VyrQelListOfFEEntities sets;
+      sets.Append(wrong);
+      if (thenGood)
+        sets.Append(entities[1]);
+      OwnedStudio tried;
+      EXPECT_EQ(VyrQelStudioOfMeshServices::GetStudioFromFEEntities(&sets, tried.studio), thenGood ? S_OK : E_FAIL);
+      EXPECT_EQ(tried.studio != nullptr, thenGood);
+    }
+    wrong->Release();
   }
 
   host.part->AddRef();

@@ -29,7 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -483,4 +485,57 @@ TEST(StudioOfMeshServices, FacesOfASolidStudioBecomeElementFaces)
   ASSERT_EQ(entities.Size(), 1);
   ASSERT_EQ(entities[1]->GetNumberOfEntities(), 1);
   EXPECT_EQ(entities[1]->GetFaces()[0], VyrQelFace());
+}
+
+// Face records of a solid studio propagate as face records: one ring round the corner square of
+// the grid takes the three squares that touch it, the pick itself only when kept.
+TEST(StudioOfMeshServices, PickedFaceRecordsPropagateToFaceRecords)
+{
+  HostGrid host(3, 2, "3D");
+  OwnedStudio owned;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetStudioFromMP(host.part, owned.studio), S_OK);
+  const std::vector<VyrQelElement*> elements = host.Elements();
+  ASSERT_EQ(elements.size(), 6u);
+  // The elements whose faces touch the first one's, by their centres.
+  const auto centre = [&owned](VyrQelElement* element) {
+    VyrQelStObject* face = owned.studio->FindStFace(element, 0);
+    double xyz[3] = {0.0, 0.0, 0.0};
+    if (face)
+      face->GetCenter(xyz);
+    return std::make_pair(xyz[0], xyz[1]);
+  };
+  const auto [x0, y0] = centre(elements[0]);
+  std::set<VyrQelElement*> touching;
+  for (VyrQelElement* element : elements)
+  {
+    const auto [x, y] = centre(element);
+    if (element != elements[0] && std::fabs(x - x0) < 1.5 && std::fabs(y - y0) < 1.5)
+      touching.insert(element);
+  }
+  ASSERT_EQ(touching.size(), 3u);
+
+  for (const unsigned char keep : {0, 1})
+  {
+    SCOPED_TRACE(static_cast<int>(keep));
+    VyrQelFEEntities* picked = NewSet(host, VyrQelFEEntityType::Faces);
+    const VyrQelFace pick(elements[0], 0);
+    picked->AddFaces(1, &pick, 0);
+    VyrQelFEEntities* out = NewSet(host, VyrQelFEEntityType::Faces);
+    ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(owned.studio, picked, VyrQelStPropagateRing, 0.0, out,
+                                                              keep, 0),
+              S_OK);
+    std::set<VyrQelElement*> found;
+    for (int i = 0; i < out->GetNumberOfEntities(); ++i)
+    {
+      EXPECT_EQ(out->GetFaces()[i].GetLocalNumber(), 0);
+      found.insert(out->GetFaces()[i].GetElement());
+    }
+    std::set<VyrQelElement*> expected = touching;
+    if (keep)
+      expected.insert(elements[0]);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(out->GetNumberOfEntities(), static_cast<int>(expected.size()));
+    out->Release();
+    picked->Release();
+  }
 }

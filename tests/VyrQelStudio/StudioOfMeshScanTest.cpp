@@ -980,3 +980,97 @@ TEST(StudioOfMeshScan, TheDomainOfAHoleCanPatchTheSupportOverItIslandIncluded)
       work->Release();
     }
 }
+
+namespace
+{
+// A host part of bars: A B C D along x, one unit apart, and a branch from C up to E.
+struct Bars
+{
+  Bars()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("bars", "1D", nullptr, part);
+    VyrIQelMesh* mesh = manager->GetMesh();
+    VyrQelMeshDomain* domain = nullptr;
+    mesh->CreateDomain(part, domain);
+    const double at[5][3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {2, 1, 0}};
+    for (const auto& xyz : at)
+    {
+      VyrQelNode* node = nullptr;
+      mesh->CreateNode(part, xyz, node);
+      nodes.push_back(node);
+    }
+    for (const auto& [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{2, 4}})
+    {
+      VyrQelNode* ends[2] = {nodes[a], nodes[b]};
+      VyrQelElement* bar = nullptr;
+      mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("BAR2"), 2, ends, bar);
+      bars.push_back(bar);
+    }
+    domain->Release();
+    VyrQelStudioOfMeshServices::GetStudioFromMP(part, studio);
+  }
+  ~Bars()
+  {
+    if (studio)
+    {
+      studio->Remove();
+      studio->Release();
+    }
+    part->Release();
+    manager->Release();
+  }
+  Bars(const Bars&) = delete;
+  Bars& operator=(const Bars&) = delete;
+
+  VyrQelFEEntities* NewSet() const
+  {
+    VyrQelPath* path = nullptr;
+    VyrQelPathFactory::BuildFromObject(manager, path);
+    auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Elements);
+    path->Release();
+    return set;
+  }
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  std::vector<VyrQelNode*> nodes;
+  std::vector<VyrQelElement*> bars;  // AB, BC, CD, CE
+  VyrQelStudioOfMesh* studio = nullptr;
+};
+}  // namespace
+
+// Picked bars grow along straight bars as bars. Where a bar reaches a node at which two bars would
+// be taken, the way on is not clear and the growth stops there.
+TEST(StudioOfMeshScan, PickedBarsGrowStraightUntilABranching)
+{
+  Bars bars;
+  ASSERT_NE(bars.studio, nullptr);
+  ASSERT_NE(bars.studio->FindStEdge(bars.bars[0], 0), nullptr);
+  const struct
+  {
+    double degrees;
+    std::set<int> found;
+  } cases[] = {
+      {1.0, {0, 1, 2}},   // on along x, not up the branch
+      {100.0, {0, 1}},    // at C both CD and CE would be taken
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.degrees);
+    VyrQelFEEntities* picked = bars.NewSet();
+    picked->AddElements(1, &bars.bars[0]);
+    VyrQelFEEntities* out = bars.NewSet();
+    ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(bars.studio, picked, VyrQelStPropagateStraight,
+                                                              c.degrees * M_PI / 180.0, out, 1, 0),
+              S_OK);
+    std::set<int> found;
+    for (int i = 0; i < out->GetNumberOfEntities(); ++i)
+      found.insert(static_cast<int>(std::find(bars.bars.begin(), bars.bars.end(), out->GetElements()[i]) -
+                                    bars.bars.begin()));
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(out->GetNumberOfEntities(), static_cast<int>(c.found.size()));
+    out->Release();
+    picked->Release();
+  }
+}

@@ -467,6 +467,18 @@ TEST(StudioWorkDomains, ARoundHoleIsOneClosedEdgeAndOneCornerClosesItOnItself)
     }
     else
       EXPECT_EQ(ends, 0u);
+    // Asked again, the hole's domain is bounded by the closed edge already made along it.
+    VyrIQelStPartition* loop = fathers[0];
+    ASSERT_EQ(VyrQelStudioOfMeshServices::BuildContourDomains(work, edges, nodes, 0, specs), S_OK);
+    VyrIQelStPartition* again = nullptr;
+    for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+      if (p->GetDimension() == 2 && p != domain)
+        again = p;
+    ASSERT_NE(again, nullptr);
+    VyrIQelStPartition** reused = again->GetFathers(n);
+    ASSERT_EQ(n, 1u);
+    EXPECT_EQ(reused[0], loop);
+    EXPECT_EQ(work->GetNumberOfPartitions(1), 1u);
     VyrQelStudioBase* studio = work->GetImplementation();
     ExpectStudioSound(*studio);
     studio->Release();

@@ -35,6 +35,7 @@
 #include "VyrQelTessMPSupport.h"
 #include "VyrQelTessMPSupportManager.h"
 #include "VyrTestEdgeStudio.h"
+#include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
@@ -540,6 +541,14 @@ TEST(StudioOfMeshScan, MeasuresOfTheGridAreThoseOfItsSquares)
   mixed.Add(grid.Edge(0, 0, 1, 0));
   EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeFacesArea(mixed, area), E_INVALIDARG);
   EXPECT_NEAR(area, 2.0, 1e-12);
+  // A studio whose one partition holds no edge has no size.
+  {
+    VyrTestStudio bare;
+    bare.AddFacePartition(1);
+    size = -1.0;
+    EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeSizes(bare.studio, size), S_OK);
+    EXPECT_EQ(size, 0.0);
+  }
 
   // At a corner of the plate the offset points out across both sides; at an inner node there is
   // no free boundary.

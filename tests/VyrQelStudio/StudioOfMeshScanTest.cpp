@@ -1,7 +1,7 @@
 // A host mesh part as the editing commands see it: a 6 x 6 grid of unit quadrangles with a 2 x 2
 // hole in its middle. The studio of the part finds its free contours, shortest paths around the
 // hole, propagated selections and measures, all known from the grid's geometry, and gives a
-// tessellated support of its faces.
+// tessellated support of its faces, which the domain of a hole can patch.
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
@@ -17,6 +17,7 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelExtIStSpec.h"
 #include "VyrQelFEEntities.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
@@ -34,6 +35,7 @@
 #include "VyrQelTessMPSupport.h"
 #include "VyrQelTessMPSupportManager.h"
 #include "VyrTestEdgeStudio.h"
+#include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
@@ -539,6 +541,14 @@ TEST(StudioOfMeshScan, MeasuresOfTheGridAreThoseOfItsSquares)
   mixed.Add(grid.Edge(0, 0, 1, 0));
   EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeFacesArea(mixed, area), E_INVALIDARG);
   EXPECT_NEAR(area, 2.0, 1e-12);
+  // A studio whose one partition holds no edge has no size.
+  {
+    VyrTestStudio bare;
+    bare.AddFacePartition(1);
+    size = -1.0;
+    EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeSizes(bare.studio, size), S_OK);
+    EXPECT_EQ(size, 0.0);
+  }
 
   // At a corner of the plate the offset points out across both sides; at an inner node there is
   // no free boundary.
@@ -926,4 +936,150 @@ TEST(StudioOfMeshScanDeathTest, TheMeshSizeSwitchOverridesTheEdgesOfTheStudio)
     EXPECT_EXIT(std::_Exit(SizeOfTheGridIs(wanted)), testing::ExitedWithCode(0), "") << value;
   }
   unsetenv("VyrQelStMeshSize");
+}
+
+// The domain of a hole in the mesh, asked with a patch: the studio's support, made of the mesh's
+// faces, gets one more face through the centres of the hole's edges; with an island the patch is
+// bridged to it and also runs through the island's edges. Without the flag the support stays as it
+// was.
+TEST(StudioOfMeshScan, TheDomainOfAHoleCanPatchTheSupportOverItIslandIncluded)
+{
+  const struct
+  {
+    int size;
+    bool (*hole)(int, int);
+    bool island;
+  } cases[] = {{kN, InHole, false}, {10, InRingHole, true}};
+  for (const auto& c : cases)
+    for (const unsigned char fill : {0, 1})
+    {
+      SCOPED_TRACE(testing::Message() << (c.island ? "island" : "hole") << ", fill " << int(fill));
+      GridWithHole grid(c.size, c.hole);
+      ASSERT_NE(grid.studio, nullptr);
+      VyrQelTessMPSupportManager manager;
+      ASSERT_EQ(manager.AddSupport(grid.studio), S_OK);
+      VyrQelTessMPSupport* support = manager.GetTesselatedSupport();
+      ASSERT_NE(support, nullptr);
+      ASSERT_EQ(grid.studio->SetGeomSupport(support), S_OK);
+      VyrIQelStudio* work = nullptr;
+      ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(grid.studio, work, nullptr, nullptr), S_OK);
+
+      auto positions = c.island ? SquareEdges(2, 8) : HoleEdges();
+      if (c.island)
+      {
+        const auto island = SquareEdges(4, 6);
+        positions.insert(island.begin(), island.end());
+      }
+      VyrQelStListOfObjects edges;
+      for (const auto& [from, to] : positions)
+        edges.Add(grid.Edge(from.first, from.second, to.first, to.second));
+      VyrQelStListOfObjects nodes;
+      VyrQelList<VyrIQelStSpec> specs;
+      EXPECT_EQ(VyrQelStudioOfMeshServices::BuildContourDomains(work, edges, nodes, fill, specs), S_OK);
+      EXPECT_EQ(work->GetNumberOfPartitions(2), 1u);
+
+      int count = 0;
+      VyrQelTessFace** faces = support->GetAllFaces(count);
+      ASSERT_EQ(count, 1 + fill);
+      if (fill)
+      {
+        EXPECT_EQ(faces[1]->GetNumberOfNodes(), edges.GetNumberOf());
+      }
+      work->Remove();
+      work->Release();
+    }
+}
+
+namespace
+{
+// A host part of bars: A B C D along x, one unit apart, and a branch from C up to E.
+struct Bars
+{
+  Bars()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("bars", "1D", nullptr, part);
+    VyrIQelMesh* mesh = manager->GetMesh();
+    VyrQelMeshDomain* domain = nullptr;
+    mesh->CreateDomain(part, domain);
+    const double at[5][3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {2, 1, 0}};
+    for (const auto& xyz : at)
+    {
+      VyrQelNode* node = nullptr;
+      mesh->CreateNode(part, xyz, node);
+      nodes.push_back(node);
+    }
+    for (const auto& [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{2, 4}})
+    {
+      VyrQelNode* ends[2] = {nodes[a], nodes[b]};
+      VyrQelElement* bar = nullptr;
+      mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("BAR2"), 2, ends, bar);
+      bars.push_back(bar);
+    }
+    domain->Release();
+    VyrQelStudioOfMeshServices::GetStudioFromMP(part, studio);
+  }
+  ~Bars()
+  {
+    if (studio)
+    {
+      studio->Remove();
+      studio->Release();
+    }
+    part->Release();
+    manager->Release();
+  }
+  Bars(const Bars&) = delete;
+  Bars& operator=(const Bars&) = delete;
+
+  VyrQelFEEntities* NewSet() const
+  {
+    VyrQelPath* path = nullptr;
+    VyrQelPathFactory::BuildFromObject(manager, path);
+    auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Elements);
+    path->Release();
+    return set;
+  }
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  std::vector<VyrQelNode*> nodes;
+  std::vector<VyrQelElement*> bars;  // AB, BC, CD, CE
+  VyrQelStudioOfMesh* studio = nullptr;
+};
+}  // namespace
+
+// Picked bars grow along straight bars as bars. Where a bar reaches a node at which two bars would
+// be taken, the way on is not clear and the growth stops there.
+TEST(StudioOfMeshScan, PickedBarsGrowStraightUntilABranching)
+{
+  Bars bars;
+  ASSERT_NE(bars.studio, nullptr);
+  ASSERT_NE(bars.studio->FindStEdge(bars.bars[0], 0), nullptr);
+  const struct
+  {
+    double degrees;
+    std::set<int> found;
+  } cases[] = {
+      {1.0, {0, 1, 2}},   // on along x, not up the branch
+      {100.0, {0, 1}},    // at C both CD and CE would be taken
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.degrees);
+    VyrQelFEEntities* picked = bars.NewSet();
+    picked->AddElements(1, &bars.bars[0]);
+    VyrQelFEEntities* out = bars.NewSet();
+    ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(bars.studio, picked, VyrQelStPropagateStraight,
+                                                              c.degrees * M_PI / 180.0, out, 1, 0),
+              S_OK);
+    std::set<int> found;
+    for (int i = 0; i < out->GetNumberOfEntities(); ++i)
+      found.insert(static_cast<int>(std::find(bars.bars.begin(), bars.bars.end(), out->GetElements()[i]) -
+                                    bars.bars.begin()));
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(out->GetNumberOfEntities(), static_cast<int>(c.found.size()));
+    out->Release();
+    picked->Release();
+  }
 }

@@ -29,7 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -438,6 +440,37 @@ TEST(StudioOfMeshServices, FacesOfASolidStudioBecomeElementFaces)
       EXPECT_EQ(entities[1]->GetFaces()[i],
                 VyrQelFace(static_cast<VyrQelElement*>(faces[i]->GetExported()), 0))
           << i;
+
+    // The face records come back as the same studio faces, and give a studio of their own.
+    VyrQelStListOfObjects back;
+    EXPECT_EQ(VyrQelStudioOfMeshServices::FEEntitiesList2StObjectsList(owned.studio, entities, back, 1, 0), S_OK);
+    ASSERT_EQ(back.GetNumberOf(), 6);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(back[i], faces[i]) << i;
+    {
+      OwnedStudio picked;
+      ASSERT_EQ(VyrQelStudioOfMeshServices::GetStudioFromFEEntities(&entities, picked.studio), S_OK);
+      ASSERT_NE(picked.studio, nullptr);
+      EXPECT_EQ(picked.studio->GetNumberOf(VyrQelStTypeFace), 6u);
+      EXPECT_EQ(picked.studio->GetNumberOf(VyrQelStTypeEdge), 17u);
+      EXPECT_EQ(picked.studio->GetNumberOf(VyrQelStTypeNode), 12u);
+    }
+    // A face number the element does not have fails its set; the studio goes only when the last
+    // set tried failed.
+    auto* wrong = new VyrQelFEEntities(entities[1]->GetPath(), VyrQelFEEntityType::Faces);
+    const VyrQelFace missing(static_cast<VyrQelElement*>(faces[0]->GetExported()), 9);
+    wrong->AddFaces(1, &missing, 0);
+    for (const bool thenGood : {false, true})
+    {
+      VyrQelListOfFEEntities sets;
+      sets.Append(wrong);
+      if (thenGood)
+        sets.Append(entities[1]);
+      OwnedStudio tried;
+      EXPECT_EQ(VyrQelStudioOfMeshServices::GetStudioFromFEEntities(&sets, tried.studio), thenGood ? S_OK : E_FAIL);
+      EXPECT_EQ(tried.studio != nullptr, thenGood);
+    }
+    wrong->Release();
   }
 
   host.part->AddRef();
@@ -452,4 +485,57 @@ TEST(StudioOfMeshServices, FacesOfASolidStudioBecomeElementFaces)
   ASSERT_EQ(entities.Size(), 1);
   ASSERT_EQ(entities[1]->GetNumberOfEntities(), 1);
   EXPECT_EQ(entities[1]->GetFaces()[0], VyrQelFace());
+}
+
+// Face records of a solid studio propagate as face records: one ring round the corner square of
+// the grid takes the three squares that touch it, the pick itself only when kept.
+TEST(StudioOfMeshServices, PickedFaceRecordsPropagateToFaceRecords)
+{
+  HostGrid host(3, 2, "3D");
+  OwnedStudio owned;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetStudioFromMP(host.part, owned.studio), S_OK);
+  const std::vector<VyrQelElement*> elements = host.Elements();
+  ASSERT_EQ(elements.size(), 6u);
+  // The elements whose faces touch the first one's, by their centres.
+  const auto centre = [&owned](VyrQelElement* element) {
+    VyrQelStObject* face = owned.studio->FindStFace(element, 0);
+    double xyz[3] = {0.0, 0.0, 0.0};
+    if (face)
+      face->GetCenter(xyz);
+    return std::make_pair(xyz[0], xyz[1]);
+  };
+  const auto [x0, y0] = centre(elements[0]);
+  std::set<VyrQelElement*> touching;
+  for (VyrQelElement* element : elements)
+  {
+    const auto [x, y] = centre(element);
+    if (element != elements[0] && std::fabs(x - x0) < 1.5 && std::fabs(y - y0) < 1.5)
+      touching.insert(element);
+  }
+  ASSERT_EQ(touching.size(), 3u);
+
+  for (const unsigned char keep : {0, 1})
+  {
+    SCOPED_TRACE(static_cast<int>(keep));
+    VyrQelFEEntities* picked = NewSet(host, VyrQelFEEntityType::Faces);
+    const VyrQelFace pick(elements[0], 0);
+    picked->AddFaces(1, &pick, 0);
+    VyrQelFEEntities* out = NewSet(host, VyrQelFEEntityType::Faces);
+    ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(owned.studio, picked, VyrQelStPropagateRing, 0.0, out,
+                                                              keep, 0),
+              S_OK);
+    std::set<VyrQelElement*> found;
+    for (int i = 0; i < out->GetNumberOfEntities(); ++i)
+    {
+      EXPECT_EQ(out->GetFaces()[i].GetLocalNumber(), 0);
+      found.insert(out->GetFaces()[i].GetElement());
+    }
+    std::set<VyrQelElement*> expected = touching;
+    if (keep)
+      expected.insert(elements[0]);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(out->GetNumberOfEntities(), static_cast<int>(expected.size()));
+    out->Release();
+    picked->Release();
+  }
 }

@@ -1,8 +1,10 @@
 // What the specification services read of a studio's meshes: the size of the elements of complete
-// partitions, and the nodes that an edge's own specification would place, the edge left empty again.
+// partitions, and the nodes that an edge's own specification would place, the edge left empty again;
+// the specs in force that a check finds, and the order in which an update executes specs.
 #include "VyrHostOptions.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
+#include "VyrQelExtIStPartition.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -11,6 +13,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMeshState.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSpecCompatibility.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
@@ -392,4 +395,164 @@ TEST(StudioSpecServicesMesh, AMeshedEdgeGivesTheNodesItHolds)
     EXPECT_EQ(p->GetNumberOf(VyrQelStTypeEdge), held);
   }
   EXPECT_EQ(edges, 4);
+}
+
+namespace
+{
+// A counting spec whose meshing completes its partitions, which already hold what they need.
+class VertexSpec : public CountingSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition* partition) override
+  {
+    VYR_TRY(CountingSpec::UpdateMesh(partition));
+    VyrQelStListOfPartitions on(1);
+    GetPartitions(on);
+    for (VyrIQelStPartition* p : on)
+      dynamic_cast<VyrQelExtIStPartition*>(p)->SetMeshState(VyrQelStMeshMeshed);
+    return S_OK;
+  }
+};
+
+std::vector<VyrBaseUnknown*> Pointers(const VyrListValVyrBaseUnknown_var& list)
+{
+  std::vector<VyrBaseUnknown*> pointers;
+  for (int i = 1; i <= list.Size(); ++i)
+    pointers.push_back(list[i].Get());
+  return pointers;
+}
+}  // namespace
+
+// On the plate emptied, an update with the face's spec first executes the spec of a father that is
+// not complete, then the face's spec, which meshes the edge by its law; an edge's spec in the list is
+// passed over in a surface studio.
+TEST(StudioSpecServicesMesh, AnUpdateExecutesTheFathersSpecsThenTheSurfaceSpecAndPassesOverEdgeSpecs)
+{
+  VyrHostOptions options;
+  options.Size = 10.0;
+  VyrBody_var body = VyrTestBodies::Plate();
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStudio* studio = meshed.studio;
+  ASSERT_EQ(studio->GetDimension(), 2);
+  VyrQelStSpecsManager* manager = studio->GetSpecManager();
+  ASSERT_NE(manager, nullptr);
+  VyrIQelStPartition* face = meshed.faces[0];
+  VyrQelStListOfPartitions all(10);
+  studio->GetAllPartitions(all);
+  VyrIQelStPartition* edge = nullptr;
+  VyrIQelStPartition* vertex = nullptr;
+  for (VyrIQelStPartition* p : all)
+  {
+    if (!edge && p->GetDimension() == 1)
+      edge = p;
+    if (!vertex && p->GetDimension() == 0)
+      vertex = p;
+  }
+  ASSERT_NE(edge, nullptr);
+  ASSERT_NE(vertex, nullptr);
+
+  VyrIQelStSpec* triangles = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioFrontTriaSpecObj", triangles), S_OK);
+  triangles->SetStudio(studio);
+  const double size = 10.0;
+  triangles->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+  VyrQelStListOfPartitions onFace;
+  onFace.Add(face);
+  ASSERT_EQ(triangles->SetPartitions(onFace), S_OK);
+  int conflicts = -1;
+  ASSERT_EQ(manager->ComputeCompatibility(triangles, conflicts), S_OK);
+  ASSERT_EQ(manager->AddSpec(triangles), S_OK);
+  ASSERT_EQ(triangles->GetSupportDimension(), 2);
+  VyrIQelStSpec* law = nullptr;
+  ASSERT_NO_FATAL_FAILURE(AddLawOnEdge(manager, studio, edge, law));
+  ASSERT_EQ(law->GetSupportDimension(), 1);
+  auto* corner = new VertexSpec();
+  corner->SetStudio(studio);
+  VyrQelStListOfPartitions onVertex;
+  onVertex.Add(vertex);
+  ASSERT_EQ(corner->SetPartitions(onVertex), S_OK);
+  ASSERT_EQ(manager->ComputeCompatibility(corner, conflicts), S_OK);
+  ASSERT_EQ(manager->AddSpec(corner), S_OK);
+  ASSERT_EQ(vertex->GetActiveSpec(), corner);
+
+  face->EmptyWithSpec(1, 0, 0);
+  edge->EmptyWithSpec(1, 0, 0);
+  dynamic_cast<VyrQelExtIStPartition*>(vertex)->SetMeshState(VyrQelStMeshIncomplete);
+  const auto update = [studio](VyrIQelStSpec* spec) {
+    VyrListValVyrBaseUnknown_var list;
+    list.Append(VyrBaseUnknown_var(static_cast<VyrBaseUnknown*>(spec)));
+    return VyrQelStudioSpecServices::UpdateSpecifications(studio, list, 0);
+  };
+
+  EXPECT_EQ(update(law), S_OK);
+  EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), 0);
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshEmpty);
+  EXPECT_EQ(corner->meshings, 0);
+
+  EXPECT_EQ(update(triangles), S_OK);
+  EXPECT_EQ(corner->meshings, 1);
+  EXPECT_EQ(vertex->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), 4);  // nodes at 0.1, 0.3 and 0.6 of it
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_GT(face->GetNumberOf(VyrQelStTypeFace), 0u);
+  ExpectStudioSound(*studio);
+  triangles->Release();
+  law->Release();
+  corner->Release();
+}
+
+// The specs in force on the partitions of a spec not yet registered: the one on an edge where the
+// two conflict, the one on the face of an edge that has none; the frozen face along the
+// conflicting edge is named. A registered spec is not checked again.
+TEST(StudioSpecServicesMesh, TheCheckListsTheSpecsInForceByConflictAndTheFrozenFacesOfConflicts)
+{
+  VyrTestStudio test;
+  VyrQelStSpecsManager* manager = test.AddSpecsManager();
+  ASSERT_NE(manager, nullptr);
+  VyrIQelStPartition* a = AddVertex(test, 1, {0.0, 0.0, 0.0});
+  VyrIQelStPartition* b = AddVertex(test, 2, {10.0, 0.0, 0.0});
+  VyrIQelStPartition* c = AddVertex(test, 8, {10.0, 10.0, 0.0});
+  VyrIQelStPartition* held = AddEdge(test, 3, a, b);
+  test.AddFacePartition(5, held)->Freeze();  // the edge with it
+  VyrIQelStPartition* bare = AddEdge(test, 4, b, c);
+  VyrIQelStPartition* under = AddEdge(test, 6, c, a);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(7, under);
+  VyrIQelStSpec* onEdge = nullptr;
+  ASSERT_NO_FATAL_FAILURE(AddLawOnEdge(manager, test.studio, held, onEdge));
+  VyrIQelStSpec* onFace = VyrTestActiveSpecOn(test.studio, face, "VyrQelStudioDistributionSpecObj");
+  ASSERT_NE(onFace, nullptr);
+  ASSERT_EQ(under->GetCurrentSpec(nullptr), nullptr);
+
+  VyrIQelStSpec* candidate = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioDistributionSpecObj", candidate), S_OK);
+  candidate->SetStudio(test.studio);
+  VyrQelStListOfPartitions on;
+  on.Add(held);
+  on.Add(bare);
+  on.Add(under);
+  ASSERT_EQ(candidate->SetPartitions(on), S_OK);
+  const VyrUnicodeString type("Law");
+  candidate->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &type);
+  const double given[] = {0.0, 0.5, 1.0};
+  candidate->SetLocalSpecification(VyrUnicodeString("Abscissas"), 3, given);
+
+  VyrListValVyrBaseUnknown_var conflicting;
+  VyrListValVyrBaseUnknown_var others;
+  VyrRawCollint frozen;
+  ASSERT_EQ(VyrQelStudioSpecServices::CheckSpecification(test.studio, candidate, conflicting, others, frozen), S_OK);
+  ASSERT_NE(candidate->GetCompatibility(), nullptr);
+  EXPECT_EQ(candidate->GetCompatibility()[0], VyrQelStSpecConflict);
+  EXPECT_EQ(Pointers(conflicting), std::vector<VyrBaseUnknown*>{onEdge});
+  EXPECT_EQ(Pointers(others), std::vector<VyrBaseUnknown*>{onFace});
+  ASSERT_EQ(frozen.Size(), 1);
+  EXPECT_EQ(frozen[1], 5);
+
+  VyrListValVyrBaseUnknown_var untouched;
+  VyrRawCollint none;
+  EXPECT_EQ(VyrQelStudioSpecServices::CheckSpecification(test.studio, onEdge, untouched, untouched, none), S_FALSE);
+  EXPECT_EQ(untouched.Size() + none.Size(), 0);
+  candidate->Release();
+  onEdge->Release();
+  onFace->Release();
 }

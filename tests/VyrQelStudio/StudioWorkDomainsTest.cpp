@@ -467,6 +467,18 @@ TEST(StudioWorkDomains, ARoundHoleIsOneClosedEdgeAndOneCornerClosesItOnItself)
     }
     else
       EXPECT_EQ(ends, 0u);
+    // Asked again, the hole's domain is bounded by the closed edge already made along it.
+    VyrIQelStPartition* loop = fathers[0];
+    ASSERT_EQ(VyrQelStudioOfMeshServices::BuildContourDomains(work, edges, nodes, 0, specs), S_OK);
+    VyrIQelStPartition* again = nullptr;
+    for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+      if (p->GetDimension() == 2 && p != domain)
+        again = p;
+    ASSERT_NE(again, nullptr);
+    VyrIQelStPartition** reused = again->GetFathers(n);
+    ASSERT_EQ(n, 1u);
+    EXPECT_EQ(reused[0], loop);
+    EXPECT_EQ(work->GetNumberOfPartitions(1), 1u);
     VyrQelStudioBase* studio = work->GetImplementation();
     ExpectStudioSound(*studio);
     studio->Release();
@@ -706,4 +718,37 @@ TEST(StudioWorkDomains, AnEmptyMainDomainTakesOnlyTheSpecsKnownToHoldIt)
     work->Release();
     spec->Release();
   }
+}
+
+// A ring of faces round a hole of the plate has two contours: a free node in the hole lies inside
+// both and gives no vertex, one on the ring's faces lies inside the outer one only and does.
+TEST(StudioWorkDomains, AFreeNodeInTheHoleOfARingOfFacesGivesNoVertex)
+{
+  Plate plate;
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrQelStNode* onRing = plate.flat.Node(1 * kSize + 1.0, 0 * kSize + 1.0);
+  VyrQelStNode* inHole = plate.flat.Node(3 * kSize + 1.0, 2 * kSize + 1.0);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr), S_OK);
+  const VyrQelStListOfObjects hole = plate.Block(2, 4, 1, 3);
+  VyrQelStListOfObjects faces;
+  for (VyrQelStObject* face : plate.Block(1, 5, 0, 4))
+    if (!hole.IsIn(face))
+      faces.Add(face);
+  ASSERT_EQ(faces.GetNumberOf(), 12);
+  VyrQelStListOfObjects nodes;
+  nodes.Add(inHole);
+  nodes.Add(onRing);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildDomains(plate.work, faces, nodes), S_OK);
+  const std::vector<VyrIQelStPartition*> domains = plate.WorkDomains();
+  ASSERT_EQ(domains.size(), 1u);
+  EXPECT_EQ(domains[0]->GetNumberOf(VyrQelStTypeFace), 12);
+  unsigned int n = 0;
+  VyrIQelStPartition** fathers = domains[0]->GetFathers(n);
+  std::vector<VyrQelStObject*> vertexNodes;
+  for (unsigned int i = 0; i < n; ++i)
+    if (fathers[i]->GetDimension() == 0)
+      if (VyrQelStObject* node = fathers[i]->GetFirst(VyrQelStTypeNode))
+        vertexNodes.push_back(static_cast<VyrQelStObject*>(node->GetExported()));
+  EXPECT_EQ(vertexNodes, std::vector<VyrQelStObject*>{onRing});
+  ExpectStudioSound(*plate.work);
 }

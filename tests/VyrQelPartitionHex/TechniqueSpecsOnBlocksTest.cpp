@@ -680,3 +680,38 @@ TEST(TechniqueSpecsOnBlocks, AStructuredTechniqueThatFitsNoRegionIsReported)
   EXPECT_EQ(meshState, VyrQelStMeshEmpty);
 }
 
+
+// A structured technique on a tetrahedron whose base is cut in two by the two tetrahedra below it,
+// and on one of those: the upper one fits no block, the lower one does. Updating the mesh applies the
+// technique to the lower one alone and reports that only some regions are structured; the mesh
+// state says the same.
+TEST(TechniqueSpecsOnBlocks, AStructuredTechniqueThatFitsSomeRegionsIsReported)
+{
+  using Corners = std::array<std::array<double, 3>, 4>;
+  const std::array<double, 3> a{0, 0, 0}, b{20, 0, 0}, c{10, 17, 0}, middle{5, 8.5, 0};
+  const std::array<double, 3> apex{10, 6, 16}, below{8, 7, -12};
+  PickedBlocks blocks("VyrQelStudioPHMStructureTechSpec",
+                      VyrBodyBuilder::Tetrahedra({Corners{{a, b, c, apex}}, Corners{{a, b, middle, below}},
+                                                  Corners{{middle, b, c, below}}}));
+  ASSERT_NE(blocks.spec, nullptr);
+  ASSERT_EQ(blocks.regions.size(), 3u);
+  // The upper tetrahedron is the one of five faces.
+  VyrQelTopRegion* cut = nullptr;
+  VyrQelTopRegion* under = nullptr;
+  for (VyrQelTopRegion* region : blocks.regions)
+    if (region->GetNumberOfDomains() == 5)
+      cut = region;
+    else
+      under = region;
+  ASSERT_NE(cut, nullptr);
+  ASSERT_NE(under, nullptr);
+  blocks.Pick("ConnectorList", {cut, under});
+
+  EXPECT_EQ(blocks.spec->UpdateMesh(nullptr), E_FAIL);
+  EXPECT_EQ(ReportedKeys(), "AssignStructureTechERR_0003 ");
+  EXPECT_EQ(blocks.manager.GetUserMeshTech(cut), nullptr);
+  EXPECT_NE(blocks.manager.GetUserMeshTech(under), nullptr);
+  VyrQelStMeshState meshState = VyrQelStMeshToCompute;
+  EXPECT_EQ(blocks.spec->ComputeMeshState(meshState), S_OK);
+  EXPECT_EQ(meshState, VyrQelStMeshIncomplete);
+}

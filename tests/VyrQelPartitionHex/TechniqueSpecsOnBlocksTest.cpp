@@ -715,3 +715,37 @@ TEST(TechniqueSpecsOnBlocks, AStructuredTechniqueThatFitsSomeRegionsIsReported)
   EXPECT_EQ(blocks.spec->ComputeMeshState(meshState), S_OK);
   EXPECT_EQ(meshState, VyrQelStMeshIncomplete);
 }
+
+// Without a meshability analysis behind the topology no technique can be applied: each spec refuses
+// its computation (the free and the structured ones leave the state not applied, the sweep leaves it
+// as it was) and a redo.
+TEST(TechniqueSpecsOnBlocks, WithoutAnAnalysisNoTechniqueIsApplied)
+{
+  struct Case
+  {
+    const char* lateType;
+    VyrQelStSpecState state;
+  };
+  const Case cases[] = {{"VyrQelStudioPHMFreeTechSpec", VyrQelStSpecInvalid},
+                        {"VyrQelStudioPHMStructureTechSpec", VyrQelStSpecInvalid},
+                        {"VyrQelStudioPHMSweepTechSpec", VyrQelStSpecUndetermined}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    PickedBlocks blocks(c.lateType);
+    ASSERT_NE(blocks.spec, nullptr);
+    ASSERT_EQ(blocks.regions.size(), 2u);
+    VyrQelTopRegion* region = blocks.regions[0];
+    blocks.Pick("ConnectorList", {region});
+    blocks.Pick("Source", {FlatDomainOf(region, 0.0)});
+    blocks.Pick("Target", {FlatDomainOf(region, 10.0)});
+    blocks.grid.Manager().SetMeshabilityMgr(nullptr);
+
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    EXPECT_EQ(blocks.spec->ComputeState(state), E_FAIL);
+    EXPECT_EQ(state, c.state);
+    EXPECT_EQ(blocks.spec->PostRedo(blocks.studio.studio), E_FAIL);
+    EXPECT_EQ(blocks.manager.GetUserMeshTech(region), nullptr);
+    EXPECT_EQ(ReportedKeys(), "");
+  }
+}

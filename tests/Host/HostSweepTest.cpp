@@ -19,6 +19,7 @@
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelLocalSpecificationAccess.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPartPrivate.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelStPartition.h"
@@ -1004,6 +1005,43 @@ TEST(HostSweep, ACapturedSideThatFitsTheLayersIsKept)
   EXPECT_EQ(result, S_OK);
   EXPECT_EQ(ErrorKeys(part), "");
   EXPECT_EQ(NodesAt(part, 3, 0.0, 0), side);
+}
+
+// With "AutomaticMeshCapture" at 2, the parts that a finished request captures are those whose
+// elements share a node with its own: a source mesh kept as it is, not a lateral mesh of other layers
+// that was meshed anew. Below 2 they stay the parts whose meshes the specs captured, the replaced
+// lateral among them.
+TEST(HostSweep, AutomaticCaptureNamesThePartsThatShareTheSweepsNodes)
+{
+  struct Case
+  {
+    const char* name;
+    bool lateral;  // a lateral face of 5 layers where 6 are asked, else the source face
+    int mode;
+    bool captured;
+  };
+  const Case cases[] = {
+      {"kept source, automatic", false, 2, true},
+      {"replaced lateral, automatic", true, 2, false},
+      {"replaced lateral, by the specs", true, 0, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    FatherMeshes model;
+    VyrIQelMeshPart* father =
+        c.lateral ? model.Father(model.Face(0, 0.0), 6.0) : model.Father(model.Face(2, 0.0), 2.5);
+    VyrIQelMeshPart* part = model.SweepPart(c.lateral ? 6 : 0);
+    ASSERT_EQ(part->AddFatherMeshPart(father), S_OK);
+    ASSERT_EQ(part->SetParameter("Mesh", "AutomaticMeshCapture", c.mode), S_OK);
+    VyrIQelMesher_var mesher = model.MesherOf(part);
+    ASSERT_TRUE(mesher);
+    EXPECT_EQ(mesher->Mesh(part), S_OK) << ErrorKeys(part);
+    VyrIQelMeshPartPrivate* privatePart = nullptr;
+    ASSERT_EQ(part->QueryInterface(IID_VyrIQelMeshPartPrivate, reinterpret_cast<void**>(&privatePart)), S_OK);
+    EXPECT_EQ(privatePart->IsCapturing(father), c.captured);
+    privatePart->Release();
+  }
 }
 
 // A target captured with one mesh edge more than the source along its short sides (2.0 against 2.5

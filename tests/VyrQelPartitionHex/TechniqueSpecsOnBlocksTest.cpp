@@ -32,6 +32,7 @@
 #include "VyrTestStudio.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -537,4 +538,214 @@ TEST(TechniqueSpecsOnBlocks, TheFirstLoadOfAnEmptySweepTakesTheActiveSweep)
   blocks.local->GetSupports("Target", targets);
   EXPECT_EQ(sources.Size(), 1);
   EXPECT_EQ(targets.Size(), 1);
+}
+
+namespace
+{
+// A block with two blocks standing on its top: the block's top is two faces, each shared with
+// another block, so a sweep that ends there must start there.
+VyrBody_var BlockUnderTwoBlocks()
+{
+  using Corners = std::array<std::array<double, 3>, 2>;
+  return VyrBodyBuilder::Boxes({Corners{{{0, 0, 0}, {20, 10, 10}}}, Corners{{{0, 0, 10}, {10, 10, 20}}},
+                                Corners{{{10, 0, 10}, {20, 10, 20}}}});
+}
+
+// The region that reaches down to z = 0, and its domains at heights 0 and 10.
+struct LowerBlock
+{
+  explicit LowerBlock(const PickedBlocks& blocks)
+  {
+    for (VyrQelTopRegion* candidate : blocks.regions)
+      if (FlatDomainOf(candidate, 0.0))
+        region = candidate;
+    if (!region)
+      return;
+    for (VyrQelTopologicalObject* domain : blocks.Domains(region))
+      if (VyrTestDomainLiesAtHeight(static_cast<VyrQelTopDomain*>(domain), 0.0))
+        bottom.push_back(domain);
+      else if (VyrTestDomainLiesAtHeight(static_cast<VyrQelTopDomain*>(domain), 10.0))
+        top.push_back(domain);
+  }
+  VyrQelTopRegion* region = nullptr;
+  std::vector<VyrQelTopologicalObject*> bottom;
+  std::vector<VyrQelTopologicalObject*> top;
+};
+
+// The objects that the paths of an attribute of the host specification end on, as the spec
+// wrote them.
+std::vector<VyrQelTopologicalObject*> Written(const PickedBlocks& blocks, const char* attribute)
+{
+  VyrQelListOfPath paths;
+  blocks.local->GetSupports(attribute, paths);
+  std::vector<VyrQelTopologicalObject*> written;
+  for (VyrQelPath* path : paths)
+    written.push_back(dynamic_cast<VyrQelTopologicalObject*>(path->GetLastObject()));
+  std::sort(written.begin(), written.end(), [](auto* a, auto* b) { return a->GetTag() < b->GetTag(); });
+  return written;
+}
+
+std::vector<VyrQelTopologicalObject*> ByTag(std::vector<VyrQelTopologicalObject*> objects)
+{
+  std::sort(objects.begin(), objects.end(), [](auto* a, auto* b) { return a->GetTag() < b->GetTag(); });
+  return objects;
+}
+}  // namespace
+
+// A sweep picked from the lower block's bottom to its two top faces: the analysis only sweeps from
+// the faces shared with two blocks, so it swaps the ends. Computing the state leaves it not applied,
+// reports the swap and keeps it pending until the spec is asked to write it back into the user's
+// picks; a later computation leaves it pending. Updating the mesh with the picks as the user gave
+// them applies the sweep and writes the swap back at once.
+TEST(TechniqueSpecsOnBlocks, ASweepThatTheAnalysisSwapsIsWrittenBackSwapped)
+{
+  for (const bool throughUpdate : {false, true})
+  {
+    SCOPED_TRACE(throughUpdate ? "update of the mesh" : "computed state");
+    PickedBlocks blocks("VyrQelStudioPHMSweepTechSpec", BlockUnderTwoBlocks());
+    auto* sweep = dynamic_cast<VyrEQelPHMSweepTechStSpec*>(blocks.spec);
+    ASSERT_NE(sweep, nullptr);
+    ASSERT_EQ(blocks.regions.size(), 3u);
+    const LowerBlock lower(blocks);
+    ASSERT_NE(lower.region, nullptr);
+    ASSERT_EQ(lower.bottom.size(), 1u);
+    ASSERT_EQ(lower.top.size(), 2u);
+    blocks.Pick("ConnectorList", {lower.region});
+    blocks.Pick("Source", lower.bottom);
+    blocks.Pick("Target", lower.top);
+
+    if (throughUpdate)
+    {
+      EXPECT_TRUE(SUCCEEDED(sweep->UpdateMesh(nullptr))) << ReportedKeys();
+      EXPECT_EQ(ReportedKeys(), "AssignSweepTechERR_0009 ");
+      EXPECT_EQ(KindOf(blocks.manager.GetUserMeshTech(lower.region)), VyrQelMsbTechKind::Sweep);
+      EXPECT_FALSE(sweep->ApplyPendingSwap());
+    }
+    else
+    {
+      VyrQelStSpecState state = VyrQelStSpecUndetermined;
+      EXPECT_EQ(sweep->ComputeState(state), S_OK) << ReportedKeys();
+      EXPECT_EQ(state, VyrQelStSpecInvalid);
+      EXPECT_EQ(ReportedKeys(), "AssignSweepTechERR_0009 ");
+      VyrQelErrorServices::ClearReportedErrors();
+      EXPECT_EQ(sweep->ComputeState(state), S_OK);
+      EXPECT_TRUE(sweep->ApplyPendingSwap());
+    }
+    EXPECT_EQ(Written(blocks, "Source"), ByTag(lower.top));
+    EXPECT_EQ(Written(blocks, "Target"), lower.bottom);
+  }
+}
+
+// The same block completed from its bottom alone: the side opposite it is the two shared faces, so
+// the sweep runs the other way. Both picks are rewritten from the sweep, and the swap is reported
+// as a failure of the completion.
+TEST(TechniqueSpecsOnBlocks, ASweepCompletedFromItsTargetRewritesBothPicks)
+{
+  PickedBlocks blocks("VyrQelStudioPHMSweepTechSpec", BlockUnderTwoBlocks());
+  auto* sweep = dynamic_cast<VyrEQelPHMSweepTechStSpec*>(blocks.spec);
+  ASSERT_NE(sweep, nullptr);
+  ASSERT_EQ(blocks.regions.size(), 3u);
+  const LowerBlock lower(blocks);
+  ASSERT_NE(lower.region, nullptr);
+  ASSERT_EQ(lower.top.size(), 2u);
+  blocks.Pick("ConnectorList", {lower.region});
+  blocks.Pick("Source", lower.bottom);
+
+  EXPECT_EQ(sweep->CompleteFromSource(), E_FAIL);
+  EXPECT_EQ(ReportedKeys(), "AssignSweepTechERR_0008 ");
+  EXPECT_EQ(Written(blocks, "Source"), ByTag(lower.top));
+  EXPECT_EQ(Written(blocks, "Target"), lower.bottom);
+  EXPECT_EQ(KindOf(blocks.manager.GetUserMeshTech(lower.region)), VyrQelMsbTechKind::Sweep);
+}
+
+// A structured technique on a ball, which no block fits: the computation reports it and
+// leaves the state as it was, and updating the mesh fails to apply it and says so.
+TEST(TechniqueSpecsOnBlocks, AStructuredTechniqueThatFitsNoRegionIsReported)
+{
+  PickedBlocks blocks("VyrQelStudioPHMStructureTechSpec", VyrBodyBuilder::Sphere(10.0));
+  ASSERT_NE(blocks.spec, nullptr);
+  ASSERT_EQ(blocks.regions.size(), 1u);
+  blocks.Pick("ConnectorList", {blocks.regions[0]});
+
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  EXPECT_EQ(blocks.spec->ComputeState(state), E_FAIL);
+  EXPECT_EQ(state, VyrQelStSpecUndetermined);
+  EXPECT_EQ(ReportedKeys(), "AssignStructureTechERR_0002 ");
+  VyrQelErrorServices::ClearReportedErrors();
+
+  EXPECT_TRUE(FAILED(blocks.spec->UpdateMesh(nullptr)));
+  EXPECT_EQ(ReportedKeys(), "AssignStructureTechERR_0002 ");
+  VyrQelStMeshState meshState = VyrQelStMeshToCompute;
+  EXPECT_EQ(blocks.spec->ComputeMeshState(meshState), S_OK);
+  EXPECT_EQ(meshState, VyrQelStMeshEmpty);
+}
+
+
+// A structured technique on a tetrahedron whose base is cut in two by the two tetrahedra below it,
+// and on one of those: the upper one fits no block, the lower one does. Updating the mesh applies the
+// technique to the lower one alone and reports that only some regions are structured; the mesh
+// state says the same.
+TEST(TechniqueSpecsOnBlocks, AStructuredTechniqueThatFitsSomeRegionsIsReported)
+{
+  using Corners = std::array<std::array<double, 3>, 4>;
+  const std::array<double, 3> a{0, 0, 0}, b{20, 0, 0}, c{10, 17, 0}, middle{5, 8.5, 0};
+  const std::array<double, 3> apex{10, 6, 16}, below{8, 7, -12};
+  PickedBlocks blocks("VyrQelStudioPHMStructureTechSpec",
+                      VyrBodyBuilder::Tetrahedra({Corners{{a, b, c, apex}}, Corners{{a, b, middle, below}},
+                                                  Corners{{middle, b, c, below}}}));
+  ASSERT_NE(blocks.spec, nullptr);
+  ASSERT_EQ(blocks.regions.size(), 3u);
+  // The upper tetrahedron is the one of five faces.
+  VyrQelTopRegion* cut = nullptr;
+  VyrQelTopRegion* under = nullptr;
+  for (VyrQelTopRegion* region : blocks.regions)
+    if (region->GetNumberOfDomains() == 5)
+      cut = region;
+    else
+      under = region;
+  ASSERT_NE(cut, nullptr);
+  ASSERT_NE(under, nullptr);
+  blocks.Pick("ConnectorList", {cut, under});
+
+  EXPECT_EQ(blocks.spec->UpdateMesh(nullptr), E_FAIL);
+  EXPECT_EQ(ReportedKeys(), "AssignStructureTechERR_0003 ");
+  EXPECT_EQ(blocks.manager.GetUserMeshTech(cut), nullptr);
+  EXPECT_NE(blocks.manager.GetUserMeshTech(under), nullptr);
+  VyrQelStMeshState meshState = VyrQelStMeshToCompute;
+  EXPECT_EQ(blocks.spec->ComputeMeshState(meshState), S_OK);
+  EXPECT_EQ(meshState, VyrQelStMeshIncomplete);
+}
+
+// Without a meshability analysis behind the topology no technique can be applied: each spec refuses
+// its computation (the free and the structured ones leave the state not applied, the sweep leaves it
+// as it was) and a redo.
+TEST(TechniqueSpecsOnBlocks, WithoutAnAnalysisNoTechniqueIsApplied)
+{
+  struct Case
+  {
+    const char* lateType;
+    VyrQelStSpecState state;
+  };
+  const Case cases[] = {{"VyrQelStudioPHMFreeTechSpec", VyrQelStSpecInvalid},
+                        {"VyrQelStudioPHMStructureTechSpec", VyrQelStSpecInvalid},
+                        {"VyrQelStudioPHMSweepTechSpec", VyrQelStSpecUndetermined}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    PickedBlocks blocks(c.lateType);
+    ASSERT_NE(blocks.spec, nullptr);
+    ASSERT_EQ(blocks.regions.size(), 2u);
+    VyrQelTopRegion* region = blocks.regions[0];
+    blocks.Pick("ConnectorList", {region});
+    blocks.Pick("Source", {FlatDomainOf(region, 0.0)});
+    blocks.Pick("Target", {FlatDomainOf(region, 10.0)});
+    blocks.grid.Manager().SetMeshabilityMgr(nullptr);
+
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    EXPECT_EQ(blocks.spec->ComputeState(state), E_FAIL);
+    EXPECT_EQ(state, c.state);
+    EXPECT_EQ(blocks.spec->PostRedo(blocks.studio.studio), E_FAIL);
+    EXPECT_EQ(blocks.manager.GetUserMeshTech(region), nullptr);
+    EXPECT_EQ(ReportedKeys(), "");
+  }
 }

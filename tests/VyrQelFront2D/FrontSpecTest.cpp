@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -724,6 +725,39 @@ TEST(FrontSpec, AHoleNearASideTurnsItsNodesAcrossTheStartOfItsCurveOrStartsAtIts
     EXPECT_NEAR(VyrTestArea(face), area, 1e-6 * area);
     test.studio->Remove();
   }
+}
+
+// A hole whose closed edge runs counter-clockwise is taken against its direction by the face: the
+// odd hole meshed again along its edge hands its nodes to the clockwise loop in reverse, and the
+// ring closes round the hole without a crossing.
+TEST(FrontSpec, AHoleTakenAgainstItsEdgeHandsItsNewNodesToTheLoopInReverse)
+{
+  constexpr double kPi = 3.14159265358979323846;
+  PlateStudio plate(2.5);
+  ASSERT_NE(plate.specs, nullptr);
+  VyrTestStudio& test = plate.test;
+  VyrQelExtIStPartition1D* outer = VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
+  std::vector<std::array<double, 3>> counterClockwise = VyrTestHole(20.0, 20.0, 4.0, 96);
+  std::reverse(counterClockwise.begin() + 1, counterClockwise.end());
+  VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, counterClockwise);
+  VyrTestBoundaryMesh* boundary = nullptr;
+  const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
+                                                      {hole, VyrTestHole(20.0, 20.0, 4.0, 13), -1}};
+  VyrQelExtIStPartition2D* face =
+      VyrTestMeshedContoursFace(test, *plate.specs, plate.support.get(), contours, boundary);
+  ASSERT_NE(face, nullptr);
+
+  VyrQelFrontMeshParameters parameters;
+  parameters.MeshSize = 2.5;
+  parameters.MinSize = 0.5;
+  parameters.Method = VyrQelFrontal;
+  ASSERT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, /*optimizeHoles=*/1, 0), S_OK);
+  EXPECT_GE(face->GetMeshState(), VyrQelStMeshMeshed);
+  ExpectStudioSound(*test.studio);
+  ASSERT_EQ(hole->GetNumberOf(VyrQelStTypeEdge), 12);
+  const double area = 1600.0 - 0.5 * 12 * 16.0 * std::sin(2.0 * kPi / 12);
+  EXPECT_NEAR(VyrTestArea(face), area, 1e-6 * area);
+  test.studio->Remove();
 }
 
 // A hole that may not be laid out again is left as it came: an odd one whose contour has a spec of

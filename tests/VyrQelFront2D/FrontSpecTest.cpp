@@ -132,6 +132,9 @@ TEST(FrontSpec, FacesAreMeshedExclusivelyAndAMeshedFaceIsLeftAlone)
   ASSERT_EQ(spec->ComputeState(state), S_OK);
   EXPECT_EQ(state, VyrQelStSpecValid);
   EXPECT_EQ(spec->OptimizeHoles(face), S_FALSE);  // quadrangles only: nothing to prepare
+  // Only a face has holes to prepare.
+  EXPECT_EQ(spec->OptimizeHoles(nullptr), E_INVALIDARG);
+  EXPECT_EQ(spec->OptimizeHoles(test.AddLinePartition(2)), E_INVALIDARG);
 
   face->SetMeshState(VyrQelStMeshMeshed);
   ASSERT_EQ(spec->ComputeState(state), S_OK);

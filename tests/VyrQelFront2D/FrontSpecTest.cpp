@@ -13,6 +13,7 @@
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStPartition3D.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStIsoDistribution.h"
@@ -182,6 +183,33 @@ TEST(FrontSpec, TheMeshEdgesAnEdgeHadAreNotLeftFrozenWhateverItsMeshingGives)
   EXPECT_TRUE(FAILED(VyrEQelFrontStSpec::MeshPartition(parameters, edge, 0, 1, 0)));
   EXPECT_FALSE(existing->IsFrozen());
   EXPECT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, nullptr, 0, 1, 0), E_INVALIDARG);
+}
+
+// Only vertices, curves and surfaces of a studio are meshed by the front spec.
+TEST(FrontSpec, APartitionOutsideAStudioOrOfAVolumeIsNotMeshed)
+{
+  VyrTestStudio test;
+  auto* volume = new VyrQelExtIStPartition3D();
+  volume->SetTag(1);
+  volume->Initialize(test.studio, 0, nullptr, nullptr);
+  volume->Release();
+  auto* lone = new VyrQelExtIStPartition1D();
+  lone->SetTag(2);
+  VyrQelFrontMeshParameters parameters;
+  parameters.MeshSize = 0.25;
+  parameters.MinSize = 0.1;
+  for (VyrIQelStPartition* partition :
+       {static_cast<VyrIQelStPartition*>(volume), static_cast<VyrIQelStPartition*>(lone)})
+  {
+    SCOPED_TRACE(partition->GetDimension());
+    partition->SetSmoothable(0, 0);
+    const VyrQelStMeshState before = partition->GetMeshState();
+    EXPECT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, partition, 0, 1, 0), E_FAIL);
+    // Refused before the partition is made ready for meshing.
+    EXPECT_EQ(partition->IsSmoothable(), 0);
+    EXPECT_EQ(partition->GetMeshState(), before);
+  }
+  lone->Release();
 }
 
 namespace

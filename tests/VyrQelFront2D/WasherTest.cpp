@@ -193,6 +193,27 @@ TEST(F2DCircularWasher, EachEvenContourHasItsRingOfQuadranglesSpokesAndSides)
   EXPECT_EQ(plain.SetContour(4, nullptr, nullptr, 1.0), E_INVALIDARG);
   EXPECT_EQ(plain.ContourCount, 0);
   EXPECT_EQ(plain.Size, -1.0);
+
+  // A washer without a shape has no table, and no side to take a direction from.
+  int pairCount = 5;
+  int* pairs = buffer;
+  EXPECT_EQ(plain.GetContourOuterPairs(4, pairCount, pairs), 1);
+  EXPECT_EQ(pairCount, 0);
+  EXPECT_EQ(pairs, nullptr);
+  VyrQelF2DFrontNode** table = &six.ContourNodes[0];
+  count = 5;
+  EXPECT_EQ(plain.GetElementTable(count, table), 1);
+  EXPECT_EQ(count, -1);
+  EXPECT_EQ(table, nullptr);
+  count = 5;
+  EXPECT_EQ(plain.GetSideOuterPoints(0, count, buffer), 1);
+  EXPECT_EQ(count, -1);
+  count = 5;
+  EXPECT_EQ(plain.GetSide(0, count, buffer), 1);
+  EXPECT_EQ(count, -1);
+  double direction[3] = {1.0, 1.0, 1.0};
+  EXPECT_EQ(plain.ComputeSideDirection(0, direction), 1);
+  EXPECT_EQ(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2], 0.0);
 }
 
 TEST(F2DWasher, ChainsJoinOuterPointsOfNeighbouringWashersAndIsolatedPointsGo)

@@ -714,7 +714,8 @@ TEST(FrontSpec, AHoleNearASideTurnsItsNodesAcrossTheStartOfItsCurveOrStartsAtIts
     PlateStudio plate(2.5);
     ASSERT_NE(plate.specs, nullptr);
     VyrTestStudio& test = plate.test;
-    VyrQelExtIStPartition1D* outer = VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
+    VyrQelExtIStPartition1D* outer =
+        VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
     VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, VyrTestHole(20.0, 10.0, 4.0, 96));
     VyrTestBoundaryMesh* boundary = nullptr;
     const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
@@ -767,7 +768,8 @@ TEST(FrontSpec, AHoleTakenAgainstItsEdgeHandsItsNewNodesToTheLoopInReverse)
   PlateStudio plate(2.5);
   ASSERT_NE(plate.specs, nullptr);
   VyrTestStudio& test = plate.test;
-  VyrQelExtIStPartition1D* outer = VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
+  VyrQelExtIStPartition1D* outer =
+      VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
   std::vector<std::array<double, 3>> counterClockwise = VyrTestHole(20.0, 20.0, 4.0, 96);
   std::reverse(counterClockwise.begin() + 1, counterClockwise.end());
   VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, counterClockwise);

@@ -13,6 +13,8 @@
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStPartition3D.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStIsoDistribution.h"
 #include "VyrQelStListOfPartitions.h"
@@ -36,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -130,6 +133,9 @@ TEST(FrontSpec, FacesAreMeshedExclusivelyAndAMeshedFaceIsLeftAlone)
   ASSERT_EQ(spec->ComputeState(state), S_OK);
   EXPECT_EQ(state, VyrQelStSpecValid);
   EXPECT_EQ(spec->OptimizeHoles(face), S_FALSE);  // quadrangles only: nothing to prepare
+  // Only a face has holes to prepare.
+  EXPECT_EQ(spec->OptimizeHoles(nullptr), E_INVALIDARG);
+  EXPECT_EQ(spec->OptimizeHoles(test.AddLinePartition(2)), E_INVALIDARG);
 
   face->SetMeshState(VyrQelStMeshMeshed);
   ASSERT_EQ(spec->ComputeState(state), S_OK);
@@ -177,6 +183,33 @@ TEST(FrontSpec, TheMeshEdgesAnEdgeHadAreNotLeftFrozenWhateverItsMeshingGives)
   EXPECT_TRUE(FAILED(VyrEQelFrontStSpec::MeshPartition(parameters, edge, 0, 1, 0)));
   EXPECT_FALSE(existing->IsFrozen());
   EXPECT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, nullptr, 0, 1, 0), E_INVALIDARG);
+}
+
+// Only vertices, curves and surfaces of a studio are meshed by the front spec.
+TEST(FrontSpec, APartitionOutsideAStudioOrOfAVolumeIsNotMeshed)
+{
+  VyrTestStudio test;
+  auto* volume = new VyrQelExtIStPartition3D();
+  volume->SetTag(1);
+  volume->Initialize(test.studio, 0, nullptr, nullptr);
+  volume->Release();
+  auto* lone = new VyrQelExtIStPartition1D();
+  lone->SetTag(2);
+  VyrQelFrontMeshParameters parameters;
+  parameters.MeshSize = 0.25;
+  parameters.MinSize = 0.1;
+  for (VyrIQelStPartition* partition :
+       {static_cast<VyrIQelStPartition*>(volume), static_cast<VyrIQelStPartition*>(lone)})
+  {
+    SCOPED_TRACE(partition->GetDimension());
+    partition->SetSmoothable(0, 0);
+    const VyrQelStMeshState before = partition->GetMeshState();
+    EXPECT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, partition, 0, 1, 0), E_FAIL);
+    // Refused before the partition is made ready for meshing.
+    EXPECT_EQ(partition->IsSmoothable(), 0);
+    EXPECT_EQ(partition->GetMeshState(), before);
+  }
+  lone->Release();
 }
 
 namespace
@@ -660,6 +693,104 @@ TEST(FrontSpec, AHoleTheStudioDoesNotKnowTurnsItsNodesOrIsMeshedAgainEven)
     EXPECT_NEAR(VyrTestArea(face), area, 1e-6 * area);
     test.studio->Remove();
   }
+}
+
+// A hole close to the bottom side of the square faces that side: the ring starts half an angular
+// step above the direction of the side, just before the start of the hole's clockwise curve, so an
+// even hole's nearest node turns back across that start. An odd hole whose closed edge has a
+// reference point is meshed again from a node there, on the axis, not from the point it faces.
+TEST(FrontSpec, AHoleNearASideTurnsItsNodesAcrossTheStartOfItsCurveOrStartsAtItsReferencePoint)
+{
+  constexpr double kPi = 3.14159265358979323846;
+  const struct
+  {
+    int given;
+    int kept;
+    bool reference;
+  } cases[] = {{12, 12, false}, {8, 8, false}, {13, 12, true}};
+  for (const auto& [given, kept, reference] : cases)
+  {
+    SCOPED_TRACE(testing::Message() << given << (reference ? " from its reference point" : ""));
+    PlateStudio plate(2.5);
+    ASSERT_NE(plate.specs, nullptr);
+    VyrTestStudio& test = plate.test;
+    VyrQelExtIStPartition1D* outer =
+        VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
+    VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, VyrTestHole(20.0, 10.0, 4.0, 96));
+    VyrTestBoundaryMesh* boundary = nullptr;
+    const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
+                                                        {hole, VyrTestHole(20.0, 10.0, 4.0, given)}};
+    VyrQelExtIStPartition2D* face =
+        VyrTestMeshedContoursFace(test, *plate.specs, plate.support.get(), contours, boundary);
+    ASSERT_NE(face, nullptr);
+    if (reference)
+    {
+      // The point of the hole's first node, at the angle 0.
+      const auto* first = static_cast<VyrQelStNode*>(hole->GetFirst(VyrQelStTypeNode));
+      ASSERT_NE(first, nullptr);
+      ASSERT_NE(first->GetPosition(), nullptr);
+      const std::unique_ptr<VyrQelPointOnSupport> point(first->GetPosition()->Clone());
+      hole->SetReferencePoint(point.get());
+    }
+
+    VyrQelFrontMeshParameters parameters;
+    parameters.MeshSize = 2.5;
+    parameters.MinSize = 0.5;
+    parameters.Method = VyrQelFrontal;
+    ASSERT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, /*optimizeHoles=*/1, 0), S_OK);
+    EXPECT_GE(face->GetMeshState(), VyrQelStMeshMeshed);
+    ExpectStudioSound(*test.studio);
+
+    ASSERT_EQ(hole->GetNumberOf(VyrQelStTypeEdge), kept);
+    const double step = 360.0 / kept;
+    int nodes = 0;
+    for (VyrQelStObject* node = hole->GetFirst(VyrQelStTypeNode); node; node = node->GetNext(), ++nodes)
+    {
+      const double* at = static_cast<VyrQelStNode*>(node)->GetCoordinates();
+      EXPECT_NEAR(std::hypot(at[0] - 20.0, at[1] - 10.0), 4.0, 1e-5);
+      const double angle = std::atan2(at[1] - 10.0, at[0] - 20.0) * 180.0 / kPi;
+      const double off = std::fmod(angle + 720.0 + step / 2.0, step) - step / 2.0;
+      EXPECT_NEAR(std::fabs(off), reference ? 0.0 : step / 2.0, 1e-3) << angle;
+    }
+    EXPECT_EQ(nodes, kept);
+    const double area = 1600.0 - 0.5 * kept * 16.0 * std::sin(2.0 * kPi / kept);
+    EXPECT_NEAR(VyrTestArea(face), area, 1e-6 * area);
+    test.studio->Remove();
+  }
+}
+
+// A hole whose closed edge runs counter-clockwise is taken against its direction by the face: the
+// odd hole meshed again along its edge hands its nodes to the clockwise loop in reverse, and the
+// ring closes round the hole without a crossing.
+TEST(FrontSpec, AHoleTakenAgainstItsEdgeHandsItsNewNodesToTheLoopInReverse)
+{
+  constexpr double kPi = 3.14159265358979323846;
+  PlateStudio plate(2.5);
+  ASSERT_NE(plate.specs, nullptr);
+  VyrTestStudio& test = plate.test;
+  VyrQelExtIStPartition1D* outer =
+      VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
+  std::vector<std::array<double, 3>> counterClockwise = VyrTestHole(20.0, 20.0, 4.0, 96);
+  std::reverse(counterClockwise.begin() + 1, counterClockwise.end());
+  VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, counterClockwise);
+  VyrTestBoundaryMesh* boundary = nullptr;
+  const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
+                                                      {hole, VyrTestHole(20.0, 20.0, 4.0, 13), -1}};
+  VyrQelExtIStPartition2D* face =
+      VyrTestMeshedContoursFace(test, *plate.specs, plate.support.get(), contours, boundary);
+  ASSERT_NE(face, nullptr);
+
+  VyrQelFrontMeshParameters parameters;
+  parameters.MeshSize = 2.5;
+  parameters.MinSize = 0.5;
+  parameters.Method = VyrQelFrontal;
+  ASSERT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, /*optimizeHoles=*/1, 0), S_OK);
+  EXPECT_GE(face->GetMeshState(), VyrQelStMeshMeshed);
+  ExpectStudioSound(*test.studio);
+  ASSERT_EQ(hole->GetNumberOf(VyrQelStTypeEdge), 12);
+  const double area = 1600.0 - 0.5 * 12 * 16.0 * std::sin(2.0 * kPi / 12);
+  EXPECT_NEAR(VyrTestArea(face), area, 1e-6 * area);
+  test.studio->Remove();
 }
 
 // A hole that may not be laid out again is left as it came: an odd one whose contour has a spec of

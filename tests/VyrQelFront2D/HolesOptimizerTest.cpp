@@ -168,6 +168,37 @@ TEST(F2DHolesOptimizer, AHoleLoopTakesItsTagsAndItsPositionsOutside)
   EXPECT_TRUE(hole->Has(VyrQelF2DFrontCompFlag::ImposedElements));
 }
 
+// A hole of another kind keeps its descriptor but gets no washer, so no imposed element: a node
+// made for an outer point that nothing used goes with its point all the same.
+TEST(F2DHolesOptimizer, ANodeLeftNewGoesWhenNoWasherTakesIt)
+{
+  Optimizer made;
+  VyrQelF2DFrontComp* hole = made.HoleLoop();
+  ASSERT_NE(hole, nullptr);
+  ASSERT_EQ(made.optimizer.AddHoleDescriptor(hole, hole->FirstEdge, VyrQelF2DOtherCircularHole, 0.5, nullptr,
+                                             nullptr, -1),
+            S_OK);
+  auto* point = new VyrQelF2DPoint();
+  const double xyz[3] = {2.0, 0.5, 0.0};
+  point->SetCoordinates(xyz);
+  point->Normal[2] = 1.0;
+  made.mesh.AppendPoint(point);
+  auto* node = new VyrQelF2DFrontNode(point);
+  made.front.AddNode(node);
+  made.grid.InsertNode(node);
+  made.optimizer.NewNodes.Insert(node);
+  const int nodes = made.front.NodeCount;
+  const int points = made.mesh.PointCount;
+
+  int imposed = 1;
+  EXPECT_EQ(made.optimizer.ComputeImposedElements(imposed), 0);
+  EXPECT_EQ(imposed, 0);
+  EXPECT_TRUE(made.optimizer.ImposedElements.empty());
+  EXPECT_TRUE(made.optimizer.NewNodes.IsEmpty());
+  EXPECT_EQ(made.front.NodeCount, nodes - 1);
+  EXPECT_EQ(made.mesh.PointCount, points - 1);
+}
+
 TEST(F2DHolesOptimizer, ChecksRefuseQuadranglesThatWouldSpoilTheMesh)
 {
   Optimizer made;

@@ -133,6 +133,22 @@ TEST(F2DGeometry, TrianglesHeightsAndCrossings)
   EXPECT_EQ(VyrQelF2DGeometry::EdgeCrossesTriangle(equilateral, &fromCorner, 0), 0);
 }
 
+// A distance in sizes: the length over the geometric mean of the two points' sizes; without a
+// point or a size there is none.
+TEST(F2DGeometry, ADistanceInSizesIsTheLengthOverTheMeanSize)
+{
+  Points points;
+  VyrQelF2DPoint* a = points.At(0.0, 0.0);
+  VyrQelF2DPoint* b = points.At(6.0, 8.0);
+  a->Size = 2.0f;
+  b->Size = 8.0f;
+  EXPECT_NEAR(VyrQelF2DGeometry::NormalizedDistance(a, b), 2.5, 1e-12);
+  EXPECT_NEAR(VyrQelF2DGeometry::NormalizedDistance(b, a), 2.5, 1e-12);
+  EXPECT_EQ(VyrQelF2DGeometry::NormalizedDistance(a, nullptr), 0.0);
+  b->Size = 0.0f;
+  EXPECT_EQ(VyrQelF2DGeometry::NormalizedDistance(a, b), 0.0);
+}
+
 // The searches for the lowest node over a triangle and the lowest triangle under a node skip the foot
 // of what lies no lower than the best so far; they must pick what a plain scan of every height picks,
 // the first of equal heights included.

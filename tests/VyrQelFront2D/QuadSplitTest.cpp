@@ -4,6 +4,7 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStSpec.h"
 #include "VyrQelF2DMesher.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
@@ -22,6 +23,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -300,4 +302,103 @@ TEST(QuadSplit, TheRowsOfLayersRoundAHoleAreMeshedFirstAndTheRestIsSplit)
   const int studioEdges = static_cast<int>(test.studio->GetNumberOf(VyrQelStTypeEdge));
   EXPECT_EQ(studioNodes - studioEdges + triangles + quadrangles, 0);
   ExpectStudioSound(*test.studio);
+}
+
+namespace
+{
+// Stands for the dedicated mapped spec: it records what it finds while it meshes, and when asked
+// lays a mesh of quadrangles only and flags its elements.
+class MappedStandIn : public VyrQelExtIStSpec
+{
+public:
+  MappedStandIn(VyrIQelStPartition* edge, VyrIQelBoundaryMesh* boundary, bool lays)
+      : _edge(edge),
+        _boundary(boundary),
+        _lays(lays)
+  {}
+  HRESULT UpdateMesh(VyrIQelStPartition* face) override
+  {
+    ++calls;
+    GetLocalSpecification(VyrUnicodeString("MeshOnly"), 1, &meshOnly);
+    frozen = _edge->IsFrozen() != 0;
+    if (!_lays || !face)
+      return S_OK;
+    VyrQelF2DMesher mesher;
+    int status = 0;
+    VyrEQelFrontStSpec::MeshDomainQuadOnlySplit(_boundary, &mesher, 2.5, nullptr, status);
+    for (VyrQelStObject* element = face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+      element->FlagOn(0);
+    return S_OK;
+  }
+
+  int calls = 0;
+  int meshOnly = -1;
+  bool frozen = false;
+
+private:
+  VyrIQelStPartition* _edge;
+  VyrIQelBoundaryMesh* _boundary;
+  bool _lays;
+};
+
+// The quad split of the square with a stand-in for the dedicated spec; 0 when what is checked holds,
+// else the number of the first check that fails.
+int QuadSplitWithMappedStandIn(bool lays, bool mappedOn)
+{
+  Square square;
+  if (!square.face)
+    return 1;
+  unsigned int count = 0;
+  VyrIQelStPartition* edge = square.face->GetFathers(count)[0];
+  auto* dedicated = new MappedStandIn(edge, square.boundary, lays);
+  const VyrScopeExit release([dedicated] { dedicated->Release(); });
+  VyrQelF2DMesher mesher;
+  int status = -1;
+  if (VyrEQelFrontStSpec::MeshDomainQuadSplit(square.boundary, &mesher, 2.5, nullptr, dedicated, status) !=
+          S_OK ||
+      status != 0)
+    return 2;
+  int triangles = 0;
+  int quadrangles = 0;
+  CountElements(square.face, triangles, quadrangles);
+  if (triangles != 0 || quadrangles != 64)
+    return 3;
+  if (!mappedOn)
+    return dedicated->calls == 0 ? 0 : 4;
+  // The spec meshed the face alone, with its boundary frozen, and both are as they were after.
+  int meshOnly = -1;
+  dedicated->GetLocalSpecification(VyrUnicodeString("MeshOnly"), 1, &meshOnly);
+  if (dedicated->calls != 1 || dedicated->meshOnly != 1 || !dedicated->frozen || meshOnly != 0 ||
+      edge->IsFrozen())
+    return 5;
+  // A mesh of quadrangles only is kept: the other ways do not run.
+  int flagged = 0;
+  for (VyrQelStObject* element = square.face->GetFirst(VyrQelStTypeFace); element;
+       element = element->GetNext())
+    flagged += element->Flag(0) ? 1 : 0;
+  return flagged == (lays ? 64 : 0) ? 0 : 6;
+}
+
+int QuadSplitWithTheMappedSwitch()
+{
+  for (const bool lays : {false, true})
+    if (const int failed = QuadSplitWithMappedStandIn(lays, true))
+      return 10 * (lays ? 2 : 1) + failed;
+  return 0;
+}
+}  // namespace
+
+// With the mapped switch set, the dedicated spec meshes the face first, alone and over a frozen
+// boundary; its mesh is kept when it has neither triangle nor bad element, and otherwise the face is
+// emptied and meshed the other ways. Without the switch the spec is not asked.
+TEST(QuadSplit, TheMappedSwitchLetsTheDedicatedSpecMeshFirst)
+{
+  if (!std::getenv("VyrQelFullQuadMapped"))
+  {
+    EXPECT_EQ(QuadSplitWithMappedStandIn(true, false), 0);
+    setenv("VyrQelFullQuadMapped", "1", 1);  // read when the child splits its first face
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(QuadSplitWithTheMappedSwitch()), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelFullQuadMapped");
 }

@@ -18,7 +18,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -193,6 +195,40 @@ TEST(F2DCircularWasher, EachEvenContourHasItsRingOfQuadranglesSpokesAndSides)
   EXPECT_EQ(plain.SetContour(4, nullptr, nullptr, 1.0), E_INVALIDARG);
   EXPECT_EQ(plain.ContourCount, 0);
   EXPECT_EQ(plain.Size, -1.0);
+
+  // A washer without a shape has no table, and no side to take a direction from.
+  int pairCount = 5;
+  int* pairs = buffer;
+  EXPECT_EQ(plain.GetContourOuterPairs(4, pairCount, pairs), 1);
+  EXPECT_EQ(pairCount, 0);
+  EXPECT_EQ(pairs, nullptr);
+  VyrQelF2DFrontNode** table = &six.ContourNodes[0];
+  count = 5;
+  EXPECT_EQ(plain.GetElementTable(count, table), 1);
+  EXPECT_EQ(count, -1);
+  EXPECT_EQ(table, nullptr);
+  count = 5;
+  EXPECT_EQ(plain.GetSideOuterPoints(0, count, buffer), 1);
+  EXPECT_EQ(count, -1);
+  count = 5;
+  EXPECT_EQ(plain.GetSide(0, count, buffer), 1);
+  EXPECT_EQ(count, -1);
+  double direction[3] = {1.0, 1.0, 1.0};
+  EXPECT_EQ(plain.ComputeSideDirection(0, direction), 1);
+  EXPECT_EQ(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2], 0.0);
+  // Without a side there is no distance to it, nor to its corner line, whose foot is then nowhere.
+  const double at[3] = {3.0, 0.0, 0.0};
+  int segment = 5;
+  EXPECT_EQ(plain.SignedDistanceToSide(0, at, 0, segment), 0.0);
+  EXPECT_EQ(segment, -1);
+  for (auto [washer, side] :
+       {std::pair<VyrQelF2DHole*, int>{&plain, 0}, std::pair<VyrQelF2DHole*, int>{&six, 4}})
+  {
+    double foot[3] = {0.0, 0.0, 0.0};
+    EXPECT_EQ(washer->SignedDistanceToCornerLine(side, at, foot), 0.0);
+    for (const double coordinate : foot)
+      EXPECT_EQ(coordinate, std::numeric_limits<double>::max());
+  }
 }
 
 TEST(F2DWasher, ChainsJoinOuterPointsOfNeighbouringWashersAndIsolatedPointsGo)

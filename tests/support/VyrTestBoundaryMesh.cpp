@@ -163,7 +163,8 @@ VyrQelExtIStPartition2D* VyrTestMeshedContoursFace(VyrTestStudio& test, VyrQelSt
   boundary = new VyrTestBoundaryMesh();
   bool built = true;
   std::vector<VyrIQelStPartition*> fathers;
-  for (const auto& [edge, contour] : contours)
+  std::vector<int> orientations;
+  for (const auto& [edge, contour, orientation] : contours)
   {
     boundary->partition = edge;
     const std::size_t first = boundary->nodes.size();
@@ -184,6 +185,7 @@ VyrQelExtIStPartition2D* VyrTestMeshedContoursFace(VyrTestStudio& test, VyrQelSt
       break;
     edge->SetMeshState(VyrQelStMeshMeshed);
     fathers.push_back(edge);
+    orientations.push_back(orientation);
   }
   if (!built)
   {
@@ -193,7 +195,6 @@ VyrQelExtIStPartition2D* VyrTestMeshedContoursFace(VyrTestStudio& test, VyrQelSt
   }
   auto* face = new VyrQelExtIStPartition2D();
   face->SetTag(1);
-  std::vector<int> orientations(fathers.size(), 1);
   face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
   face->Release();
   boundary->partition = face;

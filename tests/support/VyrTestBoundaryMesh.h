@@ -76,11 +76,13 @@ VyrQelExtIStPartition2D* VyrTestMeshedContourFace(VyrTestStudio& test, VyrQelStS
                                                   const std::vector<std::array<double, 3>>& contour,
                                                   VyrTestBoundaryMesh*& boundary);
 // The same with a closed edge partition for each contour, the first the outer one and the others
-// holes walked clockwise; each edge partition is taken in its own direction.
+// holes walked clockwise; each edge partition is taken in its own direction, or against it when its
+// orientation in the face is -1.
 struct VyrTestContourOfEdge
 {
   VyrQelExtIStPartition1D* edge = nullptr;
   std::vector<std::array<double, 3>> contour;
+  int orientation = 1;
 };
 VyrQelExtIStPartition2D* VyrTestMeshedContoursFace(VyrTestStudio& test, VyrQelStSpecsManager& specs,
                                                    VyrQelTessSupport* support,

@@ -1568,3 +1568,34 @@ TEST(StudioExport, TheParametricDataHearsOfEveryExportedNodeAndOfEveryHostNodeDe
   EXPECT_EQ(studio.GetParametricData(), nullptr);
   recorded->Release();
 }
+
+TEST(StudioExport, WithTheExportOfUndoAnUndoneCreationTakesItsHostElementAtOnce)
+{
+  // Undoing the step that made an exported face deletes its host element without a new export.
+  VyrQelMementoServices::ClearHistory();
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  mesh.test.MakeQuadGrid(face, 2, 1);
+  MarkExportable(face);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  ASSERT_EQ(host.Mesh()->GetNumberOfElements(), 2);
+  ASSERT_EQ(studio.ActivateUndo(), S_OK);
+  studio.SetExportUndo(1);
+
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  VyrQelStFace* added = mesh.test.AddFace(
+      face, {mesh.test.AddNode(face, 10, 0), mesh.test.AddNode(face, 11, 0), mesh.test.AddNode(face, 10, 1)});
+  added->Exportable(1);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ASSERT_EQ(host.Mesh()->GetNumberOfElements(), 3);
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(host.Mesh()->GetNumberOfElements(), 2);
+  EXPECT_EQ(added->GetExported(), nullptr);
+  ExpectStudioSound(studio);
+  studio.UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
+}

@@ -984,6 +984,15 @@ TEST_F(TwoHalves, AHoleOfTwoEdgesGetsALayerSpecInWasherMode)
   EXPECT_EQ(Integer(spec, "WasherMode"), 1);
   EXPECT_EQ(Integer(spec, "ForceParity"), 1);
   EXPECT_EQ(Heights(spec), std::vector<double>{1.5});
+
+  // A row of no height is as high as the minimum size in a layer spec.
+  ASSERT_EQ(manager->DeleteSpec(spec, 0, 1), S_OK);
+  const double flat = 0.0;
+  run.rule->SetParameter("Heigth1", 1, &flat);
+  ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  spec = holes[0]->GetActiveSpec();
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(Heights(spec), std::vector<double>{kMinSize});
 }
 
 TEST_F(Plate, ABoxAroundTheHoleFollowsTheStraightEdgesNearItAndSnapsToTheirCorners)

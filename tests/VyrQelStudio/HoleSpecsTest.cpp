@@ -1289,6 +1289,22 @@ TEST_F(Plate, TheWasherRuleChecksItsCountsRangesAndRowDiameters)
   const double crossed[2] = {30.0, 10.0};
   selection->SetParameterRange(0, flags, crossed);
   EXPECT_EQ(CheckKey(rule, test.studio), "RuleERR_0015");
+
+  // A row no wider than the smallest hole of the range, and a rule without a range.
+  const double from[2] = {25.0, 40.0};
+  selection->SetParameterRange(0, flags, from);
+  const double narrow = 24.0;
+  rule->SetParameter("Diameter1", 1, &narrow);
+  rule->SetSwitchPosition("Diameter1", 1);
+  int type = 0;
+  EXPECT_EQ(CheckKey(rule, test.studio, &type), "RuleERR_0045");
+  EXPECT_EQ(type, 3);
+  const double wide = 26.0;
+  rule->SetParameter("Diameter1", 1, &wide);
+  EXPECT_EQ(CheckKey(rule, test.studio), "");
+  rule->SetSelection(nullptr);
+  EXPECT_EQ(CheckKey(rule, test.studio, &type), "RuleERR_0007");
+  EXPECT_EQ(type, 2);
 }
 
 TEST_F(Plate, ARowGivenByItsDiameterIsAsHighAsTheRingBeyondTheHoleAndTheRowsBeforeIt)
@@ -1562,6 +1578,12 @@ TEST_F(Plate, TheOblongRuleChecksItsCountsRowsHeightsAndBothRangesWithoutAStudio
     selection->SetParameterRange(1, flags, c.width.data());
     EXPECT_EQ(key(), c.key);
   }
+  // Without ranges at all the rule says so.
+  selection->AddRef();
+  rule->SetSelection(nullptr);
+  EXPECT_EQ(key(), "RuleERR_0007");
+  rule->SetSelection(selection);
+  selection->Release();
 
   // Rows must be positive too.
   const int none = 0;

@@ -1,6 +1,8 @@
 // Free smoothing refuses what it cannot work on before it builds its work studio, and on a meshed
 // plate (free contours, a support) keeps its nodes within the deviations it is given.
 #include "VyrQelStFreeSmooth.h"
+#include "VyrIQelStSpec.h"
+#include "VyrQelExtIStSpec.h"
 #include "VyrHostOptions.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelStPartition.h"
@@ -303,4 +305,38 @@ TEST(FreeSmooth, NodesOfAnEdgeOfThreeFacesNeverMove)
   EXPECT_EQ(VyrQelStFreeSmooth::FreeSmooth(studio, &all, constraint, deviations, 0, 0, nullptr), S_OK);
   expectJunctionKept();
   ExpectStudioSound(*studio);
+}
+
+TEST(FreeSmooth, NodesOfAPartitionWithAnExternalSpecNeverMove)
+{
+  for (const int external : {1, 0})
+  {
+    SCOPED_TRACE(external);
+    const ReopenedMesh mesh(VyrTestBodies::Plate(), 10.0);
+    ASSERT_NE(mesh.meshed.studio, nullptr);
+    VyrIQelStudio* studio = mesh.meshed.studio;
+    PlateNodes plate = NodesOf(studio);
+    VyrQelStNode* pulled = Pull(plate, 50.0, 20.0, 8.0, 8.5);
+    ASSERT_GT(BadAround(studio, pulled), 0);
+    auto* face = static_cast<VyrQelExtIStPartition*>(pulled->GetPartition());
+    VyrIQelStSpec_var spec;
+    spec.Attach(mesh.meshed.MakeSpec(face, 10.0, "VyrQelStudioFrontTriaSpecObj"));
+    ASSERT_NE(spec.Get(), nullptr);
+    ASSERT_EQ(face->AddSpec(spec.Get()), S_OK);
+    ASSERT_EQ(face->ActiveSpec(spec.Get()), S_OK);
+    auto* implementation = dynamic_cast<VyrQelExtIStSpec*>(spec->GetImpl());
+    ASSERT_NE(implementation, nullptr);
+    implementation->SetExternal(external);
+    const std::array<double, 3> before{pulled->GetCoordinates()[0], pulled->GetCoordinates()[1],
+                                       pulled->GetCoordinates()[2]};
+
+    EXPECT_EQ(VyrQelStFreeSmooth::FreeDistorting(studio, 0.5, 2.0, nullptr), S_OK);
+    const double* now = pulled->GetCoordinates();
+    const double moved = std::hypot(now[0] - before[0], now[1] - before[1], now[2] - before[2]);
+    if (external)
+      EXPECT_EQ(moved, 0.0);
+    else
+      EXPECT_GT(moved, 1.0);
+    ExpectStudioSound(*studio);
+  }
 }

@@ -26,6 +26,7 @@
 #include "VyrQelList.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelLocalSpecificationServices.h"
+#include "VyrQelMath.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
 #include "VyrQelPointOnSupport.h"
@@ -41,6 +42,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMoveNode.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStServices.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTools.h"
@@ -982,6 +984,15 @@ TEST_F(TwoHalves, AHoleOfTwoEdgesGetsALayerSpecInWasherMode)
   EXPECT_EQ(Integer(spec, "WasherMode"), 1);
   EXPECT_EQ(Integer(spec, "ForceParity"), 1);
   EXPECT_EQ(Heights(spec), std::vector<double>{1.5});
+
+  // A row of no height is as high as the minimum size in a layer spec.
+  ASSERT_EQ(manager->DeleteSpec(spec, 0, 1), S_OK);
+  const double flat = 0.0;
+  run.rule->SetParameter("Heigth1", 1, &flat);
+  ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  spec = holes[0]->GetActiveSpec();
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(Heights(spec), std::vector<double>{kMinSize});
 }
 
 TEST_F(Plate, ABoxAroundTheHoleFollowsTheStraightEdgesNearItAndSnapsToTheirCorners)
@@ -1278,6 +1289,22 @@ TEST_F(Plate, TheWasherRuleChecksItsCountsRangesAndRowDiameters)
   const double crossed[2] = {30.0, 10.0};
   selection->SetParameterRange(0, flags, crossed);
   EXPECT_EQ(CheckKey(rule, test.studio), "RuleERR_0015");
+
+  // A row no wider than the smallest hole of the range, and a rule without a range.
+  const double from[2] = {25.0, 40.0};
+  selection->SetParameterRange(0, flags, from);
+  const double narrow = 24.0;
+  rule->SetParameter("Diameter1", 1, &narrow);
+  rule->SetSwitchPosition("Diameter1", 1);
+  int type = 0;
+  EXPECT_EQ(CheckKey(rule, test.studio, &type), "RuleERR_0045");
+  EXPECT_EQ(type, 3);
+  const double wide = 26.0;
+  rule->SetParameter("Diameter1", 1, &wide);
+  EXPECT_EQ(CheckKey(rule, test.studio), "");
+  rule->SetSelection(nullptr);
+  EXPECT_EQ(CheckKey(rule, test.studio, &type), "RuleERR_0007");
+  EXPECT_EQ(type, 2);
 }
 
 TEST_F(Plate, ARowGivenByItsDiameterIsAsHighAsTheRingBeyondTheHoleAndTheRowsBeforeIt)
@@ -1313,6 +1340,60 @@ TEST_F(Plate, ARowGivenByItsDiameterIsAsHighAsTheRingBeyondTheHoleAndTheRowsBefo
     ASSERT_EQ(manager->DeleteSpec(spec, 0, 1), S_OK);
     ASSERT_EQ(holes[0]->GetActiveSpec(), nullptr);
   }
+}
+
+TEST_F(Plate, WithoutAnImposedCountARowGivenByItsDiameterIsMeasuredOnTheWashersOwnCount)
+{
+  // The node count that turns the ring's height into a height between sides comes from the washer
+  // of a round hole, else from the perimeter at the mesh size, made even where the studio asks.
+  struct Case
+  {
+    bool round;
+    int parity;
+    int rows;  // 2: a first row of height 1.5, then one out to diameter 30; 1: one out to 26
+  };
+  // At a size of 4 the perimeter of 62.8 makes an odd count of 15.
+  const double size = 4.0;
+  test.studio->SetMeshSizes(size, kMinSize, 20.0);
+  double perimeter = 0.0;
+  ASSERT_EQ(VyrQelStServices::ComputeLength(holes[0], perimeter), S_OK);
+  const double smallest = kMinSize + 5.0 * test.studio->GetGeometricTolerance();
+  for (const Case& c : {Case{true, 0, 2}, Case{false, 0, 1}, Case{false, 1, 1}})
+  {
+    SCOPED_TRACE(testing::Message() << c.round << c.parity << c.rows);
+    services->round = c.round;
+    test.studio->SetParityMode(c.parity);
+    WasherRun run(*this, test.studio, holes, c.rows, 1.5);
+    const double outer = c.rows == 2 ? 30.0 : 26.0;
+    const char* row = c.rows == 2 ? "Diameter2" : "Diameter1";
+    run.rule->SetParameter(row, 1, &outer);
+    run.rule->SetSwitchPosition(row, 1);
+    ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+    VyrIQelStSpec* spec = holes[0]->GetActiveSpec();
+    ASSERT_NE(spec, nullptr);
+
+    // Only rows given by their diameter are taken from what lies before them.
+    const double ring = VyrQelMath::DiameterToHeight(20.0, outer);
+    double heights[3] = {kMinSize, kMinSize, kMinSize};
+    heights[0] = c.rows == 2 ? 1.5 : ring;
+    if (c.rows == 2)
+      heights[1] = ring;
+    int n = c.round ? VyrQelMath::NbNodesForWasher(10.0, c.rows, heights, size, smallest)
+                    : VyrQelMath::ComputeNumberOfNode(perimeter, size);
+    if (c.parity)
+      n = VyrQelMath::Parity(n, perimeter, size, 1);
+    ASSERT_GT(n, 0);
+    const std::vector<double> got = Heights(spec);
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(c.rows));
+    EXPECT_NEAR(got.back(), ring / VyrQelMath::HeightToLength(n), 1e-9);
+    if (c.rows == 2)
+    {
+      EXPECT_EQ(got[0], 1.5);
+    }
+    ASSERT_EQ(manager->DeleteSpec(spec, 0, 1), S_OK);
+  }
+  test.studio->SetParityMode(0);
+  test.studio->SetMeshSizes(kMeshSize, kMinSize, 20.0);
 }
 
 TEST_F(Plate, OnAFaceContourTheRecognitionSaysHowManyRowsAWasherKeepsAndAFlangeHoleGetsNone)
@@ -1497,6 +1578,12 @@ TEST_F(Plate, TheOblongRuleChecksItsCountsRowsHeightsAndBothRangesWithoutAStudio
     selection->SetParameterRange(1, flags, c.width.data());
     EXPECT_EQ(key(), c.key);
   }
+  // Without ranges at all the rule says so.
+  selection->AddRef();
+  rule->SetSelection(nullptr);
+  EXPECT_EQ(key(), "RuleERR_0007");
+  rule->SetSelection(selection);
+  selection->Release();
 
   // Rows must be positive too.
   const int none = 0;

@@ -649,6 +649,15 @@ TEST(QualityEvaluator, PushNodeAsksAgainWhetherAPartitionTakesSmoothingUnlessIts
     face->SetSmoothable(0, 0);
     EXPECT_EQ(pushed(), kept ? 8 : 0);
   }
+
+  // Information without elements pushes nothing, not even the node.
+  VyrQelStQualityEvaluator evaluator(test.studio);
+  VyrQelStStack* made = nullptr;
+  ASSERT_EQ(test.studio->CreateStack(made), S_OK);
+  std::unique_ptr<VyrQelStStack> stack(made);
+  VyrQelStQEInfo none;
+  EXPECT_EQ(evaluator.PushNode(stack.get(), centre, none, &all, 0), 0);
+  EXPECT_EQ(stack->GetNumberOfObjects(), 0);
 }
 
 TEST(QualityEvaluator, ANodeThatARecordListsBeyondItsConnectivityMovesNothingAndIsReadNowhere)

@@ -17,6 +17,8 @@
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestPrinted.h"
+#include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -515,4 +517,56 @@ TEST(QualitySmoothing, StackedNodesAreThoseOfTheSelectedElements)
     for (VyrQelStNode* node : flatCorners)
       EXPECT_TRUE(output->IsIn(node));
   }
+}
+
+TEST(QualitySmoothing, TheCentreOfAFanComesBackWithItsElementsKeepingTheirOrientation)
+{
+  // Without a support the evaluator checks that no element turns over; a fan of more elements than
+  // a node usually has keeps the normals of all of them.
+  for (const int spokes : {6, 20})
+  {
+    SCOPED_TRACE(spokes);
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    VyrQelStNode* centre = test.AddNode(face, 0.3, 0.2);
+    std::vector<VyrQelStNode*> ring;
+    for (int k = 0; k < spokes; ++k)
+    {
+      const double angle = 2.0 * std::numbers::pi * k / spokes;
+      ring.push_back(test.AddNode(face, std::cos(angle), std::sin(angle)));
+    }
+    for (int k = 0; k < spokes; ++k)
+      test.AddFace(face, {centre, ring[static_cast<std::size_t>(k)], ring[static_cast<std::size_t>((k + 1) % spokes)]});
+    VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
+    VyrQelStQualityEvaluator evaluator(test.studio);
+    ASSERT_EQ(evaluator.SetCriteriaSet(set), S_OK);
+    evaluator.Init();
+    for (VyrQelStObject* element = face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+      ASSERT_EQ(evaluator.AddElement(element), S_OK);
+    int count = 0;
+    VyrQelStQualityEvaluator::QENode* node = &evaluator.GetQENodes(count)[evaluator.Find(centre)];
+    ASSERT_EQ(node->_NbElements, spokes);
+    ASSERT_EQ(evaluator.SetPoint(node, centre->GetPosition()), S_OK);
+
+    ASSERT_EQ(evaluator.Smooth(node, VyrQelStQualityEvaluator::Laplacian, 0.0), S_OK);
+    EXPECT_EQ(evaluator.GetSInfos()->_Moved, 1);
+    const double* at = node->_Committed->GetCoordinates();
+    EXPECT_LT(std::hypot(at[0], at[1], at[2]), 0.5 * std::hypot(0.3, 0.2));
+  }
+}
+
+TEST(QualitySmoothing, TheGradientInSpaceBringsAPulledNodeBackStepByStep)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  Place place = [](double i, double j) { return std::vector<double>{10.0 + 5.0 * i, 10.0 + 5.0 * j, 0.0}; };
+  SupportGrid grid(flat, flat.support.get(), 2, 2, place);
+  grid.Shake(1, 1, 0.4, 0.3);
+  VyrQelStQualityEvaluator evaluator(flat.test.studio);
+  grid.Load(evaluator);
+  const double before = grid.LargestOffset(evaluator);
+  VyrQelStQualityEvaluator::QENode* centre = grid.QE(evaluator, 1, 1);
+  ASSERT_EQ(evaluator.Smooth(centre, VyrQelStQualityEvaluator::Gradient3D, 0.0), S_OK);
+  EXPECT_EQ(evaluator.GetSInfos()->_Moved, 1);
+  EXPECT_LT(grid.LargestOffset(evaluator), before);
 }

@@ -40,6 +40,8 @@
 #include "VyrQelStIntNode.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStQualityEvaluator.h"
+#include "VyrQelStSmooth.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQel1DPointOnSupport.h"
@@ -56,11 +58,13 @@
 #include "VyrVertex.h"
 #include "VyrTestReportedErrors.h"
 #include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
 #include "VyrTestTimedTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -1567,4 +1571,75 @@ TEST(StudioExport, TheParametricDataHearsOfEveryExportedNodeAndOfEveryHostNodeDe
   studio.SetParametricData(nullptr);
   EXPECT_EQ(studio.GetParametricData(), nullptr);
   recorded->Release();
+}
+
+TEST(StudioExport, WithTheExportOfUndoAnUndoneCreationTakesItsHostElementAtOnce)
+{
+  // Undoing the step that made an exported face deletes its host element without a new export.
+  VyrQelMementoServices::ClearHistory();
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  mesh.test.MakeQuadGrid(face, 2, 1);
+  MarkExportable(face);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  ASSERT_EQ(host.Mesh()->GetNumberOfElements(), 2);
+  ASSERT_EQ(studio.ActivateUndo(), S_OK);
+  studio.SetExportUndo(1);
+
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  VyrQelStFace* added = mesh.test.AddFace(
+      face, {mesh.test.AddNode(face, 10, 0), mesh.test.AddNode(face, 11, 0), mesh.test.AddNode(face, 10, 1)});
+  added->Exportable(1);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ASSERT_EQ(host.Mesh()->GetNumberOfElements(), 3);
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(host.Mesh()->GetNumberOfElements(), 2);
+  EXPECT_EQ(added->GetExported(), nullptr);
+  ExpectStudioSound(studio);
+  studio.UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
+}
+
+TEST(StudioExport, ASmoothedNodeExportedAtOnceTakesItsHostNodeAlong)
+{
+  // Smoothing with the export flag moves the host node with the studio node; without it the host
+  // node waits for the next export.
+  for (const int exportFlag : {1, 0})
+  {
+    SCOPED_TRACE(exportFlag);
+    HostMesh host;
+    MeshStudio mesh(host);
+    VyrQelStudioOfMesh& studio = mesh.Studio();
+    VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+    std::vector<VyrQelStNode*> nodes = mesh.test.MakeQuadGrid(face, 2, 2);
+    MarkExportable(face);
+    VyrQelStNode* centre = nodes[4];
+    const double pulled[3] = {1.4, 1.3, 0.0};
+    VyrQel3DPointOnSupport point(pulled);
+    centre->SetPosition(&point);
+    ASSERT_EQ(studio.Export(0), S_OK);
+    auto* hostNode = static_cast<VyrQelNode*>(centre->GetExported());
+    ASSERT_NE(hostNode, nullptr);
+    ASSERT_EQ(Coordinates(hostNode), std::vector<double>(pulled, pulled + 3));
+
+    VyrQelStSmooth smooth(&studio);
+    VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
+    ASSERT_EQ(smooth.SetCriteriaSet(set, VyrQelStQualityEvaluator::NoSupport), S_OK);
+    smooth.SetObject(centre);
+    smooth.TopologicalStatus();
+    ASSERT_EQ(smooth.GeometricalStatus(VyrQelStQualityEvaluator::Laplacian), VyrQelStOpValid);
+    ASSERT_EQ(smooth.Execute(exportFlag), 1);
+    double xyz[3];
+    centre->GetCoordinates(xyz);
+    ASSERT_LT(std::hypot(xyz[0] - 1.0, xyz[1] - 1.0), std::hypot(0.4, 0.3));
+    if (exportFlag)
+      EXPECT_EQ(Coordinates(hostNode), std::vector<double>(xyz, xyz + 3));
+    else
+      EXPECT_EQ(Coordinates(hostNode), std::vector<double>(pulled, pulled + 3));
+    ExpectStudioSound(studio);
+  }
 }

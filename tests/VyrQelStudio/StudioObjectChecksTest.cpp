@@ -22,6 +22,7 @@
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelNode.h"
+#include "VyrQelPath.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
@@ -384,6 +385,23 @@ TEST(StudioObjects, ASideOfAQuadraticHostElementGivesABarOfTheStudiosOrder)
     EXPECT_EQ(test.studio->CreateNodes(face, 2, corners, list, nullptr, 0, 1, &moved, 0), S_OK);
     EXPECT_EQ(list.GetNumberOf(), 3);
     EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 1);
+  }
+  {
+    // A studio on a path places its nodes by the path's transformation unless given another.
+    VyrTestStudio test;
+    auto* path = new VyrQelPath();
+    path->SetTransformation(VyrMathTransformation(VyrMathVector(0.0, 5.0, 1.0)));
+    ASSERT_EQ(test.studio->Initialize(test.base, path), S_OK);
+    EXPECT_EQ(test.studio->GetPath(), path);
+    path->Release();
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    VyrQelStListOfObjects list(2);
+    VyrQelNode* corner[1] = {hosts[2]};
+    ASSERT_EQ(test.studio->CreateNodes(face, 1, corner, list, nullptr, 0, 1, nullptr, 1), S_OK);
+    ASSERT_EQ(list.GetNumberOf(), 1);
+    double xyz[3];
+    static_cast<VyrQelStNode*>(list[0])->GetCoordinates(xyz);
+    EXPECT_EQ(std::vector<double>(xyz, xyz + 3), (std::vector<double>{1.0, 6.0, 1.0}));
   }
   part->Release();
   manager->Release();

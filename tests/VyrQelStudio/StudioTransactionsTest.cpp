@@ -4,6 +4,7 @@
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
 #include "VyrQelStIntNode.h"
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
@@ -320,4 +321,122 @@ TEST(StudioTransactions, PartitionsMadeOrRemovedInAStepFollowItsUndoAndRedo)
     VyrQelMementoServices::ClearHistory();
     face->Release();
   }
+}
+
+// With the export of undo on, a replay marks every object it moves or brings back as modified, so
+// that the next export sends it; with it off, the replay leaves the marks alone.
+TEST(StudioTransactions, TheExportOfUndoDecidesWhetherAReplayMarksWhatItTouched)
+{
+  for (const int exportUndo : {1, 0})
+  {
+    SCOPED_TRACE(exportUndo);
+    VyrQelMementoServices::ClearHistory();
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
+    ASSERT_EQ(test.studio->ActivateUndo(), S_OK);
+    test.studio->SetExportUndo(exportUndo);
+    const auto resetMarks = [face] {
+      for (int type = 0; type < kVyrQelStNumberOfTypes; ++type)
+        for (VyrQelStObject* object = face->GetFirst(type); object; object = object->GetNext())
+          object->ResetModified();
+    };
+
+    ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+    double xyz[3];
+    nodes[0]->GetCoordinates(xyz);
+    xyz[2] += 1.0;
+    VyrQel3DPointOnSupport point(xyz);
+    nodes[0]->SetPosition(&point);
+    VyrQelStFace* added = test.AddFace(face, {test.AddNode(face, 10, 0), test.AddNode(face, 11, 0), test.AddNode(face, 10, 1)});
+    VyrQelStNode* removed = nodes[5];
+    ASSERT_EQ(VyrQelStObject::Remove(removed), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+
+    resetMarks();
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    EXPECT_EQ(nodes[0]->IsModified() != 0, exportUndo != 0);
+    EXPECT_EQ(removed->IsModified() != 0, exportUndo != 0);
+    resetMarks();
+    ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+    EXPECT_EQ(nodes[0]->IsModified() != 0, exportUndo != 0);
+    EXPECT_EQ(added->IsModified() != 0, exportUndo != 0);
+    ExpectStudioSound(*test.studio);
+
+    test.studio->UnActivateUndo();
+    VyrQelMementoServices::ClearHistory();
+  }
+}
+
+// An inner node made in a step leaves its edge when the step is undone and comes back on redo.
+TEST(StudioTransactions, AnInnerNodeMadeInAStepLeavesItsEdgeOnUndo)
+{
+  VyrQelMementoServices::ClearHistory();
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  short nbEdges = 0;
+  VyrQelStObject* edge = nodes[0]->GetSons(nbEdges)[0];
+  ASSERT_GT(nbEdges, 0);
+  ASSERT_EQ(edge->GetInter(), nullptr);
+  ASSERT_EQ(test.studio->ActivateUndo(), S_OK);
+  const Snapshot start = Take(face);
+
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  double xyz[3];
+  nodes[0]->GetCoordinates(xyz);
+  VyrQel3DPointOnSupport point(xyz);
+  VyrQelStIntNode* inner = nullptr;
+  ASSERT_EQ(face->CreateIntNode(edge, &point, inner), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ASSERT_EQ(edge->GetInter(), static_cast<VyrQelStObject*>(inner));
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(edge->GetInter(), nullptr);
+  EXPECT_TRUE(Take(face) == start);
+  ExpectStudioSound(*test.studio);
+  ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+  EXPECT_EQ(edge->GetInter(), static_cast<VyrQelStObject*>(inner));
+  ExpectStudioSound(*test.studio);
+
+  // Removed with its edge in a later step, the inner node is destroyed with it once the step is
+  // dropped.
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  ASSERT_EQ(VyrQelStObject::Remove(nodes[0]), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ExpectStudioSound(*test.studio);
+  test.studio->UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), static_cast<int>(nodes.size()) - 1);
+}
+
+// A step whose studio was removed meanwhile is neither undone nor redone: nothing is replayed and
+// the listeners hear nothing.
+TEST(StudioTransactions, AStepOfARemovedStudioIsNotReplayed)
+{
+  VyrQelMementoServices::ClearHistory();
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  ASSERT_EQ(test.studio->ActivateUndo(), S_OK);
+  int heard = 0;
+  const int cookie = VyrCallbackManager::AddCallback(test.studio, [&](VyrBaseUnknown*, VyrBaseUnknown* notification) {
+    heard += dynamic_cast<VyrQelStModifNotification*>(notification) ? 1 : 0;
+  });
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  double xyz[3];
+  nodes[0]->GetCoordinates(xyz);
+  xyz[2] += 1.0;
+  VyrQel3DPointOnSupport point(xyz);
+  nodes[0]->SetPosition(&point);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+
+  ASSERT_EQ(test.studio->Remove(), S_OK);
+  ASSERT_FALSE(test.studio->IsInitialized());
+  EXPECT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(heard, 0);
+  EXPECT_EQ(VyrQelMementoServices::Redo(), S_OK);
+  EXPECT_EQ(heard, 0);
+  VyrCallbackManager::RemoveCallback(cookie);
+  VyrQelMementoServices::ClearHistory();
 }

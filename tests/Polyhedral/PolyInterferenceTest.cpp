@@ -285,7 +285,8 @@ TEST(PolyInterference, CrossingPlatesClashWhereverTheirGridsMeetTheLine)
   // and is no deeper than the sag.
   {
     Held a(BodyOf(PlateMesh(VyrMathVector(0, 0, 0), VyrMathVector(4, 0, 0), VyrMathVector(0, 2, 0), 4, 2)));
-    Held b(BodyOf(PlateMesh(VyrMathVector(2.3, 0, -1), VyrMathVector(0, 0, 2), VyrMathVector(0, 2, 0), 2, 2)));
+    Held b(
+        BodyOf(PlateMesh(VyrMathVector(2.3, 0, -1), VyrMathVector(0, 0, 2), VyrMathVector(0, 2, 0), 2, 2)));
     Options options;
     options.vectors = true;
     Listed found(Interfere({a.body, b.body}, options));

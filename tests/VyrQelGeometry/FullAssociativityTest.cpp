@@ -372,7 +372,8 @@ TEST_F(BoxAssociativity, TheFaceUnderTheCenterIsFoundWhenTheSidesCrossNone)
     curves.push_back(new VyrQelTessCurve(2, xyz, 1, nullptr));
     return curves.back();
   };
-  VyrQelTessCurve* along[3] = {line(corners[0], corners[1]), line(corners[1], corners[2]), line(corners[2], corners[0])};
+  VyrQelTessCurve* along[3] = {line(corners[0], corners[1]), line(corners[1], corners[2]),
+                               line(corners[2], corners[0])};
   VyrQelTessCurve* throughCenter = line({2, 0, 20.0 / 3.0}, {8, 0, 20.0 / 3.0});
 
   struct Case

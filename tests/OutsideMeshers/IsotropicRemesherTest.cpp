@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -151,6 +152,19 @@ TEST(IsotropicRemesher, RebuildsAFannedSquareAtTheSizeAskedWithItsBorderAndArea)
     else
       EXPECT_GT(output.quadrangles.size(), output.triangles.size() / 2);
   }
+
+  // A vertex that no triangle uses is left out of the output, and nothing else changes.
+  VyrRemeshMesh stray = FannedSquare();
+  const int lone = static_cast<int>(stray.vertices.size());
+  stray.vertices.emplace_back(5.0, 5.0, 3.0);
+  VyrRemeshSettings settings;
+  settings.targetSize = 1.0;
+  VyrRemeshMesh plain, output;
+  ASSERT_EQ(VyrIsotropicRemesher::Remesh(FannedSquare(), settings, plain), S_OK);
+  ASSERT_EQ(VyrIsotropicRemesher::Remesh(stray, settings, output), S_OK);
+  EXPECT_EQ(std::count(output.origins.begin(), output.origins.end(), lone), 0);
+  EXPECT_EQ(output.vertices, plain.vertices);
+  EXPECT_EQ(output.triangles, plain.triangles);
 }
 
 TEST(IsotropicRemesher, KeepsACurvedPanelOnItsSurfaceAndRefinesItForTheSag)

@@ -333,4 +333,17 @@ TEST(FEEntitiesMeshEdit, SmoothsTheInnerNodesOfASelectionAndKeepsItsBorder)
         EXPECT_EQ(grid.Node(i, j)->GetCoordinates()[0], double(i));
         EXPECT_EQ(grid.Node(i, j)->GetCoordinates()[1], double(j));
       }
+
+  // The far corner pulled in to (0.85, 0.85) and the centre set at (0.5, 0.5): the first pass takes
+  // the centre to the mean of the element centres, (0.803125, 0.803125); the next would take it past
+  // the corner and turn the last element over, so it is undone, and so is the third.
+  const double corner[3] = {0.85, 0.85, 0.0};
+  const double inside[3] = {0.5, 0.5, 0.0};
+  ASSERT_EQ(grid.mesh->SetCoordinates(grid.Node(2, 2), corner), S_OK);
+  ASSERT_EQ(grid.mesh->SetCoordinates(centre, inside), S_OK);
+  EXPECT_EQ(edit.OptimizeElements(&all, 0, 3), S_OK);
+  EXPECT_NEAR(centre->GetCoordinates()[0], 0.803125, 1e-12);
+  EXPECT_NEAR(centre->GetCoordinates()[1], 0.803125, 1e-12);
+  // Once there, no pass can move it.
+  EXPECT_EQ(edit.OptimizeElements(&all, 0, 1), S_FALSE);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -151,6 +152,19 @@ TEST(IsotropicRemesher, RebuildsAFannedSquareAtTheSizeAskedWithItsBorderAndArea)
     else
       EXPECT_GT(output.quadrangles.size(), output.triangles.size() / 2);
   }
+
+  // A vertex that no triangle uses is left out of the output, and nothing else changes.
+  VyrRemeshMesh stray = FannedSquare();
+  const int lone = static_cast<int>(stray.vertices.size());
+  stray.vertices.emplace_back(5.0, 5.0, 3.0);
+  VyrRemeshSettings settings;
+  settings.targetSize = 1.0;
+  VyrRemeshMesh plain, output;
+  ASSERT_EQ(VyrIsotropicRemesher::Remesh(FannedSquare(), settings, plain), S_OK);
+  ASSERT_EQ(VyrIsotropicRemesher::Remesh(stray, settings, output), S_OK);
+  EXPECT_EQ(std::count(output.origins.begin(), output.origins.end(), lone), 0);
+  EXPECT_EQ(output.vertices, plain.vertices);
+  EXPECT_EQ(output.triangles, plain.triangles);
 }
 
 TEST(IsotropicRemesher, KeepsACurvedPanelOnItsSurfaceAndRefinesItForTheSag)
@@ -219,4 +233,40 @@ TEST(IsotropicRemesher, CountsFacesThatCrossEachOther)
   EXPECT_EQ(VyrIsotropicRemesher::CountIntersectingFaces(mesh), 2);
   mesh.triangles.erase(mesh.triangles.begin() + 1);
   EXPECT_EQ(VyrIsotropicRemesher::CountIntersectingFaces(mesh), 0);
+}
+
+// A plate 40 long and 10 wide bent by 20 degrees across its middle (below the ridge angle), on a
+// grid of 2.5: the sag makes the sizes small along the bend only, and a gradation above 1 lets them
+// grow back to the target size over several rows instead of at once.
+TEST(IsotropicRemesher, AGradationSpreadsTheRefinementOfABend)
+{
+  VyrRemeshMesh input;
+  const double bend = 20.0 * 3.14159265358979323846 / 180.0;
+  const int along = 16, across = 4;
+  for (int j = 0; j <= across; ++j)
+    for (int i = 0; i <= along; ++i)
+    {
+      const double u = 2.5 * i - 20.0;
+      input.vertices.emplace_back(u <= 0.0 ? u : u * std::cos(bend), 2.5 * j, u <= 0.0 ? 0.0 : u * std::sin(bend));
+    }
+  const auto id = [&](int i, int j) { return j * (along + 1) + i; };
+  for (int j = 0; j < across; ++j)
+    for (int i = 0; i < along; ++i)
+    {
+      input.triangles.push_back({id(i, j), id(i + 1, j), id(i + 1, j + 1)});
+      input.triangles.push_back({id(i, j), id(i + 1, j + 1), id(i, j + 1)});
+    }
+  VyrRemeshSettings settings;
+  settings.targetSize = 4.0;
+  settings.sag = 0.01;
+  const auto count = [&](double gradation) {
+    settings.gradation = gradation;
+    VyrRemeshMesh output;
+    EXPECT_EQ(VyrIsotropicRemesher::Remesh(input, settings, output), S_OK);
+    EXPECT_NEAR(Area(output), Area(input), 1e-3 * Area(input));
+    return output.triangles.size();
+  };
+  const std::size_t ungraded = count(0.0);
+  EXPECT_EQ(count(1.0), ungraded);  // a ratio of 1 grades nothing
+  EXPECT_GT(count(1.3), ungraded + ungraded / 10);
 }

@@ -321,3 +321,68 @@ TEST(TriangleToQuadrangle, MakesAQuadDominantOrATriangleMeshOfTheSameSurface)
   EXPECT_GT(poly->GetNbTriangles(), 100);
   triangles->Release();
 }
+
+// A smoothing iteration, or the second level of reconstruction, relaxes the remeshed vertices once
+// more: they move inside the square, whose area and border stay.
+TEST(TriangleToQuadrangle, ASmoothingPassOrTheSecondLevelMovesTheInnerVertices)
+{
+  const Square square = FannedSquare();
+  auto mesh = VyrPolyMeshImpl::New();
+  for (const auto& p : square.vertices)
+    mesh->AddVertex(p.data());
+  for (const auto& t : square.triangles)
+    mesh->AddTriangle(t[0] + 1, t[1] + 1, t[2] + 1);
+  VyrGeoFactory factory;
+  const VyrTolerance tolerance(factory.GetResolution());
+  const auto positions = [&](int smoothing, int level) {
+    std::vector<std::array<double, 3>> out;
+    VyrIPvqSmgMesh2Quad* triangles = VyrPvqSmgCreateMesh2TriQuad(nullptr, tolerance, mesh.get(), -1);
+    EXPECT_NE(triangles, nullptr);
+    if (!triangles)
+      return out;
+    triangles->SetSizes(1.0, 0.5, 1.0, false);
+    triangles->SetParameters(true, true, true, smoothing);
+    triangles->SetLevelOfReconstruction(level);
+    triangles->SetRemeshing(2, true, 0);
+    EXPECT_EQ(triangles->Run(), S_OK);
+    const std::shared_ptr<VyrIPolyMesh> poly = triangles->GetPolyMesh();
+    EXPECT_NE(poly, nullptr);
+    double area = 0.0;
+    for (int t = 1; poly && t <= poly->GetNbTriangles(); ++t)
+    {
+      int v[3];
+      double p[3][3];
+      poly->GetTriangle(t, v);
+      for (int k = 0; k < 3; ++k)
+        poly->GetPosition(v[k], p[k]);
+      area += TriangleArea(p[0], p[1], p[2]);
+    }
+    EXPECT_NEAR(area, 100.0, 1e-6);
+    for (int v = 1; poly && v <= poly->GetNbVertices(); ++v)
+    {
+      std::array<double, 3> p;
+      poly->GetPosition(v, p.data());
+      out.push_back(p);
+    }
+    triangles->Release();
+    return out;
+  };
+  const auto plain = positions(0, 1);
+  ASSERT_FALSE(plain.empty());
+  const auto onBorder = [](const std::array<double, 3>& p) {
+    return p[0] == 0.0 || p[0] == 10.0 || p[1] == 0.0 || p[1] == 10.0;
+  };
+  for (const auto& variant : {positions(1, 1), positions(0, 2)})
+  {
+    ASSERT_EQ(variant.size(), plain.size());
+    int moved = 0;
+    for (std::size_t v = 0; v < plain.size(); ++v)
+    {
+      if (onBorder(plain[v]))
+        EXPECT_EQ(variant[v], plain[v]);
+      else if (variant[v] != plain[v])
+        ++moved;
+    }
+    EXPECT_GT(moved, 0);
+  }
+}

@@ -132,9 +132,11 @@ TEST(SurfaceMesher, SecondOrderElementsCarryTheirMiddleNodes)
   ASSERT_EQ(mesher->Mesh(), S_OK);
   VyrMshResultMesh* result = mesher->GetResultMesh();
   ASSERT_NE(result, nullptr);
+  int quadrangles = 0;
   for (const VyrMshElement& element : result->elements)
   {
     ASSERT_TRUE(element.type == 4 || element.type == 6);
+    quadrangles += element.type == 6 ? 1 : 0;
     const int corners = element.type == 4 ? 3 : 4;
     for (int k = 0; k < corners; ++k)
     {
@@ -148,11 +150,17 @@ TEST(SurfaceMesher, SecondOrderElementsCarryTheirMiddleNodes)
     {
       const VyrMshVertex& centre = At(*result, element.vertices[8]);
       double x = 0.0;
+      double y = 0.0;
       for (int k = 0; k < 4; ++k)
+      {
         x += 0.25 * At(*result, element.vertices[k]).x;
+        y += 0.25 * At(*result, element.vertices[k]).y;
+      }
       EXPECT_NEAR(centre.x, x, 1e-9);
+      EXPECT_NEAR(centre.y, y, 1e-9);
     }
   }
+  EXPECT_GT(quadrangles, 0);  // both kinds of second-order elements are checked
   result->Release();
   mesher->Release();
   square->Release();

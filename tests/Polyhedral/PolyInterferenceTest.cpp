@@ -280,6 +280,27 @@ TEST(PolyInterference, CrossingPlatesClashWhereverTheirGridsMeetTheLine)
     EXPECT_EQ(Tags(found->GetFirstBodyMeshes()), expected);
   }
 
+  // Open plates hold no vertex of each other inside: the clash's penetration runs along the normal
+  // of a crossing triangle of the second plate, turned to its first non-zero coordinate positive,
+  // and is no deeper than the sag.
+  {
+    Held a(BodyOf(PlateMesh(VyrMathVector(0, 0, 0), VyrMathVector(4, 0, 0), VyrMathVector(0, 2, 0), 4, 2)));
+    Held b(
+        BodyOf(PlateMesh(VyrMathVector(2.3, 0, -1), VyrMathVector(0, 0, 2), VyrMathVector(0, 2, 0), 2, 2)));
+    Options options;
+    options.vectors = true;
+    Listed found(Interfere({a.body, b.body}, options));
+    ASSERT_EQ(found.list->Size(), 1);
+    ASSERT_TRUE(found->AsClash());
+    double depth = -1, direction[3], point[3];
+    ASSERT_EQ(found->AsClash()->GetPenetrationData(depth, direction, point), S_OK);
+    EXPECT_EQ(depth, 0.0);
+    EXPECT_NEAR(direction[0], 1.0, 1e-12);
+    EXPECT_NEAR(direction[1], 0.0, 1e-12);
+    EXPECT_NEAR(direction[2], 0.0, 1e-12);
+    EXPECT_EQ(found->AsClash()->GetDepthPenetrationDirection(), 1);  // B's triangles face -x
+  }
+
   // B resting on A (a T-junction without shared vertices) touches, it does not cross.
   Held a(BodyOf(PlateMesh(VyrMathVector(0, 0, 0), VyrMathVector(4, 0, 0), VyrMathVector(0, 2, 0), 4, 2)));
   Held b(BodyOf(PlateMesh(VyrMathVector(2, 0, 0), VyrMathVector(0, 2, 0), VyrMathVector(0, 0, 1), 2, 1)));
@@ -380,6 +401,16 @@ TEST(PolyInterference, SelfIntersectionsOnlyWhenAsked)
   EXPECT_EQ(found->GetFirstBodyId(), 1);
   EXPECT_EQ(found->GetSecondBodyId(), 1);
   EXPECT_EQ(Tags(found->GetFirstBodyMeshes()), (std::set<int>{1, 2}));
+
+  // A grid of 32 triangles pierced by a 33rd across the diagonal of cell (2, 2): the body's tree has
+  // several leaves, and the couple lies in two of them.
+  MeshBuilder pierced;
+  pierced.Grid(VyrMathVector(0, 0, 0), VyrMathVector(4, 0, 0), VyrMathVector(0, 4, 0), 4, 4);
+  pierced.Triangle(VyrMathVector(2.3, 2.2, -1), VyrMathVector(2.3, 2.2, 1), VyrMathVector(2.1, 2.9, 0));
+  Held large(BodyOf(pierced.Take()));
+  Listed crossing(Interfere({large.body}, options));
+  ASSERT_EQ(crossing.list->Size(), 1);
+  EXPECT_EQ(Tags(crossing->GetFirstBodyMeshes()), (std::set<int>{21, 22, 33}));
 }
 
 TEST(PolyInterference, TreesFindWhatEveryCoupleOfTrianglesFinds)

@@ -915,8 +915,10 @@ private:
 // Two parts on one plate welded along its edge y = 0 by one connection, each with its own seeding.
 struct WeldedPlates
 {
-  WeldedPlates(double leftSpacing, double rightSpacing)
-      : left(VyrBodyBuilder::Rectangle(100.0, 50.0), "left", 10.0), right(left, "right", 10.0)
+  // `order` is the element order of the left plate.
+  WeldedPlates(double leftSpacing, double rightSpacing, int order = 1)
+      : left(VyrBodyBuilder::Rectangle(100.0, 50.0), "left", 10.0, VyrHostShape::QuadDominant, order),
+        right(left, "right", 10.0)
   {
     VyrTestDeclareSpecificationType(kWeldSpecType);
     VyrListPtrVyrCell edges;
@@ -1195,41 +1197,56 @@ TEST(CompatibleWeldChecker, AConnectorOfTwoSidesGivesTheirWiresReferenceFirst)
   top->Release();
 }
 
+// In second order the chain is walked through the middle nodes of the edges, which the node set then
+// leaves out: every other node along the edge.
 TEST(CompatibleWeldChecker, TheMeshedNodesAlongAWeldComeInOneChain)
 {
-  WeldedPlates plates(10.0, 10.0);
-  ASSERT_TRUE(SUCCEEDED(plates.left.Mesh()));
-  ASSERT_GT(plates.left.Elements(), 0);
-  VyrQelCompatibleWeldChecker checker;
-  ASSERT_EQ(checker.Initialize(plates.left.Part()->GetMeshManager()), S_OK);
-  int count = 0;
-  VyrQelArrayOfPtr wires;
-  unsigned char twoWires = 0;
-  ASSERT_EQ(checker.ComputeWires(plates.left.Part(), plates.connector, count, wires, twoWires), S_OK);
-  ASSERT_EQ(count, 1);
-  auto* wire = static_cast<VyrQelGeomWire*>(wires[1]);
-  VyrQelListOfFEEntities* entities = nullptr;
-  int differing = 1;
-  ASSERT_EQ(VyrTestCompatibleWeldAccess::MeshNodes(checker, wire, plates.left.Part(), entities, differing), S_OK);
-  ASSERT_NE(entities, nullptr);
-  EXPECT_EQ(differing, 0);
-  ASSERT_EQ(entities->Size(), 1);
-  // The part's nodes on the edge y = 0, end to end along it.
-  std::vector<double> expected;
-  for (const auto& p : plates.left.Nodes())
-    if (std::fabs(p[1]) < 1e-9)
-      expected.push_back(p[0]);
-  std::sort(expected.begin(), expected.end());
-  VyrQelFEEntities* chain = (*entities)[1];
-  ASSERT_EQ(chain->GetNumberOfEntities(), static_cast<int>(expected.size()));
-  std::vector<double> along;
-  for (int k = 0; k < chain->GetNumberOfEntities(); ++k)
-    along.push_back(chain->GetNodes()[k]->GetCoordinates()[0]);
-  if (along.front() > along.back())
-    std::reverse(along.begin(), along.end());
-  EXPECT_EQ(along, expected);
-  delete entities;
-  wire->Release();
+  for (const int order : {1, 2})
+  {
+    SCOPED_TRACE(order);
+    WeldedPlates plates(10.0, 10.0, order);
+    ASSERT_TRUE(SUCCEEDED(plates.left.Mesh()));
+    ASSERT_GT(plates.left.Elements(), 0);
+    VyrQelCompatibleWeldChecker checker;
+    ASSERT_EQ(checker.Initialize(plates.left.Part()->GetMeshManager()), S_OK);
+    int count = 0;
+    VyrQelArrayOfPtr wires;
+    unsigned char twoWires = 0;
+    ASSERT_EQ(checker.ComputeWires(plates.left.Part(), plates.connector, count, wires, twoWires), S_OK);
+    ASSERT_EQ(count, 1);
+    auto* wire = static_cast<VyrQelGeomWire*>(wires[1]);
+    VyrQelListOfFEEntities* entities = nullptr;
+    int differing = 1;
+    ASSERT_EQ(VyrTestCompatibleWeldAccess::MeshNodes(checker, wire, plates.left.Part(), entities, differing),
+              S_OK);
+    ASSERT_NE(entities, nullptr);
+    EXPECT_EQ(differing, 0);
+    ASSERT_EQ(entities->Size(), 1);
+    // The part's nodes on the edge y = 0, end to end along it.
+    std::vector<double> expected;
+    for (const auto& p : plates.left.Nodes())
+      if (std::fabs(p[1]) < 1e-9)
+        expected.push_back(p[0]);
+    std::sort(expected.begin(), expected.end());
+    if (order == 2)
+    {
+      ASSERT_EQ(expected.size() % 2, 1u);
+      std::vector<double> ends;
+      for (std::size_t k = 0; k < expected.size(); k += 2)
+        ends.push_back(expected[k]);
+      expected = ends;
+    }
+    VyrQelFEEntities* chain = (*entities)[1];
+    ASSERT_EQ(chain->GetNumberOfEntities(), static_cast<int>(expected.size()));
+    std::vector<double> along;
+    for (int k = 0; k < chain->GetNumberOfEntities(); ++k)
+      along.push_back(chain->GetNodes()[k]->GetCoordinates()[0]);
+    if (along.front() > along.back())
+      std::reverse(along.begin(), along.end());
+    EXPECT_EQ(along, expected);
+    delete entities;
+    wire->Release();
+  }
 }
 
 TEST(CompatibleWeldServices, WeldSpecificationsGiveTheirSeedAndTheirRowHeights)

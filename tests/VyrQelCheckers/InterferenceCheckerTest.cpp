@@ -596,6 +596,20 @@ TEST(InterferenceChecker, FollowsEditsAsAMeshListener)
   EXPECT_EQ(checker->GetNbIntersectionElements(), 0);
   EXPECT_EQ(checker->IsListening(), 1);
 
+  // A new pin, then the host clears the standing part: every element of the part disappears from the
+  // checker with it, and the flat sheet is clear again.
+  for (int c = 0; c < 3; ++c)
+    host.Mesh()->CreateNode(host.standingPart, corners[c], nodes[c]);
+  host.Mesh()->CreateElement(host.domains[1], VyrQelConnectivityServices::GetConnectivity("TR3"), 3, nodes, pin);
+  host.Mesh()->EndBatch();
+  ASSERT_EQ(checker->GetNbIntersectionElements(), 3);
+  ASSERT_EQ(host.Mesh()->ClearMeshPart(host.standingPart), S_OK);
+  host.Mesh()->EndBatch();
+  EXPECT_EQ(checker->IsListening(), 1);
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 0);
+  for (VyrQelElement* element : host.flat)
+    EXPECT_EQ(VyrQelElementServices::GetInterference(element), 0);
+
   // Undoing a deletion brings the element back; the host would restore it first.
   EXPECT_EQ(VyrQelMeshServices::RemoveListener(host.Mesh(), checker.get()), S_OK);
   EXPECT_EQ(VyrQelMeshServices::RemoveListener(host.Mesh(), checker.get()), S_FALSE);

@@ -348,3 +348,84 @@ TEST(CurveAssociativity, ABarAcrossTheStartOfAClosedChainCoversTheArcsAtBothEnds
   for (VyrQelTessCurve* arc : arcs)
     arc->Release();
 }
+
+// A triangle on the front face (y = 0) whose probe lies on the bottom face, in a partition of those
+// two faces. Sides that lie on boundary curves off the support cross no face, so the front face is
+// found, if at all, by the triangle's center; a side not flagged is walked on the support instead.
+TEST_F(BoxAssociativity, TheFaceUnderTheCenterIsFoundWhenTheSidesCrossNone)
+{
+  std::unique_ptr<VyrQel2DPointOnSupport> bottomAt = Located(5, 10, 0);
+  std::unique_ptr<VyrQel2DPointOnSupport> frontAt = Located(5, 0, 15);
+  VyrQelTessFace* bottom = bottomAt->GetTessFace();
+  VyrQelTessFace* front = frontAt->GetTessFace();
+  ASSERT_TRUE(bottom && front && bottom != front);
+  VyrQelTessFace* faces[2] = {bottom, front};
+  auto* partition = new VyrQelTessSurface(_box.support.get());
+  ASSERT_EQ(partition->SetTessFaces(2, faces), S_OK);
+
+  using Point = std::array<double, 3>;
+  const Point corners[3] = {{2, 0, 5}, {8, 0, 5}, {5, 0, 10}};
+  // Curves along the three sides, and one through the triangle's center (5, 0, 20/3).
+  std::vector<VyrQelTessCurve*> curves;
+  auto line = [&](const Point& p, const Point& q) {
+    const double xyz[6] = {p[0], p[1], p[2], q[0], q[1], q[2]};
+    curves.push_back(new VyrQelTessCurve(2, xyz, 1, nullptr));
+    return curves.back();
+  };
+  VyrQelTessCurve* along[3] = {line(corners[0], corners[1]), line(corners[1], corners[2]),
+                               line(corners[2], corners[0])};
+  VyrQelTessCurve* throughCenter = line({2, 0, 20.0 / 3.0}, {8, 0, 20.0 / 3.0});
+
+  struct Case
+  {
+    const char* what;
+    std::array<int, 3> order;  // of the corners
+    std::array<VyrQelTessCurve*, 3> sides;
+    std::array<int, 3> flags;
+    std::size_t cells;
+    const char* line;
+  };
+  const Case cases[] = {
+    {"the center covers the front face", {0, 1, 2}, {along[0], along[1], along[2]}, {1, 1, 1}, 2,
+     "solved at Step 2, status=FullGeometry, overlap status=Overlap\n"},
+    {"turned against the face", {0, 2, 1}, {along[2], along[1], along[0]}, {1, 1, 1}, 1,
+     "1 remaining tessFaces after Step 2, status=FullGeometry, overlap status=NoOverlap\n"},
+    {"the center on a boundary curve", {0, 1, 2}, {throughCenter, along[1], along[2]}, {1, 1, 1}, 1,
+     "1 remaining tessFaces after Step 2, status=FullGeometry, overlap status=NoOverlap\n"},
+    {"a side left unflagged is walked on the support", {0, 1, 2}, {along[0], along[1], along[2]}, {0, 1, 1}, 2,
+     "solved at Step 1, status=FullGeometry, overlap status=Overlap\n"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::vector<std::unique_ptr<VyrQel2DPointOnSupport>> owned;
+    VyrQelPointOnSupport* nodes[3];
+    for (int k = 0; k < 3; ++k)
+    {
+      const Point& p = corners[c.order[k]];
+      owned.push_back(Located(p[0], p[1], p[2]));
+      nodes[k] = owned.back().get();
+    }
+    std::unique_ptr<VyrQel2DPointOnSupport> probe = Located(5, 10, 0);
+    ASSERT_EQ(_associativity.SetGeometry(partition, 2, probe.get()), S_OK);
+    _associativity.SetVerbose();
+    VyrQelTessCurve* sides[4] = {c.sides[0], c.sides[1], c.sides[2], nullptr};
+    int flags[4] = {c.flags[0], c.flags[1], c.flags[2], 0};
+    ASSERT_EQ(_associativity.SetObject(3, nodes, sides, flags), S_OK);
+    VyrQelListOfPath paths;
+    VyrListPtrVyrCell cells;
+    int count = -1;
+    int status = -1;
+    HRESULT result = E_FAIL;
+    const std::string printed =
+      VyrTestPrinted([&] { result = _associativity.GetGeometries(paths, cells, count, status); });
+    ASSERT_EQ(result, S_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(status, static_cast<int>(VyrQelAssociativityStatus::FullGeometry));
+    EXPECT_EQ(std::set<VyrCell*>(cells.begin(), cells.end()).size(), c.cells);
+    EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
+  }
+  partition->Release();
+  for (VyrQelTessCurve* curve : curves)
+    curve->Release();
+}

@@ -4,7 +4,10 @@
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexExternal.h"
 #include "VyrTopologyValidator.h"
@@ -170,11 +173,11 @@ struct HeldCurves
 };
 
 // The box with a domain on each face, and an outside body (a second box) moved so that its corner lands
-// on the side x = 10, 0.3 away from the edge x = 10, y = 0, half way up: that corner is the external
-// vertex. Edges of its own run from it to vertices standing on the outside body's other corners.
+// on the side x = 10, 0.3 (or offset) away from the edge x = 10, y = 0, half way up: that corner is the
+// external vertex. Edges of its own run from it to vertices standing on the outside body's other corners.
 struct OffTheBoxEdge
 {
-  OffTheBoxEdge()
+  explicit OffTheBoxEdge(double offset = 0.3)
   {
     if (!box.Built())
       return;
@@ -186,7 +189,7 @@ struct OffTheBoxEdge
     }
     if (FAILED(VyrQelPathFactory::BuildFromObject(outsideBody.operator->(), outsidePath)))
       return;
-    const double moved[12] = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 10.0, 0.3, 15.0};
+    const double moved[12] = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 10.0, offset, 15.0};
     outsidePath->SetTransformation(VyrMathTransformation(moved));
     for (int i = 1; i <= outsideBody->GetNumberOfCells(0) && !corner; ++i)
     {
@@ -204,15 +207,20 @@ struct OffTheBoxEdge
     if (outsidePath)
       outsidePath->Release();
   }
-  // An edge of the external vertex's own between it and a vertex at far; toOutside makes the external
-  // vertex its end.
-  VyrQelTopEdge* OwnEdge(const double far[3], bool toOutside)
+  // A vertex at a point, standing on one of the outside body's other corners.
+  VyrQelTopVertexTopo* VertexAt(const double xyz[3])
   {
     auto* cadVertex = static_cast<VyrVertex*>(outsideBody->GetCell(0, ++otherCorner));
     if (cadVertex == corner)
       cadVertex = static_cast<VyrVertex*>(outsideBody->GetCell(0, ++otherCorner));
-    double at[3] = {far[0], far[1], far[2]};
-    VyrQelTopVertexTopo* end = box.manager->CreateVertexTopo(cadVertex, at);
+    double at[3] = {xyz[0], xyz[1], xyz[2]};
+    return box.manager->CreateVertexTopo(cadVertex, at);
+  }
+  // An edge of the external vertex's own between it and a vertex at far; toOutside makes the external
+  // vertex its end.
+  VyrQelTopEdge* OwnEdge(const double far[3], bool toOutside)
+  {
+    VyrQelTopVertexTopo* end = VertexAt(far);
     if (!end)
       return nullptr;
     double p[3];
@@ -452,5 +460,115 @@ TEST(ExternalVertex, ALocationFollowsThePreviousEdgeOntoTheChosenEdge)
     EXPECT_NEAR(xyz[0], 10.0, 1e-5);
     EXPECT_NEAR(xyz[1], 0.0, 1e-5);
     EXPECT_NEAR(xyz[2], c.expectedZ, 1e-4);
+  }
+}
+
+// Where no edge of the face's domains lies within the tolerance, the location is the face at the
+// outside point, unless a hint edge is given (it takes the location whatever its distance) or an
+// isolated vertex of the face's domain lies nearer than both the tolerance and the nearest edge.
+TEST(ExternalVertex, IsLocatedOnAnIsolatedVertexOrTheHintEdgeOrStaysOnTheFace)
+{
+  struct Case
+  {
+    const char* what;
+    double offset;     // of the outside point from the box edge, across the side x = 10
+    bool hint;         // the box edge given as hint
+    double isolatedDz; // an isolated vertex of the side's domain this far above the point, or 0
+    VyrQelTopologicalDimension expected;
+    double expectedY;
+    double expectedZ;
+  };
+  using Dimension = VyrQelTopologicalDimension;
+  // The tolerance is 0.5: candidates lie within ten tolerances, 5, of the point; at y = 10 every
+  // edge of the side is 10 or more away.
+  const Case cases[] = {
+      {"far from every edge", 10.0, false, 0.0, Dimension::Face, 10.0, 15.0},
+      {"an isolated vertex near and no edge", 10.0, false, 0.1, Dimension::Vertex, 10.0, 15.1},
+      {"an isolated vertex beyond ten tolerances", 10.0, false, 5.1, Dimension::Face, 10.0, 15.0},
+      {"an isolated vertex nearer than the edge", 0.3, false, 0.1, Dimension::Vertex, 0.3, 15.1},
+      {"the edge nearer than the isolated vertex", 0.3, false, 0.4, Dimension::Face, 0.3, 15.0},
+      {"the edge beyond the tolerance", 3.0, false, 0.0, Dimension::Face, 3.0, 15.0},
+      {"the edge beyond the tolerance as hint", 3.0, true, 0.0, Dimension::Edge, 0.0, 15.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OffTheBoxEdge scene(c.offset);
+    ASSERT_NE(scene.outside, nullptr);
+    VyrQelTopVertexExternal* outside = scene.outside;
+    double p[3];
+    outside->GetCoor(p);
+    ASSERT_NEAR(p[1], c.offset, 1e-6);
+    auto* side = static_cast<VyrQelTopFace*>(outside->GetPointOnSupport()->GetOwner());
+    ASSERT_NE(side, nullptr);
+    if (c.isolatedDz != 0.0)
+    {
+      const double at[3] = {p[0], p[1], p[2] + c.isolatedDz};
+      VyrQelTopVertexTopo* isolated = scene.VertexAt(at);
+      ASSERT_NE(isolated, nullptr);
+      ASSERT_NE(side->GetIemeDomain(0), nullptr);
+      side->GetIemeDomain(0)->AddIsolatedVertex(isolated);
+    }
+    VyrQelTopEdge* hint = c.hint ? scene.BoxEdge() : nullptr;
+    double xyz[3];
+    VyrQelTopologicalObject* object = nullptr;
+    ASSERT_EQ(outside->LocateOnFace(scene.tolerance, hint, xyz, nullptr, object, 0), S_OK);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetDimension(), c.expected);
+    if (c.expected == Dimension::Face)
+    {
+      EXPECT_EQ(object, side);
+    }
+    if (c.hint)
+    {
+      EXPECT_EQ(object, hint);
+    }
+    EXPECT_NEAR(xyz[0], 10.0, 1e-6);
+    EXPECT_NEAR(xyz[1], c.expectedY, 1e-6);
+    EXPECT_NEAR(xyz[2], c.expectedZ, 1e-6);
+  }
+}
+
+// Two edges of its own: the previous one runs up along the box edge and a short one leaves towards
+// the box edge or away from it. When the short edge's far end lies nearer the box edge than the outside
+// point does, the edge is left to that end and the outside point stays on the face.
+TEST(ExternalVertex, StaysOnTheFaceWhenItsShortEdgeEndsNearerTheChosenEdge)
+{
+  struct Case
+  {
+    const char* what;
+    double otherY;  // of the short edge's far end, at z = 15.05
+    bool onEdge;
+  };
+  const Case cases[] = {{"towards the box edge", 0.1, false}, {"away from the box edge", 0.5, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OffTheBoxEdge scene;
+    ASSERT_NE(scene.outside, nullptr);
+    const double up[3] = {10.0, 0.3, 20.0};
+    VyrQelTopEdge* previous = scene.OwnEdge(up, false);
+    ASSERT_NE(previous, nullptr);
+    const double shortEnd[3] = {10.0, c.otherY, 15.05};
+    VyrQelTopEdge* other = scene.OwnEdge(shortEnd, false);
+    ASSERT_NE(other, nullptr);
+    ASSERT_LT(other->GetLengthOnTess(), scene.tolerance);
+    ASSERT_EQ(scene.outside->GetGeometricDegree(), 2);
+    double xyz[3];
+    VyrQelTopologicalObject* object = nullptr;
+    ASSERT_EQ(scene.outside->LocateOnFace(scene.tolerance, nullptr, xyz, previous, object, 0), S_OK);
+    ASSERT_NE(object, nullptr);
+    if (c.onEdge)
+    {
+      EXPECT_EQ(object, scene.BoxEdge());
+      EXPECT_NEAR(xyz[1], 0.0, 1e-6);
+    }
+    else
+    {
+      EXPECT_EQ(object->GetDimension(), VyrQelTopologicalDimension::Face);
+      EXPECT_NEAR(xyz[1], 0.3, 1e-6);
+    }
+    EXPECT_NEAR(xyz[0], 10.0, 1e-6);
+    EXPECT_NEAR(xyz[2], 15.0, 1e-6);
   }
 }

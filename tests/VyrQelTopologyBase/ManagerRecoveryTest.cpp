@@ -371,6 +371,48 @@ TEST(ManagerRecovery, TypedLookupsAnswerAnArrayOrNothing)
   EXPECT_EQ(manager.GetTopContour(empty, 0, 0, count, objects), E_FAIL);
 }
 
+// Records of cells that no object of the topology stands on give no vertex, and neither does a single
+// vertex record whose vertex is not the hint.
+TEST(ManagerRecovery, AVertexIsNotFoundFromRecordsThatNameNoObjectOfIt)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrBody_var elsewhere = VyrTestBodies::Box();
+  const Corner corner = CornerOf(box);
+  ASSERT_NE(corner.vertex, nullptr);
+  VyrQelTopVertex* otherCorner = box.vertices[box.CadVertex(1) == corner.vertex ? box.CadVertex(2) : box.CadVertex(1)];
+  ASSERT_NE(otherCorner, nullptr);
+
+  struct Case
+  {
+    const char* what;
+    std::vector<VyrCell*> cells;
+    int dimension;
+    VyrQelTopVertex* hint;
+  };
+  const Case cases[] = {
+      {"a vertex of another body", {elsewhere->GetCell(0, 1)}, 0, nullptr},
+      {"an edge of the box and one of another body", {corner.first, elsewhere->GetCell(1, 1)}, 1, nullptr},
+      {"the corner's own record with another vertex as hint", {corner.vertex}, 0, otherCorner},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Records records;
+    for (VyrCell* cell : c.cells)
+      records.Add(new VyrQelTopGeometryData(cell, box.path, c.dimension, 0u, -1.0));
+    VyrQelTopVertex* hint = c.hint;
+    int index = 5;
+    int count = -1;
+    VyrQelTopologicalObject** objects = nullptr;
+    EXPECT_EQ(manager.GetTopVertex(records.array, 0, 0, hint, index, count, objects), E_FAIL);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(objects, nullptr);
+    EXPECT_EQ(index, c.hint ? 0 : 5);
+  }
+}
+
 TEST(ManagerRecovery, AnEdgeIsFoundAgainFromTheRecordsOfItsSupports)
 {
   LoadedBox box;

@@ -3,6 +3,7 @@
 // leaves its outputs reset.
 #include "LoadedBox.h"
 #include "VyrMathVector.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdgeUseMerge.h"
@@ -91,6 +92,24 @@ TEST(EdgeUseFailures, AUseWithoutEdgeFailsEveryQueryAndResetsItsOutputs)
     VyrQelListOfTopologicalObject faces;
     EXPECT_EQ(orphan->GetConnectedFaces(faces, 1, 0), S_OK);
     EXPECT_EQ(faces.Size(), 0);
+
+    // No vertices, no point to follow to a current use, and no current use at all: a use without
+    // edge is dropped from the set of uses that replace it.
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    orphan->GetCurrentVertices(start, end);
+    EXPECT_EQ(start, nullptr);
+    EXPECT_EQ(end, nullptr);
+    VyrQelTopEdgeUse* current = orphan;
+    double usedAbscissa = kJunk;
+    EXPECT_EQ(orphan->GetCurrentEdgeUse(1.0, current, usedAbscissa), E_FAIL);
+    EXPECT_EQ(current, nullptr);
+    EXPECT_EQ(usedAbscissa, 0.0);
+    EXPECT_EQ(orphan->GetCurrentEdgeUse(), orphan);
+    VyrQelArrayOfPtr replacing;
+    VyrQelArrayOfPtr work;
+    EXPECT_EQ(orphan->GetCurrentEdgeUses(replacing, work), S_OK);
+    EXPECT_EQ(replacing.Size(), 0);
   }
   topological->Release();
   merged->Release();

@@ -12,6 +12,7 @@
 #include "VyrQelTopEdgeFacesBoundedIterator.h"
 #include "VyrQelTopFaceBoundaryIterator.h"
 #include "VyrQelTopFaceBoundedIterator.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopFaceUse.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopRegionBoundaryIterator.h"
@@ -240,4 +241,46 @@ TEST(BoundedContexts, AVolumeKeepsItsFacesAndARegionItsDomains)
   EXPECT_EQ(faces->Next(&orientation), nullptr);
   EXPECT_EQ(orientation, 0);
   EXPECT_EQ(log.Count("invalid _TopObject dimension"), 1);
+}
+
+// The contours of a face are filtered on the filter without its external bit, the edges on the
+// whole filter: with the external bit alone every contour is walked and only external edges come
+// out; with the active bit an inactive contour is passed over.
+TEST(BoundaryFilters, AFaceFiltersItsContoursWithoutTheExternalBit)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* face = box.faces[box.CadFace(1)];
+  VyrQelTopFaceContour* contour = face->GetFirstContour();
+  ASSERT_NE(contour, nullptr);
+  constexpr int kExternal = 0x2;
+  const auto count = [&](int filter) {
+    const std::unique_ptr<VyrQelTopBoundaryIterator> iterator(face->CreateTopBoundaryIterator(filter));
+    int edges = 0;
+    short orientation = 0;
+    short newLoop = 0;
+    while (VyrQelTopologicalObject* edge = iterator->Next(&orientation, &newLoop))
+    {
+      EXPECT_TRUE(edge->HasStatus(filter));
+      ++edges;
+    }
+    return edges;
+  };
+  contour->SetActive();
+  contour->SetStatus(contour->GetStatus() & ~kExternal);
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    VyrQelTopEdge* edge = contour->GetComponentAt(i)->GetEdge();
+    edge->SetActive();
+    edge->SetStatus(edge->GetStatus() & ~kExternal);
+  }
+  EXPECT_EQ(count(0x1), 4);
+  EXPECT_EQ(count(kExternal), 0);
+  VyrQelTopEdge* external = contour->GetComponentAt(0)->GetEdge();
+  external->SetStatus(external->GetStatus() | kExternal);
+  EXPECT_EQ(count(kExternal), 1);
+  contour->SetNotActive();
+  EXPECT_EQ(count(0x1), 0);
+  EXPECT_EQ(count(kExternal), 1);
+  EXPECT_EQ(count(0), 4);
 }

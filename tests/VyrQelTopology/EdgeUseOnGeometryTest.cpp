@@ -77,3 +77,54 @@ TEST(EdgeUseOnGeometry, AUseWithoutEdgeAnswersNothing)
   EXPECT_EQ(VyrMathVector(normal).Norm(), 0.0);
   orphan->Release();
 }
+
+// A topological use laid on a face without the edge's curve on that face has no normal on the CAD:
+// the normal is read through that curve.
+TEST(EdgeUseOnGeometry, AUseWithoutItsCurveOnTheFaceAnswersNoNormalOnTheCad)
+{
+  VyrLoadedTopology loaded(VyrTestBodies::Box());
+  ASSERT_EQ(loaded.loaded, S_OK);
+  VyrQelTopEdge* edge = loaded.Manager()->GetFirstEdge();
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopEdgeUse* own = edge->GetFirstUse();
+  VyrQelTopFace* face = own->GetFace();
+  ASSERT_NE(face, nullptr);
+  VyrQelTopEdgeUseTopo* bare = VyrQelTopEdgeUseTopo::Create(face, edge, own->IsPositive() ? 1 : 0, nullptr);
+  ASSERT_NE(bare, nullptr);
+  double normal[3] = {1.0, 1.0, 1.0};
+  EXPECT_EQ(bare->GetNormalOnGeom(0.5, normal, nullptr), E_FAIL);
+  EXPECT_EQ(VyrMathVector(normal).Norm(), 0.0);
+  // The edge's own use on the same face answers.
+  EXPECT_EQ(own->GetNormalOnGeom(0.5, normal, nullptr), S_OK);
+  EXPECT_NEAR(VyrMathVector(normal).Norm(), 1.0, 1e-6);
+  bare->Release();
+}
+
+// The two halves of the tube bend the same way across the straight edge between them, with the
+// tube's radius of 10: their curvature is not inverted, and neither is tested against a limit below
+// that radius.
+TEST(EdgeUseOnGeometry, TheHalvesOfATubeAreNotInvertedAcrossTheirCommonEdge)
+{
+  VyrLoadedTopology tube(VyrTestBodies::Tube());
+  ASSERT_EQ(tube.loaded, S_OK);
+  VyrQelTopEdge* side = nullptr;
+  for (VyrQelTopEdge* edge = tube.Manager()->GetFirstEdge(); edge && !side; edge = edge->GetNext())
+  {
+    VyrQelTopEdgeUse* first = edge->GetFirstUse();
+    if (first && first->GetNextRadial() && std::fabs(edge->GetLengthOnTess() - 40.0) < 1e-6)
+      side = edge;
+  }
+  ASSERT_NE(side, nullptr);
+  VyrQelTopEdgeUse* one = side->GetFirstUse();
+  VyrQelTopEdgeUse* other = one->GetNextRadial();
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double average = 0.0;
+  unsigned char consistent = 0;
+  ASSERT_EQ(one->GetPerRadii(minimum, maximum, average, consistent, 0, 1e10), S_OK);
+  EXPECT_NEAR(std::fabs(maximum), 10.0, 0.05);
+  EXPECT_EQ(one->IsCurvatureInverted(other, 1000.0), -1);
+  EXPECT_EQ(other->IsCurvatureInverted(one, 1000.0), -1);
+  EXPECT_EQ(one->IsCurvatureInverted(other, 5.0), 0);
+  EXPECT_EQ(one->IsCurvatureInverted(nullptr, 1000.0), 0);
+}

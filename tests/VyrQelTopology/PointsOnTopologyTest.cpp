@@ -1,6 +1,7 @@
 // Points on the edges and vertices of a topology: they measure, interpolate and move along their edge,
 // stop at the ends of an open edge, and snap onto the CAD edge under them once.
 #include "BuiltTopology.h"
+#include "VyrListPtrVyrCell.h"
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQel0DPointOnSupport.h"
@@ -9,6 +10,7 @@
 #include "VyrQelCUV.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelList.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTessCurve.h"
@@ -19,12 +21,14 @@
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
 #include "VyrVertex.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -477,4 +481,167 @@ TEST(PointOnTopologicalEdge, TellsItsParameterAndDumpsItsEdgeAndPlace)
   corner.GetGeometry(path, cell);
   EXPECT_NE(dynamic_cast<VyrVertex*>(cell), nullptr);
   EXPECT_NE(DumpOf(corner).find("TopEdge:0  Abs:"), std::string::npos);
+}
+
+namespace
+{
+// What the print channel receives while f runs.
+template <class F>
+std::string Traced(F&& f)
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  f();
+  const std::string text = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  return text;
+}
+}  // namespace
+
+// With the check, the position between two points is the one of the two ways along the edge that
+// lies nearer to the straight interpolation of the points: on a straight edge marked closed, going
+// forward round the start from 0.6 to 0.4 would put the middle at the end of the edge, far from
+// the middle of the two points, and the direct way back is taken instead.
+TEST(PointOnTopologicalEdge, TheCheckTakesTheWayNearerToTheStraightInterpolation)
+{
+  struct Case
+  {
+    const char* name;
+    bool closed;
+    double from;
+    double to;
+    int check;
+    double expected;
+    bool inverted;
+  };
+  const Case cases[] = {
+      {"round the start, unchecked", true, 0.6, 0.4, 0, 1.0, false},
+      {"round the start, checked", true, 0.6, 0.4, 1, 0.5, true},
+      {"forward, checked", false, 0.2, 0.8, 1, 0.5, false},
+  };
+  for (const Case& one : cases)
+  {
+    SCOPED_TRACE(one.name);
+    PlateEdge plate;
+    ASSERT_NE(plate.edge, nullptr);
+    const double length = plate.length;
+    if (one.closed)
+      plate.edge->GetCurveOnSupport()->SetClose();
+    VyrQelTop1DPointOnSupport first = plate.At(one.from * length);
+    VyrQelTop1DPointOnSupport second = plate.At(one.to * length);
+    VyrQelTop1DPointOnSupport between(plate.edge, plate.built.base.support.get());
+    int result = 0;
+    const std::string text = Traced([&] { result = between.PositionBetween(&first, &second, 0.5, one.check); });
+    EXPECT_EQ(result, 1);
+    EXPECT_NEAR(between.GetAbscissa(), one.expected * length, 1e-9 * length);
+    EXPECT_EQ(text.find("Inversion d'abscisse") != std::string::npos, one.inverted) << text;
+    double xyz[3];
+    int segment = 0;
+    plate.edge->GetCurveOnSupport()->GetCoorOnTess(one.expected * length, segment, xyz);
+    EXPECT_NEAR((VyrMathVector(between.GetCoordinates()) - VyrMathVector(xyz)).Norm(), 0.0, 1e-6 * length);
+  }
+
+  // A reference point lends its location; the position along the edge is the same.
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  VyrQelTop1DPointOnSupport first = plate.At(0.2 * plate.length);
+  VyrQelTop1DPointOnSupport second = plate.At(0.8 * plate.length);
+  VyrQelTop1DPointOnSupport between(plate.edge, plate.built.base.support.get());
+  EXPECT_EQ(between.PositionBetween(&first, &second, &first, 0.5, 0), 1);
+  EXPECT_NEAR(between.GetAbscissa(), 0.5 * plate.length, 1e-9 * plate.length);
+}
+
+// In straight mode a move along a bent edge covers the asked distance as a chord: on the tube's half
+// circle of radius 10, a chord of 5 spans an arc of 20 asin(1/4), a little more than the 5 that the
+// geodesic mode walks.
+TEST(PointOnTopologicalEdge, AStraightMoveMatchesItsChordOnABentEdge)
+{
+  VyrTestBuiltTopology tube(VyrTestBodies::Tube(), 5.0);
+  VyrQelTopEdge* arc = nullptr;
+  for (VyrQelTopEdge* edge = tube.Manager().GetFirstEdge(); edge && !arc; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    double a[3];
+    double b[3];
+    start->GetGeometricCoor(a);
+    end->GetGeometricCoor(b);
+    if (std::fabs(a[2] - b[2]) < 1e-6 && edge->GetLengthOnTess() > 30.0)
+      arc = edge;
+  }
+  ASSERT_NE(arc, nullptr);
+  const double from = 0.25 * arc->GetLengthOnTess();
+  for (const auto mode : {VyrQelPointOnSupport::Geodesic, VyrQelPointOnSupport::Straight})
+  {
+    SCOPED_TRACE(mode);
+    VyrQelTop1DPointOnSupport point(arc, tube.base.support.get());
+    double xyz[3];
+    int segment = 0;
+    arc->GetCurveOnSupport()->GetCoorOnTess(from, segment, xyz);
+    ASSERT_EQ(point.LocateOn2DSupport(xyz, from, 0), S_OK);
+    double tangent[3];
+    point.EvalDirection(tangent);
+    const double moved = point.Displace(tangent, 5.0, nullptr, mode);
+    const double chord = (VyrMathVector(point.GetCoordinates()) - VyrMathVector(xyz)).Norm();
+    if (mode == VyrQelPointOnSupport::Geodesic)
+    {
+      EXPECT_NEAR(moved, 5.0, 1e-9);
+      EXPECT_NEAR(point.GetAbscissa() - from, 5.0, 1e-9);
+    }
+    else
+    {
+      EXPECT_NEAR(moved, chord, 1e-9);
+      EXPECT_NEAR(chord, 5.0, 0.01);  // matched to a hundredth of the model's scale
+      EXPECT_NEAR(point.GetAbscissa() - from, 20.0 * std::asin(0.25), 0.02);
+    }
+  }
+}
+
+// Points that stand on no edge or no vertex, or are handed nothing, say so and keep what they hold.
+TEST(PointOnTopologicalEdge, PointsOnNothingAndMissingArgumentsAreRefused)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  VyrQelTessSupport* support = plate.built.base.support.get();
+  VyrQelTop1DPointOnSupport onEdge = plate.At(0.5 * plate.length);
+  const double xyz[3] = {1.0, 2.0, 3.0};
+
+  const VyrTestDevLogCapture log;
+  EXPECT_EQ(onEdge.PositionBetween(nullptr, &onEdge, 0.5, 0), -1);
+  EXPECT_EQ(onEdge.PositionBetween(&onEdge, nullptr, nullptr, 0.5, 0), -1);
+  EXPECT_EQ(onEdge.SetBoundaryPosition(nullptr, 0), 0);
+  EXPECT_EQ(log.Count("\"Invalid argument\""), 3);
+  EXPECT_NEAR(onEdge.GetAbscissa(), 0.5 * plate.length, 1e-12);
+
+  // Not located on the support: the coordinates it was given are all it knows.
+  VyrQelTop1DPointOnSupport loose(nullptr, support);
+  loose.SetCoordinates(xyz);
+  double global[3] = {0.0, 0.0, 0.0};
+  loose.GetGlobalCoordinates(global);
+  EXPECT_EQ(VyrMathVector(global), VyrMathVector(xyz));
+  VyrQelListOfPath paths;
+  VyrListPtrVyrCell cells;
+  EXPECT_EQ(loose.GetGeometries(paths, cells), E_FAIL);
+  EXPECT_EQ(loose.ProjectOnGeometry(0.1, nullptr), E_FAIL);
+  EXPECT_TRUE(loose.IsProjectedOnSupport());
+
+  VyrQelTop0DPointOnSupport nowhere(nullptr, support);
+  nowhere.SetCoordinates(xyz);
+  global[0] = global[1] = global[2] = 0.0;
+  nowhere.GetGlobalCoordinates(global);
+  EXPECT_EQ(VyrMathVector(global), VyrMathVector(xyz));
+  EXPECT_EQ(nowhere.GetGeometries(paths, cells), E_FAIL);
+  EXPECT_EQ(nowhere.ProjectOnGeometry(0.1, nullptr), E_FAIL);
+  EXPECT_TRUE(nowhere.IsProjectedOnSupport());
+  EXPECT_EQ(paths.Size(), 0);
+  EXPECT_EQ(cells.Size(), 0);
+  // A vertex point copies only vertex points.
+  EXPECT_EQ(nowhere.Copy(&onEdge), E_INVALIDARG);
+  EXPECT_EQ(log.Count("\"Invalid argument\""), 4);
+  EXPECT_EQ(nowhere.GetEdge(), nullptr);
 }

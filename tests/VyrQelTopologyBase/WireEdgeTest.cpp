@@ -9,6 +9,8 @@
 #include "VyrQelTopEdgeUseWire.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrQelTopBoundedIterator.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
@@ -18,6 +20,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -105,6 +108,17 @@ TEST(WireEdge, AChainAnswersAsItsComponents)
     EXPECT_EQ(body.manager->GetNumberOfEdge(), edges + 1);
     EXPECT_EQ(wire->AddEdge(second, nullptr), 0);
     EXPECT_EQ(wire->GetNumberOfComponents(), 2);
+    {
+      // The faces of a chain are those of its components: it has no walk of its own over them.
+      const VyrTestDevLogCapture log;
+      const std::unique_ptr<VyrQelTopBoundedIterator> faces(
+          wire->CreateTopBoundedIterator(VyrQelTopologicalDimension::Face, nullptr));
+      ASSERT_NE(faces, nullptr);
+      short orientation = 7;
+      EXPECT_EQ(faces->Next(&orientation), nullptr);
+      EXPECT_EQ(orientation, 0);
+      EXPECT_EQ(log.Count("edge not valid for bounded iterator"), 1);
+    }
     EXPECT_TRUE(first->IsInWire());
     EXPECT_TRUE(second->IsInWire());
     VyrQelTopVertex* a = nullptr;
@@ -488,6 +502,31 @@ TEST(WireEdge, UsesTakeThePlaceOfTheComponentUsesInTheContour)
   EXPECT_EQ(wire->CheckComponents(), 0);
   EXPECT_EQ(wireUse->GetFace(start), use->GetFace(start));
   EXPECT_EQ(wireUse->IsPositive() != 0, use->IsPositive() != 0);
+
+  // The check names a component use that has let go of its wire use, and one that has lost its edge.
+  use->SetEdgeUseWire(nullptr);
+  EXPECT_EQ(gathered->Check(), 1);
+  use->SetEdgeUseWire(gathered);
+  use->SetEdge(nullptr);
+  EXPECT_EQ(gathered->Check(), 3);
+  use->SetEdge(edge);
+  EXPECT_EQ(gathered->Check(), 0);
+  // A use without component edge is refused; a wire use that gathers nothing has nothing to check.
+  EXPECT_EQ(gathered->AddComponent(nullptr), 65535);
+  VyrQelTopEdgeUseWire* empty = VyrQelTopEdgeUseWire::Create(wire, 1);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->Check(), -1);
+  empty->Release();
+  // A vertex off the wire has no component before it, hence no face.
+  VyrQelTopVertex* away = nullptr;
+  for (const auto& [cadVertex, vertex] : box.vertices)
+    if (vertex != start && vertex != end)
+      away = vertex;
+  ASSERT_NE(away, nullptr);
+  VyrQelTopFace* none = face;
+  const std::string printed = VyrTestPrinted([&] { none = wireUse->GetFace(away); });
+  EXPECT_EQ(none, nullptr);
+  EXPECT_NE(printed.find("->GetCompBefore(curVertex"), std::string::npos) << printed;
   ExpectTopologySound(*box.manager);
 }
 

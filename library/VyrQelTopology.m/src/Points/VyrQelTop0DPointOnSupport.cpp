@@ -77,7 +77,7 @@ void VyrQelTop0DPointOnSupport::GetGlobalCoordinates(double xyz[3]) const
 {
   if (!_Vertex)
   {
-    VyrQel2DPointOnSupport::GetGlobalCoordinates(xyz);
+    GetCoordinates(xyz);  // the stored coordinates
     return;
   }
   _Vertex->GetGeometricCoor(xyz);

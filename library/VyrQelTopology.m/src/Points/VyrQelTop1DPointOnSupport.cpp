@@ -98,7 +98,8 @@ void VyrQelTop1DPointOnSupport::GetGlobalCoordinates(double xyz[3]) const
   VyrQelTessCurve* curve = _Edge ? _Edge->GetCurveOnSupport() : nullptr;
   if (!curve)
   {
-    VyrQel2DPointOnSupport::GetGlobalCoordinates(xyz);
+    // The stored coordinates: a point that is not located on a triangle has no other.
+    GetCoordinates(xyz);
     return;
   }
   int segment = 0;

@@ -902,6 +902,43 @@ TEST(TessSupportLocation, AWayThatTurnsAtABoundaryNodeIntoItsEndsTriangleArrives
   EXPECT_NEAR(length, Distance(from, exitPoint) + Distance(node, to), 1e-12);
 }
 
+TEST(TessSupportLocation, AWayAlongAFreeSideToItsFarNodeEndsThere)
+{
+  // A strip over the side A M B: T1 (A, M, C), T2 (M, E, C), T3 (M, B, E) and T4 (B, F, E), the end B
+  // held as the corner of T4. M B is free, or borders T5 (B, M, G) of a face that is not current. From
+  // A or from a point of A M the way runs along the border, through T2 at M into T3, and in T3 meets
+  // B exactly where it leaves T3: the end comes first while the way runs along M B. It goes on to B
+  // inside T3 and arrives; crossing M B, with no current triangle beyond, would turn the walk round
+  // M, back along the border, and lose it.
+  for (const bool beyond : {false, true})
+    for (const double at : {0.0, 0.5})
+    {
+      SCOPED_TRACE(testing::Message() << (beyond ? "beside a face not current, " : "free, ") << at);
+      PathSupport support;
+      std::vector<std::array<int, 3>> corners = {{0, 1, 3}, {1, 4, 3}, {1, 2, 4}, {2, 5, 4}};
+      if (beyond)
+        corners.push_back({2, 1, 6});
+      const HandFace strip = MakeFace(
+          &support, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0.5, 1, 0}, {1.5, 1, 0}, {2.5, 1, 0}, {1.5, -1, 0}}, corners);
+      const HandFace other = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+      other.face->SetState(strip.face->GetState() + 1);
+      VyrQelTessTriangle* triangles = strip.face->GetTriangles();
+      if (beyond)
+        triangles[4].face = other.face.get();
+      const VyrQelTessCoordinates start{at, 0.0, &triangles[0]};
+      const VyrQelTessCoordinates end{0.0, 0.0, &triangles[3]};
+      double from[3] = {at, 0, 0};
+      double to[3] = {2, 0, 0};
+      double length = 0.0;
+      const int reached = support.ComputePathInternal(&start, from, &end, to, &length, 0, 0, 1.0);
+      EXPECT_EQ(reached, 1);
+      if (reached != 1 || support._numberOfPathPoints < 1)
+        continue;
+      EXPECT_NEAR(length, 2.0 - at, 1e-12);
+      EXPECT_EQ(support._pathLocations[support._numberOfPathPoints - 1].triangle, &triangles[3]);
+    }
+}
+
 TEST(TessSupportLocation, PathsOverAnEdgeOfThreeSheetsTakeTheSheetOfTheirEnd)
 {
   BuiltSupport junction = Build(VyrTestBodies::TJunction(), kSag, /*step=*/2.0);

@@ -1528,8 +1528,9 @@ TEST(FilletRulesData, CleaningAChainNarrowerThanTheMinimumCountsEachRecordRemove
 // The rectangle rule's sampling of a 40 x 10 strip, 8 samples a side at mesh size 5. By default it
 // samples the inside only; at verbose level 1 a rectangle is sampled from end to end, at t = 0 and
 // t = 1 as well, for the fillet rules on the lateral sides, which give the strip's width there. A
-// switch request keeps the inside. Under the other rules the ends are tried as paths across the
-// inside, which the strip's corners do not give: only the inner samples are made.
+// switch request keeps the inside. Under the other rules the ends are sampled as paths between the
+// strip's corners, along its lateral sides: plain records at t = 0, and at t = 1 an internal one under
+// the automatic mapping rules and a plain one under the rib rules; they too measure the width.
 TEST(FilletRulesData, TheRectangleRuleSamplesTheEndsOfARectangleOnlyWhenVerbose)
 {
   constexpr std::uint32_t kExtremity = Data::FilletRulesDataExtremityEval;
@@ -1546,8 +1547,8 @@ TEST(FilletRulesData, TheRectangleRuleSamplesTheEndsOfARectangleOnlyWhenVerbose)
       {"automap, quiet", RuleType::AutoMapRules, 0, false, 8, 8, kInternal, kInternal},
       {"fillet, verbose", RuleType::FilletRules, 1, false, 10, 8, kExtremity, kExtremity},
       {"fillet, verbose, switch", RuleType::FilletRules, 1, true, 8, 8, kInternal, kInternal},
-      {"automap, verbose", RuleType::AutoMapRules, 1, false, 8, 8, kInternal, kInternal},
-      {"rib, verbose", RuleType::FilletRibRules, 1, false, 8, 8, kInternal, kInternal},
+      {"automap, verbose", RuleType::AutoMapRules, 1, false, 10, 9, 0, kInternal},
+      {"rib, verbose", RuleType::FilletRibRules, 1, false, 10, 8, 0, 0},
   };
   for (const auto& c : cases)
   {
@@ -1586,10 +1587,13 @@ TEST(FilletRulesData, TheRectangleRuleSamplesTheEndsOfARectangleOnlyWhenVerbose)
     ASSERT_TRUE(head && tail);
     EXPECT_EQ(head->GetStatus(), c.head);
     EXPECT_EQ(tail->GetStatus(), c.tail);
-    if (c.head == kExtremity)
+    if (c.records == 10)
     {
       EXPECT_NEAR(head->GetWidth(), 10.0, 1e-9);
       EXPECT_NEAR(tail->GetWidth(), 10.0, 1e-9);
+    }
+    if (c.head == kExtremity)
+    {
       EXPECT_NE(head->GetLateralSide(), nullptr);
     }
   }

@@ -86,10 +86,11 @@ TEST(PlatePath, TheTopTheSidesAndTheDiagonalsHaveStraightPaths)
   ExpectStraightPaths(std::begin(pairs), std::end(pairs));
 }
 
-// Not yet found: the walk along the bottom side runs from node to node on the free side and is
-// lost at a node where its way runs exactly along the side it came in by, either way round; only
-// the way from (60, 0) is saved, by the projected segment.
-TEST(PlatePath, DISABLED_TheBottomSideHasAStraightPath)
+// The walk along the bottom side runs from node to node on the free side. On the last side the end
+// lies exactly at its far node, so the end comes before the border while the way runs along that
+// free side: the walk steps to the end there, rather than crossing the side and turning back round
+// the node it stands at, either way round.
+TEST(PlatePath, TheBottomSideHasAStraightPath)
 {
   const Pair pairs[] = {{"bottom", 0.0, 0.0, 60.0, 0.0}, {"bottom back", 60.0, 0.0, 0.0, 0.0}};
   ExpectStraightPaths(std::begin(pairs), std::end(pairs));

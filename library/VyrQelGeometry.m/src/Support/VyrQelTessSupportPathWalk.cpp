@@ -253,7 +253,11 @@ private:
         side = k;
     const double weights[3] = {1.0 - current_.u - current_.v, current_.u, current_.v};
     const double opposite = weights[(side + 2) % 3];
-    if (std::fabs(components[side]) < kAlongSide && opposite < kAlongSide && triangle_->neighbours[side] != left_)
+    // Running along a side the point lies on, the walk crosses it into the current triangle beyond. A
+    // free side, or one whose neighbour is not current, has none: crossing it would turn the walk round
+    // the node it stands at and back along the boundary, so the step goes on inside this triangle.
+    if (std::fabs(components[side]) < kAlongSide && opposite < kAlongSide && triangle_->neighbours[side] != left_ &&
+        triangle_->GetNextActiveInAdjacency(side))
     {
       step_.exitSide = side;
       step_.tMax = 0.0;

@@ -540,7 +540,8 @@ TEST(HoleWashers, AHoleThatARingOfFacesSurroundsTakesAWasher)
   hole->SetFlag(VyrQelTopFaceContourStatus::HoleCleaned);
   EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(hole), 0);
   hole->SetNotFlag(VyrQelTopFaceContourStatus::HoleCleaned);
-  for (const VyrQelTopFaceStatus status : {VyrQelTopFaceStatus::Collapsed, VyrQelTopFaceStatus::SewnOnTessSupport})
+  for (const VyrQelTopFaceStatus status :
+       {VyrQelTopFaceStatus::Collapsed, VyrQelTopFaceStatus::SewnOnTessSupport})
   {
     face->SetFlag(status);
     EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(hole), 0);

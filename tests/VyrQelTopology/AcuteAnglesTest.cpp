@@ -63,6 +63,9 @@ TEST(AcuteAngles, RefusesAnglesOutsideZeroToFortySix)
   EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::ActiveEdgeLinkedToAcuteAngle(&wedge.algorithms, 46.0), S_OK);
   EXPECT_EQ(wedge.Active(VyrQelTopologicalDimension::Edge), active);
   EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::CreateDummyEdges(nullptr), E_INVALIDARG);
+  // Every domain of the wedge has its contour: no dummy edge is laid.
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::CreateDummyEdges(&wedge.algorithms), S_OK);
+  EXPECT_EQ(wedge.Active(VyrQelTopologicalDimension::Edge), active);
 }
 
 TEST(AcuteAngles, ActivatesTheWayOutOfAFoldedCornerNarrowerThanTheLimit)

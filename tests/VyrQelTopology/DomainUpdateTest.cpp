@@ -281,3 +281,53 @@ TEST(DomainUpdate, AnEdgeDrawnOnAFaceAloneIsNotActivatedAgain)
   EXPECT_FALSE(piece->IsActive());
   ExpectTopologySound(manager);
 }
+
+// A strip of square cells whose inner sides are all switched off, so that the one domain left holds
+// that many inactive edges: past 200 the update gives up before any edit, at 200 it goes through.
+TEST(DomainUpdate, MoreThanTwoHundredCandidatesInterruptTheUpdateBeforeAnyEdit)
+{
+  for (const int cells : {202, 201})
+  {
+    const int inner = cells - 1;
+    SCOPED_TRACE(inner);
+    VyrTestBuiltTopology strip(VyrBodyBuilder::RectangleGrid(10.0, 10.0 * cells, 1, cells), 10.0);
+    ASSERT_EQ(strip.built, S_OK);
+    VyrQelTopManager& manager = strip.Manager();
+    std::vector<VyrQelTopEdge*> sides;
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+      if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
+        sides.push_back(edge);
+    ASSERT_EQ(static_cast<int>(sides.size()), inner);
+    VyrQelTopDomain* merged = nullptr;
+    for (VyrQelTopEdge* edge : sides)
+      ASSERT_EQ(strip.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
+    ASSERT_EQ(strip.Active(VyrQelTopologicalDimension::Domain), 1);
+    ASSERT_NE(merged, nullptr);
+    const int edges = ActiveEdges(&manager);
+    const auto step = manager.GetStep();
+
+    VyrTestStudio studio;
+    VyrQelMapPtrToPtr zones;
+    zones.Add(studio.AddFacePartition(merged->GetTag()), nullptr);
+    VyrQelListOfTopologicalObject activated;
+    int count = -1;
+    const HRESULT updated =
+        VyrQelTopManagerAlgorithmsServices::UpdateDomains(&strip.topology, zones, count, activated);
+    ExpectTopologySound(manager);
+    if (inner > 200)
+    {
+      EXPECT_EQ(updated, S_FALSE);
+      EXPECT_EQ(count, 0);
+      EXPECT_EQ(activated.Size(), 0);
+      EXPECT_EQ(ActiveEdges(&manager), edges);
+      EXPECT_EQ(manager.GetStep(), step);
+    }
+    else
+    {
+      EXPECT_EQ(updated, S_OK);
+      EXPECT_EQ(count, inner);
+      EXPECT_EQ(ActiveEdges(&manager), edges + inner);
+      EXPECT_EQ(manager.GetStep(), VyrQelStepPostMeshSimplificationComputed);
+    }
+  }
+}

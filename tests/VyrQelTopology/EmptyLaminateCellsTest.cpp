@@ -15,6 +15,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
@@ -448,5 +449,28 @@ TEST(EmptyLaminateCells, ACellOfProjectedCurvesSwitchesOffTheDomainTheirExplicit
     for (VyrQelTopDomain* domain : outside)
       EXPECT_NE(std::find(active.begin(), active.end(), domain), active.end());
     ExpectTopologySound(*plate.domains.manager());
+  }
+}
+
+// An algorithm layer that was never given a topology treats no cell, and still gives back the
+// reference of every entry it was handed.
+TEST(EmptyLaminateCells, WithoutTopologyNoCellIsAskedAndEveryEntryIsReleased)
+{
+  VyrQelTopManagerAlgorithms bare;
+  TestCompositeData data;
+  TestCell first({}, true);
+  TestCell second({}, true);
+  data.cells = {&first, &second};
+  VyrRawCollPV entries;
+  data.GetCompositeEntries(entries);
+  ASSERT_EQ(entries.Size(), 2);
+  EXPECT_EQ(bare.ManageEmptyCompositeLaminate(entries), E_UNEXPECTED);
+  EXPECT_EQ(entries.Size(), 0);
+  for (TestCell* cell : data.cells)
+  {
+    EXPECT_EQ(cell->asked, 0);
+    EXPECT_EQ(cell->fetched, 0);
+    EXPECT_EQ(cell->AddRef(), 2u);
+    cell->Release();
   }
 }

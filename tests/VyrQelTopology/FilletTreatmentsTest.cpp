@@ -1,5 +1,6 @@
 // The manager algorithms' fillet treatments, degenerated domains and medial axis on sheets without
 // recognised features: nothing to change, and the skeleton of a plate along its middle.
+#include "BuiltTopology.h"
 #include "GroupingFixture.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelHashPTab.h"
@@ -65,4 +66,30 @@ TEST(FilletTreatments, MedialAxisOfAPlateRunsAlongItsMiddle)
   }
   EXPECT_GT(inner, 0);
   skeleton->Release();
+}
+
+// A sphere whose two halves make one domain once a meridian between them goes: the domain's one
+// contour runs the other meridian out and back, yet the sphere has no free edge, so the domain is
+// a closed shell and no degenerated one.
+TEST(FilletTreatments, AClosedShellWhoseContourRunsItsEdgeTwiceIsNoDegeneratedDomain)
+{
+  VyrTestBuiltTopology sphere(VyrBodyBuilder::Sphere(20.0));
+  ASSERT_EQ(sphere.built, S_OK);
+  VyrQelTopManager& manager = sphere.Manager();
+  ASSERT_EQ(sphere.Active(VyrQelTopologicalDimension::Domain), 2);
+  ASSERT_EQ(sphere.Active(VyrQelTopologicalDimension::Edge), 2);
+  VyrQelTopEdge* meridian = manager.GetFirstEdge();
+  while (meridian && !meridian->IsActive())
+    meridian = meridian->GetNext();
+  ASSERT_NE(meridian, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(sphere.modifier->InactivateEdge(meridian, merged, 0, 1, nullptr), S_OK);
+  ASSERT_NE(merged, nullptr);
+  ASSERT_EQ(sphere.Active(VyrQelTopologicalDimension::Domain), 1);
+  ASSERT_EQ(merged->GetNumberOfActiveContour(), 1);
+
+  EXPECT_EQ(sphere.algorithms.RemoveDegeneratedDomains(), S_OK);
+  EXPECT_TRUE(merged->IsActive());
+  EXPECT_EQ(sphere.Active(VyrQelTopologicalDimension::Domain), 1);
+  ExpectTopologySound(manager);
 }

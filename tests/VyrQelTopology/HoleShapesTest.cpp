@@ -13,6 +13,8 @@
 #include "VyrQelTop2DHoleProperties.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
 #include "VyrQelTopOperCreateHoleContours.h"
 #include "VyrQelTopOperIdentify2DHoles.h"
@@ -530,6 +532,22 @@ TEST(HoleWashers, AHoleThatARingOfFacesSurroundsTakesAWasher)
   specifications->SetSimplificationSize(0.0);
   EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(hole), 0);
   EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(nullptr), 0);
+
+  // A hole already cleaned, or whose face has been collapsed or sewn on the support, takes none.
+  specifications->SetSimplificationSize(5.0);
+  VyrQelTopFace* face = hole->GetFace();
+  ASSERT_NE(face, nullptr);
+  hole->SetFlag(VyrQelTopFaceContourStatus::HoleCleaned);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(hole), 0);
+  hole->SetNotFlag(VyrQelTopFaceContourStatus::HoleCleaned);
+  for (const VyrQelTopFaceStatus status :
+       {VyrQelTopFaceStatus::Collapsed, VyrQelTopFaceStatus::SewnOnTessSupport})
+  {
+    face->SetFlag(status);
+    EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(hole), 0);
+    face->SetNotFlag(status);
+  }
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(hole), 1);
 
   // A round hole is no square hole: washer-able, but not rectangular.
   specifications->SetSimplificationSize(5.0);

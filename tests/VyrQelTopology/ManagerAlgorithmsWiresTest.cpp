@@ -217,3 +217,32 @@ TEST(ManagerAlgorithmsWires, AnOutsideCurveBringsBackTheEdgeMadeExplicitAlongIt)
   segmentPath->Release();
   ExpectTopologySound(manager);
 }
+
+// The ends of the notched square's short edge let go of it, so that it and its two neighbours
+// become one side; activated again, they split that side back into three edges.
+TEST(ManagerAlgorithmsWires, AnEdgesExtremitiesAreLetGoAndActivatedAgain)
+{
+  VyrTestBuiltTopology plate(NotchedSquare());
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopEdge* shortEdge = ActiveEdgeOfLength(plate.Manager(), 1.0);
+  ASSERT_NE(shortEdge, nullptr);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Vertex), 5);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), 5);
+  VyrQelListOfTopologicalObject edges;
+  EXPECT_EQ(plate.algorithms.UpdateEdgeExtremities(edges, 0, 0), S_OK);
+  edges.Append(shortEdge);
+
+  EXPECT_EQ(plate.algorithms.UpdateEdgeExtremities(edges, 0, 0), S_OK);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Vertex), 3);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), 3);
+  ExpectTopologySound(plate.Manager());
+
+  EXPECT_EQ(plate.algorithms.UpdateEdgeExtremities(edges, 1, 0), S_OK);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Vertex), 5);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), 5);
+  EXPECT_TRUE(shortEdge->IsActive());
+  ExpectTopologySound(plate.Manager());
+
+  VyrQelTopManagerAlgorithms bare;
+  EXPECT_EQ(bare.UpdateEdgeExtremities(edges, 1, 0), E_UNEXPECTED);
+}

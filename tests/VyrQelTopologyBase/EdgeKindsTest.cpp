@@ -1008,6 +1008,61 @@ TEST(EdgeKinds, ACutPieceLinksItsPositionsToAFaceAlongTheEdge)
     }
 }
 
+// A face already sewn onto the tessellated support has no tessellated face of its own: a point placed
+// from a use of that face is put on the face of the edge's other side instead.
+TEST(EdgeKinds, APointFromTheUseOfASewnFaceIsPlacedOnTheOtherSide)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = box.edges.begin()->second;
+  VyrQelTopEdgeUse* sewnUse = edge->GetFirstUse();
+  ASSERT_NE(sewnUse, nullptr);
+  VyrQelTopEdgeUse* otherUse = sewnUse->GetNextRadial();
+  ASSERT_NE(otherUse, nullptr);
+  ASSERT_NE(otherUse, sewnUse);
+  const double abscissa = 0.5 * edge->GetLengthOnTess();
+  VyrQelTopEdgeUse* local = nullptr;
+  double localAbscissa = 0.0;
+  VyrQelTopFace* sewn = sewnUse->GetFace(abscissa, local, localAbscissa);
+  VyrQelTopFace* other = otherUse->GetFace(abscissa, local, localAbscissa);
+  ASSERT_NE(sewn, nullptr);
+  ASSERT_NE(other, nullptr);
+  VyrQelTessFace* sewnTess = sewn->GetTessFace();
+  ASSERT_NE(sewnTess, nullptr);
+  ASSERT_NE(other->GetTessFace(), sewnTess);
+
+  // The point starts as the callers make it, a copy of the start vertex's moved by the edge's point.
+  double onEdge[3];
+  int segment = 0;
+  edge->GetCurveOnSupport()->GetCoorOnTess(abscissa, segment, onEdge);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  ASSERT_NE(start, nullptr);
+  // A little inside the use's face: a search of the whole support would put it back on that face.
+  double into[3];
+  ASSERT_EQ(sewnUse->GetMatDirOnTess(abscissa, 0.01 * edge->GetLengthOnTess(), into, nullptr), S_OK);
+  const auto atEdge = [&] {
+    VyrQel2DPointOnSupport point(*start->GetPointOnSupport());
+    const double inside[3] = {onEdge[0] + into[0], onEdge[1] + into[1], onEdge[2] + into[2]};
+    point.SetCoordinates(inside);
+    return point;
+  };
+
+  // As it stands, the point lies on the use's own face.
+  VyrQel2DPointOnSupport own = atEdge();
+  ASSERT_EQ(edge->GetPointOnSupportFromUse(&own, sewnUse, abscissa), S_OK);
+  EXPECT_EQ(own.GetTessFace(), sewnTess);
+
+  sewn->SetTessFace(nullptr);
+  sewn->SetFlag(VyrQelTopFaceStatus::SewnOnTessSupport);
+  VyrQel2DPointOnSupport point = atEdge();
+  EXPECT_EQ(edge->GetPointOnSupportFromUse(&point, sewnUse, abscissa), S_OK);
+  EXPECT_EQ(point.GetTessFace(), other->GetTessFace());
+  sewn->SetNotFlag(VyrQelTopFaceStatus::SewnOnTessSupport);
+  sewn->SetTessFace(sewnTess);
+}
+
 // A position on an edge that has lost its end vertex cannot be placed, so it links to no face (not to
 // the face at the vertex that is left); the edge's support is still given.
 TEST(EdgeKinds, AnEdgeWithoutItsEndVertexLinksToNoFace)

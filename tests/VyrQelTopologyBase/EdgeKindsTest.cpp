@@ -902,6 +902,13 @@ TEST(EdgeKinds, MergePositionsAreScaledByEachParentsOwnLength)
 
     VyrQelTopVertex* vertex = nullptr;
     EXPECT_EQ(merge->VerifyCutEdge(0.5, 1e-3, vertex), 0);
+    // Asked itself, the merge lets its first parent answer for an end, with that parent's vertex.
+    vertex = nullptr;
+    EXPECT_EQ(merge->VerifyCutEdge(1e-6, 1e-3, vertex), 1);
+    EXPECT_EQ(vertex, start);
+    vertex = nullptr;
+    EXPECT_EQ(merge->VerifyCutEdge(1.0 - 1e-6, 1e-3, vertex), 2);
+    EXPECT_EQ(vertex, end);
     vertex = nullptr;
     EXPECT_EQ(VyrQelTopEdge::IsCutEdgeOrBetterPossible(merge, 1e-6, 1e-3, vertex), 1);
     EXPECT_EQ(vertex, start);

@@ -184,6 +184,20 @@ TEST(EdgeAngles, TwoFlatSidesAreNotInverted)
     EXPECT_EQ(edge->IsCurvatureInverted(0.25 * length, 0.75 * length, 1.0, largest), 0);
   }
   EXPECT_EQ(edge->IsCurvatureInverted(0.0, 2.0 * length, 1e12, 0), 0);
+  // The ratio of the sides' radii: two flat sides are alike, and not inverted however loose the
+  // threshold; negative bounds give no ratio.
+  ASSERT_TRUE(edge->IsActive());
+  ASSERT_TRUE(edge->IsExternal());
+  for (const double threshold : {1.0, 1e12})
+  {
+    SCOPED_TRACE(threshold);
+    unsigned char inverted = 2;
+    EXPECT_DOUBLE_EQ(edge->GetCurvatureRatio(1e6, threshold, inverted), 1.0);
+    EXPECT_EQ(inverted, 0);
+  }
+  unsigned char inverted = 2;
+  EXPECT_EQ(edge->GetCurvatureRatio(-1.0, 1.0, inverted), -1.0);
+  EXPECT_EQ(inverted, 0);
 }
 
 // Around a vertex the opening needs the contours of the edge's two uses: without domains the uses lie

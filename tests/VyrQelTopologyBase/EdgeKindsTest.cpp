@@ -959,6 +959,41 @@ TEST(EdgeKinds, MergeCutTestPassesASecondParentsFailureAsItIs)
   }
 }
 
+// A piece of a merge edge that carries no CAD edge of its own is named by its own stream number at
+// the modes that name topology, and at the modes that record coordinates takes the merge's records.
+TEST(EdgeKinds, APieceOfAMergeWithoutGeometryNamesItself)
+{
+  HoleHalves halves;
+  ASSERT_NE(halves.other, nullptr);
+  VyrQelTopEdgeMerge* merge =
+    halves.plate.manager->CreateEdgeMerge(halves.half, halves.other, kAverage, 0, halves.start, halves.end);
+  ASSERT_NE(merge, nullptr);
+  merge->StoreTessellation(0);
+  CutPieces cut = Cut(*halves.plate.manager, merge, 0.5);
+  ASSERT_NE(cut.second, nullptr);
+  const OwnedRecords ofMerge = RecordsOf(merge, 0, 0);
+  ASSERT_EQ(ofMerge.size(), 1u);
+  ASSERT_TRUE(ofMerge[0]->IsTopology());
+  EXPECT_EQ(ofMerge[0]->GetTopologyTag(), merge->GetTag());
+  const OwnedRecords pairOfMerge = RecordsOf(merge, 3, 0);
+  ASSERT_EQ(pairOfMerge.size(), 3u);
+  for (VyrQelTopEdgeCut* piece : {cut.first, cut.second})
+  {
+    SCOPED_TRACE(piece == cut.first ? "first piece" : "second piece");
+    const OwnedRecords named = RecordsOf(piece, 0, 0);
+    ASSERT_EQ(named.size(), 1u);
+    ASSERT_TRUE(named[0]->IsTopology());
+    EXPECT_EQ(named[0]->GetTopologyTag(), piece->GetTag());
+    const OwnedRecords recorded = RecordsOf(piece, 3, 0);
+    ASSERT_EQ(recorded.size(), pairOfMerge.size());
+    for (std::size_t i = 0; i + 1 < recorded.size(); ++i)
+      EXPECT_TRUE(recorded[i]->IsEqual(pairOfMerge[i], 1e-9)) << i;
+    EXPECT_TRUE(recorded.back()->IsAReference());
+    DeleteRecords({&named, &recorded});
+  }
+  DeleteRecords({&ofMerge, &pairOfMerge});
+}
+
 // The two halves of the hole sewn into one edge with neither carrying the geometry: at the modes that
 // record coordinates the records are both halves' and a reference to the pair.
 TEST(EdgeKinds, AMergeOfTwoCadEdgesRecordsBothAndTheirPair)

@@ -355,6 +355,52 @@ TEST(EdgeKinds, TheClimbToTheRootGivesTheNearestPieceFromASpecification)
   ExpectTopologySound(*box.manager);
 }
 
+// Whether an edge may be cut at a position or one of its vertices serves instead: a vertex given is
+// taken as it is; a position within the tolerance of an end takes that end (the nearer one when both
+// are), as does a position at an end; elsewhere, or for a negative position, the edge's kind decides,
+// and a plain edge lets the cut be.
+TEST(EdgeKinds, ACutNearAnEndTakesThatEndsVertex)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = box.edges[box.CadEdge(3)];
+  ASSERT_NE(edge, nullptr);
+  const double length = edge->GetLengthOnTess();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  struct Case
+  {
+    const char* name;
+    VyrQelTopVertex* given;
+    double ratio;
+    double tolerance;  // of the length
+    short answer;
+    VyrQelTopVertex* taken;
+  };
+  const Case cases[] = {
+    {"start vertex given", start, 0.5, 1e-6, 1, start},
+    {"end vertex given", end, 0.5, 1e-6, 2, end},
+    {"both ends within, the start nearer", nullptr, 0.4, 0.7, 1, start},
+    {"both ends within, the end nearer", nullptr, 0.6, 0.7, 2, end},
+    {"only the start within", nullptr, 0.3, 0.35, 1, start},
+    {"only the end within", nullptr, 0.7, 0.35, 2, end},
+    {"at the start", nullptr, 1e-6, 0.0, 1, start},
+    {"at the end", nullptr, 1.0 - 1e-6, 0.0, 2, end},
+    {"in the middle", nullptr, 0.5, 0.35, 0, nullptr},
+    {"a negative position", nullptr, -0.5, 0.7, 0, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopVertex* vertex = c.given;
+    EXPECT_EQ(VyrQelTopEdge::IsCutEdgeOrBetterPossible(edge, c.ratio, c.tolerance * length, vertex), c.answer);
+    EXPECT_EQ(vertex, c.taken);
+  }
+  VyrQelTopVertex* vertex = nullptr;
+  EXPECT_EQ(VyrQelTopEdge::IsCutEdgeOrBetterPossible(nullptr, 0.5, 1.0, vertex), -1);
+}
+
 // Undo takes the second piece away before the first, and redo puts the first back before the second:
 // the other orders are refused and leave the history as it was; after a redo the pieces answer again.
 TEST(EdgeKinds, CutPiecesAreUndoneFromTheSecondAndRedoneFromTheFirst)

@@ -184,6 +184,20 @@ TEST(EdgeAngles, TwoFlatSidesAreNotInverted)
     EXPECT_EQ(edge->IsCurvatureInverted(0.25 * length, 0.75 * length, 1.0, largest), 0);
   }
   EXPECT_EQ(edge->IsCurvatureInverted(0.0, 2.0 * length, 1e12, 0), 0);
+  // The ratio of the sides' radii: two flat sides are alike, and not inverted however loose the
+  // threshold; negative bounds give no ratio.
+  ASSERT_TRUE(edge->IsActive());
+  ASSERT_TRUE(edge->IsExternal());
+  for (const double threshold : {1.0, 1e12})
+  {
+    SCOPED_TRACE(threshold);
+    unsigned char inverted = 2;
+    EXPECT_DOUBLE_EQ(edge->GetCurvatureRatio(1e6, threshold, inverted), 1.0);
+    EXPECT_EQ(inverted, 0);
+  }
+  unsigned char inverted = 2;
+  EXPECT_EQ(edge->GetCurvatureRatio(-1.0, 1.0, inverted), -1.0);
+  EXPECT_EQ(inverted, 0);
 }
 
 // Around a vertex the opening needs the contours of the edge's two uses: without domains the uses lie
@@ -402,4 +416,36 @@ TEST(EdgeAngles, AWindowMayBeGivenBackwardsAndTheDebugViewIsRequired)
   VyrTestDevLogCapture log;
   EXPECT_EQ(half->Get3DAngle(30.0, 10.0, angle), -1);
   EXPECT_TRUE(log.Holds("Invalid number of points")) << log.Text();
+}
+
+// At the bottom of a slit the material all but closes the turn: the tessellation measures just under a
+// full turn, a hair's breadth in the opposite sense of the faces. From the CAD faces an opening that
+// close to a full turn is settled on the tessellated faces beside the edge, which say a full turn.
+TEST(EdgeAngles, TheBottomOfAThinSlitOpensAFullTurnOnTheGeometry)
+{
+  const double opening = 4e-4;  // between the slit's walls, radians
+  const double depth = 980.0;
+  const double halfWidth = depth * std::tan(0.5 * opening);
+  LoadedBox slit(VyrBodyBuilder::Prism({{0, 0, 0},
+                                        {1000, 0, 0},
+                                        {1000, 1000, 0},
+                                        {500 + halfWidth, 1000, 0},
+                                        {500, 1000 - depth, 0},
+                                        {500 - halfWidth, 1000, 0},
+                                        {0, 1000, 0}},
+                                       50.0));
+  ASSERT_TRUE(slit.Built());
+  VyrQelTopEdgeTopo* edge = UprightAt(slit, 500.0, 1000.0 - depth);
+  ASSERT_NE(edge, nullptr);
+  ASSERT_EQ(edge->GetNumberOfEdgeUse(), 2);
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double mean = 0.0;
+  ASSERT_EQ(edge->GetMaterialAngle(4, minimum, maximum, mean, 0, nullptr), S_OK);
+  EXPECT_NEAR(mean, 2.0 * kPi - opening, 1e-7);
+  ASSERT_EQ(edge->GetMaterialAngle(4, minimum, maximum, mean, 1, nullptr), S_OK);
+  EXPECT_DOUBLE_EQ(minimum, 2.0 * kPi);
+  EXPECT_DOUBLE_EQ(maximum, 2.0 * kPi);
+
+  ExpectTopologySound(*slit.manager);
 }

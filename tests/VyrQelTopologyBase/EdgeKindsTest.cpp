@@ -355,6 +355,52 @@ TEST(EdgeKinds, TheClimbToTheRootGivesTheNearestPieceFromASpecification)
   ExpectTopologySound(*box.manager);
 }
 
+// Whether an edge may be cut at a position or one of its vertices serves instead: a vertex given is
+// taken as it is; a position within the tolerance of an end takes that end (the nearer one when both
+// are), as does a position at an end; elsewhere, or for a negative position, the edge's kind decides,
+// and a plain edge lets the cut be.
+TEST(EdgeKinds, ACutNearAnEndTakesThatEndsVertex)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = box.edges[box.CadEdge(3)];
+  ASSERT_NE(edge, nullptr);
+  const double length = edge->GetLengthOnTess();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  struct Case
+  {
+    const char* name;
+    VyrQelTopVertex* given;
+    double ratio;
+    double tolerance;  // of the length
+    short answer;
+    VyrQelTopVertex* taken;
+  };
+  const Case cases[] = {
+    {"start vertex given", start, 0.5, 1e-6, 1, start},
+    {"end vertex given", end, 0.5, 1e-6, 2, end},
+    {"both ends within, the start nearer", nullptr, 0.4, 0.7, 1, start},
+    {"both ends within, the end nearer", nullptr, 0.6, 0.7, 2, end},
+    {"only the start within", nullptr, 0.3, 0.35, 1, start},
+    {"only the end within", nullptr, 0.7, 0.35, 2, end},
+    {"at the start", nullptr, 1e-6, 0.0, 1, start},
+    {"at the end", nullptr, 1.0 - 1e-6, 0.0, 2, end},
+    {"in the middle", nullptr, 0.5, 0.35, 0, nullptr},
+    {"a negative position", nullptr, -0.5, 0.7, 0, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopVertex* vertex = c.given;
+    EXPECT_EQ(VyrQelTopEdge::IsCutEdgeOrBetterPossible(edge, c.ratio, c.tolerance * length, vertex), c.answer);
+    EXPECT_EQ(vertex, c.taken);
+  }
+  VyrQelTopVertex* vertex = nullptr;
+  EXPECT_EQ(VyrQelTopEdge::IsCutEdgeOrBetterPossible(nullptr, 0.5, 1.0, vertex), -1);
+}
+
 // Undo takes the second piece away before the first, and redo puts the first back before the second:
 // the other orders are refused and leave the history as it was; after a redo the pieces answer again.
 TEST(EdgeKinds, CutPiecesAreUndoneFromTheSecondAndRedoneFromTheFirst)
@@ -902,6 +948,13 @@ TEST(EdgeKinds, MergePositionsAreScaledByEachParentsOwnLength)
 
     VyrQelTopVertex* vertex = nullptr;
     EXPECT_EQ(merge->VerifyCutEdge(0.5, 1e-3, vertex), 0);
+    // Asked itself, the merge lets its first parent answer for an end, with that parent's vertex.
+    vertex = nullptr;
+    EXPECT_EQ(merge->VerifyCutEdge(1e-6, 1e-3, vertex), 1);
+    EXPECT_EQ(vertex, start);
+    vertex = nullptr;
+    EXPECT_EQ(merge->VerifyCutEdge(1.0 - 1e-6, 1e-3, vertex), 2);
+    EXPECT_EQ(vertex, end);
     vertex = nullptr;
     EXPECT_EQ(VyrQelTopEdge::IsCutEdgeOrBetterPossible(merge, 1e-6, 1e-3, vertex), 1);
     EXPECT_EQ(vertex, start);
@@ -950,6 +1003,41 @@ TEST(EdgeKinds, MergeCutTestPassesASecondParentsFailureAsItIs)
     vertex = nullptr;
     EXPECT_EQ(merge->VerifyCutEdge(0.5, 1e-3, vertex), -10);
   }
+}
+
+// A piece of a merge edge that carries no CAD edge of its own is named by its own stream number at
+// the modes that name topology, and at the modes that record coordinates takes the merge's records.
+TEST(EdgeKinds, APieceOfAMergeWithoutGeometryNamesItself)
+{
+  HoleHalves halves;
+  ASSERT_NE(halves.other, nullptr);
+  VyrQelTopEdgeMerge* merge =
+    halves.plate.manager->CreateEdgeMerge(halves.half, halves.other, kAverage, 0, halves.start, halves.end);
+  ASSERT_NE(merge, nullptr);
+  merge->StoreTessellation(0);
+  CutPieces cut = Cut(*halves.plate.manager, merge, 0.5);
+  ASSERT_NE(cut.second, nullptr);
+  const OwnedRecords ofMerge = RecordsOf(merge, 0, 0);
+  ASSERT_EQ(ofMerge.size(), 1u);
+  ASSERT_TRUE(ofMerge[0]->IsTopology());
+  EXPECT_EQ(ofMerge[0]->GetTopologyTag(), merge->GetTag());
+  const OwnedRecords pairOfMerge = RecordsOf(merge, 3, 0);
+  ASSERT_EQ(pairOfMerge.size(), 3u);
+  for (VyrQelTopEdgeCut* piece : {cut.first, cut.second})
+  {
+    SCOPED_TRACE(piece == cut.first ? "first piece" : "second piece");
+    const OwnedRecords named = RecordsOf(piece, 0, 0);
+    ASSERT_EQ(named.size(), 1u);
+    ASSERT_TRUE(named[0]->IsTopology());
+    EXPECT_EQ(named[0]->GetTopologyTag(), piece->GetTag());
+    const OwnedRecords recorded = RecordsOf(piece, 3, 0);
+    ASSERT_EQ(recorded.size(), pairOfMerge.size());
+    for (std::size_t i = 0; i + 1 < recorded.size(); ++i)
+      EXPECT_TRUE(recorded[i]->IsEqual(pairOfMerge[i], 1e-9)) << i;
+    EXPECT_TRUE(recorded.back()->IsAReference());
+    DeleteRecords({&named, &recorded});
+  }
+  DeleteRecords({&ofMerge, &pairOfMerge});
 }
 
 // The two halves of the hole sewn into one edge with neither carrying the geometry: at the modes that
@@ -1006,6 +1094,61 @@ TEST(EdgeKinds, ACutPieceLinksItsPositionsToAFaceAlongTheEdge)
       EXPECT_EQ(path, piece->GetSupport());
       EXPECT_NE(path, nullptr);
     }
+}
+
+// A face already sewn onto the tessellated support has no tessellated face of its own: a point placed
+// from a use of that face is put on the face of the edge's other side instead.
+TEST(EdgeKinds, APointFromTheUseOfASewnFaceIsPlacedOnTheOtherSide)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = box.edges.begin()->second;
+  VyrQelTopEdgeUse* sewnUse = edge->GetFirstUse();
+  ASSERT_NE(sewnUse, nullptr);
+  VyrQelTopEdgeUse* otherUse = sewnUse->GetNextRadial();
+  ASSERT_NE(otherUse, nullptr);
+  ASSERT_NE(otherUse, sewnUse);
+  const double abscissa = 0.5 * edge->GetLengthOnTess();
+  VyrQelTopEdgeUse* local = nullptr;
+  double localAbscissa = 0.0;
+  VyrQelTopFace* sewn = sewnUse->GetFace(abscissa, local, localAbscissa);
+  VyrQelTopFace* other = otherUse->GetFace(abscissa, local, localAbscissa);
+  ASSERT_NE(sewn, nullptr);
+  ASSERT_NE(other, nullptr);
+  VyrQelTessFace* sewnTess = sewn->GetTessFace();
+  ASSERT_NE(sewnTess, nullptr);
+  ASSERT_NE(other->GetTessFace(), sewnTess);
+
+  // The point starts as the callers make it, a copy of the start vertex's moved by the edge's point.
+  double onEdge[3];
+  int segment = 0;
+  edge->GetCurveOnSupport()->GetCoorOnTess(abscissa, segment, onEdge);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  ASSERT_NE(start, nullptr);
+  // A little inside the use's face: a search of the whole support would put it back on that face.
+  double into[3];
+  ASSERT_EQ(sewnUse->GetMatDirOnTess(abscissa, 0.01 * edge->GetLengthOnTess(), into, nullptr), S_OK);
+  const auto atEdge = [&] {
+    VyrQel2DPointOnSupport point(*start->GetPointOnSupport());
+    const double inside[3] = {onEdge[0] + into[0], onEdge[1] + into[1], onEdge[2] + into[2]};
+    point.SetCoordinates(inside);
+    return point;
+  };
+
+  // As it stands, the point lies on the use's own face.
+  VyrQel2DPointOnSupport own = atEdge();
+  ASSERT_EQ(edge->GetPointOnSupportFromUse(&own, sewnUse, abscissa), S_OK);
+  EXPECT_EQ(own.GetTessFace(), sewnTess);
+
+  sewn->SetTessFace(nullptr);
+  sewn->SetFlag(VyrQelTopFaceStatus::SewnOnTessSupport);
+  VyrQel2DPointOnSupport point = atEdge();
+  EXPECT_EQ(edge->GetPointOnSupportFromUse(&point, sewnUse, abscissa), S_OK);
+  EXPECT_EQ(point.GetTessFace(), other->GetTessFace());
+  sewn->SetNotFlag(VyrQelTopFaceStatus::SewnOnTessSupport);
+  sewn->SetTessFace(sewnTess);
 }
 
 // A position on an edge that has lost its end vertex cannot be placed, so it links to no face (not to

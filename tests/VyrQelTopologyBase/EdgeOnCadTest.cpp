@@ -292,3 +292,68 @@ TEST(EdgeOnCad, TangentsAndPointsOnTheCadEdgeAreInThePlacedFrame)
       EXPECT_NEAR(onCad[k], onTess[k], 1e-6) << "tangent at the start " << k;
   }
 }
+
+// An edge laid against the sense of its CAD edge (from the CAD end vertex to the CAD start vertex)
+// takes its tangent at each of its ends from the CAD edge at that end, turned to run from the edge's
+// start to its end, as along its tessellation. On a half circle the two ends' tangents are opposite,
+// so the end asked for matters as much as the sense. A vertex of another edge is no end of it.
+TEST(EdgeOnCad, AnEdgeAgainstItsCadEdgeTakesTheTangentAtItsOwnEnds)
+{
+  // The CAD edge's tessellation backwards, as a support tessellated against the edge's parameter
+  // gives it; it outlives the topology laid on it.
+  const auto release = [](VyrQelTessCurve* curve) { curve->Release(); };
+  std::unique_ptr<VyrQelTessCurve, decltype(release)> backwards(nullptr, release);
+  LoadedBox plate(VyrTestBodies::PlateWithHole());
+  ASSERT_TRUE(plate.Built());
+  VyrEdge* cadEdge = nullptr;
+  VyrQelTopEdgeTopo* along = nullptr;
+  for (const auto& [cad, edge] : plate.edges)
+    if (!along || edge->GetLengthOnTess() < along->GetLengthOnTess())
+    {
+      cadEdge = const_cast<VyrEdge*>(cad);
+      along = edge;
+    }
+  ASSERT_NE(along, nullptr);
+  ASSERT_NEAR(along->GetLengthOnTess(), 10.0 * M_PI, 0.02 * along->GetLengthOnTess());
+  VyrQelTopVertex* cadStart = nullptr;
+  VyrQelTopVertex* cadEnd = nullptr;
+  along->GetVertices(cadStart, cadEnd);
+  const VyrQelTessCurve* forwards = plate.support->GetTessCurve(cadEdge);
+  ASSERT_NE(forwards, nullptr);
+  backwards.reset(new VyrQelTessCurve(forwards->GetNumberOfPoints(), forwards->GetCoordinates(), -1, cadEdge));
+  VyrQelTopEdgeTopo* against = plate.manager->CreateEdgeTopo(backwards.get(), cadEnd, cadStart);
+  ASSERT_NE(against, nullptr);
+  against->SetFlag(VyrQelTopEdgeTopoStatus::AgainstCadEdge);
+  ASSERT_NE(against->GetCurveOnSupport(), nullptr);
+  double first[3];
+  int segment = 0;
+  against->GetCurveOnSupport()->GetCoorOnTess(0.0, segment, first);
+  double at[3];
+  cadEnd->GetCoor(at);
+  ASSERT_NEAR(std::hypot(first[0] - at[0], first[1] - at[1], first[2] - at[2]), 0.0, 1e-6);
+
+  for (VyrQelTopVertex* vertex : {cadEnd, cadStart})
+  {
+    SCOPED_TRACE(vertex == cadEnd ? "at the edge's start" : "at the edge's end");
+    double onTess[3];
+    double onCad[3];
+    ASSERT_EQ(against->GetTangentOnTess(vertex, onTess, -1.0, 0), S_OK);
+    ASSERT_EQ(against->GetGeomTangent(vertex, onCad), S_OK);
+    // The polyline's tangent is taken over a little width of the circle: within a few degrees.
+    EXPECT_GT(onCad[0] * onTess[0] + onCad[1] * onTess[1] + onCad[2] * onTess[2], 0.99);
+    // Along the CAD edge's own sense the tangent at that vertex is the opposite.
+    double cadSense[3];
+    ASSERT_EQ(along->GetGeomTangent(vertex, cadSense), S_OK);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(onCad[k], -cadSense[k], 1e-9) << k;
+  }
+
+  VyrQelTopVertex* elsewhere = nullptr;
+  for (const auto& [cad, vertex] : plate.vertices)
+    if (vertex != cadStart && vertex != cadEnd)
+      elsewhere = vertex;
+  ASSERT_NE(elsewhere, nullptr);
+  double tangent[3] = {1.0, 1.0, 1.0};
+  EXPECT_EQ(against->GetGeomTangent(elsewhere, tangent), E_FAIL);
+  EXPECT_EQ(tangent[0], 0.0);
+}

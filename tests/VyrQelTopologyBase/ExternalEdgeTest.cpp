@@ -498,6 +498,26 @@ TEST(EdgeOnFace, ClimbsIntoTheExternalEdgeItExplicits)
   EXPECT_EQ(edge->GetAncestorEdge(1.0, ancestor, onAncestor, spec, 1, nullptr), S_OK);
   EXPECT_EQ(ancestor, external);
   EXPECT_EQ(spec, edge);
+  // Without its link back the edge is still found, in the explicitation of its projection's external
+  // edge; once that edge is no longer explicit, nowhere.
+  ASSERT_EQ(edge->RemoveExternalLink(external), S_OK);
+  ASSERT_EQ(VyrQelTopLists::Count(edge->GetExternalLink()), 0);
+  // The projection lists the external edge made from it, as the projecting operator leaves it.
+  projection->Edges().VyrQelArrayOfPtr::Append(static_cast<VyrQelTopologicalObject*>(external));
+  found = nullptr;
+  onExternal = -1.0;
+  EXPECT_EQ(edge->GetExternalEdgeAbscissa(1.0, found, onExternal), S_OK);
+  EXPECT_EQ(found, external);
+  EXPECT_NEAR(onExternal, external->GetLengthOnTess(), 1e-9);
+  external->SetNotFlag(VyrQelTopEdgeExternalStatus::Explicit);
+  found = external;
+  edge->GetExternalEdgeAbscissa(1.0, found, onExternal);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(onExternal, -1.0);
+  external->SetFlag(VyrQelTopEdgeExternalStatus::Explicit);
+  projection->Edges().RemoveAll();  // it holds no reference on the edge about to go
+  // The removal unlinks every edge of the explicitation: the link is given back first.
+  ASSERT_EQ(edge->AddExternalLink(external), S_OK);
   external->RemoveExternalEdge();
   EXPECT_EQ(VyrQelTopLists::Count(edge->GetExternalLink()), 0);
 }

@@ -288,8 +288,16 @@ TEST(WireEdge, AChainAnswersAsItsComponents)
     VyrQelTopEdge* secondPiece = nullptr;
     int firstOrientation = 0;
     int secondOrientation = 0;
+    // At an end the wire is the piece on the side of the rest, and nothing is cut.
     EXPECT_EQ(wire->Split(start, 0, firstPiece, firstOrientation, secondPiece, secondOrientation), 1);
+    EXPECT_EQ(firstPiece, nullptr);
     EXPECT_EQ(secondPiece, wire);
+    EXPECT_EQ(secondOrientation, 1);
+    EXPECT_EQ(wire->Split(end, 0, firstPiece, firstOrientation, secondPiece, secondOrientation), 2);
+    EXPECT_EQ(firstPiece, wire);
+    EXPECT_EQ(firstOrientation, 1);
+    EXPECT_EQ(secondPiece, nullptr);
+    EXPECT_TRUE(first->IsInWire());
     EXPECT_EQ(wire->Split(chain.junction, 0, firstPiece, firstOrientation, secondPiece, secondOrientation), 0);
     EXPECT_EQ(firstPiece, first);
     EXPECT_EQ(secondPiece, second);

@@ -558,6 +558,23 @@ TEST(SeamWeldRequest, AWeldRowClearsItsBandOfTheCreaseAlongItAndTheMeshIsSound)
   EXPECT_NEAR(report.borderLength, border, 0.01 * border);
 }
 
+// Rows whose heights are not all given are not laid: two rows asked with a second height of 0 leave
+// the crease along the weld where it is, with its nodes, and the sheet is still meshed.
+TEST(SeamWeldRequest, RowsWithAHeightMissingLeaveTheCreaseAlongTheWeld)
+{
+  WeldedPart part(CreasedSheet::Body());
+  ASSERT_NE(part.WeldLine(CreasedSheet::WeldLine(), 5.0, {5.0, 0.0}), nullptr);
+  part.Mesh();
+  EXPECT_GT(part.Elements(), 0);
+  int onCrease = 0;
+  for (const Point& p : part.Nodes())
+    onCrease += p[0] > 20.5 && p[0] < 79.5 && std::fabs(p[1] - CreasedSheet::kAlongY) < kOnLine &&
+                        std::fabs(p[0] - 50.0) > kOnLine
+                    ? 1
+                    : 0;
+  EXPECT_GE(onCrease, 8);  // the crease is 60 long between the creases across, meshed at 5
+}
+
 namespace
 {
 // A plate [0, 80] x [0, 60] folded by `angle` about a ridge through (crossX, kWeldY) that leans by

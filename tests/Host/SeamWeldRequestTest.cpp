@@ -414,6 +414,29 @@ TEST(SeamWeldRequest, AWeldLineAcrossAFaceGetsItsNodesAndKeepsItsEnds)
   EXPECT_GE(part.NodesBeside(start, end, 1.0), 22);
 }
 
+// A weld line whose second curve lies 10 above the plate, beyond the tolerance, and that asks for no
+// row: without its row count the specification stops before it reports the curve it could not
+// project, while the curve on the plate keeps the nodes of its projection. With its row count the
+// curve above is reported.
+TEST(SeamWeldRequest, AWeldLineWithoutItsRowCountKeepsItsProjectionAndReportsNoCurve)
+{
+  for (const bool rowCount : {true, false})
+  {
+    SCOPED_TRACE(rowCount ? "a row count of no row" : "no row count");
+    WeldedPart part(VyrBodyBuilder::Rectangle(40.0, 20.0));
+    VyrBody_var above = VyrBodyBuilder::Polyline({{5.0, 15.0, 10.0}, {35.0, 15.0, 10.0}});
+    VyrIQelLocalSpecification* weld = part.WeldLine(VyrBodyBuilder::Polyline({{5.0, 7.0, 0.0}, {35.0, 7.0, 0.0}}), 2.5, {});
+    ASSERT_NE(weld, nullptr);
+    part.AddSupport(weld, "ConnectorList", above.Get(), {above->GetCell(1, 1)});
+    if (!rowCount)
+      weld->SetAttribute("NbRows", 1.0);  // a count of another type is no count
+    part.Mesh();
+    EXPECT_GT(part.Elements(), 0);
+    EXPECT_GE(part.NodesAlong({5.0, 7.0, 0.0}, {35.0, 7.0, 0.0}).size(), 5u);  // 30 long, meshed at 5 or finer
+    EXPECT_EQ(part.ReportedKeys().find("TopologyERR_0011") != std::string::npos, rowCount) << part.ReportedKeys();
+  }
+}
+
 TEST(SeamWeldRequest, APartitionThatTwoWeldsRunOverTakesOneNumberOfEdges)
 {
   // On the 40 by 20 plate in four faces: one weld up the whole line x = 20 at 2.5 (4 edges on each

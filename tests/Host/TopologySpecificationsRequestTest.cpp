@@ -32,6 +32,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexMerge.h"
 #include "VyrQelTopologyServices.h"
 #include "VyrTyped.h"
 #include "VyrQelTraceServices.h"
@@ -1638,6 +1639,53 @@ TEST(TopologySpecificationsRequest, FreeingTheOnlyVertexOfAClosedEdgeIsNoFailure
     EXPECT_TRUE(ring.HasNodeAt({20.0, 0.0, 0.0}));
     EXPECT_GT(ring.Elements(), 0);
   }
+}
+
+// The two short sides of a peak in the top of a plate, collapsed one after the other: the second
+// collapse merges the vertex the first one left, so the first collapse names the vertex it made,
+// which now lies under the current one, and the second names the current one.
+TEST(TopologySpecificationsRequest, ACollapseNamesItsOwnVertexAlsoUnderALaterCollapse)
+{
+  const auto notched = [] {
+    return VyrBodyBuilder::PolygonSheet(
+        {{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {22, 20, 0}, {20, 21, 0}, {18, 20, 0}, {0, 20, 0}});
+  };
+  const auto mergeVertexOf = [](const VyrQelListOfTopologicalObject& objects) -> VyrQelTopVertex* {
+    auto* vertex = objects.Size() == 1 ? dynamic_cast<VyrQelTopVertex*>(objects.GetAt(0)) : nullptr;
+    return vertex && vertex->IsVertexType(static_cast<int>(VyrQelTopVertexKind::Merge)) ? vertex : nullptr;
+  };
+  SpecifiedPlate plate(notched());
+  VyrIQelLocalSpecification* first = plate.Add("VyrQelCollapseEdgeLocalSpec", {plate.CellNear(1, {21, 20.5, 0})});
+  VyrIQelLocalSpecification* second = plate.Add("VyrQelCollapseEdgeLocalSpec", {plate.CellNear(1, {19, 20.5, 0})});
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->SetAttribute("BeforeSimplification", 1);
+  second->SetAttribute("BeforeSimplification", 1);
+  const VyrIQelTopologySpecification_var firstTopological(first);
+  const VyrIQelTopologySpecification_var secondTopological(second);
+  ASSERT_TRUE(firstTopological && secondTopological);
+  bool asked = false;
+  plate.WithTopology(0, [&](VyrQelTopManager*) {
+    VyrQelListOfTopologicalObject firstObjects;
+    VyrQelListOfTopologicalObject secondObjects;
+    ASSERT_EQ(firstTopological->GetTopologicalObjects(firstObjects), S_OK);
+    ASSERT_EQ(secondTopological->GetTopologicalObjects(secondObjects), S_OK);
+    asked = true;
+    VyrQelTopVertex* made = mergeVertexOf(firstObjects);
+    VyrQelTopVertex* current = mergeVertexOf(secondObjects);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(current, nullptr);
+    EXPECT_NE(made, current);
+    // The current vertex merges the one the first collapse made with the far end of the second side.
+    auto* merge = static_cast<VyrQelTopVertexMerge*>(current);
+    EXPECT_TRUE(merge->GetMother() == made || merge->GetFather() == made);
+    const auto at = CoordinatesOf(current);
+    EXPECT_GE(at[0], 18.0 - 1e-6);
+    EXPECT_LE(at[0], 22.0 + 1e-6);
+    EXPECT_GE(at[1], 20.0 - 1e-6);
+    EXPECT_LE(at[1], 21.0 + 1e-6);
+  });
+  EXPECT_TRUE(asked);
 }
 
 // Asked for the objects it made, each edit answers them in the topology it was applied to: the vertex

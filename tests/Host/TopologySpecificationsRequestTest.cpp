@@ -1900,6 +1900,31 @@ VyrBody_var BentPlate()
 }
 }  // namespace
 
+// Grouped through its own link, the two sides of the kinked plate's bottom become one chain: the
+// bend's vertex no longer stands in the topology on its own. The plate as it is keeps it.
+TEST(TopologySpecificationsRequest, AGroupingOfEdgesChainsThemThroughTheirVertex)
+{
+  for (const bool grouped : {false, true})
+  {
+    SCOPED_TRACE(grouped ? "the bottom's sides grouped" : "the plate as it is");
+    SpecifiedPlate plate(KinkedPlate());
+    if (grouped)
+    {
+      VyrIQelLocalSpecification* grouping = plate.Add(
+          "VyrQelGroupingLocalSpec", {plate.CellNear(1, {6.5, 1.25, 0}), plate.CellNear(1, {26.5, 1.25, 0})}, false);
+      ASSERT_NE(grouping, nullptr);
+      ASSERT_EQ(grouping->SetAttribute("BeforeSimplification", 1), S_OK);
+    }
+    bool bend = false;
+    plate.WithTopology(0, [&](VyrQelTopManager* manager) {
+      for (VyrQelTopVertex* vertex = manager->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+        bend = bend || (vertex->HasStatus(VyrQelTopStatus::Active) && !vertex->IsInWire() &&
+                        HasPoint({CoordinatesOf(vertex)}, {13, 2.5, 0}));
+    });
+    EXPECT_EQ(bend, !grouped);
+  }
+}
+
 // A grouping of the faces its own link names makes one domain of them, unless it keeps its
 // constraints, which leaves the side between them as it was; named through connectors, which carry
 // links of their own, it does nothing. Preserving faces gives each its own domain again.

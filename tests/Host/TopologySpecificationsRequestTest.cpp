@@ -695,6 +695,38 @@ TEST(TopologySpecificationsRequest, ASuppressedHoleIsMeshedOver)
   }
 }
 
+// A hole specification that names a side of the plate's outer border besides the rim of its hole: the
+// side lies on no hole, so that edge fails with its error and the specification reports it under its
+// warning, while the hole it does name is still suppressed (or kept) and the plate meshed.
+TEST(TopologySpecificationsRequest, AHoleSpecificationOnAnOuterSideReportsItAndStillTreatsItsHole)
+{
+  struct Case
+  {
+    const char* lateType;
+    const char* key;
+    bool covered;  // the hole meshed over
+  };
+  for (const Case& c : {Case{"VyrQelUnconstrainHoleLocalSpec", "TopologyERR_0014", true},
+                        Case{"VyrQelConstrainHoleLocalSpec", "TopologyERR_0013", false}})
+  {
+    SCOPED_TRACE(c.lateType);
+    SpecifiedPlate plate(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
+    VyrCell* rim = plate.CellNear(1, {20.0, 14.0, 0.0});
+    VyrCell* side = plate.CellNear(1, {20.0, 0.0, 0.0});
+    ASSERT_TRUE(rim && side);
+    VyrIQelLocalSpecification* hole = plate.Add(c.lateType, {side, rim});
+    ASSERT_NE(hole, nullptr);
+    ASSERT_EQ(hole->SetAttribute("BeforeSimplification", 1), S_OK);
+    plate.Mesh();
+    EXPECT_NE(plate.ReportedKeys().find(c.key), std::string::npos) << plate.ReportedKeys();
+    EXPECT_GT(plate.Elements(), 0);
+    if (c.covered)
+      EXPECT_NEAR(plate.Area(), 800.0, 1e-6);
+    else
+      EXPECT_LT(plate.Area(), 800.0 - 40.0);
+  }
+}
+
 // A constraint laid after an unconstraint of the same hole, in the same pass, opens the hole again:
 // the mesh leaves it out, and nothing is reported.
 TEST(TopologySpecificationsRequest, AConstrainedHoleIsOpenedAgain)

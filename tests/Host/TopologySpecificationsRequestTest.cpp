@@ -450,6 +450,19 @@ TEST(TopologySpecificationsRequest, AConstrainedVertexSurvivesTheConcatenation)
   EXPECT_TRUE(HasPoint(plate.ReplayedVertices(), {13, 0, 0}));
 }
 
+// A vertex named through the specification's own link, by its CAD vertex, is constrained as one named
+// through a connector: the middle vertex of the straight bottom stays a node.
+TEST(TopologySpecificationsRequest, AVertexNamedByItsCellIsConstrained)
+{
+  SpecifiedPlate plate(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {13, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}}));
+  VyrIQelLocalSpecification* constrain =
+      plate.Add("VyrQelConstrainVertexLocalSpec", {plate.CellNear(0, {13, 0, 0})}, /*throughConnector=*/false);
+  ASSERT_NE(constrain, nullptr);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_TRUE(plate.HasNodeAt({13, 0, 0})) << plate.ReportedKeys();
+  EXPECT_EQ(plate.ReportedKeys(), "");
+}
+
 TEST(TopologySpecificationsRequest, AMergeAfterTheSimplificationFindsTheSliversGuideGone)
 {
   // A sliver under the plate's bottom, between (10, 0) and (30, 0): the part's concatenation joins

@@ -1865,6 +1865,52 @@ TEST(TopologySpecificationsRequest, AMergeStillNamesWhatItMadeOnceThePartHasJoin
   EXPECT_TRUE(asked);
 }
 
+// A merge whose connector names a vertex beside an edge, first or second, merges nothing and reports
+// nothing (the edit refuses the missing edges): the plate with its sliver is meshed as without it, its
+// topology holds no merge edge, and the merge names no edge.
+TEST(TopologySpecificationsRequest, AMergeOfAVertexAndAnEdgeMergesNothing)
+{
+  const std::vector<std::vector<std::array<double, 3>>> faces = {
+      {{0, 0, 0}, {10, 0, 0}, {30, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}},
+      {{10, 0, 0}, {20, -0.8, 0}, {30, 0, 0}}};
+  SpecifiedPlate reference(VyrBodyBuilder::PolygonSheets(faces));
+  ASSERT_TRUE(SUCCEEDED(reference.Mesh()));
+  struct Case
+  {
+    const char* name;
+    int firstDimension;  // the vertex (10, 0) or the side the sliver shares
+    int secondDimension;  // the vertex (30, 0) or that side
+  };
+  const Case cases[] = {{"a vertex, then an edge", 0, 1}, {"an edge, then a vertex", 1, 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SpecifiedPlate plate(VyrBodyBuilder::PolygonSheets(faces));
+    const auto cellOf = [&plate](int dimension, double vertexX) {
+      return dimension == 0 ? plate.CellNear(0, {vertexX, 0, 0}) : plate.CellNear(1, {20, 0, 0});
+    };
+    VyrIQelLocalSpecification* merge =
+        plate.Add("VyrQelMergeEdgeLocalSpec", {cellOf(c.firstDimension, 10), cellOf(c.secondDimension, 30)});
+    ASSERT_NE(merge, nullptr);
+    ASSERT_EQ(merge->SetAttribute("BeforeSimplification", 1), S_OK);
+    ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+    EXPECT_EQ(plate.ReportedKeys(), "");
+    EXPECT_EQ(plate.Elements(), reference.Elements());
+    EXPECT_EQ(plate.Nodes().size(), reference.Nodes().size());
+    const VyrIQelTopologySpecification_var topological(merge);
+    ASSERT_TRUE(topological);
+    bool asked = false;
+    plate.WithTopology(0, [&](VyrQelTopManager* manager) {
+      VyrQelListOfTopologicalObject objects;
+      EXPECT_TRUE(FAILED(topological->GetTopologicalObjects(objects)));
+      asked = true;
+      for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
+        EXPECT_FALSE(edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::Merge)));
+    });
+    EXPECT_TRUE(asked);
+  }
+}
+
 // A constrained edge must lie between two faces and a constrained vertex must be a vertex: the side
 // the two faces of the split plate share is a fit selection, their free sides and their corners are
 // not, nor is an edge given to the vertex's kind.

@@ -414,6 +414,29 @@ TEST(SeamWeldRequest, AWeldLineAcrossAFaceGetsItsNodesAndKeepsItsEnds)
   EXPECT_GE(part.NodesBeside(start, end, 1.0), 22);
 }
 
+// A weld line whose second curve lies 10 above the plate, beyond the tolerance, and that asks for no
+// row: without its row count the specification stops before it reports the curve it could not
+// project, while the curve on the plate keeps the nodes of its projection. With its row count the
+// curve above is reported.
+TEST(SeamWeldRequest, AWeldLineWithoutItsRowCountKeepsItsProjectionAndReportsNoCurve)
+{
+  for (const bool rowCount : {true, false})
+  {
+    SCOPED_TRACE(rowCount ? "a row count of no row" : "no row count");
+    WeldedPart part(VyrBodyBuilder::Rectangle(40.0, 20.0));
+    VyrBody_var above = VyrBodyBuilder::Polyline({{5.0, 15.0, 10.0}, {35.0, 15.0, 10.0}});
+    VyrIQelLocalSpecification* weld = part.WeldLine(VyrBodyBuilder::Polyline({{5.0, 7.0, 0.0}, {35.0, 7.0, 0.0}}), 2.5, {});
+    ASSERT_NE(weld, nullptr);
+    part.AddSupport(weld, "ConnectorList", above.Get(), {above->GetCell(1, 1)});
+    if (!rowCount)
+      weld->SetAttribute("NbRows", 1.0);  // a count of another type is no count
+    part.Mesh();
+    EXPECT_GT(part.Elements(), 0);
+    EXPECT_GE(part.NodesAlong({5.0, 7.0, 0.0}, {35.0, 7.0, 0.0}).size(), 5u);  // 30 long, meshed at 5 or finer
+    EXPECT_EQ(part.ReportedKeys().find("TopologyERR_0011") != std::string::npos, rowCount) << part.ReportedKeys();
+  }
+}
+
 TEST(SeamWeldRequest, APartitionThatTwoWeldsRunOverTakesOneNumberOfEdges)
 {
   // On the 40 by 20 plate in four faces: one weld up the whole line x = 20 at 2.5 (4 edges on each
@@ -556,6 +579,23 @@ TEST(SeamWeldRequest, AWeldRowClearsItsBandOfTheCreaseAlongItAndTheMeshIsSound)
   const double border = 2.0 * (40.0 + 60.0 * lean) + 2.0 * (34.0 + 26.0 * lean);
   EXPECT_NEAR(report.area, area, 0.01 * area);
   EXPECT_NEAR(report.borderLength, border, 0.01 * border);
+}
+
+// Rows whose heights are not all given are not laid: two rows asked with a second height of 0 leave
+// the crease along the weld where it is, with its nodes, and the sheet is still meshed.
+TEST(SeamWeldRequest, RowsWithAHeightMissingLeaveTheCreaseAlongTheWeld)
+{
+  WeldedPart part(CreasedSheet::Body());
+  ASSERT_NE(part.WeldLine(CreasedSheet::WeldLine(), 5.0, {5.0, 0.0}), nullptr);
+  part.Mesh();
+  EXPECT_GT(part.Elements(), 0);
+  int onCrease = 0;
+  for (const Point& p : part.Nodes())
+    onCrease += p[0] > 20.5 && p[0] < 79.5 && std::fabs(p[1] - CreasedSheet::kAlongY) < kOnLine &&
+                        std::fabs(p[0] - 50.0) > kOnLine
+                    ? 1
+                    : 0;
+  EXPECT_GE(onCrease, 8);  // the crease is 60 long between the creases across, meshed at 5
 }
 
 namespace

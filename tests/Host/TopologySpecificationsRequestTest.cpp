@@ -32,6 +32,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexMerge.h"
 #include "VyrQelTopologyServices.h"
 #include "VyrTyped.h"
 #include "VyrQelTraceServices.h"
@@ -449,6 +450,19 @@ TEST(TopologySpecificationsRequest, AConstrainedVertexSurvivesTheConcatenation)
   EXPECT_TRUE(HasPoint(plate.ReplayedVertices(), {13, 0, 0}));
 }
 
+// A vertex named through the specification's own link, by its CAD vertex, is constrained as one named
+// through a connector: the middle vertex of the straight bottom stays a node.
+TEST(TopologySpecificationsRequest, AVertexNamedByItsCellIsConstrained)
+{
+  SpecifiedPlate plate(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {13, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}}));
+  VyrIQelLocalSpecification* constrain =
+      plate.Add("VyrQelConstrainVertexLocalSpec", {plate.CellNear(0, {13, 0, 0})}, /*throughConnector=*/false);
+  ASSERT_NE(constrain, nullptr);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_TRUE(plate.HasNodeAt({13, 0, 0})) << plate.ReportedKeys();
+  EXPECT_EQ(plate.ReportedKeys(), "");
+}
+
 TEST(TopologySpecificationsRequest, AMergeAfterTheSimplificationFindsTheSliversGuideGone)
 {
   // A sliver under the plate's bottom, between (10, 0) and (30, 0): the part's concatenation joins
@@ -691,6 +705,38 @@ TEST(TopologySpecificationsRequest, ASuppressedHoleIsMeshedOver)
     ASSERT_TRUE(SUCCEEDED(plate.Mesh(storedReplayed))) << plate.ReportedKeys();
     EXPECT_TRUE(storedReplayed);
     EXPECT_NEAR(plate.Area(), 800.0, 1e-6);
+  }
+}
+
+// A hole specification that names a side of the plate's outer border besides the rim of its hole: the
+// side lies on no hole, so that edge fails with its error and the specification reports it under its
+// warning, while the hole it does name is still suppressed (or kept) and the plate meshed.
+TEST(TopologySpecificationsRequest, AHoleSpecificationOnAnOuterSideReportsItAndStillTreatsItsHole)
+{
+  struct Case
+  {
+    const char* lateType;
+    const char* key;
+    bool covered;  // the hole meshed over
+  };
+  for (const Case& c : {Case{"VyrQelUnconstrainHoleLocalSpec", "TopologyERR_0014", true},
+                        Case{"VyrQelConstrainHoleLocalSpec", "TopologyERR_0013", false}})
+  {
+    SCOPED_TRACE(c.lateType);
+    SpecifiedPlate plate(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
+    VyrCell* rim = plate.CellNear(1, {20.0, 14.0, 0.0});
+    VyrCell* side = plate.CellNear(1, {20.0, 0.0, 0.0});
+    ASSERT_TRUE(rim && side);
+    VyrIQelLocalSpecification* hole = plate.Add(c.lateType, {side, rim});
+    ASSERT_NE(hole, nullptr);
+    ASSERT_EQ(hole->SetAttribute("BeforeSimplification", 1), S_OK);
+    plate.Mesh();
+    EXPECT_NE(plate.ReportedKeys().find(c.key), std::string::npos) << plate.ReportedKeys();
+    EXPECT_GT(plate.Elements(), 0);
+    if (c.covered)
+      EXPECT_NEAR(plate.Area(), 800.0, 1e-6);
+    else
+      EXPECT_LT(plate.Area(), 800.0 - 40.0);
   }
 }
 
@@ -1640,6 +1686,53 @@ TEST(TopologySpecificationsRequest, FreeingTheOnlyVertexOfAClosedEdgeIsNoFailure
   }
 }
 
+// The two short sides of a peak in the top of a plate, collapsed one after the other: the second
+// collapse merges the vertex the first one left, so the first collapse names the vertex it made,
+// which now lies under the current one, and the second names the current one.
+TEST(TopologySpecificationsRequest, ACollapseNamesItsOwnVertexAlsoUnderALaterCollapse)
+{
+  const auto notched = [] {
+    return VyrBodyBuilder::PolygonSheet(
+        {{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {22, 20, 0}, {20, 21, 0}, {18, 20, 0}, {0, 20, 0}});
+  };
+  const auto mergeVertexOf = [](const VyrQelListOfTopologicalObject& objects) -> VyrQelTopVertex* {
+    auto* vertex = objects.Size() == 1 ? dynamic_cast<VyrQelTopVertex*>(objects.GetAt(0)) : nullptr;
+    return vertex && vertex->IsVertexType(static_cast<int>(VyrQelTopVertexKind::Merge)) ? vertex : nullptr;
+  };
+  SpecifiedPlate plate(notched());
+  VyrIQelLocalSpecification* first = plate.Add("VyrQelCollapseEdgeLocalSpec", {plate.CellNear(1, {21, 20.5, 0})});
+  VyrIQelLocalSpecification* second = plate.Add("VyrQelCollapseEdgeLocalSpec", {plate.CellNear(1, {19, 20.5, 0})});
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->SetAttribute("BeforeSimplification", 1);
+  second->SetAttribute("BeforeSimplification", 1);
+  const VyrIQelTopologySpecification_var firstTopological(first);
+  const VyrIQelTopologySpecification_var secondTopological(second);
+  ASSERT_TRUE(firstTopological && secondTopological);
+  bool asked = false;
+  plate.WithTopology(0, [&](VyrQelTopManager*) {
+    VyrQelListOfTopologicalObject firstObjects;
+    VyrQelListOfTopologicalObject secondObjects;
+    ASSERT_EQ(firstTopological->GetTopologicalObjects(firstObjects), S_OK);
+    ASSERT_EQ(secondTopological->GetTopologicalObjects(secondObjects), S_OK);
+    asked = true;
+    VyrQelTopVertex* made = mergeVertexOf(firstObjects);
+    VyrQelTopVertex* current = mergeVertexOf(secondObjects);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(current, nullptr);
+    EXPECT_NE(made, current);
+    // The current vertex merges the one the first collapse made with the far end of the second side.
+    auto* merge = static_cast<VyrQelTopVertexMerge*>(current);
+    EXPECT_TRUE(merge->GetMother() == made || merge->GetFather() == made);
+    const auto at = CoordinatesOf(current);
+    EXPECT_GE(at[0], 18.0 - 1e-6);
+    EXPECT_LE(at[0], 22.0 + 1e-6);
+    EXPECT_GE(at[1], 20.0 - 1e-6);
+    EXPECT_LE(at[1], 21.0 + 1e-6);
+  });
+  EXPECT_TRUE(asked);
+}
+
 // Asked for the objects it made, each edit answers them in the topology it was applied to: the vertex
 // a cut or a move made on its edge, the vertex a collapse left, the pieces of a constrained edge, the
 // constrained vertex.
@@ -1772,6 +1865,52 @@ TEST(TopologySpecificationsRequest, AMergeStillNamesWhatItMadeOnceThePartHasJoin
   EXPECT_TRUE(asked);
 }
 
+// A merge whose connector names a vertex beside an edge, first or second, merges nothing and reports
+// nothing (the edit refuses the missing edges): the plate with its sliver is meshed as without it, its
+// topology holds no merge edge, and the merge names no edge.
+TEST(TopologySpecificationsRequest, AMergeOfAVertexAndAnEdgeMergesNothing)
+{
+  const std::vector<std::vector<std::array<double, 3>>> faces = {
+      {{0, 0, 0}, {10, 0, 0}, {30, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}},
+      {{10, 0, 0}, {20, -0.8, 0}, {30, 0, 0}}};
+  SpecifiedPlate reference(VyrBodyBuilder::PolygonSheets(faces));
+  ASSERT_TRUE(SUCCEEDED(reference.Mesh()));
+  struct Case
+  {
+    const char* name;
+    int firstDimension;  // the vertex (10, 0) or the side the sliver shares
+    int secondDimension;  // the vertex (30, 0) or that side
+  };
+  const Case cases[] = {{"a vertex, then an edge", 0, 1}, {"an edge, then a vertex", 1, 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SpecifiedPlate plate(VyrBodyBuilder::PolygonSheets(faces));
+    const auto cellOf = [&plate](int dimension, double vertexX) {
+      return dimension == 0 ? plate.CellNear(0, {vertexX, 0, 0}) : plate.CellNear(1, {20, 0, 0});
+    };
+    VyrIQelLocalSpecification* merge =
+        plate.Add("VyrQelMergeEdgeLocalSpec", {cellOf(c.firstDimension, 10), cellOf(c.secondDimension, 30)});
+    ASSERT_NE(merge, nullptr);
+    ASSERT_EQ(merge->SetAttribute("BeforeSimplification", 1), S_OK);
+    ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+    EXPECT_EQ(plate.ReportedKeys(), "");
+    EXPECT_EQ(plate.Elements(), reference.Elements());
+    EXPECT_EQ(plate.Nodes().size(), reference.Nodes().size());
+    const VyrIQelTopologySpecification_var topological(merge);
+    ASSERT_TRUE(topological);
+    bool asked = false;
+    plate.WithTopology(0, [&](VyrQelTopManager* manager) {
+      VyrQelListOfTopologicalObject objects;
+      EXPECT_TRUE(FAILED(topological->GetTopologicalObjects(objects)));
+      asked = true;
+      for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
+        EXPECT_FALSE(edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::Merge)));
+    });
+    EXPECT_TRUE(asked);
+  }
+}
+
 // A constrained edge must lie between two faces and a constrained vertex must be a vertex: the side
 // the two faces of the split plate share is a fit selection, their free sides and their corners are
 // not, nor is an edge given to the vertex's kind.
@@ -1851,6 +1990,31 @@ VyrBody_var BentPlate()
                                         {{17, 0, 0}, {37, 0, 10}, {37, 20, 10}, {17, 20, 0}}});
 }
 }  // namespace
+
+// Grouped through its own link, the two sides of the kinked plate's bottom become one chain: the
+// bend's vertex no longer stands in the topology on its own. The plate as it is keeps it.
+TEST(TopologySpecificationsRequest, AGroupingOfEdgesChainsThemThroughTheirVertex)
+{
+  for (const bool grouped : {false, true})
+  {
+    SCOPED_TRACE(grouped ? "the bottom's sides grouped" : "the plate as it is");
+    SpecifiedPlate plate(KinkedPlate());
+    if (grouped)
+    {
+      VyrIQelLocalSpecification* grouping = plate.Add(
+          "VyrQelGroupingLocalSpec", {plate.CellNear(1, {6.5, 1.25, 0}), plate.CellNear(1, {26.5, 1.25, 0})}, false);
+      ASSERT_NE(grouping, nullptr);
+      ASSERT_EQ(grouping->SetAttribute("BeforeSimplification", 1), S_OK);
+    }
+    bool bend = false;
+    plate.WithTopology(0, [&](VyrQelTopManager* manager) {
+      for (VyrQelTopVertex* vertex = manager->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+        bend = bend || (vertex->HasStatus(VyrQelTopStatus::Active) && !vertex->IsInWire() &&
+                        HasPoint({CoordinatesOf(vertex)}, {13, 2.5, 0}));
+    });
+    EXPECT_EQ(bend, !grouped);
+  }
+}
 
 // A grouping of the faces its own link names makes one domain of them, unless it keeps its
 // constraints, which leaves the side between them as it was; named through connectors, which carry

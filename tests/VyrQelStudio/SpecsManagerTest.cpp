@@ -76,7 +76,17 @@ public:
     return FAILED(meshStateResult) ? meshStateResult : VyrQelExtIStSpec::ComputeMeshState(meshState);
   }
 
+  int IsOptimized() override { return optimized ? 1 : 0; }
+  HRESULT OptimizeMesh(int) override
+  {
+    ++optimizations;
+    return optimizeResult;
+  }
+
   VyrRawCollint support;
+  bool optimized = false;
+  int optimizations = 0;
+  HRESULT optimizeResult = S_OK;
   int dimension = 2;
   int kind = -1;  // the base's condition
   int imposed = 0;
@@ -634,6 +644,49 @@ TEST(SpecsManager, AFailedSpecsMeshStaysForADebuggerAndAResilientManagerDropsThe
     }
     studio.test.studio->SetDebugger(nullptr);
   }
+}
+
+// The optimisation of the specs takes the meshed specs not optimised yet, returns a failure of one
+// of them, and stops when a debugger asks for it at its step.
+TEST(SpecsManager, OnlyMeshedSpecsNotYetOptimisedAreOptimisedAndADebuggerMayStopAfterThem)
+{
+  ManagedStudio studio;
+  ASSERT_EQ(studio.manager->SetDefaultSpec(studio.NewSpec({})), S_OK);
+  VyrQelExtIStPartition2D* meshed = studio.test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* done = studio.test.AddFacePartition(2);
+  VyrQelExtIStPartition2D* empty = studio.test.AddFacePartition(3);
+  TestSpec* failing = studio.NewSpec({meshed});
+  failing->optimizeResult = E_FAIL;
+  TestSpec* optimized = studio.NewSpec({done});
+  optimized->optimized = true;
+  TestSpec* unmeshed = studio.NewSpec({empty});
+  int conflicts = -1;
+  for (TestSpec* spec : {failing, optimized, unmeshed})
+  {
+    ASSERT_EQ(studio.Place(spec, conflicts), S_OK);
+    spec->SetState(VyrQelStSpecMeshed);
+  }
+  meshed->SetMeshState(VyrQelStMeshMeshed);
+  done->SetMeshState(VyrQelStMeshMeshed);
+
+  EXPECT_EQ(studio.manager->OptimizeSpecifications(0), E_FAIL);
+  EXPECT_EQ(failing->optimizations, 1);
+  EXPECT_EQ(optimized->optimizations, 0);
+  EXPECT_EQ(unmeshed->optimizations, 0);
+
+  failing->optimizeResult = S_OK;
+  VyrQelDebugger debugger;
+  VyrQelDebugOptions options;
+  options.StopRequested = 1;
+  debugger.SetState(options);
+  studio.test.studio->SetDebugger(&debugger);
+  EXPECT_EQ(studio.manager->OptimizeSpecifications(0), S_FALSE);
+  EXPECT_EQ(failing->optimizations, 2);
+  debugger.GetState(options);
+  EXPECT_EQ(options.Mode, 5);
+  EXPECT_TRUE(options.StepName == VyrUnicodeString("Optim_Specs"));
+  EXPECT_TRUE(studio.test.studio->IsExitRequested());
+  studio.test.studio->SetDebugger(nullptr);
 }
 
 TEST(SpecsManager, ASpecWhoseMeshStateCannotBeComputedIsLeftRegisteredAndItsMeshKept)

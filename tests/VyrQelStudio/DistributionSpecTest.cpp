@@ -590,3 +590,31 @@ TEST_F(DistributionSpec, AVertexIsMeshedAsAVertexAndASingleGivenPartitionIsTheOn
   EXPECT_EQ(n, 0);
   EXPECT_EQ(values, nullptr);
 }
+
+// A boundary layer distributes its curves as an isometric distribution does, and answers for its
+// own curves only: a single edge has no inner abscissa, another partition none at all.
+TEST_F(DistributionSpec, ABoundaryLayerGivesTheAbscissasOfItsOwnCurvesOnly)
+{
+  VyrQelExtIStPartition1D* edge = Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelExtIStPartition1D* other = Segment(2, {0, 5, 0}, {10, 5, 0});
+  VyrIQelStSpec* layer = Spec("VyrQelStudioBoundaryLayerSpecObj", {edge});
+  ASSERT_NE(layer, nullptr);
+  Set(layer, "NbElements", 4);
+  EXPECT_EQ(Abscissas(layer, edge), (std::vector<double>{0.25, 0.5, 0.75}));
+  EXPECT_EQ(EdgeCount(layer, edge), 4);
+  Set(layer, "NbElements", 1);
+  layer->ResetComputation();
+  EXPECT_TRUE(Abscissas(layer, edge).empty());
+
+  VyrQelStSpecCondition condition;
+  ASSERT_EQ(layer->ComputeMeshCondition(other, condition), S_OK);
+  EXPECT_NE(condition.Kind, VyrQelStConditionExclusive);
+  for (VyrIQelStPartition* refused : {static_cast<VyrIQelStPartition*>(other), static_cast<VyrIQelStPartition*>(nullptr)})
+  {
+    int n = -1;
+    double* values = reinterpret_cast<double*>(&n);
+    EXPECT_EQ(layer->ComputeAbscissa(refused, n, values), refused ? E_FAIL : E_INVALIDARG);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(values, nullptr);
+  }
+}

@@ -689,6 +689,30 @@ TEST(SpecsManager, OnlyMeshedSpecsNotYetOptimisedAreOptimisedAndADebuggerMayStop
   studio.test.studio->SetDebugger(nullptr);
 }
 
+// A meshed frozen face answers for its own mesh: a spec that would hold it alone conflicts with it,
+// unless the manager is reading a stream and the face is the first the spec holds alone, which is
+// the spec's own mesh coming back.
+TEST(SpecsManager, AMeshedFrozenFaceConflictsWithANewOwnerExceptWhileAStreamIsRead)
+{
+  for (const bool onStream : {false, true})
+  {
+    SCOPED_TRACE(onStream ? "on stream" : "not on stream");
+    ManagedStudio studio;
+    VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(1);
+    studio.test.MakeQuadGrid(face, 2, 1);
+    face->SetMeshState(VyrQelStMeshMeshed);
+    face->Freeze();
+    TestSpec* spec = studio.NewSpec({face});
+    spec->SetState(VyrQelStSpecValid);
+    studio.manager->SetOnStream(onStream ? 1 : 0);
+    int conflicts = -1;
+    ASSERT_EQ(studio.manager->ComputeCompatibility(spec, conflicts), S_OK);
+    EXPECT_EQ(conflicts, onStream ? 0 : 1);
+    ASSERT_NE(spec->GetCompatibility(), nullptr);
+    EXPECT_EQ(spec->GetCompatibility()[0], onStream ? VyrQelStSpecAlone : VyrQelStSpecConflict);
+  }
+}
+
 TEST(SpecsManager, ASpecWhoseMeshStateCannotBeComputedIsLeftRegisteredAndItsMeshKept)
 {
   ManagedStudio studio;

@@ -607,6 +607,19 @@ TEST(MoveNodeSpec, TranslatesTheNodesOnceAndPutsThemBackWhenUndone)
   spec->SetLocalSpecification(VyrUnicodeString("Direction"), 3, direction);
   ASSERT_EQ(spec->ComputeState(state), S_OK);
   EXPECT_EQ(state, VyrQelStSpecValid);
+  // A mode that is neither a translation nor an offset, or a move of no distance, is no move.
+  const int unknown = 3;
+  spec->SetLocalSpecification(VyrUnicodeString("TransformationMode"), 1, &unknown);
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  spec->SetLocalSpecification(VyrUnicodeString("TransformationMode"), 1, &translation);
+  const double none = 0.0;
+  spec->SetLocalSpecification(VyrUnicodeString("Distance"), 1, &none);
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  spec->SetLocalSpecification(VyrUnicodeString("Distance"), 1, &distance);
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
 
   // Applied twice, moved once: by (3, 4, 0).
   EXPECT_EQ(spec->UpdateMesh(flat.face), E_FAIL);

@@ -1,24 +1,37 @@
 // A distribution the user puts on one edge of a partitioned block holds in the hexahedral mesh: the
 // edge keeps its count, the edges opposite it in its block follow, and the neighbour keeps the mesh
 // size's counts. A block that meshed neighbours of unlike counts leave no structured mesh to fill is
-// meshed by the free technique against their faces, and again with a neighbour meshed anew.
+// meshed by the free technique against their faces, and again with a neighbour meshed anew. A
+// distribution that answers for its own geometry takes the partitions its link gives.
 #include "HostEdition.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
+#include "VyrEQelStDistributionSpec.h"
+#include "VyrFillDictionary.h"
 #include "VyrIQelConnectivity.h"
+#include "VyrIQelGeometryLink.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrListPtrVyrCell.h"
 #include "VyrMathBox.h"
+#include "VyrMetaClass.h"
 #include "VyrMsgCatalog.h"
 #include "VyrQelElement.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMeshPartElementIter.h"
+#include "VyrQelPath.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStTypeOfObject.h"
+#include "VyrResult.h"
+#include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
 #include "VyrUnicodeString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -222,4 +235,116 @@ TEST(PartitionHexUserDistribution, ABlockBetweenUnlikeMeshedNeighboursIsMeshedFr
   EXPECT_EQ(VyrTestHostEdition::Volumes(regions[2]), 20);
   EXPECT_EQ(VyrTestHostEdition::Volumes(regions[1]), free);
   EXPECT_EQ(marked(), 0);
+}
+
+// A host's distribution of a type of its own, whose connector list names cells on a path without
+// link: the specification answers for its geometry itself, with the partitions of the cells of the
+// connector it is given.
+constexpr const char* kCellsDistribution = "VyrTestCellsDistribution";
+
+class VyrEQelTestCellsDistributionLink : public VyrIQelGeometryLink
+{
+  VYR_DECLARE_CLASS(VyrEQelTestCellsDistributionLink)
+
+public:
+  static VyrBaseUnknown*& Connector()
+  {
+    static VyrBaseUnknown* connector = nullptr;
+    return connector;
+  }
+  HRESULT GetTopologicalObjects(VyrIQelLocalSpecification* specification, int& count,
+                                VyrQelTopologicalObject**& objects) override
+  {
+    const VyrIQelGeometryLink_var link(Connector());
+    return link ? link->GetTopologicalObjects(specification, count, objects) : E_FAIL;
+  }
+  HRESULT GetPartitions(VyrIQelLocalSpecification* specification, int& count,
+                        VyrIQelStPartition**& partitions) override
+  {
+    const VyrIQelGeometryLink_var link(Connector());
+    return link ? link->GetPartitions(specification, count, partitions) : E_FAIL;
+  }
+  HRESULT GetLinkedCells(int& count, VyrCell**& cells, VyrQelPath**& paths) override
+  {
+    const VyrIQelGeometryLink_var link(Connector());
+    return link ? link->GetLinkedCells(count, cells, paths) : E_FAIL;
+  }
+};
+
+VYR_DEFINE_EXTENSION(VyrEQelTestCellsDistributionLink, VyrIQelGeometryLink, "VyrTestCellsDistribution");
+VYR_REGISTER_BOA(VyrIQelGeometryLink, VyrEQelTestCellsDistributionLink);
+
+// The partitions of such a distribution are those of its own link when they cover the edges of its
+// connector list, or when it asks for a size: a count of elements is for one edge only.
+TEST(PartitionHexUserDistribution, ADistributionLinkedByItselfTakesThePartitionsThatCoverItsEdges)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::Hexahedra);
+  const std::vector<VyrCell*> edges = EdgesAlongX(host.Body(), 0.0, 10.0);
+  ASSERT_EQ(edges.size(), 4u);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  VyrIQelStudio* studio = edition.Mesher().GetStudio();
+  ASSERT_NE(studio, nullptr);
+  VyrTestDeclareSavedSpecificationType("VyrQelStudioDistributionSpec");
+  VyrMetaClass::LateType(kCellsDistribution, "VyrQelStudioDistributionSpec");
+  VyrMetaClass::LateType((std::string(kCellsDistribution) + "_Memory").c_str(), kCellsDistribution);
+  auto* bodyPath = new VyrQelPath();
+  bodyPath->SetBody(host.Body());
+
+  struct Case
+  {
+    const char* name;
+    std::vector<VyrCell*> listed;  // the connector list's edges
+    std::vector<VyrCell*> linked;  // those whose partitions the link gives
+    double size;
+    int elements;
+    HRESULT expected;
+  };
+  const std::vector<VyrCell*> one{edges[0]};
+  const std::vector<VyrCell*> two{edges[0], edges[1]};
+  const Case cases[] = {
+      {"one edge and its count", one, one, 0.0, 3, S_OK},
+      {"two edges at a size", two, two, 2.0, 0, S_OK},
+      {"two edges and one count", two, two, 0.0, 3, E_FAIL},
+      {"a link short of an edge", two, one, 0.0, 3, E_FAIL},
+      {"a link short of an edge at a size", two, one, 2.0, 0, S_OK},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrIQelLocalSpecification* local = host.Create(kCellsDistribution);
+    ASSERT_NE(local, nullptr);
+    host.AddSupport(local, "ConnectorList", c.listed, /*throughConnector=*/false);
+    VyrBaseUnknown* connector = VyrTestMakeConnector(bodyPath, c.linked);
+    VyrEQelTestCellsDistributionLink::Connector() = connector;
+    const VyrIQelStSpec_var handle(local);
+    auto* spec = handle ? dynamic_cast<VyrEQelStDistributionSpec*>(handle->GetImpl()) : nullptr;
+    ASSERT_NE(spec, nullptr);
+    spec->SetStudio(studio);
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &c.size);
+    spec->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &c.elements);
+    EXPECT_EQ(spec->ComputePartitions(), c.expected);
+    if (SUCCEEDED(c.expected))
+    {
+      VyrQelStListOfPartitions partitions(10);
+      ASSERT_EQ(spec->GetPartitions(partitions), S_OK);
+      ASSERT_EQ(partitions.GetNumberOf(), static_cast<int>(c.linked.size()));
+      // Each partition stands on one of the linked edges.
+      for (VyrIQelStPartition* partition : partitions)
+      {
+        ASSERT_NE(partition, nullptr);
+        EXPECT_EQ(partition->GetDimension(), 1);
+        VyrQelListOfPath paths;
+        VyrListPtrVyrCell cells;
+        partition->GetGeometries(paths, cells);
+        ASSERT_EQ(cells.Size(), 1);
+        EXPECT_NE(std::find(c.linked.begin(), c.linked.end(), cells[1]), c.linked.end());
+      }
+    }
+    spec->SetStudio(nullptr);
+    VyrEQelTestCellsDistributionLink::Connector() = nullptr;
+    connector->Release();
+  }
+  bodyPath->Release();
 }

@@ -144,6 +144,21 @@ TEST_F(DistributionSpec, UpdateMeshCreatesTheEdgesAndFreezesTheEdgePartitions)
   ExpectStudioSound(*test.studio);
 }
 
+TEST_F(DistributionSpec, AnIdlePartitionIsLeftUnmeshed)
+{
+  VyrQelExtIStPartition1D* first = Segment(1, {0, 0, 0}, {6, 0, 0});
+  VyrQelExtIStPartition1D* idle = Segment(2, {0, 0, 0}, {0, 9, 0});
+  idle->SetIdle(1);
+  VyrIQelStSpec* spec = Spec("VyrQelStudioDistributionSpecObj", {first, idle});
+  ASSERT_NE(spec, nullptr);
+  Set(spec, "DistributionType", std::string("Isometric"));
+  Set(spec, "SizeValue", 3.0);
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(first->GetNumberOf(VyrQelStTypeEdge), 2);
+  EXPECT_EQ(idle->GetNumberOf(VyrQelStTypeEdge), 0);
+  ExpectStudioSound(*test.studio);
+}
+
 TEST_F(DistributionSpec, LawAbscissasAreTakenAndReverseMirrorsThemOrTheLawsOwnResult)
 {
   VyrQelExtIStPartition1D* edge = Segment(1, {0, 0, 0}, {10, 0, 0});
@@ -260,6 +275,8 @@ TEST_F(DistributionSpec, TheHostsDistributionBecomesAttributes)
        {{"NbElements", 5}, {"Size1", 0.0}, {"Size2", 1.0}}},
       {"no element", 2, 2, 0, 1.0, 0.0, 0.0, 0, 0, E_FAIL, "Progress", {}},
       {"negative ratio", 3, 5, 0, 1.0, 0.0, -1.0, 0, 0, E_FAIL, "Progress", {}},
+      {"no isometric size", 1, 2, 0, 0.0, 0.0, 0.0, 0, 0, E_FAIL, "Isometric", {}},
+      {"no second size", 2, 6, 0, 1.0, 0.0, 0.0, 0, 0, E_FAIL, "Progress", {{"Size1", 1.0}}},
       {"unknown type", 7, 1, 0, 0.0, 0.0, 0.0, 0, 0, S_OK, "", {}},
   };
   for (const Case& c : cases)
@@ -328,6 +345,13 @@ TEST_F(DistributionSpec, TheHostsDistributionBecomesAttributes)
   local->Release();
   auto* empty = new VyrEQelLocalSpecificationADP();
   EXPECT_EQ(VyrEQelStDistributionSpec::LoadDistribution(spec, empty), E_FAIL);
+  // An object under the distribution's name that is no distribution is refused too.
+  auto* other = new VyrEQelLocalSpecificationADP();
+  VyrListPtr<VyrBaseUnknown> strangers;
+  strangers.Append(empty);
+  ASSERT_EQ(other->SetExternalReferences("VyrQelStudioDistribution", strangers), S_OK);
+  EXPECT_EQ(VyrEQelStDistributionSpec::LoadDistribution(spec, other), E_FAIL);
+  other->Release();
   EXPECT_EQ(VyrEQelStDistributionSpec::LoadDistribution(spec, nullptr), E_INVALIDARG);
   empty->Release();
 }
@@ -565,4 +589,32 @@ TEST_F(DistributionSpec, AVertexIsMeshedAsAVertexAndASingleGivenPartitionIsTheOn
   EXPECT_EQ(empty->ComputeAbscissa(first, n, values), E_FAIL);
   EXPECT_EQ(n, 0);
   EXPECT_EQ(values, nullptr);
+}
+
+// A boundary layer distributes its curves as an isometric distribution does, and answers for its
+// own curves only: a single edge has no inner abscissa, another partition none at all.
+TEST_F(DistributionSpec, ABoundaryLayerGivesTheAbscissasOfItsOwnCurvesOnly)
+{
+  VyrQelExtIStPartition1D* edge = Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelExtIStPartition1D* other = Segment(2, {0, 5, 0}, {10, 5, 0});
+  VyrIQelStSpec* layer = Spec("VyrQelStudioBoundaryLayerSpecObj", {edge});
+  ASSERT_NE(layer, nullptr);
+  Set(layer, "NbElements", 4);
+  EXPECT_EQ(Abscissas(layer, edge), (std::vector<double>{0.25, 0.5, 0.75}));
+  EXPECT_EQ(EdgeCount(layer, edge), 4);
+  Set(layer, "NbElements", 1);
+  layer->ResetComputation();
+  EXPECT_TRUE(Abscissas(layer, edge).empty());
+
+  VyrQelStSpecCondition condition;
+  ASSERT_EQ(layer->ComputeMeshCondition(other, condition), S_OK);
+  EXPECT_NE(condition.Kind, VyrQelStConditionExclusive);
+  for (VyrIQelStPartition* refused : {static_cast<VyrIQelStPartition*>(other), static_cast<VyrIQelStPartition*>(nullptr)})
+  {
+    int n = -1;
+    double* values = reinterpret_cast<double*>(&n);
+    EXPECT_EQ(layer->ComputeAbscissa(refused, n, values), refused ? E_FAIL : E_INVALIDARG);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(values, nullptr);
+  }
 }

@@ -69,12 +69,14 @@ public:
   }
   HRESULT ComputeAbscissa(VyrIQelStPartition*, int& count, double*& abscissas) override
   {
-    count = 1;
-    abscissas = new double[1]{0.5};
+    count = static_cast<int>(fractions.size());
+    abscissas = new double[fractions.size() + 1];
+    std::copy(fractions.begin(), fractions.end(), abscissas);
     return S_OK;
   }
 
   bool failing = false;
+  std::vector<double> fractions{0.5};
 };
 
 // Binds `spec` to `partition` alone and adds it to the manager, where it becomes the partition's
@@ -315,6 +317,37 @@ TEST_F(Propagation, TheSizeMapTakesTheMeanEdgeLengthsOfTheReceiver)
   std::sort(map->sizes.begin(), map->sizes.end());
   ExpectNear(map->sizes, {1.5, 1.5, 2.5, 3.5, 3.5});
   map->Release();
+}
+
+// The receivers are checked against the counts of the last simulation: a source whose law changed
+// since, without the propagation being told, makes the update fail rather than leave a receiver
+// with another count than the one its faces were promised.
+TEST_F(Propagation, AReceiverMeshedToAnotherCountThanTheSimulatedOneFailsTheUpdate)
+{
+  VyrIQelStPartition* source = Segment(Vertex({0, 0, 0}), Vertex({10, 0, 0}));
+  auto* own = new HoldingSpec();
+  specs.push_back(own);
+  ASSERT_NO_FATAL_FAILURE(AddActiveSpec(manager, test.studio, own, source));
+  VyrIQelStPartition* along = Segment(Vertex({0, 10, 0}), Vertex({10, 10, 0}));
+  VyrIQelStSpec* spec = Spec("VyrQelStudioPropagationSpec", {source, along});
+  VyrQelStListOfPartitions transmitters;
+  transmitters.Add(source);
+  ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("Transmitters"), transmitters), S_OK);
+  const int mode = VyrQelStMapping1D::OnRatio;
+  spec->SetLocalSpecification(VyrUnicodeString("PropagationMode"), 1, &mode);
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  ASSERT_EQ(state, VyrQelStSpecValid);
+
+  own->fractions = {0.25, 0.5, 0.75};
+  EXPECT_EQ(spec->UpdateMesh(nullptr), E_FAIL);
+  EXPECT_EQ(along->GetNumberOf(VyrQelStTypeEdge), 4);
+
+  // Told of the change, the propagation simulates again and the update holds.
+  spec->ResetComputation();
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  ExpectNear(NodesX(along), {2.5, 5.0, 7.5});
 }
 
 // A source counts only when its own spec is known to hold it: one whose condition on the source
@@ -572,6 +605,19 @@ TEST(MoveNodeSpec, TranslatesTheNodesOnceAndPutsThemBackWhenUndone)
   EXPECT_EQ(state, VyrQelStSpecInvalid);  // no direction yet
   const double direction[3] = {0.6, 0.8, 0.0};
   spec->SetLocalSpecification(VyrUnicodeString("Direction"), 3, direction);
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
+  // A mode that is neither a translation nor an offset, or a move of no distance, is no move.
+  const int unknown = 3;
+  spec->SetLocalSpecification(VyrUnicodeString("TransformationMode"), 1, &unknown);
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  spec->SetLocalSpecification(VyrUnicodeString("TransformationMode"), 1, &translation);
+  const double none = 0.0;
+  spec->SetLocalSpecification(VyrUnicodeString("Distance"), 1, &none);
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  spec->SetLocalSpecification(VyrUnicodeString("Distance"), 1, &distance);
   ASSERT_EQ(spec->ComputeState(state), S_OK);
   EXPECT_EQ(state, VyrQelStSpecValid);
 

@@ -11,6 +11,9 @@
 #include "VyrQelStSeamWeld.h"
 #include "VyrQelStSeamWeldNodes.h"
 #include "VyrQelStSeedData.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelTessCurve.h"
@@ -18,6 +21,7 @@
 #include "VyrRawCollint.h"
 #include "VyrTestEdgeStudio.h"
 #include "VyrTestPrinted.h"
+#include "VyrTestSizeMap.h"
 
 #include <gtest/gtest.h>
 
@@ -808,4 +812,59 @@ TEST(SeamWeldSeed, ImposedDistributionsGiveTheirOwnCountAndMakeTheMeshIncompatib
     for (int i = 1; i <= counts.Size(); ++i)
       EXPECT_EQ(counts[i], expected[static_cast<std::size_t>(i - 1)]) << i;
   }
+}
+
+namespace
+{
+// A size map that keeps the sizes put on it.
+class WeldSizes : public VyrTestSizeMap
+{
+public:
+  HRESULT SetSizeOnPoint(const VyrQel2DPointOnSupport*, double value, double) override
+  {
+    sizes.push_back(value);
+    return S_OK;
+  }
+  std::vector<double> sizes;
+};
+
+// A weld of the given size and one row on the given edges of a studio.
+VyrIQelStSpec_var WeldSpec(VyrTestEdgeStudio& studio, double size, const std::vector<VyrIQelStPartition*>& on)
+{
+  VyrIQelLocalSpecification_var host = Weld();
+  host->SetAttribute("Type", 3);
+  host->SetAttribute("SizeValue", size);
+  host->SetAttribute("NbRows", 1);
+  VyrIQelStSpec_var spec(host.Get());
+  EXPECT_EQ(spec->LoadAttributes(host.Get()), S_OK);
+  spec->SetStudio(studio.test.studio);
+  VyrQelStListOfPartitions partitions(10);
+  for (VyrIQelStPartition* partition : on)
+    partitions.Add(partition);
+  EXPECT_EQ(spec->SetPartitions(partitions), S_OK);
+  return spec;
+}
+}  // namespace
+
+// What a weld refuses before it computes anything: one partition meshed alone, a size map without a
+// studio to take the mesh size from or no size map at all, and a state without a specs manager to
+// hold the default face spec.
+TEST(SeamWeldSpec, AWeldRefusesOnePartitionAloneAndASizeMapWithoutStudioOrMap)
+{
+  VyrTestEdgeStudio studio;
+  VyrQelExtIStPartition1D* edge = studio.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrIQelStSpec_var spec = WeldSpec(studio, 2.0, {edge});
+  EXPECT_EQ(spec->UpdateMesh(edge), E_FAIL);
+  EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), 0);
+  VyrQelStSpecState state = VyrQelStSpecMeshed;
+  EXPECT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+
+  auto* map = new WeldSizes();
+  EXPECT_EQ(spec->UpdateSizeMap(nullptr, edge), E_UNEXPECTED);
+  spec->SetStudio(nullptr);
+  EXPECT_EQ(spec->UpdateSizeMap(map, edge), E_FAIL);
+  EXPECT_TRUE(map->sizes.empty());
+  EXPECT_EQ(map->imposed, 0);
+  map->Release();
 }

@@ -76,7 +76,17 @@ public:
     return FAILED(meshStateResult) ? meshStateResult : VyrQelExtIStSpec::ComputeMeshState(meshState);
   }
 
+  int IsOptimized() override { return optimized ? 1 : 0; }
+  HRESULT OptimizeMesh(int) override
+  {
+    ++optimizations;
+    return optimizeResult;
+  }
+
   VyrRawCollint support;
+  bool optimized = false;
+  int optimizations = 0;
+  HRESULT optimizeResult = S_OK;
   int dimension = 2;
   int kind = -1;  // the base's condition
   int imposed = 0;
@@ -542,6 +552,165 @@ TEST(SpecsManager, AFailedSpecIsUnregisteredUnlessItKeepsItsMeshAndVolatileSpecs
   EXPECT_EQ(studio.manager->ExecuteSpec(idle), S_OK);
   EXPECT_EQ(idle->updates, 0);
   EXPECT_EQ(idle->GetInternalTag(), 0u);
+}
+
+// A volatile spec leaves after its one run whether its meshing succeeds or fails, and the failure is
+// not the manager's; one that is not valid is not run and stays; outside the partitions of a local
+// meshing it leaves without running.
+TEST(SpecsManager, AVolatileSpecLeavesAfterItsRunEvenFailedAndOutsideALocalMeshingWithoutOne)
+{
+  struct Case
+  {
+    const char* name;
+    HRESULT meshing;
+    bool invalid;
+    bool elsewhere;  // a local meshing of another partition
+    HRESULT expected;
+    int updates;
+    bool leaves;
+  };
+  for (const Case& c : {Case{"failed meshing", E_FAIL, false, false, S_OK, 1, true},
+                        Case{"not valid", S_OK, true, false, E_FAIL, 0, false},
+                        Case{"outside the local meshing", S_OK, false, true, S_FALSE, 0, true}})
+  {
+    SCOPED_TRACE(c.name);
+    ManagedStudio studio;
+    ASSERT_EQ(studio.manager->SetDefaultSpec(studio.NewSpec({})), S_OK);
+    VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(1);
+    VyrQelExtIStPartition2D* other = studio.test.AddFacePartition(2);
+    TestSpec* spec = studio.NewSpec({face});
+    spec->SetVolatile(1);
+    spec->result = c.meshing;
+    int conflicts = -1;
+    ASSERT_EQ(studio.Place(spec, conflicts), S_OK);
+    ASSERT_NE(spec->GetInternalTag(), 0u);
+    if (c.invalid)
+      spec->SetState(VyrQelStSpecInvalid);
+    if (c.elsewhere)
+    {
+      VyrQelStListOfPartitions local(1);
+      local.Add(other);
+      studio.manager->SetLocalMeshingPartitions(local);
+      studio.manager->SetLocalMeshing(1);
+    }
+    EXPECT_EQ(studio.manager->ExecuteSpec(spec), c.expected);
+    EXPECT_EQ(spec->updates, c.updates);
+    EXPECT_EQ(spec->GetInternalTag() == 0u, c.leaves);
+  }
+}
+
+// A spec that keeps its mesh on failure keeps it only while a debugger asks for failed meshes; in
+// resilient mode it is unregistered all the same.
+TEST(SpecsManager, AFailedSpecsMeshStaysForADebuggerAndAResilientManagerDropsTheSpec)
+{
+  struct Case
+  {
+    const char* name;
+    bool debuggerKeeps;
+    bool resilient;
+    int faces;  // left on the partition; -1: as the unregistration leaves them
+    bool registered;
+  };
+  for (const Case& c : {Case{"emptied", false, false, 0, true}, Case{"kept for the debugger", true, false, 2, true},
+                        Case{"resilient", true, true, -1, false}})
+  {
+    SCOPED_TRACE(c.name);
+    ManagedStudio studio;
+    ASSERT_EQ(studio.manager->SetDefaultSpec(studio.NewSpec({})), S_OK);
+    VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(1);
+    TestSpec* spec = studio.NewSpec({face});
+    spec->result = E_FAIL;
+    spec->SetKeepOnFailure(1);
+    int conflicts = -1;
+    ASSERT_EQ(studio.Place(spec, conflicts), S_OK);
+    studio.test.MakeQuadGrid(face, 2, 1);
+    face->SetMeshState(VyrQelStMeshInvalid);
+    VyrQelDebugger debugger;
+    VyrQelDebugOptions options;
+    options.KeepFailedMeshes = c.debuggerKeeps ? 1 : 0;
+    debugger.SetState(options);
+    studio.test.studio->SetDebugger(&debugger);
+    studio.manager->SetResilientMode(c.resilient ? 1 : 0);
+
+    EXPECT_EQ(studio.manager->ExecuteSpec(spec), E_FAIL);
+    if (c.faces >= 0)
+    {
+      EXPECT_EQ(face->GetNumberOf(2), c.faces);
+    }
+    EXPECT_EQ(spec->GetInternalTag() != 0u, c.registered);
+    if (c.registered)
+    {
+      EXPECT_EQ(spec->GetState(), VyrQelStSpecFailed);
+    }
+    studio.test.studio->SetDebugger(nullptr);
+  }
+}
+
+// The optimisation of the specs takes the meshed specs not optimised yet, returns a failure of one
+// of them, and stops when a debugger asks for it at its step.
+TEST(SpecsManager, OnlyMeshedSpecsNotYetOptimisedAreOptimisedAndADebuggerMayStopAfterThem)
+{
+  ManagedStudio studio;
+  ASSERT_EQ(studio.manager->SetDefaultSpec(studio.NewSpec({})), S_OK);
+  VyrQelExtIStPartition2D* meshed = studio.test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* done = studio.test.AddFacePartition(2);
+  VyrQelExtIStPartition2D* empty = studio.test.AddFacePartition(3);
+  TestSpec* failing = studio.NewSpec({meshed});
+  failing->optimizeResult = E_FAIL;
+  TestSpec* optimized = studio.NewSpec({done});
+  optimized->optimized = true;
+  TestSpec* unmeshed = studio.NewSpec({empty});
+  int conflicts = -1;
+  for (TestSpec* spec : {failing, optimized, unmeshed})
+  {
+    ASSERT_EQ(studio.Place(spec, conflicts), S_OK);
+    spec->SetState(VyrQelStSpecMeshed);
+  }
+  meshed->SetMeshState(VyrQelStMeshMeshed);
+  done->SetMeshState(VyrQelStMeshMeshed);
+
+  EXPECT_EQ(studio.manager->OptimizeSpecifications(0), E_FAIL);
+  EXPECT_EQ(failing->optimizations, 1);
+  EXPECT_EQ(optimized->optimizations, 0);
+  EXPECT_EQ(unmeshed->optimizations, 0);
+
+  failing->optimizeResult = S_OK;
+  VyrQelDebugger debugger;
+  VyrQelDebugOptions options;
+  options.StopRequested = 1;
+  debugger.SetState(options);
+  studio.test.studio->SetDebugger(&debugger);
+  EXPECT_EQ(studio.manager->OptimizeSpecifications(0), S_FALSE);
+  EXPECT_EQ(failing->optimizations, 2);
+  debugger.GetState(options);
+  EXPECT_EQ(options.Mode, 5);
+  EXPECT_TRUE(options.StepName == VyrUnicodeString("Optim_Specs"));
+  EXPECT_TRUE(studio.test.studio->IsExitRequested());
+  studio.test.studio->SetDebugger(nullptr);
+}
+
+// A meshed frozen face answers for its own mesh: a spec that would hold it alone conflicts with it,
+// unless the manager is reading a stream and the face is the first the spec holds alone, which is
+// the spec's own mesh coming back.
+TEST(SpecsManager, AMeshedFrozenFaceConflictsWithANewOwnerExceptWhileAStreamIsRead)
+{
+  for (const bool onStream : {false, true})
+  {
+    SCOPED_TRACE(onStream ? "on stream" : "not on stream");
+    ManagedStudio studio;
+    VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(1);
+    studio.test.MakeQuadGrid(face, 2, 1);
+    face->SetMeshState(VyrQelStMeshMeshed);
+    face->Freeze();
+    TestSpec* spec = studio.NewSpec({face});
+    spec->SetState(VyrQelStSpecValid);
+    studio.manager->SetOnStream(onStream ? 1 : 0);
+    int conflicts = -1;
+    ASSERT_EQ(studio.manager->ComputeCompatibility(spec, conflicts), S_OK);
+    EXPECT_EQ(conflicts, onStream ? 0 : 1);
+    ASSERT_NE(spec->GetCompatibility(), nullptr);
+    EXPECT_EQ(spec->GetCompatibility()[0], onStream ? VyrQelStSpecAlone : VyrQelStSpecConflict);
+  }
 }
 
 TEST(SpecsManager, ASpecWhoseMeshStateCannotBeComputedIsLeftRegisteredAndItsMeshKept)

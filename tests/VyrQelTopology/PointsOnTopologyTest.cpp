@@ -669,8 +669,8 @@ TEST(PointOnTopologicalEdge, WithoutACurveToReadTheStoredCoordinatesAreGlobal)
     point.GetGlobalCoordinates(global);
     EXPECT_EQ(VyrMathVector(global), VyrMathVector(xyz));
 
-    // Sent to an end of the edge, between two points of it or along it, a point of the edge that
-    // lies on the plate stays where it is.
+    // Sent to an end of the edge, between two points of it or along it, or located on it, a point of
+    // the edge that lies on the plate stays where it is.
     const VyrMathVector before(middle.GetCoordinates());
     VyrQelTop1DPointOnSupport moved = middle;
     moved.SetBoundaryPosition(nullptr, -1);
@@ -681,6 +681,10 @@ TEST(PointOnTopologicalEdge, WithoutACurveToReadTheStoredCoordinatesAreGlobal)
     moved = middle;
     const double along[3] = {1.0, 0.0, 0.0};
     moved.Displace(along, 1.0, nullptr, VyrQelPointOnSupport::Straight);
+    EXPECT_NEAR((VyrMathVector(moved.GetCoordinates()) - before).Norm(), 0.0, 1e-9 * length);
+    moved = middle;
+    double distance = -1.0;
+    EXPECT_EQ(moved.LocateOnSupport(&distance, 0), S_OK);
     EXPECT_NEAR((VyrMathVector(moved.GetCoordinates()) - before).Norm(), 0.0, 1e-9 * length);
   }
 

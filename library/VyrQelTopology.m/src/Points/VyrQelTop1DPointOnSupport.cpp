@@ -206,7 +206,8 @@ HRESULT VyrQelTop1DPointOnSupport::LocateOnSupport(double* distance, int mode)
     return E_UNEXPECTED;
   ResetProjection();
   const VyrQelTessCurve* curve = Curve();
-  double projected[3] = {0.0, 0.0, 0.0};
+  // A curve without points finds nothing: the point then stays where it is.
+  double projected[3] = {X(), Y(), Z()};
   double away = 0.0;
   if (curve)
     curve->ClosestPoint(GetCoordinates(), projected, _Abscissa, away);

@@ -645,3 +645,57 @@ TEST(PointOnTopologicalEdge, PointsOnNothingAndMissingArgumentsAreRefused)
   EXPECT_EQ(log.Count("\"Invalid argument\""), 4);
   EXPECT_EQ(nowhere.GetEdge(), nullptr);
 }
+
+// An edge point whose edge lost its curve, or holds a curve without points, has no position along
+// the edge: its global coordinates are the ones it stores, not whatever the caller's array held.
+// A vertex point without vertex keeps to its stored coordinates even once it has taken an edge.
+TEST(PointOnTopologicalEdge, WithoutACurveToReadTheStoredCoordinatesAreGlobal)
+{
+  const double xyz[3] = {1.0, 2.0, 3.0};
+  for (const bool empty : {false, true})
+  {
+    SCOPED_TRACE(empty ? "a curve without points" : "no curve");
+    PlateEdge plate;
+    ASSERT_NE(plate.edge, nullptr);
+    const double length = plate.length;
+    VyrQelTop1DPointOnSupport point = plate.At(0.5 * length);
+    point.SetCoordinates(xyz);
+    VyrQelTop1DPointOnSupport first = plate.At(0.2 * length);
+    VyrQelTop1DPointOnSupport second = plate.At(0.8 * length);
+    const VyrQelTop1DPointOnSupport middle = plate.At(0.5 * length);
+    plate.edge->SetTessellation(
+        empty ? new VyrQelTessCurve(0, static_cast<const double*>(nullptr), 1, nullptr) : nullptr, 0);
+    double global[3] = {0.0, 0.0, 0.0};
+    point.GetGlobalCoordinates(global);
+    EXPECT_EQ(VyrMathVector(global), VyrMathVector(xyz));
+
+    // Sent to an end of the edge, between two points of it or along it, or located on it, a point of
+    // the edge that lies on the plate stays where it is.
+    const VyrMathVector before(middle.GetCoordinates());
+    VyrQelTop1DPointOnSupport moved = middle;
+    moved.SetBoundaryPosition(nullptr, -1);
+    EXPECT_NEAR((VyrMathVector(moved.GetCoordinates()) - before).Norm(), 0.0, 1e-9 * length);
+    moved = middle;
+    moved.PositionBetween(&first, &second, 0.5, 1);
+    EXPECT_NEAR((VyrMathVector(moved.GetCoordinates()) - before).Norm(), 0.0, 1e-9 * length);
+    moved = middle;
+    const double along[3] = {1.0, 0.0, 0.0};
+    moved.Displace(along, 1.0, nullptr, VyrQelPointOnSupport::Straight);
+    EXPECT_NEAR((VyrMathVector(moved.GetCoordinates()) - before).Norm(), 0.0, 1e-9 * length);
+    moved = middle;
+    double distance = -1.0;
+    EXPECT_EQ(moved.LocateOnSupport(&distance, 0), S_OK);
+    EXPECT_NEAR((VyrMathVector(moved.GetCoordinates()) - before).Norm(), 0.0, 1e-9 * length);
+  }
+
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  VyrQelTop1DPointOnSupport onEdge = plate.At(0.5 * plate.length);
+  VyrQelTop0DPointOnSupport nowhere(nullptr, plate.built.base.support.get());
+  nowhere.SetCoordinates(xyz);
+  EXPECT_EQ(nowhere.SetBoundaryPosition(&onEdge, 1), 0);
+  EXPECT_EQ(nowhere.GetEdge(), plate.edge);
+  double global[3] = {0.0, 0.0, 0.0};
+  nowhere.GetGlobalCoordinates(global);
+  EXPECT_EQ(VyrMathVector(global), VyrMathVector(xyz));
+}

@@ -95,13 +95,12 @@ VyrQelPointOnSupport* VyrQelTop1DPointOnSupport::Clone() const
 
 void VyrQelTop1DPointOnSupport::GetGlobalCoordinates(double xyz[3]) const
 {
+  // The stored coordinates stand without an edge or a curve, and under a curve that has no points
+  // (which writes nothing): the point has no other position then.
+  GetCoordinates(xyz);
   VyrQelTessCurve* curve = _Edge ? _Edge->GetCurveOnSupport() : nullptr;
   if (!curve)
-  {
-    // The stored coordinates: a point that is not located on a triangle has no other.
-    GetCoordinates(xyz);
     return;
-  }
   int segment = 0;
   curve->GetCoorOnTess(_Abscissa, segment, xyz);
 }
@@ -172,7 +171,8 @@ VyrQelTessCurve* VyrQelTop1DPointOnSupport::Curve() const { return _Edge ? _Edge
 
 void VyrQelTop1DPointOnSupport::MoveToCurve()
 {
-  double xyz[3];
+  // A curve without points writes nothing: the point then stays where it is.
+  double xyz[3] = {X(), Y(), Z()};
   int segment = 0;
   Curve()->GetCoorOnTess(_Abscissa, segment, xyz);
   VyrQelPointOnSupport::SetCoordinates(xyz);
@@ -206,7 +206,8 @@ HRESULT VyrQelTop1DPointOnSupport::LocateOnSupport(double* distance, int mode)
     return E_UNEXPECTED;
   ResetProjection();
   const VyrQelTessCurve* curve = Curve();
-  double projected[3] = {0.0, 0.0, 0.0};
+  // A curve without points finds nothing: the point then stays where it is.
+  double projected[3] = {X(), Y(), Z()};
   double away = 0.0;
   if (curve)
     curve->ClosestPoint(GetCoordinates(), projected, _Abscissa, away);
@@ -356,8 +357,9 @@ int VyrQelTop1DPointOnSupport::PositionBetween(const VyrQelPointOnSupport* p1, c
   {
     const VyrMathVector straight =
         (1.0 - coef) * VyrMathVector(p1->GetCoordinates()) + coef * VyrMathVector(p2->GetCoordinates());
-    double chosenPoint[3];
-    double otherPoint[3];
+    // Without points on the curve both stay at the point and the chosen position is kept.
+    double chosenPoint[3] = {X(), Y(), Z()};
+    double otherPoint[3] = {X(), Y(), Z()};
     int segment = 0;
     curve->GetCoorOnTess(_Abscissa, segment, chosenPoint);
     curve->GetCoorOnTess(other, segment, otherPoint);

@@ -1161,6 +1161,46 @@ TEST(HostSweep, ASourceCapturedInPartIsReportedAndMeshedAnew)
   EXPECT_EQ(NodesAt(part, 3, 30.0).size(), 15u);
 }
 
+// A father meshing a strip of a lateral face, 6 wide at 3.0, cannot be kept: the capture edges
+// taken out to merge the side faces leave a side meshed in part beside guides without mesh. The
+// capture report and the request both say so by name; the report counts the strip's 2 by 10
+// quadrangles as other faces, and the request meshes the side anew and fills the box.
+TEST(HostSweep, AStripOfASideCapturedIsReportedByTheRequestAsByTheCaptureReport)
+{
+  const std::vector<std::array<double, 3>> strip = {
+      {0.0, 0.0, 0.0}, {0.0, 6.0, 0.0}, {0.0, 6.0, 30.0}, {0.0, 0.0, 30.0}};
+  {
+    FatherMeshes model;
+    VyrIQelMeshPart* part = model.SweepPart(0);
+    ASSERT_EQ(part->AddFatherMeshPart(model.Sheet(strip, 3.0)), S_OK);
+    VyrQelSweep3DMesherADP* mesher = model.SweepMesher(part);
+    ASSERT_NE(mesher, nullptr);
+    ASSERT_EQ(mesher->Init(part), S_OK);
+    ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK) << ErrorKeys(part);
+    VyrQelHashPTab* table = nullptr;
+    VyrQelStListOfPartitions partitions;
+    unsigned int* codes = nullptr;
+    ASSERT_EQ(mesher->GetMeshCaptureStatus(table, partitions, codes), S_OK) << ErrorKeys(part);
+    int kept = -1;
+    int replaced = -1;
+    int other = -1;
+    EXPECT_EQ(mesher->GetMeshCaptureNumber(kept, replaced, other), S_OK);
+    EXPECT_EQ(kept + replaced, 0);
+    EXPECT_EQ(other, 20);
+    EXPECT_NE(ErrorKeys(part).find("Sweep3DERR_0018"), std::string::npos) << ErrorKeys(part);
+    delete table;
+    delete[] codes;
+    mesher->Remove();
+  }
+  FatherMeshes model;
+  HRESULT result = E_FAIL;
+  VyrIQelMeshPart* part = model.Sweep({model.Sheet(strip, 3.0)}, 0, result);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_NE(ErrorKeys(part).find("Sweep3DERR_0018"), std::string::npos) << ErrorKeys(part);
+  EXPECT_EQ(NodesAt(part, 3, 0.0, 0).size(), 35u);  // 5 by 7 at the sweep's size of 5
+  EXPECT_EQ(NodesAt(part, 3, 30.0).size(), 15u);
+}
+
 // The capture report of a request set up on the box, asked before any meshing (its counts, and the
 // report again, through the sweep services): a source captured whole is kept (its 4 by 8
 // quadrangles), the other faces were not meshed before and the volume is left as it is; a target

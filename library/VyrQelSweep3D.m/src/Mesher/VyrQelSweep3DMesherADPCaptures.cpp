@@ -290,13 +290,9 @@ HRESULT VyrQelSweep3DMesherADP::CreateCaptures(double tolerance, int depth, VyrR
       result = CreateCaptures(tolerance, depth - 1, removed);
     return result;
   }
-  if (!constraints.IsEmpty())
-  {
-    const HRESULT restored = AddConstraints(constraints);
-    if (depth <= 0)
-      result = restored;
-  }
-
+  // The checks judge the capture on the merged faces, before the edges come back: putting an edge
+  // back rebuilds the faces beside it empty, and a capture that did not fit would vanish unreported.
+  // The capture report never puts them back, so both see the same capture.
   int code = VyrQelSweepCaptureNoFailure;
   if (partialSource)
   {
@@ -308,6 +304,12 @@ HRESULT VyrQelSweep3DMesherADP::CreateCaptures(double tolerance, int depth, VyrR
       PostMeshCaptureFailure(VyrQelSweepCaptureGuideLayers);
     if (_TargetStateAtCapture != kEmpty && GetTargetMeshState() != kCompletelyMeshed)
       PostMeshCaptureFailure(VyrQelSweepCaptureTargetIncomplete);
+  }
+  if (!constraints.IsEmpty())
+  {
+    const HRESULT restored = AddConstraints(constraints);
+    if (depth <= 0)
+      result = restored;
   }
   return result;
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,35 @@ TEST(UnitsAndEvents, ShownInTheUsersUnitAndDispatched)
   EXPECT_EQ(mode, 0);
   VyrQelEventsServices::SetShowMode(spec, 1);
   spec->Release();
+}
+
+// The host's modes belong to an object: once it is destroyed, a new object built at its address
+// starts shown and visible.
+TEST(UnitsAndEvents, ModesGoWithTheirObject)
+{
+  struct Plain : VyrBaseUnknown
+  {
+  };
+  alignas(Plain) unsigned char storage[sizeof(Plain)];
+  Plain* hidden = new (storage) Plain();
+  VyrQelEventsServices::SetShowMode(hidden, 0);
+  VyrQelEventsServices::SetVisibilityMode(hidden, 0);
+  VyrQelEventsServices::SetShowMode(hidden, 0);  // asked twice, forgotten once
+  int mode = -1;
+  int visibility = -1;
+  ASSERT_EQ(VyrQelEventsServices::GetShowMode(hidden, nullptr, mode), S_OK);
+  ASSERT_EQ(VyrQelEventsServices::GetVisibilityMode(hidden, nullptr, visibility), S_OK);
+  EXPECT_EQ(mode, 0);
+  EXPECT_EQ(visibility, 0);
+  hidden->~Plain();
+
+  Plain* next = new (storage) Plain();
+  ASSERT_EQ(static_cast<void*>(next), static_cast<void*>(storage));
+  ASSERT_EQ(VyrQelEventsServices::GetShowMode(next, nullptr, mode), S_OK);
+  ASSERT_EQ(VyrQelEventsServices::GetVisibilityMode(next, nullptr, visibility), S_OK);
+  EXPECT_EQ(mode, 1);
+  EXPECT_EQ(visibility, 1);
+  next->~Plain();
 }
 
 #include "VyrQelDebugger.h"

@@ -1,5 +1,5 @@
 // What a component holds beside its reference count, made on first need: the host object that an
-// extension extends, and the tie adapters made on the component.
+// extension extends, the tie adapters made on the component, and the services to tell when it goes.
 #pragma once
 
 #include "VyrBaseUnknown.h"
@@ -11,6 +11,7 @@ struct VyrComponentLinks
 {
   VyrBaseUnknown* host = nullptr;
   std::vector<std::pair<IID, VyrBaseUnknown*>> ties;  // owned, in order of creation
+  std::vector<void (*)(const VyrBaseUnknown*)> forgets;  // each once, called on destruction
 
   static VyrComponentLinks& Of(VyrBaseUnknown* object)
   {

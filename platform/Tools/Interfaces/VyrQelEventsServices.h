@@ -35,7 +35,8 @@ public:
   static HRESULT GetShowMode(VyrBaseUnknown* object, VyrBaseUnknown* pathElement, int& mode);
   static HRESULT GetVisibilityMode(VyrBaseUnknown* object, VyrBaseUnknown* pathElement, int& visibility);
 
-  // What a host uses to set the modes and listen.
+  // What a host uses to set the modes and listen. An object's modes go with it; a null object is
+  // ignored.
   static void SetShowMode(VyrBaseUnknown* object, int mode);
   static void SetVisibilityMode(VyrBaseUnknown* object, int visibility);
   static void SetListener(Listener listener);

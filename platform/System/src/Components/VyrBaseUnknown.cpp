@@ -2,9 +2,11 @@
 
 #include "VyrComponentLinks.h"
 #include "VyrFillDictionary.h"
+#include "VyrForgetOnDestruction.h"
 #include "VyrMetaClass.h"
 #include "VyrScopeExit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -38,6 +40,8 @@ VyrBaseUnknown::~VyrBaseUnknown()
 {
   if (_links)
   {
+    for (const auto forget : _links->forgets)
+      forget(this);
     // Ties forward their counts to this object, so they are deleted directly, newest first.
     for (auto tie = _links->ties.rbegin(); tie != _links->ties.rend(); ++tie)
       delete tie->second;
@@ -162,4 +166,11 @@ VyrBaseUnknown* VyrTieFind(VyrBaseUnknown* object, const IID& iid)
 void VyrTieAdd(VyrBaseUnknown* object, const IID& iid, VyrBaseUnknown* tie)
 {
   VyrComponentLinks::Of(object).ties.emplace_back(iid, tie);
+}
+
+void VyrForgetOnDestruction(VyrBaseUnknown* object, void (*forget)(const VyrBaseUnknown*))
+{
+  std::vector<void (*)(const VyrBaseUnknown*)>& forgets = VyrComponentLinks::Of(object).forgets;
+  if (std::find(forgets.begin(), forgets.end(), forget) == forgets.end())
+    forgets.push_back(forget);
 }

@@ -1,5 +1,7 @@
 #include "VyrQelEventsServices.h"
 
+#include "VyrForgetOnDestruction.h"
+
 #include <unordered_map>
 #include <utility>
 
@@ -8,14 +10,23 @@ namespace
 struct Events
 {
   VyrQelEventsServices::Listener listener;
-  std::unordered_map<const VyrBaseUnknown*, int> showModes;    // only those the host set
+  // Only those the host set, forgotten with their object: a new object at the address of a hidden
+  // one is shown.
+  std::unordered_map<const VyrBaseUnknown*, int> showModes;
   std::unordered_map<const VyrBaseUnknown*, int> visibilities;
 };
 
 Events& State()
 {
-  static Events events;
+  // Never destroyed: objects that go at exit, after the statics, still have their modes forgotten.
+  static Events& events = *new Events();
   return events;
+}
+
+void ForgetModes(const VyrBaseUnknown* object)
+{
+  State().showModes.erase(object);
+  State().visibilities.erase(object);
 }
 }  // namespace
 
@@ -71,11 +82,17 @@ HRESULT VyrQelEventsServices::GetVisibilityMode(VyrBaseUnknown* object, VyrBaseU
 
 void VyrQelEventsServices::SetShowMode(VyrBaseUnknown* object, int mode)
 {
+  if (!object)
+    return;
+  VyrForgetOnDestruction(object, &ForgetModes);
   State().showModes[object] = mode;
 }
 
 void VyrQelEventsServices::SetVisibilityMode(VyrBaseUnknown* object, int visibility)
 {
+  if (!object)
+    return;
+  VyrForgetOnDestruction(object, &ForgetModes);
   State().visibilities[object] = visibility;
 }
 

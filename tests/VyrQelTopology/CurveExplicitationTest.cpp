@@ -692,6 +692,16 @@ TEST(CurveExplicitation, AChainTheCutsCannotHaveLeftIsRefusedAndNothingIsCut)
        [&](VyrQelTopSplitStep* middle) { middle->SetVertex(corner); }},
       {"a crossed edge that is not the confusion edge",
        [&](VyrQelTopSplitStep* middle) { middle->SetConfusionEdge(bottom); }},
+      {"a crossed edge that was removed",
+       [&](VyrQelTopSplitStep* middle) { middle->GetCrossedEdge()->SetFlag(VyrQelTopStatus::Removed); }},
+      {"a crossed edge that is not external",
+       [&](VyrQelTopSplitStep*) { side->SetNotFlag(VyrQelTopStatus::External); }},
+      {"a middle vertex that is not external",
+       [&](VyrQelTopSplitStep* middle) {
+         middle->SetCrossedEdge(nullptr);
+         middle->SetVertex(corner);
+         corner->SetNotFlag(VyrQelTopStatus::External);
+       }},
       {"a confusion edge that does not end at the vertex",
        [&](VyrQelTopSplitStep* middle) {
          // The end (100, 50) as a middle vertex, running along the bottom, which does not reach it.
@@ -720,6 +730,9 @@ TEST(CurveExplicitation, AChainTheCutsCannotHaveLeftIsRefusedAndNothingIsCut)
     ChainExplicitation explicitation(&manager, 0);
     explicitation.UseModifier(plate.modifier);
     EXPECT_EQ(explicitation.CreateAllVertices(&manager, chain, 0.005 * size, 0.05 * size), E_FAIL);
+    side->SetNotFlag(VyrQelTopStatus::Removed);
+    side->SetFlag(VyrQelTopStatus::External);
+    corner->SetFlag(VyrQelTopStatus::External);
     EXPECT_EQ(manager.GetNumberOfEdge(), edges);
     EXPECT_EQ(manager.GetNumberOfVertex(), vertices);
     chain->RemoveSteps();

@@ -90,6 +90,16 @@ struct VyrTestActivateEdgeAlgorithmsAccess
     return algorithms.TransferInternalContours(old, first, second);
   }
 
+  static long ActivateEdge(Algorithms& algorithms, VyrQelTopEdge* edge) { return algorithms.ActivateEdge(edge); }
+  static Algorithms::SubFaceContour* ContourOf(const Algorithms& algorithms, const VyrQelTopEdgeUse* use)
+  {
+    return algorithms.ContourOf(use);
+  }
+  static bool Owns(const Algorithms& algorithms, const Algorithms::SubFace* subFace)
+  {
+    return algorithms._SubFaces.IsIn(subFace);
+  }
+
   static void ReserveOwnKey(Algorithms& algorithms) { algorithms.ReserveOwnKey(); }
   static void ReleaseOwnKey(Algorithms& algorithms) { algorithms.ReleaseOwnKey(); }
   static std::uint32_t& OwnKeyCounter(Algorithms& algorithms) { return algorithms._OwnKeyCounter; }
@@ -906,5 +916,91 @@ TEST(EdgeActivationAlgorithms, TheContoursOfACutSubFaceFollowTheHalfTheyShareAVe
     // Both halves lie on the faces of the old sub-face too.
     EXPECT_TRUE(first->Faces.Contains(northWest->GetIemeFace(0)));
     EXPECT_TRUE(second->Faces.Contains(northWest->GetIemeFace(0)));
+  }
+}
+
+// A closed edge activated inside a sub-face cuts it into the side inside the loop and the side
+// outside: each use of the edge becomes a contour of its own in a new sub-face, whether the two uses
+// start in one back-and-forth contour or already in two, and the old sub-face is deleted.
+TEST(EdgeActivationAlgorithms, AClosedEdgeGivesEachOfItsUsesASubFaceOfItsOwn)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithDiscGrid(1, 40.0, 20.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  // The circle between the plate and the disc comes in two halves: switching off one of its two
+  // vertices makes it one loop edge.
+  VyrQelTopVertex* onCircle = nullptr;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex && !onCircle;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    const double* p = vertex->GetPointOnSupport()->GetCoordinates();
+    if (vertex->IsActive() && std::abs(std::hypot(p[0] - 20.0, p[1] - 20.0) - 10.0) < 1e-6)
+      onCircle = vertex;
+  }
+  ASSERT_NE(onCircle, nullptr);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateVertex(onCircle, wire, 1, nullptr), S_OK);
+  VyrQelTopEdge* circle = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    if (edge->IsActive() && a && a == b && edge->GetNumberOfEdgeUse() == 2)
+      circle = edge;
+  }
+  ASSERT_NE(circle, nullptr);
+  VyrQelTopEdgeUseIterator iterator(circle, 0, nullptr);
+  VyrQelTopEdgeUse* first = iterator.Next();
+  VyrQelTopEdgeUse* second = iterator.Next();
+  ASSERT_TRUE(first && second);
+  VyrQelTopFace* face = first->GetFace();
+  ASSERT_NE(face, nullptr);
+
+  using Access = VyrTestActivateEdgeAlgorithmsAccess;
+  using Algorithms = VyrQelTopActivateEdgeAlgorithms;
+  struct Case
+  {
+    const char* name;
+    bool apart;  // the uses in two contours of the sub-face rather than one
+  };
+  for (const Case& c : {Case{"one back-and-forth contour", false}, Case{"two contours already", true}})
+  {
+    SCOPED_TRACE(c.name);
+    Algorithms algorithms(100);
+    ASSERT_EQ(algorithms.Initialize(&manager), S_OK);
+    // Uses that no contour holds yet are refused.
+    EXPECT_EQ(Access::ActivateEdge(algorithms, nullptr), E_INVALIDARG);
+    EXPECT_EQ(Access::ActivateEdge(algorithms, circle), E_FAIL);
+
+    Algorithms::SubFace* old = Access::SubFace(algorithms);
+    old->Faces.Append(face);
+    if (c.apart)
+    {
+      Access::ContourIn(algorithms, old, {first});
+      Access::ContourIn(algorithms, old, {second});
+    }
+    else
+      Access::ContourIn(algorithms, old, {first, second});
+
+    ASSERT_EQ(Access::ActivateEdge(algorithms, circle), S_OK);
+    EXPECT_FALSE(Access::Owns(algorithms, old));
+    Algorithms::SubFaceContour* inFirst = Access::ContourOf(algorithms, first);
+    Algorithms::SubFaceContour* inSecond = Access::ContourOf(algorithms, second);
+    ASSERT_TRUE(inFirst && inSecond);
+    ASSERT_NE(inFirst, inSecond);
+    for (Algorithms::SubFaceContour* contour : {inFirst, inSecond})
+    {
+      ASSERT_EQ(contour->EdgeUses.Size(), 1);
+      EXPECT_TRUE(contour->Flags & Algorithms::SubFaceContour::ActiveBoundary);
+      ASSERT_NE(contour->Owner, nullptr);
+      EXPECT_TRUE(Access::Owns(algorithms, contour->Owner));
+      EXPECT_EQ(contour->Owner->Contours.Size(), 1);
+      // Both sides lie on the face of the old sub-face.
+      EXPECT_TRUE(contour->Owner->Faces.Contains(face));
+    }
+    EXPECT_EQ(inFirst->EdgeUses[1], first);
+    EXPECT_EQ(inSecond->EdgeUses[1], second);
+    EXPECT_NE(inFirst->Owner, inSecond->Owner);
   }
 }

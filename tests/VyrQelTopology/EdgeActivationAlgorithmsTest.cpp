@@ -162,6 +162,16 @@ HRESULT ActivateByOperator(VyrTestBuiltTopology& plate, VyrQelTopEdge* edge)
 
 HRESULT ActivateByOperator(MergedStrips& strips, VyrQelTopEdge* edge) { return ActivateByOperator(strips.plate, edge); }
 
+std::vector<VyrQelTopDomain*> ActiveDomains(VyrQelTopManager& manager)
+{
+  std::vector<VyrQelTopDomain*> domains;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    if (domain->IsActive())
+      domains.push_back(domain);
+  return domains;
+}
+
 // A 60 × 60 plate in 2 × 2 faces: the centre has an inner edge to the east, north, west and south.
 struct CrossAtCentre
 {
@@ -1002,5 +1012,50 @@ TEST(EdgeActivationAlgorithms, AClosedEdgeGivesEachOfItsUsesASubFaceOfItsOwn)
     EXPECT_EQ(inFirst->EdgeUses[1], first);
     EXPECT_EQ(inSecond->EdgeUses[1], second);
     EXPECT_NE(inFirst->Owner, inSecond->Owner);
+  }
+}
+
+// The centre of a 2 × 2 plate whose inner edges are all switched off, kept as a hard point of the one
+// domain. The east edge hangs from the border to it; the west edge then cuts the domain along
+// y = 30 through the centre, which both halves reach, so both keep it.
+TEST(EdgeActivationAlgorithms, AVertexOfTheDomainOnTheCutGoesToBothHalves)
+{
+  CrossAtCentre cross;
+  ASSERT_TRUE(cross.ready);
+  VyrTestBuiltTopology& plate = cross.plate;
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopDomain* merged = nullptr;
+  for (char direction : {'E', 'N', 'W', 'S'})
+    ASSERT_EQ(plate.modifier->InactivateEdge(cross.edges[direction], merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  ASSERT_EQ(plate.modifier->ActivateVertex(cross.centre, first, second), S_OK);
+  VyrQelTopDomain* initial = ActiveDomains(manager).front();
+  initial->AddIsolatedVertex(cross.centre);
+
+  const auto isolated = [](const VyrQelTopDomain* domain) {
+    std::vector<VyrQelTopVertex*> vertices;
+    for (int i = 0; i < domain->GetNumberOfParents(); ++i)
+      if (VyrQelTopVertex* vertex = domain->GetIsolatedVertex(i))
+        vertices.push_back(vertex);
+    return vertices;
+  };
+  ASSERT_EQ(ActivateByOperator(plate, cross.edges['E']), S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  EXPECT_EQ(isolated(initial), std::vector<VyrQelTopVertex*>{cross.centre});
+  ASSERT_EQ(ActivateByOperator(plate, cross.edges['W']), S_OK);
+  EXPECT_EQ(plate.algorithms.GetActivateEdgeAlgorithms()->IsEnabled(), 1);
+  ExpectTopologySound(manager);
+  EXPECT_FALSE(initial->IsActive());
+  const std::vector<VyrQelTopDomain*> halves = ActiveDomains(manager);
+  ASSERT_EQ(halves.size(), 2u);
+  for (VyrQelTopDomain* half : halves)
+  {
+    SCOPED_TRACE(half->GetTag());
+    EXPECT_EQ(half->GetNumberOfFaces(1), 2);
+    EXPECT_EQ(half->GetNumberOfActiveContour(), 1);
+    EXPECT_EQ(isolated(half), std::vector<VyrQelTopVertex*>{cross.centre});
   }
 }

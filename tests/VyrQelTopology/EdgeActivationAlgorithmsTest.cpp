@@ -287,6 +287,14 @@ TEST(EdgeActivationAlgorithms, RefusesWhatItCannotHandle)
   // A border edge has one use: there is no domain on both its sides.
   EXPECT_EQ(fresh.InitEdgeToActivate(BorderEdge(strips.plate.Manager())), E_FAIL);
   EXPECT_EQ(fresh.InitEdgeToActivate(strips.inner.front()), S_OK);
+  // Between two domains the edge has nothing to cut.
+  VyrTestBuiltTopology apart(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(apart.built, S_OK);
+  const std::vector<VyrQelTopEdge*> between = InnerEdges(apart.Manager());
+  ASSERT_EQ(between.size(), 1u);
+  VyrQelTopActivateEdgeAlgorithms other(100);
+  ASSERT_EQ(other.Initialize(&apart.Manager()), S_OK);
+  EXPECT_EQ(other.InitEdgeToActivate(between.front()), E_FAIL);
 }
 
 TEST(EdgeActivationAlgorithms, MisusesOfItsOwnKeyAreLoggedAndTheReservationGoesOn)

@@ -459,6 +459,7 @@ TEST(CurveExplicitation, ATopologyWithoutExternalEdgesHasNothingToExplicitOrClea
   // Without the algorithm layer nothing can be recorded.
   VyrQelTopExternalCurveExplicitation orphan(nullptr, 0);
   EXPECT_EQ(orphan.ExplicitExternalEdges(nullptr), E_UNEXPECTED);
+  EXPECT_EQ(orphan.SetExternalEdge(nullptr), E_FAIL);  // before the edge is even looked at
 }
 
 namespace

@@ -28,6 +28,7 @@
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopSplitStep.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <array>
@@ -458,6 +459,7 @@ TEST(CurveExplicitation, ATopologyWithoutExternalEdgesHasNothingToExplicitOrClea
   // Without the algorithm layer nothing can be recorded.
   VyrQelTopExternalCurveExplicitation orphan(nullptr, 0);
   EXPECT_EQ(orphan.ExplicitExternalEdges(nullptr), E_UNEXPECTED);
+  EXPECT_EQ(orphan.SetExternalEdge(nullptr), E_FAIL);  // before the edge is even looked at
 }
 
 namespace
@@ -692,6 +694,16 @@ TEST(CurveExplicitation, AChainTheCutsCannotHaveLeftIsRefusedAndNothingIsCut)
        [&](VyrQelTopSplitStep* middle) { middle->SetVertex(corner); }},
       {"a crossed edge that is not the confusion edge",
        [&](VyrQelTopSplitStep* middle) { middle->SetConfusionEdge(bottom); }},
+      {"a crossed edge that was removed",
+       [&](VyrQelTopSplitStep* middle) { middle->GetCrossedEdge()->SetFlag(VyrQelTopStatus::Removed); }},
+      {"a crossed edge that is not external",
+       [&](VyrQelTopSplitStep*) { side->SetNotFlag(VyrQelTopStatus::External); }},
+      {"a middle vertex that is not external",
+       [&](VyrQelTopSplitStep* middle) {
+         middle->SetCrossedEdge(nullptr);
+         middle->SetVertex(corner);
+         corner->SetNotFlag(VyrQelTopStatus::External);
+       }},
       {"a confusion edge that does not end at the vertex",
        [&](VyrQelTopSplitStep* middle) {
          // The end (100, 50) as a middle vertex, running along the bottom, which does not reach it.
@@ -720,6 +732,9 @@ TEST(CurveExplicitation, AChainTheCutsCannotHaveLeftIsRefusedAndNothingIsCut)
     ChainExplicitation explicitation(&manager, 0);
     explicitation.UseModifier(plate.modifier);
     EXPECT_EQ(explicitation.CreateAllVertices(&manager, chain, 0.005 * size, 0.05 * size), E_FAIL);
+    side->SetNotFlag(VyrQelTopStatus::Removed);
+    side->SetFlag(VyrQelTopStatus::External);
+    corner->SetFlag(VyrQelTopStatus::External);
     EXPECT_EQ(manager.GetNumberOfEdge(), edges);
     EXPECT_EQ(manager.GetNumberOfVertex(), vertices);
     chain->RemoveSteps();
@@ -1145,4 +1160,71 @@ TEST(CurveExplicitation, AChainAlongAnEdgeReusesItUnlessItComesStraightBack)
     chain->GetCurve()->Release();
     delete chain;
   }
+}
+
+// Steps for which no edge can be had are passed over, each with its reason, and nothing is made:
+// on three strips 30 wide, a piece of path that lies on no face, a loop that runs along an open
+// edge, and a path between two corners that no domain holds both of.
+TEST(CurveExplicitation, AStepThatCannotHaveAnEdgeIsPassedOver)
+{
+  VyrTestBuiltTopology strips(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);
+  ASSERT_EQ(strips.built, S_OK);
+  strips.base.topology.SetAlgorithms(&strips.algorithms);
+  VyrQelTopManager& manager = strips.Manager();
+  VyrQelTopVertex* origin = VertexNear(manager, 0.0, 0.0, 0.0);
+  VyrQelTopVertex* near = VertexNear(manager, 30.0, 30.0, 0.0);
+  VyrQelTopVertex* far = VertexNear(manager, 90.0, 30.0, 0.0);
+  VyrQelTopEdge* bottom = ActiveEdgeBetween(manager, 0.0, 0.0, 30.0, 0.0);
+  ASSERT_TRUE(origin && near && far && bottom);
+  const double size = manager.GetMeshSpecs()->GetMaxSize();
+  const int edges = manager.GetNumberOfEdge();
+  // A straight piece of path, located on the support or left free.
+  const auto piece = [&manager](double x0, double y0, double x1, double y1, bool onSupport) {
+    const double points[6] = {x0, y0, 0.0, x1, y1, 0.0};
+    VyrQelTessCurve* free = new VyrQelTessCurve(2, points, 1, nullptr);
+    if (!onSupport)
+      return free;
+    VyrQel2DPointOnSupport point(manager.GetTessSupport(), points);
+    auto* located = new VyrQelTessCurve(&point, free);
+    free->Release();
+    return located;
+  };
+  struct Case
+  {
+    const char* name;
+    VyrQelTopVertex* from;
+    VyrQelTopVertex* to;
+    std::array<double, 4> ends;
+    bool onSupport;
+    VyrQelTopEdge* confusion;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"on no face", origin, near, {0.0, 0.0, 30.0, 30.0}, false, nullptr, "Pas de face support du path"},
+      {"a loop along an open edge", origin, origin, {0.0, 0.0, 30.0, 0.0}, true, bottom,
+       "Vertex de l'edge de confusion pas compatible avec les vertex du path"},
+      {"no domain holding both ends", origin, far, {0.0, 0.0, 90.0, 30.0}, true, nullptr,
+       "Pas de domain commun entre les vertex"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto* chain = new VyrQelTopSplitStep(c.from, c.to, piece(c.ends[0], c.ends[1], c.ends[2], c.ends[3], c.onSupport));
+    ASSERT_EQ(chain->GetCurve()->GetMainOwner() != nullptr, c.onSupport);
+    chain->SetConfusionEdge(c.confusion);
+    ChainExplicitation explicitation(&manager, 0);
+    explicitation.UseModifier(strips.modifier);
+    VyrQelMapOfTopologicalObject result;
+    HRESULT made = E_UNEXPECTED;
+    const std::string printed = VyrTestPrinted(
+        [&] { made = explicitation.CreateAllEdges(&manager, chain, 0.005 * size, 0.05 * size, result); });
+    EXPECT_EQ(made, S_OK);
+    EXPECT_NE(printed.find(c.trace), std::string::npos) << printed;
+    EXPECT_EQ(result.GetCount(), 0);
+    EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+    chain->RemoveSteps();
+    chain->GetCurve()->Release();
+    delete chain;
+  }
+  ExpectTopologySound(manager);
 }

@@ -90,6 +90,16 @@ struct VyrTestActivateEdgeAlgorithmsAccess
     return algorithms.TransferInternalContours(old, first, second);
   }
 
+  static long ActivateEdge(Algorithms& algorithms, VyrQelTopEdge* edge) { return algorithms.ActivateEdge(edge); }
+  static Algorithms::SubFaceContour* ContourOf(const Algorithms& algorithms, const VyrQelTopEdgeUse* use)
+  {
+    return algorithms.ContourOf(use);
+  }
+  static bool Owns(const Algorithms& algorithms, const Algorithms::SubFace* subFace)
+  {
+    return algorithms._SubFaces.IsIn(subFace);
+  }
+
   static void ReserveOwnKey(Algorithms& algorithms) { algorithms.ReserveOwnKey(); }
   static void ReleaseOwnKey(Algorithms& algorithms) { algorithms.ReleaseOwnKey(); }
   static std::uint32_t& OwnKeyCounter(Algorithms& algorithms) { return algorithms._OwnKeyCounter; }
@@ -151,6 +161,16 @@ HRESULT ActivateByOperator(VyrTestBuiltTopology& plate, VyrQelTopEdge* edge)
 }
 
 HRESULT ActivateByOperator(MergedStrips& strips, VyrQelTopEdge* edge) { return ActivateByOperator(strips.plate, edge); }
+
+std::vector<VyrQelTopDomain*> ActiveDomains(VyrQelTopManager& manager)
+{
+  std::vector<VyrQelTopDomain*> domains;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    if (domain->IsActive())
+      domains.push_back(domain);
+  return domains;
+}
 
 // A 60 × 60 plate in 2 × 2 faces: the centre has an inner edge to the east, north, west and south.
 struct CrossAtCentre
@@ -267,6 +287,14 @@ TEST(EdgeActivationAlgorithms, RefusesWhatItCannotHandle)
   // A border edge has one use: there is no domain on both its sides.
   EXPECT_EQ(fresh.InitEdgeToActivate(BorderEdge(strips.plate.Manager())), E_FAIL);
   EXPECT_EQ(fresh.InitEdgeToActivate(strips.inner.front()), S_OK);
+  // Between two domains the edge has nothing to cut.
+  VyrTestBuiltTopology apart(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(apart.built, S_OK);
+  const std::vector<VyrQelTopEdge*> between = InnerEdges(apart.Manager());
+  ASSERT_EQ(between.size(), 1u);
+  VyrQelTopActivateEdgeAlgorithms other(100);
+  ASSERT_EQ(other.Initialize(&apart.Manager()), S_OK);
+  EXPECT_EQ(other.InitEdgeToActivate(between.front()), E_FAIL);
 }
 
 TEST(EdgeActivationAlgorithms, MisusesOfItsOwnKeyAreLoggedAndTheReservationGoesOn)
@@ -906,5 +934,136 @@ TEST(EdgeActivationAlgorithms, TheContoursOfACutSubFaceFollowTheHalfTheyShareAVe
     // Both halves lie on the faces of the old sub-face too.
     EXPECT_TRUE(first->Faces.Contains(northWest->GetIemeFace(0)));
     EXPECT_TRUE(second->Faces.Contains(northWest->GetIemeFace(0)));
+  }
+}
+
+// A closed edge activated inside a sub-face cuts it into the side inside the loop and the side
+// outside: each use of the edge becomes a contour of its own in a new sub-face, whether the two uses
+// start in one back-and-forth contour or already in two, and the old sub-face is deleted.
+TEST(EdgeActivationAlgorithms, AClosedEdgeGivesEachOfItsUsesASubFaceOfItsOwn)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithDiscGrid(1, 40.0, 20.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  // The circle between the plate and the disc comes in two halves: switching off one of its two
+  // vertices makes it one loop edge.
+  VyrQelTopVertex* onCircle = nullptr;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex && !onCircle;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    const double* p = vertex->GetPointOnSupport()->GetCoordinates();
+    if (vertex->IsActive() && std::abs(std::hypot(p[0] - 20.0, p[1] - 20.0) - 10.0) < 1e-6)
+      onCircle = vertex;
+  }
+  ASSERT_NE(onCircle, nullptr);
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateVertex(onCircle, wire, 1, nullptr), S_OK);
+  VyrQelTopEdge* circle = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    if (edge->IsActive() && a && a == b && edge->GetNumberOfEdgeUse() == 2)
+      circle = edge;
+  }
+  ASSERT_NE(circle, nullptr);
+  VyrQelTopEdgeUseIterator iterator(circle, 0, nullptr);
+  VyrQelTopEdgeUse* first = iterator.Next();
+  VyrQelTopEdgeUse* second = iterator.Next();
+  ASSERT_TRUE(first && second);
+  VyrQelTopFace* face = first->GetFace();
+  ASSERT_NE(face, nullptr);
+
+  using Access = VyrTestActivateEdgeAlgorithmsAccess;
+  using Algorithms = VyrQelTopActivateEdgeAlgorithms;
+  struct Case
+  {
+    const char* name;
+    bool apart;  // the uses in two contours of the sub-face rather than one
+  };
+  for (const Case& c : {Case{"one back-and-forth contour", false}, Case{"two contours already", true}})
+  {
+    SCOPED_TRACE(c.name);
+    Algorithms algorithms(100);
+    ASSERT_EQ(algorithms.Initialize(&manager), S_OK);
+    // Uses that no contour holds yet are refused.
+    EXPECT_EQ(Access::ActivateEdge(algorithms, nullptr), E_INVALIDARG);
+    EXPECT_EQ(Access::ActivateEdge(algorithms, circle), E_FAIL);
+
+    Algorithms::SubFace* old = Access::SubFace(algorithms);
+    old->Faces.Append(face);
+    if (c.apart)
+    {
+      Access::ContourIn(algorithms, old, {first});
+      Access::ContourIn(algorithms, old, {second});
+    }
+    else
+      Access::ContourIn(algorithms, old, {first, second});
+
+    ASSERT_EQ(Access::ActivateEdge(algorithms, circle), S_OK);
+    EXPECT_FALSE(Access::Owns(algorithms, old));
+    Algorithms::SubFaceContour* inFirst = Access::ContourOf(algorithms, first);
+    Algorithms::SubFaceContour* inSecond = Access::ContourOf(algorithms, second);
+    ASSERT_TRUE(inFirst && inSecond);
+    ASSERT_NE(inFirst, inSecond);
+    for (Algorithms::SubFaceContour* contour : {inFirst, inSecond})
+    {
+      ASSERT_EQ(contour->EdgeUses.Size(), 1);
+      EXPECT_TRUE(contour->Flags & Algorithms::SubFaceContour::ActiveBoundary);
+      ASSERT_NE(contour->Owner, nullptr);
+      EXPECT_TRUE(Access::Owns(algorithms, contour->Owner));
+      EXPECT_EQ(contour->Owner->Contours.Size(), 1);
+      // Both sides lie on the face of the old sub-face.
+      EXPECT_TRUE(contour->Owner->Faces.Contains(face));
+    }
+    EXPECT_EQ(inFirst->EdgeUses[1], first);
+    EXPECT_EQ(inSecond->EdgeUses[1], second);
+    EXPECT_NE(inFirst->Owner, inSecond->Owner);
+  }
+}
+
+// The centre of a 2 × 2 plate whose inner edges are all switched off, kept as a hard point of the one
+// domain. The east edge hangs from the border to it; the west edge then cuts the domain along
+// y = 30 through the centre, which both halves reach, so both keep it.
+TEST(EdgeActivationAlgorithms, AVertexOfTheDomainOnTheCutGoesToBothHalves)
+{
+  CrossAtCentre cross;
+  ASSERT_TRUE(cross.ready);
+  VyrTestBuiltTopology& plate = cross.plate;
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopDomain* merged = nullptr;
+  for (char direction : {'E', 'N', 'W', 'S'})
+    ASSERT_EQ(plate.modifier->InactivateEdge(cross.edges[direction], merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  ASSERT_EQ(plate.modifier->ActivateVertex(cross.centre, first, second), S_OK);
+  VyrQelTopDomain* initial = ActiveDomains(manager).front();
+  initial->AddIsolatedVertex(cross.centre);
+
+  const auto isolated = [](const VyrQelTopDomain* domain) {
+    std::vector<VyrQelTopVertex*> vertices;
+    for (int i = 0; i < domain->GetNumberOfParents(); ++i)
+      if (VyrQelTopVertex* vertex = domain->GetIsolatedVertex(i))
+        vertices.push_back(vertex);
+    return vertices;
+  };
+  ASSERT_EQ(ActivateByOperator(plate, cross.edges['E']), S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  EXPECT_EQ(isolated(initial), std::vector<VyrQelTopVertex*>{cross.centre});
+  ASSERT_EQ(ActivateByOperator(plate, cross.edges['W']), S_OK);
+  EXPECT_EQ(plate.algorithms.GetActivateEdgeAlgorithms()->IsEnabled(), 1);
+  ExpectTopologySound(manager);
+  EXPECT_FALSE(initial->IsActive());
+  const std::vector<VyrQelTopDomain*> halves = ActiveDomains(manager);
+  ASSERT_EQ(halves.size(), 2u);
+  for (VyrQelTopDomain* half : halves)
+  {
+    SCOPED_TRACE(half->GetTag());
+    EXPECT_EQ(half->GetNumberOfFaces(1), 2);
+    EXPECT_EQ(half->GetNumberOfActiveContour(), 1);
+    EXPECT_EQ(isolated(half), std::vector<VyrQelTopVertex*>{cross.centre});
   }
 }

@@ -975,6 +975,38 @@ TEST(TessSupportLocation, PathsOverAnEdgeOfThreeSheetsTakeTheSheetOfTheirEnd)
     }
 }
 
+TEST(TessSupportLocation, AWayAlongAnEdgeOfThreeSheetsToItsFarEndArrivesThere)
+{
+  BuiltSupport junction = Build(VyrTestBodies::TJunction(), kSag, /*step=*/2.0);
+  ASSERT_EQ(junction.built, S_OK);
+  // The three sheets share the edge x = z = 0 from y = 0 to y = 10. A way along it to its end at
+  // y = 10 runs along a side of three sheets in its last triangle, with the end's triangle beside
+  // that side rather than around it: the walk steps on to the end in its own sheet, straight along
+  // the edge, rather than passing from sheet to sheet round the side.
+  const double end[3] = {0, 10, 0};
+  for (const double y : {0.0, 4.0, 8.0})
+  {
+    SCOPED_TRACE(y);
+    const double start[3] = {0, y, 0};
+    VyrQel2DPointOnSupport a(junction.support.get(), start);
+    VyrQel2DPointOnSupport b(junction.support.get(), end);
+    ASSERT_EQ(a.LocateOnSupport(nullptr, 0), S_OK);
+    ASSERT_EQ(b.LocateOnSupport(nullptr, 0), S_OK);
+    double length = 0.0;
+    ASSERT_EQ(a.ComputeDistance(&b, length, nullptr), S_OK);
+    EXPECT_NEAR(length, 10.0 - y, 1e-6);
+    VyrQelTessCurve* path = a.ComputePath(&b, nullptr);
+    ASSERT_NE(path, nullptr);
+    for (int i = 0; i < path->GetNumberOfPoints(); ++i)
+    {
+      double xyz[3];
+      path->GetCoordinatesAt(i, xyz);
+      EXPECT_LT(std::fabs(xyz[0]) + std::fabs(xyz[2]), 1e-5) << xyz[0] << " " << xyz[1] << " " << xyz[2];
+    }
+    path->Release();
+  }
+}
+
 TEST(TessSupportLocation, ProjectionAlongADirectionTakesTheNearestCutOnEitherSide)
 {
   BuiltSupport box = Build(VyrTestBodies::Box(), kSag);

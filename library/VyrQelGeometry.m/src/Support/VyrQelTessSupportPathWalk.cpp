@@ -255,9 +255,11 @@ private:
     const double opposite = weights[(side + 2) % 3];
     // Running along a side the point lies on, the walk crosses it into the current triangle beyond. A
     // free side, or one whose neighbour is not current, has none: crossing it would turn the walk round
-    // the node it stands at and back along the boundary, so the step goes on inside this triangle.
+    // the node it stands at and back along the boundary, so the step goes on inside this triangle. At a
+    // side of several sheets it crosses only into a sheet that the way to the end enters, or into the
+    // end's triangle: a way that chooses none would pass from sheet to sheet round the side without end.
     if (std::fabs(components[side]) < kAlongSide && opposite < kAlongSide && triangle_->neighbours[side] != left_ &&
-        triangle_->GetNextActiveInAdjacency(side))
+        triangle_->GetNextActiveInAdjacency(side) && (!triangle_->IsNonManifold(side) || ChosenAcross(side)))
     {
       step_.exitSide = side;
       step_.tMax = 0.0;
@@ -401,38 +403,54 @@ private:
     return Turn::Again;
   }
 
-  // The triangle beyond the exit side, chosen by direction at a non-manifold side.
-  VyrQelTessTriangle* NextAcross(int s, int& nextSide)
+  // Whether the end's triangle is one of the triangles around side s, and its side there.
+  bool EndAcross(int s, int* endSide) const
   {
-    if (!triangle_->IsNonManifold(s))
-      return triangle_->GetNextActiveInAdjacency(s, &nextSide);
+    VyrQelTessTriangle* member = triangle_->neighbours[s];
+    int memberSide = triangle_->GetEdge(s);
+    for (int k = 0; member && member != triangle_ && k < kFanLimit; ++k)
+    {
+      if (member == end_->triangle)
+      {
+        if (endSide)
+          *endSide = memberSide;
+        return true;
+      }
+      VyrQelTessTriangle* following = member->neighbours[memberSide];
+      memberSide = member->GetEdge(memberSide);
+      member = following;
+    }
+    return false;
+  }
+
+  // At the non-manifold side s, the triangle beyond that the way to the end enters, or else the end's
+  // triangle when it is one of those around the side; null when the choice stays with this triangle.
+  VyrQelTessTriangle* ChosenAcross(int s, int* nextSide = nullptr)
+  {
     VyrQelTessTriangle* best = nullptr;
     int bestSideNumber = 0;
     const VyrMathVector d = target_ - point_;
     const double direction[3] = {d[0], d[1], d[2]};
     const double score = support_.GetBestTriangleOnEdge(direction, triangle_, s + 1, best, bestSideNumber);
-    if (best == triangle_ && std::fabs(score) < kEpsilon)
+    int endSide = -1;
+    if (best == triangle_ && std::fabs(score) < kEpsilon && EndAcross(s, &endSide))
     {
-      VyrQelTessTriangle* member = triangle_->neighbours[s];
-      int memberSide = triangle_->GetEdge(s);
-      for (int k = 0; member && member != triangle_ && k < kFanLimit; ++k)
-      {
-        if (member == end_->triangle)
-        {
-          best = member;
-          bestSideNumber = memberSide + 1;
-          break;
-        }
-        VyrQelTessTriangle* following = member->neighbours[memberSide];
-        memberSide = member->GetEdge(memberSide);
-        member = following;
-      }
+      best = end_->triangle;
+      bestSideNumber = endSide + 1;
     }
-    if (best && best != triangle_)
-    {
-      nextSide = bestSideNumber - 1;
-      return best;
-    }
+    if (!best || best == triangle_)
+      return nullptr;
+    if (nextSide)
+      *nextSide = bestSideNumber - 1;
+    return best;
+  }
+
+  // The triangle beyond the exit side, chosen by direction at a non-manifold side.
+  VyrQelTessTriangle* NextAcross(int s, int& nextSide)
+  {
+    if (triangle_->IsNonManifold(s))
+      if (VyrQelTessTriangle* chosen = ChosenAcross(s, &nextSide))
+        return chosen;
     return triangle_->GetNextActiveInAdjacency(s, &nextSide);
   }
 

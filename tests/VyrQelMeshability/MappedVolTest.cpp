@@ -257,6 +257,36 @@ TEST(MappedVol, TwoGuidesCloserThanHalfTheMeshSizeBecomeOne)
   }
 }
 
+TEST(MappedVol, AGuideCloserThanHalfTheMeshSizeToTheEndOfItsSideIsDropped)
+{
+  // The front of a 20 x 10 x 10 box is two faces, split at x = 0.5: a guide half a unit from the
+  // front's edge at x = 0, which stands for a guide there. A mesh size of 5 drops it and the front is
+  // one mapped domain over both faces; without a mesh size the guide stays and cuts the front in two.
+  struct Case
+  {
+    double meshSize;
+    int guides;
+  };
+  for (const Case c : {Case{5.0, 0}, Case{0.0, 1}})
+  {
+    SCOPED_TRACE(c.meshSize);
+    VyrTestRegionTopology solid(
+      VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {0.5, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}}, {}, 10.0));
+    ASSERT_EQ(solid.built, S_OK);
+    ASSERT_EQ(solid.Domains().size(), 7u);
+    VyrQelMsbMappedVol block(&solid.Manager(), solid.Region(), 0, 0, 0, c.meshSize);
+    ASSERT_EQ(block.Compute(), S_OK);
+    EXPECT_EQ(block.IsMeshable(), 1);
+    ASSERT_EQ(block.GetGuideWires().Size(), c.guides);
+    for (int g = 0; g < c.guides; ++g)
+      EXPECT_NEAR(static_cast<const VyrQelTopWire*>(block.GetGuideWires()[g + 1])->GetLength(), 10.0, 1e-6);
+    int domains = 0;
+    for (int s = 0; s < block.GetNumberOfSides(); ++s)
+      domains += block.GetSide(s)->GetNumberOfDomains();
+    EXPECT_EQ(domains, 6 + c.guides);
+  }
+}
+
 TEST(MappedVol, OfTwoCloseGuidesTheOneFromAProtectedVertexStays)
 {
   // The same three-face front: a guide whose bottom vertex is protected is fixed and stays; with

@@ -14,6 +14,8 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +338,54 @@ TEST(MappedVol, OfTwoCloseGuidesTheOneFromAProtectedVertexStays)
     for (std::size_t i = 0; i < xs.size(); ++i)
       EXPECT_NEAR(xs[i], c.guideAt[i], 1e-6);
   }
+}
+
+// The bottom of the box meshed with a triangle in the studio: a mapped block needs a mapped mesh there,
+// so it is not meshable. Computed with the engine's vertex set, a preferred block skips that check;
+// computed without one, it always makes it.
+TEST(MappedVol, AFaceMeshedWithoutAMappedPatternMakesTheBlockUnmeshableUnlessItIsPreferred)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopDomain* bottom = nullptr;
+  for (VyrQelTopDomain* domain : box.Domains())
+    if (VyrTestDomainLiesAtHeight(domain, 0.0))
+      bottom = domain;
+  ASSERT_NE(bottom, nullptr);
+  VyrTestStudio studio;
+  ASSERT_NE(studio.AddSpecsManager(), nullptr);
+  VyrQelExtIStPartition2D* regionPartition = studio.AddFacePartition(box.Region()->GetTag());
+  VyrQelExtIStPartition2D* face = studio.AddFacePartition(bottom->GetTag());
+  ASSERT_TRUE(regionPartition && face);
+  studio.AddFace(face, {studio.AddNode(face, 0, 0), studio.AddNode(face, 1, 0), studio.AddNode(face, 0, 1)});
+  face->SetMeshState(VyrQelStMeshMeshed);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[box.Region()->GetTag()] = regionPartition;
+  partitions->partitions[bottom->GetTag()] = face;
+  box.Manager().SetPartitionManager(partitions);
+  partitions->Release();
+
+  struct Case
+  {
+    const char* name;
+    bool withVertexSet;
+    unsigned char preferred;
+    unsigned char meshable;
+  };
+  const Case cases[] = {{"vertex set", true, 0, 0},
+                        {"vertex set, preferred", true, 1, 1},
+                        {"no vertex set", false, 0, 0},
+                        {"no vertex set, preferred", false, 1, 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelMsbMappedVol block(&box.Manager(), box.Region(), 0, 0, 0, kMeshSize);
+    block.SetPreferred(c.preferred);
+    VyrQelHashPTab vertices;
+    EXPECT_EQ(c.withVertexSet ? block.Compute(&vertices) : block.Compute(), S_OK);
+    EXPECT_EQ(block.IsMeshable(), c.meshable);
+  }
+  box.Manager().SetPartitionManager(nullptr);
 }
 
 TEST(MappedVol, InFastModeOnlyTheSidesOnAnotherRegionAreBuilt)

@@ -674,3 +674,68 @@ TEST(InflateLayerPasses, ASmoothStubIsCutUpToItsFreeEndWhichKeepsItsNode)
     EXPECT_EQ(starts.count(at(0, 2, 0)), 0u);
   }
 }
+
+// Two walls standing on a plate at either end of one line, with a gap between them: each wall's tee
+// runs on into the plate as a smooth edge, and the two smooth edges meet in the middle of the gap. A
+// copy there is bounded by two smooth sides; on a straight line the chord between its neighbours on
+// the two sides passes through it, so it is not pulled at all, while both sides record their
+// direction across the line into the copy's own sheet.
+TEST(InflateLayerPasses, WhereTwoStraightSmoothEdgesMeetTheNodeStays)
+{
+  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrBodyBuilder::PolygonSheets(
+      {{{-5, 0, 0}, {5, 0, 0}, {5, 30, 0}, {-5, 30, 0}},
+       {{0, 0, 0}, {0, 10, 0}, {0, 10, 5}, {0, 0, 5}},
+       {{0, 20, 0}, {0, 30, 0}, {0, 30, 5}, {0, 20, 5}}}));
+  ASSERT_NE(support, nullptr);
+  VyrTestPartStudio part("walls in line");
+  VyrTestStudio& test = *part.test;
+  test.studio->SetGeomSupport(support.get());
+  TubeNodes node{support.get(), part, {}};
+  for (int x = -1; x < 1; ++x)
+    for (int y = 0; y < 6; ++y)
+      test.AddFace(part.face, {node(x, y, 0), node(x + 1, y, 0), node(x + 1, y + 1, 0), node(x, y + 1, 0)});
+  for (int y : {0, 1, 4, 5})
+    test.AddFace(part.face, {node(0, y, 0), node(0, y + 1, 0), node(0, y + 1, 1), node(0, y, 1)});
+  auto* studio = static_cast<VyrQelStudioOfMesh*>(test.studio);
+  VyrQelHashPTab open(64, 64);
+  ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(studio, open), S_OK);
+  VyrQelInflate3DTopology topology(nullptr, studio);
+  VyrQelInflate3DThicknessMap thickness(support.get());
+  ASSERT_EQ(topology.Build(open), S_OK);
+  ASSERT_EQ(thickness.SetUniformThickness(1.0, 1.0), S_OK);
+  VyrQelStNode* middle = node(0, 3, 0);
+  VyrQelInflate3DVertex* meeting = topology.GetVertex(middle);
+  ASSERT_NE(meeting, nullptr);
+  VyrQelInflate3DUnzipper unzipper(part.part, &topology, 0);
+  ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
+  VyrQelInflate3DShrinker shrinker(studio, &thickness, &topology, &open, 0);
+  ASSERT_EQ(shrinker.ComputeDisplacements(), S_OK);
+  ASSERT_EQ(shrinker.MoveNodes(), S_OK);
+  EXPECT_TRUE(StudioIsSound(*test.studio));
+
+  ASSERT_EQ(meeting->GetCopies().size(), 2u);
+  std::set<double> across;
+  for (const auto& copy : meeting->GetCopies())
+  {
+    const VyrQelInflate3DJunctionSide* sides[2] = {copy->GetFirstSide(), copy->GetSecondSide()};
+    ASSERT_TRUE(sides[0] && sides[1]);
+    const double* at = copy->GetNode()->GetPosition()->GetCoordinates();
+    EXPECT_NEAR(at[0], 0.0, 1e-9);
+    EXPECT_NEAR(at[1], 15.0, 1e-9);
+    EXPECT_NEAR(at[2], 0.0, 1e-9);
+    std::array<double, 3> directions[2];
+    for (int i = 0; i < 2; ++i)
+    {
+      ASSERT_EQ(sides[i]->GetJunction()->GetType(), VyrQelInflate3DJunctionType::Smooth);
+      const int end = sides[i]->GetStart() == copy.get() ? 0 : static_cast<int>(sides[i]->GetNodes().size()) - 1;
+      ASSERT_EQ(sides[i]->GetVector(end, directions[i]), S_OK);
+      EXPECT_NEAR(std::fabs(directions[i][0]), 1.0, 1e-9);
+      EXPECT_NEAR(directions[i][1], 0.0, 1e-9);
+      EXPECT_NEAR(directions[i][2], 0.0, 1e-9);
+    }
+    // Both sides of a copy look into its one sheet.
+    EXPECT_EQ(directions[0][0], directions[1][0]);
+    across.insert(directions[0][0] > 0.0 ? 1.0 : -1.0);
+  }
+  EXPECT_EQ(across.size(), 2u);
+}

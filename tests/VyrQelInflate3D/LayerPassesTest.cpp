@@ -739,3 +739,61 @@ TEST(InflateLayerPasses, WhereTwoStraightSmoothEdgesMeetTheNodeStays)
   }
   EXPECT_EQ(across.size(), 2u);
 }
+
+// Two walls on a plate whose smooth edges meet square: wall x = 0 from y = 0 to 10 and wall y = 15
+// from x = 10 to 5, each 5 high, whose tees run on as smooth edges to (0, 15). Each copy there is
+// pulled along the bisector of the two sides' directions, by the thickness over the cosine (3.54),
+// but never more than two thirds of the way to the chord between its neighbours (0, 10) and (5, 15),
+// whose middle lies 3.54 away on that bisector: both copies move 2.36, one into the bend and one
+// out of it.
+TEST(InflateLayerPasses, WhereTwoSmoothEdgesMeetAtABendTheNodeStopsShortOfTheChord)
+{
+  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrBodyBuilder::PolygonSheets(
+      {{{-5, 0, 0}, {10, 0, 0}, {10, 20, 0}, {-5, 20, 0}},
+       {{0, 0, 0}, {0, 10, 0}, {0, 10, 5}, {0, 0, 5}},
+       {{5, 15, 0}, {10, 15, 0}, {10, 15, 5}, {5, 15, 5}}}));
+  ASSERT_NE(support, nullptr);
+  VyrTestPartStudio part("walls at a bend");
+  VyrTestStudio& test = *part.test;
+  test.studio->SetGeomSupport(support.get());
+  TubeNodes node{support.get(), part, {}};
+  for (int x = -1; x < 2; ++x)
+    for (int y = 0; y < 4; ++y)
+      test.AddFace(part.face, {node(x, y, 0), node(x + 1, y, 0), node(x + 1, y + 1, 0), node(x, y + 1, 0)});
+  for (int y : {0, 1})
+    test.AddFace(part.face, {node(0, y, 0), node(0, y + 1, 0), node(0, y + 1, 1), node(0, y, 1)});
+  test.AddFace(part.face, {node(1, 3, 0), node(2, 3, 0), node(2, 3, 1), node(1, 3, 1)});
+  auto* studio = static_cast<VyrQelStudioOfMesh*>(test.studio);
+  VyrQelHashPTab open(64, 64);
+  ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(studio, open), S_OK);
+  VyrQelInflate3DTopology topology(nullptr, studio);
+  VyrQelInflate3DThicknessMap thickness(support.get());
+  ASSERT_EQ(topology.Build(open), S_OK);
+  ASSERT_EQ(thickness.SetUniformThickness(2.5, 2.5), S_OK);
+  VyrQelInflate3DVertex* meeting = topology.GetVertex(node(0, 3, 0));
+  ASSERT_NE(meeting, nullptr);
+  VyrQelInflate3DUnzipper unzipper(part.part, &topology, 0);
+  ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
+  VyrQelInflate3DShrinker shrinker(studio, &thickness, &topology, &open, 0);
+  ASSERT_EQ(shrinker.ComputeDisplacements(), S_OK);
+  ASSERT_EQ(shrinker.MoveNodes(), S_OK);
+  EXPECT_TRUE(StudioIsSound(*test.studio));
+
+  const double toChord = 2.5 * std::sqrt(2.0);
+  const double step = 0.667 * toChord / std::sqrt(2.0);  // along x and along y
+  std::set<std::pair<double, double>> moved;
+  ASSERT_EQ(meeting->GetCopies().size(), 2u);
+  for (const auto& copy : meeting->GetCopies())
+  {
+    ASSERT_TRUE(copy->GetFirstSide() && copy->GetSecondSide());
+    EXPECT_EQ(copy->GetFirstSide()->GetJunction()->GetType(), VyrQelInflate3DJunctionType::Smooth);
+    EXPECT_EQ(copy->GetSecondSide()->GetJunction()->GetType(), VyrQelInflate3DJunctionType::Smooth);
+    const double* at = copy->GetNode()->GetPosition()->GetCoordinates();
+    EXPECT_NEAR(at[2], 0.0, 1e-9);
+    const double sign = at[0] > 0.0 ? 1.0 : -1.0;
+    EXPECT_NEAR(at[0], sign * step, 1e-6);
+    EXPECT_NEAR(at[1], 15.0 - sign * step, 1e-6);
+    moved.insert({sign, at[1]});
+  }
+  EXPECT_EQ(moved.size(), 2u);
+}

@@ -674,3 +674,126 @@ TEST(InflateLayerPasses, ASmoothStubIsCutUpToItsFreeEndWhichKeepsItsNode)
     EXPECT_EQ(starts.count(at(0, 2, 0)), 0u);
   }
 }
+
+// Two walls standing on a plate at either end of one line, with a gap between them: each wall's tee
+// runs on into the plate as a smooth edge, and the two smooth edges meet in the middle of the gap. A
+// copy there is bounded by two smooth sides; on a straight line the chord between its neighbours on
+// the two sides passes through it, so it is not pulled at all, while both sides record their
+// direction across the line into the copy's own sheet.
+TEST(InflateLayerPasses, WhereTwoStraightSmoothEdgesMeetTheNodeStays)
+{
+  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrBodyBuilder::PolygonSheets(
+      {{{-5, 0, 0}, {5, 0, 0}, {5, 30, 0}, {-5, 30, 0}},
+       {{0, 0, 0}, {0, 10, 0}, {0, 10, 5}, {0, 0, 5}},
+       {{0, 20, 0}, {0, 30, 0}, {0, 30, 5}, {0, 20, 5}}}));
+  ASSERT_NE(support, nullptr);
+  VyrTestPartStudio part("walls in line");
+  VyrTestStudio& test = *part.test;
+  test.studio->SetGeomSupport(support.get());
+  TubeNodes node{support.get(), part, {}};
+  for (int x = -1; x < 1; ++x)
+    for (int y = 0; y < 6; ++y)
+      test.AddFace(part.face, {node(x, y, 0), node(x + 1, y, 0), node(x + 1, y + 1, 0), node(x, y + 1, 0)});
+  for (int y : {0, 1, 4, 5})
+    test.AddFace(part.face, {node(0, y, 0), node(0, y + 1, 0), node(0, y + 1, 1), node(0, y, 1)});
+  auto* studio = static_cast<VyrQelStudioOfMesh*>(test.studio);
+  VyrQelHashPTab open(64, 64);
+  ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(studio, open), S_OK);
+  VyrQelInflate3DTopology topology(nullptr, studio);
+  VyrQelInflate3DThicknessMap thickness(support.get());
+  ASSERT_EQ(topology.Build(open), S_OK);
+  ASSERT_EQ(thickness.SetUniformThickness(1.0, 1.0), S_OK);
+  VyrQelStNode* middle = node(0, 3, 0);
+  VyrQelInflate3DVertex* meeting = topology.GetVertex(middle);
+  ASSERT_NE(meeting, nullptr);
+  VyrQelInflate3DUnzipper unzipper(part.part, &topology, 0);
+  ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
+  VyrQelInflate3DShrinker shrinker(studio, &thickness, &topology, &open, 0);
+  ASSERT_EQ(shrinker.ComputeDisplacements(), S_OK);
+  ASSERT_EQ(shrinker.MoveNodes(), S_OK);
+  EXPECT_TRUE(StudioIsSound(*test.studio));
+
+  ASSERT_EQ(meeting->GetCopies().size(), 2u);
+  std::set<double> across;
+  for (const auto& copy : meeting->GetCopies())
+  {
+    const VyrQelInflate3DJunctionSide* sides[2] = {copy->GetFirstSide(), copy->GetSecondSide()};
+    ASSERT_TRUE(sides[0] && sides[1]);
+    const double* at = copy->GetNode()->GetPosition()->GetCoordinates();
+    EXPECT_NEAR(at[0], 0.0, 1e-9);
+    EXPECT_NEAR(at[1], 15.0, 1e-9);
+    EXPECT_NEAR(at[2], 0.0, 1e-9);
+    std::array<double, 3> directions[2];
+    for (int i = 0; i < 2; ++i)
+    {
+      ASSERT_EQ(sides[i]->GetJunction()->GetType(), VyrQelInflate3DJunctionType::Smooth);
+      const int end = sides[i]->GetStart() == copy.get() ? 0 : static_cast<int>(sides[i]->GetNodes().size()) - 1;
+      ASSERT_EQ(sides[i]->GetVector(end, directions[i]), S_OK);
+      EXPECT_NEAR(std::fabs(directions[i][0]), 1.0, 1e-9);
+      EXPECT_NEAR(directions[i][1], 0.0, 1e-9);
+      EXPECT_NEAR(directions[i][2], 0.0, 1e-9);
+    }
+    // Both sides of a copy look into its one sheet.
+    EXPECT_EQ(directions[0][0], directions[1][0]);
+    across.insert(directions[0][0] > 0.0 ? 1.0 : -1.0);
+  }
+  EXPECT_EQ(across.size(), 2u);
+}
+
+// Two walls on a plate whose smooth edges meet square: wall x = 0 from y = 0 to 10 and wall y = 15
+// from x = 10 to 5, each 5 high, whose tees run on as smooth edges to (0, 15). Each copy there is
+// pulled along the bisector of the two sides' directions, by the thickness over the cosine (3.54),
+// but never more than two thirds of the way to the chord between its neighbours (0, 10) and (5, 15),
+// whose middle lies 3.54 away on that bisector: both copies move 2.36, one into the bend and one
+// out of it.
+TEST(InflateLayerPasses, WhereTwoSmoothEdgesMeetAtABendTheNodeStopsShortOfTheChord)
+{
+  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrBodyBuilder::PolygonSheets(
+      {{{-5, 0, 0}, {10, 0, 0}, {10, 20, 0}, {-5, 20, 0}},
+       {{0, 0, 0}, {0, 10, 0}, {0, 10, 5}, {0, 0, 5}},
+       {{5, 15, 0}, {10, 15, 0}, {10, 15, 5}, {5, 15, 5}}}));
+  ASSERT_NE(support, nullptr);
+  VyrTestPartStudio part("walls at a bend");
+  VyrTestStudio& test = *part.test;
+  test.studio->SetGeomSupport(support.get());
+  TubeNodes node{support.get(), part, {}};
+  for (int x = -1; x < 2; ++x)
+    for (int y = 0; y < 4; ++y)
+      test.AddFace(part.face, {node(x, y, 0), node(x + 1, y, 0), node(x + 1, y + 1, 0), node(x, y + 1, 0)});
+  for (int y : {0, 1})
+    test.AddFace(part.face, {node(0, y, 0), node(0, y + 1, 0), node(0, y + 1, 1), node(0, y, 1)});
+  test.AddFace(part.face, {node(1, 3, 0), node(2, 3, 0), node(2, 3, 1), node(1, 3, 1)});
+  auto* studio = static_cast<VyrQelStudioOfMesh*>(test.studio);
+  VyrQelHashPTab open(64, 64);
+  ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(studio, open), S_OK);
+  VyrQelInflate3DTopology topology(nullptr, studio);
+  VyrQelInflate3DThicknessMap thickness(support.get());
+  ASSERT_EQ(topology.Build(open), S_OK);
+  ASSERT_EQ(thickness.SetUniformThickness(2.5, 2.5), S_OK);
+  VyrQelInflate3DVertex* meeting = topology.GetVertex(node(0, 3, 0));
+  ASSERT_NE(meeting, nullptr);
+  VyrQelInflate3DUnzipper unzipper(part.part, &topology, 0);
+  ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
+  VyrQelInflate3DShrinker shrinker(studio, &thickness, &topology, &open, 0);
+  ASSERT_EQ(shrinker.ComputeDisplacements(), S_OK);
+  ASSERT_EQ(shrinker.MoveNodes(), S_OK);
+  EXPECT_TRUE(StudioIsSound(*test.studio));
+
+  const double toChord = 2.5 * std::sqrt(2.0);
+  const double step = 0.667 * toChord / std::sqrt(2.0);  // along x and along y
+  std::set<std::pair<double, double>> moved;
+  ASSERT_EQ(meeting->GetCopies().size(), 2u);
+  for (const auto& copy : meeting->GetCopies())
+  {
+    ASSERT_TRUE(copy->GetFirstSide() && copy->GetSecondSide());
+    EXPECT_EQ(copy->GetFirstSide()->GetJunction()->GetType(), VyrQelInflate3DJunctionType::Smooth);
+    EXPECT_EQ(copy->GetSecondSide()->GetJunction()->GetType(), VyrQelInflate3DJunctionType::Smooth);
+    const double* at = copy->GetNode()->GetPosition()->GetCoordinates();
+    EXPECT_NEAR(at[2], 0.0, 1e-9);
+    const double sign = at[0] > 0.0 ? 1.0 : -1.0;
+    EXPECT_NEAR(at[0], sign * step, 1e-6);
+    EXPECT_NEAR(at[1], 15.0 - sign * step, 1e-6);
+    moved.insert({sign, at[1]});
+  }
+  EXPECT_EQ(moved.size(), 2u);
+}

@@ -134,6 +134,12 @@ TEST(InflateThicknessMap, APointReadsItsTrianglesVerticesNearestOrInterpolated)
   ASSERT_EQ(map.GetThicknessAtPoint(&inside, upper, lower), S_OK);
   EXPECT_DOUBLE_EQ(upper, 0.75);
   EXPECT_DOUBLE_EQ(lower, 1.25);
+  // Written again under another index, the triangle reads the values stored there.
+  const int other = (index + 1) % shell.Support()->GetNbTriangles();
+  ASSERT_EQ(map.SetTriangleThickness(triangle, other, 2.5, 3.5), S_OK);
+  ASSERT_EQ(map.GetThicknessAtPoint(&inside, upper, lower), S_OK);
+  EXPECT_DOUBLE_EQ(upper, 2.5);
+  EXPECT_DOUBLE_EQ(lower, 3.5);
 
   // The uniform setter fills every entry.
   ASSERT_EQ(map.SetUniformThickness(0.5, 1.5), S_OK);

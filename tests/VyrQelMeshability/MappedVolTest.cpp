@@ -14,6 +14,8 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +259,36 @@ TEST(MappedVol, TwoGuidesCloserThanHalfTheMeshSizeBecomeOne)
   }
 }
 
+TEST(MappedVol, AGuideCloserThanHalfTheMeshSizeToTheEndOfItsSideIsDropped)
+{
+  // The front of a 20 x 10 x 10 box is two faces, split at x = 0.5: a guide half a unit from the
+  // front's edge at x = 0, which stands for a guide there. A mesh size of 5 drops it and the front is
+  // one mapped domain over both faces; without a mesh size the guide stays and cuts the front in two.
+  struct Case
+  {
+    double meshSize;
+    int guides;
+  };
+  for (const Case c : {Case{5.0, 0}, Case{0.0, 1}})
+  {
+    SCOPED_TRACE(c.meshSize);
+    VyrTestRegionTopology solid(
+      VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {0.5, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}}, {}, 10.0));
+    ASSERT_EQ(solid.built, S_OK);
+    ASSERT_EQ(solid.Domains().size(), 7u);
+    VyrQelMsbMappedVol block(&solid.Manager(), solid.Region(), 0, 0, 0, c.meshSize);
+    ASSERT_EQ(block.Compute(), S_OK);
+    EXPECT_EQ(block.IsMeshable(), 1);
+    ASSERT_EQ(block.GetGuideWires().Size(), c.guides);
+    for (int g = 0; g < c.guides; ++g)
+      EXPECT_NEAR(static_cast<const VyrQelTopWire*>(block.GetGuideWires()[g + 1])->GetLength(), 10.0, 1e-6);
+    int domains = 0;
+    for (int s = 0; s < block.GetNumberOfSides(); ++s)
+      domains += block.GetSide(s)->GetNumberOfDomains();
+    EXPECT_EQ(domains, 6 + c.guides);
+  }
+}
+
 TEST(MappedVol, OfTwoCloseGuidesTheOneFromAProtectedVertexStays)
 {
   // The same three-face front: a guide whose bottom vertex is protected is fixed and stays; with
@@ -306,6 +338,54 @@ TEST(MappedVol, OfTwoCloseGuidesTheOneFromAProtectedVertexStays)
     for (std::size_t i = 0; i < xs.size(); ++i)
       EXPECT_NEAR(xs[i], c.guideAt[i], 1e-6);
   }
+}
+
+// The bottom of the box meshed with a triangle in the studio: a mapped block needs a mapped mesh there,
+// so it is not meshable. Computed with the engine's vertex set, a preferred block skips that check;
+// computed without one, it always makes it.
+TEST(MappedVol, AFaceMeshedWithoutAMappedPatternMakesTheBlockUnmeshableUnlessItIsPreferred)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopDomain* bottom = nullptr;
+  for (VyrQelTopDomain* domain : box.Domains())
+    if (VyrTestDomainLiesAtHeight(domain, 0.0))
+      bottom = domain;
+  ASSERT_NE(bottom, nullptr);
+  VyrTestStudio studio;
+  ASSERT_NE(studio.AddSpecsManager(), nullptr);
+  VyrQelExtIStPartition2D* regionPartition = studio.AddFacePartition(box.Region()->GetTag());
+  VyrQelExtIStPartition2D* face = studio.AddFacePartition(bottom->GetTag());
+  ASSERT_TRUE(regionPartition && face);
+  studio.AddFace(face, {studio.AddNode(face, 0, 0), studio.AddNode(face, 1, 0), studio.AddNode(face, 0, 1)});
+  face->SetMeshState(VyrQelStMeshMeshed);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[box.Region()->GetTag()] = regionPartition;
+  partitions->partitions[bottom->GetTag()] = face;
+  box.Manager().SetPartitionManager(partitions);
+  partitions->Release();
+
+  struct Case
+  {
+    const char* name;
+    bool withVertexSet;
+    unsigned char preferred;
+    unsigned char meshable;
+  };
+  const Case cases[] = {{"vertex set", true, 0, 0},
+                        {"vertex set, preferred", true, 1, 1},
+                        {"no vertex set", false, 0, 0},
+                        {"no vertex set, preferred", false, 1, 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelMsbMappedVol block(&box.Manager(), box.Region(), 0, 0, 0, kMeshSize);
+    block.SetPreferred(c.preferred);
+    VyrQelHashPTab vertices;
+    EXPECT_EQ(c.withVertexSet ? block.Compute(&vertices) : block.Compute(), S_OK);
+    EXPECT_EQ(block.IsMeshable(), c.meshable);
+  }
+  box.Manager().SetPartitionManager(nullptr);
 }
 
 TEST(MappedVol, InFastModeOnlyTheSidesOnAnotherRegionAreBuilt)

@@ -897,6 +897,73 @@ TEST(MeshableVolGuides, ARefusedGuideIsNotAddedAndOnlyATechniqueRespectingTheTop
   }
 }
 
+// Starts that leave no guide to trace. Two start edges forced at one vertex (both in the edge table)
+// make any technique unmeshable. A start edge within ten degrees of the source, at the sharp corner
+// of a thin wedge, gives no guide, and fails a technique that respects the topology. Such a technique
+// also refuses a start vertex of two lateral edges. Marks: the box's front bottom edge is lateral and
+// its far end unmarked, so that the start keeps one source edge; on the wedge the edge along x is
+// the lateral one and the vertical edge at the start is unmarked.
+TEST(MeshableVolGuides, AStartThatIsForcedTwiceOrRunsAlongTheSourceGivesNoGuide)
+{
+  enum class Setup { TwoForcedStarts, TwoLateralEdges, AlongTheSource };
+  struct Case
+  {
+    const char* name;
+    Setup setup;
+    unsigned char respect;
+    HRESULT result;
+    unsigned char meshable;
+  };
+  const Case cases[] = {
+      {"two forced starts", Setup::TwoForcedStarts, 0, E_FAIL, 0},
+      {"two lateral edges, respecting the topology", Setup::TwoLateralEdges, 1, E_FAIL, 0},
+      {"along the source", Setup::AlongTheSource, 0, S_OK, 1},
+      {"along the source, respecting the topology", Setup::AlongTheSource, 1, E_FAIL, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const bool wedge = c.setup == Setup::AlongTheSource;
+    // The wedge's corner at the origin is 5 degrees.
+    const double far = 100.0;
+    const double side = far * std::tan(5.0 * std::numbers::pi / 180.0);
+    VyrTestRegionTopology solid{wedge ? VyrBodyBuilder::Prism({{0, 0, 0}, {far, 0, 0}, {far, side, 0}}, 30.0)
+                                      : VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+    ASSERT_EQ(solid.built, S_OK);
+    Technique technique(&solid.Manager(), solid.Region(), 5.0, c.respect);
+    technique.SetMeshable();
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    VyrQelTopDomain* front = MarkBoxForGuides(solid);
+    ASSERT_NE(front, nullptr);
+    VyrQelMsbSideDomain lateral(solid.Region());
+    ASSERT_EQ(lateral.AddFace(front), S_OK);
+    VyrQelTopVertex* start = VertexAt(solid, VyrMathPoint(0, 0, 0));
+    VyrQelTopVertex* top = VertexAt(solid, VyrMathPoint(0, 0, 30));
+    VyrQelTopVertex* along = VertexAt(solid, VyrMathPoint(wedge ? far : 10.0, 0, 0));
+    ASSERT_TRUE(start && top && along);
+    VyrQelTopEdge* vertical = EdgeBetween(solid, start, top);
+    VyrQelTopEdge* bottom = EdgeBetween(solid, start, along);
+    ASSERT_TRUE(vertical && bottom);
+    bottom->SetWorkAsInt(static_cast<int>(VyrQelMsbWorkMark::LateralBoundary));
+    along->SetWorkAsInt(0);
+    if (wedge)
+      vertical->SetWorkAsInt(0);
+    VyrQelHashPTab table;
+    if (c.setup == Setup::TwoForcedStarts)
+    {
+      table.Insert(vertical);
+      table.Insert(bottom);
+    }
+    VyrQelArrayOfPtr guides;
+    VyrQelMapPtrToPtr vertexMap;
+    EXPECT_EQ(technique.TraceGuide(&analysis, &lateral, guides, &table, start, 0, vertexMap), c.result);
+    EXPECT_TRUE(guides.IsEmpty());
+    EXPECT_EQ(technique.IsMeshable(), c.meshable);
+    for (void* guide : guides)
+      delete static_cast<VyrQelTopWire*>(guide);
+  }
+}
+
 // A block whose face x = 10 is cut into four squares by the four blocks beside it: the face is one
 // lateral side with a cross of inner edges through its middle. A new guide may replace the guides
 // it touches when it is not much longer than them and turns no more than they do: the straight cut

@@ -8,6 +8,7 @@
 #include "VyrQelMapOfTopologicalObject.h"
 #include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbMidpointVol.h"
+#include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbStructuredSide.h"
 #include "VyrQelMsbStructuredVolAnalysis.h"
 #include "VyrQelTessCurve.h"
@@ -15,6 +16,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
 #include "VyrTestPartitionsByTag.h"
 #include "VyrTestStudio.h"
 #include "VyrTyped.h"
@@ -188,15 +190,13 @@ TEST(MidpointVol, AWallMeshedWithoutAMappedPatternMakesTheBlockUnmeshable)
   prism.Manager().SetPartitionManager(nullptr);
 }
 
-// The top of a pentagonal prism cut in two by a chord from a corner to the middle of a far side: the
-// cap is no longer one patch of one face, and with a mesh size longer than the cap's sides the run of
-// each side along either face counts as short. The cap then gets its structured domains face group
-// by face group (here one group of both faces, as its faces agree on their neighbours), and the
-// block stays a meshable midpoint block of seven sides.
-TEST(MidpointVol, ACapCutInTwoIsBuiltByFaceGroupsWhereItsRunsAreShort)
+namespace
 {
-  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(5, 10.0), 20.0));
-  ASSERT_EQ(prism.built, S_OK);
+// Cuts the top of a pentagonal prism of radius 10 and height 20 in two by a chord from its corner on
+// the x axis to the middle of its far side; `cornerOut` is that corner.
+void CutTheCap(VyrTestRegionTopology& prism, VyrQelTopVertex*& cornerOut)
+{
+  cornerOut = nullptr;
   VyrQelTopModifier* modifier = prism.algorithms.GetModifier();
   ASSERT_NE(modifier, nullptr);
   const auto vertexAt = [&](double x, double y, double z) -> VyrQelTopVertex* {
@@ -242,6 +242,21 @@ TEST(MidpointVol, ACapCutInTwoIsBuiltByFaceGroupsWhereItsRunsAreShort)
   for (VyrQelTopDomain* domain : prism.Domains())
     capFaces += VyrTestDomainLiesAtHeight(domain, 20.0) ? 1 : 0;
   ASSERT_EQ(capFaces, 2);
+  cornerOut = from;
+}
+}  // namespace
+
+// The top of a pentagonal prism cut in two by a chord from a corner to the middle of a far side: the
+// cap is no longer one patch of one face, and with a mesh size longer than the cap's sides the run of
+// each side along either face counts as short. The cap then gets its structured domains face group
+// by face group (here one group of both faces, as its faces agree on their neighbours), and the
+// block stays a meshable midpoint block of seven sides.
+TEST(MidpointVol, ACapCutInTwoIsBuiltByFaceGroupsWhereItsRunsAreShort)
+{
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(5, 10.0), 20.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelTopVertex* from = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CutTheCap(prism, from));
 
   VyrQelMsbMidpointVol block(&prism.Manager(), prism.Region(), 0, 0, 0, 40.0);
   ASSERT_EQ(block.Compute(), S_OK);
@@ -267,4 +282,59 @@ TEST(MidpointVol, ACapCutInTwoIsBuiltByFaceGroupsWhereItsRunsAreShort)
     EXPECT_EQ(side->GetNumberOfDomains(), 1);
   }
   EXPECT_EQ(capSides, 1);
+}
+
+// The corner of the cut cap meets four edges of the region: the two sides of the cap, the wall's
+// vertical edge and the chord, which lies inside the cap's side domain and does not count. The corner
+// then decides the loop's orientation as a corner of three edges does: the loop of a flat convex cap
+// turns the same way at every corner.
+TEST(MidpointVol, ACornerWithAnEdgeInsideASideStillOrientsTheLoop)
+{
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(5, 10.0), 20.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelTopVertex* from = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CutTheCap(prism, from));
+  VyrQelMsbMidpointVol block(&prism.Manager(), prism.Region(), 0, 0, 0, 40.0);
+  ASSERT_EQ(block.Compute(), S_OK);
+  const VyrQelMsbStructuredVolAnalysis* analysis = block.GetAnalysis();
+  ASSERT_NE(analysis, nullptr);
+  VyrQelMsbSideDomain* cap = nullptr;
+  for (int s = 0; s < analysis->GetNumberOfSides(); ++s)
+  {
+    VyrQelMsbSideDomain* side = analysis->GetSideDomain(s);
+    ASSERT_NE(side, nullptr);
+    bool onTop = side->GetDomains() && !side->GetDomains()->IsEmpty();
+    for (VyrQelTopDomain* face : VyrTyped<VyrQelTopDomain>(*side->GetDomains()))
+      onTop = onTop && VyrTestDomainLiesAtHeight(face, 20.0);
+    if (onTop)
+      cap = side;
+  }
+  ASSERT_NE(cap, nullptr);
+  VyrQelArrayOfPtr wires;
+  VyrQelListOfTopologicalObject corners;
+  ASSERT_EQ(block.GetSideWiresAndCorners(cap, wires, corners), S_OK);
+  const int count = wires.Size();
+  ASSERT_EQ(count, 5);
+  ASSERT_EQ(corners.Size(), count);
+  int decided = 0;
+  int fromDecided = 0;
+  unsigned char first = 2;
+  for (int i = 0; i < count; ++i)
+  {
+    // Corner i lies between wires i - 1 and i.
+    auto* corner = static_cast<VyrQelTopVertex*>(corners.GetAt(i));
+    const auto* before = static_cast<const VyrQelTopWire*>(wires[i == 0 ? count : i]);
+    const auto* after = static_cast<const VyrQelTopWire*>(wires[i + 1]);
+    unsigned char keep = 1;
+    ASSERT_EQ(block.CheckCornerOrientation(before, after, corner, keep), S_OK) << "corner " << i;
+    if (first == 2)
+      first = keep;
+    EXPECT_EQ(keep, first) << "corner " << i;
+    ++decided;
+    fromDecided += corner == from ? 1 : 0;
+  }
+  EXPECT_EQ(decided, count);
+  EXPECT_EQ(fromDecided, 1);
+  for (void* wire : wires)
+    delete static_cast<VyrQelTopWire*>(wire);
 }

@@ -368,8 +368,15 @@ TEST(MeshMeasures, AFaceThatCannotBeRatedFails)
   double quality = -1.0;
   EXPECT_EQ(VyrQelStComputeMeshQuality(pentagon, set, quality, nullptr, 0), E_FAIL);
   EXPECT_EQ(quality, 0.0);
-  // Nor does the freedom histogram of bad faces count it as a good face.
+  // Nor does the freedom histogram of bad faces count it as a good face, nor the height search
+  // pass it by, nor has it a normal.
   EXPECT_EQ(VyrQelStBadElementsFreedomHistogram(test.studio), E_UNEXPECTED);
+  VyrQelStListOfPartitions partitions;
+  VyrQelStListOfObjects low(1);
+  EXPECT_EQ(VyrQelStBadHeightElements(test.studio, partitions, low, nullptr), E_UNEXPECTED);
+  VyrMathVector normal(1.0, 1.0, 1.0);
+  EXPECT_EQ(VyrQelStGetFaceNormal(pentagon, normal), E_FAIL);
+  EXPECT_EQ(normal.Norm(), 0.0);
 }
 
 TEST(LocalConfigurations, APerfectGridHasNoIrregularityAndNoTriangle)
@@ -550,12 +557,21 @@ TEST(MeshReports, NodesOffTheirSupportAreKeptWithTheirDistances)
   EXPECT_NEAR(maximum, 5.0, 1e-9);
   EXPECT_NEAR(mean, 10.0 / 3.0, 1e-9);
 
+  // The kept nodes are shown, in the colour of rejected things, where the studio has a viewer.
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(flat.test.studio->SetVisu(viewer), S_OK);
   const std::string printed =
       VyrTestPrinted([&] { EXPECT_EQ(VyrQelStCheckNodesPosition(flat.test.studio), S_OK); });
+  flat.test.studio->SetVisu(nullptr);
   EXPECT_EQ(printed, "\nNodes distance to support\n-----------------------\n"
                      "  nb relaxed nodes =        3  (  33.33 % nodes )\n"
                      "  min displacement = 2.000000\n  max displacement = 5.000000\n"
                      "  mid displacement = 3.333333\n");
+  const std::vector<std::pair<VyrQelStObject*, int>> relaxed = {
+      {nodes[1], 248}, {nodes[3], 248}, {nodes[5], 248}};
+  EXPECT_EQ(seen->objects, relaxed);
 }
 
 namespace

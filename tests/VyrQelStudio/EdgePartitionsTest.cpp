@@ -536,6 +536,12 @@ TEST(EdgePartitions, OnAPlateTheMeshAngleIsTakenOnTheLeftAndOffsetsPointThere)
   delete[] points;
   delete[] directions;
   delete[] sizes;
+  // An edge of the face at the corner node is not one of the edge's own and changes nothing.
+  auto* bend = static_cast<VyrQelStNode*>(corner->GetFirst(VyrQelStTypeNode));
+  ASSERT_NE(bend, nullptr);
+  ASSERT_NE(flat.test.EdgeBetween(face, bend, flat.NodeOn(face, 15.0, 15.0)), nullptr);
+  ASSERT_EQ(corner->ComputeMeshAngle(face, angle), S_OK);
+  EXPECT_NEAR(angle, side > 0 ? 90.0 : 270.0, 1e-9);
 
   // An edge not meshed yet offsets the points of a distribution at the studio's size: 20 long at
   // size 5, five points, all turned to the left, then its two free ends; no local sizes.

@@ -8,6 +8,7 @@
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelStIntNode.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
@@ -356,7 +357,14 @@ TEST(EdgePartitions, APartitionRebuiltFromANodeChainCopiesItsNodesAndEdges)
   EXPECT_EQ(copied->GetExported(), frozen);
   EXPECT_TRUE(copied->IsFrozen());
 
-  // Without a curve the fathers are put in order along the curve through the nodes.
+  // Without a curve the fathers are put in order along the curve through the nodes, which passes
+  // through the mid node of the source edge between two of them.
+  const std::unique_ptr<VyrQelPointOnSupport> apex(edge->CreatePoint());
+  const double above[3] = {1.5, 1.0, 0.0};
+  apex->SetCoordinates(above);
+  VyrQelStIntNode* mid = nullptr;
+  ASSERT_EQ(edge->CreateIntNode(frozen, apex.get(), mid), S_OK);
+  ASSERT_EQ(frozen->GetInter(), mid);
   Chain bare;
   VyrQelExtIStPartition0D* ba = bare.Vertex({0, 0, 0});
   VyrQelExtIStPartition0D* bb = bare.Vertex({3, 0, 0});
@@ -371,6 +379,12 @@ TEST(EdgePartitions, APartitionRebuiltFromANodeChainCopiesItsNodesAndEdges)
   EXPECT_EQ(rebuiltFathers[0], ba);
   EXPECT_EQ(rebuiltFathers[1], bb);
   EXPECT_EQ(rebuilt->GetNumberOf(VyrQelStTypeNode), 2);
+  const VyrQelTessCurve* through = rebuilt->GetCurve();
+  ASSERT_EQ(through->GetNumberOfPoints(), 3);
+  double at[3];
+  through->GetCoordinatesAt(1, at);
+  EXPECT_NEAR(at[0], 1.5, 1e-6);
+  EXPECT_NEAR(at[1], 1.0, 1e-6);
   ExpectStudioSound(*bare.test.studio);
 
   // Without fathers the chain must close.

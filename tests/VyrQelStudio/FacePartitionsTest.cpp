@@ -74,6 +74,13 @@ TEST(FacePartitions, WithoutSupportPointsAreFreeAndBoxSurfaceAndLocationAreRefus
   EXPECT_FALSE(face->IsADisc(0));
   EXPECT_EQ(VyrQelExtIStPartition2D::OrientMeshFromSupport(nullptr), E_UNEXPECTED);
   EXPECT_EQ(VyrQelExtIStPartition2D::OrientMeshFromSupport(face), E_FAIL);  // no face to start from
+  // Image nodes are never computed: the table given back is none.
+  VyrQelHashPTab held(4, 112);
+  VyrQelHashPTab* table = &held;
+  VyrQelStListOfPartitions images(1);
+  VyrQelStListOfObjects objects(1);
+  EXPECT_EQ(face->ComputeImageNodes(face, 0, images, table, objects), E_FAIL);
+  EXPECT_EQ(table, nullptr);
 }
 
 TEST(FacePartitions, TheBoundaryOfAGridIsOneLoopAroundItAndAnEdgeOfThreeFacesIsRefused)

@@ -521,6 +521,23 @@ TEST(EdgePartitions, OnAPlateTheMeshAngleIsTakenOnTheLeftAndOffsetsPointThere)
   double* directions = nullptr;
   double* sizes = nullptr;
   const double thickness[1] = {2.0};
+  // Offsets need an edge partition on a face partition's contours.
+  struct Refused
+  {
+    VyrIQelStPartition* edge;
+    VyrIQelStPartition* face;
+    HRESULT result;
+  };
+  for (const Refused& r : {Refused{corner, straightFace, E_FAIL}, Refused{corner, corner, E_INVALIDARG},
+                           Refused{face, face, E_INVALIDARG}, Refused{corner, nullptr, E_INVALIDARG}})
+  {
+    count = base = -1;
+    EXPECT_EQ(VyrQelExtIStPartition1D::ComputeOffset(r.edge, r.face, count, points, directions, sizes, base, 1,
+                                                     thickness),
+              r.result);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(points, nullptr);
+  }
   ASSERT_EQ(VyrQelExtIStPartition1D::ComputeOffset(corner, face, count, points, directions, sizes, base, 1, thickness),
             S_OK);
   const double r = std::sqrt(0.5);

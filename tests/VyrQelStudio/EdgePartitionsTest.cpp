@@ -438,6 +438,15 @@ TEST(EdgePartitions, AClosedEdgeInsideAFaceIsAHoleContourAndItsOuterLoopIsNot)
       chain.Edge({{20, 0, 0}, {22, 0, 0}, {22, 2, 0}, {20, 2, 0}, {20, 0, 0}}, nullptr, nullptr);
   face({alone});
   EXPECT_FALSE(VyrQelExtIStPartition1D::IsHoleContour(alone, free, circular, nullptr, nullptr, nullptr));
+
+  // No edge, or a vertex, is no contour; the flags keep their first values.
+  for (VyrIQelStPartition* none : {static_cast<VyrIQelStPartition*>(nullptr), static_cast<VyrIQelStPartition*>(c[0])})
+  {
+    free = circular = false;
+    EXPECT_FALSE(VyrQelExtIStPartition1D::IsHoleContour(none, free, circular, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(free);
+    EXPECT_TRUE(circular);
+  }
 }
 
 TEST(EdgePartitions, OnAPlateTheMeshAngleIsTakenOnTheLeftAndOffsetsPointThere)

@@ -275,6 +275,24 @@ TEST(Contours, BoundaryEdgesAreChainedIntoOneCurveAroundTheirFace)
   ASSERT_EQ(count, 1);
   ASSERT_EQ(boundary.GetNumberOf(), 6);
   ExpectClosed(boundary, 0, 6);
+
+  // With a second face partition on the edge partition, the curve runs around the one that does not
+  // own the edges' faces, while it is not meshed yet, even when the owner is not fully meshed either;
+  // once it is, no face is left to run around and every edge stays a curve of its own.
+  VyrQelExtIStPartition2D* other = test.AddFacePartition(3, loop);
+  ASSERT_NE(other, nullptr);
+  face->SetMeshState(VyrQelStMeshIncomplete);
+  for (const bool meshed : {false, true})
+  {
+    SCOPED_TRACE(meshed);
+    if (meshed)
+      other->SetMeshState(VyrQelStMeshMeshed);
+    ASSERT_NE(face->GetMeshState(), VyrQelStMeshMeshed);
+    ASSERT_EQ(VyrQelStSortObjectsByCurves(test.studio, boundary, count, starts), S_OK);
+    std::unique_ptr<int[]> again(starts);
+    ASSERT_EQ(boundary.GetNumberOf(), 6);
+    EXPECT_EQ(count, meshed ? 6 : 1);
+  }
 }
 
 TEST(Contours, ACurveEndingInsideTheFacesIsWalkedOutAndBack)

@@ -8,6 +8,7 @@
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelStIntNode.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
@@ -356,7 +357,14 @@ TEST(EdgePartitions, APartitionRebuiltFromANodeChainCopiesItsNodesAndEdges)
   EXPECT_EQ(copied->GetExported(), frozen);
   EXPECT_TRUE(copied->IsFrozen());
 
-  // Without a curve the fathers are put in order along the curve through the nodes.
+  // Without a curve the fathers are put in order along the curve through the nodes, which passes
+  // through the mid node of the source edge between two of them.
+  const std::unique_ptr<VyrQelPointOnSupport> apex(edge->CreatePoint());
+  const double above[3] = {1.5, 1.0, 0.0};
+  apex->SetCoordinates(above);
+  VyrQelStIntNode* mid = nullptr;
+  ASSERT_EQ(edge->CreateIntNode(frozen, apex.get(), mid), S_OK);
+  ASSERT_EQ(frozen->GetInter(), mid);
   Chain bare;
   VyrQelExtIStPartition0D* ba = bare.Vertex({0, 0, 0});
   VyrQelExtIStPartition0D* bb = bare.Vertex({3, 0, 0});
@@ -371,6 +379,12 @@ TEST(EdgePartitions, APartitionRebuiltFromANodeChainCopiesItsNodesAndEdges)
   EXPECT_EQ(rebuiltFathers[0], ba);
   EXPECT_EQ(rebuiltFathers[1], bb);
   EXPECT_EQ(rebuilt->GetNumberOf(VyrQelStTypeNode), 2);
+  const VyrQelTessCurve* through = rebuilt->GetCurve();
+  ASSERT_EQ(through->GetNumberOfPoints(), 3);
+  double at[3];
+  through->GetCoordinatesAt(1, at);
+  EXPECT_NEAR(at[0], 1.5, 1e-6);
+  EXPECT_NEAR(at[1], 1.0, 1e-6);
   ExpectStudioSound(*bare.test.studio);
 
   // Without fathers the chain must close.
@@ -424,6 +438,15 @@ TEST(EdgePartitions, AClosedEdgeInsideAFaceIsAHoleContourAndItsOuterLoopIsNot)
       chain.Edge({{20, 0, 0}, {22, 0, 0}, {22, 2, 0}, {20, 2, 0}, {20, 0, 0}}, nullptr, nullptr);
   face({alone});
   EXPECT_FALSE(VyrQelExtIStPartition1D::IsHoleContour(alone, free, circular, nullptr, nullptr, nullptr));
+
+  // No edge, or a vertex, is no contour; the flags keep their first values.
+  for (VyrIQelStPartition* none : {static_cast<VyrIQelStPartition*>(nullptr), static_cast<VyrIQelStPartition*>(c[0])})
+  {
+    free = circular = false;
+    EXPECT_FALSE(VyrQelExtIStPartition1D::IsHoleContour(none, free, circular, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(free);
+    EXPECT_TRUE(circular);
+  }
 }
 
 TEST(EdgePartitions, OnAPlateTheMeshAngleIsTakenOnTheLeftAndOffsetsPointThere)
@@ -507,6 +530,23 @@ TEST(EdgePartitions, OnAPlateTheMeshAngleIsTakenOnTheLeftAndOffsetsPointThere)
   double* directions = nullptr;
   double* sizes = nullptr;
   const double thickness[1] = {2.0};
+  // Offsets need an edge partition on a face partition's contours.
+  struct Refused
+  {
+    VyrIQelStPartition* edge;
+    VyrIQelStPartition* face;
+    HRESULT result;
+  };
+  for (const Refused& r : {Refused{corner, straightFace, E_FAIL}, Refused{corner, corner, E_INVALIDARG},
+                           Refused{face, face, E_INVALIDARG}, Refused{corner, nullptr, E_INVALIDARG}})
+  {
+    count = base = -1;
+    EXPECT_EQ(VyrQelExtIStPartition1D::ComputeOffset(r.edge, r.face, count, points, directions, sizes, base, 1,
+                                                     thickness),
+              r.result);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(points, nullptr);
+  }
   ASSERT_EQ(VyrQelExtIStPartition1D::ComputeOffset(corner, face, count, points, directions, sizes, base, 1, thickness),
             S_OK);
   const double r = std::sqrt(0.5);
@@ -536,6 +576,12 @@ TEST(EdgePartitions, OnAPlateTheMeshAngleIsTakenOnTheLeftAndOffsetsPointThere)
   delete[] points;
   delete[] directions;
   delete[] sizes;
+  // An edge of the face at the corner node is not one of the edge's own and changes nothing.
+  auto* bend = static_cast<VyrQelStNode*>(corner->GetFirst(VyrQelStTypeNode));
+  ASSERT_NE(bend, nullptr);
+  ASSERT_NE(flat.test.EdgeBetween(face, bend, flat.NodeOn(face, 15.0, 15.0)), nullptr);
+  ASSERT_EQ(corner->ComputeMeshAngle(face, angle), S_OK);
+  EXPECT_NEAR(angle, side > 0 ? 90.0 : 270.0, 1e-9);
 
   // An edge not meshed yet offsets the points of a distribution at the studio's size: 20 long at
   // size 5, five points, all turned to the left, then its two free ends; no local sizes.

@@ -74,6 +74,13 @@ TEST(FacePartitions, WithoutSupportPointsAreFreeAndBoxSurfaceAndLocationAreRefus
   EXPECT_FALSE(face->IsADisc(0));
   EXPECT_EQ(VyrQelExtIStPartition2D::OrientMeshFromSupport(nullptr), E_UNEXPECTED);
   EXPECT_EQ(VyrQelExtIStPartition2D::OrientMeshFromSupport(face), E_FAIL);  // no face to start from
+  // Image nodes are never computed: the table given back is none.
+  VyrQelHashPTab held(4, 112);
+  VyrQelHashPTab* table = &held;
+  VyrQelStListOfPartitions images(1);
+  VyrQelStListOfObjects objects(1);
+  EXPECT_EQ(face->ComputeImageNodes(face, 0, images, table, objects), E_FAIL);
+  EXPECT_EQ(table, nullptr);
 }
 
 TEST(FacePartitions, TheBoundaryOfAGridIsOneLoopAroundItAndAnEdgeOfThreeFacesIsRefused)
@@ -116,6 +123,62 @@ TEST(FacePartitions, TheBoundaryOfAGridIsOneLoopAroundItAndAnEdgeOfThreeFacesIsR
   leaves->GetComposition(VyrQelStTypeFace, three);
   EXPECT_EQ(VyrQelExtIStPartition2D::ComputeContours(leaves, three, nodes, nbLoops, starts), E_UNEXPECTED);
   delete[] starts;
+}
+
+// Two faces that touch at one corner: the walk round their boundary leaves the shared node by the
+// edge of smallest turning angle about the normal of the face it came along, which is the way into
+// the other face's boundary. Pentagons have no element type, and the turn is then measured about the
+// normal of their node polygon, with the same result.
+TEST(FacePartitions, TheWalkRoundTwoFacesTouchingAtACornerTurnsLeastAtTheSharedNode)
+{
+  for (const bool pentagons : {false, true})
+  {
+    SCOPED_TRACE(pentagons);
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    VyrQelStNode* pinch = test.AddNode(face, 0.0, 0.0);
+    for (const double side : {-1.0, 1.0})
+    {
+      std::vector<VyrQelStNode*> corners = {pinch, test.AddNode(face, side, -side)};
+      if (pentagons)
+        corners.push_back(test.AddNode(face, 2.0 * side, -0.5 * side));
+      corners.push_back(test.AddNode(face, 2.0 * side, 0.5 * side));
+      corners.push_back(test.AddNode(face, side, side));
+      ASSERT_NE(test.AddFace(face, corners), nullptr);
+    }
+    VyrQelStListOfObjects faces(2);
+    face->GetComposition(VyrQelStTypeFace, faces);
+    ASSERT_EQ(faces.GetNumberOf(), 2);
+    VyrQelStListOfObjects nodes(10);
+    int nbLoops = 0;
+    int* starts = nullptr;
+    ASSERT_EQ(VyrQelExtIStPartition2D::ComputeContours(face, faces, nodes, nbLoops, starts), S_OK);
+    const std::unique_ptr<int[]> release(starts);
+    const int sides = pentagons ? 5 : 4;
+    ASSERT_EQ(nbLoops, 1);
+    ASSERT_EQ(starts[1], 2 * sides);
+    // Each face's boundary is walked in one piece along the face, between two passes at the
+    // shared node.
+    int at = -1;
+    int passes = 0;
+    for (int i = 0; i < 2 * sides; ++i)
+      if (nodes[i] == pinch)
+      {
+        at = at < 0 ? i : at;
+        ++passes;
+      }
+    ASSERT_EQ(passes, 2);
+    for (int half = 0; half < 2; ++half)
+    {
+      const double x = static_cast<VyrQelStNode*>(nodes[(at + 1 + half * sides) % (2 * sides)])->GetCoordinates()[0];
+      for (int k = 1; k < sides; ++k)
+      {
+        const auto* node = static_cast<VyrQelStNode*>(nodes[(at + k + half * sides) % (2 * sides)]);
+        EXPECT_GT(node->GetCoordinates()[0] * x, 0.0) << half << " " << k;
+      }
+      EXPECT_EQ(nodes[(at + half * sides) % (2 * sides)], pinch);
+    }
+  }
 }
 
 namespace

@@ -204,6 +204,29 @@ TEST(MeshAnalysis, AnglesFarFromRightAnglesRaiseOmicron)
   }
 }
 
+// A face without element type cannot be measured: the call fails and leaves the sum of the terms
+// of the faces before it, whole-studio or partition alike.
+TEST(MeshAnalysis, OmicronStopsAtAFaceWithoutElementTypeWithItsPartialSum)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const double h = std::sqrt(3.0) / 2.0;
+  ASSERT_NE(test.AddFace(face, {test.AddNode(face, 0, 0), test.AddNode(face, 1, 0), test.AddNode(face, 0.5, h)}),
+            nullptr);
+  std::vector<VyrQelStNode*> pentagon;
+  for (int k = 0; k < 5; ++k)
+    pentagon.push_back(test.AddNode(face, 5.0 + std::cos(0.4 * M_PI * k), std::sin(0.4 * M_PI * k)));
+  ASSERT_NE(test.AddFace(face, pentagon), nullptr);
+  for (VyrIQelStPartition* partition : {static_cast<VyrIQelStPartition*>(nullptr),
+                                        static_cast<VyrIQelStPartition*>(face)})
+  {
+    double omicron = -1.0;
+    EXPECT_EQ(VyrQelStAnalyzeMesh::ComputeOmicron(test.studio, partition, omicron), E_UNEXPECTED);
+    // Three angles of 60 degrees: three terms of 1/9, not yet averaged.
+    EXPECT_NEAR(omicron, 1.0 / 3.0, 1e-9);
+  }
+}
+
 TEST(MeshAnalysis, TwoTrianglesTouchingEachOtherAreOneLayerApart)
 {
   // A unit square split along its diagonal: every node of a triangle sees the other triangle at

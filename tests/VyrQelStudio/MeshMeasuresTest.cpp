@@ -8,6 +8,9 @@
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelCriterionRecord.h"
+#include "VyrQelElement.h"
+#include "VyrQelElementServices.h"
+#include "VyrQelMeshDomain.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStEdge.h"
@@ -28,6 +31,7 @@
 #include "VyrStudioValidator.h"
 #include "VyrTestEdgeStudio.h"
 #include "VyrTestFlatStudio.h"
+#include "VyrTestMeshParts.h"
 #include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
@@ -300,6 +304,55 @@ TEST(MeshMeasures, TheQualityOfAPartitionIsItsFacesRootMeanSquareAndWorst)
   }
 }
 
+// The rating of a face is written to the host element it was exported to: 0 good, 1 poor, 2 bad,
+// by the face form and by the partition and studio forms alike; a face exported nowhere is skipped.
+TEST(MeshMeasures, TheQualityFlagOfAFaceGoesToItsHostElement)
+{
+  VyrTestMeshParts host;
+  VyrQelMeshDomain* domain = host.AddDomain("plate");
+  const VyrTestSheet sheet = host.AddSheet(domain->GetMeshPart(), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3, 1);
+  ASSERT_EQ(sheet.elements.size(), 3u);
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  // A square (good), a triangle with a corner of 135 degrees (poor) and one of 160 degrees (bad).
+  VyrQelStFace* square = test.AddFace(face, {test.AddNode(face, 0.0, 0.0), test.AddNode(face, 1.0, 0.0),
+                                             test.AddNode(face, 1.0, 1.0), test.AddNode(face, 0.0, 1.0)});
+  VyrQelStFace* poor = test.AddFace(face, {test.AddNode(face, 3.0, 0.0), test.AddNode(face, 5.0, 0.0),
+                                           test.AddNode(face, 4.0, std::tan(M_PI / 8.0))});
+  VyrQelStFace* bad = test.AddFace(face, {test.AddNode(face, 6.0, 0.0), test.AddNode(face, 8.0, 0.0),
+                                          test.AddNode(face, 7.0, std::tan(M_PI / 18.0))});
+  VyrQelStFace* alone = test.AddFace(face, {test.AddNode(face, 9.0, 0.0), test.AddNode(face, 11.0, 0.0),
+                                            test.AddNode(face, 10.0, std::tan(M_PI / 18.0))});
+  ASSERT_TRUE(square && poor && bad && alone);
+  const std::vector<std::pair<VyrQelStFace*, int>> expected = {{square, 0}, {poor, 1}, {bad, 2}};
+  auto reset = [&] {
+    for (std::size_t k = 0; k < expected.size(); ++k)
+    {
+      expected[k].first->SetExported(sheet.elements[k]);
+      VyrQelElementServices::SetQuality(sheet.elements[k], expected[k].second == 2 ? 0 : 2);
+    }
+  };
+  for (int form : {0, 1, 2})
+  {
+    SCOPED_TRACE(form);
+    reset();
+    double quality = 0.0;
+    if (form == 0)
+      for (const auto& [rated, flag] : expected)
+        ASSERT_EQ(VyrQelStComputeMeshQuality(rated, set, quality, nullptr, 0), S_OK);
+    else if (form == 1)
+      ASSERT_EQ(VyrQelStComputeMeshQuality(face, set), S_OK);
+    else
+      ASSERT_EQ(VyrQelStComputeMeshQuality(test.studio, set), S_OK);
+    for (std::size_t k = 0; k < expected.size(); ++k)
+      EXPECT_EQ(sheet.elements[k]->GetQuality(), expected[k].second) << k;
+    EXPECT_EQ(alone->GetExported(), nullptr);
+  }
+  for (const auto& rated : expected)
+    rated.first->SetExported(nullptr);
+}
+
 // A pentagon has no element type: the evaluator cannot rate it, and that is a failure, not a
 // perfect quality.
 TEST(MeshMeasures, AFaceThatCannotBeRatedFails)
@@ -315,8 +368,15 @@ TEST(MeshMeasures, AFaceThatCannotBeRatedFails)
   double quality = -1.0;
   EXPECT_EQ(VyrQelStComputeMeshQuality(pentagon, set, quality, nullptr, 0), E_FAIL);
   EXPECT_EQ(quality, 0.0);
-  // Nor does the freedom histogram of bad faces count it as a good face.
+  // Nor does the freedom histogram of bad faces count it as a good face, nor the height search
+  // pass it by, nor has it a normal.
   EXPECT_EQ(VyrQelStBadElementsFreedomHistogram(test.studio), E_UNEXPECTED);
+  VyrQelStListOfPartitions partitions;
+  VyrQelStListOfObjects low(1);
+  EXPECT_EQ(VyrQelStBadHeightElements(test.studio, partitions, low, nullptr), E_UNEXPECTED);
+  VyrMathVector normal(1.0, 1.0, 1.0);
+  EXPECT_EQ(VyrQelStGetFaceNormal(pentagon, normal), E_FAIL);
+  EXPECT_EQ(normal.Norm(), 0.0);
 }
 
 TEST(LocalConfigurations, APerfectGridHasNoIrregularityAndNoTriangle)
@@ -497,12 +557,21 @@ TEST(MeshReports, NodesOffTheirSupportAreKeptWithTheirDistances)
   EXPECT_NEAR(maximum, 5.0, 1e-9);
   EXPECT_NEAR(mean, 10.0 / 3.0, 1e-9);
 
+  // The kept nodes are shown, in the colour of rejected things, where the studio has a viewer.
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(flat.test.studio->SetVisu(viewer), S_OK);
   const std::string printed =
       VyrTestPrinted([&] { EXPECT_EQ(VyrQelStCheckNodesPosition(flat.test.studio), S_OK); });
+  flat.test.studio->SetVisu(nullptr);
   EXPECT_EQ(printed, "\nNodes distance to support\n-----------------------\n"
                      "  nb relaxed nodes =        3  (  33.33 % nodes )\n"
                      "  min displacement = 2.000000\n  max displacement = 5.000000\n"
                      "  mid displacement = 3.333333\n");
+  const std::vector<std::pair<VyrQelStObject*, int>> relaxed = {
+      {nodes[1], 248}, {nodes[3], 248}, {nodes[5], 248}};
+  EXPECT_EQ(seen->objects, relaxed);
 }
 
 namespace

@@ -517,3 +517,38 @@ TEST(PartitionServices, AnEdgeCarryingMoreFacesThanItsPartitionHasSonsIsAMeshFau
   ASSERT_EQ(face->CreateFace(3, lower, second), S_OK);
   EXPECT_EQ(line->CheckMesh(0), 1);
 }
+
+// A node copied from nothing or from a node without position, and the mid node of a degenerate edge, which the host gets only
+// when the studio keeps no degenerate elements.
+TEST(PartitionServices, ANodeIsCopiedOnlyWithAPositionAndADegenerateEdgesMidNodeStaysHome)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* bare = nullptr;
+  ASSERT_EQ(face->CreateNode(static_cast<VyrQelPointOnSupport*>(nullptr), bare), S_OK);
+  ASSERT_NE(bare, nullptr);
+  VyrQelStNode* copy = bare;
+  EXPECT_EQ(face->CreateNode(static_cast<const VyrQelStNode*>(nullptr), copy), E_INVALIDARG);
+  EXPECT_EQ(copy, nullptr);
+  copy = bare;
+  EXPECT_EQ(face->CreateNode(static_cast<const VyrQelStNode*>(bare), copy), E_FAIL);  // no position
+  EXPECT_EQ(copy, nullptr);
+
+  VyrQelStNode* ends[3] = {test.AddNode(face, 0, 0), test.AddNode(face, 1, 0), test.AddNode(face, 2, 0)};
+  for (const unsigned char degenerate : {0, 1})
+  {
+    SCOPED_TRACE(static_cast<int>(degenerate));
+    test.studio->SetAllowDegenerateElement(degenerate);
+    VyrQelStNode* twice[2] = {ends[0], ends[0]};
+    VyrQelStEdge* loop = nullptr;
+    ASSERT_EQ(face->CreateEdge(2, twice, loop), S_OK);
+    VyrQelStIntNode* mid = nullptr;
+    ASSERT_EQ(face->CreateIntNode(loop, nullptr, mid), S_OK);
+    ASSERT_NE(mid, nullptr);
+    VyrQelStIntNode* other = nullptr;
+    ASSERT_EQ(face->CreateIntNode(test.EdgeBetween(face, ends[degenerate], ends[2]), nullptr, other), S_OK);
+    EXPECT_NE(other->IsExported(), 0);
+    EXPECT_EQ(mid->IsExported() != 0, degenerate == 0);
+  }
+  test.studio->SetAllowDegenerateElement(0);
+}

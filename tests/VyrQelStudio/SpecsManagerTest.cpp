@@ -1130,3 +1130,40 @@ TEST(SpecsManager, CheckingASpecListsTheSpecsInForceOnItsPartitionsByConflict)
   EXPECT_EQ(VyrQelStudioSpecServices::CheckSpecification(s, onFace, conflicting, others, frozen), S_FALSE);
   EXPECT_EQ(conflicting.Size() + others.Size() + frozen.Size(), 0);
 }
+
+// Taking every spec off a partition: a persistent spec waits on standby for its support to come
+// back, any other is deleted; the partition may be smoothed and optimised again.
+TEST(SpecsManager, TheSpecsTakenOffAPartitionWaitWhenPersistentAndGoOtherwise)
+{
+  for (const int perpetuity : {1, 0})
+  {
+    SCOPED_TRACE(perpetuity);
+    ManagedStudio studio;
+    VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(1);
+    TestSpec* spec = studio.NewSpec({face});
+    spec->SetPerpetuity(perpetuity);
+    int conflicts = -1;
+    ASSERT_EQ(studio.Place(spec, conflicts), S_OK);
+    ASSERT_EQ(face->GetActiveSpec(), spec);
+    ASSERT_EQ(studio.manager->GetNumberOfRegisteredSpecs(), 1u);
+    face->SetSmoothable(0, 0);
+    face->SetTopoOptimizable(0, 0);
+
+    ASSERT_EQ(face->RemoveSpecs(), S_OK);
+    unsigned int n = 7;
+    EXPECT_EQ(face->GetSpecs(n), nullptr);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(face->GetActiveSpec(), nullptr);
+    EXPECT_EQ(studio.manager->GetNumberOfRegisteredSpecs(), 0u);
+    EXPECT_NE(face->IsSmoothable(), 0);
+    EXPECT_NE(face->IsTopoOpimizable(), 0);
+    if (perpetuity)
+    {
+      EXPECT_EQ(studio.manager->AddStandbySpec(spec), S_FALSE);  // waiting already
+      ASSERT_EQ(studio.manager->RegisterStandbySpec(nullptr, 0), S_OK);
+      EXPECT_EQ(face->GetActiveSpec(), spec);
+    }
+    else
+      EXPECT_EQ(studio.manager->RegisterStandbySpec(nullptr, 0), S_FALSE);  // nobody waits
+  }
+}

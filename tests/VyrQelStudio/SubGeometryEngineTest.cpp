@@ -3,10 +3,12 @@
 #include "VyrQel0DPointOnSupport.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStServices.h"
 #include "VyrQelStSubGeometry.h"
 #include "VyrQelStSubGeometryEngine.h"
 #include "VyrQelStSubGeometrySet.h"
 #include "VyrQelStatsTraces.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
 #include "VyrTestPrinted.h"
@@ -164,4 +166,38 @@ TEST(SubGeometryEngine, TheStripsTableCountsShapesAndBadRectangles)
   VyrQelTraceServices::SetTraceActive(6, traced);
   // Two rectangles, one of them too narrow and too high; its sides are as long as each other.
   EXPECT_EQ(values, (std::vector<double>{2, 0, 0, 0, 100, 2, 50, 0, 50, 50, 0}));
+}
+
+// A strip whose first two corners meet on a side without end vertices (as a closed edge has none):
+// that side's width is its length, so a side long enough keeps the strip good, and a short one
+// makes it too narrow.
+TEST(SubGeometryEngine, TheWidthOnASideWithoutEndsWhoseCornersMeetIsItsLength)
+{
+  for (const double length : {1.0, 0.5})
+  {
+    SCOPED_TRACE(length);
+    VyrTestStudio test;
+    test.studio->SetMeshSize(1.0);
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    std::vector<VyrIQelStPartition*> e;
+    for (unsigned int tag = 10; tag < 14; ++tag)
+      e.push_back(AddEdgePartition(test, tag));
+    // Across the plane of the strip, so that its direction leaves the corners' angles right.
+    const double line[6] = {0, 0, 0, 0, 0, length};
+    auto* curve = new VyrQelTessCurve(2, line, 1, nullptr);
+    static_cast<VyrQelExtIStPartition1D*>(e[0])->SetGeometry(curve);
+    curve->Release();
+    double measured = 0.0;
+    ASSERT_EQ(VyrQelStServices::ComputeLength(e[0], measured), S_OK);
+    ASSERT_NEAR(measured, length, 1e-6);
+
+    AddStrip(face, {{{0, 0, 0}, {0, 0, 0}, {1, 0.5, 0}, {0, 0.5, 0}}}, {e[0], e[1], e[2], e[3]});
+    VyrQelStSubGeometryEngine engine(test.studio);
+    ASSERT_EQ(engine.Compute(2), S_OK);
+    // The other widths and heights hold for a mesh size of 1; the width on the first side decides.
+    const bool good = length >= 1.0 / 1.4142;
+    VyrQelStSubGeometrySet* set = engine.GetSubGeometrySet(0);
+    EXPECT_EQ(set != nullptr, good);
+    EXPECT_EQ(set ? set->_Members.Size() : 1, 1);
+  }
 }

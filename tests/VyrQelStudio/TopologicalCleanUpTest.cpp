@@ -361,6 +361,57 @@ TEST(TopologicalCleanUp, AWholePartitionIsOneDomainWhenSmallEnough)
   }
 }
 
+// A patch with a hole has two contours: it is no domain, and a viewer shows its faces as rejected.
+TEST(TopologicalCleanUp, APatchAroundAHoleIsShownRejected)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const std::vector<VyrQelStNode*> nodes = flat.Grid(4, 4, 8.0, 20.0, 5.0);
+  const int row = 5;
+  VyrQelStObject* ends[2] = {nodes[2 * row + 2], nodes[3 * row + 2]};
+  VyrQelStSwap swap(flat.test.studio, VyrQelStOperatorModeEdition);
+  swap.SetObject(VyrQelStEdge::Find(2, ends, nullptr));
+  swap.SetSwaper(nodes[2 * row + 1]);
+  int done = 0;
+  ASSERT_GE(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  swap.Execute(done, nullptr);
+  ASSERT_EQ(done, 1);
+  // The inner cell below the turned edge goes, leaving a hole.
+  const std::vector<VyrQelStObject*> cell = {nodes[row + 2], nodes[row + 3], nodes[2 * row + 3], nodes[2 * row + 2]};
+  VyrQelStObject* hole = nullptr;
+  VyrQelStListOfObjects corners(4);
+  for (VyrQelStObject* face = flat.face->GetFirst(VyrQelStTypeFace); face && !hole; face = face->GetNext())
+  {
+    corners.Reset();
+    face->GetComposition(corners);
+    bool all = corners.GetNumberOf() == 4;
+    for (VyrQelStObject* corner : cell)
+      all = all && corners.IsIn(corner);
+    if (all)
+      hole = face;
+  }
+  ASSERT_NE(hole, nullptr);
+  ASSERT_EQ(VyrQelStObject::Remove(hole), S_OK);
+  ASSERT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 15);
+
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(flat.test.studio->SetVisu(viewer), S_OK);
+  VyrQelStTopologicalCleanUp cleanUp(flat.test.studio);
+  int count = -1;
+  VyrQelStCleanUpDomain** records = nullptr;
+  EXPECT_EQ(cleanUp.DetectDomains(flat.face, count, records, nullptr, nullptr, 1), S_OK);
+  flat.test.studio->SetVisu(nullptr);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(seen->objects.size(), 15u);
+  for (const auto& [object, colour] : seen->objects)
+  {
+    EXPECT_EQ(object->GetDimension(), 2);
+    EXPECT_EQ(colour, 248);
+  }
+}
+
 // The patch round the turned edge can be cleaned, unless its partition may not be smoothed or
 // changed, or one of its faces is frozen.
 TEST(TopologicalCleanUp, ADomainIsCleanedOnlyWhereEverythingMayChange)

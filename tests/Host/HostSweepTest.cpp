@@ -1163,12 +1163,14 @@ TEST(HostSweep, ASourceCapturedInPartIsReportedAndMeshedAnew)
 
 // A father meshing a strip of a lateral face, 6 wide at 3.0, cannot be kept: the capture edges
 // taken out to merge the side faces leave a side meshed in part beside guides without mesh. The
-// capture report and the request both say so by name; the report counts the strip's 2 by 10
-// quadrangles as other faces, and the request meshes the side anew and fills the box.
-TEST(HostSweep, AStripOfASideCapturedIsReportedByTheRequestAsByTheCaptureReport)
+// capture report, which judges the merged faces, counts the strip's 2 by 10 quadrangles as other
+// faces and names the guides; the request puts the edges back, which drops the strip, and names the
+// side captured in part, or the target that the edges coming back wiped, and fills the box.
+TEST(HostSweep, AStripOfASideCapturedIsNamedByTheRequestAndTheCaptureReport)
 {
-  const std::vector<std::array<double, 3>> strip = {
-      {0.0, 0.0, 0.0}, {0.0, 6.0, 0.0}, {0.0, 6.0, 30.0}, {0.0, 0.0, 30.0}};
+  using Corners = std::vector<std::array<double, 3>>;
+  const Corners strip = {{0.0, 0.0, 0.0}, {0.0, 6.0, 0.0}, {0.0, 6.0, 30.0}, {0.0, 0.0, 30.0}};
+  const Corners lowStrip = {{0.0, 0.0, 0.0}, {0.0, 6.0, 0.0}, {0.0, 6.0, 15.0}, {0.0, 0.0, 15.0}};
   {
     FatherMeshes model;
     VyrIQelMeshPart* part = model.SweepPart(0);
@@ -1192,13 +1194,32 @@ TEST(HostSweep, AStripOfASideCapturedIsReportedByTheRequestAsByTheCaptureReport)
     delete[] codes;
     mesher->Remove();
   }
-  FatherMeshes model;
-  HRESULT result = E_FAIL;
-  VyrIQelMeshPart* part = model.Sweep({model.Sheet(strip, 3.0)}, 0, result);
-  EXPECT_EQ(result, S_OK);
-  EXPECT_NE(ErrorKeys(part).find("Sweep3DERR_0018"), std::string::npos) << ErrorKeys(part);
-  EXPECT_EQ(NodesAt(part, 3, 0.0, 0).size(), 35u);  // 5 by 7 at the sweep's size of 5
-  EXPECT_EQ(NodesAt(part, 3, 30.0).size(), 15u);
+  struct Case
+  {
+    const char* name;
+    const Corners* sheet;
+    bool target;  // the top face captured whole at the sweep's size too
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"a strip the height of the side", &strip, false, "Sweep3DERR_0017 "},
+      {"a strip half the height", &lowStrip, false, "Sweep3DERR_0017 "},
+      {"a strip half the height and the target", &lowStrip, true, "Sweep3DERR_0020 "},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    FatherMeshes model;
+    std::vector<VyrIQelMeshPart*> fathers = {model.Sheet(*c.sheet, 3.0)};
+    if (c.target)
+      fathers.push_back(model.Father(model.Face(2, 30.0), 5.0));
+    HRESULT result = E_FAIL;
+    VyrIQelMeshPart* part = model.Sweep(fathers, 0, result);
+    EXPECT_EQ(result, S_OK);
+    EXPECT_EQ(ErrorKeys(part), c.keys);
+    EXPECT_EQ(NodesAt(part, 3, 0.0, 0).size(), 35u);  // 5 by 7 at the sweep's size of 5
+    EXPECT_EQ(NodesAt(part, 3, 30.0).size(), 15u);
+  }
 }
 
 // The capture report of a request set up on the box, asked before any meshing (its counts, and the

@@ -79,6 +79,17 @@ std::vector<VyrIQelStPartition*> Fathers(VyrIQelStPartition* partition)
   return found;
 }
 
+// Whether a partition of the studio that is not completely meshed holds part of a captured mesh.
+bool HoldsCaptureInPart(VyrIQelStudio* studio)
+{
+  VyrQelStListOfPartitions partitions;
+  studio->GetAllPartitions(partitions);
+  for (VyrIQelStPartition* partition : partitions)
+    if (partition && !IsComplete(partition) && !partition->IsEmpty())
+      return true;
+  return false;
+}
+
 bool AllSonsEmpty(VyrIQelStPartition* guide)
 {
   for (VyrIQelStPartition* face : Sons(guide))
@@ -290,9 +301,17 @@ HRESULT VyrQelSweep3DMesherADP::CreateCaptures(double tolerance, int depth, VyrR
       result = CreateCaptures(tolerance, depth - 1, removed);
     return result;
   }
-  // The checks judge the capture on the merged faces, before the edges come back: putting an edge
-  // back rebuilds the faces beside it empty, and a capture that did not fit would vanish unreported.
-  // The capture report never puts them back, so both see the same capture.
+  // Putting the edges back rebuilds the faces beside them empty: a face captured in part is noted first,
+  // to be named as the capture step names one, and the checks judge the faces as they come back.
+  bool capturedInPart = false;
+  if (!constraints.IsEmpty())
+  {
+    capturedInPart = !_StatusOnly && HoldsCaptureInPart(_studio);
+    const HRESULT restored = AddConstraints(constraints);
+    if (depth <= 0)
+      result = restored;
+  }
+
   int code = VyrQelSweepCaptureNoFailure;
   if (partialSource)
   {
@@ -305,12 +324,8 @@ HRESULT VyrQelSweep3DMesherADP::CreateCaptures(double tolerance, int depth, VyrR
     if (_TargetStateAtCapture != kEmpty && GetTargetMeshState() != kCompletelyMeshed)
       PostMeshCaptureFailure(VyrQelSweepCaptureTargetIncomplete);
   }
-  if (!constraints.IsEmpty())
-  {
-    const HRESULT restored = AddConstraints(constraints);
-    if (depth <= 0)
-      result = restored;
-  }
+  if (capturedInPart && !_CaptureFailureReported)
+    PostMeshCaptureFailure(VyrQelSweepCaptureSourceInPart);
   return result;
 }
 

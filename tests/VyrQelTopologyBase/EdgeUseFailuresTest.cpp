@@ -6,15 +6,18 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdgeUseCut.h"
 #include "VyrQelTopEdgeUseMerge.h"
+#include "VyrQelTopEdgeUseOnFace.h"
+#include "VyrQelTopEdgeUseOnTess.h"
 #include "VyrQelTopEdgeUseTopo.h"
+#include "VyrQelTopEdgeUseWire.h"
 #include "VyrTestDevLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <functional>
-#include <string>
 
 namespace
 {
@@ -57,11 +60,7 @@ TEST(EdgeUseFailures, AUseWithoutEdgeFailsEveryQueryAndResetsItsOutputs)
       double v[3];
       Fill(v);
       EXPECT_EQ(one.query(v), one.expected);
-      // The kinds that answer on the tessellation leave the output as it was when the edge is missing.
-      if (one.expected != E_UNEXPECTED || std::string(one.name) == "tangent")
-      {
-        EXPECT_TRUE(IsZero(v));
-      }
+      EXPECT_TRUE(IsZero(v));
     }
     double minimum = kJunk;
     double maximum = kJunk;
@@ -113,6 +112,38 @@ TEST(EdgeUseFailures, AUseWithoutEdgeFailsEveryQueryAndResetsItsOutputs)
   }
   topological->Release();
   merged->Release();
+}
+
+// The kinds that answer "on the geometry" on the tessellation say that their edge is missing as a
+// missing component, and like every query leave a null vector behind.
+TEST(EdgeUseFailures, TheTessellatedKindsWithoutEdgeResetTheirDirectionsOnTheGeometry)
+{
+  const struct
+  {
+    const char* kind;
+    VyrQelTopEdgeUse* use;
+  } kinds[] = {
+      {"cut", VyrQelTopEdgeUseCut::Create(nullptr, nullptr, 1, nullptr)},
+      {"on a face", VyrQelTopEdgeUseOnFace::Create(nullptr, 1)},
+      {"on the tessellation", VyrQelTopEdgeUseOnTess::Create(nullptr, 1, nullptr)},
+      {"wire", VyrQelTopEdgeUseWire::Create(nullptr, 1)},
+  };
+  for (const auto& one : kinds)
+  {
+    SCOPED_TRACE(one.kind);
+    ASSERT_NE(one.use, nullptr);
+    for (const double ratio : {0.0, 0.5, 1.0})
+    {
+      double v[3];
+      Fill(v);
+      EXPECT_EQ(one.use->GetNormalOnGeom(ratio, v, nullptr), E_UNEXPECTED);
+      EXPECT_TRUE(IsZero(v));
+      Fill(v);
+      EXPECT_EQ(one.use->GetMatDirOnGeom(ratio, v, nullptr), E_UNEXPECTED);
+      EXPECT_TRUE(IsZero(v));
+    }
+    one.use->Release();
+  }
 }
 
 // A use laid on an edge of the box without a face has no CAD face to take a normal or a material

@@ -68,6 +68,39 @@ constexpr int kSelfWeld = 2;
 
 bool GeometryTag(VyrQelPath* path, int& tag) { return VyrQelTopSpecificationTools::GetGeometryTag(path, tag); }
 
+// The path of an object of the mesh part's geometry as the part holds it: the chain of the part's
+// support followed by the object's own (each object once), the object's body and cells, and the
+// placement of the part. The caller holds one reference.
+VyrQelPath* AttachedTo(const VyrQelPath& support, const VyrQelPath& own)
+{
+  std::vector<VyrBaseUnknown*> objects;
+  for (int i = 1; i <= support.GetNumberOfObjects(); ++i)
+    objects.push_back(support.GetObject(i));
+  for (int i = 1; i <= own.GetNumberOfObjects(); ++i)
+  {
+    VyrBaseUnknown* object = own.GetObject(i);
+    if (std::find(objects.begin(), objects.end(), object) == objects.end())
+      objects.push_back(object);
+  }
+  auto* attached = new VyrQelPath(objects);
+  attached->SetBody(own.GetBody());
+  attached->SetCells(own.GetCells());
+  attached->SetTransformation(support.GetTransformation());
+  return attached;
+}
+
+// The path of a composite object, or of one of its cells, within the mesh part's support; null when
+// the object gives no path.
+VyrQelPath* CompositePath(const VyrQelPath& support, VyrBaseUnknown* object)
+{
+  VyrQelPath* own = nullptr;
+  if (!object || FAILED(VyrQelPathFactory::BuildFromObject(object, own)) || !own)
+    return nullptr;
+  VyrQelPath* attached = AttachedTo(support, *own);
+  own->Release();
+  return attached;
+}
+
 // Whether a support lies on a face or solid body rather than on a wire.
 unsigned char IsOnBody(VyrQelPath* support)
 {
@@ -630,15 +663,15 @@ HRESULT VyrEQelTopologySpecProjectCurve::GetCompositeConnectors(VyrQelListOfPath
     entry->GetObjects(objects);
     for (int o = 1; o <= objects.Size(); ++o)
     {
-      VyrQelPath* objectPath = nullptr;
-      if (!objects[o] || FAILED(VyrQelPathFactory::BuildFromObject(objects[o].Get(), objectPath)) || !objectPath)
+      // Placed as the part is, so that its curves are projected where the part lies.
+      VyrQelPath* objectPath = CompositePath(*partSupport, objects[o].Get());
+      if (!objectPath)
         continue;
       VyrListPtrVyrCell cells;
       VyrQelPathServices::GetCellsOfSupport(objectPath, cells, nullptr, 1, 0, 0, 1);
       for (int c = 1; c <= cells.Size(); ++c)
       {
-        VyrQelPath* cellPath = nullptr;
-        if (cells[c] && SUCCEEDED(VyrQelPathFactory::BuildFromObject(cells[c], cellPath)) && cellPath)
+        if (VyrQelPath* cellPath = CompositePath(*partSupport, cells[c]))
         {
           // A cell reached twice is listed once.
           bool listed = false;

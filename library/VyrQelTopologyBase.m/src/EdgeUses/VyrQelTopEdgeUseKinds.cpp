@@ -75,9 +75,11 @@ short Signed(unsigned short orientation) { return static_cast<short>(orientation
 namespace
 {
 // The kinds without CAD geometry of their own answer the normal "on the geometry" on the
-// tessellation, at the ratio of the edge's length.
+// tessellation, at the ratio of the edge's length. As every query of a use, a failure leaves a null
+// vector.
 HRESULT NormalAtRatio(const VyrQelTopEdgeUse& use, double ratio, double* normal, VyrQelTopologicalObject* object)
 {
+  normal[0] = normal[1] = normal[2] = 0.0;
   const VyrQelTopEdge* edge = use.GetEdge();
   if (!edge)
     return E_UNEXPECTED;
@@ -89,6 +91,7 @@ HRESULT NormalAtRatio(const VyrQelTopEdgeUse& use, double ratio, double* normal,
 // The same for the material direction; the ratio is carried to a length along the edge.
 HRESULT MatDirAtRatio(const VyrQelTopEdgeUse& use, double ratio, double* direction, VyrQelTopologicalObject* object)
 {
+  direction[0] = direction[1] = direction[2] = 0.0;
   const VyrQelTopEdge* edge = use.GetEdge();
   if (!edge)
     return E_UNEXPECTED;

@@ -173,6 +173,7 @@ HRESULT VyrQelTopEdgeUseWire::GetConnectedFaces(VyrQelListOfTopologicalObject& f
 
 HRESULT VyrQelTopEdgeUseWire::GetNormalOnGeom(double ratio, double* normal, VyrQelTopologicalObject* object) const
 {
+  normal[0] = normal[1] = normal[2] = 0.0;
   const VyrQelTopEdge* edge = GetEdge();
   if (!edge)
     return E_UNEXPECTED;
@@ -183,6 +184,7 @@ HRESULT VyrQelTopEdgeUseWire::GetNormalOnGeom(double ratio, double* normal, VyrQ
 
 HRESULT VyrQelTopEdgeUseWire::GetMatDirOnGeom(double ratio, double* direction, VyrQelTopologicalObject* object) const
 {
+  direction[0] = direction[1] = direction[2] = 0.0;
   const VyrQelTopEdge* edge = GetEdge();
   if (!edge)
     return E_UNEXPECTED;

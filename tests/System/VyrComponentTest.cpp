@@ -1,12 +1,15 @@
 // The object model: reference counts, handles, the dictionary with both kinds of creator, host
-// objects of late types and instantiation by name.
+// objects of late types, instantiation by name and callbacks.
 #include "VyrBaseUnknown_var.h"
+#include "VyrCallbackManager.h"
 #include "VyrFillDictionary.h"
 #include "VyrInstantiate.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
 
 // Two interfaces, a component that is the first (BOA) and offers the second through a tie.
 extern const IID IID_VyrITestShape;
@@ -208,4 +211,36 @@ TEST(Components, MetaObjectsAreSharedAndKnowTheirInterfaces)
   EXPECT_EQ(parsed, IID_VyrITestShape);
   EXPECT_EQ(parsed.data1, 0x6D1F0C3Au);
   EXPECT_EQ(parsed.data4[7], 0x51);
+}
+
+// A subscription is to a publisher, not to where it stood: once the publisher is destroyed, a new
+// object built at its address tells nobody, and the subscriber's own removal still does no harm.
+TEST(Components, CallbacksGoWithTheirPublisher)
+{
+  struct Plain : VyrBaseUnknown
+  {
+  };
+  alignas(Plain) unsigned char storage[sizeof(Plain)];
+  Plain* publisher = new (storage) Plain();
+  Plain other;
+  int told = 0;
+  const auto tell = [&told](VyrBaseUnknown*, VyrBaseUnknown*) { ++told; };
+  const int first = VyrCallbackManager::AddCallback(publisher, tell);
+  const int second = VyrCallbackManager::AddCallback(publisher, tell);
+  const int elsewhere = VyrCallbackManager::AddCallback(&other, tell);
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(VyrCallbackManager::DispatchCallbacks(publisher, nullptr), 2);
+  EXPECT_EQ(told, 2);
+  publisher->~Plain();
+
+  Plain* next = new (storage) Plain();
+  ASSERT_EQ(static_cast<void*>(next), static_cast<void*>(storage));
+  EXPECT_EQ(VyrCallbackManager::DispatchCallbacks(next, nullptr), 0);
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(VyrCallbackManager::DispatchCallbacks(&other, nullptr), 1);  // other publishers keep theirs
+  VyrCallbackManager::RemoveCallback(first);
+  VyrCallbackManager::RemoveCallback(second);
+  VyrCallbackManager::RemoveCallback(elsewhere);
+  EXPECT_EQ(VyrCallbackManager::DispatchCallbacks(&other, nullptr), 0);
+  next->~Plain();
 }

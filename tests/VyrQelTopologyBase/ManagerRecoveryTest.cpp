@@ -372,7 +372,8 @@ TEST(ManagerRecovery, TypedLookupsAnswerAnArrayOrNothing)
 }
 
 // Records of cells that no object of the topology stands on give no vertex, and neither does a single
-// vertex record whose vertex is not the hint.
+// vertex record whose vertex is not the hint. Either is refused before any vertex common to the records
+// is looked for, so no search is reported.
 TEST(ManagerRecovery, AVertexIsNotFoundFromRecordsThatNameNoObjectOfIt)
 {
   LoadedBox box;
@@ -406,7 +407,9 @@ TEST(ManagerRecovery, AVertexIsNotFoundFromRecordsThatNameNoObjectOfIt)
     int index = 5;
     int count = -1;
     VyrQelTopologicalObject** objects = nullptr;
-    EXPECT_EQ(manager.GetTopVertex(records.array, 0, 0, hint, index, count, objects), E_FAIL);
+    const std::string printed = VyrTestPrinted(
+        [&] { EXPECT_EQ(manager.GetTopVertex(records.array, 0, 0, hint, index, count, objects), E_FAIL); });
+    EXPECT_EQ(printed.find("Probleme GetTopVertex"), std::string::npos) << printed;
     EXPECT_EQ(count, 0);
     EXPECT_EQ(objects, nullptr);
     EXPECT_EQ(index, c.hint ? 0 : 5);
@@ -611,7 +614,9 @@ TEST(ManagerRecovery, TwoEdgeRecordsMeetingTwiceOrNeverGiveNoSingleVertex)
   Records vertexPair;
   vertexPair.Add(new VyrQelTopGeometryData(cadEdge->GetVertex(0), box.path, 0, 0u, -1.0));
   vertexPair.Add(new VyrQelTopGeometryData(cadEdge->GetVertex(0), box.path, 0, 0u, -1.0));
-  EXPECT_EQ(manager.GetTopVertex(vertexPair.array, 0, 0, hint, index, count, objects), E_FAIL);
+  printed = VyrTestPrinted(
+      [&] { EXPECT_EQ(manager.GetTopVertex(vertexPair.array, 0, 0, hint, index, count, objects), E_FAIL); });
+  EXPECT_EQ(printed.find("Probleme GetTopVertex"), std::string::npos) << printed;  // refused, not searched
   EXPECT_EQ(count, 0);
 }
 

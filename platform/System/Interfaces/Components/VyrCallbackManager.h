@@ -1,7 +1,7 @@
 // Callbacks of the object model: a subscriber asks to be told of the notifications that one
 // publisher dispatches, and the publisher hands each notification to every subscriber, in the
 // order of subscription. Subscribers remove their own callbacks before they go; nothing is
-// referenced.
+// referenced. A publisher's callbacks go with it: a new publisher at its address has none.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,9 @@
 // The process-wide table of callbacks, kept in subscription order.
 #include "VyrCallbackManager.h"
 
+#include "VyrForgetOnDestruction.h"
+
+#include <utility>
 #include <vector>
 
 namespace
@@ -14,8 +17,26 @@ struct Subscription
 
 std::vector<Subscription>& Subscriptions()
 {
-  static std::vector<Subscription> subscriptions;
+  // Never destroyed: publishers that go at exit, after the statics, still end their subscriptions.
+  static std::vector<Subscription>& subscriptions = *new std::vector<Subscription>();
   return subscriptions;
+}
+
+// A subscription is to an object, not to its address: a new publisher built where this one stood
+// tells none of its subscribers.
+void EndSubscriptions(const VyrBaseUnknown* publisher)
+{
+  std::vector<Subscription>& all = Subscriptions();
+  // Destroyed once the table is whole again: a callback may hold objects that go with it.
+  std::vector<Subscription> ended;
+  for (auto it = all.begin(); it != all.end();)
+    if (it->publisher == publisher)
+    {
+      ended.push_back(std::move(*it));
+      it = all.erase(it);
+    }
+    else
+      ++it;
 }
 }  // namespace
 
@@ -24,6 +45,7 @@ int VyrCallbackManager::AddCallback(VyrBaseUnknown* publisher, Callback callback
   static int lastCookie = 0;
   if (!publisher || !callback)
     return 0;
+  VyrForgetOnDestruction(publisher, &EndSubscriptions);
   Subscriptions().push_back({++lastCookie, publisher, std::move(callback)});
   return lastCookie;
 }

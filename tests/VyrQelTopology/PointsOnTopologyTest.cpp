@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -646,6 +647,21 @@ TEST(PointOnTopologicalEdge, PointsOnNothingAndMissingArgumentsAreRefused)
   EXPECT_EQ(nowhere.GetEdge(), nullptr);
 }
 
+namespace
+{
+// Leaves a value far from any coordinate in the stack below the caller, so that an array that the
+// next call reads before writing it holds that value, not what an earlier call left there, which may
+// be the very coordinates a test expects.
+[[gnu::noinline]] double FillStackBelow()
+{
+  constexpr int kDoubles = 4096;
+  volatile double area[kDoubles];
+  for (int i = 0; i < kDoubles; ++i)
+    area[i] = 1.0e9;
+  return area[0];
+}
+}  // namespace
+
 // An edge point whose edge lost its curve, or holds a curve without points, has no position along
 // the edge: its global coordinates are the ones it stores, not whatever the caller's array held.
 // A vertex point without vertex keeps to its stored coordinates even once it has taken an edge.
@@ -670,22 +686,38 @@ TEST(PointOnTopologicalEdge, WithoutACurveToReadTheStoredCoordinatesAreGlobal)
     EXPECT_EQ(VyrMathVector(global), VyrMathVector(xyz));
 
     // Sent to an end of the edge, between two points of it or along it, or located on it, a point of
-    // the edge that lies on the plate stays where it is.
-    const VyrMathVector before(middle.GetCoordinates());
-    VyrQelTop1DPointOnSupport moved = middle;
-    moved.SetBoundaryPosition(nullptr, -1);
-    EXPECT_NEAR((VyrMathVector(moved.GetCoordinates()) - before).Norm(), 0.0, 1e-9 * length);
-    moved = middle;
-    moved.PositionBetween(&first, &second, 0.5, 1);
-    EXPECT_NEAR((VyrMathVector(moved.GetCoordinates()) - before).Norm(), 0.0, 1e-9 * length);
-    moved = middle;
-    const double along[3] = {1.0, 0.0, 0.0};
-    moved.Displace(along, 1.0, nullptr, VyrQelPointOnSupport::Straight);
-    EXPECT_NEAR((VyrMathVector(moved.GetCoordinates()) - before).Norm(), 0.0, 1e-9 * length);
-    moved = middle;
+    // the edge that lies on the plate stays where it is, and at its abscissa but for the start of the
+    // edge, which is 0 with or without a curve.
+    using Point = VyrQelTop1DPointOnSupport;
+    struct Move
+    {
+      const char* name;
+      std::function<void(Point&)> apply;
+      double abscissa;
+    };
     double distance = -1.0;
-    EXPECT_EQ(moved.LocateOnSupport(&distance, 0), S_OK);
-    EXPECT_NEAR((VyrMathVector(moved.GetCoordinates()) - before).Norm(), 0.0, 1e-9 * length);
+    const double along[3] = {1.0, 0.0, 0.0};
+    const Move moves[] = {
+        {"to the start", [](Point& p) { p.SetBoundaryPosition(nullptr, -1); }, 0.0},
+        // A curve without points is 0 long: its end is its start.
+        {"to the end", [](Point& p) { p.SetBoundaryPosition(nullptr, +1); }, empty ? 0.0 : 0.5 * length},
+        {"between", [&](Point& p) { p.PositionBetween(&first, &second, 0.5, 1); }, 0.5 * length},
+        {"along", [&](Point& p) { p.Displace(along, 1.0, nullptr, VyrQelPointOnSupport::Straight); }, 0.5 * length},
+        {"located", [&](Point& p) { EXPECT_EQ(p.LocateOnSupport(&distance, 0), S_OK); }, 0.5 * length},
+    };
+    const VyrMathVector before(middle.GetCoordinates());
+    for (const Move& move : moves)
+    {
+      SCOPED_TRACE(move.name);
+      VyrQelTop1DPointOnSupport moved = middle;
+      FillStackBelow();
+      move.apply(moved);
+      EXPECT_NEAR((VyrMathVector(moved.GetCoordinates()) - before).Norm(), 0.0, 1e-9 * length);
+      EXPECT_NEAR(moved.GetAbscissa(), move.abscissa, 1e-9 * length);
+    }
+    // Without a curve the distance is left as it was; under a curve without points the point has
+    // not moved.
+    EXPECT_EQ(distance, empty ? 0.0 : -1.0);
   }
 
   PlateEdge plate;

@@ -292,11 +292,14 @@ int VyrQelTop1DPointOnSupport::SetBoundaryPosition(const VyrQelPointOnSupport*, 
   if (!Manager())
     return 0;
   ResetProjection();
-  if (const VyrQelTessCurve* curve = Curve())
-  {
-    _Abscissa = side < 0 ? 0.0 : CurveLength(*curve);
+  // The start of the edge is abscissa 0 even without a curve; its end needs the curve's length.
+  const VyrQelTessCurve* curve = Curve();
+  if (side < 0)
+    _Abscissa = 0.0;
+  else if (curve)
+    _Abscissa = CurveLength(*curve);
+  if (curve)
     MoveToCurve();
-  }
   return LocateAtAbscissa(HasFaces(*Manager()) ? StartFace(*_Edge, _Abscissa) : nullptr);
 }
 

@@ -25,6 +25,7 @@
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerServices.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopVertex.h"
@@ -709,6 +710,45 @@ TEST(DartRule, TheRecognitionRuleHandsOutTheDartOnItsDomainAndAgainFromItsRecord
   expectDartFeature("from the record");
   EXPECT_EQ(sheet.part.Manager()->GetOperatorManager()->GetRecordCount(), records + 1);
   ExpectTopologySound(*sheet.part.Manager());
+}
+
+// On a replay (no dart of the engine) a dart record is rebuilt only when it names the dart's four
+// vertices: one naming three of them gives no feature.
+TEST(DartRule, AReplayedDartRecordNeedsItsFourVertices)
+{
+  for (const int named : {3, 4})
+  {
+    SCOPED_TRACE(named);
+    MeshedDarts sheet({0.5 * kWidth});
+    ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+    ASSERT_EQ(sheet.processed, S_OK);
+    const std::vector<VyrQelTopFeatureDart*> darts = sheet.Darts();
+    ASSERT_EQ(darts.size(), 1u);
+    ASSERT_EQ(darts[0]->GetNbVertices(), 4);
+    VyrRawCollint vertices;
+    for (int k = 0; k < named; ++k)
+      vertices.Append(static_cast<int>(darts[0]->GetTagVertices()[k]));
+    VyrQelTopSkin skin(sheet.part.Algorithms(), 1);
+    ASSERT_EQ(darts[0]->GetAllFaces(&skin), S_OK);
+    ASSERT_NE(skin.GetListOfTopFaces(), nullptr);
+    VyrRawCollint faces;
+    for (const VyrQelTopologicalObject* face : *skin.GetListOfTopFaces())
+      faces.Append(static_cast<int>(face->GetTag()));
+
+    // The record a replay reads back; the engine's darts are gone.
+    const double ranges[6] = {1.0, 100.0, 1.0, 100.0, 1.0, 500.0};
+    const VyrRawCollint none;
+    ASSERT_NE(sheet.part.Algorithms()->GetModifier()->CreateGeometricFeature(
+                  VyrQelShapeDart, 3, ranges, &faces, &none, nullptr, nullptr, &vertices, nullptr, nullptr, nullptr,
+                  nullptr),
+              nullptr);
+    VyrQelTopFeature* engineDarts = sheet.features->GetFirstFeature(VyrQelTopFeatureTypeDart);
+    sheet.features->DeleteAll(engineDarts);
+    ASSERT_EQ(sheet.features->GetFirstFeature(VyrQelTopFeatureTypeDart), nullptr);
+
+    EXPECT_EQ(RecognizeDarts(sheet), S_OK);
+    EXPECT_EQ(DartFeatures(*sheet.rules).size(), named == 4 ? 1u : 0u);
+  }
 }
 
 // The side of a dart is smoothed at an end where its edges turn by more than a quarter turn within

@@ -1766,3 +1766,89 @@ TEST(FilletZones, ASingleZoneShorterThanHalfAMeshSizeIsRemoved)
       EXPECT_EQ(record->GetZone(), nullptr);
   }
 }
+
+// A band 10 wide bent three quarters of the way round a circle, drawn as a polygon: sampled between
+// its two straight ends, every path runs across the missing quarter and no sample is made. The
+// rectangle rule then samples between the two arcs instead, says that one pair failed, and gives the
+// ranges measured across the band, as if it had been asked for the arcs at once.
+TEST(FilletZones, TheRectangleRuleMeasuresAcrossTheOtherPairWhenOnePairGivesNothing)
+{
+  std::vector<std::array<double, 3>> outline;
+  for (int k = 0; k <= 27; ++k)
+  {
+    const double a = k * 10.0 * std::numbers::pi / 180.0;
+    outline.push_back({30.0 * std::cos(a), 30.0 * std::sin(a), 0.0});
+  }
+  for (int k = 27; k >= 0; --k)
+  {
+    const double a = k * 10.0 * std::numbers::pi / 180.0;
+    outline.push_back({20.0 * std::cos(a), 20.0 * std::sin(a), 0.0});
+  }
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheet(outline), kTrapezoidSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddRangeRule(*rules, "VyrQelStAutoMapRule", VyrQelShapeRectangle, 0.0, 500.0, 0.0, -1.0);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  Manager manager(part.topology);
+  ASSERT_EQ(manager.Init(30.0, 30.0, Manager::RuleType::AutoMapRules, false), S_OK);
+  ASSERT_EQ(manager.AddRules(false), 1);
+  VyrQelTopDomain* domain = part.Manager()->GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  Manager::Sides sides{};
+  Manager::Corners corners{};
+  int widths[2] = {-1, -1};
+  int laterals[2] = {-1, -1};
+  int cornerCount = 0;
+  ASSERT_EQ(manager.IdentifyShapeSides(domain, manager.GetMeshSize(), sides, widths[0], widths[1], laterals[0],
+                                       laterals[1], cornerCount, corners),
+            Manager::Shape::Rectangle);
+  std::vector<int> ends;
+  std::vector<int> longSides;  // the arcs
+  for (int i = 0; i < 4; ++i)
+    if (sides[static_cast<std::size_t>(i)])
+      (sides[static_cast<std::size_t>(i)]->GetLength() < 50.0 ? ends : longSides).push_back(i);
+  ASSERT_EQ(ends.size(), 2u);
+  ASSERT_EQ(longSides.size(), 2u);
+
+  VyrEQelTopRuleRecognizeRectangle rule;
+  struct Ranges
+  {
+    HRESULT result = E_FAIL;
+    int evaluations = -1;
+    double width[2] = {-1.0, -1.0};
+    double angle[2] = {-1.0, -1.0};
+    double radius[2] = {-1.0, -1.0};
+    std::string text;
+  };
+  const auto measure = [&](int i, int j) {
+    Ranges r;
+    r.text = VyrTestPrinted([&] {
+      r.result = rule.ComputeRectangleInfoOnOppositeSide(&manager, domain, sides.data(), i, j, 0, r.evaluations,
+                                                         r.width[0], r.width[1], r.angle[0], r.angle[1],
+                                                         r.radius[0], r.radius[1]);
+    });
+    manager.Reset();
+    return r;
+  };
+  const Ranges direct = measure(longSides[0], longSides[1]);
+  ASSERT_EQ(direct.result, S_OK);
+  EXPECT_EQ(direct.text.find("Failure on one side only"), std::string::npos);
+  EXPECT_NEAR(direct.width[0], 10.0, 0.1);
+  EXPECT_NEAR(direct.width[1], 10.0, 0.1);
+
+  const Ranges fallen = measure(ends[0], ends[1]);
+  ASSERT_EQ(fallen.result, S_OK);
+  EXPECT_NE(fallen.text.find("No point found to compute rectangle parameters"), std::string::npos);
+  EXPECT_NE(fallen.text.find("ComputeRectangleInfoOnOppositeSide: Failure on one side only: IsNeededToSwitch=0"),
+            std::string::npos);
+  EXPECT_EQ(fallen.evaluations, direct.evaluations);
+  for (int k = 0; k < 2; ++k)
+  {
+    EXPECT_DOUBLE_EQ(fallen.width[k], direct.width[k]);
+    EXPECT_DOUBLE_EQ(fallen.angle[k], direct.angle[k]);
+    EXPECT_DOUBLE_EQ(fallen.radius[k], direct.radius[k]);
+  }
+  for (VyrQelTopWire* side : sides)
+    delete side;
+}

@@ -6,6 +6,7 @@
 #include "VyrIQelTopology.h"
 #include "VyrMathVector.h"
 #include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPointOnSupport.h"
@@ -315,5 +316,64 @@ TEST(HalfBeads, TheBaseListsTheSidesAroundThePathAndRefusesASideEdgeOnThePath)
       EXPECT_EQ(bounding.GetAt(k), found.GetAt(k)) << k;
     for (int k = 0; k < endEdges; ++k)
       EXPECT_EQ(bounding.GetAt(found.Size() - endEdges + k), endSide->GetEdges().GetAt(k)) << k;
+  }
+}
+
+// Once meshed as its own domain, the half-bead is handed out by the bead recognition rule as a bead
+// feature of tag 2 on that domain. Only its summit makes it one: a half-bead holding just the two
+// ends of its free arc is not handed out.
+TEST(HalfBeads, TheBeadRuleHandsOutTheHalfBeadOnItsDomainOnlyWithItsSummit)
+{
+  for (const bool summit : {true, false})
+  {
+    SCOPED_TRACE(summit ? "with its summit" : "with the ends of its arc only");
+    PanelWithHalfBead panel(60.0, 5.0);
+    ASSERT_TRUE(SUCCEEDED(panel.part.built));
+    ASSERT_EQ(panel.recognised, S_OK);
+    VyrQelTopFeature* halfBead = panel.features->GetFirstFeature(VyrQelTopFeatureTypeHalfBead);
+    ASSERT_NE(halfBead, nullptr);
+    ASSERT_EQ(halfBead->GetNbPoints(), 3);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    ASSERT_NO_FATAL_FAILURE(AddBeadRule(*rules));
+    ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
+    ASSERT_EQ(VyrQelTopFeatureServices::ProcessBeads(panel.part.Algorithms()), S_OK);
+    ASSERT_NE(halfBead->GetTagDomain(), 0u);
+    if (!summit)
+    {
+      // Two of its three points only.
+      VyrQelList<VyrQelPointOnSupport> held;
+      ASSERT_EQ(halfBead->GetPoints(held), S_OK);
+      VyrQelList<VyrQelPointOnSupport> ends;
+      for (int k = 0; k < 2; ++k)
+        ends.Append(held[k]->Clone());
+      ASSERT_EQ(halfBead->SetPoints(ends), S_OK);
+      ASSERT_EQ(halfBead->GetNbPoints(), 2);
+    }
+
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeBead", rule), S_OK);
+    rules->AddRule(rule);
+    rule->Release();
+    std::string text;
+    text = VyrTestPrinted(
+        [&] { EXPECT_EQ(rule->Execute(panel.part.topology, static_cast<VyrQelRuleProcessPhase>(2)), S_OK); });
+    EXPECT_NE(text.find(summit ? "Number of beads to mesh  :      1" : "Number of beads to mesh  :      0"),
+              std::string::npos)
+        << text;
+    VyrQelList<VyrQelGeometricFeature> registered;
+    rules->GetGeometricFeatures(registered, VyrQelShapeBead);
+    ASSERT_EQ(registered.Size(), summit ? 1 : 0);
+    if (summit)
+    {
+      EXPECT_EQ(registered[0]->GetVariant(), 2);
+      VyrRawCollint supports;
+      VyrRawCollint second;
+      ASSERT_EQ(registered[0]->GetSupports(supports, second, nullptr, 0), S_OK);
+      ASSERT_EQ(supports.Size(), 1);
+      EXPECT_EQ(static_cast<unsigned>(supports[1]), halfBead->GetTagDomain());
+      EXPECT_EQ(second.Size(), 0);
+    }
+    panel.part.topology->SetRulesSet(nullptr);
   }
 }

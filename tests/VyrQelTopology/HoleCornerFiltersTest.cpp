@@ -6,6 +6,7 @@
 #include "RecordingVisu.h"
 #include "VyrBodyBuilder.h"
 #include "VyrFillDictionary.h"
+#include "VyrIQelStSpec.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfObject.h"
@@ -15,6 +16,8 @@
 #include "VyrQelTopOperIdentify2DHoles.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
@@ -553,6 +556,46 @@ TEST(HoleCornerFilters, TheJunctionsOfANarrowSlotMoveRoundItsEndsUntilEachEndNee
       std::sort(expected.begin(), expected.end());
       EXPECT_TRUE(SamePoints(left, expected, 0.05));
     }
+  }
+}
+
+// A hole whose first edge carries a studio specification is left to it: the wide slot, which at sizes
+// 1 and 4 has a corner in the middle of each round end, then gets no corner and no sub-geometry.
+TEST(HoleCornerFilters, AHoleWhoseFirstEdgeCarriesASpecificationGetsNoSubGeometry)
+{
+  for (const bool specified : {false, true})
+  {
+    SCOPED_TRACE(specified ? "with a hole specification" : "without");
+    AnalysedPlate plate(VyrBodyBuilder::RectangleWithRoundedHole(100.0, 60.0, 40.0, 10.0, 5.0));
+    ASSERT_TRUE(plate.analysed);
+    VyrQelTopFaceContour* hole = plate.Hole();
+    ASSERT_NE(hole, nullptr);
+    Properties* properties = hole->Get2DHoleProperties();
+    ASSERT_NE(properties, nullptr);
+    VyrQelListOfTopologicalObject current;
+    hole->GetCurrentEdges(3, current);
+    current.RemoveDuplicate();
+    ASSERT_GT(current.Size(), 0);
+    const unsigned first = current.GetFastAt(0)->GetTag();
+    VyrTestStudio studio;
+    VyrIQelStSpec* spec = nullptr;
+    if (specified)
+    {
+      VyrQelExtIStPartition1D* partition = studio.AddLinePartition(first);
+      ASSERT_NE(partition, nullptr);
+      auto* partitions = new VyrTestPartitionsByTag();
+      partitions->partitions[first] = partition;
+      plate.loaded.Manager()->SetPartitionManager(partitions);
+      partitions->Release();
+      spec = VyrTestActiveSpecOn(studio.studio, partition, "VyrQelStudioHoleSpecObj");
+      ASSERT_NE(spec, nullptr);
+    }
+    int points = -1;
+    EXPECT_EQ(properties->CreateContourSubGeometries(1.0, 4.0, points), S_OK);
+    EXPECT_EQ(points, specified ? 0 : 2);
+    plate.loaded.Manager()->SetPartitionManager(nullptr);
+    if (spec)
+      spec->Release();
   }
 }
 

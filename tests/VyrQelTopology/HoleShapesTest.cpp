@@ -1317,6 +1317,51 @@ TEST(HoleShapes, ARoundHoleWithAFlatStaysRoundWhileTheFlatIsShortAgainstItsDiame
   }
 }
 
+// A hole of four arcs bulging 2.73 out of the sides of a square 20 x 20 (or 20 x 20.2) centred at
+// (50, 30): its shape factor, about 0.977, is just short of a circle's, so that only equal extents
+// still make it round, with the contour's diameter.
+TEST(HoleShapes, AHoleAlmostAsRoundAsACircleIsCircularOnlyWithEqualExtents)
+{
+  using Arc = std::array<std::array<double, 2>, 2>;  // from, through
+  struct Case
+  {
+    double halfHeight;
+    bool round;
+  };
+  for (const Case c : {Case{10.0, true}, Case{10.1, false}})
+  {
+    SCOPED_TRACE(c.halfHeight);
+    const double corners[4][2] = {{10.0, -c.halfHeight}, {10.0, c.halfHeight}, {-10.0, c.halfHeight},
+                                  {-10.0, -c.halfHeight}};
+    std::vector<Arc> arcs;
+    for (int k = 0; k < 4; ++k)
+    {
+      const double* from = corners[k];
+      const double* to = corners[(k + 1) % 4];
+      const double mx = 0.5 * (from[0] + to[0]);
+      const double my = 0.5 * (from[1] + to[1]);
+      const double norm = std::hypot(mx, my);
+      arcs.push_back(Arc{{{50.0 + from[0], 30.0 + from[1]},
+                          {50.0 + mx + 2.73 * mx / norm, 30.0 + my + 2.73 * my / norm}}});
+    }
+    HoleTopology topology(VyrBodyBuilder::RectangleWithArcHole(100.0, 60.0, arcs));
+    ASSERT_EQ(topology.loaded.loaded, S_OK);
+    ASSERT_EQ(topology.identified, S_OK);
+    VyrQelTopFaceContour* hole = topology.Hole();
+    ASSERT_NE(hole, nullptr);
+    Properties* properties = hole->Get2DHoleProperties();
+    ASSERT_NE(properties, nullptr);
+    ASSERT_EQ(properties->GetNumberOfLineSides(), 0);
+    ASSERT_GE(properties->GetNumberOfCurvedSides(), 1);
+    const double factor = properties->GetShapeFactor();
+    ASSERT_TRUE(0.975 < factor && factor <= 0.98) << factor;
+    EXPECT_EQ(properties->GetShape(), c.round ? Properties::HoleShapeCircular : Properties::HoleShapeOther);
+    double diameter = -2.0;
+    EXPECT_EQ(properties->IsCircular(diameter), c.round ? 1 : 0);
+    EXPECT_DOUBLE_EQ(diameter, c.round ? hole->GetDiameterOnTess() : -1.0);
+  }
+}
+
 // An oval hole of four arcs through points of an ellipse 20 x 14, two tight ones at the ends of its
 // long axis and two wide ones along it: no shape, and one curved side whose arcs are too uneven to
 // give a single middle corner. On the plane plate each arc keeps its corner, at its middle, and every

@@ -217,6 +217,40 @@ TEST(Mesh, ClearingAPartDeletesItsMeshOnly)
   beams->Release();
 }
 
+// A node of edges stands for a node of another part. When that node is deleted, with its part's mesh
+// or with its whole mesh, the node of edges becomes an ordinary node rather than keep the address of
+// the node that went, where a new node may be made.
+TEST(Mesh, ANodeOfEdgesForgetsAnImageThatIsDeleted)
+{
+  Grid grid(1);
+  VyrIQelMeshPart* beams = nullptr;
+  ASSERT_EQ(grid.manager->CreateMeshPart("beams", "1D", nullptr, beams), S_OK);
+  const double origin[3] = {0.0, 0.0, 0.0};
+  VyrQelNode* ofEdges[3] = {};
+  for (VyrQelNode*& node : ofEdges)
+    ASSERT_EQ(grid.mesh->CreateNode(beams, origin, node), S_OK);
+  ASSERT_EQ(ofEdges[0]->SetImageNode(grid.Node(0, 0)), S_OK);
+  ASSERT_EQ(ofEdges[1]->SetImageNode(grid.Node(1, 1)), S_OK);
+  ASSERT_EQ(ofEdges[1]->SetImageNode(ofEdges[2]), S_OK);  // tied again: the plate's node no longer counts
+  {
+    Grid elsewhere(1);
+    ASSERT_EQ(ofEdges[2]->SetImageNode(elsewhere.Node(0, 0)), S_OK);
+  }
+  EXPECT_EQ(ofEdges[2]->GetImageNode(), nullptr);
+  EXPECT_FALSE(ofEdges[2]->Has(VyrQelNodeFlag::OfEdges));
+
+  ASSERT_EQ(grid.part->Clear(1), S_OK);
+  EXPECT_EQ(grid.mesh->GetNumberOfNodes(), 3);
+  EXPECT_EQ(ofEdges[0]->GetImageNode(), nullptr);
+  EXPECT_FALSE(ofEdges[0]->Has(VyrQelNodeFlag::OfEdges));
+  EXPECT_EQ(ofEdges[1]->GetImageNode(), ofEdges[2]);
+  EXPECT_TRUE(ofEdges[1]->Has(VyrQelNodeFlag::OfEdges));
+  // A node of edges that goes before its image leaves nothing behind.
+  ASSERT_EQ(grid.mesh->DeleteNode(ofEdges[1]), S_OK);
+  ASSERT_EQ(grid.mesh->DeleteNode(ofEdges[2]), S_OK);
+  beams->Release();
+}
+
 TEST(Mesh, EdgeServicesNameMeshEdgesByTheirEnds)
 {
   Grid grid(2);

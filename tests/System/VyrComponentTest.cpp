@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
+#include <vector>
 
 // Two interfaces, a component that is the first (BOA) and offers the second through a tie.
 extern const IID IID_VyrITestShape;
@@ -243,4 +245,50 @@ TEST(Components, CallbacksGoWithTheirPublisher)
   VyrCallbackManager::RemoveCallback(elsewhere);
   EXPECT_EQ(VyrCallbackManager::DispatchCallbacks(&other, nullptr), 0);
   next->~Plain();
+}
+
+// During a dispatch, what the callbacks do to the subscriptions takes effect at once: a callback
+// removed by an earlier one, or whose publisher an earlier one destroyed, is not called; one that
+// removes itself runs to its end; one added waits for the next notification.
+TEST(Components, ADispatchCallsOnlyTheCallbacksStillSubscribed)
+{
+  struct Plain : VyrBaseUnknown
+  {
+  };
+  std::vector<int> told;  // which callbacks ran, in order
+  const auto record = [&told](int which) {
+    return [&told, which](VyrBaseUnknown*, VyrBaseUnknown*) { told.push_back(which); };
+  };
+  int cookies[3] = {};
+  auto publisher = std::make_unique<Plain>();
+  int added = 0;
+  cookies[0] = VyrCallbackManager::AddCallback(publisher.get(), [&](VyrBaseUnknown*, VyrBaseUnknown*) {
+    told.push_back(0);
+    VyrCallbackManager::RemoveCallback(cookies[0]);  // removes itself
+    VyrCallbackManager::RemoveCallback(cookies[1]);  // and the next one, whose subscriber may then go
+    if (!added)
+      added = VyrCallbackManager::AddCallback(publisher.get(), record(9));
+    told.push_back(0);
+  });
+  cookies[1] = VyrCallbackManager::AddCallback(publisher.get(), record(1));
+  cookies[2] = VyrCallbackManager::AddCallback(publisher.get(), record(2));
+  EXPECT_EQ(VyrCallbackManager::DispatchCallbacks(publisher.get(), nullptr), 2);
+  EXPECT_EQ(told, (std::vector<int>{0, 0, 2}));
+  told.clear();
+  EXPECT_EQ(VyrCallbackManager::DispatchCallbacks(publisher.get(), nullptr), 2);
+  EXPECT_EQ(told, (std::vector<int>{2, 9}));
+
+  // A callback that destroys its publisher: the publisher's later callbacks are not called.
+  told.clear();
+  VyrCallbackManager::RemoveCallback(cookies[2]);
+  VyrCallbackManager::RemoveCallback(added);
+  VyrCallbackManager::AddCallback(publisher.get(), [&](VyrBaseUnknown*, VyrBaseUnknown*) {
+    told.push_back(3);
+    publisher.reset();
+  });
+  VyrCallbackManager::AddCallback(publisher.get(), record(4));
+  Plain* const gone = publisher.get();
+  EXPECT_EQ(VyrCallbackManager::DispatchCallbacks(gone, nullptr), 1);
+  EXPECT_EQ(told, (std::vector<int>{3}));
+  EXPECT_EQ(publisher, nullptr);
 }

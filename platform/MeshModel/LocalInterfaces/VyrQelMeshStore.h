@@ -76,7 +76,8 @@ public:
   void SetNodeFlags(const VyrQelNode* node, std::uint16_t flags);
   VyrQelElement* GetCompanion(const VyrQelElement* element) const;
   void SetCompanion(const VyrQelElement* element, VyrQelElement* companion);
-  // The image nodes of the nodes of edges.
+  // The image nodes of the nodes of edges. A node of edges whose image is deleted, in this mesh or
+  // another, becomes an ordinary node.
   VyrQelNode* GetImageNode(const VyrQelNode* node) const;
   void SetImageNode(const VyrQelNode* node, VyrQelNode* image);
 
@@ -85,6 +86,8 @@ private:
   void Unlink(VyrQelElement* element);
   void FreeElement(VyrQelElement* element);
   void FreeNode(VyrQelNode* node);
+  // Unties a node of edges from its image, in both tables.
+  void ForgetImage(const VyrQelNode* node);
   void RemoveDomain(VyrQelMeshDomain* domain);
 
   VyrIQelMeshManager* _manager = nullptr;

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 VYR_DEFINE_CLASS(VyrQelMeshStore, VyrIQelMesh);
 VYR_REGISTER_BOA(VyrIQelMesh, VyrQelMeshStore);
@@ -21,6 +24,21 @@ namespace
 int FirstPosition(const VyrQelElement* element, const VyrQelNode* node)
 {
   return element->GetLocalIndex(node);
+}
+
+// The nodes of edges of each image node, with the mesh that keeps each one's image: the image may
+// lie in another mesh, and a node of edges keeps no image that has gone. Never destroyed, like the
+// meshes that may outlive the statics.
+struct NodeOfEdges
+{
+  VyrQelMeshStore* mesh;
+  const VyrQelNode* node;
+};
+using NodesOfEdgesByImage = std::unordered_map<const VyrQelNode*, std::vector<NodeOfEdges>>;
+NodesOfEdgesByImage& ImageTies()
+{
+  static auto& byImage = *new NodesOfEdgesByImage();
+  return byImage;
 }
 }  // namespace
 
@@ -151,8 +169,21 @@ HRESULT VyrQelMeshStore::DeleteNode(VyrQelNode* node)
 
 void VyrQelMeshStore::FreeNode(VyrQelNode* node)
 {
+  ForgetImage(node);
+  // The nodes of edges of this one become ordinary nodes, as they would if told so one by one.
+  NodesOfEdgesByImage& byImage = ImageTies();
+  if (const auto found = byImage.find(node); found != byImage.end())
+  {
+    const std::vector<NodeOfEdges> nodesOfEdges = std::move(found->second);
+    byImage.erase(found);
+    constexpr auto kOfEdges = static_cast<std::uint16_t>(VyrQelNodeFlag::OfEdges);
+    for (const auto& [mesh, ofEdges] : nodesOfEdges)
+    {
+      mesh->_imageNodes.erase(ofEdges);
+      mesh->SetNodeFlags(ofEdges, static_cast<std::uint16_t>(mesh->GetNodeFlags(ofEdges) & ~kOfEdges));
+    }
+  }
   _nodeFlags.erase(node);
-  _imageNodes.erase(node);
   node->~VyrQelNode();
   _nodePool->Free(node, sizeof(VyrQelNode));
 }
@@ -428,8 +459,24 @@ VyrQelNode* VyrQelMeshStore::GetImageNode(const VyrQelNode* node) const
 
 void VyrQelMeshStore::SetImageNode(const VyrQelNode* node, VyrQelNode* image)
 {
-  if (image)
-    _imageNodes[node] = image;
-  else
-    _imageNodes.erase(node);
+  ForgetImage(node);
+  if (!image)
+    return;
+  _imageNodes[node] = image;
+  ImageTies()[image].push_back({this, node});
+}
+
+void VyrQelMeshStore::ForgetImage(const VyrQelNode* node)
+{
+  const auto found = _imageNodes.find(node);
+  if (found == _imageNodes.end())
+    return;
+  NodesOfEdgesByImage& byImage = ImageTies();
+  if (const auto entry = byImage.find(found->second); entry != byImage.end())
+  {
+    std::erase_if(entry->second, [node](const NodeOfEdges& ofEdges) { return ofEdges.node == node; });
+    if (entry->second.empty())
+      byImage.erase(entry);
+  }
+  _imageNodes.erase(found);
 }

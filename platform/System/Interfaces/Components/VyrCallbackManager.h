@@ -1,7 +1,9 @@
 // Callbacks of the object model: a subscriber asks to be told of the notifications that one
 // publisher dispatches, and the publisher hands each notification to every subscriber, in the
 // order of subscription. Subscribers remove their own callbacks before they go; nothing is
-// referenced. A publisher's callbacks go with it: a new publisher at its address has none.
+// referenced. A publisher's callbacks go with it: a new publisher at its address has none. While a
+// notification is dispatched, a callback removed (or whose publisher went) is not called any more,
+// and one added is first called for the next notification.
 #pragma once
 
 #include <functional>

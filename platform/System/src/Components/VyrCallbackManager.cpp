@@ -3,6 +3,7 @@
 
 #include "VyrForgetOnDestruction.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,18 @@ std::vector<Subscription>& Subscriptions()
   return subscriptions;
 }
 
+// Where the subscription of `cookie` is, or the end. Cookies grow with each subscription and the
+// table keeps the order of subscription, so it is sorted by cookie.
+std::vector<Subscription>::iterator Find(int cookie)
+{
+  std::vector<Subscription>& all = Subscriptions();
+  const auto it =
+      std::lower_bound(all.begin(), all.end(), cookie, [](const Subscription& subscription, int value) {
+        return subscription.cookie < value;
+      });
+  return it != all.end() && it->cookie == cookie ? it : all.end();
+}
+
 // A subscription is to an object, not to its address: a new publisher built where this one stood
 // tells none of its subscribers.
 void EndSubscriptions(const VyrBaseUnknown* publisher)
@@ -29,14 +42,17 @@ void EndSubscriptions(const VyrBaseUnknown* publisher)
   std::vector<Subscription>& all = Subscriptions();
   // Destroyed once the table is whole again: a callback may hold objects that go with it.
   std::vector<Subscription> ended;
-  for (auto it = all.begin(); it != all.end();)
-    if (it->publisher == publisher)
-    {
-      ended.push_back(std::move(*it));
-      it = all.erase(it);
-    }
+  auto kept = all.begin();
+  for (Subscription& subscription : all)
+    if (subscription.publisher == publisher)
+      ended.push_back(std::move(subscription));
     else
-      ++it;
+    {
+      if (&*kept != &subscription)
+        *kept = std::move(subscription);
+      ++kept;
+    }
+  all.erase(kept, all.end());
 }
 }  // namespace
 
@@ -52,25 +68,34 @@ int VyrCallbackManager::AddCallback(VyrBaseUnknown* publisher, Callback callback
 
 void VyrCallbackManager::RemoveCallback(int cookie)
 {
-  std::vector<Subscription>& all = Subscriptions();
-  for (auto it = all.begin(); it != all.end(); ++it)
-    if (it->cookie == cookie)
-    {
-      all.erase(it);
-      return;
-    }
+  const auto it = Find(cookie);
+  if (it == Subscriptions().end())
+    return;
+  // As when a publisher goes: the callback is destroyed once the table is whole again.
+  const Callback removed = std::move(it->callback);
+  Subscriptions().erase(it);
 }
 
 int VyrCallbackManager::DispatchCallbacks(VyrBaseUnknown* publisher, VyrBaseUnknown* notification)
 {
-  // A callback may subscribe or unsubscribe: walk a copy.
-  const std::vector<Subscription> all = Subscriptions();
-  int called = 0;
-  for (const Subscription& subscription : all)
+  // The callbacks subscribed when the dispatch starts; one added meanwhile waits for the next
+  // notification.
+  std::vector<int> cookies;
+  for (const Subscription& subscription : Subscriptions())
     if (subscription.publisher == publisher)
-    {
-      subscription.callback(publisher, notification);
-      ++called;
-    }
+      cookies.push_back(subscription.cookie);
+  int called = 0;
+  for (const int cookie : cookies)
+  {
+    // A callback removed by an earlier one, or ended when an earlier one destroyed the publisher,
+    // is not called: its subscriber may be gone.
+    const auto it = Find(cookie);
+    if (it == Subscriptions().end())
+      continue;
+    // Called through a copy: the callback may remove itself while it runs.
+    const Callback callback = it->callback;
+    callback(publisher, notification);
+    ++called;
+  }
   return called;
 }

@@ -153,6 +153,7 @@ private:
     if (const Turn aimed = Aim(frame); aimed != Turn::On)
       return aimed;
     firstStep_ = false;
+    LayAlongBorder(frame);
     step_.Border(current_.u, current_.v);
     const bool borderFirst = step_.exitSide >= 0 && step_.tMax * step_.tMax * step_.speed2 < d2_;
     if (const Turn approached = borderFirst ? LeaveByBorder(frame) : ApproachEnd(frame); approached != Turn::On)
@@ -205,6 +206,33 @@ private:
       }
     }
     return Turn::On;
+  }
+
+  // A way along a side with no current triangle beyond it. The nodes are stored in single precision,
+  // so a straight border bends by rounding, and a direction along it can point out across the side the
+  // point lies on by a trace: the step would leave through that side at no length, and the walk would
+  // be lost at the border in the middle of a side. Such a direction is laid onto the side.
+  void LayAlongBorder(const Frame& frame)
+  {
+    const double weights[3] = {1.0 - current_.u - current_.v, current_.u, current_.v};
+    const double size = std::fabs(step_.du) + std::fabs(step_.dv);
+    bool laid = false;
+    for (int side = 0; side < 3; ++side)
+    {
+      const double leaving = side == 0 ? -step_.dv : side == 1 ? step_.du + step_.dv : -step_.du;
+      if (leaving <= 0.0 || leaving >= kAlongSide * size || weights[(side + 2) % 3] >= kAlongSide ||
+          triangle_->GetNextActiveInAdjacency(side))
+        continue;
+      if (side == 0)
+        step_.dv = 0.0;
+      else if (side == 1)
+        step_.dv = -step_.du;
+      else
+        step_.du = 0.0;
+      laid = true;
+    }
+    if (laid)
+      step_.Speed(frame);
   }
 
   // The location where the step leaves the triangle, and its point.

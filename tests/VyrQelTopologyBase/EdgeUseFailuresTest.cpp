@@ -62,27 +62,27 @@ TEST(EdgeUseFailures, AUseWithoutEdgeFailsEveryQueryAndResetsItsOutputs)
       EXPECT_EQ(one.query(v), one.expected);
       EXPECT_TRUE(IsZero(v));
     }
-    double minimum = kJunk;
-    double maximum = kJunk;
-    double average = kJunk;
-    unsigned char consistent = 0;
-    EXPECT_EQ(orphan->GetParRadii(minimum, maximum, average, consistent), E_FAIL);
-    EXPECT_EQ(orphan->GetPerRadii(minimum, maximum, average, consistent, 0, 1e10), E_FAIL);
-    if (isMerge)
+    // The radii, along, across and across on the tessellation, fail and leave the empty range, the
+    // topological kind's own ones as the shared ones.
+    const std::function<HRESULT(double&, double&, double&, unsigned char&)> radii[] = {
+        [&](double& a, double& b, double& c, unsigned char& d) { return orphan->GetParRadii(a, b, c, d); },
+        [&](double& a, double& b, double& c, unsigned char& d) { return orphan->GetPerRadii(a, b, c, d, 0, 1e10); },
+        [&](double& a, double& b, double& c, unsigned char& d) {
+          return orphan->GetPerRadiiOnTess(3, 0.0, 1.0, a, b, c, d);
+        },
+    };
+    for (const auto& query : radii)
     {
-      // The shared radii start from the empty range whatever follows.
+      double minimum = kJunk;
+      double maximum = kJunk;
+      double average = kJunk;
+      unsigned char consistent = 0;
+      EXPECT_EQ(query(minimum, maximum, average, consistent), E_FAIL);
       EXPECT_EQ(minimum, DBL_MAX);
       EXPECT_EQ(maximum, -DBL_MAX);
       EXPECT_EQ(average, 0.0);
       EXPECT_EQ(consistent, 1);
     }
-    minimum = maximum = average = kJunk;
-    consistent = 0;
-    EXPECT_EQ(orphan->GetPerRadiiOnTess(3, 0.0, 1.0, minimum, maximum, average, consistent), E_FAIL);
-    EXPECT_EQ(minimum, DBL_MAX);
-    EXPECT_EQ(maximum, -DBL_MAX);
-    EXPECT_EQ(average, 0.0);
-    EXPECT_EQ(consistent, 1);
 
     const double point[3] = {1.0, 2.0, 3.0};
     EXPECT_EQ(orphan->IsGeometricallyIn(point, 0.5, 1.0), 0.0);

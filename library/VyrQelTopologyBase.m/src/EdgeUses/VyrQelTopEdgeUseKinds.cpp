@@ -60,12 +60,15 @@ void Framed(const VyrQelTopEdgeUse& use, const char* kind)
   print.TraPrint(" ******* End   %s dump ***********\n", kind);
 }
 
-void SetEmptyRadii(double& minimum, double& maximum, double& average, unsigned char& consistent)
+// The empty range that a radii query starts from, and leaves when it fails: the cut kind starts as
+// not consistent, the topological kind as every use does.
+void SetEmptyRadii(double& minimum, double& maximum, double& average, unsigned char& consistent,
+                   unsigned char startConsistent = 0)
 {
   minimum = std::numeric_limits<double>::max();
   maximum = -std::numeric_limits<double>::max();
   average = 0.0;
-  consistent = 0;
+  consistent = startConsistent;
 }
 
 // The orientation factories take 0 and 65535 (minus one) as negative uses.
@@ -432,6 +435,7 @@ HRESULT EnsureCurvatureData(VyrQelTopEdge* edge)
 HRESULT VyrQelTopEdgeUseTopo::GetParRadii(double& minimum, double& maximum, double& average,
                                           unsigned char& consistent)
 {
+  SetEmptyRadii(minimum, maximum, average, consistent, 1);
   VYR_TRY(EnsureCurvatureData(GetEdge()));
   minimum = _MinParRadius;
   maximum = _MaxParRadius;
@@ -443,6 +447,7 @@ HRESULT VyrQelTopEdgeUseTopo::GetParRadii(double& minimum, double& maximum, doub
 HRESULT VyrQelTopEdgeUseTopo::GetPerRadii(double& minimum, double& maximum, double& average,
                                           unsigned char& consistent, unsigned char, double)
 {
+  SetEmptyRadii(minimum, maximum, average, consistent, 1);
   VYR_TRY(EnsureCurvatureData(GetEdge()));
   minimum = _MinPerRadius;
   maximum = _MaxPerRadius;

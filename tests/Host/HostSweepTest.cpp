@@ -1222,6 +1222,39 @@ TEST(HostSweep, AStripOfASideCapturedIsNamedByTheRequestAndTheCaptureReport)
   }
 }
 
+// A father sheet outside the box, meshed at 3.0, that only touches it: at the corner of the source
+// it gives one node, which is kept without a word; along a stretch of the upright edge at x = 0,
+// y = 0 it gives that edge part of a chain, which the side faces merged once the edge is taken out
+// cannot hold. The request names that chain and fills the box either way.
+TEST(HostSweep, AFatherTouchingTheBoxAtAPointOrAlongPartOfAnEdgeIsKeptOrNamed)
+{
+  using Corners = std::vector<std::array<double, 3>>;
+  struct Case
+  {
+    const char* name;
+    Corners sheet;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"at the corner", {{0.0, 0.0, 0.0}, {-6.0, 0.0, 0.0}, {-6.0, -6.0, 0.0}, {0.0, -6.0, 0.0}}, ""},
+      {"along the lower half", {{0.0, 0.0, 0.0}, {-6.0, 0.0, 0.0}, {-6.0, 0.0, 15.0}, {0.0, 0.0, 15.0}},
+       "Sweep3DERR_0017 "},
+      {"along the middle", {{0.0, 0.0, 6.0}, {-6.0, 0.0, 6.0}, {-6.0, 0.0, 24.0}, {0.0, 0.0, 24.0}},
+       "Sweep3DERR_0017 "},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    FatherMeshes model;
+    HRESULT result = E_FAIL;
+    VyrIQelMeshPart* part = model.Sweep({model.Sheet(c.sheet, 3.0)}, 0, result);
+    EXPECT_EQ(result, S_OK);
+    EXPECT_EQ(ErrorKeys(part), c.keys);
+    EXPECT_EQ(NodesAt(part, 3, 0.0, 0).size(), 35u);  // 5 by 7 at the sweep's size of 5
+    EXPECT_EQ(NodesAt(part, 3, 30.0).size(), 15u);
+  }
+}
+
 // The capture report of a request set up on the box, asked before any meshing (its counts, and the
 // report again, through the sweep services): a source captured whole is kept (its 4 by 8
 // quadrangles), the other faces were not meshed before and the volume is left as it is; a target

@@ -448,8 +448,10 @@ HRESULT VyrQelStCaptures::CaptureFaces()
 {
   if (_NbCapturedNodes == 0)
     return S_FALSE;
+  // The edge table comes with the first captured edge: nodes captured alone (a neighbour touching
+  // at a point) bring no face either.
   if (!_EdgeTable)
-    return E_UNEXPECTED;
+    return S_FALSE;
   for (int index = 0; index < _EdgeTable->Size(); ++index)
   {
     VyrIQelStPartition* holder = _EdgeRecords[index].Partition;

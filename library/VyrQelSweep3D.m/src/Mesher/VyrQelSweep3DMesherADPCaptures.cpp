@@ -262,6 +262,16 @@ HRESULT VyrQelSweep3DMesherADP::CreateCaptures(double tolerance, int depth, VyrR
   if (FAILED(result) || _studio->IsEmpty())
   {
     releaseCaptures();
+    // The merged faces took nothing, so what was captured before the edges came out is lost: the edges
+    // come back, and the loss is named as a face captured in part is.
+    if (SUCCEEDED(result) && !constraints.IsEmpty())
+    {
+      const HRESULT restored = AddConstraints(constraints);
+      if (depth <= 0)
+        result = restored;
+      if (!_StatusOnly && !_CaptureFailureReported)
+        PostMeshCaptureFailure(VyrQelSweepCaptureSourceInPart);
+    }
     return result;
   }
 

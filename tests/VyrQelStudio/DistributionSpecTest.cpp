@@ -618,3 +618,27 @@ TEST_F(DistributionSpec, ABoundaryLayerGivesTheAbscissasOfItsOwnCurvesOnly)
     EXPECT_EQ(values, nullptr);
   }
 }
+
+// On a bent curve the nodes of an even distribution lie at equal lengths along it, so its abscissas
+// are k / n of the curve's length, whatever the chords between the nodes measure: for a boundary
+// layer as for an isometric distribution.
+TEST_F(DistributionSpec, OnABentCurveTheAbscissasAreEqualFractionsOfItsLength)
+{
+  // An L of legs 6 and 4: the node at length 7.5 lies past the bend, 1.8 from the one at 5.
+  const std::vector<Point> bend = {{0, 0, 0}, {6, 0, 0}, {6, 4, 0}};
+  for (const char* type : {"VyrQelStudioBoundaryLayerSpecObj", "VyrQelStudioDistributionSpecObj"})
+  {
+    SCOPED_TRACE(type);
+    const auto tag = static_cast<unsigned int>(specs.size() + 1);
+    VyrQelExtIStPartition1D* edge =
+        Edge(tag, bend, {Vertex(tag * 10 + 1, bend.front()), Vertex(tag * 10 + 2, bend.back())});
+    VyrIQelStSpec* spec = Spec(type, {edge});
+    ASSERT_NE(spec, nullptr);
+    Set(spec, "DistributionType", std::string("Isometric"));
+    Set(spec, "NbElements", 4);
+    const std::vector<double> x = Abscissas(spec, edge);
+    ASSERT_EQ(x.size(), 3u);
+    for (std::size_t i = 0; i < x.size(); ++i)
+      EXPECT_NEAR(x[i], 0.25 * static_cast<double>(i + 1), 1e-9) << i;
+  }
+}

@@ -482,6 +482,67 @@ TEST(FacePartitions, AnAnnulusHasItsInnerLoopAsHoleAndItsNodesInLayersFromTheOut
   }
 }
 
+// A hole that touches the outer border at one node: the two loops share that node, and the walk
+// leaves it along the loop it came by, so each loop is closed on itself and the hole is found.
+TEST(FacePartitions, AHoleTouchingTheOuterLoopAtOneNodeIsALoopOfItsOwn)
+{
+  // A 3 × 3 grid of unit squares without the middle one and the corner one at the origin: one
+  // domain, whose outer loop of 12 nodes and hole of 4 meet at the node (1, 1).
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  std::vector<VyrQelStNode*> grid;
+  for (int j = 0; j <= 3; ++j)
+    for (int i = 0; i <= 3; ++i)
+      grid.push_back(test.AddNode(face, i, j));
+  const auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(j * 4 + i)]; };
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      if ((i != 1 || j != 1) && (i != 0 || j != 0))
+        test.AddFace(face, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+  ExpectStudioSound(*test.studio);
+  VyrQelStListOfObjects faces(10);
+  face->GetComposition(VyrQelStTypeFace, faces);
+  ASSERT_EQ(faces.GetNumberOf(), 7);
+
+  VyrQelStListOfObjects nodes(10);
+  int nbLoops = 0;
+  int* starts = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition2D::ComputeContours(face, faces, nodes, nbLoops, starts), S_OK);
+  const std::unique_ptr<int[]> release(starts);
+  ASSERT_EQ(nbLoops, 2);
+  std::multiset<int> sizes;
+  for (int k = 0; k < nbLoops; ++k)
+  {
+    SCOPED_TRACE(k);
+    const int size = starts[k + 1] - starts[k];
+    sizes.insert(size);
+    std::set<VyrQelStObject*> seen;
+    double perimeter = 0.0;
+    for (int i = starts[k]; i < starts[k + 1]; ++i)
+    {
+      EXPECT_TRUE(seen.insert(nodes[i]).second) << "a node stands twice in a loop";
+      VyrQelStObject* pair[2] = {nodes[i], nodes[i + 1 < starts[k + 1] ? i + 1 : starts[k]]};
+      const VyrQelStEdge* edge = VyrQelStEdge::Find(2, pair, nullptr);
+      ASSERT_NE(edge, nullptr) << "consecutive loop nodes are joined by an edge";
+      double direction[3];
+      perimeter += edge->Direction(direction);
+    }
+    EXPECT_NEAR(perimeter, static_cast<double>(size), 1e-12);
+    EXPECT_EQ(seen.count(at(1, 1)), 1u) << "both loops pass the shared node";
+  }
+  EXPECT_EQ(sizes, (std::multiset<int>{4, 12}));
+
+  VyrQelStListOfObjects holes(10);
+  int nbHoles = 0;
+  int* holeStarts = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition2D::ComputeHoleContours(face, holes, nbHoles, holeStarts, 0), S_OK);
+  const std::unique_ptr<int[]> releaseHoles(holeStarts);
+  ASSERT_EQ(nbHoles, 1);
+  ASSERT_EQ(holeStarts[1], 4);
+  const std::set<VyrQelStObject*> hole = {holes[0], holes[1], holes[2], holes[3]};
+  EXPECT_EQ(hole, (std::set<VyrQelStObject*>{at(1, 1), at(2, 1), at(2, 2), at(1, 2)}));
+}
+
 TEST(FacePartitions, AFaceOfOneElementHasItsOuterLoopAndNoHole)
 {
   // Its boundary edges belong to its edge partitions: the face owns no edge, yet has a loop.

@@ -39,6 +39,7 @@ namespace
 {
 using VyrQelStSpecTools::AdjacentFaces;
 using VyrQelStSpecTools::DisplayName;
+using VyrQelStSpecTools::InnerAbscissas;
 using VyrQelStSpecTools::IsKindOf;
 using VyrQelStSpecTools::RegisterError;
 using VyrQelStSpecTools::TakeComputedPoints;
@@ -326,31 +327,15 @@ HRESULT VyrEQelStBoundaryLayerSpec::ComputeAbscissa(VyrIQelStPartition* partitio
   VyrQelStMesher1D mesher;
   VYR_TRY(mesher.SetSupport(partition));
   ComputeDistribution(this, mesher);
-  int n = 0;
-  VyrQelPointOnSupport** points = nullptr;
-  if (FAILED(mesher.GetComputedPoints(n, points)) || n <= 2)
-  {
-    delete[] points;
+  if (mesher.GetNbComputedPoints() == 0)
     return S_OK;
-  }
-  // Fractions of the length, measured along the distribution from its start.
-  std::vector<double> running;
-  double total = 0.0;
-  for (int i = 1; i < n; ++i)
-  {
-    double step = 0.0;
-    if (points[i - 1] && points[i])
-      points[i - 1]->ComputeDistance(points[i], step, nullptr);
-    total += step;
-    running.push_back(total);
-  }
-  delete[] points;
-  abscissas = new (std::nothrow) double[static_cast<std::size_t>(n - 2)];
+  std::vector<double> inner;
+  VYR_TRY(InnerAbscissas(mesher, inner));
+  abscissas = new (std::nothrow) double[inner.size()];
   if (!abscissas)
     return E_OUTOFMEMORY;
-  for (int i = 0; i < n - 2; ++i)
-    abscissas[i] = total > 0.0 ? running[static_cast<std::size_t>(i)] / total : 0.0;
-  count = n - 2;
+  std::copy(inner.begin(), inner.end(), abscissas);
+  count = static_cast<int>(inner.size());
   return S_OK;
 }
 

@@ -685,6 +685,80 @@ TEST_F(Plate, TheHoleSpecHandsBackItsNodesOnTheHoleFromStartToEnd)
   EXPECT_EQ(points, nullptr);
 }
 
+// The face round the hole is left to a front mesher: a spec of any other kind that holds it, unless
+// it is volatile, makes the hole spec unusable and is named in its error.
+TEST_F(Plate, AHoleFaceHeldByASpecOtherThanAFrontIsNamedInTheHoleSpecsError)
+{
+  struct Case
+  {
+    const char* faceSpec;
+    bool isVolatile;
+    VyrQelStSpecState state;
+  };
+  for (const Case& c : {Case{nullptr, false, VyrQelStSpecValid},
+                        Case{"VyrQelStudioDistributionSpecObj", false, VyrQelStSpecInvalid},
+                        Case{"VyrQelStudioDistributionSpecObj", true, VyrQelStSpecValid},
+                        Case{"VyrQelStudioFrontQuadSpecObj", false, VyrQelStSpecValid},
+                        Case{"VyrQelStudioFrontTriaSpecObj", false, VyrQelStSpecValid}})
+  {
+    SCOPED_TRACE(testing::Message() << (c.faceSpec ? c.faceSpec : "no face spec") << (c.isVolatile ? " volatile" : ""));
+    VyrIQelStSpec* hole = Spec("VyrQelStudioHoleSpecObj");
+    ASSERT_NE(hole, nullptr);
+    Reals(hole, "SizeValue", {kMeshSize});
+    Reals(hole, "SizeLayers", {2.0});
+    std::vector<std::string> expected;
+    if (c.faceSpec)
+    {
+      VyrIQelStSpec* other = nullptr;
+      ASSERT_EQ(manager->CreateSpec(c.faceSpec, other), S_OK);
+      specs.push_back(other);
+      other->SetStudio(test.studio);
+      VyrQelStListOfPartitions on;
+      on.Add(face);
+      ASSERT_EQ(other->SetPartitions(on), S_OK);
+      ASSERT_EQ(face->AddSpec(other), S_OK);
+      face->ActiveSpec(other);
+      other->SetVolatile(c.isVolatile ? 1 : 0);
+      ASSERT_EQ(face->GetActiveSpec(), other);
+      if (c.state == VyrQelStSpecInvalid)
+      {
+        VyrUnicodeString name;
+        other->GetName(name);
+        expected.push_back(name.Str());
+      }
+    }
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(hole->ComputeState(state), S_OK);
+    EXPECT_EQ(state, c.state);
+    std::vector<std::string> parameters;
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+      if (error->GetKey() == "MeshAroundHoleERR_0002")
+        for (const VyrUnicodeString& parameter : error->GetNLSDiagnosticParams())
+          parameters.push_back(parameter.Str());
+    EXPECT_EQ(parameters, expected);
+  }
+}
+
+// Only the hole spec's own edge has abscissas to hand out.
+TEST_F(Plate, TheHoleSpecGivesAbscissasOnlyForItsOwnEdge)
+{
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  ASSERT_NE(spec, nullptr);
+  Set(spec, "NbElements", 16);
+  int count = -1;
+  double* abscissas = nullptr;
+  EXPECT_EQ(spec->ComputeAbscissa(nullptr, count, abscissas), E_INVALIDARG);
+  EXPECT_EQ(spec->ComputeAbscissa(face, count, abscissas), E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(abscissas, nullptr);
+  ASSERT_EQ(spec->ComputeAbscissa(holes[0], count, abscissas), S_OK);
+  EXPECT_EQ(count, 15);
+  ASSERT_NE(abscissas, nullptr);
+  EXPECT_NEAR(abscissas[0], 1.0 / 16.0, 1e-3);
+  delete[] abscissas;
+}
+
 // A link may fail once it has begun its answer: the array it handed over is freed all the same when
 // the partitions of a support or the sources of a propagation are read (the leak checker sees it).
 TEST_F(Plate, APartitionReadingWhoseLinkFailsFreesTheLinksAnswer)

@@ -1763,6 +1763,27 @@ TEST_F(Plate, TheHolePartitioningLoadsTheHoleDomainAndCutsABoxThatFollowsEdges)
   EXPECT_EQ(partitioning.AddHoleSpecs(), S_OK);
 }
 
+TEST_F(Plate, AHolePartitioningWhoseAnalysisFailsSaysSoAndDoesNotAnalyseAgain)
+{
+  // Without a rule set the washer layers of the plate's hole cannot be read.
+  ASSERT_EQ(test.studio->GetRulesSet(), nullptr);
+  auto* subsets = new VyrQelStudioSubsetManager();
+  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
+  subsets->Release();  // the studio keeps it
+
+  VyrQelStHolePartitionning analysed(test.studio);
+  EXPECT_EQ(analysed.Analyze(nullptr, nullptr), E_FAIL);
+  // The box manager stays: the analysis is not run again.
+  EXPECT_EQ(analysed.Analyze(nullptr, nullptr), S_OK);
+  EXPECT_EQ(analysed.GetNumberOfHoleBoxes(), 0);
+
+  // The whole run goes on past the failed analysis and says it did not all succeed.
+  VyrQelStHolePartitionning run(test.studio);
+  EXPECT_EQ(run.Compute(nullptr, nullptr), S_FALSE);
+  EXPECT_EQ(run.GetNumberOfHoleBoxes(), 0);
+  EXPECT_EQ(run.Compute(nullptr, nullptr), S_OK);
+}
+
 namespace
 {
 // Gives the studio a subset manager of its own, which the studio keeps; null when it refuses it.

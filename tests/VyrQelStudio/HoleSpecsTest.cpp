@@ -2119,6 +2119,47 @@ TEST_F(Plate, TheHoleSpecLoadsItsCountAndAtMostThreeRows)
   }
 }
 
+TEST_F(Plate, TheHoleSpecsExtraLayerIsAFourthRowAfterThreeOnly)
+{
+  // The extra layer is read once a process: the check runs in a process of its own, which sets it
+  // first. Three rows get a fourth of 0.5; two rows stay two.
+  const auto loads = [this]() {
+    ::setenv("VyrQelStudioHoleExtraLayer", "0.5", 1);
+    for (const int rows : {3, 2})
+    {
+      VyrIQelLocalSpecification* local = nullptr;
+      if (FAILED(VyrQelLocalSpecificationServices::Create("VyrQelStudioHoleSpec", nullptr, "Mesh", "hole", host.part,
+                                                          local)))
+        return 1;
+      VyrIQelLocalSpecification_var held;
+      held.Attach(local);
+      local->SetAttribute("NbElements", 18);
+      local->SetAttribute("NbRows", rows);
+      local->SetAttribute("Heigth1", 1.0);
+      local->SetAttribute("Heigth2", 2.0);
+      local->SetAttribute("Heigth3", 3.0);
+      VyrIQelStSpec_var spec;
+      spec.CastTo(local, IID_VyrIQelStSpec);
+      if (!spec)
+        return 2;
+      spec->SetStudio(test.studio);
+      if (spec->LoadAttributes(local) != S_OK)
+        return 3;
+      const std::vector<double> expected =
+          rows == 3 ? std::vector<double>{1.0, 2.0, 3.0, 0.5} : std::vector<double>{1.0, 2.0};
+      if (Heights(spec) != expected)
+        return 4;
+      if (Integer(spec, "NbRows") != static_cast<int>(expected.size()))
+        return 5;
+    }
+    return 0;
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child ends without the exit handlers: the fixture's plate is still held then, and a leak
+  // check at exit would count it.
+  EXPECT_EXIT(std::_Exit(loads()), testing::ExitedWithCode(0), "");
+}
+
 // The host's type chooses what drives the hole's edges: a count (types 0 and 2), the studio's mesh
 // size (type 1, which needs the studio) or a size of its own (type 3).
 TEST_F(Plate, TheHoleSpecTakesItsCountOrItsSizeByTheHostsType)

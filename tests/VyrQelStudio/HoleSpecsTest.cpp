@@ -2902,6 +2902,34 @@ protected:
   DiamondHole() : Plate(10.0, 1, 48, nullptr, kDiamondCentre, 4) {}
 };
 
+// The square hole is not round: its edges come from the size (14 at the size 5 on its 56.6 mm), and
+// while some edge is shorter than the minimum size, or the count is odd where parity is asked, one
+// edge less is tried, four tries at most.
+TEST_F(DiamondHole, AHoleThatIsNotRoundLosesAnEdgeWhileOneIsTooShortOrTheCountIsOdd)
+{
+  struct Case
+  {
+    double minSize;
+    bool parity;
+    int edges;
+  };
+  for (const Case& c : {Case{1.0, false, 14}, Case{3.0, false, 13}, Case{3.0, true, 12}, Case{4.0, false, 12},
+                        Case{4.8, false, 11}})
+  {
+    SCOPED_TRACE(testing::Message() << "minimum " << c.minSize << (c.parity ? " parity" : ""));
+    test.studio->SetMeshSizes(kMeshSize, c.minSize, 20.0);
+    VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+    ASSERT_NE(spec, nullptr);
+    Reals(spec, "SizeValue", {kMeshSize});
+    if (c.parity)
+      Set(spec, "ForceParity", 1);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    ASSERT_EQ(state, VyrQelStSpecValid);
+    EXPECT_EQ(EdgeCount(spec, holes[0]), c.edges);
+  }
+}
+
 // At that mesh size the studio's one hole, not known as round, gets a box without direction,
 // which is not kept and never adjusted.
 void ExpectABoxWithoutDirection(VyrIQelStudio* studio, double meshSize)

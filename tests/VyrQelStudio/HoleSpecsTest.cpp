@@ -169,9 +169,10 @@ protected:
   // `second`: the centre of a second round hole of the same radius, of one edge; `centre`: that of
   // the first hole, whose support is then a polygon of 96 sides (the plate's support has none of
   // the second hole); `points`: the number of points of the hole's polyline, whose corners lie on
-  // the circle (the support's polygon then has as many sides).
+  // the circle (the support's polygon then has as many sides); `slit`: a straight edge of the face
+  // from the plate's first corner to the hole's vertex.
   explicit Plate(double radius = 10.0, int halves = 1, int split = 48, const double* second = nullptr,
-                 const double* centre = kCentre, int points = 96)
+                 const double* centre = kCentre, int points = 96, bool slit = false)
       : support(VyrTestSupportOf(centre == kCentre ? VyrTestBodies::PlateWithHole()
                                                    : PolygonHole(radius, centre, points))),
         test(new AnsweringStudio(), VyrTestHeld(host.part)),
@@ -234,6 +235,8 @@ protected:
       holes.push_back(Edge(circle, w, w));
     }
     bounds.insert(bounds.end(), holes.begin(), holes.end());
+    if (slit)
+      bounds.push_back(Edge({{corners[0][0], corners[0][1]}, {start[0], start[1]}}, c[0], v));
     face = new VyrQelExtIStPartition2D();
     face->SetTag(++tag);
     std::vector<int> orientations(bounds.size(), 1);
@@ -738,6 +741,29 @@ TEST_F(Plate, AHoleFaceHeldByASpecOtherThanAFrontIsNamedInTheHoleSpecsError)
           parameters.push_back(parameter.Str());
     EXPECT_EQ(parameters, expected);
   }
+}
+
+// A face that meets the hole's vertex along one more edge: the hole does not bound it alone there.
+class SlitPlate : public Plate
+{
+protected:
+  SlitPlate() : Plate(10.0, 1, 48, nullptr, kCentre, 96, true) {}
+};
+
+TEST_F(SlitPlate, AHoleWhoseVertexTheFaceMeetsAlongAnotherEdgeIsReported)
+{
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  ASSERT_NE(spec, nullptr);
+  Reals(spec, "SizeValue", {kMeshSize});
+  Reals(spec, "SizeLayers", {2.0});
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  int reported = 0;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    reported += error->GetKey() == "MeshAroundHoleERR_0001" ? 1 : 0;
+  EXPECT_EQ(reported, 1);
 }
 
 // Only the hole spec's own edge has abscissas to hand out.

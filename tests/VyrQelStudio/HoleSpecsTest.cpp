@@ -766,6 +766,20 @@ TEST_F(SlitPlate, AHoleWhoseVertexTheFaceMeetsAlongAnotherEdgeIsReported)
   EXPECT_EQ(reported, 1);
 }
 
+// The washer stands on the face that the hole bounds, asked of the hole's edge only.
+TEST_F(Plate, TheWashersFaceIsAskedOfAnEdgeOnly)
+{
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  ASSERT_NE(spec, nullptr);
+  VyrQelStListOfPartitions faces;
+  EXPECT_EQ(spec->Get2DSupport(face, faces), E_INVALIDARG);
+  EXPECT_EQ(spec->Get2DSupport(nullptr, faces), E_INVALIDARG);
+  EXPECT_EQ(faces.GetNumberOf(), 0);
+  ASSERT_EQ(spec->Get2DSupport(holes[0], faces), S_OK);
+  ASSERT_EQ(faces.GetNumberOf(), 1);
+  EXPECT_EQ(faces[0], face);
+}
+
 // Only the hole spec's own edge has abscissas to hand out.
 TEST_F(Plate, TheHoleSpecGivesAbscissasOnlyForItsOwnEdge)
 {

@@ -169,9 +169,10 @@ protected:
   // `second`: the centre of a second round hole of the same radius, of one edge; `centre`: that of
   // the first hole, whose support is then a polygon of 96 sides (the plate's support has none of
   // the second hole); `points`: the number of points of the hole's polyline, whose corners lie on
-  // the circle (the support's polygon then has as many sides).
+  // the circle (the support's polygon then has as many sides); `slit`: a straight edge of the face
+  // from the plate's first corner to the hole's vertex.
   explicit Plate(double radius = 10.0, int halves = 1, int split = 48, const double* second = nullptr,
-                 const double* centre = kCentre, int points = 96)
+                 const double* centre = kCentre, int points = 96, bool slit = false)
       : support(VyrTestSupportOf(centre == kCentre ? VyrTestBodies::PlateWithHole()
                                                    : PolygonHole(radius, centre, points))),
         test(new AnsweringStudio(), VyrTestHeld(host.part)),
@@ -234,6 +235,8 @@ protected:
       holes.push_back(Edge(circle, w, w));
     }
     bounds.insert(bounds.end(), holes.begin(), holes.end());
+    if (slit)
+      bounds.push_back(Edge({{corners[0][0], corners[0][1]}, {start[0], start[1]}}, c[0], v));
     face = new VyrQelExtIStPartition2D();
     face->SetTag(++tag);
     std::vector<int> orientations(bounds.size(), 1);
@@ -683,6 +686,117 @@ TEST_F(Plate, TheHoleSpecHandsBackItsNodesOnTheHoleFromStartToEnd)
   EXPECT_EQ(spec->ComputeDistribution(nullptr, count, points), E_INVALIDARG);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(points, nullptr);
+}
+
+// The face round the hole is left to a front mesher: a spec of any other kind that holds it, unless
+// it is volatile, makes the hole spec unusable and is named in its error.
+TEST_F(Plate, AHoleFaceHeldByASpecOtherThanAFrontIsNamedInTheHoleSpecsError)
+{
+  struct Case
+  {
+    const char* faceSpec;
+    bool isVolatile;
+    VyrQelStSpecState state;
+  };
+  for (const Case& c : {Case{nullptr, false, VyrQelStSpecValid},
+                        Case{"VyrQelStudioDistributionSpecObj", false, VyrQelStSpecInvalid},
+                        Case{"VyrQelStudioDistributionSpecObj", true, VyrQelStSpecValid},
+                        Case{"VyrQelStudioFrontQuadSpecObj", false, VyrQelStSpecValid},
+                        Case{"VyrQelStudioFrontTriaSpecObj", false, VyrQelStSpecValid}})
+  {
+    SCOPED_TRACE(testing::Message() << (c.faceSpec ? c.faceSpec : "no face spec") << (c.isVolatile ? " volatile" : ""));
+    VyrIQelStSpec* hole = Spec("VyrQelStudioHoleSpecObj");
+    ASSERT_NE(hole, nullptr);
+    Reals(hole, "SizeValue", {kMeshSize});
+    Reals(hole, "SizeLayers", {2.0});
+    std::vector<std::string> expected;
+    if (c.faceSpec)
+    {
+      VyrIQelStSpec* other = nullptr;
+      ASSERT_EQ(manager->CreateSpec(c.faceSpec, other), S_OK);
+      specs.push_back(other);
+      other->SetStudio(test.studio);
+      VyrQelStListOfPartitions on;
+      on.Add(face);
+      ASSERT_EQ(other->SetPartitions(on), S_OK);
+      ASSERT_EQ(face->AddSpec(other), S_OK);
+      face->ActiveSpec(other);
+      other->SetVolatile(c.isVolatile ? 1 : 0);
+      ASSERT_EQ(face->GetActiveSpec(), other);
+      if (c.state == VyrQelStSpecInvalid)
+      {
+        VyrUnicodeString name;
+        other->GetName(name);
+        expected.push_back(name.Str());
+      }
+    }
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(hole->ComputeState(state), S_OK);
+    EXPECT_EQ(state, c.state);
+    std::vector<std::string> parameters;
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+      if (error->GetKey() == "MeshAroundHoleERR_0002")
+        for (const VyrUnicodeString& parameter : error->GetNLSDiagnosticParams())
+          parameters.push_back(parameter.Str());
+    EXPECT_EQ(parameters, expected);
+  }
+}
+
+// A face that meets the hole's vertex along one more edge: the hole does not bound it alone there.
+class SlitPlate : public Plate
+{
+protected:
+  SlitPlate() : Plate(10.0, 1, 48, nullptr, kCentre, 96, true) {}
+};
+
+TEST_F(SlitPlate, AHoleWhoseVertexTheFaceMeetsAlongAnotherEdgeIsReported)
+{
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  ASSERT_NE(spec, nullptr);
+  Reals(spec, "SizeValue", {kMeshSize});
+  Reals(spec, "SizeLayers", {2.0});
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  int reported = 0;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    reported += error->GetKey() == "MeshAroundHoleERR_0001" ? 1 : 0;
+  EXPECT_EQ(reported, 1);
+}
+
+// The washer stands on the face that the hole bounds, asked of the hole's edge only.
+TEST_F(Plate, TheWashersFaceIsAskedOfAnEdgeOnly)
+{
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  ASSERT_NE(spec, nullptr);
+  VyrQelStListOfPartitions faces;
+  EXPECT_EQ(spec->Get2DSupport(face, faces), E_INVALIDARG);
+  EXPECT_EQ(spec->Get2DSupport(nullptr, faces), E_INVALIDARG);
+  EXPECT_EQ(faces.GetNumberOf(), 0);
+  ASSERT_EQ(spec->Get2DSupport(holes[0], faces), S_OK);
+  ASSERT_EQ(faces.GetNumberOf(), 1);
+  EXPECT_EQ(faces[0], face);
+}
+
+// Only the hole spec's own edge has abscissas to hand out.
+TEST_F(Plate, TheHoleSpecGivesAbscissasOnlyForItsOwnEdge)
+{
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  ASSERT_NE(spec, nullptr);
+  Set(spec, "NbElements", 16);
+  int count = -1;
+  double* abscissas = nullptr;
+  EXPECT_EQ(spec->ComputeAbscissa(nullptr, count, abscissas), E_INVALIDARG);
+  EXPECT_EQ(spec->ComputeAbscissa(face, count, abscissas), E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(abscissas, nullptr);
+  ASSERT_EQ(spec->ComputeAbscissa(holes[0], count, abscissas), S_OK);
+  EXPECT_EQ(count, 15);
+  ASSERT_NE(abscissas, nullptr);
+  EXPECT_NEAR(abscissas[0], 1.0 / 16.0, 1e-3);
+  delete[] abscissas;
 }
 
 // A link may fail once it has begun its answer: the array it handed over is freed all the same when
@@ -1689,6 +1803,27 @@ TEST_F(Plate, TheHolePartitioningLoadsTheHoleDomainAndCutsABoxThatFollowsEdges)
   EXPECT_EQ(partitioning.AddHoleSpecs(), S_OK);
 }
 
+TEST_F(Plate, AHolePartitioningWhoseAnalysisFailsSaysSoAndDoesNotAnalyseAgain)
+{
+  // Without a rule set the washer layers of the plate's hole cannot be read.
+  ASSERT_EQ(test.studio->GetRulesSet(), nullptr);
+  auto* subsets = new VyrQelStudioSubsetManager();
+  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
+  subsets->Release();  // the studio keeps it
+
+  VyrQelStHolePartitionning analysed(test.studio);
+  EXPECT_EQ(analysed.Analyze(nullptr, nullptr), E_FAIL);
+  // The box manager stays: the analysis is not run again.
+  EXPECT_EQ(analysed.Analyze(nullptr, nullptr), S_OK);
+  EXPECT_EQ(analysed.GetNumberOfHoleBoxes(), 0);
+
+  // The whole run goes on past the failed analysis and says it did not all succeed.
+  VyrQelStHolePartitionning run(test.studio);
+  EXPECT_EQ(run.Compute(nullptr, nullptr), S_FALSE);
+  EXPECT_EQ(run.GetNumberOfHoleBoxes(), 0);
+  EXPECT_EQ(run.Compute(nullptr, nullptr), S_OK);
+}
+
 namespace
 {
 // Gives the studio a subset manager of its own, which the studio keeps; null when it refuses it.
@@ -2022,6 +2157,47 @@ TEST_F(Plate, TheHoleSpecLoadsItsCountAndAtMostThreeRows)
     EXPECT_EQ(Integer(spec, "NbElements"), 18);
     EXPECT_EQ(Heights(spec).size(), static_cast<std::size_t>(c.heights));
   }
+}
+
+TEST_F(Plate, TheHoleSpecsExtraLayerIsAFourthRowAfterThreeOnly)
+{
+  // The extra layer is read once a process: the check runs in a process of its own, which sets it
+  // first. Three rows get a fourth of 0.5; two rows stay two.
+  const auto loads = [this]() {
+    ::setenv("VyrQelStudioHoleExtraLayer", "0.5", 1);
+    for (const int rows : {3, 2})
+    {
+      VyrIQelLocalSpecification* local = nullptr;
+      if (FAILED(VyrQelLocalSpecificationServices::Create("VyrQelStudioHoleSpec", nullptr, "Mesh", "hole", host.part,
+                                                          local)))
+        return 1;
+      VyrIQelLocalSpecification_var held;
+      held.Attach(local);
+      local->SetAttribute("NbElements", 18);
+      local->SetAttribute("NbRows", rows);
+      local->SetAttribute("Heigth1", 1.0);
+      local->SetAttribute("Heigth2", 2.0);
+      local->SetAttribute("Heigth3", 3.0);
+      VyrIQelStSpec_var spec;
+      spec.CastTo(local, IID_VyrIQelStSpec);
+      if (!spec)
+        return 2;
+      spec->SetStudio(test.studio);
+      if (spec->LoadAttributes(local) != S_OK)
+        return 3;
+      const std::vector<double> expected =
+          rows == 3 ? std::vector<double>{1.0, 2.0, 3.0, 0.5} : std::vector<double>{1.0, 2.0};
+      if (Heights(spec) != expected)
+        return 4;
+      if (Integer(spec, "NbRows") != static_cast<int>(expected.size()))
+        return 5;
+    }
+    return 0;
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child ends without the exit handlers: the fixture's plate is still held then, and a leak
+  // check at exit would count it.
+  EXPECT_EXIT(std::_Exit(loads()), testing::ExitedWithCode(0), "");
 }
 
 // The host's type chooses what drives the hole's edges: a count (types 0 and 2), the studio's mesh
@@ -2765,6 +2941,34 @@ class DiamondHole : public Plate
 protected:
   DiamondHole() : Plate(10.0, 1, 48, nullptr, kDiamondCentre, 4) {}
 };
+
+// The square hole is not round: its edges come from the size (14 at the size 5 on its 56.6 mm), and
+// while some edge is shorter than the minimum size, or the count is odd where parity is asked, one
+// edge less is tried, four tries at most.
+TEST_F(DiamondHole, AHoleThatIsNotRoundLosesAnEdgeWhileOneIsTooShortOrTheCountIsOdd)
+{
+  struct Case
+  {
+    double minSize;
+    bool parity;
+    int edges;
+  };
+  for (const Case& c : {Case{1.0, false, 14}, Case{3.0, false, 13}, Case{3.0, true, 12}, Case{4.0, false, 12},
+                        Case{4.8, false, 11}})
+  {
+    SCOPED_TRACE(testing::Message() << "minimum " << c.minSize << (c.parity ? " parity" : ""));
+    test.studio->SetMeshSizes(kMeshSize, c.minSize, 20.0);
+    VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+    ASSERT_NE(spec, nullptr);
+    Reals(spec, "SizeValue", {kMeshSize});
+    if (c.parity)
+      Set(spec, "ForceParity", 1);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    ASSERT_EQ(state, VyrQelStSpecValid);
+    EXPECT_EQ(EdgeCount(spec, holes[0]), c.edges);
+  }
+}
 
 // At that mesh size the studio's one hole, not known as round, gets a box without direction,
 // which is not kept and never adjusted.

@@ -367,6 +367,75 @@ TEST(BoundaryMesh, AContourOfTwoEdgesNeedsOwnNodesAndOneOfThreeDoesNot)
   }
 }
 
+// A contour of two edges with one own node in all bounds a face, unless that node lies on a vertex
+// node; with an own node on each edge it cannot when the two lie on one point.
+TEST(BoundaryMesh, AContourOfTwoEdgesIsRefusedWhenItsOwnNodesFallOnAVertexOrTogether)
+{
+  const struct
+  {
+    const char* name;
+    bool onSecond;  // a node on the second edge too, on the first one's
+    double along;   // where the first edge's node lies, as a share of its length
+    bool refused;
+  } cases[] = {
+      {"one node half-way", false, 0.5, false},
+      {"one node on the start vertex", false, 0.0, true},
+      {"two nodes together", true, 0.0, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    MeshedBoundary fixture(VyrTestBodies::Plate(), InactivateCorners<2>, 0);
+    ASSERT_TRUE(fixture.ready);
+    VyrQelTopManager& manager = fixture.built.Manager();
+    std::vector<VyrQelTopEdge*> edges;
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+      if (edge->IsActive() && edge->IsExternal())
+        edges.push_back(edge);
+    ASSERT_EQ(edges.size(), 2u);
+
+    // An own node on that edge at that abscissa, and the studio edges between the edge's nodes.
+    const auto addNode = [&fixture](VyrQelTopEdge* edge, double abscissa, double* at) {
+      VyrIQelStPartition* partition = fixture.partitions->CreatePartition1D(edge);
+      ASSERT_NE(partition, nullptr);
+      VyrQelTop1DPointOnSupport point(edge, fixture.built.base.support.get());
+      point.SetAbscissa(abscissa);
+      ASSERT_EQ(edge->LocatePoint(abscissa, &point), S_OK);
+      VyrQelStNode* node = nullptr;
+      ASSERT_EQ(partition->CreateNode(&point, node), S_OK);
+      ASSERT_NE(node, nullptr);
+      std::copy(node->GetCoordinates(), node->GetCoordinates() + 3, at);
+      VyrQelStListOfObjects nodes;
+      ASSERT_EQ(VyrQelExtIStPartition1D::GetAllNodes(partition, nodes), S_OK);
+      ASSERT_EQ(nodes.GetNumberOf(), 3);
+      auto* edgePartition = dynamic_cast<VyrQelExtIStPartition*>(partition);
+      for (int i = 1; i < nodes.GetNumberOf(); ++i)
+        ASSERT_NE(fixture.studio.EdgeBetween(edgePartition, static_cast<VyrQelStNode*>(nodes[i - 1]),
+                                             static_cast<VyrQelStNode*>(nodes[i])),
+                  nullptr);
+    };
+    double first[3] = {0.0, 0.0, 0.0};
+    addNode(edges[0], c.along * edges[0]->GetLengthOnTess(), first);
+    if (c.onSecond)
+    {
+      // At the end of the second edge where the first node lies.
+      const double length = edges[1]->GetLengthOnTess();
+      VyrQelTop1DPointOnSupport start(edges[1], fixture.built.base.support.get());
+      ASSERT_EQ(edges[1]->LocatePoint(0.0, &start), S_OK);
+      double second[3] = {0.0, 0.0, 0.0};
+      addNode(edges[1], Distance(start.GetCoordinates(), first) < 1e-6 ? 0.0 : length, second);
+      EXPECT_LT(Distance(first, second), 1e-6);
+    }
+
+    VyrQelTopDomain* domain = manager.GetFirstDomain();
+    ASSERT_NE(domain, nullptr);
+    int status = -1;
+    const HRESULT computed = fixture.boundary->Compute(domain->GetTag(), status);
+    EXPECT_EQ(computed, c.refused ? E_FAIL : S_OK);
+    EXPECT_EQ(status, c.refused ? 1 : 0);
+  }
+}
+
 namespace
 {
 // A boundary-layer spec with the given layer sizes, set active on an edge partition.

@@ -12,6 +12,7 @@
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelList.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelTop1DPointOnSupport.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -173,6 +174,35 @@ TEST(PartitionManager, TheSubsetsFeaturesAreUpToDateOnceTheirRebuildDidNotFail)
   // A change of the topology asks for it again.
   EXPECT_EQ(fixture.partitions->Invalidate(), S_OK);
   EXPECT_EQ(fixture.partitions->GetFeaturesState(), VyrEQelTopologyPartitionManager::FeaturesToRebuild);
+}
+
+// The switch holds the synchronisation back but not the update, which brings the partitions, strips
+// and points up to date once; a mesher that asks for the topology rules again gets them run at the
+// next update, which has nothing more to build.
+TEST(PartitionManager, AnUpdateSynchronisesWhateverTheSwitchAndRunsTheRulesAgainWhenAsked)
+{
+  StudioOnTopology fixture(VyrTestBodies::Plate());
+  ASSERT_TRUE(fixture.ready);
+  // The update needs the studio's specs manager.
+  EXPECT_EQ(fixture.partitions->CreatePartitions(), E_FAIL);
+  EXPECT_EQ(fixture.Count(2), 0u);
+  auto* specs = new VyrQelStSpecsManager();
+  ASSERT_EQ(specs->Initialize(fixture.studio.studio), S_OK);
+  specs->Release();  // the studio keeps it
+  fixture.partitions->Deactivate();
+  EXPECT_EQ(fixture.partitions->SynchronizePartitions(), S_OK);
+  EXPECT_EQ(fixture.Count(2), 0u);
+  ASSERT_EQ(fixture.partitions->CreatePartitions(), S_OK);
+  EXPECT_EQ(fixture.Count(2), 1u);
+  EXPECT_EQ(fixture.Count(1), 4u);
+  EXPECT_EQ(fixture.partitions->GetFeaturesState(), VyrEQelTopologyPartitionManager::FeaturesToRebuild);
+  EXPECT_EQ(fixture.partitions->CreatePartitions(), S_FALSE);
+
+  ASSERT_EQ(fixture.partitions->ResetSubsets(VyrEQelTopologyPartitionManager::RulesToRun), S_OK);
+  EXPECT_EQ(fixture.partitions->CreatePartitions(), S_FALSE);
+  EXPECT_EQ(fixture.partitions->GetFeaturesState(), VyrEQelTopologyPartitionManager::FeaturesToRebuild);
+  EXPECT_EQ(fixture.Count(2), 1u);
+  fixture.partitions->Activate();
 }
 
 TEST(PartitionManager, WithoutStudioNothingIsMade)

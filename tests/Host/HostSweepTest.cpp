@@ -968,6 +968,39 @@ TEST(HostSweep, ACapturedSideOfOtherLayersIsMeshedAnew)
   EXPECT_EQ(planes, (std::set<double>{0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0}));
 }
 
+namespace
+{
+// The capture report of a sweep of the whole box that captures that father mesh part, read once
+// the sweep's support is built: the quadrangles kept, replaced and other, and the part's error
+// keys at that point.
+struct CaptureCounts
+{
+  int kept = -1;
+  int replaced = -1;
+  int other = -1;
+  std::string errors;
+};
+
+void CountCaptures(FatherMeshes& model, VyrIQelMeshPart* father, CaptureCounts& counts)
+{
+  VyrIQelMeshPart* part = model.SweepPart(0);
+  ASSERT_EQ(part->AddFatherMeshPart(father), S_OK);
+  VyrQelSweep3DMesherADP* mesher = model.SweepMesher(part);
+  ASSERT_NE(mesher, nullptr);
+  ASSERT_EQ(mesher->Init(part), S_OK);
+  ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK) << ErrorKeys(part);
+  VyrQelHashPTab* table = nullptr;
+  VyrQelStListOfPartitions partitions;
+  unsigned int* codes = nullptr;
+  ASSERT_EQ(mesher->GetMeshCaptureStatus(table, partitions, codes), S_OK) << ErrorKeys(part);
+  EXPECT_EQ(mesher->GetMeshCaptureNumber(counts.kept, counts.replaced, counts.other), S_OK);
+  counts.errors = ErrorKeys(part);
+  delete table;
+  delete[] codes;
+  mesher->Remove();
+}
+}  // namespace
+
 // A lateral face captured with the sweep's own layers and the source's edges along its foot is a
 // mapped grid that the sweep keeps: the capture report counts its quadrangles as kept, and the
 // request leaves its nodes as the father made them and reports nothing.
@@ -976,25 +1009,10 @@ TEST(HostSweep, ACapturedSideThatFitsTheLayersIsKept)
   {
     FatherMeshes model;
     ASSERT_GT(model.Face(0, 0.0), 0);
-    VyrIQelMeshPart* part = model.SweepPart(0);
-    ASSERT_EQ(part->AddFatherMeshPart(model.Father(model.Face(0, 0.0), 5.0)), S_OK);
-    VyrQelSweep3DMesherADP* mesher = model.SweepMesher(part);
-    ASSERT_NE(mesher, nullptr);
-    ASSERT_EQ(mesher->Init(part), S_OK);
-    ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK) << ErrorKeys(part);
-    VyrQelHashPTab* table = nullptr;
-    VyrQelStListOfPartitions partitions;
-    unsigned int* codes = nullptr;
-    ASSERT_EQ(mesher->GetMeshCaptureStatus(table, partitions, codes), S_OK) << ErrorKeys(part);
-    int kept = -1;
-    int replaced = -1;
-    int other = -1;
-    EXPECT_EQ(mesher->GetMeshCaptureNumber(kept, replaced, other), S_OK);
-    EXPECT_EQ(kept, 24);  // 4 by 6 on the side of 20 by 30
-    EXPECT_EQ(replaced + other, 0);
-    delete table;
-    delete[] codes;
-    mesher->Remove();
+    CaptureCounts counts;
+    ASSERT_NO_FATAL_FAILURE(CountCaptures(model, model.Father(model.Face(0, 0.0), 5.0), counts));
+    EXPECT_EQ(counts.kept, 24);  // 4 by 6 on the side of 20 by 30
+    EXPECT_EQ(counts.replaced + counts.other, 0);
   }
   FatherMeshes model;
   VyrIQelMeshPart* father = model.Father(model.Face(0, 0.0), 5.0);
@@ -1173,26 +1191,11 @@ TEST(HostSweep, AStripOfASideCapturedIsNamedByTheRequestAndTheCaptureReport)
   const Corners lowStrip = {{0.0, 0.0, 0.0}, {0.0, 6.0, 0.0}, {0.0, 6.0, 15.0}, {0.0, 0.0, 15.0}};
   {
     FatherMeshes model;
-    VyrIQelMeshPart* part = model.SweepPart(0);
-    ASSERT_EQ(part->AddFatherMeshPart(model.Sheet(strip, 3.0)), S_OK);
-    VyrQelSweep3DMesherADP* mesher = model.SweepMesher(part);
-    ASSERT_NE(mesher, nullptr);
-    ASSERT_EQ(mesher->Init(part), S_OK);
-    ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK) << ErrorKeys(part);
-    VyrQelHashPTab* table = nullptr;
-    VyrQelStListOfPartitions partitions;
-    unsigned int* codes = nullptr;
-    ASSERT_EQ(mesher->GetMeshCaptureStatus(table, partitions, codes), S_OK) << ErrorKeys(part);
-    int kept = -1;
-    int replaced = -1;
-    int other = -1;
-    EXPECT_EQ(mesher->GetMeshCaptureNumber(kept, replaced, other), S_OK);
-    EXPECT_EQ(kept + replaced, 0);
-    EXPECT_EQ(other, 20);
-    EXPECT_NE(ErrorKeys(part).find("Sweep3DERR_0018"), std::string::npos) << ErrorKeys(part);
-    delete table;
-    delete[] codes;
-    mesher->Remove();
+    CaptureCounts counts;
+    ASSERT_NO_FATAL_FAILURE(CountCaptures(model, model.Sheet(strip, 3.0), counts));
+    EXPECT_EQ(counts.kept + counts.replaced, 0);
+    EXPECT_EQ(counts.other, 20);
+    EXPECT_NE(counts.errors.find("Sweep3DERR_0018"), std::string::npos) << counts.errors;
   }
   struct Case
   {

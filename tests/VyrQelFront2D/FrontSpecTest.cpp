@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -276,6 +277,18 @@ int ParityCount(VyrIQelStPartition* edge, int mode)
   EXPECT_EQ(VyrEQelFrontStSpec::ComputeParityDistribution(edge, distribution, mode), S_OK);
   return distribution.NbEdges;
 }
+
+// The parameters of a face meshed by the front at that size and minimum, by that method.
+VyrQelFrontMeshParameters FrontParameters(double meshSize, double minSize,
+                                          std::int32_t method = VyrQelFrontal)
+{
+  VyrQelFrontMeshParameters parameters;
+  parameters.MeshSize = meshSize;
+  parameters.MinSize = minSize;
+  parameters.Method = method;
+  return parameters;
+}
+
 // The plate's support in a studio of that mesh size, with a specs manager: null `specs` when one of
 // the three could not be had.
 struct PlateStudio
@@ -299,6 +312,25 @@ struct PlateStudio
     edge->Release();
     boundary = nullptr;
     return VyrTestMeshedContourFace(test, *specs, support.get(), edge, contour, boundary);
+  }
+
+  // The 40 x 40 square (a closed edge, tag 2) meshed every 2.5 around a hole of radius 4 at (x, y)
+  // whose closed edge (tag 3) follows the circle as a polyline of 96 points, a point every 3.75
+  // degrees, from the angle 0 clockwise, or counter-clockwise when `reversed`; the hole's mesh has
+  // that many nodes, and the face takes a reversed hole against its edge.
+  VyrQelExtIStPartition2D* HoleFace(double x, double y, int nodes, VyrQelExtIStPartition1D*& hole,
+                                    bool reversed = false)
+  {
+    VyrQelExtIStPartition1D* outer =
+        VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
+    std::vector<std::array<double, 3>> curve = VyrTestHole(x, y, 4.0, 96);
+    if (reversed)
+      std::reverse(curve.begin() + 1, curve.end());
+    hole = VyrTestClosedEdge(test, 3, curve);
+    VyrTestBoundaryMesh* boundary = nullptr;
+    const std::vector<VyrTestContourOfEdge> contours = {
+        {outer, VyrTestRectangle(40.0, 40.0, 2.5)}, {hole, VyrTestHole(x, y, 4.0, nodes), reversed ? -1 : 1}};
+    return VyrTestMeshedContoursFace(test, *specs, support.get(), contours, boundary);
   }
 
   std::unique_ptr<VyrQelTessSupport> support;
@@ -417,10 +449,7 @@ TEST(FrontSpec, AFaceIsMeshedAtTheSizeOfItsSpecNotAtTheStudios)
   VyrQelExtIStPartition2D* face = plate.ContourFace(VyrTestRectangle(20.0, 20.0, 2.5), edge, boundary);
   ASSERT_NE(face, nullptr);
 
-  VyrQelFrontMeshParameters parameters;
-  parameters.MeshSize = 2.5;
-  parameters.MinSize = 0.5;
-  parameters.Method = VyrQelFrontQuadOnly;
+  const VyrQelFrontMeshParameters parameters = FrontParameters(2.5, 0.5, VyrQelFrontQuadOnly);
   ASSERT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, 0, 0), S_OK);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 64);
   ExpectStudioSound(*test.studio);
@@ -507,10 +536,7 @@ TEST(FrontSpec, AFailedFaceIsEmptiedWithItsBoundaryUnlessTheBoundaryIsToBeKept)
     ASSERT_NE(test.AddFace(face, {boundary->nodes[0], boundary->nodes[1], boundary->nodes[2]}), nullptr);
     face->SetMeshState(VyrQelStMeshIncomplete);
 
-    VyrQelFrontMeshParameters parameters;
-    parameters.MeshSize = 3.0;
-    parameters.MinSize = 0.3;
-    parameters.Method = VyrQelFrontal;
+    const VyrQelFrontMeshParameters parameters = FrontParameters(3.0, 0.3);
     EXPECT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, 0, keep), E_FAIL);
     EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
     EXPECT_EQ(edge->GetNumberOf(1) > 0, keep == 1);
@@ -544,10 +570,7 @@ TEST(FrontSpec, TheDebuggerStopsBeforeTheInteriorOrKeepsAFailedFace)
     ASSERT_EQ(debugger->SetState(options), S_OK);
     ASSERT_EQ(test.studio->SetDebugger(debugger), S_OK);
 
-    VyrQelFrontMeshParameters parameters;
-    parameters.MeshSize = 3.0;
-    parameters.MinSize = 0.3;
-    parameters.Method = VyrQelFrontal;
+    const VyrQelFrontMeshParameters parameters = FrontParameters(3.0, 0.3);
     EXPECT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, 0, 0), result);
     EXPECT_GE(face->GetNumberOf(VyrQelStTypeFace), 1);
     EXPECT_GT(edge->GetNumberOf(1), 0);  // split for interference, not emptied
@@ -657,20 +680,11 @@ TEST(FrontSpec, AHoleTheStudioDoesNotKnowTurnsItsNodesOrIsMeshedAgainEven)
     PlateStudio plate(2.5);
     ASSERT_NE(plate.specs, nullptr);
     VyrTestStudio& test = plate.test;
-    VyrQelExtIStPartition1D* outer = VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
-    // The circle as a polyline of 96 points, a point every 3.75 degrees.
-    VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, VyrTestHole(20.0, 20.0, 4.0, 96));
-    VyrTestBoundaryMesh* boundary = nullptr;
-    const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
-                                                        {hole, VyrTestHole(20.0, 20.0, 4.0, c.given)}};
-    VyrQelExtIStPartition2D* face =
-        VyrTestMeshedContoursFace(test, *plate.specs, plate.support.get(), contours, boundary);
+    VyrQelExtIStPartition1D* hole = nullptr;
+    VyrQelExtIStPartition2D* face = plate.HoleFace(20.0, 20.0, c.given, hole);
     ASSERT_NE(face, nullptr);
 
-    VyrQelFrontMeshParameters parameters;
-    parameters.MeshSize = 2.5;
-    parameters.MinSize = 0.5;
-    parameters.Method = VyrQelFrontal;
+    const VyrQelFrontMeshParameters parameters = FrontParameters(2.5, 0.5);
     ASSERT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, /*optimizeHoles=*/1, 0), S_OK);
     EXPECT_GE(face->GetMeshState(), VyrQelStMeshMeshed);
     ExpectStudioSound(*test.studio);
@@ -714,14 +728,8 @@ TEST(FrontSpec, AHoleNearASideTurnsItsNodesAcrossTheStartOfItsCurveOrStartsAtIts
     PlateStudio plate(2.5);
     ASSERT_NE(plate.specs, nullptr);
     VyrTestStudio& test = plate.test;
-    VyrQelExtIStPartition1D* outer =
-        VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
-    VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, VyrTestHole(20.0, 10.0, 4.0, 96));
-    VyrTestBoundaryMesh* boundary = nullptr;
-    const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
-                                                        {hole, VyrTestHole(20.0, 10.0, 4.0, given)}};
-    VyrQelExtIStPartition2D* face =
-        VyrTestMeshedContoursFace(test, *plate.specs, plate.support.get(), contours, boundary);
+    VyrQelExtIStPartition1D* hole = nullptr;
+    VyrQelExtIStPartition2D* face = plate.HoleFace(20.0, 10.0, given, hole);
     ASSERT_NE(face, nullptr);
     if (reference)
     {
@@ -733,10 +741,7 @@ TEST(FrontSpec, AHoleNearASideTurnsItsNodesAcrossTheStartOfItsCurveOrStartsAtIts
       hole->SetReferencePoint(point.get());
     }
 
-    VyrQelFrontMeshParameters parameters;
-    parameters.MeshSize = 2.5;
-    parameters.MinSize = 0.5;
-    parameters.Method = VyrQelFrontal;
+    const VyrQelFrontMeshParameters parameters = FrontParameters(2.5, 0.5);
     ASSERT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, /*optimizeHoles=*/1, 0), S_OK);
     EXPECT_GE(face->GetMeshState(), VyrQelStMeshMeshed);
     ExpectStudioSound(*test.studio);
@@ -768,22 +773,11 @@ TEST(FrontSpec, AHoleTakenAgainstItsEdgeHandsItsNewNodesToTheLoopInReverse)
   PlateStudio plate(2.5);
   ASSERT_NE(plate.specs, nullptr);
   VyrTestStudio& test = plate.test;
-  VyrQelExtIStPartition1D* outer =
-      VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
-  std::vector<std::array<double, 3>> counterClockwise = VyrTestHole(20.0, 20.0, 4.0, 96);
-  std::reverse(counterClockwise.begin() + 1, counterClockwise.end());
-  VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, counterClockwise);
-  VyrTestBoundaryMesh* boundary = nullptr;
-  const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
-                                                      {hole, VyrTestHole(20.0, 20.0, 4.0, 13), -1}};
-  VyrQelExtIStPartition2D* face =
-      VyrTestMeshedContoursFace(test, *plate.specs, plate.support.get(), contours, boundary);
+  VyrQelExtIStPartition1D* hole = nullptr;
+  VyrQelExtIStPartition2D* face = plate.HoleFace(20.0, 20.0, 13, hole, /*reversed=*/true);
   ASSERT_NE(face, nullptr);
 
-  VyrQelFrontMeshParameters parameters;
-  parameters.MeshSize = 2.5;
-  parameters.MinSize = 0.5;
-  parameters.Method = VyrQelFrontal;
+  const VyrQelFrontMeshParameters parameters = FrontParameters(2.5, 0.5);
   ASSERT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, /*optimizeHoles=*/1, 0), S_OK);
   EXPECT_GE(face->GetMeshState(), VyrQelStMeshMeshed);
   ExpectStudioSound(*test.studio);
@@ -811,14 +805,8 @@ TEST(FrontSpec, AHoleWithASpecAndAnOddCountOrAFrozenNodeKeepsItsNodes)
     PlateStudio plate(2.5);
     ASSERT_NE(plate.specs, nullptr);
     VyrTestStudio& test = plate.test;
-    VyrQelExtIStPartition1D* outer =
-        VyrTestClosedEdge(test, 2, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
-    VyrQelExtIStPartition1D* hole = VyrTestClosedEdge(test, 3, VyrTestHole(20.0, 20.0, 4.0, 96));
-    VyrTestBoundaryMesh* boundary = nullptr;
-    const std::vector<VyrTestContourOfEdge> contours = {{outer, VyrTestRectangle(40.0, 40.0, 2.5)},
-                                                        {hole, VyrTestHole(20.0, 20.0, 4.0, given)}};
-    VyrQelExtIStPartition2D* face =
-        VyrTestMeshedContoursFace(test, *plate.specs, plate.support.get(), contours, boundary);
+    VyrQelExtIStPartition1D* hole = nullptr;
+    VyrQelExtIStPartition2D* face = plate.HoleFace(20.0, 20.0, given, hole);
     ASSERT_NE(face, nullptr);
     VyrIQelStSpec* own = nullptr;
     if (withSpec)
@@ -831,10 +819,7 @@ TEST(FrontSpec, AHoleWithASpecAndAnOddCountOrAFrozenNodeKeepsItsNodes)
     else
       hole->GetFirst(VyrQelStTypeNode)->GetNext()->Freeze(0);
 
-    VyrQelFrontMeshParameters parameters;
-    parameters.MeshSize = 2.5;
-    parameters.MinSize = 0.5;
-    parameters.Method = VyrQelFrontal;
+    const VyrQelFrontMeshParameters parameters = FrontParameters(2.5, 0.5);
     VyrTrace* print = VyrQelTraceServices::_Print;
     ASSERT_NE(print, nullptr);
     const bool wasActive = print->IsActive();

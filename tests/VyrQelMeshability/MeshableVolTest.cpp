@@ -599,6 +599,35 @@ VyrQelTopDomain* MarkBoxForGuides(VyrTestRegionTopology& box)
   }
   return front;
 }
+
+// A technique of mesh size 5 on the solid, respecting its topology or not, its sweep analysis, and
+// the lateral side of the solid's face y = 0 once the solid is marked for guides; `ready` is false
+// when the solid has no such face or the side refuses it.
+struct GuideTracing
+{
+  GuideTracing(VyrTestRegionTopology& solid, unsigned char respect)
+      : technique(&solid.Manager(), solid.Region(), 5.0, respect),
+        analysis(&solid.Manager(), solid.Region(), 0),
+        front(MarkBoxForGuides(solid)),
+        lateral(solid.Region())
+  {
+    EXPECT_NE(front, nullptr);
+    ready = front && lateral.AddFace(front) == S_OK;
+  }
+  // A guide traced through the side from the start, by this technique or the one given.
+  HRESULT Trace(VyrQelArrayOfPtr& guides, VyrQelHashPTab* edgeTable, VyrQelTopVertex* start,
+                unsigned char exclude, VyrQelMapPtrToPtr& vertexMap, Technique* by = nullptr)
+  {
+    Technique& tracer = by ? *by : technique;
+    return tracer.TraceGuide(&analysis, &lateral, guides, edgeTable, start, exclude, vertexMap);
+  }
+
+  Technique technique;
+  VyrQelMsbSweepVolAnalysis analysis;
+  VyrQelTopDomain* front;
+  VyrQelMsbSideDomain lateral;
+  bool ready = false;
+};
 }  // namespace
 
 TEST(MeshableVolGuides, TheCircleThroughThreePointsHasTheirCentreAndAlignedPointsHaveNone)
@@ -790,16 +819,12 @@ TEST(MeshableVolGuides, AGuideRunsUpAVerticalEdgeOfABoxFromTheBottomToTheTop)
 {
   VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
   ASSERT_EQ(box.built, S_OK);
-  Technique technique(&box.Manager(), box.Region(), 5.0);
-  VyrQelMsbSweepVolAnalysis analysis(&box.Manager(), box.Region(), 0);
-  VyrQelTopDomain* front = MarkBoxForGuides(box);
-  ASSERT_NE(front, nullptr);
-  VyrQelMsbSideDomain lateral(box.Region());
-  ASSERT_EQ(lateral.AddFace(front), S_OK);
+  GuideTracing tracing(box, 0);
+  ASSERT_TRUE(tracing.ready);
   VyrQelArrayOfPtr guides;
   VyrQelMapPtrToPtr vertexMap;
   VyrQelTopVertex* start = VertexAt(box, VyrMathPoint(0, 0, 0));
-  ASSERT_EQ(technique.TraceGuide(&analysis, &lateral, guides, nullptr, start, 0, vertexMap), S_OK);
+  ASSERT_EQ(tracing.Trace(guides, nullptr, start, 0, vertexMap), S_OK);
   ASSERT_EQ(guides.Size(), 1);
   auto* guide = static_cast<VyrQelTopWire*>(guides[1]);
   EXPECT_EQ(guide->GetNbEdge(), 1);
@@ -809,7 +834,7 @@ TEST(MeshableVolGuides, AGuideRunsUpAVerticalEdgeOfABoxFromTheBottomToTheTop)
   EXPECT_EQ(mapped, guide);
   double angle = 0.0;
   unsigned char marked = 1;
-  technique.GetWireMaxMaterialAngle(&analysis, guide, angle, marked);
+  tracing.technique.GetWireMaxMaterialAngle(&tracing.analysis, guide, angle, marked);
   EXPECT_NEAR(angle, std::numbers::pi / 2.0, 1e-9);
   EXPECT_EQ(marked, 0);
   delete guide;
@@ -845,13 +870,9 @@ TEST(MeshableVolGuides, ARefusedGuideIsNotAddedAndOnlyATechniqueRespectingTheTop
     SCOPED_TRACE(c.name);
     VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
     ASSERT_EQ(box.built, S_OK);
-    Technique technique(&box.Manager(), box.Region(), 5.0, c.respect);
-    technique.SetMeshable();
-    VyrQelMsbSweepVolAnalysis analysis(&box.Manager(), box.Region(), 0);
-    VyrQelTopDomain* front = MarkBoxForGuides(box);
-    ASSERT_NE(front, nullptr);
-    VyrQelMsbSideDomain lateral(box.Region());
-    ASSERT_EQ(lateral.AddFace(front), S_OK);
+    GuideTracing tracing(box, c.respect);
+    ASSERT_TRUE(tracing.ready);
+    tracing.technique.SetMeshable();
     VyrQelTopVertex* start = VertexAt(box, VyrMathPoint(0, 0, 0));
     VyrQelTopVertex* top = VertexAt(box, VyrMathPoint(0, 0, 30));
     ASSERT_TRUE(start && top);
@@ -869,20 +890,20 @@ TEST(MeshableVolGuides, ARefusedGuideIsNotAddedAndOnlyATechniqueRespectingTheTop
         top->SetWorkAsInt(static_cast<int>(VyrQelMsbWorkMark::NoGuide));
         break;
       case Setup::TracedTwiceOnTheBoundary:
-        ASSERT_EQ(lateral.BuildLoops(), S_OK);
+        ASSERT_EQ(tracing.lateral.BuildLoops(), S_OK);
         [[fallthrough]];
       case Setup::TracedTwice:
       {
         Technique first(&box.Manager(), box.Region(), 5.0);
-        ASSERT_EQ(first.TraceGuide(&analysis, &lateral, guides, nullptr, start, 0, vertexMap), S_OK);
+        ASSERT_EQ(tracing.Trace(guides, nullptr, start, 0, vertexMap, &first), S_OK);
         ASSERT_EQ(guides.Size(), 1);
         break;
       }
     }
     void* firstGuide = guides.IsEmpty() ? nullptr : guides[1];
-    EXPECT_EQ(technique.TraceGuide(&analysis, &lateral, guides, &table, start, exclude, vertexMap), c.result);
+    EXPECT_EQ(tracing.Trace(guides, &table, start, exclude, vertexMap), c.result);
     EXPECT_EQ(guides.Size(), c.guides);
-    EXPECT_EQ(technique.IsMeshable(), c.meshable);
+    EXPECT_EQ(tracing.technique.IsMeshable(), c.meshable);
     if (firstGuide && c.result == S_OK)
     {
       EXPECT_NE(guides[1], firstGuide);  // the first guide was deleted, the new one took its place
@@ -930,13 +951,9 @@ TEST(MeshableVolGuides, AStartThatIsForcedTwiceOrRunsAlongTheSourceGivesNoGuide)
     VyrTestRegionTopology solid{wedge ? VyrBodyBuilder::Prism({{0, 0, 0}, {far, 0, 0}, {far, side, 0}}, 30.0)
                                       : VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
     ASSERT_EQ(solid.built, S_OK);
-    Technique technique(&solid.Manager(), solid.Region(), 5.0, c.respect);
-    technique.SetMeshable();
-    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
-    VyrQelTopDomain* front = MarkBoxForGuides(solid);
-    ASSERT_NE(front, nullptr);
-    VyrQelMsbSideDomain lateral(solid.Region());
-    ASSERT_EQ(lateral.AddFace(front), S_OK);
+    GuideTracing tracing(solid, c.respect);
+    ASSERT_TRUE(tracing.ready);
+    tracing.technique.SetMeshable();
     VyrQelTopVertex* start = VertexAt(solid, VyrMathPoint(0, 0, 0));
     VyrQelTopVertex* top = VertexAt(solid, VyrMathPoint(0, 0, 30));
     VyrQelTopVertex* along = VertexAt(solid, VyrMathPoint(wedge ? far : 10.0, 0, 0));
@@ -956,9 +973,9 @@ TEST(MeshableVolGuides, AStartThatIsForcedTwiceOrRunsAlongTheSourceGivesNoGuide)
     }
     VyrQelArrayOfPtr guides;
     VyrQelMapPtrToPtr vertexMap;
-    EXPECT_EQ(technique.TraceGuide(&analysis, &lateral, guides, &table, start, 0, vertexMap), c.result);
+    EXPECT_EQ(tracing.Trace(guides, &table, start, 0, vertexMap), c.result);
     EXPECT_TRUE(guides.IsEmpty());
-    EXPECT_EQ(technique.IsMeshable(), c.meshable);
+    EXPECT_EQ(tracing.technique.IsMeshable(), c.meshable);
     for (void* guide : guides)
       delete static_cast<VyrQelTopWire*>(guide);
   }

@@ -830,3 +830,107 @@ TEST(ManagerRecovery, AFaceRecordWithoutPathUsesItsPointAndOneWithoutCellItsTag)
     EXPECT_EQ(count, 0);
   }
 }
+
+// A chain of edges is described by the supports it runs on, in its direction: two pieces of one cut
+// edge, walked either way, give their common CAD edge once and limit neither end.
+TEST(ManagerRecovery, AChainOfPiecesOfOneEdgeWritesTheirCommonSupportOnce)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopEdge* edge = box.edges[box.CadEdge(1)];
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  VyrQelTopVertex* cut = manager.CreateVertexCut(edge, 0.4, 1);
+  ASSERT_NE(cut, nullptr);
+  VyrQelTopEdge* pieces[2] = {manager.CreateEdgeCut(edge, 0, start, cut),
+                              manager.CreateEdgeCut(edge, 0, cut, end)};
+  ASSERT_NE(pieces[0], nullptr);
+  ASSERT_NE(pieces[1], nullptr);
+  edge->SetChild(pieces[0]);
+  VyrQelTopLists::Append(*edge->GetHChildren(), pieces[1]);
+  for (VyrQelTopEdge* piece : pieces)
+    piece->StoreTessellation(0);
+
+  struct Walk
+  {
+    const char* name;
+    VyrQelTopEdge* chain[2];
+    int orientations[2];
+  };
+  const Walk walks[] = {{"along", {pieces[0], pieces[1]}, {1, 1}},
+                        {"against", {pieces[1], pieces[0]}, {-1, -1}}};
+  for (const Walk& walk : walks)
+  {
+    SCOPED_TRACE(walk.name);
+    Records records;
+    VyrQelArrayOfPtr supports;
+    VyrQelTopGeometryLimitStatus limits = VyrQelTopBothEndsLimited;
+    short partial = -1;
+    int endIndices[2] = {-1, -1};
+    int endCounts[2] = {-1, -1};
+    int orientations[2] = {walk.orientations[0], walk.orientations[1]};
+    VyrQelTopEdge* chain[2] = {walk.chain[0], walk.chain[1]};
+    ASSERT_EQ(manager.GetSupports(2, chain, orientations, 0, 0, supports, limits, partial, endIndices,
+                                  endCounts),
+              S_OK);
+    for (void* support : supports)
+      records.Add(static_cast<VyrQelTopGeometryData*>(support));
+    ASSERT_EQ(records.array.Size(), 1);
+    EXPECT_EQ(records.owned[0]->GetCell(), box.CadEdge(1));
+    // The cut lies inside the chain: its ends are the CAD edge's own, which limit nothing.
+    EXPECT_EQ(limits, VyrQelTopNoEndLimited);
+    EXPECT_EQ(endCounts[0] + endCounts[1], 0);
+  }
+}
+
+// Open ends ask for both end vertices to be described, unless the chain closes on itself: the outer
+// contour of a face gives the supports of its edges alone.
+TEST(ManagerRecovery, OpenEndsDescribeBothEndVerticesUnlessTheChainIsClosed)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopFace* face = box.faces[box.CadFace(1)];
+  int count = 0;
+  VyrQelTopEdgeUse** outer = face->GetFirstContour()->GetComponents(count);  // borrowed
+  ASSERT_EQ(count, 4);
+  std::vector<VyrQelTopEdge*> loop;
+  std::vector<int> senses;
+  for (int i = 0; i < count; ++i)
+  {
+    loop.push_back(outer[i]->GetEdge());
+    senses.push_back(outer[i]->IsPositive() ? 1 : -1);
+  }
+
+  struct Chain
+  {
+    const char* name;
+    int edges;
+    VyrQelTopGeometryLimitStatus limits;
+    bool endRecords;
+  };
+  const Chain chains[] = {{"one edge of the contour", 1, VyrQelTopBothEndsLimited, true},
+                          {"the whole contour", 4, VyrQelTopNoEndLimited, false}};
+  for (const Chain& chain : chains)
+  {
+    SCOPED_TRACE(chain.name);
+    Records records;
+    VyrQelArrayOfPtr supports;
+    VyrQelTopGeometryLimitStatus limits = VyrQelTopNoEndLimited;
+    short partial = -1;
+    int endIndices[2] = {-1, -1};
+    int endCounts[2] = {-1, -1};
+    ASSERT_EQ(manager.GetSupports(chain.edges, loop.data(), senses.data(), 0, 1, supports, limits, partial,
+                                  endIndices, endCounts),
+              S_OK);
+    for (void* support : supports)
+      records.Add(static_cast<VyrQelTopGeometryData*>(support));
+    EXPECT_EQ(partial, 1);
+    EXPECT_EQ(limits, chain.limits);
+    EXPECT_EQ(endCounts[0] > 0, chain.endRecords);
+    EXPECT_EQ(endCounts[1] > 0, chain.endRecords);
+    EXPECT_EQ(records.array.Size(), chain.edges + endCounts[0] + endCounts[1]);
+  }
+}

@@ -7,12 +7,15 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopVertexCut.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopVertexMerge.h"
 #include "VyrQelTopVertexOnFace.h"
 #include "VyrTopologyValidator.h"
@@ -373,6 +376,51 @@ TEST(VertexKinds, CutVertexWithoutASecondCadEdgeFallsBackToItsTagOrItsPlaceOnThe
     for (int i = 1; i <= records.Size(); ++i)
       delete static_cast<VyrQelTopGeometryData*>(records[i]);
   }
+}
+
+// Where an external edge of another CAD edge starts at the cut, the cut is described by the two CAD
+// edges that meet there, the second flagged external with its source's number.
+TEST(VertexKinds, CutVertexWhereAnotherCadEdgeStartsIsGivenByBothEdges)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  const auto [edge, start, end, cut, first, second] = CutBoxEdge(box);
+  ASSERT_NE(cut, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  // A CAD edge of the box that touches neither end of the cut edge.
+  VyrEdge* other = nullptr;
+  for (int i = 2; i <= 12 && !other; ++i)
+  {
+    VyrEdge* candidate = box.CadEdge(i);
+    bool touches = false;
+    for (int e = 0; e < 2; ++e)
+      touches = touches || candidate->GetVertex(e) == box.CadEdge(1)->GetVertex(0) ||
+                candidate->GetVertex(e) == box.CadEdge(1)->GetVertex(1);
+    if (!touches)
+      other = candidate;
+  }
+  ASSERT_NE(other, nullptr);
+  VyrQelTopVertex* far = box.vertices[other->GetVertex(1)];
+  VyrQelTopProjectCurve* projection = box.manager->CreateCurveProjection(other, box.path, 0, 0.1);
+  ASSERT_NE(projection, nullptr);
+  VyrQelTopEdgeExternal* external = box.manager->CreateEdgeExternal(
+      projection, cut, far, box.edges[other]->GetCurveOnSupport()->Clone(), 0, 7);
+  ASSERT_NE(external, nullptr);
+
+  VyrQelArrayOfPtr records;
+  VyrQelTopGeometryLimitStatus status{};
+  short flag = -1;
+  ASSERT_EQ(cut->GetSupports(2, records, status, flag, 0), S_OK);
+  const OwnedRecords owned = Owned(records);
+  ASSERT_EQ(owned.size(), 2u);
+  EXPECT_EQ(status, VyrQelTopBothEndsLimited);
+  EXPECT_EQ(owned[0]->GetCell(), box.CadEdge(1));
+  EXPECT_EQ(owned[1]->GetCell(), other);
+  EXPECT_TRUE(owned[1]->IsGeometryExternal());
+  EXPECT_EQ(owned[1]->GetProjId(), 7);
+
+  DeleteRecords({&owned});
 }
 
 // Asked with option 1 from mode 3 on, the cut is given by its parent's CAD edge followed by a reference to

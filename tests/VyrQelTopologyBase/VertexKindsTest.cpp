@@ -18,6 +18,7 @@
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopVertexMerge.h"
 #include "VyrQelTopVertexOnFace.h"
+#include "VyrQelTopVertexOnTess.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,62 @@ TEST(VertexKinds, MergeVertexLiesWhereItsStatusSays)
   EXPECT_EQ(box.manager->CreateVertexMerge(mother, nullptr, 1, nullptr), nullptr);
   EXPECT_EQ(box.manager->CreateVertexMerge(nullptr, father, 1, nullptr), nullptr);
   ExpectTopologySound(*box.manager);
+}
+
+// A merge along a wire takes the vertices inside the wire with it: restored, it is their child too;
+// suppressed, they stand for themselves again.
+TEST(VertexKinds, AMergeAlongAWireTakesTheVerticesInsideIt)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  const auto [edge, start, end, cut, first, second] = CutBoxEdge(box);
+  ASSERT_TRUE(cut && first && second);
+  VyrQelTopEdgeWire* wire = box.manager->CreateEdgeWire(0, first, 1);
+  ASSERT_NE(wire, nullptr);
+  ASSERT_EQ(wire->AddEdge(second, nullptr), 0);
+  VyrQelTopVertexMerge* merge = box.manager->CreateVertexMerge(start, end, 4, wire);
+  ASSERT_NE(merge, nullptr);
+
+  EXPECT_EQ(merge->Suppress(), S_OK);
+  for (VyrQelTopVertex* vertex : {start, end, static_cast<VyrQelTopVertex*>(cut)})
+    EXPECT_EQ(vertex->GetCurrentVertex(), vertex);
+  EXPECT_EQ(merge->Restore(), S_OK);
+  for (VyrQelTopVertex* vertex : {start, end, static_cast<VyrQelTopVertex*>(cut)})
+    EXPECT_EQ(vertex->GetCurrentVertex(), merge);
+  EXPECT_EQ(merge->Suppress(), S_OK);
+  EXPECT_EQ(cut->GetCurrentVertex(), cut);
+}
+
+// Between a corner and a vertex that names nothing of the geometry, a merge is given by its point.
+TEST(VertexKinds, AMergeWithAParentThatGivesNoRecordIsGivenByItsPoint)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopVertex* corner = box.vertices[box.CadVertex(1)];
+  double a[3];
+  corner->GetCoor(a);
+  // A point of a face beside the corner.
+  double at[3] = {a[0], a[1], a[2]};
+  for (double& coordinate : at)
+    coordinate += coordinate > 0.0 ? -1.0 : 1.0;
+  at[2] = a[2];
+  VyrQel2DPointOnSupport point(box.support.get(), at);
+  ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  VyrQelTopVertexOnTess* onTess = box.manager->CreateVertexOnTess(&point);
+  ASSERT_NE(onTess, nullptr);
+  ASSERT_TRUE(RecordsOf(onTess, 3).empty());
+  VyrQelTopVertexMerge* merge = box.manager->CreateVertexMerge(corner, onTess, 4, nullptr);
+  ASSERT_NE(merge, nullptr);
+
+  const OwnedRecords own = RecordsOf(merge, 3);
+  ASSERT_EQ(own.size(), 1u);
+  ASSERT_TRUE(own[0]->IsCoordinates());
+  EXPECT_EQ(own[0]->GetCell(), nullptr);
+  double xyz[3];
+  merge->GetCurrentCoor(xyz);
+  EXPECT_LT(Distance(own[0]->GetCoordinates(), xyz), 1e-9);
+  DeleteRecords({&own});
+  EXPECT_EQ(merge->Suppress(), S_OK);
 }
 
 TEST(VertexKinds, MergeOfConstraintAndUnconstraintIsUnconstraint)

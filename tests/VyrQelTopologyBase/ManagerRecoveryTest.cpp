@@ -1,22 +1,29 @@
 // Objects found again from the geometry records of a loaded box: records of CAD cells, of points,
 // and references to two other records.
 #include "LoadedBox.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopEdgeOnFace.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertexCut.h"
 #include "VyrQelTopVertexMerge.h"
+#include "VyrQelTopVertexOnFace.h"
 #include "VyrQelTopVolume.h"
 #include "VyrTestPrinted.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
@@ -933,4 +940,64 @@ TEST(ManagerRecovery, OpenEndsDescribeBothEndVerticesUnlessTheChainIsClosed)
     EXPECT_EQ(endCounts[1] > 0, chain.endRecords);
     EXPECT_EQ(records.array.Size(), chain.edges + endCounts[0] + endCounts[1]);
   }
+}
+
+// An outside CAD edge laid on the plate twice, by external edges of sources 1 and 2: a record of it
+// that names a source finds only that source's edge, one that names none finds both, and a vertex
+// at an abscissa of it needs a single edge.
+TEST(ManagerRecovery, ARecordOfAnOutsideEdgeFindsTheExternalEdgeOfItsSource)
+{
+  LoadedBox plate(VyrTestBodies::Plate());
+  ASSERT_TRUE(plate.Built());
+  VyrQelTopManager& manager = *plate.manager;
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{20.0, 10.0, 0.0}, {80.0, 40.0, 0.0}});
+  auto* cadEdge = static_cast<VyrEdge*>(outside->GetCell(1, 1));
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  VyrQelTopProjectCurve* projection = manager.CreateCurveProjection(cadEdge, path, 0, 0.1);
+  ASSERT_NE(projection, nullptr);
+  const double ends[2][3] = {{20.0, 10.0, 0.0}, {80.0, 40.0, 0.0}};
+  VyrQelTopVertex* vertices[2] = {nullptr, nullptr};
+  for (int e = 0; e < 2; ++e)
+  {
+    VyrQel2DPointOnSupport point(plate.support.get(), ends[e]);
+    ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+    vertices[e] = manager.CreateVertexOnFace(&point);
+    ASSERT_NE(vertices[e], nullptr);
+  }
+  VyrQelTopEdgeExternal* bySource[3] = {nullptr, nullptr, nullptr};
+  for (int source = 1; source <= 2; ++source)
+  {
+    const double points[6] = {ends[0][0], ends[0][1], ends[0][2], ends[1][0], ends[1][1], ends[1][2]};
+    bySource[source] = manager.CreateEdgeExternal(projection, vertices[0], vertices[1],
+                                                  new VyrQelTessCurve(2, points, 1, nullptr), 0, source);
+    ASSERT_NE(bySource[source], nullptr);
+    VyrQelTopLists::Append(projection->Edges(), bySource[source]);
+  }
+
+  struct Case
+  {
+    int dimension;
+    int source;
+    HRESULT result;
+    std::vector<VyrQelTopologicalObject*> found;
+  };
+  const Case cases[] = {{1, 0, S_OK, {bySource[1], bySource[2]}},
+                        {1, 1, S_OK, {bySource[1]}},
+                        {1, 2, S_OK, {bySource[2]}},
+                        {0, 2, S_OK, {vertices[1]}},
+                        {0, 0, E_FAIL, {}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "dimension " << c.dimension << ", source " << c.source);
+    // A vertex is asked at the end of the outside edge.
+    VyrQelTopGeometryData record(cadEdge, path, c.dimension, 0u, c.dimension == 0 ? 1.0 : -1.0);
+    record.SetProjId(c.source);
+    VyrQelListOfTopologicalObject found(1);
+    EXPECT_EQ(manager.RecoverTopObjects(&record, found), c.result);
+    std::vector<VyrQelTopologicalObject*> objects(found.begin(), found.end());
+    std::sort(objects.begin(), objects.end(), [](auto* a, auto* b) { return a->GetTag() < b->GetTag(); });
+    EXPECT_EQ(objects, c.found);
+  }
+  path->Release();
 }

@@ -999,5 +999,34 @@ TEST(ManagerRecovery, ARecordOfAnOutsideEdgeFindsTheExternalEdgeOfItsSource)
     std::sort(objects.begin(), objects.end(), [](auto* a, auto* b) { return a->GetTag() < b->GetTag(); });
     EXPECT_EQ(objects, c.found);
   }
+
+  // The records of the second edge name its source only from mode 2 on; below, both edges fit them
+  // and the first external one is taken.
+  for (const int mode : {0, 2})
+  {
+    SCOPED_TRACE(mode);
+    Records records;
+    VyrQelArrayOfPtr supports;
+    VyrQelTopGeometryLimitStatus limits = VyrQelTopBothEndsLimited;
+    short partial = -1;
+    int endIndices[2] = {-1, -1};
+    int endCounts[2] = {-1, -1};
+    int orientation = 1;
+    VyrQelTopEdge* edge = bySource[2];
+    ASSERT_EQ(manager.GetSupports(1, &edge, &orientation, mode, 0, supports, limits, partial, endIndices,
+                                  endCounts),
+              S_OK);
+    for (void* support : supports)
+      records.Add(static_cast<VyrQelTopGeometryData*>(support));
+    ASSERT_EQ(records.array.Size(), 1);
+    EXPECT_EQ(records.owned[0]->GetProjId(), mode == 0 ? 0 : 2);
+    int count = 0;
+    VyrQelTopologicalObject** objects = nullptr;
+    ASSERT_EQ(manager.GetTopEdge(records.array, mode, partial, nullptr, endCounts, endIndices, count, objects, 0),
+              S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], bySource[mode == 0 ? 1 : 2]);
+    std::free(objects);
+  }
   path->Release();
 }

@@ -373,9 +373,31 @@ TEST(ManagerRecovery, TypedLookupsAnswerAnArrayOrNothing)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(objects, nullptr);
   }
+  // A region record naming a face, and a face that lies in no domain, give nothing either.
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(cadFaces[0], box.path, 3, 0u, -1.0));
+    EXPECT_EQ(manager.GetTopRegion(records.array, 0, 0, count, objects), E_FAIL);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(objects, nullptr);
+  }
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(cadFaces[1], box.path, 2, 0u, -1.0));
+    EXPECT_EQ(manager.GetTopDomain(records.array, 0, 0, count, objects), E_FAIL);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(objects, nullptr);
+  }
   VyrQelArrayOfPtr empty;
-  EXPECT_EQ(manager.GetTopRegion(empty, 0, 0, count, objects), E_FAIL);
-  EXPECT_EQ(manager.GetTopContour(empty, 0, 0, count, objects), E_FAIL);
+  using Lookup = HRESULT (VyrQelTopManager::*)(VyrQelArrayOfPtr&, int, short, int&, VyrQelTopologicalObject**&) const;
+  for (const Lookup lookup : {&VyrQelTopManager::GetTopFace, &VyrQelTopManager::GetTopDomain,
+                              &VyrQelTopManager::GetTopRegion, &VyrQelTopManager::GetTopContour})
+  {
+    count = -1;
+    EXPECT_EQ((manager.*lookup)(empty, 0, 0, count, objects), E_FAIL);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(objects, nullptr);
+  }
 }
 
 // Records of cells that no object of the topology stands on give no vertex, and neither does a single

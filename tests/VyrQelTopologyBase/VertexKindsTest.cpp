@@ -1,6 +1,7 @@
 // The vertices made by cutting an edge or merging two vertices, and the pieces of a cut edge, answer from
 // what they were made of.
 #include "LoadedBox.h"
+#include "VyrBodyBuilder.h"
 #include "SupportRecords.h"
 #include "VyrCell.h"
 #include "VyrQel2DPointOnSupport.h"
@@ -14,6 +15,8 @@
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopVertexCut.h"
+#include "VyrQelTopVertexExternal.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopVertexMerge.h"
@@ -514,6 +517,54 @@ TEST(VertexKinds, CutVertexAskedWithOptionOneRefersToItsPlaceOnTheCadEdge)
   ASSERT_EQ(records.Size(), 1);
   EXPECT_EQ(static_cast<VyrQelTopGeometryData*>(records[1])->GetTopologyTag(), cut->GetTag());
   delete static_cast<VyrQelTopGeometryData*>(records[1]);
+}
+
+// A vertex of every kind names, after its own CAD cells, those of the external vertices explicited
+// into it.
+TEST(VertexKinds, EveryKindNamesTheCellsOfItsExternalLinksAfterItsOwn)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{2.0, 3.0, 0.0}, {8.0, 3.0, 0.0}});
+  auto* outsideVertex = static_cast<VyrVertex*>(outside->GetCell(0, 1));
+  VyrQelPath* outsidePath = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), outsidePath), S_OK);
+  VyrQelTopVertexExternal* external = manager.CreateVertexExternal(0, outsideVertex, outsidePath, 0.1, 0, 0, 3);
+  ASSERT_NE(external, nullptr);
+
+  const auto [edge, start, end, cut, first, second] = CutBoxEdge(box);
+  ASSERT_NE(cut, nullptr);
+  VyrQelTopVertex* corner = box.vertices[box.CadVertex(8)];
+  VyrQelTopVertex* other = box.vertices[box.CadVertex(7)];
+  VyrQelTopVertexMerge* merge = manager.CreateVertexMerge(corner, other, 1, nullptr);
+  ASSERT_NE(merge, nullptr);
+  const double at[3] = {5.0, 10.0, 0.0};
+  VyrQel2DPointOnSupport point(box.support.get(), at);
+  ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  VyrQelTopVertexOnFace* onFace = manager.CreateVertexOnFace(&point);
+  ASSERT_NE(onFace, nullptr);
+
+  struct Case
+  {
+    const char* name;
+    VyrQelTopVertex* vertex;
+    std::vector<VyrCell*> own;
+  };
+  const Case cases[] = {{"corner", start, {box.CadEdge(1)->GetVertex(0)}},
+                        {"cut", cut, {box.CadEdge(1)}},
+                        {"merge at its mother", merge, {box.CadVertex(8)}},
+                        {"on a face", onFace, {}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<VyrCell*> expected = c.own;
+    ASSERT_EQ(c.vertex->AddExternalLink(external), S_OK);
+    expected.push_back(outsideVertex);
+    EXPECT_EQ(CellsOf(c.vertex), expected);
+  }
+  EXPECT_EQ(merge->Suppress(), S_OK);
+  outsidePath->Release();
 }
 
 // A corner of the box names its CAD vertex once however often it is asked into the same lists, and

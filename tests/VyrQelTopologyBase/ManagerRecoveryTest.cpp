@@ -1052,3 +1052,38 @@ TEST(ManagerRecovery, ARecordOfAnOutsideEdgeFindsTheExternalEdgeOfItsSource)
   }
   path->Release();
 }
+
+// The vertex at an end of an edge whose end vertex was merged away: the merge when it stands where the
+// end was, else the merged vertex itself, which still lies there.
+TEST(ManagerRecovery, TheVertexAtAnAbscissaLooksThroughAMergeToItsParents)
+{
+  struct Case
+  {
+    const char* name;
+    short status;
+    bool merge;
+  };
+  const Case cases[] = {{"standing at the end", 1, true}, {"standing at the other vertex", 2, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    LoadedBox box;
+    ASSERT_TRUE(box.Built());
+    VyrQelTopEdge* edge = box.edges[box.CadEdge(1)];
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetVertices(start, end);
+    // A corner that is neither end of the edge.
+    VyrQelTopVertex* other = nullptr;
+    for (const auto& [cadVertex, vertex] : box.vertices)
+      if (!other && vertex != start && vertex != end)
+        other = vertex;
+    ASSERT_NE(other, nullptr);
+    VyrQelTopVertexMerge* merge = box.manager->CreateVertexMerge(start, other, c.status, nullptr);
+    ASSERT_NE(merge, nullptr);
+    VyrQelTopVertex* found = box.manager->RecoverTopVertexFromAbscissa(edge, 0.0);
+    EXPECT_EQ(found, c.merge ? static_cast<VyrQelTopVertex*>(merge) : start);
+    EXPECT_EQ(box.manager->RecoverTopVertexFromAbscissa(edge, 1.0), end);
+    EXPECT_EQ(merge->Suppress(), S_OK);
+  }
+}

@@ -6,6 +6,7 @@
 #include "VyrCell.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessFace.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
@@ -565,6 +566,50 @@ TEST(VertexKinds, EveryKindNamesTheCellsOfItsExternalLinksAfterItsOwn)
   }
   EXPECT_EQ(merge->Suppress(), S_OK);
   outsidePath->Release();
+}
+
+// A corner explicited from an outside vertex stands on its own CAD vertex and then on the outside one,
+// flagged external with the external vertex's number; without the explicitation mark the link is not
+// an explicitation and only the box's cells come.
+TEST(VertexKinds, AnExplicitedCornerStandsOnTheOutsideVertexToo)
+{
+  for (const bool explicited : {false, true})
+  {
+    SCOPED_TRACE(explicited);
+    LoadedBox box;
+    ASSERT_TRUE(box.Built());
+    VyrBody_var outside = VyrBodyBuilder::Polyline({{0.5, 0.5, 0.0}, {8.0, 3.0, 0.0}});
+    auto* outsideVertex = static_cast<VyrVertex*>(outside->GetCell(0, 1));
+    VyrQelPath* outsidePath = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), outsidePath), S_OK);
+    VyrQelTopVertexExternal* external =
+        box.manager->CreateVertexExternal(0, outsideVertex, outsidePath, 0.1, 0, 0, 3);
+    ASSERT_NE(external, nullptr);
+    VyrQelTopVertex* corner = box.vertices[box.CadVertex(1)];
+    ASSERT_EQ(corner->AddExternalLink(external), S_OK);
+    if (explicited)
+      corner->SetFlag(VyrQelTopVertexStatus::FromSpecExternal);
+
+    VyrQelList<VyrQelTopGeometryData> records;
+    ASSERT_EQ(corner->GetGeometries(records), S_OK);
+    ASSERT_GE(records.Size(), 2);
+    EXPECT_EQ(records[0]->GetCell(), box.CadVertex(1));
+    EXPECT_FALSE(records[0]->IsGeometryExternal());
+    int outsideRecords = 0;
+    for (int i = 0; i < records.Size(); ++i)
+      if (records[i]->GetCell() == outsideVertex)
+      {
+        ++outsideRecords;
+        EXPECT_EQ(i, 1);
+        EXPECT_EQ(records[i]->GetSupport(), outsidePath);
+        EXPECT_TRUE(records[i]->IsGeometryExternal());
+        EXPECT_EQ(records[i]->GetProjId(), 3);
+      }
+    EXPECT_EQ(outsideRecords, explicited ? 1 : 0);
+    for (int i = 0; i < records.Size(); ++i)
+      delete records[i];
+    outsidePath->Release();
+  }
 }
 
 // A corner of the box names its CAD vertex once however often it is asked into the same lists, and

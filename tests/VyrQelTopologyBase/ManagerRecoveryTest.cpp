@@ -1087,3 +1087,76 @@ TEST(ManagerRecovery, TheVertexAtAnAbscissaLooksThroughAMergeToItsParents)
     EXPECT_EQ(merge->Suppress(), S_OK);
   }
 }
+
+// A piece of a cut edge that ends where an outside edge starts is described by its CAD edge and, at
+// its end, by the outside edge alone: the edge record completes that end, and the piece is found again.
+TEST(ManagerRecovery, APieceEndingWhereAnOutsideEdgeStartsIsFoundAgain)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopEdge* edge = box.edges[box.CadEdge(1)];
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  VyrQelTopVertex* cut = manager.CreateVertexCut(edge, 0.4, 1);
+  ASSERT_NE(cut, nullptr);
+  VyrQelTopEdge* pieces[2] = {manager.CreateEdgeCut(edge, 0, start, cut), manager.CreateEdgeCut(edge, 0, cut, end)};
+  ASSERT_NE(pieces[0], nullptr);
+  ASSERT_NE(pieces[1], nullptr);
+  edge->SetChild(pieces[0]);
+  VyrQelTopLists::Append(*edge->GetHChildren(), pieces[1]);
+  for (VyrQelTopEdge* piece : pieces)
+    piece->StoreTessellation(0);
+
+  // The outside edge runs from the cut to a corner off the cut edge.
+  VyrQelTopVertex* corner = nullptr;
+  for (const auto& [cadVertex, vertex] : box.vertices)
+    if (!corner && vertex != start && vertex != end)
+      corner = vertex;
+  ASSERT_NE(corner, nullptr);
+  double from[3];
+  double to[3];
+  cut->GetCoor(from);
+  corner->GetCoor(to);
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{from[0], from[1], from[2]}, {to[0], to[1], to[2]}});
+  auto* cadEdge = static_cast<VyrEdge*>(outside->GetCell(1, 1));
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  VyrQelTopProjectCurve* projection = manager.CreateCurveProjection(cadEdge, path, 0, 0.1);
+  ASSERT_NE(projection, nullptr);
+  const double points[6] = {from[0], from[1], from[2], to[0], to[1], to[2]};
+  VyrQelTopEdgeExternal* external =
+      manager.CreateEdgeExternal(projection, cut, corner, new VyrQelTessCurve(2, points, 1, nullptr), 0, 4);
+  ASSERT_NE(external, nullptr);
+  VyrQelTopLists::Append(projection->Edges(), external);
+
+  Records records;
+  VyrQelArrayOfPtr supports;
+  VyrQelTopGeometryLimitStatus limits = VyrQelTopNoEndLimited;
+  short partial = -1;
+  int endIndices[2] = {-1, -1};
+  int endCounts[2] = {-1, -1};
+  int orientation = 1;
+  ASSERT_EQ(manager.GetSupports(1, &pieces[0], &orientation, 2, 0, supports, limits, partial, endIndices,
+                                endCounts),
+            S_OK);
+  for (void* support : supports)
+    records.Add(static_cast<VyrQelTopGeometryData*>(support));
+  EXPECT_EQ(limits, VyrQelTopEndLimited);
+  ASSERT_EQ(endCounts[0], 0);
+  ASSERT_EQ(endCounts[1], 1);
+  ASSERT_EQ(records.array.Size(), 2);
+  EXPECT_EQ(records.owned[0]->GetCell(), box.CadEdge(1));
+  EXPECT_EQ(records.owned[1]->GetCell(), cadEdge);
+  EXPECT_EQ(records.owned[1]->GetProjId(), 4);
+
+  int count = 0;
+  VyrQelTopologicalObject** objects = nullptr;
+  ASSERT_EQ(manager.GetTopEdge(records.array, 2, partial, nullptr, endCounts, endIndices, count, objects, 0),
+            S_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(objects[0], pieces[0]);
+  std::free(objects);
+  path->Release();
+}

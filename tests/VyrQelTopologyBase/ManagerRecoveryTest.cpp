@@ -1089,7 +1089,8 @@ TEST(ManagerRecovery, TheVertexAtAnAbscissaLooksThroughAMergeToItsParents)
 }
 
 // A piece of a cut edge that ends where an outside edge starts is described by its CAD edge and, at
-// its end, by the outside edge alone: the edge record completes that end, and the piece is found again.
+// its end, by the outside edge alone: the last edge record completes that end, and the piece, or a
+// wire that ends with it, is found again.
 TEST(ManagerRecovery, APieceEndingWhereAnOutsideEdgeStartsIsFoundAgain)
 {
   LoadedBox box;
@@ -1157,6 +1158,42 @@ TEST(ManagerRecovery, APieceEndingWhereAnOutsideEdgeStartsIsFoundAgain)
             S_OK);
   ASSERT_EQ(count, 1);
   EXPECT_EQ(objects[0], pieces[0]);
+  std::free(objects);
+
+  // A wire of another CAD edge into the piece: its end is completed by its last edge record.
+  VyrQelTopEdge* before = nullptr;
+  for (const auto& [cadEdge, other] : box.edges)
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    other->GetVertices(a, b);
+    if (!before && other != edge && (a == start || b == start))
+      before = other;
+  }
+  ASSERT_NE(before, nullptr);
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  before->GetVertices(a, b);
+  VyrQelTopEdgeWire* wire = manager.CreateEdgeWire(Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), before,
+                                                   static_cast<short>(b == start ? 1 : -1));
+  ASSERT_NE(wire, nullptr);
+  ASSERT_EQ(wire->AddEdge(pieces[0], nullptr), 0);
+  Records wireRecords;
+  VyrQelArrayOfPtr wireSupports;
+  VyrQelTopEdge* chain = wire;
+  ASSERT_EQ(manager.GetSupports(1, &chain, &orientation, 2, 0, wireSupports, limits, partial, endIndices,
+                                endCounts),
+            S_OK);
+  for (void* support : wireSupports)
+    wireRecords.Add(static_cast<VyrQelTopGeometryData*>(support));
+  EXPECT_EQ(limits, VyrQelTopEndLimited);
+  ASSERT_EQ(endCounts[0], 0);
+  ASSERT_EQ(endCounts[1], 1);
+  ASSERT_EQ(wireRecords.array.Size(), 3);
+  ASSERT_EQ(manager.GetTopEdge(wireRecords.array, 2, partial, nullptr, endCounts, endIndices, count, objects, 0),
+            S_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(objects[0], wire);
   std::free(objects);
   path->Release();
 }

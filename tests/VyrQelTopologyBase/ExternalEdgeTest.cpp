@@ -141,6 +141,29 @@ TEST(ProjectCurve, FindsNothingWhenNoFaceIsCurrent)
   curve->Release();
 }
 
+// A curve that turns back on itself projects as it is, unless the strict mode is asked, which refuses
+// a folded solution.
+TEST(ProjectCurve, TheStrictModeRefusesACurveThatTurnsBack)
+{
+  LoadedBox plate(VyrTestBodies::Plate());
+  ASSERT_TRUE(plate.Built());
+  std::vector<double> points;
+  for (const double x : {20.0, 30.0, 40.0, 50.0, 60.0, 50.0, 40.0, 30.0})
+    points.insert(points.end(), {x, 20.0, 0.0});
+  auto* curve = new VyrQelTessCurve(static_cast<int>(points.size() / 3), points.data(), 1, nullptr);
+  VyrQelTessSupport& support = *plate.support;
+  for (const int mode : {0, 1})
+  {
+    SCOPED_TRACE(mode);
+    VyrQelArrayOfPtr solutions;
+    EXPECT_EQ(VyrQelTopProjectCurve::Project(&support, nullptr, nullptr, curve, 1.0, mode, solutions, 1, 0),
+              mode == 1 ? S_FALSE : S_OK);
+    EXPECT_EQ(solutions.Size(), mode == 1 ? 0 : 1);
+    ReleaseSolutions(solutions);
+  }
+  curve->Release();
+}
+
 TEST(ProjectCurve, TheManagerKeepsEveryProjectionNewestFirst)
 {
   LoadedBox plate(VyrTestBodies::Plate());

@@ -292,6 +292,17 @@ TEST(ExternalVertex, ALocationAlongASharpEdgeStaysOnTheEdge)
   EXPECT_NEAR(xyz[0], 10.0, 1e-6);
   EXPECT_NEAR(xyz[1], 0.0, 1e-6);
   EXPECT_NEAR(xyz[2], 15.0, 1e-6);
+
+  // An edge that leaves sideways is a third direction; one that comes in from the same side leaves it
+  // that way too, as does one that comes in from above: no new direction.
+  const double aside[3] = {p[0] - 5.0, p[1], p[2]};
+  ASSERT_NE(scene.OwnEdge(aside, false), nullptr);
+  EXPECT_EQ(outside->GetGeometricDegree(), 3);
+  const double furtherAside[3] = {p[0] - 8.0, p[1], p[2]};
+  ASSERT_NE(scene.OwnEdge(furtherAside, true), nullptr);
+  const double above[3] = {p[0], p[1], p[2] + 8.0};
+  ASSERT_NE(scene.OwnEdge(above, true), nullptr);
+  EXPECT_EQ(outside->GetGeometricDegree(), 3);
 }
 
 // A location on the box edge, 0.3 from the outside point, slides along the edge so that the direction

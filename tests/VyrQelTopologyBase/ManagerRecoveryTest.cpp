@@ -1,22 +1,29 @@
 // Objects found again from the geometry records of a loaded box: records of CAD cells, of points,
 // and references to two other records.
 #include "LoadedBox.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopEdgeOnFace.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertexCut.h"
 #include "VyrQelTopVertexMerge.h"
+#include "VyrQelTopVertexOnFace.h"
 #include "VyrQelTopVolume.h"
 #include "VyrTestPrinted.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
@@ -366,9 +373,31 @@ TEST(ManagerRecovery, TypedLookupsAnswerAnArrayOrNothing)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(objects, nullptr);
   }
+  // A region record naming a face, and a face that lies in no domain, give nothing either.
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(cadFaces[0], box.path, 3, 0u, -1.0));
+    EXPECT_EQ(manager.GetTopRegion(records.array, 0, 0, count, objects), E_FAIL);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(objects, nullptr);
+  }
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(cadFaces[1], box.path, 2, 0u, -1.0));
+    EXPECT_EQ(manager.GetTopDomain(records.array, 0, 0, count, objects), E_FAIL);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(objects, nullptr);
+  }
   VyrQelArrayOfPtr empty;
-  EXPECT_EQ(manager.GetTopRegion(empty, 0, 0, count, objects), E_FAIL);
-  EXPECT_EQ(manager.GetTopContour(empty, 0, 0, count, objects), E_FAIL);
+  using Lookup = HRESULT (VyrQelTopManager::*)(VyrQelArrayOfPtr&, int, short, int&, VyrQelTopologicalObject**&) const;
+  for (const Lookup lookup : {&VyrQelTopManager::GetTopFace, &VyrQelTopManager::GetTopDomain,
+                              &VyrQelTopManager::GetTopRegion, &VyrQelTopManager::GetTopContour})
+  {
+    count = -1;
+    EXPECT_EQ((manager.*lookup)(empty, 0, 0, count, objects), E_FAIL);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(objects, nullptr);
+  }
 }
 
 // Records of cells that no object of the topology stands on give no vertex, and neither does a single
@@ -829,4 +858,342 @@ TEST(ManagerRecovery, AFaceRecordWithoutPathUsesItsPointAndOneWithoutCellItsTag)
     EXPECT_EQ(manager.GetTopFace(records.array, 0, 0, count, objects), E_FAIL);
     EXPECT_EQ(count, 0);
   }
+}
+
+// A chain of edges is described by the supports it runs on, in its direction: two pieces of one cut
+// edge, walked either way, give their common CAD edge once and limit neither end.
+TEST(ManagerRecovery, AChainOfPiecesOfOneEdgeWritesTheirCommonSupportOnce)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopEdge* edge = box.edges[box.CadEdge(1)];
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  VyrQelTopVertex* cut = manager.CreateVertexCut(edge, 0.4, 1);
+  ASSERT_NE(cut, nullptr);
+  VyrQelTopEdge* pieces[2] = {manager.CreateEdgeCut(edge, 0, start, cut),
+                              manager.CreateEdgeCut(edge, 0, cut, end)};
+  ASSERT_NE(pieces[0], nullptr);
+  ASSERT_NE(pieces[1], nullptr);
+  edge->SetChild(pieces[0]);
+  VyrQelTopLists::Append(*edge->GetHChildren(), pieces[1]);
+  for (VyrQelTopEdge* piece : pieces)
+    piece->StoreTessellation(0);
+
+  struct Walk
+  {
+    const char* name;
+    VyrQelTopEdge* chain[2];
+    int orientations[2];
+  };
+  const Walk walks[] = {{"along", {pieces[0], pieces[1]}, {1, 1}},
+                        {"against", {pieces[1], pieces[0]}, {-1, -1}}};
+  for (const Walk& walk : walks)
+  {
+    SCOPED_TRACE(walk.name);
+    Records records;
+    VyrQelArrayOfPtr supports;
+    VyrQelTopGeometryLimitStatus limits = VyrQelTopBothEndsLimited;
+    short partial = -1;
+    int endIndices[2] = {-1, -1};
+    int endCounts[2] = {-1, -1};
+    int orientations[2] = {walk.orientations[0], walk.orientations[1]};
+    VyrQelTopEdge* chain[2] = {walk.chain[0], walk.chain[1]};
+    ASSERT_EQ(manager.GetSupports(2, chain, orientations, 0, 0, supports, limits, partial, endIndices,
+                                  endCounts),
+              S_OK);
+    for (void* support : supports)
+      records.Add(static_cast<VyrQelTopGeometryData*>(support));
+    ASSERT_EQ(records.array.Size(), 1);
+    EXPECT_EQ(records.owned[0]->GetCell(), box.CadEdge(1));
+    // The cut lies inside the chain: its ends are the CAD edge's own, which limit nothing.
+    EXPECT_EQ(limits, VyrQelTopNoEndLimited);
+    EXPECT_EQ(endCounts[0] + endCounts[1], 0);
+  }
+}
+
+// Open ends ask for both end vertices to be described, unless the chain closes on itself: the outer
+// contour of a face gives the supports of its edges alone.
+TEST(ManagerRecovery, OpenEndsDescribeBothEndVerticesUnlessTheChainIsClosed)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopFace* face = box.faces[box.CadFace(1)];
+  int count = 0;
+  VyrQelTopEdgeUse** outer = face->GetFirstContour()->GetComponents(count);  // borrowed
+  ASSERT_EQ(count, 4);
+  std::vector<VyrQelTopEdge*> loop;
+  std::vector<int> senses;
+  for (int i = 0; i < count; ++i)
+  {
+    loop.push_back(outer[i]->GetEdge());
+    senses.push_back(outer[i]->IsPositive() ? 1 : -1);
+  }
+
+  struct Chain
+  {
+    const char* name;
+    int edges;
+    VyrQelTopGeometryLimitStatus limits;
+    bool endRecords;
+  };
+  const Chain chains[] = {{"one edge of the contour", 1, VyrQelTopBothEndsLimited, true},
+                          {"the whole contour", 4, VyrQelTopNoEndLimited, false}};
+  for (const Chain& chain : chains)
+  {
+    SCOPED_TRACE(chain.name);
+    Records records;
+    VyrQelArrayOfPtr supports;
+    VyrQelTopGeometryLimitStatus limits = VyrQelTopNoEndLimited;
+    short partial = -1;
+    int endIndices[2] = {-1, -1};
+    int endCounts[2] = {-1, -1};
+    ASSERT_EQ(manager.GetSupports(chain.edges, loop.data(), senses.data(), 0, 1, supports, limits, partial,
+                                  endIndices, endCounts),
+              S_OK);
+    for (void* support : supports)
+      records.Add(static_cast<VyrQelTopGeometryData*>(support));
+    EXPECT_EQ(partial, 1);
+    EXPECT_EQ(limits, chain.limits);
+    EXPECT_EQ(endCounts[0] > 0, chain.endRecords);
+    EXPECT_EQ(endCounts[1] > 0, chain.endRecords);
+    EXPECT_EQ(records.array.Size(), chain.edges + endCounts[0] + endCounts[1]);
+  }
+}
+
+// An outside CAD edge laid on the plate twice, by external edges of sources 1 and 2: a record of it
+// that names a source finds only that source's edge, one that names none finds both, and a vertex
+// at an abscissa of it needs a single edge.
+TEST(ManagerRecovery, ARecordOfAnOutsideEdgeFindsTheExternalEdgeOfItsSource)
+{
+  LoadedBox plate(VyrTestBodies::Plate());
+  ASSERT_TRUE(plate.Built());
+  VyrQelTopManager& manager = *plate.manager;
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{20.0, 10.0, 0.0}, {80.0, 40.0, 0.0}});
+  auto* cadEdge = static_cast<VyrEdge*>(outside->GetCell(1, 1));
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  VyrQelTopProjectCurve* projection = manager.CreateCurveProjection(cadEdge, path, 0, 0.1);
+  ASSERT_NE(projection, nullptr);
+  const double ends[2][3] = {{20.0, 10.0, 0.0}, {80.0, 40.0, 0.0}};
+  VyrQelTopVertex* vertices[2] = {nullptr, nullptr};
+  for (int e = 0; e < 2; ++e)
+  {
+    VyrQel2DPointOnSupport point(plate.support.get(), ends[e]);
+    ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+    vertices[e] = manager.CreateVertexOnFace(&point);
+    ASSERT_NE(vertices[e], nullptr);
+  }
+  VyrQelTopEdgeExternal* bySource[3] = {nullptr, nullptr, nullptr};
+  for (int source = 1; source <= 2; ++source)
+  {
+    const double points[6] = {ends[0][0], ends[0][1], ends[0][2], ends[1][0], ends[1][1], ends[1][2]};
+    bySource[source] = manager.CreateEdgeExternal(projection, vertices[0], vertices[1],
+                                                  new VyrQelTessCurve(2, points, 1, nullptr), 0, source);
+    ASSERT_NE(bySource[source], nullptr);
+    VyrQelTopLists::Append(projection->Edges(), bySource[source]);
+  }
+
+  struct Case
+  {
+    int dimension;
+    int source;
+    HRESULT result;
+    std::vector<VyrQelTopologicalObject*> found;
+  };
+  const Case cases[] = {{1, 0, S_OK, {bySource[1], bySource[2]}},
+                        {1, 1, S_OK, {bySource[1]}},
+                        {1, 2, S_OK, {bySource[2]}},
+                        {0, 2, S_OK, {vertices[1]}},
+                        {0, 0, E_FAIL, {}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "dimension " << c.dimension << ", source " << c.source);
+    // A vertex is asked at the end of the outside edge.
+    VyrQelTopGeometryData record(cadEdge, path, c.dimension, 0u, c.dimension == 0 ? 1.0 : -1.0);
+    record.SetProjId(c.source);
+    VyrQelListOfTopologicalObject found(1);
+    EXPECT_EQ(manager.RecoverTopObjects(&record, found), c.result);
+    std::vector<VyrQelTopologicalObject*> objects(found.begin(), found.end());
+    std::sort(objects.begin(), objects.end(), [](auto* a, auto* b) { return a->GetTag() < b->GetTag(); });
+    EXPECT_EQ(objects, c.found);
+  }
+
+  // The records of the second edge name its source only from mode 2 on; below, both edges fit them
+  // and the first external one is taken.
+  for (const int mode : {0, 2})
+  {
+    SCOPED_TRACE(mode);
+    Records records;
+    VyrQelArrayOfPtr supports;
+    VyrQelTopGeometryLimitStatus limits = VyrQelTopBothEndsLimited;
+    short partial = -1;
+    int endIndices[2] = {-1, -1};
+    int endCounts[2] = {-1, -1};
+    int orientation = 1;
+    VyrQelTopEdge* edge = bySource[2];
+    ASSERT_EQ(manager.GetSupports(1, &edge, &orientation, mode, 0, supports, limits, partial, endIndices,
+                                  endCounts),
+              S_OK);
+    for (void* support : supports)
+      records.Add(static_cast<VyrQelTopGeometryData*>(support));
+    ASSERT_EQ(records.array.Size(), 1);
+    EXPECT_EQ(records.owned[0]->GetProjId(), mode == 0 ? 0 : 2);
+    int count = 0;
+    VyrQelTopologicalObject** objects = nullptr;
+    ASSERT_EQ(manager.GetTopEdge(records.array, mode, partial, nullptr, endCounts, endIndices, count, objects, 0),
+              S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], bySource[mode == 0 ? 1 : 2]);
+    std::free(objects);
+  }
+  path->Release();
+}
+
+// The vertex at an end of an edge whose end vertex was merged away: the merge when it stands where the
+// end was, else the merged vertex itself, which still lies there.
+TEST(ManagerRecovery, TheVertexAtAnAbscissaLooksThroughAMergeToItsParents)
+{
+  struct Case
+  {
+    const char* name;
+    short status;
+    bool merge;
+  };
+  const Case cases[] = {{"standing at the end", 1, true}, {"standing at the other vertex", 2, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    LoadedBox box;
+    ASSERT_TRUE(box.Built());
+    VyrQelTopEdge* edge = box.edges[box.CadEdge(1)];
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetVertices(start, end);
+    // A corner that is neither end of the edge.
+    VyrQelTopVertex* other = nullptr;
+    for (const auto& [cadVertex, vertex] : box.vertices)
+      if (!other && vertex != start && vertex != end)
+        other = vertex;
+    ASSERT_NE(other, nullptr);
+    VyrQelTopVertexMerge* merge = box.manager->CreateVertexMerge(start, other, c.status, nullptr);
+    ASSERT_NE(merge, nullptr);
+    VyrQelTopVertex* found = box.manager->RecoverTopVertexFromAbscissa(edge, 0.0);
+    EXPECT_EQ(found, c.merge ? static_cast<VyrQelTopVertex*>(merge) : start);
+    EXPECT_EQ(box.manager->RecoverTopVertexFromAbscissa(edge, 1.0), end);
+    EXPECT_EQ(merge->Suppress(), S_OK);
+  }
+}
+
+// A piece of a cut edge that ends where an outside edge starts is described by its CAD edge and, at
+// its end, by the outside edge alone: the last edge record completes that end, and the piece, or a
+// wire that ends with it, is found again.
+TEST(ManagerRecovery, APieceEndingWhereAnOutsideEdgeStartsIsFoundAgain)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopEdge* edge = box.edges[box.CadEdge(1)];
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  VyrQelTopVertex* cut = manager.CreateVertexCut(edge, 0.4, 1);
+  ASSERT_NE(cut, nullptr);
+  VyrQelTopEdge* pieces[2] = {manager.CreateEdgeCut(edge, 0, start, cut), manager.CreateEdgeCut(edge, 0, cut, end)};
+  ASSERT_NE(pieces[0], nullptr);
+  ASSERT_NE(pieces[1], nullptr);
+  edge->SetChild(pieces[0]);
+  VyrQelTopLists::Append(*edge->GetHChildren(), pieces[1]);
+  for (VyrQelTopEdge* piece : pieces)
+    piece->StoreTessellation(0);
+
+  // The outside edge runs from the cut to a corner off the cut edge.
+  VyrQelTopVertex* corner = nullptr;
+  for (const auto& [cadVertex, vertex] : box.vertices)
+    if (!corner && vertex != start && vertex != end)
+      corner = vertex;
+  ASSERT_NE(corner, nullptr);
+  double from[3];
+  double to[3];
+  cut->GetCoor(from);
+  corner->GetCoor(to);
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{from[0], from[1], from[2]}, {to[0], to[1], to[2]}});
+  auto* cadEdge = static_cast<VyrEdge*>(outside->GetCell(1, 1));
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  VyrQelTopProjectCurve* projection = manager.CreateCurveProjection(cadEdge, path, 0, 0.1);
+  ASSERT_NE(projection, nullptr);
+  const double points[6] = {from[0], from[1], from[2], to[0], to[1], to[2]};
+  VyrQelTopEdgeExternal* external =
+      manager.CreateEdgeExternal(projection, cut, corner, new VyrQelTessCurve(2, points, 1, nullptr), 0, 4);
+  ASSERT_NE(external, nullptr);
+  VyrQelTopLists::Append(projection->Edges(), external);
+
+  Records records;
+  VyrQelArrayOfPtr supports;
+  VyrQelTopGeometryLimitStatus limits = VyrQelTopNoEndLimited;
+  short partial = -1;
+  int endIndices[2] = {-1, -1};
+  int endCounts[2] = {-1, -1};
+  int orientation = 1;
+  ASSERT_EQ(manager.GetSupports(1, &pieces[0], &orientation, 2, 0, supports, limits, partial, endIndices,
+                                endCounts),
+            S_OK);
+  for (void* support : supports)
+    records.Add(static_cast<VyrQelTopGeometryData*>(support));
+  EXPECT_EQ(limits, VyrQelTopEndLimited);
+  ASSERT_EQ(endCounts[0], 0);
+  ASSERT_EQ(endCounts[1], 1);
+  ASSERT_EQ(records.array.Size(), 2);
+  EXPECT_EQ(records.owned[0]->GetCell(), box.CadEdge(1));
+  EXPECT_EQ(records.owned[1]->GetCell(), cadEdge);
+  EXPECT_EQ(records.owned[1]->GetProjId(), 4);
+
+  int count = 0;
+  VyrQelTopologicalObject** objects = nullptr;
+  ASSERT_EQ(manager.GetTopEdge(records.array, 2, partial, nullptr, endCounts, endIndices, count, objects, 0),
+            S_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(objects[0], pieces[0]);
+  std::free(objects);
+
+  // A wire of another CAD edge into the piece: its end is completed by its last edge record.
+  VyrQelTopEdge* before = nullptr;
+  for (const auto& [cadEdge, other] : box.edges)
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    other->GetVertices(a, b);
+    if (!before && other != edge && (a == start || b == start))
+      before = other;
+  }
+  ASSERT_NE(before, nullptr);
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  before->GetVertices(a, b);
+  VyrQelTopEdgeWire* wire = manager.CreateEdgeWire(Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), before,
+                                                   static_cast<short>(b == start ? 1 : -1));
+  ASSERT_NE(wire, nullptr);
+  ASSERT_EQ(wire->AddEdge(pieces[0], nullptr), 0);
+  Records wireRecords;
+  VyrQelArrayOfPtr wireSupports;
+  VyrQelTopEdge* chain = wire;
+  ASSERT_EQ(manager.GetSupports(1, &chain, &orientation, 2, 0, wireSupports, limits, partial, endIndices,
+                                endCounts),
+            S_OK);
+  for (void* support : wireSupports)
+    wireRecords.Add(static_cast<VyrQelTopGeometryData*>(support));
+  EXPECT_EQ(limits, VyrQelTopEndLimited);
+  ASSERT_EQ(endCounts[0], 0);
+  ASSERT_EQ(endCounts[1], 1);
+  ASSERT_EQ(wireRecords.array.Size(), 3);
+  ASSERT_EQ(manager.GetTopEdge(wireRecords.array, 2, partial, nullptr, endCounts, endIndices, count, objects, 0),
+            S_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(objects[0], wire);
+  std::free(objects);
+  path->Release();
 }

@@ -1,20 +1,28 @@
 // The vertices made by cutting an edge or merging two vertices, and the pieces of a cut edge, answer from
 // what they were made of.
 #include "LoadedBox.h"
+#include "VyrBodyBuilder.h"
 #include "SupportRecords.h"
 #include "VyrCell.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessFace.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopVertexCut.h"
+#include "VyrQelTopVertexExternal.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopVertexMerge.h"
 #include "VyrQelTopVertexOnFace.h"
+#include "VyrQelTopVertexOnTess.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +269,62 @@ TEST(VertexKinds, MergeVertexLiesWhereItsStatusSays)
   ExpectTopologySound(*box.manager);
 }
 
+// A merge along a wire takes the vertices inside the wire with it: restored, it is their child too;
+// suppressed, they stand for themselves again.
+TEST(VertexKinds, AMergeAlongAWireTakesTheVerticesInsideIt)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  const auto [edge, start, end, cut, first, second] = CutBoxEdge(box);
+  ASSERT_TRUE(cut && first && second);
+  VyrQelTopEdgeWire* wire = box.manager->CreateEdgeWire(0, first, 1);
+  ASSERT_NE(wire, nullptr);
+  ASSERT_EQ(wire->AddEdge(second, nullptr), 0);
+  VyrQelTopVertexMerge* merge = box.manager->CreateVertexMerge(start, end, 4, wire);
+  ASSERT_NE(merge, nullptr);
+
+  EXPECT_EQ(merge->Suppress(), S_OK);
+  for (VyrQelTopVertex* vertex : {start, end, static_cast<VyrQelTopVertex*>(cut)})
+    EXPECT_EQ(vertex->GetCurrentVertex(), vertex);
+  EXPECT_EQ(merge->Restore(), S_OK);
+  for (VyrQelTopVertex* vertex : {start, end, static_cast<VyrQelTopVertex*>(cut)})
+    EXPECT_EQ(vertex->GetCurrentVertex(), merge);
+  EXPECT_EQ(merge->Suppress(), S_OK);
+  EXPECT_EQ(cut->GetCurrentVertex(), cut);
+}
+
+// Between a corner and a vertex that names nothing of the geometry, a merge is given by its point.
+TEST(VertexKinds, AMergeWithAParentThatGivesNoRecordIsGivenByItsPoint)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopVertex* corner = box.vertices[box.CadVertex(1)];
+  double a[3];
+  corner->GetCoor(a);
+  // A point of a face beside the corner.
+  double at[3] = {a[0], a[1], a[2]};
+  for (double& coordinate : at)
+    coordinate += coordinate > 0.0 ? -1.0 : 1.0;
+  at[2] = a[2];
+  VyrQel2DPointOnSupport point(box.support.get(), at);
+  ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  VyrQelTopVertexOnTess* onTess = box.manager->CreateVertexOnTess(&point);
+  ASSERT_NE(onTess, nullptr);
+  ASSERT_TRUE(RecordsOf(onTess, 3).empty());
+  VyrQelTopVertexMerge* merge = box.manager->CreateVertexMerge(corner, onTess, 4, nullptr);
+  ASSERT_NE(merge, nullptr);
+
+  const OwnedRecords own = RecordsOf(merge, 3);
+  ASSERT_EQ(own.size(), 1u);
+  ASSERT_TRUE(own[0]->IsCoordinates());
+  EXPECT_EQ(own[0]->GetCell(), nullptr);
+  double xyz[3];
+  merge->GetCurrentCoor(xyz);
+  EXPECT_LT(Distance(own[0]->GetCoordinates(), xyz), 1e-9);
+  DeleteRecords({&own});
+  EXPECT_EQ(merge->Suppress(), S_OK);
+}
+
 TEST(VertexKinds, MergeOfConstraintAndUnconstraintIsUnconstraint)
 {
   LoadedBox box;
@@ -375,6 +439,51 @@ TEST(VertexKinds, CutVertexWithoutASecondCadEdgeFallsBackToItsTagOrItsPlaceOnThe
   }
 }
 
+// Where an external edge of another CAD edge starts at the cut, the cut is described by the two CAD
+// edges that meet there, the second flagged external with its source's number.
+TEST(VertexKinds, CutVertexWhereAnotherCadEdgeStartsIsGivenByBothEdges)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  const auto [edge, start, end, cut, first, second] = CutBoxEdge(box);
+  ASSERT_NE(cut, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  // A CAD edge of the box that touches neither end of the cut edge.
+  VyrEdge* other = nullptr;
+  for (int i = 2; i <= 12 && !other; ++i)
+  {
+    VyrEdge* candidate = box.CadEdge(i);
+    bool touches = false;
+    for (int e = 0; e < 2; ++e)
+      touches = touches || candidate->GetVertex(e) == box.CadEdge(1)->GetVertex(0) ||
+                candidate->GetVertex(e) == box.CadEdge(1)->GetVertex(1);
+    if (!touches)
+      other = candidate;
+  }
+  ASSERT_NE(other, nullptr);
+  VyrQelTopVertex* far = box.vertices[other->GetVertex(1)];
+  VyrQelTopProjectCurve* projection = box.manager->CreateCurveProjection(other, box.path, 0, 0.1);
+  ASSERT_NE(projection, nullptr);
+  VyrQelTopEdgeExternal* external = box.manager->CreateEdgeExternal(
+      projection, cut, far, box.edges[other]->GetCurveOnSupport()->Clone(), 0, 7);
+  ASSERT_NE(external, nullptr);
+
+  VyrQelArrayOfPtr records;
+  VyrQelTopGeometryLimitStatus status{};
+  short flag = -1;
+  ASSERT_EQ(cut->GetSupports(2, records, status, flag, 0), S_OK);
+  const OwnedRecords owned = Owned(records);
+  ASSERT_EQ(owned.size(), 2u);
+  EXPECT_EQ(status, VyrQelTopBothEndsLimited);
+  EXPECT_EQ(owned[0]->GetCell(), box.CadEdge(1));
+  EXPECT_EQ(owned[1]->GetCell(), other);
+  EXPECT_TRUE(owned[1]->IsGeometryExternal());
+  EXPECT_EQ(owned[1]->GetProjId(), 7);
+
+  DeleteRecords({&owned});
+}
+
 // Asked with option 1 from mode 3 on, the cut is given by its parent's CAD edge followed by a reference to
 // that record carrying the cut's relative place on the edge of the initial topology.
 TEST(VertexKinds, CutVertexAskedWithOptionOneRefersToItsPlaceOnTheCadEdge)
@@ -409,6 +518,98 @@ TEST(VertexKinds, CutVertexAskedWithOptionOneRefersToItsPlaceOnTheCadEdge)
   ASSERT_EQ(records.Size(), 1);
   EXPECT_EQ(static_cast<VyrQelTopGeometryData*>(records[1])->GetTopologyTag(), cut->GetTag());
   delete static_cast<VyrQelTopGeometryData*>(records[1]);
+}
+
+// A vertex of every kind names, after its own CAD cells, those of the external vertices explicited
+// into it.
+TEST(VertexKinds, EveryKindNamesTheCellsOfItsExternalLinksAfterItsOwn)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{2.0, 3.0, 0.0}, {8.0, 3.0, 0.0}});
+  auto* outsideVertex = static_cast<VyrVertex*>(outside->GetCell(0, 1));
+  VyrQelPath* outsidePath = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), outsidePath), S_OK);
+  VyrQelTopVertexExternal* external = manager.CreateVertexExternal(0, outsideVertex, outsidePath, 0.1, 0, 0, 3);
+  ASSERT_NE(external, nullptr);
+
+  const auto [edge, start, end, cut, first, second] = CutBoxEdge(box);
+  ASSERT_NE(cut, nullptr);
+  VyrQelTopVertex* corner = box.vertices[box.CadVertex(8)];
+  VyrQelTopVertex* other = box.vertices[box.CadVertex(7)];
+  VyrQelTopVertexMerge* merge = manager.CreateVertexMerge(corner, other, 1, nullptr);
+  ASSERT_NE(merge, nullptr);
+  const double at[3] = {5.0, 10.0, 0.0};
+  VyrQel2DPointOnSupport point(box.support.get(), at);
+  ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  VyrQelTopVertexOnFace* onFace = manager.CreateVertexOnFace(&point);
+  ASSERT_NE(onFace, nullptr);
+
+  struct Case
+  {
+    const char* name;
+    VyrQelTopVertex* vertex;
+    std::vector<VyrCell*> own;
+  };
+  const Case cases[] = {{"corner", start, {box.CadEdge(1)->GetVertex(0)}},
+                        {"cut", cut, {box.CadEdge(1)}},
+                        {"merge at its mother", merge, {box.CadVertex(8)}},
+                        {"on a face", onFace, {}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<VyrCell*> expected = c.own;
+    ASSERT_EQ(c.vertex->AddExternalLink(external), S_OK);
+    expected.push_back(outsideVertex);
+    EXPECT_EQ(CellsOf(c.vertex), expected);
+  }
+  EXPECT_EQ(merge->Suppress(), S_OK);
+  outsidePath->Release();
+}
+
+// A corner explicited from an outside vertex stands on its own CAD vertex and then on the outside one,
+// flagged external with the external vertex's number; without the explicitation mark the link is not
+// an explicitation and only the box's cells come.
+TEST(VertexKinds, AnExplicitedCornerStandsOnTheOutsideVertexToo)
+{
+  for (const bool explicited : {false, true})
+  {
+    SCOPED_TRACE(explicited);
+    LoadedBox box;
+    ASSERT_TRUE(box.Built());
+    VyrBody_var outside = VyrBodyBuilder::Polyline({{0.5, 0.5, 0.0}, {8.0, 3.0, 0.0}});
+    auto* outsideVertex = static_cast<VyrVertex*>(outside->GetCell(0, 1));
+    VyrQelPath* outsidePath = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), outsidePath), S_OK);
+    VyrQelTopVertexExternal* external =
+        box.manager->CreateVertexExternal(0, outsideVertex, outsidePath, 0.1, 0, 0, 3);
+    ASSERT_NE(external, nullptr);
+    VyrQelTopVertex* corner = box.vertices[box.CadVertex(1)];
+    ASSERT_EQ(corner->AddExternalLink(external), S_OK);
+    if (explicited)
+      corner->SetFlag(VyrQelTopVertexStatus::FromSpecExternal);
+
+    VyrQelList<VyrQelTopGeometryData> records;
+    ASSERT_EQ(corner->GetGeometries(records), S_OK);
+    ASSERT_GE(records.Size(), 2);
+    EXPECT_EQ(records[0]->GetCell(), box.CadVertex(1));
+    EXPECT_FALSE(records[0]->IsGeometryExternal());
+    int outsideRecords = 0;
+    for (int i = 0; i < records.Size(); ++i)
+      if (records[i]->GetCell() == outsideVertex)
+      {
+        ++outsideRecords;
+        EXPECT_EQ(i, 1);
+        EXPECT_EQ(records[i]->GetSupport(), outsidePath);
+        EXPECT_TRUE(records[i]->IsGeometryExternal());
+        EXPECT_EQ(records[i]->GetProjId(), 3);
+      }
+    EXPECT_EQ(outsideRecords, explicited ? 1 : 0);
+    for (int i = 0; i < records.Size(); ++i)
+      delete records[i];
+    outsidePath->Release();
+  }
 }
 
 // A corner of the box names its CAD vertex once however often it is asked into the same lists, and

@@ -1,5 +1,6 @@
 // The host mesh: nodes and elements created in a mesh part, found by tag, deleted, and linked.
 #include "VyrIQelMesh.h"
+#include "VyrIQelMeshListener.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelConnectivityServices.h"
@@ -22,7 +23,9 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -249,6 +252,61 @@ TEST(Mesh, ANodeOfEdgesForgetsAnImageThatIsDeleted)
   ASSERT_EQ(grid.mesh->DeleteNode(ofEdges[1]), S_OK);
   ASSERT_EQ(grid.mesh->DeleteNode(ofEdges[2]), S_OK);
   beams->Release();
+}
+
+namespace
+{
+// A listener that records that it heard, and may remove another listener the first time it hears.
+struct Hearing : VyrIQelMeshListener
+{
+  Hearing(VyrIQelMesh* on, std::vector<int>& record, int name) : mesh(on), heard(&record), which(name) {}
+  void Hear()
+  {
+    heard->push_back(which);
+    if (removes)
+      mesh->RemoveListener(std::exchange(removes, nullptr));
+  }
+  void ReceiveDoEvent(VyrQelElement*, VyrQelMeshEvent) override { Hear(); }
+  void ReceiveDoEvent(VyrQelNode*, VyrQelMeshEvent) override { Hear(); }
+  void ReceiveUndoEvent(VyrQelElement*, VyrQelMeshEvent) override {}
+  void ReceiveUndoEvent(VyrQelNode*, VyrQelMeshEvent) override {}
+  void ReceiveRedoEvent(VyrQelElement*, VyrQelMeshEvent) override {}
+  void ReceiveRedoEvent(VyrQelNode*, VyrQelMeshEvent) override {}
+  void Update() override { Hear(); }
+
+  VyrIQelMesh* mesh;
+  std::vector<int>* heard;
+  int which;
+  VyrIQelMeshListener* removes = nullptr;
+};
+}  // namespace
+
+// A listener that another removes while they hear, and that may then go, is not told any more, of
+// an element, of a node or of the end of a batch.
+TEST(Mesh, AListenerRemovedByAnotherHearsNoMore)
+{
+  Grid grid(1);
+  const double xyz[3] = {0.5, 0.5, 0.0};
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"an element", [&] { grid.mesh->NodesMoved(grid.Element(0, 0)); }},
+      {"a node", [&] { grid.mesh->SetCoordinates(grid.Node(1, 1), xyz); }},
+      {"a batch", [&] { grid.mesh->EndBatch(); }},
+  };
+  for (const auto& [name, change] : changes)
+  {
+    SCOPED_TRACE(name);
+    std::vector<int> heard;
+    Hearing first(grid.mesh, heard, 1), second(grid.mesh, heard, 2), third(grid.mesh, heard, 3);
+    first.removes = &second;
+    for (Hearing* listener : {&first, &second, &third})
+      ASSERT_EQ(grid.mesh->AddListener(listener), S_OK);
+    change();
+    change();
+    EXPECT_EQ(heard, (std::vector<int>{1, 3, 1, 3}));
+    EXPECT_EQ(grid.mesh->RemoveListener(&second), S_FALSE);
+    grid.mesh->RemoveListener(&first);
+    grid.mesh->RemoveListener(&third);
+  }
 }
 
 TEST(Mesh, EdgeServicesNameMeshEdgesByTheirEnds)

@@ -292,3 +292,25 @@ TEST(Components, ADispatchCallsOnlyTheCallbacksStillSubscribed)
   EXPECT_EQ(told, (std::vector<int>{3}));
   EXPECT_EQ(publisher, nullptr);
 }
+
+// The subscribed callback itself is called, not a copy of it: what it keeps from one notification
+// to the next lasts, also when it removes itself on its last one.
+TEST(Components, ACallbackKeepsItsStateBetweenNotifications)
+{
+  struct Plain : VyrBaseUnknown
+  {
+  };
+  Plain publisher;
+  std::vector<int> counts;
+  int cookie = 0;
+  const auto counting = [&counts, &cookie, count = 0](VyrBaseUnknown*, VyrBaseUnknown*) mutable {
+    counts.push_back(++count);
+    if (count == 3)
+      VyrCallbackManager::RemoveCallback(cookie);
+    counts.push_back(count);  // still its own state after its removal
+  };
+  cookie = VyrCallbackManager::AddCallback(&publisher, counting);
+  for (int i = 0; i < 4; ++i)
+    VyrCallbackManager::DispatchCallbacks(&publisher, nullptr);
+  EXPECT_EQ(counts, (std::vector<int>{1, 1, 2, 2, 3, 3}));
+}

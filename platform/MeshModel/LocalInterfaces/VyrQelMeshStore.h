@@ -83,6 +83,10 @@ public:
 
 private:
   void Tell(VyrQelElement* element, VyrQelMeshEvent event);
+  // Has `hear` called with each listener registered when it starts that is still registered when
+  // its turn comes: a listener may remove itself or another while it hears.
+  template <class Hear>
+  void TellListeners(Hear hear);
   void Unlink(VyrQelElement* element);
   void FreeElement(VyrQelElement* element);
   void FreeNode(VyrQelNode* node);

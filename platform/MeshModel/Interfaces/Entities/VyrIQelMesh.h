@@ -72,8 +72,9 @@ public:
 
   // Listeners hear of every element created, changed (`NodesMoved`, `ElementChanged`) or deleted
   // (also by `ClearMeshPart`), and of every node moved by `SetCoordinates`, in the order the listeners
-  // were added; `EndBatch` asks each of them to `Update`. No reference is held. E_INVALIDARG for a null listener; S_FALSE when the listener was
-  // there already (added) or not there (removed).
+  // were added; `EndBatch` asks each of them to `Update`. No reference is held: a listener that one
+  // before it removes is not told any more. E_INVALIDARG for a null listener; S_FALSE when the
+  // listener was there already (added) or not there (removed).
   virtual HRESULT AddListener(VyrIQelMeshListener* listener) = 0;
   virtual HRESULT RemoveListener(VyrIQelMeshListener* listener) = 0;
 };

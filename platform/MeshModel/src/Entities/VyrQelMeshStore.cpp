@@ -141,17 +141,25 @@ HRESULT VyrQelMeshStore::CreateNode(VyrIQelMeshPart* part, const double xyz[3], 
   return S_OK;
 }
 
+template <class Hear>
+void VyrQelMeshStore::TellListeners(Hear hear)
+{
+  if (_listeners.empty())
+    return;
+  // Walk a copy, and skip a listener that an earlier one removed: it may be gone.
+  const std::vector<VyrIQelMeshListener*> listeners = _listeners;
+  for (VyrIQelMeshListener* listener : listeners)
+    if (std::find(_listeners.begin(), _listeners.end(), listener) != _listeners.end())
+      hear(listener);
+}
+
 HRESULT VyrQelMeshStore::SetCoordinates(VyrQelNode* node, const double xyz[3])
 {
   if (!Contains(node) || !xyz)
     return E_INVALIDARG;
   std::copy(xyz, xyz + 3, node->_coordinates);
-  if (_listeners.empty())
-    return S_OK;
-  // A listener may remove itself while it hears: walk a copy.
-  const std::vector<VyrIQelMeshListener*> listeners = _listeners;
-  for (VyrIQelMeshListener* listener : listeners)
-    listener->ReceiveDoEvent(node, VyrQelMeshEventChanged);
+  TellListeners(
+      [node](VyrIQelMeshListener* listener) { listener->ReceiveDoEvent(node, VyrQelMeshEventChanged); });
   return S_OK;
 }
 
@@ -234,12 +242,8 @@ HRESULT VyrQelMeshStore::CreateElement(VyrQelMeshDomain* domain, VyrIQelConnecti
 
 void VyrQelMeshStore::Tell(VyrQelElement* element, VyrQelMeshEvent event)
 {
-  if (_listeners.empty())
-    return;
-  // A listener may remove itself while it hears: walk a copy.
-  const std::vector<VyrIQelMeshListener*> listeners = _listeners;
-  for (VyrIQelMeshListener* listener : listeners)
-    listener->ReceiveDoEvent(element, event);
+  TellListeners(
+      [element, event](VyrIQelMeshListener* listener) { listener->ReceiveDoEvent(element, event); });
 }
 
 HRESULT VyrQelMeshStore::AddListener(VyrIQelMeshListener* listener)
@@ -341,9 +345,7 @@ HRESULT VyrQelMeshStore::NotifyChanges()
 HRESULT VyrQelMeshStore::EndBatch()
 {
   ++_batchStamp;
-  const std::vector<VyrIQelMeshListener*> listeners = _listeners;
-  for (VyrIQelMeshListener* listener : listeners)
-    listener->Update();
+  TellListeners([](VyrIQelMeshListener* listener) { listener->Update(); });
   return S_OK;
 }
 

@@ -3,7 +3,8 @@
 // order of subscription. Subscribers remove their own callbacks before they go; nothing is
 // referenced. A publisher's callbacks go with it: a new publisher at its address has none. While a
 // notification is dispatched, a callback removed (or whose publisher went) is not called any more,
-// and one added is first called for the next notification.
+// and one added is first called for the next notification. The callback subscribed is the one
+// called each time, never a copy: what it keeps from one call to the next lasts.
 #pragma once
 
 #include <functional>

@@ -4,6 +4,7 @@
 #include "VyrForgetOnDestruction.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -13,7 +14,8 @@ struct Subscription
 {
   int cookie;
   VyrBaseUnknown* publisher;
-  VyrCallbackManager::Callback callback;
+  // Shared with a dispatch that is calling it, so that it outlives its own removal while it runs.
+  std::shared_ptr<VyrCallbackManager::Callback> callback;
 };
 
 std::vector<Subscription>& Subscriptions()
@@ -62,7 +64,8 @@ int VyrCallbackManager::AddCallback(VyrBaseUnknown* publisher, Callback callback
   if (!publisher || !callback)
     return 0;
   VyrForgetOnDestruction(publisher, &EndSubscriptions);
-  Subscriptions().push_back({++lastCookie, publisher, std::move(callback)});
+  auto held = std::make_shared<Callback>(std::move(callback));
+  Subscriptions().push_back({++lastCookie, publisher, std::move(held)});
   return lastCookie;
 }
 
@@ -72,7 +75,7 @@ void VyrCallbackManager::RemoveCallback(int cookie)
   if (it == Subscriptions().end())
     return;
   // As when a publisher goes: the callback is destroyed once the table is whole again.
-  const Callback removed = std::move(it->callback);
+  const std::shared_ptr<Callback> removed = std::move(it->callback);
   Subscriptions().erase(it);
 }
 
@@ -92,9 +95,10 @@ int VyrCallbackManager::DispatchCallbacks(VyrBaseUnknown* publisher, VyrBaseUnkn
     const auto it = Find(cookie);
     if (it == Subscriptions().end())
       continue;
-    // Called through a copy: the callback may remove itself while it runs.
-    const Callback callback = it->callback;
-    callback(publisher, notification);
+    // The callback itself, not a copy, so that what it keeps between calls lasts; held here, since
+    // it may remove itself while it runs.
+    const std::shared_ptr<Callback> callback = it->callback;
+    (*callback)(publisher, notification);
     ++called;
   }
   return called;

@@ -17,6 +17,7 @@
 #include "VyrObject.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGenericMesher.h"
+#include "VyrQelGeomError.h"
 #include "VyrQelList.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -24,6 +25,7 @@
 #include "VyrQelNode.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrQelElement.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelPath.h"
 #include "VyrIQelTopology.h"
 #include "VyrIQelTopologyConnectionServices.h"
@@ -1417,6 +1419,52 @@ double LengthOf(const VyrQelListOfTopologicalObject& objects)
 }
 }  // namespace
 
+// A cut that the edit refuses: an edge marked collapsed that still has two ends cannot be cut. The edit
+// reports the refusal itself; the specification adds only the place of the failed cut, the middle of
+// the edge, leaves the edge whole and still counts as applied.
+TEST(TopologySpecificationsRequest, ARefusedCutIsReportedOnceWithItsPlaceAndTheApplicationGoesOn)
+{
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrIQelLocalSpecification* cut = plate.Add("VyrQelCutEdgeLocalSpec", {plate.CellNear(1, {20.0, 0.0, 0.0})});
+  ASSERT_NE(cut, nullptr);
+  ASSERT_EQ(cut->SetAttribute("x", 0.3), S_OK);
+  const VyrIQelTopologySpecification_var topological(cut);
+  ASSERT_TRUE(topological);
+  bool applied = false;
+  plate.WithTopology(0, [&](VyrQelTopManager* manager) {
+    for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
+      edge->SetFlag(VyrQelTopEdgeStatus::Collapsed);
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(topological->Apply(), S_OK);
+    applied = true;
+    for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
+      edge->SetNotFlag(VyrQelTopEdgeStatus::Collapsed);
+
+    int refusals = 0;
+    std::vector<std::vector<double>> places;
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    {
+      if (error->GetKey() != "TopologyERR_0057")
+        continue;
+      if (const auto* place = dynamic_cast<const VyrQelGeomError*>(error))
+      {
+        for (const VyrMathPoint& at : place->GetPositions())
+          places.push_back({at.GetX(), at.GetY(), at.GetZ()});
+      }
+      else
+        ++refusals;
+    }
+    EXPECT_EQ(refusals, 1) << plate.ReportedKeys();
+    ASSERT_EQ(places.size(), 1u) << plate.ReportedKeys();
+    EXPECT_TRUE(HasPoint(places, {20.0, 0.0, 0.0}));
+    bool atCut = false;
+    for (VyrQelTopVertex* vertex = manager->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+      atCut = atCut || (vertex->IsActive() && HasPoint({CoordinatesOf(vertex)}, {12.0, 0.0, 0.0}));
+    EXPECT_FALSE(atCut);
+  });
+  EXPECT_TRUE(applied);
+}
+
 // Which edge may carry a hole specification. On a plate with its hole open, the edge round the hole
 // takes an unconstraint, not a constraint; an edge of the outer boundary takes neither, nor does an
 // empty selection. Once an unconstraint that names the hole has covered it, the hole's edge takes a
@@ -1992,20 +2040,22 @@ VyrBody_var BentPlate()
 }  // namespace
 
 // Grouped through its own link, the two sides of the kinked plate's bottom become one chain: the
-// bend's vertex no longer stands in the topology on its own. The plate as it is keeps it.
+// bend's vertex no longer stands in the topology on its own, and the chain is meshed over the bend as a
+// freed vertex is. The plate as it is keeps it, and a node there.
 TEST(TopologySpecificationsRequest, AGroupingOfEdgesChainsThemThroughTheirVertex)
 {
+  const auto group = [](SpecifiedPlate& plate) {
+    VyrIQelLocalSpecification* grouping = plate.Add(
+        "VyrQelGroupingLocalSpec", {plate.CellNear(1, {6.5, 1.25, 0}), plate.CellNear(1, {26.5, 1.25, 0})}, false);
+    ASSERT_NE(grouping, nullptr);
+    ASSERT_EQ(grouping->SetAttribute("BeforeSimplification", 1), S_OK);
+  };
   for (const bool grouped : {false, true})
   {
     SCOPED_TRACE(grouped ? "the bottom's sides grouped" : "the plate as it is");
     SpecifiedPlate plate(KinkedPlate());
     if (grouped)
-    {
-      VyrIQelLocalSpecification* grouping = plate.Add(
-          "VyrQelGroupingLocalSpec", {plate.CellNear(1, {6.5, 1.25, 0}), plate.CellNear(1, {26.5, 1.25, 0})}, false);
-      ASSERT_NE(grouping, nullptr);
-      ASSERT_EQ(grouping->SetAttribute("BeforeSimplification", 1), S_OK);
-    }
+      group(plate);
     bool bend = false;
     plate.WithTopology(0, [&](VyrQelTopManager* manager) {
       for (VyrQelTopVertex* vertex = manager->GetFirstVertex(); vertex; vertex = vertex->GetNext())
@@ -2013,6 +2063,13 @@ TEST(TopologySpecificationsRequest, AGroupingOfEdgesChainsThemThroughTheirVertex
                         HasPoint({CoordinatesOf(vertex)}, {13, 2.5, 0}));
     });
     EXPECT_EQ(bend, !grouped);
+
+    // Meshed by a request of its own: the topology built above has marked its specifications applied.
+    SpecifiedPlate meshed(KinkedPlate());
+    if (grouped)
+      group(meshed);
+    ASSERT_TRUE(SUCCEEDED(meshed.Mesh())) << meshed.ReportedKeys();
+    EXPECT_EQ(meshed.HasNodeAt({13, 2.5, 0}), !grouped);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelTopology.h"
 #include "VyrIQelTopologyEdit.h"
+#include "VyrMsgCatalog.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManagerAlgorithms.h"
@@ -83,13 +84,14 @@ HRESULT VyrEQelTopologySpecCutEdge::Apply()
   const HRESULT cut = edit->CutEdge(edge, cutPoint, 0.0, vertex, first, second, status);
   context.Reset();
 
-  // The edit has said why it refused; the specification reports that it could not be applied and
-  // fails, as the other kinds do. The registry goes on with the other specifications.
+  // The edit has reported why it refused, so the specification adds no user error of its own: it only
+  // hands over the place of the failed cut, at the middle of the edge, under its warning. A refused
+  // cut leaves the topology as it was, and the application still counts as done.
   if (FAILED(cut) || !vertex)
   {
     AddError(kCutFailed, "TopologyERR_", kSpecificationSeverity, middle, kDefaultErrorSize);
-    ReportFailure("TopologyERR_0057", kSpecificationSeverity, "VyrQelTopologyCutEdgeCmd", "WarningCutEdge");
-    return VYR_FAIL("the edge could not be cut");
+    const VyrUnicodeString warning = VyrMsgCatalog::BuildMessage("VyrQelTopologyCutEdgeCmd", "WarningCutEdge");
+    ReportErrors(warning.ConvertToChar());
   }
   return S_OK;
 }

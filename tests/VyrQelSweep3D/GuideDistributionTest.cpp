@@ -542,3 +542,42 @@ TEST(GuideDistribution, GuidesMatchedFromTheReferenceAreWrittenBackFacingIt)
     EXPECT_NEAR(own, theirs, 1e-9);
   }
 }
+
+TEST(GuideDistribution, AReferenceGuideOutsideTheGuidesToRedistributeFailsAndMovesNothing)
+{
+  // Three shifted arcs joined by side faces; only the first two are to be redistributed, from the
+  // third as reference: the match has no reference among its guides and fails, and every node
+  // stays where it was meshed.
+  constexpr int kLayers = 6;
+  Guides guides(3, kLayers, [](int g, double t) { return Arc({2.0 * g, 0.0, 0.0}, 20.0, 90.0, t); });
+  PutNodesOnCurves(guides.all);
+  for (int g = 0; g + 1 < 3; ++g)
+  {
+    auto* side = new VyrQelExtIStPartition2D();
+    side->SetTag(200 + g);
+    VyrIQelStPartition* fathers[2] = {guides.all[g], guides.all[g + 1]};
+    int orientations[2] = {1, -1};
+    side->Initialize(guides.edges.test.studio, 2, fathers, orientations);
+    side->Release();
+  }
+  auto coordinates = [&] {
+    std::vector<double> all;
+    for (VyrIQelStPartition* guide : guides.all)
+      for (VyrQelStObject* object = guide->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+      {
+        const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
+        all.insert(all.end(), xyz, xyz + 3);
+      }
+    return all;
+  };
+  const std::vector<double> before = coordinates();
+  VyrQelSweep3DGuideDistribution distribution(kLayers + 1);
+  ASSERT_EQ(distribution.CollectTargetVertices(guides.target), S_OK);
+  distribution.SetMode(VyrQelSweep3DGuideDistribution::FromReference);
+  distribution.SetReferenceGuide(guides.all[2]);
+  VyrQelStListOfPartitions some;
+  some.Add(guides.all[0]);
+  some.Add(guides.all[1]);
+  EXPECT_EQ(distribution.Compute(some, guides.all, 1.0, 1.0), E_FAIL);
+  EXPECT_EQ(coordinates(), before);
+}

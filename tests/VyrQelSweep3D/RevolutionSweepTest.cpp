@@ -6,6 +6,7 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelStFace.h"
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioBase.h"
@@ -108,7 +109,8 @@ public:
         _LateralNodes->FindOrAdd(above.back());
       }
       for (int i = 0; i < B; ++i)
-        test.AddFace(lateral, {below[i], below[(i + 1) % B], above[(i + 1) % B], above[i]});
+        laterals.push_back(
+            test.AddFace(lateral, {below[i], below[(i + 1) % B], above[(i + 1) % B], above[i]}));
       below = above;
     }
     ASSERT_EQ(LoadBoundaryLayers(), S_OK);
@@ -118,9 +120,12 @@ public:
 
   // The exact place of node i in layer k.
   std::vector<double> Exact(int k, int i) { return Turned(PositionOf(0, i), _LayerAngles[k]); }
-  const double* NodeCoordinates(int k, int i)
+  VyrQelStNode* NodeAt(int k, int i) { return _LayerNodes[static_cast<std::size_t>(k) * _NbNodes + i]; }
+  const double* NodeCoordinates(int k, int i) { return NodeAt(k, i)->GetCoordinates(); }
+  // The lateral quadrangle between layers k − 1 and k from boundary node i to i + 1.
+  VyrQelStFace* LateralFace(int k, int i)
   {
-    return _LayerNodes[static_cast<std::size_t>(k) * _NbNodes + i]->GetCoordinates();
+    return laterals[static_cast<std::size_t>((k - 1) * _NbBoundaryNodes + i)];
   }
   std::vector<double> BoundaryCoordinates()
   {
@@ -138,13 +143,15 @@ public:
   VyrQelExtIStPartition2D* face = nullptr;
   VyrQelExtIStPartition2D* lateral = nullptr;
   std::vector<VyrQelStNode*> order;
+  std::vector<VyrQelStFace*> laterals;
 };
 
 // The studio outlives the spec that borrows its nodes.
 struct RevolvedRectangle
 {
   RevolvedRectangle(int layers, double stretch, double sense = 1.0)
-      : studio(new TolerantStudio()), test(studio, new VyrQelStModifNotification())
+      : studio(new TolerantStudio()),
+        test(studio, new VyrQelStModifNotification())
   {
     sweep.Build(test, layers, stretch, sense);
   }
@@ -300,4 +307,51 @@ TEST(RevolutionSweep, LayerAnglesOfTheOtherSenseTurnAboutTheReversedAxis)
       if (i < sweep.Boundary() && k < layers)
         ExpectNear(sweep.NodeCoordinates(k, i), place, 1e-9);
     }
+}
+
+// A lateral quadrangle that a volume element already stands on (here a stand-in son) fixes its four
+// nodes: they keep their places while the others turn. An edge from a fixed node that runs close to
+// the guide direction, here a diagonal to the previous layer, makes the turn give up and puts every
+// boundary node back.
+TEST(RevolutionSweep, FixedLateralNodesStayAndAnEdgeAlongTheGuideUndoesTheTurn)
+{
+  for (const bool diagonal : {false, true})
+  {
+    SCOPED_TRACE(diagonal ? "diagonal along the guide" : "quadrangles only");
+    const int layers = 4;
+    RevolvedRectangle rectangle(layers, 1.01);
+    OpenRevolution& sweep = rectangle.sweep;
+    VyrQelStFace* standing = sweep.LateralFace(3, 3);  // nodes [2, 3], [2, 4], [3, 3] and [3, 4]
+    VyrQelStObject* element = sweep.LateralFace(1, 0);
+    ASSERT_EQ(standing->AddSon(element, 2), S_OK);
+    struct Unstand
+    {
+      ~Unstand() { (void)face->RemoveSon(son); }
+      VyrQelStFace* face;
+      VyrQelStObject* son;
+    } unstand{standing, element};
+    if (diagonal)
+    {
+      ASSERT_NE(rectangle.test.EdgeBetween(sweep.lateral, sweep.NodeAt(2, 3), sweep.NodeAt(1, 2)), nullptr);
+    }
+    const std::vector<double> before = sweep.BoundaryCoordinates();
+    if (diagonal)
+    {
+      EXPECT_EQ(sweep.SweepByRevolution(), E_FAIL);
+      EXPECT_EQ(sweep.BoundaryCoordinates(), before);
+      continue;
+    }
+    ASSERT_EQ(sweep.SweepByRevolution(), S_OK);
+    for (int k = 1; k < layers; ++k)
+      for (int i = 0; i < sweep.Boundary(); ++i)
+      {
+        SCOPED_TRACE(100 * k + i);
+        const bool fixed = (k == 2 || k == 3) && (i == 3 || i == 4);
+        const double* at = before.data() + 3 * ((k - 1) * sweep.Boundary() + i);
+        ExpectNear(sweep.NodeCoordinates(k, i), fixed ? std::vector<double>(at, at + 3) : sweep.Exact(k, i),
+                   1e-9);
+        ExpectNear(sweep.PositionOf(k, i),
+                   std::vector<double>(sweep.NodeCoordinates(k, i), sweep.NodeCoordinates(k, i) + 3), 0.0);
+      }
+  }
 }

@@ -172,6 +172,31 @@ TEST(Sweep3DSpec, ASourceFaceIsSweptAloneWhenEveryEdgeOfItsBoundaryMeetsALateral
   }
 }
 
+TEST(Sweep3DSpec, TheSourceLayerNeedsAFaceAndAMeshedSource)
+{
+  // Unmeshed, the source gives no layer whether it is swept alone or as one of several faces; a
+  // single source that is no face is refused.
+  for (const SourceExtra extra : {SourceExtra::None, SourceExtra::LooseEdge})
+  {
+    SCOPED_TRACE(static_cast<int>(extra));
+    Prism prism(extra);
+    ASSERT_NE(prism.spec, nullptr);
+    prism.SetInt("UseNbElements", 1);
+    prism.SetInt("NbLayers", 4);
+    ASSERT_EQ(prism.State(), VyrQelStSpecValid);
+    EXPECT_EQ(prism.spec->ComputeSourceLayerNodes(), S_FALSE);
+  }
+  Prism prism;
+  ASSERT_NE(prism.spec, nullptr);
+  VyrQelStListOfPartitions sources;
+  sources.Add(prism.sourceEdges[0]);
+  ASSERT_EQ(prism.spec->SetLocalSpecification("Source", sources), S_OK);
+  prism.SetInt("UseNbElements", 1);
+  prism.SetInt("NbLayers", 4);
+  ASSERT_EQ(prism.State(), VyrQelStSpecValid);
+  EXPECT_EQ(prism.spec->ComputeSourceLayerNodes(), E_FAIL);
+}
+
 TEST(Sweep3DSpec, StateNeedsSourceTargetAndLayers)
 {
   {

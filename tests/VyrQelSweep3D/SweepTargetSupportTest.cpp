@@ -586,3 +586,19 @@ TEST(SweepLateralSides, AnEndOfAGuideFrozenBeforeTheSweepStaysFrozen)
     EXPECT_EQ(end->IsFrozen(), end == held ? 1 : 0) << end->GetTag();
   held->UnFreeze();
 }
+
+TEST(SweepLateralSides, TheLateralMeshingNeedsBothAreasAndTheMaximumHeight)
+{
+  // What the sweep mesher writes on the spec besides its layers: without a positive source area,
+  // target area or maximum height the lateral faces are not meshed and the sweep fails.
+  for (const char* attribute : {"SourceArea", "TargetArea", "MaxHeight"})
+  {
+    SCOPED_TRACE(attribute);
+    SweptBox box;
+    ASSERT_TRUE(box.Ready());
+    const double none = 0.0;
+    ASSERT_EQ(box.spec->SetLocalSpecification(attribute, 1, &none), S_OK);
+    EXPECT_EQ(box.spec->UpdateMesh(box.volume), E_FAIL);
+    EXPECT_EQ(box.volume->GetNumberOf(VyrQelStTypeRegion), 0);
+  }
+}

@@ -24,6 +24,7 @@
 #include "VyrIQelRule.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelSweep3DServices.h"
+#include "VyrIQelTopology.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrMetaClass.h"
@@ -43,6 +44,8 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelSweep3DMesherADP.h"
 #include "VyrQelSweep3DServices.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopologicalObject.h"
 #include "VyrStepWriter.h"
 #include "VyrTestConnector.h"
 #include "VyrTestCorpus.h"
@@ -1228,7 +1231,8 @@ TEST(HostSweep, AStripOfASideCapturedIsNamedByTheRequestAndTheCaptureReport)
 // A father sheet outside the box, meshed at 3.0, that only touches it: at the corner of the source
 // it gives one node, which is kept without a word; along a stretch of the upright edge at x = 0,
 // y = 0 it gives that edge part of a chain, which the side faces merged once the edge is taken out
-// cannot hold. The request names that chain and fills the box either way.
+// cannot hold. The request names that chain and fills the box either way, and the edges taken out
+// for the merge are all back once its meshing is over, also where the merged faces took nothing.
 TEST(HostSweep, AFatherTouchingTheBoxAtAPointOrAlongPartOfAnEdgeIsKeptOrNamed)
 {
   using Corners = std::vector<std::array<double, 3>>;
@@ -1255,6 +1259,27 @@ TEST(HostSweep, AFatherTouchingTheBoxAtAPointOrAlongPartOfAnEdgeIsKeptOrNamed)
     EXPECT_EQ(ErrorKeys(part), c.keys);
     EXPECT_EQ(NodesAt(part, 3, 0.0, 0).size(), 35u);  // 5 by 7 at the sweep's size of 5
     EXPECT_EQ(NodesAt(part, 3, 30.0).size(), 15u);
+
+    // The same request by its steps, to see the topology before the request lets it go.
+    FatherMeshes steps;
+    VyrIQelMeshPart* stepped = steps.SweepPart(0);
+    ASSERT_EQ(stepped->AddFatherMeshPart(steps.Sheet(c.sheet, 3.0)), S_OK);
+    VyrQelSweep3DMesherADP* mesher = steps.SweepMesher(stepped);
+    ASSERT_NE(mesher, nullptr);
+    ASSERT_EQ(mesher->Init(stepped), S_OK);
+    ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK);
+    EXPECT_EQ(mesher->GlobalMesh(), S_OK);
+    VyrIQelTopology* topology = mesher->GetTopology();
+    VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
+    ASSERT_NE(manager, nullptr);
+    int active = 0;
+    int inactive = 0;
+    for (VyrQelTopologicalObject* edge = manager->GetFirstObject(VyrQelTopologicalDimension::Edge); edge;
+         edge = edge->GetNext())
+      ++(edge->IsActive() ? active : inactive);
+    EXPECT_GE(active, 12);
+    EXPECT_EQ(inactive, 0);
+    mesher->Remove();
   }
 }
 

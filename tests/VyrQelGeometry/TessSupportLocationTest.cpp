@@ -944,8 +944,17 @@ TEST(TessSupportLocation, AWayAlongAStraightFreeSideIsFoundInAnyOrientation)
   // A strip of six cells along a free straight side, turned in its plane and tilted out of it, away
   // from the origin. Its nodes are stored in single precision, so away from the axes the side bends
   // by rounding: a way along it that aims a trace outside would leave by the free side at no length
-  // and be lost in the middle of a side. Between points of the side, either way, the path is found
-  // with the length of the chord and stays on the side.
+  // and be lost in the middle of a side, and one that runs a trace inside meets the side at a grazing
+  // angle before its end. Far from the origin, or with small cells, the bend is the larger part of the
+  // direction. Between points of the side, either way, the path is found with the length of the chord
+  // and stays on the side.
+  struct Placement
+  {
+    VyrMathVector origin;
+    double cell;  // the length of a cell along the side
+  };
+  const Placement placements[] = {
+      {{3.3, -2.1, 0.7}, 1.7}, {{33.0, -21.0, 7.0}, 1.7}, {{33.0, -21.0, 7.0}, 0.17}, {{3300.0, -2100.0, 700.0}, 1.7}};
   struct Orientation
   {
     double turn;  // degrees in the plane of the strip
@@ -953,59 +962,64 @@ TEST(TessSupportLocation, AWayAlongAStraightFreeSideIsFoundInAnyOrientation)
   };
   const Orientation orientations[] = {{0, 0}, {10, 0}, {45, 0}, {77, 0}, {135, 0}, {200, 0}, {311, 0}, {30, 40}, {120, 65}};
   const int cells = 6;
-  for (const Orientation& orientation : orientations)
-  {
-    SCOPED_TRACE(testing::Message() << orientation.turn << " " << orientation.tilt);
-    const double turn = orientation.turn * kPi / 180.0;
-    const double tilt = orientation.tilt * kPi / 180.0;
-    const VyrMathVector across(0.0, std::cos(tilt), std::sin(tilt));
-    const VyrMathVector along = std::cos(turn) * VyrMathVector(1, 0, 0) + std::sin(turn) * across;
-    const VyrMathVector up = std::cos(turn) * across - std::sin(turn) * VyrMathVector(1, 0, 0);
-    const VyrMathVector origin(3.3, -2.1, 0.7);
-    // Nodes 0 to 6 on the side, 1.7 apart, and 7 to 12 above the middles of its segments.
-    std::vector<VyrMathVector> points;
-    for (int i = 0; i <= cells; ++i)
-      points.push_back(origin + along * (1.7 * i));
-    for (int i = 0; i < cells; ++i)
-      points.push_back(origin + along * (1.7 * (i + 0.5)) + up * 1.1);
-    std::vector<std::array<int, 3>> corners;
-    for (int i = 0; i < cells; ++i)
+  for (const Placement& placement : placements)
+    for (const Orientation& orientation : orientations)
     {
-      corners.push_back({i, i + 1, cells + 1 + i});
-      if (i + 1 < cells)
-        corners.push_back({i + 1, cells + 2 + i, cells + 1 + i});
-    }
-    PathSupport support;
-    const HandFace strip = MakeFace(&support, points, corners);
-    VyrQelTessTriangle* triangles = strip.face->GetTriangles();
-    // Points of the side as locations on side 0 of the cells' lower triangles.
-    const VyrQelTessCoordinates onSide[] = {{0.0, 0.0, &triangles[0]},  {0.3, 0.0, &triangles[0]},
-                                            {0.5, 0.0, &triangles[4]},  {0.6, 0.0, &triangles[6]},
-                                            {0.999, 0.0, &triangles[10]}};
-    for (const VyrQelTessCoordinates& from : onSide)
-      for (const VyrQelTessCoordinates& to : onSide)
+      SCOPED_TRACE(testing::Message() << placement.origin.GetX() << " " << placement.cell << ": " << orientation.turn
+                                      << " " << orientation.tilt);
+      const double cell = placement.cell;
+      // Lengths and offsets are as exact as the single-precision nodes.
+      const double tolerance = 1e-5 * std::max(1.0, placement.origin.Norm() / 4.0);
+      const double turn = orientation.turn * kPi / 180.0;
+      const double tilt = orientation.tilt * kPi / 180.0;
+      const VyrMathVector across(0.0, std::cos(tilt), std::sin(tilt));
+      const VyrMathVector along = std::cos(turn) * VyrMathVector(1, 0, 0) + std::sin(turn) * across;
+      const VyrMathVector up = std::cos(turn) * across - std::sin(turn) * VyrMathVector(1, 0, 0);
+      const VyrMathVector& origin = placement.origin;
+      // Nodes 0 to 6 on the side, a cell apart, and 7 to 12 above the middles of its segments.
+      std::vector<VyrMathVector> points;
+      for (int i = 0; i <= cells; ++i)
+        points.push_back(origin + along * (cell * i));
+      for (int i = 0; i < cells; ++i)
+        points.push_back(origin + along * (cell * (i + 0.5)) + up * (cell * 0.65));
+      std::vector<std::array<int, 3>> corners;
+      for (int i = 0; i < cells; ++i)
       {
-        if (from.triangle == to.triangle)
-          continue;
-        double a[3];
-        double b[3];
-        support.GetGlobalCoordinates(&from, a);
-        support.GetGlobalCoordinates(&to, b);
-        SCOPED_TRACE(testing::Message() << Distance(a, points[0].Data()) << " to " << Distance(b, points[0].Data()));
-        int count = 0;
-        VyrQelTessCoordinates* stored = nullptr;
-        double length = 0.0;
-        ASSERT_EQ(support.ComputePath(&from, &to, count, stored, &length), 1);
-        EXPECT_NEAR(length, Distance(a, b), 1e-5);
-        for (int i = 0; i < count; ++i)
-        {
-          double at[3];
-          support.GetGlobalCoordinates(&stored[i], at);
-          const VyrMathVector offset = VyrMathVector(at[0], at[1], at[2]) - origin;
-          EXPECT_LT((offset - along * (offset * along)).Norm(), 1e-5) << i;
-        }
+        corners.push_back({i, i + 1, cells + 1 + i});
+        if (i + 1 < cells)
+          corners.push_back({i + 1, cells + 2 + i, cells + 1 + i});
       }
-  }
+      PathSupport support;
+      const HandFace strip = MakeFace(&support, points, corners);
+      VyrQelTessTriangle* triangles = strip.face->GetTriangles();
+      // Points of the side as locations on side 0 of the cells' lower triangles.
+      const VyrQelTessCoordinates onSide[] = {{0.0, 0.0, &triangles[0]},  {0.3, 0.0, &triangles[0]},
+                                              {0.5, 0.0, &triangles[4]},  {0.6, 0.0, &triangles[6]},
+                                              {0.999, 0.0, &triangles[10]}};
+      for (const VyrQelTessCoordinates& from : onSide)
+        for (const VyrQelTessCoordinates& to : onSide)
+        {
+          if (from.triangle == to.triangle)
+            continue;
+          double a[3];
+          double b[3];
+          support.GetGlobalCoordinates(&from, a);
+          support.GetGlobalCoordinates(&to, b);
+          SCOPED_TRACE(testing::Message() << Distance(a, points[0].Data()) << " to " << Distance(b, points[0].Data()));
+          int count = 0;
+          VyrQelTessCoordinates* stored = nullptr;
+          double length = 0.0;
+          ASSERT_EQ(support.ComputePath(&from, &to, count, stored, &length), 1);
+          EXPECT_NEAR(length, Distance(a, b), tolerance);
+          for (int i = 0; i < count; ++i)
+          {
+            double at[3];
+            support.GetGlobalCoordinates(&stored[i], at);
+            const VyrMathVector offset = VyrMathVector(at[0], at[1], at[2]) - origin;
+            EXPECT_LT((offset - along * (offset * along)).Norm(), tolerance) << i;
+          }
+        }
+    }
 }
 
 TEST(TessSupportLocation, PathsOverAnEdgeOfThreeSheetsTakeTheSheetOfTheirEnd)
@@ -2227,3 +2241,4 @@ TEST(TessSupportLocation, APointBetweenEndsOffTheCurrentFacesStillLandsOnOne)
       support.SetFaceActivity(faces[f], 1);
   }
 }
+

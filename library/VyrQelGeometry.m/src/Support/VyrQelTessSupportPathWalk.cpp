@@ -56,6 +56,9 @@ constexpr double kOnSharedSide = 1e-5;       // weight: a point on the side shar
 constexpr double kAtNode = 0.999;            // weight: the last point is at a node
 constexpr double kOnSide = 0.001;            // weight: the last point is on a side, or q at its ends
 constexpr double kAlongSide = 1e-6;          // a direction component and weight: moving along a side
+// Of a coordinate's magnitude: how far the rounding of nodes to single precision can bend a straight
+// border (a few units in the last place of a float).
+constexpr double kRoundingBend = 4.0 * std::numeric_limits<float>::epsilon();
 constexpr double kFootSpeedRatio = 0.9999;   // the step reaches the foot of the end in the triangle
 constexpr double kWrongTurnBefore = -10.0;   // segment parameters outside these are wrong turns
 constexpr double kWrongTurnAfter = 11.0;
@@ -155,6 +158,7 @@ private:
     firstStep_ = false;
     LayAlongBorder(frame);
     step_.Border(current_.u, current_.v);
+    grazing_ = step_.exitSide >= 0 && LeavesByATrace(frame, step_.exitSide);
     const bool borderFirst = step_.exitSide >= 0 && step_.tMax * step_.tMax * step_.speed2 < d2_;
     if (const Turn approached = borderFirst ? LeaveByBorder(frame) : ApproachEnd(frame); approached != Turn::On)
       return approached;
@@ -215,13 +219,11 @@ private:
   void LayAlongBorder(const Frame& frame)
   {
     const double weights[3] = {1.0 - current_.u - current_.v, current_.u, current_.v};
-    const double size = std::fabs(step_.du) + std::fabs(step_.dv);
     bool laid = false;
     for (int side = 0; side < 3; ++side)
     {
-      const double leaving = side == 0 ? -step_.dv : side == 1 ? step_.du + step_.dv : -step_.du;
-      if (leaving <= 0.0 || leaving >= kAlongSide * size || weights[(side + 2) % 3] >= kAlongSide ||
-          triangle_->GetNextActiveInAdjacency(side))
+      if (weights[(side + 2) % 3] >= kAlongSide || triangle_->GetNextActiveInAdjacency(side) ||
+          !LeavesByATrace(frame, side))
         continue;
       if (side == 0)
         step_.dv = 0.0;
@@ -233,6 +235,34 @@ private:
     }
     if (laid)
       step_.Speed(frame);
+  }
+
+  // Whether the step leaves across the side by no more than a trace: a millionth of its direction, or
+  // an offset of its tip from the line of the side within what the rounding of the nodes moves them
+  // (far from the origin, or on small triangles, that is the larger).
+  bool LeavesByATrace(const Frame& frame, int side) const
+  {
+    const double leaving = side == 0 ? -step_.dv : side == 1 ? step_.du + step_.dv : -step_.du;
+    if (leaving <= 0.0)
+      return false;
+    if (leaving < kAlongSide * (std::fabs(step_.du) + std::fabs(step_.dv)))
+      return true;
+    // The height of the triangle over the side turns the parameter into a distance from its line; a
+    // degenerate triangle has none, and only the millionth holds there.
+    const double det = std::max(frame.a * frame.c - frame.b * frame.b, 0.0);
+    const double length2 = side == 0 ? frame.a : side == 1 ? frame.a + frame.c - 2.0 * frame.b : frame.c;
+    const double height = length2 > 0.0 ? std::sqrt(det / length2) : 0.0;
+    return height > 0.0 && leaving * height < kRoundingBend * Magnitude(frame);
+  }
+
+  // The largest magnitude of a coordinate of the triangle's corners.
+  static double Magnitude(const Frame& frame)
+  {
+    double largest = 0.0;
+    for (const VyrMathVector& corner : {frame.p0, frame.p0 + frame.e1, frame.p0 + frame.e2})
+      for (int k = 0; k < 3; ++k)
+        largest = std::max(largest, std::fabs(corner[k]));
+    return largest;
   }
 
   // The location where the step leaves the triangle, and its point.
@@ -526,6 +556,10 @@ private:
     if ((target_ - point_).SquareNorm() < endTolerance_)
       return Turn::Arrived;
     int kind = step_.q < kOnSide ? -1 : step_.q > kAtNode ? 1 : 0;
+    // A way that grazes the free side in its middle, by no more than the rounding of a straight
+    // border, goes on from the point where it met the side: it is laid along the side from there.
+    if (kind == 0 && grazing_)
+      return Turn::Again;
     if (mode_ == 1)
     {
       if (const Turn chosen = NodeTowardsEnd(s, kind); chosen != Turn::On)
@@ -619,6 +653,7 @@ private:
   bool boundaryFollow_ = false;
   bool firstStep_ = true;
   bool arrivedAtFoot_ = false;
+  bool grazing_ = false;  // the step leaves across its exit side by no more than a trace
   int worsening_ = 0;
   double previous_ = kFarAway2;
   double tau_ = 0.0;

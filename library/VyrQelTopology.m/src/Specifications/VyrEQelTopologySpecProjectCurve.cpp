@@ -173,8 +173,26 @@ HRESULT VyrEQelTopologySpecProjectCurve::PostApply()
   VyrQelMapPtrToInt tags(32, 100);
   VyrRawCollint onBody;
   bool multiple = false;
-  VYR_TRY(GetCurveEdges(nullptr, edges, paths, tags, onBody, multiple));
+  VYR_TRY(GetAllCurveEdges(edges, paths, tags, onBody, multiple));
   return ConstrainSeamWeldExtremities(edges, paths, 1, multiple);
+}
+
+HRESULT VyrEQelTopologySpecProjectCurve::GetAllCurveEdges(VyrListPtrVyrCell& edges, VyrQelListOfPath& paths,
+                                                          VyrQelMapPtrToInt& edgeTags, VyrRawCollint& onBody,
+                                                          bool& multipleProjection)
+{
+  if (!IsCompositeConnector())
+    return GetCurveEdges(nullptr, edges, paths, edgeTags, onBody, multipleProjection);
+  // "ConnectorList" then names the part's own support, whose edges are no weld: the welds are the
+  // curves of the composite data, as projected.
+  edges.RemoveAll();
+  paths.RemoveAll();
+  edgeTags.Initialize(32, 100);
+  onBody.RemoveAll();
+  multipleProjection = false;
+  VyrQelListOfPath connectors;
+  VYR_TRY(GetCompositeConnectors(connectors));
+  return CollectCurveEdges(connectors, edges, paths, edgeTags, onBody, multipleProjection);
 }
 
 HRESULT VyrEQelTopologySpecProjectCurve::Apply()
@@ -509,7 +527,17 @@ HRESULT VyrEQelTopologySpecProjectCurve::GetCurveEdges(VyrQelPath* connector, Vy
     examined.Append(connector);
   else
     VYR_TRY(local->GetSupports("ConnectorList", examined));
+  return CollectCurveEdges(examined, edges, paths, edgeTags, onBody, multipleProjection);
+}
 
+HRESULT VyrEQelTopologySpecProjectCurve::CollectCurveEdges(const VyrQelListOfPath& examined,
+                                                           VyrListPtrVyrCell& edges, VyrQelListOfPath& paths,
+                                                           VyrQelMapPtrToInt& edgeTags, VyrRawCollint& onBody,
+                                                           bool& multipleProjection)
+{
+  VyrIQelLocalSpecification* local = GetLocalSpecification();
+  if (!local)
+    return VYR_FAIL("the specification has no local specification");
   VyrIQelMeshPart* part = nullptr;
   if (FAILED(local->GetMeshPart(part)) || !part)
     return VYR_FAIL("the specification has no mesh part");

@@ -9,14 +9,17 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelTopologySpecification.h"
+#include "VyrListPtrVyrCell.h"
 #include "VyrListValVyrBaseUnknown_var.h"
 #include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelLocalSpecificationServices.h"
+#include "VyrQelMapPtrToInt.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrRawCollint.h"
 
 #include <gtest/gtest.h>
 
@@ -142,4 +145,65 @@ TEST(CompositeConnectors, EachCurveOfTheCompositeDataIsAConnectorPlacedAsThePart
   first.Release();
   EXPECT_EQ(whole.AddRef(), 2u);
   whole.Release();
+}
+
+// Once every specification is applied, the weld extremities are sought along the CAD edges of the
+// connectors. For connectors taken from the composite data those are the edges the data name, not
+// every edge of the part's support that "ConnectorList" names.
+TEST(CompositeConnectors, TheCurveEdgesOfAllConnectorsAreThoseOfTheCompositeData)
+{
+  const VyrBody_var body =
+      VyrBodyBuilder::Polyline({{0.0, 0.0, 0.0}, {10.0, 0.0, 0.0}, {10.0, 5.0, 0.0}, {0.0, 5.0, 0.0}});
+  ASSERT_EQ(body->GetNumberOfCells(1), 3);
+  TestEntry second({body->GetCell(1, 2)});
+  TestCompositeData composite;
+  composite.held.push_back(&second);
+  {
+    VyrIQelMeshManager* madeManager = nullptr;
+    ASSERT_EQ(VyrQelMeshManagerServices::CreateManager(madeManager), S_OK);
+    VyrHandle<VyrIQelMeshManager> manager;
+    manager.Attach(madeManager);
+    VyrIQelMeshPart* madePart = nullptr;
+    manager->CreateMeshPart("Surface", "2D", nullptr, madePart);
+    VyrHandle<VyrIQelMeshPart> part;
+    part.Attach(madePart);
+    ASSERT_TRUE(part);
+    VyrQelPath* support = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.Get(), support), S_OK);
+    ASSERT_EQ(part->SetSupport(support), S_OK);
+
+    VyrIQelLocalSpecification* made = nullptr;
+    VyrQelLocalSpecificationServices::Create("VyrQelExternalCurveLocalSpec_Memory", nullptr, "Topology",
+                                             "curve", part.Get(), made);
+    VyrIQelLocalSpecification_var local;
+    local.Attach(made);
+    ASSERT_TRUE(local);
+    VyrQelListOfPath named;
+    named.Append(support);
+    ASSERT_EQ(local->AddSupports("ConnectorList", named), S_OK);
+    const VyrIQelTopologySpecification_var spec(local.Get());
+    auto* curve = spec ? dynamic_cast<VyrEQelTopologySpecProjectCurve*>(spec->GetImpl()) : nullptr;
+    ASSERT_NE(curve, nullptr);
+
+    VyrListPtrVyrCell edges;
+    VyrQelListOfPath paths;
+    VyrQelMapPtrToInt tags(32, 100);
+    VyrRawCollint onBody;
+    bool multiple = true;
+    // Without composite data the connector listed is the support itself, and all its edges are taken.
+    ASSERT_EQ(curve->GetAllCurveEdges(edges, paths, tags, onBody, multiple), S_OK);
+    EXPECT_EQ(edges.Size(), 3);
+
+    ASSERT_EQ(part->SetComponent("Topology", &composite), S_OK);
+    ASSERT_TRUE(curve->IsCompositeConnector());
+    ASSERT_EQ(curve->GetAllCurveEdges(edges, paths, tags, onBody, multiple), S_OK);
+    ASSERT_EQ(edges.Size(), 1);
+    EXPECT_EQ(edges[1], body->GetCell(1, 2));
+    ASSERT_EQ(paths.Size(), 1);
+    EXPECT_TRUE(paths[1]->IsMatching(support));
+    EXPECT_FALSE(multiple);
+    support->Release();
+  }
+  EXPECT_EQ(second.AddRef(), 2u);
+  second.Release();
 }

@@ -7,10 +7,14 @@
 #include "VyrIQelCompositeDataInfo.h"
 #include "VyrIQelCompositeEntry.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrMathTransformation.h"
+#include "VyrMathVector.h"
 #include "VyrPvqTopMathEvalToolKit.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTopConstructData.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -19,6 +23,7 @@
 #include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
+#include "VyrQelTopSpecificationTools.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWireData.h"
 #include "VyrTestPrinted.h"
@@ -97,8 +102,9 @@ public:
 // A plate of 30 x 30 faces, one domain each: by default 90 x 30 in three faces.
 struct ThreeFacePlate
 {
-  explicit ThreeFacePlate(int columns = 3, int rows = 1)
-      : domains(VyrBodyBuilder::RectangleGrid(30.0 * columns, 30.0 * rows, columns, rows), 10.0)
+  explicit ThreeFacePlate(int columns = 3, int rows = 1,
+                          const VyrMathTransformation& placement = VyrMathTransformation())
+      : domains(VyrBodyBuilder::RectangleGrid(30.0 * columns, 30.0 * rows, columns, rows), 10.0, placement)
   {}
 
   // The CAD edges on the boundary of the rectangle [x0, x1] x [y0, y1].
@@ -365,6 +371,9 @@ TEST(EmptyLaminateCells, OfTwoBoundedDomainsTheOneWithAsManyEdgesAsTheCellHasObj
 // each side is one such edge and bounds the square's domain; across the first two faces the sides
 // along x are cut at x = 30, the pieces between the side's ends are taken, and the two domains inside
 // are merged first. Either way the square alone is switched off.
+// On a part placed away from its body's frame, the curves are projected as the connectors of the
+// part's composite data are, within its support and placed as it is: the cell's CAD edges are then
+// found through those projections where the part lies, with no search.
 TEST(EmptyLaminateCells, ACellOfProjectedCurvesSwitchesOffTheDomainTheirExplicitEdgesBound)
 {
   const struct
@@ -372,32 +381,44 @@ TEST(EmptyLaminateCells, ACellOfProjectedCurvesSwitchesOffTheDomainTheirExplicit
     const char* what;
     double x0;
     int inside;  // active domains inside the square once its curves are explicit
-  } cases[] = {{"inside the first face", 5.0, 1}, {"across the first two faces", 20.0, 2}};
+    bool placed;
+  } cases[] = {{"inside the first face", 5.0, 1, false},
+               {"across the first two faces", 20.0, 2, false},
+               {"inside the first face of a placed part", 5.0, 1, true},
+               {"across the first two faces of a placed part", 20.0, 2, true}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.what);
-    ThreeFacePlate plate;
+    const VyrMathTransformation placement =
+        c.placed ? VyrMathTransformation(VyrMathVector(0.0, 0.0, 50.0)) : VyrMathTransformation();
+    ThreeFacePlate plate(3, 1, placement);
     ASSERT_TRUE(plate.domains.built);
+    const VyrQelPath* partSupport =
+        plate.domains.manager()->GetTessSupport()->GetSupportDefinition()->GetSupport();
     const double x0 = c.x0;
     const double x1 = c.x0 + 20.0;
     const VyrBody_var square = VyrBodyBuilder::Polyline(
         {{x0, 5.0, 0.0}, {x1, 5.0, 0.0}, {x1, 25.0, 0.0}, {x0, 25.0, 0.0}, {x0, 5.0, 0.0}});
     ASSERT_EQ(square->GetNumberOfCells(1), 4);
-    VyrQelPath* path = nullptr;
-    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(square.operator->(), path), S_OK);
     std::vector<VyrEdge*> boundary;
     for (int i = 1; i <= 4; ++i)
     {
       auto* cad = static_cast<VyrEdge*>(square->GetCell(1, i));
       boundary.push_back(cad);
+      VyrQelPath* path = nullptr;
+      if (c.placed)
+        path = VyrQelTopSpecificationTools::PathWithinSupport(*partSupport, cad);
+      else
+        ASSERT_EQ(VyrQelPathFactory::BuildFromObject(square.operator->(), path), S_OK);
+      ASSERT_NE(path, nullptr);
       VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create;
       create.Attach(new VyrQelTopOperCreateExtEdgesFromVyrEdge());
       create->SetTopology(&plate.domains.topology);
       create->SetOperands(cad, path, nullptr, 1e20, i, 0, 0, 1, VyrQelTopConstructData(),
                           VyrQelTopWireData());
       ASSERT_EQ(create->Execute(), S_OK);
+      path->Release();
     }
-    path->Release();
     VyrQelTopExternalCurveExplicitation explicitation(plate.domains.manager(), 0);
     ASSERT_EQ(explicitation.ExplicitExternalEdges(nullptr), S_OK);
     // The domains inside the square: those whose edges all lie on its sides.
@@ -434,13 +455,14 @@ TEST(EmptyLaminateCells, ACellOfProjectedCurvesSwitchesOffTheDomainTheirExplicit
     data.cells = {&cell};
     const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(plate.Treat(data), S_OK); });
     EXPECT_EQ(cell.fetched, 1);
-    // Each side came from the search of a projected curve near its middle.
-    int closest = 0;
-    for (std::size_t at = printed.find("closest=1"); at != std::string::npos;
-         at = printed.find("closest=1", at + 1))
-      ++closest;
-    EXPECT_GE(closest, 4) << printed;
-    EXPECT_EQ(printed.find("closest=0"), std::string::npos) << printed;
+    // Each side came from the search of a projected curve near its middle, or, on the placed part,
+    // from the projection of its CAD edge.
+    const char* const found = c.placed ? "closest=0" : "closest=1";
+    int sides = 0;
+    for (std::size_t at = printed.find(found); at != std::string::npos; at = printed.find(found, at + 1))
+      ++sides;
+    EXPECT_GE(sides, 4) << printed;
+    EXPECT_EQ(printed.find(c.placed ? "closest=1" : "closest=0"), std::string::npos) << printed;
 
     // The square is off; the rest of the plate stays on. The domains inside may have been merged
     // away, so only the active ones are looked at: they are the three outside the square.

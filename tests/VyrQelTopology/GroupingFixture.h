@@ -4,6 +4,7 @@
 
 #include "BuiltTopology.h"
 #include "TopologyFixture.h"
+#include "VyrMathTransformation.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
@@ -18,13 +19,17 @@
 struct VyrTestDomainsOf
 {
   // meshSize also serves as the largest size (1.5 of it) and the smallest (a tenth).
-  VyrTestDomainsOf(VyrBody_var sheetBody, double meshSize) : body(sheetBody)
+  // placement places the part away from its body's own frame.
+  VyrTestDomainsOf(VyrBody_var sheetBody, double meshSize,
+                   const VyrMathTransformation& placement = VyrMathTransformation())
+      : body(sheetBody)
   {
     if (!body)
       return;
     VyrQelPath* path = nullptr;
     if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
       return;
+    path->SetTransformation(placement);
     auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
     path->Release();
     support->SetSupport(definition);

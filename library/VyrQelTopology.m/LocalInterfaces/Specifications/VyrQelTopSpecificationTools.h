@@ -29,6 +29,12 @@ public:
   // its body (the bodies that a replayed stream names are found by it). False without a body.
   static bool GetGeometryTag(VyrQelPath* path, int& tag);
 
+  // The path of an object of the mesh part's geometry, or of one of its cells, as the part holds it:
+  // the chain of the part's support followed by the object's own (each object once), the object's
+  // body and cells, and the placement of the part. The caller holds one reference; null when the
+  // object gives no path.
+  static VyrQelPath* PathWithinSupport(const VyrQelPath& support, VyrBaseUnknown* object);
+
   // The edit interface of a topology, with a reference for the caller; null without one.
   static VyrIQelTopologyEdit* GetEdit(VyrIQelTopology* topology);
 

@@ -35,6 +35,10 @@ public:
   // times.
   HRESULT GetCurveEdges(VyrQelPath* connector, VyrListPtrVyrCell& edges, VyrQelListOfPath& paths,
                         VyrQelMapPtrToInt& edgeTags, VyrRawCollint& onBody, bool& multipleProjection);
+  // The CAD edges of all the connectors, as GetCurveEdges gives them: those of the curves of the
+  // composite data when the connectors come from it, else those of every connector listed.
+  HRESULT GetAllCurveEdges(VyrListPtrVyrCell& edges, VyrQelListOfPath& paths, VyrQelMapPtrToInt& edgeTags,
+                           VyrRawCollint& onBody, bool& multipleProjection);
   bool IsCompositeConnector();
   HRESULT GetCompositeConnectors(VyrQelListOfPath& paths);
   // The middle of a failed curve, where its error is reported.
@@ -52,4 +56,10 @@ public:
   HRESULT ReconnectedVertices(VyrQelTopWire* wire, VyrQelTessCurve* curve, VyrQelTopSeamWeld& weld,
                               VyrQelListOfTopologicalObject& vertices, double angle, double meshSize,
                               double height, VyrQelStSeedData& seed);
+
+private:
+  // The CAD edges of the connectors examined, in order; the outputs are filled, not emptied.
+  HRESULT CollectCurveEdges(const VyrQelListOfPath& examined, VyrListPtrVyrCell& edges,
+                            VyrQelListOfPath& paths, VyrQelMapPtrToInt& edgeTags, VyrRawCollint& onBody,
+                            bool& multipleProjection);
 };

@@ -23,6 +23,7 @@
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelPathServices.h"
+#include "VyrQelSupportDefinition.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopDomain.h"
@@ -37,6 +38,7 @@
 #include "VyrQelTopManagerAlgorithmsServices.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopProjectCurve.h"
+#include "VyrQelTopSpecificationTools.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
@@ -67,6 +69,7 @@ struct Context
   VyrQelTopModifier* modifier = nullptr;
   VyrPvqTopMathEvalToolKit* evaluator = nullptr;
   VyrQel2DPointOnSupport* point = nullptr;
+  const VyrQelPath* support = nullptr;  // the path of the part's support, when the support has one
   double sag = 0.0;
   int pass = 0;
 };
@@ -212,8 +215,16 @@ void CollectBoundaryEdges(const Context& context, CellSets& sets, const VyrListV
 {
   for (int k = 1; k <= objects.Size(); ++k)
   {
+    // The object is taken within the part's support, placed as the part is, so that its points land
+    // where the topology lies and its curves match the connectors projected from the same objects.
     VyrQelPath* path = nullptr;
-    if (!objects[k] || FAILED(VyrQelPathFactory::BuildFromObject(objects[k].operator->(), path)) || !path)
+    if (!objects[k])
+      continue;
+    if (context.support)
+      path = VyrQelTopSpecificationTools::PathWithinSupport(*context.support, objects[k].operator->());
+    else if (FAILED(VyrQelPathFactory::BuildFromObject(objects[k].operator->(), path)))
+      path = nullptr;
+    if (!path)
       continue;
     VyrListPtrVyrCell cells;
     VyrQelPathServices::GetCellsOfSupport(path, cells, nullptr, 1, 0, 0, 1);
@@ -697,6 +708,8 @@ long VyrQelTopManagerAlgorithms::ManageEmptyCompositeLaminate(VyrRawCollPV& empt
     return E_UNEXPECTED;
   }
   context.sag = std::sqrt(support->GetSag2());
+  if (const VyrQelSupportDefinition* definition = support->GetSupportDefinition())
+    context.support = definition->GetSupport();
   VyrQel2DPointOnSupport point(support, nullptr);
   context.point = &point;
 

@@ -23,7 +23,6 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToInt.h"
 #include "VyrQelPath.h"
-#include "VyrQelPathFactory.h"
 #include "VyrQelPathServices.h"
 #include "VyrQelStSeedData.h"
 #include "VyrQelTopConstructData.h"
@@ -67,39 +66,6 @@ constexpr int kPlainWeld = 1;
 constexpr int kSelfWeld = 2;
 
 bool GeometryTag(VyrQelPath* path, int& tag) { return VyrQelTopSpecificationTools::GetGeometryTag(path, tag); }
-
-// The path of an object of the mesh part's geometry as the part holds it: the chain of the part's
-// support followed by the object's own (each object once), the object's body and cells, and the
-// placement of the part. The caller holds one reference.
-VyrQelPath* AttachedTo(const VyrQelPath& support, const VyrQelPath& own)
-{
-  std::vector<VyrBaseUnknown*> objects;
-  for (int i = 1; i <= support.GetNumberOfObjects(); ++i)
-    objects.push_back(support.GetObject(i));
-  for (int i = 1; i <= own.GetNumberOfObjects(); ++i)
-  {
-    VyrBaseUnknown* object = own.GetObject(i);
-    if (std::find(objects.begin(), objects.end(), object) == objects.end())
-      objects.push_back(object);
-  }
-  auto* attached = new VyrQelPath(objects);
-  attached->SetBody(own.GetBody());
-  attached->SetCells(own.GetCells());
-  attached->SetTransformation(support.GetTransformation());
-  return attached;
-}
-
-// The path of a composite object, or of one of its cells, within the mesh part's support; null when
-// the object gives no path.
-VyrQelPath* CompositePath(const VyrQelPath& support, VyrBaseUnknown* object)
-{
-  VyrQelPath* own = nullptr;
-  if (!object || FAILED(VyrQelPathFactory::BuildFromObject(object, own)) || !own)
-    return nullptr;
-  VyrQelPath* attached = AttachedTo(support, *own);
-  own->Release();
-  return attached;
-}
 
 // Whether a support lies on a face or solid body rather than on a wire.
 unsigned char IsOnBody(VyrQelPath* support)
@@ -207,8 +173,26 @@ HRESULT VyrEQelTopologySpecProjectCurve::PostApply()
   VyrQelMapPtrToInt tags(32, 100);
   VyrRawCollint onBody;
   bool multiple = false;
-  VYR_TRY(GetCurveEdges(nullptr, edges, paths, tags, onBody, multiple));
+  VYR_TRY(GetAllCurveEdges(edges, paths, tags, onBody, multiple));
   return ConstrainSeamWeldExtremities(edges, paths, 1, multiple);
+}
+
+HRESULT VyrEQelTopologySpecProjectCurve::GetAllCurveEdges(VyrListPtrVyrCell& edges, VyrQelListOfPath& paths,
+                                                          VyrQelMapPtrToInt& edgeTags, VyrRawCollint& onBody,
+                                                          bool& multipleProjection)
+{
+  if (!IsCompositeConnector())
+    return GetCurveEdges(nullptr, edges, paths, edgeTags, onBody, multipleProjection);
+  // "ConnectorList" then names the part's own support, whose edges are no weld: the welds are the
+  // curves of the composite data, as projected.
+  edges.RemoveAll();
+  paths.RemoveAll();
+  edgeTags.Initialize(32, 100);
+  onBody.RemoveAll();
+  multipleProjection = false;
+  VyrQelListOfPath connectors;
+  VYR_TRY(GetCompositeConnectors(connectors));
+  return CollectCurveEdges(connectors, edges, paths, edgeTags, onBody, multipleProjection);
 }
 
 HRESULT VyrEQelTopologySpecProjectCurve::Apply()
@@ -543,7 +527,17 @@ HRESULT VyrEQelTopologySpecProjectCurve::GetCurveEdges(VyrQelPath* connector, Vy
     examined.Append(connector);
   else
     VYR_TRY(local->GetSupports("ConnectorList", examined));
+  return CollectCurveEdges(examined, edges, paths, edgeTags, onBody, multipleProjection);
+}
 
+HRESULT VyrEQelTopologySpecProjectCurve::CollectCurveEdges(const VyrQelListOfPath& examined,
+                                                           VyrListPtrVyrCell& edges, VyrQelListOfPath& paths,
+                                                           VyrQelMapPtrToInt& edgeTags, VyrRawCollint& onBody,
+                                                           bool& multipleProjection)
+{
+  VyrIQelLocalSpecification* local = GetLocalSpecification();
+  if (!local)
+    return VYR_FAIL("the specification has no local specification");
   VyrIQelMeshPart* part = nullptr;
   if (FAILED(local->GetMeshPart(part)) || !part)
     return VYR_FAIL("the specification has no mesh part");
@@ -664,14 +658,14 @@ HRESULT VyrEQelTopologySpecProjectCurve::GetCompositeConnectors(VyrQelListOfPath
     for (int o = 1; o <= objects.Size(); ++o)
     {
       // Placed as the part is, so that its curves are projected where the part lies.
-      VyrQelPath* objectPath = CompositePath(*partSupport, objects[o].Get());
+      VyrQelPath* objectPath = VyrQelTopSpecificationTools::PathWithinSupport(*partSupport, objects[o].Get());
       if (!objectPath)
         continue;
       VyrListPtrVyrCell cells;
       VyrQelPathServices::GetCellsOfSupport(objectPath, cells, nullptr, 1, 0, 0, 1);
       for (int c = 1; c <= cells.Size(); ++c)
       {
-        if (VyrQelPath* cellPath = CompositePath(*partSupport, cells[c]))
+        if (VyrQelPath* cellPath = VyrQelTopSpecificationTools::PathWithinSupport(*partSupport, cells[c]))
         {
           // A cell reached twice is listed once.
           bool listed = false;

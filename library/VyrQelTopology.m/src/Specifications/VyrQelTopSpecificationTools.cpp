@@ -12,6 +12,7 @@
 #include "VyrListPtrVyrCell.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelPathServices.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdge.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 bool VyrQelTopSpecificationTools::IsHostOfKind(const VyrBaseUnknown* extension, const char* name)
 {
@@ -37,6 +39,28 @@ bool VyrQelTopSpecificationTools::GetGeometryTag(VyrQelPath* path, int& tag)
     return false;
   tag = static_cast<int>(body->GetPersistentTag());
   return true;
+}
+
+VyrQelPath* VyrQelTopSpecificationTools::PathWithinSupport(const VyrQelPath& support, VyrBaseUnknown* object)
+{
+  VyrQelPath* own = nullptr;
+  if (!object || FAILED(VyrQelPathFactory::BuildFromObject(object, own)) || !own)
+    return nullptr;
+  std::vector<VyrBaseUnknown*> objects;
+  for (int i = 1; i <= support.GetNumberOfObjects(); ++i)
+    objects.push_back(support.GetObject(i));
+  for (int i = 1; i <= own->GetNumberOfObjects(); ++i)
+  {
+    VyrBaseUnknown* inner = own->GetObject(i);
+    if (std::find(objects.begin(), objects.end(), inner) == objects.end())
+      objects.push_back(inner);
+  }
+  auto* attached = new VyrQelPath(objects);
+  attached->SetBody(own->GetBody());
+  attached->SetCells(own->GetCells());
+  attached->SetTransformation(support.GetTransformation());
+  own->Release();
+  return attached;
 }
 
 VyrIQelTopologyEdit* VyrQelTopSpecificationTools::GetEdit(VyrIQelTopology* topology)

@@ -276,9 +276,8 @@ TEST(InflateTopology, AJunctionBendingWhereASheetEndsIsCutThereAndGoesOn)
     std::vector<std::pair<Kind, VyrQelStNode*>> star;
     for (const VyrQelInflate3DJunction* edge : bend->GetEdges())
       star.emplace_back(edge->GetType(), Towards(bend, edge));
-    std::vector<std::pair<Kind, VyrQelStNode*>> wanted{{Kind::Tee, shell.At(1, 0, 0)},
-                                                       {Kind::Tee, shell.At(0, 1, 0)},
-                                                       {Kind::Sharp, shell.At(0, 0, 1)}};
+    std::vector<std::pair<Kind, VyrQelStNode*>> wanted{
+        {Kind::Tee, shell.At(1, 0, 0)}, {Kind::Tee, shell.At(0, 1, 0)}, {Kind::Sharp, shell.At(0, 0, 1)}};
     if (folded)
     {
       wanted.emplace_back(Kind::Sharp, shell.At(-1, 0, 0));
@@ -666,6 +665,35 @@ TEST(InflateTopology, NamedConfigurationsEndWithTheirOwnStar)
         {Kind::Smooth, {0, -1, 0}},
         {Kind::Tee, {0, 0, 1}}},
        {{0, 1, 1}}},
+      // The same shell built wall first: the tee up the walls' common edge now comes before the
+      // ending wall's tee in the vertex's order, so the new edge continues the later of the two and
+      // the star is the same.
+      {"four tees, the through wall built first",
+       {JunctionShells::WallEndingOnAWall()[1], JunctionShells::Plate(),
+        JunctionShells::WallEndingOnAWall()[2]},
+       2,
+       {{Kind::Tee, {-1, 0, 0}},
+        {Kind::Tee, {1, 0, 0}},
+        {Kind::Tee, {0, 1, 0}},
+        {Kind::Smooth, {0, -1, 0}},
+        {Kind::Tee, {0, 0, 1}}},
+       {{0, 1, 1}}},
+      // A wall x = 0 up along the whole y axis built before the plate and a wall y = 0 up and down
+      // along the whole x axis: the cross up the walls' common edge comes first of the three, so the
+      // straight pair of crosses is the second and the third, written third first.
+      {"two tees and three crosses, the odd cross first",
+       {{{0, -2, 0}, JunctionShells::kY, JunctionShells::kZ, 4, 1},
+        JunctionShells::Plate(),
+        {{-2, 0, 0}, JunctionShells::kX, JunctionShells::kZ, 4, 1},
+        {{-2, 0, -1}, JunctionShells::kX, JunctionShells::kZ, 4, 1}},
+       3,
+       {{Kind::Cross, {1, 0, 0}},
+        {Kind::Cross, {-1, 0, 0}},
+        {Kind::Tee, {0, -1, 0}},
+        {Kind::Tee, {0, 1, 0}},
+        {Kind::Cross, {0, 0, 1}},
+        {Kind::Smooth, {0, 0, -1}}},
+       {{2, 3, 1}}},
   };
   for (const Case& c : cases)
   {
@@ -692,7 +720,8 @@ TEST(InflateTopology, NamedConfigurationsEndWithTheirOwnStar)
       for (std::size_t e = 0; e < c.exchanges.size(); ++e)
         if (choice & (std::size_t{1} << e))
           std::swap_ranges(wanted.begin() + static_cast<std::ptrdiff_t>(c.exchanges[e].first),
-                           wanted.begin() + static_cast<std::ptrdiff_t>(c.exchanges[e].first + c.exchanges[e].length),
+                           wanted.begin() +
+                               static_cast<std::ptrdiff_t>(c.exchanges[e].first + c.exchanges[e].length),
                            wanted.begin() + static_cast<std::ptrdiff_t>(c.exchanges[e].second));
       matched = star == wanted;
     }
@@ -726,6 +755,6 @@ TEST(InflateTopology, CornersOfABoxTracedFromAFinHaveThreeFolds)
         }
         const auto inward = [](int c) { return c == 0 ? 1 : 3; };
         EXPECT_EQ(towards, (std::set<VyrQelStNode*>{shell.At(inward(x), y, z), shell.At(x, inward(y), z),
-                                                   shell.At(x, y, inward(z))}));
+                                                    shell.At(x, y, inward(z))}));
       }
 }

@@ -758,3 +758,34 @@ TEST(InflateTopology, CornersOfABoxTracedFromAFinHaveThreeFolds)
                                                     shell.At(x, y, inward(z))}));
       }
 }
+
+TEST(InflateTopology, FourTeesBesideTwoFoldsAreLeftAsAnUnknownCrossing)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A plate with a wall down along the whole y axis and a wall up along the whole x axis whose
+  // halves are joined above the origin by a triangle square to both: the triangle's two edges at
+  // the origin are folds, and with more than one fold beside them the four tees cannot be told
+  // apart as a sheet through another or two sheets crossing.
+  Shell shell;
+  shell.Plate(-2, 2, -2, 2);
+  shell.WallAlongX(-2, 0, 1);
+  for (int x = 0; x < 2; ++x)
+    shell.Quad({x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 2}, {x, 1, 2});
+  shell.part.test->AddFace(shell.part.face, {shell.At(0, 0, 1), shell.At(0, 0, 0), shell.At(0, 1, 2)});
+  shell.WallAlongY(-2, 2, -1);
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  VyrQelInflate3DVertex* centre = topology.GetVertex(shell.At(0, 0, 0));
+  ASSERT_NE(centre, nullptr);
+  EXPECT_EQ(centre->GetKind(), 10);
+  // Nothing is traced from it: the four tees stay as they were.
+  std::set<VyrQelStNode*> towards;
+  for (const Ray& ray : StarOf(centre))
+  {
+    EXPECT_EQ(ray.kind, Kind::Tee);
+    towards.insert(ray.to);
+  }
+  EXPECT_EQ(towards, (std::set<VyrQelStNode*>{shell.At(-1, 0, 0), shell.At(1, 0, 0), shell.At(0, -1, 0),
+                                              shell.At(0, 1, 0)}));
+  EXPECT_EQ(centre->GetEdges().size(), 4u);
+}

@@ -789,3 +789,47 @@ TEST(InflateTopology, FourTeesBesideTwoFoldsAreLeftAsAnUnknownCrossing)
                                               shell.At(0, 1, 0)}));
   EXPECT_EQ(centre->GetEdges().size(), 4u);
 }
+
+TEST(InflateTopology, AnOpenForkBesideTwoTeesIsTakenAsATee)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A sheet folded down along the y axis (z = 0 over x > 0, z = 2x over x < 0) with a wall up along
+  // y = 0 and a wall down along +y, ending in a free edge below the origin: tees along -x and +x, and
+  // along +y an open fork, no two of its faces flat. The fork is taken as the odd tee of three: the
+  // fold along -y continues it and the wall up's middle edge the free edge.
+  Shell shell;
+  for (int y = -2; y < 2; ++y)
+    for (int x = -2; x < 2; ++x)
+    {
+      const int z0 = std::min(2 * x, 0);
+      const int z1 = std::min(2 * (x + 1), 0);
+      shell.Quad({x, y, z0}, {x + 1, y, z1}, {x + 1, y + 1, z1}, {x, y + 1, z0});
+      if (y == 0)
+        shell.Quad({x, 0, z0}, {x + 1, 0, z1}, {x + 1, 0, z1 + 1}, {x, 0, z0 + 1});
+    }
+  shell.WallAlongY(0, 2, -1);
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  VyrQelInflate3DVertex* centre = topology.GetVertex(shell.At(0, 0, 0));
+  ASSERT_NE(centre, nullptr);
+  const std::vector<Ray> star = StarOf(centre);
+  ASSERT_EQ(star.size(), 5u);
+  EXPECT_EQ(centre->GetKind(), 2);
+  // The straight pairs: the fork and the fold it runs on into; the -x tee and the smooth edge up,
+  // nearly straight on from it; then the +x tee.
+  const std::map<VyrQelStNode*, Kind> kinds{{shell.At(0, 1, 0), Kind::Tee},
+                                            {shell.At(0, -1, 0), Kind::Sharp},
+                                            {shell.At(-1, 0, -2), Kind::Tee},
+                                            {shell.At(0, 0, 1), Kind::Smooth},
+                                            {shell.At(1, 0, 0), Kind::Tee}};
+  for (const Ray& ray : star)
+  {
+    ASSERT_EQ(kinds.count(ray.to), 1u);
+    EXPECT_EQ(ray.kind, kinds.at(ray.to));
+  }
+  EXPECT_EQ((std::set<VyrQelStNode*>{star[0].to, star[1].to}),
+            (std::set<VyrQelStNode*>{shell.At(0, 1, 0), shell.At(0, -1, 0)}));
+  EXPECT_EQ((std::set<VyrQelStNode*>{star[2].to, star[3].to}),
+            (std::set<VyrQelStNode*>{shell.At(-1, 0, -2), shell.At(0, 0, 1)}));
+  EXPECT_EQ(star[4].to, shell.At(1, 0, 0));
+}

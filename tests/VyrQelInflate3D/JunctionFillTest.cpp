@@ -1183,3 +1183,65 @@ TEST(InflateJunctionFill, DoubleTeeFillsItsCoreWithTwoHexahedraAChainEdge)
     }
   }
 }
+
+// The fold's corner row ends flush with the chain's first node (y = 0) when the fold is alone; when
+// its start vertex has three junctions, that end node is pushed along the chain by a tenth of the
+// thinner sheet until it lies inside, here one push.
+TEST(InflateJunctionFill, AFoldEndAtABranchingVertexIsPushedInsideTheChain)
+{
+  for (const bool branching : {false, true})
+  {
+    SCOPED_TRACE(branching ? "three junctions at the start" : "the fold alone");
+    FilledTee fold(0.0, FilledTee::Shape::Fold);
+    ASSERT_NO_FATAL_FAILURE(fold.Prepare());
+    if (IsSkipped())
+      return;
+    VyrQelInflate3DJunction other[2];
+    if (branching)
+    {
+      for (VyrQelInflate3DJunction& junction : other)
+        ASSERT_EQ(fold.foldStart->AddEdge(&junction), S_OK);
+    }
+    VyrQelInflate3DCondenser condenser(fold.cut.Studio(), fold.cut.part.part, &fold.topology, 0, 0);
+    ASSERT_EQ(condenser.Condense(fold.cut.offset.get()), S_OK);
+    VYR_EARLIER_STEP(fold.cut.offset->CreateLayerElements());
+    VyrQelInflate3DFiller filler(fold.cut.Studio(), fold.cut.part.part, &fold.topology,
+                                 fold.cut.offset.get());
+    ASSERT_EQ(filler.Fill(), S_OK);
+    std::set<VyrQelStObject*> layer;
+    for (VyrQelStObject* element : filler.GetLayerElements())
+    {
+      VyrQelStListOfObjects nodes(8);
+      element->GetComposition(nodes);
+      for (VyrQelStObject* node : nodes)
+        layer.insert(node);
+    }
+    double first = 1e9;
+    for (VyrQelStObject* element : filler.GetJunctionElements())
+    {
+      VyrQelStListOfObjects nodes(8);
+      element->GetComposition(nodes);
+      for (VyrQelStObject* node : nodes)
+        if (!layer.count(node))
+          first = std::min(first, Where(static_cast<VyrQelStNode*>(node)).GetY());
+    }
+    if (!branching)
+    {
+      EXPECT_NEAR(first, 0.0, 1e-9);
+      continue;
+    }
+    VyrQelInflate3DOffset& offset = *fold.cut.offset;
+    const auto& sides = fold.junction->GetSides();
+    VyrQelStNode* node = sides[0]->GetNodes()[0];
+    VyrQelStNode* other0 = sides[1]->GetNodes()[0];
+    const bool topShared = offset.GetTopNode(node) == offset.GetTopNode(other0) ||
+                           offset.GetTopNode(node) == offset.GetBottomNode(other0);
+    const VyrMathPoint shared = Where(topShared ? offset.GetTopNode(node) : offset.GetBottomNode(node));
+    const VyrMathPoint outer0 = Where(topShared ? offset.GetBottomNode(node) : offset.GetTopNode(node));
+    const bool topShared1 = offset.GetTopNode(other0) == offset.GetTopNode(node) ||
+                            offset.GetTopNode(other0) == offset.GetBottomNode(node);
+    const VyrMathPoint outer1 = Where(topShared1 ? offset.GetBottomNode(other0) : offset.GetTopNode(other0));
+    const double step = 0.1 * std::min((outer0 - shared).Norm(), (outer1 - shared).Norm());
+    EXPECT_NEAR(first, step, 1e-9);
+  }
+}

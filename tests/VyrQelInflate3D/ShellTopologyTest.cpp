@@ -276,9 +276,8 @@ TEST(InflateTopology, AJunctionBendingWhereASheetEndsIsCutThereAndGoesOn)
     std::vector<std::pair<Kind, VyrQelStNode*>> star;
     for (const VyrQelInflate3DJunction* edge : bend->GetEdges())
       star.emplace_back(edge->GetType(), Towards(bend, edge));
-    std::vector<std::pair<Kind, VyrQelStNode*>> wanted{{Kind::Tee, shell.At(1, 0, 0)},
-                                                       {Kind::Tee, shell.At(0, 1, 0)},
-                                                       {Kind::Sharp, shell.At(0, 0, 1)}};
+    std::vector<std::pair<Kind, VyrQelStNode*>> wanted{
+        {Kind::Tee, shell.At(1, 0, 0)}, {Kind::Tee, shell.At(0, 1, 0)}, {Kind::Sharp, shell.At(0, 0, 1)}};
     if (folded)
     {
       wanted.emplace_back(Kind::Sharp, shell.At(-1, 0, 0));
@@ -666,6 +665,35 @@ TEST(InflateTopology, NamedConfigurationsEndWithTheirOwnStar)
         {Kind::Smooth, {0, -1, 0}},
         {Kind::Tee, {0, 0, 1}}},
        {{0, 1, 1}}},
+      // The same shell built wall first: the tee up the walls' common edge now comes before the
+      // ending wall's tee in the vertex's order, so the new edge continues the later of the two and
+      // the star is the same.
+      {"four tees, the through wall built first",
+       {JunctionShells::WallEndingOnAWall()[1], JunctionShells::Plate(),
+        JunctionShells::WallEndingOnAWall()[2]},
+       2,
+       {{Kind::Tee, {-1, 0, 0}},
+        {Kind::Tee, {1, 0, 0}},
+        {Kind::Tee, {0, 1, 0}},
+        {Kind::Smooth, {0, -1, 0}},
+        {Kind::Tee, {0, 0, 1}}},
+       {{0, 1, 1}}},
+      // A wall x = 0 up along the whole y axis built before the plate and a wall y = 0 up and down
+      // along the whole x axis: the cross up the walls' common edge comes first of the three, so the
+      // straight pair of crosses is the second and the third, written third first.
+      {"two tees and three crosses, the odd cross first",
+       {{{0, -2, 0}, JunctionShells::kY, JunctionShells::kZ, 4, 1},
+        JunctionShells::Plate(),
+        {{-2, 0, 0}, JunctionShells::kX, JunctionShells::kZ, 4, 1},
+        {{-2, 0, -1}, JunctionShells::kX, JunctionShells::kZ, 4, 1}},
+       3,
+       {{Kind::Cross, {1, 0, 0}},
+        {Kind::Cross, {-1, 0, 0}},
+        {Kind::Tee, {0, -1, 0}},
+        {Kind::Tee, {0, 1, 0}},
+        {Kind::Cross, {0, 0, 1}},
+        {Kind::Smooth, {0, 0, -1}}},
+       {{2, 3, 1}}},
   };
   for (const Case& c : cases)
   {
@@ -692,7 +720,8 @@ TEST(InflateTopology, NamedConfigurationsEndWithTheirOwnStar)
       for (std::size_t e = 0; e < c.exchanges.size(); ++e)
         if (choice & (std::size_t{1} << e))
           std::swap_ranges(wanted.begin() + static_cast<std::ptrdiff_t>(c.exchanges[e].first),
-                           wanted.begin() + static_cast<std::ptrdiff_t>(c.exchanges[e].first + c.exchanges[e].length),
+                           wanted.begin() +
+                               static_cast<std::ptrdiff_t>(c.exchanges[e].first + c.exchanges[e].length),
                            wanted.begin() + static_cast<std::ptrdiff_t>(c.exchanges[e].second));
       matched = star == wanted;
     }
@@ -726,6 +755,81 @@ TEST(InflateTopology, CornersOfABoxTracedFromAFinHaveThreeFolds)
         }
         const auto inward = [](int c) { return c == 0 ? 1 : 3; };
         EXPECT_EQ(towards, (std::set<VyrQelStNode*>{shell.At(inward(x), y, z), shell.At(x, inward(y), z),
-                                                   shell.At(x, y, inward(z))}));
+                                                    shell.At(x, y, inward(z))}));
       }
+}
+
+TEST(InflateTopology, FourTeesBesideTwoFoldsAreLeftAsAnUnknownCrossing)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A plate with a wall down along the whole y axis and a wall up along the whole x axis whose
+  // halves are joined above the origin by a triangle square to both: the triangle's two edges at
+  // the origin are folds, and with more than one fold beside them the four tees cannot be told
+  // apart as a sheet through another or two sheets crossing.
+  Shell shell;
+  shell.Plate(-2, 2, -2, 2);
+  shell.WallAlongX(-2, 0, 1);
+  for (int x = 0; x < 2; ++x)
+    shell.Quad({x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 2}, {x, 1, 2});
+  shell.part.test->AddFace(shell.part.face, {shell.At(0, 0, 1), shell.At(0, 0, 0), shell.At(0, 1, 2)});
+  shell.WallAlongY(-2, 2, -1);
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  VyrQelInflate3DVertex* centre = topology.GetVertex(shell.At(0, 0, 0));
+  ASSERT_NE(centre, nullptr);
+  EXPECT_EQ(centre->GetKind(), 10);
+  // Nothing is traced from it: the four tees stay as they were.
+  std::set<VyrQelStNode*> towards;
+  for (const Ray& ray : StarOf(centre))
+  {
+    EXPECT_EQ(ray.kind, Kind::Tee);
+    towards.insert(ray.to);
+  }
+  EXPECT_EQ(towards, (std::set<VyrQelStNode*>{shell.At(-1, 0, 0), shell.At(1, 0, 0), shell.At(0, -1, 0),
+                                              shell.At(0, 1, 0)}));
+  EXPECT_EQ(centre->GetEdges().size(), 4u);
+}
+
+TEST(InflateTopology, AnOpenForkBesideTwoTeesIsTakenAsATee)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A sheet folded down along the y axis (z = 0 over x > 0, z = 2x over x < 0) with a wall up along
+  // y = 0 and a wall down along +y, ending in a free edge below the origin: tees along -x and +x, and
+  // along +y an open fork, no two of its faces flat. The fork is taken as the odd tee of three: the
+  // fold along -y continues it and the wall up's middle edge the free edge.
+  Shell shell;
+  for (int y = -2; y < 2; ++y)
+    for (int x = -2; x < 2; ++x)
+    {
+      const int z0 = std::min(2 * x, 0);
+      const int z1 = std::min(2 * (x + 1), 0);
+      shell.Quad({x, y, z0}, {x + 1, y, z1}, {x + 1, y + 1, z1}, {x, y + 1, z0});
+      if (y == 0)
+        shell.Quad({x, 0, z0}, {x + 1, 0, z1}, {x + 1, 0, z1 + 1}, {x, 0, z0 + 1});
+    }
+  shell.WallAlongY(0, 2, -1);
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  VyrQelInflate3DVertex* centre = topology.GetVertex(shell.At(0, 0, 0));
+  ASSERT_NE(centre, nullptr);
+  const std::vector<Ray> star = StarOf(centre);
+  ASSERT_EQ(star.size(), 5u);
+  EXPECT_EQ(centre->GetKind(), 2);
+  // The straight pairs: the fork and the fold it runs on into; the -x tee and the smooth edge up,
+  // nearly straight on from it; then the +x tee.
+  const std::map<VyrQelStNode*, Kind> kinds{{shell.At(0, 1, 0), Kind::Tee},
+                                            {shell.At(0, -1, 0), Kind::Sharp},
+                                            {shell.At(-1, 0, -2), Kind::Tee},
+                                            {shell.At(0, 0, 1), Kind::Smooth},
+                                            {shell.At(1, 0, 0), Kind::Tee}};
+  for (const Ray& ray : star)
+  {
+    ASSERT_EQ(kinds.count(ray.to), 1u);
+    EXPECT_EQ(ray.kind, kinds.at(ray.to));
+  }
+  EXPECT_EQ((std::set<VyrQelStNode*>{star[0].to, star[1].to}),
+            (std::set<VyrQelStNode*>{shell.At(0, 1, 0), shell.At(0, -1, 0)}));
+  EXPECT_EQ((std::set<VyrQelStNode*>{star[2].to, star[3].to}),
+            (std::set<VyrQelStNode*>{shell.At(-1, 0, -2), shell.At(0, 0, 1)}));
+  EXPECT_EQ(star[4].to, shell.At(1, 0, 0));
 }

@@ -5,10 +5,12 @@
 #include "VyrMathPlane.h"
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
+#include "VyrQel3DPointOnSupport.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelInflate3DServices.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStIntNode.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrStudioValidator.h"
@@ -193,6 +195,28 @@ TEST(InflateServices, NodesFacesAndEdgesAroundEachOther)
                                     VyrMathLine(VyrMathPoint(0, 1, 0), VyrMathVector(2, 0, 0)), midpoint),
             E_FAIL);
   EXPECT_EQ(S::GetLinkedFaces(nullptr, faces), E_INVALIDARG);
+
+  // A mid-side node lies on the faces of its edge only: two inside the grid, one on its border.
+  const auto midOf = [partition](VyrQelStEdge* edge) {
+    const VyrMathPoint a(edge->GetStartNode()->GetCoordinates());
+    const VyrMathPoint b(edge->GetEndNode()->GetCoordinates());
+    const double xyz[3] = {0.5 * (a.GetX() + b.GetX()), 0.5 * (a.GetY() + b.GetY()), 0.5 * (a.GetZ() + b.GetZ())};
+    VyrQel3DPointOnSupport point(xyz);
+    VyrQelStIntNode* mid = nullptr;
+    EXPECT_EQ(partition->CreateIntNode(edge, &point, mid), S_OK);
+    return mid;
+  };
+  VyrQelStIntNode* inside = midOf(Edge(g[1], centre));
+  VyrQelStIntNode* border = midOf(Edge(g[0], g[1]));
+  ASSERT_NE(inside, nullptr);
+  ASSERT_NE(border, nullptr);
+  ASSERT_EQ(S::GetLinkedFaces(inside, faces), S_OK);
+  EXPECT_EQ(faces.GetNumberOf(), 2);
+  EXPECT_TRUE(faces.IsIn(S::FindFace(g[0], g[1], centre)));
+  EXPECT_TRUE(faces.IsIn(S::FindFace(g[1], g[2], centre)));
+  ASSERT_EQ(S::GetLinkedFaces(border, faces), S_OK);
+  EXPECT_EQ(faces.GetNumberOf(), 1);
+  EXPECT_TRUE(faces.IsIn(S::FindFace(g[0], g[1], centre)));
 }
 
 TEST(InflateServices, FansStopAtFreeAndJunctionEdgesAndAfterAFullTurn)

@@ -101,6 +101,8 @@ TEST(InflateVertex, KindsAndEdgeOrdersFollowHowTheEdgesMeet)
        {1, 2, 0}},
       {"three tees, none straight", {{kTee, 0}, {kTee, 2 * kPi / 3}, {kTee, 4 * kPi / 3}}, 0, {}},
       {"three edges, one line", {{kTee, 0}, {kSmooth, kPi}, {kFree, kPi / 2}}, 10, {}},
+      // A free edge pairs with nothing, even straight on from a tee: no pair, so no reordering.
+      {"a tee straight on into a free edge, and a sharp", {{kTee, 0}, {kSharp, kPi / 2}, {kFree, kPi}}, 0, {}},
       {"two crosses, two forks", {{kCross, 0}, {kFork, 1}, {kCross, kPi}, {kFork, 2}}, 4, {1, 3, 0, 2}},
       {"two tees, two sharps", {{kSharp, 0}, {kTee, 1}, {kSharp, 2}, {kTee, 3}}, 1, {0, 2, 1, 3}},
       {"three sharps and a free edge", {{kFree, 0}, {kSharp, 1}, {kSharp, 2}, {kSharp, 3}}, 0, {1, 2, 3, 0}},

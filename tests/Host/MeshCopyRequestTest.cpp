@@ -126,6 +126,34 @@ TEST(MeshCopyAnalysis, EveryCandidateOfTwoSquaresPairsTheirNodesByASymmetry)
   EXPECT_EQ(analysis.GetNumberOfShifts(), 0);
 }
 
+// Loops of different node counts cannot be paired node by node: a candidate found between them
+// gives no lists, and the ones given keep what they held.
+TEST(MeshCopyAnalysis, ExteriorsOfDifferentNodeCountsGiveNoLists)
+{
+  VyrBody_var body = VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}}});
+  MeshedStudio coarse(body.Get(), 10.0);
+  MeshedStudio fine(body.Get(), 5.0);
+  ASSERT_NE(coarse.studio, nullptr);
+  ASSERT_NE(fine.studio, nullptr);
+  ASSERT_EQ(coarse.faces.size(), 1u);
+  ASSERT_EQ(fine.faces.size(), 1u);
+  ASSERT_NE(coarse.BoundaryNodes(coarse.faces[0]).size(), fine.BoundaryNodes(fine.faces[0]).size());
+
+  VyrQelStCopyAnalysis analysis;
+  analysis.InitializeAnalysis(coarse.studio);
+  ASSERT_EQ(analysis.GetMatchPossibilities(coarse.faces[0], fine.faces[0]), S_OK);
+  ASSERT_GT(analysis.GetNumberOfShifts(), 0);
+  for (int candidate = 0; candidate < analysis.GetNumberOfShifts(); ++candidate)
+  {
+    SCOPED_TRACE(candidate);
+    VyrQelStListOfObjects source;
+    VyrQelStListOfObjects target;
+    EXPECT_EQ(analysis.GetMatchingLists(candidate, source, target), E_FAIL);
+    EXPECT_EQ(source.GetNumberOf(), 0);
+    EXPECT_EQ(target.GetNumberOf(), 0);
+  }
+}
+
 TEST(MeshCopyAnalysis, TracesTheProcessorTimeOfItsShiftSearchAsTheTimerGivesIt)
 {
   VyrBody_var body = VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}},

@@ -126,6 +126,34 @@ TEST(MeshCopyAnalysis, EveryCandidateOfTwoSquaresPairsTheirNodesByASymmetry)
   EXPECT_EQ(analysis.GetNumberOfShifts(), 0);
 }
 
+// Loops of different node counts cannot be paired node by node: a candidate found between them
+// gives no lists, and the ones given keep what they held.
+TEST(MeshCopyAnalysis, ExteriorsOfDifferentNodeCountsGiveNoLists)
+{
+  VyrBody_var body = VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}}});
+  MeshedStudio coarse(body.Get(), 10.0);
+  MeshedStudio fine(body.Get(), 5.0);
+  ASSERT_NE(coarse.studio, nullptr);
+  ASSERT_NE(fine.studio, nullptr);
+  ASSERT_EQ(coarse.faces.size(), 1u);
+  ASSERT_EQ(fine.faces.size(), 1u);
+  ASSERT_NE(coarse.BoundaryNodes(coarse.faces[0]).size(), fine.BoundaryNodes(fine.faces[0]).size());
+
+  VyrQelStCopyAnalysis analysis;
+  analysis.InitializeAnalysis(coarse.studio);
+  ASSERT_EQ(analysis.GetMatchPossibilities(coarse.faces[0], fine.faces[0]), S_OK);
+  ASSERT_GT(analysis.GetNumberOfShifts(), 0);
+  for (int candidate = 0; candidate < analysis.GetNumberOfShifts(); ++candidate)
+  {
+    SCOPED_TRACE(candidate);
+    VyrQelStListOfObjects source;
+    VyrQelStListOfObjects target;
+    EXPECT_EQ(analysis.GetMatchingLists(candidate, source, target), E_FAIL);
+    EXPECT_EQ(source.GetNumberOf(), 0);
+    EXPECT_EQ(target.GetNumberOf(), 0);
+  }
+}
+
 TEST(MeshCopyAnalysis, TracesTheProcessorTimeOfItsShiftSearchAsTheTimerGivesIt)
 {
   VyrBody_var body = VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}},
@@ -440,6 +468,19 @@ TEST(MeshCopy, ACopyOntoASliverIsGeometricallyInvalid)
   EXPECT_EQ(copy.Check(status), S_OK);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(Faces(target, 0), before);
+
+  // Asked straight away, the copy makes the same choice itself and refuses in the same words.
+  VyrQelStCopyMesh direct(meshed.studio);
+  ASSERT_EQ(direct.InitializeCopyMesh(source, target), S_OK);
+  print->SetActive(true);
+  print->StartCapture();
+  EXPECT_EQ(direct.Execute(), E_FAIL);
+  const std::string directTrace = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  EXPECT_NE(directTrace.find("GEOMETRICAL INVALID !"), std::string::npos) << directTrace;
+  EXPECT_EQ(directTrace.find("TOPOLOGICAL INVALID !"), std::string::npos) << directTrace;
+  EXPECT_EQ(Faces(target, 0), before);
 }
 
 namespace
@@ -520,4 +561,91 @@ TEST(MeshCopyAnalysis, TheHolesOfACandidateArePairedByTheirDistanceToItsCharacte
   }
   EXPECT_GT(matched, 1);
   EXPECT_EQ(rigid, 1);
+}
+
+TEST(MeshCopy, ATargetWhoseBestWorstIsNearOneIsGeometricallyInvalid)
+{
+  // The square's pattern on a parallelogram sheared by 34 over its height of 50: the candidates
+  // are good on average but the best of their worst faces is rated within 1.08 of 1. The shift is
+  // chosen without the topological check asked first.
+  VyrBody_var body = VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}},
+                                                    {{70, 0, 0}, {120, 0, 0}, {154, 50, 0}, {104, 50, 0}}});
+  MeshedStudio meshed(body.Get(), 10.0);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 2u);
+  VyrIQelStPartition* target = meshed.faces[1];
+  const int before = Faces(target, 0);
+  VyrQelStCopyMesh copy(meshed.studio);
+  ASSERT_EQ(copy.InitializeCopyMesh(meshed.faces[0], target), S_OK);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  EXPECT_EQ(copy.GeometricalStatus(), VyrQelStCopyMesh::GeometricallyInvalid);
+  EXPECT_EQ(copy.Execute(), E_FAIL);
+  const std::string trace = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  EXPECT_NE(trace.find("/!\\  Best worst is close to 1 /!\\"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("POSSIBLE SOLUTIONS"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("GEOMETRICAL INVALID !"), std::string::npos) << trace;
+  EXPECT_EQ(Faces(target, 0), before);
+}
+
+// The check rates the source against the copy on average first, then on the worst face: the
+// source's inner node at (20, 20) is pulled along the diagonal by a little, by enough to spoil only
+// its worst faces, and by enough to spoil their average too.
+TEST(MeshCopy, TheCheckComparesTheAverageFirstThenTheWorst)
+{
+  struct Case
+  {
+    double pull;
+    int status;
+    const char* message;
+  };
+  for (const Case& c : {Case{0.5, 0, nullptr}, Case{2.0, 2, "Target worst not similar to source worst"},
+                        Case{4.0, 2, "Target average not similar to source average"}})
+  {
+    SCOPED_TRACE(c.pull);
+    VyrBody_var body = VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}},
+                                                      {{70, 0, 0}, {120, 0, 0}, {120, 50, 0}, {70, 50, 0}}});
+    MeshedStudio meshed(body.Get(), 10.0);
+    ASSERT_NE(meshed.studio, nullptr);
+    ASSERT_EQ(meshed.faces.size(), 2u);
+    VyrIQelStPartition* source = meshed.faces[0];
+    VyrQelStCopyMesh copy(meshed.studio);
+    copy.SetDumpLevel(1);
+    ASSERT_EQ(copy.InitializeCopyMesh(source, meshed.faces[1]), S_OK);
+    ASSERT_EQ(copy.Execute(), S_OK);
+    VyrQelStNode* pulled = nullptr;
+    for (VyrQelStObject* object = source->GetFirst(VyrQelStTypeNode); object && !pulled; object = object->GetNext())
+    {
+      const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
+      if (std::hypot(xyz[0] - 20.0, xyz[1] - 20.0) < 1e-6)
+        pulled = static_cast<VyrQelStNode*>(object);
+    }
+    ASSERT_NE(pulled, nullptr);
+    std::unique_ptr<VyrQelPointOnSupport> moved(pulled->GetPosition()->Clone());
+    const double to[3] = {20.0 + c.pull, 20.0 + c.pull, 0.0};
+    moved->SetCoordinates(to);
+    pulled->SetPosition(moved.get());
+
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    int status = -1;
+    EXPECT_EQ(copy.Check(status), S_OK);
+    const std::string trace = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(wasActive);
+    EXPECT_EQ(status, c.status);
+    EXPECT_NE(trace.find("Source worst   : "), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Target average : "), std::string::npos) << trace;
+    if (c.message)
+    {
+      EXPECT_NE(trace.find(c.message), std::string::npos) << trace;
+    }
+    EXPECT_EQ(trace.find("not similar") == std::string::npos, c.message == nullptr) << trace;
+  }
 }

@@ -724,10 +724,13 @@ TEST(StudioExport, StudioDimensionAndLookUpsFollowTheHost)
   EXPECT_EQ(studio.DeleteNodesFromTag(1, &tag), E_FAIL);
 
   // A lone node can: its studio node forgets the host node and the next export makes a new one.
+  // A tag that names no host node is passed over.
   auto* first = static_cast<VyrQelNode*>(lone->GetExported());
   ASSERT_NE(first, nullptr);
   const int loneTag = first->GetTag();
-  EXPECT_EQ(studio.DeleteNodesFromTag(1, &loneTag), S_OK);
+  const int tags[2] = {loneTag + 100000, loneTag};
+  ASSERT_EQ(host.Mesh()->FindNode(tags[0]), nullptr);
+  EXPECT_EQ(studio.DeleteNodesFromTag(2, tags), S_OK);
   EXPECT_EQ(lone->GetExported(), nullptr);
   EXPECT_EQ(host.Mesh()->FindNode(loneTag), nullptr);
   // The other nodes are still found from their host nodes.

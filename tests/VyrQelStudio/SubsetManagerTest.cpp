@@ -562,6 +562,36 @@ TEST(SubsetManager, AFilletAcrossTheFaceBecomesADomainBoundedByItsFourCorners)
   }
 }
 
+// Once the first fillet has cut the square into three work faces, a second fillet whose inner
+// point lies outside all of them has no domain: it alone is switched off, and the cuts stay.
+TEST(SubsetManager, AFilletWhoseInnerPointLiesInNoWorkFaceIsSwitchedOff)
+{
+  Plate plate;
+  {
+    Subset subset(&plate.support, 10, 10, 60, 40);
+    const double at[4][3] = {{25, 10, 0}, {25, 40, 0}, {45, 10, 0}, {45, 40, 0}};
+    const double inside[3] = {35.0, 25.0, 0.0};
+    const double outside[3] = {200.0, 200.0, 0.0};
+    VyrQelGeometricFeature* first = CrossFillet(subset, at, inside);
+    VyrQelGeometricFeature* lost = CrossFillet(subset, at, outside);
+    subset.manager->AddGeometricFeature(first);
+    subset.manager->AddGeometricFeature(lost);
+    EXPECT_EQ(subset.manager->Update(), S_FALSE);
+    EXPECT_EQ(first->GetShape(), kFillet);
+    EXPECT_EQ(lost->GetShape(), 0);
+    EXPECT_EQ(subset.manager->GetWorkStudio()->GetNumberOfPartitions(2), 3u);
+    // The lost fillet keeps its main-studio support; the first one now names its work face.
+    VyrRawCollint tags;
+    VyrRawCollint second;
+    ASSERT_EQ(lost->GetSupports(tags, second, nullptr, 1), S_OK);
+    ASSERT_EQ(tags.Size(), 1);
+    EXPECT_EQ(tags[1], static_cast<int>(subset.square->GetTag()));
+    first->Release();
+    lost->Release();
+    subset.test.studio->SetGeomSupport(nullptr);
+  }
+}
+
 namespace
 {
 // The work mesh of the whole square: the corners' nodes taken from the main studio, one bar a

@@ -1022,6 +1022,33 @@ TEST(TessSupportLocation, AWayAlongAStraightFreeSideIsFoundInAnyOrientation)
     }
 }
 
+TEST(TessSupportLocation, AWayThatTurnsFromAFreeSideByMoreThanRoundingIsNotLaidOnIt)
+{
+  // A floor triangle A B C away from the origin, with A B free, and a wall B C D standing over B C. A
+  // way from a point of A B to a point of the wall above B, a trace outside the line of A B, has a
+  // short step in the floor's plane: its tip lies within the rounding of the nodes from the line of
+  // A B, but it turns from A B far more than rounding can turn a side of that length. It is not laid
+  // onto A B: it leaves across the free side in the middle, and the walk is lost there.
+  for (const double out : {5e-7, 2e-6})
+  {
+    SCOPED_TRACE(out);
+    PathSupport support;
+    const HandFace face =
+        MakeFace(&support, {{33, -21, 7}, {34, -21, 7}, {33.5, -20, 7}, {34, -21 - 2.0 * out, 8}}, {{0, 1, 2}, {2, 1, 3}});
+    VyrQelTessTriangle* triangles = face.face->GetTriangles();
+    ASSERT_EQ(triangles[0].GetNextActiveInAdjacency(0), nullptr);
+    ASSERT_EQ(triangles[0].GetNextActiveInAdjacency(1), &triangles[1]);
+    const VyrQelTessCoordinates start{0.99, 0.0, &triangles[0]};
+    const VyrQelTessCoordinates end{0.5, 0.5, &triangles[1]};
+    double from[3] = {0, 0, 0};
+    double to[3] = {0, 0, 0};
+    support.GetGlobalCoordinates(&start, from);
+    support.GetGlobalCoordinates(&end, to);
+    ASSERT_GT(from[1] - to[1], 0.0);
+    EXPECT_EQ(support.ComputePathInternal(&start, from, &end, to, nullptr, 0, 0, 1.0), 0);
+  }
+}
+
 TEST(TessSupportLocation, PathsOverAnEdgeOfThreeSheetsTakeTheSheetOfTheirEnd)
 {
   BuiltSupport junction = Build(VyrTestBodies::TJunction(), kSag, /*step=*/2.0);

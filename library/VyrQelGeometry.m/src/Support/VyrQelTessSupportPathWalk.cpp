@@ -56,8 +56,8 @@ constexpr double kOnSharedSide = 1e-5;       // weight: a point on the side shar
 constexpr double kAtNode = 0.999;            // weight: the last point is at a node
 constexpr double kOnSide = 0.001;            // weight: the last point is on a side, or q at its ends
 constexpr double kAlongSide = 1e-6;          // a direction component and weight: moving along a side
-// Of a coordinate's magnitude: how far the rounding of nodes to single precision can bend a straight
-// border (a few units in the last place of a float).
+// Of a coordinate's magnitude: how far the rounding of nodes to single precision can move them (a few
+// units in the last place of a float); over the length of a side, the angle it can turn the side by.
 constexpr double kRoundingBend = 4.0 * std::numeric_limits<float>::epsilon();
 constexpr double kFootSpeedRatio = 0.9999;   // the step reaches the foot of the end in the triangle
 constexpr double kWrongTurnBefore = -10.0;   // segment parameters outside these are wrong turns
@@ -238,8 +238,10 @@ private:
   }
 
   // Whether the step leaves across the side by no more than a trace: a millionth of its direction, or
-  // an offset of its tip from the line of the side within what the rounding of the nodes moves them
-  // (far from the origin, or on small triangles, that is the larger).
+  // an angle with the side within what the rounding of the side's nodes turns the side by (far from
+  // the origin, or on small triangles, that is the larger). The angle, not the offset of the step's
+  // tip: a way nearly normal to the triangle has a short step in its plane, whose tip lies near the
+  // side's line whatever its direction.
   bool LeavesByATrace(const Frame& frame, int side) const
   {
     const double leaving = side == 0 ? -step_.dv : side == 1 ? step_.du + step_.dv : -step_.du;
@@ -252,7 +254,8 @@ private:
     const double det = std::max(frame.a * frame.c - frame.b * frame.b, 0.0);
     const double length2 = side == 0 ? frame.a : side == 1 ? frame.a + frame.c - 2.0 * frame.b : frame.c;
     const double height = length2 > 0.0 ? std::sqrt(det / length2) : 0.0;
-    return height > 0.0 && leaving * height < kRoundingBend * Magnitude(frame);
+    return height > 0.0 &&
+           leaving * height * std::sqrt(length2) < kRoundingBend * Magnitude(frame) * std::sqrt(step_.speed2);
   }
 
   // The largest magnitude of a coordinate of the triangle's corners.

@@ -2064,7 +2064,7 @@ TEST(TopologySpecificationsRequest, AGroupingOfEdgesChainsThemThroughTheirVertex
     });
     EXPECT_EQ(bend, !grouped);
 
-    // Meshed by a request of its own: the topology built above has marked its specifications applied.
+    // Meshed on a plate of its own: the request above took the mesher's specifications away with it.
     SpecifiedPlate meshed(KinkedPlate());
     if (grouped)
       group(meshed);

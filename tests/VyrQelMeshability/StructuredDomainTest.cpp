@@ -525,6 +525,20 @@ TEST(StructuredDomain, TheTagBlockRebuildsTheSidesAndBadBlocksAreRefused)
   EXPECT_EQ(cursor, tags.Size() + 1);
   EXPECT_EQ(VyrQelMsbStructuredDomain::SkipTags(tags, cursor), E_FAIL);
 
+  // Without faces, or with a null one, there is no block to write; without faces none is read.
+  VyrQelMsbMappedDomain faceless(box.Region());
+  VyrRawCollint none;
+  EXPECT_EQ(faceless.AppendTags(none), E_FAIL);
+  cursor = 3;
+  EXPECT_EQ(faceless.InitFromTags(tags, cursor), E_FAIL);
+  VyrQelListOfTopologicalObject withNull;
+  withNull.Append(face);
+  withNull.Append(nullptr);
+  const VyrQelMsbStructuredDomain holed(withNull, box.Region(), 4);
+  ASSERT_EQ(holed.GetFaces().Size(), 2);
+  EXPECT_EQ(holed.AppendTags(none), E_FAIL);
+  EXPECT_EQ(none.Size(), 0);
+
   // Counts that are negative, too large or past the end, and stream numbers of no vertex.
   const std::vector<std::pair<int, int>> damages = {{3, -1000}, {3, 5}, {3, 2147483647}, {4, 0},
                                                     {4, -1000}, {4, static_cast<int>(face->GetTag())}};

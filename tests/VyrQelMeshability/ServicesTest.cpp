@@ -436,6 +436,56 @@ TEST(MsbServices, AngleAndNormalOutputsAreDefinedAlsoWhenTheArgumentsAreRefused)
   EXPECT_EQ(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2], 0.0);
 }
 
+// The two uses of one edge open the whole turn at its end, and a missing use is refused both ways.
+// A face normal is measured only at an end of the use's edge.
+TEST_F(BoxServices, TheUsesOfOneEdgeOpenAFullTurnAndAFaceNormalNeedsAnEndOfTheEdge)
+{
+  VyrQelTopVolume* volume = box.Region()->GetVolume();
+  ASSERT_NE(volume, nullptr);
+  for (VyrQelTopEdge* edge : box.Edges())
+  {
+    VyrQelTopEdgeUse* first = nullptr;
+    VyrQelTopEdgeUse* second = nullptr;
+    VyrQelMsbServices::GetEdgeUse(edge, box.Region(), first, second);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    ASSERT_NE(start, nullptr);
+
+    double angle = 0.0;
+    ASSERT_EQ(VyrQelMsbServices::GetCornerAngle(start, first, second, box.Region(), angle), S_OK);
+    EXPECT_DOUBLE_EQ(angle, 2.0 * kPi);
+    EXPECT_TRUE(FAILED(VyrQelMsbServices::GetCornerAngle(start, first, nullptr, box.Region(), angle)));
+    EXPECT_LT(angle, 0.0);
+
+    // The normal of a flat face of the box is a unit vector across the edge.
+    double normal[3] = {0.0, 0.0, 0.0};
+    ASSERT_EQ(VyrQelMsbServices::GetFaceNormal(end, first, volume, normal), S_OK);
+    EXPECT_NEAR(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2], 1.0, 1e-9);
+    double tangent[3] = {0.0, 0.0, 0.0};
+    ASSERT_EQ(edge->GetTangent(start, tangent, 1), S_OK);
+    EXPECT_NEAR(normal[0] * tangent[0] + normal[1] * tangent[1] + normal[2] * tangent[2], 0.0, 1e-9);
+
+    // Any vertex of the box off this edge is no end of it.
+    VyrQelTopVertex* away = nullptr;
+    for (VyrQelTopEdge* other : box.Edges())
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      other->GetCurrentVertices(a, b);
+      for (VyrQelTopVertex* candidate : {a, b})
+        if (candidate && candidate != start && candidate != end)
+          away = candidate;
+    }
+    ASSERT_NE(away, nullptr);
+    normal[0] = normal[1] = normal[2] = 1.0;
+    EXPECT_EQ(VyrQelMsbServices::GetFaceNormal(away, first, volume, normal), E_FAIL);
+    EXPECT_EQ(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2], 0.0);
+  }
+}
+
 TEST_F(BoxServices, NeighboursAndStartEdgesAreFoundAroundALoop)
 {
   VyrQelTopDomain* domain = box.Domains().front();

@@ -373,6 +373,75 @@ TEST(StructuredDomain, TwoRectanglesSharingASideMergeIntoOneOfFourCorners)
   EXPECT_EQ(merged.MergeDomains(faces[0].get(), &stranger), E_FAIL);
 }
 
+// Two adjacent box faces in one domain: at each corner of their common outline the next boundary
+// edge is an edge of exactly one of the faces, never the edge they share; a vertex off both faces has
+// none.
+TEST(StructuredDomain, TheNextBoundaryEdgeAtAVertexLiesOnExactlyOneFaceOfTheDomain)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopDomain* first = box.Domains()[0];
+  VyrQelListOfTopologicalObject firstEdges;
+  first->GetEdges(firstEdges, 1, 2);
+  VyrQelTopDomain* second = nullptr;
+  VyrQelListOfTopologicalObject secondEdges;
+  for (VyrQelTopDomain* face : box.Domains())
+  {
+    if (face == first)
+      continue;
+    secondEdges.RemoveAll();
+    face->GetEdges(secondEdges, 1, 2);
+    int common = 0;
+    for (VyrQelTopologicalObject* edge : secondEdges)
+      common += firstEdges.Locate(edge) > 0 ? 1 : 0;
+    if (common == 1)
+    {
+      second = face;
+      break;
+    }
+  }
+  ASSERT_NE(second, nullptr);
+
+  VyrQelListOfTopologicalObject faces;
+  faces.Append(first);
+  faces.Append(second);
+  const VyrQelMsbStructuredDomain domain(faces, box.Region(), 4);
+  EXPECT_EQ(domain.NextBoundaryEdge(nullptr), nullptr);
+  EXPECT_FALSE(domain.IsBoundaryEdge(nullptr));
+  int boundary = 0;
+  for (VyrQelTopEdge* edge : box.Edges())
+  {
+    const bool once = (firstEdges.Locate(edge) > 0) != (secondEdges.Locate(edge) > 0);
+    EXPECT_EQ(domain.IsBoundaryEdge(edge), once);
+    boundary += once ? 1 : 0;
+  }
+  EXPECT_EQ(boundary, 6);
+  // Visited edges carry the current key: with a fresh one reserved, none is visited yet.
+  box.Manager().SetKeyReserved(VyrQelTopologicalDimension::Edge);
+  int onOutline = 0;
+  int away = 0;
+  for (VyrQelTopVertex* vertex : box.Active(box.Manager().GetFirstVertex()))
+  {
+    VyrQelTopEdge* next = domain.NextBoundaryEdge(vertex);
+    if (!next)
+    {
+      ++away;
+      continue;
+    }
+    ++onOutline;
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    next->GetCurrentVertices(a, b);
+    EXPECT_TRUE(a == vertex || b == vertex);
+    const bool inFirst = firstEdges.Locate(next) > 0;
+    const bool inSecond = secondEdges.Locate(next) > 0;
+    EXPECT_NE(inFirst, inSecond) << "the shared edge, or an edge of neither face";
+  }
+  box.Manager().SetKeyReleased(VyrQelTopologicalDimension::Edge);
+  EXPECT_EQ(onOutline, 6);
+  EXPECT_EQ(away, 2);
+}
+
 // Faces that both lie between other regions than the merged domain's: the other region is the first
 // of the first face's regions, and every further face must border it. In a grid of 2 x 2 blocks the
 // four inner walls meet along the middle edge; two walls that bound one common block are merged as
@@ -455,6 +524,20 @@ TEST(StructuredDomain, TheTagBlockRebuildsTheSidesAndBadBlocksAreRefused)
   ASSERT_EQ(VyrQelMsbMappedDomain::SkipTags(tags, cursor), S_OK);
   EXPECT_EQ(cursor, tags.Size() + 1);
   EXPECT_EQ(VyrQelMsbStructuredDomain::SkipTags(tags, cursor), E_FAIL);
+
+  // Without faces, or with a null one, there is no block to write; without faces none is read.
+  VyrQelMsbMappedDomain faceless(box.Region());
+  VyrRawCollint none;
+  EXPECT_EQ(faceless.AppendTags(none), E_FAIL);
+  cursor = 3;
+  EXPECT_EQ(faceless.InitFromTags(tags, cursor), E_FAIL);
+  VyrQelListOfTopologicalObject withNull;
+  withNull.Append(face);
+  withNull.Append(nullptr);
+  const VyrQelMsbStructuredDomain holed(withNull, box.Region(), 4);
+  ASSERT_EQ(holed.GetFaces().Size(), 2);
+  EXPECT_EQ(holed.AppendTags(none), E_FAIL);
+  EXPECT_EQ(none.Size(), 0);
 
   // Counts that are negative, too large or past the end, and stream numbers of no vertex.
   const std::vector<std::pair<int, int>> damages = {{3, -1000}, {3, 5}, {3, 2147483647}, {4, 0},

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -193,6 +194,21 @@ TEST(DiscRule, AStudioWithoutRuleSetFails)
   ASSERT_NE(rule, nullptr);
   s.Studio()->SetRulesSet(nullptr);
   EXPECT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), E_FAIL);
+}
+
+// The mesh part the studio works on is no studio: the rules refuse it as a context.
+TEST(PatternRules, AContextThatIsNoStudioFails)
+{
+  for (const auto& [lateType, shape] : {std::pair<const char*, int>{"VyrQelStDartRule", 12},
+                                        std::pair<const char*, int>{"VyrQelStDiscRule", kDiscShape},
+                                        std::pair<const char*, int>{"VyrQelStBeadRule", kBeadShape}})
+  {
+    SCOPED_TRACE(lateType);
+    FeatureStudio s;
+    VyrIQelRule* rule = s.Rule(lateType, shape);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->Execute(s.host.part, VyrQelRulePhaseBeforeMesh), E_FAIL);
+  }
 }
 
 TEST(DiscRule, TracesItsProcessorTimeInTheTimersOwnUnit)

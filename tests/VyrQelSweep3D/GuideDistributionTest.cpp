@@ -166,6 +166,21 @@ Point Arc(const Point& centre, double radius, double degrees, double t)
   const double angle = t * degrees * std::numbers::pi / 180.0;
   return {centre[0] + radius * std::cos(angle), centre[1], centre[2] + radius * std::sin(angle)};
 }
+
+// Joins each of the first `count` guides to the next by a side face (tags from 200), so that the
+// distribution finds them neighbours.
+void JoinNeighboursBySides(Guides& guides, int count)
+{
+  for (int g = 0; g + 1 < count; ++g)
+  {
+    auto* side = new VyrQelExtIStPartition2D();
+    side->SetTag(200 + g);
+    VyrIQelStPartition* fathers[2] = {guides.all[g], guides.all[g + 1]};
+    int orientations[2] = {1, -1};
+    side->Initialize(guides.edges.test.studio, 2, fathers, orientations);
+    side->Release();
+  }
+}
 }  // namespace
 
 TEST(GuideDistribution, LeavesAsMeshedOrGoesOnToRedistribute)
@@ -311,15 +326,7 @@ TEST(GuideDistribution, ARedistributionOfBentGuidesRunsThroughItsChecks)
   constexpr int kLayers = 6;
   Guides guides(3, kLayers, [](int g, double t) { return Arc({2.0 * g, 0.0, 0.0}, 20.0, 90.0, t); });
   PutNodesOnCurves(guides.all);
-  for (int g = 0; g + 1 < 3; ++g)
-  {
-    auto* side = new VyrQelExtIStPartition2D();
-    side->SetTag(200 + g);
-    VyrIQelStPartition* fathers[2] = {guides.all[g], guides.all[g + 1]};
-    int orientations[2] = {1, -1};
-    side->Initialize(guides.edges.test.studio, 2, fathers, orientations);
-    side->Release();
-  }
+  JoinNeighboursBySides(guides, 3);
   VyrQelSweep3DGuideDistribution distribution(kLayers + 1);
   ASSERT_EQ(distribution.CollectTargetVertices(guides.target), S_OK);
   VyrQelStListOfPartitions sorted(guides.all);
@@ -507,12 +514,7 @@ TEST(GuideDistribution, GuidesMatchedFromTheReferenceAreWrittenBackFacingIt)
     static_cast<VyrQelStNode*>(object)->GetPosition()->SetCoordinates(p.data());
   }
   PutNodesOnCurves(guides.all);
-  auto* side = new VyrQelExtIStPartition2D();
-  side->SetTag(200);
-  VyrIQelStPartition* fathers[2] = {guides.all[0], guides.all[1]};
-  int orientations[2] = {1, -1};
-  side->Initialize(guides.edges.test.studio, 2, fathers, orientations);
-  side->Release();
+  JoinNeighboursBySides(guides, 2);
 
   VyrQelSweep3DGuideDistribution distribution(kLayers + 1);
   ASSERT_EQ(distribution.CollectTargetVertices(guides.target), S_OK);
@@ -551,15 +553,7 @@ TEST(GuideDistribution, AReferenceGuideOutsideTheGuidesToRedistributeFailsAndMov
   constexpr int kLayers = 6;
   Guides guides(3, kLayers, [](int g, double t) { return Arc({2.0 * g, 0.0, 0.0}, 20.0, 90.0, t); });
   PutNodesOnCurves(guides.all);
-  for (int g = 0; g + 1 < 3; ++g)
-  {
-    auto* side = new VyrQelExtIStPartition2D();
-    side->SetTag(200 + g);
-    VyrIQelStPartition* fathers[2] = {guides.all[g], guides.all[g + 1]};
-    int orientations[2] = {1, -1};
-    side->Initialize(guides.edges.test.studio, 2, fathers, orientations);
-    side->Release();
-  }
+  JoinNeighboursBySides(guides, 3);
   auto coordinates = [&] {
     std::vector<double> all;
     for (VyrIQelStPartition* guide : guides.all)

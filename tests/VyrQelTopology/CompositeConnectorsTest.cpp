@@ -80,6 +80,35 @@ public:
   }
   std::vector<TestEntry*> held;
 };
+
+// A manager and a surface mesh part made by it.
+void MakeSurfacePart(VyrHandle<VyrIQelMeshManager>& manager, VyrHandle<VyrIQelMeshPart>& part)
+{
+  VyrIQelMeshManager* madeManager = nullptr;
+  ASSERT_EQ(VyrQelMeshManagerServices::CreateManager(madeManager), S_OK);
+  manager.Attach(madeManager);
+  VyrIQelMeshPart* madePart = nullptr;
+  manager->CreateMeshPart("Surface", "2D", nullptr, madePart);
+  part.Attach(madePart);
+  ASSERT_TRUE(part);
+}
+
+// A projected-curve specification of the part whose "ConnectorList" names the support.
+void MakeCurveSpecification(VyrIQelMeshPart* part, VyrQelPath* support, VyrIQelLocalSpecification_var& local,
+                            VyrEQelTopologySpecProjectCurve*& curve)
+{
+  VyrIQelLocalSpecification* made = nullptr;
+  VyrQelLocalSpecificationServices::Create("VyrQelExternalCurveLocalSpec_Memory", nullptr, "Topology",
+                                           "curve", part, made);
+  local.Attach(made);
+  ASSERT_TRUE(local);
+  VyrQelListOfPath named;
+  named.Append(support);
+  ASSERT_EQ(local->AddSupports("ConnectorList", named), S_OK);
+  const VyrIQelTopologySpecification_var spec(local.Get());
+  curve = spec ? dynamic_cast<VyrEQelTopologySpecProjectCurve*>(spec->GetImpl()) : nullptr;
+  ASSERT_NE(curve, nullptr);
+}
 }  // namespace
 
 // The part lies 50 above its body's own frame. One entry names the first edge of the body, the other
@@ -94,15 +123,9 @@ TEST(CompositeConnectors, EachCurveOfTheCompositeDataIsAConnectorPlacedAsThePart
   TestCompositeData composite;
   composite.held = {&first, &whole};
   {
-    VyrIQelMeshManager* madeManager = nullptr;
-    ASSERT_EQ(VyrQelMeshManagerServices::CreateManager(madeManager), S_OK);
     VyrHandle<VyrIQelMeshManager> manager;
-    manager.Attach(madeManager);
-    VyrIQelMeshPart* madePart = nullptr;
-    manager->CreateMeshPart("Surface", "2D", nullptr, madePart);
     VyrHandle<VyrIQelMeshPart> part;
-    part.Attach(madePart);
-    ASSERT_TRUE(part);
+    ASSERT_NO_FATAL_FAILURE(MakeSurfacePart(manager, part));
 
     VyrQelPath* support = nullptr;
     ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.Get(), support), S_OK);
@@ -110,18 +133,9 @@ TEST(CompositeConnectors, EachCurveOfTheCompositeDataIsAConnectorPlacedAsThePart
     ASSERT_EQ(part->SetSupport(support), S_OK);
     ASSERT_EQ(part->SetComponent("Topology", &composite), S_OK);
 
-    VyrIQelLocalSpecification* made = nullptr;
-    VyrQelLocalSpecificationServices::Create("VyrQelExternalCurveLocalSpec_Memory", nullptr, "Topology",
-                                             "curve", part.Get(), made);
     VyrIQelLocalSpecification_var local;
-    local.Attach(made);
-    ASSERT_TRUE(local);
-    VyrQelListOfPath named;
-    named.Append(support);
-    ASSERT_EQ(local->AddSupports("ConnectorList", named), S_OK);
-    const VyrIQelTopologySpecification_var spec(local.Get());
-    auto* curve = spec ? dynamic_cast<VyrEQelTopologySpecProjectCurve*>(spec->GetImpl()) : nullptr;
-    ASSERT_NE(curve, nullptr);
+    VyrEQelTopologySpecProjectCurve* curve = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeCurveSpecification(part.Get(), support, local, curve));
 
     EXPECT_TRUE(curve->IsCompositeConnector());
     VyrQelListOfPath connectors;
@@ -159,31 +173,16 @@ TEST(CompositeConnectors, TheCurveEdgesOfAllConnectorsAreThoseOfTheCompositeData
   TestCompositeData composite;
   composite.held.push_back(&second);
   {
-    VyrIQelMeshManager* madeManager = nullptr;
-    ASSERT_EQ(VyrQelMeshManagerServices::CreateManager(madeManager), S_OK);
     VyrHandle<VyrIQelMeshManager> manager;
-    manager.Attach(madeManager);
-    VyrIQelMeshPart* madePart = nullptr;
-    manager->CreateMeshPart("Surface", "2D", nullptr, madePart);
     VyrHandle<VyrIQelMeshPart> part;
-    part.Attach(madePart);
-    ASSERT_TRUE(part);
+    ASSERT_NO_FATAL_FAILURE(MakeSurfacePart(manager, part));
     VyrQelPath* support = nullptr;
     ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.Get(), support), S_OK);
     ASSERT_EQ(part->SetSupport(support), S_OK);
 
-    VyrIQelLocalSpecification* made = nullptr;
-    VyrQelLocalSpecificationServices::Create("VyrQelExternalCurveLocalSpec_Memory", nullptr, "Topology",
-                                             "curve", part.Get(), made);
     VyrIQelLocalSpecification_var local;
-    local.Attach(made);
-    ASSERT_TRUE(local);
-    VyrQelListOfPath named;
-    named.Append(support);
-    ASSERT_EQ(local->AddSupports("ConnectorList", named), S_OK);
-    const VyrIQelTopologySpecification_var spec(local.Get());
-    auto* curve = spec ? dynamic_cast<VyrEQelTopologySpecProjectCurve*>(spec->GetImpl()) : nullptr;
-    ASSERT_NE(curve, nullptr);
+    VyrEQelTopologySpecProjectCurve* curve = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeCurveSpecification(part.Get(), support, local, curve));
 
     VyrListPtrVyrCell edges;
     VyrQelListOfPath paths;

@@ -71,6 +71,34 @@ Corner CornerOf(const LoadedBox& box)
   }
   return {};
 }
+
+// The box's first CAD edge cut in two at 0.4 of its length: both pieces are its children and carry
+// their own tessellation.
+struct CutEdge
+{
+  VyrQelTopEdge* edge = nullptr;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  VyrQelTopVertex* cut = nullptr;
+  VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
+};
+
+void CutFirstEdge(LoadedBox& box, CutEdge& out)
+{
+  VyrQelTopManager& manager = *box.manager;
+  out.edge = box.edges[box.CadEdge(1)];
+  out.edge->GetVertices(out.start, out.end);
+  out.cut = manager.CreateVertexCut(out.edge, 0.4, 1);
+  ASSERT_NE(out.cut, nullptr);
+  out.pieces[0] = manager.CreateEdgeCut(out.edge, 0, out.start, out.cut);
+  out.pieces[1] = manager.CreateEdgeCut(out.edge, 0, out.cut, out.end);
+  ASSERT_NE(out.pieces[0], nullptr);
+  ASSERT_NE(out.pieces[1], nullptr);
+  out.edge->SetChild(out.pieces[0]);
+  VyrQelTopLists::Append(*out.edge->GetHChildren(), out.pieces[1]);
+  for (VyrQelTopEdge* piece : out.pieces)
+    piece->StoreTessellation(0);
+}
 }  // namespace
 
 TEST(ManagerRecovery, RecordsOfCadCellsAndPointsGiveTheirObjects)
@@ -765,20 +793,9 @@ TEST(ManagerRecovery, APieceOfACutEdgeIsFoundAgainFromItsEdgeAndEndRecords)
   LoadedBox box;
   ASSERT_TRUE(box.Built());
   VyrQelTopManager& manager = *box.manager;
-  VyrQelTopEdge* edge = box.edges[box.CadEdge(1)];
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge->GetVertices(start, end);
-  VyrQelTopVertex* cut = manager.CreateVertexCut(edge, 0.4, 1);
-  ASSERT_NE(cut, nullptr);
-  VyrQelTopEdge* pieces[2] = {manager.CreateEdgeCut(edge, 0, start, cut),
-                              manager.CreateEdgeCut(edge, 0, cut, end)};
-  ASSERT_NE(pieces[0], nullptr);
-  ASSERT_NE(pieces[1], nullptr);
-  edge->SetChild(pieces[0]);
-  VyrQelTopLists::Append(*edge->GetHChildren(), pieces[1]);
-  for (VyrQelTopEdge* piece : pieces)
-    piece->StoreTessellation(0);
+  CutEdge cutEdge;
+  ASSERT_NO_FATAL_FAILURE(CutFirstEdge(box, cutEdge));
+  VyrQelTopEdge** pieces = cutEdge.pieces;
 
   for (int p = 0; p < 2; ++p)
   {
@@ -867,20 +884,9 @@ TEST(ManagerRecovery, AChainOfPiecesOfOneEdgeWritesTheirCommonSupportOnce)
   LoadedBox box;
   ASSERT_TRUE(box.Built());
   VyrQelTopManager& manager = *box.manager;
-  VyrQelTopEdge* edge = box.edges[box.CadEdge(1)];
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge->GetVertices(start, end);
-  VyrQelTopVertex* cut = manager.CreateVertexCut(edge, 0.4, 1);
-  ASSERT_NE(cut, nullptr);
-  VyrQelTopEdge* pieces[2] = {manager.CreateEdgeCut(edge, 0, start, cut),
-                              manager.CreateEdgeCut(edge, 0, cut, end)};
-  ASSERT_NE(pieces[0], nullptr);
-  ASSERT_NE(pieces[1], nullptr);
-  edge->SetChild(pieces[0]);
-  VyrQelTopLists::Append(*edge->GetHChildren(), pieces[1]);
-  for (VyrQelTopEdge* piece : pieces)
-    piece->StoreTessellation(0);
+  CutEdge cutEdge;
+  ASSERT_NO_FATAL_FAILURE(CutFirstEdge(box, cutEdge));
+  VyrQelTopEdge** pieces = cutEdge.pieces;
 
   struct Walk
   {
@@ -1096,19 +1102,13 @@ TEST(ManagerRecovery, APieceEndingWhereAnOutsideEdgeStartsIsFoundAgain)
   LoadedBox box;
   ASSERT_TRUE(box.Built());
   VyrQelTopManager& manager = *box.manager;
-  VyrQelTopEdge* edge = box.edges[box.CadEdge(1)];
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge->GetVertices(start, end);
-  VyrQelTopVertex* cut = manager.CreateVertexCut(edge, 0.4, 1);
-  ASSERT_NE(cut, nullptr);
-  VyrQelTopEdge* pieces[2] = {manager.CreateEdgeCut(edge, 0, start, cut), manager.CreateEdgeCut(edge, 0, cut, end)};
-  ASSERT_NE(pieces[0], nullptr);
-  ASSERT_NE(pieces[1], nullptr);
-  edge->SetChild(pieces[0]);
-  VyrQelTopLists::Append(*edge->GetHChildren(), pieces[1]);
-  for (VyrQelTopEdge* piece : pieces)
-    piece->StoreTessellation(0);
+  CutEdge cutEdge;
+  ASSERT_NO_FATAL_FAILURE(CutFirstEdge(box, cutEdge));
+  VyrQelTopEdge** pieces = cutEdge.pieces;
+  VyrQelTopEdge* edge = cutEdge.edge;
+  VyrQelTopVertex* start = cutEdge.start;
+  VyrQelTopVertex* end = cutEdge.end;
+  VyrQelTopVertex* cut = cutEdge.cut;
 
   // The outside edge runs from the cut to a corner off the cut edge.
   VyrQelTopVertex* corner = nullptr;

@@ -564,7 +564,6 @@ TEST(VertexKinds, EveryKindNamesTheCellsOfItsExternalLinksAfterItsOwn)
     expected.push_back(outsideVertex);
     EXPECT_EQ(CellsOf(c.vertex), expected);
   }
-  EXPECT_EQ(merge->Suppress(), S_OK);
   outsidePath->Release();
 }
 

@@ -480,6 +480,12 @@ struct RibSetup
     initialized = ribs.Init(VyrQelShapeFillet, &domains, 1);
     ribs.Reset(domain);
   }
+  // The shape the rib recognises on its sides, at a tenth of the mesh size.
+  auto IdentifySides(double meshSize, unsigned char& switchAllowed)
+  {
+    return ribs.IdentifyShapeSides(0.1 * meshSize, sides, main[0], main[1], lateral[0], lateral[1], switchAllowed,
+                                   count, corners);
+  }
   ~RibSetup() { Clear(); }
   void Clear()
   {
@@ -559,9 +565,7 @@ TEST(FilletRibShapes, APinchedRectangleIsCutIntoTwoArms)
     RibSetup setup(part, domain);
     ASSERT_EQ(setup.initialized, S_OK);
     unsigned char switchAllowed = 0;
-    ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kMeshSize, setup.sides, setup.main[0], setup.main[1],
-                                            setup.lateral[0], setup.lateral[1], switchAllowed, setup.count,
-                                            setup.corners),
+    ASSERT_EQ(setup.IdentifySides(kMeshSize, switchAllowed),
               VyrQelFilletShapeRectangle);
     ASSERT_EQ(setup.ribs.InitializeConfiguration(setup.sides, setup.main[0], setup.main[1]), S_OK);
     EXPECT_FALSE(setup.ribs.IsNeedToSwitchSides(switchAllowed));  // a flat band: no fillet to run along
@@ -799,9 +803,7 @@ TEST(FilletRibShapes, ATriangleTakesTheSideItSharesWithItsRibAsItsLateralSide)
       RibSetup setup(part, tip, with);
       ASSERT_EQ(setup.initialized, S_OK);
       unsigned char switchAllowed = 9;
-      ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kMeshSize, setup.sides, setup.main[0], setup.main[1],
-                                              setup.lateral[0], setup.lateral[1], switchAllowed, setup.count,
-                                              setup.corners),
+      ASSERT_EQ(setup.IdentifySides(kMeshSize, switchAllowed),
                 VyrQelFilletShapeTriangle);
       ASSERT_TRUE(setup.lateral[0] >= 0 && setup.main[0] >= 0 && setup.main[1] >= 0);
       const auto length = [&](int k) { return setup.sides[k]->GetLengthOnTess(); };
@@ -836,9 +838,7 @@ TEST(FilletRibShapes, TheConfigurationNeedsTwoDistinctExistingSides)
   RibSetup setup(part, domain);
   ASSERT_EQ(setup.initialized, S_OK);
   unsigned char switchAllowed = 0;
-  ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kMeshSize, setup.sides, setup.main[0], setup.main[1],
-                                          setup.lateral[0], setup.lateral[1], switchAllowed, setup.count,
-                                          setup.corners),
+  ASSERT_EQ(setup.IdentifySides(kMeshSize, switchAllowed),
             VyrQelFilletShapeTriangle);
   ASSERT_EQ(setup.ribs.InitializeConfiguration(setup.sides, setup.main[0], setup.main[1]), S_OK);
   struct Case
@@ -967,9 +967,7 @@ TEST(FilletRibShapes, ALensGivenALateralSideOrOneSideTwiceFallsBackToTheUndefine
     RibSetup setup(part, domain);
     ASSERT_EQ(setup.initialized, S_OK);
     unsigned char switchAllowed = 0;
-    ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kMeshSize, setup.sides, setup.main[0], setup.main[1],
-                                            setup.lateral[0], setup.lateral[1], switchAllowed, setup.count,
-                                            setup.corners),
+    ASSERT_EQ(setup.IdentifySides(kMeshSize, switchAllowed),
               VyrQelFilletShapeLens);
     int main[2] = {setup.main[0], c.twice ? setup.main[0] : setup.main[1]};
     int lateral[2] = {c.lateral, -1};

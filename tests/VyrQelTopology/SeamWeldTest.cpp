@@ -88,6 +88,14 @@ struct WeldOnBody
          edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
       edges.Append(edge);
   }
+  // The weld's projection points on the edges for a number of elements imposed.
+  HRESULT ImposedPoints(VyrQelArrayOfPtr& edges, int elements, int& count, double*& points, VyrRawCollint& tags)
+  {
+    VyrQelStSeedData seed;
+    seed.SeedMode = VyrQelStSeedData::ImposedNumber;
+    seed.NbElements = elements;
+    return weld.ComputeProjectionPoints(edges, 0, seed, 0, count, points, &tags);
+  }
   ~WeldOnBody()
   {
     if (path)
@@ -277,13 +285,10 @@ TEST(SeamWeld, AWireOfTwoTangentEdgesGetsEvenNodesFromANumberOfElements)
   ASSERT_EQ(lengths.Size(), 2);
   EXPECT_NEAR(lengths[1] + lengths[2], 50.0 + 10.0 * std::numbers::pi, 1e-6);
 
-  VyrQelStSeedData seed;
-  seed.SeedMode = VyrQelStSeedData::ImposedNumber;
-  seed.NbElements = 4;
   int count = 0;
   double* points = nullptr;
   VyrRawCollint tags;
-  ASSERT_EQ(wire.weld.ComputeProjectionPoints(edges, 0, seed, 0, count, points, &tags), S_OK);
+  ASSERT_EQ(wire.ImposedPoints(edges, 4, count, points, tags), S_OK);
   ASSERT_EQ(count, 5);
   // Steps of a quarter of the wire's length: the first two nodes on the segment, then the arc.
   const double step = (50.0 + 10.0 * std::numbers::pi) / 4.0;
@@ -302,8 +307,7 @@ TEST(SeamWeld, AWireOfTwoTangentEdgesGetsEvenNodesFromANumberOfElements)
   delete[] points;
 
   // An invalid seed: a number of 0 elements.
-  seed.NbElements = 0;
-  EXPECT_EQ(wire.weld.ComputeProjectionPoints(edges, 0, seed, 0, count, points, nullptr), E_INVALIDARG);
+  EXPECT_EQ(wire.ImposedPoints(edges, 0, count, points, tags), E_INVALIDARG);
 }
 
 TEST(SeamWeld, ASharpCornerSplitsTheElementsBetweenTheSidesAndTagsItsNode)
@@ -315,13 +319,10 @@ TEST(SeamWeld, ASharpCornerSplitsTheElementsBetweenTheSidesAndTagsItsNode)
   ASSERT_EQ(corner.initialized, S_OK);
   VyrQelArrayOfPtr edges;
   corner.AppendEdges(edges);
-  VyrQelStSeedData seed;
-  seed.SeedMode = VyrQelStSeedData::ImposedNumber;
-  seed.NbElements = 4;
   int count = 0;
   double* points = nullptr;
   VyrRawCollint tags;
-  ASSERT_EQ(corner.weld.ComputeProjectionPoints(edges, 0, seed, 0, count, points, &tags), S_OK);
+  ASSERT_EQ(corner.ImposedPoints(edges, 4, count, points, tags), S_OK);
   ASSERT_EQ(count, 5);
   const bool forward = std::fabs(points[0]) < 1e-6 && std::fabs(points[1]) < 1e-6;
   const double expected[5][3] = {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, 5, 0}, {10, 10, 0}};
@@ -503,13 +504,10 @@ TEST(SeamWeld, AClosedWireWithCornersStartsAtACornerAndTagsTheNodesOnThem)
   // a corner back to it, and every node that ends a side is tagged.
   double corners[5][3] = {};  // the corners in the order the wire walks them
   {
-    VyrQelStSeedData seed;
-    seed.SeedMode = VyrQelStSeedData::ImposedNumber;
-    seed.NbElements = 6;
     int count = 0;
     double* points = nullptr;
     VyrRawCollint tags;
-    ASSERT_EQ(square.weld.ComputeProjectionPoints(edges, 0, seed, 0, count, points, &tags), S_OK);
+    ASSERT_EQ(square.ImposedPoints(edges, 6, count, points, tags), S_OK);
     ASSERT_EQ(count, 7);
     const double steps[] = {5, 5, 5, 5, 10, 10};
     for (int i = 0; i + 1 < count; ++i)
@@ -830,13 +828,10 @@ TEST(SeamWeld, AClosedWireThatStartsBetweenCornersSharesItsElementsFromTheFirstC
     ASSERT_EQ(sheet.initialized, S_OK);
     VyrQelArrayOfPtr edges;
     sheet.AppendEdges(edges);
-    VyrQelStSeedData seed;
-    seed.SeedMode = VyrQelStSeedData::ImposedNumber;
-    seed.NbElements = 6;
     int count = 0;
     double* points = nullptr;
     VyrRawCollint tags;
-    ASSERT_EQ(sheet.weld.ComputeProjectionPoints(edges, 0, seed, 0, count, points, &tags), S_OK);
+    ASSERT_EQ(sheet.ImposedPoints(edges, 6, count, points, tags), S_OK);
     ASSERT_EQ(count, 7);
     const auto isCorner = [&](const double* p) {
       for (const auto& c : corners)

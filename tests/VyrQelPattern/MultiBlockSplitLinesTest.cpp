@@ -107,6 +107,32 @@ void SkeletonOfOneRun(VyrQelStMultiBlockComputation& computation, Sheet& sheet, 
   computation.Skeleton = skeleton;
 }
 
+// The one line that a forward walk of a skeleton of one run (`SkeletonOfOneRun`) places across the
+// sheet's strip: its start from the bottom, its far end on the top. The records go with it.
+struct LineOfOneRun
+{
+  ~LineOfOneRun()
+  {
+    DeleteAll(A);
+    DeleteAll(B);
+  }
+
+  void Compute(Sheet& sheet, int top, double last)
+  {
+    ASSERT_NO_FATAL_FAILURE(SkeletonOfOneRun(computation, sheet, top, last));
+    ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), 1, A, B), S_OK);
+    ASSERT_EQ(NbLines(A, B), 1);
+    start = static_cast<VyrQelStSplitPoint*>(A[1]);
+    end = static_cast<VyrQelStSplitPoint*>(B[1]);
+  }
+
+  VyrQelStMultiBlockComputation computation;
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  const VyrQelStSplitPoint* start = nullptr;
+  const VyrQelStSplitPoint* end = nullptr;
+};
+
 // The work face stands on the plate's faces, so that its medial axis can be built.
 void StandOnThePlate(Sheet& sheet)
 {
@@ -907,23 +933,14 @@ TEST(SkeletonSplitLines, AStartPlacedOnTheEdgeBehindKeepsItsAbscissaOnThatEdge)
   ASSERT_TRUE(sheet.support);
   sheet.source.Face({sheet.source.edges[0]}, {1});
   sheet.source.Face({sheet.source.edges[1]}, {1});
-  VyrQelStMultiBlockComputation computation;
-  ASSERT_NO_FATAL_FAILURE(SkeletonOfOneRun(computation, sheet, 3, 32.0));
-
-  VyrQelArrayOfPtr A;
-  VyrQelArrayOfPtr B;
-  ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), 1, A, B), S_OK);
-  ASSERT_EQ(NbLines(A, B), 1);
-  const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
-  const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
-  EXPECT_EQ(start->Partition, sheet.edge(0));
-  EXPECT_NEAR(start->Abscissa, 37.5, 1e-6);
-  EXPECT_NEAR(start->Point[0], 37.5, 1e-6);
-  EXPECT_NEAR(start->Point[1], 0.0, 1e-6);
-  EXPECT_NEAR(end->Point[0], 37.5, 0.5);
-  EXPECT_NEAR(end->Point[1], 10.0, 1e-6);
-  DeleteAll(A);
-  DeleteAll(B);
+  LineOfOneRun line;
+  ASSERT_NO_FATAL_FAILURE(line.Compute(sheet, 3, 32.0));
+  EXPECT_EQ(line.start->Partition, sheet.edge(0));
+  EXPECT_NEAR(line.start->Abscissa, 37.5, 1e-6);
+  EXPECT_NEAR(line.start->Point[0], 37.5, 1e-6);
+  EXPECT_NEAR(line.start->Point[1], 0.0, 1e-6);
+  EXPECT_NEAR(line.end->Point[0], 37.5, 0.5);
+  EXPECT_NEAR(line.end->Point[1], 10.0, 1e-6);
 }
 
 TEST(OppositeSplitPoints, AMeshedFarSideGivesItsNearestNodeAndTheFarEndsTypeFollowsTheStarts)
@@ -1168,24 +1185,15 @@ TEST(SkeletonSplitLines, AStartTakenBackFromABendToASizeFromItsEdgesEndTakesTheN
   for (double x = 1.0; x < 19.5; x += 1.0)
     inner.push_back({x, 0.0});
   sheet.Mesh(0, inner);
-  VyrQelStMultiBlockComputation computation;
-  ASSERT_NO_FATAL_FAILURE(SkeletonOfOneRun(computation, sheet, 4, 18.0));
-
-  VyrQelArrayOfPtr A;
-  VyrQelArrayOfPtr B;
-  ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), 1, A, B), S_OK);
-  ASSERT_EQ(NbLines(A, B), 1);
-  const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
-  const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
-  EXPECT_EQ(start->Partition, sheet.edge(0));
-  EXPECT_NEAR(start->Abscissa, 18.0, 1e-6);
-  ExpectPoint(start, {18.0, 0.0}, 1e-6);
-  ASSERT_NE(start->Node, nullptr);
-  EXPECT_NEAR(start->Node->GetCoordinates()[0], 18.0, 1e-6);
-  EXPECT_NEAR(start->Node->GetCoordinates()[1], 0.0, 1e-6);
-  ExpectPoint(end, {18.0, 10.0}, 1e-3);
-  DeleteAll(A);
-  DeleteAll(B);
+  LineOfOneRun line;
+  ASSERT_NO_FATAL_FAILURE(line.Compute(sheet, 4, 18.0));
+  EXPECT_EQ(line.start->Partition, sheet.edge(0));
+  EXPECT_NEAR(line.start->Abscissa, 18.0, 1e-6);
+  ExpectPoint(line.start, {18.0, 0.0}, 1e-6);
+  ASSERT_NE(line.start->Node, nullptr);
+  EXPECT_NEAR(line.start->Node->GetCoordinates()[0], 18.0, 1e-6);
+  EXPECT_NEAR(line.start->Node->GetCoordinates()[1], 0.0, 1e-6);
+  ExpectPoint(line.end, {18.0, 10.0}, 1e-3);
 }
 
 TEST(SplitLines, TheSharpestInwardBendOfACurvedPartBecomesAVertexWithoutALine)

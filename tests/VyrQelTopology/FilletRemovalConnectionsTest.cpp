@@ -64,6 +64,32 @@ std::vector<VyrQelTopShape*> MarkEveryFillet(BuiltPart& part)
   return shapes;
 }
 
+constexpr double kHousingSize = 3.0;
+
+// The cast housing of the corpus, built at kHousingSize with every fillet marked to remove; without
+// a body when the corpus has no housing.
+struct MarkedHousing
+{
+  MarkedHousing()
+      : body(RealPart("cast-housing.step")),
+        part(BuiltPart::FromBody(body, kHousingSize, mesh.part))
+  {
+    if (SUCCEEDED(part.built))
+      shapes = MarkEveryFillet(part);
+  }
+
+  void ExpectMarked() const
+  {
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    ASSERT_FALSE(shapes.empty());
+  }
+
+  VyrBody_var body;
+  VyrTestMeshPart mesh{"housing"};  // outlives the part
+  BuiltPart part;
+  std::vector<VyrQelTopShape*> shapes;
+};
+
 std::array<double, 3> PointOf(const VyrQelTessCurve* curve, int index)
 {
   std::array<double, 3> xyz{};
@@ -215,15 +241,12 @@ TEST(FilletRemovalConnections, EachRunsFromTheMiddleLineToWhatEndsOnTheSide)
 // on, comes to the middle line.
 TEST(FilletRemovalConnections, AFilletArrivingObliquelyIsCarriedOnToTheMiddleLine)
 {
-  constexpr double kHousingSize = 3.0;
-  VyrBody_var body = RealPart("cast-housing.step");
-  if (!body)
+  MarkedHousing housing;
+  if (!housing.body)
     GTEST_SKIP() << "no cast housing in the corpus";
-  VyrTestMeshPart mesh("housing");
-  BuiltPart part = BuiltPart::FromBody(body, kHousingSize, mesh.part);
-  ASSERT_TRUE(SUCCEEDED(part.built));
-  const std::vector<VyrQelTopShape*> shapes = MarkEveryFillet(part);
-  ASSERT_FALSE(shapes.empty());
+  ASSERT_NO_FATAL_FAILURE(housing.ExpectMarked());
+  BuiltPart& part = housing.part;
+  const std::vector<VyrQelTopShape*>& shapes = housing.shapes;
   const std::vector<Connection> connections = Connections(part, shapes);
 
   // The middle lines of the strips: an ending fillet arrives along the end of its own.
@@ -283,15 +306,12 @@ TEST(FilletRemovalConnections, AFilletArrivingObliquelyIsCarriedOnToTheMiddleLin
 // edges and each branch's far end a vertex that the removal goes on through.
 TEST(FilletRemovalConnections, ACornerWhereThreeRemovedFilletsMeetBecomesAVertexOfThreeEdges)
 {
-  constexpr double kHousingSize = 3.0;
-  VyrBody_var body = RealPart("cast-housing.step");
-  if (!body)
+  MarkedHousing housing;
+  if (!housing.body)
     GTEST_SKIP() << "no cast housing in the corpus";
-  VyrTestMeshPart mesh("housing");
-  BuiltPart part = BuiltPart::FromBody(body, kHousingSize, mesh.part);
-  ASSERT_TRUE(SUCCEEDED(part.built));
-  const std::vector<VyrQelTopShape*> shapes = MarkEveryFillet(part);
-  ASSERT_FALSE(shapes.empty());
+  ASSERT_NO_FATAL_FAILURE(housing.ExpectMarked());
+  BuiltPart& part = housing.part;
+  const std::vector<VyrQelTopShape*>& shapes = housing.shapes;
 
   struct Corner
   {

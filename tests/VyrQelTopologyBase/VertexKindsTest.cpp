@@ -567,6 +567,43 @@ TEST(VertexKinds, EveryKindNamesTheCellsOfItsExternalLinksAfterItsOwn)
   outsidePath->Release();
 }
 
+// A suppressed vertex waits outside its chain in its topology, which frees it when it goes with what it still
+// holds: a merge the list of the external vertices explicited into it, a corner its CAD vertex.
+TEST(VertexKinds, ASuppressedVertexIsFreedByItsTopologyWithWhatItHolds)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{2.0, 3.0, 0.0}, {8.0, 3.0, 0.0}});
+  auto* outsideVertex = static_cast<VyrVertex*>(outside->GetCell(0, 1));
+  VyrQelPath* outsidePath = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), outsidePath), S_OK);
+  VyrQelTopVertexExternal* external = manager.CreateVertexExternal(0, outsideVertex, outsidePath, 0.1, 0, 0, 3);
+  outsidePath->Release();
+  ASSERT_NE(external, nullptr);
+
+  VyrQelTopVertex* mother = box.vertices[box.CadVertex(8)];
+  VyrQelTopVertex* father = box.vertices[box.CadVertex(7)];
+  VyrQelTopVertexMerge* merge = manager.CreateVertexMerge(mother, father, 1, nullptr);
+  ASSERT_NE(merge, nullptr);
+  ASSERT_EQ(merge->AddExternalLink(external), S_OK);
+  VyrQelTopVertex* corner = box.vertices[box.CadVertex(1)];
+  const int vertices = manager.GetNumberOfVertex();
+
+  ASSERT_EQ(merge->Suppress(), S_OK);
+  EXPECT_EQ(mother->GetCurrentVertex(), mother);
+  EXPECT_EQ(father->GetCurrentVertex(), father);
+  ASSERT_EQ(corner->Suppress(), S_OK);
+  EXPECT_EQ(manager.GetNumberOfVertex(), vertices - 2);
+  VyrQelListOfTopologicalObject unchained;
+  ASSERT_EQ(manager.GetListOfUnChained(VyrQelTopologicalDimension::Vertex, unchained), S_OK);
+  ASSERT_EQ(unchained.Size(), 2);
+  EXPECT_EQ(unchained[1], merge);
+  EXPECT_EQ(unchained[2], corner);
+  EXPECT_GE(VyrQelTopLists::Find(merge->GetExternalLink(), external), 0);
+  EXPECT_EQ(corner->GetVyrVertex(), box.CadVertex(1));
+}
+
 // A corner explicited from an outside vertex stands on its own CAD vertex and then on the outside one,
 // flagged external with the external vertex's number; without the explicitation mark the link is not
 // an explicitation and only the box's cells come.

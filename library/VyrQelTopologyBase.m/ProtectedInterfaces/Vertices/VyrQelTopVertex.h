@@ -199,7 +199,7 @@ private:
   void DumpGeometricInfo() const;
 
   VyrQel2DPointOnSupport _Point;
-  std::unique_ptr<VyrQelListOfTopologicalObject> _ExternalLinks;  // deleted by Remove
+  std::unique_ptr<VyrQelListOfTopologicalObject> _ExternalLinks;  // deleted by Remove, else by the destructor
   std::unique_ptr<VyrQelListOfTopologicalObject> _HChildren;  // one reference on each child
   std::unique_ptr<VyrQelListOfTopologicalObject> _HParents;
 };

@@ -58,7 +58,9 @@ VyrQelTopVertex::~VyrQelTopVertex()
 {
   _HChildren.reset();
   _HParents.reset();
-  _ExternalLinks.release();  // Remove deletes it
+  // Remove deletes the list; a suppressed vertex that its topology frees from the unchained list, where
+  // Remove no longer runs, still holds it. The entries are borrowed, so deleting it touches none of them.
+  _ExternalLinks.reset();
 }
 
 VyrQelTopologicalDimension VyrQelTopVertex::GetDimension() const { return VyrQelTopologicalDimension::Vertex; }

@@ -89,7 +89,19 @@ VyrQelTopVertexTopo::VyrQelTopVertexTopo(VyrQelTopVertex* next, VyrQelTopManager
 {
 }
 
-VyrQelTopVertexTopo::~VyrQelTopVertexTopo() = default;
+// Remove gives the CAD vertex back; a suppressed vertex that its topology frees from the unchained list,
+// where Remove no longer runs, still holds its reference and its attribute.
+VyrQelTopVertexTopo::~VyrQelTopVertexTopo()
+{
+  if (!_CadVertex)
+    return;
+  VyrQelTopVertex* holder = nullptr;
+  VyrQelTopManager* manager = GetTopManager();
+  if (manager && _CadVertex->GetAttributeValue(manager->GetKeyForGeomAttribute(), holder) && holder == this)
+    _CadVertex->RemoveAttribute(manager->GetKeyForGeomAttribute());
+  _CadVertex->Release();
+  _CadVertex = nullptr;
+}
 
 HRESULT VyrQelTopVertexTopo::Init(VyrVertex* cadVertex, double coordinates[3])
 {

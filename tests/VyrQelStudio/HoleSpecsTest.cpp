@@ -2944,7 +2944,8 @@ protected:
 
 // The square hole is not round: its edges come from the size (14 at the size 5 on its 56.6 mm), and
 // while some edge is shorter than the minimum size, or the count is odd where parity is asked, one
-// edge less is tried, four tries at most.
+// edge less is tried, four tries at most. Tries that run out on an odd count where parity is asked
+// end on one edge more: at the minimum 5.5 every count down to 11 is too short.
 TEST_F(DiamondHole, AHoleThatIsNotRoundLosesAnEdgeWhileOneIsTooShortOrTheCountIsOdd)
 {
   struct Case
@@ -2954,10 +2955,11 @@ TEST_F(DiamondHole, AHoleThatIsNotRoundLosesAnEdgeWhileOneIsTooShortOrTheCountIs
     int edges;
   };
   for (const Case& c : {Case{1.0, false, 14}, Case{3.0, false, 13}, Case{3.0, true, 12}, Case{4.0, false, 12},
-                        Case{4.8, false, 11}})
+                        Case{4.8, false, 11}, Case{5.5, false, 11}, Case{5.5, true, 12}})
   {
     SCOPED_TRACE(testing::Message() << "minimum " << c.minSize << (c.parity ? " parity" : ""));
-    test.studio->SetMeshSizes(kMeshSize, c.minSize, 20.0);
+    // The studio takes a minimum only below its mesh size; the hole's size is the spec's own.
+    test.studio->SetMeshSizes(c.minSize < kMeshSize ? kMeshSize : 2.0 * c.minSize, c.minSize, 20.0);
     VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
     ASSERT_NE(spec, nullptr);
     Reals(spec, "SizeValue", {kMeshSize});

@@ -16,6 +16,7 @@
 #include "VyrQelTopOperIdentify2DHoles.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
+#include "VyrStepReader.h"
 #include "VyrTestPartitionsByTag.h"
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
@@ -24,6 +25,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -809,4 +811,54 @@ TEST(HoleCornerDisplay, TheCornersOfAContourAreDrawnWithTheirRadii)
   EXPECT_EQ(properties->VisualizeContour(6.0, 5.0, 1, &filtered), 0);
   EXPECT_GT(raw.points.size(), filtered.points.size());
   EXPECT_EQ(properties->VisualizeContour(1.0, 4.0, 1, nullptr), 0);
+}
+
+TEST(HoleCornerFilters, TwoCurvedCornersTooCloseAtTheTipOfANarrowToothSpreadDownItsFlanks)
+{
+  // A plate 100 x 40: its bottom side, one edge, runs out into a tooth 12 long whose tip is 4 wide
+  // (corners at (48, -12) and (52, -12)), its flanks leaning out by 15 degrees; its top side, one
+  // edge, has the same shape cut into the plate (corners at (52, 28) and (48, 28)). At the mesh
+  // size 10 no node fits between the corners of a tip. At the tooth the curve a mesh size beyond
+  // each corner makes 105 degrees with the other corner: the two move apart along the flanks by
+  // four quarters of the mesh size each, 10 down them. The notch opens the other way round, 255
+  // degrees, and keeps its corners.
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  const std::string file = std::string(source ? source : ".") + "/tests/VyrQelTopology/data/notched-plate.step";
+  VyrBody_var body;
+  std::string message;
+  ASSERT_EQ(VyrStepReader::Read(file.c_str(), body, &message), S_OK) << message;
+  AnalysedPlate plate(body);
+  ASSERT_TRUE(plate.analysed);
+  VyrQelTopFaceContour* boundary = plate.Boundary();
+  ASSERT_NE(boundary, nullptr);
+  Properties* properties = boundary->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  const double lean = 15.0 * std::numbers::pi / 180.0;
+  const double down = 10.0 * std::cos(lean);
+  const double out = 10.0 * std::sin(lean);
+  struct Case
+  {
+    const char* name;
+    Point a;
+    Point b;
+    std::vector<Point> left;
+    int moved;
+  };
+  const Case cases[] = {
+      {"the tooth", {48, -12, 0}, {52, -12, 0}, {{48 - out, -12 + down, 0}, {52 + out, -12 + down, 0}}, 1},
+      {"the notch", {52, 28, 0}, {48, 28, 0}, {{52, 28, 0}, {48, 28, 0}}, 0},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    CornerMap corners(boundary);
+    corners.Curved(test.a, 1.0);
+    corners.Curved(test.b, 1.0);
+    ASSERT_TRUE(corners.placed);
+    const std::string text = Captured([&] {
+      EXPECT_EQ(properties->ComputeCornersHeuristic(corners.map, 1.0, 10.0, 0), S_OK);
+    });
+    EXPECT_EQ(Count(text, "Number of moved corners for boundary follow-up"), test.moved);
+    EXPECT_TRUE(SamePoints(corners.Left(), test.left, 0.01));
+  }
 }

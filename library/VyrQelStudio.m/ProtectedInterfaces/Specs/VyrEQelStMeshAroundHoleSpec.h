@@ -60,7 +60,8 @@ public:
 
 private:
   HRESULT Simulate();
-  // Adjusts `distribution` so that no hole edge is shorter than the minimum size (four tries).
+  // Adjusts `distribution` so that no hole edge is shorter than the minimum size (four tries), and
+  // leaves it on an even count where `parity` is asked.
   HRESULT Check1DMesh(VyrQelStIsoDistribution& distribution, int minEdges, bool parity);
   HRESULT IsHoleCircular(bool& circular, double& radius);
   // The only edge partition of the specification and its hole face; E_FAIL when either is missing.

@@ -312,10 +312,13 @@ HRESULT VyrEQelStMeshAroundHoleSpec::Check1DMesh(VyrQelStIsoDistribution& distri
   const double minSize = _Studio ? _Studio->GetMinMeshSize(1) : 0.0;
 
   VyrQelStIsoDistribution trial = distribution;
+  int kept = 0;  // the number of edges that `distribution` gives
   for (int attempt = 0; attempt < kCheckTries; ++attempt)
   {
     Trial mesh;
     VYR_TRY(MeshOnce(edge, trial, mesh));
+    if (attempt == 0)
+      kept = mesh.edges;
     const bool sharp = std::any_of(mesh.angles.begin(), mesh.angles.end(),
                                    [](double angle) { return std::fabs(angle) > kMaxTurn; });
     // A try below the minimum or with a sharp turn keeps what the previous one gave.
@@ -324,10 +327,16 @@ HRESULT VyrEQelStMeshAroundHoleSpec::Check1DMesh(VyrQelStIsoDistribution& distri
     const bool tooShort = std::any_of(mesh.lengths.begin(), mesh.lengths.end(),
                                       [minSize](double length) { return length < minSize; });
     distribution = {0.0, mesh.edges, kCheckMinEdges};
+    kept = mesh.edges;
     if (!tooShort && !(parity && mesh.edges % 2 != 0))
       break;
     trial = {0.0, mesh.edges - 1, kCheckMinEdges};
   }
+  // The tries may end on an odd count, when they run out or the next one is refused. Where parity
+  // is asked an even count comes before edge lengths: the hole takes one edge more, as an odd
+  // count asked of the check does.
+  if (parity && kept % 2 != 0)
+    distribution = {0.0, kept + 1, kCheckMinEdges};
   return S_OK;
 }
 

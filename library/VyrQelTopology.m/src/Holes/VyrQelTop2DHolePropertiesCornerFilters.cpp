@@ -523,11 +523,14 @@ HRESULT VyrQelTop2DHoleProperties::MoveCornersGeometryFollowUp(VyrQelMapOfObject
         continue;
       if (VyrQelMath::ComputeNumberOfNode(std::fabs(b.abscissa - a.abscissa), s) != 0)
         continue;
+      // The angle at each corner is taken with the curve a mesh size beyond it, on the side away
+      // from the other corner. Beyond the other corner instead, both angles could open past a right
+      // angle only on a curve that crosses itself, and no pair would ever be spread.
       const double towards = b.abscissa >= a.abscissa ? 1.0 : -1.0;
       double qa[3];
       double qb[3];
-      PointAt(curve, std::clamp(a.abscissa + towards * s, 0.0, length), qa);
-      PointAt(curve, std::clamp(b.abscissa - towards * s, 0.0, length), qb);
+      PointAt(curve, std::clamp(a.abscissa - towards * s, 0.0, length), qa);
+      PointAt(curve, std::clamp(b.abscissa + towards * s, 0.0, length), qb);
       double directionA[3];
       double directionB[3];
       VyrQel2DPointOnSupport atA(support, a.corner->point);

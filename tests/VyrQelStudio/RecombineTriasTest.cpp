@@ -14,12 +14,15 @@
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudioMeasures.h"
+#include "VyrTestViewer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -632,4 +635,81 @@ TEST(RecombineTrias, TheCleanUpOfAPartitionRecombinesItsPairsOutsideAnEditingSes
     EXPECT_NEAR(VyrTestArea(grid.flat.face), area, 1e-6);
     ExpectStudioSound(*grid.flat.test.studio);
   }
+}
+
+namespace
+{
+// Notes the label each object is shown with as well as its colour.
+class LabelViewer : public VyrTestViewer
+{
+public:
+  HRESULT ShowObject(VyrQelStObject* object, int colour, int number, int a, int b) override
+  {
+    labelled.emplace_back(object, colour, number);
+    return VyrTestViewer::ShowObject(object, colour, number, a, b);
+  }
+
+  std::vector<std::tuple<VyrQelStObject*, int, int>> labelled;
+};
+}  // namespace
+
+TEST(RecombineTrias, WithoutExecutionTheCleanUpShowsThePairsAndChangesNothing)
+{
+  TwoTriangles grid;
+  ASSERT_TRUE(grid.flat.IsReady());
+  const std::vector<VyrQelStFace*> triangles = grid.Triangles();
+  ASSERT_EQ(triangles.size(), 4u);
+  const double area = VyrTestArea(grid.flat.face);
+  const int faces = grid.flat.face->GetNumberOf(VyrQelStTypeFace);
+  VyrQelStVisu_var viewer(new LabelViewer());
+  viewer->Release();
+  auto* seen = static_cast<LabelViewer*>(viewer.Get());
+  ASSERT_EQ(grid.flat.test.studio->SetVisu(viewer), S_OK);
+  int attempted = -1;
+  int executed = -1;
+  const HRESULT shown = VyrQelStRecombineTrias::CleanTriangles(grid.flat.test.studio, false, true, attempted, executed);
+  grid.flat.test.studio->SetVisu(nullptr);
+  EXPECT_EQ(shown, S_OK);
+  EXPECT_EQ(attempted, 0);
+  EXPECT_EQ(executed, 0);
+  EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
+  EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 4);
+  EXPECT_NEAR(VyrTestArea(grid.flat.face), area, 1e-6);
+  ExpectStudioSound(*grid.flat.test.studio);
+
+  // Every triangle is listed, in the partition's order, and is shown last as a source labelled by
+  // its place; before that its neighbour in the same square is shown as its partner found in the
+  // first ring, a pair that can be walked. Each shown object was hidden first.
+  const auto centreX = [](VyrQelStFace* face) {
+    double centre[3];
+    face->GetCenter(centre);
+    return centre[0];
+  };
+  ASSERT_GE(seen->labelled.size(), 8u);
+  const std::size_t firstSource = seen->labelled.size() - triangles.size();
+  for (std::size_t i = 0; i < triangles.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    const int place = static_cast<int>(i) + 1;
+    EXPECT_EQ(seen->labelled[firstSource + i], std::make_tuple(static_cast<VyrQelStObject*>(triangles[i]), 242, place));
+    VyrQelStFace* neighbour = nullptr;
+    for (VyrQelStFace* other : triangles)
+      if (other != triangles[i] && std::abs(centreX(other) - centreX(triangles[i])) < 10.0)
+        neighbour = other;
+    ASSERT_TRUE(neighbour);
+    const auto asPartner = std::make_tuple(static_cast<VyrQelStObject*>(neighbour), 243, 100 * place);
+    EXPECT_NE(std::find(seen->labelled.begin(), seen->labelled.begin() + static_cast<long>(firstSource), asPartner),
+              seen->labelled.begin() + static_cast<long>(firstSource));
+  }
+  for (std::size_t i = 0; i < firstSource; ++i)
+  {
+    const auto& [object, colour, label] = seen->labelled[i];
+    EXPECT_TRUE(colour == 243 || colour == 244) << colour;
+    EXPECT_GE(label / 100, 1);
+    EXPECT_LE(label / 100, 4);
+    EXPECT_LE(label % 100, 10);
+  }
+  EXPECT_EQ(seen->erased.size(), seen->labelled.size());
+  for (std::size_t i = 0; i < seen->erased.size(); ++i)
+    EXPECT_EQ(seen->erased[i], std::get<0>(seen->labelled[i]));
 }

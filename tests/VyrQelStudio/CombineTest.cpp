@@ -7,14 +7,17 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStStack.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,9 +111,28 @@ TEST(Combine, FourQuadranglesAroundAnEdgeBecomeTwoOrThree)
     ASSERT_EQ(combine.TopologicalStatus(), VyrQelStOpTopologicallyValid);
     // The test studio has no support to orient against, so the quality test alone decides.
     ASSERT_EQ(combine.GeometricalStatus(0, 0, 1, &kBad, 0), VyrQelStOpValid);
+    // A work stack that holds the patch is left with only what outlives the combination: a corner.
+    VyrQelStStack* made = nullptr;
+    ASSERT_EQ(patch.test.studio->CreateStack(made), S_OK);
+    std::unique_ptr<VyrQelStStack> stack(made);
+    for (VyrQelStObject* object : std::vector<VyrQelStObject*>{patch.edge, patch.left, patch.right, patch.a})
+      stack->PushTop(object);
+    for (VyrQelStObject* face = patch.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+      stack->PushTop(face);
+    ASSERT_EQ(stack->GetNumberOfObjects(), 8);
     int count = 0;
-    ASSERT_EQ(combine.Execute(count, nullptr), S_OK);
+    {
+      // The combination takes its objects off the stack before it removes them.
+      const VyrTestDevLogCapture log;
+      ASSERT_EQ(combine.Execute(count, stack.get()), S_OK);
+      EXPECT_FALSE(log.Holds("Remove of VyrQelStObject in a Stack"));
+    }
     EXPECT_EQ(count, 1);
+    std::vector<VyrQelStObject*> kept;
+    for (int i = 0; i < stack->GetNumberOfObjects(); ++i)
+      if ((*stack)[i])
+        kept.push_back((*stack)[i]);
+    EXPECT_EQ(kept, std::vector<VyrQelStObject*>{patch.a});
     // The edge and its two nodes are gone; a centre node stands in their place in the triple mode.
     EXPECT_EQ(patch.face->GetNumberOf(VyrQelStTypeNode), triple ? 7 : 6);
     EXPECT_EQ(VyrTestCountFaces(patch.face, 4), triple ? 3 : 2);

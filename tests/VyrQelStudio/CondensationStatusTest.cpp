@@ -54,6 +54,28 @@ TEST(CondensationStatus, AClosedLineKeepsAtLeastFourEdges)
   }
 }
 
+// A face partition would lose its only face: the condensation along a side of a lone square is
+// refused and changes nothing, where the same side of the first of two squares is condensed.
+TEST(CondensationStatus, TheOnlyFaceOfAPartitionIsNotCondensedAway)
+{
+  for (int squares : {1, 2})
+  {
+    SCOPED_TRACE(squares);
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    const std::vector<VyrQelStNode*> grid = test.MakeQuadGrid(face, squares, 1);
+    VyrQelStCondensation condensation(test.studio, VyrQelStOperatorModeEdition);
+    condensation.SetNodes(grid[1], grid[0]);
+    EXPECT_EQ(condensation.TopologicalStatus(),
+              squares == 1 ? VyrQelStOpTopologicallyInvalid : VyrQelStOpTopologicallyValid);
+    int count = -1;
+    EXPECT_EQ(condensation.Execute(count, nullptr), squares == 1 ? S_FALSE : S_OK);
+    EXPECT_EQ(count, squares == 1 ? 0 : 1);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), squares);
+    ExpectStudioSound(*test.studio);
+  }
+}
+
 TEST(CondensationStatus, EachAskedCheckNeedsWhatItJudges)
 {
   struct Case

@@ -282,6 +282,40 @@ TEST(MoveNode, TheBestDirectionLeadsAnOffCentreNodeBack)
   ExpectStudioSound(*grid.flat.test.studio);
 }
 
+// The repair smooths the layers around a node even in a partition that is not smoothable, or
+// marked optimised: the partition is opened for the repair and gets both marks back afterwards.
+TEST(MoveNode, RepairSmoothsTheNodeBackAndGivesThePartitionItsMarksBack)
+{
+  for (const int smoothable : {0, 1})
+  {
+    SCOPED_TRACE(smoothable);
+    Grid grid;
+    ASSERT_TRUE(grid.flat.IsReady());
+    VyrQelStNode* node = grid.Node(2, 2);
+    VyrQelStMoveNode move(grid.flat.test.studio);
+    move.SetObject(node);
+    const double displacement[3] = {3.0, 4.0, 0.0};
+    move.SetDisplacement(displacement);
+    ASSERT_EQ(move.GeometricalStatus(), VyrQelStOpValid);
+    ASSERT_EQ(move.Execute(), 1);
+    grid.flat.face->SetSmoothable(smoothable, 0);
+    grid.flat.face->Optimized();
+
+    VyrQelStMoveNode::Mode mode;
+    mode._Passes = 2;
+    mode._SmoothingLayers = 1;
+    EXPECT_GT(VyrQelStMoveNode::UpdateMesh(grid.flat.test.studio, node, mode), 0);
+    // Its four squares draw the node back towards the middle of the grid at (40, 30).
+    const std::array<double, 3> end = At(node);
+    EXPECT_LT(std::hypot(end[0] - 40.0, end[1] - 30.0), 5.0 - 0.5);
+    EXPECT_EQ(grid.flat.face->IsSmoothable(), smoothable);
+    EXPECT_TRUE(grid.flat.face->IsOptimized());
+    EXPECT_FALSE(node->IsFrozen());
+    EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
+    ExpectStudioSound(*grid.flat.test.studio);
+  }
+}
+
 // The repair merges two triangles of a square into it, and swaps the long diagonal of a flat
 // rhombus for its short one. It leaves a simplex-only partition's triangles unmerged, and touches
 // no edge of a partition that may not change its topology.

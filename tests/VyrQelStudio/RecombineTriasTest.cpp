@@ -14,12 +14,15 @@
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudioMeasures.h"
+#include "VyrTestViewer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -631,5 +634,111 @@ TEST(RecombineTrias, TheCleanUpOfAPartitionRecombinesItsPairsOutsideAnEditingSes
     EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), editing ? 4 : 0);
     EXPECT_NEAR(VyrTestArea(grid.flat.face), area, 1e-6);
     ExpectStudioSound(*grid.flat.test.studio);
+  }
+}
+
+namespace
+{
+// Notes the label each object is shown with as well as its colour.
+class LabelViewer : public VyrTestViewer
+{
+public:
+  HRESULT ShowObject(VyrQelStObject* object, int colour, int number, int a, int b) override
+  {
+    labelled.emplace_back(object, colour, number);
+    return VyrTestViewer::ShowObject(object, colour, number, a, b);
+  }
+
+  std::vector<std::tuple<VyrQelStObject*, int, int>> labelled;
+};
+}  // namespace
+
+// Without execution the pairs are only shown: each listed triangle as the source labelled by its
+// place, and before that its partners, labelled by the source and the ring they were found in. With
+// every quadrangle frozen no walk can be made: the pairs are kept and shown all the same, as refused.
+TEST(RecombineTrias, WithoutExecutionTheCleanUpShowsThePairsAndChangesNothing)
+{
+  for (const bool frozenQuads : {false, true})
+  {
+    SCOPED_TRACE(frozenQuads);
+    TwoTriangles grid;
+    ASSERT_TRUE(grid.flat.IsReady());
+    if (frozenQuads)
+      for (VyrQelStObject* face = grid.flat.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+        if (face->GetNbOfFathers() == 4)
+          face->Freeze(0);
+    const std::vector<VyrQelStFace*> triangles = grid.Triangles();
+    ASSERT_EQ(triangles.size(), 4u);
+    const double area = VyrTestArea(grid.flat.face);
+    const int faces = grid.flat.face->GetNumberOf(VyrQelStTypeFace);
+    VyrQelStVisu_var viewer(new LabelViewer());
+    viewer->Release();
+    auto* seen = static_cast<LabelViewer*>(viewer.Get());
+    ASSERT_EQ(grid.flat.test.studio->SetVisu(viewer), S_OK);
+    int attempted = -1;
+    int executed = -1;
+    // The statistics of a verbose run drop the triangles that have no feasible pair from the map,
+    // and so from the display: the refused pairs are shown by a quiet run.
+    const bool verbose = !frozenQuads;
+    const HRESULT shown =
+        VyrQelStRecombineTrias::CleanTriangles(grid.flat.test.studio, false, verbose, attempted, executed);
+    grid.flat.test.studio->SetVisu(nullptr);
+    EXPECT_EQ(shown, S_OK);
+    EXPECT_EQ(attempted, 0);
+    EXPECT_EQ(executed, 0);
+    EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
+    EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 4);
+    EXPECT_NEAR(VyrTestArea(grid.flat.face), area, 1e-6);
+    ExpectStudioSound(*grid.flat.test.studio);
+
+    // Every triangle is listed, in the partition's order, and is shown last as a source; before
+    // that its neighbour in the same square is shown as its partner of the first ring, which can be
+    // walked unless the quadrangles are frozen. The two triangles of the other split square, three
+    // squares away, are found in ring 3 (ring 0 being the triangle's own nodes). Each shown object
+    // was hidden first.
+    const auto centreX = [](VyrQelStFace* face) {
+      double centre[3];
+      face->GetCenter(centre);
+      return centre[0];
+    };
+    ASSERT_GE(seen->labelled.size(), 8u);
+    const std::size_t firstSource = seen->labelled.size() - triangles.size();
+    const auto partners = seen->labelled.begin() + static_cast<long>(firstSource);
+    const auto isPartner = [&](VyrQelStFace* triangle, int colour, int label) {
+      return std::find(seen->labelled.begin(), partners,
+                       std::make_tuple(static_cast<VyrQelStObject*>(triangle), colour, label)) != partners;
+    };
+    for (std::size_t i = 0; i < triangles.size(); ++i)
+    {
+      SCOPED_TRACE(i);
+      const int place = static_cast<int>(i) + 1;
+      EXPECT_EQ(seen->labelled[firstSource + i],
+                std::make_tuple(static_cast<VyrQelStObject*>(triangles[i]), 242, place));
+      for (VyrQelStFace* other : triangles)
+      {
+        if (other == triangles[i])
+          continue;
+        const bool neighbour = std::abs(centreX(other) - centreX(triangles[i])) < 10.0;
+        if (neighbour)
+        {
+          EXPECT_TRUE(isPartner(other, frozenQuads ? 244 : 243, 100 * place));
+        }
+        else if (frozenQuads)
+        {
+          EXPECT_TRUE(isPartner(other, 244, 100 * place + 3));
+        }
+      }
+    }
+    for (auto at = seen->labelled.begin(); at != partners; ++at)
+    {
+      const auto& [object, colour, label] = *at;
+      EXPECT_TRUE(colour == 243 || colour == 244) << colour;
+      EXPECT_GE(label / 100, 1);
+      EXPECT_LE(label / 100, 4);
+      EXPECT_LE(label % 100, 10);
+    }
+    EXPECT_EQ(seen->erased.size(), seen->labelled.size());
+    for (std::size_t i = 0; i < seen->erased.size(); ++i)
+      EXPECT_EQ(seen->erased[i], std::get<0>(seen->labelled[i]));
   }
 }

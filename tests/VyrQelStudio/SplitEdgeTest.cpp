@@ -1011,6 +1011,62 @@ TEST(SplitEdge, TheGeometrySplitsExamineOneFaceFewerThanFourTimesTheStartingFace
   ExpectStudioSound(*flat.test.studio);
 }
 
+// Only an edge longer along the geometry than 1.4 times the studio's smallest mesh size may be
+// split: of the triangle's sides of 20 and twice 10 sqrt 2, a smallest size of 14 leaves the longest
+// side alone long enough, and the two halves it makes are not; one of 14.5 leaves none, and the
+// triangle, examined once, stays as it is.
+TEST(SplitEdge, TheGeometrySplitsTakeOnlyEdgesLongerThanTheSmallestMeshSizeAllows)
+{
+  struct Case
+  {
+    double minSize;
+    int examined;
+    int splits;
+  };
+  for (const Case& expected : {Case{14.0, 9, 1}, Case{14.5, 3, 0}})
+  {
+    SCOPED_TRACE(expected.minSize);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    flat.test.studio->SetMinMeshSize(expected.minSize);
+    flat.Face({flat.Node(20, 10), flat.Node(40, 10), flat.Node(30, 20)});
+    EveryFaceBadForTheGeometry rating(flat.test.studio);
+    ASSERT_TRUE(rating.ready);
+
+    int examined = -1;
+    int count = -1;
+    ASSERT_EQ(VyrQelStSplitEdge::SplitForGeometry(flat.face, examined, count, &rating.evaluator, &rating.split),
+              S_OK);
+    EXPECT_EQ(examined, expected.examined);
+    EXPECT_EQ(count, expected.splits);
+    EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 1 + expected.splits);
+    ExpectStudioSound(*flat.test.studio);
+  }
+}
+
+// An evaluator that rates on the support has the partition made the studio's support while the
+// faces are rated and split; the partition current before is current again afterwards.
+TEST(SplitEdge, TheGeometrySplitsOnTheSupportGiveTheStudioBackItsCurrentPartition)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.Face({flat.Node(20, 10), flat.Node(40, 10), flat.Node(30, 20)});
+  VyrQelExtIStPartition2D* other = flat.test.AddFacePartition(2);
+  flat.test.studio->ActivateSupport(other);
+  ASSERT_EQ(flat.test.studio->GetCurrentPartition(), other);
+  EveryFaceBadForTheGeometry rating(flat.test.studio);
+  ASSERT_TRUE(rating.ready);
+  rating.evaluator.SetSupportMode(VyrQelStQualityEvaluator::OnSupport);
+
+  int examined = -1;
+  int count = -1;
+  ASSERT_EQ(VyrQelStSplitEdge::SplitForGeometry(flat.face, examined, count, &rating.evaluator, &rating.split), S_OK);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 4);
+  EXPECT_EQ(flat.test.studio->GetCurrentPartition(), other);
+  ExpectStudioSound(*flat.test.studio);
+}
+
 // A face partition whose surface is flat cannot leave it: the same face that the splits above
 // refine is left as it is, and the call says that it did nothing.
 TEST(SplitEdge, TheGeometrySplitsLeaveAFacePartitionOnAFlatSurfaceAlone)

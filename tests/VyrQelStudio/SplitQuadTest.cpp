@@ -614,6 +614,37 @@ TEST(SplitQuads, TheForcedPartitionFormSplitsEveryQuadAndRefreezesTheTrianglesOf
   ExpectStudioSound(*patch.test.studio);
 }
 
+// In a partition that may hold no triangle, a forced run still judges each quad alone: the good
+// square is left whole and frozen as it was, the quad with the almost flat corner is split.
+TEST(SplitQuads, TheForcedRunLeavesAGoodFrozenSquareOfANoSimplexPartitionWholeAndFrozen)
+{
+  Patch patch;
+  VyrQelStNode* a = patch.Node(0, 0);
+  VyrQelStNode* b = patch.Node(2, 0);
+  VyrQelStNode* c = patch.Node(4, 0);
+  VyrQelStNode* d = patch.Node(3.05, 1.05);
+  VyrQelStNode* f = patch.Node(2, 2);
+  VyrQelStNode* g = patch.Node(0, 2);
+  VyrQelStFace* square = patch.Quad({a, b, f, g});
+  patch.Quad({b, c, d, f});
+  for (VyrQelStNode* node : {a, b, c, d, f, g})
+    node->Freeze(0);
+  square->Freeze(0);
+  patch.face->SetNoSimplex(1);
+
+  int attempted = -1;
+  int executed = -1;
+  ASSERT_EQ(VyrQelStSplit::SplitQuads(patch.face, attempted, executed, &kBad, 0, 1), S_OK);
+  EXPECT_EQ(attempted, 2);
+  EXPECT_EQ(executed, 1);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
+  ASSERT_EQ(VyrTestCountFaces(patch.face, 4), 1);
+  EXPECT_TRUE(square->IsFrozen());
+  for (VyrQelStObject* face = patch.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    EXPECT_EQ(face->IsFrozen() != 0, face == square);
+  ExpectStudioSound(*patch.test.studio);
+}
+
 TEST(SplitQuads, TheStudioFormPassesADebuggerStopToTheStudio)
 {
   Patch patch;

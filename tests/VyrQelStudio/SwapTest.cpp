@@ -634,49 +634,58 @@ TEST(Swap, WithoutACriteriaSetTheEvaluationsRefuse)
 TEST(Swap, TheIrregularTrianglesBatchMovesASplitSquareAwayFromItsDiagonal)
 {
   // A row of three squares of side 10 on the plate whose middle one is cut from (30,10) to (40,20):
-  // both ends of the cut bear both triangles, which makes them irregular.
-  VyrTestFlatStudio flat;
-  ASSERT_TRUE(flat.IsReady());
-  std::vector<VyrQelStNode*> bottom;
-  std::vector<VyrQelStNode*> top;
-  for (int i = 0; i < 4; ++i)
+  // both ends of the cut bear both triangles, which makes them irregular. The right square, which
+  // the swap replaces, is made either last or right after the first triangle, so that the walk
+  // over the faces would take it next.
+  for (const bool rightSquareNext : {false, true})
   {
-    bottom.push_back(flat.Node(20.0 + 10.0 * i, 10.0));
-    top.push_back(flat.Node(20.0 + 10.0 * i, 20.0));
-  }
-  flat.Face({bottom[0], bottom[1], top[1], top[0]});
-  flat.Face({bottom[1], bottom[2], top[2]});
-  flat.Face({bottom[1], top[2], top[1]});
-  flat.Face({bottom[2], bottom[3], top[3], top[2]});
-  VyrQelExtIStPartition2D* face = flat.face;
-  const auto trianglesAt = [](VyrQelStNode* node) {
-    VyrQelStListOfObjects around(4);
-    node->GetAllElements(around);
-    int count = 0;
-    for (VyrQelStObject* f : around)
-      count += f->GetNbOfFathers() == 3 ? 1 : 0;
-    return count;
-  };
-  ASSERT_EQ(trianglesAt(bottom[1]), 2);
+    SCOPED_TRACE(rightSquareNext);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    std::vector<VyrQelStNode*> bottom;
+    std::vector<VyrQelStNode*> top;
+    for (int i = 0; i < 4; ++i)
+    {
+      bottom.push_back(flat.Node(20.0 + 10.0 * i, 10.0));
+      top.push_back(flat.Node(20.0 + 10.0 * i, 20.0));
+    }
+    flat.Face({bottom[0], bottom[1], top[1], top[0]});
+    flat.Face({bottom[1], bottom[2], top[2]});
+    if (rightSquareNext)
+      flat.Face({bottom[2], bottom[3], top[3], top[2]});
+    flat.Face({bottom[1], top[2], top[1]});
+    if (!rightSquareNext)
+      flat.Face({bottom[2], bottom[3], top[3], top[2]});
+    VyrQelExtIStPartition2D* face = flat.face;
+    const auto trianglesAt = [](VyrQelStNode* node) {
+      VyrQelStListOfObjects around(4);
+      node->GetAllElements(around);
+      int count = 0;
+      for (VyrQelStObject* f : around)
+        count += f->GetNbOfFathers() == 3 ? 1 : 0;
+      return count;
+    };
+    ASSERT_EQ(trianglesAt(bottom[1]), 2);
 
-  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
-  int tried = -1;
-  int swapped = -1;
-  EXPECT_EQ(VyrQelStSwap::SwapForRemoveIrrTriangles(nullptr, tried, swapped, &bad, 0, nullptr), E_INVALIDARG);
-  ASSERT_EQ(VyrQelStSwap::SwapForRemoveIrrTriangles(face, tried, swapped, &bad, 0, nullptr), S_OK);
-  // The first triangle goes across the right square onto (50,10): the cut's ends bear one
-  // triangle each, and the second triangle is then left as it is.
-  EXPECT_EQ(tried, 1);
-  EXPECT_EQ(swapped, 1);
-  for (int i = 0; i < 4; ++i)
-  {
-    EXPECT_EQ(trianglesAt(bottom[static_cast<std::size_t>(i)]), i == 0 ? 0 : 1) << i;
-    EXPECT_EQ(trianglesAt(top[static_cast<std::size_t>(i)]), i == 0 ? 0 : 1) << i;
+    const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
+    int tried = -1;
+    int swapped = -1;
+    EXPECT_EQ(VyrQelStSwap::SwapForRemoveIrrTriangles(nullptr, tried, swapped, &bad, 0, nullptr), E_INVALIDARG);
+    ASSERT_EQ(VyrQelStSwap::SwapForRemoveIrrTriangles(face, tried, swapped, &bad, 0, nullptr), S_OK);
+    // The first triangle goes across the right square onto (50,10): the cut's ends bear one
+    // triangle each, and the second triangle is then left as it is.
+    EXPECT_EQ(tried, 1);
+    EXPECT_EQ(swapped, 1);
+    for (int i = 0; i < 4; ++i)
+    {
+      EXPECT_EQ(trianglesAt(bottom[static_cast<std::size_t>(i)]), i == 0 ? 0 : 1) << i;
+      EXPECT_EQ(trianglesAt(top[static_cast<std::size_t>(i)]), i == 0 ? 0 : 1) << i;
+    }
+    EXPECT_GT(VyrTestSmallestArea(face, flat.NormalIsUp()), 0.0);
+    EXPECT_EQ(VyrTestCountFaces(face, 3), 2);
+    EXPECT_EQ(VyrTestCountFaces(face, 4), 2);
+    ExpectStudioSound(*flat.test.studio);
   }
-  EXPECT_GT(VyrTestSmallestArea(face, flat.NormalIsUp()), 0.0);
-  EXPECT_EQ(VyrTestCountFaces(face, 3), 2);
-  EXPECT_EQ(VyrTestCountFaces(face, 4), 2);
-  ExpectStudioSound(*flat.test.studio);
 }
 
 TEST(Swap, TheRegularityBatchKeepsTheCallersEdgesInStepWithItsSwaps)

@@ -310,6 +310,37 @@ struct TabNodes
   std::vector<std::array<double, 3>> at;
 };
 
+// The face of the studio whose nodes all lie above the plate.
+VyrIQelStPartition* RaisedFace(const VyrTestOpenStudio& meshed)
+{
+  VyrIQelStPartition* raised = nullptr;
+  for (VyrIQelStPartition* face : meshed.faces)
+  {
+    bool up = face->GetFirst(VyrQelStTypeNode) != nullptr;
+    for (VyrQelStObject* node = face->GetFirst(VyrQelStTypeNode); node && up; node = node->GetNext())
+      up = static_cast<VyrQelStNode*>(node)->GetCoordinates()[2] > kNear;
+    if (up)
+      raised = face;
+  }
+  return raised;
+}
+
+// A flange specification extending a host object of the late type; null when none can be made.
+VyrIQelStSpec_var NewFlangeSpec(const char* lateType, VyrEQelStFlangeSpec*& flange)
+{
+  flange = nullptr;
+  auto* host = new VyrObject(lateType);
+  void* found = nullptr;
+  host->QueryInterface(IID_VyrIQelStSpec, &found);
+  host->Release();
+  const VyrIQelStSpec_var spec(static_cast<VyrIQelStSpec*>(found));
+  if (found)
+    static_cast<VyrIQelStSpec*>(found)->Release();
+  if (spec)
+    flange = dynamic_cast<VyrEQelStFlangeSpec*>(spec->GetImpl());
+  return spec;
+}
+
 // The nodes inside the face: how many are frozen, and where they lie.
 TabNodes NodesInside(VyrIQelStPartition* face)
 {
@@ -342,25 +373,11 @@ TEST(FlangeSpecRequest, TheTransitionOfARoundTabIsSmoothedAfterTheUpdateThatMesh
     const VyrBody_var body = PlateWithATab(arcEdges);
     VyrTestOpenStudio meshed(body.Get(), options);
     ASSERT_NE(meshed.studio, nullptr);
-    VyrIQelStPartition* tab = nullptr;
-    for (VyrIQelStPartition* face : meshed.faces)
-    {
-      bool up = face->GetFirst(VyrQelStTypeNode) != nullptr;
-      for (VyrQelStObject* node = face->GetFirst(VyrQelStTypeNode); node && up; node = node->GetNext())
-        up = static_cast<VyrQelStNode*>(node)->GetCoordinates()[2] > kNear;
-      if (up)
-        tab = face;
-    }
+    VyrIQelStPartition* tab = RaisedFace(meshed);
     ASSERT_NE(tab, nullptr);
 
-    auto* host = new VyrObject(VyrEQelStFlangeSpec::kLateType);
-    void* found = nullptr;
-    host->QueryInterface(IID_VyrIQelStSpec, &found);
-    host->Release();
-    const VyrIQelStSpec_var spec(static_cast<VyrIQelStSpec*>(found));
-    ASSERT_TRUE(spec);
-    static_cast<VyrIQelStSpec*>(found)->Release();
-    auto* flange = dynamic_cast<VyrEQelStFlangeSpec*>(spec->GetImpl());
+    VyrEQelStFlangeSpec* flange = nullptr;
+    const VyrIQelStSpec_var spec = NewFlangeSpec(VyrEQelStFlangeSpec::kLateType, flange);
     ASSERT_NE(flange, nullptr);
     flange->SetStudio(meshed.studio);
     VyrQelStListOfPartitions on(1);
@@ -406,6 +423,64 @@ TEST(FlangeSpecRequest, TheTransitionOfARoundTabIsSmoothedAfterTheUpdateThatMesh
     EXPECT_NE(after.at, again.at);
     flange->Remove();
   }
+}
+
+// What the update refuses, and what it leaves alone: a specification without a studio or with
+// other than one face fails; without a size the face is left unmeshed, and the update still
+// succeeds, so that the specs manager's later passes find the face to mesh. Given a partition, the
+// update takes it with its fathers and meshes it.
+TEST(FlangeSpecRequest, AnUpdateWithoutAStudioOneFaceOrASizeMeshesNothing)
+{
+  VyrHostOptions options;
+  options.Size = 2.0;
+  options.Shape = VyrHostShape::QuadDominant;
+  const VyrBody_var body = PlateWithATab(8);
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStPartition* tab = RaisedFace(meshed);
+  ASSERT_NE(tab, nullptr);
+  VyrIQelStPartition* plate = meshed.faces.front() == tab ? meshed.faces.back() : meshed.faces.front();
+  const double size = 2.0;
+
+  {
+    VyrEQelStFlangeSpec* flange = nullptr;
+    const VyrIQelStSpec_var spec = NewFlangeSpec(VyrEQelStFlangeSpec::kLateType, flange);
+    ASSERT_NE(flange, nullptr);
+    EXPECT_EQ(flange->UpdateMesh(nullptr), E_FAIL) << "no studio";
+    flange->SetStudio(meshed.studio);
+    VyrQelStListOfPartitions on(2);
+    on.Add(tab);
+    on.Add(plate);
+    ASSERT_EQ(flange->SetPartitions(on), S_OK);
+    EXPECT_EQ(flange->UpdateMesh(nullptr), E_FAIL) << "two faces";
+    flange->Remove();
+  }
+
+  VyrEQelStFlangeSpec* flange = nullptr;
+  const VyrIQelStSpec_var spec = NewFlangeSpec(VyrEQelStFlangeSpec::kLateType, flange);
+  ASSERT_NE(flange, nullptr);
+  flange->SetStudio(meshed.studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(tab);
+  ASSERT_EQ(flange->SetPartitions(on), S_OK);
+  VyrIQelStudio* work = nullptr;
+  EXPECT_EQ(flange->UpdateMeshInWorkStudio(nullptr, work), E_INVALIDARG);
+  EXPECT_EQ(work, nullptr);
+  tab->Empty(0);
+  EXPECT_EQ(flange->UpdateMeshInWorkStudio(tab, work), E_FAIL) << "no size";
+  EXPECT_EQ(work, nullptr);
+  EXPECT_TRUE(SUCCEEDED(flange->UpdateMesh(nullptr)));
+  EXPECT_LT(tab->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(tab->GetFirst(VyrQelStTypeFace), nullptr);
+
+  flange->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+  ASSERT_TRUE(SUCCEEDED(flange->UpdateMesh(tab)));
+  EXPECT_EQ(tab->GetMeshState(), VyrQelStMeshMeshed);
+  VyrQelStListOfPartitions taken(10);
+  ASSERT_EQ(flange->GetPartitions(taken), S_OK);
+  EXPECT_EQ(taken.GetNumberOf(), 1 + static_cast<int>(tab->GetNumberOfFathers()));
+  EXPECT_TRUE(taken.IsIn(tab));
+  flange->Remove();
 }
 
 // The statistics count every linear shell element of the work studio, also in a block left

@@ -34,6 +34,7 @@
 #include "VyrTestFlatStudio.h"
 #include "VyrTestHostPart.h"
 #include "VyrTestOpenStudio.h"
+#include "VyrTestPrinted.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
@@ -505,5 +506,48 @@ TEST(FlangeSpecRequest, TheStatisticsAreaIsThatOfEveryLinearShellElementOfTheStu
     spec->Release();
     EXPECT_NEAR(meshArea, 250.0, 1e-9) << meshed;
     EXPECT_NEAR(specArea, 250.0, 1e-9) << meshed;
+  }
+}
+
+// A triangular flange is one block without four corners, left to the default spec. When only the
+// default flange rule applies to a flange that is no U, such a cut is given up: the face is meshed
+// whole in a fresh work studio whose default spec is a best-mesh one. With a flange rule of its own
+// the block stays, meshed by the work studio's default spec.
+TEST(FlangeSpecRequest, AFlangeCutWithoutRowsIsMeshedWholeWhenOnlyTheDefaultRuleApplies)
+{
+  for (const char* ruleType : {"VyrQelStMeshFlangesRule_Default", "VyrQelStMeshFlangesRule"})
+  {
+    SCOPED_TRACE(ruleType);
+    const bool whole = std::string(ruleType).ends_with("_Default");
+    VyrHostOptions options;
+    options.Size = 2.0;
+    options.Shape = VyrHostShape::QuadDominant;
+    const VyrBody_var body = VyrBodyBuilder::PolygonSheets(
+        {{{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, kPlateWidth, 0.0}, {0.0, kPlateWidth, 0.0}},
+         {{0.0, kPlateWidth, 0.0}, {40.0, kPlateWidth, 0.0}, {20.0, kPlateWidth, 15.0}}});
+    VyrTestOpenStudio meshed(body.Get(), options,
+                             [&](VyrQelRulesSet& rules) { AddFlangeRule(rules, ruleType); });
+    ASSERT_NE(meshed.studio, nullptr);
+    VyrIQelStPartition* triangle = RaisedFace(meshed);
+    ASSERT_NE(triangle, nullptr);
+    VyrEQelStFlangeSpec* flange = nullptr;
+    const VyrIQelStSpec_var spec = NewFlangeSpec(VyrEQelStFlangeSpec::kObjLateType, flange);
+    ASSERT_NE(flange, nullptr);
+    flange->SetStudio(meshed.studio);
+    VyrQelStListOfPartitions on(1);
+    on.Add(triangle);
+    ASSERT_EQ(flange->SetPartitions(on), S_OK);
+    const double size = 2.0;
+    flange->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    triangle->Empty(0);
+
+    HRESULT result = E_FAIL;
+    const std::string traced = VyrTestPrinted([&] { result = flange->UpdateMesh(nullptr); });
+    EXPECT_TRUE(SUCCEEDED(result));
+    EXPECT_NE(traced.find("Status : NoSpec\n"), std::string::npos) << traced;
+    EXPECT_EQ(traced.find("Default Spec: VyrQelStBestMeshSpecObj") != std::string::npos, whole) << traced;
+    EXPECT_EQ(triangle->GetMeshState(), VyrQelStMeshMeshed);
+    EXPECT_NE(triangle->GetFirst(VyrQelStTypeFace), nullptr);
+    flange->Remove();
   }
 }

@@ -14,6 +14,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStPartitioningSpec.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
 #include "VyrQelStModifNotification.h"
@@ -497,6 +498,47 @@ TEST(BeadAdvSpec, CutsALensIntoBlocksAndMeshesItWhole)
   EXPECT_EQ(state, VyrQelStSpecInvalid);
   EXPECT_EQ(bead.spec->UpdateMesh(nullptr), E_FAIL);
   EXPECT_EQ(bead.spec->OptimizeMesh(0), E_FAIL);
+  EXPECT_EQ(bead.spec->AfterUpdate(), E_FAIL);
+}
+
+TEST(BeadAdvSpec, MeshesAGivenPartitionWithItsFathersAndLeavesAFaceWithoutASizeUnmeshed)
+{
+  const Points lens = {{0.0, 0.0}, {10.0, -3.0}, {30.0, -3.0}, {40.0, 0.0}, {30.0, 3.0}, {10.0, 3.0}};
+  SpecOnPolygon bead("VyrQelStudioBeadAdvSpecObj", lens, {0, 3}, {0, 1});
+  ASSERT_NE(bead.spec, nullptr);
+
+  // A spec without a studio meshes nothing and has nothing to check after an update; with one but
+  // without a size it leaves the face to the studio, and counts no failure of the cut.
+  VyrIQelStSpec* bare = nullptr;
+  ASSERT_EQ(bead.manager->CreateSpec("VyrQelStudioBeadAdvSpecObj", bare), S_OK);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->UpdateMesh(nullptr), E_FAIL);
+  EXPECT_EQ(bare->AfterUpdate(), E_FAIL);
+  bare->SetStudio(bead.polygon.flat.test.studio);
+  VyrQelStListOfPartitions on;
+  on.Add(bead.polygon.face);
+  ASSERT_EQ(bare->SetPartitions(on), S_OK);
+  HRESULT result = E_FAIL;
+  EXPECT_EQ(UpdateCountingFailures(bare, result), 0.0);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(bead.polygon.face->GetNumberOf(2), 0);
+  VyrIQelStudio* work = nullptr;
+  auto* partitioning = dynamic_cast<VyrQelStPartitioningSpec*>(bare->GetImpl());
+  ASSERT_NE(partitioning, nullptr);
+  EXPECT_EQ(partitioning->UpdateMeshInWorkStudio(bead.polygon.face, work), E_FAIL);
+  EXPECT_EQ(work, nullptr);
+  EXPECT_EQ(partitioning->UpdateMeshInWorkStudio(nullptr, work), E_INVALIDARG);
+  bare->Release();
+
+  // Given the face, the spec takes it with its boundary and meshes it whole.
+  ASSERT_TRUE(SUCCEEDED(bead.spec->UpdateMesh(bead.polygon.face)));
+  EXPECT_GT(bead.polygon.face->GetNumberOf(2), 0);
+  VyrQelStSpecState state = VyrQelStSpecInvalid;
+  EXPECT_EQ(bead.spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecMeshed);
+  VyrQelStListOfPartitions taken(10);
+  ASSERT_EQ(bead.spec->GetPartitions(taken), S_OK);
+  EXPECT_EQ(taken.GetNumberOf(), 1 + static_cast<int>(bead.polygon.face->GetNumberOfFathers()));
 }
 
 TEST(BeadAdvSpec, LeavesTheFaceToTheStudioWhenItCannotCutTheBead)

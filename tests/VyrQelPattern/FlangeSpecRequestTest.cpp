@@ -551,3 +551,50 @@ TEST(FlangeSpecRequest, AFlangeCutWithoutRowsIsMeshedWholeWhenOnlyTheDefaultRule
     flange->Remove();
   }
 }
+
+// A tab whose round end is one arc is a U whose cap the computation gives imposed counts on its cut
+// and its arc: in the work studio the cut, shared with the rows below, carries an isometric
+// distribution of that many elements, and the mesh there keeps them.
+TEST(FlangeSpecRequest, TheImposedCountsOfAUsCapAreDistributedOnItsEdgesInTheWorkStudio)
+{
+  VyrHostOptions options;
+  options.Size = 2.0;
+  options.Shape = VyrHostShape::QuadDominant;
+  const VyrBody_var body = PlateWithATab(90);
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStPartition* tab = RaisedFace(meshed);
+  ASSERT_NE(tab, nullptr);
+  VyrEQelStFlangeSpec* flange = nullptr;
+  const VyrIQelStSpec_var spec = NewFlangeSpec(VyrEQelStFlangeSpec::kLateType, flange);
+  ASSERT_NE(flange, nullptr);
+  flange->SetStudio(meshed.studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(tab);
+  ASSERT_EQ(flange->SetPartitions(on), S_OK);
+  const double size = 2.0;
+  const int none = 0;
+  flange->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+  flange->SetLocalSpecification(VyrUnicodeString("NbRows"), 1, &none);
+  flange->SetLocalSpecification(VyrUnicodeString("NbMinRows"), 1, &none);
+  tab->Empty(0);
+
+  VyrIQelStudio* work = nullptr;
+  ASSERT_EQ(flange->UpdateMeshInWorkStudio(tab, work), S_OK);
+  ASSERT_NE(work, nullptr);
+  int distributed = 0;
+  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+  {
+    VyrIQelStSpec* active = p->GetDimension() == 1 ? p->GetActiveSpec() : nullptr;
+    if (!active || !active->GetImpl()->IsAKindOf("VyrQelStudioDistributionSpecObj"))
+      continue;
+    ++distributed;
+    int imposed = 0;
+    ASSERT_EQ(active->GetLocalSpecification(VyrUnicodeString("NbElements"), 1, &imposed), S_OK);
+    EXPECT_GT(imposed, 0);
+    EXPECT_EQ(p->GetNumberOf(1), imposed) << p->GetTag();
+  }
+  EXPECT_GE(distributed, 1);
+  flange->ReleaseWorkStudio(work);
+  flange->Remove();
+}

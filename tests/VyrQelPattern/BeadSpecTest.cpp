@@ -5,8 +5,10 @@
 #include "PatternSpecFace.h"
 
 #include "VyrEQelStBeadSpec.h"
+#include "VyrIQelCriteriaSet.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelStSpec.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -14,6 +16,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStPartitioningSpec.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
 #include "VyrQelStModifNotification.h"
@@ -497,6 +500,99 @@ TEST(BeadAdvSpec, CutsALensIntoBlocksAndMeshesItWhole)
   EXPECT_EQ(state, VyrQelStSpecInvalid);
   EXPECT_EQ(bead.spec->UpdateMesh(nullptr), E_FAIL);
   EXPECT_EQ(bead.spec->OptimizeMesh(0), E_FAIL);
+  EXPECT_EQ(bead.spec->AfterUpdate(), E_FAIL);
+}
+
+TEST(BeadAdvSpec, MeshesAGivenPartitionWithItsFathersAndLeavesAFaceWithoutASizeUnmeshed)
+{
+  const Points lens = {{0.0, 0.0}, {10.0, -3.0}, {30.0, -3.0}, {40.0, 0.0}, {30.0, 3.0}, {10.0, 3.0}};
+  SpecOnPolygon bead("VyrQelStudioBeadAdvSpecObj", lens, {0, 3}, {0, 1});
+  ASSERT_NE(bead.spec, nullptr);
+
+  // A spec without a studio meshes nothing and has nothing to check after an update; with one but
+  // without a size it leaves the face to the studio, and counts no failure of the cut.
+  VyrIQelStSpec* bare = nullptr;
+  ASSERT_EQ(bead.manager->CreateSpec("VyrQelStudioBeadAdvSpecObj", bare), S_OK);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->UpdateMesh(nullptr), E_FAIL);
+  EXPECT_EQ(bare->AfterUpdate(), E_FAIL);
+  bare->SetStudio(bead.polygon.flat.test.studio);
+  VyrQelStListOfPartitions on;
+  on.Add(bead.polygon.face);
+  ASSERT_EQ(bare->SetPartitions(on), S_OK);
+  HRESULT result = E_FAIL;
+  EXPECT_EQ(UpdateCountingFailures(bare, result), 0.0);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(bead.polygon.face->GetNumberOf(2), 0);
+  VyrIQelStudio* work = nullptr;
+  auto* partitioning = dynamic_cast<VyrQelStPartitioningSpec*>(bare->GetImpl());
+  ASSERT_NE(partitioning, nullptr);
+  EXPECT_EQ(partitioning->UpdateMeshInWorkStudio(bead.polygon.face, work), E_FAIL);
+  EXPECT_EQ(work, nullptr);
+  EXPECT_EQ(partitioning->UpdateMeshInWorkStudio(nullptr, work), E_INVALIDARG);
+  bare->Release();
+
+  // Given the face, the spec takes it with its boundary and meshes it whole.
+  ASSERT_TRUE(SUCCEEDED(bead.spec->UpdateMesh(bead.polygon.face)));
+  EXPECT_GT(bead.polygon.face->GetNumberOf(2), 0);
+  VyrQelStSpecState state = VyrQelStSpecInvalid;
+  EXPECT_EQ(bead.spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecMeshed);
+  VyrQelStListOfPartitions taken(10);
+  ASSERT_EQ(bead.spec->GetPartitions(taken), S_OK);
+  EXPECT_EQ(taken.GetNumberOf(), 1 + static_cast<int>(bead.polygon.face->GetNumberOfFathers()));
+}
+
+// Judged by angles that every element breaks, the bead is bad in every optimisation, which freezes
+// its two tips: a middle one smooths it and leaves the frozen flags of its elements as they were;
+// the last one also smooths its nodes freely and lets its elements go.
+TEST(BeadAdvSpec, ABadBeadKeepsOnlyItsTipsFrozenAndIsFreedByTheLastOptimisation)
+{
+  const Points lens = {{0.0, 0.0}, {10.0, -3.0}, {30.0, -3.0}, {40.0, 0.0}, {30.0, 3.0}, {10.0, 3.0}};
+  const char* names[] = {"MinAngle", "MaxAngle"};
+  const double errors[] = {80.0, 100.0};
+  const double warnings[] = {85.0, 95.0};
+  VyrIQelCriteriaSet* set = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, names, errors, warnings, nullptr, set), S_OK);
+  VyrIQelCriteriaSet_var strict;
+  strict.Attach(set);
+  const std::vector<std::array<double, 2>> tips = {{10.0, 20.0}, {50.0, 20.0}};
+  for (const int mode : {1, 3})
+  {
+    SCOPED_TRACE(mode);
+    SpecOnPolygon bead("VyrQelStudioBeadAdvSpecObj", lens, {0, 3}, {0, 1});
+    ASSERT_NE(bead.spec, nullptr);
+    HRESULT result = E_FAIL;
+    UpdateCountingFailures(bead.spec, result);
+    ASSERT_EQ(result, S_OK);
+    VyrIQelStudio* studio = bead.polygon.flat.test.studio;
+    studio->SetCriteriaSet(strict.Get());
+    VyrIQelStPartition* face = bead.polygon.face;
+    for (VyrQelStObject* element = face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+      element->Freeze(0);
+    const int nbElements = face->GetNumberOf(VyrQelStTypeFace);
+    ASSERT_GT(nbElements, 0);
+    ASSERT_EQ(bead.spec->OptimizeMesh(mode), S_OK);
+    std::vector<std::array<double, 2>> frozen;
+    VyrQelStListOfPartitions all(10);
+    face->GetAllFathers(all);
+    all.Add(face);
+    for (VyrIQelStPartition* p : all)
+      for (VyrQelStObject* node = p->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+        if (node->IsFrozen())
+        {
+          const double* xyz = static_cast<VyrQelStNode*>(node)->GetCoordinates();
+          frozen.push_back({xyz[0], xyz[1]});
+        }
+    std::sort(frozen.begin(), frozen.end());
+    EXPECT_EQ(frozen, tips);
+    int frozenElements = 0;
+    for (VyrQelStObject* element = face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+      frozenElements += element->IsFrozen() ? 1 : 0;
+    EXPECT_EQ(frozenElements, mode == 3 ? 0 : nbElements);
+    EXPECT_GT(VyrTestTakeCensus(face, bead.polygon.flat.NormalIsUp()).smallest, 0.0);
+    studio->SetCriteriaSet(nullptr);
+  }
 }
 
 TEST(BeadAdvSpec, LeavesTheFaceToTheStudioWhenItCannotCutTheBead)

@@ -497,6 +497,42 @@ TEST(DartSpec, ThePassesFreezeTheDartWhenItIsGoodAndFreeItsBoundaryWhenItStaysBa
   }
 }
 
+// With every element also too long and below the Jacobian's floor, a dart of the second
+// configuration smooths by gradient in its late passes, telling it, and at the last special pass its
+// ends are let go with its boundary and its faces.
+TEST(DartSpec, TheLatePassesOfABadDartGradientSmoothItAndLetItsEndsGoOnAJacobianViolation)
+{
+  const char* names[] = {"MinAngle", "MaxAngle", "MaxLength", "GaussJacobian"};
+  const double errors[] = {80.0, 100.0, 0.1, 1.01};
+  const double warnings[] = {85.0, 95.0, 0.1, 1.01};
+  VyrIQelCriteriaSet* set = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(4, names, errors, warnings, nullptr, set), S_OK);
+  VyrIQelCriteriaSet_var criteria;
+  criteria.Attach(set);
+  DartFace dart(LensShape(), 5.0, criteria);
+  ASSERT_EQ(dart.spec->UpdateMesh(nullptr), S_OK);
+  ASSERT_EQ(dart.spec->_Configuration, 1);
+  for (int pass = 0; pass <= 2; ++pass)
+    ASSERT_EQ(dart.spec->OptimizeMesh(pass), S_OK) << pass;
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  const HRESULT last = dart.spec->OptimizeMesh(3);
+  const std::string traced = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  ASSERT_EQ(last, S_OK);
+  EXPECT_NE(traced.find("VyrQelStDartSpec::OptimizeMeshConfiguration: Gradient smoothing: "), std::string::npos)
+      << traced;
+  EXPECT_NE(traced.find("iPass=3, config=1\n"), std::string::npos) << traced;
+  EXPECT_FALSE(dart.spec->_EndA->IsFrozen());
+  EXPECT_FALSE(dart.spec->_EndB->IsFrozen());
+  EXPECT_TRUE(BoundaryAndFacesFrozen(dart.face(), false));
+  EXPECT_TRUE(StudioIsSound(*dart.studio()));
+  ExpectCovered(dart.face());
+}
+
 // In the first configuration at pass 0 the ends of a bad dart are treated: its inner node moves
 // along the dart or goes onto an end. Whatever the treatment did, the mesh stays sound over the whole
 // face and the pattern is not lost, since the spec counts again after its own condensations.

@@ -34,6 +34,7 @@
 #include "VyrTestFlatStudio.h"
 #include "VyrTestHostPart.h"
 #include "VyrTestOpenStudio.h"
+#include "VyrTestPrinted.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
@@ -310,6 +311,37 @@ struct TabNodes
   std::vector<std::array<double, 3>> at;
 };
 
+// The face of the studio whose nodes all lie above the plate.
+VyrIQelStPartition* RaisedFace(const VyrTestOpenStudio& meshed)
+{
+  VyrIQelStPartition* raised = nullptr;
+  for (VyrIQelStPartition* face : meshed.faces)
+  {
+    bool up = face->GetFirst(VyrQelStTypeNode) != nullptr;
+    for (VyrQelStObject* node = face->GetFirst(VyrQelStTypeNode); node && up; node = node->GetNext())
+      up = static_cast<VyrQelStNode*>(node)->GetCoordinates()[2] > kNear;
+    if (up)
+      raised = face;
+  }
+  return raised;
+}
+
+// A flange specification extending a host object of the late type; null when none can be made.
+VyrIQelStSpec_var NewFlangeSpec(const char* lateType, VyrEQelStFlangeSpec*& flange)
+{
+  flange = nullptr;
+  auto* host = new VyrObject(lateType);
+  void* found = nullptr;
+  host->QueryInterface(IID_VyrIQelStSpec, &found);
+  host->Release();
+  const VyrIQelStSpec_var spec(static_cast<VyrIQelStSpec*>(found));
+  if (found)
+    static_cast<VyrIQelStSpec*>(found)->Release();
+  if (spec)
+    flange = dynamic_cast<VyrEQelStFlangeSpec*>(spec->GetImpl());
+  return spec;
+}
+
 // The nodes inside the face: how many are frozen, and where they lie.
 TabNodes NodesInside(VyrIQelStPartition* face)
 {
@@ -342,25 +374,11 @@ TEST(FlangeSpecRequest, TheTransitionOfARoundTabIsSmoothedAfterTheUpdateThatMesh
     const VyrBody_var body = PlateWithATab(arcEdges);
     VyrTestOpenStudio meshed(body.Get(), options);
     ASSERT_NE(meshed.studio, nullptr);
-    VyrIQelStPartition* tab = nullptr;
-    for (VyrIQelStPartition* face : meshed.faces)
-    {
-      bool up = face->GetFirst(VyrQelStTypeNode) != nullptr;
-      for (VyrQelStObject* node = face->GetFirst(VyrQelStTypeNode); node && up; node = node->GetNext())
-        up = static_cast<VyrQelStNode*>(node)->GetCoordinates()[2] > kNear;
-      if (up)
-        tab = face;
-    }
+    VyrIQelStPartition* tab = RaisedFace(meshed);
     ASSERT_NE(tab, nullptr);
 
-    auto* host = new VyrObject(VyrEQelStFlangeSpec::kLateType);
-    void* found = nullptr;
-    host->QueryInterface(IID_VyrIQelStSpec, &found);
-    host->Release();
-    const VyrIQelStSpec_var spec(static_cast<VyrIQelStSpec*>(found));
-    ASSERT_TRUE(spec);
-    static_cast<VyrIQelStSpec*>(found)->Release();
-    auto* flange = dynamic_cast<VyrEQelStFlangeSpec*>(spec->GetImpl());
+    VyrEQelStFlangeSpec* flange = nullptr;
+    const VyrIQelStSpec_var spec = NewFlangeSpec(VyrEQelStFlangeSpec::kLateType, flange);
     ASSERT_NE(flange, nullptr);
     flange->SetStudio(meshed.studio);
     VyrQelStListOfPartitions on(1);
@@ -408,6 +426,64 @@ TEST(FlangeSpecRequest, TheTransitionOfARoundTabIsSmoothedAfterTheUpdateThatMesh
   }
 }
 
+// What the update refuses, and what it leaves alone: a specification without a studio or with
+// other than one face fails; without a size the face is left unmeshed, and the update still
+// succeeds, so that the specs manager's later passes find the face to mesh. Given a partition, the
+// update takes it with its fathers and meshes it.
+TEST(FlangeSpecRequest, AnUpdateWithoutAStudioOneFaceOrASizeMeshesNothing)
+{
+  VyrHostOptions options;
+  options.Size = 2.0;
+  options.Shape = VyrHostShape::QuadDominant;
+  const VyrBody_var body = PlateWithATab(8);
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStPartition* tab = RaisedFace(meshed);
+  ASSERT_NE(tab, nullptr);
+  VyrIQelStPartition* plate = meshed.faces.front() == tab ? meshed.faces.back() : meshed.faces.front();
+  const double size = 2.0;
+
+  {
+    VyrEQelStFlangeSpec* flange = nullptr;
+    const VyrIQelStSpec_var spec = NewFlangeSpec(VyrEQelStFlangeSpec::kLateType, flange);
+    ASSERT_NE(flange, nullptr);
+    EXPECT_EQ(flange->UpdateMesh(nullptr), E_FAIL) << "no studio";
+    flange->SetStudio(meshed.studio);
+    VyrQelStListOfPartitions on(2);
+    on.Add(tab);
+    on.Add(plate);
+    ASSERT_EQ(flange->SetPartitions(on), S_OK);
+    EXPECT_EQ(flange->UpdateMesh(nullptr), E_FAIL) << "two faces";
+    flange->Remove();
+  }
+
+  VyrEQelStFlangeSpec* flange = nullptr;
+  const VyrIQelStSpec_var spec = NewFlangeSpec(VyrEQelStFlangeSpec::kLateType, flange);
+  ASSERT_NE(flange, nullptr);
+  flange->SetStudio(meshed.studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(tab);
+  ASSERT_EQ(flange->SetPartitions(on), S_OK);
+  VyrIQelStudio* work = nullptr;
+  EXPECT_EQ(flange->UpdateMeshInWorkStudio(nullptr, work), E_INVALIDARG);
+  EXPECT_EQ(work, nullptr);
+  tab->Empty(0);
+  EXPECT_EQ(flange->UpdateMeshInWorkStudio(tab, work), E_FAIL) << "no size";
+  EXPECT_EQ(work, nullptr);
+  EXPECT_TRUE(SUCCEEDED(flange->UpdateMesh(nullptr)));
+  EXPECT_LT(tab->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(tab->GetFirst(VyrQelStTypeFace), nullptr);
+
+  flange->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+  ASSERT_TRUE(SUCCEEDED(flange->UpdateMesh(tab)));
+  EXPECT_EQ(tab->GetMeshState(), VyrQelStMeshMeshed);
+  VyrQelStListOfPartitions taken(10);
+  ASSERT_EQ(flange->GetPartitions(taken), S_OK);
+  EXPECT_EQ(taken.GetNumberOf(), 1 + static_cast<int>(tab->GetNumberOfFathers()));
+  EXPECT_TRUE(taken.IsIn(tab));
+  flange->Remove();
+}
+
 // The statistics count every linear shell element of the work studio, also in a block left
 // partly meshed, and the share of it whose block carries a spec.
 TEST(FlangeSpecRequest, TheStatisticsAreaIsThatOfEveryLinearShellElementOfTheStudio)
@@ -431,4 +507,94 @@ TEST(FlangeSpecRequest, TheStatisticsAreaIsThatOfEveryLinearShellElementOfTheStu
     EXPECT_NEAR(meshArea, 250.0, 1e-9) << meshed;
     EXPECT_NEAR(specArea, 250.0, 1e-9) << meshed;
   }
+}
+
+// A triangular flange is one block without four corners, left to the default spec. When only the
+// default flange rule applies to a flange that is no U, such a cut is given up: the face is meshed
+// whole in a fresh work studio whose default spec is a best-mesh one. With a flange rule of its own
+// the block stays, meshed by the work studio's default spec.
+TEST(FlangeSpecRequest, AFlangeCutWithoutRowsIsMeshedWholeWhenOnlyTheDefaultRuleApplies)
+{
+  for (const char* ruleType : {"VyrQelStMeshFlangesRule_Default", "VyrQelStMeshFlangesRule"})
+  {
+    SCOPED_TRACE(ruleType);
+    const bool whole = std::string(ruleType).ends_with("_Default");
+    VyrHostOptions options;
+    options.Size = 2.0;
+    options.Shape = VyrHostShape::QuadDominant;
+    const VyrBody_var body = VyrBodyBuilder::PolygonSheets(
+        {{{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, kPlateWidth, 0.0}, {0.0, kPlateWidth, 0.0}},
+         {{0.0, kPlateWidth, 0.0}, {40.0, kPlateWidth, 0.0}, {20.0, kPlateWidth, 15.0}}});
+    VyrTestOpenStudio meshed(body.Get(), options,
+                             [&](VyrQelRulesSet& rules) { AddFlangeRule(rules, ruleType); });
+    ASSERT_NE(meshed.studio, nullptr);
+    VyrIQelStPartition* triangle = RaisedFace(meshed);
+    ASSERT_NE(triangle, nullptr);
+    VyrEQelStFlangeSpec* flange = nullptr;
+    const VyrIQelStSpec_var spec = NewFlangeSpec(VyrEQelStFlangeSpec::kObjLateType, flange);
+    ASSERT_NE(flange, nullptr);
+    flange->SetStudio(meshed.studio);
+    VyrQelStListOfPartitions on(1);
+    on.Add(triangle);
+    ASSERT_EQ(flange->SetPartitions(on), S_OK);
+    const double size = 2.0;
+    flange->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    triangle->Empty(0);
+
+    HRESULT result = E_FAIL;
+    const std::string traced = VyrTestPrinted([&] { result = flange->UpdateMesh(nullptr); });
+    EXPECT_TRUE(SUCCEEDED(result));
+    EXPECT_NE(traced.find("Status : NoSpec\n"), std::string::npos) << traced;
+    EXPECT_EQ(traced.find("Default Spec: VyrQelStBestMeshSpecObj") != std::string::npos, whole) << traced;
+    EXPECT_EQ(triangle->GetMeshState(), VyrQelStMeshMeshed);
+    EXPECT_NE(triangle->GetFirst(VyrQelStTypeFace), nullptr);
+    flange->Remove();
+  }
+}
+
+// A tab whose round end is one arc is a U whose cap the computation gives imposed counts on its cut
+// and its arc: in the work studio the cut, shared with the rows below, carries an isometric
+// distribution of that many elements, and the mesh there keeps them.
+TEST(FlangeSpecRequest, TheImposedCountsOfAUsCapAreDistributedOnItsEdgesInTheWorkStudio)
+{
+  VyrHostOptions options;
+  options.Size = 2.0;
+  options.Shape = VyrHostShape::QuadDominant;
+  const VyrBody_var body = PlateWithATab(90);
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStPartition* tab = RaisedFace(meshed);
+  ASSERT_NE(tab, nullptr);
+  VyrEQelStFlangeSpec* flange = nullptr;
+  const VyrIQelStSpec_var spec = NewFlangeSpec(VyrEQelStFlangeSpec::kLateType, flange);
+  ASSERT_NE(flange, nullptr);
+  flange->SetStudio(meshed.studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(tab);
+  ASSERT_EQ(flange->SetPartitions(on), S_OK);
+  const double size = 2.0;
+  const int none = 0;
+  flange->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+  flange->SetLocalSpecification(VyrUnicodeString("NbRows"), 1, &none);
+  flange->SetLocalSpecification(VyrUnicodeString("NbMinRows"), 1, &none);
+  tab->Empty(0);
+
+  VyrIQelStudio* work = nullptr;
+  ASSERT_EQ(flange->UpdateMeshInWorkStudio(tab, work), S_OK);
+  ASSERT_NE(work, nullptr);
+  int distributed = 0;
+  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+  {
+    VyrIQelStSpec* active = p->GetDimension() == 1 ? p->GetActiveSpec() : nullptr;
+    if (!active || !active->GetImpl()->IsAKindOf("VyrQelStudioDistributionSpecObj"))
+      continue;
+    ++distributed;
+    int imposed = 0;
+    ASSERT_EQ(active->GetLocalSpecification(VyrUnicodeString("NbElements"), 1, &imposed), S_OK);
+    EXPECT_GT(imposed, 0);
+    EXPECT_EQ(p->GetNumberOf(1), imposed) << p->GetTag();
+  }
+  EXPECT_GE(distributed, 1);
+  flange->ReleaseWorkStudio(work);
+  flange->Remove();
 }

@@ -948,3 +948,46 @@ TEST(HoleWall, TheSpecMeshesTheWallInItsWorkStudioWithMappedBands)
     spec->Release();
   }
 }
+
+// A 3D-hole spec without a studio meshes nothing; given the wall itself, it takes the wall with its
+// rims and meshes it through its work studio.
+TEST(HoleWall, TheSpecMeshesAGivenWallWithItsRimsAndNothingWithoutAStudio)
+{
+  Wall wall({Rim(0.0, true), Rim(kLength, false)});
+  ASSERT_NE(wall.face, nullptr);
+  VyrQelStSpecsManager* manager = wall.test.AddSpecsManager();
+  ASSERT_NE(manager, nullptr);
+  VyrIQelStSpec* fallback = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioFrontQuadSpecObj", fallback), S_OK);
+  const double size = kSize;
+  fallback->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+  manager->SetDefaultSpec(fallback);
+  fallback->Release();
+  VyrIQelStSpec* spec = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudio3DHoleSpecObj", spec), S_OK);
+  auto* hole = dynamic_cast<VyrEQelSt3DHoleSpec*>(spec->GetImpl());
+  ASSERT_NE(hole, nullptr);
+
+  // Made by the manager, the spec has its studio; it is taken away here.
+  spec->SetStudio(nullptr);
+  ASSERT_EQ(spec->GetStudio(), nullptr);
+  EXPECT_EQ(spec->UpdateMesh(nullptr), E_FAIL);
+  EXPECT_EQ(spec->UpdateMesh(wall.face), E_FAIL);
+  VyrIQelStudio* work = nullptr;
+  EXPECT_EQ(hole->UpdateMeshInWorkStudio(wall.face, work), E_FAIL);
+  EXPECT_EQ(hole->UpdateMeshInWorkStudio(nullptr, work), E_INVALIDARG);
+  EXPECT_EQ(work, nullptr);
+  EXPECT_EQ(wall.face->GetNumberOf(VyrQelStTypeFace), 0);
+
+  spec->SetStudio(wall.test.studio);
+  spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+  ASSERT_TRUE(SUCCEEDED(spec->UpdateMesh(wall.face)));
+  EXPECT_GE(wall.face->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_GT(wall.face->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_TRUE(StudioIsSound(*wall.test.studio));
+  VyrQelStListOfPartitions taken(10);
+  ASSERT_EQ(spec->GetPartitions(taken), S_OK);
+  EXPECT_TRUE(taken.IsIn(wall.face));
+  EXPECT_EQ(taken.GetNumberOf(), 1 + static_cast<int>(wall.face->GetNumberOfFathers()));
+  spec->Release();
+}

@@ -2144,3 +2144,127 @@ TEST(CloseDomains, AClosingLeavingTooSharplyShortensTheDanglingEdgeInstead)
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
   }
 }
+
+// An isolated crack from A = (5, 5) to B = (35, yB) over the bottom side, which carries the layers
+// of a hole (band 6 with the minimum size 2). The crack, longer than five mesh sizes, would stay as
+// it is; with both ends inside the band of that one spec it is dropped, and with only A inside, it
+// is cut back by the depth A reaches into the band (1), from A though B is the vertex treated.
+TEST(CloseDomains, AnIsolatedCrackInTheLayersAroundAHoleIsDroppedOrTrimmedToTheirBorder)
+{
+  const struct
+  {
+    const char* name;
+    double yB;
+    bool dropped;
+  } cases[] = {
+      {"both ends in the band", 5.0, true},
+      {"one end in the band", 12.0, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Polygon below = {{0, 0, 0}, {40, 0, 0}, {40, c.yB, 0}, {35, c.yB, 0}, {5, 5, 0}, {0, 5, 0}};
+    const Polygon above = {{0, 5, 0}, {5, 5, 0}, {35, c.yB, 0}, {40, c.yB, 0}, {40, 20, 0}, {0, 20, 0}};
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({below, above}), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(2.0);
+    for (const auto& [ax, ay, bx, by] : std::vector<std::array<double, 4>>{{0, 5, 5, 5}, {35, c.yB, 40, c.yB}})
+    {
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(
+          built.modifier->InactivateEdge(ActiveEdgeBetween(manager, ax, ay, bx, by), merged, 0, 0, nullptr),
+          S_OK);
+    }
+    VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 5, 5, 35, c.yB);
+    VyrQelTopEdge* bottom = ActiveEdgeBetween(manager, 0, 0, 40, 0);
+    VyrQelTopVertex* b = VertexAt(manager, 35, c.yB);
+    ASSERT_TRUE(crack && bottom && b);
+    const double length = crack->GetLengthOnTess();
+    ASSERT_GT(length, 5.0 * 5.0);
+
+    VyrTestStudio studio;
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LayHoleLayersOn(studio, manager, bottom, spec));
+
+    VyrQelTopAreaOperCloseDomain oper;
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 0, nullptr, nullptr), S_OK);
+    ASSERT_EQ(oper.Reset(b, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    EXPECT_EQ(oper.GetSuppressedCount(1), c.dropped ? 1 : 0);
+    EXPECT_EQ(oper.GetExecutedCount(), c.dropped ? 1 : 0);
+    const VyrQelTopEdge* left = ActiveEdgeBetween(manager, 5, 5, 35, c.yB);
+    EXPECT_FALSE(left && left->IsExternal());
+    if (c.dropped)
+      EXPECT_EQ(VertexAt(manager, 35, c.yB), nullptr);
+    else
+    {
+      // B keeps its edge, shortened by 1 at A.
+      ASSERT_EQ(b->GetDegree(0), 1);
+      EXPECT_NE(ActiveEdgeOfLength(manager, length - 1.0), nullptr);
+      EXPECT_EQ(VertexAt(manager, 5, 5), nullptr);
+    }
+    ExpectTopologySound(manager);
+    manager.SetPartitionManager(nullptr);
+    spec->Release();
+  }
+}
+
+// An isolated crack from (19.5, 10) to (20.5, 10), shorter than five mesh sizes, where a flat plate or a plate folded up
+// along y = 10 joins its two faces. The treatment of its ends drops it by the angle between its
+// faces when only its second end faces the boundary: not when the plate is folded over 80 degrees
+// there, and not when the facing is on the first end alone.
+TEST(CloseDomains, AnIsolatedCrackFacedFromItsSecondEndAloneGoesUnlessItsFacesAreFolded)
+{
+  const struct
+  {
+    const char* name;
+    bool folded;
+    bool facedFromFirst;
+    bool dropped;
+  } cases[] = {
+      {"flat, faced from its second end", false, false, true},
+      {"flat, faced from its first end", false, true, false},
+      {"folded, faced from its second end", true, false, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Polygon flat = {{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20.5, 10, 0}, {19.5, 10, 0}, {0, 10, 0}};
+    const Polygon up = c.folded
+                           ? Polygon{{0, 10, 0}, {19.5, 10, 0}, {20.5, 10, 0}, {40, 10, 0}, {40, 10, 10}, {0, 10, 10}}
+                           : Polygon{{0, 10, 0}, {19.5, 10, 0}, {20.5, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}};
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({flat, up}), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    for (const auto& [ax, ay, bx, by] : std::vector<std::array<double, 4>>{{0, 10, 19.5, 10}, {20.5, 10, 40, 10}})
+    {
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(
+          built.modifier->InactivateEdge(ActiveEdgeBetween(manager, ax, ay, bx, by), merged, 0, 0, nullptr),
+          S_OK);
+    }
+    VyrQelTopEdge* bottom = ActiveEdgeBetween(manager, 0, 0, 40, 0);
+    VyrQelTopVertex* end = VertexAt(manager, 19.5, 10);
+    ASSERT_TRUE(bottom && end && ActiveEdgeBetween(manager, 19.5, 10, 20.5, 10));
+
+    VyrQelTopAreaOperCloseDomain oper;
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 0, nullptr, nullptr), S_OK);
+    ASSERT_EQ(oper.Reset(end, &output, &candidates), S_OK);
+    if (c.facedFromFirst)
+      oper.TryToSuppressIsolateEdge(bottom, 20.0, 10.0, nullptr, 0.0, 0.0);
+    else
+      oper.TryToSuppressIsolateEdge(nullptr, 0.0, 0.0, bottom, 20.0, 10.0);
+    EXPECT_EQ(ActiveEdgeBetween(manager, 19.5, 10, 20.5, 10) == nullptr, c.dropped);
+    EXPECT_EQ(oper.GetSuppressedCount(1), c.dropped ? 1 : 0);
+    EXPECT_EQ(oper.GetExecutedCount(), c.dropped ? 1 : 0);
+    ExpectTopologySound(manager);
+  }
+}

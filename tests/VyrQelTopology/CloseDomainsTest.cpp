@@ -1867,7 +1867,8 @@ TEST(CloseDomains, AClosingThatCannotBeMadeUndoesItsCutAndShortensOrDropsTheDang
 // A crack hangs from the top of a plate to V = (20, 5), 5 above the bottom edge, which carries the
 // layers 1 and 2 around a hole: with a minimum size of 2 their band is 6, and V lies 1 deep inside
 // it. Closing V trims the crack to the border of the band, at (20, 6); a crack no longer than that
-// depth is dropped whole.
+// depth is dropped whole, and so is what is left of it at the border when that is shorter than the
+// minimum size.
 TEST(CloseDomains, ADanglingVertexInsideTheLayersAroundAHoleIsTrimmedToTheirBorder)
 {
   constexpr double kHeight = 5.0;
@@ -1876,9 +1877,11 @@ TEST(CloseDomains, ADanglingVertexInsideTheLayersAroundAHoleIsTrimmedToTheirBord
     const char* name;
     double top;  // of the plate, where the crack starts
     bool dropped;
+    bool restDropped = false;  // the piece left above the border
   } cases[] = {
       {"a long crack is cut at the border", 20.0, false},
       {"a crack shorter than the depth is dropped", 5.8, true},
+      {"a crack cut to less than the minimum size goes at the border", 7.5, false, true},
   };
   for (const auto& c : cases)
   {
@@ -1914,6 +1917,12 @@ TEST(CloseDomains, ADanglingVertexInsideTheLayersAroundAHoleIsTrimmedToTheirBord
     EXPECT_EQ(vertex->GetDegree(0), 0);
     if (c.dropped)
       EXPECT_FALSE(crack->IsActive());
+    else if (c.restDropped)
+    {
+      const VyrQelTopEdge* rest = ActiveEdgeBetween(manager, 20, 6, 20, c.top);
+      EXPECT_FALSE(rest && rest->IsExternal());
+      EXPECT_EQ(DanglingInside(manager), 0);
+    }
     else
     {
       VyrQelTopVertex* border = VertexAt(manager, 20, 6);

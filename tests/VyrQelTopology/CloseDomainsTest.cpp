@@ -2277,3 +2277,54 @@ TEST(CloseDomains, AnIsolatedCrackFacedFromItsSecondEndAloneGoesUnlessItsFacesAr
     ExpectTopologySound(manager);
   }
 }
+
+// A crack V-O, 0.6 long, leaves O = (20, 10), where the bottom side's piece out to (40, 10) turns
+// away from it: O has two edges. Between once and twice the minimum size long, the crack is not a
+// micro edge; it is dropped for the corner it makes at O when that is sharper than 135 degrees.
+TEST(CloseDomains, AShortDanglingEdgeMakingASharpCornerAtAVertexOfTwoEdgesIsDropped)
+{
+  const struct
+  {
+    const char* name;
+    double degrees;  // of the crack from the x axis at O
+    bool dropped;
+  } cases[] = {
+      {"square to the side", 90.0, true},
+      {"opening over 135 degrees", 150.0, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const double vx = 20.0 + 0.6 * std::cos(c.degrees * std::numbers::pi / 180.0);
+    const double vy = 10.0 + 0.6 * std::sin(c.degrees * std::numbers::pi / 180.0);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}, {vx, vy, 0}, {20, 20, 0}, {0, 20, 0}},
+                                       {{20, 10, 0}, {40, 10, 0}, {40, 20, 0}, {20, 20, 0}, {vx, vy, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(0.4);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(ActiveEdgeBetween(manager, vx, vy, 20, 20), merged, 0, 0, nullptr),
+              S_OK);
+    VyrQelTopVertex* vertex = VertexAt(manager, vx, vy);
+    VyrQelTopVertex* corner = VertexAt(manager, 20, 10);
+    VyrQelTopEdge* crack = ActiveEdgeBetween(manager, vx, vy, 20, 10);
+    ASSERT_TRUE(vertex && corner && crack);
+    ASSERT_EQ(vertex->GetDegree(0), 1);
+    ASSERT_EQ(corner->GetDegree(0), 2);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_NO_FATAL_FAILURE(CloseOnce(built.algorithms, vertex, oper, output, candidates));
+    EXPECT_EQ(oper.GetExecutedCount(), c.dropped ? 1 : 0);
+    EXPECT_EQ(crack->IsActive() == 0, c.dropped);
+    if (c.dropped)
+    {
+      EXPECT_EQ(vertex->GetDegree(0), 0);
+    }
+    ExpectTopologySound(manager);
+  }
+}

@@ -2328,3 +2328,48 @@ TEST(CloseDomains, AShortDanglingEdgeMakingASharpCornerAtAVertexOfTwoEdgesIsDrop
     ExpectTopologySound(manager);
   }
 }
+
+// A dangling crack from O = (20, 0) on the bottom side to V = (25, 0.01) runs along the side's
+// piece P = (20, 0)-(40, 0), closer than 5 % of the minimum size. Closing V onto P at its foot
+// (25, 0) would double the crack: the piece of P from the foot back to O, the same curve as the
+// crack, is dropped with the cut vertex, which takes P back whole, and no closing edge is made.
+TEST(CloseDomains, AClosingCutThatDoublesTheDanglingEdgeIsUndoneAndMakesNoClosingEdge)
+{
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets({{{20, 0, 0}, {40, 0, 0}, {25, 0.01, 0}},
+                                     {{0, 0, 0}, {20, 0, 0}, {25, 0.01, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_EQ(built.modifier->InactivateEdge(ActiveEdgeBetween(manager, 25, 0.01, 40, 0), domain, 0, 0, nullptr),
+            S_OK);
+  VyrQelTopVertex* vertex = VertexAt(manager, 25, 0.01);
+  VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20, 0, 25, 0.01);
+  VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 20, 0, 40, 0);
+  ASSERT_TRUE(domain && vertex && crack && facing);
+  ASSERT_EQ(vertex->GetDegree(0), 1);
+  const double area = ActiveDomainsArea(manager);
+
+  VyrQelTopAreaOperCloseDomain oper;
+  VyrQelListOfTopologicalObject output;
+  VyrQelListOfTopologicalObject candidates;
+  ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+  ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  facing->GetCurrentVertices(start, end);
+  const bool fromO = start == VertexAt(manager, 20, 0);
+  bool handled = false;
+  EXPECT_EQ(oper.TryCutAndSplit(domain, facing, fromO ? 5.0 : 15.0, 0.01, nullptr, handled), nullptr);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(VertexAt(manager, 25, 0), nullptr);
+  const VyrQelTopEdge* bottom = ActiveEdgeBetween(manager, 20, 0, 40, 0);
+  EXPECT_TRUE(bottom && bottom->IsExternal());
+  EXPECT_FALSE(output.Size() == 0);
+  EXPECT_TRUE(crack->IsActive());
+  ExpectTopologySound(manager);
+  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+}

@@ -939,7 +939,8 @@ TEST(CloseDomains, ACrackCutNearItsTipLeavesTheRestActiveAndTakesAnInactiveVerte
 // at x = 20 with its stem down, the upper one Y at x = 20 + offset with its stem up. V, of degree
 // 3, is closed across the strip: onto Y by a new edge when Y stands within a tenth of the minimum
 // size of the nearest point, else by a split of the facing edge when that edge lies within a
-// quarter of the minimum size; otherwise the strip stays as it is.
+// quarter of the minimum size; otherwise the strip stays as it is. A Y without its stem, of two
+// edges, is neither joined nor split onto.
 TEST(CloseDomains, AJunctionFacingAnotherAcrossAStripIsJoinedToItOrSplitsTheStrip)
 {
   const struct
@@ -949,26 +950,29 @@ TEST(CloseDomains, AJunctionFacingAnotherAcrossAStripIsJoinedToItOrSplitsTheStri
     double offset;
     bool closed;
     bool ontoY;
+    bool stem = true;  // of Y
   } cases[] = {
       {"the facing junction near the nearest point", 0.25, 0.025, true, true},
       {"the facing junction at the nearest point", 0.25, 0.0, true, true},
       {"the facing junction beyond a tenth of the minimum size", 0.25, 0.06, false, false},
       {"no junction near, the strip narrow", 0.1, 5.0, true, false},
       {"no junction near, the strip wider", 0.25, 5.0, false, false},
+      {"a facing vertex of two edges near the nearest point, the strip narrow", 0.1, 0.025, false, false, false},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
     const double top = 10.0 + c.gap;
     const double x = 20.0 + c.offset;
-    VyrTestBuiltTopology built(
-        VyrBodyBuilder::PolygonSheets(
-            {{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
-             {{20, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}},
-             {{0, 10, 0}, {20, 10, 0}, {40, 10, 0}, {40, top, 0}, {x, top, 0}, {0, top, 0}},
-             {{0, top, 0}, {x, top, 0}, {x, 20, 0}, {0, 20, 0}},
-             {{x, top, 0}, {40, top, 0}, {40, 20, 0}, {x, 20, 0}}}),
-        5.0);
+    std::vector<Polygon> faces = {{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+                                  {{20, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}},
+                                  {{0, 10, 0}, {20, 10, 0}, {40, 10, 0}, {40, top, 0}, {x, top, 0}, {0, top, 0}}};
+    if (c.stem)
+      faces.insert(faces.end(), {{{0, top, 0}, {x, top, 0}, {x, 20, 0}, {0, 20, 0}},
+                                 {{x, top, 0}, {40, top, 0}, {40, 20, 0}, {x, 20, 0}}});
+    else
+      faces.push_back({{0, top, 0}, {x, top, 0}, {40, top, 0}, {40, 20, 0}, {0, 20, 0}});
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(faces), 5.0);
     ASSERT_EQ(built.built, S_OK);
     built.base.topology.SetAlgorithms(&built.algorithms);
     VyrQelTopManager& manager = built.Manager();
@@ -977,7 +981,7 @@ TEST(CloseDomains, AJunctionFacingAnotherAcrossAStripIsJoinedToItOrSplitsTheStri
     VyrQelTopVertex* y = VertexAt(manager, x, top);
     ASSERT_TRUE(v && y);
     ASSERT_EQ(v->GetDegree(0), 3);
-    ASSERT_EQ(y->GetDegree(0), 3);
+    ASSERT_EQ(y->GetDegree(0), c.stem ? 3 : 2);
     const int domains = built.Active(VyrQelTopologicalDimension::Domain);
     const double area = ActiveDomainsArea(manager);
 

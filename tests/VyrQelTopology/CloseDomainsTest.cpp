@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -795,7 +796,8 @@ TEST(CloseDomains, AnInnerCornerJustOverASideIsMergedAway)
 // An L-shaped plate cut in two along x = 10 below its inner corner X = (10, 10), the cut
 // inactivated so that one domain holds both halves. From the far end V = (20, 10) of the edge that
 // reaches X, the edge leaving X is visible unless the domain turns round X by more than 270
-// degrees: then V lies behind it.
+// degrees: then V lies behind it. The plate mirrored from x to -x, its faces kept facing up, runs
+// its contour the other way round V and is seen alike.
 TEST(CloseDomains, AnEdgeBeyondACornerOfMoreThan270DegreesIsNotVisible)
 {
   const struct
@@ -803,33 +805,39 @@ TEST(CloseDomains, AnEdgeBeyondACornerOfMoreThan270DegreesIsNotVisible)
     const char* name;
     double tipX;  // the far end of the edge leaving X is (tipX, 20)
     bool visible;
+    double side = 1.0;  // -1 mirrors the plate
   } cases[] = {
       {"corner of 243 degrees", 5.0, true},
       {"corner of 297 degrees", 15.0, false},
+      {"mirrored corner of 243 degrees", 5.0, true, -1.0},
+      {"mirrored corner of 297 degrees", 15.0, false, -1.0},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    VyrTestBuiltTopology built(
-        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {c.tipX, 20, 0}, {0, 20, 0}},
-                                       {{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}}}),
-        5.0);
+    const double k = c.side;
+    std::vector<Polygon> faces = {{{0, 0, 0}, {k * 10, 0, 0}, {k * 10, 10, 0}, {k * c.tipX, 20, 0}, {0, 20, 0}},
+                                  {{k * 10, 0, 0}, {k * 20, 0, 0}, {k * 20, 10, 0}, {k * 10, 10, 0}}};
+    if (k < 0.0)
+      for (Polygon& face : faces)
+        std::reverse(face.begin(), face.end());
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(faces), 5.0);
     ASSERT_EQ(built.built, S_OK);
     built.base.topology.SetAlgorithms(&built.algorithms);
     VyrQelTopManager& manager = built.Manager();
     manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
-    VyrQelTopEdge* cut = ActiveEdgeBetween(manager, 10, 0, 10, 10);
+    VyrQelTopEdge* cut = ActiveEdgeBetween(manager, k * 10, 0, k * 10, 10);
     ASSERT_NE(cut, nullptr);
     VyrQelTopDomain* domain = nullptr;
     ASSERT_EQ(built.modifier->InactivateEdge(cut, domain, 0, 0, nullptr), S_OK);
     ASSERT_NE(domain, nullptr);
-    VyrQelTopEdge* reaching = ActiveEdgeBetween(manager, 20, 10, 10, 10);
-    VyrQelTopEdge* leaving = ActiveEdgeBetween(manager, 10, 10, c.tipX, 20);
+    VyrQelTopEdge* reaching = ActiveEdgeBetween(manager, k * 20, 10, k * 10, 10);
+    VyrQelTopEdge* leaving = ActiveEdgeBetween(manager, k * 10, 10, k * c.tipX, 20);
     ASSERT_TRUE(reaching && leaving);
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     reaching->GetCurrentVertices(start, end);
-    VyrQelTopVertex* far = std::fabs(start->GetPointOnSupport()->GetCoordinates()[0] - 20.0) < 1e-9 ? start : end;
+    VyrQelTopVertex* far = std::fabs(start->GetPointOnSupport()->GetCoordinates()[0] - k * 20.0) < 1e-9 ? start : end;
 
     VyrQelTopAreaOperCloseDomain oper;
     ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);

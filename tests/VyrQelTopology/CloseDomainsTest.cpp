@@ -2385,3 +2385,35 @@ TEST(CloseDomains, AClosingCutThatDoublesTheDanglingEdgeIsUndoneAndMakesNoClosin
   ExpectTopologySound(manager);
   EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
 }
+
+// The bottom side P = (0, 0)-(40, 0) of a four-sided plate ends at N = (40, 0), where the right
+// side leaves towards `corner`. P has an edge beyond N when that side turns off the way out of P
+// by less than 105 degrees; a vertex that does not end P has none.
+TEST(CloseDomains, AFacingEdgeHasAnEdgeBeyondItsEndWhenTheNextSideTurnsOffByLessThan105Degrees)
+{
+  const struct
+  {
+    const char* name;
+    std::array<double, 3> corner;  // the far end of the side leaving N
+    bool atN;                      // asked at N, else at the plate's top left corner
+    bool beyond;
+  } cases[] = {
+      {"a side turning off by 45 degrees", {50, 10, 0}, true, true},
+      {"a side turning off by 100 degrees", {40 - 10 * std::tan(10.0 * std::numbers::pi / 180.0), 10, 0}, true, true},
+      {"a side turning back by 110 degrees", {40 - 10 * std::tan(20.0 * std::numbers::pi / 180.0), 10, 0}, true, false},
+      {"a vertex that does not end the edge", {50, 10, 0}, false, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {40, 0, 0}, c.corner, {0, 10, 0}}), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 0, 0, 40, 0);
+    VyrQelTopVertex* end = c.atN ? VertexAt(manager, 40, 0) : VertexAt(manager, 0, 10);
+    ASSERT_TRUE(facing && end);
+    VyrQelTopAreaOperCloseDomain oper;
+    EXPECT_EQ(oper.HasEdgeBeyondVertex(end, facing, 20.0), c.beyond);
+  }
+}

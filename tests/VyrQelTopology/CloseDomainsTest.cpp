@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -795,7 +796,8 @@ TEST(CloseDomains, AnInnerCornerJustOverASideIsMergedAway)
 // An L-shaped plate cut in two along x = 10 below its inner corner X = (10, 10), the cut
 // inactivated so that one domain holds both halves. From the far end V = (20, 10) of the edge that
 // reaches X, the edge leaving X is visible unless the domain turns round X by more than 270
-// degrees: then V lies behind it.
+// degrees: then V lies behind it. The plate mirrored from x to -x, its faces kept facing up, runs
+// its contour the other way round V and is seen alike.
 TEST(CloseDomains, AnEdgeBeyondACornerOfMoreThan270DegreesIsNotVisible)
 {
   const struct
@@ -803,33 +805,39 @@ TEST(CloseDomains, AnEdgeBeyondACornerOfMoreThan270DegreesIsNotVisible)
     const char* name;
     double tipX;  // the far end of the edge leaving X is (tipX, 20)
     bool visible;
+    double side = 1.0;  // -1 mirrors the plate
   } cases[] = {
       {"corner of 243 degrees", 5.0, true},
       {"corner of 297 degrees", 15.0, false},
+      {"mirrored corner of 243 degrees", 5.0, true, -1.0},
+      {"mirrored corner of 297 degrees", 15.0, false, -1.0},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    VyrTestBuiltTopology built(
-        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {c.tipX, 20, 0}, {0, 20, 0}},
-                                       {{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}}}),
-        5.0);
+    const double k = c.side;
+    std::vector<Polygon> faces = {{{0, 0, 0}, {k * 10, 0, 0}, {k * 10, 10, 0}, {k * c.tipX, 20, 0}, {0, 20, 0}},
+                                  {{k * 10, 0, 0}, {k * 20, 0, 0}, {k * 20, 10, 0}, {k * 10, 10, 0}}};
+    if (k < 0.0)
+      for (Polygon& face : faces)
+        std::reverse(face.begin(), face.end());
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(faces), 5.0);
     ASSERT_EQ(built.built, S_OK);
     built.base.topology.SetAlgorithms(&built.algorithms);
     VyrQelTopManager& manager = built.Manager();
     manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
-    VyrQelTopEdge* cut = ActiveEdgeBetween(manager, 10, 0, 10, 10);
+    VyrQelTopEdge* cut = ActiveEdgeBetween(manager, k * 10, 0, k * 10, 10);
     ASSERT_NE(cut, nullptr);
     VyrQelTopDomain* domain = nullptr;
     ASSERT_EQ(built.modifier->InactivateEdge(cut, domain, 0, 0, nullptr), S_OK);
     ASSERT_NE(domain, nullptr);
-    VyrQelTopEdge* reaching = ActiveEdgeBetween(manager, 20, 10, 10, 10);
-    VyrQelTopEdge* leaving = ActiveEdgeBetween(manager, 10, 10, c.tipX, 20);
+    VyrQelTopEdge* reaching = ActiveEdgeBetween(manager, k * 20, 10, k * 10, 10);
+    VyrQelTopEdge* leaving = ActiveEdgeBetween(manager, k * 10, 10, k * c.tipX, 20);
     ASSERT_TRUE(reaching && leaving);
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     reaching->GetCurrentVertices(start, end);
-    VyrQelTopVertex* far = std::fabs(start->GetPointOnSupport()->GetCoordinates()[0] - 20.0) < 1e-9 ? start : end;
+    VyrQelTopVertex* far = std::fabs(start->GetPointOnSupport()->GetCoordinates()[0] - k * 20.0) < 1e-9 ? start : end;
 
     VyrQelTopAreaOperCloseDomain oper;
     ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, nullptr, nullptr), S_OK);
@@ -939,7 +947,8 @@ TEST(CloseDomains, ACrackCutNearItsTipLeavesTheRestActiveAndTakesAnInactiveVerte
 // at x = 20 with its stem down, the upper one Y at x = 20 + offset with its stem up. V, of degree
 // 3, is closed across the strip: onto Y by a new edge when Y stands within a tenth of the minimum
 // size of the nearest point, else by a split of the facing edge when that edge lies within a
-// quarter of the minimum size; otherwise the strip stays as it is.
+// quarter of the minimum size; otherwise the strip stays as it is. A Y without its stem, of two
+// edges, is neither joined nor split onto.
 TEST(CloseDomains, AJunctionFacingAnotherAcrossAStripIsJoinedToItOrSplitsTheStrip)
 {
   const struct
@@ -949,26 +958,29 @@ TEST(CloseDomains, AJunctionFacingAnotherAcrossAStripIsJoinedToItOrSplitsTheStri
     double offset;
     bool closed;
     bool ontoY;
+    bool stem = true;  // of Y
   } cases[] = {
       {"the facing junction near the nearest point", 0.25, 0.025, true, true},
       {"the facing junction at the nearest point", 0.25, 0.0, true, true},
       {"the facing junction beyond a tenth of the minimum size", 0.25, 0.06, false, false},
       {"no junction near, the strip narrow", 0.1, 5.0, true, false},
       {"no junction near, the strip wider", 0.25, 5.0, false, false},
+      {"a facing vertex of two edges near the nearest point, the strip narrow", 0.1, 0.025, false, false, false},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
     const double top = 10.0 + c.gap;
     const double x = 20.0 + c.offset;
-    VyrTestBuiltTopology built(
-        VyrBodyBuilder::PolygonSheets(
-            {{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
-             {{20, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}},
-             {{0, 10, 0}, {20, 10, 0}, {40, 10, 0}, {40, top, 0}, {x, top, 0}, {0, top, 0}},
-             {{0, top, 0}, {x, top, 0}, {x, 20, 0}, {0, 20, 0}},
-             {{x, top, 0}, {40, top, 0}, {40, 20, 0}, {x, 20, 0}}}),
-        5.0);
+    std::vector<Polygon> faces = {{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+                                  {{20, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}},
+                                  {{0, 10, 0}, {20, 10, 0}, {40, 10, 0}, {40, top, 0}, {x, top, 0}, {0, top, 0}}};
+    if (c.stem)
+      faces.insert(faces.end(), {{{0, top, 0}, {x, top, 0}, {x, 20, 0}, {0, 20, 0}},
+                                 {{x, top, 0}, {40, top, 0}, {40, 20, 0}, {x, 20, 0}}});
+    else
+      faces.push_back({{0, top, 0}, {x, top, 0}, {40, top, 0}, {40, 20, 0}, {0, 20, 0}});
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(faces), 5.0);
     ASSERT_EQ(built.built, S_OK);
     built.base.topology.SetAlgorithms(&built.algorithms);
     VyrQelTopManager& manager = built.Manager();
@@ -977,7 +989,7 @@ TEST(CloseDomains, AJunctionFacingAnotherAcrossAStripIsJoinedToItOrSplitsTheStri
     VyrQelTopVertex* y = VertexAt(manager, x, top);
     ASSERT_TRUE(v && y);
     ASSERT_EQ(v->GetDegree(0), 3);
-    ASSERT_EQ(y->GetDegree(0), 3);
+    ASSERT_EQ(y->GetDegree(0), c.stem ? 3 : 2);
     const int domains = built.Active(VyrQelTopologicalDimension::Domain);
     const double area = ActiveDomainsArea(manager);
 
@@ -1867,7 +1879,8 @@ TEST(CloseDomains, AClosingThatCannotBeMadeUndoesItsCutAndShortensOrDropsTheDang
 // A crack hangs from the top of a plate to V = (20, 5), 5 above the bottom edge, which carries the
 // layers 1 and 2 around a hole: with a minimum size of 2 their band is 6, and V lies 1 deep inside
 // it. Closing V trims the crack to the border of the band, at (20, 6); a crack no longer than that
-// depth is dropped whole.
+// depth is dropped whole, and so is what is left of it at the border when that is shorter than the
+// minimum size.
 TEST(CloseDomains, ADanglingVertexInsideTheLayersAroundAHoleIsTrimmedToTheirBorder)
 {
   constexpr double kHeight = 5.0;
@@ -1876,9 +1889,11 @@ TEST(CloseDomains, ADanglingVertexInsideTheLayersAroundAHoleIsTrimmedToTheirBord
     const char* name;
     double top;  // of the plate, where the crack starts
     bool dropped;
+    bool restDropped = false;  // the piece left above the border
   } cases[] = {
       {"a long crack is cut at the border", 20.0, false},
       {"a crack shorter than the depth is dropped", 5.8, true},
+      {"a crack cut to less than the minimum size goes at the border", 7.5, false, true},
   };
   for (const auto& c : cases)
   {
@@ -1914,6 +1929,12 @@ TEST(CloseDomains, ADanglingVertexInsideTheLayersAroundAHoleIsTrimmedToTheirBord
     EXPECT_EQ(vertex->GetDegree(0), 0);
     if (c.dropped)
       EXPECT_FALSE(crack->IsActive());
+    else if (c.restDropped)
+    {
+      const VyrQelTopEdge* rest = ActiveEdgeBetween(manager, 20, 6, 20, c.top);
+      EXPECT_FALSE(rest && rest->IsExternal());
+      EXPECT_EQ(DanglingInside(manager), 0);
+    }
     else
     {
       VyrQelTopVertex* border = VertexAt(manager, 20, 6);
@@ -2142,5 +2163,257 @@ TEST(CloseDomains, AClosingLeavingTooSharplyShortensTheDanglingEdgeInstead)
     }
     ExpectTopologySound(manager);
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  }
+}
+
+// An isolated crack from A = (5, 5) to B = (35, yB) over the bottom side, which carries the layers
+// of a hole (band 6 with the minimum size 2). The crack, longer than five mesh sizes, would stay as
+// it is; with both ends inside the band of that one spec it is dropped, and with only A inside, it
+// is cut back by the depth A reaches into the band (1), from A though B is the vertex treated.
+TEST(CloseDomains, AnIsolatedCrackInTheLayersAroundAHoleIsDroppedOrTrimmedToTheirBorder)
+{
+  const struct
+  {
+    const char* name;
+    double yB;
+    bool dropped;
+  } cases[] = {
+      {"both ends in the band", 5.0, true},
+      {"one end in the band", 12.0, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Polygon below = {{0, 0, 0}, {40, 0, 0}, {40, c.yB, 0}, {35, c.yB, 0}, {5, 5, 0}, {0, 5, 0}};
+    const Polygon above = {{0, 5, 0}, {5, 5, 0}, {35, c.yB, 0}, {40, c.yB, 0}, {40, 20, 0}, {0, 20, 0}};
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({below, above}), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(2.0);
+    for (const auto& [ax, ay, bx, by] : std::vector<std::array<double, 4>>{{0, 5, 5, 5}, {35, c.yB, 40, c.yB}})
+    {
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(
+          built.modifier->InactivateEdge(ActiveEdgeBetween(manager, ax, ay, bx, by), merged, 0, 0, nullptr),
+          S_OK);
+    }
+    VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 5, 5, 35, c.yB);
+    VyrQelTopEdge* bottom = ActiveEdgeBetween(manager, 0, 0, 40, 0);
+    VyrQelTopVertex* b = VertexAt(manager, 35, c.yB);
+    ASSERT_TRUE(crack && bottom && b);
+    const double length = crack->GetLengthOnTess();
+    ASSERT_GT(length, 5.0 * 5.0);
+
+    VyrTestStudio studio;
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LayHoleLayersOn(studio, manager, bottom, spec));
+
+    VyrQelTopAreaOperCloseDomain oper;
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 0, nullptr, nullptr), S_OK);
+    ASSERT_EQ(oper.Reset(b, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    EXPECT_EQ(oper.GetSuppressedCount(1), c.dropped ? 1 : 0);
+    EXPECT_EQ(oper.GetExecutedCount(), c.dropped ? 1 : 0);
+    const VyrQelTopEdge* left = ActiveEdgeBetween(manager, 5, 5, 35, c.yB);
+    EXPECT_FALSE(left && left->IsExternal());
+    if (c.dropped)
+      EXPECT_EQ(VertexAt(manager, 35, c.yB), nullptr);
+    else
+    {
+      // B keeps its edge, shortened by 1 at A.
+      ASSERT_EQ(b->GetDegree(0), 1);
+      EXPECT_NE(ActiveEdgeOfLength(manager, length - 1.0), nullptr);
+      EXPECT_EQ(VertexAt(manager, 5, 5), nullptr);
+    }
+    ExpectTopologySound(manager);
+    manager.SetPartitionManager(nullptr);
+    spec->Release();
+  }
+}
+
+// An isolated crack from (19.5, 10) to (20.5, 10), shorter than five mesh sizes, where a flat plate or a plate folded up
+// along y = 10 joins its two faces. The treatment of its ends drops it by the angle between its
+// faces when only its second end faces the boundary: not when the plate is folded over 80 degrees
+// there, and not when the facing is on the first end alone.
+TEST(CloseDomains, AnIsolatedCrackFacedFromItsSecondEndAloneGoesUnlessItsFacesAreFolded)
+{
+  const struct
+  {
+    const char* name;
+    bool folded;
+    bool facedFromFirst;
+    bool dropped;
+  } cases[] = {
+      {"flat, faced from its second end", false, false, true},
+      {"flat, faced from its first end", false, true, false},
+      {"folded, faced from its second end", true, false, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Polygon flat = {{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20.5, 10, 0}, {19.5, 10, 0}, {0, 10, 0}};
+    const Polygon up = c.folded
+                           ? Polygon{{0, 10, 0}, {19.5, 10, 0}, {20.5, 10, 0}, {40, 10, 0}, {40, 10, 10}, {0, 10, 10}}
+                           : Polygon{{0, 10, 0}, {19.5, 10, 0}, {20.5, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}};
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({flat, up}), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    for (const auto& [ax, ay, bx, by] : std::vector<std::array<double, 4>>{{0, 10, 19.5, 10}, {20.5, 10, 40, 10}})
+    {
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(
+          built.modifier->InactivateEdge(ActiveEdgeBetween(manager, ax, ay, bx, by), merged, 0, 0, nullptr),
+          S_OK);
+    }
+    VyrQelTopEdge* bottom = ActiveEdgeBetween(manager, 0, 0, 40, 0);
+    VyrQelTopVertex* end = VertexAt(manager, 19.5, 10);
+    ASSERT_TRUE(bottom && end && ActiveEdgeBetween(manager, 19.5, 10, 20.5, 10));
+
+    VyrQelTopAreaOperCloseDomain oper;
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 0, nullptr, nullptr), S_OK);
+    ASSERT_EQ(oper.Reset(end, &output, &candidates), S_OK);
+    if (c.facedFromFirst)
+      oper.TryToSuppressIsolateEdge(bottom, 20.0, 10.0, nullptr, 0.0, 0.0);
+    else
+      oper.TryToSuppressIsolateEdge(nullptr, 0.0, 0.0, bottom, 20.0, 10.0);
+    EXPECT_EQ(ActiveEdgeBetween(manager, 19.5, 10, 20.5, 10) == nullptr, c.dropped);
+    EXPECT_EQ(oper.GetSuppressedCount(1), c.dropped ? 1 : 0);
+    EXPECT_EQ(oper.GetExecutedCount(), c.dropped ? 1 : 0);
+    ExpectTopologySound(manager);
+  }
+}
+
+// A crack V-O, 0.6 long, leaves O = (20, 10), where the bottom side's piece out to (40, 10) turns
+// away from it: O has two edges. Between once and twice the minimum size long, the crack is not a
+// micro edge; it is dropped for the corner it makes at O when that is sharper than 135 degrees.
+TEST(CloseDomains, AShortDanglingEdgeMakingASharpCornerAtAVertexOfTwoEdgesIsDropped)
+{
+  const struct
+  {
+    const char* name;
+    double degrees;  // of the crack from the x axis at O
+    bool dropped;
+  } cases[] = {
+      {"square to the side", 90.0, true},
+      {"opening over 135 degrees", 150.0, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const double vx = 20.0 + 0.6 * std::cos(c.degrees * std::numbers::pi / 180.0);
+    const double vy = 10.0 + 0.6 * std::sin(c.degrees * std::numbers::pi / 180.0);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}, {vx, vy, 0}, {20, 20, 0}, {0, 20, 0}},
+                                       {{20, 10, 0}, {40, 10, 0}, {40, 20, 0}, {20, 20, 0}, {vx, vy, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(0.4);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(ActiveEdgeBetween(manager, vx, vy, 20, 20), merged, 0, 0, nullptr),
+              S_OK);
+    VyrQelTopVertex* vertex = VertexAt(manager, vx, vy);
+    VyrQelTopVertex* corner = VertexAt(manager, 20, 10);
+    VyrQelTopEdge* crack = ActiveEdgeBetween(manager, vx, vy, 20, 10);
+    ASSERT_TRUE(vertex && corner && crack);
+    ASSERT_EQ(vertex->GetDegree(0), 1);
+    ASSERT_EQ(corner->GetDegree(0), 2);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_NO_FATAL_FAILURE(CloseOnce(built.algorithms, vertex, oper, output, candidates));
+    EXPECT_EQ(oper.GetExecutedCount(), c.dropped ? 1 : 0);
+    EXPECT_EQ(crack->IsActive() == 0, c.dropped);
+    if (c.dropped)
+    {
+      EXPECT_EQ(vertex->GetDegree(0), 0);
+    }
+    ExpectTopologySound(manager);
+  }
+}
+
+// A dangling crack from O = (20, 0) on the bottom side to V = (25, 0.01) runs along the side's
+// piece P = (20, 0)-(40, 0), closer than 5 % of the minimum size. Closing V onto P at its foot
+// (25, 0) would double the crack: the piece of P from the foot back to O, the same curve as the
+// crack, is dropped with the cut vertex, which takes P back whole, and no closing edge is made.
+TEST(CloseDomains, AClosingCutThatDoublesTheDanglingEdgeIsUndoneAndMakesNoClosingEdge)
+{
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets({{{20, 0, 0}, {40, 0, 0}, {25, 0.01, 0}},
+                                     {{0, 0, 0}, {20, 0, 0}, {25, 0.01, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_EQ(built.modifier->InactivateEdge(ActiveEdgeBetween(manager, 25, 0.01, 40, 0), domain, 0, 0, nullptr),
+            S_OK);
+  VyrQelTopVertex* vertex = VertexAt(manager, 25, 0.01);
+  VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20, 0, 25, 0.01);
+  VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 20, 0, 40, 0);
+  ASSERT_TRUE(domain && vertex && crack && facing);
+  ASSERT_EQ(vertex->GetDegree(0), 1);
+  const double area = ActiveDomainsArea(manager);
+
+  VyrQelTopAreaOperCloseDomain oper;
+  VyrQelListOfTopologicalObject output;
+  VyrQelListOfTopologicalObject candidates;
+  ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+  ASSERT_EQ(oper.Reset(vertex, &output, &candidates), S_OK);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  facing->GetCurrentVertices(start, end);
+  const bool fromO = start == VertexAt(manager, 20, 0);
+  bool handled = false;
+  EXPECT_EQ(oper.TryCutAndSplit(domain, facing, fromO ? 5.0 : 15.0, 0.01, nullptr, handled), nullptr);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(VertexAt(manager, 25, 0), nullptr);
+  const VyrQelTopEdge* bottom = ActiveEdgeBetween(manager, 20, 0, 40, 0);
+  EXPECT_TRUE(bottom && bottom->IsExternal());
+  EXPECT_FALSE(output.Size() == 0);
+  EXPECT_TRUE(crack->IsActive());
+  ExpectTopologySound(manager);
+  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+}
+
+// The bottom side P = (0, 0)-(40, 0) of a four-sided plate ends at N = (40, 0), where the right
+// side leaves towards `corner`. P has an edge beyond N when that side turns off the way out of P
+// by less than 105 degrees; a vertex that does not end P has none.
+TEST(CloseDomains, AFacingEdgeHasAnEdgeBeyondItsEndWhenTheNextSideTurnsOffByLessThan105Degrees)
+{
+  const struct
+  {
+    const char* name;
+    std::array<double, 3> corner;  // the far end of the side leaving N
+    bool atN;                      // asked at N, else at the plate's top left corner
+    bool beyond;
+  } cases[] = {
+      {"a side turning off by 45 degrees", {50, 10, 0}, true, true},
+      {"a side turning off by 100 degrees", {40 - 10 * std::tan(10.0 * std::numbers::pi / 180.0), 10, 0}, true, true},
+      {"a side turning back by 110 degrees", {40 - 10 * std::tan(20.0 * std::numbers::pi / 180.0), 10, 0}, true, false},
+      {"a vertex that does not end the edge", {50, 10, 0}, false, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {40, 0, 0}, c.corner, {0, 10, 0}}), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    VyrQelTopEdge* facing = ActiveEdgeBetween(manager, 0, 0, 40, 0);
+    VyrQelTopVertex* end = c.atN ? VertexAt(manager, 40, 0) : VertexAt(manager, 0, 10);
+    ASSERT_TRUE(facing && end);
+    VyrQelTopAreaOperCloseDomain oper;
+    EXPECT_EQ(oper.HasEdgeBeyondVertex(end, facing, 20.0), c.beyond);
   }
 }

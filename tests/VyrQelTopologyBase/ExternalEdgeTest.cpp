@@ -20,6 +20,7 @@
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopVertexOnFace.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestDevLog.h"
 #include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
@@ -293,6 +294,44 @@ TEST(ExternalEdge, AnswersThroughItsProjectionAndItsExplicitation)
   external->RemoveExternalEdge();
   EXPECT_EQ(external->ExplicitationEdges().Size(), 0);
   EXPECT_FALSE(external->IsActive());
+}
+
+// A suppressed edge waits outside its chain until its topology goes, and never gets Remove: the external
+// edges laid on it, whether their explicitation lists it back or not, go with the topology all the same.
+TEST(ExternalEdge, TheExternalEdgesLaidOnASuppressedEdgeGoWithTheTopology)
+{
+  const int before = VyrQelTraceServices::GetCensusCount("VyrQelTopEdgeExternal");
+  {
+    LoadedBox plate(VyrTestBodies::Plate());
+    ASSERT_TRUE(plate.Built());
+    VyrEdge* cadEdge = plate.CadEdge(1);
+    VyrQelTopEdgeTopo* onPlate = plate.edges[cadEdge];
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    onPlate->GetVertices(start, end);
+    VyrQelTopProjectCurve* projection = plate.manager->CreateCurveProjection(cadEdge, plate.path, 0, 0.1);
+    ASSERT_NE(projection, nullptr);
+    VyrQelTopEdgeExternal* explicited =
+      plate.manager->CreateEdgeExternal(projection, start, end, onPlate->GetCurveOnSupport()->Clone(), 0, 7);
+    VyrQelTopEdgeExternal* former =
+      plate.manager->CreateEdgeExternal(projection, start, end, onPlate->GetCurveOnSupport()->Clone(), 0, 8);
+    ASSERT_NE(explicited, nullptr);
+    ASSERT_NE(former, nullptr);
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTopEdgeExternal"), before + 2);
+    // One explicitation lists the edge with a reference; the other has since been given other edges.
+    explicited->ExplicitationEdges().VyrQelArrayOfPtr::Append(static_cast<VyrQelTopologicalObject*>(onPlate));
+    onPlate->AddRef();
+    ASSERT_EQ(onPlate->AddExternalLink(explicited), S_OK);
+    ASSERT_EQ(onPlate->AddExternalLink(former), S_OK);
+
+    ASSERT_EQ(onPlate->Suppress(), S_OK);
+    VyrQelListOfTopologicalObject unchained;
+    ASSERT_EQ(plate.manager->GetListOfUnChained(VyrQelTopologicalDimension::Edge, unchained), S_OK);
+    ASSERT_EQ(unchained.Size(), 1);
+    EXPECT_EQ(unchained[1], onPlate);
+    EXPECT_EQ(VyrQelTopLists::Count(onPlate->GetExternalLink()), 2);
+  }
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTopEdgeExternal"), before);
 }
 
 namespace

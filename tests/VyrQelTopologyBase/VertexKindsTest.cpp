@@ -604,6 +604,25 @@ TEST(VertexKinds, ASuppressedVertexIsFreedByItsTopologyWithWhatItHolds)
   EXPECT_EQ(corner->GetVyrVertex(), box.CadVertex(1));
 }
 
+// A merged vertex suppressed while the merge stands still holds the merge vertex that replaced it, and
+// gives it back when its topology frees it.
+TEST(VertexKinds, ASuppressedVertexGivesBackTheVertexThatReplacedIt)
+{
+  VyrQelTopVertexMerge* merge = nullptr;
+  {
+    LoadedBox box;
+    ASSERT_TRUE(box.Built());
+    VyrQelTopVertex* mother = box.vertices[box.CadVertex(8)];
+    merge = box.manager->CreateVertexMerge(mother, box.vertices[box.CadVertex(7)], 1, nullptr);
+    ASSERT_NE(merge, nullptr);
+    ASSERT_EQ(mother->Suppress(), S_OK);
+    EXPECT_EQ(mother->GetHChild(), merge);
+    merge->AddRef();
+  }
+  // The topology has removed the merge vertex and let it go; the test's reference is the last one.
+  EXPECT_EQ(merge->Release(), 0u);
+}
+
 // A corner explicited from an outside vertex stands on its own CAD vertex and then on the outside one,
 // flagged external with the external vertex's number; without the explicitation mark the link is not
 // an explicitation and only the box's cells come.

@@ -67,7 +67,11 @@ VyrQelTopEdge::~VyrQelTopEdge()
     _CurveOnSupport->Release();  // still held when Remove did not run
   _CurveOnSupport = nullptr;
   _FirstUse = nullptr;
-  _ExternalLinks.release();  // Remove has released the links and emptied the list
+  // Remove, or the manager for a suppressed edge, has left the links; what is left still holds a reference.
+  for (int i = 0; i < VyrQelTopLists::Count(_ExternalLinks.get()); ++i)
+    if (VyrQelTopologicalObject* linked = VyrQelTopLists::At(*_ExternalLinks, i))
+      linked->Release();
+  _ExternalLinks.reset();
   _ParentEdges.reset();
   _ChildEdges.reset();
 }

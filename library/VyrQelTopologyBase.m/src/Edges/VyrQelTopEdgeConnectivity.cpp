@@ -8,6 +8,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdgeExternal.h"
+#include "VyrQelTopEdgeLinks.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopListAccess.h"
@@ -53,6 +54,20 @@ void LeaveLinkedEdge(VyrQelTopEdge* edge, VyrQelTopEdge* linked)
   edge->Release();
 }
 }  // namespace
+
+void VyrQelTopEdgeLinks::LeaveAll(VyrQelTopEdge& edge)
+{
+  VyrQelListOfTopologicalObject* links = edge.GetExternalLink();
+  for (int i = VyrQelTopLists::Count(links) - 1; i >= 0; --i)
+  {
+    VyrQelTopologicalObject* linked = VyrQelTopLists::At(*links, i);
+    if (linked && linked->GetDimension() == VyrQelTopologicalDimension::Edge)
+      LeaveLinkedEdge(&edge, static_cast<VyrQelTopEdge*>(linked));
+    VyrQelTopLists::RemoveAt(*links, i);
+    if (linked)
+      linked->Release();
+  }
+}
 
 // -- Connectivity -----------------------------------------------------------------------------------------
 
@@ -387,19 +402,8 @@ void VyrQelTopEdge::Remove(unsigned char fromMap)
   }
   _FirstUse = survivors;
 
-  if (_ExternalLinks)
-  {
-    for (int i = VyrQelTopLists::Count(_ExternalLinks.get()) - 1; i >= 0; --i)
-    {
-      VyrQelTopologicalObject* linked = VyrQelTopLists::At(*_ExternalLinks, i);
-      if (linked && linked->GetDimension() == VyrQelTopologicalDimension::Edge)
-        LeaveLinkedEdge(this, static_cast<VyrQelTopEdge*>(linked));
-      VyrQelTopLists::RemoveAt(*_ExternalLinks, i);
-      if (linked)
-        linked->Release();
-    }
-    _ExternalLinks.reset();
-  }
+  VyrQelTopEdgeLinks::LeaveAll(*this);
+  _ExternalLinks.reset();
   if (_ChildEdges)
     VyrQelTopLists::Clear(*_ChildEdges);
   VyrQelTopologicalObject::Remove(fromMap);

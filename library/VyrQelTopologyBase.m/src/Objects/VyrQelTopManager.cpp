@@ -20,6 +20,7 @@
 #include "VyrQelTopChains.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeLinks.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopFace.h"
@@ -211,6 +212,12 @@ void VyrQelTopManager::Remove()
 
   if (_UnchainedObjects)
   {
+    // A suppressed edge never gets Remove, so it and the external edges linked to it would go on holding
+    // each other: their links go first.
+    for (int i = 0; i < VyrQelTopLists::Count(_UnchainedObjects.get()); ++i)
+      if (VyrQelTopologicalObject* object = VyrQelTopLists::At(*_UnchainedObjects, i);
+          object && object->GetDimension() == VyrQelTopologicalDimension::Edge)
+        VyrQelTopEdgeLinks::LeaveAll(*static_cast<VyrQelTopEdge*>(object));
     for (int i = 0; i < VyrQelTopLists::Count(_UnchainedObjects.get()); ++i)
       if (VyrQelTopologicalObject* object = VyrQelTopLists::At(*_UnchainedObjects, i))
         object->Release();

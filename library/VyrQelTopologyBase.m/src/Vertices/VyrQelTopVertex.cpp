@@ -56,6 +56,10 @@ VyrQelTopVertex::VyrQelTopVertex(VyrQelTopVertex* next, VyrQelTopManager* manage
 
 VyrQelTopVertex::~VyrQelTopVertex()
 {
+  // Remove empties the child list; a suppressed vertex still holds its child, and gives it back here.
+  if (VyrQelTopLists::Count(_HChildren.get()) > 0)
+    if (VyrQelTopologicalObject* child = VyrQelTopLists::At(*_HChildren, 0))
+      child->Release();
   _HChildren.reset();
   _HParents.reset();
   // Remove deletes the list; a suppressed vertex that its topology frees from the unchained list, where

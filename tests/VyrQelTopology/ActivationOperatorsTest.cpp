@@ -1298,6 +1298,65 @@ TEST(ActivateEdge, ACutOrASplitOfAContourRefusesUsesThatDoNotFit)
   ExpectTopologySound(manager);
 }
 
+// Before the topology is defined no edge may be activated, even one that could be topologically.
+TEST(ActivateEdge, BeforeTheTopologyIsDefinedTheCheckRefusesAnActivableEdge)
+{
+  PlateWithInactiveEdge plate;
+  ASSERT_TRUE(plate.ready);
+  plate.plate.Manager().SetStep(VyrQelStepInitialized);
+  EXPECT_TRUE(VyrQelTopOperActivateEdge::IsTopologicallyActivable(plate.edge));
+  VyrHandle<VyrQelTopOperActivateEdge> activate = Bound<VyrQelTopOperActivateEdge>(&plate.plate.topology);
+  activate->SetEdge(plate.edge, 0);
+  EXPECT_EQ(activate->Check(), E_FAIL);
+  EXPECT_EQ(activate->Execute(), E_FAIL);
+  EXPECT_FALSE(plate.edge->IsActive());
+  EXPECT_EQ(plate.plate.Active(VyrQelTopologicalDimension::Domain), 2);
+}
+
+// The split of a contour between two uses gives each new domain the uses from its own bound up to the
+// other, and an active domain's activity, except to a half made only of collapsed edges.
+TEST(ActivateEdge, ASplitContourGivesEachHalfItsUsesAndSwitchesOffAHalfOfCollapsedEdges)
+{
+  for (const bool collapsed : {false, true})
+  {
+    SCOPED_TRACE(collapsed ? "the first border edge collapsed" : "the border as it is");
+    PlateWithInactiveEdge plate;
+    ASSERT_TRUE(plate.ready);
+    // The outer contour of the domain that holds the slit, and two of its uses that follow each other.
+    VyrQelTopDomain* domain = plate.edge->GetFirstUse()->GetContour()->GetDomain();
+    ASSERT_TRUE(domain && domain->IsActive());
+    VyrQelTopDomainContour* contour = nullptr;
+    for (int i = 0; i < domain->GetNumberOfParents(); ++i)
+      if (VyrQelTopDomainContour* k = domain->GetDomainContour(i))
+        if (!contour || k->GetNumberOfComponents() > contour->GetNumberOfComponents())
+          contour = k;
+    ASSERT_NE(contour, nullptr);
+    const int uses = contour->GetNumberOfComponents();
+    ASSERT_GT(uses, 2);
+    VyrQelTopEdgeUse* first = contour->GetComponentAt(0);
+    ASSERT_NE(first, nullptr);
+    VyrQelTopEdgeUse* second = contour->GetNextComponent(first);
+    ASSERT_TRUE(second && second->GetEdge() != first->GetEdge());
+    if (collapsed)
+      first->GetEdge()->SetFlag(VyrQelTopEdgeStatus::Collapsed);
+
+    VyrQelTopDomain* halves[2] = {nullptr, nullptr};
+    ASSERT_EQ(VyrQelTopOperActivateEdge::SplitContourInDomains(contour, first, second, halves[0], halves[1]),
+              S_OK);
+    ASSERT_TRUE(halves[0] && halves[1]);
+    VyrQelTopDomainContour* along = halves[0]->GetDomainContour(0);
+    VyrQelTopDomainContour* around = halves[1]->GetDomainContour(0);
+    ASSERT_TRUE(along && around);
+    EXPECT_EQ(along->GetNumberOfComponents(), 1);
+    EXPECT_GE(along->IsComponentIn(first), 0);
+    EXPECT_EQ(around->GetNumberOfComponents(), uses - 1);
+    EXPECT_GE(around->IsComponentIn(second), 0);
+    EXPECT_LT(around->IsComponentIn(first), 0);
+    EXPECT_EQ(halves[0]->IsActive(), !collapsed);
+    EXPECT_TRUE(halves[1]->IsActive());
+  }
+}
+
 // A record read back must name an edge of the operator's own topology.
 TEST(ActivateEdge, ARecordNamingAnythingButAnEdgeIsRefused)
 {

@@ -24,6 +24,7 @@
 #include "VyrQelTopOperCreateEdgeBetween.h"
 #include "VyrQelTopOperCreateEdgeCoor.h"
 #include "VyrQelTopOperCreateEdgeSplit.h"
+#include "VyrQelTopOperCreateVertexOnFace.h"
 #include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopOperInactivateHole.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
@@ -139,6 +140,13 @@ class FirstVersionSplit : public VyrQelTopOperCreateEdgeSplit
 {
 public:
   FirstVersionSplit() { SetRecordVersions(0, 0); }
+};
+
+// The edge activation of the first record version, which takes the contour road.
+class ContourRoadActivation : public VyrQelTopOperActivateEdge
+{
+public:
+  ContourRoadActivation() { SetRecordVersions(0, 0); }
 };
 
 // The edge inactivation writing the record of the version before its check flag.
@@ -302,6 +310,55 @@ TEST(ActivateEdge, AHoleGoesWithTheChildThatHoldsItsFace)
     EXPECT_EQ(domain->GetNumberOfActiveContour(), holed ? 2 : 1);
     EXPECT_EQ(domain->CheckContours(), 0);
   }
+}
+
+// An isolated point of the merged domain goes with the child on whose side it lies when the edge
+// comes back by its contours: two squares merged into one domain and cut apart again.
+TEST(ActivateEdge, AnIsolatedPointGoesWithTheChildOnItsSide)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* edge = InnerEdge(manager);
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  VyrQelTopDomain* domain = edge->GetFirstUse()->GetContour()->GetDomain();
+  ASSERT_NE(domain, nullptr);
+
+  const double atX[2] = {15.0, 45.0};  // in the left square, in the right one
+  VyrQelTopVertex* points[2] = {nullptr, nullptr};
+  for (int i = 0; i < 2; ++i)
+  {
+    VyrHandle<VyrQelTopOperCreateVertexOnFace> create = Bound<VyrQelTopOperCreateVertexOnFace>(&plate.topology);
+    const double at[3] = {atX[i], 12.0, 0.0};
+    create->SetOperands(domain, at, 0);
+    ASSERT_EQ(create->Execute(), S_OK);
+    points[i] = create->GetCreatedVertex();
+    ASSERT_NE(points[i], nullptr);
+    ASSERT_EQ(points[i]->GetDegree(0), 0);
+    domain->AddIsolatedVertex(points[i]);
+  }
+
+  VyrHandle<ContourRoadActivation> activate = Bound<ContourRoadActivation>(&plate.topology);
+  activate->SetEdge(edge, 0);
+  ASSERT_EQ(activate->Execute(), S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  for (VyrQelTopDomain* child : {activate->GetFirstDomain(), activate->GetSecondDomain()})
+  {
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->GetNumberOfFaces(1), 1);
+    VyrMathBox box;
+    ASSERT_EQ(child->GetIemeFace(0)->Get3DBoundingBox(box, 0.0), S_OK);
+    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0, zmin = 0.0, zmax = 0.0;
+    box.GetLimits(xmin, xmax, ymin, ymax, zmin, zmax);
+    const int own = xmin > 29.0 ? 1 : 0;
+    SCOPED_TRACE(own ? "the right square" : "the left square");
+    EXPECT_NE(child->IsAnIsolatedVertex(points[own]), 0);
+    EXPECT_EQ(child->IsAnIsolatedVertex(points[1 - own]), 0);
+  }
+  ExpectTopologySound(manager);
 }
 
 TEST(ActivateEdge, RefusesWhatTheSimplificationMustKeepAndChangesNothing)

@@ -1355,19 +1355,36 @@ TEST(ActivateEdge, ACutOrASplitOfAContourRefusesUsesThatDoNotFit)
   ExpectTopologySound(manager);
 }
 
-// Before the topology is defined no edge may be activated, even one that could be topologically.
-TEST(ActivateEdge, BeforeTheTopologyIsDefinedTheCheckRefusesAnActivableEdge)
+// Before the topology is defined no edge may be activated or inactivated, even one that could be
+// topologically; once it is defined both checks pass.
+TEST(ActivateEdge, BeforeTheTopologyIsDefinedNeitherEdgeActivationNorInactivationIsChecked)
 {
   PlateWithInactiveEdge plate;
   ASSERT_TRUE(plate.ready);
-  plate.plate.Manager().SetStep(VyrQelStepInitialized);
-  EXPECT_TRUE(VyrQelTopOperActivateEdge::IsTopologicallyActivable(plate.edge));
+  VyrQelTopManager& manager = plate.plate.Manager();
+  VyrQelTopEdge* other = InnerEdge(manager);  // the second inner edge, still active
+  ASSERT_TRUE(other && other != plate.edge);
   VyrHandle<VyrQelTopOperActivateEdge> activate = Bound<VyrQelTopOperActivateEdge>(&plate.plate.topology);
+  VyrHandle<VyrQelTopOperInactivateEdge> inactivate = Bound<VyrQelTopOperInactivateEdge>(&plate.plate.topology);
+
+  manager.SetStep(VyrQelStepInitialized);
+  EXPECT_TRUE(VyrQelTopOperActivateEdge::IsTopologicallyActivable(plate.edge));
+  EXPECT_TRUE(VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(other, 1, 0));
   activate->SetEdge(plate.edge, 0);
   EXPECT_EQ(activate->Check(), E_FAIL);
   EXPECT_EQ(activate->Execute(), E_FAIL);
+  inactivate->SetOperands(other, 0, 1);
+  EXPECT_EQ(inactivate->Check(), E_FAIL);
+  EXPECT_EQ(inactivate->Execute(), E_FAIL);
   EXPECT_FALSE(plate.edge->IsActive());
+  EXPECT_TRUE(other->IsActive());
   EXPECT_EQ(plate.plate.Active(VyrQelTopologicalDimension::Domain), 2);
+
+  manager.SetStep(VyrQelStepTopologyDefinition);
+  activate->SetEdge(plate.edge, 0);
+  EXPECT_EQ(activate->Check(), S_OK);
+  inactivate->SetOperands(other, 0, 1);
+  EXPECT_EQ(inactivate->Check(), S_OK);
 }
 
 // The split of a contour between two uses gives each new domain the uses from its own bound up to the

@@ -491,6 +491,57 @@ TEST(CollapseEdge, AShortBorderEdgeMergesIntoTheCornerThatStays)
   EXPECT_EQ(refused->Check(), E_FAIL);
 }
 
+// An active edge that stands alone inside a domain, both its ends free, collapses into one point
+// that stays in the domain as an isolated vertex; the domain loses the edge's contour.
+TEST(CollapseEdge, AnEdgeStandingAloneInADomainLeavesAnIsolatedPoint)
+{
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTopManager& manager = sheet.Manager();
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_TRUE(domain && domain->IsActive());
+  const int contours = domain->GetNumberOfActiveContour();
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  const double atX[2] = {20.0, 24.0};
+  for (int i = 0; i < 2; ++i)
+  {
+    VyrHandle<VyrQelTopOperCreateVertexOnFace> create = Bound<VyrQelTopOperCreateVertexOnFace>(&sheet.topology);
+    const double at[3] = {atX[i], 15.0, 0.0};
+    create->SetOperands(domain, at, 0);
+    ASSERT_EQ(create->Execute(), S_OK);
+    ends[i] = create->GetCreatedVertex();
+    ASSERT_NE(ends[i], nullptr);
+  }
+  VyrHandle<VyrQelTopOperCreateEdgeSplit> split = Bound<VyrQelTopOperCreateEdgeSplit>(&sheet.topology);
+  split->SetOperands(ends[0], ends[1], manager.GetFirstFace(), 0);
+  ASSERT_EQ(split->Execute(), S_OK);
+  VyrQelTopEdge* edge = split->GetCreatedEdge();
+  ASSERT_NE(edge, nullptr);
+  ASSERT_EQ(sheet.modifier->ActivateEdge(edge, 0), S_OK);
+  ASSERT_TRUE(edge->IsActive());
+  ASSERT_EQ(domain->GetNumberOfActiveContour(), contours + 1);
+  for (VyrQelTopVertex* end : ends)
+    ASSERT_EQ(end->GetDegree(0), 1);
+
+  VyrHandle<VyrQelTopOperCollapseEdge> collapse = Bound<VyrQelTopOperCollapseEdge>(&sheet.topology);
+  collapse->SetEdge(edge, 0, 0);
+  ASSERT_EQ(collapse->Execute(), S_OK);
+  VyrQelTopVertex* point = collapse->GetResultVertex();
+  ASSERT_NE(point, nullptr);
+  EXPECT_NE(point, ends[0]);
+  EXPECT_NE(point, ends[1]);
+  EXPECT_TRUE(edge->HasStatus(VyrQelTopEdgeStatus::Collapsed));
+  EXPECT_TRUE(domain->IsActive());
+  EXPECT_EQ(domain->GetNumberOfActiveContour(), contours);
+  EXPECT_NE(domain->IsAnIsolatedVertex(point), 0);
+  double xyz[3];
+  point->GetCoor(xyz);
+  EXPECT_GT(xyz[0], atX[0] - 1e-6);
+  EXPECT_LT(xyz[0], atX[1] + 1e-6);
+  EXPECT_NEAR(xyz[1], 15.0, 1e-6);
+  ExpectTopologySound(manager);
+}
+
 TEST(CollapseEdge, WhileSimplifyingALockedEdgeCollapsesOnlyBesideDoublyLockedEdges)
 {
   VyrTestBuiltTopology sheet(NotchedSquare(), 5.0);

@@ -1287,6 +1287,19 @@ TEST(ModifierEdits, TheMergeRulesOfALensFollowTheConstraintsAndTheStep)
   made.wire->SetNotFlag(VyrQelTopStatus::Constraint);
   made.shared->SetNotFlag(VyrQelTopStatus::Constraint);
   manager.SetStep(before);
+
+  // A piece of the wire is merged only as the wire, never on its own.
+  VyrQelTopEdge* piece = nullptr;
+  VyrQelTopVertex* pieceStart = nullptr;
+  VyrQelTopVertex* pieceEnd = nullptr;
+  int orientation = 0;
+  ASSERT_EQ(made.wire->GetComponentAt(0, piece, pieceStart, pieceEnd, orientation), S_OK);
+  ASSERT_TRUE(piece && piece->IsInWire());
+  std::int16_t mode = Merge::Choose;
+  VyrQelTopDomain* domain = nullptr;
+  EXPECT_EQ(Merge::IsMergeEdgePossibleWith(piece, made.shared, mode, domain), -10);
+  EXPECT_EQ(Merge::IsMergeEdgePossibleWith(made.shared, piece, mode, domain), -11);
+  EXPECT_EQ(domain, nullptr);
 }
 
 // Until the automatic simplification is done, mesh specifications hold a lens: an edge with one of

@@ -764,6 +764,32 @@ TEST(ModifierEdits, ALensMergesIntoOneEdgeAndHandsItsFaceOn)
   ExpectTopologySound(manager);
 }
 
+// A point left isolated inside the lens goes with the lens's face to the domain beyond.
+TEST(ModifierEdits, AnIsolatedPointOfALensGoesToTheDomainThatTakesItsFace)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  LeftSquareLens made;
+  ASSERT_NO_FATAL_FAILURE(MakeLeftSquareLens(plate, made));
+  VyrQelTopManager& manager = plate.Manager();
+  VyrHandle<VyrQelTopOperCreateVertexOnFace> create;
+  create.Attach(new VyrQelTopOperCreateVertexOnFace());
+  create->SetTopology(&plate.topology);
+  const double at[3] = {15.0, 15.0, 0.0};
+  create->SetOperands(made.lens, at, 0);
+  ASSERT_EQ(create->Execute(), S_OK);
+  VyrQelTopVertex* point = create->GetCreatedVertex();
+  ASSERT_NE(point, nullptr);
+  made.lens->AddIsolatedVertex(point);
+  ASSERT_NE(made.lens->IsAnIsolatedVertex(point), 0);
+
+  VyrQelTopEdge* merged = nullptr;
+  ASSERT_EQ(plate.modifier->MergeEdge(made.wire, made.shared, 0, nullptr, merged), S_OK);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(made.lens->IsAnIsolatedVertex(point), 0);
+  EXPECT_NE(made.beyond->IsAnIsolatedVertex(point), 0);
+  ExpectTopologySound(manager);
+}
+
 // With concatenation on, a merge lets the ends of the merged edge go where their geometry allows:
 // the lens's edge that stays runs along the plate's border, straight on at both its ends, so both
 // ends go and the border is joined through them. Without concatenation they stay.

@@ -63,6 +63,7 @@
 #include <cfloat>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -492,7 +493,8 @@ TEST(CollapseEdge, AShortBorderEdgeMergesIntoTheCornerThatStays)
 }
 
 // An active edge that stands alone inside a domain, both its ends free, collapses into one point
-// that stays in the domain as an isolated vertex; the domain loses the edge's contour.
+// that stays in the domain as an isolated vertex; the domain loses the edge's contour, and the two
+// ends, now parts of the point, cannot be activated again.
 TEST(CollapseEdge, AnEdgeStandingAloneInADomainLeavesAnIsolatedPoint)
 {
   VyrTestBuiltTopology sheet(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
@@ -521,7 +523,10 @@ TEST(CollapseEdge, AnEdgeStandingAloneInADomainLeavesAnIsolatedPoint)
   ASSERT_TRUE(edge->IsActive());
   ASSERT_EQ(domain->GetNumberOfActiveContour(), contours + 1);
   for (VyrQelTopVertex* end : ends)
+  {
     ASSERT_EQ(end->GetDegree(0), 1);
+    EXPECT_TRUE(VyrQelTopOperActivateVertex::IsTopologicallyActivable(end, 0, 1));
+  }
 
   VyrHandle<VyrQelTopOperCollapseEdge> collapse = Bound<VyrQelTopOperCollapseEdge>(&sheet.topology);
   collapse->SetEdge(edge, 0, 0);
@@ -534,6 +539,9 @@ TEST(CollapseEdge, AnEdgeStandingAloneInADomainLeavesAnIsolatedPoint)
   EXPECT_TRUE(domain->IsActive());
   EXPECT_EQ(domain->GetNumberOfActiveContour(), contours);
   EXPECT_NE(domain->IsAnIsolatedVertex(point), 0);
+  // The two ends now stand for the merged point and no longer come back on their own.
+  for (VyrQelTopVertex* end : ends)
+    EXPECT_FALSE(VyrQelTopOperActivateVertex::IsTopologicallyActivable(end, 0, 1));
   double xyz[3];
   point->GetCoor(xyz);
   EXPECT_GT(xyz[0], atX[0] - 1e-6);
@@ -1406,36 +1414,72 @@ TEST(ActivateEdge, ACutOrASplitOfAContourRefusesUsesThatDoNotFit)
   ExpectTopologySound(manager);
 }
 
-// Before the topology is defined no edge may be activated or inactivated, even one that could be
-// topologically; once it is defined both checks pass.
-TEST(ActivateEdge, BeforeTheTopologyIsDefinedNeitherEdgeActivationNorInactivationIsChecked)
+// Before the topology is defined no edit passes its check, even one that the topology would allow;
+// once it is defined the same edits pass: an edge activated or inactivated, a vertex activated and a
+// border edge collapsed.
+TEST(ActivateEdge, BeforeTheTopologyIsDefinedNoEditOfEdgesOrVerticesIsChecked)
 {
   PlateWithInactiveEdge plate;
   ASSERT_TRUE(plate.ready);
   VyrQelTopManager& manager = plate.plate.Manager();
+  VyrIQelTopology* topology = &plate.plate.topology;
   VyrQelTopEdge* other = InnerEdge(manager);  // the second inner edge, still active
   ASSERT_TRUE(other && other != plate.edge);
-  VyrHandle<VyrQelTopOperActivateEdge> activate = Bound<VyrQelTopOperActivateEdge>(&plate.plate.topology);
-  VyrHandle<VyrQelTopOperInactivateEdge> inactivate = Bound<VyrQelTopOperInactivateEdge>(&plate.plate.topology);
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopVertex* far = nullptr;
+  plate.edge->GetCurrentVertices(corner, far);
+  ASSERT_TRUE(corner && corner->IsActive());
+  // The plate's left side, a free edge between two corners.
+  VyrQelTopEdge* side = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge && !side; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    double pa[3];
+    double pb[3];
+    if (!edge->IsActive() || edge->GetNumberOfEdgeUse() != 1 || !a || !b)
+      continue;
+    a->GetCoor(pa);
+    b->GetCoor(pb);
+    if (std::abs(pa[0]) < 1e-6 && std::abs(pb[0]) < 1e-6)
+      side = edge;
+  }
+  ASSERT_NE(side, nullptr);
 
+  VyrHandle<VyrQelTopOperActivateEdge> activate = Bound<VyrQelTopOperActivateEdge>(topology);
+  VyrHandle<VyrQelTopOperInactivateEdge> inactivate = Bound<VyrQelTopOperInactivateEdge>(topology);
+  VyrHandle<VyrQelTopOperActivateVertex> vertex = Bound<VyrQelTopOperActivateVertex>(topology);
+  VyrHandle<VyrQelTopOperCollapseEdge> collapse = Bound<VyrQelTopOperCollapseEdge>(topology);
+  const struct
+  {
+    const char* name;
+    std::function<HRESULT()> check;
+  } edits[] = {
+      {"the inactive edge activated", [&] { activate->SetEdge(plate.edge, 0); return activate->Check(); }},
+      {"the active inner edge inactivated",
+       [&] { inactivate->SetOperands(other, 0, 1); return inactivate->Check(); }},
+      {"a corner activated", [&] { vertex->SetVertex(corner, 0); return vertex->Check(); }},
+      {"the left side collapsed", [&] { collapse->SetEdge(side, 0, 0); return collapse->Check(); }},
+  };
+  for (const auto& edit : edits)
+  {
+    SCOPED_TRACE(edit.name);
+    manager.SetStep(VyrQelStepInitialized);
+    EXPECT_EQ(edit.check(), E_FAIL);
+    manager.SetStep(VyrQelStepTopologyDefinition);
+    EXPECT_EQ(edit.check(), S_OK);
+  }
+  // Executed before the topology is defined, the refused edits change nothing.
   manager.SetStep(VyrQelStepInitialized);
-  EXPECT_TRUE(VyrQelTopOperActivateEdge::IsTopologicallyActivable(plate.edge));
-  EXPECT_TRUE(VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(other, 1, 0));
   activate->SetEdge(plate.edge, 0);
-  EXPECT_EQ(activate->Check(), E_FAIL);
   EXPECT_EQ(activate->Execute(), E_FAIL);
   inactivate->SetOperands(other, 0, 1);
-  EXPECT_EQ(inactivate->Check(), E_FAIL);
   EXPECT_EQ(inactivate->Execute(), E_FAIL);
   EXPECT_FALSE(plate.edge->IsActive());
   EXPECT_TRUE(other->IsActive());
+  EXPECT_TRUE(side->IsActive());
   EXPECT_EQ(plate.plate.Active(VyrQelTopologicalDimension::Domain), 2);
-
-  manager.SetStep(VyrQelStepTopologyDefinition);
-  activate->SetEdge(plate.edge, 0);
-  EXPECT_EQ(activate->Check(), S_OK);
-  inactivate->SetOperands(other, 0, 1);
-  EXPECT_EQ(inactivate->Check(), S_OK);
 }
 
 // The split of a contour between two uses gives each new domain the uses from its own bound up to the

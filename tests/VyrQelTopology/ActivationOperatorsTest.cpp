@@ -27,6 +27,7 @@
 #include "VyrQelTopOperCreateVertexOnFace.h"
 #include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopOperInactivateHole.h"
+#include "VyrQelTopOperInactivateVertex.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopOperCreateExtEdgesFromBoundaries.h"
@@ -1415,8 +1416,8 @@ TEST(ActivateEdge, ACutOrASplitOfAContourRefusesUsesThatDoNotFit)
 }
 
 // Before the topology is defined no edit passes its check, even one that the topology would allow;
-// once it is defined the same edits pass: an edge activated or inactivated, a vertex activated and a
-// border edge collapsed.
+// once it is defined the same edits pass: an edge activated or inactivated, a vertex activated or
+// inactivated and a border edge collapsed.
 TEST(ActivateEdge, BeforeTheTopologyIsDefinedNoEditOfEdgesOrVerticesIsChecked)
 {
   PlateWithInactiveEdge plate;
@@ -1451,6 +1452,7 @@ TEST(ActivateEdge, BeforeTheTopologyIsDefinedNoEditOfEdgesOrVerticesIsChecked)
   VyrHandle<VyrQelTopOperInactivateEdge> inactivate = Bound<VyrQelTopOperInactivateEdge>(topology);
   VyrHandle<VyrQelTopOperActivateVertex> vertex = Bound<VyrQelTopOperActivateVertex>(topology);
   VyrHandle<VyrQelTopOperCollapseEdge> collapse = Bound<VyrQelTopOperCollapseEdge>(topology);
+  VyrHandle<VyrQelTopOperInactivateVertex> withoutVertex = Bound<VyrQelTopOperInactivateVertex>(topology);
   const struct
   {
     const char* name;
@@ -1460,6 +1462,7 @@ TEST(ActivateEdge, BeforeTheTopologyIsDefinedNoEditOfEdgesOrVerticesIsChecked)
       {"the active inner edge inactivated",
        [&] { inactivate->SetOperands(other, 0, 1); return inactivate->Check(); }},
       {"a corner activated", [&] { vertex->SetVertex(corner, 0); return vertex->Check(); }},
+      {"the same corner inactivated", [&] { withoutVertex->SetOperands(corner, 0); return withoutVertex->Check(); }},
       {"the left side collapsed", [&] { collapse->SetEdge(side, 0, 0); return collapse->Check(); }},
   };
   for (const auto& edit : edits)

@@ -690,6 +690,37 @@ TEST(CreateEdge, APathInsideTheDomainJoinsTwoVerticesAndAnEditWithoutCurveChange
   EXPECT_LT(reader.ReadNextLength(), 0);
 }
 
+// Asked for a new domain, the edit lays the path in a copy of the domain, which takes the old one's
+// place: the old domain goes off, and the copy holds its contours and the new edge's.
+TEST(CreateEdge, APathLaidInANewDomainReplacesTheDomainByItsCopy)
+{
+  VyrTestBuiltTopology sheet(SquareWithMidSideVertices(), 5.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTopManager& manager = sheet.Manager();
+  VyrQelTopVertex* low = VertexAt(manager, 15.0, 0.0);
+  VyrQelTopVertex* high = VertexAt(manager, 15.0, 30.0);
+  ASSERT_TRUE(low && high);
+  VyrQelTopDomain* old = manager.GetFirstDomain();
+  ASSERT_TRUE(old && old->IsActive());
+  const int contours = old->GetNumberOfContour();
+
+  VyrHandle<VyrQelTopOperCreateEdgeSplit> split = Bound<VyrQelTopOperCreateEdgeSplit>(&sheet.topology);
+  split->SetOperands(low, high, manager.GetFirstFace(), 1);
+  ASSERT_EQ(split->Execute(), S_OK);
+  VyrQelTopEdge* created = split->GetCreatedEdge();
+  ASSERT_NE(created, nullptr);
+  VyrQelTopDomainContour* contour = created->GetFirstUse()->GetContour();
+  ASSERT_NE(contour, nullptr);
+  VyrQelTopDomain* copy = contour->GetDomain();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, old);
+  EXPECT_FALSE(old->IsActive());
+  EXPECT_TRUE(copy->IsActive());
+  EXPECT_EQ(copy->GetNumberOfContour(), contours + 1);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 1);
+  ExpectTopologySound(manager);
+}
+
 // Corners (0, 0) and (90, 30) of a plate of three strips lie in the first and the third domain: no
 // domain holds an edge between them, whether it is sought on the first strip's face alone (the first
 // record version) or where the middle of the two corners lies (on the middle strip, not that face).

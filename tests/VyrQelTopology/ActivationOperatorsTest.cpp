@@ -1761,6 +1761,16 @@ TEST(ActivateHole, OnlyACleanedHoleWhoseFaceMayGoOffOpens)
   EXPECT_EQ(activate->Check(), E_FAIL);  // never cleaned
   EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
 
+  // Before the topology is defined the hole is not cleaned either; once the faces are clustered it
+  // may be.
+  VyrHandle<VyrQelTopOperInactivateHole> clean = Bound<VyrQelTopOperInactivateHole>(&plate.topology);
+  manager.SetStep(VyrQelStepInitialized);
+  clean->SetOperands(hole, 0);
+  EXPECT_EQ(clean->Check(), E_FAIL);
+  manager.SetStep(VyrQelStepClusteringDone);
+  clean->SetOperands(hole, 0);
+  EXPECT_EQ(clean->Check(), S_OK);
+
   // Cleaned: once the faces are clustered, the filling face has no domain of its own while the
   // hole's edges are off, so it may not go off and the hole stays closed.
   ASSERT_EQ(plate.modifier->InactivateHole(hole), S_OK);

@@ -1,6 +1,6 @@
 // The steps of the cut of a domain by an activated edge that the tests call on their own: the side
-// skins of the old domain, the contours on a child's side skin and the closest pairs between the old
-// domain's contours and the children's.
+// skins of the old domain, the contours on a child's side skin, the closest pairs between the old
+// domain's contours and the children's, and the face a contour is tested on.
 #pragma once
 
 #include "VyrQelMapPtrToPtr.h"
@@ -27,6 +27,12 @@ struct VyrTestActivateEdgeAccess
                                      int mode, Pairs& pairs)
   {
     return VyrQelTopOperActivateEdge::ComputeClosestPairs(old, first, second, mode, pairs);
+  }
+
+  static VyrQelTopFace* GetReferenceFace(VyrQelTopDomainContour* contour, VyrQelTopDomain* first,
+                                        VyrQelTopDomain* second)
+  {
+    return VyrQelTopOperActivateEdge::GetReferenceFace(contour, first, second);
   }
 
   // Frees the arrays of the pairs; the boxes of their map are the caller's.

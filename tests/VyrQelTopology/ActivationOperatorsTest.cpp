@@ -24,8 +24,10 @@
 #include "VyrQelTopOperCreateEdgeBetween.h"
 #include "VyrQelTopOperCreateEdgeCoor.h"
 #include "VyrQelTopOperCreateEdgeSplit.h"
+#include "VyrQelTopOperCreateVertexOnFace.h"
 #include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopOperInactivateHole.h"
+#include "VyrQelTopOperInactivateVertex.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopOperCreateExtEdgesFromBoundaries.h"
@@ -62,6 +64,7 @@
 #include <cfloat>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -139,6 +142,13 @@ class FirstVersionSplit : public VyrQelTopOperCreateEdgeSplit
 {
 public:
   FirstVersionSplit() { SetRecordVersions(0, 0); }
+};
+
+// The edge activation of the first record version, which takes the contour road.
+class ContourRoadActivation : public VyrQelTopOperActivateEdge
+{
+public:
+  ContourRoadActivation() { SetRecordVersions(0, 0); }
 };
 
 // The edge inactivation writing the record of the version before its check flag.
@@ -304,6 +314,55 @@ TEST(ActivateEdge, AHoleGoesWithTheChildThatHoldsItsFace)
   }
 }
 
+// An isolated point of the merged domain goes with the child on whose side it lies when the edge
+// comes back by its contours: two squares merged into one domain and cut apart again.
+TEST(ActivateEdge, AnIsolatedPointGoesWithTheChildOnItsSide)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* edge = InnerEdge(manager);
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  VyrQelTopDomain* domain = edge->GetFirstUse()->GetContour()->GetDomain();
+  ASSERT_NE(domain, nullptr);
+
+  const double atX[2] = {15.0, 45.0};  // in the left square, in the right one
+  VyrQelTopVertex* points[2] = {nullptr, nullptr};
+  for (int i = 0; i < 2; ++i)
+  {
+    VyrHandle<VyrQelTopOperCreateVertexOnFace> create = Bound<VyrQelTopOperCreateVertexOnFace>(&plate.topology);
+    const double at[3] = {atX[i], 12.0, 0.0};
+    create->SetOperands(domain, at, 0);
+    ASSERT_EQ(create->Execute(), S_OK);
+    points[i] = create->GetCreatedVertex();
+    ASSERT_NE(points[i], nullptr);
+    ASSERT_EQ(points[i]->GetDegree(0), 0);
+    domain->AddIsolatedVertex(points[i]);
+  }
+
+  VyrHandle<ContourRoadActivation> activate = Bound<ContourRoadActivation>(&plate.topology);
+  activate->SetEdge(edge, 0);
+  ASSERT_EQ(activate->Execute(), S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  for (VyrQelTopDomain* child : {activate->GetFirstDomain(), activate->GetSecondDomain()})
+  {
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->GetNumberOfFaces(1), 1);
+    VyrMathBox box;
+    ASSERT_EQ(child->GetIemeFace(0)->Get3DBoundingBox(box, 0.0), S_OK);
+    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0, zmin = 0.0, zmax = 0.0;
+    box.GetLimits(xmin, xmax, ymin, ymax, zmin, zmax);
+    const int own = xmin > 29.0 ? 1 : 0;
+    SCOPED_TRACE(own ? "the right square" : "the left square");
+    EXPECT_NE(child->IsAnIsolatedVertex(points[own]), 0);
+    EXPECT_EQ(child->IsAnIsolatedVertex(points[1 - own]), 0);
+  }
+  ExpectTopologySound(manager);
+}
+
 TEST(ActivateEdge, RefusesWhatTheSimplificationMustKeepAndChangesNothing)
 {
   struct Case
@@ -432,6 +491,64 @@ TEST(CollapseEdge, AShortBorderEdgeMergesIntoTheCornerThatStays)
   VyrHandle<VyrQelTopOperCollapseEdge> refused = Bound<VyrQelTopOperCollapseEdge>(&sheet.topology);
   refused->SetEdge(shortEdge, 3, 0);
   EXPECT_EQ(refused->Check(), E_FAIL);
+}
+
+// An active edge that stands alone inside a domain, both its ends free, collapses into one point
+// that stays in the domain as an isolated vertex; the domain loses the edge's contour, and the two
+// ends, now parts of the point, cannot be activated again.
+TEST(CollapseEdge, AnEdgeStandingAloneInADomainLeavesAnIsolatedPoint)
+{
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTopManager& manager = sheet.Manager();
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_TRUE(domain && domain->IsActive());
+  const int contours = domain->GetNumberOfActiveContour();
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  const double atX[2] = {20.0, 24.0};
+  for (int i = 0; i < 2; ++i)
+  {
+    VyrHandle<VyrQelTopOperCreateVertexOnFace> create = Bound<VyrQelTopOperCreateVertexOnFace>(&sheet.topology);
+    const double at[3] = {atX[i], 15.0, 0.0};
+    create->SetOperands(domain, at, 0);
+    ASSERT_EQ(create->Execute(), S_OK);
+    ends[i] = create->GetCreatedVertex();
+    ASSERT_NE(ends[i], nullptr);
+  }
+  VyrHandle<VyrQelTopOperCreateEdgeSplit> split = Bound<VyrQelTopOperCreateEdgeSplit>(&sheet.topology);
+  split->SetOperands(ends[0], ends[1], manager.GetFirstFace(), 0);
+  ASSERT_EQ(split->Execute(), S_OK);
+  VyrQelTopEdge* edge = split->GetCreatedEdge();
+  ASSERT_NE(edge, nullptr);
+  ASSERT_EQ(sheet.modifier->ActivateEdge(edge, 0), S_OK);
+  ASSERT_TRUE(edge->IsActive());
+  ASSERT_EQ(domain->GetNumberOfActiveContour(), contours + 1);
+  for (VyrQelTopVertex* end : ends)
+  {
+    ASSERT_EQ(end->GetDegree(0), 1);
+    EXPECT_TRUE(VyrQelTopOperActivateVertex::IsTopologicallyActivable(end, 0, 1));
+  }
+
+  VyrHandle<VyrQelTopOperCollapseEdge> collapse = Bound<VyrQelTopOperCollapseEdge>(&sheet.topology);
+  collapse->SetEdge(edge, 0, 0);
+  ASSERT_EQ(collapse->Execute(), S_OK);
+  VyrQelTopVertex* point = collapse->GetResultVertex();
+  ASSERT_NE(point, nullptr);
+  EXPECT_NE(point, ends[0]);
+  EXPECT_NE(point, ends[1]);
+  EXPECT_TRUE(edge->HasStatus(VyrQelTopEdgeStatus::Collapsed));
+  EXPECT_TRUE(domain->IsActive());
+  EXPECT_EQ(domain->GetNumberOfActiveContour(), contours);
+  EXPECT_NE(domain->IsAnIsolatedVertex(point), 0);
+  // The two ends now stand for the merged point and no longer come back on their own.
+  for (VyrQelTopVertex* end : ends)
+    EXPECT_FALSE(VyrQelTopOperActivateVertex::IsTopologicallyActivable(end, 0, 1));
+  double xyz[3];
+  point->GetCoor(xyz);
+  EXPECT_GT(xyz[0], atX[0] - 1e-6);
+  EXPECT_LT(xyz[0], atX[1] + 1e-6);
+  EXPECT_NEAR(xyz[1], 15.0, 1e-6);
+  ExpectTopologySound(manager);
 }
 
 TEST(CollapseEdge, WhileSimplifyingALockedEdgeCollapsesOnlyBesideDoublyLockedEdges)
@@ -571,6 +688,37 @@ TEST(CreateEdge, APathInsideTheDomainJoinsTwoVerticesAndAnEditWithoutCurveChange
   ASSERT_TRUE(reader.ReadInt32(value));
   EXPECT_EQ(value, 0);
   EXPECT_LT(reader.ReadNextLength(), 0);
+}
+
+// Asked for a new domain, the edit lays the path in a copy of the domain, which takes the old one's
+// place: the old domain goes off, and the copy holds its contours and the new edge's.
+TEST(CreateEdge, APathLaidInANewDomainReplacesTheDomainByItsCopy)
+{
+  VyrTestBuiltTopology sheet(SquareWithMidSideVertices(), 5.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTopManager& manager = sheet.Manager();
+  VyrQelTopVertex* low = VertexAt(manager, 15.0, 0.0);
+  VyrQelTopVertex* high = VertexAt(manager, 15.0, 30.0);
+  ASSERT_TRUE(low && high);
+  VyrQelTopDomain* old = manager.GetFirstDomain();
+  ASSERT_TRUE(old && old->IsActive());
+  const int contours = old->GetNumberOfContour();
+
+  VyrHandle<VyrQelTopOperCreateEdgeSplit> split = Bound<VyrQelTopOperCreateEdgeSplit>(&sheet.topology);
+  split->SetOperands(low, high, manager.GetFirstFace(), 1);
+  ASSERT_EQ(split->Execute(), S_OK);
+  VyrQelTopEdge* created = split->GetCreatedEdge();
+  ASSERT_NE(created, nullptr);
+  VyrQelTopDomainContour* contour = created->GetFirstUse()->GetContour();
+  ASSERT_NE(contour, nullptr);
+  VyrQelTopDomain* copy = contour->GetDomain();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, old);
+  EXPECT_FALSE(old->IsActive());
+  EXPECT_TRUE(copy->IsActive());
+  EXPECT_EQ(copy->GetNumberOfContour(), contours + 1);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 1);
+  ExpectTopologySound(manager);
 }
 
 // Corners (0, 0) and (90, 30) of a plate of three strips lie in the first and the third domain: no
@@ -1298,6 +1446,120 @@ TEST(ActivateEdge, ACutOrASplitOfAContourRefusesUsesThatDoNotFit)
   ExpectTopologySound(manager);
 }
 
+// Before the topology is defined no edit passes its check, even one that the topology would allow;
+// once it is defined the same edits pass: an edge activated or inactivated, a vertex activated or
+// inactivated and a border edge collapsed.
+TEST(ActivateEdge, BeforeTheTopologyIsDefinedNoEditOfEdgesOrVerticesIsChecked)
+{
+  PlateWithInactiveEdge plate;
+  ASSERT_TRUE(plate.ready);
+  VyrQelTopManager& manager = plate.plate.Manager();
+  VyrIQelTopology* topology = &plate.plate.topology;
+  VyrQelTopEdge* other = InnerEdge(manager);  // the second inner edge, still active
+  ASSERT_TRUE(other && other != plate.edge);
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopVertex* far = nullptr;
+  plate.edge->GetCurrentVertices(corner, far);
+  ASSERT_TRUE(corner && corner->IsActive());
+  // The plate's left side, a free edge between two corners.
+  VyrQelTopEdge* side = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge && !side; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    double pa[3];
+    double pb[3];
+    if (!edge->IsActive() || edge->GetNumberOfEdgeUse() != 1 || !a || !b)
+      continue;
+    a->GetCoor(pa);
+    b->GetCoor(pb);
+    if (std::abs(pa[0]) < 1e-6 && std::abs(pb[0]) < 1e-6)
+      side = edge;
+  }
+  ASSERT_NE(side, nullptr);
+
+  VyrHandle<VyrQelTopOperActivateEdge> activate = Bound<VyrQelTopOperActivateEdge>(topology);
+  VyrHandle<VyrQelTopOperInactivateEdge> inactivate = Bound<VyrQelTopOperInactivateEdge>(topology);
+  VyrHandle<VyrQelTopOperActivateVertex> vertex = Bound<VyrQelTopOperActivateVertex>(topology);
+  VyrHandle<VyrQelTopOperCollapseEdge> collapse = Bound<VyrQelTopOperCollapseEdge>(topology);
+  VyrHandle<VyrQelTopOperInactivateVertex> withoutVertex = Bound<VyrQelTopOperInactivateVertex>(topology);
+  const struct
+  {
+    const char* name;
+    std::function<HRESULT()> check;
+  } edits[] = {
+      {"the inactive edge activated", [&] { activate->SetEdge(plate.edge, 0); return activate->Check(); }},
+      {"the active inner edge inactivated",
+       [&] { inactivate->SetOperands(other, 0, 1); return inactivate->Check(); }},
+      {"a corner activated", [&] { vertex->SetVertex(corner, 0); return vertex->Check(); }},
+      {"the same corner inactivated", [&] { withoutVertex->SetOperands(corner, 0); return withoutVertex->Check(); }},
+      {"the left side collapsed", [&] { collapse->SetEdge(side, 0, 0); return collapse->Check(); }},
+  };
+  for (const auto& edit : edits)
+  {
+    SCOPED_TRACE(edit.name);
+    manager.SetStep(VyrQelStepInitialized);
+    EXPECT_EQ(edit.check(), E_FAIL);
+    manager.SetStep(VyrQelStepTopologyDefinition);
+    EXPECT_EQ(edit.check(), S_OK);
+  }
+  // Executed before the topology is defined, the refused edits change nothing.
+  manager.SetStep(VyrQelStepInitialized);
+  activate->SetEdge(plate.edge, 0);
+  EXPECT_EQ(activate->Execute(), E_FAIL);
+  inactivate->SetOperands(other, 0, 1);
+  EXPECT_EQ(inactivate->Execute(), E_FAIL);
+  EXPECT_FALSE(plate.edge->IsActive());
+  EXPECT_TRUE(other->IsActive());
+  EXPECT_TRUE(side->IsActive());
+  EXPECT_EQ(plate.plate.Active(VyrQelTopologicalDimension::Domain), 2);
+}
+
+// The split of a contour between two uses gives each new domain the uses from its own bound up to the
+// other, and an active domain's activity, except to a half made only of collapsed edges.
+TEST(ActivateEdge, ASplitContourGivesEachHalfItsUsesAndSwitchesOffAHalfOfCollapsedEdges)
+{
+  for (const bool collapsed : {false, true})
+  {
+    SCOPED_TRACE(collapsed ? "the first border edge collapsed" : "the border as it is");
+    PlateWithInactiveEdge plate;
+    ASSERT_TRUE(plate.ready);
+    // The outer contour of the domain that holds the slit, and two of its uses that follow each other.
+    VyrQelTopDomain* domain = plate.edge->GetFirstUse()->GetContour()->GetDomain();
+    ASSERT_TRUE(domain && domain->IsActive());
+    VyrQelTopDomainContour* contour = nullptr;
+    for (int i = 0; i < domain->GetNumberOfParents(); ++i)
+      if (VyrQelTopDomainContour* k = domain->GetDomainContour(i))
+        if (!contour || k->GetNumberOfComponents() > contour->GetNumberOfComponents())
+          contour = k;
+    ASSERT_NE(contour, nullptr);
+    const int uses = contour->GetNumberOfComponents();
+    ASSERT_GT(uses, 2);
+    VyrQelTopEdgeUse* first = contour->GetComponentAt(0);
+    ASSERT_NE(first, nullptr);
+    VyrQelTopEdgeUse* second = contour->GetNextComponent(first);
+    ASSERT_TRUE(second && second->GetEdge() != first->GetEdge());
+    if (collapsed)
+      first->GetEdge()->SetFlag(VyrQelTopEdgeStatus::Collapsed);
+
+    VyrQelTopDomain* halves[2] = {nullptr, nullptr};
+    ASSERT_EQ(VyrQelTopOperActivateEdge::SplitContourInDomains(contour, first, second, halves[0], halves[1]),
+              S_OK);
+    ASSERT_TRUE(halves[0] && halves[1]);
+    VyrQelTopDomainContour* along = halves[0]->GetDomainContour(0);
+    VyrQelTopDomainContour* around = halves[1]->GetDomainContour(0);
+    ASSERT_TRUE(along && around);
+    EXPECT_EQ(along->GetNumberOfComponents(), 1);
+    EXPECT_GE(along->IsComponentIn(first), 0);
+    EXPECT_EQ(around->GetNumberOfComponents(), uses - 1);
+    EXPECT_GE(around->IsComponentIn(second), 0);
+    EXPECT_LT(around->IsComponentIn(first), 0);
+    EXPECT_EQ(halves[0]->IsActive(), !collapsed);
+    EXPECT_TRUE(halves[1]->IsActive());
+  }
+}
+
 // A record read back must name an edge of the operator's own topology.
 TEST(ActivateEdge, ARecordNamingAnythingButAnEdgeIsRefused)
 {
@@ -1498,6 +1760,16 @@ TEST(ActivateHole, OnlyACleanedHoleWhoseFaceMayGoOffOpens)
   activate->SetHole(hole, 0);
   EXPECT_EQ(activate->Check(), E_FAIL);  // never cleaned
   EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
+
+  // Before the topology is defined the hole is not cleaned either; once the faces are clustered it
+  // may be.
+  VyrHandle<VyrQelTopOperInactivateHole> clean = Bound<VyrQelTopOperInactivateHole>(&plate.topology);
+  manager.SetStep(VyrQelStepInitialized);
+  clean->SetOperands(hole, 0);
+  EXPECT_EQ(clean->Check(), E_FAIL);
+  manager.SetStep(VyrQelStepClusteringDone);
+  clean->SetOperands(hole, 0);
+  EXPECT_EQ(clean->Check(), S_OK);
 
   // Cleaned: once the faces are clustered, the filling face has no domain of its own while the
   // hole's edges are off, so it may not go off and the hole stays closed.

@@ -4,7 +4,9 @@
 #include "BuiltTopology.h"
 #include "LoadedTopology.h"
 #include "TopologyFixture.h"
+#include "VyrEQelTopologyStream.h"
 #include "VyrIQelStSpec.h"
+#include "VyrMarshal.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelTopDomain.h"
@@ -17,6 +19,7 @@
 #include "VyrQelTopOperMergeEdge.h"
 #include "VyrQelTopOperMergeVertex.h"
 #include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestPartitionsByTag.h"
@@ -154,6 +157,62 @@ TEST(CutEdge, RefusesAnAbscissaOutsideTheEdgeAndChangesNothing)
   EXPECT_EQ(plate.Cut(edge, 0.5 * length)->InternalCheck(), S_OK);
   EXPECT_EQ(manager.GetNumberOfEdge(), edges);
   ExpectTopologySound(manager);
+}
+
+// A record gives the cut position as minus the relative abscissa; an older record gave the abscissa
+// itself, which a replay takes as it stands, or just short of the far end when it lies beyond the edge.
+TEST(CutEdge, AReplayedRecordCutsAtTheRelativeOrTheOldAbsoluteAbscissa)
+{
+  struct Case
+  {
+    const char* name;
+    double position;  // of the record, in edge lengths
+    double cutAt;     // where the replay cuts, in edge lengths
+  };
+  const Case cases[] = {
+      {"a relative abscissa", -0.25, 0.25},
+      {"an absolute abscissa", 0.3, 0.3},
+      {"an absolute abscissa beyond the edge", 1.5, 0.99},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    LoadedPlate plate;
+    ASSERT_EQ(plate.loaded, S_OK);
+    VyrQelTopManager& manager = *plate.base.manager;
+    auto* edge = static_cast<VyrQelTopEdge*>(manager.GetFirstEdge());
+    ASSERT_NE(edge, nullptr);
+    const double length = edge->GetLengthOnTess();
+    ASSERT_GT(length, 1.0);  // so that an absolute abscissa differs from a relative one
+    const double position = c.position < 0.0 ? c.position : c.position * length;
+
+    // Outside a replay of a whole stream a record carries no version.
+    VyrMarshal writer(VyrMarshalMode::Write);
+    writer.WriteUInt32(edge->GetTag());
+    writer.WriteDouble(position);
+    writer.WriteUInt32(edge->GetTag());  // the record edge
+    writer.WriteInt32(0);                // undo flag
+    VyrMarshal reader(VyrMarshalMode::Read);
+    ASSERT_EQ(reader.OpenMemoryBuffer(writer.GetData()), S_OK);
+    VyrQelTopOperatorManager* store = manager.GetOperatorManager();
+    ASSERT_NE(store, nullptr);
+    VyrHandle<VyrEQelTopologyStream> replay;
+    replay.Attach(new VyrEQelTopologyStream());
+    replay->PrepareStreamedObjects(store->GetMaxStreamNumber());
+    replay->SetNumberOfStreamedObjects(store->GetMaxStreamNumber());
+    replay->SetStreamedObject(edge->GetTag(), edge);
+    store->SetReplayTable(replay.Get());
+    VyrHandle<VyrQelTopOperCutEdge> cut;
+    cut.Attach(new VyrQelTopOperCutEdge());
+    const HRESULT read = cut->InitFromStream(&plate.topology, &reader);
+    store->SetReplayTable(nullptr);
+    ASSERT_EQ(read, S_OK);
+    ASSERT_EQ(cut->Execute(), S_OK);
+    ASSERT_TRUE(cut->GetFirstEdge() && cut->GetSecondEdge());
+    EXPECT_NEAR(cut->GetFirstEdge()->GetLengthOnTess(), c.cutAt * length, 1e-9 * length);
+    EXPECT_NEAR(cut->GetSecondEdge()->GetLengthOnTess(), (1.0 - c.cutAt) * length, 1e-9 * length);
+    ExpectTopologySound(manager);
+  }
 }
 
 TEST(DeleteEdge, RefusesAnActiveEdge)

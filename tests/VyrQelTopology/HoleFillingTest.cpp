@@ -3,6 +3,8 @@
 #include "BuiltTopology.h"
 #include "LoadedTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrEQelTopologyStream.h"
+#include "VyrMarshal.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "TopologyFixture.h"
@@ -21,6 +23,7 @@
 #include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +142,71 @@ TEST(FaceWithHole, RefusesFacesThatDoNotBoundExactlyTwoWires)
   EXPECT_EQ(manager->GetOperatorManager()->GetRecordCount(), records);
   EXPECT_NE(manager->GetFirstFace()->GetTessFace(), nullptr);
   ExpectTopologySound(*manager);
+}
+
+// The operands are live faces of the topology: the check refuses an edge given as a face, and a
+// record is read only when it names faces of the topology, at least one.
+TEST(FaceWithHole, TheCheckAndARecordTakeOnlyFacesOfTheTopology)
+{
+  VyrLoadedTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.loaded, S_OK);
+  VyrQelTopManager* manager = plate.Manager();
+  VyrQelTopFace* face = manager->GetFirstFace();
+  VyrQelTopologicalObject* edge = manager->GetFirstEdge();
+  ASSERT_TRUE(face && edge);
+  {
+    VyrHandle<VyrQelTopOperFillHole> fill;
+    fill.Attach(new VyrQelTopOperFillHole());
+    fill->SetTopology(&plate.topology);
+    VyrQelListOfTopologicalObject given;
+    given.Append(edge);
+    fill->SetFaces(given);
+    const VyrTestDevLogCapture log;
+    EXPECT_EQ(fill->Check(), E_FAIL);
+    EXPECT_TRUE(log.Holds("an operand is not a live face")) << log.Text();
+  }
+
+  const struct
+  {
+    const char* name;
+    std::vector<const VyrQelTopologicalObject*> named;
+    const char* reason;  // null when the record is read
+  } cases[] = {
+      {"no face", {}, "the stream gives no face"},
+      {"an edge", {edge}, "a streamed face is not a face of this topology"},
+      {"the face and an edge", {face, edge}, "a streamed face is not a face of this topology"},
+      {"the face", {face}, nullptr},
+  };
+  VyrQelTopOperatorManager* store = manager->GetOperatorManager();
+  ASSERT_NE(store, nullptr);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // Outside a replay of a whole stream a record carries no version: the count, then the faces.
+    VyrMarshal writer(VyrMarshalMode::Write);
+    writer.WriteInt32(static_cast<std::int32_t>(c.named.size()));
+    for (const VyrQelTopologicalObject* object : c.named)
+      writer.WriteUInt32(object->GetTag());
+    VyrMarshal reader(VyrMarshalMode::Read);
+    ASSERT_EQ(reader.OpenMemoryBuffer(writer.GetData()), S_OK);
+    VyrHandle<VyrEQelTopologyStream> replay;
+    replay.Attach(new VyrEQelTopologyStream());
+    replay->PrepareStreamedObjects(store->GetMaxStreamNumber());
+    replay->SetNumberOfStreamedObjects(store->GetMaxStreamNumber());
+    replay->SetStreamedObject(face->GetTag(), face);
+    replay->SetStreamedObject(edge->GetTag(), edge);
+    store->SetReplayTable(replay.Get());
+    VyrHandle<VyrQelTopOperFillHole> replayed;
+    replayed.Attach(new VyrQelTopOperFillHole());
+    const VyrTestDevLogCapture log;
+    const HRESULT read = replayed->InitFromStream(&plate.topology, &reader);
+    store->SetReplayTable(nullptr);
+    EXPECT_EQ(read, c.reason ? E_FAIL : S_OK);
+    if (c.reason)
+      EXPECT_TRUE(log.Holds(c.reason)) << log.Text();
+    else
+      EXPECT_EQ(replayed->Check(), S_OK);
+  }
 }
 
 // A plate of 5 by 5 squares of side 20 without its centre square: the 8 squares around that hole

@@ -2,7 +2,10 @@
 // after every edit.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrIQelStSpec.h"
 #include "VyrIQelTopology.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessFace.h"
@@ -27,7 +30,9 @@
 #include "VyrQelTraceServices.h"
 #include "VyrRawColl.h"
 #include "VyrTestBodies.h"
+#include "VyrTestPartitionsByTag.h"
 #include "VyrTestPrinted.h"
+#include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
@@ -759,6 +764,32 @@ TEST(ModifierEdits, ALensMergesIntoOneEdgeAndHandsItsFaceOn)
   ExpectTopologySound(manager);
 }
 
+// A point left isolated inside the lens goes with the lens's face to the domain beyond.
+TEST(ModifierEdits, AnIsolatedPointOfALensGoesToTheDomainThatTakesItsFace)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  LeftSquareLens made;
+  ASSERT_NO_FATAL_FAILURE(MakeLeftSquareLens(plate, made));
+  VyrQelTopManager& manager = plate.Manager();
+  VyrHandle<VyrQelTopOperCreateVertexOnFace> create;
+  create.Attach(new VyrQelTopOperCreateVertexOnFace());
+  create->SetTopology(&plate.topology);
+  const double at[3] = {15.0, 15.0, 0.0};
+  create->SetOperands(made.lens, at, 0);
+  ASSERT_EQ(create->Execute(), S_OK);
+  VyrQelTopVertex* point = create->GetCreatedVertex();
+  ASSERT_NE(point, nullptr);
+  made.lens->AddIsolatedVertex(point);
+  ASSERT_NE(made.lens->IsAnIsolatedVertex(point), 0);
+
+  VyrQelTopEdge* merged = nullptr;
+  ASSERT_EQ(plate.modifier->MergeEdge(made.wire, made.shared, 0, nullptr, merged), S_OK);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(made.lens->IsAnIsolatedVertex(point), 0);
+  EXPECT_NE(made.beyond->IsAnIsolatedVertex(point), 0);
+  ExpectTopologySound(manager);
+}
+
 // With concatenation on, a merge lets the ends of the merged edge go where their geometry allows:
 // the lens's edge that stays runs along the plate's border, straight on at both its ends, so both
 // ends go and the border is joined through them. Without concatenation they stay.
@@ -1282,6 +1313,88 @@ TEST(ModifierEdits, TheMergeRulesOfALensFollowTheConstraintsAndTheStep)
   made.wire->SetNotFlag(VyrQelTopStatus::Constraint);
   made.shared->SetNotFlag(VyrQelTopStatus::Constraint);
   manager.SetStep(before);
+
+  // A piece of the wire is merged only as the wire, never on its own.
+  VyrQelTopEdge* piece = nullptr;
+  VyrQelTopVertex* pieceStart = nullptr;
+  VyrQelTopVertex* pieceEnd = nullptr;
+  int orientation = 0;
+  ASSERT_EQ(made.wire->GetComponentAt(0, piece, pieceStart, pieceEnd, orientation), S_OK);
+  ASSERT_TRUE(piece && piece->IsInWire());
+  std::int16_t mode = Merge::Choose;
+  VyrQelTopDomain* domain = nullptr;
+  EXPECT_EQ(Merge::IsMergeEdgePossibleWith(piece, made.shared, mode, domain), -10);
+  EXPECT_EQ(Merge::IsMergeEdgePossibleWith(made.shared, piece, mode, domain), -11);
+  EXPECT_EQ(domain, nullptr);
+}
+
+// Until the automatic simplification is done, mesh specifications hold a lens: an edge with one of
+// its own beside a wire, an edge beside a specified domain against a constrained one, and two edges
+// that both border specified domains. From then on the merge goes ahead.
+TEST(ModifierEdits, TheMergeRulesOfALensFollowTheMeshSpecificationsUntilTheSimplificationIsDone)
+{
+  enum class On { SharedEdge, Beyond, Lens };
+  using Merge = VyrQelTopOperMergeEdge;
+  const struct
+  {
+    const char* name;
+    On on;
+    bool wireMother;
+    bool wireConstraint;
+    VyrQelSurfaceMeshStep step;
+    int expected;
+  } cases[] = {
+      {"a specified mother beside a wire", On::SharedEdge, false, false, VyrQelStepTopologyComputed, -51},
+      {"a wire beside a specified father", On::SharedEdge, true, false, VyrQelStepTopologyComputed, -52},
+      {"a mother beside a specified domain, a constrained father", On::Beyond, false, true,
+       VyrQelStepTopologyComputed, -53},
+      {"a constrained mother, a father beside a specified domain", On::Beyond, true, true, VyrQelStepTopologyComputed,
+       -54},
+      {"both edges of a specified lens", On::Lens, true, false, VyrQelStepTopologyComputed, -55},
+      {"both edges of a specified lens, simplified", On::Lens, true, false, VyrQelStepAutoSimplifDone, 1},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+    LeftSquareLens made;
+    ASSERT_NO_FATAL_FAILURE(MakeLeftSquareLens(plate, made));
+    ASSERT_GT(made.wire->GetNumberOfComponents(), 1);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrTestStudio studio;
+    VyrQelExtIStPartition* partition = nullptr;
+    unsigned tag = 0;
+    if (c.on == On::SharedEdge)
+    {
+      tag = made.shared->GetTag();
+      partition = studio.AddLinePartition(tag);
+    }
+    else
+    {
+      tag = (c.on == On::Beyond ? made.beyond : made.lens)->GetTag();
+      partition = studio.AddFacePartition(tag);
+    }
+    ASSERT_NE(partition, nullptr);
+    auto* partitions = new VyrTestPartitionsByTag();
+    partitions->partitions[tag] = partition;
+    manager.SetPartitionManager(partitions);
+    partitions->Release();
+    VyrIQelStSpec* spec = VyrTestActiveSpecOn(
+        studio.studio, partition, c.on == On::SharedEdge ? "VyrQelStudioBoundaryLayerSpecObj" : "VyrQelStudioBeadSpecObj");
+    ASSERT_NE(spec, nullptr);
+    if (c.wireConstraint)
+      made.wire->SetFlag(VyrQelTopStatus::Constraint);
+    manager.SetStep(c.step);
+
+    std::int16_t mode = Merge::Choose;
+    VyrQelTopDomain* domain = nullptr;
+    VyrQelTopEdge* mother = c.wireMother ? made.wire : made.shared;
+    VyrQelTopEdge* father = c.wireMother ? made.shared : made.wire;
+    EXPECT_EQ(Merge::IsMergeEdgePossibleWith(mother, father, mode, domain), c.expected);
+    EXPECT_EQ(domain, c.expected == 1 ? made.lens : nullptr);
+    manager.SetPartitionManager(nullptr);
+    spec->Release();
+  }
 }
 
 // A pinch, undoable or not, shares the isolated vertices of the old domain out: a vertex left in one

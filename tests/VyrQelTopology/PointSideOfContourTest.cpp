@@ -11,9 +11,12 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopOperActivateEdge.h"
+#include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -85,6 +88,67 @@ TEST(PointSideOfContour, APointIsInsideOnItsOwnSideOfTheEdgeAndOutsideAcrossIt)
                                               : uses[0]->GetContour()->GetDomain()));
     }
     EXPECT_EQ(ownSide, 3) << "three of the points lie in each square";
+  }
+  ExpectTopologySound(manager);
+}
+
+// The verdict holds only while the path to the point stays in the domain: a point beyond the
+// domain's far edge gives no side, and neither does a point straight along the edge, where the
+// path's start says nothing of the side.
+TEST(PointSideOfContour, APathThatLeavesTheDomainOrRunsAlongTheEdgeGivesNoSide)
+{
+  // Three strips of 30; the edge x = 30 seen from the middle strip [30, 60].
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* edge = nullptr;
+  for (VyrQelTopEdge* candidate = manager.GetFirstEdge(); candidate && !edge;
+       candidate = static_cast<VyrQelTopEdge*>(candidate->GetNext()))
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    candidate->GetCurrentVertices(start, end);
+    double a[3];
+    double b[3];
+    if (!candidate->IsActive() || candidate->GetNumberOfEdgeUse() != 2 || !start || !end)
+      continue;
+    start->GetCoor(a);
+    end->GetCoor(b);
+    if (std::abs(a[0] - 30.0) < 1e-6 && std::abs(b[0] - 30.0) < 1e-6)
+      edge = candidate;
+  }
+  ASSERT_NE(edge, nullptr);
+  const double middle = 0.5 * edge->GetLengthOnTess();
+  VyrQelTopEdgeUse* use = nullptr;
+  for (VyrQelTopEdgeUse* candidate = edge->GetFirstUse(); candidate && !use; candidate = candidate->GetNextRadial())
+  {
+    VyrQelTopDomain* domain = candidate->GetContour()->GetDomain();
+    VyrQel2DPointOnSupport inMiddle = Located(manager, 45.0, 15.0);
+    if (domain && domain->GetNumberOfFaces(1) == 1 && inMiddle.GetOwner() == domain->GetIemeFace(0))
+      use = candidate;
+  }
+  ASSERT_NE(use, nullptr);
+
+  const struct
+  {
+    const char* name;
+    double x;
+    double y;
+    HRESULT result;
+    int inside;
+  } cases[] = {
+      {"inside the middle strip", 45.0, 15.0, S_OK, 1},
+      {"beyond the strip's far edge", 75.0, 15.0, S_OK, 0},
+      {"straight along the edge", 30.0, 27.0, S_FALSE, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQel2DPointOnSupport point = Located(manager, c.x, c.y);
+    ASSERT_NE(point.GetTessTriangle(), nullptr);
+    int inside = 7;
+    EXPECT_EQ(VyrQelTopOperActivateEdge::IsPointInside(use, middle, &point, use, middle, inside), c.result);
+    EXPECT_EQ(inside, c.inside);
   }
   ExpectTopologySound(manager);
 }

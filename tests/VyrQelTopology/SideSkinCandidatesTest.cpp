@@ -184,3 +184,27 @@ TEST(SideSkinCandidates, TheGrowthFromTheContourReachesTheInnerFacesAndTheirSkin
     EXPECT_EQ(list.Contains(rim), c.result == S_OK);
   }
 }
+
+// The face a contour of the old domain is tested on: its only face when it has one, held by neither
+// child, and none without a contour or without the two children.
+TEST(SideSkinCandidates, AContourOfOneFaceIsTestedOnThatFace)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  std::vector<VyrQelTopDomain*> squares;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    if (domain->IsActive())
+      squares.push_back(domain);
+  ASSERT_EQ(squares.size(), 3u);
+  using Access = VyrTestActivateEdgeAccess;
+  VyrQelTopDomainContour* own = squares[0]->GetDomainContour(0);
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(squares[0]->GetNumberOfFaces(1), 1);
+  VyrQelTopFace* ownFace = squares[0]->GetIemeFace(0);
+  EXPECT_EQ(Access::GetReferenceFace(own, squares[1], squares[2]), ownFace);
+  EXPECT_EQ(Access::GetReferenceFace(nullptr, squares[1], squares[2]), nullptr);
+  EXPECT_EQ(Access::GetReferenceFace(own, nullptr, squares[2]), nullptr);
+  EXPECT_EQ(Access::GetReferenceFace(own, squares[1], nullptr), nullptr);
+}

@@ -12,6 +12,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeWire.h"
@@ -21,6 +22,7 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperCreateExternalEdge.h"
 #include "VyrQelTopOperDeleteEdge.h"
+#include "VyrQelTopOperMergeVertex.h"
 #include "VyrQelTopOperReserveKey.h"
 #include "VyrQelTopOperUpdateGeomSupport.h"
 #include "VyrQelTopOperStream.h"
@@ -307,6 +309,26 @@ EditedPlate EditWith(VyrBody_var body, bool holeContours, const std::function<vo
 
 VyrQelTopDomain* FirstActiveDomain(VyrQelTopManager& manager);
 
+// The use of the domain's contours that arrives at vertex, or null.
+VyrQelTopEdgeUse* ArrivingUse(VyrQelTopDomain* domain, VyrQelTopVertex* vertex)
+{
+  for (int c = 0; c < domain->GetNumberOfContour(); ++c)
+  {
+    VyrQelTopDomainContour* contour = domain->GetDomainContour(c);
+    for (int i = 0; contour && i < contour->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      if (use)
+        use->GetCurrentVertices(start, end);
+      if (end == vertex)
+        return use;
+    }
+  }
+  return nullptr;
+}
+
 // An edge of the rectangle's face from its corner (0, 0) to its corner (60, 30) through (x, y),
 // laid from those coordinates; it lies inside the face, inactive, until it is activated.
 VyrQelTopEdge* LayThroughPoint(VyrTestBuiltTopology& built, double x, double y)
@@ -413,6 +435,27 @@ TEST(TopologyReplay, EachKindOfEditReplaysToTheSameTopologyAndBytes)
          VyrQelTopEdge* merged = nullptr;
          ASSERT_EQ(built.modifier->MergeEdgeOrBetter(wire, shared, 0, nullptr, status, merged), S_OK);
          EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 1);
+       }},
+      {"a hole corner merged with a plate corner at the uses given",
+       VyrBodyBuilder::RectangleWithPolygonHole(40.0, 40.0, {{15.0, 15.0}, {25.0, 15.0}, {25.0, 25.0}, {15.0, 25.0}}),
+       false,
+       [](VyrTestBuiltTopology& built)
+       {
+         VyrQelTopManager& manager = built.Manager();
+         VyrQelTopDomain* domain = FirstActiveDomain(manager);
+         VyrQelTopVertex* hole = VertexAt(manager, 15.0, 15.0);
+         VyrQelTopVertex* corner = VertexAt(manager, 0.0, 0.0);
+         ASSERT_TRUE(domain && hole && corner);
+         // The record names each use by its edge and orientation; the replay finds it back from them.
+         VyrQelTopEdgeUse* holeUse = ArrivingUse(domain, hole);
+         VyrQelTopEdgeUse* cornerUse = ArrivingUse(domain, corner);
+         ASSERT_TRUE(holeUse && cornerUse);
+         VyrHandle<VyrQelTopOperMergeVertex> merge;
+         merge.Attach(new VyrQelTopOperMergeVertex());
+         merge->SetTopology(&built.topology);
+         merge->SetOperands(hole, corner, domain, holeUse, cornerUse, VyrQelTopOperMergeVertex::Equal, 0);
+         ASSERT_EQ(merge->Execute(), S_OK);
+         EXPECT_EQ(domain->GetNumberOfActiveContour(), 1);
        }},
       {"a hole cleaned and opened again", VyrBodyBuilder::RectangleWithHole(60.0, 30.0, 5.0), true,
        [](VyrTestBuiltTopology& built)

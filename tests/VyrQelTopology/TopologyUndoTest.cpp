@@ -24,6 +24,7 @@
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopOperCreateRegion.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
@@ -238,6 +239,43 @@ TEST(TopologyUndo, UndoOfAnActivationThatSplitsADomainLeavesNoDomainBehind)
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
   ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
   EXPECT_EQ(Take(manager), before);
+}
+
+// The operator told to record for undo registers the edge, its ends and its domains itself: the
+// step it ran in is undone to the single domain and redone to the two.
+TEST(TopologyUndo, AnActivationRecordedByItsOperatorIsUndoneAndRedone)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* inner = InnerEdge(manager);
+  ASSERT_NE(inner, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+
+  const VyrTestUndoScope undo(plate.Manager(), &plate.topology);
+  const Snapshot before = Take(manager);
+  VyrHandle<VyrQelTopOperActivateEdge> activate;
+  activate.Attach(new VyrQelTopOperActivateEdge());
+  activate->SetTopology(&plate.topology);
+  activate->SetEdge(inner, 1);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  ASSERT_EQ(activate->Execute(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ExpectTopologySound(manager);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  EXPECT_TRUE(inner->IsActive());
+  const Snapshot after = Take(manager);
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(Take(manager), before);
+  EXPECT_FALSE(inner->IsActive());
+  ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(Take(manager), after);
 }
 
 TEST(TopologyUndo, WithoutOpenStepTheManagerRecordsNothing)

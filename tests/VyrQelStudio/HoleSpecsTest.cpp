@@ -653,6 +653,31 @@ TEST_F(Plate, AnImposedCountIsMadeEvenWhenParityIsAsked)
   }
 }
 
+// A persistent spec whose count from its size does not exceed the minimum (3 interior nodes at the
+// size 15 on the 62.8 mm of hole, made even: 4) meshes the hole at its own size as the row shrinks
+// it, here 5 edges with a row 4.3 high. Where parity is asked that count is made even as the
+// washer's is: of the two even counts beside it, 6 edges of 10.5 come closer to the mesh size 5 than
+// 4 of 15.7.
+TEST_F(Plate, APersistentHoleSpecAtItsMinimumCountKeepsItEvenWhenParityIsAsked)
+{
+  for (const bool parity : {false, true})
+  {
+    SCOPED_TRACE(parity ? "parity" : "no parity");
+    VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+    ASSERT_NE(spec, nullptr);
+    Reals(spec, "SizeValue", {15.0});
+    Set(spec, "NbMinEdges", 4);
+    Reals(spec, "SizeLayers", {4.3});
+    spec->SetPerpetuity(1);
+    if (parity)
+      Set(spec, "ForceParity", 1);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    ASSERT_EQ(state, VyrQelStSpecValid);
+    EXPECT_EQ(EdgeCount(spec, holes[0]), parity ? 6 : 5);
+  }
+}
+
 TEST_F(Plate, TheHoleSpecHandsBackItsNodesOnTheHoleFromStartToEnd)
 {
   // 16 edges of the closed hole: its start, the 15 inner nodes and its end, all on the circle and

@@ -821,40 +821,51 @@ TEST(HoleCornerFilters, TwoCurvedCornersTooCloseAtTheTipOfANarrowToothSpreadDown
   // size 10 no node fits between the corners of a tip. At the tooth the curve a mesh size beyond
   // each corner makes 105 degrees with the other corner: the two move apart along the flanks by
   // four quarters of the mesh size each, 10 down them. The notch opens the other way round, 255
-  // degrees, and keeps its corners.
+  // degrees, and keeps its corners. In the second plate the tooth's edge runs against the
+  // boundary, so that its corners come in the other order along the edge.
   const char* source = std::getenv("VYR_SOURCE_DIR");
-  const std::string file = std::string(source ? source : ".") + "/tests/VyrQelTopology/data/notched-plate.step";
-  VyrBody_var body;
-  std::string message;
-  ASSERT_EQ(VyrStepReader::Read(file.c_str(), body, &message), S_OK) << message;
-  AnalysedPlate plate(body);
-  ASSERT_TRUE(plate.analysed);
-  VyrQelTopFaceContour* boundary = plate.Boundary();
-  ASSERT_NE(boundary, nullptr);
-  Properties* properties = boundary->Get2DHoleProperties();
-  ASSERT_NE(properties, nullptr);
+  const std::string data = std::string(source ? source : ".") + "/tests/VyrQelTopology/data/";
   const double lean = 15.0 * std::numbers::pi / 180.0;
   const double down = 10.0 * std::cos(lean);
   const double out = 10.0 * std::sin(lean);
   struct Case
   {
     const char* name;
+    const char* file;
     Point a;
     Point b;
+    bool along;  // the edge runs with the boundary
     std::vector<Point> left;
     int moved;
   };
   const Case cases[] = {
-      {"the tooth", {48, -12, 0}, {52, -12, 0}, {{48 - out, -12 + down, 0}, {52 + out, -12 + down, 0}}, 1},
-      {"the notch", {52, 28, 0}, {48, 28, 0}, {{52, 28, 0}, {48, 28, 0}}, 0},
+      {"the tooth", "notched-plate.step", {48, -12, 0}, {52, -12, 0}, true,
+       {{48 - out, -12 + down, 0}, {52 + out, -12 + down, 0}}, 1},
+      {"the notch", "notched-plate.step", {52, 28, 0}, {48, 28, 0}, true, {{52, 28, 0}, {48, 28, 0}}, 0},
+      {"the tooth on an edge running against the boundary", "notched-plate-reversed.step", {48, -12, 0},
+       {52, -12, 0}, false, {{48 - out, -12 + down, 0}, {52 + out, -12 + down, 0}}, 1},
   };
   for (const Case& test : cases)
   {
     SCOPED_TRACE(test.name);
+    VyrBody_var body;
+    std::string message;
+    ASSERT_EQ(VyrStepReader::Read((data + test.file).c_str(), body, &message), S_OK) << message;
+    AnalysedPlate plate(body);
+    ASSERT_TRUE(plate.analysed);
+    VyrQelTopFaceContour* boundary = plate.Boundary();
+    ASSERT_NE(boundary, nullptr);
+    Properties* properties = boundary->Get2DHoleProperties();
+    ASSERT_NE(properties, nullptr);
     CornerMap corners(boundary);
     corners.Curved(test.a, 1.0);
     corners.Curved(test.b, 1.0);
     ASSERT_TRUE(corners.placed);
+    const void* use = nullptr;
+    void* laid = nullptr;
+    ASSERT_EQ(corners.map.GetCount(), 1);
+    ASSERT_TRUE(corners.map.GetElement(0, use, laid));
+    EXPECT_EQ(static_cast<const VyrQelTopEdgeUse*>(use)->IsPositive() != 0, test.along);
     const std::string text = Captured([&] {
       EXPECT_EQ(properties->ComputeCornersHeuristic(corners.map, 1.0, 10.0, 0), S_OK);
     });

@@ -424,6 +424,19 @@ HRESULT VyrEQelStMeshAroundHoleSpec::Simulate()
         distribution.NbEdges = n;
         VYR_TRY(Check1DMesh(distribution, distribution.MinNbEdges, parity));
       }
+      else if (parity && _edges[0])
+      {
+        // The spec's own size meshes the hole then, and may give it an odd count: that count is
+        // made even as the washer's is.
+        Trial mesh;
+        VYR_TRY(MeshOnce(_edges[0], distribution, mesh));
+        if (mesh.edges > 0 && mesh.edges % 2 != 0)
+        {
+          distribution.Size = 0.0;
+          distribution.NbEdges =
+              std::max(VyrQelMath::Parity(mesh.edges, firstLength, meshSize, 1), distribution.MinNbEdges);
+        }
+      }
     }
   }
 

@@ -2,6 +2,7 @@
 // and measured, made a ring domain with a facing pair of vertices, or suppressed into a face with
 // a hole; the plate's plain holes are not flange holes.
 #include "MadePart.h"
+#include "VyrBodyBuilder.h"
 #include "VyrIQelRule.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
@@ -32,6 +33,7 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelTessSupport.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +42,7 @@
 #include <cfloat>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -76,6 +79,23 @@ struct PanelWithFlangeHoles
                                 bool withMaximum = true)
       : part("pressed-panel.step", kSize, meshPart.part)
   {
+    Recognise(ruleList, withMaximum);
+  }
+  // A body built in code at an element size.
+  PanelWithFlangeHoles(VyrBody_var body, double size,
+                       const std::vector<std::pair<const char*, std::pair<double, double>>>& ruleList = {})
+      : part(BuiltPart::FromBody(body, size, meshPart.part))
+  {
+    Recognise(ruleList, true);
+  }
+  ~PanelWithFlangeHoles()
+  {
+    if (part.topology)
+      part.topology->SetRulesSet(nullptr);
+  }
+
+  void Recognise(const std::vector<std::pair<const char*, std::pair<double, double>>>& ruleList, bool withMaximum)
+  {
     if (FAILED(part.built))
       return;
     rules.Attach(new VyrQelRulesSet);
@@ -86,12 +106,7 @@ struct PanelWithFlangeHoles
     VyrQelTopFeatureAlgorithms driver;
     if (FAILED(driver.Initialize(features, 0x100)))
       return;
-    recognised = driver.ComputeFlangeHoles();
-  }
-  ~PanelWithFlangeHoles()
-  {
-    if (part.topology)
-      part.topology->SetRulesSet(nullptr);
+    printed = VyrTestPrinted([&] { recognised = driver.ComputeFlangeHoles(); });
   }
 
   std::vector<VyrQelTopFeature*> Holes() const
@@ -110,6 +125,7 @@ struct PanelWithFlangeHoles
   VyrQelRulesSet_var rules;
   VyrQelTopFeatureManager* features = nullptr;
   HRESULT recognised = E_FAIL;
+  std::string printed;  // the recogniser's traces
 };
 
 void Measure(const PanelWithFlangeHoles& panel, VyrQelTopFeature* hole, double& minHeight, double& maxHeight,
@@ -190,6 +206,42 @@ std::vector<VyrQelTopFace*> FacesOf(const PanelWithFlangeHoles& panel, const Vyr
 }
 }  // namespace
 
+// The constrained vertices of a flange hole's domain, which must have two active contours with
+// one constrained vertex each; empty when it has not.
+std::vector<VyrQelTopVertex*> FacingPair(const PanelWithFlangeHoles& panel, VyrQelTopFeature* hole)
+{
+  VyrQelTopDomain* domain = nullptr;
+  EXPECT_EQ(VyrQelTopFeatureServices::GetFeatureDomain(panel.part.Algorithms(), hole, domain), S_OK);
+  if (!domain)
+    return {};
+  VyrQelListOfTopologicalObject contours;
+  domain->GetActiveContours(contours);
+  EXPECT_EQ(contours.Size(), 2);
+  if (contours.Size() != 2)
+    return {};
+  std::vector<VyrQelTopVertex*> constrained;
+  for (int side = 0; side < 2; ++side)
+  {
+    auto* contour = static_cast<VyrQelTopDomainContour*>(contours.GetAt(side));
+    int onThisSide = 0;
+    VyrQelListOfTopologicalObject seen(1);
+    for (int index = 0; index < contour->GetNumberOfComponents(); ++index)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      contour->GetComponentAt(index)->GetCurrentVertices(start, end);
+      for (VyrQelTopVertex* vertex : {start, end})
+        if (vertex && vertex->IsConstraint() > 0 && seen.Append(vertex) == S_OK)
+        {
+          ++onThisSide;
+          constrained.push_back(vertex);
+        }
+    }
+    EXPECT_EQ(onThisSide, 1) << "contour " << side;
+  }
+  return constrained;
+}
+
 // One flange hole, the collar, measured as built; the Ø10 holes of the flat plate are none.
 TEST(FlangeHoles, ThePressedPanelsCollarIsTheOnlyFlangeHole)
 {
@@ -217,6 +269,48 @@ TEST(FlangeHoles, ThePressedPanelsCollarIsTheOnlyFlangeHole)
     EXPECT_LT(x1, 125.0 + 25.0 + 0.5);
     EXPECT_GT(y0, 120.0 - 25.0 - 0.5);
     EXPECT_LT(y1, 120.0 + 25.0 + 0.5);
+  }
+}
+
+// An open tube is a flange hole of its own: its face stands across the plane of the circle left as
+// the hole, whether its surface is a cylinder or a B-spline whose canonical form is one, and the
+// collar closes on the tube's other free circle. Under a meshing rule the domain's two contours,
+// both free and as long, become one closed edge each, and their vertices, one above the other, are
+// paired: the lip's point nearest to the base vertex is the lip's vertex, so nothing is cut.
+TEST(FlangeHoles, AnOpenTubeIsAFlangeHoleWhateverItsSurface)
+{
+  constexpr double kRadius = 20.0;
+  constexpr double kLength = 30.0;
+  for (const bool nurbs : {false, true})
+  {
+    SCOPED_TRACE(nurbs ? "B-spline tube" : "cylinder");
+    PanelWithFlangeHoles tube(nurbs ? VyrBodyBuilder::NurbsTube(kRadius, kLength) : VyrBodyBuilder::Tube(kRadius, kLength),
+                              kSize, {{"VyrQelStMeshFlangeHoleRule", {30.0, 50.0}}});
+    ASSERT_TRUE(SUCCEEDED(tube.part.built));
+    EXPECT_EQ(tube.recognised, S_OK);
+    const std::vector<VyrQelTopFeature*> holes = tube.Holes();
+    ASSERT_EQ(holes.size(), 1u) << tube.printed;
+    EXPECT_NE(tube.printed.find("nbPlane = 0"), std::string::npos) << tube.printed;
+    double minHeight = 0.0;
+    double maxHeight = 0.0;
+    double diameter = 0.0;
+    Measure(tube, holes[0], minHeight, maxHeight, diameter);
+    EXPECT_NEAR(diameter, 2.0 * kRadius, 0.01);
+    EXPECT_NEAR(minHeight, kLength, 0.01);
+    EXPECT_NEAR(maxHeight, kLength, 0.01);
+
+    const int vertices = tube.part.Manager()->GetNumberOfVertex();
+    ASSERT_EQ(VyrQelTopFeatureServices::ProcessFlangeHoles(tube.part.Algorithms()), S_OK);
+    ExpectTopologySound(*tube.part.Manager());
+    EXPECT_EQ(tube.part.Manager()->GetNumberOfVertex(), vertices);
+    const std::vector<VyrQelTopVertex*> constrained = FacingPair(tube, holes[0]);
+    ASSERT_EQ(constrained.size(), 2u);
+    double a[3];
+    double b[3];
+    constrained[0]->GetCurrentCoor(a);
+    constrained[1]->GetCurrentCoor(b);
+    EXPECT_NEAR(std::hypot(a[0] - b[0], a[1] - b[1]), 0.0, 1e-6);
+    EXPECT_NEAR(std::abs(a[2] - b[2]), kLength, 1e-6);
   }
 }
 
@@ -248,32 +342,7 @@ TEST(FlangeHoles, AMeshingRuleMakesTheCollarARingWithAFacingPair)
   ASSERT_EQ(VyrQelTopFeatureServices::ProcessFlangeHoles(panel.part.Algorithms()), S_OK);
   ExpectTopologySound(*panel.part.Manager());
 
-  VyrQelTopDomain* domain = nullptr;
-  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureDomain(panel.part.Algorithms(), hole, domain), S_OK);
-  ASSERT_TRUE(domain);
-  VyrQelListOfTopologicalObject contours;
-  domain->GetActiveContours(contours);
-  ASSERT_EQ(contours.Size(), 2);
-  std::vector<VyrQelTopVertex*> constrained;
-  for (int side = 0; side < 2; ++side)
-  {
-    auto* contour = static_cast<VyrQelTopDomainContour*>(contours.GetAt(side));
-    int onThisSide = 0;
-    VyrQelListOfTopologicalObject seen(1);
-    for (int index = 0; index < contour->GetNumberOfComponents(); ++index)
-    {
-      VyrQelTopVertex* start = nullptr;
-      VyrQelTopVertex* end = nullptr;
-      contour->GetComponentAt(index)->GetCurrentVertices(start, end);
-      for (VyrQelTopVertex* vertex : {start, end})
-        if (vertex && vertex->IsConstraint() > 0 && seen.Append(vertex) == S_OK)
-        {
-          ++onThisSide;
-          constrained.push_back(vertex);
-        }
-    }
-    EXPECT_EQ(onThisSide, 1) << "contour " << side;
-  }
+  const std::vector<VyrQelTopVertex*> constrained = FacingPair(panel, hole);
   ASSERT_EQ(constrained.size(), 2u);
   double a[3];
   double b[3];

@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
@@ -311,6 +312,57 @@ TEST(FlangeHoles, AnOpenTubeIsAFlangeHoleWhateverItsSurface)
     constrained[1]->GetCurrentCoor(b);
     EXPECT_NEAR(std::hypot(a[0] - b[0], a[1] - b[1]), 0.0, 1e-6);
     EXPECT_NEAR(std::abs(a[2] - b[2]), kLength, 1e-6);
+  }
+}
+
+// Two tubes through a sheet tilted by 20°: the sheet is no limit of a collar, since it does not lie
+// within 10° of the tube's rim, so the first pass spreads over the sheet and the other tube and ends
+// with three boundaries (the two rims and the sheet's outline). A narrow tube is a loop fillet, whose
+// longer side, the foot, bounds the collar in the second pass; a wider one is none, so the second
+// pass fails as the first, and the last stops at the sharp edge where the tube meets the sheet.
+// Either way each tube is a flange hole as high as its foot from its rim.
+TEST(FlangeHoles, ACollarOnATiltedSheetIsBoundedByItsFilletOrItsSharpFoot)
+{
+  constexpr double kHeight = 30.0;
+  const double tilt = 20.0 * std::numbers::pi / 180.0;
+  const std::vector<std::array<double, 2>> centres = {{-40.0, 0.0}, {40.0, 0.0}};
+  // Tube radius, and the passes that fail for each tube on three boundaries.
+  for (const auto& [radius, failedPasses] : {std::pair{10.0, 1u}, std::pair{15.0, 2u}})
+  {
+    SCOPED_TRACE(radius);
+    PanelWithFlangeHoles sheet(VyrBodyBuilder::TubesThroughTiltedSheet(160.0, tilt, radius, kHeight, centres), kSize);
+    ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+    EXPECT_EQ(sheet.recognised, S_OK);
+    const std::vector<VyrQelTopFeature*> holes = sheet.Holes();
+    ASSERT_EQ(holes.size(), 2u) << sheet.printed;
+    const std::string threeBoundaries =
+        "VyrQelTopFeatureFlangeHole::CheckAndPropagate failed: Invalid number of boundaries, nbBoundaries = 3\n";
+    std::size_t failed = 0;
+    for (std::size_t at = sheet.printed.find(threeBoundaries); at != std::string::npos;
+         at = sheet.printed.find(threeBoundaries, at + 1))
+      ++failed;
+    EXPECT_EQ(failed, 2 * failedPasses) << sheet.printed;
+    for (VyrQelTopFeature* hole : holes)
+    {
+      // Its faces are those of one tube.
+      for (const VyrQelTopFace* face : FacesOf(sheet, hole))
+      {
+        VyrMathBox box;
+        face->Get3DBoundingBox(box, 0.0);
+        double x0, x1, y0, y1, z0, z1;
+        box.GetLimits(x0, x1, y0, y1, z0, z1);
+        EXPECT_LT(x1 - x0, 2.0 * radius + 0.5);
+        EXPECT_GT(y0, -radius - 0.5);
+        EXPECT_LT(y1, radius + 0.5);
+      }
+      double minHeight = 0.0;
+      double maxHeight = 0.0;
+      double diameter = 0.0;
+      Measure(sheet, hole, minHeight, maxHeight, diameter);
+      EXPECT_NEAR(diameter, 2.0 * radius, 0.05);
+      EXPECT_NEAR(minHeight, kHeight - radius * std::tan(tilt), 0.1);
+      EXPECT_NEAR(maxHeight, kHeight + radius * std::tan(tilt), 0.1);
+    }
   }
 }
 

@@ -42,6 +42,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 #include <tuple>
@@ -364,6 +365,28 @@ TEST(FlangeHoles, ACollarOnATiltedSheetIsBoundedByItsFilletOrItsSharpFoot)
       EXPECT_NEAR(maxHeight, kHeight + radius * std::tan(tilt), 0.1);
     }
   }
+}
+
+// The same tubes through a sheet folded along the line of their centres: each foot turns by 40° where
+// it crosses the fold, a corner that the last pass's closed boundary may not have. No pass closes a
+// collar, and there is no flange hole.
+TEST(FlangeHoles, ACollarWhoseFootTurnsAtAFoldIsNoFlangeHole)
+{
+  const double tilt = 20.0 * std::numbers::pi / 180.0;
+  PanelWithFlangeHoles sheet(
+      VyrBodyBuilder::TubesThroughTiltedSheet(160.0, tilt, 15.0, 30.0, {{-40.0, 0.0}, {40.0, 0.0}}, true), kSize);
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  EXPECT_EQ(sheet.recognised, S_OK);
+  EXPECT_TRUE(sheet.Holes().empty());
+  const std::string corner =
+      "VyrQelTopFeatureFlangeHole::CheckAndPropagate failed: Final boundary with discontinuity angle = ";
+  int candidates = 0;
+  for (std::size_t at = sheet.printed.find(corner); at != std::string::npos; at = sheet.printed.find(corner, at + 1))
+  {
+    ++candidates;
+    EXPECT_NEAR(std::atof(sheet.printed.c_str() + at + corner.size()), 140.0, 3.0) << sheet.printed;
+  }
+  EXPECT_EQ(candidates, 2) << sheet.printed;
 }
 
 // A rule whose range has no maximum lifts the height limit; one whose largest diameter is below

@@ -1015,7 +1015,8 @@ VyrBody_var VyrBodyBuilder::EllipticRing(double distance, double a, double b, do
 }
 
 VyrBody_var VyrBodyBuilder::TubesThroughTiltedSheet(double side, double tilt, double radius, double height,
-                                                     const std::vector<std::array<double, 2>>& centres)
+                                                     const std::vector<std::array<double, 2>>& centres,
+                                                     bool folded)
 {
   if (!(side > 0.0 && radius > 0.0 && std::fabs(tilt) < 0.5 * M_PI) || centres.empty())
     return nullptr;
@@ -1026,15 +1027,21 @@ VyrBody_var VyrBodyBuilder::TubesThroughTiltedSheet(double side, double tilt, do
         height <= (std::fabs(centre[1]) + radius) * std::fabs(slope))
       return nullptr;
   return Guarded([&]() -> TopoDS_Shape {
-    const auto onSheet = [&](double x, double y) { return gp_Pnt(x, y, y * slope); };
-    const TopoDS_Face sheet = Polygon({onSheet(-half, -half), onSheet(half, -half), onSheet(half, half),
-                                       onSheet(-half, half)});
+    const auto sheetHeight = [&](double y) { return (folded ? std::fabs(y) : y) * slope; };
+    const auto onSheet = [&](double x, double y) { return gp_Pnt(x, y, sheetHeight(y)); };
     // Below every point of the sheet.
     const double depth = half * std::fabs(slope) + 1.0;
     BRepAlgoAPI_Fuse fuse;
     TopTools_ListOfShape arguments;
     TopTools_ListOfShape tools;
-    arguments.Append(sheet);
+    if (folded)
+    {
+      arguments.Append(Polygon({onSheet(-half, -half), onSheet(half, -half), onSheet(half, 0.0), onSheet(-half, 0.0)}));
+      arguments.Append(Polygon({onSheet(-half, 0.0), onSheet(half, 0.0), onSheet(half, half), onSheet(-half, half)}));
+    }
+    else
+      arguments.Append(Polygon({onSheet(-half, -half), onSheet(half, -half), onSheet(half, half),
+                                onSheet(-half, half)}));
     for (const std::array<double, 2>& centre : centres)
     {
       const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(centre[0], centre[1], 0.0), gp_Dir(0, 0, 1)), radius);
@@ -1062,7 +1069,7 @@ VyrBody_var VyrBodyBuilder::TubesThroughTiltedSheet(double side, double tilt, do
         if (!inside)
           faces.push_back(face.Current());
       }
-      else if (middle.Z() > middle.Y() * slope)
+      else if (middle.Z() > sheetHeight(middle.Y()))
         faces.push_back(face.Current());
     }
     return Together(faces);

@@ -2,6 +2,7 @@
 // and measured, made a ring domain with a facing pair of vertices, or suppressed into a face with
 // a hole; the plate's plain holes are not flange holes.
 #include "MadePart.h"
+#include "VyrBodyBuilder.h"
 #include "VyrIQelRule.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
@@ -32,14 +33,18 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelTessSupport.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -76,6 +81,23 @@ struct PanelWithFlangeHoles
                                 bool withMaximum = true)
       : part("pressed-panel.step", kSize, meshPart.part)
   {
+    Recognise(ruleList, withMaximum);
+  }
+  // A body built in code at an element size.
+  PanelWithFlangeHoles(VyrBody_var body, double size,
+                       const std::vector<std::pair<const char*, std::pair<double, double>>>& ruleList = {})
+      : part(BuiltPart::FromBody(body, size, meshPart.part))
+  {
+    Recognise(ruleList, true);
+  }
+  ~PanelWithFlangeHoles()
+  {
+    if (part.topology)
+      part.topology->SetRulesSet(nullptr);
+  }
+
+  void Recognise(const std::vector<std::pair<const char*, std::pair<double, double>>>& ruleList, bool withMaximum)
+  {
     if (FAILED(part.built))
       return;
     rules.Attach(new VyrQelRulesSet);
@@ -86,12 +108,7 @@ struct PanelWithFlangeHoles
     VyrQelTopFeatureAlgorithms driver;
     if (FAILED(driver.Initialize(features, 0x100)))
       return;
-    recognised = driver.ComputeFlangeHoles();
-  }
-  ~PanelWithFlangeHoles()
-  {
-    if (part.topology)
-      part.topology->SetRulesSet(nullptr);
+    printed = VyrTestPrinted([&] { recognised = driver.ComputeFlangeHoles(); });
   }
 
   std::vector<VyrQelTopFeature*> Holes() const
@@ -110,6 +127,7 @@ struct PanelWithFlangeHoles
   VyrQelRulesSet_var rules;
   VyrQelTopFeatureManager* features = nullptr;
   HRESULT recognised = E_FAIL;
+  std::string printed;  // the recogniser's traces
 };
 
 void Measure(const PanelWithFlangeHoles& panel, VyrQelTopFeature* hole, double& minHeight, double& maxHeight,
@@ -190,6 +208,42 @@ std::vector<VyrQelTopFace*> FacesOf(const PanelWithFlangeHoles& panel, const Vyr
 }
 }  // namespace
 
+// The constrained vertices of a flange hole's domain, which must have two active contours with
+// one constrained vertex each; empty when it has not.
+std::vector<VyrQelTopVertex*> FacingPair(const PanelWithFlangeHoles& panel, VyrQelTopFeature* hole)
+{
+  VyrQelTopDomain* domain = nullptr;
+  EXPECT_EQ(VyrQelTopFeatureServices::GetFeatureDomain(panel.part.Algorithms(), hole, domain), S_OK);
+  if (!domain)
+    return {};
+  VyrQelListOfTopologicalObject contours;
+  domain->GetActiveContours(contours);
+  EXPECT_EQ(contours.Size(), 2);
+  if (contours.Size() != 2)
+    return {};
+  std::vector<VyrQelTopVertex*> constrained;
+  for (int side = 0; side < 2; ++side)
+  {
+    auto* contour = static_cast<VyrQelTopDomainContour*>(contours.GetAt(side));
+    int onThisSide = 0;
+    VyrQelListOfTopologicalObject seen(1);
+    for (int index = 0; index < contour->GetNumberOfComponents(); ++index)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      contour->GetComponentAt(index)->GetCurrentVertices(start, end);
+      for (VyrQelTopVertex* vertex : {start, end})
+        if (vertex && vertex->IsConstraint() > 0 && seen.Append(vertex) == S_OK)
+        {
+          ++onThisSide;
+          constrained.push_back(vertex);
+        }
+    }
+    EXPECT_EQ(onThisSide, 1) << "contour " << side;
+  }
+  return constrained;
+}
+
 // One flange hole, the collar, measured as built; the Ø10 holes of the flat plate are none.
 TEST(FlangeHoles, ThePressedPanelsCollarIsTheOnlyFlangeHole)
 {
@@ -220,6 +274,121 @@ TEST(FlangeHoles, ThePressedPanelsCollarIsTheOnlyFlangeHole)
   }
 }
 
+// An open tube is a flange hole of its own: its face stands across the plane of the circle left as
+// the hole, whether its surface is a cylinder or a B-spline whose canonical form is one, and the
+// collar closes on the tube's other free circle. Under a meshing rule the domain's two contours,
+// both free and as long, become one closed edge each, and their vertices, one above the other, are
+// paired: the lip's point nearest to the base vertex is the lip's vertex, so nothing is cut.
+TEST(FlangeHoles, AnOpenTubeIsAFlangeHoleWhateverItsSurface)
+{
+  constexpr double kRadius = 20.0;
+  constexpr double kLength = 30.0;
+  for (const bool nurbs : {false, true})
+  {
+    SCOPED_TRACE(nurbs ? "B-spline tube" : "cylinder");
+    PanelWithFlangeHoles tube(nurbs ? VyrBodyBuilder::NurbsTube(kRadius, kLength) : VyrBodyBuilder::Tube(kRadius, kLength),
+                              kSize, {{"VyrQelStMeshFlangeHoleRule", {30.0, 50.0}}});
+    ASSERT_TRUE(SUCCEEDED(tube.part.built));
+    EXPECT_EQ(tube.recognised, S_OK);
+    const std::vector<VyrQelTopFeature*> holes = tube.Holes();
+    ASSERT_EQ(holes.size(), 1u) << tube.printed;
+    EXPECT_NE(tube.printed.find("nbPlane = 0"), std::string::npos) << tube.printed;
+    double minHeight = 0.0;
+    double maxHeight = 0.0;
+    double diameter = 0.0;
+    Measure(tube, holes[0], minHeight, maxHeight, diameter);
+    EXPECT_NEAR(diameter, 2.0 * kRadius, 0.01);
+    EXPECT_NEAR(minHeight, kLength, 0.01);
+    EXPECT_NEAR(maxHeight, kLength, 0.01);
+
+    const int vertices = tube.part.Manager()->GetNumberOfVertex();
+    ASSERT_EQ(VyrQelTopFeatureServices::ProcessFlangeHoles(tube.part.Algorithms()), S_OK);
+    ExpectTopologySound(*tube.part.Manager());
+    EXPECT_EQ(tube.part.Manager()->GetNumberOfVertex(), vertices);
+    const std::vector<VyrQelTopVertex*> constrained = FacingPair(tube, holes[0]);
+    ASSERT_EQ(constrained.size(), 2u);
+    double a[3];
+    double b[3];
+    constrained[0]->GetCurrentCoor(a);
+    constrained[1]->GetCurrentCoor(b);
+    EXPECT_NEAR(std::hypot(a[0] - b[0], a[1] - b[1]), 0.0, 1e-6);
+    EXPECT_NEAR(std::abs(a[2] - b[2]), kLength, 1e-6);
+  }
+}
+
+// Two tubes through a sheet tilted by 20°: the sheet is no limit of a collar, since it does not lie
+// within 10° of the tube's rim, so the first pass spreads over the sheet and the other tube and ends
+// with three boundaries (the two rims and the sheet's outline). A narrow tube is a loop fillet, whose
+// longer side, the foot, bounds the collar in the second pass; a wider one is none, so the second
+// pass fails as the first, and the last stops at the sharp edge where the tube meets the sheet.
+// Either way each tube is a flange hole as high as its foot from its rim.
+TEST(FlangeHoles, ACollarOnATiltedSheetIsBoundedByItsFilletOrItsSharpFoot)
+{
+  constexpr double kHeight = 30.0;
+  const double tilt = 20.0 * std::numbers::pi / 180.0;
+  const std::vector<std::array<double, 2>> centres = {{-40.0, 0.0}, {40.0, 0.0}};
+  // Tube radius, and the passes that fail for each tube on three boundaries.
+  for (const auto& [radius, failedPasses] : {std::pair{10.0, 1u}, std::pair{15.0, 2u}})
+  {
+    SCOPED_TRACE(radius);
+    PanelWithFlangeHoles sheet(VyrBodyBuilder::TubesThroughTiltedSheet(160.0, tilt, radius, kHeight, centres), kSize);
+    ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+    EXPECT_EQ(sheet.recognised, S_OK);
+    const std::vector<VyrQelTopFeature*> holes = sheet.Holes();
+    ASSERT_EQ(holes.size(), 2u) << sheet.printed;
+    const std::string threeBoundaries =
+        "VyrQelTopFeatureFlangeHole::CheckAndPropagate failed: Invalid number of boundaries, nbBoundaries = 3\n";
+    std::size_t failed = 0;
+    for (std::size_t at = sheet.printed.find(threeBoundaries); at != std::string::npos;
+         at = sheet.printed.find(threeBoundaries, at + 1))
+      ++failed;
+    EXPECT_EQ(failed, 2 * failedPasses) << sheet.printed;
+    for (VyrQelTopFeature* hole : holes)
+    {
+      // Its faces are those of one tube.
+      for (const VyrQelTopFace* face : FacesOf(sheet, hole))
+      {
+        VyrMathBox box;
+        face->Get3DBoundingBox(box, 0.0);
+        double x0, x1, y0, y1, z0, z1;
+        box.GetLimits(x0, x1, y0, y1, z0, z1);
+        EXPECT_LT(x1 - x0, 2.0 * radius + 0.5);
+        EXPECT_GT(y0, -radius - 0.5);
+        EXPECT_LT(y1, radius + 0.5);
+      }
+      double minHeight = 0.0;
+      double maxHeight = 0.0;
+      double diameter = 0.0;
+      Measure(sheet, hole, minHeight, maxHeight, diameter);
+      EXPECT_NEAR(diameter, 2.0 * radius, 0.05);
+      EXPECT_NEAR(minHeight, kHeight - radius * std::tan(tilt), 0.1);
+      EXPECT_NEAR(maxHeight, kHeight + radius * std::tan(tilt), 0.1);
+    }
+  }
+}
+
+// The same tubes through a sheet folded along the line of their centres: each foot turns by 40° where
+// it crosses the fold, a corner that the last pass's closed boundary may not have. No pass closes a
+// collar, and there is no flange hole.
+TEST(FlangeHoles, ACollarWhoseFootTurnsAtAFoldIsNoFlangeHole)
+{
+  const double tilt = 20.0 * std::numbers::pi / 180.0;
+  PanelWithFlangeHoles sheet(
+      VyrBodyBuilder::TubesThroughTiltedSheet(160.0, tilt, 15.0, 30.0, {{-40.0, 0.0}, {40.0, 0.0}}, true), kSize);
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  EXPECT_EQ(sheet.recognised, S_OK);
+  EXPECT_TRUE(sheet.Holes().empty());
+  const std::string corner =
+      "VyrQelTopFeatureFlangeHole::CheckAndPropagate failed: Final boundary with discontinuity angle = ";
+  int candidates = 0;
+  for (std::size_t at = sheet.printed.find(corner); at != std::string::npos; at = sheet.printed.find(corner, at + 1))
+  {
+    ++candidates;
+    EXPECT_NEAR(std::atof(sheet.printed.c_str() + at + corner.size()), 140.0, 3.0) << sheet.printed;
+  }
+  EXPECT_EQ(candidates, 2) << sheet.printed;
+}
+
 // A rule whose range has no maximum lifts the height limit; one whose largest diameter is below
 // the collar's height rejects it.
 TEST(FlangeHoles, TheRulesDiametersBoundTheHeight)
@@ -248,32 +417,7 @@ TEST(FlangeHoles, AMeshingRuleMakesTheCollarARingWithAFacingPair)
   ASSERT_EQ(VyrQelTopFeatureServices::ProcessFlangeHoles(panel.part.Algorithms()), S_OK);
   ExpectTopologySound(*panel.part.Manager());
 
-  VyrQelTopDomain* domain = nullptr;
-  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureDomain(panel.part.Algorithms(), hole, domain), S_OK);
-  ASSERT_TRUE(domain);
-  VyrQelListOfTopologicalObject contours;
-  domain->GetActiveContours(contours);
-  ASSERT_EQ(contours.Size(), 2);
-  std::vector<VyrQelTopVertex*> constrained;
-  for (int side = 0; side < 2; ++side)
-  {
-    auto* contour = static_cast<VyrQelTopDomainContour*>(contours.GetAt(side));
-    int onThisSide = 0;
-    VyrQelListOfTopologicalObject seen(1);
-    for (int index = 0; index < contour->GetNumberOfComponents(); ++index)
-    {
-      VyrQelTopVertex* start = nullptr;
-      VyrQelTopVertex* end = nullptr;
-      contour->GetComponentAt(index)->GetCurrentVertices(start, end);
-      for (VyrQelTopVertex* vertex : {start, end})
-        if (vertex && vertex->IsConstraint() > 0 && seen.Append(vertex) == S_OK)
-        {
-          ++onThisSide;
-          constrained.push_back(vertex);
-        }
-    }
-    EXPECT_EQ(onThisSide, 1) << "contour " << side;
-  }
+  const std::vector<VyrQelTopVertex*> constrained = FacingPair(panel, hole);
   ASSERT_EQ(constrained.size(), 2u);
   double a[3];
   double b[3];

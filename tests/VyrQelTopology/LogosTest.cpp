@@ -23,6 +23,9 @@
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopSkin.h"
+#include "VyrQelTopWire.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrMathPlane.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrTestMeshPart.h"
@@ -34,8 +37,11 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
@@ -400,6 +406,84 @@ TEST(Logos, APointIsWithinTheLimitOfItsBaseSurfaceOrNot)
   double distance = 0.0;
   EXPECT_EQ(VyrQelTopFeatureLogo::CheckDistanceValidity(nullptr, point, cells, 3.0, distance), E_INVALIDARG);
   EXPECT_EQ(distance, DBL_MAX);
+}
+
+// A funnel of 64 faces sloping at 45° from a flat bottom of radius 5 up to radius 10; the bottom is
+// one 64-gon or two halves along a diameter.
+VyrBody_var FunnelOnAFlatBottom(bool halved)
+{
+  constexpr int kSides = 64;
+  constexpr double kBottom = 5.0;
+  constexpr double kRise = 5.0;
+  using Corners = std::vector<std::array<double, 3>>;
+  const auto at = [](int k, double radius, double z) {
+    const double angle = 2.0 * std::numbers::pi * k / kSides;
+    return std::array<double, 3>{radius * std::cos(angle), radius * std::sin(angle), z};
+  };
+  std::vector<Corners> faces;
+  for (int k = 0; k < kSides; ++k)
+    faces.push_back({at(k, kBottom, 0.0), at(k + 1, kBottom, 0.0), at(k + 1, kBottom + kRise, kRise),
+                     at(k, kBottom + kRise, kRise)});
+  Corners whole;
+  Corners first;
+  Corners second;
+  for (int k = 0; k < kSides; ++k)
+  {
+    whole.push_back(at(k, kBottom, 0.0));
+    if (k <= kSides / 2)
+      first.push_back(at(k, kBottom, 0.0));
+    if (k >= kSides / 2)
+      second.push_back(at(k, kBottom, 0.0));
+  }
+  second.push_back(at(0, kBottom, 0.0));
+  if (halved)
+  {
+    faces.push_back(first);
+    faces.push_back(second);
+  }
+  else
+    faces.push_back(whole);
+  return VyrBodyBuilder::PolygonSheets(faces);
+}
+
+// The contour between the funnel and its bottom, seen from the funnel: a bottom of one plane face
+// with one contour is no logo; the same bottom in two faces passes the base test, with the funnel's
+// faces along the contour on the base side and the two halves on the other.
+TEST(Logos, ASinglePlaneFaceInsideTheContourIsNoLogo)
+{
+  for (const bool halved : {false, true})
+  {
+    SCOPED_TRACE(halved ? "two halves" : "one face");
+    BuiltPart part = BuiltPart::FromBody(FunnelOnAFlatBottom(halved), 1.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    VyrQelTopSkin funnel(part.Algorithms(), 1);
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+    {
+      VyrMathBox box;
+      face->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      if (face->IsActive() > 0 && z1 > 1.0)
+        funnel.AddFace(face);
+    }
+    ASSERT_EQ(funnel.GetNbFaces(), 64);
+    ASSERT_EQ(funnel.GetNbBoundaryWires(), 2);
+    const VyrQelArrayOfPtr* wires = funnel.GetBoundaryWires();
+    auto* contour = static_cast<VyrQelTopWire*>((*wires)[1]);
+    auto* other = static_cast<VyrQelTopWire*>((*wires)[2]);
+    if (other->GetLength() < contour->GetLength())
+      std::swap(contour, other);
+    VyrMathPlane plane;
+    bool ok = !halved;
+    VyrQelListOfTopologicalObject base;
+    VyrQelListOfTopologicalObject inside;
+    ASSERT_EQ(VyrQelTopFeatureLogo::CheckBaseValidity(part.Algorithms(), contour, &funnel, 100.0, plane, ok, base,
+                                                      inside),
+              S_OK);
+    EXPECT_EQ(ok, halved);
+    EXPECT_EQ(base.Size(), halved ? 64 : 0);
+    EXPECT_EQ(inside.Size(), halved ? 2 : 0);
+  }
 }
 
 // The regions of faces that logos and flanges grow: a face joined to a region takes its number;

@@ -139,6 +139,15 @@ public:
   // its parallels into `pieces` faces of equal spans of t. Its surfaces are turned ellipses, none of
   // them a torus. Null for an arc that reaches the axis.
   static VyrBody_var EllipticRing(double distance, double a, double b, double from, double to, int pieces);
+  // A square sheet of `side` about the origin, tilted by `tilt` radians about the x axis (the plane
+  // z = y tan tilt, |tilt| < π/2), pierced by one tube for each of `centres` (x, y): the lateral face
+  // of the cylinder of `radius` about the vertical through the centre, from the sheet up to
+  // z = height. The sheet has a hole where each tube stands, and each tube shares with it the curve
+  // along which they meet. Folded, the sheet is z = |y| tan tilt instead: two faces that meet along
+  // the x axis. Null when a tube does not lie inside the sheet or does not reach above it.
+  static VyrBody_var TubesThroughTiltedSheet(double side, double tilt, double radius, double height,
+                                             const std::vector<std::array<double, 2>>& centres,
+                                             bool folded = false);
   // Three rectangles that share one edge, the segment x = 0, z = 0, y in [0, width]: two in z = 0
   // (x in [-length, 0] and [0, length]) and one in x = 0 (z in [0, height]).
   static VyrBody_var TJunction(double length, double height, double width);

@@ -29,6 +29,8 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepPrimAPI_MakeHalfSpace.hxx>
 #include <TopExp.hxx>
@@ -1009,6 +1011,68 @@ VyrBody_var VyrBodyBuilder::EllipticRing(double distance, double a, double b, do
                       .Edge());
     return BRepPrimAPI_MakeRevol(profile.Wire(), gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2.0 * M_PI)
         .Shape();
+  });
+}
+
+VyrBody_var VyrBodyBuilder::TubesThroughTiltedSheet(double side, double tilt, double radius, double height,
+                                                     const std::vector<std::array<double, 2>>& centres,
+                                                     bool folded)
+{
+  if (!(side > 0.0 && radius > 0.0 && std::fabs(tilt) < 0.5 * M_PI) || centres.empty())
+    return nullptr;
+  const double half = 0.5 * side;
+  const double slope = std::tan(tilt);
+  for (const std::array<double, 2>& centre : centres)
+    if (std::fabs(centre[0]) + radius >= half || std::fabs(centre[1]) + radius >= half ||
+        height <= (std::fabs(centre[1]) + radius) * std::fabs(slope))
+      return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const auto sheetHeight = [&](double y) { return (folded ? std::fabs(y) : y) * slope; };
+    const auto onSheet = [&](double x, double y) { return gp_Pnt(x, y, sheetHeight(y)); };
+    // Below every point of the sheet.
+    const double depth = half * std::fabs(slope) + 1.0;
+    BRepAlgoAPI_Fuse fuse;
+    TopTools_ListOfShape arguments;
+    TopTools_ListOfShape tools;
+    if (folded)
+    {
+      arguments.Append(Polygon({onSheet(-half, -half), onSheet(half, -half), onSheet(half, 0.0), onSheet(-half, 0.0)}));
+      arguments.Append(Polygon({onSheet(-half, 0.0), onSheet(half, 0.0), onSheet(half, half), onSheet(-half, half)}));
+    }
+    else
+      arguments.Append(Polygon({onSheet(-half, -half), onSheet(half, -half), onSheet(half, half),
+                                onSheet(-half, half)}));
+    for (const std::array<double, 2>& centre : centres)
+    {
+      const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(centre[0], centre[1], 0.0), gp_Dir(0, 0, 1)), radius);
+      tools.Append(BRepBuilderAPI_MakeFace(cylinder, 0.0, 2.0 * M_PI, -depth, height).Face());
+    }
+    fuse.SetArguments(arguments);
+    fuse.SetTools(tools);
+    fuse.Build();
+    if (!fuse.IsDone())
+      throw Standard_Failure("the sheet and its tubes could not be fused");
+    // The fuse splits the sheet at each tube and each tube at the sheet: the disc inside a tube
+    // and the stretch of tube under the sheet go.
+    std::vector<TopoDS_Shape> faces;
+    for (TopExp_Explorer face(fuse.Shape(), TopAbs_FACE); face.More(); face.Next())
+    {
+      GProp_GProps properties;
+      BRepGProp::SurfaceProperties(face.Current(), properties);
+      const gp_Pnt middle = properties.CentreOfMass();
+      const BRepAdaptor_Surface surface(TopoDS::Face(face.Current()));
+      if (surface.GetType() == GeomAbs_Plane)
+      {
+        bool inside = false;
+        for (const std::array<double, 2>& centre : centres)
+          inside = inside || std::hypot(middle.X() - centre[0], middle.Y() - centre[1]) < radius;
+        if (!inside)
+          faces.push_back(face.Current());
+      }
+      else if (middle.Z() > sheetHeight(middle.Y()))
+        faces.push_back(face.Current());
+    }
+    return Together(faces);
   });
 }
 

@@ -1015,3 +1015,68 @@ TEST(AreaUpkeep, AVertexActivatedOnAClosedLoopMovesTheLoopsAreasOntoItsHalves)
     ExpectTopologySound(sheet.built.Manager());
   }
 }
+
+namespace
+{
+// The wedge's lower side is a double edge that ends before the wedge does, at a vertex where an
+// edge of the face below leaves it; with elements long enough, that edge is shorter than two
+// elements and a minimum size, so whether the tip may close off at once depends on the corner the
+// face below makes there and, when it is sharp, on how high the triangle between the tip and the
+// points half that length along both sides stands. A tip accepted at once has the free end of its
+// dropped side slid a width further from the tip before it is cut; a refused one is cut where the
+// area ends (and closed afterwards over the cut edge, which ends in a straight line). Each row
+// that does not hold is printed; true when all hold.
+bool TipClosureWeighsTheCornerBeyondAShortDroppedEdge()
+{
+  struct Row
+  {
+    const char* what;
+    double elementSize;
+    double end;     // of the lower side, along x
+    double corner;  // x at y = -10 of the face below's edge from that end
+    bool slid;
+  };
+  const Row rows[] = {
+      {"a square corner", 6.0, 11.5, 11.5, true},
+      {"a sharp corner, the triangle high enough", 6.0, 11.5, -0.5, true},
+      {"a sharp corner, the triangle too low", 4.8, 9.95, -2.05, false},
+      {"a square corner at the same lengths", 4.8, 9.95, 9.95, true},
+      {"a corner below the smallest closing angle", 6.0, 11.5, -13.5, false},
+  };
+  bool ok = true;
+  for (const Row& row : rows)
+  {
+    WedgeSheet sheet(VyrBodyBuilder::PolygonSheets(
+        {{{row.corner, -10, 0}, {row.end, 0, 0}, {0, 0, 0}, {-30, 0, 0}, {-30, -10, 0}},
+         {{row.corner, -10, 0}, {30, -10, 0}, {30, 0, 0}, {20, 0, 0}, {row.end, 0, 0}},
+         {{0, 0, 0}, {row.end, 0, 0}, {20, 0, 0}, {20, 2, 0}}}));
+    bool holds = sheet.ready;
+    VyrQelTopAreaOperSimplifyPropagation oper;
+    if (holds)
+    {
+      sheet.Manager().GetMeshSpecs()->SetDebugTopologySize(row.elementSize);
+      holds = sheet.Treat(oper) == S_OK && oper.GetChoice() == 2 && oper.GetClosureCount() == 1;
+      const double cutAt = sheet.length + (row.slid ? sheet.maxWidth : 0.0);
+      const std::vector<VyrQelTopVertex*> cuts = sheet.VerticesWithin({0, 0, 0}, {row.end, 0, 0}, true);
+      holds = holds && cuts.size() == 1 && std::fabs(X(cuts.front()) - cutAt) < 1e-3;
+      holds = holds && sheet.Active(VyrQelTopologicalDimension::Domain) == sheet.domains &&
+              static_cast<bool>(TopologyIsSound(sheet.Manager()));
+    }
+    if (!holds)
+      std::fprintf(stderr, "does not hold: %s\n", row.what);
+    ok = ok && holds;
+  }
+  return ok;
+}
+}  // namespace
+
+TEST(PropagationOperatorDeathTest, WithTheClosureSwitchTheCornerBeyondAShortDroppedEdgeDecidesWhetherTheTipClosesAtOnce)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelClosePointeArea", "1", 1);
+        std::exit(TipClosureWeighsTheCornerBeyondAShortDroppedEdge() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}

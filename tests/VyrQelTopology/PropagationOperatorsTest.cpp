@@ -627,17 +627,22 @@ struct WedgeSheet : SimplificationSheet
   {
   }
 
-  // The wedge and the face below it, with further faces as the body has them.
-  explicit WedgeSheet(VyrBody_var body) : SimplificationSheet(body, 5.0, kMinSize, true)
+  // The wedge and the face below it, with further faces as the body has them, and as many thin
+  // areas as they give; the tip is the first pointed one.
+  explicit WedgeSheet(VyrBody_var body, int areas = 1) : SimplificationSheet(body, 5.0, kMinSize, true)
   {
     if (!ready)
       return;
     Manager().GetMeshSpecs()->SetDebugTopologySize(2.0);
     manager = std::make_unique<VyrQelTopAreaManagerSimplification>(&built.algorithms);
-    ready = SUCCEEDED(manager->Initialize()) && Compute() == 1;
+    ready = SUCCEEDED(manager->Initialize()) && Compute() == areas;
     if (!ready)
       return;
-    tip = LiveAreas().front();
+    for (VyrQelTopArea* live : LiveAreas())
+      if (!tip && live->Is(kVyrQelTopAreaPointedMask))
+        tip = live;
+    if (!tip)
+      tip = LiveAreas().front();
     int side = 1;
     length = tip->GetLength(side);
     double minWidth = 0.0, meanWidth = 0.0;
@@ -1077,6 +1082,86 @@ TEST(PropagationOperatorDeathTest, WithTheClosureSwitchTheCornerBeyondAShortDrop
       {
         setenv("VyrQelClosePointeArea", "1", 1);
         std::exit(TipClosureWeighsTheCornerBeyondAShortDroppedEdge() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// The face below the wedge is notched from below, so that over 4 along the wedge's lower side it
+// is a 0.3 wide strip: a thin area of its own on the other use of the edge the tip would drop. A
+// tip whose dropped side meets that area, or comes closer to it than two and a half elements when
+// the side is the area's first or four when it is its second, does not close at once: its free
+// end is not slid further from the tip, and when the strip overlaps the tip's side it is not
+// closed at all. Farther off, the tip closes as on a plain wedge. Each row that does not hold is
+// printed; true when all hold.
+bool TipClosureKeepsClearOfAreasAcrossTheDroppedEdge()
+{
+  struct Row
+  {
+    const char* what;
+    double notch;  // distance from the tip along x where the strip begins
+    bool slid[3];  // in each layout below
+    bool closed;
+  };
+  const Row rows[] = {
+      {"the strip beside the tip", 2.0, {false, false, false}, false},
+      {"the strip an element beyond the tip", 6.0, {false, false, false}, true},
+      {"the strip three and a half elements beyond the tip", 12.0, {true, true, false}, true},
+      {"the strip four and a half elements beyond the tip", 14.0, {true, true, true}, true},
+  };
+  bool ok = true;
+  // Mirrored, the tip lies at x = 20 and the edge it drops ends there rather than begins; with
+  // the faces turned over as well, the wedge's lower side is the area's second side.
+  struct Layout
+  {
+    const char* what;
+    bool mirrored;
+    bool turned;
+  };
+  const Layout layouts[] = {{"", false, false}, {", mirrored", true, false}, {", mirrored and turned", true, true}};
+  for (int layout = 0; layout < 3; ++layout)
+    for (const Row& row : rows)
+    {
+      const bool mirrored = layouts[layout].mirrored;
+      const auto at = [mirrored](double x, double y) { return Point{mirrored ? 20.0 - x : x, y, 0.0}; };
+      const double a = row.notch, b = row.notch + 4.0;
+      std::vector<std::vector<Point>> faces = {
+          {at(0, 0), at(0, -10), at(a, -10), at(a, -0.3), at(b, -0.3), at(b, -10), at(20, -10), at(20, 0)},
+          {at(0, 0), at(20, 0), at(20, 2)}};
+      if (mirrored && !layouts[layout].turned)
+        for (std::vector<Point>& face : faces)
+          std::reverse(face.begin(), face.end());
+      WedgeSheet sheet(VyrBodyBuilder::PolygonSheets(faces), 2);
+      bool holds = sheet.ready;
+      VyrQelTopAreaOperSimplifyPropagation oper;
+      if (holds)
+      {
+        holds = sheet.Treat(oper) == S_OK && (oper.GetChoice() == 2 || oper.GetChoice() == 3) &&
+                oper.GetClosureCount() == (row.closed ? 1 : 0);
+        const std::vector<VyrQelTopVertex*> cuts = sheet.VerticesWithin({0, 0, 0}, {20, 0, 0}, true);
+        const double x = cuts.size() == 1 ? X(cuts.front()) : -1.0;
+        const double beyond = cuts.size() == 1 ? (mirrored ? 20.0 - x : x) - sheet.length : -1.0;
+        // Slid, the cut lies about a width beyond the side's end; else well short of one.
+        holds = holds && beyond >= 0.0 && (beyond > 0.75 * sheet.maxWidth) == row.slid[layout];
+        holds = holds && cuts.size() == 1 && cuts.front()->IsActive() != row.closed &&
+                static_cast<bool>(TopologyIsSound(sheet.Manager()));
+      }
+      if (!holds)
+        std::fprintf(stderr, "does not hold: %s%s\n", row.what, layouts[layout].what);
+      ok = ok && holds;
+    }
+  return ok;
+}
+}  // namespace
+
+TEST(PropagationOperatorDeathTest, WithTheClosureSwitchATipNearAnAreaAcrossItsDroppedEdgeDoesNotCloseAtOnce)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelClosePointeArea", "1", 1);
+        std::exit(TipClosureKeepsClearOfAreasAcrossTheDroppedEdge() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

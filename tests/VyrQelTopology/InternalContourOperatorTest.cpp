@@ -629,3 +629,40 @@ TEST(InternalContourOperator, ARecordWhoseContourWasCutNoLongerMatchesIt)
   EXPECT_TRUE(record->CheckListOfEdges());
   ExpectTopologySound(plate.built.Manager());
 }
+
+// Two holes 8 across drilled 0.3 apart through the block: the strip of the top and of the bottom
+// between them is a thin area that each rim sees, and the rims meet the walls square, so each of
+// the four is sharp and its active edges are locked for good; an edge already locked for the run
+// keeps that lock alone.
+TEST(InternalContourOperator, ARimSeenByAThinAreaAndMeetingItsWallSquareIsLockedForGood)
+{
+  constexpr int kLockedForGood = 0x40, kLockedForRun = 0x80;
+  VyrBodyBuilder::Hole left, right;
+  left.x = 10.85;
+  right.x = 19.15;
+  left.y = right.y = 15.0;
+  left.diameter = right.diameter = 8.0;
+  PlateWithInsert block(VyrBodyBuilder::DrilledBlock(30.0, 30.0, 10.0, {left, right}));
+  ASSERT_TRUE(block.ready);
+  VyrQelListOfTopologicalObject excluded(1);
+  ASSERT_GE(block.ThinAreas(excluded), 1);
+  block.oper.InitListOfContours(&excluded);
+  ASSERT_EQ(block.oper.GetNbInternalContours(), 4);
+  VyrQelTopAreaInternalContour* first = block.oper.GetFirstInternalContour();
+  VyrQelTopologicalObject* runLocked = first->GetListOfBoundaryEdges(1).GetAt(0);
+  ASSERT_NE(runLocked, nullptr);
+  runLocked->SetFlag(kLockedForRun);
+  const std::string printed = VyrTestPrinted([&] { EXPECT_EQ(block.oper.LockFacesInternalContours(), S_OK); });
+  EXPECT_NE(printed.find("---- AngleVif: 4 \n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("---- AnglePlat: 0 \n"), std::string::npos) << printed;
+  int edges = 0;
+  for (VyrQelTopAreaInternalContour* record = first; record; record = record->GetNext())
+    for (VyrQelTopologicalObject* edge : record->GetListOfBoundaryEdges(0))
+    {
+      ++edges;
+      EXPECT_EQ(edge->GetStatus() & (kLockedForGood | kLockedForRun),
+                edge == runLocked ? kLockedForRun : kLockedForGood);
+    }
+  EXPECT_GE(edges, 4);
+  ExpectTopologySound(block.built.Manager());
+}

@@ -627,17 +627,22 @@ struct WedgeSheet : SimplificationSheet
   {
   }
 
-  // The wedge and the face below it, with further faces as the body has them.
-  explicit WedgeSheet(VyrBody_var body) : SimplificationSheet(body, 5.0, kMinSize, true)
+  // The wedge and the face below it, with further faces as the body has them, and as many thin
+  // areas as they give; the tip is the first pointed one.
+  explicit WedgeSheet(VyrBody_var body, int areas = 1) : SimplificationSheet(body, 5.0, kMinSize, true)
   {
     if (!ready)
       return;
     Manager().GetMeshSpecs()->SetDebugTopologySize(2.0);
     manager = std::make_unique<VyrQelTopAreaManagerSimplification>(&built.algorithms);
-    ready = SUCCEEDED(manager->Initialize()) && Compute() == 1;
+    ready = SUCCEEDED(manager->Initialize()) && Compute() == areas;
     if (!ready)
       return;
-    tip = LiveAreas().front();
+    for (VyrQelTopArea* live : LiveAreas())
+      if (!tip && live->Is(kVyrQelTopAreaPointedMask))
+        tip = live;
+    if (!tip)
+      tip = LiveAreas().front();
     int side = 1;
     length = tip->GetLength(side);
     double minWidth = 0.0, meanWidth = 0.0;
@@ -1014,4 +1019,149 @@ TEST(AreaUpkeep, AVertexActivatedOnAClosedLoopMovesTheLoopsAreasOntoItsHalves)
     ExpectAreasOnCurrentEdges(sheet);
     ExpectTopologySound(sheet.built.Manager());
   }
+}
+
+namespace
+{
+// The wedge's lower side is a double edge that ends before the wedge does, at a vertex where an
+// edge of the face below leaves it; with elements long enough, that edge is shorter than two
+// elements and a minimum size, so whether the tip may close off at once depends on the corner the
+// face below makes there and, when it is sharp, on how high the triangle between the tip and the
+// points half that length along both sides stands. A tip accepted at once has the free end of its
+// dropped side slid a width further from the tip before it is cut; a refused one is cut where the
+// area ends (and closed afterwards over the cut edge, which ends in a straight line). Each row
+// that does not hold is printed; true when all hold.
+bool TipClosureWeighsTheCornerBeyondAShortDroppedEdge()
+{
+  struct Row
+  {
+    const char* what;
+    double elementSize;
+    double end;     // of the lower side, along x
+    double corner;  // x at y = -10 of the face below's edge from that end
+    bool slid;
+  };
+  const Row rows[] = {
+      {"a square corner", 6.0, 11.5, 11.5, true},
+      {"a sharp corner, the triangle high enough", 6.0, 11.5, -0.5, true},
+      {"a sharp corner, the triangle too low", 4.8, 9.95, -2.05, false},
+      {"a square corner at the same lengths", 4.8, 9.95, 9.95, true},
+      {"a corner below the smallest closing angle", 6.0, 11.5, -13.5, false},
+  };
+  bool ok = true;
+  for (const Row& row : rows)
+  {
+    WedgeSheet sheet(VyrBodyBuilder::PolygonSheets(
+        {{{row.corner, -10, 0}, {row.end, 0, 0}, {0, 0, 0}, {-30, 0, 0}, {-30, -10, 0}},
+         {{row.corner, -10, 0}, {30, -10, 0}, {30, 0, 0}, {20, 0, 0}, {row.end, 0, 0}},
+         {{0, 0, 0}, {row.end, 0, 0}, {20, 0, 0}, {20, 2, 0}}}));
+    bool holds = sheet.ready;
+    VyrQelTopAreaOperSimplifyPropagation oper;
+    if (holds)
+    {
+      sheet.Manager().GetMeshSpecs()->SetDebugTopologySize(row.elementSize);
+      holds = sheet.Treat(oper) == S_OK && oper.GetChoice() == 2 && oper.GetClosureCount() == 1;
+      const double cutAt = sheet.length + (row.slid ? sheet.maxWidth : 0.0);
+      const std::vector<VyrQelTopVertex*> cuts = sheet.VerticesWithin({0, 0, 0}, {row.end, 0, 0}, true);
+      holds = holds && cuts.size() == 1 && std::fabs(X(cuts.front()) - cutAt) < 1e-3;
+      holds = holds && sheet.Active(VyrQelTopologicalDimension::Domain) == sheet.domains &&
+              static_cast<bool>(TopologyIsSound(sheet.Manager()));
+    }
+    if (!holds)
+      std::fprintf(stderr, "does not hold: %s\n", row.what);
+    ok = ok && holds;
+  }
+  return ok;
+}
+}  // namespace
+
+TEST(PropagationOperatorDeathTest, WithTheClosureSwitchTheCornerBeyondAShortDroppedEdgeDecidesWhetherTheTipClosesAtOnce)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelClosePointeArea", "1", 1);
+        std::exit(TipClosureWeighsTheCornerBeyondAShortDroppedEdge() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// The face below the wedge is notched from below, so that over 4 along the wedge's lower side it
+// is a 0.3 wide strip: a thin area of its own on the other use of the edge the tip would drop. A
+// tip whose dropped side meets that area, or comes closer to it than two and a half elements when
+// the side is the area's first or four when it is its second, does not close at once: its free
+// end is not slid further from the tip, and when the strip overlaps the tip's side it is not
+// closed at all. Farther off, the tip closes as on a plain wedge. Each row that does not hold is
+// printed; true when all hold.
+bool TipClosureKeepsClearOfAreasAcrossTheDroppedEdge()
+{
+  struct Row
+  {
+    const char* what;
+    double notch;  // distance from the tip along x where the strip begins
+    bool slid[3];  // in each layout below
+    bool closed;
+  };
+  const Row rows[] = {
+      {"the strip beside the tip", 2.0, {false, false, false}, false},
+      {"the strip an element beyond the tip", 6.0, {false, false, false}, true},
+      {"the strip three and a half elements beyond the tip", 12.0, {true, true, false}, true},
+      {"the strip four and a half elements beyond the tip", 14.0, {true, true, true}, true},
+  };
+  bool ok = true;
+  // Mirrored, the tip lies at x = 20 and the edge it drops ends there rather than begins; with
+  // the faces turned over as well, the wedge's lower side is the area's second side.
+  struct Layout
+  {
+    const char* what;
+    bool mirrored;
+    bool turned;
+  };
+  const Layout layouts[] = {{"", false, false}, {", mirrored", true, false}, {", mirrored and turned", true, true}};
+  for (int layout = 0; layout < 3; ++layout)
+    for (const Row& row : rows)
+    {
+      const bool mirrored = layouts[layout].mirrored;
+      const auto at = [mirrored](double x, double y) { return Point{mirrored ? 20.0 - x : x, y, 0.0}; };
+      const double a = row.notch, b = row.notch + 4.0;
+      std::vector<std::vector<Point>> faces = {
+          {at(0, 0), at(0, -10), at(a, -10), at(a, -0.3), at(b, -0.3), at(b, -10), at(20, -10), at(20, 0)},
+          {at(0, 0), at(20, 0), at(20, 2)}};
+      if (mirrored && !layouts[layout].turned)
+        for (std::vector<Point>& face : faces)
+          std::reverse(face.begin(), face.end());
+      WedgeSheet sheet(VyrBodyBuilder::PolygonSheets(faces), 2);
+      bool holds = sheet.ready;
+      VyrQelTopAreaOperSimplifyPropagation oper;
+      if (holds)
+      {
+        holds = sheet.Treat(oper) == S_OK && (oper.GetChoice() == 2 || oper.GetChoice() == 3) &&
+                oper.GetClosureCount() == (row.closed ? 1 : 0);
+        const std::vector<VyrQelTopVertex*> cuts = sheet.VerticesWithin({0, 0, 0}, {20, 0, 0}, true);
+        const double x = cuts.size() == 1 ? X(cuts.front()) : -1.0;
+        const double beyond = cuts.size() == 1 ? (mirrored ? 20.0 - x : x) - sheet.length : -1.0;
+        // Slid, the cut lies about a width beyond the side's end; else well short of one.
+        holds = holds && beyond >= 0.0 && (beyond > 0.75 * sheet.maxWidth) == row.slid[layout];
+        holds = holds && cuts.size() == 1 && cuts.front()->IsActive() != row.closed &&
+                static_cast<bool>(TopologyIsSound(sheet.Manager()));
+      }
+      if (!holds)
+        std::fprintf(stderr, "does not hold: %s%s\n", row.what, layouts[layout].what);
+      ok = ok && holds;
+    }
+  return ok;
+}
+}  // namespace
+
+TEST(PropagationOperatorDeathTest, WithTheClosureSwitchATipNearAnAreaAcrossItsDroppedEdgeDoesNotCloseAtOnce)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelClosePointeArea", "1", 1);
+        std::exit(TipClosureKeepsClearOfAreasAcrossTheDroppedEdge() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -936,4 +937,70 @@ TEST(MicroEdgePasses, ASmallTriangleWithOneCornerOfDegreeTwoLosesBothSidesAtIt)
   EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
   EXPECT_EQ(areas.GetNextSmallDomain(contour), nullptr);
   ExpectTopologySound(manager);
+}
+
+// The notch between two junctions, its micro edge bound to an operator and a configuration word
+// executed as given: a collapse bit names the vertex that stays (the first, the second, or both
+// moving to one), a word that edits nothing, a linked edge that was never found, and an operator
+// without an edge fail and leave the micro edge in place.
+TEST(MicroEdgePasses, AConfigurationIsExecutedAsItsWordSaysAndNothingDoneIsAFailure)
+{
+  struct Case
+  {
+    std::uint32_t configuration;
+    bool bound;
+    HRESULT result;
+    int executed;
+    int collapsed;
+    double kept;  // the weight of the second vertex in the position of the vertex left (-1: none)
+  };
+  const Case cases[] = {
+      {0x100, true, S_OK, 1, 1, 0.0}, {0x200, true, S_OK, 1, 1, 1.0}, {0x400, true, S_OK, 1, 1, 0.5},
+      {0x0, true, E_FAIL, 0, 0, -1.0}, {0x8, true, E_FAIL, 1, 0, -1.0}, {0x4, false, E_FAIL, 0, 0, -1.0},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.configuration);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20.1, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+                                       {{0, 10, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                       {{20.1, 10, 0}, {40, 10, 0}, {40, 20, 0}, {20.1, 20, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    VyrQelTopEdge* micro = ActiveEdgeBetween(manager, 20, 10, 20.1, 10);
+    ASSERT_NE(micro, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    micro->GetCurrentVertices(start, end);
+    double a[3] = {0.0, 0.0, 0.0};
+    double b[3] = {0.0, 0.0, 0.0};
+    start->GetCoor(a);
+    end->GetCoor(b);
+
+    VyrQelTopAreaOperMicroEdge oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, nullptr, 30.0 * std::numbers::pi / 180.0, 0), S_OK);
+    if (test.bound)
+    {
+      ASSERT_EQ(oper.Reset(micro, nullptr), S_OK);
+    }
+    EXPECT_EQ(oper.ExecuteConfiguration(test.configuration), test.result);
+    EXPECT_EQ(oper.GetExecutedCount(), test.executed);
+    EXPECT_EQ(oper.GetCollapsedCount(), test.collapsed);
+    EXPECT_EQ(oper.GetSucceededCount(), test.collapsed);
+    EXPECT_EQ(ActiveEdgeBetween(manager, a[0], 10.0, b[0], 10.0) == micro, test.kept < 0.0);
+    if (test.kept >= 0.0)
+    {
+      const double x = a[0] + test.kept * (b[0] - a[0]);
+      const VyrQelTopVertex* left = VertexAt(manager, x, 10.0);
+      ASSERT_NE(left, nullptr);
+      if (test.kept != 0.5)
+      {
+        EXPECT_EQ(VertexAt(manager, a[0] + (1.0 - test.kept) * (b[0] - a[0]), 10.0), nullptr);
+      }
+    }
+    ExpectTopologySound(manager);
+  }
 }

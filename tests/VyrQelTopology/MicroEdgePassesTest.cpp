@@ -1004,3 +1004,85 @@ TEST(MicroEdgePasses, AConfigurationIsExecutedAsItsWordSaysAndNothingDoneIsAFail
     ExpectTopologySound(manager);
   }
 }
+
+// A micro edge 0.1 long whose vertex of degree 2 sits on a spike of less than the 30 degree limit:
+// a dangling micro edge that turns back sharply into the rest of its chain goes itself; a piece of a
+// side at a spike of a plate beside another loses its other, flat, vertex, whichever way the side
+// runs.
+TEST(MicroEdgePasses, AMicroEdgeAtASpikeGoesItselfWhenItDanglesAndElseLosesItsFlatVertex)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<Polygon> faces;
+    double crack[4];  // an edge inactivated first (all zero: none)
+    double micro[4];
+    double flat[2];  // the vertex that goes (a negative x: the micro edge goes)
+  };
+  const double top = 10.0 + 20.1 * std::tan(20.0 * std::numbers::pi / 180.0);
+  const Case cases[] = {
+      {"dangling",
+       {{{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}, {0, top, 0}, {20.1, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+        {{0, 10, 0}, {20, 10, 0}, {20.1, 10, 0}, {0, top, 0}}},
+       {0, 10, 20, 10},
+       {20, 10, 20.1, 10},
+       {-1, 0}},
+      {"side at a spike",
+       {{{0, 0, 0}, {0.1, 0, 0}, {40, 0, 0}, {40, 10, 0}}, {{40, 0, 0}, {50, 0, 0}, {50, 10, 0}, {40, 10, 0}}},
+       {0, 0, 0, 0},
+       {0, 0, 0.1, 0},
+       {0.1, 0}},
+      {"side at a spike, reversed",
+       {{{40, 10, 0}, {40, 0, 0}, {0.1, 0, 0}, {0, 0, 0}}, {{40, 10, 0}, {50, 10, 0}, {50, 0, 0}, {40, 0, 0}}},
+       {0, 0, 0, 0},
+       {0, 0, 0.1, 0},
+       {0.1, 0}},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(test.faces), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    if (test.crack[0] != test.crack[2])
+    {
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(built.modifier->InactivateEdge(
+                    ActiveEdgeBetween(manager, test.crack[0], test.crack[1], test.crack[2], test.crack[3]), merged, 0,
+                    0, nullptr),
+                S_OK);
+    }
+    VyrQelTopEdge* micro = ActiveEdgeBetween(manager, test.micro[0], test.micro[1], test.micro[2], test.micro[3]);
+    ASSERT_NE(micro, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    micro->GetCurrentVertices(start, end);
+    VyrQelTopVertex* flat = test.flat[0] < 0.0 ? nullptr : VertexAt(manager, test.flat[0], test.flat[1]);
+    const std::uint32_t expected = !flat ? 0x4u : flat == start ? 0x1u : 0x2u;
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperMicroEdge oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, nullptr, 30.0 * std::numbers::pi / 180.0, 0), S_OK);
+    ASSERT_EQ(oper.Reset(micro, nullptr), S_OK);
+    ASSERT_EQ(oper.DetectConfiguration(), expected);
+    EXPECT_EQ(oper.ExecuteConfiguration(expected), S_OK);
+    if (flat)
+    {
+      // The micro edge now lies in the whole side, from the spike to the far corner.
+      EXPECT_FALSE(flat->IsActive());
+      VyrQelListOfTopologicalObject current;
+      micro->GetCurrentEdges(2, current, nullptr);
+      ASSERT_EQ(current.Size(), 1);
+      EXPECT_NEAR(static_cast<VyrQelTopEdge*>(current.GetAt(0))->GetLengthOnTess(), 40.0, 1e-6);
+    }
+    else
+    {
+      EXPECT_FALSE(micro->IsActive());
+      EXPECT_EQ(ActiveEdgeBetween(manager, test.micro[0], test.micro[1], test.micro[2], test.micro[3]), nullptr);
+    }
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    ExpectTopologySound(manager);
+  }
+}

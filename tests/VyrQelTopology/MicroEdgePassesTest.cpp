@@ -387,12 +387,15 @@ TEST(MicroEdgePasses, TheBarOfAnHIsFoundAlsoWhenAStrokeWasMerged)
 // micro edge's vertex shifts there. A micro edge of 0.3 minimum sizes goes the direct way; one of
 // 0.8 minimum sizes, square at both ends, takes the new treatment that also moves its other vertex
 // along the merged top. Either way the top of the sliver holds no micro edge any more and the
-// surface is the same.
+// surface is the same, whether the sheet's free border is counted as its external contour (an open
+// sheet, where the new treatment also asks that the sliver's two sides run the same way) or not
+// (taken as closed).
 TEST(MicroEdgePasses, AMicroEdgeBetweenTwoJunctionsShiftsAlongTheSideItCuts)
 {
-  for (const double ratio : {0.3, 0.8})
+  for (const auto& [ratio, externalContours] : {std::pair{0.3, -1}, {0.8, -1}, {0.3, 1}, {0.8, 1}})
   {
     SCOPED_TRACE(ratio);
+    SCOPED_TRACE(externalContours);
     const double w = ratio * kSmallSize;
     const double x = 20.0 + w;
     VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(SliverUnderPlate(x)), 5.0);
@@ -400,6 +403,7 @@ TEST(MicroEdgePasses, AMicroEdgeBetweenTwoJunctionsShiftsAlongTheSideItCuts)
     built.base.topology.SetAlgorithms(&built.algorithms);
     VyrQelTopManager& manager = built.Manager();
     manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    manager.SetNumberOfExternalContours(externalContours);
     const VyrQelTopEdge* top = ActiveEdgeBetween(manager, 20, 10, x, 10);
     ASSERT_NE(top, nullptr);
     const unsigned tag = top->GetTag();

@@ -856,6 +856,55 @@ TEST(PropagationOperators, FullPropagationTakesTheFlatSideOfAStripBesideAFold)
   }
 }
 
+// Strips whose sides cannot both be kept or whose topology rules the operator out: a lone strip has
+// two free sides, so both must stay; a strip on the free border has one free side, which chooses
+// the other for removal, but a chain walked to its end is left; on a solid support nothing is
+// decided and the answer says so.
+TEST(PropagationOperators, FullPropagationKeepsAStripWithFreeSidesOrOnASolid)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::vector<std::array<double, 3>>> faces;
+    int supportDimension;  // 0: as built
+    int expected;
+    HRESULT result;
+  };
+  const std::vector<std::array<double, 3>> strip = {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}};
+  const std::vector<std::array<double, 3>> below = {{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}};
+  const std::vector<std::array<double, 3>> above = {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}};
+  const Case cases[] = {
+      {"lone strip", {strip}, 0, VyrQelTopAreaOperSimplifyFullPropagation::kBothSidesStay, S_OK},
+      {"strip on the border", {below, strip}, 0, VyrQelTopAreaOperSimplifyFullPropagation::kLeave, S_OK},
+      {"solid support", {below, strip, above}, 3, VyrQelTopAreaOperSimplifyFullPropagation::kLeave, S_FALSE},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Sheet sheet(VyrBodyBuilder::PolygonSheets(c.faces), 5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_TRUE(sheet.Prepare());
+    VyrQelTopEdge* lower = sheet.EdgeBetween({0, 0, 0}, {40, 0, 0});
+    VyrQelTopEdge* upper = sheet.EdgeBetween({0, 0.4, 0}, {40, 0.4, 0});
+    ASSERT_TRUE(lower && upper);
+    VyrQelTopArea* area = sheet.Area(lower, upper, 0.0, 0.4, 0.0, 40.0);
+    ASSERT_TRUE(area);
+    VyrQelTopAreaPropagation* chain = sheet.manager->CreatePropagation(area, 2, 0.5);
+    ASSERT_TRUE(chain);
+    const int dimension = sheet.Manager().GetSupportDimension();
+    if (c.supportDimension)
+      sheet.Manager().SetSupportDimension(c.supportDimension);
+    VyrQelTopAreaOperSimplifyFullPropagation oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    int configuration = -2;
+    EXPECT_EQ(oper.ComputeConfiguration(chain, configuration), c.result);
+    EXPECT_EQ(configuration, c.expected);
+    sheet.Manager().SetSupportDimension(dimension);
+    sheet.manager->DeletePropagation(chain, nullptr);
+    ExpectTopologySound(sheet.Manager());
+  }
+}
+
 // Full propagation carried out on a strip of the sliver, side 1 (along y = 0) or side 2 (along
 // y = 0.4): the side is cut where the strip ends and that stretch goes, so the strip joins the wide
 // face beyond it. A strip that runs the whole length needs no cut.

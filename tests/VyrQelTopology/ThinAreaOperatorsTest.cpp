@@ -955,6 +955,66 @@ TEST(PropagationOperators, FullPropagationCutsAndRemovesTheChosenSideOfEveryArea
   }
 }
 
+// Full propagation on a strip of the sliver that it cannot treat as it stands: a strip already
+// deleted is refused; one whose side 1 is reduced to a point and ends pointed is marked deleted and
+// refused before any cut; one whose side 1 is only reduced to a point keeps every edge when that
+// side is the one to remove.
+TEST(PropagationOperators, FullPropagationRefusesAStripItCannotTreatAndKeepsASideReducedToAPoint)
+{
+  struct Case
+  {
+    const char* name;
+    int status;  // set on the area (0: marked deleted)
+    HRESULT created;
+    HRESULT inactivated;
+    bool deleted;
+    const char* why;  // what the developer log says of the refusal
+  };
+  const Case cases[] = {
+      {"deleted", 0, E_FAIL, E_FAIL, true, "the area is missing, deleted"},
+      {"reduced to a point and pointed", VyrQelTopAreaIsHalfPoint1 | VyrQelTopAreaIsEnd1Pointe, E_FAIL, E_FAIL, true,
+       "a reduced area ends in a point"},
+      {"reduced to a point", VyrQelTopAreaIsHalfPoint1, S_OK, S_OK, false, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Sheet sheet(Sliver(), 5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_TRUE(sheet.Prepare());
+    VyrQelTopManager& manager = sheet.Manager();
+    VyrQelTopEdge* lower = sheet.EdgeBetween({0, 0, 0}, {40, 0, 0});
+    VyrQelTopEdge* upper = sheet.EdgeBetween({0, 0.4, 0}, {40, 0.4, 0});
+    ASSERT_TRUE(lower && upper);
+    VyrQelTopArea* area = sheet.Area(lower, upper, 0.0, 0.4, 0.0, 40.0);
+    ASSERT_TRUE(area);
+    VyrQelTopAreaPropagation* chain = sheet.manager->CreatePropagation(area, 2, 0.5);
+    ASSERT_TRUE(chain);
+    if (c.status)
+      area->Set(c.status);
+    else
+      area->SetDeleted();
+    VyrQelTopAreaOperSimplifyFullPropagation oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    ASSERT_EQ(oper.Reset(chain), S_OK);
+    const int vertices = VerticesMade(manager);
+    const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+    const VyrTestDevLogCapture log;
+    EXPECT_EQ(oper.CreateVertices(2), c.created);
+    if (c.why)
+    {
+      EXPECT_TRUE(log.Holds(c.why)) << log.Text();
+    }
+    EXPECT_EQ(oper.InactivateSides(2), c.inactivated);
+    EXPECT_EQ(area->IsDeleted() != 0, c.deleted);
+    EXPECT_EQ(VerticesMade(manager), vertices);
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges);
+    EXPECT_TRUE(lower->IsActive());
+    sheet.manager->DeletePropagation(chain, nullptr);
+    ExpectTopologySound(manager);
+  }
+}
+
 // Carried out on a chain that nothing decides, the operator leaves the sliver whole and deletes
 // the chain; without a current chain it refuses.
 TEST(PropagationOperators, FullPropagationExecutesNothingOnAnUndecidedChainAndDeletesIt)

@@ -507,6 +507,43 @@ TEST(EdgeOperators, SimplifyEdgeTakesOutOneLongSideOfTheSliver)
   ExpectTopologySound(sheet.Manager());
 }
 
+// The sliver with a piece 0.005 long in each long side of the strip, well under 0.02 minimum
+// sizes: the side that goes takes its piece along on a sheet taken as closed, and leaves it on an
+// open sheet, whose free border is counted. Either way the strip joins a neighbour.
+TEST(EdgeOperators, SimplifyEdgeLeavesATinyPieceOfTheSideOnAnOpenSheet)
+{
+  for (const int externalContours : {-1, 1})
+  {
+    SCOPED_TRACE(externalContours);
+    Sheet sheet(VyrBodyBuilder::PolygonSheets(
+                    {{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {20.005, 0, 0}, {20, 0, 0}, {0, 0, 0}},
+                     {{0, 0, 0}, {20, 0, 0}, {20.005, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {20.005, 0.4, 0}, {20, 0.4, 0},
+                      {0, 0.4, 0}},
+                     {{0, 0.4, 0}, {20, 0.4, 0}, {20.005, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}}),
+                5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_GE(sheet.Compute(), 1);
+    sheet.Manager().SetNumberOfExternalContours(externalContours);
+    const auto tinyPieces = [&] {
+      int count = 0;
+      for (VyrQelTopEdge* edge = sheet.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+        if (edge->IsActive() && edge->GetLengthOnTess() < 0.01)
+          ++count;
+      return count;
+    };
+    ASSERT_EQ(tinyPieces(), 2);
+    const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+
+    VyrQelTopAreaOperSimplifyEdge oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 4, 256, 1, 1);
+    Printed([&] { EXPECT_EQ(sheet.manager->ExecuteStep(step.get()), S_OK); });
+    EXPECT_EQ(tinyPieces(), externalContours > 0 ? 2 : 1);
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+    ExpectTopologySound(sheet.Manager());
+  }
+}
+
 // At the end of a 10 long edge the sheet's border turns by the given angle: a continuation is
 // straighter than 150 degrees, so the next side prolongs the edge at 170 degrees and nothing does
 // at 140.

@@ -1090,3 +1090,54 @@ TEST(MicroEdgePasses, AMicroEdgeAtASpikeGoesItselfWhenItDanglesAndElseLosesItsFl
     ExpectTopologySound(manager);
   }
 }
+
+// A micro edge 0.001 long, under 0.01 minimum sizes, from a spike of less than the 30 degree limit
+// to a junction: on an open sheet the spike's vertex goes, which takes the micro edge into the
+// slanted side; on a sheet taken as closed the micro edge is left to the collapse, which keeps the
+// junction.
+TEST(MicroEdgePasses, AVeryShortMicroEdgeFromASpikeToAJunctionLosesTheSpikeOnAnOpenSheet)
+{
+  for (const int externalContours : {1, -1})
+  {
+    SCOPED_TRACE(externalContours);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {0.001, 0, 0}, {40, 0, 0}, {40, 10, 0}},
+                                                              {{0.001, 0, 0}, {0.001, -10, 0}, {40, -10, 0}, {40, 0, 0}}}),
+                               5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    manager.SetNumberOfExternalContours(externalContours);
+    VyrQelTopEdge* micro = ActiveEdgeBetween(manager, 0, 0, 0.001, 0);
+    ASSERT_NE(micro, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    micro->GetCurrentVertices(start, end);
+    VyrQelTopVertex* spike = VertexAt(manager, 0, 0);
+    ASSERT_TRUE(spike && (spike == start || spike == end));
+    ASSERT_EQ(spike->GetDegree(0), 2);
+    ASSERT_EQ((spike == start ? end : start)->GetDegree(0), 3);
+
+    VyrQelTopAreaOperMicroEdge oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, nullptr, 30.0 * std::numbers::pi / 180.0, 0), S_OK);
+    ASSERT_EQ(oper.Reset(micro, nullptr), S_OK);
+    const std::uint32_t configuration = oper.DetectConfiguration();
+    if (externalContours < 0)
+    {
+      // The collapse keeps the junction.
+      EXPECT_EQ(configuration, spike == start ? 0x200u : 0x100u);
+      continue;
+    }
+    ASSERT_EQ(configuration, spike == start ? 0x1u : 0x2u);
+    const double area = ActiveDomainsArea(manager);
+    EXPECT_EQ(oper.ExecuteConfiguration(configuration), S_OK);
+    EXPECT_FALSE(spike->IsActive());
+    VyrQelListOfTopologicalObject current;
+    micro->GetCurrentEdges(2, current, nullptr);
+    ASSERT_EQ(current.Size(), 1);
+    EXPECT_NEAR(static_cast<VyrQelTopEdge*>(current.GetAt(0))->GetLengthOnTess(), 0.001 + std::hypot(40.0, 10.0),
+                1e-6);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    ExpectTopologySound(manager);
+  }
+}

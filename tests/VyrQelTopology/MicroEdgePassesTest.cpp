@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -386,12 +387,15 @@ TEST(MicroEdgePasses, TheBarOfAnHIsFoundAlsoWhenAStrokeWasMerged)
 // micro edge's vertex shifts there. A micro edge of 0.3 minimum sizes goes the direct way; one of
 // 0.8 minimum sizes, square at both ends, takes the new treatment that also moves its other vertex
 // along the merged top. Either way the top of the sliver holds no micro edge any more and the
-// surface is the same.
+// surface is the same, whether the sheet's free border is counted as its external contour (an open
+// sheet, where the new treatment also asks that the sliver's two sides run the same way) or not
+// (taken as closed).
 TEST(MicroEdgePasses, AMicroEdgeBetweenTwoJunctionsShiftsAlongTheSideItCuts)
 {
-  for (const double ratio : {0.3, 0.8})
+  for (const auto& [ratio, externalContours] : {std::pair{0.3, -1}, {0.8, -1}, {0.3, 1}, {0.8, 1}})
   {
     SCOPED_TRACE(ratio);
+    SCOPED_TRACE(externalContours);
     const double w = ratio * kSmallSize;
     const double x = 20.0 + w;
     VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(SliverUnderPlate(x)), 5.0);
@@ -399,6 +403,7 @@ TEST(MicroEdgePasses, AMicroEdgeBetweenTwoJunctionsShiftsAlongTheSideItCuts)
     built.base.topology.SetAlgorithms(&built.algorithms);
     VyrQelTopManager& manager = built.Manager();
     manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    manager.SetNumberOfExternalContours(externalContours);
     const VyrQelTopEdge* top = ActiveEdgeBetween(manager, 20, 10, x, 10);
     ASSERT_NE(top, nullptr);
     const unsigned tag = top->GetTag();
@@ -936,4 +941,203 @@ TEST(MicroEdgePasses, ASmallTriangleWithOneCornerOfDegreeTwoLosesBothSidesAtIt)
   EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
   EXPECT_EQ(areas.GetNextSmallDomain(contour), nullptr);
   ExpectTopologySound(manager);
+}
+
+// The notch between two junctions, its micro edge bound to an operator and a configuration word
+// executed as given: a collapse bit names the vertex that stays (the first, the second, or both
+// moving to one), a word that edits nothing, a linked edge that was never found, and an operator
+// without an edge fail and leave the micro edge in place.
+TEST(MicroEdgePasses, AConfigurationIsExecutedAsItsWordSaysAndNothingDoneIsAFailure)
+{
+  struct Case
+  {
+    std::uint32_t configuration;
+    bool bound;
+    HRESULT result;
+    int executed;
+    int collapsed;
+    double kept;  // the weight of the second vertex in the position of the vertex left (-1: none)
+  };
+  const Case cases[] = {
+      {0x100, true, S_OK, 1, 1, 0.0}, {0x200, true, S_OK, 1, 1, 1.0}, {0x400, true, S_OK, 1, 1, 0.5},
+      {0x0, true, E_FAIL, 0, 0, -1.0}, {0x8, true, E_FAIL, 1, 0, -1.0}, {0x4, false, E_FAIL, 0, 0, -1.0},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.configuration);
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20.1, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+                                       {{0, 10, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                       {{20.1, 10, 0}, {40, 10, 0}, {40, 20, 0}, {20.1, 20, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    VyrQelTopEdge* micro = ActiveEdgeBetween(manager, 20, 10, 20.1, 10);
+    ASSERT_NE(micro, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    micro->GetCurrentVertices(start, end);
+    double a[3] = {0.0, 0.0, 0.0};
+    double b[3] = {0.0, 0.0, 0.0};
+    start->GetCoor(a);
+    end->GetCoor(b);
+
+    VyrQelTopAreaOperMicroEdge oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, nullptr, 30.0 * std::numbers::pi / 180.0, 0), S_OK);
+    if (test.bound)
+    {
+      ASSERT_EQ(oper.Reset(micro, nullptr), S_OK);
+    }
+    EXPECT_EQ(oper.ExecuteConfiguration(test.configuration), test.result);
+    EXPECT_EQ(oper.GetExecutedCount(), test.executed);
+    EXPECT_EQ(oper.GetCollapsedCount(), test.collapsed);
+    EXPECT_EQ(oper.GetSucceededCount(), test.collapsed);
+    EXPECT_EQ(ActiveEdgeBetween(manager, a[0], 10.0, b[0], 10.0) == micro, test.kept < 0.0);
+    if (test.kept >= 0.0)
+    {
+      const double x = a[0] + test.kept * (b[0] - a[0]);
+      const VyrQelTopVertex* left = VertexAt(manager, x, 10.0);
+      ASSERT_NE(left, nullptr);
+      if (test.kept != 0.5)
+      {
+        EXPECT_EQ(VertexAt(manager, a[0] + (1.0 - test.kept) * (b[0] - a[0]), 10.0), nullptr);
+      }
+    }
+    ExpectTopologySound(manager);
+  }
+}
+
+// A micro edge 0.1 long whose vertex of degree 2 sits on a spike of less than the 30 degree limit:
+// a dangling micro edge that turns back sharply into the rest of its chain goes itself; a piece of a
+// side at a spike of a plate beside another loses its other, flat, vertex, whichever way the side
+// runs.
+TEST(MicroEdgePasses, AMicroEdgeAtASpikeGoesItselfWhenItDanglesAndElseLosesItsFlatVertex)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<Polygon> faces;
+    double crack[4];  // an edge inactivated first (all zero: none)
+    double micro[4];
+    double flat[2];  // the vertex that goes (a negative x: the micro edge goes)
+  };
+  const double top = 10.0 + 20.1 * std::tan(20.0 * std::numbers::pi / 180.0);
+  const Case cases[] = {
+      {"dangling",
+       {{{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}, {0, top, 0}, {20.1, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+        {{0, 10, 0}, {20, 10, 0}, {20.1, 10, 0}, {0, top, 0}}},
+       {0, 10, 20, 10},
+       {20, 10, 20.1, 10},
+       {-1, 0}},
+      {"side at a spike",
+       {{{0, 0, 0}, {0.1, 0, 0}, {40, 0, 0}, {40, 10, 0}}, {{40, 0, 0}, {50, 0, 0}, {50, 10, 0}, {40, 10, 0}}},
+       {0, 0, 0, 0},
+       {0, 0, 0.1, 0},
+       {0.1, 0}},
+      {"side at a spike, reversed",
+       {{{40, 10, 0}, {40, 0, 0}, {0.1, 0, 0}, {0, 0, 0}}, {{40, 10, 0}, {50, 10, 0}, {50, 0, 0}, {40, 0, 0}}},
+       {0, 0, 0, 0},
+       {0, 0, 0.1, 0},
+       {0.1, 0}},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(test.faces), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    if (test.crack[0] != test.crack[2])
+    {
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(built.modifier->InactivateEdge(
+                    ActiveEdgeBetween(manager, test.crack[0], test.crack[1], test.crack[2], test.crack[3]), merged, 0,
+                    0, nullptr),
+                S_OK);
+    }
+    VyrQelTopEdge* micro = ActiveEdgeBetween(manager, test.micro[0], test.micro[1], test.micro[2], test.micro[3]);
+    ASSERT_NE(micro, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    micro->GetCurrentVertices(start, end);
+    VyrQelTopVertex* flat = test.flat[0] < 0.0 ? nullptr : VertexAt(manager, test.flat[0], test.flat[1]);
+    const std::uint32_t expected = !flat ? 0x4u : flat == start ? 0x1u : 0x2u;
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperMicroEdge oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, nullptr, 30.0 * std::numbers::pi / 180.0, 0), S_OK);
+    ASSERT_EQ(oper.Reset(micro, nullptr), S_OK);
+    ASSERT_EQ(oper.DetectConfiguration(), expected);
+    EXPECT_EQ(oper.ExecuteConfiguration(expected), S_OK);
+    if (flat)
+    {
+      // The micro edge now lies in the whole side, from the spike to the far corner.
+      EXPECT_FALSE(flat->IsActive());
+      VyrQelListOfTopologicalObject current;
+      micro->GetCurrentEdges(2, current, nullptr);
+      ASSERT_EQ(current.Size(), 1);
+      EXPECT_NEAR(static_cast<VyrQelTopEdge*>(current.GetAt(0))->GetLengthOnTess(), 40.0, 1e-6);
+    }
+    else
+    {
+      EXPECT_FALSE(micro->IsActive());
+      EXPECT_EQ(ActiveEdgeBetween(manager, test.micro[0], test.micro[1], test.micro[2], test.micro[3]), nullptr);
+    }
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    ExpectTopologySound(manager);
+  }
+}
+
+// A micro edge 0.001 long, under 0.01 minimum sizes, from a spike of less than the 30 degree limit
+// to a junction: on an open sheet the spike's vertex goes, which takes the micro edge into the
+// slanted side; on a sheet taken as closed the micro edge is left to the collapse, which keeps the
+// junction.
+TEST(MicroEdgePasses, AVeryShortMicroEdgeFromASpikeToAJunctionLosesTheSpikeOnAnOpenSheet)
+{
+  for (const int externalContours : {1, -1})
+  {
+    SCOPED_TRACE(externalContours);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {0.001, 0, 0}, {40, 0, 0}, {40, 10, 0}},
+                                                              {{0.001, 0, 0}, {0.001, -10, 0}, {40, -10, 0}, {40, 0, 0}}}),
+                               5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    manager.SetNumberOfExternalContours(externalContours);
+    VyrQelTopEdge* micro = ActiveEdgeBetween(manager, 0, 0, 0.001, 0);
+    ASSERT_NE(micro, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    micro->GetCurrentVertices(start, end);
+    VyrQelTopVertex* spike = VertexAt(manager, 0, 0);
+    ASSERT_TRUE(spike && (spike == start || spike == end));
+    ASSERT_EQ(spike->GetDegree(0), 2);
+    ASSERT_EQ((spike == start ? end : start)->GetDegree(0), 3);
+
+    VyrQelTopAreaOperMicroEdge oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, nullptr, 30.0 * std::numbers::pi / 180.0, 0), S_OK);
+    ASSERT_EQ(oper.Reset(micro, nullptr), S_OK);
+    const std::uint32_t configuration = oper.DetectConfiguration();
+    if (externalContours < 0)
+    {
+      // The collapse keeps the junction.
+      EXPECT_EQ(configuration, spike == start ? 0x200u : 0x100u);
+      continue;
+    }
+    ASSERT_EQ(configuration, spike == start ? 0x1u : 0x2u);
+    const double area = ActiveDomainsArea(manager);
+    EXPECT_EQ(oper.ExecuteConfiguration(configuration), S_OK);
+    EXPECT_FALSE(spike->IsActive());
+    VyrQelListOfTopologicalObject current;
+    micro->GetCurrentEdges(2, current, nullptr);
+    ASSERT_EQ(current.Size(), 1);
+    EXPECT_NEAR(static_cast<VyrQelTopEdge*>(current.GetAt(0))->GetLengthOnTess(), 0.001 + std::hypot(40.0, 10.0),
+                1e-6);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    ExpectTopologySound(manager);
+  }
 }

@@ -507,6 +507,43 @@ TEST(EdgeOperators, SimplifyEdgeTakesOutOneLongSideOfTheSliver)
   ExpectTopologySound(sheet.Manager());
 }
 
+// The sliver with a piece 0.005 long in each long side of the strip, well under 0.02 minimum
+// sizes: the side that goes takes its piece along on a sheet taken as closed, and leaves it on an
+// open sheet, whose free border is counted. Either way the strip joins a neighbour.
+TEST(EdgeOperators, SimplifyEdgeLeavesATinyPieceOfTheSideOnAnOpenSheet)
+{
+  for (const int externalContours : {-1, 1})
+  {
+    SCOPED_TRACE(externalContours);
+    Sheet sheet(VyrBodyBuilder::PolygonSheets(
+                    {{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {20.005, 0, 0}, {20, 0, 0}, {0, 0, 0}},
+                     {{0, 0, 0}, {20, 0, 0}, {20.005, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {20.005, 0.4, 0}, {20, 0.4, 0},
+                      {0, 0.4, 0}},
+                     {{0, 0.4, 0}, {20, 0.4, 0}, {20.005, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}}),
+                5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_GE(sheet.Compute(), 1);
+    sheet.Manager().SetNumberOfExternalContours(externalContours);
+    const auto tinyPieces = [&] {
+      int count = 0;
+      for (VyrQelTopEdge* edge = sheet.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+        if (edge->IsActive() && edge->GetLengthOnTess() < 0.01)
+          ++count;
+      return count;
+    };
+    ASSERT_EQ(tinyPieces(), 2);
+    const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+
+    VyrQelTopAreaOperSimplifyEdge oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 4, 256, 1, 1);
+    Printed([&] { EXPECT_EQ(sheet.manager->ExecuteStep(step.get()), S_OK); });
+    EXPECT_EQ(tinyPieces(), externalContours > 0 ? 2 : 1);
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+    ExpectTopologySound(sheet.Manager());
+  }
+}
+
 // At the end of a 10 long edge the sheet's border turns by the given angle: a continuation is
 // straighter than 150 degrees, so the next side prolongs the edge at 170 degrees and nothing does
 // at 140.
@@ -856,6 +893,55 @@ TEST(PropagationOperators, FullPropagationTakesTheFlatSideOfAStripBesideAFold)
   }
 }
 
+// Strips whose sides cannot both be kept or whose topology rules the operator out: a lone strip has
+// two free sides, so both must stay; a strip on the free border has one free side, which chooses
+// the other for removal, but a chain walked to its end is left; on a solid support nothing is
+// decided and the answer says so.
+TEST(PropagationOperators, FullPropagationKeepsAStripWithFreeSidesOrOnASolid)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::vector<std::array<double, 3>>> faces;
+    int supportDimension;  // 0: as built
+    int expected;
+    HRESULT result;
+  };
+  const std::vector<std::array<double, 3>> strip = {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}};
+  const std::vector<std::array<double, 3>> below = {{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}};
+  const std::vector<std::array<double, 3>> above = {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}};
+  const Case cases[] = {
+      {"lone strip", {strip}, 0, VyrQelTopAreaOperSimplifyFullPropagation::kBothSidesStay, S_OK},
+      {"strip on the border", {below, strip}, 0, VyrQelTopAreaOperSimplifyFullPropagation::kLeave, S_OK},
+      {"solid support", {below, strip, above}, 3, VyrQelTopAreaOperSimplifyFullPropagation::kLeave, S_FALSE},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Sheet sheet(VyrBodyBuilder::PolygonSheets(c.faces), 5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_TRUE(sheet.Prepare());
+    VyrQelTopEdge* lower = sheet.EdgeBetween({0, 0, 0}, {40, 0, 0});
+    VyrQelTopEdge* upper = sheet.EdgeBetween({0, 0.4, 0}, {40, 0.4, 0});
+    ASSERT_TRUE(lower && upper);
+    VyrQelTopArea* area = sheet.Area(lower, upper, 0.0, 0.4, 0.0, 40.0);
+    ASSERT_TRUE(area);
+    VyrQelTopAreaPropagation* chain = sheet.manager->CreatePropagation(area, 2, 0.5);
+    ASSERT_TRUE(chain);
+    const int dimension = sheet.Manager().GetSupportDimension();
+    if (c.supportDimension)
+      sheet.Manager().SetSupportDimension(c.supportDimension);
+    VyrQelTopAreaOperSimplifyFullPropagation oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    int configuration = -2;
+    EXPECT_EQ(oper.ComputeConfiguration(chain, configuration), c.result);
+    EXPECT_EQ(configuration, c.expected);
+    sheet.Manager().SetSupportDimension(dimension);
+    sheet.manager->DeletePropagation(chain, nullptr);
+    ExpectTopologySound(sheet.Manager());
+  }
+}
+
 // Full propagation carried out on a strip of the sliver, side 1 (along y = 0) or side 2 (along
 // y = 0.4): the side is cut where the strip ends and that stretch goes, so the strip joins the wide
 // face beyond it. A strip that runs the whole length needs no cut.
@@ -902,6 +988,66 @@ TEST(PropagationOperators, FullPropagationCutsAndRemovesTheChosenSideOfEveryArea
     EXPECT_NE(sheet.EdgeBetween({0, 0.4 - y, 0}, {40, 0.4 - y, 0}), nullptr);  // the kept side
     EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
     EXPECT_NEAR(DomainAreaWithFace(manager, 16.0), 416.0, 1e-6 * 416.0);
+    ExpectTopologySound(manager);
+  }
+}
+
+// Full propagation on a strip of the sliver that it cannot treat as it stands: a strip already
+// deleted is refused; one whose side 1 is reduced to a point and ends pointed is marked deleted and
+// refused before any cut; one whose side 1 is only reduced to a point keeps every edge when that
+// side is the one to remove.
+TEST(PropagationOperators, FullPropagationRefusesAStripItCannotTreatAndKeepsASideReducedToAPoint)
+{
+  struct Case
+  {
+    const char* name;
+    int status;  // set on the area (0: marked deleted)
+    HRESULT created;
+    HRESULT inactivated;
+    bool deleted;
+    const char* why;  // what the developer log says of the refusal
+  };
+  const Case cases[] = {
+      {"deleted", 0, E_FAIL, E_FAIL, true, "the area is missing, deleted"},
+      {"reduced to a point and pointed", VyrQelTopAreaIsHalfPoint1 | VyrQelTopAreaIsEnd1Pointe, E_FAIL, E_FAIL, true,
+       "a reduced area ends in a point"},
+      {"reduced to a point", VyrQelTopAreaIsHalfPoint1, S_OK, S_OK, false, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Sheet sheet(Sliver(), 5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_TRUE(sheet.Prepare());
+    VyrQelTopManager& manager = sheet.Manager();
+    VyrQelTopEdge* lower = sheet.EdgeBetween({0, 0, 0}, {40, 0, 0});
+    VyrQelTopEdge* upper = sheet.EdgeBetween({0, 0.4, 0}, {40, 0.4, 0});
+    ASSERT_TRUE(lower && upper);
+    VyrQelTopArea* area = sheet.Area(lower, upper, 0.0, 0.4, 0.0, 40.0);
+    ASSERT_TRUE(area);
+    VyrQelTopAreaPropagation* chain = sheet.manager->CreatePropagation(area, 2, 0.5);
+    ASSERT_TRUE(chain);
+    if (c.status)
+      area->Set(c.status);
+    else
+      area->SetDeleted();
+    VyrQelTopAreaOperSimplifyFullPropagation oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    ASSERT_EQ(oper.Reset(chain), S_OK);
+    const int vertices = VerticesMade(manager);
+    const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+    const VyrTestDevLogCapture log;
+    EXPECT_EQ(oper.CreateVertices(2), c.created);
+    if (c.why)
+    {
+      EXPECT_TRUE(log.Holds(c.why)) << log.Text();
+    }
+    EXPECT_EQ(oper.InactivateSides(2), c.inactivated);
+    EXPECT_EQ(area->IsDeleted() != 0, c.deleted);
+    EXPECT_EQ(VerticesMade(manager), vertices);
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges);
+    EXPECT_TRUE(lower->IsActive());
+    sheet.manager->DeletePropagation(chain, nullptr);
     ExpectTopologySound(manager);
   }
 }

@@ -678,6 +678,29 @@ TEST_F(Plate, APersistentHoleSpecAtItsMinimumCountKeepsItEvenWhenParityIsAsked)
   }
 }
 
+// A size given with an imposed count meshes the hole by that size, whatever the count: 23 edges on
+// the 62.8 mm of hole at the size 3, which the row 2 high brings to 2.74. Where parity is asked that
+// count is made even as the washer's is: 22 edges of 2.85 come closer to the mesh size 5 than 24 of
+// 2.62.
+TEST_F(Plate, AnImposedCountGivenWithASizeKeepsTheHoleEvenWhenParityIsAsked)
+{
+  for (const bool parity : {false, true})
+  {
+    SCOPED_TRACE(parity ? "parity" : "no parity");
+    VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+    ASSERT_NE(spec, nullptr);
+    Set(spec, "NbElements", 12);
+    Reals(spec, "SizeValue", {3.0});
+    Reals(spec, "SizeLayers", {2.0});
+    if (parity)
+      Set(spec, "ForceParity", 1);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    ASSERT_EQ(state, VyrQelStSpecValid);
+    EXPECT_EQ(EdgeCount(spec, holes[0]), parity ? 22 : 23);
+  }
+}
+
 TEST_F(Plate, TheHoleSpecHandsBackItsNodesOnTheHoleFromStartToEnd)
 {
   // 16 edges of the closed hole: its start, the 15 inner nodes and its end, all on the circle and

@@ -118,6 +118,25 @@ void MakeEven(int& count)
   if (count % 2 != 0)
     ++count;
 }
+
+// A distribution that meshes the hole by its size may give it an odd count. Where parity is asked
+// that count is made even as the washer's is: the even count beside it whose edges come closer to
+// the mesh size, at least the distribution's minimum. A distribution by count is left as it is.
+HRESULT KeepEvenAtItsSize(VyrIQelStPartition* edge, double length, double meshSize,
+                          VyrQelStIsoDistribution& distribution)
+{
+  if (!edge || distribution.Size <= 0.0)
+    return S_OK;
+  Trial mesh;
+  VYR_TRY(MeshOnce(edge, distribution, mesh));
+  if (mesh.edges > 0 && mesh.edges % 2 != 0)
+  {
+    distribution.Size = 0.0;
+    distribution.NbEdges =
+        std::max(VyrQelMath::Parity(mesh.edges, length, meshSize, 1), distribution.MinNbEdges);
+  }
+  return S_OK;
+}
 }  // namespace
 
 VyrEQelStMeshAroundHoleSpec::VyrEQelStMeshAroundHoleSpec()
@@ -383,6 +402,8 @@ HRESULT VyrEQelStMeshAroundHoleSpec::Simulate()
         distribution.NbEdges = even;
         SetViolatedSeed(_edges);
       }
+      // A size given with the count meshes the hole by that size, whatever the count.
+      VYR_TRY(KeepEvenAtItsSize(_edges[0], firstLength, meshSize, distribution));
     }
   }
   else
@@ -424,18 +445,10 @@ HRESULT VyrEQelStMeshAroundHoleSpec::Simulate()
         distribution.NbEdges = n;
         VYR_TRY(Check1DMesh(distribution, distribution.MinNbEdges, parity));
       }
-      else if (parity && _edges[0])
+      else if (parity)
       {
-        // The spec's own size meshes the hole then, and may give it an odd count: that count is
-        // made even as the washer's is.
-        Trial mesh;
-        VYR_TRY(MeshOnce(_edges[0], distribution, mesh));
-        if (mesh.edges > 0 && mesh.edges % 2 != 0)
-        {
-          distribution.Size = 0.0;
-          distribution.NbEdges =
-              std::max(VyrQelMath::Parity(mesh.edges, firstLength, meshSize, 1), distribution.MinNbEdges);
-        }
+        // The spec's own size meshes the hole then.
+        VYR_TRY(KeepEvenAtItsSize(_edges[0], firstLength, meshSize, distribution));
       }
     }
   }

@@ -1092,6 +1092,28 @@ TEST(TessSupportLocation, AMoveAlongAStraightFreeSideTravelsItsWholeDistanceInAn
   EXPECT_GT(moves, 0);
 }
 
+TEST(TessSupportLocation, AMoveOutOfASharpCornerBetweenTwoFreeSidesStopsThere)
+{
+  // A sliver whose corner at node 0, between two free sides, is sharper than what rounding can turn
+  // a side of its length by. A move from that corner out of the sliver, straight back between the
+  // lines of its two sides, lies within a trace of both: it leaves across the border at once, so it
+  // ends where it started and says it travelled nothing.
+  PathSupport support;
+  const double length = 0.01;
+  const double angle = 5e-4;
+  const VyrMathVector origin(10.0, 10.0, 0.0);
+  const HandFace sliver = MakeFace(&support,
+                                   {origin, origin + VyrMathVector(length, 0, 0),
+                                    origin + VyrMathVector(length * std::cos(angle), length * std::sin(angle), 0)},
+                                   {{0, 1, 2}});
+  VyrQelTessCoordinates location{0.0, 0.0, sliver.face->GetTriangles()};
+  const VyrMathVector back(-std::cos(angle / 2), -std::sin(angle / 2), 0.0);
+  EXPECT_LT(support.Displace(&location, back.Data(), 0.5 * length, 0), 1e-12);
+  double at[3];
+  support.GetGlobalCoordinates(&location, at);
+  EXPECT_LT(Distance(at, origin.Data()), 1e-6);
+}
+
 TEST(TessSupportLocation, AWayThatTurnsFromAFreeSideByMoreThanRoundingIsNotLaidOnIt)
 {
   // A floor triangle A B C away from the origin, with A B free, and a wall B C D standing over B C. A

@@ -102,10 +102,13 @@ inline bool LeavesByATrace(const Frame& frame, const Step& step, int side)
 // nodes are stored in single precision, so a straight border bends by rounding, and a direction along
 // it can point out across the side the point lies on by a trace: the step would leave through that
 // side at no length, in the middle of a side. Such a direction is laid onto the side, and its speed
-// follows; returns whether it was.
+// follows; returns whether it was. At a corner of two free sides a direction out of the triangle can
+// lie within a trace of both (a sliver's sharp corner): laid onto both it would vanish, so it is kept
+// as it is and leaves across the border there.
 inline bool LayAlongBorder(const Frame& frame, const VyrQelTessTriangle* triangle, double u, double v, Step& step)
 {
   const double weights[3] = {1.0 - u - v, u, v};
+  const Step given = step;
   bool laid = false;
   for (int side = 0; side < 3; ++side)
   {
@@ -120,9 +123,13 @@ inline bool LayAlongBorder(const Frame& frame, const VyrQelTessTriangle* triangl
       step.du = 0.0;
     laid = true;
   }
-  if (laid)
-    step.Speed(frame);
-  return laid;
+  if (!laid)
+    return false;
+  step.Speed(frame);
+  if (step.speed2 > 0.0)
+    return true;
+  step = given;
+  return false;
 }
 
 // The tangential coefficient carried across the exit side, and the squared perpendicular speed as

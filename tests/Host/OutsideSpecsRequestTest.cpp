@@ -249,8 +249,8 @@ TEST(OutsideSpecs, TheBestMeshInstallsTheCandidateOfTheLowestScoreAndPassesOverT
     double cap, sigmaWeight, lambdaWeight;
   };
   // The instant mesh comes after the front, whose complete mesh it then looks at: on the plate with
-  // a hole at 30 that mesh has fewer than 15 faces, and the instant mesh fails.
-  for (const Case& c : {Case{"VyrQelStBestMeshSpecObj", VyrHostShape::QuadDominant, &VyrTestBodies::PlateWithHole, 30.0,
+  // a hole at 35 that mesh has fewer than 15 faces, and the instant mesh fails.
+  for (const Case& c : {Case{"VyrQelStBestMeshSpecObj", VyrHostShape::QuadDominant, &VyrTestBodies::PlateWithHole, 35.0,
                              {"Frontal", "InstantMesh", "Planyx", "NewFrontal"}, 2.0, 0.7, 0.3},
                         Case{"VyrQelStBestMeshSpecTriaObj", VyrHostShape::Triangles, &VyrTestBodies::PlateWithHole, 5.0,
                              {"Frontal", "Planyx"}, 10.0, 0.8, 0.2},

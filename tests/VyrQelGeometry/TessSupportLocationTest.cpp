@@ -597,6 +597,7 @@ struct PathSupport : VyrQelTessSupport
   using VyrQelTessSupport::_pathLocations;
   using VyrQelTessSupport::ComputePath;
   using VyrQelTessSupport::ComputePathInternal;
+  using VyrQelTessSupport::Displace;
   using VyrQelTessSupport::GetGlobalCoordinates;
   using VyrQelTessSupport::PositionBetween;
 };
@@ -939,65 +940,97 @@ TEST(TessSupportLocation, AWayAlongAFreeSideToItsFarNodeEndsThere)
     }
 }
 
+namespace
+{
+// A strip of six cells along a free straight side, turned in its plane and tilted out of it, away
+// from the origin. Its nodes are stored in single precision, so away from the axes the side bends
+// by rounding: a way along it that aims a trace outside would leave by the free side at no length,
+// and one that runs a trace inside meets the side at a grazing angle before its end. Far from the
+// origin, or with small cells, the bend is the larger part of the direction.
+struct StripPlacement
+{
+  VyrMathVector origin;
+  double cell;  // the length of a cell along the side
+};
+const StripPlacement kStripPlacements[] = {
+    {{3.3, -2.1, 0.7}, 1.7}, {{33.0, -21.0, 7.0}, 1.7}, {{33.0, -21.0, 7.0}, 0.17}, {{3300.0, -2100.0, 700.0}, 1.7}};
+struct StripOrientation
+{
+  double turn;  // degrees in the plane of the strip
+  double tilt;  // degrees of that plane about the x axis
+};
+const StripOrientation kStripOrientations[] = {{0, 0},   {10, 0},  {45, 0},  {77, 0},  {135, 0},
+                                               {200, 0}, {311, 0}, {30, 40}, {120, 65}};
+
+struct TurnedStrip
+{
+  VyrMathVector origin;  // the first node of the side
+  VyrMathVector along;   // the side's direction, of unit length
+  double length = 0.0;   // of the side
+  double tolerance = 0.0;  // lengths and offsets are as exact as the single-precision nodes
+  HandFace strip;
+  // Points of the side as locations on side 0 of the cells' lower triangles.
+  std::vector<VyrQelTessCoordinates> onSide;
+
+  // How far a point lies from the line of the side.
+  double OffSide(const double at[3]) const
+  {
+    const VyrMathVector offset = VyrMathVector(at[0], at[1], at[2]) - origin;
+    return (offset - along * (offset * along)).Norm();
+  }
+};
+
+TurnedStrip MakeTurnedStrip(VyrQelTessSupport* support, const StripPlacement& placement,
+                            const StripOrientation& orientation)
+{
+  const int cells = 6;
+  const double cell = placement.cell;
+  const double turn = orientation.turn * kPi / 180.0;
+  const double tilt = orientation.tilt * kPi / 180.0;
+  const VyrMathVector across(0.0, std::cos(tilt), std::sin(tilt));
+  TurnedStrip turned;
+  turned.origin = placement.origin;
+  turned.along = std::cos(turn) * VyrMathVector(1, 0, 0) + std::sin(turn) * across;
+  turned.length = cells * cell;
+  turned.tolerance = 1e-5 * std::max(1.0, placement.origin.Norm() / 4.0);
+  const VyrMathVector up = std::cos(turn) * across - std::sin(turn) * VyrMathVector(1, 0, 0);
+  // Nodes 0 to 6 on the side, a cell apart, and 7 to 12 above the middles of its segments.
+  std::vector<VyrMathVector> points;
+  for (int i = 0; i <= cells; ++i)
+    points.push_back(turned.origin + turned.along * (cell * i));
+  for (int i = 0; i < cells; ++i)
+    points.push_back(turned.origin + turned.along * (cell * (i + 0.5)) + up * (cell * 0.65));
+  std::vector<std::array<int, 3>> corners;
+  for (int i = 0; i < cells; ++i)
+  {
+    corners.push_back({i, i + 1, cells + 1 + i});
+    if (i + 1 < cells)
+      corners.push_back({i + 1, cells + 2 + i, cells + 1 + i});
+  }
+  turned.strip = MakeFace(support, points, corners);
+  VyrQelTessTriangle* triangles = turned.strip.face->GetTriangles();
+  turned.onSide = {{0.0, 0.0, &triangles[0]},
+                   {0.3, 0.0, &triangles[0]},
+                   {0.5, 0.0, &triangles[4]},
+                   {0.6, 0.0, &triangles[6]},
+                   {0.999, 0.0, &triangles[10]}};
+  return turned;
+}
+}  // namespace
+
 TEST(TessSupportLocation, AWayAlongAStraightFreeSideIsFoundInAnyOrientation)
 {
-  // A strip of six cells along a free straight side, turned in its plane and tilted out of it, away
-  // from the origin. Its nodes are stored in single precision, so away from the axes the side bends
-  // by rounding: a way along it that aims a trace outside would leave by the free side at no length
-  // and be lost in the middle of a side, and one that runs a trace inside meets the side at a grazing
-  // angle before its end. Far from the origin, or with small cells, the bend is the larger part of the
-  // direction. Between points of the side, either way, the path is found with the length of the chord
-  // and stays on the side.
-  struct Placement
-  {
-    VyrMathVector origin;
-    double cell;  // the length of a cell along the side
-  };
-  const Placement placements[] = {
-      {{3.3, -2.1, 0.7}, 1.7}, {{33.0, -21.0, 7.0}, 1.7}, {{33.0, -21.0, 7.0}, 0.17}, {{3300.0, -2100.0, 700.0}, 1.7}};
-  struct Orientation
-  {
-    double turn;  // degrees in the plane of the strip
-    double tilt;  // degrees of that plane about the x axis
-  };
-  const Orientation orientations[] = {{0, 0}, {10, 0}, {45, 0}, {77, 0}, {135, 0}, {200, 0}, {311, 0}, {30, 40}, {120, 65}};
-  const int cells = 6;
-  for (const Placement& placement : placements)
-    for (const Orientation& orientation : orientations)
+  // On the turned strips, between points of the side, either way, the path is found with the length
+  // of the chord and stays on the side.
+  for (const StripPlacement& placement : kStripPlacements)
+    for (const StripOrientation& orientation : kStripOrientations)
     {
       SCOPED_TRACE(testing::Message() << placement.origin.GetX() << " " << placement.cell << ": " << orientation.turn
                                       << " " << orientation.tilt);
-      const double cell = placement.cell;
-      // Lengths and offsets are as exact as the single-precision nodes.
-      const double tolerance = 1e-5 * std::max(1.0, placement.origin.Norm() / 4.0);
-      const double turn = orientation.turn * kPi / 180.0;
-      const double tilt = orientation.tilt * kPi / 180.0;
-      const VyrMathVector across(0.0, std::cos(tilt), std::sin(tilt));
-      const VyrMathVector along = std::cos(turn) * VyrMathVector(1, 0, 0) + std::sin(turn) * across;
-      const VyrMathVector up = std::cos(turn) * across - std::sin(turn) * VyrMathVector(1, 0, 0);
-      const VyrMathVector& origin = placement.origin;
-      // Nodes 0 to 6 on the side, a cell apart, and 7 to 12 above the middles of its segments.
-      std::vector<VyrMathVector> points;
-      for (int i = 0; i <= cells; ++i)
-        points.push_back(origin + along * (cell * i));
-      for (int i = 0; i < cells; ++i)
-        points.push_back(origin + along * (cell * (i + 0.5)) + up * (cell * 0.65));
-      std::vector<std::array<int, 3>> corners;
-      for (int i = 0; i < cells; ++i)
-      {
-        corners.push_back({i, i + 1, cells + 1 + i});
-        if (i + 1 < cells)
-          corners.push_back({i + 1, cells + 2 + i, cells + 1 + i});
-      }
       PathSupport support;
-      const HandFace strip = MakeFace(&support, points, corners);
-      VyrQelTessTriangle* triangles = strip.face->GetTriangles();
-      // Points of the side as locations on side 0 of the cells' lower triangles.
-      const VyrQelTessCoordinates onSide[] = {{0.0, 0.0, &triangles[0]},  {0.3, 0.0, &triangles[0]},
-                                              {0.5, 0.0, &triangles[4]},  {0.6, 0.0, &triangles[6]},
-                                              {0.999, 0.0, &triangles[10]}};
-      for (const VyrQelTessCoordinates& from : onSide)
-        for (const VyrQelTessCoordinates& to : onSide)
+      const TurnedStrip turned = MakeTurnedStrip(&support, placement, orientation);
+      for (const VyrQelTessCoordinates& from : turned.onSide)
+        for (const VyrQelTessCoordinates& to : turned.onSide)
         {
           if (from.triangle == to.triangle)
             continue;
@@ -1005,21 +1038,80 @@ TEST(TessSupportLocation, AWayAlongAStraightFreeSideIsFoundInAnyOrientation)
           double b[3];
           support.GetGlobalCoordinates(&from, a);
           support.GetGlobalCoordinates(&to, b);
-          SCOPED_TRACE(testing::Message() << Distance(a, points[0].Data()) << " to " << Distance(b, points[0].Data()));
+          SCOPED_TRACE(testing::Message() << Distance(a, turned.origin.Data()) << " to "
+                                          << Distance(b, turned.origin.Data()));
           int count = 0;
           VyrQelTessCoordinates* stored = nullptr;
           double length = 0.0;
           ASSERT_EQ(support.ComputePath(&from, &to, count, stored, &length), 1);
-          EXPECT_NEAR(length, Distance(a, b), tolerance);
+          EXPECT_NEAR(length, Distance(a, b), turned.tolerance);
           for (int i = 0; i < count; ++i)
           {
             double at[3];
             support.GetGlobalCoordinates(&stored[i], at);
-            const VyrMathVector offset = VyrMathVector(at[0], at[1], at[2]) - origin;
-            EXPECT_LT((offset - along * (offset * along)).Norm(), tolerance) << i;
+            EXPECT_LT(turned.OffSide(at), turned.tolerance) << i;
           }
         }
     }
+}
+
+TEST(TessSupportLocation, AMoveAlongAStraightFreeSideTravelsItsWholeDistanceInAnyOrientation)
+{
+  // On the turned strips, a move from a point of the side along it, either way, by less than what is
+  // left of the side, travels the whole distance asked and ends that far from its start, on the side.
+  int moves = 0;
+  for (const StripPlacement& placement : kStripPlacements)
+    for (const StripOrientation& orientation : kStripOrientations)
+    {
+      SCOPED_TRACE(testing::Message() << placement.origin.GetX() << " " << placement.cell << ": " << orientation.turn
+                                      << " " << orientation.tilt);
+      PathSupport support;
+      const TurnedStrip turned = MakeTurnedStrip(&support, placement, orientation);
+      for (const VyrQelTessCoordinates& from : turned.onSide)
+        for (const double way : {1.0, -1.0})
+          for (const double share : {0.07, 0.3, 0.55})
+          {
+            double a[3];
+            support.GetGlobalCoordinates(&from, a);
+            const double distance = share * turned.length;
+            const double reached = Distance(a, turned.origin.Data()) + way * distance;
+            if (reached < 0.0 || reached > turned.length)
+              continue;
+            SCOPED_TRACE(testing::Message() << Distance(a, turned.origin.Data()) << " by " << way * distance);
+            ++moves;
+            const VyrMathVector direction = way * turned.along;
+            VyrQelTessCoordinates location = from;
+            EXPECT_NEAR(support.Displace(&location, direction.Data(), distance, 0), distance, turned.tolerance);
+            double at[3];
+            support.GetGlobalCoordinates(&location, at);
+            const VyrMathVector expected = VyrMathVector(a[0], a[1], a[2]) + direction * distance;
+            EXPECT_LT(Distance(at, expected.Data()), turned.tolerance);
+            EXPECT_LT(turned.OffSide(at), turned.tolerance);
+          }
+    }
+  EXPECT_GT(moves, 0);
+}
+
+TEST(TessSupportLocation, AMoveOutOfASharpCornerBetweenTwoFreeSidesStopsThere)
+{
+  // A sliver whose corner at node 0, between two free sides, is sharper than what rounding can turn
+  // a side of its length by. A move from that corner out of the sliver, straight back between the
+  // lines of its two sides, lies within a trace of both: it leaves across the border at once, so it
+  // ends where it started and says it travelled nothing.
+  PathSupport support;
+  const double length = 0.01;
+  const double angle = 5e-4;
+  const VyrMathVector origin(10.0, 10.0, 0.0);
+  const HandFace sliver = MakeFace(&support,
+                                   {origin, origin + VyrMathVector(length, 0, 0),
+                                    origin + VyrMathVector(length * std::cos(angle), length * std::sin(angle), 0)},
+                                   {{0, 1, 2}});
+  VyrQelTessCoordinates location{0.0, 0.0, sliver.face->GetTriangles()};
+  const VyrMathVector back(-std::cos(angle / 2), -std::sin(angle / 2), 0.0);
+  EXPECT_LT(support.Displace(&location, back.Data(), 0.5 * length, 0), 1e-12);
+  double at[3];
+  support.GetGlobalCoordinates(&location, at);
+  EXPECT_LT(Distance(at, origin.Data()), 1e-6);
 }
 
 TEST(TessSupportLocation, AWayThatTurnsFromAFreeSideByMoreThanRoundingIsNotLaidOnIt)

@@ -43,6 +43,9 @@ bool HasNodes(const VyrQelTessTriangle* triangle)
 
 using VyrQelTessStepping::Continuation;
 using VyrQelTessStepping::Corner;
+using VyrQelTessStepping::kAlongSide;
+using VyrQelTessStepping::LayAlongBorder;
+using VyrQelTessStepping::LeavesByATrace;
 using VyrQelTessStepping::RawCrossing;
 using VyrQelTessStepping::Step;
 }  // namespace
@@ -55,10 +58,6 @@ constexpr double kBesideEndRatio2 = 1e-6;    // of the squared scale: right besi
 constexpr double kOnSharedSide = 1e-5;       // weight: a point on the side shared with the end's triangle
 constexpr double kAtNode = 0.999;            // weight: the last point is at a node
 constexpr double kOnSide = 0.001;            // weight: the last point is on a side, or q at its ends
-constexpr double kAlongSide = 1e-6;          // a direction component and weight: moving along a side
-// Of a coordinate's magnitude: how far the rounding of nodes to single precision can move them (a few
-// units in the last place of a float); over the length of a side, the angle it can turn the side by.
-constexpr double kRoundingBend = 4.0 * std::numeric_limits<float>::epsilon();
 constexpr double kFootSpeedRatio = 0.9999;   // the step reaches the foot of the end in the triangle
 constexpr double kWrongTurnBefore = -10.0;   // segment parameters outside these are wrong turns
 constexpr double kWrongTurnAfter = 11.0;
@@ -156,9 +155,9 @@ private:
     if (const Turn aimed = Aim(frame); aimed != Turn::On)
       return aimed;
     firstStep_ = false;
-    LayAlongBorder(frame);
+    LayAlongBorder(frame, triangle_, current_.u, current_.v, step_);
     step_.Border(current_.u, current_.v);
-    grazing_ = step_.exitSide >= 0 && LeavesByATrace(frame, step_.exitSide);
+    grazing_ = step_.exitSide >= 0 && LeavesByATrace(frame, step_, step_.exitSide);
     const bool borderFirst = step_.exitSide >= 0 && step_.tMax * step_.tMax * step_.speed2 < d2_;
     if (const Turn approached = borderFirst ? LeaveByBorder(frame) : ApproachEnd(frame); approached != Turn::On)
       return approached;
@@ -210,62 +209,6 @@ private:
       }
     }
     return Turn::On;
-  }
-
-  // A way along a side with no current triangle beyond it. The nodes are stored in single precision,
-  // so a straight border bends by rounding, and a direction along it can point out across the side the
-  // point lies on by a trace: the step would leave through that side at no length, and the walk would
-  // be lost at the border in the middle of a side. Such a direction is laid onto the side.
-  void LayAlongBorder(const Frame& frame)
-  {
-    const double weights[3] = {1.0 - current_.u - current_.v, current_.u, current_.v};
-    bool laid = false;
-    for (int side = 0; side < 3; ++side)
-    {
-      if (weights[(side + 2) % 3] >= kAlongSide || triangle_->GetNextActiveInAdjacency(side) ||
-          !LeavesByATrace(frame, side))
-        continue;
-      if (side == 0)
-        step_.dv = 0.0;
-      else if (side == 1)
-        step_.dv = -step_.du;
-      else
-        step_.du = 0.0;
-      laid = true;
-    }
-    if (laid)
-      step_.Speed(frame);
-  }
-
-  // Whether the step leaves across the side by no more than a trace: a millionth of its direction, or
-  // an angle with the side within what the rounding of the side's nodes turns the side by (far from
-  // the origin, or on small triangles, that is the larger). The angle, not the offset of the step's
-  // tip: a way nearly normal to the triangle has a short step in its plane, whose tip lies near the
-  // side's line whatever its direction.
-  bool LeavesByATrace(const Frame& frame, int side) const
-  {
-    const double leaving = side == 0 ? -step_.dv : side == 1 ? step_.du + step_.dv : -step_.du;
-    if (leaving <= 0.0)
-      return false;
-    if (leaving < kAlongSide * (std::fabs(step_.du) + std::fabs(step_.dv)))
-      return true;
-    // The height of the triangle over the side turns the parameter into a distance from its line; a
-    // degenerate triangle has none, and only the millionth holds there.
-    const double det = std::max(frame.a * frame.c - frame.b * frame.b, 0.0);
-    const double length2 = side == 0 ? frame.a : side == 1 ? frame.a + frame.c - 2.0 * frame.b : frame.c;
-    const double height = length2 > 0.0 ? std::sqrt(det / length2) : 0.0;
-    return height > 0.0 &&
-           leaving * height * std::sqrt(length2) < kRoundingBend * Magnitude(frame) * std::sqrt(step_.speed2);
-  }
-
-  // The largest magnitude of a coordinate of the triangle's corners.
-  static double Magnitude(const Frame& frame)
-  {
-    double largest = 0.0;
-    for (const VyrMathVector& corner : {frame.p0, frame.p0 + frame.e1, frame.p0 + frame.e2})
-      for (int k = 0; k < 3; ++k)
-        largest = std::max(largest, std::fabs(corner[k]));
-    return largest;
   }
 
   // The location where the step leaves the triangle, and its point.

@@ -21,6 +21,7 @@ namespace
 constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelGeomSupportPath";
 constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr int kTinyStepLimit = 500000;
+constexpr double kNearNode = 0.001;  // of a side: where a step meets it this near an end, it is at the node
 
 using Frame = VyrQelTessTriangleFrame;
 
@@ -48,7 +49,20 @@ bool HasNodes(const VyrQelTessTriangle* triangle)
 using VyrQelTessStepping::Continuation;
 using VyrQelTessStepping::Corner;
 using VyrQelTessStepping::Crossing;
+using VyrQelTessStepping::LayAlongBorder;
+using VyrQelTessStepping::LeavesByATrace;
 using VyrQelTessStepping::Step;
+
+// Gives the step the speed the displacement keeps.
+void KeepSpeed(double speed, Step& step)
+{
+  if (step.speed2 <= 0.0)
+    return;
+  const double scale = speed / std::sqrt(step.speed2);
+  step.du *= scale;
+  step.dv *= scale;
+  step.speed2 = speed * speed;
+}
 
 // The location of the crossing point in the neighbour entered: weight q at the first node of the
 // exit side and 1 - q at its second, both found in the neighbour by number; returns the entry side.
@@ -156,14 +170,12 @@ double VyrQelTessSupport::Displace(VyrQelTessCoordinates* location, const double
       if (!Continuation(frame, entrySide, tau, pi2, step))
         break;
       // The continuation keeps the speed of the step.
-      if (step.speed2 > 0.0)
-      {
-        const double scale = speed / std::sqrt(step.speed2);
-        step.du *= scale;
-        step.dv *= scale;
-        step.speed2 = speed * speed;
-      }
+      KeepSpeed(speed, step);
     }
+    // A move along a free side the location lies on, that rounding of the nodes turns out across it by
+    // a trace, would leave there at no length and stop: it is laid onto the side, at the same speed.
+    if (LayAlongBorder(frame, triangle, current.u, current.v, step))
+      KeepSpeed(speed, step);
     step.Border(current.u, current.v);
     const double length = step.tMax * speed;
     if (length >= remaining || step.exitSide < 0)
@@ -198,15 +210,23 @@ double VyrQelTessSupport::Displace(VyrQelTessCoordinates* location, const double
 
     // A free side: slide along the boundary to its nearer node, once between interior steps.
     const int exitSide = step.exitSide;
+    // The step has reached the border: what it travelled is counted, so the location stands there.
+    const VyrQelTessCoordinates border{current.u + step.tMax * step.du, current.v + step.tMax * step.dv,
+                                       triangle};
+    // A move that grazes the free side in its middle, by no more than the rounding of a straight
+    // border, goes on from the point where it met the side: it is laid along the side from there.
+    if (step.tMax > 0.0 && step.q >= kNearNode && step.q <= 1.0 - kNearNode && LeavesByATrace(frame, step, exitSide))
+    {
+      current = border;
+      entrySide = -1;
+      continue;
+    }
     const VyrMathVector sideVector =
       triangle->nodes[(exitSide + 1) % 3]->Position() - triangle->nodes[exitSide]->Position();
     const bool towardsFirst = step.q >= 0.5;
     const int node = towardsFirst ? exitSide : (exitSide + 1) % 3;
     const double slide = (towardsFirst ? 1.0 - step.q : step.q) * sideVector.Norm();
     const int turning = towardsFirst ? 1 : -1;
-    // The step has reached the border: what it travelled is counted, so the location stands there.
-    const VyrQelTessCoordinates border{current.u + step.tMax * step.du, current.v + step.tMax * step.dv,
-                                       triangle};
     if (remaining <= slide || slide >= 0.05 * distance || slid)
     {
       // The displacement stops at the border, or where the last slide started.

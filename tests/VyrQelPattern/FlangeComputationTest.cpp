@@ -1252,6 +1252,24 @@ TEST(FlangeComputation, ABlockWhoseFreeSideBendsIsFannedFromTheMiddleOfItsShared
   }
   delete middle;
 
+  // The ridge moved right: square from the middle, the first roof edge is met 3.3 from the ridge,
+  // closer than 0.75 h to its end; on a lower ridge it is not met at all, the perpendicular leaving
+  // over the other roof edge, 5.9 inside it. Either way the block is left uncut.
+  for (const Xy ridge : {Xy{28, 18}, Xy{28.5, 12.5}})
+  {
+    SCOPED_TRACE(testing::Message() << "ridge at " << ridge[0] << ", " << ridge[1]);
+    Flange leaning({{0, 0}, {40, 0}, {40, 10}, ridge, {0, 10}},
+                   {{0, 1, {}}, {1, 2, {}}, {2, 3, {}}, {3, 4, {}}, {4, 0, {}}}, {0}, h);
+    VyrQelStFlangeComputation uncut;
+    ASSERT_EQ(leaning.Init(uncut, h, {}), S_OK);
+    VyrQelArrayOfPtr leanA;
+    VyrQelArrayOfPtr leanB;
+    EXPECT_EQ(uncut.ComputeFanSplitPoints(leaning.face(), leanA, leanB), S_OK);
+    EXPECT_EQ(leanA.Size() + leanB.Size(), 0);
+  }
+  VyrQelArrayOfPtr noBlock[2];
+  EXPECT_EQ(flange.ComputeFanSplitPoints(nullptr, noBlock[0], noBlock[1]), E_INVALIDARG);
+
   // A single free edge gets no fan.
   Flange strip = Strip(h);
   VyrQelStFlangeComputation straight;

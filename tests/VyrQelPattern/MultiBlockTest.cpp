@@ -760,6 +760,27 @@ TEST(SplitLineFilters, CrossingLinesOfOneLoopLoseTheLongerAndLooseEndsGoOnlyWher
     DeleteAll(B);
   }
 
+  // A line with a loose end is passed over, and the lines after it are still compared.
+  {
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    A.Append(Record(sheet.edge(0), 20.0));
+    B.Append(nullptr);
+    for (const auto& [bottom, top] : {std::pair{10.0, 10.0}, std::pair{15.0, 5.0}})
+    {
+      const auto [a, b] = line(bottom, top);
+      A.Append(a);
+      B.Append(b);
+    }
+    ASSERT_EQ(computation.RemoveCrossingSplitLines(sheet.face(), A, B), S_OK);
+    EXPECT_NE(A[1], nullptr);
+    EXPECT_NE(A[2], nullptr);
+    EXPECT_EQ(A[3], nullptr);
+    EXPECT_EQ(B[3], nullptr);
+    DeleteAll(A);
+    DeleteAll(B);
+  }
+
   // A line from the outer loop to the hole is never compared with one of the outer loop.
   VyrQelArrayOfPtr A;
   VyrQelArrayOfPtr B;

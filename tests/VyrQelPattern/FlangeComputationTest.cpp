@@ -777,18 +777,25 @@ TEST(FlangeComputation, AHalfDiscAndARectangleAreNoUShapes)
   EXPECT_EQ(square.StraightSide.GetNumberOf() + square.BentSide.GetNumberOf(), 0);
 }
 
-TEST(FlangeComputation, ATabWithTwoRightCornersIsNoUShapeWhenItsEndIsSquareItsLegsUnequalOrItsRoofLow)
+TEST(FlangeComputation, ATabWithTwoRightCornersIsNoUShapeWhenItsEndIsSquareItsLegsUnequalOrLeaningOrItsRoofLow)
 {
   // Each tab stands 10 wide on its straight side, with right angles at both corners and its other
   // side turning by half a turn, but fails one of the measures of a U: a square end with small
   // fillets is still 9.8 wide just below its top (at least 7 rejects); legs of 24 and 11 differ by
   // more than the ratio 0.65 allows; a gable roof sloping 25 degrees meets the section a size below
-  // its ridge at 25 degrees, less than 29.5, which is traced.
+  // its ridge at 25 degrees, less than 29.5, which is traced; legs leaning far to one side put the
+  // apex too far off the middle of the straight side.
   constexpr double h = 2.0;
   std::vector<Xy> squareEnd = Arc({9, 24}, 1.0, 0.0, std::numbers::pi / 2.0);
   const std::vector<Xy> fillet = Arc({1, 24}, 1.0, std::numbers::pi / 2.0, std::numbers::pi);
   squareEnd.insert(squareEnd.end(), fillet.begin(), fillet.end());
   const double ridge = 25.0 + 5.0 * std::tan(25.0 * std::numbers::pi / 180.0);
+  // Legs leaning 39 degrees, 60 and 66.3 long, under a half circle square to them: the apex stands
+  // off the middle of the straight side at 127 degrees from it, more than 125.
+  const double lean = 39.0 * std::numbers::pi / 180.0;
+  const double legs = 60.0 + 5.0 * std::sin(lean);
+  const std::vector<Xy> leaning = Arc({5.0 + legs * std::sin(lean), legs * std::cos(lean)}, 5.0 * std::cos(lean),
+                                      -lean, std::numbers::pi - lean);
   const struct
   {
     const char* name;
@@ -798,6 +805,7 @@ TEST(FlangeComputation, ATabWithTwoRightCornersIsNoUShapeWhenItsEndIsSquareItsLe
       {"square end", squareEnd, false},
       {"unequal legs", {{10, 10}, {0, 25}}, false},
       {"low roof", {{10, 25}, {5, ridge}, {0, 25}}, true},
+      {"leaning", leaning, false},
   };
   for (const auto& c : cases)
   {

@@ -543,7 +543,9 @@ class NeighbourSpec : public VyrQelExtIStSpec
 {
 public:
   NeighbourSpec(VyrIQelStPartition* edge, int count, int kind = VyrQelStConditionShared)
-      : _edge(edge), _count(count), _kind(kind)
+      : _edge(edge),
+        _count(count),
+        _kind(kind)
   {}
   HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
   HRESULT ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition) override
@@ -629,7 +631,8 @@ TEST(DartComputation, ALateralSideTakesTheCountItsOwnSpecificationImposesAndOnly
   // The hexagon's lateral sides are both 20 long. Side 3 carries a specification naming 7 elements:
   // as an imposed count it is taken, as the count of an edge shared with a neighbour it is not, and
   // side 3 is then counted by its length as side 1 is.
-  for (const int kind : {static_cast<int>(VyrQelStConditionExclusive), static_cast<int>(VyrQelStConditionShared)})
+  for (const int kind :
+       {static_cast<int>(VyrQelStConditionExclusive), static_cast<int>(VyrQelStConditionShared)})
   {
     SCOPED_TRACE(kind);
     Sheet sheet = Hexagon();

@@ -777,7 +777,8 @@ TEST(FlangeComputation, AHalfDiscAndARectangleAreNoUShapes)
   EXPECT_EQ(square.StraightSide.GetNumberOf() + square.BentSide.GetNumberOf(), 0);
 }
 
-TEST(FlangeComputation, ATabWithTwoRightCornersIsNoUShapeWhenItsEndIsSquareItsLegsUnequalOrLeaningOrItsRoofLow)
+TEST(FlangeComputation,
+     ATabWithTwoRightCornersIsNoUShapeWhenItsEndIsSquareItsLegsUnequalOrLeaningOrItsRoofLow)
 {
   // Each tab stands 10 wide on its straight side, with right angles at both corners and its other
   // side turning by half a turn, but fails one of the measures of a U: a square end with small
@@ -794,8 +795,8 @@ TEST(FlangeComputation, ATabWithTwoRightCornersIsNoUShapeWhenItsEndIsSquareItsLe
   // off the middle of the straight side at 127 degrees from it, more than 125.
   const double lean = 39.0 * std::numbers::pi / 180.0;
   const double legs = 60.0 + 5.0 * std::sin(lean);
-  const std::vector<Xy> leaning = Arc({5.0 + legs * std::sin(lean), legs * std::cos(lean)}, 5.0 * std::cos(lean),
-                                      -lean, std::numbers::pi - lean);
+  const std::vector<Xy> leaning = Arc({5.0 + legs * std::sin(lean), legs * std::cos(lean)},
+                                      5.0 * std::cos(lean), -lean, std::numbers::pi - lean);
   const struct
   {
     const char* name;

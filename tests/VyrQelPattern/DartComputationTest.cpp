@@ -760,18 +760,41 @@ TEST(DartComputation, CornersThatCannotMakeADartFailAndLeaveTheStudioSound)
     EXPECT_EQ(Faces(sheet.studio()).size(), 1u);
     EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   }
-  // Three corners of the hexagon: the fourth goes where the lateral side it closes is as long as
-  // the other (20), which is the hexagon's own corner: its vertex is reused, and the dart is whole.
+  // Three corners of the hexagon, whichever is left out: the fourth goes where the lateral side it
+  // closes is as long as the other (20), which is the hexagon's own corner: its vertex is reused,
+  // and the dart is whole.
+  for (int left = 0; left < 4; ++left)
   {
+    SCOPED_TRACE(left);
     Sheet sheet = Hexagon();
     Dart dart;
-    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, -1})), S_OK);
+    std::vector<int> given{0, 1, 2, 3};
+    given[static_cast<std::size_t>(left)] = -1;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags(given)), S_OK);
     EXPECT_EQ(dart.Compute(), S_OK);
     EXPECT_EQ(dart.NbCorners, 4);
     VyrIQelStPartition* vertex = nullptr;
-    dart.GetPartition(Dart::BottomEnd, vertex);
-    EXPECT_EQ(vertex, sheet.work.vertices[3]);
+    dart.GetPartition(Dart::TopStart + static_cast<unsigned int>(left), vertex);
+    EXPECT_EQ(vertex, sheet.work.vertices[static_cast<std::size_t>(left)]);
     EXPECT_EQ(Faces(sheet.studio()).size(), 6u);
+    EXPECT_TRUE(StudioIsSound(*sheet.studio()));
+  }
+  // The lens's two corners given as those of one lateral side: the other lateral side, half a
+  // circle round, cannot take two corners half its length either side of the one facing the middle
+  // of the given side. The pair stays a lateral one, which no dart of two corners is.
+  {
+    Sheet sheet = Lens();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, -1, -1, 1})), S_OK);
+    HRESULT result = S_OK;
+    const std::string traced = VyrTestPrinted([&] { result = dart.Compute(); });
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(dart.NbCorners, 2);
+    EXPECT_NE(
+        traced.find("VyrQelStDartComputation::ComputeCorners: Configuration not supported for 2 corners\n"),
+        std::string::npos)
+        << traced;
+    EXPECT_EQ(Faces(sheet.studio()).size(), 1u);
     EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   }
   // The bottom pair only: it moves onto the top types.

@@ -1399,6 +1399,26 @@ TEST(FlangeComputation, AWidthTransitionIsCastFromTheSideThatMeetsTheBlockSquare
   EXPECT_LT(std::fabs(at[0] - 55.0), 0.5 * 100.5 / 37);
 }
 
+TEST(FlangeComputation, ASquareCastIsNotMadeFromASideOfOneCurvedEdge)
+{
+  // The shared bottom is one arc of radius 20, leaving the left end square at (0, 0) and turning by
+  // 45 degrees: the casts square from a straight side do not walk it, and say so with -1.
+  constexpr double h = 5.0;
+  const double r = 20.0;
+  std::vector<Xy> arc = Arc({0.0, r}, r, -std::numbers::pi / 2.0, -std::numbers::pi / 4.0);
+  const Xy end = arc.back();
+  arc.erase(arc.begin());
+  arc.pop_back();
+  Flange block({{0, 0}, end, {end[0], 25}, {0, 20}}, {{0, 1, arc}, {1, 2, {}}, {2, 3, {}}, {3, 0, {}}}, {0},
+               h);
+  ASSERT_TRUE(block.support);
+  const Transition cast = RunTransition(block, h, 1, false);
+  EXPECT_EQ(cast.result, S_OK);
+  EXPECT_EQ(cast.value, -1.0);
+  EXPECT_TRUE(cast.starts.empty());
+  EXPECT_TRUE(cast.ends.empty());
+}
+
 TEST(FlangeComputation, TheTransitionProbeScoresHowItsLinesTurnFromTheCutsBesideThem)
 {
   // The balanced line (mode 3) of the widening block meets bottom and top at equal angles: it leans

@@ -644,6 +644,48 @@ TEST(BeadComputation, AJoinTakesTheEdgeNearestTheMiddleOfItsCurveAndTracesWhatIt
   face("VyrQelStBeadComputation::GetCommonPart2D: part1Dc2 not found\n");
 }
 
+TEST(BeadComputation, ANumberOfEdgesThatLeavesTheSizeRangeIsMovedByOneWhereThatFits)
+{
+  // The stadium's right half, 42.3 long between its vertices, which stand for mesh vertices, with
+  // sizes 0.5 to 8: 5 edges would be longer than 8 and 85 shorter than 0.5, so they become 6 and
+  // 84; 3 edges are too long, and so are 2 and 4: the number stays.
+  const struct
+  {
+    int given;
+    int expected;
+    const char* traced;
+  } cases[] = {
+      {5, 6, "Modification de la distribution initiale 5 edges to 6 edges\n"},
+      {85, 84, "Modification de la distribution initiale 85 edges to 84 edges\n"},
+      {3, 3, "Echec de la modification de la distribution initiale 3 edges\n"},
+      {20, 20, nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.given);
+    VyrTestStadium stadium(false);
+    ASSERT_TRUE(stadium.support);
+    VyrQelStBeadComputation bead;
+    VyrQelStListOfPartitions none(10);
+    ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+    ASSERT_EQ(bead.MinMeshSize, 0.5);
+    ASSERT_EQ(bead.MaxMeshSize, 8.0);
+    VyrIQelStPartition* half = stadium.work.edges[0];
+    ASSERT_EQ(bead.AddTypedPartition(VyrQelStBeadComputation::TopSide, half), S_OK);
+    bead.NbEdges[VyrQelStBeadComputation::TopSide] = c.given;
+    const std::string traced = VyrTestPrinted([&] { EXPECT_EQ(bead.SetEdgeDistribution(), S_OK); });
+    int count = 0;
+    ASSERT_EQ(bead.GetNbElements(half, count), S_OK);
+    EXPECT_EQ(count, c.expected);
+    if (c.traced)
+      EXPECT_NE(traced.find(std::string("VyrQelStBeadComputation::SetEdgeDistribution: ") + c.traced),
+                std::string::npos)
+          << traced;
+    else
+      EXPECT_EQ(traced.find("SetEdgeDistribution"), std::string::npos) << traced;
+  }
+}
+
 TEST(BeadComputation, CapCutsThatCrossFailTheStepAndAreTraced)
 {
   // The cuts across the bead from top hook to bottom hook, in the face the two long sides bound:

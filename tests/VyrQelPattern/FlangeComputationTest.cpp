@@ -9,6 +9,7 @@
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStSpec.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -20,6 +21,8 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSpecCompatibility.h"
+#include "VyrQelStSpecCondition.h"
 #include "VyrQelStSplitPoint.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
@@ -288,6 +291,64 @@ TEST(FlangeComputation, ABlockIsMappedOnlyWithFourCornersAndOppositeSidesLessTha
     VyrQelStListOfPartitions corners(10);
     ASSERT_EQ(flange.GetSubPartitions(block.face(), corners), S_OK);
     EXPECT_EQ(corners.GetNumberOf(), c.type == VyrQelStFlangeComputation::Mapped ? 4 : 0);
+  }
+}
+
+namespace
+{
+// A specification of one edge that names its number of elements.
+class NamedCount : public VyrQelExtIStSpec
+{
+public:
+  NamedCount(VyrIQelStPartition* edge, int count) : _edge(edge), _count(count) {}
+  HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+  HRESULT ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition) override
+  {
+    condition.Initialize();
+    if (partition == _edge)
+    {
+      condition.Kind = VyrQelStConditionExclusive;
+      condition.NbElements = _count;
+    }
+    return S_OK;
+  }
+
+private:
+  VyrIQelStPartition* _edge;
+  int _count;
+};
+}  // namespace
+
+TEST(FlangeComputation, AnUnmeshedSideCountsTheElementsItsSpecificationNames)
+{
+  // The strip's top, 100 long, would take 20 elements of 5 like its bottom. Its specification names
+  // 21, which the 2 across still balance, so the rows are forced as without it; or 30, which they do
+  // not: the block is then not mapped.
+  constexpr double h = 5.0;
+  for (const auto& [named, type] : {std::pair{21, int{VyrQelStFlangeComputation::ForcedMapped}},
+                                    std::pair{30, int{VyrQelStFlangeComputation::NoSpecification}}})
+  {
+    SCOPED_TRACE(named);
+    Flange strip = Strip(h);
+    ASSERT_TRUE(strip.support);
+    VyrQelExtIStPartition1D* top = strip.work.edges[2];
+    auto* spec = new NamedCount(top, named);
+    spec->SetStudio(strip.studio());
+    VyrQelStListOfPartitions on(1);
+    on.Add(top);
+    ASSERT_EQ(spec->SetPartitions(on), S_OK);
+    ASSERT_EQ(top->AddSpec(spec), S_OK);
+    const VyrQelStSpecCompatibility alone[1] = {VyrQelStSpecAlone};
+    spec->SetCompatibility(alone);
+    ASSERT_EQ(top->GetActiveSpec(), spec);
+    spec->Release();
+
+    VyrQelStFlangeComputation flange;
+    ASSERT_EQ(strip.Init(flange, h, {}), S_OK);
+    ASSERT_EQ(flange.CreateDataForMeshSpecifications(strip.studio()), S_OK);
+    int found = -1;
+    ASSERT_EQ(flange.GetPartitionType(strip.face(), found), S_OK);
+    EXPECT_EQ(found, type);
   }
 }
 

@@ -644,6 +644,104 @@ TEST(BeadComputation, AJoinTakesTheEdgeNearestTheMiddleOfItsCurveAndTracesWhatIt
   face("VyrQelStBeadComputation::GetCommonPart2D: part1Dc2 not found\n");
 }
 
+TEST(BeadComputation, ANumberOfEdgesThatLeavesTheSizeRangeIsMovedByOneWhereThatFits)
+{
+  // The stadium's right half, 42.3 long between its vertices, which stand for mesh vertices, with
+  // sizes 0.5 to 8: 5 edges would be longer than 8 and 85 shorter than 0.5, so they become 6 and
+  // 84; 3 edges are too long, and so are 2 and 4: the number stays.
+  const struct
+  {
+    int given;
+    int expected;
+    const char* traced;
+  } cases[] = {
+      {5, 6, "Modification de la distribution initiale 5 edges to 6 edges\n"},
+      {85, 84, "Modification de la distribution initiale 85 edges to 84 edges\n"},
+      {3, 3, "Echec de la modification de la distribution initiale 3 edges\n"},
+      {20, 20, nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.given);
+    VyrTestStadium stadium(false);
+    ASSERT_TRUE(stadium.support);
+    VyrQelStBeadComputation bead;
+    VyrQelStListOfPartitions none(10);
+    ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+    ASSERT_EQ(bead.MinMeshSize, 0.5);
+    ASSERT_EQ(bead.MaxMeshSize, 8.0);
+    VyrIQelStPartition* half = stadium.work.edges[0];
+    ASSERT_EQ(bead.AddTypedPartition(VyrQelStBeadComputation::TopSide, half), S_OK);
+    bead.NbEdges[VyrQelStBeadComputation::TopSide] = c.given;
+    const std::string traced = VyrTestPrinted([&] { EXPECT_EQ(bead.SetEdgeDistribution(), S_OK); });
+    int count = 0;
+    ASSERT_EQ(bead.GetNbElements(half, count), S_OK);
+    EXPECT_EQ(count, c.expected);
+    if (c.traced)
+      EXPECT_NE(traced.find(std::string("VyrQelStBeadComputation::SetEdgeDistribution: ") + c.traced),
+                std::string::npos)
+          << traced;
+    else
+      EXPECT_EQ(traced.find("SetEdgeDistribution"), std::string::npos) << traced;
+  }
+}
+
+TEST(BeadComputation, CapCutsThatCrossFailTheStepAndAreTraced)
+{
+  // The cuts across the bead from top hook to bottom hook, in the face the two long sides bound:
+  // from 40 to 60 and from 60 to 40 they cross, and the step makes nothing; side by side they stand.
+  const double top = kMiddleY + kRadius;
+  const double bottom = kMiddleY - kRadius;
+  struct Row
+  {
+    const char* name;
+    std::array<double, 4> x;  // of hooks 36, 37, 38, 39
+    HRESULT expected;
+  };
+  const Row rows[] = {
+      {"crossing", {40.0, 60.0, 60.0, 40.0}, E_FAIL},
+      {"side by side", {40.0, 40.0, 60.0, 60.0}, S_OK},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    VyrTestStadium stadium(false);
+    ASSERT_TRUE(stadium.support);
+    VyrQelStBeadComputation bead;
+    VyrQelStListOfPartitions none(10);
+    ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+    ASSERT_EQ(bead.NbEnds, 2);
+    ASSERT_EQ(bead.AddTypedPartition(VyrQelStBeadComputation::TopSide, stadium.work.edges[0]), S_OK);
+    ASSERT_EQ(bead.AddTypedPartition(VyrQelStBeadComputation::BottomSide, stadium.work.edges[1]), S_OK);
+    const unsigned int types[4] = {VyrQelStBeadComputation::TopHook0, VyrQelStBeadComputation::BottomHook0,
+                                   VyrQelStBeadComputation::TopHook1, VyrQelStBeadComputation::BottomHook1};
+    for (int k = 0; k < 4; ++k)
+    {
+      const double at[3] = {row.x[static_cast<std::size_t>(k)], k % 2 == 0 ? top : bottom, 0.0};
+      auto* point = new VyrQel2DPointOnSupport(stadium.support.get(), at);
+      point->LocateOnSupport(nullptr, 0);
+      bead.Points.Add(types[k], point);
+    }
+    VyrQelArrayOfPtr starts;
+    VyrQelArrayOfPtr ends;
+    HRESULT result = S_OK;
+    const std::string traced = VyrTestPrinted(
+        [&] { result = bead.ComputeSplitPoints(starts, ends, VyrQelStBeadComputation::CapCuts); });
+    EXPECT_EQ(result, row.expected);
+    EXPECT_EQ(traced.find("VyrQelStBeadComputation::ComputeSplitPoints: Intersecting Curves \n") !=
+                  std::string::npos,
+              row.expected == E_FAIL)
+        << traced;
+    EXPECT_EQ(starts.Size(), row.expected == S_OK ? 2 : 0);
+    EXPECT_EQ(ends.Size(), starts.Size());
+    for (int i = 1; i <= starts.Size(); ++i)
+    {
+      delete static_cast<VyrQelStSplitPoint*>(starts[i]);
+      delete static_cast<VyrQelStSplitPoint*>(ends[i]);
+    }
+  }
+}
+
 TEST(BeadComputation, TwoHooksSnappedOntoOneVertexAreSeparatedByRelocatingTheOneThatMovedFarther)
 {
   // Both top hooks within half a size of the vertex at the middle of the top side snap onto it;

@@ -542,14 +542,18 @@ namespace
 class NeighbourSpec : public VyrQelExtIStSpec
 {
 public:
-  NeighbourSpec(VyrIQelStPartition* edge, int count) : _edge(edge), _count(count) {}
+  NeighbourSpec(VyrIQelStPartition* edge, int count, int kind = VyrQelStConditionShared)
+      : _edge(edge),
+        _count(count),
+        _kind(kind)
+  {}
   HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
   HRESULT ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition) override
   {
     condition.Initialize();
     if (partition == _edge)
     {
-      condition.Kind = VyrQelStConditionShared;
+      condition.Kind = _kind;
       condition.NbElements = _count;
     }
     return S_OK;
@@ -558,6 +562,7 @@ public:
 private:
   VyrIQelStPartition* _edge;
   int _count;
+  int _kind;
 };
 }  // namespace
 
@@ -621,6 +626,128 @@ TEST(DartComputation, ALateralSideTakesTheCountThatTheNeighbouringFacesSpecifica
   }
 }
 
+TEST(DartComputation, ALateralSideTakesTheCountItsOwnSpecificationImposesAndOnlyThat)
+{
+  // The hexagon's lateral sides are both 20 long. Side 3 carries a specification naming 7 elements:
+  // as an imposed count it is taken, as the count of an edge shared with a neighbour it is not, and
+  // side 3 is then counted by its length as side 1 is.
+  for (const int kind :
+       {static_cast<int>(VyrQelStConditionExclusive), static_cast<int>(VyrQelStConditionShared)})
+  {
+    SCOPED_TRACE(kind);
+    Sheet sheet = Hexagon();
+    ASSERT_TRUE(sheet.support);
+    VyrQelExtIStPartition1D* side3 = sheet.work.edges[3];
+    auto* spec = new NeighbourSpec(side3, 7, kind);
+    spec->SetStudio(sheet.studio());
+    VyrQelStListOfPartitions on(1);
+    on.Add(side3);
+    ASSERT_EQ(spec->SetPartitions(on), S_OK);
+    ASSERT_EQ(side3->AddSpec(spec), S_OK);
+    const VyrQelStSpecCompatibility alone[1] = {VyrQelStSpecAlone};
+    spec->SetCompatibility(alone);
+    ASSERT_EQ(side3->GetActiveSpec(), spec);
+    spec->Release();
+
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, 3})), S_OK);
+    VyrQelStListOfPartitions sides(2);
+    sides.Add(sheet.work.edges[1]);
+    sides.Add(side3);
+    VyrRawCollint counts;
+    ASSERT_EQ(dart.ComputeImposedNumberOfEdges(sides, counts), S_OK);
+    ASSERT_EQ(counts.Size(), 2);
+    EXPECT_EQ(counts[2], kind == VyrQelStConditionExclusive ? 7 : counts[1]);
+    EXPECT_NE(counts[1], 7);
+
+    // A face among the lateral partitions is refused.
+    sides.Add(sheet.face());
+    EXPECT_EQ(dart.ComputeImposedNumberOfEdges(sides, counts), E_FAIL);
+  }
+}
+
+TEST(DartComputation, TheCurvesToDistributeFollowTheCornersAndTheSplitFlags)
+{
+  const struct
+  {
+    const char* name;
+    int nbCorners;
+    bool vertical;
+    bool top;
+    bool bottom;
+    HRESULT expected;
+    int count;
+  } cases[] = {
+      {"two corners cut by the vertical line and the bottom split", 2, true, false, true, S_OK, 8},
+      {"two corners, the vertical line without a split of its end", 2, true, false, false, E_FAIL, 0},
+      {"two corners uncut", 2, false, false, false, S_OK, 2},
+      {"two corners, a top split without the vertical line", 2, false, true, false, E_FAIL, 0},
+      {"four corners cut by all three", 4, true, true, true, S_OK, 10},
+      {"four corners, the vertical line and the top split only", 4, true, true, false, E_FAIL, 0},
+      {"four corners uncut", 4, false, false, false, S_OK, 2},
+      {"four corners, a bottom split without the vertical line", 4, false, false, true, E_FAIL, 0},
+      {"three corners", 3, true, true, true, E_FAIL, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Dart dart;
+    dart.NbCorners = c.nbCorners;
+    dart.VerticalSplit = c.vertical;
+    dart.TopSplit = c.top;
+    dart.BottomSplit = c.bottom;
+    int count = -1;
+    int types[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    EXPECT_EQ(dart.GetDistributionCurves(count, types), c.expected);
+    ASSERT_EQ(count, c.count);
+    const int* expected = count == 8 ? Dart::kTwoCornerTypes : Dart::kFourCornerTypes;
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(types[i], count == 2 ? 2 * i : expected[i]) << i;
+  }
+  Dart dart;
+  int count = -1;
+  EXPECT_EQ(dart.GetDistributionCurves(count, nullptr), E_INVALIDARG);
+  EXPECT_EQ(count, 0);
+  // Without its studio nothing is distributed.
+  VyrQelStListOfPartitions none(1);
+  VyrRawCollint counts;
+  EXPECT_EQ(dart.ComputeEdgeDistribution(), E_FAIL);
+  EXPECT_EQ(dart.ComputeImposedNumberOfEdges(none, counts), E_FAIL);
+  EXPECT_EQ(dart.DistributeEdges(), E_FAIL);
+}
+
+TEST(DartComputation, AFourCornerDistributionFailsAndIsTracedWhenALateralSideIsNoEdge)
+{
+  // Every curve of the four-corner blocks given, straight; the tags of lateral side 3 name the face.
+  const auto straight = [](double length) {
+    const double xyz[6] = {0.0, 0.0, 0.0, length, 0.0, 0.0};
+    return new VyrQelTessCurve(2, xyz, 1, nullptr);
+  };
+  Sheet sheet = Hexagon();
+  ASSERT_TRUE(sheet.support);
+  Dart dart;
+  ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, 3})), S_OK);
+  dart.NbCorners = 4;
+  dart.VerticalSplit = dart.TopSplit = dart.BottomSplit = true;
+  for (const int type : Dart::kFourCornerTypes)
+    dart.Curves.Add(static_cast<unsigned int>(type), straight(10.0));
+  for (const int type : {Dart::Side0, Dart::Side2, Dart::MainHorizontal})
+    dart.Curves.Add(type, straight(20.0));
+  auto* side1 = new VyrRawCollint;
+  side1->Append(static_cast<int>(sheet.work.edges[1]->GetTag()));
+  dart.CurvePartitionTags.Add(Dart::Side1, side1);
+  auto* side3 = new VyrRawCollint;
+  side3->Append(static_cast<int>(sheet.face()->GetTag()));
+  dart.CurvePartitionTags.Add(Dart::Side3, side3);
+  HRESULT result = S_OK;
+  const std::string traced = VyrTestPrinted([&] { result = dart.ComputeEdgeDistribution(); });
+  EXPECT_EQ(result, E_FAIL);
+  EXPECT_NE(traced.find("VyrQelStDartComputation::ComputeEdgeDistribution for 4 Corners: "
+                        "ComputeImposedNumberOfEdges Failed\n"),
+            std::string::npos)
+      << traced;
+}
+
 TEST(DartComputation, CornersThatCannotMakeADartFailAndLeaveTheStudioSound)
 {
   // One corner only: nothing is added and the count is refused.
@@ -633,18 +760,41 @@ TEST(DartComputation, CornersThatCannotMakeADartFailAndLeaveTheStudioSound)
     EXPECT_EQ(Faces(sheet.studio()).size(), 1u);
     EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   }
-  // Three corners of the hexagon: the fourth goes where the lateral side it closes is as long as
-  // the other (20), which is the hexagon's own corner: its vertex is reused, and the dart is whole.
+  // Three corners of the hexagon, whichever is left out: the fourth goes where the lateral side it
+  // closes is as long as the other (20), which is the hexagon's own corner: its vertex is reused,
+  // and the dart is whole.
+  for (int left = 0; left < 4; ++left)
   {
+    SCOPED_TRACE(left);
     Sheet sheet = Hexagon();
     Dart dart;
-    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, -1})), S_OK);
+    std::vector<int> given{0, 1, 2, 3};
+    given[static_cast<std::size_t>(left)] = -1;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags(given)), S_OK);
     EXPECT_EQ(dart.Compute(), S_OK);
     EXPECT_EQ(dart.NbCorners, 4);
     VyrIQelStPartition* vertex = nullptr;
-    dart.GetPartition(Dart::BottomEnd, vertex);
-    EXPECT_EQ(vertex, sheet.work.vertices[3]);
+    dart.GetPartition(Dart::TopStart + static_cast<unsigned int>(left), vertex);
+    EXPECT_EQ(vertex, sheet.work.vertices[static_cast<std::size_t>(left)]);
     EXPECT_EQ(Faces(sheet.studio()).size(), 6u);
+    EXPECT_TRUE(StudioIsSound(*sheet.studio()));
+  }
+  // The lens's two corners given as those of one lateral side: the other lateral side, half a
+  // circle round, cannot take two corners half its length either side of the one facing the middle
+  // of the given side. The pair stays a lateral one, which no dart of two corners is.
+  {
+    Sheet sheet = Lens();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, -1, -1, 1})), S_OK);
+    HRESULT result = S_OK;
+    const std::string traced = VyrTestPrinted([&] { result = dart.Compute(); });
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(dart.NbCorners, 2);
+    EXPECT_NE(
+        traced.find("VyrQelStDartComputation::ComputeCorners: Configuration not supported for 2 corners\n"),
+        std::string::npos)
+        << traced;
+    EXPECT_EQ(Faces(sheet.studio()).size(), 1u);
     EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   }
   // The bottom pair only: it moves onto the top types.

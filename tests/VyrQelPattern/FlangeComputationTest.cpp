@@ -9,6 +9,7 @@
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStSpec.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -20,6 +21,8 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSpecCompatibility.h"
+#include "VyrQelStSpecCondition.h"
 #include "VyrQelStSplitPoint.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
@@ -288,6 +291,64 @@ TEST(FlangeComputation, ABlockIsMappedOnlyWithFourCornersAndOppositeSidesLessTha
     VyrQelStListOfPartitions corners(10);
     ASSERT_EQ(flange.GetSubPartitions(block.face(), corners), S_OK);
     EXPECT_EQ(corners.GetNumberOf(), c.type == VyrQelStFlangeComputation::Mapped ? 4 : 0);
+  }
+}
+
+namespace
+{
+// A specification of one edge that names its number of elements.
+class NamedCount : public VyrQelExtIStSpec
+{
+public:
+  NamedCount(VyrIQelStPartition* edge, int count) : _edge(edge), _count(count) {}
+  HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+  HRESULT ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition) override
+  {
+    condition.Initialize();
+    if (partition == _edge)
+    {
+      condition.Kind = VyrQelStConditionExclusive;
+      condition.NbElements = _count;
+    }
+    return S_OK;
+  }
+
+private:
+  VyrIQelStPartition* _edge;
+  int _count;
+};
+}  // namespace
+
+TEST(FlangeComputation, AnUnmeshedSideCountsTheElementsItsSpecificationNames)
+{
+  // The strip's top, 100 long, would take 20 elements of 5 like its bottom. Its specification names
+  // 21, which the 2 across still balance, so the rows are forced as without it; or 30, which they do
+  // not: the block is then not mapped.
+  constexpr double h = 5.0;
+  for (const auto& [named, type] : {std::pair{21, int{VyrQelStFlangeComputation::ForcedMapped}},
+                                    std::pair{30, int{VyrQelStFlangeComputation::NoSpecification}}})
+  {
+    SCOPED_TRACE(named);
+    Flange strip = Strip(h);
+    ASSERT_TRUE(strip.support);
+    VyrQelExtIStPartition1D* top = strip.work.edges[2];
+    auto* spec = new NamedCount(top, named);
+    spec->SetStudio(strip.studio());
+    VyrQelStListOfPartitions on(1);
+    on.Add(top);
+    ASSERT_EQ(spec->SetPartitions(on), S_OK);
+    ASSERT_EQ(top->AddSpec(spec), S_OK);
+    const VyrQelStSpecCompatibility alone[1] = {VyrQelStSpecAlone};
+    spec->SetCompatibility(alone);
+    ASSERT_EQ(top->GetActiveSpec(), spec);
+    spec->Release();
+
+    VyrQelStFlangeComputation flange;
+    ASSERT_EQ(strip.Init(flange, h, {}), S_OK);
+    ASSERT_EQ(flange.CreateDataForMeshSpecifications(strip.studio()), S_OK);
+    int found = -1;
+    ASSERT_EQ(flange.GetPartitionType(strip.face(), found), S_OK);
+    EXPECT_EQ(found, type);
   }
 }
 
@@ -777,18 +838,26 @@ TEST(FlangeComputation, AHalfDiscAndARectangleAreNoUShapes)
   EXPECT_EQ(square.StraightSide.GetNumberOf() + square.BentSide.GetNumberOf(), 0);
 }
 
-TEST(FlangeComputation, ATabWithTwoRightCornersIsNoUShapeWhenItsEndIsSquareItsLegsUnequalOrItsRoofLow)
+TEST(FlangeComputation,
+     ATabWithTwoRightCornersIsNoUShapeWhenItsEndIsSquareItsLegsUnequalOrLeaningOrItsRoofLow)
 {
   // Each tab stands 10 wide on its straight side, with right angles at both corners and its other
   // side turning by half a turn, but fails one of the measures of a U: a square end with small
   // fillets is still 9.8 wide just below its top (at least 7 rejects); legs of 24 and 11 differ by
   // more than the ratio 0.65 allows; a gable roof sloping 25 degrees meets the section a size below
-  // its ridge at 25 degrees, less than 29.5, which is traced.
+  // its ridge at 25 degrees, less than 29.5, which is traced; legs leaning far to one side put the
+  // apex too far off the middle of the straight side.
   constexpr double h = 2.0;
   std::vector<Xy> squareEnd = Arc({9, 24}, 1.0, 0.0, std::numbers::pi / 2.0);
   const std::vector<Xy> fillet = Arc({1, 24}, 1.0, std::numbers::pi / 2.0, std::numbers::pi);
   squareEnd.insert(squareEnd.end(), fillet.begin(), fillet.end());
   const double ridge = 25.0 + 5.0 * std::tan(25.0 * std::numbers::pi / 180.0);
+  // Legs leaning 39 degrees, 60 and 66.3 long, under a half circle square to them: the apex stands
+  // off the middle of the straight side at 127 degrees from it, more than 125.
+  const double lean = 39.0 * std::numbers::pi / 180.0;
+  const double legs = 60.0 + 5.0 * std::sin(lean);
+  const std::vector<Xy> leaning = Arc({5.0 + legs * std::sin(lean), legs * std::cos(lean)},
+                                      5.0 * std::cos(lean), -lean, std::numbers::pi - lean);
   const struct
   {
     const char* name;
@@ -798,6 +867,7 @@ TEST(FlangeComputation, ATabWithTwoRightCornersIsNoUShapeWhenItsEndIsSquareItsLe
       {"square end", squareEnd, false},
       {"unequal legs", {{10, 10}, {0, 25}}, false},
       {"low roof", {{10, 25}, {5, ridge}, {0, 25}}, true},
+      {"leaning", leaning, false},
   };
   for (const auto& c : cases)
   {
@@ -1252,6 +1322,24 @@ TEST(FlangeComputation, ABlockWhoseFreeSideBendsIsFannedFromTheMiddleOfItsShared
   }
   delete middle;
 
+  // The ridge moved right: square from the middle, the first roof edge is met 3.3 from the ridge,
+  // closer than 0.75 h to its end; on a lower ridge it is not met at all, the perpendicular leaving
+  // over the other roof edge, 5.9 inside it. Either way the block is left uncut.
+  for (const Xy ridge : {Xy{28, 18}, Xy{28.5, 12.5}})
+  {
+    SCOPED_TRACE(testing::Message() << "ridge at " << ridge[0] << ", " << ridge[1]);
+    Flange leaning({{0, 0}, {40, 0}, {40, 10}, ridge, {0, 10}},
+                   {{0, 1, {}}, {1, 2, {}}, {2, 3, {}}, {3, 4, {}}, {4, 0, {}}}, {0}, h);
+    VyrQelStFlangeComputation uncut;
+    ASSERT_EQ(leaning.Init(uncut, h, {}), S_OK);
+    VyrQelArrayOfPtr leanA;
+    VyrQelArrayOfPtr leanB;
+    EXPECT_EQ(uncut.ComputeFanSplitPoints(leaning.face(), leanA, leanB), S_OK);
+    EXPECT_EQ(leanA.Size() + leanB.Size(), 0);
+  }
+  VyrQelArrayOfPtr noBlock[2];
+  EXPECT_EQ(flange.ComputeFanSplitPoints(nullptr, noBlock[0], noBlock[1]), E_INVALIDARG);
+
   // A single free edge gets no fan.
   Flange strip = Strip(h);
   VyrQelStFlangeComputation straight;
@@ -1370,6 +1458,26 @@ TEST(FlangeComputation, AWidthTransitionIsCastFromTheSideThatMeetsTheBlockSquare
   cast.ends[0]->Node->GetCoordinates(at);
   EXPECT_LT(PointOf(cast.ends[0].get()).DistanceTo(VyrMathPoint(at)), 1e-9);
   EXPECT_LT(std::fabs(at[0] - 55.0), 0.5 * 100.5 / 37);
+}
+
+TEST(FlangeComputation, ASquareCastIsNotMadeFromASideOfOneCurvedEdge)
+{
+  // The shared bottom is one arc of radius 20, leaving the left end square at (0, 0) and turning by
+  // 45 degrees: the casts square from a straight side do not walk it, and say so with -1.
+  constexpr double h = 5.0;
+  const double r = 20.0;
+  std::vector<Xy> arc = Arc({0.0, r}, r, -std::numbers::pi / 2.0, -std::numbers::pi / 4.0);
+  const Xy end = arc.back();
+  arc.erase(arc.begin());
+  arc.pop_back();
+  Flange block({{0, 0}, end, {end[0], 25}, {0, 20}}, {{0, 1, arc}, {1, 2, {}}, {2, 3, {}}, {3, 0, {}}}, {0},
+               h);
+  ASSERT_TRUE(block.support);
+  const Transition cast = RunTransition(block, h, 1, false);
+  EXPECT_EQ(cast.result, S_OK);
+  EXPECT_EQ(cast.value, -1.0);
+  EXPECT_TRUE(cast.starts.empty());
+  EXPECT_TRUE(cast.ends.empty());
 }
 
 TEST(FlangeComputation, TheTransitionProbeScoresHowItsLinesTurnFromTheCutsBesideThem)

@@ -342,6 +342,32 @@ TEST(HoleWall, TheTubeIsACylinderAboutZ)
   EXPECT_EQ(computation.GetSurfaceType(nullptr, type), E_INVALIDARG);
   EXPECT_EQ(type, 0);
   EXPECT_EQ(computation.GetSurfaceType(wall.edges[0], type), E_UNEXPECTED);
+
+  // Over a sphere or a plate the wall has the surface's own type and no axis: what the caller set
+  // stays.
+  const struct
+  {
+    const char* name;
+    VyrBody_var body;
+    int type;
+  } others[] = {
+      {"sphere", VyrTestBodies::Sphere(), VyrQelSt3DHoleComputation::Sphere},
+      {"plate", VyrTestBodies::Plate(), VyrQelSt3DHoleComputation::Plane},
+  };
+  for (const auto& other : others)
+  {
+    SCOPED_TRACE(other.name);
+    Wall over({Rim(0.0, true), Rim(kLength, false)}, other.body);
+    ASSERT_NE(over.face, nullptr);
+    type = -1;
+    ASSERT_EQ(computation.GetSurfaceType(over.face, type), S_OK);
+    EXPECT_EQ(type, other.type);
+    double unset[3] = {7.0, 7.0, 7.0};
+    double at[3] = {7.0, 7.0, 7.0};
+    ASSERT_EQ(VyrQelSt3DHoleComputation::ComputeAxis(over.face, unset, at), S_OK);
+    EXPECT_EQ(unset[0], 7.0);
+    EXPECT_EQ(at[2], 7.0);
+  }
 }
 
 TEST(HoleWall, AWallWithoutCylinderOrConeHasNoAxisAndIsLeftAsItWas)

@@ -569,6 +569,9 @@ TEST(MedialAxis, TheSkeletonOfTheStripRunsDownItsMiddleAndLeadsAcrossIt)
       const bool atBranch = withHole && x == 10.0;
       EXPECT_EQ(B->SplitType, atBranch ? VyrQelStSplitPoint::None : VyrQelStSplitPoint::OppositeOfBeadBorder);
     }
+    // Initialised again, the computation lets go of the skeleton of its earlier run.
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    EXPECT_EQ(computation.Skeleton, nullptr);
   }
 }
 

@@ -760,6 +760,27 @@ TEST(SplitLineFilters, CrossingLinesOfOneLoopLoseTheLongerAndLooseEndsGoOnlyWher
     DeleteAll(B);
   }
 
+  // A line with a loose end is passed over, and the lines after it are still compared.
+  {
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    A.Append(Record(sheet.edge(0), 20.0));
+    B.Append(nullptr);
+    for (const auto& [bottom, top] : {std::pair{10.0, 10.0}, std::pair{15.0, 5.0}})
+    {
+      const auto [a, b] = line(bottom, top);
+      A.Append(a);
+      B.Append(b);
+    }
+    ASSERT_EQ(computation.RemoveCrossingSplitLines(sheet.face(), A, B), S_OK);
+    EXPECT_NE(A[1], nullptr);
+    EXPECT_NE(A[2], nullptr);
+    EXPECT_EQ(A[3], nullptr);
+    EXPECT_EQ(B[3], nullptr);
+    DeleteAll(A);
+    DeleteAll(B);
+  }
+
   // A line from the outer loop to the hole is never compared with one of the outer loop.
   VyrQelArrayOfPtr A;
   VyrQelArrayOfPtr B;
@@ -881,6 +902,25 @@ TEST(SplitPointAdjustment, SquaringMovesTheFreeEndToTheFootOfThePerpendicular)
     EXPECT_NEAR(low->Point[0], 10.4, 1e-6);
     EXPECT_NEAR(low->Abscissa, 10.4, 1e-6);
     EXPECT_NEAR(high->Point[0], 10.4, 1e-6);  // the fixed end stays
+  }
+
+  // On a meshed bottom the end first goes onto its nearest node, and every place it may slide to is
+  // a node: under a top end at 10.3 it stands on the node at 10, the squarest of them.
+  {
+    Sheet meshed;
+    VyrQelStMultiBlockComputation onNodes;
+    ASSERT_EQ(onNodes.Init(meshed.studio(), meshed.face(), kSize), S_OK);
+    ASSERT_EQ(onNodes.ComputeCurveShapes(meshed.face(), kSize), S_OK);
+    std::vector<Xy> inner;
+    for (int x = 1; x < 20; ++x)
+      inner.push_back({static_cast<double>(x), 0.0});
+    const std::vector<VyrQelStNode*> nodes = meshed.Mesh(0, inner);
+    std::unique_ptr<VyrQelStSplitPoint> low(Record(meshed.edge(0), 10.3));
+    std::unique_ptr<VyrQelStSplitPoint> high(Record(meshed.edge(3), 10.3));
+    ASSERT_EQ(onNodes.SlideSplitPoint(low.get(), high.get(), meshed.face(), meshed.support.get()), S_OK);
+    EXPECT_EQ(low->Node, nodes[10]);
+    EXPECT_NEAR(low->Abscissa, 10.0, 1e-6);
+    EXPECT_NEAR(low->Point[0], 10.0, 1e-6);
   }
 
   // The sheet's edges bound one face each: free, so a squared end is not snapped to a distribution.

@@ -2298,6 +2298,42 @@ TEST_F(Plate, TheHoleSpecTakesItsCountOrItsSizeByTheHostsType)
   }
 }
 
+// A hole spec reloaded after its host specification changed from a size to a count holds the count
+// only: a size left from the first load would mesh the hole by that size and ignore the count.
+TEST_F(Plate, AHoleSpecReloadedFromItsHostKeepsOnlyWhatTheHostNowAsks)
+{
+  VyrIQelLocalSpecification* local = nullptr;
+  ASSERT_EQ(VyrQelLocalSpecificationServices::Create("VyrQelStudioHoleSpec", nullptr, "Mesh", "hole",
+                                                     host.part, local),
+            S_OK);
+  VyrIQelLocalSpecification_var held;
+  held.Attach(local);
+  local->SetAttribute("NbElements", 18);
+  local->SetAttribute("Size", 2.5);
+  local->SetAttribute("NbRows", 1);
+  local->SetAttribute("Heigth1", 1.0);
+  VyrIQelStSpec_var spec;
+  spec.CastTo(local, IID_VyrIQelStSpec);
+  ASSERT_TRUE(spec);
+  spec->SetStudio(test.studio);
+  const auto size = [&]() {
+    double value = -1.0;
+    spec->GetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &value);
+    return value;
+  };
+
+  local->SetAttribute("Type", 3);
+  ASSERT_EQ(spec->Load(), S_OK);
+  EXPECT_EQ(size(), 2.5);
+  EXPECT_EQ(Integer(spec, "NbElements"), -1);
+
+  local->SetAttribute("Type", 2);
+  ASSERT_EQ(spec->Load(), S_OK);
+  EXPECT_EQ(Integer(spec, "NbElements"), 18);
+  EXPECT_EQ(size(), -1.0);
+  EXPECT_EQ(Heights(spec), std::vector<double>{1.0});
+}
+
 TEST_F(TwoHalves, ALayerSpecStandsOnlyBesideAFaceMesherThatMakesQuadrangles)
 {
   VyrIQelStSpec* layers = Spec("VyrQelStudioBoundaryLayerSpecObj");

@@ -1777,3 +1777,26 @@ TEST(SweepVolAnalysis, TheFiveSideRuleRefusesCapsOfOneOrOfFiveNeighbours)
     EXPECT_EQ(analysis.GetTargetIndex(), -1);
   }
 }
+
+// The ends found by grouping must not differ in area by more than four times: frustums whose caps'
+// areas stand as 4.2 to 1 are refused, as 3.9 to 1 kept.
+TEST(SweepVolAnalysis, EndsFoundByGroupingMoreThanFourTimesApartInAreaAreRefused)
+{
+  const double pi = std::numbers::pi;
+  for (const auto& [ratio, expected] : {std::pair{4.2, E_FAIL}, std::pair{3.9, S_OK}})
+  {
+    SCOPED_TRACE(ratio);
+    const double wide = 10.0;
+    const double narrow = wide / std::sqrt(ratio);
+    VyrTestRegionTopology solid(VyrBodyBuilder::RevolvedPolygon({{0, 0, 0}, {wide, 0, 0}, {narrow, 0, 20}, {0, 0, 20}},
+                                                                {0, 0, 0}, {0, 0, 1}, 2.0 * pi));
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    unsigned char grouped = 0;
+    const VyrTestDevLogCapture log;
+    EXPECT_EQ(analysis.ComputeWithAngleRetries(grouped), expected);
+    EXPECT_EQ(log.Holds("one sweep end is more than four times the other"), expected == E_FAIL) << log.Text();
+    ASSERT_GE(analysis.GetSourceIndex(), 0);
+    ASSERT_GE(analysis.GetTargetIndex(), 0);
+  }
+}

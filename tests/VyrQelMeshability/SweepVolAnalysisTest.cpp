@@ -1690,3 +1690,113 @@ TEST(SweepVolAnalysis, ASweepContinuedFromALateralOfAnotherSweepsToTheOneSideApa
     EXPECT_NEAR(target->GetArea(), source->GetArea(), 1e-6 * source->GetArea());
   }
 }
+
+// Ends found on the first grouping of a triangular prism are ordered by their meshed faces: either cap,
+// when meshed, becomes the source and marks the sweep as having a meshed end.
+TEST(SweepVolAnalysis, AMeshedCapOfAPrismFoundOnItsFirstGroupingIsTheSource)
+{
+  for (const double meshedZ : {0.0, 30.0})
+  {
+    SCOPED_TRACE(meshedZ);
+    VyrTestRegionTopology solid(VyrBodyBuilder::Prism(RegularPolygon(3, 10.0), 30.0));
+    ASSERT_EQ(solid.built, S_OK);
+    const VyrQelListOfTopologicalObject meshed = DomainsAt(solid, meshedZ);
+    ASSERT_EQ(meshed.Size(), 1);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    ASSERT_EQ(analysis.SetMeshedDomains(meshed), S_OK);
+    unsigned char grouped = 0;
+    ASSERT_EQ(analysis.ComputeWithAngleRetries(grouped), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 5);
+    EXPECT_EQ(analysis.HasMeshedEnd(), 1);
+    ASSERT_NE(analysis.GetSideDomain(analysis.GetSourceIndex()), nullptr);
+    EXPECT_TRUE(analysis.GetSideDomain(analysis.GetSourceIndex())->SameFaces(meshed));
+  }
+}
+
+// The side checks on the identified ends of a box: each lateral runs from the source to the target and an
+// end does not; the ends pass the full validation; the block's laterals count as marked only when all
+// four are. The five- and many-side rules refuse the six sides of a block and leave no ends named.
+TEST(SweepVolAnalysis, TheSideChecksOfABlockHoldForItsLateralsAndTheOtherRulesRefuseIt)
+{
+  VyrTestRegionTopology solid(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(solid.built, S_OK);
+  VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+  ASSERT_EQ(analysis.Compute(), S_OK);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+  const int source = analysis.GetSourceIndex();
+  const int target = analysis.GetTargetIndex();
+  ASSERT_GE(source, 0);
+  ASSERT_GE(target, 0);
+  std::array<unsigned char, 6> marks{};
+  for (int k = 0; k < 6; ++k)
+  {
+    const bool lateral = k != source && k != target;
+    EXPECT_EQ(analysis.TouchesSourceAndTarget(analysis.GetSideDomain(k)), lateral) << k;
+    marks[k] = lateral ? 1 : 0;
+  }
+  EXPECT_TRUE(analysis.ValidateSides(false));
+  EXPECT_TRUE(analysis.ValidateSides(true));
+  EXPECT_TRUE(analysis.AreLateralsMarked(marks, 6));
+  const int lateral = (source == 0 || target == 0) ? ((source == 1 || target == 1) ? 2 : 1) : 0;
+  marks[lateral] = 0;
+  EXPECT_FALSE(analysis.AreLateralsMarked(marks, 6));
+
+  EXPECT_EQ(analysis.IdentifyFiveSides(), E_FAIL);
+  EXPECT_EQ(analysis.GetSourceIndex(), -1);
+  EXPECT_EQ(analysis.GetTargetIndex(), -1);
+  EXPECT_FALSE(analysis.TouchesSourceAndTarget(analysis.GetSideDomain(lateral)));
+  EXPECT_FALSE(analysis.ValidateSides(false));
+  EXPECT_EQ(analysis.IdentifyManySides(), E_FAIL);
+}
+
+// The rules by side count refuse groupings whose neighbour or loop counts do not fit them: a cap of a
+// cylinder touches one side only, the caps of a pentagonal prism five.
+TEST(SweepVolAnalysis, TheFiveSideRuleRefusesCapsOfOneOrOfFiveNeighbours)
+{
+  const struct
+  {
+    const char* name;
+    VyrBody_var body;
+    const char* message;
+  } cases[] = {
+      {"cylinder", VyrBodyBuilder::Cylinder(5.0, 20.0), "a side of five with other than three neighbours is not a ring"},
+      {"pentagonal prism", VyrBodyBuilder::Prism(RegularPolygon(5, 10.0), 30.0),
+       "a side of five has more than four neighbours"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid(c.body);
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    ASSERT_EQ(analysis.Compute(), S_OK);
+    const VyrTestDevLogCapture log;
+    EXPECT_EQ(analysis.IdentifyFiveSides(), E_FAIL);
+    EXPECT_TRUE(log.Holds(c.message)) << log.Text();
+    EXPECT_EQ(analysis.GetSourceIndex(), -1);
+    EXPECT_EQ(analysis.GetTargetIndex(), -1);
+  }
+}
+
+// The ends found by grouping must not differ in area by more than four times: frustums whose caps'
+// areas stand as 4.2 to 1 are refused, as 3.9 to 1 kept.
+TEST(SweepVolAnalysis, EndsFoundByGroupingMoreThanFourTimesApartInAreaAreRefused)
+{
+  const double pi = std::numbers::pi;
+  for (const auto& [ratio, expected] : {std::pair{4.2, E_FAIL}, std::pair{3.9, S_OK}})
+  {
+    SCOPED_TRACE(ratio);
+    const double wide = 10.0;
+    const double narrow = wide / std::sqrt(ratio);
+    VyrTestRegionTopology solid(VyrBodyBuilder::RevolvedPolygon({{0, 0, 0}, {wide, 0, 0}, {narrow, 0, 20}, {0, 0, 20}},
+                                                                {0, 0, 0}, {0, 0, 1}, 2.0 * pi));
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    unsigned char grouped = 0;
+    const VyrTestDevLogCapture log;
+    EXPECT_EQ(analysis.ComputeWithAngleRetries(grouped), expected);
+    EXPECT_EQ(log.Holds("one sweep end is more than four times the other"), expected == E_FAIL) << log.Text();
+    ASSERT_GE(analysis.GetSourceIndex(), 0);
+    ASSERT_GE(analysis.GetTargetIndex(), 0);
+  }
+}

@@ -1255,3 +1255,30 @@ TEST(SweepVol, AGuideOnATubeWallIsOnAThinRingSideOnlyForACoarseMesh)
   EXPECT_FALSE(sweep.IsOnThinRingSide(static_cast<const VyrQelTopWire*>(sweep.GetGuides()[1])));
   EXPECT_FALSE(sweep.IsOnThinRingSide(nullptr));
 }
+
+// A square prism whose bottom wall bends outwards at its middle, by 127 degrees, meshed coarsely: the
+// guide at the bend lies close to the guides of the two bottom corners, of 117 degrees, and of two close
+// guides that are neither sharp nor both flat, the one nearer to flat goes. The four corner guides stay.
+TEST(SweepVol, OfTwoCloseGuidesTheOneNearerToFlatIsRemoved)
+{
+  const std::vector<std::array<double, 3>> polygon{
+      {0.0, 0.0, 0.0}, {6.0, -3.0, 0.0}, {12.0, 0.0, 0.0}, {12.0, 12.0, 0.0}, {0.0, 12.0, 0.0}};
+  VyrTestRegionTopology solid{VyrBodyBuilder::ExtrudedPolygon(polygon, {}, 20.0)};
+  ASSERT_TRUE(SUCCEEDED(solid.built));
+  auto sweep = SweepOf(solid, 40.0);
+  ASSERT_EQ(sweep->Compute(), S_OK);
+  EXPECT_TRUE(sweep->IsMeshable());
+  ASSERT_EQ(sweep->GetGuides().Size(), 4);
+  for (void* entry : sweep->GetGuides())
+  {
+    const auto* guide = static_cast<const VyrQelTopWire*>(entry);
+    EXPECT_TRUE(JoinsSourceToTarget(*sweep, guide));
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    guide->GetVertices(start, end);
+    ASSERT_TRUE(start && end);
+    double xyz[3] = {0.0, 0.0, 0.0};
+    start->GetCoor(xyz);
+    EXPECT_GT(std::fabs(xyz[0] - 6.0), 1.0) << "the guide at the bend stays";
+  }
+}

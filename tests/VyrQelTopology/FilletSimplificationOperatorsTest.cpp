@@ -26,6 +26,7 @@
 #include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -470,5 +471,127 @@ TEST(FilletPropagationOperator, ASideMostlyGoneIsTakenWhole)
   EXPECT_EQ(run.manager->ExecuteStep(step.get()), S_OK);
   EXPECT_FALSE(shorter->IsActive());
   EXPECT_TRUE(StateOf(*sides[1]).allActive);
+  ExpectTopologySound(*part.Manager());
+}
+
+namespace
+{
+// The loop fillets of the pressed panel whose two main sides are both there, in the fillet
+// manager's order.
+std::vector<const VyrQelTopFillet*> LoopsWithTwoSides(BuiltPart& part)
+{
+  std::vector<const VyrQelTopFillet*> loops;
+  for (const VyrQelTopFillet* fillet : part.AllFillets())
+  {
+    if (fillet->IsLoop(1) != 1)
+      continue;
+    VyrQelTopWire* found[2] = {nullptr, nullptr};
+    int orientations[2] = {0, 0};
+    if (SUCCEEDED(fillet->GetMainSides(found, orientations)) && found[0] && found[1])
+      loops.push_back(fillet);
+    delete found[0];
+    delete found[1];
+  }
+  return loops;
+}
+}  // namespace
+
+// With the first kind of grouping, a side of which an edge is already inactive is the answer at
+// once, even when all its other edges may not go (which would keep it under any other rule). The
+// new grouping has no such rule: the side that may not go stays.
+TEST(FilletLoopOperator, ASidePartlyGoneIsTheAnswerOnlyWithTheFirstGrouping)
+{
+  for (const int held : {0, 1})
+  {
+    SCOPED_TRACE("side " + std::to_string(held));
+    BuiltPart part("pressed-panel.step", 2.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    Simplification run(part);
+    ASSERT_TRUE(run.ready);
+    const std::vector<const VyrQelTopFillet*> loops = LoopsWithTwoSides(part);
+    ASSERT_FALSE(loops.empty());
+    VyrQelTopWire* found[2] = {nullptr, nullptr};
+    int orientations[2] = {0, 0};
+    ASSERT_EQ(loops.front()->GetMainSides(found, orientations), S_OK);
+    const std::unique_ptr<VyrQelTopWire> sides[2] = {std::unique_ptr<VyrQelTopWire>(found[0]),
+                                                     std::unique_ptr<VyrQelTopWire>(found[1])};
+    VyrQelListOfTopologicalObject edges;
+    sides[held]->GetCurrentEdges(3, &edges);
+    ASSERT_GE(edges.Size(), 2);
+    for (VyrQelTopologicalObject* edge : edges)
+      edge->SetFlag(VyrQelTopStatus::Constraint);
+    VyrQelTopologicalObject* gone = edges.GetAt(0);
+    gone->SetNotFlag(0x1);
+
+    VyrQelTopAreaOperSimplifyFilletLoop oper;
+    ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+    VyrQelMapPtrToPtr none;
+    const auto bind = run.Step(oper, 1);  // binds the step and builds no chain
+    oper.InitListToSimplify(bind.get(), none);
+    VyrQelArrayOfPtr fillets;
+    fillets.Append(const_cast<VyrQelTopFillet*>(loops.front()));
+    VyrQelTopWire* first = nullptr;
+    EXPECT_EQ(oper.ChooseSideToInactivate(nullptr, 1, fillets, first), S_OK);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->GetLength(), sides[held]->GetLength(), 1e-9);
+    delete first;
+    VyrQelTopWire* next = nullptr;
+    EXPECT_EQ(oper.ChooseSideToInactivateNewGrouping(1, fillets, next), S_OK);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NEAR(next->GetLength(), sides[1 - held]->GetLength(), 1e-9);
+    delete next;
+
+    gone->SetFlag(0x1);
+    for (VyrQelTopologicalObject* edge : edges)
+      edge->SetNotFlag(VyrQelTopStatus::Constraint);
+    ExpectTopologySound(*part.Manager());
+  }
+}
+
+// The number of loop fillets a choice is asked for: none gives no side (S_FALSE), more than two is
+// refused and logged; two loops of two sides each hold a third side, which the first kind of
+// grouping logs and leaves out, choosing among the first two.
+TEST(FilletLoopOperator, TheChoiceTakesOneOrTwoLoopsAndTwoSides)
+{
+  BuiltPart part("pressed-panel.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  Simplification run(part);
+  ASSERT_TRUE(run.ready);
+  const std::vector<const VyrQelTopFillet*> loops = LoopsWithTwoSides(part);
+  ASSERT_GE(loops.size(), 2u);
+  VyrQelTopAreaOperSimplifyFilletLoop oper;
+  ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+  VyrQelMapPtrToPtr none;
+  const auto bind = run.Step(oper, 1);
+  oper.InitListToSimplify(bind.get(), none);
+  VyrQelArrayOfPtr fillets;
+  for (int i = 0; i < 3; ++i)
+    fillets.Append(const_cast<VyrQelTopFillet*>(loops[std::min<std::size_t>(i, loops.size() - 1)]));
+
+  struct Case
+  {
+    int count;
+    HRESULT expected;
+    bool logged;
+  };
+  for (const bool newGrouping : {false, true})
+    for (const Case c : {Case{0, S_FALSE, false}, Case{3, E_FAIL, true}})
+    {
+      SCOPED_TRACE(std::string(newGrouping ? "new grouping, " : "first grouping, ") + std::to_string(c.count));
+      const VyrTestDevLogCapture log;
+      VyrQelTopWire* chosen = nullptr;
+      const HRESULT result = newGrouping ? oper.ChooseSideToInactivateNewGrouping(c.count, fillets, chosen)
+                                         : oper.ChooseSideToInactivate(nullptr, c.count, fillets, chosen);
+      EXPECT_EQ(result, c.expected);
+      EXPECT_EQ(chosen, nullptr);
+      EXPECT_EQ(log.Holds("Invalid number of Fillet"), c.logged) << log.Text();
+      delete chosen;
+    }
+
+  const VyrTestDevLogCapture log;
+  VyrQelTopWire* chosen = nullptr;
+  EXPECT_TRUE(SUCCEEDED(oper.ChooseSideToInactivate(nullptr, 2, fillets, chosen)));
+  EXPECT_EQ(log.Count("More than 2 sides "), 1) << log.Text();
+  delete chosen;
   ExpectTopologySound(*part.Manager());
 }

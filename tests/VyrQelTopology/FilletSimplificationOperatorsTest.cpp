@@ -24,6 +24,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrTestDevLog.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <algorithm>
@@ -593,5 +594,52 @@ TEST(FilletLoopOperator, TheChoiceTakesOneOrTwoLoopsAndTwoSides)
   EXPECT_TRUE(SUCCEEDED(oper.ChooseSideToInactivate(nullptr, 2, fillets, chosen)));
   EXPECT_EQ(log.Count("More than 2 sides "), 1) << log.Text();
   delete chosen;
+  ExpectTopologySound(*part.Manager());
+}
+
+// A long side of a hat-rail bend cut in two at its middle, the bend's other side held by its
+// constraints: the cut side goes piece by piece under the usual flatness limit, and the vertex
+// between the pieces, which is no end of the side, is handed to the clean-up of small edges.
+TEST(FilletPropagationOperator, ASideOfSeveralEdgesGoesEdgeByEdgeAndItsInnerVerticesAreCleaned)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  Simplification run(part);
+  ASSERT_TRUE(run.ready);
+  std::unique_ptr<VyrQelTopWire> sides[2];
+  ASSERT_EQ(MainSidesOfFirstBend(part, sides), S_OK);
+  ASSERT_TRUE(sides[0] && sides[1]);
+
+  VyrQelListOfTopologicalObject edges;
+  sides[0]->GetCurrentEdges(3, &edges);
+  ASSERT_EQ(edges.Size(), 1);
+  auto* side = static_cast<VyrQelTopEdge*>(edges.GetAt(0));
+  VyrQelTopVertex* cut = nullptr;
+  VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
+  VyrQelArrayOfPtr areas;
+  VyrQelListOfTopologicalObject modified;
+  ASSERT_EQ(VyrQelTopAreaOperTools::CreateVertexOnEdge(run.manager.get(), side, 0.5 * side->GetLengthOnTess(), 1e-3,
+                                                       cut, pieces, &areas, &modified),
+            S_OK);
+  ASSERT_TRUE(pieces[0] && pieces[1] && cut);
+  VyrQelListOfTopologicalObject constrained;
+  sides[1]->GetCurrentEdges(3, &constrained);
+  ASSERT_FALSE(constrained.IsEmpty());
+  for (VyrQelTopologicalObject* edge : constrained)
+    edge->SetFlag(VyrQelTopStatus::Constraint);
+
+  VyrQelTopAreaOperSimplifyFilletProp oper;
+  ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+  const auto step = run.Step(oper, 64);
+  HRESULT result = E_FAIL;
+  const std::string printed = VyrTestPrinted([&] { result = run.manager->ExecuteStep(step.get()); });
+  EXPECT_EQ(result, S_OK);
+  EXPECT_FALSE(pieces[0]->IsActive());
+  EXPECT_FALSE(pieces[1]->IsActive());
+  EXPECT_TRUE(StateOf(*sides[1]).allActive);
+  EXPECT_EQ(printed.find("Simplify Failed to inactivate Edge"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("================ Fillet prop: Begin Clean of small edges"), std::string::npos) << printed;
+  for (VyrQelTopologicalObject* edge : constrained)
+    edge->SetNotFlag(VyrQelTopStatus::Constraint);
   ExpectTopologySound(*part.Manager());
 }
